@@ -1,6 +1,7 @@
 #include "engine/api/billbook.h"
 
 #include "engine/base/list.h"
+#include "engine/base/number.h"
 #include "engine/base/string.h"
 #include "platform/user/dialog.h"
 #include "platform/user/user_types.h"
@@ -27,18 +28,8 @@ int32_t ClampDouble(double v) {
     return int32_t(v);
 }
 
-// Half away from zero.
-double RoundHalfAway(double v) {
-    return v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5);
-}
-
 bool SameText(const char* a, const char* b, size_t n) {
     return strncmp(a, b, n) == 0;
-}
-
-void CopyText(char* to, size_t size, const char* from) {
-    std::memset(to, 0, size);
-    if (from) std::memcpy(to, from, strnlen(from, size - 1));
 }
 
 } // namespace
@@ -60,8 +51,8 @@ int PERSONNAME::IsEqual(const PERSONNAME& o) const {
 int PERSONNAME::WriteXml(LSXML* xml, int level) const {
     if (!xml) return 0;
     char n[32], f[32];
-    CopyText(n, sizeof n, name);
-    CopyText(f, sizeof f, firstName);
+    orvex::CopyPadded(n, sizeof n, name);
+    orvex::CopyPadded(f, sizeof f, firstName);
     if (title > 0 && !xml->AddSimpleLineElement(level, "TitleId", int32_t(title))) return 0;
     return xml->AddSimpleLineElement(level, "Name", n) &&
                    xml->AddSimpleLineElement(level, "FirstName", f)
@@ -87,9 +78,9 @@ int POSTALADDRESS::WriteXml(LSXML* xml, int level, const char* tag) const {
     if (!xml) return 0;
     char l[3][32], z[12], c[32];
     for (int i = 0; i < 3; ++i)
-        CopyText(l[i], sizeof l[i], lines[i]);
-    CopyText(z, sizeof z, zip);
-    CopyText(c, sizeof c, city);
+        orvex::CopyPadded(l[i], sizeof l[i], lines[i]);
+    orvex::CopyPadded(z, sizeof z, zip);
+    orvex::CopyPadded(c, sizeof c, city);
     bool empty = !l[0][0] && !l[1][0] && !l[2][0] && !z[0] && !c[0] && country <= 0;
     if (empty) return 1;
     const std::string countryText = country > 0 ? std::to_string(country) : std::string();
@@ -112,12 +103,12 @@ constexpr int kItemLine1 = 1601, kItemZip = 1604, kItemCity = 1605, kItemCountry
 void POSTALADDRESS::ToDialog(uint32_t dialog) const {
     char text[32];
     for (int i = 0; i < 3; ++i) {
-        CopyText(text, sizeof text, lines[i]);
+        orvex::CopyPadded(text, sizeof text, lines[i]);
         SetDlgItemTextA(HWND(dialog), kItemLine1 + i, text);
     }
-    CopyText(text, sizeof text, zip);
+    orvex::CopyPadded(text, sizeof text, zip);
     SetDlgItemTextA(HWND(dialog), kItemZip, text);
-    CopyText(text, sizeof text, city);
+    orvex::CopyPadded(text, sizeof text, city);
     SetDlgItemTextA(HWND(dialog), kItemCity, text);
     // The country combo box holds the country ids as item data.
     const int n = int(SendDlgItemMessageA(HWND(dialog), kItemCountry, CB_GETCOUNT, 0, LPARAM(0)));
@@ -135,7 +126,7 @@ void POSTALADDRESS::FromDialog(uint32_t dialog) {
         text[0] = 0;
         GetDlgItemTextA(HWND(dialog), item, text, sizeof text);
         STMT1(text, " \t");
-        CopyText(to, size, text);
+        orvex::CopyPadded(to, size, text);
     };
     for (int i = 0; i < 3; ++i)
         read(kItemLine1 + i, lines[i], sizeof lines[i]);
@@ -165,8 +156,8 @@ int DELIVERYBLOCK::IsEqual(const DELIVERYBLOCK& o) const {
 int DELIVERYBLOCK::WriteXml(LSXML* xml, int level, const char* tag) const {
     if (!xml) return 0;
     char p[22], e[12];
-    CopyText(p, sizeof p, phone);
-    CopyText(e, sizeof e, extension);
+    orvex::CopyPadded(p, sizeof p, phone);
+    orvex::CopyPadded(e, sizeof e, extension);
     const char* t = tag ? tag : "DeliveryAddress";
     return xml->AddTagBegin(t, nullptr, level, 1) && person.WriteXml(xml, level + 1) &&
                    address.WriteXml(xml, level + 1, "Address") &&
@@ -230,7 +221,7 @@ int32_t BILLBOOK::Spread(int32_t total) {
         BILLBOOK& l = this[i];
         if (!l.InUse() || l.IsSettled()) continue;
         double a = std::floor(t * double(l.percentage) * 0.01 + 0.5);
-        if (g_roundToUnits) a = RoundHalfAway(a / 100.0) * 100.0;
+        if (g_roundToUnits) a = orvex::RoundHalfAway(a / 100.0) * 100.0;
         l.amount = ClampDouble(a);
     }
     int64_t s = 0, p = 0;
@@ -284,7 +275,8 @@ int32_t BILLBOOK::ComputePercentages() {
     if (s == 0) return 0;
     int64_t p = 0;
     for (int i = 0; i < kLines; ++i) {
-        this[i].percentage = ClampDouble(RoundHalfAway(double(this[i].amount) / double(s) * 100.0));
+        this[i].percentage =
+            ClampDouble(orvex::RoundHalfAway(double(this[i].amount) / double(s) * 100.0));
         p += this[i].percentage;
     }
     if (p != 100)

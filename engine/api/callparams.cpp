@@ -2,6 +2,7 @@
 #include "engine/api/callparams.h"
 
 #include "engine/api/suplist.h"
+#include "engine/base/string.h"
 #include "platform/kernel/handle_table.h"
 
 #include <algorithm>
@@ -33,13 +34,6 @@ const Lent* Look(int32_t handle, Kind kind) {
     if (handle <= 0) return nullptr;
     const Lent* l = Table().Get(uint32_t(handle));
     return l && l->kind == kind ? l : nullptr;
-}
-
-void CopyCut(const std::string& text, char* out, int size) {
-    if (!out || size <= 0) return;
-    const size_t n = std::min(text.size(), size_t(size - 1));
-    std::memcpy(out, text.data(), n);
-    out[n] = 0;
 }
 
 std::string Bounded(const char* text, size_t max) { return std::string(text, strnlen(text, max)); }
@@ -80,7 +74,7 @@ int CALLPARAMS::GetInfo(int id, char* out, int size) const {
     case 9: text = std::to_string(int32_t(window)); break;
     default: break;
     }
-    CopyCut(text, out, size);
+    orvex::CopyCut(out, size, text);
     return 1;
 }
 
@@ -92,7 +86,7 @@ int CALLPARAMS::SetInfo(int id, const char* text) const {
     if (!buf) return 0; // the host's call has ended
     if (answerSize > 0) bufSize = std::min(bufSize, int32_t(answerSize));
     if (bufSize <= 0) return 1;
-    CopyCut(text ? text : "", buf, bufSize);
+    orvex::CopyCut(buf, bufSize, text ? text : "");
     return 1;
 }
 

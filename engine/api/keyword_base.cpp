@@ -33,12 +33,8 @@ constexpr uint16_t kRightAdministrator = 0x0001;
 #define FIELD_AT(record, Type, member)                                                             \
     static_cast<void*>(reinterpret_cast<char*>(record) + offsetof(Type, member))
 
-std::string Text(const char* p, size_t n) {
-    return std::string(p, strnlen(p, n));
-}
-
 bool SameNoCase(const char* stored, size_t n, const char* value) {
-    return platform::Cp1252EqualNoCase(Text(stored, n), value ? value : "");
+    return platform::Cp1252EqualNoCase(orvex::FieldText(stored, n), value ? value : "");
 }
 
 void CopyOut(char* out, int size, const std::string& text) {
@@ -61,13 +57,13 @@ Places PlacesOf(const SCENE* scene) {
     Places p;
     p.tables = scene->UseTmem();
     if (!p.tables) return p;
-    const std::string code = Text(scene->userCode, sizeof scene->userCode);
+    const std::string code = orvex::FieldText(scene->userCode, sizeof scene->userCode);
     const TMEMUSER* u = code.empty() ? nullptr : p.tables->FindUser(code.c_str(), nullptr, nullptr);
     if (!u) u = p.tables->UseCurUser();
     p.seller = const_cast<TMEMUSER*>(u);
     if (p.seller)
         p.site = const_cast<SITEINFO*>(
-            p.tables->FindSite(Text(p.seller->siteCode, sizeof p.seller->siteCode).c_str()));
+            p.tables->FindSite(orvex::FieldText(p.seller->siteCode, sizeof p.seller->siteCode).c_str()));
     return p;
 }
 
@@ -587,7 +583,7 @@ int SCENE::SetKeywordValue(int id, int index, const char* value) {
     case kKeywordBaseCurrencySymbol: {
         CURRENCY c{};
         if (t && t->GetCurrencyFromSymbol(value, &c))
-            SetCurrency(Text(c.code, sizeof c.code).c_str());
+            SetCurrency(orvex::FieldText(c.code, sizeof c.code).c_str());
         return 1;
     }
     case kKeywordBaseBillbookLineCode: {
@@ -631,7 +627,7 @@ int SCENE::GetBaseKeywordText(TMEM* tmem, int id, const char* args, char* out, i
         if (id >= kKeywordBaseCurrencyRate && id <= kKeywordBaseCurrencySymbol) {
             index = -1;
             const LIST* l = tmem ? tmem->UseList(kTmemCurrencies) : nullptr;
-            const std::string code = Text(currency2, sizeof currency2);
+            const std::string code = orvex::FieldText(currency2, sizeof currency2);
             for (int i = 0; l && i < l->count; ++i) {
                 auto* c = static_cast<const CURRENCY*>(l->UseItem(i));
                 if (c && SameNoCase(c->code, sizeof c->code, code.c_str())) {
@@ -695,7 +691,7 @@ int SCENE::GetBaseKeywordText(TMEM* tmem, int id, const char* args, char* out, i
             if (id == kKeywordBaseExtraInfoTitle) {
                 const LIST* l = tmem ? tmem->UseList(kTmemTitlesOfOptionsLists) : nullptr;
                 auto* title = l ? static_cast<const char*>(l->UseItem(n - 1)) : nullptr;
-                if (title) CopyOut(out, size, Text(title, size_t(l->itemSize)));
+                if (title) CopyOut(out, size, orvex::FieldText(title, size_t(l->itemSize)));
                 break;
             }
             // The scene's choice n, 1-based (0 none), in the table ExtraLines n.
@@ -705,8 +701,8 @@ int SCENE::GetBaseKeywordText(TMEM* tmem, int id, const char* args, char* out, i
             auto* item = c > 0 && l ? static_cast<const CODEDITEM*>(l->UseItem(c - 1)) : nullptr;
             if (item)
                 CopyOut(out, size,
-                        id == kKeywordBaseExtraInfoChoice ? Text(item->name, sizeof item->name)
-                                                          : Text(item->code, sizeof item->code));
+                        id == kKeywordBaseExtraInfoChoice ? orvex::FieldText(item->name, sizeof item->name)
+                                                          : orvex::FieldText(item->code, sizeof item->code));
             break;
         }
         case kKeywordBaseFreeText:
@@ -714,17 +710,17 @@ int SCENE::GetBaseKeywordText(TMEM* tmem, int id, const char* args, char* out, i
             int32_t n = 0;
             if (!numbered(4, &n)) return kKeywordNoMemory;
             if (id == kKeywordBaseFreeText) {
-                CopyOut(out, size, Text(freeTexts[n - 1], sizeof freeTexts[0]));
+                CopyOut(out, size, orvex::FieldText(freeTexts[n - 1], sizeof freeTexts[0]));
                 break;
             }
             const LIST* l = tmem ? tmem->UseList(kTmemTitlesOfTextBoxes) : nullptr;
             auto* title = l ? static_cast<const char*>(l->UseItem(n - 1)) : nullptr;
-            if (title) CopyOut(out, size, Text(title, size_t(l->itemSize)));
+            if (title) CopyOut(out, size, orvex::FieldText(title, size_t(l->itemSize)));
             break;
         }
         case kKeywordBaseTopicDescription:
             if (CODEDITEM* c = ItemById(tmem, kTmemSubjects, topic))
-                CopyOut(out, size, Text(c->name, sizeof c->name));
+                CopyOut(out, size, orvex::FieldText(c->name, sizeof c->name));
             break;
         default:
             return kKeywordUnknown;

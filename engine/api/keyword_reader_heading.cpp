@@ -5,6 +5,7 @@
 #include "engine/api/keyword_table.h"
 #include "engine/base/list.h"
 #include "engine/base/number.h"
+#include "engine/base/string.h"
 #include "engine/catalog/catalog.h"
 #include "engine/scene/estimate_totals.h"
 #include "engine/scene/generic.h"
@@ -22,15 +23,6 @@ using namespace kwreader;
 namespace {
 
 constexpr double kTinySum = 1e-6;
-
-std::string Field(const char* text, size_t size) {
-    return std::string(text, strnlen(text, size));
-}
-
-std::string CharList(const LIST& l) {
-    const char* p = static_cast<const char*>(l.UseItems());
-    return p && l.count > 0 ? std::string(p, strnlen(p, size_t(l.count))) : std::string();
-}
 
 bool IsHeadingTotal(int id) {
     return id == kKeywordHeadingDiscountVATIncl || id == kKeywordHeadingDiscountVATExcl ||
@@ -167,8 +159,8 @@ int SCENE::GetHeadingKeywordValue(int id, const char* args, VLIST* answer, int d
     case kKeywordHeadingCatalogueCode:
         if (!generic) return kAnswered;
         return Answer(answer, id == kKeywordHeadingCatalogueFileName
-                                  ? Field(generic->catalogName, sizeof generic->catalogName)
-                                  : Field(generic->catalogCode, sizeof generic->catalogCode));
+                                  ? orvex::FieldText(generic->catalogName, sizeof generic->catalogName)
+                                  : orvex::FieldText(generic->catalogCode, sizeof generic->catalogCode));
     case kKeywordHeadingCatalogueDescription: {
         int handle = 0;
         const CATALOG* c = GetHeadingCatalog(heading, &handle);
@@ -176,7 +168,7 @@ int SCENE::GetHeadingKeywordValue(int id, const char* args, VLIST* answer, int d
         LIST description;
         description.Create(kLsCharStep, 1);
         std::string text;
-        if (c->GetList(0, &description, HFILE(handle))) text = CharList(description);
+        if (c->GetList(0, &description, HFILE(handle))) text = orvex::ListText(description);
         description.Destroy();
         return Answer(answer, TextLines(text, a.Number(2, 1), a.Number(3, 999), a.Has(4),
                                         a.Text(4, 31)));
@@ -203,7 +195,7 @@ int SCENE::GetHeadingKeywordValue(int id, const char* args, VLIST* answer, int d
         LSCHAR lines;
         lines.Create(kLsCharStep, 1);
         GetHeadingModelDescriptionLines(heading, a.Number(2, 1), a.Number(3, 999), &lines);
-        const std::string text = CharList(lines);
+        const std::string text = orvex::ListText(lines);
         lines.Destroy();
         if (!generic || generic->model < 0) return kAnswered;
         return Answer(answer, text);

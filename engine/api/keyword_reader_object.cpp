@@ -52,11 +52,6 @@ int FieldOf(int id) {
     }
 }
 
-std::string CharList(const LIST& l) {
-    const char* p = static_cast<const char*>(l.UseItems());
-    return p && l.count > 0 ? std::string(p, strnlen(p, size_t(l.count))) : std::string();
-}
-
 // The value text with its NUL into the output list.
 int Put(LSCHAR* out, const std::string& text) {
     if (!out) return kNoMemory;
@@ -105,7 +100,7 @@ int SCENE::GetObjectKeywordValue(int rank, int32_t quantity, int id, const char*
         LSCHAR text;
         text.Create(kLsCharStep, 1);
         GetObjectBuiltDescription(rank, &text, 4);
-        const std::string built = CharList(text);
+        const std::string built = orvex::ListText(text);
         text.Destroy();
         return Put(out, TextLines(built, a.Number(1, 1), a.Number(2, 999), a.Has(3), a.Text(3, 31)));
     }
@@ -114,7 +109,7 @@ int SCENE::GetObjectKeywordValue(int rank, int32_t quantity, int id, const char*
         text.Create(kLsCharStep, 1);
         const std::string name = a.Text(1, 79);
         GetObjectDescriptionSection(o, name.c_str(), 0, &text);
-        const std::string special = CharList(text);
+        const std::string special = orvex::ListText(text);
         text.Destroy();
         return Put(out, special);
     }
@@ -144,7 +139,7 @@ int SCENE::GetObjectKeywordValue(int rank, int32_t quantity, int id, const char*
         LIST text;
         text.Create(kLsCharStep, 1);
         GetObjectFinishesDescription(rank, &text);
-        const std::string finishes = CharList(text);
+        const std::string finishes = orvex::ListText(text);
         text.Destroy();
         return Put(out, ReplaceLineBreaks(finishes, a.Text(1, 31)));
     }

@@ -28,10 +28,6 @@ constexpr uint32_t kObj2NoEstimate = 0x0002;
 // Two VAT coefficients are the same rate within this.
 constexpr double kSameRate = 1e-9;
 
-std::string Field(const char* text, size_t size) {
-    return std::string(text, strnlen(text, size));
-}
-
 struct NET {
     double excl = 0, incl = 0;
 };
@@ -129,7 +125,7 @@ int SCENE::GetSceneKeywordValue(int id, const char* args, VLIST* answer) {
     case kKeywordSceneVolumeUnit: {
         const MEASUREUNIT* unit = MEASUREUNIT_UseFromRank(unitRank);
         const int label = id == kKeywordSceneUnit ? 0 : id - kKeywordSceneHeight;
-        return Answer(answer, unit ? Field(unit->names[label], 6) : std::string());
+        return Answer(answer, unit ? orvex::FieldText(unit->names[label], 6) : std::string());
     }
     case kKeywordSceneWidth:
     case kKeywordSceneDepth:
@@ -159,7 +155,7 @@ int SCENE::GetSceneKeywordValue(int id, const char* args, VLIST* answer) {
         return Answer(answer, rate);
     }
     case kKeywordSceneCurrencySymbol:
-        return Answer(answer, Field(currency, sizeof currency));
+        return Answer(answer, orvex::FieldText(currency, sizeof currency));
     case kKeywordSceneAcceptanceReason:
     case kKeywordSceneRefusalReason:
     case kKeywordSceneAcceptanceDate:
@@ -172,7 +168,7 @@ int SCENE::GetSceneKeywordValue(int id, const char* args, VLIST* answer) {
     case kKeywordSceneId: {
         char ident[64];
         std::snprintf(ident, sizeof ident, "%08X_%s", uint32_t(creationTime),
-                      Field(userCode, sizeof userCode).c_str());
+                      orvex::FieldText(userCode, sizeof userCode).c_str());
         return Answer(answer, ident);
     }
     case kKeywordSceneVAT2Amount:

@@ -2,6 +2,7 @@
 #include "engine/api/keyword_reader_args.h"
 #include "engine/api/keyword_table.h"
 #include "engine/api/suplist.h"
+#include "engine/base/string.h"
 #include "engine/scene/scene.h"
 #include "platform/kernel/text_encoding.h"
 
@@ -12,36 +13,32 @@ using namespace kwreader;
 
 namespace {
 
-std::string Field(const char* text, size_t size) {
-    return std::string(text, strnlen(text, size));
-}
-
 std::string SupplierField(const SUPPLIER& s, int id) {
     switch (id) {
     case kKeywordSupplierCompany:
-        return Field(s.name, sizeof s.name);
+        return orvex::FieldText(s.name, sizeof s.name);
     case kKeywordSupplierAddress1:
-        return Field(s.address1, sizeof s.address1);
+        return orvex::FieldText(s.address1, sizeof s.address1);
     case kKeywordSupplierAddress2:
-        return Field(s.address2, sizeof s.address2);
+        return orvex::FieldText(s.address2, sizeof s.address2);
     case kKeywordSupplierAddress3:
-        return Field(s.address3, sizeof s.address3);
+        return orvex::FieldText(s.address3, sizeof s.address3);
     case kKeywordSupplierZIP:
-        return Field(s.zipCode, sizeof s.zipCode);
+        return orvex::FieldText(s.zipCode, sizeof s.zipCode);
     case kKeywordSupplierCity:
-        return Field(s.city, sizeof s.city);
+        return orvex::FieldText(s.city, sizeof s.city);
     case kKeywordSupplierCountry:
-        return Field(s.country, sizeof s.country);
+        return orvex::FieldText(s.country, sizeof s.country);
     case kKeywordSupplierPhone:
-        return Field(s.phone, sizeof s.phone);
+        return orvex::FieldText(s.phone, sizeof s.phone);
     case kKeywordSupplierFax:
-        return Field(s.fax, sizeof s.fax);
+        return orvex::FieldText(s.fax, sizeof s.fax);
     case kKeywordSupplierCode:
-        return Field(s.code, sizeof s.code);
+        return orvex::FieldText(s.code, sizeof s.code);
     case kKeywordSupplierCustomerCode:
-        return Field(s.customerCode, sizeof s.customerCode);
+        return orvex::FieldText(s.customerCode, sizeof s.customerCode);
     default:
-        return Field(s.computerFile, sizeof s.computerFile); // kKeywordSupplierFichierInformatique
+        return orvex::FieldText(s.computerFile, sizeof s.computerFile); // kKeywordSupplierFichierInformatique
     }
 }
 
@@ -51,7 +48,7 @@ int SCENE::GetSupplierKeywordValue(int id, const char* args, VLIST* answer,
                                    const char* defaultSupplier) {
     const ARGS a(args);
     std::string wanted = a.Text(1, 59);
-    if (wanted.empty() && defaultSupplier) wanted = Field(defaultSupplier, 59);
+    if (wanted.empty() && defaultSupplier) wanted = orvex::FieldText(defaultSupplier, 59);
     if (wanted.empty()) return kBadArgument;
     const SUPLIST* list = UseSuplist();
     if (!list) return kAnswered; // no list: known, without value
@@ -59,7 +56,7 @@ int SCENE::GetSupplierKeywordValue(int id, const char* args, VLIST* answer,
         return kNotAnswered;
     for (int i = 0; i < list->GetSupplierNb(); ++i) {
         const SUPPLIER* s = list->UseSupplier(i);
-        if (!s || !platform::Cp1252EqualNoCase(Field(s->identifier, sizeof s->identifier), wanted))
+        if (!s || !platform::Cp1252EqualNoCase(orvex::FieldText(s->identifier, sizeof s->identifier), wanted))
             continue;
         // Every supplier of that identifier adds its value; an expansion shows the first.
         const int code = Answer(answer, SupplierField(*s, id));

@@ -7,6 +7,7 @@
 #include "engine/base/dxf.h"
 #include "engine/base/inifile.h"
 #include "engine/base/list.h"
+#include "engine/base/string.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
 #include "platform/kernel/modules.h"
@@ -28,10 +29,6 @@ namespace {
 constexpr const char* kNames[kOrderFunctionCount] = {
     "GenerateOrder", "ProcessOrder", "CheckOrder", "ViewOrders", "ServerConnection", "GetFileName",
 };
-
-std::string Field(const char* p, size_t n) {
-    return std::string(p, strnlen(p, n));
-}
 
 uint16_t Bit(int index) {
     return uint16_t(1u << (index + 1));
@@ -69,7 +66,8 @@ const char* ORDER_FunctionName(int index) {
 int SUPPLIER_GetOrderLibraryPath(const SUPPLIER* supplier, char* path, int size) {
     if (path && size > 0) path[0] = 0;
     if (!supplier) return 0;
-    const std::string name = Field(supplier->computerFile, sizeof supplier->computerFile);
+    const std::string name =
+        orvex::FieldText(supplier->computerFile, sizeof supplier->computerFile);
     if (name.find('.') == std::string::npos) return 0;
     const std::string full = OUTSIDELIB_EnginePath(name.c_str());
     if (full.empty()) return 0;
@@ -216,7 +214,7 @@ int SCENE::ExportWorktopsPathInDxf(SCENE* scene, const char* orderFile, const ch
         if (!o) continue;
         if ((o->state & 0x41A4000u) || (o->flags2 & 0x400u) || (o->flags2 & 0xFFu) >= 64) continue;
         if (supplierId && *supplierId) {
-            const std::string catalog = Field(o->catalog, sizeof o->catalog);
+            const std::string catalog = orvex::FieldText(o->catalog, sizeof o->catalog);
             if (!list || !list->IsCatalogInSupplier(supplierId, catalog.c_str())) continue;
         }
         if (o->kind != 4 && o->kind != 5) continue;

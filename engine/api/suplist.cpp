@@ -1,5 +1,6 @@
 #include "engine/api/suplist.h"
 
+#include "engine/base/string.h"
 #include "engine/catalog/catalog_name.h"
 
 #include "engine/api/tab_text.h"
@@ -38,12 +39,6 @@ constexpr int kCatalogFamilies = 44;
 constexpr int kModelFamilyRecordSize = 128;
 constexpr int kCatalogNameSize = 31;
 
-std::string Field(const char* p, size_t n) {
-    return std::string(p, strnlen(p, n));
-}
-template <size_t N> std::string Field(const char (&a)[N]) {
-    return Field(a, N);
-}
 template <size_t N> void SetField(char (&a)[N], const std::string& v) {
     std::memset(a, 0, N);
     std::memcpy(a, v.data(), std::min(v.size(), N - 1));
@@ -194,7 +189,7 @@ int SUPLIST::Load(const char* file) {
     for (int i = 0; i < suppliers.count; ++i) {
         SUPPLIER* p = UseSupplier(i);
         if (!p->name[0]) {
-            SetField(p->name, Field(p->identifier));
+            SetField(p->name, orvex::FieldText(p->identifier));
             nameless = true;
         }
     }
@@ -253,22 +248,22 @@ int SUPLIST::WriteXml(const char* file) const {
     bool ok = xml.AddTagBegin("Suppliers", "Version=\a1\a", 0, 1) != 0;
     for (int i = 0; i < suppliers.count && ok; ++i) {
         const SUPPLIER* p = UseSupplier(i);
-        const std::string attrs = "Code=\a" + attr(Field(p->code)) + "\a Identifier=\a" +
-                                  attr(Field(p->identifier)) + "\a";
+        const std::string attrs = "Code=\a" + attr(orvex::FieldText(p->code)) + "\a Identifier=\a" +
+                                  attr(orvex::FieldText(p->identifier)) + "\a";
         const std::pair<const char*, std::string> fields[] = {
-            {"Name", Field(p->name)},
-            {"Address1", Field(p->address1)},
-            {"Address2", Field(p->address2)},
-            {"Address3", Field(p->address3)},
-            {"ZipCode", Field(p->zipCode)},
-            {"City", Field(p->city)},
-            {"Country", Field(p->country)},
-            {"Phone", Field(p->phone)},
-            {"Fax", Field(p->fax)},
-            {"CustomerCode", Field(p->customerCode)},
-            {"Paper", Field(p->paper)},
-            {"ComputerFile", Field(p->computerFile)},
-            {"Email", Field(p->email)},
+            {"Name", orvex::FieldText(p->name)},
+            {"Address1", orvex::FieldText(p->address1)},
+            {"Address2", orvex::FieldText(p->address2)},
+            {"Address3", orvex::FieldText(p->address3)},
+            {"ZipCode", orvex::FieldText(p->zipCode)},
+            {"City", orvex::FieldText(p->city)},
+            {"Country", orvex::FieldText(p->country)},
+            {"Phone", orvex::FieldText(p->phone)},
+            {"Fax", orvex::FieldText(p->fax)},
+            {"CustomerCode", orvex::FieldText(p->customerCode)},
+            {"Paper", orvex::FieldText(p->paper)},
+            {"ComputerFile", orvex::FieldText(p->computerFile)},
+            {"Email", orvex::FieldText(p->email)},
             {"TransmissionBy", std::to_string(p->transmission)},
             {"AttachedSceneFile", (p->flags & 0x01) ? "1" : ""},
             {"AttachedWorktopDxfFiles", (p->flags & 0x02) ? "1" : ""},
@@ -282,7 +277,7 @@ int SUPLIST::WriteXml(const char* file) const {
         const auto* c = static_cast<const SUPCATALOG*>(catalogs.UseCluster(i, &n));
         for (int k = 0; c && k < n && ok; ++k)
             ok = xml.AddTagBegin("Catalog", nullptr, 3, 1) &&
-                 xml.AddSimpleLineElement(4, "Name", Field(c[k].name).c_str()) &&
+                 xml.AddSimpleLineElement(4, "Name", orvex::FieldText(c[k].name).c_str()) &&
                  xml.AddSimpleLineElement(4, "SalesCoefficientsIncludeVAT",
                                           (c[k].flags & 0x01) ? "1" : "") &&
                  xml.AddTagEnd("Catalog", 3, 1);
@@ -320,10 +315,10 @@ int SUPLIST::UpdateFromTXTFile(const char* file) {
     // Identifiers are found through an index, not a search per supplier.
     std::unordered_map<std::string, size_t> byKey;
     for (size_t i = 0; i < records.size(); ++i)
-        byKey.emplace(UpperKey(Field(records[i].identifier)), i);
+        byKey.emplace(UpperKey(orvex::FieldText(records[i].identifier)), i);
     for (int i = suppliers.count - 1; i >= 0; --i) {
         SUPPLIER* p = UseSupplier(i);
-        const std::string id = Field(p->identifier);
+        const std::string id = orvex::FieldText(p->identifier);
         auto found = id.empty() ? byKey.end() : byKey.find(UpperKey(id));
         if (found == byKey.end()) {
             RemoveSupplier(i);
@@ -349,9 +344,9 @@ int SUPLIST::UpdateFromTXTFile(const char* file) {
     }
     std::unordered_map<std::string, int> present;
     for (int i = 0; i < suppliers.count; ++i)
-        present.emplace(Field(UseSupplier(i)->identifier), i);
+        present.emplace(orvex::FieldText(UseSupplier(i)->identifier), i);
     for (const SUPPLIER& r : records) {
-        const std::string id = Field(r.identifier);
+        const std::string id = orvex::FieldText(r.identifier);
         if (present.count(id)) continue;
         if (!suppliers.AddItem(&r) || !catalogs.AddCluster(nullptr, 0)) return 0;
         present.emplace(id, suppliers.count - 1);
@@ -364,7 +359,7 @@ int SUPLIST::UpdateFromTXTFile(const char* file) {
 int SUPLIST::FindSupplierFromId(const char* identifier) const {
     if (!identifier) return -1;
     for (int i = 0; i < suppliers.count; ++i)
-        if (SameNoCase(Field(UseSupplier(i)->identifier), identifier)) return i;
+        if (SameNoCase(orvex::FieldText(UseSupplier(i)->identifier), identifier)) return i;
     return -1;
 }
 
@@ -384,7 +379,7 @@ int SUPLIST::IsCatalogInSupplier(const char* identifier, const char* catalog) co
     int32_t n = 0;
     const SUPCATALOG* c = UseCatCluster(identifier, &n);
     for (int i = 0; c && i < n; ++i)
-        if (orvex::SameCatalogName(Field(c[i].name), catalog)) return 1;
+        if (orvex::SameCatalogName(orvex::FieldText(c[i].name), catalog)) return 1;
     return 0;
 }
 
@@ -394,7 +389,7 @@ int SUPLIST::FindSupplierOfCatalog(const char* catalog) const {
         int32_t n = 0;
         const auto* c = static_cast<const SUPCATALOG*>(catalogs.UseCluster(s, &n));
         for (int i = 0; c && i < n; ++i)
-            if (orvex::SameCatalogName(Field(c[i].name), catalog)) return s;
+            if (orvex::SameCatalogName(orvex::FieldText(c[i].name), catalog)) return s;
     }
     return -1;
 }
@@ -415,7 +410,7 @@ const SUPCOEFF* SUPLIST::GetObjectCoeffRecord(const char* catalog, const char* r
     int global = -1;
     for (int i = 0; i < catalogs.items.count && global < 0; ++i) {
         auto* c = static_cast<const SUPCATALOG*>(catalogs.items.UseItem(i));
-        if (c && orvex::SameCatalogName(Field(c->name), catalog)) {
+        if (c && orvex::SameCatalogName(orvex::FieldText(c->name), catalog)) {
             global = i;
             if (vat) *vat = c->flags & 0x01;
         }
@@ -425,7 +420,7 @@ const SUPCOEFF* SUPLIST::GetObjectCoeffRecord(const char* catalog, const char* r
         int32_t n = 0;
         const auto* r = static_cast<const SUPCOEFF*>(references.UseCluster(global, &n));
         for (int i = 0; r && i < n; ++i)
-            if (SameNoCase(Field(r[i].name), reference)) return &r[i];
+            if (SameNoCase(orvex::FieldText(r[i].name), reference)) return &r[i];
     }
     const bool byFamily = family >= 0 || model < 0;
     int32_t n = 0;
@@ -443,11 +438,11 @@ const SUPCOEFF* SUPLIST::GetObjectCoeffRecord(const char* catalog, const char* r
                                 HFILE(handle)))
         return found;
     // Names are kept cut to the record's 16 bytes.
-    const std::string name =
-        Field(reinterpret_cast<const char*>(rec), kCatalogNameSize).substr(0, sizeof r->name);
+    const std::string name = orvex::FieldText(reinterpret_cast<const char*>(rec), kCatalogNameSize)
+                                 .substr(0, sizeof r->name);
     const int32_t number = byFamily ? 0 : model;
     auto same = [&](const SUPCOEFF& x) {
-        return Field(x.name) == name && (byFamily || x.number == number);
+        return orvex::FieldText(x.name) == name && (byFamily || x.number == number);
     };
     if (same(*found)) return found;
     for (int i = n - 1; i >= 0; --i)
@@ -587,8 +582,9 @@ int SUPPLIERDATA_AddCatalogOf(SUPPLIERDATA* data, const char* title, const char*
             uint8_t rec[kModelFamilyRecordSize];
             if (!catalogue->GetItemInList(list, rec, -1, rank, file)) return false;
             SUPCOEFF r;
-            SUPCOEFF_Init(&r, Field(reinterpret_cast<const char*>(rec), kCatalogNameSize).c_str(),
-                          number, now);
+            SUPCOEFF_Init(
+                &r, orvex::FieldText(reinterpret_cast<const char*>(rec), kCatalogNameSize).c_str(),
+                number, now);
             out.push_back(r);
             return true;
         };
@@ -622,7 +618,7 @@ int SUPPLIERDATA_AddCatalogOf(SUPPLIERDATA* data, const char* title, const char*
 
 int SUPPLIERDATA_AddCatalog(SUPPLIERDATA* data, const CATINFO* info) {
     if (!data || !info) return 0;
-    const std::string file = Field(info->fileName);
+    const std::string file = orvex::FieldText(info->fileName);
     if (file.empty()) return 0;
     // The list names the catalogue by its file; the spool adds ".cat" when it has no extension.
     std::string name = file;
@@ -630,7 +626,7 @@ int SUPPLIERDATA_AddCatalog(SUPPLIERDATA* data, const CATINFO* info) {
     int handle = 0;
     const CATALOG* c = LCUCS1(name.c_str(), &handle); // served as the look-ups will ask it
     if (!c) return 0;
-    return SUPPLIERDATA_AddCatalogOf(data, Field(info->title).c_str(), name.c_str(), c,
+    return SUPPLIERDATA_AddCatalogOf(data, orvex::FieldText(info->title).c_str(), name.c_str(), c,
                                      HFILE(handle));
 }
 

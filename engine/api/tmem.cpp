@@ -85,14 +85,6 @@ constexpr CountryCurrency kCountryCurrencies[] = {
 
 TMEM* g_current = nullptr;
 
-// A text field of a record read from a file may lack its NUL: never read past the field.
-std::string Field(const char* p, size_t size) {
-    return std::string(p, strnlen(p, size));
-}
-template <size_t N> std::string Field(const char (&a)[N]) {
-    return Field(a, N);
-}
-
 void SetField(char* to, size_t size, const char* from) {
     std::memset(to, 0, size);
     if (from) std::memcpy(to, from, strnlen(from, size - 1));
@@ -159,7 +151,7 @@ void SealUserPasswords(LIST& users) {
     for (int i = 0; i < users.count; ++i) {
         auto* u = static_cast<TMEMUSER*>(users.UseItem(i));
         if (!u || !u->password[0]) continue;
-        const std::string clear = Field(u->password);
+        const std::string clear = orvex::FieldText(u->password);
         const std::string h = HashPassword(clear.c_str());
         std::memset(u->password, 0, sizeof u->password);
         SetField(u->passwordHash, h.c_str());
@@ -402,7 +394,7 @@ int TMEM::Load(const char* path, const char* ini) {
 }
 
 int TMEM::Save(const char* path) {
-    std::string target = path && *path ? path : Field(tablesPath);
+    std::string target = path && *path ? path : orvex::FieldText(tablesPath);
     if (target.empty()) return 0;
     SealPasswords();
     uint8_t head[kRecordSize];
@@ -454,7 +446,7 @@ void PutChangedBytes(char* into, const std::string& was, const char* now, size_t
 } // namespace
 
 int TMEM::SaveChanges(const Items& before) {
-    const std::string target = Field(tablesPath);
+    const std::string target = orvex::FieldText(tablesPath);
     if (target.empty()) return 0;
     const std::string host = platform::HostPath(target);
     if (host.empty()) return 0;
@@ -492,10 +484,10 @@ int TMEM::SaveChanges(const Items& before) {
 }
 
 int TMEM::Reload() {
-    const std::string path = Field(tablesPath);
+    const std::string path = orvex::FieldText(tablesPath);
     if (path.empty()) return 0;
     std::string kept;
-    if (const TMEMUSER* u = UseCurUser()) kept = Field(u->identifier);
+    if (const TMEMUSER* u = UseCurUser()) kept = orvex::FieldText(u->identifier);
     ScratchTables s;
     if (!ReadTablesFile(path.c_str(), s)) return 0;
     SealUserPasswords(s.Lists()[kTmemUsers]);
@@ -507,7 +499,7 @@ int TMEM::Reload() {
     curUser = 1;
     for (int r = 1; r < lists[kTmemUsers].count; ++r) {
         auto* u = static_cast<const TMEMUSER*>(lists[kTmemUsers].UseItem(r));
-        if (u && !kept.empty() && Field(u->identifier) == kept) {
+        if (u && !kept.empty() && orvex::FieldText(u->identifier) == kept) {
             curUser = int16_t(r);
             break;
         }
@@ -530,35 +522,41 @@ int TMEM::WriteXml(const char* path) const {
             if (!item) continue;
             if (t == kTmemSites) {
                 auto* s = static_cast<const SITEINFO*>(item);
-                const std::string attrs = "Code=\a" + AttributeValue(Field(s->code)) +
+                const std::string attrs = "Code=\a" + AttributeValue(orvex::FieldText(s->code)) +
                                           "\a Identifier=\a" +
-                                          AttributeValue(Field(s->identifier)) + "\a";
+                                          AttributeValue(orvex::FieldText(s->identifier)) + "\a";
                 ok = xml.AddTagBegin(sc.itemTag, attrs.c_str(), 2, 1) &&
-                     xml.AddSimpleLineElement(3, "Company", Field(s->person.name).c_str()) &&
-                     xml.AddSimpleLineElement(3, "Phone", Field(s->phone).c_str()) &&
-                     xml.AddSimpleLineElement(3, "Fax", Field(s->fax).c_str()) &&
+                     xml.AddSimpleLineElement(3, "Company",
+                                              orvex::FieldText(s->person.name).c_str()) &&
+                     xml.AddSimpleLineElement(3, "Phone", orvex::FieldText(s->phone).c_str()) &&
+                     xml.AddSimpleLineElement(3, "Fax", orvex::FieldText(s->fax).c_str()) &&
                      xml.AddSimpleLineElement(3, "CorporateStatus",
-                                              Field(s->corporateStatus).c_str()) &&
-                     xml.AddSimpleLineElement(3, "ShareCapital", Field(s->shareCapital).c_str()) &&
-                     xml.AddSimpleLineElement(3, "ActivityCode", Field(s->activityCode).c_str()) &&
+                                              orvex::FieldText(s->corporateStatus).c_str()) &&
+                     xml.AddSimpleLineElement(3, "ShareCapital",
+                                              orvex::FieldText(s->shareCapital).c_str()) &&
+                     xml.AddSimpleLineElement(3, "ActivityCode",
+                                              orvex::FieldText(s->activityCode).c_str()) &&
                      xml.AddSimpleLineElement(3, "CompanyRegistrationNumber",
-                                              Field(s->registrationNumber).c_str()) &&
+                                              orvex::FieldText(s->registrationNumber).c_str()) &&
                      xml.AddSimpleLineElement(3, "IntracommunityVATNumber",
-                                              Field(s->vatNumber).c_str()) &&
-                     xml.AddSimpleLineElement(3, "InternetSite", Field(s->internetSite).c_str()) &&
-                     xml.AddSimpleLineElement(3, "Email", Field(s->email).c_str()) &&
+                                              orvex::FieldText(s->vatNumber).c_str()) &&
+                     xml.AddSimpleLineElement(3, "InternetSite",
+                                              orvex::FieldText(s->internetSite).c_str()) &&
+                     xml.AddSimpleLineElement(3, "Email", orvex::FieldText(s->email).c_str()) &&
                      s->address.WriteXml(&xml, 3, "Address") &&
                      s->delivery.WriteXml(&xml, 3, "DeliveryAddress") &&
                      xml.AddTagEnd(sc.itemTag, 2, 1);
             } else if (t == kTmemUsers) {
                 auto* u = static_cast<const TMEMUSER*>(item);
-                const std::string id = Field(u->identifier);
+                const std::string id = orvex::FieldText(u->identifier);
                 if (id == kPlaceholderUser) continue;
                 const std::string attrs = "Identifier=\a" + AttributeValue(id) + "\a";
                 ok = xml.AddTagBegin(sc.itemTag, attrs.c_str(), 2, 1) &&
-                     xml.AddSimpleLineElement(3, "Initials", Field(u->initials).c_str()) &&
-                     xml.AddSimpleLineElement(3, "Phone", Field(u->phone).c_str()) &&
-                     xml.AddSimpleLineElement(3, "SiteCode", Field(u->siteCode).c_str()) &&
+                     xml.AddSimpleLineElement(3, "Initials",
+                                              orvex::FieldText(u->initials).c_str()) &&
+                     xml.AddSimpleLineElement(3, "Phone", orvex::FieldText(u->phone).c_str()) &&
+                     xml.AddSimpleLineElement(3, "SiteCode",
+                                              orvex::FieldText(u->siteCode).c_str()) &&
                      xml.AddSimpleLineElement(3, "DiscountType", int32_t(u->discountType));
                 for (int b = 0; b < 13 && ok; ++b)
                     if (u->rights & (1u << b)) ok = xml.AddSimpleLineElement(3, kRightTags[b], "1");
@@ -566,31 +564,32 @@ int TMEM::WriteXml(const char* path) const {
                      xml.AddTagEnd(sc.itemTag, 2, 1);
             } else if (t == kTmemCurrencies) {
                 auto* c = static_cast<const CURRENCY*>(item);
-                const std::string attrs = "Code=\a" + AttributeValue(Field(c->code)) + "\a";
+                const std::string attrs =
+                    "Code=\a" + AttributeValue(orvex::FieldText(c->code)) + "\a";
                 ok = xml.AddTagBegin(sc.itemTag, attrs.c_str(), 2, 1) &&
                      xml.AddSimpleLineElement(3, "Rank", int32_t(c->rank)) &&
-                     xml.AddSimpleLineElement(3, "Name", Field(c->name).c_str()) &&
-                     xml.AddSimpleLineElement(3, "Symbol", Field(c->symbol).c_str()) &&
+                     xml.AddSimpleLineElement(3, "Name", orvex::FieldText(c->name).c_str()) &&
+                     xml.AddSimpleLineElement(3, "Symbol", orvex::FieldText(c->symbol).c_str()) &&
                      xml.AddSimpleLineElement(3, "Rate", FormatRate(c->rate).c_str()) &&
                      xml.AddTagEnd(sc.itemTag, 2, 1);
             } else if (t == kTmemTitlesOfOptionsLists || t == kTmemTitlesOfTextBoxes) {
-                ok = xml.AddSimpleLineElement(2, sc.itemTag,
-                                              Field(static_cast<const char*>(item), 31).c_str());
+                ok = xml.AddSimpleLineElement(
+                    2, sc.itemTag, orvex::FieldText(static_cast<const char*>(item), 31).c_str());
             } else if (t == kTmemBillbookLines) {
                 auto* b = static_cast<const BILLBOOKTEMPLATE*>(item);
                 if (b->codeRank <= 0) continue;
                 ok = xml.AddTagBegin(sc.itemTag, nullptr, 2, 1) &&
                      xml.AddSimpleLineElement(3, "BillbookCodeRank", int32_t(b->codeRank)) &&
-                     xml.AddSimpleLineElement(3, "Name", Field(b->name).c_str()) &&
+                     xml.AddSimpleLineElement(3, "Name", orvex::FieldText(b->name).c_str()) &&
                      xml.AddSimpleLineElement(3, "Percentage", b->percentage) &&
                      xml.AddTagEnd(sc.itemTag, 2, 1);
             } else {
                 auto* c = static_cast<const CODEDITEM*>(item);
                 if (c->id == 255) continue;
-                const std::string attrs = "Code=\a" + AttributeValue(Field(c->code)) +
+                const std::string attrs = "Code=\a" + AttributeValue(orvex::FieldText(c->code)) +
                                           "\a Identifier=\a" + std::to_string(c->id) + "\a";
                 ok = xml.AddTagBegin(sc.itemTag, attrs.c_str(), 2, 1) &&
-                     xml.AddSimpleLineElement(3, "Name", Field(c->name).c_str()) &&
+                     xml.AddSimpleLineElement(3, "Name", orvex::FieldText(c->name).c_str()) &&
                      xml.AddTagEnd(sc.itemTag, 2, 1);
             }
         }
@@ -654,7 +653,7 @@ int TMEM::FindItemByCode(int table, const char* code) const {
     const LIST& l = lists[table];
     for (int i = 0; i < l.count; ++i) {
         auto* c = static_cast<const CODEDITEM*>(l.UseItem(i));
-        if (c && SameNoCase(Field(c->code), code)) return i;
+        if (c && SameNoCase(orvex::FieldText(c->code), code)) return i;
     }
     return -1;
 }
@@ -692,7 +691,7 @@ int TMEM::GetCurrencyFromCode(const char* code, CURRENCY* out) const {
     const LIST& l = lists[kTmemCurrencies];
     for (int i = 0; code && i < l.count; ++i) {
         auto* c = static_cast<const CURRENCY*>(l.UseItem(i));
-        if (c && SameNoCase(Field(c->code), code)) {
+        if (c && SameNoCase(orvex::FieldText(c->code), code)) {
             if (out) *out = *c;
             return 1;
         }
@@ -705,7 +704,7 @@ int TMEM::GetCurrencyFromSymbol(const char* symbol, CURRENCY* out) const {
     const LIST& l = lists[kTmemCurrencies];
     for (int i = 0; symbol && i < l.count; ++i) {
         auto* c = static_cast<const CURRENCY*>(l.UseItem(i));
-        if (c && SameNoCase(Field(c->symbol), symbol)) {
+        if (c && SameNoCase(orvex::FieldText(c->symbol), symbol)) {
             if (out) *out = *c;
             return 1;
         }
@@ -716,7 +715,7 @@ int TMEM::GetCurrencyFromSymbol(const char* symbol, CURRENCY* out) const {
 
 void TMEM::GetCurrencyCode(int rank, char* out, int size) const {
     auto* c = static_cast<const CURRENCY*>(lists[kTmemCurrencies].UseItem(rank));
-    CopyOut(out, size, c ? Field(c->code) : std::string());
+    CopyOut(out, size, c ? orvex::FieldText(c->code) : std::string());
 }
 
 int TMEM::GetCurrRank(const char* code) const {
@@ -724,7 +723,7 @@ int TMEM::GetCurrRank(const char* code) const {
     if (l.count <= 0) return -1;
     for (int i = 0; code && i < l.count; ++i) {
         auto* c = static_cast<const CURRENCY*>(l.UseItem(i));
-        if (c && SameNoCase(Field(c->code), code)) return i;
+        if (c && SameNoCase(orvex::FieldText(c->code), code)) return i;
     }
     return 0;
 }
@@ -733,7 +732,7 @@ const SITEINFO* TMEM::FindSite(const char* code) const {
     const LIST& l = lists[kTmemSites];
     for (int i = 0; code && i < l.count; ++i) {
         auto* s = static_cast<const SITEINFO*>(l.UseItem(i));
-        if (s && SameNoCase(Field(s->code), code)) return s;
+        if (s && SameNoCase(orvex::FieldText(s->code), code)) return s;
     }
     return nullptr;
 }
@@ -741,12 +740,12 @@ const SITEINFO* TMEM::FindSite(const char* code) const {
 namespace {
 
 bool PasswordMatches(const TMEMUSER& u, const char* password, const char* iniPath) {
-    const std::string hash = Field(u.passwordHash);
+    const std::string hash = orvex::FieldText(u.passwordHash);
     if (!hash.empty()) return VerifyPassword(password, hash);
-    if (u.password[0]) return Field(u.password) == (password ? password : "");
+    if (u.password[0]) return orvex::FieldText(u.password) == (password ? password : "");
     // No password stored: ADMIN's is a setting of the engine INI, empty when absent.
     const std::string expected =
-        Field(u.identifier) == "ADMIN" ? AdminPasswordSetting(iniPath) : std::string();
+        orvex::FieldText(u.identifier) == "ADMIN" ? AdminPasswordSetting(iniPath) : std::string();
     return expected == (password ? password : "");
 }
 
@@ -758,7 +757,7 @@ const TMEMUSER* TMEM::FindUser(const char* identifier, const char* password, int
     const LIST& l = lists[kTmemUsers];
     for (int r = 1; r < l.count; ++r) {
         auto* u = static_cast<const TMEMUSER*>(l.UseItem(r));
-        if (!u || Field(u->identifier) != identifier) continue;
+        if (!u || orvex::FieldText(u->identifier) != identifier) continue;
         if (password && !PasswordMatches(*u, password, iniPath)) return nullptr;
         if (rank) *rank = r - 1;
         return u;
@@ -783,7 +782,7 @@ int TMEM::SetCurUserFromIdent(const char* identifier) {
     const LIST& l = lists[kTmemUsers];
     for (int r = 0; r < l.count; ++r) {
         auto* u = static_cast<const TMEMUSER*>(l.UseItem(r));
-        if (u && SameNoCase(Field(u->identifier), identifier)) {
+        if (u && SameNoCase(orvex::FieldText(u->identifier), identifier)) {
             curUser = int16_t(r);
             return 1;
         }
@@ -797,7 +796,7 @@ int TMEM::GetUserIniFileName(const char* identifier, char* out, int size) const 
         CopyOut(out, size, "");
         return 0;
     }
-    CopyOut(out, size, FolderOf(Field(iniPath).c_str()) + id + ".ini");
+    CopyOut(out, size, FolderOf(orvex::FieldText(iniPath).c_str()) + id + ".ini");
     return 1;
 }
 
@@ -807,7 +806,7 @@ int TMEM::GetCurUserIniFileName(char* out, int size) const {
         CopyOut(out, size, "");
         return 0;
     }
-    return GetUserIniFileName(Field(u->identifier).c_str(), out, size);
+    return GetUserIniFileName(orvex::FieldText(u->identifier).c_str(), out, size);
 }
 
 int TMEM::GetSites(LIST* out) const {
@@ -819,14 +818,15 @@ int TMEM::GetSites(LIST* out) const {
         auto* s = static_cast<const SITEINFO*>(l.UseItem(i));
         if (!s) continue;
         SITECODE c{};
-        SetField(c.code, Field(s->code).c_str());
-        SetField(c.identifier, Field(s->identifier).c_str());
+        SetField(c.code, orvex::FieldText(s->code).c_str());
+        SetField(c.identifier, orvex::FieldText(s->identifier).c_str());
         if (!out->AddItem(&c)) return 0;
     }
     if (out->count > 1) {
         auto* items = static_cast<SITECODE*>(out->UseItems());
         std::stable_sort(items, items + out->count, [](const SITECODE& a, const SITECODE& b) {
-            return platform::Cp1252CompareNoCase(Field(a.code), Field(b.code)) < 0;
+            return platform::Cp1252CompareNoCase(orvex::FieldText(a.code),
+                                                 orvex::FieldText(b.code)) < 0;
         });
     }
     return 1;
@@ -842,10 +842,10 @@ int TMEM::GetSitesSellers(const TLIST<SITEINFO>* sites, VLIST* out) const {
         std::vector<SITESELLER> sellers;
         for (int r = 1; site && r < users.count; ++r) {
             auto* u = static_cast<const TMEMUSER*>(users.UseItem(r));
-            if (!u || Field(u->siteCode) != Field(site->code)) continue;
+            if (!u || orvex::FieldText(u->siteCode) != orvex::FieldText(site->code)) continue;
             SITESELLER v{};
-            SetField(v.identifier, Field(u->identifier).c_str());
-            SetField(v.siteCode, Field(u->siteCode).c_str());
+            SetField(v.identifier, orvex::FieldText(u->identifier).c_str());
+            SetField(v.siteCode, orvex::FieldText(u->siteCode).c_str());
             sellers.push_back(v);
         }
         if (!out->AddCluster(sellers.empty() ? nullptr : sellers.data(), int(sellers.size())))
@@ -861,18 +861,20 @@ int TMEM::PrepareSiteSupplierFiles(const char* supplierListPath) {
     for (int i = 0; i < sites.count; ++i) {
         auto* s = static_cast<const SITEINFO*>(sites.UseItem(i));
         if (!s) continue;
-        const std::string code = Field(s->code);
+        const std::string code = orvex::FieldText(s->code);
         if (!IsSafeName(code)) continue;
         const std::string target = folder + code + ".sup";
         if (!FILE_Exists(target.c_str())) CopyFileSafely(supplierListPath, target.c_str());
     }
     std::string first;
     if (sites.count > 0)
-        if (auto* s = static_cast<const SITEINFO*>(sites.UseItem(0))) first = Field(s->code);
+        if (auto* s = static_cast<const SITEINFO*>(sites.UseItem(0)))
+            first = orvex::FieldText(s->code);
     LIST& users = lists[kTmemUsers];
     for (int r = 1; r < users.count; ++r) {
         auto* u = static_cast<TMEMUSER*>(users.UseItem(r));
-        if (u && !FindSite(Field(u->siteCode).c_str())) SetField(u->siteCode, first.c_str());
+        if (u && !FindSite(orvex::FieldText(u->siteCode).c_str()))
+            SetField(u->siteCode, first.c_str());
     }
     return 1;
 }
@@ -880,7 +882,7 @@ int TMEM::PrepareSiteSupplierFiles(const char* supplierListPath) {
 int TMEM::GetCurSupFileName(char* out, int size, const char* defaultPath) {
     const std::string def = defaultPath ? defaultPath : "";
     const TMEMUSER* u = UseCurUser();
-    const std::string site = u ? Field(u->siteCode) : std::string();
+    const std::string site = u ? orvex::FieldText(u->siteCode) : std::string();
     if (site.empty()) {
         CopyOut(out, size, def);
         return 1;
@@ -967,7 +969,7 @@ int TMEM_FillCodedControl(const TMEM* tables, int table, uint32_t dialog, int it
         auto* c = static_cast<const CODEDITEM*>(l.UseItem(i));
         if (!c || (filter && c->id == 255)) continue;
         char translated[256] = "";
-        DICO_TranslateString(Field(c->name).c_str(), translated, sizeof translated);
+        DICO_TranslateString(orvex::FieldText(c->name).c_str(), translated, sizeof translated);
         LRESULT at = SendDlgItemMessageA(HWND(dialog), item, add, 0, translated);
         if (at >= 0) SendDlgItemMessageA(HWND(dialog), item, data, WPARAM(at), LPARAM(c->id));
         ++shown;
@@ -989,8 +991,8 @@ int TMEM_FillUsersControl(const TMEM* tables, uint32_t dialog, int item, int lis
         auto* u = static_cast<const TMEMUSER*>(l.UseItem(r));
         if (!u) continue;
         if (r == 0 && filter) continue;
-        const std::string name = Field(u->person.name);
-        std::string text = r == 0 || !name.empty() ? name : Field(u->identifier);
+        const std::string name = orvex::FieldText(u->person.name);
+        std::string text = r == 0 || !name.empty() ? name : orvex::FieldText(u->identifier);
         if (r == 0) {
             char translated[256] = "";
             DICO_TranslateString(name.c_str(), translated, sizeof translated);
@@ -1005,7 +1007,7 @@ int TMEM_FillUsersControl(const TMEM* tables, uint32_t dialog, int item, int lis
 
 int TMEM_GetCurUserCode(TMEM* tables, char* out, int size) {
     const TMEMUSER* u = tables ? tables->UseCurUser() : nullptr;
-    CopyOut(out, size, u && tables->curUser > 0 ? Field(u->identifier) : std::string());
+    CopyOut(out, size, u && tables->curUser > 0 ? orvex::FieldText(u->identifier) : std::string());
     return u && tables->curUser > 0 ? 1 : 0;
 }
 

@@ -8,6 +8,7 @@
 #include "engine/base/dico.h"
 #include "engine/base/inifile.h"
 #include "engine/base/module.h"
+#include "engine/base/string.h"
 #include "engine/base/texture.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_file.h"
@@ -43,12 +44,6 @@ std::string Read(const char* key, const char* def, const char* ini) {
     char value[260] = {};
     IGPPS("Veltura", key, def, value, sizeof value, ini);
     return value;
-}
-
-void CopyText(char* out, size_t size, const char* text) {
-    const size_t n = std::min(std::strlen(text), size - 1);
-    std::memcpy(out, text, n);
-    out[n] = 0;
 }
 
 const char* Done(int ok) { return ok ? "TRUE" : "FALSE !!!"; }
@@ -106,7 +101,8 @@ void IDATA::InstallUserContext() {
             const std::string def = Join(Read("CatalogsDir", "", ini.c_str()), "veltura.sup");
             char file[260] = {};
             if (g_tables) g_tables->GetCurSupFileName(file, sizeof file, def.c_str());
-            else CopyText(file, sizeof file, def.c_str());
+            else
+                orvex::CopyCut(file, sizeof file, def.c_str());
             if (!g_suppliers->Load(file)) {
                 g_suppliers->Destroy();
                 g_suppliers->Create();
@@ -133,7 +129,7 @@ void IDATA::AllocBegin(const char* ini) {
     linkBlock = std::calloc(1, kLinkBlockSize);
     contextDico = static_cast<DICO*>(std::calloc(1, sizeof(DICO)));
     if (contextDico) contextDico->Init();
-    if (ini && *ini) CopyText(iniName, sizeof iniName, ini);
+    if (ini && *ini) orvex::CopyCut(iniName, sizeof iniName, ini);
 }
 
 void IDATA::AllocEnd() {
@@ -161,9 +157,9 @@ int IDATA::AllocFromCallParams(const CALLPARAMS& block, int32_t blockHandle) {
     }
     char code[64] = {};
     if (contextDico && contextDico->GetCurLangCode(code)[0])
-        CopyText(language, sizeof language, code);
+        orvex::CopyCut(language, sizeof language, code);
     else if (DU1()->GetCurLangCode(code))
-        CopyText(language, sizeof language, code);
+        orvex::CopyCut(language, sizeof language, code);
     if (CATALOG* cat = CALLBLOCK_Catalog(block.catalog)) {
         catalog = cat;
         flags |= IDATA_BORROWED_CATALOG;
@@ -171,7 +167,7 @@ int IDATA::AllocFromCallParams(const CALLPARAMS& block, int32_t blockHandle) {
         if (name && *name) {
             char path[260] = {};
             CATALOGSPOOL_GetCatalogPath(name, path);
-            CopyText(catalogFile, sizeof catalogFile, path);
+            orvex::CopyCut(catalogFile, sizeof catalogFile, path);
         }
     } else {
         NewCatalog();
@@ -300,7 +296,7 @@ int IDATA::LoadCatalog(const char* name, const char* password, int editing) {
         char code[64] = {};
         if (contextDico->GetCurLangCode(code)[0]) catalog->dico.SetCurLangFromCode(code);
     }
-    CopyText(catalogFile, sizeof catalogFile, name);
+    orvex::CopyCut(catalogFile, sizeof catalogFile, name);
     SESSIONCATALOG::Set(catalog, catalogFile);
     return 1;
 }

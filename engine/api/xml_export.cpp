@@ -6,6 +6,7 @@
 #include "engine/base/list.h"
 #include "engine/base/measureunit.h"
 #include "engine/base/number.h"
+#include "engine/base/string.h"
 #include "engine/base/xml.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_choices.h"
@@ -36,10 +37,6 @@
 namespace {
 
 constexpr char Q = kXmlQuote;
-
-std::string Field(const char* p, size_t n) {
-    return std::string(p, strnlen(p, n));
-}
 
 // Up to `decimals` decimals, the trailing zeros (and a bare point) left out.
 std::string UpTo(double v, int decimals) {
@@ -218,9 +215,9 @@ struct Export {
 void Export::CurrencyElement(int level, const char* type, const CURRENCY& c) {
     std::string tag = "Currency";
     tag += Attr("Type", type);
-    tag += Attr("Code", Field(c.code, sizeof c.code));
-    tag += Attr("Symbol", Field(c.symbol, sizeof c.symbol));
-    tag += Attr("Name", Field(c.name, sizeof c.name));
+    tag += Attr("Code", orvex::FieldText(c.code, sizeof c.code));
+    tag += Attr("Symbol", orvex::FieldText(c.symbol, sizeof c.symbol));
+    tag += Attr("Name", orvex::FieldText(c.name, sizeof c.name));
     w.Simple(level, tag, UpTo(c.rate, 6));
 }
 
@@ -233,15 +230,16 @@ void Export::ModelElement(const CATALOG* c, HFILE file, int model, int level) {
     int16_t column = 0;
     std::memcpy(&column, m + 78, sizeof column);
     std::string tag = "Model";
-    tag += Attr("Code", Field(reinterpret_cast<const char*>(m) + 31, 9));
+    tag += Attr("Code", orvex::FieldText(reinterpret_cast<const char*>(m) + 31, 9));
     tag += Attr("PriceColumn", int(column));
-    tag += Attr("Name", Field(reinterpret_cast<const char*>(m), 31));
+    tag += Attr("Name", orvex::FieldText(reinterpret_cast<const char*>(m), 31));
     w.Open(tag, level);
     LSCHAR text{};
     text.Create(kLsCharStep, 1);
     std::string description;
     if (c->GetItemTextWithTranslation(&text, 24, model, 23, file) && text.count > 0)
-        description = Field(static_cast<const char*>(text.UseItems()), size_t(text.count));
+        description =
+            orvex::FieldText(static_cast<const char*>(text.UseItems()), size_t(text.count));
     text.Destroy();
     w.Simple(level + 1, "Description", description);
     w.Close("Model", level);
@@ -252,7 +250,7 @@ void Export::Detail(const OPTION& type, const std::string& code, const std::stri
                     bool model, const BLOCKCHOICE* choice, const OBJECT* o, int level) {
     std::string tag = "Detail";
     tag += Attr("Type", int(type.kind));
-    tag += Attr("Title", Field(type.name, sizeof type.name));
+    tag += Attr("Title", orvex::FieldText(type.name, sizeof type.name));
     tag += Attr("Model", model ? 1 : 0);
     w.Open(tag, level);
     w.Simple(level + 1, "Code", code);
@@ -305,7 +303,7 @@ void Export::FinishDetails(const CATALOG* c, HFILE file, int16_t model, OwnedSho
             BLOCKCHOICE b{};
             if (blockChoices.At(i) < 0 || !c->GetItemWithDisplayName(&b, 21, -1, blockChoices.At(i), file))
                 continue;
-            const std::string code = Field(b.code, sizeof b.code);
+            const std::string code = orvex::FieldText(b.code, sizeof b.code);
             if (lstrcmpiA(code.c_str(), "CD_G") == 0 || lstrcmpiA(code.c_str(), "CD_GD") == 0)
                 side[0] = true;
             if (lstrcmpiA(code.c_str(), "CD_D") == 0 || lstrcmpiA(code.c_str(), "CD_GD") == 0)
@@ -321,11 +319,13 @@ void Export::FinishDetails(const CATALOG* c, HFILE file, int16_t model, OwnedSho
             continue;
         const bool cut = type.kind == 4;
         if (cut) modelCut = true;
-        const std::vector<std::string> parts = CodeParts(Field(choice.code, sizeof choice.code));
+        const std::vector<std::string> parts =
+            CodeParts(orvex::FieldText(choice.code, sizeof choice.code));
         for (size_t k = 0; k < parts.size(); ++k) {
             const bool wanted = parts.size() == 1 ? side[0] || side[1] : k < 2 && side[k];
             if (cut && !wanted) continue;
-            Detail(type, parts[k], Field(choice.name, sizeof choice.name), true, nullptr, o, level);
+            Detail(type, parts[k], orvex::FieldText(choice.name, sizeof choice.name), true, nullptr,
+                   o, level);
         }
     }
     for (int i = 0; i < blockTypes.l.count && w.ok; ++i) {
@@ -335,13 +335,14 @@ void Export::FinishDetails(const CATALOG* c, HFILE file, int16_t model, OwnedSho
             !c->GetItemWithDisplayName(&type, 18, -1, blockTypes.At(i), file))
             continue;
         if (type.kind == 4 && modelCut) continue;
-        std::string code = Field(choice.code, sizeof choice.code);
+        std::string code = orvex::FieldText(choice.code, sizeof choice.code);
         // A choice flagged so (bit 4) separates its code's parts by blanks.
         if (choice.flags & 0x0010)
             for (char& ch : code)
                 if (ch == ' ') ch = ',';
         for (const std::string& part : CodeParts(code))
-            Detail(type, part, Field(choice.name, sizeof choice.name), false, &choice, o, level);
+            Detail(type, part, orvex::FieldText(choice.name, sizeof choice.name), false, &choice, o,
+                   level);
     }
 }
 
@@ -349,7 +350,8 @@ void Export::FinishDetails(const CATALOG* c, HFILE file, int16_t model, OwnedSho
 // heading's generic); nothing when the catalogue cannot be opened.
 // A heading priced on a generic: the generic's model, catalogue and chosen finishes.
 void Export::GenericFinishes(int heading, const GENERIC& generic) {
-    const std::string catalogName = Field(generic.catalogName, sizeof generic.catalogName);
+    const std::string catalogName =
+        orvex::FieldText(generic.catalogName, sizeof generic.catalogName);
     int handle = 0;
     const CATALOG* c = catalogName.empty() ? nullptr : LCIUC1(catalogName.c_str(), &handle);
     if (generic.model >= 0) ModelElement(c, HFILE(handle), generic.model, 3);
@@ -368,7 +370,7 @@ void Export::CatalogBlock(const std::string& catalogName, int level, bool withFi
     const CATALOG* c = catalogName.empty() ? nullptr : LCIUC1(catalogName.c_str(), &handle);
     if (!c) return;
     if (withFileName) w.Simple(level, "CatalogFileName", catalogName);
-    w.Simple(level, "CatalogCode", Field(c->code, sizeof c->code));
+    w.Simple(level, "CatalogCode", orvex::FieldText(c->code, sizeof c->code));
     char name[64] = "";
     c->GetCatalogName(name, 1, sizeof name);
     w.Simple(level, "CatalogName", name);
@@ -376,11 +378,12 @@ void Export::CatalogBlock(const std::string& catalogName, int level, bool withFi
     c->GetGenId(genId);
     w.Simple(level, "CatalogGenId", genId);
     // The catalogue's own currency, when its prices are not in the customer's.
-    const std::string symbol = Field(c->currency, sizeof c->currency);
+    const std::string symbol = orvex::FieldText(c->currency, sizeof c->currency);
     CURRENCY own{};
     if (c->version > 27 && !symbol.empty() && tmem && tmem->GetCurrencyFromSymbol(symbol.c_str(), &own)) {
         CURRENCY scene{};
-        if (!tmem->GetCurrencyFromCode(Field(s->currency, sizeof s->currency).c_str(), &scene))
+        if (!tmem->GetCurrencyFromCode(orvex::FieldText(s->currency, sizeof s->currency).c_str(),
+                                       &scene))
             if (auto* first = static_cast<const CURRENCY*>(tmem->UseList(kTmemCurrencies)->UseItem(0)))
                 scene = *first;
         if (own.rate != scene.rate) CurrencyElement(level, "Catalog", own);
@@ -389,11 +392,14 @@ void Export::CatalogBlock(const std::string& catalogName, int level, bool withFi
 
 void Export::Files() {
     w.Simple(1, "SetupFullFileName",
-             tmem && tmem->tablesPath[0] ? Field(tmem->tablesPath, sizeof tmem->tablesPath) + ".xml"
-                                         : std::string());
-    w.Simple(1, "IniFullFileName", tmem ? Field(tmem->iniPath, sizeof tmem->iniPath) : "");
+             tmem && tmem->tablesPath[0]
+                 ? orvex::FieldText(tmem->tablesPath, sizeof tmem->tablesPath) + ".xml"
+                 : std::string());
+    w.Simple(1, "IniFullFileName",
+             tmem ? orvex::FieldText(tmem->iniPath, sizeof tmem->iniPath) : "");
     w.Simple(1, "SuppliersFullFileName",
-             sup && sup->path[0] ? Field(sup->path, sizeof sup->path) + ".xml" : std::string());
+             sup && sup->path[0] ? orvex::FieldText(sup->path, sizeof sup->path) + ".xml"
+                                 : std::string());
     char path[MAX_PATH] = "";
     s->GetFileName(path, sizeof path);
     w.Simple(1, "SceneFullFileName", path);
@@ -412,7 +418,7 @@ void Export::Currencies() {
     const LIST* l = tmem ? tmem->UseList(kTmemCurrencies) : nullptr;
     if (!l || l->count <= 0) return;
     CURRENCY mine{};
-    if (tmem->GetCurrencyFromCode(Field(s->currency, sizeof s->currency).c_str(), &mine))
+    if (tmem->GetCurrencyFromCode(orvex::FieldText(s->currency, sizeof s->currency).c_str(), &mine))
         CurrencyElement(1, "Customer", mine);
     if (auto* first = static_cast<const CURRENCY*>(l->UseItem(0))) CurrencyElement(1, "Seller", *first);
 }
@@ -437,21 +443,21 @@ void Export::Customer() {
     for (const Row& r : kRows)
         w.Simple(1, r.tag, Info(r.id));
     const std::string deliveryName =
-        Field(s->deliveryContact.name, sizeof s->deliveryContact.name);
+        orvex::FieldText(s->deliveryContact.name, sizeof s->deliveryContact.name);
     if (!deliveryName.empty()) {
         w.Simple(1, "DeliveryCivilCode", Info(5064));
         w.Simple(1, "DeliveryCivilLabel", Info(5063));
     }
     w.Simple(1, "DeliveryName", deliveryName);
     const POSTALADDRESS& a = s->deliveryAddress;
-    w.Simple(1, "DeliveryAddress1", Field(a.lines[0], sizeof a.lines[0]));
-    w.Simple(1, "DeliveryAddress2", Field(a.lines[1], sizeof a.lines[1]));
-    w.Simple(1, "DeliveryAddress3", Field(a.lines[2], sizeof a.lines[2]));
-    w.Simple(1, "DeliveryZipCode", Field(a.zip, sizeof a.zip));
-    w.Simple(1, "DeliveryCity", Field(a.city, sizeof a.city));
+    w.Simple(1, "DeliveryAddress1", orvex::FieldText(a.lines[0], sizeof a.lines[0]));
+    w.Simple(1, "DeliveryAddress2", orvex::FieldText(a.lines[1], sizeof a.lines[1]));
+    w.Simple(1, "DeliveryAddress3", orvex::FieldText(a.lines[2], sizeof a.lines[2]));
+    w.Simple(1, "DeliveryZipCode", orvex::FieldText(a.zip, sizeof a.zip));
+    w.Simple(1, "DeliveryCity", orvex::FieldText(a.city, sizeof a.city));
     if (a.lines[0][0]) w.Simple(1, "DeliveryCountry", Info(5071));
-    w.Simple(1, "DeliveryTel1", Field(s->deliveryPhone, sizeof s->deliveryPhone));
-    w.Simple(1, "DeliveryExt1", Field(s->deliveryExt, sizeof s->deliveryExt));
+    w.Simple(1, "DeliveryTel1", orvex::FieldText(s->deliveryPhone, sizeof s->deliveryPhone));
+    w.Simple(1, "DeliveryExt1", orvex::FieldText(s->deliveryExt, sizeof s->deliveryExt));
     w.Simple(1, "AcceptanceDate", DateText(s->acceptanceDate));
     w.Simple(1, "ValidityDate", DateText(s->validityDate));
 }
@@ -467,10 +473,10 @@ void Export::Billbook() {
         std::string code;
         if (codes && codes->itemSize == int(sizeof(CODEDITEM)))
             if (auto* c = static_cast<const CODEDITEM*>(codes->UseItem(line.code - 1)))
-                code = Field(c->code, sizeof c->code);
+                code = orvex::FieldText(c->code, sizeof c->code);
         std::string tag = "BillBook";
         tag += Attr("Code", code);
-        tag += Attr("Name", Field(line.name, sizeof line.name));
+        tag += Attr("Name", orvex::FieldText(line.name, sizeof line.name));
         tag += Attr("Percentage", line.percentage);
         if (line.dueDate.IsValid()) tag += Attr("Term", DateText(line.dueDate));
         if (line.settled.IsValid()) tag += Attr("Credit", DateText(line.settled));
@@ -486,7 +492,7 @@ void Export::PlannedDate(const char* tagName, const uint8_t* planning, const cha
     std::string tag = tagName;
     tag += Attr("Type", kKinds[p.kind - 1]);
     tag += Attr("Code", int(p.kind));
-    tag += Attr("Comment", Field(comment, 32));
+    tag += Attr("Comment", orvex::FieldText(comment, 32));
     std::string value;
     if (p.kind == PLANDATE::kPeriod) {
         value = DateText(p.start) + "-" + DateText(p.end);
@@ -584,7 +590,8 @@ void Export::Item(const RANKNB& e, int level, const LSRANKNB& list, int* next) {
         if (const OBJECT* parent = s->UseObjectParent(rank)) ownerRank = s->GetObjectRankFromId(parent->id);
     const OBJECT* owner = s->UseObject(ownerRank);
     std::string tag = name;
-    tag += Attr("Reference", ecoLine ? std::string("ECOPART") : Field(o->reference, sizeof o->reference));
+    tag += Attr("Reference", ecoLine ? std::string("ECOPART")
+                                     : orvex::FieldText(o->reference, sizeof o->reference));
     const unsigned handing = unsigned(o->eltFlags) >> 8;
     if (handing & 1)
         tag += Attr("Direction", "0");
@@ -596,7 +603,7 @@ void Export::Item(const RANKNB& e, int level, const LSRANKNB& list, int* next) {
     w.Simple(in, "BlockCode", o->GetField(OBJINFO_BLOCKCODE, b, sizeof b));
     b[0] = 0;
     if (o->GetNumberText(b)) w.Simple(in, "Number", b);
-    w.Simple(in, "UserRef", Field(o->userRef, sizeof o->userRef));
+    w.Simple(in, "UserRef", orvex::FieldText(o->userRef, sizeof o->userRef));
     w.Simple(in, "ItemId", std::to_string(o->id));
     b[0] = 0;
     if (o->GetOptionCode(b)) w.Simple(in, "OptionCode", b);
@@ -606,7 +613,7 @@ void Export::Item(const RANKNB& e, int level, const LSRANKNB& list, int* next) {
         s->GetObjectDescriptionOrName(o, &text);
         std::string desc;
         if (text.count > 0)
-            desc = Field(static_cast<const char*>(text.UseItems()), size_t(text.count));
+            desc = orvex::FieldText(static_cast<const char*>(text.UseItems()), size_t(text.count));
         text.Destroy();
         w.Simple(in, "Description", desc);
     }
@@ -677,14 +684,16 @@ void Export::Item(const RANKNB& e, int level, const LSRANKNB& list, int* next) {
     if (sup) {
         const int n = s->GetObjectSupplierIndex(ownerRank);
         if (const SUPPLIER* su = n >= 0 ? sup->UseSupplier(n) : nullptr) {
-            w.Simple(in, "SupplierName", Field(su->name, sizeof su->name));
-            w.Simple(in, "SupplierId", Field(su->identifier, sizeof su->identifier));
-            w.Simple(in, "SupplierCode", Field(su->code, sizeof su->code));
-            w.Simple(in, "SupplierSellerCode", Field(su->customerCode, sizeof su->customerCode));
+            w.Simple(in, "SupplierName", orvex::FieldText(su->name, sizeof su->name));
+            w.Simple(in, "SupplierId", orvex::FieldText(su->identifier, sizeof su->identifier));
+            w.Simple(in, "SupplierCode", orvex::FieldText(su->code, sizeof su->code));
+            w.Simple(in, "SupplierSellerCode",
+                     orvex::FieldText(su->customerCode, sizeof su->customerCode));
         }
     }
     // The catalogue the object comes from, then the finishes chosen in it.
-    if (owner->catalog[0]) CatalogBlock(Field(owner->catalog, sizeof owner->catalog), in, false);
+    if (owner->catalog[0])
+        CatalogBlock(orvex::FieldText(owner->catalog, sizeof owner->catalog), in, false);
     {
         int16_t model = -1;
         OwnedShorts modelTypes, modelChoices, blockTypes, blockChoices;
@@ -737,7 +746,7 @@ void Export::Headings() {
         const GENERIC* generic = topic == -1 ? s->UseHeadingGeneric(h) : nullptr;
         if (generic) topic = generic->catalogByte;
         std::string tag = "Heading";
-        tag += Attr("Name", Field(line.label, sizeof line.label));
+        tag += Attr("Name", orvex::FieldText(line.label, sizeof line.label));
         tag += Attr("Type", rec->type);
         tag += Attr("TopicCode", topic);
         w.Open(tag, 2);
@@ -772,8 +781,9 @@ void Export::Run() {
         if (s->topic >= 0 && s->topic <= 255 && r >= 0)
             c = static_cast<CODEDITEM*>(tmem->UseList(kTmemSubjects)->UseItem(r));
         if (c)
-            w.Simple(1, std::string("Subject") + Attr("Code", Field(c->code, sizeof c->code)),
-                     Field(c->name, sizeof c->name));
+            w.Simple(
+                1, std::string("Subject") + Attr("Code", orvex::FieldText(c->code, sizeof c->code)),
+                orvex::FieldText(c->name, sizeof c->name));
     }
     Currencies();
     w.Simple(1, "WithTax", WithTax() ? "1" : "0");
@@ -782,11 +792,11 @@ void Export::Run() {
     Billbook();
     PlannedDate("DeliveryDate", s->deliveryPlanning, s->deliveryComment);
     PlannedDate("InstallationDate", s->installationPlanning, s->installationComment);
-    w.Simple(1, "CustomerComment", Field(s->customerComment, sizeof s->customerComment));
+    w.Simple(1, "CustomerComment", orvex::FieldText(s->customerComment, sizeof s->customerComment));
     if (s->statusRank >= 1 && s->statusRank <= 3)
         w.Simple(1, std::string("State") + Attr("Code", int(s->statusRank)),
                  orvex::EngineString(850 + s->statusRank));
-    const std::string week = Field(s->decisionWeek, sizeof s->decisionWeek);
+    const std::string week = orvex::FieldText(s->decisionWeek, sizeof s->decisionWeek);
     if (week != "999999") w.Simple(1, "CustomerDecisionWeek", week);
     if (const MEASUREUNIT* unit = MEASUREUNIT_UseFromRank(s->unitRank)) {
         static const char* const kRoom[] = {"Dx", "Dy", "Dz"};

@@ -42,11 +42,6 @@ int Clamp32(int64_t v) {
     return int(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
-// Infinite values too give 0 here: a point turned by a wild angle stays at the centre.
-int RoundHalfAway(double v) {
-    return std::isfinite(v) ? orvex::RoundToInt32(v) : 0;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -253,8 +248,10 @@ void POINT2D::Tab_RotateAround(const POINT2D* src, int n, POINT2D* dst, int cx, 
     }
     for (int i = 0; i < n; ++i) {
         double dx = double(src[i].x) - cx, dy = double(src[i].y) - cy;
-        dst[i].x = Clamp32(int64_t(cx) + RoundHalfAway(cachedCos * dx - cachedSin * dy));
-        dst[i].y = Clamp32(int64_t(cy) + RoundHalfAway(cachedSin * dx + cachedCos * dy));
+        dst[i].x =
+            Clamp32(int64_t(cx) + orvex::RoundFiniteToInt32(cachedCos * dx - cachedSin * dy));
+        dst[i].y =
+            Clamp32(int64_t(cy) + orvex::RoundFiniteToInt32(cachedSin * dx + cachedCos * dy));
     }
 }
 

@@ -1399,14 +1399,6 @@ template <class T> int ParseValues(LIST& l, const char* text) {
     return 1;
 }
 
-int CopyText(const std::string& s, char* text, int maxLength) {
-    if (!text || maxLength <= 0) return 0;
-    size_t n = std::min(s.size(), size_t(maxLength - 1));
-    std::memcpy(text, s.data(), n);
-    text[n] = 0;
-    return 1;
-}
-
 } // namespace
 
 int LSSHORT::ToTextList(LIST* target) const {
@@ -1415,7 +1407,7 @@ int LSSHORT::ToTextList(LIST* target) const {
 }
 int LSSHORT::ToString(char* text, int maxLength) const {
     if (itemSize != 2) return 0;
-    return CopyText(JoinValues<int16_t>(*this), text, maxLength);
+    return orvex::CopyCut(text, maxLength, JoinValues<int16_t>(*this));
 }
 int LSSHORT::FromString(const char* text) {
     return ParseValues<int16_t>(*this, text);
@@ -1427,7 +1419,7 @@ int LSLONG::ToTextList(LIST* target) const {
 }
 int LSLONG::ToString(char* text, int maxLength) const {
     if (itemSize != 4) return 0;
-    return CopyText(JoinValues<int32_t>(*this), text, maxLength);
+    return orvex::CopyCut(text, maxLength, JoinValues<int32_t>(*this));
 }
 int LSLONG::FromString(const char* text) {
     return ParseValues<int32_t>(*this, text);
@@ -1710,4 +1702,10 @@ int LIST::CloseLockedFile(HFILE handle) {
     if (handle <= 0) return 0;
     _llseek(handle, 0, 2);
     return _lclose(handle) == 0 ? 1 : 0;
+}
+
+std::string orvex::ListText(const LIST& list) {
+    const char* b = static_cast<const char*>(list.UseItems());
+    if (!b || list.count <= 0) return {};
+    return std::string(b, strnlen(b, size_t(list.count)));
 }

@@ -9,6 +9,7 @@
 #include "platform/kernel/types.h"
 
 #include <cstdint>
+#include <string>
 
 #pragma pack(push, 1)
 
@@ -199,6 +200,8 @@ constexpr int kLsRankNbStep = 23;
 constexpr int kLsPoint3DStep = 25;
 
 namespace orvex {
+// The text a character list holds: its bytes up to the first NUL (or all of them).
+std::string ListText(const LIST& list);
 // Whether the open file holds items first .. first + n - 1 of a list left in it (its data
 // field the file offset of item 0): checked before room is made for them.
 bool ListFileHolds(const LIST& list, int first, int n, HFILE fileHandle);

@@ -11,11 +11,9 @@
 // ---------------------------------------------------------------------------------------
 // Rounding and fractions
 
-namespace {
+using orvex::RoundHalfAway;
 
-double RoundHalfAway(double x) {
-    return x >= 0 ? std::floor(x + 0.5) : -std::floor(0.5 - x);
-}
+namespace {
 
 // NaN (from an infinite or unreadable input) gives 0: clamping would keep it NaN.
 int16_t ToInt16(double x) {
@@ -32,6 +30,22 @@ int32_t orvex::RoundToInt32(double v) {
     if (r >= 2147483647.0) return INT32_MAX;
     if (r <= -2147483648.0) return INT32_MIN;
     return int32_t(r);
+}
+
+int32_t orvex::RoundFiniteToInt32(double v) {
+    return std::isfinite(v) ? RoundToInt32(v) : 0;
+}
+
+int32_t orvex::RoundHalfUp(double v) {
+    const double r = std::floor(v + 0.5);
+    if (std::isnan(r)) return 0;
+    if (r >= 2147483647.0) return INT32_MAX;
+    if (r <= -2147483648.0) return INT32_MIN;
+    return int32_t(r);
+}
+
+double orvex::RoundHalfAway(double x) {
+    return x >= 0 ? std::floor(x + 0.5) : -std::floor(0.5 - x);
 }
 
 bool orvex::AddCoordinates(int32_t a, int32_t b, int32_t* out) {

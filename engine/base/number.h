@@ -34,6 +34,14 @@ namespace orvex {
 // beyond it give INT32_MIN or INT32_MAX, NaN gives 0. Defined for every double, so results
 // of wild or unreadable input never reach an undefined conversion.
 int32_t RoundToInt32(double v);
+// The same, but infinite values give 0 too: a point turned by a wild angle stays where the
+// drawing's origin is rather than at the end of the range.
+int32_t RoundFiniteToInt32(double v);
+// Nearest integer with halves upward (2.5 -> 3, -2.5 -> -2), the rule of pixel and texel
+// positions; held in the 32-bit range as RoundToInt32 is, NaN gives 0.
+int32_t RoundHalfUp(double v);
+// Nearest integer as a double, halves away from zero (prices and quantities).
+double RoundHalfAway(double x);
 // a + b and a - b of two 32-bit coordinates: true with the exact result when it fits, else
 // false with the result held at the end of the range it passed. Sums of coordinates that may
 // come from a file go through these, so that they are refused as damage or held, never

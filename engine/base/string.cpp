@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -55,14 +56,6 @@ const char* NextSeparator(const char* p, char separator, bool quotes) {
     return p;
 }
 
-// Copies n bytes (cut to size - 1) and a NUL.
-void CopyCut(char* out, int size, const char* src, size_t n) {
-    if (!out || size <= 0) return;
-    n = std::min(n, size_t(size - 1));
-    std::memmove(out, src, n);
-    out[n] = 0;
-}
-
 // Appends src to text, the whole kept within size bytes.
 void AppendCut(char* text, int size, const char* src, size_t n) {
     if (!text || size <= 0) return;
@@ -72,7 +65,7 @@ void AppendCut(char* text, int size, const char* src, size_t n) {
         text[size - 1] = 0;
         return;
     }
-    CopyCut(text + len, int(size - len), src, n);
+    orvex::CopyCut(text + len, int(size - len), std::string_view(src, n));
 }
 
 bool IsBlank(char c) {
@@ -106,6 +99,42 @@ int32_t Atol32(const char* text) {
     return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
 
+bool CopyCut(char* out, std::ptrdiff_t size, std::string_view text) {
+    if (!out || size <= 0) return false;
+    const size_t n = std::min(text.size(), size_t(size - 1));
+    std::memmove(out, text.data(), n);
+    out[n] = 0;
+    return true;
+}
+
+namespace {
+// The C text as far as a buffer of `size` bytes can take it.
+std::string_view Within(const char* text, std::ptrdiff_t size) {
+    if (!text || size <= 1) return {};
+    return std::string_view(text, strnlen(text, size_t(size - 1)));
+}
+} // namespace
+
+bool CopyCut(char* out, std::ptrdiff_t size, const char* text) {
+    return CopyCut(out, size, Within(text, size));
+}
+
+bool CopyPadded(char* out, std::ptrdiff_t size, std::string_view text) {
+    if (!out || size <= 0) return false;
+    const size_t n = std::min(text.size(), size_t(size - 1));
+    std::memmove(out, text.data(), n);
+    std::memset(out + n, 0, size_t(size) - n);
+    return true;
+}
+
+bool CopyPadded(char* out, std::ptrdiff_t size, const char* text) {
+    return CopyPadded(out, size, Within(text, size));
+}
+
+std::string FieldText(const char* field, size_t width) {
+    return field ? std::string(field, strnlen(field, width)) : std::string();
+}
+
 } // namespace orvex
 
 // ---------------------------------------------------------------------------------------
@@ -126,7 +155,7 @@ int STRING_GetTokenEx(const char* text, char* out, int outSize, char separator, 
     const char* end = NextSeparator(p, separator, quotes);
     while (end > p && IsBlank(end[-1]))
         --end;
-    CopyCut(out, outSize, p, size_t(end - p));
+    orvex::CopyCut(out, outSize, std::string_view(p, size_t(end - p)));
     return 1;
 }
 
@@ -155,7 +184,7 @@ int ST4WQ(const char* text, char* out, int outSize, char separator, int n) {
     if (std::strchr(work.c_str(), '"'))
         ST22(work.c_str(), out, outSize, '"', '"');
     else
-        CopyCut(out, outSize, work.c_str(), std::strlen(work.c_str()));
+        orvex::CopyCut(out, outSize, work.c_str());
     ST50(out, kPrivateQuote, '"');
     return 1;
 }
@@ -240,7 +269,7 @@ char* ST22(const char* text, char* out, int outSize, char open, char close) {
         ++b;
     while (e > b && IsBlank(e[-1]))
         --e;
-    CopyCut(out, outSize, b, size_t(e - b));
+    orvex::CopyCut(out, outSize, std::string_view(b, size_t(e - b)));
     return Mut(p + 1);
 }
 
@@ -266,7 +295,7 @@ char* ST40(const char* source, char* out, int outSize, char separator) {
     const char* p = source;
     while (*p && *p != separator)
         ++p;
-    CopyCut(out, outSize, source, size_t(p - source));
+    orvex::CopyCut(out, outSize, std::string_view(source, size_t(p - source)));
     return Mut(*p ? p + 1 : p);
 }
 
@@ -351,7 +380,7 @@ int ST3(const char* text, double* value) {
     // The number is read from its first 39 characters with "." as separator, converted
     // without regard to the process locale (strtod would follow it).
     char work[40];
-    CopyCut(work, sizeof work, p, std::strlen(p));
+    orvex::CopyCut(work, sizeof work, p);
     ST50(work, ',', '.');
     const char* w = work;
     bool negative = false;
@@ -449,7 +478,8 @@ char* ST27Sized(const char* source, char* out, int outSize, char character) {
     if (!out || outSize <= 0) return out;
     if (!source) source = "";
     const char* stop = std::strchr(source, character);
-    CopyCut(out, outSize, source, stop ? size_t(stop - source) : std::strlen(source));
+    orvex::CopyCut(out, outSize,
+                   std::string_view(source, stop ? size_t(stop - source) : std::strlen(source)));
     return out;
 }
 
@@ -545,7 +575,7 @@ char* STRING_ReplaceCharByStringSized(char* text, int size, char character,
         else
             result += *p;
     }
-    CopyCut(text, size, result.data(), result.size());
+    orvex::CopyCut(text, size, result);
     return text;
 }
 
@@ -563,7 +593,7 @@ char* ST41Sized(char* position, int size, const char* oldText, const char* newTe
     size_t oldLen = std::min(oldText ? std::strlen(oldText) : 0, len);
     std::string result(newText ? newText : "");
     result.append(position + oldLen, len - oldLen);
-    CopyCut(position, size, result.data(), result.size());
+    orvex::CopyCut(position, size, result);
     return position;
 }
 
@@ -832,7 +862,7 @@ const char* NamePart(const char* path) {
 char* ST8B(const char* path, char* out, int size) {
     if (!out || size <= 0) return out;
     const char* name = NamePart(path ? path : "");
-    CopyCut(out, size, name, std::strlen(name));
+    orvex::CopyCut(out, size, name);
     return out;
 }
 
@@ -846,7 +876,7 @@ char* STRING_GetFileNameExtSized(const char* name, char* out, int size) {
     if (!out || size <= 0) return out;
     const char* dot = name ? std::strrchr(name, '.') : nullptr;
     const char* ext = dot ? dot + 1 : "";
-    CopyCut(out, size, ext, std::strlen(ext));
+    orvex::CopyCut(out, size, ext);
     return out;
 }
 
@@ -874,7 +904,7 @@ char* STSEX1Sized(char* name, int size, const char* extension) {
     else
         s += '.';
     s += extension;
-    CopyCut(name, size, s.data(), s.size());
+    orvex::CopyCut(name, size, s);
     return name;
 }
 
@@ -898,7 +928,7 @@ char* STRING_GetParentDir(const char* path, char* out, int size) {
     if (!s.empty() && s.back() == '\\') s.pop_back();
     size_t slash = s.rfind('\\');
     if (slash != std::string::npos) s.erase(slash);
-    CopyCut(out, size, s.data(), s.size());
+    orvex::CopyCut(out, size, s);
     return out;
 }
 
@@ -930,7 +960,7 @@ char g_faceName[64] = "Arial";
 
 void SYSTEM_SetFontFaceName(const char* face) {
     if (!face || !*face) return;
-    CopyCut(g_faceName, sizeof g_faceName, face, std::strlen(face));
+    orvex::CopyCut(g_faceName, sizeof g_faceName, face);
 }
 
 const char* SYSTEM_GetFontFaceName() {

@@ -13,7 +13,10 @@
 #include "engine/base/api.h"
 #include "platform/kernel/types.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 // The buffer size the size-less writers assume (the NUL included).
 constexpr int kUnsizedTextMax = 1024;
@@ -25,6 +28,22 @@ namespace orvex {
 // The C library's atol on the original's 32-bit long: blanks, a sign, the leading digits;
 // 0 when there are none. Values beyond the 32-bit range give its bound.
 int32_t Atol32(const char* text);
+// Copies the text into a buffer of `size` bytes: at most size - 1 characters, then a NUL. The
+// text may lie in the buffer itself. Without a buffer or room nothing is written and the
+// answer is false. A C text is read no further than the characters copied (it may be a
+// fixed-width field without a NUL); a null one copies as an empty one.
+bool CopyCut(char* out, std::ptrdiff_t size, std::string_view text);
+bool CopyCut(char* out, std::ptrdiff_t size, const char* text);
+// The same into a fixed-width field of a record: the bytes after the text are zeros, so that
+// no stale byte is written with the record.
+bool CopyPadded(char* out, std::ptrdiff_t size, std::string_view text);
+bool CopyPadded(char* out, std::ptrdiff_t size, const char* text);
+// A fixed-width text field of a record as a string: its bytes up to the first NUL, or all
+// of them when the field is full.
+std::string FieldText(const char* field, size_t width);
+template <size_t N> std::string FieldText(const char (&field)[N]) {
+    return FieldText(field, N);
+}
 } // namespace orvex
 
 // ---------------------------------------------------------------------------------------

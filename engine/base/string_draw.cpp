@@ -23,24 +23,20 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-int RoundHalfAway(double v) {
-    return std::isfinite(v) ? orvex::RoundToInt32(v) : 0;
-}
-
 // The escapement (tenths of a degree, counterclockwise on the device) of a line that runs
 // along the logical direction `angle`: the drawing layer turns text on the device, so the
 // direction is taken through the DC's mapping. On a device-oriented DC (y down) this is
 // -angle; on the views' y-up mappings the text then follows the turned lines of its box.
 int Escapement(HDC dc, double angle) {
     if (angle == 0.0) return 0;
-    POINT v[2] = {
-        {0, 0},
-        {RoundHalfAway(10000.0 * std::cos(angle)), RoundHalfAway(10000.0 * std::sin(angle))}};
+    POINT v[2] = {{0, 0},
+                  {orvex::RoundFiniteToInt32(10000.0 * std::cos(angle)),
+                   orvex::RoundFiniteToInt32(10000.0 * std::sin(angle))}};
     if (dc && LPtoDP(dc, v, 2) && (v[1].x != v[0].x || v[1].y != v[0].y)) {
         double device = std::atan2(-double(v[1].y - v[0].y), double(v[1].x - v[0].x));
-        return RoundHalfAway(device * 180.0 / kPi * 10.0);
+        return orvex::RoundFiniteToInt32(device * 180.0 / kPi * 10.0);
     }
-    return -RoundHalfAway(angle * 180.0 / kPi * 10.0);
+    return -orvex::RoundFiniteToInt32(angle * 180.0 / kPi * 10.0);
 }
 
 // The font of rotated text: cell height, average width, escapement in tenths of a degree.
@@ -132,7 +128,7 @@ int STRING_DrawRotatedLine(HDC dc, int x, int y, int maxWidth, int height, doubl
     GetTextExtentPoint32A(dc, text, length, &size);
     if (size.cx > maxWidth && size.cx > 0) {
         // Narrowed to fit; a width of 0 would mean the font's own width, so 1 at least.
-        width = std::max(1, RoundHalfAway(double(width) / size.cx * maxWidth));
+        width = std::max(1, orvex::RoundFiniteToInt32(double(width) / size.cx * maxWidth));
         HFONT narrow = MakeFont(height, width, tenths);
         if (narrow) {
             SelectObject(dc, narrow);
@@ -140,7 +136,7 @@ int STRING_DrawRotatedLine(HDC dc, int x, int y, int maxWidth, int height, doubl
             font = narrow;
         }
     }
-    POINT2D base{0, RoundHalfAway(height * 2.0 / 9.0)};
+    POINT2D base{0, orvex::RoundFiniteToInt32(height * 2.0 / 9.0)};
     PT219(&base, 1, &base, x, y, angle);
 
     LOGPEN pen{};
@@ -216,8 +212,8 @@ void DrawOutline(HDC dc, int x, int y, const char* text, int length, HFONT font,
     LPtoDP(dc, axes, 3);
     const double sx = std::hypot(axes[1].x - axes[0].x, axes[1].y - axes[0].y) / 1000.0;
     const double sy = std::hypot(axes[2].x - axes[0].x, axes[2].y - axes[0].y) / 1000.0;
-    if (lf.lfHeight) lf.lfHeight = std::max(1, RoundHalfAway(lf.lfHeight * sy));
-    if (lf.lfWidth) lf.lfWidth = std::max(1, RoundHalfAway(lf.lfWidth * sx));
+    if (lf.lfHeight) lf.lfHeight = std::max(1, orvex::RoundFiniteToInt32(lf.lfHeight * sy));
+    if (lf.lfWidth) lf.lfWidth = std::max(1, orvex::RoundFiniteToInt32(lf.lfWidth * sx));
     HFONT deviceFont = CreateFontIndirectA(&lf);
     HDC mem = CreateCompatibleDC(dc);
     if (!deviceFont || !mem) {

@@ -1,5 +1,6 @@
 #include "engine/base/string_tags.h"
 
+#include "engine/base/list.h"
 #include "engine/base/string.h"
 
 #include <cstring>
@@ -14,25 +15,11 @@ std::string CloseTag(const char* tag) {
     return std::string("</") + (tag ? tag : "") + ">";
 }
 
-void CopyCut(char* out, int size, const std::string& s) {
-    if (!out || size <= 0) return;
-    size_t n = std::min(s.size(), size_t(size - 1));
-    std::memcpy(out, s.data(), n);
-    out[n] = 0;
-}
-
-// The list's text: its bytes up to the first NUL (or all of them).
-std::string ListText(const LIST& list) {
-    const char* b = static_cast<const char*>(list.UseItems());
-    if (!b || list.count <= 0) return {};
-    return std::string(b, strnlen(b, size_t(list.count)));
-}
-
 } // namespace
 
 void STRING_MakeTagPairSized(const char* tag, char* open, char* close, int size) {
-    CopyCut(open, size, OpenTag(tag));
-    CopyCut(close, size, CloseTag(tag));
+    orvex::CopyCut(open, size, OpenTag(tag));
+    orvex::CopyCut(close, size, CloseTag(tag));
 }
 
 void STRING_MakeTagPair(const char* tag, char* open, char* close) {
@@ -65,12 +52,12 @@ int LIST::SetTagValue(const char* tag, const char* value) {
     if (itemSize != 1 || !tag) return 0;
     if (!value) value = "";
     std::string open = OpenTag(tag), close = CloseTag(tag);
-    std::string text = ListText(*this);
+    std::string text = orvex::ListText(*this);
     if (text.find(open) == std::string::npos ||
         text.find(close, text.find(open) + open.size()) == std::string::npos) {
         // AddString keeps one NUL at the end of the text.
         if (!AddString((open + close + "\r\n").c_str())) return 0;
-        text = ListText(*this);
+        text = orvex::ListText(*this);
     }
     size_t from = text.find(open) + open.size();
     size_t to = text.find(close, from);

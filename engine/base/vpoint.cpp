@@ -5,6 +5,7 @@
 #include "engine/base/measureunit.h"
 #include "engine/base/msg.h"
 #include "engine/base/number.h"
+#include "engine/base/string.h"
 #include "engine/geometry/pathtools.h"
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/point3d.h"
@@ -127,12 +128,6 @@ void SetFraction(VCOORD& c, float length, float size, int16_t offset) {
 // The ratio as a fraction with a power-of-two denominator.
 void SetBinaryFraction(VCOORD& c, double r) {
     MATH_DoubleToFraction(r, &c.num, &c.den);
-}
-
-void CopyText(char* out, const std::string& text, size_t size) {
-    size_t n = std::min(text.size(), size - 1);
-    std::memcpy(out, text.data(), n);
-    out[n] = 0;
 }
 
 bool IsValidAxis(int axis, int count) {
@@ -380,7 +375,7 @@ void VPOINT3D::CoordToString(char* text, int a, int unitRank) const {
     if (arc) t += "C";
     if (offset > 0) t += "+";
     if (offset != 0) t += value;
-    CopyText(text, t, 64);
+    orvex::CopyCut(text, 64, t);
 }
 
 void VPOINT3D::ToString(char* text, int unitRank) const {
@@ -411,7 +406,8 @@ void VPOINT3D::GetCoord(int a, int* num, int* den, char* text, int unitRank) con
     if (!text) return;
     char value[64];
     Unit(unitRank)->ValueToText(GetOffset(a), value);
-    CopyText(text, ref[a] != 0 ? std::to_string(ref[a]) + ":" + value : std::string(value), 64);
+    orvex::CopyCut(text, 64,
+                   ref[a] != 0 ? std::to_string(ref[a]) + ":" + value : std::string(value));
 }
 
 // ---------------------------------------------------------------------------------------

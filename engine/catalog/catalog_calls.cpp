@@ -2,6 +2,7 @@
 #include "engine/catalog/catalog_calls.h"
 
 #include "engine/base/measureunit.h"
+#include "engine/base/string.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_components.h"
 #include "engine/catalog/catalog_records.h"
@@ -190,12 +191,6 @@ uint16_t HandingCode(int attribute) {
     return uint16_t((k / 5) * 2 | second[k % 5]);
 }
 
-void CopyCut(char* out, size_t size, const char* text) {
-    const size_t n = std::min(size - 1, std::strlen(text));
-    std::memcpy(out, text, n);
-    out[n] = 0;
-}
-
 int16_t Clamp16(int64_t v) {
     return int16_t(std::clamp<int64_t>(v, -32768, 32767));
 }
@@ -323,10 +318,10 @@ void BLOCKCALL_ApplyAttribute(BLOCKCALL* c, const char* text, int quoting,
         }
         return;
     case A_T:
-        CopyCut(c->texture, sizeof c->texture, value);
+        orvex::CopyCut(c->texture, sizeof c->texture, value);
         return;
     case A_T2D:
-        CopyCut(c->texture2D, sizeof c->texture2D, value);
+        orvex::CopyCut(c->texture2D, sizeof c->texture2D, value);
         return;
     case A_TT:
     case A_TT2D: {
@@ -368,7 +363,7 @@ void BLOCKCALL_ApplyAttribute(BLOCKCALL* c, const char* text, int quoting,
         c->texts[kCallTextColorExt] = value;
         return;
     case A_FIN:
-        CopyCut(c->finish, sizeof c->finish, value);
+        orvex::CopyCut(c->finish, sizeof c->finish, value);
         return;
     case A_LMIN:
     case A_PMIN:
@@ -383,7 +378,7 @@ void BLOCKCALL_ApplyAttribute(BLOCKCALL* c, const char* text, int quoting,
     case A_CAT: {
         const std::string v(value);
         const size_t c1 = v.find(':');
-        CopyCut(c->categoryLinkName, sizeof c->categoryLinkName, v.substr(0, c1).c_str());
+        orvex::CopyCut(c->categoryLinkName, sizeof c->categoryLinkName, v.substr(0, c1).c_str());
         if (c1 != std::string::npos) {
             c->categoryLinkNumber1 = ClampU8(std::atol(v.c_str() + c1 + 1));
             const size_t c2 = v.find(':', c1 + 1);
@@ -619,7 +614,7 @@ class CallBuilder {
                 rec.callFlags |= CALLF_PREFIX;
                 ++code;
             }
-            CopyCut(rec.code, sizeof rec.code, code);
+            orvex::CopyCut(rec.code, sizeof rec.code, code);
             rec.tokenIndex = Clamp16(i);
             rec.previousKind = int16_t(prevKind);
             if (o_->mode == 1 && t.groupAttributes > 0) ApplyList(&rec, i + t.groupAttributes);

@@ -2,6 +2,7 @@
 // recursive placement list.
 #include "engine/catalog/catalog_components.h"
 
+#include "engine/base/string.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_blocks.h"
 #include "engine/catalog/catalog_calls.h"
@@ -17,12 +18,6 @@ namespace {
 
 int ComponentCluster(const CATALOG* c, int category, int rank) {
     return CATALOG_BlockRank(c, category, rank);
-}
-
-void CopyCut(char* out, size_t size, const char* text, size_t length) {
-    const size_t n = std::min({size - 1, length, std::strlen(text)});
-    std::memcpy(out, text, n);
-    out[n] = 0;
 }
 
 // Angles in hundredths of a degree held in 16 bits: a turn is folded into -180 .. 180.
@@ -77,7 +72,7 @@ int CATALOG::ComponentFromCall(const BLOCKCALL* call, void* out, int callIndex, 
     k.quantity = 100;
     k.constructionKind = 255;
     const char* tc = call->texts[kCallTextTC];
-    if (tc) CopyCut(k.name, sizeof k.name, tc, sizeof k.name - 1);
+    if (tc) orvex::CopyCut(k.name, sizeof k.name, tc);
     k.position = call->position;
     k.size = call->size;
     for (int i = 0; i < 3; ++i)
@@ -136,9 +131,12 @@ int CATALOG::ComponentFromCall(const BLOCKCALL* call, void* out, int callIndex, 
     if (call->HasCategoryLink()) {
         k.linkNumber1 = call->categoryLinkNumber1;
         k.linkNumber2 = call->categoryLinkNumber2;
-        CopyCut(k.linkName, sizeof k.linkName, call->categoryLinkName,
-                sizeof call->categoryLinkName);
-        CopyCut(k.linkCode, sizeof k.linkCode, call->code, sizeof call->code);
+        orvex::CopyCut(
+            k.linkName, sizeof k.linkName,
+            std::string_view(call->categoryLinkName,
+                             strnlen(call->categoryLinkName, sizeof call->categoryLinkName)));
+        orvex::CopyCut(k.linkCode, sizeof k.linkCode,
+                       std::string_view(call->code, strnlen(call->code, sizeof call->code)));
         k.category = k.rank = k.element = -1;
     } else {
         k.category = int16_t(category);

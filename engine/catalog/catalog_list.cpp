@@ -3,6 +3,7 @@
 #include "engine/base/dw_cdlg.h"
 #include "engine/base/inifile.h"
 #include "engine/base/path.h"
+#include "engine/base/string.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_spool.h"
 #include "platform/kernel/files.h"
@@ -20,10 +21,6 @@
 
 namespace {
 LSCATINFO g_list;
-
-std::string Field(const char* text, size_t size) {
-    return std::string(text, strnlen(text, size));
-}
 
 std::string ListPath(const char* folder) {
     char path[MAX_PATH] = "";
@@ -46,7 +43,7 @@ int CATINFO::IsExcluded() const {
 int CATINFO::HoldsCode(int topicWanted, int subtypeWanted, const char* code) const {
     if (topicWanted != -1 && topicWanted != topic) return 0;
     if (subtypeWanted != -1 && subtypeWanted != subtype) return 0;
-    const std::string file = Field(fileName, sizeof fileName);
+    const std::string file = orvex::FieldText(fileName, sizeof fileName);
     if (file.empty()) return 0;
     int handle = 0;
     const CATALOG* c = LCUCS1(file.c_str(), &handle);
@@ -113,7 +110,8 @@ int LSCATINFO::FindFile(const char* name) const {
     if (!name) return -1;
     for (int i = 0; i < count; ++i) {
         const auto* r = static_cast<const CATINFO*>(UseItem(i));
-        if (r && CATALOG_EqualNoCase(Field(r->fileName, sizeof r->fileName).c_str(), name))
+        if (r &&
+            CATALOG_EqualNoCase(orvex::FieldText(r->fileName, sizeof r->fileName).c_str(), name))
             return i;
     }
     return -1;
@@ -124,8 +122,10 @@ int LSCATINFO::GetTitle(const char* name, char* buffer, int size) const {
     std::snprintf(buffer, size_t(size), "%s", name ? name : "");
     for (int i = 0; name && i < count; ++i) {
         const auto* r = static_cast<const CATINFO*>(UseItem(i));
-        if (r && CATALOG_EqualNoCase(Field(r->fileName, sizeof r->fileName).c_str(), name))
-            std::snprintf(buffer, size_t(size), "%s", Field(r->title, sizeof r->title).c_str());
+        if (r &&
+            CATALOG_EqualNoCase(orvex::FieldText(r->fileName, sizeof r->fileName).c_str(), name))
+            std::snprintf(buffer, size_t(size), "%s",
+                          orvex::FieldText(r->title, sizeof r->title).c_str());
     }
     return count;
 }
@@ -168,7 +168,8 @@ class ChooseCatalogDialog : public CDIALOG {
         HWND box = GetDlgItem(window, kChooserListId);
         for (int i = 0; i < list_->count; ++i) {
             const auto* rec = static_cast<const CATINFO*>(list_->UseItem(i));
-            SendMessageA(box, LB_ADDSTRING, 0, Field(rec->name, sizeof rec->name).c_str());
+            SendMessageA(box, LB_ADDSTRING, 0,
+                         orvex::FieldText(rec->name, sizeof rec->name).c_str());
         }
         SendMessageA(box, LB_SETCURSEL, WPARAM(initial_), 0);
         for (int i = list_->count - 1; i >= 0; --i) {

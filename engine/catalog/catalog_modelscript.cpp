@@ -6,6 +6,7 @@
 #include "engine/catalog/catalog_models.h"
 #include "engine/catalog/catalog_script.h"
 #include "engine/geometry/primitive.h"
+#include "engine/base/string.h"
 #include "engine/base/vpoint.h"
 #include "platform/kernel/text_encoding.h"
 
@@ -32,11 +33,6 @@ constexpr int kSourceSet = 4; // the drawings every model set mirrors
 // Catalogue option that keeps a model's script from rewriting its record and set.
 constexpr uint32_t CATFLAG_MODEL_SCRIPT_KEEP = 0x40;
 
-void CopyCut(char* to, size_t size, const std::string& from) {
-    std::memset(to, 0, size);
-    std::memcpy(to, from.data(), std::min(from.size(), size - 1));
-}
-
 std::string ModelScriptText(const CATALOG* c, int model) {
     LSCHAR text;
     text.Create(kLsCharStep, 1);
@@ -61,7 +57,7 @@ void ReadAttribute(const CATALOG* c, MODELSCRIPT* r, const char* text) {
     if (*sep == '>') r->flags |= MSCRIPT_CALLED;
     for (int i = 0; i < kModelScriptTextures; ++i)
         if (CATALOG_EqualNoCase(name.c_str(), kTextureNames[i])) {
-            CopyCut(r->textures[i], sizeof r->textures[i], value);
+            orvex::CopyPadded(r->textures[i], sizeof r->textures[i], value);
             return;
         }
     if (name.size() > 2 && (name[0] == 'C' || name[0] == 'c') &&
@@ -75,8 +71,8 @@ void ReadAttribute(const CATALOG* c, MODELSCRIPT* r, const char* text) {
         }
         return;
     }
-    CopyCut(r->drawing, sizeof r->drawing, name);
-    CopyCut(r->source, sizeof r->source, value);
+    orvex::CopyPadded(r->drawing, sizeof r->drawing, name);
+    orvex::CopyPadded(r->source, sizeof r->source, value);
 }
 
 // Every offset tied to constant n in a drawing takes the value (the old value is read from
@@ -195,7 +191,8 @@ int CATALOG::ParseModelScript(LIST* records, const char* text) const {
         if (t->kind != kTokWord && t->kind != kTokDec) continue;
         MODELSCRIPT r;
         r.Init();
-        CopyCut(r.code, 9, std::string(t->text ? t->text : "", strnlen(t->text ? t->text : "", 8)));
+        orvex::CopyPadded(r.code, 9,
+                          std::string(t->text ? t->text : "", strnlen(t->text ? t->text : "", 8)));
         r.tokenKind = int16_t(t->kind);
         if (t->hasAttributes == 1)
             for (int j = i + 1; j < tokens.count; ++j) {

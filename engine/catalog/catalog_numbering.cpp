@@ -5,6 +5,7 @@
 #include "engine/catalog/catalog_numbering.h"
 
 #include "engine/base/file.h"
+#include "engine/base/string.h"
 #include "engine/catalog/catalog_blocks.h"
 #include "engine/catalog/catalog_options.h"
 #include "engine/catalog/catalog_spool.h"
@@ -66,10 +67,6 @@ std::string TitleOf(const char* path) {
     std::string p = path ? path : "";
     const size_t at = p.find_last_of("\\/");
     return at == std::string::npos ? p : p.substr(at + 1);
-}
-
-std::string Title(const char* field, size_t size) {
-    return std::string(field, strnlen(field, size));
 }
 
 bool Seen(const std::vector<std::string>& seen, const std::string& title) {
@@ -292,7 +289,7 @@ int CATALOG::SyncNumberingWithBase(const char* path) {
     std::vector<std::string> seen{own};
     // The numbering chain is followed to its end only to find a cycle: a base that leads back
     // to this catalogue, or to one already passed, would raise the levels at every save.
-    std::string title = Title(baseTitle, sizeof baseTitle);
+    std::string title = orvex::FieldText(baseTitle, sizeof baseTitle);
     int counter = -1;
     for (int depth = 0; depth < kMaxBaseChain; ++depth) {
         if (!CATALOG_IsPlainFileName(title.c_str(), int(sizeof baseTitle))) return 0;
@@ -306,7 +303,7 @@ int CATALOG::SyncNumberingWithBase(const char* path) {
         if (depth == 0) counter = CATALOG_GetNumberingCounter(header.record, kCounterTextures);
         const CATALOG* h = header.record;
         if (h->baseTitle[0] != '#') break;
-        title = Title(h->baseTitle, sizeof h->baseTitle);
+        title = orvex::FieldText(h->baseTitle, sizeof h->baseTitle);
         if (depth + 1 == kMaxBaseChain) return 0;
     }
     if (counter < 0) return 0;
@@ -324,7 +321,7 @@ int CATALOG::IsBaseCatalogueNewer(const CATALOG* header) {
     if (!header || !header->baseTitle[0]) return 0;
     std::vector<std::string> seen;
     uint32_t stored = uint32_t(header->baseFileTime);
-    std::string title = Title(header->baseTitle, sizeof header->baseTitle);
+    std::string title = orvex::FieldText(header->baseTitle, sizeof header->baseTitle);
     for (int depth = 0; depth < kMaxBaseChain; ++depth) {
         if (!CATALOG_IsPlainFileName(title.c_str(), int(sizeof header->baseTitle))) return 0;
         if (Seen(seen, title)) return 0;
@@ -336,7 +333,7 @@ int CATALOG::IsBaseCatalogueNewer(const CATALOG* header) {
         Header base(path);
         if (!base.record || !base.record->baseTitle[0]) return 0;
         stored = uint32_t(base.record->baseFileTime);
-        title = Title(base.record->baseTitle, sizeof base.record->baseTitle);
+        title = orvex::FieldText(base.record->baseTitle, sizeof base.record->baseTitle);
     }
     return 0;
 }

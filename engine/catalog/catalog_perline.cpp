@@ -1,6 +1,7 @@
 #include "engine/catalog/catalog_perline.h"
 
 #include "engine/base/hooks.h"
+#include "engine/base/string.h"
 #include "engine/catalog/catalog_blocks.h"
 #include "engine/catalog/catalog_elements.h"
 #include "engine/catalog/catalog_records.h"
@@ -32,9 +33,6 @@ struct Line {
     int familyRank = -1; // the block's family in the catalogue read
 };
 
-std::string Name(const char* p, size_t n) {
-    return std::string(p, strnlen(p, n));
-}
 void SetName(char* p, size_t n, const std::string& text) {
     std::memset(p, 0, n);
     std::memcpy(p, text.data(), std::min(text.size(), n - 1));
@@ -255,7 +253,8 @@ int CATALOG::ConvertFromPerLineForm() {
             return 0;
         }
         // The "=" of a line take the (already resolved) values of the line above.
-        std::string family = Name(reinterpret_cast<char*>(line.family), kFamilyNameSize);
+        std::string family =
+            orvex::FieldText(reinterpret_cast<char*>(line.family), kFamilyNameSize);
         if (i > 0) {
             auto same = [](const char* text) { return std::strcmp(text, kPerLineSame) == 0; };
             if (same(line.category.name))
@@ -272,7 +271,7 @@ int CATALOG::ConvertFromPerLineForm() {
             for (int r = own.familiesBefore; r < UseList(kCatListFamilies)->count && familyRank < 0;
                  ++r)
                 if (auto* f = static_cast<const char*>(UseItem(44, r));
-                    f && platform::Cp1252EqualNoCase(Name(f, kFamilyNameSize), family))
+                    f && platform::Cp1252EqualNoCase(orvex::FieldText(f, kFamilyNameSize), family))
                     familyRank = r;
             if (familyRank < 0) {
                 uint8_t rec[kFamilySize];
@@ -285,10 +284,12 @@ int CATALOG::ConvertFromPerLineForm() {
                 ok = familyRank >= 0;
             }
         }
-        const std::string categoryName = Name(line.category.name, sizeof line.category.name);
-        const bool newCategory = i == 0 || !platform::Cp1252EqualNoCase(
-                                               categoryName, Name(previous.category.name,
-                                                                  sizeof previous.category.name));
+        const std::string categoryName =
+            orvex::FieldText(line.category.name, sizeof line.category.name);
+        const bool newCategory =
+            i == 0 || !platform::Cp1252EqualNoCase(
+                          categoryName,
+                          orvex::FieldText(previous.category.name, sizeof previous.category.name));
         if (ok && newCategory) {
             ok = InsertItemInCluster(5, &line.category, 0, own.firstNew + added);
             if (ok) ++added;
@@ -298,7 +299,8 @@ int CATALOG::ConvertFromPerLineForm() {
             line.block.pricing != previous.block.pricing ||
             line.block.trade != previous.block.trade || line.block.layer != previous.block.layer ||
             line.block.texture1 != previous.block.texture1 ||
-            !platform::Cp1252EqualNoCase(Name(line.blockName, 32), Name(previous.blockName, 32)) ||
+            !platform::Cp1252EqualNoCase(orvex::FieldText(line.blockName, 32),
+                                         orvex::FieldText(previous.blockName, 32)) ||
             line.description != previous.description || line.script != previous.script;
         const int category = own.firstNew + added - 1;
         if (ok && newBlock) {

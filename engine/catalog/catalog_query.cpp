@@ -2,6 +2,7 @@
 
 #include "engine/base/material.h"
 #include "engine/base/smalldlg.h"
+#include "engine/base/string.h"
 #include "engine/base/vpoint.h"
 #include "engine/catalog/catalog_blocks.h"
 #include "engine/catalog/catalog_elements.h"
@@ -212,11 +213,6 @@ bool SearchElementIndex(const CATALOG* c, const char* reference, int handing, AR
     return true;
 }
 
-// A reference truncated to n characters.
-std::string Head(const char* reference, size_t n) {
-    return std::string(reference, strnlen(reference, n));
-}
-
 } // namespace
 
 QUERYABORTPROC CATALOG_SetQueryAbort(QUERYABORTPROC proc) {
@@ -318,14 +314,14 @@ int D2018(const char* name, const char* prefix, LIST* out, int maximum) {
         return listed < maximum;
     };
     auto matches = [&](const ELEMENT& e) {
-        return c->CompareReferences(prefix, Head(e.reference, n).c_str()) == 0;
+        return c->CompareReferences(prefix, orvex::FieldText(e.reference, n).c_str()) == 0;
     };
 
     if (c->optionFlags & CATOPT_REFERENCES_INDEXED) {
         const int hit = CATALOG_FirstSortedElement(
             c, total,
             [&](const ELEMENT& e) {
-                return c->CompareReferences(prefix, Head(e.reference, n).c_str());
+                return c->CompareReferences(prefix, orvex::FieldText(e.reference, n).c_str());
             },
             file);
         if (hit >= 0) {

@@ -4,6 +4,7 @@
 // outside the list gives 0, -1 or null, never a read past it.
 #include "engine/catalog/catalog_tables.h"
 
+#include "engine/base/string.h"
 #include "engine/catalog/catalog_blocks.h"
 #include "engine/catalog/catalog_cells.h"
 #include "engine/catalog/catalog_choices.h"
@@ -54,13 +55,6 @@ std::string Trimmed(std::string s) {
     if (a == std::string::npos) return std::string();
     size_t b = s.find_last_not_of(' ');
     return s.substr(a, b - a + 1);
-}
-
-void CopyCut(char* buffer, int size, const std::string& text) {
-    if (!buffer || size <= 0) return;
-    size_t n = std::min(text.size(), size_t(size - 1));
-    std::memcpy(buffer, text.data(), n);
-    buffer[n] = 0;
 }
 
 // A fixed-width text field: its bytes up to the first NUL or the width.
@@ -600,7 +594,7 @@ int CATALOG::GetItemCode(char* buffer, int list, int rank, HFILE file, int size)
         std::string s = FieldText(item, f->offset, width);
         std::memcpy(code, s.c_str(), s.size() + 1);
     }
-    CopyCut(buffer, size, Trimmed(code));
+    orvex::CopyCut(buffer, size, Trimmed(code));
     return 1;
 }
 
@@ -615,8 +609,8 @@ int CATALOG::GetItemName(char* buffer, int list, int rank, int translate, HFILE 
     if (!l || !f || f->offset < 0 || l->itemSize <= 0 || l->itemSize > kMaxItemSize) return 0;
     if (!GetItemInList(list, item, -1, rank, file)) return 0;
     if (translate && HasTranslatableNames(list, this)) TranslateName(item, list);
-    CopyCut(buffer, size,
-            FieldText(item, f->offset, std::min<int>(f->width, l->itemSize - f->offset)));
+    orvex::CopyCut(buffer, size,
+                   FieldText(item, f->offset, std::min<int>(f->width, l->itemSize - f->offset)));
     return 1;
 }
 
@@ -762,7 +756,7 @@ int CATALOG::ResolveBlockRef(int start, const char* code) const {
     if (!code) return -1;
     const bool hash = code[0] == '#';
     char bare[64];
-    CopyCut(bare, sizeof bare, hash ? code + 1 : code);
+    orvex::CopyCut(bare, sizeof bare, hash ? code + 1 : code);
     const std::string base =
         FieldText(reinterpret_cast<const uint8_t*>(baseTitle), 0, sizeof baseTitle);
     const bool standardFirst =
@@ -787,14 +781,14 @@ int CATALOG::GetCatalogName(char* buffer, int translate, int size) const {
         char out[256];
         if (TranslateText(n.c_str(), out, sizeof out)) n = out;
     }
-    CopyCut(buffer, size, n);
+    orvex::CopyCut(buffer, size, n);
     return int(std::strlen(buffer));
 }
 
 int CATALOG::GetCatalogNameOrDefault(char* buffer, const char* def, int size) const {
     if (!buffer || size <= 0) return 0;
     if (GetCatalogName(buffer, 1, size) > 0) return 1;
-    CopyCut(buffer, size, def ? def : "");
+    orvex::CopyCut(buffer, size, def ? def : "");
     return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/base/dico.h"
 #include "engine/base/dico_lines.h"
+#include "engine/base/string.h"
 #include "engine/catalog/catalog_blocks.h"
 #include "engine/catalog/catalog_file.h"
 #include "engine/catalog/catalog_models.h"
@@ -81,13 +82,6 @@ bool LookUp(const DICO& d, const char* text, int language, std::string& out) {
     out = ok ? TextOf(buffer) : std::string();
     buffer.Destroy();
     return !out.empty();
-}
-
-void CopyCut(char* buffer, int size, const std::string& text) {
-    if (!buffer || size <= 0) return;
-    size_t n = std::min(text.size(), size_t(size - 1));
-    std::memcpy(buffer, text.data(), n);
-    buffer[n] = 0;
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -311,7 +305,7 @@ int CATALOG::TranslateText(const char* text, char* buffer, int size) const {
         }
     }
     if (!found) return 0;
-    CopyCut(buffer, size, out);
+    orvex::CopyCut(buffer, size, out);
     return 1;
 }
 

@@ -4,6 +4,7 @@
 
 #include "engine/base/hooks.h"
 #include "engine/base/path.h"
+#include "engine/base/string.h"
 #include "engine/base/texture.h"
 #include "engine/catalog/catalog_choices.h"
 #include "engine/catalog/catalog_embedded.h"
@@ -61,13 +62,9 @@ bool ReadRender(const CATALOG* c, int rank, MATERIALEX* out, HFILE file) {
     return c->GetItemInList(kRenders, out, -1, rank, file) != 0;
 }
 
-std::string Field(const char* p, size_t size) {
-    return std::string(p, strnlen(p, size));
-}
-
 // The image code: the code up to its first '_' or blank.
 std::string ImageCode(const MATERIAL& m) {
-    std::string code = Field(m.code, sizeof m.code);
+    std::string code = orvex::FieldText(m.code, sizeof m.code);
     return code.substr(0, code.find_first_of("_ "));
 }
 
@@ -430,8 +427,8 @@ int CTT21(const CATALOG* catalogue, const char* name, const char* code, int32_t*
         MATERIAL m;
         for (int r = 0; r < Count(catalogue); ++r) {
             if (!ReadMaterial(catalogue, r, &m, file)) continue;
-            const std::string own =
-                pass == 0 ? Field(m.name, sizeof m.name) : Field(m.code, sizeof m.code);
+            const std::string own = pass == 0 ? orvex::FieldText(m.name, sizeof m.name)
+                                              : orvex::FieldText(m.code, sizeof m.code);
             if (!CATALOG_EqualNoCase(own.c_str(), text)) continue;
             if (rank) *rank = r;
             return 1;
@@ -769,7 +766,7 @@ int CATALOG::SetTextureFileIncorporationState(int texture, int incorporate, cons
     LIST* files = UseList(kFiles);
     auto fileName = [&](int rank) {
         const auto* d = static_cast<const FILEDESC*>(files->UseItem(rank));
-        return d ? Field(d->name, sizeof d->name) : std::string();
+        return d ? orvex::FieldText(d->name, sizeof d->name) : std::string();
     };
     auto release = [&] {
         const int file = embedded();
@@ -785,7 +782,7 @@ int CATALOG::SetTextureFileIncorporationState(int texture, int incorporate, cons
     if (!incorporate) return release();
 
     // Only the picture's base name counts: the file is looked for in the texture folders.
-    const std::string picture = Field(
+    const std::string picture = orvex::FieldText(
         static_cast<const char*>(renders->UseItem(texture)) + kRenderPicture, kRenderPictureSize);
     std::string base = picture;
     if (const size_t cut = base.find_last_of("\\/:"); cut != std::string::npos)

@@ -58,10 +58,6 @@ bool HasPlanAnd3D(const OBJECT* o) {
     return o->drawing2D >= 0 && o->drawing3D >= 0;
 }
 
-bool IsOpening(const OBJECT* o) {
-    return o->kind >= OBJTYPE_DOOR && o->kind <= OBJTYPE_RECESS;
-}
-
 int64_t PlanDistance2(const POINT3D& a, const POINT3D& b) {
     const int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;
     return dx * dx + dy * dy;

@@ -1,6 +1,7 @@
 // Articles laid over a whole design: linear articles of an outline type along the automatic
 // contour of the cabinets, and the scene's tile layers along its paths on the wall faces.
 #include "engine/base/list.h"
+#include "engine/base/number.h"
 #include "engine/base/vlist.h"
 #include "engine/catalog/catalog_records.h"
 #include "engine/edit/scene_paths.h"
@@ -98,12 +99,6 @@ int32_t TileExtent(int32_t w, int32_t d, double angle) {
     RECT2D box{};
     box.SetFromPoints(corners, 4);
     return int32_t(int64_t(box.xmax) - box.xmin);
-}
-
-int32_t RoundHalfUp(double v) {
-    const double r = std::floor(v + 0.5);
-    if (r >= 2147483647.0) return INT32_MAX;
-    return int32_t(r);
 }
 
 } // namespace
@@ -267,7 +262,7 @@ int SCENE::AutoPutTileLayers() {
             if (!FindTileSegmentHost(seg, lowest, highest, &host)) std::swap(seg[0], seg[1]);
             const POINT2D& a = seg[0];
             const POINT2D& b = seg[1];
-            const int32_t length = RoundHalfUp(a.GetDistanceTo(&b));
+            const int32_t length = orvex::RoundHalfUp(a.GetDistanceTo(&b));
 
             for (size_t k = 0; k < layers.size() && going; ++k) {
                 const Layer& l = layers[k];

@@ -32,10 +32,6 @@ constexpr uint32_t kObj2HeadingByHand = 0x0800;
 constexpr uint32_t kUpdatePasted =
     SCENE::kUpdateHostWallAgain | SCENE::kUpdateLayers | SCENE::kUpdatePrice | SCENE::kUpdateHosted;
 
-bool IsOpening(int kind) {
-    return kind >= OBJTYPE_DOOR && kind <= OBJTYPE_RECESS;
-}
-
 VLIST* Keys(SCENE* s) {
     return reinterpret_cast<VLIST*>(s->UseMember(kMemberExtraKeyClusters));
 }
@@ -353,7 +349,7 @@ int SCENE::PasteTo(SCENE* target, int flags) {
         c.ApplyTransform(&t, c.kind == OBJTYPE_TILE ? IsObjectPathFlat(rank) : 0);
         c.neighbour[0] = c.neighbour[1] = -1;
         c.cutAngle[0] = c.cutAngle[1] = 0;
-        if (IsOpening(c.kind) || c.kind == OBJTYPE_WMF)
+        if (IsOpeningKind(c.kind) || c.kind == OBJTYPE_WMF)
             c.hostDistance = geom::Round(double(c.hostDistance) * ratio);
         c.displayUnit = target->unitRank;
         if (!(c.state & kObjCatalogued)) {
@@ -421,7 +417,7 @@ int SCENE::PasteTo(SCENE* target, int flags) {
     std::vector<int32_t> later; // ids
     for (int rank = before; rank < target->GetObjectNb(); ++rank) {
         OBJECT* o = target->UseObject(rank);
-        if (IsOpening(o->kind)) {
+        if (IsOpeningKind(o->kind)) {
             const int wall = o->host >= 0 ? target->GetObjectRankFromOrder(o->host) : -1;
             if (wall >= 0 && wall < rank)
                 target->PlaceObjectOnHostWall(o, 0);

@@ -56,10 +56,6 @@ std::vector<POINT2D> Cluster(const VLIST& rings, int i) {
     return p && n > 0 ? std::vector<POINT2D>(p, p + n) : std::vector<POINT2D>();
 }
 
-int32_t RoundHalfUp(double v) {
-    return geom::Round(std::floor(v + 0.5));
-}
-
 int16_t Get16(const uint8_t* rec, int at) {
     int16_t v;
     std::memcpy(&v, rec + at, 2);
@@ -104,7 +100,7 @@ std::vector<POINT2D> EndProfile(OBJECT* o, const CutOfChoice& cut, int end) {
     int32_t r = q;
     if (k >= 5 && k <= 7) {
         const double theta = (u1 < 1 || u2 < 1) ? 3 * kPi / 4 : kPi - std::atan2(double(u2), u1);
-        r = geom::Min(RoundHalfUp(std::tan(theta / 2) * q), d);
+        r = geom::Min(orvex::RoundHalfUp(std::tan(theta / 2) * q), d);
     } else if (k == 8) {
         r = u2 < 1 ? u1 : u2;
     }
@@ -281,7 +277,7 @@ int SCENE::ComputeObjectCutGeometry(OBJECT* object, LIST* out, POINT2D* origin, 
     POINT2D front[2];
     FrontInScene(o, front);
     const POINT2D A = front[0], B = front[1];
-    const int32_t c = RoundHalfUp(A.GetDistanceTo(&B));
+    const int32_t c = orvex::RoundHalfUp(A.GetDistanceTo(&B));
     const double toA = geom::Atan2(double(A.y) - B.y, double(A.x) - B.x);
 
     std::vector<POINT2D> outline;
@@ -392,8 +388,8 @@ int SCENE::ComputeObjectCutGeometry(OBJECT* object, LIST* out, POINT2D* origin, 
     if (origin) *origin = boxOrigin;
     if (size) {
         const double ratio = o->GetSceneToObjectUnitRatio();
-        size[0] = RoundHalfUp(boxSize.x * ratio);
-        size[1] = RoundHalfUp(boxSize.y * ratio);
+        size[0] = orvex::RoundHalfUp(boxSize.x * ratio);
+        size[1] = orvex::RoundHalfUp(boxSize.y * ratio);
     }
     return 1;
 }

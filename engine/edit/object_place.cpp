@@ -91,9 +91,6 @@ class PlacingPathStep {
     bool pushed_;
 };
 
-bool IsOpening(int kind) {
-    return kind >= OBJTYPE_DOOR && kind <= OBJTYPE_RECESS;
-}
 bool IsPathKind(int kind) {
     return kind == OBJTYPE_PLAN || kind == OBJTYPE_LINEAR || kind == OBJTYPE_TILE;
 }
@@ -107,10 +104,6 @@ VLIST* Keys(SCENE* s) {
 }
 VLIST* PathClusters(SCENE* s) {
     return reinterpret_cast<VLIST*>(s->UseMember(kMemberPathClusters));
-}
-
-int32_t RoundHalfUp(double v) {
-    return int32_t(std::floor(v + 0.5));
 }
 
 void SetMirrored(OBJECT* o, bool on) {
@@ -356,7 +349,7 @@ void SCENE::SetObjectFromTwoPoints(OBJECT* o, const POINT3D* a, const POINT3D* b
         o->pos.x = a->x;
         o->pos.y = a->y;
         o->angle = geom::Direction(dy, dx);
-        o->size.x = RoundHalfUp(std::sqrt(dx * dx + dy * dy));
+        o->size.x = orvex::RoundHalfUp(std::sqrt(dx * dx + dy * dy));
         return;
     }
     o->pos = *a;
@@ -365,7 +358,7 @@ void SCENE::SetObjectFromTwoPoints(OBJECT* o, const POINT3D* a, const POINT3D* b
     // Turned about Z by minus the observer's angle, the points lie in the (x, altitude) plane.
     const double turnedDx = dx * std::cos(-h) - dy * std::sin(-h);
     o->angleY = geom::Direction(dz, turnedDx);
-    o->size.x = RoundHalfUp(std::sqrt(dx * dx + dy * dy + dz * dz));
+    o->size.x = orvex::RoundHalfUp(std::sqrt(dx * dx + dy * dy + dz * dz));
 }
 
 // ---- insertion ----
@@ -524,7 +517,7 @@ int SCENE::InsertObjectWithConstituents(OBJECT* o, int32_t path, int genericMode
         SCENE* parentScene = UseParent();
         (parentScene ? parentScene : this)->InitObjectGenericAndFinishes(o, 2);
     } else {
-        if (IsOpening(o->kind)) {
+        if (IsOpeningKind(o->kind)) {
             if (SetHostWall(o) < 0) {
                 MSG_Warning(0, 0, nullptr, kMessageOpeningOffWall, nullptr);
                 return -1;
@@ -590,7 +583,7 @@ int SCENE::InsertObjectWithConstituents(OBJECT* o, int32_t path, int genericMode
         return -1;
     }
 
-    if (genericMode == 0 && IsOpening(o->kind) && o->host >= 0)
+    if (genericMode == 0 && IsOpeningKind(o->kind) && o->host >= 0)
         UpdateObject(o->host, kUpdateHostWall);
     if (o->state & kObjComponent) UpdateObjectAbsence(r);
     return r;

@@ -33,9 +33,6 @@ constexpr uint16_t kBrushUnset = 0xFFFF;
 // A picture named by an object is looked at only when it is a plain file of sensible size.
 constexpr long kPictureFileCap = 64L * 1024 * 1024;
 
-bool IsOpening(const OBJECT* o) {
-    return o->kind >= 1 && o->kind <= 3;
-}
 bool IsPathArticle(int kind) {
     return kind == 4 || kind == 5 || kind == 6 || kind == 24;
 }

@@ -84,13 +84,6 @@ double PlanLength(const POINT3D& a, const POINT3D& b) {
     return std::hypot(double(b.x) - a.x, double(b.y) - a.y);
 }
 
-int32_t RoundHalfUp(double v) {
-    const double r = std::floor(v + 0.5);
-    if (r > double(INT32_MAX)) return INT32_MAX;
-    if (r < double(INT32_MIN)) return INT32_MIN;
-    return int32_t(r);
-}
-
 using geom::Clamp32;
 
 std::vector<POINT3D> PointsOf(const LIST& list) {
@@ -325,9 +318,9 @@ int SCENE::PutLinearObjectOnPath(const OBJECT* article, int32_t path, int32_t a,
         if (size_t(s + 1) < drawn.size()) {
             const POINT3D& p = drawn[size_t(s)];
             const POINT3D& q = drawn[size_t(s + 1)];
-            length = RoundHalfUp(std::sqrt(std::pow(double(q.x) - p.x, 2) +
-                                           std::pow(double(q.y) - p.y, 2) +
-                                           std::pow(double(q.z) - p.z, 2)));
+            length = orvex::RoundHalfUp(std::sqrt(std::pow(double(q.x) - p.x, 2) +
+                                                  std::pow(double(q.y) - p.y, 2) +
+                                                  std::pow(double(q.z) - p.z, 2)));
         }
         if (length >= lo.x && length <= hi.x) {
             o.pos = start;
@@ -366,8 +359,8 @@ void SCENE::MarkFreePathEnds(const OBJECT* article, POINT3D* points, int count) 
         const POINT3D& p = points[i];
         const POINT3D& q = points[i + 1];
         POINT2D rect[4];
-        POINT2D::Tab_SetRotatedRect(rect, p.x, p.y, RoundHalfUp(PlanLength(p, q)), depth, 0, 0,
-                                    Direction(p, q));
+        POINT2D::Tab_SetRotatedRect(rect, p.x, p.y, orvex::RoundHalfUp(PlanLength(p, q)), depth, 0,
+                                    0, Direction(p, q));
         if (!GetWallsMeetingOutline(rect, 4, top, bottom, nullptr)) SetKind(&points[i], kSegFree);
     }
 }
@@ -480,8 +473,9 @@ int SCENE::PutWorktopsOnPath(const OBJECT* article, int32_t path, int32_t front,
                     beyond.SetOnVectorAtDistance(&e2, &i2, -double(d));
                     for (double mm : {100.0, 200.0, 300.0}) {
                         const int32_t lateral = MMToSceneUnit(mm);
-                        const POINT3D probe{RoundHalfUp(beyond.x + lx * lateral),
-                                            RoundHalfUp(beyond.y + ly * lateral), pts[0].z, 0};
+                        const POINT3D probe{orvex::RoundHalfUp(beyond.x + lx * lateral),
+                                            orvex::RoundHalfUp(beyond.y + ly * lateral), pts[0].z,
+                                            0};
                         if (GetObjectAtPoint3D(&probe, -1, -1) >= 0) {
                             found = true;
                             break;

@@ -45,10 +45,6 @@ constexpr int kPasteRepeatByCursors =
     SCENE::kPasteByCursors | SCENE::kPasteKeepHeights | SCENE::kPasteClearFlags2;         // 11
 constexpr int kPasteRepeatUnplaced = SCENE::kPasteKeepHeights | SCENE::kPasteClearFlags2; // 10
 
-bool IsOpeningKind(const OBJECT* o) {
-    return o->kind >= OBJTYPE_DOOR && o->kind <= OBJTYPE_RECESS;
-}
-
 int32_t Held(int64_t v) {
     return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
 }
@@ -353,7 +349,7 @@ int SCENE::TransformSelection(uint32_t mask, const POINT3D* source, double sourc
         OBJECT moved = *UseObject(r);
         const int32_t oldZ = moved.pos.z;
         moved.ApplyTransform(&t, moved.kind == OBJTYPE_TILE ? IsObjectPathFlat(r) : 1);
-        const bool opening = IsOpeningKind(&moved);
+        const bool opening = IsOpening(&moved);
         if (opening && !OpeningTakesChange(this, &moved)) continue;
         *UseObject(r) = moved;
         orvex::TallyObjectChangedAt(this, r);
@@ -454,7 +450,7 @@ int SCENE::MirrorSelection(int mask, const POINT3D* centre, double angle, int on
             }
         }
         if (m.state & kObjCatalogued) m.SwitchToOtherHandElement();
-        if (IsOpeningKind(&m) && !OpeningTakesChange(this, &m)) continue;
+        if (IsOpening(&m) && !OpeningTakesChange(this, &m)) continue;
         // Swapped by value: the record is packed.
         const int32_t startWall = m.neighbour[0];
         m.neighbour[0] = m.neighbour[1];

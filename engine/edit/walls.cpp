@@ -35,10 +35,6 @@ constexpr int kWallPlanPoints = 8;
 // Intersection of two rings, the first ring only, rings closed.
 constexpr int kIntersectFirstRing = kPolyIntersection | kPolyOneRing | kPolyCloseRings;
 
-bool IsOpening(const OBJECT* o) {
-    return o && o->kind >= OBJTYPE_DOOR && o->kind <= OBJTYPE_RECESS;
-}
-
 bool IsReversed(const OBJECT* o) {
     return (o->state & kObjReversed) != 0;
 }

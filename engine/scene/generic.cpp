@@ -5,6 +5,7 @@
 
 #include "engine/base/dico.h"
 #include "engine/base/list.h"
+#include "engine/base/string.h"
 #include "engine/base/vlist.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_choices.h"
@@ -84,10 +85,6 @@ void CopyField(char* to, int room, const char* from, int fromSize) {
     to[n] = 0;
 }
 
-std::string FieldText(const char* field, int size) {
-    return std::string(field, strnlen(field, size_t(size)));
-}
-
 bool SameName(const char* a, const char* b) {
     return a && b && CATALOG_EqualNoCase(a, b);
 }
@@ -138,8 +135,8 @@ bool ReadVariantHead(const CATALOG* c, HFILE file, int list, int rank, std::stri
     std::vector<char> buffer(size_t(std::max(CATALOG::GetSchemaItemSize(list), 128)), 0);
     if (!c->GetItemWithTranslation(buffer.data(), list, -1, rank, file)) return false;
     const auto* v = reinterpret_cast<const VARIANTBASE*>(buffer.data());
-    if (name) *name = FieldText(v->name, sizeof v->name);
-    if (code) *code = FieldText(v->code, sizeof v->code);
+    if (name) *name = orvex::FieldText(v->name, sizeof v->name);
+    if (code) *code = orvex::FieldText(v->code, sizeof v->code);
     return true;
 }
 
@@ -236,7 +233,7 @@ void SCENE::BuildGenericNameAndCode(long generic, char* name, char* code) const 
         char own[64] = {};
         c->GetCatalogName(own, 1, sizeof own);
         builtName = own;
-        builtCode = FieldText(c->code, sizeof c->code);
+        builtCode = orvex::FieldText(c->code, sizeof c->code);
     } else {
         builtName = catalogName;
     }
@@ -350,7 +347,7 @@ void SCENE::GetDefaultCatalogName(GENERIC* record, const char* iniPath, int topi
             for (int i = 0; list && i < list->count; ++i) {
                 const auto* info = static_cast<const CATINFO*>(list->UseItem(i));
                 if (!info) continue;
-                name = FieldText(info->fileName, sizeof info->fileName);
+                name = orvex::FieldText(info->fileName, sizeof info->fileName);
                 if (CATALOG_HasFinishesConfig(name.c_str())) break;
             }
         }

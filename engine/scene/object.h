@@ -51,6 +51,10 @@ enum ObjectType : uint8_t {
     OBJTYPE_TILE = 24,
     OBJTYPE_RADIUSDIMENSION = 25,
 };
+// Doors, windows and recesses: the kinds that cut an opening in the wall hosting them.
+constexpr bool IsOpeningKind(int kind) {
+    return kind >= OBJTYPE_DOOR && kind <= OBJTYPE_RECESS;
+}
 // An object drawn from an enhanced metafile kept with the scene (no automation name).
 constexpr uint8_t kObjectKindEnhancedMetafile = 26;
 
@@ -557,65 +561,6 @@ struct ORVEX_API OBJECT {
     int BuildPathFromCuts(POINT3D* out, int* count, int elevation, double viewAngle) const;
     int GetCutChoices(LSSHORT* out) const;
 
-    // Marks, labels, layers and state (object_marks.cpp)
-    // ---
-
-    // Update and rebuild (object_update.cpp)
-    // ---
-
-    // Placing (object_place.cpp)
-    // ---
-
-    // Prices and coefficients (object_prices.cpp, object_coeff.cpp)
-    // ---
-
-    // Estimate lists by heading (estimate_lists.cpp)
-    // ---
-
-    // Estimate lines and descriptions, comments (estimate_lines.cpp, object_comments.cpp)
-    // ---
-
-    // Estimate totals and discounts (estimate_totals.cpp)
-    // ---
-
-    // Generics (generic.cpp)
-    // ---
-
-    // Generic and finishes given to objects, generic changes (generic_objects.cpp,
-    // generic_changes.cpp)
-    // ---
-
-    // Picking and selection (picking.cpp, selection.cpp)
-    // ---
-
-    // Selection edits (selection_edits.cpp)
-    // ---
-
-    // Creation and edits (object_edits.cpp)
-    // ---
-
-    // Undo (undo.cpp)
-    // ---
-
-    // Copy and paste between scenes (clipboard.cpp)
-    // ---
-
-    // Grouped quantities, fields with scene effects (object_quantities.cpp,
-    // object_fields_scene.cpp)
-    // ---
-
-    // Scene paths, path shaping, offsets and combinations, object paths (scene_paths.cpp,
-    // path_shaping.cpp, path_combine.cpp, object_paths.cpp)
-    // ---
-
-    // Geometry helpers, contacts, collision, snapping, dimension objects, automatic
-    // dimensions (object_helpers.cpp, object_contacts.cpp, collision.cpp, snapping.cpp,
-    // dimension_objects.cpp, auto_dimensions.cpp)
-    // ---
-
-    // Automatic contour, cuts, placing along paths, automatic linear articles (auto_contour.cpp,
-    // cuts.cpp, place_along.cpp, auto_linear.cpp)
-    // ---
 };
 
 #pragma pack(pop)
@@ -729,6 +674,11 @@ static_assert(offsetof(OBJECT, amount) == 951);
 static_assert(offsetof(OBJECT, successor) == 955);
 static_assert(offsetof(OBJECT, purchasePrice) == 971);
 static_assert(offsetof(OBJECT, bindings) == 987);
+
+// Whether the object is a door, a window or a recess.
+inline bool IsOpening(const OBJECT* o) {
+    return o && IsOpeningKind(o->kind);
+}
 
 // The catalogue name of a 16-byte field that may lack its NUL, as a terminated text in out
 // (at least 17 bytes). Every reader of such a field goes through here. Returns the length.

@@ -7,6 +7,7 @@
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_records.h"
 #include "engine/catalog/catalog_spool.h"
+#include "engine/geometry/geomath.h"
 #include "engine/geometry/observerpoints.h"
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/point3d.h"
@@ -176,10 +177,6 @@ std::vector<POINT2D> OffsetRing(const std::vector<POINT2D>& ring, int32_t d, int
         if (POINT2D::Polygon_Offset(out.data(), int(out.size()), moved.data(), d)) out = moved;
     }
     return out;
-}
-
-int32_t RoundHalfAway(double v) {
-    return int32_t(v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5));
 }
 
 double Normalised(double a) {
@@ -810,7 +807,7 @@ int SCENE::PushObjectOutOfWallCorner(int rank, uint32_t mask, int wide) {
         const int16_t d16 = int16_t(std::clamp<int32_t>(depth, INT16_MIN, INT16_MAX));
         double b = Normalised(AG1(0, d16, a, d16));
         if (!wide) b *= 2;
-        const int32_t along = RoundHalfAway(std::fabs(depth * std::tan(b + M_PI / 2))) + 1;
+        const int32_t along = geom::Round(std::fabs(depth * std::tan(b + M_PI / 2))) + 1;
         const POINT2D local{along, 0};
         POINT2D v{};
         PT219(&local, 1, &v, 0, 0, putAngle);

@@ -26,11 +26,6 @@ namespace {
 constexpr int kWidthItem = 150;
 constexpr uint16_t kVariableAxis[3] = {0x0004, 0x0008, 0x0010};
 
-// Half away from zero, held within the int32 range; NaN gives 0.
-int32_t RoundHalfAway(double v) {
-    return orvex::RoundToInt32(v);
-}
-
 int32_t& Axis(POINT3D& p, int axis) {
     return axis == 0 ? p.x : axis == 1 ? p.y : p.z;
 }
@@ -48,7 +43,7 @@ int32_t OwnToOwn(const OBJECT* from, const OBJECT* to, int32_t v) {
     if (from->unit == to->unit) return v;
     const double a = MmPerStep(from->unit), b = MmPerStep(to->unit);
     if (a <= 0 || b <= 0) return v;
-    return RoundHalfAway(v * a / b);
+    return orvex::RoundToInt32(v * a / b);
 }
 
 std::string Resource(int id) {

@@ -56,10 +56,6 @@ bool IsFlatAnnotation(const OBJECT* o) {
            o->size.y == 0;
 }
 
-bool IsOpeningKind(const OBJECT* o) {
-    return o->kind >= OBJTYPE_DOOR && o->kind <= OBJTYPE_RECESS;
-}
-
 void SetReversed(OBJECT* o, int reversed) {
     if (reversed)
         o->state |= kObjReversed;
@@ -261,7 +257,7 @@ int SCENE::DuplicateObject(int rank, const POINT3D* pos, double angleZ, double, 
     copy->angle = angleZ;
     SetReversed(copy, reversed);
     SelectAllObjects(kWork, 0);
-    if (IsOpeningKind(copy) && copy->host >= 0) PlaceObjectOnHostWall(copy, 0);
+    if (IsOpening(copy) && copy->host >= 0) PlaceObjectOnHostWall(copy, 0);
     // The paste drew the copy in the source's form: another form is drawn anew.
     if (((copy->state & kObjReversed) != 0) != wasReversed) UpdateObject(copyRank, 0);
     return copyRank;
@@ -316,7 +312,7 @@ int SCENE::MoveObject(int rank, uint8_t altitudeType, const POINT3D* pos, double
     o->angleX = angleX;
     o->angleY = angleY;
     SetReversed(o, reversed);
-    if (IsOpeningKind(o) && o->host >= 0) PlaceObjectOnHostWall(o, 0);
+    if (IsOpening(o) && o->host >= 0) PlaceObjectOnHostWall(o, 0);
     if (o->kind == OBJTYPE_PLANARTICLE && (o->state & kObjReversed)) o->ApplyReversal();
     if (o->kind == OBJTYPE_LINEARDIMENSION && o->host >= 0) {
         if (UpdateObject(r, 0) < 0) result = 0;

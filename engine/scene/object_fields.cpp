@@ -33,11 +33,6 @@ constexpr uint16_t kVariableAxis[3] = {0x0004, 0x0008, 0x0010};
 // Room for the larger records read below (models are 128 bytes).
 constexpr int kRecordRoom = 512;
 
-// Half away from zero, held within the int32 range; NaN gives 0.
-int32_t RoundHalfAway(double v) {
-    return orvex::RoundToInt32(v);
-}
-
 // Bounded copy of a text (null reads as empty); returns the length written.
 int CopyText(char* out, int size, const char* text) {
     if (!out || size <= 0) return 0;
@@ -45,11 +40,6 @@ int CopyText(char* out, int size, const char* text) {
     if (n) std::memcpy(out, text, n);
     out[n] = 0;
     return int(n);
-}
-
-// A fixed text field that need not end with a NUL, as a string.
-std::string FieldString(const char* field, size_t size) {
-    return std::string(field, strnlen(field, size));
 }
 
 // Prices read with exactly two decimals and coefficients with exactly five, trailing zeros
@@ -315,7 +305,7 @@ int32_t OBJECT::SetFrontCutLength(int32_t length, int end) {
 int OBJECT::GetName(char* buffer, int max) const {
     if (!buffer || max <= 0) return 0;
     buffer[0] = 0;
-    const std::string own = FieldString(name, sizeof name);
+    const std::string own = orvex::FieldText(name, sizeof name);
     if (state & kObjCatalogued) {
         HFILE file = 0;
         const CATALOG* c = Catalog(this, &file);
@@ -325,7 +315,7 @@ int OBJECT::GetName(char* buffer, int max) const {
             return buffer[0] ? 1 : 0;
         }
         if (c && c->GetItemName(buffer, 7, block, 1, file, max) && buffer[0]) return 1;
-        CopyText(buffer, max, FieldString(reference, sizeof reference).c_str());
+        CopyText(buffer, max, orvex::FieldText(reference, sizeof reference).c_str());
         return buffer[0] ? 1 : 0;
     }
     if (!own.empty()) return CopyText(buffer, max, own.c_str()) ? 1 : 0;
@@ -336,15 +326,15 @@ int OBJECT::GetName(char* buffer, int max) const {
 
 int OBJECT::GetRefText(char* buffer, int size) const {
     if (!buffer || size <= 0) return 0;
-    std::string text = FieldString(shownRef, sizeof shownRef);
-    if (text.empty()) text = FieldString(baseRef, sizeof baseRef);
+    std::string text = orvex::FieldText(shownRef, sizeof shownRef);
+    if (text.empty()) text = orvex::FieldText(baseRef, sizeof baseRef);
     if ((blockFlags & 0x0200) && model >= 0) {
         HFILE file = 0;
         const CATALOG* c = Catalog(this, &file);
         uint8_t record[kRecordRoom] = {};
         if (c && c->GetItemWithTranslation(record, 24, -1, model, file)) {
             text += " (";
-            text += FieldString(reinterpret_cast<const char*>(record), 31);
+            text += orvex::FieldText(reinterpret_cast<const char*>(record), 31);
             int16_t column = 0;
             std::memcpy(&column, record + 78, sizeof column);
             if (column > 0) {
@@ -365,7 +355,7 @@ void OBJECT::AppendChoiceCodesToBaseRef() {
     LSSHORT types;
     types.Create(8, sizeof(int16_t));
     GetBlockOptions(&types);
-    std::string ref = FieldString(baseRef, sizeof baseRef);
+    std::string ref = orvex::FieldText(baseRef, sizeof baseRef);
     for (int i = 0; i < types.count && i < kObjectChoiceCount; ++i) {
         int16_t t = -1;
         types.GetItem(&t, i, 0);
@@ -374,7 +364,7 @@ void OBJECT::AppendChoiceCodesToBaseRef() {
         if (!(option.flags & 0x04)) continue;
         BLOCKCHOICE b;
         if (ReadBlockChoice(c, blockChoices[i], &b, file))
-            ref += FieldString(b.code, sizeof b.code);
+            ref += orvex::FieldText(b.code, sizeof b.code);
     }
     types.Destroy();
     // The base reference keeps its 32 bytes: a longer text is cut.
@@ -679,13 +669,13 @@ std::string FieldText(const OBJECT* o, int id) {
         OBJECT_ReadCatalogName(o->catalog, text);
         return text;
     case OBJINFO_CATALOGCODE:
-        return c ? FieldString(c->code, sizeof c->code) : "";
+        return c ? orvex::FieldText(c->code, sizeof c->code) : "";
     case OBJINFO_SECTIONNAME:
     case OBJINFO_SECTIONCODE: {
         CATEGORY cat;
         if (!c || o->category < 0 || !c->GetItemWithTranslation(&cat, 5, -1, o->category, file))
             return "";
-        if (id == OBJINFO_SECTIONNAME) return FieldString(cat.name, sizeof cat.name);
+        if (id == OBJINFO_SECTIONNAME) return orvex::FieldText(cat.name, sizeof cat.name);
         char code[8] = "";
         cat.GetCode(code);
         return code;
@@ -716,8 +706,9 @@ std::string FieldText(const OBJECT* o, int id) {
         uint8_t record[kRecordRoom] = {};
         if (!c || o->model < 0 || !c->GetItemWithTranslation(record, 24, -1, o->model, file))
             return "";
-        if (id == OBJINFO_MODELNAME) return FieldString(reinterpret_cast<char*>(record), 31);
-        if (id == OBJINFO_MODELCODE) return FieldString(reinterpret_cast<char*>(record) + 31, 9);
+        if (id == OBJINFO_MODELNAME) return orvex::FieldText(reinterpret_cast<char*>(record), 31);
+        if (id == OBJINFO_MODELCODE)
+            return orvex::FieldText(reinterpret_cast<char*>(record) + 31, 9);
         int16_t column = 0;
         std::memcpy(&column, record + 78, sizeof column);
         return Int(column);
@@ -737,25 +728,25 @@ std::string FieldText(const OBJECT* o, int id) {
         switch (run) {
         case 0:
             return o->GetModelOptionFromIndice(&option, i) >= 0
-                       ? FieldString(option.name, sizeof option.name)
+                       ? orvex::FieldText(option.name, sizeof option.name)
                        : "";
         case 1:
         case 2: {
             MODELCHOICE m;
             if (!ReadModelChoice(c, o->modelChoices[i], &m, file)) return "";
-            return run == 1 ? FieldString(m.name, sizeof m.name)
-                            : FieldString(m.code, sizeof m.code);
+            return run == 1 ? orvex::FieldText(m.name, sizeof m.name)
+                            : orvex::FieldText(m.code, sizeof m.code);
         }
         case 3:
             if (o->blockChoices[i] < 0) return "";
             return o->GetBlockOptionFromIndice(&option, i) >= 0
-                       ? FieldString(option.name, sizeof option.name)
+                       ? orvex::FieldText(option.name, sizeof option.name)
                        : "";
         default: {
             BLOCKCHOICE b;
             if (!ReadBlockChoice(c, o->blockChoices[i], &b, file)) return "";
-            return run == 4 ? FieldString(b.name, sizeof b.name)
-                            : FieldString(b.code, sizeof b.code);
+            return run == 4 ? orvex::FieldText(b.name, sizeof b.name)
+                            : orvex::FieldText(b.code, sizeof b.code);
         }
         }
     }
@@ -772,13 +763,13 @@ std::string FieldText(const OBJECT* o, int id) {
     }
     case OBJINFO_KEYREF:
         if (o->kind == OBJTYPE_WALL) return "@MUR";
-        return FieldString(o->reference, sizeof o->reference);
+        return orvex::FieldText(o->reference, sizeof o->reference);
     case OBJINFO_REF: {
-        std::string s = FieldString(o->shownRef, sizeof o->shownRef);
-        return s.empty() ? FieldString(o->baseRef, sizeof o->baseRef) : s;
+        std::string s = orvex::FieldText(o->shownRef, sizeof o->shownRef);
+        return s.empty() ? orvex::FieldText(o->baseRef, sizeof o->baseRef) : s;
     }
     case OBJINFO_USERREF:
-        return FieldString(o->userRef, sizeof o->userRef);
+        return orvex::FieldText(o->userRef, sizeof o->userRef);
     case OBJINFO_HANDING:
         if (o->eltFlags & kObjEltLeft) return Resource(268);
         if (o->eltFlags & kObjEltRight) return Resource(269);
@@ -789,7 +780,7 @@ std::string FieldText(const OBJECT* o, int id) {
         int32_t w = o->size.x;
         if (o->kind == OBJTYPE_LINEARDIMENSION && (o->putFlags & 0x3000)) {
             const double a = o->size.z != 0 ? o->angleY : o->angle;
-            w = RoundHalfAway(
+            w = orvex::RoundToInt32(
                 w * ((o->putFlags & 0x2000) ? std::fabs(std::sin(a)) : std::fabs(std::cos(a))));
         }
         return dim(w);
@@ -826,7 +817,7 @@ std::string FieldText(const OBJECT* o, int id) {
     case OBJINFO_ANGLEZX:
         return Number(o->angleY * 180.0 / kPi, -2);
     case OBJINFO_UNITTEXT:
-        return shown ? FieldString(shown->label, sizeof shown->label) : "";
+        return shown ? orvex::FieldText(shown->label, sizeof shown->label) : "";
     case OBJINFO_UNITVALUE:
         return shown ? Number(shown->mmPerStep, 8) : "";
     case OBJINFO_ID:

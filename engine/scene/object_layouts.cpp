@@ -3,6 +3,8 @@
 // copy of the source, so a list can be widened in place.
 #include "engine/scene/object.h"
 
+#include "engine/base/string.h"
+
 #include <cstring>
 
 namespace {
@@ -30,15 +32,6 @@ double Q(const uint8_t* r, int off) {
     double v;
     std::memcpy(&v, r + off, sizeof v);
     return v;
-}
-
-// A text of a fixed source field (that may lack its NUL) into a target field: up to the NUL,
-// never beyond either field, the target always terminated.
-void CopyText(char* target, int targetSize, const uint8_t* source, int sourceSize) {
-    int n = int(strnlen(reinterpret_cast<const char*>(source), size_t(sourceSize)));
-    if (n > targetSize - 1) n = targetSize - 1;
-    std::memcpy(target, source, size_t(n));
-    std::memset(target + n, 0, size_t(targetSize - n));
 }
 
 // Offsets of the 583-byte layout that the second conversion reads.
@@ -69,13 +62,22 @@ constexpr int displayUnit = 579, id = 580, compType = 582;
 void Fill583(OBJECT* o, const uint8_t* r) {
     using namespace o583;
 
-    CopyText(o->catalog, sizeof o->catalog, r + catalog, 9);
-    CopyText(o->reference, sizeof o->reference, r + reference, 32);
+    orvex::CopyPadded(
+        o->catalog, sizeof o->catalog,
+        std::string_view(reinterpret_cast<const char*>(r + catalog),
+                         strnlen(reinterpret_cast<const char*>(r + catalog), size_t(9))));
+    orvex::CopyPadded(
+        o->reference, sizeof o->reference,
+        std::string_view(reinterpret_cast<const char*>(r + reference),
+                         strnlen(reinterpret_cast<const char*>(r + reference), size_t(32))));
     o->eltFlags = UW(r, eltFlags);
     o->element = D(r, element);
     o->block = D(r, block);
     o->category = W(r, category);
-    CopyText(o->name, sizeof o->name, r + name, 31);
+    orvex::CopyPadded(
+        o->name, sizeof o->name,
+        std::string_view(reinterpret_cast<const char*>(r + name),
+                         strnlen(reinterpret_cast<const char*>(r + name), size_t(31))));
     o->pos.x = W(r, pos);
     o->pos.y = W(r, pos + 2);
     o->pos.z = W(r, pos + 4);
@@ -84,7 +86,10 @@ void Fill583(OBJECT* o, const uint8_t* r) {
     o->size.y = W(r, size + 2);
     o->size.z = W(r, size + 4);
     o->hostDistance = W(r, hostDistance);
-    CopyText(o->unitName, sizeof o->unitName, r + unitName, 6);
+    orvex::CopyPadded(
+        o->unitName, sizeof o->unitName,
+        std::string_view(reinterpret_cast<const char*>(r + unitName),
+                         strnlen(reinterpret_cast<const char*>(r + unitName), size_t(6))));
     o->mmPerUnit = Q(r, mmPerUnit);
     o->kind = r[kind];
     o->altitudeType = r[altitudeType];
@@ -137,8 +142,14 @@ void Fill583(OBJECT* o, const uint8_t* r) {
     o->callIndex = W(r, callIndex);
     // The value and the two carried values after it.
     std::memcpy(&o->value, r + value, 16);
-    CopyText(o->baseRef, sizeof o->baseRef, r + baseRef, 32);
-    CopyText(o->userRef, sizeof o->userRef, r + userRef, 32);
+    orvex::CopyPadded(
+        o->baseRef, sizeof o->baseRef,
+        std::string_view(reinterpret_cast<const char*>(r + baseRef),
+                         strnlen(reinterpret_cast<const char*>(r + baseRef), size_t(32))));
+    orvex::CopyPadded(
+        o->userRef, sizeof o->userRef,
+        std::string_view(reinterpret_cast<const char*>(r + userRef),
+                         strnlen(reinterpret_cast<const char*>(r + userRef), size_t(32))));
     std::memcpy(o->counts, r + counts, 4);
     o->profileLength = W(r, profileLength);
     o->wallHeight = W(r, wallHeight);
@@ -240,7 +251,10 @@ void OBJECT::ConvertFrom512(void* target583, const void* record512) {
         {110, 6, 126, 6}, {335, 16, 383, 32}, {351, 16, 415, 32},
     };
     for (const Text& x : kTexts)
-        CopyText(reinterpret_cast<char*>(t + x.to), x.toSize, s + x.from, x.fromSize);
+        orvex::CopyPadded(reinterpret_cast<char*>(t + x.to), x.toSize,
+                          std::string_view(reinterpret_cast<const char*>(s + x.from),
+                                           strnlen(reinterpret_cast<const char*>(s + x.from),
+                                                   size_t(x.fromSize))));
 }
 
 int OBJECT::GetOldRecordName(const void* record, char* out, int size) {
@@ -250,6 +264,9 @@ int OBJECT::GetOldRecordName(const void* record, char* out, int size) {
     const auto* r = static_cast<const uint8_t*>(record);
     // Both texts are read within the smallest older record.
     const int at = r[42] ? 42 : 9;
-    CopyText(out, size, r + at, kOldSize512 - at);
+    orvex::CopyPadded(
+        out, size,
+        std::string_view(reinterpret_cast<const char*>(r + at),
+                         strnlen(reinterpret_cast<const char*>(r + at), size_t(kOldSize512 - at))));
     return int(strlen(out));
 }

@@ -59,11 +59,6 @@ int CopyOut(const std::string& text, char* out, int size) {
     return n;
 }
 
-// A fixed-size text field of a record that may lack its NUL.
-std::string Fixed(const char* field, size_t size) {
-    return std::string(field, strnlen(field, size));
-}
-
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string Format(const char* format, ...) {
     char buffer[256];
@@ -94,9 +89,9 @@ std::string Name(const OBJECT* o, int max) {
 // The reference the object shows: the one given for it when not empty, else the base one
 // (and, for a record without a base reference, the catalogue's).
 std::string Reference(const OBJECT* o) {
-    std::string r = Fixed(o->shownRef, sizeof o->shownRef);
-    if (r.empty()) r = Fixed(o->baseRef, sizeof o->baseRef);
-    if (r.empty()) r = Fixed(o->reference, sizeof o->reference);
+    std::string r = orvex::FieldText(o->shownRef, sizeof o->shownRef);
+    if (r.empty()) r = orvex::FieldText(o->baseRef, sizeof o->baseRef);
+    if (r.empty()) r = orvex::FieldText(o->reference, sizeof o->reference);
     return r;
 }
 
@@ -236,7 +231,8 @@ int SCENE::GetObjectMarkText(int rank, char* text, int size) {
             if (GetObjectStdCuts(rank, cuts, 1))
                 for (int end = 1; end >= 0; --end)
                     if (reinterpret_cast<const uint8_t*>(&cuts[end])[kCutKindOffset] != 255)
-                        add(BeforeUnderscore(Fixed(cuts[end].code, sizeof cuts[end].code)));
+                        add(BeforeUnderscore(
+                            orvex::FieldText(cuts[end].code, sizeof cuts[end].code)));
         }
         if (o->kind != OBJTYPE_LINEAR) {
             for (int r = rank + 1; r < GetObjectNb(); ++r) {
@@ -250,7 +246,8 @@ int SCENE::GetObjectMarkText(int rank, char* text, int size) {
                 c->GetOptionCode(code);
                 code[sizeof code - 1] = 0;
                 std::string part = code;
-                if (part.empty()) part = BeforeUnderscore(Fixed(c->baseRef, sizeof c->baseRef));
+                if (part.empty())
+                    part = BeforeUnderscore(orvex::FieldText(c->baseRef, sizeof c->baseRef));
                 add(part);
             }
         }
@@ -261,7 +258,8 @@ int SCENE::GetObjectMarkText(int rank, char* text, int size) {
     if ((extras & 0x2) && o->quantity != 100) {
         mark += " (" + Field(o, kFieldQuantity) + ")";
     } else if ((extras & 0x1) && o->kind == OBJTYPE_PLAN) {
-        mark += " (" + Field(o, kFieldArea) + " " + Fixed(areaLabel, sizeof areaLabel) + ")";
+        mark +=
+            " (" + Field(o, kFieldArea) + " " + orvex::FieldText(areaLabel, sizeof areaLabel) + ")";
     }
     CopyOut(mark, text, size);
     return int(mark.size());
@@ -374,7 +372,7 @@ int SCENE::BuildObjectText1(int rank, char* out, int size) {
         const std::string w = Field(o, kFieldWidth), d = Field(o, kFieldDepth),
                           h = Field(o, kFieldHeight);
         const std::string L = Resource(265), P = Resource(266), H = Resource(267);
-        const std::string larger = Fixed(lengthLabel, sizeof lengthLabel);
+        const std::string larger = orvex::FieldText(lengthLabel, sizeof lengthLabel);
         std::string part;
         if (k == OBJTYPE_LINEARDIMENSION) {
             part = "  (" + w;
@@ -386,12 +384,13 @@ int SCENE::BuildObjectText1(int rank, char* out, int size) {
             part += " " + P + "=" + d + " " + H + "=" + h;
         } else if (k == OBJTYPE_PLAN) {
             part = "  (" + Resource(271) + "=" + Field(o, kFieldArea) +
-                   Fixed(areaLabel, sizeof areaLabel) + " " + Resource(272) + "=" + h;
+                   orvex::FieldText(areaLabel, sizeof areaLabel) + " " + Resource(272) + "=" + h;
         } else {
             part = "  (" + L + "=" + w + " " + P + "=" + d + " " + H + "=" + h;
         }
-        part += Fixed(o->unitName, sizeof o->unitName) + " " + Field(o, kFieldOnOrUnder) + " " +
-                Field(o, kFieldAltitude) + Fixed(unitLabel, sizeof unitLabel) + ")";
+        part += orvex::FieldText(o->unitName, sizeof o->unitName) + " " +
+                Field(o, kFieldOnOrUnder) + " " + Field(o, kFieldAltitude) +
+                orvex::FieldText(unitLabel, sizeof unitLabel) + ")";
         t += part;
     }
     if (o->eltFlags & (kObjEltLeft | kObjEltRight))

@@ -4,6 +4,7 @@
 // by object adds or deletes whole objects, and the prices of counted objects from their amount.
 #include "engine/base/hooks.h"
 #include "engine/base/list.h"
+#include "engine/base/number.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
 
@@ -46,10 +47,6 @@ int32_t ToHundredths(double units) {
     const double r = h < 0 ? -std::floor(-h + 0.5) : std::floor(h + 0.5);
     return int32_t(std::clamp(r, double(INT32_MIN), double(INT32_MAX)));
 }
-double RoundHalfAway(double v) {
-    return v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5);
-}
-
 // The plan surface of one object in square metres.
 double SurfaceM2(const OBJECT* o) {
     const double f = o->mmPerUnit > 0 ? o->mmPerUnit : 1.0;
@@ -276,7 +273,7 @@ int SCENE::SetObjectQuantity(long rank, double newQuantity, double oldQuantity, 
                 for (int k = 0; k < parts.count; ++k) {
                     OBJECT* c = UseObject(*static_cast<int32_t*>(parts.UseItem(k)));
                     if (!c) continue;
-                    const double scaled = RoundHalfAway(double(c->quantity) * factor);
+                    const double scaled = orvex::RoundHalfAway(double(c->quantity) * factor);
                     const int32_t q =
                         int32_t(std::clamp(scaled, double(INT32_MIN), double(INT32_MAX)));
                     // A constituent that changes is a change, even when the object's own

@@ -31,10 +31,6 @@ constexpr uint32_t kUpdateNoJoins = 0x1000;
 // Walls closer to parallel than this (0.01 degree) never join.
 constexpr double kParallelTolerance = 0.00017453292519943294;
 
-bool IsOpening(const OBJECT* o) {
-    return o->kind == OBJTYPE_DOOR || o->kind == OBJTYPE_WINDOW || o->kind == OBJTYPE_RECESS;
-}
-
 // Same numbering class: all numbered objects together, or unnumbered objects of one kind.
 bool SameNumberingClass(const OBJECT* a, const OBJECT* b) {
     const bool numbered = (a->state & kObjNumbered) != 0;

@@ -54,14 +54,6 @@ int OutlineSize(const OBJECT* o, const POINT3D* pts, int n, bool swap, int32_t* 
     return 1;
 }
 
-void CopyName(const char* field, size_t size, char* out, size_t outSize) {
-    size_t n = 0;
-    while (n < size && n + 1 < outSize && field[n])
-        ++n;
-    std::memcpy(out, field, n);
-    out[n] = 0;
-}
-
 // An element without a size on a fixed axis says nothing about that axis: the object keeps
 // the size it had there rather than taking 0.
 void KeepSizesTheElementLacks(OBJECT* o, const POINT3D& before) {
@@ -102,20 +94,23 @@ void GrainFinishNames(const OBJECT* o, const CATALOG* c, HFILE file, int kind, i
         MODELCHOICE m;
         if (o->modelChoices[index] >= 0 &&
             c->GetItemWithTranslation(&m, 32, -1, o->modelChoices[index], file))
-            CopyName(m.name, sizeof m.name, finishName, 32);
+            orvex::CopyCut(finishName, 32,
+                           std::string_view(m.name, strnlen(m.name, sizeof m.name)));
         const int t = ModelFinishTypeOfLine(c, o->model, index);
         if (t >= 0 && c->GetItemWithTranslation(&type, 29, -1, t, file))
-            CopyName(type.name, sizeof type.name, typeName, 32);
+            orvex::CopyCut(typeName, 32,
+                           std::string_view(type.name, strnlen(type.name, sizeof type.name)));
         return;
     }
     BLOCKCHOICE b;
     if (o->blockChoices[index] >= 0 &&
         c->GetItemWithTranslation(&b, 21, -1, o->blockChoices[index], file))
-        CopyName(b.name, sizeof b.name, finishName, 32);
+        orvex::CopyCut(finishName, 32, std::string_view(b.name, strnlen(b.name, sizeof b.name)));
     BLOCK blk;
     if (OBJECT_ReadBlock(c, o, &blk, file) && index < 8 && blk.finishTypes[index] >= 0 &&
         c->GetItemWithTranslation(&type, 18, -1, blk.finishTypes[index], file))
-        CopyName(type.name, sizeof type.name, typeName, 32);
+        orvex::CopyCut(typeName, 32,
+                       std::string_view(type.name, strnlen(type.name, sizeof type.name)));
 }
 
 } // namespace
@@ -288,13 +283,16 @@ int OBJECT::IsPathOk(POINT3D* path, int count, int32_t* sizeOut, int* message, c
     HFILE file = 0;
     const CATALOG* c = OBJECT_UseCatalog(this, &file);
     char title[33] = {};
-    if (c) CopyName(c->baseTitle, sizeof c->baseTitle, title, sizeof title);
+    if (c)
+        orvex::CopyCut(title, sizeof title,
+                       std::string_view(c->baseTitle, strnlen(c->baseTitle, sizeof c->baseTitle)));
     const bool swap = !(blockFlags2 & 0x0010) && NoCaseCmp(title, "#TOVK") != 0;
     auto fits = [&](int32_t ww, int32_t dd) {
         return ww >= lo.x && ww <= hi.x && dd >= lo.y && dd <= hi.y;
     };
     char objectName[81];
-    CopyName(name, sizeof name, objectName, sizeof objectName);
+    orvex::CopyCut(objectName, sizeof objectName,
+                   std::string_view(name, strnlen(name, sizeof name)));
     if (!path || n < 2 || !OutlineSize(this, path, n, swap, &w, &d)) {
         msg = 831;
         if (text) std::snprintf(text, 81, "%s", objectName);
@@ -441,7 +439,9 @@ int OBJECT::SwitchToEndBlock(int endKind, int width, int depth) {
             if (old.blockChoices[i] >= 0 &&
                 c->GetItemWithTranslation(&oldChoice, 21, -1, old.blockChoices[i], file)) {
                 char code[10];
-                CopyName(oldChoice.code, sizeof oldChoice.code, code, sizeof code);
+                orvex::CopyCut(code, sizeof code,
+                               std::string_view(oldChoice.code,
+                                                strnlen(oldChoice.code, sizeof oldChoice.code)));
                 choice = c->FindBlockChoiceByCode(ft, code, -1);
             }
             if (choice < 0) choice = c->GetFirstBlockChoice(ft);
@@ -533,7 +533,8 @@ int OBJECT::MoveToCatalog(const char* catalogNameOrPath) {
     BLOCK b;
     if (OBJECT_ReadBlock(c, this, &b, file)) b.GetCode(code);
     char ref[sizeof reference + 1];
-    CopyName(reference, sizeof reference, ref, sizeof ref);
+    orvex::CopyCut(ref, sizeof ref,
+                   std::string_view(reference, strnlen(reference, sizeof reference)));
     const int handing = eltFlags & (kObjEltLeft | kObjEltRight);
     int16_t cat = -1, blk = -1, elt = -1;
     ELEMENT found;
@@ -549,7 +550,9 @@ int OBJECT::MoveToCatalog(const char* catalogNameOrPath) {
     for (int i = 0; i < kObjectChoiceCount; ++i)
         modelChoices[i] = blockChoices[i] = -1;
     char foundRef[sizeof found.reference + 1];
-    CopyName(found.reference, sizeof found.reference, foundRef, sizeof foundRef);
+    orvex::CopyCut(
+        foundRef, sizeof foundRef,
+        std::string_view(found.reference, strnlen(found.reference, sizeof found.reference)));
     const int ok =
         foundRef[0] ? SetElementByReference(foundRef, found.flags & (kObjEltLeft | kObjEltRight), 1)
                     : 0;
@@ -563,7 +566,8 @@ int OBJECT::MoveToCatalog(const char* catalogNameOrPath) {
 
 int OBJECT::SetupSuccessorCalatogForVisu() {
     char successorName[sizeof successor + 1];
-    CopyName(successor, sizeof successor, successorName, sizeof successorName);
+    orvex::CopyCut(successorName, sizeof successorName,
+                   std::string_view(successor, strnlen(successor, sizeof successor)));
     if (!successorName[0]) return 0;
     std::vector<char> text(32768, 0);
     GetFinishesAsText(text.data());
@@ -634,8 +638,9 @@ int OBJECT::IsSameArticleAs(const OBJECT* o) const {
     if (size.x != o->size.x || size.y != o->size.y || size.z != o->size.z) return 0;
     if (std::strncmp(reference, o->reference, sizeof reference) != 0) return 0;
     char a[33], b[33];
-    CopyName(shownRef, sizeof shownRef, a, sizeof a);
-    CopyName(o->shownRef, sizeof o->shownRef, b, sizeof b);
+    orvex::CopyCut(a, sizeof a, std::string_view(shownRef, strnlen(shownRef, sizeof shownRef)));
+    orvex::CopyCut(b, sizeof b,
+                   std::string_view(o->shownRef, strnlen(o->shownRef, sizeof o->shownRef)));
     if (NoCaseCmp(a, b) != 0) return 0;
     char ca[kObjectCatalogNameSize + 1], cb[kObjectCatalogNameSize + 1];
     OBJECT_ReadCatalogName(catalog, ca);
@@ -666,12 +671,14 @@ int OBJECT::IsWithFinishCode(const char* code) const {
     for (int i = 0; i < kObjectChoiceCount; ++i) {
         MODELCHOICE m;
         if (modelChoices[i] >= 0 && c->GetItemWithTranslation(&m, 32, -1, modelChoices[i], file)) {
-            CopyName(m.code, sizeof m.code, own, sizeof own);
+            orvex::CopyCut(own, sizeof own,
+                           std::string_view(m.code, strnlen(m.code, sizeof m.code)));
             if (NoCaseCmp(own, code) == 0) return 1;
         }
         BLOCKCHOICE b;
         if (blockChoices[i] >= 0 && c->GetItemWithTranslation(&b, 21, -1, blockChoices[i], file)) {
-            CopyName(b.code, sizeof b.code, own, sizeof own);
+            orvex::CopyCut(own, sizeof own,
+                           std::string_view(b.code, strnlen(b.code, sizeof b.code)));
             if (NoCaseCmp(own, code) == 0) return 1;
         }
     }
@@ -685,7 +692,8 @@ int OBJECT::GetOptionCode(char* out) const {
     const CATALOG* c = OBJECT_UseCatalog(this, &file);
     if (!c || reinterpret_cast<const uint8_t*>(c)[1290] != 1) return 0;
     char objectName[sizeof name + 1];
-    CopyName(name, sizeof name, objectName, sizeof objectName);
+    orvex::CopyCut(objectName, sizeof objectName,
+                   std::string_view(name, strnlen(name, sizeof name)));
     if (const char* colon = std::strchr(objectName, ':')) {
         const size_t n = size_t(colon - objectName);
         std::memcpy(out, objectName, n);
@@ -717,7 +725,8 @@ int OBJECT::GetOptionCode(char* out) const {
             type.kind != 4 || !c->GetItemWithTranslation(&m, 32, -1, modelChoices[i], file))
             continue;
         char choiceText[32];
-        CopyName(m.name, sizeof m.name, choiceText, sizeof choiceText);
+        orvex::CopyCut(choiceText, sizeof choiceText,
+                       std::string_view(m.name, strnlen(m.name, sizeof m.name)));
         const char* comma = std::strchr(choiceText, ',');
         if (!comma) continue;
         if (side == 0) {

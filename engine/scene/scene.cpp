@@ -4,6 +4,7 @@
 #include "engine/base/measureunit.h"
 #include "engine/base/number.h"
 #include "engine/base/smalldlg.h"
+#include "engine/base/string.h"
 #include "engine/base/string_tags.h"
 #include "engine/scene/object.h"
 #include "engine/scene/object_tally.h"
@@ -108,16 +109,6 @@ void DropBindings(SCENE* scene) {
 }
 
 SceneSessionServices* g_session = SCENE_ProductionSessionServices();
-
-void CopyText(char* out, int size, const char* text) {
-    if (!out || size <= 0) return;
-    std::snprintf(out, size_t(size), "%s", text ? text : "");
-}
-
-// A fixed-width text field that may fill its width.
-std::string Field(const char* field, size_t width) {
-    return std::string(field, strnlen(field, width));
-}
 
 void DeleteMetafiles(SCENE* scene) {
     LIST* objects = scene->UseMember(kMemberObjects);
@@ -290,7 +281,7 @@ void SCENE::SetConfig(const char* iniPath, TMEM* tmem, SUPLIST* suplist) {
     size_t len = strnlen(temp, sizeof temp);
     while (len > 0 && (temp[len - 1] == '\\' || temp[len - 1] == '/'))
         temp[--len] = 0;
-    CopyText(tempFolder, sizeof tempFolder, temp);
+    orvex::CopyCut(tempFolder, sizeof tempFolder, temp);
     if (photoDensity == 0.0 && g_session && iniPath) g_session->ReadPhotoSettings(this, iniPath);
 }
 
@@ -341,13 +332,13 @@ char* SCENE::GetSettingText(int index, char* buffer, int size) const {
     char text[kDb0TextMax] = {};
     switch (index) {
     case 0:
-        CopyText(text, sizeof text, (options1 & kSceneAutoDim2D) ? "1" : "0");
+        orvex::CopyCut(text, sizeof text, (options1 & kSceneAutoDim2D) ? "1" : "0");
         break;
     case 1:
-        CopyText(text, sizeof text, (options1 & kSceneAutoDimEL) ? "1" : "0");
+        orvex::CopyCut(text, sizeof text, (options1 & kSceneAutoDimEL) ? "1" : "0");
         break;
     case 2:
-        CopyText(text, sizeof text, Field(unitLabel, sizeof unitLabel).c_str());
+        orvex::CopyCut(text, sizeof text, orvex::FieldText(unitLabel, sizeof unitLabel).c_str());
         break;
     case 3:
         DB0(mmPerUnit, text, 8);
@@ -373,18 +364,18 @@ char* SCENE::GetSettingText(int index, char* buffer, int size) const {
                         : (w & kViewSurfaceHidden) ? "1"
                         : (w & kViewSurfaceFlat)   ? "2"
                                                    : "0";
-        CopyText(text, sizeof text, v);
+        orvex::CopyCut(text, sizeof text, v);
         break;
     }
     case 11:
     case 12:
     case 13:
-        CopyText(text, sizeof text, (drawFlags[index - 11] & kViewNoOutline) ? "0" : "1");
+        orvex::CopyCut(text, sizeof text, (drawFlags[index - 11] & kViewNoOutline) ? "0" : "1");
         break;
     case 14:
     case 15:
     case 16:
-        CopyText(text, sizeof text, (drawFlags[index - 14] & kViewShadows) ? "1" : "0");
+        orvex::CopyCut(text, sizeof text, (drawFlags[index - 14] & kViewShadows) ? "1" : "0");
         break;
     case 17:
         GetFileName(text, sizeof text);
@@ -392,7 +383,7 @@ char* SCENE::GetSettingText(int index, char* buffer, int size) const {
     default:
         break;
     }
-    CopyText(buffer, size, text);
+    orvex::CopyCut(buffer, size, text);
     return buffer;
 }
 
@@ -533,16 +524,16 @@ int32_t SCENE::MMTextToSceneUnit(const char* text) const {
 namespace {
 // The customer pair: company and "About", else name and first name; false when both empty.
 bool CustomerPair(const SCENE* s, std::string* first, std::string* second) {
-    std::string company = Field(s->company, sizeof s->company);
+    std::string company = orvex::FieldText(s->company, sizeof s->company);
     if (!company.empty()) {
         *first = company;
-        *second = Field(s->about, sizeof s->about);
+        *second = orvex::FieldText(s->about, sizeof s->about);
         return true;
     }
-    std::string name = Field(s->customer.name, sizeof s->customer.name);
+    std::string name = orvex::FieldText(s->customer.name, sizeof s->customer.name);
     if (!name.empty()) {
         *first = name;
-        *second = Field(s->customer.firstName, sizeof s->customer.firstName);
+        *second = orvex::FieldText(s->customer.firstName, sizeof s->customer.firstName);
         return true;
     }
     return false;
@@ -571,7 +562,7 @@ char* SCENE::GetContremarque(char* buffer, int size) const {
     buffer[0] = 0;
     if (!CustomerPair(this, &a, &b)) return buffer;
     if (b.empty())
-        CopyText(buffer, size, a.c_str());
+        orvex::CopyCut(buffer, size, a.c_str());
     else
         std::snprintf(buffer, size_t(size), "%s %s", a.c_str(), b.c_str());
     return buffer;
@@ -582,7 +573,7 @@ char* SCENE::GetUserName(char* buffer, int size) const {
     buffer[0] = 0;
     TMEM* tmem = UseTmem();
     if (!tmem || !g_session) return buffer;
-    std::string code = Field(userCode, sizeof userCode);
+    std::string code = orvex::FieldText(userCode, sizeof userCode);
     if (!g_session->FindUserName(tmem, code.c_str(), buffer, size) &&
         !g_session->GetCurrentUserName(tmem, buffer, size))
         buffer[0] = 0;

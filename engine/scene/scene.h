@@ -447,12 +447,6 @@ struct ORVEX_API SCENE {
     // Fills a current generic record from a 128-byte one of an older file.
     static void ConvertOldGeneric(GENERIC* target, const void* oldRecord);
 
-    // ---- object geometry, models, options and finishes (scene_objects.cpp) ----
-    // ---
-
-    // ---- object fields as text, finish configuration lines, end cuts ----
-    // ---
-
     // ---- object marks, labels, layers and state (object_marks.cpp) ----
     // ---
     // State word: sets (on) or clears the bits; nothing for a negative or unknown rank.

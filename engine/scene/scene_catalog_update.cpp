@@ -10,6 +10,7 @@
 #include "engine/base/hooks.h"
 #include "engine/base/list.h"
 #include "engine/base/msg.h"
+#include "engine/base/string.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_list.h"
 #include "engine/catalog/catalog_spool.h"
@@ -64,10 +65,6 @@ std::string CatalogName(const OBJECT* o) {
     char name[kObjectCatalogNameSize + 1];
     o->GetCatalogName(name);
     return name;
-}
-
-std::string Field(const char* text, size_t size) {
-    return std::string(text, strnlen(text, size));
 }
 
 std::string ResourceText(int id) {
@@ -219,7 +216,7 @@ int SCENE::LoadAndUpdate(const char* path, HWND infoWindow, int interactive) {
                 std::memcpy(reference, o->reference, sizeof reference);
                 int answer = orvex::kIdNo;
                 if (interactive) {
-                    const std::string title = Field(reference, sizeof reference);
+                    const std::string title = orvex::FieldText(reference, sizeof reference);
                     answer = MSG_YesNo(0, 0, title.c_str(), kArticleMissing, catalog.c_str());
                     RepaintActiveWindow();
                 }
@@ -258,8 +255,9 @@ void SCENE::WarnInactiveCatalogs() {
         const auto* rec = i >= 0 ? static_cast<const CATINFO*>(list->UseItem(i)) : nullptr;
         if (!rec || rec->IsActive() || (rec->flags63 & kListNotReported)) continue;
         char line[128];
-        std::snprintf(line, sizeof line, "%s (%s)", Field(rec->name, sizeof rec->name).c_str(),
-                      Field(rec->fileName, sizeof rec->fileName).c_str());
+        std::snprintf(line, sizeof line, "%s (%s)",
+                      orvex::FieldText(rec->name, sizeof rec->name).c_str(),
+                      orvex::FieldText(rec->fileName, sizeof rec->fileName).c_str());
         lines += "\n";
         lines += line;
     }

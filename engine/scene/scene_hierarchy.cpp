@@ -4,6 +4,8 @@
 // anywhere. Links read from a file may loop or point nowhere, so every climb and walk here
 // takes at most as many steps as there are objects and stops at a link that names no object.
 #include "engine/scene/object.h"
+#include "engine/base/string.h"
+#include "engine/geometry/geomath.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/object_tally.h"
 
@@ -467,14 +469,6 @@ int32_t CallCount(const COMPONENT& k) {
     return v;
 }
 
-std::string Field(const char* p, size_t n) {
-    return std::string(p, strnlen(p, n));
-}
-
-int32_t RoundHalfAway(double v) {
-    return int32_t(v < 0 ? v - 0.5 : v + 0.5);
-}
-
 // A sync point of a type in the layer-0 primitives of a plan entry: its first slot is the
 // position, its second the angle in radians.
 bool EntrySyncPoint(SCENE2D* store, int entry, int type, POINT2D* at, double* angle) {
@@ -502,7 +496,7 @@ bool EntrySyncPoint(SCENE2D* store, int entry, int type, POINT2D* at, double* an
 int SCENE::FindSceneCatalogForCall(char* name, const COMPONENT* call) const {
     if (!name || !call) return 0;
     name[0] = 0;
-    const std::string code = Field(call->linkCode, sizeof call->linkCode);
+    const std::string code = orvex::FieldText(call->linkCode, sizeof call->linkCode);
     if (code.empty()) return 0;
     const LSCATINFO* list = LSCATINFO_Use();
     std::vector<std::string> tried;
@@ -536,8 +530,8 @@ void SCENE::GetConstituentBasePos(int parentRank, int fromAnchor, POINT3D* posit
     if (fromAnchor && EntrySyncPoint(store, parentRank, 10, &at, &a)) {
         // The anchor stands on the parent's back: its front is the depth away, facing back.
         const double depth = parent->ObjectToSceneUnit(parent->size.y);
-        position->x = RoundHalfAway(at.x + depth * std::cos(a));
-        position->y = RoundHalfAway(at.y + depth * std::sin(a));
+        position->x = geom::Round(at.x + depth * std::cos(a));
+        position->y = geom::Round(at.y + depth * std::sin(a));
         *angle = a + M_PI;
     } else if (EntrySyncPoint(store, parentRank, 30, &at, &a)) {
         position->x = at.x;
@@ -574,9 +568,9 @@ int SCENE::InitConstituentFromCall(OBJECT* out, const COMPONENT* call, int paren
     char catalogName[kObjectCatalogNameSize + 1];
     parent.GetCatalogName(catalogName);
     int16_t category = call->category, block = call->rank, element = call->element;
-    const std::string code = Field(call->linkCode, sizeof call->linkCode);
+    const std::string code = orvex::FieldText(call->linkCode, sizeof call->linkCode);
     if (!code.empty()) {
-        std::string name = Field(call->linkName, sizeof call->linkName);
+        std::string name = orvex::FieldText(call->linkName, sizeof call->linkName);
         char found[kObjectCatalogNameSize + 1] = "";
         if (name.empty()) {
             SCENE* parentScene = UseParent();
@@ -589,7 +583,7 @@ int SCENE::InitConstituentFromCall(OBJECT* out, const COMPONENT* call, int paren
                 const int r =
                     list->ChooseCatalog(call->linkNumber1, call->linkNumber2, code.c_str(), -1, 0);
                 const auto* rec = r >= 0 ? static_cast<const CATINFO*>(list->UseItem(r)) : nullptr;
-                if (rec) name = Field(rec->fileName, sizeof rec->fileName);
+                if (rec) name = orvex::FieldText(rec->fileName, sizeof rec->fileName);
             }
         }
         if (name.empty()) return 0;
@@ -623,12 +617,12 @@ int SCENE::InitConstituentFromCall(OBJECT* out, const COMPONENT* call, int paren
 
     out->state |= kObjComponent;
     if ((parent.state & kObjToBePut) && out->IsCataloguedAndWith2DOr3D()) out->state |= kObjToBePut;
-    const std::string callName = Field(call->name, sizeof call->name);
+    const std::string callName = orvex::FieldText(call->name, sizeof call->name);
     if (!callName.empty()) {
         std::memset(out->name, 0, sizeof out->name);
         std::memcpy(out->name, callName.data(), std::min(callName.size(), sizeof out->name - 1));
     }
-    out->quantity = RoundHalfAway(double(call->quantity) * parent.quantity / 100.0);
+    out->quantity = geom::Round(double(call->quantity) * parent.quantity / 100.0);
     out->compFlags = call->flags2;
     out->compDrawFlags = call->flags;
     out->compType = call->constructionKind;

@@ -2,22 +2,12 @@
 // position of the choice on each, applied to the object in the scene with what follows from a
 // change of finishes (price, colours, decor, constituents).
 #include "engine/scene/object.h"
+#include "engine/base/string.h"
 #include "engine/scene/scene.h"
 
 #include <algorithm>
 #include <cstring>
 #include <vector>
-
-namespace {
-
-void CopyText(const char* text, char* out, int size) {
-    if (!out || size <= 0) return;
-    const size_t n = std::min(strnlen(text, size_t(OBJECT::kConfigTextSize)), size_t(size - 1));
-    std::memcpy(out, text, n);
-    out[n] = 0;
-}
-
-} // namespace
 
 int SCENE::SetObjectFinishes(long rank, const char* finishes) {
     OBJECT* o = rank >= 0 && rank < GetObjectNb() ? UseObject(int(rank)) : nullptr;
@@ -40,8 +30,11 @@ int SCENE::ModifyObjectFinishLine(long rank, char* finishTypes, char* finishes, 
     InitObjectGenericAndFinishes(&copy, 3);
     std::vector<char> types(OBJECT::kConfigTextSize, 0), choices(OBJECT::kConfigTextSize, 0);
     copy.GetFinishesConfigText(types.data(), choices.data(), OBJECT::kConfigTextSize);
-    CopyText(types.data(), finishTypes, size);
-    CopyText(choices.data(), finishes, size);
+    orvex::CopyCut(finishTypes, size,
+                   std::string_view(types.data(), strnlen(types.data(), OBJECT::kConfigTextSize)));
+    orvex::CopyCut(
+        finishes, size,
+        std::string_view(choices.data(), strnlen(choices.data(), OBJECT::kConfigTextSize)));
     if (modify) SetObjectFinishes(rank, choices.data());
     return 1;
 }

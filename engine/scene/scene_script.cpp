@@ -5,6 +5,7 @@
 #include "engine/base/measureunit.h"
 #include "engine/base/number.h"
 #include "engine/base/scratch_lists.h"
+#include "engine/base/string.h"
 #include "engine/base/vpoint.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_geolists.h"
@@ -54,10 +55,6 @@ class DecimalPointScope {
 bool HasText(const LIST* text) {
     const auto* chars = static_cast<const char*>(text->UseItems());
     return chars && text->count > 0 && chars[0] != 0;
-}
-
-std::string FieldText(const char* field, size_t size) {
-    return std::string(field, strnlen(field, size));
 }
 
 // The catalogue name of the scene's first generic, reduced to the file title that objects
@@ -192,7 +189,7 @@ int SCENE::GenerateScript(LSCHAR* out, int markAll, int turnHalf) {
         if (!c) continue;
         o = UseObject(r);
         if (o->kind >= OBJTYPE_DOOR && o->kind <= OBJTYPE_RECESS) continue;
-        const std::string reference = FieldText(o->reference, sizeof o->reference);
+        const std::string reference = orvex::FieldText(o->reference, sizeof o->reference);
         if (reference.find_first_of(kReferenceStoppers) != std::string::npos) continue;
 
         const bool otherCatalog = !o->IsInCatalog(mainCatalog.c_str());

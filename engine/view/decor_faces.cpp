@@ -8,6 +8,7 @@
 #include "engine/view/decor.h"
 
 #include "engine/base/list.h"
+#include "engine/base/number.h"
 #include "engine/base/penbrush.h"
 #include "engine/base/vlist.h"
 #include "engine/catalog/catalog.h"
@@ -50,10 +51,6 @@ constexpr int kTextSlot = 4;
 struct VEC3 {
     double x, y, z;
 };
-
-int32_t RoundHalfUp(double v) {
-    return geom::Trunc(std::floor(v + 0.5));
-}
 
 // O + x u + y v, each coordinate cut toward zero.
 POINT3D OnFace(const POINT3DD& o, const VEC3& u, const VEC3& v, double x, double y) {
@@ -121,8 +118,8 @@ int SCENE2D::MapDecorBlockOnFace(const CATALOG* catalog, HFILE file, const ENTRY
     const VEC3 v{(frame[2].x - o.x) / side2, (frame[2].y - o.y) / side2,
                  (frame[2].z - o.z) / side2};
     const bool scaled = scale && *scale > kLeastScale;
-    const int32_t width = RoundHalfUp(scaled ? side1 / *scale : side1);
-    const int32_t height = RoundHalfUp(scaled ? side2 / *scale : side2);
+    const int32_t width = orvex::RoundHalfUp(scaled ? side1 / *scale : side1);
+    const int32_t height = orvex::RoundHalfUp(scaled ? side2 / *scale : side2);
 
     // The scratch store projects with the target's observer: an elevation target keeps its
     // elevation projection.
@@ -264,8 +261,8 @@ int SCENE2D::BuildDecorCall3D(const CATALOG* catalog, HFILE file, const DECORCAL
                               int clipCount) {
     if (!record || !frame) return 0;
     const POINT3D o = frame[0];
-    const int32_t side1 = RoundHalfUp(o.GetDistanceTo(&frame[1]));
-    const int32_t side2 = RoundHalfUp(o.GetDistanceTo(&frame[2]));
+    const int32_t side1 = orvex::RoundHalfUp(o.GetDistanceTo(&frame[1]));
+    const int32_t side2 = orvex::RoundHalfUp(o.GetDistanceTo(&frame[2]));
     // A frame without extent has nowhere to place the call.
     if (side1 <= 0 || side2 <= 0) return 1;
     const double e1[3] = {double(frame[1].x) - o.x, double(frame[1].y) - o.y,

@@ -4,6 +4,7 @@
 // drawing read their materials through these.
 #include "engine/base/list.h"
 #include "engine/base/material.h"
+#include "engine/base/string.h"
 #include "engine/base/vlist.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_spool.h"
@@ -56,11 +57,6 @@ void ObjectCatalogName(const OBJECT* o, char* out, int size) {
     out[n] = 0;
 }
 
-void CopyName(const char* name, char* out, int size) {
-    if (!out || size <= 0) return;
-    std::snprintf(out, size_t(size), "%s", name ? name : "");
-}
-
 // Channel q of a material as a grey: q x 255 cut toward zero, held to a byte. The flags pick
 // the opacity (0x8000000), the number at 46 (0x10000000), else the number at 26.
 COLORREF ChannelGrey(const MATERIALEX& m, uint32_t drawFlags) {
@@ -108,7 +104,7 @@ CATALOG* SCENE2D::UseEntryMaterialCatalog(int entry, const DRAWPRIM* primitive, 
     if (!handle) handle = &ignoredHandle;
     *rank = -1;
     *handle = 0;
-    CopyName("", name, nameSize);
+    orvex::CopyCut(name, nameSize, "");
     if (!primitive) return nullptr;
 
     char catalogue[kObjectCatalogNameSize + 1] = "";
@@ -129,7 +125,7 @@ CATALOG* SCENE2D::UseEntryMaterialCatalog(int entry, const DRAWPRIM* primitive, 
         *rank = -1;
         return nullptr;
     }
-    CopyName(catalogue, name, nameSize);
+    orvex::CopyCut(name, nameSize, catalogue);
     return LCUCS1(catalogue, handle);
 }
 

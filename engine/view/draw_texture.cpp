@@ -55,12 +55,6 @@ bool IsPictureKind(uint8_t kind) {
     return kind == OBJTYPE_PLAN || kind == OBJTYPE_TILE || kind == OBJTYPE_BMP;
 }
 
-int32_t RoundHalfUp(double v) {
-    const double r = std::floor(v + 0.5);
-    if (!(r > double(INT_MIN))) return r != r ? 0 : INT_MIN;
-    return r >= double(INT_MAX) ? INT_MAX : int32_t(r);
-}
-
 int32_t Clamp(int64_t v, int64_t lo, int64_t hi) {
     return int32_t(std::min(hi, std::max(lo, v)));
 }
@@ -368,8 +362,8 @@ int SCENE2D::PrepareTexture(uint32_t drawFlags, int entry, int flat, TEXTUREWORK
     if (!catalogue->GetTextureMaterial(&desc, rank, handle)) return 0;
     if (!(unitFactor >= 1e-6)) unitFactor = 1.0;
     const double factor = unitFactor;
-    desc.width = RoundHalfUp(desc.width / factor);
-    desc.height = RoundHalfUp(desc.height / factor);
+    desc.width = orvex::RoundHalfUp(desc.width / factor);
+    desc.height = orvex::RoundHalfUp(desc.height / factor);
     return TEXTURE_UpdateCache(&work->cache, &desc);
 }
 

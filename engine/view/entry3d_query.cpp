@@ -5,6 +5,7 @@
 // projected 2D point cluster of the same index. The projected clusters are only as complete
 // as the last projection made them, so every read of one is checked against its list.
 #include "engine/base/list.h"
+#include "engine/base/number.h"
 #include "engine/base/vlist.h"
 #include "engine/geometry/geomath.h"
 #include "engine/geometry/observerpoints.h"
@@ -149,10 +150,6 @@ bool HoldsPoint(const LIST* list, const POINT3D& p, bool projected, bool horizon
             return true;
     }
     return false;
-}
-
-int32_t RoundHalfUp(double v) {
-    return int32_t(std::clamp(std::floor(v + 0.5), double(INT32_MIN), double(INT32_MAX)));
 }
 
 } // namespace
@@ -424,7 +421,8 @@ int SCENE2D::GetEntry3DCotePoints(int rank, int mode, const POINT3D* reference, 
                         const double seen =
                             std::hypot(double(s.b.x) - s.a.x, double(s.b.y) - s.a.y);
                         const double real = Length3D(p3[i], p3[i + 1]);
-                        if (std::llabs(int64_t(RoundHalfUp(seen)) - RoundHalfUp(real)) > 1)
+                        if (std::llabs(int64_t(orvex::RoundHalfUp(seen)) -
+                                       orvex::RoundHalfUp(real)) > 1)
                             continue;
                         // Swapped by value: the fields of the packed points take no reference.
                         if (s.b.x < s.a.x) {

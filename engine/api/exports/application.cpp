@@ -13,6 +13,7 @@
 #include "engine/base/dico.h"
 #include "engine/base/dlghelp.h"
 #include "engine/base/mail.h"
+#include "engine/base/string.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_spool.h"
 #include "engine/scene/scene.h"
@@ -45,13 +46,6 @@ namespace {
 
 int g_sceneCreated = 0;
 uint32_t g_estimateWindow = 0;
-
-void CopyCut(const std::string& text, char* out, size_t size) {
-    if (!out || size == 0) return;
-    const size_t n = std::min(text.size(), size - 1);
-    std::memcpy(out, text.data(), n);
-    out[n] = 0;
-}
 
 // A plain file name of the engine's folder: no folder, drive or "..", at most 39 characters.
 bool PlainIniName(const char* name) {
@@ -161,7 +155,8 @@ int A10004(int minutes) {
 int A10005(const char* rootFolder) {
     return Exported(0, [&] {
         SDK_Log(nullptr, "APP_SetRootDirectory( ) begin", rootFolder, nullptr);
-        CopyCut(rootFolder ? rootFolder : "", SDK_Sessions().rootFolder, sizeof SDK_Sessions().rootFolder);
+        orvex::CopyCut(SDK_Sessions().rootFolder, sizeof SDK_Sessions().rootFolder,
+                       rootFolder ? rootFolder : "");
         SDK_ClaimSessionIdsAgain();
         SDK_Log(nullptr, "APP_SetRootDirectory( ) end", SDK_Sessions().rootFolder, nullptr);
         return 1;
@@ -170,7 +165,7 @@ int A10005(const char* rootFolder) {
 
 int A10007(int32_t session, const char* language) {
     return InSession(session, Prologue::Touch, 0, [&](IDATA* s) {
-        CopyCut(language ? language : "", s->language, sizeof s->language);
+        orvex::CopyCut(s->language, sizeof s->language, language ? language : "");
         if (s->contextDico) s->contextDico->SetCurLangFromCode(s->language);
         DU1()->SetCurLangFromCode(s->language);
         CATALOGSPOOL_SetDicoLanguage(DU1()->curLang);
@@ -180,7 +175,7 @@ int A10007(int32_t session, const char* language) {
 
 int A10008(int32_t session, char* language) {
     return InSession(session, Prologue::Touch, 0, [&](IDATA* s) {
-        CopyCut(s->language, language, 8);
+        orvex::CopyCut(language, 8, s->language);
         return 1;
     });
 }
@@ -196,7 +191,7 @@ int A10010(int32_t session, const char* text, char* out, int size) {
     return InSession(session, Prologue::Use, 0, [&](IDATA* s) {
         if (!out || size <= 0) return 0;
         if (!s->contextDico) { // the default session has nothing to look in
-            CopyCut(text ? text : "", out, size_t(size));
+            orvex::CopyCut(out, size_t(size), text ? text : "");
             return 0;
         }
         return s->contextDico->TranslateText(text ? text : "", out, size) ? 1 : 0;
@@ -227,11 +222,11 @@ int A10013(int32_t session, char* out, int id) {
     return Exported(0, [&] {
         const IDATA* s = SDK_FindSession(session);
         if (!s) {
-            CopyCut("", out, 1024);
+            orvex::CopyCut(out, 1024, "");
             return 0;
         }
         if (!BlockAlive(s)) {
-            CopyCut("", out, 1024);
+            orvex::CopyCut(out, 1024, "");
             return 1;
         }
         return s->params.GetInfo(id, out, 1024);
@@ -333,7 +328,8 @@ int CF1000(const char* path, char* out) {
     return Exported(0, [&] {
         auto header = ReadCatalogHeader(path);
         if (!header || !out) return 0;
-        CopyCut(std::string(header->name, strnlen(header->name, sizeof header->name)), out, 32);
+        orvex::CopyCut(out, 32,
+                       std::string(header->name, strnlen(header->name, sizeof header->name)));
         return 1;
     });
 }
@@ -342,7 +338,8 @@ int CF1001(const char* path, char* out) {
     return Exported(0, [&] {
         auto header = ReadCatalogHeader(path);
         if (!header || !out) return 0;
-        CopyCut(std::string(header->code, strnlen(header->code, sizeof header->code)), out, 32);
+        orvex::CopyCut(out, 32,
+                       std::string(header->code, strnlen(header->code, sizeof header->code)));
         return 1;
     });
 }
@@ -352,7 +349,7 @@ int CF1002(const char* path, char* out) {
         auto header = ReadCatalogHeader(path);
         if (!header || !out) return 0;
         // The catalogue record of this engine keeps no pack code: its characters count as "0".
-        CopyCut("00", out, 3);
+        orvex::CopyCut(out, 3, "00");
         return 1;
     });
 }
@@ -363,7 +360,7 @@ int SFL000(const char* path, char* out) {
         if (!scene || !out) return 0;
         char text[256] = {};
         scene->GetContremarque(text, sizeof text);
-        CopyCut(text, out, 256);
+        orvex::CopyCut(out, 256, text);
         return 1;
     });
 }
@@ -373,7 +370,7 @@ int SFL001(const char* path, char* out) {
         auto scene = ReadSceneHeader(path);
         if (!scene || !out) return 0;
         const char* email = reinterpret_cast<const char*>(scene.get()) + 5430;
-        CopyCut(std::string(email, strnlen(email, 128)), out, 256);
+        orvex::CopyCut(out, 256, std::string(email, strnlen(email, 128)));
         return 1;
     });
 }

@@ -3,6 +3,7 @@
 #include "engine/api/exports/catalogue.h"
 
 #include "engine/api/exports/export_guard.h"
+#include "engine/base/string.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_views.h"
 #include "engine/base/list.h"
@@ -23,13 +24,6 @@ constexpr uint32_t kValidityStart = 0x400; // start of validity set
 constexpr uint32_t kValidityEnd = 0x800;   // end of validity set
 constexpr int kInfoPassword = 10;
 constexpr int kInfoMax = 32000;
-
-void CopyCut(const std::string& text, char* out, size_t size) {
-    if (!out || size == 0) return;
-    const size_t n = std::min(text.size(), size - 1);
-    std::memcpy(out, text.data(), n);
-    out[n] = 0;
-}
 
 // The first item and the number of items of cluster C of table T (C = -1: the whole table's
 // user items); 0 when it cannot be had.
@@ -79,7 +73,7 @@ int CF0000(int32_t session, const char* baseFile, int measureUnit, int type) {
         const size_t dot = title.rfind('.');
         if (dot != std::string::npos) title.erase(dot);
         std::memset(s->catalog->baseTitle, 0, sizeof s->catalog->baseTitle);
-        CopyCut(title, s->catalog->baseTitle, 32);
+        orvex::CopyCut(s->catalog->baseTitle, 32, title);
         s->catalog->SetMeasureUnit(measureUnit);
         return s->catalog->InitFromBase(type == 1 ? 1 : 0) ? 1 : 0;
     });
@@ -96,12 +90,12 @@ int C10000(int32_t session, char* out, int id) {
     return InSession(session, Prologue::Touch, 0, [&](IDATA* s) {
         if (!out || !s->catalog) return 0;
         if (id == kInfoPassword) { // never handed out
-            CopyCut("", out, kInfoMax);
+            orvex::CopyCut(out, kInfoMax, "");
             return 1;
         }
         if ((id == 21 && !(s->catalog->catalogFlags & kValidityStart)) ||
             (id == 22 && !(s->catalog->catalogFlags & kValidityEnd))) {
-            CopyCut("", out, kInfoMax);
+            orvex::CopyCut(out, kInfoMax, "");
             return 1;
         }
         return s->catalog->GetInfo(id, out, kInfoMax);
@@ -227,7 +221,7 @@ int CT0009(int32_t session, int table, int cluster, int line, int column, const 
     return InSession(session, Prologue::Touch, 0, [&](IDATA* s) {
         if (!s->catalog) return 0;
         char cell[2048] = {};
-        CopyCut(text ? text : "", cell, sizeof cell);
+        orvex::CopyCut(cell, sizeof cell, text ? text : "");
         return s->catalog->AccessTableCell(table, column, cluster, line, cell, sizeof cell, 0);
     });
 }
@@ -243,7 +237,7 @@ int CT0010(int32_t session, int table, int cluster, int line, char* out, int siz
             if (!joined.empty()) joined += '\t';
             joined += cell;
         }
-        CopyCut(joined, out, size_t(size));
+        orvex::CopyCut(out, size_t(size), joined);
         return 1;
     });
 }

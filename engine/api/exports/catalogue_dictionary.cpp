@@ -4,6 +4,7 @@
 
 #include "engine/api/exports/export_guard.h"
 #include "engine/base/dico.h"
+#include "engine/base/string.h"
 #include "engine/base/vlist.h"
 #include "engine/catalog/catalog.h"
 #include "platform/kernel/codepage.h"
@@ -16,14 +17,6 @@ using orvex::InSession;
 using orvex::Prologue;
 
 namespace {
-
-int CopyCut(const char* text, char* out, int size) {
-    if (!text || !out || size <= 0) return 0;
-    const size_t n = std::min(std::strlen(text), size_t(size - 1));
-    std::memcpy(out, text, n);
-    out[n] = 0;
-    return 1;
-}
 
 // Whether the catalogue's dictionary has a valid key language: one of its languages.
 bool CAT_HasDicoLanguage(const CATALOG& c) {
@@ -110,7 +103,8 @@ int CD0003(int32_t session, int line, const char* language, char* out, int size)
     return InSession(session, Prologue::Touch, 0, [&](IDATA* s) {
         const int rank = LangRank(s, language);
         if (rank < 0 || line < 0 || line >= s->catalog->dico.GetLinesNb()) return 0;
-        return CopyCut(s->catalog->dico.UseString(rank, line), out, size);
+        const char* text = s->catalog->dico.UseString(rank, line);
+        return text && orvex::CopyCut(out, size, text) ? 1 : 0;
     });
 }
 
@@ -126,7 +120,8 @@ int CD0005(int32_t session, const char* key, const char* language, char* out, in
     return InSession(session, Prologue::Touch, 0, [&](IDATA* s) {
         const int rank = LangRank(s, language);
         if (rank < 0 || !key) return 0;
-        return CopyCut(s->catalog->dico.UseStringFromKey(key, rank), out, size);
+        const char* text = s->catalog->dico.UseStringFromKey(key, rank);
+        return text && orvex::CopyCut(out, size, text) ? 1 : 0;
     });
 }
 

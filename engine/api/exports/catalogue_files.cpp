@@ -3,6 +3,7 @@
 #include "engine/api/exports/catalogue_files.h"
 
 #include "engine/api/exports/export_guard.h"
+#include "engine/base/string.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_elements.h"
 #include "engine/catalog/catalog_list.h"
@@ -22,14 +23,6 @@ using orvex::Prologue;
 namespace {
 
 constexpr int kNameMax = 255;
-
-int CopyCut(const std::string& text, char* out, int size) {
-    if (!out || size <= 0) return 0;
-    const size_t n = std::min(text.size(), size_t(size - 1));
-    std::memcpy(out, text.data(), n);
-    out[n] = 0;
-    return 1;
-}
 
 // The catalogue of a file through the spool, with the file handle of its on-demand reads.
 CATALOG* Open(const char* file, HFILE* handle) {
@@ -66,7 +59,7 @@ int CG0001(int32_t session, int list, const char* file, int rank, char* out) {
         if (!c || !out) return 0;
         char text[kNameMax + 1] = {};
         const int r = c->GetItemName(text, list, rank, 1, h, sizeof text);
-        if (r) CopyCut(text, out, kNameMax);
+        if (r) orvex::CopyCut(out, kNameMax, text);
         return r;
     });
 }
@@ -82,7 +75,7 @@ int CG0002(int32_t session, int list, const char* file, int rank, char* out) {
         std::string code = text;
         code.erase(0, code.find_first_not_of(' '));
         code.erase(code.find_last_not_of(' ') + 1);
-        CopyCut(code, out, kNameMax);
+        orvex::CopyCut(out, kNameMax, code);
         return r;
     });
 }
@@ -108,7 +101,7 @@ int CG0004(int32_t session, const char* file, int16_t finishType, char* out) {
         std::string name = text;
         const size_t at = name.find('@');
         if (at != std::string::npos) name.erase(at);
-        CopyCut(name, out, kNameMax);
+        orvex::CopyCut(out, kNameMax, name);
         return r;
     });
 }
@@ -131,7 +124,7 @@ int CG0006(int32_t session, const char* file, int16_t finishType, char* out) {
         char text[kNameMax + 1] = {};
         const int r = c->GetFinishTypeChainText(finishType, text, h);
         if (!r) return 0;
-        CopyCut(text, out, kNameMax);
+        orvex::CopyCut(out, kNameMax, text);
         return r;
     });
 }
@@ -144,8 +137,8 @@ int CG0007(int32_t session, const char* file, int16_t finishType, int rank, char
         char codeText[256] = {}, nameText[512] = {};
         const int r = c->GetFinishCodeAndNameByRanks(finishType, rank, codeText, nameText, h);
         if (!r) return 0;
-        CopyCut(codeText, code, 32);
-        CopyCut(nameText, name, 128);
+        orvex::CopyCut(code, 32, codeText);
+        orvex::CopyCut(name, 128, nameText);
         return r;
     });
 }
@@ -170,7 +163,7 @@ int CG0008(int32_t session, const char* file, int linearType, char* out, int siz
             }
         }
         articles.Destroy();
-        CopyCut(names + ";;" + references, out, size);
+        orvex::CopyCut(out, size, names + ";;" + references);
         return 1;
     });
 }
@@ -219,7 +212,7 @@ int AA1000(int32_t session, int allItems, const char* format, char* out) {
             }
         }
         list.Destroy();
-        CopyCut(text, out, 32000);
+        orvex::CopyCut(out, 32000, text);
         SDK_Log(s, "APP_GetCatalogsList( ) end", nullptr, nullptr);
         return 1;
     });

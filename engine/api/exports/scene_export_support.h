@@ -21,14 +21,6 @@ template <class R, class F> R InSessionScene(int32_t id, Prologue prologue, R fa
     });
 }
 
-// At most size - 1 characters and a NUL; nothing without a buffer.
-inline void CopyCutText(const char* text, char* out, size_t size) {
-    if (!out || size == 0) return;
-    const size_t n = text ? std::min(std::strlen(text), size - 1) : 0;
-    if (n) std::memcpy(out, text, n);
-    out[n] = 0;
-}
-
 // A scene record from the global heap made a temporary child of the session's scene, for one
 // export; destroyed, unlocked and freed when it goes, whatever happened.
 class ScratchScene {

@@ -5,6 +5,7 @@
 #include "engine/api/exports/scene_export_support.h"
 #include "engine/api/user_context.h"
 #include "engine/base/inifile.h"
+#include "engine/base/string.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_spool.h"
 #include "engine/scene/object.h"
@@ -14,7 +15,6 @@
 #include <cstring>
 #include <vector>
 
-using orvex::CopyCutText;
 using orvex::InSession;
 using orvex::InSessionScene;
 using orvex::Prologue;
@@ -99,7 +99,7 @@ int SF1001(int32_t session, const char* sceneFile) {
                 SetLastError(ERROR_FILENAME_EXCED_RANGE);
                 return 0;
             }
-            CopyCutText(sceneFile, path, sizeof path);
+            orvex::CopyCut(path, sizeof path, sceneFile);
         } else
             scene->GetFileName(path, sizeof path);
         // A scene without any name is not written anywhere the caller did not ask for.
@@ -161,7 +161,7 @@ int SG0000(int32_t session, int generic, char* out) {
         if (!out || !IsGeneric(scene, generic)) return 0;
         const char* name = scene->GetGenericCatalogName(generic);
         if (!name) return 0;
-        CopyCutText(name, out, kCatalogNameRoom);
+        orvex::CopyCut(out, kCatalogNameRoom, name);
         return 1;
     });
 }
@@ -181,8 +181,8 @@ int SG0002(int32_t session, int generic, char* finishTypes, char* finishes) {
         if (!finishTypes || !finishes || !IsGeneric(scene, generic)) return 0;
         std::vector<char> types(OBJECT::kConfigTextSize, 0), lines(OBJECT::kConfigTextSize, 0);
         if (!scene->GetGenericFinishesConfig(generic, types.data(), lines.data())) return 0;
-        CopyCutText(types.data(), finishTypes, kFinishTextRoom);
-        CopyCutText(lines.data(), finishes, kFinishTextRoom);
+        orvex::CopyCut(finishTypes, kFinishTextRoom, types.data());
+        orvex::CopyCut(finishes, kFinishTextRoom, lines.data());
         return 1;
     });
 }
@@ -205,8 +205,8 @@ int SG0004(int32_t session, int generic, char* finishTypes, char* finishes, int 
         const int result = scene->ModifyGenericFinishLine(generic, types.data(), lines.data(), line,
                                                           finish, modify);
         if (!types[0] && !lines[0] && !result) return 0;
-        CopyCutText(types.data(), finishTypes, kFinishTextRoom);
-        CopyCutText(lines.data(), finishes, kFinishTextRoom);
+        orvex::CopyCut(finishTypes, kFinishTextRoom, types.data());
+        orvex::CopyCut(finishes, kFinishTextRoom, lines.data());
         return modify ? result : 1;
     });
 }

@@ -6,6 +6,7 @@
 #include "engine/api/exports/export_guard.h"
 #include "engine/api/keyword_table.h"
 #include "engine/base/list.h"
+#include "engine/base/string.h"
 #include "engine/catalog/catalog_spool.h"
 #include "engine/geometry/pointtable3d.h"
 #include "engine/scene/object.h"
@@ -40,20 +41,6 @@ constexpr uint16_t kBlockNotAChild = 0x20;
 // Texts of SO1009 and SO1010: kind 0 the comment, kind 1 the custom text.
 constexpr int kSlotByKind[] = {2, 10};
 
-// lstrcpynA: at most size - 1 characters and a NUL.
-void CopyCut(const std::string& text, char* out, int size) {
-    if (!out || size <= 0) return;
-    const size_t n = std::min(text.size(), size_t(size - 1));
-    std::memcpy(out, text.data(), n);
-    out[n] = 0;
-}
-
-std::string CharListText(const LIST& list) {
-    const char* b = static_cast<const char*>(list.UseItems());
-    if (!b || list.count <= 0) return {};
-    return std::string(b, strnlen(b, size_t(list.count)));
-}
-
 // A char list freed with its holder.
 struct CharList {
     LSCHAR l;
@@ -61,7 +48,7 @@ struct CharList {
     ~CharList() { l.Destroy(); }
     CharList(const CharList&) = delete;
     CharList& operator=(const CharList&) = delete;
-    std::string Text() const { return CharListText(l); }
+    std::string Text() const { return orvex::ListText(l); }
 };
 
 // The rank of the object an id names: -2 the active object; -1 without scene or object.
@@ -163,7 +150,7 @@ int SO1000(int32_t session, int32_t object, const char* keyword, char* out, int 
         CharList value;
         const int answer = scene->GetObjectKeywordValue(rank, scene->UseObject(rank)->quantity, id,
                                                         args.c_str(), &value.l);
-        CopyCut(value.Text(), out, size);
+        orvex::CopyCut(out, size, value.Text());
         return answer == 0 ? 1 : 0;
     });
 }
@@ -226,7 +213,7 @@ int SO1005(int32_t session, int32_t object, int32_t increments, char* out) {
         char text[256] = "";
         scene->UseObject(rank)->DimValueToDisplayText(increments, text);
         text[sizeof text - 1] = 0;
-        CopyCut(text, out, kLengthTextMax);
+        orvex::CopyCut(out, kLengthTextMax, text);
         return 1;
     });
 }
@@ -238,7 +225,7 @@ int SO1006(int32_t session, int32_t object, char* out, int size) {
         if (!out || size <= 0) return 0;
         CharList script;
         if (!scene->GetObjectScript(rank, &script.l)) return 0;
-        CopyCut(script.Text(), out, size);
+        orvex::CopyCut(out, size, script.Text());
         return 1;
     });
 }
@@ -263,7 +250,7 @@ int SO1009(int32_t session, int32_t object, int kind, const char* key, char* out
         if (kind < 0 || kind > 1 || !out || size <= 0) return 0;
         CharList value;
         if (!TAGGEDTEXT_GetObjectSlot(*scene, rank, kSlotByKind[kind], key, &value.l)) return 0;
-        CopyCut(value.Text(), out, size);
+        orvex::CopyCut(out, size, value.Text());
         return 1;
     });
 }
@@ -362,7 +349,7 @@ int SO1017(int32_t session, int32_t wall, int32_t maxDistance, char* out, int si
                 if (i) text += ',';
                 text += std::to_string(v[i]);
             }
-            CopyCut(text, out, size);
+            orvex::CopyCut(out, size, text);
         }
         ids.Destroy();
         return ok ? 1 : 0;
@@ -397,8 +384,8 @@ int SO1019(int32_t session, int32_t object, char* finishTypes, char* finishes) {
         if (!finishTypes || !finishes) return 0;
         std::vector<char> types(kFinishTextMax, 0), choices(kFinishTextMax, 0);
         scene->UseObject(rank)->GetFinishesConfigText(types.data(), choices.data(), kFinishTextMax);
-        CopyCut(types.data(), finishTypes, kFinishTextMax);
-        CopyCut(choices.data(), finishes, kFinishTextMax);
+        orvex::CopyCut(finishTypes, kFinishTextMax, types.data());
+        orvex::CopyCut(finishes, kFinishTextMax, choices.data());
         return 1;
     });
 }
@@ -427,8 +414,8 @@ int SO1022(int32_t session, int32_t object, int16_t finishType, int finish, char
         char c[kFinishNameMax] = "", n[kFinishNameMax] = "";
         const int found = scene->UseObject(rank)->GetFinishCodeAndName(finishType, finish, c, n);
         c[sizeof c - 1] = n[sizeof n - 1] = 0;
-        CopyCut(c, code, kFinishNameMax);
-        CopyCut(n, name, kFinishNameMax);
+        orvex::CopyCut(code, kFinishNameMax, c);
+        orvex::CopyCut(name, kFinishNameMax, n);
         return found ? 1 : 0;
     });
 }

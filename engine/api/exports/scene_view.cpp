@@ -3,6 +3,7 @@
 #include "engine/api/exports/scene_view.h"
 
 #include "engine/api/exports/scene_export_support.h"
+#include "engine/base/string.h"
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/point3d.h"
 #include "engine/geometry/rect2d.h"
@@ -15,7 +16,6 @@
 #include <cmath>
 #include <cstdio>
 
-using orvex::CopyCutText;
 using orvex::InSessionScene;
 using orvex::Prologue;
 
@@ -193,7 +193,7 @@ int SE1022(int32_t session, int width, int height, int pixelX, int pixelY, int m
             char text[kPointTextRoom];
             std::snprintf(text, sizeof text, "%d;%d;%d;%d;%d;%d;%d", int(at.x), int(at.y), px, py,
                           int(p3.x), int(p3.y), int(p3.z));
-            CopyCutText(text, out, kPointTextRoom);
+            orvex::CopyCut(out, kPointTextRoom, text);
         };
         POINT2D at{convert(pixelX, 1, 0), convert(pixelY, 0, 0)};
         POINT3D p3{};

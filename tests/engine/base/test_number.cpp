@@ -73,6 +73,41 @@ TEST(NumberRounding, RoundToInt32SaturatesAndMapsNanToZero) {
         EXPECT_EQ(orvex::RoundToInt32(c.x), c.expected) << c.x;
 }
 
+// The other shared roundings: halves upward for pixel and texel positions, a finite-only form
+// for drawing, and halves away from zero kept as a double for prices. Each is held in range
+// and answers NaN (and, for the finite form, infinities) with 0.
+TEST(NumberRounding, HalfUpFiniteOnlyAndDoubleFormsAreHeldInRange) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::nan("");
+    struct {
+        double x;
+        int32_t halfUp, finite;
+        double away;
+    } cases[] = {
+        {0.0, 0, 0, 0.0},
+        {0.5, 1, 1, 1.0},
+        {-0.5, 0, -1, -1.0},
+        {2.5, 3, 3, 3.0},
+        {-2.5, -2, -3, -3.0},
+        {-2.51, -3, -3, -3.0},
+        {2.4999, 2, 2, 2.0},
+        {1234567.5, 1234568, 1234568, 1234568.0},
+        {2147483647.0, INT32_MAX, INT32_MAX, 2147483647.0},
+        {3e9, INT32_MAX, INT32_MAX, 3e9},
+        {-3e9, INT32_MIN, INT32_MIN, -3e9},
+        {inf, INT32_MAX, 0, inf},
+        {-inf, INT32_MIN, 0, -inf},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(orvex::RoundHalfUp(c.x), c.halfUp) << c.x;
+        EXPECT_EQ(orvex::RoundFiniteToInt32(c.x), c.finite) << c.x;
+        EXPECT_EQ(orvex::RoundHalfAway(c.x), c.away) << c.x;
+    }
+    EXPECT_EQ(orvex::RoundHalfUp(nan), 0);
+    EXPECT_EQ(orvex::RoundFiniteToInt32(nan), 0);
+    EXPECT_TRUE(std::isnan(orvex::RoundHalfAway(nan)));
+}
+
 // Sums and differences of two 32-bit coordinates: exact when they fit, else held at the end
 // of the range they passed and reported.
 TEST(NumberRounding, CoordinateSumsAreExactOrHeldAndReported) {

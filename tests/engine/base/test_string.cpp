@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,69 @@ struct TokenCase {
     int result;
     const char* field;
 };
+
+// The one bounded copy of the engine: at most size - 1 characters and a NUL, from a text, a
+// C text read no further than it copies (a fixed-width field need not end), or a null one;
+// nothing without a buffer or room. The padded form zeroes the rest of the field.
+TEST(StringCopies, CopiesAreCutToTheBufferAndPaddedOnRequest) {
+    const char field[4] = {'A', 'B', 'C', 'D'}; // a full field: no NUL anywhere
+    struct {
+        const char* name;
+        std::function<bool(char*, std::ptrdiff_t)> copy;
+        std::ptrdiff_t size;
+        bool ok;
+        std::string expected;
+    } cases[] = {
+        {"text that fits",
+         [](char* o, std::ptrdiff_t n) { return orvex::CopyCut(o, n, std::string("abc")); }, 8,
+         true, "abc"},
+        {"text cut",
+         [](char* o, std::ptrdiff_t n) { return orvex::CopyCut(o, n, std::string("abcdef")); }, 4,
+         true, "abc"},
+        {"C text cut", [](char* o, std::ptrdiff_t n) { return orvex::CopyCut(o, n, "abcdef"); }, 3,
+         true, "ab"},
+        {"field without NUL",
+         [&](char* o, std::ptrdiff_t n) { return orvex::CopyCut(o, n, field); }, 5, true, "ABCD"},
+        {"null C text",
+         [](char* o, std::ptrdiff_t n) {
+             return orvex::CopyCut(o, n, static_cast<const char*>(nullptr));
+         },
+         8, true, ""},
+        {"room for the NUL only",
+         [](char* o, std::ptrdiff_t n) { return orvex::CopyCut(o, n, "abc"); }, 1, true, ""},
+        {"no room", [](char* o, std::ptrdiff_t n) { return orvex::CopyCut(o, n, "abc"); }, 0, false,
+         "########"},
+        {"negative room", [](char* o, std::ptrdiff_t n) { return orvex::CopyCut(o, n, "abc"); }, -5,
+         false, "########"},
+    };
+    for (const auto& c : cases) {
+        char buffer[9] = "########";
+        EXPECT_EQ(c.copy(buffer, c.size), c.ok) << c.name;
+        EXPECT_EQ(std::string(buffer), c.expected) << c.name;
+    }
+    EXPECT_FALSE(orvex::CopyCut(nullptr, 8, "abc"));
+
+    // The text may lie in the buffer itself (a tail moved to the front).
+    char inPlace[16] = "xx-tail";
+    EXPECT_TRUE(orvex::CopyCut(inPlace, sizeof inPlace, std::string_view(inPlace + 3)));
+    EXPECT_STREQ(inPlace, "tail");
+
+    char padded[8];
+    std::memset(padded, '#', sizeof padded);
+    EXPECT_TRUE(orvex::CopyPadded(padded, sizeof padded, "ab"));
+    EXPECT_EQ(std::string(padded, sizeof padded), std::string("ab\0\0\0\0\0\0", 8));
+    std::memset(padded, '#', sizeof padded);
+    EXPECT_TRUE(orvex::CopyPadded(padded, 4, field));
+    EXPECT_EQ(std::string(padded, sizeof padded), std::string("ABC\0####", 8));
+    EXPECT_FALSE(orvex::CopyPadded(padded, 0, "ab"));
+
+    // Fixed-width fields read back: up to the first NUL, or the whole field when it is full.
+    const char shortField[6] = {'a', 'b', 0, 'z', 'z', 'z'};
+    EXPECT_EQ(orvex::FieldText(shortField), "ab");
+    EXPECT_EQ(orvex::FieldText(field), "ABCD");
+    EXPECT_EQ(orvex::FieldText(field, 2), "AB");
+    EXPECT_EQ(orvex::FieldText(nullptr, 8), "");
+}
 
 TEST(StringTokens, FieldsSkipGroupsAndTrimBlanks) {
     const TokenCase cases[] = {
