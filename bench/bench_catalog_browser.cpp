@@ -3,7 +3,7 @@
 // with the catalogue's size only. Every call is counted, as the engine would be called.
 #include "desktop/panels/catalog_browser.h"
 #include "desktop/shell/desktop_state.h"
-#include "desktop/shell/orvantis_client.h"
+#include "desktop/client/orvantis_client.h"
 #include "desktop/shell/picture_box.h"
 
 #include <QApplication>

@@ -6,7 +6,7 @@
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/main_form.h"
 #include "desktop/shell/object_info.h"
-#include "desktop/shell/orvantis_client.h"
+#include "desktop/client/orvantis_client.h"
 #include "desktop/shell/picture_box.h"
 
 #include <QApplication>

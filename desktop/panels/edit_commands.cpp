@@ -2,7 +2,7 @@
 
 #include "desktop/panels/catalog_browser.h"
 #include "desktop/shell/desktop_state.h"
-#include "desktop/shell/locale.h"
+#include "desktop/client/locale.h"
 #include "desktop/shell/main_form.h"
 #include "desktop/shell/picture_box.h"
 

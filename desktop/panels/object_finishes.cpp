@@ -3,7 +3,7 @@
 #include "desktop/panels/attribute_panels.h"
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/main_form.h"
-#include "desktop/shell/orvantis_client.h"
+#include "desktop/client/orvantis_client.h"
 
 #include <QComboBox>
 #include <QLabel>

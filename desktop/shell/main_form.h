@@ -6,7 +6,7 @@
 #pragma once
 
 #include "desktop/shell/form.h"
-#include "desktop/shell/orvantis_client.h"
+#include "desktop/client/orvantis_client.h"
 
 #include <QImage>
 #include <QPixmap>

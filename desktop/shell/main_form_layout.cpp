@@ -3,7 +3,7 @@
 // the session.
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/image_folders.h"
-#include "desktop/shell/locale.h"
+#include "desktop/client/locale.h"
 #include "desktop/shell/main_form.h"
 #include "desktop/shell/picture_box.h"
 #include "desktop/shell/prompts.h"

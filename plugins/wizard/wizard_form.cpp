@@ -1,6 +1,6 @@
 #include "plugins/wizard/wizard_form.h"
 
-#include "desktop/shell/locale.h"
+#include "desktop/client/locale.h"
 #include "plugins/wizard/wizard_link.h"
 #include "platform/kernel/text_encoding.h"
 #include "platform/user/window.h"

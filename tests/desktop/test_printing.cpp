@@ -6,7 +6,7 @@
 #include "desktop/panels/printing.h"
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/html_label.h"
-#include "desktop/shell/locale.h"
+#include "desktop/client/locale.h"
 #include "desktop/shell/main_form.h"
 #include "desktop/shell/picture_box.h"
 #include "desktop/shell/print_job.h"

@@ -4,7 +4,7 @@
 // shown by the welcome screen's start), and everything ended and removed afterwards.
 #pragma once
 
-#include "desktop/shell/automation_client.h"
+#include "desktop/client/automation_client.h"
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/main_form.h"
 #include "desktop/shell/splash_form.h"
