@@ -1,12 +1,12 @@
 #include "desktop/panels/article_placing.h"
 
-#include "desktop/panels/cursors.h"
+#include "desktop/app/main_form.h"
+#include "desktop/client/orvantis_client.h"
 #include "desktop/panels/catalog_browser.h"
+#include "desktop/panels/cursors.h"
 #include "desktop/panels/room_layout.h"
 #include "desktop/shell/desktop_state.h"
-#include "desktop/shell/main_form.h"
 #include "desktop/shell/object_info.h"
-#include "desktop/client/orvantis_client.h"
 #include "desktop/shell/picture_box.h"
 
 #include <QApplication>

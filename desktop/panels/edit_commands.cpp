@@ -1,9 +1,9 @@
 #include "desktop/panels/edit_commands.h"
 
+#include "desktop/app/main_form.h"
+#include "desktop/client/locale.h"
 #include "desktop/panels/catalog_browser.h"
 #include "desktop/shell/desktop_state.h"
-#include "desktop/client/locale.h"
-#include "desktop/shell/main_form.h"
 #include "desktop/shell/picture_box.h"
 
 #include <QAbstractButton>

@@ -1,10 +1,10 @@
 #include "desktop/panels/estimate.h"
 
+#include "desktop/app/main_form.h"
+#include "desktop/client/locale.h"
+#include "desktop/client/orvantis_client.h"
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/html_label.h"
-#include "desktop/client/locale.h"
-#include "desktop/shell/main_form.h"
-#include "desktop/client/orvantis_client.h"
 #include "desktop/shell/settings_file.h"
 #include "desktop/shell/template_file.h"
 

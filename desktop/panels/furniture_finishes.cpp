@@ -1,11 +1,11 @@
 #include "desktop/panels/furniture_finishes.h"
 
+#include "desktop/app/main_form.h"
+#include "desktop/client/orvantis_client.h"
 #include "desktop/panels/catalog_browser.h"
 #include "desktop/panels/list_items.h"
 #include "desktop/panels/models_list.h"
 #include "desktop/shell/desktop_state.h"
-#include "desktop/shell/main_form.h"
-#include "desktop/client/orvantis_client.h"
 #include "desktop/shell/picture_box.h"
 #include "desktop/shell/prompts.h"
 

@@ -1,8 +1,8 @@
 #include "desktop/panels/linear_articles.h"
 
+#include "desktop/app/main_form.h"
 #include "desktop/panels/catalog_browser.h"
 #include "desktop/shell/desktop_state.h"
-#include "desktop/shell/main_form.h"
 
 #include <QCheckBox>
 

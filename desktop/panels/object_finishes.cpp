@@ -1,9 +1,9 @@
 #include "desktop/panels/object_finishes.h"
 
+#include "desktop/app/main_form.h"
+#include "desktop/client/orvantis_client.h"
 #include "desktop/panels/attribute_panels.h"
 #include "desktop/shell/desktop_state.h"
-#include "desktop/shell/main_form.h"
-#include "desktop/client/orvantis_client.h"
 
 #include <QComboBox>
 #include <QLabel>

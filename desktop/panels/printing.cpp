@@ -1,9 +1,9 @@
 #include "desktop/panels/printing.h"
 
+#include "desktop/app/main_form.h"
+#include "desktop/client/orvantis_client.h"
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/html_label.h"
-#include "desktop/shell/main_form.h"
-#include "desktop/client/orvantis_client.h"
 #include "desktop/shell/picture_box.h"
 #include "desktop/shell/pictures.h"
 #include "desktop/shell/prompts.h"

@@ -1,8 +1,8 @@
 #include "desktop/panels/room_layout.h"
 
-#include "desktop/shell/desktop_state.h"
+#include "desktop/app/main_form.h"
 #include "desktop/client/locale.h"
-#include "desktop/shell/main_form.h"
+#include "desktop/shell/desktop_state.h"
 #include "desktop/shell/object_info.h"
 #include "desktop/shell/pictures.h"
 #include "desktop/shell/prompts.h"

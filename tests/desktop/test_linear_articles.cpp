@@ -2,10 +2,10 @@
 // each run's block looked up by the furniture's model and front colour, its first article's
 // reference split into the article and its finishes and laid with its box's value; and the
 // boxes' clicks, which lay the set again only where the perspective shows it.
+#include "desktop/app/main_form.h"
 #include "desktop/panels/catalog_browser.h"
 #include "desktop/panels/linear_articles.h"
 #include "desktop/shell/desktop_state.h"
-#include "desktop/shell/main_form.h"
 #include "tests/desktop/support/main_window_fixture.h"
 
 #include <QCheckBox>

@@ -5,8 +5,8 @@
 // designed, and turned into pixels only when a control is placed.
 #pragma once
 
-#include "desktop/shell/form.h"
 #include "desktop/client/orvantis_client.h"
+#include "desktop/shell/form.h"
 
 #include <QImage>
 #include <QPixmap>

@@ -1,8 +1,8 @@
 // The catalogue tabs and the estimate step of the main window.
+#include "desktop/app/main_form.h"
 #include "desktop/panels/catalog_browser.h"
 #include "desktop/panels/estimate.h"
 #include "desktop/shell/desktop_state.h"
-#include "desktop/shell/main_form.h"
 
 namespace dovrelia {
 
