@@ -1,10 +1,11 @@
 #include "desktop/panels/catalog_browser.h"
 
-#include "desktop/app/main_form.h"
 #include "desktop/client/catalog_password.h"
 #include "desktop/client/orvantis_client.h"
+#include "desktop/panels/panel_host.h"
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/form.h"
+#include "desktop/shell/message_captions.h"
 #include "desktop/shell/picture_box.h"
 #include "desktop/shell/pictures.h"
 #include "desktop/shell/prompts.h"

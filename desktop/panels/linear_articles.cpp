@@ -1,8 +1,10 @@
 #include "desktop/panels/linear_articles.h"
 
-#include "desktop/app/main_form.h"
+#include "desktop/client/orvantis_client.h"
 #include "desktop/panels/catalog_browser.h"
+#include "desktop/panels/panel_host.h"
 #include "desktop/shell/desktop_state.h"
+#include "desktop/shell/form.h"
 
 #include <QCheckBox>
 
@@ -45,7 +47,7 @@ QString LinearRunCode(const QString& prefix, int32_t model, int32_t frontColour)
     return prefix + QString::number(model) + QLatin1Char('-') + QString::number(frontColour);
 }
 
-LinearArticles::LinearArticles(MainForm& window) : window_(window) {
+LinearArticles::LinearArticles(PanelHost& window) : window_(window) {
     for (const Run& run : kRuns)
         if (run.box)
             if (QCheckBox* box = Box(run.box))
@@ -102,10 +104,6 @@ void LinearArticles::BoxClick() {
     if (const auto password = DecodeCatalogPassword(state, state.strCabinetsPassword))
         Generate(state.strCabinetsCatalog, *password);
     window_.WorkSpaceRefresh();
-}
-
-void MainForm::GenerateLinearArticles(const QString& catalog, const QString& password) {
-    if (linearArticles_) linearArticles_->Generate(catalog, password);
 }
 
 } // namespace dovrelia

@@ -13,7 +13,7 @@ class QCheckBox;
 
 namespace dovrelia {
 
-class MainForm;
+class PanelHost;
 
 // A run's article as its block's first article names it: the reference to lay and the finish
 // list the engine gives it.
@@ -36,7 +36,7 @@ class LinearArticles : public QObject {
     Q_OBJECT
   public:
     // Connects the Click of CheckCornice, CheckPelmet and CheckPlinth of `window`.
-    explicit LinearArticles(MainForm& window);
+    explicit LinearArticles(PanelHost& window);
     ~LinearArticles() override;
 
     // Lays the whole set again from scratch from a catalogue (its name, no folder nor
@@ -49,7 +49,7 @@ class LinearArticles : public QObject {
   private:
     QCheckBox* Box(const char* name) const;
 
-    MainForm& window_;
+    PanelHost& window_;
 };
 
 } // namespace dovrelia
