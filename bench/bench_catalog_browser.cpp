@@ -1,9 +1,9 @@
 // The catalogue tree's load through an answerer that stands for the engine: a catalogue of
 // 50 sections and 2,000 blocks (and its halves and doubles), so that the load is seen to grow
 // with the catalogue's size only. Every call is counted, as the engine would be called.
+#include "desktop/client/orvantis_client.h"
 #include "desktop/panels/catalog_browser.h"
 #include "desktop/shell/desktop_state.h"
-#include "desktop/shell/orvantis_client.h"
 #include "desktop/shell/picture_box.h"
 
 #include <QApplication>

@@ -2,10 +2,10 @@
 // library: the whole build of a scene of N entries (every template read from disk at each use,
 // each entry's picture exported as a real JPEG file), and the page images that printing asks
 // of an estimate of 2 and 20 pages. Both should grow linearly.
+#include "desktop/app/main_form.h"
 #include "desktop/panels/estimate.h"
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/html_label.h"
-#include "desktop/shell/main_form.h"
 #include "tests/desktop/support/fake_orvantis.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
 // Dragging the selection's outline over a full-HD work space: 1,000 mouse moves, each taking the
 // outline away and painting it again at the new place (two exclusive-or paintings of a picture
 // already in memory), with no call to the engine; the engine's recording stand-in counts them.
+#include "desktop/app/main_form.h"
 #include "desktop/panels/plan_mouse.h"
 #include "desktop/shell/desktop_state.h"
-#include "desktop/shell/main_form.h"
 #include "desktop/shell/picture_box.h"
 #include "tests/desktop/support/fake_orvantis.h"
 

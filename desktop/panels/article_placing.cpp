@@ -1,12 +1,13 @@
 #include "desktop/panels/article_placing.h"
 
-#include "desktop/panels/cursors.h"
+#include "desktop/client/orvantis_client.h"
 #include "desktop/panels/catalog_browser.h"
+#include "desktop/panels/cursors.h"
+#include "desktop/panels/panel_host.h"
 #include "desktop/panels/room_layout.h"
 #include "desktop/shell/desktop_state.h"
-#include "desktop/shell/main_form.h"
+#include "desktop/shell/form.h"
 #include "desktop/shell/object_info.h"
-#include "desktop/shell/orvantis_client.h"
 #include "desktop/shell/picture_box.h"
 
 #include <QApplication>
@@ -41,7 +42,7 @@ int32_t WholeNumber(const QString& text) {
 
 } // namespace
 
-WindowCalls WindowCalls::Of(MainForm& window) {
+WindowCalls WindowCalls::Of(PanelHost& window) {
     WindowCalls calls;
     calls.attributsRefresh = [&window] { window.AttributsRefresh(); };
     calls.generateLinearArticles = [&window](const QString& catalog, const QString& password) {
@@ -72,7 +73,7 @@ QString CabinetsPassword(const DesktopState& state) {
     return DecodeCatalogPassword(state, state.strCabinetsPassword).value_or(QString());
 }
 
-ArticlePlacing::ArticlePlacing(MainForm& window)
+ArticlePlacing::ArticlePlacing(PanelHost& window)
     : window_(window), state_(window.State()), calls_(WindowCalls::Of(window)) {
     PictureBox* preview = Preview();
     preview->setToolTip(QStringLiteral("Enfin, pour poser l'article choisi, enfoncez le bouton "
@@ -191,7 +192,7 @@ void ArticlePlacing::PreviewMouseDown(Qt::MouseButton button, Qt::KeyboardModifi
     if (button == Qt::LeftButton) {
         if (!Preview()->isEnabled()) return;
         const QCursor closed = MakePanelCursor(state_, PanelCursor::ClosedHand);
-        window_.setCursor(closed);
+        window_.Window().setCursor(closed);
         Preview()->setCursor(closed);
         state_.iPreviewDrag = 1;
         state_.outlineAngle = 180;
@@ -233,7 +234,7 @@ void ArticlePlacing::PreviewDoubleClick() {
 }
 
 void ArticlePlacing::EndDragPointers() {
-    window_.unsetCursor();
+    window_.Window().unsetCursor();
     Preview()->setCursor(MakePanelCursor(state_, PanelCursor::OpenHand));
 }
 

@@ -14,7 +14,7 @@ class QListWidget;
 
 namespace dovrelia {
 
-class MainForm;
+class PanelHost;
 class PictureBox;
 struct DesktopState;
 
@@ -27,7 +27,7 @@ struct WindowCalls {
     std::function<void()> showElevationStep;
     std::function<void(int step)> pressStep;
 
-    static WindowCalls Of(MainForm& window);
+    static WindowCalls Of(PanelHost& window);
 };
 
 // The screen's twips per pixel across and down (15 at 96 dots an inch).
@@ -43,7 +43,7 @@ QString CabinetsPassword(const DesktopState& state);
 class ArticlePlacing : public QObject {
     Q_OBJECT
   public:
-    explicit ArticlePlacing(MainForm& window);
+    explicit ArticlePlacing(PanelHost& window);
 
     WindowCalls& Calls() { return calls_; }
 
@@ -78,7 +78,7 @@ class ArticlePlacing : public QObject {
     void DressPlacedObject(int32_t id);
     void RefreshAfterDrop();
 
-    MainForm& window_;
+    PanelHost& window_;
     DesktopState& state_;
     WindowCalls calls_;
 };

@@ -1,11 +1,12 @@
 #include "desktop/panels/attribute_panels.h"
 
+#include "desktop/client/orvantis_client.h"
 #include "desktop/panels/catalog_browser.h"
 #include "desktop/panels/object_finishes.h"
+#include "desktop/panels/panel_host.h"
 #include "desktop/shell/desktop_state.h"
-#include "desktop/shell/main_form.h"
+#include "desktop/shell/form.h"
 #include "desktop/shell/object_info.h"
-#include "desktop/shell/orvantis_client.h"
 #include "desktop/shell/picture_box.h"
 #include "desktop/shell/translation.h"
 
@@ -84,7 +85,7 @@ std::optional<int32_t> Whole(const QString& text) {
 
 } // namespace
 
-AttributePanels::AttributePanels(MainForm& window) : window_(window) {
+AttributePanels::AttributePanels(PanelHost& window) : window_(window) {
     out_.fillGenericFinishesList = [&window](QComboBox* combo, QLabel* label, QString& types,
                                              QString& finishes) {
         return window.FillGenericFinishesList(combo, label, types, finishes);
@@ -457,11 +458,6 @@ void AttributePanels::ConfigClick() {
     if (id < 0) return;
     scene.ObjectWizard(state.lSessionId, id);
     out_.workSpaceRefresh();
-}
-
-void MainForm::AttributsRefresh() {
-    // The panels' code is made at the end of the window's construction.
-    if (attributePanels_) attributePanels_->Refresh();
 }
 
 } // namespace dovrelia

@@ -19,7 +19,7 @@ class QLineEdit;
 
 namespace dovrelia {
 
-class MainForm;
+class PanelHost;
 
 // The rows of the object and furniture panels that show only when their flag is set, besides
 // the panel itself. Each keeps its value until a refresh sets it again.
@@ -52,7 +52,7 @@ class AttributePanels : public QObject {
     };
 
     // Connects the object panel's boxes, picture and button of `window`.
-    explicit AttributePanels(MainForm& window);
+    explicit AttributePanels(PanelHost& window);
     ~AttributePanels() override;
 
     Calls& CallsOut() { return out_; }
@@ -99,7 +99,7 @@ class AttributePanels : public QObject {
     QLineEdit* Box(ObjectBox box) const;
     void Show(const QString& name, bool visible);
 
-    MainForm& window_;
+    PanelHost& window_;
     Calls out_;
     AttributRows rows_;
     bool bRefreshingAttributs_ = false;

@@ -1,9 +1,11 @@
 #include "desktop/panels/edit_commands.h"
 
+#include "desktop/client/locale.h"
+#include "desktop/client/orvantis_client.h"
 #include "desktop/panels/catalog_browser.h"
+#include "desktop/panels/panel_host.h"
 #include "desktop/shell/desktop_state.h"
-#include "desktop/shell/locale.h"
-#include "desktop/shell/main_form.h"
+#include "desktop/shell/form.h"
 #include "desktop/shell/picture_box.h"
 
 #include <QAbstractButton>
@@ -40,7 +42,7 @@ std::optional<double> ParseUserNumber(const QString& text, const QString& separa
     return value;
 }
 
-EditCommands::EditCommands(MainForm& window) : window_(window) {
+EditCommands::EditCommands(PanelHost& window) : window_(window) {
     generateLinearArticles = [this](const QString& catalog, const QString& password) {
         window_.GenerateLinearArticles(catalog, password);
     };
@@ -83,7 +85,7 @@ bool EditCommands::eventFilter(QObject* watched, QEvent* event) {
     // The key is offered to the focus object first, then to its parents: one update for it.
     if (watched == nullptr || watched != QGuiApplication::focusObject()) return false;
     auto* widget = qobject_cast<QWidget*>(watched);
-    if (widget == nullptr || widget->window() != &window_) return false;
+    if (widget == nullptr || widget->window() != &window_.Window()) return false;
     auto* key = static_cast<QKeyEvent*>(event);
     const QKeySequence pressed(key->keyCombination());
     for (const char* name : kShortcutItems) {
@@ -104,7 +106,7 @@ void EditCommands::UpdateMenu() {
     auto& scene = state.orvantis->Scene();
     Item("mnuEditUndo")->setEnabled(scene.EditIsUndoPossible(state.lSessionId));
     Item("mnuEditRETABLIR")->setEnabled(scene.EditIsRedoPossible(state.lSessionId));
-    const QWidget* active = window_.focusWidget();
+    const QWidget* active = window_.Window().focusWidget();
     const bool textBox = active != nullptr && KindName(active) == QLatin1String("TextBox");
     const bool none = scene.SelectionGetObjectsNb(state.lSessionId) == 0;
     Item("mnuEditSUPPR")->setEnabled(!textBox && !none);

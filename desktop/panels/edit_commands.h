@@ -15,7 +15,7 @@ class QLineEdit;
 
 namespace dovrelia {
 
-class MainForm;
+class PanelHost;
 
 // The text as a number the way the user's settings write one: blanks around it, a sign, digits
 // with at most one decimal separator (`separator`, the system's) and an exponent. Nothing for
@@ -26,7 +26,7 @@ class EditCommands : public QObject {
     Q_OBJECT
   public:
     // Connects the Edit menu's opening, its items and the turning buttons of `window`.
-    explicit EditCommands(MainForm& window);
+    explicit EditCommands(PanelHost& window);
     ~EditCommands() override;
 
     // The menu's opening: Undo and Redo as the engine allows, Delete unless a text box has
@@ -55,7 +55,7 @@ class EditCommands : public QObject {
     void ShowOverlay();
     QAction* Item(const char* name) const;
 
-    MainForm& window_;
+    PanelHost& window_;
 };
 
 } // namespace dovrelia

@@ -1,10 +1,10 @@
 #include "desktop/panels/estimate.h"
 
+#include "desktop/client/locale.h"
+#include "desktop/client/orvantis_client.h"
+#include "desktop/panels/panel_host.h"
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/html_label.h"
-#include "desktop/shell/locale.h"
-#include "desktop/shell/main_form.h"
-#include "desktop/shell/orvantis_client.h"
 #include "desktop/shell/settings_file.h"
 #include "desktop/shell/template_file.h"
 
@@ -557,7 +557,7 @@ QString BuildEstimatePage(const DesktopState& state) {
     return PageBuilder(state).Build();
 }
 
-EstimatePage::EstimatePage(MainForm& window) : window_(window) {
+EstimatePage::EstimatePage(PanelHost& window) : window_(window) {
     connect(window_.Estimate(), &HtmlLabel::LoadImage, this,
             [this](const QString& source, QImage* image) {
                 if (image) *image = LoadEstimatePicture(window_.State(), source);

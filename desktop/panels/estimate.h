@@ -11,7 +11,7 @@
 
 namespace dovrelia {
 
-class MainForm;
+class PanelHost;
 struct DesktopState;
 
 // A price as text: the value rounded half away from zero at the second decimal of its shortest
@@ -49,14 +49,14 @@ class EstimatePage : public QObject {
     Q_OBJECT
   public:
     // Connects the picture requests of the window's Estimate label.
-    explicit EstimatePage(MainForm& window);
+    explicit EstimatePage(PanelHost& window);
     ~EstimatePage() override;
 
     // Builds the page from scratch and shows it.
     void Generate();
 
   private:
-    MainForm& window_;
+    PanelHost& window_;
 };
 
 } // namespace dovrelia

@@ -1,11 +1,11 @@
 #include "desktop/panels/furniture_finishes.h"
 
+#include "desktop/client/orvantis_client.h"
 #include "desktop/panels/catalog_browser.h"
 #include "desktop/panels/list_items.h"
 #include "desktop/panels/models_list.h"
+#include "desktop/panels/panel_host.h"
 #include "desktop/shell/desktop_state.h"
-#include "desktop/shell/main_form.h"
-#include "desktop/shell/orvantis_client.h"
 #include "desktop/shell/picture_box.h"
 #include "desktop/shell/prompts.h"
 
@@ -64,8 +64,8 @@ QString LabelName(int line) {
 
 } // namespace
 
-bool MainForm::FillGenericFinishesList(QComboBox* combo, QLabel* label, QString& strFinishTypes,
-                                       QString& strFinishes) {
+bool FillGenericFinishesList(PanelHost& host, QComboBox* combo, QLabel* label,
+                             QString& strFinishTypes, QString& strFinishes) {
     auto hide = [&] {
         if (combo) combo->hide();
         if (label) label->hide();
@@ -79,7 +79,7 @@ bool MainForm::FillGenericFinishesList(QComboBox* combo, QLabel* label, QString&
     if (type >= kFamilyFinishTypes || !combo || !label) {
         hide();
     } else {
-        DesktopState& state = State();
+        DesktopState& state = host.State();
         auto& appli = state.orvantis->Appli();
         const int32_t finish = HeadNumber(strFinishes);
         const QString catalog =
@@ -110,8 +110,8 @@ bool MainForm::FillGenericFinishesList(QComboBox* combo, QLabel* label, QString&
     return shown;
 }
 
-void MainForm::UpdateGenericFinishes(int32_t lModifiedFinish, int32_t lNewIndex) {
-    DesktopState& state = State();
+void UpdateGenericFinishes(PanelHost& host, int32_t lModifiedFinish, int32_t lNewIndex) {
+    DesktopState& state = host.State();
     auto& appli = state.orvantis->Appli();
     auto& scene = state.orvantis->Scene();
     if (state.bHideFinishesMessages) appli.ShowMessages(false);
@@ -127,14 +127,14 @@ void MainForm::UpdateGenericFinishes(int32_t lModifiedFinish, int32_t lNewIndex)
         QString types = changed->types + QLatin1Char(',');
         QString finishes = changed->finishes + QLatin1Char(',');
         state.lModelRank = HeadNumber(finishes);
-        FillGenericFinishesList(qobject_cast<QComboBox*>(Widget(ComboName(1))),
-                                qobject_cast<QLabel*>(Widget(LabelName(1))), types, finishes);
+        FillGenericFinishesList(host, qobject_cast<QComboBox*>(host.Widget(ComboName(1))),
+                                qobject_cast<QLabel*>(host.Widget(LabelName(1))), types, finishes);
         state.lFrontColourRank = HeadNumber(finishes);
         for (int line = 2; line <= kFinishCombos; ++line)
-            FillGenericFinishesList(qobject_cast<QComboBox*>(Widget(ComboName(line))),
-                                    qobject_cast<QLabel*>(Widget(LabelName(line))), types,
+            FillGenericFinishesList(host, qobject_cast<QComboBox*>(host.Widget(ComboName(line))),
+                                    qobject_cast<QLabel*>(host.Widget(LabelName(line))), types,
                                     finishes);
-        ShowModelPicture();
+        ShowModelPicture(host);
 
         const bool modelChanged = lModifiedFinish == 1 && state.bModelDependentLists;
         if (modelChanged) state.bTreeOutdated = kTrue;
@@ -142,20 +142,20 @@ void MainForm::UpdateGenericFinishes(int32_t lModifiedFinish, int32_t lNewIndex)
             DecodeCatalogPassword(state, state.strCabinetsPassword).value_or(QString());
         switch (state.lStep) {
         case 1:
-            UpdateModelsList();
+            UpdateModelsList(host);
             break;
         case 2:
             if (state.bElevation) {
-                GenerateLinearArticles(state.strCabinetsCatalog, password);
-                WorkSpaceRefresh();
+                host.GenerateLinearArticles(state.strCabinetsCatalog, password);
+                host.WorkSpaceRefresh();
             }
             // The cabinets tree lists the blocks valid for the model: it follows at once.
             if (state.strTreeCatalog == state.strCabinetsCatalog && modelChanged)
-                Browser().LoadTree(state.strCabinetsCatalog, state.strCabinetsPassword, false);
+                host.Browser().LoadTree(state.strCabinetsCatalog, state.strCabinetsPassword, false);
             break;
         case 3:
-            GenerateLinearArticles(state.strCabinetsCatalog, password);
-            WorkSpaceRefresh();
+            host.GenerateLinearArticles(state.strCabinetsCatalog, password);
+            host.WorkSpaceRefresh();
             break;
         default:
             break;
@@ -165,10 +165,10 @@ void MainForm::UpdateGenericFinishes(int32_t lModifiedFinish, int32_t lNewIndex)
     appli.ShowMessages(true);
 }
 
-void MainForm::UpdateModelsList() {
-    auto* models = qobject_cast<QListWidget*>(Widget(QStringLiteral("ModelsList")));
-    auto* model = qobject_cast<QComboBox*>(Widget(ComboName(1)));
-    auto* colour = qobject_cast<QComboBox*>(Widget(ComboName(2)));
+void UpdateModelsList(PanelHost& host) {
+    auto* models = qobject_cast<QListWidget*>(host.Widget(QStringLiteral("ModelsList")));
+    auto* model = qobject_cast<QComboBox*>(host.Widget(ComboName(1)));
+    auto* colour = qobject_cast<QComboBox*>(host.Widget(ComboName(2)));
     // A cabinets catalogue without models lists nothing: there is no pair to look for, and
     // nothing to report.
     if (!models || models->count() == 0) return;
@@ -177,30 +177,30 @@ void MainForm::UpdateModelsList() {
                             .arg(colour ? colour->currentIndex() : -1);
     QListWidgetItem* item = FindItemByTag(models, key);
     if (!item) {
-        CurrentPrompts().Message(QStringLiteral("No Model ListItemFound"), State().applicationTitle,
-                                 Buttons::Ok, Icon::None);
+        CurrentPrompts().Message(QStringLiteral("No Model ListItemFound"),
+                                 host.State().applicationTitle, Buttons::Ok, Icon::None);
         return;
     }
     SelectAndGhost(models, item);
 }
 
-void MainForm::ShowModelPicture() {
-    auto* models = qobject_cast<QListWidget*>(Widget(QStringLiteral("ModelsList")));
-    auto* model = qobject_cast<QComboBox*>(Widget(ComboName(1)));
-    auto* colour = qobject_cast<QComboBox*>(Widget(ComboName(2)));
-    auto* picture = qobject_cast<PictureBox*>(Widget(QStringLiteral("PictAttr3")));
+void ShowModelPicture(PanelHost& host) {
+    auto* models = qobject_cast<QListWidget*>(host.Widget(QStringLiteral("ModelsList")));
+    auto* model = qobject_cast<QComboBox*>(host.Widget(ComboName(1)));
+    auto* colour = qobject_cast<QComboBox*>(host.Widget(ComboName(2)));
+    auto* picture = qobject_cast<PictureBox*>(host.Widget(QStringLiteral("PictAttr3")));
     if (!models || !model || !colour || !picture) return;
     const QString key =
         QStringLiteral("%1-%2").arg(model->currentIndex()).arg(colour->currentIndex());
     QListWidgetItem* item = FindItemByTag(models, key);
-    const std::vector<QPixmap>& images = ModelsImages();
+    const std::vector<QPixmap>& images = host.ModelsImages();
     if (!item || images.empty()) return;
     const int row = models->row(item);
     if (row < 0 || size_t(row) >= images.size()) return;
     picture->SetPicture(images[size_t(row)].toImage());
 }
 
-FurnitureFinishes::FurnitureFinishes(MainForm& window) : window_(window) {
+FurnitureFinishes::FurnitureFinishes(PanelHost& window) : window_(window) {
     models_ = qobject_cast<QListWidget*>(window.Widget(QStringLiteral("ModelsList")));
     if (models_) {
         // The pictures stay in the order they were made: the user chooses, never arranges.

@@ -1,8 +1,10 @@
 #include "desktop/panels/linear_articles.h"
 
+#include "desktop/client/orvantis_client.h"
 #include "desktop/panels/catalog_browser.h"
+#include "desktop/panels/panel_host.h"
 #include "desktop/shell/desktop_state.h"
-#include "desktop/shell/main_form.h"
+#include "desktop/shell/form.h"
 
 #include <QCheckBox>
 
@@ -23,6 +25,7 @@ struct Run {
     const char* prefix;
     const char* box;
 };
+// The first three are the boxes' runs, in the boxes' order.
 constexpr Run kRuns[] = {{"CO", "CheckCornice"},
                          {"CL", "CheckPelmet"},
                          {"PL", "CheckPlinth"},
@@ -45,21 +48,8 @@ QString LinearRunCode(const QString& prefix, int32_t model, int32_t frontColour)
     return prefix + QString::number(model) + QLatin1Char('-') + QString::number(frontColour);
 }
 
-LinearArticles::LinearArticles(MainForm& window) : window_(window) {
-    for (const Run& run : kRuns)
-        if (run.box)
-            if (QCheckBox* box = Box(run.box))
-                connect(box, &QCheckBox::toggled, this, [this] { BoxClick(); });
-}
-
-LinearArticles::~LinearArticles() = default;
-
-QCheckBox* LinearArticles::Box(const char* name) const {
-    return qobject_cast<QCheckBox*>(window_.Widget(QString::fromLatin1(name)));
-}
-
-void LinearArticles::Generate(const QString& catalog, const QString& password) {
-    DesktopState& state = window_.State();
+void LayLinearArticles(DesktopState& state, const QString& catalog, const QString& password,
+                       const LinearBoxes& boxes) {
     if (!state.orvantis) return;
     auto& catalogue = state.orvantis->Catalog();
     auto& scene = state.orvantis->Scene();
@@ -72,7 +62,8 @@ void LinearArticles::Generate(const QString& catalog, const QString& password) {
 
     // The engine keeps no list of what it laid: every automatic run but the worktops' goes.
     scene.EditPlaceLinearObject(sid, catalog, QString(), QString(), 0);
-    for (const Run& run : kRuns) {
+    for (size_t rank = 0; rank < std::size(kRuns); ++rank) {
+        const Run& run = kRuns[rank];
         // Lines count from 1: the search starts on the first block.
         const int32_t block = catalogue.TableGetLineRankFromCode(
             sid, kBlocksTable, 0, 1,
@@ -85,27 +76,53 @@ void LinearArticles::Generate(const QString& catalog, const QString& password) {
         const LinearArticle article = SplitLinearReference(first);
         // An empty reference would ask the engine to remove every run, not to lay this one.
         if (article.reference.isEmpty()) continue;
-        int32_t place = 1;
-        if (run.box) {
-            const QCheckBox* box = Box(run.box);
-            place = box && box->isChecked() ? 1 : 0;
-        }
+        const int32_t place = run.box && !boxes[rank] ? 0 : 1;
         scene.EditPlaceLinearObject(sid, catalog, article.reference, article.finishes, place);
     }
 }
 
-void LinearArticles::BoxClick() {
-    DesktopState& state = window_.State();
-    if (state.lViewKind != kPersViewKind) return;
-    Hourglass hourglass;
-    // A stored password that does not decode opens nothing, as a failed load.
-    if (const auto password = DecodeCatalogPassword(state, state.strCabinetsPassword))
-        Generate(state.strCabinetsCatalog, *password);
-    window_.WorkSpaceRefresh();
+bool LinearArticlesShown(const DesktopState& state) {
+    return state.lViewKind == kPersViewKind;
 }
 
-void MainForm::GenerateLinearArticles(const QString& catalog, const QString& password) {
-    if (linearArticles_) linearArticles_->Generate(catalog, password);
+void RelayLinearArticles(DesktopState& state, const LinearBoxes& boxes) {
+    // A stored password that does not decode opens nothing, as a failed load.
+    if (const auto password = DecodeCatalogPassword(state, state.strCabinetsPassword))
+        LayLinearArticles(state, state.strCabinetsCatalog, *password, boxes);
+}
+
+LinearArticles::LinearArticles(PanelHost& window) : window_(window) {
+    for (const Run& run : kRuns)
+        if (run.box)
+            if (QCheckBox* box = Box(run.box))
+                connect(box, &QCheckBox::toggled, this, [this] { BoxClick(); });
+}
+
+LinearArticles::~LinearArticles() = default;
+
+QCheckBox* LinearArticles::Box(const char* name) const {
+    return qobject_cast<QCheckBox*>(window_.Widget(QString::fromLatin1(name)));
+}
+
+LinearBoxes LinearArticles::Boxes() const {
+    LinearBoxes boxes{};
+    for (size_t rank = 0; rank < boxes.size(); ++rank) {
+        const QCheckBox* box = Box(kRuns[rank].box);
+        boxes[rank] = box && box->isChecked();
+    }
+    return boxes;
+}
+
+void LinearArticles::Generate(const QString& catalog, const QString& password) {
+    LayLinearArticles(window_.State(), catalog, password, Boxes());
+}
+
+void LinearArticles::BoxClick() {
+    DesktopState& state = window_.State();
+    if (!LinearArticlesShown(state)) return;
+    Hourglass hourglass;
+    RelayLinearArticles(state, Boxes());
+    window_.WorkSpaceRefresh();
 }
 
 } // namespace dovrelia

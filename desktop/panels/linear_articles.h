@@ -7,13 +7,15 @@
 #include <QObject>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 
 class QCheckBox;
 
 namespace dovrelia {
 
-class MainForm;
+class PanelHost;
+struct DesktopState;
 
 // A run's article as its block's first article names it: the reference to lay and the finish
 // list the engine gives it.
@@ -32,11 +34,32 @@ LinearArticle SplitLinearReference(const QString& firstArticle);
 // ("CO3-12").
 QString LinearRunCode(const QString& prefix, int32_t model, int32_t frontColour);
 
+// Whether each of the first three runs is laid (cornice, pelmet, plinth), as the furniture
+// panel's three boxes say; the other runs are always laid.
+using LinearBoxes = std::array<bool, 3>;
+
+// Lays the whole set again from scratch from a catalogue (its name, no folder nor extension)
+// opened with that password: every automatic run but the worktops' removed, then each run whose
+// block the catalogue has for the state's model and front colour laid from its first article,
+// the first three as their boxes say. A catalogue that does not load, or a name that could
+// lead out of the catalogues folder, lays and removes nothing.
+void LayLinearArticles(DesktopState& state, const QString& catalog, const QString& password,
+                       const LinearBoxes& boxes);
+
+// Whether the linear articles show in the current view (the perspective and the photo view),
+// so that a box's click lays them again at once.
+bool LinearArticlesShown(const DesktopState& state);
+
+// Lays the set again from the cabinets catalogue with the boxes' values; a stored password that
+// does not decode opens nothing, as a failed load.
+void RelayLinearArticles(DesktopState& state, const LinearBoxes& boxes);
+
+// The furniture panel's three boxes, bound to the set: a thin binder of the functions above.
 class LinearArticles : public QObject {
     Q_OBJECT
   public:
     // Connects the Click of CheckCornice, CheckPelmet and CheckPlinth of `window`.
-    explicit LinearArticles(MainForm& window);
+    explicit LinearArticles(PanelHost& window);
     ~LinearArticles() override;
 
     // Lays the whole set again from scratch from a catalogue (its name, no folder nor
@@ -48,8 +71,10 @@ class LinearArticles : public QObject {
 
   private:
     QCheckBox* Box(const char* name) const;
+    // The boxes' values; a box the window lacks lays nothing.
+    LinearBoxes Boxes() const;
 
-    MainForm& window_;
+    PanelHost& window_;
 };
 
 } // namespace dovrelia

@@ -1,9 +1,9 @@
 #include "desktop/panels/models_list.h"
 
+#include "desktop/client/orvantis_client.h"
 #include "desktop/panels/catalog_browser.h"
 #include "desktop/panels/list_items.h"
 #include "desktop/shell/desktop_state.h"
-#include "desktop/shell/orvantis_client.h"
 #include "desktop/shell/settings_file.h"
 
 #include <QDir>

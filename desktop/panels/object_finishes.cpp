@@ -1,9 +1,9 @@
 #include "desktop/panels/object_finishes.h"
 
+#include "desktop/client/orvantis_client.h"
 #include "desktop/panels/attribute_panels.h"
+#include "desktop/panels/panel_host.h"
 #include "desktop/shell/desktop_state.h"
-#include "desktop/shell/main_form.h"
-#include "desktop/shell/orvantis_client.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -49,8 +49,9 @@ QString FinishNamePart(const QString& codeAndName) {
     return at < 0 ? codeAndName : codeAndName.mid(at + 2);
 }
 
-bool MainForm::FillObjectFinishesList(QComboBox* combo, QLabel* label, int32_t lSelectedObject,
-                                      QString& strFinishTypes, QString& strFinishes) {
+bool FillObjectFinishesList(PanelHost& host, QComboBox* combo, QLabel* label,
+                            int32_t lSelectedObject, QString& strFinishTypes,
+                            QString& strFinishes) {
     if (strFinishTypes.isEmpty() || strFinishTypes == QLatin1String(",")) {
         Hide(combo, label);
         return false;
@@ -64,7 +65,7 @@ bool MainForm::FillObjectFinishesList(QComboBox* combo, QLabel* label, int32_t l
         Hide(combo, label);
         return false;
     }
-    DesktopState& state = State();
+    DesktopState& state = host.State();
     auto& scene = state.orvantis->Scene();
     const int32_t sid = state.lSessionId;
     // The type's name in the selected object's own catalogue, where its finishes come from.
@@ -93,8 +94,8 @@ bool MainForm::FillObjectFinishesList(QComboBox* combo, QLabel* label, int32_t l
     return true;
 }
 
-void MainForm::UpdateObjectFinishes(int32_t lModifiedFinish, int32_t lNewIndex) {
-    DesktopState& state = State();
+void UpdateObjectFinishes(PanelHost& host, int32_t lModifiedFinish, int32_t lNewIndex) {
+    DesktopState& state = host.State();
     auto& scene = state.orvantis->Scene();
     const int32_t sid = state.lSessionId;
     const int32_t id = scene.SelectionGetObjectId(sid, 1);
@@ -104,7 +105,7 @@ void MainForm::UpdateObjectFinishes(int32_t lModifiedFinish, int32_t lNewIndex) 
     if (answer.isEmpty()) {
         // The engine changed nothing: the combo goes back to the object's finish.
         auto* combo = qobject_cast<QComboBox*>(
-            Widget(QStringLiteral("ComboAttr2Fin%1").arg(lModifiedFinish)));
+            host.Widget(QStringLiteral("ComboAttr2Fin%1").arg(lModifiedFinish)));
         if (combo) {
             const QVariant filled = combo->property(kFilledIndex);
             combo->setEnabled(false);
@@ -119,24 +120,24 @@ void MainForm::UpdateObjectFinishes(int32_t lModifiedFinish, int32_t lNewIndex) 
     // wait for the next refresh.
     for (int n = 1; n <= 5; ++n)
         FillObjectFinishesList(
-            qobject_cast<QComboBox*>(Widget(QStringLiteral("ComboAttr2Fin%1").arg(n))),
-            qobject_cast<QLabel*>(Widget(QStringLiteral("LabAttr2Fin%1").arg(n))), id, types,
+            host, qobject_cast<QComboBox*>(host.Widget(QStringLiteral("ComboAttr2Fin%1").arg(n))),
+            qobject_cast<QLabel*>(host.Widget(QStringLiteral("LabAttr2Fin%1").arg(n))), id, types,
             finishes);
-    AttributePanels& panels = Attributes();
+    AttributePanels& panels = host.Attributes();
     panels.RefreshObjectPicture(id, panels.OpeningState(id));
     panels.CallsOut().workSpaceRefresh();
 }
 
-void MainForm::ComboAttr2FinClick(int n) {
+void ComboAttr2FinClick(PanelHost& host, int n) {
     // The fifth combo only shows its line.
     if (n < 1 || n > 4) return;
-    auto* combo = qobject_cast<QComboBox*>(Widget(QStringLiteral("ComboAttr2Fin%1").arg(n)));
+    auto* combo = qobject_cast<QComboBox*>(host.Widget(QStringLiteral("ComboAttr2Fin%1").arg(n)));
     if (combo == nullptr || !combo->isEnabled()) return;
     int32_t index = combo->currentIndex();
     if (index < 0) return;
     // An entry beginning with "=" stands for the model that follows it.
     if (n == 1 && combo->currentText().startsWith(QLatin1Char('='))) ++index;
-    UpdateObjectFinishes(n, index);
+    UpdateObjectFinishes(host, n, index);
 }
 
 } // namespace dovrelia

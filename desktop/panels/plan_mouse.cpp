@@ -1,11 +1,11 @@
 #include "desktop/panels/plan_mouse.h"
 
+#include "desktop/client/orvantis_client.h"
 #include "desktop/panels/cursors.h"
+#include "desktop/panels/panel_host.h"
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/form.h"
-#include "desktop/shell/main_form.h"
 #include "desktop/shell/object_info.h"
-#include "desktop/shell/orvantis_client.h"
 #include "desktop/shell/picture_box.h"
 
 #include <QFile>
@@ -44,7 +44,7 @@ bool FindPointedObject(DesktopState& state, int32_t width, int32_t height, int32
     return false;
 }
 
-PlanMouse::PlanMouse(MainForm& window)
+PlanMouse::PlanMouse(PanelHost& window)
     : window_(window), state_(window.State()), calls_(WindowCalls::Of(window)) {
     meter_ = new QPushButton(QStringLiteral("100"), window.ClientArea());
     meter_->setObjectName(QStringLiteral("MeterButton"));
@@ -149,7 +149,7 @@ void PlanMouse::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifier
         ExportOutline();
         state_.iTurnFlag = -1;
     } else if (button == Qt::MiddleButton) {
-        window_.setCursor(MakePanelCursor(state_, PanelCursor::ClosedHand));
+        window_.Window().setCursor(MakePanelCursor(state_, PanelCursor::ClosedHand));
         panStart_ = at;
         // The work space shows its picture shifted while the view is dragged; the steps
         // without a view have nothing to drag.
@@ -263,7 +263,7 @@ void PlanMouse::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
         window_.WorkSpace()->SetPanOffset(QPoint(0, 0));
         calls_.workSpaceRefresh();
         state_.bPanning = kFalse;
-        window_.unsetCursor();
+        window_.Window().unsetCursor();
     }
 }
 

@@ -16,7 +16,7 @@ class QPushButton;
 
 namespace dovrelia {
 
-class MainForm;
+class PanelHost;
 class OrvantisClient;
 struct DesktopState;
 
@@ -27,7 +27,7 @@ bool FindPointedObject(DesktopState& state, int32_t width, int32_t height, int32
 class PlanMouse : public QObject {
     Q_OBJECT
   public:
-    explicit PlanMouse(MainForm& window);
+    explicit PlanMouse(PanelHost& window);
 
     WindowCalls& Calls() { return calls_; }
     // The distance shown beside the cursor during a band, and its place in twips.
@@ -59,7 +59,7 @@ class PlanMouse : public QObject {
     int32_t PointedType(int32_t id);
     void PlaceMeter(QPointF at, int distance);
 
-    MainForm& window_;
+    PanelHost& window_;
     DesktopState& state_;
     WindowCalls calls_;
     QPushButton* meter_;

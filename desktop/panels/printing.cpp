@@ -1,9 +1,9 @@
 #include "desktop/panels/printing.h"
 
+#include "desktop/client/orvantis_client.h"
+#include "desktop/panels/panel_host.h"
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/html_label.h"
-#include "desktop/shell/main_form.h"
-#include "desktop/shell/orvantis_client.h"
 #include "desktop/shell/picture_box.h"
 #include "desktop/shell/pictures.h"
 #include "desktop/shell/prompts.h"
@@ -90,17 +90,17 @@ void PrintPicturePage(PrintJob& printer, const DesktopState& state, const QImage
     printer.Print(QString::fromUtf8(kPrintDisclaimer));
 }
 
-Printing::Printing(MainForm& window) : window_(window) {
+Printing::Printing(PanelHost& window) : window_(window) {
     // The view mode a step without a view leaves in force is the one of the step left: known
     // while its button is released, before the next step is entered.
     for (int step = 0; step < 5; ++step)
-        QObject::connect(window_.StepButton(step), &QPushButton::toggled, &window_,
+        QObject::connect(window_.StepButton(step), &QPushButton::toggled, &window_.Window(),
                          [this](bool down) {
                              if (!down) lastViewMode_ = ViewModeInForce();
                          });
     auto on = [this](const char* name, auto handler) {
         if (QAction* action = window_.Menu(QString::fromLatin1(name)))
-            QObject::connect(action, &QAction::triggered, &window_, handler);
+            QObject::connect(action, &QAction::triggered, &window_.Window(), handler);
     };
     const auto printFile = [this] {
         const DesktopState& state = window_.State();
@@ -110,9 +110,9 @@ Printing::Printing(MainForm& window) : window_(window) {
     on("mnuFilePrintAll", printFile);
     on("mnuPrinterConfig", [this] { SetUpPrinter(); });
     if (auto* button = qobject_cast<QPushButton*>(window_.Widget(QStringLiteral("PrintButton"))))
-        QObject::connect(button, &QPushButton::clicked, &window_, printFile);
+        QObject::connect(button, &QPushButton::clicked, &window_.Window(), printFile);
     if (auto* image = qobject_cast<ImageControl*>(window_.Widget(QStringLiteral("PrintImage"))))
-        QObject::connect(image, &ImageControl::clicked, &window_, printFile);
+        QObject::connect(image, &ImageControl::clicked, &window_.Window(), printFile);
 }
 
 std::optional<int32_t> Printing::StepViewMode() const {
@@ -238,15 +238,6 @@ void Printing::SetUpPrinter() {
     if (CurrentPrompts().SetUpPrinter(
             Translate(state, QStringLiteral("Configuration de l'imprimante"))))
         printer_.UseChosenPrinter();
-}
-
-// The window's own names for them.
-void MainForm::PrintEstimate() {
-    printing_->PrintEstimate();
-}
-
-void MainForm::PrintFile(int32_t lWidth, int32_t lHeight) {
-    printing_->PrintFile(lWidth, lHeight);
 }
 
 } // namespace dovrelia

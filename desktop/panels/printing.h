@@ -16,7 +16,7 @@
 
 namespace dovrelia {
 
-class MainForm;
+class PanelHost;
 struct DesktopState;
 
 // The line printed under every view, in every language.
@@ -54,7 +54,7 @@ void PrintPicturePage(PrintJob& printer, const DesktopState& state, const QImage
 // The printing commands of the main window.
 class Printing {
   public:
-    explicit Printing(MainForm& window);
+    explicit Printing(PanelHost& window);
     Printing(const Printing&) = delete;
     Printing& operator=(const Printing&) = delete;
 
@@ -84,7 +84,7 @@ class Printing {
     // Ends the job; a job written to a PDF file is told: the file named, its folder offered.
     void EndDocument();
 
-    MainForm& window_;
+    PanelHost& window_;
     PrintJob printer_;
     int32_t lastViewMode_ = 0;
 };

@@ -1,8 +1,10 @@
 #include "desktop/panels/room_layout.h"
 
+#include "desktop/client/locale.h"
+#include "desktop/client/orvantis_client.h"
+#include "desktop/panels/panel_host.h"
 #include "desktop/shell/desktop_state.h"
-#include "desktop/shell/locale.h"
-#include "desktop/shell/main_form.h"
+#include "desktop/shell/message_captions.h"
 #include "desktop/shell/object_info.h"
 #include "desktop/shell/pictures.h"
 #include "desktop/shell/prompts.h"
@@ -82,7 +84,7 @@ QString RoomTemplateName(bool top, bool right, bool bottom, bool left) {
     return name + QStringLiteral(".SCN");
 }
 
-RoomLayout::RoomLayout(MainForm& window) : window_(window), state_(window.State()) {
+RoomLayout::RoomLayout(PanelHost& window) : window_(window), state_(window.State()) {
     for (int w = 0; w < 4; ++w)
         connect(Box(Wall(w)), &QCheckBox::toggled, this, [this, w] { WallClicked(Wall(w)); });
     for (int s = 0; s < 3; ++s) {
@@ -306,11 +308,6 @@ void RoomLayout::ColourApertures() {
         scene.ObjectSetInfo(sid, id, code, kInfoTexture2);
     });
     window_.WorkSpaceRefresh();
-}
-
-// The window's own entry: the room panel holds the code.
-void MainForm::UpdateSceneLayout() {
-    roomLayout_->UpdateSceneLayout();
 }
 
 } // namespace dovrelia

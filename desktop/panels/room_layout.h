@@ -13,7 +13,7 @@ class QLineEdit;
 
 namespace dovrelia {
 
-class MainForm;
+class PanelHost;
 struct DesktopState;
 
 // The 9-digit colour text of the engine ("255128000") for a colour number whose low byte is
@@ -33,7 +33,7 @@ class RoomLayout : public QObject {
     enum Size { kLength, kWidth, kHeight };
 
     // Connects the wall boxes, the size boxes and the colour buttons of `window`.
-    explicit RoomLayout(MainForm& window);
+    explicit RoomLayout(PanelHost& window);
     ~RoomLayout() override;
 
     // A wall box's click: the box has its new value already.
@@ -58,7 +58,7 @@ class RoomLayout : public QObject {
     // Asks for a colour starting from `colour`, which keeps its value when the user cancels.
     void ChooseColour(int32_t& colour);
 
-    MainForm& window_;
+    PanelHost& window_;
     DesktopState& state_;
     // The text of each size box last written to the scene or filled in by the program: the
     // same text again writes nothing.

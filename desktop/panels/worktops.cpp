@@ -1,11 +1,11 @@
 #include "desktop/panels/worktops.h"
 
+#include "desktop/client/orvantis_client.h"
 #include "desktop/panels/catalog_browser.h"
 #include "desktop/panels/list_items.h"
+#include "desktop/panels/panel_host.h"
 #include "desktop/shell/desktop_state.h"
-#include "desktop/shell/main_form.h"
 #include "desktop/shell/object_info.h"
-#include "desktop/shell/orvantis_client.h"
 #include "desktop/shell/picture_box.h"
 #include "desktop/shell/prompts.h"
 #include "desktop/shell/settings_file.h"
@@ -171,7 +171,7 @@ void LoadWorktopsList(DesktopState& state, QListWidget* list, std::vector<QPixma
     }
 }
 
-WorktopsPanel::WorktopsPanel(MainForm& window) : window_(window), state_(window.State()) {
+WorktopsPanel::WorktopsPanel(PanelHost& window) : window_(window), state_(window.State()) {
     if (QComboBox* sections = Sections())
         connect(sections, &QComboBox::currentIndexChanged, this, [this] { SectionsClick(); });
     if (QListWidget* list = List()) {
@@ -252,28 +252,27 @@ bool WorktopsPanel::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-void MainForm::UpdateWorktopsFinishes(int32_t lNewIndex) {
-    DesktopState& state = State();
-    if (auto* picture = qobject_cast<PictureBox*>(Widget(QStringLiteral("Pict2Attr3")))) {
-        const std::vector<QPixmap>& images = WorktopsImages();
+void UpdateWorktopsFinishes(PanelHost& host, int32_t lNewIndex) {
+    DesktopState& state = host.State();
+    if (auto* picture = qobject_cast<PictureBox*>(host.Widget(QStringLiteral("Pict2Attr3")))) {
+        const std::vector<QPixmap>& images = host.WorktopsImages();
         if (lNewIndex >= 0 && size_t(lNewIndex) < images.size())
             picture->SetPicture(images[size_t(lNewIndex)].toImage());
         else
             picture->ClearPicture();
     }
-    ApplyWorktopsFinish();
+    ApplyWorktopsFinish(host.State());
     if (state.lStep == 1) {
-        UpdateWorktopsList();
+        UpdateWorktopsList(host);
     } else if (state.lStep == 3) {
         state.orvantis->Scene().EditPlaceLinearObject(state.lSessionId, state.strWorktopsCatalog,
                                                       state.strWorktopReference,
                                                       QString::number(state.lWorktopFinish), 1);
-        WorkSpaceRefresh();
+        host.WorkSpaceRefresh();
     }
 }
 
-void MainForm::ApplyWorktopsFinish() {
-    DesktopState& state = State();
+void ApplyWorktopsFinish(DesktopState& state) {
     // An object without a family is no worktop, whatever the worktop family says.
     if (state.strWorktopFamilyCode.isEmpty()) return;
     auto& scene = state.orvantis->Scene();
@@ -294,15 +293,15 @@ void MainForm::ApplyWorktopsFinish() {
     }
 }
 
-void MainForm::UpdateWorktopsList() {
-    auto* list = qobject_cast<QListWidget*>(Widget(QStringLiteral("WorktopsList")));
-    auto* finishes = qobject_cast<QComboBox*>(Widget(QStringLiteral("ComboAttr3Fin6")));
+void UpdateWorktopsList(PanelHost& host) {
+    auto* list = qobject_cast<QListWidget*>(host.Widget(QStringLiteral("WorktopsList")));
+    auto* finishes = qobject_cast<QComboBox*>(host.Widget(QStringLiteral("ComboAttr3Fin6")));
     // A worktops catalogue without finishes lists nothing: nothing to look for or report.
     if (!list || !finishes || list->count() == 0) return;
     QListWidgetItem* item = FindItemByTag(list, QString::number(finishes->currentIndex()));
     if (!item) {
         CurrentPrompts().Message(QStringLiteral("No Worktop ListItemFound"),
-                                 State().applicationTitle, Buttons::Ok, Icon::None);
+                                 host.State().applicationTitle, Buttons::Ok, Icon::None);
         return;
     }
     SelectAndGhost(list, item);

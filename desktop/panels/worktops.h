@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QString>
 
+#include <cstdint>
 #include <vector>
 
 class QComboBox;
@@ -18,7 +19,7 @@ class QListWidgetItem;
 namespace dovrelia {
 
 struct DesktopState;
-class MainForm;
+class PanelHost;
 
 // The item role holding the number of an item's picture in the worktops' image list (from 1).
 constexpr int kWorktopIconRole = 0x0102; // Qt::UserRole + 2
@@ -39,11 +40,20 @@ void LoadWorktopsList(DesktopState& state, QListWidget* list, std::vector<QPixma
                       QComboBox* finishes, const QString& catalog, const QString& password,
                       int section);
 
+// A new worktop finish (the worktops combo's index): its swatch in the furniture panel, the
+// finish applied to the scene's worktops, then the list's choice followed (room step) or the
+// worktops laid again (perspective step).
+void UpdateWorktopsFinishes(PanelHost& host, int32_t lNewIndex);
+// The worktop finish on every object of the worktop family, the units' own worktops too.
+void ApplyWorktopsFinish(DesktopState& state);
+// Chooses the swatch of the worktops combo's finish in the list; says so when none has it.
+void UpdateWorktopsList(PanelHost& host);
+
 // The events of the sections list, the swatch list and the worktops combo of the main window.
 class WorktopsPanel : public QObject {
     Q_OBJECT
   public:
-    explicit WorktopsPanel(MainForm& window);
+    explicit WorktopsPanel(PanelHost& window);
 
     // The sections list's click: the finishes of the section chosen, then their first one.
     void SectionsClick();
@@ -66,7 +76,7 @@ class WorktopsPanel : public QObject {
     // the index changes).
     void ChooseFinish(int index);
 
-    MainForm& window_;
+    PanelHost& window_;
     DesktopState& state_;
 };
 

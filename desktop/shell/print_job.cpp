@@ -1,6 +1,6 @@
 #include "desktop/shell/print_job.h"
 
-#include "desktop/shell/locale.h"
+#include "desktop/client/locale.h"
 #include "desktop/shell/prompts.h"
 #include "platform/gdi/printer.h"
 

@@ -1,8 +1,8 @@
 #include "desktop/shell/translation.h"
 
+#include "desktop/client/orvantis_client.h"
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/form.h"
-#include "desktop/shell/orvantis_client.h"
 #include "desktop/shell/settings_file.h"
 
 #include <QAbstractButton>

@@ -1,6 +1,6 @@
 #include "plugins/wizard/wizard_call.h"
 
-#include "desktop/shell/automation_client.h"
+#include "desktop/client/automation_client.h"
 #include "plugins/wizard/wizard_form.h"
 #include "plugins/wizard/wizard_link.h"
 

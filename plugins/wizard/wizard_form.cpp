@@ -1,9 +1,9 @@
 #include "plugins/wizard/wizard_form.h"
 
-#include "desktop/shell/locale.h"
-#include "plugins/wizard/wizard_link.h"
+#include "desktop/client/locale.h"
 #include "platform/kernel/text_encoding.h"
 #include "platform/user/window.h"
+#include "plugins/wizard/wizard_link.h"
 
 #include <QEvent>
 #include <QFocusEvent>

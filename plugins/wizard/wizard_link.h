@@ -3,7 +3,7 @@
 // session it opened on the engine's live scene.
 #pragma once
 
-#include "desktop/shell/orvantis_client.h"
+#include "desktop/client/orvantis_client.h"
 
 #include <memory>
 

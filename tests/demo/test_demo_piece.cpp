@@ -6,7 +6,7 @@
 #include "tests/support/test_folder.h"
 #include "tools/demo/demo.h"
 
-#include "desktop/shell/catalog_password.h"
+#include "desktop/client/catalog_password.h"
 #include "engine/api/exports/catalogue.h"
 #include "engine/api/session.h"
 #include "engine/base/inifile.h"

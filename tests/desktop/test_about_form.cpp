@@ -1,6 +1,6 @@
 // The about box: its texts from DOV.INI and the application title, the program's version, and
 // the layout that follows the logo's size.
-#include "desktop/shell/about_form.h"
+#include "desktop/app/about_form.h"
 #include "desktop/shell/desktop_state.h"
 #include "tests/desktop/support/form_fixture.h"
 #include "tests/support/test_folder.h"

@@ -1,15 +1,15 @@
 // The article preview and its drag and drop on the recording fake: the article click that reads
 // the article's line and exports its preview, the outline that follows the mouse and turns, the
 // release that places the article and dresses it, and the program's own pointers.
+#include "desktop/app/main_form.h"
+#include "desktop/app/view_timer.h"
 #include "desktop/panels/article_placing.h"
 #include "desktop/panels/cursors.h"
 #include "desktop/shell/desktop_state.h"
-#include "desktop/shell/main_form.h"
 #include "desktop/shell/picture_box.h"
-#include "desktop/shell/view_timer.h"
 #include "tests/desktop/support/main_window_fixture.h"
-#include "tests/desktop/support/prompt_log.h"
 #include "tests/desktop/support/patterned_view.h"
+#include "tests/desktop/support/prompt_log.h"
 
 #include <QApplication>
 #include <QBitmap>

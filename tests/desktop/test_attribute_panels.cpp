@@ -3,12 +3,12 @@
 // engine without writing to it, the boxes applied on Enter or on leaving them, the picture
 // that opens and closes the object, the wizard's button, and the furniture panel's calls into
 // the finishes, models and worktops code.
+#include "desktop/app/main_form.h"
+#include "desktop/app/view_timer.h"
 #include "desktop/panels/attribute_panels.h"
 #include "desktop/panels/object_finishes.h"
 #include "desktop/shell/desktop_state.h"
-#include "desktop/shell/main_form.h"
 #include "desktop/shell/picture_box.h"
-#include "desktop/shell/view_timer.h"
 #include "tests/desktop/support/main_window_fixture.h"
 #include "tests/desktop/support/prompt_log.h"
 

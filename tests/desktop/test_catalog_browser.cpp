@@ -3,7 +3,7 @@
 // loader's reloads and failures, the block pictures, the block click and the two tabs.
 #include "desktop/panels/catalog_browser.h"
 
-#include "desktop/shell/catalog_password.h"
+#include "desktop/client/catalog_password.h"
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/picture_box.h"
 #include "desktop/shell/splash_form.h"

@@ -1,6 +1,6 @@
 // The stored form of catalogue passwords: decoding by the key and alphabet, the forms that do
 // not decode, and the encoder that the demo installation writes with.
-#include "desktop/shell/catalog_password.h"
+#include "desktop/client/catalog_password.h"
 
 #include <gtest/gtest.h>
 

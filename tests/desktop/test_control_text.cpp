@@ -1,11 +1,11 @@
 // Controls hold their texts: the forms' type is set in pixels, as their twips are, and a control
 // whose text would not fit its box gets a smaller size of it. Checked over every form and panel
 // of the program, with the French and the English dictionary, on screens of 96 and 100 dpi.
-#include "desktop/shell/about_form.h"
+#include "desktop/app/about_form.h"
+#include "desktop/app/help_form.h"
+#include "desktop/app/main_form.h"
 #include "desktop/shell/caption_button.h"
 #include "desktop/shell/control_text.h"
-#include "desktop/shell/help_form.h"
-#include "desktop/shell/main_form.h"
 #include "desktop/shell/splash_form.h"
 #include "tests/desktop/support/main_window_fixture.h"
 

@@ -2,15 +2,15 @@
 // from the engine's answers and the focus, the same update run before the Edit shortcuts act
 // (Del reaching a focused text box when Delete is off), undo and redo, delete with the repairs
 // of each view, select all repainting only the overlay, and the turn by the angle typed.
+#include "desktop/app/main_form.h"
+#include "desktop/app/view_timer.h"
 #include "desktop/panels/edit_commands.h"
 #include "desktop/shell/desktop_state.h"
-#include "desktop/shell/main_form.h"
 #include "desktop/shell/picture_box.h"
-#include "desktop/shell/view_timer.h"
 #include "platform/kernel/profile.h"
+#include "tests/desktop/support/decimal_separator.h"
 #include "tests/desktop/support/form_fixture.h"
 #include "tests/desktop/support/prompt_log.h"
-#include "tests/desktop/support/decimal_separator.h"
 
 #include <QAction>
 #include <QApplication>

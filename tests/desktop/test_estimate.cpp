@@ -2,10 +2,10 @@
 // in one pass, the entries' rows, options and prices, the footer's totals, the prices' text, and
 // the page's picture requests answered only from the installation and the per-user images
 // folder.
+#include "desktop/app/main_form.h"
 #include "desktop/panels/estimate.h"
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/html_label.h"
-#include "desktop/shell/main_form.h"
 #include "platform/kernel/clock.h"
 #include "tests/desktop/support/decimal_separator.h"
 #include "tests/desktop/support/main_window_fixture.h"

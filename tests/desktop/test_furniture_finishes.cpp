@@ -3,12 +3,12 @@
 // applied to generic 1 with the engine's questions switched off and on, and what follows it by
 // step: the models list, the cabinets tree, the linear articles and the view; the model
 // picture of the current pair.
+#include "desktop/app/main_form.h"
+#include "desktop/app/view_timer.h"
 #include "desktop/panels/furniture_finishes.h"
 #include "desktop/panels/list_items.h"
 #include "desktop/shell/desktop_state.h"
-#include "desktop/shell/main_form.h"
 #include "desktop/shell/picture_box.h"
-#include "desktop/shell/view_timer.h"
 #include "tests/desktop/support/main_window_fixture.h"
 #include "tests/desktop/support/prompt_log.h"
 

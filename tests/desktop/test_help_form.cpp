@@ -1,7 +1,7 @@
 // The help box: the HTML page of the current language read up to its marker, its own caption
 // and button in every language, and where it opens on the screen.
+#include "desktop/app/help_form.h"
 #include "desktop/shell/desktop_state.h"
-#include "desktop/shell/help_form.h"
 #include "tests/desktop/support/form_fixture.h"
 #include "tests/support/test_folder.h"
 

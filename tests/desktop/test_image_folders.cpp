@@ -1,7 +1,7 @@
 // The clean-up of the image folders at closing, on a private images folder: the session's own
 // folder, other sessions' folders by their calendar age and their lock, names that are no
 // session's, symbolic links (removed themselves, never followed), and folders that cannot go.
-#include "desktop/shell/image_folders.h"
+#include "desktop/app/image_folders.h"
 #include "tests/desktop/support/warning_log.h"
 
 #include <QDateTime>

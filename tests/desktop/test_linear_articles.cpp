@@ -1,11 +1,13 @@
 // The linear articles on the recording fake: the catalogue loaded, every automatic run removed,
 // each run's block looked up by the furniture's model and front colour, its first article's
 // reference split into the article and its finishes and laid with its box's value; and the
-// boxes' clicks, which lay the set again only where the perspective shows it.
+// boxes' clicks, which lay the set again only where the perspective shows it. The laying itself
+// is tested without a window too, its boxes given as values.
+#include "desktop/app/main_form.h"
 #include "desktop/panels/catalog_browser.h"
 #include "desktop/panels/linear_articles.h"
 #include "desktop/shell/desktop_state.h"
-#include "desktop/shell/main_form.h"
+#include "tests/desktop/support/form_fixture.h"
 #include "tests/desktop/support/main_window_fixture.h"
 
 #include <QCheckBox>
@@ -17,6 +19,7 @@
 using dovrelia::kFalse;
 using dovrelia::kTrue;
 using dovrelia::LinearArticle;
+using dovrelia::LinearBoxes;
 using dovrelia::MainForm;
 using dovrelia::Value;
 
@@ -64,6 +67,52 @@ class LinearArticlesTest : public dovreliatest::MainWindowFixture {
 
     std::map<QString, int32_t> ranks_;
     std::map<int32_t, QString> references_;
+};
+
+// The same catalogue answers with no window at all: the state alone, in the perspective of the
+// placing step, every run found.
+class LinearArticlesPresenterTest : public dovreliatest::FormFixture {
+  protected:
+    void SetUp() override {
+        FormFixture::SetUp();
+        state_.lStep = 3;
+        state_.lViewKind = 4;
+        state_.lModelRank = 2;
+        state_.lFrontColourRank = 0;
+        state_.strCabinetsCatalog = QStringLiteral("DEMO");
+        fake_.AnswerWith(
+            QStringLiteral("Catalog.TableGetLineRankFromCode"), [](const std::vector<Value>& args) {
+                static const std::map<QString, int32_t> ranks = {
+                    {"CO2-0", 11}, {"CL2-0", 12}, {"PL2-0", 13}, {"MB2-0", 14}, {"MP2-0", 15}};
+                const auto it = ranks.find(std::get<QString>(args[4]));
+                return Value(int32_t(it == ranks.end() ? -1 : it->second));
+            });
+        fake_.AnswerWith(
+            QStringLiteral("Catalog.TableGetLineInfo"), [](const std::vector<Value>& args) {
+                static const std::map<int32_t, QString> references = {{11, "#CORN_1,2"},
+                                                                      {12, "#CACHE_3"},
+                                                                      {13, "#PLI_4"},
+                                                                      {14, "#CHANT_5"},
+                                                                      {15, "#MOUL_6"}};
+                const auto it = references.find(std::get<int32_t>(args[2]));
+                return Value(it == references.end() ? QString() : it->second);
+            });
+        fake_.ClearLog();
+    }
+    QStringList Placings() const {
+        return fake_.Calls(QStringLiteral("Scene.EditPlaceLinearObject"));
+    }
+    // The placings of a whole laying from DEMO with the three boxes' place values.
+    static QStringList Expected(int co, int cl, int pl) {
+        const QString line =
+            QStringLiteral(R"(Scene.EditPlaceLinearObject(7, "DEMO", "%1", "%2", %3))");
+        return {R"(Scene.EditPlaceLinearObject(7, "DEMO", "", "", 0))",
+                line.arg("CORN", "1,2").arg(co),
+                line.arg("CACHE", "3").arg(cl),
+                line.arg("PLI", "4").arg(pl),
+                line.arg("CHANT", "5").arg(1),
+                line.arg("MOUL", "6").arg(1)};
+    }
 };
 
 TEST(LinearReferenceSplit, TakesTheReferenceAfterTheMarkerAndTheFinishesAfterItsUnderscore) {
@@ -305,6 +354,70 @@ TEST_F(LinearArticlesTest, AClickWithAPasswordThatDoesNotDecodeOpensNothing) {
     EXPECT_TRUE(fake_.Calls(QStringLiteral("Catalog.FileLoad")).isEmpty());
     EXPECT_TRUE(Placings().isEmpty());
     EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.FileExportImage")).size(), 1);
+}
+
+// Each box value decides its own run alone; the two runs without a box are always laid.
+TEST_F(LinearArticlesPresenterTest, EachBoxValueGivesItsRunsPlaceValue) {
+    struct Case {
+        LinearBoxes boxes;
+        int co, cl, pl;
+    } const cases[] = {
+        {{true, true, true}, 1, 1, 1},    {{true, false, true}, 1, 0, 1},
+        {{false, true, true}, 0, 1, 1},   {{true, true, false}, 1, 1, 0},
+        {{false, false, false}, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        fake_.ClearLog();
+        dovrelia::LayLinearArticles(state_, QStringLiteral("DEMO"), QStringLiteral("pw"), c.boxes);
+        EXPECT_EQ(fake_.Calls(QStringLiteral("Catalog.FileLoad")),
+                  QStringList({R"(Catalog.FileLoad(7, "DEMO.cat", "pw"))"}));
+        EXPECT_EQ(Placings(), Expected(c.co, c.cl, c.pl)) << c.boxes[0] << c.boxes[1] << c.boxes[2];
+    }
+}
+
+// A catalogue that does not load, or a name that could lead out of the catalogues folder,
+// leaves the scene alone; so does a state without the automation objects.
+TEST_F(LinearArticlesPresenterTest, NothingIsRemovedWhenTheCatalogueDoesNotOpen) {
+    const LinearBoxes all{true, true, true};
+    for (const char* name : {"", "..\\DEMO", "sub/DEMO", "C:DEMO"}) {
+        fake_.ClearLog();
+        dovrelia::LayLinearArticles(state_, QString::fromLatin1(name), QString(), all);
+        EXPECT_TRUE(fake_.Log().isEmpty()) << name;
+    }
+    fake_.AnswerWith(QStringLiteral("Catalog.FileLoad"),
+                     [](const std::vector<Value>&) { return Value(false); });
+    dovrelia::LayLinearArticles(state_, QStringLiteral("DEMO"), QString(), all);
+    EXPECT_TRUE(Placings().isEmpty());
+
+    dovrelia::DesktopState bare;
+    dovrelia::LayLinearArticles(bare, QStringLiteral("DEMO"), QString(), all);
+    EXPECT_EQ(fake_.Calls(QStringLiteral("Catalog.FileLoad")).size(), 1);
+}
+
+// Only the perspective and photo view (view kind 4) show the linear articles.
+TEST_F(LinearArticlesPresenterTest, TheArticlesShowInThePerspectiveOnly) {
+    for (const int32_t viewKind : {-1, 0, 1, 2, 3, 4, 5}) {
+        state_.lViewKind = viewKind;
+        EXPECT_EQ(dovrelia::LinearArticlesShown(state_), viewKind == 4) << viewKind;
+    }
+}
+
+// Laying again takes the cabinets catalogue and its decoded stored password; a stored form that
+// does not decode opens nothing.
+TEST_F(LinearArticlesPresenterTest, RelayingOpensTheCabinetsCatalogueWithItsDecodedPassword) {
+    const QString password =
+        dovrelia::DecodeCatalogPassword(state_, state_.strCabinetsPassword).value_or("?");
+    dovrelia::RelayLinearArticles(state_, {true, false, true});
+    EXPECT_EQ(
+        fake_.Calls(QStringLiteral("Catalog.FileLoad")),
+        QStringList({QStringLiteral(R"(Catalog.FileLoad(7, "DEMO.cat", "%1"))").arg(password)}));
+    EXPECT_EQ(Placings(), Expected(1, 0, 1));
+
+    fake_.ClearLog();
+    state_.strCabinetsPassword = QStringLiteral("not.a.stored.form");
+    ASSERT_FALSE(dovrelia::DecodeCatalogPassword(state_, state_.strCabinetsPassword).has_value());
+    dovrelia::RelayLinearArticles(state_, {true, true, true});
+    EXPECT_TRUE(fake_.Log().isEmpty());
 }
 
 } // namespace

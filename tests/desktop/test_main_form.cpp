@@ -1,10 +1,10 @@
 // The main window's frame: its hidden message labels recorded as dictionary keys when it is
 // translated, the "&?" menu reaching the about and help boxes, and the link component that
 // only a listed ProgID may be.
-#include "desktop/shell/about_form.h"
+#include "desktop/app/about_form.h"
+#include "desktop/app/help_form.h"
+#include "desktop/app/main_form.h"
 #include "desktop/shell/desktop_state.h"
-#include "desktop/shell/help_form.h"
-#include "desktop/shell/main_form.h"
 #include "desktop/shell/splash_form.h"
 #include "tests/desktop/support/form_fixture.h"
 #include "tests/support/test_folder.h"

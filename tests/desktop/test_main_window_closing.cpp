@@ -1,9 +1,9 @@
 // The main window's closing (the save question, the stored place and size, the image folders
 // of this and of old sessions, the end of the session) and the price notice at activation.
+#include "desktop/app/main_form.h"
+#include "desktop/app/startup.h"
+#include "desktop/client/locale.h"
 #include "desktop/shell/desktop_state.h"
-#include "desktop/shell/locale.h"
-#include "desktop/shell/main_form.h"
-#include "desktop/shell/startup.h"
 #include "tests/desktop/support/form_fixture.h"
 #include "tests/desktop/support/prompt_log.h"
 

@@ -1,10 +1,10 @@
 // The main window's layout at every size, the place and size it opens at, and its hook: the
 // wheel that zooms about the pointer and the size limits of DOV.INI.
+#include "desktop/app/main_form.h"
+#include "desktop/app/startup.h"
+#include "desktop/app/view_timer.h"
 #include "desktop/shell/desktop_state.h"
-#include "desktop/shell/main_form.h"
 #include "desktop/shell/picture_box.h"
-#include "desktop/shell/startup.h"
-#include "desktop/shell/view_timer.h"
 #include "tests/desktop/support/form_fixture.h"
 
 #include <QApplication>

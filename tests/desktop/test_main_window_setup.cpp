@@ -1,8 +1,8 @@
 // The main window's set-up from DOV.INI: the button styles, the optional commands, the hint,
 // the worktop sections, the menus, the settings it keeps for the steps, and a new project
 // opened in the room step without a view made at no size.
+#include "desktop/app/main_form.h"
 #include "desktop/shell/desktop_state.h"
-#include "desktop/shell/main_form.h"
 #include "desktop/shell/splash_form.h"
 #include "tests/desktop/support/form_fixture.h"
 

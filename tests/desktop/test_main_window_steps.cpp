@@ -2,10 +2,10 @@
 // which order, which controls it shows, where it puts the catalogue tree and the lists, the step
 // buttons' pictures, the View menu's choices between plan and elevation and between perspective
 // and photo view, and the two flags that survive the other steps.
+#include "desktop/app/main_form.h"
+#include "desktop/app/view_timer.h"
 #include "desktop/shell/desktop_state.h"
-#include "desktop/shell/main_form.h"
 #include "desktop/shell/splash_form.h"
-#include "desktop/shell/view_timer.h"
 #include "tests/desktop/support/main_window_fixture.h"
 #include "tests/desktop/support/prompt_log.h"
 

@@ -2,10 +2,10 @@
 // the step with its selection overlay, the quick-then-full rendering of the perspective and of
 // the wall elevation on a manual clock, the four turning commands, and the walls made hollow or
 // solid by the side the observer stands on.
+#include "desktop/app/main_form.h"
+#include "desktop/app/view_timer.h"
 #include "desktop/shell/desktop_state.h"
-#include "desktop/shell/main_form.h"
 #include "desktop/shell/picture_box.h"
-#include "desktop/shell/view_timer.h"
 #include "tests/desktop/support/main_window_fixture.h"
 #include "tests/desktop/support/prompt_log.h"
 

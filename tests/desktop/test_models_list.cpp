@@ -1,12 +1,12 @@
 // The models list on the recording fake: the pictures made per model and front colour, the
 // front-colour type found by the catalogue's language, the models and colours left out, the
 // pictures' size from DOV.INI, and a click on a picture applied on the mouse release.
+#include "desktop/app/main_form.h"
+#include "desktop/app/view_timer.h"
 #include "desktop/panels/furniture_finishes.h"
 #include "desktop/panels/list_items.h"
 #include "desktop/panels/models_list.h"
 #include "desktop/shell/desktop_state.h"
-#include "desktop/shell/main_form.h"
-#include "desktop/shell/view_timer.h"
 #include "tests/desktop/support/main_window_fixture.h"
 #include "tests/desktop/support/prompt_log.h"
 

@@ -2,11 +2,11 @@
 // configuration, named from the object's catalogue and listed from the object, a choice that
 // changes that object alone and refills the combos, and the answers that end a list or that the
 // engine refuses.
+#include "desktop/app/main_form.h"
+#include "desktop/app/view_timer.h"
 #include "desktop/panels/attribute_panels.h"
 #include "desktop/panels/object_finishes.h"
 #include "desktop/shell/desktop_state.h"
-#include "desktop/shell/main_form.h"
-#include "desktop/shell/view_timer.h"
 #include "tests/desktop/support/main_window_fixture.h"
 #include "tests/desktop/support/prompt_log.h"
 

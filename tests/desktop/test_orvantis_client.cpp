@@ -1,6 +1,6 @@
 // The client contract as the program sees it: its table of methods and the typed calls over
 // the recording fake.
-#include "desktop/shell/orvantis_client.h"
+#include "desktop/client/orvantis_client.h"
 #include "tests/desktop/support/fake_orvantis.h"
 
 #include <QDir>

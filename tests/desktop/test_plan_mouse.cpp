@@ -2,15 +2,15 @@
 // down the objects stacked under the point, the band from a magnetic point with its meter and
 // the rectangle selection, the move of the selection's outline with its turns, Shift and Ctrl,
 // the middle-button pan, and the walls that open and close their elevation.
+#include "desktop/app/main_form.h"
+#include "desktop/app/view_timer.h"
 #include "desktop/panels/cursors.h"
 #include "desktop/panels/plan_mouse.h"
 #include "desktop/shell/desktop_state.h"
-#include "desktop/shell/main_form.h"
 #include "desktop/shell/picture_box.h"
-#include "desktop/shell/view_timer.h"
 #include "tests/desktop/support/main_window_fixture.h"
-#include "tests/desktop/support/prompt_log.h"
 #include "tests/desktop/support/patterned_view.h"
+#include "tests/desktop/support/prompt_log.h"
 
 #include <QApplication>
 #include <QImage>

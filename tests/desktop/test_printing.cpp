@@ -3,16 +3,16 @@
 // written for a cancelled job), the estimate's pages, the current view, the whole file with the
 // view mode and layer set given back, and the printer set-up. The PDF files are read back with
 // pdfinfo, pdftotext and pdfimages.
+#include "desktop/app/main_form.h"
+#include "desktop/app/view_timer.h"
+#include "desktop/client/locale.h"
 #include "desktop/panels/printing.h"
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/html_label.h"
-#include "desktop/shell/locale.h"
-#include "desktop/shell/main_form.h"
 #include "desktop/shell/picture_box.h"
 #include "desktop/shell/print_job.h"
 #include "desktop/shell/prompts.h"
 #include "desktop/shell/splash_form.h"
-#include "desktop/shell/view_timer.h"
 #include "platform/kernel/clock.h"
 #include "tests/desktop/support/main_window_fixture.h"
 #include "tests/desktop/support/printed_jobs.h"

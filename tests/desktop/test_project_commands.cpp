@@ -1,12 +1,12 @@
 // The project commands on the recording fake: New's empty project, Save and Save As with their
 // dialog and the settings text written before the scene, Open's scene, model and settings read
 // back, the save question of New, Open and the closing, and the menu and tool-bar clicks.
+#include "desktop/app/main_form.h"
+#include "desktop/app/view_timer.h"
 #include "desktop/panels/list_items.h"
 #include "desktop/shell/desktop_state.h"
-#include "desktop/shell/main_form.h"
 #include "desktop/shell/picture_box.h"
 #include "desktop/shell/splash_form.h"
-#include "desktop/shell/view_timer.h"
 #include "platform/kernel/clock.h"
 #include "tests/desktop/support/main_window_fixture.h"
 #include "tests/desktop/support/prompt_log.h"

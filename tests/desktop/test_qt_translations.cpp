@@ -1,6 +1,6 @@
 // Qt's own texts in the session's language: the buttons of a question, the file and colour
 // dialogs are French in a French session and English in an English one.
-#include "desktop/shell/qt_translations.h"
+#include "desktop/app/qt_translations.h"
 
 #include <QAbstractButton>
 #include <QColorDialog>

@@ -1,7 +1,7 @@
 // The window system's Qt back end at the platform's level: the engine's calls (MessageBoxA,
 // DialogBoxIndirectParamA, TrackPopupMenu, GetOpenFileNameA) show Qt widgets, the test acts on
 // those widgets as a user would while the call runs, and the call answers what was chosen.
-#include "desktop/shell/qt_ui_backend.h"
+#include "desktop/app/qt_ui_backend.h"
 
 #include "platform/gdi/printer.h"
 #include "platform/kernel/heap.h"

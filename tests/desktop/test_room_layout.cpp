@@ -1,9 +1,9 @@
 // The room panel on the recording fake: the colour text, the wall boxes that load a room
 // template and apply the room's settings to it, the confirmation before the scene is replaced,
 // the room-size boxes written once when confirmed, and the three colour commands.
+#include "desktop/app/main_form.h"
 #include "desktop/panels/room_layout.h"
 #include "desktop/shell/desktop_state.h"
-#include "desktop/shell/main_form.h"
 #include "platform/kernel/clock.h"
 #include "tests/desktop/support/main_window_fixture.h"
 

@@ -2,8 +2,8 @@
 // of value, the errors that name section, key and value, and no cache between reads. Also the
 // system decimal separator, read from WIN.INI through the same profile calls, and the local
 // date and time of the platform clock.
+#include "desktop/client/locale.h"
 #include "desktop/shell/desktop_state.h"
-#include "desktop/shell/locale.h"
 #include "desktop/shell/settings_file.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/profile.h"

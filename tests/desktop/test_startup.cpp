@@ -1,8 +1,8 @@
 // Start-up with the recording fake: the order of its calls, the state it sets from DOV.INI,
 // the session image folder in the per-user folder, and every reason it stops.
+#include "desktop/app/startup.h"
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/form.h"
-#include "desktop/shell/startup.h"
 #include "desktop/shell/translation.h"
 #include "platform/kernel/clock.h"
 #include "tests/desktop/support/fake_orvantis.h"

@@ -1,6 +1,6 @@
 // The views' one-shot timers: on the manual clock, in the order of their due times, restarted
 // by each Start; and the QTimer one of the program.
-#include "desktop/shell/view_timer.h"
+#include "desktop/app/view_timer.h"
 
 #include <QTest>
 

@@ -4,10 +4,10 @@
 // catalogue that does not load does.
 #include "desktop/panels/worktops.h"
 
+#include "desktop/app/main_form.h"
 #include "desktop/panels/catalog_browser.h"
 #include "desktop/panels/list_items.h"
 #include "desktop/shell/desktop_state.h"
-#include "desktop/shell/main_form.h"
 #include "desktop/shell/picture_box.h"
 #include "tests/desktop/support/main_window_fixture.h"
 #include "tests/desktop/support/prompt_log.h"

@@ -4,20 +4,20 @@
 // buttons, the catalogue tree and the articles list, the mouse on the preview and on the work
 // space). A kitchen of three wall units is drawn, looked at in the plan, an elevation and the
 // perspective, saved, and read back into a new project.
+#include "desktop/app/main_form.h"
+#include "desktop/client/locale.h"
 #include "desktop/panels/estimate.h"
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/html_label.h"
-#include "desktop/shell/locale.h"
-#include "desktop/shell/main_form.h"
 #include "desktop/shell/object_info.h"
 #include "desktop/shell/picture_box.h"
 #include "desktop/shell/template_file.h"
 #include "platform/gdi/printer.h"
+#include "tests/desktop/support/picture_counts.h"
 #include "tests/desktop/wrapper/demo_window_fixture.h"
 #include "tests/support/demo_folder_copy.h"
 #include "tests/support/engine_folder_main.h"
 #include "tests/support/test_folder.h"
-#include "tests/desktop/support/picture_counts.h"
 
 #include <QAction>
 #include <QApplication>

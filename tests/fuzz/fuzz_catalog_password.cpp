@@ -1,7 +1,7 @@
 // Stored catalogue passwords from outside (DOV.INI and project files): any text either decodes
 // or is refused, never reads outside the key or the alphabet, and what decodes to characters of
 // the alphabet is stored and decoded back to the same password.
-#include "desktop/shell/catalog_password.h"
+#include "desktop/client/catalog_password.h"
 #include "tests/fuzz/fuzz_support.h"
 
 #include <string>

@@ -4,7 +4,7 @@
 // with a Qt application, the dialog that opens then is recorded and cancelled.
 #pragma once
 
-#include "desktop/shell/automation_client.h"
+#include "desktop/client/automation_client.h"
 #include "platform/com/classes.h"
 #include "platform/kernel/profile.h"
 #include "tests/desktop/support/modal_window.h"

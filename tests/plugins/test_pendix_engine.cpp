@@ -1,6 +1,6 @@
 // The sloping ceiling of the demo configured through the engine's object wizard call: the
 // engine loads the plug-in from its own folder and the plug-in's dialog edits the live scene.
-#include "desktop/shell/qt_ui_backend.h"
+#include "desktop/app/qt_ui_backend.h"
 #include "tests/plugins/pendix_engine_fixture.h"
 
 #include <QApplication>

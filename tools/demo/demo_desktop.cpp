@@ -4,7 +4,7 @@
 #include "tools/demo/demo.h"
 #include "tools/demo/demo_canvas.h"
 
-#include "desktop/shell/catalog_password.h"
+#include "desktop/client/catalog_password.h"
 
 #include "engine/base/dico.h"
 #include "platform/kernel/files.h"

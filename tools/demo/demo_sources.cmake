@@ -5,5 +5,5 @@ set(ORVEX_DEMO_GEN_SOURCES
   demo_desktop.cpp demo_canvas.cpp demo_window.cpp demo_rooms.cpp demo_piece.cpp demo_tree.cpp
   demo_linear.cpp demo_estimate.cpp)
 list(TRANSFORM ORVEX_DEMO_GEN_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
-# The desktop program's stored-password codec (plain C++), for the stored form DOV.INI keeps.
-list(APPEND ORVEX_DEMO_GEN_SOURCES ${CMAKE_CURRENT_LIST_DIR}/../../desktop/shell/catalog_password.cpp)
+# The writers link the desktop client's stored-password codec (dovrelia_password, plain C++)
+# for the stored form DOV.INI keeps.

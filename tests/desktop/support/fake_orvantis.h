@@ -6,7 +6,7 @@
 // (BMP, or JPEG for ".jpg"), so that loading and painting it work on real pixels.
 #pragma once
 
-#include "desktop/shell/orvantis_client.h"
+#include "desktop/client/orvantis_client.h"
 
 #include <QStringList>
 

@@ -3,8 +3,8 @@
 // (DOV.INI, pictures, DOC/) and per-user folder, removed when the test ends.
 #pragma once
 
+#include "desktop/app/startup.h"
 #include "desktop/shell/desktop_state.h"
-#include "desktop/shell/startup.h"
 #include "tests/desktop/support/fake_orvantis.h"
 #include "tests/desktop/support/prompt_log.h"
 #include "tests/support/test_folder.h"

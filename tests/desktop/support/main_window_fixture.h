@@ -2,7 +2,7 @@
 // and laid out at its design size, so that its work space is (3, 47, 653, 407) pixels.
 #pragma once
 
-#include "desktop/shell/main_form.h"
+#include "desktop/app/main_form.h"
 #include "tests/desktop/support/form_fixture.h"
 
 #include <memory>

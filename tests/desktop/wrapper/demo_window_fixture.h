@@ -4,11 +4,11 @@
 // shown by the welcome screen's start), and everything ended and removed afterwards.
 #pragma once
 
-#include "desktop/shell/automation_client.h"
+#include "desktop/app/main_form.h"
+#include "desktop/app/startup.h"
+#include "desktop/client/automation_client.h"
 #include "desktop/shell/desktop_state.h"
-#include "desktop/shell/main_form.h"
 #include "desktop/shell/splash_form.h"
-#include "desktop/shell/startup.h"
 #include "platform/com/classes.h"
 #include "tests/desktop/support/prompt_log.h"
 #include "tests/support/test_folder.h"

@@ -1,14 +1,14 @@
 // The selected-object panel on the demo installation through the real automation library: a
 // base unit placed in the placing step shows its name, dimensions and picture; an edit typed in
 // a box and confirmed changes the object as one undoable step.
+#include "desktop/app/main_form.h"
 #include "desktop/panels/attribute_panels.h"
 #include "desktop/panels/catalog_browser.h"
 #include "desktop/panels/edit_commands.h"
 #include "desktop/shell/desktop_state.h"
-#include "desktop/shell/main_form.h"
 #include "desktop/shell/picture_box.h"
-#include "tests/desktop/wrapper/demo_window_fixture.h"
 #include "tests/desktop/support/picture_counts.h"
+#include "tests/desktop/wrapper/demo_window_fixture.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -2,7 +2,7 @@
 // that records what reaches it), and the typed facade over the real automation library on
 // the private demo copy: every method found with the number of arguments its type information
 // lists, texts crossing in the engine's code page, booleans as -1, failure values.
-#include "desktop/shell/automation_client.h"
+#include "desktop/client/automation_client.h"
 
 #include "platform/com/classes.h"
 #include "platform/com/dispatch.h"

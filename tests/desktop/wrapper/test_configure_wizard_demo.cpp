@@ -1,8 +1,8 @@
 // The object panel's "Configurer..." on the demo installation through the real automation
 // library and engine: a sloping ceiling placed in the room step runs its wizard, the sample
 // plug-in, whose dialog opens inside the program and sizes the object.
+#include "desktop/app/main_form.h"
 #include "desktop/shell/desktop_state.h"
-#include "desktop/shell/main_form.h"
 #include "tests/desktop/support/modal_window.h"
 #include "tests/desktop/wrapper/demo_window_fixture.h"
 #include "tests/plugins/wizard_registration.h"

@@ -1,10 +1,10 @@
 // The design panels on the demo installation through the real automation library: the
 // catalogue trees, a block's articles, an article dragged onto the plan, moved, deleted and
 // brought back.
+#include "desktop/app/main_form.h"
 #include "desktop/panels/catalog_browser.h"
 #include "desktop/panels/edit_commands.h"
 #include "desktop/shell/desktop_state.h"
-#include "desktop/shell/main_form.h"
 #include "desktop/shell/object_info.h"
 #include "desktop/shell/picture_box.h"
 #include "tests/desktop/wrapper/demo_window_fixture.h"

@@ -3,12 +3,12 @@
 // project saved under a name without extension and found again, the whole file printed into a
 // PDF file that the program names; and every step's window, grabbed as the designer sees it
 // (written as pictures for people to look at), holding every text whole.
+#include "desktop/app/main_form.h"
+#include "desktop/app/project_folders.h"
 #include "desktop/shell/control_text.h"
 #include "desktop/shell/desktop_state.h"
-#include "desktop/shell/main_form.h"
 #include "desktop/shell/object_info.h"
 #include "desktop/shell/picture_box.h"
-#include "desktop/shell/project_folders.h"
 #include "desktop/shell/prompts.h"
 #include "platform/gdi/printer.h"
 #include "tests/desktop/wrapper/demo_window_fixture.h"

@@ -1,7 +1,7 @@
 // The engine's own questions through the Qt back end: a change of a generic's finishes that
 // reaches a unit of another model asks the user, in a Qt message box, whether that unit
 // changes too; the answer decides, and with the questions off nothing is shown.
-#include "desktop/shell/qt_ui_backend.h"
+#include "desktop/app/qt_ui_backend.h"
 #include "tests/wrapper/scene_fixture.h"
 
 #include <QAbstractButton>

@@ -2,14 +2,14 @@
 // library, read back from a grab of the whole window: the view the engine last exported inside
 // the work space (the room's plan, the placing step's plan and a wall's elevation, the 3D view),
 // the models list with its pictures, and the estimate page of the article list.
+#include "desktop/app/main_form.h"
 #include "desktop/panels/catalog_browser.h"
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/html_label.h"
-#include "desktop/shell/main_form.h"
 #include "desktop/shell/object_info.h"
 #include "desktop/shell/picture_box.h"
-#include "tests/desktop/wrapper/demo_window_fixture.h"
 #include "tests/desktop/support/picture_counts.h"
+#include "tests/desktop/wrapper/demo_window_fixture.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,10 +1,10 @@
 // The linear articles on the demo installation through the real automation library: the runs
 // the cabinets catalogue names for every model and front colour, and the set the engine lays
 // along a kitchen of base and wall units, switched by the furniture panel's boxes.
+#include "desktop/app/main_form.h"
 #include "desktop/panels/catalog_browser.h"
 #include "desktop/panels/linear_articles.h"
 #include "desktop/shell/desktop_state.h"
-#include "desktop/shell/main_form.h"
 #include "desktop/shell/object_info.h"
 #include "tests/desktop/wrapper/demo_window_fixture.h"
 

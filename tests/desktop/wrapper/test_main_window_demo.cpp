@@ -1,11 +1,11 @@
 // The main window on the demo installation through the real automation library: the views
 // the engine exports are what the work space shows, and the observer turns as the engine
 // keeps its angles.
+#include "desktop/app/main_form.h"
 #include "desktop/shell/desktop_state.h"
-#include "desktop/shell/main_form.h"
 #include "desktop/shell/picture_box.h"
-#include "tests/desktop/wrapper/demo_window_fixture.h"
 #include "tests/desktop/support/picture_counts.h"
+#include "tests/desktop/wrapper/demo_window_fixture.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,10 +1,10 @@
 // The models step on the demo installation through the real automation library: each model of
 // the kitchen catalogue in each of its front colours, drawn by the engine, and a picture click
 // that sets the scene's kitchen model and front colour.
+#include "desktop/app/main_form.h"
 #include "desktop/panels/furniture_finishes.h"
 #include "desktop/panels/list_items.h"
 #include "desktop/shell/desktop_state.h"
-#include "desktop/shell/main_form.h"
 #include "tests/desktop/wrapper/demo_window_fixture.h"
 
 #include <QApplication>

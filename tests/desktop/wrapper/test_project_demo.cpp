@@ -1,8 +1,8 @@
 // A project made on the demo installation through the real automation library survives Save
 // As, New and Open: the same objects, the same settings text, the same choices in the window.
+#include "desktop/app/main_form.h"
 #include "desktop/panels/catalog_browser.h"
 #include "desktop/shell/desktop_state.h"
-#include "desktop/shell/main_form.h"
 #include "tests/desktop/wrapper/demo_window_fixture.h"
 #include "tests/support/test_folder.h"
 

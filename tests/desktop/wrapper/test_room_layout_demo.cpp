@@ -1,8 +1,8 @@
 // The room panel on the demo installation through the real automation library: the wall boxes
 // load the room templates with their walls, door, window and floor, and the room-size boxes
 // reach the engine's scene.
+#include "desktop/app/main_form.h"
 #include "desktop/shell/desktop_state.h"
-#include "desktop/shell/main_form.h"
 #include "desktop/shell/object_info.h"
 #include "tests/desktop/wrapper/demo_window_fixture.h"
 

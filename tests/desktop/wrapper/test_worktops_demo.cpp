@@ -1,11 +1,11 @@
 // The worktops on the demo installation through the real automation library: the two ranges
 // offered, their finishes with swatches of the laminate and the quartz, and a finish chosen in
 // the 3D step laying worktops that carry it.
+#include "desktop/app/main_form.h"
 #include "desktop/panels/catalog_browser.h"
 #include "desktop/panels/list_items.h"
 #include "desktop/panels/worktops.h"
 #include "desktop/shell/desktop_state.h"
-#include "desktop/shell/main_form.h"
 #include "desktop/shell/object_info.h"
 #include "desktop/shell/picture_box.h"
 #include "tests/desktop/wrapper/demo_window_fixture.h"

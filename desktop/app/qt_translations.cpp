@@ -1,4 +1,4 @@
-#include "desktop/shell/qt_translations.h"
+#include "desktop/app/qt_translations.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

@@ -5,8 +5,10 @@
 // designed, and turned into pixels only when a control is placed.
 #pragma once
 
+#include "desktop/client/orvantis_client.h"
+#include "desktop/panels/panel_host.h"
 #include "desktop/shell/form.h"
-#include "desktop/shell/orvantis_client.h"
+#include "desktop/shell/message_captions.h"
 
 #include <QImage>
 #include <QPixmap>
@@ -52,9 +54,6 @@ class RoomLayout;
 class ViewTimer;
 class WorktopsPanel;
 
-// The captions of Message1 to Message23, in order.
-const QStringList& MessageCaptions();
-
 // The window's place and size (twips) when the per-user settings hold none, from the screen's
 // width and height in twips: centred, at most 13000 x 10000, at least 500 from the top left.
 QRect DefaultMainGeometry(int screenWidthTwips, int screenHeightTwips);
@@ -62,11 +61,15 @@ QRect DefaultMainGeometry(int screenWidthTwips, int screenHeightTwips);
 // The wheel's zoom percentage: -20 a notch (120) away from the user, halves to even.
 int WheelZoomPercent(int delta);
 
-class MainForm : public Form {
+// The window the design panels work in: it hands them their host's calls.
+class MainForm : public Form, public PanelHost {
     Q_OBJECT
   public:
     explicit MainForm(DesktopState& state, QWidget* parent = nullptr);
     ~MainForm() override;
+
+    QWidget& Window() override { return *this; }
+    DesktopState& State() override { return Form::State(); }
 
     // The Load event: the window set up from DOV.INI, the lists filled, a new project opened
     // in the room step and the window's last place and size restored. The window stays hidden.
@@ -74,30 +77,30 @@ class MainForm : public Form {
 
     QMenuBar* MenuBar() const { return menuBar_; }
     // The client area under the menu bar, in which the controls' twips count.
-    QWidget* ClientArea() const { return client_; }
+    QWidget* ClientArea() const override { return client_; }
     QGroupBox* Messages() const { return messages_; }
     QAction* MnuAide() const { return mnuAide_; }
     QAction* MnuHelpAbout() const { return mnuHelpAbout_; }
     // A menu command by its design name ("mnuViewPLAN"); null when there is none.
-    QAction* Menu(const QString& designName) const;
+    QAction* Menu(const QString& designName) const override;
 
     // A control's twips rectangle as the window last placed it (an empty one for a control
     // the window does not place).
-    QRect Twips(const QString& designName) const;
-    PictureBox* WorkSpace() const { return workSpace_; }
+    QRect Twips(const QString& designName) const override;
+    PictureBox* WorkSpace() const override { return workSpace_; }
     // The estimate page of the article-list step.
-    HtmlLabel* Estimate() const { return estimate_; }
+    HtmlLabel* Estimate() const override { return estimate_; }
     // The step buttons Step1(0) to Step1(4).
-    QPushButton* StepButton(int step) const { return step1_[size_t(step)]; }
+    QPushButton* StepButton(int step) const override { return step1_[size_t(step)]; }
     const QImage& SelectionPicture() const { return selectionImage_; }
     // The selection overlay last painted (painting it again removes it) and the outline of
     // the selection being moved.
-    QImage& SelectionImage() { return selectionImage_; }
-    QImage& SelectionOutline() { return selectionOutline_; }
+    QImage& SelectionImage() override { return selectionImage_; }
+    QImage& SelectionOutline() override { return selectionOutline_; }
     // The path of a file of the session's image folder.
-    QString ImageFile(const QString& file) { return ImagePath(file); }
+    QString ImageFile(const QString& file) override { return ImagePath(file); }
     // The full path of DOV.LAY.
-    QString LayerSetsFile() { return LayersFile(); }
+    QString LayerSetsFile() override { return LayersFile(); }
 
     // The Resize event's layout for an outer size of W x H twips.
     void LayOut(int widthTwips, int heightTwips);
@@ -121,20 +124,20 @@ class MainForm : public Form {
     // The Click of Step1(step): the step entered.
     void EnterStep(int step);
     // Sets Step1(step) to pressed; entering the step when it was not (as a click does).
-    void PressStep(int step);
+    void PressStep(int step) override;
     void ChooseViewPlan();
     void ChooseViewPers();
     void ChooseViewPhoto();
     void ShowRoomStep();
     void ShowModelsStep();
-    void ShowPlanStep();
-    void ShowElevationStep();
+    void ShowPlanStep() override;
+    void ShowElevationStep() override;
     void ShowPersStep();
     void ShowPhotoView();
     void ShowArticlesStep();
 
     // Views.
-    void WorkSpaceRefresh();
+    void WorkSpaceRefresh() override;
     void PersZoom();
     void ElevationZoom();
     // The four turning commands: "<<", ">>", "H", "B".
@@ -168,39 +171,39 @@ class MainForm : public Form {
     // titled `path` and unmodified, on failure a message names the file and nothing changes.
     bool SaveScene(const QString& path);
     // Commands of the panels, until their own code lands.
-    void AttributsRefresh();
-    void GenerateLinearArticles(const QString& catalog, const QString& password);
-    void GenerateEstimate();
+    void AttributsRefresh() override;
+    void GenerateLinearArticles(const QString& catalog, const QString& password) override;
+    void GenerateEstimate() override;
     void CabinetsCatClick();
     void ElectroCatClick();
-    CatalogBrowser& Browser() { return *catalogBrowser_; }
+    CatalogBrowser& Browser() override { return *catalogBrowser_; }
 
     // The design panels' calls into one another: the room templates, the worktop finish, the
     // furniture's generic finishes and the models list. The image lists hold the pictures of
     // the models and worktops lists in item order.
     void UpdateSceneLayout();
-    void UpdateWorktopsFinishes(int32_t lNewIndex);
+    void UpdateWorktopsFinishes(int32_t lNewIndex) override;
     void ApplyWorktopsFinish();
-    void UpdateWorktopsList();
+    void UpdateWorktopsList() override;
     bool FillGenericFinishesList(QComboBox* combo, QLabel* label, QString& strFinishTypes,
-                                 QString& strFinishes);
-    void UpdateGenericFinishes(int32_t lModifiedFinish, int32_t lNewIndex);
-    void UpdateModelsList();
-    void ShowModelPicture();
+                                 QString& strFinishes) override;
+    void UpdateGenericFinishes(int32_t lModifiedFinish, int32_t lNewIndex) override;
+    void UpdateModelsList() override;
+    void ShowModelPicture() override;
     void PlaceWorktops();
-    std::vector<QPixmap>& ModelsImages() { return modelsImages_; }
-    std::vector<QPixmap>& WorktopsImages() { return worktopsImages_; }
+    std::vector<QPixmap>& ModelsImages() override { return modelsImages_; }
+    std::vector<QPixmap>& WorktopsImages() override { return worktopsImages_; }
     // The models list's and the furniture combos' events.
     FurnitureFinishes& Finishes() { return *furnitureFinishes_; }
 
     // The attribute panels (their row flags, the object panel's edits, picture and wizard) and
     // the selected object's own finishes in the object panel's combos.
-    AttributePanels& Attributes() { return *attributePanels_; }
+    AttributePanels& Attributes() override { return *attributePanels_; }
     bool FillObjectFinishesList(QComboBox* combo, QLabel* label, int32_t lSelectedObject,
-                                QString& strFinishTypes, QString& strFinishes);
+                                QString& strFinishTypes, QString& strFinishes) override;
     void UpdateObjectFinishes(int32_t lModifiedFinish, int32_t lNewIndex);
     // The Click of ComboAttr2Fin<n>.
-    void ComboAttr2FinClick(int n);
+    void ComboAttr2FinClick(int n) override;
     // The events of the worktops' sections list, swatch list and combo.
     WorktopsPanel& Worktops() { return *worktops_; }
 
@@ -246,11 +249,11 @@ class MainForm : public Form {
     T* Place(T* widget, const QString& name, const QString& kind, int left, int top, int width,
              int height);
   public:
-    QWidget* Widget(const QString& designName) const;
+    QWidget* Widget(const QString& designName) const override;
     // Whether the control is set visible (whether or not the window shows).
-    bool Shown(const QString& designName) const;
+    bool Shown(const QString& designName) const override;
     // The design names of the room (1), selected-object (2) and furniture (3) panels' controls.
-    QStringList PanelControls(int panel) const;
+    QStringList PanelControls(int panel) const override;
 
   private:
     void SetTwips(const QString& designName, QRect twips);

@@ -1,8 +1,8 @@
-#include "desktop/shell/startup.h"
+#include "desktop/app/startup.h"
 
+#include "desktop/client/locale.h"
+#include "desktop/client/orvantis_client.h"
 #include "desktop/shell/desktop_state.h"
-#include "desktop/shell/locale.h"
-#include "desktop/shell/orvantis_client.h"
 #include "desktop/shell/prompts.h"
 #include "desktop/shell/settings_file.h"
 #include "platform/kernel/clock.h"

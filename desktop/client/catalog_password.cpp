@@ -1,4 +1,4 @@
-#include "desktop/shell/catalog_password.h"
+#include "desktop/client/catalog_password.h"
 
 #include <cstdint>
 #include <limits>

@@ -7,13 +7,13 @@
 // that is not an option, else the program file's folder. --smoke presses the start control
 // once the main window is loaded, waits until the main window shows, grabs it and ends: 0 when
 // the grab holds more than one colour, else 1.
-#include "desktop/shell/automation_client.h"
+#include "desktop/app/main_form.h"
+#include "desktop/app/qt_translations.h"
+#include "desktop/app/qt_ui_backend.h"
+#include "desktop/app/startup.h"
+#include "desktop/client/automation_client.h"
 #include "desktop/shell/desktop_state.h"
-#include "desktop/shell/main_form.h"
-#include "desktop/shell/qt_translations.h"
-#include "desktop/shell/qt_ui_backend.h"
 #include "desktop/shell/splash_form.h"
-#include "desktop/shell/startup.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "desktop/shell/orvantis_client.h"
+#include "desktop/client/orvantis_client.h"
 
 #include <QtGlobal>
 

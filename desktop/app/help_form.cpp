@@ -1,4 +1,4 @@
-#include "desktop/shell/help_form.h"
+#include "desktop/app/help_form.h"
 
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/template_file.h"

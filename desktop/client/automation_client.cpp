@@ -1,4 +1,4 @@
-#include "desktop/shell/automation_client.h"
+#include "desktop/client/automation_client.h"
 
 #include "platform/com/classes.h"
 #include "platform/com/oleauto.h"

@@ -1,4 +1,4 @@
-#include "desktop/shell/locale.h"
+#include "desktop/client/locale.h"
 
 #include "platform/kernel/clock.h"
 #include "platform/kernel/profile.h"

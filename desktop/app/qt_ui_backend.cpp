@@ -1,4 +1,4 @@
-#include "desktop/shell/qt_ui_backend.h"
+#include "desktop/app/qt_ui_backend.h"
 
 #include "platform/gdi/printer.h"
 #include "platform/kernel/paths.h"

@@ -4,7 +4,7 @@
 // result converted back.
 #pragma once
 
-#include "desktop/shell/orvantis_client.h"
+#include "desktop/client/orvantis_client.h"
 
 struct IDispatch;
 

@@ -1,13 +1,13 @@
 // The five steps: which view the engine draws with which layer set, which controls show, what
 // is laid again before a view shows, and the step buttons' pictures.
+#include "desktop/app/main_form.h"
+#include "desktop/app/view_timer.h"
 #include "desktop/panels/catalog_browser.h"
 #include "desktop/shell/desktop_state.h"
-#include "desktop/shell/main_form.h"
-#include "desktop/shell/pictures.h"
 #include "desktop/shell/picture_box.h"
+#include "desktop/shell/pictures.h"
 #include "desktop/shell/settings_file.h"
 #include "desktop/shell/splash_form.h"
-#include "desktop/shell/view_timer.h"
 
 #include <QApplication>
 #include <QButtonGroup>

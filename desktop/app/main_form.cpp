@@ -1,26 +1,26 @@
-#include "desktop/shell/main_form.h"
+#include "desktop/app/main_form.h"
 #include "desktop/shell/html_label.h"
 
+#include "desktop/app/about_form.h"
+#include "desktop/app/help_form.h"
+#include "desktop/app/view_timer.h"
+#include "desktop/panels/article_placing.h"
 #include "desktop/panels/attribute_panels.h"
 #include "desktop/panels/catalog_browser.h"
 #include "desktop/panels/edit_commands.h"
 #include "desktop/panels/estimate.h"
 #include "desktop/panels/furniture_finishes.h"
-#include "desktop/panels/article_placing.h"
+#include "desktop/panels/linear_articles.h"
 #include "desktop/panels/plan_mouse.h"
+#include "desktop/panels/printing.h"
 #include "desktop/panels/room_layout.h"
 #include "desktop/panels/worktops.h"
-#include "desktop/panels/linear_articles.h"
-#include "desktop/panels/printing.h"
-#include "desktop/shell/about_form.h"
 #include "desktop/shell/caption_button.h"
 #include "desktop/shell/desktop_state.h"
-#include "desktop/shell/help_form.h"
 #include "desktop/shell/picture_box.h"
 #include "desktop/shell/settings_file.h"
 #include "desktop/shell/splash_form.h"
 #include "desktop/shell/translation.h"
-#include "desktop/shell/view_timer.h"
 
 #include <QAction>
 #include <QApplication>
@@ -186,35 +186,6 @@ template <size_t N> constexpr std::pair<const PanelControl*, size_t> Panel(const
 }
 
 } // namespace
-
-const QStringList& MessageCaptions() {
-    static const QStringList captions = {
-        QStringLiteral("Cette opération supprimera tous les objets de la scène. Confirmez-vous ?"),
-        QStringLiteral("Objet : "),
-        QStringLiteral(" de type : -"),
-        QStringLiteral(" (Nb objets : "),
-        QStringLiteral("Imprimer la vue en cours ?"),
-        QStringLiteral("Enregistrer sous"),
-        QStringLiteral("Fichiers scène (*.SCN)|*.scn"),
-        QStringLiteral("Enregistrer sous"),
-        QStringLiteral("Voulez-vous enregistrer la scène en cours ?"),
-        QStringLiteral("Ouvrir"),
-        QStringLiteral(" - Sans titre"),
-        QStringLiteral("Fermer"),
-        QStringLiteral("sur"),
-        QStringLiteral("Altitude du bas :"),
-        QStringLiteral("Altitude du haut :"),
-        QStringLiteral("Imprimer tout le dossier ?"),
-        QStringLiteral("A propos de "),
-        QStringLiteral("Version "),
-        QStringLiteral("Chargement du catalogue "),
-        QStringLiteral(" impossible"),
-        QStringLiteral("Coloris façade"),
-        QStringLiteral("L'ouverture doit être dans un mur !"),
-        QStringLiteral("Attention : les prix indiqués dans ce logiciel sont valides jusqu'au "),
-    };
-    return captions;
-}
 
 MainForm::MainForm(DesktopState& state, QWidget* parent) : Form(state, parent) {
     setObjectName(QStringLiteral("frmMain"));

@@ -1,15 +1,15 @@
 // The main window's set-up when it loads, the place and size it comes back at, and its hook:
 // the size limits of DOV.INI and the wheel that zooms the view about the pointer.
+#include "desktop/app/main_form.h"
+#include "desktop/app/startup.h"
 #include "desktop/panels/catalog_browser.h"
-#include "desktop/shell/desktop_state.h"
-#include "desktop/shell/main_form.h"
 #include "desktop/panels/models_list.h"
+#include "desktop/panels/worktops.h"
+#include "desktop/shell/desktop_state.h"
 #include "desktop/shell/pictures.h"
 #include "desktop/shell/settings_file.h"
 #include "desktop/shell/splash_form.h"
-#include "desktop/shell/startup.h"
 #include "desktop/shell/translation.h"
-#include "desktop/panels/worktops.h"
 
 #include <QComboBox>
 #include <QFont>

@@ -1,8 +1,8 @@
-#include "desktop/shell/project_folders.h"
+#include "desktop/app/project_folders.h"
 
+#include "desktop/app/startup.h"
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/settings_file.h"
-#include "desktop/shell/startup.h"
 
 #include <QDir>
 #include <QFileInfo>

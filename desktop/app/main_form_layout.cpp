@@ -1,17 +1,17 @@
 // The main window's layout at every size change, the price notice at every activation, and
 // its closing: the save question, the stored place and size, the image folders, the end of
 // the session.
+#include "desktop/app/image_folders.h"
+#include "desktop/app/main_form.h"
+#include "desktop/app/startup.h"
+#include "desktop/app/view_timer.h"
+#include "desktop/client/locale.h"
 #include "desktop/shell/desktop_state.h"
-#include "desktop/shell/image_folders.h"
-#include "desktop/shell/locale.h"
-#include "desktop/shell/main_form.h"
 #include "desktop/shell/picture_box.h"
 #include "desktop/shell/prompts.h"
 #include "desktop/shell/settings_file.h"
 #include "desktop/shell/splash_form.h"
-#include "desktop/shell/startup.h"
 #include "desktop/shell/translation.h"
-#include "desktop/shell/view_timer.h"
 
 #include <QApplication>
 #include <QCloseEvent>

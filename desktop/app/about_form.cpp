@@ -1,4 +1,4 @@
-#include "desktop/shell/about_form.h"
+#include "desktop/app/about_form.h"
 
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/pictures.h"

@@ -2,15 +2,15 @@
 // share with the closing, and the scene settings text that carries the program's own choices
 // inside the scene file. A save that failed or was cancelled never counts as saved: the
 // question's Yes then ends the command as Cancel would, so no scene is lost unsaved.
+#include "desktop/app/main_form.h"
+#include "desktop/app/project_folders.h"
+#include "desktop/client/locale.h"
 #include "desktop/panels/catalog_browser.h"
 #include "desktop/panels/list_items.h"
 #include "desktop/panels/worktops.h"
 #include "desktop/shell/desktop_state.h"
-#include "desktop/shell/locale.h"
-#include "desktop/shell/main_form.h"
 #include "desktop/shell/picture_box.h"
 #include "desktop/shell/pictures.h"
-#include "desktop/shell/project_folders.h"
 #include "desktop/shell/prompts.h"
 #include "desktop/shell/scene_settings_text.h"
 #include "desktop/shell/settings_file.h"

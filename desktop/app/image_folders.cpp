@@ -1,6 +1,6 @@
-#include "desktop/shell/image_folders.h"
+#include "desktop/app/image_folders.h"
 
-#include "desktop/shell/startup.h"
+#include "desktop/app/startup.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,11 +2,11 @@
 // the work space's size into the session image folder, the work space loads it, and the
 // selection overlay is painted over it. The 3D view and the elevation show a quick image at
 // once and the full one after a pause; the observer turns by five degrees a click.
+#include "desktop/app/main_form.h"
+#include "desktop/app/view_timer.h"
 #include "desktop/shell/desktop_state.h"
-#include "desktop/shell/main_form.h"
 #include "desktop/shell/object_info.h"
 #include "desktop/shell/picture_box.h"
-#include "desktop/shell/view_timer.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "desktop/shell/view_timer.h"
+#include "desktop/app/view_timer.h"
 
 #include <QTimer>
 
