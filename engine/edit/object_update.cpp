@@ -5,6 +5,7 @@
 #include "engine/base/window.h"
 #include "engine/catalog/catalog_spool.h"
 #include "engine/edit/walls.h"
+#include "engine/scene/draw_order_ranks.h"
 #include "engine/resources/string_table.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
@@ -812,6 +813,9 @@ int SCENE::BuildAllObjects(int rebuild3D, uint32_t infoWindow, int allowEscape) 
     // whatever happens below.
     if (rebuild3D && store3D.GetEntry3DNb() > 0) store3D.ClearEntries3D(0, store3D.GetEntry3DNb());
     const uint32_t flags = rebuild3D ? 0x1041u : 0x1001u;
+    // Each object new to the plan's draw order is sorted into it: the order's ranks are kept
+    // meanwhile, so that finding whether it already holds one does not read it all each time.
+    orvex::DrawOrderRanksHeld heldRanks(this);
     char format[160] = {};
     if (infoWindow) orvex::LoadStringA(0, 310, format, sizeof format);
     int result = 0;

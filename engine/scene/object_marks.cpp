@@ -9,6 +9,7 @@
 #include "engine/base/string.h"
 #include "engine/geometry/point3d.h"
 #include "engine/geometry/rect2d.h"
+#include "engine/scene/draw_order_ranks.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/object_tally.h"
@@ -640,7 +641,75 @@ const int32_t* FindRank(const int32_t* items, const int32_t* end, int32_t rank) 
     return std::find(p, end, rank);
 }
 
+orvex::DrawOrderRanksHeld* g_heldRanks = nullptr; // the innermost one
+
 } // namespace
+
+namespace orvex {
+
+DrawOrderRanksHeld::DrawOrderRanksHeld(const SCENE* scene) : scene_(scene), outer_(g_heldRanks) {
+    g_heldRanks = this;
+}
+
+DrawOrderRanksHeld::~DrawOrderRanksHeld() {
+    g_heldRanks = outer_;
+}
+
+DrawOrderRanksHeld* DrawOrderRanksHeld::For(const SCENE* scene) {
+    for (DrawOrderRanksHeld* h = g_heldRanks; h; h = h->outer_)
+        if (h->scene_ == scene) return h;
+    return nullptr;
+}
+
+bool DrawOrderRanksHeld::Current(const LIST& order) const {
+    return read_ && order.data == data_ && order.count == count_ &&
+           order.capacity == capacity_ && SCENE2D_DrawOrderRenumberings() == renumberings_;
+}
+
+void DrawOrderRanksHeld::Read(const LIST& order) {
+    held_.clear();
+    read_ = true;
+    data_ = order.data;
+    count_ = order.count;
+    capacity_ = order.capacity;
+    renumberings_ = SCENE2D_DrawOrderRenumberings();
+    const auto* items = static_cast<const int32_t*>(order.UseItems());
+    if (!items || order.count < 0 || order.count > order.capacity) return;
+    // Ranks beyond the objects (a damaged order) are held too, as far as the memory they
+    // would take stays in proportion: past that, nothing is held and every look reads.
+    const int64_t bound = 4 * int64_t(order.count) + 1024;
+    for (int i = 0; i < order.count; ++i) {
+        const int32_t v = items[i];
+        if (v < 0) continue;
+        if (v >= bound) {
+            read_ = false;
+            held_.clear();
+            return;
+        }
+        if (size_t(v) >= held_.size()) held_.resize(size_t(v) + 1, 0);
+        held_[size_t(v)] = 1;
+    }
+}
+
+bool DrawOrderRanksHeld::MayHold(const LIST& order, int32_t rank) {
+    if (!Current(order)) Read(order);
+    if (!read_ || rank < 0) return true;
+    return size_t(rank) < held_.size() && held_[size_t(rank)];
+}
+
+void DrawOrderRanksHeld::Noted(const LIST& order, int32_t rank, bool inserted) {
+    if (!read_ || !inserted || rank < 0) {
+        read_ = false; // read again at the next look
+        return;
+    }
+    if (size_t(rank) >= held_.size()) held_.resize(size_t(rank) + 1, 0);
+    held_[size_t(rank)] = 1;
+    data_ = order.data;
+    count_ = order.count;
+    capacity_ = order.capacity;
+}
+
+} // namespace orvex
 
 void SCENE::SortObjectInDrawOrder(int rank) {
     OBJECT* o = UseObject(rank);
@@ -648,10 +717,13 @@ void SCENE::SortObjectInDrawOrder(int rank) {
     if (!o) return;
     // The order is read as one array: an item read through the list costs a block look-up.
     // The object's place is taken out (a damaged list refuses the removal), then the order
-    // without it is searched.
+    // without it is searched. While the ranks the order holds are kept, a rank it does not
+    // hold is not searched for.
+    orvex::DrawOrderRanksHeld* held = orvex::DrawOrderRanksHeld::For(this);
+    const bool mayHold = !held || held->MayHold(order, int32_t(rank));
     int from = -1;
     const auto* items = static_cast<const int32_t*>(order.UseItems());
-    if (items && order.count >= 0 && order.count <= order.capacity) {
+    if (items && order.count >= 0 && order.count <= order.capacity && mayHold) {
         const int32_t* end = items + order.count;
         const int32_t* at = FindRank(items, end, int32_t(rank));
         if (at != end) from = int(at - items);
@@ -682,11 +754,13 @@ void SCENE::SortObjectInDrawOrder(int rank) {
         else if (lo < from)
             std::memmove(moved + lo + 1, moved + lo, size_t(from - lo) * sizeof *moved);
         moved[lo] = int32_t(rank);
+        if (held) held->Noted(order, int32_t(rank), true);
         return;
     }
     if (from >= 0) order.RemoveItem(from);
     const int32_t item = rank;
-    order.InsertItem(&item, lo);
+    const bool inserted = order.InsertItem(&item, lo) != 0;
+    if (held) held->Noted(order, int32_t(rank), inserted);
 }
 
 // ---- rectangles to redraw ----

@@ -1,6 +1,7 @@
 #include "engine/view/scene2d.h"
 
 #include "engine/geometry/geomath.h"
+#include "engine/scene/draw_order_ranks.h"
 #include "engine/view/interactivity.h"
 #include "engine/view/scene2d_internal.h"
 #include "engine/view/store_releases.h"
@@ -96,6 +97,14 @@ void DeleteInteractivity(INTERACTIVITY* record) {
 
 } // namespace
 
+namespace {
+uint32_t g_drawOrderRenumberings = 0;
+} // namespace
+
+uint32_t SCENE2D_DrawOrderRenumberings() {
+    return g_drawOrderRenumberings;
+}
+
 namespace scene2d_detail {
 
 INDEX* Descriptors(VLIST& v) {
@@ -164,6 +173,7 @@ void RemoveFromDrawOrder(SCENE2D& s, const int32_t* ranks, const int32_t* counts
     for (int r = 0; r < number; ++r)
         removedUpTo[r] = (r > 0 ? removedUpTo[r - 1] : 0) + counts[r];
     auto* order = static_cast<int32_t*>(s.drawOrder.UseItems());
+    ++g_drawOrderRenumberings;
     int kept = 0;
     for (int i = 0; order && i < s.drawOrder.count; ++i) {
         const int32_t v = order[i];
@@ -351,6 +361,7 @@ int SCENE2D::InsertEntry(int rank) {
             return 0;
         }
         auto* order = static_cast<int32_t*>(drawOrder.UseItems());
+        ++g_drawOrderRenumberings;
         for (int k = 0; k < drawOrder.count; ++k)
             if (k != position && order[k] >= rank) ++order[k];
     }

@@ -1,14 +1,18 @@
 // Object marks, labels, layers, entry state, draw order, redraw rectangles and absence.
 #include "engine/base/string.h"
 #include "engine/geometry/rect2d.h"
+#include "engine/scene/draw_order_ranks.h"
 #include "engine/view/drawprim.h"
 #include "tests/engine/scene/demo_spool.h"
 #include "tests/engine/scene/scene_test_util.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -586,6 +590,130 @@ TEST_F(Marks, DrawOrderSortedAgainInPlaceKeepsTheCapacityOfARemovalAndInsertion)
     }
     ASSERT_EQ(+order.count, +plain.l.count);
     EXPECT_EQ(std::memcmp(order.UseItems(), plain.l.UseItems(), size_t(order.count) * 4), 0);
+}
+
+// While the ranks of the draw order are kept (as a build of every object keeps them), sorting
+// an object in gives the order the straightforward scans give, from whatever the order held just
+// before: new objects and ones sorted again, many of one level, and the order changed between
+// two sorts by the store (an entry inserted, entries removed from the order or renumbered in
+// place with the count unchanged), by hand (a rank beyond the objects, a negative one, the list
+// emptied) or under a keeper of another scene.
+TEST_F(Marks, DrawOrderWithKeptRanksEqualsTheScanningOrder) {
+    LIST& order = s->store2D.drawOrder;
+    auto ranks = [&] {
+        std::vector<int32_t> v;
+        for (int i = 0; i < order.count; ++i)
+            v.push_back(*static_cast<int32_t*>(order.UseItem(i)));
+        return v;
+    };
+    auto level = [&](int32_t r) {
+        const OBJECT* o = s->UseObject(r);
+        return o ? o->GetDrawingLevel() : 0;
+    };
+    // The rank's first place found by reading the whole order and taken out, then the place
+    // after the last one of its level or lower found by halving (a rank that names no object
+    // is never higher): an order made by hand need not be sorted.
+    auto scanned = [&](std::vector<int32_t> v, int32_t rank) {
+        for (size_t i = 0; i < v.size(); ++i)
+            if (v[i] == rank) {
+                v.erase(v.begin() + long(i));
+                break;
+            }
+        size_t lo = 0, hi = v.size();
+        while (lo < hi) {
+            const size_t mid = lo + (hi - lo) / 2;
+            if (s->UseObject(v[mid]) && level(v[mid]) > level(rank))
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        v.insert(v.begin() + long(lo), rank);
+        return v;
+    };
+    // A rank of the plan store with no place in the order, so that removing it renumbers the
+    // order where it stands.
+    auto unsorted = [&]() -> int {
+        const std::vector<int32_t> v = ranks();
+        for (int r = s->store2D.GetEntryNb() - 1; r >= 0; --r)
+            if (std::find(v.begin(), v.end(), r) == v.end()) return r;
+        return -1;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(std::mt19937&)> between; // run before every fifth sort
+    };
+    SCENE* other = nullptr;
+    const Case cases[] = {
+        {"nothing else changes", [](std::mt19937&) {}},
+        {"an entry inserted",
+         [&](std::mt19937& random) {
+             const unsigned entries = unsigned(s->store2D.GetEntryNb());
+             ASSERT_EQ(s->store2D.InsertEntry(int(random() % (entries + 1))), 1);
+         }},
+        {"an entry removed from the order",
+         [&](std::mt19937& random) {
+             // Another entry takes its place at the end: entries and objects stay as many.
+             if (order.count > 4) {
+                 ASSERT_EQ(s->store2D.RemoveEntries(int(random() % unsigned(order.count)), 1), 1);
+                 ASSERT_EQ(s->store2D.NewEntry(), 1);
+             }
+         }},
+        {"renumbered in place",
+         [&](std::mt19937&) {
+             const int r = unsorted();
+             const int count = order.count;
+             if (r < 0) return;
+             ASSERT_EQ(s->store2D.RemoveEntries(r, 1), 1);
+             ASSERT_EQ(+order.count, count);
+             ASSERT_EQ(s->store2D.NewEntry(), 1);
+         }},
+        {"a rank beyond the objects",
+         [&](std::mt19937&) {
+             const int32_t beyond = s->GetObjectNb() + 3;
+             ASSERT_TRUE(order.AddItem(&beyond));
+         }},
+        {"a negative rank",
+         [&](std::mt19937&) {
+             const int32_t negative = -7;
+             ASSERT_TRUE(order.InsertItem(&negative, 0));
+         }},
+        {"the order emptied", [&](std::mt19937&) { order.Destroy(); }},
+        {"kept for another scene too",
+         [&](std::mt19937&) {
+             if (!other) other = NewTestScene();
+         }},
+    };
+    for (const Case& c : cases) {
+        order.Destroy();
+        std::mt19937 random(7);
+        orvex::DrawOrderRanksHeld held(s);
+        std::unique_ptr<orvex::DrawOrderRanksHeld> inner;
+        for (int step = 0; step < 400; ++step) {
+            if (step % 5 == 4) {
+                c.between(random);
+                if (other && !inner) inner = std::make_unique<orvex::DrawOrderRanksHeld>(other);
+            }
+            int32_t r;
+            if (s->GetObjectNb() == 0 || (s->GetObjectNb() < 150 && random() % 3 != 0)) {
+                r = Add(OBJTYPE_STANDARD, 0);
+                // Few altitudes, so that many objects share a level.
+                s->UseObject(r)->pos.z = int32_t(random() % 4) * 100;
+                // Every fourth new object stays out of the order, for the renumbering case.
+                if (random() % 4 == 0) continue;
+            } else {
+                r = int32_t(random() % unsigned(s->GetObjectNb()));
+                if (random() % 2) s->UseObject(r)->pos.z = int32_t(random() % 4) * 100;
+            }
+            const std::vector<int32_t> expected = scanned(ranks(), r);
+            s->SortObjectInDrawOrder(r);
+            ASSERT_EQ(ranks(), expected) << c.name << ", step " << step;
+        }
+        inner.reset();
+        if (other) {
+            FreeTestScene(other);
+            other = nullptr;
+        }
+    }
 }
 
 // ---- redraw rectangles ----

@@ -1,0 +1,54 @@
+// Which ranks the plan's draw order of a scene holds, kept while all its objects are built.
+//
+// Each object new to the draw order is sorted into it, and the order is first searched for the
+// object's rank (a damaged or hand-made order may already hold it): building every object of a
+// large scene would read the whole order once per object. While a DrawOrderRanksHeld lives,
+// SCENE::SortObjectInDrawOrder on its scene skips that search for a rank the order does not
+// hold. What it keeps is checked before each use (the order's block, count and capacity, and
+// the stores' renumberings of an order in place) and read again from the order when anything
+// else changed it; a rank it holds is still searched for, so its first place is the one found.
+#pragma once
+
+#include "engine/base/list.h"
+
+#include <cstdint>
+#include <vector>
+
+struct SCENE;
+
+// How many times the stores have renumbered the ranks of a draw order where they stand (as
+// entries come and go), which may leave the order's count and block as they were.
+uint32_t SCENE2D_DrawOrderRenumberings();
+
+namespace orvex {
+
+// One scene at a time; an inner one for another scene stands in until it ends.
+class DrawOrderRanksHeld {
+  public:
+    explicit DrawOrderRanksHeld(const SCENE* scene);
+    ~DrawOrderRanksHeld();
+    DrawOrderRanksHeld(const DrawOrderRanksHeld&) = delete;
+    DrawOrderRanksHeld& operator=(const DrawOrderRanksHeld&) = delete;
+
+    // The one that serves the scene, or null.
+    static DrawOrderRanksHeld* For(const SCENE* scene);
+    // Whether the order may hold the rank (false: it surely does not); the ranks are read
+    // again first when the order is not the one last seen.
+    bool MayHold(const LIST& order, int32_t rank);
+    // After the order was changed by putting the rank in it (inserted: whether it went in).
+    void Noted(const LIST& order, int32_t rank, bool inserted);
+
+  private:
+    void Read(const LIST& order);
+    bool Current(const LIST& order) const;
+
+    const SCENE* scene_;
+    DrawOrderRanksHeld* outer_;
+    bool read_ = false; // held_ tells the order's ranks
+    uint32_t data_ = 0;
+    int32_t count_ = -1, capacity_ = -1;
+    uint32_t renumberings_ = 0;
+    std::vector<uint8_t> held_; // by rank: 1 when the order holds it; none held beyond
+};
+
+} // namespace orvex
