@@ -11,6 +11,7 @@
 #include "engine/geometry/geomath.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/undo_journal.h"
 #include "engine/scene/object_tally.h"
 #include "engine/view/interactivity.h"
 
@@ -375,6 +376,7 @@ int SCENE::InsertObjectRecord(OBJECT* o, int32_t path, const char* text, int ran
     o->displayUnit = unitRank;
     const bool inside = rank >= 0 && rank < count;
     if (inside) {
+        orvex::UndoObjectsShifted(this);
         const int32_t order = UseObject(rank)->order;
         o->order = order;
         // Every store takes its place first; a failure gives back what was taken, so the

@@ -11,6 +11,7 @@
 #include "engine/scene/object.h"
 #include "engine/scene/object_array.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/undo_journal.h"
 #include "engine/scene/object_tally.h"
 
 #include <climits>
@@ -35,6 +36,8 @@ constexpr unsigned kAskSelectedOnlyText = 376;
 constexpr int kTitleMax = 79;
 
 void ApplyBits(const SCENE* s, OBJECT* o, uint32_t bits, int set) {
+    const uint32_t state = set ? o->state | bits : o->state & ~bits;
+    if (state != o->state) orvex::KeepObjectForUndo(s, o);
     if (set)
         o->state |= bits;
     else

@@ -11,6 +11,7 @@
 #include "engine/scene/object.h"
 #include "engine/scene/object_array.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/undo_journal.h"
 #include "engine/scene/object_tally.h"
 #include "engine/view/entry_builders.h"
 #include "platform/kernel/heap.h"
@@ -89,8 +90,12 @@ void SetTempMark(SCENE* s, const std::vector<int32_t>& ranks) {
 
 void ClearTempMark(SCENE* s) {
     const orvex::ObjectArray objects(s);
-    for (int r = 0; r < s->GetObjectNb(); ++r)
-        objects[r]->state &= ~kObjTempMark;
+    for (int r = 0; r < s->GetObjectNb(); ++r) {
+        OBJECT* o = objects[r];
+        if (!(o->state & kObjTempMark)) continue;
+        orvex::KeepObjectForUndo(s, o);
+        o->state &= ~kObjTempMark;
+    }
 }
 
 // After a transform of the objects marked kObjTempMark: rebuilds those in rebuild (sorted here,
@@ -209,6 +214,7 @@ int SCENE::RemoveObjectsByRanks(LIST* ranks) {
     std::sort(list.begin(), list.end());
     list.erase(std::unique(list.begin(), list.end()), list.end());
     if (list.empty()) return 0;
+    orvex::UndoObjectsShifted(this);
     for (size_t i = list.size(); i-- > 0;)
         UnlinkObjectBeforeRemove(list[i]);
     const std::vector<int32_t> ones(list.size(), 1);

@@ -1,7 +1,9 @@
-// The scene's single undo step. Before an edit, GetAction keeps the part of the scene that
-// kind of edit can change; CancelAction puts it back and, in the same call, keeps what it
-// replaces under the opposite type, so that a second call redoes the edit. Objects an edit
-// deletes stay in the list (deleted bit) until the next action is recorded.
+// The scene's single undo step. GetAction opens a step for a kind of edit; while it is open,
+// each object is kept (the part of it that kind of edit can change) the first time it is
+// handed out for a change, so that a step costs what its edit touches, never the size of the
+// scene. CancelAction puts the kept objects back and, in the same call, keeps what it replaces
+// under the opposite type, so that a second call redoes the edit. Objects an edit deletes stay
+// in the list (deleted bit) until the next action is recorded.
 #include "engine/edit/undo.h"
 
 #include "engine/base/list.h"
@@ -12,13 +14,13 @@
 #include "engine/scene/object_array.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/object_tally.h"
+#include "engine/scene/undo_journal.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <span>
-#include <type_traits>
-#include <unordered_map>
 #include <vector>
 
 static_assert(sizeof(UNDOSTEP) <= sizeof(SCENE::undoSnapshot));
@@ -169,18 +171,8 @@ void PutCursorsBack(SCENE* s, const UNDOSTEP& step) {
 
 // The records of a step being put back, read out of the step's list: the list's block then
 // takes the records of the opposite step, so that an undo does not take and give back a
-// block of the heap's for every object of the scene.
+// block of the heap's for every step.
 using Records = std::vector<char>;
-
-template <class R> int RecordCount(const Records& records) {
-    return int(records.size() / sizeof(R));
-}
-
-template <class R> R ReadRecord(const Records& records, int i) {
-    R r;
-    std::memcpy(&r, records.data() + size_t(i) * sizeof(R), sizeof r);
-    return r;
-}
 
 // ---- snapshots ----
 
@@ -252,30 +244,132 @@ STATERECORD StateOf(const OBJECT* o) {
     return r;
 }
 
-// How many objects ahead the passes over every object ask for the records they will read.
-constexpr int kReadAhead = 4;
+// ---- the records kept as objects are first changed ----
 
-// One record per object in rank order; 0 when the list cannot hold them.
-template <class R, class F> int SnapshotObjects(SCENE* s, LIST* records, F take) {
-    const int n = s->GetObjectNb();
-    if (n == 0) return 1;
-    char* bytes = static_cast<char*>(records->NewItems(int(sizeof(R)) * n));
-    if (!bytes) return 0;
-    const orvex::ObjectArray objects(s);
-    // The records' fields are spread over most of the object: the objects a few ranks ahead
-    // are asked for while this one is read, so that the pass waits for memory once, not once
-    // per object.
-    for (int i = 0; i < n; ++i) {
-        if (i + kReadAhead < n) orvex::PrefetchObject(objects[i + kReadAhead]);
-        if constexpr (std::is_invocable_v<F, const OBJECT*, R*>) {
-            take(objects[i], reinterpret_cast<R*>(bytes + size_t(i) * sizeof(R)));
-        } else {
-            const R r = take(objects[i]);
-            std::memcpy(bytes + size_t(i) * sizeof(R), &r, sizeof r);
-        }
+#pragma pack(push, 1)
+// One kept object: its order (which object it was when kept), then its record.
+template <class R> struct ENTRY {
+    int32_t order;
+    R record;
+};
+#pragma pack(pop)
+
+size_t EntrySize(SnapshotClass c) {
+    switch (c) {
+    case SnapshotClass::Geometry:
+        return sizeof(ENTRY<GEOMRECORD>);
+    case SnapshotClass::Finishes:
+        return sizeof(ENTRY<FINISHRECORD>);
+    case SnapshotClass::Colours:
+        return sizeof(ENTRY<COLOURRECORD>);
+    case SnapshotClass::State:
+        return sizeof(ENTRY<STATERECORD>);
+    case SnapshotClass::None:
+        break;
     }
-    return 1;
+    return 0;
 }
+
+// Objects without finishes keep an empty record.
+FINISHRECORD FinishesOrEmpty(const OBJECT* o) {
+    if (o->blockFlags & kFinishBlockBits) return FinishesOf(o);
+    FINISHRECORD empty;
+    std::memset(&empty, 0, sizeof empty);
+    return empty;
+}
+
+// The step can keep no more records: it keeps its type and restores no object, as a step
+// whose records could not be taken at all.
+void FailStep(SCENE* s, UndoJournal* journal) {
+    UNDOSTEP step = LoadStep(s);
+    step.journal = 0;
+    step.failed = 1;
+    StoreStep(s, step);
+    s->UseMember(kMemberUndoObjects)->Destroy();
+    if (journal) journal->lookAtEveryObject = true;
+}
+
+template <class R> bool AddEntry(LIST* records, int32_t order, const R& record) {
+    ENTRY<R> e;
+    e.order = order;
+    e.record = record;
+    return records->AddItems(&e, int(sizeof e)) != 0;
+}
+
+// The kept records of a step taken aside, with the rank of the object each one belongs to now,
+// sorted by rank (an object no longer found is left out).
+template <class R> struct KEPT {
+    int rank;
+    R record;
+};
+
+template <class R>
+std::vector<KEPT<R>> KeptByRank(const SCENE* s, const Records& records, bool descending) {
+    std::vector<KEPT<R>> kept;
+    const size_t n = records.size() / sizeof(ENTRY<R>);
+    kept.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        ENTRY<R> e;
+        std::memcpy(&e, records.data() + i * sizeof e, sizeof e);
+        const int rank = s->GetObjectRankFromOrder(e.order);
+        if (rank >= 0) kept.push_back({rank, e.record});
+    }
+    std::stable_sort(kept.begin(), kept.end(), [descending](const KEPT<R>& a, const KEPT<R>& b) {
+        return descending ? a.rank > b.rank : a.rank < b.rank;
+    });
+    return kept;
+}
+
+} // namespace
+
+void orvex::KeepObjectForUndo(const SCENE* scene, const OBJECT* o) {
+    if (!scene || !o) return;
+    SCENE* s = const_cast<SCENE*>(scene);
+    UNDOSTEP step = LoadStep(s);
+    if (!step.journal) return;
+    const LIST* objects = s->UseMember(kMemberObjects);
+    const char* base = static_cast<const char*>(objects->UseItems());
+    const char* at = reinterpret_cast<const char*>(o);
+    if (!base || objects->itemSize <= 0 || at < base) return;
+    const int64_t rank = int64_t(at - base) / objects->itemSize;
+    // An object added since the step was recorded is taken away by the count, not restored.
+    if (rank >= objects->count || rank >= step.count) return;
+    UndoJournal* journal = UseUndoJournal(s);
+    if (!journal || !journal->kept.insert(o->order).second) return;
+    journal->touched.push_back(o->order);
+    LIST* records = s->UseMember(kMemberUndoObjects);
+    bool ok = true;
+    switch (ClassOf(step.type)) {
+    case SnapshotClass::Geometry: {
+        GEOMRECORD r;
+        TakeGeometry(o, &r);
+        ok = AddEntry(records, o->order, r);
+        break;
+    }
+    case SnapshotClass::Finishes:
+        ok = AddEntry(records, o->order, FinishesOrEmpty(o));
+        break;
+    case SnapshotClass::Colours:
+        ok = AddEntry(records, o->order, ColoursOf(o));
+        break;
+    case SnapshotClass::State:
+        ok = AddEntry(records, o->order, StateOf(o));
+        break;
+    case SnapshotClass::None:
+        break;
+    }
+    if (!ok) FailStep(s, journal);
+}
+
+int orvex::UndoEntrySize(int type) {
+    return int(EntrySize(ClassOf(type)));
+}
+
+void orvex::UndoObjectsShifted(const SCENE* scene) {
+    if (UndoJournal* journal = UseUndoJournal(scene)) journal->lookAtEveryObject = true;
+}
+
+namespace {
 
 // A copy of a member list into another; a copy that fails leaves its target empty.
 void CopyList(LIST* target, const LIST* source) {
@@ -301,32 +395,28 @@ void KeepMembers(SCENE* s, std::span<const KEPTMEMBER> members) {
         CopyList(s->UseMember(m.kept), s->UseMember(m.member));
 }
 
-int BuildSnapshot(SCENE* s, int type, const UNDOSTEP& step) {
+// Records kept in the list's block before the edit, so that a step whose records cannot be
+// held fails when it is recorded, as it always has, rather than halfway through the edit.
+constexpr int kFirstEntries = 16;
+
+// Opens the step's journal: keeps the members the step restores besides its records and a
+// first block for the records. 0 when that block cannot be had.
+int OpenStep(SCENE* s, int type, const UNDOSTEP& step) {
+    const SnapshotClass c = ClassOf(type);
+    if (c == SnapshotClass::None) return 1;
+    const int entries = step.count < kFirstEntries ? step.count : kFirstEntries;
     LIST* records = s->UseMember(kMemberUndoObjects);
-    switch (ClassOf(type)) {
-    case SnapshotClass::None:
-        return 1;
-    case SnapshotClass::Geometry:
-        return SnapshotObjects<GEOMRECORD>(s, records, TakeGeometry);
-    case SnapshotClass::Finishes: {
-        // Objects without finishes keep an empty record, so that records match by rank.
-        const int ok = SnapshotObjects<FINISHRECORD>(s, records, [](const OBJECT* o) {
-            if (o->blockFlags & kFinishBlockBits) return FinishesOf(o);
-            FINISHRECORD empty;
-            std::memset(&empty, 0, sizeof empty);
-            return empty;
-        });
-        if (!ok) return 0;
+    if (entries > 0 && records->capacity - records->count < int(EntrySize(c)) * entries &&
+        !records->ReserveItems(int(EntrySize(c)) * entries))
+        return 0;
+    switch (c) {
+    case SnapshotClass::Finishes:
         KeepMembers(s, kKeptGenerics);
-        return 1;
-    }
-    case SnapshotClass::Colours: {
-        if (!SnapshotObjects<COLOURRECORD>(s, records, ColoursOf)) return 0;
+        break;
+    case SnapshotClass::Colours:
         if (std::abs(type) == kActionColoursAndLayers) KeepMembers(s, kKeptLayers);
-        return 1;
-    }
-    case SnapshotClass::State: {
-        if (!SnapshotObjects<STATERECORD>(s, records, StateOf)) return 0;
+        break;
+    case SnapshotClass::State:
         if (std::abs(type) == kActionPath) {
             const int rank = s->GetObjectRankFromOrder(step.activeOrder);
             int32_t n = 0;
@@ -334,10 +424,22 @@ int BuildSnapshot(SCENE* s, int type, const UNDOSTEP& step) {
             LIST* path = s->UseMember(kMemberUndoPathPoints);
             if (points && n > 0 && !path->AddItems(points, n)) path->Clear();
         }
-        return 1;
-    }
+        break;
+    default:
+        break;
     }
     return 1;
+}
+
+// Whether two lists hold the same items, byte for byte.
+bool SameItems(const LIST& a, const LIST& b) {
+    const int na = a.count > 0 ? a.count * a.itemSize : 0;
+    const int nb = b.count > 0 ? b.count * b.itemSize : 0;
+    if (na != nb) return false;
+    if (na == 0) return true;
+    const void* pa = a.UseItems();
+    const void* pb = b.UseItems();
+    return pa && pb && std::memcmp(pa, pb, size_t(na)) == 0;
 }
 
 // ---- the step taken aside while it is put back ----
@@ -406,72 +508,18 @@ bool SamePoint(const POINT3D& a, const POINT3D& b) {
     return a.x == b.x && a.y == b.y && a.z == b.z && a.flags == b.flags;
 }
 
-// The record of an object found by its order, the first record of that order as a map
-// filled in record order would give it. A scene's orders grow with the ranks (objects are
-// added at the end, and removals keep the order of the rest), so the records are first tried
-// as one ascending run: the record at the object's own rank, else a binary search. Records
-// out of that order are put in the map.
-class RecordsByOrder {
-  public:
-    RecordsByOrder(const Records& records, int n, size_t orderOffset, size_t recordSize)
-        : records_(records), n_(n), offset_(orderOffset), size_(recordSize) {
-        for (int i = 1; i < n_ && ascending_; ++i)
-            ascending_ = OrderAt(i - 1) < OrderAt(i);
-        if (!ascending_)
-            for (int i = 0; i < n_; ++i)
-                map_.emplace(OrderAt(i), i);
-    }
-    // The record's index, -1 when none has that order; `guess` is tried first.
-    int Find(int32_t order, int guess) const {
-        if (!ascending_) {
-            const auto found = map_.find(order);
-            return found == map_.end() ? -1 : found->second;
-        }
-        if (guess >= 0 && guess < n_ && OrderAt(guess) == order) return guess;
-        int lo = 0, hi = n_;
-        while (lo < hi) {
-            const int mid = lo + (hi - lo) / 2;
-            if (OrderAt(mid) < order)
-                lo = mid + 1;
-            else
-                hi = mid;
-        }
-        return lo < n_ && OrderAt(lo) == order ? lo : -1;
-    }
-
-  private:
-    int32_t OrderAt(int i) const {
-        int32_t order;
-        std::memcpy(&order, records_.data() + size_t(i) * size_ + offset_, sizeof order);
-        return order;
-    }
-    const Records& records_;
-    int n_;
-    size_t offset_, size_;
-    bool ascending_ = true;
-    std::unordered_map<int32_t, int> map_;
-};
-
 // ---- putting records back ----
 
 void RestoreGeometry(SCENE* s, int type, const Records& records) {
-    const int n = RecordCount<GEOMRECORD>(records);
-    const RecordsByOrder byOrder(records, n, offsetof(GEOMRECORD, order), sizeof(GEOMRECORD));
     LIST moved;
     moved.Create(16, int(sizeof(int32_t)));
-    // Most objects are as recorded: they are compared in one pass over the object block, read
-    // ahead, and the block is looked up again only after an object was put back.
-    orvex::ObjectArray objects(s);
-    bool lookAgain = false;
-    for (int rank = s->GetObjectNb() - 1; rank >= 0; --rank) {
-        if (lookAgain) objects = orvex::ObjectArray(s);
-        lookAgain = false;
-        if (rank >= kReadAhead) orvex::PrefetchObject(objects[rank - kReadAhead]);
-        OBJECT* o = objects[rank];
-        const int32_t order = o->order;
-        const int found = byOrder.Find(order, rank);
-        if (found < 0) continue;
-        GEOMRECORD r = ReadRecord<GEOMRECORD>(records, found);
+    // The kept objects from the last rank down, as every object was once looked at; an object
+    // the step did not keep was not changed since.
+    for (const KEPT<GEOMRECORD>& kept : KeptByRank<GEOMRECORD>(s, records, true)) {
+        const int rank = kept.rank;
+        OBJECT* o = s->UseObject(rank);
+        if (!o) continue;
+        GEOMRECORD r = kept.record;
         r.state = TakeSelectionBits(o, r.state);
         const bool isMoved =
             !SamePoint(o->pos, r.pos) || !SamePoint(o->size, r.size) || o->angle != r.angleZ ||
@@ -486,7 +534,6 @@ void RestoreGeometry(SCENE* s, int type, const Records& records) {
                            std::memcmp(o->brushes, r.brushes, sizeof r.brushes) != 0 ||
                            o->number != r.number;
         if (!isMoved && !looks) continue;
-        lookAgain = true;
 
         if (type == kActionMove) {
             TRANSFORM3D t;
@@ -575,14 +622,29 @@ void RestoreGeometry(SCENE* s, int type, const Records& records) {
 }
 
 void RestoreFinishes(SCENE* s, const ASIDE& aside) {
+    // The objects kept, in rank order; when the generics themselves come back, every object
+    // too, since the height of an object of the current generic follows the generic.
+    std::vector<KEPT<FINISHRECORD>> kept = KeptByRank<FINISHRECORD>(s, aside.records, false);
+    if (!SameItems(aside.Member(kMemberUndoGenerics), *s->UseMember(kMemberGenerics))) {
+        std::vector<KEPT<FINISHRECORD>> all;
+        size_t k = 0;
+        for (int rank = 0; rank < s->GetObjectNb(); ++rank) {
+            while (k < kept.size() && kept[k].rank < rank)
+                ++k;
+            if (k < kept.size() && kept[k].rank == rank)
+                all.push_back(kept[k]);
+            else
+                all.push_back({rank, FinishesOrEmpty(s->UseObject(rank))});
+        }
+        kept.swap(all);
+    }
     PutBackMembers(s, aside, kKeptGenerics);
     s->currentGeneric = aside.step.generic;
-    const Records& records = aside.records;
-    const int n = RecordCount<FINISHRECORD>(records);
-    for (int rank = 0; rank < s->GetObjectNb() && rank < n; ++rank) {
+    for (const KEPT<FINISHRECORD>& entry : kept) {
+        const int rank = entry.rank;
         OBJECT* o = s->UseObject(rank);
-        if (!(o->blockFlags & kFinishBlockBits)) continue;
-        FINISHRECORD r = ReadRecord<FINISHRECORD>(records, rank);
+        if (!o || !(o->blockFlags & kFinishBlockBits)) continue;
+        FINISHRECORD r = entry.record;
         r.state = TakeSelectionBits(o, r.state);
         const bool sameCatalog = std::memcmp(o->catalog, r.catalog, sizeof r.catalog) == 0;
         const bool sameModel = o->model == r.model && std::memcmp(o->modelChoices, r.modelChoices,
@@ -631,11 +693,11 @@ void RestoreFinishes(SCENE* s, const ASIDE& aside) {
 
 void RestoreColours(SCENE* s, int type, const ASIDE& aside) {
     if (type == kActionColoursAndLayers) PutBackMembers(s, aside, kKeptLayers);
-    const Records& records = aside.records;
-    const int n = RecordCount<COLOURRECORD>(records);
-    for (int rank = 0; rank < s->GetObjectNb() && rank < n; ++rank) {
+    for (const KEPT<COLOURRECORD>& entry : KeptByRank<COLOURRECORD>(s, aside.records, false)) {
+        const int rank = entry.rank;
         OBJECT* o = s->UseObject(rank);
-        COLOURRECORD r = ReadRecord<COLOURRECORD>(records, rank);
+        if (!o) continue;
+        COLOURRECORD r = entry.record;
         r.state = TakeSelectionBits(o, r.state);
         if (std::memcmp(o->viewColours, r.viewColours, sizeof r.viewColours) == 0 &&
             std::memcmp(o->layerFlags, r.layerFlags, sizeof r.layerFlags) == 0 &&
@@ -650,23 +712,14 @@ void RestoreColours(SCENE* s, int type, const ASIDE& aside) {
 }
 
 void RestoreStates(SCENE* s, int type, int typeNow, const ASIDE& aside) {
-    const Records& records = aside.records;
-    const int n = RecordCount<STATERECORD>(records);
-    const RecordsByOrder byOrder(records, n, offsetof(STATERECORD, order), sizeof(STATERECORD));
     // Numbers are left as they are after a deletion is redone: deleting renumbered the rest.
     const bool keepNumbers = typeNow == kActionDelete || typeNow == 13;
-    orvex::ObjectArray objects(s);
-    bool lookAgain = false;
-    for (int rank = s->GetObjectNb() - 1; rank >= 0; --rank) {
-        if (lookAgain) objects = orvex::ObjectArray(s);
-        lookAgain = false;
-        OBJECT* o = objects[rank];
-        const int32_t order = o->order;
-        const int found = byOrder.Find(order, rank);
-        if (found < 0) continue;
-        STATERECORD r = ReadRecord<STATERECORD>(records, found);
+    for (const KEPT<STATERECORD>& entry : KeptByRank<STATERECORD>(s, aside.records, true)) {
+        const int rank = entry.rank;
+        OBJECT* o = s->UseObject(rank);
+        if (!o) continue;
+        STATERECORD r = entry.record;
         r.state = TakeSelectionBits(o, r.state);
-        if (o->state != r.state || (!keepNumbers && o->number != r.number)) lookAgain = true;
         if (o->state != r.state) {
             s->InvalidateObject(rank);
             o = s->UseObject(rank);
@@ -703,31 +756,51 @@ void RestoreStates(SCENE* s, int type, int typeNow, const ASIDE& aside) {
     }
 }
 
+// Removes for good the objects an earlier step deleted and kept. The journal tells where they
+// can be: among the objects the steps since the last look kept, or added since one of them;
+// objects changed with no step open are found by a look at every object.
+void RemoveKeptDeletions(SCENE* s, UndoJournal* journal) {
+    bool kept = false;
+    if (!journal || journal->lookAtEveryObject) {
+        const orvex::ObjectArray objects(s);
+        for (int r = 0; r < s->GetObjectNb() && !kept; ++r)
+            kept = (objects[r]->state & kObjDeleted) != 0;
+    } else {
+        for (size_t i = 0; i < journal->touched.size() && !kept; ++i) {
+            const OBJECT* o = s->UseObjectFromOrder(journal->touched[i]);
+            kept = o && (o->state & kObjDeleted);
+        }
+        for (int r = std::max(journal->lowestCount, 0); r < s->GetObjectNb() && !kept; ++r)
+            kept = (s->UseObject(r)->state & kObjDeleted) != 0;
+    }
+    if (kept) s->DeleteObjectsWithState(int(kObjDeleted));
+    if (journal) {
+        journal->touched.clear();
+        journal->lowestCount = INT32_MAX;
+        journal->lookAtEveryObject = false;
+    }
+}
+
 } // namespace
 
 int SCENE::GetAction(int type) {
     UNDOSTEP step = LoadStep(this);
+    UndoJournal* journal = orvex::MakeUndoJournal(this);
+    // The step being replaced keeps nothing more: what follows is no edit of it.
+    step.journal = 0;
+    StoreStep(this, step);
     if (type != kActionOpposite) {
-        // One look at every object finds whether an object deleted by the last step is still
-        // kept and which object is active; the objects kept are then removed for good and the
-        // active one looked for again.
-        const orvex::ObjectArray objects(this);
-        bool kept = false;
-        int active = -1;
-        for (int r = 0; r < GetObjectNb() && !kept; ++r) {
-            const uint32_t state = objects[r]->state;
-            kept = (state & kObjDeleted) != 0;
-            if (active < 0 && (state & kObjActive) == kObjActive) active = r;
-        }
-        if (kept) {
-            DeleteObjectsWithState(int(kObjDeleted));
-            active = GetActiveObject();
-        }
+        RemoveKeptDeletions(this, journal);
+        // Only a path action reads the active object (for its path points).
+        const int active = std::abs(type) == kActionPath ? GetActiveObject() : -1;
         step.activeOrder = active >= 0 ? UseObject(active)->order : -1;
     }
+    journal->kept = {};
     if (type == kActionNone) {
         step.type = 0;
+        step.failed = 0;
         StoreStep(this, step);
+        journal->lookAtEveryObject = true;
         for (int n = kFirstUndoList; n <= kLastUndoList; ++n)
             UseMember(n)->Destroy();
         return 1;
@@ -737,10 +810,10 @@ int SCENE::GetAction(int type) {
     step.type = type;
     step.count = GetObjectNb();
     step.generic = currentGeneric;
+    step.failed = 0;
     StoreStep(this, step);
     // The records' list keeps its block for the new records: a step is taken before every
-    // edit, and a block of the size of the scene's records taken anew each time costs fresh
-    // memory each time.
+    // edit, and a block taken anew each time costs fresh memory each time.
     for (int n = kFirstUndoList; n <= kLastUndoList; ++n) {
         LIST* l = UseMember(n);
         if (n == kMemberUndoObjects && l->count >= 0 && l->count <= l->capacity)
@@ -748,11 +821,19 @@ int SCENE::GetAction(int type) {
         else
             l->Destroy();
     }
-    if (!BuildSnapshot(this, type, step)) {
+    if (!OpenStep(this, type, step)) {
         // The step keeps its type and no records: cancelling puts back the cursors and
         // removes what the action added.
-        UseMember(kMemberUndoObjects)->Destroy();
+        FailStep(this, journal);
         return 0;
+    }
+    if (ClassOf(type) == SnapshotClass::None) {
+        // No record is kept: the objects such a step changes are not followed.
+        journal->lookAtEveryObject = true;
+    } else {
+        step.journal = 1;
+        StoreStep(this, step);
+        journal->lowestCount = std::min(journal->lowestCount, step.count);
     }
     return 1;
 }
@@ -763,6 +844,10 @@ void SCENE::GetActionPos() {
     step.type = kActionCursors;
     // A cancel before the action is recorded takes away only what was added since.
     step.count = GetObjectNb();
+    // The objects are no longer followed: the step keeps no record.
+    if (step.journal) orvex::UndoObjectsShifted(this);
+    step.journal = 0;
+    step.failed = 0;
     StoreStep(this, step);
 }
 
@@ -777,7 +862,7 @@ int SCENE::CancelAction() {
     GetAction(kActionOpposite);
     const int typeNow = GetActionType();
 
-    if (!aside.records.empty()) {
+    if (!aside.step.failed && aside.step.count > 0) {
         switch (ClassOf(type)) {
         case SnapshotClass::Geometry:
             RestoreGeometry(this, type, aside.records);

@@ -38,6 +38,18 @@ struct UNDOSTEP {
     double cursorAngleZ[2];
     double cursorAngleY[2];
     uint8_t cursor1Flags;
+    // 1 while the step takes the record of each object the first time it is handed out for a
+    // change (the step's records are then those of the objects touched since it was recorded).
+    uint8_t journal;
+    uint8_t failed; // the records could not be kept: cancelling restores no object
 };
 
 #pragma pack(pop)
+
+namespace orvex {
+
+// The bytes of one kept object in the records of a step of that type (the object's order, then
+// its record); 0 for a type that keeps no object.
+int UndoEntrySize(int type);
+
+} // namespace orvex

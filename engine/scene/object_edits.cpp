@@ -13,6 +13,7 @@
 #include "engine/scene/object.h"
 #include "engine/scene/object_array.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/undo_journal.h"
 #include "engine/scene/object_tally.h"
 
 #include <cstring>
@@ -71,7 +72,9 @@ int ClearWorkMarksTakingLast(SCENE* s) {
     int last = -1;
     for (int r = 0; r < s->GetObjectNb(); ++r) {
         OBJECT* o = objects[r];
-        if (o->state & kWork) last = r;
+        if (!(o->state & kWork)) continue;
+        last = r;
+        orvex::KeepObjectForUndo(s, o);
         o->state &= ~kWork;
     }
     return last;

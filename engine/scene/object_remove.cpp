@@ -10,6 +10,7 @@
 #include "engine/geometry/point2d.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/undo_journal.h"
 #include "engine/scene/object_tally.h"
 #include "engine/view/scene2d.h"
 
@@ -246,6 +247,7 @@ int SCENE::RemoveObject(int rank) {
     UnlinkObjectBeforeRemove(rank);
     UseMember(kMemberObjects)->RemoveItem(rank);
     orvex::TallyObjectRemoved(this, rank);
+    orvex::UndoObjectsShifted(this);
     orvex::ResetSceneLookupCaches();
     if (host >= 0 && host != removedOrder) {
         if (host > removedOrder) --host;

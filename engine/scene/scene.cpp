@@ -10,6 +10,7 @@
 #include "engine/scene/object_tally.h"
 #include "engine/scene/scene_session.h"
 #include "engine/scene/tagged_text.h"
+#include "engine/scene/undo_journal.h"
 #include "engine/resources/string_table.h"
 #include "platform/gdi/enhmetafile.h"
 #include "platform/gdi/metafile.h"
@@ -71,6 +72,7 @@ struct Bindings {
     SUPLIST* suplist = nullptr;
     SCENE* parent = nullptr;
     ObjectTally tally; // counts of the scene's objects, never copied with the bindings
+    UndoJournal undo;  // what the open undo step has kept
 };
 
 struct BindingTable {
@@ -137,6 +139,15 @@ int ReplaceBytes(LIST* list, const char* bytes, int n) {
 ObjectTally* orvex::UseObjectTally(const SCENE* scene) {
     const Bindings* b = scene ? FindBindings(scene) : nullptr;
     return b ? &const_cast<Bindings*>(b)->tally : nullptr;
+}
+
+UndoJournal* orvex::UseUndoJournal(const SCENE* scene) {
+    const Bindings* b = scene ? FindBindings(scene) : nullptr;
+    return b ? &const_cast<Bindings*>(b)->undo : nullptr;
+}
+
+UndoJournal* orvex::MakeUndoJournal(SCENE* scene) {
+    return scene ? &BindingsOf(scene)->undo : nullptr;
 }
 
 SCENE* orvex::FindLiveScene(const void* address) {

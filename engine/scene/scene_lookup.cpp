@@ -7,6 +7,8 @@
 #include "engine/scene/object.h"
 #include "engine/scene/object_geometry.h"
 #include "engine/scene/scene.h"
+#include "engine/scene/undo_journal.h"
+#include "engine/edit/undo.h"
 #include "platform/kernel/codepage.h"
 
 #include <cmath>
@@ -49,7 +51,11 @@ void ResetSceneLookupCaches() {
 } // namespace orvex
 
 OBJECT* SCENE::UseObject(int rank) const {
-    return static_cast<OBJECT*>(UseMember(kMemberObjects)->UseItem(rank));
+    auto* o = static_cast<OBJECT*>(UseMember(kMemberObjects)->UseItem(rank));
+    // Handed out for a change, as far as the open undo step can tell: it keeps the object's
+    // record the first time.
+    if (o && undoSnapshot[offsetof(UNDOSTEP, journal)]) orvex::KeepObjectForUndo(this, o);
+    return o;
 }
 
 int SCENE::GetObjectRankFromOrder(int32_t order) const {

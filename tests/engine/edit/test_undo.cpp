@@ -13,6 +13,7 @@
 #include <array>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,21 @@ class Undo : public finishtest::DemoFinishes {
         const char* p = static_cast<const char*>(l->UseItems());
         return p && l->count > 0 ? std::string(p, size_t(l->count) * size_t(l->itemSize))
                                  : std::string();
+    }
+    // The records of the step now recorded, by the order of the object each one keeps; an
+    // object kept twice by one step fails the test.
+    std::map<int32_t, std::string> KeptRecords() const {
+        std::map<int32_t, std::string> kept;
+        const size_t size = size_t(orvex::UndoEntrySize(s->GetActionType()));
+        const std::string bytes = ListBytes(kMemberUndoObjects);
+        EXPECT_TRUE(size > 0 ? bytes.size() % size == 0 : bytes.empty());
+        for (size_t at = 0; size > 0 && at + size <= bytes.size(); at += size) {
+            int32_t order = 0;
+            std::memcpy(&order, bytes.data() + at, sizeof order);
+            EXPECT_TRUE(kept.emplace(order, bytes.substr(at + sizeof order, size - sizeof order)).second)
+                << "object of order " << order << " kept twice";
+        }
+        return kept;
     }
     Lists Saved() const {
         Lists out;
@@ -268,6 +284,8 @@ TEST_F(Undo, CursorsRecordedAheadOfTheActionAreKept) {
 TEST_F(Undo, TypeZeroEmptiesTheStepAndOtherTypesKeepOnlyTheCountAndCursors) {
     ThreeArticles();
     ASSERT_EQ(+s->GetAction(kActionMove), 1);
+    // The step keeps an object once it changes.
+    O(1)->pos.x += 10;
     EXPECT_GT(s->UseMember(kMemberUndoObjects)->count, 0);
     ASSERT_EQ(+s->GetAction(kActionNone), 1);
     EXPECT_EQ(s->GetActionType(), 0);
@@ -358,6 +376,202 @@ TEST_F(Undo, ASnapshotThatCannotBeAllocatedKeepsItsTypeAndStillRemovesAddedObjec
     EXPECT_TRUE(O(rank)->state & kObjDeleted);
     for (int r = 0; r < 3; ++r)
         EXPECT_FALSE(O(r)->state & kObjDeleted) << r;
+}
+
+// ---- the objects a step keeps ----
+
+TEST_F(Undo, AStepKeepsAnObjectOnceAsItWasBeforeItsFirstChange) {
+    ThreeArticles();
+    const Lists before = Saved();
+    const int32_t order = O(1)->order;
+    ASSERT_EQ(+s->GetAction(kActionMove), 1);
+    EXPECT_TRUE(KeptRecords().empty()) << "nothing is kept before an object changes";
+    O(1)->pos.x += 100;
+    const std::map<int32_t, std::string> first = KeptRecords();
+    O(1)->pos.x += 100;
+    O(1)->angle += 0.5;
+    EXPECT_TRUE(KeptRecords() == first) << "a second change keeps nothing more";
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first.begin()->first, order);
+    s->CancelAction();
+    const Lists after = Saved();
+    EXPECT_TRUE(after == before) << Diff(before, after);
+}
+
+TEST_F(Undo, AnObjectAddedByTheActionIsNotKeptWhenChangedAndGoesOnCancel) {
+    ThreeArticles();
+    const Lists before = Saved();
+    ASSERT_EQ(+s->GetAction(kActionResize), 1);
+    const int added = Put(5000, 0);
+    O(added)->pos.x += 40;
+    O(added)->size.x = 900;
+    EXPECT_EQ(KeptRecords().count(O(added)->order), 0u);
+    s->CancelAction();
+    EXPECT_TRUE(O(added)->state & kObjDeleted);
+    // The next action removes it for good: the rest is as it was.
+    ASSERT_EQ(+s->GetAction(kActionMove), 1);
+    const Lists after = Saved();
+    EXPECT_TRUE(after == before) << Diff(before, after);
+}
+
+TEST_F(Undo, AStepWithNoChangeGivesBackTheSameBytes) {
+    ThreeArticles();
+    const Lists before = Saved();
+    for (int type : {kActionMove, kActionFinishes, kActionColours, kActionHide}) {
+        SCOPED_TRACE(type);
+        ASSERT_EQ(+s->GetAction(type), 1);
+        s->CancelAction();
+        EXPECT_EQ(s->GetActionType(), -type);
+        if (type == kActionMove) {
+            EXPECT_TRUE(KeptRecords().empty()) << "no object was put back";
+        }
+        s->CancelAction();
+        EXPECT_EQ(s->GetActionType(), type);
+        const Lists after = Saved();
+        EXPECT_TRUE(after == before) << Diff(before, after);
+    }
+}
+
+// A refused move changes nothing; a step whose records can no longer be kept midway through
+// its edit gives back no object, as one that could not be recorded at all.
+TEST_F(Undo, AFailedEditAndAStepThatCannotKeepItsRecords) {
+    for (int k = 0; k < 24; ++k)
+        Put(700 * k, 0);
+    const Lists before = Saved();
+    ASSERT_EQ(+s->GetAction(kActionMove), 1);
+    const POINT3D nowhere = At(0, 0);
+    EXPECT_EQ(+s->MoveObject(-1, 0, &nowhere, 0, 0, 0, 0, 0), 0);
+    s->CancelAction();
+    EXPECT_TRUE(Saved() == before);
+
+    for (int k = 0; k < 24; ++k)
+        O(k)->state |= kObjSelected;
+    // The step emptied: its records' block is taken anew.
+    ASSERT_EQ(+s->GetAction(kActionNone), 1);
+    ASSERT_EQ(+s->GetAction(kActionMove), 1);
+    // The records' block holds the first few objects; a larger one cannot be had.
+    const LIST* records = s->UseMember(kMemberUndoObjects);
+    ASSERT_LT(records->capacity, 24 * orvex::UndoEntrySize(kActionMove));
+    platform::HeapSetMaxBlock(SIZE_T(records->capacity) + 64);
+    const POINT3D from = At(0, 0), to = At(100, 0);
+    s->TransformSelection(kObjSelected, &from, 0, 0, 0, &to, 0, 0, 0);
+    platform::HeapSetMaxBlock(SIZE_T(2) * 1024 * 1024 * 1024);
+    const int added = Put(30000, 0);
+    EXPECT_EQ(s->GetActionType(), kActionMove);
+    EXPECT_EQ(s->UseMember(kMemberUndoObjects)->count, 0);
+    const int32_t moved = O(3)->pos.x;
+    ASSERT_EQ(moved, 700 * 3 + 100);
+    s->CancelAction();
+    EXPECT_EQ(+O(3)->pos.x, moved) << "no object comes back";
+    EXPECT_TRUE(O(added)->state & kObjDeleted) << "what the action added still goes";
+}
+
+// Deletions kept by a step are found by the next action wherever they were made: under a step
+// that keeps records, under one that keeps none, with no step, or by undoing a put.
+TEST_F(Undo, TheNextActionFindsEveryKeptDeletion) {
+    struct Case {
+        const char* name;
+        std::function<void(SCENE*)> deleteOne; // deletes the object of rank 1
+    };
+    const std::vector<Case> cases = {
+        {"under a step keeping records",
+         [](SCENE* sc) {
+             ASSERT_EQ(+sc->GetAction(kActionDelete), 1);
+             sc->MarkObjectDeleted(1);
+         }},
+        {"under a step keeping none",
+         [](SCENE* sc) {
+             ASSERT_EQ(+sc->GetAction(14), 1);
+             sc->MarkObjectDeleted(1);
+         }},
+        {"with no step",
+         [](SCENE* sc) {
+             ASSERT_EQ(+sc->GetAction(kActionNone), 1);
+             sc->MarkObjectDeleted(1);
+         }},
+        {"by a bit set in place",
+         [](SCENE* sc) {
+             ASSERT_EQ(+sc->GetAction(kActionHide), 1);
+             sc->UseObject(1)->state |= kObjDeleted;
+         }},
+        {"behind the cursors",
+         [](SCENE* sc) {
+             ASSERT_EQ(+sc->GetAction(kActionMove), 1);
+             sc->GetActionPos();
+             sc->MarkObjectDeleted(1);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreeTestScene(s);
+        orvex::ResetSceneLookupCaches();
+        s = NewTestScene();
+        ThreeArticles();
+        // A step already recorded and undone, so that the journal has seen other objects.
+        ASSERT_EQ(+s->GetAction(kActionMove), 1);
+        O(0)->pos.x += 10;
+        s->CancelAction();
+        const int32_t lastId = O(2)->id;
+        c.deleteOne(s);
+        ASSERT_EQ(+s->GetObjectNb(), 3);
+        ASSERT_EQ(+s->GetAction(kActionMove), 1);
+        EXPECT_EQ(+s->GetObjectNb(), 2);
+        EXPECT_EQ(+O(1)->id, lastId);
+    }
+    // A put undone: the article it added is kept deleted until the next action.
+    FreeTestScene(s);
+    orvex::ResetSceneLookupCaches();
+    s = NewTestScene();
+    ThreeArticles();
+    ASSERT_EQ(+s->GetAction(kActionPut), 1);
+    Put(4000, 0);
+    s->CancelAction();
+    ASSERT_EQ(+s->GetObjectNb(), 4);
+    ASSERT_EQ(+s->GetAction(kActionMove), 1);
+    EXPECT_EQ(+s->GetObjectNb(), 3);
+}
+
+// Undone, redone, and again, by every type that keeps records: each way gives the same bytes.
+TEST_F(Undo, EveryTypeUndoesAndRedoesAgainAndAgain) {
+    struct Case {
+        int type;
+        std::function<void(OBJECT*)> change;
+    };
+    auto flip = [](uint32_t bit) { return [bit](OBJECT* o) { o->state ^= bit; }; };
+    auto shift = [](OBJECT* o) { o->pos.x += 75; };
+    const std::vector<Case> cases = {
+        {kActionPut, flip(kObjOpen)},       {3, shift},
+        {kActionDelete, flip(kObjHidden)},  {kActionMove, shift},
+        {kActionResize, shift},             {7, flip(kObjOpen)},
+        {kActionFinishes, [](OBJECT* o) { o->heading = int16_t(o->heading + 1); }},
+        {kActionHide, flip(kObjHidden)},    {kActionShow, flip(kObjHidden)},
+        {kActionOpen, flip(kObjOpen)},      {kActionClose, flip(kObjOpen)},
+        {13, flip(kObjOpen)},               {kActionPath, flip(kObjOpen)},
+        {kActionColours, [](OBJECT* o) { o->viewColours[0][1] ^= 0x5A; }},
+        {kActionColoursAndLayers, [](OBJECT* o) { o->layerFlags[2] ^= 1; }},
+        {kActionReplace, flip(kObjOpen)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        FreeTestScene(s);
+        orvex::ResetSceneLookupCaches();
+        s = NewTestScene();
+        ThreeArticles();
+        const Lists before = Saved();
+        ASSERT_EQ(+s->GetAction(c.type), 1);
+        c.change(O(2));
+        c.change(O(0));
+        const Lists edited = Saved();
+        ASSERT_NE(Diff(before, edited), "");
+        for (int round = 0; round < 3; ++round) {
+            s->CancelAction();
+            const Lists undone = Saved();
+            EXPECT_TRUE(undone == before) << round << ": " << Diff(before, undone);
+            s->CancelAction();
+            const Lists redone = Saved();
+            EXPECT_TRUE(redone == edited) << round << ": " << Diff(edited, redone);
+        }
+    }
 }
 
 // ---- byte for byte, by kind of edit ----
@@ -511,25 +725,31 @@ TEST_F(Undo, EditsAmongHundredsOfObjectsAreUndoneAndRedoneByteForByte) {
         s->CancelAction();
         const Lists before = Saved();
         ASSERT_EQ(+s->GetAction(c.type), 1);
-        const std::string recorded = ListBytes(kMemberUndoObjects);
         c.edit(s);
+        // The step keeps the objects as the edit first changed them.
+        const std::map<int32_t, std::string> recorded = KeptRecords();
         const Lists edited = Saved();
         ASSERT_NE(Diff(before, edited), "") << "the edit changed nothing";
 
         s->CancelAction();
         EXPECT_EQ(s->GetActionType(), -c.type);
-        const std::string opposite = ListBytes(kMemberUndoObjects);
+        const std::map<int32_t, std::string> opposite = KeptRecords();
         // Redone, then undone again: the same bytes each way, and the same records each time.
         s->CancelAction();
         EXPECT_EQ(s->GetActionType(), c.type);
         const Lists redone = Saved();
         EXPECT_TRUE(redone == edited) << Diff(edited, redone);
-        // (An object the action put is kept, deleted, while it is undone: the redo's records
-        // have one more at their end.)
-        EXPECT_TRUE(ListBytes(kMemberUndoObjects).substr(0, recorded.size()) == recorded)
-            << "the records taken again by the redo differ from those of the action";
+        // (An object the action put is kept, deleted, while it is undone: the redo keeps one
+        // object more.)
+        const std::map<int32_t, std::string> redoKept = KeptRecords();
+        for (const auto& [order, record] : recorded) {
+            const auto again = redoKept.find(order);
+            EXPECT_TRUE(again != redoKept.end() && again->second == record)
+                << "the record of order " << order
+                << " taken again by the redo differs from that of the action";
+        }
         s->CancelAction();
-        EXPECT_TRUE(ListBytes(kMemberUndoObjects) == opposite);
+        EXPECT_TRUE(KeptRecords() == opposite);
         ASSERT_EQ(+s->GetAction(kActionMove), 1);
         const Lists after = Saved();
         EXPECT_TRUE(after == before) << Diff(before, after);

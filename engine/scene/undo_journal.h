@@ -1,0 +1,44 @@
+// What the open undo step knows of the objects beside its records: which objects it has
+// already kept, and where objects deleted while it was open may be. It lives beside the
+// scene, never in its record or its file.
+//
+// A step keeps no object when it is recorded: an object's record is taken the first time the
+// object is handed out for a change while the step is open (UseObject, or a pass that changes
+// mark bits and says so), so that recording and undoing a step cost what the edit touched, not
+// the size of the scene.
+#pragma once
+
+#include <cstdint>
+#include <unordered_set>
+#include <vector>
+
+struct OBJECT;
+struct SCENE;
+
+struct UndoJournal {
+    std::unordered_set<int32_t> kept; // orders of the objects the open step holds records of
+    // Orders of the objects kept by the steps since the last look for kept deletions, and the
+    // lowest object count of those steps: the objects an edit may have deleted are among
+    // these, or were added after one of the steps was recorded.
+    std::vector<int32_t> touched;
+    int32_t lowestCount = INT32_MAX;
+    // Set while objects may have changed with no step open (or ranks moved): the next look for
+    // kept deletions reads every object.
+    bool lookAtEveryObject = true;
+};
+
+namespace orvex {
+
+// The scene's journal, null for a scene without bindings. Made by the scene module.
+UndoJournal* UseUndoJournal(const SCENE* scene);
+// The same, the bindings made first when the scene has none.
+UndoJournal* MakeUndoJournal(SCENE* scene);
+
+// The object (by its address in the object list) is about to be changed: while a step is open
+// its record is kept, once. An address outside the object list changes nothing.
+void KeepObjectForUndo(const SCENE* scene, const OBJECT* object);
+// Ranks and orders of the objects moved (a removal for good, an insertion before the end): the
+// journal's orders no longer name the same objects.
+void UndoObjectsShifted(const SCENE* scene);
+
+} // namespace orvex
