@@ -500,10 +500,6 @@ void SetDeleted(SCENE* s, int rank, bool deleted) {
         s->UndeleteObject(rank);
 }
 
-bool IsOpeningKind(const OBJECT* o) {
-    return o->kind >= OBJTYPE_DOOR && o->kind <= OBJTYPE_RECESS;
-}
-
 bool SamePoint(const POINT3D& a, const POINT3D& b) {
     return a.x == b.x && a.y == b.y && a.z == b.z && a.flags == b.flags;
 }
@@ -567,7 +563,7 @@ void RestoreGeometry(SCENE* s, int type, const Records& records) {
                 o->eltFlags = kept;
             }
         }
-        if (IsOpeningKind(o) && o->host >= 0 && !(o->state & kObjDeleted))
+        if (IsOpening(o) && o->host >= 0 && !(o->state & kObjDeleted))
             o->wallHeight = o->host; // its previous host, for the wall it leaves
         else
             o->wallHeight = r.wallHeight;

@@ -35,11 +35,7 @@ constexpr int kRecordRoom = 512;
 
 // Bounded copy of a text (null reads as empty); returns the length written.
 int CopyText(char* out, int size, const char* text) {
-    if (!out || size <= 0) return 0;
-    const size_t n = text ? strnlen(text, size_t(size) - 1) : 0;
-    if (n) std::memcpy(out, text, n);
-    out[n] = 0;
-    return int(n);
+    return orvex::CopyCut(out, size, text) ? int(std::strlen(out)) : 0;
 }
 
 // Prices read with exactly two decimals and coefficients with exactly five, trailing zeros
