@@ -181,6 +181,42 @@ int Compare(GRAPHCTX& c, int r, const ENTRY3DPART& pr, const OUTLINE3D& orr, int
     return 0;
 }
 
+// Whether an edge of one outline crosses an edge of the other at a point inside both: then
+// the outlines overlap, as Polygon_Interference finds, which returns at the first such pair
+// it meets. Nearly every pair a dense view compares crosses so; finding it here, without
+// the ring senses and corner rules the general test works out first, halves the pairs' cost.
+// False says nothing: the general test decides. Coordinates are kept within 2^30 so that
+// the exact products fit in 64 bits.
+bool OutlinesCross(const POINT2D* a, int na, const POINT2D* b, int nb) {
+    constexpr int32_t kLimit = int32_t(1) << 30;
+    const auto within = [&](const POINT2D* p, int n) {
+        for (int i = 0; i < n; ++i)
+            if (p[i].x <= -kLimit || p[i].x >= kLimit || p[i].y <= -kLimit || p[i].y >= kLimit)
+                return false;
+        return true;
+    };
+    if (!within(a, na) || !within(b, nb)) return false;
+    // The sign of the turn from p to q seen from o.
+    const auto turn = [](const POINT2D& o, const POINT2D& p, const POINT2D& q) {
+        const int64_t v = (int64_t(p.x) - o.x) * (int64_t(q.y) - o.y) -
+                          (int64_t(p.y) - o.y) * (int64_t(q.x) - o.x);
+        return v > 0 ? 1 : v < 0 ? -1 : 0;
+    };
+    for (int i = 0; i < na; ++i) {
+        const POINT2D& a0 = a[i];
+        const POINT2D& a1 = a[i + 1 < na ? i + 1 : 0];
+        for (int j = 0; j < nb; ++j) {
+            const POINT2D& b0 = b[j];
+            const POINT2D& b1 = b[j + 1 < nb ? j + 1 : 0];
+            const int s0 = turn(a0, a1, b0), s1 = turn(a0, a1, b1);
+            if (s0 == 0 || s1 == 0 || s0 == s1) continue;
+            const int t0 = turn(b0, b1, a0), t1 = turn(b0, b1, a1);
+            if (t0 != 0 && t1 != 0 && t0 != t1) return true;
+        }
+    }
+    return false;
+}
+
 // The pairs in ascending order of their rear part. The partition is the classic one (pivot
 // the middle record's rear, both ends closing in); the smaller side is sorted by recursion
 // and the larger one by the loop, so the depth stays logarithmic.
@@ -351,12 +387,34 @@ namespace {
 // than the pairs it saves.
 constexpr int kCullMinParts = 1024;
 
-// The view's field on a grid of square cells: for each cell, the nearest opaque face that
-// covers the whole cell (the one whose farthest depth is the smallest) and that depth. A face
-// is wholly hidden when every cell its screen box (widened by a margin) touches is covered by
-// one and the same face lying entirely nearer. Its outline then lies inside that face's, so
-// the two overlap and their depth ranges put the hiding face in front: the painter's order
-// draws it later, over every pixel the hidden face would have painted.
+// The view's field on a grid of square cells, in two layers: for each cell, the nearest
+// opaque face (the one whose farthest depth is the smallest) that covers the whole cell, and
+// the nearest that covers it with a margin all round, each with that face's farthest depth. A
+// face is wholly hidden when every cell its screen box touches is covered with the margin, or
+// every cell its box widened by the margin touches is covered, by faces lying entirely nearer
+// that the graph puts in front of it. The covering faces need not be one and the same: a face
+// far off is hidden by the units of the rows before it, side by side, not by any one of them.
+//
+// Why the picture stays the same. Every pixel a face paints (its fill, its outline pen, the
+// pixel a point of its outline falls into) lies within the margin of a point of its outline.
+// That point lies in a cell the box touches, and the pixel inside that cell's face covering
+// it with the margin; or the pixel lies in a cell the widened box touches, inside that cell's
+// covering face. Either way a covering face paints the pixel with its solid fill. Each pair of
+// a hidden face and a covering face is put through the very tests the graph makes (boxes,
+// outlines, comparison, in the graph's own order of the two), so the graph links the covering
+// face in front of the hidden one; covering cells would not do alone, since a cell of the
+// widened box may lie in a face the hidden face's outline never meets, with no link between
+// them. The order emits a face only once its front faces are out, so the painter draws the
+// covering face later, over that pixel. Every hidden face thus has a later painter on each of
+// its pixels, so no pixel's last painter is a hidden face, and leaving them all out changes no
+// pixel; a covering face that is itself hidden changes nothing in this (its own pixels have
+// later painters in turn). The links among the faces left in are those the full graph has
+// among them, so their order is the full order's restricted to them.
+//
+// The one exception is a cycle broken at the hidden face itself: a broken cycle emits a face
+// before some of its front faces, and the order of every face may then draw the hidden face
+// after a nearer opaque face that covers it, through that face. That is an artefact of the
+// break, not of the view, and leaving the face out does not repeat it.
 class CoverGrid {
   public:
     static constexpr int kSide = 512;
@@ -369,34 +427,73 @@ class CoverGrid {
     // is about 50 units; the margin keeps five of them.
     static constexpr int64_t kMargin = 256;
 
-    CoverGrid() : depth_(size_t(kSide) * kSide, INT32_MAX), face_(size_t(kSide) * kSide, -1) {}
+    CoverGrid()
+        : whole_{std::vector<int32_t>(size_t(kSide) * kSide, INT32_MAX),
+                 std::vector<int32_t>(size_t(kSide) * kSide, -1)},
+          wide_{std::vector<int32_t>(size_t(kSide) * kSide, INT32_MAX),
+                std::vector<int32_t>(size_t(kSide) * kSide, -1)} {}
 
     // The cells wholly inside the convex outline of face p take it, with its farthest depth,
-    // unless a face as near or nearer already covers them.
+    // unless a face as near or nearer already covers them; the cells inside it with the
+    // margin all round take it in the same way in the second layer.
     void Cover(int p, const POINT2D* pts, int n, int32_t farthest) {
+        CoverLayer(whole_, 0, p, pts, n, farthest);
+        CoverLayer(wide_, kMargin, p, pts, n, farthest);
+    }
+
+    // Whether the face of this box, nearest at `nearest`, is wholly hidden: either every cell
+    // its box widened by the margin touches lies inside a covering face, or every cell its
+    // box touches lies inside a covering face with the margin all round; the covering faces
+    // lying entirely nearer and taken by `inFront` as in front. Each covering face is put to
+    // `inFront` once, and only when every cell is covered near enough.
+    template <class InFront> bool Hidden(const int32_t* bounds, int32_t nearest, InFront inFront) {
+        const int64_t i0 = FloorDiv(int64_t(bounds[0]) - kOrigin, kCell);
+        const int64_t i1 = FloorDiv(int64_t(bounds[3]) - kOrigin, kCell);
+        const int64_t j0 = FloorDiv(int64_t(bounds[1]) - kOrigin, kCell);
+        const int64_t j1 = FloorDiv(int64_t(bounds[4]) - kOrigin, kCell);
+        return CoveredBy(wide_, i0, j0, i1, j1, nearest, inFront) ||
+               CoveredBy(whole_, FloorDiv(int64_t(bounds[0]) - kMargin - kOrigin, kCell),
+                         FloorDiv(int64_t(bounds[1]) - kMargin - kOrigin, kCell),
+                         FloorDiv(int64_t(bounds[3]) + kMargin - kOrigin, kCell),
+                         FloorDiv(int64_t(bounds[4]) + kMargin - kOrigin, kCell), nearest,
+                         inFront);
+    }
+
+  private:
+    // Each cell's nearest covering face and that face's farthest depth.
+    struct LAYER {
+        std::vector<int32_t> depth, face;
+    };
+
+    // The cells that lie, widened by `margin` all round, inside the convex outline of face p
+    // take it, unless a face as near or nearer already covers them.
+    static void CoverLayer(LAYER& layer, int64_t margin, int p, const POINT2D* pts, int n,
+                           int32_t farthest) {
         int64_t ymin = INT64_MAX, ymax = INT64_MIN;
         for (int i = 0; i < n; ++i) {
             ymin = std::min<int64_t>(ymin, pts[i].y);
             ymax = std::max<int64_t>(ymax, pts[i].y);
         }
-        // Rows whose whole height lies inside the outline's, one unit kept off each side.
-        const int64_t j0 = std::max<int64_t>(0, CeilDiv(ymin + 1 - kOrigin, kCell));
-        const int64_t j1 = std::min<int64_t>(kSide - 1, FloorDiv(ymax - 1 - kOrigin, kCell) - 1);
+        // Rows whose whole height, widened, lies inside the outline's, one unit kept off each
+        // side.
+        const int64_t j0 = std::max<int64_t>(0, CeilDiv(ymin + 1 + margin - kOrigin, kCell));
+        const int64_t j1 =
+            std::min<int64_t>(kSide - 1, FloorDiv(ymax - 1 - margin - kOrigin, kCell) - 1);
         for (int64_t j = j0; j <= j1; ++j) {
-            const int64_t y0 = kOrigin + j * kCell, y1 = y0 + kCell;
+            const int64_t y0 = kOrigin + j * kCell - margin, y1 = kOrigin + (j + 1) * kCell + margin;
             double l0, r0, l1, r1;
             if (!Chord(pts, n, double(y0), &l0, &r0) || !Chord(pts, n, double(y1), &l1, &r1))
                 continue;
             // A convex outline holds the segment between two of its points: the cells between
-            // the two chords' common part are inside.
+            // the two chords' common part, narrowed by the margin, are inside.
             const double lo = std::max(l0, l1) + 1, hi = std::min(r0, r1) - 1;
-            if (!(hi - lo >= double(kCell))) continue;
-            const int64_t i0 =
-                std::max<int64_t>(0, CeilDiv(int64_t(std::ceil(lo)) - kOrigin, kCell));
+            if (!(hi - lo >= double(kCell + 2 * margin))) continue;
+            const int64_t i0 = std::max<int64_t>(
+                0, CeilDiv(int64_t(std::ceil(lo)) + margin - kOrigin, kCell));
             const int64_t i1 = std::min<int64_t>(
-                kSide - 1, FloorDiv(int64_t(std::floor(hi)) - kOrigin, kCell) - 1);
-            int32_t* depth = depth_.data() + size_t(j) * kSide;
-            int32_t* face = face_.data() + size_t(j) * kSide;
+                kSide - 1, FloorDiv(int64_t(std::floor(hi)) - margin - kOrigin, kCell) - 1);
+            int32_t* depth = layer.depth.data() + size_t(j) * kSide;
+            int32_t* face = layer.face.data() + size_t(j) * kSide;
             for (int64_t i = i0; i <= i1; ++i)
                 if (farthest < depth[i]) {
                     depth[i] = farthest;
@@ -405,26 +502,28 @@ class CoverGrid {
         }
     }
 
-    // Whether every cell the box (widened by the margin) touches is covered by one face whose
-    // farthest depth is nearer than `nearest`.
-    bool Hidden(const int32_t* bounds, int32_t nearest) const {
-        const int64_t i0 = FloorDiv(int64_t(bounds[0]) - kMargin - kOrigin, kCell);
-        const int64_t i1 = FloorDiv(int64_t(bounds[3]) + kMargin - kOrigin, kCell);
-        const int64_t j0 = FloorDiv(int64_t(bounds[1]) - kMargin - kOrigin, kCell);
-        const int64_t j1 = FloorDiv(int64_t(bounds[4]) + kMargin - kOrigin, kCell);
+    // Whether every cell from (i0, j0) to (i1, j1) has a covering face in the layer whose
+    // farthest depth is nearer than `nearest` and that `inFront` takes as in front.
+    template <class InFront>
+    bool CoveredBy(const LAYER& layer, int64_t i0, int64_t j0, int64_t i1, int64_t j1,
+                   int32_t nearest, InFront inFront) {
         if (i0 < 0 || j0 < 0 || i1 >= kSide || j1 >= kSide || i1 < i0 || j1 < j0) return false;
-        const int32_t hider = face_[size_t(j0) * kSide + size_t(i0)];
-        if (hider < 0) return false;
+        hiders_.clear();
         for (int64_t j = j0; j <= j1; ++j) {
             const size_t row = size_t(j) * kSide;
-            for (int64_t i = i0; i <= i1; ++i)
-                if (face_[row + size_t(i)] != hider || depth_[row + size_t(i)] >= nearest)
-                    return false;
+            for (int64_t i = i0; i <= i1; ++i) {
+                const int32_t f = layer.face[row + size_t(i)];
+                if (f < 0 || layer.depth[row + size_t(i)] >= nearest) return false;
+                if (hiders_.empty() || hiders_.back() != f) hiders_.push_back(f);
+            }
         }
+        std::sort(hiders_.begin(), hiders_.end());
+        hiders_.erase(std::unique(hiders_.begin(), hiders_.end()), hiders_.end());
+        for (const int32_t f : hiders_)
+            if (!inFront(f)) return false;
         return true;
     }
 
-  private:
     static int64_t FloorDiv(int64_t a, int64_t b) {
         const int64_t q = a / b;
         return (a % b != 0 && a < 0) ? q - 1 : q;
@@ -461,7 +560,8 @@ class CoverGrid {
         return found;
     }
 
-    std::vector<int32_t> depth_, face_;
+    LAYER whole_, wide_;
+    std::vector<int32_t> hiders_;
 };
 
 // Whether the outline is convex and simple: its turns all one way and its edges going up and
@@ -525,8 +625,8 @@ bool OpaqueCover(const SCENE2D& s, int p, const ENTRY3DPART& part, const OUTLINE
 }
 
 // The ordered parts wholly hidden behind nearer opaque faces, in increasing order.
-std::vector<int> WhollyHiddenParts(const SCENE2D& s, const ENTRY3DPART* parts, int partCount,
-                                   const std::vector<uint8_t>& ordered,
+std::vector<int> WhollyHiddenParts(GRAPHCTX& c, const SCENE2D& s, const ENTRY3DPART* parts,
+                                   int partCount, const std::vector<uint8_t>& ordered,
                                    const std::vector<OUTLINE3D>& outlines) {
     std::vector<int> hidden;
     CoverGrid grid;
@@ -537,10 +637,38 @@ std::vector<int> WhollyHiddenParts(const SCENE2D& s, const ENTRY3DPART* parts, i
             anyCover = true;
         }
     if (!anyCover) return hidden;
-    for (int p = 0; p < partCount; ++p)
-        if (ordered[size_t(p)] && outlines[size_t(p)].n2 > 0 &&
-            grid.Hidden(parts[p].bounds, parts[p].bounds[2]))
-            hidden.push_back(p);
+    // The graph meets a pair from the part of the earlier entry (the earlier part within one
+    // entry), and compares them in that order.
+    std::vector<int32_t> entryOf(size_t(partCount), -1);
+    const auto* spans = static_cast<const INDEX*>(s.parts.clusters.UseItems());
+    for (int e = 0; e < s.GetEntry3DNb(); ++e)
+        for (int p = std::max(spans[e].first, 0);
+             p < std::min(spans[e].first + spans[e].count, partCount); ++p)
+            entryOf[size_t(p)] = e;
+    for (int p = 0; p < partCount; ++p) {
+        const OUTLINE3D& op = outlines[size_t(p)];
+        if (!ordered[size_t(p)] || op.n2 <= 0 || entryOf[size_t(p)] < 0) continue;
+        // Whether the graph links f in front of p: the tests it makes on the pair, in its order.
+        const auto inFront = [&](int f) {
+            if (f == p || entryOf[size_t(f)] < 0) return false;
+            const bool fFirst = entryOf[size_t(f)] != entryOf[size_t(p)]
+                                    ? entryOf[size_t(f)] < entryOf[size_t(p)]
+                                    : f < p;
+            const int r = fFirst ? f : p, q = fFirst ? p : f;
+            const int32_t* rb = parts[r].bounds;
+            const int32_t* qb = parts[q].bounds;
+            if (!(rb[0] < qb[3] && qb[0] < rb[3] && rb[1] < qb[4] && qb[1] < rb[4])) return false;
+            const OUTLINE3D& orr = outlines[size_t(r)];
+            const OUTLINE3D& oq = outlines[size_t(q)];
+            if (orr.n2 <= 0 || oq.n2 <= 0 ||
+                !POINT2D::Polygon_Interference(orr.pts2, orr.n2, oq.pts2, oq.n2, 0))
+                return false;
+            bool failed = false;
+            const int order = Compare(c, r, parts[r], orr, q, parts[q], oq, &failed);
+            return !failed && (fFirst ? order > 0 : order < 0);
+        };
+        if (grid.Hidden(parts[p].bounds, parts[p].bounds[2], inFront)) hidden.push_back(p);
+    }
     return hidden;
 }
 
@@ -569,24 +697,21 @@ int BuildGraph(SCENE2D& self, VLIST* front, HWND info, const char* format, TexQu
     c.camZ = eyeCamZ;
     c.overlap.Create(64, int(sizeof(POINT2D)));
 
-    LIST bounds, first, second;
-    bounds.Create(16, int(sizeof(ENTRY3DVIEWBOUNDS)));
+    LIST first, second;
     first.Create(1000, int(sizeof(PAIR)));
     second.Create(1000, int(sizeof(PAIR)));
-    bool failed = !self.GetEntries3DViewBounds(&bounds);
+    bool failed = false;
     const int partCount = self.parts.items.count;
     const int entries = self.GetEntry3DNb();
     const auto* spans = static_cast<const INDEX*>(self.parts.clusters.UseItems());
 
-    EntryGrid grid(failed ? nullptr : static_cast<const ENTRY3DVIEWBOUNDS*>(bounds.UseItems()),
-                   failed ? 0 : entries);
     // Each part is met once for every neighbour whose box meets its own: its record, whether
     // it is ordered and its outline are read here once. Nothing below adds parts or points,
     // so the records stay where they are while the graph is built.
     auto* const partBase = static_cast<ENTRY3DPART*>(self.parts.items.UseItems());
     std::vector<OUTLINE3D> outlines;
     std::vector<uint8_t> ordered;
-    if (!failed && partCount > 0) {
+    if (partCount > 0) {
         outlines.resize(size_t(partCount));
         ordered.resize(size_t(partCount));
         for (int p = 0; p < partCount; ++p) {
@@ -595,50 +720,92 @@ int BuildGraph(SCENE2D& self, VLIST* front, HWND info, const char* format, TexQu
         }
     }
     if (culled) culled->assign(size_t(std::max(partCount, 0)), 0);
-    if (culled && !failed && !elevationStore) {
+    if (culled && !elevationStore) {
         int candidates = 0;
         for (int p = 0; p < partCount; ++p)
             candidates += ordered[size_t(p)];
         if (candidates >= kCullMinParts)
-            for (int p : WhollyHiddenParts(self, partBase, partCount, ordered, outlines)) {
+            for (int p : WhollyHiddenParts(c, self, partBase, partCount, ordered, outlines)) {
                 ordered[size_t(p)] = 0;
                 (*culled)[size_t(p)] = 1;
             }
     }
+
+    // The ordered parts of each entry in increasing order, and each entry's box over them,
+    // their records, outlines and screen boxes copied side by side (an empty box for a part
+    // without outline, which pairs with nothing), their outlines' view points too. A dense
+    // view orders a few faces of each of thousands of entries, each met by thousands of
+    // others: the pairs are looked for among these alone, in memory read straight through,
+    // rather than among every part of every entry nearby, hidden faces and back faces
+    // included, each a record and an outline somewhere in the store.
+    struct BOX {
+        int32_t minX, minY, maxX, maxY;
+    };
+    std::vector<int32_t> entryFirst(size_t(std::max(entries, 0)) + 1, 0), live;
+    std::vector<BOX> liveBox;
+    std::vector<ENTRY3DPART> livePart;
+    std::vector<OUTLINE3D> liveOutline;
+    std::vector<POINT2D> livePoints;
+    std::vector<ENTRY3DVIEWBOUNDS> entryBox(size_t(std::max(entries, 0)));
+    for (int e = 0; e < entries; ++e) {
+        ENTRY3DVIEWBOUNDS b{INT_MAX, INT_MAX, INT_MAX, INT_MIN, INT_MIN, INT_MIN};
+        for (int p = spans[e].first; p < spans[e].first + spans[e].count; ++p) {
+            if (!ordered[size_t(p)]) continue;
+            const int32_t* pb = partBase[p].bounds;
+            const OUTLINE3D& o = outlines[size_t(p)];
+            live.push_back(p);
+            livePart.push_back(partBase[p]);
+            liveOutline.push_back(o);
+            livePoints.insert(livePoints.end(), o.pts2, o.pts2 + o.n2);
+            if (o.n2 <= 0) {
+                liveBox.push_back(BOX{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN});
+                continue;
+            }
+            liveBox.push_back(BOX{pb[0], pb[1], pb[3], pb[4]});
+            b.minX = std::min(b.minX, pb[0]);
+            b.minY = std::min(b.minY, pb[1]);
+            b.maxX = std::max(b.maxX, pb[3]);
+            b.maxY = std::max(b.maxY, pb[4]);
+        }
+        entryBox[size_t(e)] = b;
+        entryFirst[size_t(e) + 1] = int32_t(live.size());
+    }
+    for (size_t k = 0, at = 0; k < liveOutline.size(); at += size_t(liveOutline[k].n2), ++k)
+        liveOutline[k].pts2 = livePoints.data() + at;
+    EntryGrid grid(entryBox.data(), entries);
     for (int i = 0; i < entries && !failed && !stop; ++i) {
-        const auto* eb = static_cast<const ENTRY3DVIEWBOUNDS*>(bounds.UseItems());
-        if (eb[i].minX == INT_MAX) continue;
-        for (int r = spans[i].first; r < spans[i].first + spans[i].count && !failed && !stop; ++r) {
-            ENTRY3DPART* pr = partBase + r;
-            if (!ordered[size_t(r)]) continue;
+        for (int ri = entryFirst[size_t(i)]; ri < entryFirst[size_t(i) + 1] && !failed && !stop;
+             ++ri) {
+            const int r = live[size_t(ri)];
             if (r % kProgressEvery == 0)
                 ShowProgress(info, format, long(r / 2 + 1), long(partCount));
-            const OUTLINE3D& orr = outlines[size_t(r)];
+            const OUTLINE3D& orr = liveOutline[size_t(ri)];
             if (orr.n2 > 0) {
-                const int32_t* rb = pr->bounds;
-                for (int k : grid.Near(rb[0], rb[1], rb[3], rb[4], i, r)) {
+                const ENTRY3DPART& pr = livePart[size_t(ri)];
+                const BOX rb = liveBox[size_t(ri)];
+                for (int k : grid.Near(rb.minX, rb.minY, rb.maxX, rb.maxY, i, r)) {
                     if (failed) break;
-                    const ENTRY3DVIEWBOUNDS& kb = eb[k];
-                    if (!(rb[0] < kb.maxX && kb.minX < rb[3] && rb[1] < kb.maxY && kb.minY < rb[4]))
+                    const ENTRY3DVIEWBOUNDS& kb = entryBox[size_t(k)];
+                    if (!(rb.minX < kb.maxX && kb.minX < rb.maxX && rb.minY < kb.maxY &&
+                          kb.minY < rb.maxY))
                         continue;
-                    const int from = k == i ? r + 1 : spans[k].first;
-                    for (int sIdx = from; sIdx < spans[k].first + spans[k].count; ++sIdx) {
-                        if (!ordered[size_t(sIdx)]) continue;
-                        ENTRY3DPART* ps = partBase + sIdx;
-                        const int32_t* sb = ps->bounds;
-                        if (!(rb[0] < sb[3] && sb[0] < rb[3] && rb[1] < sb[4] && sb[1] < rb[4]))
+                    const int from = k == i ? ri + 1 : entryFirst[size_t(k)];
+                    for (int si = from; si < entryFirst[size_t(k) + 1]; ++si) {
+                        const BOX& sb = liveBox[size_t(si)];
+                        if (!(rb.minX < sb.maxX && sb.minX < rb.maxX && rb.minY < sb.maxY &&
+                              sb.minY < rb.maxY))
                             continue;
-                        const OUTLINE3D& os = outlines[size_t(sIdx)];
-                        if (os.n2 <= 0) continue;
-                        if (!POINT2D::Polygon_Interference(orr.pts2, orr.n2, os.pts2, os.n2, 0))
+                        const OUTLINE3D& os = liveOutline[size_t(si)];
+                        if (!OutlinesCross(orr.pts2, orr.n2, os.pts2, os.n2) &&
+                            !POINT2D::Polygon_Interference(orr.pts2, orr.n2, os.pts2, os.n2, 0))
                             continue;
-                        const int order = Compare(c, r, *pr, orr, sIdx, *ps, os, &failed);
+                        const int sIdx = live[size_t(si)];
+                        const int order =
+                            Compare(c, r, pr, orr, sIdx, livePart[size_t(si)], os, &failed);
                         if (order > 0) {
-                            ps->flags |= kPartHasFront;
                             const PAIR pair{r, sIdx};
                             if (!AddPair(first, pair)) failed = true;
                         } else if (order < 0) {
-                            pr->flags |= kPartHasFront;
                             const PAIR pair{sIdx, r};
                             if (!AddPair(second, pair)) failed = true;
                         }
@@ -666,26 +833,22 @@ int BuildGraph(SCENE2D& self, VLIST* front, HWND info, const char* format, TexQu
         std::vector<int32_t> fronts;
         for (int p = 0; p < partCount && !failed && !stop; ++p) {
             fronts.clear();
-            ENTRY3DPART* part = PartAt(self, p);
             while (ia < first.count && a[ia].rear < p)
                 ++ia;
             while (ib < second.count && b[ib].rear < p)
                 ++ib;
-            if (part->flags & kPartHasFront) {
-                part->flags &= ~kPartHasFront;
-                for (; ia < first.count && a[ia].rear == p; ++ia)
-                    fronts.push_back(a[ia].front);
-                for (; ib < second.count && b[ib].rear == p; ++ib)
-                    fronts.push_back(b[ib].front);
-            }
+            for (; ia < first.count && a[ia].rear == p; ++ia)
+                fronts.push_back(a[ia].front);
+            for (; ib < second.count && b[ib].rear == p; ++ib)
+                fronts.push_back(b[ib].front);
             if (!front->AddCluster(fronts.empty() ? nullptr : fronts.data(), int(fronts.size())))
                 failed = true;
             if (p % kCancelEvery == 0 && cancel && cancel()) stop = 1;
         }
     }
-    // The temporary mark never outlives the graph, whatever stopped it.
+    // The graph leaves no part marked as having front parts, as it always has (the pairs
+    // themselves now tell which parts have them).
     ClearTemporaryFlags(self, kPartHasFront);
-    bounds.Destroy();
     first.Destroy();
     second.Destroy();
     c.overlap.Destroy();

@@ -208,18 +208,21 @@ class DenseKitchens : public e3d::Store3DTest {
   protected:
     // Rows of base units 600 x 580 x 720 along x, 20 to a row, a wall unit 600 x 350 x 700 at
     // 1,400 over some of them, rows from y = 0 on at random spacing; `objects` units in all.
+    // With `gap`, each unit is narrower by up to that much (at random), so that the rows
+    // behind show through slits about as wide as the margin of a hidden face, or narrower.
     // The y just beyond the last row.
-    int32_t Kitchen(std::mt19937& random, int objects) {
+    int32_t Kitchen(std::mt19937& random, int objects, int gap = 0) {
         int32_t y = 0;
         int added = 0;
         while (added < objects) {
             for (int k = 0; k < 20 && added < objects; ++k) {
                 const int32_t x = -6000 + k * 600;
+                const int32_t w = gap > 0 ? 600 - int32_t(random() % unsigned(gap + 1)) : 600;
                 const COLORREF base = RGB(60 + random() % 150, 90, 40 + random() % 200);
-                AddBox(P(x, y, 0), P(x + 600, y + 580, 720), base);
+                AddBox(P(x, y, 0), P(x + w, y + 580, 720), base);
                 ++added;
                 if (added < objects && random() % 3 != 0) {
-                    AddBox(P(x, y + 230, 1400), P(x + 600, y + 580, 2100),
+                    AddBox(P(x, y + 230, 1400), P(x + w, y + 580, 2100),
                            RGB(200, 60 + random() % 150, 90));
                     ++added;
                 }
@@ -272,25 +275,30 @@ class DenseKitchens : public e3d::Store3DTest {
 
 // Seeded kitchens of 50 to 2,000 units, rows at random spacing, seen from inside the rows
 // (the eye between two rows at eye height, looking across the rows ahead) and from outside
-// (in front of the first row, or high above it looking down). The faces the store leaves
-// out are the reference's wholly hidden faces: its picture is the reference picture of every
-// face, and its order is the reference order of the faces it draws.
+// (in front of the first row, or high above it looking down); some with slits between the
+// units, through which the faces behind are partly seen while those beside them are hidden
+// by several nearer faces side by side. The faces the store leaves out are the reference's
+// wholly hidden faces: its picture is the reference picture of every face, and its order is
+// the reference order of the faces it draws.
 TEST_F(DenseKitchens, TheOrderAndThePictureAreThoseOfTheStraightforwardOrdering) {
     struct Case {
         unsigned seed;
         int objects;
         int camera; // 0 inside the rows, 1 in front of them, 2 above them
+        int gap;    // the most a unit is narrowed by, in mm
     };
-    const Case cases[] = {{1, 50, 1},  {2, 180, 0},  {3, 400, 2},
-                          {4, 700, 0}, {5, 1200, 1}, {6, 2000, 0}};
+    const Case cases[] = {{1, 50, 1, 0},   {2, 180, 0, 0},  {3, 400, 2, 0},  {4, 700, 0, 0},
+                          {5, 1200, 1, 0}, {6, 2000, 0, 0}, {7, 1100, 1, 12}, {8, 1300, 0, 40},
+                          {9, 900, 1, 150}};
     int culledSomewhere = 0;
     for (const Case& k : cases) {
         SCOPED_TRACE("seed " + std::to_string(k.seed) + ", " + std::to_string(k.objects) +
-                     " units, camera " + std::to_string(k.camera));
+                     " units, camera " + std::to_string(k.camera) + ", gap " +
+                     std::to_string(k.gap));
         TearDown();
         SetUp();
         std::mt19937 random(k.seed);
-        const int32_t depth = Kitchen(random, k.objects);
+        const int32_t depth = Kitchen(random, k.objects, k.gap);
         const int32_t x = int32_t(random() % 4000) - 2000;
         if (k.camera == 0)
             ASSERT_NO_FATAL_FAILURE(LookFrom(P(x, depth / 3 + 150, 1700),
