@@ -137,15 +137,6 @@ HDC MakeDC(HGLOBAL, HGLOBAL) {
     return 55;
 }
 
-std::string DeviceName(HGLOBAL names) {
-    const char* p = static_cast<const char*>(GlobalLock(names));
-    DEVNAMES dn;
-    std::memcpy(&dn, p, sizeof dn);
-    std::string out = p + dn.wDeviceOffset;
-    GlobalUnlock(names);
-    return out;
-}
-
 TEST_F(CommonDialogs, PrintSetUpThroughTheDrawingLayersPrinters) {
     PRINTDLGA pd{};
     pd.lStructSize = sizeof pd;

@@ -1,5 +1,7 @@
 // The print set-up dialog over the drawing layer's virtual printers, as the engine's start-up
 // installs them.
+#include "user_fixture.h"
+
 #include "platform/gdi/gdi.h"
 #include "platform/gdi/printer.h"
 #include "platform/kernel/heap.h"
@@ -34,15 +36,6 @@ class PrintDialog : public ::testing::Test {
     }
     std::string dir_;
 };
-
-std::string DeviceName(HGLOBAL names) {
-    const char* p = static_cast<const char*>(GlobalLock(names));
-    DEVNAMES dn;
-    std::memcpy(&dn, p, sizeof dn);
-    std::string out = p + dn.wDeviceOffset;
-    GlobalUnlock(names);
-    return out;
-}
 
 TEST_F(PrintDialog, PrintSetUpDialogUsesTheVirtualPrinter) {
     platform::InstallPrinterProvider();

@@ -2,13 +2,16 @@
 // templates and procedures that record what they receive.
 #pragma once
 
+#include "platform/kernel/heap.h"
 #include "platform/kernel/last_error.h"
+#include "platform/user/common_dialogs.h"
 #include "platform/user/dialog.h"
 #include "platform/user/ui_driver.h"
 #include "platform/user/window.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -84,4 +87,14 @@ inline void RegisterEditTemplate(const char* name = "Dlg_Edit") {
         {"Button", "Annuler", IDCANCEL, BS_PUSHBUTTON | WS_TABSTOP, 0, 60, 40, 40, 14},
     };
     ASSERT_TRUE(platform::RegisterDialogTemplate(0, t));
+}
+
+// The device named by a print dialog's DEVNAMES block.
+inline std::string DeviceName(HGLOBAL names) {
+    const char* p = static_cast<const char*>(GlobalLock(names));
+    DEVNAMES dn;
+    std::memcpy(&dn, p, sizeof dn);
+    std::string out = p + dn.wDeviceOffset;
+    GlobalUnlock(names);
+    return out;
 }
