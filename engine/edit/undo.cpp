@@ -335,8 +335,10 @@ void orvex::KeepObjectForUndo(const SCENE* scene, const OBJECT* o) {
     // An object added since the step was recorded is taken away by the count, not restored.
     if (rank >= objects->count || rank >= step.count) return;
     UndoJournal* journal = UseUndoJournal(s);
-    if (!journal || !journal->kept.insert(o->order).second) return;
-    journal->touched.push_back(o->order);
+    // Read out of the packed record first: a reference may not bind to an unaligned field.
+    const int32_t order = o->order;
+    if (!journal || !journal->kept.insert(order).second) return;
+    journal->touched.push_back(order);
     LIST* records = s->UseMember(kMemberUndoObjects);
     bool ok = true;
     switch (ClassOf(step.type)) {
