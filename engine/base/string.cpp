@@ -102,7 +102,8 @@ int32_t Atol32(const char* text) {
 bool CopyCut(char* out, std::ptrdiff_t size, std::string_view text) {
     if (!out || size <= 0) return false;
     const size_t n = std::min(text.size(), size_t(size - 1));
-    std::memmove(out, text.data(), n);
+    // An empty view may have no data at all, which memmove may not be given even for 0 bytes.
+    if (n > 0) std::memmove(out, text.data(), n);
     out[n] = 0;
     return true;
 }
@@ -122,7 +123,7 @@ bool CopyCut(char* out, std::ptrdiff_t size, const char* text) {
 bool CopyPadded(char* out, std::ptrdiff_t size, std::string_view text) {
     if (!out || size <= 0) return false;
     const size_t n = std::min(text.size(), size_t(size - 1));
-    std::memmove(out, text.data(), n);
+    if (n > 0) std::memmove(out, text.data(), n);
     std::memset(out + n, 0, size_t(size) - n);
     return true;
 }
