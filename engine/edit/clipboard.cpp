@@ -156,11 +156,13 @@ void RenumberAfterCopy(SCENE* t, int before) {
     for (size_t i = 0; i < keys.size(); ++i)
         t->UseObject(keys[i].second)->order = int32_t(i);
     orvex::ResetSceneLookupCaches();
+    orvex::TallyObjectLinksRenumbered(t);
 }
 
 // Links of the pasted objects that name no object of the target after a paste that stopped
 // early become -1.
 void DropDanglingLinks(SCENE* t, int first) {
+    orvex::TallyObjectLinksRenumbered(t);
     const int n = t->GetObjectNb();
     auto dangling = [n](int32_t link) { return link < -1 || link >= n; };
     for (int r = first; r < n; ++r) {

@@ -410,6 +410,7 @@ int SCENE::InsertObjectRecord(OBJECT* o, int32_t path, const char* text, int ran
             for (int end = 0; end < 2; ++end)
                 if (other->neighbour[end] >= order) ++other->neighbour[end];
         }
+        orvex::TallyObjectLinksRenumbered(this);
     } else {
         rank = count;
         o->order = count;

@@ -14,9 +14,11 @@
 #include "engine/scene/undo_journal.h"
 #include "engine/scene/object_tally.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -526,6 +528,31 @@ int SCENE::MarkSelectionAndConstituents(int mask, int bits, int set) {
 
 int SCENE::CollectDependants(int order, int recursive, LIST* ranks) const {
     if (!IsInt32List(ranks)) return 0;
+    // From the tally's index of what hangs on what, level by level in the order of the scan
+    // below: the objects of one change are found without a pass over the scene.
+    std::vector<int32_t> found;
+    if (orvex::TallyObjectsHangingOn(this, order, &found)) {
+        const orvex::ObjectArray objects(this);
+        std::unordered_set<int32_t> seen{GetObjectRankFromOrder(order)};
+        std::vector<int32_t> pending{order};
+        bool first = true;
+        while (!pending.empty()) {
+            const int32_t over = pending.back();
+            pending.pop_back();
+            if (!first) {
+                found.clear();
+                orvex::TallyObjectsHangingOn(this, over, &found);
+            }
+            first = false;
+            std::sort(found.begin(), found.end());
+            for (const int32_t r : found) {
+                if (!seen.insert(r).second) continue;
+                if (!AppendOnce(ranks, r)) return 0;
+                if (recursive) pending.push_back(int32_t{objects[r]->order});
+            }
+        }
+        return 1;
+    }
     WALK walk(GetObjectNb());
     walk.Visit(GetObjectRankFromOrder(order));
     std::vector<int32_t> pending{order};

@@ -5,6 +5,7 @@
 #include "engine/base/number.h"
 #include "engine/base/vlist.h"
 #include "engine/catalog/catalog_choices.h"
+#include "engine/edit/object_transform.h"
 #include "engine/edit/undo.h"
 #include "engine/geometry/point3d.h"
 #include "engine/geometry/pointtable3d.h"
@@ -83,9 +84,37 @@ std::vector<int32_t> CollectRanks(const SCENE* s, int mask, int withDependants) 
     return out;
 }
 
+// The rank of one object and those of all its dependants, as CollectRanks gives them for a mask
+// that only that object carries, found without a pass over the scene for the object itself.
+std::vector<int32_t> CollectObjectRanks(const SCENE* s, int rank) {
+    std::vector<int32_t> out;
+    const OBJECT* object = s->UseObject(rank);
+    if (!object) return out;
+    RankList ranks;
+    if (!ranks.Add(rank) || !s->CollectDependants(object->order, 1, &ranks.list)) return out;
+    const auto* items = static_cast<const int32_t*>(ranks.list.UseItems());
+    for (int i = 0; items && i < ranks.list.count; ++i) {
+        const OBJECT* o = s->UseObject(items[i]);
+        if (!o || (o->state & kObjDeleted)) continue;
+        out.push_back(items[i]);
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
 void SetTempMark(SCENE* s, const std::vector<int32_t>& ranks) {
     for (const int32_t r : ranks)
         s->UseObject(r)->state |= kObjTempMark;
+}
+
+// Asks for the redraw of the objects of ranks (ascending), as InvalidateMarkedObjects does for
+// a mark that they alone carry.
+void InvalidateRanks(SCENE* s, const std::vector<int32_t>& ranks) {
+    for (const int32_t r : ranks) {
+        const OBJECT* o = s->UseObject(r);
+        if (o && !(o->state & kInvalidateExcluded)) s->InvalidateObject(r);
+    }
 }
 
 void ClearTempMark(SCENE* s) {
@@ -101,14 +130,34 @@ void ClearTempMark(SCENE* s) {
 // After a transform of the objects marked kObjTempMark: rebuilds those in rebuild (sorted here,
 // as an edit of the selection rebuilds in rank order), redraws the marked ones and takes the
 // mark off.
-void FinishMovedObjects(SCENE* s, std::vector<int32_t>* rebuild) {
+//
+// `marked` are the ranks that took the mark and `count` the number of objects then. While the
+// rebuilds leave the scene as many objects and every marked one still carries the mark, the
+// redraw and the mark's removal go over those ranks alone; otherwise (an object added or taken
+// away, a mark taken off by a rebuild) over the whole scene, as the marks then say.
+void FinishMovedObjects(SCENE* s, std::vector<int32_t>* rebuild, const std::vector<int32_t>& marked,
+                        int count) {
     std::sort(rebuild->begin(), rebuild->end());
     RankList list;
     for (const int32_t r : *rebuild)
         list.Add(r);
     s->UpdateMovedObjects(&list.list);
-    s->InvalidateMarkedObjects(kObjTempMark);
-    ClearTempMark(s);
+    bool stillMarked = s->GetObjectNb() == count;
+    for (size_t i = 0; stillMarked && i < marked.size(); ++i) {
+        const OBJECT* o = s->UseObject(marked[i]);
+        stillMarked = o && (o->state & kObjTempMark);
+    }
+    if (!stillMarked) {
+        s->InvalidateMarkedObjects(kObjTempMark);
+        ClearTempMark(s);
+        return;
+    }
+    InvalidateRanks(s, marked);
+    for (const int32_t r : marked) {
+        OBJECT* o = s->UseObject(r);
+        orvex::KeepObjectForUndo(s, o);
+        o->state &= ~kObjTempMark;
+    }
 }
 
 // Whether an opening may take a placement change: its host wall moves with it, or a wall can
@@ -323,10 +372,13 @@ void SCENE::MoveObjectsEntries(int32_t rank, int n, int32_t dx, int32_t dy, int3
 // ---------------------------------------------------------------------------------------
 // Moving and turning
 
-int SCENE::TransformSelection(uint32_t mask, const POINT3D* source, double sourceZ, double sourceX,
-                              double sourceY, const POINT3D* target, double targetZ, double targetX,
-                              double targetY) {
-    if (!source || !target) return 0;
+namespace {
+
+// Moves and turns the objects of ranks (ascending, each with all its dependants among them) from
+// the source frame to the target frame; openings that find no wall stay. The number moved.
+int TransformRanks(SCENE* s, const std::vector<int32_t>& ranks, const POINT3D* source,
+                   double sourceZ, double sourceX, double sourceY, const POINT3D* target,
+                   double targetZ, double targetX, double targetY) {
     TRANSFORM3D t{};
     t.sourceOrigin = *source;
     t.scaleNumerator = 1.0;
@@ -338,10 +390,10 @@ int SCENE::TransformSelection(uint32_t mask, const POINT3D* source, double sourc
     t.targetAngleZ = targetZ;
     t.targetAngleX = targetX;
     t.targetAngleY = targetY;
-    const std::vector<int32_t> ranks = CollectRanks(this, int(mask), 1);
     if (ranks.empty()) return 0;
-    SetTempMark(this, ranks);
-    InvalidateMarkedObjects(kObjTempMark);
+    const int count = s->GetObjectNb();
+    SetTempMark(s, ranks);
+    InvalidateRanks(s, ranks);
 
     // Exact comparison on purpose: any turn, however small, rebuilds.
     const bool noTurn = targetZ == sourceZ && targetX == sourceX && targetY == sourceY;
@@ -352,29 +404,51 @@ int SCENE::TransformSelection(uint32_t mask, const POINT3D* source, double sourc
     int n = 0;
     for (size_t i = ranks.size(); i-- > 0;) {
         const int32_t r = ranks[i];
-        OBJECT moved = *UseObject(r);
+        OBJECT moved = *s->UseObject(r);
         const int32_t oldZ = moved.pos.z;
-        moved.ApplyTransform(&t, moved.kind == OBJTYPE_TILE ? IsObjectPathFlat(r) : 1);
+        moved.ApplyTransform(&t, moved.kind == OBJTYPE_TILE ? s->IsObjectPathFlat(r) : 1);
         const bool opening = IsOpening(&moved);
-        if (opening && !OpeningTakesChange(this, &moved)) continue;
-        *UseObject(r) = moved;
-        orvex::TallyObjectChangedAt(this, r);
-        TransformObjectPath(r, &t);
+        if (opening && !OpeningTakesChange(s, &moved)) continue;
+        *s->UseObject(r) = moved;
+        orvex::TallyObjectChangedAt(s, r);
+        s->TransformObjectPath(r, &t);
         ++n;
-        if (r < store2D.GetEntryNb()) {
+        if (r < s->store2D.GetEntryNb()) {
             if (noTurn && !(moved.state & kObjJoinable) && !(opening && moved.host >= 0)) {
-                MoveObjectsEntries(r, 1, dx, dy, dz);
-                if (moved.pos.z != oldZ) SortObjectInDrawOrder(r);
+                s->MoveObjectsEntries(r, 1, dx, dy, dz);
+                if (moved.pos.z != oldZ) s->SortObjectInDrawOrder(r);
             } else {
                 rebuild.push_back(r);
             }
         } else if (moved.state & kObjJoinable) {
-            UpdateWallJoins(r);
+            s->UpdateWallJoins(r);
         }
     }
-    FinishMovedObjects(this, &rebuild);
+    FinishMovedObjects(s, &rebuild, ranks, count);
     return n;
 }
+
+} // namespace
+
+int SCENE::TransformSelection(uint32_t mask, const POINT3D* source, double sourceZ, double sourceX,
+                              double sourceY, const POINT3D* target, double targetZ, double targetX,
+                              double targetY) {
+    if (!source || !target) return 0;
+    return TransformRanks(this, CollectRanks(this, int(mask), 1), source, sourceZ, sourceX,
+                          sourceY, target, targetZ, targetX, targetY);
+}
+
+namespace orvex {
+
+int TransformObjectAndDependants(SCENE* s, int rank, const POINT3D* source, double sourceZ,
+                                 double sourceX, double sourceY, const POINT3D* target,
+                                 double targetZ, double targetX, double targetY) {
+    if (!s || !source || !target) return 0;
+    return TransformRanks(s, CollectObjectRanks(s, rank), source, sourceZ, sourceX, sourceY,
+                          target, targetZ, targetX, targetY);
+}
+
+} // namespace orvex
 
 void SCENE::MoveSelectionInPlanOfView(int mask, const POINT2D* vector) {
     if (!vector) return;
@@ -430,8 +504,9 @@ int SCENE::MirrorSelection(int mask, const POINT3D* centre, double angle, int on
     if (!centre) return 0;
     const std::vector<int32_t> ranks = CollectRanks(this, mask, 1);
     if (ranks.empty()) return 0;
+    const int count = GetObjectNb();
     SetTempMark(this, ranks);
-    InvalidateMarkedObjects(kObjTempMark);
+    InvalidateRanks(this, ranks);
     std::vector<int32_t> rebuild;
     int n = 0;
     for (size_t i = ranks.size(); i-- > 0;) {
@@ -485,7 +560,7 @@ int SCENE::MirrorSelection(int mask, const POINT3D* centre, double angle, int on
         ++n;
         if (r < store2D.GetEntryNb()) rebuild.push_back(r);
     }
-    FinishMovedObjects(this, &rebuild);
+    FinishMovedObjects(this, &rebuild, ranks, count);
     return n;
 }
 

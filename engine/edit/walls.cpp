@@ -14,6 +14,7 @@
 #include "engine/geometry/polybool.h"
 #include "engine/scene/object.h"
 #include "engine/scene/object_array.h"
+#include "engine/scene/object_tally.h"
 #include "engine/scene/scene.h"
 #include "engine/view/wall_cut.h"
 
@@ -211,7 +212,10 @@ int SCENE::FindHostWall(OBJECT* object) {
 
 int SCENE::SetHostWall(OBJECT* object) {
     const int rank = FindHostWall(object);
-    if (rank >= 0) object->host = UseObject(rank)->order;
+    if (rank >= 0) {
+        object->host = UseObject(rank)->order;
+        orvex::TallyObjectChanged(this, object);
+    }
     return rank;
 }
 

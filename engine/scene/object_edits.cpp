@@ -9,6 +9,7 @@
 #include "engine/base/list.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_spool.h"
+#include "engine/edit/object_transform.h"
 #include "engine/geometry/point2d.h"
 #include "engine/scene/object.h"
 #include "engine/scene/object_array.h"
@@ -62,22 +63,6 @@ void SetReversed(OBJECT* o, int reversed) {
         o->state |= kObjReversed;
     else
         o->state &= ~kObjReversed;
-}
-
-// Takes the work mark off every object, as SelectAllObjects does, in the same pass that finds
-// the last object that carried it (-1 when none).
-int ClearWorkMarksTakingLast(SCENE* s) {
-    static_assert((kWork & kObjExcludedMask) == 0, "the mark is not counted by the tally");
-    const orvex::ObjectArray objects(s);
-    int last = -1;
-    for (int r = 0; r < s->GetObjectNb(); ++r) {
-        OBJECT* o = objects[r];
-        if (!(o->state & kWork)) continue;
-        last = r;
-        orvex::KeepObjectForUndo(s, o);
-        o->state &= ~kWork;
-    }
-    return last;
 }
 
 // The last object carrying the work mark, -1 when none.
@@ -295,18 +280,16 @@ int SCENE::MoveObject(int rank, uint8_t altitudeType, const POINT3D* pos, double
         const int32_t height = o->ObjectToSceneUnit(o->size.z);
         target.z = altitudeType == ALTITUDETYPE_UNDER ? target.z - height : target.z + height;
     }
-    SelectAllObjects(kWork, 0);
-    o->state |= kWork;
-    const int moved = TransformSelection(kWork, &source, sourceZ, o->angleX, o->angleY, &target,
-                                         angleZ, angleX, angleY);
-    if (moved <= 0) {
-        // Refused (an opening that finds no wall there): the object stays as it was.
-        SelectAllObjects(kWork, 0);
-        return 0;
-    }
+    // The object and what hangs on it, found from the object: one move costs what it moves,
+    // whatever the size of the scene.
+    const int32_t order = o->order;
+    const int moved = orvex::TransformObjectAndDependants(
+        this, rank, &source, sourceZ, o->angleX, o->angleY, &target, angleZ, angleX, angleY);
+    // Refused (an opening that finds no wall there): the object stays as it was.
+    if (moved <= 0) return 0;
     int result = 1;
     target.z = given;
-    int r = ClearWorkMarksTakingLast(this);
+    int r = GetObjectRankFromOrder(order);
     if (r < 0) r = rank;
     o = UseObject(r);
     o->altitudeType = altitudeType;

@@ -104,7 +104,9 @@ void MoveGroupMembers(SCENE* s, int32_t from, int32_t to, int skip) {
     const int n = s->GetObjectNb();
     for (int i = 0; i < n; ++i) {
         OBJECT* m = s->UseObject(i);
-        if (m->parent == from && i != skip) m->parent = to;
+        if (m->parent != from || i == skip) continue;
+        m->parent = to;
+        orvex::TallyObjectChangedAt(s, i);
     }
 }
 
@@ -225,6 +227,7 @@ void SCENE::UnlinkObjectBeforeRemove(int rank) {
         p->neighbour[0] = ShiftedLink(p->neighbour[0], removed);
         p->neighbour[1] = ShiftedLink(p->neighbour[1], removed);
     }
+    orvex::TallyObjectLinksRenumbered(this);
 }
 
 int SCENE::RemoveObject(int rank) {

@@ -22,6 +22,40 @@ void Add(ObjectTally* t, uint16_t traits, int sign) {
     if (traits & kTraitOwnCoefficients) t->coefficientOwners += sign;
 }
 
+std::array<int32_t, 2> LinksOf(const OBJECT& o) {
+    return {o.host, o.parent};
+}
+
+void Hang(ObjectTally* t, const std::array<int32_t, 2>& links, int32_t rank) {
+    for (int k = 0; k < 2; ++k) {
+        if (links[size_t(k)] < 0 || (k == 1 && links[0] == links[1])) continue;
+        t->hanging[links[size_t(k)]].push_back(rank);
+    }
+}
+
+void Unhang(ObjectTally* t, const std::array<int32_t, 2>& links, int32_t rank) {
+    for (int k = 0; k < 2; ++k) {
+        if (links[size_t(k)] < 0 || (k == 1 && links[0] == links[1])) continue;
+        auto it = t->hanging.find(links[size_t(k)]);
+        if (it == t->hanging.end()) continue;
+        std::vector<int32_t>& ranks = it->second;
+        for (size_t i = 0; i < ranks.size(); ++i)
+            if (ranks[i] == rank) {
+                ranks[i] = ranks.back();
+                ranks.pop_back();
+                break;
+            }
+        if (ranks.empty()) t->hanging.erase(it);
+    }
+}
+
+// Every rank at or after `from` moves by delta (an insertion or a removal before them).
+void ShiftHanging(ObjectTally* t, int32_t from, int32_t delta) {
+    for (auto& entry : t->hanging)
+        for (int32_t& r : entry.second)
+            if (r >= from) r += delta;
+}
+
 const LIST* Objects(const SCENE* s) {
     return s->UseMember(kMemberObjects);
 }
@@ -46,13 +80,18 @@ ObjectTally* Counted(const SCENE* s) {
     const auto* base = static_cast<const OBJECT*>(objects->UseItems());
     const int n = base ? objects->count : 0;
     t->traits.assign(size_t(n), 0);
+    t->links.assign(size_t(n), {-1, -1});
+    t->hanging.clear();
     for (int32_t& c : t->ofKind)
         c = 0;
     t->coefficientOwners = 0;
     for (int i = 0; i < n; ++i) {
         t->traits[size_t(i)] = TraitsOf(base[i]);
         Add(t, t->traits[size_t(i)], 1);
+        t->links[size_t(i)] = LinksOf(base[i]);
+        Hang(t, t->links[size_t(i)], i);
     }
+    t->linksValid = true;
     t->block = objects->data;
     t->count = objects->count;
     t->valid = true;
@@ -72,6 +111,13 @@ void TallyObjectChangedAt(const SCENE* s, int rank) {
     Add(t, traits, -1);
     traits = TraitsOf(*o);
     Add(t, traits, 1);
+    if (!t->linksValid) return;
+    std::array<int32_t, 2>& links = t->links[size_t(rank)];
+    const std::array<int32_t, 2> now = LinksOf(*o);
+    if (now == links) return;
+    Unhang(t, links, rank);
+    links = now;
+    Hang(t, links, rank);
 }
 
 void TallyObjectChanged(const SCENE* s, const OBJECT* o) {
@@ -105,6 +151,11 @@ void TallyObjectInserted(const SCENE* s, int rank) {
     const uint16_t traits = TraitsOf(*o);
     t->traits.insert(t->traits.begin() + rank, traits);
     Add(t, traits, 1);
+    if (t->linksValid) {
+        ShiftHanging(t, rank, 1);
+        t->links.insert(t->links.begin() + rank, LinksOf(*o));
+        Hang(t, t->links[size_t(rank)], rank);
+    }
     // Growing may have moved the list to a new block.
     t->block = Objects(s)->data;
     t->count = Objects(s)->count;
@@ -119,12 +170,58 @@ void TallyObjectRemoved(const SCENE* s, int rank) {
     }
     Add(t, t->traits[size_t(rank)], -1);
     t->traits.erase(t->traits.begin() + rank);
+    if (t->linksValid) {
+        Unhang(t, t->links[size_t(rank)], rank);
+        t->links.erase(t->links.begin() + rank);
+        ShiftHanging(t, rank + 1, -1);
+    }
     t->block = Objects(s)->data;
     t->count = Objects(s)->count;
 }
 
 void TallyObjectsReplaced(const SCENE* s) {
     if (ObjectTally* t = orvex::UseObjectTally(s)) t->valid = false;
+}
+
+void TallyObjectLinksRenumbered(const SCENE* s) {
+    if (ObjectTally* t = orvex::UseObjectTally(s)) t->linksValid = false;
+}
+
+bool TallyObjectsHangingOn(const SCENE* s, int32_t order, std::vector<int32_t>* out) {
+    ObjectTally* t = Counted(s);
+    if (!t || !out) return false;
+    // Read in place: handing the objects out would have an open undo step keep them.
+    const auto* base = static_cast<const OBJECT*>(Objects(s)->UseItems());
+    if (!base) return true; // no objects: nothing hangs on anything
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (!t->linksValid) {
+            // Only the links are out of date: the counts stay, the index is made again.
+            t->links.assign(size_t(t->count), {-1, -1});
+            t->hanging.clear();
+            for (int i = 0; i < t->count; ++i) {
+                t->links[size_t(i)] = LinksOf(base[i]);
+                Hang(t, t->links[size_t(i)], i);
+            }
+            t->linksValid = true;
+        }
+        if (order < 0) return true;
+        auto it = t->hanging.find(order);
+        if (it == t->hanging.end()) return true;
+        const size_t before = out->size();
+        bool stale = false;
+        for (const int32_t r : it->second) {
+            if (r < 0 || r >= t->count || LinksOf(base[r]) != t->links[size_t(r)]) {
+                stale = true;
+                break;
+            }
+            if (base[r].order != order) out->push_back(r);
+        }
+        if (!stale) return true;
+        // A link changed behind the tally's back: the index is made again from the objects.
+        out->resize(before);
+        t->linksValid = false;
+    }
+    return false;
 }
 
 int TallyCountOfKind(const SCENE* s, int kind) {

@@ -1,17 +1,22 @@
 // The tally of a scene's objects: how many live objects of each kind there are (the count that
-// numbers a new object) and how many objects carry coefficients set by hand (the only ones a
-// price update must look through when the supplier list has none). It lives beside the scene,
+// numbers a new object), how many objects carry coefficients set by hand (the only ones a
+// price update must look through when the supplier list has none) and which objects hang on
+// which (host and parent links: what a move or a copy takes along). It lives beside the scene,
 // never in its record or its file, and is kept up to date by the calls that add, remove and
-// change objects, so that placing and pricing an object cost no scan of the object list.
+// change objects, so that placing, pricing and moving an object cost no scan of the object
+// list.
 //
-// A call that changes an object in place tells the tally which object; one that adds or removes
+// A call that changes an object in place (its kind, state, coefficients, host or parent) tells
+// the tally which object; one that renumbers the links of many tells it so; one that adds or removes
 // an object tells it the rank; one that replaces the list wholesale (a load, an undo, a
 // compaction) drops it, and the next query counts again once. The tally also checks that the
 // list it describes is still the one it counted (same block, same count) and counts again
 // when not. A scene without bindings (a byte copy) has no tally: its queries scan.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 struct OBJECT;
@@ -25,6 +30,12 @@ struct ObjectTally {
     int32_t ofKind[256] = {};     // live objects (no excluded state bit) of each kind
     int32_t coefficientOwners = 0;
     int32_t paused = 0; // while above 0 the queries scan and the calls changing objects are not told
+    // What hangs on what: per rank the object's host and parent links as counted, and for each
+    // order that some object names as its host or parent, the ranks of those objects. Kept with
+    // the counts, but made again (one pass) after links were renumbered.
+    bool linksValid = false;
+    std::vector<std::array<int32_t, 2>> links;
+    std::unordered_map<int32_t, std::vector<int32_t>> hanging;
 };
 
 namespace orvex {
@@ -42,6 +53,15 @@ void TallyObjectInserted(const SCENE* scene, int rank);
 void TallyObjectRemoved(const SCENE* scene, int rank);
 // The object list was replaced or changed in ways not told one by one: count again when asked.
 void TallyObjectsReplaced(const SCENE* scene);
+
+// The links of many objects were renumbered (a removal for good, a paste's new orders): the
+// index of what hangs on what is made again when next asked.
+void TallyObjectLinksRenumbered(const SCENE* scene);
+
+// The ranks of the objects whose host or parent is the order (the object of that order itself
+// left out), in no particular order, appended to out. False for a scene without a tally or
+// while it is paused: the caller then looks through the objects itself.
+bool TallyObjectsHangingOn(const SCENE* scene, int32_t order, std::vector<int32_t>* out);
 
 // Live objects of the kind, and objects with coefficients of their own (not deleted); both
 // count again first when the tally is out of date. -1 for a scene without a tally.

@@ -898,7 +898,9 @@ int SCENE::GroupSelection(uint32_t mask) {
     for (int i : members) {
         // A record inserted before a member shifts it by one.
         const int m = i >= g ? i + 1 : i;
-        if (m != g) UseObject(m)->parent = order;
+        if (m == g) continue;
+        UseObject(m)->parent = order;
+        orvex::TallyObjectChangedAt(this, m);
     }
     return g;
 }

@@ -10,6 +10,7 @@
 #include "engine/catalog/catalog_records.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/scene/object.h"
+#include "engine/scene/object_tally.h"
 #include "engine/scene/scene.h"
 #include "engine/view/drawprim.h"
 #include "engine/view/scene2d.h"
@@ -392,6 +393,8 @@ TEST_F(ObjectEdits, SwitchingToHangingMovesWhatItCarriesDownByItsHeight) {
     O(body)->size.z = 700;
     O(body)->pos.z = 0;
     O(carried)->host = O(body)->order;
+    // A link is told to the tally, as the engine's own writers tell it.
+    orvex::TallyObjectChangedAt(s, carried);
     O(carried)->pos.z = 100;
     const int32_t height = O(body)->ObjectToSceneUnit(700);
     const POINT3D bodyAt = O(body)->pos, carriedAt = O(carried)->pos, apartAt = O(apart)->pos;
