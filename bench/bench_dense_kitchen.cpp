@@ -7,8 +7,8 @@
 // kept apart: it pays for fresh memory), the rebuild after a load, the perspective with its
 // hidden faces, their order alone, the realist view, its decor alone, and 100 edits and 100
 // undos. Times are the thread's processor time; each size is run five times (the 20,000 build
-// once) and the minimum is reported beside the mean. Every ten-fold step should cost about ten
-// times as much.
+// three times) and the minimum is reported beside the mean, the first build, save and load of
+// each size apart. Every ten-fold step should cost about ten times as much.
 #include "bench/bench_kitchen_view.h"
 
 #include "engine/edit/undo.h"
@@ -125,9 +125,15 @@ void BM_DenseBuild(benchmark::State& state) {
         state.SkipWithError("the demo kitchen cannot be built");
         return;
     }
+    // The first build of each size in the process apart (counter "first_ms"): it pays for
+    // memory the later builds find ready, as the first save and load do.
+    static auto* firsts = new std::map<int64_t, double>;
     int objects = 0;
     for (auto _ : state) {
+        const double t0 = ThreadSeconds();
         auto kitchen = std::make_unique<DenseKitchen>(int(state.range(0)));
+        const double took = ThreadSeconds() - t0;
+        firsts->emplace(state.range(0), took);
         state.PauseTiming();
         const bool ok = kitchen->Ok();
         objects = kitchen->Objects();
@@ -139,6 +145,7 @@ void BM_DenseBuild(benchmark::State& state) {
         }
     }
     state.counters["objects"] = objects;
+    state.counters["first_ms"] = (*firsts)[state.range(0)] * 1e3;
 }
 BENCHMARK(BM_DenseBuild)
     ->Arg(200)
@@ -147,7 +154,12 @@ BENCHMARK(BM_DenseBuild)
     ->Iterations(1)
     ->Repetitions(5)
     ->ComputeStatistics("min", Minimum);
-BENCHMARK(BM_DenseBuild)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_DenseBuild)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ComputeStatistics("min", Minimum);
 
 // The first run's time of a save or load apart (counter "first_ms"): it is the first of the
 // process at that size and pays for memory the later runs find ready.
