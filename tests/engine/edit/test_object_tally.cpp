@@ -85,7 +85,7 @@ std::vector<int32_t> ScannedDependants(const SCENE* s, int32_t order, bool recur
                 continue;
             seen[size_t(r)] = 1;
             found.push_back(r);
-            if (recursive) pending.push_back(o->order);
+            if (recursive) pending.push_back(int32_t{o->order});
         }
     }
     std::sort(found.begin(), found.end());
@@ -299,8 +299,8 @@ TEST_F(ObjectTallyTest, DependantsEqualTheScanOverRandomEdits) {
         std::mt19937 random(seed);
         const int objects = 40 + int(random() % 200);
         for (int step = 0; step < objects * 4; ++step) {
-            const std::string where = "seed " + std::to_string(seed) + " step " +
-                                      std::to_string(step);
+            const std::string where =
+                "seed " + std::to_string(seed) + " step " + std::to_string(step);
             const int n = s->GetObjectNb();
             const unsigned what = n < 8 || (n < objects && random() % 4 == 0) ? 0 : random() % 13;
             const int r = n > 0 ? int(random() % unsigned(n)) : -1;
