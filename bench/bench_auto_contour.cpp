@@ -5,7 +5,7 @@
 // (four a unit), which the pairwise steps make quadratic.
 #include "bench/bench_scene.h"
 
-#include "engine/view/drawprim.h"
+#include "engine/draw/drawprim.h"
 #include "engine/view/scene2d.h"
 
 #include <benchmark/benchmark.h>

@@ -4,11 +4,11 @@
 // kitchen grows.
 #include "bench/bench_kitchen.h"
 
-#include "engine/base/dc.h"
+#include "engine/draw/dc.h"
 #include "engine/base/dibsection.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/view/drawentries.h"
-#include "engine/view/drawprim.h"
+#include "engine/draw/drawprim.h"
 #include "engine/view/scene2d.h"
 #include "platform/gdi/gdi.h"
 

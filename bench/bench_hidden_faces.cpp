@@ -8,7 +8,7 @@
 // behind many near faces.
 #include "engine/base/vlist.h"
 #include "engine/geometry/point3d.h"
-#include "engine/view/drawprim.h"
+#include "engine/draw/drawprim.h"
 #include "engine/view/observer.h"
 #include "engine/view/scene2d.h"
 

@@ -8,7 +8,7 @@
 #include "bench/bench_scene.h"
 
 #include "engine/geometry/rect2d.h"
-#include "engine/view/drawprim.h"
+#include "engine/draw/drawprim.h"
 #include "engine/view/photo_renderer.h"
 #include "engine/view/scene2d.h"
 #include "platform/gdi/gdi.h"

@@ -1,7 +1,7 @@
 // Textured faces of the realistic view: a wall seen at an angle, rendered at the sizes the
 // view uses (up to 640000 pixels).
 #include "engine/base/dib.h"
-#include "engine/base/texquad.h"
+#include "engine/draw/texquad.h"
 
 #include <benchmark/benchmark.h>
 

@@ -9,7 +9,7 @@
 // user) need the current user's Administrator right and are saved at once.
 #include "engine/api/keyword_engine.h"
 #include "engine/api/keyword_table.h"
-#include "engine/api/plandate.h"
+#include "engine/base/plandate.h"
 #include "engine/api/tmem.h"
 #include "engine/base/dico.h"
 #include "engine/base/measureunit.h"

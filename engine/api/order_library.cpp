@@ -4,7 +4,7 @@
 #include "engine/api/outside_library.h"
 #include "engine/api/suplist.h"
 #include "engine/base/dll.h"
-#include "engine/base/dxf.h"
+#include "engine/draw/dxf.h"
 #include "engine/base/inifile.h"
 #include "engine/base/list.h"
 #include "engine/base/string.h"

@@ -5,7 +5,7 @@
 #include "engine/api/scene_settings.h"
 
 #include "engine/api/tmem.h"
-#include "engine/base/grid.h"
+#include "engine/draw/grid.h"
 #include "engine/base/measureunit.h"
 #include "engine/base/string.h"
 #include "engine/scene/object.h"

@@ -1,6 +1,6 @@
 #include "engine/api/xml_export.h"
 
-#include "engine/api/plandate.h"
+#include "engine/base/plandate.h"
 #include "engine/api/suplist.h"
 #include "engine/api/tmem.h"
 #include "engine/base/list.h"

@@ -165,4 +165,9 @@ void DicoShutdown();
 int DicoDebugSwitch();
 void SetDicoDebugSwitch(int on);
 
+// Reads the dictionary a catalogue file holds into out: 1 when read. The catalogue module
+// installs its reader at start; until then a merge from a catalogue file reads nothing.
+using CatalogueDictionaryReader = int (*)(const char* path, DICO* out);
+void SetCatalogueDictionaryReader(CatalogueDictionaryReader reader); // null: none
+
 } // namespace orvex

@@ -3,7 +3,6 @@
 #include "engine/base/dico.h"
 
 #include "engine/base/dico_internal.h"
-#include "engine/catalog/catalog_texts.h"
 #include "platform/kernel/text_encoding.h"
 #include "platform/kernel/files.h"
 
@@ -13,6 +12,8 @@
 #include <vector>
 
 namespace {
+
+orvex::CatalogueDictionaryReader g_catalogueDictionaryReader = nullptr;
 
 constexpr int64_t kTextFileLimit = 64 * 1024 * 1024;
 
@@ -179,7 +180,8 @@ int DICO::MergeLangFromFile(const char* file, const char* code) {
         n >= 4 && platform::Cp1252EqualNoCase(std::string_view(file + n - 4), ".cat");
     DICO other;
     other.Init();
-    int ok = (catalogue ? CATALOG_LoadDictionary(file, &other) : other.Load(file, 0)) &&
+    const orvex::CatalogueDictionaryReader reader = g_catalogueDictionaryReader;
+    int ok = (catalogue ? reader && reader(file, &other) : other.Load(file, 0)) &&
              MergeLangFrom(&other, language, 1);
     other.Destroy();
     return ok;
@@ -240,4 +242,8 @@ int DICO::UpdateFromTxt(const char* file, int exactOnly) {
     int ok = MergeFrom(&update, exactOnly);
     update.Destroy();
     return ok;
+}
+
+void orvex::SetCatalogueDictionaryReader(CatalogueDictionaryReader reader) {
+    g_catalogueDictionaryReader = reader;
 }

@@ -5,7 +5,6 @@
 #include "engine/base/module.h"
 #include "engine/base/path.h"
 #include "engine/base/vlist.h"
-#include "engine/catalog/catalog_probe.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/text_encoding.h"
 #include "platform/kernel/files.h"
@@ -22,6 +21,7 @@ namespace {
 constexpr int kProgressItem = 200;
 
 orvex::ProgressTextHook g_progress = nullptr;
+orvex::CatalogueHeaderProbe g_catalogueProbe = nullptr;
 
 // The paths of a folder listing, one NUL-ended text per cluster.
 class PathList {
@@ -103,7 +103,7 @@ int Synchronize(const char* target, const char* source, const char* mask, const 
             !LastWriteTime(plain, &targetTime) || CompareFileTime(&sourceTime, &targetTime) > 0;
         if (needed && catalogue) {
             int closed = 0;
-            if (!CATALOG_CheckFileHeader(path, &closed) || closed) {
+            if (!g_catalogueProbe || !g_catalogueProbe(path, &closed) || closed) {
                 LogLine(log, path);
                 continue;
             }
@@ -148,6 +148,10 @@ namespace orvex {
 
 void SetProgressTextHook(ProgressTextHook hook) {
     g_progress = hook;
+}
+
+void SetCatalogueHeaderProbe(CatalogueHeaderProbe probe) {
+    g_catalogueProbe = probe;
 }
 
 } // namespace orvex

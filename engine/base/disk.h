@@ -42,4 +42,10 @@ namespace orvex {
 using ProgressTextHook = int (*)(HWND dialog, int item, const char* text);
 void SetProgressTextHook(ProgressTextHook hook); // null: none
 
+// Reads and checks the header of a catalogue file: 1 when it is sound, closed (when given)
+// set to 1 when the catalogue is closed. The catalogue module installs its probe at start;
+// until then a folder synchronisation takes no file for a sound catalogue and copies none.
+using CatalogueHeaderProbe = int (*)(const char* path, int* closed);
+void SetCatalogueHeaderProbe(CatalogueHeaderProbe probe); // null: none
+
 } // namespace orvex

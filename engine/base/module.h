@@ -35,12 +35,6 @@ namespace orvex {
 // platform keeps a table of loaded modules.
 HMODULE EngineModule();
 
-// The library's start and end, called by its constructor and destructor: the entry point,
-// then the engine's initialisers in their documented order (the exits in reverse order at
-// the end). Each module adds its initialiser to the list in module.cpp as it lands.
-void EngineStartup();
-void EngineShutdown();
-
 // The folder of the engine library's file in the engine's path form ("C:\...\"), ending
 // with a backslash; false (out empty) when it cannot be found or does not fit in size.
 bool EngineModuleFolder(char* out, int size);

@@ -217,21 +217,10 @@ char* STRING_BuildFullFileName(char* out, const char* folder, const char* name,
 int ST0(const char* text, const char* caption);
 
 // ---------------------------------------------------------------------------------------
-// Text on a device context. The face name is module state; the measuring and drawing
-// routines come with the drawing layer (device contexts and fonts) and are declared here,
-// where they will live.
+// The face of text drawn on a device context: module state, read by the drawing layer's
+// text routines (engine/draw/string_draw.h).
 
 // Sets the face of measured and rotated text (at most 63 characters); "" is ignored.
 void SYSTEM_SetFontFaceName(const char* face);
 const char* SYSTEM_GetFontFaceName(); // "Arial" at start
 void STRING_ResetFontFaceName();      // back to "Arial" (tests)
-
-// Come with the drawing layer:
-int STRING_GetLineWidth(const char* text, int height);
-int ST33(const char* text, SIZE* size, int height);
-int ST5(HDC dc, int x, int y, int width, int height, double angle, const char* text);
-int ST6(HDC dc, int x, int y, int width, int height, double angle, const char* text);
-int STRING_DrawRotatedLine(HDC dc, int x, int y, int maxWidth, int height, double angle,
-                           const char* text);
-int STRING_TextOut(HDC dc, int x, int y, const char* text, int length);
-int STRING_DrawGrayed(const char* text, int length, HDC dc, RECT* rectangle, UINT format);

@@ -1,6 +1,6 @@
 #include "engine/base/typedvalue.h"
 
-#include "engine/api/plandate.h"
+#include "engine/base/plandate.h"
 #include "engine/base/date.h"
 #include "engine/base/number.h"
 #include "engine/base/string.h"

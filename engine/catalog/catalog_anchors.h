@@ -3,7 +3,7 @@
 // ("slots") of the first block a script calls.
 #pragma once
 
-#include "engine/base/vpoint.h"
+#include "engine/geometry/vpoint.h"
 
 #include <cstdint>
 

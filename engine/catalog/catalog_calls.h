@@ -6,7 +6,7 @@
 
 #include "engine/base/list.h"
 #include "engine/base/vlist.h"
-#include "engine/base/vpoint.h"
+#include "engine/geometry/vpoint.h"
 #include "engine/catalog/catalog_script.h"
 #include "engine/geometry/point3d.h"
 

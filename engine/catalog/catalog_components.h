@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/base/list.h"
-#include "engine/base/vpoint.h"
+#include "engine/geometry/vpoint.h"
 #include "engine/geometry/point3d.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 #include "engine/catalog/catalog_constraints.h"
 
 #include "engine/base/measureunit.h"
-#include "engine/base/vpoint.h"
+#include "engine/geometry/vpoint.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_blocks.h"
 #include "engine/catalog/catalog_expand.h"

@@ -4,7 +4,7 @@
 #include "engine/base/material.h"
 
 #include "engine/base/measureunit.h"
-#include "engine/base/vpoint.h"
+#include "engine/geometry/vpoint.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_blocks.h"
 #include "engine/catalog/catalog_calls.h"

@@ -6,7 +6,7 @@
 #include "engine/base/measureunit.h"
 #include "engine/base/number.h"
 #include "engine/base/texture.h"
-#include "engine/base/vpoint.h"
+#include "engine/geometry/vpoint.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_anchors.h"
 #include "engine/catalog/catalog_blocks.h"

@@ -5,7 +5,7 @@
 #include "engine/catalog/catalog_script.h"
 
 #include "engine/base/msg.h"
-#include "engine/base/vpoint.h"
+#include "engine/geometry/vpoint.h"
 #include "engine/catalog/catalog_options.h"
 #include "engine/catalog/catalog_price.h"
 #include "engine/catalog/catalog_records.h"

@@ -7,7 +7,7 @@
 #include "engine/catalog/catalog_script.h"
 #include "engine/geometry/primitive.h"
 #include "engine/base/string.h"
-#include "engine/base/vpoint.h"
+#include "engine/geometry/vpoint.h"
 #include "platform/kernel/text_encoding.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // Option identifiers, option lines and their cascade, and the look-ups by name and code.
 #include "engine/catalog/catalog_options.h"
 
-#include "engine/base/dc.h"
+#include "engine/draw/dc.h"
 #include "engine/catalog/catalog_models.h"
 #include "engine/catalog/catalog_records.h"
 #include "engine/catalog/catalog_choices.h"

@@ -1,6 +1,6 @@
 #include "engine/catalog/catalog_pictures.h"
 
-#include "engine/base/dc.h"
+#include "engine/draw/dc.h"
 #include "engine/base/dibsection.h"
 #include "engine/base/number.h"
 #include "engine/catalog/catalog_blocks.h"

@@ -6,7 +6,7 @@
 #include "engine/base/inifile.h"
 #include "engine/base/measureunit.h"
 #include "engine/base/typedvalue.h"
-#include "engine/base/vpoint.h"
+#include "engine/geometry/vpoint.h"
 #include "engine/catalog/catalog_cells.h"
 #include "engine/catalog/catalog_components.h"
 #include "engine/catalog/catalog_models.h"

@@ -7,7 +7,7 @@
 
 #include "engine/base/list.h"
 #include "engine/base/vlist.h"
-#include "engine/base/vpoint.h"
+#include "engine/geometry/vpoint.h"
 
 #include <cstdint>
 

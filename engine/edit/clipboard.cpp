@@ -7,7 +7,7 @@
 // a link that named some unrelated object of the target would tie objects together that the
 // user never joined.
 #include "engine/base/list.h"
-#include "engine/base/metafile.h"
+#include "engine/draw/metafile.h"
 #include "engine/base/vlist.h"
 #include "engine/geometry/geomath.h"
 #include "engine/geometry/rect2d.h"

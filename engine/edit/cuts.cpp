@@ -4,7 +4,7 @@
 // cut alternatives offered at a corner between two worktop pieces.
 #include "engine/base/list.h"
 #include "engine/base/number.h"
-#include "engine/base/scratch_lists.h"
+#include "engine/geometry/scratch_lists.h"
 #include "engine/base/vlist.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_choices.h"

@@ -2,7 +2,7 @@
 // vertex, or one through all the points) and pictures pasted as metafiles, centred on the plan
 // view and holding their own copy of the picture.
 #include "engine/base/list.h"
-#include "engine/base/metafile.h"
+#include "engine/draw/metafile.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
 

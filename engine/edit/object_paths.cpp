@@ -3,7 +3,7 @@
 #include "engine/base/file.h"
 #include "engine/base/list.h"
 #include "engine/base/msg.h"
-#include "engine/base/scratch_lists.h"
+#include "engine/geometry/scratch_lists.h"
 #include "engine/base/vlist.h"
 #include "engine/geometry/offset.h"
 #include "engine/geometry/point2d.h"

@@ -6,7 +6,7 @@
 #include "engine/base/measureunit.h"
 #include "engine/base/number.h"
 #include "engine/base/vlist.h"
-#include "engine/base/vpoint.h"
+#include "engine/geometry/vpoint.h"
 #include "engine/geometry/pathtools.h"
 #include "engine/geometry/point3d.h"
 #include "engine/scene/scene.h"

@@ -434,8 +434,8 @@ int SCENE::TransformSelection(uint32_t mask, const POINT3D* source, double sourc
                               double sourceY, const POINT3D* target, double targetZ, double targetX,
                               double targetY) {
     if (!source || !target) return 0;
-    return TransformRanks(this, CollectRanks(this, int(mask), 1), source, sourceZ, sourceX,
-                          sourceY, target, targetZ, targetX, targetY);
+    return TransformRanks(this, CollectRanks(this, int(mask), 1), source, sourceZ, sourceX, sourceY,
+                          target, targetZ, targetX, targetY);
 }
 
 namespace orvex {
@@ -444,8 +444,8 @@ int TransformObjectAndDependants(SCENE* s, int rank, const POINT3D* source, doub
                                  double sourceX, double sourceY, const POINT3D* target,
                                  double targetZ, double targetX, double targetY) {
     if (!s || !source || !target) return 0;
-    return TransformRanks(s, CollectObjectRanks(s, rank), source, sourceZ, sourceX, sourceY,
-                          target, targetZ, targetX, targetY);
+    return TransformRanks(s, CollectObjectRanks(s, rank), source, sourceZ, sourceX, sourceY, target,
+                          targetZ, targetX, targetY);
 }
 
 } // namespace orvex

@@ -7,7 +7,7 @@
 // come through the view queries.
 #include "engine/base/list.h"
 #include "engine/geometry/geomath.h"
-#include "engine/geometry/observerpoints.h"
+#include "engine/view/observerpoints.h"
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/point3d.h"
 #include "engine/geometry/pointtable3d.h"

@@ -33,7 +33,7 @@ struct POINT2D {
                                           double a2);
     static void Tab_SetSlantedBox(POINT2D* pts, int32_t x, int32_t y, int32_t w, int32_t h,
                                   double angle, int mode);
-    // Turns n points about (cx, cy) (engine/base/dc.cpp; the angle's cosine and sine cached).
+    // Turns n points about (cx, cy) (engine/draw/dc.cpp; the angle's cosine and sine cached).
     static void Tab_RotateAround(const POINT2D* src, int n, POINT2D* dst, int cx, int cy,
                                  double angle);
 

@@ -5,7 +5,7 @@
 // 16-byte slots (VPOINT2D), those of a 3D primitive 32-byte slots (VPOINT3D).
 #pragma once
 
-#include "engine/base/vpoint.h"
+#include "engine/geometry/vpoint.h"
 
 #include <cstdint>
 

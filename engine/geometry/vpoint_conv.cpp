@@ -1,6 +1,6 @@
 // Plain points into parametric ones: the conversions declared with the point records and
 // built here, beside the parametric point records they fill.
-#include "engine/base/vpoint.h"
+#include "engine/geometry/vpoint.h"
 #include "engine/geometry/floatvec.h"
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/point3d.h"

@@ -4,8 +4,8 @@
 // puts that generic back.
 #include "engine/scene/generic_changes.h"
 
-#include "engine/api/questions.h"
-#include "engine/base/dc.h"
+#include "engine/base/questions.h"
+#include "engine/draw/dc.h"
 #include "engine/base/msg.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_query.h"

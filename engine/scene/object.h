@@ -8,7 +8,7 @@
 
 #include "engine/base/api.h"
 #include "engine/base/penbrush.h"
-#include "engine/base/vpoint.h"
+#include "engine/geometry/vpoint.h"
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/point3d.h"
 

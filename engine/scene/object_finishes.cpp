@@ -5,7 +5,7 @@
 
 #include "engine/scene/object.h"
 
-#include "engine/base/dc.h"
+#include "engine/draw/dc.h"
 #include "engine/base/list.h"
 #include "engine/base/vlist.h"
 #include "engine/catalog/catalog.h"

@@ -1,13 +1,14 @@
 // Where and how an object is really put: drawing point and its two forms, heights, centre,
 // footprint, the frame in front of it, its own frame, parametric placement, orientation on a
 // path and the cut angles at a joint.
+#include "engine/draw/string_draw.h"
 #include "engine/scene/object_geometry.h"
 
 #include "engine/base/list.h"
 #include "engine/base/measureunit.h"
 #include "engine/base/number.h"
 #include "engine/base/string.h"
-#include "engine/base/vpoint.h"
+#include "engine/geometry/vpoint.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_spool.h"
 #include "engine/geometry/point2d.h"

@@ -4,6 +4,7 @@
 //
 // Every text is built in a std::string and copied into the caller's buffer cut to its size;
 // fixed list columns are cut to their width, so no reference or name can push the line out.
+#include "engine/draw/string_draw.h"
 #include "engine/base/file.h"
 #include "engine/catalog/catalog_choices.h"
 #include "engine/base/string.h"

@@ -7,8 +7,8 @@
 // list.
 //
 // A call that changes an object in place (its kind, state, coefficients, host or parent) tells
-// the tally which object; one that renumbers the links of many tells it so; one that adds or removes
-// an object tells it the rank; one that replaces the list wholesale (a load, an undo, a
+// the tally which object; one that renumbers the links of many tells it so; one that adds or
+// removes an object tells it the rank; one that replaces the list wholesale (a load, an undo, a
 // compaction) drops it, and the next query counts again once. The tally also checks that the
 // list it describes is still the one it counted (same block, same count) and counts again
 // when not. A scene without bindings (a byte copy) has no tally: its queries scan.

@@ -8,7 +8,7 @@
 #include "engine/base/date.h"
 #include "engine/base/dico.h"
 #include "engine/base/measureunit.h"
-#include "engine/base/metafile.h"
+#include "engine/draw/metafile.h"
 #include "engine/base/msg.h"
 #include "engine/base/string.h"
 #include "engine/base/vlist.h"

@@ -6,7 +6,7 @@
 // leaves half-changed parts behind.
 #include "engine/view/block3d.h"
 
-#include "engine/base/scratch_lists.h"
+#include "engine/geometry/scratch_lists.h"
 #include "engine/base/vlist.h"
 #include "engine/geometry/geomath.h"
 #include "engine/geometry/offset.h"
@@ -16,7 +16,7 @@
 #include "engine/geometry/point3d.h"
 #include "engine/geometry/pointtable3d.h"
 #include "engine/geometry/polybool.h"
-#include "engine/view/drawprim.h"
+#include "engine/draw/drawprim.h"
 #include "engine/view/scene2d.h"
 #include "platform/kernel/heap.h"
 

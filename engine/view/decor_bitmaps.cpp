@@ -11,7 +11,7 @@
 #include "engine/geometry/rect2d.h"
 #include "engine/view/decor.h"
 #include "engine/view/direct3d.h"
-#include "engine/view/drawprim.h"
+#include "engine/draw/drawprim.h"
 #include "engine/view/phototexture.h"
 #include "engine/view/scene2d.h"
 #include "platform/gdi/gdi.h"

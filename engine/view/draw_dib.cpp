@@ -1,6 +1,6 @@
 // A store, or one of its entries, drawn off screen into a new 24-bit DIB section (the decor
 // bitmaps, the store shown in a window).
-#include "engine/base/dc.h"
+#include "engine/draw/dc.h"
 #include "engine/base/dib.h"
 #include "engine/base/dibsection.h"
 #include "engine/geometry/rect2d.h"

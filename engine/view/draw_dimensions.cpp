@@ -2,6 +2,7 @@
 // measures), angle dimensions and radius dimensions. Figures are laid out along the
 // dimension's direction (x along, y across), turned by it and moved to its origin; values are
 // written in the store's measure unit, the text size doubling as arrow size.
+#include "engine/draw/string_draw.h"
 #include "engine/base/list.h"
 #include "engine/base/measureunit.h"
 #include "engine/base/number.h"

@@ -2,11 +2,12 @@
 // the projected 3D store shaded or textured with its shadow layer, the selection image (each
 // object in the colour of its id) and the grey material channel images. The store is only
 // read: pens and brushes are worked out on copies of its primitives.
-#include "engine/base/dc.h"
+#include "engine/draw/string_draw.h"
+#include "engine/draw/dc.h"
 #include "engine/base/dib.h"
 #include "engine/base/list.h"
 #include "engine/base/material.h"
-#include "engine/base/metafile.h"
+#include "engine/draw/metafile.h"
 #include "engine/base/module.h"
 #include "engine/base/string.h"
 #include "engine/base/texture.h"
@@ -19,7 +20,7 @@
 #include "engine/view/cursor.h"
 #include "engine/view/draw_internal.h"
 #include "engine/view/drawentries.h"
-#include "engine/view/drawprim.h"
+#include "engine/draw/drawprim.h"
 #include "engine/view/observer.h"
 #include "engine/view/scene2d.h"
 #include "engine/view/view_queries.h"

@@ -2,12 +2,13 @@
 // the primitive's angle, moves it to the primitive's position and draws it with the pen and
 // brush that the caller selected. Where a figure needs a fill without outline (or an outline
 // without fill) the stock null pen (hollow brush) is selected for that call only.
+#include "engine/draw/string_draw.h"
 #include "engine/base/number.h"
 #include "engine/base/string.h"
 #include "engine/geometry/geomath.h"
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/rect2d.h"
-#include "engine/view/drawprim.h"
+#include "engine/draw/drawprim.h"
 #include "engine/view/draw_internal.h"
 #include "engine/view/scene2d.h"
 #include "engine/view/wall_cut.h"

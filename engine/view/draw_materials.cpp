@@ -10,7 +10,7 @@
 #include "engine/catalog/catalog_spool.h"
 #include "engine/scene/object.h"
 #include "engine/view/drawentries.h"
-#include "engine/view/drawprim.h"
+#include "engine/draw/drawprim.h"
 #include "engine/view/scene2d.h"
 #include "platform/kernel/process.h"
 

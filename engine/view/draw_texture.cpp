@@ -3,12 +3,12 @@
 // rendered through the observer, or, in the plan, by an affine mapping of the frame.
 #include "engine/view/draw_texture.h"
 
-#include "engine/base/dc.h"
+#include "engine/draw/dc.h"
 #include "engine/base/dib.h"
 #include "engine/base/list.h"
 #include "engine/base/material.h"
 #include "engine/base/number.h"
-#include "engine/base/texquad.h"
+#include "engine/draw/texquad.h"
 #include "engine/base/texture.h"
 #include "engine/base/vlist.h"
 #include "engine/catalog/catalog.h"
@@ -18,7 +18,7 @@
 #include "engine/geometry/point2d.h"
 #include "engine/scene/object.h"
 #include "engine/view/drawentries.h"
-#include "engine/view/drawprim.h"
+#include "engine/draw/drawprim.h"
 #include "engine/view/observer.h"
 #include "engine/view/scene2d.h"
 #include "platform/gdi/dc.h"

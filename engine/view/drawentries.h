@@ -3,7 +3,7 @@
 // one drawing and the picture blits of the textured faces.
 #pragma once
 
-#include "engine/base/texquad.h"
+#include "engine/draw/texquad.h"
 #include "engine/base/texture.h"
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/point3d.h"

@@ -2,7 +2,7 @@
 #include "engine/view/eltlineout.h"
 
 #include "engine/geometry/geomath.h"
-#include "engine/geometry/observerpoints.h"
+#include "engine/view/observerpoints.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
 #include "engine/view/cursor.h"

@@ -4,7 +4,7 @@
 //
 // Part k of the store is entry k: its layer-0 cluster k holds its primitives, the first being
 // its face, and each of those primitives owns the 3D point cluster of the same global index.
-#include "engine/base/light.h"
+#include "engine/draw/light.h"
 #include "engine/base/list.h"
 #include "engine/base/vlist.h"
 #include "engine/geometry/floatvec.h"
@@ -12,7 +12,7 @@
 #include "engine/geometry/path3d.h"
 #include "engine/geometry/point3d.h"
 #include "engine/geometry/point3df_tri.h"
-#include "engine/view/drawprim.h"
+#include "engine/draw/drawprim.h"
 #include "engine/view/interactivity.h"
 #include "engine/view/scene2d.h"
 #include "engine/view/scene2d_internal.h"

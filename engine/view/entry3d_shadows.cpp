@@ -11,7 +11,7 @@
 #include "engine/geometry/point3d.h"
 #include "engine/geometry/polybool.h"
 #include "engine/geometry/rect2d.h"
-#include "engine/view/drawprim.h"
+#include "engine/draw/drawprim.h"
 #include "engine/view/scene2d.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/files.h"

@@ -5,14 +5,14 @@
 // Shapes and panels are built in a store of their own and put in place of entry n in one
 // step, and only when the build is whole: a build that runs out of memory leaves the
 // object's old entry. The dimensions rewrite the points of their own parts in place.
-#include "engine/base/vpoint.h"
+#include "engine/geometry/vpoint.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_geolists.h"
 #include "engine/geometry/point3d.h"
 #include "engine/geometry/pointtable3d.h"
 #include "engine/geometry/primitive.h"
 #include "engine/view/dimension_frames.h"
-#include "engine/view/drawprim.h"
+#include "engine/draw/drawprim.h"
 #include "engine/view/interactivity.h"
 #include "engine/view/scene2d.h"
 #include "engine/view/scene2d_internal.h"

@@ -11,7 +11,7 @@
 #include "engine/geometry/path3d.h"
 #include "engine/geometry/point3d.h"
 #include "engine/geometry/pointtable3d.h"
-#include "engine/view/drawprim.h"
+#include "engine/draw/drawprim.h"
 #include "engine/view/scene2d.h"
 #include "engine/view/scene2d_internal.h"
 #include "engine/view/wall_cut.h"

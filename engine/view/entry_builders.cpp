@@ -1,7 +1,7 @@
 #include "engine/view/entry_builders.h"
 
 #include "engine/catalog/catalog_options.h"
-#include "engine/view/drawprim.h"
+#include "engine/draw/drawprim.h"
 #include "engine/view/scene2d.h"
 
 #include <cmath>

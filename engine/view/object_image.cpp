@@ -1,6 +1,6 @@
 #include "engine/view/object_image.h"
 
-#include "engine/base/light.h"
+#include "engine/draw/light.h"
 #include "engine/base/list.h"
 #include "engine/base/penbrush.h"
 #include "engine/geometry/geomath.h"

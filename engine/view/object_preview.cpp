@@ -4,8 +4,8 @@
 #include "engine/view/object_preview.h"
 #include "engine/view/object_image.h"
 
-#include "engine/base/dc.h"
-#include "engine/base/light.h"
+#include "engine/draw/dc.h"
+#include "engine/draw/light.h"
 #include "engine/catalog/catalog.h"
 #include "engine/geometry/geomath.h"
 #include "engine/geometry/rect2d.h"

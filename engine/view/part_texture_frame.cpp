@@ -3,12 +3,12 @@
 // in a 3D store or over an entry's rectangle, slid so that the texture's tiles start at the
 // entry's anchor (plan) or at the decor frame's origin (3D).
 #include "engine/base/vlist.h"
-#include "engine/base/vpoint.h"
+#include "engine/geometry/vpoint.h"
 #include "engine/geometry/geomath.h"
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/point3d.h"
 #include "engine/geometry/rect2d.h"
-#include "engine/view/drawprim.h"
+#include "engine/draw/drawprim.h"
 #include "engine/view/scene2d.h"
 #include "engine/view/scene2d_internal.h"
 

@@ -10,7 +10,7 @@
 #include "engine/geometry/floatvec.h"
 #include "engine/geometry/point3df_tri.h"
 #include "engine/scene/scene.h"
-#include "engine/view/drawprim.h"
+#include "engine/draw/drawprim.h"
 #include "engine/view/phototexture.h"
 #include "engine/view/scene2d.h"
 #include "engine/view/scene2d_internal.h"

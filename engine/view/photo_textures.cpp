@@ -15,7 +15,7 @@
 #include "engine/view/decor.h"
 #include "engine/view/direct3d.h"
 #include "engine/view/draw_texture.h"
-#include "engine/view/drawprim.h"
+#include "engine/draw/drawprim.h"
 #include "engine/view/interactivity.h"
 #include "engine/view/photo_renderer.h"
 #include "engine/view/phototexture.h"

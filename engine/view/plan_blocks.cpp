@@ -10,7 +10,7 @@
 
 #include "engine/base/material.h"
 #include "engine/base/number.h"
-#include "engine/base/vpoint.h"
+#include "engine/geometry/vpoint.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_geolists.h"
 #include "engine/catalog/catalog_models.h"

@@ -8,7 +8,7 @@
 #include "engine/geometry/point2d.h"
 #include "engine/resources/string_table.h"
 #include "engine/view/dimension_frames.h"
-#include "engine/view/drawprim.h"
+#include "engine/draw/drawprim.h"
 #include "engine/view/scene2d.h"
 #include "engine/view/scene2d_internal.h"
 #include "engine/view/wall_cut.h"

@@ -11,13 +11,13 @@
 // A handle answers only for the store that made it: a copy of the record has no links.
 #pragma once
 
-#include "engine/base/light.h"
+#include "engine/draw/light.h"
 #include "engine/base/list.h"
-#include "engine/base/texquad.h"
+#include "engine/draw/texquad.h"
 #include "engine/base/vlist.h"
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/point3d.h"
-#include "engine/view/drawprim.h"
+#include "engine/draw/drawprim.h"
 #include "engine/view/observer.h"
 #include "platform/kernel/types.h"
 

@@ -5,7 +5,7 @@
 #include "engine/base/vlist.h"
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/rect2d.h"
-#include "engine/view/drawprim.h"
+#include "engine/draw/drawprim.h"
 #include "engine/view/scene2d.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // parts of the 3D store's entries.
 #include "engine/base/vlist.h"
 #include "engine/geometry/rect2d.h"
-#include "engine/view/drawprim.h"
+#include "engine/draw/drawprim.h"
 #include "engine/view/scene2d.h"
 
 #include <algorithm>

@@ -6,9 +6,9 @@
 #include "engine/base/vlist.h"
 #include "engine/geometry/contour.h"
 #include "engine/geometry/geomath.h"
-#include "engine/geometry/observerpoints.h"
+#include "engine/view/observerpoints.h"
 #include "engine/geometry/rect2d.h"
-#include "engine/view/drawprim.h"
+#include "engine/draw/drawprim.h"
 #include "engine/view/scene2d.h"
 #include "engine/view/view_queries.h"
 

@@ -1,15 +1,16 @@
 // Drawing the scene's current view on a device context: the draw mode and the store's drawing
 // flags it leads to, preparing the 3D store (projection, decor, hidden faces, shadows), the
 // entries, and over them the room frame, the object labels, the symbol lines and the grid.
-#include "engine/base/dc.h"
+#include "engine/draw/string_draw.h"
+#include "engine/draw/dc.h"
 #include "engine/base/dico.h"
-#include "engine/base/grid.h"
+#include "engine/draw/grid.h"
 #include "engine/base/infownd.h"
 #include "engine/base/measureunit.h"
 #include "engine/base/penbrush.h"
 #include "engine/base/string.h"
 #include "engine/geometry/geomath.h"
-#include "engine/geometry/observerpoints.h"
+#include "engine/view/observerpoints.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"

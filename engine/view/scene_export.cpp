@@ -2,13 +2,13 @@
 // outside image library knows), or as pixel rings for an image map; the image of one object
 // or catalogue element through a copy inserted into a scratch scene.
 #include "engine/base/dibsection.h"
-#include "engine/base/metafile.h"
+#include "engine/draw/metafile.h"
 #include "engine/base/msg.h"
 #include "engine/base/penbrush.h"
-#include "engine/base/scratch_lists.h"
+#include "engine/geometry/scratch_lists.h"
 #include "engine/base/vlist.h"
 #include "engine/geometry/geomath.h"
-#include "engine/geometry/observerpoints.h"
+#include "engine/view/observerpoints.h"
 #include "engine/geometry/offset.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/scene/object.h"

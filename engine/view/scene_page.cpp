@@ -1,6 +1,7 @@
 // The printed page of a view: its frame and its title block, whose cells come from an INI
 // section and whose texts are expanded by the keyword engine.
-#include "engine/base/dc.h"
+#include "engine/draw/string_draw.h"
+#include "engine/draw/dc.h"
 #include "engine/base/list.h"
 #include "engine/base/string.h"
 #include "engine/scene/scene.h"

@@ -2,14 +2,14 @@
 
 #include "engine/base/list.h"
 #include "engine/base/number.h"
-#include "engine/base/scratch_lists.h"
+#include "engine/geometry/scratch_lists.h"
 #include "engine/base/vlist.h"
 #include "engine/geometry/contour.h"
 #include "engine/geometry/geomath.h"
-#include "engine/geometry/observerpoints.h"
+#include "engine/view/observerpoints.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/scene/scene.h"
-#include "engine/view/drawprim.h"
+#include "engine/draw/drawprim.h"
 #include "engine/view/scene2d.h"
 
 #include <algorithm>

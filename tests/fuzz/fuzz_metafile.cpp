@@ -2,7 +2,7 @@
 // an open file (METAFILE_ReadBits, ENHMETAFILE_ReadBits), each played into a small picture
 // and asked for its rectangles, extents and anchor point. The EMF seeds carry world
 // transforms, so that turned, scaled and refused transforms reach playback.
-#include "engine/base/metafile.h"
+#include "engine/draw/metafile.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/files.h"
 #include "tests/fuzz/fuzz_image_support.h"

@@ -4,7 +4,7 @@
 // drawings' slots, packed points, block calls, tiles and mouldings all come from the file.
 // Each entry built is then drawn on a small DIB section, in colour and in black and white, so
 // that every renderer meets the primitives a damaged file gives.
-#include "engine/base/dc.h"
+#include "engine/draw/dc.h"
 #include "engine/base/dibsection.h"
 #include "engine/catalog/catalog_geolists.h"
 #include "engine/geometry/primitive.h"

@@ -2,10 +2,10 @@
 // and as the engine's own INI readers use them: whole values, dates, numbered item lists,
 // layer topics, the grid and light settings.
 #include "engine/base/date.h"
-#include "engine/base/grid.h"
+#include "engine/draw/grid.h"
 #include "engine/base/inifile.h"
 #include "engine/base/layerset.h"
-#include "engine/base/light.h"
+#include "engine/draw/light.h"
 #include "engine/base/list.h"
 #include "platform/kernel/profile.h"
 #include "tests/fuzz/fuzz_support.h"

@@ -4,7 +4,7 @@
 #include "engine/base/dibsection.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/view/drawentries.h"
-#include "engine/view/drawprim.h"
+#include "engine/draw/drawprim.h"
 #include "engine/view/scene2d.h"
 #include "engine/view/scene2d_internal.h"
 #include "platform/gdi/gdi.h"

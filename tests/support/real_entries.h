@@ -16,7 +16,7 @@
 #include "engine/geometry/geomath.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
-#include "engine/view/drawprim.h"
+#include "engine/draw/drawprim.h"
 #include "engine/view/scene2d.h"
 #include "engine/view/scene2d_internal.h"
 #include "engine/view/view_queries.h"

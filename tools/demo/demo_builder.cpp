@@ -2,7 +2,7 @@
 
 #include "engine/base/list.h"
 #include "engine/base/material.h"
-#include "engine/base/vpoint.h"
+#include "engine/geometry/vpoint.h"
 #include "engine/catalog/catalog_blocks.h"
 #include "engine/catalog/catalog_choices.h"
 #include "engine/catalog/catalog_decors.h"

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "engine/catalog/catalog.h"
-#include "engine/base/vpoint.h"
+#include "engine/geometry/vpoint.h"
 #include "engine/catalog/catalog_records.h"
 
 #include <cstdint>

@@ -10,7 +10,7 @@
 #include "engine/catalog/catalog_models.h"
 #include "engine/catalog/catalog_records.h"
 #include "engine/base/list.h"
-#include "engine/base/vpoint.h"
+#include "engine/geometry/vpoint.h"
 
 #include <cmath>
 #include <cstdio>

@@ -10,7 +10,7 @@
 #include "engine/base/inifile.h"
 #include "engine/base/layerset.h"
 #include "engine/base/list.h"
-#include "engine/base/vpoint.h"
+#include "engine/geometry/vpoint.h"
 #include "engine/catalog/catalog_spool.h"
 #include "engine/geometry/point3d.h"
 #include "engine/scene/object.h"

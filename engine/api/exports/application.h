@@ -10,7 +10,7 @@ ORVEX_EXPORT int32_t A10001(const char* iniName);
 ORVEX_EXPORT int A10003(int32_t session);
 ORVEX_EXPORT int A10004(int minutes);
 ORVEX_EXPORT int A10005(const char* rootFolder);
-// A10006 (questions on or off) lives with the questions' switch (engine/api/questions.h).
+// A10006 (questions on or off) lives with the questions' switch (engine/base/questions.h).
 ORVEX_EXPORT int A10007(int32_t session, const char* language);
 ORVEX_EXPORT int A10008(int32_t session, char* language);
 ORVEX_EXPORT int A10009(uint32_t window);

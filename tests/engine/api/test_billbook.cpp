@@ -1,5 +1,5 @@
 #include "engine/api/billbook.h"
-#include "engine/api/plandate.h"
+#include "engine/base/plandate.h"
 #include "engine/api/tmem.h"
 
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 #include "engine/api/client_link.h"
 #include "engine/api/exports/application.h"
 #include "engine/api/session.h"
+#include "engine/api/engine_startup.h"
 #include "engine/base/module.h"
 #include "engine/base/vlist.h"
 #include "platform/kernel/modules.h"

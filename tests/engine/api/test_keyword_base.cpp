@@ -3,7 +3,7 @@
 // items and the installation's tables kept as they are unless a write is allowed.
 #include "tests/engine/api/keyword_fixture.h"
 
-#include "engine/api/plandate.h"
+#include "engine/base/plandate.h"
 #include "engine/base/date.h"
 #include "engine/base/measureunit.h"
 #include "engine/base/typedvalue.h"

@@ -3,7 +3,7 @@
 // document read back by a real XML parser.
 #include "engine/api/xml_export.h"
 
-#include "engine/api/plandate.h"
+#include "engine/base/plandate.h"
 #include "engine/base/number.h"
 #include "engine/catalog/catalog_spool.h"
 #include "engine/scene/object_prices.h"

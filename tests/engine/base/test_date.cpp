@@ -1,6 +1,6 @@
 // Dates and times with the clock and the time zone pinned: validity, short-date texts read
 // and written in the user's order, week numbers against the planned week, and time texts.
-#include "engine/api/plandate.h"
+#include "engine/base/plandate.h"
 #include "engine/base/date.h"
 #include "test_number_support.h"
 

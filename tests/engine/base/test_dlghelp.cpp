@@ -4,6 +4,7 @@
 
 #include "engine/base/disk.h"
 #include "engine/base/dlghelp.h"
+#include "engine/api/engine_startup.h"
 #include "engine/base/module.h"
 #include "engine/base/number.h"
 #include "platform/kernel/paths.h"

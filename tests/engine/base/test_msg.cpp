@@ -2,7 +2,7 @@
 // code table; the headless box's log and answers; the question switch.
 #include "test_dico_support.h"
 
-#include "engine/api/questions.h"
+#include "engine/base/questions.h"
 #include "engine/base/file.h"
 #include "engine/base/msg.h"
 #include "engine/resources/string_table.h"

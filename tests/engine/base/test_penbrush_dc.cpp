@@ -4,8 +4,8 @@
 #include "../../platform/gdi/gdi_fixture.h"
 #include "test_dialog_support.h"
 
-#include "engine/api/questions.h"
-#include "engine/base/dc.h"
+#include "engine/base/questions.h"
+#include "engine/draw/dc.h"
 #include "engine/base/print.h"
 #include "engine/base/hooks.h"
 #include "engine/base/number.h"

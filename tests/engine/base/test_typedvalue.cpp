@@ -1,5 +1,5 @@
 // Typed values: every type code to text and back, with the user's settings pinned.
-#include "engine/api/plandate.h"
+#include "engine/base/plandate.h"
 #include "engine/base/typedvalue.h"
 #include "test_number_support.h"
 

@@ -1,6 +1,6 @@
 // The dates under the typed values: validity, long dates, weeks, short-date texts, and the
 // planned-date record.
-#include "engine/api/plandate.h"
+#include "engine/base/plandate.h"
 #include "engine/base/date.h"
 #include "test_number_support.h"
 

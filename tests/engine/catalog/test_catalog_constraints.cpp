@@ -3,7 +3,7 @@
 #include "catalog_blocks_build.h"
 
 #include "engine/base/file.h"
-#include "engine/base/vpoint.h"
+#include "engine/geometry/vpoint.h"
 #include "engine/catalog/catalog_calls.h"
 #include "engine/catalog/catalog_components.h"
 #include "engine/catalog/catalog_constraints.h"

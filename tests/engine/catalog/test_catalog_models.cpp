@@ -5,7 +5,7 @@
 
 #include "engine/base/hooks.h"
 #include "engine/base/number.h"
-#include "engine/base/vpoint.h"
+#include "engine/geometry/vpoint.h"
 #include "engine/catalog/catalog_models.h"
 #include "engine/catalog/catalog_options.h"
 #include "engine/catalog/catalog_price.h"

@@ -3,7 +3,7 @@
 // block finish types.
 #include "test_catalog_finish_builder.h"
 
-#include "engine/api/questions.h"
+#include "engine/base/questions.h"
 #include "engine/base/hooks.h"
 #include "engine/catalog/catalog_choices.h"
 #include "engine/catalog/catalog_finish.h"

@@ -6,7 +6,7 @@
 
 #include "engine/catalog/catalog_geolists.h"
 #include "engine/catalog/catalog_pictures.h"
-#include "engine/view/drawprim.h"
+#include "engine/draw/drawprim.h"
 #include "engine/view/scene2d.h"
 #include "engine/view/scene2d_internal.h"
 #include "tests/support/demo_data.h"

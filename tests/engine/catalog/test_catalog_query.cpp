@@ -7,8 +7,8 @@
 #include "engine/catalog/catalog_query.h"
 #include "engine/catalog/catalog_variant.h"
 #include "engine/catalog/catalog_embedded.h"
-#include "engine/view/drawprim.h"
-#include "engine/base/vpoint.h"
+#include "engine/draw/drawprim.h"
+#include "engine/geometry/vpoint.h"
 #include "engine/geometry/primitive.h"
 #include "engine/resources/dialogs.h"
 

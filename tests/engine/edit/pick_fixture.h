@@ -3,7 +3,7 @@
 #pragma once
 
 #include "../scene/scene_test_util.h"
-#include "engine/view/drawprim.h"
+#include "engine/draw/drawprim.h"
 #include "engine/view/scene2d.h"
 #include "tests/support/real_entries.h"
 

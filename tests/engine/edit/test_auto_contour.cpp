@@ -7,7 +7,7 @@
 #include "engine/geometry/contour.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
-#include "engine/view/drawprim.h"
+#include "engine/draw/drawprim.h"
 #include "engine/view/entry_builders.h"
 #include "engine/view/view_queries.h"
 #include "pick_fixture.h"

@@ -9,7 +9,7 @@
 #include "engine/catalog/catalog_records.h"
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/point3d.h"
-#include "engine/view/drawprim.h"
+#include "engine/draw/drawprim.h"
 #include "engine/view/scene2d.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // metafile pictures: the records they make, where they stand, what a failed insertion leaves,
 // and damaged pictures.
 #include "../scene/scene_test_util.h"
-#include "engine/base/metafile.h"
+#include "engine/draw/metafile.h"
 #include "engine/edit/scene_paths.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/draw.h"

@@ -8,7 +8,7 @@
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/point3d.h"
 #include "platform/user/ui_driver.h"
-#include "engine/view/drawprim.h"
+#include "engine/draw/drawprim.h"
 #include "engine/view/scene2d.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "platform/kernel/heap.h"
 #include "platform/kernel/paths.h"
 #include "platform/user/ui_driver.h"
-#include "engine/view/drawprim.h"
+#include "engine/draw/drawprim.h"
 #include "engine/view/scene2d.h"
 #include "tests/support/test_folder.h"
 #include "tests/support/real_entries.h"

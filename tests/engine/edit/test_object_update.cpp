@@ -5,7 +5,7 @@
 #include "../scene/scene_test_util.h"
 #include "engine/base/window.h"
 #include "engine/geometry/rect2d.h"
-#include "engine/view/drawprim.h"
+#include "engine/draw/drawprim.h"
 #include "platform/kernel/files.h"
 #include "platform/user/message.h"
 #include "platform/user/user_types.h"

@@ -7,7 +7,7 @@
 #include "engine/geometry/point3d.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
-#include "engine/view/drawprim.h"
+#include "engine/draw/drawprim.h"
 #include "engine/view/scene2d.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,7 @@
 #include "../scene/scene_test_util.h"
 #include "engine/base/hooks.h"
 #include "engine/catalog/catalog_records.h"
-#include "engine/view/drawprim.h"
+#include "engine/draw/drawprim.h"
 #include "platform/kernel/heap.h"
 #include "platform/user/ui_driver.h"
 #include "tests/support/real_entries.h"

@@ -5,7 +5,7 @@
 #include "pick_fixture.h"
 
 #include "engine/base/list.h"
-#include "engine/geometry/observerpoints.h"
+#include "engine/view/observerpoints.h"
 #include "engine/view/view_queries.h"
 #include "platform/gdi/gdi.h"
 #include "tests/platform/gdi/gdi_fixture.h"

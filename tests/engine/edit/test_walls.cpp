@@ -6,7 +6,7 @@
 #include "../scene/scene_test_util.h"
 #include "engine/edit/walls.h"
 #include "engine/geometry/geomath.h"
-#include "engine/view/drawprim.h"
+#include "engine/draw/drawprim.h"
 #include "platform/user/ui_driver.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // Plain points into parametric points: fractions of given dimensions, or plain offsets.
-#include "engine/base/vpoint.h"
+#include "engine/geometry/vpoint.h"
 #include "engine/geometry/floatvec.h"
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/point3d.h"

@@ -6,7 +6,7 @@
 #include "finish_fixture.h"
 #include "scene_test_util.h"
 
-#include "engine/api/questions.h"
+#include "engine/base/questions.h"
 #include "engine/base/hooks.h"
 #include "engine/catalog/catalog_choices.h"
 #include "engine/scene/generic.h"

@@ -8,7 +8,7 @@
 
 #include "engine/base/list.h"
 #include "engine/geometry/rect2d.h"
-#include "engine/view/drawprim.h"
+#include "engine/draw/drawprim.h"
 #include "engine/view/scene2d.h"
 #include "engine/view/view_queries.h"
 #include "tests/support/real_entries.h"

@@ -12,7 +12,7 @@
 #include "engine/scene/object.h"
 #include "engine/scene/object_tally.h"
 #include "engine/scene/scene.h"
-#include "engine/view/drawprim.h"
+#include "engine/draw/drawprim.h"
 #include "engine/view/scene2d.h"
 #include "platform/kernel/heap.h"
 #include "tests/support/real_entries.h"

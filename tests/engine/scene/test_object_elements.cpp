@@ -2,7 +2,7 @@
 // object and the placing of a constituent from its call.
 #include "finish_fixture.h"
 
-#include "engine/base/vpoint.h"
+#include "engine/geometry/vpoint.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 // damaged texts), and the reports built from them.
 #include "finish_fixture.h"
 
-#include "engine/api/questions.h"
+#include "engine/base/questions.h"
 #include "engine/base/hooks.h"
 #include "platform/user/ui_driver.h"
 

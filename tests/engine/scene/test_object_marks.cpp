@@ -1,8 +1,9 @@
 // Object marks, labels, layers, entry state, draw order, redraw rectangles and absence.
+#include "engine/draw/string_draw.h"
 #include "engine/base/string.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/scene/draw_order_ranks.h"
-#include "engine/view/drawprim.h"
+#include "engine/draw/drawprim.h"
 #include "tests/engine/scene/demo_spool.h"
 #include "tests/engine/scene/scene_test_util.h"
 

@@ -7,7 +7,7 @@
 #include "engine/base/measureunit.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
-#include "engine/view/drawprim.h"
+#include "engine/draw/drawprim.h"
 #include "engine/view/interactivity.h"
 #include "engine/view/scene2d.h"
 #include "platform/gdi/enhmetafile.h"

@@ -9,7 +9,7 @@
 #include "engine/catalog/catalog_list.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/resources/dialogs.h"
-#include "engine/view/drawprim.h"
+#include "engine/draw/drawprim.h"
 #include "platform/user/dialog.h"
 #include "platform/user/message.h"
 #include "platform/user/ui_driver.h"

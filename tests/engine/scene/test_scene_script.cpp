@@ -6,7 +6,7 @@
 
 #include "engine/base/list.h"
 #include "engine/base/number.h"
-#include "engine/base/vpoint.h"
+#include "engine/geometry/vpoint.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_geolists.h"
 #include "engine/catalog/catalog_records.h"

@@ -15,7 +15,7 @@
 #include "engine/scene/scene.h"
 #include "engine/view/decor.h"
 #include "engine/view/direct3d.h"
-#include "engine/view/drawprim.h"
+#include "engine/draw/drawprim.h"
 #include "engine/view/phototexture.h"
 #include "engine/view/scene2d.h"
 #include "engine/view/scene2d_internal.h"

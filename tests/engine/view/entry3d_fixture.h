@@ -10,7 +10,7 @@
 #include "tests/engine/view/view_test_util.h"
 
 #include "engine/geometry/geomath.h"
-#include "engine/view/drawprim.h"
+#include "engine/draw/drawprim.h"
 #include "engine/view/observer.h"
 #include "engine/view/scene2d.h"
 #include "engine/view/scene2d_internal.h"

@@ -20,7 +20,7 @@
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
 #include "engine/view/direct3d.h"
-#include "engine/view/drawprim.h"
+#include "engine/draw/drawprim.h"
 #include "engine/view/photo_renderer.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/paths.h"

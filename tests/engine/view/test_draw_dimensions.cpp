@@ -5,6 +5,7 @@
 
 #include "tests/engine/view/draw_test_util.h"
 #include "tests/engine/view/plan_store_test.h"
+#include "engine/draw/string_draw.h"
 #include "engine/base/measureunit.h"
 #include "engine/base/number.h"
 #include "engine/base/string.h"

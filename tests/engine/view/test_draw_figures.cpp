@@ -6,9 +6,10 @@
 
 #include "tests/engine/view/draw_test_util.h"
 #include "tests/engine/view/plan_store_test.h"
+#include "engine/draw/string_draw.h"
 #include "engine/base/measureunit.h"
 #include "engine/base/string.h"
-#include "engine/view/drawprim.h"
+#include "engine/draw/drawprim.h"
 #include "engine/view/scene2d.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "engine/catalog/catalog.h"
 #include "engine/scene/object.h"
 #include "engine/view/drawentries.h"
-#include "engine/view/drawprim.h"
+#include "engine/draw/drawprim.h"
 #include "engine/view/scene2d.h"
 #include "platform/kernel/process.h"
 

@@ -15,7 +15,7 @@
 #include "engine/scene/object.h"
 #include "engine/view/draw_texture.h"
 #include "engine/view/drawentries.h"
-#include "engine/view/drawprim.h"
+#include "engine/draw/drawprim.h"
 #include "engine/view/observer.h"
 #include "engine/view/scene2d.h"
 #include "platform/gdi/metafile.h"

@@ -4,7 +4,7 @@
 #include "tests/engine/view/texture_fixture.h"
 
 #include "engine/view/drawentries.h"
-#include "engine/view/drawprim.h"
+#include "engine/draw/drawprim.h"
 #include "engine/view/scene2d.h"
 #include "platform/gdi/gdi.h"
 

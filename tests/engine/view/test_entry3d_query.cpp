@@ -7,7 +7,7 @@
 #include "tests/engine/view/entry3d_fixture.h"
 #include "tests/support/elevation_frame.h"
 
-#include "engine/geometry/observerpoints.h"
+#include "engine/view/observerpoints.h"
 #include "engine/geometry/pointtable3d.h"
 #include "engine/geometry/rect2d.h"
 #include "platform/kernel/heap.h"

@@ -5,7 +5,7 @@
 #include "engine/geometry/point3d.h"
 #include "engine/geometry/primitive.h"
 #include "engine/geometry/pointtable3d.h"
-#include "engine/view/drawprim.h"
+#include "engine/draw/drawprim.h"
 #include "engine/view/scene2d.h"
 #include "platform/kernel/heap.h"
 #include "tests/engine/view/block3d_fixture.h"

@@ -3,8 +3,8 @@
 #include "tests/platform/gdi/gdi_fixture.h"
 
 #include "engine/geometry/rect2d.h"
-#include "engine/base/dc.h"
-#include "engine/view/drawprim.h"
+#include "engine/draw/dc.h"
+#include "engine/draw/drawprim.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
 #include "engine/view/object_preview.h"

@@ -10,7 +10,7 @@
 #include "engine/base/module.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
-#include "engine/view/drawprim.h"
+#include "engine/draw/drawprim.h"
 #include "engine/view/interactivity.h"
 #include "engine/view/photo_renderer.h"
 #include "engine/view/phototexture.h"

@@ -14,7 +14,7 @@
 #include "engine/scene/object.h"
 #include "engine/view/decor.h"
 #include "engine/view/draw_texture.h"
-#include "engine/view/drawprim.h"
+#include "engine/draw/drawprim.h"
 #include "engine/view/interactivity.h"
 #include "engine/view/phototexture.h"
 #include "engine/view/scene2d.h"

@@ -10,7 +10,7 @@
 #include "engine/catalog/catalog_spool.h"
 #include "engine/geometry/primitive.h"
 #include "engine/view/plan_blocks.h"
-#include "engine/view/drawprim.h"
+#include "engine/draw/drawprim.h"
 #include "engine/view/scene2d.h"
 #include "platform/kernel/process.h"
 #include "tests/engine/view/plan_params.h"

@@ -7,7 +7,7 @@
 #include "tests/engine/view/view_test_util.h"
 #include "engine/base/measureunit.h"
 #include "engine/edit/walls.h"
-#include "engine/view/drawprim.h"
+#include "engine/draw/drawprim.h"
 #include "engine/view/entry_builders.h"
 #include "engine/view/scene2d.h"
 #include "platform/kernel/heap.h"

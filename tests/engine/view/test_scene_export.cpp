@@ -9,11 +9,11 @@
 #include "tests/support/test_folder.h"
 
 #include "engine/base/dibsection.h"
-#include "engine/base/metafile.h"
+#include "engine/draw/metafile.h"
 #include "engine/base/module.h"
 #include "engine/base/msg.h"
 #include "engine/base/vlist.h"
-#include "engine/geometry/observerpoints.h"
+#include "engine/view/observerpoints.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"

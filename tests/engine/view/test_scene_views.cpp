@@ -12,7 +12,7 @@
 #include "engine/geometry/rect2d.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
-#include "engine/view/drawprim.h"
+#include "engine/draw/drawprim.h"
 #include "engine/view/observer.h"
 #include "engine/view/scene2d.h"
 #include "engine/view/view_queries.h"

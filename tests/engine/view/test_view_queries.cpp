@@ -7,7 +7,7 @@
 
 #include "engine/base/list.h"
 #include "engine/geometry/geomath.h"
-#include "engine/geometry/observerpoints.h"
+#include "engine/view/observerpoints.h"
 #include "engine/view/view_queries.h"
 
 #include <gtest/gtest.h>

@@ -11,7 +11,7 @@
 #include "engine/base/texture.h"
 #include "engine/catalog/catalog_textures.h"
 #include "engine/scene/object.h"
-#include "engine/view/drawprim.h"
+#include "engine/draw/drawprim.h"
 #include "engine/view/scene2d.h"
 #include "platform/kernel/heap.h"
 

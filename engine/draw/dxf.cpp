@@ -1,4 +1,4 @@
-#include "engine/base/dxf.h"
+#include "engine/draw/dxf.h"
 
 #include "engine/base/list.h"
 #include "engine/geometry/point2d.h"

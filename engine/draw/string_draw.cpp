@@ -1,5 +1,6 @@
 // Text on a device context: measured and rotated multi-line text of dimensions and labels,
 // and greyed text. Lines are separated by CR (CR LF in the engine's texts).
+#include "engine/draw/string_draw.h"
 #include "engine/base/dico.h"
 #include "engine/base/hooks.h"
 #include "engine/base/list.h"

@@ -1,6 +1,6 @@
 // DXF writer: the colour index table, the group form, the entities and the outline of a path,
 // each read back by a small group-code reader.
-#include "engine/base/dxf.h"
+#include "engine/draw/dxf.h"
 
 #include "engine/base/list.h"
 #include "engine/base/number.h"

@@ -1,4 +1,4 @@
-#include "engine/base/grid.h"
+#include "engine/draw/grid.h"
 
 #include "engine/base/measureunit.h"
 #include "engine/base/number.h"

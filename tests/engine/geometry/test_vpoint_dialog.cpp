@@ -1,9 +1,9 @@
 // Parametric points in dialog items: the engine's template, showing a point and reading it
 // back with its checks.
-#include "test_dialog_support.h"
+#include "../base/test_dialog_support.h"
 
 #include "engine/base/number.h"
-#include "engine/base/vpoint.h"
+#include "engine/geometry/vpoint.h"
 #include "platform/user/message.h"
 
 #include <string>

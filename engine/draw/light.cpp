@@ -1,4 +1,4 @@
-#include "engine/base/light.h"
+#include "engine/draw/light.h"
 
 #include "engine/base/number.h"
 #include "platform/kernel/profile.h"

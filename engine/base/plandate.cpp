@@ -1,4 +1,4 @@
-#include "engine/api/plandate.h"
+#include "engine/base/plandate.h"
 
 #include <algorithm>
 #include <cstdio>

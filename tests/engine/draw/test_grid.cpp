@@ -1,7 +1,7 @@
 // The drawing grid and the light direction: INI texts in millimetres and degrees, and the
 // grid painter's nodes.
-#include "engine/base/grid.h"
-#include "engine/base/light.h"
+#include "engine/draw/grid.h"
+#include "engine/draw/light.h"
 
 #include "engine/base/number.h"
 #include "engine/geometry/rect2d.h"
@@ -73,7 +73,7 @@ TEST_F(GridProfile, WrittenInMillimetresAndReadInAnyUnit) {
     EXPECT_EQ(r.origin.x, 100);
     EXPECT_EQ(+r.sy, 25);
     ASSERT_EQ(r.GetProfile(3, "View", "Grid", "", ini_.c_str()), 1); // 32nds of an inch
-    EXPECT_EQ(+r.sx, 6);                                              // 5 mm / 0.79375
+    EXPECT_EQ(+r.sx, 6);                                             // 5 mm / 0.79375
 }
 
 TEST_F(GridProfile, MissingFieldsAndDefaults) {

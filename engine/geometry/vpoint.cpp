@@ -1,4 +1,4 @@
-#include "engine/base/vpoint.h"
+#include "engine/geometry/vpoint.h"
 
 #include "engine/base/dlghelp.h"
 #include "engine/base/list.h"

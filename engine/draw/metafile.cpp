@@ -1,4 +1,4 @@
-#include "engine/base/metafile.h"
+#include "engine/draw/metafile.h"
 
 #include "engine/base/msg.h"
 #include "engine/base/string.h"

@@ -2,6 +2,7 @@
 // as the plan views are: world y = 110 - pixel row.
 #include "../../platform/gdi/gdi_fixture.h"
 
+#include "engine/draw/string_draw.h"
 #include "engine/base/dico.h"
 #include "engine/base/string.h"
 

@@ -6,7 +6,7 @@
 
 #include "engine/base/vlist.h"
 #include "engine/geometry/rect2d.h"
-#include "engine/view/drawprim.h"
+#include "engine/draw/drawprim.h"
 #include "platform/kernel/heap.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "engine/view/drawprim.h"
+#include "engine/draw/drawprim.h"
 
 #include "engine/base/vlist.h"
 #include "engine/geometry/primitive.h"

@@ -1,4 +1,4 @@
-#include "engine/api/questions.h"
+#include "engine/base/questions.h"
 
 #include <atomic>
 

@@ -1,6 +1,6 @@
 // Parametric points: records, offset widening, evaluation, text forms, arithmetic, tables
 // and references.
-#include "engine/base/vpoint.h"
+#include "engine/geometry/vpoint.h"
 
 #include "engine/base/list.h"
 #include "engine/base/number.h"

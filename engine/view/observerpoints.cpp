@@ -1,4 +1,4 @@
-#include "engine/geometry/observerpoints.h"
+#include "engine/view/observerpoints.h"
 
 #include "engine/base/list.h"
 #include "engine/geometry/floatvec.h"

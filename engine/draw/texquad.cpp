@@ -1,4 +1,4 @@
-#include "engine/base/texquad.h"
+#include "engine/draw/texquad.h"
 
 #include "engine/base/dib.h"
 #include "platform/kernel/heap.h"

@@ -1,7 +1,7 @@
 // Texture-mapped parallelograms: the mapping of texels to pixels, tiling, the filter,
 // transparency, degenerate faces, clipping and aborting.
 #include "engine/base/dib.h"
-#include "engine/base/texquad.h"
+#include "engine/draw/texquad.h"
 #include "platform/kernel/heap.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "engine/base/dc.h"
+#include "engine/draw/dc.h"
 
-#include "engine/api/questions.h"
+#include "engine/base/questions.h"
 #include "engine/base/hooks.h"
 #include "engine/base/msg.h"
 #include "engine/base/number.h"

@@ -1,10 +1,10 @@
 // Space points seen through a camera: view rectangles, camera axes and clipping, the point
 // behind a view point, projections without a camera, texture coordinates, and box wireframes.
-#include "draw_test_util.h"
+#include "../geometry/draw_test_util.h"
 
 #include "engine/base/list.h"
 #include "engine/geometry/floatvec.h"
-#include "engine/geometry/observerpoints.h"
+#include "engine/view/observerpoints.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/view/observer.h"
 
