@@ -8,7 +8,7 @@
 #include "engine/api/exports/scene_headings.h"
 #include "engine/api/exports/scene_information.h"
 #include "engine/api/session.h"
-#include "engine/api/suplist.h"
+#include "engine/scene/suplist.h"
 #include "engine/scene/heading.h"
 #include "platform/kernel/paths.h"
 

@@ -170,7 +170,8 @@ class MainForm : public Form, public PanelHost {
     // Writes the settings text and saves the scene into `path`; on success the project is
     // titled `path` and unmodified, on failure a message names the file and nothing changes.
     bool SaveScene(const QString& path);
-    // Commands of the panels, until their own code lands.
+    // The panels' commands that the window carries out: the attribute panels refreshed, the
+    // linear articles and the estimate made again, the cabinets' or the appliances' tab shown.
     void AttributsRefresh() override;
     void GenerateLinearArticles(const QString& catalog, const QString& password) override;
     void GenerateEstimate() override;

@@ -17,11 +17,15 @@
 #include "engine/catalog/catalog_spool.h"
 #include "engine/catalog/catalog_texts.h"
 #include "engine/catalog/catalog_wizards.h"
+#include "engine/scene/estimate_services.h"
+#include "engine/scene/scene.h"
+#include "engine/scene/scene_session.h"
 #include "engine/draw/dc.h"
 #include "engine/resources/bitmaps.h"
 #include "engine/resources/dialogs.h"
 #include "engine/view/catalog_scene_hooks.h"
 #include "engine/view/direct3d.h"
+#include "engine/view/page_texts.h"
 #include "engine/view/photo_renderer.h"
 #include "platform/gdi/printer.h"
 #include "platform/user/common_dialogs.h"
@@ -62,6 +66,14 @@ void EngineStartup() {
     WIZARDS_Startup();                         // the wizard list of "orvan.cat", when set
     VIEW_InstallCatalogSceneHooks();           // article images are drawn in scenes
     CLIENTAPP_Init();                          // the client link's keywords, empty
+    // What the scenes ask of the session layer above them: the seller's name and the photo
+    // settings, the plug-in events of pricing, the keywords of a page's title block.
+    SCENE_SetSessionServices(SCENE_ProductionSessionServices());
+    SetPluginEventRaiser([](SCENE* scene, int event, int32_t objectId) {
+        return SCENE::CallPluginsFunctionIfExist(scene, HWND(0), event, objectId, nullptr);
+    });
+    SetPageTextExpander(
+        [](SCENE* scene, const char* text, LSCHAR* out) { return scene->ParseLine(text, out); });
     SDK_InitSessions();                        // last: the default session and the tables
 }
 

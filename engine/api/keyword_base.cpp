@@ -10,7 +10,7 @@
 #include "engine/api/keyword_engine.h"
 #include "engine/api/keyword_table.h"
 #include "engine/base/plandate.h"
-#include "engine/api/tmem.h"
+#include "engine/scene/tmem.h"
 #include "engine/base/dico.h"
 #include "engine/base/measureunit.h"
 #include "engine/base/string.h"

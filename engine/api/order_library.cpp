@@ -1,8 +1,8 @@
 #include "engine/api/order_library.h"
 
-#include "engine/api/callparams.h"
+#include "engine/scene/callparams.h"
 #include "engine/api/outside_library.h"
-#include "engine/api/suplist.h"
+#include "engine/scene/suplist.h"
 #include "engine/base/dll.h"
 #include "engine/draw/dxf.h"
 #include "engine/base/inifile.h"

@@ -3,7 +3,7 @@
 // a call block registered for its call alone, so a handle a plug-in keeps names nothing after.
 #include "engine/api/plugins.h"
 
-#include "engine/api/callparams.h"
+#include "engine/scene/callparams.h"
 #include "engine/api/outside_library.h"
 #include "engine/base/dll.h"
 #include "engine/base/module.h"

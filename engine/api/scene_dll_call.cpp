@@ -4,7 +4,7 @@
 // its absolute path so that no search path picks the code that runs.
 #include "engine/api/keyword_dllcall.h"
 
-#include "engine/api/callparams.h"
+#include "engine/scene/callparams.h"
 #include "engine/api/outside_library.h"
 #include "engine/api/keyword_reader_args.h"
 #include "engine/base/dll.h"

@@ -1,6 +1,6 @@
 // The session layer's answers to a scene: sellers' names from the parameter tables and the
 // render settings of the configuration INI.
-#include "engine/api/tmem.h"
+#include "engine/scene/tmem.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/scene_session.h"
 

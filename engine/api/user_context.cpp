@@ -3,8 +3,8 @@
 #include "engine/api/session.h"
 #include "engine/api/user_context.h"
 
-#include "engine/api/suplist.h"
-#include "engine/api/tmem.h"
+#include "engine/scene/suplist.h"
+#include "engine/scene/tmem.h"
 #include "engine/base/dico.h"
 #include "engine/base/inifile.h"
 #include "engine/base/module.h"

@@ -1,8 +1,8 @@
 #include "engine/api/xml_export.h"
 
 #include "engine/base/plandate.h"
-#include "engine/api/suplist.h"
-#include "engine/api/tmem.h"
+#include "engine/scene/suplist.h"
+#include "engine/scene/tmem.h"
 #include "engine/base/list.h"
 #include "engine/base/measureunit.h"
 #include "engine/base/number.h"

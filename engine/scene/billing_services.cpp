@@ -1,6 +1,6 @@
 #include "engine/scene/billing_services.h"
 
-#include "engine/api/billbook.h"
+#include "engine/scene/billbook.h"
 #include "engine/scene/scene.h"
 
 #include <cstring>

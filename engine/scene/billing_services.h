@@ -3,7 +3,7 @@
 // install doubles; the production table answers from the real tables and billbook.
 #pragma once
 
-#include "engine/api/tmem.h"
+#include "engine/scene/tmem.h"
 
 #include <cstdint>
 

@@ -1,7 +1,7 @@
 // Estimate lists by heading: the scene's heading list and its configuration lines, which heading
 // suits an object, the ordered and merged estimate entries of a heading, and the operations on
 // identical objects.
-#include "engine/api/suplist.h"
+#include "engine/scene/suplist.h"
 #include "engine/base/dico.h"
 #include "engine/base/inifile.h"
 #include "engine/base/list.h"

@@ -1,8 +1,7 @@
 #include "engine/scene/estimate_services.h"
-#include "engine/api/plugins.h"
 
-#include "engine/api/suplist.h"
-#include "engine/api/tmem.h"
+#include "engine/scene/suplist.h"
+#include "engine/scene/tmem.h"
 #include "engine/scene/scene.h"
 #include "platform/kernel/clock.h"
 
@@ -54,8 +53,10 @@ int SceneCurrencySymbol(const SCENE* scene, char* out, int size) {
 }
 
 // Pricing raises its events with the object's id and no window.
+PluginEventRaiser g_raisePluginEvent = nullptr;
+
 int RaisePluginEvent(SCENE* scene, int event, const char*, int32_t objectId) {
-    return SCENE::CallPluginsFunctionIfExist(scene, 0, event, objectId, nullptr);
+    return g_raisePluginEvent ? g_raisePluginEvent(scene, event, objectId) : 1;
 }
 
 int64_t SystemNow() {
@@ -80,4 +81,8 @@ const ESTIMATESERVICES* SetEstimateServices(const ESTIMATESERVICES* services) {
 
 const ESTIMATESERVICES* UseDefaultEstimateServices() {
     return &kDefault;
+}
+
+void SetPluginEventRaiser(PluginEventRaiser raiser) {
+    g_raisePluginEvent = raiser;
 }

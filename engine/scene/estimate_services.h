@@ -63,3 +63,9 @@ const ESTIMATESERVICES* UseEstimateServices();
 const ESTIMATESERVICES* SetEstimateServices(const ESTIMATESERVICES* services);
 // The production table.
 const ESTIMATESERVICES* UseDefaultEstimateServices();
+
+// Raises a plug-in event for an object of the scene, without a window: 0 when a plug-in vetoed
+// it. The production table raises its events through it; the plug-in layer installs it at the
+// engine's start, and until then every event passes (1).
+using PluginEventRaiser = int (*)(SCENE* scene, int event, int32_t objectId);
+void SetPluginEventRaiser(PluginEventRaiser raiser); // null: none

@@ -4,7 +4,7 @@
 // object rather than only store a value.
 #include "engine/scene/object_fields_scene.h"
 
-#include "engine/api/suplist.h"
+#include "engine/scene/suplist.h"
 #include "engine/base/list.h"
 #include "engine/base/measureunit.h"
 #include "engine/base/string.h"

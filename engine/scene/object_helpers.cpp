@@ -4,7 +4,7 @@
 // through, an object's place in an elevation and the supplier it belongs to.
 #include "engine/scene/object_helpers.h"
 
-#include "engine/api/suplist.h"
+#include "engine/scene/suplist.h"
 #include "engine/base/list.h"
 #include "engine/base/number.h"
 #include "engine/scene/object.h"

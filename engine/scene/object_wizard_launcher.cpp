@@ -2,7 +2,7 @@
 // program at its resolved path with the argument vector (no shell), "@dll" calls the library's
 // object wizard with the handle of a call block registered for that call alone (the scene, the
 // object id, the window), so a wizard that keeps the handle finds it dead afterwards.
-#include "engine/api/callparams.h"
+#include "engine/scene/callparams.h"
 #include "engine/base/dll.h"
 #include "engine/catalog/catalog_script.h"
 #include "engine/scene/scene_wizard.h"

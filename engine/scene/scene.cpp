@@ -110,7 +110,8 @@ void DropBindings(SCENE* scene) {
     scene->bindingsLink = 0;
 }
 
-SceneSessionServices* g_session = SCENE_ProductionSessionServices();
+// Installed by the engine's start-up (the production services live with the session layer).
+SceneSessionServices* g_session = nullptr;
 
 void DeleteMetafiles(SCENE* scene) {
     LIST* objects = scene->UseMember(kMemberObjects);

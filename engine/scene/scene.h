@@ -9,8 +9,8 @@
 // answers only for the record that made it (a byte copy of a scene has no bindings).
 #pragma once
 
-#include "engine/api/billbook.h"
-#include "engine/api/keyword_context.h"
+#include "engine/scene/billbook.h"
+#include "engine/scene/keyword_context.h"
 #include "engine/base/date.h"
 #include "engine/base/list.h"
 #include "engine/base/penbrush.h"
@@ -324,7 +324,7 @@ struct ORVEX_API SCENE {
     int32_t MMToSceneUnit(double mm) const;
     int32_t MMTextToSceneUnit(const char* text) const;
 
-    // ---- settings of the configuration INI (engine/api/scene_settings.cpp) ----
+    // ---- settings of the configuration INI (engine/scene/scene_settings.cpp) ----
     // Every [Scene] key and the render keys of [Veltura], as a new scene reads them.
     void ReadSettings();
     void ReadRoomSizeSetting();

@@ -16,7 +16,8 @@ struct SceneSessionServices {
     virtual void ReadPhotoSettings(SCENE* scene, const char* iniPath) = 0;
 };
 
-// The production services (engine/api/scene_session_services.cpp), in force at start.
+// The production services (engine/api/scene_session_services.cpp), which the engine's start-up
+// installs; none before it.
 SceneSessionServices* SCENE_ProductionSessionServices();
 // Installs the services (null removes them); returns the previous ones.
 SceneSessionServices* SCENE_SetSessionServices(SceneSessionServices* services);

@@ -5,6 +5,7 @@
 #include "engine/base/list.h"
 #include "engine/base/string.h"
 #include "engine/scene/scene.h"
+#include "engine/view/page_texts.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/profile.h"
 
@@ -15,6 +16,8 @@
 #include <cstring>
 
 namespace {
+
+PageTextExpander g_expandPageText = nullptr;
 
 // The work buffer of the INI values (a cell's value is read up to its size).
 constexpr int kPageBufferSize = 1024;
@@ -143,7 +146,9 @@ int SCENE::DrawPage(HDC dc, const RECT* area, const RECT* margins, int penWidth,
             Outline(dc, x1, y1, x2, y2);
             if (!text) continue;
             expanded.Clear();
-            if (!ParseLine(text, &expanded) || expanded.count == 0) continue;
+            if (!g_expandPageText || !g_expandPageText(this, text, &expanded) ||
+                expanded.count == 0)
+                continue;
             const char* shown = static_cast<const char*>(expanded.UseItem(0));
             const int64_t textHeight = int64_t(y2 - y1) * 5 / 7;
             const int64_t byLength = int64_t(std::strlen(shown)) * textHeight / 2;
@@ -177,4 +182,8 @@ int SCENE::DrawPage(HDC dc, const RECT* area, const RECT* margins, int penWidth,
     void* holder = buffer;
     MM1(&holder);
     return 1;
+}
+
+void SetPageTextExpander(PageTextExpander expander) {
+    g_expandPageText = expander;
 }

@@ -1,7 +1,7 @@
 // Scene settings: an INI file whose [Scene] and [Veltura] values come from the input (one
 // value a line, in the order of the keys), read by a new scene, then every setting written
 // back and read again.
-#include "engine/api/scene_settings.h"
+#include "engine/scene/scene_settings.h"
 #include "engine/scene/scene.h"
 #include "tests/fuzz/fuzz_support.h"
 

@@ -10,7 +10,7 @@
 
 #include "engine/api/keyword_engine.h"
 #include "engine/api/keyword_table.h"
-#include "engine/api/tmem.h"
+#include "engine/scene/tmem.h"
 #include "engine/base/dico.h"
 #include "engine/base/number.h"
 #include "engine/scene/heading.h"

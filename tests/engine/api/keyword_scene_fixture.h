@@ -4,8 +4,8 @@
 // two currencies) and supplier list bound to it. Everything is given back after each test.
 #pragma once
 
-#include "engine/api/suplist.h"
-#include "engine/api/tmem.h"
+#include "engine/scene/suplist.h"
+#include "engine/scene/tmem.h"
 #include "engine/base/vlist.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"

@@ -2,14 +2,14 @@
 // with its own tables, suppliers and headings: the suppliers' coefficients in the prices however
 // the catalogue is spelt, the object's supplier, the XML export's headings, lines and suppliers,
 // the worktop DXF files of an order, the heading keywords, and information writes that fail.
-#include "engine/api/callparams.h"
+#include "engine/scene/callparams.h"
 #include "engine/api/exports/application.h"
 #include "engine/api/exports/scene_editing.h"
 #include "engine/api/exports/scene_files.h"
 #include "engine/api/exports/scene_information.h"
 #include "engine/api/exports/scene_objects.h"
 #include "engine/api/session.h"
-#include "engine/api/suplist.h"
+#include "engine/scene/suplist.h"
 #include "engine/api/user_context.h"
 #include "engine/base/dico.h"
 #include "engine/base/inifile.h"

@@ -6,8 +6,8 @@
 #include "engine/api/exports/scene_shapes.h"
 
 #include "engine/api/session.h"
-#include "engine/api/suplist.h"
-#include "engine/api/tmem.h"
+#include "engine/scene/suplist.h"
+#include "engine/scene/tmem.h"
 #include "engine/base/layerset.h"
 #include "engine/base/list.h"
 #include "engine/base/measureunit.h"

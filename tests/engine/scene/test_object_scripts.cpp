@@ -6,7 +6,7 @@
 #include "scene_build_util.h"
 #include "scene_test_util.h"
 
-#include "engine/api/callparams.h"
+#include "engine/scene/callparams.h"
 #include "engine/base/inifile.h"
 #include "engine/base/module.h"
 #include "engine/catalog/catalog_script.h"

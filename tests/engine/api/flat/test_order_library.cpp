@@ -4,7 +4,7 @@
 #include "tests/engine/api/flat/flat_test_util.h"
 
 #include "engine/api/order_library.h"
-#include "engine/api/suplist.h"
+#include "engine/scene/suplist.h"
 #include "engine/base/list.h"
 #include "engine/base/vlist.h"
 #include "engine/scene/object.h"

@@ -4,7 +4,7 @@
 // follow in schema order. An XML mirror beside it is rewritten on every save.
 #pragma once
 
-#include "engine/api/billbook.h"
+#include "engine/scene/billbook.h"
 #include "engine/base/api.h"
 #include "engine/base/list.h"
 #include "engine/base/vlist.h"
@@ -141,7 +141,9 @@ struct ORVEX_API TMEM {
     int UpdateFromTablesTXTFile(const char* path);
 
     // Tables
-    LIST* UseList(int table) { return table >= 0 && table < kTmemTableCount ? &lists[table] : nullptr; }
+    LIST* UseList(int table) {
+        return table >= 0 && table < kTmemTableCount ? &lists[table] : nullptr;
+    }
     const LIST* UseList(int table) const {
         return table >= 0 && table < kTmemTableCount ? &lists[table] : nullptr;
     }

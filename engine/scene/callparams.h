@@ -21,22 +21,22 @@ struct SUPPLIER;
 #pragma pack(push, 1)
 
 struct CALLPARAMS {
-    int32_t scene;          // call-block handle of the SCENE the call concerns
-    int32_t catalog;        // handle of a CATALOG a host lends, 0 in every block the engine fills
-    int32_t catalogName;    // handle of the catalogue's NUL-terminated name (read with catalog)
-    int32_t supplier;       // handle of the SUPPLIER record of an order call
-    int32_t reserved16;     // 0 in every block the engine fills
-    int32_t orderDir;       // handle of the order folder text of an order call
-    int16_t orderYear;      // delivery year of an order call
-    int16_t orderWeek;      // delivery week of an order call
-    int32_t window;         // the caller's window
-    uint8_t reserved32[8];  // 0 in every block the engine fills
-    int32_t configIni;      // handle of the scene's configuration INI path (order calls)
-    char orderFile[260];    // the order file to write (order calls)
-    int32_t objectId;       // the object the call concerns; -1 for none
-    char orderText[16];     // the order text of an order call
-    int32_t answerBuffer;   // handle of a buffer the outside code may fill, else 0
-    int32_t answerSize;     // its size in bytes
+    int32_t scene;         // call-block handle of the SCENE the call concerns
+    int32_t catalog;       // handle of a CATALOG a host lends, 0 in every block the engine fills
+    int32_t catalogName;   // handle of the catalogue's NUL-terminated name (read with catalog)
+    int32_t supplier;      // handle of the SUPPLIER record of an order call
+    int32_t reserved16;    // 0 in every block the engine fills
+    int32_t orderDir;      // handle of the order folder text of an order call
+    int16_t orderYear;     // delivery year of an order call
+    int16_t orderWeek;     // delivery week of an order call
+    int32_t window;        // the caller's window
+    uint8_t reserved32[8]; // 0 in every block the engine fills
+    int32_t configIni;     // handle of the scene's configuration INI path (order calls)
+    char orderFile[260];   // the order file to write (order calls)
+    int32_t objectId;      // the object the call concerns; -1 for none
+    char orderText[16];    // the order text of an order call
+    int32_t answerBuffer;  // handle of a buffer the outside code may fill, else 0
+    int32_t answerSize;    // its size in bytes
 
     CALLPARAMS(); // all zero, object id -1
 

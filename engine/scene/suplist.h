@@ -118,8 +118,8 @@ static_assert(offsetof(SUPLIST, path) == 224);
 // One supplier with its catalogues, out of and into a list.
 struct ORVEX_API SUPPLIERDATA {
     SUPPLIER supplier;
-    LIST catalogs;    // SUPCATALOG
-    VLIST models;     // one cluster per catalogue record
+    LIST catalogs; // SUPCATALOG
+    VLIST models;  // one cluster per catalogue record
     VLIST families;
     VLIST references;
     VLIST extra; // 2-byte items

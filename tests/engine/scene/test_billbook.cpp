@@ -1,6 +1,6 @@
-#include "engine/api/billbook.h"
+#include "engine/scene/billbook.h"
 #include "engine/base/plandate.h"
-#include "engine/api/tmem.h"
+#include "engine/scene/tmem.h"
 
 #include <gtest/gtest.h>
 

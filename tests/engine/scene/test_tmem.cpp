@@ -1,4 +1,4 @@
-#include "engine/api/tmem.h"
+#include "engine/scene/tmem.h"
 
 #include "engine/base/module.h"
 #include "tests/engine/api/session_test_util.h"
@@ -64,7 +64,8 @@ TEST_F(Tables, DefaultTablesFileAndMirror) {
     EXPECT_EQ(b.substr(2214, 8), std::string("\0\0\0\0\0\0\xF0\x3F", 8));
     EXPECT_EQ(uint8_t(b.back()), 0xFF) << "the subject's id";
     for (int i = 0; i < kTmemTableCount; ++i)
-        EXPECT_EQ(At<uint32_t>(b, 4 + 20 * size_t(i) + 16), 0u) << "no handle in the file, list " << i;
+        EXPECT_EQ(At<uint32_t>(b, 4 + 20 * size_t(i) + 16), 0u)
+            << "no handle in the file, list " << i;
 
     ASSERT_TRUE(Exists("veltura.cfg.xml"));
     const std::string summary = ParseXml(Host("veltura.cfg.xml"), R"(

@@ -1,12 +1,11 @@
-#include "engine/api/scene_settings.h"
+#include "engine/scene/scene_settings.h"
 
-#include "engine/api/tmem.h"
+#include "engine/scene/tmem.h"
 #include "engine/base/measureunit.h"
 #include "engine/scene/scene.h"
 #include "tests/engine/api/session_test_util.h"
 
 #include <gtest/gtest.h>
-
 
 #include <chrono>
 #include <cmath>
@@ -20,7 +19,7 @@
 
 namespace {
 
-class SceneSettings : public sessiontest::SessionDataTest {
+class SceneIniSettings : public sessiontest::SessionDataTest {
   protected:
     void SetUp() override {
         SessionDataTest::SetUp();
@@ -49,7 +48,7 @@ class SceneSettings : public sessiontest::SessionDataTest {
     std::vector<SCENE*> scenes_;
 };
 
-TEST_F(SceneSettings, DefaultsWithoutASceneSection) {
+TEST_F(SceneIniSettings, DefaultsWithoutASceneSection) {
     SetProfile("intl", "iCountry", "1");
     SCENE* s = NewScene(nullptr);
     EXPECT_EQ(+s->unitRank, 3);
@@ -68,7 +67,8 @@ TEST_F(SceneSettings, DefaultsWithoutASceneSection) {
     EXPECT_EQ(+s->renderFlags, 0x303u);
     EXPECT_EQ(+s->photoValue, 50);
     EXPECT_DOUBLE_EQ(+s->photoDensity, 0.5);
-    double vat[sizeof s->vatCoefficients / sizeof(double)]; // copied out: the packed field is not aligned
+    double vat[sizeof s->vatCoefficients /
+               sizeof(double)]; // copied out: the packed field is not aligned
     std::memcpy(vat, reinterpret_cast<const char*>(&s->vatCoefficients), sizeof vat);
     for (double v : vat)
         EXPECT_DOUBLE_EQ(v, 1.196);
@@ -77,7 +77,7 @@ TEST_F(SceneSettings, DefaultsWithoutASceneSection) {
     EXPECT_EQ(+NewScene(nullptr)->unitRank, 0);
 }
 
-TEST_F(SceneSettings, KeysOfTheSceneSection) {
+TEST_F(SceneIniSettings, KeysOfTheSceneSection) {
     SCENE* s = NewScene("[Scene]\r\nVATCoeff=1.055,0,1.21\r\nCoteStyle=2,0,1\r\n"
                         "Mark=2,200,1,1,1\r\nDraw2D=3,0,0,70,20,100\r\nDrawEL=3,0,0,F,X,d\r\n"
                         "Draw3D=A,FF,-2,1,2,3\r\nNumberColor=0,1,10,20,30,1,0,40,50,60\r\n"
@@ -111,7 +111,7 @@ TEST_F(SceneSettings, KeysOfTheSceneSection) {
 }
 
 // Every size key is millimetres, converted into the scene's unit.
-TEST_F(SceneSettings, SizesAreConvertedIntoTheSceneUnit) {
+TEST_F(SceneIniSettings, SizesAreConvertedIntoTheSceneUnit) {
     SCENE* s = NewScene("[Scene]\r\nUnit=7\r\nWallDim=200,2500\r\nText=150\r\nCoteDim=40,150\r\n"
                         "AreaDepth=600,900\r\nArrow=100\r\nGroup=300\r\n");
     const MEASUREUNIT* unit = MEASUREUNIT_UseFromRank(7);
@@ -129,7 +129,7 @@ TEST_F(SceneSettings, SizesAreConvertedIntoTheSceneUnit) {
 }
 
 // Decimal values use "." whatever the process's locale.
-TEST_F(SceneSettings, DecimalsReadTheSameInAnyLocale) {
+TEST_F(SceneIniSettings, DecimalsReadTheSameInAnyLocale) {
     const std::string before = std::setlocale(LC_NUMERIC, nullptr);
     const bool french = std::setlocale(LC_NUMERIC, "fr_FR.UTF-8") != nullptr;
     SCENE* s = NewScene("[Scene]\r\nVATCoeff=1.055,1.1,1.21\r\nWallDim=200.6,2500\r\n"
@@ -140,7 +140,7 @@ TEST_F(SceneSettings, DecimalsReadTheSameInAnyLocale) {
     EXPECT_EQ(+s->wallThickness, 201);
 }
 
-TEST_F(SceneSettings, WriteSettingLeavesAnEqualValueAlone) {
+TEST_F(SceneIniSettings, WriteSettingLeavesAnEqualValueAlone) {
     SCENE* s = NewScene("[Scene]\r\nWallDim=250,2500\r\n");
     const auto file = std::filesystem::path(Host("engine.ini"));
     const std::string bytes = Read("engine.ini");
@@ -164,7 +164,7 @@ TEST_F(SceneSettings, WriteSettingLeavesAnEqualValueAlone) {
     EXPECT_EQ(+t->room.x, +s->room.x);
 }
 
-TEST_F(SceneSettings, CurrencySwitch) {
+TEST_F(SceneIniSettings, CurrencySwitch) {
     TMEM tables;
     CURRENCY c{};
     std::strcpy(c.code, "USD");
@@ -189,7 +189,7 @@ TEST_F(SceneSettings, CurrencySwitch) {
 
 // A new scene bound to real tables: its billbook from the templates, its seller, the
 // tables' first currency, and the seller's name through the session services.
-TEST_F(SceneSettings, NewSceneTakesTheTables) {
+TEST_F(SceneIniSettings, NewSceneTakesTheTables) {
     TMEM tables;
     auto* t = static_cast<BILLBOOKTEMPLATE*>(tables.lists[kTmemBillbookLines].UseItem(0));
     const char* names[] = {"Acompte", "Livraison", "Solde"};

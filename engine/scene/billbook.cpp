@@ -1,4 +1,4 @@
-#include "engine/api/billbook.h"
+#include "engine/scene/billbook.h"
 
 #include "engine/base/list.h"
 #include "engine/base/number.h"
@@ -113,8 +113,8 @@ void POSTALADDRESS::ToDialog(uint32_t dialog) const {
     // The country combo box holds the country ids as item data.
     const int n = int(SendDlgItemMessageA(HWND(dialog), kItemCountry, CB_GETCOUNT, 0, LPARAM(0)));
     for (int i = 0; i < n; ++i)
-        if (SendDlgItemMessageA(HWND(dialog), kItemCountry, CB_GETITEMDATA, WPARAM(i),
-                                LPARAM(0)) == LRESULT(country)) {
+        if (SendDlgItemMessageA(HWND(dialog), kItemCountry, CB_GETITEMDATA, WPARAM(i), LPARAM(0)) ==
+            LRESULT(country)) {
             SendDlgItemMessageA(HWND(dialog), kItemCountry, CB_SETCURSEL, WPARAM(i), LPARAM(0));
             break;
         }

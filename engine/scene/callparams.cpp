@@ -1,7 +1,7 @@
 // The call parameter block and the table of what blocks lend to outside code.
-#include "engine/api/callparams.h"
+#include "engine/scene/callparams.h"
 
-#include "engine/api/suplist.h"
+#include "engine/scene/suplist.h"
 #include "engine/base/string.h"
 #include "platform/kernel/handle_table.h"
 
@@ -36,7 +36,9 @@ const Lent* Look(int32_t handle, Kind kind) {
     return l && l->kind == kind ? l : nullptr;
 }
 
-std::string Bounded(const char* text, size_t max) { return std::string(text, strnlen(text, max)); }
+std::string Bounded(const char* text, size_t max) {
+    return std::string(text, strnlen(text, max));
+}
 
 } // namespace
 
@@ -56,10 +58,18 @@ int CALLPARAMS::GetInfo(int id, char* out, int size) const {
     case 1:
         if (const char* dir = CALLBLOCK_Text(orderDir)) text = dir;
         break;
-    case 2: text = Bounded(orderFile, sizeof orderFile); break;
-    case 3: text = std::to_string(int16_t(orderWeek)); break;
-    case 4: text = std::to_string(int16_t(orderYear)); break;
-    case 5: text = std::to_string(int32_t(objectId)); break;
+    case 2:
+        text = Bounded(orderFile, sizeof orderFile);
+        break;
+    case 3:
+        text = std::to_string(int16_t(orderWeek));
+        break;
+    case 4:
+        text = std::to_string(int16_t(orderYear));
+        break;
+    case 5:
+        text = std::to_string(int32_t(objectId));
+        break;
     case 6:
         if (const SUPPLIER* s = CALLBLOCK_Supplier(supplier))
             text = Bounded(s->identifier, sizeof s->identifier);
@@ -70,9 +80,14 @@ int CALLPARAMS::GetInfo(int id, char* out, int size) const {
             text = Bounded(buf, size_t(std::max(0, bufSize)));
         break;
     }
-    case 8: text = std::to_string(int32_t(answerSize)); break;
-    case 9: text = std::to_string(int32_t(window)); break;
-    default: break;
+    case 8:
+        text = std::to_string(int32_t(answerSize));
+        break;
+    case 9:
+        text = std::to_string(int32_t(window));
+        break;
+    default:
+        break;
     }
     orvex::CopyCut(out, size, text);
     return 1;
@@ -101,7 +116,8 @@ CALLBLOCKSCOPE::CALLBLOCKSCOPE(CALLPARAMS* block, const CALLBLOCKLOAN& loan) {
     lent_[4] = Lend(Kind::Text, loan.orderDir);
     lent_[5] = Lend(Kind::Text, loan.configIni);
     lent_[6] = loan.answerSize > 0 ? Lend(Kind::Buffer, loan.answer, loan.answerSize) : 0;
-    for (int i = 0; i < 7; ++i) *fields[i] = lent_[i];
+    for (int i = 0; i < 7; ++i)
+        *fields[i] = lent_[i];
     block->answerSize = lent_[6] ? loan.answerSize : 0;
     handle_ = Lend(Kind::Block, block);
 }
@@ -164,4 +180,6 @@ char* CALLBLOCK_Buffer(int32_t handle, int32_t* size) {
     return l ? static_cast<char*>(l->address) : nullptr;
 }
 
-size_t CALLBLOCK_LiveCount() { return Table().Size(); }
+size_t CALLBLOCK_LiveCount() {
+    return Table().Size();
+}

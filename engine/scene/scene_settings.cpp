@@ -2,9 +2,9 @@
 // (unit, room, default lengths, pens and brushes, grids, light, drawing styles, pricing
 // switches, VAT) and the render keys of [Veltura]; the writer of one setting; and the switch
 // of the scene's currency.
-#include "engine/api/scene_settings.h"
+#include "engine/scene/scene_settings.h"
 
-#include "engine/api/tmem.h"
+#include "engine/scene/tmem.h"
 #include "engine/draw/grid.h"
 #include "engine/base/measureunit.h"
 #include "engine/base/string.h"
@@ -23,20 +23,22 @@
 namespace {
 
 constexpr const char* kKeyNames[kSettingCount] = {
-    "Unit",          "Dim",          "WallDim",        "AreaDepth",   "ElevationDim",
-    "CoteDim",       "AngularCoteDim", "RadiusCoteDim", "Text",       "Group",
-    "Arrow",         "Mark",         "Grid2D",         "GridEL",      "Grid3D",
-    "Style",         "Light",        "WallColor2D",    "WallColor3D", "AreaColor2D",
-    "ElevationColor", "CoteColor",   "CoteStyle",      "SymbolColor", "SymbolStyle",
-    "TextColor",     "GroupColor",   "ArrowColor",     "NumberColor", "Draw2D",
-    "DrawEL",        "Draw3D",       "PricedDelivery", "PricedSetup", "VATCoeff",
+    "Unit",           "Dim",         "WallDim",        "AreaDepth",
+    "ElevationDim",   "CoteDim",     "AngularCoteDim", "RadiusCoteDim",
+    "Text",           "Group",       "Arrow",          "Mark",
+    "Grid2D",         "GridEL",      "Grid3D",         "Style",
+    "Light",          "WallColor2D", "WallColor3D",    "AreaColor2D",
+    "ElevationColor", "CoteColor",   "CoteStyle",      "SymbolColor",
+    "SymbolStyle",    "TextColor",   "GroupColor",     "ArrowColor",
+    "NumberColor",    "Draw2D",      "DrawEL",         "Draw3D",
+    "PricedDelivery", "PricedSetup", "VATCoeff",
 };
 constexpr const char* kCatDrawKeys[3] = {"CatDraw2D", "CatDrawEL", "CatDraw3D"};
 constexpr const char* kGridDefault = "1,0,0,0,500,500,0,0.0,0.0,0.0";
 constexpr double kDefaultVAT = 1.196;
 constexpr uint32_t kNumberColourFlag = 1u << 25;
 constexpr uint32_t kCatalogDrawing = 0x10000000u; // bit 4 of byte 31: catalogue drawings
-constexpr uint16_t kAdjustFixedAmount = 0x02;      // a price adjustment fixed in the currency
+constexpr uint16_t kAdjustFixedAmount = 0x02;     // a price adjustment fixed in the currency
 
 // A scene bound to no INI file reads every key's default: a file name that names nothing.
 constexpr const char* kNoSettingsFile = "\\:no settings:\\none.ini";
@@ -145,7 +147,8 @@ void ReadDrawStyle(SCENE* s, int view, const std::string& text) {
 
 const char* SCENE_SettingKeyName(int key, bool cat) {
     if (key < 0 || key >= kSettingCount) return nullptr;
-    if (cat && key >= kSettingDraw2D && key <= kSettingDraw3D) return kCatDrawKeys[key - kSettingDraw2D];
+    if (cat && key >= kSettingDraw2D && key <= kSettingDraw3D)
+        return kCatDrawKeys[key - kSettingDraw2D];
     return kKeyNames[key];
 }
 
@@ -310,7 +313,8 @@ void SCENE::ReadSettings() {
             vatCoefficients[i] = v != 0.0 ? v : kDefaultVAT;
         }
     }
-    if (Trim(Read(ini, "Veltura", "EcoPartActive", "0")) == "1") options2 |= kSceneEcoPartActiveFlag;
+    if (Trim(Read(ini, "Veltura", "EcoPartActive", "0")) == "1")
+        options2 |= kSceneEcoPartActiveFlag;
     ReadRenderSettings();
 }
 
@@ -464,7 +468,9 @@ void SCENE::SetCurrency(const char* code) {
     std::memset(currency2, 0, sizeof currency2);
     if (code) std::memcpy(currency2, code, strnlen(code, 5));
     std::memset(currency, 0, sizeof currency);
-    if (found) std::memcpy(currency, c.symbol, strnlen(c.symbol, std::min(sizeof c.symbol, sizeof currency - 1)));
+    if (found)
+        std::memcpy(currency, c.symbol,
+                    strnlen(c.symbol, std::min(sizeof c.symbol, sizeof currency - 1)));
     if (newRate != currencyRate) {
         const double oldRate = currencyRate;
         // A scene without a rate of its own has no fixed amount to convert from.
@@ -472,7 +478,8 @@ void SCENE::SetCurrency(const char* code) {
             OBJECT* o = UseObject(i);
             if (!o || !(oldRate > 1e-6)) continue;
             for (int k = 0; k < 3; ++k)
-                if (o->adjustFlags[k] & kAdjustFixedAmount) o->adjust[k] = o->adjust[k] * oldRate / newRate;
+                if (o->adjustFlags[k] & kAdjustFixedAmount)
+                    o->adjust[k] = o->adjust[k] * oldRate / newRate;
         }
         currencyRate = newRate;
         UpdateObjectsPrice(0);

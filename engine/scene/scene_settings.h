@@ -1,5 +1,5 @@
 // The [Scene] keys of the configuration INI that a new scene reads, by index, for
-// SCENE::WriteSetting and SCENE::SaveSetting (engine/api/scene_settings.cpp).
+// SCENE::WriteSetting and SCENE::SaveSetting (engine/scene/scene_settings.cpp).
 #pragma once
 
 enum SceneSettingKey : int {

@@ -1,7 +1,7 @@
 // The call parameter block: its binary layout, its information items, and the handles that
 // stop naming anything once the engine's call has returned.
-#include "engine/api/callparams.h"
-#include "engine/api/suplist.h"
+#include "engine/scene/callparams.h"
+#include "engine/scene/suplist.h"
 
 #include <gtest/gtest.h>
 
@@ -21,11 +21,14 @@ TEST(CallParams, NewBlockIsZeroWithObjectIdMinusOne) {
     CALLPARAMS b;
     const auto* bytes = reinterpret_cast<const unsigned char*>(&b);
     for (size_t i = 0; i < sizeof b; ++i) {
-        if (i >= 304 && i < 308) EXPECT_EQ(bytes[i], 0xFF) << i;
-        else EXPECT_EQ(bytes[i], 0) << i;
+        if (i >= 304 && i < 308)
+            EXPECT_EQ(bytes[i], 0xFF) << i;
+        else
+            EXPECT_EQ(bytes[i], 0) << i;
     }
     EXPECT_EQ(Info(b, 5), "-1");
-    for (int id : {0, 1, 6, 7, 10, -3}) EXPECT_EQ(Info(b, id), "") << id;
+    for (int id : {0, 1, 6, 7, 10, -3})
+        EXPECT_EQ(Info(b, id), "") << id;
     EXPECT_EQ(Info(b, 8), "0");
     EXPECT_EQ(Info(b, 9), "0");
 }
@@ -55,9 +58,13 @@ TEST(CallParams, InformationItemsReadTheFields) {
     struct Case {
         int id;
         std::string text;
-    } cases[] = {{1, "c:\\orders"}, {2, "c:\\orders\\o1.txt"}, {3, "-3"}, {4, "2026"}, {5, "12"},
-                 {6, "ACME-01"},    {7, "ready"},              {8, "16"}, {9, "77"}};
-    for (const Case& c : cases) EXPECT_EQ(Info(b, c.id), c.text) << c.id;
+    } cases[] = {{1, "c:\\orders"}, {2, "c:\\orders\\o1.txt"},
+                 {3, "-3"},         {4, "2026"},
+                 {5, "12"},         {6, "ACME-01"},
+                 {7, "ready"},      {8, "16"},
+                 {9, "77"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(Info(b, c.id), c.text) << c.id;
     // Cut to the caller's size.
     EXPECT_EQ(Info(b, 2, 4), "c:\\");
 }
@@ -74,7 +81,8 @@ TEST(CallParams, AnswerBufferTakesAtMostItsSizeAndDiesWithTheCall) {
         EXPECT_EQ(b.answerSize, 4);
         EXPECT_EQ(b.SetInfo(7, "ABCDEF"), 1);
         EXPECT_EQ(std::memcmp(answer, "ABC\0zzzz", 8), 0);
-        for (int id : {0, 1, 2, 5, 8, 9}) EXPECT_EQ(b.SetInfo(id, "x"), 0) << id;
+        for (int id : {0, 1, 2, 5, 8, 9})
+            EXPECT_EQ(b.SetInfo(id, "x"), 0) << id;
         EXPECT_EQ(std::memcmp(answer, "ABC\0zzzz", 8), 0);
         copy = b;
         // A handle of one kind names nothing as another kind.

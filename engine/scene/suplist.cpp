@@ -1,9 +1,9 @@
-#include "engine/api/suplist.h"
+#include "engine/scene/suplist.h"
 
 #include "engine/base/string.h"
 #include "engine/catalog/catalog_name.h"
 
-#include "engine/api/tab_text.h"
+#include "engine/scene/tab_text.h"
 #include "engine/base/file.h"
 #include "engine/base/image_save.h"
 #include "engine/base/msg.h"
@@ -134,7 +134,6 @@ bool ReadList(HFILE h, SUPLIST& s) {
         if (!Lists(s, k)->AllocAndRead(h)) return false;
     return true;
 }
-
 
 } // namespace
 
@@ -404,8 +403,8 @@ int SUPLIST::GetCatalogGlobalIndex(int n) const {
 // cluster the user models: the record at the rank's position is taken when it still bears the
 // name (and, for a model, the number) of that family or model of the catalogue; otherwise the
 // last record that does. A catalogue the spool cannot open leaves the positional record.
-const SUPCOEFF* SUPLIST::GetObjectCoeffRecord(const char* catalog, const char* reference,
-                                              int model, int family, int* vat) const {
+const SUPCOEFF* SUPLIST::GetObjectCoeffRecord(const char* catalog, const char* reference, int model,
+                                              int family, int* vat) const {
     if (!catalog || !*catalog) return nullptr;
     int global = -1;
     for (int i = 0; i < catalogs.items.count && global < 0; ++i) {
@@ -424,8 +423,8 @@ const SUPCOEFF* SUPLIST::GetObjectCoeffRecord(const char* catalog, const char* r
     }
     const bool byFamily = family >= 0 || model < 0;
     int32_t n = 0;
-    const auto* r = static_cast<const SUPCOEFF*>(
-        (byFamily ? families : models).UseCluster(global, &n));
+    const auto* r =
+        static_cast<const SUPCOEFF*>((byFamily ? families : models).UseCluster(global, &n));
     if (!r || n <= 0) return nullptr;
     const int at = byFamily ? family + 1 : model;
     const SUPCOEFF* found = at >= 0 && at < n ? &r[at] : &r[0];
@@ -523,8 +522,8 @@ int SUPLIST_GetSupplierData(const SUPLIST* list, int n, SUPPLIERDATA* out) {
 int SUPLIST_InsertSupplierData(SUPLIST* list, int n, const SUPPLIERDATA* data) {
     if (!list || !data) return 0;
     n = std::clamp(n, 0, list->suppliers.count);
-    const int global = n < list->suppliers.count ? list->GetCatalogGlobalIndex(n)
-                                                 : list->catalogs.items.count;
+    const int global =
+        n < list->suppliers.count ? list->GetCatalogGlobalIndex(n) : list->catalogs.items.count;
     const int count = data->catalogs.count;
     if (!list->suppliers.InsertItem(&data->supplier, n)) return 0;
     if (!list->catalogs.InsertCluster(count > 0 ? data->catalogs.UseItems() : nullptr, count, n))

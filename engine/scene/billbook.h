@@ -16,7 +16,7 @@ struct LIST;
 #pragma pack(push, 1)
 
 struct ORVEX_API PERSONNAME {
-    int16_t title;      // id of the Titles table, 1 by default
+    int16_t title; // id of the Titles table, 1 by default
     char name[31];
     char firstName[31];
 
@@ -54,10 +54,10 @@ struct ORVEX_API DELIVERYBLOCK {
 
 // One billbook line; the scene holds ten.
 struct ORVEX_API BILLBOOK {
-    int16_t code;        // 1-based rank in the BillbookCodes table, 0 when unused
+    int16_t code; // 1-based rank in the BillbookCodes table, 0 when unused
     char name[31];
-    int32_t amount;      // hundredths of the currency unit
-    int32_t percentage;  // of the total
+    int32_t amount;     // hundredths of the currency unit
+    int32_t percentage; // of the total
     DATE_STRUCT dueDate;
     DATE_STRUCT settled; // valid once paid: the line then keeps its amount
     uint8_t reserved[2];

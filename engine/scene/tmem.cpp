@@ -1,6 +1,6 @@
-#include "engine/api/tmem.h"
+#include "engine/scene/tmem.h"
 
-#include "engine/api/tab_text.h"
+#include "engine/scene/tab_text.h"
 #include "engine/base/dico.h"
 #include "engine/base/file.h"
 #include "engine/base/image_save.h"
@@ -62,12 +62,13 @@ constexpr int kGrowStep = 2;
 constexpr int kListsOffset = 4;
 constexpr const char* kPlaceholderUser = "!-----";
 
-const char* const kRightTags[13] = {
-    "Administrator",          "AllScenes",          "LinePriceModification",
-    "PriceDetails",           "CommercialMargins",  "ManagementMargins",
-    "DocumentsConfiguration", "ConfirmationOfCustomerOrders",
-    "SuppliersOrders",        "SceneClassification", "ComplementaryCatalogs",
-    "ManagementDocuments",    "DiscountsDispatching"};
+const char* const kRightTags[13] = {"Administrator",          "AllScenes",
+                                    "LinePriceModification",  "PriceDetails",
+                                    "CommercialMargins",      "ManagementMargins",
+                                    "DocumentsConfiguration", "ConfirmationOfCustomerOrders",
+                                    "SuppliersOrders",        "SceneClassification",
+                                    "ComplementaryCatalogs",  "ManagementDocuments",
+                                    "DiscountsDispatching"};
 
 struct CountryCurrency {
     int country;
@@ -76,10 +77,10 @@ struct CountryCurrency {
     const char* name;
 };
 constexpr CountryCurrency kCountryCurrencies[] = {
-    {0, "EUR", "EUR", "Euro"},     {1, "USD", "$", "Dollar"},      {54, "ARS", "ARS", "Peso"},
-    {62, "AUD", "$", "Dollar"},    {55, "BRL", "BRL", "Real"},     {44, "GBP", "£", "Pound"},
-    {2, "CAD", "$", "Dollar"},     {56, "CLP", "CLP", "Peso"},     {86, "CNY", "CNY", "Yuan"},
-    {420, "CZK", "CZK", "Koruny"}, {45, "DKK", "DKK", "Kroner"},   {91, "INR", "INR", "Rupee"},
+    {0, "EUR", "EUR", "Euro"},     {1, "USD", "$", "Dollar"},     {54, "ARS", "ARS", "Peso"},
+    {62, "AUD", "$", "Dollar"},    {55, "BRL", "BRL", "Real"},    {44, "GBP", "£", "Pound"},
+    {2, "CAD", "$", "Dollar"},     {56, "CLP", "CLP", "Peso"},    {86, "CNY", "CNY", "Yuan"},
+    {420, "CZK", "CZK", "Koruny"}, {45, "DKK", "DKK", "Kroner"},  {91, "INR", "INR", "Rupee"},
     {52, "MXN", "MXN", "Peso"},    {48, "PLN", "PLN", "Zlotych"},
 };
 
@@ -381,7 +382,8 @@ int TMEM::Load(const char* path, const char* ini) {
     s.owned = false;
     zero754 = 0;
     version = 1;
-    if (curUser < 0 || curUser >= lists[kTmemUsers].count) curUser = lists[kTmemUsers].count > 1 ? 1 : 0;
+    if (curUser < 0 || curUser >= lists[kTmemUsers].count)
+        curUser = lists[kTmemUsers].count > 1 ? 1 : 0;
     SetField(tablesPath, path);
     SetField(iniPath, ini);
     if (exists)
@@ -454,7 +456,8 @@ int TMEM::SaveChanges(const Items& before) {
     // writes them in between.
     platform::FileUpdateLock lock(host, false);
     ScratchTables s;
-    if (!lock.Locked() || !ReadTablesFile(target.c_str(), s)) return Save(); // nothing to merge with
+    if (!lock.Locked() || !ReadTablesFile(target.c_str(), s))
+        return Save(); // nothing to merge with
     LIST* file = s.Lists();
     SealUserPasswords(file[kTmemUsers]);
     bool ok = true;
@@ -463,8 +466,8 @@ int TMEM::SaveChanges(const Items& before) {
         for (int j = 0; j < lists[i].count && ok; ++j) {
             const auto* now = static_cast<const char*>(lists[i].UseItem(j));
             if (!now) continue;
-            const bool known = size_t(j) < before.items[i].size() &&
-                               before.items[i][size_t(j)].size() == size;
+            const bool known =
+                size_t(j) < before.items[i].size() && before.items[i][size_t(j)].size() == size;
             if (known && std::memcmp(before.items[i][size_t(j)].data(), now, size) == 0) continue;
             if (known && j < file[i].count) {
                 if (auto* into = static_cast<char*>(file[i].UseItem(j)))
@@ -950,8 +953,7 @@ int TMEM_IsAlphanumeric(const char* text) {
     if (!text || !*text) return 0;
     for (const char* p = text; *p; ++p) {
         unsigned char c = static_cast<unsigned char>(*p);
-        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')))
-            return 0;
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return 0;
     }
     return 1;
 }

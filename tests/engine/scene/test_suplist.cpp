@@ -1,4 +1,4 @@
-#include "engine/api/suplist.h"
+#include "engine/scene/suplist.h"
 
 #include "engine/catalog/catalog_families.h"
 #include "engine/catalog/catalog_list.h"

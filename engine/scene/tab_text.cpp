@@ -1,4 +1,4 @@
-#include "engine/api/tab_text.h"
+#include "engine/scene/tab_text.h"
 
 #include "platform/kernel/files.h"
 
