@@ -42,6 +42,77 @@ std::optional<double> ParseUserNumber(const QString& text, const QString& separa
     return value;
 }
 
+namespace {
+
+// The worktops laid again after the scene changed under them.
+void PlaceWorktops(DesktopState& state) {
+    state.orvantis->Scene().EditPlaceLinearObject(state.lSessionId, state.strWorktopsCatalog,
+                                                  state.strWorktopReference,
+                                                  QString::number(state.lWorktopFinish), 1);
+}
+
+EditRepairs RelayLinearArticles(const DesktopState& state, bool relay) {
+    EditRepairs repairs;
+    repairs.relayLinearArticles = relay;
+    if (relay)
+        repairs.password =
+            DecodeCatalogPassword(state, state.strCabinetsPassword).value_or(QString());
+    return repairs;
+}
+
+} // namespace
+
+EditMenuItems ReadEditMenu(DesktopState& state, bool textBoxFocused) {
+    auto& scene = state.orvantis->Scene();
+    EditMenuItems items;
+    items.undo = scene.EditIsUndoPossible(state.lSessionId);
+    items.redo = scene.EditIsRedoPossible(state.lSessionId);
+    const bool none = scene.SelectionGetObjectsNb(state.lSessionId) == 0;
+    items.del = !textBoxFocused && !none;
+    return items;
+}
+
+void UndoEdit(DesktopState& state) {
+    state.orvantis->Scene().EditUndo(state.lSessionId);
+}
+
+EditRepairs DeleteSelection(DesktopState& state) {
+    state.orvantis->Scene().EditDelete(state.lSessionId);
+    PlaceWorktops(state);
+    // The linear articles show in an elevation of the placing step and in the 3D step.
+    const bool shown = (state.bElevation != kFalse && state.lStep == 2) || state.lStep == 3;
+    return RelayLinearArticles(state, shown);
+}
+
+void SelectAllObjects(DesktopState& state) {
+    state.orvantis->Scene().EditSelectAll(state.lSessionId);
+}
+
+bool HasSelection(DesktopState& state) {
+    return state.orvantis->Scene().SelectionGetObjectsNb(state.lSessionId) > 0;
+}
+
+bool ExportSelectionPicture(DesktopState& state, const QString& path) {
+    // Nothing selected, nothing to show (the engine may leave an older picture in the folder).
+    if (!HasSelection(state)) return false;
+    if (state.sessionImageFolder.isEmpty()) return false;
+    state.orvantis->Scene().FileExportSelectionImage(state.lSessionId, path, state.iWorkSpaceWidth,
+                                                     state.iWorkSpaceHeight);
+    return true;
+}
+
+std::optional<EditRepairs> TurnSelection(DesktopState& state, const QString& angleText,
+                                         double sign, const QString& separator) {
+    const std::optional<double> angle = ParseUserNumber(angleText, separator);
+    if (!angle) return std::nullopt;
+    // 0 - a rather than -a: a turn by "0" to the right is no negative zero.
+    state.orvantis->Scene().SelectionRotate(state.lSessionId, sign > 0 ? *angle : 0.0 - *angle, 0,
+                                            0);
+    PlaceWorktops(state);
+    // Unlike a delete, only the 3D step regenerates them after a turn.
+    return RelayLinearArticles(state, state.lStep == 3);
+}
+
 EditCommands::EditCommands(PanelHost& window) : window_(window) {
     generateLinearArticles = [this](const QString& catalog, const QString& password) {
         window_.GenerateLinearArticles(catalog, password);
@@ -102,19 +173,16 @@ bool EditCommands::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void EditCommands::UpdateMenu() {
-    DesktopState& state = window_.State();
-    auto& scene = state.orvantis->Scene();
-    Item("mnuEditUndo")->setEnabled(scene.EditIsUndoPossible(state.lSessionId));
-    Item("mnuEditRETABLIR")->setEnabled(scene.EditIsRedoPossible(state.lSessionId));
     const QWidget* active = window_.Window().focusWidget();
-    const bool textBox = active != nullptr && KindName(active) == QLatin1String("TextBox");
-    const bool none = scene.SelectionGetObjectsNb(state.lSessionId) == 0;
-    Item("mnuEditSUPPR")->setEnabled(!textBox && !none);
+    const EditMenuItems items = ReadEditMenu(
+        window_.State(), active != nullptr && KindName(active) == QLatin1String("TextBox"));
+    Item("mnuEditUndo")->setEnabled(items.undo);
+    Item("mnuEditRETABLIR")->setEnabled(items.redo);
+    Item("mnuEditSUPPR")->setEnabled(items.del);
 }
 
 void EditCommands::Undo() {
-    DesktopState& state = window_.State();
-    state.orvantis->Scene().EditUndo(state.lSessionId);
+    UndoEdit(window_.State());
     window_.WorkSpaceRefresh();
     window_.AttributsRefresh();
 }
@@ -124,20 +192,14 @@ void EditCommands::Redo() {
 }
 
 void EditCommands::Delete() {
-    DesktopState& state = window_.State();
-    state.orvantis->Scene().EditDelete(state.lSessionId);
-    PlaceWorktops();
-    // The linear articles show in an elevation of the placing step and in the 3D step.
-    if ((state.bElevation != kFalse && state.lStep == 2) || state.lStep == 3)
-        RegenerateLinearArticles();
+    Repair(DeleteSelection(window_.State()));
     window_.WorkSpaceRefresh();
     window_.AttributsRefresh();
 }
 
 void EditCommands::SelectAll() {
-    DesktopState& state = window_.State();
     RemoveOverlay();
-    state.orvantis->Scene().EditSelectAll(state.lSessionId);
+    SelectAllObjects(window_.State());
     ShowOverlay();
     window_.AttributsRefresh();
 }
@@ -151,52 +213,32 @@ void EditCommands::TurnRight() {
 }
 
 void EditCommands::Turn(double sign) {
-    DesktopState& state = window_.State();
     auto* box = qobject_cast<QLineEdit*>(window_.Widget(QStringLiteral("TextAttr2Rot")));
     if (box == nullptr) return;
-    const std::optional<double> angle = ParseUserNumber(box->text(), SystemDecimalSeparator());
-    if (!angle) {
+    const std::optional<EditRepairs> repairs =
+        TurnSelection(window_.State(), box->text(), sign, SystemDecimalSeparator());
+    if (!repairs) {
         box->setText(QStringLiteral("0"));
         return;
     }
-    // 0 - a rather than -a: a turn by "0" to the right is no negative zero.
-    state.orvantis->Scene().SelectionRotate(state.lSessionId, sign > 0 ? *angle : 0.0 - *angle, 0,
-                                            0);
-    PlaceWorktops();
-    // Unlike a delete, only the 3D step regenerates them after a turn.
-    if (state.lStep == 3) RegenerateLinearArticles();
+    Repair(*repairs);
     window_.WorkSpaceRefresh();
 }
 
-void EditCommands::PlaceWorktops() {
-    DesktopState& state = window_.State();
-    state.orvantis->Scene().EditPlaceLinearObject(state.lSessionId, state.strWorktopsCatalog,
-                                                  state.strWorktopReference,
-                                                  QString::number(state.lWorktopFinish), 1);
-}
-
-void EditCommands::RegenerateLinearArticles() {
-    DesktopState& state = window_.State();
-    generateLinearArticles(state.strCabinetsCatalog,
-                           DecodeCatalogPassword(state, state.strCabinetsPassword).value_or(QString()));
+void EditCommands::Repair(const EditRepairs& repairs) {
+    if (repairs.relayLinearArticles)
+        generateLinearArticles(window_.State().strCabinetsCatalog, repairs.password);
 }
 
 void EditCommands::RemoveOverlay() {
-    DesktopState& state = window_.State();
-    if (state.orvantis->Scene().SelectionGetObjectsNb(state.lSessionId) <= 0) return;
+    if (!HasSelection(window_.State())) return;
     const QImage& overlay = window_.SelectionImage();
     if (!overlay.isNull()) window_.WorkSpace()->PaintPicture(overlay, 0, 0, RasterOp::SourceInvert);
 }
 
 void EditCommands::ShowOverlay() {
-    DesktopState& state = window_.State();
-    auto& scene = state.orvantis->Scene();
-    // Nothing selected, nothing to show (the engine may leave an older picture in the folder).
-    if (scene.SelectionGetObjectsNb(state.lSessionId) <= 0) return;
-    if (state.sessionImageFolder.isEmpty()) return;
     const QString path = window_.ImageFile(QStringLiteral("SELIMAGE.BMP"));
-    scene.FileExportSelectionImage(state.lSessionId, path, state.iWorkSpaceWidth,
-                                   state.iWorkSpaceHeight);
+    if (!ExportSelectionPicture(window_.State(), path)) return;
     const QImage overlay(path);
     // A picture that could not be read paints nothing, and the next removal paints nothing.
     window_.SelectionImage() =

@@ -16,11 +16,50 @@ class QLineEdit;
 namespace dovrelia {
 
 class PanelHost;
+struct DesktopState;
 
 // The text as a number the way the user's settings write one: blanks around it, a sign, digits
 // with at most one decimal separator (`separator`, the system's) and an exponent. Nothing for
 // any other text.
 std::optional<double> ParseUserNumber(const QString& text, const QString& separator);
+
+// The Edit menu's items as the engine and the focus allow them.
+struct EditMenuItems {
+    bool undo = false;
+    bool redo = false;
+    // Delete: something selected and no text box with the focus (Del is then the box's).
+    bool del = false;
+};
+// The items' states, `textBoxFocused` when a text box of the window has the focus.
+EditMenuItems ReadEditMenu(DesktopState& state, bool textBoxFocused);
+
+// What a command leaves to the window after the engine's call and the worktops laid again.
+struct EditRepairs {
+    // The linear articles regenerated from the cabinets catalogue, with this password (the
+    // stored one decoded; empty when it does not decode).
+    bool relayLinearArticles = false;
+    QString password;
+};
+
+// Undoes the engine's last action (undoing again restores it: the engine keeps one action and
+// its reverse).
+void UndoEdit(DesktopState& state);
+// Deletes the selection and lays the worktops again; the linear articles follow in an
+// elevation of the placing step and in the 3D step.
+EditRepairs DeleteSelection(DesktopState& state);
+// Selects every object.
+void SelectAllObjects(DesktopState& state);
+// Whether anything is selected, so that the selection's picture is on the work space.
+bool HasSelection(DesktopState& state);
+// Writes the selection's picture at the work space's size to `path`; false, asking for no
+// picture, when nothing is selected or the session has no image folder.
+bool ExportSelectionPicture(DesktopState& state, const QString& path);
+// Turns the selection by the angle typed (left for a positive `sign`, right else) and lays the
+// worktops again; the linear articles follow in the 3D step only. Nothing, asking the engine
+// nothing, when the text is no number as the settings write one with `separator`: the box goes
+// back to "0".
+std::optional<EditRepairs> TurnSelection(DesktopState& state, const QString& angleText,
+                                         double sign, const QString& separator);
 
 class EditCommands : public QObject {
     Q_OBJECT
@@ -49,8 +88,7 @@ class EditCommands : public QObject {
 
   private:
     void Turn(double sign);
-    void PlaceWorktops();
-    void RegenerateLinearArticles();
+    void Repair(const EditRepairs& repairs);
     void RemoveOverlay();
     void ShowOverlay();
     QAction* Item(const char* name) const;

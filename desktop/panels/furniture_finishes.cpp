@@ -19,7 +19,7 @@ namespace dovrelia {
 
 namespace {
 
-constexpr int kFinishCombos = 5;
+constexpr int kFinishCombos = kFurnitureFinishLines;
 // Finish types from this id on are the family's, chosen per cabinet only.
 constexpr int32_t kFamilyFinishTypes = 20000;
 // A finish type lists at most this many finishes in its combo.
@@ -64,58 +64,44 @@ QString LabelName(int line) {
 
 } // namespace
 
-bool FillGenericFinishesList(PanelHost& host, QComboBox* combo, QLabel* label,
-                             QString& strFinishTypes, QString& strFinishes) {
-    auto hide = [&] {
-        if (combo) combo->hide();
-        if (label) label->hide();
-    };
-    if (strFinishTypes.isEmpty() || strFinishTypes == QLatin1String(",")) {
-        hide();
-        return false;
-    }
+FurnitureFinishLine ReadGenericFinishLine(DesktopState& state, QString& strFinishTypes,
+                                          QString& strFinishes, bool listable) {
+    FurnitureFinishLine line;
+    if (strFinishTypes.isEmpty() || strFinishTypes == QLatin1String(",")) return line;
     const int32_t type = HeadNumber(strFinishTypes);
-    bool shown = false;
-    if (type >= kFamilyFinishTypes || !combo || !label) {
-        hide();
-    } else {
-        DesktopState& state = host.State();
+    if (type < kFamilyFinishTypes && listable) {
         auto& appli = state.orvantis->Appli();
         const int32_t finish = HeadNumber(strFinishes);
         const QString catalog =
             state.orvantis->Scene().GenericGetCatalogFileName(state.lSessionId, 1) +
             QStringLiteral(".cat");
-        label->setText(appli.CatalogGetFinishTypeName(state.lSessionId, catalog, type) +
-                       QStringLiteral(" :"));
-        // Disabled while it is filled, so that its Click handler ignores the changes.
-        combo->setEnabled(false);
-        combo->clear();
+        line.label = appli.CatalogGetFinishTypeName(state.lSessionId, catalog, type) +
+                     QStringLiteral(" :");
         for (int32_t i = 0; i < kMaxFinishEntries; ++i) {
             const QString answer =
                 appli.CatalogGetFinishCodeAndName(state.lSessionId, catalog, type, i);
             if (answer.isEmpty() || answer.endsWith(QLatin1Char('*')) ||
                 answer.endsWith(QLatin1Char(' ')))
                 break;
-            combo->addItem(FinishName(answer));
+            line.entries << FinishName(answer);
         }
         // A finish beyond the entries listed selects none.
-        combo->setCurrentIndex(finish >= 0 && finish < combo->count() ? finish : -1);
-        combo->setEnabled(true);
-        combo->show();
-        label->show();
-        shown = true;
+        line.index = finish >= 0 && finish < line.entries.size() ? int(finish) : -1;
+        line.shown = true;
     }
     DropHead(strFinishTypes);
     DropHead(strFinishes);
-    return shown;
+    return line;
 }
 
-void UpdateGenericFinishes(PanelHost& host, int32_t lModifiedFinish, int32_t lNewIndex) {
-    DesktopState& state = host.State();
+GenericFinishChange ApplyGenericFinish(DesktopState& state, int32_t lModifiedFinish,
+                                       int32_t lNewIndex,
+                                       const std::array<bool, kFurnitureFinishLines>& listable) {
     auto& appli = state.orvantis->Appli();
     auto& scene = state.orvantis->Scene();
     if (state.bHideFinishesMessages) appli.ShowMessages(false);
 
+    GenericFinishChange change;
     const std::optional<FinishesConfig> current =
         SplitFinishesConfig(scene.GenericGetFinishesConfig(state.lSessionId, 1));
     const std::optional<FinishesConfig> changed =
@@ -123,46 +109,126 @@ void UpdateGenericFinishes(PanelHost& host, int32_t lModifiedFinish, int32_t lNe
             state.lSessionId, 1, current ? current->finishes : QString(), lModifiedFinish,
             lNewIndex, kTrue));
     // A change the engine refused leaves the combos, the ranks and the list as they were.
-    if (changed) {
-        QString types = changed->types + QLatin1Char(',');
-        QString finishes = changed->finishes + QLatin1Char(',');
-        state.lModelRank = HeadNumber(finishes);
-        FillGenericFinishesList(host, qobject_cast<QComboBox*>(host.Widget(ComboName(1))),
-                                qobject_cast<QLabel*>(host.Widget(LabelName(1))), types, finishes);
-        state.lFrontColourRank = HeadNumber(finishes);
-        for (int line = 2; line <= kFinishCombos; ++line)
-            FillGenericFinishesList(host, qobject_cast<QComboBox*>(host.Widget(ComboName(line))),
-                                    qobject_cast<QLabel*>(host.Widget(LabelName(line))), types,
-                                    finishes);
-        ShowModelPicture(host);
-
-        const bool modelChanged = lModifiedFinish == 1 && state.bModelDependentLists;
-        if (modelChanged) state.bTreeOutdated = kTrue;
-        const QString password =
-            DecodeCatalogPassword(state, state.strCabinetsPassword).value_or(QString());
-        switch (state.lStep) {
-        case 1:
-            UpdateModelsList(host);
-            break;
-        case 2:
-            if (state.bElevation) {
-                host.GenerateLinearArticles(state.strCabinetsCatalog, password);
-                host.WorkSpaceRefresh();
-            }
-            // The cabinets tree lists the blocks valid for the model: it follows at once.
-            if (state.strTreeCatalog == state.strCabinetsCatalog && modelChanged)
-                host.Browser().LoadTree(state.strCabinetsCatalog, state.strCabinetsPassword, false);
-            break;
-        case 3:
-            host.GenerateLinearArticles(state.strCabinetsCatalog, password);
-            host.WorkSpaceRefresh();
-            break;
-        default:
-            break;
-        }
+    if (!changed) return change;
+    change.applied = true;
+    QString types = changed->types + QLatin1Char(',');
+    QString finishes = changed->finishes + QLatin1Char(',');
+    state.lModelRank = HeadNumber(finishes);
+    for (int line = 1; line <= kFinishCombos; ++line) {
+        change.lines[size_t(line - 1)] =
+            ReadGenericFinishLine(state, types, finishes, listable[size_t(line - 1)]);
+        // The front colour is what is left at the head once the model's line is read.
+        if (line == 1) state.lFrontColourRank = HeadNumber(finishes);
     }
-    // The engine's questions are back on, whether or not they were switched off.
-    appli.ShowMessages(true);
+
+    const bool modelChanged = lModifiedFinish == 1 && state.bModelDependentLists;
+    if (modelChanged) state.bTreeOutdated = kTrue;
+    change.password = DecodeCatalogPassword(state, state.strCabinetsPassword).value_or(QString());
+    switch (state.lStep) {
+    case 1:
+        change.updateModelsList = true;
+        break;
+    case 2:
+        change.relayLinearArticles = state.bElevation != 0;
+        // The cabinets tree lists the blocks valid for the model: it follows at once.
+        change.reloadTree = state.strTreeCatalog == state.strCabinetsCatalog && modelChanged;
+        break;
+    case 3:
+        change.relayLinearArticles = true;
+        break;
+    default:
+        break;
+    }
+    return change;
+}
+
+void EndGenericFinishChange(DesktopState& state) {
+    state.orvantis->Appli().ShowMessages(true);
+}
+
+QString ModelPairTag(int model, int frontColour) {
+    return QStringLiteral("%1-%2").arg(model).arg(frontColour);
+}
+
+ModelPair ModelsListChoice(const QString& tag, const QString& text) {
+    ModelPair pair{tag.section(QLatin1Char('-'), 0, 0).toInt(),
+                   tag.section(QLatin1Char('-'), 1, 1).toInt()};
+    // Such a model stands for the model after it.
+    if (text.startsWith(QLatin1Char('='))) {
+        ++pair.model;
+        pair.frontColour = 0;
+    }
+    return pair;
+}
+
+std::optional<int32_t> GenericFinishChoice(int line, int currentIndex,
+                                           const QString& currentText) {
+    if (currentIndex < 0) return std::nullopt;
+    // A model named "=..." stands for the model after it.
+    if (line == 1 && currentText.startsWith(QLatin1Char('='))) return currentIndex + 1;
+    return currentIndex;
+}
+
+QString NoModelItemMessage() {
+    return QStringLiteral("No Model ListItemFound");
+}
+
+namespace {
+
+// Shows a line read for the window in its combo and label.
+void ShowGenericFinishLine(const FurnitureFinishLine& line, QComboBox* combo, QLabel* label) {
+    if (!line.shown) {
+        if (combo) combo->hide();
+        if (label) label->hide();
+        return;
+    }
+    label->setText(line.label);
+    // Disabled while it is filled, so that its Click handler ignores the changes.
+    combo->setEnabled(false);
+    combo->clear();
+    combo->addItems(line.entries);
+    combo->setCurrentIndex(line.index);
+    combo->setEnabled(true);
+    combo->show();
+    label->show();
+}
+
+} // namespace
+
+bool FillGenericFinishesList(PanelHost& host, QComboBox* combo, QLabel* label,
+                             QString& strFinishTypes, QString& strFinishes) {
+    const FurnitureFinishLine line = ReadGenericFinishLine(
+        host.State(), strFinishTypes, strFinishes, combo != nullptr && label != nullptr);
+    ShowGenericFinishLine(line, combo, label);
+    return line.shown;
+}
+
+void UpdateGenericFinishes(PanelHost& host, int32_t lModifiedFinish, int32_t lNewIndex) {
+    DesktopState& state = host.State();
+    std::array<QComboBox*, kFinishCombos> combos{};
+    std::array<QLabel*, kFinishCombos> labels{};
+    std::array<bool, kFinishCombos> listable{};
+    for (int line = 1; line <= kFinishCombos; ++line) {
+        const size_t at = size_t(line - 1);
+        combos[at] = qobject_cast<QComboBox*>(host.Widget(ComboName(line)));
+        labels[at] = qobject_cast<QLabel*>(host.Widget(LabelName(line)));
+        listable[at] = combos[at] != nullptr && labels[at] != nullptr;
+    }
+    const GenericFinishChange change =
+        ApplyGenericFinish(state, lModifiedFinish, lNewIndex, listable);
+    if (change.applied) {
+        for (size_t at = 0; at < change.lines.size(); ++at)
+            ShowGenericFinishLine(change.lines[at], combos[at], labels[at]);
+        ShowModelPicture(host);
+        if (change.updateModelsList) UpdateModelsList(host);
+        if (change.relayLinearArticles) {
+            host.GenerateLinearArticles(state.strCabinetsCatalog, change.password);
+            host.WorkSpaceRefresh();
+        }
+        if (change.reloadTree)
+            host.Browser().LoadTree(state.strCabinetsCatalog, state.strCabinetsPassword, false);
+    }
+    EndGenericFinishChange(state);
 }
 
 void UpdateModelsList(PanelHost& host) {
@@ -172,12 +238,11 @@ void UpdateModelsList(PanelHost& host) {
     // A cabinets catalogue without models lists nothing: there is no pair to look for, and
     // nothing to report.
     if (!models || models->count() == 0) return;
-    const QString key = QStringLiteral("%1-%2")
-                            .arg(model ? model->currentIndex() : -1)
-                            .arg(colour ? colour->currentIndex() : -1);
+    const QString key =
+        ModelPairTag(model ? model->currentIndex() : -1, colour ? colour->currentIndex() : -1);
     QListWidgetItem* item = FindItemByTag(models, key);
     if (!item) {
-        CurrentPrompts().Message(QStringLiteral("No Model ListItemFound"),
+        CurrentPrompts().Message(NoModelItemMessage(),
                                  host.State().applicationTitle, Buttons::Ok, Icon::None);
         return;
     }
@@ -190,9 +255,8 @@ void ShowModelPicture(PanelHost& host) {
     auto* colour = qobject_cast<QComboBox*>(host.Widget(ComboName(2)));
     auto* picture = qobject_cast<PictureBox*>(host.Widget(QStringLiteral("PictAttr3")));
     if (!models || !model || !colour || !picture) return;
-    const QString key =
-        QStringLiteral("%1-%2").arg(model->currentIndex()).arg(colour->currentIndex());
-    QListWidgetItem* item = FindItemByTag(models, key);
+    QListWidgetItem* item =
+        FindItemByTag(models, ModelPairTag(model->currentIndex(), colour->currentIndex()));
     const std::vector<QPixmap>& images = host.ModelsImages();
     if (!item || images.empty()) return;
     const int row = models->row(item);
@@ -219,14 +283,9 @@ FurnitureFinishes::~FurnitureFinishes() {
 
 void FurnitureFinishes::ItemClick(QListWidgetItem* item) {
     if (!item) return;
-    const QString tag = ItemTag(item);
-    lClickedModel_ = tag.section(QLatin1Char('-'), 0, 0).toInt();
-    lClickedFrontColour_ = tag.section(QLatin1Char('-'), 1, 1).toInt();
-    // Such a model stands for the model after it.
-    if (item->text().startsWith(QLatin1Char('='))) {
-        ++lClickedModel_;
-        lClickedFrontColour_ = 0;
-    }
+    const ModelPair pair = ModelsListChoice(ItemTag(item), item->text());
+    lClickedModel_ = pair.model;
+    lClickedFrontColour_ = pair.frontColour;
     bModelsListClicked_ = true;
 }
 
@@ -240,11 +299,9 @@ void FurnitureFinishes::MouseUp() {
 
 void FurnitureFinishes::ComboClick(int line) {
     auto* combo = qobject_cast<QComboBox*>(window_.Widget(ComboName(line)));
-    if (!combo || !combo->isEnabled() || combo->currentIndex() < 0) return;
-    int32_t index = combo->currentIndex();
-    // A model named "=..." stands for the model after it.
-    if (line == 1 && combo->currentText().startsWith(QLatin1Char('='))) ++index;
-    window_.UpdateGenericFinishes(line, index);
+    if (!combo || !combo->isEnabled()) return;
+    if (const auto index = GenericFinishChoice(line, combo->currentIndex(), combo->currentText()))
+        window_.UpdateGenericFinishes(line, *index);
 }
 
 bool FurnitureFinishes::eventFilter(QObject* watched, QEvent* event) {

@@ -5,8 +5,11 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
+#include <array>
 #include <cstdint>
+#include <optional>
 
 class QComboBox;
 class QEvent;
@@ -17,6 +20,74 @@ class QListWidgetItem;
 namespace dovrelia {
 
 class PanelHost;
+struct DesktopState;
+
+// The furniture panel's finish lines.
+constexpr int kFurnitureFinishLines = 5;
+
+// One furniture finish line as its combo and label show it.
+struct FurnitureFinishLine {
+    // False: the combo and its label hide.
+    bool shown = false;
+    // The label's text: the type's name in the cabinets catalogue and " :".
+    QString label;
+    // The finishes' names, in the catalogue's order.
+    QStringList entries;
+    // The entry the generic's finish selects; -1 for none.
+    int index = -1;
+};
+
+// Reads one finish line of generic 1 from the heads of the types and finishes lists. Empty
+// lists (or a lone ",") give a hidden line and stay as they are; otherwise both heads are
+// taken off. A family type, or a window without the line (`listable` false), gives a hidden
+// line and asks the engine nothing.
+FurnitureFinishLine ReadGenericFinishLine(DesktopState& state, QString& strFinishTypes,
+                                          QString& strFinishes, bool listable = true);
+
+// What a choice in a furniture finish line changed, and what must follow it.
+struct GenericFinishChange {
+    // False when the engine refused the change: nothing else is to be done.
+    bool applied = false;
+    // The five lines of the new configuration, read for the lines the window has.
+    std::array<FurnitureFinishLine, kFurnitureFinishLines> lines;
+    // In the models step: the models list chooses the combos' pair.
+    bool updateModelsList = false;
+    // The linear articles laid again from the cabinets catalogue, and the view refreshed.
+    bool relayLinearArticles = false;
+    // The cabinets tree loaded again for the new model.
+    bool reloadTree = false;
+    // The cabinets catalogue's decoded password (empty when it does not decode).
+    QString password;
+};
+
+// Applies a choice in a furniture finish line (1 the model, 2 the front colour) to generic 1:
+// the engine's questions switched off when the settings say so, the configuration changed, and
+// on success the model and front colour ranks, the lines and the tree flag updated. The
+// questions stay as they are until EndGenericFinishChange, after what follows is done.
+GenericFinishChange ApplyGenericFinish(
+    DesktopState& state, int32_t lModifiedFinish, int32_t lNewIndex,
+    const std::array<bool, kFurnitureFinishLines>& listable = {true, true, true, true, true});
+// The engine's questions back on, whether or not the choice switched them off.
+void EndGenericFinishChange(DesktopState& state);
+
+// The tag of the models list's item of a model and front colour ("2-1").
+QString ModelPairTag(int model, int frontColour);
+
+// The model and front colour an item of the models list chooses.
+struct ModelPair {
+    int32_t model = 0;
+    int32_t frontColour = 0;
+};
+// From the item's tag and text: an item of a model named "=..." stands for the next model in
+// its first front colour.
+ModelPair ModelsListChoice(const QString& tag, const QString& text);
+
+// The entry a choice in ComboAttr3Fin<line> sends the engine, from the combo's current index
+// and text; none without a selection. A model named "=..." stands for the model after it.
+std::optional<int32_t> GenericFinishChoice(int line, int currentIndex, const QString& currentText);
+
+// The message when the models list has no item of the combos' pair.
+QString NoModelItemMessage();
 
 // Fills the combo of one furniture finish line from the heads of the types and finishes lists
 // of generic 1 (which it takes off them), its label naming the type in the cabinets catalogue;

@@ -49,44 +49,75 @@ QString FinishNamePart(const QString& codeAndName) {
     return at < 0 ? codeAndName : codeAndName.mid(at + 2);
 }
 
-bool FillObjectFinishesList(PanelHost& host, QComboBox* combo, QLabel* label,
-                            int32_t lSelectedObject, QString& strFinishTypes,
-                            QString& strFinishes) {
-    if (strFinishTypes.isEmpty() || strFinishTypes == QLatin1String(",")) {
-        Hide(combo, label);
-        return false;
-    }
+ObjectFinishLine ReadObjectFinishLine(DesktopState& state, int32_t lSelectedObject,
+                                      QString& strFinishTypes, QString& strFinishes,
+                                      bool listable) {
+    ObjectFinishLine line;
+    if (strFinishTypes.isEmpty() || strFinishTypes == QLatin1String(",")) return line;
     bool typeOk = false;
     const int32_t type = TakeListHead(strFinishTypes).trimmed().toInt(&typeOk);
     bool finishOk = false;
     const int32_t finish = TakeListHead(strFinishes).trimmed().toInt(&finishOk);
     // A line whose type is not a number has nothing to list.
-    if (!typeOk || combo == nullptr || label == nullptr) {
-        Hide(combo, label);
-        return false;
-    }
-    DesktopState& state = host.State();
+    if (!typeOk || !listable) return line;
     auto& scene = state.orvantis->Scene();
     const int32_t sid = state.lSessionId;
     // The type's name in the selected object's own catalogue, where its finishes come from.
     const QString catalog =
         scene.ObjectGetInfo(sid, lSelectedObject, kInfoCatalogFileName) + QStringLiteral(".cat");
-    label->setText(state.orvantis->Appli().CatalogGetFinishTypeName(sid, catalog, type) +
-                   QStringLiteral(" :"));
+    line.label = state.orvantis->Appli().CatalogGetFinishTypeName(sid, catalog, type) +
+                 QStringLiteral(" :");
+    for (int i = 0; i < kMaxFinishEntries; ++i) {
+        const QString answer = scene.ObjectGetFinishCodeAndName(sid, lSelectedObject, type, i);
+        if (EndsFinishList(answer)) break;
+        line.entries << FinishNamePart(answer);
+    }
+    // A finish beyond the entries selects none.
+    line.index = finishOk && finish >= 0 && finish < line.entries.size() ? int(finish) : -1;
+    line.shown = true;
+    return line;
+}
+
+ObjectFinishChange ChangeObjectFinish(DesktopState& state, int32_t lModifiedFinish,
+                                      int32_t lNewIndex) {
+    auto& scene = state.orvantis->Scene();
+    const int32_t sid = state.lSessionId;
+    ObjectFinishChange change;
+    const int32_t id = scene.SelectionGetObjectId(sid, 1);
+    if (id < 0) return change;
+    change.object = id;
+    change.configuration =
+        scene.ObjectModifyFinishesConfig(sid, id, lModifiedFinish, lNewIndex, kTrue);
+    return change;
+}
+
+std::optional<int32_t> ObjectFinishChoice(int n, int currentIndex, const QString& currentText) {
+    // The fifth combo only shows its line.
+    if (n < 1 || n > 4 || currentIndex < 0) return std::nullopt;
+    // An entry beginning with "=" stands for the model that follows it.
+    if (n == 1 && currentText.startsWith(QLatin1Char('='))) return currentIndex + 1;
+    return currentIndex;
+}
+
+bool FillObjectFinishesList(PanelHost& host, QComboBox* combo, QLabel* label,
+                            int32_t lSelectedObject, QString& strFinishTypes,
+                            QString& strFinishes) {
+    const ObjectFinishLine line =
+        ReadObjectFinishLine(host.State(), lSelectedObject, strFinishTypes, strFinishes,
+                             combo != nullptr && label != nullptr);
+    if (!line.shown) {
+        Hide(combo, label);
+        return false;
+    }
+    label->setText(line.label);
     // Disabled while it is filled, so that its Click handler ignores the changes; a combo the
     // user has just chosen in keeps the focus.
     const bool focused = combo->hasFocus();
     combo->setEnabled(false);
     combo->clear();
-    for (int i = 0; i < kMaxFinishEntries; ++i) {
-        const QString answer = scene.ObjectGetFinishCodeAndName(sid, lSelectedObject, type, i);
-        if (EndsFinishList(answer)) break;
-        combo->addItem(FinishNamePart(answer));
-    }
-    // A finish beyond the entries selects none.
-    const int index = finishOk && finish >= 0 && finish < combo->count() ? int(finish) : -1;
-    combo->setCurrentIndex(index);
-    combo->setProperty(kFilledIndex, index);
+    combo->addItems(line.entries);
+    combo->setCurrentIndex(line.index);
+    combo->setProperty(kFilledIndex, line.index);
     combo->setEnabled(true);
     combo->show();
     label->show();
@@ -95,14 +126,9 @@ bool FillObjectFinishesList(PanelHost& host, QComboBox* combo, QLabel* label,
 }
 
 void UpdateObjectFinishes(PanelHost& host, int32_t lModifiedFinish, int32_t lNewIndex) {
-    DesktopState& state = host.State();
-    auto& scene = state.orvantis->Scene();
-    const int32_t sid = state.lSessionId;
-    const int32_t id = scene.SelectionGetObjectId(sid, 1);
-    if (id < 0) return;
-    const QString answer =
-        scene.ObjectModifyFinishesConfig(sid, id, lModifiedFinish, lNewIndex, kTrue);
-    if (answer.isEmpty()) {
+    const ObjectFinishChange change = ChangeObjectFinish(host.State(), lModifiedFinish, lNewIndex);
+    if (change.object < 0) return;
+    if (change.configuration.isEmpty()) {
         // The engine changed nothing: the combo goes back to the object's finish.
         auto* combo = qobject_cast<QComboBox*>(
             host.Widget(QStringLiteral("ComboAttr2Fin%1").arg(lModifiedFinish)));
@@ -115,29 +141,25 @@ void UpdateObjectFinishes(PanelHost& host, int32_t lModifiedFinish, int32_t lNew
         return;
     }
     QString types, finishes;
-    SplitFinishesConfiguration(answer, types, finishes);
+    SplitFinishesConfiguration(change.configuration, types, finishes);
     // A new model can bring other finish types: all five are filled again. The row flags
     // wait for the next refresh.
     for (int n = 1; n <= 5; ++n)
         FillObjectFinishesList(
             host, qobject_cast<QComboBox*>(host.Widget(QStringLiteral("ComboAttr2Fin%1").arg(n))),
-            qobject_cast<QLabel*>(host.Widget(QStringLiteral("LabAttr2Fin%1").arg(n))), id, types,
-            finishes);
+            qobject_cast<QLabel*>(host.Widget(QStringLiteral("LabAttr2Fin%1").arg(n))),
+            change.object, types, finishes);
     AttributePanels& panels = host.Attributes();
-    panels.RefreshObjectPicture(id, panels.OpeningState(id));
+    panels.RefreshObjectPicture(change.object, panels.OpeningState(change.object));
     panels.CallsOut().workSpaceRefresh();
 }
 
 void ComboAttr2FinClick(PanelHost& host, int n) {
-    // The fifth combo only shows its line.
     if (n < 1 || n > 4) return;
     auto* combo = qobject_cast<QComboBox*>(host.Widget(QStringLiteral("ComboAttr2Fin%1").arg(n)));
     if (combo == nullptr || !combo->isEnabled()) return;
-    int32_t index = combo->currentIndex();
-    if (index < 0) return;
-    // An entry beginning with "=" stands for the model that follows it.
-    if (n == 1 && combo->currentText().startsWith(QLatin1Char('='))) ++index;
-    UpdateObjectFinishes(host, n, index);
+    if (const auto index = ObjectFinishChoice(n, combo->currentIndex(), combo->currentText()))
+        UpdateObjectFinishes(host, n, *index);
 }
 
 } // namespace dovrelia

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -13,6 +15,7 @@ class QLabel;
 namespace dovrelia {
 
 class PanelHost;
+struct DesktopState;
 
 // A finishes configuration's two lists, each with its trailing ",": the finish types before
 // the first ";;", the finishes after it. An empty configuration gives two empty lists.
@@ -29,6 +32,44 @@ QString FinishNamePart(const QString& codeAndName);
 
 // The most entries a finish combo lists.
 constexpr int kMaxFinishEntries = 201;
+
+// One finish line of the selected object as its combo and label show it.
+struct ObjectFinishLine {
+    // False: the combo and its label hide.
+    bool shown = false;
+    // The label's text: the type's name in the object's own catalogue and " :".
+    QString label;
+    // The finishes' names, in the engine's order.
+    QStringList entries;
+    // The entry the object's finish selects; -1 for none.
+    int index = -1;
+};
+
+// Reads one finish line of `lSelectedObject` from the heads of the types and finishes lists,
+// taking them off the lists. Empty lists (or a lone ",") give a hidden line and stay as they
+// are; a type that is not a number, or a window without the line (`listable` false), gives a
+// hidden line and asks the engine nothing. The entries end at the first answer that ends the
+// list, or after kMaxFinishEntries.
+ObjectFinishLine ReadObjectFinishLine(DesktopState& state, int32_t lSelectedObject,
+                                      QString& strFinishTypes, QString& strFinishes,
+                                      bool listable = true);
+
+// The answer of a choice in the object's finish line: the object it changed (-1 when nothing
+// is selected, the engine is then asked nothing more) and its new configuration (empty when
+// the engine refused the change).
+struct ObjectFinishChange {
+    int32_t object = -1;
+    QString configuration;
+};
+
+// Changes finish line `lModifiedFinish` of the first selected object to entry `lNewIndex`.
+ObjectFinishChange ChangeObjectFinish(DesktopState& state, int32_t lModifiedFinish,
+                                      int32_t lNewIndex);
+
+// The entry a choice in ComboAttr2Fin<n> sends the engine, from the combo's current index and
+// text; none for the fifth line, a line out of range or no selection. An entry of the first
+// line beginning with "=" stands for the model that follows it.
+std::optional<int32_t> ObjectFinishChoice(int n, int currentIndex, const QString& currentText);
 
 // Fills the combo of one finish line of the selected object from the heads of the types and
 // finishes lists (which it takes off them), its label naming the type in the object's own

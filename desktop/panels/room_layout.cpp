@@ -84,6 +84,193 @@ QString RoomTemplateName(bool top, bool right, bool bottom, bool left) {
     return name + QStringLiteral(".SCN");
 }
 
+namespace {
+
+// Frames the room: the initial zoom, then the visible area widened about the centre.
+void FrameRoom(DesktopState& state) {
+    auto& scene = state.orvantis->Scene();
+    scene.ZoomInitial(state.lSessionId);
+    scene.ZoomFromPoint(state.lSessionId, state.iWorkSpaceWidth, state.iWorkSpaceHeight,
+                        state.iWorkSpaceWidth / 2, state.iWorkSpaceHeight / 2, -23);
+}
+
+// Gives the floor the room's inside: as wide and deep as the room the scene holds now.
+void FitFloorToRoom(DesktopState& state) {
+    auto& scene = state.orvantis->Scene();
+    const int32_t sid = state.lSessionId;
+    bool wide = false, deep = false;
+    const int32_t width =
+        scene.SceneGetKeywordInfo(sid, QString::fromUtf8(kSizeOnLoad[0])).toInt(&wide);
+    const int32_t depth =
+        scene.SceneGetKeywordInfo(sid, QString::fromUtf8(kSizeOnLoad[1])).toInt(&deep);
+    if (!wide || !deep || width <= 0 || depth <= 0) return;
+    // The walls stand outside the room's box, their faces on its edges: the floor is the box,
+    // its corner at the low corner (the room lies around the plan's origin).
+    ForEachObject(state, [&](int32_t, int32_t id, int32_t, int32_t) {
+        if (scene.ObjectGetInfo(sid, id, kInfoSectionName) != QLatin1String("@FL")) return;
+        scene.ObjectSetInfo(sid, id, QString::number(width), kInfoDimX);
+        scene.ObjectSetInfo(sid, id, QString::number(depth), kInfoDimY);
+        scene.ObjectSetInfo(sid, id, QString::number(-(width / 2)), kInfoPosX);
+        scene.ObjectSetInfo(sid, id, QString::number(-(depth / 2)), kInfoPosY);
+    });
+}
+
+int32_t& SkipFlag(DesktopState& state, int wall) {
+    switch (wall) {
+    case 0:
+        return state.bSkipCBTop;
+    case 1:
+        return state.bSkipCBRight;
+    case 2:
+        return state.bSkipCBBottom;
+    default:
+        break;
+    }
+    return state.bSkipCBLeft;
+}
+
+} // namespace
+
+WallClickAction ActOnWallClick(DesktopState& state, int wall) {
+    int32_t& skip = SkipFlag(state, wall);
+    // The program changed the box: nothing to load.
+    if (skip) {
+        skip = kFalse;
+        return WallClickAction::kNone;
+    }
+    if (state.orvantis->Scene().HeadingGetParentsNb(state.lSessionId, kAllHeadings, 1) > 0)
+        return WallClickAction::kConfirm;
+    return WallClickAction::kLoad;
+}
+
+QString RoomReplaceQuestion(DesktopState& state) {
+    return Translate(state, MessageCaptions().at(0));
+}
+
+void KeepRoomWall(DesktopState& state, int wall) {
+    // The click the box's going back raises only clears the flag.
+    SkipFlag(state, wall) = kTrue;
+}
+
+void LoadRoomTemplate(DesktopState& state, const RoomWalls& walls, const RoomSizes& sizes,
+                      const QString& layerSetsFile) {
+    auto& scene = state.orvantis->Scene();
+    const int32_t sid = state.lSessionId;
+    const QString name = RoomTemplateName(walls[0], walls[1], walls[2], walls[3]);
+    const QString found = InstallationFilePath(state.installFolder, name);
+    // A template that is missing is still asked for: the engine empties the scene all the same
+    // and the room's settings go to whatever it holds.
+    scene.FileLoad(sid, found.isEmpty() ? state.installFolder + QLatin1Char('/') + name : found);
+    FrameRoom(state);
+    scene.SceneSetKeywordInfo(sid, Today().toString(QStringLiteral("yyyyMMdd")),
+                              QStringLiteral("@Base.CreationDate()"));
+    for (size_t s = 0; s < sizes.size(); ++s)
+        scene.SceneSetKeywordInfo(sid, sizes[s], QString::fromUtf8(kSizeOnLoad[s]));
+    FitFloorToRoom(state);
+    scene.SceneSetInfo(sid, QStringLiteral("1"), kAuto2DDimensions);
+    scene.SceneSetInfo(sid, QStringLiteral("1"), kAutoElevationDimensions);
+    scene.LayersSetLoad(sid, layerSetsFile, QStringLiteral("Normal"));
+
+    scene.SceneInsertGeneric(sid, 1, state.strCabinetsCatalog);
+    const QString config =
+        scene.GenericModifyFinishesConfig(sid, 1, QString(), 1, state.lModelRank, kTrue);
+    const qsizetype split = config.indexOf(QLatin1String(";;"));
+    const QString finishes = split < 0 ? QString() : config.mid(split + 2);
+    scene.GenericModifyFinishesConfig(sid, 1, finishes + QLatin1Char(','), 2,
+                                      state.lFrontColourRank, kTrue);
+
+    const QString wallsCode = ColourToCode(state.lColourWalls);
+    const QString floor = ColourToCode(state.lColourFloor);
+    const QString apertures = ColourToCode(state.lColourApertures);
+    const int32_t count = scene.SceneGetObjectsNb(sid);
+    for (int32_t rank = 1; rank <= count; ++rank) {
+        const int32_t id = scene.SceneGetObjectId(sid, rank);
+        const int32_t type = TypeNumber(scene.ObjectGetInfo(sid, id, kInfoType));
+        if (type == kTypeDoor || type == kTypeWindow) {
+            scene.ObjectSetInfo(sid, id, apertures, kInfoTexture1);
+            scene.ObjectSetInfo(sid, id, apertures, kInfoTexture2);
+        } else if (type == kTypeWall) {
+            scene.ObjectSetInfo(sid, id, wallsCode, kInfoTexture2);
+        } else if (scene.ObjectGetInfo(sid, id, kInfoSectionName) == QLatin1String("@FL")) {
+            scene.ObjectSetInfo(sid, id, floor, kInfoTexture1);
+            scene.ObjectSetInfo(sid, id, floor, kInfoTexture2);
+        }
+    }
+    // A template replaces the scene: whatever the view does, there is something to save.
+    state.bModified = kTrue;
+}
+
+bool WriteRoomSize(DesktopState& state, int size, const QString& text, QString& last) {
+    if (state.bRoomTextsFilling || size < 0 || size > 2) return false;
+    // While the box holds no size (emptied to type another, a sign alone), the room stays as
+    // it was: the engine would take such a text for a room of no size.
+    bool number = false;
+    if (text.trimmed().toInt(&number) <= 0 || !number) return false;
+    if (text == last) return false;
+    last = text;
+    state.orvantis->Scene().SceneSetKeywordInfo(state.lSessionId, text,
+                                                QString::fromUtf8(kSizeOnEdit[size]));
+    FitFloorToRoom(state);
+    FrameRoom(state);
+    return true;
+}
+
+void TakeChosenColour(DesktopState& state, int32_t& colour, const std::optional<QColor>& chosen) {
+    if (chosen && chosen->isValid()) colour = FromQColor(*chosen);
+    // The new colour shows at the next view; the scene has changed already.
+    state.bModified = kTrue;
+}
+
+QColor ColourAsQColor(int32_t colour) {
+    return ToQColor(colour);
+}
+
+void PaintRoomFloor(DesktopState& state) {
+    const QString code = ColourToCode(state.lColourFloor);
+    auto& scene = state.orvantis->Scene();
+    ForEachObject(state, [&](int32_t sid, int32_t id, int32_t, int32_t) {
+        // The floor of the family "SOL", or the template's floor (its section "@FL"), whose
+        // family code the engine may not give.
+        if (scene.ObjectGetInfo(sid, id, kInfoFamilyCode) != QLatin1String("SOL") &&
+            scene.ObjectGetInfo(sid, id, kInfoSectionName) != QLatin1String("@FL"))
+            return;
+        scene.ObjectSetInfo(sid, id, code, kInfoTexture1);
+        scene.ObjectSetInfo(sid, id, code, kInfoTexture2);
+    });
+}
+
+void PaintRoomWalls(DesktopState& state) {
+    const QString code = ColourToCode(state.lColourWalls);
+    auto& scene = state.orvantis->Scene();
+    ForEachObject(state, [&](int32_t sid, int32_t id, int32_t, int32_t) {
+        if (TypeNumber(scene.ObjectGetInfo(sid, id, kInfoType)) == kTypeWall)
+            scene.ObjectSetInfo(sid, id, code, kInfoTexture2);
+    });
+}
+
+void PaintRoomApertures(DesktopState& state, const std::function<void(const QString&)>& report) {
+    const QString code = ColourToCode(state.lColourApertures);
+    auto& scene = state.orvantis->Scene();
+    ForEachObject(state, [&](int32_t sid, int32_t id, int32_t rank, int32_t count) {
+        const QString typeText = scene.ObjectGetInfo(sid, id, kInfoType);
+        bool numeric = false;
+        const int32_t type = TypeNumber(typeText, &numeric);
+        if (!numeric) {
+            const QString name = scene.ObjectGetInfo(sid, id, kInfoName);
+            if (report)
+                report(Translate(state, QStringLiteral("Objet : ")) + name +
+                       Translate(state, QStringLiteral(" de type : -")) + typeText +
+                       QStringLiteral("-, rank : ") + QString::number(rank) +
+                       Translate(state, QStringLiteral(" (Nb objets : ")) +
+                       QString::number(count) + QLatin1Char(')'));
+            return;
+        }
+        if (type != kTypeDoor && type != kTypeWindow) return;
+        scene.ObjectSetInfo(sid, id, code, kInfoTexture1);
+        scene.ObjectSetInfo(sid, id, code, kInfoTexture2);
+    });
+}
+
 RoomLayout::RoomLayout(PanelHost& window) : window_(window), state_(window.State()) {
     for (int w = 0; w < 4; ++w)
         connect(Box(Wall(w)), &QCheckBox::toggled, this, [this, w] { WallClicked(Wall(w)); });
@@ -114,198 +301,68 @@ QCheckBox* RoomLayout::Box(Wall wall) const {
     return qobject_cast<QCheckBox*>(window_.Widget(QString::fromLatin1(kWallBoxes[wall])));
 }
 
-int32_t& RoomLayout::SkipFlag(Wall wall) {
-    switch (wall) {
-    case kTop:
-        return state_.bSkipCBTop;
-    case kRight:
-        return state_.bSkipCBRight;
-    case kBottom:
-        return state_.bSkipCBBottom;
-    case kLeft:
-        break;
-    }
-    return state_.bSkipCBLeft;
-}
-
 QLineEdit* RoomLayout::SizeBox(Size size) const {
     return qobject_cast<QLineEdit*>(window_.Widget(QString::fromLatin1(kSizeBoxes[size])));
 }
 
 void RoomLayout::WallClicked(Wall wall) {
-    int32_t& skip = SkipFlag(wall);
-    // The program changed the box: nothing to load.
-    if (skip) {
-        skip = kFalse;
+    switch (ActOnWallClick(state_, wall)) {
+    case WallClickAction::kNone:
         return;
-    }
-    if (state_.orvantis->Scene().HeadingGetParentsNb(state_.lSessionId, kAllHeadings, 1) > 0) {
-        const Answer answer =
-            CurrentPrompts().Message(Translate(state_, MessageCaptions().at(0)),
-                                     state_.applicationTitle, Buttons::YesNo, Icon::None);
-        if (answer != Answer::Yes) {
-            // Back as it was; the click this raises only clears the flag.
-            skip = kTrue;
+    case WallClickAction::kConfirm:
+        if (CurrentPrompts().Message(RoomReplaceQuestion(state_), state_.applicationTitle,
+                                     Buttons::YesNo, Icon::None) != Answer::Yes) {
+            KeepRoomWall(state_, wall);
             QCheckBox* box = Box(wall);
             box->setChecked(!box->isChecked());
             return;
         }
+        break;
+    case WallClickAction::kLoad:
+        break;
     }
     UpdateSceneLayout();
 }
 
-void RoomLayout::FrameRoom() {
-    auto& scene = state_.orvantis->Scene();
-    scene.ZoomInitial(state_.lSessionId);
-    scene.ZoomFromPoint(state_.lSessionId, state_.iWorkSpaceWidth, state_.iWorkSpaceHeight,
-                        state_.iWorkSpaceWidth / 2, state_.iWorkSpaceHeight / 2, -23);
-}
-
-void RoomLayout::FitFloorToRoom() {
-    auto& scene = state_.orvantis->Scene();
-    const int32_t sid = state_.lSessionId;
-    bool wide = false, deep = false;
-    const int32_t width =
-        scene.SceneGetKeywordInfo(sid, QString::fromUtf8(kSizeOnLoad[kLength])).toInt(&wide);
-    const int32_t depth =
-        scene.SceneGetKeywordInfo(sid, QString::fromUtf8(kSizeOnLoad[kWidth])).toInt(&deep);
-    if (!wide || !deep || width <= 0 || depth <= 0) return;
-    // The walls stand outside the room's box, their faces on its edges: the floor is the box,
-    // its corner at the low corner (the room lies around the plan's origin).
-    ForEachObject(state_, [&](int32_t, int32_t id, int32_t, int32_t) {
-        if (scene.ObjectGetInfo(sid, id, kInfoSectionName) != QLatin1String("@FL")) return;
-        scene.ObjectSetInfo(sid, id, QString::number(width), kInfoDimX);
-        scene.ObjectSetInfo(sid, id, QString::number(depth), kInfoDimY);
-        scene.ObjectSetInfo(sid, id, QString::number(-(width / 2)), kInfoPosX);
-        scene.ObjectSetInfo(sid, id, QString::number(-(depth / 2)), kInfoPosY);
-    });
-}
-
 void RoomLayout::UpdateSceneLayout() {
-    auto& scene = state_.orvantis->Scene();
-    const int32_t sid = state_.lSessionId;
-    const QString name = RoomTemplateName(Box(kTop)->isChecked(), Box(kRight)->isChecked(),
-                                          Box(kBottom)->isChecked(), Box(kLeft)->isChecked());
-    const QString found = InstallationFilePath(state_.installFolder, name);
-    // A template that is missing is still asked for: the engine empties the scene all the same
-    // and the room's settings go to whatever it holds.
-    scene.FileLoad(sid, found.isEmpty() ? state_.installFolder + QLatin1Char('/') + name : found);
-    FrameRoom();
-    scene.SceneSetKeywordInfo(sid, Today().toString(QStringLiteral("yyyyMMdd")),
-                              QStringLiteral("@Base.CreationDate()"));
+    RoomSizes sizes;
     for (int s = 0; s < 3; ++s)
-        scene.SceneSetKeywordInfo(sid, SizeBox(Size(s))->text(), QString::fromUtf8(kSizeOnLoad[s]));
-    FitFloorToRoom();
-    scene.SceneSetInfo(sid, QStringLiteral("1"), kAuto2DDimensions);
-    scene.SceneSetInfo(sid, QStringLiteral("1"), kAutoElevationDimensions);
-    scene.LayersSetLoad(sid, window_.LayerSetsFile(), QStringLiteral("Normal"));
-
-    scene.SceneInsertGeneric(sid, 1, state_.strCabinetsCatalog);
-    const QString config =
-        scene.GenericModifyFinishesConfig(sid, 1, QString(), 1, state_.lModelRank, kTrue);
-    const qsizetype split = config.indexOf(QLatin1String(";;"));
-    const QString finishes = split < 0 ? QString() : config.mid(split + 2);
-    scene.GenericModifyFinishesConfig(sid, 1, finishes + QLatin1Char(','), 2,
-                                      state_.lFrontColourRank, kTrue);
-
-    const QString walls = ColourToCode(state_.lColourWalls);
-    const QString floor = ColourToCode(state_.lColourFloor);
-    const QString apertures = ColourToCode(state_.lColourApertures);
-    const int32_t count = scene.SceneGetObjectsNb(sid);
-    for (int32_t rank = 1; rank <= count; ++rank) {
-        const int32_t id = scene.SceneGetObjectId(sid, rank);
-        const int32_t type = TypeNumber(scene.ObjectGetInfo(sid, id, kInfoType));
-        if (type == kTypeDoor || type == kTypeWindow) {
-            scene.ObjectSetInfo(sid, id, apertures, kInfoTexture1);
-            scene.ObjectSetInfo(sid, id, apertures, kInfoTexture2);
-        } else if (type == kTypeWall) {
-            scene.ObjectSetInfo(sid, id, walls, kInfoTexture2);
-        } else if (scene.ObjectGetInfo(sid, id, kInfoSectionName) == QLatin1String("@FL")) {
-            scene.ObjectSetInfo(sid, id, floor, kInfoTexture1);
-            scene.ObjectSetInfo(sid, id, floor, kInfoTexture2);
-        }
-    }
+        sizes[size_t(s)] = SizeBox(Size(s))->text();
+    LoadRoomTemplate(state_,
+                     {Box(kTop)->isChecked(), Box(kRight)->isChecked(), Box(kBottom)->isChecked(),
+                      Box(kLeft)->isChecked()},
+                     sizes, window_.LayerSetsFile());
     window_.WorkSpaceRefresh();
-    // A template replaces the scene: whatever the view did, there is something to save.
-    state_.bModified = kTrue;
 }
 
 void RoomLayout::SizeEdited(Size size) {
     if (state_.bRoomTextsFilling) return;
-    const QString text = SizeBox(size)->text();
-    // While the box holds no size (emptied to type another, a sign alone), the room stays as
-    // it was: the engine would take such a text for a room of no size.
-    bool number = false;
-    if (text.trimmed().toInt(&number) <= 0 || !number) return;
-    QString& last = lastSizes_[size_t(size)];
-    if (text == last) return;
-    last = text;
-    state_.orvantis->Scene().SceneSetKeywordInfo(state_.lSessionId, text,
-                                                 QString::fromUtf8(kSizeOnEdit[size]));
-    FitFloorToRoom();
-    FrameRoom();
-    window_.WorkSpaceRefresh();
+    if (WriteRoomSize(state_, size, SizeBox(size)->text(), lastSizes_[size_t(size)]))
+        window_.WorkSpaceRefresh();
 }
 
 void RoomLayout::ChooseColour(int32_t& colour) {
-    if (const std::optional<QColor> chosen = CurrentPrompts().ChooseColour(ToQColor(colour));
-        chosen && chosen->isValid())
-        colour = FromQColor(*chosen);
-    // The new colour shows at the next view; the scene has changed already.
-    state_.bModified = kTrue;
+    TakeChosenColour(state_, colour, CurrentPrompts().ChooseColour(ColourAsQColor(colour)));
 }
 
 void RoomLayout::ColourFloor() {
     ChooseColour(state_.lColourFloor);
-    const QString code = ColourToCode(state_.lColourFloor);
-    auto& scene = state_.orvantis->Scene();
-    ForEachObject(state_, [&](int32_t sid, int32_t id, int32_t, int32_t) {
-        // The floor of the family "SOL", or the template's floor (its section "@FL"), whose
-        // family code the engine may not give.
-        if (scene.ObjectGetInfo(sid, id, kInfoFamilyCode) != QLatin1String("SOL") &&
-            scene.ObjectGetInfo(sid, id, kInfoSectionName) != QLatin1String("@FL"))
-            return;
-        scene.ObjectSetInfo(sid, id, code, kInfoTexture1);
-        scene.ObjectSetInfo(sid, id, code, kInfoTexture2);
-    });
+    PaintRoomFloor(state_);
     // The room is seen in its new colour at once.
     window_.WorkSpaceRefresh();
 }
 
 void RoomLayout::ColourWalls() {
     ChooseColour(state_.lColourWalls);
-    const QString code = ColourToCode(state_.lColourWalls);
-    auto& scene = state_.orvantis->Scene();
-    ForEachObject(state_, [&](int32_t sid, int32_t id, int32_t, int32_t) {
-        if (TypeNumber(scene.ObjectGetInfo(sid, id, kInfoType)) == kTypeWall)
-            scene.ObjectSetInfo(sid, id, code, kInfoTexture2);
-    });
+    PaintRoomWalls(state_);
     // The room is seen in its new colour at once.
     window_.WorkSpaceRefresh();
 }
 
 void RoomLayout::ColourApertures() {
     ChooseColour(state_.lColourApertures);
-    const QString code = ColourToCode(state_.lColourApertures);
-    auto& scene = state_.orvantis->Scene();
-    ForEachObject(state_, [&](int32_t sid, int32_t id, int32_t rank, int32_t count) {
-        const QString typeText = scene.ObjectGetInfo(sid, id, kInfoType);
-        bool numeric = false;
-        const int32_t type = TypeNumber(typeText, &numeric);
-        if (!numeric) {
-            const QString name = scene.ObjectGetInfo(sid, id, kInfoName);
-            CurrentPrompts().Message(Translate(state_, QStringLiteral("Objet : ")) + name +
-                                         Translate(state_, QStringLiteral(" de type : -")) +
-                                         typeText + QStringLiteral("-, rank : ") +
-                                         QString::number(rank) +
-                                         Translate(state_, QStringLiteral(" (Nb objets : ")) +
-                                         QString::number(count) + QLatin1Char(')'),
-                                     state_.applicationTitle, Buttons::Ok, Icon::None);
-            return;
-        }
-        if (type != kTypeDoor && type != kTypeWindow) return;
-        scene.ObjectSetInfo(sid, id, code, kInfoTexture1);
-        scene.ObjectSetInfo(sid, id, code, kInfoTexture2);
+    PaintRoomApertures(state_, [this](const QString& message) {
+        CurrentPrompts().Message(message, state_.applicationTitle, Buttons::Ok, Icon::None);
     });
     window_.WorkSpaceRefresh();
 }

@@ -7,6 +7,10 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
+
+class QColor;
 
 class QCheckBox;
 class QLineEdit;
@@ -23,6 +27,53 @@ QString ColourToCode(int32_t colour);
 // The room template of the four wall boxes, top, right, bottom and left: "1001.SCN" for the
 // top and left walls.
 QString RoomTemplateName(bool top, bool right, bool bottom, bool left);
+
+// The four wall boxes' values, top, right, bottom and left.
+using RoomWalls = std::array<bool, 4>;
+// The three room-size boxes' texts: length, width and height.
+using RoomSizes = std::array<QString, 3>;
+
+// What a wall box's click does.
+enum class WallClickAction {
+    kNone,    // the program changed the box: nothing to load
+    kConfirm, // the scene holds articles: the user confirms first (RoomReplaceQuestion)
+    kLoad,    // the template is loaded at once
+};
+
+// A wall box's click (0 top, 1 right, 2 bottom, 3 left): a click the program raised clears its
+// flag and does nothing.
+WallClickAction ActOnWallClick(DesktopState& state, int wall);
+// The question before a template replaces a scene that holds articles.
+QString RoomReplaceQuestion(DesktopState& state);
+// The user kept the scene: the box goes back, and the click that raises is the program's own.
+void KeepRoomWall(DesktopState& state, int wall);
+
+// Loads the template of the walls (a missing one is still asked for: the engine empties the
+// scene all the same) and applies the room's settings to it: the sizes, the floor fitted, the
+// automatic dimensions, the layers, the furniture's model and front colour, and the colours of
+// apertures, walls and floor. The scene is marked modified; the view is to be refreshed.
+void LoadRoomTemplate(DesktopState& state, const RoomWalls& walls, const RoomSizes& sizes,
+                      const QString& layerSetsFile);
+
+// A size box's new text (0 length, 1 width, 2 height): a positive number other than `last`
+// (the text last written or filled in, which it becomes) is written to the scene, the floor
+// fitted and the room framed; true then, when the view is to be refreshed. Texts that are no
+// size, and all texts while the program fills the boxes, write nothing.
+bool WriteRoomSize(DesktopState& state, int size, const QString& text, QString& last);
+
+// A colour the user chose (none when cancelled, or not valid) becomes the colour number; the
+// scene is marked modified either way.
+void TakeChosenColour(DesktopState& state, int32_t& colour, const std::optional<QColor>& chosen);
+// The colour number as the colour dialog starts from.
+QColor ColourAsQColor(int32_t colour);
+
+// The floor's colour on the floor objects (family "SOL" or section "@FL").
+void PaintRoomFloor(DesktopState& state);
+// The walls' colour on the walls.
+void PaintRoomWalls(DesktopState& state);
+// The apertures' colour on the doors and windows; an object whose type is no number is
+// reported through `report`, in scene order, and left as it is.
+void PaintRoomApertures(DesktopState& state, const std::function<void(const QString&)>& report);
 
 class RoomLayout : public QObject {
     Q_OBJECT
@@ -49,12 +100,7 @@ class RoomLayout : public QObject {
 
   private:
     QCheckBox* Box(Wall wall) const;
-    int32_t& SkipFlag(Wall wall);
     QLineEdit* SizeBox(Size size) const;
-    // Gives the floor the room's inside: as wide and deep as the room the scene holds now.
-    void FitFloorToRoom();
-    // Frames the room: the initial zoom, then the visible area widened about the centre.
-    void FrameRoom();
     // Asks for a colour starting from `colour`, which keeps its value when the user cancels.
     void ChooseColour(int32_t& colour);
 

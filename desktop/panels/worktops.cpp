@@ -58,16 +58,13 @@ bool LoadCatalogue(DesktopState& state, const QString& catalog, const QString& p
 
 } // namespace
 
-void LoadWorktopSections(DesktopState& state, QComboBox* sections, const QString& catalog,
-                         const QString& password) {
-    if (!sections || !LoadCatalogue(state, catalog, password)) return;
+WorktopSections ReadWorktopSections(DesktopState& state, const QString& catalog,
+                                    const QString& password) {
+    WorktopSections sections;
+    if (!LoadCatalogue(state, catalog, password)) return sections;
+    sections.loaded = true;
     auto& cat = state.orvantis->Catalog();
     const int32_t sid = state.lSessionId;
-    {
-        // Filling the list is no choice: its click runs once, for the first entry.
-        const QSignalBlocker quiet(sections);
-        sections->clear();
-    }
 
     const QString reference = SettingsFile::Of(state).Text(
         kWorktops, "Reference", QStringLiteral("DOV.INI read error"), 31);
@@ -78,58 +75,63 @@ void LoadWorktopSections(DesktopState& state, QComboBox* sections, const QString
         state.lWorktopSectionRank = 0;
         state.strWorktopReference.clear();
         state.strWorktopFamilyCode.clear();
-        CurrentPrompts().Message(
-            QStringLiteral("Plan de travail \"%1\" introuvable dans le catalogue %2")
-                .arg(reference, catalog),
-            state.applicationTitle, Buttons::Ok, Icon::Warning);
-        return;
+        sections.warning = QStringLiteral("Plan de travail \"%1\" introuvable dans le catalogue %2")
+                               .arg(reference, catalog);
+        return sections;
     }
     state.lWorktopBlockRank = cat.TableGetClusterRankFromLineRank(sid, kArticlesTable, line);
     const int32_t section =
         cat.TableGetClusterRankFromLineRank(sid, kBlocksTable, state.lWorktopBlockRank);
     state.lWorktopSectionRank = section;
 
+    const int32_t count = std::min(state.lNbSections, kMostSections);
+    for (int32_t i = 1; i <= count; ++i)
+        sections.names << cat.TableGetLineInfo(sid, kSectionsTable, 0, section + i - 1,
+                                               kSectionNameColumn);
+    return sections;
+}
+
+void LoadWorktopSections(DesktopState& state, QComboBox* sections, const QString& catalog,
+                         const QString& password) {
+    if (!sections) return;
+    const WorktopSections read = ReadWorktopSections(state, catalog, password);
+    if (!read.loaded) return;
     {
+        // Filling the list is no choice: its click runs once, for the first entry.
         const QSignalBlocker quiet(sections);
-        const int32_t count = std::min(state.lNbSections, kMostSections);
-        for (int32_t i = 1; i <= count; ++i)
-            sections->addItem(
-                cat.TableGetLineInfo(sid, kSectionsTable, 0, section + i - 1, kSectionNameColumn));
+        sections->clear();
+        sections->addItems(read.names);
         // Adding to an empty combo chooses its first entry by itself: the choice is made below.
         sections->setCurrentIndex(-1);
+    }
+    if (!read.warning.isEmpty()) {
+        CurrentPrompts().Message(read.warning, state.applicationTitle, Buttons::Ok, Icon::Warning);
+        return;
     }
     if (sections->count() > 0) sections->setCurrentIndex(0);
 }
 
-void LoadWorktopsList(DesktopState& state, QListWidget* list, std::vector<QPixmap>& images,
-                      QComboBox* finishes, const QString& catalog, const QString& password,
-                      int section) {
-    if (list) list->clear();
-    images.clear();
-
+WorktopFinishes ReadWorktopFinishes(DesktopState& state, const QString& catalog,
+                                    const QString& password, int section) {
+    WorktopFinishes read;
     const SettingsFile settings = SettingsFile::Of(state);
     const int32_t imageWidth = SwatchSize(settings, "WorktopsImageWidth", 60);
     const int32_t imageHeight = SwatchSize(settings, "WorktopsImageHeight", 30);
     const int32_t sampleWidth = SwatchSize(settings, "WorktopsSampleWidth", 200);
     const int32_t sampleHeight = SwatchSize(settings, "WorktopsSampleHeight", 100);
-    if (list) list->setIconSize(QSize(imageWidth, imageHeight));
+    read.iconSize = QSize(imageWidth, imageHeight);
 
-    if (!LoadCatalogue(state, catalog, password)) return;
+    if (!LoadCatalogue(state, catalog, password)) return read;
+    read.loaded = true;
     auto& cat = state.orvantis->Catalog();
     const int32_t sid = state.lSessionId;
 
-    auto clearFinishes = [finishes] {
-        if (!finishes) return;
-        const QSignalBlocker quiet(finishes);
-        finishes->clear();
-    };
     if (section < 0) {
         // No section chosen (the configured article was not found, so none was offered): no
         // finish, no reference, no family.
-        clearFinishes();
         state.strWorktopReference.clear();
         state.strWorktopFamilyCode.clear();
-        return;
+        return read;
     }
 
     const int32_t block = cat.TableGetFirstLineRankFromClusterRank(
@@ -145,30 +147,61 @@ void LoadWorktopsList(DesktopState& state, QListWidget* list, std::vector<QPixma
     const int32_t type =
         cat.TableGetFirstLineRankFromClusterRank(sid, kFamilyFinishTypesTable, family);
 
-    clearFinishes();
     const int32_t count = cat.TableGetLinesNb(sid, kFamilyFinishesTable, type);
     const QString swatch =
         QDir(state.sessionImageFolder).filePath(QLatin1String(kWorktopSwatchFile));
     for (int32_t i = 1; i <= count; ++i) {
-        const QString name =
-            cat.TableGetLineInfo(sid, kFamilyFinishesTable, type, i, kFinishNameColumn);
-        if (finishes) {
-            // An entry added is no choice: the caller chooses.
-            const QSignalBlocker quiet(finishes);
-            finishes->addItem(name);
-            finishes->setCurrentIndex(-1);
-        }
+        read.names << cat.TableGetLineInfo(sid, kFamilyFinishesTable, type, i, kFinishNameColumn);
         // The file of the finish before must not stand in for a swatch that was not written.
         QFile::remove(swatch);
         cat.FileExportFamilyFinishImage(sid, type, i, 1, sampleWidth, sampleHeight, swatch,
                                         imageWidth, imageHeight, 75, 2);
-        images.push_back(QPixmap(swatch));
-        if (!list) continue;
-        auto* item = new QListWidgetItem(name, list);
-        SetItemTag(item, QString::number(i - 1));
-        item->setData(kWorktopIconRole, i);
-        item->setIcon(QIcon(images.back()));
+        read.swatches.push_back(QPixmap(swatch));
     }
+    return read;
+}
+
+void LoadWorktopsList(DesktopState& state, QListWidget* list, std::vector<QPixmap>& images,
+                      QComboBox* finishes, const QString& catalog, const QString& password,
+                      int section) {
+    if (list) list->clear();
+    images.clear();
+    WorktopFinishes read = ReadWorktopFinishes(state, catalog, password, section);
+    if (list) list->setIconSize(read.iconSize);
+    if (!read.loaded) return;
+    if (finishes) {
+        // The entries added are no choice: the caller chooses.
+        const QSignalBlocker quiet(finishes);
+        finishes->clear();
+        finishes->addItems(read.names);
+        finishes->setCurrentIndex(-1);
+    }
+    images = std::move(read.swatches);
+    if (!list) return;
+    for (int i = 0; i < read.names.size(); ++i) {
+        auto* item = new QListWidgetItem(read.names[i], list);
+        SetItemTag(item, QString::number(i));
+        item->setData(kWorktopIconRole, i + 1);
+        item->setIcon(QIcon(images[size_t(i)]));
+    }
+}
+
+WorktopFinishFollowUp FollowWorktopFinish(DesktopState& state) {
+    ApplyWorktopsFinish(state);
+    WorktopFinishFollowUp follow;
+    if (state.lStep == 1) {
+        follow.updateList = true;
+    } else if (state.lStep == 3) {
+        state.orvantis->Scene().EditPlaceLinearObject(state.lSessionId, state.strWorktopsCatalog,
+                                                      state.strWorktopReference,
+                                                      QString::number(state.lWorktopFinish), 1);
+        follow.refresh = true;
+    }
+    return follow;
+}
+
+QString NoWorktopItemMessage() {
+    return QStringLiteral("No Worktop ListItemFound");
 }
 
 WorktopsPanel::WorktopsPanel(PanelHost& window) : window_(window), state_(window.State()) {
@@ -261,15 +294,9 @@ void UpdateWorktopsFinishes(PanelHost& host, int32_t lNewIndex) {
         else
             picture->ClearPicture();
     }
-    ApplyWorktopsFinish(host.State());
-    if (state.lStep == 1) {
-        UpdateWorktopsList(host);
-    } else if (state.lStep == 3) {
-        state.orvantis->Scene().EditPlaceLinearObject(state.lSessionId, state.strWorktopsCatalog,
-                                                      state.strWorktopReference,
-                                                      QString::number(state.lWorktopFinish), 1);
-        host.WorkSpaceRefresh();
-    }
+    const WorktopFinishFollowUp follow = FollowWorktopFinish(state);
+    if (follow.updateList) UpdateWorktopsList(host);
+    if (follow.refresh) host.WorkSpaceRefresh();
 }
 
 void ApplyWorktopsFinish(DesktopState& state) {
@@ -300,7 +327,7 @@ void UpdateWorktopsList(PanelHost& host) {
     if (!list || !finishes || list->count() == 0) return;
     QListWidgetItem* item = FindItemByTag(list, QString::number(finishes->currentIndex()));
     if (!item) {
-        CurrentPrompts().Message(QStringLiteral("No Worktop ListItemFound"),
+        CurrentPrompts().Message(NoWorktopItemMessage(),
                                  host.State().applicationTitle, Buttons::Ok, Icon::None);
         return;
     }

@@ -6,7 +6,9 @@
 
 #include <QObject>
 #include <QPixmap>
+#include <QSize>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <vector>
@@ -26,6 +28,57 @@ constexpr int kWorktopIconRole = 0x0102; // Qt::UserRole + 2
 
 // The swatch file: each finish's swatch is written there and read back at once.
 constexpr const char* kWorktopSwatchFile = "finish.jpg";
+
+// The sections the worktops catalogue offers for the configured article.
+struct WorktopSections {
+    // False when the catalogue did not load (or its name could lead out of the catalogues
+    // folder): the sections list stays as it was.
+    bool loaded = false;
+    // The sections' names, from the article's section on, as many as NbSections says.
+    QStringList names;
+    // The warning to show when the catalogue lacks the configured article; the worktop's ranks,
+    // reference and family are then emptied and no section is offered.
+    QString warning;
+};
+
+// Reads the sections from the worktops catalogue opened with that password, and sets the
+// worktop's block and section ranks.
+WorktopSections ReadWorktopSections(DesktopState& state, const QString& catalog,
+                                    const QString& password);
+
+// The finishes of a worktops section, as the finish list, its pictures and the finish combo
+// show them.
+struct WorktopFinishes {
+    // The swatches' size in the list, from DOV.INI.
+    QSize iconSize;
+    // False when the catalogue did not load: the finish combo stays as it was.
+    bool loaded = false;
+    // The finishes' names, in the family's order (none for no section).
+    QStringList names;
+    // Each finish's swatch, in the same order; an empty picture for a swatch not written.
+    std::vector<QPixmap> swatches;
+};
+
+// Reads the finishes of a section (from 0, the sections list's index; below 0 for none) with
+// their swatches, and sets the worktop reference (empty unless the worktops are laid
+// automatically) and family code; no section empties both.
+WorktopFinishes ReadWorktopFinishes(DesktopState& state, const QString& catalog,
+                                    const QString& password, int section);
+
+// What follows a new worktop finish in the window.
+struct WorktopFinishFollowUp {
+    // In the room step: the swatch list chooses the combo's finish.
+    bool updateList = false;
+    // In the perspective step: the worktops were laid again, the view is refreshed.
+    bool refresh = false;
+};
+
+// The worktop finish (state.lWorktopFinish) given to the scene: applied to the worktops, then
+// in the perspective step the worktops laid again with it.
+WorktopFinishFollowUp FollowWorktopFinish(DesktopState& state);
+
+// The message when the swatch list has no item of the combo's finish.
+QString NoWorktopItemMessage();
 
 // Fills the sections list from the worktops catalogue and chooses its first entry (which runs
 // the list's click). A reference the catalogue lacks offers no section, empties the worktop

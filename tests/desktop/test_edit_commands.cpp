@@ -4,6 +4,7 @@
 // of each view, select all repainting only the overlay, and the turn by the angle typed.
 #include "desktop/app/main_form.h"
 #include "desktop/app/view_timer.h"
+#include "desktop/panels/catalog_browser.h"
 #include "desktop/panels/edit_commands.h"
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/picture_box.h"
@@ -483,6 +484,146 @@ TEST_F(EditCommandsTest, TurnRegeneratesLinearArticlesInThe3DStepOnly) {
                   QStringList{Worktops()});
         EXPECT_EQ(linear_, c.linear ? QStringList{QStringLiteral("MEUBLES.CAT")} : QStringList());
         EXPECT_EQ(fake_.Log().last(), Count()) << "the refresh ends the turn";
+    }
+}
+
+// The Edit commands with no window: what each asks of the engine, in order, and what it leaves
+// to the window.
+class EditCommandsPresenterTest : public dovreliatest::FormFixture {
+  protected:
+    void SetUp() override {
+        FormFixture::SetUp();
+        fake_.AnswerWith(QStringLiteral("Scene.SelectionGetObjectsNb"),
+                         [this](const std::vector<Value>&) { return Value(selected_); });
+        state_.strWorktopsCatalog = QStringLiteral("PLANS");
+        state_.strWorktopReference = QStringLiteral("PT-38");
+        state_.lWorktopFinish = 3;
+        state_.strCabinetsCatalog = QStringLiteral("MEUBLES");
+        state_.iWorkSpaceWidth = 653;
+        state_.iWorkSpaceHeight = 407;
+        fake_.ClearLog();
+    }
+    static QString Worktops() {
+        return QStringLiteral(R"(Scene.EditPlaceLinearObject(7, "PLANS", "PT-38", "3", 1))");
+    }
+    QString Password() const {
+        return dovrelia::DecodeCatalogPassword(state_, state_.strCabinetsPassword)
+            .value_or(QString());
+    }
+    int32_t selected_ = 1;
+};
+
+// Undo and Delete each open the menu's items: the engine says what may be undone and redone;
+// Delete needs a selection and no focused text box.
+TEST_F(EditCommandsPresenterTest, TheMenuItemsFollowTheEngineAndTheFocus) {
+    struct Case {
+        bool undo, redo;
+        int32_t selected;
+        bool textBox, del;
+    } const cases[] = {
+        {true, false, 1, false, true}, {false, true, 2, false, true},
+        {true, true, 0, false, false}, {false, false, 1, true, false},
+        {true, true, 0, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.undo << c.redo << c.selected << c.textBox);
+        fake_.Answer(QStringLiteral("Scene.EditIsUndoPossible"), Value(c.undo));
+        fake_.Answer(QStringLiteral("Scene.EditIsRedoPossible"), Value(c.redo));
+        selected_ = c.selected;
+        fake_.ClearLog();
+        const dovrelia::EditMenuItems items = dovrelia::ReadEditMenu(state_, c.textBox);
+        EXPECT_EQ(items.undo, c.undo);
+        EXPECT_EQ(items.redo, c.redo);
+        EXPECT_EQ(items.del, c.del);
+        EXPECT_EQ(fake_.Log(), (QStringList{"Scene.EditIsUndoPossible(7)",
+                                            "Scene.EditIsRedoPossible(7)",
+                                            "Scene.SelectionGetObjectsNb(7)"}));
+    }
+}
+
+// A delete lays the worktops again; the linear articles follow in an elevation of the placing
+// step and in the 3D step, with the cabinets catalogue's decoded password.
+TEST_F(EditCommandsPresenterTest, DeleteLaysTheWorktopsAndSaysWhatFollows) {
+    struct Case {
+        int32_t step, elevation;
+        bool linear;
+    } const cases[] = {{2, kFalse, false}, {2, kTrue, true}, {3, kFalse, true},
+                       {3, kTrue, true},   {1, kTrue, false}, {0, kFalse, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step * 10 + c.elevation);
+        state_.lStep = c.step;
+        state_.bElevation = c.elevation;
+        fake_.ClearLog();
+        const dovrelia::EditRepairs repairs = dovrelia::DeleteSelection(state_);
+        EXPECT_EQ(fake_.Log(), (QStringList{"Scene.EditDelete(7)", Worktops()}));
+        EXPECT_EQ(repairs.relayLinearArticles, c.linear);
+        EXPECT_EQ(repairs.password, c.linear ? Password() : QString());
+    }
+}
+
+// A turn by the angle typed: left as typed, right negated (never to a negative zero); a text
+// that is no number with the system's separator asks the engine nothing. The worktops follow,
+// the linear articles in the 3D step only.
+TEST_F(EditCommandsPresenterTest, TurnsByTheTypedAngle) {
+    struct Case {
+        const char *text, *separator;
+        double sign;
+        const char* angle; // null: no turn
+    } const cases[] = {
+        {"abc", ".", 1, nullptr}, {"", ".", -1, nullptr},   {"45", ".", 1, "45"},
+        {"45", ".", -1, "-45"},   {"-30", ".", -1, "30"},   {"0", ".", -1, "0"},
+        {"22,5", ",", 1, "22.5"}, {"22.5", ",", 1, nullptr}, {" 1e2 ", ".", 1, "100"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " " + std::to_string(c.sign));
+        fake_.ClearLog();
+        const std::optional<dovrelia::EditRepairs> repairs =
+            dovrelia::TurnSelection(state_, QString::fromLatin1(c.text), c.sign,
+                                    QString::fromLatin1(c.separator));
+        if (c.angle == nullptr) {
+            EXPECT_FALSE(repairs.has_value());
+            EXPECT_TRUE(fake_.Log().isEmpty());
+            continue;
+        }
+        ASSERT_TRUE(repairs.has_value());
+        EXPECT_EQ(fake_.Log(), (QStringList{QStringLiteral("Scene.SelectionRotate(7, %1, 0, 0)")
+                                                .arg(QLatin1String(c.angle)),
+                                            Worktops()}));
+    }
+    for (const int32_t step : {2, 3}) {
+        state_.lStep = step;
+        state_.bElevation = kTrue;
+        const auto repairs = dovrelia::TurnSelection(state_, QStringLiteral("90"), 1, ".");
+        ASSERT_TRUE(repairs.has_value());
+        EXPECT_EQ(repairs->relayLinearArticles, step == 3) << step;
+    }
+}
+
+// Undo and select all are one engine call each; the selection's picture is written only when
+// something is selected and the session has an image folder.
+TEST_F(EditCommandsPresenterTest, UndoSelectAllAndTheSelectionsPicture) {
+    dovrelia::UndoEdit(state_);
+    dovrelia::SelectAllObjects(state_);
+    EXPECT_EQ(fake_.Log(), (QStringList{"Scene.EditUndo(7)", "Scene.EditSelectAll(7)"}));
+
+    const QString path = state_.sessionImageFolder + "/SELIMAGE.BMP";
+    struct Case {
+        int32_t selected;
+        bool folder, written;
+    } const cases[] = {{1, true, true}, {3, true, true}, {0, true, false}, {1, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.selected << c.folder);
+        selected_ = c.selected;
+        const QString folder = state_.sessionImageFolder;
+        if (!c.folder) state_.sessionImageFolder.clear();
+        fake_.ClearLog();
+        EXPECT_EQ(dovrelia::HasSelection(state_), c.selected > 0);
+        EXPECT_EQ(dovrelia::ExportSelectionPicture(state_, path), c.written);
+        const QString exported =
+            QStringLiteral(R"(Scene.FileExportSelectionImage(7, "%1", 653, 407))").arg(path);
+        EXPECT_EQ(fake_.Calls("Scene.FileExportSelectionImage"),
+                  c.written ? QStringList{exported} : QStringList());
+        state_.sessionImageFolder = folder;
     }
 }
 

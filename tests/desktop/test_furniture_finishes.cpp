@@ -5,10 +5,12 @@
 // picture of the current pair.
 #include "desktop/app/main_form.h"
 #include "desktop/app/view_timer.h"
+#include "desktop/panels/catalog_browser.h"
 #include "desktop/panels/furniture_finishes.h"
 #include "desktop/panels/list_items.h"
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/picture_box.h"
+#include "tests/desktop/support/form_fixture.h"
 #include "tests/desktop/support/main_window_fixture.h"
 #include "tests/desktop/support/prompt_log.h"
 
@@ -487,6 +489,214 @@ TEST_F(FurnitureFinishesTest, ElevationAndThreeDViewsAreRedrawnAfterAChange) {
         EXPECT_EQ(reloaded, c.step == 2) << c.name;
         EXPECT_EQ(fake_.Log().last(), QStringLiteral("Appli.ShowMessages(True)"));
     }
+}
+
+// The furniture finish lines with no window: what the engine is asked for one line and for a
+// choice, what the lines show, the ranks, and what must follow the choice by step.
+class FurnitureFinishesPresenterTest : public dovreliatest::FormFixture {
+  protected:
+    void SetUp() override {
+        FormFixture::SetUp();
+        fake_.AnswerWith(QStringLiteral("Scene.GenericGetFinishesConfig"),
+                         [](const Args&) { return Value(QStringLiteral("-1,10000;;0,0")); });
+        fake_.AnswerWith(QStringLiteral("Scene.GenericModifyFinishesConfig"),
+                         [this](const Args&) { return Value(changed_); });
+        fake_.AnswerWith(QStringLiteral("Scene.GenericGetCatalogFileName"),
+                         [](const Args&) { return Value(QStringLiteral("DEMO")); });
+        fake_.AnswerWith(QStringLiteral("Appli.CatalogGetFinishTypeName"), [](const Args& a) {
+            return Value(QStringLiteral("T%1").arg(Long(a, 2)));
+        });
+        fake_.AnswerWith(QStringLiteral("Appli.CatalogGetFinishCodeAndName"), [](const Args& a) {
+            static const QStringList answers = {"A;;Un", "B;;Deux", "C;;Trois*"};
+            const int32_t i = Long(a, 3);
+            return Value(i < answers.size() ? answers[i] : QString());
+        });
+        state_.strCabinetsCatalog = QStringLiteral("DEMO");
+        state_.strTreeCatalog = QStringLiteral("DEMO");
+        fake_.ClearLog();
+    }
+    QString changed_ = QStringLiteral("-1,10000,20000;;2,1,0");
+};
+
+// A line's label names its type in generic 1's catalogue, its entries stop at the first
+// ending answer, its finish selects one; both heads are taken off.
+TEST_F(FurnitureFinishesPresenterTest, ALineIsReadFromTheGenericsCatalogue) {
+    QString types = QStringLiteral("10000,10001,");
+    QString finishes = QStringLiteral("1,0,");
+    const dovrelia::FurnitureFinishLine line =
+        dovrelia::ReadGenericFinishLine(state_, types, finishes);
+    EXPECT_TRUE(line.shown);
+    EXPECT_EQ(line.label, QStringLiteral("T10000 :"));
+    EXPECT_EQ(line.entries, QStringList({"Un", "Deux"}));
+    EXPECT_EQ(line.index, 1);
+    EXPECT_EQ(types, QStringLiteral("10001,"));
+    EXPECT_EQ(finishes, QStringLiteral("0,"));
+    EXPECT_EQ(fake_.Log(),
+              (QStringList{"Scene.GenericGetCatalogFileName(7, 1)",
+                           R"(Appli.CatalogGetFinishTypeName(7, "DEMO.cat", 10000))",
+                           R"(Appli.CatalogGetFinishCodeAndName(7, "DEMO.cat", 10000, 0))",
+                           R"(Appli.CatalogGetFinishCodeAndName(7, "DEMO.cat", 10000, 1))",
+                           R"(Appli.CatalogGetFinishCodeAndName(7, "DEMO.cat", 10000, 2))"}));
+}
+
+// Lines that show nothing and finishes that select none: empty lists stay as they are; a family
+// type or a window without the line takes both heads and asks the engine nothing.
+TEST_F(FurnitureFinishesPresenterTest, HiddenLinesAndUnselectedFinishes) {
+    struct Case {
+        const char *types, *finishes;
+        bool listable, shown;
+        int index;
+        const char *typesAfter, *finishesAfter;
+    } const cases[] = {
+        {"", "", true, false, -1, "", ""},
+        {",", "1,", true, false, -1, ",", "1,"},
+        {"20000,10000,", "1,0,", true, false, -1, "10000,", "0,"},
+        {"10000,10001,", "1,0,", false, false, -1, "10001,", "0,"},
+        {"10000,", "2,", true, true, -1, "", ""},
+        {"10000,", "-1,", true, true, -1, "", ""},
+        {"10000,", "1x,", true, true, 1, "", ""},
+        {"19999", "", true, true, 0, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.types) + "|" + c.finishes);
+        fake_.ClearLog();
+        QString types = QString::fromLatin1(c.types);
+        QString finishes = QString::fromLatin1(c.finishes);
+        const dovrelia::FurnitureFinishLine line =
+            dovrelia::ReadGenericFinishLine(state_, types, finishes, c.listable);
+        EXPECT_EQ(line.shown, c.shown);
+        EXPECT_EQ(line.index, c.index);
+        EXPECT_EQ(fake_.Log().isEmpty(), !c.shown);
+        EXPECT_EQ(types, QString::fromLatin1(c.typesAfter));
+        EXPECT_EQ(finishes, QString::fromLatin1(c.finishesAfter));
+    }
+}
+
+// A choice changes generic 1 from its current finishes, the engine's questions off first when
+// the settings say so and not yet back on; the new configuration gives the ranks and the lines,
+// the family line hidden and the lines past the configuration too.
+TEST_F(FurnitureFinishesPresenterTest, AChoiceChangesTheGenericAndReadsItsLines) {
+    state_.bHideFinishesMessages = kTrue;
+    const dovrelia::GenericFinishChange change = dovrelia::ApplyGenericFinish(state_, 2, 1);
+    ASSERT_TRUE(change.applied);
+    ExpectInOrder({"Appli.ShowMessages(False)", "Scene.GenericGetFinishesConfig(7, 1)",
+                   R"(Scene.GenericModifyFinishesConfig(7, 1, "0,0", 2, 1, -1))",
+                   R"(Appli.CatalogGetFinishTypeName(7, "DEMO.cat", -1))",
+                   R"(Appli.CatalogGetFinishTypeName(7, "DEMO.cat", 10000))"});
+    EXPECT_TRUE(fake_.Calls("Appli.ShowMessages(True)").isEmpty());
+    EXPECT_TRUE(fake_.Calls(R"(Appli.CatalogGetFinishTypeName(7, "DEMO.cat", 20000))").isEmpty());
+    EXPECT_EQ(state_.lModelRank, 2);
+    EXPECT_EQ(state_.lFrontColourRank, 1);
+    const bool shown[] = {true, true, false, false, false};
+    const int index[] = {-1, 1, -1, -1, -1};
+    for (size_t at = 0; at < change.lines.size(); ++at) {
+        EXPECT_EQ(change.lines[at].shown, shown[at]) << at;
+        EXPECT_EQ(change.lines[at].index, index[at]) << at;
+    }
+
+    fake_.ClearLog();
+    dovrelia::EndGenericFinishChange(state_);
+    EXPECT_EQ(fake_.Log(), QStringList{"Appli.ShowMessages(True)"});
+}
+
+// A window without a line's combo asks nothing for that line; the next line still reads the
+// configuration's next heads.
+TEST_F(FurnitureFinishesPresenterTest, LinesTheWindowLacksAreNotRead) {
+    changed_ = QStringLiteral("-1,10000,10001;;0,1,1");
+    const dovrelia::GenericFinishChange change =
+        dovrelia::ApplyGenericFinish(state_, 3, 1, {true, false, true, true, true});
+    EXPECT_TRUE(change.lines[0].shown);
+    EXPECT_FALSE(change.lines[1].shown);
+    EXPECT_TRUE(change.lines[2].shown);
+    EXPECT_EQ(change.lines[2].label, QStringLiteral("T10001 :"));
+    EXPECT_TRUE(fake_.Calls(R"(Appli.CatalogGetFinishTypeName(7, "DEMO.cat", 10000))").isEmpty());
+}
+
+// A refused change (an empty answer, or one without its two lists) changes no rank, reads no
+// line and asks for nothing to follow.
+TEST_F(FurnitureFinishesPresenterTest, ARefusedChangeChangesNothing) {
+    state_.lStep = 3;
+    for (const char* answer : {"", "-1,10000"}) {
+        changed_ = QString::fromLatin1(answer);
+        state_.lModelRank = 4;
+        state_.lFrontColourRank = 5;
+        fake_.ClearLog();
+        const dovrelia::GenericFinishChange change = dovrelia::ApplyGenericFinish(state_, 1, 2);
+        EXPECT_FALSE(change.applied) << answer;
+        EXPECT_FALSE(change.relayLinearArticles) << answer;
+        EXPECT_EQ(state_.lModelRank, 4);
+        EXPECT_EQ(state_.lFrontColourRank, 5);
+        EXPECT_TRUE(fake_.Calls("Appli.CatalogGetFinish").isEmpty()) << answer;
+        EXPECT_TRUE(fake_.Calls("Appli.ShowMessages").isEmpty()) << answer;
+    }
+}
+
+// What follows a change, by step: the models list in the models step; in the placing step the
+// linear articles in the elevation and the tree when the model of the tree's catalogue changed;
+// the linear articles in the finishing step. A model change outdates the model lists' tree.
+TEST_F(FurnitureFinishesPresenterTest, WhatFollowsAChoiceByStep) {
+    struct Case {
+        int32_t step, line;
+        bool elevation, modelLists, treeOfCabinets;
+        bool models, linear, tree, outdated;
+    } const cases[] = {
+        {1, 1, false, true, true, true, false, false, true},
+        {1, 2, false, true, true, true, false, false, false},
+        {2, 1, false, true, true, false, false, true, true},
+        {2, 1, true, true, true, false, true, true, true},
+        {2, 1, true, false, true, false, true, false, false},
+        {2, 1, false, true, false, false, false, false, true},
+        {2, 2, true, true, true, false, true, false, false},
+        {3, 2, false, false, false, false, true, false, false},
+        {4, 1, true, true, true, false, false, false, true},
+        {0, 1, false, false, true, false, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "step " << c.step << " line " << c.line);
+        state_.lStep = c.step;
+        state_.bElevation = c.elevation ? kTrue : kFalse;
+        state_.bModelDependentLists = c.modelLists ? kTrue : kFalse;
+        state_.strTreeCatalog = c.treeOfCabinets ? QStringLiteral("DEMO") : QStringLiteral("PIECE");
+        state_.bTreeOutdated = kFalse;
+        const dovrelia::GenericFinishChange change =
+            dovrelia::ApplyGenericFinish(state_, c.line, 0);
+        EXPECT_EQ(change.updateModelsList, c.models);
+        EXPECT_EQ(change.relayLinearArticles, c.linear);
+        EXPECT_EQ(change.reloadTree, c.tree);
+        EXPECT_EQ(state_.bTreeOutdated != kFalse, c.outdated);
+        EXPECT_EQ(change.password,
+                  dovrelia::DecodeCatalogPassword(state_, state_.strCabinetsPassword)
+                      .value_or(QString()));
+    }
+}
+
+// The models list's items and the combos' choices: an item or entry of a model named "=..."
+// stands for the next model (an item in its first front colour).
+TEST(FurnitureChoices, ItemsAndEntriesChooseTheirModel) {
+    struct Item {
+        const char *tag, *text;
+        int32_t model, colour;
+    } const items[] = {{"2-1", "M2", 2, 1}, {"2-1", "=M2", 3, 0}, {"0-0", "", 0, 0},
+                       {"x", "M", 0, 0},    {"4-", "M4", 4, 0}};
+    for (const Item& i : items) {
+        const dovrelia::ModelPair pair =
+            dovrelia::ModelsListChoice(QString::fromLatin1(i.tag), QString::fromLatin1(i.text));
+        EXPECT_EQ(pair.model, i.model) << i.tag << i.text;
+        EXPECT_EQ(pair.frontColour, i.colour) << i.tag << i.text;
+    }
+    EXPECT_EQ(dovrelia::ModelPairTag(2, 1), QStringLiteral("2-1"));
+    EXPECT_EQ(dovrelia::ModelPairTag(-1, -1), QStringLiteral("-1--1"));
+
+    struct Entry {
+        int line, index;
+        const char* text;
+        std::optional<int32_t> sent;
+    } const entries[] = {{1, 1, "=Rivoli", 2}, {1, 0, "Alba", 0}, {2, 1, "=x", 1},
+                         {5, 3, "y", 3},       {3, -1, "", std::nullopt}};
+    for (const Entry& e : entries)
+        EXPECT_EQ(dovrelia::GenericFinishChoice(e.line, e.index, QString::fromLatin1(e.text)),
+                  e.sent)
+            << e.line << " " << e.index;
 }
 
 } // namespace

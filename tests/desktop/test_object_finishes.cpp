@@ -7,6 +7,7 @@
 #include "desktop/panels/attribute_panels.h"
 #include "desktop/panels/object_finishes.h"
 #include "desktop/shell/desktop_state.h"
+#include "tests/desktop/support/form_fixture.h"
 #include "tests/desktop/support/main_window_fixture.h"
 #include "tests/desktop/support/prompt_log.h"
 
@@ -330,6 +331,144 @@ TEST(FinishesConfigurationText, SplitsAndTakesHeads) {
     list = QStringLiteral("7");
     EXPECT_EQ(dovrelia::TakeListHead(list), QStringLiteral("7"));
     EXPECT_EQ(list, QString());
+}
+
+// The object's finish lines with no window: what the engine is asked for one line, what the line
+// shows, and what a choice sends.
+class ObjectFinishesPresenterTest : public dovreliatest::FormFixture {
+  protected:
+    void SetUp() override {
+        FormFixture::SetUp();
+        fake_.AnswerWith(QStringLiteral("Scene.ObjectGetInfo"), [](const std::vector<Value>& args) {
+            return Value(std::get<int32_t>(args[2]) == 0 ? QStringLiteral("DEMO") : QString());
+        });
+        fake_.AnswerWith(QStringLiteral("Appli.CatalogGetFinishTypeName"),
+                         [](const std::vector<Value>& args) {
+                             return Value(QStringLiteral("%1 in %2")
+                                              .arg(std::get<int32_t>(args[2]))
+                                              .arg(std::get<QString>(args[1])));
+                         });
+        fake_.AnswerWith(QStringLiteral("Scene.ObjectGetFinishCodeAndName"),
+                         [this](const std::vector<Value>& args) {
+                             const int32_t i = std::get<int32_t>(args[3]);
+                             return Value(i < answers_.size() ? answers_[i] : QString());
+                         });
+        fake_.ClearLog();
+    }
+    QStringList answers_ = {"C0;;Blanc", "C1;;Chêne", "Gris"};
+};
+
+// A line's label names its type in the object's catalogue; its entries are the names of the
+// object's finishes, its finish selecting one; the heads are taken off the lists.
+TEST_F(ObjectFinishesPresenterTest, ALineIsReadFromTheObjectAndItsCatalogue) {
+    QString types = QStringLiteral("10000,20000,");
+    QString finishes = QStringLiteral("1,3,");
+    const dovrelia::ObjectFinishLine line =
+        dovrelia::ReadObjectFinishLine(state_, 12, types, finishes);
+    EXPECT_TRUE(line.shown);
+    EXPECT_EQ(line.label, QStringLiteral("10000 in DEMO.cat :"));
+    EXPECT_EQ(line.entries, QStringList({"Blanc", QString::fromUtf8("Chêne"), "Gris"}));
+    EXPECT_EQ(line.index, 1);
+    EXPECT_EQ(types, QStringLiteral("20000,"));
+    EXPECT_EQ(finishes, QStringLiteral("3,"));
+    EXPECT_EQ(fake_.Log(),
+              (QStringList{QStringLiteral("Scene.ObjectGetInfo(7, 12, 0)"),
+                           R"(Appli.CatalogGetFinishTypeName(7, "DEMO.cat", 10000))",
+                           QStringLiteral("Scene.ObjectGetFinishCodeAndName(7, 12, 10000, 0)"),
+                           QStringLiteral("Scene.ObjectGetFinishCodeAndName(7, 12, 10000, 1)"),
+                           QStringLiteral("Scene.ObjectGetFinishCodeAndName(7, 12, 10000, 2)"),
+                           QStringLiteral("Scene.ObjectGetFinishCodeAndName(7, 12, 10000, 3)")}));
+}
+
+// The lines that show nothing: empty lists stay as they are; a type that is not a number, or a
+// window without the line, takes the heads and asks the engine nothing. A finish out of the
+// entries, or unreadable, selects none.
+TEST_F(ObjectFinishesPresenterTest, HiddenLinesAndUnselectedFinishes) {
+    struct Case {
+        const char *types, *finishes;
+        bool listable, shown;
+        int index;
+        const char *typesAfter, *finishesAfter;
+    } const cases[] = {
+        {"", "", true, false, -1, "", ""},
+        {",", "1,", true, false, -1, ",", "1,"},
+        {"abc,10001,", "0,1,", true, false, -1, "10001,", "1,"},
+        {"10001,10002,", "0,1,", false, false, -1, "10002,", "1,"},
+        {"10001,", "3,", true, true, -1, "", ""},
+        {"10001,", "-1,", true, true, -1, "", ""},
+        {"10001,", "x,", true, true, -1, "", ""},
+        {"10001,", "", true, true, -1, "", ""},
+        {" 10001 ,", " 2 ,", true, true, 2, "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.types) + "|" + c.finishes);
+        fake_.ClearLog();
+        QString types = QString::fromLatin1(c.types);
+        QString finishes = QString::fromLatin1(c.finishes);
+        const dovrelia::ObjectFinishLine line =
+            dovrelia::ReadObjectFinishLine(state_, 12, types, finishes, c.listable);
+        EXPECT_EQ(line.shown, c.shown);
+        EXPECT_EQ(line.index, c.index);
+        EXPECT_EQ(fake_.Log().isEmpty(), !c.shown);
+        EXPECT_EQ(types, QString::fromLatin1(c.typesAfter));
+        EXPECT_EQ(finishes, QString::fromLatin1(c.finishesAfter));
+    }
+}
+
+// A list never asks past kMaxFinishEntries answers.
+TEST_F(ObjectFinishesPresenterTest, AnEndlessListStopsAtTheMostEntries) {
+    fake_.AnswerWith(QStringLiteral("Scene.ObjectGetFinishCodeAndName"),
+                     [](const std::vector<Value>&) {
+                         return Value(QStringLiteral("X;;Sans fin"));
+                     });
+    QString types = QStringLiteral("10000,");
+    QString finishes = QStringLiteral("0,");
+    const auto line = dovrelia::ReadObjectFinishLine(state_, 12, types, finishes);
+    EXPECT_EQ(line.entries.size(), dovrelia::kMaxFinishEntries);
+    EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.ObjectGetFinishCodeAndName")).size(),
+              dovrelia::kMaxFinishEntries);
+}
+
+// A choice changes the first selected object and answers the engine's new configuration; with
+// nothing selected the engine is asked nothing more; a refusal is an empty configuration.
+TEST_F(ObjectFinishesPresenterTest, AChoiceChangesTheSelectedObject) {
+    fake_.Answer(QStringLiteral("Scene.SelectionGetObjectId"), Value(int32_t(12)));
+    fake_.Answer(QStringLiteral("Scene.ObjectModifyFinishesConfig"), QStringLiteral("-1;;2"));
+    dovrelia::ObjectFinishChange change = dovrelia::ChangeObjectFinish(state_, 2, 4);
+    EXPECT_EQ(change.object, 12);
+    EXPECT_EQ(change.configuration, QStringLiteral("-1;;2"));
+    EXPECT_EQ(fake_.Log(),
+              (QStringList{QStringLiteral("Scene.SelectionGetObjectId(7, 1)"),
+                           QStringLiteral("Scene.ObjectModifyFinishesConfig(7, 12, 2, 4, -1)")}));
+
+    fake_.ClearLog();
+    fake_.Answer(QStringLiteral("Scene.SelectionGetObjectId"), Value(int32_t(12)));
+    change = dovrelia::ChangeObjectFinish(state_, 3, 0);
+    EXPECT_EQ(change.object, 12);
+    EXPECT_TRUE(change.configuration.isEmpty());
+
+    fake_.ClearLog();
+    fake_.Answer(QStringLiteral("Scene.SelectionGetObjectId"), Value(int32_t(-1)));
+    change = dovrelia::ChangeObjectFinish(state_, 1, 0);
+    EXPECT_EQ(change.object, -1);
+    EXPECT_EQ(fake_.Log(), QStringList{QStringLiteral("Scene.SelectionGetObjectId(7, 1)")});
+}
+
+// What a combo's choice sends: the fifth line and no selection send nothing; a first-line entry
+// beginning with "=" sends the next model.
+TEST(ObjectFinishChoice, EntrySentForEachLine) {
+    struct Case {
+        int n, index;
+        const char* text;
+        std::optional<int32_t> sent;
+    } const cases[] = {
+        {1, 0, "Alba", 0},      {1, 1, "=Rivoli", 2},      {2, 1, "=Rivoli", 1},
+        {4, 3, "Bronze", 3},    {5, 1, "Barre", std::nullopt}, {0, 1, "x", std::nullopt},
+        {2, -1, "", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(dovrelia::ObjectFinishChoice(c.n, c.index, QString::fromUtf8(c.text)), c.sent)
+            << c.n << " " << c.index;
 }
 
 } // namespace

@@ -5,9 +5,11 @@
 #include "desktop/panels/room_layout.h"
 #include "desktop/shell/desktop_state.h"
 #include "platform/kernel/clock.h"
+#include "tests/desktop/support/form_fixture.h"
 #include "tests/desktop/support/main_window_fixture.h"
 
 #include <QCheckBox>
+#include <QColor>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -474,6 +476,217 @@ TEST_F(RoomLayoutTest, ColourCommandsOnAnEmptyScene) {
     EXPECT_EQ(state_.lColourWalls, 197121);
     EXPECT_EQ(state_.lColourFloor, 197121);
     EXPECT_EQ(state_.lColourApertures, 197121);
+}
+
+// The room with no window: what a wall click does, the template's load with the room's
+// settings, the sizes typed and the colours, on the scene of kScene.
+class RoomLayoutPresenterTest : public dovreliatest::FormFixture {
+  protected:
+    void SetUp() override {
+        FormFixture::SetUp();
+        platform::SetFakeClock(1204718400000);
+        fake_.AnswerWith(QStringLiteral("Scene.SceneGetObjectsNb"), [](const std::vector<Value>&) {
+            return Value(int32_t(std::size(kScene)));
+        });
+        fake_.AnswerWith(QStringLiteral("Scene.SceneGetObjectId"),
+                         [](const std::vector<Value>& a) {
+                             return Value(kScene[size_t(std::get<int32_t>(a[1]) - 1)].id);
+                         });
+        fake_.AnswerWith(
+            QStringLiteral("Scene.ObjectGetInfo"), [this](const std::vector<Value>& a) {
+                const int32_t id = std::get<int32_t>(a[1]);
+                const int32_t info = std::get<int32_t>(a[2]);
+                for (const FakeObject& o : kScene) {
+                    if (o.id != id) continue;
+                    if (info == 32 && id == untyped_) return Value(QStringLiteral("x"));
+                    const char* text = info == 32    ? o.type
+                                       : info == 3   ? o.section
+                                       : info == 175 ? o.family
+                                       : info == 5   ? o.name
+                                                     : "";
+                    return Value(QString::fromUtf8(text));
+                }
+                return Value(QString());
+            });
+        state_.lColourWalls = kWalls;
+        state_.lColourFloor = kFloor;
+        state_.lColourApertures = kApertures;
+        state_.bModified = kFalse;
+        // The work space of the window's design.
+        state_.iWorkSpaceWidth = 653;
+        state_.iWorkSpaceHeight = 407;
+        fake_.ClearLog();
+    }
+    void TearDown() override {
+        FormFixture::TearDown();
+        platform::ClearFakeClock();
+    }
+    static QString Set(int32_t id, const char* code, int slot) {
+        return QStringLiteral("Scene.ObjectSetInfo(7, %1, \"%2\", %3)")
+            .arg(id)
+            .arg(QLatin1String(code))
+            .arg(slot);
+    }
+    // An object whose type the engine gives as no number.
+    int32_t untyped_ = 0;
+};
+
+// A click the program raised only clears its flag; a scene with articles asks first, an empty
+// one loads at once. Keeping the scene sets the flag of the box's going back.
+TEST_F(RoomLayoutPresenterTest, WhatAWallClickDoes) {
+    int32_t* const flags[] = {&state_.bSkipCBTop, &state_.bSkipCBRight, &state_.bSkipCBBottom,
+                              &state_.bSkipCBLeft};
+    for (int wall = 0; wall < 4; ++wall) {
+        SCOPED_TRACE(wall);
+        *flags[wall] = kTrue;
+        fake_.ClearLog();
+        EXPECT_EQ(dovrelia::ActOnWallClick(state_, wall), dovrelia::WallClickAction::kNone);
+        EXPECT_EQ(*flags[wall], kFalse);
+        EXPECT_TRUE(fake_.Log().isEmpty());
+        EXPECT_EQ(dovrelia::ActOnWallClick(state_, wall), dovrelia::WallClickAction::kLoad);
+        EXPECT_EQ(fake_.Log(), QStringList{"Scene.HeadingGetParentsNb(7, 0, 1)"});
+        dovrelia::KeepRoomWall(state_, wall);
+        for (int other = 0; other < 4; ++other)
+            EXPECT_EQ(*flags[other], other == wall ? kTrue : kFalse) << other;
+        *flags[wall] = kFalse;
+    }
+    fake_.Answer(QStringLiteral("Scene.HeadingGetParentsNb"), Value(int32_t(2)));
+    EXPECT_EQ(dovrelia::ActOnWallClick(state_, 1), dovrelia::WallClickAction::kConfirm);
+    EXPECT_EQ(dovrelia::RoomReplaceQuestion(state_),
+              QString::fromUtf8("Cette opération supprimera tous les objets de la scène. "
+                                "Confirmez-vous ?"));
+}
+
+// The template of the walls loaded from the installation folder, the room's settings applied
+// in order, the scene marked modified; the view is left to the caller.
+TEST_F(RoomLayoutPresenterTest, ATemplateLoadAppliesTheRoom) {
+    state_.strCabinetsCatalog = QStringLiteral("DEMO");
+    state_.lModelRank = 2;
+    state_.lFrontColourRank = 4;
+    fake_.Answer(QStringLiteral("Scene.GenericModifyFinishesConfig"),
+                 QStringLiteral("-1,10000;;2,0"));
+    dovrelia::LoadRoomTemplate(state_, {false, true, false, true}, {"4100", "2600", "2500"},
+                               QStringLiteral("/lay/DOV.LAY"));
+    const QString folder = state_.installFolder;
+    const QStringList head = {
+        QStringLiteral("Scene.FileLoad(7, \"%1/0101.SCN\")").arg(folder),
+        "Scene.ZoomInitial(7)",
+        "Scene.ZoomFromPoint(7, 653, 407, 326, 203, -23)",
+        R"x(Scene.SceneSetKeywordInfo(7, "20080305", "@Base.CreationDate()"))x",
+        R"x(Scene.SceneSetKeywordInfo(7, "4100", "@Scene.Width()"))x",
+        R"x(Scene.SceneSetKeywordInfo(7, "2600", "@Scene.Depth()"))x",
+        R"x(Scene.SceneSetKeywordInfo(7, "2500", "@Scene.Height()"))x",
+        R"x(Scene.SceneGetKeywordInfo(7, "@Scene.Width()"))x",
+        R"x(Scene.SceneGetKeywordInfo(7, "@Scene.Depth()"))x",
+        R"(Scene.SceneSetInfo(7, "1", 0))",
+        R"(Scene.SceneSetInfo(7, "1", 1))",
+        R"(Scene.LayersSetLoad(7, "/lay/DOV.LAY", "Normal"))",
+        R"(Scene.SceneInsertGeneric(7, 1, "DEMO"))",
+        R"(Scene.GenericModifyFinishesConfig(7, 1, "", 1, 2, -1))",
+        R"(Scene.GenericModifyFinishesConfig(7, 1, "2,0,", 2, 4, -1))",
+    };
+    ASSERT_GE(fake_.Log().size(), head.size());
+    EXPECT_EQ(fake_.Log().mid(0, head.size()), head);
+    EXPECT_EQ(fake_.Calls("Scene.ObjectSetInfo"),
+              (QStringList{Set(101, "000255000", 163), Set(101, "000255000", 164),
+                           Set(102, "001002003", 164), Set(103, "255128000", 163),
+                           Set(103, "255128000", 164), Set(104, "000255000", 163),
+                           Set(104, "000255000", 164)}));
+    EXPECT_TRUE(fake_.Calls("Scene.FileExportImage").isEmpty());
+    EXPECT_EQ(state_.bModified, kTrue);
+}
+
+// The floor takes the room's inside when the scene gives both sizes as positive numbers.
+TEST_F(RoomLayoutPresenterTest, TheFloorFitsARoomOfKnownSize) {
+    fake_.AnswerWith(QStringLiteral("Scene.SceneGetKeywordInfo"),
+                     [](const std::vector<Value>& a) {
+                         return Value(std::get<QString>(a[1]) == "@Scene.Width()"
+                                          ? QStringLiteral("4100")
+                                          : QStringLiteral("2601"));
+                     });
+    QString last = QStringLiteral("3000");
+    EXPECT_TRUE(dovrelia::WriteRoomSize(state_, 1, QStringLiteral("2601"), last));
+    EXPECT_EQ(fake_.Calls("Scene.ObjectSetInfo"),
+              (QStringList{R"(Scene.ObjectSetInfo(7, 103, "4100", 12))",
+                           R"(Scene.ObjectSetInfo(7, 103, "2601", 13))",
+                           R"(Scene.ObjectSetInfo(7, 103, "-2050", 21))",
+                           R"(Scene.ObjectSetInfo(7, 103, "-1300", 22))"}));
+}
+
+// A size box's text is written under its French keyword, then the floor and the framing, when
+// it is a positive number new to the box; else nothing is written and nothing refreshed.
+TEST_F(RoomLayoutPresenterTest, SizeTextsWrittenOnlyWhenNew) {
+    struct Case {
+        int size;
+        const char *text, *last;
+        bool filling, written;
+        const char* keyword;
+    } const cases[] = {
+        {0, "4200", "4100", false, true, "@Scène.Largeur()"},
+        {1, "42", "", false, true, "@Scène.Profondeur()"},
+        {2, "2400", "2500", false, true, "@Scène.Hauteur()"},
+        {0, "4100", "4100", false, false, ""},
+        {0, "", "4100", false, false, ""},
+        {0, "-", "4100", false, false, ""},
+        {0, "0", "4100", false, false, ""},
+        {0, "-5", "4100", false, false, ""},
+        {0, "42a", "4100", false, false, ""},
+        {0, "4200", "4100", true, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + "|" + c.last);
+        state_.bRoomTextsFilling = c.filling ? kTrue : kFalse;
+        fake_.ClearLog();
+        QString last = QString::fromLatin1(c.last);
+        const QString text = QString::fromLatin1(c.text);
+        EXPECT_EQ(dovrelia::WriteRoomSize(state_, c.size, text, last), c.written);
+        EXPECT_EQ(last, c.written ? text : QString::fromLatin1(c.last));
+        if (!c.written) {
+            EXPECT_TRUE(fake_.Log().isEmpty());
+            continue;
+        }
+        ExpectInOrder({QStringLiteral("Scene.SceneSetKeywordInfo(7, \"%1\", \"%2\")")
+                           .arg(text, QString::fromUtf8(c.keyword)),
+                       R"x(Scene.SceneGetKeywordInfo(7, "@Scene.Width()"))x",
+                       "Scene.ZoomInitial(7)", "Scene.ZoomFromPoint(7, 653, 407, 326, 203, -23)"});
+    }
+}
+
+// A chosen colour becomes the colour number, a cancelled or invalid one keeps it; the scene is
+// modified either way. The dialog starts from the colour number.
+TEST_F(RoomLayoutPresenterTest, ChosenColoursAndCancels) {
+    int32_t colour = kWalls;
+    dovrelia::TakeChosenColour(state_, colour, std::nullopt);
+    EXPECT_EQ(colour, kWalls);
+    EXPECT_EQ(state_.bModified, kTrue);
+    dovrelia::TakeChosenColour(state_, colour, QColor());
+    EXPECT_EQ(colour, kWalls);
+    dovrelia::TakeChosenColour(state_, colour, QColor(255, 128, 0));
+    EXPECT_EQ(colour, kFloor);
+    EXPECT_EQ(dovrelia::ColourAsQColor(kApertures), QColor(0, 255, 0));
+    EXPECT_TRUE(fake_.Log().isEmpty());
+}
+
+// Each colour goes to its own objects: the floor by family or section, the walls' second slot,
+// the doors' and windows' two slots; an object whose type is no number is reported and kept.
+TEST_F(RoomLayoutPresenterTest, ColoursGoToTheirOwnObjects) {
+    dovrelia::PaintRoomFloor(state_);
+    EXPECT_EQ(fake_.Calls("Scene.ObjectSetInfo"),
+              (QStringList{Set(103, "255128000", 163), Set(103, "255128000", 164)}));
+    fake_.ClearLog();
+    dovrelia::PaintRoomWalls(state_);
+    EXPECT_EQ(fake_.Calls("Scene.ObjectSetInfo"), QStringList{Set(102, "001002003", 164)});
+
+    fake_.ClearLog();
+    untyped_ = 104;
+    QStringList reports;
+    dovrelia::PaintRoomApertures(state_,
+                                 [&](const QString& message) { reports << message; });
+    EXPECT_EQ(fake_.Calls("Scene.ObjectSetInfo"),
+              (QStringList{Set(101, "000255000", 163), Set(101, "000255000", 164)}));
+    EXPECT_EQ(reports, QStringList{QString::fromUtf8(
+                           "Objet : Fenêtre de type : -x-, rank : 4 (Nb objets : 5)")});
+    EXPECT_TRUE(fake_.Calls("Scene.FileExportImage").isEmpty());
 }
 
 } // namespace

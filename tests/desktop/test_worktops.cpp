@@ -9,6 +9,7 @@
 #include "desktop/panels/list_items.h"
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/picture_box.h"
+#include "tests/desktop/support/form_fixture.h"
 #include "tests/desktop/support/main_window_fixture.h"
 #include "tests/desktop/support/prompt_log.h"
 
@@ -45,46 +46,47 @@ constexpr int32_t kSection = 5;
 const std::string kIni = "[Cabinets]\r\nCatalogFileName=MEUBLES\r\nCatalogPassword=\r\n"
                          "[Worktops]\r\nCatalogFileName=PLANS\r\nCatalogPassword=\r\n";
 
+// The worktops catalogue as the fake answers it.
+void AnswerAsTheWorktopsCatalogue(dovreliatest::FakeOrvantis& f) {
+    f.AnswerWith(QStringLiteral("Catalog.TableGetLineRankFromName"), [](const Args& a) -> Value {
+        const bool asked = Long(a, 1) == 3 && Long(a, 2) == 0 && Long(a, 3) == 1;
+        return asked && std::get<QString>(a[4]) == QLatin1String("PT-38") ? kLine : 0;
+    });
+    f.AnswerWith(QStringLiteral("Catalog.TableGetClusterRankFromLineRank"),
+                 [](const Args& a) -> Value {
+                     if (Long(a, 1) == 3 && Long(a, 2) == kLine) return kBlock;
+                     if (Long(a, 1) == 2 && Long(a, 2) == kBlock) return kSection;
+                     return 0;
+                 });
+    f.AnswerWith(QStringLiteral("Catalog.TableGetFirstLineRankFromClusterRank"),
+                 [](const Args& a) -> Value {
+                     const int32_t table = Long(a, 1), cluster = Long(a, 2);
+                     if (table == 2) return 100 + cluster;
+                     if (table == 3) return 1000 + cluster;
+                     if (table == 18) return 20 + cluster;
+                     return -1;
+                 });
+    f.AnswerWith(QStringLiteral("Catalog.TableGetLinesNb"),
+                 [](const Args& a) -> Value { return Long(a, 1) == 12 ? Long(a, 2) - 22 : -1; });
+    f.AnswerWith(QStringLiteral("Catalog.TableGetLineInfo"), [](const Args& a) -> Value {
+        const int32_t table = Long(a, 1), cluster = Long(a, 2), line = Long(a, 3),
+                      column = Long(a, 4);
+        if (table == 1 && cluster == 0 && column == 2)
+            return QStringLiteral("Section %1").arg(line);
+        if (table == 3 && cluster == 0 && column == 1) return QStringLiteral("REF%1").arg(line);
+        if (table == 2 && cluster == 0 && column == 8) return QString::number(line - 100);
+        if (table == 11 && cluster == 0 && column == 1) return QStringLiteral("FAM%1").arg(line);
+        if (table == 12 && column == 4)
+            return QStringLiteral("Finish %1.%2").arg(cluster).arg(line);
+        return QString();
+    });
+}
+
 class WorktopsTest : public dovreliatest::MainWindowFixture {
   protected:
     void SetUp() override {
         MainWindowFixture::SetUp();
-        auto& f = fake_;
-        f.AnswerWith(
-            QStringLiteral("Catalog.TableGetLineRankFromName"), [](const Args& a) -> Value {
-                const bool asked = Long(a, 1) == 3 && Long(a, 2) == 0 && Long(a, 3) == 1;
-                return asked && std::get<QString>(a[4]) == QLatin1String("PT-38") ? kLine : 0;
-            });
-        f.AnswerWith(QStringLiteral("Catalog.TableGetClusterRankFromLineRank"),
-                     [](const Args& a) -> Value {
-                         if (Long(a, 1) == 3 && Long(a, 2) == kLine) return kBlock;
-                         if (Long(a, 1) == 2 && Long(a, 2) == kBlock) return kSection;
-                         return 0;
-                     });
-        f.AnswerWith(QStringLiteral("Catalog.TableGetFirstLineRankFromClusterRank"),
-                     [](const Args& a) -> Value {
-                         const int32_t table = Long(a, 1), cluster = Long(a, 2);
-                         if (table == 2) return 100 + cluster;
-                         if (table == 3) return 1000 + cluster;
-                         if (table == 18) return 20 + cluster;
-                         return -1;
-                     });
-        f.AnswerWith(QStringLiteral("Catalog.TableGetLinesNb"), [](const Args& a) -> Value {
-            return Long(a, 1) == 12 ? Long(a, 2) - 22 : -1;
-        });
-        f.AnswerWith(QStringLiteral("Catalog.TableGetLineInfo"), [](const Args& a) -> Value {
-            const int32_t table = Long(a, 1), cluster = Long(a, 2), line = Long(a, 3),
-                          column = Long(a, 4);
-            if (table == 1 && cluster == 0 && column == 2)
-                return QStringLiteral("Section %1").arg(line);
-            if (table == 3 && cluster == 0 && column == 1) return QStringLiteral("REF%1").arg(line);
-            if (table == 2 && cluster == 0 && column == 8) return QString::number(line - 100);
-            if (table == 11 && cluster == 0 && column == 1)
-                return QStringLiteral("FAM%1").arg(line);
-            if (table == 12 && column == 4)
-                return QStringLiteral("Finish %1.%2").arg(cluster).arg(line);
-            return QString();
-        });
+        AnswerAsTheWorktopsCatalogue(fake_);
     }
 
     MainForm& Open(const std::string& worktops = "NbSections=3\r\nReference=PT-38\r\n") {
@@ -537,6 +539,184 @@ TEST_F(WorktopsTest, ASwatchNotWrittenIsEmpty) {
     EXPECT_TRUE(images[1].isNull());
     EXPECT_FALSE(images[2].isNull());
     EXPECT_EQ(List()->count(), 3);
+}
+
+// The worktops with no window: the sections and finishes read from the catalogue, what the
+// state keeps of them, and what a new finish asks of the scene in each step.
+class WorktopsPresenterTest : public dovreliatest::FormFixture {
+  protected:
+    void SetUp() override {
+        FormFixture::SetUp();
+        AnswerAsTheWorktopsCatalogue(fake_);
+        WriteInstallFile("DOV.INI", "[Worktops]\r\nCatalogFileName=PLANS\r\nCatalogPassword=\r\n"
+                                    "Reference=PT-38\r\nWorktopsImageWidth=40\r\n");
+        state_.lNbSections = 3;
+        state_.lWorktopSectionRank = kSection;
+        state_.strWorktopsCatalog = QStringLiteral("PLANS");
+        fake_.ClearLog();
+    }
+    void FailLoads() {
+        fake_.AnswerWith(QStringLiteral("Catalog.FileLoad"),
+                         [](const Args&) { return Value(false); });
+    }
+    QString SwatchFile() const { return QDir(state_.sessionImageFolder).filePath("finish.jpg"); }
+};
+
+// The sections from the configured article's section on, as many as NbSections says (none for
+// none); the worktop's block and section ranks noted.
+TEST_F(WorktopsPresenterTest, SectionsAreReadFromTheArticlesSection) {
+    for (const int32_t count : {3, 1, 0}) {
+        SCOPED_TRACE(count);
+        state_.lNbSections = count;
+        fake_.ClearLog();
+        const dovrelia::WorktopSections sections =
+            dovrelia::ReadWorktopSections(state_, QStringLiteral("PLANS"), QStringLiteral("pw"));
+        EXPECT_TRUE(sections.loaded);
+        EXPECT_TRUE(sections.warning.isEmpty());
+        EXPECT_EQ(sections.names,
+                  QStringList({"Section 5", "Section 6", "Section 7"}).mid(0, count));
+        EXPECT_EQ(state_.lWorktopBlockRank, kBlock);
+        EXPECT_EQ(state_.lWorktopSectionRank, kSection);
+        QStringList expected = {R"(Catalog.FileLoad(7, "PLANS.cat", "pw"))",
+                                R"(Catalog.TableGetLineRankFromName(7, 3, 0, 1, "PT-38", False))",
+                                "Catalog.TableGetClusterRankFromLineRank(7, 3, 412)",
+                                "Catalog.TableGetClusterRankFromLineRank(7, 2, 41)"};
+        for (int i = 0; i < count; ++i)
+            expected << QStringLiteral("Catalog.TableGetLineInfo(7, 1, 0, %1, 2)").arg(5 + i);
+        EXPECT_EQ(fake_.Log(), expected);
+    }
+}
+
+// A reference the catalogue lacks offers no section, empties the worktop's ranks, reference
+// and family, and gives the warning; a catalogue that does not load (or a name leading out of
+// the catalogues folder) reads and changes nothing.
+TEST_F(WorktopsPresenterTest, AMissingArticleOrCatalogueOffersNoSection) {
+    state_.lWorktopBlockRank = 9;
+    state_.strWorktopReference = QStringLiteral("REF");
+    state_.strWorktopFamilyCode = QStringLiteral("FAM");
+    WriteInstallFile("DOV.INI", "[Worktops]\r\nReference=PT-99\r\n");
+    dovrelia::WorktopSections sections =
+        dovrelia::ReadWorktopSections(state_, QStringLiteral("PLANS"), QString());
+    EXPECT_TRUE(sections.loaded);
+    EXPECT_TRUE(sections.names.isEmpty());
+    EXPECT_EQ(sections.warning,
+              QStringLiteral("Plan de travail \"PT-99\" introuvable dans le catalogue PLANS"));
+    EXPECT_EQ(state_.lWorktopBlockRank, 0);
+    EXPECT_EQ(state_.lWorktopSectionRank, 0);
+    EXPECT_TRUE(state_.strWorktopReference.isEmpty());
+    EXPECT_TRUE(state_.strWorktopFamilyCode.isEmpty());
+    EXPECT_TRUE(fake_.Calls("Catalog.TableGetLineInfo").isEmpty());
+
+    state_.lWorktopBlockRank = 9;
+    for (const char* name : {"..\\PLANS", "a/PLANS", ""}) {
+        fake_.ClearLog();
+        sections = dovrelia::ReadWorktopSections(state_, QString::fromLatin1(name), QString());
+        EXPECT_FALSE(sections.loaded) << name;
+        EXPECT_TRUE(fake_.Log().isEmpty()) << name;
+    }
+    FailLoads();
+    fake_.ClearLog();
+    sections = dovrelia::ReadWorktopSections(state_, QStringLiteral("PLANS"), QString());
+    EXPECT_FALSE(sections.loaded);
+    EXPECT_TRUE(sections.warning.isEmpty());
+    EXPECT_EQ(fake_.Log().size(), 1);
+    EXPECT_EQ(state_.lWorktopBlockRank, 9);
+}
+
+// A section's finishes: the reference of its first block's first article (kept only when the
+// worktops are laid automatically), the block's family, and each finish of the family's first
+// type with its swatch, written afresh at the swatch sizes of DOV.INI.
+TEST_F(WorktopsPresenterTest, ASectionsFinishesAndSwatches) {
+    for (const bool automatic : {true, false}) {
+        SCOPED_TRACE(automatic);
+        state_.bAutoWorktops = automatic ? kTrue : kFalse;
+        fake_.ClearLog();
+        const dovrelia::WorktopFinishes read =
+            dovrelia::ReadWorktopFinishes(state_, QStringLiteral("PLANS"), QString(), 1);
+        EXPECT_TRUE(read.loaded);
+        EXPECT_EQ(read.iconSize, QSize(40, 30));
+        EXPECT_EQ(read.names, QStringList({"Finish 26.1", "Finish 26.2", "Finish 26.3",
+                                           "Finish 26.4"}));
+        ASSERT_EQ(read.swatches.size(), 4u);
+        for (const QPixmap& swatch : read.swatches)
+            EXPECT_EQ(swatch.size(), QSize(40, 30));
+        EXPECT_EQ(state_.strWorktopReference,
+                  automatic ? QStringLiteral("REF1106") : QString());
+        EXPECT_EQ(state_.strWorktopFamilyCode, QStringLiteral("FAM6"));
+        QStringList expected = {"Catalog.TableGetFirstLineRankFromClusterRank(7, 2, 6)",
+                                "Catalog.TableGetFirstLineRankFromClusterRank(7, 3, 106)",
+                                "Catalog.TableGetLineInfo(7, 3, 0, 1106, 1)",
+                                "Catalog.TableGetLineInfo(7, 2, 0, 106, 8)",
+                                "Catalog.TableGetLineInfo(7, 11, 0, 6, 1)",
+                                "Catalog.TableGetFirstLineRankFromClusterRank(7, 18, 6)",
+                                "Catalog.TableGetLinesNb(7, 12, 26)"};
+        for (int i = 1; i <= 4; ++i)
+            expected << QStringLiteral("Catalog.TableGetLineInfo(7, 12, 26, %1, 4)").arg(i)
+                     << QStringLiteral("Catalog.FileExportFamilyFinishImage(7, 26, %1, 1, 200, "
+                                       "100, \"%2\", 40, 30, 75, 2)")
+                            .arg(i)
+                            .arg(SwatchFile());
+        ExpectInOrder(expected);
+    }
+}
+
+// No section empties the reference and family and reads no finish; a catalogue that does not
+// load reads nothing and keeps them, the swatch size still given.
+TEST_F(WorktopsPresenterTest, NoSectionOrNoCatalogueReadsNoFinish) {
+    state_.strWorktopReference = QStringLiteral("REF");
+    state_.strWorktopFamilyCode = QStringLiteral("FAM");
+    FailLoads();
+    dovrelia::WorktopFinishes read =
+        dovrelia::ReadWorktopFinishes(state_, QStringLiteral("PLANS"), QString(), 0);
+    EXPECT_FALSE(read.loaded);
+    EXPECT_EQ(read.iconSize, QSize(40, 30));
+    EXPECT_EQ(fake_.Log().size(), 1);
+    EXPECT_EQ(state_.strWorktopReference, QStringLiteral("REF"));
+
+    fake_.AnswerWith(QStringLiteral("Catalog.FileLoad"), [](const Args&) { return Value(true); });
+    fake_.ClearLog();
+    read = dovrelia::ReadWorktopFinishes(state_, QStringLiteral("PLANS"), QString(), -1);
+    EXPECT_TRUE(read.loaded);
+    EXPECT_TRUE(read.names.isEmpty());
+    EXPECT_TRUE(read.swatches.empty());
+    EXPECT_EQ(fake_.Log().size(), 1);
+    EXPECT_TRUE(state_.strWorktopReference.isEmpty());
+    EXPECT_TRUE(state_.strWorktopFamilyCode.isEmpty());
+}
+
+// The finish goes to the worktop family's objects in every step; the room step has the list
+// follow, the perspective step lays the worktops again and refreshes the view.
+TEST_F(WorktopsPresenterTest, ANewFinishFollowsTheStep) {
+    fake_.AnswerWith(QStringLiteral("Scene.SceneGetObjectsNb"),
+                     [](const Args&) -> Value { return 2; });
+    fake_.AnswerWith(QStringLiteral("Scene.SceneGetObjectId"),
+                     [](const Args& a) -> Value { return 10 * Long(a, 1); });
+    fake_.AnswerWith(QStringLiteral("Scene.ObjectGetInfo"), [](const Args& a) -> Value {
+        return Long(a, 1) == 20 ? QStringLiteral("FAM5") : QStringLiteral("MEUBLES");
+    });
+    state_.strWorktopFamilyCode = QStringLiteral("FAM5");
+    state_.strWorktopReference = QStringLiteral("REF1105");
+    state_.lWorktopFinish = 2;
+    const QString place = R"(Scene.EditPlaceLinearObject(7, "PLANS", "REF1105", "2", 1))";
+    struct Case {
+        int32_t step;
+        bool list, refresh;
+    } const cases[] = {{0, false, false}, {1, true, false}, {2, false, false}, {3, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        state_.lStep = c.step;
+        fake_.ClearLog();
+        const dovrelia::WorktopFinishFollowUp follow = dovrelia::FollowWorktopFinish(state_);
+        EXPECT_EQ(follow.updateList, c.list);
+        EXPECT_EQ(follow.refresh, c.refresh);
+        EXPECT_EQ(fake_.Calls("Scene.ObjectModifyFinishesConfig"),
+                  QStringList{"Scene.ObjectModifyFinishesConfig(7, 20, 1, 2, -1)"});
+        EXPECT_EQ(fake_.Calls("Scene.EditPlaceLinearObject"),
+                  c.refresh ? QStringList{place} : QStringList());
+        if (c.refresh) {
+            EXPECT_EQ(fake_.Log().last(), place);
+        }
+    }
 }
 
 } // namespace
