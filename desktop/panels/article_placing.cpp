@@ -73,6 +73,144 @@ QString CabinetsPassword(const DesktopState& state) {
     return DecodeCatalogPassword(state, state.strCabinetsPassword).value_or(QString());
 }
 
+bool ArticleListed(int listIndex, int count, const QString& text) {
+    return listIndex >= 0 && listIndex < count && text != QLatin1String(" ");
+}
+
+void ReadArticleLine(DesktopState& state, int listIndex) {
+    auto& catalog = state.orvantis->Catalog();
+    QString columns[5];
+    for (int column = 1; column <= 5; ++column)
+        columns[column - 1] = catalog.TableGetLineInfo(state.lSessionId, kArticlesTable,
+                                                       state.lBlockRank, listIndex + 1, column);
+    state.strArticleRef = columns[0];
+    state.strArticleHanding = columns[1];
+    state.strArticleWidth = columns[2];
+    state.strArticleDepth = columns[3];
+    state.strArticleHeight = columns[4];
+    state.lHandingType = HandingType(state.strArticleHanding);
+}
+
+QSize ScreenPixels(QSize twips) {
+    return QSize(RoundToPixel(twips.width() / ScreenTwipsPerPixelX()),
+                 RoundToPixel(twips.height() / ScreenTwipsPerPixelY()));
+}
+
+void ExportArticlePreview(DesktopState& state, const QString& path, QSize pixels) {
+    // A failed export must not show the article chosen before.
+    QFile::remove(path);
+    state.orvantis->Scene().FileExportCatalogImage(
+        state.lSessionId, state.strTreeCatalog, state.strArticleRef, state.lHandingType, 1,
+        kViewModeReal3D, path, pixels.width(), pixels.height(), QString(), false, 75, 1);
+}
+
+QPointF PreviewToWorkSpace(QPointF previewPixels, const QRect& previewTwips,
+                           const QRect& workSpaceTwips) {
+    const double xTwips = previewPixels.x() * kTwipsPerPixel;
+    const double yTwips = previewPixels.y() * kTwipsPerPixel;
+    return QPointF((previewTwips.left() - workSpaceTwips.left() + xTwips) / ScreenTwipsPerPixelX(),
+                   (previewTwips.top() - workSpaceTwips.top() + yTwips) / ScreenTwipsPerPixelY());
+}
+
+void SetOutlineOffset(DesktopState& state, QPointF at) {
+    state.outlineOffsetX = float(at.x() - state.iWorkSpaceWidth / 2.0);
+    state.outlineOffsetY = float(at.y() - state.iWorkSpaceHeight / 2.0);
+}
+
+int32_t TurnedAngle(int32_t angle, bool clockwise) {
+    return angle + (clockwise ? -45 : 45);
+}
+
+void ExportArticleOutline(DesktopState& state, const QString& path) {
+    if (state.strArticleRef.isEmpty()) return;
+    QFile::remove(path);
+    state.orvantis->Scene().FileExportCatalogOutlineImage(
+        state.lSessionId, state.strTreeCatalog, state.strArticleRef, state.lHandingType,
+        WholeNumber(state.strArticleWidth), WholeNumber(state.strArticleDepth),
+        WholeNumber(state.strArticleHeight), state.outlineAngle, 0, path, state.iWorkSpaceWidth,
+        state.iWorkSpaceHeight);
+}
+
+bool DropsOnWorkSpace(const DesktopState& state, QPoint drop) {
+    return drop.x() > 0 && drop.x() < state.iWorkSpaceWidth && drop.y() > 0 &&
+           drop.y() < state.iWorkSpaceHeight;
+}
+
+bool PlaceArticle(DesktopState& state, int px, int py, bool ctrl) {
+    auto& scene = state.orvantis->Scene();
+    auto& catalog = state.orvantis->Catalog();
+    const int32_t sid = state.lSessionId;
+    const int32_t altitudeType =
+        WholeNumber(catalog.TableGetLineInfo(sid, kBlocksTable, 0, state.lBlockRank, 5));
+    const int32_t altitude =
+        WholeNumber(catalog.TableGetLineInfo(sid, kBlocksTable, 0, state.lBlockRank, 6));
+    const int32_t percussion = ctrl ? 0 : -1;
+    const QString finish = QString::number(state.lWorktopFinish);
+    if (state.lViewKind == 0 && state.bElevation)
+        scene.EditPlaceLinearObject(sid, state.strWorktopsCatalog, state.strWorktopReference,
+                                    finish, 0);
+    if (state.strArticleRef.isEmpty()) return false;
+    const int32_t id = scene.EditPlaceObjectPixel(
+        sid, state.strTreeCatalog, state.strArticleRef, state.lHandingType,
+        WholeNumber(state.strArticleWidth), WholeNumber(state.strArticleDepth),
+        WholeNumber(state.strArticleHeight), state.iWorkSpaceWidth, state.iWorkSpaceHeight, px, py,
+        altitude, altitudeType, state.outlineAngle, 0, percussion, 0);
+    if (id >= 0) DressPlacedObject(state, id);
+    scene.EditPlaceLinearObject(sid, state.strWorktopsCatalog, state.strWorktopReference, finish,
+                                1);
+    return state.lStep == 2 && state.bElevation;
+}
+
+void DressPlacedObject(DesktopState& state, int32_t id) {
+    auto& scene = state.orvantis->Scene();
+    const int32_t sid = state.lSessionId;
+    const int32_t type = WholeNumber(scene.ObjectGetInfo(sid, id, kInfoType));
+    if (type == kTypeDoor || type == kTypeWindow) {
+        const QString colour = ColourToCode(state.lColourApertures);
+        scene.ObjectSetInfo(sid, id, colour, kInfoTexture1);
+        scene.ObjectSetInfo(sid, id, colour, kInfoTexture2);
+    } else if (type == kTypeWall) {
+        scene.ObjectSetInfo(sid, id, ColourToCode(state.lColourWalls), kInfoTexture2);
+    }
+    const QString family = scene.ObjectGetInfo(sid, id, kInfoFamilyCode);
+    if (family == QLatin1String("SOL")) {
+        const QString colour = ColourToCode(state.lColourFloor);
+        scene.ObjectSetInfo(sid, id, colour, kInfoTexture1);
+        scene.ObjectSetInfo(sid, id, colour, kInfoTexture2);
+    }
+    // An object without a family is no worktop, whatever the worktop family says.
+    const QString& worktops = state.strWorktopFamilyCode;
+    if (worktops.isEmpty()) return;
+    if (family == worktops)
+        scene.ObjectModifyFinishesConfig(sid, id, 1, state.lWorktopFinish, kTrue);
+    const int32_t children = scene.ObjectGetChildrenNb(sid, id, kTrue);
+    for (int32_t rank = 1; rank <= children; ++rank) {
+        const int32_t child = scene.ObjectGetChildId(sid, id, rank, kTrue);
+        if (scene.ObjectGetInfo(sid, child, kInfoFamilyCode) == worktops)
+            scene.ObjectModifyFinishesConfig(sid, child, 1, state.lWorktopFinish, kTrue);
+    }
+}
+
+DropView ViewAfterDrop(const DesktopState& state) {
+    if (state.lViewKind == 0)
+        return {QStringLiteral("PLAN.BMP"), state.bElevation && state.lStep == 2 ? 2 : 1};
+    if (state.lViewKind == 4) return {QStringLiteral("PERS.JPG"), 2};
+    return {};
+}
+
+void ExportDropView(DesktopState& state, const QString& path, int antiAliasing) {
+    QFile::remove(path);
+    state.orvantis->Scene().FileExportImage(state.lSessionId, path, state.iWorkSpaceWidth,
+                                            state.iWorkSpaceHeight, QString(), false, 75,
+                                            antiAliasing);
+}
+
+void ExportSelectionOverlay(DesktopState& state, const QString& path) {
+    QFile::remove(path);
+    state.orvantis->Scene().FileExportSelectionImage(state.lSessionId, path, state.iWorkSpaceWidth,
+                                                     state.iWorkSpaceHeight);
+}
+
 ArticlePlacing::ArticlePlacing(PanelHost& window)
     : window_(window), state_(window.State()), calls_(WindowCalls::Of(window)) {
     PictureBox* preview = Preview();
@@ -121,43 +259,25 @@ bool ArticlePlacing::eventFilter(QObject* watched, QEvent* event) {
 void ArticlePlacing::ArticleClick(int listIndex) {
     PictureBox* preview = Preview();
     QListWidget* articles = Articles();
-    if (listIndex < 0 || listIndex >= articles->count() ||
-        articles->item(listIndex)->text() == QLatin1String(" ")) {
+    const int count = articles->count();
+    if (!ArticleListed(listIndex, count,
+                       listIndex >= 0 && listIndex < count ? articles->item(listIndex)->text()
+                                                           : QString())) {
         preview->ClearPicture();
         preview->setEnabled(false);
         return;
     }
-    auto& catalog = state_.orvantis->Catalog();
-    QString columns[5];
-    for (int column = 1; column <= 5; ++column)
-        columns[column - 1] = catalog.TableGetLineInfo(state_.lSessionId, kArticlesTable,
-                                                       state_.lBlockRank, listIndex + 1, column);
-    state_.strArticleRef = columns[0];
-    state_.strArticleHanding = columns[1];
-    state_.strArticleWidth = columns[2];
-    state_.strArticleDepth = columns[3];
-    state_.strArticleHeight = columns[4];
-    state_.lHandingType = HandingType(state_.strArticleHanding);
-
-    const QRect twips = window_.Twips(QStringLiteral("Preview"));
+    ReadArticleLine(state_, listIndex);
     const QString path = window_.ImageFile(QStringLiteral("PREVIEW.JPG"));
-    // A failed export must not show the article chosen before.
-    QFile::remove(path);
-    state_.orvantis->Scene().FileExportCatalogImage(
-        state_.lSessionId, state_.strTreeCatalog, state_.strArticleRef, state_.lHandingType, 1,
-        kViewModeReal3D, path, RoundToPixel(twips.width() / ScreenTwipsPerPixelX()),
-        RoundToPixel(twips.height() / ScreenTwipsPerPixelY()), QString(), false, 75, 1);
+    ExportArticlePreview(state_, path,
+                         ScreenPixels(window_.Twips(QStringLiteral("Preview")).size()));
     preview->setEnabled(true);
     if (!preview->LoadPicture(path)) preview->ClearPicture();
 }
 
 QPointF ArticlePlacing::ToWorkSpace(QPointF previewPixels) const {
-    const QRect preview = window_.Twips(QStringLiteral("Preview"));
-    const QRect workSpace = window_.Twips(QStringLiteral("WorkSpace"));
-    const double xTwips = previewPixels.x() * kTwipsPerPixel;
-    const double yTwips = previewPixels.y() * kTwipsPerPixel;
-    return QPointF((preview.left() - workSpace.left() + xTwips) / ScreenTwipsPerPixelX(),
-                   (preview.top() - workSpace.top() + yTwips) / ScreenTwipsPerPixelY());
+    return PreviewToWorkSpace(previewPixels, window_.Twips(QStringLiteral("Preview")),
+                              window_.Twips(QStringLiteral("WorkSpace")));
 }
 
 void ArticlePlacing::PaintOutline() {
@@ -167,20 +287,12 @@ void ArticlePlacing::PaintOutline() {
 }
 
 void ArticlePlacing::SetOffset(QPointF at) {
-    state_.outlineOffsetX = float(at.x() - state_.iWorkSpaceWidth / 2.0);
-    state_.outlineOffsetY = float(at.y() - state_.iWorkSpaceHeight / 2.0);
+    SetOutlineOffset(state_, at);
 }
 
 void ArticlePlacing::ExportOutline() {
     const QString path = window_.ImageFile(QStringLiteral("DDOUTLINE.BMP"));
-    if (!state_.strArticleRef.isEmpty()) {
-        QFile::remove(path);
-        state_.orvantis->Scene().FileExportCatalogOutlineImage(
-            state_.lSessionId, state_.strTreeCatalog, state_.strArticleRef, state_.lHandingType,
-            WholeNumber(state_.strArticleWidth), WholeNumber(state_.strArticleDepth),
-            WholeNumber(state_.strArticleHeight), state_.outlineAngle, 0, path,
-            state_.iWorkSpaceWidth, state_.iWorkSpaceHeight);
-    }
+    ExportArticleOutline(state_, path);
     // A picture that is not there paints nothing.
     const QImage outline(path);
     window_.SelectionOutline() =
@@ -203,7 +315,7 @@ void ArticlePlacing::PreviewMouseDown(Qt::MouseButton button, Qt::KeyboardModifi
 
 void ArticlePlacing::Turn(bool clockwise) {
     PaintOutline();
-    state_.outlineAngle += clockwise ? -45 : 45;
+    state_.outlineAngle = TurnedAngle(state_.outlineAngle, clockwise);
     state_.iLastTurnDirection = clockwise ? -1 : 0;
     ExportOutline();
     PaintOutline();
@@ -228,7 +340,7 @@ void ArticlePlacing::PreviewMouseMove(Qt::MouseButtons buttons, Qt::KeyboardModi
 void ArticlePlacing::PreviewDoubleClick() {
     if (state_.iTurnFlag != -1 || state_.iPreviewDrag != 2) return;
     PaintOutline();
-    state_.outlineAngle += state_.iLastTurnDirection == -1 ? -45 : 45;
+    state_.outlineAngle = TurnedAngle(state_.outlineAngle, state_.iLastTurnDirection == -1);
     ExportOutline();
     PaintOutline();
 }
@@ -251,8 +363,7 @@ void ArticlePlacing::PreviewMouseUp(Qt::MouseButton button, Qt::KeyboardModifier
         if (state_.iPreviewDrag == 1 || state_.iPreviewDrag == 2) {
             EndDragPointers();
             const QPoint drop = RoundToPixel(ToWorkSpace(at));
-            if (drop.x() > 0 && drop.x() < state_.iWorkSpaceWidth && drop.y() > 0 &&
-                drop.y() < state_.iWorkSpaceHeight) {
+            if (DropsOnWorkSpace(state_, drop)) {
                 Place(drop.x(), drop.y(), modifiers & Qt::ControlModifier);
             } else if (state_.iPreviewDrag == 2) {
                 PaintOutline();
@@ -265,82 +376,18 @@ void ArticlePlacing::PreviewMouseUp(Qt::MouseButton button, Qt::KeyboardModifier
 }
 
 void ArticlePlacing::Place(int px, int py, bool ctrl) {
-    auto& scene = state_.orvantis->Scene();
-    auto& catalog = state_.orvantis->Catalog();
-    const int32_t sid = state_.lSessionId;
-    const int32_t altitudeType =
-        WholeNumber(catalog.TableGetLineInfo(sid, kBlocksTable, 0, state_.lBlockRank, 5));
-    const int32_t altitude =
-        WholeNumber(catalog.TableGetLineInfo(sid, kBlocksTable, 0, state_.lBlockRank, 6));
-    const int32_t percussion = ctrl ? 0 : -1;
-    const QString finish = QString::number(state_.lWorktopFinish);
-    if (state_.lViewKind == 0 && state_.bElevation)
-        scene.EditPlaceLinearObject(sid, state_.strWorktopsCatalog, state_.strWorktopReference,
-                                    finish, 0);
-    if (!state_.strArticleRef.isEmpty()) {
-        const int32_t id = scene.EditPlaceObjectPixel(
-            sid, state_.strTreeCatalog, state_.strArticleRef, state_.lHandingType,
-            WholeNumber(state_.strArticleWidth), WholeNumber(state_.strArticleDepth),
-            WholeNumber(state_.strArticleHeight), state_.iWorkSpaceWidth, state_.iWorkSpaceHeight,
-            px, py, altitude, altitudeType, state_.outlineAngle, 0, percussion, 0);
-        if (id >= 0) DressPlacedObject(id);
-        scene.EditPlaceLinearObject(sid, state_.strWorktopsCatalog, state_.strWorktopReference,
-                                    finish, 1);
-        if (state_.lStep == 2 && state_.bElevation)
-            calls_.generateLinearArticles(state_.strCabinetsCatalog, CabinetsPassword(state_));
-    }
+    if (PlaceArticle(state_, px, py, ctrl))
+        calls_.generateLinearArticles(state_.strCabinetsCatalog, CabinetsPassword(state_));
     RefreshAfterDrop();
 }
 
-void ArticlePlacing::DressPlacedObject(int32_t id) {
-    auto& scene = state_.orvantis->Scene();
-    const int32_t sid = state_.lSessionId;
-    const int32_t type = WholeNumber(scene.ObjectGetInfo(sid, id, kInfoType));
-    if (type == kTypeDoor || type == kTypeWindow) {
-        const QString colour = ColourToCode(state_.lColourApertures);
-        scene.ObjectSetInfo(sid, id, colour, kInfoTexture1);
-        scene.ObjectSetInfo(sid, id, colour, kInfoTexture2);
-    } else if (type == kTypeWall) {
-        scene.ObjectSetInfo(sid, id, ColourToCode(state_.lColourWalls), kInfoTexture2);
-    }
-    const QString family = scene.ObjectGetInfo(sid, id, kInfoFamilyCode);
-    if (family == QLatin1String("SOL")) {
-        const QString colour = ColourToCode(state_.lColourFloor);
-        scene.ObjectSetInfo(sid, id, colour, kInfoTexture1);
-        scene.ObjectSetInfo(sid, id, colour, kInfoTexture2);
-    }
-    // An object without a family is no worktop, whatever the worktop family says.
-    const QString& worktops = state_.strWorktopFamilyCode;
-    if (worktops.isEmpty()) return;
-    if (family == worktops)
-        scene.ObjectModifyFinishesConfig(sid, id, 1, state_.lWorktopFinish, kTrue);
-    const int32_t children = scene.ObjectGetChildrenNb(sid, id, kTrue);
-    for (int32_t rank = 1; rank <= children; ++rank) {
-        const int32_t child = scene.ObjectGetChildId(sid, id, rank, kTrue);
-        if (scene.ObjectGetInfo(sid, child, kInfoFamilyCode) == worktops)
-            scene.ObjectModifyFinishesConfig(sid, child, 1, state_.lWorktopFinish, kTrue);
-    }
-}
-
 void ArticlePlacing::RefreshAfterDrop() {
-    auto& scene = state_.orvantis->Scene();
-    const int32_t sid = state_.lSessionId;
-    const int32_t width = state_.iWorkSpaceWidth;
-    const int32_t height = state_.iWorkSpaceHeight;
-    QString file;
-    int antiAliasing = 2;
-    if (state_.lViewKind == 0) {
-        file = QStringLiteral("PLAN.BMP");
-        antiAliasing = state_.bElevation && state_.lStep == 2 ? 2 : 1;
-    } else if (state_.lViewKind == 4) {
-        file = QStringLiteral("PERS.JPG");
-    }
+    const DropView drop = ViewAfterDrop(state_);
     PictureBox* workSpace = window_.WorkSpace();
     bool viewShown = false;
-    if (!file.isEmpty()) {
-        const QString path = window_.ImageFile(file);
-        QFile::remove(path);
-        scene.FileExportImage(sid, path, width, height, QString(), false, 75, antiAliasing);
+    if (!drop.file.isEmpty()) {
+        const QString path = window_.ImageFile(drop.file);
+        ExportDropView(state_, path, drop.antiAliasing);
         const QImage view(path);
         if (!view.isNull()) workSpace->SetPicture(view);
         viewShown = !view.isNull();
@@ -348,8 +395,7 @@ void ArticlePlacing::RefreshAfterDrop() {
     // No new view came to cover the outline: it is taken away as a release outside would.
     if (!viewShown && state_.iPreviewDrag == 2) PaintOutline();
     const QString overlayPath = window_.ImageFile(QStringLiteral("SELIMAGE.BMP"));
-    QFile::remove(overlayPath);
-    scene.FileExportSelectionImage(sid, overlayPath, width, height);
+    ExportSelectionOverlay(state_, overlayPath);
     const QImage overlay(overlayPath);
     window_.SelectionImage() =
         overlay.isNull() ? QImage() : overlay.convertToFormat(QImage::Format_RGB32);

@@ -5,7 +5,10 @@
 #pragma once
 
 #include <QObject>
+#include <QPoint>
 #include <QPointF>
+#include <QRect>
+#include <QSize>
 #include <QString>
 
 #include <functional>
@@ -40,6 +43,66 @@ int32_t HandingType(const QString& letter);
 // The password that opens the cabinets catalogue, from its stored form.
 QString CabinetsPassword(const DesktopState& state);
 
+// Whether a line of the articles list (`count` lines) names an article: a line in the list that
+// is not the blank separator " ".
+bool ArticleListed(int listIndex, int count, const QString& text);
+
+// Reads the chosen line (0-based) of the state's block in the articles table into the state's
+// article: its reference, handing, width, depth and height, and the handing type.
+void ReadArticleLine(DesktopState& state, int listIndex);
+
+// The size in pixels of a control of that twips size at the screen's resolution.
+QSize ScreenPixels(QSize twips);
+
+// Exports the state's article, as the real 3D view shows it, into `path` at that size; the file
+// is removed first so that a failed export does not show the article chosen before.
+void ExportArticlePreview(DesktopState& state, const QString& path, QSize pixels);
+
+// A preview position (pixels) in work-space pixels, unrounded, from the twips rectangles of the
+// preview and of the work space.
+QPointF PreviewToWorkSpace(QPointF previewPixels, const QRect& previewTwips,
+                           const QRect& workSpaceTwips);
+
+// Puts the outline's offset, from the work space's centre, at that work-space position.
+void SetOutlineOffset(DesktopState& state, QPointF workSpacePixels);
+
+// The outline's angle after a turn of 45 degrees: clockwise takes 45 away.
+int32_t TurnedAngle(int32_t angle, bool clockwise);
+
+// Exports the outline of the state's article at its angle into `path`, at the work space's
+// size, the file removed first; without an article, nothing is exported.
+void ExportArticleOutline(DesktopState& state, const QString& path);
+
+// Whether a release at that work-space pixel drops on the work space (its edges excluded).
+bool DropsOnWorkSpace(const DesktopState& state, QPoint drop);
+
+// Places the state's article at that work-space pixel (with Ctrl, without collision: percussion
+// 0), its altitude from its block's line; in the elevation the worktops are taken away first,
+// and the worktops are laid again afterwards. The placed object is dressed. Answers whether the
+// linear articles are to be laid again (an article placed in the elevation of the placing
+// step).
+bool PlaceArticle(DesktopState& state, int px, int py, bool ctrl);
+
+// Dresses a placed object: doors and windows in the apertures colour, walls in the walls colour,
+// the floor in the floor colour, and the object and its children of the worktop family in the
+// worktop finish.
+void DressPlacedObject(DesktopState& state, int32_t id);
+
+// The view to export after a drop: the plan (its anti-aliasing 2 in the elevation of the placing
+// step, else 1) or the perspective (2); an empty file in any other view.
+struct DropView {
+    QString file;
+    int antiAliasing = 2;
+};
+DropView ViewAfterDrop(const DesktopState& state);
+
+// Exports the view after a drop into `path`, at the work space's size, the file removed first.
+void ExportDropView(DesktopState& state, const QString& path, int antiAliasing);
+
+// Exports the selection overlay into `path`, at the work space's size, the file removed first.
+void ExportSelectionOverlay(DesktopState& state, const QString& path);
+
+// The preview and the drop of the articles list: a thin binder of the functions above.
 class ArticlePlacing : public QObject {
     Q_OBJECT
   public:
@@ -75,7 +138,6 @@ class ArticlePlacing : public QObject {
     void Turn(bool clockwise);
     void EndDragPointers();
     void Place(int px, int py, bool ctrl);
-    void DressPlacedObject(int32_t id);
     void RefreshAfterDrop();
 
     PanelHost& window_;

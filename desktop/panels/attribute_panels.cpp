@@ -85,6 +85,115 @@ std::optional<int32_t> Whole(const QString& text) {
 
 } // namespace
 
+bool OneObjectSelected(DesktopState& state) {
+    return state.orvantis->Scene().SelectionGetObjectsNb(state.lSessionId) == 1;
+}
+
+int32_t SelectedObject(DesktopState& state) {
+    return state.orvantis->Scene().SelectionGetObjectId(state.lSessionId, 1);
+}
+
+AreasDressing DressAreas(const DesktopState& state, int step, bool oneSelected) {
+    AreasDressing areas;
+    areas.tabs = step == 2;
+    if (!areas.tabs || state.bCatTextVisible) areas.tabTexts = areas.tabs;
+    const bool expanded = step == 1 || (step == 3 && !oneSelected);
+    areas.leftBottom = !expanded;
+    areas.rightBottom = !expanded && step != 4;
+    areas.leftBottomExpanded = expanded;
+    const bool comment = step == 0 || step == 2;
+    if (!comment)
+        areas.comment = false;
+    else if (state.bCommentVisible)
+        areas.comment = true;
+    return areas;
+}
+
+QString AttributTitle(const QString& caption, const QString& name) {
+    const qsizetype colon = caption.indexOf(QLatin1Char(':'));
+    const QString head = colon < 0 ? QString() : caption.left(colon + 1);
+    return head + QLatin1Char(' ') + name;
+}
+
+ObjectAttributs ReadObjectAttributs(DesktopState& state, int32_t id) {
+    auto& scene = state.orvantis->Scene();
+    const int32_t sid = state.lSessionId;
+    ObjectAttributs a;
+    a.name = scene.ObjectGetInfo(sid, id, kInfoName);
+    a.width = scene.ObjectGetInfo(sid, id, kInfoDimX);
+    a.depth = scene.ObjectGetInfo(sid, id, kInfoDimY);
+    a.height = scene.ObjectGetInfo(sid, id, kInfoDimZ);
+    a.altitude = scene.ObjectGetInfo(sid, id, kInfoPosZ);
+    a.widthVariable = scene.ObjectGetInfo(sid, id, kInfoIsDimXVar) == QLatin1String("1");
+    a.depthVariable = scene.ObjectGetInfo(sid, id, kInfoIsDimYVar) == QLatin1String("1");
+    a.heightVariable = scene.ObjectGetInfo(sid, id, kInfoIsDimZVar) == QLatin1String("1");
+    a.altitudeLabel =
+        Translate(state, scene.ObjectGetInfo(sid, id, kInfoOnOrUnder) == QLatin1String("0")
+                             ? QStringLiteral("Altitude du bas :")
+                             : QStringLiteral("Altitude du haut :"));
+    return a;
+}
+
+ObjectPlacement ReadObjectPlacement(DesktopState& state, int32_t id) {
+    auto& scene = state.orvantis->Scene();
+    const int32_t sid = state.lSessionId;
+    ObjectPlacement placement;
+    placement.type = Whole(scene.ObjectGetInfo(sid, id, kInfoType)).value_or(0);
+    placement.opening = placement.type == kTypeDoor || placement.type == kTypeWindow;
+    if (placement.opening) {
+        placement.left = scene.ObjectGetInfo(sid, id, kInfoDistLeftWall);
+        placement.right = scene.ObjectGetInfo(sid, id, kInfoDistRightWall);
+    }
+    return placement;
+}
+
+bool ObjectHasWizard(DesktopState& state, int32_t id) {
+    return state.orvantis->Scene()
+        .ObjectGetScript(state.lSessionId, id)
+        .trimmed()
+        .toUpper()
+        .contains(QLatin1String("@DLL("));
+}
+
+int32_t ObjectOpeningState(DesktopState& state, int32_t id) {
+    return Whole(state.orvantis->Scene().ObjectGetInfo(state.lSessionId, id, kInfoIsOpen))
+        .value_or(0);
+}
+
+void ExportObjectPicture(DesktopState& state, int32_t id, int32_t opened, const QString& path,
+                         QSize pixels) {
+    QFile::remove(path);
+    state.orvantis->Scene().ObjectExportImage(state.lSessionId, id, opened, kViewModeReal3D, path,
+                                              pixels.width(), pixels.height(), QString(), false, 75,
+                                              1);
+}
+
+QString ObjectPictureTip(DesktopState& state, int32_t opened) {
+    return Translate(state, opened == 1 ? QStringLiteral("Fermer") : QStringLiteral("Ouvrir"));
+}
+
+int32_t ToggleSelectionOpening(DesktopState& state, int32_t id) {
+    auto& scene = state.orvantis->Scene();
+    if (ObjectOpeningState(state, id) == 1) {
+        scene.SelectionClose(state.lSessionId);
+        return 0;
+    }
+    scene.SelectionOpen(state.lSessionId);
+    return 1;
+}
+
+bool RelayAfterObjectEdit(DesktopState& state, bool perspectiveStep, bool placingStep) {
+    state.orvantis->Scene().EditPlaceLinearObject(state.lSessionId, state.strWorktopsCatalog,
+                                                  state.strWorktopReference,
+                                                  QString::number(state.lWorktopFinish), 1);
+    // The linear articles show in the 3D view and in an elevation of the placing step.
+    return perspectiveStep || (state.bElevation != kFalse && placingStep);
+}
+
+int32_t ObjectBoxInfo(ObjectBox box) {
+    return Design(box).info;
+}
+
 AttributePanels::AttributePanels(PanelHost& window) : window_(window) {
     out_.fillGenericFinishesList = [&window](QComboBox* combo, QLabel* label, QString& types,
                                              QString& finishes) {
@@ -131,7 +240,7 @@ void AttributePanels::Show(const QString& name, bool visible) {
 void AttributePanels::Refresh() {
     DesktopState& state = window_.State();
     if (state.lStep < 0 || state.lStep > 4) return;
-    const bool one = state.orvantis->Scene().SelectionGetObjectsNb(state.lSessionId) == 1;
+    const bool one = OneObjectSelected(state);
     const int step = state.lStep;
     refreshing_ = true;
     switch (step) {
@@ -173,22 +282,17 @@ void AttributePanels::Refresh() {
     auto show = [this](const char* name, bool visible) {
         Show(QString::fromLatin1(name), visible);
     };
-    const bool tabs = step == 2;
-    show("CabinetsCat", tabs);
-    show("ElectroCat", tabs);
-    if (!tabs || state.bCatTextVisible) {
-        show("CabinetsCatText", tabs);
-        show("ElectroCatText", tabs);
+    const AreasDressing areas = DressAreas(state, step, one);
+    show("CabinetsCat", areas.tabs);
+    show("ElectroCat", areas.tabs);
+    if (areas.tabTexts) {
+        show("CabinetsCatText", *areas.tabTexts);
+        show("ElectroCatText", *areas.tabTexts);
     }
-    const bool expanded = step == 1 || (step == 3 && !one);
-    show("LeftBottomBGImage", !expanded);
-    show("RightBottomBGImage", !expanded && step != 4);
-    show("LeftBottomBGImageExpanded", expanded);
-    const bool comment = step == 0 || step == 2;
-    if (!comment)
-        show("Comment", false);
-    else if (state.bCommentVisible)
-        show("Comment", true);
+    show("LeftBottomBGImage", areas.leftBottom);
+    show("RightBottomBGImage", areas.rightBottom);
+    show("LeftBottomBGImageExpanded", areas.leftBottomExpanded);
+    if (areas.comment) show("Comment", *areas.comment);
 }
 
 void AttributePanels::SetAttributs1(bool visible) {
@@ -239,58 +343,46 @@ void AttributePanels::FillObjectPanel(int step) {
     DesktopState& state = window_.State();
     auto& scene = state.orvantis->Scene();
     const int32_t sid = state.lSessionId;
-    const int32_t id = scene.SelectionGetObjectId(sid, 1);
+    const int32_t id = SelectedObject(state);
+    const ObjectAttributs attributs = ReadObjectAttributs(state, id);
 
-    // The title's own words up to its colon, then the object's name: cut again every time, so
-    // names never pile up.
-    if (auto* title = qobject_cast<QLabel*>(window_.Widget(QStringLiteral("Attributs2Title")))) {
-        const QString caption = title->text();
-        const qsizetype colon = caption.indexOf(QLatin1Char(':'));
-        const QString head = colon < 0 ? QString() : caption.left(colon + 1);
-        title->setText(head + QLatin1Char(' ') + scene.ObjectGetInfo(sid, id, kInfoName));
-    }
+    if (auto* title = qobject_cast<QLabel*>(window_.Widget(QStringLiteral("Attributs2Title"))))
+        title->setText(AttributTitle(title->text(), attributs.name));
 
     bRefreshingAttributs_ = true;
-    SetBoxText(ObjectBox::Width, scene.ObjectGetInfo(sid, id, kInfoDimX));
-    SetBoxText(ObjectBox::Depth, scene.ObjectGetInfo(sid, id, kInfoDimY));
-    SetBoxText(ObjectBox::Height, scene.ObjectGetInfo(sid, id, kInfoDimZ));
-    SetBoxText(ObjectBox::Altitude, scene.ObjectGetInfo(sid, id, kInfoPosZ));
+    SetBoxText(ObjectBox::Width, attributs.width);
+    SetBoxText(ObjectBox::Depth, attributs.depth);
+    SetBoxText(ObjectBox::Height, attributs.height);
+    SetBoxText(ObjectBox::Altitude, attributs.altitude);
     bRefreshingAttributs_ = false;
 
-    const std::pair<ObjectBox, int32_t> variable[] = {{ObjectBox::Width, kInfoIsDimXVar},
-                                                      {ObjectBox::Depth, kInfoIsDimYVar},
-                                                      {ObjectBox::Height, kInfoIsDimZVar}};
-    for (const auto& [box, info] : variable)
-        if (QLineEdit* edit = Box(box))
-            edit->setEnabled(scene.ObjectGetInfo(sid, id, info) == QLatin1String("1"));
+    const std::pair<ObjectBox, bool> variable[] = {{ObjectBox::Width, attributs.widthVariable},
+                                                   {ObjectBox::Depth, attributs.depthVariable},
+                                                   {ObjectBox::Height, attributs.heightVariable}};
+    for (const auto& [box, enabled] : variable)
+        if (QLineEdit* edit = Box(box)) edit->setEnabled(enabled);
 
     if (auto* altitude = qobject_cast<QLabel*>(window_.Widget(QStringLiteral("LabAttr2Alt"))))
-        altitude->setText(
-            Translate(state, scene.ObjectGetInfo(sid, id, kInfoOnOrUnder) == QLatin1String("0")
-                                 ? QStringLiteral("Altitude du bas :")
-                                 : QStringLiteral("Altitude du haut :")));
+        altitude->setText(attributs.altitudeLabel);
 
     // A door or window shows its distances to the wall corners and cannot be turned; anything
     // else turns and has no such distances.
     int32_t type = 0;
     auto readType = [&] {
-        type = Whole(scene.ObjectGetInfo(sid, id, kInfoType)).value_or(0);
-        const bool opening = type == kTypeDoor || type == kTypeWindow;
-        rows_.left = opening;
-        rows_.right = opening;
-        rows_.rotation = !opening;
-        if (opening) {
+        const ObjectPlacement placement = ReadObjectPlacement(state, id);
+        type = placement.type;
+        rows_.left = placement.opening;
+        rows_.right = placement.opening;
+        rows_.rotation = !placement.opening;
+        if (placement.opening) {
             // Filled as the dimensions are: showing a selection writes nothing to the engine.
             bRefreshingAttributs_ = true;
-            SetBoxText(ObjectBox::Left, scene.ObjectGetInfo(sid, id, kInfoDistLeftWall));
-            SetBoxText(ObjectBox::Right, scene.ObjectGetInfo(sid, id, kInfoDistRightWall));
+            SetBoxText(ObjectBox::Left, placement.left);
+            SetBoxText(ObjectBox::Right, placement.right);
             bRefreshingAttributs_ = false;
         }
     };
-    auto readScript = [&] {
-        rows_.configure =
-            scene.ObjectGetScript(sid, id).trimmed().toUpper().contains(QLatin1String("@DLL("));
-    };
+    auto readScript = [&] { rows_.configure = ObjectHasWizard(state, id); };
 
     if (step == 0) {
         readType();
@@ -339,9 +431,7 @@ void AttributePanels::FillFurniturePanel(int step) {
 }
 
 int32_t AttributePanels::OpeningState(int32_t objectId) {
-    DesktopState& state = window_.State();
-    return Whole(state.orvantis->Scene().ObjectGetInfo(state.lSessionId, objectId, kInfoIsOpen))
-        .value_or(0);
+    return ObjectOpeningState(window_.State(), objectId);
 }
 
 void AttributePanels::RefreshObjectPicture(int32_t objectId, int32_t opened) {
@@ -353,16 +443,12 @@ void AttributePanels::RefreshObjectPicture(int32_t objectId, int32_t opened) {
         picture->ClearPicture();
     } else {
         const QString file = window_.ImageFile(QStringLiteral("ATTR2.JPG"));
-        // An export that fails shows a blank picture, not the last object's.
-        QFile::remove(file);
         const QRect twips = window_.Twips(QStringLiteral("PictAttr2"));
-        state.orvantis->Scene().ObjectExportImage(
-            state.lSessionId, objectId, opened, kViewModeReal3D, file, TwipsToPixels(twips.width()),
-            TwipsToPixels(twips.height()), QString(), false, 75, 1);
+        ExportObjectPicture(state, objectId, opened, file,
+                            QSize(TwipsToPixels(twips.width()), TwipsToPixels(twips.height())));
         picture->LoadPicture(file);
     }
-    picture->setToolTip(
-        Translate(state, opened == 1 ? QStringLiteral("Fermer") : QStringLiteral("Ouvrir")));
+    picture->setToolTip(ObjectPictureTip(state, opened));
 }
 
 bool AttributePanels::BoxChanged(ObjectBox box) const {
@@ -393,7 +479,7 @@ bool AttributePanels::WriteBox(int32_t objectId, ObjectBox box) {
     DesktopState& state = window_.State();
     const QString text = Box(box)->text();
     // As typed: the engine reads it as a length in its unit and ignores what it cannot read.
-    state.orvantis->Scene().ObjectSetInfo(state.lSessionId, objectId, text, Design(box).info);
+    state.orvantis->Scene().ObjectSetInfo(state.lSessionId, objectId, text, ObjectBoxInfo(box));
     written_[box] = text;
     return true;
 }
@@ -402,7 +488,7 @@ void AttributePanels::UpdateObjectAttributs(int32_t lModifiedAttribut) {
     DesktopState& state = window_.State();
     auto& scene = state.orvantis->Scene();
     const int32_t sid = state.lSessionId;
-    const int32_t id = scene.SelectionGetObjectId(sid, 1);
+    const int32_t id = SelectedObject(state);
     // Object 0 is an object (often a wall of the template); below 0 nothing is selected.
     if (id < 0) return;
     bool wrote = false;
@@ -423,12 +509,8 @@ void AttributePanels::UpdateObjectAttributs(int32_t lModifiedAttribut) {
     }
     if (!wrote) return;
 
-    scene.EditPlaceLinearObject(sid, state.strWorktopsCatalog, state.strWorktopReference,
-                                QString::number(state.lWorktopFinish), 1);
-    // The linear articles show in the 3D view and in an elevation of the placing step.
-    const bool pers = window_.StepButton(3)->isChecked();
-    const bool elevation = state.bElevation != kFalse && window_.StepButton(2)->isChecked();
-    if (pers || elevation)
+    if (RelayAfterObjectEdit(state, window_.StepButton(3)->isChecked(),
+                             window_.StepButton(2)->isChecked()))
         out_.generateLinearArticles(
             state.strCabinetsCatalog,
             DecodeCatalogPassword(state, state.strCabinetsPassword).value_or(QString()));
@@ -437,26 +519,17 @@ void AttributePanels::UpdateObjectAttributs(int32_t lModifiedAttribut) {
 
 void AttributePanels::PictureClick() {
     DesktopState& state = window_.State();
-    auto& scene = state.orvantis->Scene();
-    const int32_t id = scene.SelectionGetObjectId(state.lSessionId, 1);
+    const int32_t id = SelectedObject(state);
     if (id < 0) return;
-    int32_t opened = 0;
-    if (OpeningState(id) == 1) {
-        scene.SelectionClose(state.lSessionId);
-    } else {
-        scene.SelectionOpen(state.lSessionId);
-        opened = 1;
-    }
-    RefreshObjectPicture(id, opened);
+    RefreshObjectPicture(id, ToggleSelectionOpening(state, id));
     out_.workSpaceRefresh();
 }
 
 void AttributePanels::ConfigClick() {
     DesktopState& state = window_.State();
-    auto& scene = state.orvantis->Scene();
-    const int32_t id = scene.SelectionGetObjectId(state.lSessionId, 1);
+    const int32_t id = SelectedObject(state);
     if (id < 0) return;
-    scene.ObjectWizard(state.lSessionId, id);
+    state.orvantis->Scene().ObjectWizard(state.lSessionId, id);
     out_.workSpaceRefresh();
 }
 

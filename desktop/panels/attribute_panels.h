@@ -6,12 +6,14 @@
 #pragma once
 
 #include <QObject>
+#include <QSize>
 #include <QString>
 
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -20,6 +22,7 @@ class QLineEdit;
 namespace dovrelia {
 
 class PanelHost;
+struct DesktopState;
 
 // The rows of the object and furniture panels that show only when their flag is set, besides
 // the panel itself. Each keeps its value until a refresh sets it again.
@@ -36,6 +39,70 @@ struct AttributRows {
 
 // What a text box of the object panel writes: the object information of its value.
 enum class ObjectBox { Width, Depth, Height, Altitude, Left, Right };
+
+// Whether exactly one object is selected: the object panel's case.
+bool OneObjectSelected(DesktopState& state);
+// The object the panels work on: the first selected; below 0 none.
+int32_t SelectedObject(DesktopState& state);
+
+// How the lower and right areas are dressed for a step: the catalogue tabs (their texts set only
+// when set here), the background pictures, and the comment (left as it is when not set).
+struct AreasDressing {
+    bool tabs = false;
+    std::optional<bool> tabTexts;
+    bool leftBottom = false;
+    bool rightBottom = false;
+    bool leftBottomExpanded = false;
+    std::optional<bool> comment;
+};
+AreasDressing DressAreas(const DesktopState& state, int step, bool oneSelected);
+
+// The object panel's title: the caption's own words up to its colon, then the object's name, so
+// that names never pile up.
+QString AttributTitle(const QString& caption, const QString& name);
+
+// What the object panel shows of an object, read in this order: its name, its dimensions and
+// altitude as the engine writes them, whether each dimension may change, and the altitude's
+// label (of the bottom or the top, translated).
+struct ObjectAttributs {
+    QString name;
+    QString width, depth, height, altitude;
+    bool widthVariable = false, depthVariable = false, heightVariable = false;
+    QString altitudeLabel;
+};
+ObjectAttributs ReadObjectAttributs(DesktopState& state, int32_t objectId);
+
+// An object's type; a door or window also gives its distances to the wall corners.
+struct ObjectPlacement {
+    int32_t type = 0;
+    bool opening = false;
+    QString left, right;
+};
+ObjectPlacement ReadObjectPlacement(DesktopState& state, int32_t objectId);
+
+// Whether the object's script calls a wizard (its Configure button shows).
+bool ObjectHasWizard(DesktopState& state, int32_t objectId);
+
+// The object's opening state: its open information when a number, else 0.
+int32_t ObjectOpeningState(DesktopState& state, int32_t objectId);
+
+// Exports the object's picture in that opening state into `path` at that size; the file is
+// removed first, so that a failed export shows a blank picture, not the last object's.
+void ExportObjectPicture(DesktopState& state, int32_t objectId, int32_t opened, const QString& path,
+                         QSize pixels);
+// The picture's tool tip: what a click will do ("Fermer" when open, else "Ouvrir"), translated.
+QString ObjectPictureTip(DesktopState& state, int32_t opened);
+
+// Opens the selection when the object is closed, closes it when open; answers the new state.
+int32_t ToggleSelectionOpening(DesktopState& state, int32_t objectId);
+
+// After an edit of the object: the worktops laid again; answers whether the linear articles are
+// to be laid again (they show in the perspective step, `perspectiveStep`, and in an elevation of
+// the placing step, `placingStep`).
+bool RelayAfterObjectEdit(DesktopState& state, bool perspectiveStep, bool placingStep);
+
+// The object information a text box of the object panel writes.
+int32_t ObjectBoxInfo(ObjectBox box);
 
 class AttributePanels : public QObject {
     Q_OBJECT

@@ -43,13 +43,6 @@ bool EndsWithStarOrBlank(const QString& name) {
     return name.endsWith(QLatin1Char('*')) || name.endsWith(QLatin1Char(' '));
 }
 
-QString Translated(DesktopState& state, const QString& catalogName) {
-    const QString text = state.orvantis->Catalog().DicoGetStringFromKey(
-        state.lSessionId, catalogName, state.strLanguage);
-    // The dictionary gives the name back when it has no translation; a failed call too.
-    return text.isEmpty() ? catalogName : text;
-}
-
 QPixmap ProgramPicture(const DesktopState& state, const QString& file) {
     const QString path = InstallationFilePath(state.installFolder, file);
     return path.isEmpty() ? QPixmap() : QPixmap(path);
@@ -100,6 +93,131 @@ QString ArticleLine(const QString& reference, const QString& handing, const QStr
            QLatin1Char(' ') + depth.rightJustified(4) + QLatin1Char(' ') + height.rightJustified(4);
 }
 
+CatalogFinishes CatalogFinishFilter(DesktopState& state, const QString& catalog) {
+    if (catalog != state.strCabinetsCatalog) return {};
+    const QString config = state.orvantis->Scene().GenericGetFinishesConfig(state.lSessionId, 1);
+    const int at = int(config.indexOf(QLatin1String(";;")));
+    // Without ";;" the filter is empty: every block is valid.
+    if (at < 0) return {};
+    return {config.left(at), config.mid(at + 2)};
+}
+
+bool TreeShowsCatalog(const DesktopState& state, const QString& catalog) {
+    return catalog == state.strTreeCatalog &&
+           !(state.strTreeCatalog == state.strCabinetsCatalog && state.bTreeOutdated);
+}
+
+bool OpenCatalog(DesktopState& state, const QString& catalog,
+                 const std::optional<QString>& password) {
+    return password && IsPlainCatalogName(catalog) &&
+           state.orvantis->Catalog().FileLoad(state.lSessionId, CatalogFileName(catalog),
+                                              *password);
+}
+
+QString FailedLoadMessage(DesktopState& state, const QString& catalog) {
+    return state.orvantis->HasObjects() ? Translate(state, MessageCaptions()[18]) + catalog +
+                                              Translate(state, MessageCaptions()[19])
+                                        : QStringLiteral("Application error: GCat object invalide");
+}
+
+QString TranslatedCatalogName(DesktopState& state, const QString& catalogName) {
+    const QString text = state.orvantis->Catalog().DicoGetStringFromKey(
+        state.lSessionId, catalogName, state.strLanguage);
+    // The dictionary gives the name back when it has no translation; a failed call too.
+    return text.isEmpty() ? catalogName : text;
+}
+
+std::vector<CatalogSection> ReadCatalogSections(DesktopState& state, const QString& catalog) {
+    const QStringList names =
+        state.orvantis->Appli()
+            .CatalogGetSectionsList(state.lSessionId, CatalogFileName(catalog), true,
+                                    QStringLiteral("@n|"))
+            .split(QLatin1Char('|'));
+    std::vector<CatalogSection> sections;
+    // The texts before the last "|" are the sections.
+    for (int i = 0; i + 1 < names.size(); ++i) {
+        const QString& name = names[i];
+        if (name.startsWith(QLatin1Char('@')) || EndsWithStarOrBlank(name)) continue;
+        sections.push_back({i + 1, name});
+    }
+    return sections;
+}
+
+std::vector<CatalogBlock> ReadSectionBlocks(DesktopState& state, const QString& catalog,
+                                            int position, const CatalogFinishes& finishes) {
+    const QString list = state.orvantis->Appli().CatalogGetValidBlocksList(
+        state.lSessionId, CatalogFileName(catalog), finishes.types, finishes.finishes, position,
+        false, QStringLiteral("@n|@v|"));
+    const QStringList parts = list.split(QLatin1Char('|'));
+    const int count = PairCount(list);
+    const int first = state.orvantis->Catalog().TableGetFirstLineRankFromClusterRank(
+        state.lSessionId, kBlocksTable, position);
+    const bool constraints = catalog == state.strConstraintsCatalog;
+    std::vector<CatalogBlock> blocks;
+    bool separatorPending = true;
+    for (int i = 1; i <= count; ++i) {
+        const QString name = parts.value(2 * (i - 1));
+        const QString valid = parts.value(2 * (i - 1) + 1);
+        const int rank = first + i - 1;
+        if (EndsWithStarOrBlank(name)) continue;
+        // The constraints catalogue's first block (the free opening) only when asked for.
+        if (constraints && position == 1 && i == 1 && !state.bAEW) continue;
+        if (name.isEmpty()) {
+            if (!separatorPending) blocks.push_back({rank, QString()});
+            separatorPending = true;
+        } else if (valid == QLatin1String("1")) {
+            blocks.push_back({rank, name});
+            separatorPending = false;
+        }
+    }
+    return blocks;
+}
+
+QString ExportBlockPictures(DesktopState& state, const QString& catalog, const QString& rank) {
+    state.orvantis->Scene().FileExportCatalogBlockImages(
+        state.lSessionId, catalog, rank, 2, 0, kRealView,
+        state.sessionImageFolder + QStringLiteral("/toto.JPG"), state.lCatalogImageWidth,
+        state.lCatalogImageHeight, QString(), false, 75, 2);
+    // The engine names the picture after the block's rank.
+    return state.sessionImageFolder + QStringLiteral("/%1.JPG").arg(rank);
+}
+
+void SetBlockPictureDrawing(DesktopState& state, bool drawingPictures) {
+    auto& scene = state.orvantis->Scene();
+    scene.SceneSetInfo(state.lSessionId,
+                       drawingPictures ? QStringLiteral("2") : QStringLiteral("3"),
+                       kDrawingSurface);
+    scene.SceneSetInfo(state.lSessionId,
+                       drawingPictures ? QStringLiteral("0") : QStringLiteral("1"),
+                       kDrawingShadows);
+}
+
+BlockArticles ReadBlockArticles(DesktopState& state, int blockRank) {
+    state.lBlockRank = blockRank;
+    const CatalogFinishes finishes = CatalogFinishFilter(state, state.strTreeCatalog);
+    const QString list = state.orvantis->Appli().CatalogGetValidArticlesList(
+        state.lSessionId, CatalogFileName(state.strTreeCatalog), finishes.types, finishes.finishes,
+        blockRank, false, QStringLiteral("@n|@v|"));
+    const QStringList parts = list.split(QLatin1Char('|'));
+    const int count = PairCount(list);
+    BlockArticles articles;
+    auto& catalog = state.orvantis->Catalog();
+    for (int p = 1; p <= count; ++p) {
+        if (parts.value(2 * (p - 1) + 1) != QLatin1String("1")) {
+            // Keeps a line's position equal to its article's rank in the block, minus 1.
+            articles.lines << QStringLiteral(" ");
+            continue;
+        }
+        QString column[5];
+        for (int c = 0; c < 5; ++c)
+            column[c] =
+                catalog.TableGetLineInfo(state.lSessionId, kArticlesTable, blockRank, p, c + 1);
+        articles.lines << ArticleLine(column[0], column[1], column[2], column[3], column[4]);
+        if (articles.firstValid < 0) articles.firstValid = p - 1;
+    }
+    return articles;
+}
+
 CatalogBrowser::CatalogBrowser(DesktopState& state, QTreeWidget* tree, QListWidget* articles,
                                PictureBox* preview, ImageControl* cabinetsTab, QLabel* cabinetsText,
                                ImageControl* appliancesTab, QLabel* appliancesText)
@@ -112,15 +230,6 @@ CatalogBrowser::CatalogBrowser(DesktopState& state, QTreeWidget* tree, QListWidg
     if (tree_)
         connect(tree_, &QTreeWidget::itemClicked, this,
                 [this](QTreeWidgetItem* node, int) { NodeClick(node); });
-}
-
-CatalogBrowser::Finishes CatalogBrowser::FinishFilter(const QString& catalog) {
-    if (catalog != state_.strCabinetsCatalog) return {};
-    const QString config = state_.orvantis->Scene().GenericGetFinishesConfig(state_.lSessionId, 1);
-    const int at = int(config.indexOf(QLatin1String(";;")));
-    // Without ";;" the filter is empty: every block is valid.
-    if (at < 0) return {};
-    return {config.left(at), config.mid(at + 2)};
 }
 
 void CatalogBrowser::ResetImages() {
@@ -163,26 +272,19 @@ void CatalogBrowser::SetPictures(QTreeWidgetItem* node, int picture, int selecte
 }
 
 void CatalogBrowser::FailedLoad(const QString& catalog) {
-    const QString text = state_.orvantis->HasObjects()
-                             ? Translate(state_, MessageCaptions()[18]) + catalog +
-                                   Translate(state_, MessageCaptions()[19])
-                             : QStringLiteral("Application error: GCat object invalide");
+    const QString text = FailedLoadMessage(state_, catalog);
     CurrentPrompts().Message(text, state_.applicationTitle, Buttons::Ok, Icon::None);
 }
 
 bool CatalogBrowser::LoadCatalogTree(const QString& catalog, const std::optional<QString>& password,
                                      bool expand) {
     DesktopState& s = state_;
-    if (catalog == s.strTreeCatalog &&
-        !(s.strTreeCatalog == s.strCabinetsCatalog && s.bTreeOutdated))
-        return false;
+    if (TreeShowsCatalog(s, catalog)) return false;
 
     Hourglass hourglass;
     // A name that could lead out of the catalogues folder, or a password that did not decode,
     // opens nothing: the load fails as the engine's would.
-    const bool loaded =
-        password && IsPlainCatalogName(catalog) &&
-        s.orvantis->Catalog().FileLoad(s.lSessionId, CatalogFileName(catalog), *password);
+    const bool loaded = OpenCatalog(s, catalog, password);
     // The tree is filled hidden; it comes back as it was.
     const bool wasHidden = tree_->isHidden();
     tree_->hide();
@@ -193,21 +295,14 @@ bool CatalogBrowser::LoadCatalogTree(const QString& catalog, const std::optional
         FailedLoad(catalog);
     } else {
         ResetImages();
-        const Finishes finishes = FinishFilter(catalog);
-        const QString file = CatalogFileName(catalog);
-        const QStringList sections =
-            s.orvantis->Appli()
-                .CatalogGetSectionsList(s.lSessionId, file, true, QStringLiteral("@n|"))
-                .split(QLatin1Char('|'));
-        // The texts before the last "|" are the sections.
-        for (int i = 0; i + 1 < sections.size(); ++i) {
-            const QString& name = sections[i];
-            if (name.startsWith(QLatin1Char('@')) || EndsWithStarOrBlank(name)) continue;
-            const int position = i + 1;
+        const Finishes finishes = CatalogFinishFilter(s, catalog);
+        for (const CatalogSection& section : ReadCatalogSections(s, catalog)) {
+            const QString& name = section.name;
+            const int position = section.position;
             auto* node = new QTreeWidgetItem(tree_);
             node->setData(0, kKeyRole, QStringLiteral("S%1").arg(position));
             if (!name.isEmpty()) {
-                node->setText(0, Translated(s, name));
+                node->setText(0, TranslatedCatalogName(s, name));
                 SetPictures(node, 3, 4);
             }
             QFont bold = node->font(0);
@@ -230,52 +325,23 @@ bool CatalogBrowser::LoadCatalogTree(const QString& catalog, const std::optional
 void CatalogBrowser::AddBlocks(QTreeWidgetItem* section, int position, const QString& catalog,
                                const Finishes& finishes, bool expand) {
     DesktopState& s = state_;
-    const QString list = s.orvantis->Appli().CatalogGetValidBlocksList(
-        s.lSessionId, CatalogFileName(catalog), finishes.types, finishes.finishes, position, false,
-        QStringLiteral("@n|@v|"));
-    const QStringList parts = list.split(QLatin1Char('|'));
-    const int count = PairCount(list);
-    const int first = s.orvantis->Catalog().TableGetFirstLineRankFromClusterRank(
-        s.lSessionId, kBlocksTable, position);
-    const bool constraints = catalog == s.strConstraintsCatalog;
     const bool ownPictures = expand && s.bCatalogsImagesPerBlock && position == 1;
-    bool separatorPending = true;
-    for (int i = 1; i <= count; ++i) {
-        const QString name = parts.value(2 * (i - 1));
-        const QString valid = parts.value(2 * (i - 1) + 1);
-        const int rank = first + i - 1;
-        if (EndsWithStarOrBlank(name)) continue;
-        // The constraints catalogue's first block (the free opening) only when asked for.
-        if (constraints && position == 1 && i == 1 && !s.bAEW) continue;
-        if (name.isEmpty()) {
-            if (!separatorPending) {
-                auto* node = new QTreeWidgetItem(section);
-                node->setData(0, kKeyRole, QStringLiteral("B%1").arg(rank));
-            }
-            separatorPending = true;
-        } else if (valid == QLatin1String("1")) {
-            auto* node = new QTreeWidgetItem(section);
-            node->setData(0, kKeyRole, QStringLiteral("B%1").arg(rank));
-            node->setText(0, Translated(s, name));
-            if (ownPictures) {
-                const int picture = ExportBlockPicture(catalog, QString::number(rank));
-                SetPictures(node, picture, picture);
-            } else {
-                SetPictures(node, kBlockPicture, kBlockSelPicture);
-            }
-            separatorPending = false;
+    for (const CatalogBlock& block : ReadSectionBlocks(s, catalog, position, finishes)) {
+        auto* node = new QTreeWidgetItem(section);
+        node->setData(0, kKeyRole, QStringLiteral("B%1").arg(block.rank));
+        if (block.name.isEmpty()) continue;
+        node->setText(0, TranslatedCatalogName(s, block.name));
+        if (ownPictures) {
+            const int picture = ExportBlockPicture(catalog, QString::number(block.rank));
+            SetPictures(node, picture, picture);
+        } else {
+            SetPictures(node, kBlockPicture, kBlockSelPicture);
         }
     }
 }
 
 int CatalogBrowser::ExportBlockPicture(const QString& catalog, const QString& rank) {
-    DesktopState& s = state_;
-    s.orvantis->Scene().FileExportCatalogBlockImages(
-        s.lSessionId, catalog, rank, 2, 0, kRealView,
-        s.sessionImageFolder + QStringLiteral("/toto.JPG"), s.lCatalogImageWidth,
-        s.lCatalogImageHeight, QString(), false, 75, 2);
-    // The engine names the picture after the block's rank.
-    return AddImage(QPixmap(s.sessionImageFolder + QStringLiteral("/%1.JPG").arg(rank)));
+    return AddImage(QPixmap(ExportBlockPictures(state_, catalog, rank)));
 }
 
 bool CatalogBrowser::NeedsPictures(QTreeWidgetItem* section) const {
@@ -286,10 +352,7 @@ bool CatalogBrowser::NeedsPictures(QTreeWidgetItem* section) const {
 
 void CatalogBrowser::ExportSectionPictures(QTreeWidgetItem* section) {
     DesktopState& s = state_;
-    auto& scene = s.orvantis->Scene();
-    // Block pictures are drawn without surfaces' and shadows' extra work, then both come back.
-    scene.SceneSetInfo(s.lSessionId, QStringLiteral("2"), kDrawingSurface);
-    scene.SceneSetInfo(s.lSessionId, QStringLiteral("0"), kDrawingShadows);
+    SetBlockPictureDrawing(s, true);
     for (int i = 0; i < section->childCount(); ++i) {
         QTreeWidgetItem* child = section->child(i);
         const QString rank = child->data(0, kKeyRole).toString().mid(1);
@@ -299,8 +362,7 @@ void CatalogBrowser::ExportSectionPictures(QTreeWidgetItem* section) {
         if (QFileInfo::exists(open)) selected = AddImage(QPixmap(open));
         SetPictures(child, picture, selected);
     }
-    scene.SceneSetInfo(s.lSessionId, QStringLiteral("3"), kDrawingSurface);
-    scene.SceneSetInfo(s.lSessionId, QStringLiteral("1"), kDrawingShadows);
+    SetBlockPictureDrawing(s, false);
 }
 
 void CatalogBrowser::SectionLoadImages(QTreeWidgetItem* node) {
@@ -372,32 +434,12 @@ void CatalogBrowser::NodeClick(QTreeWidgetItem* node) {
 }
 
 void CatalogBrowser::BlockClick(int blockRank) {
-    DesktopState& s = state_;
-    s.lBlockRank = blockRank;
     ClearArticlesAndPreview();
-    const Finishes finishes = FinishFilter(s.strTreeCatalog);
-    const QString list = s.orvantis->Appli().CatalogGetValidArticlesList(
-        s.lSessionId, CatalogFileName(s.strTreeCatalog), finishes.types, finishes.finishes,
-        blockRank, false, QStringLiteral("@n|@v|"));
-    const QStringList parts = list.split(QLatin1Char('|'));
-    const int count = PairCount(list);
-    int firstValid = -1;
-    auto& catalog = s.orvantis->Catalog();
-    for (int p = 1; p <= count; ++p) {
-        if (parts.value(2 * (p - 1) + 1) != QLatin1String("1")) {
-            // Keeps a line's position equal to its article's rank in the block, minus 1.
-            articles_->addItem(QStringLiteral(" "));
-            continue;
-        }
-        QString column[5];
-        for (int c = 0; c < 5; ++c)
-            column[c] = catalog.TableGetLineInfo(s.lSessionId, kArticlesTable, blockRank, p, c + 1);
-        articles_->addItem(ArticleLine(column[0], column[1], column[2], column[3], column[4]));
-        if (firstValid < 0) firstValid = p - 1;
-    }
-    preview_->setEnabled(firstValid >= 0);
+    const BlockArticles articles = ReadBlockArticles(state_, blockRank);
+    articles_->addItems(articles.lines);
+    preview_->setEnabled(articles.firstValid >= 0);
     // The list's own handler shows the article's picture.
-    if (firstValid >= 0) articles_->setCurrentRow(firstValid);
+    if (articles.firstValid >= 0) articles_->setCurrentRow(articles.firstValid);
 }
 
 } // namespace dovrelia

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QPixmap>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -46,6 +47,67 @@ int PairCount(const QString& list);
 QString ArticleLine(const QString& reference, const QString& handing, const QString& width,
                     const QString& depth, const QString& height);
 
+// The finish filter of a catalogue's valid blocks and articles: for the cabinets catalogue, the
+// furniture's finish types and finishes (its configuration split at ";;"); none for another
+// catalogue, nor when the configuration has no ";;".
+struct CatalogFinishes {
+    QString types, finishes;
+};
+CatalogFinishes CatalogFinishFilter(DesktopState& state, const QString& catalog);
+
+// Whether the tree shows the catalogue as it should already: the same catalogue, and not the
+// cabinets catalogue made outdated.
+bool TreeShowsCatalog(const DesktopState& state, const QString& catalog);
+
+// Loads the catalogue into the session. No password (a stored form that did not decode) or a
+// name that is no plain file name opens nothing and fails as a load does.
+bool OpenCatalog(DesktopState& state, const QString& catalog,
+                 const std::optional<QString>& password);
+
+// The message of a catalogue that did not load (translated around its name), or of the
+// automation objects missing.
+QString FailedLoadMessage(DesktopState& state, const QString& catalog);
+
+// A catalogue name in the user's language; the name itself when the dictionary has none.
+QString TranslatedCatalogName(DesktopState& state, const QString& catalogName);
+
+// The sections the tree lists, with their positions (from 1) in the catalogue: those whose name
+// begins with "@" or ends with "*" or a blank are left out.
+struct CatalogSection {
+    int position = 0;
+    QString name; // untranslated; empty for a section without a name
+};
+std::vector<CatalogSection> ReadCatalogSections(DesktopState& state, const QString& catalog);
+
+// The nodes of a section's blocks: the valid blocks with a name, and a separator for each run of
+// nameless blocks between them (none before the first). Blocks whose name ends with "*" or a
+// blank are left out, and the constraints catalogue's first block unless the free opening is
+// asked for.
+struct CatalogBlock {
+    int rank = 0;
+    QString name; // untranslated; empty for a separator
+};
+std::vector<CatalogBlock> ReadSectionBlocks(DesktopState& state, const QString& catalog,
+                                            int position, const CatalogFinishes& finishes);
+
+// Exports a block's pictures into the session image folder at the catalogue picture size; the
+// path of its picture (the engine names it after the rank; "_O" for the open one).
+QString ExportBlockPictures(DesktopState& state, const QString& catalog, const QString& rank);
+
+// Block pictures are drawn without the surfaces' and shadows' extra work: off before a
+// section's pictures, back on after them.
+void SetBlockPictureDrawing(DesktopState& state, bool drawingPictures);
+
+// The lines of the articles list of a block, one per article in rank order (a blank " " for an
+// article not valid for the finishes), and the first valid line's index (below 0: none). The
+// block becomes the state's.
+struct BlockArticles {
+    QStringList lines;
+    int firstValid = -1;
+};
+BlockArticles ReadBlockArticles(DesktopState& state, int blockRank);
+
+// The tree, the tabs and the articles list: a thin binder of the functions above.
 class CatalogBrowser : public QObject {
     Q_OBJECT
   public:
@@ -81,10 +143,7 @@ class CatalogBrowser : public QObject {
     const std::vector<QPixmap>& Images() const { return images_; }
 
   private:
-    struct Finishes {
-        QString types, finishes;
-    };
-    Finishes FinishFilter(const QString& catalog);
+    using Finishes = CatalogFinishes;
     void FailedLoad(const QString& catalog);
     void ResetImages();
     int AddImage(const QPixmap& picture);

@@ -44,6 +44,114 @@ bool FindPointedObject(DesktopState& state, int32_t width, int32_t height, int32
     return false;
 }
 
+int32_t PointedObject(DesktopState& state, QPointF at, int32_t after) {
+    const QPoint p = RoundToPixel(at);
+    return state.orvantis->Scene().GetPointedObject(state.lSessionId, state.iWorkSpaceWidth,
+                                                    state.iWorkSpaceHeight, p.x(), p.y(), after);
+}
+
+int32_t PointedObjectType(DesktopState& state, int32_t id) {
+    const QString text =
+        state.orvantis->Scene().ObjectGetInfo(state.lSessionId, id, kInfoType).trimmed();
+    if (text.isEmpty()) return -1;
+    bool ok = false;
+    const int32_t type = text.toInt(&ok);
+    return ok ? type : -1;
+}
+
+std::optional<MagneticPoint> ReadMagneticPoint(DesktopState& state, QPointF at) {
+    const QPoint p = RoundToPixel(at);
+    const QString text = state.orvantis->Scene().EditGetMagneticPoint(
+        state.lSessionId, state.iWorkSpaceWidth, state.iWorkSpaceHeight, p.x(), p.y(),
+        kMagneticMargin);
+    const QStringList fields = text.split(QLatin1Char(';'));
+    if (text.trimmed().isEmpty() || fields.size() < 4) return std::nullopt;
+    auto number = [&](int i) { return fields[i].trimmed().toDouble(); };
+    return MagneticPoint{QPointF(number(0), number(1)), QPointF(number(2), number(3))};
+}
+
+bool BandIsMagnetic(const DesktopState& state) {
+    return state.lStep != 3;
+}
+
+bool BeyondDragGap(QPointF press, QPointF at) {
+    return std::abs(at.x() - press.x()) > kMoveThreshold ||
+           std::abs(at.y() - press.y()) > kMoveThreshold;
+}
+
+bool BeyondMeterGap(QPointF press, QPointF at) {
+    return std::abs(at.x() - press.x()) > kMeterThreshold ||
+           std::abs(at.y() - press.y()) > kMeterThreshold;
+}
+
+int BandLength(QPointF pressScene, QPointF currentScene) {
+    const double dx = RoundToPixel(std::abs(currentScene.x() - pressScene.x()));
+    const double dy = RoundToPixel(std::abs(currentScene.y() - pressScene.y()));
+    return RoundToPixel(std::sqrt(dx * dx + dy * dy));
+}
+
+QRect MeterPlace(QPointF at, const QRect& workSpaceTwips) {
+    const int left = RoundToPixel(at.x() * ScreenTwipsPerPixelX()) + workSpaceTwips.left() + 300;
+    const int top = RoundToPixel(at.y() * ScreenTwipsPerPixelY()) + workSpaceTwips.top() + 100;
+    // As designed: wide enough for five digits, one line high.
+    return QRect(left, top, 735, 255);
+}
+
+bool PansView(const DesktopState& state) {
+    return state.lStep == 0 || state.lStep == 2 || state.lStep == 3;
+}
+
+bool PointsAtWalls(const DesktopState& state) {
+    return state.iMouseState == 0 && (state.lStep == 2 || state.lStep == 3) && state.bElevations;
+}
+
+PanelCursor WallCursor(const DesktopState& state) {
+    return state.bElevation ? PanelCursor::WallPlan : PanelCursor::WallElevation;
+}
+
+bool MoveSelection(DesktopState& state, QPointF press, QPointF release, int32_t multiple,
+                   int32_t percussion) {
+    auto& scene = state.orvantis->Scene();
+    const int32_t sid = state.lSessionId;
+    const QString finish = QString::number(state.lWorktopFinish);
+    scene.EditPlaceLinearObject(sid, state.strWorktopsCatalog, state.strWorktopReference, finish,
+                                0);
+    const QPoint from = RoundToPixel(press);
+    const QPoint to = RoundToPixel(release);
+    scene.SelectionPixelMove(sid, state.iWorkSpaceWidth, state.iWorkSpaceHeight, from.x(), from.y(),
+                             0, to.x(), to.y(), state.outlineAngle, 0, multiple, percussion);
+    scene.EditPlaceLinearObject(sid, state.strWorktopsCatalog, state.strWorktopReference, finish,
+                                1);
+    return (state.bElevation && state.lStep == 2) || state.lStep == 3;
+}
+
+void PanView(DesktopState& state, QPointF start, QPointF end) {
+    const QPoint from = RoundToPixel(start);
+    const QPoint to = RoundToPixel(end);
+    state.orvantis->Scene().ZoomMove(state.lSessionId, state.iWorkSpaceWidth,
+                                     state.iWorkSpaceHeight, from.x(), from.y(), to.x(), to.y());
+}
+
+ElevationCommand ToggleWallElevation(DesktopState& state, int32_t wall, int32_t multiple) {
+    state.orvantis->Scene().ObjectSelect(state.lSessionId, wall, multiple);
+    if (state.lStep == 3) {
+        state.bElevation = kTrue;
+        state.lElevationWall = wall;
+        return ElevationCommand::PressPlacingStep;
+    }
+    if (state.bElevation) {
+        state.bElevation = kFalse;
+        return ElevationCommand::ShowPlan;
+    }
+    state.bElevation = kTrue;
+    state.lElevationWall = wall;
+    return ElevationCommand::ShowElevation;
+}
+
+void ReleaseWall(DesktopState& state) {
+    state.orvantis->Scene().ObjectSelect(state.lSessionId, -1, 0);
+}
+
 PlanMouse::PlanMouse(PanelHost& window)
     : window_(window), state_(window.State()), calls_(WindowCalls::Of(window)) {
     meter_ = new QPushButton(QStringLiteral("100"), window.ClientArea());
@@ -112,29 +220,15 @@ void PlanMouse::ShowOverlay() {
 }
 
 bool PlanMouse::Magnetic(QPointF at, QPointF& scene, QPointF& pixel) {
-    const QPoint p = RoundToPixel(at);
-    const QString text = state_.orvantis->Scene().EditGetMagneticPoint(
-        state_.lSessionId, state_.iWorkSpaceWidth, state_.iWorkSpaceHeight, p.x(), p.y(),
-        kMagneticMargin);
-    const QStringList fields = text.split(QLatin1Char(';'));
-    if (text.trimmed().isEmpty() || fields.size() < 4) {
+    const std::optional<MagneticPoint> point = ReadMagneticPoint(state_, at);
+    if (!point) {
         // No answer: the raw pixel point, the scene points as they were.
         pixel = at;
         return false;
     }
-    auto number = [&](int i) { return fields[i].trimmed().toDouble(); };
-    scene = QPointF(number(0), number(1));
-    pixel = QPointF(number(2), number(3));
+    scene = point->scene;
+    pixel = point->pixel;
     return true;
-}
-
-int32_t PlanMouse::PointedType(int32_t id) {
-    const QString text =
-        state_.orvantis->Scene().ObjectGetInfo(state_.lSessionId, id, kInfoType).trimmed();
-    if (text.isEmpty()) return -1;
-    bool ok = false;
-    const int32_t type = text.toInt(&ok);
-    return ok ? type : -1;
 }
 
 void PlanMouse::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPointF at) {
@@ -144,7 +238,7 @@ void PlanMouse::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifier
         if (state_.iMouseState != 3) return;
         PaintOutline();
         const bool clockwise = !(modifiers & Qt::ShiftModifier);
-        state_.outlineAngle += clockwise ? -45 : 45;
+        state_.outlineAngle = TurnedAngle(state_.outlineAngle, clockwise);
         state_.iLastTurnDirection = clockwise ? -1 : 0;
         ExportOutline();
         state_.iTurnFlag = -1;
@@ -153,7 +247,7 @@ void PlanMouse::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifier
         panStart_ = at;
         // The work space shows its picture shifted while the view is dragged; the steps
         // without a view have nothing to drag.
-        panView_ = state_.lStep == 0 || state_.lStep == 2 || state_.lStep == 3;
+        panView_ = PansView(state_);
     }
 }
 
@@ -166,7 +260,7 @@ void PlanMouse::LeftDown(QPointF at) {
         state_.iMouseState = 2;
         return;
     }
-    if (state_.lStep == 3) {
+    if (!BandIsMagnetic(state_)) {
         current_ = press_ = at;
     } else {
         Magnetic(at, pressScene_, press_);
@@ -181,8 +275,7 @@ void PlanMouse::LeftDown(QPointF at) {
 void PlanMouse::MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers, QPointF at) {
     if (buttons & Qt::LeftButton) {
         if (state_.iMouseState == 2) {
-            if (std::abs(at.x() - press_.x()) > kMoveThreshold ||
-                std::abs(at.y() - press_.y()) > kMoveThreshold) {
+            if (BeyondDragGap(press_, at)) {
                 current_ = at;
                 state_.iMouseState = 3;
                 state_.outlineOffsetX = float(at.x() - press_.x());
@@ -212,42 +305,31 @@ void PlanMouse::MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers, QPoin
         return;
     }
     // The pointer over a wall says what a click on it does.
-    if (state_.iMouseState != 0 || !(state_.lStep == 2 || state_.lStep == 3) || !state_.bElevations)
-        return;
-    const QPoint p = RoundToPixel(at);
-    const int32_t id = state_.orvantis->Scene().GetPointedObject(
-        state_.lSessionId, state_.iWorkSpaceWidth, state_.iWorkSpaceHeight, p.x(), p.y(), -1);
-    if (PointedType(id) == kTypeWall)
-        window_.WorkSpace()->setCursor(MakePanelCursor(
-            state_, state_.bElevation ? PanelCursor::WallPlan : PanelCursor::WallElevation));
+    if (!PointsAtWalls(state_)) return;
+    const int32_t id = PointedObject(state_, at, -1);
+    if (PointedObjectType(state_, id) == kTypeWall)
+        window_.WorkSpace()->setCursor(MakePanelCursor(state_, WallCursor(state_)));
     else
         window_.WorkSpace()->unsetCursor();
 }
 
 void PlanMouse::BandMove(QPointF at) {
     DrawBand();
-    if (state_.lStep == 3) {
+    if (!BandIsMagnetic(state_)) {
         current_ = at;
     } else {
         Magnetic(at, currentScene_, current_);
-        const double dx = RoundToPixel(std::abs(currentScene_.x() - pressScene_.x()));
-        const double dy = RoundToPixel(std::abs(currentScene_.y() - pressScene_.y()));
-        PlaceMeter(at, RoundToPixel(std::sqrt(dx * dx + dy * dy)));
-        if (std::abs(current_.x() - press_.x()) > kMeterThreshold ||
-            std::abs(current_.y() - press_.y()) > kMeterThreshold)
-            meter_->show();
+        PlaceMeter(at, BandLength(pressScene_, currentScene_));
+        if (BeyondMeterGap(press_, current_)) meter_->show();
     }
     DrawBand();
 }
 
 void PlanMouse::PlaceMeter(QPointF at, int distance) {
     meter_->setText(QString::number(distance));
-    const QRect workSpace = window_.Twips(QStringLiteral("WorkSpace"));
-    const int left = RoundToPixel(at.x() * ScreenTwipsPerPixelX()) + workSpace.left() + 300;
-    const int top = RoundToPixel(at.y() * ScreenTwipsPerPixelY()) + workSpace.top() + 100;
-    // As designed: wide enough for five digits, one line high.
-    meterTwips_ = QRect(left, top, 735, 255);
-    PlaceTwips(meter_, left, top, meterTwips_.width(), meterTwips_.height());
+    meterTwips_ = MeterPlace(at, window_.Twips(QStringLiteral("WorkSpace")));
+    PlaceTwips(meter_, meterTwips_.left(), meterTwips_.top(), meterTwips_.width(),
+               meterTwips_.height());
     meter_->raise();
 }
 
@@ -255,11 +337,7 @@ void PlanMouse::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
     if (button == Qt::LeftButton) {
         LeftUp(modifiers, at);
     } else if (button == Qt::MiddleButton) {
-        const QPoint start = RoundToPixel(panStart_);
-        const QPoint end = RoundToPixel(at);
-        state_.orvantis->Scene().ZoomMove(state_.lSessionId, state_.iWorkSpaceWidth,
-                                          state_.iWorkSpaceHeight, start.x(), start.y(), end.x(),
-                                          end.y());
+        PanView(state_, panStart_, at);
         window_.WorkSpace()->SetPanOffset(QPoint(0, 0));
         calls_.workSpaceRefresh();
         state_.bPanning = kFalse;
@@ -277,27 +355,17 @@ void PlanMouse::LeftUp(Qt::KeyboardModifiers modifiers, QPointF at) {
     const QPoint p = RoundToPixel(at);
     if (state_.iMouseState == 3) {
         PaintOutline();
-        const QString finish = QString::number(state_.lWorktopFinish);
-        scene.EditPlaceLinearObject(sid, state_.strWorktopsCatalog, state_.strWorktopReference,
-                                    finish, 0);
-        const QPoint from = RoundToPixel(press_);
-        const QPoint to = RoundToPixel(current_);
-        scene.SelectionPixelMove(sid, width, height, from.x(), from.y(), 0, to.x(), to.y(),
-                                 state_.outlineAngle, 0, multiple, percussion);
-        scene.EditPlaceLinearObject(sid, state_.strWorktopsCatalog, state_.strWorktopReference,
-                                    finish, 1);
-        if ((state_.bElevation && state_.lStep == 2) || state_.lStep == 3)
+        if (MoveSelection(state_, press_, current_, multiple, percussion))
             calls_.generateLinearArticles(state_.strCabinetsCatalog, CabinetsPassword(state_));
         calls_.workSpaceRefresh();
         window_.WorkSpace()->unsetCursor();
     } else if (state_.iMouseState == 2) {
         RemoveOverlay();
-        lastPointed_ = scene.GetPointedObject(sid, width, height, p.x(), p.y(), lastPointed_);
+        lastPointed_ = PointedObject(state_, at, lastPointed_);
         if (scene.ObjectSelect(sid, lastPointed_, multiple) > 0) ShowOverlay();
     } else if (state_.iMouseState == 1) {
         meter_->hide();
-        if (std::abs(at.x() - press_.x()) <= kMoveThreshold &&
-            std::abs(at.y() - press_.y()) <= kMoveThreshold) {
+        if (!BeyondDragGap(press_, at)) {
             Click(at, multiple);
         } else {
             DrawBand();
@@ -317,10 +385,8 @@ void PlanMouse::LeftUp(Qt::KeyboardModifiers modifiers, QPointF at) {
 void PlanMouse::Click(QPointF at, int32_t multiple) {
     auto& scene = state_.orvantis->Scene();
     const int32_t sid = state_.lSessionId;
-    const QPoint p = RoundToPixel(at);
-    lastPointed_ = scene.GetPointedObject(sid, state_.iWorkSpaceWidth, state_.iWorkSpaceHeight,
-                                          p.x(), p.y(), -1);
-    if (state_.lStep == 0 || PointedType(lastPointed_) != kTypeWall) {
+    lastPointed_ = PointedObject(state_, at, -1);
+    if (state_.lStep == 0 || PointedObjectType(state_, lastPointed_) != kTypeWall) {
         // The band drawn at the press goes with the click.
         DrawBand();
         RemoveOverlay();
@@ -329,28 +395,25 @@ void PlanMouse::Click(QPointF at, int32_t multiple) {
     }
     DrawBand();
     if (!state_.bElevations) return;
-    const int32_t wall = lastPointed_;
-    scene.ObjectSelect(sid, wall, multiple);
-    if (state_.lStep == 3) {
-        state_.bElevation = kTrue;
-        state_.lElevationWall = wall;
+    switch (ToggleWallElevation(state_, lastPointed_, multiple)) {
+    case ElevationCommand::PressPlacingStep:
         calls_.pressStep(2);
-    } else if (state_.bElevation) {
-        state_.bElevation = kFalse;
+        break;
+    case ElevationCommand::ShowPlan:
         calls_.showPlanStep();
-    } else {
-        state_.bElevation = kTrue;
-        state_.lElevationWall = wall;
+        break;
+    case ElevationCommand::ShowElevation:
         calls_.showElevationStep();
+        break;
     }
-    scene.ObjectSelect(sid, -1, 0);
+    ReleaseWall(state_);
     calls_.workSpaceRefresh();
 }
 
 void PlanMouse::DoubleClick() {
     if (state_.iTurnFlag == -1) {
         PaintOutline();
-        state_.outlineAngle += state_.iLastTurnDirection == -1 ? -45 : 45;
+        state_.outlineAngle = TurnedAngle(state_.outlineAngle, state_.iLastTurnDirection == -1);
         ExportOutline();
         return;
     }

@@ -7,10 +7,13 @@
 #pragma once
 
 #include "desktop/panels/article_placing.h"
+#include "desktop/panels/cursors.h"
 
 #include <QObject>
 #include <QPointF>
 #include <QRect>
+
+#include <optional>
 
 class QPushButton;
 
@@ -23,6 +26,60 @@ struct DesktopState;
 // Whether one of the objects lying under the pixel point is selected: the engine's picking order
 // is followed from the top object down, once round.
 bool FindPointedObject(DesktopState& state, int32_t width, int32_t height, int32_t x, int32_t y);
+
+// The object under a work-space position, the next one in the engine's picking order after
+// `after` (-1: the top one); below 0 none.
+int32_t PointedObject(DesktopState& state, QPointF at, int32_t after);
+
+// An object's type; -1 when the engine gives no number.
+int32_t PointedObjectType(DesktopState& state, int32_t id);
+
+// The engine's magnetic point near a work-space position: in scene units and in pixels. Nothing
+// when the engine gives none (an empty answer or fewer than four fields).
+struct MagneticPoint {
+    QPointF scene, pixel;
+};
+std::optional<MagneticPoint> ReadMagneticPoint(DesktopState& state, QPointF at);
+
+// A band snaps to the magnetic points, and shows its length, everywhere but in the perspective
+// step.
+bool BandIsMagnetic(const DesktopState& state);
+// Whether the pointer moved from the press beyond the gap that makes a press a drag (4 pixels
+// across or down), or beyond the gap that shows the band's length (8 pixels).
+bool BeyondDragGap(QPointF press, QPointF at);
+bool BeyondMeterGap(QPointF press, QPointF at);
+// The band's length between its two scene points: each side rounded, then the diagonal.
+int BandLength(QPointF pressScene, QPointF currentScene);
+// Where the band's length shows, in twips: beside the cursor (300 twips right, 100 down), wide
+// enough for five digits and one line high.
+QRect MeterPlace(QPointF at, const QRect& workSpaceTwips);
+
+// Whether the middle button drags the picture: only the steps with a view have one.
+bool PansView(const DesktopState& state);
+// Whether the pointer over a wall shows what a click on it does: at rest, in the placing or the
+// perspective step, with elevations allowed.
+bool PointsAtWalls(const DesktopState& state);
+// The pointer over a wall: back to the plan from an elevation, else into the wall's elevation.
+PanelCursor WallCursor(const DesktopState& state);
+
+// Moves (with `multiple`, copies) the selection from the press to the release pixel at the
+// outline's angle, the worktops taken away before and laid again after; percussion 0 keeps
+// other objects from being pushed. Answers whether the linear articles follow (in the placing
+// step's elevation and in the perspective step).
+bool MoveSelection(DesktopState& state, QPointF press, QPointF release, int32_t multiple,
+                   int32_t percussion);
+
+// Moves the view by the middle button's drag.
+void PanView(DesktopState& state, QPointF start, QPointF end);
+
+// A click on a wall where elevations are allowed: the wall selected, then the elevation opened
+// (from the perspective through the placing step) or closed. The window's command to run, after
+// which ReleaseWall takes the wall's selection away.
+enum class ElevationCommand { PressPlacingStep, ShowPlan, ShowElevation };
+ElevationCommand ToggleWallElevation(DesktopState& state, int32_t wall, int32_t multiple);
+void ReleaseWall(DesktopState& state);
+
+// The work space's mouse: a thin binder of the functions above.
 
 class PlanMouse : public QObject {
     Q_OBJECT
@@ -56,7 +113,6 @@ class PlanMouse : public QObject {
     void ExportOutline();
     void RemoveOverlay();
     void ShowOverlay();
-    int32_t PointedType(int32_t id);
     void PlaceMeter(QPointF at, int distance);
 
     PanelHost& window_;

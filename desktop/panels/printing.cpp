@@ -90,6 +90,64 @@ void PrintPicturePage(PrintJob& printer, const DesktopState& state, const QImage
     printer.Print(QString::fromUtf8(kPrintDisclaimer));
 }
 
+std::optional<int32_t> StepViewMode(const DesktopState& state) {
+    switch (state.lStep) {
+    case 0:
+        return 0;
+    case 2:
+        return state.bElevation ? 2 : 0;
+    case 3:
+        return state.bPhotoView ? 5 : 4;
+    default:
+        return std::nullopt;
+    }
+}
+
+QString StepLayerSet(const DesktopState& state) {
+    switch (state.lStep) {
+    case 0:
+        return QStringLiteral("Normal");
+    case 2:
+        return state.bElevation ? QStringLiteral("Pers") : QStringLiteral("Furniture");
+    case 3:
+        return QStringLiteral("Pers");
+    default:
+        return QString();
+    }
+}
+
+int EstimatePrintPageHeight(int width) {
+    return qRound(width * 297.0 / 210.0);
+}
+
+int EstimatePrintScaleFactor(int workSpaceWidth, int workSpaceHeight) {
+    // Half the largest factor keeps the page images small enough.
+    return qMax(1, HtmlLabel::GetMaxPrintScaleFactor(workSpaceWidth, workSpaceHeight) / 2);
+}
+
+void ExportViewToPrint(DesktopState& state, int32_t mode, const QString& layerSetsFile,
+                       const QString& layerSet, const QString& path, int32_t width, int32_t height,
+                       int32_t antiAliasing) {
+    auto& scene = state.orvantis->Scene();
+    scene.ViewSetMode(state.lSessionId, mode);
+    scene.LayersSetLoad(state.lSessionId, layerSetsFile, layerSet);
+    scene.FileExportImage(state.lSessionId, path, width, height, QString(), false, 75,
+                          antiAliasing);
+}
+
+void GiveBackPrintedView(DesktopState& state, int32_t modeBefore, const QString& layerSetsFile) {
+    auto& scene = state.orvantis->Scene();
+    scene.ViewSetMode(state.lSessionId, modeBefore);
+    const QString layerSet = StepLayerSet(state);
+    if (!layerSet.isEmpty()) scene.LayersSetLoad(state.lSessionId, layerSetsFile, layerSet);
+}
+
+QString PrintedToFileMessage(DesktopState& state, const QString& written) {
+    return Translate(state, QString::fromUtf8(kPrintedToFileText)) + QStringLiteral("\n") +
+           QDir::toNativeSeparators(written) + QStringLiteral("\n\n") +
+           Translate(state, QString::fromUtf8(kOpenPrintedFolderText));
+}
+
 Printing::Printing(PanelHost& window) : window_(window) {
     // The view mode a step without a view leaves in force is the one of the step left: known
     // while its button is released, before the next step is entered.
@@ -115,22 +173,8 @@ Printing::Printing(PanelHost& window) : window_(window) {
         QObject::connect(image, &ImageControl::clicked, &window_.Window(), printFile);
 }
 
-std::optional<int32_t> Printing::StepViewMode() const {
-    const DesktopState& state = window_.State();
-    switch (state.lStep) {
-    case 0:
-        return 0;
-    case 2:
-        return state.bElevation ? 2 : 0;
-    case 3:
-        return state.bPhotoView ? 5 : 4;
-    default:
-        return std::nullopt;
-    }
-}
-
 int32_t Printing::ViewModeInForce() const {
-    return StepViewMode().value_or(lastViewMode_);
+    return StepViewMode(window_.State()).value_or(lastViewMode_);
 }
 
 bool Printing::Ask(const char* question) {
@@ -150,12 +194,9 @@ void Printing::PrintEstimate() {
     estimate.SetPrintingMode(true);
     const int width = state.iWorkSpaceWidth;
     estimate.SetPageWidth(width);
-    estimate.SetPageHeight(qRound(width * 297.0 / 210.0));
-    // Half the largest factor keeps the page images small enough; at least 1, or there would
-    // be no image at all.
-    const int factor =
-        HtmlLabel::GetMaxPrintScaleFactor(state.iWorkSpaceWidth, state.iWorkSpaceHeight);
-    estimate.SetPrintScaleFactor(qMax(1, factor / 2));
+    estimate.SetPageHeight(EstimatePrintPageHeight(width));
+    estimate.SetPrintScaleFactor(
+        EstimatePrintScaleFactor(state.iWorkSpaceWidth, state.iWorkSpaceHeight));
     const int pages = estimate.PageCount();
     for (int p = 1; p <= pages; ++p) {
         PrintPicturePage(printer_, state, estimate.GetPageImage(p), false);
@@ -176,12 +217,9 @@ void Printing::PrintView() {
 void Printing::PrintExportedView(int32_t mode, const QString& layerSet, const QString& file,
                                  int32_t width, int32_t height, int32_t antiAliasing) {
     DesktopState& state = window_.State();
-    auto& scene = state.orvantis->Scene();
-    scene.ViewSetMode(state.lSessionId, mode);
-    scene.LayersSetLoad(state.lSessionId, window_.LayerSetsFile(), layerSet);
     const QString path = window_.ImageFile(file);
-    scene.FileExportImage(state.lSessionId, path, width, height, QString(), false, 75,
-                          antiAliasing);
+    ExportViewToPrint(state, mode, window_.LayerSetsFile(), layerSet, path, width, height,
+                      antiAliasing);
     // Whatever the export answered: a file that does not load leaves the page blank.
     QImage picture;
     if (!picture.load(path))
@@ -201,22 +239,7 @@ void Printing::PrintFile(int32_t width, int32_t height) {
     PrintExportedView(4, QStringLiteral("Pers"), QStringLiteral("PERS.JPG"), width, height, 2);
 
     // The engine gets back the view it showed, and the layers the step shows it with.
-    auto& scene = state.orvantis->Scene();
-    scene.ViewSetMode(state.lSessionId, modeBefore);
-    QString layerSet;
-    switch (state.lStep) {
-    case 0:
-        layerSet = QStringLiteral("Normal");
-        break;
-    case 2:
-        layerSet = state.bElevation ? QStringLiteral("Pers") : QStringLiteral("Furniture");
-        break;
-    case 3:
-        layerSet = QStringLiteral("Pers");
-        break;
-    }
-    if (!layerSet.isEmpty())
-        scene.LayersSetLoad(state.lSessionId, window_.LayerSetsFile(), layerSet);
+    GiveBackPrintedView(state, modeBefore, window_.LayerSetsFile());
     EndDocument();
 }
 
@@ -224,10 +247,7 @@ void Printing::EndDocument() {
     const QString written = printer_.EndDoc();
     if (written.isEmpty()) return;
     DesktopState& state = window_.State();
-    const QString text = Translate(state, QString::fromUtf8(kPrintedToFileText)) +
-                         QStringLiteral("\n") + QDir::toNativeSeparators(written) +
-                         QStringLiteral("\n\n") +
-                         Translate(state, QString::fromUtf8(kOpenPrintedFolderText));
+    const QString text = PrintedToFileMessage(state, written);
     if (CurrentPrompts().Message(text, state.applicationTitle, Buttons::YesNo, Icon::Information) ==
         Answer::Yes)
         CurrentPrompts().OpenFolder(QFileInfo(written).absolutePath());

@@ -51,6 +51,35 @@ PicturePageLayout LayOutPicturePage(QSizeF picture, QSizeF logo, const QRectF& a
 void PrintPicturePage(PrintJob& printer, const DesktopState& state, const QImage& picture,
                       bool withLogoAndDisclaimer);
 
+// The view mode the step shows: the plan (0) in the room step, the plan or the elevation (2) in
+// the placing step, the perspective (4) or the photo view (5) in the perspective step; nothing
+// in a step without a view.
+std::optional<int32_t> StepViewMode(const DesktopState& state);
+
+// The layer set the step shows its view with ("Normal", "Furniture" or "Pers"); "" in a step
+// without a view.
+QString StepLayerSet(const DesktopState& state);
+
+// The estimate's printed sheet at a page width: A4 high (297/210 of the width, rounded).
+int EstimatePrintPageHeight(int width);
+// The scale of the estimate's page images for a work space: half the largest factor the page
+// allows, at least 1, or there would be no image at all.
+int EstimatePrintScaleFactor(int workSpaceWidth, int workSpaceHeight);
+
+// Shows the view of `mode` with the layer set of the layer sets file and exports it at width x
+// height pixels into `path`, for its page to print.
+void ExportViewToPrint(DesktopState& state, int32_t mode, const QString& layerSetsFile,
+                       const QString& layerSet, const QString& path, int32_t width, int32_t height,
+                       int32_t antiAliasing);
+
+// After the whole file: the engine gets back the view mode in force before, and the layer set
+// the step shows (none in a step without a view).
+void GiveBackPrintedView(DesktopState& state, int32_t modeBefore, const QString& layerSetsFile);
+
+// The message after a job written to a PDF file: its first line, the file's path in native
+// separators and the question whether to open its folder, translated.
+QString PrintedToFileMessage(DesktopState& state, const QString& written);
+
 // The printing commands of the main window.
 class Printing {
   public:
@@ -75,8 +104,6 @@ class Printing {
     int32_t ViewModeInForce() const;
 
   private:
-    // The mode of the step's view; nothing in a step without one.
-    std::optional<int32_t> StepViewMode() const;
     // Exports the view at the size into the session image folder and prints it.
     void PrintExportedView(int32_t mode, const QString& layerSet, const QString& file,
                            int32_t width, int32_t height, int32_t antiAliasing);

@@ -7,12 +7,14 @@
 #include "desktop/panels/cursors.h"
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/picture_box.h"
+#include "tests/desktop/support/form_fixture.h"
 #include "tests/desktop/support/main_window_fixture.h"
 #include "tests/desktop/support/patterned_view.h"
 #include "tests/desktop/support/prompt_log.h"
 
 #include <QApplication>
 #include <QBitmap>
+#include <QFile>
 #include <QImage>
 #include <QKeyEvent>
 #include <QListWidget>
@@ -495,6 +497,277 @@ TEST_F(ArticlePlacingTest, DragShowsTheClosedHandAndEndsWithTheOpenOne) {
     Release(Qt::LeftButton, Over(-5, -5));
     EXPECT_EQ(window_->cursor().shape(), Qt::ArrowCursor);
     EXPECT_EQ(Preview()->cursor().shape(), Qt::ArrowCursor);
+}
+
+// ---- The placing with no window ---------------------------------------------------------------
+
+// The same block 12 of DEMO with no window: the state alone, on a work space of 653 x 407.
+class ArticlePlacingPresenterTest : public dovreliatest::FormFixture {
+  protected:
+    void SetUp() override {
+        FormFixture::SetUp();
+        fake_.AnswerWith(
+            QStringLiteral("Catalog.TableGetLineInfo"), [](const std::vector<Value>& args) {
+                const int32_t table = std::get<int32_t>(args[1]);
+                const int32_t line = std::get<int32_t>(args[3]);
+                const int32_t column = std::get<int32_t>(args[4]);
+                if (table == 2) return Value(QString::fromLatin1(column == 5 ? "1" : "2100"));
+                static const char* const lines[][5] = {{"MB1P450", "", "450", "580", "720"},
+                                                       {"MB1P500", "G", "500", "580", "720"},
+                                                       {"MB1P600", "L", "600", "560", "x"},
+                                                       {"MH1P300", "D", "300", "330", "720"}};
+                if (line < 1 || line > 4 || column < 1 || column > 5) return Value(QString());
+                return Value(QString::fromLatin1(lines[line - 1][column - 1]));
+            });
+        state_.lStep = 2;
+        state_.lViewKind = 0;
+        state_.iWorkSpaceWidth = 653;
+        state_.iWorkSpaceHeight = 407;
+        state_.strTreeCatalog = QStringLiteral("DEMO");
+        state_.strWorktopsCatalog = QStringLiteral("PLANS");
+        state_.strWorktopReference = QStringLiteral("PT-38");
+        state_.lWorktopFinish = 3;
+        state_.lBlockRank = 12;
+        fake_.ClearLog();
+    }
+    QString Image(const char* file) const {
+        return state_.sessionImageFolder + QLatin1Char('/') + QLatin1String(file);
+    }
+    QString Worktops(int place) const {
+        return QStringLiteral("Scene.EditPlaceLinearObject(7, \"PLANS\", \"PT-38\", \"3\", %1)")
+            .arg(place);
+    }
+};
+
+TEST_F(ArticlePlacingPresenterTest, OnlyALineInTheListThatIsNotTheSeparatorIsAnArticle) {
+    struct Case {
+        int index, count;
+        const char* text;
+        bool listed;
+    } const cases[] = {{0, 4, "MB1P450", true},  {3, 4, "MH1P300 D", true}, {1, 4, " ", false},
+                       {1, 4, "  ", true},       {1, 4, "", true},          {-1, 4, "", false},
+                       {4, 4, "MB1P450", false}, {0, 0, "MB1P450", false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(dovrelia::ArticleListed(c.index, c.count, QString::fromLatin1(c.text)), c.listed)
+            << c.index << " of " << c.count << " '" << c.text << "'";
+}
+
+// Each column of the line, in order, into the state's article; the handing letter gives the
+// type.
+TEST_F(ArticlePlacingPresenterTest, TheChosenLineBecomesTheStatesArticle) {
+    struct Case {
+        int index;
+        const char* ref;
+        const char* handing;
+        int32_t handingType;
+        const char* height;
+    } const cases[] = {{0, "MB1P450", "", 0, "720"},
+                       {1, "MB1P500", "G", 1, "720"},
+                       {2, "MB1P600", "L", 1, "x"},
+                       {3, "MH1P300", "D", 2, "720"},
+                       {9, "", "", 0, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        fake_.ClearLog();
+        dovrelia::ReadArticleLine(state_, c.index);
+        QStringList expected;
+        for (int column = 1; column <= 5; ++column)
+            expected << QStringLiteral("Catalog.TableGetLineInfo(7, 3, 12, %1, %2)")
+                            .arg(c.index + 1)
+                            .arg(column);
+        EXPECT_EQ(fake_.Log(), expected);
+        EXPECT_EQ(state_.strArticleRef, QString::fromLatin1(c.ref));
+        EXPECT_EQ(state_.strArticleHanding, QString::fromLatin1(c.handing));
+        EXPECT_EQ(state_.lHandingType, c.handingType);
+        EXPECT_EQ(state_.strArticleHeight, QString::fromLatin1(c.height));
+    }
+}
+
+// The preview export names the article in the real 3D view at the size given; a stale preview
+// goes first, so that a failed export shows nothing.
+TEST_F(ArticlePlacingPresenterTest, ThePreviewIsExportedAfterTheStaleOneIsRemoved) {
+    dovrelia::ReadArticleLine(state_, 3);
+    const QString path = Image("PREVIEW.JPG");
+    ASSERT_TRUE(QImage(4, 4, QImage::Format_RGB32).save(path, "JPG"));
+    fake_.ClearLog();
+    fake_.Answer(QStringLiteral("Scene.FileExportCatalogImage"), false);
+    dovrelia::ExportArticlePreview(state_, path, QSize(230, 160));
+    EXPECT_EQ(fake_.Log(),
+              QStringList{
+                  QStringLiteral("Scene.FileExportCatalogImage(7, \"DEMO\", \"MH1P300\", 2, 1, 4, "
+                                 "\"%1\", 230, 160, \"\", False, 75, 1)")
+                      .arg(path)});
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST_F(ArticlePlacingPresenterTest, PreviewPositionsAreTakenToTheWorkSpace) {
+    const double tx = dovrelia::ScreenTwipsPerPixelX();
+    const double ty = dovrelia::ScreenTwipsPerPixelY();
+    const QRect preview(9000, 6000, 3450, 2400);
+    const QRect workSpace(150, 600, 9795, 6105);
+    const QPointF at = dovrelia::PreviewToWorkSpace(QPointF(10, 20), preview, workSpace);
+    EXPECT_DOUBLE_EQ(at.x(), (9000 - 150 + 10 * 15) / tx);
+    EXPECT_DOUBLE_EQ(at.y(), (6000 - 600 + 20 * 15) / ty);
+    // Above and left of the work space: negative positions.
+    const QPointF before = dovrelia::PreviewToWorkSpace(QPointF(0, 0), workSpace, preview);
+    EXPECT_LT(before.x(), 0);
+    EXPECT_LT(before.y(), 0);
+    EXPECT_EQ(dovrelia::ScreenPixels(QSize(3450, 2400)),
+              QSize(qRound(3450 / tx), qRound(2400 / ty)));
+}
+
+// The outline's offset counts from the work space's centre; a turn is 45 degrees, clockwise
+// taking them away.
+TEST_F(ArticlePlacingPresenterTest, TheOutlineIsOffsetFromTheCentreAndTurnsByAnEighth) {
+    dovrelia::SetOutlineOffset(state_, QPointF(200, 150));
+    EXPECT_FLOAT_EQ(state_.outlineOffsetX, 200 - 326.5f);
+    EXPECT_FLOAT_EQ(state_.outlineOffsetY, 150 - 203.5f);
+    EXPECT_EQ(dovrelia::TurnedAngle(180, true), 135);
+    EXPECT_EQ(dovrelia::TurnedAngle(180, false), 225);
+    EXPECT_EQ(dovrelia::TurnedAngle(0, true), -45);
+    EXPECT_TRUE(fake_.Log().isEmpty());
+}
+
+// The outline is exported at the state's angle and the work space's size; without an article
+// nothing is asked and the picture already there is kept.
+TEST_F(ArticlePlacingPresenterTest, TheOutlineIsExportedOnlyForAnArticle) {
+    const QString path = Image("DDOUTLINE.BMP");
+    ASSERT_TRUE(QImage(4, 4, QImage::Format_RGB32).save(path, "BMP"));
+    dovrelia::ExportArticleOutline(state_, path);
+    EXPECT_TRUE(fake_.Log().isEmpty());
+    EXPECT_TRUE(QFile::exists(path));
+
+    dovrelia::ReadArticleLine(state_, 2);
+    state_.outlineAngle = 135;
+    fake_.ClearLog();
+    fake_.Answer(QStringLiteral("Scene.FileExportCatalogOutlineImage"), false);
+    dovrelia::ExportArticleOutline(state_, path);
+    // A height that is no number counts 0.
+    EXPECT_EQ(fake_.Log(),
+              QStringList{QStringLiteral("Scene.FileExportCatalogOutlineImage(7, \"DEMO\", "
+                                         "\"MB1P600\", 1, 600, 560, 0, 135, 0, \"%1\", 653, 407)")
+                              .arg(path)});
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST_F(ArticlePlacingPresenterTest, OnlyADropInsideTheWorkSpacesEdgesCounts) {
+    struct Case {
+        QPoint drop;
+        bool inside;
+    } const cases[] = {{{200, 150}, true},  {{1, 1}, true},    {{652, 406}, true},
+                       {{0, 150}, false},   {{200, 0}, false}, {{653, 150}, false},
+                       {{200, 407}, false}, {{-5, -5}, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(dovrelia::DropsOnWorkSpace(state_, c.drop), c.inside)
+            << c.drop.x() << ", " << c.drop.y();
+}
+
+// The calls of a drop: the block's altitude, the worktops taken away in the elevation, the
+// article placed (without collision under Ctrl) and the worktops laid again; the linear
+// articles are asked for only in the placing step's elevation. Without an article only the
+// altitude and the taking away are done.
+TEST_F(ArticlePlacingPresenterTest, ADropPlacesTheArticleBetweenTheWorktops) {
+    struct Case {
+        const char* name;
+        int32_t step, viewKind;
+        bool elevation, article, ctrl;
+        bool removed, placed, relaid;
+    } const cases[] = {
+        {"plan", 2, 0, false, true, false, false, true, false},
+        {"plan with Ctrl", 2, 0, false, true, true, false, true, false},
+        {"elevation", 2, 0, true, true, false, true, true, true},
+        {"elevation flag in the perspective", 3, 4, true, true, false, false, true, false},
+        {"elevation flag in the room step", 0, 0, true, true, false, true, true, false},
+        {"no article", 2, 0, false, false, false, false, false, false},
+        {"no article in the elevation", 2, 0, true, false, false, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        state_.lStep = c.step;
+        state_.lViewKind = c.viewKind;
+        state_.bElevation = c.elevation ? kTrue : kFalse;
+        state_.strArticleRef.clear();
+        if (c.article) dovrelia::ReadArticleLine(state_, 1);
+        state_.outlineAngle = 225;
+        fake_.ClearLog();
+        fake_.Answer(QStringLiteral("Scene.EditPlaceObjectPixel"), int32_t(-1));
+        EXPECT_EQ(dovrelia::PlaceArticle(state_, 200, 150, c.ctrl), c.relaid);
+        QStringList expected = {QStringLiteral("Catalog.TableGetLineInfo(7, 2, 0, 12, 5)"),
+                                QStringLiteral("Catalog.TableGetLineInfo(7, 2, 0, 12, 6)")};
+        if (c.removed) expected << Worktops(0);
+        if (c.placed)
+            expected << QStringLiteral("Scene.EditPlaceObjectPixel(7, \"DEMO\", \"MB1P500\", 1, "
+                                       "500, 580, 720, 653, 407, 200, 150, 2100, 1, 225, 0, %1, 0)")
+                            .arg(c.ctrl ? 0 : -1)
+                     << Worktops(1);
+        EXPECT_EQ(fake_.Log(), expected);
+    }
+}
+
+// A placed object that the engine answers is dressed before the worktops are laid again; an
+// empty worktop family dresses no worktop and reads no children.
+TEST_F(ArticlePlacingPresenterTest, APlacedObjectIsDressedBeforeTheWorktops) {
+    dovrelia::ReadArticleLine(state_, 0);
+    state_.lColourWalls = 0x00FF00;
+    state_.strWorktopFamilyCode.clear();
+    fake_.Answer(QStringLiteral("Scene.EditPlaceObjectPixel"), int32_t(50));
+    fake_.AnswerWith(QStringLiteral("Scene.ObjectGetInfo"), [](const std::vector<Value>& args) {
+        return Value(QString::fromLatin1(std::get<int32_t>(args[2]) == 32 ? "7" : ""));
+    });
+    fake_.ClearLog();
+    EXPECT_FALSE(dovrelia::PlaceArticle(state_, 10, 20, false));
+    const QStringList log = fake_.Log();
+    ASSERT_GE(log.size(), 4);
+    EXPECT_EQ(log.mid(3),
+              QStringList({QStringLiteral("Scene.ObjectGetInfo(7, 50, 32)"),
+                           QStringLiteral("Scene.ObjectSetInfo(7, 50, \"000255000\", 164)"),
+                           QStringLiteral("Scene.ObjectGetInfo(7, 50, 175)"), Worktops(1)}))
+        << log.join('\n').toStdString();
+}
+
+// The view exported after a drop: the plan (anti-aliased more in the placing step's
+// elevation) or the perspective; no other view.
+TEST_F(ArticlePlacingPresenterTest, TheViewAfterADropIsThePlanOrThePerspective) {
+    struct Case {
+        int32_t step, viewKind;
+        bool elevation;
+        const char* file;
+        int antiAliasing;
+    } const cases[] = {{2, 0, false, "PLAN.BMP", 1}, {2, 0, true, "PLAN.BMP", 2},
+                       {0, 0, true, "PLAN.BMP", 1},  {3, 4, false, "PERS.JPG", 2},
+                       {3, 4, true, "PERS.JPG", 2},  {2, 1, false, "", 2},
+                       {3, 5, false, "", 2}};
+    for (const Case& c : cases) {
+        state_.lStep = c.step;
+        state_.lViewKind = c.viewKind;
+        state_.bElevation = c.elevation ? kTrue : kFalse;
+        const dovrelia::DropView view = dovrelia::ViewAfterDrop(state_);
+        EXPECT_EQ(view.file, QString::fromLatin1(c.file)) << c.step << c.viewKind << c.elevation;
+        if (!view.file.isEmpty()) {
+            EXPECT_EQ(view.antiAliasing, c.antiAliasing);
+        }
+    }
+}
+
+// The view and the overlay are exported at the work space's size, each stale file removed.
+TEST_F(ArticlePlacingPresenterTest, TheViewAndTheOverlayAreExportedAfterTheStaleFiles) {
+    const QString view = Image("PLAN.BMP");
+    const QString overlay = Image("SELIMAGE.BMP");
+    for (const QString& path : {view, overlay})
+        ASSERT_TRUE(QImage(4, 4, QImage::Format_RGB32).save(path, "BMP"));
+    fake_.Answer(QStringLiteral("Scene.FileExportImage"), false);
+    fake_.Answer(QStringLiteral("Scene.FileExportSelectionImage"), false);
+    dovrelia::ExportDropView(state_, view, 2);
+    dovrelia::ExportSelectionOverlay(state_, overlay);
+    EXPECT_EQ(
+        fake_.Log(),
+        QStringList(
+            {QStringLiteral("Scene.FileExportImage(7, \"%1\", 653, 407, \"\", "
+                            "False, 75, 2)")
+                 .arg(view),
+             QStringLiteral("Scene.FileExportSelectionImage(7, \"%1\", 653, 407)").arg(overlay)}));
+    EXPECT_FALSE(QFile::exists(view));
+    EXPECT_FALSE(QFile::exists(overlay));
 }
 
 } // namespace

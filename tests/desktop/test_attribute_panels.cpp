@@ -9,11 +9,15 @@
 #include "desktop/panels/object_finishes.h"
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/picture_box.h"
+#include "tests/desktop/support/form_fixture.h"
 #include "tests/desktop/support/main_window_fixture.h"
 #include "tests/desktop/support/prompt_log.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
+#include <QImage>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -22,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 
 using dovrelia::AttributePanels;
 using dovrelia::kFalse;
@@ -753,6 +758,217 @@ TEST_F(AttributePanelsTest, RowsShowOnlyWithTheirPanel) {
     panels.SetAttributs1(false);
     for (const QString& name : window_->PanelControls(1))
         EXPECT_FALSE(Shown(name)) << name.toStdString();
+}
+
+// ---- The panels' decisions with no window -----------------------------------------------------
+
+// A door of 900 x 70 x 2150 in a wall, 400 from its left corner, no window at all.
+class AttributePanelsPresenterTest : public dovreliatest::FormFixture {
+  protected:
+    void SetUp() override {
+        FormFixture::SetUp();
+        fake_.AnswerWith(QStringLiteral("Scene.ObjectGetInfo"),
+                         [this](const std::vector<Value>& args) {
+                             const auto it = info_.find(std::get<int32_t>(args[2]));
+                             return Value(it == info_.end() ? QString() : it->second);
+                         });
+        fake_.AnswerWith(QStringLiteral("Scene.SelectionOpen"), [this](const std::vector<Value>&) {
+            info_[62] = QStringLiteral("1");
+            return Value(true);
+        });
+        fake_.AnswerWith(QStringLiteral("Scene.SelectionClose"), [this](const std::vector<Value>&) {
+            info_[62] = QStringLiteral("0");
+            return Value(true);
+        });
+        info_ = {
+            {5, QStringLiteral("Porte")}, {12, QStringLiteral("900")}, {13, QStringLiteral("70")},
+            {14, QStringLiteral("2150")}, {15, QStringLiteral("1")},   {16, QStringLiteral("0")},
+            {17, QStringLiteral("1")},    {23, QStringLiteral("0")},   {27, QStringLiteral("400")},
+            {28, QStringLiteral("1600")}, {32, QStringLiteral("1")},   {55, QStringLiteral("1")},
+            {62, QStringLiteral("0")}};
+        state_.strWorktopsCatalog = QStringLiteral("PLANS.CAT");
+        state_.strWorktopReference = QStringLiteral("PT-38");
+        state_.lWorktopFinish = 3;
+        fake_.ClearLog();
+    }
+    std::map<int32_t, QString> info_;
+};
+
+// The dressing of the lower and right areas, step by step, with and without one object
+// selected and with the comment's and tab texts' settings.
+TEST_F(AttributePanelsPresenterTest, TheStepAndTheSelectionDressTheAreas) {
+    struct Case {
+        int step;
+        bool one, catText, comment;
+        bool tabs;
+        std::optional<bool> tabTexts;
+        bool left, right, expanded;
+        std::optional<bool> commentShown;
+    } const cases[] = {
+        {0, false, false, false, false, false, true, true, false, std::nullopt},
+        {0, true, false, true, false, false, true, true, false, true},
+        {1, false, true, true, false, false, false, false, true, false},
+        {2, false, false, false, true, std::nullopt, true, true, false, std::nullopt},
+        {2, true, true, true, true, true, true, true, false, true},
+        {3, false, false, true, false, false, false, false, true, false},
+        {3, true, false, false, false, false, true, true, false, false},
+        {4, false, true, true, false, false, true, false, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "step " << c.step << " one " << c.one << " texts "
+                                        << c.catText << " comment " << c.comment);
+        state_.bCatTextVisible = c.catText ? kTrue : kFalse;
+        state_.bCommentVisible = c.comment ? kTrue : kFalse;
+        const dovrelia::AreasDressing a = dovrelia::DressAreas(state_, c.step, c.one);
+        EXPECT_EQ(a.tabs, c.tabs);
+        EXPECT_EQ(a.tabTexts, c.tabTexts);
+        EXPECT_EQ(a.leftBottom, c.left);
+        EXPECT_EQ(a.rightBottom, c.right);
+        EXPECT_EQ(a.leftBottomExpanded, c.expanded);
+        EXPECT_EQ(a.comment, c.commentShown);
+    }
+}
+
+TEST_F(AttributePanelsPresenterTest, TheTitleKeepsItsWordsUpToTheColonAndNamesTheObject) {
+    struct Case {
+        const char* caption;
+        const char* title;
+    } const cases[] = {
+        {"Objet :", "Objet : Porte"},
+        {"Objet : Fenêtre", "Objet : Porte"},
+        {"Objet : a : b", "Objet : Porte"},
+        {"Objet", " Porte"},
+        {"", " Porte"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(dovrelia::AttributTitle(QString::fromUtf8(c.caption), QStringLiteral("Porte")),
+                  QString::fromUtf8(c.title))
+            << c.caption;
+}
+
+// The object's values in the engine's order; only "1" makes a dimension variable, and the
+// altitude is of the top unless the object stands on the floor ("0").
+TEST_F(AttributePanelsPresenterTest, TheObjectsAttributsAreReadInTheirOrder) {
+    const dovrelia::ObjectAttributs a = dovrelia::ReadObjectAttributs(state_, 4);
+    EXPECT_EQ(a.name, QStringLiteral("Porte"));
+    EXPECT_EQ(a.width, QStringLiteral("900"));
+    EXPECT_EQ(a.depth, QStringLiteral("70"));
+    EXPECT_EQ(a.height, QStringLiteral("2150"));
+    EXPECT_EQ(a.altitude, QStringLiteral("0"));
+    EXPECT_TRUE(a.widthVariable);
+    EXPECT_FALSE(a.depthVariable);
+    EXPECT_TRUE(a.heightVariable);
+    EXPECT_EQ(a.altitudeLabel, QStringLiteral("Altitude du haut :"));
+    QStringList expected;
+    for (int info : {5, 12, 13, 14, 23, 15, 16, 17, 55})
+        expected << QStringLiteral("Scene.ObjectGetInfo(7, 4, %1)").arg(info);
+    EXPECT_EQ(fake_.Log().filter(QStringLiteral("Scene.")), expected);
+
+    info_[55] = QStringLiteral("0");
+    info_[15] = QStringLiteral(" 1");
+    const dovrelia::ObjectAttributs floor = dovrelia::ReadObjectAttributs(state_, 4);
+    EXPECT_EQ(floor.altitudeLabel, QStringLiteral("Altitude du bas :"));
+    EXPECT_FALSE(floor.widthVariable);
+}
+
+// Doors (1) and windows (2) give their distances to the wall corners; any other type, or one
+// that is no number, reads none.
+TEST_F(AttributePanelsPresenterTest, OnlyOpeningsReadTheirDistances) {
+    struct Case {
+        const char* type;
+        int32_t parsed;
+        bool opening;
+    } const cases[] = {{"1", 1, true},  {"2", 2, true}, {" 2 ", 2, true}, {"5", 5, false},
+                       {"7", 7, false}, {"", 0, false}, {"x", 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        info_[32] = QString::fromLatin1(c.type);
+        fake_.ClearLog();
+        const dovrelia::ObjectPlacement p = dovrelia::ReadObjectPlacement(state_, 4);
+        EXPECT_EQ(p.type, c.parsed);
+        EXPECT_EQ(p.opening, c.opening);
+        EXPECT_EQ(p.left, c.opening ? QStringLiteral("400") : QString());
+        EXPECT_EQ(p.right, c.opening ? QStringLiteral("1600") : QString());
+        EXPECT_EQ(fake_.Log().size(), c.opening ? 3 : 1);
+    }
+}
+
+TEST_F(AttributePanelsPresenterTest, AWizardIsAScriptCallingADll) {
+    struct Case {
+        const char* script;
+        bool wizard;
+    } const cases[] = {{"@DLL(pendix)", true}, {"  @dll(x) ", true}, {"a;@Dll(", true},
+                       {"@DL(x)", false},      {"", false},          {"DLL(x)", false}};
+    for (const Case& c : cases) {
+        fake_.Answer(QStringLiteral("Scene.ObjectGetScript"), QString::fromLatin1(c.script));
+        EXPECT_EQ(dovrelia::ObjectHasWizard(state_, 4), c.wizard) << c.script;
+    }
+}
+
+// The picture click opens a closed object and closes an open one; an opening state that is no
+// number counts as closed.
+TEST_F(AttributePanelsPresenterTest, TheOpeningStateToggles) {
+    EXPECT_EQ(dovrelia::ToggleSelectionOpening(state_, 4), 1);
+    EXPECT_EQ(dovrelia::ObjectOpeningState(state_, 4), 1);
+    EXPECT_EQ(dovrelia::ToggleSelectionOpening(state_, 4), 0);
+    EXPECT_EQ(fake_.Log().filter(QRegularExpression(QStringLiteral("Selection(Open|Close)"))),
+              QStringList({QStringLiteral("Scene.SelectionOpen(7)"),
+                           QStringLiteral("Scene.SelectionClose(7)")}));
+    info_[62] = QStringLiteral("ouvert");
+    EXPECT_EQ(dovrelia::ObjectOpeningState(state_, 4), 0);
+    EXPECT_EQ(dovrelia::ObjectPictureTip(state_, 1), QStringLiteral("Fermer"));
+    EXPECT_EQ(dovrelia::ObjectPictureTip(state_, 0), QStringLiteral("Ouvrir"));
+}
+
+// The picture is exported in its opening state at the size given; a stale picture goes first.
+TEST_F(AttributePanelsPresenterTest, ThePictureIsExportedAfterTheStaleOneIsRemoved) {
+    const QString path = state_.sessionImageFolder + QStringLiteral("/ATTR2.JPG");
+    ASSERT_TRUE(QImage(4, 4, QImage::Format_RGB32).save(path, "JPG"));
+    fake_.Answer(QStringLiteral("Scene.ObjectExportImage"), false);
+    dovrelia::ExportObjectPicture(state_, 4, 1, path, QSize(120, 90));
+    EXPECT_EQ(fake_.Log(), QStringList{QStringLiteral("Scene.ObjectExportImage(7, 4, 1, 4, "
+                                                      "\"%1\", 120, 90, \"\", False, 75, 1)")
+                                           .arg(path)});
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+// After an edit the worktops are laid again; the linear articles follow in the perspective step
+// and in the placing step's elevation only.
+TEST_F(AttributePanelsPresenterTest, AnEditLaysTheWorktopsAndSaysWhetherTheLinearArticlesFollow) {
+    struct Case {
+        bool perspective, placing, elevation, linear;
+    } const cases[] = {{false, false, false, false}, {true, false, false, true},
+                       {false, true, false, false},  {false, true, true, true},
+                       {false, false, true, false},  {true, false, true, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.perspective << c.placing << c.elevation);
+        state_.bElevation = c.elevation ? kTrue : kFalse;
+        fake_.ClearLog();
+        EXPECT_EQ(dovrelia::RelayAfterObjectEdit(state_, c.perspective, c.placing), c.linear);
+        EXPECT_EQ(fake_.Log(), QStringList{QStringLiteral("Scene.EditPlaceLinearObject(7, "
+                                                          "\"PLANS.CAT\", \"PT-38\", \"3\", 1)")});
+    }
+}
+
+TEST_F(AttributePanelsPresenterTest, EachBoxWritesItsObjectInformation) {
+    using dovrelia::ObjectBox;
+    const std::pair<ObjectBox, int32_t> boxes[] = {
+        {ObjectBox::Width, 12},    {ObjectBox::Depth, 13}, {ObjectBox::Height, 14},
+        {ObjectBox::Altitude, 23}, {ObjectBox::Left, 27},  {ObjectBox::Right, 28}};
+    for (const auto& [box, info] : boxes)
+        EXPECT_EQ(dovrelia::ObjectBoxInfo(box), info);
+}
+
+// The selection: one object or not, and the first selected.
+TEST_F(AttributePanelsPresenterTest, TheSelectionIsAskedOfTheEngine) {
+    for (int32_t count : {0, 1, 2}) {
+        fake_.Answer(QStringLiteral("Scene.SelectionGetObjectsNb"), count);
+        EXPECT_EQ(dovrelia::OneObjectSelected(state_), count == 1) << count;
+    }
+    fake_.Answer(QStringLiteral("Scene.SelectionGetObjectId"), int32_t(-1));
+    EXPECT_EQ(dovrelia::SelectedObject(state_), -1);
+    EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.SelectionGetObjectId")),
+              QStringList{QStringLiteral("Scene.SelectionGetObjectId(7, 1)")});
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <random>
 
 using dovrelia::CatalogBrowser;
@@ -472,6 +473,237 @@ TEST_F(CatalogBrowserTest, SectionClickEmptiesTheArticles) {
     tree_->itemClicked(Key("S1"), 0);
     EXPECT_EQ(articles_->count(), 0);
     EXPECT_FALSE(preview_->isEnabled());
+}
+
+// ---- The browser's decisions with no widget at all ---------------------------------------------
+
+class CatalogBrowserPresenterTest : public dovreliatest::FormFixture {
+  protected:
+    void SetUp() override {
+        FormFixture::SetUp();
+        state_.strConstraintsCatalog = QStringLiteral("PIECE");
+        state_.strCabinetsCatalog = QStringLiteral("DEMO");
+        state_.strAppliancesCatalog = QStringLiteral("DEMO2");
+        state_.lCatalogImageWidth = 32;
+        state_.lCatalogImageHeight = 24;
+        fake_.ClearLog();
+    }
+    // "rank name" of each block node; "rank -" for a separator.
+    static QStringList Blocks(const std::vector<dovrelia::CatalogBlock>& blocks) {
+        QStringList lines;
+        for (const dovrelia::CatalogBlock& b : blocks)
+            lines << QStringLiteral("%1 %2").arg(b.rank).arg(b.name.isEmpty() ? "-" : b.name);
+        return lines;
+    }
+};
+
+TEST_F(CatalogBrowserPresenterTest, TheTreeIsKeptOnlyForItsOwnCatalogueUpToDate) {
+    struct Case {
+        const char* tree;
+        bool outdated;
+        const char* asked;
+        bool kept;
+    } const cases[] = {
+        {"DEMO2", false, "DEMO2", true}, {"DEMO2", true, "DEMO2", true},
+        {"DEMO", false, "DEMO", true},   {"DEMO", true, "DEMO", false},
+        {"DEMO", false, "DEMO2", false}, {"", false, "", true},
+    };
+    for (const Case& c : cases) {
+        state_.strTreeCatalog = QString::fromLatin1(c.tree);
+        state_.bTreeOutdated = c.outdated ? kTrue : kFalse;
+        EXPECT_EQ(dovrelia::TreeShowsCatalog(state_, QString::fromLatin1(c.asked)), c.kept)
+            << c.tree << " outdated " << c.outdated << " asked " << c.asked;
+    }
+}
+
+// Only a plain name with a decoded password reaches the engine; the engine's answer is the
+// load's.
+TEST_F(CatalogBrowserPresenterTest, OnlyAPlainNameWithAPasswordIsLoaded) {
+    struct Case {
+        const char* name;
+        std::optional<QString> password;
+        bool asked;
+    } const cases[] = {
+        {"DEMO", QStringLiteral("pw"), true},
+        {"DEMO", QString(), true},
+        {"DEMO", std::nullopt, false},
+        {"..\\DEMO", QString(), false},
+        {"a/b", QString(), false},
+        {"c:x", QString(), false},
+        {"", QString(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake_.ClearLog();
+        EXPECT_EQ(dovrelia::OpenCatalog(state_, QString::fromLatin1(c.name), c.password), c.asked);
+        EXPECT_EQ(fake_.Calls(QStringLiteral("Catalog.FileLoad")).size(), c.asked ? 1 : 0);
+    }
+    fake_.AnswerWith(QStringLiteral("Catalog.FileLoad"), [](const Args&) { return false; });
+    EXPECT_FALSE(dovrelia::OpenCatalog(state_, QStringLiteral("DEMO"), QStringLiteral("pw")));
+    EXPECT_EQ(fake_.Calls(QStringLiteral("Catalog.FileLoad")).last(),
+              QStringLiteral("Catalog.FileLoad(7, \"DEMO.cat\", \"pw\")"));
+}
+
+// The failure names the catalogue between its two translated parts; without the automation
+// objects the program's own error is shown.
+TEST_F(CatalogBrowserPresenterTest, AFailedLoadNamesTheCatalogueOrTheMissingObjects) {
+    EXPECT_EQ(dovrelia::FailedLoadMessage(state_, QStringLiteral("DEMO")),
+              QStringLiteral("Chargement du catalogue DEMO impossible"));
+    dovreliatest::FakeOrvantis bare;
+    dovrelia::DesktopState noObjects;
+    noObjects.orvantis = &bare;
+    EXPECT_EQ(dovrelia::FailedLoadMessage(noObjects, QStringLiteral("DEMO")),
+              QStringLiteral("Application error: GCat object invalide"));
+}
+
+// The cabinets catalogue is filtered by the furniture's finishes, split at ";;"; another
+// catalogue, or a configuration without ";;", is not filtered (and only the cabinets ask).
+TEST_F(CatalogBrowserPresenterTest, OnlyTheCabinetsAreFilteredByTheFurnitureFinishes) {
+    struct Case {
+        const char* catalog;
+        const char* config;
+        const char* types;
+        const char* finishes;
+        bool asked;
+    } const cases[] = {
+        {"DEMO", "1|2|;;3|4|", "1|2|", "3|4|", true},
+        {"DEMO", ";;3|", "", "3|", true},
+        {"DEMO", "1|2|", "", "", true},
+        {"DEMO", "1;;2;;3", "1", "2;;3", true},
+        {"DEMO2", "1|2|;;3|4|", "", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.catalog << " " << c.config);
+        fake_.ClearLog();
+        fake_.Answer(QStringLiteral("Scene.GenericGetFinishesConfig"),
+                     QString::fromLatin1(c.config));
+        const dovrelia::CatalogFinishes f =
+            dovrelia::CatalogFinishFilter(state_, QString::fromLatin1(c.catalog));
+        EXPECT_EQ(f.types, QString::fromLatin1(c.types));
+        EXPECT_EQ(f.finishes, QString::fromLatin1(c.finishes));
+        EXPECT_EQ(fake_.Log(),
+                  c.asked ? QStringList{QStringLiteral("Scene.GenericGetFinishesConfig(7, 1)")}
+                          : QStringList());
+        if (!c.asked)
+            fake_.AnswerWith(QStringLiteral("Scene.GenericGetFinishesConfig"),
+                             [](const Args&) { return QString(); });
+    }
+}
+
+// Sections before the last "|", numbered from 1 whatever is left out: "@" names and names
+// ending with "*" or a blank are.
+TEST_F(CatalogBrowserPresenterTest, SectionsKeepTheirPositionsAndLeaveOutTheHiddenOnes) {
+    fake_.Answer(QStringLiteral("Appli.CatalogGetSectionsList"),
+                 QStringLiteral("Bas|@Hidden|Old*|Blank ||Haut|"));
+    const std::vector<dovrelia::CatalogSection> sections =
+        dovrelia::ReadCatalogSections(state_, QStringLiteral("DEMO"));
+    QStringList got;
+    for (const auto& section : sections)
+        got << QStringLiteral("%1 %2").arg(section.position).arg(section.name);
+    EXPECT_EQ(got, QStringList({"1 Bas", "5 ", "6 Haut"}));
+    EXPECT_EQ(fake_.Log(), QStringList{QStringLiteral(
+                               "Appli.CatalogGetSectionsList(7, \"DEMO.cat\", True, \"@n|\")")});
+
+    for (const char* list : {"", "Bas", "|"}) {
+        fake_.Answer(QStringLiteral("Appli.CatalogGetSectionsList"), QString::fromLatin1(list));
+        const auto none = dovrelia::ReadCatalogSections(state_, QStringLiteral("DEMO"));
+        EXPECT_EQ(none.size(), std::string(list) == "|" ? 1u : 0u) << list;
+    }
+}
+
+// A section's blocks: valid named ones ranked from the section's first line, one separator
+// for a run of nameless ones between named ones, the hidden and invalid ones left out.
+TEST_F(CatalogBrowserPresenterTest, SectionBlocksAreRankedAndSeparated) {
+    struct Case {
+        const char* name;
+        const char* catalog;
+        bool freeOpening;
+        const char* list;
+        QStringList blocks;
+    } const cases[] = {
+        {"named and invalid", "DEMO", false, "A|1|B|0|C|1|", {"10 A", "12 C"}},
+        // One separator for a run, ranked as its first block, a last one included.
+        {"separators", "DEMO", false, "|0|A|1||0||0|B|1||1|", {"11 A", "12 -", "14 B", "15 -"}},
+        {"hidden", "DEMO", false, "A*|1|B |1|C|1|", {"12 C"}},
+        {"odd pairs", "DEMO", false, "A|1|B", {"10 A"}},
+        {"free opening left out", "PIECE", false, "Libre|1|Porte|1|", {"11 Porte"}},
+        {"free opening asked", "PIECE", true, "Libre|1|Porte|1|", {"10 Libre", "11 Porte"}},
+        {"empty", "DEMO", false, "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        state_.bAEW = c.freeOpening ? kTrue : kFalse;
+        fake_.ClearLog();
+        fake_.Answer(QStringLiteral("Appli.CatalogGetValidBlocksList"),
+                     QString::fromLatin1(c.list));
+        fake_.Answer(QStringLiteral("Catalog.TableGetFirstLineRankFromClusterRank"), int32_t(10));
+        const auto blocks =
+            dovrelia::ReadSectionBlocks(state_, QString::fromLatin1(c.catalog), 1,
+                                        {QStringLiteral("T|"), QStringLiteral("F|")});
+        EXPECT_EQ(Blocks(blocks), c.blocks);
+        EXPECT_EQ(
+            fake_.Log(),
+            QStringList({QStringLiteral("Appli.CatalogGetValidBlocksList(7, \"%1.cat\", "
+                                        "\"T|\", \"F|\", 1, False, \"@n|@v|\")")
+                             .arg(QString::fromLatin1(c.catalog)),
+                         QStringLiteral("Catalog.TableGetFirstLineRankFromClusterRank(7, 2, 1)")}));
+    }
+    // The free opening is the first block of the first section only.
+    state_.bAEW = kFalse;
+    fake_.Answer(QStringLiteral("Appli.CatalogGetValidBlocksList"), QStringLiteral("Libre|1|"));
+    fake_.Answer(QStringLiteral("Catalog.TableGetFirstLineRankFromClusterRank"), int32_t(20));
+    EXPECT_EQ(Blocks(dovrelia::ReadSectionBlocks(state_, QStringLiteral("PIECE"), 2, {})),
+              QStringList{"20 Libre"});
+}
+
+// A block's articles: one line per article in rank order, a blank for an invalid one, each
+// valid one read column by column; the block becomes the state's.
+TEST_F(CatalogBrowserPresenterTest, ABlocksArticlesAreLinedInRankOrder) {
+    state_.strTreeCatalog = QStringLiteral("DEMO2");
+    fake_.Answer(QStringLiteral("Appli.CatalogGetValidArticlesList"),
+                 QStringLiteral("a|0|b|1|c|1|"));
+    fake_.AnswerWith(QStringLiteral("Catalog.TableGetLineInfo"), [](const Args& a) -> Value {
+        const int32_t line = std::get<int32_t>(a[3]);
+        const int32_t column = std::get<int32_t>(a[4]);
+        static const char* const values[][5] = {{"MB1P450_0", "", "450", "580", "720"},
+                                                {"MB1P600", "G", "600", "560", "720"}};
+        return QString::fromLatin1(values[line - 2][column - 1]);
+    });
+    const dovrelia::BlockArticles articles = dovrelia::ReadBlockArticles(state_, 12);
+    EXPECT_EQ(state_.lBlockRank, 12);
+    EXPECT_EQ(articles.firstValid, 1);
+    EXPECT_EQ(articles.lines,
+              QStringList({" ", "MB1P450       450  580  720", "MB1P600    G  600  560  720"}));
+    QStringList expected = {QStringLiteral("Appli.CatalogGetValidArticlesList(7, \"DEMO2.cat\", "
+                                           "\"\", \"\", 12, False, \"@n|@v|\")")};
+    for (int line : {2, 3})
+        for (int column = 1; column <= 5; ++column)
+            expected << QStringLiteral("Catalog.TableGetLineInfo(7, 3, 12, %1, %2)")
+                            .arg(line)
+                            .arg(column);
+    EXPECT_EQ(fake_.Log(), expected);
+
+    fake_.Answer(QStringLiteral("Appli.CatalogGetValidArticlesList"), QStringLiteral("a|0|"));
+    const dovrelia::BlockArticles none = dovrelia::ReadBlockArticles(state_, 13);
+    EXPECT_EQ(none.firstValid, -1);
+    EXPECT_EQ(none.lines, QStringList{" "});
+}
+
+// A block's pictures are exported at the catalogue picture size and named after its rank; the
+// drawing loses its surfaces' and shadows' extra work for them and gets it back.
+TEST_F(CatalogBrowserPresenterTest, BlockPicturesAreExportedWithTheLighterDrawing) {
+    dovrelia::SetBlockPictureDrawing(state_, true);
+    EXPECT_EQ(dovrelia::ExportBlockPictures(state_, QStringLiteral("DEMO"), QStringLiteral("14")),
+              state_.sessionImageFolder + QStringLiteral("/14.JPG"));
+    dovrelia::SetBlockPictureDrawing(state_, false);
+    EXPECT_EQ(fake_.Log(),
+              QStringList({QStringLiteral("Scene.SceneSetInfo(7, \"2\", 10)"),
+                           QStringLiteral("Scene.SceneSetInfo(7, \"0\", 16)"),
+                           QStringLiteral("Scene.FileExportCatalogBlockImages(7, \"DEMO\", \"14\", "
+                                          "2, 0, 4, \"%1/toto.JPG\", 32, 24, \"\", False, 75, 2)")
+                               .arg(state_.sessionImageFolder),
+                           QStringLiteral("Scene.SceneSetInfo(7, \"3\", 10)"),
+                           QStringLiteral("Scene.SceneSetInfo(7, \"1\", 16)")}));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "desktop/panels/plan_mouse.h"
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/picture_box.h"
+#include "tests/desktop/support/form_fixture.h"
 #include "tests/desktop/support/main_window_fixture.h"
 #include "tests/desktop/support/patterned_view.h"
 #include "tests/desktop/support/prompt_log.h"
@@ -23,6 +24,8 @@
 
 #include <map>
 #include <memory>
+#include <optional>
+#include <utility>
 
 using dovrelia::kFalse;
 using dovrelia::kTrue;
@@ -36,7 +39,6 @@ using dovreliatest::PatternedView;
 
 class PlanMouseTest : public dovreliatest::MainWindowFixture {
   protected:
-
     // The window with its work space of 653 x 407 pixels in the placing step's plan, the log
     // cleared. `stack` lists the objects under any point from the top down, with whether each
     // is selected, and their types.
@@ -469,6 +471,207 @@ TEST_F(PlanMouseTest, WallsAreLeftAloneWithoutTheElevationsSwitch) {
     Release(Qt::LeftButton, QPointF(50, 50));
     EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.ObjectSelect")),
               QStringList{QStringLiteral("Scene.ObjectSelect(7, 42, 0)")});
+}
+
+// ---- The mouse's decisions with no window -------------------------------------------------------
+
+// The placing step's plan on a work space of 653 x 407, the worktop to lay set, no window.
+class PlanMousePresenterTest : public dovreliatest::FormFixture {
+  protected:
+    void SetUp() override {
+        FormFixture::SetUp();
+        state_.lStep = 2;
+        state_.lViewKind = 0;
+        state_.iWorkSpaceWidth = 653;
+        state_.iWorkSpaceHeight = 407;
+        state_.strWorktopsCatalog = QStringLiteral("PLANS");
+        state_.strWorktopReference = QStringLiteral("PT-38");
+        state_.lWorktopFinish = 3;
+        fake_.ClearLog();
+    }
+    static QString Worktops(int place) {
+        return QStringLiteral("Scene.EditPlaceLinearObject(7, \"PLANS\", \"PT-38\", \"3\", %1)")
+            .arg(place);
+    }
+};
+
+// The magnetic point's four fields, scene then pixels; an empty or short answer gives none.
+TEST_F(PlanMousePresenterTest, TheMagneticPointNeedsFourFields) {
+    struct Case {
+        const char* answer;
+        std::optional<std::pair<QPointF, QPointF>> point;
+    } const cases[] = {
+        {"1200;350;200;150", std::make_pair(QPointF(1200, 350), QPointF(200, 150))},
+        {" 12.5 ; -3 ; 7 ; 8 ;x", std::make_pair(QPointF(12.5, -3), QPointF(7, 8))},
+        {"1;2;3", std::nullopt},
+        {"", std::nullopt},
+        {"   ", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        fake_.ClearLog();
+        fake_.Answer(QStringLiteral("Scene.EditGetMagneticPoint"), QString::fromLatin1(c.answer));
+        const auto point = dovrelia::ReadMagneticPoint(state_, QPointF(200.4, 149.6));
+        ASSERT_EQ(point.has_value(), c.point.has_value());
+        if (point) {
+            EXPECT_EQ(point->scene, c.point->first);
+            EXPECT_EQ(point->pixel, c.point->second);
+        }
+        EXPECT_EQ(fake_.Log(), QStringList{QStringLiteral(
+                                   "Scene.EditGetMagneticPoint(7, 653, 407, 200, 150, 4)")});
+    }
+}
+
+TEST_F(PlanMousePresenterTest, ATypeThatIsNoNumberIsNone) {
+    struct Case {
+        const char* info;
+        int32_t type;
+    } const cases[] = {{"7", 7}, {" 1 ", 1}, {"0", 0}, {"", -1}, {"mur", -1}, {"7.5", -1}};
+    for (const Case& c : cases) {
+        fake_.Answer(QStringLiteral("Scene.ObjectGetInfo"), QString::fromLatin1(c.info));
+        EXPECT_EQ(dovrelia::PointedObjectType(state_, 12), c.type) << c.info;
+    }
+    EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.ObjectGetInfo")).first(),
+              QStringLiteral("Scene.ObjectGetInfo(7, 12, 32)"));
+    fake_.Answer(QStringLiteral("Scene.GetPointedObject"), int32_t(12));
+    EXPECT_EQ(dovrelia::PointedObject(state_, QPointF(10.6, 20.2), 4), 12);
+    EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.GetPointedObject")),
+              QStringList{QStringLiteral("Scene.GetPointedObject(7, 653, 407, 11, 20, 4)")});
+}
+
+// A press becomes a drag beyond 4 pixels across or down; the band's length shows beyond 8.
+TEST_F(PlanMousePresenterTest, TheGapsOfADragAndOfTheMeter) {
+    struct Case {
+        QPointF at;
+        bool drag, meter;
+    } const cases[] = {
+        {{100, 100}, false, false}, {{104, 96}, false, false}, {{104.5, 100}, true, false},
+        {{100, 95}, true, false},   {{108, 108}, true, false}, {{100, 108.1}, true, true},
+        {{91, 100}, true, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(dovrelia::BeyondDragGap(QPointF(100, 100), c.at), c.drag) << c.at.x() << c.at.y();
+        EXPECT_EQ(dovrelia::BeyondMeterGap(QPointF(100, 100), c.at), c.meter)
+            << c.at.x() << c.at.y();
+    }
+}
+
+TEST_F(PlanMousePresenterTest, TheBandsLengthIsTheDiagonalOfItsRoundedSides) {
+    struct Case {
+        QPointF from, to;
+        int length;
+    } const cases[] = {{{0, 0}, {300, 400}, 500},
+                       {{1000, 500}, {700, 100}, 500},
+                       {{0, 0}, {0, 0}, 0},
+                       {{0, 0}, {1.4, 1.4}, 1},
+                       {{0, 0}, {2.6, 0}, 3}};
+    for (const Case& c : cases)
+        EXPECT_EQ(dovrelia::BandLength(c.from, c.to), c.length) << c.to.x() << ", " << c.to.y();
+}
+
+TEST_F(PlanMousePresenterTest, TheMeterShowsBesideTheCursor) {
+    const QRect workSpace(150, 600, 9795, 6105);
+    const QRect meter = dovrelia::MeterPlace(QPointF(200, 100), workSpace);
+    EXPECT_EQ(meter.left(), qRound(200 * dovrelia::ScreenTwipsPerPixelX()) + 150 + 300);
+    EXPECT_EQ(meter.top(), qRound(100 * dovrelia::ScreenTwipsPerPixelY()) + 600 + 100);
+    EXPECT_EQ(meter.size(), QSize(735, 255));
+}
+
+// What each step allows: the band's magnetism, the pan of the picture and the wall pointers.
+TEST_F(PlanMousePresenterTest, EachStepAllowsItsOwnGestures) {
+    struct Case {
+        int32_t step, mouseState;
+        bool elevations, magnetic, pans, walls;
+    } const cases[] = {
+        {0, 0, true, true, true, false},  {1, 0, true, true, false, false},
+        {2, 0, true, true, true, true},   {2, 0, false, true, true, false},
+        {2, 1, true, true, true, false},  {3, 0, true, false, true, true},
+        {3, 3, true, false, true, false}, {4, 0, true, true, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "step " << c.step << " state " << c.mouseState
+                                        << " elevations " << c.elevations);
+        state_.lStep = c.step;
+        state_.iMouseState = c.mouseState;
+        state_.bElevations = c.elevations ? kTrue : kFalse;
+        EXPECT_EQ(dovrelia::BandIsMagnetic(state_), c.magnetic);
+        EXPECT_EQ(dovrelia::PansView(state_), c.pans);
+        EXPECT_EQ(dovrelia::PointsAtWalls(state_), c.walls);
+    }
+    state_.bElevation = kTrue;
+    EXPECT_EQ(dovrelia::WallCursor(state_), dovrelia::PanelCursor::WallPlan);
+    state_.bElevation = kFalse;
+    EXPECT_EQ(dovrelia::WallCursor(state_), dovrelia::PanelCursor::WallElevation);
+}
+
+// A move: the worktops taken away, the selection moved at the outline's angle, the worktops
+// laid again; the linear articles follow in the placing step's elevation and in the
+// perspective step.
+TEST_F(PlanMousePresenterTest, AMoveIsMadeBetweenTheWorktops) {
+    struct Case {
+        int32_t step;
+        bool elevation;
+        int32_t multiple, percussion;
+        bool linear;
+    } const cases[] = {{2, false, 0, 1, false},
+                       {2, true, 1, 1, true},
+                       {3, false, 0, 0, true},
+                       {0, true, 1, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.step << c.elevation);
+        state_.lStep = c.step;
+        state_.bElevation = c.elevation ? kTrue : kFalse;
+        state_.outlineAngle = -45;
+        fake_.ClearLog();
+        EXPECT_EQ(dovrelia::MoveSelection(state_, QPointF(100.4, 50.6), QPointF(300.7, 80.2),
+                                          c.multiple, c.percussion),
+                  c.linear);
+        EXPECT_EQ(fake_.Log(), QStringList({Worktops(0),
+                                            QStringLiteral("Scene.SelectionPixelMove(7, 653, 407, "
+                                                           "100, 51, 0, 301, 80, -45, 0, %1, %2)")
+                                                .arg(c.multiple)
+                                                .arg(c.percussion),
+                                            Worktops(1)}))
+            << fake_.Log().join('\n').toStdString();
+    }
+}
+
+TEST_F(PlanMousePresenterTest, APanMovesTheViewBetweenTheRoundedPixels) {
+    dovrelia::PanView(state_, QPointF(10.4, 20.6), QPointF(-5.2, 300));
+    EXPECT_EQ(fake_.Log(),
+              QStringList{QStringLiteral("Scene.ZoomMove(7, 653, 407, 10, 21, -5, 300)")});
+}
+
+// A wall's click: from the perspective the elevation opens through the placing step, in the
+// placing step an elevation closes and the plan opens the wall's; the wall is selected first
+// and its selection taken away after.
+TEST_F(PlanMousePresenterTest, AWallsClickOpensOrClosesItsElevation) {
+    using dovrelia::ElevationCommand;
+    struct Case {
+        int32_t step;
+        bool elevationBefore;
+        ElevationCommand command;
+        bool elevationAfter;
+        int32_t wallAfter;
+    } const cases[] = {
+        {3, false, ElevationCommand::PressPlacingStep, true, 42},
+        {3, true, ElevationCommand::PressPlacingStep, true, 42},
+        {2, true, ElevationCommand::ShowPlan, false, 5},
+        {2, false, ElevationCommand::ShowElevation, true, 42},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.step << c.elevationBefore);
+        state_.lStep = c.step;
+        state_.bElevation = c.elevationBefore ? kTrue : kFalse;
+        state_.lElevationWall = 5;
+        fake_.ClearLog();
+        EXPECT_EQ(dovrelia::ToggleWallElevation(state_, 42, 1), c.command);
+        EXPECT_EQ(state_.bElevation != kFalse, c.elevationAfter);
+        EXPECT_EQ(state_.lElevationWall, c.wallAfter);
+        dovrelia::ReleaseWall(state_);
+        EXPECT_EQ(fake_.Log(), QStringList({QStringLiteral("Scene.ObjectSelect(7, 42, 1)"),
+                                            QStringLiteral("Scene.ObjectSelect(7, -1, 0)")}));
+    }
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "desktop/shell/prompts.h"
 #include "desktop/shell/splash_form.h"
 #include "platform/kernel/clock.h"
+#include "tests/desktop/support/form_fixture.h"
 #include "tests/desktop/support/main_window_fixture.h"
 #include "tests/desktop/support/printed_jobs.h"
 #include "tests/support/test_folder.h"
@@ -676,6 +677,116 @@ TEST_F(PrintingTest, AConfirmedPrinterSetUpSendsJobsToTheChosenPrinter) {
     // Printing into a file of the user's choice names it too.
     ASSERT_EQ(prompts_.WrittenMessages().size(), 1);
     EXPECT_TRUE(prompts_.WrittenMessages().first().contains(QDir::toNativeSeparators(target)));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The printing decisions with no window: the state alone.
+
+class PrintingPresenterTest : public dovreliatest::FormFixture {
+  protected:
+    void SetUp() override {
+        FormFixture::SetUp();
+        fake_.ClearLog();
+    }
+    static QString LayerSet(const char* set) {
+        return QStringLiteral("Scene.LayersSetLoad(7, \"/lay/DOV.LAY\", \"%1\")")
+            .arg(QString::fromLatin1(set));
+    }
+};
+
+// Each step's view mode and the layer set it is shown with; the models (1) and article-list (4)
+// steps have no view of their own.
+TEST_F(PrintingPresenterTest, EachStepHasItsViewModeAndLayerSet) {
+    struct Case {
+        const char* name;
+        int32_t step;
+        bool elevation, photo;
+        std::optional<int32_t> mode;
+        const char* layerSet;
+    } const cases[] = {
+        {"room", 0, false, false, 0, "Normal"},
+        {"room, elevation and photo flags left over", 0, true, true, 0, "Normal"},
+        {"models", 1, false, false, std::nullopt, ""},
+        {"plan", 2, false, false, 0, "Furniture"},
+        {"elevation", 2, true, false, 2, "Pers"},
+        {"perspective", 3, false, false, 4, "Pers"},
+        {"photo view", 3, false, true, 5, "Pers"},
+        {"photo view with the elevation flag", 3, true, true, 5, "Pers"},
+        {"article list", 4, true, true, std::nullopt, ""},
+        {"no step", -1, false, false, std::nullopt, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        state_.lStep = c.step;
+        state_.bElevation = c.elevation ? kTrue : kFalse;
+        state_.bPhotoView = c.photo ? kTrue : kFalse;
+        EXPECT_EQ(dovrelia::StepViewMode(state_), c.mode);
+        EXPECT_EQ(dovrelia::StepLayerSet(state_), QString::fromLatin1(c.layerSet));
+    }
+    EXPECT_TRUE(fake_.Log().isEmpty()) << "no question to the engine";
+}
+
+// The estimate's sheets are A4 high; the page images at half the largest factor, never below 1
+// (a work space too large, or of no size, still gets images).
+TEST_F(PrintingPresenterTest, TheEstimatesSheetsAreA4AtHalfTheLargestScale) {
+    EXPECT_EQ(dovrelia::EstimatePrintPageHeight(653), 924);
+    EXPECT_EQ(dovrelia::EstimatePrintPageHeight(210), 297);
+    EXPECT_EQ(dovrelia::EstimatePrintPageHeight(0), 0);
+    struct Case {
+        int width, height, factor;
+    } const cases[] = {{653, 407, 3}, {4000, 3000, 1}, {1000, 9000, 1}, {0, 407, 1}, {0, 0, 1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(dovrelia::EstimatePrintScaleFactor(c.width, c.height), c.factor)
+            << c.width << " x " << c.height;
+}
+
+// A view to print: its mode, its layer set, then its export at the size asked, nothing else.
+TEST_F(PrintingPresenterTest, AViewToPrintIsShownWithItsLayersThenExported) {
+    dovrelia::ExportViewToPrint(state_, 4, QStringLiteral("/lay/DOV.LAY"), QStringLiteral("Pers"),
+                                QStringLiteral("/img/PERS.JPG"), 800, 600, 2);
+    EXPECT_EQ(fake_.Log(),
+              QStringList({QStringLiteral("Scene.ViewSetMode(7, 4)"), LayerSet("Pers"),
+                           QStringLiteral("Scene.FileExportImage(7, \"/img/PERS.JPG\", 800, 600, "
+                                          "\"\", False, 75, 2)")}));
+}
+
+// After the whole file the engine gets back the mode in force before, and the step's layers
+// when the step shows a view.
+TEST_F(PrintingPresenterTest, TheViewBeforeAndTheStepsLayersAreGivenBack) {
+    struct Case {
+        int32_t step;
+        bool elevation;
+        int32_t modeBefore;
+        const char* layerSet; // null: none
+    } const cases[] = {
+        {0, false, 0, "Normal"}, {2, false, 0, "Furniture"}, {2, true, 2, "Pers"},
+        {3, false, 5, "Pers"},   {1, true, 2, nullptr},      {4, false, 4, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.step);
+        state_.lStep = c.step;
+        state_.bElevation = c.elevation ? kTrue : kFalse;
+        fake_.ClearLog();
+        dovrelia::GiveBackPrintedView(state_, c.modeBefore, QStringLiteral("/lay/DOV.LAY"));
+        QStringList expected{QStringLiteral("Scene.ViewSetMode(7, %1)").arg(c.modeBefore)};
+        if (c.layerSet) expected << LayerSet(c.layerSet);
+        EXPECT_EQ(fake_.Log(), expected);
+    }
+}
+
+// The written file's message: both lines translated, the path in native separators between
+// them.
+TEST_F(PrintingPresenterTest, TheWrittenFilesMessageNamesItBetweenItsTranslatedLines) {
+    fake_.AnswerWith(QStringLiteral("Dico.GetStringFromKey"),
+                     [](const std::vector<dovrelia::Value>& args) {
+                         return dovrelia::Value(QStringLiteral("EN ") + std::get<QString>(args[1]));
+                     });
+    const QString file = QStringLiteral("/jobs/Dovrelia 2008-03-05.pdf");
+    EXPECT_EQ(dovrelia::PrintedToFileMessage(state_, file),
+              QStringLiteral("EN ") + QString::fromUtf8(dovrelia::kPrintedToFileText) +
+                  QLatin1Char('\n') + QDir::toNativeSeparators(file) + QStringLiteral("\n\nEN ") +
+                  QString::fromUtf8(dovrelia::kOpenPrintedFolderText));
+    EXPECT_EQ(fake_.Calls(QStringLiteral("Dico.GetStringFromKey")).size(), 2);
 }
 
 } // namespace
