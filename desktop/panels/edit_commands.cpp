@@ -101,8 +101,8 @@ bool ExportSelectionPicture(DesktopState& state, const QString& path) {
     return true;
 }
 
-std::optional<EditRepairs> TurnSelection(DesktopState& state, const QString& angleText,
-                                         double sign, const QString& separator) {
+std::optional<EditRepairs> TurnSelection(DesktopState& state, const QString& angleText, double sign,
+                                         const QString& separator) {
     const std::optional<double> angle = ParseUserNumber(angleText, separator);
     if (!angle) return std::nullopt;
     // 0 - a rather than -a: a turn by "0" to the right is no negative zero.

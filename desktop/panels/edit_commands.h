@@ -58,8 +58,8 @@ bool ExportSelectionPicture(DesktopState& state, const QString& path);
 // worktops again; the linear articles follow in the 3D step only. Nothing, asking the engine
 // nothing, when the text is no number as the settings write one with `separator`: the box goes
 // back to "0".
-std::optional<EditRepairs> TurnSelection(DesktopState& state, const QString& angleText,
-                                         double sign, const QString& separator);
+std::optional<EditRepairs> TurnSelection(DesktopState& state, const QString& angleText, double sign,
+                                         const QString& separator);
 
 class EditCommands : public QObject {
     Q_OBJECT

@@ -75,8 +75,8 @@ FurnitureFinishLine ReadGenericFinishLine(DesktopState& state, QString& strFinis
         const QString catalog =
             state.orvantis->Scene().GenericGetCatalogFileName(state.lSessionId, 1) +
             QStringLiteral(".cat");
-        line.label = appli.CatalogGetFinishTypeName(state.lSessionId, catalog, type) +
-                     QStringLiteral(" :");
+        line.label =
+            appli.CatalogGetFinishTypeName(state.lSessionId, catalog, type) + QStringLiteral(" :");
         for (int32_t i = 0; i < kMaxFinishEntries; ++i) {
             const QString answer =
                 appli.CatalogGetFinishCodeAndName(state.lSessionId, catalog, type, i);
@@ -161,8 +161,7 @@ ModelPair ModelsListChoice(const QString& tag, const QString& text) {
     return pair;
 }
 
-std::optional<int32_t> GenericFinishChoice(int line, int currentIndex,
-                                           const QString& currentText) {
+std::optional<int32_t> GenericFinishChoice(int line, int currentIndex, const QString& currentText) {
     if (currentIndex < 0) return std::nullopt;
     // A model named "=..." stands for the model after it.
     if (line == 1 && currentText.startsWith(QLatin1Char('='))) return currentIndex + 1;
@@ -242,8 +241,8 @@ void UpdateModelsList(PanelHost& host) {
         ModelPairTag(model ? model->currentIndex() : -1, colour ? colour->currentIndex() : -1);
     QListWidgetItem* item = FindItemByTag(models, key);
     if (!item) {
-        CurrentPrompts().Message(NoModelItemMessage(),
-                                 host.State().applicationTitle, Buttons::Ok, Icon::None);
+        CurrentPrompts().Message(NoModelItemMessage(), host.State().applicationTitle, Buttons::Ok,
+                                 Icon::None);
         return;
     }
     SelectAndGhost(models, item);

@@ -64,9 +64,10 @@ struct GenericFinishChange {
 // the engine's questions switched off when the settings say so, the configuration changed, and
 // on success the model and front colour ranks, the lines and the tree flag updated. The
 // questions stay as they are until EndGenericFinishChange, after what follows is done.
-GenericFinishChange ApplyGenericFinish(
-    DesktopState& state, int32_t lModifiedFinish, int32_t lNewIndex,
-    const std::array<bool, kFurnitureFinishLines>& listable = {true, true, true, true, true});
+GenericFinishChange ApplyGenericFinish(DesktopState& state, int32_t lModifiedFinish,
+                                       int32_t lNewIndex,
+                                       const std::array<bool, kFurnitureFinishLines>& listable = {
+                                           true, true, true, true, true});
 // The engine's questions back on, whether or not the choice switched them off.
 void EndGenericFinishChange(DesktopState& state);
 

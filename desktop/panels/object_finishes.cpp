@@ -65,8 +65,8 @@ ObjectFinishLine ReadObjectFinishLine(DesktopState& state, int32_t lSelectedObje
     // The type's name in the selected object's own catalogue, where its finishes come from.
     const QString catalog =
         scene.ObjectGetInfo(sid, lSelectedObject, kInfoCatalogFileName) + QStringLiteral(".cat");
-    line.label = state.orvantis->Appli().CatalogGetFinishTypeName(sid, catalog, type) +
-                 QStringLiteral(" :");
+    line.label =
+        state.orvantis->Appli().CatalogGetFinishTypeName(sid, catalog, type) + QStringLiteral(" :");
     for (int i = 0; i < kMaxFinishEntries; ++i) {
         const QString answer = scene.ObjectGetFinishCodeAndName(sid, lSelectedObject, type, i);
         if (EndsFinishList(answer)) break;

@@ -261,8 +261,8 @@ void PaintRoomApertures(DesktopState& state, const std::function<void(const QStr
                 report(Translate(state, QStringLiteral("Objet : ")) + name +
                        Translate(state, QStringLiteral(" de type : -")) + typeText +
                        QStringLiteral("-, rank : ") + QString::number(rank) +
-                       Translate(state, QStringLiteral(" (Nb objets : ")) +
-                       QString::number(count) + QLatin1Char(')'));
+                       Translate(state, QStringLiteral(" (Nb objets : ")) + QString::number(count) +
+                       QLatin1Char(')'));
             return;
         }
         if (type != kTypeDoor && type != kTypeWindow) return;

@@ -327,8 +327,8 @@ void UpdateWorktopsList(PanelHost& host) {
     if (!list || !finishes || list->count() == 0) return;
     QListWidgetItem* item = FindItemByTag(list, QString::number(finishes->currentIndex()));
     if (!item) {
-        CurrentPrompts().Message(NoWorktopItemMessage(),
-                                 host.State().applicationTitle, Buttons::Ok, Icon::None);
+        CurrentPrompts().Message(NoWorktopItemMessage(), host.State().applicationTitle, Buttons::Ok,
+                                 Icon::None);
         return;
     }
     SelectAndGhost(list, item);

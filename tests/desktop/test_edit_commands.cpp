@@ -535,9 +535,9 @@ TEST_F(EditCommandsPresenterTest, TheMenuItemsFollowTheEngineAndTheFocus) {
         EXPECT_EQ(items.undo, c.undo);
         EXPECT_EQ(items.redo, c.redo);
         EXPECT_EQ(items.del, c.del);
-        EXPECT_EQ(fake_.Log(), (QStringList{"Scene.EditIsUndoPossible(7)",
-                                            "Scene.EditIsRedoPossible(7)",
-                                            "Scene.SelectionGetObjectsNb(7)"}));
+        EXPECT_EQ(fake_.Log(),
+                  (QStringList{"Scene.EditIsUndoPossible(7)", "Scene.EditIsRedoPossible(7)",
+                               "Scene.SelectionGetObjectsNb(7)"}));
     }
 }
 
@@ -547,7 +547,7 @@ TEST_F(EditCommandsPresenterTest, DeleteLaysTheWorktopsAndSaysWhatFollows) {
     struct Case {
         int32_t step, elevation;
         bool linear;
-    } const cases[] = {{2, kFalse, false}, {2, kTrue, true}, {3, kFalse, true},
+    } const cases[] = {{2, kFalse, false}, {2, kTrue, true},  {3, kFalse, true},
                        {3, kTrue, true},   {1, kTrue, false}, {0, kFalse, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.step * 10 + c.elevation);
@@ -570,25 +570,26 @@ TEST_F(EditCommandsPresenterTest, TurnsByTheTypedAngle) {
         double sign;
         const char* angle; // null: no turn
     } const cases[] = {
-        {"abc", ".", 1, nullptr}, {"", ".", -1, nullptr},   {"45", ".", 1, "45"},
-        {"45", ".", -1, "-45"},   {"-30", ".", -1, "30"},   {"0", ".", -1, "0"},
+        {"abc", ".", 1, nullptr}, {"", ".", -1, nullptr},    {"45", ".", 1, "45"},
+        {"45", ".", -1, "-45"},   {"-30", ".", -1, "30"},    {"0", ".", -1, "0"},
         {"22,5", ",", 1, "22.5"}, {"22.5", ",", 1, nullptr}, {" 1e2 ", ".", 1, "100"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " " + std::to_string(c.sign));
         fake_.ClearLog();
-        const std::optional<dovrelia::EditRepairs> repairs =
-            dovrelia::TurnSelection(state_, QString::fromLatin1(c.text), c.sign,
-                                    QString::fromLatin1(c.separator));
+        const std::optional<dovrelia::EditRepairs> repairs = dovrelia::TurnSelection(
+            state_, QString::fromLatin1(c.text), c.sign, QString::fromLatin1(c.separator));
         if (c.angle == nullptr) {
             EXPECT_FALSE(repairs.has_value());
             EXPECT_TRUE(fake_.Log().isEmpty());
             continue;
         }
         ASSERT_TRUE(repairs.has_value());
-        EXPECT_EQ(fake_.Log(), (QStringList{QStringLiteral("Scene.SelectionRotate(7, %1, 0, 0)")
-                                                .arg(QLatin1String(c.angle)),
-                                            Worktops()}));
+        EXPECT_EQ(
+            fake_.Log(),
+            (QStringList{
+                QStringLiteral("Scene.SelectionRotate(7, %1, 0, 0)").arg(QLatin1String(c.angle)),
+                Worktops()}));
     }
     for (const int32_t step : {2, 3}) {
         state_.lStep = step;

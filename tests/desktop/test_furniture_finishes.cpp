@@ -676,8 +676,11 @@ TEST(FurnitureChoices, ItemsAndEntriesChooseTheirModel) {
     struct Item {
         const char *tag, *text;
         int32_t model, colour;
-    } const items[] = {{"2-1", "M2", 2, 1}, {"2-1", "=M2", 3, 0}, {"0-0", "", 0, 0},
-                       {"x", "M", 0, 0},    {"4-", "M4", 4, 0}};
+    } const items[] = {{"2-1", "M2", 2, 1},
+                       {"2-1", "=M2", 3, 0},
+                       {"0-0", "", 0, 0},
+                       {"x", "M", 0, 0},
+                       {"4-", "M4", 4, 0}};
     for (const Item& i : items) {
         const dovrelia::ModelPair pair =
             dovrelia::ModelsListChoice(QString::fromLatin1(i.tag), QString::fromLatin1(i.text));
@@ -691,8 +694,11 @@ TEST(FurnitureChoices, ItemsAndEntriesChooseTheirModel) {
         int line, index;
         const char* text;
         std::optional<int32_t> sent;
-    } const entries[] = {{1, 1, "=Rivoli", 2}, {1, 0, "Alba", 0}, {2, 1, "=x", 1},
-                         {5, 3, "y", 3},       {3, -1, "", std::nullopt}};
+    } const entries[] = {{1, 1, "=Rivoli", 2},
+                         {1, 0, "Alba", 0},
+                         {2, 1, "=x", 1},
+                         {5, 3, "y", 3},
+                         {3, -1, "", std::nullopt}};
     for (const Entry& e : entries)
         EXPECT_EQ(dovrelia::GenericFinishChoice(e.line, e.index, QString::fromLatin1(e.text)),
                   e.sent)

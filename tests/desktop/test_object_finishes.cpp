@@ -417,10 +417,9 @@ TEST_F(ObjectFinishesPresenterTest, HiddenLinesAndUnselectedFinishes) {
 
 // A list never asks past kMaxFinishEntries answers.
 TEST_F(ObjectFinishesPresenterTest, AnEndlessListStopsAtTheMostEntries) {
-    fake_.AnswerWith(QStringLiteral("Scene.ObjectGetFinishCodeAndName"),
-                     [](const std::vector<Value>&) {
-                         return Value(QStringLiteral("X;;Sans fin"));
-                     });
+    fake_.AnswerWith(
+        QStringLiteral("Scene.ObjectGetFinishCodeAndName"),
+        [](const std::vector<Value>&) { return Value(QStringLiteral("X;;Sans fin")); });
     QString types = QStringLiteral("10000,");
     QString finishes = QStringLiteral("0,");
     const auto line = dovrelia::ReadObjectFinishLine(state_, 12, types, finishes);
@@ -462,8 +461,8 @@ TEST(ObjectFinishChoice, EntrySentForEachLine) {
         const char* text;
         std::optional<int32_t> sent;
     } const cases[] = {
-        {1, 0, "Alba", 0},      {1, 1, "=Rivoli", 2},      {2, 1, "=Rivoli", 1},
-        {4, 3, "Bronze", 3},    {5, 1, "Barre", std::nullopt}, {0, 1, "x", std::nullopt},
+        {1, 0, "Alba", 0},         {1, 1, "=Rivoli", 2},          {2, 1, "=Rivoli", 1},
+        {4, 3, "Bronze", 3},       {5, 1, "Barre", std::nullopt}, {0, 1, "x", std::nullopt},
         {2, -1, "", std::nullopt},
     };
     for (const Case& c : cases)

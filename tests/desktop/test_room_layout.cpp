@@ -488,26 +488,26 @@ class RoomLayoutPresenterTest : public dovreliatest::FormFixture {
         fake_.AnswerWith(QStringLiteral("Scene.SceneGetObjectsNb"), [](const std::vector<Value>&) {
             return Value(int32_t(std::size(kScene)));
         });
-        fake_.AnswerWith(QStringLiteral("Scene.SceneGetObjectId"),
-                         [](const std::vector<Value>& a) {
-                             return Value(kScene[size_t(std::get<int32_t>(a[1]) - 1)].id);
+        fake_.AnswerWith(QStringLiteral("Scene.SceneGetObjectId"), [](const std::vector<Value>& a) {
+            return Value(kScene[size_t(std::get<int32_t>(a[1]) - 1)].id);
+        });
+        fake_.AnswerWith(QStringLiteral("Scene.ObjectGetInfo"),
+                         [this](const std::vector<Value>& a) {
+                             const int32_t id = std::get<int32_t>(a[1]);
+                             const int32_t info = std::get<int32_t>(a[2]);
+                             for (const FakeObject& o : kScene) {
+                                 if (o.id != id) continue;
+                                 if (info == 32 && id == untyped_)
+                                     return Value(QStringLiteral("x"));
+                                 const char* text = info == 32    ? o.type
+                                                    : info == 3   ? o.section
+                                                    : info == 175 ? o.family
+                                                    : info == 5   ? o.name
+                                                                  : "";
+                                 return Value(QString::fromUtf8(text));
+                             }
+                             return Value(QString());
                          });
-        fake_.AnswerWith(
-            QStringLiteral("Scene.ObjectGetInfo"), [this](const std::vector<Value>& a) {
-                const int32_t id = std::get<int32_t>(a[1]);
-                const int32_t info = std::get<int32_t>(a[2]);
-                for (const FakeObject& o : kScene) {
-                    if (o.id != id) continue;
-                    if (info == 32 && id == untyped_) return Value(QStringLiteral("x"));
-                    const char* text = info == 32    ? o.type
-                                       : info == 3   ? o.section
-                                       : info == 175 ? o.family
-                                       : info == 5   ? o.name
-                                                     : "";
-                    return Value(QString::fromUtf8(text));
-                }
-                return Value(QString());
-            });
         state_.lColourWalls = kWalls;
         state_.lColourFloor = kFloor;
         state_.lColourApertures = kApertures;
@@ -598,12 +598,10 @@ TEST_F(RoomLayoutPresenterTest, ATemplateLoadAppliesTheRoom) {
 
 // The floor takes the room's inside when the scene gives both sizes as positive numbers.
 TEST_F(RoomLayoutPresenterTest, TheFloorFitsARoomOfKnownSize) {
-    fake_.AnswerWith(QStringLiteral("Scene.SceneGetKeywordInfo"),
-                     [](const std::vector<Value>& a) {
-                         return Value(std::get<QString>(a[1]) == "@Scene.Width()"
-                                          ? QStringLiteral("4100")
-                                          : QStringLiteral("2601"));
-                     });
+    fake_.AnswerWith(QStringLiteral("Scene.SceneGetKeywordInfo"), [](const std::vector<Value>& a) {
+        return Value(std::get<QString>(a[1]) == "@Scene.Width()" ? QStringLiteral("4100")
+                                                                 : QStringLiteral("2601"));
+    });
     QString last = QStringLiteral("3000");
     EXPECT_TRUE(dovrelia::WriteRoomSize(state_, 1, QStringLiteral("2601"), last));
     EXPECT_EQ(fake_.Calls("Scene.ObjectSetInfo"),
@@ -680,8 +678,7 @@ TEST_F(RoomLayoutPresenterTest, ColoursGoToTheirOwnObjects) {
     fake_.ClearLog();
     untyped_ = 104;
     QStringList reports;
-    dovrelia::PaintRoomApertures(state_,
-                                 [&](const QString& message) { reports << message; });
+    dovrelia::PaintRoomApertures(state_, [&](const QString& message) { reports << message; });
     EXPECT_EQ(fake_.Calls("Scene.ObjectSetInfo"),
               (QStringList{Set(101, "000255000", 163), Set(101, "000255000", 164)}));
     EXPECT_EQ(reports, QStringList{QString::fromUtf8(

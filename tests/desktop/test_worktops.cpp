@@ -635,13 +635,12 @@ TEST_F(WorktopsPresenterTest, ASectionsFinishesAndSwatches) {
             dovrelia::ReadWorktopFinishes(state_, QStringLiteral("PLANS"), QString(), 1);
         EXPECT_TRUE(read.loaded);
         EXPECT_EQ(read.iconSize, QSize(40, 30));
-        EXPECT_EQ(read.names, QStringList({"Finish 26.1", "Finish 26.2", "Finish 26.3",
-                                           "Finish 26.4"}));
+        EXPECT_EQ(read.names,
+                  QStringList({"Finish 26.1", "Finish 26.2", "Finish 26.3", "Finish 26.4"}));
         ASSERT_EQ(read.swatches.size(), 4u);
         for (const QPixmap& swatch : read.swatches)
             EXPECT_EQ(swatch.size(), QSize(40, 30));
-        EXPECT_EQ(state_.strWorktopReference,
-                  automatic ? QStringLiteral("REF1106") : QString());
+        EXPECT_EQ(state_.strWorktopReference, automatic ? QStringLiteral("REF1106") : QString());
         EXPECT_EQ(state_.strWorktopFamilyCode, QStringLiteral("FAM6"));
         QStringList expected = {"Catalog.TableGetFirstLineRankFromClusterRank(7, 2, 6)",
                                 "Catalog.TableGetFirstLineRankFromClusterRank(7, 3, 106)",
