@@ -15,7 +15,7 @@
 #include "engine/base/measureunit.h"
 #include "engine/base/string.h"
 #include "engine/base/typedvalue.h"
-#include "engine/resources/string_table.h"
+#include "engine/base/resources/string_table.h"
 #include "engine/scene/scene.h"
 #include "platform/kernel/text_encoding.h"
 

@@ -12,7 +12,7 @@
 #include "engine/catalog/catalog_choices.h"
 #include "engine/catalog/catalog_models.h"
 #include "engine/catalog/catalog_spool.h"
-#include "engine/resources/string_table.h"
+#include "engine/base/resources/string_table.h"
 #include "engine/scene/estimate_lines.h"
 #include "engine/scene/generic.h"
 #include "engine/scene/heading.h"

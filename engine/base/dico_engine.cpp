@@ -5,7 +5,7 @@
 #include "engine/base/dico_internal.h"
 #include "engine/base/hooks.h"
 #include "engine/base/module.h"
-#include "engine/resources/string_table.h"
+#include "engine/base/resources/string_table.h"
 #include "platform/kernel/text_encoding.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/profile.h"

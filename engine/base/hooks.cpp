@@ -1,6 +1,6 @@
 #include "engine/base/hooks.h"
 
-#include "engine/resources/string_table.h"
+#include "engine/base/resources/string_table.h"
 #include "platform/user/message_box.h"
 #include "platform/user/ui_driver.h"
 #include "platform/user/window.h"

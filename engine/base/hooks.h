@@ -30,9 +30,9 @@ using MessageBoxHook = int (*)(const char* text, const char* caption, unsigned s
 using ResourceStringHook = int (*)(uint32_t module, int id, char* out, int size);
 
 // Null restores the defaults: boxes through the window system (below); strings as stored in
-// the module's string table, else the engine's (engine/resources/string_table.h), untranslated.
-// At start the dictionary installs its translating loader (ILS, the engine's table when the
-// module lacks the string).
+// the module's string table, else the engine's (engine/base/resources/string_table.h),
+// untranslated. At start the dictionary installs its translating loader (ILS, the engine's table
+// when the module lacks the string).
 void SetMessageBoxHook(MessageBoxHook hook);
 void SetResourceStringHook(ResourceStringHook hook);
 

@@ -6,7 +6,7 @@
 #include "engine/catalog/catalog_spool.h"
 #include "engine/edit/walls.h"
 #include "engine/scene/draw_order_ranks.h"
-#include "engine/resources/string_table.h"
+#include "engine/base/resources/string_table.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"
 #include "engine/scene/object_tally.h"

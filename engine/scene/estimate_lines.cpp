@@ -12,7 +12,7 @@
 #include "engine/catalog/catalog_choices.h"
 #include "engine/catalog/catalog_spool.h"
 #include "engine/catalog/catalog_variant.h"
-#include "engine/resources/string_table.h"
+#include "engine/base/resources/string_table.h"
 #include "engine/scene/generic.h"
 #include "engine/scene/heading.h"
 #include "engine/scene/object.h"

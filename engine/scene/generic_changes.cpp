@@ -10,7 +10,7 @@
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_query.h"
 #include "engine/catalog/catalog_spool.h"
-#include "engine/resources/string_table.h"
+#include "engine/base/resources/string_table.h"
 #include "engine/scene/generic.h"
 #include "engine/scene/object.h"
 #include "engine/scene/object_finishes.h"

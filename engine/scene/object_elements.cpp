@@ -14,7 +14,7 @@
 #include "engine/catalog/catalog_components.h"
 #include "engine/catalog/catalog_records.h"
 #include "engine/catalog/catalog_spool.h"
-#include "engine/resources/string_table.h"
+#include "engine/base/resources/string_table.h"
 
 #include <cmath>
 #include <algorithm>

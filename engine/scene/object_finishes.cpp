@@ -16,7 +16,7 @@
 #include "engine/catalog/catalog_records.h"
 #include "engine/catalog/catalog_spool.h"
 #include "engine/catalog/catalog_textures.h"
-#include "engine/resources/string_table.h"
+#include "engine/base/resources/string_table.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -11,7 +11,7 @@
 #include "engine/scene/scene_session.h"
 #include "engine/scene/tagged_text.h"
 #include "engine/scene/undo_journal.h"
-#include "engine/resources/string_table.h"
+#include "engine/base/resources/string_table.h"
 #include "platform/gdi/enhmetafile.h"
 #include "platform/gdi/metafile.h"
 #include "platform/kernel/folders.h"

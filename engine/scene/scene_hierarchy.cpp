@@ -18,7 +18,7 @@
 #include "engine/draw/drawprim.h"
 #include "engine/catalog/catalog_components.h"
 #include "engine/geometry/rect2d.h"
-#include "engine/resources/string_table.h"
+#include "engine/base/resources/string_table.h"
 
 #include <algorithm>
 #include <climits>

@@ -6,7 +6,7 @@
 #include "engine/edit/walls.h"
 #include "engine/geometry/geomath.h"
 #include "engine/geometry/point2d.h"
-#include "engine/resources/string_table.h"
+#include "engine/base/resources/string_table.h"
 #include "engine/view/dimension_frames.h"
 #include "engine/draw/drawprim.h"
 #include "engine/view/scene2d.h"

@@ -37,7 +37,7 @@ from include_graph import include_edges  # noqa: E402
 LAYERS = [
     ('platform', [['platform/kernel'], ['platform/gdi'], ['platform/user'], ['platform/com'],
                   ['platform/outside']], None),
-    ('base', [['engine/base', 'engine/resources']], None),
+    ('base', [['engine/base']], None),
     ('geometry', [['engine/geometry']], None),
     ('draw', [['engine/draw']], None),
     ('catalog', [['engine/catalog']], None),

@@ -7,7 +7,7 @@
 #include "engine/base/date.h"
 #include "engine/base/measureunit.h"
 #include "engine/base/typedvalue.h"
-#include "engine/resources/string_table.h"
+#include "engine/base/resources/string_table.h"
 
 #include <gtest/gtest.h>
 

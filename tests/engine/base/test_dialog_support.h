@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/base/hooks.h"
-#include "engine/resources/dialogs.h"
+#include "engine/base/resources/dialogs.h"
 #include "platform/kernel/registry.h"
 #include "platform/kernel/settings.h"
 #include "platform/user/dialog.h"

@@ -4,7 +4,7 @@
 
 #include "engine/base/dico_window.h"
 #include "engine/base/dw_cdlg.h"
-#include "engine/resources/dialogs.h"
+#include "engine/base/resources/dialogs.h"
 #include "platform/user/dialog.h"
 #include "platform/user/menu.h"
 #include "platform/user/ui_driver.h"

@@ -3,7 +3,7 @@
 #include "test_dico_support.h"
 
 #include "engine/base/msg.h"
-#include "engine/resources/string_table.h"
+#include "engine/base/resources/string_table.h"
 #include "platform/kernel/profile.h"
 
 #include <sys/stat.h>

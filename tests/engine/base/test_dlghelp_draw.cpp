@@ -4,7 +4,7 @@
 
 #include "engine/base/dlghelp_draw.h"
 #include "engine/base/module.h"
-#include "engine/resources/bitmaps.h"
+#include "engine/base/resources/bitmaps.h"
 #include "platform/user/system.h"
 
 using gditest::Canvas;

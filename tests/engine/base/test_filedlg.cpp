@@ -5,7 +5,7 @@
 #include "engine/base/file.h"
 #include "engine/base/filedlg.h"
 #include "engine/base/path.h"
-#include "engine/resources/string_table.h"
+#include "engine/base/resources/string_table.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/profile.h"
 #include "platform/user/common_dialogs.h"

@@ -6,7 +6,7 @@
 #include "engine/base/list.h"
 #include "engine/base/listctrl.h"
 #include "engine/base/vlist.h"
-#include "engine/resources/string_table.h"
+#include "engine/base/resources/string_table.h"
 #include "platform/user/message.h"
 
 #include <cstddef>

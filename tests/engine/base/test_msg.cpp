@@ -5,7 +5,7 @@
 #include "engine/base/questions.h"
 #include "engine/base/file.h"
 #include "engine/base/msg.h"
-#include "engine/resources/string_table.h"
+#include "engine/base/resources/string_table.h"
 #include "platform/kernel/last_error.h"
 #include "platform/user/window.h"
 

@@ -5,7 +5,7 @@
 #include "engine/base/list.h"
 #include "engine/base/listctrl.h"
 #include "engine/base/smalldlg.h"
-#include "engine/resources/string_table.h"
+#include "engine/base/resources/string_table.h"
 #include "platform/kernel/heap.h"
 #include "platform/kernel/profile.h"
 #include "platform/user/message.h"

@@ -2,7 +2,7 @@
 #include "test_dico_support.h"
 
 #include "engine/base/resource_strings.h"
-#include "engine/resources/string_table.h"
+#include "engine/base/resources/string_table.h"
 
 #include <set>
 

@@ -6,7 +6,7 @@
 #include "engine/catalog/catalog_elements.h"
 #include "engine/catalog/catalog_list.h"
 #include "engine/catalog/catalog_records.h"
-#include "engine/resources/dialogs.h"
+#include "engine/base/resources/dialogs.h"
 #include "platform/user/dialog.h"
 #include "platform/user/message.h"
 #include "platform/user/ui_driver.h"

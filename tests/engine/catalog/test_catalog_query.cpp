@@ -10,7 +10,7 @@
 #include "engine/draw/drawprim.h"
 #include "engine/geometry/vpoint.h"
 #include "engine/geometry/primitive.h"
-#include "engine/resources/dialogs.h"
+#include "engine/base/resources/dialogs.h"
 
 #include <cmath>
 #include <cstdio>

@@ -5,7 +5,7 @@
 #include "tests/support/estimate_services_double.h"
 
 #include "engine/base/vlist.h"
-#include "engine/resources/dialogs.h"
+#include "engine/base/resources/dialogs.h"
 #include "engine/scene/generic.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"

@@ -9,7 +9,7 @@
 #include "engine/base/number.h"
 #include "engine/catalog/catalog_calls.h"
 #include "engine/catalog/catalog_choices.h"
-#include "engine/resources/dialogs.h"
+#include "engine/base/resources/dialogs.h"
 #include "engine/scene/object_fields.h"
 #include "engine/view/observer.h"
 #include "platform/kernel/process.h"

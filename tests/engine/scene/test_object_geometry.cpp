@@ -13,7 +13,7 @@
 #include "engine/catalog/catalog_records.h"
 #include "engine/catalog/catalog_spool.h"
 #include "engine/geometry/point3d.h"
-#include "engine/resources/string_table.h"
+#include "engine/base/resources/string_table.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include "engine/base/msg.h"
 #include "engine/catalog/catalog_list.h"
 #include "engine/catalog/catalog_spool.h"
-#include "engine/resources/string_table.h"
+#include "engine/base/resources/string_table.h"
 #include "engine/scene/generic.h"
 #include "engine/scene/object.h"
 #include "engine/scene/scene.h"

@@ -8,7 +8,7 @@
 #include "engine/catalog/catalog_components.h"
 #include "engine/catalog/catalog_list.h"
 #include "engine/geometry/rect2d.h"
-#include "engine/resources/dialogs.h"
+#include "engine/base/resources/dialogs.h"
 #include "engine/draw/drawprim.h"
 #include "platform/user/dialog.h"
 #include "platform/user/message.h"

@@ -5,7 +5,7 @@
 #include "tests/support/test_folder.h"
 
 #include "engine/scene/scene_session.h"
-#include "engine/resources/dialogs.h"
+#include "engine/base/resources/dialogs.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/enhmetafile.h"
 #include "platform/gdi/metafile.h"

@@ -7,7 +7,7 @@
 #include "engine/base/dibsection.h"
 #include "engine/base/vlist.h"
 #include "engine/geometry/rect2d.h"
-#include "engine/resources/string_table.h"
+#include "engine/base/resources/string_table.h"
 #include "engine/view/drawentries.h"
 #include "engine/view/hidden_order.h"
 #include "platform/gdi/gdi.h"

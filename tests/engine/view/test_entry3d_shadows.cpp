@@ -3,7 +3,7 @@
 // the store, or written to a scratch file and read back.
 #include "engine/base/dibsection.h"
 #include "engine/geometry/rect2d.h"
-#include "engine/resources/string_table.h"
+#include "engine/base/resources/string_table.h"
 #include "engine/view/drawentries.h"
 #include "engine/view/scene2d.h"
 #include "platform/gdi/gdi.h"

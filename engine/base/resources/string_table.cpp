@@ -1,6 +1,6 @@
 // The texts are written here in UTF-8 and compiled into Windows-1252 bytes. The Hungarian
 // "ő", which the code page lacks, is written "õ" as the original table stored it.
-#include "engine/resources/string_table.h"
+#include "engine/base/resources/string_table.h"
 
 #include "engine/base/module.h"
 

@@ -1,4 +1,4 @@
-#include "engine/resources/bitmaps.h"
+#include "engine/base/resources/bitmaps.h"
 #include "engine/base/module.h"
 #include "platform/user/bitmap_resource.h"
 

@@ -1,4 +1,4 @@
-#include "engine/resources/dialogs.h"
+#include "engine/base/resources/dialogs.h"
 
 #include "engine/base/module.h"
 #include "platform/kernel/text_encoding.h"
