@@ -534,24 +534,20 @@ int SCENE::CollectDependants(int order, int recursive, LIST* ranks) const {
     if (orvex::TallyObjectsHangingOn(this, order, &found)) {
         const orvex::ObjectArray objects(this);
         std::unordered_set<int32_t> seen{GetObjectRankFromOrder(order)};
-        std::vector<int32_t> pending{order};
-        bool first = true;
-        while (!pending.empty()) {
-            const int32_t over = pending.back();
-            pending.pop_back();
-            if (!first) {
-                found.clear();
-                orvex::TallyObjectsHangingOn(this, over, &found);
-            }
-            first = false;
+        std::vector<int32_t> pending;
+        for (;;) {
             std::sort(found.begin(), found.end());
             for (const int32_t r : found) {
                 if (!seen.insert(r).second) continue;
                 if (!AppendOnce(ranks, r)) return 0;
                 if (recursive) pending.push_back(int32_t{objects[r]->order});
             }
+            if (pending.empty()) return 1;
+            const int32_t over = pending.back();
+            pending.pop_back();
+            found.clear();
+            orvex::TallyObjectsHangingOn(this, over, &found);
         }
-        return 1;
     }
     WALK walk(GetObjectNb());
     walk.Visit(GetObjectRankFromOrder(order));

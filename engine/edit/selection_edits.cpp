@@ -64,17 +64,12 @@ struct RankList {
     int Add(int32_t rank) { return list.AddItem(&rank); }
 };
 
-// The ranks of the objects of mask and of all their dependants, once each, ascending. A
-// deleted object kept for undo that still holds a bit of mask is left out unless the mask
-// names deleted objects. Empty when the list could not be made.
-std::vector<int32_t> CollectRanks(const SCENE* s, int mask, int withDependants) {
+// The ranks of a list, once each, ascending; deleted objects (kept for undo) left out unless
+// asked for.
+std::vector<int32_t> SortedRanks(const SCENE* s, const LIST& ranks, bool withDeleted) {
     std::vector<int32_t> out;
-    if (mask == 0) return out;
-    RankList ranks;
-    if (!s->CollectMaskAndDependants(mask, withDependants, &ranks.list)) return out;
-    const auto* items = static_cast<const int32_t*>(ranks.list.UseItems());
-    const bool withDeleted = (uint32_t(mask) & kObjDeleted) != 0;
-    for (int i = 0; items && i < ranks.list.count; ++i) {
+    const auto* items = static_cast<const int32_t*>(ranks.UseItems());
+    for (int i = 0; items && i < ranks.count; ++i) {
         const OBJECT* o = s->UseObject(items[i]);
         if (!o || (!withDeleted && (o->state & kObjDeleted))) continue;
         out.push_back(items[i]);
@@ -84,23 +79,24 @@ std::vector<int32_t> CollectRanks(const SCENE* s, int mask, int withDependants) 
     return out;
 }
 
+// The ranks of the objects of mask and of all their dependants, once each, ascending. A
+// deleted object kept for undo that still holds a bit of mask is left out unless the mask
+// names deleted objects. Empty when the list could not be made.
+std::vector<int32_t> CollectRanks(const SCENE* s, int mask, int withDependants) {
+    if (mask == 0) return {};
+    RankList ranks;
+    if (!s->CollectMaskAndDependants(mask, withDependants, &ranks.list)) return {};
+    return SortedRanks(s, ranks.list, (uint32_t(mask) & kObjDeleted) != 0);
+}
+
 // The rank of one object and those of all its dependants, as CollectRanks gives them for a mask
 // that only that object carries, found without a pass over the scene for the object itself.
 std::vector<int32_t> CollectObjectRanks(const SCENE* s, int rank) {
-    std::vector<int32_t> out;
     const OBJECT* object = s->UseObject(rank);
-    if (!object) return out;
+    if (!object) return {};
     RankList ranks;
-    if (!ranks.Add(rank) || !s->CollectDependants(object->order, 1, &ranks.list)) return out;
-    const auto* items = static_cast<const int32_t*>(ranks.list.UseItems());
-    for (int i = 0; items && i < ranks.list.count; ++i) {
-        const OBJECT* o = s->UseObject(items[i]);
-        if (!o || (o->state & kObjDeleted)) continue;
-        out.push_back(items[i]);
-    }
-    std::sort(out.begin(), out.end());
-    out.erase(std::unique(out.begin(), out.end()), out.end());
-    return out;
+    if (!ranks.Add(rank) || !s->CollectDependants(object->order, 1, &ranks.list)) return {};
+    return SortedRanks(s, ranks.list, false);
 }
 
 void SetTempMark(SCENE* s, const std::vector<int32_t>& ranks) {

@@ -56,6 +56,17 @@ void ShiftHanging(ObjectTally* t, int32_t from, int32_t delta) {
             if (r >= from) r += delta;
 }
 
+// The index of what hangs on what, made again from the n objects at base.
+void IndexLinks(ObjectTally* t, const OBJECT* base, int n) {
+    t->links.assign(size_t(n), {-1, -1});
+    t->hanging.clear();
+    for (int i = 0; i < n; ++i) {
+        t->links[size_t(i)] = LinksOf(base[i]);
+        Hang(t, t->links[size_t(i)], i);
+    }
+    t->linksValid = true;
+}
+
 const LIST* Objects(const SCENE* s) {
     return s->UseMember(kMemberObjects);
 }
@@ -80,18 +91,14 @@ ObjectTally* Counted(const SCENE* s) {
     const auto* base = static_cast<const OBJECT*>(objects->UseItems());
     const int n = base ? objects->count : 0;
     t->traits.assign(size_t(n), 0);
-    t->links.assign(size_t(n), {-1, -1});
-    t->hanging.clear();
     for (int32_t& c : t->ofKind)
         c = 0;
     t->coefficientOwners = 0;
     for (int i = 0; i < n; ++i) {
         t->traits[size_t(i)] = TraitsOf(base[i]);
         Add(t, t->traits[size_t(i)], 1);
-        t->links[size_t(i)] = LinksOf(base[i]);
-        Hang(t, t->links[size_t(i)], i);
     }
-    t->linksValid = true;
+    IndexLinks(t, base, n);
     t->block = objects->data;
     t->count = objects->count;
     t->valid = true;
@@ -194,16 +201,8 @@ bool TallyObjectsHangingOn(const SCENE* s, int32_t order, std::vector<int32_t>* 
     const auto* base = static_cast<const OBJECT*>(Objects(s)->UseItems());
     if (!base) return true; // no objects: nothing hangs on anything
     for (int attempt = 0; attempt < 2; ++attempt) {
-        if (!t->linksValid) {
-            // Only the links are out of date: the counts stay, the index is made again.
-            t->links.assign(size_t(t->count), {-1, -1});
-            t->hanging.clear();
-            for (int i = 0; i < t->count; ++i) {
-                t->links[size_t(i)] = LinksOf(base[i]);
-                Hang(t, t->links[size_t(i)], i);
-            }
-            t->linksValid = true;
-        }
+        // Only the links out of date: the counts stay, the index is made again.
+        if (!t->linksValid) IndexLinks(t, base, t->count);
         if (order < 0) return true;
         auto it = t->hanging.find(order);
         if (it == t->hanging.end()) return true;
