@@ -8,8 +8,8 @@
 
 #include "engine/base/dibsection.h"
 #include "engine/base/module.h"
-#include "engine/view/direct3d.h"
-#include "engine/view/photo_renderer.h"
+#include "engine/model/view/direct3d.h"
+#include "engine/model/view/photo_renderer.h"
 #include "platform/gdi/gdi.h"
 
 #include <benchmark/benchmark.h>

@@ -6,8 +6,8 @@
 #include "bench/bench_kitchen.h"
 
 #include "engine/geometry/pointtable3d.h"
-#include "engine/scene/object.h"
-#include "engine/view/scene2d.h"
+#include "engine/model/scene/object.h"
+#include "engine/model/view/scene2d.h"
 
 #include <benchmark/benchmark.h>
 

@@ -11,8 +11,8 @@
 // each size apart. Every ten-fold step should cost about ten times as much.
 #include "bench/bench_kitchen_view.h"
 
-#include "engine/edit/undo.h"
-#include "engine/view/scene2d.h"
+#include "engine/model/edit/undo.h"
+#include "engine/model/view/scene2d.h"
 #include "platform/gdi/gdi.h"
 
 #include <benchmark/benchmark.h>

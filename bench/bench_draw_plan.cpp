@@ -7,9 +7,9 @@
 #include "engine/draw/dc.h"
 #include "engine/base/dibsection.h"
 #include "engine/geometry/rect2d.h"
-#include "engine/view/drawentries.h"
+#include "engine/model/view/drawentries.h"
 #include "engine/draw/drawprim.h"
-#include "engine/view/scene2d.h"
+#include "engine/model/view/scene2d.h"
 #include "platform/gdi/gdi.h"
 
 #include <benchmark/benchmark.h>

@@ -3,9 +3,9 @@
 // and all different (every object is compared with every entry made before it).
 #include "engine/base/list.h"
 #include "engine/base/vlist.h"
-#include "engine/scene/heading.h"
-#include "engine/scene/object.h"
-#include "engine/scene/scene.h"
+#include "engine/model/scene/heading.h"
+#include "engine/model/scene/object.h"
+#include "engine/model/scene/scene.h"
 
 #include <benchmark/benchmark.h>
 

@@ -9,8 +9,8 @@
 #include "engine/base/vlist.h"
 #include "engine/geometry/point3d.h"
 #include "engine/draw/drawprim.h"
-#include "engine/view/observer.h"
-#include "engine/view/scene2d.h"
+#include "engine/model/view/observer.h"
+#include "engine/model/view/scene2d.h"
 
 #include <benchmark/benchmark.h>
 

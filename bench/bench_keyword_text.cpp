@@ -5,7 +5,7 @@
 #include "bench_scene.h"
 
 #include "engine/base/list.h"
-#include "engine/scene/scene.h"
+#include "engine/model/scene/scene.h"
 
 #include <benchmark/benchmark.h>
 

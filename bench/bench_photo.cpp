@@ -9,8 +9,8 @@
 #include "engine/base/dibsection.h"
 #include "engine/base/module.h"
 #include "engine/geometry/rect2d.h"
-#include "engine/view/photo_renderer.h"
-#include "engine/view/scene2d.h"
+#include "engine/model/view/photo_renderer.h"
+#include "engine/model/view/scene2d.h"
 #include "platform/gdi/gdi.h"
 
 #include <benchmark/benchmark.h>

@@ -3,7 +3,7 @@
 // off, so after the first round each raise costs one call block per handler that exists.
 #include "engine/api/plugins.h"
 #include "engine/base/module.h"
-#include "engine/scene/scene.h"
+#include "engine/model/scene/scene.h"
 #include "platform/kernel/paths.h"
 
 #include <benchmark/benchmark.h>

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "engine/base/vlist.h"
-#include "engine/scene/object.h"
-#include "engine/scene/scene.h"
+#include "engine/model/scene/object.h"
+#include "engine/model/scene/scene.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,8 +1,8 @@
 // Writing and reading scene files of 500 to 4,000 objects, each with extra data (a finish text
 // and a path of points): both should cost time in proportion to the objects.
 #include "engine/base/vlist.h"
-#include "engine/scene/object.h"
-#include "engine/scene/scene.h"
+#include "engine/model/scene/object.h"
+#include "engine/model/scene/scene.h"
 #include "platform/kernel/paths.h"
 
 #include <benchmark/benchmark.h>

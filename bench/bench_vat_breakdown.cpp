@@ -4,9 +4,9 @@
 #include "engine/base/list.h"
 #include "engine/base/number.h"
 #include "engine/base/vlist.h"
-#include "engine/scene/heading.h"
-#include "engine/scene/object.h"
-#include "engine/scene/scene.h"
+#include "engine/model/scene/heading.h"
+#include "engine/model/scene/object.h"
+#include "engine/model/scene/scene.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,9 +2,9 @@
 // line: the cost per object should stay the same (linear), the counter shows it.
 #include "engine/api/xml_export.h"
 #include "engine/base/vlist.h"
-#include "engine/scene/heading.h"
-#include "engine/scene/object.h"
-#include "engine/scene/scene.h"
+#include "engine/model/scene/heading.h"
+#include "engine/model/scene/object.h"
+#include "engine/model/scene/scene.h"
 #include "platform/kernel/paths.h"
 
 #include <benchmark/benchmark.h>

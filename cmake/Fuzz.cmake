@@ -52,11 +52,13 @@ function(orvex_fuzz_transcode target)
 endfunction()
 
 orvex_fuzz_transcode(platform)
-orvex_fuzz_transcode(orvex_obj)
+foreach(layer IN LISTS ORVEX_ENGINE_LAYERS)
+  orvex_fuzz_transcode(orvex_${layer}_obj)
+endforeach()
 
 # Clang links the sanitizer run-times into programs only: a sanitized shared library leaves
 # their symbols to the program that loads it, so it cannot be linked with --no-undefined.
-foreach(target platform orvex orvex_obj)
+foreach(target platform orvex)
   get_target_property(type ${target} TYPE)
   get_target_property(options ${target} LINK_OPTIONS)
   if(type STREQUAL "SHARED_LIBRARY" AND options)

@@ -7,7 +7,7 @@
 #include "engine/base/list.h"
 #include "engine/base/path.h"
 #include "engine/base/string.h"
-#include "engine/scene/scene.h"
+#include "engine/model/scene/scene.h"
 #include "platform/kernel/modules.h"
 #include "platform/kernel/profile.h"
 #include "platform/kernel/text_encoding.h"

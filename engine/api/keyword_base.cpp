@@ -10,13 +10,13 @@
 #include "engine/api/keyword_engine.h"
 #include "engine/api/keyword_table.h"
 #include "engine/base/plandate.h"
-#include "engine/scene/tmem.h"
+#include "engine/model/scene/tmem.h"
 #include "engine/base/dico.h"
 #include "engine/base/measureunit.h"
 #include "engine/base/string.h"
 #include "engine/base/typedvalue.h"
 #include "engine/base/resources/string_table.h"
-#include "engine/scene/scene.h"
+#include "engine/model/scene/scene.h"
 #include "platform/kernel/text_encoding.h"
 
 #include <algorithm>

@@ -9,8 +9,8 @@
 #include "engine/base/list.h"
 #include "engine/base/string.h"
 #include "engine/base/typedvalue.h"
-#include "engine/scene/object_prices.h"
-#include "engine/scene/scene.h"
+#include "engine/model/scene/object_prices.h"
+#include "engine/model/scene/scene.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,12 +1,12 @@
 // The keyword engine: expressions @Class.Keyword(args) read and written on a scene. One
 // KEYWORDREQUEST is built per evaluation and handed to the reader of its class; the request
 // also travels between programs as the body of the hidden window's copy-data message, so its
-// layout is fixed. The scene members are declared with the scene (engine/scene/scene.h).
+// layout is fixed. The scene members are declared with the scene (engine/model/scene/scene.h).
 #pragma once
 
 #include "engine/base/api.h"
 #include "engine/base/vlist.h"
-#include "engine/scene/heading.h"
+#include "engine/model/scene/heading.h"
 
 #include <cstddef>
 #include <cstdint>

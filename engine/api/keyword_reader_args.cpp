@@ -4,7 +4,7 @@
 #include "engine/base/number.h"
 #include "engine/base/string.h"
 #include "engine/base/vlist.h"
-#include "engine/scene/scene.h"
+#include "engine/model/scene/scene.h"
 
 #include <cstring>
 #include <vector>

@@ -7,11 +7,11 @@
 #include "engine/base/number.h"
 #include "engine/base/string.h"
 #include "engine/catalog/catalog.h"
-#include "engine/scene/estimate_totals.h"
-#include "engine/scene/generic.h"
-#include "engine/scene/heading.h"
-#include "engine/scene/object_prices.h"
-#include "engine/scene/scene.h"
+#include "engine/model/scene/estimate_totals.h"
+#include "engine/model/scene/generic.h"
+#include "engine/model/scene/heading.h"
+#include "engine/model/scene/object_prices.h"
+#include "engine/model/scene/scene.h"
 
 #include <cstdio>
 #include <cstring>

@@ -4,9 +4,9 @@
 #include "engine/api/keyword_reader_args.h"
 #include "engine/api/keyword_table.h"
 #include "engine/base/list.h"
-#include "engine/scene/object.h"
-#include "engine/scene/object_prices.h"
-#include "engine/scene/scene.h"
+#include "engine/model/scene/object.h"
+#include "engine/model/scene/object_prices.h"
+#include "engine/model/scene/scene.h"
 
 #include <cstring>
 #include <string>

@@ -1,8 +1,8 @@
 // The System keyword class: today's date, the reference currency's symbol.
 #include "engine/api/keyword_reader_args.h"
 #include "engine/api/keyword_table.h"
-#include "engine/scene/tmem.h"
-#include "engine/scene/scene.h"
+#include "engine/model/scene/tmem.h"
+#include "engine/model/scene/scene.h"
 #include "platform/kernel/clock.h"
 
 #include <cstdio>

@@ -3,13 +3,13 @@
 // a call block registered for its call alone, so a handle a plug-in keeps names nothing after.
 #include "engine/api/plugins.h"
 
-#include "engine/scene/callparams.h"
+#include "engine/model/scene/callparams.h"
 #include "engine/api/outside_library.h"
 #include "engine/base/dll.h"
 #include "engine/base/module.h"
 #include "engine/base/msg.h"
-#include "engine/scene/object.h"
-#include "engine/scene/scene.h"
+#include "engine/model/scene/object.h"
+#include "engine/model/scene/scene.h"
 #include "platform/kernel/modules.h"
 #include "platform/kernel/profile.h"
 #include "platform/kernel/text_encoding.h"

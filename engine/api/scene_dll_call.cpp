@@ -4,13 +4,13 @@
 // its absolute path so that no search path picks the code that runs.
 #include "engine/api/keyword_dllcall.h"
 
-#include "engine/scene/callparams.h"
+#include "engine/model/scene/callparams.h"
 #include "engine/api/outside_library.h"
 #include "engine/api/keyword_reader_args.h"
 #include "engine/base/dll.h"
 #include "engine/base/inifile.h"
 #include "engine/catalog/catalog_wizards.h"
-#include "engine/scene/scene.h"
+#include "engine/model/scene/scene.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/profile.h"
 #include "platform/kernel/text_encoding.h"

@@ -1,8 +1,8 @@
 // The session layer's answers to a scene: sellers' names from the parameter tables and the
 // render settings of the configuration INI.
-#include "engine/scene/tmem.h"
-#include "engine/scene/scene.h"
-#include "engine/scene/scene_session.h"
+#include "engine/model/scene/tmem.h"
+#include "engine/model/scene/scene.h"
+#include "engine/model/scene/scene_session.h"
 
 #include <cstring>
 #include <string>

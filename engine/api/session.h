@@ -8,7 +8,7 @@
 // state is process-wide); the lock protocol runs inside it.
 #pragma once
 
-#include "engine/scene/callparams.h"
+#include "engine/model/scene/callparams.h"
 
 #include <cstdint>
 #include <mutex>

@@ -3,7 +3,7 @@
 // DOV.INI's values.
 #pragma once
 
-#include "tests/engine/scene/demo_spool.h"
+#include "tests/engine/model/scene/demo_spool.h"
 #include "tests/support/demo_data.h"
 #include "tools/demo/demo.h"
 

@@ -15,7 +15,7 @@
 #include "engine/catalog/catalog_list.h"
 #include "engine/catalog/catalog_records.h"
 #include "engine/catalog/catalog_spool.h"
-#include "engine/scene/object.h"
+#include "engine/model/scene/object.h"
 #include "platform/kernel/profile.h"
 
 #include <gtest/gtest.h>

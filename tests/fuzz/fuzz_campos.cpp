@@ -1,5 +1,5 @@
 // Camera position files (LSCAMPOS): read, written back and read again.
-#include "engine/view/campos.h"
+#include "engine/model/view/campos.h"
 #include "tests/fuzz/fuzz_support.h"
 
 #include <algorithm>

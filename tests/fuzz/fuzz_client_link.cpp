@@ -8,7 +8,7 @@
 #include "engine/api/client_link.h"
 #include "engine/api/keyword_engine.h"
 #include "engine/base/vlist.h"
-#include "engine/scene/scene.h"
+#include "engine/model/scene/scene.h"
 #include "platform/kernel/modules.h"
 #include "platform/user/ui_driver.h"
 #include "tests/fuzz/fuzz_support.h"

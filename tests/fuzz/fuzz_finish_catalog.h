@@ -10,7 +10,7 @@
 #include "engine/catalog/catalog_price.h"
 #include "engine/catalog/catalog_records.h"
 #include "engine/catalog/catalog_spool.h"
-#include "engine/scene/object.h"
+#include "engine/model/scene/object.h"
 #include "tests/fuzz/fuzz_support.h"
 
 #include <cstdio>

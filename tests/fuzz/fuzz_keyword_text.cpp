@@ -6,12 +6,12 @@
 // outside library is allowed to be called.
 #include "engine/api/keyword_engine.h"
 #include "engine/api/keyword_table.h"
-#include "engine/scene/tmem.h"
+#include "engine/model/scene/tmem.h"
 #include "tests/fuzz/fuzz_demo_support.h"
 #include "tests/fuzz/fuzz_support.h"
 
 #include "engine/base/list.h"
-#include "engine/scene/scene.h"
+#include "engine/model/scene/scene.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -9,8 +9,8 @@
 #include "engine/catalog/catalog_geolists.h"
 #include "engine/geometry/primitive.h"
 #include "engine/geometry/rect2d.h"
-#include "engine/view/drawentries.h"
-#include "engine/view/scene2d.h"
+#include "engine/model/view/drawentries.h"
+#include "engine/model/view/scene2d.h"
 #include "platform/gdi/gdi.h"
 #include "tests/fuzz/fuzz_catalog_support.h"
 

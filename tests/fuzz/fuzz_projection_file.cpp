@@ -3,10 +3,10 @@
 // the store drawn in its order with decor and shadows.
 #include "engine/base/dibsection.h"
 #include "engine/geometry/rect2d.h"
-#include "engine/view/drawentries.h"
+#include "engine/model/view/drawentries.h"
 #include "engine/draw/drawprim.h"
-#include "engine/view/scene2d.h"
-#include "engine/view/scene2d_internal.h"
+#include "engine/model/view/scene2d.h"
+#include "engine/model/view/scene2d_internal.h"
 #include "platform/gdi/gdi.h"
 #include "tests/fuzz/fuzz_support.h"
 

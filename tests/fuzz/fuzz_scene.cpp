@@ -6,8 +6,8 @@
 // rebuilt, priced, drawn in plan, elevation and perspective, saved and read again. Seeds
 // include a kitchen of the demo catalogues saved through the engine.
 #include "engine/base/vlist.h"
-#include "engine/scene/object.h"
-#include "engine/scene/scene.h"
+#include "engine/model/scene/object.h"
+#include "engine/model/scene/scene.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/metafile.h"
 #include "platform/kernel/files.h"

@@ -1,8 +1,8 @@
 // Scene settings: an INI file whose [Scene] and [Veltura] values come from the input (one
 // value a line, in the order of the keys), read by a new scene, then every setting written
 // back and read again.
-#include "engine/scene/scene_settings.h"
-#include "engine/scene/scene.h"
+#include "engine/model/scene/scene_settings.h"
+#include "engine/model/scene/scene.h"
 #include "tests/fuzz/fuzz_support.h"
 
 #include <cstdlib>

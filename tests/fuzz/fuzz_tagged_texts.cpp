@@ -7,9 +7,9 @@
 #include "engine/api/exports/scene_objects.h"
 #include "engine/api/session.h"
 #include "engine/base/list.h"
-#include "engine/scene/object.h"
-#include "engine/scene/scene.h"
-#include "engine/scene/tagged_text.h"
+#include "engine/model/scene/object.h"
+#include "engine/model/scene/scene.h"
+#include "engine/model/scene/tagged_text.h"
 #include "tests/fuzz/fuzz_demo_support.h"
 #include "tests/fuzz/fuzz_support.h"
 

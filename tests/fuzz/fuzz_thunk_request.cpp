@@ -8,7 +8,7 @@
 #include "tests/fuzz/fuzz_support.h"
 
 #include "engine/base/system.h"
-#include "engine/scene/scene.h"
+#include "engine/model/scene/scene.h"
 #include "platform/kernel/paths.h"
 
 #include <cstdint>

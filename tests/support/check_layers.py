@@ -41,7 +41,7 @@ LAYERS = [
     ('geometry', [['engine/geometry']], None),
     ('draw', [['engine/draw']], None),
     ('catalog', [['engine/catalog']], None),
-    ('model', [['engine/scene', 'engine/edit', 'engine/view']], None),
+    ('model', [['engine/model']], None),
     ('api', [['engine/api']], None),
     ('wrapper', [['wrapper']], None),
     ('desktop', [['desktop/*', 'plugins']], ['platform']),

@@ -14,12 +14,12 @@
 #pragma once
 
 #include "engine/geometry/geomath.h"
-#include "engine/scene/object.h"
-#include "engine/scene/scene.h"
+#include "engine/model/scene/object.h"
+#include "engine/model/scene/scene.h"
 #include "engine/draw/drawprim.h"
-#include "engine/view/scene2d.h"
-#include "engine/view/scene2d_internal.h"
-#include "engine/view/view_queries.h"
+#include "engine/model/view/scene2d.h"
+#include "engine/model/view/scene2d_internal.h"
+#include "engine/model/view/view_queries.h"
 
 #include <cmath>
 #include <cstdint>

@@ -13,9 +13,9 @@
 #include "engine/geometry/vpoint.h"
 #include "engine/catalog/catalog_spool.h"
 #include "engine/geometry/point3d.h"
-#include "engine/scene/object.h"
-#include "engine/scene/scene.h"
-#include "engine/view/observer.h"
+#include "engine/model/scene/object.h"
+#include "engine/model/scene/scene.h"
+#include "engine/model/view/observer.h"
 #include "platform/kernel/files.h"
 
 #include <cmath>

@@ -16,7 +16,7 @@
 #include "engine/base/string.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_spool.h"
-#include "engine/scene/scene.h"
+#include "engine/model/scene/scene.h"
 #include "engine/geometry/rect2d.h"
 #include "platform/kernel/paths.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/api/exports/export_guard.h"
-#include "engine/scene/scene.h"
+#include "engine/model/scene/scene.h"
 
 #include <algorithm>
 #include <cstring>

@@ -8,7 +8,7 @@
 #include "engine/base/string.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_spool.h"
-#include "engine/scene/object.h"
+#include "engine/model/scene/object.h"
 #include "platform/kernel/last_error.h"
 #include "platform/kernel/safe_save.h"
 

@@ -4,8 +4,8 @@
 
 #include "engine/api/exports/export_guard.h"
 #include "engine/base/list.h"
-#include "engine/scene/heading.h"
-#include "engine/scene/scene.h"
+#include "engine/model/scene/heading.h"
+#include "engine/model/scene/scene.h"
 
 #include <cstring>
 

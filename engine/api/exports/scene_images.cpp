@@ -12,7 +12,7 @@
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/point3d.h"
 #include "engine/geometry/rect2d.h"
-#include "engine/scene/object.h"
+#include "engine/model/scene/object.h"
 #include "platform/kernel/files.h"
 
 #include <cerrno>

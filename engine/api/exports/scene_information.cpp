@@ -4,10 +4,10 @@
 #include "engine/api/exports/export_guard.h"
 #include "engine/base/list.h"
 #include "engine/base/measureunit.h"
-#include "engine/scene/countable_objects.h"
-#include "engine/scene/scene.h"
-#include "engine/scene/scene_layer_sets.h"
-#include "engine/scene/tagged_text.h"
+#include "engine/model/scene/countable_objects.h"
+#include "engine/model/scene/scene.h"
+#include "engine/model/scene/scene_layer_sets.h"
+#include "engine/model/scene/tagged_text.h"
 
 #include <algorithm>
 #include <cstring>

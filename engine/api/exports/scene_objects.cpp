@@ -9,12 +9,12 @@
 #include "engine/base/string.h"
 #include "engine/catalog/catalog_spool.h"
 #include "engine/geometry/pointtable3d.h"
-#include "engine/scene/object.h"
-#include "engine/scene/object_fields.h"
-#include "engine/scene/object_fields_scene.h"
-#include "engine/scene/scene.h"
-#include "engine/scene/tagged_text.h"
-#include "engine/view/object_image.h"
+#include "engine/model/scene/object.h"
+#include "engine/model/scene/object_fields.h"
+#include "engine/model/scene/object_fields_scene.h"
+#include "engine/model/scene/scene.h"
+#include "engine/model/scene/tagged_text.h"
+#include "engine/model/view/object_image.h"
 #include "platform/user/window.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 #include "engine/base/list.h"
 #include "engine/geometry/point3d.h"
 #include "engine/geometry/pointtable3d.h"
-#include "engine/scene/scene.h"
+#include "engine/model/scene/scene.h"
 
 using orvex::InSession;
 using orvex::Prologue;

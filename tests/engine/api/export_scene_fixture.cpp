@@ -3,8 +3,8 @@
 #include "engine/api/exports/application.h"
 #include "engine/api/session.h"
 #include "engine/base/number.h"
-#include "engine/scene/object.h"
-#include "engine/scene/scene.h"
+#include "engine/model/scene/object.h"
+#include "engine/model/scene/scene.h"
 
 #include <cstring>
 

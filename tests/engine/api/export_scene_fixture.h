@@ -6,7 +6,7 @@
 // plain functions; the session and everything it changed are given back after each test.
 #pragma once
 
-#include "tests/engine/scene/demo_spool.h"
+#include "tests/engine/model/scene/demo_spool.h"
 
 #include <cstdint>
 

@@ -5,17 +5,17 @@
 #pragma once
 
 #include "tests/engine/api/keyword_scene_fixture.h"
-#include "tests/engine/scene/demo_spool.h"
-#include "tests/engine/scene/scene_test_util.h"
+#include "tests/engine/model/scene/demo_spool.h"
+#include "tests/engine/model/scene/scene_test_util.h"
 
 #include "engine/api/keyword_engine.h"
 #include "engine/api/keyword_table.h"
-#include "engine/scene/tmem.h"
+#include "engine/model/scene/tmem.h"
 #include "engine/base/dico.h"
 #include "engine/base/number.h"
-#include "engine/scene/heading.h"
-#include "engine/scene/object.h"
-#include "engine/scene/scene.h"
+#include "engine/model/scene/heading.h"
+#include "engine/model/scene/object.h"
+#include "engine/model/scene/scene.h"
 #include "platform/kernel/paths.h"
 #include "tests/support/test_folder.h"
 

@@ -3,12 +3,12 @@
 #include "engine/base/date.h"
 #include "engine/base/list.h"
 #include "engine/base/number.h"
-#include "engine/scene/heading.h"
-#include "engine/scene/object.h"
+#include "engine/model/scene/heading.h"
+#include "engine/model/scene/object.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/profile.h"
-#include "tests/engine/scene/scene_test_util.h"
+#include "tests/engine/model/scene/scene_test_util.h"
 
 #include <cstdio>
 #include <cstring>

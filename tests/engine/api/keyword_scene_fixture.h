@@ -4,12 +4,12 @@
 // two currencies) and supplier list bound to it. Everything is given back after each test.
 #pragma once
 
-#include "engine/scene/suplist.h"
-#include "engine/scene/tmem.h"
+#include "engine/model/scene/suplist.h"
+#include "engine/model/scene/tmem.h"
 #include "engine/base/vlist.h"
-#include "engine/scene/object.h"
-#include "engine/scene/scene.h"
-#include "tests/engine/scene/demo_spool.h"
+#include "engine/model/scene/object.h"
+#include "engine/model/scene/scene.h"
+#include "tests/engine/model/scene/demo_spool.h"
 
 #include <gtest/gtest.h>
 

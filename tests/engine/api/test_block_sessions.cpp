@@ -1,6 +1,6 @@
 // Sessions started on a host's call parameter block: they read and answer through the block
 // while the host's call lasts, and answer their failure values once it has returned.
-#include "engine/scene/callparams.h"
+#include "engine/model/scene/callparams.h"
 #include "engine/api/exports/application.h"
 #include "engine/api/session.h"
 

@@ -5,9 +5,9 @@
 
 #include "engine/base/date.h"
 #include "engine/base/list.h"
-#include "engine/scene/generic.h"
-#include "engine/scene/heading.h"
-#include "engine/scene/object.h"
+#include "engine/model/scene/generic.h"
+#include "engine/model/scene/heading.h"
+#include "engine/model/scene/object.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/profile.h"
 

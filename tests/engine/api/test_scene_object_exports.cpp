@@ -7,8 +7,8 @@
 #include "engine/api/session.h"
 #include "engine/base/dico.h"
 #include "engine/base/list.h"
-#include "engine/scene/object.h"
-#include "engine/scene/scene.h"
+#include "engine/model/scene/object.h"
+#include "engine/model/scene/scene.h"
 #include "platform/kernel/paths.h"
 #include "tests/support/test_folder.h"
 

@@ -6,7 +6,7 @@
 #include "engine/api/client_link.h"
 #include "engine/api/keyword_engine.h"
 #include "engine/base/list.h"
-#include "engine/scene/scene.h"
+#include "engine/model/scene/scene.h"
 #include "platform/kernel/modules.h"
 #include "platform/kernel/paths.h"
 #include "platform/user/ui_driver.h"

@@ -6,8 +6,8 @@
 
 #include "engine/base/list.h"
 #include "engine/base/vlist.h"
-#include "engine/scene/object.h"
-#include "engine/scene/scene.h"
+#include "engine/model/scene/object.h"
+#include "engine/model/scene/scene.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -3,7 +3,7 @@
 #include "engine/api/keyword_engine.h"
 #include "engine/api/keyword_table.h"
 #include "engine/base/list.h"
-#include "engine/scene/scene.h"
+#include "engine/model/scene/scene.h"
 
 #include <gtest/gtest.h>
 

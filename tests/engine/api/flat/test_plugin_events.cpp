@@ -5,10 +5,10 @@
 
 #include "engine/api/plugins.h"
 #include "engine/base/vlist.h"
-#include "engine/scene/estimate_services.h"
-#include "engine/scene/object.h"
-#include "engine/scene/scene.h"
-#include "engine/scene/scene_wizard.h"
+#include "engine/model/scene/estimate_services.h"
+#include "engine/model/scene/object.h"
+#include "engine/model/scene/scene.h"
+#include "engine/model/scene/scene_wizard.h"
 #include "platform/kernel/paths.h"
 #include "platform/user/ui_driver.h"
 

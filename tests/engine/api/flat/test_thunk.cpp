@@ -6,7 +6,7 @@
 #include "engine/api/keyword_engine.h"
 #include "engine/api/thunk.h"
 #include "engine/base/list.h"
-#include "engine/scene/scene.h"
+#include "engine/model/scene/scene.h"
 #include "platform/kernel/folders.h"
 #include "platform/kernel/paths.h"
 #include "platform/user/copydata.h"

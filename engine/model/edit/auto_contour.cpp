@@ -1,0 +1,560 @@
+// The automatic contour of the objects of an outline type: the edges that the objects' plan
+// drawings mark for the outline code are gathered at the objects' heights, the gaps between
+// neighbours repaired, the edges inside the group removed, and the rest chained into scene
+// paths that follow the outside of the group.
+#include "engine/model/edit/auto_contour.h"
+
+#include "engine/base/list.h"
+#include "engine/model/edit/scene_paths.h"
+#include "engine/geometry/contour.h"
+#include "engine/geometry/point2d.h"
+#include "engine/model/scene/object.h"
+#include "engine/model/scene/scene.h"
+#include "engine/model/view/view_queries.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// Outline flags of the outline type.
+constexpr int kPreferLower = 0x1;   // keep the lower of duplicates, probe below the edges
+constexpr int kTakeBottoms = 0x2;   // compare the objects' bottoms, not their tops
+constexpr int kDropCovered = 0x4;   // drop edges that another object covers
+constexpr int kKeepRightHand = 0x8; // of near-parallel edges keep the right-hand one
+
+// Objects left out of the gathering.
+constexpr uint32_t kGatherExcludedState = 0x41A4000;
+constexpr uint32_t kGatherExcluded2 = 0x400 | 0xC0;
+
+constexpr int kEdgeGrowStep = 15;
+
+int Kind(const POINT3D& p) {
+    return p.flags & 0xFF;
+}
+
+void SetKind(POINT3D* p, int kind) {
+    p->flags = int16_t((uint16_t(p->flags) & 0xFF00) | (kind & 0xFF));
+}
+
+int Kind(const CONTOUREDGE& e) {
+    return Kind(e.start);
+}
+
+bool Excluded(const CONTOUREDGE& e) {
+    return (e.flags & kContourExcluded) != 0;
+}
+
+CONTOUREDGE* Edges(LIST* list) {
+    return static_cast<CONTOUREDGE*>(list->UseItems());
+}
+
+POINT2D Plan(const POINT3D& p) {
+    return POINT2D{p.x, p.y};
+}
+
+bool SameXYZ(const POINT3D& a, const POINT3D& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+double PlanLength(const CONTOUREDGE& e) {
+    return std::hypot(double(e.end.x) - e.start.x, double(e.end.y) - e.start.y);
+}
+
+int32_t Truncated(double v) {
+    if (!(v > -2147483648.0)) return INT32_MIN;
+    if (!(v < 2147483647.0)) return INT32_MAX;
+    return int32_t(v);
+}
+
+// The tolerances of the contour in scene units.
+struct TOLERANCES {
+    int32_t t8, t15, t50, t300, probe10, probe20;
+};
+
+TOLERANCES MakeTolerances(const SCENE& s) {
+    const double per = s.mmPerUnit > 0 ? s.mmPerUnit : 1.0;
+    auto mm = [per](double v) { return Truncated(v / per); };
+    return TOLERANCES{mm(8), mm(15), mm(50), mm(300), mm(10), mm(20)};
+}
+
+// Whether the end of edge i is free: no other edge that is not excluded has an end within
+// the tolerance of it. *touching gets the edge that touches it (-1 when free).
+bool IsFreeEnd(LIST* list, int i, const POINT3D& end, int32_t tol, int* touching = nullptr) {
+    int index = -1, which = 0;
+    const int found = CONTOUREDGE_FindTouchingEnd(list, i, &end, tol, &index, &which);
+    if (touching) *touching = found ? index : -1;
+    return !found;
+}
+
+// An entry that draws the same contour polyline twice (a scripted unit draws its carcass for
+// its settings and again as its part) gives each of its edges twice. The twin would touch
+// every end, so that no end was ever free and no gap to a neighbour ever bridged: of the
+// edges from `first` on (one object's), an exact repeat of an earlier one goes at once.
+void DropRepeatedEdges(LIST* list, int first) {
+    for (int i = list->count - 1; i > first; --i) {
+        const CONTOUREDGE e = Edges(list)[i];
+        for (int j = first; j < i; ++j) {
+            const CONTOUREDGE& d = Edges(list)[j];
+            if (SameXYZ(d.start, e.start) && SameXYZ(d.end, e.end) && d.flags == e.flags &&
+                d.start.flags == e.start.flags) {
+                list->RemoveItem(i);
+                break;
+            }
+        }
+    }
+}
+
+// ---- the passes over the edges, in the order the contour runs them ----
+
+// The edges of code 35 + n of the objects whose top (or bottom) lies in the range.
+bool GatherEdges(SCENE* s, uint32_t mask, int n, int flags, int32_t minimum, int32_t maximum,
+                 LIST* edges) {
+    const int selected = mask ? s->GetSelectionNb(mask) : 0;
+    const double scenePer = s->mmPerUnit > 0 ? s->mmPerUnit : 1.0;
+    const int32_t low = Truncated(minimum / scenePer), high = Truncated(maximum / scenePer);
+    VIEWQUERIES& views = ViewQueries();
+    for (int r = 0; r < s->GetObjectNb(); ++r) {
+        const OBJECT* o = s->UseObject(r);
+        if (!o) continue;
+        if (selected > 0 && !(o->state & mask)) continue;
+        if ((o->state & kGatherExcludedState) || (o->flags2 & kGatherExcluded2)) continue;
+        if (o->drawing2D == -1) continue;
+        int64_t height = o->size.z;
+        if (o->mmPerUnit != s->mmPerUnit && o->mmPerUnit > 0)
+            height = std::llround(double(o->size.z) * o->mmPerUnit / scenePer);
+        const int64_t bottom = o->altitudeType == ALTITUDETYPE_UNDER ? o->pos.z - height : o->pos.z;
+        const int64_t at = (flags & kTakeBottoms) ? bottom : bottom + height;
+        if (at < low || at > high) continue;
+        const int first = edges->count;
+        if (!views.GetEntryCodeSegments(&s->store2D, r, n, int32_t(at), edges)) return false;
+        DropRepeatedEdges(edges, first);
+    }
+    return true;
+}
+
+// Kind-0 edges whose ends stop short of each other near a corner meet at the
+// crossing of their lines, unless an extension would cross another object.
+void PairEdges(const SCENE* s, LIST* list, const TOLERANCES& t) {
+    auto pairable = [](const CONTOUREDGE& e) {
+        return Kind(e) == 0 && !(e.flags & (kContourExcluded | kContourDropDangling));
+    };
+    // The list does not grow here: its items stay where they are.
+    CONTOUREDGE* edges = Edges(list);
+    for (int a = 0; edges && a < list->count; ++a) {
+        for (int b = 0; b < list->count; ++b) {
+            if (!pairable(edges[a])) break;
+            if (b == a || !pairable(edges[b]) || edges[a].start.z != edges[b].start.z) continue;
+            CONTOUREDGE A = edges[a];
+            CONTOUREDGE B = edges[b];
+            const POINT2D as = Plan(A.start), ae = Plan(A.end), bs = Plan(B.start),
+                          be = Plan(B.end);
+            // Which ends move: A's start with B's end, or A's end with B's start.
+            int aEnd = -1;
+            if (PT26(&as, &be, t.t50) && IsFreeEnd(list, a, A.start, t.t8) &&
+                IsFreeEnd(list, b, B.end, t.t8))
+                aEnd = 0;
+            else if (PT26(&ae, &bs, t.t50) && IsFreeEnd(list, a, A.end, t.t8) &&
+                     IsFreeEnd(list, b, B.start, t.t8))
+                aEnd = 1;
+            if (aEnd < 0) continue;
+            POINT2D x{};
+            if (!x.IntersectLines(&as, &ae, &bs, &be)) continue;
+            if (x.IsWithinSegmentBox(&as, &ae, 0) || x.IsWithinSegmentBox(&bs, &be, 0)) continue;
+            POINT3D& aMoving = aEnd == 0 ? A.start : A.end;
+            const POINT3D& aFixed = aEnd == 0 ? A.end : A.start;
+            POINT3D& bMoving = aEnd == 0 ? B.end : B.start;
+            const POINT3D& bFixed = aEnd == 0 ? B.start : B.end;
+            auto crosses = [&](const POINT3D& fixed, const POINT3D& moving, int tag) {
+                const POINT2D m = Plan(moving);
+                return s->GetNearestOutlineCrossing(&fixed, &m, nullptr, m.GetDistanceTo(&x),
+                                                    tag) != 0;
+            };
+            if (crosses(aFixed, aMoving, A.tag) || crosses(bFixed, bMoving, B.tag)) continue;
+            aMoving.x = bMoving.x = x.x;
+            aMoving.y = bMoving.y = x.y;
+            edges[a] = A;
+            edges[b] = B;
+        }
+    }
+}
+
+// Free ends (or ends touching a kind-5 edge) run on to the nearest outline of another
+// object within 300 mm.
+void ExtendFreeEnds(const SCENE* s, LIST* list, const TOLERANCES& t) {
+    for (int i = 0; i < list->count; ++i) {
+        for (int which = 0; which < 2; ++which) {
+            CONTOUREDGE e = Edges(list)[i];
+            const int kind = Kind(e);
+            if (Excluded(e) || kind == 2 || kind == 3 || kind == 7) break;
+            POINT3D& end = which == 0 ? e.start : e.end;
+            const POINT3D& other = which == 0 ? e.end : e.start;
+            int touching = -1;
+            if (!IsFreeEnd(list, i, end, t.t8, &touching) && Kind(Edges(list)[touching]) != 5)
+                continue;
+            const POINT2D b = Plan(end);
+            POINT3D crossing{};
+            if (!s->GetNearestOutlineCrossing(&other, &b, &crossing, t.t300, e.tag)) continue;
+            end.x = crossing.x;
+            end.y = crossing.y;
+            Edges(list)[i] = e;
+        }
+    }
+}
+
+// Edges dropped when they dangle go while one of their ends is free.
+void DropDanglingEdges(LIST* list, const TOLERANCES& t) {
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (int i = 0; i < list->count; ++i) {
+            const CONTOUREDGE e = Edges(list)[i];
+            if (Excluded(e) || !(e.flags & kContourDropDangling)) continue;
+            if (!IsFreeEnd(list, i, e.start, t.t8) && !IsFreeEnd(list, i, e.end, t.t8)) continue;
+            Edges(list)[i].flags |= kContourExcluded;
+            changed = true;
+        }
+    }
+}
+
+// Of two edges over the same ends the higher (the lower with flag 1) stays; a shared
+// side, given once each way, goes altogether.
+void DropDuplicates(LIST* list, int flags, const TOLERANCES& t) {
+    const int32_t h = t.t8 / 2;
+    CONTOUREDGE* e = Edges(list);
+    for (int a = 0; e && a < list->count; ++a) {
+        for (int b = 0; b < list->count; ++b) {
+            if (Excluded(e[a])) break;
+            if (b == a || Excluded(e[b])) continue;
+            const POINT2D as = Plan(e[a].start), ae = Plan(e[a].end), bs = Plan(e[b].start),
+                          be = Plan(e[b].end);
+            const bool same = PT26(&as, &bs, h) && PT26(&ae, &be, h);
+            const bool reversed = PT26(&as, &be, h) && PT26(&ae, &bs, h);
+            if (!same && !reversed) continue;
+            const bool drop = (flags & kPreferLower) ? e[b].start.z >= e[a].start.z
+                                                     : e[b].start.z <= e[a].start.z;
+            if (!drop) continue;
+            e[b].flags |= kContourExcluded;
+            if (e[a].start.IsNear(&e[b].end, h) && e[a].end.IsNear(&e[b].start, h)) {
+                e[a].flags |= kContourExcluded;
+                break;
+            }
+        }
+    }
+}
+
+// Of two long edges running side by side within 50 mm, the right-hand one stays.
+void DropNearParallel(LIST* list, const TOLERANCES& t) {
+    CONTOUREDGE* e = Edges(list);
+    for (int a = 0; e && a < list->count; ++a) {
+        for (int b = 0; b < list->count; ++b) {
+            if (Excluded(e[a]) || PlanLength(e[a]) <= 2.0 * t.t50) break;
+            if (b == a || Excluded(e[b]) || e[b].start.z != e[a].start.z) continue;
+            const POINT2D as = Plan(e[a].start), ae = Plan(e[a].end), bs = Plan(e[b].start),
+                          be = Plan(e[b].end);
+            const bool near = (PT26(&bs, &as, t.t50) && PT26(&be, &ae, t.t50)) ||
+                              (PT26(&bs, &ae, t.t50) && PT26(&be, &as, t.t50));
+            if (!near) continue;
+            if (bs.IsOnTheLeftOfVector(&as, &ae) != 1) {
+                e[a].flags |= kContourExcluded;
+                break;
+            }
+            e[b].flags |= kContourExcluded;
+        }
+    }
+}
+
+// Edges lying along another edge, then edges shorter than 8 mm. Two sides of neighbours that
+// face each other a few millimetres apart (each along the other, running opposite ways) go
+// together, as a shared side does: were one left, the run would fork into the gap between
+// them and its chain would cross the room.
+void DropCoveredAndShort(LIST* list, const TOLERANCES& t) {
+    CONTOUREDGE* e = Edges(list);
+    for (int a = 0; e && a < list->count; ++a) {
+        for (int b = 0; b < list->count; ++b) {
+            if (Excluded(e[a])) break;
+            if (b == a || Excluded(e[b])) continue;
+            const POINT2D as = Plan(e[a].start), ae = Plan(e[a].end), bs = Plan(e[b].start),
+                          be = Plan(e[b].end);
+            if (!as.IsNearSegment(&bs, &be, t.t8, 1) || !ae.IsNearSegment(&bs, &be, t.t8, 1))
+                continue;
+            e[a].flags |= kContourExcluded;
+            const double along = (double(ae.x) - as.x) * (double(be.x) - bs.x) +
+                                 (double(ae.y) - as.y) * (double(be.y) - bs.y);
+            if (e[a].tag != e[b].tag && along < 0 && bs.IsNearSegment(&as, &ae, t.t8, 1) &&
+                be.IsNearSegment(&as, &ae, t.t8, 1))
+                e[b].flags |= kContourExcluded;
+        }
+    }
+    for (int i = 0; e && i < list->count; ++i)
+        if (PlanLength(e[i]) < t.t8) e[i].flags |= kContourExcluded;
+}
+
+// An edge whose left side another object covers (the probe point inside it) goes.
+void DropCoveredByObjects(const SCENE* s, LIST* list, int n, int flags, const TOLERANCES& t) {
+    for (int i = 0; i < list->count; ++i) {
+        const CONTOUREDGE e = Edges(list)[i];
+        if (Excluded(e)) continue;
+        int prev = -1, next = -1;
+        CONTOUREDGE_FindNeighbours(list, i, &prev, &next);
+        auto anchored = [list](int k) {
+            if (k < 0) return false;
+            const CONTOUREDGE& m = Edges(list)[k];
+            return (m.flags & kContourAnchor) && Kind(m) != 5;
+        };
+        const bool prevAnchored = anchored(prev), nextAnchored = anchored(next);
+        const double length = PlanLength(e);
+        if (length <= 0) continue;
+        double along = length / 2;
+        if (prevAnchored && !nextAnchored)
+            along = t.probe20;
+        else if (nextAnchored && !prevAnchored)
+            along = length - t.probe20;
+        const double ux = (double(e.end.x) - e.start.x) / length,
+                     uy = (double(e.end.y) - e.start.y) / length;
+        const double aside = Kind(e) == 4 ? t.probe10 : t.probe20;
+        // Off the edge to its left.
+        POINT3D probe{Truncated(e.start.x + ux * along - uy * aside),
+                      Truncated(e.start.y + uy * along + ux * aside),
+                      (flags & kPreferLower) ? e.end.z - 1 : e.end.z + 1, 0};
+        if (s->GetObjectAtPoint3D(&probe, e.tag, n) >= 0) Edges(list)[i].flags |= kContourExcluded;
+    }
+}
+
+// Kind-6 edges go into paths as they stand, one path per tag run.
+void AddDirectPaths(SCENE* s, LIST* list, int n, int flags) {
+    bool any = false;
+    int32_t tag = 0;
+    int path = -1;
+    for (int i = 0; i < list->count; ++i) {
+        const CONTOUREDGE e = Edges(list)[i];
+        if (Excluded(e) || Kind(e) != 6) continue;
+        if (!any || e.tag != tag) {
+            any = true;
+            tag = e.tag;
+            path = -1;
+            if (!s->NewPathWithFlags(int16_t(flags), uint8_t(n))) continue;
+            path = s->NbPath() - 1;
+            s->AddPointInPath(path, e.start);
+        }
+        if (path >= 0) s->AddPointInPath(path, e.end);
+    }
+}
+
+// One candidate of the chaining.
+struct CANDIDATE {
+    int index = -1;
+    double s = 0;
+    POINT3D nearEnd{}, farEnd{};
+};
+
+// Chains grown from each anchor edge, preferring edges that lead back to an anchor
+// or against another object, and turning the way the outline flags ask.
+void ChainEdges(SCENE* s, LIST* list, int n, int flags, const TOLERANCES& t) {
+    const int preferredDirection = (flags & kKeepRightHand) ? 1 : 0;
+    for (;;) {
+        int anchor = -1;
+        for (int i = 0; i < list->count && anchor < 0; ++i) {
+            const CONTOUREDGE& e = Edges(list)[i];
+            if (!Excluded(e) && (e.flags & kContourAnchor)) anchor = i;
+        }
+        if (anchor < 0) break;
+        std::vector<POINT3D> chain;
+        {
+            CONTOUREDGE& a = Edges(list)[anchor];
+            a.flags |= kContourExcluded;
+            chain.push_back(a.start);
+            chain.push_back(a.end);
+        }
+        for (int direction = 0; direction < 2; ++direction) {
+            POINT3D tip = direction == 0 ? chain.back() : chain.front();
+            POINT3D base = direction == 0 ? chain[chain.size() - 2] : chain[1];
+            while (!POINT3D::Tab_IsLooped(chain.data(), int(chain.size()))) {
+                const bool smallest = direction == preferredDirection;
+                CANDIDATE bounded, open;
+                bounded.s = open.s = smallest ? 2.0 : -2.0;
+                const double bx = double(tip.x) - base.x, by = double(tip.y) - base.y;
+                const double baseLength = std::hypot(bx, by);
+                const CONTOUREDGE* edges = Edges(list);
+                for (int k = 0; edges && k < list->count; ++k) {
+                    const CONTOUREDGE e = edges[k];
+                    if (Excluded(e)) continue;
+                    const bool startNear = e.start.IsNear(&tip, t.t8) != 0;
+                    const bool endNear = e.end.IsNear(&tip, t.t8) != 0;
+                    if (!startNear && !endNear) continue;
+                    bool fromStart = startNear;
+                    if (startNear && endNear)
+                        fromStart = e.start.GetDistanceTo(&tip) <= e.end.GetDistanceTo(&tip);
+                    const POINT3D nearEnd = fromStart ? e.start : e.end;
+                    const POINT3D farEnd = fromStart ? e.end : e.start;
+                    const double fx = double(farEnd.x) - base.x, fy = double(farEnd.y) - base.y;
+                    const double farLength = std::hypot(fx, fy);
+                    const double turn = baseLength > 0 && farLength > 0
+                                            ? (bx * fy - by * fx) / (baseLength * farLength)
+                                            : 0.0;
+                    if (std::fabs(turn) < 0.005) {
+                        // Straight on: only when the far end lies beyond the tip.
+                        const POINT2D f = Plan(farEnd), tp = Plan(tip), bp = Plan(base);
+                        if (f.Projection(&tp, &bp) >= 0) continue;
+                    }
+                    bool isOpen = !(e.flags & kContourAnchor);
+                    if (isOpen) isOpen = !CONTOUREDGE_ChainReachesAnchor(list, k, &farEnd, t.t8);
+                    if (isOpen) {
+                        // The point 15 mm beyond the far end, just above (below) the edge.
+                        const double dx = double(farEnd.x) - nearEnd.x,
+                                     dy = double(farEnd.y) - nearEnd.y;
+                        const double d = std::hypot(dx, dy);
+                        POINT3D beyond = farEnd;
+                        if (d > 0) {
+                            beyond.x = Truncated(farEnd.x + dx / d * t.t15);
+                            beyond.y = Truncated(farEnd.y + dy / d * t.t15);
+                        }
+                        beyond.z = (flags & kPreferLower) ? farEnd.z - 1 : farEnd.z + 1;
+                        beyond.flags = 0;
+                        if (s->GetObjectAtPoint3D(&beyond, e.tag, -1) >= 0) isOpen = false;
+                    }
+                    CANDIDATE& best = isOpen ? open : bounded;
+                    const bool better = smallest ? turn < best.s : turn > best.s;
+                    if (!better) continue;
+                    best.index = k;
+                    best.s = turn;
+                    best.nearEnd = nearEnd;
+                    best.farEnd = farEnd;
+                }
+                const CANDIDATE& taken = bounded.index >= 0 ? bounded : open;
+                if (taken.index < 0) break;
+                CONTOUREDGE& e = Edges(list)[taken.index];
+                e.flags |= kContourExcluded;
+                const int kind = Kind(e);
+                if (direction == 0) {
+                    if (!SameXYZ(chain.back(), taken.farEnd)) {
+                        chain.push_back(taken.farEnd);
+                        SetKind(&chain[chain.size() - 2], kind);
+                    }
+                } else if (!SameXYZ(chain.front(), taken.farEnd)) {
+                    chain.insert(chain.begin(), taken.farEnd);
+                    SetKind(&chain.front(), kind);
+                }
+                base = taken.nearEnd;
+                tip = taken.farEnd;
+            }
+        }
+        if (!s->NewPathWithFlags(int16_t(flags), uint8_t(n))) continue;
+        const int path = s->NbPath() - 1;
+        if (!s->SetPathPoints(path, chain.data(), int(chain.size()))) continue;
+        s->RemoveAlignedPathPoints(path);
+        s->SplitPathAtGaps(path);
+    }
+}
+
+} // namespace
+
+int POINT3D_IsNearlyAligned(const POINT3D* a, const POINT3D* b, const POINT3D* c,
+                            double tolerance) {
+    if (!a || !b || !c) return 0;
+    const POINT2D pa = Plan(*a), pb = Plan(*b), pc = Plan(*c);
+    const double angle = PTN2(&pa, &pb, &pc);
+    const double shorter = std::min(pb.GetDistanceTo(&pa), pb.GetDistanceTo(&pc));
+    return std::fabs(std::sin(angle) * shorter) < tolerance ? 1 : 0;
+}
+
+int SCENE::RemoveAlignedPathPoints(int32_t path) {
+    int32_t count = 0;
+    const POINT3D* stored = UsePath(path, &count);
+    if (!stored) return 0;
+    std::vector<POINT3D> p(stored, stored + count);
+    const double tol = MakeTolerances(*this).t8;
+    auto straight = [](int kind) { return kind != 6 && kind != 8; };
+    for (size_t i = 1; i + 1 < p.size();) {
+        const int kind = Kind(p[i]);
+        if (kind == Kind(p[i - 1]) && straight(kind) &&
+            POINT3D_IsNearlyAligned(&p[i - 1], &p[i], &p[i + 1], tol)) {
+            p.erase(p.begin() + long(i));
+            continue;
+        }
+        ++i;
+    }
+    const size_t n = p.size();
+    if (n >= 4 && POINT3D::Tab_IsLooped(p.data(), int(n)) &&
+        POINT3D_IsNearlyAligned(&p[n - 2], &p[0], &p[1], tol)) {
+        p.pop_back();
+        p.front() = p.back();
+    }
+    if (p.size() == size_t(count)) return 1;
+    return SetPathPoints(path, p.data(), int(p.size()));
+}
+
+int SCENE::SplitPathAtGaps(int32_t path) {
+    if (path == -2) path = currentPath;
+    int32_t count = 0;
+    const POINT3D* stored = UsePath(path, &count);
+    if (!stored) return 0;
+    const std::vector<POINT3D> p(stored, stored + count);
+    if (std::none_of(p.begin(), p.end(), [](const POINT3D& q) { return Kind(q) == 6; })) return 1;
+    std::vector<std::vector<POINT3D>> pieces;
+    bool inPiece = false;
+    for (size_t i = 0; i < p.size(); ++i) {
+        const bool gap = Kind(p[i]) == 6;
+        if (inPiece) {
+            if (!gap) {
+                pieces.back().push_back(p[i]);
+                continue;
+            }
+            // The gap point ends the piece as a plain point.
+            POINT3D last = p[i];
+            SetKind(&last, 0);
+            pieces.back().push_back(last);
+            inPiece = false;
+            continue;
+        }
+        const bool starts = !gap && (i == 0 || Kind(p[i - 1]) == 6) && i + 1 < p.size();
+        if (!starts) continue;
+        pieces.push_back({p[i]});
+        inPiece = true;
+    }
+    OUTLINE record{0, 255};
+    const LIST* records = UseMember(kMemberPaths);
+    if (path < records->count) std::memcpy(&record, records->UseItem(path), sizeof record);
+    const int before = NbPath();
+    for (const std::vector<POINT3D>& piece : pieces) {
+        if (AddPath(&record, piece.data(), int(piece.size()))) continue;
+        // The path stays whole rather than in part.
+        if (NbPath() > before) RemovePathes(before, NbPath() - before);
+        return 0;
+    }
+    RemovePath(path);
+    return 1;
+}
+
+int SCENE::BuildAutomaticContour(uint32_t mask, int n, int flags, int32_t minimum, int32_t maximum,
+                                 LIST* edges, int clearing) {
+    const TOLERANCES t = MakeTolerances(*this);
+    LIST gathered{};
+    LIST* list = edges;
+    if (!list) {
+        gathered.Create(kEdgeGrowStep, int(sizeof(CONTOUREDGE)));
+        list = &gathered;
+        // What was gathered before memory ran out is still worked on.
+        GatherEdges(this, mask, n, flags, minimum, maximum, list);
+    }
+    if (list->itemSize == int(sizeof(CONTOUREDGE)) && list->count > 0) {
+        PairEdges(this, list, t);
+        CONTOUREDGE_SplitAtCrossings(list, t.t8);
+        ExtendFreeEnds(this, list, t);
+        DropDanglingEdges(list, t);
+        DropDuplicates(list, flags, t);
+        if (flags & kKeepRightHand) DropNearParallel(list, t);
+        DropCoveredAndShort(list, t);
+        if (flags & kDropCovered) DropCoveredByObjects(this, list, n, flags, t);
+    }
+    if (clearing) ClearPath(-1);
+    if (list->itemSize == int(sizeof(CONTOUREDGE)) && list->count > 0) {
+        AddDirectPaths(this, list, n, flags);
+        ChainEdges(this, list, n, flags, t);
+    }
+    if (NbPath() == 0) NewPath();
+    if (list == &gathered) gathered.Destroy();
+    return 1;
+}

@@ -1,0 +1,809 @@
+// Automatic dimensions: linear dimensions (kind 9) that the engine lays by itself along walls,
+// standard objects and the sides of an elevation, marked automatic (state 0x200), hosted by the
+// object they measure and kept in step with the design by each update. An update refits them,
+// makes the missing ones, hides (0x1000) those with nothing left to measure and leaves alone
+// those that the user removed (0x80000).
+#include "engine/base/list.h"
+#include "engine/base/number.h"
+#include "engine/base/vlist.h"
+#include "engine/geometry/point2d.h"
+#include "engine/geometry/point3d.h"
+#include "engine/geometry/pointtable3d.h"
+#include "engine/geometry/rect2d.h"
+#include "engine/model/scene/object.h"
+#include "engine/model/scene/object_geometry.h"
+#include "engine/model/scene/scene.h"
+#include "engine/model/scene/object_tally.h"
+#include "engine/model/view/observer.h"
+#include "engine/model/view/scene2d.h"
+#include "engine/model/view/view_queries.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kDimAutomatic = 0x200;
+constexpr uint32_t kDimNotNeeded = 0x1000;
+constexpr uint32_t kDimRemovedByUser = kObjRemovedByChoice; // 0x80000
+constexpr uint32_t kDimensionFlag2 = 0x10000;               // second flag word: dimensioned
+constexpr uint32_t kFeatureExcluded = 0x41A4000;
+constexpr uint32_t kFeatureExcluded2 = 0x400;
+constexpr uint8_t kDimensionLayer = 5;
+constexpr int kDimensionType = 5; // one dimension along its points
+constexpr int kLevelCount = 5;    // levels asked of an object; clusters exist for 1 to 3
+constexpr int kRunsPerSide = 5;
+constexpr int32_t kShortestPlanSegment = 40;
+constexpr double kOneDegree = 0.017453292519943295;
+
+// Automatic dimension type by side (bottom, left, top, right): a run of segments, a run of
+// reference points.
+constexpr int kSegmentRunType[4] = {3, 2, 1, 4};
+constexpr int kPointRunType[4] = {8, 7, 6, 9};
+
+// The sides of an elevation's chains, as the point gathering numbers them.
+constexpr int kBottomSide = 0, kTopSide = 2;
+
+// Two chains whose points all lie this close are one chain drawn twice.
+constexpr double kSameChainMM = 10;
+
+bool Excluded(const OBJECT* o) {
+    return (o->state & kFeatureExcluded) || (o->flags2 & (kFeatureExcluded2 | kObj2Absent));
+}
+
+bool HasPlanAnd3D(const OBJECT* o) {
+    return o->drawing2D >= 0 && o->drawing3D >= 0;
+}
+
+int64_t PlanDistance2(const POINT3D& a, const POINT3D& b) {
+    const int64_t dx = int64_t(b.x) - a.x, dy = int64_t(b.y) - a.y;
+    return dx * dx + dy * dy;
+}
+
+POINT3D Point(int32_t x, int32_t y, int32_t z) {
+    POINT3D p{};
+    p.x = x;
+    p.y = y;
+    p.z = z;
+    return p;
+}
+
+// A list of COTEITEM, made and destroyed with the scope.
+struct CoteList {
+    LIST list;
+    CoteList() { list.Create(16, int(sizeof(COTEITEM))); }
+    ~CoteList() { list.Destroy(); }
+    CoteList(const CoteList&) = delete;
+    CoteList& operator=(const CoteList&) = delete;
+    std::vector<COTEITEM> Items() const {
+        std::vector<COTEITEM> out(size_t(list.count));
+        for (int i = 0; i < list.count; ++i)
+            std::memcpy(&out[size_t(i)], list.UseItem(i), sizeof(COTEITEM));
+        return out;
+    }
+};
+
+// The dimension point lists: clusters of POINT3D, grown by 8 clusters and 25 items.
+void CreatePointLists(VLIST* lists, int n) {
+    for (int i = 0; i < n; ++i)
+        lists[i].Create(8, int(sizeof(POINT3D)), 25);
+}
+
+std::vector<POINT3D> ClusterPoints(const VLIST* list, int cluster) {
+    int32_t n = 0;
+    const auto* p = static_cast<const POINT3D*>(list->UseCluster(cluster, &n));
+    if (!p || n <= 0 || cluster >= list->clusters.count) return {};
+    return std::vector<POINT3D>(p, p + n);
+}
+
+// Whether a chain measures what another does: the places its points mark along its own
+// direction (from its first point toward its last) are those of the other, each within `near`.
+// Two points at one place (a unit's front and another's side against the same line) mark it
+// once, since the span between them shows no figure.
+bool RepeatsChain(const std::vector<POINT3D>& chain, const std::vector<POINT3D>& other,
+                  double near) {
+    if (chain.size() < 2 || other.size() < 2) return false;
+    const double dx = double(chain.back().x) - chain.front().x,
+                 dy = double(chain.back().y) - chain.front().y,
+                 dz = double(chain.back().z) - chain.front().z;
+    const double length = std::sqrt(dx * dx + dy * dy + dz * dz);
+    if (length <= 0) return false;
+    auto places = [&](const std::vector<POINT3D>& points) {
+        std::vector<double> out;
+        for (const POINT3D& p : points) {
+            const double along = ((double(p.x) - points.front().x) * dx +
+                                  (double(p.y) - points.front().y) * dy +
+                                  (double(p.z) - points.front().z) * dz) /
+                                 length;
+            if (out.empty() || std::fabs(along - out.back()) > near) out.push_back(along);
+        }
+        return out;
+    };
+    const std::vector<double> mine = places(chain), theirs = places(other);
+    return std::equal(mine.begin(), mine.end(), theirs.begin(), theirs.end(),
+                      [&](double a, double b) { return std::fabs(a - b) <= near; });
+}
+
+// The frame of the elevation view in the camera's axes: left, right, bottom, top and its centre
+// (halves rounded toward zero). Copied out of the packed camera record.
+struct ElevationFrame {
+    int32_t L, R, B, T, cx, cy;
+    explicit ElevationFrame(const OBSERVER& camera) {
+        const int32_t x0 = camera.frameCam[0].x, x1 = camera.frameCam[1].x;
+        L = std::min(x0, x1);
+        R = std::max(x0, x1);
+        B = camera.frameCam[0].z;
+        T = camera.frameCam[3].z;
+        cx = int32_t((int64_t(L) + R) / 2);
+        cy = int32_t((int64_t(B) + T) / 2);
+    }
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// Entry points
+
+int SCENE::UpdateAutomaticDimensions() {
+    if (creationDataVersion <= 16) return 0;
+    if (viewMode == 0) return UpdatePlanAutomaticDimensions(1);
+    if (viewMode == 1) {
+        const OBJECT* from = UseObjectFromId(elevationFromId);
+        if (from && (from->kind == OBJTYPE_WALL || from->kind == OBJTYPE_ELEVATIONSYMBOL))
+            return UpdateElevationDimensions(0, 1);
+    }
+    return 0;
+}
+
+int SCENE::CoteSelection(uint32_t mask) {
+    if (viewMode == 0) return CotePlanSelection(int(mask));
+    if (viewMode == 1) return UpdateElevationDimensions(int(mask), 0);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------------------
+// Plan
+
+int SCENE::GetWallFrontZones(LIST* zones) {
+    if (!zones || zones->itemSize != int(sizeof(OBJECTZONE))) return 0;
+    const int32_t depth = coteTextSize + 2 * coteSymbolSize;
+    for (int r = 0; r < GetObjectNb(); ++r) {
+        OBJECT* o = UseObject(r);
+        // A wall deleted for undo is no longer there to stand against.
+        if (!o || o->kind != OBJTYPE_WALL || (o->state & kObjDeleted)) continue;
+        OBJECTZONE zone;
+        if (!o->GetFrontZone2D(&zone, depth, 20, 20)) continue;
+        zone.value = r;
+        if (!zones->AddItem(&zone)) return 0;
+    }
+    return 1;
+}
+
+int SCENE::UpdatePlanAutomaticDimensions(int keepRemoved) {
+    LIST zones;
+    zones.Create(8, int(sizeof(OBJECTZONE)));
+    GetWallFrontZones(&zones);
+    const auto* z = static_cast<const OBJECTZONE*>(zones.UseItems());
+    int updates = 0;
+    for (int r = 0; r < GetObjectNb(); ++r) {
+        const OBJECT* o = UseObject(r);
+        if (!o || (o->state & kObjDeleted)) continue;
+        if (o->kind == OBJTYPE_WALL) {
+            if (o->size.y < o->size.x)
+                updates += UpdateObjectAutomaticDimensions(r, -1, keepRemoved);
+        } else if (o->flags2 & kDimensionFlag2) {
+            if (z && IsObjectInZones(r, z, zones.count))
+                updates += HideAutomaticDimensionsOf(r);
+            else
+                updates += UpdateObjectAutomaticDimensions(r, -1, keepRemoved);
+        }
+    }
+    zones.Destroy();
+    return updates;
+}
+
+int SCENE::HideAutomaticDimensionsOf(int rank) {
+    const OBJECT* host = UseObject(rank);
+    if (!host) return 0;
+    const int32_t order = host->order;
+    int n = 0;
+    for (int r = 0; r < GetObjectNb(); ++r) {
+        OBJECT* d = UseObject(r);
+        if (d->kind != OBJTYPE_LINEARDIMENSION || !(d->state & kDimAutomatic) || d->host != order)
+            continue;
+        d->state |= kDimNotNeeded;
+        UpdateObject(r, 0);
+        ++n;
+    }
+    return n;
+}
+
+int SCENE::GetObjectDimensionPoints(int rank, VLIST* out) {
+    OBJECT* self = UseObject(rank);
+    if (!self || !out || out->items.itemSize != int(sizeof(POINT3D))) return 0;
+    POINT3D p0, p1;
+    double a0 = 0, a1 = 0;
+    self->GetPutPos(0, &p0, &a0);
+    self->GetPutPos(1, &p1, &a1);
+    p0.flags = p1.flags = 0;
+
+    struct Feature {
+        POINT3D a, b;
+        int owner;
+    };
+    std::vector<Feature> features;
+    VIEWQUERIES& views = ViewQueries();
+    const bool wall = self->kind == OBJTYPE_WALL;
+
+    if (wall) {
+        OBJECTZONE zone;
+        const bool hasZone =
+            self->GetFrontZone2D(&zone, coteTextSize + 2 * coteSymbolSize, 20, 20) != 0;
+        const POINT3D axis[2] = {p0, p1};
+        for (int r = 0; r < GetObjectNb(); ++r) {
+            if (r == rank) continue;
+            OBJECT* o = UseObject(r);
+            if (Excluded(o) || !HasPlanAnd3D(o)) continue;
+            if (IsOpening(o) && o->host == self->order) {
+                const int32_t w = o->ObjectToSceneUnit(o->size.x);
+                const POINT3D local[2] = {Point(o->hostDistance, 0, 0),
+                                          Point(int32_t(int64_t(o->hostDistance) + w), 0, 0)};
+                POINT3D scene[2];
+                PT321(local, 2, scene, p0.x, p0.y, p0.z, a0);
+                features.push_back({scene[0], scene[1], r});
+            } else if (hasZone && IsObjectInZones(r, &zone, 1)) {
+                CoteList segments;
+                int count = 0;
+                views.GetEntry3DCotePoints(&store3D, r, 0, axis, &segments.list, nullptr, nullptr,
+                                           &count);
+                for (const COTEITEM& c : segments.Items()) {
+                    Feature f{c.a, c.b, c.owner};
+                    // Ordered from the wall's start, so that the chain runs one way.
+                    if (PlanDistance2(p0, f.b) < PlanDistance2(p0, f.a)) std::swap(f.a, f.b);
+                    features.push_back(f);
+                }
+            }
+        }
+    } else if (self->kind == OBJTYPE_STANDARD) {
+        CoteList segments;
+        int count = 0;
+        views.GetEntry3DCotePoints(&store3D, rank, 0, nullptr, &segments.list, nullptr, nullptr,
+                                   &count);
+        const double directions[4] = {a0, a0 + M_PI, a1, a1 + M_PI};
+        for (const COTEITEM& c : segments.Items()) {
+            const double d = c.a.GetAngleXYTo(&c.b);
+            bool parallel = false;
+            for (const double dir : directions)
+                parallel = parallel || AG4(d, dir, kOneDegree);
+            if (parallel) features.push_back({c.a, c.b, c.owner});
+        }
+    }
+
+    // The level of a feature comes from its owner; one without owner measures the whole.
+    auto levelOf = [&](const Feature& f) {
+        const OBJECT* owner = f.owner >= 0 ? UseObject(f.owner) : nullptr;
+        if (!owner) return 3;
+        double scale = 1, offset = 0;
+        GetHostScaleAndOffset(owner, &scale, &offset);
+        return int(std::lround(scale));
+    };
+    auto isHigh = [&](const Feature& f) {
+        if (f.owner < 0 || !UseObject(f.owner)) return false;
+        int32_t top = 0;
+        GetObjectTopBottom(f.owner, &top, nullptr);
+        return int64_t(top) * 2 > int64_t(wallHeight);
+    };
+
+    const bool collect = wall || self->kind == OBJTYPE_STANDARD;
+    const int firstCluster = out->clusters.count;
+    for (int level = 1; level <= 3; ++level) {
+        if (!out->NewCluster(0)) return 0;
+        const int cluster = out->clusters.count - 1;
+        if (!collect) continue;
+        std::vector<Feature> own;
+        for (const Feature& f : features)
+            if (levelOf(f) == level) own.push_back(f);
+        // High objects against the wall join the windows' and wall cabinets' chain.
+        if (level == 2 && !own.empty())
+            for (const Feature& f : features)
+                if (levelOf(f) == 1 && isHigh(f)) own.push_back(f);
+
+        if (!wall) {
+            for (const Feature& f : own) {
+                POINT3D_VListAddPlanPoint(out, &f.a, cluster);
+                POINT3D_VListAddPlanPoint(out, &f.b, cluster);
+            }
+            continue;
+        }
+        if (own.empty() && level != 3) continue;
+        POINT3D_VListAddPlanPointUnic(out, &p0, cluster);
+        // The chain: from the start, each time the nearest segment that starts at or past the
+        // chain's end; a segment that starts before the end is left out.
+        int64_t reached = -1;
+        std::vector<bool> used(own.size(), false);
+        for (;;) {
+            int best = -1;
+            int64_t bestDistance = 0;
+            for (size_t i = 0; i < own.size(); ++i) {
+                if (used[i]) continue;
+                const int64_t d = PlanDistance2(p0, own[i].a);
+                if (d < reached) continue;
+                if (best < 0 || d < bestDistance) {
+                    best = int(i);
+                    bestDistance = d;
+                }
+            }
+            if (best < 0) break;
+            used[size_t(best)] = true;
+            POINT3D_VListAddPlanPointUnic(out, &own[size_t(best)].a, cluster);
+            POINT3D_VListAddPlanPointUnic(out, &own[size_t(best)].b, cluster);
+            reached = std::max(PlanDistance2(p0, own[size_t(best)].a),
+                               PlanDistance2(p0, own[size_t(best)].b));
+        }
+        POINT3D_VListAddPlanPointUnic(out, &p1, cluster);
+        // A chain that measures what a lower one already does (wall units over base units of
+        // the same widths, hung by hand within a few millimetres of them) is not drawn a second
+        // time: its level is left without points.
+        const std::vector<POINT3D> chain = ClusterPoints(out, cluster);
+        for (int lower = firstCluster; lower < cluster; ++lower)
+            if (RepeatsChain(chain, ClusterPoints(out, lower), MMToSceneUnit(kSameChainMM))) {
+                out->ClearCluster(cluster);
+                break;
+            }
+    }
+    return 1;
+}
+
+int SCENE::UpdateObjectAutomaticDimensions(int rank, int level, int keepRemoved) {
+    const OBJECT* o = UseObject(rank);
+    if (!o) return 0;
+    const bool wall = o->kind == OBJTYPE_WALL;
+    VLIST points;
+    CreatePointLists(&points, 1);
+    GetObjectDimensionPoints(rank, &points);
+    int calls = 0;
+    for (int l = 1; l <= kLevelCount; ++l) {
+        if (level != -1 && level != l) continue;
+        const std::vector<POINT3D> pts = ClusterPoints(&points, l - 1);
+        if (wall) {
+            SetAutomaticDimension(kDimensionType, -1, rank, l, pts.data(), int(pts.size()),
+                                  keepRemoved);
+            ++calls;
+            continue;
+        }
+        for (size_t pair = 0; pair + 1 < pts.size(); pair += 2) {
+            SetAutomaticDimension(kDimensionType, int(pair / 2), rank, l, &pts[pair], 2,
+                                  keepRemoved);
+            ++calls;
+        }
+    }
+    points.Destroy();
+    return calls;
+}
+
+int SCENE::SetAutomaticDimension(int type, int index, int ownerRank, int level,
+                                 const POINT3D* points, int count, int keepRemoved) {
+    const OBJECT* owner = UseObject(ownerRank);
+    if (!owner) return 0;
+    if (!points) count = 0;
+    const int32_t order = owner->order;
+    int found = -1;
+    for (int r = 0; r < GetObjectNb() && found < 0; ++r) {
+        const OBJECT* d = UseObject(r);
+        if (d->kind == OBJTYPE_LINEARDIMENSION && (d->state & kDimAutomatic) && d->host == order &&
+            uint8_t(d->userRef[1]) == uint8_t(index) && int(d->value) == level)
+            found = r;
+    }
+    if (found < 0) {
+        if (count > 0) {
+            const int automatic = 1;
+            const unsigned short flags = viewMode == 1 ? 0x100 : 0;
+            PutCotesOnPoints(unsigned(type), double(level), ownerRank, index, flags, &automatic,
+                             points, count);
+        }
+        return 0;
+    }
+    OBJECT* d = UseObject(found);
+    if (count <= 0) {
+        if (!(d->state & kDimNotNeeded)) {
+            d->state |= kDimNotNeeded;
+            UpdateObject(found, 0);
+        }
+        return 1;
+    }
+    if ((d->state & kDimRemovedByUser) && keepRemoved) return 1;
+    int changed = 0;
+    if (d->state & (kDimRemovedByUser | kDimNotNeeded)) {
+        d->state &= ~(kDimRemovedByUser | kDimNotNeeded);
+        orvex::TallyObjectChangedAt(this, found);
+        changed = 1;
+    }
+    if (index >= 0) {
+        const uint16_t before = d->putFlags;
+        const double* normal = GetNormalOfViewMode();
+        POINT3DD n{0, 0, 0};
+        if (normal) {
+            // The view's normal is as long as the elevation frame is deep.
+            n = POINT3DD{normal[0], normal[1], normal[2]};
+            n.Normalize();
+        }
+        d->OrientOnPathSegment(unsigned(type), points, count, normal ? &n : nullptr);
+        if (d->putFlags != before) changed = 1;
+    }
+    SetObjectPathIfChanged(found, points, count, changed);
+    return 1;
+}
+
+// ---------------------------------------------------------------------------------------
+// Elevation
+
+int SCENE::ElevationPosToPoint3D(POINT3D* out, int x, int height) const {
+    if (!out) return 0;
+    const OBSERVER& camera = store3D.elevation;
+    const double h = camera.h;
+    POINT2D p{int32_t(std::lround(double(x) * std::cos(h))),
+              int32_t(std::lround(double(x) * std::sin(h)))};
+    camera.ElevationProjectPoint2DOn(&p);
+    *out = Point(p.x, p.y, height);
+    return 1;
+}
+
+int SCENE::AddDimensionPoint(VLIST* list, int cluster, int x, int height) {
+    if (!list) return 0;
+    POINT3D p;
+    ElevationPosToPoint3D(&p, x, height);
+    return list->AddItemUnicInCluster(&p, cluster);
+}
+
+int SCENE::GetElevationDimensionPoints(int mask, VLIST* points, LIST* flags) {
+    if (!points || !flags) return 0;
+    const ElevationFrame frame(store3D.elevation);
+    const int32_t L = frame.L, R = frame.R, B = frame.B, T = frame.T;
+    const int32_t cx = frame.cx, cy = frame.cy;
+
+    // The features of the elevation come as points of the view about the frame's centre
+    // (x along the view, y up); moved by the centre they are in the frame's measures.
+    CoteList segmentList, horizontalList, verticalList;
+    VIEWQUERIES& views = ViewQueries();
+    for (int r = 0; r < GetObjectNb(); ++r) {
+        const OBJECT* o = UseObject(r);
+        if (Excluded(o)) continue;
+        int count = 0;
+        views.GetEntry3DCotePoints(&store3D, r, 1, nullptr, &segmentList.list, &horizontalList.list,
+                                   &verticalList.list, &count);
+    }
+    auto moved = [&](const CoteList& l) {
+        std::vector<COTEITEM> items = l.Items();
+        for (COTEITEM& c : items) {
+            c.a.x += cx;
+            c.a.y += cy;
+            c.b.x += cx;
+            c.b.y += cy;
+        }
+        return items;
+    };
+    const std::vector<COTEITEM> segments = moved(segmentList);
+    const std::vector<COTEITEM> horizontal = moved(horizontalList);
+    const std::vector<COTEITEM> vertical = moved(verticalList);
+    if (segments.empty() && horizontal.empty() && vertical.empty()) return 0;
+
+    // A mask that no object carries filters nothing.
+    bool filter = false;
+    for (int r = 0; mask && r < GetObjectNb() && !filter; ++r)
+        filter = (UseObject(r)->state & uint32_t(mask)) != 0;
+    auto inMask = [&](int owner) {
+        const OBJECT* o = owner >= 0 ? UseObject(owner) : nullptr;
+        return o && (o->state & uint32_t(mask));
+    };
+    auto isReversed = [&](int owner) {
+        const OBJECT* o = owner >= 0 ? UseObject(owner) : nullptr;
+        return o && (o->state & kObjReversed);
+    };
+    const POINT2D startCorner[4] = {{L, B}, {L, B}, {L, T}, {R, B}};
+    const POINT2D endCorner[4] = {{R, B}, {L, T}, {R, T}, {R, T}};
+    const POINT2D pointStart[4] = {{L, B}, {L, B}, {L, B}, {R, B}};
+    const POINT2D pointEnd[4] = {{R, B}, {L, T}, {R, B}, {R, T}};
+
+    int runs = 0;
+    for (int side = 0; side < 4; ++side) {
+        const bool horizontalSide = side == 0 || side == 2;
+        auto along = [&](const POINT3D& p) { return horizontalSide ? p.x : p.y; };
+
+        // Segment runs.
+        std::vector<COTEITEM> left;
+        for (COTEITEM c : segments) {
+            const bool runsAlong = horizontalSide ? c.a.y == c.b.y : c.a.x == c.b.x;
+            if (!runsAlong) continue;
+            bool inHalf = false;
+            switch (side) {
+            case 0:
+                inHalf = c.a.y <= cy;
+                break;
+            case 1:
+                inHalf = c.a.x <= cx;
+                break;
+            case 2:
+                inHalf = c.a.y > cy;
+                break;
+            default:
+                inHalf = c.a.x > cx;
+                break;
+            }
+            if (!inHalf) continue;
+            if (along(c.b) < along(c.a)) std::swap(c.a, c.b);
+            left.push_back(c);
+        }
+        std::stable_sort(left.begin(), left.end(), [&](const COTEITEM& a, const COTEITEM& b) {
+            return along(a.a) < along(b.a);
+        });
+        while (!left.empty()) {
+            if (!points[side].NewCluster(0)) return runs;
+            const int cluster = points[side].clusters.count - 1;
+            const int32_t one = 1;
+            flags[side].AddItem(&one);
+            ++runs;
+            if (filter)
+                left.erase(std::remove_if(left.begin(), left.end(),
+                                          [&](const COTEITEM& c) { return !inMask(c.owner); }),
+                           left.end());
+            if (left.empty()) break; // the run stays empty and is the side's last
+            AddDimensionPoint(&points[side], cluster, startCorner[side].x, startCorner[side].y);
+            // The segments that overlap one taken stay for the next run, further out.
+            int32_t end = 0;
+            bool first = true;
+            for (size_t i = 0; i < left.size();) {
+                if (first || along(left[i].a) >= end) {
+                    AddDimensionPoint(&points[side], cluster, left[i].a.x, left[i].a.y);
+                    AddDimensionPoint(&points[side], cluster, left[i].b.x, left[i].b.y);
+                    end = along(left[i].b);
+                    first = false;
+                    left.erase(left.begin() + long(i));
+                } else {
+                    ++i;
+                }
+            }
+            AddDimensionPoint(&points[side], cluster, endCorner[side].x, endCorner[side].y);
+        }
+
+        // Point run.
+        const std::vector<COTEITEM>& source = horizontalSide ? horizontal : vertical;
+        std::vector<COTEITEM> chosen;
+        for (const COTEITEM& c : source) {
+            const OBJECT* owner = c.owner >= 0 ? UseObject(c.owner) : nullptr;
+            bool take = false;
+            if (side == 0)
+                take = isReversed(c.owner);
+            else if (side == 2)
+                take = !isReversed(c.owner);
+            else if (owner && owner->kind == OBJTYPE_TECHNICALSYMBOL && !(owner->putFlags & 0x100))
+                take = side == 1 ? isReversed(c.owner) : !isReversed(c.owner);
+            else
+                take = side == 1 ? c.a.x <= cx : c.a.x > cx;
+            if (take) chosen.push_back(c);
+        }
+        if (chosen.empty()) continue;
+        std::stable_sort(chosen.begin(), chosen.end(), [&](const COTEITEM& a, const COTEITEM& b) {
+            return along(a.a) < along(b.a);
+        });
+        // The top side's reference points are read from below: their run goes on the bottom.
+        const int list = side == 2 ? 0 : side;
+        if (!points[list].NewCluster(0)) return runs;
+        const int cluster = points[list].clusters.count - 1;
+        const int32_t zero = 0;
+        flags[list].AddItem(&zero);
+        ++runs;
+        if (filter)
+            chosen.erase(std::remove_if(chosen.begin(), chosen.end(),
+                                        [&](const COTEITEM& c) { return !inMask(c.owner); }),
+                         chosen.end());
+        if (chosen.empty()) continue;
+        AddDimensionPoint(&points[list], cluster, pointStart[side].x, pointStart[side].y);
+        for (const COTEITEM& c : chosen)
+            AddDimensionPoint(&points[list], cluster, c.a.x, c.a.y);
+        AddDimensionPoint(&points[list], cluster, pointEnd[side].x, pointEnd[side].y);
+        if (side == 2) points[list].ReverseCluster(cluster);
+    }
+    return runs;
+}
+
+int SCENE::UpdateElevationDimensions(int mask, int keepRemoved) {
+    VLIST points[4];
+    LIST flags[4];
+    CreatePointLists(points, 4);
+    for (LIST& f : flags)
+        f.Create(4, int(sizeof(int32_t)));
+    const int runs = GetElevationDimensionPoints(mask, points, flags);
+    // Wall units over base units of the same widths give a top chain that says what the bottom
+    // one does: it is not drawn a second time (made none, or the one made before hidden).
+    auto repeatsBottomRun = [&](const std::vector<POINT3D>& top) {
+        for (int run = 0; run < flags[kBottomSide].count; ++run) {
+            int32_t flag = 0;
+            std::memcpy(&flag, flags[kBottomSide].UseItem(run), sizeof flag);
+            if (flag && RepeatsChain(top, ClusterPoints(&points[kBottomSide], run),
+                                     MMToSceneUnit(kSameChainMM)))
+                return true;
+        }
+        return false;
+    };
+    int calls = 0;
+    if (runs > 0) {
+        const OBJECT* from = UseObjectFromId(elevationFromId);
+        const int owner = from ? GetObjectRankFromId(elevationFromId) : -1;
+        for (int side = 0; owner >= 0 && side < 4; ++side) {
+            for (int run = 0; run < kRunsPerSide; ++run) {
+                int type = -1;
+                std::vector<POINT3D> pts;
+                if (run < flags[side].count) {
+                    int32_t flag = 0;
+                    std::memcpy(&flag, flags[side].UseItem(run), sizeof flag);
+                    type = flag ? kSegmentRunType[side] : kPointRunType[side];
+                    pts = ClusterPoints(&points[side], run);
+                    if (flag && side == kTopSide && repeatsBottomRun(pts)) pts.clear();
+                }
+                SetAutomaticDimension(type, side, owner, run + 1, pts.data(), int(pts.size()),
+                                      keepRemoved);
+                ++calls;
+            }
+        }
+    }
+    for (int i = 0; i < 4; ++i) {
+        points[i].Destroy();
+        flags[i].Destroy();
+    }
+    if (runs <= 0) return CotePlanSelection(mask);
+    return calls;
+}
+
+// ---------------------------------------------------------------------------------------
+// Dimensioning a selection
+
+int SCENE::CotePlanSelection(int mask) {
+    const uint32_t m = uint32_t(mask);
+    LIST zones;
+    zones.Create(8, int(sizeof(OBJECTZONE)));
+    // Without the zones the command could dimension what the walls measure: it fails instead.
+    if (!GetWallFrontZones(&zones)) {
+        zones.Destroy();
+        return -1;
+    }
+    const auto* z = static_cast<const OBJECTZONE*>(zones.UseItems());
+    const int count = GetObjectNb();
+    auto hasSegments = [&](int r) {
+        CoteList segments;
+        int n = 0;
+        ViewQueries().GetEntry3DCotePoints(&store3D, r, viewMode == 1 ? 1 : 0, nullptr,
+                                           &segments.list, nullptr, nullptr, &n);
+        return segments.list.count > 0;
+    };
+
+    bool pricedInEstimate = false;
+    for (int r = 0; r < count && !pricedInEstimate; ++r) {
+        const OBJECT* o = UseObject(r);
+        if ((o->state & m) && !(o->state & kObjExcludedMask) && (o->blockFlags & kObjBlockPriced) &&
+            IsObjectInList(r, nullptr, -1, nullptr, nullptr, 0, 0))
+            pricedInEstimate = true;
+    }
+
+    int made = 0;
+    auto add = [&](OBJECT* dim) { return AddObjectReplacingIdentical(dim) >= 0; };
+    int result = 0;
+    for (int r = 0; r < count && result >= 0; ++r) {
+        OBJECT* o = UseObject(r);
+        if (!(o->state & m) || (o->state & kObjExcludedMask)) continue;
+        if (viewMode == 0) {
+            if ((o->state & kObjCatalogued) && !o->IsCataloguedAndWith2D()) continue;
+            if (IsOpening(o) && o->host >= 0) {
+                const OBJECT* wall = UseObjectFromOrder(o->host);
+                if (wall && (wall->state & m)) continue;
+            }
+            const int kind = o->kind;
+            // What stands against a wall is measured by the wall's chain. A wall drawn from
+            // the catalogue lies in its own zone, but it measures itself.
+            if (creationDataVersion >= 17 && kind != OBJTYPE_WALL && z &&
+                IsObjectInZones(r, z, zones.count))
+                continue;
+            if (kind == OBJTYPE_PLAN || kind == OBJTYPE_PLANARTICLE || kind == OBJTYPE_LINEAR) {
+                LIST path;
+                path.Create(8, int(sizeof(POINT3D)));
+                if (!GetObjectPathVertices(r, &path)) {
+                    path.Destroy();
+                    result = -1;
+                    break;
+                }
+                std::vector<POINT3D> pts(size_t(path.count));
+                for (int i = 0; i < path.count; ++i)
+                    std::memcpy(&pts[size_t(i)], path.UseItem(i), sizeof(POINT3D));
+                path.Destroy();
+                bool flat = true;
+                for (const POINT3D& p : pts)
+                    flat = flat && p.z == pts.front().z;
+                if (!flat) continue;
+                for (size_t i = 0; i + 1 < pts.size(); ++i) {
+                    POINT3D a = pts[i], b = pts[i + 1];
+                    o = UseObject(r);
+                    int32_t extraDepth = 0;
+                    if (kind == OBJTYPE_LINEAR) {
+                        if (!ViewQueries().GetEntryAxisExtent(&store2D, r, int(i), &a, &b))
+                            continue;
+                        a.z = b.z = 0;
+                        extraDepth = o->ObjectToSceneUnit(o->size.y);
+                    } else if (PlanDistance2(a, b) <
+                               int64_t(kShortestPlanSegment) * kShortestPlanSegment) {
+                        continue;
+                    }
+                    OBJECT dim;
+                    InitSystemObject(&dim, OBJTYPE_LINEARDIMENSION);
+                    dim.layer = kDimensionLayer;
+                    dim.host = o->order;
+                    dim.state |= kObjWorkMark;
+                    SetObjectFromTwoPoints(&dim, &a, &b, 0);
+                    dim.size.y += extraDepth;
+                    if (!add(&dim)) {
+                        result = -1;
+                        break;
+                    }
+                    ++made;
+                }
+                continue;
+            }
+            if (kind > OBJTYPE_RECESS && kind != OBJTYPE_WALL) continue;
+            if (pricedInEstimate && kind != OBJTYPE_WALL && !hasSegments(r)) continue;
+            const int updated = UpdateObjectAutomaticDimensions(r, -1, 0);
+            made += updated;
+            if (updated > 0) continue;
+            o = UseObject(r);
+            OBJECT dim;
+            InitSystemObject(&dim, OBJTYPE_LINEARDIMENSION);
+            dim.layer = kDimensionLayer;
+            dim.host = o->order;
+            dim.pos = Point(o->pos.x, o->pos.y, 0);
+            dim.angle = o->angle;
+            dim.size.x = o->ObjectToSceneUnit(o->size.x);
+            dim.state |= kObjWorkMark;
+            bool reversed = (o->state & kObjReversed) != 0;
+            if (kind == OBJTYPE_STANDARD) reversed = !reversed;
+            if (reversed)
+                dim.state |= kObjReversed;
+            else
+                dim.state &= ~kObjReversed;
+            SetObjectScaledValue(&dim, coteTextSize);
+            if (!add(&dim)) {
+                result = -1;
+                break;
+            }
+            ++made;
+        } else if (viewMode == 1 && o->kind < OBJTYPE_TEXT) {
+            RECT2D rect;
+            if (!store3D.GetEntries3DRect2D(r, 1, &rect, 0, 0)) continue;
+            const ElevationFrame frame(store3D.elevation);
+            const int32_t cx = frame.cx, cy = frame.cy;
+            const int32_t x0 = rect.xmin + cx, x1 = rect.xmax + cx;
+            const int32_t y0 = rect.ymin + cy, y1 = rect.ymax + cy;
+            POINT3D corners[3];
+            ElevationPosToPoint3D(&corners[0], x0, y0);
+            ElevationPosToPoint3D(&corners[1], x1, y0);
+            ElevationPosToPoint3D(&corners[2], x1, y1);
+            const int32_t lengths[2] = {x1 - x0, y1 - y0};
+            for (int e = 0; e < 2; ++e) {
+                if (lengths[e] < arrowSize) continue;
+                o = UseObject(r);
+                OBJECT dim;
+                InitSystemObject(&dim, OBJTYPE_LINEARDIMENSION);
+                dim.layer = kDimensionLayer;
+                dim.host = o->order;
+                dim.state |= kObjWorkMark | kObjReversed;
+                SetObjectFromTwoPoints(&dim, &corners[e], &corners[e + 1], 1);
+                if (!add(&dim)) {
+                    result = -1;
+                    break;
+                }
+                ++made;
+            }
+        }
+    }
+    zones.Destroy();
+    return result < 0 ? -1 : made;
+}

@@ -1,0 +1,605 @@
+// Automatic altitude and collision treatment of the user's selection: what moves and in what
+// order. The object-level questions (what lies under an object, what it touches, how far to
+// push it) are answered by the contact queries of the scene (object_contacts.cpp).
+#include "engine/catalog/catalog_records.h"
+#include "engine/geometry/geomath.h"
+#include "engine/geometry/pointtable3d.h"
+#include "engine/geometry/rect2d.h"
+#include "engine/model/scene/object.h"
+#include "engine/model/scene/scene.h"
+#include "engine/model/view/view_queries.h"
+#include "platform/user/system.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int kBlockList = 9;                // catalogue list of the blocks
+constexpr uint16_t kTakesAutoAltitude = 0x2; // fourth block flags
+constexpr uint16_t kStretchesInWidth = 0x40;
+constexpr uint16_t kStretchesInHeight = 0x80;
+constexpr uint32_t kHiddenOrExcluded = 0x41A6000;
+constexpr double kOneDegree = 0.017453292519943295;
+constexpr int32_t kBeepMargin = -4; // a collision remains within 4 units
+constexpr double kOwnAxisRay = 2000.0;
+
+// A list of fixed items that frees itself.
+template <class L = LIST> struct ScratchListOf {
+    L list;
+    explicit ScratchListOf(int itemSize) {
+        std::memset(static_cast<void*>(&list), 0, sizeof list);
+        list.Create(16, itemSize);
+    }
+    ~ScratchListOf() { list.Destroy(); }
+    ScratchListOf(const ScratchListOf&) = delete;
+    ScratchListOf& operator=(const ScratchListOf&) = delete;
+    L* Use() { return &list; }
+    int Count() const { return list.count; }
+    template <class T> const T& At(int i) const { return *static_cast<const T*>(list.UseItem(i)); }
+};
+using ScratchList = ScratchListOf<LIST>;
+
+bool InMask(const OBJECT* o, int mask) {
+    return o && (o->state & uint32_t(mask)) != 0;
+}
+
+// The objects the contact searches test for a selection: crashable ones, and walls where the
+// treatment takes them too.
+bool CrashableNotWall(const OBJECT* o) {
+    return o->IsCrashable() && o->kind != OBJTYPE_WALL;
+}
+
+using geom::Clamp32;
+
+POINT2D Plan(const POINT3D& p) {
+    return POINT2D{p.x, p.y};
+}
+
+POINT3D At(const POINT2D& p, int32_t z) {
+    return POINT3D{p.x, p.y, z, 0};
+}
+
+double Distance(const POINT2D& a, const POINT2D& b) {
+    return a.GetDistanceTo(&b);
+}
+
+// The middle of a rectangle, each coordinate (min + max) / 2 toward zero.
+POINT2D RectCentre(const RECT2D& r) {
+    return POINT2D{int32_t((int64_t(r.xmin) + r.xmax) / 2),
+                   int32_t((int64_t(r.ymin) + r.ymax) / 2)};
+}
+
+// Marks the selection and what depends on it, so that the contact searches skip it.
+void MarkSelection(SCENE* s, int mask) {
+    s->MarkSelectionAndDependants(mask, int(kObjTempMark), 1);
+}
+void ClearMarks(SCENE* s) {
+    s->SelectAllObjects(kObjTempMark, 0);
+}
+
+// Moves the objects of mask by a plan and vertical shift, without turning them.
+void Shift(SCENE* s, int mask, int32_t dx, int32_t dy, int32_t dz) {
+    if (dx == 0 && dy == 0 && dz == 0) return;
+    const POINT3D from{0, 0, 0, 0};
+    const POINT3D to{dx, dy, dz, 0};
+    s->TransformSelection(uint32_t(mask), &from, 0, 0, 0, &to, 0, 0, 0);
+}
+
+void MoveFromTo(SCENE* s, int mask, const POINT3D& from, const POINT3D& to) {
+    s->TransformSelection(uint32_t(mask), &from, 0, 0, 0, &to, 0, 0, 0);
+}
+
+int CountInMask(const SCENE* s, int mask) {
+    int n = 0;
+    for (int i = 0; i < s->GetObjectNb(); ++i)
+        if (InMask(s->UseObject(i), mask)) ++n;
+    return n;
+}
+
+bool AllTiles(const SCENE* s, int mask) {
+    return s->GetSelectionCommonKind(mask) == OBJTYPE_TILE;
+}
+
+// The selection's rectangle in the 3D store whatever camera the scene keeps: the centre of a
+// turn in elevation is taken from it, never from a rectangle nothing filled.
+bool Selection3DRect(SCENE* s, int mask, RECT2D* out) {
+    ClearMarks(s);
+    s->MarkSelectionKeepingDependants(mask, int(kObjTempMark), int(kObjCatalogued));
+    const int n = s->GetMaskRect2D(int(kObjTempMark), out, 1);
+    ClearMarks(s);
+    return n > 0;
+}
+
+// The wall's footprint: p0 its put position, p1 across its thickness, p2, p3 along its length.
+void WallFootprint(OBJECT* wall, POINT2D* p) {
+    POINT3D at{};
+    double angle = 0;
+    wall->GetPutPos(0, &at, &angle);
+    POINT2D::Tab_SetRotatedRect(p, at.x, at.y, wall->ObjectToSceneUnit(wall->size.x),
+                                wall->ObjectToSceneUnit(wall->size.y), 0, 0, angle);
+}
+
+// A stretch toward the nearest face in elevation: the growth of O's span along one view axis
+// (0 x for the width, 1 y for the height) up to the nearest face point of another object on
+// the corner's row or column; false when none lies that way.
+bool FindGrowth(SCENE* s, int rank, const POINT3D& corner, const POINT3D& opposite, int axis,
+                int32_t* growth) {
+    const int64_t c = axis == 0 ? corner.x : corner.y;
+    const int64_t o = axis == 0 ? opposite.x : opposite.y;
+    const int64_t span = o >= c ? o - c : c - o;
+    const int sense = o >= c ? 1 : -1;
+    int64_t best = -1;
+    for (int j = 0; j < s->GetObjectNb(); ++j) {
+        if (j == rank) continue;
+        ScratchList points(3 * int(sizeof(int32_t)));
+        if (!s->store3D.GetEntry3DFacePoints2D(j, points.Use(), 0, 0)) continue;
+        for (int k = 0; k < points.Count(); ++k) {
+            const int32_t* p = &points.At<int32_t>(k);
+            if (p[2] != corner.z) continue;
+            if ((axis == 0 ? p[1] : p[0]) != (axis == 0 ? corner.y : corner.x)) continue;
+            const int64_t d = (int64_t(axis == 0 ? p[0] : p[1]) - c) * sense;
+            if (d <= 0) continue;
+            if (best < 0 || d < best) best = d;
+        }
+    }
+    if (best < 0) return false;
+    *growth = Clamp32(best - span);
+    return true;
+}
+
+// Stretches the single object of a selection in elevation toward the nearest faces (block
+// flags 0x40 width, 0x80 height) from the corner the crash search settled on.
+void StretchToFaces(SCENE* s, int mask, int rank, int corner) {
+    OBJECT* o = s->UseObject(rank);
+    ScratchList outline(3 * int(sizeof(int32_t)));
+    if (!s->GetObjectOutlineInView(rank, outline.Use(), 0) || corner < 0 ||
+        corner >= outline.Count())
+        return;
+    auto point = [&](int k) {
+        const int32_t* p = &outline.At<int32_t>(k);
+        return POINT3D{p[0], p[1], p[2], 0};
+    };
+    const POINT3D c = point(corner);
+    std::vector<POINT3D> level;
+    for (int k = 0; k < outline.Count(); ++k)
+        if (point(k).z == c.z) level.push_back(point(k));
+    BOX3D box{};
+    box.SetFromPoints(level.data(), int(level.size()));
+    POINT3D centre{};
+    box.GetCenter(&centre);
+    const POINT3D mirror{Clamp32(2 * int64_t(centre.x) - c.x), Clamp32(2 * int64_t(centre.y) - c.y),
+                         Clamp32(2 * int64_t(centre.z) - c.z), 0};
+    const int far = PTM5(level.data(), int(level.size()), &mirror, 1);
+    if (far < 0) return;
+    const POINT3D opposite = level[size_t(far)];
+
+    int32_t growW = 0, growH = 0;
+    const bool width =
+        (o->blockFlags4 & kStretchesInWidth) && FindGrowth(s, rank, c, opposite, 0, &growW);
+    const bool height =
+        (o->blockFlags4 & kStretchesInHeight) && FindGrowth(s, rank, c, opposite, 1, &growH);
+    if (!width && !height) return;
+    POINT3D size = o->size;
+    if (width) size.x = Clamp32(int64_t(size.x) + o->SceneToObjectUnit(growW));
+    if (height) size.z = Clamp32(int64_t(size.z) + o->SceneToObjectUnit(growH));
+    if (!s->SetObjectDim(rank, &size)) {
+        MessageBeep(0xFFFFFFFF);
+        return;
+    }
+    // Growing toward the negative side: the object grows from its fixed side, so it moves
+    // back by the growth.
+    POINT2D back{0, 0};
+    if (width && opposite.x < c.x) back.x = -growW;
+    if (height && opposite.y < c.y) back.y = -growH;
+    if (back.x != 0 || back.y != 0) s->MoveSelectionInPlanOfView(mask, &back);
+}
+
+} // namespace
+
+int SCENE::TreatSelAutomaticAltitude(uint32_t mask) {
+    int64_t down = INT32_MAX, up = INT32_MAX;
+    bool dropFound = false, riseFound = false;
+    auto drop = [&](int64_t v) {
+        if (v < 0) return;
+        dropFound = true;
+        if (v < down) down = v;
+    };
+    auto rise = [&](int64_t v) {
+        if (v < 0) return;
+        riseFound = true;
+        if (v < up) up = v;
+    };
+    for (int i = 0; i < GetObjectNb(); ++i) {
+        OBJECT* o = UseObject(i);
+        if (!InMask(o, int(mask)) || !(o->blockFlags4 & kTakesAutoAltitude)) continue;
+        // Only an object that still stands where its catalogue put it.
+        BLOCK block;
+        if (!o->GetCatalogItemWithTranslation(&block, kBlockList, -1, o->block)) continue;
+        if (o->altitudeType != block.installation) continue;
+        if (o->pos.z != o->ObjectToSceneUnit(block.altitude)) continue;
+        int32_t top = 0, bottom = 0;
+        GetObjectTopBottom(i, &top, &bottom);
+        ScratchListOf<LSLONG> found(int(sizeof(int32_t)));
+        if (o->altitudeType == ALTITUDETYPE_ON) {
+            drop(bottom); // down to the floor
+            GetObjectsOverlapping(i, -4, bottom, 0, mask, found.Use());
+            for (int k = 0; k < found.Count(); ++k) {
+                int32_t t = 0, b = 0;
+                GetObjectTopBottom(found.At<int32_t>(k), &t, &b);
+                drop(int64_t(bottom) - t);
+            }
+        } else {
+            const int32_t limit = wallHeight;
+            rise(int64_t(limit) - top); // up to the ceiling
+            GetObjectsOverlapping(i, -4, limit, top, mask, found.Use());
+            for (int k = 0; k < found.Count(); ++k) {
+                int32_t t = 0, b = 0;
+                GetObjectTopBottom(found.At<int32_t>(k), &t, &b);
+                rise(int64_t(b) - top);
+            }
+        }
+    }
+    const int64_t shift = dropFound ? -down : riseFound ? up : 0;
+    if (shift != 0) Shift(this, int(mask), 0, 0, Clamp32(shift));
+    return 1;
+}
+
+void SCENE::TreatSelCrash(int restricted) {
+    if (viewMode == 1) {
+        // Control held in elevation: the user places by hand.
+        if (restricted == 0) TreatSelCrashInElevation(1);
+        return;
+    }
+    TreatSelCrashInPlan(1, crashMargin, restricted, 1);
+}
+
+int SCENE::TreatSelCrashInPlan(int mask, int margin, int restricted, int beep) {
+    MarkSelection(this, mask);
+    bool pushed = false;
+    const int n = GetObjectNb();
+
+    // Walls first: an object (or a wall) that hits a wall is put flat against it.
+    for (int i = 0; i < n && !pushed; ++i) {
+        OBJECT* o = UseObject(i);
+        if (!InMask(o, mask) || !(o->IsCrashable() || o->kind == OBJTYPE_WALL)) continue;
+        if (o->setDistanceStart != -1 || o->setDistanceEnd != -1) continue;
+        ScratchList contacts(int(sizeof(SYNCPT)));
+        int wall = -1;
+        GetObjectContacts(i, -1, kObjTempMark, margin, &wall, contacts.Use(), 0);
+        if (wall < 0 || contacts.Count() == 0) continue;
+        pushed = true;
+        ClearMarks(this);
+        SnapSelectionToContact(mask, i, contacts.Use());
+        if (UseObject(i)->kind != OBJTYPE_WALL)
+            PushObjectOutOfWallCorner(i, uint32_t(mask), restricted);
+        MarkSelection(this, mask);
+    }
+
+    // Objects next: first against objects only, then against walls too.
+    int pushedWall = -1;
+    if (!pushed && restricted == 0) {
+        for (int pass = 0; pass < 2 && !pushed; ++pass) {
+            for (int i = 0; i < n && !pushed; ++i) {
+                OBJECT* o = UseObject(i);
+                if (!InMask(o, mask) || !CrashableNotWall(o)) continue;
+                ScratchList contacts(int(sizeof(SYNCPT)));
+                int wall = -1;
+                if (!GetObjectContacts(i, -1, kObjTempMark, margin, &wall, contacts.Use(),
+                                       pass == 0))
+                    continue;
+                pushed = true;
+                ClearMarks(this);
+                if (wall < 0) {
+                    SnapSelectionToContact(mask, i, contacts.Use());
+                } else {
+                    PutSelectionAgainstWall(mask, i, wall, 0);
+                    pushedWall = wall;
+                }
+                MarkSelection(this, mask);
+            }
+        }
+    }
+
+    // Chained pushes: put against one wall, the selection may now touch another.
+    if (pushedWall >= 0) {
+        const int limit = CountInMask(this, mask);
+        for (int step = 0; step < limit; ++step) {
+            int rank = -1, wall = -1;
+            ScratchList contacts(int(sizeof(SYNCPT)));
+            for (int i = 0; i < n && rank < 0; ++i) {
+                OBJECT* o = UseObject(i);
+                if (!InMask(o, mask) || !CrashableNotWall(o)) continue;
+                int w = -1;
+                GetObjectContacts(i, pushedWall, kObjTempMark, 0, &w, contacts.Use(), 0);
+                if (contacts.Count() > 0) {
+                    rank = i;
+                    wall = w;
+                }
+            }
+            if (rank < 0) break;
+            ClearMarks(this);
+            if (wall < 0) {
+                SnapSelectionToContact(mask, rank, contacts.Use());
+                MarkSelection(this, mask);
+                break;
+            }
+            PutSelectionAgainstWall(mask, rank, wall, 1);
+            MarkSelection(this, mask);
+        }
+    }
+
+    // A collision that remains is told once.
+    if (beep && pushed) {
+        for (int i = 0; i < n; ++i) {
+            OBJECT* o = UseObject(i);
+            if (!InMask(o, mask) || !CrashableNotWall(o)) continue;
+            if (GetObjectContacts(i, -1, kObjTempMark, kBeepMargin, nullptr, nullptr, 0)) {
+                MessageBeep(0);
+                break;
+            }
+        }
+    }
+    ClearMarks(this);
+    return 1;
+}
+
+int SCENE::TreatSelCrashInElevation(int mask) {
+    POINT2D shift{0, 0};
+    if (GetSelectionWallShift(mask, &shift)) MoveSelectionInPlanOfView(mask, &shift);
+
+    if (AllTiles(this, mask)) {
+        for (int i = 0; i < GetObjectNb(); ++i) {
+            OBJECT* o = UseObject(i);
+            if (!InMask(o, mask) || !o->IsCrashable()) continue;
+            ScratchList contacts(int(sizeof(SYNCPT)));
+            if (!GetObjectPathContacts(i, uint32_t(mask), contacts.Use())) continue;
+            SnapSelectionToPathContact(mask, i, contacts.Use());
+            break;
+        }
+        return 1;
+    }
+
+    bool anchor = false;
+    for (int i = 0; i < GetObjectNb(); ++i) {
+        OBJECT* o = UseObject(i);
+        if (!InMask(o, mask) || !o->IsCrashable()) continue;
+        if (ViewQueries().EntryHasAnchor(&store2D, i)) anchor = true;
+        POINT2D push{0, 0}, total{0, 0}, aligned{0, 0};
+        int pushCorner = -1, alignedCorner = -1;
+        const bool pushFound =
+            GetObjectCrashShift(i, uint32_t(mask), 0, &push, &total, &pushCorner);
+        if (pushFound) MoveSelectionInPlanOfView(mask, &total);
+        POINT2D unused{0, 0};
+        const bool alignedFound =
+            GetObjectCrashShift(i, uint32_t(mask), 1, &aligned, &unused, &alignedCorner);
+        if (!pushFound && !alignedFound) continue;
+        MoveSelectionInPlanOfView(mask, alignedFound ? &aligned : &push);
+        if ((UseObject(i)->blockFlags4 & (kStretchesInWidth | kStretchesInHeight)) &&
+            CountInMask(this, mask) == 1)
+            StretchToFaces(this, mask, i, alignedFound ? alignedCorner : pushCorner);
+        break;
+    }
+    if (anchor) TreatSelCrashInPlan(mask, 0, 0, 0);
+    return 1;
+}
+
+void SCENE::PutSelectionAgainstWall(int mask, int rank, int wall, int alongOwnAxis) {
+    OBJECT* o = UseObject(rank);
+    OBJECT* w = UseObject(wall);
+    if (!o || !w || rank == wall) return;
+    POINT2D p[4];
+    WallFootprint(w, p);
+    POINT3D wallPos{};
+    double wallAngle = 0;
+    w->GetPutPos(0, &wallPos, &wallAngle);
+
+    RECT2D r{};
+    const POINT2D centre = GetMaskRect2D(mask, &r, 0) > 0 ? RectCentre(r) : Plan(o->pos);
+    // The face nearer to the selection: the far one (p1-p2) on a tie.
+    const bool farFace = Distance(p[1], centre) <= Distance(p[0], centre);
+    const POINT2D faceA = farFace ? p[1] : p[0];
+    const POINT2D faceB = farFace ? p[2] : p[3];
+    const bool reversed = (o->state & kObjReversed) != 0;
+
+    if (alongOwnAxis == 0) {
+        // Everything put on a wall stands on the side its depth runs to (a wall's thickness, an
+        // article's depth from its back): on the wall's far face it takes the wall's angle, on
+        // its near face it faces the other way, so that it stays on the selection's side
+        // whichever way round the room was laid. A reversed object runs the other way.
+        double target = wallAngle;
+        if (farFace == reversed) target += M_PI;
+        const POINT3D pivot = At(centre, 0);
+        if (o->angle != target)
+            TransformSelection(uint32_t(mask), &pivot, o->angle, 0, 0, &pivot, target, 0, 0);
+        o = UseObject(rank);
+
+        const POINT3D from = o->pos;
+        POINT2D to = Plan(from);
+        const int32_t gapAfter = o->setDistanceStart, gapBefore = o->setDistanceEnd;
+        if (gapAfter == -1 && gapBefore == -1) {
+            to.ProjectOnVector(&faceA, &faceB);
+        } else {
+            int32_t count = 0;
+            const POINT2D* outline = UseObjectPlanPoints(rank, &count);
+            // The free stretch of the wall the object stands in: after the opening before it
+            // (spanAfter) and up to the opening after it (spanBefore).
+            int32_t spanAfter = 0, spanBefore = 0;
+            GetWallFreeSpan(wall, outline, count, &spanAfter, &spanBefore);
+            POINT2D start = faceA, end = faceB;
+            if ((!farFace && reversed) || (farFace && !reversed)) std::swap(start, end);
+            const int32_t width =
+                o->kind == OBJTYPE_TECHNICALSYMBOL ? 0 : o->ObjectToSceneUnit(o->size.x);
+            const double d = gapAfter != -1 ? double(spanAfter) + gapAfter + width
+                                            : double(spanBefore) - gapBefore;
+            to.SetOnVectorAtDistance(&start, &end, d);
+            o->setDistanceStart = o->setDistanceEnd = -1;
+        }
+        MoveFromTo(this, mask, from, At(to, from.z));
+        return;
+    }
+
+    // Along the object's own axis, up to the face.
+    POINT3D normal{}, other{};
+    double normalAngle = 0, otherAngle = 0;
+    o->GetPutPos(0, &normal, &normalAngle);
+    o->GetPutPos(1, &other, &otherAngle);
+    const POINT2D start = Plan(reversed ? other : normal);
+    const double angle = reversed ? otherAngle : normalAngle;
+    const POINT2D ray{Clamp32(std::llround(start.x + kOwnAxisRay * std::cos(angle))),
+                      Clamp32(std::llround(start.y + kOwnAxisRay * std::sin(angle)))};
+    POINT2D x{};
+    if (!x.IntersectLines(&start, &ray, &faceA, &faceB)) return;
+    const POINT2D endMiddle{p[0].x / 2 + p[1].x / 2, p[0].y / 2 + p[1].y / 2};
+    const POINT3D& f =
+        Distance(Plan(normal), endMiddle) < Distance(Plan(other), endMiddle) ? normal : other;
+    const double reach = double(o->ObjectToSceneUnit(o->size.x)) + o->ObjectToSceneUnit(o->size.y);
+    if (Distance(Plan(f), x) < reach) MoveFromTo(this, mask, f, At(x, f.z));
+}
+
+void SCENE::SnapSelectionToContact(int mask, int rank, LIST* contacts) {
+    OBJECT* o = UseObject(rank);
+    if (!o || !contacts || contacts->count == 0) return;
+    ScratchList own(int(sizeof(SYNCPT)));
+    GetObjectSyncPoints(rank, kSyncAllTypes, nullptr, 0, own.Use());
+    const bool isWall = o->kind == OBJTYPE_WALL;
+    if (isWall) {
+        // A moved wall docks its own ends onto another wall's ends.
+        for (int k = 0; k < own.Count(); ++k) {
+            auto* p = static_cast<SYNCPT*>(own.list.UseItem(k));
+            if (p->type == kSyncReceiverEnd0)
+                p->type = kSyncAnchor;
+            else if (p->type == kSyncReceiverEnd1)
+                p->type = kSyncAnchorFirst;
+        }
+    }
+    RECT2D r{};
+    const POINT2D centre =
+        GetSelectionRect2D(uint32_t(mask), &r, 0) > 0 ? RectCentre(r) : Plan(o->pos);
+    unsigned mode = AllTiles(this, mask) ? 7u : 3u;
+    if (isWall) mode += kMatchNoTurn;
+    int ia = -1, ib = -1;
+    if (!SCENE2D_MatchSyncPoints(own.Use(), contacts, &centre, mode, nullptr, nullptr, &ia, &ib))
+        return;
+    const SYNCPT a = own.At<SYNCPT>(ia);
+    const SYNCPT b = *static_cast<const SYNCPT*>(contacts->UseItem(ib));
+
+    OBJECT* other = UseObject(b.entry);
+    if (isWall && a.entry == rank && other && other->kind == OBJTYPE_WALL && b.entry != rank) {
+        // Walls join end to end: the nearest pair of ends decides.
+        POINT3D mine[2], theirs[2];
+        double unused = 0;
+        o->GetPutPos(0, &mine[0], &unused);
+        o->GetPutPos(1, &mine[1], &unused);
+        other->GetPutPos(0, &theirs[0], &unused);
+        other->GetPutPos(1, &theirs[1], &unused);
+        int bestMine = 0, bestTheirs = 0;
+        double best = -1;
+        for (int m = 0; m < 2; ++m)
+            for (int t = 0; t < 2; ++t) {
+                const double d = Distance(Plan(mine[m]), Plan(theirs[t]));
+                if (best < 0 || d < best) {
+                    best = d;
+                    bestMine = m;
+                    bestTheirs = t;
+                }
+            }
+        const POINT3D target = At(Plan(theirs[bestTheirs]), 0);
+        if (bestMine == bestTheirs) {
+            // Start on start or end on end: the wall turns round and its other end docks.
+            const POINT3D source = At(Plan(mine[1 - bestMine]), 0);
+            TransformSelection(uint32_t(mask), &source, o->angle, 0, 0, &target, o->angle + M_PI, 0,
+                               0);
+        } else {
+            MoveFromTo(this, mask, At(Plan(mine[bestMine]), 0), target);
+        }
+        return;
+    }
+    const POINT3D source{a.x, a.y, 0, 0}, target{b.x, b.y, 0, 0};
+    TransformSelection(uint32_t(mask), &source, a.angle, 0, 0, &target, b.angle, 0, 0);
+}
+
+void SCENE::SnapSelectionToPathContact(int mask, int rank, LIST* contacts) {
+    if (!UseObject(rank) || !contacts || contacts->count == 0) return;
+    ScratchList own(int(sizeof(SYNCPT)));
+    GetObjectPathSyncPoints(rank, own.Use());
+    if (own.Count() == 0) return;
+    // The turning centre: the middle of the selection's rectangle in the 3D store, whatever
+    // camera the scene keeps; without one, the middle of the points that move.
+    RECT2D r{};
+    if (!Selection3DRect(this, mask, &r)) {
+        r = RECT2D{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+        for (int k = 0; k < own.Count(); ++k) {
+            const POINT2D p{own.At<SYNCPT>(k).x, own.At<SYNCPT>(k).y};
+            r.Extend(&p, 0, 0);
+        }
+    }
+    const POINT2D centre = RectCentre(r);
+    int ia = -1, ib = -1;
+    if (!SCENE2D_MatchSyncPoints(own.Use(), contacts, &centre, 7, nullptr, nullptr, &ia, &ib))
+        return;
+    const SYNCPT a = own.At<SYNCPT>(ia);
+    const SYNCPT b = *static_cast<const SYNCPT*>(contacts->UseItem(ib));
+    const POINT2D flat[2] = {{a.x, a.y}, {b.x, b.y}};
+    POINT3D space[2]{};
+    store3D.elevation.ElevationPoint2DToPoint3D(2, flat, space);
+    const double facing = store3D.elevation.ElevationGetAngle() - M_PI;
+    TransformSelection(uint32_t(mask), &space[0], facing, 0, a.angle, &space[1], facing, 0,
+                       b.angle);
+}
+
+int SCENE::GetSelectionWallShift(int mask, POINT2D* shift) {
+    if (shift) *shift = POINT2D{0, 0};
+    RECT2D sel{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    bool any = false;
+    for (int i = 0; i < GetObjectNb(); ++i) {
+        OBJECT* o = UseObject(i);
+        if (!InMask(o, mask) || !o->IsCrashable()) continue;
+        if (o->kind == OBJTYPE_PLAN || o->kind == OBJTYPE_LINEAR) continue;
+        RECT2D r;
+        if (!GetObjectRect2DInView(i, &r, 1) || r.xmin > r.xmax || r.ymin > r.ymax) continue;
+        sel.Union(&sel, &r);
+        any = true;
+    }
+    if (!any) return 0;
+
+    const double view = store3D.elevation.ElevationGetAngle();
+    bool found = false;
+    POINT2D best{0, 0};
+    double bestLength = 0;
+    for (int i = 0; i < GetObjectNb(); ++i) {
+        OBJECT* w = UseObject(i);
+        if (w->kind != OBJTYPE_WALL) continue;
+        if ((w->flags2 & (kObj2Absent | kObj2AbsentUnder)) || (w->state & kHiddenOrExcluded))
+            continue;
+        // Facing the view, either way, within a degree.
+        double turn =
+            std::fmod(std::fabs(geom::NormalizeAngle(w->angle) - geom::NormalizeAngle(view)), M_PI);
+        if (turn > M_PI / 2) turn = M_PI - turn;
+        if (turn > kOneDegree) continue;
+        RECT2D face;
+        if (!GetObjectRect2DInView(i, &face, 1) || face.xmin > face.xmax || face.ymin > face.ymax)
+            continue;
+        if (sel.IsInside(&face)) return 0; // already on a face
+        if (!RECT2D::Intersects(&face, &sel)) continue;
+        auto axis = [](int32_t lo, int32_t hi, int32_t faceLo, int32_t faceHi) {
+            if (lo < faceLo) return Clamp32(int64_t(faceLo) - lo);
+            if (hi > faceHi) return Clamp32(int64_t(faceHi) - hi);
+            return int32_t(0);
+        };
+        const POINT2D s{axis(sel.xmin, sel.xmax, face.xmin, face.xmax),
+                        axis(sel.ymin, sel.ymax, face.ymin, face.ymax)};
+        const double length = std::hypot(double(s.x), double(s.y));
+        if (!found || length < bestLength) {
+            found = true;
+            best = s;
+            bestLength = length;
+        }
+    }
+    if (!found) return 0;
+    if (shift) *shift = best;
+    return 1;
+}

@@ -1,0 +1,843 @@
+// Object update and rebuild: every change to an object ends here. Its record becomes the
+// entries of the scene's plan and 3D stores, and what hangs on it (price, joins, host wall,
+// hosted objects, colours, layers, draw order) is brought back in step.
+#include "engine/base/disk.h"
+#include "engine/base/window.h"
+#include "engine/catalog/catalog_spool.h"
+#include "engine/model/edit/walls.h"
+#include "engine/model/scene/draw_order_ranks.h"
+#include "engine/base/resources/string_table.h"
+#include "engine/model/scene/object.h"
+#include "engine/model/scene/scene.h"
+#include "engine/model/scene/object_tally.h"
+#include "engine/model/view/entry_builders.h"
+#include "engine/model/scene/object_read_ahead.h"
+#include "platform/kernel/files.h"
+#include "platform/user/window.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kPendingMask = 0x00FFFFFF;
+constexpr uint32_t kCountedCheck = 0x01000000;
+constexpr uint32_t kObj2DimensionPoints = 0x10000;
+constexpr uint32_t kOptions1Deferred3D = 0x800;       // 3D entries only for objects in view
+constexpr uint32_t kOptions2Projection = 0xC00;       // an elevation or perspective is current
+constexpr uint32_t kOptions2NoCountedParts = 0x40000; // counted components not kept
+constexpr uint16_t kBrushUnset = 0xFFFF;
+// A picture named by an object is looked at only when it is a plain file of sensible size.
+constexpr long kPictureFileCap = 64L * 1024 * 1024;
+
+bool IsPathArticle(int kind) {
+    return kind == 4 || kind == 5 || kind == 6 || kind == 24;
+}
+
+bool HasFinishChoices(const OBJECT* o) {
+    return (o->blockFlags & (0x0002 | 0x0040 | 0x0200)) || o->baseTexture != -1;
+}
+
+void ClearSlot(OBJECT* o, int i) {
+    std::memset(&o->pens[i], 0, sizeof o->pens[i]);
+    std::memset(&o->brushes[i], 0, sizeof o->brushes[i]);
+    o->pens[i].style = 5;
+    o->brushes[i].style = kBrushUnset;
+}
+
+bool SlotSet(const OBJECT* o, int i) {
+    return o->brushes[i].style != kBrushUnset;
+}
+
+// A store record of its own for building one drawing aside; destroyed with the holder.
+struct TempStore {
+    SCENE2D* store;
+    explicit TempStore(uint16_t mode) {
+        store = static_cast<SCENE2D*>(std::calloc(1, sizeof(SCENE2D)));
+        if (store) store->Create(mode);
+    }
+    ~TempStore() {
+        if (store) {
+            store->Destroy();
+            std::free(store);
+        }
+    }
+    TempStore(const TempStore&) = delete;
+    TempStore& operator=(const TempStore&) = delete;
+};
+
+// A list freed with the holder.
+template <class T> struct OwnedList {
+    TLIST<T> list;
+    explicit OwnedList(int step = 16) { list.Create(step); }
+    ~OwnedList() { list.Destroy(); }
+    OwnedList(const OwnedList&) = delete;
+    OwnedList& operator=(const OwnedList&) = delete;
+    int Count() const { return list.count; }
+    T* Data() const { return list.UseAll(); }
+};
+
+// The picture file of an imported drawing: found as named or by its name in the engine's
+// folders, then accepted only when it opens read-only, is no folder and is not oversized.
+bool FindPictureFile(const char* name, char* out) {
+    if (!name || !*name || !FL72(name, out)) return false;
+    const DWORD attributes = GetFileAttributesA(out);
+    if (attributes == DWORD(-1) || (attributes & FILE_ATTRIBUTE_DIRECTORY)) return false;
+    const HFILE file = _lopen(out, OF_READ);
+    if (file == HFILE_ERROR) return false;
+    const LONG size = _llseek(file, 0, 2);
+    _lclose(file);
+    return size >= 0 && size <= kPictureFileCap;
+}
+
+int RoundDegrees(double radians) {
+    const double d = radians * 180.0 / M_PI;
+    long r = std::lround(d); // half away from zero
+    r %= 360;
+    if (r < 0) r += 360;
+    return int(r);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// Updating one object
+
+int SCENE::UpdateObject(int n, uint32_t flags) {
+    if (n < 0 || n >= GetObjectNb()) return -1;
+    int rank = n;
+    if (flags & kUpdateByOrder) rank = GetObjectRankFromOrder(n);
+    // Whatever the caller changed in the object before asking for its rebuild (its catalogue
+    // item and so its kind, its state) counts from now on, even when the rebuild is refused.
+    if (rank >= 0 && rank < GetObjectNb()) orvex::TallyObjectChangedAt(this, rank);
+    // Stores out of step with the object list: nothing is touched, and the caller is told
+    // it failed rather than handed some other object's rank.
+    if (rank < 0 || rank >= GetObjectNb() || rank > store2D.GetEntryNb() ||
+        rank > store3D.GetEntry3DNb())
+        return -1;
+
+    if (!(flags & kUpdateNoRedraw)) InvalidateObject(rank);
+    OBJECT* o = UseObject(rank);
+    flags |= o->flags3 & kPendingMask;
+
+    if (!(flags & kUpdateNoJoins) && (o->kind == OBJTYPE_WALL || o->kind == OBJTYPE_PLANNINGAREA))
+        UpdateWallJoins(rank);
+    o = UseObject(rank);
+    if ((flags & kUpdatePutOnHost) && IsOpening(o)) PlaceObjectOnHostWall(o, 0);
+
+    int ok = RebuildObjectEntries(rank, (flags & kUpdateKeepGeometry) ? 1 : 0);
+    if (ok && ((flags & kUpdateDrawOrder) || rank >= store2D.drawOrder.count))
+        SortObjectInDrawOrder(rank);
+
+    o = UseObject(rank);
+    if (flags & (kUpdatePrice | kUpdatePriceWithLinked))
+        UpdateObjectPrice(o, (flags & kUpdatePriceWithLinked) ? 1 : 0);
+
+    if (!(flags & kUpdateNoJoins)) {
+        o = UseObject(rank);
+        if (!UpdateGroupedQuantities(rank) && o->parent >= 0 && (o->state & kObjComponent)) {
+            const int parentRank = GetObjectRankFromOrder(o->parent);
+            if (parentRank >= 0) UpdateBarQuantities(parentRank);
+        }
+    }
+
+    if (ok && (options2 & kOptions2Projection))
+        ok = EntryBuilders().ProjectEntries3D(&store3D, 7, rank, 1);
+
+    if (ok) {
+        UpdateObjectColors(rank, 1);
+        if (flags & kUpdateLayers)
+            SetObjectLayer(rank, -1);
+        else
+            UpdateObjectEntriesState(rank);
+        for (uint32_t bit : {kUpdateHostWall, kUpdateHostWallAgain}) {
+            o = UseObject(rank);
+            if ((flags & bit) && IsOpening(o) && o->host >= 0 &&
+                GetObjectRankFromOrder(o->host) >= 0)
+                UpdateObject(o->host, kUpdateByOrder | kUpdateHostedCotes | kUpdateNoRedraw);
+        }
+        if (flags & kUpdateHosted) UpdateWallHostedObjects(rank);
+        if (flags & kUpdateHostedCotes) UpdateHostedCotes(UseObject(rank)->order, 0);
+        if (!(flags & kUpdateNoRedraw)) InvalidateObject(rank);
+    }
+
+    o = UseObject(rank);
+    if ((flags & kUpdateConstituents) && o && (o->state & kObjHasConstituents))
+        UpdateObjectConstituents(rank);
+
+    if ((o = UseObject(rank)) != nullptr) o->flags3 &= ~kPendingMask;
+    return ok ? rank : -1;
+}
+
+// ---------------------------------------------------------------------------------------
+// Rebuilding the two entries
+
+namespace {
+
+struct Built {
+    ENTRYGEOMETRY g;
+    OwnedList<POINT2D> points2D{64};
+    OwnedList<POINT3D> points3D{64};
+};
+
+} // namespace
+
+int SCENE::RebuildObjectEntries(int rank, int keepGeometry) {
+    OBJECT* o = UseObject(rank);
+    if (!o) return 0;
+    ENTRYBUILDERS& b = EntryBuilders();
+    SCENE2D* plan = &store2D;
+    SCENE2D* space = &store3D;
+
+    if (o->IsNotDisplayed()) return b.ResetEntry(plan, rank) && b.ResetEntry3D(space, rank);
+    // Only a plan entry that exists can be kept: a scene just read has none yet.
+    if (rank >= store2D.GetEntryNb()) keepGeometry = 0;
+
+    // Preparation.
+    const char* text = nullptr;
+    if (o->kind == OBJTYPE_TEXT || o->kind == OBJTYPE_GROUP) text = UseObjectComment(rank, 1);
+    if (!text) text = "";
+    if (o->kind == OBJTYPE_PLANARTICLE && (o->state & kObjReversed)) o->ApplyReversal();
+    if (o->kind == OBJTYPE_LINEARDIMENSION && o->host >= 0) {
+        const OBJECT* host = UseObjectFromOrder(o->host);
+        if (host && !IsPathArticle(host->kind)) SetObjectWidthFromHost(o);
+    }
+    o->drawPoint[0] = o->drawPoint[1] = 0;
+    o->drawAngle = 0;
+
+    Built built;
+    ENTRYGEOMETRY& g = built.g;
+    GetObjectBuildGeometry(rank, text, &g.size, &g.position, &g.angleZ, &g.angleX, &g.angleY,
+                           &g.unitRatio, &g.partFlags, &built.points2D.list, &built.points3D.list);
+    g.points2D = built.points2D.Data();
+    g.points2DCount = built.points2D.Count();
+    g.points3D = built.points3D.Data();
+    g.points3DCount = built.points3D.Count();
+
+    o = UseObject(rank);
+    const bool raised = o->size.z != 0;
+    const int mode = o->putFlags;
+    const int textSize = int(std::strlen(text)) + 1;
+
+    switch (o->kind) {
+    case OBJTYPE_WALL: {
+        OwnedList<WALLOPENING> openings;
+        GetWallOpenings(rank, char(-1), &openings.list);
+        o = UseObject(rank);
+        for (int i = 0; i < openings.Count(); ++i)
+            b.SetEntries3DPensAndBrushes(space, openings.Data()[i].rank, 1, 2, 1, nullptr,
+                                         &o->pens[1], &o->brushes[1]);
+        int ok = 1;
+        double start = o->cutAngle[0], end = o->cutAngle[1];
+        if (!keepGeometry)
+            ok = b.SetWallEntry(plan, rank, g, &start, &end, openings.Data(), openings.Count());
+        // A wall without 3D points takes them from its catalogue 3D drawing.
+        std::vector<POINT3D> fromDrawing;
+        o = UseObject(rank);
+        if (ok && g.points3DCount == 0 && o->drawing3D != -1) {
+            TempStore temp{uint16_t(kStore3D)};
+            CATALOG* catalog = OBJECT_UseCatalog(o, nullptr);
+            if (temp.store && b.NewEntry3D(temp.store) &&
+                b.BuildEntry3D(temp.store, catalog, o->drawing3D, g)) {
+                const int n = b.GetEntry3DPoints(temp.store, 0, nullptr, 0);
+                if (n > 0) {
+                    fromDrawing.resize(size_t(n));
+                    b.GetEntry3DPoints(temp.store, 0, fromDrawing.data(), n);
+                    g.points3D = fromDrawing.data();
+                    g.points3DCount = n;
+                }
+            }
+        }
+        if (!ok) return 0;
+        b.LinkHostedObjectsPoints3D(space, openings.Data(), openings.Count());
+        o = UseObject(rank);
+        return b.SetWallEntry3D(space, rank, g, o->wallHeight, &start, &end, openings.Data(),
+                                openings.Count());
+    }
+    case OBJTYPE_TEXT:
+        if (raised)
+            return b.ResetEntry(plan, rank) && b.SetShapeEntry3D(space, rank, kShapeText, g, text,
+                                                                 textSize, o->symbolSize, mode, 0);
+        return b.SetShapeEntry(plan, rank, kShapeText, g, text, textSize, o->symbolSize, mode, 0) &&
+               b.ResetEntry3D(space, rank);
+    case OBJTYPE_LINEARDIMENSION: {
+        std::vector<int32_t> values;
+        OwnedList<int32_t> gaps;
+        if (FitObjectToPath(rank, &gaps.list, 1) && gaps.Count() > 0) {
+            values.assign(gaps.Data(), gaps.Data() + gaps.Count());
+            values.pop_back();
+        } else if (!raised && (o = UseObject(rank))->host >= 0) {
+            const int hostRank = GetObjectRankFromOrder(o->host);
+            const OBJECT* wall = UseObject(hostRank);
+            if (wall && wall->kind == OBJTYPE_WALL) {
+                OwnedList<int32_t> spans;
+                GetWallOpeningSpans(hostRank, &spans.list);
+                o = UseObject(rank);
+                wall = UseObject(hostRank);
+                values.assign(spans.Data(), spans.Data() + spans.Count());
+                const int turn = RoundDegrees(wall->angle - o->angle);
+                const bool sameReversal = (wall->state & kObjReversed) == (o->state & kObjReversed);
+                if ((turn == 0 && !sameReversal) || (turn == 180 && sameReversal))
+                    std::reverse(values.begin(), values.end());
+                if (!values.empty()) values.pop_back();
+            }
+        }
+        o = UseObject(rank);
+        const int size = int(values.size() * sizeof(int32_t));
+        const void* payload = values.empty() ? nullptr : values.data();
+        if (raised)
+            return b.ResetEntry(plan, rank) &&
+                   b.SetShapeEntry3D(space, rank, kShapeDimension, g, payload, size, o->symbolSize,
+                                     mode, 0);
+        return b.SetShapeEntry(plan, rank, kShapeDimension, g, payload, size, o->symbolSize, mode,
+                               0) &&
+               b.ResetEntry3D(space, rank);
+    }
+    case OBJTYPE_ARROW:
+        if (raised)
+            return b.ResetEntry(plan, rank) &&
+                   b.SetShapeEntry3D(space, rank, kShapeArrow, g, nullptr, 0, o->symbolSize, mode,
+                                     0);
+        return b.SetShapeEntry(plan, rank, kShapeArrow, g, nullptr, 0, o->symbolSize, mode, 0) &&
+               b.ResetEntry3D(space, rank);
+    case OBJTYPE_PLANNINGAREA: {
+        double start = o->cutAngle[0], end = o->cutAngle[1];
+        return b.SetWallEntry(plan, rank, g, &start, &end, nullptr, 0) &&
+               b.ResetEntry3D(space, rank);
+    }
+    case OBJTYPE_ELEVATIONSYMBOL:
+        return b.SetShapeEntry(plan, rank, kShapeElevationMark, g, nullptr, 0, o->symbolSize, mode,
+                               0) &&
+               b.ResetEntry3D(space, rank);
+    case OBJTYPE_ANGULARDIMENSION:
+        if (raised)
+            return b.ResetEntry(plan, rank) &&
+                   b.SetCoteArcEntry3D(space, rank, g.angleZ, g.points3D, g.points3DCount,
+                                       o->size.z, o->symbolSize, mode, g.partFlags,
+                                       o->cutAngle[0], o->cutAngle[1]);
+        return b.SetCoteArcEntry(plan, rank, g.points2D, g.points2DCount, o->size.y, o->symbolSize,
+                                 mode, g.partFlags, o->cutAngle[0], o->cutAngle[1]) &&
+               b.ResetEntry3D(space, rank);
+    case OBJTYPE_RADIUSDIMENSION:
+        if (raised)
+            return b.ResetEntry(plan, rank) &&
+                   b.SetCoteLineEntry3D(space, rank, g.angleZ, g.points3D, g.points3DCount,
+                                        o->size.x, o->symbolSize, mode);
+        return b.SetCoteLineEntry(plan, rank, g.points2D, g.points2DCount, o->size.x, o->symbolSize,
+                                  mode) &&
+               b.ResetEntry3D(space, rank);
+    case OBJTYPE_DXF3D:
+    case OBJTYPE_DXF2D: {
+        char path[MAX_PATH] = {};
+        const bool found = FindPictureFile(UseObjectComment(rank, 5), path);
+        if (!found)
+            return b.SetShapeEntry(plan, rank, kShapePictureFrame, g, nullptr, 0, 0, mode, 0) &&
+                   b.ResetEntry3D(space, rank);
+        int32_t length = 0;
+        const auto* records = static_cast<const uint8_t*>(UseObjectExtraData(rank, 6, &length));
+        const int recordCount = records ? int(length / 64) : 0;
+        const int view = o->kind == OBJTYPE_DXF2D ? 0 : 2;
+        const uint32_t background =
+            (drawFlags[view] & 0x10) ? uint32_t(viewColour[view]) : 0xFFFFFFu;
+        if (o->kind == OBJTYPE_DXF2D)
+            return b.BuildPicture2D(plan, rank, path, records, recordCount, g, background) &&
+                   b.ResetEntry3D(space, rank);
+        return b.BuildPicture2D(plan, rank, path, records, recordCount, g, background) &&
+               b.BuildPicture3D(space, rank, path, records, recordCount, g, background);
+    }
+    case OBJTYPE_WMF:
+    case OBJTYPE_BMP: {
+        const char* picture = UseObjectComment(rank, 5);
+        ENTRYGEOMETRY flat = g;
+        flat.size.x = std::max<int32_t>(flat.size.x, 20);
+        flat.size.y = std::max<int32_t>(flat.size.y, 20);
+        if (o->kind != OBJTYPE_BMP) {
+            flat.points2D = nullptr;
+            flat.points2DCount = 0;
+        }
+        if (!b.SetEmptyEntry(plan, rank, flat, picture)) return 0;
+        o = UseObject(rank);
+        if (o->putFlags & 0x40) {
+            const bool bitmap = o->kind == OBJTYPE_BMP;
+            return b.SetPanelEntry3D(space, rank, g, o->size, picture,
+                                     bitmap ? g.points3D : nullptr, bitmap ? g.points3DCount : 0,
+                                     o->putFlags);
+        }
+        return b.ResetEntry3D(space, rank);
+    }
+    case OBJTYPE_GROUP:
+        return b.SetShapeEntry(plan, rank, kShapeText, g, text, textSize, o->symbolSize, mode, 0) &&
+               b.ResetEntry3D(space, rank);
+    case OBJTYPE_OPEN:
+        return b.ResetEntry(plan, rank) && b.ResetEntry3D(space, rank);
+    case OBJTYPE_METAFILE:
+    case kObjectKindEnhancedMetafile: {
+        const uint32_t handle = uint32_t(o->element);
+        const int form = o->kind == OBJTYPE_METAFILE ? kShapeMetafile : kShapeEnhancedMetafile;
+        return b.SetShapeEntry(plan, rank, form, g, &handle, int(sizeof handle), o->block, mode,
+                               0) &&
+               b.ResetEntry3D(space, rank);
+    }
+    default:
+        break;
+    }
+    if (o->kind > kObjectKindEnhancedMetafile) return 0;
+
+    // Catalogue articles, openings, path articles and symbols.
+    if (o->kind == OBJTYPE_LINEAR && g.points3DCount > 1) {
+        const int skip = o->subKind == 0 || o->subKind == 1;
+        o->value = POINT3D::Path_GetBandLength(g.points3D, g.points3DCount, g.unitRatio, o->size.y,
+                                               o->size.y, skip, nullptr);
+    } else if ((o->kind == OBJTYPE_PLAN || o->kind == OBJTYPE_PLANARTICLE) && g.points3DCount > 1) {
+        const double objectMm = o->mmPerUnit > 0 ? o->mmPerUnit : 1.0;
+        const double ratio = mmPerUnit / objectMm;
+        o->value =
+            std::fabs(POINT3D::Polygon_GetArea(g.points3D, g.points3DCount - 1)) * ratio * ratio;
+    }
+
+    // A new object like one placed before it copies that one's plan entry.
+    int twin = -1;
+    if (rank >= store2D.drawOrder.count && g.points2DCount == 0) {
+        for (int r = rank - 1; r >= 0; --r) {
+            const OBJECT* t = UseObject(r);
+            if (t->element != o->element || !(t->state & kObjCatalogued) ||
+                (t->state & 0x41A5008) || (t->flags2 & (kObj2Absent | kObj2AbsentUnder)))
+                continue;
+            if (!t->IsSameArticleAs(o) || t->drawing2D != o->drawing2D ||
+                t->drawing3D != o->drawing3D ||
+                (t->state & kObjReversed) != (o->state & kObjReversed) || t->angle != o->angle)
+                continue;
+            if (r < store2D.GetEntryNb()) twin = r;
+            break;
+        }
+    }
+
+    CATALOG* catalog = OBJECT_UseCatalog(o, nullptr);
+    o = UseObject(rank);
+    if (!keepGeometry) {
+        int ok;
+        if (twin >= 0) {
+            const OBJECT* t = UseObject(twin);
+            ok = b.CopyEntry(plan, rank, twin, o->pos.x - t->pos.x, o->pos.y - t->pos.y);
+        } else {
+            int32_t depth = o->size.y;
+            if (o->kind == OBJTYPE_LINEAR && g.points3DCount > 2 &&
+                POINT3D::Polygon_IsVertical(g.points3D, g.points3DCount, nullptr))
+                depth = -o->size.z;
+            CONSTVAL constants; // the object's values of the catalogue constants, for this build
+            std::memcpy(constants.pairs, o->bindings, sizeof constants.pairs);
+            g.constants = &constants;
+            ok = b.SetEntryFromBlock(plan, rank, catalog, o->drawing2D, g, depth, o->textureKind,
+                                     o->baseTexture, reinterpret_cast<const uint8_t*>(o->carried),
+                                     int(sizeof o->carried));
+            g.constants = nullptr;
+        }
+        if (!ok) return 0;
+        int count = 0;
+        if (POINT2D* outline = UseObjectPlanPoints(rank, &count))
+            if (count > 2 && !POINT2D::Polygon_IsClockwise(outline, count))
+                PTN17(outline, count, outline);
+    }
+
+    o = UseObject(rank);
+    const bool all3D = !(options1 & kOptions1Deferred3D);
+    int ok;
+    if (all3D || ((options2 & kOptions2Projection) && IsObjectInView(rank))) {
+        int32_t out = 0;
+        CONSTVAL constants; // the object's values of the catalogue constants, for this build
+        std::memcpy(constants.pairs, o->bindings, sizeof constants.pairs);
+        g.constants = &constants;
+        ok = b.SetEntry3DFromBlock(space, rank, catalog, o->drawing3D, g, o->textureKind,
+                                   o->baseTexture, &out);
+        g.constants = nullptr;
+        o = UseObject(rank);
+        if (out & 1)
+            o->flags2 |= kObj2DimensionPoints;
+        else
+            o->flags2 &= ~kObj2DimensionPoints;
+    } else {
+        ok = b.ResetEntry3D(space, rank);
+    }
+    if (!ok) return 0;
+
+    o = UseObject(rank);
+    if (!(o->state & kObjOwnColours) && SlotSet(o, 0)) CaptureObjectColors(rank);
+    return 1;
+}
+
+// ---------------------------------------------------------------------------------------
+// Colours
+
+int SCENE::UpdateObjectColors(int rank, int withFinishes) {
+    if (rank < 0 || rank >= store2D.GetEntryNb()) return 0;
+    OBJECT* o = UseObject(rank);
+    if (!o) return 0;
+    ENTRYBUILDERS& b = EntryBuilders();
+    int changed = 0;
+    if (withFinishes && HasFinishChoices(o) && (o->drawing2D != -1 || o->drawing3D != -1) &&
+        ApplyObjectFinishColors(rank, nullptr)) {
+        changed = 1;
+        CaptureObjectColors(rank);
+    }
+    o = UseObject(rank);
+    if (o->state & kObjOwnColours) {
+        changed |= b.SetEntriesPensAndBrushes(&store2D, rank, 1, 3, kObjectSlotCount, nullptr,
+                                              o->pens, o->brushes);
+        changed |= b.SetEntries3DPensAndBrushes(&store3D, rank, 1, 3, kObjectSlotCount, nullptr,
+                                                o->pens, o->brushes);
+    }
+    if (o->kind == OBJTYPE_WALL) {
+        OwnedList<WALLOPENING> openings;
+        GetWallOpenings(rank, char(-1), &openings.list);
+        o = UseObject(rank);
+        for (int i = 0; i < openings.Count(); ++i)
+            changed |= b.SetEntries3DPensAndBrushes(&store3D, openings.Data()[i].rank, 1, 2, 1,
+                                                    nullptr, &o->pens[1], &o->brushes[1]);
+    }
+    return changed ? 1 : 0;
+}
+
+int SCENE::ApplyObjectFinishColors(int rank, SCENE2D* store) {
+    const OBJECT* o = UseObject(rank);
+    if (!o) return 0;
+    int16_t codes[3][kObjectSlotCount];
+    SPEN pens[3][kObjectSlotCount];
+    SBRUSH brushes[3][kObjectSlotCount];
+    std::memset(pens, 0, sizeof pens);
+    std::memset(brushes, 0, sizeof brushes);
+    for (auto& set : codes)
+        std::fill(std::begin(set), std::end(set), int16_t(-1));
+    if (!o->GetFinishPensAndBrushes(codes[0], pens[0], brushes[0], codes[1], pens[1], brushes[1],
+                                    codes[2], pens[2], brushes[2]))
+        return 0;
+    const bool set1 = (o->blockFlags & 0x0040) || o->baseTexture != -1;
+    const bool sets23 = (o->blockFlags & (0x0002 | 0x0200)) || o->baseTexture != -1;
+    ENTRYBUILDERS& b = EntryBuilders();
+    int changed = 0;
+    auto apply = [&](bool in3D, SCENE2D* target, int entry) {
+        for (int k = 0; k < 3; ++k) {
+            if (k == 0 ? !set1 : !sets23) continue;
+            const int first = 11 + 8 * k;
+            changed |= in3D
+                           ? b.SetEntries3DPensAndBrushes(target, entry, 1, first, kObjectSlotCount,
+                                                          codes[k], pens[k], brushes[k])
+                           : b.SetEntriesPensAndBrushes(target, entry, 1, first, kObjectSlotCount,
+                                                        codes[k], pens[k], brushes[k]);
+        }
+    };
+    if (store) {
+        apply(true, store, 0);
+    } else {
+        apply(false, &store2D, rank);
+        apply(true, &store3D, rank);
+    }
+    return changed ? 1 : 0;
+}
+
+void SCENE::CaptureObjectColors(int rank) {
+    OBJECT* o = UseObject(rank);
+    if (!o || o->kind == OBJTYPE_TECHNICALSYMBOL) return;
+    ENTRYBUILDERS& b = EntryBuilders();
+    if (!(o->state & kObjOwnColours))
+        for (int i = 0; i < kObjectSlotCount; ++i)
+            ClearSlot(o, i);
+
+    bool fresh[kObjectSlotCount] = {};
+    for (int i = 0; i < kObjectSlotCount; ++i) {
+        SPEN pen{};
+        SBRUSH brush{};
+        const int found = b.GetEntries3DPenAndBrush(&store3D, rank, 1, i + 3, &pen, &brush) ||
+                          b.GetEntriesPenAndBrush(&store2D, rank, 1, i + 3, &pen, &brush);
+        o = UseObject(rank);
+        if (found && !SlotSet(o, i)) {
+            o->pens[i] = pen;
+            o->brushes[i] = brush;
+            fresh[i] = true;
+        } else if (!found && SlotSet(o, i)) {
+            ClearSlot(o, i);
+        }
+    }
+
+    // Nothing found and no 3D entry built: the slots come from the 3D drawing built aside.
+    bool anySet = false;
+    for (int i = 0; i < kObjectSlotCount; ++i)
+        anySet = anySet || SlotSet(o, i);
+    const bool absent = (o->state & (kObjRemovedByChoice | kObjAbsentThroughParent)) != 0;
+    const bool deferred = (options1 & kOptions1Deferred3D) &&
+                          !((options2 & kOptions2Projection) && IsObjectInView(rank));
+    if (!anySet && o->drawing3D != -1 && (absent || deferred)) {
+        TempStore temp{uint16_t(kStore3D)};
+        Built built;
+        GetObjectBuildGeometry(rank, nullptr, &built.g.size, &built.g.position, &built.g.angleZ,
+                               &built.g.angleX, &built.g.angleY, &built.g.unitRatio,
+                               &built.g.partFlags, nullptr, nullptr);
+        o = UseObject(rank);
+        CATALOG* catalog = OBJECT_UseCatalog(o, nullptr);
+        if (temp.store && b.NewEntry3D(temp.store) &&
+            b.BuildEntry3D(temp.store, catalog, UseObject(rank)->drawing3D, built.g)) {
+            ApplyObjectFinishColors(rank, temp.store);
+            o = UseObject(rank);
+            for (int i = 0; i < kObjectSlotCount; ++i) {
+                if (SlotSet(o, i)) continue;
+                SPEN pen{};
+                SBRUSH brush{};
+                if (b.GetEntries3DPenAndBrush(temp.store, 0, 1, i + 3, &pen, &brush)) {
+                    o->pens[i] = pen;
+                    o->brushes[i] = brush;
+                    fresh[i] = true;
+                }
+            }
+        }
+    }
+
+    o = UseObject(rank);
+    anySet = false;
+    for (int i = 0; i < kObjectSlotCount; ++i)
+        anySet = anySet || SlotSet(o, i);
+    if (anySet)
+        o->state |= kObjOwnColours;
+    else
+        o->state &= ~kObjOwnColours;
+
+    // One colour group of one catalogue keeps the colours the group already has.
+    if (!o->colourGroup) return;
+    for (int i = 0; i < kObjectSlotCount; ++i) {
+        if (!fresh[i]) continue;
+        for (int r = GetObjectNb() - 1; r >= 0; --r) {
+            if (r == rank) continue;
+            const OBJECT* other = UseObject(r);
+            if (!(other->state & kObjOwnColours) || other->colourGroup != o->colourGroup ||
+                !SlotSet(other, i))
+                continue;
+            char name[kObjectCatalogNameSize + 1];
+            other->GetCatalogName(name);
+            if (!o->IsInCatalog(name)) continue;
+            o->pens[i] = other->pens[i];
+            o->brushes[i] = other->brushes[i];
+            break;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Counted components
+
+void SCENE::InitCountedObject(OBJECT* object, int32_t amount) {
+    if (!object) return;
+    InitSystemObject(object, OBJTYPE_OPEN);
+    object->blockFlags &= ~kObjBlockQuantityByUser;
+    object->compFlags |= 0x10;
+    object->amount = amount;
+    SetObjectNbPointsFromAmount(object);
+}
+
+void SCENE::UpdateCountedComponents() {
+    if (options2 & kOptions2NoCountedParts) return;
+    bool changed = false;
+    const orvex::ObjectReadAhead ahead(this, {offsetof(OBJECT, flags3)});
+    for (int r = GetObjectNb() - 1; r >= 0; --r) {
+        ahead.Ahead(r, -orvex::ObjectReadAhead::kDistance);
+        OBJECT* o = UseObject(r);
+        if (!o || !(o->flags3 & kCountedCheck)) continue;
+        o->flags3 &= ~kCountedCheck;
+        changed = true;
+
+        // The first direct constituent, hidden ones included.
+        int first = -1;
+        {
+            OwnedList<int32_t> parts(kLsLongStep);
+            GetObjectComponentList(r, static_cast<LSLONG*>(static_cast<LIST*>(&parts.list)), 0, 1,
+                                   0);
+            if (parts.Count() > 0) first = parts.Data()[0];
+        }
+        o = UseObject(r);
+        // Constituents follow their parent: the object right after it, when it names it.
+        if (first < 0 && r + 1 < GetObjectNb() && UseObject(r + 1)->parent == o->order)
+            first = r + 1;
+        OBJECT* part = first >= 0 ? UseObject(first) : nullptr;
+        const bool counted = part && part->kind == OBJTYPE_OPEN && part->amount > 0;
+        const int32_t amount = o->amount;
+
+        if (amount > 0 && counted) {
+            part->amount = amount;
+            SetObjectNbPointsFromAmount(part);
+            UpdateObjectPrice(part, 0);
+        } else if (amount > 0) {
+            OBJECT record;
+            bool have = false;
+            {
+                OwnedList<OBJECT> built(4);
+                if (BuildObjectConstituents(r, &built.list, nullptr) > 0 && built.Count() > 0 &&
+                    built.Data()[0].kind == OBJTYPE_OPEN) {
+                    record = built.Data()[0];
+                    have = true;
+                }
+            }
+            if (!have) {
+                std::memset(&record, 0, sizeof record);
+                InitCountedObject(&record, amount);
+            }
+            o = UseObject(r);
+            record.parent = o->order;
+            record.line = -1;
+            AddObjectAt(&record, -1, nullptr, r + 1);
+        } else if (counted) {
+            RemoveObject(first);
+        }
+    }
+    if (MoveObjectsToSuccessorCatalogs() > 0) changed = true;
+    // The object list no longer matches the undo snapshots.
+    if (changed) GetAction(0);
+}
+
+void SCENE::UpdateCountedObjectsAbsence() {
+    for (int r = 0; r < GetObjectNb(); ++r) {
+        const OBJECT* o = UseObject(r);
+        if (o && o->kind == OBJTYPE_OPEN && o->amount > 0) UpdateObjectAbsence(r);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Room size
+
+void SCENE::SetRoomSize(const POINT3D* size) {
+    if (!size) return;
+    if (size->x == room.x && size->y == room.y && size->z == room.z) return;
+    const int32_t oldBox[3] = {room.x, room.y, room.z};
+    const int32_t newBox[3] = {size->x, size->y, size->z};
+    std::vector<int32_t> orders;
+    for (int r = 0; r < GetObjectNb(); ++r) {
+        const OBJECT* o = UseObject(r);
+        if (o->IsAtParametricPlacement(oldBox)) orders.push_back(int32_t(o->order));
+    }
+    for (int32_t order : orders) {
+        const int r = GetObjectRankFromOrder(order);
+        const OBJECT* o = UseObject(r);
+        if (!o) continue;
+        POINT3D newSize{}, newPos{};
+        o->EvalParametricPlacement(newBox, &newSize, &newPos);
+        MoveObjectToPos(r, &newPos);
+        SetObjectDim(GetObjectRankFromOrder(order), &newSize);
+    }
+    room.x = size->x;
+    room.y = size->y;
+    room.z = size->z;
+    room.flags = size->flags;
+}
+
+// ---------------------------------------------------------------------------------------
+// Picked objects and moves
+
+int SCENE::PlaceObjectFromPick(int rank, const OBJECT* record) {
+    OBJECT* o = UseObject(rank);
+    if (!o || !record) return 0;
+    // The record must be this object's: same kind, order and id, and links that name objects
+    // of this scene (never itself).
+    if (record->kind != o->kind || record->order != o->order || record->id != o->id) return 0;
+    for (int32_t link :
+         {record->host, record->parent, record->neighbour[0], record->neighbour[1]}) {
+        if (link < 0) continue;
+        if (link == record->order || GetObjectRankFromOrder(link) < 0) return 0;
+    }
+    OBJECT copy = *record;
+    copy.state &= ~kObjToBePut;
+    // The metafile stays the one this scene keeps for the object: its handle and size are
+    // never taken from the caller's record.
+    if (o->kind == OBJTYPE_METAFILE || o->kind == kObjectKindEnhancedMetafile) {
+        copy.block = o->block;
+        copy.element = o->element;
+    }
+    *o = copy;
+    orvex::TallyObjectChanged(this, o);
+    if (o->kind == OBJTYPE_TILE)
+        SetObjectPathFromPoints(rank, nullptr, -1);
+    else
+        UpdateObject(rank, kUpdateDrawOrder);
+    o = UseObject(rank);
+    if (o && (o->state & kObjHasConstituents)) UpdateObjectConstituents(rank);
+    return 1;
+}
+
+int SCENE::UpdateMovedObjects(const LIST* ranks) {
+    if (!ranks) return 1;
+    const auto* list = static_cast<const int32_t*>(ranks->UseItems());
+    const int n = list ? ranks->count : 0;
+    for (int i = 0; i < n; ++i) {
+        const OBJECT* o = UseObject(list[i]);
+        if (!o || (IsOpening(o) && o->host >= 0)) continue;
+        if (UpdateObject(list[i], kUpdateHostedCotes | kUpdatePrice | kUpdateDrawOrder) < 0)
+            return 0;
+    }
+    for (int i = 0; i < n; ++i) {
+        const OBJECT* o = UseObject(list[i]);
+        if (!o || !IsOpening(o) || o->host < 0) continue;
+        if (UpdateObject(list[i], kUpdatePutOnHost | kUpdatePrice) < 0) return 0;
+        o = UseObject(list[i]);
+        if (o->wallHeight != o->host) UpdateObjectConstituents(list[i]);
+    }
+    return UpdateHostWallsOfOpenings(ranks);
+}
+
+int SCENE::UpdateHostWallsOfOpenings(const LIST* ranks) {
+    if (!ranks) return 1;
+    const auto* list = static_cast<const int32_t*>(ranks->UseItems());
+    const int n = list ? ranks->count : 0;
+    std::vector<int32_t> walls;
+    auto add = [&](int32_t order) {
+        const OBJECT* wall = UseObjectFromOrder(order);
+        if (order >= 0 && wall && wall->kind == OBJTYPE_WALL &&
+            std::find(walls.begin(), walls.end(), order) == walls.end())
+            walls.push_back(order);
+    };
+    for (int i = 0; i < n; ++i) {
+        const OBJECT* o = UseObject(list[i]);
+        if (!o || !IsOpening(o) || o->host < 0) continue;
+        add(o->host);
+        if (o->wallHeight != o->host) add(o->wallHeight);
+    }
+    for (int32_t order : walls)
+        if (UpdateObject(order, kUpdateByOrder | kUpdateHostedCotes | kUpdateNoRedraw) < 0)
+            return 0;
+    return 1;
+}
+
+// ---------------------------------------------------------------------------------------
+// Building all objects
+
+int SCENE::BuildAllObjects(int rebuild3D, uint32_t infoWindow, int allowEscape) {
+    // The 3D entries are emptied in place, so that the stores stay in step with the objects
+    // whatever happens below.
+    if (rebuild3D && store3D.GetEntry3DNb() > 0) store3D.ClearEntries3D(0, store3D.GetEntry3DNb());
+    const uint32_t flags = rebuild3D ? 0x1041u : 0x1001u;
+    // Each object new to the plan's draw order is sorted into it: the order's ranks are kept
+    // meanwhile, so that finding whether it already holds one does not read it all each time.
+    orvex::DrawOrderRanksHeld heldRanks(this);
+    char format[160] = {};
+    if (infoWindow) orvex::LoadStringA(0, 310, format, sizeof format);
+    int result = 0;
+    const int count = GetObjectNb();
+    for (int pass = 0; pass < 2 && result == 0; ++pass) {
+        for (int r = 0; r < count && r < GetObjectNb(); ++r) {
+            if (pass == 1 && UseObject(r)->kind != OBJTYPE_WALL) continue;
+            if (allowEscape && SEP1(VK_ESCAPE)) {
+                result = 2011;
+                break;
+            }
+            if (infoWindow && pass == 0) {
+                char line[200];
+                std::snprintf(line, sizeof line, format, unsigned(r + 1), unsigned(count));
+                SetWindowTextA(HWND(infoWindow), line);
+            }
+            if (UpdateObject(r, pass == 0 ? flags : 0x1041u) < 0) {
+                result = 2003;
+                break;
+            }
+        }
+    }
+    if (infoWindow) SetWindowTextA(HWND(infoWindow), "");
+    return result;
+}

@@ -1,0 +1,589 @@
+// Placing path articles along the scene's working paths: tiles over a path's polygon, linear
+// articles along a path (whole, or one mitred piece per segment), worktops cut into one piece
+// per segment with the way each piece meets its neighbours, and the free ends of a run.
+#include "engine/base/dico.h"
+#include "engine/base/list.h"
+#include "engine/base/number.h"
+#include "engine/base/smalldlg.h"
+#include "engine/catalog/catalog_records.h"
+#include "engine/model/edit/scene_paths.h"
+#include "engine/geometry/geomath.h"
+#include "engine/geometry/point2d.h"
+#include "engine/geometry/point3d.h"
+#include "engine/geometry/pointtable3d.h"
+#include "engine/model/scene/object.h"
+#include "engine/model/scene/scene.h"
+#include "engine/model/view/observer.h"
+#include "engine/model/view/scene2d.h"
+#include "platform/kernel/codepage.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr double kHalfTurn = 3.14159265358979323846;
+constexpr double kFullTurn = 2.0 * kHalfTurn;
+// Two directions are taken as equal within half a degree.
+constexpr double kHalfDegree = kHalfTurn / 360.0;
+
+// Segment kinds: the low byte of the flag word of the point that starts the segment.
+constexpr int kSegPlain = 0;
+constexpr int kSegFree = 1;
+constexpr int kSegCorner45 = 2;
+constexpr int kSegReturnSide = 3;
+constexpr int kSegShifted = 4;
+constexpr int kSegReturnFront = 7;
+
+// Path record bits.
+constexpr int16_t kPathBuiltForOutline = 0x10;
+constexpr int16_t kPathHanging = 0x1;
+
+// Flag of PutCatalogObject read here: one tile at the article's own position.
+constexpr uint32_t kPutOneTile = 0x4;
+
+// Objects that do not count as placed articles when the front overhang is asked.
+constexpr uint32_t kAskExcluded = 0x41A4000;
+constexpr uint32_t kAskInvalid2 = 0x400 | 0x40 | 0x80;
+
+constexpr int kCategoryList = 5;
+constexpr UINT kFrontOverhangLabel = 401;
+
+int Kind(const POINT3D& p) {
+    return uint16_t(p.flags) & 0xFF;
+}
+
+void SetKind(POINT3D* p, int kind) {
+    p->flags = int16_t((uint16_t(p->flags) & 0xFF00) | uint16_t(kind & 0xFF));
+}
+
+bool PlainOrFree(int kind) {
+    return kind == kSegPlain || kind == kSegFree;
+}
+
+bool IsReturn(int kind) {
+    return kind == kSegReturnSide || kind == kSegReturnFront;
+}
+
+double Normalised(double a) {
+    a = std::fmod(a, kFullTurn);
+    if (a < 0.0) a += kFullTurn;
+    if (a >= kFullTurn) a -= kFullTurn;
+    return a;
+}
+
+// Plan direction from a to b, in 0 to 2 pi.
+double Direction(const POINT3D& a, const POINT3D& b) {
+    return Normalised(std::atan2(double(b.y) - a.y, double(b.x) - a.x));
+}
+
+double PlanLength(const POINT3D& a, const POINT3D& b) {
+    return std::hypot(double(b.x) - a.x, double(b.y) - a.y);
+}
+
+using geom::Clamp32;
+
+std::vector<POINT3D> PointsOf(const LIST& list) {
+    std::vector<POINT3D> out(size_t(list.count > 0 ? list.count : 0));
+    for (int i = 0; i < list.count; ++i)
+        list.GetItem(&out[size_t(i)], i, 0);
+    return out;
+}
+
+POINT2D Turned(int64_t x, int64_t y, double angle) {
+    const POINT2D v{Clamp32(x), Clamp32(y)};
+    POINT2D out{};
+    PT218(&v, 1, &out, angle);
+    return out;
+}
+
+// The front-overhang answer kept for the whole engine: the catalogue it was given for, the
+// value that was proposed then, and the answer.
+struct FrontOverhangAnswer {
+    char catalog[kObjectCatalogNameSize + 1] = "";
+    int32_t proposed = 0;
+    int32_t answer = 0;
+};
+FrontOverhangAnswer& KeptAnswer() {
+    static FrontOverhangAnswer kept;
+    return kept;
+}
+
+} // namespace
+
+void SCENE::ResetFrontOverhangAnswer() {
+    KeptAnswer() = FrontOverhangAnswer{};
+}
+
+int SCENE::AskFrontOverhang(const OBJECT* article, int32_t* overhang) {
+    if (!article || !overhang) return 0;
+    char name[kObjectCatalogNameSize + 1] = "";
+    article->GetCatalogName(name);
+    // Asked only for the first article of its catalogue: the answer given then holds for the
+    // rest of the run. Laid worktop pieces count as well as standard articles, so that a second
+    // worktop of the catalogue is not asked again.
+    for (int r = 0; r < GetObjectNb(); ++r) {
+        const OBJECT* o = UseObject(r);
+        if (!o || (o->kind != OBJTYPE_STANDARD && o->kind != OBJTYPE_PLANARTICLE)) continue;
+        if (o->state & (kObjComponent | kAskExcluded)) continue;
+        if (o->flags2 & kAskInvalid2) continue;
+        if (o->IsInCatalog(name)) return 0;
+    }
+
+    FrontOverhangAnswer& kept = KeptAnswer();
+    const bool sameCatalog = lstrcmpiA(kept.catalog, name) == 0;
+    if (!sameCatalog || kept.proposed != *overhang) {
+        std::memcpy(kept.catalog, name, sizeof kept.catalog);
+        kept.proposed = *overhang;
+        kept.answer = *overhang;
+    }
+
+    char caption[256] = "";
+    alignas(8) char item[512] = {};
+    if (article->GetCatalogItemWithTranslation(item, kCategoryList, -1, article->category))
+        std::memcpy(caption, item, sizeof(CATEGORY::name));
+    char label[256] = "";
+    ILS(0, kFrontOverhangLabel, label, sizeof label);
+
+    int value = kept.answer;
+    // The dialog has no Cancel: whatever it holds when it closes is the answer.
+    INT_DlgEx(&value, 0, 1000, caption, label, article->unit, 0);
+    *overhang = value;
+    kept.answer = value;
+    return 1;
+}
+
+int SCENE::PutObjectOnPathes(const OBJECT* article, int altitudeSource, int32_t path,
+                             uint32_t flags) {
+    if (!article) return 0;
+    const int before = GetObjectNb();
+    if (path != -1) path = GetOutermostPath(path);
+    int32_t front = article->ObjectToSceneUnit(article->frontOverhang);
+    const int32_t side = article->ObjectToSceneUnit(article->sideOverhang);
+    bool asked = false;
+
+    int ok = 1;
+    for (int p = 0; ok && p < NbPath(); ++p) {
+        if (path != -1 && p != path) continue;
+        if (PathNbPoint(p) < 2 || IsPathInAnother(p)) continue;
+
+        OBJECT o;
+        std::memcpy(&o, article, sizeof o);
+        const auto* record = static_cast<const OUTLINE*>(UseMember(kMemberPaths)->UseItem(p));
+        const int16_t pathFlags = record ? record->flags : 0;
+        if (altitudeSource != -1 || (pathFlags & kPathBuiltForOutline)) {
+            POINT3D first{};
+            if (GetPointInPath(p, &first, 0)) o.pos.z = first.z;
+            o.altitudeType = (pathFlags & kPathHanging) ? 1 : 0;
+        } else if ((store3D.flags & kStoreParallel) && !IsPathLevel(p)) {
+            o.altitudeType = 0;
+        }
+
+        // Temporary paths and offsets made while laying must leave no trace.
+        SCENEPATHSNAPSHOT saved;
+        if (!SavePathes(&saved.records, &saved.points)) return GetObjectNb() - before;
+        if (o.kind == OBJTYPE_TILE) {
+            ok = PutObjectOnPathGrid(&o, p, flags);
+        } else if (o.kind == OBJTYPE_PLAN || o.kind == OBJTYPE_LINEAR) {
+            ok = PutLinearObjectOnPath(&o, p, front, side);
+        } else {
+            if (!asked) {
+                AskFrontOverhang(&o, &front);
+                asked = true;
+            }
+            ok = PutWorktopsOnPath(&o, p, front, side);
+        }
+        RestorePathes(&saved.records, &saved.points);
+    }
+    return GetObjectNb() - before;
+}
+
+int SCENE::PutObjectOnPathGrid(const OBJECT* article, int32_t path, uint32_t flags) {
+    if (!article) return 0;
+    LIST polygon;
+    polygon.Create(16, int(sizeof(POINT3D)));
+    if (!GetPathWithHoles(path, &polygon)) {
+        polygon.Destroy();
+        return 0;
+    }
+    std::vector<POINT3D> pts = PointsOf(polygon);
+    polygon.Destroy();
+    const int n = int(pts.size());
+    if (viewMode == 1 && n > 0) store3D.elevation.OrientPointsForElevation(n, pts.data());
+
+    OBJECT o;
+    std::memcpy(&o, article, sizeof o);
+    if (o.state & kObjPlacedFromPath) {
+        POINT2D size{};
+        POINT3D first{};
+        double angle = 0.0, slope = 0.0;
+        int level = 0;
+        if (n > 0 &&
+            POINT3D::Polygon_GetBoxPlacement(pts.data(), n, &size, &first, &angle, &slope,
+                                             &level)) {
+            o.pos.x = first.x;
+            o.pos.y = first.y;
+            if (level) {
+                o.angle = angle;
+            } else {
+                o.pos.z = first.z;
+                o.angle = slope;
+            }
+            o.state &= ~kObjSelected;
+        }
+    }
+
+    const int32_t stepX = o.ObjectToSceneUnit(o.size.x);
+    int32_t stepY = o.ObjectToSceneUnit(o.size.y);
+    if (o.state & kObjReversed) stepY = -stepY;
+    std::vector<POINT3D> cells;
+    if (flags & kPutOneTile) {
+        cells.push_back(o.pos);
+    } else {
+        LIST grid;
+        grid.Create(16, int(sizeof(POINT3D)));
+        const int got = POINT3D::Polygon_GetGridCells(pts.data(), n, &o.pos, stepX, stepY,
+                                                      o.angle, &grid);
+        cells = PointsOf(grid);
+        grid.Destroy();
+        if (!got) return 0;
+    }
+    const bool level = PT319(pts.data(), n) != 0;
+    for (const POINT3D& cell : cells) {
+        o.pos.x = cell.x;
+        o.pos.y = cell.y;
+        if (!level) o.pos.z = cell.z;
+        if (InsertObjectWithConstituents(&o, path, 0) < 0) return 0;
+    }
+    return 1;
+}
+
+int SCENE::PutLinearObjectOnPath(const OBJECT* article, int32_t path, int32_t a, int32_t b) {
+    if (!article) return 0;
+    LIST list;
+    list.Create(16, int(sizeof(POINT3D)));
+    GetPathPoints(path, &list);
+    const std::vector<POINT3D> drawn = PointsOf(list);
+    if (a != 0) ShiftPath(path, 0, a, 1, 0, nullptr);
+    if (b != a) ShiftPathSegmentsOfKind(path, b - a, kSegShifted);
+
+    OBJECT o;
+    std::memcpy(&o, article, sizeof o);
+    if (!(o.kind == OBJTYPE_LINEAR && o.subKind == 1)) {
+        list.Destroy();
+        return InsertObjectWithConstituents(&o, path, 0) >= 0 ? 1 : 0;
+    }
+
+    // Mitred pieces: one per segment, each on a temporary path of four points that shows the
+    // piece its neighbours.
+    list.Clear();
+    GetPathPoints(path, &list);
+    const std::vector<POINT3D> pts = PointsOf(list);
+    list.Destroy();
+    const bool looped = IsPathLooped(path) != 0;
+    ClearPath(-1);
+    const int n = int(pts.size());
+
+    POINT3D lo{0, 0, 0, 0}, hi{INT32_MAX, INT32_MAX, INT32_MAX, 0};
+    o.GetDimMinMaxStep(&lo, &hi, nullptr);
+
+    for (int s = 0; s + 1 < n; ++s) {
+        const POINT3D& start = pts[size_t(s)];
+        const POINT3D& end = pts[size_t(s + 1)];
+        POINT3D before, after;
+        if (s > 0)
+            before = pts[size_t(s - 1)];
+        else if (looped)
+            before = pts[size_t(n - 2)];
+        else
+            before = POINT3D{Clamp32(2 * int64_t(start.x) - end.x),
+                             Clamp32(2 * int64_t(start.y) - end.y),
+                             Clamp32(2 * int64_t(start.z) - end.z), start.flags};
+        if (s + 2 < n)
+            after = pts[size_t(s + 2)];
+        else if (looped)
+            after = pts[1];
+        else
+            after = POINT3D{Clamp32(2 * int64_t(end.x) - start.x),
+                            Clamp32(2 * int64_t(end.y) - start.y),
+                            Clamp32(2 * int64_t(end.z) - start.z), end.flags};
+        const POINT3D four[4] = {before, start, end, after};
+        if (!AddPath(nullptr, four, 4)) return 0;
+        const int32_t temporary = NbPath() - 1;
+
+        int32_t length = 0;
+        if (size_t(s + 1) < drawn.size()) {
+            const POINT3D& p = drawn[size_t(s)];
+            const POINT3D& q = drawn[size_t(s + 1)];
+            length = orvex::RoundHalfUp(std::sqrt(std::pow(double(q.x) - p.x, 2) +
+                                                  std::pow(double(q.y) - p.y, 2) +
+                                                  std::pow(double(q.z) - p.z, 2)));
+        }
+        if (length >= lo.x && length <= hi.x) {
+            o.pos = start;
+            o.size.x = length;
+            o.angle = Direction(start, end);
+            const double back = Direction(end, start);
+            const double end0 = (Direction(start, before) - back + kFullTurn) / 2.0;
+            const double end1 = (Direction(after, end) - back + kFullTurn) / 2.0;
+            o.cutAngle[0] = Normalised(end0);
+            o.cutAngle[1] = Normalised(end1);
+            o.endCut[0] = std::fabs(o.cutAngle[0] - kHalfTurn) > 0.001 ? 2 : 0;
+            o.endCut[1] = std::fabs(o.cutAngle[1] - kHalfTurn) > 0.001 ? 2 : 0;
+            o.state &= ~kObjReversed;
+            o.angle = Normalised(o.angle);
+            o.MatchCutChoices(0);
+            if (InsertObjectWithConstituents(&o, temporary, 0) < 0) {
+                RemovePath(temporary);
+                return 0;
+            }
+        }
+        RemovePath(temporary);
+    }
+    return 1;
+}
+
+void SCENE::MarkFreePathEnds(const OBJECT* article, POINT3D* points, int count) {
+    if (!article || !points || count < 2) return;
+    int32_t sizes[4] = {0, 0, 0, 0};
+    if (!article->GetEndComponentSizes(kSegFree, sizes)) return;
+    const int32_t depth = Clamp32(int64_t(article->ObjectToSceneUnit(sizes[0])) +
+                                  MMToSceneUnit(300));
+    int32_t top = 0, bottom = 0;
+    article->GetTopBottom(&top, &bottom);
+    for (int i = 0; i + 1 < count; ++i) {
+        if (Kind(points[i]) != kSegPlain) continue;
+        const POINT3D& p = points[i];
+        const POINT3D& q = points[i + 1];
+        POINT2D rect[4];
+        POINT2D::Tab_SetRotatedRect(rect, p.x, p.y, orvex::RoundHalfUp(PlanLength(p, q)), depth, 0,
+                                    0, Direction(p, q));
+        if (!GetWallsMeetingOutline(rect, 4, top, bottom, nullptr)) SetKind(&points[i], kSegFree);
+    }
+}
+
+namespace {
+
+// End cut kind of the near end (point i) of segment i.
+int NearEndCut(const std::vector<POINT3D>& pts, int i, double alpha, double beta1) {
+    const int k = Kind(pts[size_t(i)]);
+    if (i == 0) return 0;
+    const int prev = Kind(pts[size_t(i - 1)]);
+    if (i == 1 && IsReturn(prev)) return 9;
+    if (PlainOrFree(prev) && PlainOrFree(k)) {
+        if (AG4(beta1, alpha, kHalfDegree)) return 1;
+        if (AG4(beta1, alpha + kHalfTurn / 2, kHalfDegree)) {
+            if (prev == k)
+                return PlanLength(pts[size_t(i - 1)], pts[size_t(i)]) >=
+                               PlanLength(pts[size_t(i)], pts[size_t(i + 1)])
+                           ? 3
+                           : 4;
+            return k == kSegFree ? 3 : 4;
+        }
+        return 2;
+    }
+    if (PlainOrFree(prev) && k == kSegCorner45) return 5;
+    if (prev == kSegCorner45 && PlainOrFree(k)) return 6;
+    if (prev == kSegReturnSide && i >= 2 && PlainOrFree(Kind(pts[size_t(i - 2)])) &&
+        PlainOrFree(k)) {
+        const POINT2D before{pts[size_t(i - 1)].x, pts[size_t(i - 1)].y};
+        const POINT2D p{pts[size_t(i)].x, pts[size_t(i)].y};
+        const POINT2D q{pts[size_t(i + 1)].x, pts[size_t(i + 1)].y};
+        return before.IsOnTheLeftOfVector(&p, &q) == 1 ? 7 : 8;
+    }
+    // Combinations the rules above leave open (two corner segments in a row...) get no cut,
+    // never the value of another end.
+    return 0;
+}
+
+// End cut kind of the far end (point i + 1) of segment i.
+int FarEndCut(const std::vector<POINT3D>& pts, int i, double alpha, double beta0) {
+    const int segs = int(pts.size()) - 1;
+    const int k = Kind(pts[size_t(i)]);
+    if (i == segs - 1) return 0;
+    const int next = Kind(pts[size_t(i + 1)]);
+    if (i + 1 == segs - 1 && IsReturn(next)) return 9;
+    if (PlainOrFree(next) && PlainOrFree(k)) {
+        if (AG4(alpha, beta0, kHalfDegree)) return 1;
+        if (AG4(alpha, beta0 + kHalfTurn / 2, kHalfDegree)) {
+            if (next == k)
+                return PlanLength(pts[size_t(i + 1)], pts[size_t(i + 2)]) >
+                               PlanLength(pts[size_t(i)], pts[size_t(i + 1)])
+                           ? 3
+                           : 4;
+            return k == kSegFree ? 3 : 4;
+        }
+        return 2;
+    }
+    if (PlainOrFree(next) && k == kSegCorner45) return 5;
+    if (next == kSegCorner45 && PlainOrFree(k)) return 6;
+    if (next == kSegReturnSide && i + 2 <= segs - 1 && PlainOrFree(Kind(pts[size_t(i + 2)])) &&
+        PlainOrFree(k)) {
+        const POINT2D beyond{pts[size_t(i + 2)].x, pts[size_t(i + 2)].y};
+        const POINT2D p{pts[size_t(i)].x, pts[size_t(i)].y};
+        const POINT2D q{pts[size_t(i + 1)].x, pts[size_t(i + 1)].y};
+        return beyond.IsOnTheLeftOfVector(&p, &q) == 1 ? 7 : 8;
+    }
+    return 0;
+}
+
+} // namespace
+
+int SCENE::PutWorktopsOnPath(const OBJECT* article, int32_t path, int32_t front, int32_t side) {
+    if (!article) return 0;
+    LIST list;
+    list.Create(16, int(sizeof(POINT3D)));
+    const int shifted = ShiftPath(path, 0, front, 1, 0, &list);
+    std::vector<POINT3D> raw = PointsOf(list);
+    list.Destroy();
+    if (!shifted) return 1;
+    std::vector<POINT3D> pts;
+    for (size_t i = 0; i < raw.size(); ++i) {
+        if (i + 1 < raw.size() && raw[i].x == raw[i + 1].x && raw[i].y == raw[i + 1].y &&
+            raw[i].z == raw[i + 1].z)
+            continue;
+        pts.push_back(raw[i]);
+    }
+    int n = int(pts.size());
+    if (n < 2) return 1;
+
+    // The ends of an open run: a free plain end takes the side overhang, a return stands at
+    // its own overhang from the run.
+    const POINT3D& first = pts[0];
+    const POINT3D& last = pts[size_t(n - 1)];
+    const bool open = first.x != last.x || first.y != last.y || first.z != last.z;
+    if (open) {
+        for (int atEnd = 0; atEnd < 2; ++atEnd) {
+            const int e = atEnd ? n - 1 : 0;
+            const int in = atEnd ? n - 2 : 1;
+            const int k = Kind(pts[size_t(atEnd ? n - 2 : 0)]);
+            POINT3D& E = pts[size_t(e)];
+            POINT3D& I = pts[size_t(in)];
+            if (k == kSegPlain) {
+                const POINT2D e2{E.x, E.y}, i2{I.x, I.y};
+                // The path's direction at this end, and its left.
+                const double dir = atEnd ? Direction(I, E) : Direction(E, I);
+                const double lx = -std::sin(dir), ly = std::cos(dir);
+                bool found = false;
+                for (int32_t d = 5; !found && d <= side; d += 5) {
+                    POINT2D beyond{};
+                    beyond.SetOnVectorAtDistance(&e2, &i2, -double(d));
+                    for (double mm : {100.0, 200.0, 300.0}) {
+                        const int32_t lateral = MMToSceneUnit(mm);
+                        const POINT3D probe{orvex::RoundHalfUp(beyond.x + lx * lateral),
+                                            orvex::RoundHalfUp(beyond.y + ly * lateral), pts[0].z,
+                                            0};
+                        if (GetObjectAtPoint3D(&probe, -1, -1) >= 0) {
+                            found = true;
+                            break;
+                        }
+                    }
+                }
+                if (!found && side != 0) {
+                    POINT2D moved{};
+                    moved.SetOnVectorAtDistance(&e2, &i2, -double(side));
+                    E.x = moved.x;
+                    E.y = moved.y;
+                }
+            } else if (IsReturn(k) && n >= 3) {
+                const int32_t v = k == kSegReturnFront ? front : side;
+                const POINT3D& after = pts[size_t(atEnd ? n - 3 : 2)];
+                const double a1 = Direction(I, after);
+                const double a2 = Direction(E, I);
+                const int64_t shift =
+                    int64_t(v) - std::llround(std::fabs(std::sin(a2 - a1)) * front);
+                const POINT2D vec = Turned(shift, 0, a1);
+                E.x = Clamp32(int64_t(E.x) - vec.x);
+                E.y = Clamp32(int64_t(E.y) - vec.y);
+                I.x = Clamp32(int64_t(I.x) - vec.x);
+                I.y = Clamp32(int64_t(I.y) - vec.y);
+            }
+        }
+    }
+
+    OBJECT o;
+    std::memcpy(&o, article, sizeof o);
+    MarkFreePathEnds(&o, pts.data(), n);
+
+    const int segs = n - 1;
+    const int32_t shortest = MMToSceneUnit(100);
+    for (int i = 0; i < segs; ++i) {
+        const POINT3D P = pts[size_t(i)];
+        const POINT3D N = pts[size_t(i + 1)];
+        const int k = Kind(P);
+        if (IsReturn(k)) continue;
+        if (P.x == N.x && P.y == N.y) continue;
+        if (PlainOrFree(k) && PlanLength(P, N) < shortest) continue;
+        const int endKind = k == kSegFree ? 1 : k == kSegCorner45 ? 2 : 0;
+        if (o.SwitchToEndBlock(endKind, -1, -1) != 0) continue;
+
+        double alpha = Direction(P, N);
+        double beta1 = alpha, beta0 = alpha;
+        if (i > 0 && PlainOrFree(Kind(pts[size_t(i - 1)])))
+            beta1 = Direction(pts[size_t(i - 1)], P);
+        if (i < segs - 1 && PlainOrFree(Kind(pts[size_t(i + 1)])))
+            beta0 = Direction(N, pts[size_t(i + 2)]);
+        if (k == kSegCorner45) alpha += kHalfTurn / 4;
+        beta0 = Normalised(beta0);
+        beta1 = Normalised(beta1);
+
+        POINT2D previousReturn{0, 0}, nextReturn{0, 0};
+        if (i > 0 && IsReturn(Kind(pts[size_t(i - 1)])))
+            previousReturn = Turned(int64_t(P.x) - pts[size_t(i - 1)].x,
+                                    int64_t(P.y) - pts[size_t(i - 1)].y, -alpha);
+        if (i + 1 < segs && IsReturn(Kind(pts[size_t(i + 1)])))
+            nextReturn = Turned(int64_t(pts[size_t(i + 2)].x) - N.x,
+                                int64_t(pts[size_t(i + 2)].y) - N.y, -alpha);
+
+        const int nearCut = NearEndCut(pts, i, alpha, beta1);
+        const int farCut = FarEndCut(pts, i, alpha, beta0);
+
+        const double angle = alpha + kHalfTurn;
+        o.angle = Normalised(angle);
+        o.ends[0] = POINT3D{nextReturn.x, nextReturn.y, 0, 0};
+        o.ends[1] = POINT3D{previousReturn.x, previousReturn.y, 0, 0};
+        o.frontCut[0] = Turned(int64_t(N.x) - o.pos.x, int64_t(N.y) - o.pos.y, -angle);
+        o.frontCut[1] = Turned(int64_t(P.x) - o.pos.x, int64_t(P.y) - o.pos.y, -angle);
+        if (nextReturn.y > 0) o.frontCut[0].x = Clamp32(int64_t(o.frontCut[0].x) - nextReturn.x);
+        if (previousReturn.y < 0)
+            o.frontCut[1].x = Clamp32(int64_t(o.frontCut[1].x) + previousReturn.x);
+        o.subKind = uint8_t(endKind);
+        o.cutAngle[0] = Normalised((beta0 - alpha + kFullTurn) / 2.0);
+        o.cutAngle[1] = Normalised((beta1 - alpha + kFullTurn) / 2.0);
+        o.endCut[0] = uint8_t(farCut);
+        o.endCut[1] = uint8_t(nearCut);
+        o.state &= ~kObjReversed;
+        o.state |= kObjAlongPath;
+
+        // The piece's outline clipped by the walls gives its length and depth.
+        int32_t size[2] = {0, 0};
+        POINT2D origin{};
+        LIST outline;
+        outline.Create(16, int(sizeof(POINT2D)));
+        auto geometry = [&](int32_t cap) {
+            return ComputeObjectCutGeometry(&o, &outline, &origin, size,
+                                            int16_t(std::min<int32_t>(cap, INT16_MAX)));
+        };
+        int made = geometry(o.MMToObjectUnit(1500));
+        int32_t plain[4] = {0, 0, 0, 0}, freeEnd[4] = {0, 0, 0, 0};
+        const bool hasFree = o.GetEndComponentSizes(kSegFree, freeEnd) != 0;
+        const bool hasPlain = o.GetEndComponentSizes(kSegPlain, plain) != 0;
+        if (o.subKind == 0 || o.subKind == 1) {
+            if (hasFree && hasPlain &&
+                int64_t(size[1]) > int64_t(plain[0]) + o.MMToObjectUnit(300))
+                o.subKind = 1;
+            if (made && hasFree && o.subKind == 1) made = geometry(freeEnd[0]);
+        }
+        outline.Destroy();
+        if (!made) return 0;
+
+        if (o.SwitchToEndBlock(o.subKind, size[0], size[1]) != 0) return 0;
+        const int rank = InsertObjectWithConstituents(&o, -1, 0);
+        if (rank < 0) return 0;
+        if (!ApplyObjectCuts(rank, 1)) RemoveObject(rank);
+    }
+    return 1;
+}

@@ -1,0 +1,533 @@
+// Snapping the pointer of a view to the points of the scene (object vertices, cursors, the
+// room's corners, the grid, the scene paths), the handles of a selection, the frame of a
+// selection being dragged, and how far selected sliding constituents may move.
+//
+// Everything here works in the 2D coordinates of the current view: plan coordinates in plan,
+// the view plane in elevation and perspective. Outlines and vertices of the drawing entries
+// come through the view queries.
+#include "engine/base/list.h"
+#include "engine/geometry/geomath.h"
+#include "engine/model/view/observerpoints.h"
+#include "engine/geometry/point2d.h"
+#include "engine/geometry/point3d.h"
+#include "engine/geometry/pointtable3d.h"
+#include "engine/geometry/rect2d.h"
+#include "engine/model/scene/object.h"
+#include "engine/model/scene/scene.h"
+#include "engine/model/view/scene2d.h"
+#include "engine/model/view/view_queries.h"
+#include "platform/gdi/dc.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// Sources of the pointer snap.
+constexpr uint16_t kSnapActive = 0x1;
+constexpr uint16_t kSnapObjects = 0x2;
+constexpr uint16_t kSnapRoom = 0x4;
+constexpr uint16_t kSnapGrid = 0x8;
+constexpr uint16_t kSnapCursor1 = 0x10;
+constexpr uint16_t kSnapCursor2 = 0x20;
+constexpr uint16_t kSnapPaths = 0x40;
+constexpr uint16_t kSnapPointer = 0x1000;
+
+// Objects left out of snapping: deleted, removed, absent, hidden by layer or by view mode.
+constexpr uint32_t kSnapExcluded = 0x41a6000;
+constexpr uint32_t kAbsent2 = kObj2Absent | kObj2AbsentUnder;
+// Component flag of a constituent that slides between the guide points of its parent.
+constexpr uint16_t kCompSliding = 0x20;
+// Scene option byte: the scene paths are shown (and snapped to).
+constexpr uint8_t kOptionPathsShown = 0x1;
+// Grid flag word: snapping to the grid is on.
+constexpr int16_t kGridSnap = 0x1;
+// Draw flag of a view that doubles its draw mode (the second form of elevation, perspective).
+// Above this many objects a dragged frame shows the selected objects without their dependants.
+constexpr int kFrameWithDependantsMax = 100;
+// An entry with more primitives than this shows only its first outline in a frame.
+constexpr int kFrameAllOutlinesMax = 50;
+// Handle size in device pixels of the active object's handles, of any other's.
+constexpr int kActiveHandlePixels = 10;
+constexpr int kHandlePixels = 1;
+// Mark styles: filled handles, doubled (hollow) handles.
+constexpr int kMarkFilled = 8;
+constexpr int kMarkHollow = 16;
+constexpr int kSnapPointsGrowStep = 39;
+
+bool IsSnapCandidate(const OBJECT* o) {
+    return !(o->state & kSnapExcluded) && !(o->flags2 & kAbsent2);
+}
+
+// A point far on the other side of p on each axis, so that anything found is nearer.
+POINT2D FarFrom(const POINT2D& p) {
+    return POINT2D{p.x >= 1 ? INT32_MIN : INT32_MAX, p.y >= 1 ? INT32_MIN : INT32_MAX};
+}
+
+int32_t FarFrom(int32_t v) {
+    return v >= 1 ? INT32_MIN : INT32_MAX;
+}
+
+geom::Wide Squared2D(const POINT2D& a, const POINT2D& b) {
+    const geom::Wide dx = geom::Wide(a.x) - b.x, dy = geom::Wide(a.y) - b.y;
+    return dx * dx + dy * dy;
+}
+
+geom::Wide Squared3D(const POINT3D& a, const POINT3D& b) {
+    const geom::Wide dx = geom::Wide(a.x) - b.x, dy = geom::Wide(a.y) - b.y,
+                     dz = geom::Wide(a.z) - b.z;
+    return dx * dx + dy * dy + dz * dz;
+}
+
+// Whether a candidate is not farther from the pointer than the current best: a later source
+// wins a tie.
+bool NotFarther(const POINT2D& candidate, const POINT2D& pointer, const POINT2D& best) {
+    return !PT27(&best, &pointer, &candidate);
+}
+
+bool Same(const POINT2D& a, const POINT2D& b) {
+    return a.x == b.x && a.y == b.y;
+}
+
+double PlanLength(const POINT3D& v) {
+    return std::hypot(double(v.x), double(v.y));
+}
+
+double Length(const POINT3D& v) {
+    return std::sqrt(double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z);
+}
+
+POINT3D Minus(const POINT3D& a, const POINT3D& b) {
+    return POINT3D{int32_t(int64_t(a.x) - b.x), int32_t(int64_t(a.y) - b.y),
+                   int32_t(int64_t(a.z) - b.z), 0};
+}
+
+// Marks the objects of a mask with the temporary mark 0x10000, without their dependants.
+void MarkMaskOnly(SCENE* s, uint32_t mask) {
+    for (int r = 0; r < s->GetObjectNb(); ++r) {
+        OBJECT* o = s->UseObject(r);
+        if (o->state & mask) o->state |= kObjTempMark;
+    }
+}
+
+// Takes the temporary mark off an object; whether it had it.
+bool TakeMark(OBJECT* o) {
+    if (!(o->state & kObjTempMark)) return false;
+    o->state &= ~kObjTempMark;
+    return true;
+}
+
+} // namespace
+
+// ---- the pointer snap ----
+
+int SCENE::GetObjectsSynchroPoint(int mask, const POINT2D* point, POINT2D* out2D, POINT3D* out3D,
+                                  double* outAngle, int altitude, int tolerance, int store) {
+    if (!point) return 0;
+    VIEWQUERIES& queries = ViewQueries();
+    POINT2D best = FarFrom(*point);
+    POINT3D best3D{};
+    double bestAngle = 0.0;
+    int found = 0;
+    for (int r = 0; r < GetObjectNb(); ++r) {
+        const OBJECT* o = UseObject(r);
+        if (!IsSnapCandidate(o)) continue;
+        if (mask != 0 && !(o->state & uint32_t(mask))) continue;
+        if (store == 0) {
+            // A 2D drawing snaps to any of its outlines, other objects to their first.
+            double angle = 0.0;
+            const int near =
+                o->kind == OBJTYPE_DXF2D
+                    ? queries.GetEntryOutlinePointNear(&store2D, r, point, &best, &angle, tolerance)
+                    : queries.GetEntryVertexNearPoint(&store2D, r, point, &best, &angle, tolerance);
+            if (!near) continue;
+            best3D = POINT3D{best.x, best.y, altitude, 0};
+            bestAngle = angle;
+            found = 1;
+            continue;
+        }
+        double angle = 0.0;
+        POINT3D p3{};
+        if (queries.GetEntry3DVertexNearPoint(&store3D, r, point, &best, &p3, &angle, tolerance)) {
+            best3D = p3;
+            bestAngle = angle;
+            found = 1;
+        }
+        if (store != 1) continue;
+        // In elevation the vertices of faces seen edge-on stack up under the pointer: a
+        // second look slightly outward from the object's middle finds the outer one.
+        RECT2D rect{};
+        if (!store3D.GetEntries3DRect2D(r, 1, &rect, 0, 0)) continue;
+        const double cx = (double(rect.xmin) + rect.xmax) / 2.0;
+        const double cy = (double(rect.ymin) + rect.ymax) / 2.0;
+        const int32_t half = tolerance / 2;
+        const POINT2D moved{geom::Add(point->x, point->x < cx ? -int64_t(half) : int64_t(half)),
+                            geom::Add(point->y, point->y < cy ? -int64_t(half) : int64_t(half))};
+        POINT2D fresh = FarFrom(moved);
+        if (queries.GetEntry3DVertexNearPoint(&store3D, r, &moved, &fresh, &p3, &angle,
+                                              tolerance)) {
+            best = fresh;
+            best3D = p3;
+            bestAngle = angle;
+            found = 1;
+        }
+    }
+    // The far point goes out too: the cursors are then compared with it.
+    if (out2D) *out2D = best;
+    if (found) {
+        if (out3D) *out3D = best3D;
+        if (outAngle) *outAngle = bestAngle;
+    }
+    return found;
+}
+
+int SCENE::GetSynchroPoint3D(const POINT2D* point, int32_t altitude, POINT2D* out2D, POINT3D* out3D,
+                             double* outAngle, int32_t tolerance, uint16_t sources) {
+    if (!point || !out2D || !out3D) return 0;
+    double angleSink = 0.0;
+    if (!outAngle) outAngle = &angleSink;
+    const int view = viewMode == 1 || viewMode == 2 ? viewMode : 0;
+    auto from2D = [&](const POINT2D& p) { Point3DFromPoint2D(out3D, &p, altitude); };
+
+    // The active object's own vertices come first and end the search.
+    if (sources & kSnapActive) {
+        if (GetObjectsSynchroPoint(kObjActive, point, out2D, out3D, outAngle, altitude, tolerance,
+                                   view)) {
+            if (view == 1) from2D(*out2D);
+            return 1;
+        }
+    }
+
+    // Then the cursors, when they are snap targets; one under the pointer is not.
+    if (options1 & kSceneCursorMode) {
+        const std::pair<uint16_t, const CURSOR*> cursors[2] = {{kSnapCursor1, &cursor1},
+                                                               {kSnapCursor2, &cursor2}};
+        for (const auto& [bit, cursor] : cursors) {
+            if (!(sources & bit)) continue;
+            POINT2D seen{};
+            ObservePoint3D(&cursor->pos, 1, &seen);
+            if (Same(seen, *point) || !PT26(&seen, point, tolerance)) continue;
+            if (!NotFarther(seen, *point, *out2D)) continue;
+            *out2D = seen;
+            *out3D = cursor->pos;
+            *outAngle = cursor->angleZ;
+            if (view == 0) out3D->z = altitude;
+            if (view == 1) from2D(seen);
+            return 1;
+        }
+    }
+
+    *out2D = POINT2D{INT32_MAX, INT32_MAX};
+    *outAngle = 0.0;
+    int found = 0;
+
+    if (sources & kSnapObjects) {
+        POINT2D p{};
+        POINT3D p3{};
+        double angle = 0.0;
+        if (GetObjectsSynchroPoint(0, point, &p, &p3, &angle, altitude, tolerance, view) &&
+            NotFarther(p, *point, *out2D)) {
+            *out2D = p;
+            *out3D = p3;
+            *outAngle = angle;
+            found = 1;
+        }
+    }
+
+    const int32_t a = extent[view][0] / 2, b = extent[view][1] / 2;
+    if (sources & kSnapRoom) {
+        if (view != 2) {
+            const POINT2D corners[4] = {{-a, -b}, {-a, b}, {a, b}, {a, -b}};
+            const int i = PT29(corners, 4, point, tolerance);
+            if (i >= 0 && NotFarther(corners[i], *point, *out2D)) {
+                *out2D = corners[i];
+                from2D(corners[i]);
+                *outAngle = 0.0;
+                found = 1;
+            }
+        } else {
+            POINT3D box[8];
+            PT39(box, 1, 1, 1, room.x, room.y, room.z);
+            for (POINT3D& c : box) {
+                c.x = geom::Add(c.x, -int64_t(room.x / 2));
+                c.y = geom::Add(c.y, -int64_t(room.y / 2));
+            }
+            POINT2D seen[8];
+            ObservePoint3D(box, 8, seen);
+            const int i = PT29(seen, 8, point, tolerance);
+            if (i >= 0 && NotFarther(seen[i], *point, *out2D)) {
+                *out2D = seen[i];
+                *out3D = box[i];
+                *outAngle = 0.0;
+                found = 1;
+            }
+        }
+    }
+
+    if (sources & kSnapGrid) {
+        const int mode = GetDrawMode();
+        if ((mode == 0 || mode == 1) && (grids[mode].flags & kGridSnap)) {
+            // The grid's nodes count from the corner of the view's extent.
+            const POINT2D moved{geom::Add(point->x, a), geom::Add(point->y, b)};
+            const POINT2D step{grids[mode].step[0], grids[mode].step[1]};
+            POINT2D node{};
+            if (PTN13(&moved, &step, &node, tolerance)) {
+                node = POINT2D{geom::Add(node.x, -int64_t(a)), geom::Add(node.y, -int64_t(b))};
+                if (NotFarther(node, *point, *out2D)) {
+                    *out2D = node;
+                    // The given altitude, as for every other source.
+                    from2D(node);
+                    *outAngle = 0.0;
+                    found = 1;
+                }
+            }
+        }
+    }
+
+    if ((sources & kSnapPaths) && (optionByte & kOptionPathsShown)) {
+        // The path store numbers its views 0 plan, 1 perspective, 2 elevation.
+        const int pathView = view == 1 ? 2 : view == 2 ? 1 : 0;
+        POINT2D p{};
+        POINT3D p3{};
+        double angle = 0.0;
+        if (GetSynchroPathPoint3D(point, nullptr, nullptr, &p, &p3, &angle, tolerance, pathView) &&
+            NotFarther(p, *point, *out2D)) {
+            *out2D = p;
+            *out3D = p3;
+            *outAngle = angle;
+            if (view == 1) from2D(p);
+            found = 1;
+        }
+    }
+
+    if ((sources & kSnapPointer) && view != 2) {
+        if (!found) *out2D = *point;
+        from2D(*out2D);
+        return 1;
+    }
+    return found;
+}
+
+int SCENE::GetNearestSyncPt(uint32_t mask, const POINT3D* point, POINT3D* out, uint16_t inStore3D) {
+    if (!point) return 0;
+    VIEWQUERIES& queries = ViewQueries();
+    MarkSelectionAndShownDependants(int(mask), int(kObjTempMark));
+    const POINT2D point2D{point->x, point->y};
+    POINT3D best{FarFrom(point->x), FarFrom(point->y), inStore3D ? FarFrom(point->z) : point->z, 0};
+    int found = 0;
+    for (int r = 0; r < GetObjectNb(); ++r) {
+        OBJECT* o = UseObject(r);
+        if (!TakeMark(o) || !IsSnapCandidate(o)) continue;
+        if (inStore3D) {
+            POINT3D p{};
+            if (!queries.GetEntry3DNearestPoint3D(&store3D, r, point, &p)) continue;
+            if (Squared3D(p, *point) >= Squared3D(best, *point)) continue;
+            best = p;
+        } else {
+            POINT2D p{};
+            if (!queries.GetEntryNearestVertex(&store2D, r, &point2D, &p)) continue;
+            const POINT2D best2D{best.x, best.y};
+            if (Squared2D(p, point2D) >= Squared2D(best2D, point2D)) continue;
+            best = POINT3D{p.x, p.y, point->z, 0};
+        }
+        found = 1;
+    }
+    if (found && out) *out = best;
+    return found;
+}
+
+// ---- sliding constituents ----
+
+int SCENE::GetSelectionMoveSeg(uint32_t mask, POINT3D* back, POINT3D* forward) {
+    auto isSlider = [](const OBJECT* o) { return (o->compFlags & kCompSliding) != 0; };
+    POINT3D outBack{}, outForward{};
+    int any = 0;
+    for (int r = 0; r < GetObjectNb(); ++r) {
+        const OBJECT* s = UseObject(r);
+        if (!(s->state & mask) || !isSlider(s)) continue;
+        POINT3D ends[2]{};
+        if (!GetSlideEndPoints(r, ends)) continue;
+        POINT3D sb = ends[0], sf = ends[1];
+
+        // The neighbours sliding on the same parent shorten the way.
+        const double angle = POINT3D_SegmentAngleXY(&sf, &sb);
+        for (int k = 0; k < GetObjectNb(); ++k) {
+            const OBJECT* other = UseObject(k);
+            if (k == r || !isSlider(other) || other->parent != s->parent) continue;
+            POINT2D g1{}, g2{};
+            int edge = 0;
+            if (!FindSlidingGap(r, k, angle, &g1, &g2, &edge)) continue;
+            const POINT3D gap{int32_t(int64_t(g2.x) - g1.x), int32_t(int64_t(g2.y) - g1.y), 0, 0};
+            POINT3D& shortened = edge == 0 ? sf : sb;
+            if (PlanLength(gap) < PlanLength(shortened)) {
+                shortened.x = gap.x;
+                shortened.y = gap.y;
+            }
+        }
+
+        if (!any) {
+            outBack = sb;
+            outForward = sf;
+            any = 1;
+            continue;
+        }
+        const POINT3D outRange = Minus(outForward, outBack);
+        const double outLength = Length(outRange);
+        if (outLength < 1.0) continue;
+        POINT3D range = Minus(sf, sb);
+        const double length = Length(range);
+        double cosine = 0.0;
+        if (length >= 1.0) {
+            cosine = (double(range.x) * outRange.x + double(range.y) * outRange.y +
+                      double(range.z) * outRange.z) /
+                     (length * outLength);
+        }
+        if (length < 1.0 || std::fabs(cosine) <= 0.999 || std::fabs(cosine) >= 1.001) {
+            outBack = outForward = POINT3D{};
+            continue;
+        }
+        if (cosine < 0) std::swap(sb, sf);
+        if (Length(sb) < Length(outBack)) outBack = sb;
+        if (Length(sf) < Length(outForward)) outForward = sf;
+    }
+    if (any) {
+        if (back) *back = outBack;
+        if (forward) *forward = outForward;
+    }
+    return any;
+}
+
+// ---- handles ----
+
+int SCENE::AppendSelectionSnapPoints(int mask, LIST* points, int dx, int dy) {
+    if (!points || points->itemSize != int(sizeof(POINT2D))) return 0;
+    const int before = points->count;
+    for (int r = 0; r < GetObjectNb(); ++r)
+        if (UseObject(r)->state & uint32_t(mask)) GetObjectSnapPoints(r, dx, dy, points);
+    return points->count - before;
+}
+
+int SCENE::GetSelectionMarkPoints(int mask, LIST* points, HDC dc) {
+    // The handle size: a number of device pixels in logical units of the DC.
+    const int pixels = (mask & int(kObjActive)) ? kActiveHandlePixels : kHandlePixels;
+    POINT ends[2] = {{0, 0}, {pixels, 0}};
+    if (!DPtoLP(dc, ends, 2)) return 0;
+    const int size = int(std::min<int64_t>(std::llabs(int64_t(ends[1].x) - ends[0].x), INT_MAX));
+    return AppendSelectionSnapPoints(mask, points, size, size);
+}
+
+int SCENE::DrawSelection(uint32_t mask, HDC dc) {
+    LIST points;
+    points.Create(kSnapPointsGrowStep, int(sizeof(POINT2D)));
+    GetSelectionMarkPoints(int(mask), &points, dc);
+    const int n = points.count;
+    const auto* p = static_cast<const POINT2D*>(points.UseItems());
+    if (p && n > 0) {
+        if (mask & kObjSelected) POINT2D_DrawMark(p, n, nullptr, dc, kMarkFilled);
+        if (mask & kObjActive) POINT2D_DrawMark(p, n, nullptr, dc, kMarkHollow);
+    }
+    points.Destroy();
+    return n;
+}
+
+// ---- the frame of a dragged selection ----
+
+int SCENE::GetSelectionFrameSegments(int mask, double angle, LIST* segments2D, LIST* segments3D) {
+    if (segments2D && segments2D->itemSize != int(sizeof(SEGMENT2D))) return 0;
+    if (segments3D && segments3D->itemSize != int(sizeof(SEGMENT3D))) return 0;
+    VIEWQUERIES& queries = ViewQueries();
+    const uint32_t bits = uint32_t(mask);
+    int selected = 0;
+    for (int r = 0; r < GetObjectNb(); ++r)
+        if (UseObject(r)->state & bits) ++selected;
+    if (selected <= kFrameWithDependantsMax)
+        MarkSelectionAndShownDependants(mask, int(kObjTempMark));
+    else
+        MarkMaskOnly(this, bits);
+
+    const int view = viewMode == 1 || viewMode == 2 ? viewMode : 0;
+    int added = 0;
+    for (int r = 0; r < GetObjectNb(); ++r) {
+        OBJECT* o = UseObject(r);
+        if (!TakeMark(o) || !IsSnapCandidate(o)) continue;
+        if (o->state & kObjCatalogued) {
+            if (view == 0 && !o->IsCataloguedAndWith2D()) continue;
+            if (view != 0 && !o->IsCataloguedAndWith3D()) continue;
+        }
+        if (o->kind == OBJTYPE_LINEARDIMENSION && !(o->state & bits)) continue;
+
+        if (view == 0) {
+            if (!segments2D) continue;
+            int outlines = 1;
+            if (selected == 1) {
+                int32_t primitives = 0;
+                store2D.layer0.UseCluster(r, &primitives);
+                if (primitives <= kFrameAllOutlinesMax) outlines = kFrameAllOutlinesMax;
+            }
+            const int n = queries.GetEntriesOutlines(&store2D, r, 1, outlines, segments2D);
+            if (n > 0) added += n;
+        } else if (view == 1) {
+            if (!segments2D) continue;
+            const int before = segments2D->count;
+            if (o->kind == OBJTYPE_TILE || angle != 0.0) {
+                int32_t first = 0, total = 0;
+                if (store3D.GetEntry3DSpan(r, 1, &first, &total) && total > 0)
+                    queries.GetEntriesOutlines(&store3D, first, total, 1, segments2D);
+            } else {
+                queries.AddEntry3DOutlineEdges(&store3D, r, segments2D);
+            }
+            added += segments2D->count - before;
+        } else {
+            if (!segments3D) continue;
+            const int before = segments3D->count;
+            if (o->kind == OBJTYPE_PLAN || o->kind == OBJTYPE_PLANARTICLE ||
+                o->kind == OBJTYPE_LINEAR || o->kind == OBJTYPE_TILE) {
+                queries.AddEntry3DEdges3D(&store3D, r, segments3D);
+            } else {
+                POINT3D size{o->ObjectToSceneUnit(o->size.x), o->ObjectToSceneUnit(o->size.y),
+                             o->ObjectToSceneUnit(o->size.z), 0};
+                if (o->altitudeType == ALTITUDETYPE_UNDER) size.z = -size.z;
+                if (o->state & kObjReversed) size.y = -size.y;
+                POINT3D_AddBoxEdgesToSegmentList(
+                    segments3D, &size, o->pos.x, o->pos.y, o->pos.z, o->angle, o->angleX, o->angleY,
+                    kBoxWireDiagonals | kBoxWireFootprint, &store3D.perspective);
+            }
+            added += segments3D->count - before;
+        }
+    }
+    return added;
+}
+
+int SCENE::GetSelectionFrameSegments2D(uint32_t mask, int32_t dx, int32_t dy, int32_t dz,
+                                       int32_t cx, int32_t cy, double angle, LIST* segments2D) {
+    if (!segments2D || segments2D->itemSize != int(sizeof(SEGMENT2D))) return 0;
+    LIST flat, space;
+    flat.Create(32, int(sizeof(SEGMENT2D)));
+    space.Create(32, int(sizeof(SEGMENT3D)));
+    GetSelectionFrameSegments(int(mask), angle, &flat, &space);
+    int ok = 1;
+    if (viewMode == 2) {
+        ok = POINT3D_ProjectSegmentList(&space, &flat, dx, dy, dz, cx, cy, angle,
+                                        &store3D.perspective);
+    } else {
+        POINT2D_MoveSegmentList(&flat, dx, dy, cx, cy, angle);
+    }
+    const int n = flat.count;
+    if (ok && n > 0 && !segments2D->AddItems(flat.UseItems(), n)) ok = 0;
+    flat.Destroy();
+    space.Destroy();
+    return ok ? n : 0;
+}
+
+int SCENE::DrawSelectionFrame(uint32_t mask, int32_t dx, int32_t dy, int32_t dz, int32_t cx,
+                              int32_t cy, double angle, HDC dc) {
+    LIST segments;
+    segments.Create(32, int(sizeof(SEGMENT2D)));
+    const int n = GetSelectionFrameSegments2D(mask, dx, dy, dz, cx, cy, angle, &segments);
+    if (n > 0) POINT2D_DrawSegmentList(&segments, dc);
+    segments.Destroy();
+    return n;
+}

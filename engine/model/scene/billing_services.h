@@ -1,0 +1,39 @@
+// What the scene asks of the session layer's billing records: the currencies of the parameter
+// tables and the billbook lines. One table of function pointers, replaced as a whole: tests
+// install doubles; the production table answers from the real tables and billbook.
+#pragma once
+
+#include "engine/model/scene/tmem.h"
+
+#include <cstdint>
+
+struct SCENE;
+
+// Loads the headings of the INI file's [Headings] section (estimate_lists.cpp).
+void SCENE_LoadHeadings(SCENE* scene, const char* iniPath);
+// Recomputes the billbook total before a save: the scene's grand total handed to the billbook.
+void SCENE_UpdateBillbookTotal(SCENE* scene);
+
+struct BILLINGSERVICES {
+    // 1 with the currency whose code equals the text (case ignored) in out; 0 with out zeroed.
+    int (*getCurrencyFromCode)(TMEM* tmem, CURRENCY* out, const char* code);
+    // Spreads the ten 55-byte lines over a total in cents (nothing when it equals their sum).
+    void (*setTotal)(uint8_t* billbook, int totalCents);
+    // Engine-wide: spread amounts rounded to whole currency units.
+    void (*setRoundToUnits)(int on);
+    // 1 with the code of the tables' first currency in out (size bytes); 0 with out empty.
+    // May be null: no tables.
+    int (*getFirstCurrencyCode)(TMEM* tmem, char* out, int size);
+};
+const BILLINGSERVICES* UseBillingServices();
+// Installs a table (null: the production one); returns the one it replaces.
+const BILLINGSERVICES* SetBillingServices(const BILLINGSERVICES* services);
+const BILLINGSERVICES* UseDefaultBillingServices();
+
+// Through the table in force.
+int TMEM_GetCurrencyFromCode(TMEM* tmem, CURRENCY* out, const char* code);
+int TMEM_GetFirstCurrencyCode(TMEM* tmem, char* out, int size);
+void BILLBOOK_SetTotal(uint8_t* billbook, int totalCents);
+void BILLBOOK_SetRoundToUnits(int on);
+// The engine-wide flag the production table sets.
+int BILLBOOK_GetRoundToUnits();

@@ -1,0 +1,658 @@
+// Estimate totals and discounts: the fourteen totals of a heading or of the scene, heading and
+// scene-wide discounts, discounts spread over the objects as unit prices, the grand total the
+// billbook is spread over, and the scene and heading price keywords.
+#include "engine/model/scene/estimate_totals.h"
+
+#include "engine/base/money.h"
+#include "engine/base/number.h"
+#include "engine/base/string.h"
+#include "engine/model/scene/heading.h"
+#include "engine/model/scene/object.h"
+#include "engine/model/scene/object_prices.h"
+#include "engine/model/scene/scene.h"
+#include "engine/model/scene/billing_services.h"
+#include "engine/model/scene/object_read_ahead.h"
+
+#include <cmath>
+#include <cstring>
+#include <strings.h>
+#include <vector>
+
+namespace {
+
+constexpr double kDefaultVAT = 1.196;
+constexpr double kTiny = 1e-6;                 // divisors at or below this are not divided by
+constexpr uint32_t kObj2NoEstimate = 0x0002;   // second flag word: out of the estimate
+constexpr uint8_t kOptionBillbookUnits = 0x02; // option byte: billbook rounded to units
+constexpr uint16_t kAdjustUnitPrice = kAdjustAmount | kAdjustReplaces;
+
+// The fourteen totals in the order of the outputs.
+struct Totals {
+    double t[14] = {};
+    int count = 0;
+    double& operator[](int i) { return t[i - 1]; } // 1-based as the outputs are named
+};
+
+// The eco-part amounts, in the order of their keywords (the scene's from
+// kKwTotalEcoPartVATIncl, the headings' from kKwHeadingTotalEcoPartVATIncl): the eco-part with
+// and without VAT, the net and the total selling prices without it, the VAT on it and the VAT
+// on the net without it.
+double EcoPartAmount(Totals& t, unsigned k) {
+    switch (k) {
+    case 0:
+        return t[14];
+    case 1:
+        return t[13];
+    case 2:
+        return t[12] - t[14];
+    case 3:
+        return t[11] - t[13];
+    case 4:
+        return t[14] - t[13];
+    case 5:
+        return (t[12] - t[14]) - (t[11] - t[13]);
+    case 6:
+        return t[10] - t[14];
+    case 7:
+        return t[9] - t[13];
+    default:
+        return 0;
+    }
+}
+static_assert(kKwTotalSellingPriceVATExclEcoPartExcl - kKwTotalEcoPartVATIncl == 7);
+static_assert(kKwHeadingTotalSellingPriceVATExclEcoPartExcl - kKwHeadingTotalEcoPartVATIncl == 7);
+
+HEADING* Heading(const SCENE* s, long h) {
+    const LIST* l = s->UseMember(kMemberHeadings);
+    if (!l || h < 0 || h >= l->count) return nullptr;
+    return static_cast<HEADING*>(l->UseItem(int(h)));
+}
+int HeadingCount(const SCENE* s) {
+    const LIST* l = s->UseMember(kMemberHeadings);
+    return l ? l->count : 0;
+}
+bool ValidHeading(const SCENE* s, long h) {
+    return h == -1 || Heading(s, h) != nullptr;
+}
+bool Grouping(const SCENE* s) {
+    return (s->options1 & kSceneGroupHeadings) != 0;
+}
+bool RoundsWithVAT(const SCENE* s) {
+    return (s->options1 & kSceneRoundWithVAT) != 0;
+}
+bool IsOpenLine(const OBJECT* o) {
+    return o->kind == OBJTYPE_OPEN && o->amount > 0;
+}
+int VatIndex(const SCENE* s) {
+    return s->vatType >= 0 && s->vatType <= 2 ? s->vatType : 0;
+}
+// Heading fields are read by copy: the records sit packed in the list.
+double HeadingVat(const HEADING* h, int index) {
+    double v = 0;
+    std::memcpy(&v, reinterpret_cast<const char*>(h) + offsetof(HEADING, vat) + 8 * index, 8);
+    return v;
+}
+
+// Totals of one heading through the fourteen-output form.
+Totals Compute(SCENE* s, int heading, int decimals, int flags, bool grouped) {
+    Totals r;
+    double* t = r.t;
+    r.count =
+        grouped
+            ? s->ComputeHeadingTotals(heading, t, t + 1, t + 2, t + 3, t + 4, t + 5, t + 6, t + 7,
+                                      t + 8, t + 9, t + 10, t + 11, t + 12, t + 13, decimals, flags)
+            : s->ComputeTotals(heading, t, t + 1, t + 2, t + 3, t + 4, t + 5, t + 6, t + 7, t + 8,
+                               t + 9, t + 10, t + 11, t + 12, t + 13, decimals, flags);
+    return r;
+}
+
+void Copy(const Totals& r, double* const* outs) {
+    for (int i = 0; i < 14; ++i)
+        if (outs[i]) *outs[i] = r.t[i];
+}
+
+// Whether an object may carry a spread discount or lose one: priced, in the estimate, counted.
+bool CarriesDiscount(const SCENE* s, const OBJECT* o, long heading) {
+    if ((o->state & kObjExcludedMask) || o->quantity == 0) return false;
+    if (!(o->blockFlags & kObjBlockPriced) || (o->flags2 & kObj2NoEstimate)) return false;
+    if (heading >= 0) return o->heading == heading;
+    return HeadingCount(s) == 0 || o->heading >= 0;
+}
+
+void WriteNumber(char* out, double value, int decimals) {
+    DB0Sized(value, out, kPriceKeywordTextSize, decimals);
+}
+
+// A value in the given currency: kept only when it really is another amount or another
+// currency than the euro, else 0.
+double InCurrency(const SCENE* s, double value, const char* code) {
+    const double c = s->ConvertToCurrency(value, code);
+    if (std::fabs(c - value) >= kTiny || !code || strcasecmp(code, "EUR") != 0) return c;
+    return 0;
+}
+
+} // namespace
+
+int orvex::GrandTotalCents(double net, double vat, int decimals) {
+    const double total = DB2(DB2(net, decimals) + DB2(vat, decimals), 2);
+    return orvex::RoundToInt32(total * 100.0);
+}
+
+// ---- totals ----
+
+int SCENE::ComputeTotals(int heading, double* t1, double* t2, double* t3, double* t4, double* t5,
+                         double* t6, double* t7, double* t8, double* t9, double* t10, double* t11,
+                         double* t12, double* t13, double* t14, int decimals, int flags) {
+    double* const outs[14] = {t1, t2, t3, t4, t5, t6, t7, t8, t9, t10, t11, t12, t13, t14};
+    Totals r;
+    if (!ValidHeading(this, heading)) {
+        Copy(r, outs);
+        return 0;
+    }
+    // Totals count every object of the heading with its own quantity: a heading that shows
+    // identical objects merged is totalled unmerged, so that heading totals add up to the
+    // scene's.
+    const HEADING* own = heading >= 0 ? Heading(this, heading) : nullptr;
+    HEADING unmerged{};
+    if (own) {
+        unmerged = *own;
+        unmerged.flags &= ~(kHeadingMerge | kHeadingMergeAnyPrice);
+    }
+    LSRANKNB list{};
+    GetObjectList(nullptr, heading, own ? &unmerged : nullptr, nullptr, 0, &list, 0);
+    const int entries = list.count;
+    // For the whole scene, the selling amounts of each heading's lines (open lines apart) are
+    // summed first and lowered by that heading's percentage once, rounded to the cent: the
+    // scene's net is then the sum of the headings' nets as a heading line prints them.
+    const int headings = heading == -1 ? HeadingCount(this) : 0;
+    std::vector<double> byHeading(size_t(2 * headings), 0.0);
+    const orvex::ObjectReadAhead ahead = orvex::ObjectReadAhead::ForEstimate(this);
+    const auto* all = static_cast<const RANKNB*>(list.UseItems());
+    for (int j = 0; j < list.count; ++j) {
+        if (all && j + orvex::ObjectReadAhead::kDistance < list.count)
+            ahead.Ahead(all[j + orvex::ObjectReadAhead::kDistance].rank, 0);
+        const auto* e = static_cast<const RANKNB*>(list.UseItem(j));
+        const OBJECT* o = UseObject(e->rank);
+        if (!o) continue;
+        double a[8] = {};
+        if (!GetObjectPriceByRank(e->rank, o->quantity / 100.0, &a[0], &a[1], &a[2], &a[3], &a[4],
+                                  &a[5], &a[6], &a[7], decimals, 1, 1))
+            continue;
+        ++r.count;
+        for (int k = 0; k < 6; ++k)
+            r.t[k] += a[k];
+        r[9] += a[6];
+        r[10] += a[7];
+        // The gross amounts as a line would print them, to the cent.
+        const double gross = orvex::RoundToCent(o->quantity / 100.0 * o->grossPrice);
+        r[7] += gross;
+        r[8] += orvex::RoundToCent(gross * GetObjectHeadingVATCoeff(o));
+        const double s9 = a[6], s10 = a[7];
+        if (IsOpenLine(o)) {
+            r[13] += s9;
+            r[14] += s10;
+        } else if (heading == -1 && o->heading >= 0 && o->heading < headings) {
+            byHeading[size_t(2 * o->heading)] += s9;
+            byHeading[size_t(2 * o->heading + 1)] += s10;
+            continue;
+        }
+        r[11] += s9;
+        r[12] += s10;
+    }
+    list.Destroy();
+
+    // Where the money is rounded (each step as the estimate prints it): every line's amount
+    // is already a printed amount (SCENE::GetObjectPrice); the sums of lines are rounded to
+    // the cent to shed binary noise; a heading's percentage comes off its lines' sum, the
+    // result rounded to the cent; fixed amounts and the discount of this heading (or of the
+    // scene) each come off rounded to the cent; the nets end rounded to the price decimals in
+    // the form the scene rounds on, then both to the cent.
+    using orvex::RoundToCent;
+    for (int i = 0; i < headings; ++i) {
+        const double keep = 1.0 - Heading(this, i)->discountPercent / 100.0;
+        r[11] += RoundToCent(byHeading[size_t(2 * i)] * keep);
+        r[12] += RoundToCent(byHeading[size_t(2 * i + 1)] * keep);
+    }
+    for (const int k : {7, 8, 9, 10, 11, 12, 13, 14})
+        r[k] = RoundToCent(r[k]);
+    for (int i = 0; i < headings; ++i) {
+        if (CountObjectsInList(nullptr, i, nullptr, nullptr, 0, 0) > 0) {
+            const double amount = Heading(this, i)->discountAmount;
+            r[11] -= RoundToCent(amount);
+            r[12] -= RoundToCent(amount * GetHeadingVATCoeff(i));
+        } else {
+            ClearHeadingDiscount(i);
+        }
+    }
+    if (entries == 0) {
+        ClearHeadingDiscount(heading);
+    } else if (flags & 1) {
+        // Open lines carry no discount.
+        const double off11 = GetDiscountOn(heading, r[11] - r[13], 0);
+        const double off12 = GetDiscountOn(heading, r[12] - r[14], 1);
+        r[11] -= RoundToCent(off11);
+        r[12] -= RoundToCent(off12);
+    }
+    if (RoundsWithVAT(this))
+        r[12] = DB2(r[12], decimals);
+    else
+        r[11] = DB2(r[11], decimals);
+    r[11] = RoundToCent(r[11]);
+    r[12] = RoundToCent(r[12]);
+    Copy(r, outs);
+    return r.count;
+}
+
+int SCENE::ComputeHeadingTotals(int heading, double* t1, double* t2, double* t3, double* t4,
+                                double* t5, double* t6, double* t7, double* t8, double* t9,
+                                double* t10, double* t11, double* t12, double* t13, double* t14,
+                                int decimals, int flags) {
+    const HEADING* h = Heading(this, heading);
+    if (!Grouping(this) || heading == -1 || !h || h->type != 1)
+        return ComputeTotals(heading, t1, t2, t3, t4, t5, t6, t7, t8, t9, t10, t11, t12, t13, t14,
+                             decimals, flags);
+    double* const outs[14] = {t1, t2, t3, t4, t5, t6, t7, t8, t9, t10, t11, t12, t13, t14};
+    Totals sum;
+    if (heading == 0)
+        for (int i = 0; i < HeadingCount(this); ++i) {
+            if (Heading(this, i)->type != 1) continue;
+            const Totals one = Compute(this, i, decimals, flags, false);
+            for (int k = 0; k < 14; ++k)
+                sum.t[k] += one.t[k];
+            sum.count += one.count;
+        }
+    Copy(sum, outs);
+    return sum.count;
+}
+
+// ---- VAT and currency ----
+
+double SCENE::GetHeadingVATCoeff(int heading) const {
+    const int index = VatIndex(this);
+    if (const HEADING* h = Heading(this, heading)) {
+        const double v = HeadingVat(h, index);
+        if (v != 0) return v;
+    }
+    // A heading never given coefficients (or the scene's own): the scene's, then the default,
+    // so that amounts given with VAT are never divided by 0.
+    return vatCoefficients[index] != 0 ? vatCoefficients[index] : kDefaultVAT;
+}
+
+void SCENE::GetHeadingVATRateText(char* out, int decimals, int heading) const {
+    if (!out) return;
+    WriteNumber(out, (GetHeadingVATCoeff(heading) - 1.0) * 100.0, decimals);
+}
+
+double SCENE::ConvertToCurrency(double amount, const char* currencyCode) const {
+    CURRENCY c{};
+    if (!TMEM_GetCurrencyFromCode(UseTmem(), &c, currencyCode ? currencyCode : "")) return 0;
+    if (std::fabs(c.rate) <= kTiny || std::fabs(currencyRate) <= kTiny) return 0;
+    return amount * currencyRate / c.rate;
+}
+
+// ---- discount values ----
+
+double SCENE::GetHeadingOwnDiscountPercent(int heading) const {
+    if (heading == -1) return discountPercent;
+    const HEADING* h = Heading(this, heading);
+    return h ? h->discountPercent : 0;
+}
+
+double SCENE::GetHeadingOwnDiscountAmount(int heading, int withVAT) const {
+    double amount = 0;
+    if (heading == -1)
+        amount = discountAmount;
+    else if (const HEADING* h = Heading(this, heading))
+        amount = h->discountAmount;
+    else
+        return 0;
+    return withVAT ? amount * GetHeadingVATCoeff(heading) : amount;
+}
+
+double SCENE::GetHeadingDiscountPercent(int heading) {
+    const HEADING* h = Heading(this, heading);
+    if (!Grouping(this) || !h) return GetHeadingOwnDiscountPercent(heading);
+    if (heading == 0) {
+        double weighted = 0, weights = 0;
+        for (int i = 0; i < HeadingCount(this); ++i) {
+            if (Heading(this, i)->type != 1) continue;
+            const double w = Compute(this, i, 2, 0, false)[9];
+            weighted += w * Heading(this, i)->discountPercent;
+            weights += w;
+        }
+        return weights > kTiny ? weighted / weights : 0;
+    }
+    return h->type == 1 ? 0 : h->discountPercent;
+}
+
+double SCENE::GetHeadingDiscountAmount(int heading, int withVAT) {
+    const HEADING* h = Heading(this, heading);
+    if (!Grouping(this) || !h) return GetHeadingOwnDiscountAmount(heading, withVAT);
+    if (heading == 0) {
+        double sum = 0;
+        for (int i = 0; i < HeadingCount(this); ++i)
+            if (Heading(this, i)->type == 1) sum += GetHeadingOwnDiscountAmount(i, withVAT);
+        return sum;
+    }
+    return h->type == 1 ? 0 : GetHeadingOwnDiscountAmount(heading, withVAT);
+}
+
+double SCENE::GetDiscountOn(int heading, double amount, int withVAT) const {
+    return amount * GetHeadingOwnDiscountPercent(heading) / 100.0 +
+           GetHeadingOwnDiscountAmount(heading, withVAT);
+}
+
+void SCENE::ApplyGlobalDiscountShare(double* netExcl, double* netIncl, double headingCost,
+                                     int decimals) {
+    if (!netExcl) return;
+    Totals scene = Compute(this, -1, decimals, 0, false);
+    const double cost = scene[3], net11 = scene[11], net12 = scene[12];
+    double share = 0;
+    if (net11 - cost > kTiny)
+        share = (*netExcl - headingCost) / (net11 - cost);
+    else if (net11 > kTiny)
+        share = *netExcl / net11;
+    *netExcl -= share * GetDiscountOn(-1, net11, 0);
+    if (netIncl) *netIncl -= share * GetDiscountOn(-1, net12, 1);
+}
+
+void SCENE::ClearHeadingDiscount(int heading) {
+    if (heading == -1) {
+        discountPercent = 0;
+        discountAmount = 0;
+    } else if (HEADING* h = Heading(this, heading)) {
+        h->discountPercent = 0;
+        h->discountAmount = 0;
+    }
+}
+
+// ---- setting a discount ----
+
+void SCENE::SetHeadingEstimModif(long heading, double* percent, double* amount, double* targetNet,
+                                 int decimals, int withVAT) {
+    if (!ValidHeading(this, heading)) return;
+    const bool grouped0 = heading == 0 && Grouping(this);
+    if (percent) {
+        if (grouped0) {
+            for (int i = 0; i < HeadingCount(this); ++i)
+                if (Heading(this, i)->type == 1) Heading(this, i)->discountPercent = *percent;
+        } else if (heading == -1) {
+            discountPercent = *percent;
+        } else {
+            Heading(this, heading)->discountPercent = *percent;
+        }
+    }
+    auto setAmount = [&](double value, int vat) {
+        if (vat) value /= GetHeadingVATCoeff(int(heading)); // never 0: see the coefficient
+        if (heading == -1) {
+            discountAmount = value;
+        } else if (!grouped0) {
+            Heading(this, heading)->discountAmount = value;
+        } else {
+            // Shared among the grouped headings by their selling totals; heading 0 takes the
+            // rest, and the whole amount when the group sells nothing.
+            const double all = Compute(this, 0, 2, 0, true)[9];
+            double rest = value;
+            for (int i = HeadingCount(this) - 1; i > 0; --i) {
+                if (Heading(this, i)->type != 1) continue;
+                double part = 0;
+                if (all > kTiny) part = std::trunc(value * Compute(this, i, 2, 0, false)[9] / all);
+                Heading(this, i)->discountAmount = part;
+                rest -= part;
+            }
+            Heading(this, 0)->discountAmount = rest;
+        }
+    };
+    if (amount) setAmount(*amount, withVAT);
+    if (targetNet) {
+        setAmount(0, 0);
+        Totals t = Compute(this, int(heading), decimals, 1, true);
+        const double net = withVAT ? t[12] : t[11];
+        setAmount(net - *targetNet, withVAT);
+    }
+}
+
+int SCENE::GetHeadingDiscountText(int heading, int which, char* out, int size) {
+    if (!out || size <= 0 || !ValidHeading(this, heading)) return 1;
+    if (which == kDiscountPercentText)
+        DB0Sized(GetHeadingDiscountPercent(heading), out, size, -2);
+    else if (which == kDiscountAmountText)
+        DB0Sized(GetHeadingDiscountAmount(heading, 0), out, size, -2);
+    else
+        out[0] = 0;
+    return 1;
+}
+
+int SCENE::SetHeadingDiscountText(int heading, unsigned which, const char* text) {
+    if (which > 1 || !ValidHeading(this, heading) || !text) return 0;
+    double value = 0;
+    if (!ST3(text, &value)) return 0;
+    if (which == kDiscountPercentText)
+        SetHeadingEstimModif(heading, &value, nullptr, nullptr, 2, 0);
+    else
+        SetHeadingEstimModif(heading, nullptr, &value, nullptr, 2, 0);
+    return 1;
+}
+
+// ---- spreading a discount over the objects ----
+
+int SCENE::DistributeHeadingDiscount(long heading, int decimals) {
+    if (!ValidHeading(this, heading)) return 0;
+    const bool withVAT = RoundsWithVAT(this);
+    Totals before = Compute(this, int(heading), decimals, 1, false);
+    const double discount = withVAT ? before[10] - before[12] : before[9] - before[11];
+    if (std::fabs(discount) <= 1e-9) return 0;
+    const double base = before[5] - before[13];
+    if (std::fabs(base) <= kTiny) return 0; // nothing to weigh the shares by
+
+    int carrier = -1;
+    double carrierPrice = 0;
+    for (int i = 0; i < GetObjectNb(); ++i) {
+        OBJECT* o = UseObject(i);
+        if (!CarriesDiscount(this, o, heading) || IsOpenLine(o)) continue;
+        double ref = 0, s9 = 0, s10 = 0;
+        if (!GetObjectPrice(o, -1, nullptr, nullptr, nullptr, nullptr, &ref, nullptr, &s9, &s10,
+                            decimals, 1, 1))
+            continue;
+        const double q = o->quantity / 100.0;
+        const double share = ref / base * discount;
+        const double unit = withVAT ? DB2((s10 - share) / q, decimals) / GetObjectHeadingVATCoeff(o)
+                                    : DB2((s9 - share) / q, decimals);
+        o->adjust[2] = unit;
+        o->adjustFlags[2] = kAdjustUnitPrice;
+        if (carrier < 0 || unit > carrierPrice) {
+            carrier = i;
+            carrierPrice = unit;
+        }
+    }
+    if (heading == -1)
+        for (int i = -1; i < HeadingCount(this); ++i)
+            ClearHeadingDiscount(i);
+    else
+        ClearHeadingDiscount(int(heading));
+
+    // The rounding remainder goes to the object with the highest unit price; without one
+    // there is nothing to carry it.
+    if (carrier >= 0) {
+        Totals after = Compute(this, int(heading), decimals, 1, false);
+        OBJECT* o = UseObject(carrier);
+        const double rest = withVAT ? (after[10] - before[12]) / GetObjectHeadingVATCoeff(o)
+                                    : after[9] - before[11];
+        if (std::fabs(rest) > 1e-9) o->adjust[2] -= rest / (o->quantity / 100.0);
+    }
+    return before.count;
+}
+
+void SCENE::DeleteDiscountDistrib(long heading) {
+    for (int i = 0; i < GetObjectNb(); ++i) {
+        OBJECT* o = UseObject(i);
+        if (!CarriesDiscount(this, o, heading)) continue;
+        o->adjust[2] = 0;
+        o->adjustFlags[2] = 0;
+    }
+}
+
+// ---- billbook ----
+
+// The payment schedule is spread over the total the customer reads on the estimate: the net
+// with VAT, as the scene itself rounds its lines (never with another rounding switched on for
+// the call, which would price the lines otherwise than the estimate prints them), to the cent
+// whatever the price decimals.
+int SCENE::GetGrandTotalInCents() {
+    Totals t = Compute(this, -1, priceDecimals, 1, false);
+    return orvex::CentsOf(t[12]);
+}
+
+void SCENE::UpdateBillbookTotal() {
+    BILLBOOK_SetRoundToUnits((optionByte & kOptionBillbookUnits) ? 1 : 0);
+    BILLBOOK_SetTotal(billbook, GetGrandTotalInCents());
+}
+
+// ---- price keywords ----
+
+void SCENE::GetScenePriceKeywordText(char* out, unsigned keyword, int decimals,
+                                     const char* currencyCode) {
+    if (!out) return;
+    out[0] = 0;
+    Totals t = Compute(this, -1, priceDecimals, 1, false);
+    double v = 0;
+    switch (keyword) {
+    case kKwTotalDiscountAmountVATIncl:
+        v = t[10] - t[12];
+        break;
+    case kKwTotalDiscountAmountVATExcl:
+        v = t[9] - t[11];
+        break;
+    case kKwGlobalDiscountAmountVATIncl:
+        v = Compute(this, -1, priceDecimals, 0, false)[12] - t[12];
+        break;
+    case kKwGlobalDiscountAmountVATExcl:
+        v = Compute(this, -1, priceDecimals, 0, false)[11] - t[11];
+        break;
+    case kKwTotalSellingPriceVATIncl:
+        v = t[10];
+        break;
+    case kKwNetTotalSellingPriceVATIncl:
+        v = t[12];
+        break;
+    case kKwTotalSellingPriceVATExcl:
+        v = t[9];
+        break;
+    case kKwNetTotalSellingPriceVATExcl:
+        v = t[11];
+        break;
+    case kKwTotalRefSellingPriceVATIncl:
+        v = t[6];
+        break;
+    case kKwTotalRefSellingPriceVATExcl:
+        v = t[5];
+        break;
+    case kKwNetTotalSellingPriceVATInclCurrency:
+        v = InCurrency(this, t[12], currencyCode);
+        break;
+    case kKwNetTotalSellingPriceVATExclCurrency:
+        v = InCurrency(this, t[11], currencyCode);
+        break;
+    case kKwTotalEcoPartVATIncl:
+    case kKwTotalEcoPartVATExcl:
+    case kKwNetTotalSellingPriceVATInclEcoPartExcl:
+    case kKwNetTotalSellingPriceVATExclEcoPartExcl:
+    case kKwVATAmountEcoPart:
+    case kKwVATAmountEcoPartExcl:
+    case kKwTotalSellingPriceVATInclEcoPartExcl:
+    case kKwTotalSellingPriceVATExclEcoPartExcl:
+        v = EcoPartAmount(t, keyword - kKwTotalEcoPartVATIncl);
+        break;
+    default:
+        return; // answered by the keyword engine
+    }
+    WriteNumber(out, v, decimals);
+}
+
+double SCENE::GetHeadingsPriceKeywordValue(unsigned keyword, int first, int last,
+                                           const char* currencyCode) {
+    const int n = HeadingCount(this);
+    if (last == -1 || last >= n) last = n - 1;
+    if (first < 0) first = 0;
+    double sum = 0;
+    for (int h = first; h <= last; ++h) {
+        Totals t = Compute(this, h, priceDecimals, 1, true);
+        if (t[1] == 0) t[1] = t[11];
+        if (t[2] == 0) t[2] = t[1];
+        if (t[3] == 0) t[3] = t[11];
+        if (t[4] == 0) t[4] = t[1];
+        double v = 0;
+        switch (keyword) {
+        case kKwHeadingDiscountVATIncl:
+            v = t[10] - t[12];
+            break;
+        case kKwHeadingDiscountVATExcl:
+            v = t[9] - t[11];
+            break;
+        case kKwHeadingTotalPurchasePriceVATExcl:
+            v = t[1];
+            break;
+        case kKwHeadingNetTotalPurchasePriceVATExcl:
+            v = t[2];
+            break;
+        case kKwHeadingGrossTotalSellingPriceVATIncl:
+            v = t[8];
+            break;
+        case kKwHeadingGrossTotalSellingPriceVATExcl:
+            v = t[7];
+            break;
+        case kKwHeadingTotalSellingPriceVATIncl:
+            v = t[10];
+            break;
+        case kKwHeadingTotalSellingPriceVATExcl:
+            v = t[9];
+            break;
+        case kKwHeadingNetTotalSellingPriceVATIncl:
+        case kKwHeadingNetTotalSellingPriceVATInclCurrency:
+            v = t[12];
+            break;
+        case kKwHeadingNetTotalSellingPriceVATExcl:
+        case kKwHeadingNetTotalSellingPriceVATExclCurrency:
+            v = t[11];
+            break;
+        case kKwHeadingCorrectedNetTotalSellingPriceVATIncl:
+        case kKwHeadingCorrectedNetTotalSellingPriceVATExcl: {
+            double net11 = t[11], net12 = t[12];
+            ApplyGlobalDiscountShare(&net11, &net12, t[3], priceDecimals);
+            v = keyword == kKwHeadingCorrectedNetTotalSellingPriceVATIncl ? net12 : net11;
+            if (currencyRate != 0) v *= currencyRate;
+            break;
+        }
+        case kKwHeadingTotalCostPriceVATExcl:
+            v = t[3];
+            break;
+        case kKwHeadingNetTotalCostPriceVATExcl:
+            v = t[4];
+            break;
+        case kKwHeadingTotalEcoPartVATIncl:
+        case kKwHeadingTotalEcoPartVATExcl:
+        case kKwHeadingNetTotalSellingPriceVATInclEcoPartExcl:
+        case kKwHeadingNetTotalSellingPriceVATExclEcoPartExcl:
+        case kKwHeadingVATAmountEcoPart:
+        case kKwHeadingVATAmountEcoPartExcl:
+        case kKwHeadingTotalSellingPriceVATInclEcoPartExcl:
+        case kKwHeadingTotalSellingPriceVATExclEcoPartExcl:
+            v = EcoPartAmount(t, keyword - kKwHeadingTotalEcoPartVATIncl);
+            break;
+        default:
+            break;
+        }
+        sum += v;
+    }
+    if (keyword == kKwHeadingNetTotalSellingPriceVATInclCurrency ||
+        keyword == kKwHeadingNetTotalSellingPriceVATExclCurrency)
+        sum = InCurrency(this, sum, currencyCode);
+    return sum;
+}
+
+void SCENE::GetHeadingsPriceKeywordText(char* out, int keyword, int decimals, int first, int last,
+                                        const char* currencyCode) {
+    if (!out) return;
+    WriteNumber(out, GetHeadingsPriceKeywordValue(unsigned(keyword), first, last, currencyCode),
+                decimals);
+}

@@ -1,0 +1,47 @@
+// The scene's object list read as one array, for the passes that look at every object: the
+// block's address is taken once for the pass instead of once for every object through the
+// heap's handle table. The view holds while the pass adds, removes and re-sizes no object;
+// a pass that may is to take the view again after such a call.
+#pragma once
+
+#include "engine/base/list.h"
+#include "engine/model/scene/object.h"
+#include "engine/model/scene/scene.h"
+
+#include <cstdint>
+
+namespace orvex {
+
+class ObjectArray {
+  public:
+    explicit ObjectArray(const SCENE* scene) : scene_(scene) {
+        const LIST* objects = scene->UseMember(kMemberObjects);
+        if (objects->itemSize > 0 && objects->count >= 0 && objects->count <= objects->capacity)
+            base_ = static_cast<char*>(objects->UseItems());
+        itemSize_ = objects->itemSize;
+        count_ = base_ ? objects->count : 0;
+    }
+    // The object of that rank, as UseObject gives it (null outside the list).
+    OBJECT* operator[](int rank) const {
+        if (base_ && rank >= 0 && rank < count_)
+            return reinterpret_cast<OBJECT*>(base_ + int64_t(rank) * itemSize_);
+        return scene_->UseObject(rank);
+    }
+
+  private:
+    const SCENE* scene_;
+    char* base_ = nullptr;
+    int itemSize_ = 0;
+    int count_ = 0;
+};
+
+// Asks for the whole record of an object ahead of a pass that reads most of its fields.
+inline void PrefetchObject(const OBJECT* o) {
+    if (!o) return;
+    const char* p = reinterpret_cast<const char*>(o);
+    for (size_t at = 0; at < sizeof(OBJECT); at += 64)
+        __builtin_prefetch(p + at);
+    __builtin_prefetch(p + sizeof(OBJECT) - 1);
+}
+
+} // namespace orvex

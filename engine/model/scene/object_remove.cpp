@@ -1,0 +1,391 @@
+// Object removal, numbering and joins.
+//
+// An object leaves a scene in two steps: deleting only marks it (it stays in the list, hidden,
+// with its id complemented, so that undo can bring it back unchanged); removing takes its
+// record, extra data and view entries out and shifts every order and link above it. Numbers
+// stay dense within each numbering class: the numbered objects form one class, the
+// unnumbered objects of each kind another. Walls and planning areas join their neighbours at
+// the corners where they meet, and plan articles at the crossing of their front lines.
+#include "engine/geometry/geomath.h"
+#include "engine/geometry/point2d.h"
+#include "engine/model/scene/object.h"
+#include "engine/model/scene/scene.h"
+#include "engine/model/scene/undo_journal.h"
+#include "engine/model/scene/object_tally.h"
+#include "engine/model/view/scene2d.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+namespace {
+
+constexpr uint32_t kOutOfNumbering = kObjRemovedByChoice | kObjAbsentThroughParent;
+// Excluded from renumbering and from the join searches: deleted, removed, absent, typed
+// constituent, and not shown in the current view mode.
+constexpr uint32_t kNotListed = 0x41a4000;
+// Update flags of a rebuild.
+constexpr uint32_t kUpdateNoRedraw = 0x1;
+constexpr uint32_t kUpdateHostedCotes = 0x200;
+constexpr uint32_t kUpdateByOrder = 0x400;
+constexpr uint32_t kUpdateNoJoins = 0x1000;
+// Walls closer to parallel than this (0.01 degree) never join.
+constexpr double kParallelTolerance = 0.00017453292519943294;
+
+// Same numbering class: all numbered objects together, or unnumbered objects of one kind.
+bool SameNumberingClass(const OBJECT* a, const OBJECT* b) {
+    const bool numbered = (a->state & kObjNumbered) != 0;
+    if (numbered != ((b->state & kObjNumbered) != 0)) return false;
+    return numbered || a->kind == b->kind;
+}
+
+// Objects rebuilt when their deleted state changes: what has a drawing of its own.
+bool RebuiltWhenDeleted(const OBJECT* o) {
+    return o->IsCataloguedAndWith2DOr3D() || o->kind == OBJTYPE_WALL || o->kind == OBJTYPE_WMF ||
+           o->kind == OBJTYPE_BMP || o->kind == OBJTYPE_DXF3D;
+}
+
+// A link by order that names `removed` becomes -1, one above it comes down by one. Links are
+// packed fields of the record: they go by value.
+int32_t ShiftedLink(int32_t link, int32_t removed) {
+    return link == removed ? -1 : link > removed ? link - 1 : link;
+}
+
+// A parent link, also in the deleted-group form -order-2 (-2 and below).
+int32_t ShiftedParentLink(int32_t parent, int32_t removed) {
+    if (parent >= 0) return ShiftedLink(parent, removed);
+    if (parent > -2) return parent;
+    const int64_t group = -int64_t(parent) - 2;
+    if (group == removed) return -1;
+    return group > removed ? parent + 1 : parent; // the group's order comes down by one
+}
+
+// The four footprint corners as the join rule counts them: 0 and 1 at end 0 (front and
+// back), then round the rectangle to 2 and 3 at end 1 (back and front).
+void JoinCorners(OBJECT* o, POINT2D* corners) {
+    POINT2D f[4];
+    o->GetFootprint2D(f); // (0, 0), (w, 0), (w, d), (0, d) in the wall's frame
+    corners[0] = f[0];
+    corners[1] = f[3];
+    corners[2] = f[2];
+    corners[3] = f[1];
+}
+
+double PutAngle(OBJECT* o) {
+    double a = 0;
+    o->GetPutPos(0, nullptr, &a);
+    return a;
+}
+
+// The dimensions of the live wall that hosts an opening follow the opening's change.
+void RefreshOpeningHost(SCENE* s, int rank) {
+    const OBJECT* o = s->UseObject(rank);
+    if (IsOpening(o) && o->host >= 0) {
+        const int host = s->GetObjectRankFromOrder(o->host);
+        if (host >= 0 && !(s->UseObject(host)->state & kObjDeleted))
+            s->UpdateObject(host, kUpdateHostedCotes | kUpdateNoRedraw);
+    }
+}
+
+// The drawing entries of an object that was deleted (deleted 1) or brought back (0): rebuilt
+// with `rebuildFlags` when it has a drawing of its own, else only marked.
+void ShowDeletedState(SCENE* s, int rank, int deleted, uint32_t rebuildFlags) {
+    if (RebuiltWhenDeleted(s->UseObject(rank))) {
+        s->UpdateObject(rank, rebuildFlags);
+    } else {
+        s->store2D.SetEntriesStateBits(rank, 1, kEntryDeleted, deleted);
+        s->store3D.SetEntries3DStateBits(rank, 1, kEntryDeleted, deleted);
+    }
+}
+
+// The objects whose parent is `from` take `to` as their parent (a deleted group's members keep
+// it parked as -order - 2); the object at rank `skip` keeps its own.
+void MoveGroupMembers(SCENE* s, int32_t from, int32_t to, int skip) {
+    const int n = s->GetObjectNb();
+    for (int i = 0; i < n; ++i) {
+        OBJECT* m = s->UseObject(i);
+        if (m->parent != from || i == skip) continue;
+        m->parent = to;
+        orvex::TallyObjectChangedAt(s, i);
+    }
+}
+
+} // namespace
+
+// ---- numbering ----
+
+void SCENE::ShiftObjectNumbers(int rank, int inserted) {
+    const OBJECT* o = UseObject(rank);
+    if (!o) return;
+    const int32_t number = o->number;
+    const bool marks = (options2 & 0x1) && (viewMode == 0 || viewMode == 1);
+    const int n = GetObjectNb();
+    for (int i = 0; i < n; ++i) {
+        if (i == rank) continue;
+        OBJECT* p = UseObject(i);
+        if ((p->state & kOutOfNumbering) || !SameNumberingClass(o, p)) continue;
+        int32_t to = p->number;
+        if (inserted && p->number >= number)
+            to = p->number + 1;
+        else if (!inserted && p->number > number)
+            to = p->number - 1;
+        if (to == p->number) continue;
+        const bool numbered = (p->state & kObjNumbered) != 0;
+        if (marks && numbered) InvalidateObjectMark(i);
+        p->number = to;
+        if (marks && numbered) InvalidateObjectMark(i);
+    }
+}
+
+void SCENE::SetObjectNumber(int rank, int number) {
+    OBJECT* o = UseObject(rank);
+    if (!o || o->number == number) return;
+    const int32_t former = o->number;
+    InvalidateObjectMark(rank);
+    o->number = number;
+    o->line = -1;
+    InvalidateObjectMark(rank);
+    // Only the object's own class moves, so that renumbering never breaks another class.
+    const int n = GetObjectNb();
+    for (int i = 0; i < n; ++i) {
+        if (i == rank) continue;
+        OBJECT* p = UseObject(i);
+        if ((p->state & kNotListed) || !SameNumberingClass(o, p)) continue;
+        int32_t to = p->number;
+        if (number < former && p->number >= number && p->number < former)
+            to = p->number + 1;
+        else if (number > former && p->number > former && p->number <= number)
+            to = p->number - 1;
+        if (to == p->number) continue;
+        p->line = -1;
+        InvalidateObjectMark(i);
+        p->number = to;
+        InvalidateObjectMark(i);
+    }
+}
+
+// ---- deleting and undeleting ----
+
+void SCENE::MarkObjectDeleted(int rank) {
+    OBJECT* o = UseObject(rank);
+    // A second mark would complement the id back while the object stays deleted.
+    if (!o || (o->state & kObjDeleted)) return;
+    InvalidateObject(rank);
+    o = UseObject(rank);
+    o->id = ~o->id;
+    if (o->state & kObjJoinable) {
+        // Rebuilt without the bit so that its neighbours drop their joins with it.
+        o->state &= ~kObjJoinable;
+        UpdateObject(rank, kUpdateNoRedraw);
+        o = UseObject(rank);
+        o->state |= kObjJoinable;
+    }
+    o->state = (o->state & ~(kObjSelected | kObjActive)) | kObjDeleted;
+    orvex::TallyObjectChangedAt(this, rank);
+    ShowDeletedState(this, rank, 1, kUpdateNoRedraw | kUpdateNoJoins);
+    UpdateGroupedQuantities(rank);
+    RefreshOpeningHost(this, rank);
+    o = UseObject(rank);
+    if (!(o->state & kOutOfNumbering) && o->kind != OBJTYPE_GROUP) ShiftObjectNumbers(rank, 0);
+    o = UseObject(rank);
+    if (o->kind == OBJTYPE_GROUP) MoveGroupMembers(this, o->order, -o->order - 2, rank);
+}
+
+void SCENE::UndeleteObject(int rank) {
+    OBJECT* o = UseObject(rank);
+    if (!o || !(o->state & kObjDeleted)) return;
+    o->id = ~o->id;
+    o->state &= ~kObjDeleted;
+    orvex::TallyObjectChangedAt(this, rank);
+    if (o->state & kObjJoinable) UpdateObject(rank, 0);
+    ShowDeletedState(this, rank, 0, kUpdateNoRedraw);
+    UpdateGroupedQuantities(rank);
+    InvalidateObject(rank);
+    RefreshOpeningHost(this, rank);
+    o = UseObject(rank);
+    if (o->kind == OBJTYPE_GROUP) MoveGroupMembers(this, -o->order - 2, o->order, -1);
+}
+
+// ---- removal ----
+
+void SCENE::UnlinkObjectBeforeRemove(int rank) {
+    OBJECT* o = UseObject(rank);
+    if (!o) return;
+    RemoveObjectExtraData(rank);
+    o = UseObject(rank);
+    orvex::ReleaseObjectMetafile(o);
+    // An object that already left its numbering (deleted, removed by choice or absent
+    // through its parent) must not close its gap a second time.
+    if (!(o->state & (kObjDeleted | kOutOfNumbering))) ShiftObjectNumbers(rank, 0);
+    const int32_t removed = UseObject(rank)->order;
+    const int n = GetObjectNb();
+    for (int i = 0; i < n; ++i) {
+        OBJECT* p = UseObject(i);
+        if (p->order > removed) --p->order;
+        p->host = ShiftedLink(p->host, removed);
+        p->parent = ShiftedParentLink(p->parent, removed);
+        p->neighbour[0] = ShiftedLink(p->neighbour[0], removed);
+        p->neighbour[1] = ShiftedLink(p->neighbour[1], removed);
+    }
+    orvex::TallyObjectLinksRenumbered(this);
+}
+
+int SCENE::RemoveObject(int rank) {
+    OBJECT* o = UseObject(rank);
+    if (!o) return 0;
+    int32_t host = IsOpening(o) ? o->host : -1;
+    const int32_t removedOrder = o->order;
+    int storesOk = 1;
+    // A store that holds no entry at this rank (an object never built) has nothing to give
+    // back. One that cannot remove the entry it holds is out of step with itself: it is
+    // emptied, so that no entry is left drawing another object, and the failure is reported.
+    if (rank < store2D.GetEntryNb() && !store2D.RemoveEntries(rank, 1)) {
+        store2D.Clear();
+        storesOk = 0;
+    }
+    if (rank < store3D.parts.clusters.count && !store3D.RemoveEntries3D(rank, 1)) {
+        store3D.Clear();
+        storesOk = 0;
+    }
+    UnlinkObjectBeforeRemove(rank);
+    UseMember(kMemberObjects)->RemoveItem(rank);
+    orvex::TallyObjectRemoved(this, rank);
+    orvex::UndoObjectsShifted(this);
+    orvex::ResetSceneLookupCaches();
+    if (host >= 0 && host != removedOrder) {
+        if (host > removedOrder) --host;
+        UpdateObject(host, kUpdateByOrder | kUpdateHostedCotes | kUpdateNoRedraw);
+    }
+    return storesOk;
+}
+
+// ---- wall joins ----
+
+void SCENE::UpdateWallJoins(int rank) {
+    OBJECT* o = UseObject(rank);
+    if (!o) return;
+    const bool joinable = (o->state & kObjJoinable) != 0;
+    for (int end = 0; end < 2; ++end) {
+        o = UseObject(rank);
+        const int32_t order = o->neighbour[end];
+        if (order == -1) continue;
+        const int other = GetObjectRankFromOrder(order);
+        int changed = 0;
+        if (other >= 0 && other != rank && joinable && JoinWalls(rank, other, &changed)) {
+            if (changed) UpdateObject(other, kUpdateNoRedraw | kUpdateNoJoins);
+            continue;
+        }
+        o = UseObject(rank);
+        o->neighbour[end] = -1;
+        o->cutAngle[end] = 0;
+        if (other < 0 || other == rank) continue;
+        // Only a neighbour that names this wall back lets go of it: a link read from a file
+        // that leads elsewhere belongs to another join.
+        OBJECT* p = UseObject(other);
+        const int back = p->neighbour[0] == o->order ? 0 : p->neighbour[1] == o->order ? 1 : -1;
+        if (back < 0) continue;
+        p->neighbour[back] = -1;
+        p->cutAngle[back] = 0;
+        UpdateObject(other, kUpdateNoRedraw | kUpdateNoJoins);
+    }
+    o = UseObject(rank);
+    if (!joinable) return;
+    const int n = GetObjectNb();
+    for (int i = 0; i < n; ++i) {
+        o = UseObject(rank);
+        if (o->neighbour[0] != -1 && o->neighbour[1] != -1) break;
+        if (i == rank) continue;
+        const OBJECT* p = UseObject(i);
+        if (!(p->state & kObjJoinable) || p->kind != o->kind || (p->state & kNotListed) ||
+            (p->neighbour[0] != -1 && p->neighbour[1] != -1))
+            continue;
+        int changed = 0;
+        if (JoinWalls(rank, i, &changed) && changed)
+            UpdateObject(i, kUpdateNoRedraw | kUpdateNoJoins);
+    }
+}
+
+int SCENE::JoinWalls(int rankA, int rankB, int* changed) {
+    if (changed) *changed = 0;
+    if (rankA == rankB) return 0;
+    if (rankA > rankB) std::swap(rankA, rankB);
+    OBJECT* a = UseObject(rankA);
+    OBJECT* b = UseObject(rankB);
+    if (!a || !b) return 0;
+    double gap = geom::NormalizeAngle(PutAngle(a) - PutAngle(b));
+    if (gap > M_PI) gap -= M_PI; // opposite walls are parallel too
+    if (gap < kParallelTolerance || M_PI - gap < kParallelTolerance) return 0;
+    POINT2D ca[4], cb[4];
+    JoinCorners(a, ca);
+    JoinCorners(b, cb);
+    int j = 0, i = 0;
+    bool found = false;
+    for (j = 0; j < 4 && !found; ++j)
+        for (i = 0; i < 4 && !found; ++i)
+            found = ((i + j) & 1) && PT26(&ca[j], &cb[i], 1);
+    if (!found) return 0;
+    --j; // the loops stepped past the pair
+    --i;
+    const int endA = j / 2, endB = i / 2;
+    // Each end must be free or already name the other: taking over an end joined elsewhere
+    // would leave the third wall naming a wall that no longer names it back.
+    const bool aFree = a->neighbour[endA] == -1, bFree = b->neighbour[endB] == -1;
+    const bool aHere = a->neighbour[endA] == b->order, bHere = b->neighbour[endB] == a->order;
+    if (!(aFree || aHere) || !(bFree || bHere)) return 1;
+    int any = 0;
+    if (!aHere || !bHere) {
+        a->neighbour[endA] = b->order;
+        b->neighbour[endB] = a->order;
+        any = 1;
+    }
+    const bool swapRoles = (j & 1) && !(i & 1);
+    if (swapRoles ? OBJECT::ComputeJointCutAngles(b, a, endB, endA)
+                  : OBJECT::ComputeJointCutAngles(a, b, endA, endB))
+        any = 1;
+    if (changed) *changed = any;
+    return 1;
+}
+
+// ---- plan article ends ----
+
+void SCENE::JoinLinearPieceEnds(int rank) {
+    OBJECT* o = UseObject(rank);
+    if (!o || o->kind != OBJTYPE_PLANARTICLE || o->subKind > 1) return;
+    auto frontLine = [](OBJECT* p, POINT2D* line) {
+        const int32_t w = p->ObjectToSceneUnit(p->size.x), d = p->ObjectToSceneUnit(p->size.y);
+        const POINT2D local[2] = {{0, d}, {w, d}};
+        p->LocalToScenePoints2D(local, 2, line);
+    };
+    POINT2D mine[2];
+    frontLine(o, mine);
+    const double myAngle = PutAngle(o);
+    const int n = GetObjectNb();
+    for (int i = 0; i < n; ++i) {
+        if (i == rank) continue;
+        OBJECT* p = UseObject(i);
+        if (p->kind != OBJTYPE_PLANARTICLE || p->subKind > 1 || (p->state & kNotListed) ||
+            (p->flags2 & (kObj2Absent | kObj2AbsentUnder)))
+            continue;
+        POINT2D theirs[2];
+        frontLine(p, theirs);
+        POINT2D x;
+        if (!x.IntersectLines(&mine[0], &mine[1], &theirs[0], &theirs[1])) continue;
+        auto within = [&x](const POINT2D* s) {
+            return x.x >= std::min(s[0].x, s[1].x) && x.x <= std::max(s[0].x, s[1].x) &&
+                   x.y >= std::min(s[0].y, s[1].y) && x.y <= std::max(s[0].y, s[1].y);
+        };
+        if (!within(mine) || !within(theirs)) continue;
+        POINT2D inMine, inTheirs;
+        o->SceneToLocalPoints2D(&x, 1, &inMine);
+        p->SceneToLocalPoints2D(&x, 1, &inTheirs);
+        if (geom::NormalizeAngle(PutAngle(p) - myAngle) >= M_PI) {
+            o->frontCut[0] = inMine;
+            p->frontCut[1] = inTheirs;
+            OBJECT::ComputeJointCutAngles(o, p, 0, 1);
+        } else {
+            o->frontCut[1] = inMine;
+            p->frontCut[0] = inTheirs;
+            OBJECT::ComputeJointCutAngles(o, p, 1, 0);
+        }
+    }
+}

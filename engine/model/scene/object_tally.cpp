@@ -1,0 +1,248 @@
+// The tally of a scene's objects: counts kept up to date by the calls that change objects.
+#include "engine/model/scene/object_tally.h"
+
+#include "engine/model/scene/object.h"
+#include "engine/model/scene/object_prices.h"
+#include "engine/model/scene/scene.h"
+
+namespace {
+
+constexpr uint16_t kTraitLive = 0x100;
+constexpr uint16_t kTraitOwnCoefficients = 0x200;
+
+uint16_t TraitsOf(const OBJECT& o) {
+    uint16_t t = o.kind;
+    if (!(o.state & kObjExcludedMask)) t |= kTraitLive;
+    if (!(o.state & kObjDeleted) && (o.flags2 & kObj2CoefsByUser)) t |= kTraitOwnCoefficients;
+    return t;
+}
+
+void Add(ObjectTally* t, uint16_t traits, int sign) {
+    if (traits & kTraitLive) t->ofKind[traits & 0xFF] += sign;
+    if (traits & kTraitOwnCoefficients) t->coefficientOwners += sign;
+}
+
+std::array<int32_t, 2> LinksOf(const OBJECT& o) {
+    return {o.host, o.parent};
+}
+
+void Hang(ObjectTally* t, const std::array<int32_t, 2>& links, int32_t rank) {
+    for (int k = 0; k < 2; ++k) {
+        if (links[size_t(k)] < 0 || (k == 1 && links[0] == links[1])) continue;
+        t->hanging[links[size_t(k)]].push_back(rank);
+    }
+}
+
+void Unhang(ObjectTally* t, const std::array<int32_t, 2>& links, int32_t rank) {
+    for (int k = 0; k < 2; ++k) {
+        if (links[size_t(k)] < 0 || (k == 1 && links[0] == links[1])) continue;
+        auto it = t->hanging.find(links[size_t(k)]);
+        if (it == t->hanging.end()) continue;
+        std::vector<int32_t>& ranks = it->second;
+        for (size_t i = 0; i < ranks.size(); ++i)
+            if (ranks[i] == rank) {
+                ranks[i] = ranks.back();
+                ranks.pop_back();
+                break;
+            }
+        if (ranks.empty()) t->hanging.erase(it);
+    }
+}
+
+// Every rank at or after `from` moves by delta (an insertion or a removal before them).
+void ShiftHanging(ObjectTally* t, int32_t from, int32_t delta) {
+    for (auto& entry : t->hanging)
+        for (int32_t& r : entry.second)
+            if (r >= from) r += delta;
+}
+
+// The index of what hangs on what, made again from the n objects at base.
+void IndexLinks(ObjectTally* t, const OBJECT* base, int n) {
+    t->links.assign(size_t(n), {-1, -1});
+    t->hanging.clear();
+    for (int i = 0; i < n; ++i) {
+        t->links[size_t(i)] = LinksOf(base[i]);
+        Hang(t, t->links[size_t(i)], i);
+    }
+    t->linksValid = true;
+}
+
+const LIST* Objects(const SCENE* s) {
+    return s->UseMember(kMemberObjects);
+}
+
+// The tally when it still describes the scene's object list, else null.
+ObjectTally* Current(const SCENE* s) {
+    ObjectTally* t = orvex::UseObjectTally(s);
+    if (!t || !t->valid || t->paused > 0) return nullptr;
+    const LIST* objects = Objects(s);
+    if (t->block != objects->data || t->count != objects->count) {
+        t->valid = false;
+        return nullptr;
+    }
+    return t;
+}
+
+ObjectTally* Counted(const SCENE* s) {
+    ObjectTally* t = orvex::UseObjectTally(s);
+    if (!t || t->paused > 0) return nullptr;
+    if (Current(s)) return t;
+    const LIST* objects = Objects(s);
+    const auto* base = static_cast<const OBJECT*>(objects->UseItems());
+    const int n = base ? objects->count : 0;
+    t->traits.assign(size_t(n), 0);
+    for (int32_t& c : t->ofKind)
+        c = 0;
+    t->coefficientOwners = 0;
+    for (int i = 0; i < n; ++i) {
+        t->traits[size_t(i)] = TraitsOf(base[i]);
+        Add(t, t->traits[size_t(i)], 1);
+    }
+    IndexLinks(t, base, n);
+    t->block = objects->data;
+    t->count = objects->count;
+    t->valid = true;
+    return t;
+}
+
+} // namespace
+
+namespace orvex {
+
+void TallyObjectChangedAt(const SCENE* s, int rank) {
+    ObjectTally* t = Current(s);
+    if (!t || rank < 0 || rank >= t->count) return;
+    const OBJECT* o = s->UseObject(rank);
+    if (!o) return;
+    uint16_t& traits = t->traits[size_t(rank)];
+    Add(t, traits, -1);
+    traits = TraitsOf(*o);
+    Add(t, traits, 1);
+    if (!t->linksValid) return;
+    std::array<int32_t, 2>& links = t->links[size_t(rank)];
+    const std::array<int32_t, 2> now = LinksOf(*o);
+    if (now == links) return;
+    Unhang(t, links, rank);
+    links = now;
+    Hang(t, links, rank);
+}
+
+void TallyObjectChanged(const SCENE* s, const OBJECT* o) {
+    if (!o || !orvex::UseObjectTally(s)) return;
+    const LIST* objects = Objects(s);
+    const auto* base = static_cast<const OBJECT*>(objects->UseItems());
+    if (!base || o < base || o >= base + objects->count) return;
+    TallyObjectChangedAt(s, int(o - base));
+}
+
+// The tally when it counted the list as it was before one object was added (delta 1) or taken
+// away (delta -1); else it is dropped and null.
+static ObjectTally* BeforeResize(const SCENE* s, int delta) {
+    ObjectTally* t = orvex::UseObjectTally(s);
+    if (!t || !t->valid || t->paused > 0) return nullptr;
+    if (Objects(s)->count != t->count + delta) {
+        t->valid = false;
+        return nullptr;
+    }
+    return t;
+}
+
+void TallyObjectInserted(const SCENE* s, int rank) {
+    ObjectTally* t = BeforeResize(s, 1);
+    if (!t) return;
+    const OBJECT* o = s->UseObject(rank);
+    if (!o || rank < 0 || rank > t->count) {
+        t->valid = false;
+        return;
+    }
+    const uint16_t traits = TraitsOf(*o);
+    t->traits.insert(t->traits.begin() + rank, traits);
+    Add(t, traits, 1);
+    if (t->linksValid) {
+        ShiftHanging(t, rank, 1);
+        t->links.insert(t->links.begin() + rank, LinksOf(*o));
+        Hang(t, t->links[size_t(rank)], rank);
+    }
+    // Growing may have moved the list to a new block.
+    t->block = Objects(s)->data;
+    t->count = Objects(s)->count;
+}
+
+void TallyObjectRemoved(const SCENE* s, int rank) {
+    ObjectTally* t = BeforeResize(s, -1);
+    if (!t) return;
+    if (rank < 0 || rank >= t->count) {
+        t->valid = false;
+        return;
+    }
+    Add(t, t->traits[size_t(rank)], -1);
+    t->traits.erase(t->traits.begin() + rank);
+    if (t->linksValid) {
+        Unhang(t, t->links[size_t(rank)], rank);
+        t->links.erase(t->links.begin() + rank);
+        ShiftHanging(t, rank + 1, -1);
+    }
+    t->block = Objects(s)->data;
+    t->count = Objects(s)->count;
+}
+
+void TallyObjectsReplaced(const SCENE* s) {
+    if (ObjectTally* t = orvex::UseObjectTally(s)) t->valid = false;
+}
+
+void TallyObjectLinksRenumbered(const SCENE* s) {
+    if (ObjectTally* t = orvex::UseObjectTally(s)) t->linksValid = false;
+}
+
+bool TallyObjectsHangingOn(const SCENE* s, int32_t order, std::vector<int32_t>* out) {
+    ObjectTally* t = Counted(s);
+    if (!t || !out) return false;
+    // Read in place: handing the objects out would have an open undo step keep them.
+    const auto* base = static_cast<const OBJECT*>(Objects(s)->UseItems());
+    if (!base) return true; // no objects: nothing hangs on anything
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        // Only the links out of date: the counts stay, the index is made again.
+        if (!t->linksValid) IndexLinks(t, base, t->count);
+        if (order < 0) return true;
+        auto it = t->hanging.find(order);
+        if (it == t->hanging.end()) return true;
+        const size_t before = out->size();
+        bool stale = false;
+        for (const int32_t r : it->second) {
+            if (r < 0 || r >= t->count || LinksOf(base[r]) != t->links[size_t(r)]) {
+                stale = true;
+                break;
+            }
+            if (base[r].order != order) out->push_back(r);
+        }
+        if (!stale) return true;
+        // A link changed behind the tally's back: the index is made again from the objects.
+        out->resize(before);
+        t->linksValid = false;
+    }
+    return false;
+}
+
+int TallyCountOfKind(const SCENE* s, int kind) {
+    ObjectTally* t = Counted(s);
+    if (!t) return -1;
+    return kind >= 0 && kind < 256 ? t->ofKind[kind] : 0;
+}
+
+int TallyCoefficientOwners(const SCENE* s) {
+    ObjectTally* t = Counted(s);
+    return t ? t->coefficientOwners : -1;
+}
+
+TallyPause::TallyPause(const SCENE* scene) : scene_(scene) {
+    if (ObjectTally* t = UseObjectTally(scene_)) ++t->paused;
+}
+
+TallyPause::~TallyPause() {
+    if (ObjectTally* t = UseObjectTally(scene_)) {
+        if (t->paused > 0) --t->paused;
+        t->valid = false;
+    }
+}
+
+} // namespace orvex

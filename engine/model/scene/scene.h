@@ -1,0 +1,2267 @@
+// SCENE: one kitchen design held as a single packed record of 17,701 bytes. The same bytes are
+// the header of the scene file, so the record is plain data: everything variable in size lives
+// in 33 member lists whose 20-byte LIST headers sit inside the record.
+//
+// Three regions, in order: the saved fields (0 to 11319), the headers of the saved lists 0 to
+// 18 and of the transient lists 28 to 32 (11320 to 11799), and the run-time tail (11800 to
+// 17700), zeroed whenever a scene is read. The tail holds no native pointer: the configuration
+// bindings and the parent scene are reached through one checked link of this module, which
+// answers only for the record that made it (a byte copy of a scene has no bindings).
+#pragma once
+
+#include "engine/model/scene/billbook.h"
+#include "engine/model/scene/keyword_context.h"
+#include "engine/base/date.h"
+#include "engine/base/list.h"
+#include "engine/base/penbrush.h"
+#include "engine/geometry/point3d.h"
+#include "engine/model/view/cursor.h"
+#include "engine/model/view/observer.h"
+#include "engine/model/view/scene2d.h"
+#include "platform/gdi/enhmetafile.h"
+
+#include <cstddef>
+#include <cstdint>
+
+struct TMEM;    // parameter tables of the session (owned by the session layer)
+struct SUPLIST; // supplier list of the session
+struct OBJECT;  // placed object record
+struct OBJECTZONE;
+struct GENERIC; // generic record (generic.h)
+struct VLIST;
+struct TYPEDVALUE;
+struct KEYWORDREQUEST; // one keyword evaluation (engine/api/keyword_engine.h)
+struct CALLPARAMS;     // the block a call into an outside library carries
+
+// Sizes and identity.
+constexpr int kSceneSize = 17701;
+constexpr uint16_t kSceneMagic = 0xFECC;
+constexpr uint16_t kSceneMagicOld = 0xFEDD;
+constexpr int kSceneFormat = 7;
+constexpr int kSceneDataVersion = 21;
+constexpr int kSceneMemberCount = 33;
+constexpr int kSceneSavedLists = 19;
+constexpr int kSceneTailStart = 11800;
+constexpr int kSceneSavedFieldsEnd = 11320; // saved fields are the bytes before this
+
+// Member list numbers by content.
+enum SceneMember : int {
+    kMemberTexts = 0,
+    kMemberObjects = 1,
+    kMemberExtraKeyClusters = 2,
+    kMemberExtraKeys = 3,
+    kMemberExtraBlobClusters = 4,
+    kMemberExtraBlobs = 5,
+    kMemberCarried6 = 6,
+    kMemberLayers2D = 7,
+    kMemberLayersEL = 8,
+    kMemberLayers3D = 9,
+    kMemberGenerics = 10,
+    kMemberGenericChoiceClusters = 11,
+    kMemberGenericChoices = 12,
+    kMemberBytes13 = 13,
+    kMemberHeadings = 14,
+    kMemberCarried15 = 15,
+    kMemberCarried16 = 16,
+    kMemberCarried17 = 17,
+    kMemberTileLayers = 18,
+    kMemberUndoObjects = 19,
+    kMemberUndoPathPoints = 20,
+    kMemberUndoGenerics = 21,
+    kMemberUndoChoiceClusters = 22,
+    kMemberUndoChoices = 23,
+    kMemberUndoLayers2D = 24,
+    kMemberUndoLayersEL = 25,
+    kMemberUndoLayers3D = 26,
+    kMemberKeywordObjects = 27,
+    kMemberRedrawRects = 28,
+    kMemberPaths = 29,
+    kMemberPathClusters = 30,
+    kMemberPathPoints = 31,
+    kMemberFileName = 32,
+};
+
+// Option word 1 bits.
+constexpr uint32_t kSceneAutoDim2D = 0x80000000u;
+constexpr uint32_t kSceneAutoDimEL = 0x40000000u;
+constexpr uint32_t kSceneGroupHeadings = 0x20000000u;
+constexpr uint32_t kSceneOfCatalog = 0x10000000u;
+constexpr uint32_t kSceneCursorMode = 0x00008000u;
+constexpr uint32_t kSceneShownViewOnly = 0x00000800u;
+
+// Scene state word (options2) bits of the views: the perspective observer placed, the
+// elevation observer placed from an object, the full form of the current view mode.
+constexpr uint32_t kScenePerspectivePlaced = 0x00000400u;
+constexpr uint32_t kSceneElevationPlaced = 0x00000800u;
+constexpr uint32_t kSceneFullView = 0x00010000u;
+
+// View drawing flag bits (settings 8 to 16).
+constexpr uint32_t kViewSurfaceFlat = 0x00000001u;
+constexpr uint32_t kViewSurfaceHidden = 0x00000004u;
+constexpr uint32_t kViewNoOutline = 0x00000020u;
+constexpr uint32_t kViewShadows = 0x00010000u;
+constexpr uint32_t kViewSurfaceTextured = 0x00020000u;
+
+#pragma pack(push, 1)
+
+// A view's grid: origin, three carried doubles, steps, flag word (bit 0 snap).
+struct SCENEGRID {
+    POINT3D origin;
+    double values[3];
+    int32_t step[3];
+    uint8_t reserved[2];
+    int16_t flags;
+};
+
+struct ORVEX_API SCENE {
+    // ---- saved fields ----
+    uint16_t magic;
+    int16_t format;
+    int32_t creationTime; // seconds since 1970
+    int32_t saveTime;
+    int32_t updateTime;
+    uint8_t reserved16[4];
+    int32_t headerSize;
+    int16_t compatibility; // a reader refuses a value above 1
+    int16_t dataVersion;
+    uint32_t options1;
+    uint32_t options2;
+    uint32_t options3;
+    int32_t field40;
+    int32_t wallThickness;
+    int32_t wallHeight;
+    SPEN wallPens[8];
+    SBRUSH wallBrushes[8];
+    int32_t areaDepth;
+    int32_t field200;
+    SPEN areaPen;
+    SBRUSH areaBrush;
+    int32_t textSize;
+    SPEN textPen;
+    SBRUSH textBrush;
+    int32_t arrowSize;
+    SPEN arrowPen;
+    SBRUSH arrowBrush;
+    int32_t coteTextSize;
+    int32_t coteSymbolSize;
+    SPEN cotePen;
+    SBRUSH coteBrush;
+    int32_t elevationWidth;
+    int32_t elevationSymbolSize;
+    SPEN elevationPen;
+    SBRUSH elevationBrush;
+    int32_t markFontHeight;
+    SPEN numberPen;
+    SBRUSH numberBrush;
+    int32_t groupSize;
+    SPEN groupPen;
+    SBRUSH groupBrush;
+    SPEN symbolPen;
+    SBRUSH symbolBrush;
+    uint8_t unitRank;
+    char unitLabel[6];
+    double mmPerUnit;
+    char lengthLabel[6];
+    char areaLabel[6];
+    char volumeLabel[6];
+    double lengthFactor; // millimetres per length unit
+    double areaFactor;
+    double volumeFactor;
+    POINT3D room; // width, depth, height
+    int32_t zoomCentre[3][2];
+    int32_t zoomSecond[3][2];
+    int32_t extent[3][2];
+    SCENEGRID grids[3];
+    uint32_t drawFlags[3]; // plan, elevation, 3D
+    int32_t viewColour[3];
+    int32_t viewValue[3];
+    uint8_t viewBytes[3];
+    uint8_t viewPercentA[3];
+    uint8_t viewPercentB[3];
+    char estimateInternalNumber[32];
+    int16_t estimateVersion;
+    char estimateNumber[32];
+    char userCode[9];
+    char ddeIdent[16];
+    char languageCode[12];
+    DATE_STRUCT acceptanceDate;
+    uint8_t deliveryPlanning[14];
+    char deliveryComment[32];
+    uint8_t installationPlanning[14];
+    char installationComment[32];
+    int16_t statusRank; // 1 waiting, 2 accepted, 3 refused
+    int16_t statusReason;
+    int16_t topic;
+    char vatNumber[31];
+    char company[31];
+    char about[62];
+    PERSONNAME customer;
+    POSTALADDRESS customerAddress;
+    char phones[3][21];
+    char phoneExts[3][11];
+    char fax[21];
+    char decisionWeek[7];
+    uint8_t reserved1386[31];
+    char customerComment[3072];
+    uint8_t reserved4489[12];
+    DATE_STRUCT validityDate;
+    int16_t extraInfoChoices[8];
+    char freeTexts[4][31];
+    PERSONNAME deliveryContact;
+    POSTALADDRESS deliveryAddress;
+    char deliveryPhone[21];
+    char deliveryExt[11];
+    uint8_t billbook[550];
+    char email[128];
+    char currency[8];
+    char currency2[8];
+    double currencyRate;
+    int32_t promotion[2];
+    int16_t vatType;
+    int16_t priceDecimals;
+    double salesCoefficient;
+    double vatCoefficients[3];
+    double discountPercent;
+    double discountAmount;
+    int32_t nextObjectId;
+    int32_t currentGeneric; // -1 none
+    int32_t currentHeading; // -1 none
+    int32_t currentPath;
+    uint8_t reserved5658[4];
+    int32_t viewMode; // 0 plan, 1 elevation, 2 perspective
+    uint8_t reserved5666[60];
+    int32_t previousZoomCentre[3][2]; // the zoom window before the last ZoomOnRect2D
+    int32_t previousZoomSize[3][2];
+    int32_t zoomSetMark[3];   // 1 after ZoomOnRect2D, cleared by SetZoom with mask bit 1
+    POINT3D referencePoint;   // the plane that perspective view points are put on
+    POINT3D referenceNormal;
+    uint8_t savedViewBlock[74];
+    OBSERVER savedPerspective;
+    OBSERVER savedElevation; // bit 0 of its first word: the three saved copies are valid
+    CURSOR cursor1;          // placing square
+    CURSOR cursor2;          // reference mark
+    int32_t angularCote[2];  // text size, symbol size
+    int32_t radiusCote[2];
+    int32_t drawMode; // the last draw mode set (0 to 9)
+    int32_t elevationFromId;
+    int16_t creationDataVersion;
+    uint8_t optionByte;
+    uint8_t reserved7251[3];
+    int32_t lastDrop[3];
+    uint8_t reserved7266[2];
+    double lastDropAngle; // radians
+    int32_t estimateMode;
+    // Photo-rendering settings, read from the INI file as "%hd,%hd,%lX,%hd": two lighting
+    // percentages (the dimming of a dimmed light and the share of the first sun in the
+    // ambient light), the render flag word and one more value.
+    int16_t photoLighting[2];
+    uint32_t renderFlags; // 0x1000 while the photo or Direct3D renderer draws a final image
+    int16_t photoValue;
+    double photoDensity; // pixels per millimetre, 0 until read from the INI file
+    float photoProgress; // set to 0 by every photo build
+    char tempFolder[260];
+    uint8_t oldFields[3758]; // cleared when an old data version is read
+
+    // ---- member list headers ----
+    LIST savedLists[19]; // lists 0 to 18
+    LIST lists28to32[5]; // lists 28 to 32
+
+    // ---- run-time tail ----
+    uint32_t bindingsLink; // checked link to the configuration bindings and parent scene
+    uint8_t reserved11804[12];
+    POSSIBLECUTS possibleCuts;
+    int32_t possibleCutsMask;
+    int32_t crashMargin; // scene units
+    uint8_t undoSnapshot[910];
+    LIST lists19to26[8];
+    HWND hostWindow;       // the window the scene is shown in, 0 none
+    int32_t lastZoomMask;  // of the last GetZoomRect2D
+    KEYWORDCONTEXT keywordContext; // the estimate table being expanded (keyword_engine.cpp)
+    uint8_t reserved13032[33];
+    LIST list27;
+    SCENE2D store2D;
+    SCENE2D store3D; // holds the live 3D cameras
+    uint8_t reserved17689[12];
+
+    // ---- life of a scene in memory ----
+    // Makes the empty run-time parts on a record whose saved fields are in place: both
+    // stores, both cursors, the 33 member lists created empty. Allocates nothing.
+    void Create();
+    // A header copy of another scene with empty lists, current generic 0, created now.
+    void CreateFromHeader(const SCENE* other);
+    // A header copy linked to the other as its parent, with copies of its generics and generic
+    // choices. 0 when they cannot be copied (the scene is then already destroyed).
+    int CreateChildScene(SCENE* other);
+    void Destroy();
+    void Clear();
+    // Member list n (0 to 32), null outside; the second form counts from 1.
+    LIST* UseMember(int n);
+    const LIST* UseMember(int n) const;
+    LIST* UseMemberFrom1(int n);
+    // Binds the session's configuration; reads the crash margin and, while the photo density
+    // is 0, the photo-rendering settings.
+    void SetConfig(const char* iniPath, TMEM* tmem, SUPLIST* suplist);
+    const char* UseIniPath() const;
+    TMEM* UseTmem() const;
+    SUPLIST* UseSuplist() const;
+    SCENE* UseParent() const;
+    // Copies of the 17,701 bytes in global memory; RestoreHeader puts back the saved fields
+    // only (the list headers and the run-time tail of the live scene stay) and frees the block.
+    uint32_t DuplicateHeader() const;
+    void RestoreHeader(uint32_t block);
+
+    // ---- settings and texts ----
+    char* GetSettingText(int index, char* buffer, int size) const;
+    int SetSettingFromText(int index, const char* text);
+    const char* UseText(int i) const;
+    int GetText(int i, LSCHAR* out) const;
+    int SetText(int i, const char* text);
+    int GetCustomInfo(int i, const char* key, LSCHAR* out) const;
+    int SetCustomInfo(int i, const char* key, const char* value);
+    // Edits text 0 in the text dialog; OK stores it. The dialog's result.
+    int DlgComment(uint32_t parentWindow);
+    void SetMeasureUnit(int rank);
+    int32_t MMToSceneUnit(double mm) const;
+    int32_t MMTextToSceneUnit(const char* text) const;
+
+    // ---- settings of the configuration INI (engine/model/scene/scene_settings.cpp) ----
+    // Every [Scene] key and the render keys of [Veltura], as a new scene reads them.
+    void ReadSettings();
+    void ReadRoomSizeSetting();
+    // Default lengths of new objects, grids, and the 3D camera's eye height and stereo step.
+    void ReadLengthSettings();
+    void ReadRenderSettings();
+    // One length, or the first two comma-separated lengths, of a text in millimetres.
+    void ReadLengthSetting(const char* text, int32_t* out) const;
+    void ReadLengthPairSetting(const char* text, int32_t* first, int32_t* second) const;
+    // Writes one [Scene] key (SceneSettingKey) only when the text differs from the stored one;
+    // 1 when nothing had to be written.
+    int WriteSetting(int key, const char* text);
+    int SaveSetting(int key);
+    void SetCurrency(const char* code);
+    char* GetTitle(char* buffer, int size) const;
+    char* GetContremarque(char* buffer, int size) const;
+    char* GetUserName(char* buffer, int size) const;
+    void CheckAcceptanceDate();
+    char* GetFileName(char* buffer, int size) const;
+    int SetFileName(const char* path);
+    void InitExtraInfoChoices();
+
+    // ---- object extra data (per-object blobs under one-byte keys) ----
+    int SetObjectExtraData(int rank, int key, const void* data, int length);
+    void* UseObjectExtraData(int rank, int key, int32_t* length) const;
+    int HasObjectExtraData(int rank, int key) const;
+    int RemoveObjectExtraData(int rank);
+    int CopyObjectExtraDataTo(int rank, SCENE* target) const;
+    int FindObjectWithSameExtraData(int rank, int key) const;
+    const char* UseObjectComment(int rank, int key) const;
+    int SetObjectComment(int rank, int key, const char* text);
+
+    // ---- object lookup ----
+    int GetObjectNb() const { return savedLists[kMemberObjects].count; }
+    OBJECT* UseObject(int rank) const;
+    int GetObjectRankFromOrder(int32_t order) const;
+    int GetObjectRankFromId(int32_t id) const;
+    int32_t GetObjectIdFromRank(int rank) const;
+    int32_t GetObjectIdFromOrder(int32_t order) const;
+    OBJECT* UseObjectFromOrder(int32_t order) const;
+    OBJECT* UseObjectFromId(int32_t id) const;
+    OBJECT* UseObjectParent(int rank) const;
+    OBJECT* UseObjectParent(const OBJECT* object) const;
+    OBJECT* UseObjectHost(int rank) const;
+    OBJECT* UseObjectHost(const OBJECT* object) const;
+    int GetObjectHostOrParentRank(int rank) const;
+    void* UseObjectGeneric(int rank) const;
+    void* UseObjectHeading(int rank) const;
+    int IsObjectSelected(int rank, uint32_t mask) const;
+    int IsObjectDescendantOf(int rank, int ancestorRank) const;
+    int GetConstituantParent(int rank, int32_t* outRank) const;
+    int IsObjectRecursivelyAbsent(int rank) const;
+    int GetObjectByNumber(int32_t number) const;
+    int GetObjectRankFromReference(const char* reference) const;
+    int GetPreviousObject(int32_t order) const;
+    int32_t GetObjectTopBottom(int rank, int32_t* top, int32_t* bottom) const;
+    int IsObjectInView(int rank) const;
+    int IsObjectInZones(int rank, const OBJECTZONE* zones, int count) const;
+    int IsObjectAgainstWall(int rank, int wallRank, int32_t maxDistance) const;
+    int GetObjectsAgainstWall(int wallRank, int32_t maxDistance, LSLONG* out) const;
+    int32_t GetWallOfObject(int rank, int32_t maxDistance) const;
+    int IsObjectPathAScenePath(int rank) const;
+    int IsObjectListable(const LSRANKNB* list, int position) const;
+
+    // ---- object hierarchy ----
+    int GetObjectOverInRankNbList(int rank, const LSRANKNB* list) const;
+
+    // ---- scene paths ----
+    // Points of path n (-2 the current path) and their count; null and 0 out of range. The
+    // pointer is valid until the store changes; outside the engine use GetPathPoints.
+    ORVEX_INTERNAL POINT3D* UsePath(int path, int32_t* count) const;
+    // The first path other than skip holding the same ring of points; -1 for none.
+    int FindSamePath(const POINT3D* points, int count, int skip) const;
+
+    // ---- scene file: new scenes, writing, reading (scene_file.cpp) ----
+    // ---
+    // Makes this record a new scene bound to the INI file and parameter tables; 1.
+    int New(const char* iniPath, TMEM* tmem);
+    // Writes the scene file through a temporary file renamed over the target: 0, 2005, 2008.
+    int WriteFile(const char* path);
+    // The lists and metafile bits after the header; 1 when all was written.
+    int Write(HFILE file);
+    // Reads a scene file into an unused record: 0 or an error code (2002 to 2013).
+    int Load(const char* path);
+    // The 17,701 header bytes of a current file (magic 0xFECC, format 7 or more); 1 or 0.
+    static int ReadHeaderFromFile(void* buffer, const char* path);
+    // "%08X_%04s_%02d.scn" in the folder (none: the engine's own folder).
+    char* BuildFileName(const char* folder, char* buffer, int size) const;
+    int ReadLists(HFILE file);
+    int ReadMetafiles(HFILE file);
+    int WriteMetafiles(HFILE file);
+    void DeleteMetafiles();
+    int RecreateLists();
+
+    // ---- scene file: migrations and older formats (scene_migrate.cpp) ----
+    // ---
+    // Sizes of the older header (file formats 4 to 6), of its optional estimate block and of
+    // one billbook line.
+    static constexpr int kOldHeaderSize = 3660;
+    static constexpr int kOldEstimateBlockSize = 4259;
+    static constexpr int kBillbookLineSize = 55;
+    // First step on an old header in place: old data versions keep their view centres in
+    // 16-bit fields, which move to their 32-bit places.
+    static void PrepareOldHeader(uint8_t* oldHeader);
+    // A 4,259-byte estimate block with the estimate defaults of a new scene.
+    static void InitOldEstimateBlock(uint8_t* block);
+    // Builds this record from an old header, its estimate block and billbook lines (lineCount
+    // lines of 55 bytes, at most ten are used; lines may be null when lineCount is 0).
+    void ConvertOldHeader(const uint8_t* oldHeader, const uint8_t* estimateBlock,
+                          const uint8_t* billbookLines, int lineCount);
+    // Widens the items of older record sizes right after lists 0 to 18 were read. 1, or 0
+    // when memory runs out or an item size does not fit the data version.
+    int MigrateListItems();
+    // Repairs and data-version migrations once everything was read; leaves format 7, data
+    // version 21, compatibility level 1. 0, 2002 when the extra data do not hold together
+    // (nothing is migrated then), 2003 when memory runs out.
+    int MigrateByDataVersion();
+    // Mends the cluster descriptors of the generic choices.
+    void RepairGenericChoices();
+    // Fills a current generic record from a 128-byte one of an older file.
+    static void ConvertOldGeneric(GENERIC* target, const void* oldRecord);
+
+    // ---- object marks, labels, layers and state (object_marks.cpp) ----
+    // ---
+    // State word: sets (on) or clears the bits; nothing for a negative or unknown rank.
+    void SetObjectState(int rank, uint32_t bits, int on);
+    // Selects one object (rank -1: none) as the active one, clearing the others' selection
+    // unless toggling; factorB spreads the bit to the objects of the factorisation. The number
+    // of selected objects.
+    int SelectSingleObject(int rank, int toggle, int factorA, int factorB);
+    // The mark text (out: size bytes, cut to fit); its length, 0 when the object has none.
+    int GetObjectMarkText(int rank, char* text, int size);
+    // The mark in view 0 (plan) or 1 (elevation): text (null: the cached size is used), the
+    // rotated rectangle's corner, its size (x width, y height) and angle. 0 when there is none.
+    int GetObjectMarkGeometry(int rank, char* text, int textSize, POINT2D* corner, POINT2D* size,
+                              double* angle, int view);
+    // Draws the mark's rotated rectangle in the current view moved by (dx, dy); 0 without mark.
+    int DrawObjectMarkFrame(int rank, int32_t dx, int32_t dy, HDC dc);
+    // 1 when the point lies strictly inside the object's mark in view 0 or 1.
+    int IsPointInObjectMark(int rank, const POINT2D* point, unsigned char view);
+    // The descriptive label and the fixed-column list line (out: size bytes, cut to fit).
+    int BuildObjectText1(int rank, char* out, int size);
+    int BuildObjectText2(int rank, char* out, int size);
+    // Rectangles, outline and centres of an object in a view.
+    int GetObjectRect2DInView(int rank, RECT2D* out, int view);
+    int GetObjectOutlineInView(int rank, LIST* points, int mode);
+    int GetObjectCenterPoint(int rank, POINT3D* out);
+    int GetObjectCenter2D(int rank, POINT2D* out);
+    // The key by which pointed objects are ordered.
+    int32_t GetObjectPickDepth(int rank, const POINT2D* point);
+    // The object's geometry for building its entries (every out may be null; the point lists,
+    // when both are given, receive its path points at its altitude).
+    void GetObjectBuildGeometry(int rank, const char* text, POINT3D* size, POINT3D* position,
+                                double* az, double* ax, double* ay, double* ratio,
+                                uint32_t* partsFlags, LIST* points2D, LIST* points3D);
+    // Layers: 1 when anything changed; SetObjectLayer (layer -1 keeps it) applies recursively.
+    int ApplyObjectLayers(int rank, int recurse);
+    void SetObjectLayer(int rank, int layer);
+    // Copies the object's state and colours into its entries of both stores.
+    void UpdateObjectEntriesState(int rank);
+    // Puts the object's rank at its place in the plan store's draw order.
+    void SortObjectInDrawOrder(int rank);
+    // The list of rectangles to redraw.
+    void ClearInvalidRects();
+    void InvalidateObject(int rank);
+    void InvalidateObjectMark(int rank);
+    // Absence: removal by choice (0x80000) and absence through the parent (0x100000).
+    int ToggleObjectAbsence(int rank, uint32_t bits, int on, int recheck);
+    void SetObjectPresent(int rank, int present);
+    void RefreshObjectAfterAbsence(int rank, int recheck);
+    // Cut choices of an object (two records, cut kind 255 when none); 1 when it has one
+    // (object_cuts.cpp).
+    int GetObjectStdCuts(int rank, struct BLOCKCHOICE* cuts, int standardOnly) const;
+    // Clears the factorisation mask everywhere; when on, puts it on the objects identical to
+    // an active one sold by surface or pack (or of any kind with allKinds) (estimate_lists.cpp).
+    void SetActiveFactorization(int on, int allKinds);
+
+    // ---- object update and rebuild, building all objects (object_update.cpp) ----
+    // ---
+    // Update flags of UpdateObject (or-ed with the object's pending flags).
+    static constexpr uint32_t kUpdateNoRedraw = 0x1;
+    static constexpr uint32_t kUpdatePutOnHost = 0x2;
+    static constexpr uint32_t kUpdateHostWall = 0x4;
+    static constexpr uint32_t kUpdateHostWallAgain = 0x8;
+    static constexpr uint32_t kUpdateLayers = 0x10;
+    static constexpr uint32_t kUpdateDrawOrder = 0x20;
+    static constexpr uint32_t kUpdateKeepGeometry = 0x40;
+    static constexpr uint32_t kUpdatePrice = 0x80;
+    static constexpr uint32_t kUpdateHosted = 0x100;
+    static constexpr uint32_t kUpdateHostedCotes = 0x200;
+    static constexpr uint32_t kUpdateByOrder = 0x400;
+    static constexpr uint32_t kUpdateNoJoins = 0x1000;
+    static constexpr uint32_t kUpdateConstituents = 0x2000;
+    static constexpr uint32_t kUpdatePriceWithLinked = 0x4000;
+    // Rebuilds an object's two entries and keeps everything hanging on it in step. The rank;
+    // -1 when the number is outside the object list, the stores are out of step with it, or
+    // the rebuild failed.
+    int UpdateObject(int rank, uint32_t flags);
+    // The plan entry then the 3D entry of an object, by kind. 1, or 0 when a builder failed.
+    int RebuildObjectEntries(int rank, int keepGeometry);
+    // Finish colours, own colours and a wall's colours on its openings; 1 when one changed.
+    int UpdateObjectColors(int rank, int withFinishes);
+    // The catalogue finish colours into an object's entries (store null) or entry 0 of a
+    // store; 1 when a colour changed, 0 when the object has none.
+    int ApplyObjectFinishColors(int rank, SCENE2D* store);
+    // The object's colour slots from the colour classes of its drawing.
+    void CaptureObjectColors(int rank);
+    // Keeps the counted components (eco-participation) in step with their articles' amounts.
+    void UpdateCountedComponents();
+    void UpdateCountedObjectsAbsence();
+    void InitCountedObject(OBJECT* object, int32_t amount);
+    // A new room size: room-relative objects move and resize with it.
+    void SetRoomSize(const POINT3D* size);
+    // Puts back a record picked and moved interactively over the object at the rank. 1, or 0
+    // and nothing changed when the record is not that object's (kind, order or links).
+    int PlaceObjectFromPick(int rank, const OBJECT* object);
+    // After a move or mirror of objects (long ranks): 1, or 0 when an update failed.
+    int UpdateMovedObjects(const LIST* ranks);
+    int UpdateHostWallsOfOpenings(const LIST* ranks);
+    // Rebuilds the entries of every object: 0, 2011 on Escape, 2003 when an update failed.
+    // The objects stay in place either way.
+    int BuildAllObjects(int rebuild3D, uint32_t infoWindow, int allowEscape);
+    // Operations of other modules that the update calls: prices, grouped quantities, dimension
+    // and path helpers, moves and sizes, undo.
+    int UpdateObjectPrice(OBJECT* object, int updateCoefficients);
+    int FitObjectToPath(int rank, LIST* gaps, int apply);
+    int SetObjectWidthFromHost(OBJECT* object);
+    int UpdateGroupedQuantities(int rank);
+    int UpdateBarQuantities(int rank);
+    void SetObjectNbPointsFromAmount(OBJECT* object);
+    int GetAction(int type);
+    int SetObjectPathFromPoints(int rank, LIST* points, int32_t path);
+    // Moves each object that names a successor catalogue there when the move is clean
+    // (scene_catalog_update.cpp); the number of objects moved.
+    int MoveObjectsToSuccessorCatalogs();
+    int MoveObjectToPos(int rank, const POINT3D* position);
+    int SetObjectDim(int rank, const POINT3D* size);
+
+    // ---- placing objects (object_place.cpp) ----
+    // ---
+    // System objects (every kind not taken from a catalogue), from the scene's defaults and the
+    // placement cursor. 1.
+    int InitSystemObject(OBJECT* object, int kind);
+    // The same, then the given unit (-1: keep) and size (null: keep); in plan without cursor
+    // placement the given point becomes the object's centre. 1.
+    int InitSystemObjectWithSizeInUnit(OBJECT* object, int kind, const POINT3D* size, int unit);
+    int InitSystemObjectWithSize(OBJECT* object, int kind, const POINT3D* size);
+    void ApplySystemObjectDefaults(OBJECT* object);
+    void ApplySymbolDefaults(OBJECT* object);
+    void SetObjectFromTwoPoints(OBJECT* object, const POINT3D* first, const POINT3D* second,
+                                int mirrored);
+    // Where a system object goes in the current view: the plan zoom centre at height 0, in
+    // elevation the elevation zoom centre through the elevation observer.
+    void GetViewCenter3D(POINT3D* out) const;
+    // The bare insertion of a record at a rank (-1 appends): id, order, links, list, extra data
+    // and both stores kept in step. The rank, or -1 with nothing changed.
+    int InsertObjectRecord(OBJECT* object, int32_t path, const char* text, int rank);
+    // Insertion plus heading and first rebuild; the rank or -1 (nothing left behind).
+    int AddObjectAt(OBJECT* object, int32_t path, const char* text, int rank);
+    int AddObject(OBJECT* object);
+    int AddObjectOnPath(OBJECT* object, int32_t path, const char* text);
+    int AddObjectOnNewPath(OBJECT* object, const POINT3D* points, int count);
+    int AddObjectReplacingIdentical(OBJECT* object);
+    int AddObjectWithData(OBJECT* object, const char* text, const LIST* data);
+    // The full insertion with host wall, quantity, generic and constituents; rank of the top
+    // object or -1.
+    int InsertObjectWithConstituents(OBJECT* object, int32_t path, int genericMode);
+    int PutObjectWithHost(const OBJECT* object, int altitudeSource, int32_t path, uint32_t flags,
+                          int32_t hostOrder);
+    // A catalogue article (record filled from its catalogue); the number of objects added.
+    int PutCatalogObject(const OBJECT* object, int altitudeSource, int32_t path, uint32_t flags);
+    // A system object drawn from first to second point; rank or -1.
+    int PutSystemObject(uint8_t kind, const POINT3D* first, const POINT3D* second, int mirrored,
+                        int32_t size, int32_t height, uint16_t extraDrawFlags);
+    int PutSystemObjectOnPath(int32_t path, uint8_t kind, int32_t size, int32_t height);
+    int FindIdenticalObject(const OBJECT* object) const;
+    int CountObjectsOfKind(int kind) const;
+    int CountCommonNumberingObjects() const;
+    void RenumberObjects();
+    // Operations placing calls that live with their records: picking, the estimate lists,
+    // scene paths, object paths and generics.
+    int GetActiveObject() const;
+    int UpdateObjectHeading(int rank);
+    int IsPathOkForObject(int32_t path, OBJECT* object);
+    int32_t GetOutermostPath(int32_t path) const;
+    int IsPathInAnother(int32_t path) const;
+    int AddPath(const void* header, const POINT3D* points, int count);
+    int RemovePathes(int32_t first, int count);
+    int SetObjectPathFromOutline(int rank);
+    int InitObjectGenericAndFinishes(OBJECT* object, uint16_t flags);
+
+    // ---- object hierarchy, continued (scene_hierarchy.cpp) ----
+    // ---
+    // Lookups: ranks in, a rank or -1 out. Every climb and walk takes at most as many steps as
+    // there are objects, so links read from a file that loop still end.
+    // 1 when b is a constituent of a, directly or through constituents.
+    int IsObjectConstituentOf(int a, int b) const;
+    // Appends the ranks of the parents of a constituent, nearest first; 0 when an append fails.
+    int GetObjectsOverComp(int rank, LSLONG* out) const;
+    // The topmost object reached by climbing parent orders (constituent or group links).
+    int GetObjectHigherGroup(int rank) const;
+    // For a hosted object the topmost parent; an object without host is returned unchanged.
+    int GetObjectRootConstituent(int rank) const;
+    // Climbs through the objects over (parent of a constituent, else host) to the one the level
+    // code names: -6 a stop flag or a host, -7 numbered, -8 own estimate line, -9 with a
+    // heading; -2 to -5 the same from the next object up; any other code the top.
+    int GetObjectOver(int rank, int code) const;
+    int GetObjectOverEx(int rank, int code, int layerGroup, int ownLineOnly) const;
+    int GetObjectOverLevel(int rank, int n) const;
+    int GetObjectOverLevelInRankNbList(int rank, int n, const LSRANKNB* list) const;
+    int GetObjectOverTopInRankNbList(int rank, int code, const LSRANKNB* list) const;
+    int GetObjectConstituentDepth(int rank) const;
+    int GetObjectOverDepth(int rank) const;
+    // Listings. The constituents of an object are the contiguous run after it; appends their
+    // ranks in list order. 1, or 0 when an append fails.
+    int GetObjectComponentList(int rank, LSLONG* out, int recursive, int withHidden,
+                               int presentOnly) const;
+    int CountObjectComponents(int rank, int recursive, int withHidden) const;
+    // The objects after it that it hosts; clears its hosts-objects bit when there are none.
+    int GetObjectHostedList(int rank, LSLONG* out, int recursive, int all, int presentOnly);
+    // The block call that built a constituent, copied from its parent's call list; 0 when the
+    // call index is out of range.
+    int GetConstituentCall(int rank, struct COMPONENT* out) const;
+    // Building constituents from the block calls: the number of OBJECT records appended to
+    // objects (texts, when given, gets one cluster per record), or -1.
+    int BuildObjectConstituents(int rank, LIST* objects, struct VLIST* texts);
+    // Fills one constituent; 1, or 0 when its catalogue or item cannot be found. mayAsk lets
+    // the user pick a catalogue for a call that names only a catalogue type.
+    int InitConstituentFromCall(OBJECT* out, const struct COMPONENT* call, int parentRank,
+                                int mayAsk);
+    // The catalogue (name out, at least 17 bytes) of an object of this scene that holds the
+    // call's item code in a catalogue of the call's type; 1 when found.
+    int FindSceneCatalogForCall(char* name, const struct COMPONENT* call) const;
+    void GetConstituentBasePos(int parentRank, int fromAnchor, POINT3D* position,
+                               double* angle) const;
+    // Refreshes the constituents of an object from its block calls; 1, 0 on failure.
+    int UpdateObjectConstituents(int rank);
+    // Recomputes the absence of an object and spreads it; 1 when its presence changed.
+    int UpdateObjectAbsence(int rank);
+    // Groups: the rank of the new group, or -1; the number of groups taken apart.
+    int GroupSelection(uint32_t mask);
+    int UngroupSelection(uint32_t mask);
+    // The object's rectangle in the current view (empty: INT_MAX, INT_MAX, INT_MIN, INT_MIN);
+    // 1 when not empty.
+    int GetObjectRect2D(int rank, struct RECT2D* out, int withEntries, int withMark) const;
+    // The text path of the groups that hold the object, outermost first, joined by '\'.
+    int GetObjectGroupPath(int rank, char* text, int capacity, int numbers) const;
+    // Selection extents that the hierarchy calls (engine/model/edit/selection.cpp).
+    int GetSelectionRect2D(uint32_t mask, struct RECT2D* out, int32_t store) const;
+    int32_t GetSelectionTop(uint32_t mask) const;
+    int32_t GetSelectionBottom(uint32_t mask) const;
+
+    // ---- object removal, numbering and joins (object_remove.cpp) ----
+    // ---
+    // Makes room for (inserted 1) or closes the gap of (0) the object's number in its class.
+    void ShiftObjectNumbers(int rank, int inserted);
+    // Gives the object a new number, shifting the numbered objects between old and new.
+    void SetObjectNumber(int rank, int number);
+    // Deleting as the user sees it: the object stays in the list, hidden, its id complemented.
+    void MarkObjectDeleted(int rank);
+    void UndeleteObject(int rank);
+    // Drops the object's extra data and metafile and shifts every order and link above it.
+    void UnlinkObjectBeforeRemove(int rank);
+    // Takes the object out for good: entries of both stores, links, record. 1 when everything
+    // was removed in step; 0 for a bad rank (nothing changes) or when a view store refused its
+    // entry (the record, links and extra data are removed all the same).
+    int RemoveObject(int rank);
+    // Re-checks the joins of a wall at both ends and looks for new ones.
+    void UpdateWallJoins(int rank);
+    // 1 when the two walls meet at a corner (changed: a link or a cut angle changed), 0 when
+    // they are parallel or no corners meet.
+    int JoinWalls(int rankA, int rankB, int* changed);
+    // Joins a plan article with every plan article whose front line crosses its own.
+    void JoinLinearPieceEnds(int rank);
+
+    // ---- walls and wall-hosted objects (walls.cpp) ----
+    // ---
+    // Host walls: the wall (kind 7) whose outline the object's enlarged footprint overlaps
+    // most, among the walls tall and long enough to hold it; its rank or -1. SetHostWall also
+    // stores the wall's order as the object's host (unchanged when none fits).
+    int FindHostWall(OBJECT* object);
+    int SetHostWall(OBJECT* object);
+    // Puts the object on its host wall's line, inside the wall's ends, facing one of its sides
+    // (turn: an object put from the other side turns round); 0 when it has no host.
+    int PlaceObjectOnHostWall(OBJECT* object, int turn);
+    // Puts the objects hosted by this one on it again and rebuilds them; their number.
+    int UpdateWallHostedObjects(int32_t rank);
+    // The dimensions hosted by an object follow its depth change; 0.
+    int UpdateHostedCotes(int32_t hostOrder, int32_t depthChange);
+    // The wall's openings (kinds 1 to 3, or only `kind`; -1 all) as WALLOPENING records
+    // (engine/model/edit/walls.h) sorted by distance along the wall; 0 when the list cannot grow.
+    int GetWallOpenings(int32_t wallRank, char kind, LIST* out) const;
+    // The int32 lengths from the wall's start to its first opening edge, between edges and
+    // to its end (their sum is the wall's length); 0 when the list cannot grow.
+    int GetWallOpeningSpans(int32_t wallRank, LIST* out) const;
+    // The stretch of the wall between openings that the footprint touches.
+    void GetWallFreeSpan(int32_t wallRank, const POINT2D* footprint, int count, int32_t* start,
+                         int32_t* end) const;
+    // Chains of walls joined end to end. Links read from a file are not trusted: a neighbour
+    // that does not name the wall back ends a walk, and no walk takes more steps than there
+    // are objects.
+    OBJECT* UseJoinedWall(int32_t rank, int end) const;
+    int GetNextJoinedWall(int32_t rank, int32_t cameFrom, int32_t* out) const;
+    int32_t GetWallChainStart(int32_t rank) const;
+    // rank: in a wall of the chain, out its first wall; points (POINT3D, may be null) the
+    // chain's polyline, ranks (int32, may be null) its walls in order. 1, 0 when a list
+    // cannot grow or the rank is no wall.
+    int GetWallChain(int32_t* rank, LIST* points, LIST* ranks) const;
+    // Lengthens (or shortens) a wall of an open chain by moving the walls after it (the
+    // first wall moves itself backwards). 1 when nothing was to be done, else the move's result.
+    int StretchWallChain(int32_t rank, int32_t change);
+    // Distances of a hosted object from its host's start and end; 0 without host.
+    int GetHostedObjectDistances(int32_t rank, int32_t* fromStart, int32_t* fromEnd) const;
+    // Moves a hosted object along its host to that distance from the start (fromStart set)
+    // or from the end; 0 without host, else the move's result.
+    int SetHostedObjectDistance(int32_t rank, int32_t distance, int fromStart);
+
+    // Calls of the walls into modules of their own: the plan outline of an object
+    // (object_contacts.cpp), hosted-object marks and state bits on all objects
+    // (selection.cpp), moving the objects of a mask (selection_edits.cpp),
+    // moving one object along a direction (object_edits.cpp), a host's dimension scale
+    // (object_helpers.cpp) and an object's automatic dimensions (auto_dimensions.cpp).
+    // The points of the first primitive of the object's plan entry when it is a polygon or a
+    // polyline, with their count; null and 0 otherwise.
+    POINT2D* UseObjectPlanPoints(int rank, int32_t* count) const;
+    // Sets (set 1) or clears bits on the objects hosted by that order, with their own hosted
+    // objects and constituents; the number of objects reached.
+    int MarkHostedObjects(int32_t order, uint32_t bits, int set);
+    // Sets or clears bits on every object; the number of objects changed.
+    int SelectAllObjects(uint32_t bits, int set);
+    // Moves the objects carrying any bit of the mask (with what they host) by the change
+    // from the source frame to the target frame; how many objects took it.
+    int TransformSelection(uint32_t mask, const POINT3D* source, double sourceZ, double sourceX,
+                           double sourceY, const POINT3D* target, double targetZ,
+                           double targetX, double targetY);
+    // Moves an object by a distance along an angle (radians) and updates it; 1, or 0.
+    int MoveObjectByDistance(int rank, double angle, int32_t distance);
+    // Level scale and altitude offset of dimensions hosted by an object.
+    void GetHostScaleAndOffset(const OBJECT* host, double* scale, double* offset) const;
+    // Rebuilds the automatic dimensions of an object at a level (-1 all); how many changed.
+    int UpdateObjectAutomaticDimensions(int rank, int level, int keepRemoved);
+
+    // ---- object prices and the coefficient dialog (object_prices.cpp, object_coeff.cpp) ----
+    // ---
+    // Amounts are doubles in the scene's currency; catalogue prices are hundredths of points.
+    // UpdateObjectPrice (declared with the object update above) recomputes one object.
+    // Every priced object in list order, stopping at the first failure; 1 when all succeeded.
+    // refresh first reloads the headings from the configuration.
+    int UpdateObjectsPrice(int refresh);
+    // The object's catalogue points; the outs (may be null) get the last base price and the
+    // last price. 1, also without catalogue; 0 when the catalogue cannot be opened.
+    int CalcObjectCatalogPrices(OBJECT* object, int refreshTexts, double* lastBasePrice,
+                                double* lastPrice);
+    // One contribution to the running prices (hundredths of points, -100 none).
+    void AddPriceContribution(OBJECT* object, int32_t price, int32_t basePrice, int unitKind,
+                              int unitQuantity, int first, int adds);
+    // A price scaled by a price unit kind (running: the running value kinds 32 and 52 use).
+    double ScalePriceByUnitKind(const OBJECT* object, double price, int unitKind,
+                                int unitQuantity, double running);
+    // The special-rule price of a constituent (unit kind 34); the price unchanged otherwise.
+    double GetRuleElementPrice(OBJECT* object, double price);
+    // Coefficients from the supplier list or a like object; 1 when found.
+    int FindObjectCoefficients(OBJECT* object, struct OBJCOEFFS* out);
+    void UpdateObjectCoefficients(OBJECT* object);
+    void DecodeNetPurchaseCoefficient(OBJECT* object, struct OBJCOEFFS* coeffs);
+    // The six unit prices; out (may be null) gets two values, normally purchase and net
+    // purchase. 1.
+    int CalcObjectRefAndBrutPrices(OBJECT* object, double* out = nullptr);
+    // The eight amounts (each out may be null): purchase, net purchase, cost, net cost totals,
+    // reference without and with VAT, selling without and with VAT. Quantity -1: the object's
+    // own. 1 when the object has amounts, else 0 with every given out 0.
+    int GetObjectPrice(OBJECT* object, double quantity, double* purchase, double* netPurchase,
+                       double* cost, double* netCost, double* refExcl, double* refIncl,
+                       double* sellExcl, double* sellIncl, int decimals, int byQuantity,
+                       int withDiscount);
+    // The same for the object at a rank, summed over its constituents when its amounts come
+    // from them.
+    int GetObjectPriceByRank(long rank, double quantity, double* purchase, double* netPurchase,
+                             double* cost, double* netCost, double* refExcl, double* refIncl,
+                             double* sellExcl, double* sellIncl, int decimals, int byQuantity,
+                             int withDiscount);
+    double GetObjectHeadingVATCoeff(const OBJECT* object) const;
+    double GetObjectCatalogVATCoeff(const OBJECT* object) const;
+    // One price keyword's value as text into out (size bytes), or an empty text.
+    void GetObjectPriceFromKeyWord(char* out, int keyword, int decimals, long rank,
+                                   double quantity, int size = 64);
+    // Constituent prices folded into a parent priced from its constituents.
+    void SumConstituentPrices(OBJECT* object);
+    void UpdateConstituentParentPrice(OBJECT* object);
+    // Finish texts of the flat interface; the texts hold kFinishesTextSize bytes.
+    int GetObjectFinishesText(long rank, char* description, char* codes);
+    int SetObjectFinishesText(long rank, const char* codes);
+    int PreviewObjectFinishChange(long rank, char* description, char* codes, int line, int choice,
+                                  int apply);
+    // ---- finish configurations of one object (scene_object_finishes.cpp) ----
+    // A finish list text (the choice position of each configuration line, comma-separated)
+    // applied line by line, then price, colours and decor brought up to date; 0 for a rank out
+    // of range.
+    int SetObjectFinishes(long rank, const char* finishes);
+    // Line `line` of a copy set to position `finish` (with the catalogue's cascade), the copy's
+    // configuration texts written into the two buffers of `size` bytes each, and applied to the
+    // object when modify is non-zero. 0 for a rank out of range.
+    int ModifyObjectFinishLine(long rank, char* finishTypes, char* finishes, int size, int line,
+                               int finish, int modify);
+    // Raises a plug-in event for an object id; 0 when a plug-in vetoed it.
+    int CallPluginsFunctionIfExist(int event, const char* name, int32_t objectId);
+    // The coefficient dialog and typed points.
+    static int AskCoeff_Activation(int on);
+    void SetObjectCoeffFromUserIfNotAlreadySet(OBJECT* object);
+    int SetObjectNbPointsFromUser(long rank, double points);
+    int AskObjectCoefficients(OBJECT* object, HWND parent);
+    // The generic's own name when not empty, else its built name (generic.cpp); name holds at
+    // least 64 bytes. 0 for an index outside the generic list.
+    int GetGenericName(int generic, char* name) const;
+    // Carries an object's finishes to its constituents (generic_changes.cpp).
+    int SpreadFinishesToComponents(int rank);
+
+    // ---- estimate lists by heading (estimate_lists.cpp) ----
+    // ---
+    // Headings are member list 14 (HEADING records, heading.h); entries of an estimate list
+    // are RANKNB items of an LSRANKNB.
+    int IsEstimInHeadingMode() const;
+    // Reloads the headings from [Headings] of the configuration file, keeping the discounts of
+    // the headings of the same rank; 1, or 0 when the list cannot grow.
+    int LoadHeadings();
+    // Writes "Heading1" ... into [Headings]; 0 at the first failed write.
+    int SaveHeadings() const;
+    // Heading types from [Topics] of the file (null or missing: from the topic numbers).
+    void UpdateHeadingTypes(const char* iniPath);
+    // The heading's generic when it lies in the generic list, else -1 (null).
+    int GetGenericOfHeading(long heading) const;
+    GENERIC* UseHeadingGeneric(long heading) const;
+    struct CATALOG* GetHeadingCatalog(long heading, int* handle) const;
+    void SetCurHeading(long heading);
+    // The name shown for a heading (text: kHeadingNameSize bytes); keptOwnName is 1 when the
+    // heading refers to a generic and keeps its own name. 0 for an unknown heading.
+    int GetHeadingDisplayName(long heading, char* text, int* keptOwnName) const;
+    int ObjectMatchesHeading(const OBJECT* object, const struct HEADING* heading,
+                             const struct HEADINGCAT* cats, int count) const;
+    int IsObjectInList(int rank, const char* supplier, int heading, const struct HEADING* record,
+                       const struct HEADINGCAT* cats, int count, int listFlags) const;
+    // Which heading suits an object; -1 for none.
+    int GetBestHeadingForObject(const OBJECT* object) const;
+    int FindObjectHeading(int rank) const;
+    void SetObjectHeading(int rank, int heading);
+    int GetObjectDisplayHeading(int rank) const;
+    int GetHeadingNbObjectForDisplay(long heading) const;
+    // Fills a list or combo box with the headings (item data: the heading index); the option
+    // flags, restored.
+    uint32_t FillListCtrlByHeadings(HWND control, int selected, int grouped);
+    // Identical objects (merged in the estimate).
+    int ObjectIsFactorizableWith(long a, long b, int ignorePrices, int nested) const;
+    int GetIdenticalObjects(int rank, LSLONG* out) const;
+    int CountIdenticalObjects(int rank) const;
+    int CopyObjectFactor(int model, int target);
+    int SetObjectFactorOnSel(long model, uint32_t mask);
+    int AddObjectCopies(int rank, int count);
+    void RemoveObjectCopies(int rank, int count);
+    // Estimate lists: entries of the objects of a heading (-1 all), merged and sorted as the
+    // heading says. 1, or 0 when an entry could not be added (the entries so far stay) or the
+    // heading is past the last one. One list at a time: the compare works on engine-wide state.
+    int GetObjectList(const char* supplier, long heading, const struct HEADING* record,
+                      const struct HEADINGCAT* cats, int count, LSRANKNB* out,
+                      unsigned short listFlags);
+    static int CompareEstimEntries(const void* a, const void* b);
+    // Heading -1 and up as GetObjectList; -2 every catalogued object, -3 every object.
+    int GetHeadingObjectList(int heading, int merge, LSRANKNB* out);
+    int GetHeadingParentList(int heading, int merge, LSRANKNB* out);
+    int CountObjectsInList(const char* supplier, long heading, const struct HEADING* record,
+                           const struct HEADINGCAT* cats, int count, unsigned short listFlags);
+    int CountSupplierObjects(const char* supplier);
+    // The cutting list of the scene's leaf constituents (panels only: component types 2 and 3)
+    // with texts from the section of the INI file; merged lines add their quantities. 1, or 0
+    // when the list cannot grow.
+    int GetDetailedListLines(TLIST<struct DETAILEDLISTLINE>* out, int panelsOnly, int mergeLines,
+                             const char* iniFile, const char* section);
+    // Operations of other modules: grouped quantities (object_quantities.cpp), selection edits
+    // (engine/model/edit/selection_edits.cpp).
+    int UpdateGroupedQuantitiesFor(int rank);
+    int RepeatSelection(int mask, int n);
+    int DeleteSelection(uint32_t mask);
+
+    // ---- estimate lines and descriptions, object comments (estimate_lines.cpp,
+    // object_comments.cpp) ----
+    // ---
+    // Estimate lines (ESTIMLINE, estimate_lines.h). The object line: quantity in hundredths
+    // (used when useQuantity is set, else the object's own); 1 when the object is priced in
+    // points, else 0.
+    int GetObjectEstimLine(long rank, long quantity, struct ESTIMLINE* line, int decimals,
+                           int useQuantity);
+    // A heading's (-1: the scene's) summary line of a kind 1 to 4; the number of priced objects.
+    int GetHeadingEstimLine(long heading, struct ESTIMLINE* line, int kind);
+    // The reference printed for an object (out: at least 32 bytes).
+    void GetObjectEstimRef(long rank, char* out);
+    // Descriptions appended to text (LSCHAR); 1 when built, 0 when an append failed.
+    int GetObjectEstimDescription(long rank, LSCHAR* text);
+    int GetObjectDescription(OBJECT* object, LSCHAR* text);
+    int GetObjectDescriptionOrName(OBJECT* object, LSCHAR* text);
+    int GetObjectDescriptionSection(OBJECT* object, const char* key, int occurrence, LSCHAR* text);
+    int ExpandDescriptionTemplate(OBJECT* object, char* pattern, LSCHAR* text);
+    int GetHeadingDescription(long heading, LSCHAR* text);
+    void GetHeadingModelDescriptionLines(long heading, int firstLine, int lastLine, LSCHAR* text);
+    // Texts of the heading keywords 4205 to 4210 for a choice line of the heading's generic
+    // (out: at least 64 bytes; empty when there is nothing to say).
+    void GetHeadingGenericText(long heading, int line, int keyword, char* out);
+    // Object comments (slots 1 fitter, 2 customer, 3 supplier, 4 description, 10 XML).
+    // UseObjectComment and SetObjectComment are declared with the extra data above.
+    int GetObjectComment(long rank, unsigned char slot, LIST* text) const;
+    int ShowObjectComment(long rank, unsigned char slot, HWND window) const;
+    int SetObjectCommentFromWindow(long rank, unsigned char slot, HWND window);
+    int SetObjectCustomInfo(long rank, unsigned char slot, const char* key, const char* value);
+    int GetObjectCustomInfo(long rank, unsigned char slot, const char* key, LIST* text) const;
+    int AddObjectFinishLine(long rank, int type, int option, int choice, LIST* text);
+    int AddObjectFinishLines(long rank, const int16_t* model, const LSSHORT* modelOptions,
+                             const LSSHORT* modelChoices, const LSSHORT* blockOptions,
+                             const LSSHORT* blockChoices, LIST* text);
+    int GetObjectOwnFinishes(long rank, int16_t* model, LSSHORT* modelOptions,
+                             LSSHORT* modelChoices, LSSHORT* blockOptions, LSSHORT* blockChoices);
+    int GetObjectFinishesDescription(long rank, LIST* text);
+    int GetObjectBuiltDescription(long rank, LSCHAR* text, unsigned short parts);
+    // Calls into the generics (generic.cpp): the grouped-heading mapping of a generic line (1 when the pair is valid) and whether an
+    // object naming the generic uses a choice item's choice.
+    int ResolveGroupedGenericLine(int* generic, int* line) const;
+    int IsGenericChoiceUsed(int generic, const struct GENERICCHOICE* item) const;
+
+    // ---- estimate totals and discounts (estimate_totals.cpp) ----
+    // ---
+    // The fourteen totals (each out may be null): purchase, net purchase, cost, net cost,
+    // reference without and with VAT, gross without and with VAT, selling without and with VAT,
+    // net without and with VAT, open lines without and with VAT. Heading -1: the whole scene.
+    // flags bit 0 applies the heading's (the scene's) own discount. The count of priced
+    // entries; a heading (or the scene) with an empty list loses its discount.
+    int ComputeTotals(int heading, double* t1, double* t2, double* t3, double* t4, double* t5,
+                      double* t6, double* t7, double* t8, double* t9, double* t10, double* t11,
+                      double* t12, double* t13, double* t14, int decimals, int flags);
+    // As ComputeTotals; with grouped headings heading 0 sums the headings of type 1 and the
+    // others of type 1 give zeroes.
+    int ComputeHeadingTotals(int heading, double* t1, double* t2, double* t3, double* t4,
+                             double* t5, double* t6, double* t7, double* t8, double* t9,
+                             double* t10, double* t11, double* t12, double* t13, double* t14,
+                             int decimals, int flags);
+    // The VAT coefficient at the current index: the heading's (-1: the scene's); a coefficient
+    // of 0 takes the scene's, then 1.196.
+    double GetHeadingVATCoeff(int heading) const;
+    // The VAT rate in percent as text (out: kPriceKeywordTextSize bytes).
+    void GetHeadingVATRateText(char* out, int decimals, int heading) const;
+    // An amount of the scene's currency in another currency; 0 for an unknown code.
+    double ConvertToCurrency(double amount, const char* currencyCode) const;
+    double GetHeadingOwnDiscountPercent(int heading) const;
+    double GetHeadingOwnDiscountAmount(int heading, int withVAT) const;
+    // The discount shown for a heading: with grouped headings heading 0 stands for the headings
+    // of type 1.
+    double GetHeadingDiscountPercent(int heading);
+    double GetHeadingDiscountAmount(int heading, int withVAT);
+    // amount times the own percentage / 100 plus the own amount.
+    double GetDiscountOn(int heading, double amount, int withVAT) const;
+    // Takes a heading's share of the scene-wide discount off its net amounts (netIncl may be
+    // null).
+    void ApplyGlobalDiscountShare(double* netExcl, double* netIncl, double headingCost,
+                                  int decimals);
+    void ClearHeadingDiscount(int heading);
+    // Sets a heading's (-1: the scene's) discount from a percentage, an amount or a target net
+    // (each may be null).
+    void SetHeadingEstimModif(long heading, double* percent, double* amount, double* targetNet,
+                              int decimals, int withVAT);
+    // which 0: the percentage, 1: the amount, as text with 2 decimals. 1.
+    int GetHeadingDiscountText(int heading, int which, char* out, int size);
+    // 1 when the text is a number and was set; 0 otherwise.
+    int SetHeadingDiscountText(int heading, unsigned which, const char* text);
+    // Moves a heading's (-1: every) discount into its objects as absolute unit prices; the
+    // count of priced entries, 0 when there was nothing to spread.
+    int DistributeHeadingDiscount(long heading, int decimals);
+    void DeleteDiscountDistrib(long heading);
+    // The scene's net total with VAT in cents, and the billbook kept in step with it.
+    int GetGrandTotalInCents();
+    void UpdateBillbookTotal();
+    // Price keywords of the scene and of a range of headings (last -1: the last heading); the
+    // texts hold kPriceKeywordTextSize bytes.
+    void GetScenePriceKeywordText(char* out, unsigned keyword, int decimals,
+                                  const char* currencyCode);
+    double GetHeadingsPriceKeywordValue(unsigned keyword, int first, int last,
+                                        const char* currencyCode);
+    void GetHeadingsPriceKeywordText(char* out, int keyword, int decimals, int first, int last,
+                                     const char* currencyCode);
+
+    // ---- generics (generic.cpp) ----
+    // ---
+    // The generic's model rank and its choice items as four lists (model options and choices
+    // from the model lines, block options and choices from the block lines); the generic is
+    // refreshed first when its catalogue's load state changed. 0 for an index out of range.
+    int GetGenericFinishes(long generic, short* model, LSSHORT* modelOptions,
+                           LSSHORT* modelChoices, LSSHORT* blockOptions, LSSHORT* blockChoices);
+    // The name and code shown for a generic without a name of its own: the model's (or the
+    // catalogue's) translated name and code, numbered " 2", " 3" ... after the first generic of
+    // the same catalogue and model. name holds 31 bytes, code at least 16; either may be null.
+    void BuildGenericNameAndCode(long generic, char* name, char* code) const;
+    // Stores the name (30 characters at most), or empties it when it equals the built name.
+    int SetGenericName(int generic, const char* name);
+    // The generic's catalogue name, null for an index out of range.
+    const char* GetGenericCatalogName(int generic) const;
+    // The generic to use for a catalogue and model: the last with that model, else the last
+    // default of the catalogue, else its last generic; -1 none.
+    int FindGenericForCatalog(const char* catalogName, int model) const;
+    int IsGenericUsed(int generic) const;
+    // The distinct generics named by the listed objects, in order of first appearance.
+    int GetGenericsForObjects(const LSRANKNB* objects, LSSHORT* out) const;
+    void SetDefaultGeneric(int generic);
+    // The catalogue a new generic is made on, from the [Scene] keys of the INI file, the
+    // language and the catalogue list; written to the record's catalogue name.
+    static void GetDefaultCatalogName(GENERIC* record, const char* iniPath, int topic);
+    static void WriteCurrentCatalog(const GENERIC* record, const char* iniPath, int topic);
+    // A generic on the catalogue, without model and finishes, made its catalogue's default;
+    // returns its index (-1 when it could not be added).
+    int AppendGeneric(const char* catalogName);
+    // Inserts a generic at index (-1 the end) and shifts every reference to the generics at or
+    // after it. Lists may be null. 1, 0 when the lists cannot grow.
+    int InsertGeneric(int index, const char* name, const char* catalogName, int model,
+                      const LSSHORT* modelOptions, const LSSHORT* modelChoices,
+                      const LSSHORT* blockOptions, const LSSHORT* blockChoices);
+    // Rebuilds the generic's record and choice items from its catalogue (name and catalogue
+    // name null keep the stored ones); with applyHeights, objects follow a changed height.
+    // 1; 0 when the index is out of range or the catalogue cannot be had.
+    int SetGeneric(int generic, const char* name, const char* catalogName, int model,
+                   const LSSHORT* modelOptions, const LSSHORT* modelChoices,
+                   const LSSHORT* blockOptions, const LSSHORT* blockChoices, int applyHeights);
+    void RemoveGenericRecord(int generic);
+    // Removes the generic and fixes the current generic, the objects' generics and headings.
+    void DeleteGeneric(int generic);
+    void RemoveUnusedGenerics(const char* catalogName);
+    void RemoveGenericsOfMissingCatalogs();
+    // Finds the model and every choice again by code; 0 without catalogue.
+    int RebuildGenericFromCodes(int generic);
+    void RefreshGenericIfReloaded(int generic);
+    void RebuildAllGenerics();
+    // The index in the other scene of a generic equal to this one (record and choice items),
+    // appended there as a copy when there is none; -1 when it cannot be.
+    int CopyGenericTo(int generic, SCENE* other) const;
+    int GetGenericModelChoice(int generic, const OBJECT* object, int finishType) const;
+    int GetGenericBlockChoice(int generic, const OBJECT* object, int finishType, char kind,
+                              short line) const;
+    int HasGenericChoice(int generic, int originMask, int choice, const char* code,
+                         char kind) const;
+    GENERIC* UseMainGeneric(const char* catalogCode, short* index);
+    int GetComponentsGeneric(int generic) const;
+    // Text of a directive of the generic's model script (14, the URL, markers expanded; only
+    // http and https addresses are given). 0 without model or catalogue.
+    static int GetGenericModelUrl(const GENERIC* record, int directive, char* text, int size);
+    int GetGenericFinishesConfig(int generic, char* typesText, char* finishesText);
+    int AppendDefaultGeneric();
+    // Object's generic and the height it takes from it (object_generic.cpp).
+    int SetObjectGeneric(int rank, int generic, int updateHeading);
+    void ApplyGenericHeightToObject(int rank);
+
+    // ---- giving objects their generic and finishes, generic changes (generic_objects.cpp,
+    // generic_changes.cpp) ----
+    // ---
+    // Flags of InitObjectGenericAndFinishes.
+    static constexpr uint16_t kInitCheck = 0x0001;       // make the generic, check, report
+    static constexpr uint16_t kInitLastResort = 0x0002;  // first possible choices at last
+    static constexpr uint16_t kInitOverride = 0x0004;    // the object's finishes win
+    static constexpr uint16_t kInitInsertAtOwn = 0x0010; // a new generic at the object's index
+    // Applies model and block pairs to a generic; 1 when its block lines changed, else whether
+    // its model side changed; 0 without catalogue. decision is read and written.
+    int ApplyFinishesToGeneric(int generic, short model, const short* modelTypes,
+                               const short* modelChoices, int modelCount, const short* blockTypes,
+                               const short* blockChoices, int blockCount, short formerModel,
+                               const short* formerModelTypes, const short* formerModelChoices,
+                               int formerModelCount, const short* formerBlockTypes,
+                               const short* formerBlockChoices, int formerBlockCount,
+                               int* decision);
+    // The choice of a like object of the scene on its first line of that finish type, -1.
+    int GetLikeObjectModelChoice(const OBJECT* object, int finishType);
+    int GetLikeObjectBlockChoice(const OBJECT* object, int finishType, int line);
+    // A constituent takes the finishes of its parent and every ancestor; 1 when changed.
+    int TakeParentFinishes(OBJECT* object, int parentOrder);
+    int InitObjectFinishesFromParent(OBJECT* object);
+    // Rank of the highest ancestor whose finishes include the object's (objects flagged
+    // 0x4000 in their second flag word), else rank.
+    int GetFinishesSourceObject(int rank);
+    // Puts a generic's model and choices into finish lists for the object; 0 for an unknown
+    // generic, another catalogue or no catalogue.
+    int ApplyGenericToFinishLists(int generic, short* model, LSSHORT* modelOptions,
+                                  LSSHORT* modelChoices, LSSHORT* blockOptions,
+                                  LSSHORT* blockChoices, const OBJECT* object);
+    // A generic's finishes configuration with one line set to a finish; with modify the
+    // configuration is applied to the generic. Each text output may be null.
+    int ModifyGenericFinishLine(int generic, char* finishTypes, char* finishes, int line,
+                                int finishId, int modify);
+    int SetGenericFinishesFromList(int generic, const char* text);
+    // Rewrites a generic and carries the change to its objects; 1.
+    int ModifyGenericFinishes(int generic, int model, const LSSHORT* modelOptions,
+                              const LSSHORT* modelChoices, const LSSHORT* blockOptions,
+                              const LSSHORT* blockChoices);
+    // Compares the generics with a snapshot's and carries the differences to the objects.
+    void SpreadGenericChanges(int currentGeneric, SCENE* snapshot);
+    // Changes the objects of a generic; the number changed, -1 when the user refused.
+    int ApplyGenericChangeToObjects(const char* newCatalogName, int generic,
+                                    const struct GENERICFINISHES* newFinishes,
+                                    const char* formerCatalogName, int keyGeneric,
+                                    const struct GENERICFINISHES* formerFinishes, int* decision,
+                                    int selectionOnly);
+
+    // ---- picking, the active object and selection (picking.cpp, selection.cpp) ----
+    // ---
+    // Picking: ranks, -1 for none. view 0 asks the plan store, 1 and 2 the 3D store; current
+    // is the rank the previous click at this place picked (-1 none).
+    int GetTopPointedObject(const POINT2D* point, int view, uint32_t tolerance,
+                            uint32_t excludedMask, unsigned char kind, int32_t current);
+    int GetPointedObject(const POINT2D* point, int view, uint32_t tolerance,
+                         uint32_t excludedMask, int32_t current);
+    void SetActiveObject(int32_t rank);
+    int32_t GetActiveObjectOrder() const;
+    // Deletes the active object and activates the one before it: the new active object's id,
+    // or -1.
+    int32_t RemoveActiveObject();
+    int GetRadiusFromPoint(const POINT2D* point, int32_t tolerance, int32_t* rank,
+                           int32_t* radius, POINT2D* pointOut, POINT2D* centreOut);
+    int GetObjectAtPoint3D(const POINT3D* point, int excludedRank, int blockBit) const;
+    int GetNearestOutlineCrossing(const POINT3D* a, const POINT2D* b, POINT3D* out,
+                                  double maxDistance, int excludedRank) const;
+    // Selection: state bits used as masks; an object belongs to a mask when it has one of its
+    // bits. Counting and finding.
+    int GetSelectionNb(uint32_t mask) const;
+    int GetBiSelectionNb(uint32_t mask1, uint32_t mask2) const;
+    int GetSelOpenInfo(uint32_t mask, int* closed, int* open) const;
+    int GetSelectedObject(uint32_t mask, int32_t n) const;
+    int GetSelectionCommonKind(int mask) const;
+    int GetObjectToPutFromSelRank(int32_t n) const;
+    int GetSelectionIdList(uint32_t mask, LIST* ids) const;
+    // Setting and clearing.
+    int SelectSelection(uint32_t mask, uint32_t bits, int set);
+    int InvertSelection(uint32_t bits);
+    int SetObjectsStateBits(int bits, const int* ranks, int n, int set);
+    int SelectIdList(int mask, const LIST* ids);
+    int SelectObjectsInRect2D(uint32_t mask, const struct RECT2D* rect, int set, int use3D,
+                              int countOnly);
+    int SelectObjectsInRect2D(const struct RECT2D* rect, int use3D, int add);
+    int SelectObjectsByAltitude(int mask, int bottom, int top, int set);
+    int MarkLinearsOfOutlineType(int outlineType, int mask, int bits, int set);
+    int CombineSelectionMasks(int mask1, int mask2, int bits);
+    int MarkObjectsLike(int bits, const OBJECT* model, int criteria, int stateMask, int set);
+    // Dependants: the objects whose parent or host is an order, and theirs.
+    int MarkConstituents(int order, int bits, int set, int recursive);
+    int MarkDependants(int order, int bits, int set, int skipHidden);
+    int MarkMaskAndDependants(int mask, int bits, int set, int skipHidden);
+    int MarkSelectionAndDependants(int mask, int bits, int set);
+    int MarkSelectionKeepingDependants(int mask, int bits, int keepMask);
+    int MarkSelectionAndShownDependants(int mask, int bits);
+    int MarkSelectionAndConstituents(int mask, int bits, int set);
+    int CollectDependants(int order, int recursive, LIST* ranks) const;
+    int CollectMaskAndDependants(int mask, int withDependants, LIST* ranks) const;
+    // Geometry of a selection.
+    int GetMaskRect2D(int mask, struct RECT2D* out, int store) const;
+    int GetSelectionCentre(int mask, POINT3D* out, int store) const;
+    int GetTilesAlongSegment(const POINT2D* a, const POINT2D* b, int low, int high,
+                             LIST* ranks) const;
+    int IsPointInSelection(uint32_t mask, const POINT2D* point, unsigned short use3D) const;
+    // Asks whether to act on the selected objects only: 6 yes, 7 no, 2 cancel; 7 without
+    // asking when the mask holds no object.
+    int ActionOnSelOnly(uint32_t mask, HINSTANCE module, unsigned short titleId) const;
+    // The projection of scene points into the current view (engine/model/edit/picking.cpp).
+    void ObservePoint3D(const POINT3D* points, int n, POINT2D* out) const;
+
+    // ---- selection edits (selection_edits.cpp) ----
+    // Every edit works on the objects of mask with their dependants (hosted objects and
+    // constituents); the temporary mark 0x10000 is clear again when an edit returns.
+    // Removes for good the objects of mask with their dependants; how many went.
+    int DeleteObjectsWithState(int mask);
+    // The removal itself on an ascending list of int32 ranks; how many went.
+    int RemoveObjectsByRanks(LIST* ranks);
+    // Marks deleted each rank of the list, last first; the number of items.
+    int MarkObjectsDeletedFromList(LIST* ranks);
+    // Hides (hide non-zero) or shows; how many objects were set.
+    int HideSelection(uint32_t mask, int hide);
+    // Opens or closes; how many objects with an open drawing were rebuilt.
+    int OpenSelection(uint32_t mask, int open);
+    // Moves by a 2D vector of the elevation view.
+    void MoveSelectionInPlanOfView(int mask, const POINT2D* vector);
+    // Copies the objects of mask and places the copies by the change; the paste's result
+    // (1, or -1 when a pasted object failed), 0 when nothing could be copied.
+    int CopyAndTransformSelection(int mask, const POINT3D* source, double sourceZ, double sourceX,
+                                  double sourceY, const POINT3D* target, double targetZ,
+                                  double targetX, double targetY);
+    // The move command on the user's selection, with its undo step and crash treatment.
+    void SelectionMove3D(const POINT3D* source, double sourceZ, double sourceX, double sourceY,
+                         const POINT3D* target, double targetZ, double targetX, double targetY,
+                         int copy, int treatCrash, int crashOption);
+    // Mirrors about the line through centre at angle (onLine) or its perpendicular; with copy
+    // the mirrored copies are added and the originals stay. The number of objects mirrored.
+    int SymSelection(uint32_t mask, const POINT3D* centre, double angle, int onLine, int copy);
+    int MirrorSelection(int mask, const POINT3D* centre, double angle, int onLine);
+    // Toggles the reversed side of each object of mask; how many.
+    int ReverseSelection(uint32_t mask);
+    // Moves the objects that follow their generic's height to the new height; how many moved.
+    int SetSelectionGenericHeight(int mask, int height);
+    // Copies the asked attributes of model to each object of mask; how many.
+    int PasteAttributesToMask(int mask, const OBJECT* model, int attributes, int stateMask);
+    // Adds the screen rectangle of every object of mask (not excluded) to the redraw list.
+    void InvalidateMarkedObjects(int mask);
+    // Shifts the built plan and 3D entries of n objects from rank without rebuilding them.
+    void MoveObjectsEntries(int32_t rank, int n, int32_t dx, int32_t dy, int32_t dz);
+    // The scaled value of an object (its depth, or height when the depth is 0, when length is
+    // -1) and its setter.
+    double GetObjectScaledValue(const OBJECT* object, double length) const;
+    void SetObjectScaledValue(OBJECT* object, double value) const;
+    // Object paths (object_paths.cpp): the path points (extra data key 0) of an object,
+    // a placement change applied to them, whether they share one altitude.
+    POINT3D* UseObjectPath(int rank, int32_t* count) const;
+    void TransformObjectPath(int rank, const struct TRANSFORM3D* transform);
+    int IsObjectPathFlat(int rank) const;
+    // Collision treatment of the user's selection (collision.cpp).
+    void TreatSelCrash(int restricted);
+    // ---
+
+    // ---- object creation and edits (object_edits.cpp) ----
+    // ---
+    // Filling a record from a catalogue before it enters the scene, in the scene's unit and
+    // with its defaults. 1, or 0 when the catalogue, item or reference cannot be had.
+    int InitObjectFromCatalog(OBJECT* object, const char* catalogName, int16_t category,
+                              int16_t block, int16_t element);
+    int InitObjectFromReference(OBJECT* object, const char* catalogName, const char* reference,
+                                int handing, int width, int depth, int height, int x, int y,
+                                int altitude, int altitudeType, double angleDegrees, int open);
+    int InitObjectFromCatalogRank(OBJECT* object, const char* catalogName, int elementRank,
+                                  int open);
+    void ApplyObjectSceneDefaults(OBJECT* object);
+    // 0 when the object's reference is still in its catalogue, 1 when the catalogue cannot be
+    // opened, 2 when the reference is gone.
+    int CheckObjectCatalogItem(int rank);
+    // Edits of one placed object (rank 0-based).
+    // The rank of the copy, or -1.
+    int DuplicateObject(int rank, const POINT3D* pos, double angleZ, double angleX, double angleY,
+                        int reversed, int useGivenAltitude);
+    // 1, or 0 when the move or the rebuild failed.
+    int MoveObject(int rank, uint8_t altitudeType, const POINT3D* pos, double angleZ,
+                   double angleX, double angleY, int reversed, int useGivenAltitude);
+    int GetObjectParametricPlacement(int rank, VPOINT3D* size, VPOINT3D* pos);
+    int SetObjectParametricPlacement(int rank, const VPOINT3D* size, const VPOINT3D* pos,
+                                     POINT3D* newSize);
+    // Copies attributes (bits of PasteAttributesToMask) from source onto the objects that the
+    // scope names: 0 the object, 1 like selected objects, 2 and 3 like objects of the scene.
+    int PasteObjectAttrib(int rank, const OBJECT* source, int scope, uint32_t what,
+                          uint32_t stateMask);
+    // The object's line within its heading; the other lines of the heading make room.
+    int SetObjectHeadingRank(int rank, int lineRank);
+    // Second-flag bits 0x2 (out of the estimate) and 0x4 (out of the price) on a priced object
+    // and its priced constituents; 1 when they changed.
+    int SetObjectOutOfEstimate(int rank, int on);
+    int SetObjectOutOfPrice(int rank, int on);
+    int SetObjectFlag64(int rank, int bits, int on);
+    // Puts a scripted object back on its script reference and rebuilds it in place on its
+    // script block; 1 when both succeed (object_scripts.cpp).
+    int ReapplyObjectScript(int rank);
+
+    // ---- undo (undo.cpp) ----
+    // ---
+    // GetAction (declared with the object update above) records the step before an edit.
+    // Records both cursors ahead of an action and sets the type to 1000; the next GetAction
+    // keeps them.
+    void GetActionPos();
+    // Undoes the recorded step, or redoes it when its type is negative. 1.
+    int CancelAction();
+    // The recorded type: 0 none, above 0 an undo, below 0 a redo, 1000 cursors only.
+    int GetActionType() const;
+
+    // ---- copy and paste between scenes (clipboard.cpp) ----
+    // ---
+    // Flags of CopySelectionTo: the target's cursor 1 takes the source's.
+    static constexpr int kCopyKeepCursor = 0x1;
+    // Flags of PasteTo: placed by the two scenes' cursors; heights kept (no vertical move);
+    // pasted objects without parent selected; bits 0x8 and 0x10 of their second flag word
+    // cleared.
+    static constexpr int kPasteByCursors = 0x1;
+    static constexpr int kPasteKeepHeights = 0x2;
+    static constexpr int kPasteSelect = 0x4;
+    static constexpr int kPasteClearFlags2 = 0x8;
+    // Copies the objects having any bit of mask, with everything hosted by or made of them,
+    // into target (a header copy of this scene, usually empty): links kept inside the copied
+    // set, orders 0, 1, 2 ..., headings and numbers given, target cursor 1 placed. 1, or 0
+    // when an object could not be added (the objects added before it stay).
+    int CopySelectionTo(uint32_t mask, SCENE* target, int flags);
+    // Adds every object of this scene (a clipboard) to target, moved from this scene's frame
+    // into the target's, converted to its measure unit, with new ids, orders and numbers and
+    // links shifted into the pasted set. This scene does not change. 1, or -1 when an object
+    // could not be added or rebuilt (the objects pasted before it stay).
+    int PasteTo(SCENE* target, int flags);
+
+    // ---- grouped quantities, object fields with scene effects (object_quantities.cpp,
+    // object_fields_scene.cpp) ----
+    // ---
+    // Packs and surfaces of the objects sold by packs (rank, or -1 for all); 1 when computed.
+    int UpdatePackQuantities(int rank);
+    // The first object after rank whose parent is it and whose call index is 0, or -1.
+    int GetNextMainConstituent(int rank) const;
+    // The user's edit of an object's quantity (units, not hundredths): 1, or 0 for a constituent
+    // whose quantity cannot be edited; changed (may be null) tells whether anything changed.
+    int SetObjectQuantity(long rank, double newQuantity, double oldQuantity, int* changed);
+    // An object's numbered information (ObjectInfo ids) as text, with the fields that need the
+    // scene: 1, or 0 with an empty text when the rank is out of range or there is no value.
+    int GetObjectField(long rank, unsigned id, char* text, int capacity);
+    // Writes a field from text, moving, resizing, repricing or rebuilding the object as the field
+    // asks; the result depends on the field, 0 for a rank out of range.
+    int SetObjectField(long rank, unsigned id, const char* text);
+
+    // ---- scene paths (scene_paths.cpp) ----
+    // The store: list 29 one OUTLINE per path, lists 30 and 31 the points (one cluster per
+    // path). There is always at least one path; -2 names the current path, -1 all paths.
+    int NewPath();
+    int NewPathWithFlags(int16_t flags, uint8_t code);
+    int AddPathUnique(const POINT3D* points, int count);
+    int ClearPath(int32_t path);
+    int RemovePath(int32_t path);
+    int NbPath() const;
+    int PathNbPoint(int32_t path) const;
+    // One point of a path (-2 current); null out of range. Inside the engine only.
+    ORVEX_INTERNAL POINT3D* UsePathPoint(int32_t path, int32_t point) const;
+    int GetPathPoints(int32_t path, LIST* out) const;
+    int GetPathVertices(int32_t path, LIST* out) const;
+    int GetPathWithHoles(int32_t path, LIST* out) const;
+    int SetPathPoints(int32_t path, const POINT3D* points, int count);
+    int SetPathPointsFromList(int32_t path, const LIST* points);
+    int SplitPath(int32_t path, int32_t point);
+    int ReversePath(int32_t path);
+    int ShiftPathStart(int32_t path, int k);
+    int PathMoveUp(int32_t path, int32_t dz);
+    int32_t GetSolderablePath(int32_t path, int32_t point) const;
+    int32_t SolderPathes(int32_t a, int32_t b, int32_t c);
+    int SavePathes(TLIST<struct OUTLINE>* records, struct VLSPOINT3D* points) const;
+    int RestorePathes(const TLIST<struct OUTLINE>* records, const struct VLSPOINT3D* points);
+    int ExchangePathes(TLIST<struct OUTLINE>* records, struct VLSPOINT3D* points);
+    // Points of a path.
+    int AddPointInPath(int32_t path, const POINT3D& point);
+    int AddPlanPointInPath(int32_t path, const POINT3D& point);
+    int AddElevationPointInPath(int32_t path, int32_t abscissa, int32_t height);
+    int InsertPointInPath(int32_t path, const POINT3D& point, int32_t position);
+    int InsertPointsInPath(int32_t path, const POINT3D* points, int n, int32_t position);
+    int PutPointInPath(int32_t path, const POINT3D& point, int32_t index);
+    int GetPointInPath(int32_t path, POINT3D* out, int32_t index) const;
+    int RemovePointInPath(int32_t path, int32_t index);
+    int RemoveSelPointsInPath(int32_t path);
+    // Selection and property bits (high byte of a point's flags: 1 selected, 2 arc control
+    // point, 4 made by arc expansion, 8 tangent).
+    int PathPointSetFlags(int32_t path, int32_t point, int set, uint8_t bits);
+    int SelPointInPath(int32_t path, int32_t point, int set);
+    int PathSelectedPointsSetFlags(int32_t path, int set, uint8_t bits);
+    int PathIsPointWithFlags(int32_t path, int32_t point, uint8_t bits) const;
+    int IsPathPointSelected(int32_t path, int32_t point) const;
+    int32_t GetPathFirstSelectedPoint(int32_t path) const;
+    int PathNbSelPoint(int32_t path) const;
+    int NbSelPath() const;
+    int32_t GetFirstSelPath() const;
+    int SelPathPoint(int32_t path, int32_t point, int additive, int style, HDC dc);
+    int SelPointPathInRect2D(int32_t path, const struct RECT2D* rect, int set, int countOnly);
+    int SelPointPathInRect2D(int32_t path, const struct RECT2D* rect, int additive, int style,
+                             HDC dc);
+    // Navigation (a looped path is walked over its distinct vertices).
+    int32_t PathNextPoint(int32_t path, int32_t i) const;
+    int32_t PathGetNextPoint(int32_t path, int32_t i) const;
+    int32_t PathPrevPoint(int32_t path, int32_t i, int flag) const;
+    int32_t PathGetPrevPoint(int32_t path, int32_t i) const;
+    // Queries.
+    int IsPathLooped(int32_t path);
+    int IsPathLevel(int32_t path) const;
+    int IsPathInElevationPlan(int32_t path) const;
+    int IsPathInPath(int32_t a, int32_t b) const;
+    int32_t GetLargestPath() const;
+    int GetSynchroPathPoint3D(const POINT2D* point, int32_t* pathOut, int32_t* pointOut,
+                              POINT2D* projected, POINT3D* point3D, double* angle,
+                              int32_t tolerance, int view) const;
+    int GetSyncPathSelPoint(int32_t path, const POINT2D* point, int32_t* pointOut,
+                            int32_t tolerance, int view) const;
+    // Drawing with XOR marks and the clipboard text.
+    int DrawPath(int32_t path, int style, int32_t offset, HDC dc);
+    int DrawPathSel(int32_t path, int32_t point, int style, HDC dc);
+    int CopyPathPointsInClipBoard(int32_t path, HWND window);
+    // ---
+
+    // ---- path shaping of arcs, corners and segments (path_shaping.cpp) ----
+    // Path tools that work on the selected points of a path (-2: the current one). A normal of
+    // three doubles (null: the path's own) gives the plane the tool works in.
+    int GetSelectedSegment(int path, int* first, int* second) const;
+    // The path's points turned horizontal into list (emptied first) and the angles to turn back.
+    int GetPathHorizontal(int path, LIST* list, double* az, double* ax,
+                          const double* normal) const;
+    int PlanPath(int path);
+    int PathSegmentToArc(int path, double h, const double* normal);
+    int PathCornerToArc(int path, double radius);
+    int EllipseInPath(int path, int n, double radius, int control);
+    int CircleArcToSegments(int path, int n);
+    int AddCircleInPath(int path, int n, double r, double d, double e, const double* normal);
+    int AddArcOnSelectedSegment(int path, int n, double h, const double* normal);
+    int MarkOddPointsAsArcs(int path);
+    int ShiftPathSegmentOrtho(int path, double d, const double* normal);
+    int CutPathCorner(int path, double d1, double d2, int type, int flag, const double* normal);
+    int LoopPathExtra(int path, const double* normal);
+    int CloseLoopFromLast(int path);
+    int IntersectPathSegment(int a, int b, const double* normal);
+    int ExtendPathSegment(int path, double length);
+    int RotatePathSegment(int path, int point, double angle, const double* normal);
+    int GetPathPointAngle(int path, int point, double* angle, const double* normal) const;
+    int PathTriangulation(int path, double a, double b, double c, const double* normal);
+    int PathSegmentLength(int path, int32_t* length) const;
+    int PathSegmentAngle(int path, int point, double* angle) const;
+    // Looped; a selected segment exists; first selected point; the point after and before it;
+    // number of selected points; number of selected circle-arc control points (each may be null).
+    int GetPathStates(int path, int* looped, int* segment, int* first, int* next, int* prev,
+                      int* selected, int* arcs) const;
+    // Length, area and lowest altitude as texts of at least 64 characters (text3 may be null).
+    int GetPathInfos(int path, char* text1, char* text2, char* text3) const;
+    int PathRectangle(int32_t width, int32_t height, int centred);
+    int PathEllipse(int32_t width, int32_t height, int n, int centred);
+    // ---
+
+    // ---- path offsets, combinations and derived paths (path_combine.cpp) ----
+    // Offsets of the points of a path: segment -1 for the selected points (all of them under
+    // two selected), all for every point, plain ends for a perpendicular offset at a free end;
+    // with out the new points are appended there and the path stays. 1, 0 under two points.
+    int ShiftPath(int path, int segment, int32_t d, int all, int plainEnds, LIST* out);
+    // ShiftPath of every segment whose first point has the kind; the number of segments.
+    int ShiftPathSegmentsOfKind(int path, int32_t d, int kind);
+    // Closes the path into the band between it and its offset by d; 1, 0 under two points.
+    int BuildPolygonFromPath(int path, int32_t d);
+    // The path turned horizontal with normal (its own when null) as POINT2D into list, the two
+    // angles to turn back and the plane's z; 1, 0 for a path without points.
+    int GetPathPolygon2D(int path, LIST* list, double* az, double* ax, int32_t* z,
+                         const POINT3DD* normal);
+    // Union (flags 1) or intersection (flags 2) of the selected path with the coplanar paths.
+    int CombineSelPathes(int flags, const POINT3DD* normal);
+    // The selected path less the other coplanar paths, intersected with path k.
+    int GetPathDifference(const POINT3DD* normal, int k);
+    // One vertical rectangle path per segment of a level path from z1 to z2; 1 or 0.
+    int ExtrudePath(int path, int32_t z1, int32_t z2, int32_t t, const POINT3DD* normal);
+    // Paths taken from objects: the stored path, the plan outline, the elevation rectangle,
+    // the axis of a chain of walls.
+    int AddPathFromObject(int rank);
+    int AddPathsFromObjectPath(int rank, int key);
+    int AddPathFromWallChain(int rank);
+    int AddPathFromSelection(uint32_t mask);
+    // Replaces the path by its part on the face of the wall of order wallOrder less the faces
+    // of the other walls and openings in its plane. 1.
+    int CutPathByFaces(int path, int32_t wallOrder);
+    // Whether a wall within the height range meets the plan outline; its edges into list.
+    int GetWallsMeetingOutline(const POINT2D* outline, int n, int32_t top, int32_t bottom,
+                               LIST* list);
+    // ---
+
+    // ---- object paths (object_paths.cpp) ----
+    // The object's path points (key 0) as a copy into the emptied list; the same without the
+    // circle-arc control points.
+    int GetObjectPath(int rank, LIST* list) const;
+    int GetObjectPathVertices(int rank, LIST* list) const;
+    // Appends the path that the object's size and end cuts give.
+    int GetObjectPathFromCuts(int rank, int elevation, LIST* list) const;
+    // Stores the points when they differ from the stored path, fits the object to it and
+    // rebuilds the object when something changed or when forced.
+    int SetObjectPathIfChanged(int rank, const POINT3D* points, int count, int force);
+    // Replaces the object's path by its intersection with a plan polygon.
+    int ClipObjectPath(int rank, const POINT2D* polygon, int count);
+    // Rebuilds the object along scene path n; 1 or 0.
+    int ApplyPathToObject(int rank, int32_t path);
+    // The path prepared for building the object: plan points and 3D points.
+    int GetObjectPathPoints(int rank, int32_t z, LIST* points2D, LIST* points3D);
+    // The first contour of the object's plan drawing (-1: a plain rectangle), closed and
+    // turning clockwise.
+    int GetObjectOutline2D(OBJECT* object, int drawing, LIST* list);
+    // The plan footprint or plan outline at the object's bottom altitude.
+    int GetObjectOutline3D(int rank, LIST* list, int footprint);
+    // Ranks of the objects whose extra data of the key has the same bytes; 0 when memory fails.
+    int FindObjectsWithSameExtraData(int rank, int key, int sameKind, LSLONG* ranks) const;
+    // Finishes as text (key 7) before saving, and back after loading.
+    int StoreObjectsFinishesText();
+    int RestoreObjectsFinishesText();
+    // Fits the object to its own path with a scratch list of gaps.
+    int FitObjectToPathSegment(long rank);
+    // ---
+
+    // ---- object geometry helpers for dimensions, moves and paths (object_helpers.cpp) ----
+    // Scale and offset through which a dimension-like object turns a length into the value it
+    // shows: its own factor, or its host's when it has no height.
+    void GetObjectScaleAndOffset(const OBJECT* object, double* scale, double* offset) const;
+    // Stores the items of a list as the object's point list (extra data key 6); 1, or 0.
+    int SetObjectPointList(int32_t rank, LIST* list);
+    // Appends the object's point list to a list of the same item size; 1, or 0 when it has none
+    // or its size does not fit the list's items.
+    int GetObjectPointList(int32_t rank, LIST* list);
+    // The shortest gap along a direction between the plan outlines of two objects (each with
+    // its constituents): the nearest point on each and the edge found; 1 when any was found.
+    int FindSlidingGap(int32_t rank, int32_t otherRank, double angle, POINT2D* onObject,
+                       POINT2D* onOther, int* edge);
+    // The two points a sliding constituent (component flag 0x20) moves between, relative to
+    // its put position; 1, or 0 when it does not slide.
+    int GetSlideEndPoints(int32_t rank, POINT3D* ends);
+    // The object's put position at an end along the elevation line of the 3D store.
+    int GetObjectElevationPos(int32_t rank, int end);
+    // The two segments (p1-p2 level, p3-p4 upright) that mark the object in an elevation.
+    void GetObjectElevationStrip(int32_t rank, POINT2D* p1, POINT2D* p2, POINT2D* p3, POINT2D* p4);
+    // Rank of the supplier the object belongs to in the scene's supplier list; -1 when none.
+    int GetObjectSupplierIndex(int32_t rank) const;
+    // ---
+
+    // ---- automatic altitude and contacts (object_contacts.cpp) ----
+    // The plan outline of an object appended to points (POINT2D), closed when asked and offset
+    // in place by offset when it is not 0; 1, or 0 when it has none or an append fails.
+    int GetObjectPlanOutline(int rank, int32_t offset, int close, LIST* points);
+    // 1 when the object's span meets the open range (bottom, top) (spans that only touch do
+    // not) and its plan outline interferes with the polygon; 0 otherwise, also without plan
+    // outline.
+    int IsObjectInOutlineAndHeight(int rank, const POINT2D* polygon, int count, int32_t top,
+                                   int32_t bottom);
+    // Whether the 3D entries of two objects overlap.
+    int DoObjects3DOverlap(int a, int b);
+    // The position (altitude of the object) and angle of end 0 or 1; 0 for an object without
+    // ends.
+    int GetObjectEndPose(int rank, int end, POINT3D* out, double* angle);
+    // Appends the sync points (SYNCPT) of that type (255 all) of the object's plan entry; with
+    // a point and mode 1 only those within 1 unit of it, with a polygon of mode points (mode
+    // > 1) only those inside it. Catalogued objects whose drawing has no end-1 point get their
+    // ends from their pose (code -1). 1, or 0 when an append fails.
+    int GetObjectSyncPoints(int rank, int type, const POINT2D* point, int mode, LIST* out);
+    // All sync points of the object's 3D entry.
+    int GetObjectPathSyncPoints(int rank, LIST* out);
+    // Appends to out the objects under or over an object: those whose span meets (bottom, top)
+    // and whose plan outline meets the object's own grown by shrink on every side (a negative
+    // shrink draws it in); how many.
+    int GetObjectsOverlapping(int rank, int32_t shrink, int32_t top, int32_t bottom,
+                              uint32_t skipMask, LSLONG* out);
+    // The walls and objects an object touches, widened by margin: the best wall to *wallOut
+    // (-1 none) and the sync points to dock on in points; 1 when it touches anything.
+    int GetObjectContacts(int rank, int skipRank, uint32_t skipMask, int32_t margin, int* wallOut,
+                          LIST* points, int skipWalls);
+    // The shift that frees an object from the objects it crashes into (aligned: onto the
+    // nearest corner of one, else pushed out of all), with the whole push in total.
+    int GetObjectCrashShift(int rank, uint32_t mask, int aligned, POINT2D* shift, POINT2D* total,
+                            int* cornerIndex);
+    // The sync points of the path objects outside mask whose 3D entries overlap the object's;
+    // 1 when any overlaps.
+    int GetObjectPathContacts(int rank, uint32_t mask, LIST* out);
+    // The points by which an object is shown selected (POINT2D): the corners of a group, else
+    // the vertices of its entry in the current view.
+    int GetObjectSnapPoints(int rank, int32_t dx, int32_t dy, LIST* out);
+    // Moves the objects of mask out of the acute wall corner the object stands in (with wide
+    // also a right or obtuse one); 1.
+    int PushObjectOutOfWallCorner(int rank, uint32_t mask, int wide);
+    // ---
+
+    // ---- automatic altitude and collision (collision.cpp) ----
+    // Moves the objects of the mask that still stand at their catalogue altitude down onto
+    // what lies under them, or a hanging one up against what lies over it; always 1.
+    int TreatSelAutomaticAltitude(uint32_t mask);
+    // Pushes the selection out of walls and objects in plan or perspective: flat against the
+    // wall it hits, walls end to end, objects onto each other's sync points, out of wall
+    // corners; beeps (beep set) when a collision remains. 1.
+    int TreatSelCrashInPlan(int mask, int margin, int restricted, int beep);
+    // Keeps the selection on the face of the viewed wall, fits it against the nearest faces
+    // and may stretch a single object to fill a gap. 1.
+    int TreatSelCrashInElevation(int mask);
+    // Moves the selection so that the object at rank meets the face of the wall nearer to
+    // the selection's centre: turned and slid onto it (alongOwnAxis 0) or slid along the
+    // object's own axis (1).
+    void PutSelectionAgainstWall(int mask, int rank, int wall, int alongOwnAxis);
+    // Moves the selection so that a sync point of the object at rank meets its best partner
+    // among contacts (SYNCPT); walls are joined end to end.
+    void SnapSelectionToContact(int mask, int rank, LIST* contacts);
+    // The same in elevation for path objects, through the 3D store.
+    void SnapSelectionToPathContact(int mask, int rank, LIST* contacts);
+    // The shortest shift (elevation plane) that brings the selection's view rectangle inside
+    // the face of a wall facing the view; 1 and the shift, or 0 (none needed or none found).
+    int GetSelectionWallShift(int mask, POINT2D* shift);
+    // ---
+
+    // ---- snapping and selection frames (snapping.cpp) ----
+    // Snaps a pointer of the current view to the sources asked (bits of sources: 0x1 active
+    // object, 0x10/0x20 cursors, 0x2 objects, 0x4 room, 0x8 grid, 0x40 paths, 0x1000 the
+    // pointer itself); 1 when the outputs were set.
+    int GetSynchroPoint3D(const POINT2D* point, int32_t altitude, POINT2D* out2D, POINT3D* out3D,
+                          double* outAngle, int32_t tolerance, uint16_t sources);
+    // Nearest outline vertex of the objects of mask (all for 0) in the plan store (0) or the
+    // 3D store (1 elevation, 2 perspective); 1 when found.
+    int GetObjectsSynchroPoint(int mask, const POINT2D* point, POINT2D* out2D, POINT3D* out3D,
+                               double* outAngle, int altitude, int tolerance, int store);
+    // Nearest point of the objects of mask and their displayed dependants; 1 when any.
+    int GetNearestSyncPt(uint32_t mask, const POINT3D* point, POINT3D* out, uint16_t inStore3D);
+    // How far the sliding constituents of mask may move back and forward; 1 when any.
+    int GetSelectionMoveSeg(uint32_t mask, POINT3D* back, POINT3D* forward);
+    // Handles of the objects of mask.
+    int DrawSelection(uint32_t mask, HDC dc);
+    int GetSelectionMarkPoints(int mask, LIST* points, HDC dc);
+    int AppendSelectionSnapPoints(int mask, LIST* points, int dx, int dy);
+    // Frame of the objects of mask moved by (dx, dy, dz) and turned by angle about (cx, cy).
+    int DrawSelectionFrame(uint32_t mask, int32_t dx, int32_t dy, int32_t dz, int32_t cx,
+                           int32_t cy, double angle, HDC dc);
+    int GetSelectionFrameSegments2D(uint32_t mask, int32_t dx, int32_t dy, int32_t dz, int32_t cx,
+                                    int32_t cy, double angle, LIST* segments2D);
+    int GetSelectionFrameSegments(int mask, double angle, LIST* segments2D, LIST* segments3D);
+    // 0 plan, 1 or 2 elevation, 3 or 4 perspective (the full form of each with the scene state
+    // bit 0x10000); draw modes 5 to 9 read back as 4 (scene_draw.cpp).
+    int GetDrawMode() const;
+    // ---
+
+    // ---- metafile and dimension objects (dimension_objects.cpp) ----
+    // ---
+    // Dimensions laid along points. mode 0: one per segment; 11: one angular dimension per
+    // vertex; 12: one radius dimension per vertex; any other: one dimension through all the
+    // points, oriented with that mode. automatic (non-null) marks them as automatic. The number
+    // of dimensions added; the first failed insertion ends the work, what was added stays.
+    int PutCotesOnPoints(unsigned mode, double value, int32_t hostRank, int index,
+                         unsigned short drawFlags, const int* automatic, const POINT3D* points,
+                         int count);
+    // The same on the vertices of every outermost scene path (level ones only in plan).
+    int PutCotesOnPathes(int mode, double value, int32_t hostRank, int index,
+                         unsigned short drawFlags, int automatic);
+    // An angular (vertex B) or radius (from A, radius value) dimension over three points; the
+    // rank of the new dimension, or -1.
+    int PutAngularOrRadiusCote(const POINT3D* points, int32_t hostRank, int32_t value, int angular,
+                               int automatic);
+    // A pasted picture centred on the plan view, holding its own copy; the rank or -1.
+    int PutMetaFileObject(const struct METAFILEPICT* picture);
+    int PutEnhMetaFileObject(HENHMETAFILE picture);
+
+    // ---- automatic dimensions (auto_dimensions.cpp) ----
+    // Keeps the automatic dimensions of the current view in step with the design; the number
+    // of dimension updates made, 0 when none apply.
+    int UpdateAutomaticDimensions();
+    // Dimensions the objects of the mask in the current view; how many were made or updated,
+    // -1 when a dimension could not be added.
+    int CoteSelection(uint32_t mask);
+    // The plan pass of the automatic update over walls and dimensioned objects.
+    int UpdatePlanAutomaticDimensions(int keepRemoved);
+    // Hides (state 0x1000) the automatic dimensions hosted by the object.
+    int HideAutomaticDimensionsOf(int rank);
+    // Finds, makes, hides or refits one automatic dimension of an owner: 1 when an existing one
+    // was handled, 0 otherwise.
+    int SetAutomaticDimension(int type, int index, int ownerRank, int level, const POINT3D* points,
+                              int count, int keepRemoved);
+    // The dimension points of an object, one cluster per level (POINT3D items).
+    int GetObjectDimensionPoints(int rank, VLIST* out);
+    // The zones in front of every wall's face (OBJECTZONE items, value = the wall's rank).
+    int GetWallFrontZones(LIST* zones);
+    // Elevation pass: the chains on the four sides of the elevation view.
+    int UpdateElevationDimensions(int mask, int keepRemoved);
+    // The elevation runs of the four sides (points[4]: POINT3D clusters; flags[4]: one int32
+    // per run, 1 a segment run, 0 a point run); the number of runs made.
+    int GetElevationDimensionPoints(int mask, VLIST* points, LIST* flags);
+    // Adds the elevation-plane point of an abscissa and a height to a cluster, once.
+    int AddDimensionPoint(VLIST* list, int cluster, int x, int height);
+    // Per-object dimensions of the objects of a mask; how many were made or updated, -1 on a
+    // failed addition.
+    int CotePlanSelection(int mask);
+    // The scene point of the elevation plane at an abscissa and a height of the elevation
+    // frame: (x, 0, height) turned by the elevation camera's angle and put on its plane. 1.
+    int ElevationPosToPoint3D(POINT3D* out, int x, int height) const;
+    // ---
+
+    // ---- view queries the editing needs (view_queries.cpp) ----
+    // The normal of the current view's plane: (0, 0, 1) in plan, the horizontal normal of the
+    // elevation frame in elevation, null in perspective. The vector is the calling thread's
+    // own and is overwritten by the next call.
+    const double* GetNormalOfViewMode() const;
+    // The 3D point behind a view point: (x, y, height) in plan, through the elevation camera in
+    // elevation, through the perspective camera onto the plane at that height in perspective.
+    // 0 and out untouched when the view gives no such point.
+    int Point3DFromPoint2D(POINT3D* out, const POINT2D* in, long height) const;
+    // ---
+
+    // ---- automatic contour (auto_contour.cpp) ----
+    // Computes the contour of the objects of mask for outline code n (the edges of colour class
+    // 35 + n of their plan entries whose height, in millimetres, lies between minimum and
+    // maximum) and appends its paths to the path store, or uses the given CONTOUREDGE list
+    // instead of gathering edges; clearing empties the store first, and a store left without
+    // paths gets one empty path. 1.
+    //
+    // An edge list given is worked on in place: its edges come back split, moved and flagged.
+    // The paths made take the outline flags and the code n; a failed allocation ends the
+    // chain or path under way, and what was added stays.
+    int BuildAutomaticContour(uint32_t mask, int n, int flags, int32_t minimum, int32_t maximum,
+                              LIST* edges, int clearing);
+    // Straightens the path: every inner point of the same kind as the point before it (both
+    // neither 6 nor 8) and nearly aligned with its neighbours within 8 mm goes; a looped path of
+    // four points or more whose first point lies so between its second and second-to-last
+    // points starts again from that second-to-last point. 1, 0 for no such path.
+    int RemoveAlignedPathPoints(int32_t path);
+    // Replaces the path by its pieces between kind-6 points, appended at the end of the store
+    // with copies of its record; a path without kind-6 points stays as it is. 1, 0 for no such
+    // path or when the pieces cannot be stored (the path then stays whole).
+    int SplitPathAtGaps(int32_t path);
+    // ---
+
+    // ---- cuts (cuts.cpp) ----
+    // ---
+    // The outline of a piece with the end profiles of its two cut choices (cuts: the two
+    // records of GetObjectStdCuts), closed on its first point and in scene coordinates,
+    // appended to out (POINT2D). 1, or 0 when the list cannot grow.
+    int GetObjectCutOutline(OBJECT* object, const struct BLOCKCHOICE* cuts, LIST* out);
+    // The outline of a laid worktop piece: its front line lengthened at the ends by the
+    // neighbours' depths, cut at its end angles and clipped by the walls it meets; into the
+    // emptied out (POINT2D), with the box origin (the new position) and the new width and depth
+    // (own unit) along the piece's angle. cap (-1 none) lowers the depth taken. 1, or 0 when a
+    // clipping failed.
+    int ComputeObjectCutGeometry(OBJECT* object, LIST* out, POINT2D* origin, int32_t* size,
+                                 int16_t cap);
+    // Cuts the outer ring of plan rings by the object's cuts; 1, or 0 when an intersection
+    // failed.
+    int ApplyCutsToOutline(long rank, LIST* rings);
+    // Applies the cuts again after a change: a laid piece takes its computed geometry and keeps
+    // its front line in the scene; another object takes its path from its outline. With match
+    // choices the block's cut choices follow the new ends.
+    int ApplyObjectCuts(int rank, int matchChoices);
+    // The worktop pieces joined at end 0 and end 1 (-1 none) into neighbours; 1 when either
+    // end has one.
+    int FindJoinedWorktops(int32_t rank, int32_t* neighbours);
+    // Gives the facing ends of the joined pieces the complementary cut kinds; 1, or 0 when a
+    // neighbour could not be cut again.
+    int SyncNeighbourCuts(int rank);
+    // Fills the scene's possible-cuts record with the alternatives offered at the piece's
+    // corners: -1 for rank -1, the rank for an object that is no plain worktop piece, 0 without
+    // a neighbour, else non-zero.
+    int GetObjectPossibleCuts(int32_t rank);
+    // Takes alternative 0 to 5 of the possible cuts and cuts the piece and its neighbours
+    // again; 1 when done.
+    int SetObjectPossibleCuts(int32_t rank, unsigned alternative);
+    // The ends set again from the cut choices, the piece cut again and, with neighbours, the
+    // joined pieces kept in step.
+    void UpdateObjectEndCuts(int rank, int withNeighbours);
+    // Whether the plan outline of a worktop or plan article exceeds its path by more than
+    // tolerance (in area): the path was cut by hand.
+    int IsObjectWithManualCut(int32_t rank, int32_t tolerance);
+
+    // ---- placing along paths (place_along.cpp) ----
+    // Lays a path article along every scene path (path -1) or along the outermost path around
+    // the one given: tiles fill the path's polygon, linear articles follow it, worktops are cut
+    // into one piece per segment. The path store is put back after each path, so nothing made
+    // on the way stays. Flag 0x4: a tile only at the article's own position. Returns the number
+    // of objects added.
+    int PutObjectOnPathes(const OBJECT* article, int altitudeSource, int32_t path, uint32_t flags);
+    // Asks the front overhang (scene units, in and out) for the first article of its catalogue
+    // in the scene, proposing the answer given last for that catalogue. 1 when asked, else 0.
+    int AskFrontOverhang(const OBJECT* article, int32_t* overhang);
+    // Forgets the kept front-overhang answer (the process-wide one every scene shares).
+    static void ResetFrontOverhangAnswer();
+    // One tile per grid cell of the path's polygon and the paths inside it; 1, or 0 when an
+    // insertion failed.
+    int PutObjectOnPathGrid(const OBJECT* article, int32_t path, uint32_t flags);
+    // A linear article along the path offset by a (kind-4 segments by b): one object, or one
+    // mitred piece per segment for a mitred cornice. 1, or 0 when an insertion failed.
+    int PutLinearObjectOnPath(const OBJECT* article, int32_t path, int32_t a, int32_t b);
+    // One worktop piece per segment of the path offset by the front overhang, each knowing how
+    // it meets its neighbours; free ends take the side overhang. 1, or 0 when a piece could not
+    // be made or inserted.
+    int PutWorktopsOnPath(const OBJECT* article, int32_t path, int32_t front, int32_t side);
+    // Marks as free (kind 1) each plain segment with no wall behind it within an end block's
+    // depth plus 300 mm; nothing when the category has no end block for free ends.
+    void MarkFreePathEnds(const OBJECT* article, POINT3D* points, int count);
+    // ---
+
+    // ---- automatic linear articles and tile layers (auto_linear.cpp) ----
+    // Flags of PlaceLinearObject.
+    static constexpr unsigned kLinearSelectionOnly = 0x1; // selection only, finish mode 1
+    static constexpr unsigned kLinearFinishOption = 0x2;  // or-ed into the finish mode
+    static constexpr unsigned kLinearRemoveOnly = 0x4;    // remove the old ones, place nothing
+    // Replaces the linear articles of the outline type of a catalogue reference by the
+    // article laid along the fresh automatic contour of that type, finish line i taking
+    // values[i]; with an empty reference and kLinearRemoveOnly removes those of every type
+    // but type 1. Removed objects stay deleted for undo; the path store ends emptied. The
+    // number of objects added, 0 when nothing was placed.
+    int PlaceLinearObject(const char* catalogName, const char* reference, const int16_t* values,
+                          int count, unsigned flags);
+    // Builds the automatic contour of outline code n of the objects of mask (0 all) into an
+    // emptied path store and puts the article along it, each piece taking the altitude of its
+    // path. The number of objects added.
+    int PutCatalogObjectOnContour(const OBJECT* article, int n, int flags, int32_t minimum,
+                                  int32_t maximum, int mask);
+    // Lays every tile layer of the scene (member list 18) along every scene path on the wall
+    // face behind it, the old tiles along the paths deleted first (kept for undo); the pattern
+    // runs on from one segment to the next. The path store is left as it was. The number of
+    // objects the scene grew by.
+    int AutoPutTileLayers();
+    // The wall or 3D object whose plan edge the segment ab (segment[0], segment[1]) lies
+    // against and that covers most of the height range from minimum to maximum; the segment is
+    // turned round to run from the end nearer the edge's first point. 1 and its order in
+    // *hostOrder, or 0 and -1 when none.
+    int FindTileSegmentHost(POINT2D* segment, int32_t minimum, int32_t maximum,
+                            int32_t* hostOrder) const;
+    // ---
+
+    // ---- save variants and catalogue scenes (scene_save.cpp) ----
+    // ---
+    // Stores every object's finishes as text in its extra data, then writes the file: 0 or
+    // an error code.
+    int SetForSaveAndSave(const char* path);
+    // Saves with every object's point value and three coefficients at 1.0; the object list in
+    // memory is put back whatever the result. The save's result.
+    int SaveWithoutPrices(const char* path);
+    // Saves the objects having any bit of the state mask as a scene of their own: 0 or an
+    // error code (2003 when the work scene cannot be made or the copy fails).
+    int SaveSelection(uint32_t mask, const char* path);
+    // Reads the catalogue's own scene file into this unused record, else makes a new scene
+    // with a generic on the catalogue; the scene is marked as a catalogue's scene. 0.
+    int LoadCatalogScene(const char* catalogName, const char* iniPath);
+    // Writes the scene as the catalogue's own scene file: the save's result.
+    int SaveCatalogScene(const char* catalogName);
+
+    // ---- loading against the catalogues, successor catalogues (scene_catalog_update.cpp) --
+    // ---
+    // Reads the file and reconciles every object with its catalogue: 0 or an error code of
+    // the scene file (2011 when the user cancels).
+    int LoadAndUpdate(const char* path, HWND infoWindow, int interactive);
+    // Shows the inactive catalogues that the scene uses, in one warning box.
+    void WarnInactiveCatalogs();
+    // Moves every object of a catalogue to another catalogue where the move is clean.
+    void SubstituteCatalog(const char* oldName, const char* newName);
+    // 0 the move is clean, 1 it would change the object's finishes or absence, 2 the new
+    // catalogue lacks the article. Tried on a throw-away copy of the object.
+    int TryObjectCatalogSubstitution(int rank, const char* newName);
+    // Moves the object (and its constituents) to the catalogue; same codes. With test set
+    // only the check is made.
+    int SubstituteObjectCatalog(int rank, const char* newName, const char* newReference,
+                                int test);
+    // 1 when an object not deleted for undo names the catalogue (case ignored).
+    int IsCatalogUsed(const char* catalogName) const;
+
+    // ---- object scripts, replacement and object wizards (object_scripts.cpp,
+    // object_replace.cpp) ----
+    // ---
+    // The object's script, else its block's catalogue script; 0 for a system object.
+    int GetObjectScript(long rank, LSCHAR* out) const;
+    // 1 when the script equals the stored one, or when it was stored and the object rebuilt
+    // from it; 0 otherwise.
+    int SetObjectScript(long rank, const char* script);
+    // Points the object at the block that carries its script: 1, or 0 when no block with the
+    // script can be found or added, or the rebuild fails (the object then stays as it was).
+    int RebuildObjectFromScript(int rank, int inPlace);
+    // The reference and element flags the script replaced (slot 9, else the object's own);
+    // reference holds at least 33 bytes (a longer stored reference is cut). 0 for a system
+    // object or a rank out of range.
+    int GetObjectScriptRef(int rank, char* reference, int16_t* flags) const;
+    // The block rank of the element the script reference finds; -1 when none.
+    int GetObjectScriptBlockRank(int rank) const;
+    // The text of a directive in the script block (or the object's own block); 0 when absent.
+    int GetObjectScriptDirectiveText(int rank, int directive, char* buffer, int max) const;
+    // Replace objects by a record, or by themselves on another element: the number of
+    // objects added; 0 on failure, the old object then back in place (not deleted).
+    int ReplaceSelectionWithObject(uint32_t mask, const OBJECT* object);
+    int ReplaceObject(int rank, const OBJECT* object, int keepId);
+    int ReplaceObjectElement(int rank, int elementRank, int keepId);
+    // Runs the object's wizard, program or library; what the wizard runner returns.
+    int RunObjectWizard(long rank, HWND window, int flag);
+    // The wizard runner of the engine sessions (scene_wizard.h).
+    int RunObjectWizardCall(long rank, HWND window, int testOnly);
+
+    // ---- the scene as a script text (scene_script.cpp) ----
+    // ---
+    // Writes the scene's catalogued objects as a block script; 1.
+    int GenerateScript(LSCHAR* out, int markAll, int turnHalf);
+    // ---- observers and view modes (engine/model/view/scene_views.cpp) ----
+    // ---
+    // The rectangle of all objects in the current view mode; 0 when there is none.
+    int GetIncludingRect2D(RECT2D* out) const;
+    // The weighted mean of the centres of the objects that show in 3D (with a non-zero mask,
+    // of those that have a bit of it), each weighing the product of its sizes; (0, 0, 0) when
+    // none counts.
+    void GetGravityCenter(uint32_t mask, POINT3D* out) const;
+    // The perspective observer on the room, level, looking at the origin from the +y side.
+    void SetDefaultObserver();
+    // The perspective observer looking at the gravity centre of all objects, 5 degrees down.
+    void SetTheBestObserver();
+    // Aims the perspective observer at the gravity centre of the selection (or of all).
+    void SetObserverForGravityCenter();
+    // The 3D drawing rank of the object or of its first following constituent; -1 none.
+    int GetObjectDrawingRank(int rank) const;
+    // The perspective observer for an image of one object.
+    void SetObserverOnObject(int rank);
+    // The elevation observer on the object's front frame; 0 when its kind has none.
+    int SetElevationFrameFromObject(int rank);
+    // The same, remembering the object and marking the store (rebuilding all objects under
+    // option bit 0x800). 1, or 0 for a rank out of range.
+    int SetElevationViewFromObject(int rank, HWND window);
+    // Switches the view mode (0 plan, 1 elevation, 2 perspective); 1 when it changed.
+    int SetViewMode(int mode);
+    // The layer settings applied to every object, hosts first.
+    void UpdateAllObjectsLayers();
+    // The square cursor on the object's put point.
+    void MoveSquareOnObject(int rank);
+    // The two cursors on the wall's corners nearest to the point.
+    void PutCursorsOnWall(int rank, const POINT2D* point);
+    // The rank of the background DXF object; 1 when there is one, else 0.
+    int GetBackgroundDxf(int32_t* rank) const;
+    // The object's cursor position and angle for the receiver of a side (0 or 1): its
+    // receiver sync point when it has one, else its put position. 0 for kinds without one.
+    int GetObjectCursorPos(int rank, int side, POINT3D* position, double* angle);
+    // ---
+
+    // ---- zoom and pixel conversion (engine/model/view/scene_zoom.cpp) ----
+    // ---
+    // Maps a DC onto the current view's zoom window fitted isotropically into the image
+    // rectangle (margins narrow it in plan and elevation).
+    void SetupDC(HDC dc, const RECT* image, int marginX, int marginY) const;
+    // The view's zoom window from a rectangle; 0 when refused (perspective, wholly outside).
+    int SetZoomRect2D(const RECT2D* rect, int view);
+    int ZoomOnRect2D(const RECT2D* rect, int view);
+    // 1 when zoomed, 0 when the mask gives an empty rectangle (the zoom then stays).
+    int SetZoom(int view, uint32_t mask);
+    RECT2D* GetZoomRect2D(RECT2D* out, int view, uint32_t mask);
+    RECT2D* GetZoomWindowRect2D(RECT2D* out, int view) const;
+    RECT2D* GetZoomRect2DFromPoint(RECT2D* out, int width, int height, int marginX, int marginY,
+                                   int x, int y, int percentage) const;
+    RECT2D* GetMovedZoomRect2D(RECT2D* out, int width, int height, int marginX, int marginY,
+                               int x1, int y1, int x2, int y2) const;
+    RECT2D* GetRect2DFromPixelRect(RECT2D* out, int width, int height, int marginX, int marginY,
+                                   int x1, int y1, int x2, int y2) const;
+    // Pixels of an image (y downwards) and scene points of the current view (y upwards).
+    void PixelToPoint2D(int width, int height, int marginX, int marginY, const POINT2D* pixel,
+                        POINT2D* out) const;
+    void PixelXYToPoint2D(int width, int height, int marginX, int marginY, int x, int y,
+                          POINT2D* out) const;
+    // The first point is copied to pixels, then n points of pixels are converted in place
+    // (for n above 1 pass the same array twice).
+    void Point2DToPixels(int width, int height, int marginX, int marginY, const POINT2D* points,
+                         POINT2D* pixels, int n) const;
+    void Point2DToPixel(int width, int height, int marginX, int marginY, const POINT2D* point,
+                        POINT2D* pixel) const;
+    int32_t ConvertPixelCoord(int width, int height, int marginX, int marginY, int32_t value,
+                              int isX, int toPixels) const;
+    // The scene length of 8 pixels along x.
+    int32_t GetPixelTolerance(int width, int height, int marginX, int marginY) const;
+    int32_t GetPickToleranceFromImage(int width, int height, int marginX, int marginY) const;
+    // ---
+
+    // ---- scene drawing and page layout (engine/model/view/scene_draw.cpp, scene_page.cpp) ----
+    // ---
+    // Draws the current view (draw mode -1: the current one); 0 when drawn, non-zero when a
+    // step failed or was cancelled.
+    int Draw(HDC dc, HDC second, int drawMode, const RECT2D* clip, uint32_t drawFlags,
+             TexQuadAbortProc cancel);
+    // -1 sets the current mode again.
+    void SetDrawMode(int drawMode);
+    uint32_t GetViewDrawFlags(int drawMode, uint32_t callerFlags) const;
+    // 0 when the store is up to date or nothing was needed, 1 when a step failed or was
+    // cancelled.
+    int PrepareViewStore(int which, HWND projectionWindow, uint32_t flags, HWND window,
+                         TexQuadAbortProc cancel);
+    int DrawViewStore(int which, HDC dc, HDC second, const RECT2D* clip,
+                      const COLORREF* background, int minPenWidth, const SPEN* pen,
+                      const SBRUSH* brush, uint32_t flags, int shadowPercent, int outlineDarken,
+                      HWND window, TexQuadAbortProc cancel);
+    // 1 when done, 0 when cancelled.
+    int UpdateDecorList(HWND window, TexQuadAbortProc cancel);
+    int BuildRealistView(HWND window, TexQuadAbortProc cancel, int* done);
+    COLORREF GetBackgroundColor(int drawMode) const;
+    // The page frame and title block; 1, or 0 when the work buffer cannot be had.
+    int DrawPage(HDC dc, const RECT* area, const RECT* margins, int penWidth, const char* iniFile,
+                 const char* section, const char* ignored, const char* text1, const char* text2,
+                 const char* text3, int drawCells, int drawFrame);
+    // ---
+
+    // ---- keywords: expansion, reading and writing by expression (engine/api/keyword_*.cpp) --
+    // Expands the keyword expressions of a text into out (ending with a NUL); 1, or 0 when
+    // memory runs out.
+    int ParseLine(const char* text, LSCHAR* out);
+    // The value of keyword `id` with these arguments, at most size - 1 characters and a NUL;
+    // empty on any failure.
+    void GetInfo(char* out, int size, int id, const char* args);
+    // The stored value of a keyword the customer-file field map knows, or a scene price
+    // keyword (index: billbook line, currency rank or decimals); always 1.
+    int GetInfo(int id, int index, char* out, int size);
+    // 0 only when a billbook line number is outside 1-10, else 1.
+    int SetInfo(const char* expression, const char* value);
+    // The two texts that identify the scene's customer.
+    void GetDbMark(char* name, char* detail, int size);
+    // One keyword request through the reader of its class: its answer code.
+    int GetKeywordValue(struct KEYWORDREQUEST* request);
+    int SetKeywordContext(int kind, int value);
+    // Readers by class: the value text with its NUL in cluster 0 of the answer, and an answer
+    // code (0 answered, 1 not answered, 2 bad or missing argument, 3 out of memory, 4 out of
+    // range).
+    int GetSystemKeywordValue(int id, const char* args, VLIST* answer);
+    int GetSupplierKeywordValue(int id, const char* args, VLIST* answer,
+                                const char* defaultSupplier);
+    int GetSceneKeywordValue(int id, const char* args, VLIST* answer);
+    int GetHeadingKeywordValue(int id, const char* args, VLIST* answer, int defaultHeading);
+    int GetObjectKeywordValue(int rank, int32_t quantity, int id, const char* args,
+                              LSCHAR* out);
+    // The customer file: its field map (1 with the descriptor, 0 when the keyword has no
+    // stored field here), its writer (always 1) and its reader.
+    int GetKeywordField(int id, int index, TYPEDVALUE* out, int reading);
+    int SetKeywordValue(int id, int index, const char* value);
+    int GetBaseKeywordValue(int id, const char* args, VLIST* answer);
+    // 0 answered, 1 unknown, 3 argument out of range.
+    int GetBaseKeywordText(TMEM* tmem, int id, const char* args, char* out, int size);
+    // Billbook line 0-9 of the scene, null for another index.
+    BILLBOOK* GetBillbookLine(int index);
+    // Calls an outside library of the engine's folder with a call block (the scene, the
+    // object id, the window and, when given, the answer buffer) passed by its handle: the
+    // object "<title>.<className>" of an automation server gets the method functionName, a
+    // plain library the export functionName. The library is a plain file name (no folder,
+    // drive or ".."), loaded by its absolute path; callers that take the name from outside
+    // check it against their allow-list first. The function's result; *called (may be null)
+    // says whether it was found and called.
+    int CallDllFunction(const char* library, const char* className, const char* functionName,
+                        int32_t objectId, HWND window, char* answer, int answerSize,
+                        int* called);
+    // ---
+
+    // ---- view and image export (engine/model/view/scene_export.cpp) ----
+    // ---
+    // 0 or an engine error code.
+    int ExportDrawing(const char* file, int drawMode, int clip, int width, int height,
+                      int factor, uint32_t drawFlags, uint32_t exportFlags);
+    int ExportDrawingEx(const char* file, char* text, int textSize, int drawMode, int clip,
+                        int width, int height, COLORREF background, int transparent,
+                        int quality, int factor, uint32_t drawFlags, uint32_t exportFlags,
+                        int32_t pivotX, int32_t pivotY, double angle);
+    // A 24-bit section of the size with the view drawn in it; null when it cannot be made.
+    HBITMAP CreateViewDibSection(int drawMode, int width, int height, COLORREF background,
+                                 uint32_t drawFlags, uint32_t exportFlags, int32_t pivotX,
+                                 int32_t pivotY, double angle, VLIST* rings);
+    void DrawViewForExport(HBITMAP image, int drawMode, int width, int height,
+                           COLORREF background, uint32_t drawFlags, uint32_t exportFlags,
+                           int32_t pivotX, int32_t pivotY, double angle, VLIST* rings);
+    int ExportMetafile(const char* file, int drawMode, int clip);
+    int ExportObjectImage(const char* file, int drawMode, int clip, int width, int height,
+                          COLORREF background, int transparent, int quality, int factor,
+                          const OBJECT* object, const POINT3D* path, int pathCount);
+    // 1 when the image was written, else 0.
+    int ExportBlockImage(const char* file, int drawMode, int width, int height,
+                         const char* colourText, int transparent, int quality, int factor,
+                         const char* catalogFile, int elementRank, int open);
+    // ---- photo renderer (engine/model/view/photo_renderer.cpp) ----
+    // Prepares the 3D store for the renderers: object list and background, decor rebuilt for
+    // the perspective view's draw flags, photo textures and texture coordinates, the photo
+    // camera and the light list, camera positions recorded or replayed in draw mode 9. The
+    // cancel callback is not read. 1, or 0 when the decor update failed.
+    int BuildForPhoto(HWND information, TexQuadAbortProc cancel);
+    // The photo renderer: 0 when rendered, 5 when the renderer library or one of its entry
+    // points is missing or the photo build failed, else the library's own result. The flag
+    // sets render flag 0x1000 (a final image) while the library renders.
+    int DrawWithPhotoRenderer(HWND window1, HWND window2, HDC dc1, HDC dc2, int width,
+                              int height, int flag);
+    // ---- interactive 3D renderer (engine/model/view/direct3d*.cpp) ----
+    // The photo build, then at most eight lights kept (the weakest positioned ones go first),
+    // the square cursor's colour and the paths in the window's pixels for the overlay.
+    void PrepareDirect3D(HWND window, HWND information);
+    // The speed keys: numeric-pad plus (or 187 with Shift) doubles the move speed and turns
+    // half as fast again, numeric-pad minus (or 54) undoes it; 1 when Shift is down.
+    int Direct3D_KeyPressed(uint16_t key);
+    // Times the poll and, when move is non-zero, moves the perspective observer by the
+    // renderer's input state; *turned is 1 when the view turned (never in draw mode 9).
+    void Direct3D_MoveObserverOnInput(int move, int* turned);
+    // Applies the input state to the perspective observer; true when it moved.
+    bool Direct3D_ApplyInput();
+    // ---- cursor marks, walk-through and previews (engine/model/view/cursor_marks.cpp,
+    // walkthrough.cpp, object_preview.cpp) ----
+    // The square (cursor1) or the reference mark (cursor2) drawn inverting in a view (0 plan,
+    // 1 elevation, other: perspective); a second call erases it.
+    int DrawSquare(HDC dc, int view);
+    int DrawRepere(HDC dc, int view);
+    // The perspective walked through at eye height; leaving puts back the observer and the
+    // zoom window saved on entry.
+    void EnterWalkThroughMode();
+    void QuitWalkThroughMode();
+    // A preview of one object, drawn alone into the window's client area in a view mode.
+    void DrawObjectInWindow(const OBJECT* object, int viewMode, HWND window, int showSyncPoints);
+    // The preview of object `rank` (or of the record when rank is -1 or the object is not a
+    // cabinet) with other model and finish choices, in perspective.
+    void DrawObjectFinishesInWindow(int rank, const OBJECT* object, int modelRank,
+                                    const LSSHORT* modelChoices, const LSSHORT* blockChoices,
+                                    HWND window);
+    // ---- outside exchanges: plug-in events, supplier orders, the XML document
+    // (engine/api/plugins.cpp, order_library.cpp, xml_export.cpp). They take the scene as
+    // their first argument, which may be null where an event has no scene.
+    // A host of the engine raises the application, file, scene, selection and object events.
+    // Raises an event: 0 when a plug-in vetoed it or when the scene is a temporary child of
+    // another, else 1. An object id of -1 with a window and a scene stands for the scene's active
+    // object. The answer buffer (may be null) is lent to each handler through its block; *count
+    // (may be null) gets the number of handlers that ran. Event 0 loads the plug-ins the scene's
+    // configuration INI names; event 3, not vetoed, unloads them all.
+    static int CallPluginsFunctionIfExist(SCENE* scene, HWND window, int event, int32_t objectId,
+                                          char* answer, int answerSize, int* count);
+    static int CallPluginsFunctionIfExist(SCENE* scene, HWND window, int event, int32_t objectId,
+                                          int* count);
+    static int CallPluginsFunctionIfExist(SCENE* scene, HWND window, int event);
+    // Builds the order block and calls GenerateOrder; its answer, 0 for an unknown supplier.
+    // blockOut (332 bytes, may be null) gets the block as the library left it on success. With
+    // Ctrl held, the order file viewer ([Veltura] OrderViewer of the engine INI, "notepad" when
+    // absent) is started on the order file.
+    static int GenerateOrder(SCENE* scene, const char* supplierId, const char* orderText,
+                             int32_t reserved, const char* orderDir, const char* orderFile,
+                             int year, int week, HWND window, CALLPARAMS* blockOut);
+    // GenerateOrder, then the worktop DXF files when the supplier asks for them. 0 for an
+    // unknown supplier, else what GenerateOrder answered.
+    static int ExportOrderFile(SCENE* scene, const char* supplierId, const char* orderText,
+                               int year, int week, const char* orderDir, const char* orderFile);
+    // One DXF file per worktop of the supplier (any supplier when the identifier is null or
+    // empty) named "<order file less its extension>-<id>-<number>.dxf"; the number written.
+    static int ExportWorktopsPathInDxf(SCENE* scene, const char* orderFile, const char* supplierId);
+    // One worktop's DXF file; 1 when written.
+    static int ExportWorktopPathDxf(SCENE* scene, int rank, const char* file);
+    // Takes the factorisation from [Scene] XMLFacto of the scene's configuration INI file
+    // (default 1: identical objects merged into one line). 1, or 0 on failure.
+    static int XMLExport(SCENE* scene, const char* fileName);
+    // The export with the factorisation given. 0 when the file cannot be written, else 1. The
+    // decimal separator and the scene's option word are as they were afterwards, whatever
+    // happened.
+    static int ExportXml(SCENE* scene, const char* fileName, int factorise);
+    // ---
+};
+
+#pragma pack(pop)
+
+// Process-wide lookup caches (rank last found by order and by id), for tests.
+namespace orvex {
+void ResetSceneLookupCaches();
+
+// Deletes the picture handle a metafile object holds, if any, and clears it; other kinds are
+// left as they are. The metafile layer refuses a stale handle, never follows it.
+void ReleaseObjectMetafile(OBJECT* o);
+
+// The scene a caller outside the engine names by its address, when it is one that was created
+// and not yet destroyed; null otherwise. The address itself is never read to decide.
+SCENE* FindLiveScene(const void* address);
+} // namespace orvex
+
+static_assert(sizeof(SCENE) == kSceneSize);
+static_assert(sizeof(PERSONNAME) == 64);
+static_assert(sizeof(POSTALADDRESS) == 137);
+static_assert(sizeof(SCENEGRID) == 54);
+static_assert(offsetof(SCENEGRID, step) == 38);
+static_assert(offsetof(SCENEGRID, flags) == 52);
+static_assert(offsetof(SCENE, headerSize) == 20);
+static_assert(offsetof(SCENE, compatibility) == 24);
+static_assert(offsetof(SCENE, options1) == 28);
+static_assert(offsetof(SCENE, field40) == 40);
+static_assert(offsetof(SCENE, wallPens) == 52);
+static_assert(offsetof(SCENE, wallBrushes) == 132);
+static_assert(offsetof(SCENE, areaDepth) == 196);
+static_assert(offsetof(SCENE, areaPen) == 204);
+static_assert(offsetof(SCENE, areaBrush) == 214);
+static_assert(offsetof(SCENE, textSize) == 222);
+static_assert(offsetof(SCENE, arrowSize) == 244);
+static_assert(offsetof(SCENE, coteTextSize) == 266);
+static_assert(offsetof(SCENE, coteSymbolSize) == 270);
+static_assert(offsetof(SCENE, elevationWidth) == 292);
+static_assert(offsetof(SCENE, markFontHeight) == 318);
+static_assert(offsetof(SCENE, groupSize) == 340);
+static_assert(offsetof(SCENE, symbolPen) == 362);
+static_assert(offsetof(SCENE, unitRank) == 380);
+static_assert(offsetof(SCENE, unitLabel) == 381);
+static_assert(offsetof(SCENE, mmPerUnit) == 387);
+static_assert(offsetof(SCENE, lengthLabel) == 395);
+static_assert(offsetof(SCENE, lengthFactor) == 413);
+static_assert(offsetof(SCENE, room) == 437);
+static_assert(offsetof(SCENE, zoomCentre) == 451);
+static_assert(offsetof(SCENE, zoomSecond) == 475);
+static_assert(offsetof(SCENE, extent) == 499);
+static_assert(offsetof(SCENE, grids) == 523);
+static_assert(offsetof(SCENE, drawFlags) == 685);
+static_assert(offsetof(SCENE, viewColour) == 697);
+static_assert(offsetof(SCENE, viewValue) == 709);
+static_assert(offsetof(SCENE, viewBytes) == 721);
+static_assert(offsetof(SCENE, estimateInternalNumber) == 730);
+static_assert(offsetof(SCENE, estimateVersion) == 762);
+static_assert(offsetof(SCENE, estimateNumber) == 764);
+static_assert(offsetof(SCENE, userCode) == 796);
+static_assert(offsetof(SCENE, ddeIdent) == 805);
+static_assert(offsetof(SCENE, languageCode) == 821);
+static_assert(offsetof(SCENE, acceptanceDate) == 833);
+static_assert(offsetof(SCENE, deliveryPlanning) == 839);
+static_assert(offsetof(SCENE, deliveryComment) == 853);
+static_assert(offsetof(SCENE, installationPlanning) == 885);
+static_assert(offsetof(SCENE, statusRank) == 931);
+static_assert(offsetof(SCENE, topic) == 935);
+static_assert(offsetof(SCENE, company) == 968);
+static_assert(offsetof(SCENE, about) == 999);
+static_assert(offsetof(SCENE, customer) + offsetof(PERSONNAME, name) == 1063);
+static_assert(offsetof(SCENE, customer) + offsetof(PERSONNAME, firstName) == 1094);
+static_assert(offsetof(SCENE, customerAddress) == 1125);
+static_assert(offsetof(SCENE, customerAddress) + offsetof(POSTALADDRESS, zip) == 1218);
+static_assert(offsetof(SCENE, customerAddress) + offsetof(POSTALADDRESS, city) == 1229);
+static_assert(offsetof(SCENE, customerAddress) + offsetof(POSTALADDRESS, country) == 1260);
+static_assert(offsetof(SCENE, phones) == 1262);
+static_assert(offsetof(SCENE, phoneExts) == 1325);
+static_assert(offsetof(SCENE, fax) == 1358);
+static_assert(offsetof(SCENE, decisionWeek) == 1379);
+static_assert(offsetof(SCENE, customerComment) == 1417);
+static_assert(offsetof(SCENE, validityDate) == 4501);
+static_assert(offsetof(SCENE, extraInfoChoices) == 4507);
+static_assert(offsetof(SCENE, freeTexts) == 4523);
+static_assert(offsetof(SCENE, deliveryContact) == 4647);
+static_assert(offsetof(SCENE, deliveryAddress) == 4711);
+static_assert(offsetof(SCENE, deliveryPhone) == 4848);
+static_assert(offsetof(SCENE, deliveryExt) == 4869);
+static_assert(offsetof(SCENE, billbook) == 4880);
+static_assert(offsetof(SCENE, email) == 5430);
+static_assert(offsetof(SCENE, currency) == 5558);
+static_assert(offsetof(SCENE, currency2) == 5566);
+static_assert(offsetof(SCENE, currencyRate) == 5574);
+static_assert(offsetof(SCENE, promotion) == 5582);
+static_assert(offsetof(SCENE, vatType) == 5590);
+static_assert(offsetof(SCENE, priceDecimals) == 5592);
+static_assert(offsetof(SCENE, salesCoefficient) == 5594);
+static_assert(offsetof(SCENE, vatCoefficients) == 5602);
+static_assert(offsetof(SCENE, discountPercent) == 5626);
+static_assert(offsetof(SCENE, discountAmount) == 5634);
+static_assert(offsetof(SCENE, nextObjectId) == 5642);
+static_assert(offsetof(SCENE, currentGeneric) == 5646);
+static_assert(offsetof(SCENE, currentHeading) == 5650);
+static_assert(offsetof(SCENE, currentPath) == 5654);
+static_assert(offsetof(SCENE, viewMode) == 5662);
+static_assert(offsetof(SCENE, previousZoomCentre) == 5726);
+static_assert(offsetof(SCENE, previousZoomSize) == 5750);
+static_assert(offsetof(SCENE, zoomSetMark) == 5774);
+static_assert(offsetof(SCENE, referencePoint) == 5786);
+static_assert(offsetof(SCENE, referenceNormal) == 5800);
+static_assert(offsetof(SCENE, savedViewBlock) == 5814);
+static_assert(offsetof(SCENE, savedPerspective) == 5888);
+static_assert(offsetof(SCENE, savedElevation) == 6432);
+static_assert(offsetof(SCENE, cursor1) == 6976);
+static_assert(offsetof(SCENE, cursor1) + offsetof(CURSOR, angleZ) == 6990);
+static_assert(offsetof(SCENE, cursor1) + offsetof(CURSOR, flags) == 7019);
+static_assert(offsetof(SCENE, cursor2) == 7100);
+static_assert(offsetof(SCENE, angularCote) == 7224);
+static_assert(offsetof(SCENE, radiusCote) == 7232);
+static_assert(offsetof(SCENE, drawMode) == 7240);
+static_assert(offsetof(SCENE, elevationFromId) == 7244);
+static_assert(offsetof(SCENE, creationDataVersion) == 7248);
+static_assert(offsetof(SCENE, optionByte) == 7250);
+static_assert(offsetof(SCENE, lastDrop) == 7254);
+static_assert(offsetof(SCENE, lastDropAngle) == 7268);
+static_assert(offsetof(SCENE, estimateMode) == 7276);
+static_assert(offsetof(SCENE, photoLighting) == 7280);
+static_assert(offsetof(SCENE, renderFlags) == 7284);
+static_assert(offsetof(SCENE, photoProgress) == 7298);
+static_assert(offsetof(SCENE, photoDensity) == 7290);
+static_assert(offsetof(SCENE, tempFolder) == 7302);
+static_assert(offsetof(SCENE, oldFields) == 7562);
+static_assert(offsetof(SCENE, savedLists) == 11320);
+static_assert(offsetof(SCENE, lists28to32) == 11700);
+static_assert(offsetof(SCENE, bindingsLink) == kSceneTailStart);
+static_assert(offsetof(SCENE, lists19to26) == 12800);
+static_assert(offsetof(SCENE, list27) == 13065);
+static_assert(offsetof(SCENE, store3D) + sizeof(SCENE2D) <= kSceneSize);

@@ -1,0 +1,424 @@
+// Loading a scene against the catalogues installed now, and moving objects to the catalogue
+// that succeeds theirs.
+//
+// A scene file names each article only by catalogue, reference and the ranks resolved when it
+// was placed. On loading, every object is checked again against its catalogue, the user
+// deciding what becomes of objects whose catalogue or article is gone; objects of one article
+// are checked once. A move to another catalogue is always tried first on a throw-away copy of
+// the object, so that a move that would change the object is recorded, never made.
+#include "engine/base/file.h"
+#include "engine/base/hooks.h"
+#include "engine/base/list.h"
+#include "engine/base/msg.h"
+#include "engine/base/string.h"
+#include "engine/catalog/catalog.h"
+#include "engine/catalog/catalog_list.h"
+#include "engine/catalog/catalog_spool.h"
+#include "engine/model/scene/generic.h"
+#include "engine/model/scene/object.h"
+#include "engine/model/scene/scene.h"
+#include "engine/model/scene/object_tally.h"
+#include "engine/model/scene/object_read_ahead.h"
+#include "platform/kernel/heap.h"
+#include "platform/user/window.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// State word.
+constexpr uint32_t kWork = 0x4;
+constexpr uint32_t kDeleted = 0x20000;
+constexpr uint32_t kCatalogued = 0x40;
+constexpr uint32_t kConstituent = 0x80;
+constexpr uint32_t kJoinsEnds = 0x400;
+constexpr uint32_t kAbsentByChoiceOrParent = 0x180000;
+// Second flag word.
+constexpr uint32_t kOutOfEstimate = 0x2;
+constexpr uint32_t kMovedToSuccessor = 0x40000;
+constexpr uint32_t kSuccessorChanges = 0x80000;
+constexpr uint32_t kSuccessorLacks = 0x100000;
+// Third flag word.
+constexpr uint32_t kFlag3Cleared = 0x2000;
+// Block flags.
+constexpr uint16_t kPriced = 0x0100;
+constexpr uint16_t kOwnQuantity = 0x0800;
+constexpr uint16_t kFinishParts = 0x0242;
+// Flags of InitObjectGenericAndFinishes for a moved object: check, last resort, own index.
+constexpr uint16_t kMovedInitFlags = 0x13;
+
+// Resource strings.
+constexpr int kCheckingText = 357;
+constexpr int kInactiveText = 383;
+constexpr int kAttention = 215;
+constexpr int kArticleMissing = 809;
+constexpr int kCatalogMissing = 810;
+
+// Byte 63 of a catalogue-list record: not to be reported as missing. A catalogue so marked is
+// left out of the inactive-catalogue warning too.
+constexpr uint8_t kListNotReported = 0x04;
+
+std::string CatalogName(const OBJECT* o) {
+    char name[kObjectCatalogNameSize + 1];
+    o->GetCatalogName(name);
+    return name;
+}
+
+std::string ResourceText(int id) {
+    char text[512] = {};
+    orvex::LoadResourceString(0, id, text, sizeof text);
+    return text;
+}
+
+// Whether two objects are of one article: same catalogue (case ignored), same reference (case
+// kept), same element flags, and both with a resolved plan drawing.
+bool SameArticle(const OBJECT* a, const OBJECT* b) {
+    return a->drawing2D != -1 && b->drawing2D != -1 && a->eltFlags == b->eltFlags &&
+           std::memcmp(a->reference, b->reference, sizeof a->reference) == 0 &&
+           b->IsInCatalog(CatalogName(a).c_str());
+}
+
+// The catalogue fields that objects of one article share, as the catalogue check resolves
+// them; the object keeps its own quantity-by-user bit.
+void TakeResolvedFields(OBJECT* o, const OBJECT* from) {
+    o->element = from->element;
+    o->block = from->block;
+    o->category = from->category;
+    o->askedElement = from->askedElement;
+    o->blockFlags = uint16_t((from->blockFlags & ~kOwnQuantity) | (o->blockFlags & kOwnQuantity));
+    o->blockFlags2 = from->blockFlags2;
+    o->drawing2D = from->drawing2D;
+    o->drawing3D = from->drawing3D;
+    o->kind = from->kind;
+    o->family = from->family;
+    o->modelPriceVariant = from->modelPriceVariant;
+    o->optionPriceVariant = from->optionPriceVariant;
+    o->priority = from->priority;
+    o->colourGroup = from->colourGroup;
+    o->textureKind = from->textureKind;
+    o->baseTexture = from->baseTexture;
+    std::memcpy(o->blockValues, from->blockValues, sizeof o->blockValues);
+}
+
+// What becomes of the objects of a catalogue (and reference, when given) after the user's
+// answer: deleted on Yes, else kept unresolved and out of the rest of the pass.
+void ApplyAnswer(SCENE* s, const std::string& catalog, const char* reference, bool remove) {
+    for (int r = 0; r < s->GetObjectNb(); ++r) {
+        OBJECT* o = s->UseObject(r);
+        if (!o->IsInCatalog(catalog.c_str())) continue;
+        if (reference && std::memcmp(o->reference, reference, sizeof o->reference) != 0) continue;
+        if (remove) {
+            o->state |= kDeleted;
+        } else {
+            o->state |= kWork;
+            o->drawing2D = o->drawing3D = -1;
+        }
+    }
+}
+
+void RepaintActiveWindow() {
+    if (HWND w = GetActiveWindow()) {
+        InvalidateRect(w, nullptr, TRUE);
+        UpdateWindow(w);
+    }
+}
+
+// The direct constituents of an object (ranks, in list order).
+std::vector<int32_t> Constituents(const SCENE* s, int rank, bool recursive) {
+    std::vector<int32_t> out;
+    LSLONG list;
+    std::memset(&list, 0, sizeof list);
+    list.Create(kLsLongStep, int(sizeof(int32_t)));
+    if (s->GetObjectComponentList(rank, &list, recursive ? 1 : 0, 1, 0)) {
+        for (int i = 0; i < list.count; ++i) {
+            int32_t r = -1;
+            if (list.GetItem(&r, i, 0)) out.push_back(r);
+        }
+    }
+    list.Destroy();
+    return out;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// Loading against the catalogues
+
+int SCENE::LoadAndUpdate(const char* path, HWND infoWindow, int interactive) {
+    // Without a user, a catalogue that cannot be opened is no reason for a box.
+    const int formerSilent = LCSSM1(1);
+    if (interactive) LCSSM1(formerSilent);
+    // Loading and resolving the catalogues change objects wholesale.
+    const orvex::TallyPause pause(this);
+
+    int result = Load(path);
+    if (result == 0) {
+        if (infoWindow) SetWindowTextA(infoWindow, ResourceText(kCheckingText).c_str());
+        for (int r = 0; r < GetObjectNb() && result == 0; ++r) {
+            OBJECT* o = UseObject(r);
+            const bool priced = (o->blockFlags & kPriced) != 0;
+            if (priced && o->defaultCoef == 0.0) {
+                o->defaultCoef = 1.0;
+                CalcObjectRefAndBrutPrices(o);
+            }
+            o->flags3 &= ~kFlag3Cleared;
+            if (priced && o->heading < 0 && !(o->flags2 & kOutOfEstimate)) {
+                UpdateObjectHeading(r);
+                o = UseObject(r);
+            }
+            o->flags2 &= ~kMovedToSuccessor;
+            if (o->state & (kDeleted | kWork)) continue;
+
+            if (!(o->state & kCatalogued)) {
+                o->drawing2D = o->drawing3D = o->family = -1;
+                if (o->state & kJoinsEnds) {
+                    for (int end = 0; end < 2; ++end) {
+                        if (o->neighbour[end] < GetObjectNb()) continue;
+                        o->neighbour[end] = -1;
+                        o->cutAngle[end] = 0;
+                    }
+                }
+                continue;
+            }
+
+            int same = -1;
+            for (int j = r - 1; j >= 0 && same < 0; --j)
+                if (SameArticle(UseObject(j), o)) same = j;
+            if (same >= 0) {
+                TakeResolvedFields(o, UseObject(same));
+                continue;
+            }
+            const std::string catalog = CatalogName(o);
+            // A name from the file that is not a plain catalogue name never reaches a path: its
+            // catalogue counts as missing.
+            const bool plain = CATALOG_IsPlainFileName(catalog.c_str(), kObjectCatalogNameSize + 1);
+            const bool exists = plain && CATALOGSPOOL_CatalogExists(catalog.c_str());
+            if (!interactive && !exists) {
+                o->drawing2D = o->drawing3D = -1;
+                continue;
+            }
+            const int check = plain ? CheckObjectCatalogItem(r) : 1;
+            o = UseObject(r);
+            if (check == 1) {
+                const int answer = interactive ? MSG_YesNoCancel(0, kAttention, nullptr,
+                                                                 kCatalogMissing, catalog.c_str())
+                                               : orvex::kIdNo;
+                if (answer == orvex::kIdCancel) {
+                    result = ERR_USERBREAK;
+                    break;
+                }
+                ApplyAnswer(this, catalog, nullptr, answer == orvex::kIdYes);
+            } else if (check == 2) {
+                char reference[sizeof o->reference];
+                std::memcpy(reference, o->reference, sizeof reference);
+                int answer = orvex::kIdNo;
+                if (interactive) {
+                    const std::string title = orvex::FieldText(reference, sizeof reference);
+                    answer = MSG_YesNo(0, 0, title.c_str(), kArticleMissing, catalog.c_str());
+                    RepaintActiveWindow();
+                }
+                ApplyAnswer(this, catalog, reference, answer == orvex::kIdYes);
+            }
+        }
+
+        // Also after Cancel: the marks go, the deleted objects go for good, and the generics
+        // and finishes are brought in step with the objects that stay.
+        SelectAllObjects(kWork, 0);
+        DeleteObjectsWithState(int(kDeleted));
+        RemoveGenericsOfMissingCatalogs();
+        RebuildAllGenerics();
+        RestoreObjectsFinishesText();
+        if (interactive && result == 0) WarnInactiveCatalogs();
+    }
+    if (infoWindow) SetWindowTextA(infoWindow, "");
+    LCSSM1(formerSilent);
+    return result;
+}
+
+void SCENE::WarnInactiveCatalogs() {
+    const LSCATINFO* list = LSCATINFO_Use();
+    std::string lines;
+    std::vector<std::string> seen;
+    for (int r = 0; r < GetObjectNb(); ++r) {
+        const OBJECT* o = UseObject(r);
+        if (!(o->state & kCatalogued)) continue;
+        const std::string name = CatalogName(o);
+        bool named = false;
+        for (const std::string& n : seen)
+            named = named || CATALOG_EqualNoCase(n.c_str(), name.c_str());
+        if (named) continue;
+        seen.push_back(name);
+        const int i = list ? list->FindFile(name.c_str()) : -1;
+        const auto* rec = i >= 0 ? static_cast<const CATINFO*>(list->UseItem(i)) : nullptr;
+        if (!rec || rec->IsActive() || (rec->flags63 & kListNotReported)) continue;
+        char line[128];
+        std::snprintf(line, sizeof line, "%s (%s)",
+                      orvex::FieldText(rec->name, sizeof rec->name).c_str(),
+                      orvex::FieldText(rec->fileName, sizeof rec->fileName).c_str());
+        lines += "\n";
+        lines += line;
+    }
+    if (lines.empty()) return;
+    const std::string text = ResourceText(kInactiveText) + lines;
+    const std::string caption = ResourceText(kAttention);
+    orvex::ShowMessageBoxOwned(uint32_t(GetActiveWindow()), text.c_str(), caption.c_str(),
+                               orvex::kMbIconWarning);
+}
+
+// ---------------------------------------------------------------------------------------
+// Successor catalogues
+
+int SCENE::IsCatalogUsed(const char* catalogName) const {
+    if (!catalogName) return 0;
+    for (int r = 0; r < GetObjectNb(); ++r) {
+        const OBJECT* o = UseObject(r);
+        if (!(o->state & kDeleted) && o->IsInCatalog(catalogName)) return 1;
+    }
+    return 0;
+}
+
+int SCENE::SubstituteObjectCatalog(int rank, const char* newName, const char* newReference,
+                                   int test) {
+    OBJECT* o = UseObject(rank);
+    if (!o || !newName || !*newName) return 2;
+    std::vector<char> finishes(kFinishesTextSize, 0);
+    o->GetFinishesAsText(finishes.data());
+    const bool wasAbsent = (o->flags2 & 0xFF) >= 0x40;
+    const std::string oldName = CatalogName(o);
+
+    OBJECT_StoreCatalogName(o->catalog, newName);
+    if (newReference) {
+        std::memset(o->reference, 0, sizeof o->reference);
+        std::memcpy(o->reference, newReference, strnlen(newReference, sizeof o->reference - 1));
+    }
+    const int check = CheckObjectCatalogItem(rank);
+    o = UseObject(rank);
+    int result = 0;
+    if (check != 0) {
+        // A catalogue that cannot be opened lacks the article as much as one without it: the
+        // move would leave the object unresolved.
+        result = 2;
+    } else if ((o->blockFlags & kFinishParts) && !o->SetFinishesFromText(finishes.data())) {
+        result = 1;
+    } else {
+        UpdateObjectAbsence(rank);
+        o = UseObject(rank);
+        const bool isAbsent = (o->flags2 & 0xFF) >= 0x40;
+        if (!(o->state & kAbsentByChoiceOrParent) && isAbsent != wasAbsent) result = 1;
+    }
+    if (result != 0) return result;
+
+    if (!test) {
+        InitObjectGenericAndFinishes(UseObject(rank), kMovedInitFlags);
+        UpdateObjectHeading(rank);
+        UpdateObject(rank, 0);
+        o = UseObject(rank);
+        o->flags2 &= ~(kSuccessorChanges | kSuccessorLacks);
+        o->flags2 |= kMovedToSuccessor;
+        std::memset(o->successor, 0, sizeof o->successor);
+    }
+
+    const std::vector<int32_t> parts = Constituents(this, rank, false);
+    if (parts.empty()) return 0;
+    LIST built;
+    std::memset(&built, 0, sizeof built);
+    built.Create(8, int(sizeof(OBJECT)));
+    const int n = BuildObjectConstituents(rank, &built, nullptr);
+    const bool sameLength = n >= 0 && built.count == int(parts.size());
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const OBJECT* part = UseObject(parts[i]);
+        if (!part || !part->IsInCatalog(oldName.c_str())) continue;
+        char reference[sizeof part->reference + 1] = {};
+        const char* take = nullptr;
+        if (sameLength) {
+            const auto* fresh = static_cast<const OBJECT*>(built.UseItem(int(i)));
+            const bool absent = (part->state & kAbsentByChoiceOrParent) != 0;
+            const bool unpriced =
+                !(part->blockFlags & kPriced) && fresh && !(fresh->blockFlags & kPriced);
+            if (fresh && (absent || unpriced)) {
+                std::memcpy(reference, fresh->reference, sizeof fresh->reference);
+                take = reference;
+            }
+        }
+        if (SubstituteObjectCatalog(parts[i], newName, take, test) != 0) result = 1;
+    }
+    built.Destroy();
+    return result;
+}
+
+int SCENE::TryObjectCatalogSubstitution(int rank, const char* newName) {
+    const OBJECT* o = UseObject(rank);
+    if (!o || !newName) return 2;
+    const int32_t id = o->id;
+    SetObjectState(rank, kWork, 1);
+    HGLOBAL block = GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, sizeof(SCENE));
+    void* p = block ? GlobalLock(block) : nullptr;
+    if (block) GlobalUnlock(block);
+    int result = 2;
+    if (p) {
+        std::memset(p, 0, sizeof(SCENE));
+        auto* copy = static_cast<SCENE*>(p);
+        copy->CreateFromHeader(this);
+        if (CopySelectionTo(kWork, copy, 0) && copy->GetObjectNb() > 0) {
+            // The copy starts with the object, unless an object before it carried the mark too.
+            int first = copy->GetObjectRankFromId(id);
+            if (first < 0) first = 0;
+            result = copy->SubstituteObjectCatalog(first, newName, nullptr, 1);
+        }
+        copy->Destroy();
+    }
+    if (block) GlobalFree(block);
+    SetObjectState(rank, kWork, 0);
+    return result;
+}
+
+void SCENE::SubstituteCatalog(const char* oldName, const char* newName) {
+    if (!oldName || !newName) return;
+    int moved = 0;
+    for (int r = 0; r < GetObjectNb(); ++r) {
+        OBJECT* o = UseObject(r);
+        if ((o->state & (kDeleted | kConstituent)) || !(o->state & kCatalogued) ||
+            !o->IsInCatalog(oldName))
+            continue;
+        const int tried = TryObjectCatalogSubstitution(r, newName);
+        if (tried == 0) {
+            SubstituteObjectCatalog(r, newName, nullptr, 0);
+            ++moved;
+            continue;
+        }
+        o = UseObject(r);
+        OBJECT_StoreCatalogName(o->successor, newName);
+        const uint32_t bit = tried == 1 ? kSuccessorChanges : kSuccessorLacks;
+        o->flags2 |= bit;
+        for (const int32_t c : Constituents(this, r, true))
+            if (OBJECT* part = UseObject(c)) part->flags2 |= bit;
+        o = UseObject(r);
+        if (o->generic >= 0 && o->generic < UseMember(kMemberGenerics)->count) {
+            auto* g = static_cast<GENERIC*>(UseMember(kMemberGenerics)->UseItem(o->generic));
+            g->flags |= kGenericRemoveUnused;
+        }
+    }
+    if (moved > 0) RemoveUnusedGenerics(oldName);
+}
+
+int SCENE::MoveObjectsToSuccessorCatalogs() {
+    int moved = 0;
+    const orvex::ObjectReadAhead ahead(this, {offsetof(OBJECT, state), offsetof(OBJECT, successor)});
+    for (int r = 0; r < GetObjectNb(); ++r) {
+        ahead.Ahead(r);
+        const OBJECT* o = UseObject(r);
+        if ((o->state & (kDeleted | kConstituent)) || !(o->state & kCatalogued) || !o->successor[0])
+            continue;
+        char successor[kObjectCatalogNameSize + 1];
+        OBJECT_ReadCatalogName(o->successor, successor);
+        const std::string oldName = CatalogName(o);
+        if (TryObjectCatalogSubstitution(r, successor) != 0) continue;
+        SubstituteObjectCatalog(r, successor, nullptr, 0);
+        RemoveUnusedGenerics(oldName.c_str());
+        ++moved;
+    }
+    return moved;
+}

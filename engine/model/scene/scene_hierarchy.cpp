@@ -1,0 +1,927 @@
+// Object hierarchy: constituents built from a block's calls, group members and hosted objects.
+// Links are orders. The constituents of an object follow it as one contiguous run (each with
+// state bit 0x80 and a parent order not below the object's order); group members stand
+// anywhere. Links read from a file may loop or point nowhere, so every climb and walk here
+// takes at most as many steps as there are objects and stops at a link that names no object.
+#include "engine/model/scene/object.h"
+#include "engine/base/string.h"
+#include "engine/geometry/geomath.h"
+#include "engine/model/scene/scene.h"
+#include "engine/model/scene/object_tally.h"
+
+#include "engine/base/vlist.h"
+#include "engine/geometry/vpoint.h"
+#include "engine/catalog/catalog.h"
+#include "engine/catalog/catalog_blocks.h"
+#include "engine/catalog/catalog_list.h"
+#include "engine/catalog/catalog_query.h"
+#include "engine/draw/drawprim.h"
+#include "engine/catalog/catalog_components.h"
+#include "engine/geometry/rect2d.h"
+#include "engine/base/resources/string_table.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+constexpr uint16_t kCompStopsClimb = 0x0001;   // component flag: stops the climbs of code -6
+constexpr uint16_t kCompWithParentLine = 0x10; // component flag: no estimate line of its own
+constexpr uint16_t kCompAbsenceMarker = 0x40;  // component flag: the parent marks its absence
+constexpr uint16_t kBlockTitle = 0x0020;       // block flag: title line or not displayed
+constexpr uint32_t kObj2SomeAbsent = 0x0400;   // second flag word: a constituent is absent
+constexpr uint32_t kObj2Resolving = 0x400000;  // second flag word: a linked finish is resolved
+constexpr uint32_t kRectExcluded = 0x41A6000;  // left out of rectangles
+
+bool IsPresent(const OBJECT* o) {
+    return (o->flags2 & 0xFF) < 64;
+}
+
+bool InList(const LSRANKNB* list, int rank) {
+    for (int i = 0; i < list->count; ++i) {
+        const auto* item = static_cast<const int16_t*>(list->UseItem(i));
+        if (item && *item == rank) return true;
+    }
+    return false;
+}
+
+bool AppendRank(LSLONG* out, int rank) {
+    const int32_t r = rank;
+    return out->AddItem(&r) != 0;
+}
+
+// Left out of presence-only listings, with everything under it.
+bool IsListExcluded(const OBJECT* o) {
+    return (o->state & kObjExcludedMask) || (o->flags2 & kObj2SomeAbsent) || !IsPresent(o);
+}
+
+} // namespace
+
+// ---- climbs ------------------------------------------------------------------------------
+
+int SCENE::IsObjectConstituentOf(int a, int b) const {
+    const OBJECT* top = UseObject(a);
+    const OBJECT* o = UseObject(b);
+    if (!top || !o || a == b) return 0;
+    for (int steps = GetObjectNb(); o && steps > 0; --steps) {
+        if (!(o->state & kObjComponent) || o->parent < 0) return 0;
+        const int r = GetObjectRankFromOrder(o->parent);
+        if (r < 0) return 0;
+        if (r == a) return 1;
+        o = UseObject(r);
+    }
+    return 0;
+}
+
+int SCENE::GetObjectsOverComp(int rank, LSLONG* out) const {
+    if (!out) return 0;
+    const OBJECT* o = UseObject(rank);
+    for (int steps = GetObjectNb(); o && steps > 0; --steps) {
+        if (!(o->state & kObjComponent) || o->parent < 0) break;
+        const int r = GetObjectRankFromOrder(o->parent);
+        if (r < 0) break;
+        if (!AppendRank(out, r)) return 0;
+        o = UseObject(r);
+    }
+    return 1;
+}
+
+int SCENE::GetObjectHigherGroup(int rank) const {
+    if (!UseObject(rank)) return -1;
+    int r = rank;
+    for (int steps = GetObjectNb(); steps > 0; --steps) {
+        const OBJECT* o = UseObject(r);
+        if (o->parent < 0) break;
+        const int p = GetObjectRankFromOrder(o->parent);
+        if (p < 0) break;
+        r = p;
+    }
+    return r;
+}
+
+int SCENE::GetObjectRootConstituent(int rank) const {
+    const OBJECT* o = UseObject(rank);
+    if (!o) return -1;
+    if (o->host < 0) return rank;
+    return GetObjectHigherGroup(rank);
+}
+
+int SCENE::GetObjectOver(int rank, int code) const {
+    return GetObjectOverEx(rank, code, 255, 0);
+}
+
+int SCENE::GetObjectOverEx(int rank, int code, int layerGroup, int ownLineOnly) const {
+    if (!UseObject(rank)) return -1;
+    // Codes -2 to -5 skip the tests at the starting object and climb as -6 to -9 from there.
+    const bool skipFirst = code <= -2 && code >= -5;
+    const int c = skipFirst ? code - 4 : code;
+    int r = rank;
+    for (int steps = GetObjectNb(); steps >= 0; --steps) {
+        const OBJECT* o = UseObject(r);
+        const bool first = r == rank && steps == GetObjectNb();
+        const bool tests = !(first && skipFirst);
+        const bool layerOk =
+            (layerGroup == 255 || layerGroup == o->topic) &&
+            (!ownLineOnly || (o->host < 0 && !(o->compFlags & kCompWithParentLine)));
+        if (tests && layerOk) {
+            if (c == -7 && (o->state & kObjNumbered)) return r;
+            if (c == -9 && o->heading >= 0) return r;
+        }
+        const int over = GetObjectHostOrParentRank(r);
+        if (over < 0) return (c == -9 && tests && o->heading < 0) ? -1 : r;
+        if (tests && layerOk) {
+            if (c == -6 && ((o->compFlags & kCompStopsClimb) || o->host >= 0)) return r;
+            if (c == -8 && !(o->compFlags & kCompWithParentLine) && o->host < 0) return r;
+        }
+        r = over;
+    }
+    return r; // a loop of links: the climb ends where its steps run out
+}
+
+int SCENE::GetObjectOverLevel(int rank, int n) const {
+    if (!UseObject(rank)) return -1;
+    int r = rank;
+    for (int i = 0; i < n; ++i) {
+        r = GetObjectHostOrParentRank(r);
+        if (r < 0) return -1;
+    }
+    return r;
+}
+
+int SCENE::GetObjectOverInRankNbList(int rank, const LSRANKNB* list) const {
+    if (!list || !UseObject(rank)) return -1;
+    int r = rank;
+    for (int steps = GetObjectNb(); steps > 0; --steps) {
+        r = GetObjectHostOrParentRank(r);
+        if (r < 0) return -1;
+        if (InList(list, r)) return r;
+    }
+    return -1;
+}
+
+int SCENE::GetObjectOverLevelInRankNbList(int rank, int n, const LSRANKNB* list) const {
+    if (!UseObject(rank)) return -1;
+    int r = rank;
+    for (int i = 0; i < n; ++i) {
+        r = GetObjectOverInRankNbList(r, list);
+        if (r < 0) return -1;
+    }
+    return r;
+}
+
+int SCENE::GetObjectOverTopInRankNbList(int rank, int code, const LSRANKNB* list) const {
+    if (!list || !UseObject(rank)) return -1;
+    int r = rank;
+    int c = code;
+    for (int steps = GetObjectNb(); steps > 0; --steps) {
+        const OBJECT* o = UseObject(r);
+        if (c == -7 && (o->state & kObjNumbered)) return r;
+        if (GetObjectHostOrParentRank(r) < 0) return r;
+        if (c == -6 && ((o->compFlags & kCompStopsClimb) || o->host >= 0)) return r;
+        if (c == -8 && !(o->compFlags & kCompWithParentLine) && o->host < 0) return r;
+        const int next = GetObjectOverInRankNbList(r, list);
+        if (next < 0) return r;
+        r = next;
+        if (c >= -4 && c <= -2) c -= 4;
+    }
+    return r;
+}
+
+int SCENE::GetObjectConstituentDepth(int rank) const {
+    int depth = 0;
+    const OBJECT* o = UseObject(rank);
+    for (int steps = GetObjectNb(); o && steps > 0; --steps) {
+        if (o->parent < 0) break;
+        const bool counted = o->kind == OBJTYPE_OPEN && o->amount > 0;
+        if (!(o->state & kObjCatalogued) && !counted) break;
+        ++depth;
+        o = UseObjectFromOrder(o->parent);
+    }
+    return depth;
+}
+
+int SCENE::GetObjectOverDepth(int rank) const {
+    if (!UseObject(rank)) return 0;
+    int depth = 0;
+    for (int r = GetObjectHostOrParentRank(rank); r >= 0 && depth < GetObjectNb();
+         r = GetObjectHostOrParentRank(r))
+        ++depth;
+    return depth;
+}
+
+// ---- listings ----------------------------------------------------------------------------
+
+namespace {
+
+// The rank after the run of constituents that follows an object.
+int RunEnd(const SCENE* s, int rank) {
+    const OBJECT* o = s->UseObject(rank);
+    const int n = s->GetObjectNb();
+    int j = rank + 1;
+    if (!o) return j;
+    for (; j < n; ++j) {
+        const OBJECT* c = s->UseObject(j);
+        if (!(c->state & kObjComponent) || c->parent < o->order) break;
+    }
+    return j;
+}
+
+} // namespace
+
+int SCENE::GetObjectComponentList(int rank, LSLONG* out, int recursive, int withHidden,
+                                  int presentOnly) const {
+    const OBJECT* o = UseObject(rank);
+    if (!o || !out) return out ? 1 : 0;
+    const int end = RunEnd(this, rank);
+    int i = rank + 1;
+    while (i < end) {
+        const OBJECT* c = UseObject(i);
+        if (presentOnly && IsListExcluded(c)) {
+            i = RunEnd(this, i); // with everything under it
+            continue;
+        }
+        const bool direct = c->parent == o->order;
+        if ((recursive || direct) && (withHidden || !(c->blockFlags & kBlockTitle)))
+            if (!AppendRank(out, i)) return 0;
+        i = recursive ? i + 1 : RunEnd(this, i);
+    }
+    return 1;
+}
+
+int SCENE::CountObjectComponents(int rank, int recursive, int withHidden) const {
+    LSLONG list;
+    list.Create(kLsLongStep, int(sizeof(int32_t)));
+    int n = 0;
+    if (GetObjectComponentList(rank, &list, recursive, withHidden, 1)) n = list.count;
+    list.Destroy();
+    return n;
+}
+
+int SCENE::GetObjectHostedList(int rank, LSLONG* out, int recursive, int all, int presentOnly) {
+    if (!UseObject(rank) || !out) return out ? 1 : 0;
+    // Hosts stand before what they host: the objects after the rank, by host order, in list
+    // order. The walk keeps its own stack, so a long chain read from a file costs no depth.
+    std::unordered_map<int32_t, std::vector<int>> hosted;
+    for (int j = rank + 1; j < GetObjectNb(); ++j) {
+        const int32_t host = UseObject(j)->host; // a copy: the record's field is unaligned
+        if (host >= 0) hosted[host].push_back(j);
+    }
+    struct Frame {
+        int node;
+        size_t next;
+        bool seen;
+    };
+    std::vector<Frame> stack{{rank, 0, false}};
+    while (!stack.empty()) {
+        Frame& f = stack.back();
+        const int32_t order = UseObject(f.node)->order;
+        const auto it = hosted.find(order);
+        const std::vector<int>* kids = it == hosted.end() ? nullptr : &it->second;
+        while (kids && f.next < kids->size() && (*kids)[f.next] <= f.node)
+            ++f.next;
+        if (!f.seen) {
+            f.seen = true;
+            if (!kids || f.next >= kids->size()) UseObject(f.node)->state &= ~kObjHostsObjects;
+        }
+        if (!kids || f.next >= kids->size()) {
+            stack.pop_back();
+            continue;
+        }
+        const int j = (*kids)[f.next++];
+        const OBJECT* h = UseObject(j);
+        if (presentOnly && IsListExcluded(h)) continue;
+        if ((all || (h->state & kObjCatalogued)) && !AppendRank(out, j)) return 0;
+        if (recursive) stack.push_back({j, 0, false});
+    }
+    return 1;
+}
+
+int SCENE::GetConstituentCall(int rank, COMPONENT* out) const {
+    const OBJECT* o = UseObject(rank);
+    if (!o || !out || !(o->state & kObjComponent)) return 0;
+    const OBJECT* parent = UseObjectParent(o);
+    if (!parent || o->callIndex < 0) return 0;
+    LIST calls;
+    calls.Create(8, int(sizeof(COMPONENT)));
+    int ok = 0;
+    if (parent->GetComponentCalls(&calls) && o->callIndex < calls.count)
+        ok = calls.GetItem(out, o->callIndex, 0) ? 1 : 0;
+    calls.Destroy();
+    return ok;
+}
+
+// ---- rectangles and group paths ----------------------------------------------------------
+
+namespace {
+
+void Grow(RECT2D* r, const RECT2D& other) {
+    if (other.xmax < other.xmin || other.ymax < other.ymin) return;
+    // Packed fields are compared by value, never bound to references.
+    if (other.xmin < r->xmin) r->xmin = other.xmin;
+    if (other.ymin < r->ymin) r->ymin = other.ymin;
+    if (other.xmax > r->xmax) r->xmax = other.xmax;
+    if (other.ymax > r->ymax) r->ymax = other.ymax;
+}
+
+// A group's label name: its own name, else the name of its kind.
+void ObjectGroupName(const OBJECT* g, char* out, int size) {
+    const size_t n = strnlen(g->name, sizeof g->name);
+    if (n) {
+        std::snprintf(out, size_t(size), "%.*s", int(n), g->name);
+        return;
+    }
+    if (orvex::LoadStringA(0, 822, out, size) <= 0) out[0] = 0;
+}
+
+} // namespace
+
+int SCENE::GetObjectRect2D(int rank, RECT2D* out, int withEntries, int withMark) const {
+    if (!out) return 0;
+    *out = RECT2D{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    if (!UseObject(rank)) return 0;
+    auto* self = const_cast<SCENE*>(this); // the stores' readers are not const
+    // The object itself, then everything whose parent is a group or carrier over it; a
+    // visited mark keeps a loop of parent links from a file from going round.
+    std::vector<char> seen(size_t(GetObjectNb()), 0);
+    std::vector<int> todo{rank};
+    seen[size_t(rank)] = 1;
+    while (!todo.empty()) {
+        const int r = todo.back();
+        todo.pop_back();
+        const OBJECT* o = UseObject(r);
+        const bool own = r == rank;
+        RECT2D e;
+        if (withEntries || !own) {
+            if (viewMode == 0) {
+                if (store2D.GetEntriesRect2D(r, 1, &e, 0)) Grow(out, e);
+            } else {
+                // Projecting an out-of-date 3D store only refreshes derived view points.
+                SCENE2D& space = const_cast<SCENE2D&>(store3D);
+                if (space.GetEntries3DRect2D(r, 1, &e, 0, 0)) Grow(out, e);
+                if (viewMode == 1 && space.GetEntries3DRect2D(r, 1, &e, 1, 0)) Grow(out, e);
+            }
+        }
+        POINT2D corner, size;
+        double a = 0;
+        if (withMark && self->GetObjectMarkGeometry(r, nullptr, 0, &corner, &size, &a, viewMode)) {
+            // The mark is a rectangle turned about its corner.
+            const double c = std::cos(a), sn = std::sin(a);
+            const POINT2D local[4] = {{0, 0}, {size.x, 0}, {size.x, size.y}, {0, size.y}};
+            for (const POINT2D& p : local) {
+                const int32_t x = corner.x + int32_t(std::lround(p.x * c - p.y * sn));
+                const int32_t y = corner.y + int32_t(std::lround(p.x * sn + p.y * c));
+                Grow(out, RECT2D{x, y, x, y});
+            }
+        }
+        if (o->kind != OBJTYPE_GROUP && !(o->state & kObjHasConstituents)) continue;
+        for (int j = 0; j < GetObjectNb(); ++j) {
+            const OBJECT* c = UseObject(j);
+            if (seen[size_t(j)] || c->parent != o->order) continue;
+            if ((c->state & kRectExcluded) || !IsPresent(c)) continue;
+            seen[size_t(j)] = 1;
+            todo.push_back(j);
+        }
+    }
+    return out->xmin <= out->xmax && out->ymin <= out->ymax ? 1 : 0;
+}
+
+int SCENE::GetObjectGroupPath(int rank, char* text, int capacity, int numbers) const {
+    if (!text || capacity <= 0) return 0;
+    text[0] = 0;
+    const OBJECT* o = UseObject(rank);
+    if (!o) return 0;
+    // The groups over the object, nearest first.
+    std::vector<const OBJECT*> groups;
+    std::vector<int> ranks;
+    for (int steps = GetObjectNb(); o && o->parent >= 0 && steps > 0; --steps) {
+        const int p = GetObjectRankFromOrder(o->parent);
+        if (p < 0) break;
+        o = UseObject(p);
+        if (o->kind == OBJTYPE_GROUP) {
+            groups.push_back(o);
+            ranks.push_back(p);
+        }
+    }
+    int length = 0;
+    for (size_t k = groups.size(); k-- > 0;) {
+        const OBJECT* g = groups[k];
+        std::string label;
+        if (numbers) {
+            label = std::to_string(g->number);
+        } else {
+            const char* comment = UseObjectComment(ranks[k], 1);
+            if (comment && *comment) {
+                size_t n = 0;
+                while (comment[n] && comment[n] != '\r' && comment[n] != '\n' && n < 40)
+                    ++n;
+                label.assign(comment, n);
+            }
+            if (label.empty()) {
+                char name[64] = "";
+                ObjectGroupName(g, name, int(sizeof name));
+                char buffer[96];
+                std::snprintf(buffer, sizeof buffer, "%s %d", name, int(g->number));
+                label = buffer;
+            }
+        }
+        const int add = int(label.size()) + (length ? 1 : 0);
+        if (length + int(label.size()) + 2 > capacity) continue;
+        if (length) text[length] = '\\';
+        std::memcpy(text + length + (length ? 1 : 0), label.data(), label.size());
+        length += add;
+        text[length] = 0;
+    }
+    return length;
+}
+
+// ---- building constituents ---------------------------------------------------------------
+
+namespace {
+
+constexpr int kCallCountOffset = 242;         // int32: the count of a counted call
+constexpr uint16_t kCallOptScriptEntry = 0x1; // options word: an own script call supplies values
+constexpr uint16_t kCallOptAnchor = 0x2;      // options word: based on the parent's anchor
+constexpr uint16_t kCallOptAltitude = 0x4;    // options word: the owner's altitude type
+constexpr uint16_t kCompHandLeft = 0x100;     // component flags: item looked up left-handed
+constexpr uint16_t kCompHandRight = 0x200;
+constexpr uint16_t kDrawNotPriced = 0x2;
+constexpr uint16_t kDraw2D = 0x4;
+constexpr uint16_t kDraw3D = 0x8;
+constexpr uint16_t kDrawNotNumbered = 0x10;
+constexpr uint16_t kDrawRemoved = 0x20;
+constexpr uint16_t kDrawState200000 = 0x80;
+constexpr uint16_t kDrawReversed = 0x400;
+constexpr uint32_t kObj2FinishesFromParent = 0x4000;
+constexpr uint16_t kBlock4FromConstituents = 0x0008;
+constexpr uint8_t kPriceUnitRepriceOnly = 52;
+constexpr uint32_t kSceneEcoPartActive = 0x1000; // option word 2: counted objects never absent
+
+int32_t CallCount(const COMPONENT& k) {
+    int32_t v = 0;
+    std::memcpy(&v, reinterpret_cast<const uint8_t*>(&k) + kCallCountOffset, sizeof v);
+    return v;
+}
+
+// A sync point of a type in the layer-0 primitives of a plan entry: its first slot is the
+// position, its second the angle in radians.
+bool EntrySyncPoint(SCENE2D* store, int entry, int type, POINT2D* at, double* angle) {
+    if (entry < 0 || entry >= store->layer0.clusters.count) return false;
+    int32_t n = 0;
+    const auto* prims = static_cast<const DRAWPRIM*>(store->layer0.UseCluster(entry, &n));
+    const auto* d = static_cast<const INDEX*>(store->layer0.clusters.UseItem(entry));
+    if (!prims || !d) return false;
+    for (int k = 0; k < n; ++k) {
+        if (prims[k].type != type) continue;
+        int32_t slots = 0;
+        const auto* p =
+            static_cast<const uint8_t*>(store->points0.UseCluster(d->first + k, &slots));
+        if (!p || slots < 1) return false;
+        std::memcpy(at, p, sizeof *at);
+        *angle = 0;
+        if (slots >= 2) std::memcpy(angle, p + 8, sizeof *angle);
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+int SCENE::FindSceneCatalogForCall(char* name, const COMPONENT* call) const {
+    if (!name || !call) return 0;
+    name[0] = 0;
+    const std::string code = orvex::FieldText(call->linkCode, sizeof call->linkCode);
+    if (code.empty()) return 0;
+    const LSCATINFO* list = LSCATINFO_Use();
+    std::vector<std::string> tried;
+    for (int i = 0; i < GetObjectNb(); ++i) {
+        const OBJECT* o = UseObject(i);
+        if (!(o->state & kObjCatalogued)) continue;
+        char cat[kObjectCatalogNameSize + 1];
+        if (!o->GetCatalogName(cat)) continue;
+        bool seen = false;
+        for (const std::string& t : tried)
+            seen = seen || CATALOG_EqualNoCase(t.c_str(), cat);
+        if (seen) continue;
+        tried.emplace_back(cat);
+        const int r = list->FindFile(cat);
+        const auto* rec = r >= 0 ? static_cast<const CATINFO*>(list->UseItem(r)) : nullptr;
+        if (rec && rec->HoldsCode(call->linkNumber1, call->linkNumber2, code.c_str())) {
+            std::memcpy(name, cat, std::strlen(cat) + 1);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+void SCENE::GetConstituentBasePos(int parentRank, int fromAnchor, POINT3D* position,
+                                  double* angle) const {
+    const OBJECT* parent = UseObject(parentRank);
+    if (!parent || !position || !angle) return;
+    auto* store = const_cast<SCENE2D*>(&store2D);
+    POINT2D at{};
+    double a = 0;
+    if (fromAnchor && EntrySyncPoint(store, parentRank, 10, &at, &a)) {
+        // The anchor stands on the parent's back: its front is the depth away, facing back.
+        const double depth = parent->ObjectToSceneUnit(parent->size.y);
+        position->x = geom::Round(at.x + depth * std::cos(a));
+        position->y = geom::Round(at.y + depth * std::sin(a));
+        *angle = a + M_PI;
+    } else if (EntrySyncPoint(store, parentRank, 30, &at, &a)) {
+        position->x = at.x;
+        position->y = at.y;
+        *angle = a;
+    } else {
+        OBJECT copy;
+        std::memcpy(&copy, parent, sizeof copy);
+        POINT3D put{};
+        copy.GetPutPos(0, &put, angle);
+        position->x = put.x;
+        position->y = put.y;
+    }
+    position->z = parent->pos.z;
+    position->flags = 0;
+    // Constituents are placed from the parent's bottom: a parent hung differently from its
+    // block's default altitude type moves by its height.
+    HFILE file = 0;
+    const CATALOG* c = OBJECT_UseCatalog(parent, &file, 0);
+    BLOCK block;
+    if (c && parent->block >= 0 &&
+        c->UseList(kCatListBlocks)->GetItem(&block, parent->block, file) &&
+        block.installation != parent->altitudeType) {
+        const int32_t h = parent->ObjectToSceneUnit(parent->size.z);
+        position->z += parent->altitudeType == ALTITUDETYPE_UNDER ? -h : h;
+    }
+}
+
+int SCENE::InitConstituentFromCall(OBJECT* out, const COMPONENT* call, int parentRank, int mayAsk) {
+    const OBJECT* parentRecord = UseObject(parentRank);
+    if (!out || !call || !parentRecord) return 0;
+    OBJECT parent;
+    std::memcpy(&parent, parentRecord, sizeof parent);
+    char catalogName[kObjectCatalogNameSize + 1];
+    parent.GetCatalogName(catalogName);
+    int16_t category = call->category, block = call->rank, element = call->element;
+    const std::string code = orvex::FieldText(call->linkCode, sizeof call->linkCode);
+    if (!code.empty()) {
+        std::string name = orvex::FieldText(call->linkName, sizeof call->linkName);
+        char found[kObjectCatalogNameSize + 1] = "";
+        if (name.empty()) {
+            SCENE* parentScene = UseParent();
+            if (FindSceneCatalogForCall(found, call) ||
+                (parentScene && parentScene->FindSceneCatalogForCall(found, call))) {
+                name = found;
+            } else if (!parentScene && mayAsk) {
+                // The user picks among the catalogues of the call's type that hold the code.
+                const LSCATINFO* list = LSCATINFO_Use();
+                const int r =
+                    list->ChooseCatalog(call->linkNumber1, call->linkNumber2, code.c_str(), -1, 0);
+                const auto* rec = r >= 0 ? static_cast<const CATINFO*>(list->UseItem(r)) : nullptr;
+                if (rec) name = orvex::FieldText(rec->fileName, sizeof rec->fileName);
+            }
+        }
+        if (name.empty()) return 0;
+        OBJECT_StoreCatalogName(found, name.c_str());
+        OBJECT_ReadCatalogName(found, catalogName);
+        const int hand = (call->flags2 & kCompHandLeft)    ? 256
+                         : (call->flags2 & kCompHandRight) ? 512
+                                                           : 0;
+        if (!CATALOG_FindArticleByRefOrCode(catalogName, code.c_str(), code.c_str(), hand,
+                                            &category, &block, &element, nullptr))
+            return 0;
+    }
+
+    const int32_t count = CallCount(*call);
+    if (count >= 1) {
+        out->Init();
+        InitCountedObject(out, count);
+    } else {
+        if (!out->InitFromCatalog(catalogName, category, block, element, unitRank, 0)) return 0;
+        out->ApplyBlockCallAttributes();
+        if (out->blockFlags & kBlockTitle) out->size = parent.size;
+        POINT3D base{};
+        double angle = 0;
+        GetConstituentBasePos(parentRank, call->extras & kCallOptAnchor, &base, &angle);
+        const double ratio =
+            mmPerUnit > 0 && parent.mmPerUnit > 0 ? parent.mmPerUnit / mmPerUnit : 1.0;
+        int resync = 1;
+        out->PlaceFromComponentCall(call, &parent.size, parent.unit, &base, angle, parent.angleX,
+                                    parent.angleY, ratio, &resync);
+    }
+
+    out->state |= kObjComponent;
+    if ((parent.state & kObjToBePut) && out->IsCataloguedAndWith2DOr3D()) out->state |= kObjToBePut;
+    const std::string callName = orvex::FieldText(call->name, sizeof call->name);
+    if (!callName.empty()) {
+        std::memset(out->name, 0, sizeof out->name);
+        std::memcpy(out->name, callName.data(), std::min(callName.size(), sizeof out->name - 1));
+    }
+    out->quantity = geom::Round(double(call->quantity) * parent.quantity / 100.0);
+    out->compFlags = call->flags2;
+    out->compDrawFlags = call->flags;
+    out->compType = call->constructionKind;
+    const uint16_t draw = call->flags;
+    if (draw & kDrawReversed) out->state |= kObjReversed;
+    bool priced = !(draw & kDrawNotPriced);
+    // A constituent under one that is not priced is not priced either.
+    const OBJECT* up = &parent;
+    for (int steps = GetObjectNb(); priced && up && steps > 0; --steps) {
+        if ((up->state & kObjComponent) && (up->compDrawFlags & kDrawNotPriced)) priced = false;
+        up = (up->state & kObjComponent) ? UseObjectParent(up) : nullptr;
+    }
+    if (!priced) out->blockFlags &= uint16_t(~kObjBlockPriced);
+    if (draw & kDrawNotNumbered) {
+        out->blockFlags &= uint16_t(~kObjBlockNumbered);
+        out->state &= ~kObjNumbered;
+    }
+    if (!(draw & kDraw2D)) out->drawing2D = -1;
+    if (!(draw & kDraw3D)) out->drawing3D = -1;
+    if (draw & kDrawRemoved) out->state |= kObjRemovedByChoice;
+    if (out->compType != COMPTYPE_OPTION) {
+        out->state |= kObjTypedConstituent;
+        out->compFlags &= uint16_t(~kCompWithParentLine);
+    }
+    if ((parent.state & (kObjRemovedByChoice | kObjAbsentThroughParent)) &&
+        out->compType == COMPTYPE_OPTION)
+        out->state |= kObjAbsentThroughParent;
+    if (draw & kDrawState200000) out->state |= kObjCallDrawFlag80;
+    out->state = (out->state & ~kObjOpen) | (parent.state & kObjOpen);
+    if (!IsPresent(&parent)) out->flags2 |= kObj2AbsentUnder;
+    if ((parent.blockFlags4 & kBlock4FromConstituents) || (parent.flags2 & kObj2FinishesFromParent))
+        out->flags2 |= kObj2FinishesFromParent;
+    if (out->HasOwnPlacement())
+        out->blockFlags4 = uint16_t((out->blockFlags4 & ~0x1001u) | (parent.blockFlags4 & 0x1001u));
+    out->genericHeight = parent.genericHeight;
+    if (!out->FollowsGenericHeight()) out->SetGenericHeight(0);
+    return 1;
+}
+
+int SCENE::BuildObjectConstituents(int rank, LIST* objects, VLIST* texts) {
+    const OBJECT* record = UseObject(rank);
+    if (!record || !objects) return -1;
+    if (objects->itemSize == 0 && objects->count == 0) objects->Create(8, int(sizeof(OBJECT)));
+    if (objects->itemSize != int(sizeof(OBJECT))) return -1;
+    OBJECT owner;
+    std::memcpy(&owner, record, sizeof owner);
+
+    LIST calls;
+    calls.Create(8, int(sizeof(COMPONENT)));
+    // The eco-participation line is a counted object whose amount is the eco-part price: it
+    // carries no eco-part call of its own, or each line would call the next.
+    const bool counted = owner.kind == OBJTYPE_OPEN && !(owner.state & kObjCatalogued);
+    if (counted)
+        owner.GetComponentCalls(&calls);
+    else
+        owner.GetComponentCallsWithEcoPart(&calls);
+
+    // Handing comes from the first object over a title or undisplayed one.
+    int handRank = rank;
+    for (int steps = GetObjectNb(); steps > 0; --steps) {
+        const int over = (UseObject(handRank)->blockFlags & kBlockTitle)
+                             ? GetObjectHostOrParentRank(handRank)
+                             : -1;
+        if (over < 0) break;
+        handRank = over;
+    }
+    const uint16_t handFlags = UseObject(handRank)->eltFlags;
+
+    int32_t values[16] = {};
+    if (owner.state & kObjCatalogued) {
+        HFILE file = 0;
+        const CATALOG* c = OBJECT_UseCatalog(&owner, &file, 0);
+        int16_t pairs[16][2]; // the record's copy sits unaligned in the packed record
+        std::memcpy(pairs, owner.bindings, sizeof pairs);
+        if (c) c->FillConstVal(values, pairs);
+    }
+
+    const int start = objects->count;
+    int result = 0;
+    for (int i = 0; i < calls.count; ++i) {
+        COMPONENT call;
+        calls.GetItem(&call, i, 0);
+        const int handByte = call.flags >> 8;
+        if ((handByte & 0x1) && (handFlags & kObjEltLeft)) continue;
+        if ((handByte & 0x2) && (handFlags & kObjEltRight)) continue;
+        // The call's parametric points follow the values bound to the object.
+        VPOINT3D* points[4] = {&call.position, &call.size, &call.point1, &call.point2};
+        LIST refs;
+        refs.Create(4, int(sizeof(VPOINT3D*)));
+        for (VPOINT3D* p : points)
+            refs.AddItem(&p);
+        for (int j = 0; j < 16; ++j)
+            if (owner.bindings[j][0] != 0)
+                values[j] =
+                    VPOINT3D_ResizeRefOffsets(&refs, j, values[j], owner.bindings[j][1], nullptr);
+        refs.Destroy();
+
+        OBJECT part;
+        std::memset(&part, 0, sizeof part);
+        if (!InitConstituentFromCall(&part, &call, rank, 1)) continue;
+        if (call.extras & kCallOptAltitude) part.altitudeType = owner.altitudeType;
+        std::memcpy(part.bindings, owner.bindings, sizeof part.bindings);
+        part.parent = owner.order;
+        const int built = objects->count - start;
+        part.callIndex = int16_t(owner.amount != 0 ? built - 1 : built);
+        if (!objects->AddItem(&part) || (texts && !texts->AddCluster("", 1))) {
+            result = -1;
+            break;
+        }
+    }
+    calls.Destroy();
+    return result < 0 ? -1 : objects->count - start;
+}
+
+// ---- refreshing constituents and absence --------------------------------------------------
+
+int SCENE::UpdateObjectConstituents(int rank) {
+    if (!UseObject(rank)) return 0;
+    int ok = 1;
+    // Constituents that carry constituents of their own are refreshed in turn; a work list
+    // keeps deep nesting read from a file off the call stack.
+    std::vector<int> todo{rank};
+    LIST fresh;
+    fresh.Create(8, int(sizeof(OBJECT)));
+    for (int steps = GetObjectNb(); !todo.empty() && steps >= 0; --steps) {
+        const int top = todo.back();
+        todo.pop_back();
+        fresh.Clear();
+        if (BuildObjectConstituents(top, &fresh, nullptr) < 0) {
+            ok = 0;
+            continue;
+        }
+        const int32_t order = UseObject(top)->order;
+        const int end = RunEnd(this, top);
+        std::vector<int> nested;
+        for (int i = top + 1; i < end; ++i) {
+            OBJECT* c = UseObject(i);
+            if (c->parent != order) continue;
+            const OBJECT* n = nullptr;
+            for (int k = 0; k < fresh.count && !n; ++k) {
+                const auto* f = static_cast<const OBJECT*>(fresh.UseItem(k));
+                if (f->callIndex == c->callIndex) n = f;
+            }
+            if (!n) continue;
+            const bool clearToBePut =
+                (c->state & kObjToBePut) && !(UseObject(top)->state & kObjToBePut);
+            const bool same = !std::memcmp(&c->size, &n->size, sizeof c->size) &&
+                              !std::memcmp(&c->pos, &n->pos, sizeof c->pos) &&
+                              !std::memcmp(c->ends, n->ends, sizeof c->ends) &&
+                              c->angle == n->angle && c->angleX == n->angleX &&
+                              c->angleY == n->angleY;
+            if (same && !clearToBePut) {
+                if (c->priceUnitKind == kPriceUnitRepriceOnly) UpdateObjectPrice(c, 0);
+                continue;
+            }
+            c->size = n->size;
+            c->pos = n->pos;
+            std::memcpy(c->ends, n->ends, sizeof c->ends);
+            c->angle = n->angle;
+            c->angleX = n->angleX;
+            c->angleY = n->angleY;
+            if (clearToBePut) c->state &= ~kObjToBePut;
+            if (c->element != n->element) c->SetElementRank(n->element, 1);
+            if (UpdateObject(i, kUpdatePrice) < 0) ok = 0;
+            UpdateObjectAbsence(i);
+            if (UseObject(i)->state & kObjHasConstituents) nested.push_back(i);
+        }
+        // Nearest first, in list order.
+        todo.insert(todo.end(), nested.rbegin(), nested.rend());
+    }
+    fresh.Destroy();
+    return ok;
+}
+
+int SCENE::UpdateObjectAbsence(int rank) {
+    if (!UseObject(rank)) return 0;
+    int result = -1;
+    // A changed absence marker carries the update to the parent: a loop, not a recursion, so
+    // a long chain read from a file costs no depth; a marker that does not change stops it.
+    for (int steps = GetObjectNb(); rank >= 0 && steps >= 0; --steps) {
+        OBJECT* o = UseObject(rank);
+        const bool counted = o->kind == OBJTYPE_OPEN && o->amount > 0;
+        const bool absent = ((o->blockFlags & kObjBlockPriced) && o->pointValue == -1) ||
+                            ((o->state & kObjCatalogued) && o->IsOutOfLimits()) ||
+                            (counted && !(options2 & kSceneEcoPartActive)) ||
+                            (o->flags2 & (kObj2SomeAbsent | kObj2Resolving));
+        const bool wasPresent = IsPresent(o);
+        const uint32_t before = o->flags2 & kObj2Absent;
+        if (absent)
+            o->flags2 |= kObj2Absent;
+        else
+            o->flags2 &= ~kObj2Absent;
+        const bool nowPresent = IsPresent(o);
+        if (wasPresent != nowPresent) {
+            if (nowPresent) InitObjectGenericAndFinishes(o, 3);
+            UpdateObject(rank, 0);
+        }
+        if (result < 0) result = wasPresent != nowPresent ? 1 : 0;
+        o = UseObject(rank);
+        if ((o->flags2 & kObj2Absent) != before) {
+            // Everything in its run is absent through it, or no longer.
+            const int end = RunEnd(this, rank);
+            for (int j = rank + 1; j < end; ++j) {
+                OBJECT* c = UseObject(j);
+                const bool was = IsPresent(c);
+                if (absent)
+                    c->flags2 |= kObj2AbsentUnder;
+                else
+                    c->flags2 &= ~kObj2AbsentUnder;
+                if (was != IsPresent(c)) UpdateObject(j, 0);
+            }
+        }
+        // A typed constituent prices its constituent parent.
+        o = UseObject(rank);
+        if ((o->state & kObjComponent) && o->compType != COMPTYPE_OPTION) {
+            OBJECT* parent = UseObject(GetConstituantParent(rank, nullptr));
+            if (parent && (parent->blockFlags & kObjBlockPriced)) {
+                parent->state |= kObjPricedFromConstituents;
+                UpdateObjectPrice(parent, 0);
+            }
+        }
+        int next = -1;
+        o = UseObject(rank);
+        if ((o->compFlags & kCompAbsenceMarker) && (o->state & kObjComponent) && o->parent >= 0) {
+            const int p = GetObjectRankFromOrder(o->parent);
+            if (p >= 0 && p != rank) {
+                bool some = false;
+                const int32_t porder = UseObject(p)->order;
+                const int end = RunEnd(this, p);
+                for (int j = p + 1; j < end && !some; ++j) {
+                    const OBJECT* c = UseObject(j);
+                    // Its own absence only: one absent through the parent would hold it.
+                    some = c->parent == porder && (c->flags2 & kObj2Absent);
+                }
+                OBJECT* parent = UseObject(p);
+                const uint32_t marker = parent->flags2 & kObj2SomeAbsent;
+                if (some)
+                    parent->flags2 |= kObj2SomeAbsent;
+                else
+                    parent->flags2 &= ~kObj2SomeAbsent;
+                if ((parent->flags2 & kObj2SomeAbsent) != marker) next = p;
+            }
+        }
+        rank = next;
+    }
+    return result;
+}
+
+// ---- groups ------------------------------------------------------------------------------
+
+int SCENE::GroupSelection(uint32_t mask) {
+    RECT2D r;
+    if (GetSelectionRect2D(mask, &r, viewMode) <= 0) return -1;
+    const int32_t top = GetSelectionTop(mask);
+    const int32_t bottom = GetSelectionBottom(mask);
+    if (top < bottom) return -1;
+    OBJECT group;
+    InitSystemObject(&group, OBJTYPE_GROUP);
+    group.pos.x = int32_t((int64_t(r.xmin) + r.xmax) / 2);
+    group.pos.y = int32_t((int64_t(r.ymin) + r.ymax) / 2);
+    group.pos.z = bottom;
+    group.size.z = int32_t(int64_t(top) - bottom);
+    // The members are the objects of the mask as they stand now.
+    std::vector<int> members;
+    for (int i = 0; i < GetObjectNb(); ++i) {
+        const OBJECT* o = UseObject(i);
+        if (IsObjectSelected(i, mask) && o->parent == -1 && !(o->state & kObjDeleted))
+            members.push_back(i);
+    }
+    const int g = AddObject(&group);
+    if (g < 0) return -1;
+    const int32_t order = UseObject(g)->order;
+    for (int i : members) {
+        // A record inserted before a member shifts it by one.
+        const int m = i >= g ? i + 1 : i;
+        if (m == g) continue;
+        UseObject(m)->parent = order;
+        orvex::TallyObjectChangedAt(this, m);
+    }
+    return g;
+}
+
+int SCENE::UngroupSelection(uint32_t mask) {
+    int taken = 0;
+    for (int g = 0; g < GetObjectNb(); ++g) {
+        const OBJECT* o = UseObject(g);
+        if (o->kind != OBJTYPE_GROUP || !IsObjectSelected(g, mask) || (o->state & kObjDeleted))
+            continue;
+        const int32_t order = o->order;
+        for (int i = 0; i < GetObjectNb(); ++i) {
+            OBJECT* m = UseObject(i);
+            if (m->parent == order) {
+                m->state |= mask;
+                orvex::TallyObjectChangedAt(this, i);
+            }
+        }
+        // Marking the group deleted gives the members its deleted-group form, for undo.
+        MarkObjectDeleted(g);
+        ++taken;
+    }
+    return taken;
+}

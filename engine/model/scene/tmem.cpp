@@ -1,0 +1,1022 @@
+#include "engine/model/scene/tmem.h"
+
+#include "engine/model/scene/tab_text.h"
+#include "engine/base/dico.h"
+#include "engine/base/file.h"
+#include "engine/base/image_save.h"
+#include "engine/base/module.h"
+#include "engine/base/resource_strings.h"
+#include "engine/base/string.h"
+#include "platform/kernel/text_encoding.h"
+#include "platform/kernel/files.h"
+#include "platform/kernel/paths.h"
+#include "platform/kernel/profile.h"
+#include "platform/user/dialog.h"
+#include "platform/user/user_types.h"
+#include "platform/user/window.h"
+
+#include <crypt.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct TableSchema {
+    int16_t itemSize;
+    const char* listTag;
+    const char* itemTag;
+};
+
+constexpr TableSchema kSchema[kTmemTableCount] = {
+    {781, "Sites", "Site"},
+    {505, "Users", "User"},
+    {54, "Currencies", "Currency"},
+    {31, "TitlesOfOptionsLists", "TitleOfOptionsLists"},
+    {31, "TitlesOfTextBoxes", "TitleOfTextBoxes"},
+    {37, "BillbookLines", "BillbookLine"},
+    {38, nullptr, nullptr},
+    {38, "Titles", "Title"},
+    {38, "Cities", "City"},
+    {38, nullptr, nullptr},
+    {38, "Countries", "Country"},
+    {38, "Subjects", "Subject"},
+    {38, "ReasonsForAccepting", "ReasonForAccepting"},
+    {38, "ReasonsForRefusing", "ReasonForRefusing"},
+    {38, "BillbookCodes", "BillbookCode"},
+    {38, "ExtraLines1", "ExtraLine1"},
+    {38, "ExtraLines2", "ExtraLine2"},
+    {38, "ExtraLines3", "ExtraLine3"},
+    {38, "ExtraLines4", "ExtraLine4"},
+    {38, "ExtraLines5", "ExtraLine5"},
+    {38, "ExtraLines6", "ExtraLine6"},
+    {38, "ExtraLines7", "ExtraLine7"},
+    {38, "ExtraLines8", "ExtraLine8"},
+};
+
+constexpr int kGrowStep = 2;
+constexpr int kListsOffset = 4;
+constexpr const char* kPlaceholderUser = "!-----";
+
+const char* const kRightTags[13] = {"Administrator",          "AllScenes",
+                                    "LinePriceModification",  "PriceDetails",
+                                    "CommercialMargins",      "ManagementMargins",
+                                    "DocumentsConfiguration", "ConfirmationOfCustomerOrders",
+                                    "SuppliersOrders",        "SceneClassification",
+                                    "ComplementaryCatalogs",  "ManagementDocuments",
+                                    "DiscountsDispatching"};
+
+struct CountryCurrency {
+    int country;
+    const char* code;
+    const char* symbol;
+    const char* name;
+};
+constexpr CountryCurrency kCountryCurrencies[] = {
+    {0, "EUR", "EUR", "Euro"},     {1, "USD", "$", "Dollar"},     {54, "ARS", "ARS", "Peso"},
+    {62, "AUD", "$", "Dollar"},    {55, "BRL", "BRL", "Real"},    {44, "GBP", "£", "Pound"},
+    {2, "CAD", "$", "Dollar"},     {56, "CLP", "CLP", "Peso"},    {86, "CNY", "CNY", "Yuan"},
+    {420, "CZK", "CZK", "Koruny"}, {45, "DKK", "DKK", "Kroner"},  {91, "INR", "INR", "Rupee"},
+    {52, "MXN", "MXN", "Peso"},    {48, "PLN", "PLN", "Zlotych"},
+};
+
+TMEM* g_current = nullptr;
+
+void SetField(char* to, size_t size, const char* from) {
+    std::memset(to, 0, size);
+    if (from) std::memcpy(to, from, strnlen(from, size - 1));
+}
+template <size_t N> void SetField(char (&a)[N], const char* from) {
+    SetField(a, N, from);
+}
+
+bool SameNoCase(const std::string& a, const char* b) {
+    return platform::Cp1252CompareNoCase(a, b ? b : "") == 0;
+}
+
+// Identifiers and site codes become file names: letters, digits, "-" and "_" only.
+bool IsSafeName(const std::string& s) {
+    if (s.empty()) return false;
+    for (unsigned char c : s)
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+              c == '-' || c == '_'))
+            return false;
+    return true;
+}
+
+std::string FolderOf(const char* path) {
+    std::string p = path ? path : "";
+    size_t cut = p.find_last_of("\\/:");
+    return cut == std::string::npos ? std::string() : p.substr(0, cut + 1);
+}
+
+void CopyOut(char* out, int size, const std::string& s) {
+    if (!out || size <= 0) return;
+    size_t n = std::min(s.size(), size_t(size - 1));
+    std::memcpy(out, s.data(), n);
+    out[n] = 0;
+}
+
+// Attribute values are written between byte-7 quotes: a byte 7 of their own is dropped.
+std::string AttributeValue(std::string s) {
+    s.erase(std::remove(s.begin(), s.end(), '\a'), s.end());
+    return s;
+}
+
+// ---- passwords ----
+
+std::string HashPassword(const char* password) {
+    char setting[CRYPT_GENSALT_OUTPUT_SIZE];
+    if (!crypt_gensalt_rn(nullptr, 0, nullptr, 0, setting, sizeof setting)) return {};
+    auto data = std::make_unique<crypt_data>();
+    const char* h = crypt_r(password ? password : "", setting, data.get());
+    if (!h || h[0] == '*') return {};
+    return h;
+}
+
+bool VerifyPassword(const char* password, const std::string& hash) {
+    auto data = std::make_unique<crypt_data>();
+    const char* h = crypt_r(password ? password : "", hash.c_str(), data.get());
+    if (!h || h[0] == '*' || std::strlen(h) != hash.size()) return false;
+    unsigned char diff = 0;
+    for (size_t i = 0; i < hash.size(); ++i)
+        diff |= static_cast<unsigned char>(h[i] ^ hash[i]);
+    return diff == 0;
+}
+
+void SealUserPasswords(LIST& users) {
+    for (int i = 0; i < users.count; ++i) {
+        auto* u = static_cast<TMEMUSER*>(users.UseItem(i));
+        if (!u || !u->password[0]) continue;
+        const std::string clear = orvex::FieldText(u->password);
+        const std::string h = HashPassword(clear.c_str());
+        std::memset(u->password, 0, sizeof u->password);
+        SetField(u->passwordHash, h.c_str());
+    }
+}
+
+// ---- reading ----
+
+// The 23 list headers and their items, read into a scratch head; replaced into the live
+// tables only when whole.
+struct ScratchTables {
+    uint8_t head[TMEM::kRecordSize] = {};
+    LIST* Lists() { return reinterpret_cast<LIST*>(head + kListsOffset); }
+    bool owned = false;
+    ~ScratchTables() {
+        if (!owned) return;
+        for (int i = 0; i < kTmemTableCount; ++i)
+            Lists()[i].Destroy();
+    }
+};
+
+int64_t BytesLeft(HFILE h) {
+    const int64_t size = orvex::FileSizeOf(h);
+    const int64_t at = orvex::FileTell(h);
+    return size < 0 || at < 0 ? -1 : size - at;
+}
+
+// Checks every header against the schema and the bytes after the head before allocating.
+bool HeadersHold(const LIST* lists, int64_t itemBytes) {
+    int64_t need = 0;
+    for (int i = 0; i < kTmemTableCount; ++i) {
+        const LIST& l = lists[i];
+        if (l.itemSize != kSchema[i].itemSize || l.count < 0 || l.capacity < l.count) return false;
+        need += int64_t(l.count) * l.itemSize;
+        if (need > itemBytes) return false;
+    }
+    return true;
+}
+
+bool ReadItems(HFILE h, ScratchTables& s) {
+    LIST* lists = s.Lists();
+    for (int i = 0; i < kTmemTableCount; ++i) {
+        lists[i].data = 0;
+        if (lists[i].growStep <= 0) lists[i].growStep = kGrowStep;
+    }
+    s.owned = true;
+    for (int i = 0; i < kTmemTableCount; ++i) {
+        // A stored capacity far beyond the items asks for nothing the file holds.
+        if (lists[i].capacity > lists[i].count + 64) lists[i].capacity = lists[i].count;
+        if (!lists[i].AllocAndRead(h)) return false;
+    }
+    return true;
+}
+
+bool ReadTablesFile(const char* path, ScratchTables& s) {
+    HFILE h = _lopen(path, OF_READ | OF_SHARE_DENY_WRITE);
+    if (h == HFILE_ERROR) return false;
+    bool ok = _lread(h, s.head, TMEM::kRecordSize) == UINT(TMEM::kRecordSize);
+    ok = ok && HeadersHold(s.Lists(), BytesLeft(h)) && ReadItems(h, s);
+    _lclose(h);
+    return ok;
+}
+
+std::string AdminPasswordSetting(const char* iniPath) {
+    char value[128] = "";
+    if (iniPath && *iniPath)
+        GetPrivateProfileStringA("Veltura", "AdminPassword", "", value, sizeof value, iniPath);
+    return value;
+}
+
+std::string FormatRate(double rate) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.10f", rate);
+    std::string s = text;
+    if (s.find('.') != std::string::npos) {
+        while (!s.empty() && s.back() == '0')
+            s.pop_back();
+        if (!s.empty() && s.back() == '.') s.pop_back();
+    }
+    return s;
+}
+
+// A copy of the destination's existing file is written beside it and renamed.
+int CopyFileSafely(const char* from, const char* to) {
+    HFILE h = _lopen(from, OF_READ | OF_SHARE_DENY_NONE);
+    if (h == HFILE_ERROR) return 0;
+    std::string bytes;
+    char buffer[65536];
+    for (;;) {
+        UINT n = _lread(h, buffer, sizeof buffer);
+        if (n == UINT(HFILE_ERROR)) {
+            _lclose(h);
+            return 0;
+        }
+        if (n == 0) break;
+        bytes.append(buffer, n);
+    }
+    _lclose(h);
+    orvex::ImageSaveFile out;
+    if (!out.Create(to)) return 0;
+    return out.Write(bytes.data(), bytes.size()) && out.Commit() ? 1 : 0;
+}
+
+} // namespace
+
+// ---- life ----
+
+TMEM::TMEM() {
+    std::memset(static_cast<void*>(this), 0, sizeof *this);
+    for (int i = 0; i < kTmemTableCount; ++i)
+        lists[i].Create(kGrowStep, kSchema[i].itemSize);
+    Clear();
+}
+
+TMEM::~TMEM() {
+    if (g_current == this) g_current = nullptr;
+    for (auto& l : lists)
+        l.Destroy();
+}
+
+void TMEM::Clear() {
+    for (auto& l : lists)
+        l.Clear();
+    SetDefaults();
+    version = 1;
+    flags = 0;
+    curUser = 1;
+    zero754 = 0;
+    std::memset(reserved, 0, sizeof reserved);
+}
+
+void TMEM::SetDefaults() {
+    TMEMUSER u{};
+    SetField(u.identifier, kPlaceholderUser);
+    u.person.title = 1;
+    u.address.country = 1;
+    char text[64] = "";
+    ST1(text, 10007, sizeof text);
+    SetField(u.person.name, text);
+    lists[kTmemUsers].AddItem(&u);
+    u = TMEMUSER{};
+    SetField(u.identifier, "ADMIN");
+    SetField(u.person.name, "ADMIN");
+    u.person.title = 1;
+    u.address.country = 1;
+    u.rights = 0x0001;
+    lists[kTmemUsers].AddItem(&u);
+
+    CODEDITEM all{};
+    text[0] = 0;
+    ST1(text, 10008, sizeof text);
+    SetField(all.name, text);
+    all.id = 255;
+    lists[kTmemSubjects].AddItem(&all);
+
+    CURRENCY eur{};
+    SetField(eur.code, "EUR");
+    SetField(eur.name, "EUR");
+    SetField(eur.symbol, "€");
+    eur.rate = 1.0;
+    lists[kTmemCurrencies].AddItem(&eur);
+
+    char empty[31] = {};
+    for (int i = 0; i < 8; ++i)
+        lists[kTmemTitlesOfOptionsLists].AddItem(empty);
+    BILLBOOKTEMPLATE t{};
+    for (int i = 0; i < 10; ++i)
+        lists[kTmemBillbookLines].AddItem(&t);
+}
+
+int TMEM::ItemSize(int table) {
+    return table >= 0 && table < kTmemTableCount ? kSchema[table].itemSize : 0;
+}
+const char* TMEM::XmlListTag(int table) {
+    return table >= 0 && table < kTmemTableCount ? kSchema[table].listTag : nullptr;
+}
+const char* TMEM::XmlItemTag(int table) {
+    return table >= 0 && table < kTmemTableCount ? kSchema[table].itemTag : nullptr;
+}
+bool TMEM::IsCodedTable(int table) {
+    return table >= 6 && table < kTmemTableCount;
+}
+
+// ---- files ----
+
+int TMEM::Load(const char* path, const char* ini) {
+    if (!path || !*path) return 0;
+    const bool exists = FILE_Exists(path) != 0;
+    std::string readPath = path;
+    if (!exists) {
+        char folder[260] = "";
+        orvex::EngineModuleFolder(folder, sizeof folder);
+        char base[260] = "";
+        ST8(path, base, sizeof base);
+        std::string b = base;
+        if (b.size() > 79) b.resize(79);
+        readPath = std::string(folder) + b + ".cf0";
+    }
+    ScratchTables s;
+    if (!ReadTablesFile(readPath.c_str(), s)) return 0;
+
+    LIST* read = s.Lists();
+    SealUserPasswords(read[kTmemUsers]);
+    if (!exists && read[kTmemCurrencies].count == 1) {
+        auto* c = static_cast<CURRENCY*>(read[kTmemCurrencies].UseItem(0));
+        const int country = int(GetProfileIntA("intl", "iCountry", 0));
+        char money[16] = "";
+        GetProfileStringA("intl", "sCurrency", "", money, sizeof money);
+        int row = 0;
+        bool matched = false;
+        for (int r = 13; r >= 0 && !matched; --r)
+            if (kCountryCurrencies[r].country == country) {
+                row = r;
+                matched = true;
+            }
+        SetField(c->code, kCountryCurrencies[row].code);
+        SetField(c->name, kCountryCurrencies[row].name);
+        if (matched || static_cast<unsigned char>(money[0]) == 0x80)
+            SetField(c->symbol, money);
+        else
+            SetField(c->symbol, kCountryCurrencies[row].symbol);
+    }
+
+    for (auto& l : lists)
+        l.Destroy();
+    std::memcpy(static_cast<void*>(this), s.head, kRecordSize);
+    s.owned = false;
+    zero754 = 0;
+    version = 1;
+    if (curUser < 0 || curUser >= lists[kTmemUsers].count)
+        curUser = lists[kTmemUsers].count > 1 ? 1 : 0;
+    SetField(tablesPath, path);
+    SetField(iniPath, ini);
+    if (exists)
+        flags |= kFlagOwnFile;
+    else
+        flags &= uint16_t(~kFlagOwnFile);
+    const std::string mirror = std::string(path) + ".xml";
+    if (!FILE_Exists(mirror.c_str())) WriteXml(mirror.c_str());
+    return 1;
+}
+
+int TMEM::Save(const char* path) {
+    std::string target = path && *path ? path : orvex::FieldText(tablesPath);
+    if (target.empty()) return 0;
+    SealPasswords();
+    uint8_t head[kRecordSize];
+    std::memcpy(head, this, kRecordSize);
+    LIST* stored = reinterpret_cast<LIST*>(head + kListsOffset);
+    for (int i = 0; i < kTmemTableCount; ++i)
+        stored[i].data = 0; // a handle means nothing in the file
+    // The sellers' password hashes are in it: the file is its owner's alone.
+    orvex::ImageSaveFile out;
+    if (!out.Create(target.c_str(), platform::SaveAccess::OwnerOnly)) return 0;
+    if (!out.Write(head, sizeof head)) return 0;
+    for (auto& l : lists)
+        if (l.count > 0 && !l.Write(out.handle())) return 0;
+    if (!out.Commit()) return 0;
+    return WriteXml((target + ".xml").c_str());
+}
+
+void TMEM::TakeItems(Items* out) const {
+    if (!out) return;
+    for (int i = 0; i < kTmemTableCount; ++i) {
+        out->items[i].clear();
+        for (int j = 0; j < lists[i].count; ++j) {
+            const auto* item = static_cast<const char*>(lists[i].UseItem(j));
+            out->items[i].emplace_back(item ? item : "", item ? size_t(lists[i].itemSize) : 0);
+        }
+    }
+}
+
+namespace {
+
+// The bytes of `now` that differ from `was`, put into `into`. A changed run goes on through
+// the end of the text it lies in, so that a shorter text never keeps the other program's tail.
+void PutChangedBytes(char* into, const std::string& was, const char* now, size_t size) {
+    size_t k = 0;
+    while (k < size) {
+        if (was[k] == now[k]) {
+            ++k;
+            continue;
+        }
+        while (k < size) {
+            into[k] = now[k];
+            const bool textEnds = now[k] == 0;
+            ++k;
+            if (textEnds && (k >= size || was[k] == now[k])) break;
+        }
+    }
+}
+
+} // namespace
+
+int TMEM::SaveChanges(const Items& before) {
+    const std::string target = orvex::FieldText(tablesPath);
+    if (target.empty()) return 0;
+    const std::string host = platform::HostPath(target);
+    if (host.empty()) return 0;
+    // Held until the save has renamed its file over the tables: no other program reads or
+    // writes them in between.
+    platform::FileUpdateLock lock(host, false);
+    ScratchTables s;
+    if (!lock.Locked() || !ReadTablesFile(target.c_str(), s))
+        return Save(); // nothing to merge with
+    LIST* file = s.Lists();
+    SealUserPasswords(file[kTmemUsers]);
+    bool ok = true;
+    for (int i = 0; i < kTmemTableCount && ok; ++i) {
+        const size_t size = size_t(lists[i].itemSize);
+        for (int j = 0; j < lists[i].count && ok; ++j) {
+            const auto* now = static_cast<const char*>(lists[i].UseItem(j));
+            if (!now) continue;
+            const bool known =
+                size_t(j) < before.items[i].size() && before.items[i][size_t(j)].size() == size;
+            if (known && std::memcmp(before.items[i][size_t(j)].data(), now, size) == 0) continue;
+            if (known && j < file[i].count) {
+                if (auto* into = static_cast<char*>(file[i].UseItem(j)))
+                    PutChangedBytes(into, before.items[i][size_t(j)], now, size);
+            } else {
+                ok = file[i].AddItem(now) >= 0;
+            }
+        }
+    }
+    if (!ok) return Save();
+    for (int i = 0; i < kTmemTableCount; ++i) {
+        lists[i].Destroy();
+        lists[i] = file[i];
+    }
+    s.owned = false;
+    return Save();
+}
+
+int TMEM::Reload() {
+    const std::string path = orvex::FieldText(tablesPath);
+    if (path.empty()) return 0;
+    std::string kept;
+    if (const TMEMUSER* u = UseCurUser()) kept = orvex::FieldText(u->identifier);
+    ScratchTables s;
+    if (!ReadTablesFile(path.c_str(), s)) return 0;
+    SealUserPasswords(s.Lists()[kTmemUsers]);
+    for (int i = 0; i < kTmemTableCount; ++i) {
+        lists[i].Destroy();
+        lists[i] = s.Lists()[i];
+    }
+    s.owned = false;
+    curUser = 1;
+    for (int r = 1; r < lists[kTmemUsers].count; ++r) {
+        auto* u = static_cast<const TMEMUSER*>(lists[kTmemUsers].UseItem(r));
+        if (u && !kept.empty() && orvex::FieldText(u->identifier) == kept) {
+            curUser = int16_t(r);
+            break;
+        }
+    }
+    return 1;
+}
+
+int TMEM::WriteXml(const char* path) const {
+    if (!path || !*path) return 0;
+    LSXML xml;
+    xml.Create(256, 1);
+    bool ok = xml.AddTagBegin("Setup", "Version=\a1\a", 0, 1) != 0;
+    for (int t = 0; t < kTmemTableCount && ok; ++t) {
+        const TableSchema& sc = kSchema[t];
+        if (!sc.listTag) continue;
+        ok = xml.AddTagBegin(sc.listTag, nullptr, 1, 1) != 0;
+        const LIST& l = lists[t];
+        for (int i = 0; i < l.count && ok; ++i) {
+            const void* item = l.UseItem(i);
+            if (!item) continue;
+            if (t == kTmemSites) {
+                auto* s = static_cast<const SITEINFO*>(item);
+                const std::string attrs = "Code=\a" + AttributeValue(orvex::FieldText(s->code)) +
+                                          "\a Identifier=\a" +
+                                          AttributeValue(orvex::FieldText(s->identifier)) + "\a";
+                ok = xml.AddTagBegin(sc.itemTag, attrs.c_str(), 2, 1) &&
+                     xml.AddSimpleLineElement(3, "Company",
+                                              orvex::FieldText(s->person.name).c_str()) &&
+                     xml.AddSimpleLineElement(3, "Phone", orvex::FieldText(s->phone).c_str()) &&
+                     xml.AddSimpleLineElement(3, "Fax", orvex::FieldText(s->fax).c_str()) &&
+                     xml.AddSimpleLineElement(3, "CorporateStatus",
+                                              orvex::FieldText(s->corporateStatus).c_str()) &&
+                     xml.AddSimpleLineElement(3, "ShareCapital",
+                                              orvex::FieldText(s->shareCapital).c_str()) &&
+                     xml.AddSimpleLineElement(3, "ActivityCode",
+                                              orvex::FieldText(s->activityCode).c_str()) &&
+                     xml.AddSimpleLineElement(3, "CompanyRegistrationNumber",
+                                              orvex::FieldText(s->registrationNumber).c_str()) &&
+                     xml.AddSimpleLineElement(3, "IntracommunityVATNumber",
+                                              orvex::FieldText(s->vatNumber).c_str()) &&
+                     xml.AddSimpleLineElement(3, "InternetSite",
+                                              orvex::FieldText(s->internetSite).c_str()) &&
+                     xml.AddSimpleLineElement(3, "Email", orvex::FieldText(s->email).c_str()) &&
+                     s->address.WriteXml(&xml, 3, "Address") &&
+                     s->delivery.WriteXml(&xml, 3, "DeliveryAddress") &&
+                     xml.AddTagEnd(sc.itemTag, 2, 1);
+            } else if (t == kTmemUsers) {
+                auto* u = static_cast<const TMEMUSER*>(item);
+                const std::string id = orvex::FieldText(u->identifier);
+                if (id == kPlaceholderUser) continue;
+                const std::string attrs = "Identifier=\a" + AttributeValue(id) + "\a";
+                ok = xml.AddTagBegin(sc.itemTag, attrs.c_str(), 2, 1) &&
+                     xml.AddSimpleLineElement(3, "Initials",
+                                              orvex::FieldText(u->initials).c_str()) &&
+                     xml.AddSimpleLineElement(3, "Phone", orvex::FieldText(u->phone).c_str()) &&
+                     xml.AddSimpleLineElement(3, "SiteCode",
+                                              orvex::FieldText(u->siteCode).c_str()) &&
+                     xml.AddSimpleLineElement(3, "DiscountType", int32_t(u->discountType));
+                for (int b = 0; b < 13 && ok; ++b)
+                    if (u->rights & (1u << b)) ok = xml.AddSimpleLineElement(3, kRightTags[b], "1");
+                ok = ok && u->person.WriteXml(&xml, 3) && u->address.WriteXml(&xml, 3, "Address") &&
+                     xml.AddTagEnd(sc.itemTag, 2, 1);
+            } else if (t == kTmemCurrencies) {
+                auto* c = static_cast<const CURRENCY*>(item);
+                const std::string attrs =
+                    "Code=\a" + AttributeValue(orvex::FieldText(c->code)) + "\a";
+                ok = xml.AddTagBegin(sc.itemTag, attrs.c_str(), 2, 1) &&
+                     xml.AddSimpleLineElement(3, "Rank", int32_t(c->rank)) &&
+                     xml.AddSimpleLineElement(3, "Name", orvex::FieldText(c->name).c_str()) &&
+                     xml.AddSimpleLineElement(3, "Symbol", orvex::FieldText(c->symbol).c_str()) &&
+                     xml.AddSimpleLineElement(3, "Rate", FormatRate(c->rate).c_str()) &&
+                     xml.AddTagEnd(sc.itemTag, 2, 1);
+            } else if (t == kTmemTitlesOfOptionsLists || t == kTmemTitlesOfTextBoxes) {
+                ok = xml.AddSimpleLineElement(
+                    2, sc.itemTag, orvex::FieldText(static_cast<const char*>(item), 31).c_str());
+            } else if (t == kTmemBillbookLines) {
+                auto* b = static_cast<const BILLBOOKTEMPLATE*>(item);
+                if (b->codeRank <= 0) continue;
+                ok = xml.AddTagBegin(sc.itemTag, nullptr, 2, 1) &&
+                     xml.AddSimpleLineElement(3, "BillbookCodeRank", int32_t(b->codeRank)) &&
+                     xml.AddSimpleLineElement(3, "Name", orvex::FieldText(b->name).c_str()) &&
+                     xml.AddSimpleLineElement(3, "Percentage", b->percentage) &&
+                     xml.AddTagEnd(sc.itemTag, 2, 1);
+            } else {
+                auto* c = static_cast<const CODEDITEM*>(item);
+                if (c->id == 255) continue;
+                const std::string attrs = "Code=\a" + AttributeValue(orvex::FieldText(c->code)) +
+                                          "\a Identifier=\a" + std::to_string(c->id) + "\a";
+                ok = xml.AddTagBegin(sc.itemTag, attrs.c_str(), 2, 1) &&
+                     xml.AddSimpleLineElement(3, "Name", orvex::FieldText(c->name).c_str()) &&
+                     xml.AddTagEnd(sc.itemTag, 2, 1);
+            }
+        }
+        ok = ok && xml.AddTagEnd(sc.listTag, 1, 1);
+    }
+    ok = ok && xml.AddTagEnd("Setup", 0, 1);
+    ok = ok && xml.Save(path);
+    xml.Destroy();
+    return ok ? 1 : 0;
+}
+
+int TMEM::UpdateFromTablesTXTFile(const char* path) {
+    if (!path || !*path) return 0;
+    std::string text;
+    if (!TABTEXT_ReadFile(path, &text)) return 0;
+
+    bool cleared[kTmemTableCount] = {};
+    for (const std::string& line : TABTEXT_Lines(text, 1023)) {
+        const std::vector<std::string> fields = TABTEXT_Fields(line, 0);
+        int table = -1;
+        for (int t = 0; t < kTmemTableCount && table < 0; ++t)
+            if (kSchema[t].itemTag && SameNoCase(fields[0], kSchema[t].itemTag)) table = t;
+        // Only coded tables take these lines: a site, user, currency, title or billbook line
+        // record has no room for a name, code and id.
+        if (table < 0 || !IsCodedTable(table)) continue;
+        LIST& l = lists[table];
+        if (!cleared[table]) {
+            cleared[table] = true;
+            for (int i = l.count - 1; i >= 0; --i) {
+                auto* c = static_cast<const CODEDITEM*>(l.UseItem(i));
+                if (c && c->id != 255) l.RemoveItem(i);
+            }
+        }
+        CODEDITEM item{};
+        SetField(item.name, fields.size() > 1 ? fields[1].substr(0, 30).c_str() : "");
+        SetField(item.code, fields.size() > 2 ? fields[2].substr(0, 5).c_str() : "");
+        item.id = uint8_t(fields.size() > 3 ? std::atoi(fields[3].c_str()) : 0);
+        const int same = FindItemById(table, item.id);
+        if (same >= 0)
+            l.PutItem(&item, same, 0);
+        else
+            l.AddItem(&item);
+    }
+    return 1;
+}
+
+// ---- lookups ----
+
+int TMEM::FindItemById(int table, uint8_t id) const {
+    if (!IsCodedTable(table)) return -1;
+    const LIST& l = lists[table];
+    for (int i = 0; i < l.count; ++i) {
+        auto* c = static_cast<const CODEDITEM*>(l.UseItem(i));
+        if (c && c->id == id) return i;
+    }
+    return -1;
+}
+
+int TMEM::FindItemByCode(int table, const char* code) const {
+    if (!IsCodedTable(table) || !code) return -1;
+    const LIST& l = lists[table];
+    for (int i = 0; i < l.count; ++i) {
+        auto* c = static_cast<const CODEDITEM*>(l.UseItem(i));
+        if (c && SameNoCase(orvex::FieldText(c->code), code)) return i;
+    }
+    return -1;
+}
+
+int TMEM::AddCodedItem(int table, const char* name, const char* code) {
+    if (!IsCodedTable(table)) return -1;
+    LIST& l = lists[table];
+    bool used[256] = {};
+    int highest = 0;
+    for (int i = 0; i < l.count; ++i) {
+        auto* c = static_cast<const CODEDITEM*>(l.UseItem(i));
+        if (!c) continue;
+        used[c->id] = true;
+        if (c->id != 255) highest = std::max(highest, int(c->id));
+    }
+    // Id 255 is reserved and ids never wrap: past 254 the lowest free id is taken.
+    int id = highest + 1;
+    if (id > 254) {
+        id = -1;
+        for (int k = 1; k <= 254 && id < 0; ++k)
+            if (!used[k]) id = k;
+    }
+    if (id < 0) return -1;
+    CODEDITEM item{};
+    char n[31] = {}, k[6] = {};
+    if (name) std::memcpy(n, name, strnlen(name, 30));
+    if (code) std::memcpy(k, code, strnlen(code, 5));
+    std::memcpy(item.name, n, sizeof n);
+    std::memcpy(item.code, k, sizeof k);
+    item.id = uint8_t(id);
+    return l.AddItem(&item) ? id : -1;
+}
+
+int TMEM::GetCurrencyFromCode(const char* code, CURRENCY* out) const {
+    const LIST& l = lists[kTmemCurrencies];
+    for (int i = 0; code && i < l.count; ++i) {
+        auto* c = static_cast<const CURRENCY*>(l.UseItem(i));
+        if (c && SameNoCase(orvex::FieldText(c->code), code)) {
+            if (out) *out = *c;
+            return 1;
+        }
+    }
+    if (out) std::memset(out, 0, sizeof *out);
+    return 0;
+}
+
+int TMEM::GetCurrencyFromSymbol(const char* symbol, CURRENCY* out) const {
+    const LIST& l = lists[kTmemCurrencies];
+    for (int i = 0; symbol && i < l.count; ++i) {
+        auto* c = static_cast<const CURRENCY*>(l.UseItem(i));
+        if (c && SameNoCase(orvex::FieldText(c->symbol), symbol)) {
+            if (out) *out = *c;
+            return 1;
+        }
+    }
+    if (out) std::memset(out, 0, sizeof *out);
+    return 0;
+}
+
+void TMEM::GetCurrencyCode(int rank, char* out, int size) const {
+    auto* c = static_cast<const CURRENCY*>(lists[kTmemCurrencies].UseItem(rank));
+    CopyOut(out, size, c ? orvex::FieldText(c->code) : std::string());
+}
+
+int TMEM::GetCurrRank(const char* code) const {
+    const LIST& l = lists[kTmemCurrencies];
+    if (l.count <= 0) return -1;
+    for (int i = 0; code && i < l.count; ++i) {
+        auto* c = static_cast<const CURRENCY*>(l.UseItem(i));
+        if (c && SameNoCase(orvex::FieldText(c->code), code)) return i;
+    }
+    return 0;
+}
+
+const SITEINFO* TMEM::FindSite(const char* code) const {
+    const LIST& l = lists[kTmemSites];
+    for (int i = 0; code && i < l.count; ++i) {
+        auto* s = static_cast<const SITEINFO*>(l.UseItem(i));
+        if (s && SameNoCase(orvex::FieldText(s->code), code)) return s;
+    }
+    return nullptr;
+}
+
+namespace {
+
+bool PasswordMatches(const TMEMUSER& u, const char* password, const char* iniPath) {
+    const std::string hash = orvex::FieldText(u.passwordHash);
+    if (!hash.empty()) return VerifyPassword(password, hash);
+    if (u.password[0]) return orvex::FieldText(u.password) == (password ? password : "");
+    // No password stored: ADMIN's is a setting of the engine INI, empty when absent.
+    const std::string expected =
+        orvex::FieldText(u.identifier) == "ADMIN" ? AdminPasswordSetting(iniPath) : std::string();
+    return expected == (password ? password : "");
+}
+
+} // namespace
+
+const TMEMUSER* TMEM::FindUser(const char* identifier, const char* password, int* rank) const {
+    if (rank) *rank = -1;
+    if (!identifier || !*identifier) return nullptr;
+    const LIST& l = lists[kTmemUsers];
+    for (int r = 1; r < l.count; ++r) {
+        auto* u = static_cast<const TMEMUSER*>(l.UseItem(r));
+        if (!u || orvex::FieldText(u->identifier) != identifier) continue;
+        if (password && !PasswordMatches(*u, password, iniPath)) return nullptr;
+        if (rank) *rank = r - 1;
+        return u;
+    }
+    return nullptr;
+}
+
+int TMEM::CheckUser(const char* identifier, const char* password) const {
+    return FindUser(identifier, password ? password : "", nullptr) ? 1 : 0;
+}
+
+int TMEM::GetCurUserRank() const {
+    return curUser >= 1 && curUser < lists[kTmemUsers].count ? curUser - 1 : -1;
+}
+
+const TMEMUSER* TMEM::UseCurUser() const {
+    return static_cast<const TMEMUSER*>(lists[kTmemUsers].UseItem(curUser));
+}
+
+int TMEM::SetCurUserFromIdent(const char* identifier) {
+    if (!identifier) return 0;
+    const LIST& l = lists[kTmemUsers];
+    for (int r = 0; r < l.count; ++r) {
+        auto* u = static_cast<const TMEMUSER*>(l.UseItem(r));
+        if (u && SameNoCase(orvex::FieldText(u->identifier), identifier)) {
+            curUser = int16_t(r);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int TMEM::GetUserIniFileName(const char* identifier, char* out, int size) const {
+    const std::string id = identifier ? identifier : "";
+    if (!IsSafeName(id)) {
+        CopyOut(out, size, "");
+        return 0;
+    }
+    CopyOut(out, size, FolderOf(orvex::FieldText(iniPath).c_str()) + id + ".ini");
+    return 1;
+}
+
+int TMEM::GetCurUserIniFileName(char* out, int size) const {
+    const TMEMUSER* u = UseCurUser();
+    if (!u) {
+        CopyOut(out, size, "");
+        return 0;
+    }
+    return GetUserIniFileName(orvex::FieldText(u->identifier).c_str(), out, size);
+}
+
+int TMEM::GetSites(LIST* out) const {
+    if (!out) return 0;
+    out->Destroy();
+    out->Create(kGrowStep, int(sizeof(SITECODE)));
+    const LIST& l = lists[kTmemSites];
+    for (int i = 0; i < l.count; ++i) {
+        auto* s = static_cast<const SITEINFO*>(l.UseItem(i));
+        if (!s) continue;
+        SITECODE c{};
+        SetField(c.code, orvex::FieldText(s->code).c_str());
+        SetField(c.identifier, orvex::FieldText(s->identifier).c_str());
+        if (!out->AddItem(&c)) return 0;
+    }
+    if (out->count > 1) {
+        auto* items = static_cast<SITECODE*>(out->UseItems());
+        std::stable_sort(items, items + out->count, [](const SITECODE& a, const SITECODE& b) {
+            return platform::Cp1252CompareNoCase(orvex::FieldText(a.code),
+                                                 orvex::FieldText(b.code)) < 0;
+        });
+    }
+    return 1;
+}
+
+int TMEM::GetSitesSellers(const TLIST<SITEINFO>* sites, VLIST* out) const {
+    if (!sites || !out) return 0;
+    out->Destroy();
+    out->Create(kGrowStep, int(sizeof(SITESELLER)), 10);
+    const LIST& users = lists[kTmemUsers];
+    for (int s = 0; s < sites->count; ++s) {
+        const SITEINFO* site = sites->Use(s);
+        std::vector<SITESELLER> sellers;
+        for (int r = 1; site && r < users.count; ++r) {
+            auto* u = static_cast<const TMEMUSER*>(users.UseItem(r));
+            if (!u || orvex::FieldText(u->siteCode) != orvex::FieldText(site->code)) continue;
+            SITESELLER v{};
+            SetField(v.identifier, orvex::FieldText(u->identifier).c_str());
+            SetField(v.siteCode, orvex::FieldText(u->siteCode).c_str());
+            sellers.push_back(v);
+        }
+        if (!out->AddCluster(sellers.empty() ? nullptr : sellers.data(), int(sellers.size())))
+            return 0;
+    }
+    return 1;
+}
+
+int TMEM::PrepareSiteSupplierFiles(const char* supplierListPath) {
+    if (!supplierListPath || !*supplierListPath) return 0;
+    const std::string folder = FolderOf(supplierListPath);
+    const LIST& sites = lists[kTmemSites];
+    for (int i = 0; i < sites.count; ++i) {
+        auto* s = static_cast<const SITEINFO*>(sites.UseItem(i));
+        if (!s) continue;
+        const std::string code = orvex::FieldText(s->code);
+        if (!IsSafeName(code)) continue;
+        const std::string target = folder + code + ".sup";
+        if (!FILE_Exists(target.c_str())) CopyFileSafely(supplierListPath, target.c_str());
+    }
+    std::string first;
+    if (sites.count > 0)
+        if (auto* s = static_cast<const SITEINFO*>(sites.UseItem(0)))
+            first = orvex::FieldText(s->code);
+    LIST& users = lists[kTmemUsers];
+    for (int r = 1; r < users.count; ++r) {
+        auto* u = static_cast<TMEMUSER*>(users.UseItem(r));
+        if (u && !FindSite(orvex::FieldText(u->siteCode).c_str()))
+            SetField(u->siteCode, first.c_str());
+    }
+    return 1;
+}
+
+int TMEM::GetCurSupFileName(char* out, int size, const char* defaultPath) {
+    const std::string def = defaultPath ? defaultPath : "";
+    const TMEMUSER* u = UseCurUser();
+    const std::string site = u ? orvex::FieldText(u->siteCode) : std::string();
+    if (site.empty()) {
+        CopyOut(out, size, def);
+        return 1;
+    }
+    if (!IsSafeName(site)) {
+        CopyOut(out, size, "");
+        return 0;
+    }
+    const std::string path = FolderOf(def.c_str()) + site + ".sup";
+    CopyOut(out, size, path);
+    if (FILE_Exists(path.c_str())) return 1;
+    return CopyFileSafely(def.c_str(), path.c_str());
+}
+
+void TMEM::SealPasswords() {
+    SealUserPasswords(lists[kTmemUsers]);
+}
+
+int TMEM::SetUserPassword(int rank, const char* password) {
+    auto* u = static_cast<TMEMUSER*>(lists[kTmemUsers].UseItem(rank));
+    if (!u) return 0;
+    std::memset(u->password, 0, sizeof u->password);
+    const std::string h = password && *password ? HashPassword(password) : std::string();
+    SetField(u->passwordHash, h.c_str());
+    return 1;
+}
+
+// ---- engine-wide ----
+
+TMEM* TMEM_SetCurrent(TMEM* tables) {
+    TMEM* old = g_current;
+    g_current = tables;
+    return old;
+}
+
+TMEM* TMEM_GetCurrent() {
+    return g_current;
+}
+
+namespace {
+constexpr unsigned char kScrambleConstant = 0x2B;
+char* Scramble(char* text, bool upper) {
+    if (!text) return text;
+    if (upper) platform::Cp1252UpperInPlace(text);
+    const size_t n = std::strlen(text);
+    for (size_t i = 1; i < n; i += 2) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        unsigned char t = static_cast<unsigned char>(-int(c) - kScrambleConstant);
+        // A byte turning into NUL would cut the text: it stays as it is.
+        if (t != 0) text[i] = char(t);
+    }
+    return text;
+}
+} // namespace
+
+char* TMEM_ScrambleText(char* text) {
+    return Scramble(text, true);
+}
+
+char* TMEM_UnscrambleText(char* text) {
+    return Scramble(text, false);
+}
+
+int TMEM_IsAlphanumeric(const char* text) {
+    if (!text || !*text) return 0;
+    for (const char* p = text; *p; ++p) {
+        unsigned char c = static_cast<unsigned char>(*p);
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return 0;
+    }
+    return 1;
+}
+
+int TMEM_FillCodedControl(const TMEM* tables, int table, uint32_t dialog, int item, int listBox,
+                          int filter) {
+    if (!tables || !TMEM::IsCodedTable(table)) return 0;
+    const UINT reset = listBox ? LB_RESETCONTENT : CB_RESETCONTENT;
+    const UINT add = listBox ? LB_ADDSTRING : CB_ADDSTRING;
+    const UINT data = listBox ? LB_SETITEMDATA : CB_SETITEMDATA;
+    SendDlgItemMessageA(HWND(dialog), item, reset, 0, LPARAM(0));
+    const LIST& l = tables->lists[table];
+    int shown = 0;
+    for (int i = 0; i < l.count; ++i) {
+        auto* c = static_cast<const CODEDITEM*>(l.UseItem(i));
+        if (!c || (filter && c->id == 255)) continue;
+        char translated[256] = "";
+        DICO_TranslateString(orvex::FieldText(c->name).c_str(), translated, sizeof translated);
+        LRESULT at = SendDlgItemMessageA(HWND(dialog), item, add, 0, translated);
+        if (at >= 0) SendDlgItemMessageA(HWND(dialog), item, data, WPARAM(at), LPARAM(c->id));
+        ++shown;
+    }
+    const bool disable = filter ? l.count == 1 : shown == 0;
+    EnableWindow(GetDlgItem(HWND(dialog), item), disable ? FALSE : TRUE);
+    return shown;
+}
+
+int TMEM_FillUsersControl(const TMEM* tables, uint32_t dialog, int item, int listBox, int filter) {
+    if (!tables) return 0;
+    const UINT reset = listBox ? LB_RESETCONTENT : CB_RESETCONTENT;
+    const UINT add = listBox ? LB_ADDSTRING : CB_ADDSTRING;
+    const UINT data = listBox ? LB_SETITEMDATA : CB_SETITEMDATA;
+    SendDlgItemMessageA(HWND(dialog), item, reset, 0, LPARAM(0));
+    const LIST& l = tables->lists[kTmemUsers];
+    int shown = 0;
+    for (int r = 0; r < l.count; ++r) {
+        auto* u = static_cast<const TMEMUSER*>(l.UseItem(r));
+        if (!u) continue;
+        if (r == 0 && filter) continue;
+        const std::string name = orvex::FieldText(u->person.name);
+        std::string text = r == 0 || !name.empty() ? name : orvex::FieldText(u->identifier);
+        if (r == 0) {
+            char translated[256] = "";
+            DICO_TranslateString(name.c_str(), translated, sizeof translated);
+            text = translated;
+        }
+        LRESULT at = SendDlgItemMessageA(HWND(dialog), item, add, 0, text.c_str());
+        if (at >= 0) SendDlgItemMessageA(HWND(dialog), item, data, WPARAM(at), LPARAM(r));
+        ++shown;
+    }
+    return shown;
+}
+
+int TMEM_GetCurUserCode(TMEM* tables, char* out, int size) {
+    const TMEMUSER* u = tables ? tables->UseCurUser() : nullptr;
+    CopyOut(out, size, u && tables->curUser > 0 ? orvex::FieldText(u->identifier) : std::string());
+    return u && tables->curUser > 0 ? 1 : 0;
+}
+
+int TMEM_GetCurUserIniFileName(TMEM* tables, char* out, int size) {
+    if (!tables) {
+        CopyOut(out, size, "");
+        return 0;
+    }
+    return tables->GetCurUserIniFileName(out, size);
+}

@@ -1,0 +1,351 @@
+// Dimension drawing: linear dimensions and chains (with their projections of oblique
+// measures), angle dimensions and radius dimensions. Figures are laid out along the
+// dimension's direction (x along, y across), turned by it and moved to its origin; values are
+// written in the store's measure unit, the text size doubling as arrow size.
+#include "engine/draw/string_draw.h"
+#include "engine/base/list.h"
+#include "engine/base/measureunit.h"
+#include "engine/base/number.h"
+#include "engine/base/string.h"
+#include "engine/geometry/geomath.h"
+#include "engine/geometry/point2d.h"
+#include "engine/model/view/draw_internal.h"
+#include "engine/model/view/scene2d.h"
+#include "platform/gdi/gdi.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using orvex::drawing::StockSelection;
+
+constexpr double kPi = geom::kPi;
+constexpr double kOneDegree = 0.017453292519943295;
+// Arrow heads of an angle dimension lean 83 degrees off the radius, toward the arc.
+constexpr double kArcHeadTurn = 1.4486232791552935;
+
+using geom::Clamp32;
+
+// Angles in (pi/2, 3pi/2] would put a text upside down.
+bool ReadsUpsideDown(double t) {
+    return t > kPi / 2 && t <= 3 * kPi / 2;
+}
+
+// A length as the store writes it: in the unit of its scene (its factor names it), else in
+// the unit of drawn dimensions, else as a plain decimal number.
+std::string LengthText(const SCENE2D* store, int32_t value) {
+    const MEASUREUNIT* unit = nullptr;
+    if (store->unitFactor > 0) {
+        const MEASUREUNIT* own =
+            MEASUREUNIT_UseFromRank(MEASUREUNIT_RankFromStepSize(store->unitFactor));
+        if (own && own->mmPerStep == store->unitFactor) unit = own;
+    }
+    if (!unit) unit = MEASUREUNIT_UseDrawingUnit();
+    char text[64] = {};
+    if (unit)
+        unit->ValueToText(value, text);
+    else
+        std::snprintf(text, sizeof text, "%d", value);
+    return text;
+}
+
+// Where a chain's figure stands along its line: its centre and the width its text is given,
+// and whether it stands beside its span rather than in it.
+struct FigurePlace {
+    int64_t centre = 0, width = 0;
+    bool beside = false;
+};
+
+// The figures of a chain of parallel texts: each in the middle of its span when it fits there,
+// narrowed to the span when its text is longer, as long as that leaves it half its width; a
+// figure that would be narrowed further (a gap of a few millimetres between two units) is put
+// at its full width just past one end of its span, where it keeps clear of every figure placed
+// so far: the spans' own figures first, then those of the chain's ends, outward first, then
+// the others, past their end before their start. The figures' texts are their lengths, so
+// their widths are known before anything is drawn.
+std::vector<FigurePlace> PlaceFigures(const SCENE2D* store, int32_t c, const int32_t* partial,
+                                      int n, int32_t f) {
+    struct Span {
+        int64_t B, C, J;
+    };
+    std::vector<Span> spans;
+    int64_t start = 0;
+    for (int i = 0; i <= n; ++i) {
+        int64_t B = start, C = i < n ? start + partial[i] : c;
+        if (n == 0 && C < B) std::swap(B, C);
+        const int64_t F = C - B;
+        const int64_t J = F > 1 ? int64_t(LengthText(store, Clamp32(F)).size()) * f : 0;
+        spans.push_back({B, C, J});
+        if (i < n) start += partial[i];
+    }
+    const int64_t gap = std::max<int64_t>(1, f / 4);
+    // A text of width J is drawn in a box two thirds as wide.
+    auto boxWidth = [](int64_t J) { return J / 3 * 2; };
+    std::vector<FigurePlace> places(spans.size());
+    std::vector<std::pair<int64_t, int64_t>> taken;
+    std::vector<size_t> moved;
+    for (size_t i = 0; i < spans.size(); ++i) {
+        const Span& s = spans[i];
+        const int64_t F = s.C - s.B;
+        const int64_t J = s.J < F ? s.J : std::max(F - 2, s.J / 4);
+        places[i] = {s.B + F / 2, J, false};
+        if (F <= 1) continue;
+        if (2 * J < s.J) {
+            moved.push_back(i);
+            continue;
+        }
+        taken.push_back({s.B + F / 2 - boxWidth(J) / 2, s.B + F / 2 + boxWidth(J) / 2});
+    }
+    auto clear = [&](int64_t lo, int64_t hi) {
+        for (const auto& t : taken)
+            if (lo < t.second + gap && t.first - gap < hi) return false;
+        return true;
+    };
+    // The chain's ends first: past them lies no other figure of the chain.
+    const size_t last = spans.size() - 1;
+    std::stable_partition(moved.begin(), moved.end(),
+                          [&](size_t i) { return i == 0 || i == last; });
+    for (const size_t i : moved) {
+        const Span& s = spans[i];
+        const int64_t w = boxWidth(s.J);
+        const int64_t after = s.C + gap + w / 2, before = s.B - gap - w / 2;
+        const bool outwardBefore = i == 0 && last > 0;
+        const int64_t tries[2] = {outwardBefore ? before : after, outwardBefore ? after : before};
+        // Where neither side has room the figure stays narrowed into its span.
+        for (const int64_t centre : tries)
+            if (clear(centre - w / 2, centre + w / 2)) {
+                places[i] = {centre, s.J, true};
+                taken.push_back({centre - w / 2, centre + w / 2});
+                break;
+            }
+    }
+    return places;
+}
+
+} // namespace
+
+void SCENE2D::DrawDimension(HDC dc, int32_t x, int32_t y, int32_t c, int32_t d, double a,
+                            const int32_t* partial, int n, int32_t f, int mode) const {
+    AG2(&a);
+    if (!partial || n < 0) n = 0;
+    if (!(mode & 0x3000)) {
+        DrawDimensionChain(dc, x, y, c, d, a, partial, n, f, mode, 0.0);
+        return;
+    }
+    // The projected partial lengths need a buffer of their own; without one nothing is drawn.
+    void* block = nullptr;
+    if (n > 0) {
+        if (size_t(n) > size_t(INT_MAX) / sizeof(int32_t)) return;
+        if (!MM0(&block, int(size_t(n) * sizeof(int32_t)))) return;
+    }
+    int32_t* projected = static_cast<int32_t*>(block);
+    const double cosA = std::fabs(std::cos(a)), sinA = std::fabs(std::sin(a));
+    double direction, slant;
+    if (mode & 0x2000) {
+        // Vertical projection: the offset grows by the horizontal run in the quadrants where
+        // the measured line leans away from the dimension line.
+        if ((a > kPi / 2 && a < kPi) || (a > 3 * kPi / 2 && a < 2 * kPi))
+            d = geom::Trunc(double(d) + double(c) * cosA);
+        c = geom::Round(double(c) * sinA);
+        for (int i = 0; i < n; ++i)
+            projected[i] = geom::Round(double(partial[i]) * sinA);
+        direction = a < kPi ? kPi / 2 : -kPi / 2;
+        slant = a - kPi / 2;
+    } else {
+        if ((a > 0 && a < kPi / 2) || (a > kPi && a < 3 * kPi / 2))
+            d = geom::Trunc(double(d) + double(c) * sinA);
+        c = geom::Round(double(c) * cosA);
+        for (int i = 0; i < n; ++i)
+            projected[i] = geom::Round(double(partial[i]) * cosA);
+        direction = (a < kPi / 2 || a > 3 * kPi / 2) ? 0.0 : kPi;
+        slant = a;
+    }
+    DrawDimensionChain(dc, x, y, c, d, direction, projected, n, f, mode, slant);
+    if (block) MM1(&block);
+}
+
+void SCENE2D::DrawDimensionChain(HDC dc, int32_t x, int32_t y, int32_t c, int32_t d, double a,
+                                 const int32_t* partial, int n, int32_t f, int mode,
+                                 double slant) const {
+    AG2(&a);
+    if (!partial || n < 0) n = 0;
+    const bool running = (mode & 0x600) != 0;
+    double t = running ? a + kPi / 2 : a;
+    if (ReadsUpsideDown(t - 1e-6)) t += kPi;
+    if (!running) {
+        if (mode & 0x20)
+            t = kPi / 2;
+        else if (mode & 0x10)
+            t = 0.0;
+        if (mode & 0x800) t += kPi;
+    }
+    const bool parallel = AG4(t, a, kOneDegree) || AG4(t, a + kPi, kOneDegree);
+    const int64_t hs = f / 2;
+    const int headStyle = (mode & 0x2) ? 0x2 : 0x4;
+    const double tanSlant = std::tan(slant);
+
+    auto place = [&](int64_t along, int64_t across) {
+        POINT2D p{Clamp32(along), Clamp32(across)};
+        PT219(&p, 1, &p, x, y, a);
+        return p;
+    };
+    auto extensionLine = [&](int64_t at) {
+        const int64_t length = (mode & 0x100) ? f : geom::Trunc(double(d) - tanSlant * double(at));
+        const POINT2D p = place(at, d);
+        DrawLine(dc, p.x, p.y, Clamp32(length), a - kPi / 2);
+    };
+    auto tick = [&](int64_t at) {
+        const POINT2D slash[2] = {{Clamp32(at + hs), d}, {Clamp32(at - hs), Clamp32(d - f)}};
+        PT217(slash, 2, x, y, a, 1, dc);
+    };
+
+    // Where the figures of a chain written along its line stand. A figure too long for its
+    // span is written at its full size beside the span, on a side where it meets no other
+    // figure, rather than squeezed into a few pixels; only where neither side has room is it
+    // narrowed to the span.
+    std::vector<FigurePlace> figures;
+    if (!running && parallel) figures = PlaceFigures(this, c, partial, n, f);
+
+    int64_t start = 0;
+    for (int i = 0; i <= n; ++i) {
+        int64_t B = start;
+        int64_t C = i < n ? start + partial[i] : c;
+        if (n == 0 && C < B) std::swap(B, C);
+        const int64_t F = C - B;
+        if (F > 1) {
+            const int64_t value = (mode & 0x200) ? C : (mode & 0x400) ? int64_t(c) - B : F;
+            const std::string text = LengthText(this, Clamp32(value));
+            int64_t J = int64_t(text.size()) * f;
+            const bool besideItsSpan = !figures.empty() && figures[size_t(i)].beside;
+            if (!figures.empty())
+                J = figures[size_t(i)].width;
+            else if (!running && J >= F)
+                J = std::max(F - 2, J / 4);
+
+            int64_t along, across;
+            if (running) {
+                along = (mode & 0x400) ? B : C;
+                across = d + J / 2 + hs;
+            } else {
+                along = besideItsSpan ? figures[size_t(i)].centre : B + F / 2;
+                across = d - hs;
+                // A text along the line stands on its far side from what it measures, whichever
+                // way it reads: turned so as not to read upside down, it would otherwise hang
+                // between the line and the objects, over the arrows of a chain nearer them.
+                if (parallel) across += d < 0 ? -int64_t(f) : int64_t(f);
+            }
+            const POINT2D centre = place(along, across);
+            ST6(dc, centre.x, centre.y, Clamp32(J / 3 * 2), Clamp32(hs * 3), t, text.c_str());
+
+            if (parallel || running) {
+                const bool noHeads =
+                    (mode & 0x1) || (running ? F <= 2 * int64_t(f) : F <= 5 * int64_t(f));
+                int style = 0;
+                if (!noHeads) {
+                    style = headStyle;
+                    if (!(mode & 0x200)) style |= 0x8;
+                    if (!(mode & 0x400)) style |= 0x10;
+                }
+                const POINT2D p = place(B, d - hs);
+                DrawArrow(dc, p.x, p.y, Clamp32(F), f, a, style);
+            } else {
+                // The text stands across the line in the middle: two arrows from the gap out
+                // to the ends.
+                const int64_t k = F - J - hs;
+                if (k > 0) {
+                    const int64_t k2 = k / 2;
+                    const int style = ((mode & 0x1) || 2 * int64_t(f) >= k2) ? 0 : headStyle | 0x10;
+                    const POINT2D p = place(B + k2, d - hs);
+                    DrawArrow(dc, p.x, p.y, Clamp32(k2), f, a + kPi, style);
+                    const POINT2D q = place(C - k2, d - hs);
+                    DrawArrow(dc, q.x, q.y, Clamp32(k2), f, a, style);
+                }
+            }
+        }
+        extensionLine(B);
+        if (i == n) extensionLine(C);
+        if (mode & 0x1) {
+            tick(B);
+            if (i == n) tick(C);
+        }
+        if (mode & 0x600) {
+            const POINT2D o = place((mode & 0x200) ? 0 : c, d - hs);
+            StockSelection hollow(dc, HOLLOW_BRUSH);
+            const int32_t diameter = Clamp32(2 * int64_t(f));
+            DrawEllipse(dc, o.x, o.y, diameter, diameter, 0.0, 0.0, 0.0, 0);
+        }
+        if (i < n) start += partial[i];
+    }
+}
+
+void SCENE2D::DrawAngleDimension(HDC dc, const POINT2D* slots, int32_t a, int /*mode*/,
+                                 int32_t r) const {
+    if (!slots) return;
+    const POINT2D& centre = slots[1];
+    double start = 0.0, end = 0.0;
+    const double sweep = POINT2D::Arc_GetAngles(&slots[0], &centre, &slots[2], &start, &end);
+    const int32_t diameter = Clamp32(2 * int64_t(r));
+    DrawEllipse(dc, centre.x, centre.y, diameter, diameter, 0.0, start, end, 1);
+
+    // Degrees to one decimal, halves up.
+    const double g = double(int64_t(sweep * 180.0 / kPi * 10.0 + 0.5)) / 10.0;
+    if (g > 5) {
+        int32_t length = Clamp32(2 * int64_t(a)), width = a;
+        if (g < 50) {
+            // Small angles get heads in proportion, so that they do not cover the arc.
+            length = Clamp32(int64_t(g * (2.0 * a) * 0.02) + 1);
+            width = Clamp32(int64_t(g * a * 0.02) + 1);
+        }
+        POINT2D tips[2] = {{r, 0}, {r, 0}};
+        PT219(&tips[0], 1, &tips[0], centre.x, centre.y, start);
+        PT219(&tips[1], 1, &tips[1], centre.x, centre.y, end);
+        DrawArrowHead(dc, tips[0].x, tips[0].y, length, width, start - kArcHeadTurn);
+        DrawArrowHead(dc, tips[1].x, tips[1].y, length, width, end + kArcHeadTurn);
+    }
+
+    char number[64] = {};
+    DB0Sized(g, number, int(sizeof number), 1);
+    const std::string text = std::string(number) + "\xB0"; // the degree sign
+    const double bisector = start + sweep / 2;
+    POINT2D at{Clamp32(int64_t(r) - a), 0};
+    PT219(&at, 1, &at, centre.x, centre.y, bisector);
+    double angle = bisector + kPi / 2;
+    AG2(&angle);
+    if (ReadsUpsideDown(angle)) angle += kPi;
+    const int64_t width = int64_t(a) * int64_t(text.size()) / 3 * 2;
+    ST6(dc, at.x, at.y, Clamp32(width), Clamp32(int64_t(a / 2) * 3), angle, text.c_str());
+}
+
+void SCENE2D::DrawRadiusDimension(HDC dc, const POINT2D* slots, int32_t a, int /*unused*/,
+                                  int32_t value) const {
+    if (!slots) return;
+    const POINT2D p0 = slots[0], p1 = slots[1], p2 = slots[2];
+    const int32_t length = geom::Trunc(p1.GetDistanceTo(&p0) + 0.5);
+    DrawArrow(dc, p1.x, p1.y, length, a, p1.GetAngleTo(&p0), 0x14);
+
+    char text[64] = {};
+    const int textLength = FormatRadiusText(value, text, int(sizeof text));
+    // The label sits above the line P1-P2 whichever way the line leaves P1.
+    int32_t h = a / 2;
+    if (p1.x < p2.x || (p1.x == p2.x && p1.y < p2.y)) h = geom::Neg(h);
+    const POINT2D line[2] = {p1, p2};
+    POINT2D offset[2] = {p1, p2};
+    POINT2D::Polygon_Offset(line, 2, offset, h);
+    const POINT2D centre{int32_t((int64_t(offset[0].x) + offset[1].x) / 2),
+                         Clamp32((int64_t(offset[0].y) + offset[1].y) / 2 + a / 10)};
+    double angle = p2.GetAngleTo(&p1);
+    if (ReadsUpsideDown(angle)) angle += kPi;
+    const int64_t width = int64_t(textLength) * a / 3 * 2;
+    ST6(dc, centre.x, centre.y, Clamp32(width), Clamp32(int64_t(a / 2) * 3), angle, text);
+
+    POINT segment[2] = {{p1.x, p1.y}, {p2.x, p2.y}};
+    Polyline(dc, segment, 2);
+}

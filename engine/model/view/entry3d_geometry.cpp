@@ -1,0 +1,648 @@
+// Geometry of the 3D parts for the renderers and the views: normals, rings, outlines and
+// triangles in metres, renderer vertex data with smoothed normals, the photo lights, the
+// store's light and projection mode, and the navigation record's small settings.
+//
+// Part k of the store is entry k: its layer-0 cluster k holds its primitives, the first being
+// its face, and each of those primitives owns the 3D point cluster of the same global index.
+#include "engine/draw/light.h"
+#include "engine/base/list.h"
+#include "engine/base/vlist.h"
+#include "engine/geometry/floatvec.h"
+#include "engine/geometry/geomath.h"
+#include "engine/geometry/path3d.h"
+#include "engine/geometry/point3d.h"
+#include "engine/geometry/point3df_tri.h"
+#include "engine/draw/drawprim.h"
+#include "engine/model/view/interactivity.h"
+#include "engine/model/view/scene2d.h"
+#include "engine/model/view/scene2d_internal.h"
+
+#include <cmath>
+#include <cstring>
+
+using scene2d_detail::PartPrimitives;
+using scene2d_detail::PARTPRIMS;
+
+namespace {
+
+constexpr uint8_t kTypeFace = 0;
+constexpr uint8_t kTypeHole = 2;
+constexpr uint8_t kTypePointLight = 33;
+constexpr uint8_t kTypeLight34 = 34;
+constexpr uint8_t kTypeSpotLight = 35;
+constexpr uint8_t kTypeTextureUV = 51;
+constexpr int16_t kPrimTextured = 0x0080;
+constexpr int32_t kPartDrawnAfterSort = 0x00000002;
+constexpr int32_t kPartHolesOrConcave = kPartHoles | kPartFaceHoles;
+// Doubled like a two-sided face when the caller asks for it.
+constexpr int32_t kPartDoubledOnRequest = 0x00000010;
+constexpr int kMostFanPoints = 10;
+// Subdivision: triangles this large (sum of the squared edges, square metres) stay whole.
+constexpr double kHugeTriangle = 3000.0;
+constexpr double kEdgeLimit = 1.5;     // metres
+constexpr double kFineEdgeLimit = 0.5; // metres, parts of the fine plane mode
+// Smoothing: parts whose faces lean less than this (|dot|) share their vertex normals.
+constexpr double kSmoothDot = 0.6;
+constexpr float kCoincident = 0.0001f; // metres, on each axis
+constexpr int kMostCoincident = 10;
+constexpr float kSeparator = -32000.0f;
+// Photo lights.
+constexpr int kDimmed = 0x100;
+constexpr int kCeilingLight = 0x200;
+constexpr float kCeilingLightLevel = 0.390625f;
+constexpr double kCeilingHeightShare = 0.85;
+constexpr uint8_t kSunKind = 0;
+constexpr int16_t kSecondSun = 3;
+constexpr uint8_t kEntryFromObject = 0x0f;
+
+ENTRY3DPART* PartAt(const SCENE2D& s, int part) {
+    if (part < 0 || part >= s.parts.items.count) return nullptr;
+    return static_cast<ENTRY3DPART*>(s.parts.items.UseItem(part));
+}
+
+// The 3D points of a layer-0 primitive by global index; null and 0 when it has none.
+const POINT3D* Points3D(const SCENE2D& s, int global, int* n) {
+    *n = 0;
+    if (global < 0 || global >= s.points3D0.clusters.count) return nullptr;
+    int32_t count = 0;
+    auto* p = static_cast<const POINT3D*>(s.points3D0.UseCluster(global, &count));
+    if (!p || count <= 0) return nullptr;
+    *n = count;
+    return p;
+}
+
+// The part's face: its first primitive when that is a face polygon with points.
+const POINT3D* FacePoints(const SCENE2D& s, int part, int* n) {
+    *n = 0;
+    const PARTPRIMS pp = PartPrimitives(s, part);
+    if (pp.count <= 0 || pp.prims[0].type != kTypeFace) return nullptr;
+    return Points3D(s, pp.first, n);
+}
+
+// Millimetres to metres in double, so that whole millimetres give the nearest float.
+double MetresPerUnit(const SCENE2D& s) {
+    return 0.001 * s.unitFactor;
+}
+
+POINT3DF ToMetres(const POINT3D& p, double f) {
+    return POINT3DF{float(double(p.x) * f), float(double(p.y) * f), float(double(p.z) * f)};
+}
+
+bool SameXYZ(const POINT3D& a, const POINT3D& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+bool SameF(const POINT3DF& a, const POINT3DF& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+bool SharesPoint(const POINT3D* a, int na, const POINT3D* b, int nb) {
+    for (int i = 0; i < na; ++i)
+        for (int j = 0; j < nb; ++j)
+            if (SameXYZ(a[i], b[j])) return true;
+    return false;
+}
+
+// Appends one ring (reversed for a mirrored part) in metres with its descriptor.
+bool AddRing(LIST* rings, LIST* points, const POINT3D* pts, int n, bool reversed, double f) {
+    const INDEX d{points->count, n};
+    auto* out = static_cast<POINT3DF*>(points->NewItems(n));
+    if (!out) return false;
+    for (int i = 0; i < n; ++i)
+        out[i] = ToMetres(pts[reversed ? n - 1 - i : i], f);
+    if (!rings->AddItem(&d)) {
+        points->SetNb(d.first, nullptr);
+        return false;
+    }
+    return true;
+}
+
+double Squared(const POINT3DF& a, const POINT3DF& b) {
+    const double dx = double(a.x) - b.x, dy = double(a.y) - b.y, dz = double(a.z) - b.z;
+    return dx * dx + dy * dy + dz * dz;
+}
+
+// Splits every triangle whose longest edge exceeds the limit, pass after pass, until a pass
+// splits none. The two halves keep the triangle's winding: the first takes the midpoint in
+// place of the edge's end, the second in place of its start. 0 when the list cannot grow.
+int Subdivide(LIST* triangles, double limit) {
+    const double limit2 = limit * limit;
+    for (bool split = true; split;) {
+        split = false;
+        const int n = triangles->count;
+        for (int i = 0; i < n; ++i) {
+            TRIANGLE3DF t;
+            std::memcpy(&t, triangles->UseItem(i), sizeof t);
+            const double e[3] = {Squared(t.p[0], t.p[1]), Squared(t.p[1], t.p[2]),
+                                 Squared(t.p[2], t.p[0])};
+            // A corner that is not a number never comes under the limit: it is left whole.
+            if (!(e[0] + e[1] + e[2] < kHugeTriangle)) continue;
+            int k = 0;
+            if (e[1] > e[k]) k = 1;
+            if (e[2] > e[k]) k = 2;
+            if (e[k] <= limit2) continue;
+            const POINT3DF& a = t.p[k];
+            const POINT3DF& b = t.p[(k + 1) % 3];
+            const POINT3DF m{float((double(a.x) + b.x) / 2), float((double(a.y) + b.y) / 2),
+                             float((double(a.z) + b.z) / 2)};
+            TRIANGLE3DF first = t, second = t;
+            first.p[(k + 1) % 3] = m;
+            second.p[k] = m;
+            if (!triangles->AddItem(&second)) return 0;
+            std::memcpy(triangles->UseItem(i), &first, sizeof first);
+            split = true;
+        }
+    }
+    return 1;
+}
+
+// A part whose renderer cluster stays empty: a catalogue face without finish that is not a
+// decor part, a part shown only in elevation or drawn after the sort, a light, a part without
+// a face or whose face has fewer than 3 points.
+bool HasNoRendererData(const SCENE2D& s, int part, const ENTRY3DPART& p) {
+    if (p.flags & (kPartDrawnAfterSort | kPartLight)) return true;
+    const PARTPRIMS pp = PartPrimitives(s, part);
+    if (pp.count <= 0 || pp.prims[0].type != kTypeFace) return true;
+    const DRAWPRIM& face = pp.prims[0];
+    if (p.drawing != -1 && face.baseClass == 0 && face.value == -1 && !(p.flags & kPartDecor))
+        return true;
+    int n = 0;
+    Points3D(s, pp.first, &n);
+    return n < 3;
+}
+
+// One vertex of another smooth part lying where a vertex is.
+struct COINCIDENT {
+    int part;
+    int vertex;
+};
+
+// The smooth parts of a group.
+struct GROUPPARTS {
+    const int32_t* parts;
+    int count;
+};
+
+double Dot(const POINT3DD& a, const POINT3DD& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+// Up to kMostCoincident vertices, over the group's smooth parts whose face leans on this
+// part's by |dot| >= kSmoothDot, that lie within kCoincident of the point on each axis, in the
+// order of the parts and of their vertices (this part's own included). Their number.
+int FindCoincidentSmoothVertices(const SCENE2D& s, const GROUPPARTS& group, const POINT3DD& normal,
+                                 const float* point, COINCIDENT* out) {
+    int found = 0;
+    for (int g = 0; g < group.count && found < kMostCoincident; ++g) {
+        const int q = group.parts[g];
+        const ENTRY3DPART* other = PartAt(s, q);
+        if (!other || std::fabs(Dot(other->normal, normal)) < kSmoothDot) continue;
+        float* v = nullptr;
+        int n = 0;
+        s.UsePartVertices(q, &v, nullptr, &n);
+        for (int j = 0; j < n && found < kMostCoincident; ++j) {
+            const float* w = v + 3 * j;
+            if (std::fabs(w[0] - point[0]) <= kCoincident &&
+                std::fabs(w[1] - point[1]) <= kCoincident &&
+                std::fabs(w[2] - point[2]) <= kCoincident)
+                out[found++] = COINCIDENT{q, j};
+        }
+    }
+    return found;
+}
+
+bool IsZero(const float* v) {
+    return v[0] == 0.0f && v[1] == 0.0f && v[2] == 0.0f;
+}
+
+void SetFloats(float* out, double x, double y, double z) {
+    out[0] = float(x);
+    out[1] = float(y);
+    out[2] = float(z);
+}
+
+// The vertex normals of one smooth part of a group that are still zero.
+void SmoothPart(const SCENE2D& s, const GROUPPARTS& group, int part) {
+    const ENTRY3DPART* p = PartAt(s, part);
+    float* vertices = nullptr;
+    float* normals = nullptr;
+    int n = 0;
+    s.UsePartVertices(part, &vertices, &normals, &n);
+    if (!p || n <= 0) return;
+    const POINT3DD own = p->normal;
+    for (int i = 0; i < n; ++i) {
+        if (!IsZero(normals + 3 * i)) continue;
+        COINCIDENT hits[kMostCoincident];
+        const int found = FindCoincidentSmoothVertices(s, group, own, vertices + 3 * i, hits);
+        POINT3DD sum{0, 0, 0};
+        for (int h = 0; h < found; ++h) {
+            const ENTRY3DPART* q = PartAt(s, hits[h].part);
+            int count = 0;
+            s.UsePartVertices(hits[h].part, nullptr, nullptr, &count);
+            // Larger parts weigh more; faces that point apart add their normal turned round.
+            double w = double(count) - 2.0;
+            if (Dot(q->normal, own) < 0) w = -w;
+            sum.x -= w * q->normal.x;
+            sum.y -= w * q->normal.y;
+            sum.z -= w * q->normal.z;
+        }
+        if (sum.GetLength() < 1e-6)
+            sum = own;
+        else
+            sum.Normalize();
+        SetFloats(normals + 3 * i, sum.x, sum.y, sum.z);
+        for (int h = 0; h < found; ++h) {
+            if (hits[h].part == part) continue;
+            float* other = nullptr;
+            int count = 0;
+            s.UsePartVertices(hits[h].part, nullptr, &other, &count);
+            if (other && hits[h].vertex < count)
+                SetFloats(other + 3 * hits[h].vertex, sum.x, sum.y, sum.z);
+        }
+    }
+}
+
+} // namespace
+
+int SCENE2D::CountDecorPrimitives() const {
+    const auto* prims = static_cast<const DRAWPRIM*>(layer0.items.UseItems());
+    int n = 0;
+    for (int i = 0; prims && i < layer0.items.count; ++i)
+        if ((prims[i].flags & kPrimTextured) && prims[i].value != -1) ++n;
+    return n;
+}
+
+int SCENE2D::GetPartRingsInMetres(int part, LIST* rings, LIST* points) {
+    if (!rings || !points || rings->itemSize != int(sizeof(INDEX)) ||
+        points->itemSize != int(sizeof(POINT3DF)))
+        return 0;
+    rings->Clear();
+    points->Clear();
+    ENTRY3DPART* p = PartAt(*this, part);
+    int n = 0;
+    const POINT3D* face = FacePoints(*this, part, &n);
+    if (!p || !face) return 0;
+    const bool mirrored = (p->flags & kPartMirrored) != 0;
+    const double f = MetresPerUnit(*this);
+    bool ok = true;
+    if (POINT3D::Tab_GetSecondRingStart(face, n) < 0) {
+        ok = AddRing(rings, points, face, n, mirrored, f);
+        // The holes follow the face; one that touches the outline at a point would make the
+        // rings meet, so it stays out.
+        const PARTPRIMS pp = PartPrimitives(*this, part);
+        for (int i = 1; ok && i < pp.count && pp.prims[i].type == kTypeHole; ++i) {
+            int m = 0;
+            const POINT3D* hole = Points3D(*this, pp.first + i, &m);
+            if (!hole || SharesPoint(hole, m, face, n)) continue;
+            ok = AddRing(rings, points, hole, m, mirrored, f);
+        }
+    } else {
+        ScopedVList split(8, int(sizeof(POINT3D)), kLsPoint3DStep);
+        ok = POINT3D_SplitRings(&split.v, face, n) != 0;
+        for (int r = 0; ok && r < split.v.clusters.count; ++r) {
+            int32_t m = 0;
+            auto* ring = static_cast<const POINT3D*>(split.v.UseCluster(r, &m));
+            if (ring && m > 0) ok = AddRing(rings, points, ring, m, mirrored, f);
+        }
+    }
+    if (!ok) {
+        rings->Clear();
+        points->Clear();
+        return -1;
+    }
+    if (rings->count > 1) p->flags |= kPartHoles;
+    return rings->count;
+}
+
+int SCENE2D::GetPartOutlineInMetres(int part, LIST* points) {
+    if (!points || points->itemSize != int(sizeof(POINT3DF))) return 0;
+    points->Clear();
+    ScopedList rings(8, int(sizeof(INDEX)));
+    ScopedList ringPoints(64, int(sizeof(POINT3DF)));
+    const int count = GetPartRingsInMetres(part, &rings.l, &ringPoints.l);
+    if (count < 0) return -1;
+    const auto* all = static_cast<const POINT3DF*>(ringPoints.l.UseItems());
+    const auto* d = static_cast<const INDEX*>(rings.l.UseItems());
+    for (int r = 0; r < count; ++r) {
+        const POINT3DF separator{kSeparator, kSeparator, kSeparator};
+        if ((r > 0 && !points->AddItem(&separator)) ||
+            !points->AddItems(all + d[r].first, d[r].count)) {
+            points->Clear();
+            return -1;
+        }
+    }
+    auto* p = static_cast<POINT3DF*>(points->UseItems());
+    int n = points->count;
+    while (n > 2 && SameF(p[n - 1], p[0]))
+        --n;
+    int kept = n > 0 ? 1 : 0;
+    for (int i = 1; i < n; ++i)
+        if (!SameF(p[i], p[kept - 1])) p[kept++] = p[i];
+    if (kept < 3) kept = 0;
+    points->SetNb(kept, nullptr);
+    return kept;
+}
+
+int SCENE2D::TriangulatePart(int part, LIST* triangles, int flag) {
+    if (!triangles || triangles->itemSize != int(sizeof(TRIANGLE3DF))) return 0;
+    triangles->Clear();
+    ENTRY3DPART* p = PartAt(*this, part);
+    int n = 0;
+    const POINT3D* face = FacePoints(*this, part, &n);
+    if (!p || !face) return 0;
+    bool ok = true;
+    if (!(p->flags & kPartHolesOrConcave) && n <= kMostFanPoints) {
+        const double f = MetresPerUnit(*this);
+        const bool mirrored = (p->flags & kPartMirrored) != 0;
+        const POINT3DF p0 = ToMetres(face[0], f);
+        for (int k = 0; ok && k + 2 < n; ++k) {
+            const POINT3DF a = ToMetres(face[k + 1], f), b = ToMetres(face[k + 2], f);
+            TRIANGLE3DF t;
+            if (mirrored)
+                t.Set(&b, &a, &p0);
+            else
+                t.Set(&p0, &a, &b);
+            ok = triangles->AddItem(&t) != 0;
+        }
+    } else {
+        ScopedList rings(8, int(sizeof(INDEX)));
+        ScopedList points(64, int(sizeof(POINT3DF)));
+        const int count = GetPartRingsInMetres(part, &rings.l, &points.l);
+        ok = count >= 0;
+        ScopedVList polygon(8, int(sizeof(POINT3DF)), 16);
+        const auto* all = static_cast<const POINT3DF*>(points.l.UseItems());
+        const auto* d = static_cast<const INDEX*>(rings.l.UseItems());
+        for (int r = 0; ok && r < count; ++r)
+            ok = polygon.v.AddCluster(all + d[r].first, d[r].count) != 0;
+        // The flag may have been set by the rings just taken.
+        const int mode = (p->flags & kPartHoles) ? 1 : 0;
+        if (ok && count > 0) POINT3DF_TriangulatePolygon(&polygon.v, triangles, mode);
+    }
+    const int single = triangles->count;
+    const bool twoSided =
+        (p->flags & kPartTwoSided) || (flag && (p->flags & kPartDoubledOnRequest));
+    for (int i = 0; ok && twoSided && i < single; ++i) {
+        TRIANGLE3DF t;
+        std::memcpy(&t, triangles->UseItem(i), sizeof t);
+        TRIANGLE3DF back;
+        back.Set(&t.p[2], &t.p[1], &t.p[0]);
+        ok = triangles->AddItem(&back) != 0;
+    }
+    if (ok) ok = Subdivide(triangles, (p->flags & kPartFinePlane) ? kFineEdgeLimit : kEdgeLimit);
+    if (!ok) {
+        triangles->Clear();
+        return -1;
+    }
+    return triangles->count;
+}
+
+const float* SCENE2D::UsePartTextureUV(int part, int* count) const {
+    if (count) *count = 0;
+    const ENTRY3DPART* p = PartAt(*this, part);
+    if (!p || !(p->flags & kPartTextured)) return nullptr;
+    const PARTPRIMS pp = PartPrimitives(*this, part);
+    for (int i = 0; i < pp.count; ++i) {
+        if (pp.prims[i].type != kTypeTextureUV) continue;
+        int n = 0;
+        const POINT3D* raw = Points3D(*this, pp.first + i, &n);
+        // Three (u, v) float pairs fill 24 bytes of the primitive's point items.
+        if (!raw || size_t(n) * sizeof(POINT3D) < 6 * sizeof(float)) return nullptr;
+        if (count) *count = 3;
+        return reinterpret_cast<const float*>(raw);
+    }
+    return nullptr;
+}
+
+int SCENE2D::SetView3DProjectionMode(int mode) {
+    if (mode != 1 && mode != 2) return 0;
+    const int32_t before = flags;
+    if (mode == 1)
+        flags |= kStoreParallel;
+    else
+        flags &= ~kStoreParallel;
+    if (flags != before) flags |= kStoreProjectionOld;
+    return 1;
+}
+
+void SCENE2D::ResetPartsVisibility() {
+    auto* p = static_cast<ENTRY3DPART*>(parts.items.UseItems());
+    auto* state = static_cast<ENTRYSTATE*>(states.UseItems());
+    for (int k = 0; p && k < parts.items.count; ++k) {
+        if (!(p[k].flags & (kPartElevationOnly | kPartOverlay))) continue;
+        p[k].flags = (p[k].flags & ~(kPartElevationOnly | kPartOverlay)) | kPartTwoSided;
+        if (state && k < states.count) state[k].bits &= uint8_t(~kEntryHidden);
+    }
+}
+
+void SCENE2D::GetPlanDirection(POINT3DD* out, double angle) {
+    if (!out) return;
+    *out = POINT3DD{std::cos(angle - geom::kPi / 2), std::sin(angle - geom::kPi / 2), 0.0};
+}
+
+void SCENE2D::SetLight(const uint8_t* record) {
+    if (!record) return;
+    LIGHT given;
+    std::memcpy(&given, record, sizeof given);
+    if (given.horizontal != light.horizontal || given.vertical != light.vertical) {
+        flags |= kStoreShadowsOld | kStoreShadowProjectionOld;
+        if (UseInteractivity()) MarkInteractivityChanged();
+    }
+    std::memcpy(&light, record, sizeof light);
+    std::memcpy(lightExtra, record + sizeof light, sizeof lightExtra);
+}
+
+int SCENE2D::AddPhotoLights(LIST* out) {
+    if (!out || out->itemSize != int(sizeof(PHOTOLIGHT))) return 0;
+    const double f = MetresPerUnit(*this);
+    const auto* state = static_cast<const ENTRYSTATE*>(states.UseItems());
+    int added = 0;
+    for (int k = 0; k < parts.items.count && k < states.count; ++k) {
+        if (state[k].bits & kEntryFromObject) continue;
+        const PARTPRIMS pp = PartPrimitives(*this, k);
+        for (int i = 0; i < pp.count; ++i) {
+            const DRAWPRIM& d = pp.prims[i];
+            if (d.type != kTypePointLight && d.type != kTypeLight34 && d.type != kTypeSpotLight)
+                continue;
+            // The position, the target of a spot, then one item of seven light values.
+            const int valuesAt = d.type == kTypeSpotLight ? 2 : 1;
+            int n = 0;
+            const POINT3D* pts = Points3D(*this, pp.first + i, &n);
+            if (!pts || n <= valuesAt) continue;
+            PHOTOLIGHT l;
+            std::memset(&l, 0, sizeof l);
+            l.kind = d.type == kTypePointLight ? 1 : d.type == kTypeLight34 ? 3 : 2;
+            const uint32_t c = d.brush.color;
+            l.colour[0] = float(c & 0xff) / 256.0f;
+            l.colour[1] = float((c >> 8) & 0xff) / 256.0f;
+            l.colour[2] = float((c >> 16) & 0xff) / 256.0f;
+            l.percent = uint8_t(d.intensity);
+            const POINT3DF at = ToMetres(pts[0], f);
+            std::memcpy(l.position, &at, sizeof l.position);
+            if (d.type == kTypeSpotLight) {
+                const POINT3DF target = ToMetres(pts[1], f);
+                std::memcpy(l.target, &target, sizeof l.target);
+            }
+            int16_t v[7];
+            static_assert(sizeof v == sizeof(POINT3D));
+            std::memcpy(v, &pts[valuesAt], sizeof v);
+            l.intensity = float(v[0]) / 100.0f;
+            l.values[0] = float(v[1]);
+            l.values[1] = float(v[2]);
+            l.shorts[0] = v[3];
+            l.shorts[1] = v[4];
+            l.shorts[2] = v[5];
+            l.last = v[6];
+            if (!out->AddItem(&l)) return added;
+            ++added;
+        }
+    }
+    return added;
+}
+
+int SCENE2D::BuildPhotoLights(int options, int dimming, int share, int32_t roomHeight) {
+    lights.Clear();
+    int intensity = light.value1, ambient = light.value2;
+    if (options & kDimmed) {
+        intensity -= intensity * dimming / 100;
+        ambient -= ambient * dimming / 100;
+    }
+    lightIntensity = float(intensity) / 100.0f;
+
+    POINT3DD sun{std::cos(light.vertical) * std::cos(light.horizontal),
+                 std::cos(light.vertical) * std::sin(light.horizontal), std::sin(light.vertical)};
+    sun.Normalize();
+    const float shares[2] = {float(share) * float(ambient) / 10000.0f,
+                             float(100 - share) * float(ambient) / 10000.0f};
+    const int16_t lasts[2] = {0, kSecondSun};
+    for (int k = 0; k < 2; ++k) {
+        PHOTOLIGHT l;
+        std::memset(&l, 0, sizeof l);
+        l.kind = kSunKind;
+        SetFloats(l.target, sun.x, sun.y, sun.z);
+        l.colour[0] = l.colour[1] = l.colour[2] = shares[k];
+        l.last = lasts[k];
+        if (!lights.AddItem(&l)) return lights.count;
+    }
+    if (options & kCeilingLight) {
+        PHOTOLIGHT l;
+        std::memset(&l, 0, sizeof l);
+        l.kind = 1;
+        l.position[2] = float(kCeilingHeightShare * double(roomHeight) * MetresPerUnit(*this));
+        l.intensity = kCeilingLightLevel;
+        l.colour[0] = l.colour[1] = l.colour[2] = kCeilingLightLevel;
+        if (!lights.AddItem(&l)) return lights.count;
+    }
+    AddPhotoLights(&lights);
+    return lights.count;
+}
+
+int SCENE2D::UsePartVertices(int part, float** first, float** normals, int* count) const {
+    if (first) *first = nullptr;
+    if (normals) *normals = nullptr;
+    if (count) *count = 0;
+    const ENTRY3DPART* p = PartAt(*this, part);
+    if (!p || part >= vertexBytes.clusters.count) return 0;
+    int32_t bytes = 0;
+    auto* data = static_cast<uint8_t*>(vertexBytes.UseCluster(part, &bytes));
+    const int vertexSize = (p->flags & kPartSmooth) ? 24 : 12;
+    const int n = data && bytes > 0 ? bytes / vertexSize : 0;
+    if (n <= 0) return 0;
+    if (first) *first = reinterpret_cast<float*>(data);
+    if (normals) *normals = reinterpret_cast<float*>(data + size_t(n) * 12);
+    if (count) *count = n;
+    return n;
+}
+
+void SCENE2D::ComputePartNormals() {
+    auto* p = static_cast<ENTRY3DPART*>(parts.items.UseItems());
+    for (int k = 0; p && k < parts.items.count; ++k) {
+        int n = 0;
+        const POINT3D* face = FacePoints(*this, k, &n);
+        if (!face) continue;
+        POINT3DD normal;
+        POINT3D::Polygon_GetCornerNormal(face, n, (p[k].flags & kPartMirrored) ? 1 : 0, &normal);
+        normal.Normalize();
+        p[k].normal = normal;
+    }
+}
+
+int SCENE2D::BuildRendererVertices(int outline) {
+    vertexBytes.Clear();
+    ScopedList work(64, outline ? int(sizeof(POINT3DF)) : int(sizeof(TRIANGLE3DF)));
+    for (int rank = 0; rank < parts.clusters.count; ++rank) {
+        INDEX d;
+        parts.UseCluster(&d, rank);
+        for (int k = d.first; k < d.first + d.count; ++k) {
+            const ENTRY3DPART* p = PartAt(*this, k);
+            int vertices = 0;
+            if (p && !HasNoRendererData(*this, k, *p)) {
+                vertices = outline ? GetPartOutlineInMetres(k, &work.l)
+                                   : 3 * TriangulatePart(k, &work.l, 0);
+                if (vertices < 0) {
+                    vertexBytes.Clear();
+                    return 0;
+                }
+            }
+            // The content may have changed the flags; read them again.
+            p = PartAt(*this, k);
+            const bool smooth = vertices > 0 && (p->flags & kPartSmooth);
+            const size_t run = size_t(vertices) * sizeof(POINT3DF);
+            auto* out = static_cast<uint8_t*>(vertexBytes.NewCluster(int(smooth ? 2 * run : run)));
+            if (!out) {
+                vertexBytes.Clear();
+                return 0;
+            }
+            if (run == 0) continue;
+            std::memcpy(out, work.l.UseItems(), run);
+            if (smooth) std::memset(out + run, 0, run);
+        }
+        SmoothEntry3DNormals(rank);
+    }
+    return 1;
+}
+
+void SCENE2D::SmoothEntry3DNormals(int rank) {
+    if (rank < 0 || rank >= parts.clusters.count || rank >= partGroups.clusters.count) return;
+    INDEX span;
+    auto* p = static_cast<const ENTRY3DPART*>(parts.UseCluster(&span, rank));
+    int32_t groupCount = 0;
+    auto* groups = static_cast<const PARTGROUP*>(partGroups.UseCluster(rank, &groupCount));
+    if (!p || !groups || span.count <= 0) return;
+    ScopedList members(16, int(sizeof(int32_t)));
+    for (int g = 0; g < groupCount; ++g) {
+        // The group's parts are those of the entry drawn from its drawing; only the smooth
+        // ones with vertex data take part.
+        members.l.Clear();
+        for (int i = 0; i < span.count; ++i) {
+            const int32_t k = span.first + i;
+            if (p[i].drawing != groups[g].drawing || !(p[i].flags & kPartSmooth)) continue;
+            if (UsePartVertices(k, nullptr, nullptr, nullptr) <= 0) continue;
+            if (!members.l.AddItem(&k)) return;
+        }
+        const GROUPPARTS group{static_cast<const int32_t*>(members.l.UseItems()), members.l.count};
+        for (int m = 0; m < group.count; ++m)
+            SmoothPart(*this, group, group.parts[m]);
+    }
+}
+
+int SCENE2D::ClearInteractivity() {
+    INTERACTIVITY* record = UseInteractivity();
+    if (!record) return 0;
+    record->Reset();
+    return 1;
+}
+
+float SCENE2D::SetD3DLine2D_Lines(const POINT* points, int count, float width) {
+    INTERACTIVITY* record = UseInteractivity();
+    if (!record || !points || count < 2) return 0;
+    ScopedList segments(23, 2 * int(sizeof(POINT2D)));
+    auto* out = static_cast<POINT2D*>(segments.l.NewItems(count - 1));
+    if (!out) return 0;
+    for (int i = 1; i < count; ++i) {
+        out[2 * (i - 1)] = POINT2D{points[i - 1].x, points[i - 1].y};
+        out[2 * (i - 1) + 1] = POINT2D{points[i].x, points[i].y};
+    }
+    if (!record->overlayLines.SetItems(segments.l.UseItems(), count - 1)) return 0;
+    record->lineWidth = width;
+    return width;
+}

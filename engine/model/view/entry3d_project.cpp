@@ -1,0 +1,375 @@
+// Projection of the 3D store for its camera: every part's primitives turned into camera
+// axes, faces classified (back faces, two-sided faces seen from behind, billboards), clipped
+// by the camera's planes and written as 2D view points.
+#include "engine/base/list.h"
+#include "engine/base/vlist.h"
+#include "engine/geometry/geomath.h"
+#include "engine/geometry/point2d.h"
+#include "engine/geometry/point3d.h"
+#include "engine/geometry/pointtable3d.h"
+#include "engine/geometry/polygon3d.h"
+#include "engine/draw/drawprim.h"
+#include "engine/model/view/scene2d.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+enum class PrimClass { Face, Sign, Dimension, PointList, Positioned };
+
+PrimClass ClassOf(uint8_t type) {
+    switch (type) {
+    case 0: case 1: case 2: case 17: case 42: case 45: case 46: case 47: case 255:
+        return PrimClass::Face;
+    case 33: case 34: case 35:
+        return PrimClass::Sign;
+    case 23: case 51: case 52:
+        return PrimClass::Dimension;
+    case 21:
+        return PrimClass::PointList;
+    default:
+        return PrimClass::Positioned;
+    }
+}
+
+// Face types whose points carry texture or decor frames: never clipped.
+bool NeverClipped(uint8_t type) {
+    return type == 17 || type == 42 || type == 45 || type == 46 || type == 47;
+}
+
+int32_t HalfTowardZero(int32_t v) {
+    return v / 2;
+}
+
+ENTRY3DPART* PartAt(SCENE2D& s, int index) {
+    return static_cast<ENTRY3DPART*>(s.parts.items.UseItem(index));
+}
+
+ENTRYSTATE* StateAt(SCENE2D& s, int index) {
+    return static_cast<ENTRYSTATE*>(s.states.UseItem(index));
+}
+
+// The 2D cluster of a primitive, made to exist: the projection may meet primitives past the
+// clusters the 2D point list holds (after it was emptied), which then get empty ones first.
+void* Resize2DCluster(VLIST& points, int primitive, int slots) {
+    while (points.clusters.count < primitive)
+        if (!points.AddCluster(nullptr, 0)) return nullptr;
+    void* p = points.SetClusterNb(primitive, slots);
+    if (p && slots > 0) std::memset(p, 0, size_t(slots) * sizeof(POINT2D));
+    return p;
+}
+
+// The record of a positioned primitive: its position in the view, three pairs of values
+// and, for texts and type-5 blocks, the bytes that follow them.
+int WritePositioned(VLIST& points2D, int g, uint8_t type, const POINT3D* work, int n,
+                    int32_t camX, int32_t camZ) {
+    const uint8_t* tail = nullptr;
+    size_t tailBytes = 0;
+    if (n > 5) {
+        tail = reinterpret_cast<const uint8_t*>(work + 5);
+        tailBytes = size_t(n - 5) * sizeof(POINT3D);
+    }
+    int slots = 4;
+    size_t copy = 0;
+    bool terminate = false;
+    if (type == 3 || type == 37) {
+        // The text may lack its zero within the slots: it is cut at their end and ended here.
+        size_t len = 0;
+        while (tail && len < tailBytes && tail[len] != 0)
+            ++len;
+        slots = int(len / 8) + 5;
+        copy = len;
+        terminate = true;
+    } else if (type == 5 && n > 5) {
+        int32_t c = 0;
+        std::memcpy(&c, tail, sizeof c);
+        if (c < 0) c = 0;
+        // The value block is the count then its c lengths; held to the bytes the slots
+        // really have.
+        int64_t bytes = 4 + int64_t(c) * 4;
+        if (bytes > int64_t(tailBytes)) bytes = int64_t(tailBytes) & ~int64_t(3);
+        slots = int((bytes + 7) / 8) + 4;
+        copy = size_t(bytes);
+    }
+    auto* out = static_cast<POINT2D*>(Resize2DCluster(points2D, g, slots));
+    if (!out) return 0;
+    auto slot = [&](int i) { return i < n ? work[i] : POINT3D{0, 0, 0, 0}; };
+    if (type == 37)
+        out[0] = POINT2D{slot(0).x, slot(0).z};
+    else
+        out[0] = POINT2D{int32_t(int64_t(slot(0).x) - camX), int32_t(int64_t(slot(0).z) - camZ)};
+    out[1] = POINT2D{slot(1).x, slot(1).z};
+    out[2] = POINT2D{slot(3).x, slot(3).y};
+    out[3] = POINT2D{slot(4).x, slot(4).y};
+    if (copy > size_t(slots - 4) * 8) copy = size_t(slots - 4) * 8;
+    if (copy) std::memcpy(out + 4, tail, copy);
+    if (terminate) reinterpret_cast<uint8_t*>(out + 4)[copy] = 0;
+    return 1;
+}
+
+} // namespace
+
+int SCENE2D::Observe(HDC dc, TexQuadAbortProc cancel) {
+    points0.Clear();
+    drawOrder.Clear();
+    if (!(flags & kStoreFlatDecor)) {
+        layer1.ClearClusters(0, layer1.clusters.count);
+        points1.Clear();
+    }
+    return ProjectEntries3D(0, GetEntry3DNb(), 7, dc, cancel);
+}
+
+int SCENE2D::ProjectEntries3D(int first, int count, int what, HDC dc, TexQuadAbortProc cancel) {
+    const int entries3D = GetEntry3DNb();
+    if (flags & kStoreProjectionOld) {
+        first = 0;
+        count = entries3D;
+    }
+    if (count <= 0) return 1;
+    if (first < 0) first = 0;
+    if (first >= entries3D) return 1;
+    if (count > entries3D - first) count = entries3D - first;
+
+    const bool elevationStore = (flags & kStoreParallel) != 0;
+    OBSERVER& obs = elevationStore ? elevation : perspective;
+    obs.UpdateTrigAndClipPlanes();
+    int32_t eyeX = 0, eyeY = 0, eyeZ = 0, camX = 0, camY = 0, camZ = 0, dist = 0, half = 0,
+            parallel = 0;
+    OBSERVER::GetProjectionParams(&obs, &eyeX, &eyeY, &eyeZ, &camX, &camY, &camZ, &dist, &half,
+                                  &parallel);
+    const int mode = elevationStore ? 0 : (parallel ? 1 : 2);
+    if (elevationStore && (obs.flags & kObserverNoClipping)) what &= ~2;
+    const bool turn = (what & 1) != 0, clip = (what & 2) != 0, write = (what & 4) != 0;
+
+    const int planeCount = obs.clipCount < 0 ? 0 : (obs.clipCount > 6 ? 6 : obs.clipCount);
+    PLANENORMAL planes[6];
+    for (int j = 0; j < planeCount; ++j)
+        planes[j] = PLANENORMAL{obs.clipNormals[j].x, obs.clipNormals[j].y, obs.clipNormals[j].z};
+    // A perspective's planes meet midway between the two eyes, while the view is projected
+    // from the current eye: cut there, the faces lost a strip of the eye's field on one side
+    // (some pixels wide at the picture's edge, more for what stands near). Each side plane is
+    // moved out to the eye on its side, so that the faces cover the field of either eye.
+    POINT3D clipPoints[6];
+    for (int j = 0; j < 6; ++j)
+        clipPoints[j] = obs.clipPoints[j];
+    if (!(obs.flags & kObserverElevation) && planeCount >= 2) {
+        const int64_t half = std::abs(int64_t(obs.eyeStep) / 2);
+        clipPoints[0].x = geom::Clamp32(int64_t(clipPoints[0].x) - half);
+        clipPoints[1].x = geom::Clamp32(int64_t(clipPoints[1].x) + half);
+    }
+
+    LIST work, clipped;
+    work.Create(25, int(sizeof(POINT3D)));
+    clipped.Create(25, int(sizeof(POINT3D)));
+    bool cancelled = false, failed = false;
+
+    const auto* entryClusters = static_cast<const INDEX*>(parts.clusters.UseItems());
+    for (int e3 = first; e3 < first + count && !cancelled && !failed; ++e3) {
+        const INDEX span = entryClusters[e3];
+        for (int p = span.first; p < span.first + span.count && !cancelled && !failed; ++p) {
+            ENTRY3DPART* part = PartAt(*this, p);
+            if (!part || p >= layer0.clusters.count) continue;
+            int32_t b[6] = {INT_MAX, INT_MAX, INT_MAX, INT_MIN, INT_MIN, INT_MIN};
+            const INDEX prims = static_cast<const INDEX*>(layer0.clusters.UseItems())[p];
+            int32_t billboardCx = 0, billboardCy = 0;
+            double billboardAngle = 0;
+            for (int k = 0; k < prims.count && !failed; ++k) {
+                const int g = prims.first + k;
+                const bool firstPrim = k == 0;
+                const DRAWPRIM prim = *static_cast<const DRAWPRIM*>(layer0.items.UseItem(g));
+                const PrimClass cls = ClassOf(prim.type);
+                int32_t n = 0;
+                auto* src = static_cast<POINT3D*>(
+                    g < points3D0.clusters.count ? points3D0.UseCluster(g, &n) : nullptr);
+                if (!src) n = 0;
+                work.Clear();
+                if (n > 0 && !work.NewItems(n)) {
+                    failed = true;
+                    break;
+                }
+                auto* w = static_cast<POINT3D*>(work.UseItems());
+                if (n > 0) std::memcpy(w, src, size_t(n) * sizeof(POINT3D));
+
+                if (turn && cls == PrimClass::Face) {
+                    if (!(flags & kStoreFlatDecor) && (prim.type == 17 || prim.type == 42))
+                        part->flags |= kPartDecorToBuild;
+                    if ((part->flags & kPartBillboard) && n > 0) {
+                        if (firstPrim) {
+                            BOX3D box;
+                            box.SetFromPoints(src, n);
+                            billboardCx = HalfTowardZero(box.max.x) + HalfTowardZero(box.min.x);
+                            billboardCy = HalfTowardZero(box.max.y) + HalfTowardZero(box.min.y);
+                            POINT3DD nrm{0, 0, 0};
+                            POINT3D::Polygon_GetNormal(src, n, &nrm);
+                            double a = std::atan2(nrm.y, nrm.x);
+                            if (a < 0) a += 2 * kPi;
+                            billboardAngle = a - (obs.h + kPi / 2);
+                        }
+                        const int moved = prim.type == 42 ? n - 1 : n;
+                        if (moved > 0) {
+                            PT36(src, moved, src, -billboardCx, -billboardCy, 0);
+                            PT321(src, moved, src, billboardCx, billboardCy, 0, -billboardAngle);
+                        }
+                        std::memcpy(w, src, size_t(n) * sizeof(POINT3D));
+                        if (firstPrim && n >= 3) {
+                            POINT3DD nrm{0, 0, 0};
+                            POINT3D::Polygon_GetCornerNormal(src, n,
+                                                             (part->flags & kPartMirrored) ? 1 : 0,
+                                                             &nrm);
+                            nrm.Normalize();
+                            part->normal = nrm;
+                        }
+                    }
+                    if (firstPrim) {
+                        part->flags &= ~(kPartBackFace | kPartBackOfTwoSided);
+                        if (n < 3) {
+                            part->flags |= kPartBackFace;
+                        } else {
+                            const POINT3DD& nr = part->normal;
+                            double d;
+                            if (elevationStore)
+                                d = double(eyeX) * nr.x + double(eyeY) * nr.y + double(eyeZ) * nr.z;
+                            else
+                                d = (double(eyeX) - src[0].x) * nr.x +
+                                    (double(eyeY) - src[0].y) * nr.y +
+                                    (double(eyeZ) - src[0].z) * nr.z;
+                            if (d >= 0) {
+                                if ((part->flags & kPartTwoSided) && d > 0)
+                                    part->flags |= kPartBackOfTwoSided;
+                                else
+                                    part->flags |= kPartBackFace;
+                            }
+                        }
+                    }
+                    if (n > 0) {
+                        obs.RotatePoints3D(n, w, w, firstPrim ? &b[2] : nullptr,
+                                           firstPrim ? &b[5] : nullptr);
+                        // The fourth slot of a type-42 primitive holds data, not a point.
+                        if (prim.type == 42 && n >= 4) w[3] = src[3];
+                    }
+                } else if (turn && cls == PrimClass::Positioned && n > 0) {
+                    POINT3D first3D = src[0];
+                    obs.RotatePoints3D(1, &first3D, &first3D, nullptr, nullptr);
+                    std::memset(w, 0, size_t(n) * sizeof(POINT3D));
+                    w[0] = first3D;
+                    if (n > 1) w[1] = POINT3D{src[1].x, src[1].y, src[1].z, 0};
+                    for (int i : {3, 4})
+                        if (n > i) w[i] = POINT3D{src[i].x, src[i].y, 0, 0};
+                    if (n > 5) std::memcpy(w + 5, src + 5, size_t(n - 5) * sizeof(POINT3D));
+                }
+
+                if (clip && cls == PrimClass::Face) {
+                    ENTRYSTATE* state = StateAt(*this, p);
+                    if (part->flags & kPartElevationOnly) {
+                        if (firstPrim) {
+                            part->flags &= ~kPartClipped;
+                            if (elevationStore) {
+                                part->flags &= ~kPartOutside;
+                                if (state) state->bits &= uint8_t(~kEntryHidden);
+                            } else {
+                                part->flags |= kPartOutside;
+                                if (state) state->bits |= kEntryHidden;
+                            }
+                        }
+                    } else if (work.count > 0 && !NeverClipped(prim.type)) {
+                        if (firstPrim && turn) {
+                            part->flags &= ~(kPartClipped | kPartOutside);
+                            if (state) state->bits &= uint8_t(~kEntryHidden);
+                        }
+                        clipped.Clear();
+                        const int r = POINT3D::Polygon_ClipByPlanes(
+                            static_cast<const POINT3D*>(work.UseItems()), work.count,
+                            prim.type == 1 ? 0 : 1, clipPoints, planes, planeCount, &clipped);
+                        if (r == 1) {
+                            if (!work.SetItems(clipped.UseItems(), clipped.count)) {
+                                failed = true;
+                                break;
+                            }
+                            if (firstPrim) part->flags |= kPartClipped;
+                        } else if (r == 2) {
+                            if (firstPrim) {
+                                part->flags |= kPartOutside;
+                                if (state) state->bits |= kEntryHidden;
+                                if (!turn) work.Clear();
+                            } else if (part->flags & kPartClipped) {
+                                work.Clear();
+                            }
+                        }
+                    }
+                }
+
+                if (write) {
+                    const int m = work.count;
+                    const auto* wp = static_cast<const POINT3D*>(work.UseItems());
+                    const ENTRYSTATE* state = StateAt(*this, p);
+                    const uint8_t bits = state ? state->bits : 0;
+                    if (cls == PrimClass::Face) {
+                        auto* out = static_cast<POINT2D*>(Resize2DCluster(points0, g, m));
+                        if (!out) {
+                            failed = true;
+                            break;
+                        }
+                        if (m > 0 && !(part->flags & kPartOutside)) {
+                            POINT3D::Tab_ProjectToView2D(wp, m, out, mode, camX, camY, camZ, dist,
+                                                         half);
+                            if (firstPrim) {
+                                if (part->flags & (kPartBackOfTwoSided | kPartMirrored))
+                                    PTN17(out, m, out);
+                                for (int i = 0; i < m; ++i) {
+                                    b[0] = std::min(b[0], out[i].x);
+                                    b[1] = std::min(b[1], out[i].y);
+                                    b[3] = std::max(b[3], out[i].x);
+                                    b[4] = std::max(b[4], out[i].y);
+                                }
+                            }
+                            if (dc && !(bits & kEntryNotDrawn))
+                                prim.DrawOutline(out, m, dc, nullptr,
+                                                 (bits & kEntryHiddenByUser) ? 1 : 0);
+                        }
+                    } else if (cls == PrimClass::Sign || cls == PrimClass::Dimension) {
+                        if (cls == PrimClass::Sign) {
+                            ENTRYSTATE* st = StateAt(*this, p);
+                            if (st) st->bits |= kEntryHidden;
+                        }
+                        if (!Resize2DCluster(points0, g, 0)) {
+                            failed = true;
+                            break;
+                        }
+                    } else if (cls == PrimClass::PointList) {
+                        const int64_t bytes = int64_t(m) * int64_t(sizeof(POINT3D));
+                        const int slots = int((bytes - 1) / 8) + 1;
+                        auto* out = static_cast<POINT2D*>(Resize2DCluster(points0, g, slots));
+                        if (!out) {
+                            failed = true;
+                            break;
+                        }
+                        if (m > 0) std::memcpy(out, wp, size_t(bytes));
+                    } else if (!WritePositioned(points0, g, prim.type, wp, m, camX, camZ)) {
+                        failed = true;
+                        break;
+                    }
+                }
+            }
+            if (failed) break;
+            // The part's view bounds; its primitives' 2D clusters may have moved the list.
+            part = PartAt(*this, p);
+            std::memcpy(part->bounds, b, sizeof b);
+            flags |= kStoreOrderOld | kStoreShadowProjectionOld;
+            if (cancel && cancel()) cancelled = true;
+        }
+    }
+    work.Destroy();
+    clipped.Destroy();
+    if (failed) return 0;
+    if (cancelled) {
+        flags |= kStoreProjectionOld;
+        return 0;
+    }
+    flags &= ~kStoreProjectionOld;
+    return 1;
+}

@@ -1,0 +1,748 @@
+// Plan entries from catalogue blocks: one 2D drawing of a block, evaluated for one placed
+// object, becomes drawing primitives of the store's last entry. Parametric points are
+// evaluated against the object's sizes, materials resolved, block calls followed, tiles and
+// mouldings laid, handles placed, the default snap points of a top view added, and the whole
+// result mirrored, turned and moved into place.
+//
+// Drawings come from catalogue files: every slot is read only when the primitive's cluster
+// holds it, so a damaged drawing gives fewer parameters, never a read past its cluster.
+#include "engine/model/view/plan_blocks.h"
+
+#include "engine/base/material.h"
+#include "engine/base/number.h"
+#include "engine/geometry/vpoint.h"
+#include "engine/catalog/catalog.h"
+#include "engine/catalog/catalog_geolists.h"
+#include "engine/catalog/catalog_models.h"
+#include "engine/geometry/geomath.h"
+#include "engine/geometry/offset.h"
+#include "engine/geometry/primitive.h"
+#include "engine/model/view/scene2d.h"
+#include "platform/kernel/process.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kPi = geom::kPi;
+constexpr double kDegree = kPi / 180.0;
+// A scale this small or less is no scale at all.
+constexpr double kLeastScale = 1e-9;
+
+// The engine-wide state of the builds: how deep block calls nest now (-1 between builds), and
+// whether the build running has met a loop (and said so).
+struct NESTING {
+    int depth = -1;
+    bool looping = false;
+};
+NESTING g_nesting;
+
+// Raises the depth for one call and lowers it again on every way out; the outermost call's end
+// forgets the loop of its build.
+struct DepthHold {
+    DepthHold() { ++g_nesting.depth; }
+    ~DepthHold() {
+        if (--g_nesting.depth < 0) {
+            g_nesting.depth = -1;
+            g_nesting.looping = false;
+        }
+    }
+    DepthHold(const DepthHold&) = delete;
+    DepthHold& operator=(const DepthHold&) = delete;
+};
+
+bool IsSnapKind(int kind) {
+    return kind == 10 || kind == 30 || kind == 31 || kind == 32;
+}
+
+int8_t ClampPercent8(int v) {
+    return int8_t(std::clamp(v, -128, 127));
+}
+
+// What the parameter slots of one primitive evaluate to.
+struct PARAMS {
+    bool hasPosition = false;
+    VPOINT2D positionSlot{};
+    POINT2D position{0, 0};
+    POINT2D size{0, 0};
+    double angle = 0;
+    double angles[2] = {0, 0};
+    int32_t value1 = 0;
+    int32_t value2 = 0;
+    int callSet = -1;
+    int callDrawing = -1;
+    int handleKind = 0;
+    bool hasText = false;
+    std::string text;
+    bool hasExtra = false;
+    CONSTVAL extra{};
+    std::vector<POINT2D> points;
+    bool mark = false; // the horizontal mark: a first segment flatter than steep
+};
+
+// The slot list of one primitive: its cluster's slots, or the points its packed pairs stand
+// for (then it has no other parameter).
+struct SLOTS {
+    const VPOINT2D* params = nullptr;
+    int paramCount = 0;
+    std::vector<VPOINT2D> unpacked;
+    bool packed = false;
+};
+
+void Unpack(const VPOINT2D* cluster, int slotCount, SLOTS* out) {
+    out->packed = true;
+    if (!cluster || slotCount <= 0) return;
+    // Four pairs to a slot; the count never reaches past the cluster.
+    const auto* pairs = reinterpret_cast<const PACKPOINT2D*>(cluster);
+    const int n = PACKPOINT2D::Tab_CountUsed(pairs, slotCount * 4);
+    out->unpacked.resize(size_t(n));
+    for (int i = 0; i < n; ++i) {
+        VPOINT2D& v = out->unpacked[size_t(i)];
+        v.Init();
+        v.axis[0] = VCOORD{pairs[i].x, 16384, 0};
+        v.axis[1] = VCOORD{pairs[i].y, 16384, 0};
+        v.flags = kVpDefaultFlags;
+    }
+}
+
+// The point list of a primitive laid along the object's outline (outline mode). False when
+// memory runs out.
+bool OutlinePoints(int kind, const VPOINT2D* list, int count, const POINT2D* outline, int n,
+                   int32_t P, const double* scale, uint32_t drawFlags, std::vector<POINT2D>* out) {
+    if (kind != 0 && kind != 1) return true;
+    std::vector<POINT2D> ev(size_t(count > 0 ? count : 0));
+    if (count > 0) VPT21(list, count, ev.data(), 0, (drawFlags & 0x200) ? 0 : P, scale);
+    auto offset = [&](int32_t d, std::vector<POINT2D>* to) {
+        to->resize(size_t(n));
+        return POINT2D::Polygon_Offset(outline, n, to->data(), d) != 0;
+    };
+    if (kind == 1) {
+        if (!offset(count > 0 ? geom::Neg(ev[0].y) : 0, out)) return false;
+        if ((drawFlags & 0x8000) && out->size() >= 2) {
+            out->pop_back();
+            out->erase(out->begin());
+        }
+        return true;
+    }
+    const int32_t y1 = count > 0 ? geom::Neg(ev[0].y) : 0;
+    int32_t y2 = count > 1 ? geom::Neg(ev[1].y) : 0;
+    if (drawFlags & 0x200) {
+        if (!POINT2D::Polygon_IsClockwise(outline, n)) y2 = geom::Neg(y2);
+    } else if (drawFlags & 0x400) {
+        y2 = 0;
+    }
+    if (!offset(y2, out)) return false;
+    if (!(drawFlags & 0x100)) return true;
+    std::vector<POINT2D> back;
+    if (!offset(y1, &back)) return false;
+    PTN17(back.data(), n, back.data());
+    out->insert(out->end(), back.begin(), back.end());
+    if ((drawFlags & 0x8000) && out->size() >= 4) {
+        // An open band: its two ends go.
+        out->pop_back();
+        out->erase(out->begin() + (n - 1), out->begin() + (n + 1));
+        out->erase(out->begin());
+    }
+    return true;
+}
+
+// Evaluates the parameter slots of a primitive in the order of its kind's parameter word.
+// False when a needed position is missing (the primitive is skipped).
+bool Evaluate(const PRIMITIVE& p, const SLOTS& s, int32_t L, int32_t P, const double* scale,
+              const CONSTVAL* constants, const POINT2D* outline, int outlineCount, bool outlineMode,
+              uint32_t drawFlags, PARAMS* out, bool* failed) {
+    const uint32_t f = PRIMITIVE_GetParamFlags(p.kind);
+    const VPOINT2D* slots = s.params;
+    const int m = s.paramCount;
+    int at = 0;
+    auto take = [&]() -> const VPOINT2D* { return at < m ? &slots[at++] : nullptr; };
+
+    const VPOINT2D* positionSlot = nullptr;
+    if (f & (kPrimPosition | kPrimStart)) {
+        positionSlot = take();
+        if (!positionSlot) return false;
+        out->hasPosition = true;
+        out->positionSlot = *positionSlot;
+        VPT21(positionSlot, 1, &out->position, L, P, scale);
+    }
+    if (f & kPrimSecond) {
+        if (const VPOINT2D* second = take()) {
+            float a[2] = {0, 0}, b[2] = {0, 0};
+            if (positionSlot) positionSlot->ToFloatPoint(a, L, P);
+            second->ToFloatPoint(b, L, P);
+            const double dx = double(b[0]) - a[0], dy = double(b[1]) - a[1];
+            double length = std::hypot(dx, dy);
+            if (scale && p.kind != 49) length *= *scale;
+            out->size = POINT2D{geom::Trunc(std::floor(length + 0.5)), 0};
+            out->angle = MTN1(dy, dx);
+        }
+    }
+    if (f & kPrimDimension) {
+        if (const VPOINT2D* dim = take()) {
+            const bool unscaled = p.kind == 6 || p.kind == 7 || p.kind == 43 || p.kind == 44;
+            POINT2D sz;
+            VPT21(dim, 1, &sz, L, P, unscaled ? nullptr : scale);
+            if (f & kPrimSecond)
+                out->size.y = sz.y;
+            else
+                out->size = sz;
+        }
+    }
+    if (f & 0x1B08A) {
+        if (const VPOINT2D* values = take()) {
+            const int16_t a = values->axis[0].num, b = values->axis[0].den,
+                          c = values->axis[0].offset;
+            if (f & kPrimAngle) out->angle = c * kDegree;
+            if (f & kPrimLength) out->size.y = scale ? geom::Round(c * *scale) : c;
+            if (f & kPrimPair) {
+                out->callSet = a;
+                out->callDrawing = b;
+            }
+            if (f & kPrimPair2) {
+                out->angles[0] = a * kDegree;
+                out->angles[1] = b * kDegree;
+            }
+            if (f & kPrimShort0) out->value1 = a == -1 ? out->size.y : a;
+            if (f & kPrimShort1) out->value2 = uint16_t(b);
+            if (f & kPrimHandle) out->handleKind = a;
+        }
+    }
+    if ((f & kPrimText) && at < m) {
+        const char* t = reinterpret_cast<const char*>(&slots[at]);
+        const size_t room = size_t(m - at) * sizeof(VPOINT2D);
+        const size_t length = strnlen(t, room);
+        out->text.assign(t, length);
+        out->hasText = true;
+        at = std::min(m, at + int(length / sizeof(VPOINT2D)) + 1);
+    }
+    if ((f & kPrimPairs) && m - at >= 4) {
+        VREFPAIR pairs[16];
+        std::memcpy(pairs, &slots[at], sizeof pairs);
+        VREFPAIR resolved[16];
+        PRIMITIVE_ResolveExtraBlock(
+            resolved, pairs,
+            constants ? reinterpret_cast<const PRIMPARAMVALUE*>(constants->pairs) : nullptr);
+        std::memcpy(&out->extra, resolved, sizeof resolved);
+        out->hasExtra = true;
+        at += 4;
+    }
+    if (f & kPrimPoints) {
+        const VPOINT2D* list = s.packed ? s.unpacked.data() : slots + at;
+        const int count = s.packed ? int(s.unpacked.size()) : m - at;
+        if (outlineMode) {
+            if (!OutlinePoints(p.kind, list, count, outline, outlineCount, P, scale, drawFlags,
+                               &out->points)) {
+                *failed = true;
+                return true;
+            }
+        } else if (count > 0) {
+            out->points.resize(size_t(count));
+            VPT21(list, count, out->points.data(), L, P, scale);
+            if (VPOINT2D::Tab_HasArcCtrlPoint(list, count)) {
+                LIST props, expanded;
+                props.Create(16, int(sizeof(int32_t)));
+                expanded.Create(64, int(sizeof(POINT2D)));
+                bool ok = VPOINT2D::Tab_GetArcFlags(list, count, &props) &&
+                          POINT2D::Path_ExpandArcs(out->points.data(),
+                                                   static_cast<const uint32_t*>(props.UseItems()),
+                                                   count, &expanded, nullptr, -1, 0);
+                if (ok) {
+                    const auto* e = static_cast<const POINT2D*>(expanded.UseItems());
+                    out->points.assign(e, e + expanded.count);
+                }
+                props.Destroy();
+                expanded.Destroy();
+                if (!ok) *failed = true;
+            }
+        }
+        const std::vector<POINT2D>& q = out->points;
+        if (q.size() >= 3) {
+            const int64_t dx = int64_t(q[1].x) - q[0].x, dy = int64_t(q[1].y) - q[0].y;
+            out->mark = std::llabs(dy) < std::llabs(dx);
+        }
+    }
+    return true;
+}
+
+// The slots a primitive keeps in the store, in the order the readers of the store expect.
+std::vector<POINT2D> StoredSlots(uint8_t kind, const PARAMS& e, HFILE file) {
+    const uint32_t f = PRIMITIVE_GetParamFlags(kind);
+    std::vector<POINT2D> s;
+    if (f & (kPrimPosition | kPrimStart)) s.push_back(e.position);
+    if (f & (kPrimDimension | kPrimSecond)) s.push_back(e.size);
+    if (f & (kPrimAngle | kPrimSecond)) s.push_back(DRAWPRIM_DoubleSlot(e.angle));
+    if (f & kPrimPair2) {
+        s.push_back(DRAWPRIM_DoubleSlot(e.angles[0]));
+        s.push_back(DRAWPRIM_DoubleSlot(e.angles[1]));
+    }
+    if (f & (kPrimShort0 | kPrimShort1)) s.push_back(POINT2D{e.value1, e.value2});
+    if (f & kPrimText) {
+        const size_t n = e.text.size() / sizeof(POINT2D) + 1;
+        const size_t at = s.size();
+        s.resize(at + n, POINT2D{0, 0});
+        if (!e.text.empty()) std::memcpy(&s[at], e.text.data(), e.text.size());
+    }
+    if (f & kPrimPoints) s.insert(s.end(), e.points.begin(), e.points.end());
+    if (f & kPrimLabel) s.push_back(POINT2D{file > 0 ? -1 : 99, 0});
+    return s;
+}
+
+// Where the placement reads a stored primitive's position, size and angle slots (-1 none).
+struct PLACESLOTS {
+    int position = -1, size = -1, angle = -1, angles = -1;
+};
+PLACESLOTS PlaceSlots(uint8_t kind) {
+    PLACESLOTS r;
+    if (kind == 21) {
+        // A handle for the 3D side: its size first, then its position and angle.
+        r.size = 0;
+        r.position = 1;
+        r.angle = 2;
+        return r;
+    }
+    const uint32_t f = PRIMITIVE_GetParamFlags(kind);
+    int at = 0;
+    if (f & (kPrimPosition | kPrimStart)) r.position = at++;
+    if (f & (kPrimDimension | kPrimSecond)) r.size = at++;
+    if (f & (kPrimAngle | kPrimSecond)) r.angle = at++;
+    if (f & kPrimPair2) r.angles = at;
+    return r;
+}
+
+} // namespace
+
+int SCENE2D_GetBlockNestingDepth() {
+    return g_nesting.depth;
+}
+
+void SCENE2D_ResetBlockNesting() {
+    g_nesting = NESTING{};
+}
+
+int SCENE2D::BuildEntry2D(const CATALOG* catalog, HFILE file, int set, int drawing,
+                          int primitiveIndex, const int32_t* sets, int setCount,
+                          const LIST* handles, int32_t dx, int32_t dy, int32_t L, int32_t P,
+                          double angle, const POINT2D* outline, int outlineCount,
+                          const double* scale, uint8_t colourClass, int32_t value,
+                          int8_t intensityOffset, const CONSTVAL* constants,
+                          uint32_t drawFlags) try {
+    if (set < 0 || drawing < 0) return 1;
+    if (!catalog) return 0;
+    // The nesting guard: a build that met a loop makes no further nested call.
+    if (g_nesting.depth >= 0 && g_nesting.looping) return 1;
+    if (g_nesting.depth + 1 >= kMaxBlockCallNesting) {
+        OutputDebugStringA("Loop in 2D call\r\n");
+        g_nesting.looping = true;
+        return 1;
+    }
+    if (!sets) setCount = 0;
+    if (!outline) outlineCount = 0;
+    if (scale && !(*scale > kLeastScale)) scale = nullptr;
+
+    // An outline of several rings: the drawing once along each ring.
+    if ((drawFlags & 0x100) && outlineCount >= 9 &&
+        POINT2D::Tab_HasSeveralRings(outline, outlineCount)) {
+        ScopedVList rings(4, int(sizeof(POINT2D)), 16);
+        if (!POINT2D_SplitRings(&rings.v, outline, outlineCount)) return 0;
+        int result = 1;
+        for (int k = 0; k < rings.v.clusters.count && result; ++k) {
+            int32_t n = 0;
+            const auto* ring = static_cast<const POINT2D*>(rings.v.UseCluster(k, &n));
+            result = BuildEntry2D(catalog, file, set, drawing, primitiveIndex, sets, setCount,
+                                  handles, dx, dy, L, P, angle, ring, n, scale, colourClass, value,
+                                  intensityOffset, constants, drawFlags);
+        }
+        return result;
+    }
+
+    DepthHold hold;
+    const int E = layer0.clusters.count - 1;
+    if (E < 0) return 0;
+    const int S = layer0.GetClusterNb(E, 0);
+
+    ScopedList prims(8, kPrimitiveRecordSize);
+    ScopedVList clusters(8, k2DSlotSize, 8);
+    if (!catalog->Get2DDrawingData(set, drawing, nullptr, &prims.l, &clusters.v, file)) return 0;
+    if (prims.l.count > 0 && clusters.v.items.itemSize != k2DSlotSize) return 0;
+
+    int32_t old[16];
+    if (constants) {
+        if (set == kSetTopViews || set == kSetPresentations)
+            catalog->FillConstVal(old, constants->pairs);
+        else
+            std::fill(old, old + 16, INT_MIN);
+    }
+    uint8_t callerClass = colourClass;
+    PRIMITIVE_RemapColourClass(&callerClass, drawFlags, 0);
+    const bool outlineMode = (drawFlags & 0x700) && outlineCount >= 2;
+
+    const int count = prims.l.count;
+    int index = primitiveIndex;
+    int result = 1;
+    for (int i = 0; i < count && result == 1; ++i) {
+        PRIMITIVE p;
+        if (!prims.l.GetItem(&p, i, 0)) {
+            result = 0;
+            break;
+        }
+        const bool snap = IsSnapKind(p.kind);
+        const bool dropped = ((drawFlags & 0x2000) && snap) ||
+                             ((drawFlags & 0x2) && (p.flagsA & 0x4)) ||
+                             ((drawFlags & 0x4) && (p.flagsA & 0x2)) ||
+                             ((drawFlags & 0x10000) && (p.flagsB & 0x8)) ||
+                             ((drawFlags & 0x20000) && (p.flagsB & 0x4));
+        if (dropped) {
+            // The index counts only the primitives that pass the filters.
+            if (index != -1 && index + 1 < count) ++index;
+            continue;
+        }
+        if (file > 0 && snap && (p.flagsA & 0x40)) continue;
+        if (snap && catalog->version <= 11) p.texture = -1;
+        if (index != -1 && i != index) continue;
+
+        PRIMITIVE_RemapColourClass(&p.colourClass, drawFlags, 0);
+        uint8_t ownClass = p.colourClass;
+        int32_t ownValue = p.texture;
+        if (p.colourClass == 1) {
+            ownClass = callerClass;
+            ownValue = value;
+        }
+
+        int32_t m = 0;
+        auto* cluster = i < clusters.v.clusters.count
+                            ? static_cast<VPOINT2D*>(clusters.v.UseCluster(i, &m))
+                            : nullptr;
+        if (!cluster) m = 0;
+        SLOTS slots;
+        if (p.IsPacked()) {
+            Unpack(cluster, m, &slots);
+        } else {
+            slots.params = cluster;
+            slots.paramCount = m;
+            if (constants && cluster)
+                for (int k = 0; k < 16; ++k)
+                    if (constants->pairs[k][0] != 0)
+                        old[k] =
+                            PRIMITIVE_Resize2DOffsets(&p, cluster, m, constants->pairs[k][0] & 0xFF,
+                                                      old[k], uint16_t(constants->pairs[k][1]), 1);
+        }
+
+        PARAMS e;
+        bool failed = false;
+        if (!Evaluate(p, slots, L, P, scale, constants, outline, outlineCount, outlineMode,
+                      drawFlags, &e, &failed))
+            continue;
+        if (failed) {
+            result = 0;
+            break;
+        }
+        const int8_t ownIntensity = int8_t(p.layer);
+        const int8_t nestedIntensity = ClampPercent8(intensityOffset + ownIntensity);
+        const CONSTVAL* nestedConstants = e.hasExtra ? &e.extra : constants;
+
+        switch (p.kind) {
+        case 6:
+        case 49: {
+            const uint32_t nestedFlags = uint32_t(p.GetDrawFlags(int32_t(drawFlags))) | 0x4000;
+            if (e.callSet == kSetEachListed) {
+                for (int k = 0; k < setCount && result == 1; ++k)
+                    result = BuildEntry2D(catalog, file, sets[k], e.callDrawing, -1, sets, setCount,
+                                          handles, e.position.x, e.position.y, e.size.x, e.size.y,
+                                          e.angle, nullptr, 0, scale, ownClass, ownValue,
+                                          nestedIntensity, nestedConstants, nestedFlags);
+            } else {
+                result = BuildEntry2D(catalog, file, e.callSet, e.callDrawing, -1, sets, setCount,
+                                      handles, e.position.x, e.position.y, e.size.x, e.size.y,
+                                      e.angle, outline, outlineCount, scale, ownClass, ownValue,
+                                      nestedIntensity, nestedConstants, nestedFlags);
+            }
+            break;
+        }
+        case 7: {
+            std::vector<POINT2D> area;
+            double tileAngle = e.angle;
+            POINT2D at = e.position;
+            if (outlineCount >= 3) {
+                area.assign(outline, outline + outlineCount);
+                tileAngle += angle;
+                at.x = geom::Add(at.x, dx);
+                at.y = geom::Add(at.y, dy);
+            } else if (e.points.size() >= 3) {
+                area = e.points;
+            } else {
+                area = {{0, 0}, {0, P}, {L, P}, {L, 0}};
+                POINT2D::Tab_Scale(area.data(), 4, scale);
+            }
+            if (POINT2D::Polygon_GetArea(area.data(), int(area.size()), nullptr) > 0)
+                result = BuildTiling2D(catalog, file, e.callSet, e.callDrawing, sets, setCount,
+                                       at.x, at.y, e.size.x, e.size.y, tileAngle, area.data(),
+                                       int(area.size()), scale, ownClass, ownValue, nestedIntensity,
+                                       nestedConstants, drawFlags);
+            break;
+        }
+        case 43:
+        case 44: {
+            uint32_t flags = uint32_t(p.GetDrawFlags(int32_t(drawFlags)));
+            if (p.flagsA & 0x40) flags |= 0x80000;
+            if (e.mark) flags |= 0x100000;
+            POINT2D at{geom::Add(e.position.x, dx), geom::Add(e.position.y, dy)};
+            result = BuildMoulding2D(catalog, file, e.callSet, e.callDrawing, &at, &e.size,
+                                     &e.angle, e.points.data(), int(e.points.size()), scale,
+                                     ownClass, ownValue, nestedIntensity, nestedConstants, flags);
+            break;
+        }
+        case 48:
+            break;
+        case 21: {
+            if (!handles) break;
+            const int chosen = CATALOG_ChooseHandleInList(handles, e.handleKind, L, P);
+            MODELCHOICE h;
+            if (chosen < 0 || !handles->GetItem(&h, chosen, 0)) break;
+            VPOINT2D point = e.positionSlot;
+            if (catalog->version >= 42) {
+                // Reference sizes of the record: x at 108, y at 122.
+                const int16_t refSize[2] = {h.slots[3], h.marginV};
+                for (int axis = 0; axis < 2; ++axis) {
+                    const int r = point.ref[axis];
+                    if (refSize[axis] != 0 && r != 0)
+                        point.ResizeOffsetOfRef(std::abs(r), std::abs(point.GetOffset(axis)),
+                                                refSize[axis]);
+                }
+            }
+            POINT2D hPos{0, 0}, hSize{0, 0};
+            double hAngle = 0;
+            const double factor = scale ? *scale : 1.0;
+            CATALOG_PlaceHandleRecord2D(&h, &point, L, P, factor, e.angle, &hPos, &hSize, &hAngle);
+            if (reinterpret_cast<const uint8_t*>(&h)[41] & 0x8) {
+                const bool turned = AG4(hAngle, kPi / 2, kPi / 4) || AG4(hAngle, -kPi / 2, kPi / 4);
+                int32_t hw = hSize.x / 2, hh = hSize.y / 2;
+                if (turned) std::swap(hw, hh);
+                int64_t x = hPos.x, y = hPos.y;
+                if (scale) {
+                    x = int64_t(double(x) / *scale);
+                    y = int64_t(double(y) / *scale);
+                }
+                if (x - hw < 0 || x + hw > L || y - hh < 0 || y + hh > P) {
+                    MODELCHOICE other = h;
+                    other.flags = uint16_t(other.flags ^ MCF_VERTICAL);
+                    CATALOG_PlaceHandleRecord2D(&other, &point, L, P, factor, e.angle, &hPos,
+                                                &hSize, &hAngle);
+                }
+            }
+            bool drawIt = true;
+            if ((drawFlags & 0x200000) && catalog->version > 35 && h.drawingIndex != -1) {
+                DRAWPRIM d;
+                d.Init(21);
+                std::vector<POINT2D> s(8, POINT2D{0, 0});
+                s[0] = hSize;
+                s[1] = hPos;
+                s[2] = DRAWPRIM_DoubleSlot(hAngle);
+                s[3] = DRAWPRIM_DoubleSlot(factor);
+                auto* bytes = reinterpret_cast<uint8_t*>(&s[4]);
+                const int16_t drawing3D = h.drawingIndex, v16 = int16_t(ownValue);
+                const int32_t flags32 = int32_t(drawFlags);
+                std::memcpy(bytes, &drawing3D, 2);
+                std::memcpy(bytes + 2, &v16, 2);
+                std::memcpy(bytes + 4, &flags32, 4);
+                bytes[8] = ownClass;
+                bytes[9] = uint8_t(nestedIntensity);
+                std::memcpy(bytes + 16, h.textures, sizeof h.textures);
+                if (!AddEntryPrimitive(E, d, s.data(), int(s.size()))) {
+                    result = 0;
+                    break;
+                }
+                uint8_t record[k3DDrawingSize] = {};
+                if (catalog->Get3DDrawingData(h.drawingIndex, record, nullptr, nullptr, file) &&
+                    !(record[37] & 0x20))
+                    drawIt = false;
+            }
+            if (!drawIt) break;
+            const int before = layer0.GetClusterNb(E, 0);
+            result = BuildEntry2D(catalog, file, h.decorSet, h.drawing, -1, sets, setCount, nullptr,
+                                  hPos.x, hPos.y, hSize.x, hSize.y, hAngle, nullptr, 0, scale,
+                                  ownClass, ownValue, nestedIntensity, nestedConstants, drawFlags);
+            const int after = layer0.GetClusterNb(E, 0);
+            INDEX d{0, 0};
+            layer0.UseCluster(&d, E);
+            auto* added = static_cast<DRAWPRIM*>(layer0.items.UseItems());
+            for (int k = 0; k < 8 && added && after > before; ++k) {
+                if (h.textures[k] < 0) continue;
+                MATERIAL mat;
+                if (!catalog->GetItemInList(4, &mat, -1, h.textures[k], file)) continue;
+                const int16_t number = h.textures[k];
+                DRAWPRIM::Tab_ApplyClassColours(added + d.first + before, after - before, 27 + k, 1,
+                                                &number, &mat.pen, &mat.brush);
+            }
+            break;
+        }
+        default: {
+            DRAWPRIM d;
+            d.Init(p.kind);
+            catalog->GetPrimitiveMaterial(callerClass, value, intensityOffset, &p, &d,
+                                          int(drawFlags), file);
+            if (e.mark) d.flags = int16_t(d.flags | 0x200);
+            const std::vector<POINT2D> s = StoredSlots(p.kind, e, file);
+            if (!AddEntryPrimitive(E, d, s.data(), int(s.size()))) result = 0;
+            break;
+        }
+        }
+    }
+
+    INDEX entry{0, 0};
+    layer0.UseCluster(&entry, E);
+    if (result == 1 && entry.count > 0) {
+        auto prim = [&](int k) { return static_cast<DRAWPRIM*>(layer0.UseItemInCluster(E, k)); };
+        // An entry that starts with a right anchor starts with what follows it instead.
+        if (S == 0 && entry.count >= 2 && prim(0)->type == 10) {
+            const DRAWPRIM first = *prim(0);
+            int32_t n = 0;
+            const auto* p0 = static_cast<const POINT2D*>(points0.UseCluster(entry.first, &n));
+            std::vector<POINT2D> pts;
+            if (p0 && n > 0) pts.assign(p0, p0 + n);
+            if (!RemoveEntryPrimitives0(E, 0, 1) ||
+                !InsertEntryPrimitive(&first, pts.data(), int(pts.size()), E, 1))
+                result = 0;
+        }
+        // The default snap points of a top view: a left anchor at the origin, a right one at
+        // the far end of the width.
+        if (result == 1 && set == kSetTopViews && !(drawFlags & 0x6000)) {
+            layer0.UseCluster(&entry, E);
+            int anchor30 = -1;
+            bool has10 = false;
+            for (int k = S; k < entry.count; ++k) {
+                const uint8_t t = prim(k)->type;
+                if (t == 30 && anchor30 < 0) anchor30 = k;
+                if (t == 10) has10 = true;
+            }
+            bool atOrigin = false;
+            if (anchor30 >= 0) {
+                int32_t n = 0;
+                const auto* q =
+                    static_cast<const POINT2D*>(points0.UseCluster(entry.first + anchor30, &n));
+                atOrigin = q && n >= 2 && q[0].x == 0 && q[0].y == 0 && DRAWPRIM_SlotDouble(q[1]) == 0.0;
+            }
+            if (!atOrigin) {
+                DRAWPRIM d;
+                d.Init(30);
+                d.colourClass = d.baseClass = 253;
+                const POINT2D s[2] = {{0, 0}, DRAWPRIM_DoubleSlot(0.0)};
+                if (!InsertEntryPrimitive(&d, s, 2, E, 1)) result = 0;
+            }
+            if (result == 1 && !has10) {
+                DRAWPRIM d;
+                d.Init(10);
+                d.colourClass = d.baseClass = 253;
+                const int32_t x = scale ? geom::Round(L * *scale) : L;
+                const POINT2D s[2] = {{x, 0}, DRAWPRIM_DoubleSlot(kPi)};
+                if (!AddLastEntryPrimitive(&d, s, 2)) result = 0;
+            }
+        }
+    }
+
+    // Placement: mirror, turn and move everything this call added.
+    const bool mx = drawFlags & 0x10, my = drawFlags & 0x20;
+    if (dx != 0 || dy != 0 || angle != 0 || mx || my) {
+        const bool swap = mx != my;
+        layer0.UseCluster(&entry, E);
+        for (int k = S; k < entry.count; ++k) {
+            auto* d = static_cast<DRAWPRIM*>(layer0.UseItemInCluster(E, k));
+            int32_t n = 0;
+            auto* q = static_cast<POINT2D*>(points0.UseCluster(entry.first + k, &n));
+            if (!d || !q || n <= 0) continue;
+            const uint8_t t = d->type;
+            if (t == 0 || t == 1 || t == 2 || t == 41) {
+                if (!outlineMode)
+                    POINT2D::Tab_MirrorRotateMove(q, n, q, mx, my, angle, dx, dy, swap);
+                continue;
+            }
+            if (IsSnapKind(t)) {
+                double a = n >= 2 ? DRAWPRIM_SlotDouble(q[1]) : 0.0;
+                if (mx || my) {
+                    if (mx) {
+                        q[0].x = geom::Neg(q[0].x);
+                        a = kPi - a;
+                    }
+                    if (my) {
+                        q[0].y = geom::Neg(q[0].y);
+                        a = -a;
+                    }
+                    if (swap) {
+                        static const uint8_t kOther[33] = {0, 0, 0, 0, 0, 0, 0, 0, 0,  0,  30,
+                                                           0, 0, 0, 0, 0, 0, 0, 0, 0,  0,  0,
+                                                           0, 0, 0, 0, 0, 0, 0, 0, 10, 32, 31};
+                        d->type = kOther[t];
+                    }
+                }
+                if (n >= 2) q[1] = DRAWPRIM_DoubleSlot(a + angle);
+                PT219(q, 1, q, dx, dy, angle);
+                continue;
+            }
+            const PLACESLOTS ps = PlaceSlots(t);
+            if (mx || my) {
+                for (int slot : {ps.position, ps.size}) {
+                    if (slot < 0 || slot >= n) continue;
+                    if (mx) q[slot].x = geom::Neg(q[slot].x);
+                    if (my) q[slot].y = geom::Neg(q[slot].y);
+                }
+                if (swap && ps.angle >= 0 && ps.angle < n)
+                    q[ps.angle] = DRAWPRIM_DoubleSlot(-DRAWPRIM_SlotDouble(q[ps.angle]));
+                if (swap && (t == 12 || t == 13) && ps.angles >= 0 && ps.angles + 1 < n) {
+                    const double a1 = DRAWPRIM_SlotDouble(q[ps.angles]), a2 = DRAWPRIM_SlotDouble(q[ps.angles + 1]);
+                    q[ps.angles] = DRAWPRIM_DoubleSlot(-a2);
+                    q[ps.angles + 1] = DRAWPRIM_DoubleSlot(-a1);
+                }
+            }
+            if (ps.angle >= 0 && ps.angle < n)
+                q[ps.angle] = DRAWPRIM_DoubleSlot(DRAWPRIM_SlotDouble(q[ps.angle]) + angle);
+            if (ps.position >= 0 && ps.position < n)
+                PT219(&q[ps.position], 1, &q[ps.position], dx, dy, angle);
+            if (t == 37) {
+                int m = 0;
+                if (POINT2D* list = d->UsePointList(q, n, &m))
+                    POINT2D::Tab_MirrorRotateMove(list, m, list, mx, my, angle, dx, dy, swap);
+            }
+        }
+    }
+
+    // The outermost call cuts the symbol to the object's own outline.
+    if (g_nesting.depth == 0 && !outlineMode && outlineCount > 2) {
+        if (POINT2D::Polygon_IsFlat(outline, outlineCount))
+            ClearEntries(E, 1);
+        else
+            ClipEntryToPolygon(E, outline, outlineCount, drawFlags);
+    }
+    return result;
+} catch (...) {
+    // Memory ran out on the way: what was added stays, the build fails.
+    return 0;
+}
+
+int SCENE2D::AddEntries2DFromList(const CATALOG* catalog, HFILE file, const uint8_t* records,
+                                  int recordCount, int primitiveIndex, int setValue,
+                                  uint32_t drawFlags) try {
+    if (recordCount <= 0) return 1;
+    if (!records) return 0;
+    constexpr int kRecordSize = 67;
+    int result = 1;
+    for (int32_t i = 0; i < recordCount && result == 1; ++i) {
+        const uint8_t* r = records + size_t(i) * kRecordSize;
+        const int32_t sets[1] = {setValue};
+        NewEntry();
+        result = BuildEntry2D(catalog, file, orvex::ItemGet<int16_t>(r, 0),
+                              orvex::ItemGet<int16_t>(r, 2), primitiveIndex, sets, 1, nullptr,
+                              orvex::ItemGet<int32_t>(r, 6), orvex::ItemGet<int32_t>(r, 10),
+                              orvex::ItemGet<int32_t>(r, 20), orvex::ItemGet<int32_t>(r, 24),
+                              orvex::ItemGet<double>(r, 34), nullptr, 0, nullptr, r[60],
+                              orvex::ItemGet<int16_t>(r, 61), 0, nullptr, drawFlags);
+        drawOrder.AddItem(&i);
+    }
+    return result;
+} catch (...) {
+    // Memory ran out on the way: what was added stays, the build fails.
+    return 0;
+}

@@ -1,0 +1,866 @@
+// SCENE2D: the store of drawing entries that the views draw. Entry n of a store belongs to
+// object n of the scene: its state, its primitive cluster n in each layer and, for each of
+// those primitives in order, one point cluster of the layer's point list. The 3D store keeps
+// per object a 3D entry made of parts, each part being one entry of the store.
+//
+// The record is embedded twice in the scene file header and written byte for byte, so its
+// 2,302 bytes and offsets are fixed. Only the observers, the lighting record and the cached
+// decor settings mean anything in a file; the lists are rebuilt after a load. The two slots
+// that named live memory (the scene's object list at 0, the navigation record at 2018) hold
+// checked handles of this module in memory, are written as 0 and are never read from a file.
+// A handle answers only for the store that made it: a copy of the record has no links.
+#pragma once
+
+#include "engine/draw/light.h"
+#include "engine/base/list.h"
+#include "engine/draw/texquad.h"
+#include "engine/base/vlist.h"
+#include "engine/geometry/point2d.h"
+#include "engine/geometry/point3d.h"
+#include "engine/draw/drawprim.h"
+#include "engine/model/view/observer.h"
+#include "platform/kernel/types.h"
+
+#include <cstddef>
+#include <cstdint>
+
+struct BOX3D;
+struct CATALOG;
+struct DECORBLOCK2D;
+struct DECORCALL;
+struct INTERACTIVITY;
+struct MATERIALEX;
+struct OBJECT;
+struct TEXTUREWORK;
+struct RECT2D;
+struct WALLOPENING;
+
+// Store flags (int32 at offset 12).
+constexpr int32_t kStorePlan = 0x0001;
+constexpr int32_t kStoreParallel = 0x0002;
+constexpr int32_t kStore3D = 0x0004;
+constexpr int32_t kStoreProjectionOld = 0x0008;
+constexpr int32_t kStoreOrderOld = 0x0010;
+constexpr int32_t kStoreShadowsOld = 0x0080;
+constexpr int32_t kStoreShadowProjectionOld = 0x0100;
+constexpr int32_t kStoreFlatDecor = 0x1000;
+constexpr int32_t kStoreDecorToClean = 0x2000;
+constexpr int32_t kStoreInteractivity = 0x4000;
+
+// Entry state bits (first byte of an ENTRYSTATE).
+constexpr uint8_t kEntryHiddenByUser = 0x01;
+constexpr uint8_t kEntryLayerHidden = 0x02;
+constexpr uint8_t kEntryNotShown = 0x04;
+constexpr uint8_t kEntryDeleted = 0x08;
+constexpr uint8_t kEntryHidden = 0x10;
+constexpr uint8_t kEntryNotDrawn = 0x1e; // any of these: not drawn, picked or measured
+
+// Drawing sets of a block's 2D drawings, and the set value of a block call that repeats the
+// call once per set of the caller's list.
+constexpr int kSetTopViews = 0;
+constexpr int kSetDecors = 1;
+constexpr int kSetPresentations = 2;
+constexpr int kSetEachListed = 4;
+
+// Shape forms of the plan shape entries (SCENE2D::SetShapeEntry) beyond those the scene names.
+constexpr int kShapeFormRectangle = 5;
+constexpr int kShapeFormAngleDimension = 3;
+constexpr int kShapeFormRadiusDimension = 10;
+
+// Part flags (ENTRY3DPART::flags).
+constexpr int32_t kPartElevationOnly = 0x00000001; // shown only in an elevation projection
+constexpr int32_t kPartOverlay = 0x00000002;       // drawn after the sorted parts
+constexpr int32_t kPartLight = 0x00000004;
+constexpr int32_t kPartTwoSided = 0x00000008;
+constexpr int32_t kPartBillboard = 0x00000020; // turned to face the observer
+constexpr int32_t kPartSnapInner = 0x00000040;
+constexpr int32_t kPartSnapOuter = 0x00000080;
+constexpr int32_t kPartHoles = 0x00000100; // concave outline, or several rings
+constexpr int32_t kPartClipped = 0x00000200;
+constexpr int32_t kPartOutside = 0x00000400;
+constexpr int32_t kPartBackFace = 0x00000800;
+constexpr int32_t kPartHasFront = 0x00001000; // while the overlap graph is built
+constexpr int32_t kPartEmitted = 0x00002000;  // while the sort runs
+constexpr int32_t kPartDecor = 0x00004000;
+constexpr int32_t kPartDecorToBuild = 0x00008000;
+constexpr int32_t kPartBackOfTwoSided = 0x00010000;
+constexpr int32_t kPartPathPlane = 0x00040000;
+constexpr int32_t kPartFaceHoles = 0x00080000;
+constexpr int32_t kPartSmooth = 0x00100000;
+constexpr int32_t kPartTextured = 0x00800000;
+constexpr int32_t kPartMirrored = 0x01000000;
+constexpr int32_t kPartChanged = 0x08000000;
+constexpr int32_t kPartFinePlane = 0x10000000; // triangle edges at most 0.5 m
+// Parts that take no part in the overlap graph, and in the sort.
+constexpr int32_t kPartNotSorted = 0xcc6;
+constexpr int32_t kPartNotPending = 0x2cc6;
+
+#pragma pack(push, 1)
+
+// The object's values of catalogue constants: 16 pairs {constant number, value}, number 0 a
+// free pair.
+struct CONSTVAL {
+    int16_t pairs[16][2];
+};
+
+// The drawing state of one entry.
+struct ENTRYSTATE {
+    uint8_t bits;     // state bits above
+    uint8_t grey;     // percentage toward the colours' own grey
+    uint8_t light;    // then percentage toward white
+    uint8_t patterns; // low four bits brush pattern, high four bits pen pattern
+};
+
+// One part of a 3D entry.
+struct ENTRY3DPART {
+    int32_t flags; // part flags
+    POINT3DD normal;
+    int32_t bounds[6]; // view x, view y, depth minima, then maxima
+    int16_t drawing;   // catalogue drawing rank, -1 none
+    int16_t link;      // group index or top-level primitive index, -1 none
+    int32_t firstTexCoord;
+    int16_t photoTexture;
+    int16_t decor;
+};
+
+// One catalogue drawing expanded into a 3D entry.
+struct PARTGROUP {
+    int16_t drawing;
+    int16_t depth;     // call depth, 0 for the object's own drawing
+    int32_t firstPart; // from the first part of its 3D entry
+    int16_t partCount;
+    int16_t options;
+};
+
+// A synchronisation point: anchors (10, 30) and receivers (31, 32) of the snapping.
+struct SYNCPT {
+    int32_t x;
+    int32_t y;
+    double angle; // radians
+    char type;
+    int32_t code;  // the primitive's value, -1 none
+    int32_t entry; // rank of the entry it belongs to
+
+    SYNCPT* Init(int32_t x, int32_t y, double angle, char type, int32_t code, int32_t entry);
+};
+
+// One light of the store's light list, as the renderers read it.
+struct PHOTOLIGHT {
+    float position[3]; // metres
+    float target[3];   // spot target in metres; for the sun, its direction
+    float intensity;   // percent / 100
+    float values[2];   // light values 2 and 3 of the catalogue primitive
+    int16_t shorts[3]; // light values 4 to 6
+    uint8_t zero[2];
+    float colour[3]; // 0 to 1
+    int16_t last;    // light value 7; 0 and 3 for the two sun records
+    uint8_t kind;    // 0 sun, 1 point, 2 spot, 3 the light of kind 34
+    uint8_t percent; // the primitive's intensity byte
+};
+
+// The view bounds of one 3D entry over its parts.
+struct ENTRY3DVIEWBOUNDS {
+    int32_t minX, minY, minDepth;
+    int32_t maxX, maxY, maxDepth;
+};
+
+struct SCENE2D {
+    uint32_t objectListLink; // checked handle in memory, 0 in files
+    double unitFactor;       // millimetres per scene unit
+    int32_t flags;
+    OBSERVER spareObserver; // travels with the record, nothing reads it
+    OBSERVER elevation;
+    OBSERVER perspective;
+    LIGHT light;
+    uint8_t lightExtra[40]; // copied with the light, not otherwise used
+    float lightIntensity;   // of the last lighting set-up, as a fraction
+    int32_t decorDrawFlags; // with which the decor was last built
+    int32_t decorByte;
+    uint32_t decorBackground;   // COLORREF
+    VLIST parts;                // ENTRY3DPART, one cluster per 3D entry
+    VLIST partGroups;           // PARTGROUP, one cluster per 3D entry
+    VLIST points3D0;            // POINT3D, one cluster per layer-0 primitive of the 3D store
+    VLIST points3D2;            // POINT3D, one cluster per layer-2 primitive
+    VLIST vertexBytes;          // renderer vertex data, one cluster per entry
+    LIST decors;                // 28-byte decor records
+    LIST photoTextures;         // 256-byte MATERIALEX
+    LIST texCoords;             // 8-byte texture coordinates
+    LIST lights;                // 60-byte renderer lights
+    uint32_t interactivityLink; // checked handle in memory, 0 in files
+    LIST states;                // ENTRYSTATE, one per entry
+    VLIST layer0;               // DRAWPRIM, one cluster per entry
+    VLIST layer1;
+    VLIST layer2;
+    VLIST points0; // POINT2D, one cluster per layer-0 primitive
+    VLIST points1;
+    VLIST points2;
+    LIST drawOrder; // int32 entry ranks
+
+    // Life of the store. Create expects lists that hold no memory (a new record, or one
+    // destroyed); observers, lighting and decor settings are left as they are. It returns
+    // the navigation record (null without flag 0x4000 or when it cannot be allocated).
+    INTERACTIVITY* Create(uint16_t creationFlags);
+    void Destroy();
+    void Clear();
+    // 0 when the flat-decor flag already has that value, else 1.
+    int SetFlatDecorMode(int flag);
+    // Member lists by row of the member table (0-27, or 1-28); null outside.
+    LIST* GetMember(int index);
+    LIST* GetMemberFrom1(int index);
+    // The primitive and point lists of layer 0, 1 or 2 (any other value: 2).
+    void GetLayerLists(int layer, VLIST** primitives, VLIST** points);
+
+    // Live links beside the record.
+    INTERACTIVITY* UseInteractivity() const;
+    void SetObjectList(LIST* objects);
+    LIST* UseObjectList() const;
+
+    // The file image: the record with its two link slots at 0.
+    void ToFileRecord(uint8_t* out) const;
+    // Takes from a file image what survives a load (observers, lighting, decor settings);
+    // the lists, flags and links stay. 0 and nothing taken when the size is not the record's.
+    int ReadFileRecord(const uint8_t* bytes, int size);
+
+    // Entries.
+    int GetEntryNb() const { return states.count; }
+    // Appends an empty entry; 0 and nothing added when memory runs out.
+    int NewEntry();
+    // Inserts an empty entry at a rank (0 .. count); ranks of the draw order from it up grow
+    // by one and it takes its own position there. 0 and the store unchanged on a failure.
+    int InsertEntry(int rank);
+    // Removes n entries with their primitives and points (a layer that does not reach the
+    // range is left alone) and takes them out of the draw order.
+    int RemoveEntries(int rank, int n);
+    // The same for ascending ranges that do not overlap (empty ones are skipped). 0 and the
+    // store unchanged when a range is bad or the work memory cannot be had.
+    int RemoveEntryRanges(const int32_t* ranks, const int32_t* counts, int number);
+    // Empties n entries and keeps them.
+    int ClearEntries(int rank, int n);
+    // Appends a copy of an entry (state, layer-0 primitives and points, empty layer 1) moved
+    // by (dx, dy); 0 and nothing added on a failure.
+    int DuplicateEntry(int rank, int32_t dx, int32_t dy);
+    // Moves the layer-0 points of n entries that place their primitives.
+    int MoveEntries(int rank, int n, int32_t dx, int32_t dy);
+    // The low four state bits and the three appearance bytes of n entries (clamped to the
+    // entries); 0 when the rank lies outside them.
+    int SetEntriesStateAndColor(int rank, int n, int lowBits, uint8_t grey, uint8_t lighten,
+                                uint8_t patterns);
+    // Sets or clears state bits of n entries (clamped); 0 when the rank lies outside them.
+    int SetEntriesStateBits(int rank, int n, int bits, int set);
+
+    // Entry n made empty, or appended when n is the entry count; 0 when it cannot be.
+    int ResetEntry(int n);
+    // Entry n (below the count) becomes a copy of entry `from` (its layer-0 primitives and
+    // points; the state stays) moved by (dx, dy). 0 and entry n untouched on a failure.
+    int CopyEntryOver(int n, int from, int32_t dx, int32_t dy);
+    // Entry n (below the count) gets exactly these layer-0 primitives, primitive i with
+    // pointCounts[i] points from points (one run after the other), and loses its layer-1
+    // primitives. Written in place when the entry already has primitives of the same point
+    // counts, so that rebuilding an unchanged object moves no other entry's data. 0 and entry
+    // n as it was on a failure.
+    int PutEntryPrimitives(int n, const DRAWPRIM* primitives, int count, const POINT2D* points,
+                           const int32_t* pointCounts);
+    // Appends a primitive with its points to the layer-0 cluster of entry n; 1 or 0.
+    int AddEntryPrimitive(int n, const DRAWPRIM& primitive, const POINT2D* points, int count);
+    // Colours by colour class over the layer-0 and layer-1 primitives of n entries: values
+    // recode or redirect classes (-1 keeps), a brush of style -1 leaves its class alone. 1
+    // when any primitive changed.
+    int SetEntriesPensAndBrushes(int rank, int n, int firstClass, int classCount,
+                                 const int16_t* values, const SPEN* pens, const SBRUSH* brushes);
+    // Pen and brush of the first layer-0 primitive of a class, in their base colours; 0 none.
+    int GetEntriesPenAndBrush(int rank, int n, int colourClass, SPEN* pen, SBRUSH* brush) const;
+
+    // Entry n's cluster in layer 0 (layer 1 with the flag) and its point clusters become all
+    // the layer-0 primitives and points of the source store, entry after entry. 0 and entry n
+    // as it was when n is not an entry or memory runs out.
+    int PutEntryFromScene2D(int n, const SCENE2D* source, int layer1);
+    // Appends a primitive to the last entry's layer-0 cluster with a new point cluster holding
+    // the points; 0 and nothing added on a failure.
+    int AddLastEntryPrimitive(const DRAWPRIM* primitive, const POINT2D* points, int count);
+    // Inserts a primitive at a position of an entry's layer-0 cluster (clamped to its end) with
+    // its point cluster at the matching place; 0 and nothing added on a failure.
+    int InsertEntryPrimitive(const DRAWPRIM* primitive, const POINT2D* points, int count,
+                             int entry, int position);
+    // Removes count primitives from a position of an entry's layer-0 cluster with their point
+    // clusters (clamped to the cluster; nothing for an entry beyond the last).
+    int RemoveEntryPrimitives0(int entry, int position, int count);
+    // 1 when both entries have the same primitives (type, classes, value, flags, intensity,
+    // base colours) with as many points in layers 0 and 1, the points of layer 1 equal too.
+    int AreEntriesEqual(int a, int b) const;
+
+    // Reading entries (scene2d_read.cpp). A slot is read only when the primitive's point
+    // cluster holds it.
+    int FindEntryPrimitive(int entry, int type) const;
+    POINT2D* FindEntryPrimitivePoints(int entry, int type, int* count) const;
+    POINT2D* FindEntryLayer1PrimitivePoints(int entry, int type, int* count) const;
+    int GetEntryAnchorPos(int entry, POINT2D* position, double* angle) const;
+    int GetEntrySyncPointPos(int entry, int type, POINT2D* position, double* angle) const;
+    int EntryHasAnchor(int entry) const;
+    // Appends SYNCPT items; mode 0 all, 1 the first, 2 both ends of the first polygon's edges.
+    int GetEntrySyncPoints(int entry, int type, int mode, const POINT2D* filter, int filterCount,
+                           LIST* out) const;
+    int GetEntryVertexNearPoint(int entry, const POINT2D* point, POINT2D* best, double* angle,
+                                int tolerance) const;
+    int GetEntryOutlinePointNear(int entry, const POINT2D* point, POINT2D* best, double* angle,
+                                 int tolerance) const;
+    int GetEntryNearestVertex(int entry, const POINT2D* point, POINT2D* out) const;
+    int GetEntriesMarkRect2D(int rank, int n, RECT2D* out) const;
+    // Appends SEGMENT2D items without duplicates; the number appended, -1 when the list
+    // cannot grow.
+    int GetEntriesOutlines(int rank, int n, int m, LIST* segments) const;
+    int DoEntriesOverlap(int rank, int n, int otherRank, int otherN) const;
+    int DoEntries3DOverlap(int a, int b) const;
+    int GetEntryAxisExtent(int entry, int k, POINT2D* start, POINT2D* end) const;
+    // Append CONTOUREDGE items.
+    int GetEntryCodeSegments(int entry, int code, int32_t value, LIST* edges) const;
+    int GetWallEntrySegments(int entry, LIST* edges) const;
+    // The entry's first type-5 primitive: position and size (z 0), the angle slot as two int32,
+    // then, when asked, the bytes after the first int32 of slot 4 (null without five slots),
+    // that int32 (0 without) and the mode word of slot 3.
+    int GetEntryBoxPrimitive(int entry, POINT3D* position, POINT3D* size, int32_t* angleLow,
+                             int32_t* angleHigh, const uint8_t** extraRun = nullptr,
+                             int32_t* extra = nullptr, int16_t* mode = nullptr) const;
+
+    // Clipping into entries (scene2d_clip.cpp). Copies count polygons and polylines of an
+    // entry from a primitive into the target's last entry, moved by (dx, dy) and, with a
+    // polygon of several rings, clipped by it (one copy per resulting ring).
+    int ClipEntriesToPolygon(int entry, int firstPrimitive, int count, SCENE2D* target,
+                             int32_t dx, int32_t dy, const POINT2D* polygon = nullptr,
+                             int polygonCount = 0) const;
+    // Clips the entry's polygons and polylines in place to the polygon (flag 0x800: keeps what
+    // lies outside).
+    int ClipEntryToPolygon(int entry, const POINT2D* polygon, int count, uint32_t flags);
+
+    // Plan entries from catalogue blocks (plan_blocks.cpp, plan_tiling.cpp). Everything goes
+    // to the store's last entry, layer 0. 1, or 0 when a list cannot grow or the catalogue
+    // cannot be read.
+    int BuildEntry2D(const CATALOG* catalog, HFILE file, int set, int drawing,
+                     int primitiveIndex, const int32_t* sets, int setCount, const LIST* handles,
+                     int32_t dx, int32_t dy, int32_t L, int32_t P, double angle,
+                     const POINT2D* outline, int outlineCount, const double* scale,
+                     uint8_t colourClass, int32_t value, int8_t intensityOffset,
+                     const CONSTVAL* constants, uint32_t drawFlags);
+    int BuildTiling2D(const CATALOG* catalog, HFILE file, int set, int drawing, const int32_t* sets,
+                      int setCount, int32_t x, int32_t y, int32_t tileWidth, int32_t tileDepth,
+                      double angle, const POINT2D* area, int areaCount, const double* scale,
+                      uint8_t colourClass, int32_t value, int8_t intensityOffset,
+                      const CONSTVAL* constants, uint32_t drawFlags);
+    int BuildMoulding2D(const CATALOG* catalog, HFILE file, int set, int drawing,
+                        const POINT2D* position, const POINT2D* size, const double* angle,
+                        const POINT2D* path, int pathCount, const double* scale,
+                        uint8_t colourClass, int32_t value, int8_t intensityOffset,
+                        const CONSTVAL* constants, uint32_t drawFlags);
+    // One entry per 67-byte placement record.
+    int AddEntries2DFromList(const CATALOG* catalog, HFILE file, const uint8_t* records,
+                             int recordCount, int primitiveIndex, int setValue,
+                             uint32_t drawFlags);
+
+    // Plan entries of the objects (plan_system.cpp): each builds in a temporary store and puts
+    // the result in place of entry n, appending it first when n is the entry count. 0 when it
+    // cannot be appended, or when the build failed: the old entry is then kept as it was.
+    int SetEntryFromBlock(int n, const CATALOG* catalog, HFILE file, int drawing, int32_t x,
+                          int32_t y, int32_t L, int32_t P, double angle, const double* scale,
+                          uint8_t colourClass, int32_t value, const CONSTVAL* constants,
+                          uint32_t drawFlags, const POINT2D* outline, int outlineCount);
+    // Payload size in bytes: the text with its NUL (form 0), the int32 partial lengths
+    // (form 2), the 4-byte metafile reference (forms 6 and 11).
+    int SetShapeEntry(int n, int form, const POINT2D* position, const POINT2D* size,
+                      double angle, const void* payload, int payloadSize, int32_t value,
+                      int mode, int mirror);
+    int BuildShapeEntry(int form, const POINT2D* position, const POINT2D* size, double angle,
+                        const void* payload, int payloadSize, int32_t value, int mode,
+                        int mirror);
+    int InitShapeEntry(int form);
+    int SetWallEntry(int n, int32_t x, int32_t y, int32_t L, int32_t t, double a,
+                     const double* startCut, const double* endCut, const WALLOPENING* hosted,
+                     int hostedCount, int flags);
+    int BuildWallEntry(int32_t x, int32_t y, int32_t L, int32_t t, double a,
+                       const double* startCut, const double* endCut, const WALLOPENING* hosted,
+                       int hostedCount, int flags);
+    // Three points: start, centre, end (angle), or P0, P1, P2 (radius).
+    int SetCoteArcEntry(int n, const POINT2D* points, int32_t radius, int32_t textSize, int mode,
+                        int swap, double* sweep);
+    int SetCoteLineEntry(int n, const POINT2D* points, int32_t value, int32_t textSize, int mode,
+                         int flags);
+    int SetEmptyEntry(int n);
+    int BuildNoEntry(int n);
+    // "R" and the value in the measure unit; the length of the text.
+    int FormatRadiusText(int32_t value, char* out, int size) const;
+
+
+    // Bounds, labels and pointed parts (scene2d_bounds.cpp). The bounding rectangle of n
+    // entries' primitives in layer 0 or 1 (entries deleted or hidden skipped);
+    // 0 when nothing counted.
+    int GetEntriesRect2D(int rank, int n, RECT2D* out, int layer) const;
+    // Position and angle (kept readable) of the entry's last label box; 0 when it has none.
+    int GetEntryLabelPos(int rank, POINT2D* out, double* angle) const;
+
+    // Pointing and containment (scene2d_pick.cpp). The outline of an entry is its first
+    // layer-0 primitive when that is a polygon or a polyline; an entry hidden, not shown,
+    // deleted or dimmed (state 0x2, 0x4, 0x8, 0x10) or without one holds no point.
+    // Inside (or, with onEdge, on) the outline.
+    int IsPoint2DInEntry(int rank, const POINT2D* point, int onEdge) const;
+    // Inside or on the outline and, with a tolerance, within that distance of it (a vertex,
+    // or an edge by perpendicular distance).
+    int IsEntryPointed(int rank, const POINT2D* point, int tolerance) const;
+    // Every point of the outline lies in the rectangle (edges included).
+    int IsEntryInRect2D(int rank, const RECT2D* rect) const;
+    // 3D entries and their parts (entry3d_store.cpp). 3D entry n is cluster n of the part
+    // list and of the part-group list; each part is one entry of the store, whose layer-0
+    // primitives each own one 3D point cluster and one projected 2D point cluster.
+    int GetEntry3DNb() const { return parts.clusters.count; }
+    // The store entries that the parts of count 3D entries from a rank occupy.
+    int GetEntry3DSpan(int rank, int count, int32_t* first, int32_t* total) const;
+    // Appends an empty 3D entry (and its renderer record); 0 and nothing added when memory
+    // runs out.
+    int NewEntry3D();
+    // Inserts an empty 3D entry at a rank (0 .. count) with its renderer record; 0 and the
+    // store unchanged when the rank is outside or an insert fails.
+    int InsertEntry3D(int rank);
+    // Appends a copy of the part to the last 3D entry with a new store entry; with the link
+    // flag the part's link names the entry's last part group. Part flag 0x8000000 and store
+    // flags 0x190 are set. 0 and nothing added on a failure.
+    int AddEntry3DPart(const ENTRY3DPART* part, int link);
+    // Appends a primitive with its 3D points to the last layer-0 cluster (layer 2 for the
+    // shadow form) and its 3D point list; both or neither. 1 or 0.
+    int AddLastEntryPrimitive3D(const DRAWPRIM* primitive, const POINT3D* points, int count);
+    int AddLastShadowPrimitive3D(const DRAWPRIM* primitive, const POINT3D* points, int count);
+    // The primitive list and 3D point list of layer 0 (shadow 0) or layer 2 (shadow 1).
+    void UseLayerVLists(int shadow, VLIST** primitives, VLIST** points3D);
+    // Appends count parts of a 3D entry from a part within it, with their layer-0 primitives
+    // and 3D points, to the last 3D entry of the target. 1, or 0 at the first failure.
+    int CopyEntry3DParts(int rank, int firstPart, int count, SCENE2D* target);
+    // Removes count parts of a 3D entry from a part within it; nothing for a bad range.
+    int RemoveEntry3DParts(int rank, int firstPart, int count);
+    // Removes n 3D entries (the count cut at the last one) with their parts, those parts'
+    // store entries and 3D points and their renderer records. 0 and the store unchanged when
+    // the rank lies outside the 3D entries or the store is out of step.
+    int RemoveEntries3D(int rank, int n);
+    // The same for several ascending ranges in one pass per list. The result of the renderer
+    // records' removal (0 without a navigation record); 0 and nothing removed when the work
+    // memory cannot be had.
+    int RemoveEntry3DRanges(const int32_t* ranks, const int32_t* counts, int number);
+    // Empties n 3D entries (the count cut at the last one) and keeps them, their renderer
+    // records freed.
+    int ClearEntries3D(int rank, int n);
+    // 3D entry n emptied, or appended when n is the count.
+    int ResetEntry3D(int n);
+    // 3D entry n replaced by the first 3D entry of the scratch store; with keep, the entry's
+    // own part groups without option 0x40 stay with their parts. 1.
+    int PutEntry3DFromScene2D(int rank, SCENE2D* scratch, int keep);
+    // Moves n 3D entries: points, renderer vertices, decor marks.
+    int MoveEntries3D(int rank, int n, int32_t dx, int32_t dy, int32_t dz);
+    // Marks for rebuilding (part flag 0x8000) every decor part (0x4000) of count 3D entries
+    // from a rank (clipped to the entries there are); the number of parts marked.
+    int InvalidateEntries3DDecor(long rank, int count);
+    // State, colours and pens over the store entries of the parts of n 3D entries.
+    int SetEntries3DStateAndColor(int rank, int n, int bits, uint8_t grey, uint8_t lighten,
+                                  uint8_t patterns);
+    int SetEntries3DStateBits(int rank, int n, int bits, int set);
+    int SetEntries3DPensAndBrushes(int rank, int n, int firstClass, int classCount,
+                                   const int16_t* values, const SPEN* pens,
+                                   const SBRUSH* brushes);
+    int GetEntries3DPenAndBrush(int rank, int n, int colourClass, SPEN* pen,
+                                SBRUSH* brush) const;
+
+    // Points, outlines and extents of 3D entries (entry3d_query.cpp). Operations that read a
+    // store whose projection is out of date project it first.
+    int AddEntry3DOutlineEdges(int rank, LIST* segments);
+    // *best keeps the best view point across calls; out3D the matching 3D point, angle the
+    // plan angle of the edge ending there. 1 when a vertex was found.
+    int GetEntry3DVertexNearPoint(int rank, const POINT2D* point, POINT2D* best, POINT3D* out3D,
+                                  double* angle, int tolerance);
+    int GetEntry3DNearestPoint3D(int rank, const POINT3D* point, POINT3D* best) const;
+    // The 3D points of the entry's first primitive; null and 0 without one.
+    POINT3D* UseEntryPoints3D(int entry, int* count) const;
+    // The 3D points of part `part` (-1 the last) of 3D entry `rank` (-1 the last).
+    POINT3D* UseEntry3DPartPoints3D(int rank, int part, int* count) const;
+    POINT2D* UseEntry3DOutlinePoints(int rank, int* count) const;
+    // Appends SEGMENT3D items, ends ordered, without duplicates.
+    int AddEntry3DEdges3D(int rank, LIST* segments) const;
+    // Snap points in elevation: 12-byte items {x, y, value}; 1 when any point exists.
+    int GetEntry3DFacePoints2D(int rank, LIST* points, int inner, int skipOutside);
+    int IsEntry3DInvisible(int rank) const;
+    int GetEntries3DRect2D(int rank, int n, RECT2D* out, int layer, int clipped);
+    int GetEntries3DMarkRect2D(int rank, int n, RECT2D* out) const;
+    int GetEntries3DBox3D(int rank, int n, BOX3D* out) const;
+    // Dimension points: mode 0 in 3D, 1 projected (projecting first), other projected as they
+    // stand. Segments are two POINT3D, points one POINT3D.
+    int GetEntry3DCotePoints(int rank, int mode, const POINT3D* reference, LIST* segments,
+                             LIST* horizontal, LIST* vertical, int* count);
+
+    // Geometry of parts for the renderers (entry3d_geometry.cpp). Lengths in metres are
+    // floats: units times 0.001 times the store's millimetres per unit.
+    int CountDecorPrimitives() const;
+    // Ring descriptors (two int32: first point, count) and 12-byte float points. These three
+    // empty their lists and answer the number of rings, points or triangles, -1 when memory
+    // runs out.
+    int GetPartRingsInMetres(int part, LIST* rings, LIST* points);
+    int GetPartOutlineInMetres(int part, LIST* points);
+    // 36-byte triangles of three float points in metres.
+    int TriangulatePart(int part, LIST* triangles, int flag);
+    // Three (u, v) float pairs; null without a texture uv.
+    const float* UsePartTextureUV(int part, int* count) const;
+    // 1 parallel, 2 perspective; 1 when the mode was valid.
+    int SetView3DProjectionMode(int mode);
+    void ResetPartsVisibility();
+    static void GetPlanDirection(POINT3DD* out, double angle);
+    // The 74-byte lighting record: LIGHT then 40 bytes.
+    void SetLight(const uint8_t* record);
+    int AddPhotoLights(LIST* lights);
+    int BuildPhotoLights(int options, int dimming, int share, int32_t roomHeight);
+    // Number of vertices of the part's renderer cluster (three floats each), then normals.
+    int UsePartVertices(int part, float** first, float** normals, int* count) const;
+    void ComputePartNormals();
+    int BuildRendererVertices(int outline);
+    void SmoothEntry3DNormals(int rank);
+    // The navigation record's state and overlay lines; 0 on a store without one.
+    int ClearInteractivity();
+    float SetD3DLine2D_Lines(const POINT* points, int count, float width);
+    // 3D entries from catalogue blocks (block3d_build.cpp). A catalogue 3D drawing built for
+    // one object's sizes, move, turns (about Z by a1, X by a2, Y by a3, Y first), mirrors and
+    // finish into the last 3D entry. 1 on success (a negative drawing builds nothing), 0 when
+    // the drawing cannot be read or a list cannot grow (the parts made so far stay).
+    int BuildEntry3D(const CATALOG* catalog, HFILE file, int drawing, int primitiveIndex,
+                     int32_t dx, int32_t dy, int32_t dz, int32_t L, int32_t P, int32_t H,
+                     double a1, double a2, double a3, const POINT3D* outline, int outlineCount,
+                     const double* scale, uint8_t colourClass, int32_t texture,
+                     int8_t intensityOffset, const POINT3D* pair, const CONSTVAL* constants,
+                     uint32_t buildFlags, uint32_t* dimensionFlag);
+    // One 3D entry per 67-byte placement record, each built by SetEntry3DFromBlock; stops at
+    // the first failure. 1 or 0.
+    int BuildEntries3DFromCalls(const CATALOG* catalog, HFILE file, const uint8_t* records,
+                                int count, int primitiveIndex, uint32_t buildFlags);
+    // A catalogue block's 3D preview in this store: built, centred, seen by a camera of the
+    // first record's drawing; the eight projected corners of its size box (8 POINT2D) go to
+    // corners when given. 1 or 0.
+    int BuildBlockPreview3D(const CATALOG* catalog, HFILE file, const uint8_t* records,
+                            int count, int primitiveIndex, int decor, uint16_t options,
+                            POINT2D* corners);
+    // 3D entry n built from a block (or laid along its outline as a path); 1, or 0 when n is
+    // the count and no entry can be appended. A failed build leaves entry n as it was.
+    int SetEntry3DFromBlock(int n, const CATALOG* catalog, HFILE file, int drawing,
+                            int primitiveIndex, const POINT3D* position, const POINT3D* size,
+                            const double* a1, const double* a2, const double* a3,
+                            const double* scale, int colourClass, int32_t texture,
+                            const CONSTVAL* constants, uint32_t buildFlags,
+                            uint32_t* dimensionFlag, const POINT3D* outline, int outlineCount);
+
+    // Profiles laid along paths and cuts by outlines (block3d_path.cpp). angles: a1, a2, a3.
+    // 1, or 0 when the work buffers cannot be had; an empty path or a negative drawing: 1.
+    int BuildEntry3DAlongPath(const CATALOG* catalog, HFILE file, int drawing,
+                              const POINT3D* position, const POINT3D* size, const double* angles,
+                              const POINT3D* path, int pathCount, const POINT3DD* normal,
+                              const double* scale, uint8_t colourClass, int32_t texture,
+                              int8_t intensityOffset, const CONSTVAL* constants,
+                              uint32_t buildFlags);
+    void CutEntry3DByOutline(int rank, const POINT3D* outline, int count);
+
+    // 3D entries of the objects the system draws itself (entry3d_system.cpp). Shapes (texts,
+    // arrows, linear dimensions): shape type, position, size, turn about the vertical and the
+    // figure's own angle, the text (or dimension values) of count bytes (values), a value, the
+    // mode word and mirror flags 0x10/0x20/0x40.
+    int SetShapeEntry3D(int n, int shapeType, const POINT3D* position, const POINT3D* size,
+                        const double* angle, const double* secondAngle, const void* text,
+                        int count, int32_t value, uint16_t mode, uint32_t mirror);
+    // Appends to the last 3D entry the part group, the part and the two primitives of a shape.
+    int AddShapeParts3D(int shapeType);
+    int BuildShapeEntry3D(int shapeType, const POINT3D* position, const POINT3D* size,
+                          const double* angle, const double* secondAngle, const void* text,
+                          int count, int32_t value, uint16_t mode, uint32_t mirror);
+    // Angular dimension in the vertical plane of the plane angle; defining points: 3. The
+    // arc's angle goes to *arcAngle.
+    int SetCoteArcEntry3D(int n, double planeAngle, const POINT3D* points, int32_t radius,
+                          int32_t textSize, uint16_t mode, int flags, double* arcAngle);
+    // Radius dimension; the last argument is not read.
+    int SetCoteLineEntry3D(int n, double planeAngle, const POINT3D* points, int32_t value,
+                           int32_t textSize, uint16_t mode, int unused);
+    // Nothing: the 3D entry keeps its content (imported 3D drawings are drawn from their
+    // file). 1.
+    int BuildNoEntry3D(int n, const POINT3D* position, const POINT3D* size,
+                       const double* angle);
+    // Flat picture panels: two faces of the size (or the outline) with texture frames.
+    int SetPanelEntry3D(int n, const POINT3D* position, const POINT3D* size, double firstAngle,
+                        double secondAngle, const double* unused, uint32_t mirror,
+                        const POINT3D* outline, int outlineCount, uint32_t panelFlags);
+    int BuildPanelEntry3D(const POINT3D* position, const POINT3D* size, double firstAngle,
+                          double secondAngle, uint32_t mirror, const POINT3D* outline,
+                          int outlineCount, uint32_t panelFlags);
+    // The faces, lines and holes of every 3D entry written into a catalogue 3D drawing at a
+    // primitive index; the result of the last insertion.
+    int ExportEntry3DToCatalog(CATALOG* catalog, int drawing, int index) const;
+
+    // Walls (entry3d_wall.cpp). Fills the point runs of each hosted object from its 3D entry,
+    // as indexes into this store's 3D points (point cluster, first point, count; -1, 0, 0
+    // none). 0 for a bad list, else 1.
+    int LinkHostedObjectsPoints3D(WALLOPENING* hosted, int count) const;
+    // The wall from (x0, y0) at base z0: length L, thickness T, heights H1 at its start and
+    // H2 at its end, direction g, cut angles of its ends, top profile (and opening rings) and
+    // hosted objects, whose runs are read in this store's 3D points (a run that does not fit
+    // its cluster counts as none). Built aside and put in place of entry n (appended when n
+    // is the count): 1, or 0 with entry n as it was. The last argument is not read.
+    int SetWallEntry3D(int n, int32_t x0, int32_t y0, int32_t z0, int32_t L, int32_t T,
+                       int32_t H1, double g, int32_t H2, const double* startCut,
+                       const double* endCut, const POINT3D* profile, int profileCount,
+                       const WALLOPENING* hosted, int hostedCount, int unused);
+    // The same wall's parts added to the last 3D entry of this store; 0 and nothing added on a
+    // failure.
+    int BuildWallEntry3D(int32_t x0, int32_t y0, int32_t z0, int32_t L, int32_t T, int32_t H1,
+                         double g, int32_t H2, const double* startCut, const double* endCut,
+                         const POINT3D* profile, int profileCount, const WALLOPENING* hosted,
+                         int hostedCount);
+
+    // DXF of 3D faces (entry3d_dxf.cpp): one closed 3D polyline per part face of 3 points or
+    // more of count 3D entries. 1, or 0 at the first failed write.
+    int WriteEntries3DDxf(int first, int count, HFILE file) const;
+
+    // Decor drawings laid on faces (decor_faces.cpp). A frame is three points: origin O, end
+    // of the first side U, end of the second side V.
+    // The 2D decor block built at the frame's size (clipped by the outline when one is given)
+    // and its primitives turned into the face's plane and projected, appended to the last
+    // entry's layer 0 of this store. With the flat flag the outline is ignored and the 2D
+    // primitives come in face coordinates, neither mapped nor projected. A side shorter than
+    // 1e-6 maps nothing: 1. 0 when memory runs out (what was appended stays).
+    int MapDecorBlockOnFace(const CATALOG* catalog, HFILE file, const ENTRY3DPART* part,
+                            const DECORBLOCK2D* block, const POINT3DD* frame,
+                            const POINT3D* clip, int clipCount, const double* scale,
+                            uint8_t colourClass, int32_t texture, uint32_t buildFlags, int flat);
+    // The 3D blocks called by the decor (type-21 primitives of the source part's layer 1)
+    // built into this 3D store, placed on the frame; 1, or the first failing result.
+    int BuildPartDecorCalls3D(const CATALOG* catalog, HFILE file, const SCENE2D* source,
+                              int part, const POINT3D* frame);
+    // One call from its 64-byte record (DECORCALL); 1 when nothing is built (the call point
+    // outside the clip outline), else the result of BuildEntry3D.
+    int BuildDecorCall3D(const CATALOG* catalog, HFILE file, const DECORCALL* record,
+                         const POINT3D* frame, int mirrored, const POINT3D* clip, int clipCount);
+
+    // The decor of a 3D entry's decor parts rebuilt (decor_build.cpp): the parts marked
+    // 0x8000 get their decor drawing in layer 1 (and, in flat decor mode, a decor bitmap
+    // and the 3D blocks their decor calls); *built 1 when any part was rebuilt. 1.
+    int BuildEntry3DDecor(int rank, const CATALOG* catalog, HFILE file, int block,
+                          const int16_t* optionRanks, int optionCount, int modelChoice,
+                          const int16_t* choiceRanks, int choiceCount, const double* scale,
+                          uint8_t material, int16_t texture, const SPEN* pens,
+                          const SBRUSH* brushes, uint32_t drawFlags, uint8_t objectKind,
+                          const char* comment, const char* folder, double resolution,
+                          int* built);
+    // Decor bitmaps dropped, every decor part marked to be built again.
+    void InvalidateAllEntriesDecor();
+    // 1 when any part is marked 0x8000.
+    int HasDecorToRebuild() const;
+
+    // Tells the 3D renderer that the lighting changed (store_releases.cpp).
+    void MarkInteractivityChanged();
+
+    // Decor bitmaps (decor_bitmaps.cpp): the decor of a part drawn once into a bitmap of its
+    // frame's size, shared by the parts that draw the same, with its renderer texture and,
+    // for the photo renderer, its TGA files under a folder.
+    void SetPartDecorBitmap(int part, const char* folder, double resolution);
+    // 1 when the colour file was written (with files), or the texture made (without).
+    int RenderDecorBitmap(int index, const char* folder, int writeFiles);
+    void ReleasePartDecorBitmap(int part);
+    void RelinkDecorBitmapOwners();
+    void ReleaseDecorTextures();
+    void ClearDecorBitmaps();
+
+    // Photo textures (photo_textures.cpp): for the photo and 3D renderers each part with
+    // renderer vertices gets a shared, reference-counted PHOTOTEXTURE (colour, texture image,
+    // lighting coefficients) and texture coordinates for its vertices.
+    // Every part marked 0x8000000 of every object gets its photo texture, shared with an equal
+    // earlier part of its entry when there is one; the mark is consumed.
+    void UpdatePhotoTextures();
+    // The part's own photo texture from its face primitive and the object's catalogue.
+    void SetPartPhotoTexture(int part, const char* catalogName);
+    // 1 when an earlier part of the 3D entry that draws the same gave part its photo texture.
+    int SharePhotoTexture(int rank, int part);
+    // The part takes photo texture `texture` (the record's count grows by one).
+    void AssignPhotoTexture(int part, int texture);
+    // The part's photo texture given back; a record nobody uses is freed for reuse.
+    void ReleasePartPhotoTexture(int part);
+    // 1 when any part is marked 0x8000000 (added or changed).
+    int HasChangedParts() const;
+    // Decor bitmaps and photo textures of n parts, or of all parts of n 3D entries, given back.
+    void ReleasePartsTextures(int first, int n);
+    void ReleaseEntries3DTextures(int first, int n);
+    // The renderer textures of every photo texture record released.
+    void ReleasePhotoTextureImages();
+    // The texture coordinate list rebuilt for the current renderer vertices; 1.
+    int BuildTextureCoordinates();
+    // The texture images of the photo textures written into the folder: "TEX%d.tga", and the
+    // decor bitmaps' files; 1.
+    int WritePhotoTextureFiles(const char* folder);
+
+    // Realist view (entry3d_shadows.cpp). The shadows cast by the light computed in world
+    // axes into layer 2 (each face the shadows that fall on it), then projected. 1 when both
+    // phases completed; 0 when memory ran out or the user cancelled (flag 0x80 stays set).
+    int BuildShadows(HWND info, TexQuadAbortProc cancel);
+    // The shadow polygons projected into the current view; 1 unless cancelled.
+    int ProjectShadows(HWND info, TexQuadAbortProc cancel);
+    // The view's projected state (parts, layer-0 2D points, draw order, layer-1 primitives
+    // and points) written to a file, the four members after the parts emptied; 1 or 0.
+    int SaveProjectionToFile(const char* path);
+    // Read back into the same members, the file deleted; 1, or 0 with flags 0x0008 and
+    // 0x0010 set so that the next drawing projects and sorts again.
+    int LoadProjectionFromFile(const char* path);
+
+    // Projection and hidden-face order (entry3d_project.cpp, entry3d_hidden.cpp). The cancel
+    // callback answers non-zero to stop.
+    int Observe(HDC dc, TexQuadAbortProc cancel);
+    // what: 1 camera axes and faces, 2 clip, 4 2D points.
+    int ProjectEntries3D(int first, int count, int what, HDC dc, TexQuadAbortProc cancel);
+    // front: one cluster of int32 part indexes per part, those lying in front of it.
+    int BuildOverlapGraph(VLIST* front, HWND info, const char* format, TexQuadAbortProc cancel,
+                          int* cancelled);
+    // One ENTRY3DVIEWBOUNDS per 3D entry.
+    int GetEntries3DViewBounds(LIST* bounds) const;
+    int SortHiddenFaces(HWND info, TexQuadAbortProc cancel);
+
+    // Picking in the projected store (scene2d_pick.cpp).
+    int AddEntryVerticesUnic(int entry, LIST* points, int dx, int dy) const;
+    int AddEntry3DVerticesUnic(int rank, LIST* points, int dx, int dy);
+    int IsPoint2DInEntry3D(int rank, const POINT2D* point, int onEdge) const;
+    int IsEntry3DPointed(int rank, const POINT2D* point, int tolerance);
+    // Appends int32 part indexes (index mode) or component links.
+    int ListPointedParts(int rank, const POINT2D* point, LIST* out, int indexMode) const;
+    int GetNextPointedEntry(int rank, const POINT2D* point, int previous, int indexMode,
+                            int byDrawOrder) const;
+    int IsEntry3DInRect2D(int rank, const RECT2D* rect) const;
+
+    // Drawing on a device context (draw_entries.cpp). Paints the entries (entry -1: all) with
+    // the draw flags of drawentries.h; 1 when the progress callback asked to stop, else 0.
+    // background, clip, defaultBrush, callback and drawn may be null; `unused` is not read.
+    int DrawEntries(HDC dc, HDC second, const RECT2D* clip, const COLORREF* background,
+                    int minPenWidth, const void* unused, const SBRUSH* defaultBrush,
+                    uint32_t drawFlags, int shadowPercent, int outlineDarken,
+                    TexQuadAbortProc callback, int entry, int* drawn);
+    // Layer 2 of one entry: count shadow primitives with their slot clusters and points. 1
+    // when something was drawn.
+    int DrawEntryShadows(HDC dc, const RECT2D* clip, uint32_t drawFlags,
+                         const DRAWPRIM* shadows, int count, const INDEX* clusters,
+                         const POINT2D* points, COLORREF faceColour, HBRUSH pattern,
+                         int shadowPercent) const;
+    // The entry's snap points in cursor squares (mode 0 the first of each kind, 2 receivers).
+    void DrawEntrySyncPoints(int entry, int mode, COLORREF colour, int size, HDC dc) const;
+
+    // Figure renderers (draw_figures.cpp): the local figure turned by the angle and moved to
+    // (x, y). 1 when something was drawn.
+    int DrawTextBox(HDC dc, int32_t x, int32_t y, int32_t width, int32_t height, double angle,
+                    int32_t value2, const char* text) const;
+    int DrawLine(HDC dc, int32_t x, int32_t y, int32_t length, double angle) const;
+    int DrawArrowHead(HDC dc, int32_t x, int32_t y, int32_t length, int32_t width,
+                      double angle) const;
+    // Style: 0x8 start head, 0x10 end head, 0x2 open strokes, else 0x4 filled, else outlined.
+    int DrawArrow(HDC dc, int32_t x, int32_t y, int32_t length, int32_t width, double angle,
+                  int style) const;
+    int DrawElevationSymbol(HDC dc, int32_t x, int32_t y, int32_t width, int32_t height,
+                            double angle, int32_t arrowSize) const;
+    // Mode 0 ellipse, 1 arc, 2 sector.
+    int DrawEllipse(HDC dc, int32_t x, int32_t y, int32_t width, int32_t height, double angle,
+                    double start, double end, int mode) const;
+    int DrawRotatedRect(HDC dc, int32_t x, int32_t y, int32_t width, int32_t height,
+                        double angle) const;
+    // The wall-body slots (5 + openings) of a kind-20 primitive.
+    int DrawWallBody(HDC dc, const POINT2D* slots, int openingCount) const;
+
+    // Dimensions (draw_dimensions.cpp), lengths in scene units; f is text and arrow size.
+    void DrawDimension(HDC dc, int32_t x, int32_t y, int32_t c, int32_t d, double a,
+                       const int32_t* partial, int n, int32_t f, int mode) const;
+    void DrawDimensionChain(HDC dc, int32_t x, int32_t y, int32_t c, int32_t d, double a,
+                            const int32_t* partial, int n, int32_t f, int mode,
+                            double slant) const;
+    // The slots of a kind-23 (start, centre, end) or kind-52 (P0, P1, P2) primitive.
+    void DrawAngleDimension(HDC dc, const POINT2D* slots, int32_t a, int mode,
+                            int32_t r) const;
+    void DrawRadiusDimension(HDC dc, const POINT2D* slots, int32_t a, int unused,
+                             int32_t value) const;
+
+    // Textured faces (draw_texture.cpp). 1 when a texture (or picture) is ready in the work
+    // record for the primitive; *transparent may be changed by the texture's material.
+    int PrepareTexture(uint32_t drawFlags, int entry, int flat, TEXTUREWORK* work,
+                       const DRAWPRIM* primitive, int* transparent, const char* fileName,
+                       const POINT2D* boxSize);
+    // The prepared texture laid on the face points (2D, device-independent logical units). 1
+    // when drawn; *cancel set when the callback stopped it.
+    int DrawTexturedFace(int entry, int primitiveIndex, HDC dc, TEXTUREWORK* work,
+                         int catalogFlag, OBSERVER* observer, const POINT2D* face, int count,
+                         int brightness, COLORREF faceColour, uint32_t drawFlags,
+                         int transparent, int mask, TexQuadAbortProc callback, int* cancel);
+    // The part's decor primitive from a start index (-1 none; *textured 1 when flagged 0x80).
+    int FindPartDecorPrimitive(int part, int start, int* textured) const;
+    // Origin, end of u and end of v of a texture laid on the part's face; 0 when none.
+    int GetPartTextureFrame(int part, int firstPrimitive, POINT3D* frame, int32_t textureWidth,
+                            int32_t textureHeight, int textured, uint32_t options) const;
+
+    // Objects and materials behind entries (draw_dib.cpp).
+    OBJECT* UseEntryObject(int entry) const;
+    CATALOG* UseEntryCatalog(int entry, int* handle) const;
+    // The catalogue holding the primitive's rendering material; rank -1 and null when none.
+    // name (nameSize bytes) receives the catalogue name when given.
+    CATALOG* UseEntryMaterialCatalog(int entry, const DRAWPRIM* primitive, int* rank,
+                                     char* name, int nameSize, int* handle) const;
+    int GetEntryPrimitiveMaterial(int entry, int index, int layer, MATERIALEX* out) const;
+    COLORREF GetEntryBackColor(int entry, uint32_t drawFlags) const;
+    int EntryHasMaterialContrast(int entry, uint32_t drawFlags) const;
+    // A new 24-bit DIB section (the caller deletes it) with the entry (-1: all) drawn over the
+    // world rectangle; 0 when it cannot be created.
+    HBITMAP DrawEntriesInDIB(int entry, int* drawn, uint32_t drawFlags, int outlineDarken,
+                             int mapMode, const RECT2D* world, int width, int height,
+                             COLORREF background);
+    HBITMAP DrawEntryInDIB(int entry, int* drawn, uint32_t drawFlags, int outlineDarken,
+                           int mapMode, const RECT2D* world, int width, int height);
+    int DrawInWindow(HWND window, uint32_t drawFlags);
+};
+
+#pragma pack(pop)
+
+static_assert(sizeof(ENTRYSTATE) == 4);
+static_assert(sizeof(ENTRY3DPART) == 64);
+static_assert(sizeof(PARTGROUP) == 12);
+static_assert(sizeof(SYNCPT) == 25);
+static_assert(sizeof(PHOTOLIGHT) == 60);
+static_assert(offsetof(PHOTOLIGHT, colour) == 44);
+static_assert(sizeof(ENTRY3DVIEWBOUNDS) == 24);
+static_assert(sizeof(SCENE2D) == 2302);
+static_assert(offsetof(SCENE2D, unitFactor) == 4);
+static_assert(offsetof(SCENE2D, flags) == 12);
+static_assert(offsetof(SCENE2D, spareObserver) == 16);
+static_assert(offsetof(SCENE2D, elevation) == 560);
+static_assert(offsetof(SCENE2D, perspective) == 1104);
+static_assert(offsetof(SCENE2D, light) == 1648);
+static_assert(offsetof(SCENE2D, lightIntensity) == 1722);
+static_assert(offsetof(SCENE2D, decorDrawFlags) == 1726);
+static_assert(offsetof(SCENE2D, decorByte) == 1730);
+static_assert(offsetof(SCENE2D, decorBackground) == 1734);
+static_assert(offsetof(SCENE2D, parts) == 1738);
+static_assert(offsetof(SCENE2D, vertexBytes) == 1898);
+static_assert(offsetof(SCENE2D, decors) == 1938);
+static_assert(offsetof(SCENE2D, lights) == 1998);
+static_assert(offsetof(SCENE2D, interactivityLink) == 2018);
+static_assert(offsetof(SCENE2D, states) == 2022);
+static_assert(offsetof(SCENE2D, layer0) == 2042);
+static_assert(offsetof(SCENE2D, points0) == 2162);
+static_assert(offsetof(SCENE2D, drawOrder) == 2282);
+
+// One row of the member table: where a list header lies in the record and its item size.
+struct SCENE2DMEMBER {
+    int32_t offset;
+    int32_t itemSize;
+    int32_t minusOne;
+    int32_t zero1;
+    int32_t zero2;
+};
+constexpr int kScene2DMemberCount = 28;
+const SCENE2DMEMBER* SCENE2D_MemberTable();
+
+// A store of its own with one empty entry (one empty 3D entry for a 3D store), destroyed with
+// the holder: builders draw into it aside and put the finished entry in place. store is null
+// when memory runs out.
+struct SCENE2DSCRATCH {
+    SCENE2D* store = nullptr;
+    explicit SCENE2DSCRATCH(uint16_t flags = uint16_t(kStorePlan), double unitFactor = 0);
+    ~SCENE2DSCRATCH();
+    SCENE2DSCRATCH(const SCENE2DSCRATCH&) = delete;
+    SCENE2DSCRATCH& operator=(const SCENE2DSCRATCH&) = delete;
+    // Empties the store down to one empty entry (or 3D entry); false when it cannot.
+    bool Reset();
+};

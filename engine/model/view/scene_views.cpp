@@ -1,0 +1,350 @@
+// The scene's observers in its 3D store, its three view modes, and the view questions the
+// editing asks: gravity centre, best and default observers, elevation from an object, the
+// cursors put on objects and walls, the background DXF.
+#include "engine/catalog/catalog.h"
+#include "engine/catalog/catalog_geolists.h"
+#include "engine/geometry/geomath.h"
+#include "engine/geometry/point2d.h"
+#include "engine/geometry/point3d.h"
+#include "engine/model/scene/object.h"
+#include "engine/model/scene/scene.h"
+#include "engine/model/view/observer.h"
+#include "engine/model/view/scene2d.h"
+#include "engine/model/view/view_queries.h"
+#include "engine/model/view/wall_cut.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+// Annotation kinds that show neither in perspective nor, when flat, in plan.
+bool IsAnnotationKind(uint8_t kind) {
+    return kind == OBJTYPE_TEXT || kind == OBJTYPE_ARROW || kind == OBJTYPE_LINEARDIMENSION ||
+           kind == OBJTYPE_ANGULARDIMENSION || kind == OBJTYPE_RADIUSDIMENSION;
+}
+
+// Objects left out of the 3D questions: deleted, removed, absent through a parent, typed
+// constituents, and those not shown in the current view.
+constexpr uint32_t kNotIn3DMask = kObjExcludedMask | kObjNotInViewMode;
+
+// Option word: every object is rebuilt after an elevation is set from an object.
+constexpr uint32_t kOptionRebuildOnElevation = 0x800;
+// Placement flag of picture panels (kinds 15 and 20) that gives them a 3D entry.
+constexpr uint16_t kPutPanelIn3D = 0x0040;
+// Second flag word: the DXF drawing is the background of the plan.
+constexpr uint32_t kObj2BackgroundDxf = 0x200;
+// The record of a catalogue 3D drawing (list 34) carries the angles an image of it is seen
+// from: horizontal and vertical, int16 degrees.
+constexpr int kDrawing3DList = 34;
+constexpr int kDrawing3DHorizontalAt = 33;
+constexpr int kDrawing3DVerticalAt = 35;
+constexpr int16_t kObjectImageAngle = 20;
+constexpr int16_t kFieldDegrees = 60;
+
+using geom::Clamp32;
+
+bool ShowsIn3D(const OBJECT* o) {
+    if (o->state & kNotIn3DMask) return false;
+    if (o->drawing3D != -1) return true;
+    switch (o->kind) {
+    case OBJTYPE_WALL:
+    case OBJTYPE_DXF3D:
+        return true;
+    case OBJTYPE_BMP:
+    case OBJTYPE_WMF:
+        return (o->putFlags & kPutPanelIn3D) != 0;
+    default:
+        return false;
+    }
+}
+
+// Kinds whose place is a path or that have no drawing: no put point for a cursor.
+bool HasCursorPoint(uint8_t kind) {
+    return kind != OBJTYPE_PLAN && kind != OBJTYPE_LINEAR && kind != OBJTYPE_PLANNINGAREA &&
+           kind != OBJTYPE_OPEN;
+}
+
+} // namespace
+
+int SCENE::GetIncludingRect2D(RECT2D* out) const {
+    if (!out) return 0;
+    // Every object of the current view's store, whatever camera the scene keeps: through the
+    // selection's rectangle, which answers for the 3D store only with a kept camera, a
+    // perspective zoomed to fit would show its whole field round a small kitchen.
+    auto* self = const_cast<SCENE*>(this); // the work mark is cleared before returning
+    self->SelectAllObjects(kObjTempMark, 0);
+    self->SelectAllObjects(kObjTempMark, 1);
+    const int n = GetMaskRect2D(int(kObjTempMark), out, viewMode);
+    self->SelectAllObjects(kObjTempMark, 0);
+    return n;
+}
+
+int SCENE::SetViewMode(int mode) {
+    if (mode < 0 || mode > 2 || mode == viewMode) return 0;
+    store3D.SetView3DProjectionMode(mode);
+    viewMode = mode;
+    const int n = GetObjectNb();
+    for (int rank = 0; rank < n; ++rank) {
+        OBJECT* o = UseObject(rank);
+        if (!o) continue;
+        bool notShown = false;
+        if (mode == 1)
+            notShown = !o->IsVisibleInElevation(&store3D.elevation);
+        else if (IsAnnotationKind(o->kind))
+            notShown = mode == 2 || o->size.y == 0;
+        uint32_t state = o->state & ~(kObjNotInViewMode | kObjHiddenByLayer | kObjNotSelectable);
+        if (notShown) state |= kObjNotInViewMode;
+        const uint8_t layer = o->layerFlags[mode];
+        if (!(layer & 0x01)) state |= kObjHiddenByLayer;
+        if (!(layer & 0x08)) state |= kObjNotSelectable;
+        o->state = state;
+        UpdateObjectEntriesState(rank);
+    }
+    return 1;
+}
+
+void SCENE::GetGravityCenter(uint32_t mask, POINT3D* out) const {
+    if (!out) return;
+    // Sizes of whole rooms multiply beyond 64 bits of millimetres cubed only in theory; the
+    // sums are doubles so that three int32 factors never overflow.
+    auto* self = const_cast<SCENE*>(this); // the centre lookup caches, it changes nothing
+    double sx = 0, sy = 0, sz = 0, weight = 0;
+    const int n = GetObjectNb();
+    for (int rank = 0; rank < n; ++rank) {
+        const OBJECT* o = UseObject(rank);
+        if (!o || !ShowsIn3D(o)) continue;
+        if (mask && !(o->state & mask)) continue;
+        int32_t dims[3] = {0, 0, 0};
+        o->GetDimInSceneUnit(dims);
+        double w = 1;
+        for (int32_t d : dims)
+            w *= d > 0 ? double(d) : 1.0;
+        POINT2D c{0, 0};
+        self->GetObjectCenter2D(rank, &c);
+        int32_t top = 0, bottom = 0;
+        GetObjectTopBottom(rank, &top, &bottom);
+        const int64_t middle = (int64_t(top) + bottom) / 2;
+        sx += w * c.x;
+        sy += w * c.y;
+        sz += w * double(middle);
+        weight += w;
+    }
+    if (!(weight > 0)) {
+        *out = POINT3D{0, 0, 0, 0};
+        return;
+    }
+    *out = POINT3D{geom::Round(sx / weight), geom::Round(sy / weight), geom::Round(sz / weight), 0};
+}
+
+void SCENE::SetDefaultObserver() {
+    store3D.perspective.Set(room.x / 2, room.y / 2, room.z / 2, 0, 0, kFieldDegrees);
+    options2 |= kScenePerspectivePlaced;
+}
+
+void SCENE::SetTheBestObserver() {
+    POINT3D g{};
+    GetGravityCenter(0, &g);
+    const POINT3D origin{0, 0, 0, 0};
+    const double a = POINT3D_SegmentAngleXY(&g, &origin);
+    const int16_t horizontal = int16_t(geom::Trunc(-(a * 180.0 / geom::kPi) - 90.0));
+    OBSERVER& camera = store3D.perspective;
+    camera.Set(room.x / 2, room.y / 2, room.z / 2, horizontal, 0, kFieldDegrees);
+    camera.LookAt(g.x, g.y, g.z);
+    camera.SetVerticalAngle(-5);
+    options2 |= kScenePerspectivePlaced;
+    store3D.flags |= kStoreProjectionOld;
+}
+
+void SCENE::SetObserverForGravityCenter() {
+    POINT3D g{};
+    GetGravityCenter(GetSelectionNb(kObjSelected) > 0 ? kObjSelected : 0, &g);
+    store3D.perspective.LookAt(g.x, g.y, g.z);
+    POINT2D centre{0, 0};
+    ObservePoint3D(&g, 1, &centre);
+    zoomCentre[2][0] = centre.x;
+    zoomCentre[2][1] = centre.y;
+    store3D.flags |= kStoreProjectionOld;
+}
+
+int SCENE::GetObjectDrawingRank(int rank) const {
+    const OBJECT* o = UseObject(rank);
+    if (!o) return -1;
+    if (o->drawing3D != -1) return o->drawing3D;
+    // The drawing of an object without one of its own is that of its first constituent.
+    const int n = GetObjectNb();
+    for (int r = rank + 1; r < n; ++r) {
+        const OBJECT* next = UseObject(r);
+        if (!next || (next->state & kObjComponent)) break;
+        if (next->drawing3D != -1) return next->drawing3D;
+    }
+    return -1;
+}
+
+void SCENE::SetObserverOnObject(int rank) {
+    OBJECT* o = UseObject(rank);
+    if (!o) return;
+    int16_t horizontal = kObjectImageAngle, vertical = kObjectImageAngle;
+    const int d = GetObjectDrawingRank(rank);
+    if (d != -1) {
+        HFILE file = 0;
+        const CATALOG* c = OBJECT_UseCatalog(o, &file, 0);
+        const LIST* drawings = c ? c->UseList(kDrawing3DList) : nullptr;
+        uint8_t record[k3DDrawingSize];
+        if (drawings && d >= 0 && d < drawings->count && drawings->itemSize == k3DDrawingSize &&
+            drawings->GetItem(record, d, file)) {
+            std::memcpy(&horizontal, record + kDrawing3DHorizontalAt, sizeof horizontal);
+            std::memcpy(&vertical, record + kDrawing3DVerticalAt, sizeof vertical);
+        }
+        o = UseObject(rank);
+        if (!o) return;
+    }
+    int32_t dims[3] = {0, 0, 0};
+    o->GetDimInSceneUnit(dims);
+    OBSERVER& camera = store3D.perspective;
+    camera.Set(dims[0], dims[1], dims[2], horizontal, vertical, kFieldDegrees);
+    // The observer was placed about the origin: it is carried to the object's centre.
+    const POINT3D at = o->pos;
+    camera.eye.x = Clamp32(int64_t(camera.eye.x) + dims[0] / 2 + at.x);
+    camera.eye.y = Clamp32(int64_t(camera.eye.y) + dims[1] / 2 + at.y);
+    int64_t z = int64_t(camera.eye.z) + dims[2] / 2 + at.z;
+    if (o->altitudeType == ALTITUDETYPE_UNDER) z -= dims[2];
+    camera.eye.z = Clamp32(z);
+    camera.UpdateCameraAxesEye();
+    options2 |= kScenePerspectivePlaced;
+    store3D.flags |= kStoreProjectionOld;
+}
+
+int SCENE::SetElevationFrameFromObject(int rank) {
+    OBJECT* o = UseObject(rank);
+    if (!o) return 0;
+    POINT3D frame[4];
+    if (!o->GetFrontFrame3D(frame, elevationWidth, 0, 0, 0)) return 0;
+    OBSERVER& camera = store3D.elevation;
+    std::memcpy(camera.frame, frame, sizeof frame);
+    camera.Update();
+    // Walls and elevation symbols see what stands in front of them up to a given depth.
+    const uint8_t kind = o->kind;
+    if (kind == OBJTYPE_ELEVATIONSYMBOL || kind == OBJTYPE_WALL) {
+        int32_t depth = wallThickness;
+        if (kind == OBJTYPE_WALL) {
+            int32_t dims[3] = {0, 0, 0};
+            o->GetDimInSceneUnit(dims);
+            depth = dims[1];
+        }
+        camera.frameCam[2].y = Clamp32(int64_t(camera.frameCam[2].y) + depth - 1);
+        camera.flags |= kObserverOnWall;
+    } else {
+        camera.flags &= ~kObserverOnWall;
+    }
+    extent[1][0] = Clamp32(int64_t(camera.frameCam[1].x) - camera.frameCam[0].x);
+    extent[1][1] = Clamp32(int64_t(camera.frameCam[3].z) - camera.frameCam[0].z);
+    return 1;
+}
+
+int SCENE::SetElevationViewFromObject(int rank, HWND window) {
+    if (!UseObject(rank)) return 0;
+    SetElevationFrameFromObject(rank);
+    OBJECT* o = UseObject(rank);
+    elevationFromId = o->id;
+    options2 |= kSceneElevationPlaced;
+    store3D.flags |= kStoreProjectionOld | kStoreShadowsOld;
+    o->state &= ~kObjSelected;
+    if (options1 & kOptionRebuildOnElevation) BuildAllObjects(1, window, 0);
+    return 1;
+}
+
+void SCENE::UpdateAllObjectsLayers() {
+    // Hosts first: a hosted object follows the layers of the wall that holds it.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int rank = 0; rank < GetObjectNb(); ++rank) {
+            const OBJECT* o = UseObject(rank);
+            if (!o) continue;
+            const bool hosted = o->host >= 0;
+            if (hosted == (pass == 1)) ApplyObjectLayers(rank, pass);
+        }
+    }
+}
+
+void SCENE::MoveSquareOnObject(int rank) {
+    const OBJECT* o = UseObject(rank);
+    if (!o) return;
+    const int side = (o->state & kObjReversed) ? 1 : 0;
+    const bool tile = o->kind == OBJTYPE_TILE;
+    POINT3D p{};
+    double angle = 0;
+    if (!GetObjectCursorPos(rank, side, &p, &angle)) return;
+    // A tile is laid along the square: the square keeps its own direction.
+    cursor1.Put(p.x, p.y, p.z, tile ? double(cursor1.angleZ) : angle);
+}
+
+void SCENE::PutCursorsOnWall(int rank, const POINT2D* point) {
+    OBJECT* wall = UseObject(rank);
+    if (!wall || !point) return;
+    POINT3D at{};
+    double angle = 0;
+    wall->GetPutPos(0, &at, &angle);
+    const int32_t length = wall->ObjectToSceneUnit(wall->size.x);
+    const int32_t thickness = wall->ObjectToSceneUnit(wall->size.y);
+    // Corners in wall order: 0 the start and 1 the end of its reference face, 2 the end and
+    // 3 the start of its other face.
+    POINT2D box[4];
+    POINT2D::Tab_SetRotatedRect(box, at.x, at.y, length, thickness, 0, 0, angle);
+    POINT2D corners[4] = {box[0], box[3], box[2], box[1]};
+    const int c = PT29(corners, 4, point, INT32_MAX);
+    if (c < 0) return;
+    // The corners as the wall's drawings put them.
+    const double cut0 = scene2d_detail::WallBuilderCut(wall->cutAngle[0]);
+    const double cut1 = scene2d_detail::WallBuilderCut(wall->cutAngle[1]);
+    if (cut0 != 0.0 || cut1 != 0.0) {
+        POINT2D::Tab_SetRotatedRectCutEnds(box, at.x, at.y, length, thickness, 0, 0, &angle, cut0,
+                                           cut1);
+        corners[0] = box[0];
+        corners[1] = box[3];
+        corners[2] = box[2];
+        corners[3] = box[1];
+    }
+    static constexpr int kAcross[4] = {3, 2, 1, 0};
+    double squareAngle = angle, markAngle = angle + geom::kPi;
+    if (c >= 2) {
+        squareAngle += geom::kPi;
+        markAngle += geom::kPi;
+    }
+    cursor1.Put(corners[c].x, corners[c].y, cursor1.pos.z, squareAngle);
+    cursor2.Put(corners[kAcross[c]].x, corners[kAcross[c]].y, cursor2.pos.z, markAngle);
+    if (c == 0 || c == 2)
+        cursor1.flags |= kCursorMirrored;
+    else
+        cursor1.flags &= ~kCursorMirrored;
+}
+
+int SCENE::GetBackgroundDxf(int32_t* rank) const {
+    const int n = GetObjectNb();
+    for (int r = 0; r < n; ++r) {
+        const OBJECT* o = UseObject(r);
+        if (!o || (o->state & kNotIn3DMask) || o->kind != OBJTYPE_DXF2D) continue;
+        if (!(o->flags2 & kObj2BackgroundDxf)) continue;
+        if (rank) *rank = r;
+        return 1;
+    }
+    return 0;
+}
+
+int SCENE::GetObjectCursorPos(int rank, int side, POINT3D* position, double* angle) {
+    OBJECT* o = UseObject(rank);
+    if (!o || !HasCursorPoint(o->kind)) return 0;
+    POINT3D p{};
+    double a = 0;
+    const int type = side ? kSyncReceiverEnd1 : kSyncReceiverEnd0;
+    if (ViewQueries().GetEntrySyncPointPos(&store2D, rank, type, &p, &a)) {
+        o = UseObject(rank);
+        p.z = o->pos.z;
+    } else {
+        o = UseObject(rank);
+        o->GetPutPos(side, &p, &a);
+    }
+    p.flags = 0;
+    if (position) *position = p;
+    if (angle) *angle = a;
+    return 1;
+}

@@ -1,0 +1,311 @@
+// The zoom window of each view and the conversions between pixels of an image of a given
+// size and scene points of the current view, through the mapping that draws the image.
+#include "engine/geometry/geomath.h"
+#include "engine/geometry/rect2d.h"
+#include "engine/model/scene/object.h"
+#include "engine/model/scene/scene.h"
+#include "platform/gdi/dc.h"
+#include "platform/user/window.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace {
+
+using geom::Clamp32;
+
+// Sizes read from scene files may be anything: halves and sums are taken in 64 bits.
+int32_t Half(int32_t v) {
+    return int32_t(int64_t(v) / 2);
+}
+
+int ValidView(int v) {
+    return (v >= 0 && v <= 2) ? v : 0;
+}
+
+// The largest zoom window a doubling may reach without leaving the field of the view.
+constexpr int32_t kPerspectiveZoomLimit = 16000;
+constexpr int32_t kFlatZoomLimit = 5000000;
+// A perspective zoom window this wide is the whole field: zooming out further shows nothing more.
+constexpr int32_t kPerspectiveWidestZoom = 31999;
+// Floors of the picking tolerance, so that a far zoom still lets the pointer catch objects.
+constexpr int32_t kPerspectivePickFloor = 1562;
+constexpr double kFlatPickFloorMm = 350.0;
+
+RECT2D EmptyRect() {
+    return RECT2D{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+}
+
+bool IsEmpty(const RECT2D& r) {
+    return int32_t(r.xmax) < int32_t(r.xmin) || int32_t(r.ymax) < int32_t(r.ymin);
+}
+
+void Unite(RECT2D* into, const RECT2D& r) {
+    into->xmin = std::min(int32_t(into->xmin), int32_t(r.xmin));
+    into->ymin = std::min(int32_t(into->ymin), int32_t(r.ymin));
+    into->xmax = std::max(int32_t(into->xmax), int32_t(r.xmax));
+    into->ymax = std::max(int32_t(into->ymax), int32_t(r.ymax));
+}
+
+// The rectangle (-hw, -hh) to (hw, hh) of half sizes computed in 64 bits; the halves are
+// clamped first so that the rectangle stays centred on the origin.
+RECT2D CentredRect(int64_t hw, int64_t hh) {
+    const int32_t w = int32_t(std::clamp<int64_t>(hw, -INT32_MAX, INT32_MAX));
+    const int32_t h = int32_t(std::clamp<int64_t>(hh, -INT32_MAX, INT32_MAX));
+    return RECT2D{-w, -h, w, h};
+}
+
+// A memory DC compatible with the screen, mapped onto an image of the scene's current view
+// the way the image is drawn, so that conversions agree with the drawing to the pixel.
+class ImageMapping {
+  public:
+    ImageMapping(const SCENE* scene, int width, int height, int marginX, int marginY)
+        : dc_(CreateCompatibleDC(0)) {
+        if (!dc_) return;
+        const RECT image{0, 0, width, height};
+        scene->SetupDC(dc_, &image, marginX, marginY);
+    }
+    ~ImageMapping() {
+        if (dc_) DeleteDC(dc_);
+    }
+    ImageMapping(const ImageMapping&) = delete;
+    ImageMapping& operator=(const ImageMapping&) = delete;
+
+    bool ToScene(POINT* p, int n) const { return dc_ && DPtoLP(dc_, p, n); }
+    bool ToPixels(POINT* p, int n) const { return dc_ && LPtoDP(dc_, p, n); }
+    POINT2D SceneOf(int32_t x, int32_t y) const {
+        POINT p{x, y};
+        if (!ToScene(&p, 1)) p = POINT{0, 0};
+        return POINT2D{p.x, p.y};
+    }
+
+  private:
+    HDC dc_;
+};
+
+} // namespace
+
+void SCENE::SetupDC(HDC dc, const RECT* image, int marginX, int marginY) const {
+    if (!dc || !image) return;
+    const int v = (viewMode >= 0 && viewMode <= 2) ? viewMode : 0;
+    int64_t m = int64_t(image->right) - image->left;
+    int64_t o = int64_t(image->top) - image->bottom;
+    if (v != 2) {
+        m -= marginX;
+        o += marginY;
+    }
+    SetMapMode(dc, MM_ISOTROPIC);
+    SetBkMode(dc, OPAQUE);
+    SetROP2(dc, R2_COPYPEN);
+    SetWindowOrgEx(dc, zoomCentre[v][0], zoomCentre[v][1], nullptr);
+    SetWindowExtEx(dc, Half(zoomSecond[v][0]), Half(zoomSecond[v][1]), nullptr);
+    SetViewportOrgEx(dc, Clamp32((int64_t(image->left) + image->right) / 2),
+                     Clamp32((int64_t(image->top) + image->bottom) / 2), nullptr);
+    SetViewportExtEx(dc, Clamp32(m / 2), Clamp32(o / 2), nullptr);
+}
+
+int SCENE::SetZoomRect2D(const RECT2D* rect, int view) {
+    if (!rect || view < 0 || view > 2) return 0;
+    const int32_t x1 = rect->xmin, x2 = rect->xmax, y1 = rect->ymin, y2 = rect->ymax;
+    const int32_t xmin = std::min(x1, x2), xmax = std::max(x1, x2);
+    const int32_t ymin = std::min(y1, y2), ymax = std::max(y1, y2);
+    // A perspective shows the field's edges at 16,000: a window wholly beyond them shows
+    // nothing at all.
+    if (view == 2 && (xmin > 15999 || ymin > 15999 || xmax < -15999 || ymax < -15999)) return 0;
+    zoomCentre[view][0] = Clamp32((int64_t(xmin) + xmax) / 2);
+    zoomCentre[view][1] = Clamp32((int64_t(ymin) + ymax) / 2);
+    zoomSecond[view][0] = Clamp32(std::max<int64_t>(int64_t(xmax) - xmin, 50));
+    zoomSecond[view][1] = Clamp32(std::max<int64_t>(int64_t(ymax) - ymin, 50));
+    return 1;
+}
+
+RECT2D* SCENE::GetZoomWindowRect2D(RECT2D* out, int view) const {
+    if (!out) return out;
+    view = ValidView(view);
+    const int32_t hw = Half(zoomSecond[view][0]), hh = Half(zoomSecond[view][1]);
+    out->xmin = Clamp32(int64_t(zoomCentre[view][0]) - hw);
+    out->ymin = Clamp32(int64_t(zoomCentre[view][1]) - hh);
+    out->xmax = Clamp32(int64_t(zoomCentre[view][0]) + hw);
+    out->ymax = Clamp32(int64_t(zoomCentre[view][1]) + hh);
+    return out;
+}
+
+int SCENE::ZoomOnRect2D(const RECT2D* rect, int view) {
+    if (!rect || view < 0 || view > 2) return 0;
+    // The window shown until now, so that the user can go back to it.
+    for (int k = 0; k < 2; ++k) {
+        previousZoomCentre[view][k] = zoomCentre[view][k];
+        previousZoomSize[view][k] = zoomSecond[view][k];
+    }
+    zoomSetMark[view] = 1;
+    return SetZoomRect2D(rect, view);
+}
+
+int SCENE::SetZoom(int view, uint32_t mask) {
+    if (view < 0 || view > 2) return 0;
+    RECT2D r;
+    GetZoomRect2D(&r, view, mask);
+    const int zoomed = IsEmpty(r) ? 0 : ZoomOnRect2D(&r, view);
+    if (mask & 0x01) zoomSetMark[view] = 0;
+    return zoomed;
+}
+
+RECT2D* SCENE::GetZoomRect2D(RECT2D* out, int view, uint32_t mask) {
+    lastZoomMask = int32_t(mask);
+    if (!out) return out;
+    *out = EmptyRect();
+    if (view < 0 || view > 2) return out;
+    // Room, frame and zoom sizes come from scene files: every sum is taken in 64 bits.
+    RECT2D roomRect;
+    const int64_t dimension = coteSymbolSize;
+    if (view == 0)
+        roomRect = CentredRect(int64_t(room.x) / 2 + wallThickness + dimension,
+                               int64_t(room.y) / 2 + wallThickness + dimension);
+    else if (view == 1)
+        roomRect = CentredRect(int64_t(extent[1][0]) / 2 + dimension,
+                               int64_t(extent[1][1]) / 2 + dimension);
+    else
+        roomRect = CentredRect(kPerspectiveZoomLimit, kPerspectiveZoomLimit);
+    if (mask & 0x02) Unite(out, roomRect);
+    if (mask & 0x04) {
+        RECT2D objects = EmptyRect();
+        bool any = false;
+        const int n = GetObjectNb();
+        for (int rank = 0; rank < n && !any; ++rank) {
+            const OBJECT* o = UseObject(rank);
+            any = o && !(o->state & kObjDeleted);
+        }
+        if (any) {
+            // The including rectangle is that of the current view; another view's comes from
+            // its own store the same way.
+            const int got = view == viewMode ? GetIncludingRect2D(&objects)
+                                             : GetSelectionRect2D(0, &objects, view);
+            if (!got) objects = EmptyRect();
+        }
+        Unite(out, (!any || IsEmpty(objects)) ? roomRect : objects);
+    }
+    if (mask & 0x08) {
+        const int64_t w = zoomSecond[view][0], h = zoomSecond[view][1];
+        const int64_t limit = view == 2 ? kPerspectiveZoomLimit : kFlatZoomLimit;
+        // Doubling: the new half size is the old full size, or the limit once reached.
+        const bool capped = w >= limit || h >= limit;
+        const int64_t hw = capped ? limit : w, hh = capped ? limit : h;
+        const int64_t cx = zoomCentre[view][0], cy = zoomCentre[view][1];
+        *out = RECT2D{Clamp32(cx - hw), Clamp32(cy - hh), Clamp32(cx + hw), Clamp32(cy + hh)};
+    }
+    if (mask & 0x10) {
+        RECT client{};
+        if (hostWindow && IsWindow(hostWindow) && GetClientRect(hostWindow, &client)) {
+            const int64_t w = int64_t(client.right) - client.left;
+            const int64_t h = int64_t(client.bottom) - client.top;
+            // The window's size exactly, its centre on the origin.
+            *out = RECT2D{Clamp32(-(w / 2)), Clamp32(-(h / 2)), Clamp32(w - w / 2),
+                          Clamp32(h - h / 2)};
+        }
+    }
+    return out;
+}
+
+RECT2D* SCENE::GetZoomRect2DFromPoint(RECT2D* out, int width, int height, int marginX, int marginY,
+                                      int x, int y, int percentage) const {
+    if (!out) return out;
+    const int v = ValidView(viewMode);
+    const ImageMapping map(this, width, height, marginX, marginY);
+    const POINT2D c = map.SceneOf(width / 2, height / 2);
+    const POINT2D p = map.SceneOf(x, y);
+    const int32_t w = zoomSecond[v][0], h = zoomSecond[v][1];
+    // The perspective already shows its whole field: zooming out would only blur it.
+    if (v == 2 && percentage < 0 && (w > kPerspectiveWidestZoom || h > kPerspectiveWidestZoom))
+        percentage = 0;
+    out->SetZoomAroundPoint(w, h, c.x, c.y, p.x, p.y, percentage);
+    return out;
+}
+
+RECT2D* SCENE::GetMovedZoomRect2D(RECT2D* out, int width, int height, int marginX, int marginY,
+                                  int x1, int y1, int x2, int y2) const {
+    if (!out) return out;
+    const ImageMapping map(this, width, height, marginX, marginY);
+    const POINT2D from = map.SceneOf(x1, y1), to = map.SceneOf(x2, y2);
+    const int64_t dx = int64_t(from.x) - to.x, dy = int64_t(from.y) - to.y;
+    RECT2D r;
+    GetZoomWindowRect2D(&r, ValidView(viewMode));
+    out->xmin = Clamp32(r.xmin + dx);
+    out->ymin = Clamp32(r.ymin + dy);
+    out->xmax = Clamp32(r.xmax + dx);
+    out->ymax = Clamp32(r.ymax + dy);
+    return out;
+}
+
+RECT2D* SCENE::GetRect2DFromPixelRect(RECT2D* out, int width, int height, int marginX, int marginY,
+                                      int x1, int y1, int x2, int y2) const {
+    if (!out) return out;
+    const ImageMapping map(this, width, height, marginX, marginY);
+    const POINT2D a = map.SceneOf(x1, y1), b = map.SceneOf(x2, y2);
+    const int32_t ax = a.x, ay = a.y, bx = b.x, by = b.y;
+    out->xmin = std::min(ax, bx);
+    out->ymin = std::min(ay, by);
+    out->xmax = std::max(ax, bx);
+    out->ymax = std::max(ay, by);
+    return out;
+}
+
+void SCENE::PixelToPoint2D(int width, int height, int marginX, int marginY, const POINT2D* pixel,
+                           POINT2D* out) const {
+    if (!pixel || !out) return;
+    PixelXYToPoint2D(width, height, marginX, marginY, pixel->x, pixel->y, out);
+}
+
+void SCENE::PixelXYToPoint2D(int width, int height, int marginX, int marginY, int x, int y,
+                             POINT2D* out) const {
+    if (!out) return;
+    *out = ImageMapping(this, width, height, marginX, marginY).SceneOf(x, y);
+}
+
+void SCENE::Point2DToPixels(int width, int height, int marginX, int marginY, const POINT2D* points,
+                            POINT2D* pixels, int n) const {
+    // Nothing is written for no points: the output may be an empty array.
+    if (!points || !pixels || n <= 0) return;
+    pixels[0] = points[0];
+    const ImageMapping map(this, width, height, marginX, marginY);
+    // The packed points go through the DC in slices of a stack buffer: no allocation.
+    POINT buf[64];
+    for (int done = 0; done < n;) {
+        const int k = std::min(n - done, int(sizeof buf / sizeof buf[0]));
+        for (int i = 0; i < k; ++i)
+            buf[i] = POINT{pixels[done + i].x, pixels[done + i].y};
+        if (!map.ToPixels(buf, k)) return;
+        for (int i = 0; i < k; ++i)
+            pixels[done + i] = POINT2D{buf[i].x, buf[i].y};
+        done += k;
+    }
+}
+
+void SCENE::Point2DToPixel(int width, int height, int marginX, int marginY, const POINT2D* point,
+                           POINT2D* pixel) const {
+    Point2DToPixels(width, height, marginX, marginY, point, pixel, 1);
+}
+
+int32_t SCENE::ConvertPixelCoord(int width, int height, int marginX, int marginY, int32_t value,
+                                 int isX, int toPixels) const {
+    const ImageMapping map(this, width, height, marginX, marginY);
+    POINT p{value, value};
+    const bool done = toPixels ? map.ToPixels(&p, 1) : map.ToScene(&p, 1);
+    if (!done) return 0;
+    return isX ? p.x : p.y;
+}
+
+int32_t SCENE::GetPixelTolerance(int width, int height, int marginX, int marginY) const {
+    const ImageMapping map(this, width, height, marginX, marginY);
+    POINT p[2] = {{0, 0}, {8, 8}};
+    if (!map.ToScene(p, 2)) return 0;
+    return Clamp32(int64_t(p[1].x) - p[0].x);
+}
+
+int32_t SCENE::GetPickToleranceFromImage(int width, int height, int marginX, int marginY) const {
+    int32_t floor = kPerspectivePickFloor;
+    if (ValidView(viewMode) != 2) {
+        const double perUnit = mmPerUnit > 0 ? double(mmPerUnit) : 1.0;
+        floor = int32_t(std::clamp(kFlatPickFloorMm / perUnit, 0.0, double(INT32_MAX)));
+    }
+    return std::max(GetPixelTolerance(width, height, marginX, marginY), floor);
+}

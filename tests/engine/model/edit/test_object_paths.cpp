@@ -1,0 +1,570 @@
+// Object paths: the copy of a path an object keeps (extra data key 0), how it is given,
+// compared, clipped and prepared for building, the plan outlines, the objects sharing a path
+// and the finishes kept as text around saving.
+#include "../scene/scene_test_util.h"
+#include "tests/support/real_entries.h"
+#include "engine/base/file.h"
+#include "engine/base/hooks.h"
+#include "engine/geometry/point2d.h"
+#include "engine/geometry/point3d.h"
+#include "platform/user/ui_driver.h"
+#include "engine/draw/drawprim.h"
+#include "engine/model/view/scene2d.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using platform::ui::EventKind;
+
+OBJECT PathObject(int kind, int32_t x = 0, int32_t y = 0) {
+    OBJECT o = SystemTestObject(kind, x, y, 600, 300);
+    o.size.z = 40;
+    return o;
+}
+
+std::vector<POINT3D> Square(int32_t x, int32_t y, int32_t side, int32_t z = 0) {
+    return {{x, y, z, 0}, {x + side, y, z, 0}, {x + side, y + side, z, 0}, {x, y + side, z, 0}};
+}
+
+struct PointList : LIST {
+    PointList() { Create(16, int(sizeof(POINT3D))); }
+    explicit PointList(const std::vector<POINT3D>& p) : PointList() {
+        AddItems(p.data(), int(p.size()));
+    }
+    ~PointList() { Destroy(); }
+    std::vector<POINT3D> Points() const {
+        const auto* p = static_cast<const POINT3D*>(UseItems());
+        return p ? std::vector<POINT3D>(p, p + count) : std::vector<POINT3D>();
+    }
+};
+
+struct PlanList : LIST {
+    PlanList() { Create(16, int(sizeof(POINT2D))); }
+    ~PlanList() { Destroy(); }
+    std::vector<POINT2D> Points() const {
+        const auto* p = static_cast<const POINT2D*>(UseItems());
+        return p ? std::vector<POINT2D>(p, p + count) : std::vector<POINT2D>();
+    }
+};
+
+bool SamePoints(const std::vector<POINT3D>& a, const std::vector<POINT3D>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].x != b[i].x || a[i].y != b[i].y || a[i].z != b[i].z) return false;
+    return true;
+}
+
+class ObjectPaths : public SceneTest {
+  protected:
+    void SetUp() override {
+        SceneTest::SetUp();
+        platform::ui::ClearEvents();
+    }
+    void TearDown() override {
+        platform::ui::ClearEvents();
+        SceneTest::TearDown();
+    }
+    int Add(const OBJECT& o) {
+        OBJECT copy = o;
+        return AppendTestRecord(s, copy, 100);
+    }
+    int Put(const OBJECT& o) {
+        const int rank = Add(o);
+        EXPECT_EQ(s->UpdateObject(rank, 0), rank);
+        return rank;
+    }
+    std::vector<POINT3D> Stored(int rank) const {
+        int32_t n = 0;
+        const POINT3D* p = s->UseObjectPath(rank, &n);
+        return p ? std::vector<POINT3D>(p, p + n) : std::vector<POINT3D>();
+    }
+    void Store(int rank, const std::vector<POINT3D>& p) {
+        ASSERT_EQ(s->SetObjectExtraData(rank, 0, p.data(), int(p.size())), 1);
+    }
+    int Boxes() const {
+        int n = 0;
+        for (const auto& e : platform::ui::Events())
+            n += e.kind == EventKind::MessageBox;
+        return n;
+    }
+    int32_t LastPath() const {
+        return reinterpret_cast<VLIST*>(s->UseMember(kMemberPathClusters))->clusters.count - 1;
+    }
+    // A mark put in an object's plan entry, which no build makes: a rebuild takes it away.
+    void Mark(int rank) { ASSERT_EQ(realentries::AddEndMark(s, rank), 1); }
+    bool Marked(int rank) const { return realentries::HasEndMark(s, rank); }
+};
+
+// ---- copies of the path ----
+
+TEST_F(ObjectPaths, CopiesAndVerticesLeaveOutArcControlPoints) {
+    const int rank = Add(PathObject(OBJTYPE_PLAN));
+    PointList out;
+    out.AddItems(Square(0, 0, 5).data(), 4);
+    EXPECT_EQ(s->GetObjectPath(rank, &out), 1);
+    EXPECT_EQ(+out.count, 0) << "an object without a path empties the list";
+
+    std::vector<POINT3D> path = {{0, 0, 0, 0}, {500, 500, 0, 0}, {1000, 0, 0, 0}, {0, 0, 0, 0}};
+    path[1].SetProps(kPoint3DArcControl);
+    Store(rank, path);
+    ASSERT_EQ(s->GetObjectPath(rank, &out), 1);
+    EXPECT_TRUE(SamePoints(out.Points(), path));
+    ASSERT_EQ(s->GetObjectPathVertices(rank, &out), 1);
+    const auto v = out.Points();
+    ASSERT_EQ(v.size(), 3u);
+    EXPECT_EQ(+v[1].x, 1000) << "the control point is left out";
+
+    // The copy is the caller's: changing it leaves the stored path alone.
+    ASSERT_EQ(s->GetObjectPath(rank, &out), 1);
+    static_cast<POINT3D*>(out.UseItems())->x = 77;
+    EXPECT_EQ(+Stored(rank)[0].x, 0);
+
+    PlanList wrong;
+    EXPECT_EQ(s->GetObjectPath(rank, &wrong), 0) << "a list of other items is refused";
+    EXPECT_EQ(s->GetObjectPath(99, &out), 1);
+    EXPECT_EQ(+out.count, 0);
+}
+
+// ---- giving an object a path ----
+
+TEST_F(ObjectPaths, ALinearGivenAnEmptyScenePathTakesThePathOfItsCuts) {
+    OBJECT linear = PathObject(OBJTYPE_LINEAR, 1000, 2000);
+    linear.subKind = 2;
+    linear.pos.z = 720;
+    const int rank = Add(linear);
+    ASSERT_EQ(s->SetObjectPathFromPoints(rank, nullptr, 0), 1);
+    const auto p = Stored(rank);
+    ASSERT_EQ(p.size(), 2u);
+    EXPECT_EQ(+p[0].x, 1000);
+    EXPECT_EQ(+p[0].y, 2000);
+    EXPECT_EQ(+p[0].z, 720);
+    EXPECT_EQ(+p[1].x, 1600) << "the run is as long as the article";
+    EXPECT_EQ(+p[1].y, 2000);
+
+    // A plan article of kind 5 has no such fallback: nothing is stored.
+    const int plan = Add(PathObject(OBJTYPE_PLANARTICLE));
+    EXPECT_EQ(s->SetObjectPathFromPoints(plan, nullptr, 0), 0);
+    EXPECT_TRUE(Stored(plan).empty());
+    EXPECT_EQ(s->SetObjectPathFromPoints(42, nullptr, 0), 0);
+}
+
+TEST_F(ObjectPaths, ASlopingPathAsksWhetherItShouldBeLevel) {
+    struct Case {
+        const char* what;
+        std::vector<POINT3D> points;
+        int viewMode;
+        bool asked;
+    };
+    // Rising toward +y, toward -y and toward -x (normals with negative plan parts), the
+    // same drawn the other way round (normal pointing down), upright and level.
+    const std::vector<Case> cases = {
+        {"rising toward +y",
+         {{0, 0, 0, 0}, {1000, 0, 0, 0}, {1000, 1000, 500, 0}, {0, 1000, 500, 0}},
+         0,
+         true},
+        {"rising toward -y",
+         {{0, 0, 500, 0}, {1000, 0, 500, 0}, {1000, 1000, 0, 0}, {0, 1000, 0, 0}},
+         0,
+         true},
+        {"rising toward -x",
+         {{0, 0, 500, 0}, {1000, 0, 0, 0}, {1000, 1000, 0, 0}, {0, 1000, 500, 0}},
+         0,
+         true},
+        {"normal down",
+         {{0, 1000, 500, 0}, {1000, 1000, 500, 0}, {1000, 0, 0, 0}, {0, 0, 0, 0}},
+         0,
+         true},
+        {"barely sloping",
+         {{0, 0, 0, 0}, {1000, 0, 0, 0}, {1000, 1000, 20, 0}, {0, 1000, 20, 0}},
+         0,
+         true},
+        {"nearly upright",
+         {{0, 0, 0, 0}, {1000, 0, 0, 0}, {1000, 20, 1000, 0}, {0, 20, 1000, 0}},
+         0,
+         false},
+        {"upright", {{0, 0, 0, 0}, {1000, 0, 0, 0}, {1000, 0, 800, 0}, {0, 0, 800, 0}}, 0, false},
+        {"level", Square(0, 0, 1000, 300), 0, false},
+        {"in elevation",
+         {{0, 0, 0, 0}, {1000, 0, 0, 0}, {1000, 1000, 500, 0}, {0, 1000, 500, 0}},
+         1,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        s->viewMode = c.viewMode;
+        for (const int answer : {orvex::kIdNo, orvex::kIdYes}) {
+            platform::ui::ClearEvents();
+            const int rank = Add(PathObject(OBJTYPE_PLANARTICLE));
+            if (c.asked) platform::ui::QueueMessageBoxAnswer(answer);
+            PointList given(c.points);
+            ASSERT_EQ(s->SetObjectPathFromPoints(rank, &given, -1), 1);
+            EXPECT_EQ(Boxes(), c.asked ? 1 : 0);
+            const auto p = Stored(rank);
+            ASSERT_EQ(p.size(), c.points.size());
+            if (c.asked && answer == orvex::kIdYes) {
+                for (const POINT3D& q : p)
+                    EXPECT_EQ(+q.z, +c.points[0].z) << "every point takes the first one's z";
+            } else {
+                EXPECT_TRUE(SamePoints(p, c.points)) << "the path is stored as it is";
+            }
+            if (c.asked) {
+                const platform::ui::Event* box = platform::ui::LastEvent(EventKind::MessageBox);
+                ASSERT_NE(box, nullptr);
+                EXPECT_EQ(box->text, "Le gabarit doit-il être horizontal ?");
+            }
+        }
+    }
+    s->viewMode = 0;
+}
+
+TEST_F(ObjectPaths, AnObjectThatHadAPathIsRebuiltOnANewOne) {
+    const int rank = Put(PathObject(OBJTYPE_PLANNINGAREA));
+    PointList first(Square(0, 0, 1000));
+    Mark(rank);
+    ASSERT_EQ(s->SetObjectPathFromPoints(rank, &first, -1), 1);
+    EXPECT_TRUE(Marked(rank)) << "no path before: no rebuild";
+    PointList second(Square(0, 0, 2000));
+    ASSERT_EQ(s->SetObjectPathFromPoints(rank, &second, -1), 1);
+    EXPECT_FALSE(Marked(rank)) << "rebuilt";
+    EXPECT_GT(+s->store2D.layer0.GetClusterNb(rank, 0), 0);
+    EXPECT_TRUE(SamePoints(Stored(rank), second.Points()));
+
+    // A failing rebuild makes the result 0 after the path was stored: an object beyond the
+    // entries of the stores cannot be built.
+    const int unbuilt = Add(PathObject(OBJTYPE_PLANNINGAREA));
+    const int beyond = Add(PathObject(OBJTYPE_PLANNINGAREA));
+    ASSERT_EQ(+s->store2D.GetEntryNb(), unbuilt);
+    Store(beyond, Square(0, 0, 1000));
+    PointList third(Square(0, 0, 3000));
+    EXPECT_EQ(s->SetObjectPathFromPoints(beyond, &third, -1), 0);
+    EXPECT_TRUE(SamePoints(Stored(beyond), third.Points()));
+    EXPECT_EQ(+s->store2D.GetEntryNb(), unbuilt) << "nothing built out of step";
+}
+
+TEST_F(ObjectPaths, ScenePathsAreTakenAsTheyAre) {
+    const auto square = Square(100, 100, 800, 50);
+    ASSERT_EQ(s->AddPath(nullptr, square.data(), 4), 1);
+    const int rank = Add(PathObject(OBJTYPE_PLAN));
+    ASSERT_EQ(s->SetObjectPathFromPoints(rank, nullptr, LastPath()), 1);
+    EXPECT_TRUE(SamePoints(Stored(rank), square));
+}
+
+TEST_F(ObjectPaths, AWallSeenInElevationTakesTheHeightOfItsPath) {
+    OBJECT wall = PathObject(OBJTYPE_WALL);
+    wall.pos.z = 100;
+    wall.size.z = 2500;
+    wall.wallHeight = 2500;
+    const int rank = Put(wall);
+    s->viewMode = 1;
+    s->elevationFromId = s->UseObject(rank)->id;
+    PointList given({{0, 0, 100, 0}, {3000, 0, 100, 0}, {3000, 0, 2200, 0}, {0, 0, 1900, 0}});
+    Mark(rank);
+    ASSERT_EQ(s->SetObjectPathFromPoints(rank, &given, -1), 1);
+    EXPECT_EQ(+s->UseObject(rank)->size.z, 2100) << "highest z less the bottom altitude";
+    EXPECT_EQ(+s->UseObject(rank)->wallHeight, 2100);
+    EXPECT_EQ(+s->elevationFromId, +s->UseObject(rank)->id);
+    EXPECT_FALSE(Marked(rank)) << "a wall is always rebuilt";
+
+    // Another wall than the one the elevation was set from keeps its height.
+    const int other = Put(wall);
+    ASSERT_EQ(s->SetObjectPathFromPoints(other, &given, -1), 1);
+    EXPECT_EQ(+s->UseObject(other)->size.z, 2500);
+    s->viewMode = 0;
+}
+
+// ---- comparing before storing ----
+
+TEST_F(ObjectPaths, TheSamePointsWithoutForceRebuildNothing) {
+    const int rank = Put(PathObject(OBJTYPE_PLANNINGAREA));
+    const auto square = Square(0, 0, 1000);
+    Store(rank, square);
+    Mark(rank);
+    EXPECT_EQ(s->SetObjectPathIfChanged(rank, square.data(), 4, 0), 1);
+    EXPECT_TRUE(Marked(rank)) << "nothing changed, nothing rebuilt";
+
+    EXPECT_EQ(s->SetObjectPathIfChanged(rank, square.data(), 4, 1), 1);
+    EXPECT_FALSE(Marked(rank)) << "forced";
+
+    // A change in z alone, or in the flag word, is a change.
+    for (int what = 0; what < 3; ++what) {
+        auto changed = square;
+        if (what == 0) changed[2].z = 1;
+        if (what == 1) changed[3].SetProps(kPoint3DSelected);
+        if (what == 2) changed.pop_back();
+        Mark(rank);
+        EXPECT_EQ(s->SetObjectPathIfChanged(rank, changed.data(), int(changed.size()), 0), 1);
+        EXPECT_FALSE(Marked(rank)) << what;
+        EXPECT_TRUE(SamePoints(Stored(rank), changed)) << what;
+        Store(rank, square);
+    }
+    EXPECT_EQ(s->SetObjectPathIfChanged(rank, nullptr, 4, 0), 0);
+    EXPECT_EQ(s->SetObjectPathIfChanged(77, square.data(), 4, 0), 0);
+}
+
+// ---- clipping ----
+
+TEST_F(ObjectPaths, ClippingKeepsTheOverlapAtTheFirstPointsAltitude) {
+    const int none = Add(PathObject(OBJTYPE_PLAN));
+    const POINT2D window[4] = {{500, -500}, {1500, -500}, {1500, 500}, {500, 500}};
+    EXPECT_EQ(s->ClipObjectPath(none, window, 4), 1) << "no path: nothing to do";
+    EXPECT_TRUE(Stored(none).empty());
+
+    const int rank = Add(PathObject(OBJTYPE_PLAN));
+    Store(rank, Square(0, 0, 1000, 90));
+    EXPECT_NE(s->ClipObjectPath(rank, window, 4), 0);
+    const auto p = Stored(rank);
+    ASSERT_GE(p.size(), 4u);
+    for (const POINT3D& q : p) {
+        EXPECT_GE(+q.x, 500);
+        EXPECT_LE(+q.x, 1000);
+        EXPECT_GE(+q.y, 0);
+        EXPECT_LE(+q.y, 500);
+        EXPECT_EQ(+q.z, 90);
+    }
+
+    // Disjoint: the path stays.
+    const POINT2D far[4] = {{5000, 5000}, {6000, 5000}, {6000, 6000}, {5000, 6000}};
+    const auto before = Stored(rank);
+    s->ClipObjectPath(rank, far, 4);
+    EXPECT_TRUE(SamePoints(Stored(rank), before));
+}
+
+// ---- sharing a path ----
+
+TEST_F(ObjectPaths, ObjectsWithTheSameExtraData) {
+    const auto square = Square(0, 0, 1000);
+    const int a = Add(PathObject(OBJTYPE_TILE));
+    const int b = Add(PathObject(OBJTYPE_TILE));
+    const int other = Add(PathObject(OBJTYPE_PLAN));
+    const int moved = Add(PathObject(OBJTYPE_TILE));
+    const int bare = Add(PathObject(OBJTYPE_TILE));
+    Store(a, square);
+    Store(b, square);
+    Store(other, square);
+    Store(moved, Square(1, 0, 1000));
+    (void)bare;
+
+    auto find = [&](int rank, int sameKind) {
+        LSLONG ranks;
+        ranks.Create(kLsLongStep, int(sizeof(int32_t)));
+        EXPECT_EQ(s->FindObjectsWithSameExtraData(rank, 0, sameKind, &ranks), 1);
+        std::vector<int32_t> out(size_t(ranks.count));
+        if (ranks.count) ranks.GetItems(out.data(), 0, ranks.count, 0);
+        ranks.Destroy();
+        return out;
+    };
+    EXPECT_EQ(find(a, 1), (std::vector<int32_t>{a, b}));
+    EXPECT_EQ(find(a, 0), (std::vector<int32_t>{a, b, other}));
+    EXPECT_EQ(find(moved, 1), (std::vector<int32_t>{moved}));
+    EXPECT_TRUE(find(bare, 1).empty()) << "an object without the data matches nothing";
+}
+
+TEST_F(ObjectPaths, ATileSharingItsPathIsPutAgainAlongTheNewPath) {
+    const auto square = Square(0, 0, 1000);
+    int tiles[3];
+    for (int& t : tiles) {
+        t = Add(PathObject(OBJTYPE_TILE));
+        Store(t, square);
+    }
+    const int apart = Add(PathObject(OBJTYPE_TILE));
+    Store(apart, Square(5000, 0, 1000));
+    const auto bigger = Square(0, 0, 2000);
+    ASSERT_EQ(s->AddPath(nullptr, bigger.data(), 4), 1);
+
+    s->ApplyPathToObject(tiles[1], LastPath());
+    for (const int t : tiles)
+        EXPECT_TRUE(s->UseObject(t)->state & kObjDeleted) << t;
+    EXPECT_FALSE(s->UseObject(apart)->state & kObjDeleted);
+
+    // Without any path there is nothing to put it along: nothing is removed.
+    OBJECT lone = PathObject(OBJTYPE_TILE);
+    const int keep = Add(lone);
+    Store(keep, Square(9000, 0, 100));
+    EXPECT_EQ(s->ApplyPathToObject(keep, 999), 0);
+    EXPECT_FALSE(s->UseObject(keep)->state & kObjDeleted);
+}
+
+// ---- the path prepared for building ----
+
+TEST_F(ObjectPaths, BuildPointsOfAPlanArticleAreClosedAndClockwise) {
+    const int none = Add(PathObject(OBJTYPE_PLAN));
+    PlanList plan;
+    PointList space;
+    EXPECT_EQ(s->GetObjectPathPoints(none, 0, &plan, &space), 1);
+    EXPECT_EQ(+plan.count, 0);
+    EXPECT_EQ(+space.count, 0);
+
+    // Counterclockwise and open, level at 300.
+    const int rank = Add(PathObject(OBJTYPE_PLAN));
+    Store(rank, Square(0, 0, 1000, 300));
+    ASSERT_EQ(s->GetObjectPathPoints(rank, 900, &plan, &space), 1);
+    const auto p = plan.Points();
+    const auto q = space.Points();
+    ASSERT_EQ(p.size(), 5u);
+    ASSERT_EQ(q.size(), 5u);
+    EXPECT_EQ(+p.front().x, +p.back().x);
+    EXPECT_EQ(+p.front().y, +p.back().y);
+    EXPECT_TRUE(POINT2D::Polygon_IsClockwise(p.data(), 5));
+    for (size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(+q[i].x, +p[i].x) << "the level 3D list is reversed with the plan";
+        EXPECT_EQ(+q[i].y, +p[i].y);
+        EXPECT_EQ(+q[i].z, 900) << "a level path takes the given z";
+    }
+
+    // A linear keeps its run open; a sloping run keeps its own z.
+    const int linear = Add(PathObject(OBJTYPE_LINEAR));
+    Store(linear, {{0, 0, 0, 0}, {1000, 0, 0, 0}, {1000, 1000, 400, 0}});
+    PlanList lp;
+    PointList lq;
+    ASSERT_EQ(s->GetObjectPathPoints(linear, 900, &lp, &lq), 1);
+    ASSERT_EQ(lq.count, 3);
+    EXPECT_EQ(+lq.Points()[2].z, 400);
+    EXPECT_EQ(+lq.Points()[0].z, 0);
+}
+
+TEST_F(ObjectPaths, APlanArticleStartsWithTheEdgeNearestItsAngle) {
+    OBJECT o = PathObject(OBJTYPE_PLANARTICLE);
+    o.angle = M_PI / 2;
+    const int rank = Add(o);
+    // Clockwise: (0,0) (0,1000) (2000,1000) (2000,0).
+    Store(rank, {{0, 0, 0, 0}, {0, 1000, 0, 0}, {2000, 1000, 0, 0}, {2000, 0, 0, 0}, {0, 0, 0, 0}});
+    PlanList plan;
+    PointList space;
+    ASSERT_EQ(s->GetObjectPathPoints(rank, 50, &plan, &space), 1);
+    const auto p = plan.Points();
+    ASSERT_EQ(p.size(), 5u);
+    EXPECT_EQ(+p[0].x, +p[4].x);
+    EXPECT_EQ(+p[0].y, +p[4].y);
+    EXPECT_EQ(+p[0].x, +p[1].x) << "the first edge runs along y, as the article's angle";
+    ASSERT_EQ(space.count, 5);
+    for (const POINT3D& q : space.Points())
+        EXPECT_EQ(+q.z, 50);
+}
+
+TEST_F(ObjectPaths, AnUprightPlanGivesARectangleOfItsHeight) {
+    OBJECT o = PathObject(OBJTYPE_PLAN);
+    o.size.z = 250;
+    const int rank = Add(o);
+    Store(rank, {{0, 0, 0, 0}, {300, 400, 0, 0}, {300, 400, 800, 0}, {0, 0, 800, 0}});
+    PlanList plan;
+    PointList space;
+    ASSERT_EQ(s->GetObjectPathPoints(rank, 0, &plan, &space), 1);
+    const auto p = plan.Points();
+    ASSERT_EQ(p.size(), 4u);
+    const double w = std::hypot(double(p[3].x) - p[0].x, double(p[3].y) - p[0].y);
+    const double h = std::hypot(double(p[1].x) - p[0].x, double(p[1].y) - p[0].y);
+    EXPECT_NEAR(w, 500, 1.5) << "the diagonal of the plan box";
+    EXPECT_NEAR(h, 250, 1.5) << "the object's height";
+}
+
+// ---- plan outlines ----
+
+TEST_F(ObjectPaths, ThePlainOutlineIsTheClosedClockwiseRectangleOfTheObjectsSize) {
+    struct Case {
+        double angle;
+        uint8_t unit; // an own unit other than the scene's scales the sizes
+        int32_t w, d;
+    };
+    OBJECT scaled = PathObject(OBJTYPE_STANDARD);
+    scaled.unit = 2;
+    const double ratio = scaled.GetObjectToSceneUnitRatio();
+    ASSERT_NE(ratio, 1.0);
+    const Case cases[] = {
+        {0, 0, 600, 300},
+        {M_PI / 2, 0, 600, 300},
+        {0, 2, int32_t(std::lround(600 * ratio)), int32_t(std::lround(300 * ratio))}};
+    for (const Case& c : cases) {
+        OBJECT o = PathObject(OBJTYPE_STANDARD, 1000, 2000);
+        o.angle = c.angle;
+        o.unit = c.unit;
+        PlanList out;
+        ASSERT_EQ(s->GetObjectOutline2D(&o, -1, &out), 1);
+        const auto p = out.Points();
+        ASSERT_EQ(p.size(), 5u);
+        EXPECT_EQ(+p[0].x, +p[4].x);
+        EXPECT_EQ(+p[0].y, +p[4].y);
+        EXPECT_TRUE(POINT2D::Polygon_IsClockwise(p.data(), 5)) << c.angle;
+        std::vector<double> sides;
+        for (int i = 0; i < 4; ++i)
+            sides.push_back(std::hypot(double(p[i + 1].x) - p[i].x, double(p[i + 1].y) - p[i].y));
+        EXPECT_NEAR(sides[0] + sides[1], c.w + c.d, 2);
+        EXPECT_NEAR(sides[0] * sides[1], double(c.w) * c.d, double(c.w) * c.d * 0.001);
+        bool atPosition = false;
+        for (const POINT2D& q : p)
+            atPosition |= q.x == 1000 && q.y == 2000;
+        EXPECT_TRUE(atPosition) << "a corner lies at the object's position";
+    }
+    PlanList out;
+    EXPECT_EQ(s->GetObjectOutline2D(nullptr, -1, &out), 0);
+}
+
+TEST_F(ObjectPaths, OutlineIn3DStandsAtTheBottomAltitude) {
+    OBJECT o = PathObject(OBJTYPE_STANDARD, 0, 0);
+    o.pos.z = 850;
+    o.altitudeType = ALTITUDETYPE_UNDER;
+    o.size.z = 700;
+    const int rank = Add(o);
+    for (const int footprint : {0, 1}) {
+        PointList out;
+        ASSERT_EQ(s->GetObjectOutline3D(rank, &out, footprint), 1);
+        ASSERT_EQ(out.count, 5);
+        for (const POINT3D& q : out.Points())
+            EXPECT_EQ(+q.z, 150) << footprint;
+    }
+}
+
+TEST_F(ObjectPaths, AWorktopOfSubKindTwoTakesItsMiddlePointAsFrontCuts) {
+    OBJECT o = PathObject(OBJTYPE_PLANARTICLE, 0, 0);
+    o.subKind = 2;
+    const int rank = Add(o);
+    ASSERT_EQ(s->SetObjectPathFromOutline(rank), 1);
+    const auto p = Stored(rank);
+    ASSERT_EQ(p.size(), 5u);
+    const OBJECT* w = s->UseObject(rank);
+    const POINT2D a = w->frontCut[0], b = w->frontCut[1];
+    EXPECT_EQ(+a.x, +b.y);
+    EXPECT_EQ(+a.y, +b.x);
+    EXPECT_TRUE((a.x == 0 || a.x == 600) && (a.y == 0 || a.y == 300 || a.y == -300))
+        << a.x << "," << a.y << ": a corner in the object's own frame";
+    EXPECT_FALSE(a.x == 0 && a.y == 0) << "the middle point, not the first";
+
+    // With the footprint flag the front cuts are left alone.
+    OBJECT f = o;
+    f.state |= 0x200;
+    f.frontCut[0] = {7, 8};
+    const int other = Add(f);
+    ASSERT_EQ(s->SetObjectPathFromOutline(other), 1);
+    EXPECT_EQ(+s->UseObject(other)->frontCut[0].x, 7);
+    EXPECT_EQ(Stored(other).size(), 5u);
+}
+
+// ---- finishes as text ----
+
+TEST_F(ObjectPaths, FinishesTextIsKeptWhenItCannotBeBuilt) {
+    OBJECT o = PathObject(OBJTYPE_STANDARD);
+    std::memcpy(o.catalog, "NOPE", 4);
+    o.blockFlags = 0x40;
+    const int rank = Add(o);
+    const char loaded[] = "12!A:1!";
+    ASSERT_EQ(s->SetObjectExtraData(rank, 7, loaded, int(sizeof loaded)), 1);
+    EXPECT_EQ(s->StoreObjectsFinishesText(), 1);
+    int32_t n = 0;
+    const char* kept = static_cast<const char*>(s->UseObjectExtraData(rank, 7, &n));
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(std::string(kept, size_t(n)), std::string(loaded, sizeof loaded))
+        << "no catalogue: the text it was loaded with stays";
+
+    // A text without its terminating zero (a damaged file) is read within its length.
+    const char cut[3] = {'1', '!', 'x'};
+    ASSERT_EQ(s->SetObjectExtraData(rank, 7, cut, 3), 1);
+    EXPECT_EQ(s->RestoreObjectsFinishesText(), 1);
+}
+
+} // namespace

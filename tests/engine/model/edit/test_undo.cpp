@@ -1,0 +1,975 @@
+// The scene's undo step: recording, undoing and redoing each kind of edit, the objects an
+// action adds or deletes, the cursors, the snapshot lists, and the safe forms of the state
+// records (whole orders and numbers, the signed test of the type now recorded).
+#include "../scene/finish_fixture.h"
+#include "../scene/scene_test_util.h"
+#include "engine/catalog/catalog_elements.h"
+#include "engine/model/edit/undo.h"
+#include "engine/model/scene/generic.h"
+#include "platform/kernel/heap.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Block flags: the width may take any value within the block's limits.
+constexpr uint16_t kFreeWidth = 0x0004;
+
+using Lists = std::array<std::string, 5>;
+
+class Undo : public finishtest::DemoFinishes {
+  protected:
+    void SetUp() override {
+        finishtest::DemoFinishes::SetUp();
+        if (HasFatalFailure()) return;
+        orvex::ResetSceneLookupCaches();
+        // A priced article that takes block finishes, in two widths with their own prices,
+        // following the best element when it is resized.
+        block_ =
+            Block(0x0002 | kObjBlockPriced | kObjBlockNumbered | 0x4000 | kFreeWidth, "", -1, 1000);
+        AddElement(block_, "UNDO600", 600, 58000);
+        AddElement(block_, "UNDO900", 900, 91000);
+        s = NewTestScene();
+    }
+    void TearDown() override {
+        platform::HeapSetMaxBlock(SIZE_T(2) * 1024 * 1024 * 1024);
+        platform::HeapClearFailures();
+        FreeTestScene(s);
+        orvex::ResetSceneLookupCaches();
+        finishtest::DemoFinishes::TearDown();
+    }
+    void AddElement(int block, const char* ref, int width, int32_t price) {
+        ELEMENT e;
+        e.Init();
+        e.SetReference(ref);
+        e.width = int16_t(width);
+        e.depth = 580;
+        e.height = 720;
+        e.price = price;
+        ASSERT_EQ(D2050(c_, &e, cat_, block), 1);
+    }
+    // Puts an article; its rank.
+    int Put(int x, int y, double angle = 0) {
+        OBJECT o;
+        EXPECT_EQ(o.InitFromCatalog("DEMO", cat_, block_, 0, 0, 0), 1);
+        o.pos = POINT3D{x, y, 0, 0};
+        o.angle = angle;
+        o.host = o.parent = -1;
+        const int rank = s->GetObjectNb();
+        EXPECT_EQ(+s->PutCatalogObject(&o, -1, -1, 0), 1);
+        return rank;
+    }
+    // Three articles; the middle one selected and active.
+    void ThreeArticles() {
+        Put(0, 0);
+        Put(1000, 0, 0.3);
+        Put(2000, 500);
+        ASSERT_EQ(+s->GetObjectNb(), 3);
+        O(1)->state |= kObjSelected | kObjActive;
+    }
+    OBJECT* O(int rank) const { return s->UseObject(rank); }
+    std::string ListBytes(int n) const {
+        const LIST* l = s->UseMember(n);
+        const char* p = static_cast<const char*>(l->UseItems());
+        return p && l->count > 0 ? std::string(p, size_t(l->count) * size_t(l->itemSize))
+                                 : std::string();
+    }
+    // The records of the step now recorded, by the order of the object each one keeps; an
+    // object kept twice by one step fails the test.
+    std::map<int32_t, std::string> KeptRecords() const {
+        std::map<int32_t, std::string> kept;
+        const size_t size = size_t(orvex::UndoEntrySize(s->GetActionType()));
+        const std::string bytes = ListBytes(kMemberUndoObjects);
+        EXPECT_TRUE(size > 0 ? bytes.size() % size == 0 : bytes.empty());
+        for (size_t at = 0; size > 0 && at + size <= bytes.size(); at += size) {
+            int32_t order = 0;
+            std::memcpy(&order, bytes.data() + at, sizeof order);
+            EXPECT_TRUE(kept.emplace(order, bytes.substr(at + sizeof order, size - sizeof order)).second)
+                << "object of order " << order << " kept twice";
+        }
+        return kept;
+    }
+    Lists Saved() const {
+        Lists out;
+        for (int n = 1; n <= 5; ++n)
+            out[size_t(n - 1)] = ListBytes(n);
+        return out;
+    }
+    // The first differing byte of each list, for a readable failure.
+    static std::string Diff(const Lists& a, const Lists& b) {
+        std::string text;
+        for (size_t n = 0; n < a.size(); ++n) {
+            if (a[n] == b[n]) continue;
+            size_t i = 0;
+            while (i < a[n].size() && i < b[n].size() && a[n][i] == b[n][i])
+                ++i;
+            text +=
+                "list " + std::to_string(n + 1) + ": sizes " + std::to_string(a[n].size()) + "/" +
+                std::to_string(b[n].size()) + ", first difference at byte " + std::to_string(i) +
+                (n == 0 ? " (field offset " + std::to_string(i % sizeof(OBJECT)) + ")" : "") + "; ";
+        }
+        return text;
+    }
+
+    SCENE* s = nullptr;
+    int block_ = -1;
+};
+
+POINT3D At(int x, int y, int z = 0) {
+    return POINT3D{x, y, z, 0};
+}
+
+// ---- the step's life ----
+
+TEST_F(Undo, APutArticleIsDeletedByCancelBroughtBackByRedoAndRemovedByTheNextAction) {
+    Put(0, 0);
+    ASSERT_EQ(+s->GetAction(kActionPut), 1);
+    EXPECT_EQ(s->GetActionType(), kActionPut);
+    const int rank = Put(1500, 0);
+    const int32_t id = O(rank)->id;
+
+    EXPECT_EQ(+s->CancelAction(), 1);
+    EXPECT_EQ(s->GetActionType(), -kActionPut);
+    ASSERT_EQ(+s->GetObjectNb(), 2) << "kept in the list while the step can bring it back";
+    EXPECT_TRUE(O(rank)->state & kObjDeleted);
+    EXPECT_EQ(+O(rank)->id, ~id);
+    EXPECT_FALSE(O(0)->state & kObjDeleted);
+
+    EXPECT_EQ(+s->CancelAction(), 1);
+    EXPECT_EQ(s->GetActionType(), kActionPut);
+    EXPECT_FALSE(O(rank)->state & kObjDeleted);
+    EXPECT_EQ(+O(rank)->id, id);
+
+    // Redone, it is an object like the others: a new action keeps it.
+    ASSERT_EQ(+s->GetAction(kActionMove), 1);
+    EXPECT_EQ(+s->GetObjectNb(), 2);
+
+    // Undone again, the next action removes it for good.
+    ASSERT_EQ(+s->GetAction(kActionPut), 1);
+    const int third = Put(3000, 0);
+    s->CancelAction();
+    EXPECT_TRUE(O(third)->state & kObjDeleted);
+    ASSERT_EQ(+s->GetAction(kActionHide), 1);
+    EXPECT_EQ(+s->GetObjectNb(), 2);
+    EXPECT_EQ(s->GetActionType(), kActionHide);
+}
+
+TEST_F(Undo, DeletingTheSelectionComesBackWithItsSelectionBits) {
+    ThreeArticles();
+    O(2)->state |= kObjSelected;
+    const int32_t ids[3] = {O(0)->id, O(1)->id, O(2)->id};
+    ASSERT_EQ(+s->GetAction(kActionDelete), 1);
+    ASSERT_EQ(+s->DeleteSelection(kObjSelected), 2);
+    ASSERT_TRUE(O(1)->state & kObjDeleted);
+    ASSERT_FALSE(O(1)->state & kObjSelected) << "deleting clears the selection bits";
+
+    s->CancelAction();
+    EXPECT_EQ(s->GetActionType(), -kActionDelete);
+    for (int r = 0; r < 3; ++r) {
+        EXPECT_FALSE(O(r)->state & kObjDeleted) << r;
+        EXPECT_EQ(+O(r)->id, ids[r]) << r;
+    }
+    EXPECT_EQ(O(1)->state & (kObjSelected | kObjActive), kObjSelected | kObjActive);
+    EXPECT_EQ(O(2)->state & (kObjSelected | kObjActive), kObjSelected);
+    EXPECT_EQ(O(0)->state & (kObjSelected | kObjActive), 0u);
+}
+
+TEST_F(Undo, TheNextActionRemovesForGoodWhatTheDeletionKept) {
+    ThreeArticles();
+    const int32_t lastId = O(2)->id;
+    ASSERT_EQ(+s->GetAction(kActionDelete), 1);
+    ASSERT_EQ(+s->DeleteSelection(kObjSelected), 1);
+    ASSERT_EQ(+s->GetObjectNb(), 3);
+    ASSERT_EQ(+s->GetAction(kActionHide), 1);
+    ASSERT_EQ(+s->GetObjectNb(), 2);
+    EXPECT_EQ(+O(1)->id, lastId);
+    EXPECT_EQ(+O(1)->order, 1) << "orders close up behind the removed object";
+    // A cancel now concerns the hiding only: nothing comes back.
+    s->CancelAction();
+    EXPECT_EQ(+s->GetObjectNb(), 2);
+}
+
+TEST_F(Undo, UndoingAMoveOfAPathObjectPutsItsPathPointsBack) {
+    const int rank = Put(1000, 1000);
+    const std::vector<POINT3D> path = {At(1000, 1000), At(1600, 1000), At(1600, 1580)};
+    ASSERT_EQ(+s->SetObjectExtraData(rank, 0, path.data(), int(path.size())), 1);
+    O(rank)->state |= kObjSelected;
+    ASSERT_EQ(+s->GetAction(kActionMove), 1);
+
+    // The move takes the object and its path by the same placement change.
+    const POINT3D from = At(1000, 1000), to = At(1500, 1200);
+    ASSERT_EQ(+s->TransformSelection(kObjSelected, &from, 0, 0, 0, &to, 0, 0, 0), 1);
+    ASSERT_EQ(+O(rank)->pos.x, 1500);
+    int32_t n = 0;
+    auto* points = static_cast<POINT3D*>(s->UseObjectExtraData(rank, 0, &n));
+    ASSERT_EQ(n, 3);
+    ASSERT_EQ(+points[1].x, 2100);
+
+    s->CancelAction();
+    EXPECT_EQ(+O(rank)->pos.x, 1000);
+    EXPECT_EQ(+O(rank)->pos.y, 1000);
+    points = static_cast<POINT3D*>(s->UseObjectExtraData(rank, 0, &n));
+    ASSERT_EQ(n, 3);
+    for (int i = 0; i < n; ++i) {
+        EXPECT_EQ(+points[i].x, +path[size_t(i)].x) << i;
+        EXPECT_EQ(+points[i].y, +path[size_t(i)].y) << i;
+    }
+    // Redone, both move again.
+    s->CancelAction();
+    EXPECT_EQ(+O(rank)->pos.x, 1500);
+    points = static_cast<POINT3D*>(s->UseObjectExtraData(rank, 0, &n));
+    ASSERT_EQ(n, 3);
+    EXPECT_EQ(+points[1].x, 2100);
+    EXPECT_EQ(+points[1].y, 1200);
+}
+
+TEST_F(Undo, OnAnEmptySceneCancellingPutsBackOnlyTheCursors) {
+    s->cursor1.pos = At(10, 20, 30);
+    s->cursor1.angleZ = 0.5;
+    s->cursor1.angleX = 0.25;
+    s->cursor1.angleY = 0.125;
+    s->cursor1.flags = kCursorMirrored;
+    s->cursor2.pos = At(-5, -6, 0);
+    s->cursor2.angleZ = 1.5;
+    ASSERT_EQ(+s->GetAction(kActionMove), 1);
+    s->cursor1.pos = At(1, 2, 3);
+    s->cursor1.angleZ = 2.0;
+    s->cursor1.angleX = 2.0;
+    s->cursor1.angleY = 2.0;
+    s->cursor1.flags = 0;
+    s->cursor2.pos = At(7, 8, 9);
+    s->cursor2.angleZ = 3.0;
+
+    s->CancelAction();
+    EXPECT_EQ(+s->GetObjectNb(), 0);
+    EXPECT_EQ(s->GetActionType(), -kActionMove);
+    EXPECT_EQ(+s->cursor1.pos.x, 10);
+    EXPECT_EQ(+s->cursor1.pos.z, 30);
+    EXPECT_DOUBLE_EQ(+s->cursor1.angleZ, 0.5);
+    EXPECT_DOUBLE_EQ(+s->cursor1.angleY, 0.125);
+    EXPECT_DOUBLE_EQ(+s->cursor1.angleX, 2.0) << "the angle about X is not kept";
+    EXPECT_EQ(+s->cursor1.flags, +kCursorMirrored);
+    EXPECT_EQ(+s->cursor2.pos.x, -5);
+    EXPECT_DOUBLE_EQ(+s->cursor2.angleZ, 1.5);
+
+    // Redone: the cursors of the edit.
+    s->CancelAction();
+    EXPECT_EQ(+s->cursor1.pos.x, 1);
+    EXPECT_EQ(+s->cursor2.pos.z, 9);
+    EXPECT_EQ(+s->cursor1.flags, 0);
+}
+
+TEST_F(Undo, CursorsRecordedAheadOfTheActionAreKept) {
+    s->cursor1.pos = At(100, 0);
+    s->GetActionPos();
+    EXPECT_EQ(s->GetActionType(), kActionCursors);
+    s->cursor1.pos = At(900, 0); // the drag
+    ASSERT_EQ(+s->GetAction(kActionMove), 1);
+    EXPECT_EQ(s->GetActionType(), kActionMove);
+    s->cursor1.pos = At(1700, 0);
+    s->CancelAction();
+    EXPECT_EQ(+s->cursor1.pos.x, 100) << "the cursor from before the drag";
+    // The redo step took the cursors of its own time.
+    s->CancelAction();
+    EXPECT_EQ(+s->cursor1.pos.x, 1700);
+}
+
+TEST_F(Undo, TypeZeroEmptiesTheStepAndOtherTypesKeepOnlyTheCountAndCursors) {
+    ThreeArticles();
+    ASSERT_EQ(+s->GetAction(kActionMove), 1);
+    // The step keeps an object once it changes.
+    O(1)->pos.x += 10;
+    EXPECT_GT(s->UseMember(kMemberUndoObjects)->count, 0);
+    ASSERT_EQ(+s->GetAction(kActionNone), 1);
+    EXPECT_EQ(s->GetActionType(), 0);
+    EXPECT_EQ(s->UseMember(kMemberUndoObjects)->count, 0);
+
+    for (int type : {0, 1, 14, 19, 250}) {
+        ASSERT_EQ(+s->GetAction(kActionMove), 1);
+        if (type == 1) continue;
+        ASSERT_EQ(+s->GetAction(type), 1) << type;
+        EXPECT_EQ(s->GetActionType(), type);
+        EXPECT_EQ(s->UseMember(kMemberUndoObjects)->count, 0) << type;
+    }
+    // Type 1 takes the opposite of the recorded type.
+    ASSERT_EQ(+s->GetAction(kActionHide), 1);
+    ASSERT_EQ(+s->GetAction(kActionOpposite), 1);
+    EXPECT_EQ(s->GetActionType(), -kActionHide);
+}
+
+TEST_F(Undo, CancellingWithNothingRecordedChangesNothing) {
+    ThreeArticles();
+    s->cursor1.pos = At(123, 456);
+    const Lists before = Saved();
+    EXPECT_EQ(+s->CancelAction(), 1);
+    EXPECT_EQ(s->GetActionType(), 0);
+    EXPECT_TRUE(Saved() == before) << "no object counts as added by an action never recorded";
+    EXPECT_EQ(+s->cursor1.pos.x, 123);
+    // The same after the step was emptied.
+    ASSERT_EQ(+s->GetAction(kActionMove), 1);
+    ASSERT_EQ(+s->GetAction(kActionNone), 1);
+    s->CancelAction();
+    EXPECT_TRUE(Saved() == before);
+}
+
+TEST_F(Undo, AHeaderCopyStartsWithoutTheSourcesStep) {
+    Put(0, 0);
+    ASSERT_EQ(+s->GetAction(kActionPut), 1);
+    ASSERT_EQ(s->GetActionType(), kActionPut);
+    // A scratch scene made from the header, then given objects of its own.
+    auto* copy = static_cast<SCENE*>(std::calloc(1, sizeof(SCENE)));
+    copy->CreateFromHeader(s);
+    EXPECT_EQ(copy->GetActionType(), 0);
+    ASSERT_EQ(s->CopySelectionTo(0xFFFFFFFFu, copy, 0), 1);
+    ASSERT_EQ(+copy->GetObjectNb(), 1);
+    // Cancelling there has nothing to undo: the object is not taken for one the source's
+    // action added.
+    EXPECT_EQ(+copy->CancelAction(), 1);
+    EXPECT_FALSE(copy->UseObject(0)->state & kObjDeleted);
+    FreeTestScene(copy);
+}
+
+TEST_F(Undo, CancellingAfterOnlyTheCursorsWereRecordedKeepsTheObjectsThereThen) {
+    Put(0, 0);
+    ASSERT_EQ(+s->GetAction(kActionPut), 1);
+    Put(1000, 0); // recorded by the step above, no longer by the cursors below
+    s->cursor1.pos = At(50, 0);
+    s->GetActionPos();
+    s->cursor1.pos = At(60, 0);
+    const int added = Put(2000, 0);
+    s->CancelAction();
+    EXPECT_EQ(+s->cursor1.pos.x, 50);
+    EXPECT_FALSE(O(1)->state & kObjDeleted);
+    EXPECT_TRUE(O(added)->state & kObjDeleted);
+}
+
+TEST_F(Undo, AnAddedObjectOfATypeWithoutRecordsIsStillTakenAway) {
+    Put(0, 0);
+    ASSERT_EQ(+s->GetAction(19), 1);
+    const int rank = Put(700, 0);
+    s->CancelAction();
+    EXPECT_TRUE(O(rank)->state & kObjDeleted);
+    EXPECT_FALSE(O(0)->state & kObjDeleted);
+    EXPECT_EQ(s->GetActionType(), -19);
+}
+
+TEST_F(Undo, ASnapshotThatCannotBeAllocatedKeepsItsTypeAndStillRemovesAddedObjects) {
+    ThreeArticles();
+    s->cursor1.pos = At(5, 5);
+    // The per-object records of three objects need more than this.
+    platform::HeapSetMaxBlock(64);
+    EXPECT_EQ(+s->GetAction(kActionPut), 0);
+    platform::HeapSetMaxBlock(SIZE_T(2) * 1024 * 1024 * 1024);
+    EXPECT_EQ(s->GetActionType(), kActionPut);
+    EXPECT_EQ(s->UseMember(kMemberUndoObjects)->count, 0);
+    const int rank = Put(3000, 0);
+    s->cursor1.pos = At(6, 6);
+    s->CancelAction();
+    EXPECT_EQ(+s->cursor1.pos.x, 5);
+    EXPECT_TRUE(O(rank)->state & kObjDeleted);
+    for (int r = 0; r < 3; ++r)
+        EXPECT_FALSE(O(r)->state & kObjDeleted) << r;
+}
+
+// ---- the objects a step keeps ----
+
+TEST_F(Undo, AStepKeepsAnObjectOnceAsItWasBeforeItsFirstChange) {
+    ThreeArticles();
+    const Lists before = Saved();
+    const int32_t order = O(1)->order;
+    ASSERT_EQ(+s->GetAction(kActionMove), 1);
+    EXPECT_TRUE(KeptRecords().empty()) << "nothing is kept before an object changes";
+    O(1)->pos.x += 100;
+    const std::map<int32_t, std::string> first = KeptRecords();
+    O(1)->pos.x += 100;
+    O(1)->angle += 0.5;
+    EXPECT_TRUE(KeptRecords() == first) << "a second change keeps nothing more";
+    ASSERT_EQ(first.size(), 1u);
+    EXPECT_EQ(first.begin()->first, order);
+    s->CancelAction();
+    const Lists after = Saved();
+    EXPECT_TRUE(after == before) << Diff(before, after);
+}
+
+TEST_F(Undo, AnObjectAddedByTheActionIsNotKeptWhenChangedAndGoesOnCancel) {
+    ThreeArticles();
+    const Lists before = Saved();
+    ASSERT_EQ(+s->GetAction(kActionResize), 1);
+    const int added = Put(5000, 0);
+    O(added)->pos.x += 40;
+    O(added)->size.x = 900;
+    EXPECT_EQ(KeptRecords().count(O(added)->order), 0u);
+    s->CancelAction();
+    EXPECT_TRUE(O(added)->state & kObjDeleted);
+    // The next action removes it for good: the rest is as it was.
+    ASSERT_EQ(+s->GetAction(kActionMove), 1);
+    const Lists after = Saved();
+    EXPECT_TRUE(after == before) << Diff(before, after);
+}
+
+TEST_F(Undo, AStepWithNoChangeGivesBackTheSameBytes) {
+    ThreeArticles();
+    const Lists before = Saved();
+    for (int type : {kActionMove, kActionFinishes, kActionColours, kActionHide}) {
+        SCOPED_TRACE(type);
+        ASSERT_EQ(+s->GetAction(type), 1);
+        s->CancelAction();
+        EXPECT_EQ(s->GetActionType(), -type);
+        if (type == kActionMove) {
+            EXPECT_TRUE(KeptRecords().empty()) << "no object was put back";
+        }
+        s->CancelAction();
+        EXPECT_EQ(s->GetActionType(), type);
+        const Lists after = Saved();
+        EXPECT_TRUE(after == before) << Diff(before, after);
+    }
+}
+
+// A refused move changes nothing; a step whose records can no longer be kept midway through
+// its edit gives back no object, as one that could not be recorded at all.
+TEST_F(Undo, AFailedEditAndAStepThatCannotKeepItsRecords) {
+    for (int k = 0; k < 24; ++k)
+        Put(700 * k, 0);
+    const Lists before = Saved();
+    ASSERT_EQ(+s->GetAction(kActionMove), 1);
+    const POINT3D nowhere = At(0, 0);
+    EXPECT_EQ(+s->MoveObject(-1, 0, &nowhere, 0, 0, 0, 0, 0), 0);
+    s->CancelAction();
+    EXPECT_TRUE(Saved() == before);
+
+    for (int k = 0; k < 24; ++k)
+        O(k)->state |= kObjSelected;
+    // The step emptied: its records' block is taken anew.
+    ASSERT_EQ(+s->GetAction(kActionNone), 1);
+    ASSERT_EQ(+s->GetAction(kActionMove), 1);
+    // The records' block holds the first few objects; a larger one cannot be had.
+    const LIST* records = s->UseMember(kMemberUndoObjects);
+    ASSERT_LT(records->capacity, 24 * orvex::UndoEntrySize(kActionMove));
+    platform::HeapSetMaxBlock(SIZE_T(records->capacity) + 64);
+    const POINT3D from = At(0, 0), to = At(100, 0);
+    s->TransformSelection(kObjSelected, &from, 0, 0, 0, &to, 0, 0, 0);
+    platform::HeapSetMaxBlock(SIZE_T(2) * 1024 * 1024 * 1024);
+    const int added = Put(30000, 0);
+    EXPECT_EQ(s->GetActionType(), kActionMove);
+    EXPECT_EQ(s->UseMember(kMemberUndoObjects)->count, 0);
+    const int32_t moved = O(3)->pos.x;
+    ASSERT_EQ(moved, 700 * 3 + 100);
+    s->CancelAction();
+    EXPECT_EQ(+O(3)->pos.x, moved) << "no object comes back";
+    EXPECT_TRUE(O(added)->state & kObjDeleted) << "what the action added still goes";
+}
+
+// Deletions kept by a step are found by the next action wherever they were made: under a step
+// that keeps records, under one that keeps none, with no step, or by undoing a put.
+TEST_F(Undo, TheNextActionFindsEveryKeptDeletion) {
+    struct Case {
+        const char* name;
+        std::function<void(SCENE*)> deleteOne; // deletes the object of rank 1
+    };
+    const std::vector<Case> cases = {
+        {"under a step keeping records",
+         [](SCENE* sc) {
+             ASSERT_EQ(+sc->GetAction(kActionDelete), 1);
+             sc->MarkObjectDeleted(1);
+         }},
+        {"under a step keeping none",
+         [](SCENE* sc) {
+             ASSERT_EQ(+sc->GetAction(14), 1);
+             sc->MarkObjectDeleted(1);
+         }},
+        {"with no step",
+         [](SCENE* sc) {
+             ASSERT_EQ(+sc->GetAction(kActionNone), 1);
+             sc->MarkObjectDeleted(1);
+         }},
+        {"by a bit set in place",
+         [](SCENE* sc) {
+             ASSERT_EQ(+sc->GetAction(kActionHide), 1);
+             sc->UseObject(1)->state |= kObjDeleted;
+         }},
+        {"behind the cursors",
+         [](SCENE* sc) {
+             ASSERT_EQ(+sc->GetAction(kActionMove), 1);
+             sc->GetActionPos();
+             sc->MarkObjectDeleted(1);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreeTestScene(s);
+        orvex::ResetSceneLookupCaches();
+        s = NewTestScene();
+        ThreeArticles();
+        // A step already recorded and undone, so that the journal has seen other objects.
+        ASSERT_EQ(+s->GetAction(kActionMove), 1);
+        O(0)->pos.x += 10;
+        s->CancelAction();
+        const int32_t lastId = O(2)->id;
+        c.deleteOne(s);
+        ASSERT_EQ(+s->GetObjectNb(), 3);
+        ASSERT_EQ(+s->GetAction(kActionMove), 1);
+        EXPECT_EQ(+s->GetObjectNb(), 2);
+        EXPECT_EQ(+O(1)->id, lastId);
+    }
+    // A put undone: the article it added is kept deleted until the next action.
+    FreeTestScene(s);
+    orvex::ResetSceneLookupCaches();
+    s = NewTestScene();
+    ThreeArticles();
+    ASSERT_EQ(+s->GetAction(kActionPut), 1);
+    Put(4000, 0);
+    s->CancelAction();
+    ASSERT_EQ(+s->GetObjectNb(), 4);
+    ASSERT_EQ(+s->GetAction(kActionMove), 1);
+    EXPECT_EQ(+s->GetObjectNb(), 3);
+}
+
+// Undone, redone, and again, by every type that keeps records: each way gives the same bytes.
+TEST_F(Undo, EveryTypeUndoesAndRedoesAgainAndAgain) {
+    struct Case {
+        int type;
+        std::function<void(OBJECT*)> change;
+    };
+    auto flip = [](uint32_t bit) { return [bit](OBJECT* o) { o->state ^= bit; }; };
+    auto shift = [](OBJECT* o) { o->pos.x += 75; };
+    const std::vector<Case> cases = {
+        {kActionPut, flip(kObjOpen)},       {3, shift},
+        {kActionDelete, flip(kObjHidden)},  {kActionMove, shift},
+        {kActionResize, shift},             {7, flip(kObjOpen)},
+        {kActionFinishes, [](OBJECT* o) { o->heading = int16_t(o->heading + 1); }},
+        {kActionHide, flip(kObjHidden)},    {kActionShow, flip(kObjHidden)},
+        {kActionOpen, flip(kObjOpen)},      {kActionClose, flip(kObjOpen)},
+        {13, flip(kObjOpen)},               {kActionPath, flip(kObjOpen)},
+        {kActionColours, [](OBJECT* o) { o->viewColours[0][1] ^= 0x5A; }},
+        {kActionColoursAndLayers, [](OBJECT* o) { o->layerFlags[2] ^= 1; }},
+        {kActionReplace, flip(kObjOpen)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        FreeTestScene(s);
+        orvex::ResetSceneLookupCaches();
+        s = NewTestScene();
+        ThreeArticles();
+        const Lists before = Saved();
+        ASSERT_EQ(+s->GetAction(c.type), 1);
+        c.change(O(2));
+        c.change(O(0));
+        const Lists edited = Saved();
+        ASSERT_NE(Diff(before, edited), "");
+        for (int round = 0; round < 3; ++round) {
+            s->CancelAction();
+            const Lists undone = Saved();
+            EXPECT_TRUE(undone == before) << round << ": " << Diff(before, undone);
+            s->CancelAction();
+            const Lists redone = Saved();
+            EXPECT_TRUE(redone == edited) << round << ": " << Diff(edited, redone);
+        }
+    }
+}
+
+// ---- byte for byte, by kind of edit ----
+
+struct EditCase {
+    const char* name;
+    int type;
+    std::function<void(SCENE*)> edit;
+};
+
+void Hide(SCENE* s, int rank) {
+    s->InvalidateObject(rank);
+    s->UseObject(rank)->state |= kObjHidden;
+    s->store2D.SetEntriesStateBits(rank, 1, 0x1, 1);
+    s->store3D.SetEntries3DStateBits(rank, 1, 0x1, 1);
+}
+
+// A resize: the new size, the best element for it and its price.
+void Resize(SCENE* s, int rank, int32_t width) {
+    POINT3D size = s->UseObject(rank)->size;
+    size.x = width;
+    EXPECT_EQ(+s->SetObjectDim(rank, &size), 1);
+}
+
+TEST_F(Undo, EachEditUndoneGivesBackTheListsByteForByteAndRedoneGivesTheEditedBytes) {
+    const POINT3D source = At(1000, 0);
+    const std::vector<EditCase> cases = {
+        {"put", kActionPut, [this](SCENE*) { Put(3000, 900, 1.0); }},
+        {"delete", kActionDelete, [](SCENE* sc) { sc->DeleteSelection(kObjSelected); }},
+        {"move", kActionMove,
+         [source](SCENE* sc) {
+             const POINT3D target = At(1500, 400, 100);
+             sc->TransformSelection(kObjSelected, &source, 0, 0, 0, &target, 0, 0, 0);
+         }},
+        {"turn", kActionMove,
+         [source](SCENE* sc) {
+             sc->TransformSelection(kObjSelected, &source, 0, 0, 0, &source, 0.7, 0, 0);
+         }},
+        {"resize", kActionResize, [](SCENE* sc) { Resize(sc, 1, 900); }},
+        {"finishes", kActionFinishes,
+         [](SCENE* sc) {
+             LSSHORT model = finishtest::Shorts({}), blockChoices = finishtest::Shorts({4});
+             OBJECT* o = sc->UseObject(1);
+             o->SetFinishes(-1, &model, &blockChoices);
+             sc->UpdateObjectPrice(o, 1);
+             sc->UpdateObjectColors(1, 1);
+             model.Destroy();
+             blockChoices.Destroy();
+         }},
+        {"colours", kActionColours,
+         [](SCENE* sc) {
+             OBJECT* o = sc->UseObject(1);
+             o->viewColours[0][0] = 77;
+             o->viewColours[2][1] = 78;
+             o->layerFlags[1] = 0;
+             sc->UpdateObjectEntriesState(1);
+         }},
+        {"hide", kActionHide, [](SCENE* sc) { Hide(sc, 1); }},
+    };
+    for (const EditCase& c : cases) {
+        for (int twice = 0; twice < 2; ++twice) {
+            SCOPED_TRACE(std::string(c.name) + (twice ? ", cancelled twice" : ", undone"));
+            FreeTestScene(s);
+            orvex::ResetSceneLookupCaches();
+            s = NewTestScene();
+            ThreeArticles();
+            const Lists before = Saved();
+            ASSERT_EQ(+s->GetAction(c.type), 1);
+            c.edit(s);
+            const Lists edited = Saved();
+            ASSERT_NE(Diff(before, edited), "") << "the edit changed nothing";
+            s->CancelAction();
+            EXPECT_EQ(s->GetActionType(), -c.type);
+            if (twice) {
+                s->CancelAction();
+                EXPECT_EQ(s->GetActionType(), c.type);
+                const Lists after = Saved();
+                EXPECT_TRUE(after == edited) << Diff(edited, after);
+            } else {
+                ASSERT_EQ(+s->GetAction(kActionMove), 1);
+                const Lists after = Saved();
+                EXPECT_TRUE(after == before) << Diff(before, after);
+            }
+        }
+    }
+}
+
+// ---- on a scene of many objects ----
+
+// A crowded scene: rows of articles, one of them deep inside the list selected and active.
+// Each edit touches one object or the selection among hundreds, and undo and redo must give
+// back every list byte for byte, and the step recorded after them must be the same too: an
+// undo that only looked at what the edit changed would show here.
+TEST_F(Undo, EditsAmongHundredsOfObjectsAreUndoneAndRedoneByteForByte) {
+    static constexpr int kArticles = 240, kPicked = 151;
+    auto fill = [this] {
+        for (int k = 0; k < kArticles; ++k)
+            Put(700 * (k % 20), 1000 * (k / 20), (k % 7) * 0.1);
+        ASSERT_EQ(+s->GetObjectNb(), kArticles);
+        O(kPicked)->state |= kObjSelected | kObjActive;
+        O(kPicked + 40)->state |= kObjSelected;
+    };
+    auto moveOne = [](SCENE* sc, int rank, int32_t dx, double turn) {
+        const OBJECT* o = sc->UseObject(rank);
+        POINT3D to = o->pos;
+        to.x += dx;
+        EXPECT_EQ(+sc->MoveObject(rank, o->altitudeType, &to, o->angle + turn, o->angleX,
+                                  o->angleY, (o->state & kObjReversed) != 0, 0),
+                  1);
+    };
+    const std::vector<EditCase> cases = {
+        {"put", kActionPut, [this](SCENE*) { Put(30000, 900, 1.0); }},
+        {"move one", kActionMove, [&](SCENE* sc) { moveOne(sc, kPicked, 10, 0); }},
+        {"move the last", kActionMove, [&](SCENE* sc) { moveOne(sc, kArticles - 1, -250, 0); }},
+        {"turn one", kActionMove, [&](SCENE* sc) { moveOne(sc, 17, 0, 0.4); }},
+        {"move the selection", kActionMove,
+         [](SCENE* sc) {
+             const POINT3D from = At(0, 0), to = At(35, -20, 50);
+             sc->TransformSelection(kObjSelected, &from, 0, 0, 0, &to, 0, 0, 0);
+         }},
+        {"delete the selection", kActionDelete,
+         [](SCENE* sc) { sc->DeleteSelection(kObjSelected); }},
+        {"resize", kActionResize, [](SCENE* sc) { Resize(sc, kPicked, 900); }},
+        {"finishes", kActionFinishes,
+         [](SCENE* sc) {
+             LSSHORT model = finishtest::Shorts({}), blockChoices = finishtest::Shorts({4});
+             OBJECT* o = sc->UseObject(kPicked);
+             o->SetFinishes(-1, &model, &blockChoices);
+             sc->UpdateObjectPrice(o, 1);
+             sc->UpdateObjectColors(kPicked, 1);
+             model.Destroy();
+             blockChoices.Destroy();
+         }},
+        {"colours", kActionColours,
+         [](SCENE* sc) {
+             sc->UseObject(kPicked)->viewColours[1][2] = 91;
+             sc->UpdateObjectEntriesState(kPicked);
+         }},
+        {"hide", kActionHide, [](SCENE* sc) { Hide(sc, kPicked); }},
+    };
+    for (const EditCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreeTestScene(s);
+        orvex::ResetSceneLookupCaches();
+        s = NewTestScene();
+        fill();
+        if (HasFatalFailure()) return;
+        // A step already recorded and undone, so that the edit's step replaces one.
+        ASSERT_EQ(+s->GetAction(kActionMove), 1);
+        moveOne(s, 3, 5, 0);
+        s->CancelAction();
+        const Lists before = Saved();
+        ASSERT_EQ(+s->GetAction(c.type), 1);
+        c.edit(s);
+        // The step keeps the objects as the edit first changed them.
+        const std::map<int32_t, std::string> recorded = KeptRecords();
+        const Lists edited = Saved();
+        ASSERT_NE(Diff(before, edited), "") << "the edit changed nothing";
+
+        s->CancelAction();
+        EXPECT_EQ(s->GetActionType(), -c.type);
+        const std::map<int32_t, std::string> opposite = KeptRecords();
+        // Redone, then undone again: the same bytes each way, and the same records each time.
+        s->CancelAction();
+        EXPECT_EQ(s->GetActionType(), c.type);
+        const Lists redone = Saved();
+        EXPECT_TRUE(redone == edited) << Diff(edited, redone);
+        // (An object the action put is kept, deleted, while it is undone: the redo keeps one
+        // object more.)
+        const std::map<int32_t, std::string> redoKept = KeptRecords();
+        for (const auto& [order, record] : recorded) {
+            const auto again = redoKept.find(order);
+            EXPECT_TRUE(again != redoKept.end() && again->second == record)
+                << "the record of order " << order
+                << " taken again by the redo differs from that of the action";
+        }
+        s->CancelAction();
+        EXPECT_TRUE(KeptRecords() == opposite);
+        ASSERT_EQ(+s->GetAction(kActionMove), 1);
+        const Lists after = Saved();
+        EXPECT_TRUE(after == before) << Diff(before, after);
+    }
+}
+
+// ---- safe forms ----
+
+TEST_F(Undo, UndoingAResizeRecomputesTheUnitPriceAndTheElement) {
+    ThreeArticles();
+    OBJECT* o = O(1);
+    const double price = o->price;
+    const int32_t element = o->element;
+    const std::string reference(o->reference);
+    ASSERT_EQ(+s->GetAction(kActionResize), 1);
+    Resize(s, 1, 900);
+    o = O(1);
+    ASSERT_NE(+o->element, element) << "the resize took the wider element";
+    ASSERT_NE(+o->price, price);
+
+    s->CancelAction();
+    o = O(1);
+    EXPECT_EQ(+o->size.x, 600);
+    EXPECT_EQ(+o->element, element);
+    EXPECT_EQ(std::string(o->reference), reference);
+    EXPECT_DOUBLE_EQ(+o->price, price);
+}
+
+TEST_F(Undo, AResizedPlanArticleComesBackWithItsFrontCuts) {
+    UseBlock(block_)->kind = OBJTYPE_PLANARTICLE;
+    const int rank = Put(500, 500);
+    ASSERT_EQ(+O(rank)->kind, +OBJTYPE_PLANARTICLE);
+    const Lists before = Saved();
+    const int32_t cut = O(rank)->frontCut[1].x;
+    ASSERT_EQ(+s->GetAction(kActionResize), 1);
+    Resize(s, rank, 900);
+    ASSERT_NE(+O(rank)->frontCut[1].x, cut) << "the front cut follows the width";
+    const Lists edited = Saved();
+    ASSERT_NE(Diff(before, edited), "");
+    s->CancelAction();
+    ASSERT_EQ(+s->GetAction(kActionMove), 1);
+    const Lists after = Saved();
+    EXPECT_TRUE(after == before) << Diff(before, after);
+}
+
+TEST_F(Undo, NumbersComeBackWhenADeletionIsUndoneAndStayWhenItIsRedone) {
+    ThreeArticles();
+    const int32_t numbers[3] = {O(0)->number, O(1)->number, O(2)->number};
+    ASSERT_GT(numbers[2], numbers[1]) << "the articles are numbered";
+    ASSERT_EQ(+s->GetAction(kActionDelete), 1);
+    s->DeleteSelection(kObjSelected);
+    const int32_t shifted = O(2)->number;
+    ASSERT_NE(shifted, numbers[2]) << "deleting closes the gap in the numbers";
+    // The step now recorded is -4: it is not the deletion, so the numbers come back.
+    s->CancelAction();
+    for (int r = 0; r < 3; ++r)
+        EXPECT_EQ(+O(r)->number, numbers[r]) << r;
+    // Redone (the step now recorded is 4), the deletion renumbers again by itself.
+    s->CancelAction();
+    EXPECT_EQ(+O(2)->number, shifted);
+}
+
+TEST_F(Undo, StateRecordsMatchWholeOrdersAndGiveBackWholeNumbers) {
+    // Two objects whose orders share their low 16 bits, and numbers beyond 16 bits.
+    AddTestObject(s, 1, 0);
+    AddTestObject(s, 2, kObjHidden);
+    O(0)->order = 5;
+    O(1)->order = 65536 + 5;
+    O(0)->number = 70001;
+    O(1)->number = 131072 + 2;
+    O(0)->line = 3;
+    ASSERT_EQ(+s->GetAction(kActionShow), 1);
+    O(0)->state |= kObjHidden;
+    O(1)->state &= ~kObjHidden;
+    O(0)->number = 1;
+    O(1)->number = 2;
+    O(0)->line = -1;
+    s->CancelAction();
+    EXPECT_FALSE(O(0)->state & kObjHidden);
+    EXPECT_TRUE(O(1)->state & kObjHidden);
+    EXPECT_EQ(+O(0)->number, 70001);
+    EXPECT_EQ(+O(1)->number, 131072 + 2);
+    EXPECT_EQ(+O(0)->line, 3);
+}
+
+// ---- the other snapshot classes ----
+
+TEST_F(Undo, GeometryRecordsSkipAnObjectRemovedForGoodInBetween) {
+    ThreeArticles();
+    ASSERT_EQ(+s->GetAction(kActionResize), 1);
+    const int32_t x1 = O(1)->pos.x;
+    O(1)->pos.x += 300;
+    ASSERT_EQ(+s->RemoveObject(2), 1);
+    ASSERT_EQ(+s->GetObjectNb(), 2);
+    s->CancelAction();
+    ASSERT_EQ(+s->GetObjectNb(), 2);
+    EXPECT_EQ(+O(1)->pos.x, x1);
+    EXPECT_FALSE(O(1)->state & kObjDeleted);
+    EXPECT_FALSE(O(0)->state & kObjDeleted);
+}
+
+TEST_F(Undo, AnOpeningPutBackOnItsFormerWallKeepsTheWallItLeavesAsItsPreviousHost) {
+    auto wall = [this](int32_t y) {
+        const int r = AddTestObject(s, 100 + s->GetObjectNb());
+        OBJECT* w = O(r);
+        w->kind = OBJTYPE_WALL;
+        w->size = {4000, 200, 2500, 0};
+        w->pos = {0, y, 0, 0};
+        w->wallHeight = 2500;
+        w->mmPerUnit = 1;
+        w->neighbour[0] = w->neighbour[1] = -1;
+        return r;
+    };
+    const int a = wall(0);
+    const int b = wall(3000);
+    const int door = AddTestObject(s, 200);
+    O(door)->kind = OBJTYPE_DOOR;
+    O(door)->size = {900, 50, 2000, 0};
+    O(door)->mmPerUnit = 1;
+    O(door)->host = O(a)->order;
+    O(door)->hostDistance = 500;
+    O(door)->wallHeight = -1;
+    O(door)->setDistanceStart = O(door)->setDistanceEnd = -1;
+    ASSERT_EQ(+s->GetAction(kActionMove), 1);
+    O(door)->host = O(b)->order;
+    O(door)->hostDistance = 1500;
+    O(door)->pos = {1500, 3000, 0, 0};
+
+    s->CancelAction();
+    EXPECT_EQ(+O(door)->host, +O(a)->order);
+    EXPECT_EQ(+O(door)->wallHeight, +O(b)->order)
+        << "the wall it stood in before the undo, for that wall to drop it";
+    // A wall keeps its recorded height.
+    EXPECT_EQ(+O(a)->wallHeight, 2500);
+}
+
+TEST_F(Undo, ColoursAndLayersComeBackWithTheLayerTables) {
+    ThreeArticles();
+    std::array<uint8_t, 256> layer{};
+    layer[0] = 7;
+    layer[1] = 0x11;
+    ASSERT_EQ(+s->UseMember(kMemberLayers2D)->AddItem(layer.data()), 1);
+    const std::string tables = ListBytes(kMemberLayers2D);
+    const uint8_t colour = O(2)->viewColours[1][2];
+    ASSERT_EQ(+s->GetAction(kActionColoursAndLayers), 1);
+    static_cast<uint8_t*>(s->UseMember(kMemberLayers2D)->UseItem(0))[1] = 0x22;
+    s->UseMember(kMemberLayersEL)->AddItem(layer.data());
+    O(2)->viewColours[1][2] = uint8_t(colour + 1);
+    O(2)->layerFlags[0] = 0;
+    s->CancelAction();
+    EXPECT_EQ(ListBytes(kMemberLayers2D), tables);
+    EXPECT_EQ(s->UseMember(kMemberLayersEL)->count, 0);
+    EXPECT_EQ(+O(2)->viewColours[1][2], +colour);
+    EXPECT_NE(+O(2)->layerFlags[0], 0);
+
+    // Type 16 leaves the layer tables as they are.
+    ASSERT_EQ(+s->GetAction(kActionColours), 1);
+    s->UseMember(kMemberLayersEL)->AddItem(layer.data());
+    s->CancelAction();
+    EXPECT_EQ(s->UseMember(kMemberLayersEL)->count, 1);
+}
+
+TEST_F(Undo, FinishesComeBackWithTheGenericsAndTheCurrentGeneric) {
+    ThreeArticles();
+    // Putting the articles may already have given their catalogue a generic.
+    const int before = s->UseMember(kMemberGenerics)->count;
+    std::array<uint8_t, sizeof(GENERIC)> generic{};
+    std::memcpy(generic.data(), "first", 5);
+    ASSERT_EQ(+s->UseMember(kMemberGenerics)->AddItem(generic.data()), 1);
+    s->currentGeneric = before;
+    const int16_t choice = O(1)->blockChoices[0];
+    ASSERT_EQ(+s->GetAction(kActionFinishes), 1);
+    std::memcpy(generic.data(), "second", 6);
+    s->UseMember(kMemberGenerics)->AddItem(generic.data());
+    s->currentGeneric = before + 1;
+    LSSHORT model = finishtest::Shorts({}), blockChoices = finishtest::Shorts({6});
+    O(1)->SetFinishes(-1, &model, &blockChoices);
+    model.Destroy();
+    blockChoices.Destroy();
+    ASSERT_EQ(+O(1)->blockChoices[0], 6);
+
+    s->CancelAction();
+    EXPECT_EQ(s->UseMember(kMemberGenerics)->count, before + 1);
+    EXPECT_EQ(+s->currentGeneric, before);
+    EXPECT_EQ(+O(1)->blockChoices[0], +choice);
+    // Redone.
+    s->CancelAction();
+    EXPECT_EQ(s->UseMember(kMemberGenerics)->count, before + 2);
+    EXPECT_EQ(+s->currentGeneric, before + 1);
+    EXPECT_EQ(+O(1)->blockChoices[0], 6);
+}
+
+TEST_F(Undo, APathActionPutsBackThePathOfTheObjectActiveAtTheAction) {
+    ThreeArticles(); // object 1 active
+    const std::vector<POINT3D> path = {At(0, 0), At(400, 0), At(400, 300)};
+    ASSERT_EQ(+s->SetObjectExtraData(1, 0, path.data(), 3), 1);
+    ASSERT_EQ(+s->GetAction(kActionPath), 1);
+    EXPECT_EQ(s->UseMember(kMemberUndoPathPoints)->count, 3);
+    const std::vector<POINT3D> other = {At(9, 9), At(19, 9)};
+    ASSERT_EQ(+s->SetObjectExtraData(1, 0, other.data(), 2), 1);
+    O(1)->state &= ~kObjActive;
+    s->CancelAction();
+    int32_t n = 0;
+    const auto* points = static_cast<const POINT3D*>(s->UseObjectExtraData(1, 0, &n));
+    ASSERT_EQ(n, 3);
+    EXPECT_EQ(+points[1].x, 400);
+    EXPECT_EQ(+points[2].y, 300);
+    EXPECT_TRUE(O(1)->state & kObjActive) << "the selection bits come back with the state";
+}
+
+TEST_F(Undo, OpeningAndClosingComeBack) {
+    ThreeArticles();
+    ASSERT_EQ(+s->GetAction(kActionOpen), 1);
+    O(0)->state |= kObjOpen;
+    O(2)->state |= kObjOpen;
+    s->CancelAction();
+    EXPECT_FALSE(O(0)->state & kObjOpen);
+    EXPECT_FALSE(O(2)->state & kObjOpen);
+    s->CancelAction();
+    EXPECT_TRUE(O(0)->state & kObjOpen);
+}
+
+} // namespace
