@@ -9,7 +9,7 @@
 #include "engine/base/vlist.h"
 #include "engine/geometry/point3d.h"
 #include "engine/draw/drawprim.h"
-#include "engine/model/view/observer.h"
+#include "engine/draw/observer.h"
 #include "engine/model/view/scene2d.h"
 
 #include <benchmark/benchmark.h>

@@ -1,8 +1,8 @@
 // The view records of a scene file header: a placement cursor (124 bytes) and a drawing
 // store (2,302 bytes) read from the input, then the cursor drawn, hit-tested and walked and
 // the store's entries kept, as a loaded scene would.
-#include "engine/model/view/cursor.h"
-#include "engine/model/view/observer.h"
+#include "engine/draw/cursor.h"
+#include "engine/draw/observer.h"
 #include "engine/model/view/scene2d.h"
 #include "platform/gdi/gdi.h"
 #include "tests/fuzz/fuzz_support.h"

@@ -3,7 +3,7 @@
 // from it.
 #pragma once
 
-#include "engine/model/view/observer.h"
+#include "engine/draw/observer.h"
 
 #include <cstdint>
 #include <cstring>

@@ -15,7 +15,7 @@
 #include "engine/geometry/point3d.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
-#include "engine/model/view/observer.h"
+#include "engine/draw/observer.h"
 #include "platform/kernel/files.h"
 
 #include <cmath>

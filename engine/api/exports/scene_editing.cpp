@@ -12,7 +12,7 @@
 #include "engine/geometry/rect2d.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
-#include "engine/model/view/observer.h"
+#include "engine/draw/observer.h"
 #include "platform/user/system.h"
 #include "platform/user/user_types.h"
 #include "platform/user/window.h"

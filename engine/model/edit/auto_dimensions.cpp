@@ -14,7 +14,7 @@
 #include "engine/model/scene/object_geometry.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/object_tally.h"
-#include "engine/model/view/observer.h"
+#include "engine/draw/observer.h"
 #include "engine/model/view/scene2d.h"
 #include "engine/model/view/view_queries.h"
 

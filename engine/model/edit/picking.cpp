@@ -5,7 +5,7 @@
 #include "engine/geometry/pathtools.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
-#include "engine/model/view/observer.h"
+#include "engine/draw/observer.h"
 
 #include <climits>
 #include <cmath>

@@ -13,7 +13,7 @@
 #include "engine/geometry/pointtable3d.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
-#include "engine/model/view/observer.h"
+#include "engine/draw/observer.h"
 #include "engine/model/view/scene2d.h"
 #include "platform/kernel/codepage.h"
 

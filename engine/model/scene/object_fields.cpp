@@ -16,7 +16,7 @@
 #include "engine/catalog/catalog_choices.h"
 #include "engine/catalog/catalog_models.h"
 #include "engine/catalog/catalog_records.h"
-#include "engine/model/view/observer.h"
+#include "engine/draw/observer.h"
 #include "platform/kernel/codepage.h"
 
 #include <climits>

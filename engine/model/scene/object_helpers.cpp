@@ -9,7 +9,7 @@
 #include "engine/base/number.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
-#include "engine/model/view/observer.h"
+#include "engine/draw/observer.h"
 
 #include <algorithm>
 #include <cmath>

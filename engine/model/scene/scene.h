@@ -15,8 +15,8 @@
 #include "engine/base/list.h"
 #include "engine/base/penbrush.h"
 #include "engine/geometry/point3d.h"
-#include "engine/model/view/cursor.h"
-#include "engine/model/view/observer.h"
+#include "engine/draw/cursor.h"
+#include "engine/draw/observer.h"
 #include "engine/model/view/scene2d.h"
 #include "platform/gdi/enhmetafile.h"
 

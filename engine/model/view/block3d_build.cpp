@@ -18,7 +18,7 @@
 #include "engine/geometry/pointtable3d.h"
 #include "engine/geometry/primitive.h"
 #include "engine/draw/drawprim.h"
-#include "engine/model/view/observer.h"
+#include "engine/draw/observer.h"
 #include "engine/model/view/scene2d.h"
 #include "engine/model/view/scene2d_internal.h"
 #include "platform/kernel/process.h"

@@ -2,7 +2,7 @@
 // and the reference mark. Both draw inverting, so that the host erases them by drawing them
 // again at the same place.
 #include "engine/model/scene/scene.h"
-#include "engine/model/view/cursor.h"
+#include "engine/draw/cursor.h"
 
 namespace {
 

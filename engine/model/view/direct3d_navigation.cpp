@@ -5,7 +5,7 @@
 
 #include "engine/model/scene/scene.h"
 #include "engine/model/view/interactivity.h"
-#include "engine/model/view/observer.h"
+#include "engine/draw/observer.h"
 #include "engine/model/view/scene2d.h"
 #include "platform/kernel/clock.h"
 #include "platform/outside/d3/d3.h"

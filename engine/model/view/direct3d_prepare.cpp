@@ -9,7 +9,7 @@
 #include "engine/model/scene/scene.h"
 #include "engine/model/view/decor.h"
 #include "engine/model/view/interactivity.h"
-#include "engine/model/view/observer.h"
+#include "engine/draw/observer.h"
 #include "engine/model/view/scene2d.h"
 #include "platform/user/window.h"
 

@@ -19,7 +19,7 @@
 #include "engine/model/scene/object.h"
 #include "engine/model/view/drawentries.h"
 #include "engine/draw/drawprim.h"
-#include "engine/model/view/observer.h"
+#include "engine/draw/observer.h"
 #include "engine/model/view/scene2d.h"
 #include "platform/gdi/dc.h"
 #include "platform/user/window_dc.h"

@@ -5,7 +5,7 @@
 #include "engine/model/view/observerpoints.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
-#include "engine/model/view/cursor.h"
+#include "engine/draw/cursor.h"
 #include "engine/model/view/interactivity.h"
 #include "engine/model/view/scene2d.h"
 #include "platform/gdi/gdi.h"

@@ -5,7 +5,7 @@
 
 #include "engine/base/list.h"
 #include "engine/base/vlist.h"
-#include "engine/model/view/observer.h"
+#include "engine/draw/observer.h"
 
 #include <cstdint>
 

@@ -7,7 +7,7 @@
 #include "engine/geometry/polygon3d.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/geometry/worktable.h"
-#include "engine/model/view/observer.h"
+#include "engine/draw/observer.h"
 
 #include <cmath>
 #include <cstdint>

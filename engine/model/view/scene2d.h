@@ -18,7 +18,7 @@
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/point3d.h"
 #include "engine/draw/drawprim.h"
-#include "engine/model/view/observer.h"
+#include "engine/draw/observer.h"
 #include "platform/kernel/types.h"
 
 #include <cstddef>

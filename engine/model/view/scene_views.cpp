@@ -8,7 +8,7 @@
 #include "engine/geometry/point3d.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
-#include "engine/model/view/observer.h"
+#include "engine/draw/observer.h"
 #include "engine/model/view/scene2d.h"
 #include "engine/model/view/view_queries.h"
 #include "engine/model/view/wall_cut.h"

@@ -16,7 +16,7 @@
 #include "engine/model/edit/selection_lists.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
-#include "engine/model/view/observer.h"
+#include "engine/draw/observer.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/profile.h"
 #include "platform/user/system.h"

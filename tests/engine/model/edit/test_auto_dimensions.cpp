@@ -7,7 +7,7 @@
 #include "engine/base/vlist.h"
 #include "engine/geometry/point2d.h"
 #include "engine/model/scene/object_geometry.h"
-#include "engine/model/view/observer.h"
+#include "engine/draw/observer.h"
 #include "tests/support/real_entries.h"
 
 #include <gtest/gtest.h>

@@ -11,7 +11,7 @@
 #include "engine/catalog/catalog_choices.h"
 #include "engine/base/resources/dialogs.h"
 #include "engine/model/scene/object_fields.h"
-#include "engine/model/view/observer.h"
+#include "engine/draw/observer.h"
 #include "platform/kernel/process.h"
 #include "platform/user/dialog.h"
 #include "platform/user/message.h"

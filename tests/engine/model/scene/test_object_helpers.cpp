@@ -4,7 +4,7 @@
 #include "../edit/pick_fixture.h"
 #include "engine/base/list.h"
 #include "engine/model/scene/object_helpers.h"
-#include "engine/model/view/observer.h"
+#include "engine/draw/observer.h"
 #include "tests/engine/geometry/geometry_test_util.h"
 #include "tests/support/elevation_frame.h"
 

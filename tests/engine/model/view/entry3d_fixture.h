@@ -11,7 +11,7 @@
 
 #include "engine/geometry/geomath.h"
 #include "engine/draw/drawprim.h"
-#include "engine/model/view/observer.h"
+#include "engine/draw/observer.h"
 #include "engine/model/view/scene2d.h"
 #include "engine/model/view/scene2d_internal.h"
 

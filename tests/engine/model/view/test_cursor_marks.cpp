@@ -8,7 +8,7 @@
 #include "engine/geometry/rect2d.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
-#include "engine/model/view/cursor.h"
+#include "engine/draw/cursor.h"
 #include "engine/model/view/eltlineout.h"
 #include "engine/model/view/interactivity.h"
 #include "engine/model/view/scene2d.h"

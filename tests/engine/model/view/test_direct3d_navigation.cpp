@@ -4,7 +4,7 @@
 #include "tests/engine/model/view/direct3d_fixture.h"
 
 #include "engine/model/view/interactivity.h"
-#include "engine/model/view/observer.h"
+#include "engine/draw/observer.h"
 #include "platform/user/system.h"
 
 #include <gtest/gtest.h>

@@ -16,7 +16,7 @@
 #include "engine/model/view/draw_texture.h"
 #include "engine/model/view/drawentries.h"
 #include "engine/draw/drawprim.h"
-#include "engine/model/view/observer.h"
+#include "engine/draw/observer.h"
 #include "engine/model/view/scene2d.h"
 #include "platform/gdi/metafile.h"
 #include "platform/kernel/heap.h"

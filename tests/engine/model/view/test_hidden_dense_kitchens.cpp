@@ -14,7 +14,7 @@
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/model/view/drawentries.h"
-#include "engine/model/view/observer.h"
+#include "engine/draw/observer.h"
 #include "platform/gdi/gdi.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 #include "engine/geometry/floatvec.h"
 #include "engine/model/view/observerpoints.h"
 #include "engine/geometry/rect2d.h"
-#include "engine/model/view/observer.h"
+#include "engine/draw/observer.h"
 
 #include <gtest/gtest.h>
 

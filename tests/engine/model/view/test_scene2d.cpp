@@ -4,7 +4,7 @@
 #include "tests/engine/geometry/geometry_test_util.h"
 #include "tests/engine/model/view/view_test_util.h"
 
-#include "engine/model/view/cursor.h"
+#include "engine/draw/cursor.h"
 #include "engine/model/view/interactivity.h"
 #include "engine/model/view/scene2d.h"
 #include "engine/geometry/primitive.h"

@@ -1,4 +1,4 @@
-#include "engine/model/view/cursor.h"
+#include "engine/draw/cursor.h"
 
 #include "engine/geometry/geomath.h"
 #include "platform/gdi/gdi.h"

@@ -9,7 +9,7 @@
 
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/point3d.h"
-#include "engine/model/view/observer.h"
+#include "engine/draw/observer.h"
 #include "platform/gdi/gdi_types.h"
 
 #include <cstddef>

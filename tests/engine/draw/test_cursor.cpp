@@ -4,8 +4,8 @@
 #include "tests/engine/geometry/draw_test_util.h"
 #include "tests/support/elevation_frame.h"
 
-#include "engine/model/view/cursor.h"
-#include "engine/model/view/observer.h"
+#include "engine/draw/cursor.h"
+#include "engine/draw/observer.h"
 
 #include <gtest/gtest.h>
 

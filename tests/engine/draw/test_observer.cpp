@@ -6,7 +6,7 @@
 #include "tests/support/elevation_frame.h"
 
 #include "engine/base/measureunit.h"
-#include "engine/model/view/observer.h"
+#include "engine/draw/observer.h"
 #include "platform/user/scrollbar.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "engine/model/view/observer.h"
+#include "engine/draw/observer.h"
 
 #include "engine/geometry/floatvec.h"
 #include "engine/geometry/geomath.h"

@@ -4,7 +4,7 @@
 #include "engine/base/dw_cdlg.h"
 #include "engine/base/measureunit.h"
 #include "engine/geometry/geomath.h"
-#include "engine/model/view/observer.h"
+#include "engine/draw/observer.h"
 #include "platform/user/controls.h"
 #include "platform/user/dialog.h"
 #include "platform/user/message.h"
