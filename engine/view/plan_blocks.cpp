@@ -618,7 +618,8 @@ int SCENE2D::BuildEntry2D(const PLANDRAWING& from, int primitiveIndex, const LIS
             for (int k = 0; k < 8 && added && after > before; ++k) {
                 if (h.textures[k] < 0) continue;
                 MATERIAL mat;
-                if (!catalog->GetItemInList(4, &mat, -1, h.textures[k], file)) continue;
+                if (!catalog->GetItemInList(kCatListTextures, &mat, -1, h.textures[k], file))
+                    continue;
                 const int16_t number = h.textures[k];
                 DRAWPRIM::Tab_ApplyClassColours(added + d.first + before, after - before, 27 + k, 1,
                                                 &number, &mat.pen, &mat.brush);

@@ -54,8 +54,8 @@ void WritePlanSeeds(const std::string& dir) {
     fuzz::WriteCatalogueSeeds(dir);
     CATALOG* c = fuzz::BlankCatalogue();
     c->Create();
-    while (c->UseList(33)->count < 5)
-        c->InsertGeometrySet(c->UseList(33)->count);
+    while (c->UseList(kCatListGeometrySets)->count < 5)
+        c->InsertGeometrySet(c->UseList(kCatListGeometrySets)->count);
     for (int set : {0, 0, 0, 1, 2}) {
         uint8_t rec[k2DDrawingSize] = {};
         std::snprintf(reinterpret_cast<char*>(rec), 25, "D%d", c->Get2DDrawingNb(set, 0));

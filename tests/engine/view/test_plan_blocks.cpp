@@ -107,8 +107,8 @@ class PlanBlocks : public ::testing::Test {
   protected:
     void SetUp() override {
         cat_ = cattest::NewCatalogue();
-        while (c()->UseList(33)->count < 5)
-            ASSERT_EQ(c()->InsertGeometrySet(c()->UseList(33)->count), 1);
+        while (c()->UseList(kCatListGeometrySets)->count < 5)
+            ASSERT_EQ(c()->InsertGeometrySet(c()->UseList(kCatListGeometrySets)->count), 1);
         store_ = static_cast<SCENE2D*>(std::calloc(1, sizeof(SCENE2D)));
         store_->Create(kStorePlan);
         ASSERT_EQ(store_->NewEntry(), 1);
@@ -759,7 +759,7 @@ TEST_F(PlanBlocks, HandlesFromTheObjectsChoices) {
     q.single[2] = 3; // handle kind
     Add(0, door, Prim{21, Params(21, q)});
     ASSERT_EQ(c()->Add3DDrawing("H3"), 1);
-    const int shape = c()->UseList(34)->count - 1;
+    const int shape = c()->UseList(kCatListDrawings3D)->count - 1;
 
     MODELCHOICE h;
     h.Init(1);
@@ -796,7 +796,7 @@ TEST_F(PlanBlocks, HandlesFromTheObjectsChoices) {
 
     for (bool alsoIn2D : {false, true}) {
         SCOPED_TRACE(alsoIn2D);
-        auto* rec = static_cast<uint8_t*>(c()->UseList(34)->UseItem(shape));
+        auto* rec = static_cast<uint8_t*>(c()->UseList(kCatListDrawings3D)->UseItem(shape));
         rec[37] = alsoIn2D ? 0x20 : 0;
         ASSERT_EQ(store_->ClearEntries(0, 1), 1);
         r.flags = kBuild2DCalled | kBuild2DHandles3D;
@@ -821,8 +821,8 @@ TEST_F(PlanBlocks, HandleFinishesRecolourTheHandlesDrawing) {
         MATERIAL m;
         m.Init();
         CLR0(&m.pen, 0, 1, colour, &m.brush, 0, colour, 0);
-        EXPECT_EQ(c()->UseList(4)->AddItem(&m), 1);
-        return int16_t(c()->UseList(4)->count - 1);
+        EXPECT_EQ(c()->UseList(kCatListTextures)->AddItem(&m), 1);
+        return int16_t(c()->UseList(kCatListTextures)->count - 1);
     };
     const int16_t own = material(0x0000FF), first = material(0x00FF00), second = material(0xFF0000);
     const int look = Drawing(0);
@@ -1058,7 +1058,7 @@ TEST_F(DemoBlocks, TopViewOfABaseUnitFromMemoryAndFromFile) {
     ASSERT_NE(onDemand, nullptr);
     ASSERT_GT(file, 0) << "read from its file";
     BLOCK rec;
-    ASSERT_TRUE(onDemand->GetItemInList(9, &rec, -1, 0, HFILE(file)));
+    ASSERT_TRUE(onDemand->GetItemInList(kCatListBlocks, &rec, -1, 0, HFILE(file)));
     const int drawing = rec.drawing2D;
     ASSERT_GE(drawing, 0);
     auto build = [&](const CATALOG* c, HFILE h) {
@@ -1111,7 +1111,7 @@ TEST_F(DemoBlocks, EntryFromBlockReplacesTheEntryOnlyWhenTheBuildSucceeds) {
     CATALOG* whole = LoadWhole("DEMO");
     ASSERT_NE(whole, nullptr);
     BLOCK rec;
-    ASSERT_TRUE(whole->GetItemInList(9, &rec, -1, 0, 0));
+    ASSERT_TRUE(whole->GetItemInList(kCatListBlocks, &rec, -1, 0, 0));
     const int drawing = rec.drawing2D;
     ASSERT_GE(drawing, 0);
 
