@@ -28,16 +28,16 @@ const std::string& CataloguePath() {
         auto* c = static_cast<CATALOG*>(std::calloc(1, sizeof(CATALOG)));
         c->Create();
         uint8_t category[35] = {};
-        c->UseList(5)->AddItem(category);
+        c->UseList(kCatListCategories)->AddItem(category);
         std::vector<uint8_t> blocks(size_t(kBlocks) * 128, 0);
-        c->UseVList(9)->AddCluster(blocks.data(), kBlocks);
+        c->UseVList(kCatListBlocks)->AddCluster(blocks.data(), kBlocks);
         std::vector<uint8_t> elements(size_t(kElements / kBlocks) * 64, 0);
         for (int b = 0; b < kBlocks; ++b) {
             for (int i = 0; i < kElements / kBlocks; ++i)
                 std::snprintf(reinterpret_cast<char*>(elements.data()) + i * 64, 32, "E%05d",
                               b * (kElements / kBlocks) + i);
-            c->UseVList(15)->AddCluster(elements.data(), kElements / kBlocks);
-            c->UseVList(11)->AddCluster("description\0script", 19);
+            c->UseVList(kCatListElements)->AddCluster(elements.data(), kElements / kBlocks);
+            c->UseVList(kCatListBlockTexts)->AddCluster("description\0script", 19);
         }
         c->Save(p.c_str());
         c->Destroy();
@@ -60,7 +60,7 @@ void BM_OnDemandElements(benchmark::State& state) {
         HFILE h = c->OpenOnDemand(path.c_str(), 1);
         if (h <= 0) state.SkipWithError("open failed");
         for (int r : ranks)
-            benchmark::DoNotOptimize(c->UseList(15)->GetItem(element, r, h));
+            benchmark::DoNotOptimize(c->UseList(kCatListElements)->GetItem(element, r, h));
         c->CloseOnDemand(&h);
     }
     std::free(c);

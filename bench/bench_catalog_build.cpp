@@ -28,11 +28,11 @@ CATALOG* EmptyCatalogue() {
     auto* c = static_cast<CATALOG*>(std::calloc(1, sizeof(CATALOG)));
     c->Create();
     uint8_t category[35] = {};
-    c->UseList(5)->AddItem(category);
+    c->UseList(kCatListCategories)->AddItem(category);
     std::vector<uint8_t> blocks(size_t(kBlocks) * 128, 0);
-    c->UseVList(9)->AddCluster(blocks.data(), kBlocks);
+    c->UseVList(kCatListBlocks)->AddCluster(blocks.data(), kBlocks);
     for (int b = 0; b < kBlocks; ++b)
-        c->UseVList(15)->AddCluster(nullptr, 0);
+        c->UseVList(kCatListElements)->AddCluster(nullptr, 0);
     return c;
 }
 
@@ -63,7 +63,7 @@ void BM_BuildElementByElement(benchmark::State& state) {
     for (auto _ : state) {
         CATALOG* c = EmptyCatalogue();
         if (!AddElements(c, int(state.range(0)))) state.SkipWithError("an element was refused");
-        benchmark::DoNotOptimize(c->UseList(15)->count);
+        benchmark::DoNotOptimize(c->UseList(kCatListElements)->count);
         state.PauseTiming();
         Release(c);
         state.ResumeTiming();
@@ -107,7 +107,7 @@ void BM_DictionaryRebuild(benchmark::State& state) {
     auto* c = static_cast<CATALOG*>(std::calloc(1, sizeof(CATALOG)));
     c->Create();
     uint8_t category[35] = {};
-    c->UseList(5)->AddItem(category);
+    c->UseList(kCatListCategories)->AddItem(category);
     std::vector<uint8_t> blocks(size_t(n) * 128, 0), names(size_t(n) * 31, 0);
     std::mt19937 random(5);
     for (int b = 0; b < n; ++b) {
@@ -116,10 +116,10 @@ void BM_DictionaryRebuild(benchmark::State& state) {
                       int(random() % unsigned(n)));
         std::memcpy(&names[size_t(b) * 31], name, std::strlen(name));
     }
-    c->UseVList(9)->AddCluster(blocks.data(), n);
-    c->UseVList(7)->AddCluster(names.data(), n);
+    c->UseVList(kCatListBlocks)->AddCluster(blocks.data(), n);
+    c->UseVList(kCatListBlockNames)->AddCluster(names.data(), n);
     for (int b = 0; b < n; ++b)
-        c->UseVList(15)->AddCluster(nullptr, 0);
+        c->UseVList(kCatListElements)->AddCluster(nullptr, 0);
     int lines = 0;
     for (auto _ : state) {
         if (c->ResetStringsInDico() != 1) state.SkipWithError("the dictionary was not rebuilt");

@@ -34,10 +34,10 @@ CATALOG* Build(int elements) {
         c->Add2DDrawing(code);
         c->Add3DDrawing(code);
         BLOCK b;
-        std::memcpy(static_cast<void*>(&b), c->UseList(9)->UseItem(i), sizeof b);
+        std::memcpy(static_cast<void*>(&b), c->UseList(kCatListBlocks)->UseItem(i), sizeof b);
         b.drawing2D = int16_t(c->UseList(kGeometryListBase)->count - 1);
-        b.drawing3D = int16_t(c->UseList(34)->count - 1);
-        std::memcpy(c->UseList(9)->UseItem(i), &b, sizeof b);
+        b.drawing3D = int16_t(c->UseList(kCatListDrawings3D)->count - 1);
+        std::memcpy(c->UseList(kCatListBlocks)->UseItem(i), &b, sizeof b);
     }
     for (int e = 0; e < elements; ++e) {
         std::snprintf(code, sizeof code, "L%03d", e % kLeaves);
@@ -62,7 +62,7 @@ CATALOG* Build(int elements) {
 
 void BM_ExpandScripts(benchmark::State& state) {
     CATALOG* c = Build(int(state.range(0)));
-    const int blocks = c->UseList(9)->count;
+    const int blocks = c->UseList(kCatListBlocks)->count;
     for (auto _ : state) {
         for (int b = kLeaves; b < blocks; ++b)
             benchmark::DoNotOptimize(c->ExpandBlockScript(b, 1, 1));

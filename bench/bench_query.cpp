@@ -42,10 +42,10 @@ std::string Catalogue(int n) {
     auto* c = static_cast<CATALOG*>(std::calloc(1, sizeof(CATALOG)));
     c->Create();
     uint8_t category[35] = {};
-    c->UseList(5)->AddItem(category);
+    c->UseList(kCatListCategories)->AddItem(category);
     const int blocks = n / kPerBlock;
     std::vector<uint8_t> records(size_t(blocks) * 128, 0);
-    c->UseVList(9)->AddCluster(records.data(), blocks);
+    c->UseVList(kCatListBlocks)->AddCluster(records.data(), blocks);
     std::vector<uint8_t> elements(size_t(kPerBlock) * 64, 0);
     // Blocks hold scattered references, so the index is not the storage order.
     std::mt19937 rng(11);
@@ -57,7 +57,7 @@ std::string Catalogue(int n) {
         for (int i = 0; i < kPerBlock; ++i)
             std::snprintf(reinterpret_cast<char*>(elements.data()) + i * 64, 32, "E%05d",
                           order[size_t(b * kPerBlock + i)]);
-        c->UseVList(15)->AddCluster(elements.data(), kPerBlock);
+        c->UseVList(kCatListElements)->AddCluster(elements.data(), kPerBlock);
     }
     CTI1(c);
     c->Save(path.c_str());

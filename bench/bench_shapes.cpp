@@ -32,7 +32,7 @@ VPOINT3D P(int x, int y, int z) {
 // Panels of cols x rows squares, each cut in two triangles, `gap` squares apart along x.
 void Tessellate(CATALOG* c, int triangles, int perPanel) {
     c->Add3DDrawing("panels");
-    const int d = c->UseList(34)->count - 1;
+    const int d = c->UseList(kCatListDrawings3D)->count - 1;
     PRIMITIVE p;
     p.Init(15);
     p.texture = -1;

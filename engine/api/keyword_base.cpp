@@ -153,6 +153,378 @@ bool PlanField(TYPEDVALUE* out, uint8_t* plan, int type, int reading) {
     return Set(out, plan, int(sizeof(PLANDATE)), type);
 }
 
+// ---------------------------------------------------------------------------------------
+// The fields stored at a fixed place
+
+// The record a keyword's field lies in.
+enum class FieldHome : uint8_t {
+    kScene,    // the scene itself
+    kLine,     // the billbook line the index names; none outside the scene's lines
+    kCurrency, // the tables' currency the index names
+    kSite,     // the seller's site: without one, nothing to write and an empty record to read
+    kSeller,   // the seller
+};
+
+enum KeywordFieldFlag : uint8_t {
+    kFieldReadOnly = 0x01, // the field is only read; writing it would change a shared record
+    kFieldPlanned = 0x02,  // a planned date, read only when its stored kind is the type's
+};
+
+struct KEYWORDFIELD {
+    int32_t id;
+    FieldHome home;
+    uint16_t offset; // in the home record
+    uint16_t size;
+    uint8_t type; // kTv*
+    uint8_t flags;
+};
+
+constexpr KEYWORDFIELD FieldAt(int id, FieldHome home, size_t offset, size_t size, int type,
+                               uint8_t flags = 0) {
+    return {id, home, uint16_t(offset), uint16_t(size), uint8_t(type), flags};
+}
+constexpr KEYWORDFIELD TextAt(int id, FieldHome home, size_t offset, size_t size,
+                              uint8_t flags = 0) {
+    return FieldAt(id, home, offset, size, kTvText, flags);
+}
+
+using enum FieldHome;
+constexpr int kDateSize = int(sizeof(DATE_STRUCT));
+constexpr int kPlanSize = int(sizeof(PLANDATE));
+
+// Every keyword whose field is a fixed place of a record, by id.
+constexpr KEYWORDFIELD kKeywordFields[] = {
+    FieldAt(kKeywordSceneWidth, kScene, offsetof(SCENE, room.x), 4, kTvLong),
+    FieldAt(kKeywordSceneDepth, kScene, offsetof(SCENE, room.y), 4, kTvLong),
+    FieldAt(kKeywordSceneHeight, kScene, offsetof(SCENE, room.z), 4, kTvLong),
+    FieldAt(kKeywordSceneAcceptanceDate, kScene, offsetof(SCENE, acceptanceDate), kDateSize,
+            kTvDate),
+    TextAt(kKeywordSceneDDEIdent, kScene, offsetof(SCENE, ddeIdent), sizeof SCENE::ddeIdent),
+    FieldAt(kKeywordSceneVATType, kScene, offsetof(SCENE, vatType), 2, kTvShort),
+    TextAt(kKeywordBaseCustomerAddress1, kScene, offsetof(SCENE, customerAddress.lines[0]), 31),
+    TextAt(kKeywordBaseCustomerAddress2, kScene, offsetof(SCENE, customerAddress.lines[1]), 31),
+    TextAt(kKeywordBaseCustomerAddress3, kScene, offsetof(SCENE, customerAddress.lines[2]), 31),
+    FieldAt(kKeywordBaseCustomerTitleNumber, kScene, offsetof(SCENE, customer.title), 2, kTvShort),
+    TextAt(kKeywordBaseCustomerZIP, kScene, offsetof(SCENE, customerAddress.zip), 11),
+    TextAt(kKeywordBaseCustomerIntraEECVATNumber, kScene, offsetof(SCENE, vatNumber), 31),
+    TextAt(kKeywordBaseCustomerEmail, kScene, offsetof(SCENE, email), 128),
+    TextAt(kKeywordBaseCustomerFax, kScene, offsetof(SCENE, fax), 21),
+    TextAt(kKeywordBaseCustomerName, kScene, offsetof(SCENE, customer.name), 31),
+    TextAt(kKeywordBaseCustomerExt1, kScene, offsetof(SCENE, phoneExts[0]), 11),
+    TextAt(kKeywordBaseCustomerExt2, kScene, offsetof(SCENE, phoneExts[1]), 11),
+    TextAt(kKeywordBaseCustomerExt3, kScene, offsetof(SCENE, phoneExts[2]), 11),
+    TextAt(kKeywordBaseCustomerFirstName, kScene, offsetof(SCENE, customer.firstName), 31),
+    TextAt(kKeywordBaseCustomerComment, kScene, offsetof(SCENE, customerComment),
+           sizeof SCENE::customerComment),
+    TextAt(kKeywordBaseCustomerCompany, kScene, offsetof(SCENE, company), 31),
+    TextAt(kKeywordBaseCustomerPhone1, kScene, offsetof(SCENE, phones[0]), 21),
+    TextAt(kKeywordBaseCustomerPhone2, kScene, offsetof(SCENE, phones[1]), 21),
+    TextAt(kKeywordBaseCustomerPhone3, kScene, offsetof(SCENE, phones[2]), 21),
+    TextAt(kKeywordBaseCustomerCity, kScene, offsetof(SCENE, customerAddress.city), 31),
+    TextAt(kKeywordBaseAbout, kScene, offsetof(SCENE, about), 62),
+    FieldAt(kKeywordBaseCreationDate, kScene, offsetof(SCENE, creationTime), 4, kTvLongDate),
+    FieldAt(kKeywordBaseUpdateDate, kScene, offsetof(SCENE, saveTime), 4, kTvLongDate),
+    FieldAt(kKeywordBaseValidityDate, kScene, offsetof(SCENE, validityDate), kDateSize, kTvDate),
+    FieldAt(kKeywordBaseAcceptanceDate, kScene, offsetof(SCENE, acceptanceDate), kDateSize,
+            kTvDate),
+    FieldAt(kKeywordBaseApplicableVATRate, kScene, offsetof(SCENE, vatType), 2, kTvShort),
+    // The tables' currencies are read; only the scene's own currency is ever written, by its
+    // symbol (SetKeywordValue), never the table's items.
+    FieldAt(kKeywordBaseCurrencyRate, kCurrency, offsetof(CURRENCY, rate), 8, kTvDouble,
+            kFieldReadOnly),
+    TextAt(kKeywordBaseCurrencyIdentifier, kCurrency, offsetof(CURRENCY, name), 31, kFieldReadOnly),
+    TextAt(kKeywordBaseCurrencySymbol, kCurrency, offsetof(CURRENCY, symbol), 7, kFieldReadOnly),
+    TextAt(kKeywordBaseEstimateNumber, kScene, offsetof(SCENE, estimateNumber), 32),
+    TextAt(kKeywordBaseEstimateInternalNumber, kScene, offsetof(SCENE, estimateInternalNumber), 32,
+           kFieldReadOnly),
+    FieldAt(kKeywordBaseEstimateVersion, kScene, offsetof(SCENE, estimateVersion), 2, kTvShort2),
+    FieldAt(kKeywordBaseBillbookDeadline, kLine, offsetof(BILLBOOK, dueDate), kDateSize, kTvDate),
+    FieldAt(kKeywordBaseBillbookSettlement, kLine, offsetof(BILLBOOK, settled), kDateSize, kTvDate),
+    TextAt(kKeywordBaseBillbookAppelation, kLine, offsetof(BILLBOOK, name), 31),
+    FieldAt(kKeywordBaseBillbookPercentage, kLine, offsetof(BILLBOOK, percentage), 4, kTvLong),
+    FieldAt(kKeywordBaseStatusRank, kScene, offsetof(SCENE, statusRank), 2, kTvShort),
+    TextAt(kKeywordBaseInstallationComment, kScene, offsetof(SCENE, installationComment), 32),
+    FieldAt(kKeywordBaseInstallationFrom, kScene, offsetof(SCENE, installationPlanning), kPlanSize,
+            kTvPlanStart, kFieldPlanned),
+    FieldAt(kKeywordBaseInstallationTo, kScene, offsetof(SCENE, installationPlanning), kPlanSize,
+            kTvPlanEnd, kFieldPlanned),
+    FieldAt(kKeywordBaseInstallationDay, kScene, offsetof(SCENE, installationPlanning), kPlanSize,
+            kTvPlanDay, kFieldPlanned),
+    FieldAt(kKeywordBaseInstallationWeek, kScene, offsetof(SCENE, installationPlanning), kPlanSize,
+            kTvPlanWeek, kFieldPlanned),
+    TextAt(kKeywordBaseDeliveryComment, kScene, offsetof(SCENE, deliveryComment), 32),
+    FieldAt(kKeywordBaseDeliveryBegin, kScene, offsetof(SCENE, deliveryPlanning), kPlanSize,
+            kTvPlanStart, kFieldPlanned),
+    FieldAt(kKeywordBaseDeliveryEnd, kScene, offsetof(SCENE, deliveryPlanning), kPlanSize,
+            kTvPlanEnd, kFieldPlanned),
+    FieldAt(kKeywordBaseDeliveryDay, kScene, offsetof(SCENE, deliveryPlanning), kPlanSize,
+            kTvPlanDay, kFieldPlanned),
+    FieldAt(kKeywordBaseDeliveryWeek, kScene, offsetof(SCENE, deliveryPlanning), kPlanSize,
+            kTvPlanWeek, kFieldPlanned),
+    FieldAt(kKeywordBaseDecisionWeek, kScene, offsetof(SCENE, decisionWeek), 7, kTvWeekText),
+    TextAt(kKeywordBaseSiteAddress1, kSite, offsetof(SITEINFO, address.lines[0]), 31),
+    TextAt(kKeywordBaseSiteAddress2, kSite, offsetof(SITEINFO, address.lines[1]), 31),
+    TextAt(kKeywordBaseSiteAddress3, kSite, offsetof(SITEINFO, address.lines[2]), 31),
+    TextAt(kKeywordBaseSiteCapital, kSite, offsetof(SITEINFO, shareCapital), 21),
+    TextAt(kKeywordBaseSiteCode, kSite, offsetof(SITEINFO, code), 9, kFieldReadOnly),
+    TextAt(kKeywordBaseSiteActivityCode, kSite, offsetof(SITEINFO, activityCode), 11),
+    TextAt(kKeywordBaseSiteZIP, kSite, offsetof(SITEINFO, address.zip), 11),
+    TextAt(kKeywordBaseSiteEmail, kSite, offsetof(SITEINFO, email), 107),
+    TextAt(kKeywordBaseSiteFax, kSite, offsetof(SITEINFO, fax), 21),
+    TextAt(kKeywordBaseSiteCorporateStatus, kSite, offsetof(SITEINFO, corporateStatus), 11),
+    TextAt(kKeywordBaseSiteIdentifier, kSite, offsetof(SITEINFO, identifier), 31, kFieldReadOnly),
+    TextAt(kKeywordBaseSiteDeliveryExt, kSite, offsetof(SITEINFO, delivery.extension), 11),
+    TextAt(kKeywordBaseSiteIntraEECVATNumber, kSite, offsetof(SITEINFO, vatNumber), 31),
+    TextAt(kKeywordBaseSiteRegistrationNumber, kSite, offsetof(SITEINFO, registrationNumber), 31),
+    // The site's fax under another name: read, never written (it would overwrite the fax).
+    TextAt(kKeywordBaseSiteExt, kSite, offsetof(SITEINFO, fax), 21, kFieldReadOnly),
+    TextAt(kKeywordBaseSiteInternetSite, kSite, offsetof(SITEINFO, internetSite), 51),
+    TextAt(kKeywordBaseSiteCompany, kSite, offsetof(SITEINFO, person.name), 31),
+    TextAt(kKeywordBaseSitePhone, kSite, offsetof(SITEINFO, phone), 21),
+    TextAt(kKeywordBaseSiteCity, kSite, offsetof(SITEINFO, address.city), 31),
+    FieldAt(kKeywordBaseTopicIdentifier, kScene, offsetof(SCENE, topic), 2, kTvShort),
+    TextAt(kKeywordBaseSellerAddress1, kSeller, offsetof(TMEMUSER, address.lines[0]), 31),
+    TextAt(kKeywordBaseSellerAddress2, kSeller, offsetof(TMEMUSER, address.lines[1]), 31),
+    TextAt(kKeywordBaseSellerAddress3, kSeller, offsetof(TMEMUSER, address.lines[2]), 31),
+    TextAt(kKeywordBaseSellerZIP, kSeller, offsetof(TMEMUSER, address.zip), 11),
+    TextAt(kKeywordBaseSellerSiteCode, kSeller, offsetof(TMEMUSER, siteCode), 9),
+    TextAt(kKeywordBaseSellerIdentifier, kSeller, offsetof(TMEMUSER, identifier), 9),
+    TextAt(kKeywordBaseSellerInitials, kSeller, offsetof(TMEMUSER, initials), 3),
+    TextAt(kKeywordBaseSellerName, kSeller, offsetof(TMEMUSER, person.name), 31),
+    TextAt(kKeywordBaseSellerFirstName, kSeller, offsetof(TMEMUSER, person.firstName), 31),
+    TextAt(kKeywordBaseSellerPhone, kSeller, offsetof(TMEMUSER, phone), 21),
+    TextAt(kKeywordBaseSellerCity, kSeller, offsetof(TMEMUSER, address.city), 31),
+};
+
+constexpr bool SortedById() {
+    for (size_t i = 1; i < std::size(kKeywordFields); ++i)
+        if (kKeywordFields[i - 1].id >= kKeywordFields[i].id) return false;
+    return true;
+}
+static_assert(SortedById(), "the field map is searched by id: rows in id order, one per id");
+
+const KEYWORDFIELD* FindKeywordField(int id) {
+    const auto* end = std::end(kKeywordFields);
+    const auto* row = std::lower_bound(std::begin(kKeywordFields), end, id,
+                                       [](const KEYWORDFIELD& r, int v) { return r.id < v; });
+    return row != end && row->id == id ? row : nullptr;
+}
+
+// The site's fields read: the seller's site, or an empty record (emptied each time) when
+// its site code names none; for writing, null when there is none.
+SITEINFO* SiteOf(const Places& at, int reading) {
+    if (at.site) return at.site;
+    if (!reading) return nullptr;
+    std::memset(static_cast<void*>(&g_emptySite), 0, sizeof g_emptySite);
+    return &g_emptySite;
+}
+
+// The field of a row of the table.
+int StoredField(const KEYWORDFIELD& row, SCENE* scene, const Places& at, int index, TYPEDVALUE* out,
+                int reading) {
+    if ((row.flags & kFieldReadOnly) && !reading) return 0;
+    void* home = nullptr;
+    switch (row.home) {
+    case kScene:
+        home = scene;
+        break;
+    case kLine:
+        home = scene->GetBillbookLine(index);
+        break;
+    case kCurrency: {
+        LIST* l = at.tables ? at.tables->UseList(kTmemCurrencies) : nullptr;
+        home = l ? l->UseItem(index) : nullptr;
+        break;
+    }
+    case kSite:
+        home = SiteOf(at, reading);
+        break;
+    case kSeller:
+        home = at.seller;
+        break;
+    }
+    if (!home) return 0;
+    uint8_t* p = static_cast<uint8_t*>(home) + row.offset;
+    if (row.flags & kFieldPlanned) return PlanField(out, p, row.type, reading);
+    return Set(out, p, row.size, row.type);
+}
+
+// ---------------------------------------------------------------------------------------
+// The fields a rule chooses
+
+// A status reason: the item of the table the status rank chooses, read only under that rank.
+int StatusReasonField(const SCENE* scene, TMEM* t, int id, TYPEDVALUE* out, int reading) {
+    const bool accepting =
+        id == kKeywordSceneAcceptanceReason || id == kKeywordBaseAcceptanceReason;
+    if (!reading || scene->statusRank != (accepting ? 2 : 3)) return 0;
+    return ItemField(out, t, accepting ? kTmemReasonsForAccepting : kTmemReasonsForRefusing,
+                     scene->statusReason, false);
+}
+
+// The scene's comment and XML texts, held in a list of their own: the text with its NUL.
+int SceneTextField(const SCENE* scene, int id, TYPEDVALUE* out) {
+    const char* text = scene->UseText(id - kKeywordSceneComment);
+    if (!text) return 0;
+    return TextField(out, const_cast<char*>(text), int(std::strlen(text)) + 1);
+}
+
+// The billbook line's code, read from the codes table: written by finding the code's item
+// (SetKeywordValue), never into the item.
+int BillbookCodeField(SCENE* scene, TMEM* t, int index, TYPEDVALUE* out, int reading) {
+    BILLBOOK* line = scene->GetBillbookLine(index);
+    if (!reading || !line || !t) return 0;
+    const int code = LoadShort(FIELD_AT(line, BILLBOOK, code));
+    auto* c = static_cast<CODEDITEM*>(t->UseList(kTmemBillbookCodes)->UseItem(code - 1));
+    return code > 0 && c && TextField(out, c->code, int(sizeof c->code));
+}
+
+// The billbook line's amount, the lines brought in step with the total before it is read.
+int BillbookAmountField(SCENE* scene, int index, TYPEDVALUE* out, int reading) {
+    BILLBOOK* line = scene->GetBillbookLine(index);
+    if (!line) return 0;
+    if (reading) scene->UpdateBillbookTotal();
+    return Set(out, FIELD_AT(line, BILLBOOK, amount), 4, kTvHundredths);
+}
+
+// The delivery block: in reading mode the customer's own address and person stand in.
+int DeliveryField(SCENE* scene, TMEM* t, int id, TYPEDVALUE* out, int reading) {
+    POSTALADDRESS* address = reading && !UsesAddress(&scene->deliveryAddress)
+                                 ? &scene->customerAddress
+                                 : &scene->deliveryAddress;
+    PERSONNAME* person = reading && !UsesPerson(&scene->deliveryContact) ? &scene->customer
+                                                                         : &scene->deliveryContact;
+    switch (id) {
+    case kKeywordBaseDeliveryAddress1:
+    case kKeywordBaseDeliveryAddress2:
+    case kKeywordBaseDeliveryAddress3:
+        return TextField(out, address->lines[id - kKeywordBaseDeliveryAddress1], 31);
+    case kKeywordBaseDeliveryTitle:
+    case kKeywordBaseDeliveryTitleCode:
+        return reading &&
+               ItemField(out, t, kTmemTitles, LoadShort(FIELD_AT(person, PERSONNAME, title)),
+                         id == kKeywordBaseDeliveryTitleCode);
+    case kKeywordBaseDeliveryZIP:
+        return TextField(out, address->zip, 11);
+    case kKeywordBaseDeliveryName:
+        return TextField(out, person->name, 31);
+    case kKeywordBaseDeliveryCountry:
+    case kKeywordBaseDeliveryCountryCode:
+        return reading && ItemField(out, t, kTmemCountries,
+                                    LoadShort(FIELD_AT(address, POSTALADDRESS, country)),
+                                    id == kKeywordBaseDeliveryCountryCode);
+    case kKeywordBaseDeliveryExt:
+        if (reading && !Filled(scene->deliveryExt, sizeof scene->deliveryExt))
+            return TextField(out, scene->phoneExts[0], 11);
+        return TextField(out, scene->deliveryExt, 11);
+    case kKeywordBaseDeliveryPhone:
+        if (reading && !Filled(scene->deliveryPhone, sizeof scene->deliveryPhone))
+            return TextField(out, scene->phones[0], 21);
+        return TextField(out, scene->deliveryPhone, 21);
+    case kKeywordBaseDeliveryCity:
+        return TextField(out, address->city, 31);
+    default:
+        return 0;
+    }
+}
+
+// The site's delivery block, the site's own address, person and phone standing in when
+// reading, and the site's country.
+int SiteDeliveryField(const Places& at, int id, TYPEDVALUE* out, int reading) {
+    SITEINFO* site = SiteOf(at, reading);
+    if (!site) return 0;
+    TMEM* t = at.tables;
+    DELIVERYBLOCK* d = &site->delivery;
+    POSTALADDRESS* dAddress = reading && !UsesAddress(&d->address) ? &site->address : &d->address;
+    PERSONNAME* dPerson = reading && !UsesPerson(&d->person) ? &site->person : &d->person;
+    switch (id) {
+    case kKeywordBaseSiteDeliveryAddress1:
+    case kKeywordBaseSiteDeliveryAddress2:
+    case kKeywordBaseSiteDeliveryAddress3:
+        return TextField(out, dAddress->lines[id - kKeywordBaseSiteDeliveryAddress1], 31);
+    case kKeywordBaseSiteDeliveryTitle:
+    case kKeywordBaseSiteDeliveryTitleCode:
+        return reading &&
+               ItemField(out, t, kTmemTitles, LoadShort(FIELD_AT(dPerson, PERSONNAME, title)),
+                         id == kKeywordBaseSiteDeliveryTitleCode);
+    case kKeywordBaseSiteDeliveryZIP:
+        return TextField(out, dAddress->zip, 11);
+    case kKeywordBaseSiteDeliveryName:
+        return TextField(out, dPerson->name, 31);
+    case kKeywordBaseSiteDeliveryCountry:
+    case kKeywordBaseSiteDeliveryCountryCode:
+        return reading && ItemField(out, t, kTmemCountries,
+                                    LoadShort(FIELD_AT(dAddress, POSTALADDRESS, country)),
+                                    id == kKeywordBaseSiteDeliveryCountryCode);
+    case kKeywordBaseSiteDeliveryPhone:
+        if (reading && !Filled(d->phone, sizeof d->phone)) return TextField(out, site->phone, 21);
+        return TextField(out, d->phone, 21);
+    case kKeywordBaseSiteDeliveryCity:
+        return TextField(out, dAddress->city, 31);
+    case kKeywordBaseSiteCountry:
+        return reading &&
+               ItemField(out, t, kTmemCountries,
+                         LoadShort(FIELD_AT(&site->address, POSTALADDRESS, country)), false);
+    default:
+        return 0;
+    }
+}
+
+// The seller's title and country, read from the shared tables, and its site's name.
+int SellerField(const Places& at, int id, TYPEDVALUE* out, int reading) {
+    TMEMUSER* u = at.seller;
+    if (!u) return 0;
+    switch (id) {
+    case kKeywordBaseSellerTitle:
+    case kKeywordBaseSellerTitleCode:
+        return reading && ItemField(out, at.tables, kTmemTitles,
+                                    LoadShort(FIELD_AT(&u->person, PERSONNAME, title)),
+                                    id == kKeywordBaseSellerTitleCode);
+    case kKeywordBaseSellerSiteName:
+        return at.site && TextField(out, at.site->identifier, 31);
+    case kKeywordBaseSellerCountry:
+    case kKeywordBaseSellerCountryCode:
+        return reading && ItemField(out, at.tables, kTmemCountries,
+                                    LoadShort(FIELD_AT(&u->address, POSTALADDRESS, country)),
+                                    id == kKeywordBaseSellerCountryCode);
+    default:
+        return 0;
+    }
+}
+
+// A keyword the table has no row for: a field chosen by the scene's state, or none.
+int ChosenField(SCENE* scene, const Places& at, int id, int index, TYPEDVALUE* out, int reading) {
+    TMEM* t = at.tables;
+    switch (id) {
+    case kKeywordSceneAcceptanceReason:
+    case kKeywordBaseAcceptanceReason:
+    case kKeywordSceneRefusalReason:
+    case kKeywordBaseRefusalReason:
+        return StatusReasonField(scene, t, id, out, reading);
+    case kKeywordSceneComment:
+    case kKeywordSceneXml:
+        return SceneTextField(scene, id, out);
+    case kKeywordBaseCustomerTitle:
+    case kKeywordBaseCustomerTitleCode:
+        return reading && ItemField(out, t, kTmemTitles, scene->customer.title,
+                                    id == kKeywordBaseCustomerTitleCode);
+    case kKeywordBaseCustomerCountry:
+    case kKeywordBaseCustomerCountryCode:
+        return reading && ItemField(out, t, kTmemCountries, scene->customerAddress.country,
+                                    id == kKeywordBaseCustomerCountryCode);
+    case kKeywordBaseBillbookLineCode:
+        return BillbookCodeField(scene, t, index, out, reading);
+    case kKeywordBaseBillbookAmount:
+        return BillbookAmountField(scene, index, out, reading);
+    default:
+        break;
+    }
+    if (id >= kKeywordBaseDeliveryAddress1 && id <= kKeywordBaseDeliveryCity)
+        return DeliveryField(scene, t, id, out, reading);
+    if (IsSiteField(id)) return SiteDeliveryField(at, id, out, reading);
+    if (IsSellerField(id)) return SellerField(at, id, out, reading);
+    return 0;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -169,325 +541,10 @@ BILLBOOK* SCENE::GetBillbookLine(int index) {
 int SCENE::GetKeywordField(int id, int index, TYPEDVALUE* out, int reading) {
     if (!out) return 0;
     *out = {nullptr, 0, kTvText};
-    Places at = PlacesOf(this);
-    TMEM* t = at.tables;
-
-    // Scene keywords stored in the customer file.
-    switch (id) {
-    case kKeywordSceneWidth:
-        return Set(out, FIELD_AT(this, SCENE, room), 4, kTvLong);
-    case kKeywordSceneDepth:
-        return Set(out, static_cast<char*>(FIELD_AT(this, SCENE, room)) + 4, 4, kTvLong);
-    case kKeywordSceneHeight:
-        return Set(out, static_cast<char*>(FIELD_AT(this, SCENE, room)) + 8, 4, kTvLong);
-    case kKeywordSceneAcceptanceReason:
-    case kKeywordBaseAcceptanceReason:
-        if (!reading || statusRank != 2) return 0;
-        return ItemField(out, t, kTmemReasonsForAccepting, statusReason, false);
-    case kKeywordSceneRefusalReason:
-    case kKeywordBaseRefusalReason:
-        if (!reading || statusRank != 3) return 0;
-        return ItemField(out, t, kTmemReasonsForRefusing, statusReason, false);
-    case kKeywordSceneAcceptanceDate:
-    case kKeywordBaseAcceptanceDate:
-        return Set(out, FIELD_AT(this, SCENE, acceptanceDate), int(sizeof(DATE_STRUCT)), kTvDate);
-    case kKeywordSceneDDEIdent:
-        return TextField(out, ddeIdent, int(sizeof ddeIdent));
-    case kKeywordSceneVATType:
-    case kKeywordBaseApplicableVATRate:
-        return Set(out, FIELD_AT(this, SCENE, vatType), 2, kTvShort);
-    case kKeywordSceneComment:
-    case kKeywordSceneXml: {
-        const char* text = UseText(id - kKeywordSceneComment);
-        if (!text) return 0;
-        return TextField(out, const_cast<char*>(text), int(std::strlen(text)) + 1);
-    }
-    default:
-        break;
-    }
-    if (id < kKeywordBaseCustomerAddress1 || id > kKeywordBaseSellerCity) return 0;
-
-    // The customer.
-    if (id >= kKeywordBaseCustomerAddress1 && id <= kKeywordBaseCustomerAddress3)
-        return TextField(out, customerAddress.lines[id - kKeywordBaseCustomerAddress1], 31);
-    if (id >= kKeywordBaseCustomerExt1 && id <= kKeywordBaseCustomerExt3)
-        return TextField(out, phoneExts[id - kKeywordBaseCustomerExt1], 11);
-    if (id >= kKeywordBaseCustomerPhone1 && id <= kKeywordBaseCustomerPhone3)
-        return TextField(out, phones[id - kKeywordBaseCustomerPhone1], 21);
-    BILLBOOK* line = GetBillbookLine(index);
-    switch (id) {
-    case kKeywordBaseCustomerTitle:
-    case kKeywordBaseCustomerTitleCode:
-        return reading &&
-               ItemField(out, t, kTmemTitles, customer.title, id == kKeywordBaseCustomerTitleCode);
-    case kKeywordBaseCustomerTitleNumber:
-        return Set(out, FIELD_AT(this, SCENE, customer), 2, kTvShort);
-    case kKeywordBaseCustomerZIP:
-        return TextField(out, customerAddress.zip, 11);
-    case kKeywordBaseCustomerIntraEECVATNumber:
-        return TextField(out, vatNumber, 31);
-    case kKeywordBaseCustomerEmail:
-        return TextField(out, email, 128);
-    case kKeywordBaseCustomerFax:
-        return TextField(out, fax, 21);
-    case kKeywordBaseCustomerName:
-        return TextField(out, customer.name, 31);
-    case kKeywordBaseCustomerCountry:
-    case kKeywordBaseCustomerCountryCode:
-        return reading && ItemField(out, t, kTmemCountries, customerAddress.country,
-                                    id == kKeywordBaseCustomerCountryCode);
-    case kKeywordBaseCustomerFirstName:
-        return TextField(out, customer.firstName, 31);
-    case kKeywordBaseCustomerComment:
-        return TextField(out, customerComment, int(sizeof customerComment));
-    case kKeywordBaseCustomerCompany:
-        return TextField(out, company, 31);
-    case kKeywordBaseCustomerCity:
-        return TextField(out, customerAddress.city, 31);
-    case kKeywordBaseAbout:
-        return TextField(out, about, 62);
-    case kKeywordBaseCreationDate:
-        return Set(out, FIELD_AT(this, SCENE, creationTime), 4, kTvLongDate);
-    case kKeywordBaseUpdateDate:
-        return Set(out, FIELD_AT(this, SCENE, saveTime), 4, kTvLongDate);
-    case kKeywordBaseValidityDate:
-        return Set(out, FIELD_AT(this, SCENE, validityDate), int(sizeof(DATE_STRUCT)), kTvDate);
-    case kKeywordBaseCurrencyRate:
-    case kKeywordBaseCurrencyIdentifier:
-    case kKeywordBaseCurrencySymbol: {
-        // The table's currencies are read; only the scene's own currency is ever written, by
-        // its symbol (SetKeywordValue), never the table's items.
-        if (!reading) return 0;
-        LIST* l = t ? t->UseList(kTmemCurrencies) : nullptr;
-        auto* c = l ? static_cast<CURRENCY*>(l->UseItem(index)) : nullptr;
-        if (!c) return 0;
-        if (id == kKeywordBaseCurrencyRate)
-            return Set(out, FIELD_AT(c, CURRENCY, rate), 8, kTvDouble);
-        if (id == kKeywordBaseCurrencyIdentifier) return TextField(out, c->name, 31);
-        return TextField(out, c->symbol, 7);
-    }
-    case kKeywordBaseEstimateNumber:
-        return TextField(out, estimateNumber, 32);
-    case kKeywordBaseEstimateInternalNumber:
-        return reading && TextField(out, estimateInternalNumber, 32);
-    case kKeywordBaseEstimateVersion:
-        return Set(out, FIELD_AT(this, SCENE, estimateVersion), 2, kTvShort2);
-    case kKeywordBaseBillbookLineCode: {
-        // Written by finding the code's item (SetKeywordValue), never into the item.
-        if (!reading || !line || !t) return 0;
-        const int code = LoadShort(FIELD_AT(line, BILLBOOK, code));
-        auto* c = static_cast<CODEDITEM*>(t->UseList(kTmemBillbookCodes)->UseItem(code - 1));
-        return code > 0 && c && TextField(out, c->code, int(sizeof c->code));
-    }
-    case kKeywordBaseBillbookDeadline:
-        return line &&
-               Set(out, FIELD_AT(line, BILLBOOK, dueDate), int(sizeof(DATE_STRUCT)), kTvDate);
-    case kKeywordBaseBillbookSettlement:
-        return line &&
-               Set(out, FIELD_AT(line, BILLBOOK, settled), int(sizeof(DATE_STRUCT)), kTvDate);
-    case kKeywordBaseBillbookAppelation:
-        return line && TextField(out, line->name, 31);
-    case kKeywordBaseBillbookAmount:
-        if (!line) return 0;
-        if (reading) UpdateBillbookTotal();
-        return Set(out, FIELD_AT(line, BILLBOOK, amount), 4, kTvHundredths);
-    case kKeywordBaseBillbookPercentage:
-        return line && Set(out, FIELD_AT(line, BILLBOOK, percentage), 4, kTvLong);
-    case kKeywordBaseStatusRank:
-        return Set(out, FIELD_AT(this, SCENE, statusRank), 2, kTvShort);
-    case kKeywordBaseInstallationComment:
-        return TextField(out, installationComment, 32);
-    case kKeywordBaseInstallationFrom:
-        return PlanField(out, installationPlanning, kTvPlanStart, reading);
-    case kKeywordBaseInstallationTo:
-        return PlanField(out, installationPlanning, kTvPlanEnd, reading);
-    case kKeywordBaseInstallationDay:
-        return PlanField(out, installationPlanning, kTvPlanDay, reading);
-    case kKeywordBaseInstallationWeek:
-        return PlanField(out, installationPlanning, kTvPlanWeek, reading);
-    case kKeywordBaseDeliveryComment:
-        return TextField(out, deliveryComment, 32);
-    case kKeywordBaseDeliveryBegin:
-        return PlanField(out, deliveryPlanning, kTvPlanStart, reading);
-    case kKeywordBaseDeliveryEnd:
-        return PlanField(out, deliveryPlanning, kTvPlanEnd, reading);
-    case kKeywordBaseDeliveryDay:
-        return PlanField(out, deliveryPlanning, kTvPlanDay, reading);
-    case kKeywordBaseDeliveryWeek:
-        return PlanField(out, deliveryPlanning, kTvPlanWeek, reading);
-    case kKeywordBaseDecisionWeek:
-        return Set(out, decisionWeek, 7, kTvWeekText);
-    case kKeywordBaseTopicIdentifier:
-        return Set(out, FIELD_AT(this, SCENE, topic), 2, kTvShort);
-    default:
-        break;
-    }
-
-    // The delivery block: in reading mode the customer's own address and person stand in.
-    if (id >= kKeywordBaseDeliveryAddress1 && id <= kKeywordBaseDeliveryCity) {
-        POSTALADDRESS* address =
-            reading && !UsesAddress(&deliveryAddress) ? &customerAddress : &deliveryAddress;
-        PERSONNAME* person =
-            reading && !UsesPerson(&deliveryContact) ? &customer : &deliveryContact;
-        switch (id) {
-        case kKeywordBaseDeliveryAddress1:
-        case kKeywordBaseDeliveryAddress2:
-        case kKeywordBaseDeliveryAddress3:
-            return TextField(out, address->lines[id - kKeywordBaseDeliveryAddress1], 31);
-        case kKeywordBaseDeliveryTitle:
-        case kKeywordBaseDeliveryTitleCode:
-            return reading &&
-                   ItemField(out, t, kTmemTitles, LoadShort(FIELD_AT(person, PERSONNAME, title)),
-                             id == kKeywordBaseDeliveryTitleCode);
-        case kKeywordBaseDeliveryZIP:
-            return TextField(out, address->zip, 11);
-        case kKeywordBaseDeliveryName:
-            return TextField(out, person->name, 31);
-        case kKeywordBaseDeliveryCountry:
-        case kKeywordBaseDeliveryCountryCode:
-            return reading && ItemField(out, t, kTmemCountries,
-                                        LoadShort(FIELD_AT(address, POSTALADDRESS, country)),
-                                        id == kKeywordBaseDeliveryCountryCode);
-        case kKeywordBaseDeliveryExt:
-            if (reading && !Filled(deliveryExt, sizeof deliveryExt))
-                return TextField(out, phoneExts[0], 11);
-            return TextField(out, deliveryExt, 11);
-        case kKeywordBaseDeliveryPhone:
-            if (reading && !Filled(deliveryPhone, sizeof deliveryPhone))
-                return TextField(out, phones[0], 21);
-            return TextField(out, deliveryPhone, 21);
-        case kKeywordBaseDeliveryCity:
-            return TextField(out, address->city, 31);
-        default:
-            return 0;
-        }
-    }
-
-    // The site: no site, nothing to write; an empty record to read.
-    if (IsSiteField(id)) {
-        SITEINFO* site = at.site;
-        if (!site) {
-            if (!reading) return 0;
-            std::memset(static_cast<void*>(&g_emptySite), 0, sizeof g_emptySite);
-            site = &g_emptySite;
-        }
-        DELIVERYBLOCK* d = &site->delivery;
-        POSTALADDRESS* dAddress =
-            reading && !UsesAddress(&d->address) ? &site->address : &d->address;
-        PERSONNAME* dPerson = reading && !UsesPerson(&d->person) ? &site->person : &d->person;
-        switch (id) {
-        case kKeywordBaseSiteAddress1:
-        case kKeywordBaseSiteAddress2:
-        case kKeywordBaseSiteAddress3:
-            return TextField(out, site->address.lines[id - kKeywordBaseSiteAddress1], 31);
-        case kKeywordBaseSiteCapital:
-            return TextField(out, site->shareCapital, 21);
-        case kKeywordBaseSiteCode:
-            return reading && TextField(out, site->code, 9);
-        case kKeywordBaseSiteActivityCode:
-            return TextField(out, site->activityCode, 11);
-        case kKeywordBaseSiteZIP:
-            return TextField(out, site->address.zip, 11);
-        case kKeywordBaseSiteEmail:
-            return TextField(out, site->email, 107);
-        case kKeywordBaseSiteFax:
-            return TextField(out, site->fax, 21);
-        case kKeywordBaseSiteCorporateStatus:
-            return TextField(out, site->corporateStatus, 11);
-        case kKeywordBaseSiteIdentifier:
-            return reading && TextField(out, site->identifier, 31);
-        case kKeywordBaseSiteDeliveryAddress1:
-        case kKeywordBaseSiteDeliveryAddress2:
-        case kKeywordBaseSiteDeliveryAddress3:
-            return TextField(out, dAddress->lines[id - kKeywordBaseSiteDeliveryAddress1], 31);
-        case kKeywordBaseSiteDeliveryTitle:
-        case kKeywordBaseSiteDeliveryTitleCode:
-            return reading &&
-                   ItemField(out, t, kTmemTitles, LoadShort(FIELD_AT(dPerson, PERSONNAME, title)),
-                             id == kKeywordBaseSiteDeliveryTitleCode);
-        case kKeywordBaseSiteDeliveryZIP:
-            return TextField(out, dAddress->zip, 11);
-        case kKeywordBaseSiteDeliveryName:
-            return TextField(out, dPerson->name, 31);
-        case kKeywordBaseSiteDeliveryCountry:
-        case kKeywordBaseSiteDeliveryCountryCode:
-            return reading && ItemField(out, t, kTmemCountries,
-                                        LoadShort(FIELD_AT(dAddress, POSTALADDRESS, country)),
-                                        id == kKeywordBaseSiteDeliveryCountryCode);
-        case kKeywordBaseSiteDeliveryExt:
-            return TextField(out, d->extension, 11);
-        case kKeywordBaseSiteDeliveryPhone:
-            if (reading && !Filled(d->phone, sizeof d->phone))
-                return TextField(out, site->phone, 21);
-            return TextField(out, d->phone, 21);
-        case kKeywordBaseSiteDeliveryCity:
-            return TextField(out, dAddress->city, 31);
-        case kKeywordBaseSiteIntraEECVATNumber:
-            return TextField(out, site->vatNumber, 31);
-        case kKeywordBaseSiteRegistrationNumber:
-            return TextField(out, site->registrationNumber, 31);
-        case kKeywordBaseSiteCountry:
-            return reading &&
-                   ItemField(out, t, kTmemCountries,
-                             LoadShort(FIELD_AT(&site->address, POSTALADDRESS, country)), false);
-        case kKeywordBaseSiteExt:
-            // The site's fax under another name: read, never written (it would overwrite the fax).
-            return reading && TextField(out, site->fax, 21);
-        case kKeywordBaseSiteInternetSite:
-            return TextField(out, site->internetSite, 51);
-        case kKeywordBaseSiteCompany:
-            return TextField(out, site->person.name, 31);
-        case kKeywordBaseSitePhone:
-            return TextField(out, site->phone, 21);
-        case kKeywordBaseSiteCity:
-            return TextField(out, site->address.city, 31);
-        default:
-            return 0;
-        }
-    }
-
-    // The seller.
-    if (IsSellerField(id)) {
-        TMEMUSER* u = at.seller;
-        if (!u) return 0;
-        switch (id) {
-        case kKeywordBaseSellerAddress1:
-        case kKeywordBaseSellerAddress2:
-        case kKeywordBaseSellerAddress3:
-            return TextField(out, u->address.lines[id - kKeywordBaseSellerAddress1], 31);
-        case kKeywordBaseSellerTitle:
-        case kKeywordBaseSellerTitleCode:
-            return reading && ItemField(out, t, kTmemTitles,
-                                        LoadShort(FIELD_AT(&u->person, PERSONNAME, title)),
-                                        id == kKeywordBaseSellerTitleCode);
-        case kKeywordBaseSellerZIP:
-            return TextField(out, u->address.zip, 11);
-        case kKeywordBaseSellerSiteCode:
-            return TextField(out, u->siteCode, 9);
-        case kKeywordBaseSellerIdentifier:
-            return TextField(out, u->identifier, 9);
-        case kKeywordBaseSellerInitials:
-            return TextField(out, u->initials, 3);
-        case kKeywordBaseSellerName:
-            return TextField(out, u->person.name, 31);
-        case kKeywordBaseSellerSiteName:
-            return at.site && TextField(out, at.site->identifier, 31);
-        case kKeywordBaseSellerCountry:
-        case kKeywordBaseSellerCountryCode:
-            return reading && ItemField(out, t, kTmemCountries,
-                                        LoadShort(FIELD_AT(&u->address, POSTALADDRESS, country)),
-                                        id == kKeywordBaseSellerCountryCode);
-        case kKeywordBaseSellerFirstName:
-            return TextField(out, u->person.firstName, 31);
-        case kKeywordBaseSellerPhone:
-            return TextField(out, u->phone, 21);
-        case kKeywordBaseSellerCity:
-            return TextField(out, u->address.city, 31);
-        default:
-            return 0;
-        }
-    }
-    return 0;
+    const Places at = PlacesOf(this);
+    if (const KEYWORDFIELD* row = FindKeywordField(id))
+        return StoredField(*row, this, at, index, out, reading);
+    return ChosenField(this, at, id, index, out, reading);
 }
 
 // ---------------------------------------------------------------------------------------

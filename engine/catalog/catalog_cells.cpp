@@ -283,12 +283,13 @@ bool Locate(const CATALOG* c, int list, int type, int cluster, int item, Cell* o
 
 // The element's block (absolute rank), -1.
 int BlockOf(const CATALOG* c, int element) {
-    return c->GetClusterRankOfItem(15, element);
+    return c->GetClusterRankOfItem(kCatListElements, element);
 }
 
 bool BlockPriced(const CATALOG* c, int block) {
     uint8_t b[128];
-    return block >= 0 && c->GetItemInList(9, b, -1, block, c->IsOnDemand() ? c->fileHandle : 0) &&
+    return block >= 0 &&
+           c->GetItemInList(kCatListBlocks, b, -1, block, c->IsOnDemand() ? c->fileHandle : 0) &&
            (ItemGet<uint16_t>(b, 3) & BLOCKF_PRICED);
 }
 
@@ -406,7 +407,8 @@ int ReadElementRedirect(const CATALOG* c, int rank, int type, std::string* out) 
     switch (type) {
     case 108: {
         uint8_t b[128];
-        if (!c->GetItemInList(9, b, -1, block, c->IsOnDemand() ? c->fileHandle : 0)) return 0;
+        if (!c->GetItemInList(kCatListBlocks, b, -1, block, c->IsOnDemand() ? c->fileHandle : 0))
+            return 0;
         const int family = ItemGet<int16_t>(b, kBlockFamilyOffset);
         if (family < 0 || family >= c->UseList(kCatListFamilies)->count) return 1;
         return ReadCell(c, 44, 0, -1, family, out);
@@ -659,7 +661,7 @@ int ReadCell(const CATALOG* c, int list, int type, int cluster, int item, std::s
     case 110: {
         uint8_t b[128];
         const int block = BlockOf(c, rank);
-        if (block < 0 || !c->GetItemInList(9, b, -1, block, file)) return 0;
+        if (block < 0 || !c->GetItemInList(kCatListBlocks, b, -1, block, file)) return 0;
         const int finishType = ItemGet<int16_t>(b, 46);
         if (finishType == -1) return 1;
         const std::vector<int> choices = ChoicesOfType(c, finishType);
@@ -1030,7 +1032,7 @@ int WriteCell(CATALOG* c, int list, int type, int cluster, int item, const char*
             f |= BLOCKF_PRICED;
             const int family = ItemGet<int16_t>(copy, kBlockFamilyOffset);
             if (family >= 0 && family < c->UseList(kCatListFamilies)->count &&
-                c->IsItemStandard(44, family))
+                c->IsItemStandard(kCatListFamilies, family))
                 f |= BLOCKF_MODEL_PRICES;
             copy[at] = uint8_t(v == 2 && copy[2] == 6 ? 1 : v);
         }
@@ -1226,7 +1228,7 @@ int CATALOG_ElementCellHome(const CATALOG* c, int block, int type, int* list, in
     case 106:
         *list = 5;
         *homeType = 0;
-        *rank = c->GetClusterRankOfItem(9, block);
+        *rank = c->GetClusterRankOfItem(kCatListBlocks, block);
         return 1;
     case 107:
         *list = 7;
@@ -1347,7 +1349,7 @@ int CATALOG::ApplyConstantValue(int constant, int oldValue, int newValue, int st
     for (int b = 0; b < blocks->count; ++b) {
         auto* block = static_cast<uint8_t*>(blocks->UseItem(b));
         if (!(block[1] & 0x01)) continue; // parametric blocks only
-        const bool standard = IsItemStandard(9, b) != 0;
+        const bool standard = IsItemStandard(kCatListBlocks, b) != 0;
         if (standardOnly && !standard) continue;
         if (std::abs(ItemGet<int16_t>(block, 84)) == constant &&
             (standard || ItemGet<int16_t>(block, 32) == oldValue))
@@ -1438,7 +1440,7 @@ int CATALOG::FormatItemsList(int list, int cluster, int translate, const char* f
                 const int block = list == 9 ? r : -1;
                 const int element = block >= 0 ? ClusterAndItemToItem(15, block, 0) : -1;
                 uint8_t e[64];
-                if (element >= 0 && GetItemInList(15, e, -1, element, file))
+                if (element >= 0 && GetItemInList(kCatListElements, e, -1, element, file))
                     value = FieldChars(e, 32);
             } else if (starts("@de")) {
                 used = 3;

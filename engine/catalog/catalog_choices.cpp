@@ -14,28 +14,22 @@
 
 namespace {
 
-constexpr int kTypes = 18;    // block finish types
-constexpr int kFinishes = 20; // VLIST 19/20: the choices of each finish type
-constexpr int kChoices = 21;  // block choices
-constexpr int kDecors = 23;   // VLIST 22/23: the decors of each choice
-constexpr int kFamilyTypes = 46;
-
 bool ReadOption(const CATALOG* c, int rank, OPTION* out) {
-    const LIST* l = c->UseList(kTypes);
+    const LIST* l = c->UseList(kCatListBlockFinishTypes);
     if (rank < 0 || rank >= l->count || l->itemSize != int(sizeof(OPTION))) return false;
     std::memcpy(out, l->UseItem(rank), sizeof *out);
     return true;
 }
 
 bool ReadChoice(const CATALOG* c, int rank, BLOCKCHOICE* out) {
-    const LIST* l = c->UseList(kChoices);
+    const LIST* l = c->UseList(kCatListBlockChoices);
     if (rank < 0 || rank >= l->count || l->itemSize != int(sizeof(BLOCKCHOICE))) return false;
     std::memcpy(static_cast<void*>(out), l->UseItem(rank), sizeof *out);
     return true;
 }
 
 BLOCKCHOICE* UseChoice(const CATALOG* c, int rank) {
-    const LIST* l = c->UseList(kChoices);
+    const LIST* l = c->UseList(kCatListBlockChoices);
     if (rank < 0 || rank >= l->count || l->itemSize != int(sizeof(BLOCKCHOICE))) return nullptr;
     return static_cast<BLOCKCHOICE*>(l->UseItem(rank));
 }
@@ -52,7 +46,7 @@ bool IsPerArticle(const CATALOG* c, int choice) {
 
 std::vector<int> Finishes(const CATALOG* c, int type) {
     std::vector<int> out;
-    const VLIST* v = c->UseVList(kFinishes);
+    const VLIST* v = c->UseVList(kCatListBlockFinishTypeChoices);
     if (!v || type < 0 || type >= v->clusters.count) return out;
     int32_t n = 0;
     const auto* items = static_cast<const uint8_t*>(v->UseCluster(type, &n));
@@ -69,7 +63,7 @@ bool Offers(const CATALOG* c, int type, int choice) {
 
 // The ordinary finish types other than `except` that offer the choice.
 int OrdinaryOffers(const CATALOG* c, int choice, int except) {
-    const VLIST* v = c->UseVList(kFinishes);
+    const VLIST* v = c->UseVList(kCatListBlockFinishTypeChoices);
     int n = 0;
     for (int t = 0; v && t < v->clusters.count; ++t)
         if (t != except && !IsGeneric(c, t) && Offers(c, t, choice)) ++n;
@@ -208,7 +202,7 @@ void BLOCKCHOICE::Init() {
 
 int CTBC6(CATALOG* catalogue, int rank, LSSHORT* finishTypes) {
     if (!catalogue) return -1;
-    const VLIST* v = catalogue->UseVList(kFinishes);
+    const VLIST* v = catalogue->UseVList(kCatListBlockFinishTypeChoices);
     std::vector<int> ordinary, generic;
     for (int t = 0; v && rank >= 0 && t < v->clusters.count; ++t)
         if (Offers(catalogue, t, rank)) (IsGeneric(catalogue, t) ? generic : ordinary).push_back(t);
@@ -219,7 +213,7 @@ int CTBC6(CATALOG* catalogue, int rank, LSSHORT* finishTypes) {
 }
 
 int CATALOG::GetFirstBlockChoiceOption(int choice) const {
-    const VLIST* v = UseVList(kFinishes);
+    const VLIST* v = UseVList(kCatListBlockFinishTypeChoices);
     if (!v || choice < 0) return -1;
     const HFILE file = IsOnDemand() ? fileHandle : 0;
     for (int t = 0; t < v->clusters.count; ++t) {
@@ -236,11 +230,13 @@ int CATALOG::GetFirstBlockChoiceOption(int choice) const {
 // Block choices
 
 int CTBC1(CATALOG* catalogue, const BLOCKCHOICE* record) {
-    return catalogue && record ? catalogue->AddItemInCluster(kChoices, record) : 0;
+    return catalogue && record ? catalogue->AddItemInCluster(kCatListBlockChoices, record) : 0;
 }
 
 int CTBC2(CATALOG* catalogue, const BLOCKCHOICE* record, int rank) {
-    return catalogue && record ? catalogue->InsertItemInCluster(kChoices, record, -1, rank) : 0;
+    return catalogue && record
+               ? catalogue->InsertItemInCluster(kCatListBlockChoices, record, -1, rank)
+               : 0;
 }
 
 int CTBC3(CATALOG* catalogue, const BLOCKCHOICE* record, int rank, int confirm) {
@@ -254,48 +250,51 @@ int CTBC3(CATALOG* catalogue, const BLOCKCHOICE* record, int rank, int confirm) 
         WarnSharedPerArticle(record->code);
         return 0;
     }
-    VLIST* decors = catalogue->UseVList(kDecors);
+    VLIST* decors = catalogue->UseVList(kCatListBlockChoiceDecors);
     const bool hasDecors =
         decors && rank < decors->clusters.count && decors->GetClusterNb(rank, 0) > 0;
     const bool loseDecors =
         hasDecors && (((old.flags & BCF_OWN_DECORS) && !(record->flags & BCF_OWN_DECORS)) ||
                       old.slots78[1] != record->slots78[1]);
     if (loseDecors && confirm && !Ask(707)) return 0;
-    if (!catalogue->PutItemInCluster(kChoices, record, -1, rank)) return 0;
+    if (!catalogue->PutItemInCluster(kCatListBlockChoices, record, -1, rank)) return 0;
     if (loseDecors && !decors->ClearCluster(rank)) return 0;
     return 1;
 }
 
 int CTBC4(CATALOG* catalogue, BLOCKCHOICE* record, int rank) {
-    return catalogue && record ? catalogue->GetItemInCluster(kChoices, record, -1, rank) : 0;
+    return catalogue && record ? catalogue->GetItemInCluster(kCatListBlockChoices, record, -1, rank)
+                               : 0;
 }
 
 int CTBC5(CATALOG* catalogue, int rank) {
-    if (!catalogue || rank < 0 || rank >= catalogue->UseList(kChoices)->count) return 0;
-    return catalogue->RemoveItemsInCluster(kChoices, -1, rank, 1);
+    if (!catalogue || rank < 0 || rank >= catalogue->UseList(kCatListBlockChoices)->count) return 0;
+    return catalogue->RemoveItemsInCluster(kCatListBlockChoices, -1, rank, 1);
 }
 
 int CATALOG::MoveBlockChoice(int from, int before, int merge) {
     if (IsOnDemand()) return 0;
-    const int count = UseList(kChoices)->count;
+    const int count = UseList(kCatListBlockChoices)->count;
     if (merge && (before < 0 || before >= count || before == from)) return 0;
-    const int to = MoveWithChild(this, kChoices, kDecors, from, before);
+    const int to =
+        MoveWithChild(this, kCatListBlockChoices, kCatListBlockChoiceDecors, from, before);
     if (to < 0) return 0;
     if (!merge) return 1;
     // The choice that was at the target goes; what referred to it now names the moved one.
     // A redirection that fails changes nothing, and the move is taken back.
     const int old = before > from ? before : before + 1;
-    if (!RedirectReferences(kChoices, old, -1, -1, to, -1, -1)) {
-        MoveWithChild(this, kChoices, kDecors, to, from > to ? from + 1 : from);
+    if (!RedirectReferences(kCatListBlockChoices, old, -1, -1, to, -1, -1)) {
+        MoveWithChild(this, kCatListBlockChoices, kCatListBlockChoiceDecors, to,
+                      from > to ? from + 1 : from);
         return 0;
     }
-    return RemoveItemsInCluster(kChoices, -1, old, 1);
+    return RemoveItemsInCluster(kCatListBlockChoices, -1, old, 1);
 }
 
 int CTBC7(CATALOG* catalogue, int sourceType, int sourcePosition, int targetType,
           int targetPosition, int merge) {
     if (!catalogue || catalogue->IsOnDemand()) return 0;
-    const int count = catalogue->UseList(kChoices)->count;
+    const int count = catalogue->UseList(kCatListBlockChoices)->count;
     int from = sourcePosition, before = targetPosition;
     if (sourceType >= 0) {
         const std::vector<int> f = Finishes(catalogue, sourceType);
@@ -312,7 +311,7 @@ int CTBC7(CATALOG* catalogue, int sourceType, int sourcePosition, int targetType
     }
     if (from < 0 || from >= count || before < 0 || before > count) return 0;
     if (sourceType >= 0 && targetType >= 0) {
-        VLIST* v = catalogue->UseVList(kFinishes);
+        VLIST* v = catalogue->UseVList(kCatListBlockFinishTypeChoices);
         const int at = targetType == sourceType && targetPosition > sourcePosition
                            ? targetPosition - 1
                            : targetPosition;
@@ -365,7 +364,7 @@ int SizeFinishLists(CATALOG* c, int type) {
 
 bool ValidFinishes(const CATALOG* c, const std::vector<int16_t>& finishes) {
     for (int16_t f : finishes)
-        if (f < 0 || f >= c->UseList(kChoices)->count) return false;
+        if (f < 0 || f >= c->UseList(kCatListBlockChoices)->count) return false;
     return true;
 }
 
@@ -374,7 +373,7 @@ bool ValidFinishes(const CATALOG* c, const std::vector<int16_t>& finishes) {
 int D2121(CATALOG* catalogue, const OPTION* record, const LSSHORT* finishes, int rank) {
     if (!catalogue || !record || catalogue->IsOnDemand()) return 0;
     const std::vector<int16_t> list = ShortsOf(finishes);
-    const int count = catalogue->UseList(kTypes)->count;
+    const int count = catalogue->UseList(kCatListBlockFinishTypes)->count;
     if (rank == -1) rank = count;
     if (rank < 0 || rank > count || !ValidFinishes(catalogue, list)) return 0;
     if (!PerArticleFree(catalogue, record, list, -2)) return 0;
@@ -384,7 +383,8 @@ int D2121(CATALOG* catalogue, const OPTION* record, const LSSHORT* finishes, int
         data.Destroy();
         return 0;
     }
-    const int ok = catalogue->InsertItemInCluster(kTypes, record, &data, -1, rank);
+    const int ok =
+        catalogue->InsertItemInCluster(kCatListBlockFinishTypes, record, &data, -1, rank);
     data.Destroy();
     return ok ? SizeFinishLists(catalogue, rank) : 0;
 }
@@ -396,7 +396,8 @@ int D2120(CATALOG* catalogue, const OPTION* record, const LSSHORT* finishes) {
 int D2122(CATALOG* catalogue, const OPTION* record, const LSSHORT* finishes, int rank) {
     if (!catalogue || !record || catalogue->IsOnDemand()) return 0;
     const std::vector<int16_t> list = ShortsOf(finishes);
-    if (rank < 0 || rank >= catalogue->UseList(kTypes)->count || !ValidFinishes(catalogue, list))
+    if (rank < 0 || rank >= catalogue->UseList(kCatListBlockFinishTypes)->count ||
+        !ValidFinishes(catalogue, list))
         return 0;
     if (!PerArticleFree(catalogue, record, list, rank)) return 0;
     LIST data;
@@ -406,7 +407,8 @@ int D2122(CATALOG* catalogue, const OPTION* record, const LSSHORT* finishes, int
         return 0;
     }
     const std::vector<int> former = Finishes(catalogue, rank);
-    const int ok = catalogue->PutItemInCluster(kTypes, record, nullptr, &data, nullptr, -1, rank);
+    const int ok = catalogue->PutItemInCluster(kCatListBlockFinishTypes, record, nullptr, &data,
+                                               nullptr, -1, rank);
     data.Destroy();
     if (!ok) return 0;
     // Former per-article finishes that only this finish type offered lose their prices.
@@ -420,12 +422,14 @@ int D2122(CATALOG* catalogue, const OPTION* record, const LSSHORT* finishes, int
 int D2123(CATALOG* catalogue, OPTION* record, LSSHORT* finishes, int rank) {
     if (!catalogue || !record) return 0;
     if (finishes && finishes->itemSize != 2) finishes->Create(kLsShortStep, 2);
-    return catalogue->GetItemInCluster(kTypes, record, nullptr, finishes, nullptr, -1, rank);
+    return catalogue->GetItemInCluster(kCatListBlockFinishTypes, record, nullptr, finishes, nullptr,
+                                       -1, rank);
 }
 
 namespace {
 int RemoveFinishType(CATALOG* c, int rank, int confirm) {
-    if (c->IsOnDemand() || rank < 0 || rank >= c->UseList(kTypes)->count) return 0;
+    if (c->IsOnDemand() || rank < 0 || rank >= c->UseList(kCatListBlockFinishTypes)->count)
+        return 0;
     const std::vector<int> finishes = Finishes(c, rank);
     if (confirm) {
         for (int f : finishes) {
@@ -437,7 +441,7 @@ int RemoveFinishType(CATALOG* c, int rank, int confirm) {
     }
     for (int f : finishes)
         if (IsPerArticle(c, f) && OrdinaryOffers(c, f, rank) == 0) ClearPrices(c, f);
-    return c->RemoveItemsInCluster(kTypes, -1, rank, 1);
+    return c->RemoveItemsInCluster(kCatListBlockFinishTypes, -1, rank, 1);
 }
 } // namespace
 
@@ -450,19 +454,20 @@ int CATALOG::RemoveBlockFinishType(int rank) {
 }
 
 int CATALOG::MoveBlockFinishType(int from, int before, int merge) {
-    const int count = UseList(kTypes)->count;
+    const int count = UseList(kCatListBlockFinishTypes)->count;
     if (IsOnDemand() || from < 0 || from >= count || before < 0 || before > count) return 0;
     if (merge && (before >= count || before == from)) return 0;
     // Moves of choices made so far, {from, to}, taken back in reverse when a later step fails.
     std::vector<std::pair<int, int>> moved;
     auto undo = [&] {
         for (auto it = moved.rbegin(); it != moved.rend(); ++it)
-            MoveWithChild(this, kChoices, kDecors, it->second,
+            MoveWithChild(this, kCatListBlockChoices, kCatListBlockChoiceDecors, it->second,
                           it->first > it->second ? it->first + 1 : it->first);
         return 0;
     };
     auto moveChoice = [&](int choice, int target) {
-        const int to = MoveWithChild(this, kChoices, kDecors, choice, target);
+        const int to =
+            MoveWithChild(this, kCatListBlockChoices, kCatListBlockChoiceDecors, choice, target);
         if (to < 0) return false;
         moved.push_back({choice, to});
         return true;
@@ -472,7 +477,7 @@ int CATALOG::MoveBlockFinishType(int from, int before, int merge) {
         // choices of the finish type at the target.
         std::vector<int> own = Finishes(this, from);
         std::sort(own.begin(), own.end());
-        const int choices = UseList(kChoices)->count;
+        const int choices = UseList(kCatListBlockChoices)->count;
         int target = choices;
         for (int t = before; t < count && target == choices; ++t) {
             if (t == from) continue;
@@ -487,15 +492,17 @@ int CATALOG::MoveBlockFinishType(int from, int before, int merge) {
                 if (!moveChoice(own[i], target - int(own.size() - 1 - i))) return undo();
         }
     }
-    const int to = MoveWithChild(this, kTypes, kFinishes, from, before);
+    const int to =
+        MoveWithChild(this, kCatListBlockFinishTypes, kCatListBlockFinishTypeChoices, from, before);
     if (to < 0) return undo();
     if (!merge) return 1;
     const int old = before > from ? before : before + 1;
-    if (!RedirectReferences(kTypes, old, -1, -1, to, -1, -1)) {
-        MoveWithChild(this, kTypes, kFinishes, to, from > to ? from + 1 : from);
+    if (!RedirectReferences(kCatListBlockFinishTypes, old, -1, -1, to, -1, -1)) {
+        MoveWithChild(this, kCatListBlockFinishTypes, kCatListBlockFinishTypeChoices, to,
+                      from > to ? from + 1 : from);
         return undo();
     }
-    return RemoveItemsInCluster(kTypes, -1, old, 1);
+    return RemoveItemsInCluster(kCatListBlockFinishTypes, -1, old, 1);
 }
 
 int D2125(CATALOG* catalogue, int rank, int target, int merge) {
@@ -544,7 +551,7 @@ int CTSTEP1(CATALOG* catalogue, int finishType, int priceGroup, int index, int32
 
 int CTMBR1(CATALOG* catalogue) {
     if (!catalogue || catalogue->IsOnDemand()) return 0;
-    const LIST* l = catalogue->UseList(kChoices);
+    const LIST* l = catalogue->UseList(kCatListBlockChoices);
     auto used = [&](const char* code) {
         for (int i = 0; i < l->count; ++i) {
             BLOCKCHOICE b;
@@ -575,8 +582,8 @@ int CATALOG::AddBlockOption(const void* option, const LIST* choices) {
     ranks.Create(kLsShortStep, 2);
     int ok = 1;
     for (int i = 0; i < choices->count && ok; ++i) {
-        ok = AddItemInCluster(kChoices, choices->UseItem(i));
-        const int16_t r = int16_t(UseList(kChoices)->count - 1);
+        ok = AddItemInCluster(kCatListBlockChoices, choices->UseItem(i));
+        const int16_t r = int16_t(UseList(kCatListBlockChoices)->count - 1);
         ok = ok && ranks.AddItem(&r);
     }
     ok = ok && D2120(this, static_cast<const OPTION*>(option), &ranks);
@@ -639,7 +646,7 @@ int CATALOG::GetSampleBlockChoices(int kind, LIST* pairs) const {
     if (!pairs) return 0;
     if (pairs->itemSize != int(sizeof(FINISHPAIR))) pairs->Create(16, sizeof(FINISHPAIR));
     pairs->count = 0;
-    for (int t = 0; t < UseList(kTypes)->count; ++t) {
+    for (int t = 0; t < UseList(kCatListBlockFinishTypes)->count; ++t) {
         OPTION o;
         if (!ReadOption(this, t, &o) || o.kind != kind || !IsASampleBlockOption(t)) continue;
         for (int f : Finishes(this, t)) {
@@ -653,7 +660,7 @@ int CATALOG::GetSampleBlockChoices(int kind, LIST* pairs) const {
 int CATALOG::GetSampleBlockChoicesOfChoice(int choice, LIST* pairs) const {
     if (!pairs) return 0;
     int type = -1, n = 0;
-    for (int t = 0; t < UseList(kTypes)->count; ++t)
+    for (int t = 0; t < UseList(kCatListBlockFinishTypes)->count; ++t)
         if (Offers(this, t, choice) && n++ == 0) type = t;
     OPTION o;
     if (n != 1 || !ReadOption(this, type, &o)) {
@@ -666,7 +673,7 @@ int CATALOG::GetSampleBlockChoicesOfChoice(int choice, LIST* pairs) const {
 
 int CATALOG::ReplaceWithSampleChoices(int kind, int finishType) {
     if (!IsUnflatForm() || IsOnDemand()) return 0;
-    if (finishType < 0 || finishType >= UseList(kTypes)->count) return 0;
+    if (finishType < 0 || finishType >= UseList(kCatListBlockFinishTypes)->count) return 0;
     LIST pairs;
     pairs.Create(16, sizeof(FINISHPAIR));
     if (!GetSampleBlockChoices(kind, &pairs)) {
@@ -690,12 +697,12 @@ int CATALOG::ReplaceWithSampleChoices(int kind, int finishType) {
     pairs.Destroy();
     std::vector<int> old = Finishes(this, finishType);
     std::sort(old.rbegin(), old.rend());
-    int at = old.empty() ? UseList(kChoices)->count : old.back();
+    int at = old.empty() ? UseList(kCatListBlockChoices)->count : old.back();
     for (int r : old)
-        if (!RemoveItemsInCluster(kChoices, -1, r, 1)) return 0;
+        if (!RemoveItemsInCluster(kCatListBlockChoices, -1, r, 1)) return 0;
     std::vector<int16_t> ranks;
     for (size_t i = 0; i < copies.size(); ++i) {
-        if (!InsertItemInCluster(kChoices, &copies[i], -1, at)) return 0;
+        if (!InsertItemInCluster(kCatListBlockChoices, &copies[i], -1, at)) return 0;
         if (BLOCKCHOICE* b = UseChoice(this, at)) {
             LIST l = b->AsVariant()->GetList();
             if (l.itemSize > 0 && !prices[i].empty() && prices[i].size() % size_t(l.itemSize) == 0)
@@ -704,7 +711,7 @@ int CATALOG::ReplaceWithSampleChoices(int kind, int finishType) {
         }
         ranks.push_back(int16_t(at++));
     }
-    VLIST* v = UseVList(kFinishes);
+    VLIST* v = UseVList(kCatListBlockFinishTypeChoices);
     return v->PutCluster(ranks.empty() ? nullptr : ranks.data(), int(ranks.size()), finishType);
 }
 
@@ -714,7 +721,7 @@ int CATALOG::FindEqualBlockFinishType(const void* head, const void* choices, int
     if (!head || (count > 0 && !choices)) return 0;
     OPTION h;
     std::memcpy(&h, head, sizeof h);
-    for (int t = 0; t < UseList(kTypes)->count; ++t) {
+    for (int t = 0; t < UseList(kCatListBlockFinishTypes)->count; ++t) {
         OPTION o;
         if (!ReadOption(this, t, &o) || o.kind != h.kind || o.flags != h.flags) continue;
         const std::vector<int> f = Finishes(this, t);
@@ -739,10 +746,10 @@ int CATALOG::FindEqualBlockChoiceOfKind(int kind, const void* choice, int* rank)
     if (!choice) return 0;
     BLOCKCHOICE want;
     std::memcpy(static_cast<void*>(&want), choice, sizeof want);
-    for (int c = 0; c < UseList(kChoices)->count; ++c) {
+    for (int c = 0; c < UseList(kCatListBlockChoices)->count; ++c) {
         BLOCKCHOICE b;
         if (!ReadChoice(this, c, &b) || !EqualChoices(b, want)) continue;
-        for (int t = 0; t < UseList(kTypes)->count; ++t) {
+        for (int t = 0; t < UseList(kCatListBlockFinishTypes)->count; ++t) {
             OPTION o;
             if (ReadOption(this, t, &o) && o.kind == kind && Offers(this, t, c)) {
                 if (rank) *rank = c;
@@ -757,7 +764,7 @@ int CATALOG::GetGenericBlockFinishTypes(LIST* options) const {
     if (!options) return 0;
     if (options->itemSize != int(sizeof(OPTION))) options->Create(8, sizeof(OPTION));
     options->count = 0;
-    for (int t = 0; t < UseList(kTypes)->count; ++t) {
+    for (int t = 0; t < UseList(kCatListBlockFinishTypes)->count; ++t) {
         OPTION o;
         if (ReadOption(this, t, &o) && (o.flags & OPTF_GENERIC) && o.kind != 0 &&
             !options->AddItem(&o))
@@ -768,7 +775,7 @@ int CATALOG::GetGenericBlockFinishTypes(LIST* options) const {
 
 int CATALOG::FindFamilyOfFinishType(int finishType, int* position) const {
     if (position) *position = -1;
-    const VLIST* v = UseVList(kFamilyTypes);
+    const VLIST* v = UseVList(kCatListFamilyFinishTypes);
     for (int f = 0; v && finishType >= 0 && f < v->clusters.count; ++f) {
         int32_t n = 0;
         const auto* items = static_cast<const uint8_t*>(v->UseCluster(f, &n));
@@ -807,7 +814,7 @@ int CATALOG::GetBlockChoicePriceItem(int choice, int index, void* item, HFILE fi
     if (!item) return 0;
     auto* o = static_cast<uint8_t*>(item);
     std::memset(o, 0, kPriceItemBuffer);
-    const LIST* l = UseList(kChoices);
+    const LIST* l = UseList(kCatListBlockChoices);
     BLOCKCHOICE b;
     if (choice < 0 || choice >= l->count || l->itemSize != int(sizeof b) ||
         !l->GetItem(&b, choice, file))
@@ -860,7 +867,7 @@ int CATALOG::GetBlockFinishTypeDisplayName(int rank, char* buffer, int size) con
 int CATALOG_ResetGenericOptions(CATALOG* catalogue) {
     if (!catalogue) return 0;
     if (catalogue->IsOnDemand()) return 1;
-    for (int t = 0; t < catalogue->UseList(kTypes)->count; ++t) {
+    for (int t = 0; t < catalogue->UseList(kCatListBlockFinishTypes)->count; ++t) {
         OPTION g;
         if (!ReadOption(catalogue, t, &g) || !(g.flags & OPTF_GENERIC)) continue;
         struct Entry {
@@ -868,7 +875,7 @@ int CATALOG_ResetGenericOptions(CATALOG* catalogue) {
             int16_t rank;
         };
         std::vector<Entry> gathered;
-        for (int o = 0; o < catalogue->UseList(kTypes)->count; ++o) {
+        for (int o = 0; o < catalogue->UseList(kCatListBlockFinishTypes)->count; ++o) {
             OPTION p;
             if (!ReadOption(catalogue, o, &p) || p.kind != g.kind ||
                 (p.flags & (OPTF_GENERIC | OPTF_STANDARD | OPTF_SAMPLE)))
@@ -899,8 +906,9 @@ int CATALOG_ResetGenericOptions(CATALOG* catalogue) {
 
 int CATALOG_EmptyGenericOptions(CATALOG* catalogue) {
     if (!catalogue || catalogue->IsOnDemand()) return 0;
-    VLIST* v = catalogue->UseVList(kFinishes);
-    for (int t = 0; v && t < catalogue->UseList(kTypes)->count && t < v->clusters.count; ++t)
+    VLIST* v = catalogue->UseVList(kCatListBlockFinishTypeChoices);
+    for (int t = 0;
+         v && t < catalogue->UseList(kCatListBlockFinishTypes)->count && t < v->clusters.count; ++t)
         if (IsGeneric(catalogue, t) && !v->ClearCluster(t)) return 0;
     return 1;
 }
@@ -908,7 +916,7 @@ int CATALOG_EmptyGenericOptions(CATALOG* catalogue) {
 int CATALOG::IsBlockFinishTypeSetConsistent() {
     if (IsOnDemand()) return 0;
     // The families' finish types, taken together in family order, rise strictly.
-    const LIST* familyTypes = UseList(kFamilyTypes);
+    const LIST* familyTypes = UseList(kCatListFamilyFinishTypes);
     int last = -1;
     for (int i = 0; familyTypes && i < familyTypes->count; ++i) {
         const int16_t t =
@@ -924,7 +932,7 @@ int CATALOG::IsBlockFinishTypeSetConsistent() {
         for (int k = 0; k < 8; ++k)
             if (r.finishTypes[k] >= 0 && IsGeneric(this, r.finishTypes[k])) return 0;
     }
-    const int types = UseList(kTypes)->count;
+    const int types = UseList(kCatListBlockFinishTypes)->count;
     for (int t = 0; t < types; ++t) {
         OPTION g;
         if (!ReadOption(this, t, &g) || !(g.flags & OPTF_GENERIC) || Finishes(this, t).empty())
@@ -938,7 +946,7 @@ int CATALOG::IsBlockFinishTypeSetConsistent() {
         if (!ordinary) return 0;
     }
     // Without the generic lists, choice n is item n of VLIST 19/20. The lists come back after.
-    VLIST* v = UseVList(kFinishes);
+    VLIST* v = UseVList(kCatListBlockFinishTypeChoices);
     VLIST saved;
     saved.Create(16, 2, 4);
     if (!saved.Copy(v)) {
@@ -947,7 +955,7 @@ int CATALOG::IsBlockFinishTypeSetConsistent() {
     }
     int ok = CATALOG_EmptyGenericOptions(this);
     if (ok) {
-        const int choices = UseList(kChoices)->count;
+        const int choices = UseList(kCatListBlockChoices)->count;
         ok = v->items.count == choices;
         for (int i = 0; ok && i < choices; ++i)
             ok = orvex::ItemGet<int16_t>(static_cast<const uint8_t*>(v->items.UseItem(i)), 0) == i;
@@ -959,7 +967,7 @@ int CATALOG::IsBlockFinishTypeSetConsistent() {
 
 int CATALOG::MakeGenericKindsUnique() {
     if (IsOnDemand()) return 0;
-    LIST* l = UseList(kTypes);
+    LIST* l = UseList(kCatListBlockFinishTypes);
     for (int t = 0; t < l->count; ++t) {
         OPTION g;
         if (!ReadOption(this, t, &g) || !(g.flags & OPTF_GENERIC)) continue;
@@ -1035,13 +1043,14 @@ int CopyType(CATALOG* target, const CATALOG* source, int rank, int reuse, int* c
     const std::vector<int> choices = Finishes(source, rank);
     if (reuse) {
         int from = 0;
-        if (const VLIST* fam = target->UseVList(kFamilyTypes); fam && fam->clusters.count > 0) {
+        if (const VLIST* fam = target->UseVList(kCatListFamilyFinishTypes);
+            fam && fam->clusters.count > 0) {
             int32_t n = 0;
             const auto* items =
                 static_cast<const uint8_t*>(fam->UseCluster(fam->clusters.count - 1, &n));
             if (items && n > 0) from = orvex::ItemGet<int16_t>(items, 0);
         }
-        for (int t = std::max(from, 0); t < target->UseList(kTypes)->count; ++t) {
+        for (int t = std::max(from, 0); t < target->UseList(kCatListBlockFinishTypes)->count; ++t) {
             OPTION o;
             if (!ReadOption(target, t, &o) || std::memcmp(&o, &head, sizeof o) != 0) continue;
             const std::vector<int> theirs = Finishes(target, t);
@@ -1064,16 +1073,16 @@ int CopyType(CATALOG* target, const CATALOG* source, int rank, int reuse, int* c
         ok = ReadChoice(source, c, &b);
         if (!ok) break;
         std::memset(b.prices, 0, sizeof b.prices);
-        ok = target->AddItemInCluster(kChoices, &b);
-        const int16_t r = int16_t(target->UseList(kChoices)->count - 1);
+        ok = target->AddItemInCluster(kCatListBlockChoices, &b);
+        const int16_t r = int16_t(target->UseList(kCatListBlockChoices)->count - 1);
         ok = ok && ranks.AddItem(&r) && CopyPrices(target, r, source, c);
         if (!ok) break;
         made.push_back({r, c});
     }
-    ok = ok && target->AddItemInCluster(kTypes, &head, &ranks, 0);
+    ok = ok && target->AddItemInCluster(kCatListBlockFinishTypes, &head, &ranks, 0);
     ranks.Destroy();
     if (!ok) return -1;
-    const int result = target->UseList(kTypes)->count - 1;
+    const int result = target->UseList(kCatListBlockFinishTypes)->count - 1;
     if (created) *created = 1;
     // The new choices' own sub-options come along.
     for (const auto& [t, s] : made) {

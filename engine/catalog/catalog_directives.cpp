@@ -73,7 +73,7 @@ std::string BlockName(const CATALOG* c, int block) {
 // Descriptions of blocks filed under a category whose name begins with '@' keep a leading
 // " - " (they are shown after their caller's).
 bool CategoryNameBeginsWithAt(const CATALOG* c, int block) {
-    const int category = c->GetClusterRankOfItem(9, block);
+    const int category = c->GetClusterRankOfItem(kCatListBlocks, block);
     const auto* rec =
         category >= 0 ? static_cast<const char*>(c->UseList(kCatListCategories)->UseItem(category))
                       : nullptr;
@@ -447,7 +447,7 @@ int CATALOG::RemoveUnusedStandardBlocks() {
     // Blocks that a script of the catalogue's own blocks calls stay.
     std::vector<char> called(size_t(blocks->count), 0);
     for (int b = 0; b < blocks->count; ++b) {
-        if (IsItemStandard(9, b)) continue;
+        if (IsItemStandard(kCatListBlocks, b)) continue;
         const std::string script = TextOf(this, 9, b, 24);
         if (script.empty()) continue;
         LSBLOCKCALL calls;
@@ -461,7 +461,7 @@ int CATALOG::RemoveUnusedStandardBlocks() {
     }
     int removed = 0;
     for (int b = blocks->count - 1; b >= 0; --b) {
-        if (!IsItemStandard(9, b) || called[size_t(b)]) continue;
+        if (!IsItemStandard(kCatListBlocks, b) || called[size_t(b)]) continue;
         int32_t category = -1, rank = -1;
         if (!ItemToClusterAndItem(9, b, &category, &rank, 0)) return -1;
         if (CountReferences(9, category, rank) > 0) continue;

@@ -18,9 +18,6 @@
 
 namespace {
 
-constexpr int kFileDescList = 69;
-constexpr int kFileBytesList = 71;
-constexpr int kMaterialList = 39;
 constexpr int kMaterialNameSize = 35;
 
 void Hash(uint64_t& h, const void* p, size_t n) {
@@ -63,8 +60,8 @@ void CATALOG_GetExtractFolderName(const CATALOG* c, char* out) {
         Hash(h, &created, sizeof created);
         Hash(h, c->name, sizeof c->name);
         Hash(h, c->code, sizeof c->code);
-        HashList(h, c->UseList(kFileDescList));
-        HashList(h, c->UseList(kFileBytesList));
+        HashList(h, c->UseList(kCatListEmbeddedFiles));
+        HashList(h, c->UseList(kCatListEmbeddedBytes));
     }
     std::snprintf(out, 9, "%08X", unsigned(h ^ (h >> 32)));
 }
@@ -79,9 +76,9 @@ int CATALOG::SaveClusterInFile(int list, int cluster, const char* path, HFILE fi
                                    : bytes.Copy(l, file);
     ok = ok && bytes.SaveData(path);
     bytes.Destroy();
-    if (ok && list == kFileBytesList) {
+    if (ok && list == kCatListEmbeddedBytes) {
         FILEDESC d;
-        const LIST* descs = UseList(kFileDescList);
+        const LIST* descs = UseList(kCatListEmbeddedFiles);
         if (descs && descs->GetItem(&d, cluster, file)) {
             const FILETIME written = d.written;
             FILE_SetUpdatingDate(path, &written);
@@ -95,8 +92,8 @@ int CATALOG::ExtractEmbeddedFile(int rank, const char* folder, char* name, int s
     if (name && size > 0) name[0] = 0;
     FILEDESC d;
     // A catalogue without the embedded-file lists holds no file.
-    const LIST* descs = UseList(kFileDescList);
-    if (!descs || !UseList(kFileBytesList) || !descs->GetItem(&d, rank, file)) return 0;
+    const LIST* descs = UseList(kCatListEmbeddedFiles);
+    if (!descs || !UseList(kCatListEmbeddedBytes) || !descs->GetItem(&d, rank, file)) return 0;
     d.name[sizeof d.name - 1] = 0;
     // Only a plain name is taken from the catalogue: never a folder, drive or "..".
     if (!CATALOG_IsPlainFileName(d.name, int(sizeof d.name))) return 0;
@@ -121,12 +118,12 @@ int CATALOG::ExtractEmbeddedFile(int rank, const char* folder, char* name, int s
     CreateDirectoryA(temp.c_str(), nullptr);
     CreateDirectoryA((temp + "\\" + own).c_str(), nullptr);
     if (!ClearNonRegular(target.c_str())) return 0;
-    return SaveClusterInFile(kFileBytesList, rank, target.c_str(), file);
+    return SaveClusterInFile(kCatListEmbeddedBytes, rank, target.c_str(), file);
 }
 
 int CATALOG::ExtractEmbeddedFileByName(const char* name, HFILE file) const {
     if (!name) return 0;
-    const LIST* l = UseList(kFileDescList);
+    const LIST* l = UseList(kCatListEmbeddedFiles);
     for (int i = 0; l && i < l->count; ++i) {
         FILEDESC d;
         if (!l->GetItem(&d, i, file)) return 0;
@@ -140,7 +137,7 @@ int CATALOG::ExtractEmbeddedFileByName(const char* name, HFILE file) const {
 int CATALOG::GetTextureRenderMaterial(void* material, int texture, const char* folder,
                                       HFILE file) const {
     MATERIALEX m;
-    if (!UseList(kMaterialList)->GetItem(&m, texture, file)) return 0;
+    if (!UseList(kCatListRenderMaterials)->GetItem(&m, texture, file)) return 0;
     const int embedded = m.embedded; // by value: the field is packed
     if (version >= kEmbeddedFilesVersion && embedded != -1) {
         char name[kMaterialNameSize];

@@ -1201,7 +1201,7 @@ int CATALOG::RefreshScriptAngles() {
     fallback.Init();
     for (int i = 0; i < blocks->count; ++i) {
         const BLOCK b = ReadBlockAt(this, i);
-        if (IsItemStandard(9, i) || !DrawingRecord(this, b.drawing3D, true)) continue;
+        if (IsItemStandard(kCatListBlocks, i) || !DrawingRecord(this, b.drawing3D, true)) continue;
         const std::string script = ScriptOf(this, i);
         LSBLOCKCALL calls;
         calls.Create();

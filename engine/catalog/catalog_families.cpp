@@ -14,12 +14,8 @@ using orvex::ItemPut;
 
 namespace {
 
-constexpr int kFamilies = 44;
-constexpr int kFamilyTypes = 46;
-constexpr int kBlocks = 9;
-
 int Count(const CATALOG* c) {
-    const LIST* l = c->UseList(kFamilies);
+    const LIST* l = c->UseList(kCatListFamilies);
     return l ? l->count : 0;
 }
 
@@ -34,12 +30,12 @@ bool ValidTypes(const CATALOG* c, const LSSHORT* types) {
 }
 
 bool Writable(const CATALOG* c) {
-    return c && !c->IsOnDemand() && c->UseList(kFamilies)->itemSize == kFamilyRecordSize;
+    return c && !c->IsOnDemand() && c->UseList(kCatListFamilies)->itemSize == kFamilyRecordSize;
 }
 
 std::vector<int16_t> TypesOf(const CATALOG* c, int family) {
     std::vector<int16_t> out;
-    const VLIST* v = c->UseVList(kFamilyTypes);
+    const VLIST* v = c->UseVList(kCatListFamilyFinishTypes);
     if (!v || family < 0 || family >= v->clusters.count) return out;
     int32_t n = 0;
     const auto* p = static_cast<const int16_t*>(v->UseCluster(family, &n));
@@ -49,7 +45,7 @@ std::vector<int16_t> TypesOf(const CATALOG* c, int family) {
 }
 
 void RemapBlocks(CATALOG* c, int from, int to) {
-    LIST* blocks = c->UseList(kBlocks);
+    LIST* blocks = c->UseList(kCatListBlocks);
     for (int b = 0; blocks && blocks->itemSize >= kBlockFamilyOffset + 2 && b < blocks->count;
          ++b) {
         auto* rec = static_cast<uint8_t*>(blocks->UseItem(b));
@@ -68,8 +64,8 @@ void RemapBlocks(CATALOG* c, int from, int to) {
 
 // Moves the family's list item and its finish types cluster; both or neither.
 int MoveFamily(CATALOG* c, int from, int before) {
-    LIST* l = c->UseList(kFamilies);
-    VLIST* v = c->UseVList(kFamilyTypes);
+    LIST* l = c->UseList(kCatListFamilies);
+    VLIST* v = c->UseVList(kCatListFamilyFinishTypes);
     const int to = before > from ? before - 1 : before;
     if (to == from) return to;
     if (!l->OldMoveItem(from, before)) return -1;
@@ -90,8 +86,8 @@ int CTF1(CATALOG* catalogue, const void* record, const LSSHORT* finishTypes) {
 int CTF2(CATALOG* catalogue, const void* record, const LSSHORT* finishTypes, int rank) {
     if (!Writable(catalogue) || !record || !ValidTypes(catalogue, finishTypes)) return 0;
     if (rank < 0 || rank > Count(catalogue)) return 0;
-    return catalogue->InsertItemInCluster(kFamilies, record, nullptr, nullptr, finishTypes, 0,
-                                          rank);
+    return catalogue->InsertItemInCluster(kCatListFamilies, record, nullptr, nullptr, finishTypes,
+                                          0, rank);
 }
 
 int CTF3(CATALOG* catalogue, const void* record, const LSSHORT* finishTypes, int rank) {
@@ -99,7 +95,7 @@ int CTF3(CATALOG* catalogue, const void* record, const LSSHORT* finishTypes, int
     if (rank < 0 || rank >= Count(catalogue)) return 0;
     LSSHORT none;
     none.Create(kLsShortStep, 2);
-    const int ok = catalogue->PutItemInCluster(kFamilies, record, nullptr, nullptr,
+    const int ok = catalogue->PutItemInCluster(kCatListFamilies, record, nullptr, nullptr,
                                                finishTypes ? finishTypes : &none, 0, rank);
     none.Destroy();
     return ok && catalogue->RefreshFamilyBlocks(rank);
@@ -108,18 +104,19 @@ int CTF3(CATALOG* catalogue, const void* record, const LSSHORT* finishTypes, int
 int CTF4(const CATALOG* catalogue, void* record, LSSHORT* finishTypes, int rank) {
     if (!catalogue || rank < 0 || rank >= Count(catalogue)) return 0;
     const HFILE file = catalogue->IsOnDemand() ? catalogue->fileHandle : 0;
-    if (record && !catalogue->GetItemInList(kFamilies, record, -1, rank, file)) return 0;
+    if (record && !catalogue->GetItemInList(kCatListFamilies, record, -1, rank, file)) return 0;
     if (finishTypes) {
         if (finishTypes->itemSize == 0 && finishTypes->count == 0)
             finishTypes->Create(kLsShortStep, 2);
-        if (!catalogue->GetCluster(finishTypes, kFamilyTypes, rank, file)) finishTypes->Clear();
+        if (!catalogue->GetCluster(finishTypes, kCatListFamilyFinishTypes, rank, file))
+            finishTypes->Clear();
     }
     return 1;
 }
 
 int CTF5(CATALOG* catalogue, int rank) {
     if (!Writable(catalogue) || rank < 0 || rank >= Count(catalogue)) return 0;
-    return catalogue->RemoveItemsInCluster(kFamilies, 0, rank, 1);
+    return catalogue->RemoveItemsInCluster(kCatListFamilies, 0, rank, 1);
 }
 
 int CTF6(CATALOG* catalogue, int rank, int target, int merge) {
@@ -166,11 +163,11 @@ int CTF6(CATALOG* catalogue, int rank, int target, int merge) {
     if (to < 0) return undo();
     if (!merge) return 1;
     const int old = target > rank ? target : target + 1;
-    if (!catalogue->RedirectReferences(kFamilies, old, -1, -1, to, -1, -1)) {
+    if (!catalogue->RedirectReferences(kCatListFamilies, old, -1, -1, to, -1, -1)) {
         MoveFamily(catalogue, to, rank > to ? rank + 1 : rank);
         return undo();
     }
-    return catalogue->RemoveItemsInCluster(kFamilies, 0, old, 1);
+    return catalogue->RemoveItemsInCluster(kCatListFamilies, 0, old, 1);
 }
 
 int CATALOG_GetFamilies(const char* catalogueName, LIST* out) {
@@ -180,5 +177,5 @@ int CATALOG_GetFamilies(const char* catalogueName, LIST* out) {
     if (!c) return 0;
     if (out->itemSize == 0 && out->count == 0) out->Create(8, kFamilyRecordSize);
     if (out->itemSize != kFamilyRecordSize) return 0;
-    return c->GetListWithTranslation(kFamilies, out, HFILE(handle));
+    return c->GetListWithTranslation(kCatListFamilies, out, HFILE(handle));
 }

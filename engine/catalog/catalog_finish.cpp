@@ -87,7 +87,7 @@ std::vector<std::string> SplitFields(const char* text) {
 
 bool HasModels(const CATALOG* c) {
     const LIST* models = c->UseList(kCatListModels);
-    return models && models->count > 0 && !c->IsItemStandard(24, 0);
+    return models && models->count > 0 && !c->IsItemStandard(kCatListModels, 0);
 }
 
 int FirstFinish(const CATALOG* c, int type, int kind, HFILE file) {
@@ -459,9 +459,10 @@ std::string BlockChoiceCode(const CATALOG* c, int choice, HFILE file) {
 int CATALOG_ItemPassesFinishFilter(const CATALOG* catalogue, int list, int rank,
                                    const char* finishTypes, const char* finishes) {
     if (!catalogue) return 0;
-    if (list != 9 && list != 15) return 1;
+    if (list != kCatListBlocks && list != kCatListElements) return 1;
     const HFILE file = CATALOG_ItemFile(catalogue);
-    const int block = list == 15 ? catalogue->GetClusterRankOfItem(15, rank) : rank;
+    const int block =
+        list == kCatListElements ? catalogue->GetClusterRankOfItem(kCatListElements, rank) : rank;
     BLOCK b;
     if (block < 0 || !catalogue->GetBlock(&b, block, file)) return 0;
     LSSHORT types, chosen;

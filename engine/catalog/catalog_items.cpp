@@ -248,7 +248,8 @@ int CATALOG::ShiftReferencesInChain(int list, int parent, int grandparent, int i
                 Put16(rec, kElementLinkBlock, -1);
             } else if (holder == 17 && row >= 8 && row <= 10) {
                 const char* script = nullptr;
-                if (row == 10) script = UseItemText(9, GetClusterRankOfItem(17, rank), 24);
+                if (row == 10)
+                    script = UseItemText(9, GetClusterRankOfItem(kCatListComponents, rank), 24);
                 if (script && *script)
                     Put16(rec, at, 0);
                 else
@@ -910,7 +911,7 @@ int CATALOG::RemoveItemsInCluster(int list, int cluster, int first, int count) {
     if (list == 9) {
         for (int i = 0; i < count; ++i) {
             const char* b = static_cast<const char*>(l->UseItem(rank + i));
-            if (IsItemStandard(9, rank + i)) continue;
+            if (IsItemStandard(kCatListBlocks, rank + i)) continue;
             const int d3 = Get16(b, 38), d2 = Get16(b, 36);
             const LIST* l3 = UseList(kCatListDrawings3D);
             if (d3 >= 0 && d3 < l3->count &&

@@ -38,7 +38,7 @@ constexpr int kDecorsLostString = 709;
 bool ReadChoice(const CATALOG* c, int rank, MODELCHOICE* out) {
     const LIST* l = c->UseList(kCatListModelChoices);
     if (!l || rank < 0 || rank >= l->count || l->itemSize != int(sizeof *out)) return false;
-    return c->GetItemInList(32, out, -1, rank, CATALOG_ItemFile(c)) != 0;
+    return c->GetItemInList(kCatListModelChoices, out, -1, rank, CATALOG_ItemFile(c)) != 0;
 }
 
 bool ReadHead(const CATALOG* c, int side, int rank, uint8_t* out) {
@@ -667,11 +667,11 @@ int CATALOG::GetUserModels(LIST* records, LSSHORT* ranks) const {
     std::vector<int16_t> kept;
     uint8_t rec[kModelSize];
     for (int m = 0; m < l->count; ++m)
-        if (GetItemInList(24, rec, -1, m, CATALOG_ItemFile(this)) && !(rec[40] & 0x01))
+        if (GetItemInList(kCatListModels, rec, -1, m, CATALOG_ItemFile(this)) && !(rec[40] & 0x01))
             kept.push_back(int16_t(m));
     // Trailing models without a name, or named with '@', are not the user's.
     while (!kept.empty()) {
-        if (!GetItemInList(24, rec, -1, kept.back(), CATALOG_ItemFile(this))) return 0;
+        if (!GetItemInList(kCatListModels, rec, -1, kept.back(), CATALOG_ItemFile(this))) return 0;
         if (rec[0] && rec[0] != '@') break;
         kept.pop_back();
     }
@@ -685,7 +685,8 @@ int CATALOG::GetUserModels(LIST* records, LSSHORT* ranks) const {
         ranks->Clear();
     }
     for (int16_t m : kept) {
-        if (records && (!GetItemInList(24, rec, -1, m, CATALOG_ItemFile(this)) || !records->AddItem(rec)))
+        if (records && (!GetItemInList(kCatListModels, rec, -1, m, CATALOG_ItemFile(this)) ||
+                        !records->AddItem(rec)))
             return 0;
         if (ranks && !ranks->AddItem(&m)) return 0;
     }
@@ -1561,7 +1562,8 @@ int CopyChoiceInto(CATALOG* target, const CATALOG* source, int sourceChoice, int
     const int put = CTMC3(target, &m, targetRank, 0);
     if (put) {
         uint8_t raw[sizeof(MODELCHOICE)];
-        if (source->GetItemInList(32, raw, -1, sourceChoice, 0) && !source->IsOnDemand())
+        if (source->GetItemInList(kCatListModelChoices, raw, -1, sourceChoice, 0) &&
+            !source->IsOnDemand())
             CopyPrices(target, targetRank, raw);
     }
     return put;
@@ -1589,7 +1591,7 @@ int CATALOG::ExportModelChoicePrices(int choice, const char* path) const {
     MODELCHOICE m;
     if (!path || !ReadChoice(this, choice, &m) || !(m.flags & MCF_PER_ARTICLE)) return 0;
     uint8_t raw[sizeof(MODELCHOICE)];
-    if (!GetItemInList(32, raw, -1, choice, CATALOG_ItemFile(this))) return 0;
+    if (!GetItemInList(kCatListModelChoices, raw, -1, choice, CATALOG_ItemFile(this))) return 0;
     const LIST prices = PriceListOf(raw);
     const bool withReferences = optionFlags & CATOPT_MODEL_VARIANTS;
     const VLIST* blocks = UseVList(kCatListBlocks);

@@ -486,7 +486,7 @@ int CATALOG::GetBlockOptionsWithChoices(int block, const int16_t* choices, int c
         const LIST* blocks = UseList(kCatListBlocks);
         BLOCK b;
         if (!blocks || block < 0 || block >= blocks->count || blocks->itemSize != sizeof b ||
-            !GetItemInList(9, &b, -1, block, file))
+            !GetItemInList(kCatListBlocks, &b, -1, block, file))
             return 0;
         for (int k = 0; k < 8; ++k) {
             const int16_t t = b.finishTypes[k];

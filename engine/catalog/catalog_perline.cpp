@@ -67,8 +67,8 @@ std::vector<int> OwnElements(const CATALOG* c, int firstCategory, int categories
 }
 
 bool ReadLine(CATALOG* c, int element, Line* line) {
-    const int block = c->GetClusterRankOfItem(15, element);
-    const int category = block >= 0 ? c->GetClusterRankOfItem(9, block) : -1;
+    const int block = c->GetClusterRankOfItem(kCatListElements, element);
+    const int category = block >= 0 ? c->GetClusterRankOfItem(kCatListBlocks, block) : -1;
     if (category < 0) return false;
     line->sourceCategory = category;
     line->sourceRank = block - CATALOG_ClusterStart(c->UseVList(kCatListBlocks), category);

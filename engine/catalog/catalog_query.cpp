@@ -628,7 +628,7 @@ int CATALOG::GetLinearArticles(LIST* out, HFILE file) const {
     const int categories = UseList(kCatListCategories)->count;
     for (int cat = 0; cat < categories; ++cat) {
         CATEGORY head;
-        if (!GetItemInList(5, &head, -1, cat, file)) return 0;
+        if (!GetItemInList(kCatListCategories, &head, -1, cat, file)) return 0;
         if (head.name[0] == '@') continue;
         const int n = GetClusterSize(9, cat, file);
         for (int r = 0; r < n; ++r) {
@@ -676,7 +676,7 @@ int CATALOG::GetPrimitiveMaterial(int colour, int texture, int level, const PRIM
     d->value = int16_t(value);
     const uint16_t t = uint16_t(value);
     MATERIAL m;
-    if ((t & 0x8000) || t > 0x3FFF || !GetItemInList(4, &m, -1, value, file)) {
+    if ((t & 0x8000) || t > 0x3FFF || !GetItemInList(kCatListTextures, &m, -1, value, file)) {
         // No texture of its own: nothing drawn of the outline or the fill.
         d->colourClass = 255;
         d->pen = SPEN{5, 0, 0, 0};

@@ -71,20 +71,20 @@ int CATALOG::IsItemStandard(int list, int rank) const {
         return read(5, rank) && item[31] == '@' ? 1 : 0;
     case 7:
     case 9:
-        return IsItemStandard(5, GetClusterRankOfItem(9, rank));
+        return IsItemStandard(kCatListCategories, GetClusterRankOfItem(kCatListBlocks, rank));
     case 15:
-        return IsItemStandard(9, GetClusterRankOfItem(15, rank));
+        return IsItemStandard(kCatListBlocks, GetClusterRankOfItem(kCatListElements, rank));
     case 18:
     case 29:
         return read(list, rank) && (item[31] & 0x40) ? 1 : 0;
     case 21:
-        return IsItemStandard(18, GetFirstBlockChoiceOption(rank));
+        return IsItemStandard(kCatListBlockFinishTypes, GetFirstBlockChoiceOption(rank));
     case 24:
         return read(24, rank) && (item[40] & 0x01) ? 1 : 0;
     case 32:
-        return IsItemStandard(29, GetModelChoiceFirstType(rank));
+        return IsItemStandard(kCatListModelFinishTypes, GetModelChoiceFirstType(rank));
     case 36:
-        return IsItemStandard(34, GetClusterRankOfItem(36, rank));
+        return IsItemStandard(kCatListDrawings3D, GetClusterRankOfItem(kCatListPrimitives3D, rank));
     case 44:
         return read(44, rank) && (item[41] & 0x01) ? 1 : 0;
     default:

@@ -526,7 +526,7 @@ void* CATALOG::UseField(int list, int type, int cluster, int item) const {
     }
     if (list != 15) return nullptr; // primitives and texts come from their own modules
     int element = cluster == -1 ? item : ClusterAndItemToItem(15, cluster, item);
-    int block = element >= 0 ? GetClusterRankOfItem(15, element) : -1;
+    int block = element >= 0 ? GetClusterRankOfItem(kCatListElements, element) : -1;
     if (block < 0) return nullptr;
     int home, homeType, at;
     if (CATALOG_ElementCellHome(this, block, type, &home, &homeType, &at))
@@ -559,14 +559,14 @@ int CATALOG::IsFieldApplicable(int list, int type, int item) const {
 }
 
 int CATALOG::GetModelOption(void* option, int rank, HFILE file) const {
-    return GetItemInList(29, option, -1, rank, file);
+    return GetItemInList(kCatListModelFinishTypes, option, -1, rank, file);
 }
 
 int CATALOG::GetModelChoiceOfType(void* buffer, int finishType, int position, HFILE file) const {
     const VLIST* v = UseVList(kCatListModelFinishTypeChoices);
     int16_t rank;
     if (!v || !v->GetItemInCluster(&rank, finishType, position, file)) return 0;
-    return GetItemInList(32, buffer, -1, rank, file);
+    return GetItemInList(kCatListModelChoices, buffer, -1, rank, file);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -745,7 +745,7 @@ int CATALOG::ResolveBlockCode(int start, const char* code, int flag) const {
         for (int e = 0; elements && e < elements->count; ++e)
             if (elements->GetItem(item, e, file) &&
                 CATALOG_EqualNoCase(FieldText(item, 0, 32).c_str(), code))
-                return GetClusterRankOfItem(15, e);
+                return GetClusterRankOfItem(kCatListElements, e);
     }
     for (int i = 0; i < kBuiltinBlockCount; ++i)
         if (CATALOG_EqualNoCase(kBlockNames[i], code)) return -(i + 2);

@@ -135,7 +135,7 @@ int CATALOG::GetItemText(LSCHAR* text, int list, int rank, int type, HFILE file)
     SetText(text, std::string());
     if (list == 36 || IsGeometryList(list)) return GetPrimitivesText(text, list, rank, file);
     if (list == 15) {
-        rank = GetClusterRankOfItem(15, rank);
+        rank = GetClusterRankOfItem(kCatListElements, rank);
         list = 9;
         if (rank < 0) return 0;
     }
@@ -183,7 +183,7 @@ int CATALOG::SetItemText(const LSCHAR* text, int list, int rank, int type) {
     if (IsOnDemand()) return 0;
     if (list == 36 || IsGeometryList(list)) return SetPrimitivesFromText(text, list, rank);
     if (list == 15) {
-        rank = GetClusterRankOfItem(15, rank);
+        rank = GetClusterRankOfItem(kCatListElements, rank);
         list = 9;
         if (rank < 0) return 0;
     }
@@ -238,7 +238,7 @@ int CATALOG::SetItemTextAt(const LSCHAR* text, int list, int cluster, int item, 
 
 const char* CATALOG::UseItemText(int list, int rank, int type) const {
     if (list == 15) {
-        rank = GetClusterRankOfItem(15, rank);
+        rank = GetClusterRankOfItem(kCatListElements, rank);
         list = 9;
     }
     const int textList = GetTextList(list);
@@ -402,7 +402,7 @@ bool CalledByOwnBlock(const CATALOG& c, int block) {
         std::memcpy(&inCategory, rec + kComponentBlockOffset, 2);
         if (category < 0 || c.ClusterAndItemToItem(9, category, inCategory) != block) continue;
         const int owner = components->GetClusterRank(k, 0);
-        if (owner >= 0 && !c.IsItemStandard(9, owner)) return true;
+        if (owner >= 0 && !c.IsItemStandard(kCatListBlocks, owner)) return true;
     }
     return false;
 }
@@ -448,7 +448,7 @@ bool KeyedText(const CATALOG& c, int keyList, int i, std::string& text, std::str
         blockKey(i);
         break;
     case 17: {
-        int block = c.GetClusterRankOfItem(17, i);
+        int block = c.GetClusterRankOfItem(kCatListComponents, i);
         if (block < 0) return false;
         blockKey(block);
         break;
@@ -481,7 +481,7 @@ bool KeyedText(const CATALOG& c, int keyList, int i, std::string& text, std::str
         return false;
     if (c.property13 == 1) {
         if (keyList == 7 || keyList == 10) {
-            int category = c.GetClusterRankOfItem(9, i);
+            int category = c.GetClusterRankOfItem(kCatListBlocks, i);
             char cc[8] = "";
             c.GetItemCode(cc, 5, category, 0, sizeof cc);
             if (cc[0] == '@' &&
@@ -637,12 +637,12 @@ int CATALOG::SwitchLanguage(int lang, int forgetOwnTexts) {
     if (CATALOG* b = UseBase()) b->SwitchLanguage(lang, 0);
     if (forgetOwnTexts && !IsOnDemand()) {
         for (int b = 0; b < UseList(kCatListBlocks)->count; ++b) {
-            if (IsItemStandard(9, b)) continue;
+            if (IsItemStandard(kCatListBlocks, b)) continue;
             if (char* n = static_cast<char*>(UseItem(7, b))) std::memset(n, 0, 31);
             SetItemText(nullptr, 9, b, 23);
         }
         for (int m = 0; m < UseList(kCatListModels)->count; ++m)
-            if (!IsItemStandard(24, m)) SetItemText(nullptr, 24, m, 23);
+            if (!IsItemStandard(kCatListModels, m)) SetItemText(nullptr, 24, m, 23);
     }
     return 1;
 }

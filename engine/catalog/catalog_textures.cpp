@@ -24,11 +24,6 @@ using orvex::ItemPut;
 
 namespace {
 
-constexpr int kTextures = 4;
-constexpr int kRenders = 39;
-constexpr int kTexts = 41;
-constexpr int kTexts2 = 43;
-constexpr int kFiles = 69;
 constexpr int kMaterialSize = int(sizeof(MATERIAL));
 constexpr int kRenderSize = int(sizeof(MATERIALEX));
 constexpr int kColourBytes = 18; // pen and brush, bytes 25-42
@@ -46,20 +41,20 @@ HFILE FileOf(const CATALOG* c) {
 }
 
 int Count(const CATALOG* c) {
-    const LIST* l = c->UseList(kTextures);
+    const LIST* l = c->UseList(kCatListTextures);
     return l ? l->count : 0;
 }
 
 bool ReadMaterial(const CATALOG* c, int rank, MATERIAL* out, HFILE file) {
-    if (rank < 0 || rank >= Count(c) || c->UseList(kTextures)->itemSize != kMaterialSize)
+    if (rank < 0 || rank >= Count(c) || c->UseList(kCatListTextures)->itemSize != kMaterialSize)
         return false;
-    return c->GetItemInList(kTextures, out, -1, rank, file) != 0;
+    return c->GetItemInList(kCatListTextures, out, -1, rank, file) != 0;
 }
 
 bool ReadRender(const CATALOG* c, int rank, MATERIALEX* out, HFILE file) {
-    const LIST* l = c->UseList(kRenders);
+    const LIST* l = c->UseList(kCatListRenderMaterials);
     if (!l || rank < 0 || rank >= l->count || l->itemSize != kRenderSize) return false;
-    return c->GetItemInList(kRenders, out, -1, rank, file) != 0;
+    return c->GetItemInList(kCatListRenderMaterials, out, -1, rank, file) != 0;
 }
 
 // The image code: the code up to its first '_' or blank.
@@ -81,7 +76,8 @@ bool MoveOne(CATALOG* c, int list, int n, int from, int before) {
         g_failMove = 0;
         return false;
     }
-    if (list == kTextures || list == kRenders) return c->UseList(list)->OldMoveItem(from, before);
+    if (list == kCatListTextures || list == kCatListRenderMaterials)
+        return c->UseList(list)->OldMoveItem(from, before);
     return c->UseVList(list)->MoveCluster(from, before) != 0;
 }
 
@@ -95,7 +91,7 @@ template <class F> void ForEachTextureSlot(CATALOG* c, F&& change) {
         ItemPut(rec, at, int16_t(change(v)));
     };
     for (int r = 0; r < n; ++r) {
-        if (rows[r].referenced != kTextures || rows[r].count <= 0) continue;
+        if (rows[r].referenced != kCatListTextures || rows[r].count <= 0) continue;
         LIST* h = c->UseList(rows[r].holder);
         if (!h || h->itemSize < rows[r].offset + 2 * rows[r].count) continue;
         for (int i = 0; i < h->count; ++i) {
@@ -150,7 +146,7 @@ std::string FirstUserQuestion(CATALOG* c, int rank) {
     const LIST* prims = c->UseList(kCatListPrimitives3D);
     for (int i = 0; prims && prims->itemSize >= 4 && i < prims->count; ++i)
         if (uses(static_cast<const uint8_t*>(prims->UseItem(i)), 2, 1))
-            return ask(705, name(34, c->GetClusterRankOfItem(36, i)));
+            return ask(705, name(34, c->GetClusterRankOfItem(kCatListPrimitives3D, i)));
     const LIST* sets = c->UseList(kCatListGeometrySets);
     for (int k = 0; sets && k < sets->count; ++k) {
         const LIST* h = c->UseList(kGeometryListBase + 5 * k + 2);
@@ -188,7 +184,7 @@ int CopyTexture(CATALOG* c, int target, const CATALOG* source, HFILE sourceFile,
     MATERIAL m;
     if (!ReadMaterial(source, rank, &m, sourceFile)) return -1;
     for (int r = 0; r < Count(c); ++r) {
-        const auto* own = static_cast<const MATERIAL*>(c->UseItem(kTextures, r));
+        const auto* own = static_cast<const MATERIAL*>(c->UseItem(kCatListTextures, r));
         if ((flags & 2) && std::strncmp(own->name, m.name, sizeof m.name) == 0) return r;
         if ((flags & 8) && std::strncmp(own->code, m.code, sizeof m.code) == 0) return r;
     }
@@ -199,8 +195,8 @@ int CopyTexture(CATALOG* c, int target, const CATALOG* source, HFILE sourceFile,
     LIST texts, texts2;
     texts.Create(16, 1);
     texts2.Create(16, 1);
-    source->GetCluster(&texts, kTexts, rank, sourceFile);
-    source->GetCluster(&texts2, kTexts2, rank, sourceFile);
+    source->GetCluster(&texts, kCatListTextureTexts, rank, sourceFile);
+    source->GetCluster(&texts2, kCatListTextureSecondTexts, rank, sourceFile);
     const int count = Count(c);
     if (target < 0 || target > count) target = count;
     const bool replace = (flags & 1) && target < count;
@@ -220,7 +216,7 @@ int CopyTexture(CATALOG* c, int target, const CATALOG* source, HFILE sourceFile,
         if (r < 0) return -1;
         next += Count(c) - before;
     }
-    auto* stored = static_cast<uint8_t*>(c->UseItem(kRenders, target));
+    auto* stored = static_cast<uint8_t*>(c->UseItem(kCatListRenderMaterials, target));
     if (!stored) return -1;
     ItemPut(stored, kRenderFirst, ranks[0]);
     ItemPut(stored, kRenderSecond, ranks[1]);
@@ -231,7 +227,7 @@ int RankLookup(const char* catalogName, const char* code) {
     int handle = 0;
     const CATALOG* c = LCUCS1(catalogName, &handle);
     if (!c || !code) return -1;
-    return c->GetItemRankFromCode(kTextures, code, HFILE(handle));
+    return c->GetItemRankFromCode(kCatListTextures, code, HFILE(handle));
 }
 
 const char* CatalogueFolder() {
@@ -266,27 +262,28 @@ int D2031(CATALOG* catalogue, const void* material, const void* render, const LI
     if (rank < 0 || rank > Count(catalogue)) return 0;
     MATERIALEX fallback;
     fallback.Init();
-    return catalogue->InsertItemInCluster(kTextures, material, render ? render : &fallback, texts,
-                                          texts2, 0, rank);
+    return catalogue->InsertItemInCluster(kCatListTextures, material, render ? render : &fallback,
+                                          texts, texts2, 0, rank);
 }
 
 int D2032(CATALOG* catalogue, const void* material, const void* render, const LIST* texts,
           const LIST* texts2, int rank) {
     if (!catalogue || !material || catalogue->IsOnDemand()) return 0;
     if (rank < 0 || rank >= Count(catalogue)) return 0;
-    return catalogue->PutItemInCluster(kTextures, material, render, texts, texts2, 0, rank);
+    return catalogue->PutItemInCluster(kCatListTextures, material, render, texts, texts2, 0, rank);
 }
 
 int D2033(const CATALOG* catalogue, void* material, void* render, LIST* texts, LIST* texts2,
           int rank) {
     if (!catalogue || rank < 0 || rank >= Count(catalogue)) return 0;
     const HFILE file = FileOf(catalogue);
-    if (material && !catalogue->GetItemInList(kTextures, material, -1, rank, file)) return 0;
+    if (material && !catalogue->GetItemInList(kCatListTextures, material, -1, rank, file)) return 0;
     if (render && !ReadRender(catalogue, rank, static_cast<MATERIALEX*>(render), file)) {
         static_cast<MATERIALEX*>(render)->Init();
     }
-    if (texts && !catalogue->GetCluster(texts, kTexts, rank, file)) texts->Clear();
-    if (texts2 && !catalogue->GetCluster(texts2, kTexts2, rank, file)) texts2->Clear();
+    if (texts && !catalogue->GetCluster(texts, kCatListTextureTexts, rank, file)) texts->Clear();
+    if (texts2 && !catalogue->GetCluster(texts2, kCatListTextureSecondTexts, rank, file))
+        texts2->Clear();
     return 1;
 }
 
@@ -299,7 +296,7 @@ int D2034(CATALOG* catalogue, int rank, int confirm) {
                                   orvex::kMbOkCancel | orvex::kMbIconWarning) != orvex::kIdOk)
             return 0;
     }
-    return catalogue->RemoveItemsInClusterTessark(kTextures, 0, rank, 1);
+    return catalogue->RemoveItemsInClusterTessark(kCatListTextures, 0, rank, 1);
 }
 
 namespace {
@@ -307,14 +304,15 @@ namespace {
 // Moves texture `rank` before `target` in the four parallel lists and renumbers every texture
 // slot; the texture's new rank, or -1 with nothing changed.
 int MoveTexture(CATALOG* c, int rank, int target) {
-    const int lists[4] = {kTextures, kRenders, kTexts, kTexts2};
+    const int lists[4] = {kCatListTextures, kCatListRenderMaterials, kCatListTextureTexts,
+                          kCatListTextureSecondTexts};
     const int to = target > rank ? target - 1 : target;
     if (to == rank) return rank;
     const int back = rank > to ? rank + 1 : rank;
     for (int k = 0; k < 4; ++k) {
         if (MoveOne(c, lists[k], k + 1, rank, target)) continue;
         for (int j = k - 1; j >= 0; --j) {
-            if (lists[j] == kTextures || lists[j] == kRenders)
+            if (lists[j] == kCatListTextures || lists[j] == kCatListRenderMaterials)
                 c->UseList(lists[j])->OldMoveItem(to, back);
             else
                 c->UseVList(lists[j])->MoveCluster(to, back);
@@ -338,8 +336,8 @@ int D2035(CATALOG* catalogue, int rank, int target, int merge) {
     if (rank < 0 || rank >= count || target < 0 || target > count) return 0;
     if (merge && (target >= count || target == rank)) return 0;
     // The four lists are parallel: a list out of step cannot move with the others.
-    if (catalogue->UseList(kRenders)->count != count) return 0;
-    for (int list : {kTexts, kTexts2})
+    if (catalogue->UseList(kCatListRenderMaterials)->count != count) return 0;
+    for (int list : {kCatListTextureTexts, kCatListTextureSecondTexts})
         if (!catalogue->UseVList(list) || catalogue->UseVList(list)->clusters.count != count)
             return 0;
     const int to = MoveTexture(catalogue, rank, target);
@@ -348,7 +346,7 @@ int D2035(CATALOG* catalogue, int rank, int target, int merge) {
     // The texture that stood at the target goes; what used it now uses the moved one. A
     // redirection that fails changes nothing, and the move is taken back.
     const int old = target > rank ? target : target + 1;
-    if (!catalogue->RedirectReferences(kTextures, old, -1, -1, to, -1, -1)) {
+    if (!catalogue->RedirectReferences(kCatListTextures, old, -1, -1, to, -1, -1)) {
         MoveTexture(catalogue, to, rank > to ? rank + 1 : rank);
         return 0;
     }
@@ -376,7 +374,8 @@ int D2036(CATALOG* catalogue, int target, const CATALOG* source, HFILE sourceFil
         // was not replaced).
         const int added = Count(catalogue) - before;
         if (added > 0)
-            catalogue->RemoveItemsInCluster(kTextures, 0, replace ? target + 1 : target, added);
+            catalogue->RemoveItemsInCluster(kCatListTextures, 0, replace ? target + 1 : target,
+                                            added);
         if (replace) D2032(catalogue, &oldMaterial, &oldRender, &oldTexts, &oldTexts2, target);
     }
     oldTexts.Destroy();
@@ -394,16 +393,16 @@ int CTT20(CATALOG* catalogue, const void* material, const void* render, const LI
     LIST ownTexts, ownTexts2;
     ownTexts.Create(16, 1);
     ownTexts2.Create(16, 1);
-    catalogue->GetCluster(&ownTexts, kTexts, rank, 0);
-    catalogue->GetCluster(&ownTexts2, kTexts2, rank, 0);
+    catalogue->GetCluster(&ownTexts, kCatListTextureTexts, rank, 0);
+    catalogue->GetCluster(&ownTexts2, kCatListTextureSecondTexts, rank, 0);
     int ok = 1;
     for (int r = 0; ok && r < Count(catalogue); ++r) {
-        auto* m = static_cast<MATERIAL*>(catalogue->UseItem(kTextures, r));
+        auto* m = static_cast<MATERIAL*>(catalogue->UseItem(kCatListTextures, r));
         if (std::memcmp(reinterpret_cast<const uint8_t*>(m) + 25,
                         reinterpret_cast<const uint8_t*>(&like) + 25, kColourBytes) != 0)
             continue;
-        if (!SameTextsAs(catalogue, r, kTexts, &ownTexts) ||
-            !SameTextsAs(catalogue, r, kTexts2, &ownTexts2))
+        if (!SameTextsAs(catalogue, r, kCatListTextureTexts, &ownTexts) ||
+            !SameTextsAs(catalogue, r, kCatListTextureSecondTexts, &ownTexts2))
             continue;
         MATERIAL changed = *m;
         changed.pen = given->pen;
@@ -502,7 +501,7 @@ int CATALOG::RemoveUnusedEqualTextures(const void* material, const void* render)
     for (int r = Count(this) - 1; r >= 0; --r) {
         if (!ReadMaterial(this, r, &m, 0) || std::memcmp(&m, material, sizeof m) != 0) continue;
         if (!ReadRender(this, r, &own, 0) || !SameRenderButFile(own, *x)) continue;
-        if (CountReferences(kTextures, 0, r) > 0) continue;
+        if (CountReferences(kCatListTextures, 0, r) > 0) continue;
         if (D2034(this, r, 0)) ++removed;
     }
     return removed;
@@ -572,7 +571,7 @@ int CATALOG::ConvertColourPairs(const uint32_t* colours, const int32_t* material
                       int(GetGValue(brushColour)), int(GetBValue(brushColour)));
         int32_t found = -1;
         for (int r = 0; r < Count(this) && found < 0; ++r)
-            if (std::strncmp(static_cast<const MATERIAL*>(UseItem(kTextures, r))->name, name,
+            if (std::strncmp(static_cast<const MATERIAL*>(UseItem(kCatListTextures, r))->name, name,
                              sizeof(MATERIAL::name)) == 0)
                 found = r;
         if (found < 0) {
@@ -682,7 +681,7 @@ int CATALOG::GetModelFinishPensAndBrushes(int model, const int16_t* choices, int
     uint8_t rec[kChoiceSize];
     const LIST* models = UseList(kCatListModels);
     const bool withModel = model > 0 && models && model - 1 < models->count &&
-                           GetItemInList(24, rec, -1, model - 1, file);
+                           GetItemInList(kCatListModels, rec, -1, model - 1, file);
     if (withModel) Override(rec, slots->slots, 8);
     if (decorSets) {
         if (decorSets->itemSize == 0 && decorSets->count == 0) decorSets->Create(kLsShortStep, 2);
@@ -755,7 +754,7 @@ int CATALOG::GetSampleModelTextureSlots(int choice, int position, LSSHORT* out) 
 
 int CATALOG::SetTextureFileIncorporationState(int texture, int incorporate, const char* folder) {
     if (IsOnDemand() || texture < 0 || texture >= Count(this)) return 0;
-    LIST* renders = UseList(kRenders);
+    LIST* renders = UseList(kCatListRenderMaterials);
     if (!renders || texture >= renders->count || renders->itemSize != kRenderSize) return 0;
     auto embedded = [&] {
         return ItemGet<int16_t>(static_cast<uint8_t*>(renders->UseItem(texture)), kRenderEmbedded);
@@ -763,7 +762,7 @@ int CATALOG::SetTextureFileIncorporationState(int texture, int incorporate, cons
     auto setEmbedded = [&](int16_t v) {
         ItemPut(static_cast<uint8_t*>(renders->UseItem(texture)), kRenderEmbedded, v);
     };
-    LIST* files = UseList(kFiles);
+    LIST* files = UseList(kCatListEmbeddedFiles);
     auto fileName = [&](int rank) {
         const auto* d = static_cast<const FILEDESC*>(files->UseItem(rank));
         return d ? orvex::FieldText(d->name, sizeof d->name) : std::string();
@@ -775,7 +774,8 @@ int CATALOG::SetTextureFileIncorporationState(int texture, int incorporate, cons
             setEmbedded(-1);
             return 1;
         }
-        if (CountReferences(kFiles, 0, file) <= 1) return RemoveItemsInCluster(kFiles, 0, file, 1);
+        if (CountReferences(kCatListEmbeddedFiles, 0, file) <= 1)
+            return RemoveItemsInCluster(kCatListEmbeddedFiles, 0, file, 1);
         setEmbedded(-1);
         return 1;
     };
@@ -813,7 +813,7 @@ int CATALOG::SetTextureFileIncorporationState(int texture, int incorporate, cons
     TLIST<unsigned char> bytes;
     bytes.Create(4096);
     int ok = InitFileDescFromFile(&desc, &bytes, path);
-    ok = ok && AddItemInCluster(kFiles, &desc, &bytes, 0);
+    ok = ok && AddItemInCluster(kCatListEmbeddedFiles, &desc, &bytes, 0);
     bytes.Destroy();
     if (!ok) return 0;
     setEmbedded(int16_t(files->count - 1));

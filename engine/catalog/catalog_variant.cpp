@@ -421,7 +421,7 @@ int CATALOG::GetPriceColumnsNb() const {
     int byModel = 0;
     const LIST* models = UseList(kCatListModels);
     for (int m = 0; m < models->count; ++m)
-        if (!IsItemStandard(24, m)) ++byModel;
+        if (!IsItemStandard(kCatListModels, m)) ++byModel;
     const LIST* choices = UseList(kCatListModelChoices);
     if (choices->itemSize >= kPriceListOffset)
         for (int i = 0; i < choices->count; ++i)

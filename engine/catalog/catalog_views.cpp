@@ -239,7 +239,7 @@ int CATALOG::PriceColumnToVariant(int table, int column, int element) const {
     if (!view || !IsPriceTable(table)) return -1;
     int variant = column - (int(view->columns.size()) + 1);
     if (variant < 0) return -1;
-    const int block = GetClusterRankOfItem(15, element);
+    const int block = GetClusterRankOfItem(kCatListElements, element);
     const auto* b = static_cast<const uint8_t*>(UseItem(9, block));
     if (b && (ItemGet<uint16_t>(b, 3) & BLOCKF_MODEL_PRICES)) {
         const int own = GetUserItemsNb(24, -1);
@@ -277,7 +277,7 @@ int CATALOG::GetTableColumnTitle(int table, int priceEnd, int column, int cluste
         if (type == 109) {
             title = (catalogFlags & CATFLAG_MARGIN_PURCHASE) ? "% >>" : "<< %";
         } else if (rank >= 0 && table == 3 && type == 110) {
-            const int block = GetClusterRankOfItem(15, rank);
+            const int block = GetClusterRankOfItem(kCatListElements, rank);
             const auto* b = static_cast<const uint8_t*>(UseItem(9, block));
             const int finishType = b ? ItemGet<int16_t>(b, 46) : -1;
             title = finishType >= 0 && finishType < UseList(kCatListBlockFinishTypes)->count
@@ -308,7 +308,7 @@ int CATALOG::GetTableColumnTitle(int table, int priceEnd, int column, int cluste
     const int end = priceEnd > 0 ? priceEnd : fixed + GetPriceColumnsNb();
     if (column >= end) return 0;
     title = kBlank;
-    const int block = rank >= 0 ? GetClusterRankOfItem(15, rank) : -1;
+    const int block = rank >= 0 ? GetClusterRankOfItem(kCatListElements, rank) : -1;
     const auto* b = static_cast<const uint8_t*>(UseItem(9, block));
     const uint16_t flags = b ? ItemGet<uint16_t>(b, 3) : 0;
     if (b && (flags & BLOCKF_PRICED)) {
@@ -316,7 +316,7 @@ int CATALOG::GetTableColumnTitle(int table, int priceEnd, int column, int cluste
         if (flags & BLOCKF_MODEL_PRICES) {
             const LIST* models = UseList(kCatListModels);
             for (int m = 0; m < models->count; ++m) {
-                if (IsItemStandard(24, m)) continue;
+                if (IsItemStandard(kCatListModels, m)) continue;
                 const int16_t number =
                     ItemGet<int16_t>(static_cast<const uint8_t*>(UseItem(24, m)), 78);
                 char text[256];
@@ -333,7 +333,8 @@ int CATALOG::GetTableColumnTitle(int table, int priceEnd, int column, int cluste
                 const auto* rec = static_cast<const uint8_t*>(UseItem(32, k));
                 if (!rec || !(rec[40] & 0x04)) continue;
                 const int type = GetModelChoiceFirstType(k);
-                const int model = type >= 0 ? GetClusterRankOfItem(29, type) : -1;
+                const int model =
+                    type >= 0 ? GetClusterRankOfItem(kCatListModelFinishTypes, type) : -1;
                 char prefix[200] = {};
                 if (model >= 0) {
                     const int16_t number =
@@ -417,7 +418,9 @@ int CATALOG::GetTableLineInfo(int table, int cluster, int line, int key, char* b
     int list = -1, rank = -1;
     if (!LineToItem(this, table, cluster, line, &list, &rank)) return 0;
     if (key >= 0 && key <= 4) return GetCellText(list, KeyType(key), -1, rank, buffer, size);
-    const int block = list == 9 ? rank : list == 15 ? GetClusterRankOfItem(15, rank) : -1;
+    const int block = list == 9    ? rank
+                      : list == 15 ? GetClusterRankOfItem(kCatListElements, rank)
+                                   : -1;
     const auto* b = static_cast<const uint8_t*>(UseItem(9, block));
     if (!b) return 0;
     if ((key == 5 || key == 6) && list == 9) {

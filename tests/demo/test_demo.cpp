@@ -94,9 +94,9 @@ class DemoInstallation : public ::testing::Test {
     }
     // The rank of the element of a reference, -1 when none.
     static int ElementOfReference(const CATALOG* c, const char* reference) {
-        for (int e = 0; e < c->UseList(15)->count; ++e) {
+        for (int e = 0; e < c->UseList(kCatListElements)->count; ++e) {
             ELEMENT el;
-            if (c->GetItemInList(15, &el, -1, e, 0) &&
+            if (c->GetItemInList(kCatListElements, &el, -1, e, 0) &&
                 std::strncmp(el.reference, reference, sizeof el.reference) == 0)
                 return e;
         }
@@ -244,12 +244,12 @@ TEST_F(DemoInstallation, KitchenCatalogueContents) {
                                 "@Composants",
                                 "Menuiseries",
                                 "@Linéaires auto"};
-    ASSERT_EQ(c->UseList(5)->count, int(std::size(categories)));
+    ASSERT_EQ(c->UseList(kCatListCategories)->count, int(std::size(categories)));
     for (int k = 0; k < int(std::size(categories)); ++k) {
         char name[64] = {};
         c->GetItemName(name, 5, k, 0, 0, sizeof name);
         EXPECT_STREQ(name, categories[k]);
-        EXPECT_GT(c->UseVList(9)->GetClusterNb(k, 0), 0) << categories[k];
+        EXPECT_GT(c->UseVList(kCatListBlocks)->GetClusterNb(k, 0), 0) << categories[k];
     }
     for (const char* code :
          {"BAS1P", "BAS2P", "HAUT1P", "HAUT2P", "COLF", "COLR", "PLANT", "EVIER", "PLAQUE", "FOUR",
@@ -268,8 +268,8 @@ TEST_F(DemoInstallation, KitchenCatalogueContents) {
     }
     EXPECT_EQ(widths, (std::vector<int>{300, 350, 400, 450, 500, 550, 600}));
 
-    ASSERT_EQ(c->UseList(24)->count, 3);
-    ASSERT_EQ(c->UseList(29)->count, 3);
+    ASSERT_EQ(c->UseList(kCatListModels)->count, 3);
+    ASSERT_EQ(c->UseList(kCatListModelFinishTypes)->count, 3);
     std::vector<int> kinds;
     for (int t = 0; t < 3; ++t)
         kinds.push_back(c->GetFinishTypeKind(29, t));
@@ -305,7 +305,7 @@ TEST_F(DemoInstallation, KitchenCatalogueContents) {
     // Two families: the units', priced per model with the model's fronts, carcasses and
     // handles, whose blocks take their finish types from it and whose doors carry a front; and
     // the worktops' of both ranges.
-    ASSERT_EQ(c->UseList(44)->count, 2);
+    ASSERT_EQ(c->UseList(kCatListFamilies)->count, 2);
     const char* familyCodes[] = {"MEUBLES", "PLANS"};
     for (int f = 0; f < 2; ++f) {
         const char* family = static_cast<const char*>(c->UseItem(44, f));
@@ -329,7 +329,7 @@ TEST_F(DemoInstallation, KitchenCatalogueContents) {
     // Finishes with their pictures, and plan symbols: a light fill outlined in dark grey,
     // without a picture, or for the wall units a dashed dark grey outline alone; the units'
     // contour for the linear articles is drawn like a symbol, the worktops' as a solid outline.
-    ASSERT_EQ(c->UseList(4)->count, 16);
+    ASSERT_EQ(c->UseList(kCatListTextures)->count, 16);
     int symbols = 0, outlines = 0, solidOutlines = 0;
     for (int t = 0; t < 16; ++t) {
         MATERIAL material;
@@ -403,8 +403,10 @@ TEST_F(DemoInstallation, NoReferencePointsOutsideItsList) {
                         if (row.holder == 17 && row.referenced == 9)
                             limit = c->GetClusterSize(9, Get16(item.data(), 31), file);
                         if (row.holder == 17 && row.referenced == 15) {
-                            const int block = c->UseVList(9)->ClusterAndItemToItem(
-                                Get16(item.data(), 31), Get16(item.data(), 33), file);
+                            const int block =
+                                c->UseVList(kCatListBlocks)
+                                    ->ClusterAndItemToItem(Get16(item.data(), 31),
+                                                           Get16(item.data(), 33), file);
                             limit = block >= 0 ? c->GetClusterSize(15, block, file) : 0;
                         }
                         if (row.referenced == 4) {
@@ -422,7 +424,7 @@ TEST_F(DemoInstallation, NoReferencePointsOutsideItsList) {
             EXPECT_GT(checked, 0);
 
             // Blocks through the block calls: their drawings, and the first elements.
-            for (int b = 0; b < c->UseList(9)->count; ++b) {
+            for (int b = 0; b < c->UseList(kCatListBlocks)->count; ++b) {
                 BLOCK block;
                 ASSERT_EQ(c->GetBlock(&block, b, file), 1);
                 EXPECT_TRUE(block.drawing2D == -1 ||
@@ -430,7 +432,7 @@ TEST_F(DemoInstallation, NoReferencePointsOutsideItsList) {
                     << "block " << b;
                 ELEMENT e;
                 if (c->GetClusterSize(15, b, file) > 0) {
-                    EXPECT_EQ(c->GetItemInList(15, &e, b, 0, file), 1);
+                    EXPECT_EQ(c->GetItemInList(kCatListElements, &e, b, 0, file), 1);
                     EXPECT_GT(+e.width, 0);
                     EXPECT_NE(e.reference[0], 0);
                 }
@@ -441,7 +443,7 @@ TEST_F(DemoInstallation, NoReferencePointsOutsideItsList) {
                 EXPECT_EQ(own->CheckClusterCounts(), 1);
                 for (int d = 0; d < c->Get2DDrawingNb(0, 0); ++d)
                     EXPECT_EQ(own->Check2DCalls(0, d, 0), 1) << "2D drawing " << d;
-                for (int d = 0; d < c->UseList(34)->count; ++d)
+                for (int d = 0; d < c->UseList(kCatListDrawings3D)->count; ++d)
                     EXPECT_EQ(own->Check3DCalls(d, 0), 1) << "3D drawing " << d;
             }
         }
@@ -500,9 +502,9 @@ TEST_F(DemoInstallation, BaseUnitScriptGivesItsComponentsAtTheElementsSizes) {
     c->GetItemName(name, 9, block, 0, 0, sizeof name);
     EXPECT_STREQ(name, "Meuble bas 1 porte") << "the script names its block";
 
-    const int categories = c->UseList(5)->count;
+    const int categories = c->UseList(kCatListCategories)->count;
     std::vector<std::string> called;
-    for (int i = 0; i < c->UseVList(17)->GetClusterNb(block, 0); ++i) {
+    for (int i = 0; i < c->UseVList(kCatListComponents)->GetClusterNb(block, 0); ++i) {
         COMPONENT k;
         ASSERT_EQ(D2083(c.get(), &k, 0, 0, i), 1);
         ASSERT_GE(+k.category, 0);

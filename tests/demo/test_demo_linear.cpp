@@ -40,14 +40,14 @@ TEST(DemoLinear, TheHiddenSectionNamesEachRunForEveryModelAndFrontColour) {
     CatalogPtr c = LoadDemo();
     ASSERT_NE(c, nullptr);
     // The section is the last one, hidden by its "@".
-    const int sections = c->UseList(5)->count;
+    const int sections = c->UseList(kCatListCategories)->count;
     char name[64] = {};
     c->GetItemName(name, 5, sections - 1, 0, 0, sizeof name);
     EXPECT_STREQ(name, demo::kLinearSection);
 
-    const int models = c->UseList(24)->count;
+    const int models = c->UseList(kCatListModels)->count;
     ASSERT_EQ(models, 3);
-    const int colours = c->UseVList(31)->GetClusterNb(0, 0);
+    const int colours = c->UseVList(kCatListModelFinishTypeChoices)->GetClusterNb(0, 0);
     ASSERT_EQ(colours, 3);
     const char* const articles[] = {"CORN240", "CACHEL240", "PLI240", "CHANT240"};
     int blocks = 0;
@@ -66,7 +66,8 @@ TEST(DemoLinear, TheHiddenSectionNamesEachRunForEveryModelAndFrontColour) {
                 ++blocks;
             }
     EXPECT_EQ(blocks, 4 * models * colours);
-    EXPECT_EQ(c->UseVList(9)->GetClusterNb(sections - 1, 0), blocks) << "nothing else in it";
+    EXPECT_EQ(c->UseVList(kCatListBlocks)->GetClusterNb(sections - 1, 0), blocks)
+        << "nothing else in it";
     // No run of the fifth kind: the program skips it.
     for (int m = 0; m < models; ++m)
         EXPECT_LT(c->GetBlockRankFromCode(("MP" + std::to_string(m) + "-0").c_str(), 0), 0);
@@ -104,7 +105,7 @@ TEST(DemoLinear, TheRunsArticlesAreLinearArticlesOfDefinedOutlineTypes) {
         SCOPED_TRACE(k.block);
         const int rank = c->GetBlockRankFromCode(k.block, 0);
         ASSERT_GE(rank, 0);
-        const auto* b = static_cast<const BLOCK*>(c->UseList(9)->UseItem(rank));
+        const auto* b = static_cast<const BLOCK*>(c->UseList(kCatListBlocks)->UseItem(rank));
         EXPECT_EQ(+b->linearType, k.type);
         EXPECT_EQ(+b->linearType2, k.contour);
         const OUTLINETYPE& t = types[k.type];

@@ -147,13 +147,13 @@ TEST_F(DemoPiece, SectionsAndBlocksInTheirOrderWithTheirTypes) {
         {"@FL", {{"Sol", OBJTYPE_STANDARD, "SOL"}}},
         {"Contraintes", {{"Sous-pente", OBJTYPE_STANDARD, nullptr}}},
     };
-    ASSERT_EQ(c->UseList(5)->count, int(std::size(sections)));
+    ASSERT_EQ(c->UseList(kCatListCategories)->count, int(std::size(sections)));
     for (int s = 0; s < int(std::size(sections)); ++s) {
         SCOPED_TRACE(sections[s].name);
         char name[64] = {};
         c->GetItemName(name, 5, s, 0, 0, sizeof name);
         EXPECT_STREQ(name, sections[s].name);
-        ASSERT_EQ(c->UseVList(9)->GetClusterNb(s, 0), int(sections[s].blocks.size()));
+        ASSERT_EQ(c->UseVList(kCatListBlocks)->GetClusterNb(s, 0), int(sections[s].blocks.size()));
         for (int i = 0; i < int(sections[s].blocks.size()); ++i) {
             const Block& expected = sections[s].blocks[size_t(i)];
             SCOPED_TRACE(expected.name);
@@ -165,7 +165,7 @@ TEST_F(DemoPiece, SectionsAndBlocksInTheirOrderWithTheirTypes) {
             EXPECT_EQ(+block.kind, expected.kind);
             if (expected.familyCode) {
                 ASSERT_GE(+block.family, 0);
-                ASSERT_LT(+block.family, c->UseList(44)->count);
+                ASSERT_LT(+block.family, c->UseList(kCatListFamilies)->count);
                 const char* family = static_cast<const char*>(c->UseItem(44, block.family));
                 EXPECT_EQ(std::string(family + 31, strnlen(family + 31, 9)), expected.familyCode);
             } else {

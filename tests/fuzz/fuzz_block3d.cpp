@@ -122,7 +122,7 @@ void BuildAll(const CATALOG* c, HFILE file, SCENE2D* s) {
     static const POINT3D outline[5] = {
         {0, 0, 0, 0}, {0, 400, 0, 0}, {700, 400, 0, 0}, {700, 0, 0, 0}, {0, 0, 0, 0}};
     const double scale = 0.5;
-    const int count = c->UseList(34)->count;
+    const int count = c->UseList(kCatListDrawings3D)->count;
     for (int d = 0; d < count && d < 16; ++d) {
         for (uint32_t flags : {0u, 0x30u, 0x46u, 0x200000u, 0x18008u}) {
             s->Clear();

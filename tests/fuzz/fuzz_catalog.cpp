@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             c->ComputeFileSize();
             fuzz::WalkCatalogue(c, 0);
             fuzz::WalkCatalogueDeep(c, 0);
-            const LIST* blocks = c->UseList(9);
+            const LIST* blocks = c->UseList(kCatListBlocks);
             for (int b = 0; blocks && b < blocks->count && b < 8; ++b)
                 c->ExpandBlockScript(b, 1, 1);
         }

@@ -60,15 +60,15 @@ inline void WriteCatalogueSeeds(const std::string& dir) {
         uint8_t category[35] = {};
         std::strcpy(reinterpret_cast<char*>(category), "Hauts");
         std::memcpy(category + 31, "HT", 2);
-        c->UseList(5)->AddItem(category);
+        c->UseList(kCatListCategories)->AddItem(category);
         uint8_t block[128] = {};
         std::strcpy(reinterpret_cast<char*>(block) + 8, "BLK1");
-        c->UseVList(9)->AddCluster(block, 1);
+        c->UseVList(kCatListBlocks)->AddCluster(block, 1);
         uint8_t elements[2][64] = {};
         std::strcpy(reinterpret_cast<char*>(elements[0]), "REF60");
         std::strcpy(reinterpret_cast<char*>(elements[1]), "REF90");
-        c->UseVList(15)->AddCluster(elements, 2);
-        VLIST* texts = c->UseVList(11);
+        c->UseVList(kCatListElements)->AddCluster(elements, 2);
+        VLIST* texts = c->UseVList(kCatListBlockTexts);
         if (texts) {
             texts->AddCluster(nullptr, 0);
             texts->PutCluster("Caisson haut\0", 13, 0);
@@ -78,10 +78,10 @@ inline void WriteCatalogueSeeds(const std::string& dir) {
         prices->Create(4, 4);
         for (int32_t p : {100, 250, 400})
             prices->AddItem(&p);
-        c->UseList(24)->AddItem(model);
+        c->UseList(kCatListModels)->AddItem(model);
         uint8_t constant[128] = {};
         std::strcpy(reinterpret_cast<char*>(constant), "L");
-        c->UseList(67)->AddItem(constant);
+        c->UseList(kCatListConstants)->AddItem(constant);
         c->dico.InsertLine(nullptr, "Porte", nullptr);
         c->dico.InsertLine("12", "Tiroir", nullptr);
         SeedCatalogue(dir, c, "small", {40, 28, 24, 22});
@@ -94,9 +94,9 @@ inline void WriteCatalogueSeeds(const std::string& dir) {
         for (int i = 0; i < 20; ++i) {
             uint8_t category[35] = {};
             std::snprintf(reinterpret_cast<char*>(category), 31, "Cat %d", i);
-            c->UseList(5)->AddItem(category);
+            c->UseList(kCatListCategories)->AddItem(category);
             uint8_t blocks[3][128] = {};
-            c->UseVList(9)->AddCluster(blocks, 3);
+            c->UseVList(kCatListBlocks)->AddCluster(blocks, 3);
         }
         SeedCatalogue(dir, c, "many", {30});
         FreeCatalogue(c);
@@ -147,7 +147,7 @@ inline void WalkCatalogue(const CATALOG* c, HFILE file) {
 // rendering materials with their embedded files extracted, the item lists formatted with and
 // without a finish filter.
 inline void WalkCatalogueDeep(CATALOG* c, HFILE file) {
-    const LIST* sets = c->UseList(33);
+    const LIST* sets = c->UseList(kCatListGeometrySets);
     const int setCount = sets ? sets->count : 0;
     Canvas canvas(40, 30);
     RECT target{0, 0, 40, 30};
@@ -172,7 +172,7 @@ inline void WalkCatalogueDeep(CATALOG* c, HFILE file) {
                             0, nullptr, 0, 0, 0, 0x100, canvas.dc, &target, file);
         }
     }
-    const LIST* solids = c->UseList(34);
+    const LIST* solids = c->UseList(kCatListDrawings3D);
     for (int d = 0; solids && d < solids->count && d < 24; ++d) {
         uint8_t record[128] = {};
         LIST prims;
@@ -186,12 +186,12 @@ inline void WalkCatalogueDeep(CATALOG* c, HFILE file) {
             c->DrawItem(nullptr, 0, -1, d, nullptr, kind, 0, 0, nullptr, nullptr, -1, 0, nullptr, 0,
                         nullptr, 0, 0, 0, 0x100, canvas.dc, &target, file);
     }
-    const LIST* materials = c->UseList(39);
+    const LIST* materials = c->UseList(kCatListRenderMaterials);
     for (int t = 0; materials && t < materials->count && t < 16; ++t) {
         uint8_t material[1024] = {};
         c->GetTextureRenderMaterial(material, t, Folder().c_str(), file);
     }
-    const LIST* embedded = c->UseList(69);
+    const LIST* embedded = c->UseList(kCatListEmbeddedFiles);
     for (int r = 0; embedded && r < embedded->count && r < 8; ++r) {
         char name[64] = {};
         c->ExtractEmbeddedFile(r, Folder().c_str(), name, int(sizeof name), file);

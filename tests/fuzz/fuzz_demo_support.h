@@ -91,7 +91,7 @@ inline int PutArticles(SCENE* s, const char* catalogue, int categories, int bloc
     int put = 0;
     int file = 0;
     const CATALOG* c = LCIUC1(catalogue, &file);
-    const VLIST* v = c ? c->UseVList(9) : nullptr;
+    const VLIST* v = c ? c->UseVList(kCatListBlocks) : nullptr;
     for (int cat = 0; v && cat < categories && cat < v->clusters.count; ++cat)
         for (int b = 0; b < blocks && b < v->GetClusterNb(cat, file); ++b) {
             OBJECT o;

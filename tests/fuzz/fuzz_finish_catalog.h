@@ -85,10 +85,10 @@ inline OBJECT FinishObject(const char* name) {
     std::memset(&modelPrices, 0, sizeof modelPrices);
     modelPrices.Create(10, c->GetModelPriceEntrySize());
     std::memcpy(model + kPriceListOffset, &modelPrices, sizeof modelPrices);
-    c->UseList(24)->AddItem(model);
+    c->UseList(kCatListModels)->AddItem(model);
     const int16_t types[] = {0, 1};
-    c->UseVList(26)->AddCluster(types, 2);
-    c->UseVList(28)->AddCluster(nullptr, 0);
+    c->UseVList(kCatListModelFinishTypeRanks)->AddCluster(types, 2);
+    c->UseVList(kCatListModelTexts)->AddCluster(nullptr, 0);
     CATEGORY category;
     category.Init();
     std::strcpy(category.name, "Units");

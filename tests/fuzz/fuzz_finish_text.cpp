@@ -41,10 +41,10 @@ CATALOG* Catalogue() {
         type(18, "Couleur", FTF_GENERIC, {0, 1});
         uint8_t model[128] = {};
         fuzz::ModelRecord(model, "Modèle", "M1", 2);
-        k->UseList(24)->AddItem(model);
+        k->UseList(kCatListModels)->AddItem(model);
         const int16_t types[] = {1};
-        k->UseVList(26)->AddCluster(types, 1);
-        k->UseVList(28)->AddCluster(nullptr, 0);
+        k->UseVList(kCatListModelFinishTypeRanks)->AddCluster(types, 1);
+        k->UseVList(kCatListModelTexts)->AddCluster(nullptr, 0);
         return k;
     }();
     return c;

@@ -54,8 +54,8 @@ void WritePlanSeeds(const std::string& dir) {
     fuzz::WriteCatalogueSeeds(dir);
     CATALOG* c = fuzz::BlankCatalogue();
     c->Create();
-    while (c->UseList(33)->count < 5)
-        c->InsertGeometrySet(c->UseList(33)->count);
+    while (c->UseList(kCatListGeometrySets)->count < 5)
+        c->InsertGeometrySet(c->UseList(kCatListGeometrySets)->count);
     for (int set : {0, 0, 0, 1, 2}) {
         uint8_t rec[k2DDrawingSize] = {};
         std::snprintf(reinterpret_cast<char*>(rec), 25, "D%d", c->Get2DDrawingNb(set, 0));
@@ -131,13 +131,30 @@ void DrawAll(const CATALOG* c, HFILE file, SCENE2D* s, HDC dc) {
     for (int set = 0; set <= 2; ++set) {
         const int count = c->Get2DDrawingNb(set, file);
         for (int d = 0; d < count && d < 24; ++d)
-            for (uint32_t flags : {0u, 0x30u, 0x106u, 0x8200u, 0x800u}) {
+            for (uint32_t flags :
+                 {0u, uint32_t(kBuild2DMirrorX | kBuild2DMirrorY),
+                  uint32_t(kBuild2DAlongOutline | kBuild2DSkipA04 | kBuild2DSkipA02),
+                  uint32_t(kBuild2DOpenEnds | kBuild2DOutlineNoDepth),
+                  uint32_t(kBuild2DKeepOutside)}) {
                 s->Clear();
                 if (!s->NewEntry()) return;
-                const bool along = flags & 0x300;
-                s->BuildEntry2D(c, file, set, d, flags == 0x30u ? 1 : -1, sets, 2, nullptr, 100,
-                                -50, 600, 580, flags ? 0.7 : 0.0, along || flags == 0x800u ? outline : nullptr,
-                                5, flags == 0x106u ? &scale : nullptr, 1, 3, 10, nullptr, flags);
+                const bool along = flags & (kBuild2DAlongOutline | kBuild2DOutlineNoDepth);
+                const bool mirrored = flags == (kBuild2DMirrorX | kBuild2DMirrorY);
+                const bool scaled =
+                    flags == (kBuild2DAlongOutline | kBuild2DSkipA04 | kBuild2DSkipA02);
+                s->BuildEntry2D({.catalog = c,
+                                 .file = file,
+                                 .set = set,
+                                 .drawing = d,
+                                 .sets = sets,
+                                 .setCount = 2,
+                                 .scale = scaled ? &scale : nullptr,
+                                 .colourClass = 1,
+                                 .value = 3,
+                                 .intensityOffset = 10,
+                                 .drawFlags = flags},
+                                mirrored ? 1 : -1, nullptr, 100, -50, 600, 580, flags ? 0.7 : 0.0,
+                                along || flags == kBuild2DKeepOutside ? outline : nullptr, 5);
                 Paint(s, dc);
             }
     }

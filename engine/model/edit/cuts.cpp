@@ -26,7 +26,6 @@
 namespace {
 
 constexpr double kPi = geom::kPi;
-constexpr int kBlockChoiceList = 21;
 constexpr uint8_t kChoiceCutData = 0x10; // flag byte at 41
 constexpr int kChoiceDrawing2D = 78;
 constexpr int kChoiceCutKind = 109;
@@ -226,7 +225,7 @@ int SCENE::ApplyCutsToOutline(long rank, LIST* rings) {
     // Choices that carry a plan drawing cut the outline by that drawing's outline.
     HFILE file = 0;
     const CATALOG* c = result ? OBJECT_UseCatalog(o, &file, 0) : nullptr;
-    const LIST* choices = c ? c->UseList(kBlockChoiceList) : nullptr;
+    const LIST* choices = c ? c->UseList(kCatListBlockChoices) : nullptr;
     for (int i = 0; choices && result && i < kObjectChoiceCount; ++i) {
         const int choice = o->blockChoices[i];
         if (choice < 0 || choice >= choices->count) continue;

@@ -22,7 +22,6 @@ constexpr uint16_t kBlockFinishes = 0x0040;
 constexpr uint16_t kAnyFinishes = kModelFinishes | kBlockFinishes;
 constexpr uint16_t kKeepsOwnFinishes = 0x0080;     // component flags
 constexpr uint32_t kFinishesFromAncestor = 0x4000; // second flag word
-constexpr int kModelList = 24;
 
 // Finish-type modes (OPTION flags bits 0x02 and 0x08).
 constexpr uint8_t kModeMask = 0x0a;
@@ -100,7 +99,7 @@ int SCENE::InitObjectGenericAndFinishes(OBJECT* o, uint16_t flags) {
         }
         if (o->model < 0) {
             if (lastResort) {
-                const LIST* models = c ? c->UseList(kModelList) : nullptr;
+                const LIST* models = c ? c->UseList(kCatListModels) : nullptr;
                 const int n = models ? models->count : 0;
                 for (int m = 0; m < n && o->model < 0; ++m)
                     if (o->IsInModel(m, nullptr, 0)) o->SetModel(m);

@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int kBlockChoiceList = 21;
 constexpr int kBlockChoiceSize = 128;
 constexpr uint16_t kObjBlockFinishes = 0x0040;
 constexpr double kPi = std::numbers::pi;
@@ -42,7 +41,7 @@ CutData CutOf(const uint8_t* rec) {
 }
 
 bool ReadChoice(const CATALOG* c, int rank, uint8_t* rec, HFILE file) {
-    const LIST* l = c ? c->UseList(kBlockChoiceList) : nullptr;
+    const LIST* l = c ? c->UseList(kCatListBlockChoices) : nullptr;
     return l && l->itemSize == kBlockChoiceSize && rank >= 0 && rank < l->count &&
            l->GetItem(rec, rank, file);
 }
@@ -267,7 +266,7 @@ int SCENE::GetObjectStdCuts(int rank, BLOCKCHOICE* cuts, int standardOnly) const
     if (!o) return 0;
     HFILE file = 0;
     const CATALOG* c = OBJECT_UseCatalog(o, &file, 0);
-    const LIST* choices = c ? c->UseList(kBlockChoiceList) : nullptr;
+    const LIST* choices = c ? c->UseList(kCatListBlockChoices) : nullptr;
     if (!choices) return 0;
     int found = 0;
     for (int i = 0; i < kObjectChoiceCount; ++i) {

@@ -26,9 +26,6 @@
 
 namespace {
 
-constexpr int kModelList = 24;
-constexpr int kModelChoiceList = 32;
-constexpr int kBlockChoiceList = 21;
 constexpr int kModelCodeOffset = 31;
 constexpr int kModelNumberOffset = 78;
 // Block calls nested deeper than this (or calling themselves) count as not available.
@@ -36,12 +33,12 @@ constexpr int kMaxCallDepth = 16;
 constexpr int kFieldLength = 19;
 
 bool ReadModelChoice(const CATALOG* c, int rank, MODELCHOICE* rec, HFILE file) {
-    const LIST* l = c ? c->UseList(kModelChoiceList) : nullptr;
+    const LIST* l = c ? c->UseList(kCatListModelChoices) : nullptr;
     return l && rank >= 0 && rank < l->count && l->GetItem(rec, rank, file);
 }
 
 bool ReadBlockChoice(const CATALOG* c, int rank, BLOCKCHOICE* rec, HFILE file) {
-    const LIST* l = c ? c->UseList(kBlockChoiceList) : nullptr;
+    const LIST* l = c ? c->UseList(kCatListBlockChoices) : nullptr;
     return l && rank >= 0 && rank < l->count && l->GetItem(rec, rank, file);
 }
 
@@ -597,7 +594,7 @@ int OBJECT::GetFinishesAsText(char* out) const {
     if (!c) return 0;
     std::string text = std::to_string(c->saved) + "!";
     if (model >= 0) {
-        const LIST* l = c->UseList(kModelList);
+        const LIST* l = c->UseList(kCatListModels);
         uint8_t rec[128] = {};
         if (l && model < l->count && l->itemSize <= int(sizeof rec) &&
             l->GetItem(rec, model, file)) {
@@ -612,11 +609,11 @@ int OBJECT::GetFinishesAsText(char* out) const {
     text += "!";
     char code[9];
     for (int i = 0; i < kObjectChoiceCount; ++i) {
-        CodeOf(c, kModelChoiceList, modelChoices[i], code, file);
+        CodeOf(c, kCatListModelChoices, modelChoices[i], code, file);
         text += std::string(code) + "!";
     }
     for (int i = 0; i < kObjectChoiceCount; ++i) {
-        CodeOf(c, kBlockChoiceList, blockChoices[i], code, file);
+        CodeOf(c, kCatListBlockChoices, blockChoices[i], code, file);
         text += std::string(code) + "!";
     }
     const size_t n = std::min(text.size(), size_t(kFinishesTextSize - 1));
@@ -718,7 +715,7 @@ int OBJECT::GetFinishesNonExistenceText(char* out) const {
     int message = 0;
     if (!IsInModel(model, nullptr, 0)) {
         message = 402;
-        const LIST* l = c ? c->UseList(kModelList) : nullptr;
+        const LIST* l = c ? c->UseList(kCatListModels) : nullptr;
         uint8_t rec[128] = {};
         if (l && model >= 0 && model < l->count && l->itemSize <= int(sizeof rec) &&
             l->GetItem(rec, model, file)) {

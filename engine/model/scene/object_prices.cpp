@@ -411,7 +411,7 @@ int SCENE::CalcObjectCatalogPrices(OBJECT* o, int refreshTexts, double* lastBase
             for (int guard = 0; found && r >= 0 && r < choiceCount && guard <= choiceCount;
                  ++guard) {
                 BLOCKCHOICE bc;
-                if (!c->GetItemInList(21, &bc, -1, r, file)) break;
+                if (!c->GetItemInList(kCatListBlockChoices, &bc, -1, r, file)) break;
                 int32_t p = bc.price, bp = choiceBase(bc.purchasePrice);
                 if (slot == 0 && guard == 0 && (bc.flags & BCF_PER_ARTICLE)) {
                     found = c->GetVariantPrice(r, 2, o->optionPriceVariant, &p, &bp, nullptr, 0,

@@ -24,8 +24,6 @@ namespace {
 constexpr int kScriptKey = 8;
 constexpr int kScriptRefKey = 9;
 constexpr int kScriptText = 24; // text field of a block record holding its script
-constexpr int kElementList = 15;
-constexpr int kBlockList = 9;
 constexpr uint16_t kHanding = kObjEltLeft | kObjEltRight;
 // The longest directive text the runner reads, and the room the marker filling writes into.
 constexpr int kDirectiveMax = 256;
@@ -92,7 +90,7 @@ int SCENE::GetObjectScript(long rank, LSCHAR* out) const {
         SetListText(out, std::string());
         return 0;
     }
-    return c->GetItemText(out, kBlockList, o->block, kScriptText, file);
+    return c->GetItemText(out, kCatListBlocks, o->block, kScriptText, file);
 }
 
 int SCENE::SetObjectScript(long rank, const char* script) {
@@ -149,7 +147,7 @@ int SCENE::GetObjectScriptBlockRank(int rank) const {
     if (!c) return -1;
     const int element =
         c->BSearchUserRef(ref, uint16_t(flags) & kHanding, -1, -1, nullptr, nullptr, file);
-    const VLIST* elements = element >= 0 ? c->UseVList(kElementList) : nullptr;
+    const VLIST* elements = element >= 0 ? c->UseVList(kCatListElements) : nullptr;
     return elements ? elements->GetClusterRank(element, file) : -1;
 }
 
@@ -162,7 +160,7 @@ int SCENE::GetObjectScriptDirectiveText(int rank, int directive, char* buffer, i
     HFILE file = 0;
     const CATALOG* c = OBJECT_UseCatalog(o, &file, 0);
     if (!c || block < 0) return 0;
-    return c->GetScriptDirectiveText(kBlockList, block, directive, buffer, max, file) ? 1 : 0;
+    return c->GetScriptDirectiveText(kCatListBlocks, block, directive, buffer, max, file) ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -237,7 +235,7 @@ int SCENE::RunObjectWizardCall(long rank, HWND window, int testOnly) {
         HFILE file = 0;
         const CATALOG* c = OBJECT_UseCatalog(o, &file, 0);
         const int block = DirectiveBlock(this, int(rank), o);
-        if (c && block >= 0) c->ExpandDirectiveMarkers(text, kBlockList, -1, block);
+        if (c && block >= 0) c->ExpandDirectiveMarkers(text, kCatListBlocks, -1, block);
     }
     WIZARDTARGET target;
     if (!WIZARD_ResolveDirective(kind, text, &target)) {

@@ -32,10 +32,7 @@ constexpr int kReadError = 205;
 constexpr int kWriteError = 206;
 constexpr int kGeneralError = 381;
 constexpr int kAttention = 215;
-// The catalogue's models (list 24) and families (list 44): 128-byte records named by their
-// first 31 bytes.
-constexpr int kCatalogModels = 24;
-constexpr int kCatalogFamilies = 44;
+// The catalogue's models and families: 128-byte records named by their first 31 bytes.
 constexpr int kModelFamilyRecordSize = 128;
 constexpr int kCatalogNameSize = 31;
 
@@ -433,7 +430,7 @@ const SUPCOEFF* SUPLIST::GetObjectCoeffRecord(const char* catalog, const char* r
     const CATALOG* c = LCUCS1(catalog, &handle);
     uint8_t rec[kModelFamilyRecordSize];
     const int rank = byFamily ? family : model;
-    if (!c || !c->GetItemInList(byFamily ? kCatalogFamilies : kCatalogModels, rec, -1, rank,
+    if (!c || !c->GetItemInList(byFamily ? kCatListFamilies : kCatListModels, rec, -1, rank,
                                 HFILE(handle)))
         return found;
     // Names are kept cut to the record's 16 bytes.
@@ -592,12 +589,12 @@ int SUPPLIERDATA_AddCatalogOf(SUPPLIERDATA* data, const char* title, const char*
         bool ok = true;
         for (int i = 0; ok && i < ranks.count; ++i) {
             const int16_t rank = *static_cast<const int16_t*>(ranks.UseItem(i));
-            ok = add(models, kCatalogModels, rank, rank);
+            ok = add(models, kCatListModels, rank, rank);
         }
         ranks.Destroy();
-        const LIST* list = catalogue->UseList(kCatalogFamilies);
+        const LIST* list = catalogue->UseList(kCatListFamilies);
         for (int f = 0; ok && list && f < list->count; ++f)
-            ok = add(families, kCatalogFamilies, f, 0);
+            ok = add(families, kCatListFamilies, f, 0);
         if (!ok) return 0;
     }
     const int k = data->catalogs.count;

@@ -61,10 +61,15 @@ int BuildEntry2D(void* store, CATALOG* catalogue, HFILE file, int set, int drawi
                  const POINT2D* position, const POINT2D* size, double angle, int finishOption,
                  int block, int flags) {
     if (!position || !size) return 0;
-    return Store(store)->BuildEntry2D(catalogue, file, set, drawing, -1, nullptr, 0, nullptr,
-                                      position->x, position->y, size->x, size->y, angle, nullptr,
-                                      0, nullptr, uint8_t(finishOption), block, 0, nullptr,
-                                      uint32_t(flags));
+    return Store(store)->BuildEntry2D({.catalog = catalogue,
+                                       .file = file,
+                                       .set = set,
+                                       .drawing = drawing,
+                                       .colourClass = uint8_t(finishOption),
+                                       .value = block,
+                                       .drawFlags = uint32_t(flags)},
+                                      -1, nullptr, position->x, position->y, size->x, size->y,
+                                      angle, nullptr, 0);
 }
 
 int SetEntry3DFromBlock(void* store, CATALOG* catalogue, HFILE file, int drawing,

@@ -32,10 +32,8 @@ constexpr double kLeastSide = 1e-6;
 constexpr double kLeastDeterminant = 1e-6;
 // A scale this small or less is no scale at all (as the 2D builder takes it).
 constexpr double kLeastScale = 1e-9;
-// Build flags of the 2D block: snap points are left out of a decor.
-constexpr uint32_t kDecorBuildNoSnaps = 0x2000;
 // Outline modes of the 2D builder, meaningless in face coordinates without an outline.
-constexpr uint32_t kOutlineModes = 0x0F00;
+constexpr uint32_t kOutlineModes = kBuild2DOutlineModes | kBuild2DKeepOutside;
 // What the projection does for the decor: write the 2D points (the frame is already in the
 // camera's axes), and clip as well when the part's outline was cut.
 constexpr int kProjectWrite = 4;
@@ -126,12 +124,23 @@ int SCENE2D::MapDecorBlockOnFace(const CATALOG* catalog, HFILE file, const ENTRY
     SCENE2DSCRATCH scratch(uint16_t(kStore3D | (flags & kStoreParallel)), unitFactor);
     SCENE2D* t = scratch.store;
     if (!t || !t->AddEntry3DPart(part, 1)) return 0;
-    buildFlags |= kDecorBuildNoSnaps;
+    buildFlags |= kBuild2DNoSnaps; // snap points are left out of a decor
     if (flat) {
         buildFlags &= ~kOutlineModes;
         clip = nullptr;
     }
 
+    const PLANDRAWING decor{.catalog = catalog,
+                            .file = file,
+                            .set = block->set,
+                            .drawing = block->drawing,
+                            .sets = block->sets,
+                            .setCount = block->setCount,
+                            .scale = scale,
+                            .colourClass = colourClass,
+                            .value = texture,
+                            .intensityOffset = block->intensityOffset,
+                            .drawFlags = buildFlags};
     int built;
     if (clip && clipCount > 0) {
         std::vector<POINT2D> face(static_cast<size_t>(clipCount));
@@ -142,15 +151,9 @@ int SCENE2D::MapDecorBlockOnFace(const CATALOG* catalog, HFILE file, const ENTRY
         auto* ring = static_cast<POINT2D*>(simple.l.UseItems());
         const int n = simple.l.count;
         if (ring && n > 0 && !POINT2D::Polygon_IsClockwise(ring, n)) PTN17(ring, n, ring);
-        built =
-            t->BuildEntry2D(catalog, file, block->set, block->drawing, -1, block->sets,
-                            block->setCount, block->handles, 0, 0, width, 0, 0.0, ring, n, scale,
-                            colourClass, texture, block->intensityOffset, nullptr, buildFlags);
+        built = t->BuildEntry2D(decor, -1, block->handles, 0, 0, width, 0, 0.0, ring, n);
     } else {
-        built = t->BuildEntry2D(catalog, file, block->set, block->drawing, -1, block->sets,
-                                block->setCount, block->handles, 0, 0, width, height, 0.0, nullptr,
-                                0, scale, colourClass, texture, block->intensityOffset, nullptr,
-                                buildFlags);
+        built = t->BuildEntry2D(decor, -1, block->handles, 0, 0, width, height, 0.0, nullptr, 0);
     }
     if (!built) return 0;
 

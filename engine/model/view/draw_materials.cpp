@@ -23,7 +23,6 @@ namespace {
 constexpr uint8_t kTypePolygon = 0;
 constexpr uint8_t kTypePicture = 37;
 constexpr uint32_t kObjOwnCatalogMaterials = 0x40; // state word: decor and materials of its own
-constexpr int kMaterialList = 39;                  // the catalogue's rendering materials
 
 // A programming error of a caller: written to the debugger output, never shown to the user,
 // and the caller goes on without the object.
@@ -135,7 +134,7 @@ int SCENE2D::GetEntryPrimitiveMaterial(int entry, int index, int layer, MATERIAL
     int rank = -1, handle = 0;
     CATALOG* c = UseEntryMaterialCatalog(entry, p, &rank, nullptr, 0, &handle);
     if (!c || rank == -1) return 0;
-    const LIST* materials = c->UseList(kMaterialList);
+    const LIST* materials = c->UseList(kCatListRenderMaterials);
     // Read as a field: a list whose items are shorter than a material gives nothing.
     return materials && materials->GetItemField(out, rank, 0, int(sizeof(MATERIALEX)), handle) ? 1
                                                                                                : 0;

@@ -44,7 +44,6 @@ constexpr int16_t kPrimQuarterTurn = 0x200; // second option byte, bit 0x2
 constexpr uint32_t kObjOwnCatalogMaterials = 0x40;
 constexpr int32_t kPartOwnTexCoords = 0x800000;
 constexpr uint32_t kDrawQuarterTurns = 0x100; // the quarter turn applies without an observer
-constexpr int kMaterialList2D = 4;
 constexpr int32_t kMaxFaceArea = 640000;
 constexpr int32_t kMaxSide = 32767;
 constexpr int32_t kMaxTile = 1 << 30;
@@ -352,7 +351,7 @@ int SCENE2D::PrepareTexture(uint32_t drawFlags, int entry, int flat, TEXTUREWORK
     if (brushTexture && transparent) {
         // The texture's own brush tells whether the face lets the view show through.
         MATERIAL m;
-        const LIST* materials = catalogue->UseList(kMaterialList2D);
+        const LIST* materials = catalogue->UseList(kCatListTextures);
         if (materials && materials->GetItemField(&m, rank, 0, int(sizeof m), handle)) {
             const SBRUSH b = m.brush;
             *transparent = b.style == BS_SOLID && b.hatch == -1 ? 1 : 0;

@@ -36,9 +36,6 @@ namespace {
 
 constexpr int kPhotoTextureGrowStep = 50;
 constexpr int kTexCoordGrowStep = 2000;
-constexpr int kMaterialList = 39;
-constexpr int kFileDescList = 69;
-constexpr int kFileBytesList = 71;
 // Catalogues up to this version keep no rendering materials.
 constexpr int kRenderMaterialsAfterVersion = 22;
 constexpr int kRecordCompared = int(offsetof(PHOTOTEXTURE, texture)); // material and decor
@@ -137,7 +134,7 @@ bool TextureFrame(const SCENE2D& s, int part, const ENTRY3DPART& p, POINT3D* fra
 int PHOTOTEXTURE_ExtractEmbeddedImage(const CATALOG* catalogue, int index, const char* folder,
                                       HFILE file) {
     if (!catalogue || !folder || !folder[0] || index < 0) return 0;
-    const LIST* descs = catalogue->UseList(kFileDescList);
+    const LIST* descs = catalogue->UseList(kCatListEmbeddedFiles);
     FILEDESC d;
     if (!descs || !descs->GetItem(&d, index, file)) return 0;
     d.name[sizeof d.name - 1] = 0;
@@ -146,7 +143,7 @@ int PHOTOTEXTURE_ExtractEmbeddedImage(const CATALOG* catalogue, int index, const
     if (!TEXTURE_GetPictureBaseName(d.name, base, int(sizeof base)) ||
         !STRING_BuildFullFileName(path, folder, base, nullptr))
         return 0;
-    return catalogue->SaveClusterInFile(kFileBytesList, index, path, file) ? 1 : 0;
+    return catalogue->SaveClusterInFile(kCatListEmbeddedBytes, index, path, file) ? 1 : 0;
 }
 
 HGLOBAL PHOTOTEXTURE_LoadImage(const PHOTOTEXTURE* record, const char* folder) {
@@ -248,7 +245,7 @@ void SCENE2D::SetPartPhotoTexture(int part, const char* catalogName) {
         read = c != nullptr;
         const int version = c ? int(c->version) : 0;
         if (c && version > kRenderMaterialsAfterVersion) {
-            const LIST* materials = c->UseList(kMaterialList);
+            const LIST* materials = c->UseList(kCatListRenderMaterials);
             MATERIALEX r;
             read = materials &&
                    materials->GetItemField(&r, rank, 0, int(sizeof(MATERIALEX)), handle) != 0;
@@ -260,7 +257,7 @@ void SCENE2D::SetPartPhotoTexture(int part, const char* catalogName) {
                 const int embedded = m.embedded;
                 if (embedded != -1 && version >= kEmbeddedFilesVersion) {
                     FILEDESC d;
-                    const LIST* descs = c->UseList(kFileDescList);
+                    const LIST* descs = c->UseList(kCatListEmbeddedFiles);
                     std::memset(m.picture, 0, sizeof m.picture);
                     if (descs && descs->GetItem(&d, embedded, handle)) {
                         d.name[sizeof d.name - 1] = 0;

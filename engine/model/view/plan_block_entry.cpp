@@ -13,9 +13,16 @@ int SCENE2D::SetEntryFromBlock(int n, const CATALOG* catalog, HFILE file, int dr
     if (!scratch.store) return 0;
     // Top views, the object's own drawing from its first primitive, no set list and no
     // handles; no intensity offset.
-    if (!scratch.store->BuildEntry2D(catalog, file, kSetTopViews, drawing, -1, nullptr, 0, nullptr,
-                                     x, y, L, P, angle, outline, outlineCount, scale, colourClass,
-                                     value, 0, constants, drawFlags))
+    if (!scratch.store->BuildEntry2D({.catalog = catalog,
+                                      .file = file,
+                                      .set = kSetTopViews,
+                                      .drawing = drawing,
+                                      .scale = scale,
+                                      .colourClass = colourClass,
+                                      .value = value,
+                                      .constants = constants,
+                                      .drawFlags = drawFlags},
+                                     -1, nullptr, x, y, L, P, angle, outline, outlineCount))
         return 0;
     return PutEntryFromScene2D(n, scratch.store, 0);
 }

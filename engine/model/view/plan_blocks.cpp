@@ -116,14 +116,15 @@ bool OutlinePoints(int kind, const VPOINT2D* list, int count, const POINT2D* out
                    int32_t P, const double* scale, uint32_t drawFlags, std::vector<POINT2D>* out) {
     if (kind != 0 && kind != 1) return true;
     std::vector<POINT2D> ev(size_t(count > 0 ? count : 0));
-    if (count > 0) VPT21(list, count, ev.data(), 0, (drawFlags & 0x200) ? 0 : P, scale);
+    if (count > 0)
+        VPT21(list, count, ev.data(), 0, (drawFlags & kBuild2DOutlineNoDepth) ? 0 : P, scale);
     auto offset = [&](int32_t d, std::vector<POINT2D>* to) {
         to->resize(size_t(n));
         return POINT2D::Polygon_Offset(outline, n, to->data(), d) != 0;
     };
     if (kind == 1) {
         if (!offset(count > 0 ? geom::Neg(ev[0].y) : 0, out)) return false;
-        if ((drawFlags & 0x8000) && out->size() >= 2) {
+        if ((drawFlags & kBuild2DOpenEnds) && out->size() >= 2) {
             out->pop_back();
             out->erase(out->begin());
         }
@@ -131,18 +132,18 @@ bool OutlinePoints(int kind, const VPOINT2D* list, int count, const POINT2D* out
     }
     const int32_t y1 = count > 0 ? geom::Neg(ev[0].y) : 0;
     int32_t y2 = count > 1 ? geom::Neg(ev[1].y) : 0;
-    if (drawFlags & 0x200) {
+    if (drawFlags & kBuild2DOutlineNoDepth) {
         if (!POINT2D::Polygon_IsClockwise(outline, n)) y2 = geom::Neg(y2);
-    } else if (drawFlags & 0x400) {
+    } else if (drawFlags & kBuild2DOutlineOnEdge) {
         y2 = 0;
     }
     if (!offset(y2, out)) return false;
-    if (!(drawFlags & 0x100)) return true;
+    if (!(drawFlags & kBuild2DAlongOutline)) return true;
     std::vector<POINT2D> back;
     if (!offset(y1, &back)) return false;
     PTN17(back.data(), n, back.data());
     out->insert(out->end(), back.begin(), back.end());
-    if ((drawFlags & 0x8000) && out->size() >= 4) {
+    if ((drawFlags & kBuild2DOpenEnds) && out->size() >= 4) {
         // An open band: its two ends go.
         out->pop_back();
         out->erase(out->begin() + (n - 1), out->begin() + (n + 1));
@@ -324,13 +325,20 @@ void SCENE2D_ResetBlockNesting() {
     g_nesting = NESTING{};
 }
 
-int SCENE2D::BuildEntry2D(const CATALOG* catalog, HFILE file, int set, int drawing,
-                          int primitiveIndex, const int32_t* sets, int setCount,
-                          const LIST* handles, int32_t dx, int32_t dy, int32_t L, int32_t P,
-                          double angle, const POINT2D* outline, int outlineCount,
-                          const double* scale, uint8_t colourClass, int32_t value,
-                          int8_t intensityOffset, const CONSTVAL* constants,
-                          uint32_t drawFlags) try {
+int SCENE2D::BuildEntry2D(const PLANDRAWING& from, int primitiveIndex, const LIST* handles,
+                          int32_t dx, int32_t dy, int32_t L, int32_t P, double angle,
+                          const POINT2D* outline, int outlineCount) try {
+    const CATALOG* catalog = from.catalog;
+    const HFILE file = from.file;
+    const int set = from.set, drawing = from.drawing;
+    const int32_t* sets = from.sets;
+    int setCount = from.setCount;
+    const double* scale = from.scale;
+    const uint8_t colourClass = from.colourClass;
+    const int32_t value = from.value;
+    const int8_t intensityOffset = from.intensityOffset;
+    const CONSTVAL* constants = from.constants;
+    const uint32_t drawFlags = from.drawFlags;
     if (set < 0 || drawing < 0) return 1;
     if (!catalog) return 0;
     // The nesting guard: a build that met a loop makes no further nested call.
@@ -345,7 +353,7 @@ int SCENE2D::BuildEntry2D(const CATALOG* catalog, HFILE file, int set, int drawi
     if (scale && !(*scale > kLeastScale)) scale = nullptr;
 
     // An outline of several rings: the drawing once along each ring.
-    if ((drawFlags & 0x100) && outlineCount >= 9 &&
+    if ((drawFlags & kBuild2DAlongOutline) && outlineCount >= 9 &&
         POINT2D::Tab_HasSeveralRings(outline, outlineCount)) {
         ScopedVList rings(4, int(sizeof(POINT2D)), 16);
         if (!POINT2D_SplitRings(&rings.v, outline, outlineCount)) return 0;
@@ -353,9 +361,7 @@ int SCENE2D::BuildEntry2D(const CATALOG* catalog, HFILE file, int set, int drawi
         for (int k = 0; k < rings.v.clusters.count && result; ++k) {
             int32_t n = 0;
             const auto* ring = static_cast<const POINT2D*>(rings.v.UseCluster(k, &n));
-            result = BuildEntry2D(catalog, file, set, drawing, primitiveIndex, sets, setCount,
-                                  handles, dx, dy, L, P, angle, ring, n, scale, colourClass, value,
-                                  intensityOffset, constants, drawFlags);
+            result = BuildEntry2D(from, primitiveIndex, handles, dx, dy, L, P, angle, ring, n);
         }
         return result;
     }
@@ -379,7 +385,7 @@ int SCENE2D::BuildEntry2D(const CATALOG* catalog, HFILE file, int set, int drawi
     }
     uint8_t callerClass = colourClass;
     PRIMITIVE_RemapColourClass(&callerClass, drawFlags, 0);
-    const bool outlineMode = (drawFlags & 0x700) && outlineCount >= 2;
+    const bool outlineMode = (drawFlags & kBuild2DOutlineModes) && outlineCount >= 2;
 
     const int count = prims.l.count;
     int index = primitiveIndex;
@@ -391,11 +397,11 @@ int SCENE2D::BuildEntry2D(const CATALOG* catalog, HFILE file, int set, int drawi
             break;
         }
         const bool snap = IsSnapKind(p.kind);
-        const bool dropped = ((drawFlags & 0x2000) && snap) ||
-                             ((drawFlags & 0x2) && (p.flagsA & 0x4)) ||
-                             ((drawFlags & 0x4) && (p.flagsA & 0x2)) ||
-                             ((drawFlags & 0x10000) && (p.flagsB & 0x8)) ||
-                             ((drawFlags & 0x20000) && (p.flagsB & 0x4));
+        const bool dropped = ((drawFlags & kBuild2DNoSnaps) && snap) ||
+                             ((drawFlags & kBuild2DSkipA04) && (p.flagsA & 0x4)) ||
+                             ((drawFlags & kBuild2DSkipA02) && (p.flagsA & 0x2)) ||
+                             ((drawFlags & kBuild2DSkipB08) && (p.flagsB & 0x8)) ||
+                             ((drawFlags & kBuild2DSkipB04) && (p.flagsB & 0x4));
         if (dropped) {
             // The index counts only the primitives that pass the filters.
             if (index != -1 && index + 1 < count) ++index;
@@ -448,18 +454,28 @@ int SCENE2D::BuildEntry2D(const CATALOG* catalog, HFILE file, int set, int drawi
         switch (p.kind) {
         case 6:
         case 49: {
-            const uint32_t nestedFlags = uint32_t(p.GetDrawFlags(int32_t(drawFlags))) | 0x4000;
+            PLANDRAWING called{.catalog = catalog,
+                               .file = file,
+                               .set = e.callSet,
+                               .drawing = e.callDrawing,
+                               .sets = sets,
+                               .setCount = setCount,
+                               .scale = scale,
+                               .colourClass = ownClass,
+                               .value = ownValue,
+                               .intensityOffset = nestedIntensity,
+                               .constants = nestedConstants,
+                               .drawFlags =
+                                   uint32_t(p.GetDrawFlags(int32_t(drawFlags))) | kBuild2DCalled};
             if (e.callSet == kSetEachListed) {
-                for (int k = 0; k < setCount && result == 1; ++k)
-                    result = BuildEntry2D(catalog, file, sets[k], e.callDrawing, -1, sets, setCount,
-                                          handles, e.position.x, e.position.y, e.size.x, e.size.y,
-                                          e.angle, nullptr, 0, scale, ownClass, ownValue,
-                                          nestedIntensity, nestedConstants, nestedFlags);
+                for (int k = 0; k < setCount && result == 1; ++k) {
+                    called.set = sets[k];
+                    result = BuildEntry2D(called, -1, handles, e.position.x, e.position.y, e.size.x,
+                                          e.size.y, e.angle, nullptr, 0);
+                }
             } else {
-                result = BuildEntry2D(catalog, file, e.callSet, e.callDrawing, -1, sets, setCount,
-                                      handles, e.position.x, e.position.y, e.size.x, e.size.y,
-                                      e.angle, outline, outlineCount, scale, ownClass, ownValue,
-                                      nestedIntensity, nestedConstants, nestedFlags);
+                result = BuildEntry2D(called, -1, handles, e.position.x, e.position.y, e.size.x,
+                                      e.size.y, e.angle, outline, outlineCount);
             }
             break;
         }
@@ -479,21 +495,39 @@ int SCENE2D::BuildEntry2D(const CATALOG* catalog, HFILE file, int set, int drawi
                 POINT2D::Tab_Scale(area.data(), 4, scale);
             }
             if (POINT2D::Polygon_GetArea(area.data(), int(area.size()), nullptr) > 0)
-                result = BuildTiling2D(catalog, file, e.callSet, e.callDrawing, sets, setCount,
+                result = BuildTiling2D({.catalog = catalog,
+                                        .file = file,
+                                        .set = e.callSet,
+                                        .drawing = e.callDrawing,
+                                        .sets = sets,
+                                        .setCount = setCount,
+                                        .scale = scale,
+                                        .colourClass = ownClass,
+                                        .value = ownValue,
+                                        .intensityOffset = nestedIntensity,
+                                        .constants = nestedConstants,
+                                        .drawFlags = drawFlags},
                                        at.x, at.y, e.size.x, e.size.y, tileAngle, area.data(),
-                                       int(area.size()), scale, ownClass, ownValue, nestedIntensity,
-                                       nestedConstants, drawFlags);
+                                       int(area.size()));
             break;
         }
         case 43:
         case 44: {
             uint32_t flags = uint32_t(p.GetDrawFlags(int32_t(drawFlags)));
-            if (p.flagsA & 0x40) flags |= 0x80000;
-            if (e.mark) flags |= 0x100000;
+            if (p.flagsA & 0x40) flags |= kBuild2DMarkAsGiven;
+            if (e.mark) flags |= kBuild2DMarkStrips;
             POINT2D at{geom::Add(e.position.x, dx), geom::Add(e.position.y, dy)};
-            result = BuildMoulding2D(catalog, file, e.callSet, e.callDrawing, &at, &e.size,
-                                     &e.angle, e.points.data(), int(e.points.size()), scale,
-                                     ownClass, ownValue, nestedIntensity, nestedConstants, flags);
+            result = BuildMoulding2D({.catalog = catalog,
+                                      .file = file,
+                                      .set = e.callSet,
+                                      .drawing = e.callDrawing,
+                                      .scale = scale,
+                                      .colourClass = ownClass,
+                                      .value = ownValue,
+                                      .intensityOffset = nestedIntensity,
+                                      .constants = nestedConstants,
+                                      .drawFlags = flags},
+                                     &at, &e.size, &e.angle, e.points.data(), int(e.points.size()));
             break;
         }
         case 48:
@@ -535,7 +569,7 @@ int SCENE2D::BuildEntry2D(const CATALOG* catalog, HFILE file, int set, int drawi
                 }
             }
             bool drawIt = true;
-            if ((drawFlags & 0x200000) && catalog->version > 35 && h.drawingIndex != -1) {
+            if ((drawFlags & kBuild2DHandles3D) && catalog->version > 35 && h.drawingIndex != -1) {
                 DRAWPRIM d;
                 d.Init(21);
                 std::vector<POINT2D> s(8, POINT2D{0, 0});
@@ -563,9 +597,20 @@ int SCENE2D::BuildEntry2D(const CATALOG* catalog, HFILE file, int set, int drawi
             }
             if (!drawIt) break;
             const int before = layer0.GetClusterNb(E, 0);
-            result = BuildEntry2D(catalog, file, h.decorSet, h.drawing, -1, sets, setCount, nullptr,
-                                  hPos.x, hPos.y, hSize.x, hSize.y, hAngle, nullptr, 0, scale,
-                                  ownClass, ownValue, nestedIntensity, nestedConstants, drawFlags);
+            result =
+                BuildEntry2D({.catalog = catalog,
+                              .file = file,
+                              .set = h.decorSet,
+                              .drawing = h.drawing,
+                              .sets = sets,
+                              .setCount = setCount,
+                              .scale = scale,
+                              .colourClass = ownClass,
+                              .value = ownValue,
+                              .intensityOffset = nestedIntensity,
+                              .constants = nestedConstants,
+                              .drawFlags = drawFlags},
+                             -1, nullptr, hPos.x, hPos.y, hSize.x, hSize.y, hAngle, nullptr, 0);
             const int after = layer0.GetClusterNb(E, 0);
             INDEX d{0, 0};
             layer0.UseCluster(&d, E);
@@ -573,7 +618,8 @@ int SCENE2D::BuildEntry2D(const CATALOG* catalog, HFILE file, int set, int drawi
             for (int k = 0; k < 8 && added && after > before; ++k) {
                 if (h.textures[k] < 0) continue;
                 MATERIAL mat;
-                if (!catalog->GetItemInList(4, &mat, -1, h.textures[k], file)) continue;
+                if (!catalog->GetItemInList(kCatListTextures, &mat, -1, h.textures[k], file))
+                    continue;
                 const int16_t number = h.textures[k];
                 DRAWPRIM::Tab_ApplyClassColours(added + d.first + before, after - before, 27 + k, 1,
                                                 &number, &mat.pen, &mat.brush);
@@ -610,7 +656,7 @@ int SCENE2D::BuildEntry2D(const CATALOG* catalog, HFILE file, int set, int drawi
         }
         // The default snap points of a top view: a left anchor at the origin, a right one at
         // the far end of the width.
-        if (result == 1 && set == kSetTopViews && !(drawFlags & 0x6000)) {
+        if (result == 1 && set == kSetTopViews && !(drawFlags & kBuild2DNoDefaultSnaps)) {
             layer0.UseCluster(&entry, E);
             int anchor30 = -1;
             bool has10 = false;
@@ -645,7 +691,7 @@ int SCENE2D::BuildEntry2D(const CATALOG* catalog, HFILE file, int set, int drawi
     }
 
     // Placement: mirror, turn and move everything this call added.
-    const bool mx = drawFlags & 0x10, my = drawFlags & 0x20;
+    const bool mx = drawFlags & kBuild2DMirrorX, my = drawFlags & kBuild2DMirrorY;
     if (dx != 0 || dy != 0 || angle != 0 || mx || my) {
         const bool swap = mx != my;
         layer0.UseCluster(&entry, E);
@@ -733,12 +779,19 @@ int SCENE2D::AddEntries2DFromList(const CATALOG* catalog, HFILE file, const uint
         const uint8_t* r = records + size_t(i) * kRecordSize;
         const int32_t sets[1] = {setValue};
         NewEntry();
-        result = BuildEntry2D(catalog, file, orvex::ItemGet<int16_t>(r, 0),
-                              orvex::ItemGet<int16_t>(r, 2), primitiveIndex, sets, 1, nullptr,
-                              orvex::ItemGet<int32_t>(r, 6), orvex::ItemGet<int32_t>(r, 10),
-                              orvex::ItemGet<int32_t>(r, 20), orvex::ItemGet<int32_t>(r, 24),
-                              orvex::ItemGet<double>(r, 34), nullptr, 0, nullptr, r[60],
-                              orvex::ItemGet<int16_t>(r, 61), 0, nullptr, drawFlags);
+        result =
+            BuildEntry2D({.catalog = catalog,
+                          .file = file,
+                          .set = orvex::ItemGet<int16_t>(r, 0),
+                          .drawing = orvex::ItemGet<int16_t>(r, 2),
+                          .sets = sets,
+                          .setCount = 1,
+                          .colourClass = r[60],
+                          .value = orvex::ItemGet<int16_t>(r, 61),
+                          .drawFlags = drawFlags},
+                         primitiveIndex, nullptr, orvex::ItemGet<int32_t>(r, 6),
+                         orvex::ItemGet<int32_t>(r, 10), orvex::ItemGet<int32_t>(r, 20),
+                         orvex::ItemGet<int32_t>(r, 24), orvex::ItemGet<double>(r, 34), nullptr, 0);
         drawOrder.AddItem(&i);
     }
     return result;

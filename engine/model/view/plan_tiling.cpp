@@ -16,20 +16,18 @@ constexpr double kPi = geom::kPi;
 
 } // namespace
 
-int SCENE2D::BuildTiling2D(const CATALOG* catalog, HFILE file, int set, int drawing,
-                           const int32_t* sets, int setCount, int32_t x, int32_t y,
-                           int32_t tileWidth, int32_t tileDepth, double angle, const POINT2D* area,
-                           int areaCount, const double* scale, uint8_t colourClass, int32_t value,
-                           int8_t intensityOffset, const CONSTVAL* constants,
-                           uint32_t drawFlags) try {
-    if (set < 0 || drawing < 0 || tileWidth == 0 || tileDepth == 0) return 1;
+int SCENE2D::BuildTiling2D(const PLANDRAWING& from, int32_t x, int32_t y, int32_t tileWidth,
+                           int32_t tileDepth, double angle, const POINT2D* area,
+                           int areaCount) try {
+    if (from.set < 0 || from.drawing < 0 || tileWidth == 0 || tileDepth == 0) return 1;
     if (layer0.clusters.count <= 0) return 0;
-    if (scale && !(*scale > 1e-9)) scale = nullptr;
+    PLANDRAWING tileDrawing = from;
+    if (tileDrawing.scale && !(*tileDrawing.scale > 1e-9)) tileDrawing.scale = nullptr;
+    const double* scale = tileDrawing.scale;
     SCENE2DSCRATCH tile;
     if (!tile.store) return 0;
-    int result = tile.store->BuildEntry2D(catalog, file, set, drawing, -1, sets, setCount, nullptr, 0,
-                                      0, tileWidth, tileDepth, angle, nullptr, 0, scale,
-                                      colourClass, value, intensityOffset, constants, drawFlags);
+    int result = tile.store->BuildEntry2D(tileDrawing, -1, nullptr, 0, 0, tileWidth, tileDepth,
+                                          angle, nullptr, 0);
     if (result != 1) return result;
     if (scale) {
         tileWidth = geom::Round(tileWidth * *scale);
@@ -55,19 +53,22 @@ int SCENE2D::BuildTiling2D(const CATALOG* catalog, HFILE file, int set, int draw
     return 0;
 }
 
-int SCENE2D::BuildMoulding2D(const CATALOG* catalog, HFILE file, int set, int drawing,
-                             const POINT2D* position, const POINT2D* size, const double* angle,
-                             const POINT2D* path, int pathCount, const double* scale,
-                             uint8_t colourClass, int32_t value, int8_t intensityOffset,
-                             const CONSTVAL* constants, uint32_t drawFlags) try {
-    if (drawing < 0 || !path || pathCount <= 0) return 1;
+int SCENE2D::BuildMoulding2D(const PLANDRAWING& from, const POINT2D* position, const POINT2D* size,
+                             const double* angle, const POINT2D* path, int pathCount) try {
+    if (from.drawing < 0 || !path || pathCount <= 0) return 1;
     if (layer0.clusters.count <= 0) return 0;
-    if (scale && !(*scale > 1e-9)) scale = nullptr;
+    // The profile is drawn as a drawing of its own: it calls no listed sets.
+    PLANDRAWING profileDrawing = from;
+    profileDrawing.sets = nullptr;
+    profileDrawing.setCount = 0;
+    if (profileDrawing.scale && !(*profileDrawing.scale > 1e-9)) profileDrawing.scale = nullptr;
+    const int8_t intensityOffset = from.intensityOffset;
+    const uint32_t drawFlags = from.drawFlags;
     const POINT2D at = position ? *position : POINT2D{0, 0};
     const POINT2D sz = size ? *size : POINT2D{0, 0};
     const double turn = angle ? *angle : 0.0;
     const int n = pathCount;
-    const bool planForm = (drawFlags & 0x600) != 0;
+    const bool planForm = (drawFlags & kBuild2DPlanStrip) != 0;
 
     std::vector<double> edges;
     std::vector<POINT2D> copy, offset, pathA, pathB;
@@ -87,9 +88,8 @@ int SCENE2D::BuildMoulding2D(const CATALOG* catalog, HFILE file, int set, int dr
     if (planForm) {
         const bool clockwise = POINT2D::Polygon_IsClockwise(path, n) != 0;
         if (!POINT2D::Polygon_IsClockwise(copy.data(), n)) PTN17(copy.data(), n, copy.data());
-        if (!profile.store->BuildEntry2D(catalog, file, set, drawing, 0, nullptr, 0, nullptr, at.x,
-                                     at.y, sz.x, sz.y, turn, nullptr, 0, scale, colourClass, value,
-                                     intensityOffset, constants, drawFlags))
+        if (!profile.store->BuildEntry2D(profileDrawing, 0, nullptr, at.x, at.y, sz.x, sz.y, turn,
+                                         nullptr, 0))
             return 0;
         if (profile.store->layer0.items.count > 0 && profile.store->points0.clusters.count > 0) {
             int32_t m = 0;
@@ -109,9 +109,10 @@ int SCENE2D::BuildMoulding2D(const CATALOG* catalog, HFILE file, int set, int dr
     // The directions of the path's edges, segment j using that of edge j - 1.
     POINT2D::Polygon_GetEdgeAngles(planForm ? copy.data() : path, n, edges.data());
     if (!profile.Reset()) return 0;
-    if (!profile.store->BuildEntry2D(catalog, file, set, drawing, -1, nullptr, 0, nullptr, 0, 0, 1000,
-                                 sz.y, turn, nullptr, 0, scale, colourClass, value, 0, constants,
-                                 drawFlags))
+    // The strips' shading adds the intensity offset itself: the profile is built without it.
+    PLANDRAWING unshaded = profileDrawing;
+    unshaded.intensityOffset = 0;
+    if (!profile.store->BuildEntry2D(unshaded, -1, nullptr, 0, 0, 1000, sz.y, turn, nullptr, 0))
         return 0;
     if (planForm) profile.store->RemoveEntryPrimitives0(0, 0, 1);
 
@@ -119,7 +120,7 @@ int SCENE2D::BuildMoulding2D(const CATALOG* catalog, HFILE file, int set, int dr
     profile.store->layer0.UseCluster(&entry, 0);
     const auto* prims = static_cast<const DRAWPRIM*>(profile.store->layer0.items.UseItems());
     int first = 1, last = n - 1;
-    if ((drawFlags & 0x8000) && n > 3) {
+    if ((drawFlags & kBuild2DOpenEnds) && n > 3) {
         first = 2;
         last = n - 2;
     }
@@ -156,8 +157,8 @@ int SCENE2D::BuildMoulding2D(const CATALOG* catalog, HFILE file, int set, int dr
                 shade = pr.intensity * q2 + intensityOffset;
             }
             d.intensity = int8_t(std::clamp(geom::Round(shade), -100, 100));
-            bool mark = (drawFlags & 0x100000) != 0;
-            if (!(drawFlags & 0x80000)) {
+            bool mark = (drawFlags & kBuild2DMarkStrips) != 0;
+            if (!(drawFlags & kBuild2DMarkAsGiven)) {
                 const bool steep =
                     (a > kPi / 4 && a < 3 * kPi / 4) || (a > -3 * kPi / 4 && a < -kPi / 4);
                 if (!steep) mark = !mark;

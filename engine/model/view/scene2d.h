@@ -95,6 +95,56 @@ constexpr int32_t kPartFinePlane = 0x10000000; // triangle edges at most 0.5 m
 constexpr int32_t kPartNotSorted = 0xcc6;
 constexpr int32_t kPartNotPending = 0x2cc6;
 
+// Build flags of the plan builds from catalogue drawings (PLANDRAWING::drawFlags, and the
+// flags of ClipEntryToPolygon). A block call passes them on as its primitive's own flags
+// change them (PRIMITIVE::GetDrawFlags).
+enum Build2DFlag : uint32_t {
+    kBuild2DSkipA04 = 0x0002, // skip primitives whose option byte A has 0x04
+    kBuild2DSkipA02 = 0x0004, // ... 0x02
+    kBuild2DMirrorX = 0x0010,
+    kBuild2DMirrorY = 0x0020,
+    // Laid along the outline: a band between two offsets of it, once along each ring of an
+    // outline of several rings.
+    kBuild2DAlongOutline = 0x0100,
+    kBuild2DOutlineNoDepth = 0x0200, // along the outline without the drawing's depth
+    kBuild2DOutlineOnEdge = 0x0400,  // along the outline, the band's outer side on it
+    kBuild2DOutlineModes = 0x0700,   // any: the drawing follows the outline, never cut to it
+    kBuild2DPlanStrip = 0x0600,      // a moulding's profile laid first as a strip in plan
+    kBuild2DKeepOutside = 0x0800,    // a clip keeps what lies outside the polygon
+    kBuild2DNoSnaps = 0x2000,        // snap points left out
+    kBuild2DCalled = 0x4000,         // a drawing another one calls
+    kBuild2DNoDefaultSnaps = 0x6000, // any: a top view gets no default snap points
+    kBuild2DOpenEnds = 0x8000,       // an open path or band: its end pieces go
+    kBuild2DSkipB08 = 0x10000,       // skip primitives whose option byte B has 0x08
+    kBuild2DSkipB04 = 0x20000,       // ... 0x04
+    // A moulding's strips take the mark as given; without it, those not steep take the other.
+    kBuild2DMarkAsGiven = 0x80000,
+    kBuild2DMarkStrips = 0x100000, // a moulding's strips marked (primitive flag 0x200)
+    kBuild2DHandles3D = 0x200000,  // a handle keeps its 3D drawing's record for the 3D side
+};
+
+struct CONSTVAL;
+
+// The catalogue drawing a plan build draws and how: the drawing (its set, the sets a call to
+// "each listed set" goes through), the scale (null or not above zero: the drawing's own
+// size), the caller's colour class, value and intensity offset, the object's constants (null:
+// the catalogue's) and the build flags. Built by the caller for the block, tile and moulding
+// builds alike.
+struct PLANDRAWING {
+    const CATALOG* catalog = nullptr;
+    HFILE file = 0;
+    int set = 0;
+    int drawing = 0;
+    const int32_t* sets = nullptr;
+    int setCount = 0;
+    const double* scale = nullptr;
+    uint8_t colourClass = 0;
+    int32_t value = 0;
+    int8_t intensityOffset = 0;
+    const CONSTVAL* constants = nullptr;
+    uint32_t drawFlags = 0; // Build2DFlag bits
+};
+
 #pragma pack(push, 1)
 
 // The object's values of catalogue constants: 16 pairs {constant number, value}, number 0 a
@@ -327,29 +377,23 @@ struct SCENE2D {
     int ClipEntriesToPolygon(int entry, int firstPrimitive, int count, SCENE2D* target,
                              int32_t dx, int32_t dy, const POINT2D* polygon = nullptr,
                              int polygonCount = 0) const;
-    // Clips the entry's polygons and polylines in place to the polygon (flag 0x800: keeps what
-    // lies outside).
+    // Clips the entry's polygons and polylines in place to the polygon (kBuild2DKeepOutside:
+    // keeps what lies outside).
     int ClipEntryToPolygon(int entry, const POINT2D* polygon, int count, uint32_t flags);
 
     // Plan entries from catalogue blocks (plan_blocks.cpp, plan_tiling.cpp). Everything goes
     // to the store's last entry, layer 0. 1, or 0 when a list cannot grow or the catalogue
     // cannot be read.
-    int BuildEntry2D(const CATALOG* catalog, HFILE file, int set, int drawing,
-                     int primitiveIndex, const int32_t* sets, int setCount, const LIST* handles,
-                     int32_t dx, int32_t dy, int32_t L, int32_t P, double angle,
-                     const POINT2D* outline, int outlineCount, const double* scale,
-                     uint8_t colourClass, int32_t value, int8_t intensityOffset,
-                     const CONSTVAL* constants, uint32_t drawFlags);
-    int BuildTiling2D(const CATALOG* catalog, HFILE file, int set, int drawing, const int32_t* sets,
-                      int setCount, int32_t x, int32_t y, int32_t tileWidth, int32_t tileDepth,
-                      double angle, const POINT2D* area, int areaCount, const double* scale,
-                      uint8_t colourClass, int32_t value, int8_t intensityOffset,
-                      const CONSTVAL* constants, uint32_t drawFlags);
-    int BuildMoulding2D(const CATALOG* catalog, HFILE file, int set, int drawing,
-                        const POINT2D* position, const POINT2D* size, const double* angle,
-                        const POINT2D* path, int pathCount, const double* scale,
-                        uint8_t colourClass, int32_t value, int8_t intensityOffset,
-                        const CONSTVAL* constants, uint32_t drawFlags);
+    int BuildEntry2D(const PLANDRAWING& from, int primitiveIndex, const LIST* handles, int32_t dx,
+                     int32_t dy, int32_t L, int32_t P, double angle, const POINT2D* outline,
+                     int outlineCount);
+    // The tile drawing laid cell by cell over the area, the grid's origin at (x, y).
+    int BuildTiling2D(const PLANDRAWING& from, int32_t x, int32_t y, int32_t tileWidth,
+                      int32_t tileDepth, double angle, const POINT2D* area, int areaCount);
+    // The profile drawing swept along the path; a moulding calls no listed sets (from.sets
+    // is not read).
+    int BuildMoulding2D(const PLANDRAWING& from, const POINT2D* position, const POINT2D* size,
+                        const double* angle, const POINT2D* path, int pathCount);
     // One entry per 67-byte placement record.
     int AddEntries2DFromList(const CATALOG* catalog, HFILE file, const uint8_t* records,
                              int recordCount, int primitiveIndex, int setValue,

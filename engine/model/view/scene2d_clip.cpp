@@ -172,7 +172,7 @@ int SCENE2D::ClipEntryToPolygon(int entry, const POINT2D* polygon, int count, ui
     if (pieces.empty()) return 1;
     Rings region;
     if (!SplitRegion(polygon, count, &region) || region.Count() <= 0) return 0;
-    const bool outside = (flags & 0x800) != 0;
+    const bool outside = (flags & kBuild2DKeepOutside) != 0;
     std::vector<Piece> kept;
     try {
         for (size_t i = 0; i < pieces.size(); ++i) {

@@ -36,7 +36,6 @@ constexpr uint16_t kPutPanelIn3D = 0x0040;
 constexpr uint32_t kObj2BackgroundDxf = 0x200;
 // The record of a catalogue 3D drawing (list 34) carries the angles an image of it is seen
 // from: horizontal and vertical, int16 degrees.
-constexpr int kDrawing3DList = 34;
 constexpr int kDrawing3DHorizontalAt = 33;
 constexpr int kDrawing3DVerticalAt = 35;
 constexpr int16_t kObjectImageAngle = 20;
@@ -189,7 +188,7 @@ void SCENE::SetObserverOnObject(int rank) {
     if (d != -1) {
         HFILE file = 0;
         const CATALOG* c = OBJECT_UseCatalog(o, &file, 0);
-        const LIST* drawings = c ? c->UseList(kDrawing3DList) : nullptr;
+        const LIST* drawings = c ? c->UseList(kCatListDrawings3D) : nullptr;
         uint8_t record[k3DDrawingSize];
         if (drawings && d >= 0 && d < drawings->count && drawings->itemSize == k3DDrawingSize &&
             drawings->GetItem(record, d, file)) {

@@ -119,14 +119,14 @@ TEST_F(SceneExportsInside, ThePreviewOfAScriptLoadsTheCatalogueForItselfOnly) {
 
     // A catalogue the session holds is used as it is and keeps no temporary block.
     ASSERT_EQ(SF1002(id_, "DEMO.CAT", ""), 1);
-    const int blocks = s_->catalog->UseList(9)->count;
-    const int elements = s_->catalog->UseVList(15)->items.count;
+    const int blocks = s_->catalog->UseList(kCatListBlocks)->count;
+    const int elements = s_->catalog->UseVList(kCatListElements)->items.count;
     ASSERT_EQ(SF1013(id_, "DEMO.CAT", kScript, 0, 1200, 600, 900, 0, 4, image.c_str(), 200, 150, "",
                      0, -1, 1),
               1);
     EXPECT_STREQ(s_->catalogFile, "DEMO.CAT");
-    EXPECT_EQ(s_->catalog->UseList(9)->count, blocks);
-    EXPECT_EQ(s_->catalog->UseVList(15)->items.count, elements);
+    EXPECT_EQ(s_->catalog->UseList(kCatListBlocks)->count, blocks);
+    EXPECT_EQ(s_->catalog->UseVList(kCatListElements)->items.count, elements);
     EXPECT_EQ(SESSIONCATALOG::HasName("DEMO.CAT"), 1);
     EXPECT_EQ(SF1013(id_, "MISSING.CAT", kScript, 0, 1200, 600, 900, 0, 4, image.c_str(), 200, 150,
                      "", 0, -1, 1),
@@ -158,7 +158,7 @@ TEST_F(SceneExportsInside, AnOutsideHostsImagePutsItsArticleAboutTheOrigin) {
 
 // The temporary blocks a catalogue holds.
 int TemporaryBlocks(const CATALOG* c) {
-    const VLIST* blocks = c ? const_cast<CATALOG*>(c)->UseVList(9) : nullptr;
+    const VLIST* blocks = c ? const_cast<CATALOG*>(c)->UseVList(kCatListBlocks) : nullptr;
     int n = 0;
     for (int b = 0; blocks && b < blocks->items.count; ++b) {
         BLOCK block;

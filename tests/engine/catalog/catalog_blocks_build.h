@@ -43,7 +43,7 @@ class BlockCatalogue : public CatalogueTest {
         std::strncpy(rec.name, name, sizeof rec.name - 1);
         rec.SetCode(code);
         EXPECT_EQ(c()->InsertItemInCluster(5, &rec, 0, position), 1);
-        return position < 0 ? c()->UseList(5)->count - 1 : position;
+        return position < 0 ? c()->UseList(kCatListCategories)->count - 1 : position;
     }
     // A block at the end of a category; its global rank.
     int Block(int category, const char* name, uint16_t flags = 0x001C, int firstType = -1,
@@ -58,14 +58,15 @@ class BlockCatalogue : public CatalogueTest {
         EXPECT_EQ(D2041(c(), nameRec, &b, nullptr, category, Blocks(category)), 1);
         return CATALOG_BlockRank(c(), category, Blocks(category) - 1);
     }
-    int Blocks(int category) { return c()->UseVList(9)->GetClusterNb(category, 0); }
+    int Blocks(int category) { return c()->UseVList(kCatListBlocks)->GetClusterNb(category, 0); }
     BLOCK BlockAt(int global) {
         BLOCK b;
-        std::memcpy(static_cast<void*>(&b), c()->UseList(9)->UseItem(global), sizeof b);
+        std::memcpy(static_cast<void*>(&b), c()->UseList(kCatListBlocks)->UseItem(global),
+                    sizeof b);
         return b;
     }
     void SetBlock(int global, const BLOCK& b) {
-        std::memcpy(c()->UseList(9)->UseItem(global), &b, sizeof b);
+        std::memcpy(c()->UseList(kCatListBlocks)->UseItem(global), &b, sizeof b);
     }
     std::string BlockName(int category, int rank) {
         char name[40] = {};
@@ -108,14 +109,14 @@ class BlockCatalogue : public CatalogueTest {
 
     // A block choice (list 21) with a code; its rank.
     int Choice(const char* code, uint8_t byte40 = 0x80, int group = 0) {
-        std::vector<uint8_t> rec(size_t(c()->UseList(21)->itemSize), 0);
+        std::vector<uint8_t> rec(size_t(c()->UseList(kCatListBlockChoices)->itemSize), 0);
         std::strncpy(reinterpret_cast<char*>(rec.data()), code, 30);
         std::strncpy(reinterpret_cast<char*>(rec.data()) + 31, code, 8);
         rec[40] = byte40;
         Put16(rec.data(), 89, group);
         Put16(rec.data(), 91, -1);
         EXPECT_EQ(c()->AddItemInCluster(21, rec.data(), 0), 1);
-        return c()->UseList(21)->count - 1;
+        return c()->UseList(kCatListBlockChoices)->count - 1;
     }
     // A block finish type (list 18) offering the choices; its rank.
     int FinishType(const std::vector<int16_t>& choices, uint8_t flags = 0) {
@@ -128,16 +129,16 @@ class BlockCatalogue : public CatalogueTest {
             ranks.AddItem(&r);
         EXPECT_EQ(c()->InsertItemInCluster(18, rec, nullptr, &ranks, nullptr, 0, -1), 1);
         ranks.Destroy();
-        return c()->UseList(18)->count - 1;
+        return c()->UseList(kCatListBlockFinishTypes)->count - 1;
     }
     // A model (list 24) with a code and a group number; its rank.
     int Model(const char* code, int group) {
-        std::vector<uint8_t> rec(size_t(c()->UseList(24)->itemSize), 0);
+        std::vector<uint8_t> rec(size_t(c()->UseList(kCatListModels)->itemSize), 0);
         std::strncpy(reinterpret_cast<char*>(rec.data()), code, 30);
         std::strncpy(reinterpret_cast<char*>(rec.data()) + 31, code, 8);
         Put16(rec.data(), 78, group);
         EXPECT_EQ(c()->AddItemInCluster(24, rec.data(), 0), 1);
-        return c()->UseList(24)->count - 1;
+        return c()->UseList(kCatListModels)->count - 1;
     }
     // The price list of an item of list 21, 24 or 32, through an aligned copy.
     LIST Prices(int list, int item) {

@@ -59,8 +59,8 @@ class CatalogAlk : public ::testing::Test {
   protected:
     void SetUp() override {
         cat_ = NewCatalogue();
-        while (c()->UseList(33)->count < 5)
-            ASSERT_EQ(c()->InsertGeometrySet(c()->UseList(33)->count), 1);
+        while (c()->UseList(kCatListGeometrySets)->count < 5)
+            ASSERT_EQ(c()->InsertGeometrySet(c()->UseList(kCatListGeometrySets)->count), 1);
         dir_ = testsupport::MakeTestFolder("alk");
         const std::string standIn = ORVEX_ALK_STANDIN;
         CATALOG_SetAlkLibraryFolder(
@@ -92,11 +92,11 @@ class CatalogAlk : public ::testing::Test {
         return out;
     }
     std::string TextureName(int t) {
-        const auto* m = static_cast<const char*>(c()->UseList(4)->UseItem(t));
+        const auto* m = static_cast<const char*>(c()->UseList(kCatListTextures)->UseItem(t));
         return m ? std::string(m, strnlen(m, 25)) : "";
     }
     const MATERIALEX* Render(int t) {
-        return static_cast<const MATERIALEX*>(c()->UseList(39)->UseItem(t));
+        return static_cast<const MATERIALEX*>(c()->UseList(kCatListRenderMaterials)->UseItem(t));
     }
 
     CatalogPtr cat_;
@@ -153,19 +153,21 @@ TEST_F(CatalogAlk, A2DOnlyPanelGivesTwoDrawingsAndTheBaseDrawings) {
     for (const char* base :
          {"ALK_PAN0", "ALK_PAN1", "ALK_PAN2", "ALK_PAN3", "ALK_CHAN", "ALK_CYL", "ALK_DIM"})
         EXPECT_GE(Find3D(base), 0) << base;
-    ASSERT_EQ(c()->UseList(4)->count, 1);
+    ASSERT_EQ(c()->UseList(kCatListTextures)->count, 1);
     EXPECT_EQ(TextureName(0), "ALK_255-000-000_255");
     EXPECT_EQ(int(Render(0)->colors[0][2]), 255);
 
     // Again: no new base drawing, no new texture.
-    const int drawings3D = c()->UseList(34)->count;
+    const int drawings3D = c()->UseList(kCatListDrawings3D)->count;
     ASSERT_EQ(c()->ImportALK(panel.c_str(), 2, &d2, &d3), 1);
-    EXPECT_EQ(c()->UseList(34)->count, drawings3D);
-    EXPECT_EQ(c()->UseList(4)->count, 1);
+    EXPECT_EQ(c()->UseList(kCatListDrawings3D)->count, drawings3D);
+    EXPECT_EQ(c()->UseList(kCatListTextures)->count, 1);
     // The cylinder: an octagon extruded, base and cap flagged.
     const int cyl = Find3D("ALK_CYL");
     EXPECT_EQ(CATALOG_GetGroupPrimitiveNb(c(), CATALOG_3DGroup(), cyl), 10);
-    EXPECT_EQ(ItemGet<int16_t>(static_cast<const uint8_t*>(c()->UseList(34)->UseItem(cyl)), 37) & 1,
+    EXPECT_EQ(ItemGet<int16_t>(
+                  static_cast<const uint8_t*>(c()->UseList(kCatListDrawings3D)->UseItem(cyl)), 37) &
+                  1,
               1);
     for (int i : {0, 9})
         EXPECT_TRUE(c()->Use3DPrimitiveDataAt(cyl, i, nullptr, nullptr)->flagsB & 0x02) << i;
@@ -187,7 +189,7 @@ TEST_F(CatalogAlk, PanelsIn3DCallTheBaseDrawings) {
     const int own = Find3D("_oor");
     ASSERT_GE(own, 0);
     EXPECT_EQ(d3, Find3D("Door"));
-    const auto* rec = static_cast<const uint8_t*>(c()->UseList(34)->UseItem(own));
+    const auto* rec = static_cast<const uint8_t*>(c()->UseList(kCatListDrawings3D)->UseItem(own));
     EXPECT_EQ(ItemGet<int16_t>(rec, 29), 700);
     // Door: PAN0 and PAN1 (kinds differ), then bands 7 (edges 0-1), 9, 7; rod: one cylinder.
     auto called = [&](int d, int i) {
@@ -209,10 +211,10 @@ TEST_F(CatalogAlk, PanelsIn3DCallTheBaseDrawings) {
     EXPECT_EQ(called(d3, 1), Find3D("ALK_DIM"));
     // Half opaque: no fill.
     EXPECT_EQ(TextureName(0), "ALK_010-020-030_128");
-    const auto* m = static_cast<const MATERIAL*>(c()->UseList(4)->UseItem(0));
+    const auto* m = static_cast<const MATERIAL*>(c()->UseList(kCatListTextures)->UseItem(0));
     EXPECT_EQ(int(m->brush.style), 0);
     EXPECT_EQ(int(m->brush.hatch), -1);
-    EXPECT_EQ(c()->UseList(4)->count, 1) << "both panels share one texture";
+    EXPECT_EQ(c()->UseList(kCatListTextures)->count, 1) << "both panels share one texture";
 }
 
 TEST_F(CatalogAlk, TextureFilesAreLookedForUnderTheTextureFolder) {
@@ -229,7 +231,7 @@ TEST_F(CatalogAlk, TextureFilesAreLookedForUnderTheTextureFolder) {
     const std::string panel = File("t.alk", text);
     int d2 = -1, d3 = -1;
     ASSERT_EQ(c()->ImportALK(panel.c_str(), 0, &d2, &d3), 1);
-    ASSERT_EQ(c()->UseList(4)->count, 3);
+    ASSERT_EQ(c()->UseList(kCatListTextures)->count, 3);
     EXPECT_STREQ(Render(0)->picture, "OAK.jpg");
     EXPECT_EQ(int(Render(0)->coverWidth), 600);
     EXPECT_EQ(int(Render(0)->coverHeight), 600);

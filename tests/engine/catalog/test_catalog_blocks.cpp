@@ -229,11 +229,12 @@ class BlockMoves : public BlockCatalogue {
     std::pair<int, int> Link() {
         const int l = c()->FindName(9, "L", 1, 0, 0, 0);
         ELEMENT e;
-        c()->UseVList(15)->GetItemInCluster(&e, l, 0, 0);
+        c()->UseVList(kCatListElements)->GetItemInCluster(&e, l, 0, 0);
         return {e.linkCategory, e.linkRank};
     }
     std::pair<int, int> Call() {
-        const void* p = c()->UseVList(17)->UseItemInCluster(c()->FindName(9, "L", 1, 0, 0, 0), 0);
+        const void* p = c()->UseVList(kCatListComponents)
+                            ->UseItemInCluster(c()->FindName(9, "L", 1, 0, 0, 0), 0);
         return {Get16(p, kComponentCategoryOffset), Get16(p, kComponentBlockOffset)};
     }
     std::string Names(int category) {
@@ -277,7 +278,7 @@ TEST_F(BlockMoves, LinksAndCallsFollowEveryMove) {
         ASSERT_TRUE(c()->ItemToClusterAndItem(9, lBlock, &cat, &rank, 0));
         ELEMENT e = ElementAt(cat, rank, 0);
         EXPECT_EQ(std::make_pair(int(e.linkCategory), int(e.linkRank)), k.link);
-        const void* p = c()->UseVList(17)->UseItemInCluster(lBlock, 0);
+        const void* p = c()->UseVList(kCatListComponents)->UseItemInCluster(lBlock, 0);
         EXPECT_EQ(std::make_pair(int(Get16(p, kComponentCategoryOffset)),
                                  int(Get16(p, kComponentBlockOffset))),
                   k.call);
@@ -328,16 +329,19 @@ TEST_F(BlockCatalogue, MovingABlockCarriesItsModelRowsAndShiftsTheBases) {
 TEST_F(BlockMoves, CategoryMovesTakeTheirBlocksAndRemoveTheRightSource) {
     // Downwards: category 0 goes after category 1.
     ASSERT_EQ(CTMCA1(c(), 0, 2), 1);
-    ASSERT_EQ(c()->UseList(5)->count, 2);
-    EXPECT_STREQ(static_cast<const CATEGORY*>(c()->UseList(5)->UseItem(1))->name, "zero");
+    ASSERT_EQ(c()->UseList(kCatListCategories)->count, 2);
+    EXPECT_STREQ(static_cast<const CATEGORY*>(c()->UseList(kCatListCategories)->UseItem(1))->name,
+                 "zero");
     EXPECT_EQ(Names(0), "L");
     EXPECT_EQ(Names(1), "ABC");
     EXPECT_EQ(Link(), std::make_pair(1, 0));
     EXPECT_EQ(Call(), std::make_pair(1, 1));
     // Upwards: the shifted source is the one removed.
     ASSERT_EQ(CTMCA1(c(), 1, 0), 1);
-    EXPECT_STREQ(static_cast<const CATEGORY*>(c()->UseList(5)->UseItem(0))->name, "zero");
-    EXPECT_STREQ(static_cast<const CATEGORY*>(c()->UseList(5)->UseItem(1))->name, "one");
+    EXPECT_STREQ(static_cast<const CATEGORY*>(c()->UseList(kCatListCategories)->UseItem(0))->name,
+                 "zero");
+    EXPECT_STREQ(static_cast<const CATEGORY*>(c()->UseList(kCatListCategories)->UseItem(1))->name,
+                 "one");
     EXPECT_EQ(Names(0), "ABC");
     EXPECT_EQ(Names(1), "L");
     EXPECT_EQ(Link(), std::make_pair(0, 0));
@@ -381,8 +385,10 @@ TEST_F(BlockCatalogue, AFailedCategoryMoveKeepsTheSourceWithItsBlocks) {
             break;
         }
         // Nothing lost: the source category keeps its blocks, rows and bases.
-        ASSERT_EQ(c()->UseList(5)->count, 2);
-        EXPECT_STREQ(static_cast<const CATEGORY*>(c()->UseList(5)->UseItem(0))->name, "zero");
+        ASSERT_EQ(c()->UseList(kCatListCategories)->count, 2);
+        EXPECT_STREQ(
+            static_cast<const CATEGORY*>(c()->UseList(kCatListCategories)->UseItem(0))->name,
+            "zero");
         ASSERT_EQ(Blocks(0), 3);
         EXPECT_EQ(BlockName(0, 0) + BlockName(0, 1) + BlockName(0, 2), "ABC");
         EXPECT_EQ(int(BlockAt(1).modelPriceBase), 0);
@@ -416,10 +422,10 @@ TEST_F(BlockCatalogue, ReplacingABlockAsksBeforeLosingDecorsAndPrices) {
     auto log = orvex::MessageBoxLog();
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].text, "Les décors du bloc B vont être perdus !");
-    EXPECT_EQ(c()->UseVList(13)->GetClusterNb(n, 0), 1);
+    EXPECT_EQ(c()->UseVList(kCatListBlockDecors)->GetClusterNb(n, 0), 1);
     orvex::QueueMessageBoxAnswer(1);
     EXPECT_EQ(D2042(c(), name, &fresh, nullptr, 0, 0, 0), 1);
-    EXPECT_EQ(c()->UseVList(13)->GetClusterNb(n, 0), 0);
+    EXPECT_EQ(c()->UseVList(kCatListBlockDecors)->GetClusterNb(n, 0), 0);
 
     // Dropping prices per model asks 711 when asked to, then removes the rows.
     orvex::ClearMessageBoxLog();
@@ -509,11 +515,11 @@ TEST_F(BlockCatalogue, OptionPriceBaseComesFromTheNearestEarlierBlockOfTheType) 
 TEST_F(BlockCatalogue, ApplyingAFamily) {
     const int ch = Choice("C1", 0);
     const int fixedChoice = Choice("C2", 0);
-    static_cast<uint8_t*>(c()->UseList(21)->UseItem(fixedChoice))[41] = 0x10;
+    static_cast<uint8_t*>(c()->UseList(kCatListBlockChoices)->UseItem(fixedChoice))[41] = 0x10;
     const int t0 = FinishType({int16_t(ch)});
     const int chained = FinishType({int16_t(ch)}, 0x10);
     const int t2 = FinishType({int16_t(fixedChoice), int16_t(ch)});
-    std::vector<uint8_t> family(size_t(c()->UseList(44)->itemSize), 0);
+    std::vector<uint8_t> family(size_t(c()->UseList(kCatListFamilies)->itemSize), 0);
     family[40] = 0x01 | 0x02 | 0x08;
     LIST types;
     types.Create(8, 2);
@@ -568,7 +574,7 @@ TEST_F(BlockCatalogue, BlockServices) {
     EXPECT_EQ(c()->BlockHasModelPrice(a, m, 0), 1);
     SetRows(24, m, 2, kNoPrice);
     const std::vector<int32_t> none{kNoPrice, kNoPrice};
-    char* stored = static_cast<char*>(c()->UseList(24)->UseItem(m));
+    char* stored = static_cast<char*>(c()->UseList(kCatListModels)->UseItem(m));
     LIST prices = Prices(24, m);
     for (int i = 0; i < 2; ++i)
         std::memcpy(prices.UseItem(i), &none[size_t(i)], 4);
@@ -591,14 +597,15 @@ TEST_F(BlockCatalogue, BlockServices) {
 TEST_F(BlockCatalogue, AScriptBlockGoesToItsCategoryMadeBeforeTheStandardOnes) {
     Category("own", "OWN");
     Category("@std", "@STD");
-    static_cast<CATEGORY*>(c()->UseList(5)->UseItem(1))->name[0] = '@';
+    static_cast<CATEGORY*>(c()->UseList(kCatListCategories)->UseItem(1))->name[0] = '@';
     const int n = c()->AddScriptBlock("U_S_", "SCR", "A B");
     ASSERT_GE(n, 0);
     int32_t cat = -1, rank = -1;
     ASSERT_TRUE(c()->ItemToClusterAndItem(9, n, &cat, &rank, 0));
     EXPECT_EQ(cat, 1) << "just before the standard category";
     CATEGORY made;
-    std::memcpy(static_cast<void*>(&made), c()->UseList(5)->UseItem(cat), sizeof made);
+    std::memcpy(static_cast<void*>(&made), c()->UseList(kCatListCategories)->UseItem(cat),
+                sizeof made);
     EXPECT_TRUE(made.HasCode("U_S_"));
     char code[11];
     BlockAt(n).GetCode(code);
@@ -607,7 +614,8 @@ TEST_F(BlockCatalogue, AScriptBlockGoesToItsCategoryMadeBeforeTheStandardOnes) {
     // A second one joins the same category.
     const int second = c()->AddScriptBlock("u_s_", "SCR2", "C");
     ASSERT_TRUE(c()->ItemToClusterAndItem(9, second, &cat, &rank, 0));
-    EXPECT_TRUE(static_cast<CATEGORY*>(c()->UseList(5)->UseItem(cat))->HasCode("U_S_"));
+    EXPECT_TRUE(
+        static_cast<CATEGORY*>(c()->UseList(kCatListCategories)->UseItem(cat))->HasCode("U_S_"));
     EXPECT_EQ(rank, 1);
     EXPECT_EQ(c()->AddScriptBlock(nullptr, "X", "Y"), -1);
 }
@@ -615,7 +623,7 @@ TEST_F(BlockCatalogue, AScriptBlockGoesToItsCategoryMadeBeforeTheStandardOnes) {
 TEST_F(BlockCatalogue, RefreshingFromTheFamilyWritesTheFinishTypes) {
     Category("zero");
     const int t = FinishType({int16_t(Choice("C", 0))});
-    std::vector<uint8_t> family(size_t(c()->UseList(44)->itemSize), 0);
+    std::vector<uint8_t> family(size_t(c()->UseList(kCatListFamilies)->itemSize), 0);
     family[40] = 0x02;
     LIST types;
     types.Create(8, 2);
@@ -650,10 +658,10 @@ TEST_F(BlockCatalogue, ConstraintRecordsFollowInsertedAndRemovedComponents) {
         return r;
     };
     for (auto r : {record({1, -3, 2}, 0), record({-2, 1}, 2), record({3}, 1)})
-        ASSERT_EQ(c()->UseVList(48)->AddItemInCluster(r.data(), n), 1);
+        ASSERT_EQ(c()->UseVList(kCatListConstraints)->AddItemInCluster(r.data(), n), 1);
     auto entries = [&](int r) {
         std::vector<int> out;
-        const void* p = c()->UseVList(48)->UseItemInCluster(n, r);
+        const void* p = c()->UseVList(kCatListConstraints)->UseItemInCluster(n, r);
         for (int k = 0; k < 7; ++k)
             out.push_back(Get16(p, 2 * k));
         return out;
@@ -671,7 +679,7 @@ TEST_F(BlockCatalogue, ConstraintRecordsFollowInsertedAndRemovedComponents) {
     // Removing the component of visible rank 2 (index 3 now): the force record led by -3 goes,
     // +3 is deleted, entries beyond shift back.
     ASSERT_EQ(c()->RemoveItemsInCluster(17, n, 3, 1), 1);
-    ASSERT_EQ(c()->UseVList(48)->GetClusterNb(n, 0), 2);
+    ASSERT_EQ(c()->UseVList(kCatListConstraints)->GetClusterNb(n, 0), 2);
     EXPECT_EQ(entries(0), (std::vector<int>{1, -3, 0, 0, 0, 0, 0}));
     EXPECT_EQ(entries(1), (std::vector<int>{3, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(CATALOG_ComponentVisibleRank(c(), n, 0), -1);
@@ -698,8 +706,8 @@ TEST_F(BlockCatalogue, FlatEditsOfBlocksAndCategories) {
     ASSERT_EQ(D2044(c(), 0, 0), 1);
     EXPECT_EQ(Blocks(0), 0);
     ASSERT_EQ(D2024(c(), 1), 1);
-    EXPECT_EQ(c()->UseList(5)->count, 1);
-    EXPECT_EQ(c()->UseList(9)->count, 0);
+    EXPECT_EQ(c()->UseList(kCatListCategories)->count, 1);
+    EXPECT_EQ(c()->UseList(kCatListBlocks)->count, 0);
     EXPECT_EQ(D2024(c(), 1), 0);
     EXPECT_EQ(c()->IsCoherent(), 1);
 }
@@ -714,15 +722,15 @@ void CallingDrawings(CATALOG* c, const std::vector<int>& calls) {
         ASSERT_EQ(c->InsertDefaultItem(34, 0, -1), 1);
     for (size_t d = 0; d < calls.size(); ++d) {
         ASSERT_EQ(c->InsertDefaultItem(36, int(d), -1), 1);
-        const int rank = c->UseList(36)->count - 1;
-        auto* p = static_cast<PRIMITIVE*>(c->UseList(36)->UseItem(rank));
+        const int rank = c->UseList(kCatListPrimitives3D)->count - 1;
+        auto* p = static_cast<PRIMITIVE*>(c->UseList(kCatListPrimitives3D)->UseItem(rank));
         p->kind = 16;
         VPOINT3D slots[4];
         std::memset(slots, 0, sizeof slots);
         int16_t* number = PRIMITIVE_Use3DShortPair(p, slots, 4);
         ASSERT_NE(number, nullptr);
         *number = int16_t(calls[d]);
-        ASSERT_EQ(c->UseVList(38)->PutCluster(slots, 4, rank), 1);
+        ASSERT_EQ(c->UseVList(kCatListPrimitiveData3D)->PutCluster(slots, 4, rank), 1);
     }
 }
 
@@ -737,7 +745,7 @@ TEST_F(BlockCatalogue, DrawingFlagFollowsCalledDrawingsAndEndsOnCycles) {
     ASSERT_EQ(c()->UpdateBlockDrawingFlag(n), 1);
     EXPECT_EQ(int(BlockAt(n).flags2) & BLOCKF2_DECOR_PRIMITIVES, 0) << "the cycle ends, no decor";
     for (uint8_t bit : {uint8_t(0x04), uint8_t(0x08)}) {
-        auto* deep = static_cast<PRIMITIVE*>(c()->UseList(36)->UseItem(2));
+        auto* deep = static_cast<PRIMITIVE*>(c()->UseList(kCatListPrimitives3D)->UseItem(2));
         deep->flagsB = bit;
         ASSERT_EQ(c()->UpdateBlockDrawingFlag(n), 1);
         EXPECT_TRUE(int(BlockAt(n).flags2) & BLOCKF2_DECOR_PRIMITIVES) << int(bit);

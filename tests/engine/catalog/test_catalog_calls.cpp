@@ -357,7 +357,7 @@ TEST_F(BlockCalls, MemoryFailureKeepsWhatWasBuilt) {
 TEST_F(BlockCalls, TexturesAndDrawingAnglesFromACall) {
     ASSERT_EQ(c()->InsertDefaultItem(4, 0, -1), 1);
     ASSERT_EQ(c()->InsertDefaultItem(4, 0, -1), 1);
-    auto* second = static_cast<MATERIAL*>(c()->UseList(4)->UseItem(1));
+    auto* second = static_cast<MATERIAL*>(c()->UseList(kCatListTextures)->UseItem(1));
     std::strcpy(second->code, "OAK");
     struct Case {
         int tt;

@@ -250,7 +250,8 @@ TEST_F(CatalogCells, ChainedFinishTypeNeedsAnOwner) {
     EXPECT_EQ(Set(18, 101, type, "1"), 0);
     const int family = Append(44);
     const int16_t rank = int16_t(type);
-    ASSERT_EQ(c()->UseVList(46)->InsertItemsInCluster(&rank, 1, family, 0), 1);
+    ASSERT_EQ(c()->UseVList(kCatListFamilyFinishTypes)->InsertItemsInCluster(&rank, 1, family, 0),
+              1);
     ASSERT_EQ(Set(18, 101, type, "1"), 1);
     EXPECT_TRUE(Item(18, type)[31] & 0x10);
     EXPECT_EQ(Cell(18, 101, type), "1");
@@ -486,8 +487,8 @@ TEST_F(CatalogCells, ChildCountsGrowAndShrinkTheGroup) {
     EXPECT_EQ(Set(9, 72, block_, "-1"), 0);
     EXPECT_EQ(Set(9, 72, block_, "x"), 0);
     ASSERT_EQ(Set(5, 71, category_, "0"), 1);
-    EXPECT_EQ(c()->UseList(9)->count, 0);
-    EXPECT_EQ(c()->UseList(15)->count, 0);
+    EXPECT_EQ(c()->UseList(kCatListBlocks)->count, 0);
+    EXPECT_EQ(c()->UseList(kCatListElements)->count, 0);
 }
 
 TEST_F(CatalogCells, FinishTypeCountsKeepTheirGroupsInBothForms) {
@@ -495,17 +496,17 @@ TEST_F(CatalogCells, FinishTypeCountsKeepTheirGroupsInBothForms) {
     EXPECT_EQ(Cell(24, 111, model), "0");
     ASSERT_EQ(Set(24, 111, model, "2"), 1);
     ASSERT_EQ(Set(24, 111, other, "1"), 1);
-    EXPECT_EQ(c()->UseList(29)->count, 3);
+    EXPECT_EQ(c()->UseList(kCatListModelFinishTypes)->count, 3);
     EXPECT_EQ(Cell(24, 111, model), "2");
     EXPECT_EQ(Cell(24, 111, other), "1");
     // Shrinking removes the group's last finish type, not the list's.
     ASSERT_EQ(Set(24, 111, model, "1"), 1);
-    EXPECT_EQ(c()->UseList(29)->count, 2);
+    EXPECT_EQ(c()->UseList(kCatListModelFinishTypes)->count, 2);
     EXPECT_EQ(Cell(24, 111, other), "1");
     int16_t kept = -1;
-    ASSERT_EQ(c()->UseVList(26)->GetItemInCluster(&kept, other, 0, 0), 1);
+    ASSERT_EQ(c()->UseVList(kCatListModelFinishTypeRanks)->GetItemInCluster(&kept, other, 0, 0), 1);
     EXPECT_EQ(kept, 1);
-    ASSERT_EQ(c()->UseVList(26)->GetItemInCluster(&kept, model, 0, 0), 1);
+    ASSERT_EQ(c()->UseVList(kCatListModelFinishTypeRanks)->GetItemInCluster(&kept, model, 0, 0), 1);
     EXPECT_EQ(kept, 0);
     // In unflat form the groups go through the index lists as well.
     c()->catalogFlags |= CATFLAG_UNFLAT | CATFLAG_UNFLAT_DONE;
@@ -541,7 +542,9 @@ TEST_F(CatalogCells, ElementFinishChoiceAmongItsBlocksChoices) {
     const int type = Append(18);
     const int a = Append(21), b = Append(21);
     const int16_t offered[2] = {int16_t(b), int16_t(a)};
-    ASSERT_EQ(c()->UseVList(20)->InsertItemsInCluster(offered, 2, type, 0), 1);
+    ASSERT_EQ(
+        c()->UseVList(kCatListBlockFinishTypeChoices)->InsertItemsInCluster(offered, 2, type, 0),
+        1);
     Put16(Item(9, block_), 46, type);
     EXPECT_EQ(Cell(15, 110, element_), "0");
     ASSERT_EQ(Set(15, 110, element_, "2"), 1);
@@ -592,7 +595,8 @@ TEST_F(CatalogCells, GroupCellsGoThroughTheIndexListsInUnflatForm) {
     const int family = Append(44);
     const int a = Append(18), b = Append(18);
     const int16_t ranks[2] = {int16_t(b), int16_t(a)};
-    ASSERT_EQ(c()->UseVList(46)->InsertItemsInCluster(ranks, 2, family, 0), 1);
+    ASSERT_EQ(c()->UseVList(kCatListFamilyFinishTypes)->InsertItemsInCluster(ranks, 2, family, 0),
+              1);
     ASSERT_EQ(Set(18, 0, a, "A"), 1);
     ASSERT_EQ(Set(18, 0, b, "B"), 1);
     c()->catalogFlags |= CATFLAG_UNFLAT | CATFLAG_UNFLAT_DONE;

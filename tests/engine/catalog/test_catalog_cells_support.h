@@ -35,7 +35,7 @@ class CellCatalogue : public cattest::CatalogueTest {
     // A category at the end of list 5; its rank.
     int Category() {
         EXPECT_EQ(c()->InsertDefaultItem(5, 0, -1), 1);
-        return c()->UseList(5)->count - 1;
+        return c()->UseList(kCatListCategories)->count - 1;
     }
     // A block at the end of a category; its absolute rank.
     int Block(int category) {

@@ -50,7 +50,8 @@ class Choices : public PricedCatalogue {
     std::vector<int> FinishesOf(int type) {
         std::vector<int> out;
         int32_t n = 0;
-        const auto* items = static_cast<const int16_t*>(c()->UseVList(20)->UseCluster(type, &n));
+        const auto* items = static_cast<const int16_t*>(
+            c()->UseVList(kCatListBlockFinishTypeChoices)->UseCluster(type, &n));
         for (int i = 0; items && i < n; ++i) {
             int16_t v;
             std::memcpy(&v, items + i, 2);
@@ -132,33 +133,35 @@ TEST_F(Choices, MovingAChoiceRenumbersEveryReferenceToTheList) {
         Choice(code, 0);
     const int type = FinishType({2, 3, 4, 5});
     // The link at 91 of choice 0 names choice 2, of choice 1 choice 3, of choice 5 choice 4.
-    auto link = [&](int choice, int to) { Put16(c()->UseList(21)->UseItem(choice), 91, to); };
+    auto link = [&](int choice, int to) {
+        Put16(c()->UseList(kCatListBlockChoices)->UseItem(choice), 91, to);
+    };
     link(0, 2);
     link(1, 3);
     link(5, 4);
     BLOCK b;
     std::memset(&b, 0, sizeof b);
     const int block = Block(0, type);
-    std::memcpy(&b, c()->UseList(9)->UseItem(block), sizeof b);
+    std::memcpy(&b, c()->UseList(kCatListBlocks)->UseItem(block), sizeof b);
     b.fixedChoices[0] = 2;
     b.fixedChoices[1] = 4;
     b.fixedChoices[2] = 1;
-    std::memcpy(c()->UseList(9)->UseItem(block), &b, sizeof b);
+    std::memcpy(c()->UseList(kCatListBlocks)->UseItem(block), &b, sizeof b);
     Element(block, "E");
-    Put16(c()->UseList(15)->UseItem(0), 44, 3);
+    Put16(c()->UseList(kCatListElements)->UseItem(0), 44, 3);
 
     ASSERT_EQ(CTBC7(c(), -1, 2, -1, 5, 0), 1);
     EXPECT_EQ(std::string(Read(4).code), "C2") << "moved forward: before 5 is rank 4";
     EXPECT_EQ(std::string(Read(2).code), "C3");
     EXPECT_EQ(FinishesOf(type), (std::vector<int>{4, 2, 3, 5}));
-    EXPECT_EQ(Get16(c()->UseList(21)->UseItem(0), 91), 4);
-    EXPECT_EQ(Get16(c()->UseList(21)->UseItem(1), 91), 2);
-    EXPECT_EQ(Get16(c()->UseList(21)->UseItem(5), 91), 3);
-    std::memcpy(&b, c()->UseList(9)->UseItem(block), sizeof b);
+    EXPECT_EQ(Get16(c()->UseList(kCatListBlockChoices)->UseItem(0), 91), 4);
+    EXPECT_EQ(Get16(c()->UseList(kCatListBlockChoices)->UseItem(1), 91), 2);
+    EXPECT_EQ(Get16(c()->UseList(kCatListBlockChoices)->UseItem(5), 91), 3);
+    std::memcpy(&b, c()->UseList(kCatListBlocks)->UseItem(block), sizeof b);
     EXPECT_EQ(int(b.fixedChoices[0]), 4);
     EXPECT_EQ(int(b.fixedChoices[1]), 3);
     EXPECT_EQ(int(b.fixedChoices[2]), 1) << "below the move";
-    EXPECT_EQ(Get16(c()->UseList(15)->UseItem(0), 44), 2);
+    EXPECT_EQ(Get16(c()->UseList(kCatListElements)->UseItem(0), 44), 2);
 
     // And back: before rank 2 it lands at 2.
     ASSERT_EQ(CTBC7(c(), -1, 4, -1, 2, 0), 1);
@@ -186,11 +189,11 @@ TEST_F(Choices, MergingAChoiceRedirectsTheTargetsReferences) {
     const int type = FinishType({1, 3});
     const int block = Block(0, type);
     Element(block, "E");
-    Put16(c()->UseList(15)->UseItem(0), 44, 3);
+    Put16(c()->UseList(kCatListElements)->UseItem(0), 44, 3);
     ASSERT_EQ(CTBC7(c(), -1, 1, -1, 3, 1), 1);
     ASSERT_EQ(Count(21), 3);
     EXPECT_EQ(std::string(Read(2).code), "C1");
-    EXPECT_EQ(Get16(c()->UseList(15)->UseItem(0), 44), 2) << "C3's user now names C1";
+    EXPECT_EQ(Get16(c()->UseList(kCatListElements)->UseItem(0), 44), 2) << "C3's user now names C1";
     EXPECT_EQ(FinishesOf(type), (std::vector<int>{2, 2}));
 }
 
@@ -201,7 +204,7 @@ TEST_F(Choices, AFailedMoveLeavesTheListsAsTheyWere) {
     (void)type;
     // Give choice 3 a decor cluster, so the child list has items to move.
     const uint8_t decor[8] = {1, 2, 3, 4, 5, 6, 7, 8};
-    ASSERT_EQ(c()->UseVList(23)->AddItemsInCluster(decor, 1, 3), 1);
+    ASSERT_EQ(c()->UseVList(kCatListBlockChoiceDecors)->AddItemsInCluster(decor, 1, 3), 1);
     int failures = 0, done = 0;
     for (int skip = 0; skip < 8 && !done; ++skip) {
         const std::string before = Snapshot();
@@ -215,7 +218,8 @@ TEST_F(Choices, AFailedMoveLeavesTheListsAsTheyWere) {
     }
     ASSERT_EQ(done, 1);
     EXPECT_EQ(std::string(Read(38).code), "C3");
-    EXPECT_EQ(c()->UseVList(23)->GetClusterNb(38, 0), 1) << "the decors came along";
+    EXPECT_EQ(c()->UseVList(kCatListBlockChoiceDecors)->GetClusterNb(38, 0), 1)
+        << "the decors came along";
     EXPECT_EQ(FinishesOf(type), (std::vector<int>{38, 29}));
 }
 
@@ -228,7 +232,7 @@ TEST_F(Choices, AFailedMergeOrFinishTypeMoveLeavesTheListsAsTheyWere) {
         FinishType({first, first + 1, first + 2});
     }
     const uint8_t decor[8] = {9};
-    ASSERT_EQ(c()->UseVList(23)->AddItemsInCluster(decor, 1, 4), 1);
+    ASSERT_EQ(c()->UseVList(kCatListBlockChoiceDecors)->AddItemsInCluster(decor, 1, 4), 1);
     // A block uses finish type 7, which the second move brings to 6: merging into it has
     // references to redirect.
     Block(0, 7);
@@ -313,7 +317,7 @@ TEST_F(Choices, LosingPerArticlePricesIsAskedFirst) {
 TEST_F(Choices, DecorsAreLostOnlyAfterTheQuestion) {
     const int choice = Choice("D", BCF_OWN_DECORS);
     const uint8_t decor[8] = {};
-    ASSERT_EQ(c()->UseVList(23)->AddItemsInCluster(decor, 1, choice), 1);
+    ASSERT_EQ(c()->UseVList(kCatListBlockChoiceDecors)->AddItemsInCluster(decor, 1, choice), 1);
     struct Case {
         uint16_t flags;
         int16_t drawing;
@@ -334,7 +338,8 @@ TEST_F(Choices, DecorsAreLostOnlyAfterTheQuestion) {
         if (k.asked) {
             EXPECT_EQ(g_boxes[0].text, "Les décors de ce choix de bloc vont être perdus !");
         }
-        EXPECT_EQ(c()->UseVList(23)->GetClusterNb(choice, 0), k.kept ? 1 : 0);
+        EXPECT_EQ(c()->UseVList(kCatListBlockChoiceDecors)->GetClusterNb(choice, 0),
+                  k.kept ? 1 : 0);
     }
 }
 
@@ -427,9 +432,9 @@ TEST_F(Choices, MovingAFinishTypeRenumbersBlocksFamiliesAndSubOptions) {
     const int block = Block(0, t0);
     BLOCK b = BlockAt(block);
     b.finishTypes[1] = 2;
-    std::memcpy(c()->UseList(9)->UseItem(block), &b, sizeof b);
+    std::memcpy(c()->UseList(kCatListBlocks)->UseItem(block), &b, sizeof b);
     const int choice = Choice("C", 0);
-    Put16(c()->UseList(21)->UseItem(choice), 93, 1);
+    Put16(c()->UseList(kCatListBlockChoices)->UseItem(choice), 93, 1);
     uint8_t family[256] = {};
     LIST types;
     types.Create(4, 2);
@@ -438,11 +443,13 @@ TEST_F(Choices, MovingAFinishTypeRenumbersBlocksFamiliesAndSubOptions) {
     ASSERT_EQ(c()->InsertItemInCluster(44, family, nullptr, nullptr, &types, 0, 0), 1);
     types.Destroy();
     ASSERT_EQ(D2125(c(), 0, 3, 0), 1);
-    EXPECT_EQ(std::string(static_cast<const char*>(c()->UseList(18)->UseItem(2))), "T0");
+    EXPECT_EQ(
+        std::string(static_cast<const char*>(c()->UseList(kCatListBlockFinishTypes)->UseItem(2))),
+        "T0");
     b = BlockAt(block);
     EXPECT_EQ(int(b.finishTypes[0]), 2);
     EXPECT_EQ(int(b.finishTypes[1]), 1);
-    EXPECT_EQ(Get16(c()->UseList(21)->UseItem(choice), 93), 0);
+    EXPECT_EQ(Get16(c()->UseList(kCatListBlockChoices)->UseItem(choice), 93), 0);
     int position = -1;
     EXPECT_EQ(c()->FindFamilyOfFinishType(2, &position), 0);
     EXPECT_EQ(position, 0);
@@ -470,14 +477,14 @@ TEST_F(Choices, CodesAreGivenToChoicesWithoutOne) {
 TEST_F(Choices, PerArticleFinishesBlocksAndPriceGroups) {
     const int p = Choice("P", BCF_PER_ARTICLE), q = Choice("Q", BCF_PER_ARTICLE),
               plain = Choice("N", 0);
-    Put16(c()->UseList(21)->UseItem(q), 89, 2);
+    Put16(c()->UseList(kCatListBlockChoices)->UseItem(q), 89, 2);
     const int type = FinishType({p, q, plain});
     const int none = FinishType({plain});
     const int b0 = Block(BLOCKF_PRICED, type), b1 = Block(BLOCKF_PRICED, none);
     Elements(b0, 3, "E");
     BLOCK b = BlockAt(b1);
     b.finishTypes[3] = int16_t(type);
-    std::memcpy(c()->UseList(9)->UseItem(b1), &b, sizeof b);
+    std::memcpy(c()->UseList(kCatListBlocks)->UseItem(b1), &b, sizeof b);
     EXPECT_EQ(CTIOPE(c(), type), 1);
     EXPECT_EQ(CTIOPE(c(), none), 0);
     EXPECT_EQ(CTIOPE(c(), -1), 0);
@@ -553,7 +560,8 @@ TEST_F(Choices, GenericKindsAreMadeUnique) {
     ASSERT_EQ(c()->MakeGenericKindsUnique(), 1);
     std::vector<int> kinds;
     for (int t = 0; t < Count(18); ++t)
-        kinds.push_back(static_cast<const uint8_t*>(c()->UseList(18)->UseItem(t))[30]);
+        kinds.push_back(
+            static_cast<const uint8_t*>(c()->UseList(kCatListBlockFinishTypes)->UseItem(t))[30]);
     EXPECT_EQ(kinds, (std::vector<int>{100, 4, 101, 9, 4}));
 }
 
@@ -621,7 +629,7 @@ TEST_F(Choices, SampleFinishTypesAndEqualRecords) {
 TEST_F(Choices, FinishTypesAreCopiedOrReusedBetweenCatalogues) {
     const int sub = FinishType({Choice("SUB", 0)}, 0, 8, "Sub");
     const int p = Choice("P", BCF_PER_ARTICLE);
-    Put16(c()->UseList(21)->UseItem(p), 93, sub);
+    Put16(c()->UseList(kCatListBlockChoices)->UseItem(p), 93, sub);
     const int type = FinishType({p, Choice("Q", 0, 250)}, 0, 9, "Fronts");
     const int block = Block(BLOCKF_PRICED, type);
     Elements(block, 2, "E");
@@ -641,33 +649,38 @@ TEST_F(Choices, FinishTypesAreCopiedOrReusedBetweenCatalogues) {
     const auto* first = static_cast<const BLOCKCHOICE*>(records.UseItem(0));
     EXPECT_STREQ(first->code, "P");
     ASSERT_GE(int(first->subOptions[0]), 0) << "its sub-option finish type came along";
-    EXPECT_STREQ(static_cast<const char*>(target->UseList(18)->UseItem(first->subOptions[0])),
+    EXPECT_STREQ(static_cast<const char*>(
+                     target->UseList(kCatListBlockFinishTypes)->UseItem(first->subOptions[0])),
                  "Sub");
     const int subCopyRank = first->subOptions[0];
     records.Destroy();
     // Its prices came along too.
     int pRank = -1;
-    for (int i = 0; i < target->UseList(21)->count; ++i)
-        if (std::strcmp(static_cast<const char*>(target->UseList(21)->UseItem(i)) + 31, "P") == 0)
+    for (int i = 0; i < target->UseList(kCatListBlockChoices)->count; ++i)
+        if (std::strcmp(
+                static_cast<const char*>(target->UseList(kCatListBlockChoices)->UseItem(i)) + 31,
+                "P") == 0)
             pRank = i;
     ASSERT_GE(pRank, 0);
-    EXPECT_EQ(static_cast<VARIANTBASE*>(target->UseList(21)->UseItem(pRank))->GetPrice(1), 1999);
+    EXPECT_EQ(static_cast<VARIANTBASE*>(target->UseList(kCatListBlockChoices)->UseItem(pRank))
+                  ->GetPrice(1),
+              1999);
 
     // The sub-option finish type is there already: it is reused. (Choices compare their
     // sub-option slots as they stand, so a finish type whose choices name sub-options is
     // copied again.)
-    const int types = target->UseList(18)->count;
+    const int types = target->UseList(kCatListBlockFinishTypes)->count;
     const int subCopy = subCopyRank;
     EXPECT_EQ(CATALOG::CopyBlockFinishType(target.get(), c(), sub, 1, &created), subCopy);
     EXPECT_EQ(created, 0) << "reused";
-    EXPECT_EQ(target->UseList(18)->count, types);
+    EXPECT_EQ(target->UseList(kCatListBlockFinishTypes)->count, types);
     EXPECT_EQ(CATALOG::CopyBlockFinishType(target.get(), c(), sub, 0, &created), types);
     EXPECT_EQ(created, 1) << "without reuse";
     EXPECT_EQ(CATALOG::CopyBlockFinishType(target.get(), c(), 3, 1, &created), -1)
         << "no kind, not standard";
 
     // One choice copied over a target rank.
-    const int over = static_cast<int>(target->UseList(21)->count);
+    const int over = static_cast<int>(target->UseList(kCatListBlockChoices)->count);
     BLOCKCHOICE blank;
     blank.Init();
     ASSERT_EQ(CTBC1(target.get(), &blank), 1);
@@ -682,7 +695,7 @@ TEST_F(Choices, ChoicePricesAreExportedAsText) {
     const int type = FinishType({p});
     const int block = Block(BLOCKF_PRICED, type);
     Elements(block, 2, "E");
-    Put16(c()->UseList(15)->UseItem(1), 32, ELEMF_RIGHT);
+    Put16(c()->UseList(kCatListElements)->UseItem(1), 32, ELEMF_RIGHT);
     Variant(21, p)->SetPrice(0, 1050);
     const std::string path = testsupport::MakeTestFolder("choices") + "/p.txt";
     ASSERT_EQ(c()->ExportBlockChoicePrices(p, path.c_str()), 1);
@@ -699,7 +712,7 @@ TEST_F(Choices, InTheUnflatFormAFinishTypeMovesWithItsChoices) {
     EXPECT_STREQ(Read(0).code, "B0");
     EXPECT_STREQ(Read(1).code, "A0");
     EXPECT_STREQ(Read(2).code, "A1");
-    EXPECT_STREQ(static_cast<const char*>(c()->UseList(18)->UseItem(1)), "A");
+    EXPECT_STREQ(static_cast<const char*>(c()->UseList(kCatListBlockFinishTypes)->UseItem(1)), "A");
     EXPECT_EQ(FinishesOf(0), (std::vector<int>{0}));
     EXPECT_EQ(FinishesOf(1), (std::vector<int>{1, 2}));
     EXPECT_EQ(c()->IsBlockFinishTypeSetConsistent(), 1);

@@ -43,8 +43,8 @@ TEST_F(UserScripts, SameScriptsShareOneBlock) {
     char name[64] = {};
     c()->GetItemName(name, 5, category, 0, 0, sizeof name);
     EXPECT_STREQ(name, "@User scripts");
-    const int blocks = c()->UseList(9)->count;
-    const int elements = c()->UseList(15)->count;
+    const int blocks = c()->UseList(kCatListBlocks)->count;
+    const int elements = c()->UseList(kCatListElements)->count;
 
     // Blanks and case do not make another script; the element nearest in size is chosen.
     struct Case {
@@ -59,13 +59,13 @@ TEST_F(UserScripts, SameScriptsShareOneBlock) {
         EXPECT_EQ(created, 0);
         EXPECT_EQ(got, e - 1 + k.index);
     }
-    EXPECT_EQ(c()->UseList(9)->count, blocks);
-    EXPECT_EQ(c()->UseList(15)->count, elements);
+    EXPECT_EQ(c()->UseList(kCatListBlocks)->count, blocks);
+    EXPECT_EQ(c()->UseList(kCatListElements)->count, elements);
 
     // Another script makes another block in the same category.
     EXPECT_GE(c()->GetUserScriptElement(1, "BASE", &created), 0);
     EXPECT_EQ(created, 1);
-    EXPECT_EQ(c()->UseList(9)->count, blocks + 1);
+    EXPECT_EQ(c()->UseList(kCatListBlocks)->count, blocks + 1);
     EXPECT_EQ(c()->GetUserScriptCategory(), category);
     EXPECT_EQ(c()->GetUserScriptElement(99999, "BASE", &created), -1);
 }
@@ -74,12 +74,13 @@ TEST_F(UserScripts, NumberingLevels) {
     EXPECT_EQ(c()->SetStandardNumberingLevel(2), 1);
     EXPECT_EQ(int(c()->numberingLevel), 20000);
     // Coming down unnumbers what belongs to the levels given up.
-    const int texture =
-        c()->AddItemInCluster(4, std::string(512, '\0').data()) ? c()->UseList(4)->count - 1 : -1;
+    const int texture = c()->AddItemInCluster(4, std::string(512, '\0').data())
+                            ? c()->UseList(kCatListTextures)->count - 1
+                            : -1;
     ASSERT_GE(texture, 0);
     const CATFIELD* f = CATALOG::FindField(4, 200);
     ASSERT_NE(f, nullptr);
-    auto* item = static_cast<uint8_t*>(c()->UseList(4)->UseItem(texture));
+    auto* item = static_cast<uint8_t*>(c()->UseList(kCatListTextures)->UseItem(texture));
     Put16(item, f->offset, 20005);
     EXPECT_EQ(c()->SetStandardNumberingLevel(1), 1);
     EXPECT_EQ(Get16(item, f->offset), 0);
@@ -112,9 +113,10 @@ TEST_F(UserScripts, DanglingComponentsAreReportedThenRepaired) {
     Put16(k, 35, 5);
     ASSERT_EQ(c()->AddItemInCluster(17, k, 0), 1);
     EXPECT_EQ(c()->CheckClusterCounts(), 0);
-    EXPECT_EQ(c()->UseVList(17)->GetClusterNb(0, 0), 3); // the check changed nothing
+    EXPECT_EQ(c()->UseVList(kCatListComponents)->GetClusterNb(0, 0),
+              3); // the check changed nothing
     EXPECT_EQ(c()->RemoveDanglingComponents(), 1);
-    EXPECT_EQ(c()->UseVList(17)->GetClusterNb(0, 0), 2);
+    EXPECT_EQ(c()->UseVList(kCatListComponents)->GetClusterNb(0, 0), 2);
     EXPECT_EQ(c()->CheckClusterCounts(), 1);
     EXPECT_EQ(c()->CheckClusterLists(), 1);
 }
@@ -148,7 +150,7 @@ class WorkingForm : public BlockCatalogue {
         ASSERT_EQ(c()->IsUnflatForm(), 1);
     }
     void ModelChoice(bool handle) {
-        std::vector<uint8_t> rec(size_t(c()->UseList(32)->itemSize), 0);
+        std::vector<uint8_t> rec(size_t(c()->UseList(kCatListModelChoices)->itemSize), 0);
         std::strcpy(reinterpret_cast<char*>(rec.data()), handle ? "Bouton" : "Chêne");
         Put16(rec.data(), 40, handle ? 0x8000 : 0);
         ASSERT_EQ(c()->AddItemInCluster(32, rec.data(), 0), 1);
@@ -200,7 +202,7 @@ TEST_F(WorkingForm, ACoherentWorkingForm) {
     EXPECT_EQ(c()->IsCoherent(), 1);
     // An edit through the groups keeps it so: a new finish of the last model finish type.
     ASSERT_EQ(c()->InsertDefaultGroupItem(32, 2, 1), 1);
-    EXPECT_EQ(c()->UseList(32)->count, 4);
+    EXPECT_EQ(c()->UseList(kCatListModelChoices)->count, 4);
     EXPECT_EQ(c()->CheckWorkingForm(), 1);
     EXPECT_EQ(c()->IsCoherent(), 1);
     EXPECT_TRUE(orvex::MessageBoxLog().empty());
@@ -255,7 +257,7 @@ TEST_F(WorkingForm, BrokenWorkingForms) {
 TEST_F(UserScripts, PollutedThreeDCallsAreToldOnly) {
     ASSERT_EQ(c()->Add3DDrawing("Caisson"), 1);
     ASSERT_EQ(c()->Add3DDrawing("Porte"), 1);
-    const int base = c()->UseList(34)->count - 2;
+    const int base = c()->UseList(kCatListDrawings3D)->count - 2;
     auto call = [&](int drawing, int value) {
         ASSERT_EQ(
             c()->Build3DPrimitive(base + drawing, 16, value, 0, -1, nullptr, nullptr, nullptr, 0),
@@ -269,10 +271,10 @@ TEST_F(UserScripts, PollutedThreeDCallsAreToldOnly) {
     call(1, 77);
     call(0, -2);
     call(1, base + 2); // just past the last drawing
-    const int primitives = c()->UseList(36)->count;
+    const int primitives = c()->UseList(kCatListPrimitives3D)->count;
     EXPECT_EQ(c()->CheckClusterCounts(), 1);
     EXPECT_EQ(c()->IsCoherent(), 1);
-    EXPECT_EQ(c()->UseList(36)->count, primitives);
+    EXPECT_EQ(c()->UseList(kCatListPrimitives3D)->count, primitives);
     EXPECT_EQ(
         c()->Get3DCallIndex(CATALOG_GetGroupPrimitiveRank(c(), CATALOG_3DGroup(), base + 1, 1)),
         77);
@@ -297,7 +299,7 @@ TEST_F(UserScripts, PollutedThreeDCallsAreToldOnly) {
     // A failing count check still tells of them.
     orvex::ClearMessageBoxLog();
     uint8_t name[32] = {};
-    ASSERT_EQ(c()->UseList(7)->AddItem(name), 1);
+    ASSERT_EQ(c()->UseList(kCatListBlockNames)->AddItem(name), 1);
     EXPECT_EQ(c()->CheckClusterCounts(), 0);
     EXPECT_EQ(orvex::MessageBoxLog().size(), 3u);
 }

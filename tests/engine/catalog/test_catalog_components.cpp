@@ -246,7 +246,7 @@ TEST_F(Components, UpgradeGivesOldRecordsZeroSegmentPoints) {
     COMPONENT k = FromCall("A(XD=10, XF=20)");
     Add(p, k);
     Add(p, k);
-    LIST* l = c()->UseList(17);
+    LIST* l = c()->UseList(kCatListComponents);
     ASSERT_EQ(l->SetItemSize(121), 1); // an older, shorter record
     EXPECT_EQ(c()->UpgradeComponents(), 1);
     ASSERT_EQ(l->itemSize, 256);

@@ -354,8 +354,8 @@ TEST_F(SpoolScripts, AddsThenFindsTheSameScript) {
     ASSERT_NE(user, nullptr);
     const int category = user->GetUserScriptCategory();
     ASSERT_GE(category, 0);
-    const int blocks = user->UseList(9)->count;
-    const int elements = user->UseList(15)->count;
+    const int blocks = user->UseList(kCatListBlocks)->count;
+    const int elements = user->UseList(kCatListElements)->count;
 
     // Blanks and case make no other script; the element nearest in size is the answer.
     struct Case {
@@ -367,8 +367,8 @@ TEST_F(SpoolScripts, AddsThenFindsTheSameScript) {
         SCOPED_TRACE(k.script);
         EXPECT_EQ(CATALOGSPOOL_FindOrAddScriptElement("U", k.given, k.script), added + k.offset);
         EXPECT_EQ(USERCATALOG_Use()->modified, 0);
-        EXPECT_EQ(user->UseList(9)->count, blocks);
-        EXPECT_EQ(user->UseList(15)->count, elements);
+        EXPECT_EQ(user->UseList(kCatListBlocks)->count, blocks);
+        EXPECT_EQ(user->UseList(kCatListElements)->count, elements);
     }
 
     // Read again from the local copy, the block is still there.
@@ -376,13 +376,13 @@ TEST_F(SpoolScripts, AddsThenFindsTheSameScript) {
     EXPECT_EQ(CATALOGSPOOL_FindOrAddScriptElement("U", 1, "base DOOR"), added);
     user = CATALOGSPOOL_GetUserCatalogue("U");
     ASSERT_NE(user, nullptr);
-    EXPECT_EQ(user->UseList(9)->count, blocks);
+    EXPECT_EQ(user->UseList(kCatListBlocks)->count, blocks);
     EXPECT_EQ(user->GetUserScriptCategory(), category);
 
     // Another script adds another block.
     EXPECT_GE(CATALOGSPOOL_FindOrAddScriptElement("U", 1, "DOOR"), 0);
     EXPECT_EQ(USERCATALOG_Use()->modified, 1);
-    EXPECT_EQ(CATALOGSPOOL_GetUserCatalogue("U")->UseList(9)->count, blocks + 1);
+    EXPECT_EQ(CATALOGSPOOL_GetUserCatalogue("U")->UseList(kCatListBlocks)->count, blocks + 1);
 }
 
 // A catalogue kept in the spool's list serves the block that a scripted object was moved to:
@@ -398,19 +398,19 @@ TEST_F(SpoolScripts, ListEntriesFollowTheScriptBlocksAdded) {
         int h = 0;
         CATALOG* u = LCIUC1("U", &h);
         ASSERT_NE(u, nullptr);
-        const int blocks = u->UseList(9)->count;
+        const int blocks = u->UseList(kCatListBlocks)->count;
         const int added = CATALOGSPOOL_FindOrAddScriptElement("U", 1, "BASE  DOOR");
         ASSERT_GE(added, 0);
         CATALOG* again = LCIUC1("U", &h);
         ASSERT_EQ(again, u) << "still the list's entry";
         EXPECT_EQ(CATALOG_IsAlive(again), 1);
-        EXPECT_EQ(again->UseList(9)->count, blocks + 1);
+        EXPECT_EQ(again->UseList(kCatListBlocks)->count, blocks + 1);
         if (whole) {
             EXPECT_GE(again->GetUserScriptCategory(), 0);
         }
         // The same script again adds nothing.
         EXPECT_EQ(CATALOGSPOOL_FindOrAddScriptElement("U", 1, "base door"), added);
-        EXPECT_EQ(LCIUC1("U", &h)->UseList(9)->count, blocks + 1);
+        EXPECT_EQ(LCIUC1("U", &h)->UseList(kCatListBlocks)->count, blocks + 1);
     }
 }
 
@@ -428,7 +428,7 @@ TEST_F(SpoolScripts, FailuresKeepOrRefuseTheElement) {
     user = CATALOGSPOOL_GetUserCatalogue("U");
     ASSERT_NE(user, nullptr);
     EXPECT_EQ(user->GetUserScriptCategory(), -1);
-    EXPECT_EQ(user->UseList(9)->count, 2);
+    EXPECT_EQ(user->UseList(kCatListBlocks)->count, 2);
 }
 
 // ---- File descriptions ---------------------------------------------------------------------
@@ -550,10 +550,10 @@ TEST_F(FileDescriptions, EmbeddingAFileThroughItsTable) {
     ASSERT_EQ(c()->AddItemInCluster(69, &d, &bytes, 0), 1);
     bytes.Destroy();
     FILEDESC stored{};
-    ASSERT_EQ(c()->UseList(69)->GetItem(&stored, 0, 0), 1);
+    ASSERT_EQ(c()->UseList(kCatListEmbeddedFiles)->GetItem(&stored, 0, 0), 1);
     EXPECT_STREQ(stored.name, "Walnut.png");
     int32_t n = 0;
-    const void* data = c()->UseVList(71)->UseCluster(0, &n);
+    const void* data = c()->UseVList(kCatListEmbeddedBytes)->UseCluster(0, &n);
     ASSERT_EQ(n, 7);
     EXPECT_EQ(std::memcmp(data, "pngdata", 7), 0);
 }

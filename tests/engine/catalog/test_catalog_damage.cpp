@@ -19,19 +19,19 @@ namespace {
 std::string GoodImage(const std::string& folder) {
     CatalogPtr c = NewCatalogue();
     uint8_t category[35] = {};
-    c->UseList(5)->AddItem(category);
+    c->UseList(kCatListCategories)->AddItem(category);
     uint8_t block[128] = {};
-    c->UseVList(9)->AddCluster(block, 1);
+    c->UseVList(kCatListBlocks)->AddCluster(block, 1);
     uint8_t element[64] = {};
-    c->UseVList(15)->AddCluster(element, 1);
+    c->UseVList(kCatListElements)->AddCluster(element, 1);
     uint8_t model[128] = {};
     auto* prices = reinterpret_cast<LIST*>(model + kPriceListOffset);
     prices->Create(4, 4);
     int32_t p = 100;
     prices->AddItem(&p);
-    c->UseList(24)->AddItem(model);
+    c->UseList(kCatListModels)->AddItem(model);
     uint8_t constant[128] = {};
-    c->UseList(67)->AddItem(constant);
+    c->UseList(kCatListConstants)->AddItem(constant);
     c->dico.InsertLine(nullptr, "Porte", nullptr);
     std::string path = Slash(folder) + "good.cat";
     c->Save(path.c_str());
@@ -186,8 +186,8 @@ TEST_F(DemoCatalogueDamage, ADirectoryOfFewerEntriesIsCompletedOnDemand) {
         HFILE h = c->OpenOnDemand(path.c_str(), 1);
         ASSERT_GT(h, 0);
         EXPECT_EQ(+c->directory.count, 3);
-        ASSERT_NE(c->UseList(69), nullptr);
-        ASSERT_NE(c->UseList(71), nullptr);
+        ASSERT_NE(c->UseList(kCatListEmbeddedFiles), nullptr);
+        ASSERT_NE(c->UseList(kCatListEmbeddedBytes), nullptr);
         char name[64];
         EXPECT_EQ(c->ExtractEmbeddedFile(0, folder_.c_str(), name, sizeof name, h), 0);
         EXPECT_EQ(c->ExtractEmbeddedFileByName("x.jpg", h), 0);
@@ -220,7 +220,7 @@ TEST_F(DemoCatalogueDamage, ClusterDescriptorsOutsideTheirItemsAreRefused) {
     // In memory, a descriptor damaged after the read lists nothing.
     CatalogPtr c = Blank();
     ASSERT_EQ(D2003(c.get(), copy_.Path("DEMO.CAT").c_str()), 1);
-    auto* d = static_cast<INDEX*>(c->UseVList(9)->clusters.UseItem(0));
+    auto* d = static_cast<INDEX*>(c->UseVList(kCatListBlocks)->clusters.UseItem(0));
     ASSERT_NE(d, nullptr);
     d->first = 0;
     d->count = 0x7FFFFFFF;

@@ -93,8 +93,8 @@ TEST_F(Decors, DecorsGoWithTheirBlock) {
     EXPECT_TRUE(Positions(13, 0).empty());
     EXPECT_EQ(Positions(13, 1), (std::vector<int>{4}));
     ASSERT_EQ(D2044(c(), 0, 1), 1);
-    EXPECT_EQ(c()->UseVList(13)->clusters.count, 1);
-    EXPECT_EQ(c()->UseVList(13)->items.count, 0);
+    EXPECT_EQ(c()->UseVList(kCatListBlockDecors)->clusters.count, 1);
+    EXPECT_EQ(c()->UseVList(kCatListBlockDecors)->items.count, 0);
 }
 
 } // namespace

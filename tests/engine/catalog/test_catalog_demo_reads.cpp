@@ -62,16 +62,16 @@ TEST_F(DemoReads, AConstantAddedAndSavedIsFoundOnDemand) {
         std::memcpy(constant, "Hauteur plinthe", 15);
         Put16(constant, 100, 77); // its number
         Put16(constant, 104, 150); // its value
-        ASSERT_EQ(c->UseList(67)->AddItem(constant), 1);
+        ASSERT_EQ(c->UseList(kCatListConstants)->AddItem(constant), 1);
         ASSERT_EQ(c->Save(path.c_str()), 1);
     }
     CatalogPtr demand = Blank();
     HFILE h = demand->OpenOnDemand(path.c_str(), 1);
     ASSERT_GT(h, 0);
-    const LIST* constants = demand->UseList(67);
+    const LIST* constants = demand->UseList(kCatListConstants);
     ASSERT_GT(constants->count, 0);
     uint8_t last[128] = {};
-    ASSERT_EQ(demand->GetItemInList(67, last, -1, constants->count - 1, h), 1);
+    ASSERT_EQ(demand->GetItemInList(kCatListConstants, last, -1, constants->count - 1, h), 1);
     EXPECT_STREQ(reinterpret_cast<const char*>(last), "Hauteur plinthe");
     EXPECT_EQ(Get16(last, 104), 150);
     // The values bound to an object come from the same list.
@@ -96,7 +96,7 @@ std::string PrimitiveBytes(const CATALOG* c, int list, int paramsList, int rank)
 TEST_F(DemoReads, EveryPrimitiveReadsAsItsTextAndTheTextWritesItBack) {
     CatalogPtr c = Whole(copy_.Path("DEMO.CAT"));
     std::vector<std::pair<int, int>> lists = {{36, 38}};
-    for (int k = 0; k < c->UseList(33)->count; ++k)
+    for (int k = 0; k < c->UseList(kCatListGeometrySets)->count; ++k)
         lists.push_back({kGeometryListBase + 5 * k + 2, kGeometryListBase + 5 * k + 4});
     int seen2D = 0, seen3D = 0;
     for (const auto& [list, params] : lists) {
@@ -137,7 +137,7 @@ TEST_F(DemoReads, PrimitiveTextsReadOnDemandAreTheWholeReads) {
         HFILE h = demand->OpenOnDemand(path.c_str(), 1);
         ASSERT_GT(h, 0);
         std::vector<int> lists = {36};
-        for (int k = 0; k < whole->UseList(33)->count; ++k)
+        for (int k = 0; k < whole->UseList(kCatListGeometrySets)->count; ++k)
             lists.push_back(kGeometryListBase + 5 * k + 2);
         int compared = 0;
         const auto textOf = [](const CATALOG* c, int list, int rank, HFILE file, int* ok) {

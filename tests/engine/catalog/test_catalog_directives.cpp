@@ -166,11 +166,13 @@ class ScriptTexts : public BlockCatalogue {
     }
     std::string Text(int block, int type) { return ItemText(c(), 9, block, type); }
     std::string Name(int block) {
-        return std::string(static_cast<const char*>(c()->UseList(7)->UseItem(block)), 0, 30)
+        return std::string(
+                   static_cast<const char*>(c()->UseList(kCatListBlockNames)->UseItem(block)), 0,
+                   30)
             .c_str();
     }
     void SetName(int block, const char* name) {
-        char* stored = static_cast<char*>(c()->UseList(7)->UseItem(block));
+        char* stored = static_cast<char*>(c()->UseList(kCatListBlockNames)->UseItem(block));
         std::memset(stored, 0, 31);
         std::strncpy(stored, name, 30);
     }
@@ -293,7 +295,7 @@ TEST_F(ScriptTexts, OldDictionaryLinesMoveToTheNewTexts) {
     // Damaged or missing input changes nothing.
     EXPECT_EQ(c()->SetScriptTexts(nullptr, scripted_, 1, 1, -1), 0);
     EXPECT_EQ(c()->SetScriptTexts("MB", -1, 1, 1, -1), 0);
-    EXPECT_EQ(c()->SetScriptTexts("MB", c()->UseList(9)->count, 1, 1, -1), 0);
+    EXPECT_EQ(c()->SetScriptTexts("MB", c()->UseList(kCatListBlocks)->count, 1, 1, -1), 0);
     EXPECT_EQ(c()->SetScriptTexts("MB(TC=\"x", scripted_, 1, 1, 1), 1);
     EXPECT_EQ(Name(scripted_).size() <= 30, true);
 }
@@ -326,7 +328,7 @@ TEST_F(ScriptTexts, StateAndRefresh) {
 
     EXPECT_EQ(c()->GetScriptTextsState(-1, &name, &description), 0);
     EXPECT_EQ(name, 0);
-    EXPECT_EQ(c()->RefreshScriptTexts(c()->UseList(9)->count, -1), 0);
+    EXPECT_EQ(c()->RefreshScriptTexts(c()->UseList(kCatListBlocks)->count, -1), 0);
 }
 
 // "%l" gives the three-letter code of the dictionary's current language.
@@ -361,7 +363,7 @@ class ScriptBlocks : public BlockCatalogue {
     }
     std::vector<std::string> Codes() {
         std::vector<std::string> out;
-        for (int b = 0; b < c()->UseList(9)->count; ++b) {
+        for (int b = 0; b < c()->UseList(kCatListBlocks)->count; ++b) {
             char code[80] = {};
             c()->GetItemCode(code, 9, b, 0, sizeof code);
             out.push_back(code);
@@ -380,11 +382,11 @@ TEST_F(ScriptBlocks, UnusedStandardBlocksAreRemoved) {
     const int standard = Category("Standard", "@S");
     for (const char* code : {"SA", "SB", "SE", "SF", "SD"})
         Block(standard, code, 0x001C, -1, code);
-    const int sd = c()->UseList(9)->count - 1;
+    const int sd = c()->UseList(kCatListBlocks)->count - 1;
     ASSERT_EQ(SetScript(sd, "!SE SF"), 1); // SE becomes a component of SD
     ASSERT_EQ(SetScript(ownBlock, "SB !SD"), 1);
-    ASSERT_EQ(c()->IsItemStandard(9, sd), 1);
-    ASSERT_EQ(c()->IsItemStandard(9, ownBlock), 0);
+    ASSERT_EQ(c()->IsItemStandard(kCatListBlocks, sd), 1);
+    ASSERT_EQ(c()->IsItemStandard(kCatListBlocks, ownBlock), 0);
 
     EXPECT_EQ(c()->RemoveUnusedStandardBlocks(), 2);
     EXPECT_EQ(Codes(), (std::vector<std::string>{"O", "SB", "SE", "SD"}));
@@ -403,8 +405,8 @@ TEST_F(ScriptBlocks, ScriptMenu) {
     const int b = Block(own_, "B", 0x001C, -1, "B");
     const int zeta = Model("MZ", 0);
     const int alpha = Model("MA", 0);
-    std::strcpy(static_cast<char*>(c()->UseList(24)->UseItem(zeta)), "Zeta");
-    std::strcpy(static_cast<char*>(c()->UseList(24)->UseItem(alpha)), "Alpha");
+    std::strcpy(static_cast<char*>(c()->UseList(kCatListModels)->UseItem(zeta)), "Zeta");
+    std::strcpy(static_cast<char*>(c()->UseList(kCatListModels)->UseItem(alpha)), "Alpha");
     struct Script {
         const char* text;
         int block = -1;
@@ -443,7 +445,7 @@ TEST_F(ScriptBlocks, ScriptMenu) {
     EXPECT_EQ(c()->ListScriptMenu(nullptr, 1, one), -1);
     EXPECT_EQ(c()->ListScriptMenu(&out, 9, one), -1);
     EXPECT_EQ(c()->ListScriptMenu(&out, 1, nullptr), -1);
-    const int missing[] = {c()->UseList(9)->count};
+    const int missing[] = {c()->UseList(kCatListBlocks)->count};
     EXPECT_EQ(c()->ListScriptMenu(&out, 1, missing), -1);
     wrong.Destroy();
     shorts.Destroy();

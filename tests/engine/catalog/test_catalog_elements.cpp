@@ -214,7 +214,7 @@ TEST_F(Elements, AMissOnAFileCatalogueIsAMissAsInMemory) {
 
     // An index in the wrong order finds what the halving finds, in memory as on file.
     for (int j = 0; j < 2; ++j)
-        Put16(c()->UseList(15)->UseItem(j), 50, j);
+        Put16(c()->UseList(kCatListElements)->UseItem(j), 50, j);
     EXPECT_EQ(c()->BSearchUserRef("A", 0, -1, -1, nullptr, nullptr, 0), -1);
 }
 
@@ -225,7 +225,7 @@ TEST_F(Elements, AddedElementsKeepTheIndexTheWholeSortMakes) {
     const uint16_t hands[] = {0, ELEMF_LEFT, ELEMF_RIGHT};
     auto index = [&] {
         std::vector<int32_t> v;
-        const LIST* l = c()->UseList(15);
+        const LIST* l = c()->UseList(kCatListElements);
         for (int j = 0; j < l->count; ++j) {
             int32_t entry = 0;
             std::memcpy(&entry, static_cast<const char*>(l->UseItem(j)) + 50, sizeof entry);
@@ -235,7 +235,7 @@ TEST_F(Elements, AddedElementsKeepTheIndexTheWholeSortMakes) {
     };
     for (unsigned seed : {1u, 2u, 3u, 4u}) {
         std::mt19937 random(seed);
-        while (c()->UseList(15)->count > 0)
+        while (c()->UseList(kCatListElements)->count > 0)
             ASSERT_EQ(D2054(c(), 0, 0, 0, 1) || D2054(c(), 0, 1, 0, 1), 1);
         for (int step = 0; step < 300; ++step) {
             // Seeds 1 and 2 keep each reference to one handing or to the two hands, which the

@@ -68,12 +68,12 @@ class Expand : public BlockCatalogue {
         return buf;
     }
     std::vector<uint8_t> Bytes(int block) {
-        const auto* p = static_cast<const uint8_t*>(c()->UseList(9)->UseItem(block));
+        const auto* p = static_cast<const uint8_t*>(c()->UseList(kCatListBlocks)->UseItem(block));
         return std::vector<uint8_t>(p, p + sizeof(BLOCK));
     }
     std::vector<std::vector<int16_t>> Constraints(int block) {
         std::vector<std::vector<int16_t>> out;
-        const VLIST* v = c()->UseVList(48);
+        const VLIST* v = c()->UseVList(kCatListConstraints);
         for (int i = 0; i < v->GetClusterNb(block, 0); ++i) {
             const auto* r = static_cast<const uint8_t*>(v->UseItemInCluster(block, i));
             std::vector<int16_t> rec;
@@ -83,7 +83,7 @@ class Expand : public BlockCatalogue {
         }
         return out;
     }
-    int Components(int block) { return c()->UseVList(17)->GetClusterNb(block, 0); }
+    int Components(int block) { return c()->UseVList(kCatListComponents)->GetClusterNb(block, 0); }
     std::string Drawing2DName(int block) {
         const int d = BlockAt(block).drawing2D;
         const LIST* l = c()->UseList(kGeometryListBase);
@@ -113,7 +113,7 @@ TEST_F(Expand, CallsOfTheBlockItselfAreRefused) {
         const std::vector<uint8_t> before = Bytes(k.block);
         const std::string name = Name(k.block), description = Text(k.block, 23);
         const int drawings2D = c()->UseList(kGeometryListBase)->count;
-        const int drawings3D = c()->UseList(34)->count;
+        const int drawings3D = c()->UseList(kCatListDrawings3D)->count;
         SetScript(k.block, k.script);
         EXPECT_EQ(c()->ExpandBlockScript(k.block, 1, 1), 0);
         EXPECT_EQ(Bytes(k.block), before);
@@ -121,7 +121,7 @@ TEST_F(Expand, CallsOfTheBlockItselfAreRefused) {
         EXPECT_EQ(Text(k.block, 23), description);
         EXPECT_EQ(Components(k.block), 0);
         EXPECT_EQ(c()->UseList(kGeometryListBase)->count, drawings2D);
-        EXPECT_EQ(c()->UseList(34)->count, drawings3D);
+        EXPECT_EQ(c()->UseList(kCatListDrawings3D)->count, drawings3D);
     }
 }
 
@@ -218,7 +218,7 @@ TEST_F(Expand, ConstraintRecordsFromDirectives) {
     // Upkeep: inserting before visible component 2, then removing visible component 2.
     ASSERT_EQ(SetScript(s, "!X !Y !X !Y"), 1);
     const int rank = CATALOG_BlockRank(c(), cat_, 0) == s ? 0 : s - CATALOG_BlockRank(c(), cat_, 0);
-    const VLIST* v = c()->UseVList(48);
+    const VLIST* v = c()->UseVList(kCatListConstraints);
     while (v->GetClusterNb(s, 0) > 0)
         ASSERT_EQ(c()->RemoveItemsInCluster(48, s, 0, 1), 1);
     uint8_t rec[16] = {};
@@ -436,7 +436,7 @@ TEST_F(Expand, CallAttributesOverrideTheTakenFlags) {
 // undo what the call gave). A block without a first call gets the catalogue's default trade and
 // its new-block flag.
 TEST_F(Expand, PerModelFlagDefaultTradeAndNewBlockFlag) {
-    std::vector<uint8_t> family(size_t(c()->UseList(44)->itemSize), 0);
+    std::vector<uint8_t> family(size_t(c()->UseList(kCatListFamilies)->itemSize), 0);
     family[40] = 0x01;
     ASSERT_EQ(c()->InsertItemInCluster(44, family.data(), nullptr, nullptr, nullptr, 0, -1), 1);
     const int x = Named("Ex", "X");
@@ -493,7 +493,7 @@ TEST_F(Expand, ScriptDrawingRecords) {
     uint8_t* p = Record(c(), kGeometryListBase, plan);
     Put16(p, 25, 600), Put16(p, 27, 580), Put16(p, 29, 5);
     ASSERT_EQ(c()->Add3DDrawing("BoxX"), 1);
-    const int box = c()->UseList(34)->count - 1;
+    const int box = c()->UseList(kCatListDrawings3D)->count - 1;
     uint8_t* q = Record(c(), 34, box);
     Put16(q, 25, 600), Put16(q, 27, 580), Put16(q, 29, 720), Put16(q, 33, 7), Put16(q, 35, 8);
     Put16(q, 40, 5), Put16(q, 42, 9);
@@ -559,7 +559,7 @@ TEST_F(Expand, DrawingDirectivesRemoveUnusedScriptDrawings) {
         other.drawing3D = shared ? BlockAt(s).drawing3D : int16_t(-1);
         SetBlock(u, other);
         const int count2 = c()->UseList(kGeometryListBase)->count;
-        const int count3 = c()->UseList(34)->count;
+        const int count3 = c()->UseList(kCatListDrawings3D)->count;
 
         ASSERT_EQ(SetScript(s, "@2d(\"Named2\") @3d(\"Named3\") X"), 1);
         EXPECT_EQ(Drawing2DName(s), "Named2");
@@ -569,7 +569,7 @@ TEST_F(Expand, DrawingDirectivesRemoveUnusedScriptDrawings) {
         EXPECT_EQ(c()->Find2DDrawingByName(old2.c_str(), 0, &found), shared ? 1 : 0);
         EXPECT_EQ(c()->Find3DDrawingByName(old3Name.c_str(), &found), shared ? 1 : 0);
         EXPECT_EQ(c()->UseList(kGeometryListBase)->count, count2 - (shared ? 0 : 1));
-        EXPECT_EQ(c()->UseList(34)->count, count3 - (shared ? 0 : 1));
+        EXPECT_EQ(c()->UseList(kCatListDrawings3D)->count, count3 - (shared ? 0 : 1));
         if (shared) {
             EXPECT_EQ(std::string(static_cast<const char*>(
                           c()->UseList(kGeometryListBase)->UseItem(BlockAt(u).drawing2D))),
@@ -597,7 +597,7 @@ class ExpandDrawings : public Expand {
     }
     int Shape(const char* name) {
         EXPECT_EQ(c()->Add3DDrawing(name), 1);
-        return c()->UseList(34)->count - 1;
+        return c()->UseList(kCatListDrawings3D)->count - 1;
     }
     // An anchor or receiver with a number (its texture field) at a plain point.
     void Anchor(int drawing, int kind, int number, int x, int y, int angle = 0, int ref = 0,
@@ -675,10 +675,10 @@ class ExpandDrawings : public Expand {
         return out;
     }
     void Constant(int number, int value) {
-        std::vector<uint8_t> rec(size_t(c()->UseList(67)->itemSize), 0);
+        std::vector<uint8_t> rec(size_t(c()->UseList(kCatListConstants)->itemSize), 0);
         Put16(rec.data(), 100, number);
         Put16(rec.data(), 104, value);
-        ASSERT_EQ(c()->UseList(67)->AddItem(rec.data()), 1);
+        ASSERT_EQ(c()->UseList(kCatListConstants)->AddItem(rec.data()), 1);
     }
 };
 
@@ -795,8 +795,8 @@ TEST_F(ExpandDrawings, AnchorPlacement) {
     ASSERT_EQ(SetScript(s, "F !G !A"), 1);
     ASSERT_EQ(Components(s), 2);
     COMPONENT seg, one;
-    std::memcpy(&seg, c()->UseVList(17)->UseItemInCluster(s, 0), sizeof seg);
-    std::memcpy(&one, c()->UseVList(17)->UseItemInCluster(s, 1), sizeof one);
+    std::memcpy(&seg, c()->UseVList(kCatListComponents)->UseItemInCluster(s, 0), sizeof seg);
+    std::memcpy(&one, c()->UseVList(kCatListComponents)->UseItemInCluster(s, 1), sizeof one);
     EXPECT_EQ(seg.flags2 & COMPF2_ANCHORED, COMPF2_ANCHORED);
     EXPECT_EQ(seg.point1.GetOffset(1), 50);
     EXPECT_EQ(seg.point2.GetOffset(1), 450);
@@ -861,7 +861,7 @@ TEST_F(ExpandDrawings, BlockCallPrimitives) {
     }
     EXPECT_EQ((std::vector<int>{p3[0].q.angles[0], p3[0].q.angles[1]}), (std::vector<int>{90, 5}));
     // One decor position per call, each given the decor that DEC names.
-    const VLIST* decors = c()->UseVList(13);
+    const VLIST* decors = c()->UseVList(kCatListBlockDecors);
     ASSERT_EQ(decors->GetClusterNb(s, 0), 2);
     for (int i = 0; i < 2; ++i) {
         const auto* item = static_cast<const uint8_t*>(decors->UseItemInCluster(s, i));
@@ -887,7 +887,7 @@ TEST_F(ExpandDrawings, BlockCallPrimitives) {
     ASSERT_EQ(SetScript(s, "X(N3D, N2D)"), 1);
     EXPECT_TRUE(Prims2D(BlockAt(s).drawing2D).empty());
     EXPECT_TRUE(Prims3D(BlockAt(s).drawing3D).empty());
-    EXPECT_EQ(c()->UseVList(13)->GetClusterNb(s, 0), 0);
+    EXPECT_EQ(c()->UseVList(kCatListBlockDecors)->GetClusterNb(s, 0), 0);
 }
 
 // The family is applied to the expanded block unless the catalogue keeps block settings; a
@@ -895,7 +895,7 @@ TEST_F(ExpandDrawings, BlockCallPrimitives) {
 // stored texture, pricing, trade and layer; the decor-primitive flag follows the calls.
 TEST_F(ExpandDrawings, FamilyPerLineFormAndDecorFlag) {
     const int type = FinishType({});
-    std::vector<uint8_t> family(size_t(c()->UseList(44)->itemSize), 0);
+    std::vector<uint8_t> family(size_t(c()->UseList(kCatListFamilies)->itemSize), 0);
     family[40] = 0x02;
     LIST types;
     types.Create(8, 2);
@@ -954,9 +954,10 @@ TEST_F(ExpandDrawings, FamilyPerLineFormAndDecorFlag) {
     for (VPOINT3D& p : tri)
         p.Init();
     ASSERT_EQ(c()->Build3DPrimitive(shape, 0, -1, 0, -1, nullptr, nullptr, tri, 3), 1);
-    ASSERT_GT(c()->UseList(36)->count, 0);
+    ASSERT_GT(c()->UseList(kCatListPrimitives3D)->count, 0);
     auto* prim = static_cast<PRIMITIVE*>(
-        c()->UseList(36)->UseItem(CATALOG_GetGroupPrimitiveRank(c(), CATALOG_3DGroup(), shape, 0)));
+        c()->UseList(kCatListPrimitives3D)
+            ->UseItem(CATALOG_GetGroupPrimitiveRank(c(), CATALOG_3DGroup(), shape, 0)));
     prim->flagsB |= 0x04;
     Draw(x, -1, shape);
     ASSERT_EQ(SetScript(s, "X"), 1);
@@ -1018,7 +1019,8 @@ TEST_F(Expand, ComponentsFollowTheScriptCursor) {
         ASSERT_EQ(size_t(Components(s)), k.positions.size());
         for (int i = 0; i < Components(s); ++i) {
             COMPONENT part;
-            std::memcpy(&part, c()->UseVList(17)->UseItemInCluster(s, i), sizeof part);
+            std::memcpy(&part, c()->UseVList(kCatListComponents)->UseItemInCluster(s, i),
+                        sizeof part);
             POINT3D p{};
             VPT32(&part.position, 1, &p, 1000, 600, 720, nullptr);
             EXPECT_EQ((std::vector<int>{int(p.x), int(p.y), int(p.z)}), k.positions[size_t(i)])
@@ -1133,7 +1135,7 @@ TEST_F(Expand, CopiedComponentsArePlacedByTheCall) {
         ASSERT_EQ(SetScript(s, k.script), 1);
         ASSERT_EQ(Components(s), 1);
         COMPONENT part;
-        std::memcpy(&part, c()->UseVList(17)->UseItemInCluster(s, 0), sizeof part);
+        std::memcpy(&part, c()->UseVList(kCatListComponents)->UseItemInCluster(s, 0), sizeof part);
         auto at = [](const VPOINT3D& v) {
             POINT3D p{};
             VPT32(&v, 1, &p, 1000, 600, 720, nullptr);
@@ -1154,14 +1156,14 @@ TEST_F(Expand, CopiedComponentsArePlacedByTheCall) {
     // Fractions stay exact: 1/2 of a box at 1/2 L and 1/2 L wide is 3/4 L.
     ASSERT_EQ(SetScript(s, "B(X=1/2L, L=1/2L)"), 1);
     COMPONENT part;
-    std::memcpy(&part, c()->UseVList(17)->UseItemInCluster(s, 0), sizeof part);
+    std::memcpy(&part, c()->UseVList(kCatListComponents)->UseItemInCluster(s, 0), sizeof part);
     EXPECT_EQ(int(part.position.axis[0].num), 3);
     EXPECT_EQ(int(part.position.axis[0].den), 4);
     EXPECT_EQ(part.position.GetAxisDim(0), 0);
     EXPECT_EQ(part.position.GetOffset(0), 0);
     // After a quarter turn y holds the fraction of the width.
     ASSERT_EQ(SetScript(s, "B(OZ=90)"), 1);
-    std::memcpy(&part, c()->UseVList(17)->UseItemInCluster(s, 0), sizeof part);
+    std::memcpy(&part, c()->UseVList(kCatListComponents)->UseItemInCluster(s, 0), sizeof part);
     EXPECT_EQ(part.position.GetAxisDim(1), 0);
     EXPECT_EQ(int(part.position.axis[1].num), 1);
     EXPECT_EQ(int(part.position.axis[1].den), 2);
@@ -1205,7 +1207,8 @@ TEST_F(Expand, CopiedComponentsFollowTheCallsHanding) {
         ASSERT_EQ(size_t(Components(s)), k.parts.size());
         for (int i = 0; i < Components(s); ++i) {
             COMPONENT part;
-            std::memcpy(&part, c()->UseVList(17)->UseItemInCluster(s, i), sizeof part);
+            std::memcpy(&part, c()->UseVList(kCatListComponents)->UseItemInCluster(s, i),
+                        sizeof part);
             const Part& want = k.parts[size_t(i)];
             EXPECT_EQ(std::string(part.name), want.name);
             EXPECT_EQ(int(part.flags & (COMPF_ONLY_G | COMPF_ONLY_D)), int(want.only)) << want.name;
@@ -1239,8 +1242,8 @@ const char* kDecorPanel = "ALK 1\n"
 // is imported, once, from the drawing file of that name in the catalogues folder. A name with
 // a folder or ".." is never looked for as a file.
 TEST_F(ExpandDrawings, DecorDrawingsComeFromDrawingFiles) {
-    while (c()->UseList(33)->count < 3)
-        ASSERT_EQ(c()->InsertGeometrySet(c()->UseList(33)->count), 1);
+    while (c()->UseList(kCatListGeometrySets)->count < 3)
+        ASSERT_EQ(c()->InsertGeometrySet(c()->UseList(kCatListGeometrySets)->count), 1);
     const std::string dir = testsupport::MakeTestFolder("decor");
     DecorCataloguesFolder() = platform::EnginePath(dir + "/cat");
     orvex::SetCatalogFolderProvider([] { return DecorCataloguesFolder().c_str(); });

@@ -27,7 +27,7 @@ class Families : public BlockCatalogue {
         const int cat = Category("Cat");
         for (int k = 0; k < 4; ++k) {
             blocks_.push_back(Block(cat, ("B" + std::to_string(k)).c_str()));
-            Put16(c()->UseList(9)->UseItem(blocks_.back()), kBlockFamilyOffset, k);
+            Put16(c()->UseList(kCatListBlocks)->UseItem(blocks_.back()), kBlockFamilyOffset, k);
         }
     }
     static std::vector<uint8_t> Record(const char* name, uint16_t flags = 0) {
@@ -43,7 +43,7 @@ class Families : public BlockCatalogue {
     }
     std::vector<std::string> Names() {
         std::vector<std::string> out;
-        for (int i = 0; i < c()->UseList(44)->count; ++i)
+        for (int i = 0; i < c()->UseList(kCatListFamilies)->count; ++i)
             out.emplace_back(static_cast<const char*>(c()->UseItem(44, i)));
         return out;
     }
@@ -57,7 +57,7 @@ class Families : public BlockCatalogue {
         std::vector<std::string> out;
         const std::vector<std::string> names = Names();
         for (int b : blocks_) {
-            const int f = Get16(c()->UseList(9)->UseItem(b), kBlockFamilyOffset);
+            const int f = Get16(c()->UseList(kCatListBlocks)->UseItem(b), kBlockFamilyOffset);
             out.push_back(f >= 0 && f < int(names.size()) ? names[size_t(f)] : "-");
         }
         return out;
@@ -147,7 +147,7 @@ TEST_F(Families, InTheUnflatFormAMoveTakesTheFamilysFinishTypesAlong) {
     ASSERT_EQ(CTF6(c(), 0, 3, 0), 1);
     EXPECT_EQ(Names(), (std::vector<std::string>{"F1", "F2", "F0"}));
     std::vector<std::string> order;
-    for (int t = 0; t < c()->UseList(18)->count; ++t)
+    for (int t = 0; t < c()->UseList(kCatListBlockFinishTypes)->count; ++t)
         order.emplace_back(static_cast<const char*>(c()->UseItem(18, t)));
     EXPECT_EQ(order, (std::vector<std::string>{"T1", "T2", "T0"}));
     EXPECT_EQ(typeNames(0), (std::vector<std::string>{"T1"}));

@@ -33,7 +33,7 @@ class Finishes : public BlockCatalogue {
         g1_ = f.ModelChoice("G1", {}, false, -1, 0, "Clair");
         front_ = f.ModelType("Façade", 0, 0, {int16_t(f1_), int16_t(f2_)});
         handle_ = f.ModelType("Poignée@2", 0, 0, {int16_t(p1_)});
-        ASSERT_TRUE(c()->UseVList(31)->PutCluster(&g1_, 1, glass_));
+        ASSERT_TRUE(c()->UseVList(kCatListModelFinishTypeChoices)->PutCluster(&g1_, 1, glass_));
         f.Model("M1", {int16_t(front_), int16_t(handle_)}, 0, "Modèle un");
         f.Model("M1", {int16_t(front_)}, 2, "Modèle deux");
         red_ = f.BlockChoice("R", {}, 0x100, -1, "Rouge");
@@ -138,8 +138,8 @@ TEST_F(Finishes, EditingStartsFillsAndCascades) {
 }
 
 TEST_F(Finishes, WithoutModelsTheBlockLinesComeFirst) {
-    c()->UseList(24)->Clear();
-    c()->UseVList(26)->Clear();
+    c()->UseList(kCatListModels)->Clear();
+    c()->UseVList(kCatListModelFinishTypeRanks)->Clear();
     const Texts start = Modify({"", ""}, -1, -1);
     EXPECT_EQ(start.types, "20000");
     EXPECT_EQ(start.positions, "0");

@@ -93,8 +93,8 @@ struct FinishBuilder {
             PutShort(rec, 93 + 2 * k, k < int(slots.size()) ? slots[size_t(k)] : -1);
         rec[88] = 255;
         PriceList(rec, c->GetChoicePriceEntrySize());
-        EXPECT_TRUE(c->UseList(21)->AddItem(rec));
-        return c->UseList(21)->count - 1;
+        EXPECT_TRUE(c->UseList(kCatListBlockChoices)->AddItem(rec));
+        return c->UseList(kCatListBlockChoices)->count - 1;
     }
     // A model choice (list 32): a handle gets the handle flag and only three slots.
     int ModelChoice(const char* code, std::vector<int16_t> slots = {}, bool handle = false,
@@ -115,8 +115,8 @@ struct FinishBuilder {
             PutShort(rec, 102 + 2 * k, k < int(slots.size()) ? slots[size_t(k)] : -1);
         PutShort(rec, 114, 1);
         PriceList(rec, c->GetModelPriceEntrySize());
-        EXPECT_TRUE(c->UseList(32)->AddItem(rec));
-        return c->UseList(32)->count - 1;
+        EXPECT_TRUE(c->UseList(kCatListModelChoices)->AddItem(rec));
+        return c->UseList(kCatListModelChoices)->count - 1;
     }
     // A model (list 24) with its finish types (VLIST 25/26) and empty texts (27/28).
     int Model(const char* code, std::vector<int16_t> types, int16_t group = 0,
@@ -128,11 +128,11 @@ struct FinishBuilder {
             PutShort(rec, 62 + 2 * k, -1);
         PutShort(rec, 78, group);
         PriceList(rec, c->GetModelPriceEntrySize());
-        EXPECT_TRUE(c->UseList(24)->AddItem(rec));
-        EXPECT_TRUE(
-            c->UseVList(26)->AddCluster(types.empty() ? nullptr : types.data(), int(types.size())));
-        EXPECT_TRUE(c->UseVList(28)->AddCluster(nullptr, 0));
-        return c->UseList(24)->count - 1;
+        EXPECT_TRUE(c->UseList(kCatListModels)->AddItem(rec));
+        EXPECT_TRUE(c->UseVList(kCatListModelFinishTypeRanks)
+                        ->AddCluster(types.empty() ? nullptr : types.data(), int(types.size())));
+        EXPECT_TRUE(c->UseVList(kCatListModelTexts)->AddCluster(nullptr, 0));
+        return c->UseList(kCatListModels)->count - 1;
     }
     uint8_t* ModelChoiceRecord(int rank) { return static_cast<uint8_t*>(c->UseItem(32, rank)); }
 };

@@ -77,26 +77,28 @@ TEST_F(CatalogFlat, WithoutFinishTypesOnlyTheFlagChanges) {
     std::string after(reinterpret_cast<const char*>(c()), sizeof(CATALOG));
     after[242] = before[242];
     EXPECT_EQ(after, before);
-    EXPECT_EQ(c()->UseList(24)->count, 1);
+    EXPECT_EQ(c()->UseList(kCatListModels)->count, 1);
     ASSERT_EQ(c()->SetUnflat(0), 1);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(c()), sizeof(CATALOG)), before);
 }
 
 TEST_F(CatalogFlat, DefaultEntriesComeAndGo) {
     Finishes();
-    const int models = c()->UseList(24)->count, families = c()->UseList(44)->count;
-    const int types = c()->UseList(29)->count, blockTypes = c()->UseList(18)->count;
+    const int models = c()->UseList(kCatListModels)->count,
+              families = c()->UseList(kCatListFamilies)->count;
+    const int types = c()->UseList(kCatListModelFinishTypes)->count,
+              blockTypes = c()->UseList(kCatListBlockFinishTypes)->count;
     ASSERT_EQ(c()->SetUnflat(1), 1);
     EXPECT_EQ(c()->catalogFlags & (kUnflat | CATFLAG_DEFAULT_ENTRIES),
               kUnflat | CATFLAG_DEFAULT_ENTRIES);
-    ASSERT_EQ(c()->UseList(24)->count, models + 1);
-    ASSERT_EQ(c()->UseList(44)->count, families + 1);
+    ASSERT_EQ(c()->UseList(kCatListModels)->count, models + 1);
+    ASSERT_EQ(c()->UseList(kCatListFamilies)->count, families + 1);
     EXPECT_EQ(Code(24, models), "@***");
     EXPECT_EQ(Name(24, models), "Aucun");
     EXPECT_EQ(Code(44, families), "@***");
     EXPECT_EQ(Name(44, families), "Aucune");
-    EXPECT_TRUE(c()->IsItemStandard(24, models));
-    EXPECT_TRUE(c()->IsItemStandard(44, families));
+    EXPECT_TRUE(c()->IsItemStandard(kCatListModels, models));
+    EXPECT_TRUE(c()->IsItemStandard(kCatListFamilies, families));
     // They own the trailing generic finish types.
     EXPECT_EQ(Group(26, models), std::vector<int>{types - 1});
     EXPECT_EQ(Group(46, families), std::vector<int>{blockTypes - 1});
@@ -104,49 +106,49 @@ TEST_F(CatalogFlat, DefaultEntriesComeAndGo) {
 
     ASSERT_EQ(c()->SetUnflat(0), 1);
     EXPECT_EQ(c()->catalogFlags & (kUnflat | CATFLAG_DEFAULT_ENTRIES), 0u);
-    EXPECT_EQ(c()->UseList(24)->count, models);
-    EXPECT_EQ(c()->UseList(44)->count, families);
-    EXPECT_EQ(c()->UseList(29)->count, types);
-    EXPECT_EQ(c()->UseList(18)->count, blockTypes);
+    EXPECT_EQ(c()->UseList(kCatListModels)->count, models);
+    EXPECT_EQ(c()->UseList(kCatListFamilies)->count, families);
+    EXPECT_EQ(c()->UseList(kCatListModelFinishTypes)->count, types);
+    EXPECT_EQ(c()->UseList(kCatListBlockFinishTypes)->count, blockTypes);
     EXPECT_EQ(c()->IsCoherent(), 1);
 }
 
 TEST_F(CatalogFlat, ChainedGenericBlockFinishTypesGetACopyWhileUnflat) {
     Finishes();
-    const int generic = c()->UseList(18)->count - 1;
+    const int generic = c()->UseList(kCatListBlockFinishTypes)->count - 1;
     Item(18, generic)[30] = 4;
     Item(18, generic)[31] = 0x81;
     Offer(20, generic, 0);
-    const int count = c()->UseList(18)->count;
+    const int count = c()->UseList(kCatListBlockFinishTypes)->count;
     ASSERT_EQ(c()->SetUnflat(1), 1);
-    ASSERT_EQ(c()->UseList(18)->count, count + 1);
+    ASSERT_EQ(c()->UseList(kCatListBlockFinishTypes)->count, count + 1);
     EXPECT_EQ(Item(18, generic)[31], 0x80);
     EXPECT_EQ(Item(18, count)[31], 0x81);
     EXPECT_EQ(Item(18, count)[30], 4);
     EXPECT_EQ(Group(20, count), std::vector<int>{0}); // the copy offers the same choices
-    const int family = c()->UseList(44)->count - 1;
+    const int family = c()->UseList(kCatListFamilies)->count - 1;
     EXPECT_EQ(Group(46, family), (std::vector<int>{generic, count}));
 
     // A change of the generic finish type spreads again: still one copy.
     ASSERT_EQ(c()->SetCellText(18, 0, -1, generic, "Coloris"), 1);
-    EXPECT_EQ(c()->UseList(18)->count, count + 1);
+    EXPECT_EQ(c()->UseList(kCatListBlockFinishTypes)->count, count + 1);
 
     ASSERT_EQ(c()->SetUnflat(0), 1);
-    EXPECT_EQ(c()->UseList(18)->count, count);
+    EXPECT_EQ(c()->UseList(kCatListBlockFinishTypes)->count, count);
     EXPECT_EQ(Item(18, generic)[31], 0x81);
 }
 
 TEST_F(CatalogFlat, RemovingAGenericFinishTypeTakesItsCopyAlong) {
     Finishes();
-    const int generic = c()->UseList(18)->count - 1;
+    const int generic = c()->UseList(kCatListBlockFinishTypes)->count - 1;
     Item(18, generic)[30] = 4;
     Item(18, generic)[31] = 0x81;
-    const int count = c()->UseList(18)->count;
+    const int count = c()->UseList(kCatListBlockFinishTypes)->count;
     ASSERT_EQ(c()->SetUnflat(1), 1);
-    ASSERT_EQ(c()->UseList(18)->count, count + 1);
-    const int family = c()->UseList(44)->count - 1;
+    ASSERT_EQ(c()->UseList(kCatListBlockFinishTypes)->count, count + 1);
+    const int family = c()->UseList(kCatListFamilies)->count - 1;
     ASSERT_EQ(c()->RemoveItemsInClusterTessark(18, family, 0, 1), 1);
-    EXPECT_EQ(c()->UseList(18)->count, count - 1);
+    EXPECT_EQ(c()->UseList(kCatListBlockFinishTypes)->count, count - 1);
     EXPECT_EQ(Group(46, family), std::vector<int>{});
     EXPECT_EQ(c()->IsCoherent(), 1);
 }
@@ -162,8 +164,8 @@ TEST_F(CatalogFlat, InsertionIntoAGroupJoinsItsIndexList) {
     EXPECT_EQ(Group(46, family), (std::vector<int>{rank, rank + 1}));
     EXPECT_EQ(Group(46, 0), std::vector<int>{0}); // a group before it is untouched
     // Groups after it follow the shift.
-    const int last = c()->UseList(44)->count - 1;
-    EXPECT_EQ(Group(46, last), std::vector<int>{c()->UseList(18)->count - 1});
+    const int last = c()->UseList(kCatListFamilies)->count - 1;
+    EXPECT_EQ(Group(46, last), std::vector<int>{c()->UseList(kCatListBlockFinishTypes)->count - 1});
     // Appending to a group puts the item after the group's last.
     ASSERT_EQ(c()->InsertDefaultGroupItem(21, 0, -1), 1);
     EXPECT_EQ(Group(20, 0), (std::vector<int>{0, 1}));
@@ -193,49 +195,52 @@ TEST_F(CatalogFlat, InsertionByRankJoinsTheGroupOfItsNeighbour) {
 TEST_F(CatalogFlat, RemovalTakesTheGroupsAlong) {
     Finishes();
     ASSERT_EQ(c()->SetUnflat(1), 1);
-    const int models = c()->UseList(24)->count, types = c()->UseList(29)->count;
-    const int choices = c()->UseList(32)->count;
+    const int models = c()->UseList(kCatListModels)->count,
+              types = c()->UseList(kCatListModelFinishTypes)->count;
+    const int choices = c()->UseList(kCatListModelChoices)->count;
     ASSERT_EQ(c()->RemoveItemsInCluster(24, 0, 0, 1), 1);
-    EXPECT_EQ(c()->UseList(24)->count, models - 1);
-    EXPECT_EQ(c()->UseList(29)->count, types - 1);
-    EXPECT_EQ(c()->UseList(32)->count, choices - 1);
+    EXPECT_EQ(c()->UseList(kCatListModels)->count, models - 1);
+    EXPECT_EQ(c()->UseList(kCatListModelFinishTypes)->count, types - 1);
+    EXPECT_EQ(c()->UseList(kCatListModelChoices)->count, choices - 1);
     EXPECT_EQ(Group(26, 0), std::vector<int>{0}); // the second model's type, renumbered
     EXPECT_EQ(Group(31, 0), std::vector<int>{0});
 
     // A block choice that another finish type offers stays. It is offered first, so that
     // the choices stay in the order of their finish types once its own type is gone.
-    const int families = c()->UseList(44)->count, blockTypes = c()->UseList(18)->count;
+    const int families = c()->UseList(kCatListFamilies)->count,
+              blockTypes = c()->UseList(kCatListBlockFinishTypes)->count;
     Offer(20, 1, 0, 0);
     ASSERT_EQ(c()->RemoveItemsInCluster(44, 0, 0, 1), 1);
-    EXPECT_EQ(c()->UseList(44)->count, families - 1);
-    EXPECT_EQ(c()->UseList(18)->count, blockTypes - 1);
-    EXPECT_EQ(c()->UseList(21)->count, 2);
+    EXPECT_EQ(c()->UseList(kCatListFamilies)->count, families - 1);
+    EXPECT_EQ(c()->UseList(kCatListBlockFinishTypes)->count, blockTypes - 1);
+    EXPECT_EQ(c()->UseList(kCatListBlockChoices)->count, 2);
     EXPECT_EQ(c()->IsCoherent(), 1);
 
     // In flat form a removal leaves the other lists alone.
     ASSERT_EQ(c()->SetUnflat(0), 1);
-    const int left = c()->UseList(29)->count;
+    const int left = c()->UseList(kCatListModelFinishTypes)->count;
     ASSERT_EQ(c()->RemoveItemsInCluster(24, 0, 0, 1), 1);
-    EXPECT_EQ(c()->UseList(29)->count, left);
+    EXPECT_EQ(c()->UseList(kCatListModelFinishTypes)->count, left);
 }
 
 TEST_F(CatalogFlat, SaveKeepsTheDefaultEntriesInMemoryOnly) {
     Finishes();
     const std::string folder = testsupport::MakeTestFolder("flat");
     ASSERT_EQ(c()->SetUnflat(1), 1);
-    const int models = c()->UseList(24)->count, families = c()->UseList(44)->count;
+    const int models = c()->UseList(kCatListModels)->count,
+              families = c()->UseList(kCatListFamilies)->count;
     const std::string path = cattest::Slash(folder) + "flat.cat";
     ASSERT_EQ(c()->Save(path.c_str()), 1);
     EXPECT_EQ(c()->catalogFlags & (kUnflat | CATFLAG_DEFAULT_ENTRIES),
               kUnflat | CATFLAG_DEFAULT_ENTRIES);
-    EXPECT_EQ(c()->UseList(24)->count, models);
-    EXPECT_EQ(c()->UseList(44)->count, families);
+    EXPECT_EQ(c()->UseList(kCatListModels)->count, models);
+    EXPECT_EQ(c()->UseList(kCatListFamilies)->count, families);
     EXPECT_EQ(Code(24, models - 1), "@***");
     EXPECT_EQ(c()->IsCoherent(), 1);
     cattest::CatalogPtr stored = cattest::Blank();
     ASSERT_EQ(D2003(stored.get(), path.c_str()), 1);
-    EXPECT_EQ(stored->UseList(24)->count, models - 1);
-    EXPECT_EQ(stored->UseList(44)->count, families - 1);
+    EXPECT_EQ(stored->UseList(kCatListModels)->count, models - 1);
+    EXPECT_EQ(stored->UseList(kCatListFamilies)->count, families - 1);
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
 }

@@ -34,8 +34,8 @@ class CatalogGeoLists : public ::testing::Test {
   protected:
     void SetUp() override {
         cat_ = NewCatalogue();
-        while (c()->UseList(33)->count < 5)
-            ASSERT_EQ(c()->InsertGeometrySet(c()->UseList(33)->count), 1);
+        while (c()->UseList(kCatListGeometrySets)->count < 5)
+            ASSERT_EQ(c()->InsertGeometrySet(c()->UseList(kCatListGeometrySets)->count), 1);
     }
     void TearDown() override { platform::HeapClearFailures(); }
     CATALOG* c() { return cat_.get(); }
@@ -69,19 +69,20 @@ class CatalogGeoLists : public ::testing::Test {
     }
     // A block (list 9) with a 2D and a 3D drawing; its rank.
     int Block(int drawing2D, int drawing3D = -1) {
-        if (c()->UseList(5)->count == 0) {
+        if (c()->UseList(kCatListCategories)->count == 0) {
             uint8_t cat[35] = "A";
             EXPECT_EQ(c()->InsertItemInCluster(5, cat, 0, 0), 1);
         }
         EXPECT_EQ(c()->InsertDefaultItem(9, 0, -1), 1);
-        const int b = c()->UseList(9)->count - 1;
-        auto* rec = static_cast<uint8_t*>(c()->UseList(9)->UseItem(b));
+        const int b = c()->UseList(kCatListBlocks)->count - 1;
+        auto* rec = static_cast<uint8_t*>(c()->UseList(kCatListBlocks)->UseItem(b));
         ItemPut<int16_t>(rec, 36, int16_t(drawing2D));
         ItemPut<int16_t>(rec, 38, int16_t(drawing3D));
         return b;
     }
     int BlockDrawing(int b, int at = 36) {
-        return ItemGet<int16_t>(static_cast<const uint8_t*>(c()->UseList(9)->UseItem(b)), at);
+        return ItemGet<int16_t>(
+            static_cast<const uint8_t*>(c()->UseList(kCatListBlocks)->UseItem(b)), at);
     }
     // A decor entry {position, set, drawing} of a block; its index in the block's cluster.
     void Decor(int block, int position, int set, int drawing) {
@@ -93,7 +94,7 @@ class CatalogGeoLists : public ::testing::Test {
     }
     std::vector<int> DecorField(int block, int at) {
         std::vector<int> out;
-        VLIST* v = c()->UseVList(13);
+        VLIST* v = c()->UseVList(kCatListBlockDecors);
         int32_t n = 0;
         const auto* items = static_cast<const uint8_t*>(v->UseCluster(block, &n));
         for (int i = 0; items && i < n; ++i)
@@ -103,9 +104,9 @@ class CatalogGeoLists : public ::testing::Test {
     // Every 2D reference of the catalogue, in a fixed order.
     std::string References() {
         std::string out;
-        for (int b = 0; b < c()->UseList(9)->count; ++b)
+        for (int b = 0; b < c()->UseList(kCatListBlocks)->count; ++b)
             out += "b" + std::to_string(BlockDrawing(b)) + " ";
-        for (int k = 0; k < c()->UseList(33)->count; ++k) {
+        for (int k = 0; k < c()->UseList(kCatListGeometrySets)->count; ++k) {
             const LIST* prims = c()->UseList(kGeometryListBase + 5 * k + 2);
             for (int r = 0; r < prims->count; ++r) {
                 auto p = PairOf(k, r);
@@ -113,7 +114,7 @@ class CatalogGeoLists : public ::testing::Test {
             }
             out += "n" + std::to_string(c()->Get2DDrawingNb(k, 0)) + " ";
         }
-        for (int b = 0; b < c()->UseList(9)->count; ++b)
+        for (int b = 0; b < c()->UseList(kCatListBlocks)->count; ++b)
             for (int d : DecorField(b, 4))
                 out += "d" + std::to_string(d) + " ";
         return out;
@@ -343,8 +344,8 @@ TEST_F(CatalogGeoLists, ReplacingMoveGivesUpTheDrawingAtTheTarget) {
 
 TEST_F(CatalogGeoLists, CallChecksRepairPairsOutOfRange) {
     // Three sets: 0, 1, 2.
-    while (c()->UseList(33)->count > 3)
-        ASSERT_EQ(c()->RemoveGeometrySet(c()->UseList(33)->count - 1), 1);
+    while (c()->UseList(kCatListGeometrySets)->count > 3)
+        ASSERT_EQ(c()->RemoveGeometrySet(c()->UseList(kCatListGeometrySets)->count - 1), 1);
     Drawings(1, 1);
     struct Case {
         int set, drawing, drawingsInOwnSet;
@@ -458,8 +459,8 @@ TEST_F(CatalogGeoLists, DuplicatesRedirectAndUnusedStandardDrawingsGo) {
 }
 
 TEST_F(CatalogGeoLists, PerModelSetsCopyTheirDrawingsFromSetFour) {
-    while (c()->UseList(33)->count < 7)
-        ASSERT_EQ(c()->InsertGeometrySet(c()->UseList(33)->count), 1);
+    while (c()->UseList(kCatListGeometrySets)->count < 7)
+        ASSERT_EQ(c()->InsertGeometrySet(c()->UseList(kCatListGeometrySets)->count), 1);
     for (int s : {4, 5, 6})
         Drawings(s, 36);
     Call(4, 3, 4, 7);
@@ -517,7 +518,7 @@ TEST_F(CatalogGeoLists, DrawingsAddedByNameAndTheDefault3DRecord) {
     EXPECT_EQ(std::strlen(reinterpret_cast<char*>(rec)), 24u);
     EXPECT_EQ(ItemGet<int16_t>(rec, 25), 1000);
     ASSERT_EQ(c()->Add3DDrawing("Box"), 1);
-    const auto* r3 = static_cast<const uint8_t*>(c()->UseList(34)->UseItem(0));
+    const auto* r3 = static_cast<const uint8_t*>(c()->UseList(kCatListDrawings3D)->UseItem(0));
     for (auto [at, v] : {std::pair{25, 1000}, {27, 1000}, {29, 1000}, {33, 20}, {35, 20}, {42, 60}})
         EXPECT_EQ(ItemGet<int16_t>(r3, at), v) << at;
     EXPECT_EQ(CATALOG::GetDefault3DDrawing(), CATALOG::GetDefault3DDrawing());
@@ -712,7 +713,7 @@ class CatalogGeoLists3D : public CatalogGeoLists {
   protected:
     int Drawing3D() {
         EXPECT_EQ(c()->Add3DDrawing("X"), 1);
-        return c()->UseList(34)->count - 1;
+        return c()->UseList(kCatListDrawings3D)->count - 1;
     }
     void Prim(int drawing, int kind, int called = -1, int flags = 0) {
         VPOINT3D none[1];
@@ -804,7 +805,7 @@ TEST_F(CatalogGeoLists3D, MovingA3DDrawingCarriesCallsBlocksAndPrimitives) {
     EXPECT_EQ(BlockDrawing(blk, 38), -1);
     EXPECT_EQ(D2305(c(), 0, 5, 0), 0);
     EXPECT_EQ(CTRA3(c()), 1);
-    EXPECT_EQ(c()->UseList(34)->count, 0);
+    EXPECT_EQ(c()->UseList(kCatListDrawings3D)->count, 0);
 }
 
 TEST_F(CatalogGeoLists3D, OptionTexturesMoveClassesElevenToEighteen) {
@@ -815,7 +816,7 @@ TEST_F(CatalogGeoLists3D, OptionTexturesMoveClassesElevenToEighteen) {
     EXPECT_EQ(CTTM3D(c(), a), 0) << "no textures: nothing";
     // The first texture goes in at rank 0: the primitives' texture 2 becomes 3.
     ASSERT_EQ(c()->InsertDefaultItem(4, 0, -1), 1);
-    auto* t = static_cast<char*>(c()->UseList(4)->UseItem(0));
+    auto* t = static_cast<char*>(c()->UseList(kCatListTextures)->UseItem(0));
     std::snprintf(t, 25, "Texture 1 d'option");
     EXPECT_EQ(CTTM3D(c(), a | 0x8000), 0);
     ASSERT_EQ(CTTM3D(c(), a), 1);
@@ -830,7 +831,7 @@ TEST_F(CatalogGeoLists3D, OptionTexturesMoveClassesElevenToEighteen) {
 TEST_F(CatalogGeoLists3D, LookupsDuplicatesAndPurgingOf3DDrawings) {
     const int own = Drawing3D(), std1 = Drawing3D(), bang = Drawing3D(), unused = Drawing3D();
     auto set = [&](int d, const char* name, int entity) {
-        auto* rec = static_cast<uint8_t*>(c()->UseList(34)->UseItem(d));
+        auto* rec = static_cast<uint8_t*>(c()->UseList(kCatListDrawings3D)->UseItem(d));
         std::memset(rec, 0, 25);
         std::snprintf(reinterpret_cast<char*>(rec), 25, "%s", name);
         ItemPut<int16_t>(rec, 40, int16_t(entity));
@@ -857,7 +858,8 @@ TEST_F(CatalogGeoLists3D, LookupsDuplicatesAndPurgingOf3DDrawings) {
     // Unit conversion of a 3D drawing converts its height as well.
     c()->unitRank = 0;
     ASSERT_EQ(c()->Convert3DDrawingUnit(own, 8), 1);
-    EXPECT_EQ(ItemGet<int16_t>(static_cast<const uint8_t*>(c()->UseList(34)->UseItem(own)), 29),
+    EXPECT_EQ(ItemGet<int16_t>(
+                  static_cast<const uint8_t*>(c()->UseList(kCatListDrawings3D)->UseItem(own)), 29),
               10000);
 }
 
@@ -868,7 +870,7 @@ TEST_F(CatalogGeoLists3D, ReplacingA3DMoveTakesOverTheDisplacedDrawing) {
     Decor(blkB, 0, -1, -1);
     Prim(d, 16, b);
     ASSERT_EQ(D2305(c(), a, 1, 1), 1);
-    ASSERT_EQ(c()->UseList(34)->count, 2);
+    ASSERT_EQ(c()->UseList(kCatListDrawings3D)->count, 2);
     EXPECT_EQ(BlockDrawing(blkA, 38), 0);
     EXPECT_EQ(BlockDrawing(blkB, 38), 0) << "the displaced drawing's users take the moved one";
     EXPECT_TRUE(DecorField(blkB, 0).empty()) << "its decor entries are emptied";
@@ -877,7 +879,8 @@ TEST_F(CatalogGeoLists3D, ReplacingA3DMoveTakesOverTheDisplacedDrawing) {
 
 TEST_F(CatalogGeoLists3D, ReferenceResizingTouchesUnpackedPointsOfTheChosenDrawings) {
     const int flagged = Drawing3D(), plain = Drawing3D();
-    ItemPut<int16_t>(static_cast<uint8_t*>(c()->UseList(34)->UseItem(flagged)), 40, 1);
+    ItemPut<int16_t>(static_cast<uint8_t*>(c()->UseList(kCatListDrawings3D)->UseItem(flagged)), 40,
+                     1);
     VPOINT3D pt[3];
     for (VPOINT3D& v : pt)
         v.Init();

@@ -32,15 +32,17 @@ class CatalogGeometry : public ::testing::Test {
   protected:
     void SetUp() override {
         cat_ = NewCatalogue();
-        while (c()->UseList(33)->count < 5)
-            ASSERT_EQ(c()->InsertGeometrySet(c()->UseList(33)->count), 1);
+        while (c()->UseList(kCatListGeometrySets)->count < 5)
+            ASSERT_EQ(c()->InsertGeometrySet(c()->UseList(kCatListGeometrySets)->count), 1);
     }
     void TearDown() override {
         platform::HeapClearFailures();
         if (window_) DestroyWindow(window_);
     }
     CATALOG* c() { return cat_.get(); }
-    GEOMSET* Set(int k) { return static_cast<GEOMSET*>(c()->UseList(33)->UseItem(k)); }
+    GEOMSET* Set(int k) {
+        return static_cast<GEOMSET*>(c()->UseList(kCatListGeometrySets)->UseItem(k));
+    }
 
     // A 2D drawing in set k with one block-call primitive calling {set, drawing}.
     void CallingDrawing(int k, int set, int drawing) {
@@ -133,27 +135,28 @@ TEST_F(CatalogGeometry, ChooserListsTheCatalogueSetsModelsAndOwnChoiceSets) {
 
 TEST_F(CatalogGeometry, ModelsAndOwningChoicesBringTheirSetsAndTakeThemAway) {
     Model("M0");
-    EXPECT_EQ(c()->UseList(33)->count, 6);
+    EXPECT_EQ(c()->UseList(kCatListGeometrySets)->count, 6);
     ModelChoice("own", true);
-    EXPECT_EQ(c()->UseList(33)->count, 7);
-    EXPECT_EQ(Get16(c()->UseList(32)->UseItem(0), 84), 6);
+    EXPECT_EQ(c()->UseList(kCatListGeometrySets)->count, 7);
+    EXPECT_EQ(Get16(c()->UseList(kCatListModelChoices)->UseItem(0), 84), 6);
     ModelChoice("plain", false, 3);
-    EXPECT_EQ(Get16(c()->UseList(32)->UseItem(1), 84), -1) << "owns no set: names none";
-    EXPECT_EQ(c()->UseList(33)->count, 7);
+    EXPECT_EQ(Get16(c()->UseList(kCatListModelChoices)->UseItem(1), 84), -1)
+        << "owns no set: names none";
+    EXPECT_EQ(c()->UseList(kCatListGeometrySets)->count, 7);
     // A model inserted before the others: its set comes before theirs, which move up.
     uint8_t m[128] = {};
     ASSERT_EQ(c()->InsertItemInCluster(24, m, 0, 0), 1);
-    EXPECT_EQ(c()->UseList(33)->count, 8);
-    EXPECT_EQ(Get16(c()->UseList(32)->UseItem(0), 84), 7);
+    EXPECT_EQ(c()->UseList(kCatListGeometrySets)->count, 8);
+    EXPECT_EQ(Get16(c()->UseList(kCatListModelChoices)->UseItem(0), 84), 7);
     ASSERT_EQ(c()->RemoveItemsInCluster(32, 0, 0, 1), 1);
-    EXPECT_EQ(c()->UseList(33)->count, 7);
+    EXPECT_EQ(c()->UseList(kCatListGeometrySets)->count, 7);
     ASSERT_EQ(c()->RemoveItemsInCluster(24, 0, 0, 2), 1);
-    EXPECT_EQ(c()->UseList(33)->count, 5);
+    EXPECT_EQ(c()->UseList(kCatListGeometrySets)->count, 5);
 }
 
 TEST_F(CatalogGeometry, MovingASetSwapsEveryReferenceToIt) {
-    while (c()->UseList(33)->count < 8)
-        ASSERT_EQ(c()->InsertGeometrySet(c()->UseList(33)->count), 1);
+    while (c()->UseList(kCatListGeometrySets)->count < 8)
+        ASSERT_EQ(c()->InsertGeometrySet(c()->UseList(kCatListGeometrySets)->count), 1);
     CallingDrawing(0, 6, 0); // primitive 0 of set 0
     CallingDrawing(0, 5, 0); // primitive 1
     CallingDrawing(0, 7, 0); // primitive 2
@@ -161,39 +164,39 @@ TEST_F(CatalogGeometry, MovingASetSwapsEveryReferenceToIt) {
     // A block decor {set 6} and a block-choice decor {set 5}, model choices at 84.
     uint8_t decor[8] = {};
     Put16(decor, 2, 6);
-    ASSERT_EQ(c()->UseVList(13)->AddCluster(decor, 1), 1);
+    ASSERT_EQ(c()->UseVList(kCatListBlockDecors)->AddCluster(decor, 1), 1);
     Put16(decor, 2, 5);
-    ASSERT_EQ(c()->UseVList(23)->AddCluster(decor, 1), 1);
+    ASSERT_EQ(c()->UseVList(kCatListBlockChoiceDecors)->AddCluster(decor, 1), 1);
     ModelChoice("a", false, 6, true);
     ModelChoice("b", false, 5, true);
     const int drawingsOf6 = c()->UseList(kGeometryListBase + 30)->count;
 
     ASSERT_EQ(c()->MoveGeometrySet(6, 5), 1);
-    EXPECT_EQ(c()->UseList(33)->count, 8);
+    EXPECT_EQ(c()->UseList(kCatListGeometrySets)->count, 8);
     EXPECT_EQ(CallOf(0, 0).first, 5);
     EXPECT_EQ(CallOf(0, 1).first, 6);
     EXPECT_EQ(CallOf(0, 2).first, 7);
     EXPECT_EQ(CallOf(5, 0).first, 5) << "the moved set's own call follows it";
     EXPECT_EQ(c()->UseList(kGeometryListBase + 25)->count, drawingsOf6);
-    EXPECT_EQ(Get16(c()->UseVList(13)->items.UseItem(0), 2), 5);
-    EXPECT_EQ(Get16(c()->UseVList(23)->items.UseItem(0), 2), 6);
-    EXPECT_EQ(Get16(c()->UseList(32)->UseItem(0), 84), 5);
-    EXPECT_EQ(Get16(c()->UseList(32)->UseItem(1), 84), 6);
+    EXPECT_EQ(Get16(c()->UseVList(kCatListBlockDecors)->items.UseItem(0), 2), 5);
+    EXPECT_EQ(Get16(c()->UseVList(kCatListBlockChoiceDecors)->items.UseItem(0), 2), 6);
+    EXPECT_EQ(Get16(c()->UseList(kCatListModelChoices)->UseItem(0), 84), 5);
+    EXPECT_EQ(Get16(c()->UseList(kCatListModelChoices)->UseItem(1), 84), 6);
     EXPECT_EQ(c()->MoveGeometrySet(9, 2), 0);
 }
 
 TEST_F(CatalogGeometry, RemovingASetDropsItsDecorsAndClearsItsCalls) {
-    while (c()->UseList(33)->count < 7)
-        ASSERT_EQ(c()->InsertGeometrySet(c()->UseList(33)->count), 1);
+    while (c()->UseList(kCatListGeometrySets)->count < 7)
+        ASSERT_EQ(c()->InsertGeometrySet(c()->UseList(kCatListGeometrySets)->count), 1);
     CallingDrawing(0, 5, 0);
     CallingDrawing(0, 6, 0);
     uint8_t decor[8] = {};
     Put16(decor, 2, 5);
-    ASSERT_EQ(c()->UseVList(13)->AddCluster(decor, 1), 1);
+    ASSERT_EQ(c()->UseVList(kCatListBlockDecors)->AddCluster(decor, 1), 1);
     ASSERT_EQ(c()->RemoveGeometrySet(5), 1);
     EXPECT_EQ(CallOf(0, 0).first, -1);
     EXPECT_EQ(CallOf(0, 1).first, 5);
-    EXPECT_EQ(c()->UseVList(13)->items.count, 0);
+    EXPECT_EQ(c()->UseVList(kCatListBlockDecors)->items.count, 0);
 }
 
 TEST_F(CatalogGeometry, NewOwnSetsStartWithSetFourDrawings) {
@@ -213,8 +216,8 @@ TEST_F(CatalogGeometry, NewOwnSetsStartWithSetFourDrawings) {
 }
 
 TEST_F(CatalogGeometry, CopyingASetAdaptsItsCalls) {
-    while (c()->UseList(33)->count < 9)
-        ASSERT_EQ(c()->InsertGeometrySet(c()->UseList(33)->count), 1);
+    while (c()->UseList(kCatListGeometrySets)->count < 9)
+        ASSERT_EQ(c()->InsertGeometrySet(c()->UseList(kCatListGeometrySets)->count), 1);
     CallingDrawing(5, 5, 0);
     CallingDrawing(5, 6, 0);
     CallingDrawing(5, 2, 0);
@@ -416,16 +419,16 @@ TEST_F(CatalogGeometry, PointReferencesFollowRemovalsAndInsertions) {
         ASSERT_EQ(c()->InsertDefaultItem(34, 0, -1), 1);
     for (int k = 0; k < 3; ++k) {
         ASSERT_EQ(c()->InsertDefaultItem(36, 0, -1), 1);
-        auto* p = static_cast<PRIMITIVE*>(c()->UseList(36)->UseItem(k));
+        auto* p = static_cast<PRIMITIVE*>(c()->UseList(kCatListPrimitives3D)->UseItem(k));
         p->kind = k < 2 ? 17 : 16;
     }
     VPOINT3D slots[4];
     std::memset(slots, 0, sizeof slots);
-    auto* call = static_cast<PRIMITIVE*>(c()->UseList(36)->UseItem(2));
+    auto* call = static_cast<PRIMITIVE*>(c()->UseList(kCatListPrimitives3D)->UseItem(2));
     int16_t* number = PRIMITIVE_Use3DShortPair(call, slots, 4);
     ASSERT_NE(number, nullptr);
     *number = 1;
-    ASSERT_EQ(c()->UseVList(38)->PutCluster(slots, 4, 2), 1);
+    ASSERT_EQ(c()->UseVList(kCatListPrimitiveData3D)->PutCluster(slots, 4, 2), 1);
     int16_t walk[4] = {3, 0, 0, 0};
     EXPECT_EQ(c()->RenumberPointsOnInsert(0, 1, 0, 2, walk, 1), 2);
     EXPECT_EQ(walk[0], 5) << "at or above the running count 2: moved up by 2";
@@ -435,7 +438,7 @@ TEST_F(CatalogGeometry, DefaultItems) {
     uint8_t cat[35] = "A";
     ASSERT_EQ(c()->InsertItemInCluster(5, cat, 0, 0), 1);
     ASSERT_EQ(c()->InsertDefaultItem(9, 0, 0), 1);
-    const auto* b = static_cast<const uint8_t*>(c()->UseList(9)->UseItem(0));
+    const auto* b = static_cast<const uint8_t*>(c()->UseList(kCatListBlocks)->UseItem(0));
     EXPECT_EQ(Get16(b, 3), 0x401C) << "flags: the record defaults and all dimensions fixed";
     EXPECT_EQ(Get16(b, 38), -1);
     EXPECT_EQ(Get16(b, 42), 0);
@@ -449,15 +452,18 @@ TEST_F(CatalogGeometry, DefaultItems) {
     Put16(e, 36, 300);
     ASSERT_EQ(c()->AddItemInCluster(15, e, 0), 1);
     ASSERT_EQ(c()->InsertDefaultItem(15, 0, -1), 1);
-    const auto* n = static_cast<const uint8_t*>(c()->UseVList(15)->UseItemInCluster(0, 2));
+    const auto* n =
+        static_cast<const uint8_t*>(c()->UseVList(kCatListElements)->UseItemInCluster(0, 2));
     EXPECT_EQ(Get16(n, 34), 600);
     EXPECT_EQ(Get16(n, 36), 0);
     ASSERT_EQ(c()->InsertDefaultItem(4, -4, -1), 1);
-    EXPECT_EQ(c()->UseList(39)->count, 1);
-    EXPECT_EQ(static_cast<const uint8_t*>(c()->UseList(39)->UseItem(0))[13] & 0x20, 0x20);
-    EXPECT_EQ(Get16(c()->UseList(39)->UseItem(0), 126), -1);
+    EXPECT_EQ(c()->UseList(kCatListRenderMaterials)->count, 1);
+    EXPECT_EQ(static_cast<const uint8_t*>(c()->UseList(kCatListRenderMaterials)->UseItem(0))[13] &
+                  0x20,
+              0x20);
+    EXPECT_EQ(Get16(c()->UseList(kCatListRenderMaterials)->UseItem(0), 126), -1);
     ASSERT_EQ(c()->InsertDefaultItem(34, 0, -1), 1);
-    EXPECT_EQ(Get16(c()->UseList(34)->UseItem(0), 29), 1000);
+    EXPECT_EQ(Get16(c()->UseList(kCatListDrawings3D)->UseItem(0), 29), 1000);
     EXPECT_EQ(c()->InsertDefaultItem(8, 0, 0), 0) << "no default for a cluster list";
     EXPECT_EQ(c()->InsertDefaultItem(1234, 0, 0), 0);
 }

@@ -51,8 +51,10 @@ class CatalogItems : public ::testing::Test {
         if (*script) texts.AddItem(&nul);
         EXPECT_EQ(c()->InsertItemInCluster(9, rec, nameRec, &texts, nullptr, category, -1), 1);
         texts.Destroy();
-        return c()->UseVList(9)->ClusterAndItemToItem(
-            category, c()->UseVList(9)->GetClusterNb(category, 0) - 1, 0);
+        return c()
+            ->UseVList(kCatListBlocks)
+            ->ClusterAndItemToItem(category,
+                                   c()->UseVList(kCatListBlocks)->GetClusterNb(category, 0) - 1, 0);
     }
     void Element(int block, const char* reference, int linkCategory = -1, int linkBlock = -1) {
         uint8_t rec[64] = {};
@@ -113,10 +115,12 @@ TEST_F(CatalogItems, InsertingACategoryMovesLinksAndComponentsAndAddsEmptyCluste
 
     ASSERT_EQ(Count(5), 2);
     EXPECT_STREQ(Item(5, 0), "New");
-    const char* e = static_cast<const char*>(c()->UseVList(15)->UseItemInCluster(0, 0));
+    const char* e =
+        static_cast<const char*>(c()->UseVList(kCatListElements)->UseItemInCluster(0, 0));
     EXPECT_EQ(Get16(e, 46), 1) << "the element's link follows its category";
     EXPECT_EQ(Get16(e, 48), 0);
-    const char* comp = static_cast<const char*>(c()->UseVList(17)->UseItemInCluster(0, 0));
+    const char* comp =
+        static_cast<const char*>(c()->UseVList(kCatListComponents)->UseItemInCluster(0, 0));
     EXPECT_EQ(Get16(comp, 31), 1);
     EXPECT_EQ(Get16(comp, 33), 0);
     for (int list : {9, 7}) {
@@ -124,7 +128,8 @@ TEST_F(CatalogItems, InsertingACategoryMovesLinksAndComponentsAndAddsEmptyCluste
         EXPECT_EQ(c()->UseVList(list)->GetClusterNb(0, 0), 0) << list;
         EXPECT_EQ(c()->UseVList(list)->GetClusterNb(1, 0), 1) << list;
     }
-    EXPECT_STREQ(static_cast<const char*>(c()->UseVList(7)->UseItemInCluster(1, 0)), "B");
+    EXPECT_STREQ(
+        static_cast<const char*>(c()->UseVList(kCatListBlockNames)->UseItemInCluster(1, 0)), "B");
 }
 
 TEST_F(CatalogItems, InsertingABlockMovesOnlyReferencesWithinItsCategory) {
@@ -139,15 +144,20 @@ TEST_F(CatalogItems, InsertingABlockMovesOnlyReferencesWithinItsCategory) {
     uint8_t name[32] = "ins";
     ASSERT_EQ(c()->InsertItemInCluster(9, rec, name, nullptr, nullptr, 1, 0), 1);
     (void)c0;
-    const char* e = static_cast<const char*>(c()->UseVList(15)->UseItemInCluster(a0, 0));
+    const char* e =
+        static_cast<const char*>(c()->UseVList(kCatListElements)->UseItemInCluster(a0, 0));
     EXPECT_EQ(Get16(e, 48), 1);
-    const char* k0 = static_cast<const char*>(c()->UseVList(17)->UseItemInCluster(a0, 0));
-    const char* k1 = static_cast<const char*>(c()->UseVList(17)->UseItemInCluster(a0, 1));
+    const char* k0 =
+        static_cast<const char*>(c()->UseVList(kCatListComponents)->UseItemInCluster(a0, 0));
+    const char* k1 =
+        static_cast<const char*>(c()->UseVList(kCatListComponents)->UseItemInCluster(a0, 1));
     EXPECT_EQ(Get16(k0, 33), 0) << "a block of another category keeps its rank";
     EXPECT_EQ(Get16(k1, 33), 1);
-    EXPECT_STREQ(static_cast<const char*>(c()->UseVList(7)->UseItemInCluster(1, 0)), "ins");
-    EXPECT_EQ(c()->UseVList(15)->clusters.count, 3) << "an empty element cluster";
-    EXPECT_EQ(c()->UseVList(11)->GetClusterNb(1, 0), 1) << "a text cluster of one NUL";
+    EXPECT_STREQ(
+        static_cast<const char*>(c()->UseVList(kCatListBlockNames)->UseItemInCluster(1, 0)), "ins");
+    EXPECT_EQ(c()->UseVList(kCatListElements)->clusters.count, 3) << "an empty element cluster";
+    EXPECT_EQ(c()->UseVList(kCatListBlockTexts)->GetClusterNb(1, 0), 1)
+        << "a text cluster of one NUL";
 }
 
 TEST_F(CatalogItems, RemovingATextureClearsMovesAndKeepsBuiltinCodes) {
@@ -162,7 +172,7 @@ TEST_F(CatalogItems, RemovingATextureClearsMovesAndKeepsBuiltinCodes) {
     }
     Category(0, "A");
     const int b = Block(0, "B");
-    Put16(c()->UseList(9)->UseItem(b), 44, 1);
+    Put16(c()->UseList(kCatListBlocks)->UseItem(b), 44, 1);
     uint8_t model[128] = {};
     for (int k = 0; k < 8; ++k)
         Put16(model, 62 + 2 * k, -1);
@@ -170,7 +180,7 @@ TEST_F(CatalogItems, RemovingATextureClearsMovesAndKeepsBuiltinCodes) {
     Put16(model, 64, 0x4000 + 21);
     Put16(model, 66, 1);
     ASSERT_EQ(c()->AddItemInCluster(24, model, 0), 1);
-    char* mat0 = static_cast<char*>(c()->UseList(39)->UseItem(0));
+    char* mat0 = static_cast<char*>(c()->UseList(kCatListRenderMaterials)->UseItem(0));
     Put16(mat0, 70, 1);
     Put16(mat0, 72, 2);
     ASSERT_EQ(c()->CountReferences(4, 0, 1), 3);
@@ -210,16 +220,19 @@ TEST_F(CatalogItems, RemovingABlockTakesItsElementsComponentsAndOwnScriptDrawing
     ASSERT_EQ(c()->RemoveItemsInCluster(9, 0, 1, 1), 1);
     EXPECT_EQ(Count(9), 3);
     EXPECT_EQ(Count(15), 0) << "its elements went with it";
-    EXPECT_EQ(c()->UseVList(17)->GetClusterNb(0, 0), 0)
+    EXPECT_EQ(c()->UseVList(kCatListComponents)->GetClusterNb(0, 0), 0)
         << "the unscripted block's component that called it is gone";
-    ASSERT_EQ(c()->UseVList(17)->GetClusterNb(1, 0), 1);
-    const char* k = static_cast<const char*>(c()->UseVList(17)->UseItemInCluster(1, 0));
+    ASSERT_EQ(c()->UseVList(kCatListComponents)->GetClusterNb(1, 0), 1);
+    const char* k =
+        static_cast<const char*>(c()->UseVList(kCatListComponents)->UseItemInCluster(1, 0));
     EXPECT_EQ(Get16(k, 33), 2) << "a call of a later block moves down";
     ASSERT_EQ(Count(34), 2) << "\"Script 1\" had no other user";
     EXPECT_STREQ(Item(34, 0), "Script 2");
     EXPECT_EQ(Get16(Item(9, 0), 38), 0);
     EXPECT_EQ(Get16(Item(9, 2), 38), 1);
-    EXPECT_STREQ(static_cast<const char*>(c()->UseVList(7)->UseItemInCluster(0, 1)), "scripted");
+    EXPECT_STREQ(
+        static_cast<const char*>(c()->UseVList(kCatListBlockNames)->UseItemInCluster(0, 1)),
+        "scripted");
 }
 
 TEST_F(CatalogItems, RemovingAnElementZeroesScriptedCallsAndDropsOthers) {
@@ -235,10 +248,10 @@ TEST_F(CatalogItems, RemovingAnElementZeroesScriptedCallsAndDropsOthers) {
     Component(scripted, 0, 0, 1);
 
     ASSERT_EQ(c()->RemoveItemsInCluster(15, called, 1, 1), 1);
-    ASSERT_EQ(c()->UseVList(17)->GetClusterNb(plain, 0), 1);
-    EXPECT_EQ(Get16(c()->UseVList(17)->UseItemInCluster(plain, 0), 35), 1);
-    ASSERT_EQ(c()->UseVList(17)->GetClusterNb(scripted, 0), 1);
-    EXPECT_EQ(Get16(c()->UseVList(17)->UseItemInCluster(scripted, 0), 35), 0);
+    ASSERT_EQ(c()->UseVList(kCatListComponents)->GetClusterNb(plain, 0), 1);
+    EXPECT_EQ(Get16(c()->UseVList(kCatListComponents)->UseItemInCluster(plain, 0), 35), 1);
+    ASSERT_EQ(c()->UseVList(kCatListComponents)->GetClusterNb(scripted, 0), 1);
+    EXPECT_EQ(Get16(c()->UseVList(kCatListComponents)->UseItemInCluster(scripted, 0), 35), 0);
 }
 
 TEST_F(CatalogItems, ElementLinksToARemovedCategoryAreUndone) {
@@ -247,12 +260,13 @@ TEST_F(CatalogItems, ElementLinksToARemovedCategoryAreUndone) {
     const int b = Block(0, "b");
     Element(b, "E", 1, 0);
     ASSERT_EQ(c()->RemoveItemsInCluster(5, 0, 1, 1), 1);
-    const char* e = static_cast<const char*>(c()->UseVList(15)->UseItemInCluster(b, 0));
+    const char* e =
+        static_cast<const char*>(c()->UseVList(kCatListElements)->UseItemInCluster(b, 0));
     EXPECT_EQ(Get16(e, 32) & 0x0C00, 0);
     EXPECT_EQ(Get16(e, 46), -1);
     EXPECT_EQ(Get16(e, 48), -1);
-    EXPECT_EQ(c()->UseVList(7)->clusters.count, 1);
-    EXPECT_EQ(c()->UseVList(9)->clusters.count, 1);
+    EXPECT_EQ(c()->UseVList(kCatListBlockNames)->clusters.count, 1);
+    EXPECT_EQ(c()->UseVList(kCatListBlocks)->clusters.count, 1);
 }
 
 TEST_F(CatalogItems, AFailedInsertionLeavesTheCatalogueAsItWas) {
@@ -280,7 +294,7 @@ TEST_F(CatalogItems, AFailedInsertionLeavesTheCatalogueAsItWas) {
         ASSERT_EQ(succeeded, 1);
     }
     EXPECT_GE(failures, 3) << "the item, the block clusters and the name clusters each grew";
-    EXPECT_EQ(Get16(c()->UseVList(15)->UseItemInCluster(b, 0), 46), 41);
+    EXPECT_EQ(Get16(c()->UseVList(kCatListElements)->UseItemInCluster(b, 0), 46), 41);
 }
 
 // A removal cascades through dependents, references and drawings; under a failing allocation
@@ -394,7 +408,8 @@ TEST_F(CatalogItems, UsingRanksAndCollectedReferences) {
 }
 
 std::string ReferenceAt(CATALOG* c, int block, int position) {
-    const char* e = static_cast<const char*>(c->UseVList(15)->UseItemInCluster(block, position));
+    const char* e =
+        static_cast<const char*>(c->UseVList(kCatListElements)->UseItemInCluster(block, position));
     return e ? std::string(e, strnlen(e, 32)) : "?";
 }
 
@@ -407,7 +422,7 @@ TEST_F(CatalogItems, CopyingElementsOntoTheirBlockGivesNewReferences) {
     ASSERT_EQ(CATALOG::CopyItemsInCluster(c(), 15, b, 0, c(), b, 0, 1, 1), 1);
     ASSERT_EQ(CATALOG::CopyItemsInCluster(c(), 15, b, -1, c(), b, 1, 1, 1), 1);
     std::vector<std::string> refs;
-    for (int i = 0; i < c()->UseVList(15)->GetClusterNb(b, 0); ++i)
+    for (int i = 0; i < c()->UseVList(kCatListElements)->GetClusterNb(b, 0); ++i)
         refs.push_back(ReferenceAt(c(), b, i));
     EXPECT_EQ(refs, (std::vector<std::string>{"R_1", "R", "R_0", "S", "R_2"}));
 
@@ -432,7 +447,7 @@ TEST_F(CatalogItems, ANewReferenceKeepsTheCodeAndFitsItsField) {
     EXPECT_EQ(r.size(), 31u);
     EXPECT_EQ(r.substr(r.size() - 2), "_0");
     char after[40];
-    CATALOG_ElementCode(c()->UseVList(15)->UseItemInCluster(b, 1), after);
+    CATALOG_ElementCode(c()->UseVList(kCatListElements)->UseItemInCluster(b, 1), after);
     EXPECT_STREQ(after, before);
 }
 
@@ -445,19 +460,22 @@ TEST_F(CatalogItems, CopyingBlocksCarriesElementsTextsAndNames) {
     Component(b, 0, 0, 0);
     ASSERT_EQ(CATALOG::CopyItemsInCluster(c(), 9, 1, 0, c(), 0, 0, 1, 0), 1);
     ASSERT_EQ(Count(9), 2);
-    EXPECT_STREQ(static_cast<const char*>(c()->UseVList(7)->UseItemInCluster(1, 0)), "B");
-    EXPECT_EQ(c()->UseVList(15)->GetClusterNb(1, 0), 2);
+    EXPECT_STREQ(
+        static_cast<const char*>(c()->UseVList(kCatListBlockNames)->UseItemInCluster(1, 0)), "B");
+    EXPECT_EQ(c()->UseVList(kCatListElements)->GetClusterNb(1, 0), 2);
     EXPECT_EQ(ReferenceAt(c(), 1, 1), "E2");
     EXPECT_STREQ(c()->UseItemText(9, 1, 24), "script");
-    ASSERT_EQ(c()->UseVList(17)->GetClusterNb(1, 0), 1);
-    EXPECT_EQ(Get16(c()->UseVList(17)->UseItemInCluster(1, 0), 31), 0) << "same catalogue";
+    ASSERT_EQ(c()->UseVList(kCatListComponents)->GetClusterNb(1, 0), 1);
+    EXPECT_EQ(Get16(c()->UseVList(kCatListComponents)->UseItemInCluster(1, 0), 31), 0)
+        << "same catalogue";
 
     CatalogPtr other = NewCatalogue();
     uint8_t cat[35] = "X";
     ASSERT_EQ(other->InsertItemInCluster(5, cat, 0, 0), 1);
     ASSERT_EQ(CATALOG::CopyItemsInCluster(other.get(), 9, 0, 0, c(), 0, 0, 1, 0), 1);
-    ASSERT_EQ(other->UseVList(17)->GetClusterNb(0, 0), 1);
-    const char* k = static_cast<const char*>(other->UseVList(17)->UseItemInCluster(0, 0));
+    ASSERT_EQ(other->UseVList(kCatListComponents)->GetClusterNb(0, 0), 1);
+    const char* k =
+        static_cast<const char*>(other->UseVList(kCatListComponents)->UseItemInCluster(0, 0));
     EXPECT_EQ(Get16(k, 31), -1);
     EXPECT_EQ(Get16(k, 33), -1);
     EXPECT_EQ(Get16(k, 35), -1);
@@ -505,14 +523,18 @@ TEST_F(CatalogItems, MovingABlockKeepsEveryCallAndLink) {
     ASSERT_EQ(c()->MoveItem(9, 0, 0, 2), 1);
     std::vector<std::string> names;
     for (int i = 0; i < 3; ++i)
-        names.push_back(static_cast<const char*>(c()->UseVList(7)->UseItemInCluster(0, i)));
+        names.push_back(
+            static_cast<const char*>(c()->UseVList(kCatListBlockNames)->UseItemInCluster(0, i)));
     EXPECT_EQ(names, (std::vector<std::string>{"b1", "b2", "b0"}));
-    EXPECT_EQ(c()->UseVList(15)->GetClusterNb(2, 0), 1) << "its elements moved with it";
+    EXPECT_EQ(c()->UseVList(kCatListElements)->GetClusterNb(2, 0), 1)
+        << "its elements moved with it";
     const int o = 3;
-    EXPECT_EQ(Get16(c()->UseVList(15)->UseItemInCluster(o, 0), 48), 2);
-    ASSERT_EQ(c()->UseVList(17)->GetClusterNb(o, 0), 2);
-    const char* k0 = static_cast<const char*>(c()->UseVList(17)->UseItemInCluster(o, 0));
-    const char* k1 = static_cast<const char*>(c()->UseVList(17)->UseItemInCluster(o, 1));
+    EXPECT_EQ(Get16(c()->UseVList(kCatListElements)->UseItemInCluster(o, 0), 48), 2);
+    ASSERT_EQ(c()->UseVList(kCatListComponents)->GetClusterNb(o, 0), 2);
+    const char* k0 =
+        static_cast<const char*>(c()->UseVList(kCatListComponents)->UseItemInCluster(o, 0));
+    const char* k1 =
+        static_cast<const char*>(c()->UseVList(kCatListComponents)->UseItemInCluster(o, 1));
     EXPECT_EQ(Get16(k0, 33), 2);
     EXPECT_EQ(Get16(k0, 35), 0) << "the element call survived the move";
     EXPECT_EQ(Get16(k1, 33), 1);
@@ -567,7 +589,7 @@ TEST_F(CatalogItems, MovesUnderFailingAllocationsAreWholeOrNothing) {
 TEST_F(CatalogItems, AModelsSecondDataIsNotWrittenInUnflatForm) {
     uint8_t model[512] = {};
     ASSERT_EQ(c()->AddItemInCluster(24, model, 0), 1);
-    const VLIST* types = c()->UseVList(26);
+    const VLIST* types = c()->UseVList(kCatListModelFinishTypeRanks);
     ASSERT_NE(types, nullptr);
     std::vector<char> one(size_t(types->items.itemSize), 1);
     LIST data2;
@@ -627,8 +649,8 @@ TEST_F(CatalogItems, MovingAChoiceKeepsItsPriceList) {
         choice[0] = uint8_t('a' + i);
         ASSERT_EQ(c()->AddItemInCluster(21, choice, 0), 1);
     }
-    auto* prices = reinterpret_cast<LIST*>(static_cast<char*>(c()->UseList(21)->UseItem(2)) +
-                                           kPriceListOffset);
+    auto* prices = reinterpret_cast<LIST*>(
+        static_cast<char*>(c()->UseList(kCatListBlockChoices)->UseItem(2)) + kPriceListOffset);
     std::vector<char> entry(size_t(prices->itemSize), 7);
     ASSERT_EQ(prices->AddItem(entry.data()), 1);
     uint8_t block[128] = {};
@@ -651,8 +673,10 @@ TEST_F(CatalogItems, RedirectingMovesReferencesWithTheirChain) {
     Component(b, 0, 0, 3);
     Component(b, 1, 0, 3);
     ASSERT_EQ(c()->RedirectReferences(9, 0, 0, -1, 4, 1, -1), 1);
-    const char* k0 = static_cast<const char*>(c()->UseVList(17)->UseItemInCluster(b, 0));
-    const char* k1 = static_cast<const char*>(c()->UseVList(17)->UseItemInCluster(b, 1));
+    const char* k0 =
+        static_cast<const char*>(c()->UseVList(kCatListComponents)->UseItemInCluster(b, 0));
+    const char* k1 =
+        static_cast<const char*>(c()->UseVList(kCatListComponents)->UseItemInCluster(b, 1));
     EXPECT_EQ(Get16(k0, 31), 1);
     EXPECT_EQ(Get16(k0, 33), 4);
     EXPECT_EQ(Get16(k1, 33), 0) << "another category's block 0";
@@ -680,7 +704,7 @@ TEST_F(CatalogItems, RemovingATextureReleasesItsOwnEmbeddedFile) {
     }
     ASSERT_EQ(c()->RemoveItemsInClusterTessark(4, 0, 0, 1), 1);
     EXPECT_EQ(Count(69), 1);
-    EXPECT_EQ(c()->UseVList(71)->clusters.count, 1);
+    EXPECT_EQ(c()->UseVList(kCatListEmbeddedBytes)->clusters.count, 1);
     EXPECT_EQ(Get16(Item(39, 0), 126), 0) << "pine.jpg moved down";
     EXPECT_EQ(c()->RemoveItemsInClusterTessark(4, 0, 1, 2), 0) << "past the end";
     EXPECT_EQ(Count(69), 1) << "a refused removal releases nothing";
@@ -717,10 +741,10 @@ TEST_F(CatalogItems, InsertedItemsGetTheirFixUps) {
     uint8_t component[256] = {};
     component[204] = 1;
     ASSERT_EQ(c()->AddItemInCluster(17, component, 0), 1);
-    EXPECT_EQ(Get16(c()->UseVList(17)->UseItemInCluster(0, 0), 87) & 0x400, 0x400);
+    EXPECT_EQ(Get16(c()->UseVList(kCatListComponents)->UseItemInCluster(0, 0), 87) & 0x400, 0x400);
     component[188] = 5;
     ASSERT_EQ(c()->PutItemInCluster(17, component, 0, 0), 1);
-    EXPECT_EQ(Get16(c()->UseVList(17)->UseItemInCluster(0, 0), 87) & 0x400, 0);
+    EXPECT_EQ(Get16(c()->UseVList(kCatListComponents)->UseItemInCluster(0, 0), 87) & 0x400, 0);
 }
 
 TEST_F(CatalogItems, PerLineElementsBringTheirOwnCategoryFamilyAndBlock) {
@@ -733,7 +757,8 @@ TEST_F(CatalogItems, PerLineElementsBringTheirOwnCategoryFamilyAndBlock) {
     ASSERT_EQ(Count(44), 2);
     ASSERT_EQ(Count(9), 2);
     EXPECT_STREQ(Item(5, 0), "=");
-    EXPECT_STREQ(static_cast<const char*>(c()->UseVList(7)->UseItemInCluster(0, 0)), "=");
+    EXPECT_STREQ(
+        static_cast<const char*>(c()->UseVList(kCatListBlockNames)->UseItemInCluster(0, 0)), "=");
     EXPECT_STREQ(c()->UseItemText(9, 0, 24), "=");
     EXPECT_EQ(Get16(Item(9, 0), 3) & 0x100, 0x100);
     EXPECT_EQ(Get16(Item(9, 1), kBlockFamilyOffset), 1) << "the family moved up with its line";

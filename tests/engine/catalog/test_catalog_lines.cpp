@@ -102,7 +102,7 @@ TEST_F(TableLines, ModelChoiceClustersAreCountedInTheirSubTable) {
     for (int kind : {1, 24, 2}) {
         uint8_t rec[32] = {};
         rec[30] = uint8_t(kind);
-        ASSERT_TRUE(c()->UseList(29)->AddItem(rec));
+        ASSERT_TRUE(c()->UseList(kCatListModelFinishTypes)->AddItem(rec));
     }
     EXPECT_EQ(c()->SubTableRankToModelFinishType(0, 1), 1);
     EXPECT_EQ(c()->SubTableRankToModelFinishType(1, 0), 2);
@@ -183,10 +183,10 @@ TEST_F(TableLines, ElementsAndBlocksGetBlankLinesWithTheirDefaults) {
     const int block = Block(BLOCKF_PRICED | BLOCKF_MODEL_PRICES);
     Model("M");
     ASSERT_EQ(c()->InsertEmptyItems(15, block, 0, 3), 1);
-    EXPECT_EQ(c()->UseVList(15)->GetClusterNb(block, 0), 3);
+    EXPECT_EQ(c()->UseVList(kCatListElements)->GetClusterNb(block, 0), 3);
     EXPECT_EQ(PriceCount(24, 0), 3) << "each line got its price row";
     ASSERT_EQ(c()->DeleteItems(15, block, 1, 2), 1);
-    EXPECT_EQ(c()->UseVList(15)->GetClusterNb(block, 0), 1);
+    EXPECT_EQ(c()->UseVList(kCatListElements)->GetClusterNb(block, 0), 1);
     EXPECT_EQ(PriceCount(24, 0), 1);
     EXPECT_EQ(c()->InsertEmptyItems(15, block, 5, 1), 0) << "past the cluster's end";
     EXPECT_EQ(c()->DeleteItems(15, block, 0, 2), 0);

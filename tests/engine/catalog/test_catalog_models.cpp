@@ -32,11 +32,11 @@ using V = std::vector<int>;
 
 MODELCHOICE Choice(const CATALOG* c, int rank) {
     MODELCHOICE m;
-    std::memcpy(&m, c->UseList(32)->UseItem(rank), sizeof m);
+    std::memcpy(&m, c->UseList(kCatListModelChoices)->UseItem(rank), sizeof m);
     return m;
 }
 void Store(CATALOG* c, int rank, const MODELCHOICE& m) {
-    std::memcpy(c->UseList(32)->UseItem(rank), &m, sizeof m);
+    std::memcpy(c->UseList(kCatListModelChoices)->UseItem(rank), &m, sizeof m);
 }
 
 class ModelsTest : public ::testing::Test {
@@ -128,12 +128,12 @@ TEST_F(ModelsTest, HandleCountIsTheLeadingRunAndIsKeptPerCatalogue) {
 
     // The kept count is checked against the records: a handle in front is counted.
     MODELCHOICE h = Choice(cat_.get(), 0);
-    ASSERT_TRUE(cat_->UseList(32)->InsertItem(&h, 0));
+    ASSERT_TRUE(cat_->UseList(kCatListModelChoices)->InsertItem(&h, 0));
     EXPECT_EQ(cat_->GetHandleNb(), 4);
     // Every record a handle: the count of the list.
-    ASSERT_TRUE(cat_->UseList(32)->RemoveItems(4, 2));
+    ASSERT_TRUE(cat_->UseList(kCatListModelChoices)->RemoveItems(4, 2));
     EXPECT_EQ(cat_->GetHandleNb(), 4);
-    ASSERT_TRUE(cat_->UseList(32)->RemoveItems(0, 4));
+    ASSERT_TRUE(cat_->UseList(kCatListModelChoices)->RemoveItems(0, 4));
     EXPECT_EQ(cat_->GetHandleNb(), 0);
 }
 
@@ -230,7 +230,7 @@ TEST_F(ModelsTest, OtherCatalogueTypesAreNotSwitchedAndStayByteForByte) {
         Handle(k);
     Handle(200, 0, 0, ~0u, -1, -1);
     ASSERT_EQ(cat_->GetCatalogTypeFromHandles(), 2);
-    const LIST* l = cat_->UseList(32);
+    const LIST* l = cat_->UseList(kCatListModelChoices);
     const std::string before(static_cast<const char*>(l->UseItems()), size_t(l->count) * 128);
     std::vector<char> record(sizeof(CATALOG));
     std::memcpy(record.data(), cat_.get(), sizeof(CATALOG));
@@ -381,7 +381,8 @@ TEST_F(ModelsTest, DroppingPerArticlePricesAsksAndCancelLeavesTheRecord) {
     MODELCHOICE m = Choice(cat_.get(), r);
     m.flags |= MCF_PER_ARTICLE;
     Store(cat_.get(), r, m);
-    const std::string before(static_cast<const char*>(cat_->UseList(32)->UseItem(r)), 128);
+    const std::string before(
+        static_cast<const char*>(cat_->UseList(kCatListModelChoices)->UseItem(r)), 128);
     MODELCHOICE now = m;
     now.flags &= ~MCF_PER_ARTICLE;
     std::strcpy(now.name, "Renamed");
@@ -391,7 +392,9 @@ TEST_F(ModelsTest, DroppingPerArticlePricesAsksAndCancelLeavesTheRecord) {
     ASSERT_EQ(log.size(), 1u);
     EXPECT_EQ(log[0].caption, "Attention");
     EXPECT_EQ(log[0].text, "La liste de prix de ce choix va être perdue !");
-    EXPECT_EQ(std::string(static_cast<const char*>(cat_->UseList(32)->UseItem(r)), 128), before);
+    EXPECT_EQ(
+        std::string(static_cast<const char*>(cat_->UseList(kCatListModelChoices)->UseItem(r)), 128),
+        before);
 
     // OK: stored. Without confirm: no question.
     orvex::ClearMessageBoxLog();
@@ -410,11 +413,11 @@ TEST_F(ModelsTest, OwnDecorsComeAndGoWithTheirGeometrySet) {
     b_.Model("M", {});
     ASSERT_TRUE(cat_->AddGeometrySet()); // set 5: the model's
     const int a = b_.ModelChoice("A"), bb = b_.ModelChoice("B");
-    const int sets = cat_->UseList(33)->count;
+    const int sets = cat_->UseList(kCatListGeometrySets)->count;
     MODELCHOICE m = Choice(cat_.get(), bb);
     m.flags |= MCF_OWN_DECORS;
     ASSERT_EQ(CTMC3(cat_.get(), &m, bb, 1), 1);
-    EXPECT_EQ(cat_->UseList(33)->count, sets + 1);
+    EXPECT_EQ(cat_->UseList(kCatListGeometrySets)->count, sets + 1);
     EXPECT_EQ(Choice(cat_.get(), bb).decorSet, 6);
     // A, before B, gains decors too: its set comes first and B's moves on.
     m = Choice(cat_.get(), a);
@@ -429,12 +432,12 @@ TEST_F(ModelsTest, OwnDecorsComeAndGoWithTheirGeometrySet) {
     EXPECT_EQ(CTMC3(cat_.get(), &m, a, 1), 0);
     EXPECT_EQ(orvex::MessageBoxLog().back().text,
               "Les décors de ce choix de modèle vont être perdus !");
-    EXPECT_EQ(cat_->UseList(33)->count, sets + 2);
+    EXPECT_EQ(cat_->UseList(kCatListGeometrySets)->count, sets + 2);
     orvex::QueueMessageBoxAnswer(IDOK);
     EXPECT_EQ(CTMC3(cat_.get(), &m, a, 1), 1);
     EXPECT_EQ(Choice(cat_.get(), a).decorSet, -1);
     EXPECT_EQ(Choice(cat_.get(), bb).decorSet, 6);
-    EXPECT_EQ(cat_->UseList(33)->count, sets + 1);
+    EXPECT_EQ(cat_->UseList(kCatListGeometrySets)->count, sets + 1);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -452,7 +455,7 @@ TEST_F(ModelsTest, AHandleFinishTypeMovedPastOrdinaryOnesStopsAtTheLastHandleTyp
     ASSERT_EQ(D2115(cat_.get(), h0, 4, 0), 1);
     auto names = [&] {
         std::vector<std::string> n;
-        for (int t = 0; t < cat_->UseList(29)->count; ++t)
+        for (int t = 0; t < cat_->UseList(kCatListModelFinishTypes)->count; ++t)
             n.push_back(static_cast<const char*>(cat_->UseItem(29, t)));
         return n;
     };
@@ -460,7 +463,7 @@ TEST_F(ModelsTest, AHandleFinishTypeMovedPastOrdinaryOnesStopsAtTheLastHandleTyp
     // The references followed: the model's types and the choice's slots.
     LSSHORT types;
     types.Create(8, 2);
-    ASSERT_TRUE(cat_->UseVList(26)->GetCluster(&types, 0, 0));
+    ASSERT_TRUE(cat_->UseVList(kCatListModelFinishTypeRanks)->GetCluster(&types, 0, 0));
     EXPECT_EQ(Shorts(types), (V{1, 3}));
     types.Destroy();
     EXPECT_EQ(Choice(cat_.get(), opener).slots[0], 1);
@@ -484,7 +487,7 @@ TEST_F(ModelsTest, InTheUnflatFormAFinishTypesChoicesMoveAlongWithIt) {
     cat_->catalogFlags |= CATFLAG_UNFLAT | CATFLAG_UNFLAT_DONE;
     auto codes = [&] {
         std::vector<std::string> out;
-        for (int r = 0; r < cat_->UseList(32)->count; ++r)
+        for (int r = 0; r < cat_->UseList(kCatListModelChoices)->count; ++r)
             out.push_back(Choice(cat_.get(), r).code);
         return out;
     };
@@ -521,12 +524,12 @@ TEST_F(ModelsTest, InTheUnflatFormAModelTakesItsFinishTypesAlong) {
     EXPECT_EQ(Choice(cat_.get(), 0).code, std::string("b"));
     LSSHORT types;
     types.Create(8, 2);
-    ASSERT_TRUE(cat_->UseVList(26)->GetCluster(&types, 1, 0));
+    ASSERT_TRUE(cat_->UseVList(kCatListModelFinishTypeRanks)->GetCluster(&types, 1, 0));
     EXPECT_EQ(Shorts(types), (V{1}));
     ASSERT_EQ(D2102(cat_.get(), 2, 0), 1); // MC to the front
     EXPECT_EQ(name(24, 0), "MC");
     EXPECT_EQ(name(29, 0), "C");
-    ASSERT_TRUE(cat_->UseVList(26)->GetCluster(&types, 0, 0));
+    ASSERT_TRUE(cat_->UseVList(kCatListModelFinishTypeRanks)->GetCluster(&types, 0, 0));
     EXPECT_EQ(Shorts(types), (V{0}));
     EXPECT_EQ(Choice(cat_.get(), 0).code, std::string("c"));
     types.Destroy();
@@ -541,7 +544,7 @@ TEST_F(ModelsTest, MergingAMovedFinishTypeRedirectsTheOneItLandsOn) {
     const int opener = b_.ModelChoice("X", {1, 2});
     // A moved before C lands on B's place... it sits at 1, and C (at the target) merges into it.
     ASSERT_EQ(D2115(cat_.get(), 0, 2, 1), 1);
-    ASSERT_EQ(cat_->UseList(29)->count, 2);
+    ASSERT_EQ(cat_->UseList(kCatListModelFinishTypes)->count, 2);
     EXPECT_STREQ(static_cast<const char*>(cat_->UseItem(29, 0)), "B");
     EXPECT_STREQ(static_cast<const char*>(cat_->UseItem(29, 1)), "A");
     EXPECT_EQ(Choice(cat_.get(), opener).slots[0], 0);
@@ -561,9 +564,9 @@ TEST_F(ModelsTest, ModelChoicesMoveWithinAndBetweenFinishTypes) {
     EXPECT_EQ(code(2), "A");
     LSSHORT got;
     got.Create(8, 2);
-    ASSERT_TRUE(cat_->UseVList(31)->GetCluster(&got, t0, 0));
+    ASSERT_TRUE(cat_->UseVList(kCatListModelFinishTypeChoices)->GetCluster(&got, t0, 0));
     EXPECT_EQ(Shorts(got), (V{0}));
-    ASSERT_TRUE(cat_->UseVList(31)->GetCluster(&got, t1, 0));
+    ASSERT_TRUE(cat_->UseVList(kCatListModelFinishTypeChoices)->GetCluster(&got, t1, 0));
     EXPECT_EQ(Shorts(got), (V{1, 2}));
     got.Destroy();
     EXPECT_EQ(Choice(cat_.get(), linker).link, 2);
@@ -609,7 +612,7 @@ TEST_F(ModelsTest, AModelMovesWithItsFinishTypesAndTexts) {
     EXPECT_EQ(Shorts(types), (V{1, 0}));
     EXPECT_EQ(D2107(cat_.get(), 0, 7), 0);
     EXPECT_EQ(D2105(cat_.get(), 0), 1);
-    EXPECT_EQ(cat_->UseList(24)->count, 2);
+    EXPECT_EQ(cat_->UseList(kCatListModels)->count, 2);
     texts.Destroy();
     types.Destroy();
 }
@@ -630,7 +633,7 @@ TEST_F(ModelsTest, InsertingAndRemovingKeepsTheRanksThatPointIntoTheLists) {
     ASSERT_EQ(CTMC4(cat_.get(), &read, 0), 1);
     EXPECT_STREQ(read.code, "NEW");
     ASSERT_EQ(CTMC1(cat_.get(), &m), 1);
-    EXPECT_EQ(cat_->UseList(32)->count, 4);
+    EXPECT_EQ(cat_->UseList(kCatListModelChoices)->count, 4);
     // A finish type inserted in front: the model's and the choice's ranks follow.
     uint8_t head[32] = {};
     std::strcpy(reinterpret_cast<char*>(head), "First");
@@ -670,15 +673,17 @@ TEST_F(ModelsTest, HandleDrawingIndexesNameTheirShape) {
         ASSERT_TRUE(cat_->UseList(base)->AddItem(drawing));
     }
     for (const char* n : {"Other", "bar"}) {
-        std::vector<uint8_t> shape(size_t(cat_->UseList(34)->itemSize), 0);
+        std::vector<uint8_t> shape(size_t(cat_->UseList(kCatListDrawings3D)->itemSize), 0);
         std::strcpy(reinterpret_cast<char*>(shape.data()), n);
-        ASSERT_TRUE(cat_->UseList(34)->AddItem(shape.data()));
+        ASSERT_TRUE(cat_->UseList(kCatListDrawings3D)->AddItem(shape.data()));
     }
     uint8_t bar[32] = {};
     std::strcpy(reinterpret_cast<char*>(bar), "Bar");
-    ASSERT_TRUE(cat_->UseList(34)->AddItem(
-        std::vector<uint8_t>(size_t(cat_->UseList(34)->itemSize), 0).data()));
-    std::memcpy(cat_->UseList(34)->UseItem(2), bar, 4);
+    ASSERT_TRUE(
+        cat_->UseList(kCatListDrawings3D)
+            ->AddItem(std::vector<uint8_t>(size_t(cat_->UseList(kCatListDrawings3D)->itemSize), 0)
+                          .data()));
+    std::memcpy(cat_->UseList(kCatListDrawings3D)->UseItem(2), bar, 4);
     const int knob = Handle(1, 0, 0, ~0u, -1, 0), named = Handle(1, 0, 0, ~0u, -1, 1);
     MODELCHOICE m = Choice(cat_.get(), knob);
     m.decorSet = 5;
@@ -725,8 +730,8 @@ TEST_F(ModelsTest, AHandleFinishTypeAddsItsChoicesAtTheEndOfTheHandles) {
 
     // Removed with its choices; the others stay.
     ASSERT_EQ(cat_->RemoveFinishTypeWithChoices(0, 1), 1);
-    EXPECT_EQ(cat_->UseList(29)->count, 0);
-    ASSERT_EQ(cat_->UseList(32)->count, 2);
+    EXPECT_EQ(cat_->UseList(kCatListModelFinishTypes)->count, 0);
+    ASSERT_EQ(cat_->UseList(kCatListModelChoices)->count, 2);
     EXPECT_STREQ(Choice(cat_.get(), 1).code, "P");
     choices.Destroy();
 }
@@ -789,9 +794,9 @@ TEST_F(ModelsTest, LookUpsOfModelsFinishTypesAndChoices) {
     EXPECT_STREQ(name, "> Colour (2)");
 
     EXPECT_EQ(cat_->ModelFinishTypesAreConsistent(), 0); // q is offered twice
-    ASSERT_TRUE(cat_->UseVList(31)->RemoveItemsInCluster(t2, 0, 1));
+    ASSERT_TRUE(cat_->UseVList(kCatListModelFinishTypeChoices)->RemoveItemsInCluster(t2, 0, 1));
     EXPECT_EQ(cat_->ModelFinishTypesAreConsistent(), 0); // model 1 lists 1 after model 0's 1
-    ASSERT_TRUE(cat_->UseVList(26)->RemoveItemsInCluster(1, 0, 1));
+    ASSERT_TRUE(cat_->UseVList(kCatListModelFinishTypeRanks)->RemoveItemsInCluster(1, 0, 1));
     EXPECT_EQ(cat_->ModelFinishTypesAreConsistent(), 1);
 }
 
@@ -835,7 +840,7 @@ TEST_F(ModelsTest, SamplesComeOnePerKindStandardOnesFirst) {
     // Standard finish types take their sample's name; those of a kind without sample go.
     ASSERT_TRUE(cat_->RefreshStandardFinishTypes(29));
     EXPECT_STREQ(static_cast<const char*>(cat_->UseItem(29, standard)), "Sample 4");
-    ASSERT_EQ(cat_->UseList(29)->count, own);
+    ASSERT_EQ(cat_->UseList(kCatListModelFinishTypes)->count, own);
     EXPECT_STREQ(static_cast<const char*>(cat_->UseItem(29, orphan)), "Own");
 }
 
@@ -844,10 +849,10 @@ TEST_F(ModelsTest, SamplesBeforeTheStandardOnesMoveBehindThem) {
     b_.ModelType("Sample", 4, 0x80, {int16_t(p)});
     b_.ModelType("Standard", 4, 0x40, {int16_t(q)});
     ASSERT_TRUE(cat_->RebuildSampleFinishTypes());
-    ASSERT_EQ(cat_->UseList(29)->count, 2);
+    ASSERT_EQ(cat_->UseList(kCatListModelFinishTypes)->count, 2);
     EXPECT_STREQ(static_cast<const char*>(cat_->UseItem(29, 0)), "Standard");
     EXPECT_STREQ(static_cast<const char*>(cat_->UseItem(29, 1)), "Sample");
-    ASSERT_EQ(cat_->UseList(32)->count, 2);
+    ASSERT_EQ(cat_->UseList(kCatListModelChoices)->count, 2);
     EXPECT_EQ(cat_->GetFirstModelChoice(0), 0);
     EXPECT_STREQ(Choice(cat_.get(), cat_->GetFirstModelChoice(1)).code, "P");
 
@@ -875,9 +880,9 @@ TEST_F(ModelsTest, MarkingABaseCatalogueRemovesOrdinaryModelFinishTypesWithTheir
     b_.ModelType("Ordinary", 4, 0, {int16_t(o0), int16_t(o1)});
     b_.ModelType("Sample", 4, 0x80, {int16_t(s0), int16_t(opener)});
     ASSERT_EQ(cat_->MarkBaseItemsStandard(0), 1);
-    ASSERT_EQ(cat_->UseList(29)->count, 1);
+    ASSERT_EQ(cat_->UseList(kCatListModelFinishTypes)->count, 1);
     EXPECT_EQ(static_cast<const uint8_t*>(cat_->UseItem(29, 0))[31], 0x80 | 0x40);
-    ASSERT_EQ(cat_->UseList(32)->count, 2);
+    ASSERT_EQ(cat_->UseList(kCatListModelChoices)->count, 2);
     EXPECT_STREQ(Choice(cat_.get(), 0).code, "S0");
     EXPECT_STREQ(Choice(cat_.get(), 1).code, "X");
     EXPECT_EQ(int(Choice(cat_.get(), 1).slots[0]), 0);
@@ -971,7 +976,7 @@ TEST_F(ModelsTest, CopyingAFinishTypeBringsItsChoicesAndSubOptionsAndIsReused) {
     // The head goes first, then its choice, whose sub-option finish type follows it.
     ASSERT_EQ(copied, 0);
     EXPECT_EQ(created, 1);
-    ASSERT_EQ(target->UseList(29)->count, 2);
+    ASSERT_EQ(target->UseList(kCatListModelFinishTypes)->count, 2);
     EXPECT_STREQ(static_cast<const char*>(target->UseItem(29, 1)), "Handles");
     // The copied handle sits at the end of the handles; the colour at the end of the list.
     EXPECT_EQ(target->GetHandleNb(), 2);
@@ -985,7 +990,7 @@ TEST_F(ModelsTest, CopyingAFinishTypeBringsItsChoicesAndSubOptionsAndIsReused) {
     const int again = CATALOG::CopyModelFinishType(target.get(), cat_.get(), colours, 1, &created);
     EXPECT_EQ(again, copied);
     EXPECT_EQ(created, 0);
-    EXPECT_EQ(target->UseList(29)->count, 2);
+    EXPECT_EQ(target->UseList(kCatListModelFinishTypes)->count, 2);
     // Without a kind and not standard: not copied.
     EXPECT_EQ(CATALOG::CopyModelFinishType(target.get(), cat_.get(), nokind, 1, &created), -1);
     EXPECT_EQ(CATALOG::CopyModelFinishType(target.get(), cat_.get(), 99, 1, &created), -1);
@@ -995,7 +1000,7 @@ TEST_F(ModelsTest, CopyingAFinishTypeBringsItsChoicesAndSubOptionsAndIsReused) {
     ASSERT_EQ(CATALOG::CopyModelChoice(target.get(), cat_.get(), colour, over), 1);
     EXPECT_STREQ(Choice(target.get(), over).code, "RED");
     EXPECT_EQ(Choice(target.get(), over).slots[0], 1);
-    EXPECT_EQ(target->UseList(29)->count, 2);
+    EXPECT_EQ(target->UseList(kCatListModelFinishTypes)->count, 2);
 
     // Into a catalogue without the handle type: the handle copied in front moves the target
     // rank on by one.
@@ -1005,7 +1010,7 @@ TEST_F(ModelsTest, CopyingAFinishTypeBringsItsChoicesAndSubOptionsAndIsReused) {
     fb.ModelChoice("TP");
     const int old = fb.ModelChoice("OLD");
     ASSERT_EQ(CATALOG::CopyModelChoice(fresh.get(), cat_.get(), colour, old), 1);
-    ASSERT_EQ(fresh->UseList(32)->count, 4);
+    ASSERT_EQ(fresh->UseList(kCatListModelChoices)->count, 4);
     EXPECT_STREQ(Choice(fresh.get(), 1).code, "H");
     EXPECT_STREQ(Choice(fresh.get(), 2).code, "TP");
     EXPECT_STREQ(Choice(fresh.get(), old + 1).code, "RED");
@@ -1027,18 +1032,18 @@ TEST_F(ModelsTest, ExportWritesOneLinePerElementOfTheBlocksPricedByModel) {
     std::memcpy(reinterpret_cast<uint8_t*>(&m) + kPriceListOffset, &prices, sizeof prices);
     Store(cat_.get(), r, m);
 
-    ASSERT_TRUE(cat_->UseVList(9)->AddCluster(nullptr, 0));
+    ASSERT_TRUE(cat_->UseVList(kCatListBlocks)->AddCluster(nullptr, 0));
     BLOCK blk;
     std::memset(&blk, 0, sizeof blk);
     for (int k = 0; k < 8; ++k)
         blk.finishTypes[k] = -1;
     blk.flags = BLOCKF_PRICED | BLOCKF_MODEL_PRICES;
     blk.modelPriceBase = 1;
-    ASSERT_TRUE(cat_->UseVList(9)->AddItemInCluster(&blk, 0));
+    ASSERT_TRUE(cat_->UseVList(kCatListBlocks)->AddItemInCluster(&blk, 0));
     blk.flags = BLOCKF_PRICED; // priced by option: left out
-    ASSERT_TRUE(cat_->UseVList(9)->AddItemInCluster(&blk, 0));
-    ASSERT_TRUE(cat_->UseVList(15)->AddCluster(nullptr, 0));
-    ASSERT_TRUE(cat_->UseVList(15)->AddCluster(nullptr, 0));
+    ASSERT_TRUE(cat_->UseVList(kCatListBlocks)->AddItemInCluster(&blk, 0));
+    ASSERT_TRUE(cat_->UseVList(kCatListElements)->AddCluster(nullptr, 0));
+    ASSERT_TRUE(cat_->UseVList(kCatListElements)->AddCluster(nullptr, 0));
     for (auto [ref, flags] : {std::pair<const char*, uint16_t>{"E1", ELEMF_LEFT},
                               std::pair<const char*, uint16_t>{"E2", 0},
                               std::pair<const char*, uint16_t>{"E3", ELEMF_RIGHT}}) {
@@ -1046,8 +1051,8 @@ TEST_F(ModelsTest, ExportWritesOneLinePerElementOfTheBlocksPricedByModel) {
         std::memset(&e, 0, sizeof e);
         std::strcpy(e.reference, ref);
         e.flags = flags;
-        ASSERT_TRUE(cat_->UseVList(15)->AddItemInCluster(&e, 0));
-        ASSERT_TRUE(cat_->UseVList(15)->AddItemInCluster(&e, 1));
+        ASSERT_TRUE(cat_->UseVList(kCatListElements)->AddItemInCluster(&e, 0));
+        ASSERT_TRUE(cat_->UseVList(kCatListElements)->AddItemInCluster(&e, 1));
     }
     // The lines of the block-choice twin: CRLF, the current decimal separator, a missing price
     // divided by 100; the path in the engine's own form goes through the platform's files.
@@ -1120,7 +1125,7 @@ TEST_F(ModelsTest, SwitchingKeepsEachHandlePositionOnceWithItsDrawingsFront) {
     EXPECT_EQ(CATALOG_FrontOfDrawingName("XYZ"), -1);
 
     b_.Model("M", {});
-    while (cat_->UseList(33)->count < 7)
+    while (cat_->UseList(kCatListGeometrySets)->count < 7)
         ASSERT_TRUE(cat_->AddGeometrySet());
     HandleDrawing model{cat_.get(), 5}, beyond{cat_.get(), 6};
     const int pb = model.Drawing("pb");

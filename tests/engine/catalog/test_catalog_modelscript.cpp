@@ -40,7 +40,7 @@ class ModelScripts : public ::testing::Test {
         cat_ = NewCatalogue();
         chene_ = Model("CHENE", {11, 12, 13, 14, 15, 16, 17, 18});
         pin_ = Model("PIN", {-1, -1, -1, -1, -1, -1, -1, -1});
-        while (c()->UseList(33)->count < 7)
+        while (c()->UseList(kCatListGeometrySets)->count < 7)
             ASSERT_EQ(c()->AddGeometrySet(), 1);
         Drawing(4, "Plan");
         Drawing(4, "Face");
@@ -56,13 +56,13 @@ class ModelScripts : public ::testing::Test {
     CATALOG* c() { return cat_.get(); }
 
     int Model(const char* code, std::vector<int16_t> slots) {
-        std::vector<uint8_t> rec(size_t(c()->UseList(24)->itemSize), 0);
+        std::vector<uint8_t> rec(size_t(c()->UseList(kCatListModels)->itemSize), 0);
         std::strncpy(reinterpret_cast<char*>(rec.data()), code, 30);
         std::strncpy(reinterpret_cast<char*>(rec.data()) + 31, code, 8);
         for (int i = 0; i < 8; ++i)
             ItemPut<int16_t>(rec.data(), 62 + 2 * i, slots[size_t(i)]);
         EXPECT_EQ(c()->AddItemInCluster(24, rec.data(), 0), 1);
-        return c()->UseList(24)->count - 1;
+        return c()->UseList(kCatListModels)->count - 1;
     }
     void Drawing(int set, const char* name) {
         uint8_t rec[k2DDrawingSize] = {};
@@ -103,7 +103,8 @@ class ModelScripts : public ::testing::Test {
         std::vector<int16_t> out;
         for (int i = 0; i < 8; ++i)
             out.push_back(ItemGet<int16_t>(
-                static_cast<const uint8_t*>(c()->UseList(24)->UseItem(model)), 62 + 2 * i));
+                static_cast<const uint8_t*>(c()->UseList(kCatListModels)->UseItem(model)),
+                62 + 2 * i));
         return out;
     }
     int SetScript(int model, const char* script) {
@@ -114,12 +115,12 @@ class ModelScripts : public ::testing::Test {
         return ok;
     }
     int Texture(const char* code) {
-        std::vector<uint8_t> rec(size_t(c()->UseList(4)->itemSize), 0);
+        std::vector<uint8_t> rec(size_t(c()->UseList(kCatListTextures)->itemSize), 0);
         const CATFIELD* f = CATALOG::FindField(4, 1);
         EXPECT_NE(f, nullptr);
         std::strncpy(reinterpret_cast<char*>(rec.data()) + f->offset, code, size_t(f->width - 1));
         EXPECT_EQ(c()->AddItemInCluster(4, rec.data(), 0), 1);
-        return c()->UseList(4)->count - 1;
+        return c()->UseList(kCatListTextures)->count - 1;
     }
     std::vector<MODELSCRIPT> Parse(const char* text) {
         LIST records;
@@ -252,7 +253,7 @@ TEST_F(ModelScripts, FirstWordNotAModelAndNoScript) {
     EXPECT_EQ(Count(6, 0), 1);
 
     EXPECT_EQ(c()->ExpandModelScript(-1), 0);
-    EXPECT_EQ(c()->ExpandModelScript(c()->UseList(24)->count), 0);
+    EXPECT_EQ(c()->ExpandModelScript(c()->UseList(kCatListModels)->count), 0);
 }
 
 // Damaged script texts neither crash the parser nor the expansion.
@@ -312,14 +313,14 @@ class ModelScriptHandles : public ModelScripts {
         ASSERT_EQ(CTMC1(c(), &h), 1);
         LSSHORT finishes;
         finishes.Create(4, 2);
-        const int16_t rank = int16_t(c()->UseList(32)->count - 1);
+        const int16_t rank = int16_t(c()->UseList(kCatListModelChoices)->count - 1);
         finishes.AddItem(&rank);
         uint8_t head[32] = {};
         std::strcpy(reinterpret_cast<char*>(head), "Handles");
         head[30] = 5; // a handle kind of finish type
         ASSERT_EQ(D2110(c(), head, &finishes), 1);
         finishes.Destroy();
-        ASSERT_EQ(D2107(c(), pin_, c()->UseList(29)->count - 1), 1);
+        ASSERT_EQ(D2107(c(), pin_, c()->UseList(kCatListModelFinishTypes)->count - 1), 1);
     }
     void HandlePosition(int set, int drawing, int kind) {
         PRIMITIVE p;

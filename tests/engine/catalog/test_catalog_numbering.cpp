@@ -181,7 +181,7 @@ TEST_F(Numbering, RenumberingGivesTheNextNumbersInListOrder) {
         Fill(k, {5, 0, 10003, 0});
     ASSERT_EQ(CATALOG_SetNumberingCounter(c(), kCounterTextures, 10003), 1);
     // Primitives of list 36 and of sets 0-3 keep a copy of their colour class.
-    const int d = c()->UseList(34)->count - 1;
+    const int d = c()->UseList(kCatListDrawings3D)->count - 1;
     ASSERT_EQ(c()->Build3DPrimitive(d, 16, -1, 3, -1, nullptr, nullptr, nullptr, 0), 1);
     for (int s = 0; s < 5; ++s) {
         ASSERT_EQ(c()->Build2DPrimitive(s, 0, 6, -1, 3, -1, nullptr, nullptr, nullptr, 0), 1);
@@ -198,8 +198,8 @@ TEST_F(Numbering, RenumberingGivesTheNextNumbersInListOrder) {
     // Set 4 is not numbered before a save.
     EXPECT_EQ(Numbers(kCounterFirstSet + 4), (std::vector<int>{5, 0, 10003, 0}));
     EXPECT_EQ(Counter(kCounterFirstSet + 4), 10000);
-    const int rank36 = c()->UseList(36)->count - 1;
-    EXPECT_EQ(static_cast<uint8_t*>(c()->UseList(36)->UseItem(rank36))[7], 3);
+    const int rank36 = c()->UseList(kCatListPrimitives3D)->count - 1;
+    EXPECT_EQ(static_cast<uint8_t*>(c()->UseList(kCatListPrimitives3D)->UseItem(rank36))[7], 3);
     for (int s = 0; s < 5; ++s) {
         const LIST* l = c()->UseList(2002 + 5 * s);
         EXPECT_EQ(static_cast<uint8_t*>(l->UseItem(l->count - 1))[7], s < 4 ? 3 : 0) << s;

@@ -350,14 +350,14 @@ TEST_F(CascadeTest, TheFinishFilterAdmitsWhatTheBlocksFinishTypesTake) {
     const int same = b_.BlockType("Wood too", 5, 0, {int16_t(oak2)});
     const int other = b_.BlockType("Paint", 5, 0, {int16_t(white)});
     const int unrelated = b_.BlockType("Glass", 7, 0, {int16_t(white)});
-    ASSERT_TRUE(cat_->UseVList(9)->AddCluster(nullptr, 0));
+    ASSERT_TRUE(cat_->UseVList(kCatListBlocks)->AddCluster(nullptr, 0));
     for (int type : {t, same, other, unrelated, -1}) {
         BLOCK blk;
         std::memset(&blk, 0, sizeof blk);
         for (int k = 0; k < 8; ++k)
             blk.finishTypes[k] = -1;
         blk.finishTypes[0] = int16_t(type);
-        ASSERT_TRUE(cat_->UseVList(9)->AddItemInCluster(&blk, 0));
+        ASSERT_TRUE(cat_->UseVList(kCatListBlocks)->AddItemInCluster(&blk, 0));
     }
     ShortList types{20000 + t}, finishes{20000 + oak};
     char typesText[256] = {}, positions[256] = {};
@@ -388,14 +388,14 @@ TEST_F(CascadeTest, BlockLinesComeFromTheBlockOrTheConfigurableTypes) {
     const int t1 = b_.BlockType("T1", 0, 0x01, {int16_t(x)}); // configurable
     b_.BlockType("T2", 0, 0x01, {});                          // configurable, no finish
     const int opens = b_.BlockChoice("O", {int16_t(t0), int16_t(t1)});
-    ASSERT_TRUE(cat_->UseVList(9)->AddCluster(nullptr, 0));
+    ASSERT_TRUE(cat_->UseVList(kCatListBlocks)->AddCluster(nullptr, 0));
     BLOCK blk;
     std::memset(&blk, 0, sizeof blk);
     for (int k = 0; k < 8; ++k)
         blk.finishTypes[k] = -1;
     blk.finishTypes[0] = int16_t(t1);
     blk.finishTypes[3] = int16_t(t0);
-    ASSERT_TRUE(cat_->UseVList(9)->AddItemInCluster(&blk, 0));
+    ASSERT_TRUE(cat_->UseVList(kCatListBlocks)->AddItemInCluster(&blk, 0));
 
     ShortList lines;
     ASSERT_TRUE(cat_->GetBlockOptionsWithChoices(0, nullptr, 0, &lines, 0));
@@ -686,15 +686,15 @@ TEST_F(CascadeTest, GenericTypesGatherTheOrdinaryFinishesOfTheirKindByCode) {
     ASSERT_TRUE(CATALOG_ResetGenericOptions(cat_.get()));
     LSSHORT got;
     got.Create(8, 2);
-    ASSERT_TRUE(cat_->UseVList(20)->GetCluster(&got, g, 0));
+    ASSERT_TRUE(cat_->UseVList(kCatListBlockFinishTypeChoices)->GetCluster(&got, g, 0));
     // Sorted by code with case, one finish per code (the first met).
     EXPECT_EQ(Shorts(got), (V{int16_t(a), int16_t(m), int16_t(z), int16_t(lower)}));
-    ASSERT_TRUE(cat_->UseVList(20)->GetCluster(&got, g4, 0));
+    ASSERT_TRUE(cat_->UseVList(kCatListBlockFinishTypeChoices)->GetCluster(&got, g4, 0));
     EXPECT_EQ(got.count, 0);
     got.Destroy();
     ASSERT_TRUE(CATALOG_EmptyGenericOptions(cat_.get()));
-    EXPECT_EQ(cat_->UseVList(20)->GetClusterNb(g, 0), 0);
-    EXPECT_EQ(cat_->UseVList(20)->GetClusterNb(0, 0), 2);
+    EXPECT_EQ(cat_->UseVList(kCatListBlockFinishTypeChoices)->GetClusterNb(g, 0), 0);
+    EXPECT_EQ(cat_->UseVList(kCatListBlockFinishTypeChoices)->GetClusterNb(0, 0), 2);
 }
 
 // ---------------------------------------------------------------------------------------

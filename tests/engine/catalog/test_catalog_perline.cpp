@@ -253,7 +253,7 @@ TEST_F(PerLine, AFailedAdditionKeepsTheOldForm) {
 TEST_F(PerLine, IncoherenceIsToldOnceAndTheConversionGoesOn) {
     BuildSample();
     // A cluster table that does not add up: the blocks' clusters claim one block too many.
-    VLIST* blocks = c()->UseVList(9);
+    VLIST* blocks = c()->UseVList(kCatListBlocks);
     auto* counts = static_cast<int32_t*>(blocks->clusters.UseItem(1));
     ASSERT_NE(counts, nullptr);
     const int32_t keep = counts[1];
@@ -261,7 +261,7 @@ TEST_F(PerLine, IncoherenceIsToldOnceAndTheConversionGoesOn) {
     ASSERT_EQ(c()->IsCoherent(), 0);
     counts[1] = keep;
     // Incoherent through an unrelated list: a text cluster table out of step.
-    VLIST* texts = c()->UseVList(51);
+    VLIST* texts = c()->UseVList(kCatListWizardTexts);
     uint8_t head[8];
     int32_t bad[2] = {3, 9};
     std::memcpy(head, bad, 8);

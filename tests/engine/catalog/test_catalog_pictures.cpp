@@ -151,8 +151,8 @@ class CatalogPictures : public BlockCatalogue {
     // A 3D drawing with the given vertical view angle; its rank.
     int Drawing3D(int viewV) {
         EXPECT_EQ(c()->Add3DDrawing("box"), 1);
-        const int rank = c()->UseList(34)->count - 1;
-        auto* rec = static_cast<uint8_t*>(c()->UseList(34)->UseItem(rank));
+        const int rank = c()->UseList(kCatListDrawings3D)->count - 1;
+        auto* rec = static_cast<uint8_t*>(c()->UseList(kCatListDrawings3D)->UseItem(rank));
         Put16(rec, 25, 600);
         Put16(rec, 27, 560);
         Put16(rec, 29, 720);

@@ -82,7 +82,7 @@ void ExpectSameFaces(const std::vector<Face>& a, const std::vector<Face>& b) {
 // by cluster.
 std::string Geometry3D(const CATALOG* c) {
     std::string out;
-    const LIST* drawings = c->UseList(34);
+    const LIST* drawings = c->UseList(kCatListDrawings3D);
     if (drawings && drawings->UseItems())
         out.append(static_cast<const char*>(drawings->UseItems()),
                    size_t(drawings->count) * size_t(drawings->itemSize));
@@ -118,7 +118,7 @@ class PlainFaces : public DemoCatalogueTest {
     std::map<int, std::pair<int, int>> KindsOf(const std::string& path) {
         CatalogPtr c = Whole(path);
         std::map<int, std::pair<int, int>> kinds;
-        for (int d = 0; d < c->UseList(34)->count; ++d) {
+        for (int d = 0; d < c->UseList(kCatListDrawings3D)->count; ++d) {
             if (BuiltFaces(c.get(), d).empty()) continue;
             for (int i = 0; i < PrimitiveNb(c.get(), d); ++i) {
                 const PRIMITIVE p = PrimitiveAt(c.get(), d, i);
@@ -173,7 +173,7 @@ TEST_F(PlainFaces, WhatCannotBeReplacedIsLeftAsItWas) {
     const auto kinds = KindsOf(path);
     ASSERT_FALSE(kinds.empty());
     const auto [drawing, index] = kinds.begin()->second;
-    const int drawings = c->UseList(34)->count;
+    const int drawings = c->UseList(kCatListDrawings3D)->count;
     const int count = PrimitiveNb(c.get(), drawing);
     const std::string geometry = Geometry3D(c.get());
     const struct {

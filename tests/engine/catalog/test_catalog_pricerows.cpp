@@ -181,7 +181,7 @@ TEST_F(PriceRows, DamagedFilesAreReadWithoutHarm) {
         const std::string path = File(bytes);
         EXPECT_EQ(CTIR3(c(), path.c_str()), 1);
         EXPECT_EQ(CTIR1(c(), path.c_str()), 1);
-        ASSERT_EQ(c()->UseList(15)->count, 5);
+        ASSERT_EQ(c()->UseList(kCatListElements)->count, 5);
         ASSERT_EQ(Rows(21, oak).size(), 1u);
         ASSERT_EQ(Rows(24, m).size(), 1u);
         ASSERT_EQ(c()->IsCoherent(), 1);

@@ -191,7 +191,7 @@ TEST_F(CatalogProps, XmlTextAndLanguages) {
     ASSERT_EQ(c()->SetInfo(24, "<a>b</a>"), 1);
     EXPECT_EQ(Info(24), "<a>b</a>");
     ASSERT_EQ(c()->SetInfo(24, ""), 1);
-    EXPECT_EQ(c()->UseList(0)->count, 0);
+    EXPECT_EQ(c()->UseList(kCatListXmlText)->count, 0);
 }
 
 TEST_F(CatalogProps, MeasureUnits) {
@@ -239,7 +239,7 @@ TEST_F(CatalogProps, ConversionToAnotherUnitConvertsTheMeasures) {
     const int constant = Append(67);
     Put16(Item(67, constant), 104, 250);
     // A 2D drawing of set 0 and a 3D drawing, 1000 mm each way by default.
-    while (c()->UseList(33)->count < 1)
+    while (c()->UseList(kCatListGeometrySets)->count < 1)
         ASSERT_EQ(c()->AddGeometrySet(), 1);
     ASSERT_EQ(c()->InsertDefaultItem(2000, -1, 0), 1);
     ASSERT_EQ(c()->InsertDefaultItem(34, -1, 0), 1);
@@ -310,7 +310,7 @@ TEST_F(CatalogProps, ConversionConvertsEveryLengthOnce) {
     EXPECT_EQ(Get16(b, 109), 120);
     EXPECT_EQ(Get16(b, 9), 1);
     EXPECT_EQ(Get16(Item(67, constant), 104), -4);
-    std::memcpy(&k, c()->UseVList(17)->UseItemInCluster(block, 0), sizeof k);
+    std::memcpy(&k, c()->UseVList(kCatListComponents)->UseItemInCluster(block, 0), sizeof k);
     const std::pair<const VPOINT3D*, int> points[] = {
         {&k.position, 10}, {&k.size, 2}, {&k.point1, 30}, {&k.point2, -40}};
     for (const auto& [point, offset] : points)

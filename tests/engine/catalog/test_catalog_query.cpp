@@ -349,7 +349,7 @@ TEST_F(CatalogArticle, RepairsARememberedPosition) {
     // A link: the linked element's index comes back.
     category = links_;
     block = 2;
-    element = c()->UseList(15)->count - 1;
+    element = c()->UseList(kCatListElements)->count - 1;
     index = 0;
     ASSERT_EQ(c()->ResyncElementRanks("L.H2", ELEMF_LINK, &category, &block, &element, &index,
                                       nullptr, nullptr),
@@ -480,7 +480,7 @@ TEST_F(CatalogQuery, PrimitiveColoursFollowClassAndTexture) {
     m.pen = SPEN{0, 2, 2, 0x00112233};
     m.brush = SBRUSH{0, 0x00445566, 0};
     ASSERT_EQ(c()->AddItemInCluster(4, &m), 1);
-    const int texture = c()->UseList(4)->count - 1;
+    const int texture = c()->UseList(kCatListTextures)->count - 1;
     PRIMITIVE p;
     p.Init(3);
     p.colourClass = 1;
@@ -543,7 +543,7 @@ TEST_F(CatalogQuery, FinishesConfigNeedsAUserModelOrAConfigurableType) {
     Serve();
     EXPECT_EQ(CATALOG_HasFinishesConfig("Q"), 0);
     SESSIONCATALOG::Clear();
-    std::vector<uint8_t> rec(size_t(c()->UseList(24)->itemSize), 0);
+    std::vector<uint8_t> rec(size_t(c()->UseList(kCatListModels)->itemSize), 0);
     std::strcpy(reinterpret_cast<char*>(rec.data()), "Oak");
     ASSERT_EQ(c()->AddItemInCluster(24, rec.data(), 0), 1);
     Serve();
@@ -583,8 +583,8 @@ class CatalogModelFinishes : public CatalogQuery {
             m.link = int16_t(i == 1 ? 0 : -1);
             EXPECT_EQ(CTMC1(c(), &m), 1);
         }
-        const int first = c()->UseList(32)->count - 3;
-        std::vector<uint8_t> head(size_t(c()->UseList(29)->itemSize), 0);
+        const int first = c()->UseList(kCatListModelChoices)->count - 3;
+        std::vector<uint8_t> head(size_t(c()->UseList(kCatListModelFinishTypes)->itemSize), 0);
         std::strcpy(reinterpret_cast<char*>(head.data()), "type");
         head[30] = uint8_t(kind);
         LSSHORT finishes{};
@@ -597,9 +597,9 @@ class CatalogModelFinishes : public CatalogQuery {
         finishes.Destroy();
         if (first == 0) {
             // A link names the choice right before it only with these ranks.
-            EXPECT_EQ(Get16(c()->UseList(32)->UseItem(1), 100), 0);
+            EXPECT_EQ(Get16(c()->UseList(kCatListModelChoices)->UseItem(1), 100), 0);
         }
-        return c()->UseList(29)->count - 1;
+        return c()->UseList(kCatListModelFinishTypes)->count - 1;
     }
     std::vector<int> Ranks(int type) {
         LSSHORT ranks{};
@@ -696,8 +696,8 @@ TEST_F(CatalogArticle, ChoicePriceListsGiveTheChoice) {
     std::strcpy(finish.name, "Walnut");
     finish.flags = MCF_PER_ARTICLE;
     ASSERT_EQ(CTMC1(c(), &finish), 1);
-    const int modelChoice = c()->UseList(32)->count - 1;
-    std::vector<uint8_t> head(size_t(c()->UseList(29)->itemSize), 0);
+    const int modelChoice = c()->UseList(kCatListModelChoices)->count - 1;
+    std::vector<uint8_t> head(size_t(c()->UseList(kCatListModelFinishTypes)->itemSize), 0);
     std::strcpy(reinterpret_cast<char*>(head.data()), "Wood");
     LSSHORT finishes{};
     finishes.Create(4, 2);
@@ -710,7 +710,8 @@ TEST_F(CatalogArticle, ChoicePriceListsGiveTheChoice) {
     SetRows(32, modelChoice, 6, 10);
     PriceRow(Prices(32, modelChoice), 2, "MC-REF", base_);
     ASSERT_EQ(Prices(32, modelChoice).itemSize, 32);
-    ASSERT_EQ(c()->GetModelChoiceFirstType(modelChoice), c()->UseList(29)->count - 1);
+    ASSERT_EQ(c()->GetModelChoiceFirstType(modelChoice),
+              c()->UseList(kCatListModelFinishTypes)->count - 1);
     // A block choice with prices per article, rows from the block's optionPriceBase 1. The
     // block is priced per model from row 0 and takes its options from the choice's type, as
     // a saved file recomputes the rows' blocks from these.

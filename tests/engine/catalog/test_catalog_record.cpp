@@ -22,23 +22,23 @@ size_t At(const CATALOG* c, const void* p) {
 TEST(CatalogRecord, LayoutAndNewCatalogue) {
     EXPECT_EQ(sizeof(CATALOG), 6146u);
     CatalogPtr c = NewCatalogue();
-    EXPECT_EQ(At(c.get(), c->UseList(18)), 676u);
-    EXPECT_EQ(At(c.get(), c->UseList(65)), 1293u);
+    EXPECT_EQ(At(c.get(), c->UseList(kCatListBlockFinishTypes)), 676u);
+    EXPECT_EQ(At(c.get(), c->UseList(kCatListDirectory)), 1293u);
     EXPECT_EQ(offsetof(CATALOG, version), 1272u);
     EXPECT_EQ(offsetof(CATALOG, fileSize), 1338u);
     for (int n = 0; n <= 71; ++n)
         EXPECT_NE(c->UseList(n), nullptr) << n;
     EXPECT_EQ(c->UseList(72), nullptr);
     EXPECT_EQ(c->GetLastList(), 71);
-    EXPECT_EQ(+c->UseList(33)->count, 5);
+    EXPECT_EQ(+c->UseList(kCatListGeometrySets)->count, 5);
     EXPECT_EQ(+c->version, 43);
     EXPECT_EQ(+c->format, 6);
     EXPECT_EQ(c->UseList(2025), nullptr);
     ASSERT_NE(c->UseList(2004), nullptr);
     EXPECT_EQ(+c->UseList(2004)->itemSize, 16);
-    EXPECT_EQ(+c->UseList(67)->itemSize, 128);
-    EXPECT_EQ(+c->UseList(71)->itemSize, 1);
-    EXPECT_EQ(+c->UseList(9)->growStep, 248 / 128 + 8);
+    EXPECT_EQ(+c->UseList(kCatListConstants)->itemSize, 128);
+    EXPECT_EQ(+c->UseList(kCatListEmbeddedBytes)->itemSize, 1);
+    EXPECT_EQ(+c->UseList(kCatListBlocks)->growStep, 248 / 128 + 8);
     EXPECT_EQ(c->GetCurrentSlot(kSlotCategory), -1);
     EXPECT_EQ(+c->viewH, 20);
     EXPECT_EQ(+c->aperture, 60);
@@ -72,9 +72,10 @@ TEST(CatalogRecord, SchemaQueries) {
     EXPECT_EQ(CATALOG::GetListNameId(501, 1, 0, 2), 7418);
     EXPECT_EQ(CATALOG::GetListNameId(29, 0, 1, 0), 7458);
     CatalogPtr c = NewCatalogue();
-    EXPECT_EQ(reinterpret_cast<char*>(c->UseVList(9)), reinterpret_cast<char*>(c->UseList(8)));
-    EXPECT_EQ(c->UseVList(32), nullptr); // lists 31 and 32 are not back to back
-    EXPECT_EQ(c->UseVList(0), nullptr);
+    EXPECT_EQ(reinterpret_cast<char*>(c->UseVList(kCatListBlocks)),
+              reinterpret_cast<char*>(c->UseList(kCatListBlockClusters)));
+    EXPECT_EQ(c->UseVList(kCatListModelChoices), nullptr); // lists 31 and 32 are not back to back
+    EXPECT_EQ(c->UseVList(kCatListXmlText), nullptr);
     EXPECT_EQ(c->UseVList(73), nullptr);
 }
 
@@ -214,15 +215,15 @@ CatalogPtr Filled() {
     std::strcpy(c->name, "Cuisines");
     uint8_t category[35] = {};
     std::strcpy(reinterpret_cast<char*>(category), "Bas");
-    c->UseList(5)->AddItem(category);
+    c->UseList(kCatListCategories)->AddItem(category);
     uint8_t block[128] = {};
     block[4] = 1;
-    c->UseVList(9)->AddCluster(block, 1);
+    c->UseVList(kCatListBlocks)->AddCluster(block, 1);
     char blockName[32] = "Bas 60";
-    c->UseVList(7)->AddCluster(blockName, 1);
+    c->UseVList(kCatListBlockNames)->AddCluster(blockName, 1);
     uint8_t element[64] = {};
-    c->UseVList(15)->AddCluster(element, 1);
-    c->UseVList(11)->AddCluster("desc\0script", 12);
+    c->UseVList(kCatListElements)->AddCluster(element, 1);
+    c->UseVList(kCatListBlockTexts)->AddCluster("desc\0script", 12);
     for (int list : {13, 17, 48})
         c->UseVList(list)->AddCluster(nullptr, 0);
     uint8_t model[128] = {};
@@ -231,11 +232,11 @@ CatalogPtr Filled() {
     prices->Create(4, 4);
     int32_t p = 1250;
     prices->AddItem(&p);
-    c->UseList(24)->AddItem(model);
-    c->UseVList(26)->AddCluster(nullptr, 0);
-    c->UseVList(28)->AddCluster(nullptr, 0);
+    c->UseList(kCatListModels)->AddItem(model);
+    c->UseVList(kCatListModelFinishTypeRanks)->AddCluster(nullptr, 0);
+    c->UseVList(kCatListModelTexts)->AddCluster(nullptr, 0);
     uint8_t constant[128] = {};
-    c->UseList(67)->AddItem(constant);
+    c->UseList(kCatListConstants)->AddItem(constant);
     c->dico.InsertLine(nullptr, "Porte", nullptr);
     return c;
 }
@@ -258,7 +259,7 @@ TEST_F(CatalogFile, NewCatalogueSavedAndReread) {
     ASSERT_EQ(D2003(r.get(), path.c_str()), 1);
     for (int n = 0; n <= 71; ++n)
         EXPECT_TRUE(*r->UseList(n) == *c->UseList(n)) << n;
-    EXPECT_EQ(+r->UseList(33)->count, 5);
+    EXPECT_EQ(+r->UseList(kCatListGeometrySets)->count, 5);
     EXPECT_TRUE(boxtest::Boxes().empty());
 }
 
@@ -269,7 +270,7 @@ TEST_F(CatalogFile, FilledCatalogueRoundTrip) {
     CatalogPtr r = Blank();
     ASSERT_EQ(D2003(r.get(), path.c_str()), 1);
     EXPECT_STREQ(r->name, "Cuisines");
-    EXPECT_EQ(r->UseVList(15)->GetClusterNb(0, 0), 1);
+    EXPECT_EQ(r->UseVList(kCatListElements)->GetClusterNb(0, 0), 1);
     EXPECT_EQ(r->FindScriptBlock("script"), 0);
     EXPECT_EQ(r->FindScriptBlock("  SCRIPT\r\n"), 0) << "case and blank runs ignored";
     EXPECT_EQ(r->FindScriptBlock("scrip t"), -1);
@@ -280,7 +281,7 @@ TEST_F(CatalogFile, FilledCatalogueRoundTrip) {
     EXPECT_EQ(r->dico.FindLine("Porte", nullptr) >= 0, true);
     EXPECT_TRUE(r->IsCoherent());
     // The live catalogue kept its own blocks: the offsets went into the file only.
-    auto* model = static_cast<uint8_t*>(c->UseList(24)->UseItem(0));
+    auto* model = static_cast<uint8_t*>(c->UseList(kCatListModels)->UseItem(0));
     auto* prices = reinterpret_cast<LIST*>(model + kPriceListOffset);
     EXPECT_EQ(+prices->count, 1);
     ASSERT_NE(prices->UseItem(0), nullptr);
@@ -294,10 +295,10 @@ TEST_F(CatalogFile, OnDemandReadsItemsFromTheFile) {
     CatalogPtr d = Blank();
     HFILE h = d->OpenOnDemand(path.c_str(), 0);
     ASSERT_GT(h, 0);
-    EXPECT_EQ(+d->UseList(67)->count, 1);
-    EXPECT_NE(d->UseList(67)->UseItem(0), nullptr);
+    EXPECT_EQ(+d->UseList(kCatListConstants)->count, 1);
+    EXPECT_NE(d->UseList(kCatListConstants)->UseItem(0), nullptr);
     uint8_t category[35];
-    ASSERT_EQ(d->UseList(5)->GetItem(category, 0, h), 1);
+    ASSERT_EQ(d->UseList(kCatListCategories)->GetItem(category, 0, h), 1);
     EXPECT_STREQ(reinterpret_cast<char*>(category), "Bas");
     int32_t price = 0, purchase = 0;
     EXPECT_EQ(d->GetVariantPrice(0, 0, 0, &price, &purchase, nullptr, 0, h), 1);
@@ -319,7 +320,7 @@ TEST_F(CatalogFile, SaveKeepsTheOldFileWhenItCannotBeWritten) {
     // D2002 destroys only after a successful write.
     CatalogPtr d = NewCatalogue();
     EXPECT_EQ(D2002(d.get(), missing.c_str()), -1);
-    EXPECT_EQ(+d->UseList(33)->count, 5);
+    EXPECT_EQ(+d->UseList(kCatListGeometrySets)->count, 5);
     EXPECT_EQ(D2002(d.get(), path.c_str()), 1);
     EXPECT_EQ(CATALOG_IsAlive(d.get()), 0);
     EXPECT_NE(testsupport::ReadHostFile(path), "old");
@@ -379,8 +380,9 @@ TEST_F(CatalogFile, HeaderTable) {
     EXPECT_EQ(r->CheckHeader(h), 3);
     _lclose(h);
     EXPECT_EQ(r->ReadHeaderFromFile(good.c_str(), 0), 1);
-    EXPECT_EQ(+r->UseList(33)->data, 0u) << "no file offset left for a block handle";
-    EXPECT_EQ(+r->UseList(33)->count, 5);
+    EXPECT_EQ(+r->UseList(kCatListGeometrySets)->data, 0u)
+        << "no file offset left for a block handle";
+    EXPECT_EQ(+r->UseList(kCatListGeometrySets)->count, 5);
     EXPECT_EQ(r->ReadHeaderFromFile(Path("version44.cat").c_str(), 0), 0);
     // The probe of the folder synchronisation says the same.
     EXPECT_EQ(CATALOG_CheckFileHeader(good.c_str(), nullptr), 1);
@@ -410,20 +412,20 @@ TEST_F(CatalogFile, OldHeaderOnlyFiles) {
     testsupport::WriteHostFile(v24, HeaderOnly(24, 1, 0));
     CatalogPtr r = Blank();
     ASSERT_EQ(D2003(r.get(), v24.c_str()), 1);
-    EXPECT_EQ(+r->UseList(65)->count, 3);
-    EXPECT_NE(r->UseList(71), nullptr);
+    EXPECT_EQ(+r->UseList(kCatListDirectory)->count, 3);
+    EXPECT_NE(r->UseList(kCatListEmbeddedBytes), nullptr);
     EXPECT_EQ(+r->version, 43);
     EXPECT_EQ(+r->format, 6);
-    EXPECT_EQ(+r->UseList(49)->itemSize, 512);
+    EXPECT_EQ(+r->UseList(kCatListWizards)->itemSize, 512);
     // Opened on demand, such a file gets the three extensible entries empty, as the whole
     // read gives them, and empty wizard lists.
     CatalogPtr d = Blank();
     HFILE h = d->OpenOnDemand(v24.c_str(), 1);
     ASSERT_GT(h, 0);
-    EXPECT_EQ(+d->UseList(65)->count, 3);
-    ASSERT_NE(d->UseList(67), nullptr);
-    EXPECT_EQ(+d->UseList(67)->count, 0);
-    EXPECT_EQ(+d->UseList(49)->count, 0);
+    EXPECT_EQ(+d->UseList(kCatListDirectory)->count, 3);
+    ASSERT_NE(d->UseList(kCatListConstants), nullptr);
+    EXPECT_EQ(+d->UseList(kCatListConstants)->count, 0);
+    EXPECT_EQ(+d->UseList(kCatListWizards)->count, 0);
     d->CloseOnDemand(&h);
     // Version 22 never reads a dictionary, whatever its header says.
     std::string v22 = Path("v22.cat");
@@ -496,17 +498,17 @@ TEST_F(CatalogFile, InitFromBaseKeepsTheCatalogueWhenTheBaseFails) {
     std::strcpy(c->baseTitle, "absent");
     EXPECT_EQ(c->InitFromBase(0), 0);
     EXPECT_STREQ(c->name, "Cuisines");
-    EXPECT_EQ(+c->UseList(5)->count, 1);
+    EXPECT_EQ(+c->UseList(kCatListCategories)->count, 1);
     // With a base: its lists, this one's name.
     CatalogPtr b = NewCatalogue();
     uint8_t category[35] = {};
-    b->UseList(5)->AddItem(category);
-    b->UseList(5)->AddItem(category);
+    b->UseList(kCatListCategories)->AddItem(category);
+    b->UseList(kCatListCategories)->AddItem(category);
     ASSERT_EQ(b->Save(Path("base.cat").c_str()), 1);
     std::strcpy(c->baseTitle, "base");
     EXPECT_EQ(c->InitFromBase(0), 1);
     EXPECT_STREQ(c->name, "Cuisines");
-    EXPECT_EQ(+c->UseList(5)->count, 2);
+    EXPECT_EQ(+c->UseList(kCatListCategories)->count, 2);
     EXPECT_EQ(+c->property13, 255);
     ResetSpool();
 }

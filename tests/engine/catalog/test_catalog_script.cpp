@@ -159,8 +159,8 @@ class ScriptValues : public BlockCatalogue {
   protected:
     void Constant(int number, int value) {
         ASSERT_EQ(c()->InsertDefaultItem(67, 0, -1), 1);
-        uint8_t* rec =
-            static_cast<uint8_t*>(c()->UseList(67)->UseItem(c()->UseList(67)->count - 1));
+        uint8_t* rec = static_cast<uint8_t*>(
+            c()->UseList(kCatListConstants)->UseItem(c()->UseList(kCatListConstants)->count - 1));
         Put16(rec, 100, number);
         Put16(rec, 104, value);
     }

@@ -38,7 +38,7 @@ class CatalogShapes : public ::testing::Test {
 
     int Drawing() {
         EXPECT_EQ(c()->Add3DDrawing("S"), 1);
-        return c()->UseList(34)->count - 1;
+        return c()->UseList(kCatListDrawings3D)->count - 1;
     }
     int Count(int d) { return CATALOG_GetGroupPrimitiveNb(c(), CATALOG_3DGroup(), d); }
     int Rank(int d, int i) { return CATALOG_GetGroupPrimitiveRank(c(), CATALOG_3DGroup(), d, i); }
@@ -62,8 +62,8 @@ class CatalogShapes : public ::testing::Test {
     // The stored packed points of a face (padding left out).
     std::vector<std::array<int, 3>> Packed(int d, int i) {
         int32_t n = 0;
-        const auto* pk =
-            static_cast<const PACKPOINT3D*>(c()->UseVList(38)->UseCluster(Rank(d, i), &n));
+        const auto* pk = static_cast<const PACKPOINT3D*>(
+            c()->UseVList(kCatListPrimitiveData3D)->UseCluster(Rank(d, i), &n));
         std::vector<std::array<int, 3>> out;
         for (int k = 0; pk && k < PTM15(pk, 4 * n); ++k)
             out.push_back({pk[k].x, pk[k].y, pk[k].z});
@@ -80,13 +80,13 @@ class CatalogShapes : public ::testing::Test {
         return out;
     }
     int Block(int drawing3D) {
-        if (c()->UseList(5)->count == 0) {
+        if (c()->UseList(kCatListCategories)->count == 0) {
             uint8_t cat[35] = "A";
             EXPECT_EQ(c()->InsertItemInCluster(5, cat, 0, 0), 1);
         }
         EXPECT_EQ(c()->InsertDefaultItem(9, 0, -1), 1);
-        const int b = c()->UseList(9)->count - 1;
-        ItemPut<int16_t>(static_cast<uint8_t*>(c()->UseList(9)->UseItem(b)), 38,
+        const int b = c()->UseList(kCatListBlocks)->count - 1;
+        ItemPut<int16_t>(static_cast<uint8_t*>(c()->UseList(kCatListBlocks)->UseItem(b)), 38,
                          int16_t(drawing3D));
         return b;
     }
@@ -102,7 +102,8 @@ class CatalogShapes : public ::testing::Test {
     // Each entry as position * 1000 + its original position.
     std::vector<int> Entries(int block) {
         int32_t n = 0;
-        const auto* items = static_cast<const uint8_t*>(c()->UseVList(13)->UseCluster(block, &n));
+        const auto* items =
+            static_cast<const uint8_t*>(c()->UseVList(kCatListBlockDecors)->UseCluster(block, &n));
         std::vector<int> out;
         for (int i = 0; items && i < n; ++i)
             out.push_back(ItemGet<int16_t>(items + 8 * i, 0) * 1000 +
@@ -232,8 +233,9 @@ TEST_F(CatalogShapes, RemovingTheOnlyDecorPrimitiveRenumbersEveryBlockThatShowsI
     Decor(other, {0});
     // A block choice showing drawing a keeps its entries in list 23.
     ASSERT_EQ(c()->InsertDefaultItem(21, 0, -1), 1);
-    const int choice = c()->UseList(21)->count - 1;
-    ItemPut<int16_t>(static_cast<uint8_t*>(c()->UseList(21)->UseItem(choice)), 80, int16_t(a));
+    const int choice = c()->UseList(kCatListBlockChoices)->count - 1;
+    ItemPut<int16_t>(static_cast<uint8_t*>(c()->UseList(kCatListBlockChoices)->UseItem(choice)), 80,
+                     int16_t(a));
     for (int pos : {1, 2}) {
         uint8_t e[8] = {};
         ItemPut<int16_t>(e, 0, int16_t(pos));
@@ -246,7 +248,8 @@ TEST_F(CatalogShapes, RemovingTheOnlyDecorPrimitiveRenumbersEveryBlockThatShowsI
     EXPECT_EQ(Entries(through), (std::vector<int>{0, 1001, 2003, 3004}));
     EXPECT_EQ(Entries(other), (std::vector<int>{0}));
     int32_t kept = 0;
-    const auto* ce = static_cast<const uint8_t*>(c()->UseVList(23)->UseCluster(choice, &kept));
+    const auto* ce = static_cast<const uint8_t*>(
+        c()->UseVList(kCatListBlockChoiceDecors)->UseCluster(choice, &kept));
     ASSERT_EQ(kept, 1);
     EXPECT_EQ(ItemGet<int16_t>(ce, 0), 1) << "position 2 of the choice's drawing is now 1";
     EXPECT_EQ(c()->Get3DDecorPosNb(top), 4);

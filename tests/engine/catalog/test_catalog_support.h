@@ -75,7 +75,7 @@ template <class Visit>
 void ForEachList(const CATALOG* c, Visit visit) {
     for (int n = 0; n <= c->GetLastList(); ++n)
         visit(c->UseList(n));
-    for (int k = 0; k < c->UseList(33)->count; ++k)
+    for (int k = 0; k < c->UseList(kCatListGeometrySets)->count; ++k)
         for (int j = 0; j < 5; ++j)
             visit(c->UseList(kGeometryListBase + 5 * k + j));
 }

@@ -27,10 +27,10 @@ struct Builder {
         std::strncpy(reinterpret_cast<char*>(rec), name, 30);
         std::memset(rec + 31, ' ', 4);
         std::memcpy(rec + 31, code, std::min<size_t>(4, std::strlen(code)));
-        EXPECT_TRUE(c->UseList(5)->AddItem(rec));
-        EXPECT_TRUE(c->UseVList(9)->AddCluster(nullptr, 0));
-        EXPECT_TRUE(c->UseVList(7)->AddCluster(nullptr, 0));
-        return c->UseList(5)->count - 1;
+        EXPECT_TRUE(c->UseList(kCatListCategories)->AddItem(rec));
+        EXPECT_TRUE(c->UseVList(kCatListBlocks)->AddCluster(nullptr, 0));
+        EXPECT_TRUE(c->UseVList(kCatListBlockNames)->AddCluster(nullptr, 0));
+        return c->UseList(kCatListCategories)->count - 1;
     }
     // Blocks are added category after category, so that a new block is the last one.
     int Block(int category, const char* code, const char* name = "") {
@@ -38,25 +38,26 @@ struct Builder {
         std::memcpy(rec + 112, code, std::min<size_t>(10, std::strlen(code)));
         uint8_t nameRec[32] = {};
         std::strncpy(reinterpret_cast<char*>(nameRec), name, 31);
-        EXPECT_TRUE(c->UseVList(9)->AddItemInCluster(rec, category));
-        EXPECT_TRUE(c->UseVList(7)->AddItemInCluster(nameRec, category));
-        EXPECT_TRUE(c->UseVList(15)->AddCluster(nullptr, 0));
-        EXPECT_TRUE(c->UseVList(11)->AddCluster(nullptr, 0));
-        return c->UseList(9)->count - 1;
+        EXPECT_TRUE(c->UseVList(kCatListBlocks)->AddItemInCluster(rec, category));
+        EXPECT_TRUE(c->UseVList(kCatListBlockNames)->AddItemInCluster(nameRec, category));
+        EXPECT_TRUE(c->UseVList(kCatListElements)->AddCluster(nullptr, 0));
+        EXPECT_TRUE(c->UseVList(kCatListBlockTexts)->AddCluster(nullptr, 0));
+        return c->UseList(kCatListBlocks)->count - 1;
     }
     int Element(int block, const char* reference, const char* code = "") {
         uint8_t rec[64] = {};
         std::strncpy(reinterpret_cast<char*>(rec), reference, 31);
         std::strncpy(reinterpret_cast<char*>(rec) + 16, code, 15);
-        EXPECT_TRUE(c->UseVList(15)->AddItemInCluster(rec, block));
-        return c->UseVList(15)->ClusterAndItemToItem(
-            block, c->UseVList(15)->GetClusterNb(block, 0) - 1, 0);
+        EXPECT_TRUE(c->UseVList(kCatListElements)->AddItemInCluster(rec, block));
+        return c->UseVList(kCatListElements)
+            ->ClusterAndItemToItem(block, c->UseVList(kCatListElements)->GetClusterNb(block, 0) - 1,
+                                   0);
     }
     void Texture(const char* name, int16_t entity) {
         uint8_t rec[58] = {};
         std::strncpy(reinterpret_cast<char*>(rec), name, 24);
         std::memcpy(rec + 52, &entity, 2);
-        ASSERT_TRUE(c->UseList(4)->AddItem(rec));
+        ASSERT_TRUE(c->UseList(kCatListTextures)->AddItem(rec));
     }
     void ModelChoice(const char* code, bool handle) {
         uint8_t rec[128] = {};
@@ -65,7 +66,7 @@ struct Builder {
         std::memcpy(rec + 40, &flags, 2);
         int16_t none = -1;
         std::memcpy(rec + 102, &none, 2);
-        ASSERT_TRUE(c->UseList(32)->AddItem(rec));
+        ASSERT_TRUE(c->UseList(kCatListModelChoices)->AddItem(rec));
     }
     void TextCluster(int textList, int rank, const std::string& bytes) {
         VLIST* v = c->UseVList(textList);
@@ -126,11 +127,11 @@ TEST_F(CatalogTables, CodesOfEveryKindOfList) {
     uint8_t longRef[64] = {};
     std::strcpy(reinterpret_cast<char*>(longRef), "ABCDEFGHIJKLMNOPQRST");
     std::strcpy(reinterpret_cast<char*>(longRef) + 21, "XY");
-    ASSERT_TRUE(cat_->UseVList(15)->AddItemInCluster(longRef, block));
+    ASSERT_TRUE(cat_->UseVList(kCatListElements)->AddItemInCluster(longRef, block));
     uint8_t constant[128] = {};
     int16_t number = 42;
     std::memcpy(constant + 100, &number, 2);
-    ASSERT_TRUE(cat_->UseList(67)->AddItem(constant));
+    ASSERT_TRUE(cat_->UseList(kCatListConstants)->AddItem(constant));
 
     char code[64];
     EXPECT_EQ(cat_->GetItemCode(code, 5, cat, 0), 1);
@@ -182,7 +183,7 @@ TEST_F(CatalogTables, CodeOrNameSearchPrefersCodesThenTheShortestName) {
     b_.Texture("Chene clair", 0);
     b_.Texture("Chene", 0);
     b_.Texture("Hetre", 0);
-    const int n = cat_->UseList(4)->count;
+    const int n = cat_->UseList(kCatListTextures)->count;
     EXPECT_EQ(cat_->FindByCodeOrName(4, "@tt", 0, 0), n + 2);
     EXPECT_EQ(cat_->FindByCodeOrName(4, "@TO2", 0, 0), n + 9);
     EXPECT_EQ(cat_->FindByCodeOrName(4, "chen", 0, 0), 1) << "the shorter name";
@@ -227,12 +228,12 @@ TEST_F(CatalogTables, AddressesAreNormalisedAndChecked) {
     EXPECT_EQ(cat_->UseItemAt(9, 1, 1), cat_->UseItem(9, 2));
     EXPECT_EQ(cat_->UseItemAt(9, -1, 2), cat_->UseItem(9, 2));
     uint8_t buffer[128];
-    EXPECT_EQ(cat_->GetItemInList(9, buffer, 1, 2, 0), 0);
-    EXPECT_EQ(cat_->GetItemInList(9, buffer, -1, 2, 0), 1);
-    EXPECT_EQ(cat_->GetClusterRankOfItem(9, 2), 1);
-    EXPECT_EQ(cat_->GetClusterRankOfItem(9, 3), -1);
-    EXPECT_EQ(cat_->GetClusterRankOfItem(5, 1), 0);
-    EXPECT_EQ(cat_->GetClusterRankOfItem(5, 2), -1);
+    EXPECT_EQ(cat_->GetItemInList(kCatListBlocks, buffer, 1, 2, 0), 0);
+    EXPECT_EQ(cat_->GetItemInList(kCatListBlocks, buffer, -1, 2, 0), 1);
+    EXPECT_EQ(cat_->GetClusterRankOfItem(kCatListBlocks, 2), 1);
+    EXPECT_EQ(cat_->GetClusterRankOfItem(kCatListBlocks, 3), -1);
+    EXPECT_EQ(cat_->GetClusterRankOfItem(kCatListCategories, 1), 0);
+    EXPECT_EQ(cat_->GetClusterRankOfItem(kCatListCategories, 2), -1);
     EXPECT_EQ(cat_->ClusterAndItemToItem(9, 1, 1), 2);
     EXPECT_EQ(cat_->ClusterAndItemToItem(9, 1, 2), -1);
     EXPECT_EQ(cat_->GetClusterSize(9, 1, 0), 2);
@@ -271,7 +272,7 @@ TEST_F(CatalogTables, ElementFieldsComeFromTheirBlockCategoryAndFamily) {
     std::memcpy(rec + 40, &family, 2);
     uint8_t fam[128] = {};
     std::strcpy(reinterpret_cast<char*>(fam), "Famille");
-    ASSERT_TRUE(cat_->UseList(44)->AddItem(fam));
+    ASSERT_TRUE(cat_->UseList(kCatListFamilies)->AddItem(fam));
     EXPECT_EQ(*static_cast<uint8_t*>(cat_->UseField(15, 20, -1, element)), 7);
     EXPECT_STREQ(static_cast<char*>(cat_->UseField(15, 106, -1, element)), "Bas");
     EXPECT_STREQ(static_cast<char*>(cat_->UseField(15, 107, -1, element)), "Caisson bas");
@@ -283,7 +284,7 @@ TEST_F(CatalogTables, ElementFieldsComeFromTheirBlockCategoryAndFamily) {
 
 TEST_F(CatalogTables, OldFinishTypesBecomeOptions) {
     uint8_t type[32] = {};
-    ASSERT_TRUE(cat_->UseList(29)->AddItem(type));
+    ASSERT_TRUE(cat_->UseList(kCatListModelFinishTypes)->AddItem(type));
     cat_->version = 29;
     uint8_t out[32];
     ASSERT_EQ(cat_->GetModelOption(out, 0, 0), 1);
@@ -333,9 +334,9 @@ TEST_F(CatalogTables, CurrentItemSlots) {
 TEST_F(CatalogTables, PrimitiveSlotIsThirtyTwoBits) {
     uint8_t drawing[64] = {};
     uint8_t primitive[10] = {};
-    VLIST* v = cat_->UseVList(36);
+    VLIST* v = cat_->UseVList(kCatListPrimitives3D);
     for (int k = 0; k < 2; ++k) {
-        ASSERT_TRUE(cat_->UseList(34)->AddItem(drawing));
+        ASSERT_TRUE(cat_->UseList(kCatListDrawings3D)->AddItem(drawing));
         ASSERT_TRUE(v->AddCluster(nullptr, 0));
         for (int p = 0; p < 3; ++p)
             ASSERT_TRUE(v->AddItemInCluster(primitive, k));
@@ -413,11 +414,11 @@ TEST_F(CatalogTables, StandardCategoriesMakeTheirBlocksAndElementsStandard) {
     b_.Element(k0, "E0");
     b_.Element(k1, "E1");
     for (int b : {k0, k1})
-        EXPECT_EQ(cat_->IsItemStandard(9, b), 1);
+        EXPECT_EQ(cat_->IsItemStandard(kCatListBlocks, b), 1);
     for (int e = 0; e < 2; ++e)
-        EXPECT_EQ(cat_->IsItemStandard(15, e), 1);
+        EXPECT_EQ(cat_->IsItemStandard(kCatListElements, e), 1);
     EXPECT_EQ(cat_->GetUserItemsNb(9, -1), 0);
-    EXPECT_EQ(cat_->IsItemStandard(9, 2), 0) << "beyond the list";
+    EXPECT_EQ(cat_->IsItemStandard(kCatListBlocks, 2), 0) << "beyond the list";
     EXPECT_EQ(cat_->IsItemStandard(77, 0), 0);
     uint8_t category[35] = {};
     category[31] = '@';
@@ -428,7 +429,7 @@ TEST_F(CatalogTables, StandardCategoriesMakeTheirBlocksAndElementsStandard) {
 TEST_F(CatalogTables, BaseItemsAreMarkedStandard) {
     b_.Category("A", "A");
     uint8_t model[128] = {};
-    ASSERT_TRUE(cat_->UseList(24)->AddItem(model));
+    ASSERT_TRUE(cat_->UseList(kCatListModels)->AddItem(model));
     uint8_t keep[32] = {}, drop[32] = {};
     keep[31] = 0x80;
     std::strcpy(reinterpret_cast<char*>(drop), "drop");
@@ -437,14 +438,14 @@ TEST_F(CatalogTables, BaseItemsAreMarkedStandard) {
         ASSERT_TRUE(cat_->UseList(list)->AddItem(drop));
     }
     ASSERT_EQ(cat_->MarkBaseItemsStandard(0), 1);
-    EXPECT_EQ(cat_->IsItemStandard(5, 0), 1);
-    EXPECT_EQ(cat_->IsItemStandard(24, 0), 1);
-    EXPECT_EQ(cat_->UseList(29)->count, 1);
-    EXPECT_EQ(cat_->IsItemStandard(29, 0), 1);
-    EXPECT_EQ(cat_->UseList(18)->count, 2) << "kept without the flag";
+    EXPECT_EQ(cat_->IsItemStandard(kCatListCategories, 0), 1);
+    EXPECT_EQ(cat_->IsItemStandard(kCatListModels, 0), 1);
+    EXPECT_EQ(cat_->UseList(kCatListModelFinishTypes)->count, 1);
+    EXPECT_EQ(cat_->IsItemStandard(kCatListModelFinishTypes, 0), 1);
+    EXPECT_EQ(cat_->UseList(kCatListBlockFinishTypes)->count, 2) << "kept without the flag";
     ASSERT_EQ(cat_->MarkBaseItemsStandard(1), 1);
-    EXPECT_EQ(cat_->UseList(18)->count, 1);
-    EXPECT_EQ(cat_->IsItemStandard(18, 0), 1);
+    EXPECT_EQ(cat_->UseList(kCatListBlockFinishTypes)->count, 1);
+    EXPECT_EQ(cat_->IsItemStandard(kCatListBlockFinishTypes, 0), 1);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -470,7 +471,7 @@ TEST_F(CatalogTables, TextSlotsReadAndWrite) {
 
     // A wizard's cluster "t": slot 2 is written after an empty slot 1.
     uint8_t wizard[512] = {};
-    ASSERT_TRUE(cat_->UseList(49)->AddItem(wizard));
+    ASSERT_TRUE(cat_->UseList(kCatListWizards)->AddItem(wizard));
     b_.TextCluster(51, 0, std::string("t\0", 2));
     LSCHAR a;
     a.Create(kLsCharStep, 1);
@@ -654,18 +655,18 @@ void BuildUnflat(CATALOG* c) {
     for (uint8_t kind : kinds) {
         uint8_t type[32] = {};
         type[30] = kind;
-        ASSERT_TRUE(c->UseList(29)->AddItem(type));
+        ASSERT_TRUE(c->UseList(kCatListModelFinishTypes)->AddItem(type));
     }
     uint8_t model[128] = {};
-    ASSERT_TRUE(c->UseList(24)->AddItem(model));
-    ASSERT_TRUE(c->UseList(24)->AddItem(model));
+    ASSERT_TRUE(c->UseList(kCatListModels)->AddItem(model));
+    ASSERT_TRUE(c->UseList(kCatListModels)->AddItem(model));
     const int16_t model0[] = {0, 1}, model1[] = {2};
-    ASSERT_TRUE(c->UseVList(26)->AddCluster(model0, 2));
-    ASSERT_TRUE(c->UseVList(26)->AddCluster(model1, 1));
+    ASSERT_TRUE(c->UseVList(kCatListModelFinishTypeRanks)->AddCluster(model0, 2));
+    ASSERT_TRUE(c->UseVList(kCatListModelFinishTypeRanks)->AddCluster(model1, 1));
     const int16_t handles[] = {0, 1}, type1[] = {2, 3, 4}, type2[] = {5};
-    ASSERT_TRUE(c->UseVList(31)->AddCluster(handles, 2));
-    ASSERT_TRUE(c->UseVList(31)->AddCluster(type1, 3));
-    ASSERT_TRUE(c->UseVList(31)->AddCluster(type2, 1));
+    ASSERT_TRUE(c->UseVList(kCatListModelFinishTypeChoices)->AddCluster(handles, 2));
+    ASSERT_TRUE(c->UseVList(kCatListModelFinishTypeChoices)->AddCluster(type1, 3));
+    ASSERT_TRUE(c->UseVList(kCatListModelFinishTypeChoices)->AddCluster(type2, 1));
     Builder b{c};
     b.ModelChoice("H1", true);
     b.ModelChoice("H2", true);
@@ -690,10 +691,10 @@ TEST(CatalogUnflat, GroupsComeFromTheIndexLists) {
     EXPECT_EQ(d.count, 2);
     EXPECT_EQ(c->GetGroupSize(29, 0, 0), 2);
     EXPECT_EQ(c->GetGroupSize(32, 1, 0), 3);
-    EXPECT_EQ(c->GetClusterRankOfItem(29, 2), 1);
-    EXPECT_EQ(c->GetClusterRankOfItem(29, 0), 0);
-    EXPECT_EQ(c->GetClusterRankOfItem(29, 7), -1);
-    EXPECT_EQ(c->GetClusterRankOfItem(32, 5), 2);
+    EXPECT_EQ(c->GetClusterRankOfItem(kCatListModelFinishTypes, 2), 1);
+    EXPECT_EQ(c->GetClusterRankOfItem(kCatListModelFinishTypes, 0), 0);
+    EXPECT_EQ(c->GetClusterRankOfItem(kCatListModelFinishTypes, 7), -1);
+    EXPECT_EQ(c->GetClusterRankOfItem(kCatListModelChoices, 5), 2);
     int32_t group = -1, item = -1;
     ASSERT_EQ(c->ItemToGroupAndItem(32, 3, &group, &item), 1);
     EXPECT_EQ(group, 1);
@@ -716,12 +717,13 @@ TEST(CatalogUnflat, TwoCataloguesNeverSteerEachOthersLookUps) {
     BuildUnflat(a.get());
     BuildUnflat(b.get());
     // b's model 0 holds its types in the other order.
-    int16_t* types = static_cast<int16_t*>(b->UseVList(26)->UseCluster(0, nullptr));
+    int16_t* types =
+        static_cast<int16_t*>(b->UseVList(kCatListModelFinishTypeRanks)->UseCluster(0, nullptr));
     ASSERT_NE(types, nullptr);
     std::swap(types[0], types[1]);
     for (int round = 0; round < 3; ++round) {
-        EXPECT_EQ(a->GetClusterRankOfItem(29, 1), 0);
-        EXPECT_EQ(b->GetClusterRankOfItem(29, 1), 0);
+        EXPECT_EQ(a->GetClusterRankOfItem(kCatListModelFinishTypes, 1), 0);
+        EXPECT_EQ(b->GetClusterRankOfItem(kCatListModelFinishTypes, 1), 0);
         int32_t g = -1, i = -1;
         ASSERT_EQ(a->ItemToGroupAndItem(29, 1, &g, &i), 1);
         EXPECT_EQ(i, 1);
@@ -814,7 +816,7 @@ TEST(CatalogOnDemand, LookUpsReadThroughTheOpenFile) {
     EXPECT_EQ(d->GetItemRankFromCode(5, "pt", h), cat);
     EXPECT_EQ(d->GetItemRankFromName(5, "plansde TRAVAIL", 0), cat);
     EXPECT_EQ(d->ResolveBlockCode(-1, "ref1", 0), block);
-    EXPECT_EQ(d->GetClusterRankOfItem(9, block), cat);
+    EXPECT_EQ(d->GetClusterRankOfItem(kCatListBlocks, block), cat);
     EXPECT_EQ(d->UseItem(5, 0), nullptr) << "items stay in the file";
     EXPECT_EQ(d->UseItemAt(9, cat, 0), nullptr);
     LSCHAR t;
@@ -836,17 +838,17 @@ TEST(CatalogChoices, BlockChoiceFieldsAndStandardFollowTheirFirstFinishType) {
     CatalogPtr c = NewCatalogue();
     uint8_t type[32] = {};
     type[30] = 7;
-    ASSERT_TRUE(c->UseList(18)->AddItem(type));
+    ASSERT_TRUE(c->UseList(kCatListBlockFinishTypes)->AddItem(type));
     type[30] = 1;
     type[31] = 0x40;
-    ASSERT_TRUE(c->UseList(18)->AddItem(type));
+    ASSERT_TRUE(c->UseList(kCatListBlockFinishTypes)->AddItem(type));
     uint8_t choice[128] = {};
     choice[109] = 6;
     for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(c->UseList(21)->AddItem(choice));
+        ASSERT_TRUE(c->UseList(kCatListBlockChoices)->AddItem(choice));
     const int16_t first[] = {0}, second[] = {1, 2};
-    ASSERT_TRUE(c->UseVList(20)->AddCluster(first, 1));
-    ASSERT_TRUE(c->UseVList(20)->AddCluster(second, 2));
+    ASSERT_TRUE(c->UseVList(kCatListBlockFinishTypeChoices)->AddCluster(first, 1));
+    ASSERT_TRUE(c->UseVList(kCatListBlockFinishTypeChoices)->AddCluster(second, 2));
     EXPECT_EQ(c->GetFirstBlockChoiceOption(2), 1);
     EXPECT_EQ(c->GetFirstBlockChoiceOption(5), -1);
     EXPECT_EQ(c->IsFieldApplicable(21, 77, 0), 1);
@@ -854,8 +856,8 @@ TEST(CatalogChoices, BlockChoiceFieldsAndStandardFollowTheirFirstFinishType) {
     EXPECT_EQ(c->IsFieldApplicable(21, 65, 1), 1);
     EXPECT_EQ(c->IsFieldApplicable(21, 65, 9), 0);
     EXPECT_EQ(c->IsFieldApplicable(24, 65, 9), 1);
-    EXPECT_EQ(c->IsItemStandard(21, 0), 0);
-    EXPECT_EQ(c->IsItemStandard(21, 1), 1);
+    EXPECT_EQ(c->IsItemStandard(kCatListBlockChoices, 0), 0);
+    EXPECT_EQ(c->IsItemStandard(kCatListBlockChoices, 1), 1);
     EXPECT_EQ(c->GetStandardEntitiesNb(21, -1), 2);
 }
 
@@ -899,15 +901,15 @@ TEST(CatalogKeyedTexts, StandardItemsOfAHashBaseGiveNoTextUnlessCalled) {
     int caller = b.Block(own, "K0", "Appelant");
     int called = b.Block(standard, "K1", "Appele");
     b.Block(standard, "K2", "Oublie");
-    VLIST* components = c->UseVList(17);
-    for (int k = 0; k < c->UseList(9)->count; ++k)
+    VLIST* components = c->UseVList(kCatListComponents);
+    for (int k = 0; k < c->UseList(kCatListBlocks)->count; ++k)
         ASSERT_TRUE(components->AddCluster(nullptr, 0));
     uint8_t component[256] = {};
     int16_t category = int16_t(standard), inCategory = 0;
     std::memcpy(component + 31, &category, 2);
     std::memcpy(component + 33, &inCategory, 2);
     ASSERT_TRUE(components->AddItemInCluster(component, caller));
-    ASSERT_EQ(c->IsItemStandard(9, called), 1);
+    ASSERT_EQ(c->IsItemStandard(kCatListBlocks, called), 1);
     ASSERT_EQ(c->ResetStringsInDico(), 1);
     EXPECT_GE(c->dico.FindLineInLang("Appelant", nullptr, -1), 0);
     EXPECT_GE(c->dico.FindLineInLang("Appele", nullptr, -1), 0) << "called by an own block";

@@ -105,9 +105,9 @@ TEST_F(Tessark, ModelsKeepTheFirstFinishTypeOfEachKind) {
     own.Destroy();
     EXPECT_EQ(TypeName(29, first), "Façade A");
     EXPECT_EQ(TypeName(29, second), "Caisson");
-    EXPECT_EQ(cat_->UseVList(31)->GetClusterNb(second, 0), 2);
+    EXPECT_EQ(cat_->UseVList(kCatListModelFinishTypeChoices)->GetClusterNb(second, 0), 2);
     int standard = 0;
-    for (int t = 0; t < cat_->UseList(29)->count; ++t)
+    for (int t = 0; t < cat_->UseList(kCatListModelFinishTypes)->count; ++t)
         if (static_cast<const uint8_t*>(cat_->UseItem(29, t))[31] & FTF_STANDARD) ++standard;
     EXPECT_EQ(standard, 2);
     EXPECT_EQ(cat_->ModelFinishTypesAreConsistent(), 1);
@@ -189,7 +189,7 @@ TEST_F(Tessark, FamilyKindsAreRenumberedAndBlocksGetFamilies) {
         << Boxes().back().second;
     // Blocks of one set of finish types share one family, named after the first, coded from
     // the first "@" of a finish type's name.
-    ASSERT_EQ(cat_->UseList(44)->count, 2);
+    ASSERT_EQ(cat_->UseList(kCatListFamilies)->count, 2);
     EXPECT_STREQ(static_cast<const char*>(cat_->UseItem(44, 0)), "Bas");
     EXPECT_STREQ(static_cast<const char*>(cat_->UseItem(44, 0)) + 31, "CHE");
     EXPECT_STREQ(static_cast<const char*>(cat_->UseItem(44, 1)), "Colonne");
@@ -259,12 +259,12 @@ TEST_F(Tessark, ThePreparationRenumbersAndRunsTheModelsSide) {
     }
     cat_->PrepareForTessarkModels(Path().c_str());
     std::vector<int> numbers;
-    for (int t = 0; t < cat_->UseList(4)->count; ++t)
+    for (int t = 0; t < cat_->UseList(kCatListTextures)->count; ++t)
         numbers.push_back(GetShort(cat_->UseItem(4, t), 52));
     EXPECT_EQ(numbers, (std::vector<int>{5, 0, 0}));
-    EXPECT_EQ(cat_->UseList(44)->count, 2) << "families down to two";
+    EXPECT_EQ(cat_->UseList(kCatListFamilies)->count, 2) << "families down to two";
     // The block side holds the base's samples only.
-    for (int t = 0; t < cat_->UseList(18)->count; ++t)
+    for (int t = 0; t < cat_->UseList(kCatListBlockFinishTypes)->count; ++t)
         EXPECT_TRUE(static_cast<const uint8_t*>(cat_->UseItem(18, t))[31] & FTF_SAMPLE) << t;
     ASSERT_FALSE(Boxes().empty());
     EXPECT_EQ(Boxes().back().first, "Succès");

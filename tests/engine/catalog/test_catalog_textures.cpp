@@ -54,11 +54,11 @@ class Textures : public BlockCatalogue {
             uint32_t pen = 0, uint32_t brush = 0) {
         const MATERIAL m = Material(name, code, number, pen, brush);
         EXPECT_EQ(D2030(c(), &m, x, nullptr, nullptr), 1);
-        return c()->UseList(4)->count - 1;
+        return c()->UseList(kCatListTextures)->count - 1;
     }
     std::vector<std::string> Names() {
         std::vector<std::string> out;
-        for (int i = 0; i < c()->UseList(4)->count; ++i) {
+        for (int i = 0; i < c()->UseList(kCatListTextures)->count; ++i) {
             const auto* m = static_cast<const MATERIAL*>(c()->UseItem(4, i));
             out.emplace_back(m->name, strnlen(m->name, sizeof m->name));
         }
@@ -103,7 +103,7 @@ class Textures : public BlockCatalogue {
         return ok;
     }
     std::string TextOf(int rank) {
-        const VLIST* v = c()->UseVList(41);
+        const VLIST* v = c()->UseVList(kCatListTextureTexts);
         int32_t n = 0;
         const char* p = static_cast<const char*>(v->UseCluster(rank, &n));
         return p && n ? std::string(p, strnlen(p, size_t(n))) : std::string();
@@ -178,10 +178,10 @@ TEST_F(Textures, UnusedEqualTexturesGoAndColourTexturesAreReused) {
     ASSERT_EQ(D2030(c(), &m, &x, nullptr, nullptr), 1);
     const int cat = Category("C");
     const int block = Block(cat, "B");
-    Put16(c()->UseList(9)->UseItem(block), 44, 1); // the second copy is used
+    Put16(c()->UseList(kCatListBlocks)->UseItem(block), 44, 1); // the second copy is used
     EXPECT_EQ(c()->RemoveUnusedEqualTextures(&m, &x), 2);
     EXPECT_EQ(Names(), (std::vector<std::string>{"Rouge 1", "Other"}));
-    EXPECT_EQ(Get16(c()->UseList(9)->UseItem(block), 44), 0);
+    EXPECT_EQ(Get16(c()->UseList(kCatListBlocks)->UseItem(block), 44), 0);
 
     // A colour found from the given rank on is reused; otherwise one is made.
     MATERIAL red = Material("", "", 0, RGB(200, 0, 0), RGB(200, 0, 0));
@@ -237,7 +237,8 @@ TEST_F(Textures, ColourPairsBecomeNamedTexturesOnce) {
     EXPECT_EQ(+m->pen.color, RGB(10, 20, 30));
     EXPECT_EQ(+m->brush.color, RGB(40, 50, 60));
     ASSERT_EQ(c()->ConvertColourPairs(colours, materials, 3, slots, patterns), 1);
-    EXPECT_EQ(c()->UseList(4)->count, 2) << "the first pair is reused, the unset one skipped";
+    EXPECT_EQ(c()->UseList(kCatListTextures)->count, 2)
+        << "the first pair is reused, the unset one skipped";
     EXPECT_EQ(slots[0], 0);
     EXPECT_EQ(slots[1], -1);
     EXPECT_EQ(slots[2], 1);
@@ -261,7 +262,7 @@ class TextureSlots : public Textures {
         FinishBuilder f{c()};
         const int cat = Category("C");
         block_ = Block(cat, "Block");
-        Put16(c()->UseList(9)->UseItem(block_), 44, 1);
+        Put16(c()->UseList(kCatListBlocks)->UseItem(block_), 44, 1);
         model_ = f.Model("M", {}, 0, "Model");
         Put16(c()->UseItem(24, model_), 62, 2);
         Put16(c()->UseItem(24, model_), 64, 0x4001);
@@ -277,13 +278,13 @@ class TextureSlots : public Textures {
     }
     // The texture slots in the order the setup filled them.
     std::vector<int> Slots() {
-        return {Get16(c()->UseList(9)->UseItem(block_), 44),
+        return {Get16(c()->UseList(kCatListBlocks)->UseItem(block_), 44),
                 Get16(c()->UseItem(24, model_), 62),
                 Get16(c()->UseItem(24, model_), 64),
                 Get16(c()->UseItem(24, model_), 66),
                 Get16(c()->UseItem(32, mchoice_), 62),
                 Get16(c()->UseItem(21, bchoice_), 76),
-                Get16(c()->UseList(36)->UseItem(0), 2),
+                Get16(c()->UseList(kCatListPrimitives3D)->UseItem(0), 2),
                 Get16(c()->UseList(2002)->UseItem(c()->UseList(2002)->count - 1), 2),
                 RenderAt(IndexOf("E")).index[2],
                 RenderAt(IndexOf("E")).index[3]};
@@ -397,7 +398,7 @@ TEST_F(TextureSlots, RemovalNamesEachKindOfUser) {
     Put16(c()->UseItem(21, bchoice_), 76, 2);
     EXPECT_EQ(question(2), "Cette texture est utilisée dans le choix de bloc Block choice.\n"
                            "Confirmez-vous sa suppression ?");
-    Put16(c()->UseList(9)->UseItem(block_), 44, -1);
+    Put16(c()->UseList(kCatListBlocks)->UseItem(block_), 44, -1);
     EXPECT_EQ(question(1), "Cette texture est utilisée dans le choix de modèle Model choice.\n"
                            "Confirmez-vous sa suppression ?");
     Put16(c()->UseItem(32, mchoice_), 62, -1);
@@ -509,20 +510,20 @@ TEST_F(Textures, AnImageFileIsIncorporatedOnceAndReleasedWithItsLastUser) {
     const int m = Add("M", "", 0, &missing);
     ASSERT_EQ(c()->SetTextureFileIncorporationState(a, 1, folder.c_str()), 1);
     ASSERT_EQ(c()->SetTextureFileIncorporationState(a, 1, folder.c_str()), 1);
-    EXPECT_EQ(c()->UseList(69)->count, 1);
+    EXPECT_EQ(c()->UseList(kCatListEmbeddedFiles)->count, 1);
     EXPECT_EQ(std::string(static_cast<const FILEDESC*>(c()->UseItem(69, 0))->name), "wood.bmp");
-    EXPECT_EQ(c()->UseVList(71)->GetClusterNb(0, 0), 16);
+    EXPECT_EQ(c()->UseVList(kCatListEmbeddedBytes)->GetClusterNb(0, 0), 16);
     ASSERT_EQ(c()->SetTextureFileIncorporationState(b, 1, nullptr), 1) << "found by its name";
-    EXPECT_EQ(c()->UseList(69)->count, 1);
+    EXPECT_EQ(c()->UseList(kCatListEmbeddedFiles)->count, 1);
     EXPECT_EQ(+RenderAt(b).embedded, 0);
     EXPECT_EQ(c()->SetTextureFileIncorporationState(m, 1, folder.c_str()), 0);
     EXPECT_EQ(+RenderAt(m).embedded, -1);
 
     ASSERT_EQ(c()->SetTextureFileIncorporationState(a, 0, nullptr), 1);
-    EXPECT_EQ(c()->UseList(69)->count, 1) << "still used by B";
+    EXPECT_EQ(c()->UseList(kCatListEmbeddedFiles)->count, 1) << "still used by B";
     EXPECT_EQ(+RenderAt(a).embedded, -1);
     ASSERT_EQ(c()->SetTextureFileIncorporationState(b, 0, nullptr), 1);
-    EXPECT_EQ(c()->UseList(69)->count, 0);
+    EXPECT_EQ(c()->UseList(kCatListEmbeddedFiles)->count, 0);
     EXPECT_EQ(+RenderAt(b).embedded, -1);
     EXPECT_EQ(c()->SetTextureFileIncorporationState(9, 1, nullptr), 0);
 }

@@ -49,50 +49,51 @@ CatalogPtr Sample() {
     uint8_t category[35] = {};
     std::strcpy(reinterpret_cast<char*>(category), "Hauts");
     std::memcpy(category + 31, "ABCD", 4);
-    c->UseList(5)->AddItem(category);
+    c->UseList(kCatListCategories)->AddItem(category);
     uint8_t blocks[2][128] = {};
     blocks[0][4] = 0x03;
     int16_t stray = 0x1234;
     std::memcpy(blocks[0] + 0, &stray, 2);
     std::memcpy(blocks[1] + 0, &stray, 2);
-    c->UseVList(9)->AddCluster(blocks, 2);
+    c->UseVList(kCatListBlocks)->AddCluster(blocks, 2);
     uint8_t elements[3][64] = {};
     int16_t seven = 7;
     for (auto& e : elements)
         std::memcpy(e + 44, &seven, 2);
-    c->UseVList(15)->AddCluster(elements, 3);
-    c->UseVList(15)->AddCluster(nullptr, 0);
+    c->UseVList(kCatListElements)->AddCluster(elements, 3);
+    c->UseVList(kCatListElements)->AddCluster(nullptr, 0);
     // Every block has its name and its (empty) texts, decors, components and constraints, so
     // that the catalogue is coherent.
     char names[2][32] = {"Haut 40", "Haut 60"};
-    c->UseVList(7)->AddCluster(names, 2);
+    c->UseVList(kCatListBlockNames)->AddCluster(names, 2);
     for (int list : {11, 13, 17, 48})
         for (int b = 0; b < 2; ++b)
             c->UseVList(list)->AddCluster(nullptr, 0);
     uint8_t texture[58] = {};
-    c->UseList(4)->AddItem(texture);
+    c->UseList(kCatListTextures)->AddItem(texture);
     uint8_t material[256] = {};
-    c->UseList(39)->AddItem(material);
-    c->UseVList(41)->AddCluster(nullptr, 0);
-    c->UseVList(43)->AddCluster(nullptr, 0);
+    c->UseList(kCatListRenderMaterials)->AddItem(material);
+    c->UseVList(kCatListTextureTexts)->AddCluster(nullptr, 0);
+    c->UseVList(kCatListTextureSecondTexts)->AddCluster(nullptr, 0);
     uint8_t drawing[64] = {};
-    c->UseList(34)->AddItem(drawing);
-    c->UseVList(36)->AddCluster(nullptr, 0);
+    c->UseList(kCatListDrawings3D)->AddItem(drawing);
+    c->UseVList(kCatListPrimitives3D)->AddCluster(nullptr, 0);
     uint8_t type[32] = {};
-    c->UseList(29)->AddItem(type);
-    c->UseVList(31)->AddCluster(nullptr, 0);
+    c->UseList(kCatListModelFinishTypes)->AddItem(type);
+    c->UseVList(kCatListModelFinishTypeChoices)->AddCluster(nullptr, 0);
     return c;
 }
 
 TEST_F(CatalogUpgrade, EveryReadSettlesBlocksAndElements) {
     CatalogPtr c = Sample();
     CatalogPtr r = Reread(c.get(), 43);
-    const LIST* blocks = r->UseList(9);
+    const LIST* blocks = r->UseList(kCatListBlocks);
     EXPECT_EQ(Field<int16_t>(blocks, 0, 90), 0);
     EXPECT_EQ(Field<int16_t>(blocks, 1, 90), 3) << "elements of earlier blocks with bit 1";
     EXPECT_EQ(Field<int16_t>(blocks, 0, 40), -1) << "no families";
-    EXPECT_EQ(Field<int16_t>(r->UseList(15), 0, 46), -1);
-    EXPECT_EQ(Field<int16_t>(r->UseList(15), 0, 44), 7) << "untouched at this version";
+    EXPECT_EQ(Field<int16_t>(r->UseList(kCatListElements), 0, 46), -1);
+    EXPECT_EQ(Field<int16_t>(r->UseList(kCatListElements), 0, 44), 7)
+        << "untouched at this version";
     // The pre-save steps: a priced block clears 0x800.
     EXPECT_EQ(r->optionFlags & CATOPT_NO_PRICED_BLOCK, 0);
 }
@@ -101,41 +102,42 @@ TEST_F(CatalogUpgrade, OldVersionsAreBroughtUp) {
     CatalogPtr c = Sample();
     CatalogPtr r = Reread(c.get(), 14);
     EXPECT_EQ(+r->version, 43);
-    EXPECT_EQ(std::string(static_cast<char*>(r->UseList(5)->UseItem(0)) + 31, 4), "    ");
-    EXPECT_EQ(Field<int16_t>(r->UseList(15), 0, 44), -1);
-    EXPECT_EQ(Field<int16_t>(r->UseList(9), 0, 0), 0);
-    EXPECT_EQ(Field<int16_t>(r->UseList(34), 0, 33), 20);
-    EXPECT_EQ(Field<int16_t>(r->UseList(34), 0, 42), 60);
-    EXPECT_EQ(Field<int16_t>(r->UseList(39), 0, 126), -1);
-    EXPECT_EQ(Field<int16_t>(r->UseList(39), 0, 66), -1) << "no first text";
-    EXPECT_EQ(Field<int16_t>(r->UseList(39), 0, 111), 1000);
-    EXPECT_EQ(+r->UseList(29)->count, 1);
-    EXPECT_EQ(Field<uint8_t>(r->UseList(29), 0, 31) & 0x0A, 0x0A);
+    EXPECT_EQ(std::string(static_cast<char*>(r->UseList(kCatListCategories)->UseItem(0)) + 31, 4),
+              "    ");
+    EXPECT_EQ(Field<int16_t>(r->UseList(kCatListElements), 0, 44), -1);
+    EXPECT_EQ(Field<int16_t>(r->UseList(kCatListBlocks), 0, 0), 0);
+    EXPECT_EQ(Field<int16_t>(r->UseList(kCatListDrawings3D), 0, 33), 20);
+    EXPECT_EQ(Field<int16_t>(r->UseList(kCatListDrawings3D), 0, 42), 60);
+    EXPECT_EQ(Field<int16_t>(r->UseList(kCatListRenderMaterials), 0, 126), -1);
+    EXPECT_EQ(Field<int16_t>(r->UseList(kCatListRenderMaterials), 0, 66), -1) << "no first text";
+    EXPECT_EQ(Field<int16_t>(r->UseList(kCatListRenderMaterials), 0, 111), 1000);
+    EXPECT_EQ(+r->UseList(kCatListModelFinishTypes)->count, 1);
+    EXPECT_EQ(Field<uint8_t>(r->UseList(kCatListModelFinishTypes), 0, 31) & 0x0A, 0x0A);
     EXPECT_EQ(+r->language, 1);
     EXPECT_EQ(+r->viewH, 20);
     EXPECT_EQ(r->generalFlags & 1, 1);
-    EXPECT_EQ(Field<int16_t>(r->UseList(9), 0, 15), 0x7FFF) << "unset dimension";
-    EXPECT_EQ(+r->UseList(45)->itemSize, 8);
-    EXPECT_EQ(+r->UseVList(46)->clusters.count, 0);
+    EXPECT_EQ(Field<int16_t>(r->UseList(kCatListBlocks), 0, 15), 0x7FFF) << "unset dimension";
+    EXPECT_EQ(+r->UseList(kCatListFamilyFinishTypeClusters)->itemSize, 8);
+    EXPECT_EQ(+r->UseVList(kCatListFamilyFinishTypes)->clusters.count, 0);
     EXPECT_TRUE(r->IsCoherent());
 }
 
 TEST_F(CatalogUpgrade, FamiliesGetTheirFinishTypeLists) {
     CatalogPtr c = Sample();
     uint8_t types[2][32] = {};
-    c->UseList(18)->AddItems(types, 2);
+    c->UseList(kCatListBlockFinishTypes)->AddItems(types, 2);
     uint8_t family[128] = {};
     int16_t slots[8] = {1, 9, 0, 0, 0, 0, 0, 0};
     std::memcpy(family + 42, slots, sizeof slots);
     family[74] = 5;
-    c->UseList(44)->AddItem(family);
-    c->UseVList(46)->AddCluster(nullptr, 0);
+    c->UseList(kCatListFamilies)->AddItem(family);
+    c->UseVList(kCatListFamilyFinishTypes)->AddCluster(nullptr, 0);
     CatalogPtr r = Reread(c.get(), 40);
-    VLIST* ft = r->UseVList(46);
+    VLIST* ft = r->UseVList(kCatListFamilyFinishTypes);
     ASSERT_EQ(+ft->clusters.count, 1);
     EXPECT_EQ(ft->GetClusterNb(0, 0), 7) << "1, then 0 five times: 9 is no finish type";
-    EXPECT_EQ(Field<int16_t>(r->UseList(44), 0, 42), 0);
-    EXPECT_EQ(Field<uint8_t>(r->UseList(18), 1, 30), 5);
+    EXPECT_EQ(Field<int16_t>(r->UseList(kCatListFamilies), 0, 42), 0);
+    EXPECT_EQ(Field<uint8_t>(r->UseList(kCatListBlockFinishTypes), 1, 30), 5);
 }
 
 // A block finish type that a model lists among its finish types is used, as one a family
@@ -145,23 +147,23 @@ TEST_F(CatalogUpgrade, FinishTypesUsedByAModelOrAFamilyAreNotHidden) {
     uint8_t types[3][32] = {};
     for (auto& t : types)
         t[31] = 0x80;
-    c->UseList(18)->AddItems(types, 3);
+    c->UseList(kCatListBlockFinishTypes)->AddItems(types, 3);
     for (int t = 0; t < 3; ++t)
-        c->UseVList(20)->AddCluster(nullptr, 0);
-    std::vector<uint8_t> model(size_t(c->UseList(24)->itemSize), 0);
+        c->UseVList(kCatListBlockFinishTypeChoices)->AddCluster(nullptr, 0);
+    std::vector<uint8_t> model(size_t(c->UseList(kCatListModels)->itemSize), 0);
     LIST prices;
     prices.Create(10, c->GetModelPriceEntrySize());
     std::memcpy(model.data() + kPriceListOffset, &prices, sizeof prices);
-    c->UseList(24)->AddItem(model.data());
+    c->UseList(kCatListModels)->AddItem(model.data());
     const int16_t byModel = 2;
-    c->UseVList(26)->AddCluster(&byModel, 1);
-    c->UseVList(28)->AddCluster(nullptr, 0);
+    c->UseVList(kCatListModelFinishTypeRanks)->AddCluster(&byModel, 1);
+    c->UseVList(kCatListModelTexts)->AddCluster(nullptr, 0);
     uint8_t family[128] = {};
-    c->UseList(44)->AddItem(family);
+    c->UseList(kCatListFamilies)->AddItem(family);
     const int16_t byFamily = 0;
-    c->UseVList(46)->AddCluster(&byFamily, 1);
+    c->UseVList(kCatListFamilyFinishTypes)->AddCluster(&byFamily, 1);
     CatalogPtr r = Reread(c.get(), 40);
-    const LIST* t = r->UseList(18);
+    const LIST* t = r->UseList(kCatListBlockFinishTypes);
     ASSERT_EQ(+t->count, 3);
     EXPECT_EQ(Field<uint8_t>(t, 0, 31) & 0x80, 0) << "used by the family";
     EXPECT_EQ(Field<uint8_t>(t, 1, 31) & 0x80, 0x80) << "used by nothing";
@@ -173,11 +175,11 @@ TEST_F(CatalogUpgrade, EcoPartLevelsOfTheInstallation) {
                                "[EcoPart]\nLevel1=Four:700.5:x, 3\nLevel2=Big:1.5, 4\n");
     orvex::SetEngineModuleFolder(folder_.c_str());
     CatalogPtr c = Sample();
-    static_cast<uint8_t*>(c->UseList(9)->UseItem(0))[127] = 3;
-    static_cast<uint8_t*>(c->UseList(9)->UseItem(1))[127] = 9;
+    static_cast<uint8_t*>(c->UseList(kCatListBlocks)->UseItem(0))[127] = 3;
+    static_cast<uint8_t*>(c->UseList(kCatListBlocks)->UseItem(1))[127] = 9;
     CatalogPtr r = Reread(c.get(), 39);
     orvex::SetEngineModuleFolder(nullptr);
-    const LIST* blocks = r->UseList(9);
+    const LIST* blocks = r->UseList(kCatListBlocks);
     int32_t eco =
         (int32_t(Field<int16_t>(blocks, 0, 21)) << 16) | uint16_t(Field<int16_t>(blocks, 0, 13));
     EXPECT_EQ(eco, 70050);
@@ -189,18 +191,18 @@ TEST_F(CatalogUpgrade, EcoPartLevelsOfTheInstallation) {
 TEST_F(CatalogUpgrade, SnapshotAroundASaveKeepsTheUnflatForm) {
     CatalogPtr c = Sample();
     // Both finish types generic: the working form gives them to the default entries.
-    static_cast<uint8_t*>(c->UseList(29)->UseItem(0))[31] = 0x80;
+    static_cast<uint8_t*>(c->UseList(kCatListModelFinishTypes)->UseItem(0))[31] = 0x80;
     uint8_t type[32] = {};
     type[31] = 0x80;
-    c->UseList(18)->AddItem(type);
-    c->UseVList(20)->AddCluster(nullptr, 0);
+    c->UseList(kCatListBlockFinishTypes)->AddItem(type);
+    c->UseVList(kCatListBlockFinishTypeChoices)->AddCluster(nullptr, 0);
     ASSERT_EQ(c->SetUnflat(1), 1);
     ASSERT_EQ(c->catalogFlags & 0x203u, 0x203u);
     ASSERT_TRUE(c->IsCoherent());
     ASSERT_EQ(c->Save((Slash(folder_) + "unflat.cat").c_str()), 1);
     EXPECT_EQ(c->catalogFlags & 0x203u, 0x203u);
-    EXPECT_EQ(+c->UseList(18)->count, 1);
-    EXPECT_EQ(+c->UseList(29)->count, 1);
+    EXPECT_EQ(+c->UseList(kCatListBlockFinishTypes)->count, 1);
+    EXPECT_EQ(+c->UseList(kCatListModelFinishTypes)->count, 1);
     EXPECT_TRUE(boxtest::Boxes().empty());
     CatalogPtr r = Blank();
     ASSERT_EQ(D2003(r.get(), (Slash(folder_) + "unflat.cat").c_str()), 1);

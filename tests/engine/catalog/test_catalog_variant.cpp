@@ -181,7 +181,7 @@ TEST_F(OptionPrices, AShortListIsFittedWhenAPriceIsAskedFor) {
 TEST_F(OptionPrices, ChoicesGainAndLoseTheirRowsWhenWritten) {
     // The plain finish takes its own prices: it gets a row per element of the blocks.
     std::vector<uint8_t> rec(128);
-    std::memcpy(rec.data(), c()->UseList(21)->UseItem(plain_), 128);
+    std::memcpy(rec.data(), c()->UseList(kCatListBlockChoices)->UseItem(plain_), 128);
     Put16(rec.data(), 40, kBlockChoicePerArticle);
     ASSERT_EQ(c()->PutItemInCluster(21, rec.data(), 0, plain_), 1);
     EXPECT_EQ(PriceCount(21, plain_), 7);
@@ -297,7 +297,7 @@ TEST_F(ModelPrices, VariantsPastTheModelsAreThePerArticleModelChoices) {
         EXPECT_EQ(p, Variant(k.list, k.rank)->GetList().UseItem(2)) << k.variant;
     }
     // Variant -1 is the element itself.
-    auto* own = static_cast<char*>(c()->UseList(15)->UseItem(e));
+    auto* own = static_cast<char*>(c()->UseList(kCatListElements)->UseItem(e));
     EXPECT_EQ(c()->GetElementPriceField(e, -1, kPriceFieldPrice), own + 40);
     EXPECT_EQ(c()->GetElementPriceField(e, -1, kPriceFieldPurchase), own + 54);
     EXPECT_EQ(c()->GetElementPriceField(e, -1, kPriceFieldReference), own);
@@ -334,8 +334,10 @@ TEST_F(ModelPrices, PriceCellsAddressElementsByTableLine) {
     EXPECT_EQ(Variant(24, 1)->GetPrice(2), 850);
     ASSERT_EQ(c()->SetPriceCellText(block_, 2, 0, 4, "1"), 1);
     int32_t own;
-    std::memcpy(&own, static_cast<char*>(c()->UseList(15)->UseItem(ElementRank(block_, 2))) + 40,
-                4);
+    std::memcpy(
+        &own,
+        static_cast<char*>(c()->UseList(kCatListElements)->UseItem(ElementRank(block_, 2))) + 40,
+        4);
     EXPECT_EQ(own, 100);
     char text[32];
     ASSERT_EQ(c()->GetPriceCellText(block_, 2, 2, 4, text, sizeof text), 1);
@@ -422,7 +424,7 @@ TEST_F(ModelPrices, AFailedModelInsertionLeavesTheCatalogueAsItWas) {
         int done = 0;
         for (int skip = 0; skip < 32 && !done; ++skip) {
             platform::HeapInjectFailures(skip, -1);
-            std::vector<uint8_t> rec(size_t(c()->UseList(24)->itemSize), 0);
+            std::vector<uint8_t> rec(size_t(c()->UseList(kCatListModels)->itemSize), 0);
             for (int at = 62; at < 78; at += 2)
                 Put16(rec.data(), at, -1);
             done = c()->AddItemInCluster(24, rec.data(), 0);
@@ -461,7 +463,7 @@ TEST_F(ModelPrices, ModelPricesAreSavedAsText) {
         s << in.rdbuf();
         return s.str();
     };
-    auto* e0 = static_cast<char*>(c()->UseList(15)->UseItem(ElementRank(block_, 0)));
+    auto* e0 = static_cast<char*>(c()->UseList(kCatListElements)->UseItem(ElementRank(block_, 0)));
     Put16(e0, 32, ELEMF_LEFT);
     Variant(24, 1)->SetPrice(0, 1250);
     Variant(24, 2)->SetPrice(1, 1);
@@ -529,7 +531,7 @@ TEST_F(OptionPrices, ItemsLearnTheirBlockBeforeTheyAreWritten) {
     // The first block stops carrying prices: its rows go back to new rows.
     BLOCK b = BlockAt(first_);
     b.flags = 0;
-    std::memcpy(c()->UseList(9)->UseItem(first_), &b, sizeof b);
+    std::memcpy(c()->UseList(kCatListBlocks)->UseItem(first_), &b, sizeof b);
     Variant(21, a_)->SetPrice(-1, 0);
     LIST l = Variant(21, a_)->GetList();
     ASSERT_EQ(c()->InitPriceListBlock(&l, a_), 1);

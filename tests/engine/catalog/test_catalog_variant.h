@@ -93,7 +93,7 @@ class PricedCatalogue : public CatalogueTest {
     }
     int Model(const char* code, int group = 0) {
         uint8_t rec[512] = {};
-        EXPECT_LE(c()->UseList(24)->itemSize, int(sizeof rec));
+        EXPECT_LE(c()->UseList(kCatListModels)->itemSize, int(sizeof rec));
         std::strncpy(reinterpret_cast<char*>(rec), code, 30);
         std::strncpy(reinterpret_cast<char*>(rec) + 31, code, 8);
         for (int at = 62; at < 78; at += 2)
@@ -104,7 +104,7 @@ class PricedCatalogue : public CatalogueTest {
     }
     int ModelChoice(const char* code, uint16_t flags) {
         uint8_t rec[512] = {};
-        EXPECT_LE(c()->UseList(32)->itemSize, int(sizeof rec));
+        EXPECT_LE(c()->UseList(kCatListModelChoices)->itemSize, int(sizeof rec));
         std::strncpy(reinterpret_cast<char*>(rec), code, 30);
         for (int at = 62; at < 78; at += 2)
             Put16(rec, at, -1);
@@ -121,12 +121,12 @@ class PricedCatalogue : public CatalogueTest {
     int PriceCount(int list, int rank) { return Variant(list, rank)->GetList().count; }
     BLOCK BlockAt(int rank) {
         BLOCK b;
-        std::memcpy(&b, c()->UseList(9)->UseItem(rank), sizeof b);
+        std::memcpy(&b, c()->UseList(kCatListBlocks)->UseItem(rank), sizeof b);
         return b;
     }
     // The absolute rank of element i of a block.
     int ElementRank(int block, int i) {
-        return c()->UseVList(15)->ClusterAndItemToItem(block, i, 0);
+        return c()->UseVList(kCatListElements)->ClusterAndItemToItem(block, i, 0);
     }
 };
 

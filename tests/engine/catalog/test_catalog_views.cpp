@@ -135,11 +135,14 @@ TEST_F(CatalogViews, GenericFinishTypesTitleTheNameColumnZone) {
     const int type = Append(29);
     const int choice = Append(32);
     const int16_t rank = int16_t(choice);
-    ASSERT_EQ(c()->UseVList(31)->InsertItemsInCluster(&rank, 1, type, 0), 1);
+    ASSERT_EQ(
+        c()->UseVList(kCatListModelFinishTypeChoices)->InsertItemsInCluster(&rank, 1, type, 0), 1);
     const int blockType = Append(18);
     const int blockChoice = Append(21);
     const int16_t offered = int16_t(blockChoice);
-    ASSERT_EQ(c()->UseVList(20)->InsertItemsInCluster(&offered, 1, blockType, 0), 1);
+    ASSERT_EQ(c()->UseVList(kCatListBlockFinishTypeChoices)
+                  ->InsertItemsInCluster(&offered, 1, blockType, 0),
+              1);
     c()->catalogFlags |= CATFLAG_UNFLAT | CATFLAG_UNFLAT_DONE;
 
     EXPECT_EQ(Title(9, 3, type, 0), "Nom");
@@ -187,7 +190,8 @@ TEST_F(CatalogViews, FinishTypeLinesGoThroughTheirFamilyInBothForms) {
     ASSERT_EQ(c()->SetCellText(18, 0, -1, a, "A"), 1);
     ASSERT_EQ(c()->SetCellText(18, 0, -1, b, "B"), 1);
     const int16_t rank = int16_t(b);
-    ASSERT_EQ(c()->UseVList(46)->InsertItemsInCluster(&rank, 1, family, 0), 1);
+    ASSERT_EQ(c()->UseVList(kCatListFamilyFinishTypes)->InsertItemsInCluster(&rank, 1, family, 0),
+              1);
     EXPECT_EQ(Get(18, 1, family, 0), "B");
     EXPECT_EQ(Get(18, 1, 0, 0), "");
     EXPECT_EQ(last_, 0);
@@ -198,7 +202,8 @@ TEST_F(CatalogViews, FinishTypeLinesGoThroughTheirFamilyInBothForms) {
     // The group column of the block choices' table.
     const int choice = Append(21);
     const int16_t offered = int16_t(choice);
-    ASSERT_EQ(c()->UseVList(20)->InsertItemsInCluster(&offered, 1, b, 0), 1);
+    ASSERT_EQ(
+        c()->UseVList(kCatListBlockFinishTypeChoices)->InsertItemsInCluster(&offered, 1, b, 0), 1);
     EXPECT_EQ(Put(12, kGroupColumn, b, 0, "7"), 1);
     EXPECT_EQ(Get16(Item(21, choice), 119), 7);
     EXPECT_EQ(Get(12, kGroupColumn, b, 0), "7");

@@ -42,7 +42,7 @@ class Wizards : public ::testing::Test {
         uint8_t rec[512] = {};
         std::strncpy(reinterpret_cast<char*>(rec), code, 31);
         EXPECT_EQ(cat_->AddItemInCluster(49, rec), 1);
-        return cat_->UseList(49)->count - 1;
+        return cat_->UseList(kCatListWizards)->count - 1;
     }
     int AddControl(int def, const Control& c) {
         uint8_t rec[256] = {};
@@ -224,7 +224,7 @@ TEST_F(Wizards, RunTimeCopiesTakeTheEditsUntilStoredAndNeverReachTheFile) {
     // record held there.
     const std::string folder = testsupport::MakeTestFolder("wiz");
     const std::string path = Slash(folder) + "w.cat";
-    VLIST* controls = cat_->UseVList(53);
+    VLIST* controls = cat_->UseVList(kCatListWizardControls);
     std::vector<std::string> heads;
     for (int i = 0; i < controls->items.count; ++i) {
         auto* item = static_cast<uint8_t*>(controls->items.UseItem(i));

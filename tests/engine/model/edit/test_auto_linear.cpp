@@ -286,8 +286,8 @@ TEST_F(AutoLinear, TheGivenValuesSetTheFinishLinesInOrder) {
     const int colour = BlockType({int16_t(red), int16_t(green)});
     const int block = Block(0, "", colour, 0, red);
     Element(block, "LINFIN240", 0, 2400, 16, 100);
-    VLIST* calls = c_->UseVList(17);
-    while (calls->clusters.count < c_->UseList(9)->count)
+    VLIST* calls = c_->UseVList(kCatListComponents);
+    while (calls->clusters.count < c_->UseList(kCatListBlocks)->count)
         ASSERT_EQ(calls->AddCluster(nullptr, 0), 1);
     UseBlock(block)->kind = OBJTYPE_LINEAR;
     UseBlock(block)->linearType = 0;
@@ -341,8 +341,8 @@ class TileLayers : public AutoLinear {
         Element(tile_, "CARREAU20", 0, 200, 200, 8);
         flat_ = Block(0);
         Element(flat_, "CARREAU0", 0, 0, 0, 8);
-        VLIST* calls = c_->UseVList(17);
-        while (calls->clusters.count < c_->UseList(9)->count)
+        VLIST* calls = c_->UseVList(kCatListComponents);
+        while (calls->clusters.count < c_->UseList(kCatListBlocks)->count)
             ASSERT_EQ(calls->AddCluster(nullptr, 0), 1);
         // The tiles take the plinth's box drawings, so that they have a 3D entry to be found by.
         OBJECT plinth;

@@ -113,7 +113,7 @@ class Cuts : public finishtest::DemoFinishesScene {
     }
     int CutChoice(const char* code, int kind, int end, int value1, int value2 = 0) {
         const int r = BlockChoice(code);
-        auto* rec = static_cast<uint8_t*>(c_->UseList(21)->UseItem(r));
+        auto* rec = static_cast<uint8_t*>(c_->UseList(kCatListBlockChoices)->UseItem(r));
         rec[41] |= 0x10;
         rec[109] = uint8_t(kind);
         rec[110] = uint8_t(end);
@@ -381,7 +381,7 @@ TEST_F(Cuts, AChoiceNamingADrawingCutsTheOuterRingByThatDrawingsOutline) {
     }
     ASSERT_EQ(c_->Build2DPrimitive(0, piece, 0, 0, 0, -1, nullptr, nullptr, box, 4), 1);
     const int drawn = CutChoice("D7", 0, 0, 0);
-    Put16(c_->UseList(21)->UseItem(drawn), 78, piece);
+    Put16(c_->UseList(kCatListBlockChoices)->UseItem(drawn), 78, piece);
     OBJECT o = Piece(1000, 600, {0, 0, 0, 0}, 0, false);
     o.blockChoices[0] = int16_t(drawn);
     o.blockChoices[1] = -1;
@@ -418,7 +418,7 @@ TEST_F(Cuts, AChoiceNamingADrawingCutsTheOuterRingByThatDrawingsOutline) {
     };
     for (const Case& k : {Case{"no cut flag", 0x00, 7}, Case{"no drawing", 0x10, -1}}) {
         SCOPED_TRACE(k.name);
-        auto* rec = static_cast<uint8_t*>(c_->UseList(21)->UseItem(drawn));
+        auto* rec = static_cast<uint8_t*>(c_->UseList(kCatListBlockChoices)->UseItem(drawn));
         rec[41] = uint8_t((rec[41] & ~0x10) | k.flags);
         Put16(rec, 78, k.drawing);
         PlanList whole({{500, -100}, {1500, -100}, {1500, 300}, {500, 300}});
@@ -432,7 +432,7 @@ TEST_F(Cuts, ADrawingThatCannotBeBuiltFailsTheCutAndKeepsWhatTheOtherCutsMade) {
     const int m450 = CutChoice("M450", 2, 0, 450);
     const int drawn = CutChoice("D7", 0, 1, 0);
     // A drawing number the catalogue does not have.
-    Put16(c_->UseList(21)->UseItem(drawn), 78, c_->Get2DDrawingNb(0, 0) + 7);
+    Put16(c_->UseList(kCatListBlockChoices)->UseItem(drawn), 78, c_->Get2DDrawingNb(0, 0) + 7);
     OBJECT o = Piece(1000, 600, {0, 0, 0, 0}, 0, false);
     o.blockChoices[0] = int16_t(m450);
     o.blockChoices[1] = int16_t(drawn);

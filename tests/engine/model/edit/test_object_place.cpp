@@ -741,8 +741,8 @@ class PutCatalog : public finishtest::DemoFinishesScene {
         Element(part_, "PIECE", 0, 100, 100, 100);
         parent_ = Block(0);
         Element(parent_, "UNIT", 0, 600, 580, 720);
-        VLIST* calls = c_->UseVList(17);
-        while (calls->clusters.count < c_->UseList(9)->count)
+        VLIST* calls = c_->UseVList(kCatListComponents);
+        while (calls->clusters.count < c_->UseList(kCatListBlocks)->count)
             ASSERT_EQ(calls->AddCluster(nullptr, 0), 1);
     }
     void AddCall(int block, int calledBlock) {
@@ -755,7 +755,7 @@ class PutCatalog : public finishtest::DemoFinishesScene {
         k.point1.Set(0, 1, 0, 0, 1, 0, 0, 1, 0);
         k.point2.Set(1, 1, 0, 0, 1, 0, 0, 1, 0);
         k.quantity = 100;
-        ASSERT_EQ(+c_->UseVList(17)->AddItemInCluster(&k, BlockRank(block)), 1);
+        ASSERT_EQ(+c_->UseVList(kCatListComponents)->AddItemInCluster(&k, BlockRank(block)), 1);
     }
     OBJECT Article(int block) {
         OBJECT o;
@@ -800,8 +800,8 @@ TEST_F(PutCatalog, AFailingConstituentTakesTheWholeNewTreeAway) {
     // The second call builds a door, which finds no wall to stand in.
     const int door = Block(0);
     Element(door, "PORTE", 0, 900, 200, 2000);
-    VLIST* calls = c_->UseVList(17);
-    while (calls->clusters.count < c_->UseList(9)->count)
+    VLIST* calls = c_->UseVList(kCatListComponents);
+    while (calls->clusters.count < c_->UseList(kCatListBlocks)->count)
         ASSERT_EQ(calls->AddCluster(nullptr, 0), 1);
     UseBlock(door)->kind = OBJTYPE_DOOR;
     AddCall(parent_, part_);
@@ -829,8 +829,7 @@ TEST_F(PutCatalog, ABlockThatComesBackOnItsOwnCallPathIsPlacedOnce) {
         int placed; // objects the put adds
     };
     const std::vector<Case> cases = {
-        {"a component calling its own block",
-         [this] { AddCall(parent_, parent_); }, 1},
+        {"a component calling its own block", [this] { AddCall(parent_, parent_); }, 1},
         {"a component calling back through another block",
          [this] {
              AddCall(parent_, part_);
@@ -839,7 +838,8 @@ TEST_F(PutCatalog, ABlockThatComesBackOnItsOwnCallPathIsPlacedOnce) {
          2},
         {"an element linked to its own block",
          [this] {
-             auto* e = static_cast<ELEMENT*>(c_->UseList(15)->UseItem(Article(parent_).element));
+             auto* e = static_cast<ELEMENT*>(
+                 c_->UseList(kCatListElements)->UseItem(Article(parent_).element));
              ASSERT_NE(e, nullptr);
              e->flags |= kObjEltLinkedBlock;
              e->linkCategory = int16_t(cat_);
@@ -863,11 +863,12 @@ TEST_F(PutCatalog, ABlockThatComesBackOnItsOwnCallPathIsPlacedOnce) {
         while (s->GetObjectNb() > 0)
             s->RemoveObject(s->GetObjectNb() - 1);
         for (int b : {parent_, part_}) {
-            VLIST* calls = c_->UseVList(17);
+            VLIST* calls = c_->UseVList(kCatListComponents);
             while (calls->GetClusterNb(BlockRank(b), 0) > 0)
                 calls->RemoveItemInCluster(BlockRank(b), 0);
         }
-        auto* e = static_cast<ELEMENT*>(c_->UseList(15)->UseItem(Article(parent_).element));
+        auto* e =
+            static_cast<ELEMENT*>(c_->UseList(kCatListElements)->UseItem(Article(parent_).element));
         e->flags &= uint16_t(~kObjEltLinkedBlock);
     }
 }
@@ -877,7 +878,7 @@ TEST_F(PutCatalog, ABlockThatComesBackOnItsOwnCallPathIsPlacedOnce) {
 TEST_F(PutCatalog, AnEcoPartPriceOnABlockGivesOneEcoPartLine) {
     OBJECT unit;
     ASSERT_EQ(unit.InitFromReference("DEMO", "MB1P060", 0, 0), 1);
-    auto* block = static_cast<BLOCK*>(c_->UseList(9)->UseItem(unit.block));
+    auto* block = static_cast<BLOCK*>(c_->UseList(kCatListBlocks)->UseItem(unit.block));
     ASSERT_NE(block, nullptr);
     char code[16] = {};
     std::memcpy(code, block->code, std::min(sizeof code - 1, sizeof block->code));
@@ -905,8 +906,8 @@ TEST_F(PutCatalog, AnEcoPartPriceOnABlockGivesOneEcoPartLine) {
 TEST_F(PutCatalog, AWorktopTakesItsOutlineAsItsPath) {
     const int top = Block(0);
     Element(top, "PLAN", 0, 1800, 650, 38);
-    VLIST* calls = c_->UseVList(17);
-    while (calls->clusters.count < c_->UseList(9)->count)
+    VLIST* calls = c_->UseVList(kCatListComponents);
+    while (calls->clusters.count < c_->UseList(kCatListBlocks)->count)
         ASSERT_EQ(calls->AddCluster(nullptr, 0), 1);
     UseBlock(top)->kind = OBJTYPE_PLANARTICLE;
     OBJECT worktop = Article(top);

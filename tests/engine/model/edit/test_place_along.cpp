@@ -69,8 +69,8 @@ class PlaceAlong : public finishtest::DemoFinishesScene {
     }
     // New blocks need their (empty) call clusters.
     void SyncCalls() {
-        VLIST* calls = c_->UseVList(17);
-        while (calls->clusters.count < c_->UseList(9)->count)
+        VLIST* calls = c_->UseVList(kCatListComponents);
+        while (calls->clusters.count < c_->UseList(kCatListBlocks)->count)
             ASSERT_EQ(calls->AddCluster(nullptr, 0), 1);
     }
     // A worktop block of an end-block sub-kind, any length up to 4 m (variable width), 600

@@ -421,8 +421,8 @@ TEST_F(SelectionEdits, MirroringALeftCabinetGivesTheRightOneAndTwiceTheFirstBack
     ASSERT_NE(demo, nullptr);
     ASSERT_EQ(file, 0);
     auto element = [&](int index) {
-        return static_cast<ELEMENT*>(
-            demo->UseVList(15)->items.UseItem(demo->GetElementRank(kBase, 0, index, 0)));
+        return static_cast<ELEMENT*>(demo->UseVList(kCatListElements)
+                                         ->items.UseItem(demo->GetElementRank(kBase, 0, index, 0)));
     };
     ELEMENT* left = element(0);  // MB1P030
     ELEMENT* right = element(1); // MB1P035, made its right-handed twin

@@ -72,13 +72,15 @@ class DemoFinishes : public DemoCatalogue {
         DemoCatalogue::SetUp();
         if (HasFatalFailure()) return;
         // The additions below keep each clustered list and its clusters in step.
-        ASSERT_EQ(c_->UseVList(26)->clusters.count, c_->UseList(24)->count);
-        ASSERT_EQ(c_->UseVList(31)->clusters.count, c_->UseList(29)->count);
+        ASSERT_EQ(c_->UseVList(kCatListModelFinishTypeRanks)->clusters.count,
+                  c_->UseList(kCatListModels)->count);
+        ASSERT_EQ(c_->UseVList(kCatListModelFinishTypeChoices)->clusters.count,
+                  c_->UseList(kCatListModelFinishTypes)->count);
         CATEGORY rec;
         rec.Init();
         std::strcpy(rec.name, "Tests");
         ASSERT_EQ(c_->InsertItemInCluster(5, &rec, 0, -1), 1);
-        cat_ = c_->UseList(5)->count - 1;
+        cat_ = c_->UseList(kCatListCategories)->count - 1;
     }
 
     // A block of the test category; its index within the category.
@@ -92,13 +94,13 @@ class DemoFinishes : public DemoCatalogue {
         b.maxWidth = int16_t(maxWidth);
         b.SetCode(code);
         char name[32] = "block";
-        const int n = c_->UseVList(9)->GetClusterNb(cat_, 0);
+        const int n = c_->UseVList(kCatListBlocks)->GetClusterNb(cat_, 0);
         EXPECT_EQ(D2041(c_, name, &b, nullptr, cat_, n), 1);
         return n;
     }
     int BlockRank(int index) { return CATALOG_BlockRank(c_, cat_, index); }
     BLOCK* UseBlock(int index) {
-        return static_cast<BLOCK*>(c_->UseList(9)->UseItem(BlockRank(index)));
+        return static_cast<BLOCK*>(c_->UseList(kCatListBlocks)->UseItem(BlockRank(index)));
     }
     // An element at the end of a block; its index.
     int Element(int block, const char* reference, uint16_t flags, int width, int depth, int height,
@@ -130,7 +132,7 @@ class DemoFinishes : public DemoCatalogue {
     // A block choice; prices per variant when given (kNoPrice for none); its rank.
     int BlockChoice(const char* code, const std::vector<int32_t>& prices = {},
                     int32_t fixedPrice = 100, int link = -1) {
-        EXPECT_EQ(c_->UseList(21)->itemSize, 128);
+        EXPECT_EQ(c_->UseList(kCatListBlockChoices)->itemSize, 128);
         std::array<uint8_t, 128> rec{};
         std::strncpy(reinterpret_cast<char*>(rec.data()), code, 30);
         std::strncpy(reinterpret_cast<char*>(rec.data()) + 31, code, 8);
@@ -143,22 +145,24 @@ class DemoFinishes : public DemoCatalogue {
         Put16(rec.data(), 91, link);
         LIST l = PriceList(c_->GetChoicePriceEntrySize(), prices);
         std::memcpy(rec.data() + kPriceListOffset, &l, sizeof l);
-        EXPECT_EQ(c_->UseList(21)->AddItem(rec.data()), 1);
-        return c_->UseList(21)->count - 1;
+        EXPECT_EQ(c_->UseList(kCatListBlockChoices)->AddItem(rec.data()), 1);
+        return c_->UseList(kCatListBlockChoices)->count - 1;
     }
     // A block finish type offering the choices; its rank.
     int BlockType(const std::vector<int16_t>& choices, uint8_t kind = 0) {
         uint8_t rec[32] = {};
         std::strcpy(reinterpret_cast<char*>(rec), "type");
         rec[30] = kind;
-        EXPECT_EQ(c_->UseList(18)->AddItem(rec), 1);
-        EXPECT_EQ(c_->UseVList(20)->AddCluster(choices.data(), int(choices.size())), 1);
-        return c_->UseList(18)->count - 1;
+        EXPECT_EQ(c_->UseList(kCatListBlockFinishTypes)->AddItem(rec), 1);
+        EXPECT_EQ(c_->UseVList(kCatListBlockFinishTypeChoices)
+                      ->AddCluster(choices.data(), int(choices.size())),
+                  1);
+        return c_->UseList(kCatListBlockFinishTypes)->count - 1;
     }
     // A model choice; its rank.
     int ModelChoice(const char* code, const std::vector<int32_t>& prices = {},
                     int32_t fixedPrice = 100, int link = -1, int opens = -1) {
-        EXPECT_EQ(c_->UseList(32)->itemSize, 128);
+        EXPECT_EQ(c_->UseList(kCatListModelChoices)->itemSize, 128);
         std::array<uint8_t, 128> rec{};
         std::strncpy(reinterpret_cast<char*>(rec.data()), code, 30);
         std::strncpy(reinterpret_cast<char*>(rec.data()) + 31, code, 8);
@@ -172,22 +176,24 @@ class DemoFinishes : public DemoCatalogue {
             Put16(rec.data(), 102 + 2 * i, i == 0 ? opens : -1);
         LIST l = PriceList(c_->GetModelPriceEntrySize(), prices);
         std::memcpy(rec.data() + kPriceListOffset, &l, sizeof l);
-        EXPECT_EQ(c_->UseList(32)->AddItem(rec.data()), 1);
-        return c_->UseList(32)->count - 1;
+        EXPECT_EQ(c_->UseList(kCatListModelChoices)->AddItem(rec.data()), 1);
+        return c_->UseList(kCatListModelChoices)->count - 1;
     }
     // A model finish type offering the choices; its rank.
     int ModelType(const char* name, const std::vector<int16_t>& choices, uint8_t kind = 0) {
         uint8_t rec[32] = {};
         std::strncpy(reinterpret_cast<char*>(rec), name, 29);
         rec[30] = kind;
-        EXPECT_EQ(c_->UseList(29)->AddItem(rec), 1);
-        EXPECT_EQ(c_->UseVList(31)->AddCluster(choices.data(), int(choices.size())), 1);
-        return c_->UseList(29)->count - 1;
+        EXPECT_EQ(c_->UseList(kCatListModelFinishTypes)->AddItem(rec), 1);
+        EXPECT_EQ(c_->UseVList(kCatListModelFinishTypeChoices)
+                      ->AddCluster(choices.data(), int(choices.size())),
+                  1);
+        return c_->UseList(kCatListModelFinishTypes)->count - 1;
     }
     // A model with its finish types; its rank.
     int Model(const char* code, int number, const std::vector<int16_t>& types,
               const std::vector<int32_t>& prices = {}) {
-        EXPECT_EQ(c_->UseList(24)->itemSize, 128);
+        EXPECT_EQ(c_->UseList(kCatListModels)->itemSize, 128);
         std::array<uint8_t, 128> rec{};
         std::strncpy(reinterpret_cast<char*>(rec.data()), code, 30);
         std::strncpy(reinterpret_cast<char*>(rec.data()) + 31, code, 8);
@@ -196,12 +202,14 @@ class DemoFinishes : public DemoCatalogue {
         Put16(rec.data(), 78, number);
         LIST l = PriceList(c_->GetModelPriceEntrySize(), prices);
         std::memcpy(rec.data() + kPriceListOffset, &l, sizeof l);
-        EXPECT_EQ(c_->UseList(24)->AddItem(rec.data()), 1);
-        EXPECT_EQ(c_->UseVList(26)->AddCluster(types.data(), int(types.size())), 1);
-        if (c_->UseVList(28)->clusters.count < c_->UseList(24)->count) {
-            EXPECT_EQ(c_->UseVList(28)->AddCluster(nullptr, 0), 1);
+        EXPECT_EQ(c_->UseList(kCatListModels)->AddItem(rec.data()), 1);
+        EXPECT_EQ(
+            c_->UseVList(kCatListModelFinishTypeRanks)->AddCluster(types.data(), int(types.size())),
+            1);
+        if (c_->UseVList(kCatListModelTexts)->clusters.count < c_->UseList(kCatListModels)->count) {
+            EXPECT_EQ(c_->UseVList(kCatListModelTexts)->AddCluster(nullptr, 0), 1);
         }
-        return c_->UseList(24)->count - 1;
+        return c_->UseList(kCatListModels)->count - 1;
     }
     // An object of an element of the test category, with the given block flags.
     OBJECT Object(int block, int element) {

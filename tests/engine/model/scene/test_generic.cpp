@@ -84,7 +84,7 @@ class Generics : public finishtest::DemoFinishesScene {
         return s->UseMember(kMemberHeadings)->count - 1;
     }
     void SetBlockChoiceHeight(int choice, int height) {
-        auto* rec = static_cast<uint8_t*>(c_->UseList(21)->UseItem(choice));
+        auto* rec = static_cast<uint8_t*>(c_->UseList(kCatListBlockChoices)->UseItem(choice));
         finishtest::Put16(rec, 117, height);
     }
     // A block finish type of kind 7 (heights) with two choices of the given heights.
@@ -612,10 +612,10 @@ TEST_F(Generics, SettingBuildsTheRecordAndItsChoiceItems) {
 TEST_F(Generics, WithoutBlockLinesTheConfigurableBlockFinishTypesAreTaken) {
     const int b1 = BlockChoice("B1");
     const int t = BlockType({int16_t(b1)}, 4);
-    auto* rec = static_cast<uint8_t*>(c_->UseList(18)->UseItem(t));
+    auto* rec = static_cast<uint8_t*>(c_->UseList(kCatListBlockFinishTypes)->UseItem(t));
     rec[31] |= 0x01;
     BlockType({}, 4); // configurable but without finish: left out
-    static_cast<uint8_t*>(c_->UseList(18)->UseItem(t + 1))[31] |= 0x01;
+    static_cast<uint8_t*>(c_->UseList(kCatListBlockFinishTypes)->UseItem(t + 1))[31] |= 0x01;
     LSSHORT expected = Shorts();
     c_->GetConfigurableBlockFinishTypes(&expected, 0);
     ASSERT_EQ(s->AppendGeneric("DEMO"), 0);

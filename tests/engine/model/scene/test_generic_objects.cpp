@@ -57,7 +57,8 @@ TEST_F(GenericObjects, FirstObjectMakesTheGenericAndTheNextOneFollowsIt) {
 
 TEST_F(GenericObjects, ObjectFinishesFillOnlyTheGenericsUnsetLinesUnlessTheyOverride) {
     // The colour is a finish type of the generics: it becomes one of their block lines.
-    static_cast<OPTION*>(c_->UseList(18)->UseItem(colour))->flags |= OPTF_GENERIC;
+    static_cast<OPTION*>(c_->UseList(kCatListBlockFinishTypes)->UseItem(colour))->flags |=
+        OPTF_GENERIC;
     auto colourChoice = [&] {
         const Lines l = GenericLines(0);
         for (size_t i = 0; i < l.blockTypes.size(); ++i)
@@ -361,10 +362,11 @@ TEST_F(GenericObjects, FinishesIntoAGenericFollowTheDecision) {
 TEST_F(GenericObjects, ObjectsTakeTheHeightTheirGenericGetsFromABlockChoice) {
     // A plinth finish type of kind 7 shared by the generics; its choices carry heights.
     const int low = BlockChoice("P100"), high = BlockChoice("P150");
-    static_cast<BLOCKCHOICE*>(c_->UseList(21)->UseItem(low))->height = 100;
-    static_cast<BLOCKCHOICE*>(c_->UseList(21)->UseItem(high))->height = 150;
+    static_cast<BLOCKCHOICE*>(c_->UseList(kCatListBlockChoices)->UseItem(low))->height = 100;
+    static_cast<BLOCKCHOICE*>(c_->UseList(kCatListBlockChoices)->UseItem(high))->height = 150;
     const int plinth = BlockType({int16_t(low), int16_t(high)}, 7);
-    static_cast<OPTION*>(c_->UseList(18)->UseItem(plinth))->flags |= OPTF_GENERIC | 0x02;
+    static_cast<OPTION*>(c_->UseList(kCatListBlockFinishTypes)->UseItem(plinth))->flags |=
+        OPTF_GENERIC | 0x02;
     const int tall = Block(0, "TL", plinth, 0, low);
     Element(tall, "TALL", 0, 600, 560, 2000);
 

@@ -356,14 +356,14 @@ TEST_F(HeadingTexts, OwnFinishesLeaveWhatTheGenericGives) {
     EXPECT_EQ(lists[1].count, 1);
     EXPECT_EQ(lists[3].count, 1);
     // Flagged 0x02 they leave them to the generic.
-    static_cast<OPTION*>(c_->UseList(29)->UseItem(fronts))->flags = 0x02;
-    static_cast<OPTION*>(c_->UseList(18)->UseItem(colour))->flags = 0x02;
+    static_cast<OPTION*>(c_->UseList(kCatListModelFinishTypes)->UseItem(fronts))->flags = 0x02;
+    static_cast<OPTION*>(c_->UseList(kCatListBlockFinishTypes)->UseItem(colour))->flags = 0x02;
     ASSERT_EQ(s->GetObjectOwnFinishes(rank, &m, &lists[0], &lists[1], &lists[2], &lists[3]), 1);
     EXPECT_EQ(lists[1].count, 0); // WHITE comes from the generic, "aucune" is none
     EXPECT_EQ(lists[3].count, 0); // R as well
     EXPECT_EQ(Description(kDescFinishes), "");
     // A finish type flagged 0x20 is never listed.
-    static_cast<OPTION*>(c_->UseList(29)->UseItem(fronts))->flags = 0x20;
+    static_cast<OPTION*>(c_->UseList(kCatListModelFinishTypes)->UseItem(fronts))->flags = 0x20;
     s->UseObject(rank)->generic = -1; // and the generic no longer counts
     ASSERT_EQ(s->GetObjectOwnFinishes(rank, &m, &lists[0], &lists[1], &lists[2], &lists[3]), 1);
     EXPECT_EQ(m, model);

@@ -48,7 +48,7 @@ class Config : public DemoFinishes {
         red = BlockChoice("R");
         green = BlockChoice("V");
         blue = BlockChoice("B");
-        Put16(c_->UseList(21)->UseItem(blue), 93, edge);
+        Put16(c_->UseList(kCatListBlockChoices)->UseItem(blue), 93, edge);
         colour = BlockType({int16_t(red), int16_t(green), int16_t(blue)});
         t1 = BlockChoice("T1");
         t2 = BlockChoice("T2");

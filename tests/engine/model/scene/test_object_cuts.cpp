@@ -35,7 +35,7 @@ class Cuts : public DemoFinishes {
     int CutChoice(const char* code, int kind, int end, int value1, int value2 = 0,
                   bool flagged = true) {
         const int r = BlockChoice(code);
-        auto* rec = static_cast<uint8_t*>(c_->UseList(21)->UseItem(r));
+        auto* rec = static_cast<uint8_t*>(c_->UseList(kCatListBlockChoices)->UseItem(r));
         if (flagged) rec[41] |= 0x10;
         rec[109] = uint8_t(kind);
         rec[110] = uint8_t(end);

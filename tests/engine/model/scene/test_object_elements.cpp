@@ -115,7 +115,7 @@ TEST_F(BestElement, CodedElementsEndTheSearchAtTheExactCode) {
 
 TEST_F(BestElement, AChoiceWithPerVariantPricesSkipsUnpricedElements) {
     const int b = Block(0x4000);
-    const int oak = c_->UseList(21)->count; // the choice made below
+    const int oak = c_->UseList(kCatListBlockChoices)->count; // the choice made below
     Element(b, "W0", ELEMF_FOR_CHOICE, 620, 560, 720, oak);
     Element(b, "W1", ELEMF_FOR_CHOICE, 640, 560, 720, oak);
     Element(b, "W2", ELEMF_FOR_CHOICE, 610, 560, 720, oak);
@@ -202,7 +202,7 @@ class ComponentCalls : public DemoFinishes {
     }
     void AddCalls(int block, const std::vector<COMPONENT>& calls) {
         for (const COMPONENT& k : calls)
-            ASSERT_EQ(c_->UseVList(17)->AddItemInCluster(&k, BlockRank(block)), 1);
+            ASSERT_EQ(c_->UseVList(kCatListComponents)->AddItemInCluster(&k, BlockRank(block)), 1);
     }
     std::vector<COMPONENT> Calls(const OBJECT& o, int expectResult = 1) {
         LIST l;
@@ -218,17 +218,17 @@ class ComponentCalls : public DemoFinishes {
 
 TEST_F(ComponentCalls, AMirroredObjectMirrorsOnlyCallsBetweenPointsWhenACallFixesAHanding) {
     // Ensure list 17 has a cluster for every block.
-    while (c_->UseVList(17)->clusters.count < c_->UseList(9)->count)
-        ASSERT_EQ(c_->UseVList(17)->AddCluster(nullptr, 0), 1);
+    while (c_->UseVList(kCatListComponents)->clusters.count < c_->UseList(kCatListBlocks)->count)
+        ASSERT_EQ(c_->UseVList(kCatListComponents)->AddCluster(nullptr, 0), 1);
     const int part = Block(0);
     Element(part, "PG", ELEMF_LEFT, 100, 100, 100);
     Element(part, "PD", ELEMF_RIGHT, 100, 100, 100);
-    while (c_->UseVList(17)->clusters.count < c_->UseList(9)->count)
-        ASSERT_EQ(c_->UseVList(17)->AddCluster(nullptr, 0), 1);
+    while (c_->UseVList(kCatListComponents)->clusters.count < c_->UseList(kCatListBlocks)->count)
+        ASSERT_EQ(c_->UseVList(kCatListComponents)->AddCluster(nullptr, 0), 1);
     const int parent = Block(0x0080);
     Element(parent, "UNITG", ELEMF_LEFT, 600, 560, 720);
-    while (c_->UseVList(17)->clusters.count < c_->UseList(9)->count)
-        ASSERT_EQ(c_->UseVList(17)->AddCluster(nullptr, 0), 1);
+    while (c_->UseVList(kCatListComponents)->clusters.count < c_->UseList(kCatListBlocks)->count)
+        ASSERT_EQ(c_->UseVList(kCatListComponents)->AddCluster(nullptr, 0), 1);
     const COMPONENT plain = Call(cat_, part, 0, 0, 0);
     const COMPONENT fixing = Call(cat_, part, 0, 0x0100, 0);
     const COMPONENT between = Call(cat_, part, 0, 0, 0x0800);
@@ -255,7 +255,7 @@ TEST_F(ComponentCalls, AMirroredObjectMirrorsOnlyCallsBetweenPointsWhenACallFixe
     }
 
     // A call that fixes a handing: only the call laid between two points is mirrored.
-    c_->UseVList(17)->RemoveItemsInCluster(BlockRank(parent), 0, 2);
+    c_->UseVList(kCatListComponents)->RemoveItemsInCluster(BlockRank(parent), 0, 2);
     AddCalls(parent, {fixing, between});
     calls = Calls(o);
     ASSERT_EQ(calls.size(), 2u);

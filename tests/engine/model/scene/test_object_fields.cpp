@@ -61,7 +61,7 @@ class Fields : public DemoFinishes {
     // A block choice carrying cut data at its bytes 109 (cut kind) and 110 (side).
     int CutChoice(const char* code, int cutKind, int side) {
         const int rank = BlockChoice(code);
-        auto* rec = static_cast<uint8_t*>(c_->UseList(21)->UseItem(rank));
+        auto* rec = static_cast<uint8_t*>(c_->UseList(kCatListBlockChoices)->UseItem(rank));
         rec[41] = 0x10;
         rec[109] = uint8_t(int8_t(cutKind));
         rec[110] = uint8_t(side);
@@ -520,7 +520,7 @@ TEST_F(Fields, CutFieldsFromTheBlockChoices) {
     EXPECT_EQ(Field(o, OBJINFO_LEFTCUTANGLE), "10");
     EXPECT_EQ(Field(o, OBJINFO_RIGHTCUTANGLE), "10");
     // A choice of cut kind -1 is skipped.
-    auto* rec = static_cast<uint8_t*>(c_->UseList(21)->UseItem(both));
+    auto* rec = static_cast<uint8_t*>(c_->UseList(kCatListBlockChoices)->UseItem(both));
     rec[109] = 0xFF;
     EXPECT_EQ(Field(o, OBJINFO_RIGHTCUTANGLE), "30");
 
@@ -617,7 +617,7 @@ TEST_F(Fields, FinishFieldsOfAnArticle) {
     char small[8];
     o.GetRefText(small, sizeof small);
     EXPECT_STREQ(small, "ART (M1");
-    auto* modelRec = static_cast<uint8_t*>(c_->UseList(24)->UseItem(model));
+    auto* modelRec = static_cast<uint8_t*>(c_->UseList(kCatListModels)->UseItem(model));
     Put16(modelRec, 78, 0);
     o.GetRefText(ref, sizeof ref);
     EXPECT_STREQ(ref, "ART (M1)");
@@ -629,7 +629,7 @@ TEST_F(Fields, FinishFieldsOfAnArticle) {
 TEST_F(Fields, ChoiceCodesJoinTheBaseReference) {
     const int red = BlockChoice("RD"), blue = BlockChoice("BL");
     const int coded = BlockType({int16_t(red), int16_t(blue)});
-    auto* typeRec = static_cast<uint8_t*>(c_->UseList(18)->UseItem(coded));
+    auto* typeRec = static_cast<uint8_t*>(c_->UseList(kCatListBlockFinishTypes)->UseItem(coded));
     typeRec[31] = 0x04;
     const int plain = BlockType({int16_t(red)});
     const int b = Block(0x001C, "BC", coded, 0, blue);

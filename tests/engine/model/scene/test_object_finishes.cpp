@@ -141,9 +141,9 @@ TEST_F(Finishes, AvailabilityInThePriceVariant) {
     const int linked = ModelChoice("LK", {}, 0, perVariant);
     const int linkedAway = ModelChoice("LA", {}, 0, notThere);
     const int fixed = ModelChoice("FX", {}, 250, notThere);
-    const int self = ModelChoice("SF", {}, 0, c_->UseList(32)->count);
+    const int self = ModelChoice("SF", {}, 0, c_->UseList(kCatListModelChoices)->count);
     // A cycle of three links with no price at all.
-    const int base = c_->UseList(32)->count;
+    const int base = c_->UseList(kCatListModelChoices)->count;
     ModelChoice("C0", {}, 0, base + 1);
     ModelChoice("C1", {}, 0, base + 2);
     ModelChoice("C2", {}, 0, base);
@@ -201,14 +201,14 @@ TEST_F(Finishes, AvailabilityInThePriceVariant) {
 }
 
 TEST_F(Finishes, ConstituentCallsThatNestTooDeepOrCallThemselvesAreNotAvailable) {
-    while (c_->UseVList(17)->clusters.count < c_->UseList(9)->count)
-        ASSERT_EQ(c_->UseVList(17)->AddCluster(nullptr, 0), 1);
+    while (c_->UseVList(kCatListComponents)->clusters.count < c_->UseList(kCatListBlocks)->count)
+        ASSERT_EQ(c_->UseVList(kCatListComponents)->AddCluster(nullptr, 0), 1);
     // A block whose constituent is itself, with the finishes following the parent's.
     const int loop = Block(0x0200 | kObjBlockPriced);
     UseBlock(loop)->flags0 |= 0x0040; // the object's third block flags
     Element(loop, "LOOP", 0, 600, 560, 720);
-    while (c_->UseVList(17)->clusters.count < c_->UseList(9)->count)
-        ASSERT_EQ(c_->UseVList(17)->AddCluster(nullptr, 0), 1);
+    while (c_->UseVList(kCatListComponents)->clusters.count < c_->UseList(kCatListBlocks)->count)
+        ASSERT_EQ(c_->UseVList(kCatListComponents)->AddCluster(nullptr, 0), 1);
     COMPONENT k;
     std::memset(&k, 0, sizeof k);
     k.category = int16_t(cat_);
@@ -218,7 +218,7 @@ TEST_F(Finishes, ConstituentCallsThatNestTooDeepOrCallThemselvesAreNotAvailable)
     k.flags2 = 0x0040;
     k.quantity = 100;
     k.position.Set(0, 1, 0, 0, 1, 0, 0, 1, 0);
-    ASSERT_EQ(c_->UseVList(17)->AddItemInCluster(&k, BlockRank(loop)), 1);
+    ASSERT_EQ(c_->UseVList(kCatListComponents)->AddItemInCluster(&k, BlockRank(loop)), 1);
     OBJECT o = Object(loop, 0);
     ASSERT_TRUE(o.blockFlags3 & 0x0040);
     o.blockFlags |= 0x0200 | kObjBlockPriced;
@@ -226,9 +226,10 @@ TEST_F(Finishes, ConstituentCallsThatNestTooDeepOrCallThemselvesAreNotAvailable)
     // A constituent of another block that is available: the parent is too.
     const int child = Block(0x0200 | kObjBlockPriced);
     Element(child, "CHILD", 0, 100, 100, 100);
-    while (c_->UseVList(17)->clusters.count < c_->UseList(9)->count)
-        ASSERT_EQ(c_->UseVList(17)->AddCluster(nullptr, 0), 1);
-    auto* call = static_cast<COMPONENT*>(c_->UseVList(17)->UseItemInCluster(BlockRank(loop), 0));
+    while (c_->UseVList(kCatListComponents)->clusters.count < c_->UseList(kCatListBlocks)->count)
+        ASSERT_EQ(c_->UseVList(kCatListComponents)->AddCluster(nullptr, 0), 1);
+    auto* call = static_cast<COMPONENT*>(
+        c_->UseVList(kCatListComponents)->UseItemInCluster(BlockRank(loop), 0));
     call->rank = int16_t(child);
     EXPECT_EQ(o.IsInModel(-1, nullptr, 0), 1);
     // A constituent without element: not available.
@@ -238,8 +239,8 @@ TEST_F(Finishes, ConstituentCallsThatNestTooDeepOrCallThemselvesAreNotAvailable)
     call->flags = COMPF_BY_INDEX;
     call->rank = int16_t(loop);
     // Switched off, the call is not checked.
-    static_cast<COMPONENT*>(c_->UseVList(17)->UseItemInCluster(BlockRank(loop), 0))->flags |=
-        0x0002;
+    static_cast<COMPONENT*>(c_->UseVList(kCatListComponents)->UseItemInCluster(BlockRank(loop), 0))
+        ->flags |= 0x0002;
     EXPECT_EQ(o.IsInModel(-1, nullptr, 0), 1);
 }
 
@@ -337,7 +338,7 @@ TEST_F(Finishes, ApplyingModelFinishesAsksOnceAndRestoresARefusedChange) {
     // Checked against prices: a choice not priced in the variant is refused as a whole.
     A10006(1);
     const int dear = ModelChoice("DEAR", {kNoPrice});
-    c_->UseVList(31)->AddItemInCluster(&dear, fronts);
+    c_->UseVList(kCatListModelFinishTypeChoices)->AddItemInCluster(&dear, fronts);
     OBJECT o = object;
     const OBJECT before = o;
     int decision = 0;

@@ -40,11 +40,12 @@ class ObjectGeometry : public DemoSpool {
 
     BLOCK* UseBlock(int category, int index) {
         return static_cast<BLOCK*>(
-            demo_->UseList(9)->UseItem(CATALOG_BlockRank(demo_, category, index)));
+            demo_->UseList(kCatListBlocks)->UseItem(CATALOG_BlockRank(demo_, category, index)));
     }
     ELEMENT* UseElement(CATALOG* c, int category, int block, int index) {
         return static_cast<ELEMENT*>(
-            c->UseVList(15)->items.UseItem(c->GetElementRank(category, block, index, 0)));
+            c->UseVList(kCatListElements)
+                ->items.UseItem(c->GetElementRank(category, block, index, 0)));
     }
     OBJECT Article(int category, int block, int element) {
         OBJECT o;
@@ -282,7 +283,7 @@ TEST_F(ObjectOutline, GrainFinishGivesItsOwnMessageWithoutTurning) {
     const BLOCK* b = UseBlock(kTops, 0);
     const int first = demo_->GetFirstBlockChoice(b->finishTypes[0]);
     ASSERT_GE(first, 0);
-    auto* choice = static_cast<BLOCKCHOICE*>(demo_->UseList(21)->UseItem(first));
+    auto* choice = static_cast<BLOCKCHOICE*>(demo_->UseList(kCatListBlockChoices)->UseItem(first));
     choice->flags = uint16_t(choice->flags | 0x40);
     o.blockChoices[0] = int16_t(first);
     int kind = 0, index = -1;
@@ -529,7 +530,7 @@ TEST_F(ObjectGeometry, FinishCodes) {
     EXPECT_EQ(o.GetOptionCode(code), 0);
     EXPECT_STREQ(code, "");
     // In an option category: the block code.
-    static_cast<CATEGORY*>(demo_->UseList(5)->UseItem(kTops))->SetCode("OPTI");
+    static_cast<CATEGORY*>(demo_->UseList(kCatListCategories)->UseItem(kTops))->SetCode("OPTI");
     EXPECT_EQ(o.GetOptionCode(code), 1);
     EXPECT_STREQ(code, "PLANT");
 }

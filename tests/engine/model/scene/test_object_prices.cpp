@@ -698,11 +698,12 @@ class CataloguePoints : public DemoSpool {
     }
     ELEMENT* UseElement(int category, int block, int index) {
         return static_cast<ELEMENT*>(
-            demo_->UseVList(15)->items.UseItem(demo_->GetElementRank(category, block, index, 0)));
+            demo_->UseVList(kCatListElements)
+                ->items.UseItem(demo_->GetElementRank(category, block, index, 0)));
     }
     BLOCK* UseBlock(int category, int index) {
         return static_cast<BLOCK*>(
-            demo_->UseList(9)->UseItem(CATALOG_BlockRank(demo_, category, index)));
+            demo_->UseList(kCatListBlocks)->UseItem(CATALOG_BlockRank(demo_, category, index)));
     }
     // The first article of a base block (the first one unless told), priced by unit kind 0
     // (or the kind given).

@@ -451,7 +451,7 @@ class ObjectFromCatalog : public DemoSpool {
     // The block record in the spool's catalogue, to change it for one test.
     BLOCK* UseBlock(int category, int index) {
         return static_cast<BLOCK*>(
-            demo_->UseList(9)->UseItem(CATALOG_BlockRank(demo_, category, index)));
+            demo_->UseList(kCatListBlocks)->UseItem(CATALOG_BlockRank(demo_, category, index)));
     }
     ELEMENT Element(int category, int block, int index) {
         ELEMENT e;
@@ -572,8 +572,9 @@ TEST_F(ObjectFromCatalog, MissingItemsFail) {
 
 TEST_F(ObjectFromCatalog, BlockWithoutElementsFails) {
     // Empty the first element's reference: the block offers no element.
-    auto* e = static_cast<ELEMENT*>(
-        demo_->UseVList(15)->items.UseItem(demo_->GetElementRank(kAppliances, 0, 0, 0)));
+    auto* e =
+        static_cast<ELEMENT*>(demo_->UseVList(kCatListElements)
+                                  ->items.UseItem(demo_->GetElementRank(kAppliances, 0, 0, 0)));
     ASSERT_NE(e, nullptr);
     e->reference[0] = 0;
     OBJECT o = Cleared();

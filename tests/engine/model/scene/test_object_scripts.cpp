@@ -60,7 +60,7 @@ OBJECT Article(const char* reference) {
 // The block rank that holds a reference in a catalogue.
 int BlockOf(const CATALOG* c, const char* reference, HFILE file = 0) {
     const int element = c->BSearchUserRef(reference, 0, -1, -1, nullptr, nullptr, file);
-    return element < 0 ? -1 : c->UseVList(15)->GetClusterRank(element, file);
+    return element < 0 ? -1 : c->UseVList(kCatListElements)->GetClusterRank(element, file);
 }
 
 void SetBlockScript(CATALOG* c, int block, const std::string& script) {
@@ -413,7 +413,7 @@ class ScriptRebuild : public DemoSpool {
     int Blocks() {
         int file = 0;
         CATALOG* c = LCUCS1("DEMO", &file);
-        return c ? c->UseList(9)->count : -1;
+        return c ? c->UseList(kCatListBlocks)->count : -1;
     }
     SCENE* s = nullptr;
 };
@@ -495,7 +495,7 @@ TEST_F(ScriptRebuild, ReapplyingPutsTheObjectBackOnItsScriptBlockInPlace) {
 TEST_F(ScriptRebuild, ACatalogueKeptInTheSpoolServesTheNewScriptBlock) {
     CATALOG* demo = LoadWhole("DEMO");
     ASSERT_NE(demo, nullptr);
-    const int blocks = demo->UseList(9)->count;
+    const int blocks = demo->UseList(kCatListBlocks)->count;
     const int r = Put("MB1P045", 0);
     const int32_t id = s->UseObject(r)->id;
     const std::string script = "CAISSON(TC=\"Gardee\") !CAISSON";
@@ -506,7 +506,7 @@ TEST_F(ScriptRebuild, ACatalogueKeptInTheSpoolServesTheNewScriptBlock) {
     CATALOG* c = LCUCS1("DEMO", &file);
     ASSERT_EQ(c, demo) << "still the list's entry";
     EXPECT_EQ(file, 0);
-    EXPECT_EQ(c->UseList(9)->count, blocks + 1);
+    EXPECT_EQ(c->UseList(kCatListBlocks)->count, blocks + 1);
     LSCHAR blockScript;
     blockScript.Create(16, 1);
     ASSERT_TRUE(c->GetItemText(&blockScript, 9, s->UseObject(n)->block, 24, file));

@@ -501,7 +501,7 @@ class Constituents : public DemoCatalogue {
         return std::string(o.reference, strnlen(o.reference, sizeof o.reference));
     }
     COMPONENT* Calls(int block, int32_t* n) {
-        return static_cast<COMPONENT*>(c_->UseVList(17)->UseCluster(block, n));
+        return static_cast<COMPONENT*>(c_->UseVList(kCatListComponents)->UseCluster(block, n));
     }
     static COMPONENT CountedCall(int32_t count) {
         COMPONENT k;

@@ -395,7 +395,9 @@ TEST_F(SceneScriptTest, PathArticleWithABlockScriptIsCalledByTheScriptsName) {
     // The script as a catalogue file may hold it, its first word naming no block (the item-
     // text setter would mark that word): an empty description, then the script.
     const char text[] = "\0 PLINTHE2 (H=100) CAISSON";
-    ASSERT_EQ(c->UseVList(11)->PutCluster(text, int(sizeof text), s->UseObject(r)->block), 1);
+    ASSERT_EQ(
+        c->UseVList(kCatListBlockTexts)->PutCluster(text, int(sizeof text), s->UseObject(r)->block),
+        1);
     s->UseObject(r)->state |= kObjHidden;
     s->UseObject(r)->blockFlags |= 0x0020;
     s->UseObject(r)->blockFlags3 |= 0x0001;

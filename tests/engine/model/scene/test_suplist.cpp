@@ -333,7 +333,7 @@ class SupplierCatalogues : public DemoSpool {
         LSSHORT none{};
         none.Create(kLsShortStep, 2);
         for (const char* name : {"Meubles bas", "Meubles hauts et colonnes"}) {
-            if (c->UseList(44)->count >= 2) break;
+            if (c->UseList(kCatListFamilies)->count >= 2) break;
             uint8_t family[128] = {};
             std::memcpy(family, name, std::strlen(name));
             EXPECT_EQ(CTF1(c, family, &none), 1);
@@ -357,7 +357,7 @@ TEST_F(SupplierCatalogues, CatalogueFromTheListTakesItsModelsAndFamilies) {
     LSSHORT ranks{};
     const int models = c->GetUserModels(nullptr, &ranks);
     ASSERT_GT(models, 0) << "the demo catalogue prices by model";
-    const int families = c->UseList(44)->count;
+    const int families = c->UseList(kCatListFamilies)->count;
     ASSERT_GT(families, 0);
 
     const CATINFO info = Info("  Cuisine  ", "DEMO");
@@ -408,7 +408,7 @@ TEST_F(SupplierCatalogues, MissingCatalogueAppendsNothing) {
 TEST_F(SupplierCatalogues, CoefficientRecordsAreCheckedAgainstTheCatalogue) {
     CATALOG* c = DemoWithFamilies();
     ASSERT_NE(c, nullptr);
-    ASSERT_GE(c->UseList(44)->count, 2) << "two families to swap";
+    ASSERT_GE(c->UseList(kCatListFamilies)->count, 2) << "two families to swap";
     const CATINFO info = Info("Demo", "DEMO");
     ASSERT_EQ(SUPPLIERDATA_AddCatalog(&data, &info), 1);
     ASSERT_EQ(SUPLIST_InsertSupplierData(&list, 0, &data), 1);
@@ -457,11 +457,11 @@ TEST_F(SupplierCatalogues, DemoSuppliersMatchTheirCatalogues) {
     const int k = list.FindSupplierOfCatalog("DEMO.CAT");
     ASSERT_GE(k, 0);
     const int global = list.GetCatalogGlobalIndex(k);
-    EXPECT_EQ(list.families.GetClusterNb(global, 0), c->UseList(44)->count + 1);
+    EXPECT_EQ(list.families.GetClusterNb(global, 0), c->UseList(kCatListFamilies)->count + 1);
     LSSHORT ranks{};
     EXPECT_EQ(list.models.GetClusterNb(global, 0), c->GetUserModels(nullptr, &ranks));
     ranks.Destroy();
-    for (int f = 0; f < c->UseList(44)->count; ++f) {
+    for (int f = 0; f < c->UseList(kCatListFamilies)->count; ++f) {
         const SUPCOEFF* r = list.GetObjectCoeffRecord("DEMO.CAT", nullptr, -1, f, nullptr);
         ASSERT_NE(r, nullptr) << "family " << f;
         EXPECT_EQ(Text(r->name, 16), Name(c, 44, f));

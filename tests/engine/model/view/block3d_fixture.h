@@ -95,9 +95,9 @@ class Block3DTest : public e3d::Store3DTest {
 
     // A new 3D drawing; its rank.
     int Drawing(const char* name = "D") {
-        const int before = c()->UseList(34)->count;
+        const int before = c()->UseList(kCatListDrawings3D)->count;
         EXPECT_GE(c()->Add3DDrawing(name), 1);
-        EXPECT_EQ(c()->UseList(34)->count, before + 1);
+        EXPECT_EQ(c()->UseList(kCatListDrawings3D)->count, before + 1);
         return before;
     }
     // Appends a primitive to a drawing.

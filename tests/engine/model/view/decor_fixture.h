@@ -65,13 +65,13 @@ class DecorTest : public b3d::Block3DTest {
     void SetUp() override {
         b3d::Block3DTest::SetUp();
         // Sets up to 5, the first model's own set (model choice 1 + 4).
-        while (c()->UseList(33)->count < 6)
-            ASSERT_EQ(c()->InsertGeometrySet(c()->UseList(33)->count), 1);
+        while (c()->UseList(kCatListGeometrySets)->count < 6)
+            ASSERT_EQ(c()->InsertGeometrySet(c()->UseList(kCatListGeometrySets)->count), 1);
         CATEGORY cat;
         cat.Init();
         std::strncpy(cat.name, "Fronts", sizeof cat.name - 1);
         ASSERT_EQ(c()->InsertItemInCluster(5, &cat, 0, -1), 1);
-        category_ = c()->UseList(5)->count - 1;
+        category_ = c()->UseList(kCatListCategories)->count - 1;
         BLOCK b;
         b.Init();
         b.flags = 0x001C;
@@ -125,12 +125,12 @@ class DecorTest : public b3d::Block3DTest {
         std::snprintf(m.name, sizeof m.name, "T%u", unsigned(colour));
         CLR0(&m.pen, 0, 1, colour, &m.brush, 0, colour, 0);
         EXPECT_EQ(D2030(c(), &m, nullptr, nullptr, nullptr), 1);
-        return c()->UseList(4)->count - 1;
+        return c()->UseList(kCatListTextures)->count - 1;
     }
 
     // The block's decor items removed.
     void ClearDecorItems() {
-        const int n = c()->UseVList(13)->GetClusterNb(block_, 0);
+        const int n = c()->UseVList(kCatListBlockDecors)->GetClusterNb(block_, 0);
         if (n > 0) {
             ASSERT_EQ(D2064(c(), category_, inCategory_, 0, n), 1);
         }

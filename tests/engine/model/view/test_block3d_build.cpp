@@ -31,8 +31,8 @@ class Block3DBuild : public b3d::Block3DTest {
         MATERIAL m;
         m.Init();
         CLR0(&m.pen, 0, 1, colour, &m.brush, 0, colour, 0);
-        EXPECT_EQ(c()->UseList(4)->AddItem(&m), 1);
-        return int16_t(c()->UseList(4)->count - 1);
+        EXPECT_EQ(c()->UseList(kCatListTextures)->AddItem(&m), 1);
+        return int16_t(c()->UseList(kCatListTextures)->count - 1);
     }
     // A slot holding raw bytes.
     static VPOINT3D Raw(const void* bytes, size_t n) {
@@ -124,7 +124,7 @@ TEST_F(Block3DBuild, PartStartersOpenPartsWithTheirFlags) {
 // the drawing's option and marks the face; a decor primitive marks its part as decor to build.
 TEST_F(Block3DBuild, PrimitivesJoinTheLastPart) {
     const int d = Drawing();
-    uint8_t* rec = static_cast<uint8_t*>(c()->UseList(34)->UseItem(d));
+    uint8_t* rec = static_cast<uint8_t*>(c()->UseList(kCatListDrawings3D)->UseItem(d));
     rec[37] = 0x01 | 0x10; // smooth parts, realist view
     Add(d, Points(15, FrontRect()));
     Add(d, Points(1, {At(0, 0, 0), At(10, 0, 10)}));
@@ -201,7 +201,7 @@ TEST_F(Block3DBuild, DecorFramesAndFirstDecor) {
 // flags 1 and 2 of the part before it and never the smooth flag.
 TEST_F(Block3DBuild, PolygonAfterAFaceIsANewPartInFrontOfIt) {
     const int d = Drawing();
-    uint8_t* rec = static_cast<uint8_t*>(c()->UseList(34)->UseItem(d));
+    uint8_t* rec = static_cast<uint8_t*>(c()->UseList(kCatListDrawings3D)->UseItem(d));
     rec[37] = 0x01;
     Add(d, Points(29, FrontRect()));
     Add(d, Points(0, FrontRect()));
@@ -513,7 +513,7 @@ TEST_F(Block3DBuild, CallsWriteTheirPartGroups) {
     const int leaf = Drawing("leaf");
     Add(leaf, Points(15, FrontRect()));
     const int mid = Drawing("mid");
-    static_cast<uint8_t*>(c()->UseList(34)->UseItem(mid))[37] = 0x02;
+    static_cast<uint8_t*>(c()->UseList(kCatListDrawings3D)->UseItem(mid))[37] = 0x02;
     Add(mid, Points(15, FrontRect()));
     Add(mid, Call(leaf, At(100, 0, 0), At(10, 20, 30)));
     Add(mid, Points(25, FrontRect()));
@@ -687,7 +687,7 @@ TEST_F(Block3DBuild, ColourClassRemapsAndScale) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         const int d = Drawing();
-        uint8_t* rec = static_cast<uint8_t*>(c()->UseList(34)->UseItem(d));
+        uint8_t* rec = static_cast<uint8_t*>(c()->UseList(kCatListDrawings3D)->UseItem(d));
         orvex::ItemPut<int16_t>(rec, 40, k.rule);
         Add(d, Points(15, FrontRect()));
         Prim p = Points(k.kind, {At(0, 0, 0), At(1, 0, 0), At(0, 0, 1)}, k.cls);
@@ -1040,7 +1040,7 @@ TEST_F(Block3DDemo, BlocksBuildAlikeFromMemoryAndFromFile) {
     std::vector<int> drawings;
     for (int rank = 0; rank < 8; ++rank) {
         BLOCK rec;
-        if (!onDemand->GetItemInList(9, &rec, -1, rank, HFILE(file))) break;
+        if (!onDemand->GetItemInList(kCatListBlocks, &rec, -1, rank, HFILE(file))) break;
         if (rec.drawing3D >= 0) drawings.push_back(rec.drawing3D);
     }
     ASSERT_FALSE(drawings.empty());

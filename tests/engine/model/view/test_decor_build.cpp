@@ -494,8 +494,8 @@ TEST_F(DecorNumbering, FlatHandlesBecomeDecorPartGroups) {
     h.maxWidth = h.maxHeight = 5000;
     h.drawingIndex = int16_t(knob);
     h.textures[0] = int16_t(brass);
-    ASSERT_EQ(c()->UseList(32)->AddItem(&h), 1);
-    const int16_t choice = int16_t(c()->UseList(32)->count - 1);
+    ASSERT_EQ(c()->UseList(kCatListModelChoices)->AddItem(&h), 1);
+    const int16_t choice = int16_t(c()->UseList(kCatListModelChoices)->count - 1);
     DecorItem(0, decortest::kDecorSet, DoorFront(1, decortest::kDecorSet, true));
     const int fronts = Fronts(1);
     BuildFronts(fronts);
@@ -556,8 +556,8 @@ TEST_F(DecorNumbering, FlatHandlesOfAProjectedEntryAreProjected) {
     h.minWidth = h.minHeight = 0;
     h.maxWidth = h.maxHeight = 5000;
     h.drawingIndex = int16_t(knob);
-    ASSERT_EQ(c()->UseList(32)->AddItem(&h), 1);
-    const int16_t choice = int16_t(c()->UseList(32)->count - 1);
+    ASSERT_EQ(c()->UseList(kCatListModelChoices)->AddItem(&h), 1);
+    const int16_t choice = int16_t(c()->UseList(kCatListModelChoices)->count - 1);
     DecorItem(0, decortest::kDecorSet, DoorFront(1, decortest::kDecorSet, true));
     BuildFronts(Fronts(1));
     s->flags |= kStoreFlatDecor;

@@ -99,8 +99,8 @@ class DecorFaces : public b3d::Block3DTest {
   protected:
     void SetUp() override {
         b3d::Block3DTest::SetUp();
-        while (c()->UseList(33)->count < 5)
-            ASSERT_EQ(c()->InsertGeometrySet(c()->UseList(33)->count), 1);
+        while (c()->UseList(kCatListGeometrySets)->count < 5)
+            ASSERT_EQ(c()->InsertGeometrySet(c()->UseList(kCatListGeometrySets)->count), 1);
         SCENE2D_ResetBlockNesting();
         handles_.Create(4, int(sizeof(MODELCHOICE)));
         MakeDoorFront();
@@ -152,7 +152,7 @@ class DecorFaces : public b3d::Block3DTest {
         };
         for (const auto& f : faces)
             Add(d, Points(15, f, 27));
-        auto* rec = static_cast<uint8_t*>(c()->UseList(34)->UseItem(d));
+        auto* rec = static_cast<uint8_t*>(c()->UseList(kCatListDrawings3D)->UseItem(d));
         const int16_t h = kHandleHeight;
         std::memcpy(rec + 29, &h, sizeof h);
         return d;
@@ -613,8 +613,8 @@ TEST_F(DecorFaces, PartCallsBuildTheHandles) {
     MATERIAL m;
     m.Init();
     CLR0(&m.pen, 0, 1, RGB(10, 20, 30), &m.brush, 0, RGB(40, 50, 60), 0);
-    ASSERT_EQ(c()->UseList(4)->AddItem(&m), 1);
-    const int16_t finish = int16_t(c()->UseList(4)->count - 1);
+    ASSERT_EQ(c()->UseList(kCatListTextures)->AddItem(&m), 1);
+    const int16_t finish = int16_t(c()->UseList(kCatListTextures)->count - 1);
     auto* h = static_cast<MODELCHOICE*>(handles_.UseItem(0));
     h->textures[0] = finish;
 

@@ -178,7 +178,7 @@ TEST_F(Entries3DScene, ABlockIsExportedAsTheDxfOfItsFaces) {
 TEST_F(Entries3DScene, ItemPicturesAreDrawnFromTheirDrawings) {
     CATALOG* c = LoadWhole("DEMO");
     ASSERT_NE(c, nullptr);
-    ASSERT_GT(c->UseList(34)->count, 0);
+    ASSERT_GT(c->UseList(kCatListDrawings3D)->count, 0);
     ASSERT_GT(c->Get2DDrawingNb(0, 0), 0);
     EXPECT_GT(Painted(c, -1, 0), 0) << "the box's faces leave pixels that are not white";
     // The demo's top views are plan symbols, filled and outlined: they show.

@@ -859,7 +859,7 @@ TEST_F(System3DExport, FacesLinesAndHolesBecomeCatalogPrimitives) {
 
 TEST_F(System3DExport, PointsAreSharesOfTheDrawingsBox) {
     const int drawing = Drawing();
-    auto* record = static_cast<uint8_t*>(c()->UseList(34)->UseItem(drawing));
+    auto* record = static_cast<uint8_t*>(c()->UseList(kCatListDrawings3D)->UseItem(drawing));
     ASSERT_NE(record, nullptr);
     orvex::ItemPut<int16_t>(record, 25, 2000);
     orvex::ItemPut<int16_t>(record, 27, 500);

@@ -372,7 +372,7 @@ TEST_F(PhotoTextures, EmbeddedFilesAreExtractedUnderTheirBaseNameOnly) {
     }
     std::filesystem::remove_all(source);
     const HFILE handle = 0;
-    auto* desc = static_cast<FILEDESC*>(kitchen->UseList(69)->UseItem(0));
+    auto* desc = static_cast<FILEDESC*>(kitchen->UseList(kCatListEmbeddedFiles)->UseItem(0));
     ASSERT_NE(desc, nullptr);
 
     const std::string out = Path("out");

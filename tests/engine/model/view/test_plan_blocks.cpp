@@ -107,8 +107,8 @@ class PlanBlocks : public ::testing::Test {
   protected:
     void SetUp() override {
         cat_ = cattest::NewCatalogue();
-        while (c()->UseList(33)->count < 5)
-            ASSERT_EQ(c()->InsertGeometrySet(c()->UseList(33)->count), 1);
+        while (c()->UseList(kCatListGeometrySets)->count < 5)
+            ASSERT_EQ(c()->InsertGeometrySet(c()->UseList(kCatListGeometrySets)->count), 1);
         store_ = static_cast<SCENE2D*>(std::calloc(1, sizeof(SCENE2D)));
         store_->Create(kStorePlan);
         ASSERT_EQ(store_->NewEntry(), 1);
@@ -171,10 +171,20 @@ class PlanBlocks : public ::testing::Test {
 
     int Build(const Request& r, SCENE2D* into = nullptr) {
         return (into ? into : store_)
-            ->BuildEntry2D(c(), 0, r.set, r.drawing, r.index, r.sets.data(), int(r.sets.size()),
-                           r.handles, r.dx, r.dy, r.L, r.P, r.angle,
-                           r.outline.empty() ? nullptr : r.outline.data(), int(r.outline.size()),
-                           r.scale, r.colourClass, r.value, r.intensity, r.constants, r.flags);
+            ->BuildEntry2D({.catalog = c(),
+                            .file = 0,
+                            .set = r.set,
+                            .drawing = r.drawing,
+                            .sets = r.sets.data(),
+                            .setCount = int(r.sets.size()),
+                            .scale = r.scale,
+                            .colourClass = r.colourClass,
+                            .value = r.value,
+                            .intensityOffset = r.intensity,
+                            .constants = r.constants,
+                            .drawFlags = r.flags},
+                           r.index, r.handles, r.dx, r.dy, r.L, r.P, r.angle,
+                           r.outline.empty() ? nullptr : r.outline.data(), int(r.outline.size()));
     }
     std::vector<Got> Entry() const { return EntryOf(store_); }
     static std::vector<int> Types(const std::vector<Got>& g) { return TypesOf(g); }
@@ -254,15 +264,15 @@ TEST_F(PlanBlocks, MirrorsOfSnapPoints) {
         int type;
         POINT2D at;
         double angle;
-    } cases[] = {{0x10, 10, {-100, 40}, kPi - a},
-                 {0x20, 10, {100, -40}, -a},
-                 {0x30, 30, {-100, -40}, a - kPi},
-                 {0x00, 30, {100, 40}, a}};
+    } cases[] = {{kBuild2DMirrorX, 10, {-100, 40}, kPi - a},
+                 {kBuild2DMirrorY, 10, {100, -40}, -a},
+                 {kBuild2DMirrorX | kBuild2DMirrorY, 30, {-100, -40}, a - kPi},
+                 {0, 30, {100, 40}, a}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.flags);
         ASSERT_EQ(store_->ClearEntries(0, 1), 1);
         Request r;
-        r.flags = k.flags | 0x4000; // no default snap points
+        r.flags = k.flags | kBuild2DCalled; // no default snap points
         ASSERT_EQ(Build(r), 1);
         std::vector<Got> g = Entry();
         ASSERT_EQ(Types(g), (std::vector<int>{k.type}));
@@ -287,7 +297,7 @@ TEST_F(PlanBlocks, RightAnchorFirstChangesPlaceWithTheNext) {
     Add(0, d, Snap(10, 5, 5, 0));
     Add(0, d, {0, Box()});
     Request r;
-    r.flags = 0x4000;
+    r.flags = kBuild2DCalled;
     ASSERT_EQ(Build(r), 1);
     const std::vector<Got> g = Entry();
     ASSERT_EQ(Types(g), (std::vector<int>{0, 10}));
@@ -307,7 +317,9 @@ TEST_F(PlanBlocks, PrimitiveIndexSkipsFilteredPrimitives) {
     struct Case {
         uint32_t flags;
         int x;
-    } cases[] = {{0x4002, 30}, {0x4004, 20}, {0x4000, 20}};
+    } cases[] = {{kBuild2DCalled | kBuild2DSkipA04, 30},
+                 {kBuild2DCalled | kBuild2DSkipA02, 20},
+                 {kBuild2DCalled, 20}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.flags);
         ASSERT_EQ(store_->ClearEntries(0, 1), 1);
@@ -328,11 +340,11 @@ TEST_F(PlanBlocks, PrimitiveIndexSkipsFilteredPrimitives) {
     struct Filter {
         uint32_t flags;
         std::vector<int> kept; // the y of each line's end, -1 for the anchor
-    } filters[] = {{0x4000, {-1, 1, 2, 3}},
-                   {0x6000, {1, 2, 3}},
-                   {0x4004, {-1, 2, 3}},
-                   {0x14000, {-1, 1, 3}},
-                   {0x24000, {-1, 1, 2}}};
+    } filters[] = {{kBuild2DCalled, {-1, 1, 2, 3}},
+                   {kBuild2DCalled | kBuild2DNoSnaps, {1, 2, 3}},
+                   {kBuild2DCalled | kBuild2DSkipA02, {-1, 2, 3}},
+                   {kBuild2DCalled | kBuild2DSkipB08, {-1, 1, 3}},
+                   {kBuild2DCalled | kBuild2DSkipB04, {-1, 1, 2}}};
     for (const Filter& k : filters) {
         SCOPED_TRACE(k.flags);
         ASSERT_EQ(store_->ClearEntries(0, 1), 1);
@@ -362,7 +374,7 @@ TEST_F(PlanBlocks, BlockCallsAndSetLists) {
 
     Request r;
     r.drawing = caller;
-    r.flags = 0x4000;
+    r.flags = kBuild2DCalled;
     ASSERT_EQ(Build(r), 1);
     std::vector<Got> g = Entry();
     ASSERT_EQ(Types(g), (std::vector<int>{0}));
@@ -378,7 +390,7 @@ TEST_F(PlanBlocks, BlockCallsAndSetLists) {
         Request e;
         e.drawing = each;
         e.sets = k.sets;
-        e.flags = 0x4000;
+        e.flags = kBuild2DCalled;
         ASSERT_EQ(Build(e), 1);
         EXPECT_EQ(Types(Entry()), k.types);
     }
@@ -402,7 +414,7 @@ TEST_F(PlanBlocks, SelfCallingDrawingIsCutOff) {
         ASSERT_EQ(store_->ClearEntries(0, 1), 1);
         Request r;
         r.drawing = drawing;
-        r.flags = 0x4000;
+        r.flags = kBuild2DCalled;
         ASSERT_EQ(Build(r), 1);
         EXPECT_EQ(Entry().size(), size_t(kMaxBlockCallNesting));
         EXPECT_EQ(LoopMessages(), 1);
@@ -416,7 +428,7 @@ TEST_F(PlanBlocks, SelfCallingDrawingIsCutOff) {
     ASSERT_EQ(store_->ClearEntries(0, 1), 1);
     Request r;
     r.drawing = caller;
-    r.flags = 0x4000;
+    r.flags = kBuild2DCalled;
     ASSERT_EQ(Build(r), 1);
     EXPECT_EQ(Types(Entry()), (std::vector<int>{0}));
 }
@@ -437,7 +449,7 @@ TEST_F(PlanBlocks, ArrowLengthAndAngle) {
         const int f = scale ? 2 : 1;
         ASSERT_EQ(store_->ClearEntries(0, 1), 1);
         Request r;
-        r.flags = 0x4000;
+        r.flags = kBuild2DCalled;
         r.scale = scale;
         ASSERT_EQ(Build(r), 1);
         const std::vector<Got> g = Entry();
@@ -467,7 +479,7 @@ TEST_F(PlanBlocks, TilingLaysTheTileOverTheArea) {
     r.drawing = d;
     r.L = 300;
     r.P = 200;
-    r.flags = 0x4000;
+    r.flags = kBuild2DCalled;
     ASSERT_EQ(Build(r), 1);
     std::vector<Got> g = Entry();
     ASSERT_EQ(g.size(), 6u);
@@ -520,8 +532,13 @@ TEST_F(PlanBlocks, MouldingShadesStripsByDirection) {
         ASSERT_EQ(store_->ClearEntries(0, 1), 1);
         const POINT2D at{0, 0}, size{1000, 30};
         const double angle = 0;
-        ASSERT_EQ(store_->BuildMoulding2D(c(), 0, 0, d, &at, &size, &angle, path, 2, nullptr, 5, -1,
-                                          k.offset, nullptr, 0x4000),
+        ASSERT_EQ(store_->BuildMoulding2D({.catalog = c(),
+                                           .drawing = d,
+                                           .colourClass = 5,
+                                           .value = -1,
+                                           .intensityOffset = k.offset,
+                                           .drawFlags = kBuild2DCalled},
+                                          &at, &size, &angle, path, 2),
                   1);
         const std::vector<Got> g = Entry();
         ASSERT_EQ(Types(g), (std::vector<int>{0, 1})) << "a strip and the last primitive's line";
@@ -535,12 +552,10 @@ TEST_F(PlanBlocks, MouldingShadesStripsByDirection) {
     // Nothing to sweep: nothing done, success.
     const POINT2D at{0, 0}, size{1000, 30};
     const double angle = 0;
-    EXPECT_EQ(store_->BuildMoulding2D(c(), 0, 0, -1, &at, &size, &angle, path, 2, nullptr, 5, -1, 0,
-                                      nullptr, 0),
-              1);
-    EXPECT_EQ(store_->BuildMoulding2D(c(), 0, 0, 0, &at, &size, &angle, nullptr, 0, nullptr, 5, -1,
-                                      0, nullptr, 0),
-              1);
+    const PLANDRAWING none{.catalog = c(), .drawing = -1, .colourClass = 5, .value = -1};
+    EXPECT_EQ(store_->BuildMoulding2D(none, &at, &size, &angle, path, 2), 1);
+    const PLANDRAWING first{.catalog = c(), .drawing = 0, .colourClass = 5, .value = -1};
+    EXPECT_EQ(store_->BuildMoulding2D(first, &at, &size, &angle, nullptr, 0), 1);
 }
 
 // The outermost build cuts the symbol to the object's outline: a flat outline empties the
@@ -602,7 +617,7 @@ TEST_F(PlanBlocks, DamagedDrawingsAreReadWithinTheirClusters) {
     ASSERT_EQ(CATALOG_PutGroupPrimitiveRaw(c(), g0, &packed, pairs, 1, d, 3), 1);
 
     Request r;
-    r.flags = 0x4000;
+    r.flags = kBuild2DCalled;
     ASSERT_EQ(Build(r), 1);
     const std::vector<Got> g = Entry();
     ASSERT_EQ(Types(g), (std::vector<int>{3, 3, 0}));
@@ -628,7 +643,7 @@ TEST_F(PlanBlocks, PointListsAlongTheOutline) {
     const std::vector<POINT2D> path = {{0, 0}, {1000, 0}, {1000, 800}};
     Request r;
     r.outline = path;
-    r.flags = 0x4100;
+    r.flags = kBuild2DCalled | kBuild2DAlongOutline;
     r.dx = 500; // the outline is where it is: no move
     ASSERT_EQ(Build(r), 1);
     std::vector<Got> g = Entry();
@@ -643,7 +658,7 @@ TEST_F(PlanBlocks, PointListsAlongTheOutline) {
 
     // Open band: its ends go.
     ASSERT_EQ(store_->ClearEntries(0, 1), 1);
-    r.flags = 0x4100 | 0x8000;
+    r.flags = kBuild2DCalled | kBuild2DAlongOutline | kBuild2DOpenEnds;
     ASSERT_EQ(Build(r), 1);
     g = Entry();
     EXPECT_EQ(g[0].slots.size(), 2u);
@@ -651,7 +666,7 @@ TEST_F(PlanBlocks, PointListsAlongTheOutline) {
 
     // One offset only (0x400: the second point at the outline).
     ASSERT_EQ(store_->ClearEntries(0, 1), 1);
-    r.flags = 0x4400;
+    r.flags = kBuild2DCalled | kBuild2DOutlineOnEdge;
     ASSERT_EQ(Build(r), 1);
     g = Entry();
     EXPECT_EQ(g[0].slots, path);
@@ -662,7 +677,7 @@ TEST_F(PlanBlocks, PointListsAlongTheOutline) {
                                         {400, 200}, {200, 200}, {0, 0}};
     ASSERT_EQ(store_->ClearEntries(0, 1), 1);
     r.outline = rings;
-    r.flags = 0x4100;
+    r.flags = kBuild2DCalled | kBuild2DAlongOutline;
     ASSERT_EQ(Build(r), 1);
     g = Entry();
     ASSERT_EQ(Types(g), (std::vector<int>{0, 1, 0, 1}));
@@ -688,7 +703,7 @@ TEST_F(PlanBlocks, ConstantValuesMoveTiedOffsets) {
         ASSERT_EQ(store_->ClearEntries(0, 1), 1);
         Request r;
         r.constants = k.constants;
-        r.flags = 0x4000;
+        r.flags = kBuild2DCalled;
         ASSERT_EQ(Build(r), 1);
         const std::vector<Got> g = Entry();
         ASSERT_EQ(g.size(), 1u);
@@ -712,13 +727,14 @@ TEST_F(PlanBlocks, MirroredArcs) {
         uint32_t flags;
         POINT2D at, size;
         double turn, a1, a2;
-    } cases[] = {{0x10, {-100, 0}, {-50, 50}, -30 * deg, -80 * deg, -10 * deg},
-                 {0x30, {-100, 0}, {-50, -50}, 30 * deg, 10 * deg, 80 * deg}};
+    } cases[] = {
+        {kBuild2DMirrorX, {-100, 0}, {-50, 50}, -30 * deg, -80 * deg, -10 * deg},
+        {kBuild2DMirrorX | kBuild2DMirrorY, {-100, 0}, {-50, -50}, 30 * deg, 10 * deg, 80 * deg}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.flags);
         ASSERT_EQ(store_->ClearEntries(0, 1), 1);
         Request r;
-        r.flags = 0x4000 | k.flags;
+        r.flags = kBuild2DCalled | k.flags;
         ASSERT_EQ(Build(r), 1);
         const std::vector<Got> g = Entry();
         ASSERT_EQ(Types(g), (std::vector<int>{12}));
@@ -743,7 +759,7 @@ TEST_F(PlanBlocks, HandlesFromTheObjectsChoices) {
     q.single[2] = 3; // handle kind
     Add(0, door, Prim{21, Params(21, q)});
     ASSERT_EQ(c()->Add3DDrawing("H3"), 1);
-    const int shape = c()->UseList(34)->count - 1;
+    const int shape = c()->UseList(kCatListDrawings3D)->count - 1;
 
     MODELCHOICE h;
     h.Init(1);
@@ -762,7 +778,7 @@ TEST_F(PlanBlocks, HandlesFromTheObjectsChoices) {
 
     Request r;
     r.drawing = door;
-    r.flags = 0x4000;
+    r.flags = kBuild2DCalled;
     ASSERT_EQ(Build(r), 1);
     EXPECT_TRUE(Entry().empty()) << "no choices, no handle";
 
@@ -780,10 +796,10 @@ TEST_F(PlanBlocks, HandlesFromTheObjectsChoices) {
 
     for (bool alsoIn2D : {false, true}) {
         SCOPED_TRACE(alsoIn2D);
-        auto* rec = static_cast<uint8_t*>(c()->UseList(34)->UseItem(shape));
+        auto* rec = static_cast<uint8_t*>(c()->UseList(kCatListDrawings3D)->UseItem(shape));
         rec[37] = alsoIn2D ? 0x20 : 0;
         ASSERT_EQ(store_->ClearEntries(0, 1), 1);
-        r.flags = 0x4000 | 0x200000;
+        r.flags = kBuild2DCalled | kBuild2DHandles3D;
         ASSERT_EQ(Build(r), 1);
         g = Entry();
         ASSERT_EQ(Types(g), alsoIn2D ? (std::vector<int>{21, 0}) : (std::vector<int>{21}));
@@ -805,8 +821,8 @@ TEST_F(PlanBlocks, HandleFinishesRecolourTheHandlesDrawing) {
         MATERIAL m;
         m.Init();
         CLR0(&m.pen, 0, 1, colour, &m.brush, 0, colour, 0);
-        EXPECT_EQ(c()->UseList(4)->AddItem(&m), 1);
-        return int16_t(c()->UseList(4)->count - 1);
+        EXPECT_EQ(c()->UseList(kCatListTextures)->AddItem(&m), 1);
+        return int16_t(c()->UseList(kCatListTextures)->count - 1);
     };
     const int16_t own = material(0x0000FF), first = material(0x00FF00), second = material(0xFF0000);
     const int look = Drawing(0);
@@ -843,7 +859,7 @@ TEST_F(PlanBlocks, HandleFinishesRecolourTheHandlesDrawing) {
 
     Request r;
     r.drawing = door;
-    r.flags = 0x4000;
+    r.flags = kBuild2DCalled;
     r.handles = &handles;
     ASSERT_EQ(Build(r), 1);
     INDEX d{0, 0};
@@ -1010,7 +1026,7 @@ TEST_F(Clipping, InPlaceInsideAndOutside) {
     EXPECT_EQ(x0, 50);
 
     fill();
-    ASSERT_EQ(a_->ClipEntryToPolygon(0, region.data(), 4, 0x800), 1);
+    ASSERT_EQ(a_->ClipEntryToPolygon(0, region.data(), 4, kBuild2DKeepOutside), 1);
     g = EntryOf(a_);
     ASSERT_EQ(TypesOf(g), (std::vector<int>{0, 30, 1}));
     Bounds(g[0].slots, &x0, &x1);
@@ -1042,15 +1058,16 @@ TEST_F(DemoBlocks, TopViewOfABaseUnitFromMemoryAndFromFile) {
     ASSERT_NE(onDemand, nullptr);
     ASSERT_GT(file, 0) << "read from its file";
     BLOCK rec;
-    ASSERT_TRUE(onDemand->GetItemInList(9, &rec, -1, 0, HFILE(file)));
+    ASSERT_TRUE(onDemand->GetItemInList(kCatListBlocks, &rec, -1, 0, HFILE(file)));
     const int drawing = rec.drawing2D;
     ASSERT_GE(drawing, 0);
     auto build = [&](const CATALOG* c, HFILE h) {
         SCENE2D* s = static_cast<SCENE2D*>(std::calloc(1, sizeof(SCENE2D)));
         s->Create(kStorePlan);
         EXPECT_EQ(s->NewEntry(), 1);
-        EXPECT_EQ(s->BuildEntry2D(c, h, 0, drawing, -1, nullptr, 0, nullptr, 0, 0, 600, 580, 0,
-                                  nullptr, 0, nullptr, 5, -1, 0, nullptr, 0),
+        EXPECT_EQ(s->BuildEntry2D(
+                      {.catalog = c, .file = h, .drawing = drawing, .colourClass = 5, .value = -1},
+                      -1, nullptr, 0, 0, 600, 580, 0, nullptr, 0),
                   1);
         std::vector<Got> g = EntryOf(s);
         s->Destroy();
@@ -1094,7 +1111,7 @@ TEST_F(DemoBlocks, EntryFromBlockReplacesTheEntryOnlyWhenTheBuildSucceeds) {
     CATALOG* whole = LoadWhole("DEMO");
     ASSERT_NE(whole, nullptr);
     BLOCK rec;
-    ASSERT_TRUE(whole->GetItemInList(9, &rec, -1, 0, 0));
+    ASSERT_TRUE(whole->GetItemInList(kCatListBlocks, &rec, -1, 0, 0));
     const int drawing = rec.drawing2D;
     ASSERT_GE(drawing, 0);
 

@@ -319,7 +319,7 @@ TEST_F(SceneViewsDemo, ObserverOnAnArticleTakesTheAnglesOfItsDrawing) {
     HFILE file = 0;
     CATALOG* c = OBJECT_UseCatalog(o, &file, 0);
     ASSERT_NE(c, nullptr);
-    LIST* drawings = c->UseList(34);
+    LIST* drawings = c->UseList(kCatListDrawings3D);
     ASSERT_LT(d, drawings->count);
     auto* record = static_cast<uint8_t*>(drawings->UseItem(d));
     ASSERT_NE(record, nullptr);
