@@ -168,7 +168,8 @@ int SCENE::GetHeadingKeywordValue(int id, const char* args, VLIST* answer, int d
         LIST description;
         description.Create(kLsCharStep, 1);
         std::string text;
-        if (c->GetList(0, &description, HFILE(handle))) text = orvex::ListText(description);
+        if (c->GetList(kCatListXmlText, &description, HFILE(handle)))
+            text = orvex::ListText(description);
         description.Destroy();
         return Answer(answer, TextLines(text, a.Number(2, 1), a.Number(3, 999), a.Has(4),
                                         a.Text(4, 31)));

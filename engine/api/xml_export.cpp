@@ -226,7 +226,7 @@ void Export::ModelElement(const CATALOG* c, HFILE file, int model, int level) {
     if (!c || model < 0) return;
     // A model record: name, code, then at 78 the price group its prices are read from.
     uint8_t m[128] = {};
-    if (!c->GetItemWithDisplayName(m, 24, -1, model, file)) return;
+    if (!c->GetItemWithDisplayName(m, kCatListModels, -1, model, file)) return;
     int16_t column = 0;
     std::memcpy(&column, m + 78, sizeof column);
     std::string tag = "Model";
@@ -301,7 +301,8 @@ void Export::FinishDetails(const CATALOG* c, HFILE file, int16_t model, OwnedSho
         side[1] = fromCode == 2;
         for (int i = 0; i < blockChoices.l.count; ++i) {
             BLOCKCHOICE b{};
-            if (blockChoices.At(i) < 0 || !c->GetItemWithDisplayName(&b, 21, -1, blockChoices.At(i), file))
+            if (blockChoices.At(i) < 0 ||
+                !c->GetItemWithDisplayName(&b, kCatListBlockChoices, -1, blockChoices.At(i), file))
                 continue;
             const std::string code = orvex::FieldText(b.code, sizeof b.code);
             if (lstrcmpiA(code.c_str(), "CD_G") == 0 || lstrcmpiA(code.c_str(), "CD_GD") == 0)
@@ -314,8 +315,10 @@ void Export::FinishDetails(const CATALOG* c, HFILE file, int16_t model, OwnedSho
     for (int i = 0; model >= 0 && i < modelTypes.l.count && w.ok; ++i) {
         MODELCHOICE choice{};
         OPTION type{};
-        if (modelChoices.At(i) < 0 || !c->GetItemWithDisplayName(&choice, 32, -1, modelChoices.At(i), file) ||
-            !c->GetItemWithDisplayName(&type, 29, -1, modelTypes.At(i), file))
+        if (modelChoices.At(i) < 0 ||
+            !c->GetItemWithDisplayName(&choice, kCatListModelChoices, -1, modelChoices.At(i),
+                                       file) ||
+            !c->GetItemWithDisplayName(&type, kCatListModelFinishTypes, -1, modelTypes.At(i), file))
             continue;
         const bool cut = type.kind == 4;
         if (cut) modelCut = true;
@@ -331,8 +334,10 @@ void Export::FinishDetails(const CATALOG* c, HFILE file, int16_t model, OwnedSho
     for (int i = 0; i < blockTypes.l.count && w.ok; ++i) {
         BLOCKCHOICE choice{};
         OPTION type{};
-        if (blockChoices.At(i) < 0 || !c->GetItemWithDisplayName(&choice, 21, -1, blockChoices.At(i), file) ||
-            !c->GetItemWithDisplayName(&type, 18, -1, blockTypes.At(i), file))
+        if (blockChoices.At(i) < 0 ||
+            !c->GetItemWithDisplayName(&choice, kCatListBlockChoices, -1, blockChoices.At(i),
+                                       file) ||
+            !c->GetItemWithDisplayName(&type, kCatListBlockFinishTypes, -1, blockTypes.At(i), file))
             continue;
         if (type.kind == 4 && modelCut) continue;
         std::string code = orvex::FieldText(choice.code, sizeof choice.code);

@@ -414,7 +414,8 @@ int CATALOG::ApplyFamily(BLOCK* block) const {
 
 int CATALOG::RefreshBlockFromFamily(int n) {
     int32_t category = -1, rank = -1;
-    if (!UseBlockRecord(this, n) || !ItemToClusterAndItem(9, n, &category, &rank, 0)) return 0;
+    if (!UseBlockRecord(this, n) || !ItemToClusterAndItem(kCatListBlocks, n, &category, &rank, 0))
+        return 0;
     BLOCK b;
     uint8_t name[32] = {};
     LIST texts;
@@ -581,7 +582,8 @@ int CATALOG::AddScriptBlock(const char* categoryCode, const char* blockCode, con
     const int global = CATALOG_BlockRank(this, category, rank);
     LSCHAR text;
     text.Create(256, 1);
-    const int ok = text.AddString(script ? script : "") && SetItemText(&text, 9, global, 24);
+    const int ok =
+        text.AddString(script ? script : "") && SetItemText(&text, kCatListBlocks, global, 24);
     text.Destroy();
     return ok ? global : -1;
 }
@@ -593,7 +595,7 @@ int CATALOG::FillListCtrlCategories(HWND control) const {
     LIST shown;
     shown.Create(15, int(sizeof(CATEGORY)));
     int added = 0;
-    if (GetListWithTranslation(5, &shown, file)) {
+    if (GetListWithTranslation(kCatListCategories, &shown, file)) {
         LC27(control);
         for (int i = 0; i < shown.count && i < categories->count; ++i) {
             CATEGORY translated, stored;
@@ -734,7 +736,7 @@ int D2042(CATALOG* c, const void* name, const BLOCK* block, const LIST* texts, i
         FirstType(old) >= 0 && CATALOG_TypeHasArticlePrices(c, FirstType(old));
     if (drawingChanged && hasDecors) {
         char blockName[40] = {};
-        c->GetItemName(blockName, 9, n, 1, 0, 32);
+        c->GetItemName(blockName, kCatListBlocks, n, 1, 0, 32);
         if (!Confirm(710, blockName)) return 0;
     }
     if ((old.flags & BLOCKF_PRICED) && elements > 0 && ask) {

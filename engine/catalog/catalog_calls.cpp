@@ -941,7 +941,7 @@ int CATALOG::GetScriptDeclarations(int block, LIST* texts) const {
     if (block < 0 || block >= UseList(kCatListBlocks)->count) return 0;
     LSCHAR script;
     script.Create(kLsCharStep, 1);
-    int ok = GetItemText(&script, 9, block, 24, IsOnDemand() ? fileHandle : 0);
+    int ok = GetItemText(&script, kCatListBlocks, block, 24, IsOnDemand() ? fileHandle : 0);
     LSBLOCKCALL calls;
     calls.Create();
     if (ok) ok = calls.Set(const_cast<CATALOG*>(this), 0, &script);
@@ -975,7 +975,8 @@ int CATALOG::SetTextureFromCode(PRIMITIVE* primitive, int finishTexture,
         if (marker >= 0) {
             primitive->colourClass = uint8_t(marker);
         } else {
-            const int rank = GetItemRankFromCode(4, code.c_str(), IsOnDemand() ? fileHandle : 0);
+            const int rank =
+                GetItemRankFromCode(kCatListTextures, code.c_str(), IsOnDemand() ? fileHandle : 0);
             if (rank >= 0) {
                 primitive->colourClass = 0;
                 primitive->texture = int16_t(rank);

@@ -265,11 +265,11 @@ bool Locate(const CATALOG* c, int list, int type, int cluster, int item, Cell* o
     out->list = list;
     const CATFIELD* f = CATALOG::FindField(list, type);
     if (!f && list == 9) {
-        f = CATALOG::FindField(7, type);
+        f = CATALOG::FindField(kCatListBlockNames, type);
         out->list = 7;
     }
     if (!f && list == 4) {
-        f = CATALOG::FindField(39, type);
+        f = CATALOG::FindField(kCatListRenderMaterials, type);
         out->list = 39;
     }
     if (!f) return false;
@@ -707,7 +707,7 @@ int WriteElementRedirect(CATALOG* c, int rank, int type, const char* text) {
         return c->SetCellText(list, home, -1, at, text);
     switch (type) {
     case 108: {
-        const auto* b = static_cast<const uint8_t*>(c->UseItem(9, block));
+        const auto* b = static_cast<const uint8_t*>(c->UseItem(kCatListBlocks, block));
         if (!b) return 0;
         const int family = ItemGet<int16_t>(b, kBlockFamilyOffset);
         if (family < 0 || family >= c->UseList(kCatListFamilies)->count) return 0;
@@ -784,7 +784,7 @@ int SetChildCount(CATALOG* c, int list, int rank, long wanted) {
 // A new value of a constant: applied to the geometry and the blocks, then each block whose
 // script names the constant is regenerated with the new value in place.
 int UpdateConstant(CATALOG* c, int rank, int16_t value) {
-    auto* rec = static_cast<uint8_t*>(c->UseItem(67, rank));
+    auto* rec = static_cast<uint8_t*>(c->UseItem(kCatListConstants, rank));
     if (!rec) return 0;
     const int16_t old = ItemGet<int16_t>(rec, 104);
     if (old == value) return 1;
@@ -795,16 +795,16 @@ int UpdateConstant(CATALOG* c, int rank, int16_t value) {
     std::snprintf(lower, sizeof lower, "c%d", number);
     const LIST* blocks = c->UseList(kCatListBlocks);
     for (int b = 0; b < blocks->count; ++b) {
-        const char* script = c->UseItemText(9, b, 24);
+        const char* script = c->UseItemText(kCatListBlocks, b, 24);
         if (!script || (!std::strstr(script, upper) && !std::strstr(script, lower))) continue;
         ok &= c->PrepareBlockRegeneration(b);
-        rec = static_cast<uint8_t*>(c->UseItem(67, rank));
+        rec = static_cast<uint8_t*>(c->UseItem(kCatListConstants, rank));
         ItemPut<int16_t>(rec, 104, value);
         ok &= c->RegenerateBlockFromScript(b);
-        rec = static_cast<uint8_t*>(c->UseItem(67, rank));
+        rec = static_cast<uint8_t*>(c->UseItem(kCatListConstants, rank));
         ItemPut<int16_t>(rec, 104, old);
     }
-    rec = static_cast<uint8_t*>(c->UseItem(67, rank));
+    rec = static_cast<uint8_t*>(c->UseItem(kCatListConstants, rank));
     if (!rec) return 0;
     ItemPut<int16_t>(rec, 104, value);
     return ok;
@@ -949,7 +949,7 @@ int WriteCell(CATALOG* c, int list, int type, int cluster, int item, const char*
         ItemPut<uint32_t>(p, 2, colour);
         ItemPut<int16_t>(p, 6, d);
         if (list == 4) {
-            auto* m = static_cast<uint8_t*>(c->UseItem(39, rank));
+            auto* m = static_cast<uint8_t*>(c->UseItem(kCatListRenderMaterials, rank));
             if (m) {
                 m[4] = uint8_t(colour & 0xFF);
                 m[3] = uint8_t((colour >> 8) & 0xFF);
@@ -1170,7 +1170,7 @@ int WriteCell(CATALOG* c, int list, int type, int cluster, int item, const char*
     case 110: {
         if (!ParseInt(text, &v)) return 0;
         const int block = BlockOf(c, rank);
-        const auto* b = static_cast<const uint8_t*>(c->UseItem(9, block));
+        const auto* b = static_cast<const uint8_t*>(c->UseItem(kCatListBlocks, block));
         if (!b) return 0;
         const int finishType = ItemGet<int16_t>(b, 46);
         if (finishType == -1) return 0;
@@ -1438,7 +1438,8 @@ int CATALOG::FormatItemsList(int list, int cluster, int translate, const char* f
             if (starts("@a1")) {
                 used = 3;
                 const int block = list == 9 ? r : -1;
-                const int element = block >= 0 ? ClusterAndItemToItem(15, block, 0) : -1;
+                const int element =
+                    block >= 0 ? ClusterAndItemToItem(kCatListElements, block, 0) : -1;
                 uint8_t e[64];
                 if (element >= 0 && GetItemInList(kCatListElements, e, -1, element, file))
                     value = FieldChars(e, 32);

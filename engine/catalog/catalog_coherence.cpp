@@ -93,8 +93,8 @@ int CATALOG::GetUserScriptElement(int element, const char* script, int* created)
     if (!EltFromRank(copy, &c2, &r2, &i2)) return -1;
     LSCHAR text;
     text.Create(kLsCharStep, 1);
-    const int ok =
-        text.AddString(script) && SetItemText(&text, 9, CATALOG_BlockRank(this, c2, r2), 24);
+    const int ok = text.AddString(script) &&
+                   SetItemText(&text, kCatListBlocks, CATALOG_BlockRank(this, c2, r2), 24);
     text.Destroy();
     if (created) *created = 1;
     return ok ? copy : -1;

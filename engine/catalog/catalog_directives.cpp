@@ -96,7 +96,7 @@ int StoreBlockName(CATALOG* c, int block, const char* name) {
 int StoreDescription(CATALOG* c, int block, const std::string& text) {
     LSCHAR t;
     t.Create(kLsCharStep, 1);
-    const int ok = t.AddString(text.c_str()) && c->SetItemText(&t, 9, block, 23);
+    const int ok = t.AddString(text.c_str()) && c->SetItemText(&t, kCatListBlocks, block, 23);
     t.Destroy();
     return ok;
 }
@@ -254,7 +254,7 @@ int CATALOG::BuildScriptTexts(int block, const LSBLOCKCALL* calls, char* name, L
                 part.assign(k->texts[kCallTextTC], strnlen(k->texts[kCallTextTC], kNameLength));
             } else {
                 char buf[160] = {};
-                GetItemName(buf, 9, target, 0, 0, sizeof buf);
+                GetItemName(buf, kCatListBlocks, target, 0, 0, sizeof buf);
                 part = inLanguage(buf);
                 const size_t at = part.find('@');
                 if (at != std::string::npos) part.resize(at);
@@ -463,7 +463,7 @@ int CATALOG::RemoveUnusedStandardBlocks() {
     for (int b = blocks->count - 1; b >= 0; --b) {
         if (!IsItemStandard(kCatListBlocks, b) || called[size_t(b)]) continue;
         int32_t category = -1, rank = -1;
-        if (!ItemToClusterAndItem(9, b, &category, &rank, 0)) return -1;
+        if (!ItemToClusterAndItem(kCatListBlocks, b, &category, &rank, 0)) return -1;
         if (CountReferences(9, category, rank) > 0) continue;
         if (!RemoveItemsInCluster(9, category, rank, 1)) return -1;
         ++removed;
@@ -483,8 +483,8 @@ const CATALOG* g_menuCatalogue = nullptr;
 
 bool ModelNameBefore(int a, int b) {
     char x[160] = {}, y[160] = {};
-    g_menuCatalogue->GetItemName(x, 24, a, 1, 0, sizeof x);
-    g_menuCatalogue->GetItemName(y, 24, b, 1, 0, sizeof y);
+    g_menuCatalogue->GetItemName(x, kCatListModels, a, 1, 0, sizeof x);
+    g_menuCatalogue->GetItemName(y, kCatListModels, b, 1, 0, sizeof y);
     const int order = platform::Collate(x, y, true);
     return order != 0 ? order < 0 : a < b;
 }
@@ -528,7 +528,9 @@ int CATALOG::ListScriptMenu(LIST* out, int n, const int* blocks) const {
     std::vector<std::string> wanted;
     for (int i = 0; i < n; ++i) {
         char code[80] = {};
-        if (!GetItemCode(code, 9, blocks[i], IsOnDemand() ? fileHandle : 0, sizeof code)) return -1;
+        if (!GetItemCode(code, kCatListBlocks, blocks[i], IsOnDemand() ? fileHandle : 0,
+                         sizeof code))
+            return -1;
         wanted.push_back(std::string("/") + code);
     }
     std::vector<int> models, menuBlocks;
@@ -543,10 +545,10 @@ int CATALOG::ListScriptMenu(LIST* out, int n, const int* blocks) const {
             match = CATALOG_EqualNoCase(words[size_t(i)].c_str(), wanted[size_t(i)].c_str()) != 0;
         if (!match) continue;
         const std::string next = words.size() > size_t(n) ? words[size_t(n)] : std::string();
-        const int model =
-            next.size() > 1 && next[0] == '/'
-                ? GetItemRankFromCode(24, next.c_str() + 1, IsOnDemand() ? fileHandle : 0)
-                : -1;
+        const int model = next.size() > 1 && next[0] == '/'
+                              ? GetItemRankFromCode(kCatListModels, next.c_str() + 1,
+                                                    IsOnDemand() ? fileHandle : 0)
+                              : -1;
         if (model >= 0) {
             if (std::find(models.begin(), models.end(), model) == models.end())
                 models.push_back(model);

@@ -410,7 +410,7 @@ int CATALOG::GetElementsForObject(LIST* elements, int32_t category, int32_t rank
     if (!elements || elements->itemSize != int(sizeof(ELEMENT))) return 0;
     const int block = CATALOG_BlockRank(this, category, rank);
     if (block < 0) return 0;
-    if (!GetCluster(elements, 15, block, file)) return 0;
+    if (!GetCluster(elements, kCatListElements, block, file)) return 0;
     if (firstRank) *firstRank = CATALOG_ClusterStart(UseVList(kCatListElements), block);
     if (elements->count <= 0) return 1;
     ELEMENT first;
@@ -813,7 +813,7 @@ int CTGBFF1(CATALOG* c, int category, int rank) {
             std::string ref = ChoiceReference(c, choice, b.optionPriceBase + i);
             if (ref.empty()) {
                 char code[16] = {};
-                c->GetItemCode(code, 21, choice, 0, sizeof code);
+                c->GetItemCode(code, kCatListBlockChoices, choice, 0, sizeof code);
                 ref = RefOf(e) + (joined ? "_" : "") + code;
             }
             copy.SetReference(ref.substr(0, 31).c_str());

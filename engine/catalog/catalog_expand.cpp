@@ -54,7 +54,8 @@ std::string ScriptOf(const CATALOG* c, int block) {
     LSCHAR text;
     text.Create(kLsCharStep, 1);
     std::string out;
-    if (c->GetItemText(&text, 9, block, 24, c->IsOnDemand() ? c->fileHandle : 0) && text.count > 0)
+    if (c->GetItemText(&text, kCatListBlocks, block, 24, c->IsOnDemand() ? c->fileHandle : 0) &&
+        text.count > 0)
         out.assign(static_cast<const char*>(text.UseItem(0)),
                    strnlen(static_cast<const char*>(text.UseItem(0)), size_t(text.count)));
     text.Destroy();

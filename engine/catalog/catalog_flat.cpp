@@ -194,7 +194,8 @@ int CATALOG::MergeGenericFinishTypes(int merge) {
                                : FamilyOf(this, r);
         const int at = types->count;
         if (IsUnflatForm() && family >= 0)
-            CATALOG_SetInsertionGroup(this, 18, at, family, GetGroupSize(18, family, 0));
+            CATALOG_SetInsertionGroup(this, 18, at, family,
+                                      GetGroupSize(kCatListBlockFinishTypes, family, 0));
         const int done = InsertItemInCluster(18, copy, nullptr, &choices, nullptr, -1, at);
         CATALOG_SetInsertionGroup(nullptr, -1, -1, -1, -1);
         choices.Destroy();

@@ -372,7 +372,7 @@ int CATALOG::InsertDefaultItem(int list, int cluster, int position) {
     }
     case 15: {
         int32_t cl = cluster, pos = position;
-        if (!NormaliseAddress(15, &cl, &pos)) return 0;
+        if (!NormaliseAddress(kCatListElements, &cl, &pos)) return 0;
         const auto* block = static_cast<const uint8_t*>(UseList(kCatListBlocks)->UseItem(cl));
         if (!block) return 0;
         Put16(item.data(), 44, -1);
@@ -395,7 +395,7 @@ int CATALOG::InsertDefaultItem(int list, int cluster, int position) {
             }
             Put16(item.data(), dims[d], v);
         }
-        const char* description = UseItemText(9, cl, 23);
+        const char* description = UseItemText(kCatListBlocks, cl, 23);
         std::string upper = description ? description : "";
         for (char& ch : upper)
             if (ch >= 'a' && ch <= 'z') ch = char(ch - 'a' + 'A');

@@ -249,7 +249,8 @@ int CATALOG::ShiftReferencesInChain(int list, int parent, int grandparent, int i
             } else if (holder == 17 && row >= 8 && row <= 10) {
                 const char* script = nullptr;
                 if (row == 10)
-                    script = UseItemText(9, GetClusterRankOfItem(kCatListComponents, rank), 24);
+                    script = UseItemText(kCatListBlocks,
+                                         GetClusterRankOfItem(kCatListComponents, rank), 24);
                 if (script && *script)
                     Put16(rec, at, 0);
                 else
@@ -656,13 +657,14 @@ int CATALOG::InsertItemInCluster(int list, const void* item, const void* second,
             RemoveItemsInCluster(44, 0, r, 1);
             return 0;
         }
-        const int block = ClusterAndItemToItem(9, r, 0);
+        const int block = ClusterAndItemToItem(kCatListBlocks, r, 0);
         auto* category = static_cast<char*>(UseList(kCatListCategories)->UseItem(r));
         auto* name = static_cast<char*>(UseVList(kCatListBlockNames)->UseItemInCluster(r, 0));
         auto* b = static_cast<char*>(UseList(kCatListBlocks)->UseItem(block));
         LSCHAR script;
         script.Create(16, 1);
-        ok = category && name && b && script.AddString("=") && SetItemText(&script, 9, block, 24);
+        ok = category && name && b && script.AddString("=") &&
+             SetItemText(&script, kCatListBlocks, block, 24);
         script.Destroy();
         if (ok) {
             std::memcpy(category, "=", 2);
@@ -1012,7 +1014,7 @@ void SetElementReference(uint8_t* e, const std::string& reference) {
 // Whether a block's category is the one generated references are made in (user scripts).
 bool InGeneratedCategory(const CATALOG* c, int block) {
     int32_t category = -1, rank = -1;
-    if (!c->ItemToClusterAndItem(9, block, &category, &rank, 0)) return false;
+    if (!c->ItemToClusterAndItem(kCatListBlocks, block, &category, &rank, 0)) return false;
     const auto* rec =
         static_cast<const CATEGORY*>(c->UseList(kCatListCategories)->UseItem(category));
     if (!rec) return false;
@@ -1238,7 +1240,7 @@ int CATALOG::RemoveItemsInClusterTessark(int list, int group, int first, int cou
         spread = true;
         for (int q = ranks[i] + 1; list == 18 && q < UseList(kCatListBlockFinishTypes)->count;
              ++q) {
-            const auto* later = static_cast<const uint8_t*>(UseItem(18, q));
+            const auto* later = static_cast<const uint8_t*>(UseItem(kCatListBlockFinishTypes, q));
             if ((later[31] & 0x81) == 0x81 && later[30] == option[30]) ranks.push_back(q);
         }
     }

@@ -92,7 +92,7 @@ int CATALOG::AppendEmptyItems(int list, int cluster, int count, int32_t* first) 
         blank.choice = blank.linkCategory = blank.linkRank = -1;
         for (int i = 0; i < count; ++i)
             if (!InsertItemInCluster(15, &blank, at + i, 0)) return 0;
-        if (first) *first = count > 0 ? ClusterAndItemToItem(15, at, 0) : -1;
+        if (first) *first = count > 0 ? ClusterAndItemToItem(kCatListElements, at, 0) : -1;
         return 1;
     }
     int firstRank = -1;

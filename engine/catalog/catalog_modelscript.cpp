@@ -37,7 +37,8 @@ std::string ModelScriptText(const CATALOG* c, int model) {
     LSCHAR text;
     text.Create(kLsCharStep, 1);
     std::string out;
-    if (c->GetItemText(&text, 24, model, 24, c->IsOnDemand() ? c->fileHandle : 0) && text.count > 0)
+    if (c->GetItemText(&text, kCatListModels, model, 24, c->IsOnDemand() ? c->fileHandle : 0) &&
+        text.count > 0)
         out.assign(static_cast<const char*>(text.UseItem(0)),
                    strnlen(static_cast<const char*>(text.UseItem(0)), size_t(text.count)));
     text.Destroy();
@@ -229,8 +230,9 @@ int CATALOG::ExpandModelScript(int model) {
     }
     // 3. The first word names the model the set starts from.
     const MODELSCRIPT* first = ok ? static_cast<const MODELSCRIPT*>(records.UseItem(0)) : nullptr;
-    const int from =
-        first && first->tokenKind == kTokWord ? GetItemRankFromCode(24, first->code, 0) : -1;
+    const int from = first && first->tokenKind == kTokWord
+                         ? GetItemRankFromCode(kCatListModels, first->code, 0)
+                         : -1;
     if (from < 0) {
         records.Destroy();
         return 0;
@@ -252,7 +254,7 @@ int CATALOG::ExpandModelScript(int model) {
         if (r.tokenKind == kTokDec) {
             set = kDecorSet;
         } else {
-            const int m = GetItemRankFromCode(24, r.code, 0);
+            const int m = GetItemRankFromCode(kCatListModels, r.code, 0);
             if (m >= 0) set = kFirstModelSet + m;
         }
         if (set < 0 || set >= UseList(kCatListGeometrySets)->count) continue;

@@ -127,14 +127,14 @@ int AddBlock(CATALOG* c, const Line& line, int category) {
     }
     if (ok)
         ok = D2041(c, line.blockName, &line.block, &texts, category,
-                   c->GetClusterSize(9, category, 0));
+                   c->GetClusterSize(kCatListBlocks, category, 0));
     texts.Destroy();
     return ok ? 1 : 0;
 }
 
 // The element of a line appended to the last block of a category, its prices with it.
 int AddElement(CATALOG* c, const Line& line, int category, int sourceShift) {
-    const int rank = c->GetClusterSize(9, category, 0) - 1;
+    const int rank = c->GetClusterSize(kCatListBlocks, category, 0) - 1;
     if (rank < 0 || D2050(c, &line.element, category, rank) != 1) return 0;
     const int block = CATALOG_BlockRank(c, category, rank);
     const int index = CATALOG_BlockElementCount(c, block) - 1;
@@ -270,7 +270,7 @@ int CATALOG::ConvertFromPerLineForm() {
         if (!family.empty()) {
             for (int r = own.familiesBefore; r < UseList(kCatListFamilies)->count && familyRank < 0;
                  ++r)
-                if (auto* f = static_cast<const char*>(UseItem(44, r));
+                if (auto* f = static_cast<const char*>(UseItem(kCatListFamilies, r));
                     f && platform::Cp1252EqualNoCase(orvex::FieldText(f, kFamilyNameSize), family))
                     familyRank = r;
             if (familyRank < 0) {

@@ -432,7 +432,7 @@ int CATALOG::ExportElementPricesText(const char* path) const {
         if (!GetBlock(&r, b, file)) continue;
         if (!(r.flags & BLOCKF_PRICED) || (r.flags & BLOCKF_MODEL_PRICES)) continue;
         int32_t category = -1, rank = -1;
-        if (!ItemToClusterAndItem(9, b, &category, &rank, file)) continue;
+        if (!ItemToClusterAndItem(kCatListBlocks, b, &category, &rank, file)) continue;
         const int n = CATALOG_BlockElementCount(this, b, file);
         for (int i = 0; i < n; ++i) {
             ELEMENT e;

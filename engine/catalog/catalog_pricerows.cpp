@@ -119,8 +119,8 @@ int CATALOG_CopyElementRows(CATALOG* c, int to, int destinationIndex, CATALOG* s
     if (!c || !source || from < 0 || to < 0) return 0;
     if (source != c) {
         int32_t sc = -1, sr = -1, dc = -1, dr = -1;
-        if (!source->ItemToClusterAndItem(9, from, &sc, &sr, 0) ||
-            !c->ItemToClusterAndItem(9, to, &dc, &dr, 0))
+        if (!source->ItemToClusterAndItem(kCatListBlocks, from, &sc, &sr, 0) ||
+            !c->ItemToClusterAndItem(kCatListBlocks, to, &dc, &dr, 0))
             return 0;
         return CATALOG::CopyElementPrices(0, source, sc, sr, sourceIndex, c, dc, dr,
                                           destinationIndex);

@@ -105,7 +105,7 @@ bool PlacePriceItem(const CATALOG* c, int32_t block, int32_t index, bool option,
     BLOCK b;
     if (!c->GetBlock(&b, block, file)) return false;
     int32_t category = -1, rank = -1;
-    if (!c->ItemToClusterAndItem(9, block, &category, &rank, file)) return false;
+    if (!c->ItemToClusterAndItem(kCatListBlocks, block, &category, &rank, file)) return false;
     // A row outside the block's own rows prices no element of it.
     const int element = index - (option ? b.optionPriceBase : b.modelPriceBase);
     if (element < 0 || element >= CATALOG_BlockElementCount(c, block, file)) return false;
@@ -266,7 +266,8 @@ int CATALOG_FindArticleByRefOrCode(const char* name, const char* reference, cons
     if (!c) return 0;
     const int global = c->GetBlockRankFromCode(blockCode, handle);
     int32_t cat = -1, rank = -1;
-    if (global < 0 || !c->ItemToClusterAndItem(9, global, &cat, &rank, handle)) return 0;
+    if (global < 0 || !c->ItemToClusterAndItem(kCatListBlocks, global, &cat, &rank, handle))
+        return 0;
     Put16(category, cat);
     Put16(block, rank);
     Put16(element, 0);
@@ -395,7 +396,7 @@ int CATALOG::ResyncElementRanks(const char* reference, uint16_t flags, int32_t* 
                                 nullptr, nullptr))
             return 0;
         int32_t lcat = -1, lrank = -1;
-        if (!ItemToClusterAndItem(9, lb, &lcat, &lrank, file)) return 0;
+        if (!ItemToClusterAndItem(kCatListBlocks, lb, &lcat, &lrank, file)) return 0;
         linkCategory = int16_t(lcat);
         linkBlock = int16_t(lrank);
         linkedIndex = li;
@@ -410,10 +411,10 @@ int CATALOG::ResyncElementRanks(const char* reference, uint16_t flags, int32_t* 
         *element = r;
     }
     int32_t inBlock = -1, withinBlock = -1;
-    if (!ItemToClusterAndItem(15, *element, &inBlock, &withinBlock, file)) return 0;
+    if (!ItemToClusterAndItem(kCatListElements, *element, &inBlock, &withinBlock, file)) return 0;
     if (inBlock != *block) *block = inBlock;
     int32_t inCategory = -1, rank = -1;
-    if (!ItemToClusterAndItem(9, *block, &inCategory, &rank, file)) return 0;
+    if (!ItemToClusterAndItem(kCatListBlocks, *block, &inCategory, &rank, file)) return 0;
     if (inCategory != *category) *category = inCategory;
     if (blockOut) {
         if (!GetBlock(blockOut, *block, file)) return 0;
@@ -458,7 +459,7 @@ int CATALOG::FindBlockForDims(int category, int subKind, int choice, int width, 
     } cases[5];
     int cand2 = -1, cand3 = -1;
     bool any = false;
-    const int n = GetClusterSize(9, category, file);
+    const int n = GetClusterSize(kCatListBlocks, category, file);
     for (int r = 0; r < n; ++r) {
         const int global = CATALOG_BlockRank(this, category, r);
         BLOCK b;
@@ -519,7 +520,7 @@ int CATALOG::GetBlocksDimsRange(int category, int subKind, int choice, int32_t* 
     if (!range) return 0;
     std::fill(range, range + 4, 0);
     int counted = 0;
-    const int n = GetClusterSize(9, category, file);
+    const int n = GetClusterSize(kCatListBlocks, category, file);
     for (int r = 0; r < n; ++r) {
         const int global = CATALOG_BlockRank(this, category, r);
         BLOCK b;
@@ -630,7 +631,7 @@ int CATALOG::GetLinearArticles(LIST* out, HFILE file) const {
         CATEGORY head;
         if (!GetItemInList(kCatListCategories, &head, -1, cat, file)) return 0;
         if (head.name[0] == '@') continue;
-        const int n = GetClusterSize(9, cat, file);
+        const int n = GetClusterSize(kCatListBlocks, cat, file);
         for (int r = 0; r < n; ++r) {
             const int global = CATALOG_BlockRank(this, cat, r);
             BLOCK b;
@@ -641,9 +642,9 @@ int CATALOG::GetLinearArticles(LIST* out, HFILE file) const {
             LINEARARTICLE a{};
             char text[128];
             if (b.kind == kWorktopKind)
-                GetItemName(text, 5, cat, 1, file, sizeof text);
+                GetItemName(text, kCatListCategories, cat, 1, file, sizeof text);
             else
-                GetItemName(text, 9, global, 1, file, sizeof text);
+                GetItemName(text, kCatListBlocks, global, 1, file, sizeof text);
             std::memcpy(a.name, text, std::min(strnlen(text, sizeof text), sizeof a.name - 1));
             a.kind = b.kind;
             a.block = global;

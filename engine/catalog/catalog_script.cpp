@@ -571,7 +571,7 @@ int CATALOG::MarkUnknownCodes(LIST* text, int list, int hint) const {
         }
         if (!*code) continue;
         const bool known = list == 9 ? ResolveBlockRef(hint, code) != -1
-                                     : GetItemRankFromCode(24, code, file) >= 0;
+                                     : GetItemRankFromCode(kCatListModels, code, file) >= 0;
         if (known) continue;
         unknown = 1;
         if (!marked && at >= 0 && size_t(at) <= script.size()) marks.push_back(at);

@@ -325,7 +325,7 @@ int CATALOG::Set3DPrimitiveText(int rank, const char* text) {
         static_cast<const PRIMITIVE*>(UseList(kCatListPrimitives3D)->UseItem(rank));
     if (!stored) return 0;
     int32_t drawing = -1, index = -1;
-    if (!ItemToClusterAndItem(36, rank, &drawing, &index, 0)) return 0;
+    if (!ItemToClusterAndItem(kCatListPrimitives3D, rank, &drawing, &index, 0)) return 0;
     PRIMITIVE p;
     ScopedList params(8, k3DSlotSize);
     if (!CATALOG_PrimitiveFromText(CATALOG_3DGroup(), "3DV1_", text, &p, &params.l)) return 0;

@@ -175,12 +175,12 @@ int CATALOG::MarkBaseItemsStandard(int flag) {
     PrepareFinishTypesForBase();
     LIST* categories = UseList(kCatListCategories);
     for (int i = categories->count - 1; i >= 0; --i)
-        if (auto* c = static_cast<uint8_t*>(UseItem(5, i))) c[31] = '@';
+        if (auto* c = static_cast<uint8_t*>(UseItem(kCatListCategories, i))) c[31] = '@';
     LIST* models = UseList(kCatListModels);
     for (int i = models->count - 1; i >= 0; --i)
-        if (auto* m = static_cast<uint8_t*>(UseItem(24, i))) m[40] |= 0x01;
+        if (auto* m = static_cast<uint8_t*>(UseItem(kCatListModels, i))) m[40] |= 0x01;
     for (int i = UseList(kCatListModelFinishTypes)->count - 1; i >= 0; --i) {
-        auto* t = static_cast<uint8_t*>(UseItem(29, i));
+        auto* t = static_cast<uint8_t*>(UseItem(kCatListModelFinishTypes, i));
         if (!t) continue;
         if (t[31] & 0x80)
             t[31] |= 0x40;
@@ -188,7 +188,7 @@ int CATALOG::MarkBaseItemsStandard(int flag) {
             return 0;
     }
     for (int i = UseList(kCatListBlockFinishTypes)->count - 1; i >= 0; --i) {
-        auto* t = static_cast<uint8_t*>(UseItem(18, i));
+        auto* t = static_cast<uint8_t*>(UseItem(kCatListBlockFinishTypes, i));
         if (!t) continue;
         if (t[31] & 0x80)
             t[31] |= 0x40;

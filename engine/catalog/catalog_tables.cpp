@@ -525,7 +525,7 @@ void* CATALOG::UseField(int list, int type, int cluster, int item) const {
         return p ? p + f->offset : nullptr;
     }
     if (list != 15) return nullptr; // primitives and texts come from their own modules
-    int element = cluster == -1 ? item : ClusterAndItemToItem(15, cluster, item);
+    int element = cluster == -1 ? item : ClusterAndItemToItem(kCatListElements, cluster, item);
     int block = element >= 0 ? GetClusterRankOfItem(kCatListElements, element) : -1;
     if (block < 0) return nullptr;
     int home, homeType, at;
@@ -533,8 +533,9 @@ void* CATALOG::UseField(int list, int type, int cluster, int item) const {
         return at >= 0 ? UseField(home, homeType, -1, at) : nullptr;
     switch (type) {
     case 108: {
-        auto* record = static_cast<const uint8_t*>(UseItem(9, block));
-        return record ? UseField(44, 0, -1, I16(record + kBlockFamilyOffset)) : nullptr;
+        auto* record = static_cast<const uint8_t*>(UseItem(kCatListBlocks, block));
+        return record ? UseField(kCatListFamilies, 0, -1, I16(record + kBlockFamilyOffset))
+                      : nullptr;
     }
     default:
         return nullptr;
@@ -548,11 +549,12 @@ void* CATALOG::UseTypedField(int list, int type, int cluster, int item) const {
 int CATALOG::IsFieldApplicable(int list, int type, int item) const {
     if (list != 21) return 1;
     if (type == 65 || type == 66) {
-        auto* b = static_cast<const uint8_t*>(UseItem(21, item));
+        auto* b = static_cast<const uint8_t*>(UseItem(kCatListBlockChoices, item));
         return b && (b[109] == 8 || b[109] == 6) ? 1 : 0;
     }
     if (type == 77) {
-        auto* t = static_cast<const uint8_t*>(UseItem(18, GetFirstBlockChoiceOption(item)));
+        auto* t = static_cast<const uint8_t*>(
+            UseItem(kCatListBlockFinishTypes, GetFirstBlockChoiceOption(item)));
         return t && t[30] == 7 ? 1 : 0;
     }
     return 1;
@@ -720,7 +722,7 @@ void* CATALOG::UseItemFromCode(int list, const char* code) const {
 
 int CATALOG::GetBlockRankFromCode(const char* code, HFILE file) const {
     if (!code || !*code) return -1;
-    return FindCode(9, code, 0, 0, file);
+    return FindCode(kCatListBlocks, code, 0, 0, file);
 }
 
 int CATALOG::ResolveBlockCode(int start, const char* code, int flag) const {
@@ -732,12 +734,12 @@ int CATALOG::ResolveBlockCode(int start, const char* code, int flag) const {
     if (flag) {
         from = GetUserItemsNb(9, -1);
     } else if (blocks && start >= 0 && start < blocks->count &&
-               GetItemCode(found, 9, start, file, sizeof found) &&
+               GetItemCode(found, kCatListBlocks, start, file, sizeof found) &&
                CATALOG_EqualNoCase(found, code)) {
         from = start + 1;
     }
     if (*code) {
-        int b = FindCode(9, code, from, 0, file);
+        int b = FindCode(kCatListBlocks, code, from, 0, file);
         if (b >= 0) return b;
         // An element's reference names its block.
         const LIST* elements = UseList(kCatListElements);
@@ -769,7 +771,7 @@ int CATALOG::ResolveBlockRef(int start, const char* code) const {
 }
 
 const void* CATALOG::UseBlock(int rank) const {
-    if (rank >= 0) return UseItem(9, rank);
+    if (rank >= 0) return UseItem(kCatListBlocks, rank);
     if (rank <= -2 && rank >= -17) return CATALOG_UseBuiltinBlock(-rank - 2);
     return nullptr;
 }
@@ -833,10 +835,10 @@ int CATALOG::GetCurrent(int list, int handle) const {
     case 34:
         return slot(kSlot3DDrawing);
     case 9:
-        return ClusterAndItemToItem(9, slot(kSlotCategory), slot(kSlotBlock));
+        return ClusterAndItemToItem(kCatListBlocks, slot(kSlotCategory), slot(kSlotBlock));
     case 15: {
-        int block = ClusterAndItemToItem(9, slot(kSlotCategory), slot(kSlotBlock));
-        return block < 0 ? -1 : ClusterAndItemToItem(15, block, slot(kSlotElement));
+        int block = ClusterAndItemToItem(kCatListBlocks, slot(kSlotCategory), slot(kSlotBlock));
+        return block < 0 ? -1 : ClusterAndItemToItem(kCatListElements, block, slot(kSlotElement));
     }
     case 26:
     case 29:
@@ -849,7 +851,7 @@ int CATALOG::GetCurrent(int list, int handle) const {
     }
     case 36: {
         int32_t p = Slot32(this, kSlot3DPrimitive);
-        return ClusterAndItemToItem(36, slot(kSlot3DDrawing), p < 0 ? 0 : p);
+        return ClusterAndItemToItem(kCatListPrimitives3D, slot(kSlot3DDrawing), p < 0 ? 0 : p);
     }
     default:
         break;
@@ -925,7 +927,8 @@ int CATALOG::SetCurrent(int list, int handle, int rank) {
         return 1;
     case 9: {
         int32_t category = -1, block = -1;
-        if (rank >= 0 && !ItemToClusterAndItem(9, rank, &category, &block, file)) return 0;
+        if (rank >= 0 && !ItemToClusterAndItem(kCatListBlocks, rank, &category, &block, file))
+            return 0;
         if (category != GetCurrentSlot(kSlotCategory) || block != GetCurrentSlot(kSlotBlock))
             set(kSlotElement, -1);
         set(kSlotCategory, category);
@@ -934,9 +937,10 @@ int CATALOG::SetCurrent(int list, int handle, int rank) {
     }
     case 15: {
         int32_t block = -1, element = -1;
-        if (rank >= 0 && !ItemToClusterAndItem(15, rank, &block, &element, file)) return 0;
+        if (rank >= 0 && !ItemToClusterAndItem(kCatListElements, rank, &block, &element, file))
+            return 0;
         int32_t category = -1, inCategory = -1;
-        if (block >= 0) ItemToClusterAndItem(9, block, &category, &inCategory, file);
+        if (block >= 0) ItemToClusterAndItem(kCatListBlocks, block, &category, &inCategory, file);
         set(kSlotCategory, category);
         set(kSlotBlock, inCategory);
         set(kSlotElement, element);
@@ -984,7 +988,9 @@ int CATALOG::SetCurrent(int list, int handle, int rank) {
         return 1;
     case 36: {
         int32_t drawing = -1, primitive = -1;
-        if (rank >= 0 && !ItemToClusterAndItem(36, rank, &drawing, &primitive, file)) return 0;
+        if (rank >= 0 &&
+            !ItemToClusterAndItem(kCatListPrimitives3D, rank, &drawing, &primitive, file))
+            return 0;
         set(kSlot3DDrawing, drawing);
         SetSlot32(this, kSlot3DPrimitive, primitive);
         return 1;

@@ -279,7 +279,7 @@ void CATALOG::SetFamiliesReadyForTessarkFormat(const char* path) {
         return;
     }
     for (auto [t, kind] : renumber)
-        if (auto* h = static_cast<uint8_t*>(UseItem(18, t))) h[30] = kind;
+        if (auto* h = static_cast<uint8_t*>(UseItem(kCatListBlockFinishTypes, t))) h[30] = kind;
     // 3. The base's sample kinds; kind 4 always among them.
     const std::vector<int16_t> sampleRanks = SampleRanks(base.get(), 18);
     std::vector<int> kinds;
@@ -289,7 +289,7 @@ void CATALOG::SetFamiliesReadyForTessarkFormat(const char* path) {
     // 4. Every block of the catalogue's own categories gets a family.
     const VLIST* blocks = UseVList(kCatListBlocks);
     for (int cat = 0; cat < UseList(kCatListCategories)->count; ++cat) {
-        const auto* category = static_cast<const CATEGORY*>(UseItem(5, cat));
+        const auto* category = static_cast<const CATEGORY*>(UseItem(kCatListCategories, cat));
         if (!category || category->code[0] == '@') continue;
         const int n = blocks->GetClusterNb(cat, 0);
         for (int r = 0; r < n; ++r) {
@@ -297,7 +297,7 @@ void CATALOG::SetFamiliesReadyForTessarkFormat(const char* path) {
             BLOCK b;
             char name[40] = {};
             if (rank < 0 || !GetBlock(&b, rank, 0)) continue;
-            GetItemName(name, 9, rank, 0, 0, 32);
+            GetItemName(name, kCatListBlocks, rank, 0, 0, 32);
             if (!name[0]) continue;
             const int wanted = b.GetFamilyFlags();
             const int mask = (b.flags & BLOCKF_PRICED) ? 0xFF : 0xFE;
@@ -306,7 +306,7 @@ void CATALOG::SetFamiliesReadyForTessarkFormat(const char* path) {
                 if (t != -1) own.push_back(t);
             int family = -1;
             for (int f = 0; f < UseList(kCatListFamilies)->count && family < 0; ++f) {
-                auto* rec = static_cast<const uint8_t*>(UseItem(44, f));
+                auto* rec = static_cast<const uint8_t*>(UseItem(kCatListFamilies, f));
                 if (rec && (rec[kFamilyFlagsOffset] & mask) == (wanted & mask) &&
                     Cluster(this, 46, f) == own)
                     family = f;
@@ -329,7 +329,8 @@ void CATALOG::SetFamiliesReadyForTessarkFormat(const char* path) {
                 if (CTF1(this, rec, &list)) family = UseList(kCatListFamilies)->count - 1;
                 list.Destroy();
             }
-            if (auto* stored = static_cast<uint8_t*>(UseItem(9, rank)); stored && family >= 0)
+            if (auto* stored = static_cast<uint8_t*>(UseItem(kCatListBlocks, rank));
+                stored && family >= 0)
                 orvex::ItemPut<int16_t>(stored, 40, int16_t(family));
         }
     }
@@ -361,7 +362,7 @@ void CATALOG::SetFamiliesReadyForTessarkFormat(const char* path) {
         BLOCK block;
         if (!GetBlock(&block, b, 0)) continue;
         ApplyFamily(&block);
-        std::memcpy(UseItem(9, b), &block, sizeof block);
+        std::memcpy(UseItem(kCatListBlocks, b), &block, sizeof block);
     }
 }
 
@@ -383,7 +384,7 @@ void CATALOG::PrepareForTessarkModels(const char* path) {
         if (from) orvex::ItemPut<int16_t>(rec, kTextureNumberOffset, 0);
     }
     for (int t = 0; t < UseList(kCatListModelFinishTypes)->count; ++t)
-        if (auto* h = static_cast<uint8_t*>(UseItem(29, t))) {
+        if (auto* h = static_cast<uint8_t*>(UseItem(kCatListModelFinishTypes, t))) {
             if (h[30] == 10)
                 h[30] = 35;
             else if (h[30] == 31)

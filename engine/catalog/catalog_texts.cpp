@@ -400,7 +400,8 @@ bool CalledByOwnBlock(const CATALOG& c, int block) {
         int16_t category, inCategory;
         std::memcpy(&category, rec + kComponentCategoryOffset, 2);
         std::memcpy(&inCategory, rec + kComponentBlockOffset, 2);
-        if (category < 0 || c.ClusterAndItemToItem(9, category, inCategory) != block) continue;
+        if (category < 0 || c.ClusterAndItemToItem(kCatListBlocks, category, inCategory) != block)
+            continue;
         const int owner = components->GetClusterRank(k, 0);
         if (owner >= 0 && !c.IsItemStandard(kCatListBlocks, owner)) return true;
     }
@@ -438,7 +439,7 @@ bool KeyedText(const CATALOG& c, int keyList, int i, std::string& text, std::str
         if (elements && elements->GetItemInCluster(element, block, 0, 0)) {
             key = FieldText(element, 0, 32);
         } else {
-            c.GetItemCode(code, 9, block, 0, sizeof code);
+            c.GetItemCode(code, kCatListBlocks, block, 0, sizeof code);
             key = code;
         }
     };
@@ -458,7 +459,7 @@ bool KeyedText(const CATALOG& c, int keyList, int i, std::string& text, std::str
         key = std::to_string(int(item[30]));
         break;
     case 27:
-        c.GetItemCode(code, 24, i, 0, sizeof code);
+        c.GetItemCode(code, kCatListModels, i, 0, sizeof code);
         key = code;
         break;
     case 2010: {
@@ -483,7 +484,7 @@ bool KeyedText(const CATALOG& c, int keyList, int i, std::string& text, std::str
         if (keyList == 7 || keyList == 10) {
             int category = c.GetClusterRankOfItem(kCatListBlocks, i);
             char cc[8] = "";
-            c.GetItemCode(cc, 5, category, 0, sizeof cc);
+            c.GetItemCode(cc, kCatListCategories, category, 0, sizeof cc);
             if (cc[0] == '@' &&
                 (std::strcmp(cc + 1, "REG") == 0 || std::strcmp(cc + 1, "EGL") == 0))
                 return false;
@@ -555,7 +556,7 @@ int CATALOG::ResetStringsInDico() {
     LIST declarations;
     declarations.Create(kLsCharStep, 1);
     for (int b = 0; ok && b < UseList(kCatListBlocks)->count; ++b) {
-        GetItemText(&script, 9, b, 24, 0);
+        GetItemText(&script, kCatListBlocks, b, 24, 0);
         std::string s = TextOf(script);
         for (char& ch : s)
             ch = char(platform::Cp1252Lower(static_cast<unsigned char>(ch)));
@@ -638,11 +639,11 @@ int CATALOG::SwitchLanguage(int lang, int forgetOwnTexts) {
     if (forgetOwnTexts && !IsOnDemand()) {
         for (int b = 0; b < UseList(kCatListBlocks)->count; ++b) {
             if (IsItemStandard(kCatListBlocks, b)) continue;
-            if (char* n = static_cast<char*>(UseItem(7, b))) std::memset(n, 0, 31);
-            SetItemText(nullptr, 9, b, 23);
+            if (char* n = static_cast<char*>(UseItem(kCatListBlockNames, b))) std::memset(n, 0, 31);
+            SetItemText(nullptr, kCatListBlocks, b, 23);
         }
         for (int m = 0; m < UseList(kCatListModels)->count; ++m)
-            if (!IsItemStandard(kCatListModels, m)) SetItemText(nullptr, 24, m, 23);
+            if (!IsItemStandard(kCatListModels, m)) SetItemText(nullptr, kCatListModels, m, 23);
     }
     return 1;
 }

@@ -577,7 +577,7 @@ int CellElement(const CATALOG* c, int cluster, int line, int kind, int* field) {
     if (!v || cl < 0 || cl >= v->clusters.count || ln < 0 || ln >= v->GetClusterNb(cl, 0))
         return -1;
     *field = kind == 4 ? kPriceFieldPrice : kind == 5 ? kPriceFieldPurchase : kPriceFieldReference;
-    return c->ClusterAndItemToItem(15, cl, ln);
+    return c->ClusterAndItemToItem(kCatListElements, cl, ln);
 }
 
 } // namespace

@@ -240,7 +240,7 @@ int CATALOG::PriceColumnToVariant(int table, int column, int element) const {
     int variant = column - (int(view->columns.size()) + 1);
     if (variant < 0) return -1;
     const int block = GetClusterRankOfItem(kCatListElements, element);
-    const auto* b = static_cast<const uint8_t*>(UseItem(9, block));
+    const auto* b = static_cast<const uint8_t*>(UseItem(kCatListBlocks, block));
     if (b && (ItemGet<uint16_t>(b, 3) & BLOCKF_MODEL_PRICES)) {
         const int own = GetUserItemsNb(24, -1);
         if (variant >= own) variant += GetStandardEntitiesNb(24, -1);
@@ -278,7 +278,7 @@ int CATALOG::GetTableColumnTitle(int table, int priceEnd, int column, int cluste
             title = (catalogFlags & CATFLAG_MARGIN_PURCHASE) ? "% >>" : "<< %";
         } else if (rank >= 0 && table == 3 && type == 110) {
             const int block = GetClusterRankOfItem(kCatListElements, rank);
-            const auto* b = static_cast<const uint8_t*>(UseItem(9, block));
+            const auto* b = static_cast<const uint8_t*>(UseItem(kCatListBlocks, block));
             const int finishType = b ? ItemGet<int16_t>(b, 46) : -1;
             title = finishType >= 0 && finishType < UseList(kCatListBlockFinishTypes)->count
                         ? Name(this, 18, finishType)
@@ -290,7 +290,7 @@ int CATALOG::GetTableColumnTitle(int table, int priceEnd, int column, int cluste
             if (table == 9 && generic) title = TitleString(815);
             if (table == 12 && generic && option[30] != 0) title = TitleString(815);
         } else if (rank >= 0 && table == 12 && type >= 26 && type <= 33) {
-            const auto* choice = static_cast<const uint8_t*>(UseItem(21, rank));
+            const auto* choice = static_cast<const uint8_t*>(UseItem(kCatListBlockChoices, rank));
             if (choice && (choice[41] & 0x10) && choice[109] != 0) title = kBlank;
         } else if (rank >= 0 && (table == 17 || table == 18) && type == 101) {
             const auto* option = static_cast<const uint8_t*>(UseItem(list, rank));
@@ -309,7 +309,7 @@ int CATALOG::GetTableColumnTitle(int table, int priceEnd, int column, int cluste
     if (column >= end) return 0;
     title = kBlank;
     const int block = rank >= 0 ? GetClusterRankOfItem(kCatListElements, rank) : -1;
-    const auto* b = static_cast<const uint8_t*>(UseItem(9, block));
+    const auto* b = static_cast<const uint8_t*>(UseItem(kCatListBlocks, block));
     const uint16_t flags = b ? ItemGet<uint16_t>(b, 3) : 0;
     if (b && (flags & BLOCKF_PRICED)) {
         std::vector<std::string> titles;
@@ -318,7 +318,7 @@ int CATALOG::GetTableColumnTitle(int table, int priceEnd, int column, int cluste
             for (int m = 0; m < models->count; ++m) {
                 if (IsItemStandard(kCatListModels, m)) continue;
                 const int16_t number =
-                    ItemGet<int16_t>(static_cast<const uint8_t*>(UseItem(24, m)), 78);
+                    ItemGet<int16_t>(static_cast<const uint8_t*>(UseItem(kCatListModels, m)), 78);
                 char text[256];
                 if (number >= 1)
                     std::snprintf(text, sizeof text, "%s %s:%d", Name(this, 24, m).c_str(),
@@ -330,15 +330,15 @@ int CATALOG::GetTableColumnTitle(int table, int priceEnd, int column, int cluste
             }
             const LIST* choices = UseList(kCatListModelChoices);
             for (int k = 0; k < choices->count; ++k) {
-                const auto* rec = static_cast<const uint8_t*>(UseItem(32, k));
+                const auto* rec = static_cast<const uint8_t*>(UseItem(kCatListModelChoices, k));
                 if (!rec || !(rec[40] & 0x04)) continue;
                 const int type = GetModelChoiceFirstType(k);
                 const int model =
                     type >= 0 ? GetClusterRankOfItem(kCatListModelFinishTypes, type) : -1;
                 char prefix[200] = {};
                 if (model >= 0) {
-                    const int16_t number =
-                        ItemGet<int16_t>(static_cast<const uint8_t*>(UseItem(24, model)), 78);
+                    const int16_t number = ItemGet<int16_t>(
+                        static_cast<const uint8_t*>(UseItem(kCatListModels, model)), 78);
                     if (number >= 1)
                         std::snprintf(prefix, sizeof prefix, "%s:%d -> ",
                                       Name(this, 24, model).c_str(), number);
@@ -359,7 +359,8 @@ int CATALOG::GetTableColumnTitle(int table, int priceEnd, int column, int cluste
                  ++i) {
                 int16_t choice;
                 if (!offers->GetItemInCluster(&choice, type, i, 0)) continue;
-                const auto* rec = static_cast<const uint8_t*>(UseItem(21, choice));
+                const auto* rec =
+                    static_cast<const uint8_t*>(UseItem(kCatListBlockChoices, choice));
                 if (!rec || !(rec[40] & 0x80)) continue;
                 titles.push_back(Name(this, 21, choice) + " " + Code(this, 21, choice));
             }
@@ -421,7 +422,7 @@ int CATALOG::GetTableLineInfo(int table, int cluster, int line, int key, char* b
     const int block = list == 9    ? rank
                       : list == 15 ? GetClusterRankOfItem(kCatListElements, rank)
                                    : -1;
-    const auto* b = static_cast<const uint8_t*>(UseItem(9, block));
+    const auto* b = static_cast<const uint8_t*>(UseItem(kCatListBlocks, block));
     if (!b) return 0;
     if ((key == 5 || key == 6) && list == 9) {
         Copy(buffer, size, std::to_string(ItemGet<int16_t>(b, key == 5 ? 36 : 38)));
@@ -443,7 +444,7 @@ int CATALOG::SetTableLineInfo(int table, int cluster, int line, int key, const c
     if (!LineToItem(this, table, cluster, line, &list, &rank)) return 0;
     if (key >= 0 && key <= 4) return SetCellText(list, KeyType(key), -1, rank, text);
     if ((key == 5 || key == 6) && list == 9) {
-        auto* b = static_cast<uint8_t*>(UseItem(9, rank));
+        auto* b = static_cast<uint8_t*>(UseItem(kCatListBlocks, rank));
         char* end = nullptr;
         const long v = std::strtol(text, &end, 10);
         if (!b || !end || end == text || *end || v < INT16_MIN || v > INT16_MAX) return 0;

@@ -167,7 +167,7 @@ bool UnsafeName(const char* name) {
 int ControlCount(const CATALOG* c, int definition) {
     const LIST* defs = c->UseList(kCatListWizards);
     if (!defs || definition < 0 || definition >= defs->count) return -1;
-    return c->GetClusterSize(53, definition, 0);
+    return c->GetClusterSize(kCatListWizardControls, definition, 0);
 }
 
 bool ValidAddress(const CATALOG* c, int definition, int control) {
@@ -176,7 +176,7 @@ bool ValidAddress(const CATALOG* c, int definition, int control) {
 }
 
 std::string StoredText(const CATALOG* c, int definition, int control, int field) {
-    const char* t = control < 0 ? c->UseItemText(49, definition, field)
+    const char* t = control < 0 ? c->UseItemText(kCatListWizards, definition, field)
                                 : c->UseItemTextAt(53, definition, control, field);
     return t ? t : "";
 }
@@ -186,7 +186,7 @@ int StoreText(CATALOG* c, int definition, int control, int field, const std::str
     chars.Create(kLsCharStep, 1);
     int ok = chars.AddString(text.c_str());
     if (ok)
-        ok = control < 0 ? c->SetItemText(&chars, 49, definition, field)
+        ok = control < 0 ? c->SetItemText(&chars, kCatListWizards, definition, field)
                          : c->SetItemTextAt(&chars, 53, definition, control, field);
     chars.Destroy();
     return ok ? 1 : 0;
@@ -330,7 +330,7 @@ int CATALOG::CreateWizardControls(int definition, HWND parent) const {
     HWND tabs = 0;
     const uint32_t font = FT0(1);
     for (int i = 0; i < n; ++i) {
-        auto* item = static_cast<const uint8_t*>(UseItemAt(53, definition, i));
+        auto* item = static_cast<const uint8_t*>(UseItemAt(kCatListWizardControls, definition, i));
         if (!item) continue;
         const int type = orvex::ItemGet<int16_t>(item, kControlTypeOffset);
         uint32_t style = 0;
@@ -356,7 +356,8 @@ int CATALOG::CreateWizardControls(int definition, HWND parent) const {
     if (tabs) {
         int page = 0;
         for (int i = 0; i < n; ++i) {
-            auto* item = static_cast<const uint8_t*>(UseItemAt(53, definition, i));
+            auto* item =
+                static_cast<const uint8_t*>(UseItemAt(kCatListWizardControls, definition, i));
             if (!item || orvex::ItemGet<int16_t>(item, kControlTypeOffset) != 1004) continue;
             char text[512];
             GetControlText(definition, i, text, sizeof text);
@@ -388,12 +389,12 @@ int CATALOG::GetControlLabelText(int definition, int control, char* buffer, int 
     if (!buffer || size <= 0) return 0;
     buffer[0] = 0;
     if (control < 0 || !ValidAddress(this, definition, control)) return 0;
-    auto* own = static_cast<const uint8_t*>(UseItemAt(53, definition, control));
+    auto* own = static_cast<const uint8_t*>(UseItemAt(kCatListWizardControls, definition, control));
     if (!own) return 0;
     const std::string label = CodeOf(own) + "_L";
     const int n = ControlCount(this, definition);
     for (int i = 0; i < n; ++i) {
-        auto* item = static_cast<const uint8_t*>(UseItemAt(53, definition, i));
+        auto* item = static_cast<const uint8_t*>(UseItemAt(kCatListWizardControls, definition, i));
         if (!item || orvex::ItemGet<int16_t>(item, kControlTypeOffset) != 1000) continue;
         const std::string code = CodeOf(item);
         if (code.size() >= 3 && platform::Cp1252EqualNoCase(code, label))
@@ -485,14 +486,14 @@ int CATALOG::NumberClones() {
     const LIST* defs = UseList(kCatListWizards);
     if (!defs) return 0;
     for (int d = 0; d < defs->count; ++d) {
-        const int n = GetClusterSize(53, d, 0);
+        const int n = GetClusterSize(kCatListWizardControls, d, 0);
         for (int i = 0; i < n; ++i) {
-            auto* item = static_cast<uint8_t*>(UseItemAt(53, d, i));
+            auto* item = static_cast<uint8_t*>(UseItemAt(kCatListWizardControls, d, i));
             if (!item) continue;
             const std::string code = CodeOf(item);
             int16_t clone = 0;
             for (int j = 0; j < i && !clone; ++j) {
-                auto* other = static_cast<const uint8_t*>(UseItemAt(53, d, j));
+                auto* other = static_cast<const uint8_t*>(UseItemAt(kCatListWizardControls, d, j));
                 if (other && platform::Cp1252EqualNoCase(code, CodeOf(other)))
                     clone = int16_t(j + 1);
             }
@@ -702,7 +703,7 @@ int WIZARDS_ReadFromFolder(const char* folder) {
             ELEMENT element;
             if (!c->GetFirstElementOfBlock(b, &element)) continue;
             WIZARDENTRY entry{};
-            c->GetItemName(entry.name, 9, b, 1, 0, int(sizeof entry.name));
+            c->GetItemName(entry.name, kCatListBlocks, b, 1, 0, int(sizeof entry.name));
             element.reference[sizeof element.reference - 1] = 0;
             entry.number = int32_t(std::strtol(element.reference, nullptr, 10));
             if (!g_wizards.AddItem(&entry)) break;

@@ -247,7 +247,7 @@ TEST_F(DemoInstallation, KitchenCatalogueContents) {
     ASSERT_EQ(c->UseList(kCatListCategories)->count, int(std::size(categories)));
     for (int k = 0; k < int(std::size(categories)); ++k) {
         char name[64] = {};
-        c->GetItemName(name, 5, k, 0, 0, sizeof name);
+        c->GetItemName(name, kCatListCategories, k, 0, 0, sizeof name);
         EXPECT_STREQ(name, categories[k]);
         EXPECT_GT(c->UseVList(kCatListBlocks)->GetClusterNb(k, 0), 0) << categories[k];
     }
@@ -308,7 +308,7 @@ TEST_F(DemoInstallation, KitchenCatalogueContents) {
     ASSERT_EQ(c->UseList(kCatListFamilies)->count, 2);
     const char* familyCodes[] = {"MEUBLES", "PLANS"};
     for (int f = 0; f < 2; ++f) {
-        const char* family = static_cast<const char*>(c->UseItem(44, f));
+        const char* family = static_cast<const char*>(c->UseItem(kCatListFamilies, f));
         EXPECT_EQ(std::string(family + 31, strnlen(family + 31, 9)), familyCodes[f]);
     }
     for (const char* code : {"PLANT", "PLANTE"}) {
@@ -401,13 +401,14 @@ TEST_F(DemoInstallation, NoReferencePointsOutsideItsList) {
                         // Components name a block by its rank in their category, and an
                         // element by its index in that block.
                         if (row.holder == 17 && row.referenced == 9)
-                            limit = c->GetClusterSize(9, Get16(item.data(), 31), file);
+                            limit = c->GetClusterSize(kCatListBlocks, Get16(item.data(), 31), file);
                         if (row.holder == 17 && row.referenced == 15) {
                             const int block =
                                 c->UseVList(kCatListBlocks)
                                     ->ClusterAndItemToItem(Get16(item.data(), 31),
                                                            Get16(item.data(), 33), file);
-                            limit = block >= 0 ? c->GetClusterSize(15, block, file) : 0;
+                            limit =
+                                block >= 0 ? c->GetClusterSize(kCatListElements, block, file) : 0;
                         }
                         if (row.referenced == 4) {
                             if (v >= kBuiltinTextureBase) continue;
@@ -431,7 +432,7 @@ TEST_F(DemoInstallation, NoReferencePointsOutsideItsList) {
                             (block.drawing2D >= 0 && block.drawing2D < c->Get2DDrawingNb(0, file)))
                     << "block " << b;
                 ELEMENT e;
-                if (c->GetClusterSize(15, b, file) > 0) {
+                if (c->GetClusterSize(kCatListElements, b, file) > 0) {
                     EXPECT_EQ(c->GetItemInList(kCatListElements, &e, b, 0, file), 1);
                     EXPECT_GT(+e.width, 0);
                     EXPECT_NE(e.reference[0], 0);
@@ -499,7 +500,7 @@ TEST_F(DemoInstallation, BaseUnitScriptGivesItsComponentsAtTheElementsSizes) {
     ASSERT_GE(block, 0);
     ASSERT_EQ(c->ExpandBlockScript(block, 1, 1), 1);
     char name[64] = {};
-    c->GetItemName(name, 9, block, 0, 0, sizeof name);
+    c->GetItemName(name, kCatListBlocks, block, 0, 0, sizeof name);
     EXPECT_STREQ(name, "Meuble bas 1 porte") << "the script names its block";
 
     const int categories = c->UseList(kCatListCategories)->count;
@@ -510,7 +511,8 @@ TEST_F(DemoInstallation, BaseUnitScriptGivesItsComponentsAtTheElementsSizes) {
         ASSERT_GE(+k.category, 0);
         ASSERT_LT(+k.category, categories);
         char code[16] = {};
-        c->GetItemCode(code, 9, CATALOG_BlockRank(c.get(), k.category, k.rank), 0, sizeof code);
+        c->GetItemCode(code, kCatListBlocks, CATALOG_BlockRank(c.get(), k.category, k.rank), 0,
+                       sizeof code);
         called.push_back(code);
     }
     EXPECT_EQ(called, (std::vector<std::string>{"CAISSON", "PLINTHE"}))
@@ -646,7 +648,7 @@ TEST_F(DemoInstallation, DictionaryTranslatesACategoryName) {
     CatalogPtr c = Load(copy_.Path(demo::kDemoFile));
     ASSERT_NE(c, nullptr);
     char french[64] = {};
-    c->GetItemName(french, 5, 0, 0, 0, sizeof french);
+    c->GetItemName(french, kCatListCategories, 0, 0, 0, sizeof french);
     ASSERT_STREQ(french, "Meubles bas");
 
     ASSERT_EQ(DICO_ReloadEngineDictionary(copy_.Path(demo::kDicoFile).c_str()), 1);

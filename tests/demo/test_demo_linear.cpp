@@ -42,7 +42,7 @@ TEST(DemoLinear, TheHiddenSectionNamesEachRunForEveryModelAndFrontColour) {
     // The section is the last one, hidden by its "@".
     const int sections = c->UseList(kCatListCategories)->count;
     char name[64] = {};
-    c->GetItemName(name, 5, sections - 1, 0, 0, sizeof name);
+    c->GetItemName(name, kCatListCategories, sections - 1, 0, 0, sizeof name);
     EXPECT_STREQ(name, demo::kLinearSection);
 
     const int models = c->UseList(kCatListModels)->count;

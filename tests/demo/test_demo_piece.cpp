@@ -151,14 +151,14 @@ TEST_F(DemoPiece, SectionsAndBlocksInTheirOrderWithTheirTypes) {
     for (int s = 0; s < int(std::size(sections)); ++s) {
         SCOPED_TRACE(sections[s].name);
         char name[64] = {};
-        c->GetItemName(name, 5, s, 0, 0, sizeof name);
+        c->GetItemName(name, kCatListCategories, s, 0, 0, sizeof name);
         EXPECT_STREQ(name, sections[s].name);
         ASSERT_EQ(c->UseVList(kCatListBlocks)->GetClusterNb(s, 0), int(sections[s].blocks.size()));
         for (int i = 0; i < int(sections[s].blocks.size()); ++i) {
             const Block& expected = sections[s].blocks[size_t(i)];
             SCOPED_TRACE(expected.name);
             const int rank = CATALOG_BlockRank(c, s, i);
-            c->GetItemName(name, 9, rank, 0, 0, sizeof name);
+            c->GetItemName(name, kCatListBlocks, rank, 0, 0, sizeof name);
             EXPECT_STREQ(name, expected.name);
             BLOCK block;
             ASSERT_EQ(c->GetBlock(&block, rank, 0), 1);
@@ -166,7 +166,8 @@ TEST_F(DemoPiece, SectionsAndBlocksInTheirOrderWithTheirTypes) {
             if (expected.familyCode) {
                 ASSERT_GE(+block.family, 0);
                 ASSERT_LT(+block.family, c->UseList(kCatListFamilies)->count);
-                const char* family = static_cast<const char*>(c->UseItem(44, block.family));
+                const char* family =
+                    static_cast<const char*>(c->UseItem(kCatListFamilies, block.family));
                 EXPECT_EQ(std::string(family + 31, strnlen(family + 31, 9)), expected.familyCode);
             } else {
                 EXPECT_LT(+block.family, 0);

@@ -129,7 +129,7 @@ inline void WalkCatalogue(const CATALOG* c, HFILE file) {
             for (int type : {23, 24})
                 c->GetItemText(&text, n, r, type, file);
     }
-    c->GetItemRankFromCode(5, "HT", file);
+    c->GetItemRankFromCode(kCatListCategories, "HT", file);
     c->GetItemRankFromName(5, "Hauts", 0);
     int32_t price = 0, purchase = 0;
     for (int item : {0, 1})

@@ -172,7 +172,8 @@ void CatalogueBuilder::Script(int category, int rank, const char* script) {
     LSCHAR text;
     text.Create(kLsCharStep, 1);
     const int block = BlockRank(category, rank);
-    const int ok = block >= 0 && text.AddString(script) && cat_->SetItemText(&text, 9, block, 24);
+    const int ok =
+        block >= 0 && text.AddString(script) && cat_->SetItemText(&text, kCatListBlocks, block, 24);
     text.Destroy();
     Check(ok, std::string("script ") + script);
 }

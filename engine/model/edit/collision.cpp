@@ -1,6 +1,7 @@
 // Automatic altitude and collision treatment of the user's selection: what moves and in what
 // order. The object-level questions (what lies under an object, what it touches, how far to
 // push it) are answered by the contact queries of the scene (object_contacts.cpp).
+#include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_records.h"
 #include "engine/geometry/geomath.h"
 #include "engine/geometry/pointtable3d.h"
@@ -18,7 +19,6 @@
 
 namespace {
 
-constexpr int kBlockList = 9;                // catalogue list of the blocks
 constexpr uint16_t kTakesAutoAltitude = 0x2; // fourth block flags
 constexpr uint16_t kStretchesInWidth = 0x40;
 constexpr uint16_t kStretchesInHeight = 0x80;
@@ -218,7 +218,7 @@ int SCENE::TreatSelAutomaticAltitude(uint32_t mask) {
         if (!InMask(o, int(mask)) || !(o->blockFlags4 & kTakesAutoAltitude)) continue;
         // Only an object that still stands where its catalogue put it.
         BLOCK block;
-        if (!o->GetCatalogItemWithTranslation(&block, kBlockList, -1, o->block)) continue;
+        if (!o->GetCatalogItemWithTranslation(&block, kCatListBlocks, -1, o->block)) continue;
         if (o->altitudeType != block.installation) continue;
         if (o->pos.z != o->ObjectToSceneUnit(block.altitude)) continue;
         int32_t top = 0, bottom = 0;

@@ -5,6 +5,7 @@
 #include "engine/base/list.h"
 #include "engine/base/number.h"
 #include "engine/base/smalldlg.h"
+#include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_records.h"
 #include "engine/model/edit/scene_paths.h"
 #include "engine/geometry/geomath.h"
@@ -49,7 +50,6 @@ constexpr uint32_t kPutOneTile = 0x4;
 constexpr uint32_t kAskExcluded = 0x41A4000;
 constexpr uint32_t kAskInvalid2 = 0x400 | 0x40 | 0x80;
 
-constexpr int kCategoryList = 5;
 constexpr UINT kFrontOverhangLabel = 401;
 
 int Kind(const POINT3D& p) {
@@ -143,7 +143,7 @@ int SCENE::AskFrontOverhang(const OBJECT* article, int32_t* overhang) {
 
     char caption[256] = "";
     alignas(8) char item[512] = {};
-    if (article->GetCatalogItemWithTranslation(item, kCategoryList, -1, article->category))
+    if (article->GetCatalogItemWithTranslation(item, kCatListCategories, -1, article->category))
         std::memcpy(caption, item, sizeof(CATEGORY::name));
     char label[256] = "";
     ILS(0, kFrontOverhangLabel, label, sizeof label);

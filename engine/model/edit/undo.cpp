@@ -7,6 +7,7 @@
 #include "engine/model/edit/undo.h"
 
 #include "engine/base/list.h"
+#include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_records.h"
 #include "engine/geometry/point3d.h"
 #include "engine/model/scene/generic.h"
@@ -34,8 +35,6 @@ constexpr uint16_t kFinishBlockBits = 0x0242;
 constexpr uint16_t kBlock2OpenDrawing = 0x0002;
 // Block flags: the element follows the best fit of the size.
 constexpr uint16_t kBlockBestElement = 0x4000;
-// Catalogue list of the elements.
-constexpr int kCatalogElements = 15;
 constexpr int kFirstUndoList = kMemberUndoObjects;
 constexpr int kLastUndoList = kMemberUndoLayers3D;
 
@@ -559,7 +558,7 @@ void RestoreGeometry(SCENE* s, int type, const Records& records) {
         if (o->eltFlags != r.eltFlags) {
             o->element = r.element;
             ELEMENT e;
-            if (o->GetCatalogItemWithTranslation(&e, kCatalogElements, -1, r.element)) {
+            if (o->GetCatalogItemWithTranslation(&e, kCatListElements, -1, r.element)) {
                 const uint16_t kept = o->eltFlags;
                 o->CopyElementAttributes(&e);
                 o->eltFlags = kept;

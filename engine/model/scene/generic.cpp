@@ -442,7 +442,8 @@ int SCENE::SetGeneric(int generic, const char* name, const char* catalogName, in
     CopyField(record.catalogName, sizeof record.catalogName, catalogue, int(strlen(catalogue)));
     record.key = -1;
     std::vector<uint8_t> modelRecord(size_t(std::max(CATALOG::GetSchemaItemSize(24), 128)), 0);
-    if (model >= 0 && c->GetItemWithTranslation(modelRecord.data(), 24, -1, model, file)) {
+    if (model >= 0 &&
+        c->GetItemWithTranslation(modelRecord.data(), kCatListModels, -1, model, file)) {
         const auto* v = reinterpret_cast<const VARIANTBASE*>(modelRecord.data());
         record.model = int16_t(model);
         CopyField(record.modelCode, sizeof record.modelCode, v->code, sizeof v->code);
@@ -488,7 +489,7 @@ int SCENE::SetGeneric(int generic, const char* name, const char* catalogName, in
         const GENERICCHOICE item = add(ShortAt(blocks, i), choice, kGenericChoiceBlock);
         BLOCKCHOICE bc;
         if (choice >= 0 && item.kind == kHeightFinishKind &&
-            c->GetItemWithTranslation(&bc, 21, -1, choice, file)) {
+            c->GetItemWithTranslation(&bc, kCatListBlockChoices, -1, choice, file)) {
             record.height = bc.height;
             record.flags |= kGenericHeightFromBlock;
         }

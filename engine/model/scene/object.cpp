@@ -191,7 +191,8 @@ int OBJECT::SetCatalogItem(int cat, int blockIndex, int elementIndex, int listIt
     if (index < 0) return 0;
     const int blockRank = CATALOG_BlockRank(c, cat, blockIndex);
     BLOCK b;
-    if (blockRank < 0 || !c->GetItemWithTranslation(&b, 9, -1, blockRank, file)) return 0;
+    if (blockRank < 0 || !c->GetItemWithTranslation(&b, kCatListBlocks, -1, blockRank, file))
+        return 0;
     b.AdaptToVersion(c->version);
     const int elementRank = c->GetElementRank(cat, blockIndex, index, file);
     if (elementRank < 0) return 0;

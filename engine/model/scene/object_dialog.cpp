@@ -198,7 +198,8 @@ int OBJECT::ElementsInListCtrl(HWND control, char* header, int withSizes) const 
     HFILE file = 0;
     const CATALOG* c = (state & kObjCatalogued) ? OBJECT_UseCatalog(this, &file, 0) : nullptr;
     int32_t category = -1, index = -1;
-    if (c && block >= 0 && c->ItemToClusterAndItem(9, block, &category, &index, file)) {
+    if (c && block >= 0 &&
+        c->ItemToClusterAndItem(kCatListBlocks, block, &category, &index, file)) {
         LIST list;
         list.Create(8, sizeof(ELEMENT));
         int32_t first = 0;
@@ -251,7 +252,7 @@ int OBJECT::ElementsInListCtrl(HWND control, char* header, int withSizes) const 
             if (right) line += " " + Resource(269);
             if ((e.flags & ELEMF_FOR_CHOICE) && e.choice >= 0 && c) {
                 char code[16] = "";
-                if (c->GetItemCode(code, 21, e.choice, file, sizeof code))
+                if (c->GetItemCode(code, kCatListBlockChoices, e.choice, file, sizeof code))
                     line += std::string(" ") + code;
             }
         } else {

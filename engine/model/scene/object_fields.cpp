@@ -69,11 +69,11 @@ int ReadBlockBytes(const CATALOG* c, const OBJECT* o, uint8_t* bytes, HFILE file
 }
 
 int ReadBlockChoice(const CATALOG* c, int rank, BLOCKCHOICE* out, HFILE file) {
-    return c && rank >= 0 && c->GetItemWithTranslation(out, 21, -1, rank, file);
+    return c && rank >= 0 && c->GetItemWithTranslation(out, kCatListBlockChoices, -1, rank, file);
 }
 
 int ReadModelChoice(const CATALOG* c, int rank, MODELCHOICE* out, HFILE file) {
-    return c && rank >= 0 && c->GetItemWithTranslation(out, 32, -1, rank, file);
+    return c && rank >= 0 && c->GetItemWithTranslation(out, kCatListModelChoices, -1, rank, file);
 }
 
 // A finish-type name is cut at its first "@" (what follows is for the catalogue only).
@@ -310,7 +310,8 @@ int OBJECT::GetName(char* buffer, int max) const {
                 CopyText(buffer, max, own.c_str());
             return buffer[0] ? 1 : 0;
         }
-        if (c && c->GetItemName(buffer, 7, block, 1, file, max) && buffer[0]) return 1;
+        if (c && c->GetItemName(buffer, kCatListBlockNames, block, 1, file, max) && buffer[0])
+            return 1;
         CopyText(buffer, max, orvex::FieldText(reference, sizeof reference).c_str());
         return buffer[0] ? 1 : 0;
     }
@@ -328,7 +329,7 @@ int OBJECT::GetRefText(char* buffer, int size) const {
         HFILE file = 0;
         const CATALOG* c = Catalog(this, &file);
         uint8_t record[kRecordRoom] = {};
-        if (c && c->GetItemWithTranslation(record, 24, -1, model, file)) {
+        if (c && c->GetItemWithTranslation(record, kCatListModels, -1, model, file)) {
             text += " (";
             text += orvex::FieldText(reinterpret_cast<const char*>(record), 31);
             int16_t column = 0;
@@ -356,7 +357,8 @@ void OBJECT::AppendChoiceCodesToBaseRef() {
         int16_t t = -1;
         types.GetItem(&t, i, 0);
         OPTION option;
-        if (t < 0 || !c->GetItemWithTranslation(&option, 18, -1, t, file)) continue;
+        if (t < 0 || !c->GetItemWithTranslation(&option, kCatListBlockFinishTypes, -1, t, file))
+            continue;
         if (!(option.flags & 0x04)) continue;
         BLOCKCHOICE b;
         if (ReadBlockChoice(c, blockChoices[i], &b, file))
@@ -421,7 +423,7 @@ int OBJECT::GetBlockCallList(LSBLOCKCALL* calls) const {
     if (!c || !calls || block < 0) return 0;
     LSCHAR script;
     script.Create(64, 1);
-    int ok = c->GetItemText(&script, 9, block, 24, file);
+    int ok = c->GetItemText(&script, kCatListBlocks, block, 24, file);
     if (ok) {
         std::string text(static_cast<const char*>(script.UseItems()),
                          script.count > 0 ? strnlen(static_cast<const char*>(script.UseItems()),
@@ -559,7 +561,8 @@ int OBJECT::GetModelOption(OPTION* out, int rank) const {
     std::memset(out, 0, sizeof *out);
     HFILE file = 0;
     const CATALOG* c = Catalog(this, &file);
-    if (!c || rank < 0 || !c->GetItemWithTranslation(out, 29, -1, rank, file)) return 0;
+    if (!c || rank < 0 || !c->GetItemWithTranslation(out, kCatListModelFinishTypes, -1, rank, file))
+        return 0;
     CutAtSign(out->name, sizeof out->name);
     return 1;
 }
@@ -569,7 +572,8 @@ int OBJECT::GetBlockOption(OPTION* out, int rank) const {
     std::memset(out, 0, sizeof *out);
     HFILE file = 0;
     const CATALOG* c = Catalog(this, &file);
-    if (!c || rank < 0 || !c->GetItemWithTranslation(out, 18, -1, rank, file)) return 0;
+    if (!c || rank < 0 || !c->GetItemWithTranslation(out, kCatListBlockFinishTypes, -1, rank, file))
+        return 0;
     CutAtSign(out->name, sizeof out->name);
     return 1;
 }
@@ -628,7 +632,7 @@ int OBJECT::GetTextureCode(int slot, int handle, char* buffer) const {
     if (rank < 0) return -1;
     HFILE file = 0;
     const CATALOG* c = Catalog(this, &file);
-    if (buffer && c) c->GetItemCode(buffer, 4, rank, file, 9);
+    if (buffer && c) c->GetItemCode(buffer, kCatListTextures, rank, file, 9);
     return rank;
 }
 
@@ -669,7 +673,8 @@ std::string FieldText(const OBJECT* o, int id) {
     case OBJINFO_SECTIONNAME:
     case OBJINFO_SECTIONCODE: {
         CATEGORY cat;
-        if (!c || o->category < 0 || !c->GetItemWithTranslation(&cat, 5, -1, o->category, file))
+        if (!c || o->category < 0 ||
+            !c->GetItemWithTranslation(&cat, kCatListCategories, -1, o->category, file))
             return "";
         if (id == OBJINFO_SECTIONNAME) return orvex::FieldText(cat.name, sizeof cat.name);
         char code[8] = "";
@@ -700,7 +705,8 @@ std::string FieldText(const OBJECT* o, int id) {
     case OBJINFO_MODELCODE:
     case OBJINFO_MODELPRICECOLUMN: {
         uint8_t record[kRecordRoom] = {};
-        if (!c || o->model < 0 || !c->GetItemWithTranslation(record, 24, -1, o->model, file))
+        if (!c || o->model < 0 ||
+            !c->GetItemWithTranslation(record, kCatListModels, -1, o->model, file))
             return "";
         if (id == OBJINFO_MODELNAME) return orvex::FieldText(reinterpret_cast<char*>(record), 31);
         if (id == OBJINFO_MODELCODE)
@@ -710,9 +716,14 @@ std::string FieldText(const OBJECT* o, int id) {
         return Int(column);
     }
     case OBJINFO_FAMILYNAME:
-        return c && o->family >= 0 && c->GetItemName(text, 44, o->family, 1, file, 128) ? text : "";
+        return c && o->family >= 0 &&
+                       c->GetItemName(text, kCatListFamilies, o->family, 1, file, 128)
+                   ? text
+                   : "";
     case OBJINFO_FAMILYCODE:
-        return c && o->family >= 0 && c->GetItemCode(text, 44, o->family, file, 128) ? text : "";
+        return c && o->family >= 0 && c->GetItemCode(text, kCatListFamilies, o->family, file, 128)
+                   ? text
+                   : "";
     default:
         break;
     }

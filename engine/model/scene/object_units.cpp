@@ -93,22 +93,23 @@ void GrainFinishNames(const OBJECT* o, const CATALOG* c, HFILE file, int kind, i
     if (kind == 1) {
         MODELCHOICE m;
         if (o->modelChoices[index] >= 0 &&
-            c->GetItemWithTranslation(&m, 32, -1, o->modelChoices[index], file))
+            c->GetItemWithTranslation(&m, kCatListModelChoices, -1, o->modelChoices[index], file))
             orvex::CopyCut(finishName, 32,
                            std::string_view(m.name, strnlen(m.name, sizeof m.name)));
         const int t = ModelFinishTypeOfLine(c, o->model, index);
-        if (t >= 0 && c->GetItemWithTranslation(&type, 29, -1, t, file))
+        if (t >= 0 && c->GetItemWithTranslation(&type, kCatListModelFinishTypes, -1, t, file))
             orvex::CopyCut(typeName, 32,
                            std::string_view(type.name, strnlen(type.name, sizeof type.name)));
         return;
     }
     BLOCKCHOICE b;
     if (o->blockChoices[index] >= 0 &&
-        c->GetItemWithTranslation(&b, 21, -1, o->blockChoices[index], file))
+        c->GetItemWithTranslation(&b, kCatListBlockChoices, -1, o->blockChoices[index], file))
         orvex::CopyCut(finishName, 32, std::string_view(b.name, strnlen(b.name, sizeof b.name)));
     BLOCK blk;
     if (OBJECT_ReadBlock(c, o, &blk, file) && index < 8 && blk.finishTypes[index] >= 0 &&
-        c->GetItemWithTranslation(&type, 18, -1, blk.finishTypes[index], file))
+        c->GetItemWithTranslation(&type, kCatListBlockFinishTypes, -1, blk.finishTypes[index],
+                                  file))
         orvex::CopyCut(typeName, 32,
                        std::string_view(type.name, strnlen(type.name, sizeof type.name)));
 }
@@ -116,7 +117,8 @@ void GrainFinishNames(const OBJECT* o, const CATALOG* c, HFILE file, int kind, i
 } // namespace
 
 int OBJECT_ReadBlock(const CATALOG* c, const OBJECT* o, BLOCK* b, HFILE file) {
-    if (!c || o->block < 0 || !c->GetItemWithTranslation(b, 9, -1, o->block, file)) return 0;
+    if (!c || o->block < 0 || !c->GetItemWithTranslation(b, kCatListBlocks, -1, o->block, file))
+        return 0;
     b->AdaptToVersion(c->version);
     return 1;
 }
@@ -251,7 +253,8 @@ int OBJECT::FindGrainChoice(int* kindOut, int* indexOut) const {
     // The grain bit sits in the low byte of both choice records' flags (offset 40).
     for (int i = 0; i < kObjectChoiceCount; ++i) {
         MODELCHOICE m;
-        if (modelChoices[i] < 0 || !c->GetItemWithTranslation(&m, 32, -1, modelChoices[i], file))
+        if (modelChoices[i] < 0 ||
+            !c->GetItemWithTranslation(&m, kCatListModelChoices, -1, modelChoices[i], file))
             continue;
         if (m.flags & 0x40) {
             if (kindOut) *kindOut = 1;
@@ -261,7 +264,8 @@ int OBJECT::FindGrainChoice(int* kindOut, int* indexOut) const {
     }
     for (int i = 0; i < kObjectChoiceCount; ++i) {
         BLOCKCHOICE b;
-        if (blockChoices[i] < 0 || !c->GetItemWithTranslation(&b, 21, -1, blockChoices[i], file))
+        if (blockChoices[i] < 0 ||
+            !c->GetItemWithTranslation(&b, kCatListBlockChoices, -1, blockChoices[i], file))
             continue;
         if (b.flags & 0x40) {
             if (kindOut) *kindOut = 2;
@@ -437,7 +441,8 @@ int OBJECT::SwitchToEndBlock(int endKind, int width, int depth) {
             BLOCKCHOICE oldChoice;
             int choice = -1;
             if (old.blockChoices[i] >= 0 &&
-                c->GetItemWithTranslation(&oldChoice, 21, -1, old.blockChoices[i], file)) {
+                c->GetItemWithTranslation(&oldChoice, kCatListBlockChoices, -1, old.blockChoices[i],
+                                          file)) {
                 char code[10];
                 orvex::CopyCut(code, sizeof code,
                                std::string_view(oldChoice.code,
@@ -670,13 +675,15 @@ int OBJECT::IsWithFinishCode(const char* code) const {
     char own[10];
     for (int i = 0; i < kObjectChoiceCount; ++i) {
         MODELCHOICE m;
-        if (modelChoices[i] >= 0 && c->GetItemWithTranslation(&m, 32, -1, modelChoices[i], file)) {
+        if (modelChoices[i] >= 0 &&
+            c->GetItemWithTranslation(&m, kCatListModelChoices, -1, modelChoices[i], file)) {
             orvex::CopyCut(own, sizeof own,
                            std::string_view(m.code, strnlen(m.code, sizeof m.code)));
             if (NoCaseCmp(own, code) == 0) return 1;
         }
         BLOCKCHOICE b;
-        if (blockChoices[i] >= 0 && c->GetItemWithTranslation(&b, 21, -1, blockChoices[i], file)) {
+        if (blockChoices[i] >= 0 &&
+            c->GetItemWithTranslation(&b, kCatListBlockChoices, -1, blockChoices[i], file)) {
             orvex::CopyCut(own, sizeof own,
                            std::string_view(b.code, strnlen(b.code, sizeof b.code)));
             if (NoCaseCmp(own, code) == 0) return 1;
@@ -705,7 +712,7 @@ int OBJECT::GetOptionCode(char* out) const {
     char blockCode[11];
     b.GetCode(blockCode);
     CATEGORY cat;
-    if (c->GetItemWithTranslation(&cat, 5, -1, category, file)) {
+    if (c->GetItemWithTranslation(&cat, kCatListCategories, -1, category, file)) {
         char catCode[5];
         cat.GetCode(catCode);
         if (STRING_NCmpi(catCode, "OPTI", 4) || STRING_NCmpi(cat.name, "@Opt", 4)) {
@@ -721,8 +728,10 @@ int OBJECT::GetOptionCode(char* out) const {
         const int t = ModelFinishTypeOfLine(c, model, i);
         OPTION type;
         MODELCHOICE m;
-        if (t < 0 || modelChoices[i] < 0 || !c->GetItemWithTranslation(&type, 29, -1, t, file) ||
-            type.kind != 4 || !c->GetItemWithTranslation(&m, 32, -1, modelChoices[i], file))
+        if (t < 0 || modelChoices[i] < 0 ||
+            !c->GetItemWithTranslation(&type, kCatListModelFinishTypes, -1, t, file) ||
+            type.kind != 4 ||
+            !c->GetItemWithTranslation(&m, kCatListModelChoices, -1, modelChoices[i], file))
             continue;
         char choiceText[32];
         orvex::CopyCut(choiceText, sizeof choiceText,

@@ -100,7 +100,7 @@ std::string BlockScript(const CATALOG* c, HFILE file, int block) {
     LSCHAR script;
     script.Create(64, 1);
     std::string text;
-    if (c->GetItemText(&script, 9, block, 24, file) && script.count > 0) {
+    if (c->GetItemText(&script, kCatListBlocks, block, 24, file) && script.count > 0) {
         const auto* chars = static_cast<const char*>(script.UseItems());
         if (chars) text.assign(chars, strnlen(chars, size_t(script.count)));
     }

@@ -70,7 +70,7 @@ class BlockCatalogue : public CatalogueTest {
     }
     std::string BlockName(int category, int rank) {
         char name[40] = {};
-        c()->GetItemName(name, 9, CATALOG_BlockRank(c(), category, rank), 0, 0, 32);
+        c()->GetItemName(name, kCatListBlocks, CATALOG_BlockRank(c(), category, rank), 0, 0, 32);
         return name;
     }
     static ELEMENT MakeElement(const char* reference, uint16_t flags = 0, int width = 0,

@@ -275,7 +275,7 @@ TEST_F(BlockMoves, LinksAndCallsFollowEveryMove) {
         // The link's element may have moved with its block.
         const int lBlock = c()->FindName(9, "L", 1, 0, 0, 0);
         int32_t cat = -1, rank = -1;
-        ASSERT_TRUE(c()->ItemToClusterAndItem(9, lBlock, &cat, &rank, 0));
+        ASSERT_TRUE(c()->ItemToClusterAndItem(kCatListBlocks, lBlock, &cat, &rank, 0));
         ELEMENT e = ElementAt(cat, rank, 0);
         EXPECT_EQ(std::make_pair(int(e.linkCategory), int(e.linkRank)), k.link);
         const void* p = c()->UseVList(kCatListComponents)->UseItemInCluster(lBlock, 0);
@@ -601,7 +601,7 @@ TEST_F(BlockCatalogue, AScriptBlockGoesToItsCategoryMadeBeforeTheStandardOnes) {
     const int n = c()->AddScriptBlock("U_S_", "SCR", "A B");
     ASSERT_GE(n, 0);
     int32_t cat = -1, rank = -1;
-    ASSERT_TRUE(c()->ItemToClusterAndItem(9, n, &cat, &rank, 0));
+    ASSERT_TRUE(c()->ItemToClusterAndItem(kCatListBlocks, n, &cat, &rank, 0));
     EXPECT_EQ(cat, 1) << "just before the standard category";
     CATEGORY made;
     std::memcpy(static_cast<void*>(&made), c()->UseList(kCatListCategories)->UseItem(cat),
@@ -610,10 +610,11 @@ TEST_F(BlockCatalogue, AScriptBlockGoesToItsCategoryMadeBeforeTheStandardOnes) {
     char code[11];
     BlockAt(n).GetCode(code);
     EXPECT_STREQ(code, "SCR");
-    EXPECT_STREQ(c()->UseItemText(9, n, 24), "?A ?B") << "codes of no block are marked";
+    EXPECT_STREQ(c()->UseItemText(kCatListBlocks, n, 24), "?A ?B")
+        << "codes of no block are marked";
     // A second one joins the same category.
     const int second = c()->AddScriptBlock("u_s_", "SCR2", "C");
-    ASSERT_TRUE(c()->ItemToClusterAndItem(9, second, &cat, &rank, 0));
+    ASSERT_TRUE(c()->ItemToClusterAndItem(kCatListBlocks, second, &cat, &rank, 0));
     EXPECT_TRUE(
         static_cast<CATEGORY*>(c()->UseList(kCatListCategories)->UseItem(cat))->HasCode("U_S_"));
     EXPECT_EQ(rank, 1);

@@ -290,7 +290,7 @@ TEST_F(BlockCalls, DeclarationsOfABlockScript) {
     script.Create(kLsCharStep, 1);
     const char* text = "@var(LG=600) @var(\"EP\"=19) @var() A";
     script.AddItems(text, int(std::strlen(text)) + 1);
-    ASSERT_EQ(c()->SetItemText(&script, 9, b, 24), 1);
+    ASSERT_EQ(c()->SetItemText(&script, kCatListBlocks, b, 24), 1);
     script.Destroy();
     LIST names;
     names.Create(kLsCharStep, 1);

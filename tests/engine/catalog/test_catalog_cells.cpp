@@ -480,10 +480,10 @@ TEST_F(CatalogCells, ChildCountsGrowAndShrinkTheGroup) {
     EXPECT_EQ(Cell(5, 71, category_), "1");
     EXPECT_EQ(Cell(9, 72, block_), "1");
     ASSERT_EQ(Set(9, 72, block_, "4"), 1);
-    EXPECT_EQ(c()->GetClusterSize(15, block_, 0), 4);
+    EXPECT_EQ(c()->GetClusterSize(kCatListElements, block_, 0), 4);
     EXPECT_EQ(Cell(9, 72, block_), "4");
     ASSERT_EQ(Set(9, 72, block_, "2"), 1);
-    EXPECT_EQ(c()->GetClusterSize(15, block_, 0), 2);
+    EXPECT_EQ(c()->GetClusterSize(kCatListElements, block_, 0), 2);
     EXPECT_EQ(Set(9, 72, block_, "-1"), 0);
     EXPECT_EQ(Set(9, 72, block_, "x"), 0);
     ASSERT_EQ(Set(5, 71, category_, "0"), 1);
@@ -523,14 +523,14 @@ TEST_F(CatalogCells, EmbeddedFileNameTakesOnlyARegularFile) {
     const int desc = Append(69);
     ASSERT_EQ(Set(69, 0, desc, file.c_str()), 1);
     EXPECT_EQ(Cell(69, 0, desc), "oak.jpg");
-    EXPECT_EQ(c()->GetClusterSize(71, desc, 0), 8);
+    EXPECT_EQ(c()->GetClusterSize(kCatListEmbeddedBytes, desc, 0), 8);
     // A folder or a link is no file to embed: the description stays as it was.
     const std::string link = cattest::Slash(folder) + "link.jpg";
     ASSERT_EQ(symlink(file.c_str(), link.c_str()), 0);
     for (const std::string& bad : {folder, link, cattest::Slash(folder) + "missing.jpg"}) {
         EXPECT_EQ(Set(69, 0, desc, bad.c_str()), 0) << bad;
         EXPECT_EQ(Cell(69, 0, desc), "oak.jpg");
-        EXPECT_EQ(c()->GetClusterSize(71, desc, 0), 8);
+        EXPECT_EQ(c()->GetClusterSize(kCatListEmbeddedBytes, desc, 0), 8);
     }
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);

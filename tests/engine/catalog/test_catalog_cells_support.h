@@ -40,12 +40,14 @@ class CellCatalogue : public cattest::CatalogueTest {
     // A block at the end of a category; its absolute rank.
     int Block(int category) {
         EXPECT_EQ(c()->InsertDefaultItem(9, category, -1), 1);
-        return c()->ClusterAndItemToItem(9, category, c()->GetClusterSize(9, category, 0) - 1);
+        return c()->ClusterAndItemToItem(kCatListBlocks, category,
+                                         c()->GetClusterSize(kCatListBlocks, category, 0) - 1);
     }
     // An element at the end of a block; its absolute rank.
     int Element(int block) {
         EXPECT_EQ(c()->InsertDefaultItem(15, block, -1), 1);
-        return c()->ClusterAndItemToItem(15, block, c()->GetClusterSize(15, block, 0) - 1);
+        return c()->ClusterAndItemToItem(kCatListElements, block,
+                                         c()->GetClusterSize(kCatListElements, block, 0) - 1);
     }
     int Append(int list) {
         EXPECT_EQ(c()->InsertDefaultItem(list, 0, -1), 1);

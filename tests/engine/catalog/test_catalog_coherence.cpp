@@ -41,7 +41,7 @@ TEST_F(UserScripts, SameScriptsShareOneBlock) {
     const int category = c()->GetUserScriptCategory();
     ASSERT_GE(category, 0);
     char name[64] = {};
-    c()->GetItemName(name, 5, category, 0, 0, sizeof name);
+    c()->GetItemName(name, kCatListCategories, category, 0, 0, sizeof name);
     EXPECT_STREQ(name, "@User scripts");
     const int blocks = c()->UseList(kCatListBlocks)->count;
     const int elements = c()->UseList(kCatListElements)->count;
@@ -78,7 +78,7 @@ TEST_F(UserScripts, NumberingLevels) {
                             ? c()->UseList(kCatListTextures)->count - 1
                             : -1;
     ASSERT_GE(texture, 0);
-    const CATFIELD* f = CATALOG::FindField(4, 200);
+    const CATFIELD* f = CATALOG::FindField(kCatListTextures, 200);
     ASSERT_NE(f, nullptr);
     auto* item = static_cast<uint8_t*>(c()->UseList(kCatListTextures)->UseItem(texture));
     Put16(item, f->offset, 20005);

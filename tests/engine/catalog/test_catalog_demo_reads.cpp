@@ -122,7 +122,7 @@ TEST_F(DemoReads, EveryPrimitiveReadsAsItsTextAndTheTextWritesItBack) {
     EXPECT_EQ(c->GetItemText(&text, kGeometryListBase, 0, 0, 0), 1);
     EXPECT_STREQ(static_cast<const char*>(text.UseItems()), "");
     text.SetItems("2DV1_00", 8);
-    EXPECT_EQ(c->SetItemText(&text, 36, 0, 0), 0);
+    EXPECT_EQ(c->SetItemText(&text, kCatListPrimitives3D, 0, 0), 0);
     text.Destroy();
 }
 

@@ -42,7 +42,7 @@ class Directives : public BlockCatalogue {
         LSCHAR text;
         text.Create(kLsCharStep, 1);
         ASSERT_TRUE(text.AddString(script));
-        ASSERT_EQ(c()->SetItemText(&text, 9, block_, 24), 1);
+        ASSERT_EQ(c()->SetItemText(&text, kCatListBlocks, block_, 24), 1);
         text.Destroy();
     }
     // An opener that appends its arguments, one a line, to a file.
@@ -161,7 +161,7 @@ class ScriptTexts : public BlockCatalogue {
         LSCHAR text;
         text.Create(kLsCharStep, 1);
         ASSERT_TRUE(text.AddString(value));
-        ASSERT_EQ(c()->SetItemText(&text, 9, block, type), 1);
+        ASSERT_EQ(c()->SetItemText(&text, kCatListBlocks, block, type), 1);
         text.Destroy();
     }
     std::string Text(int block, int type) { return ItemText(c(), 9, block, type); }
@@ -357,7 +357,7 @@ class ScriptBlocks : public BlockCatalogue {
     int SetScript(int block, const char* script) {
         LSCHAR text;
         text.Create(kLsCharStep, 1);
-        const int ok = text.AddString(script) && c()->SetItemText(&text, 9, block, 24);
+        const int ok = text.AddString(script) && c()->SetItemText(&text, kCatListBlocks, block, 24);
         text.Destroy();
         return ok;
     }
@@ -365,7 +365,7 @@ class ScriptBlocks : public BlockCatalogue {
         std::vector<std::string> out;
         for (int b = 0; b < c()->UseList(kCatListBlocks)->count; ++b) {
             char code[80] = {};
-            c()->GetItemCode(code, 9, b, 0, sizeof code);
+            c()->GetItemCode(code, kCatListBlocks, b, 0, sizeof code);
             out.push_back(code);
         }
         return out;

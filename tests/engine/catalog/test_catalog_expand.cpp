@@ -50,7 +50,7 @@ class Expand : public BlockCatalogue {
     int SetScript(int block, const char* script) {
         LSCHAR text;
         text.Create(kLsCharStep, 1);
-        const int ok = text.AddString(script) && c()->SetItemText(&text, 9, block, 24);
+        const int ok = text.AddString(script) && c()->SetItemText(&text, kCatListBlocks, block, 24);
         text.Destroy();
         return ok;
     }
@@ -64,7 +64,7 @@ class Expand : public BlockCatalogue {
     }
     std::string Name(int block) {
         char buf[160] = {};
-        c()->GetItemName(buf, 9, block, 0, 0, sizeof buf);
+        c()->GetItemName(buf, kCatListBlocks, block, 0, 0, sizeof buf);
         return buf;
     }
     std::vector<uint8_t> Bytes(int block) {
@@ -147,7 +147,7 @@ TEST_F(Expand, ThePerLineFormKeepsTheNameAndDescriptionTheUserSet) {
     LSCHAR d;
     d.Create(kLsCharStep, 1);
     ASSERT_TRUE(d.AddString("My own words"));
-    ASSERT_EQ(c()->SetItemText(&d, 9, s, 23), 1);
+    ASSERT_EQ(c()->SetItemText(&d, kCatListBlocks, s, 23), 1);
     d.Destroy();
     c()->extendedFlags |= CATEXT_PER_LINE;
     ASSERT_EQ(SetScript(s, "B60(TC=\"Low\") !B60"), 1);

@@ -44,7 +44,7 @@ class Families : public BlockCatalogue {
     std::vector<std::string> Names() {
         std::vector<std::string> out;
         for (int i = 0; i < c()->UseList(kCatListFamilies)->count; ++i)
-            out.emplace_back(static_cast<const char*>(c()->UseItem(44, i)));
+            out.emplace_back(static_cast<const char*>(c()->UseItem(kCatListFamilies, i)));
         return out;
     }
     std::vector<int> TypesOf(int family) {
@@ -140,7 +140,7 @@ TEST_F(Families, InTheUnflatFormAMoveTakesTheFamilysFinishTypesAlong) {
     auto typeNames = [&](int family) {
         std::vector<std::string> out;
         for (int t : TypesOf(family))
-            out.emplace_back(static_cast<const char*>(c()->UseItem(18, t)));
+            out.emplace_back(static_cast<const char*>(c()->UseItem(kCatListBlockFinishTypes, t)));
         return out;
     };
     c()->catalogFlags |= CATFLAG_UNFLAT | CATFLAG_UNFLAT_DONE;
@@ -148,7 +148,7 @@ TEST_F(Families, InTheUnflatFormAMoveTakesTheFamilysFinishTypesAlong) {
     EXPECT_EQ(Names(), (std::vector<std::string>{"F1", "F2", "F0"}));
     std::vector<std::string> order;
     for (int t = 0; t < c()->UseList(kCatListBlockFinishTypes)->count; ++t)
-        order.emplace_back(static_cast<const char*>(c()->UseItem(18, t)));
+        order.emplace_back(static_cast<const char*>(c()->UseItem(kCatListBlockFinishTypes, t)));
     EXPECT_EQ(order, (std::vector<std::string>{"T1", "T2", "T0"}));
     EXPECT_EQ(typeNames(0), (std::vector<std::string>{"T1"}));
     EXPECT_EQ(typeNames(2), (std::vector<std::string>{"T0"}));

@@ -231,8 +231,8 @@ TEST_F(Finishes, NamesHeadsCodesAndChainNumbers) {
     EXPECT_STREQ(code, "");
 
     // The chain number of the second finish, or of the only one.
-    Put16(c()->UseItem(32, f2_), 118, 3);
-    Put16(c()->UseItem(32, p1_), 118, 4);
+    Put16(c()->UseItem(kCatListModelChoices, f2_), 118, 3);
+    Put16(c()->UseItem(kCatListModelChoices, p1_), 118, 4);
     char chain[8];
     ASSERT_EQ(c()->GetFinishTypeChainText(Id(1, front_), chain, 0), 1);
     EXPECT_STREQ(chain, "3");
@@ -241,7 +241,7 @@ TEST_F(Finishes, NamesHeadsCodesAndChainNumbers) {
     FinishBuilder f{c()};
     const int empty = f.ModelType("Vide", 0, 0, {});
     EXPECT_EQ(c()->GetFinishTypeChainText(Id(1, empty), chain, 0), 0);
-    Put16(c()->UseItem(21, green_), 119, 12);
+    Put16(c()->UseItem(kCatListBlockChoices, green_), 119, 12);
     ASSERT_EQ(c()->GetFinishTypeChainText(Id(2, colour_), chain, 0), 1);
     EXPECT_STREQ(chain, "12");
 }

@@ -134,7 +134,9 @@ struct FinishBuilder {
         EXPECT_TRUE(c->UseVList(kCatListModelTexts)->AddCluster(nullptr, 0));
         return c->UseList(kCatListModels)->count - 1;
     }
-    uint8_t* ModelChoiceRecord(int rank) { return static_cast<uint8_t*>(c->UseItem(32, rank)); }
+    uint8_t* ModelChoiceRecord(int rank) {
+        return static_cast<uint8_t*>(c->UseItem(kCatListModelChoices, rank));
+    }
 };
 
 } // namespace cattest

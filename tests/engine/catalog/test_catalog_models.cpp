@@ -456,7 +456,7 @@ TEST_F(ModelsTest, AHandleFinishTypeMovedPastOrdinaryOnesStopsAtTheLastHandleTyp
     auto names = [&] {
         std::vector<std::string> n;
         for (int t = 0; t < cat_->UseList(kCatListModelFinishTypes)->count; ++t)
-            n.push_back(static_cast<const char*>(cat_->UseItem(29, t)));
+            n.push_back(static_cast<const char*>(cat_->UseItem(kCatListModelFinishTypes, t)));
         return n;
     };
     EXPECT_EQ(names(), (std::vector<std::string>{"H1", "H0", "O2", "O3"}));
@@ -498,7 +498,7 @@ TEST_F(ModelsTest, InTheUnflatFormAFinishTypesChoicesMoveAlongWithIt) {
     // C back before B: its choice goes before B's, the handle stays first.
     ASSERT_EQ(D2115(cat_.get(), 3, 0, 0), 1);
     EXPECT_EQ(codes(), (std::vector<std::string>{"H", "C0", "B0", "A0", "A1"}));
-    EXPECT_STREQ(static_cast<const char*>(cat_->UseItem(29, 1)), "C");
+    EXPECT_STREQ(static_cast<const char*>(cat_->UseItem(kCatListModelFinishTypes, 1)), "C");
     EXPECT_STREQ(Choice(cat_.get(), cat_->GetFirstModelChoice(1)).code, "C0");
     cat_->catalogFlags &= ~(CATFLAG_UNFLAT | CATFLAG_UNFLAT_DONE);
 }
@@ -545,8 +545,8 @@ TEST_F(ModelsTest, MergingAMovedFinishTypeRedirectsTheOneItLandsOn) {
     // A moved before C lands on B's place... it sits at 1, and C (at the target) merges into it.
     ASSERT_EQ(D2115(cat_.get(), 0, 2, 1), 1);
     ASSERT_EQ(cat_->UseList(kCatListModelFinishTypes)->count, 2);
-    EXPECT_STREQ(static_cast<const char*>(cat_->UseItem(29, 0)), "B");
-    EXPECT_STREQ(static_cast<const char*>(cat_->UseItem(29, 1)), "A");
+    EXPECT_STREQ(static_cast<const char*>(cat_->UseItem(kCatListModelFinishTypes, 0)), "B");
+    EXPECT_STREQ(static_cast<const char*>(cat_->UseItem(kCatListModelFinishTypes, 1)), "A");
     EXPECT_EQ(Choice(cat_.get(), opener).slots[0], 0);
     EXPECT_EQ(Choice(cat_.get(), opener).slots[1], 1);
 }
@@ -747,7 +747,7 @@ TEST_F(ModelsTest, LookUpsOfModelsFinishTypesAndChoices) {
     b_.Model("S", {}, 0, "Std");
     b_.Model("@", {}, 0, "@hidden");
     b_.Model("", {}, 0, "");
-    static_cast<uint8_t*>(cat_->UseItem(24, 2))[40] |= 0x01;
+    static_cast<uint8_t*>(cat_->UseItem(kCatListModels, 2))[40] |= 0x01;
 
     EXPECT_EQ(CTMC7(cat_.get(), p, nullptr), t1);
     ShortList out;
@@ -785,7 +785,7 @@ TEST_F(ModelsTest, LookUpsOfModelsFinishTypesAndChoices) {
     EXPECT_EQ(cat_->IsSampleModelFinishType(t2), 0);
     EXPECT_EQ(cat_->CountFinishTypesWithFlags(29, 0x10), 2);
     EXPECT_EQ(cat_->CountFinishTypesWithFlags(29, 0x40 | 0x80), 2);
-    EXPECT_EQ(cat_->GetFinishTypeRecord(29, t3), cat_->UseItem(29, t3));
+    EXPECT_EQ(cat_->GetFinishTypeRecord(29, t3), cat_->UseItem(kCatListModelFinishTypes, t3));
 
     char name[64];
     ASSERT_TRUE(cat_->GetFinishTypeDisplayName(29, 0, t1, name, sizeof name));
@@ -839,9 +839,10 @@ TEST_F(ModelsTest, SamplesComeOnePerKindStandardOnesFirst) {
 
     // Standard finish types take their sample's name; those of a kind without sample go.
     ASSERT_TRUE(cat_->RefreshStandardFinishTypes(29));
-    EXPECT_STREQ(static_cast<const char*>(cat_->UseItem(29, standard)), "Sample 4");
+    EXPECT_STREQ(static_cast<const char*>(cat_->UseItem(kCatListModelFinishTypes, standard)),
+                 "Sample 4");
     ASSERT_EQ(cat_->UseList(kCatListModelFinishTypes)->count, own);
-    EXPECT_STREQ(static_cast<const char*>(cat_->UseItem(29, orphan)), "Own");
+    EXPECT_STREQ(static_cast<const char*>(cat_->UseItem(kCatListModelFinishTypes, orphan)), "Own");
 }
 
 TEST_F(ModelsTest, SamplesBeforeTheStandardOnesMoveBehindThem) {
@@ -850,8 +851,8 @@ TEST_F(ModelsTest, SamplesBeforeTheStandardOnesMoveBehindThem) {
     b_.ModelType("Standard", 4, 0x40, {int16_t(q)});
     ASSERT_TRUE(cat_->RebuildSampleFinishTypes());
     ASSERT_EQ(cat_->UseList(kCatListModelFinishTypes)->count, 2);
-    EXPECT_STREQ(static_cast<const char*>(cat_->UseItem(29, 0)), "Standard");
-    EXPECT_STREQ(static_cast<const char*>(cat_->UseItem(29, 1)), "Sample");
+    EXPECT_STREQ(static_cast<const char*>(cat_->UseItem(kCatListModelFinishTypes, 0)), "Standard");
+    EXPECT_STREQ(static_cast<const char*>(cat_->UseItem(kCatListModelFinishTypes, 1)), "Sample");
     ASSERT_EQ(cat_->UseList(kCatListModelChoices)->count, 2);
     EXPECT_EQ(cat_->GetFirstModelChoice(0), 0);
     EXPECT_STREQ(Choice(cat_.get(), cat_->GetFirstModelChoice(1)).code, "P");
@@ -861,9 +862,11 @@ TEST_F(ModelsTest, SamplesBeforeTheStandardOnesMoveBehindThem) {
     b_.BlockType("BSample", 4, 0x80, {int16_t(x)});
     b_.BlockType("BStandard", 4, 0x40, {int16_t(y)});
     ASSERT_TRUE(cat_->RebuildSampleFinishTypes());
-    EXPECT_STREQ(static_cast<const char*>(cat_->UseItem(18, 0)), "BStandard");
-    EXPECT_STREQ(static_cast<const char*>(cat_->UseItem(18, 1)), "BSample");
-    EXPECT_STREQ(static_cast<const char*>(cat_->UseItem(21, cat_->GetFirstBlockChoice(1))) + 31,
+    EXPECT_STREQ(static_cast<const char*>(cat_->UseItem(kCatListBlockFinishTypes, 0)), "BStandard");
+    EXPECT_STREQ(static_cast<const char*>(cat_->UseItem(kCatListBlockFinishTypes, 1)), "BSample");
+    EXPECT_STREQ(static_cast<const char*>(
+                     cat_->UseItem(kCatListBlockChoices, cat_->GetFirstBlockChoice(1))) +
+                     31,
                  "X");
     // Nothing to do without standard finish types.
     CatalogPtr none = NewCatalogue();
@@ -871,7 +874,7 @@ TEST_F(ModelsTest, SamplesBeforeTheStandardOnesMoveBehindThem) {
     nb.ModelType("Sample", 4, 0x80, {});
     nb.ModelType("Plain", 4, 0, {});
     ASSERT_TRUE(none->RebuildSampleFinishTypes());
-    EXPECT_STREQ(static_cast<const char*>(none->UseItem(29, 0)), "Sample");
+    EXPECT_STREQ(static_cast<const char*>(none->UseItem(kCatListModelFinishTypes, 0)), "Sample");
 }
 
 TEST_F(ModelsTest, MarkingABaseCatalogueRemovesOrdinaryModelFinishTypesWithTheirChoices) {
@@ -881,7 +884,8 @@ TEST_F(ModelsTest, MarkingABaseCatalogueRemovesOrdinaryModelFinishTypesWithTheir
     b_.ModelType("Sample", 4, 0x80, {int16_t(s0), int16_t(opener)});
     ASSERT_EQ(cat_->MarkBaseItemsStandard(0), 1);
     ASSERT_EQ(cat_->UseList(kCatListModelFinishTypes)->count, 1);
-    EXPECT_EQ(static_cast<const uint8_t*>(cat_->UseItem(29, 0))[31], 0x80 | 0x40);
+    EXPECT_EQ(static_cast<const uint8_t*>(cat_->UseItem(kCatListModelFinishTypes, 0))[31],
+              0x80 | 0x40);
     ASSERT_EQ(cat_->UseList(kCatListModelChoices)->count, 2);
     EXPECT_STREQ(Choice(cat_.get(), 0).code, "S0");
     EXPECT_STREQ(Choice(cat_.get(), 1).code, "X");
@@ -977,7 +981,7 @@ TEST_F(ModelsTest, CopyingAFinishTypeBringsItsChoicesAndSubOptionsAndIsReused) {
     ASSERT_EQ(copied, 0);
     EXPECT_EQ(created, 1);
     ASSERT_EQ(target->UseList(kCatListModelFinishTypes)->count, 2);
-    EXPECT_STREQ(static_cast<const char*>(target->UseItem(29, 1)), "Handles");
+    EXPECT_STREQ(static_cast<const char*>(target->UseItem(kCatListModelFinishTypes, 1)), "Handles");
     // The copied handle sits at the end of the handles; the colour at the end of the list.
     EXPECT_EQ(target->GetHandleNb(), 2);
     EXPECT_STREQ(Choice(target.get(), 1).code, "H");
@@ -1189,7 +1193,7 @@ TEST_F(ModelsTest, ADirectiveOfAScriptGivesTheWordThatFollowsIt) {
     LSCHAR script;
     script.Create(kLsCharStep, 1);
     script.AddString("@cf(\"MODEL\")");
-    ASSERT_TRUE(cat_->SetItemText(&script, 24, m, 24));
+    ASSERT_TRUE(cat_->SetItemText(&script, kCatListModels, m, 24));
     script.Destroy();
     ASSERT_EQ(cat_->GetScriptDirectiveText(24, m, 18, buffer, sizeof buffer, 0), 1);
     EXPECT_STREQ(buffer, "MODEL");

@@ -33,7 +33,7 @@ class PerLine : public PricedCatalogue {
     void SetUp() override {
         PricedCatalogue::SetUp();
         orvex::ClearMessageBoxLog();
-        std::strcpy(static_cast<char*>(c()->UseItem(5, 0)), "Cuisine");
+        std::strcpy(static_cast<char*>(c()->UseItem(kCatListCategories, 0)), "Cuisine");
         uint8_t bath[35] = "Bain";
         ASSERT_EQ(c()->InsertItemInCluster(5, bath, 0, 1), 1);
         choice_ = Choice("A", kBlockChoicePerArticle);
@@ -79,13 +79,16 @@ class PerLine : public PricedCatalogue {
             texts.AddItems(description, int(std::strlen(description)) + 1);
             texts.AddItems(script, int(std::strlen(script)) + 1);
         }
-        EXPECT_EQ(D2041(c(), rec, &b, &texts, category, c()->GetClusterSize(9, category, 0)), 1);
+        EXPECT_EQ(
+            D2041(c(), rec, &b, &texts, category, c()->GetClusterSize(kCatListBlocks, category, 0)),
+            1);
         texts.Destroy();
-        return CATALOG_BlockRank(c(), category, c()->GetClusterSize(9, category, 0) - 1);
+        return CATALOG_BlockRank(c(), category,
+                                 c()->GetClusterSize(kCatListBlocks, category, 0) - 1);
     }
     void PricedElement(int block, const char* reference, const char* price) {
         Element(block, reference);
-        const int e = ElementRank(block, c()->GetClusterSize(15, block, 0) - 1);
+        const int e = ElementRank(block, c()->GetClusterSize(kCatListElements, block, 0) - 1);
         ASSERT_EQ(c()->SetElementPriceText(e, 0, kPriceFieldPrice, price), 1);
     }
     // The kitchen: two elements of one block, one of a second block of the same family, and a
@@ -104,9 +107,9 @@ class PerLine : public PricedCatalogue {
     std::vector<BlockView> View() {
         std::vector<BlockView> out;
         for (int cat = 0; cat < Count(5); ++cat)
-            for (int r = 0; r < c()->GetClusterSize(9, cat, 0); ++r) {
+            for (int r = 0; r < c()->GetClusterSize(kCatListBlocks, cat, 0); ++r) {
                 BlockView v;
-                v.category = static_cast<const char*>(c()->UseItem(5, cat));
+                v.category = static_cast<const char*>(c()->UseItem(kCatListCategories, cat));
                 char name[32] = {};
                 BLOCK b;
                 LIST texts;
@@ -119,9 +122,10 @@ class PerLine : public PricedCatalogue {
                     v.script = bytes + v.description.size() + 1;
                 }
                 texts.Destroy();
-                if (b.family >= 0) v.family = static_cast<const char*>(c()->UseItem(44, b.family));
+                if (b.family >= 0)
+                    v.family = static_cast<const char*>(c()->UseItem(kCatListFamilies, b.family));
                 const int block = CATALOG_BlockRank(c(), cat, r);
-                for (int i = 0; i < c()->GetClusterSize(15, block, 0); ++i) {
+                for (int i = 0; i < c()->GetClusterSize(kCatListElements, block, 0); ++i) {
                     ELEMENT e;
                     c()->GetItemInCluster(15, &e, block, i);
                     char price[32] = "";
@@ -162,7 +166,7 @@ TEST_F(PerLine, EachElementGetsItsOwnLineWithRepeatsWrittenAsSame) {
     EXPECT_EQ(View(), view) << "a second conversion finds the lines made";
     // The families of the lines keep no code.
     for (int f = 0; f < Count(44); ++f)
-        EXPECT_EQ(static_cast<const char*>(c()->UseItem(44, f))[31], 0) << f;
+        EXPECT_EQ(static_cast<const char*>(c()->UseItem(kCatListFamilies, f))[31], 0) << f;
     EXPECT_TRUE(orvex::MessageBoxLog().empty());
 }
 
@@ -174,7 +178,7 @@ TEST_F(PerLine, BackToGroupsGivesTheSameGroupingAndPrices) {
     EXPECT_FALSE(c()->extendedFlags & CATEXT_PER_LINE);
     EXPECT_EQ(View(), before);
     EXPECT_EQ(Count(44), 1) << "one family per name";
-    EXPECT_STREQ(static_cast<const char*>(c()->UseItem(44, 0)) + 31, "Chêne")
+    EXPECT_STREQ(static_cast<const char*>(c()->UseItem(kCatListFamilies, 0)) + 31, "Chêne")
         << "its code: the first 8 characters of its name";
     EXPECT_EQ(c()->IsCoherent(), 1);
 }

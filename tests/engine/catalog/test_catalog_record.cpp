@@ -59,18 +59,18 @@ TEST(CatalogRecord, SchemaQueries) {
     EXPECT_EQ(CATALOG::GetParentList(2009), 2007);
     EXPECT_EQ(CATALOG::GetParentList(2005), -1);
     EXPECT_EQ(CATALOG::GetParentList(72), -1);
-    const CATFIELD* f = CATALOG::FindField(21, 30);
+    const CATFIELD* f = CATALOG::FindField(kCatListBlockChoices, 30);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(+f->offset, 70);
-    EXPECT_EQ(CATALOG::FindField(15, 106)->offset, -1);
+    EXPECT_EQ(CATALOG::FindField(kCatListElements, 106)->offset, -1);
     EXPECT_EQ(CATALOG::FindField(2002, 86)->width, 1);
-    EXPECT_EQ(CATALOG::FindField(5, 999), nullptr);
+    EXPECT_EQ(CATALOG::FindField(kCatListCategories, 999), nullptr);
     EXPECT_EQ(CATALOG::GetTextList(15), 11);
-    EXPECT_EQ(CATALOG::GetTextSlot(59, 150), 3);
-    EXPECT_EQ(CATALOG::GetTextSlot(55, 136), 2);
+    EXPECT_EQ(CATALOG::GetTextSlot(kCatListWizardRuleTexts, 150), 3);
+    EXPECT_EQ(CATALOG::GetTextSlot(kCatListWizardControlTexts, 136), 2);
     EXPECT_EQ(CATALOG::HasIndexLists(32), 1);
     EXPECT_EQ(CATALOG::GetListNameId(501, 1, 0, 2), 7418);
-    EXPECT_EQ(CATALOG::GetListNameId(29, 0, 1, 0), 7458);
+    EXPECT_EQ(CATALOG::GetListNameId(kCatListModelFinishTypes, 0, 1, 0), 7458);
     CatalogPtr c = NewCatalogue();
     EXPECT_EQ(reinterpret_cast<char*>(c->UseVList(kCatListBlocks)),
               reinterpret_cast<char*>(c->UseList(kCatListBlockClusters)));

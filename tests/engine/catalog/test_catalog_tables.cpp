@@ -109,13 +109,13 @@ TEST_F(CatalogTables, NamesIgnoreCaseAndBlanksButNotATrailingBlank) {
     EXPECT_EQ(cat_->GetItemRankFromName(5, "Plans de travail ", 0), -1);
     EXPECT_EQ(cat_->GetItemRankFromName(5, "Plans de travail", 1), worktops);
     EXPECT_EQ(cat_->GetItemRankFromName(5, "plans de travail", 1), -1) << "exact compare";
-    EXPECT_EQ(cat_->GetItemRankFromCode(5, "pt", 0), worktops);
-    EXPECT_EQ(cat_->GetItemRankFromCode(5, "XX", 0), -1);
-    EXPECT_EQ(cat_->GetItemRankFromCode(5, nullptr, 0), -1);
+    EXPECT_EQ(cat_->GetItemRankFromCode(kCatListCategories, "pt", 0), worktops);
+    EXPECT_EQ(cat_->GetItemRankFromCode(kCatListCategories, "XX", 0), -1);
+    EXPECT_EQ(cat_->GetItemRankFromCode(kCatListCategories, nullptr, 0), -1);
     // Backward searches start at the last item.
     b_.Category("Plans de travail", "PT2");
     EXPECT_EQ(cat_->FindName(5, "plans de travail", 0, -1, 1, 0), 2);
-    EXPECT_EQ(cat_->FindCode(5, "PT", -1, 1, 0), worktops);
+    EXPECT_EQ(cat_->FindCode(kCatListCategories, "PT", -1, 1, 0), worktops);
 }
 
 TEST_F(CatalogTables, CodesOfEveryKindOfList) {
@@ -134,26 +134,26 @@ TEST_F(CatalogTables, CodesOfEveryKindOfList) {
     ASSERT_TRUE(cat_->UseList(kCatListConstants)->AddItem(constant));
 
     char code[64];
-    EXPECT_EQ(cat_->GetItemCode(code, 5, cat, 0), 1);
+    EXPECT_EQ(cat_->GetItemCode(code, kCatListCategories, cat, 0), 1);
     EXPECT_STREQ(code, "B") << "0xFF reads as a blank";
-    EXPECT_EQ(cat_->GetItemCode(code, 9, block, 0), 1);
+    EXPECT_EQ(cat_->GetItemCode(code, kCatListBlocks, block, 0), 1);
     EXPECT_STREQ(code, "BLK1");
-    EXPECT_EQ(cat_->GetItemCode(code, 15, 0, 0), 1);
+    EXPECT_EQ(cat_->GetItemCode(code, kCatListElements, 0, 0), 1);
     EXPECT_STREQ(code, "C60");
-    EXPECT_EQ(cat_->GetItemCode(code, 15, 1, 0), 1);
+    EXPECT_EQ(cat_->GetItemCode(code, kCatListElements, 1, 0), 1);
     EXPECT_STREQ(code, "XY");
-    EXPECT_EQ(cat_->GetItemCode(code, 67, 0, 0), 1);
+    EXPECT_EQ(cat_->GetItemCode(code, kCatListConstants, 0, 0), 1);
     EXPECT_STREQ(code, "42");
-    EXPECT_EQ(cat_->GetItemCode(code, 9, 5, 0), 0) << "beyond the list";
+    EXPECT_EQ(cat_->GetItemCode(code, kCatListBlocks, 5, 0), 0) << "beyond the list";
     EXPECT_STREQ(code, "");
-    EXPECT_EQ(cat_->GetItemCode(code, 9, block, 0, 3), 1);
+    EXPECT_EQ(cat_->GetItemCode(code, kCatListBlocks, block, 0, 3), 1);
     EXPECT_STREQ(code, "BL") << "cut to the buffer";
     EXPECT_EQ(cat_->GetBlockRankFromCode("blk1", 0), block);
     EXPECT_EQ(cat_->GetBlockRankFromCode("", 0), -1);
     char name[64];
-    EXPECT_EQ(cat_->GetItemName(name, 9, block, 0, 0, sizeof name), 1);
+    EXPECT_EQ(cat_->GetItemName(name, kCatListBlocks, block, 0, 0, sizeof name), 1);
     EXPECT_STREQ(name, "Caisson");
-    EXPECT_EQ(cat_->UseItemFromCode(9, "BLK1"), cat_->UseItem(9, block));
+    EXPECT_EQ(cat_->UseItemFromCode(9, "BLK1"), cat_->UseItem(kCatListBlocks, block));
 }
 
 TEST_F(CatalogTables, BlockCodesResolveToBlocksElementsOrBuiltins) {
@@ -175,7 +175,7 @@ TEST_F(CatalogTables, BlockCodesResolveToBlocksElementsOrBuiltins) {
     EXPECT_NE(cat_->UseBlock(-17), nullptr);
     EXPECT_EQ(cat_->UseBlock(-18), nullptr);
     EXPECT_EQ(cat_->UseBlock(-1), nullptr);
-    EXPECT_EQ(cat_->UseBlock(third), cat_->UseItem(9, third));
+    EXPECT_EQ(cat_->UseBlock(third), cat_->UseItem(kCatListBlocks, third));
     EXPECT_EQ(cat_->UseBlock(third + 1), nullptr);
 }
 
@@ -198,7 +198,7 @@ TEST_F(CatalogTables, CodeOrNameSearchPrefersCodesThenTheShortestName) {
 
 TEST_F(CatalogTables, AddressesAreNormalisedAndChecked) {
     int32_t cluster = -2, item = -1;
-    EXPECT_EQ(cat_->NormaliseAddress(9, &cluster, &item), 1);
+    EXPECT_EQ(cat_->NormaliseAddress(kCatListBlocks, &cluster, &item), 1);
     EXPECT_EQ(cluster, -1);
     EXPECT_EQ(item, 0);
     int c0 = b_.Category("A", "A");
@@ -207,26 +207,26 @@ TEST_F(CatalogTables, AddressesAreNormalisedAndChecked) {
     b_.Block(c1, "B1");
     b_.Block(c1, "B2");
     cluster = -1, item = 2;
-    EXPECT_EQ(cat_->NormaliseAddress(9, &cluster, &item), 1);
+    EXPECT_EQ(cat_->NormaliseAddress(kCatListBlocks, &cluster, &item), 1);
     EXPECT_EQ(cluster, 1);
     EXPECT_EQ(item, 1);
     cluster = -2, item = -2;
-    cat_->NormaliseAddress(9, &cluster, &item);
+    cat_->NormaliseAddress(kCatListBlocks, &cluster, &item);
     EXPECT_EQ(cluster, 1);
     EXPECT_EQ(item, 1);
     cluster = 0, item = -1;
-    cat_->NormaliseAddress(5, &cluster, &item);
+    cat_->NormaliseAddress(kCatListCategories, &cluster, &item);
     EXPECT_EQ(item, 2) << "unclustered: one past the last";
 
     // Ranks from callers: none reads past a list.
-    EXPECT_EQ(cat_->UseItem(9, -1), nullptr);
-    EXPECT_EQ(cat_->UseItem(9, 3), nullptr);
-    EXPECT_NE(cat_->UseItem(9, 2), nullptr);
+    EXPECT_EQ(cat_->UseItem(kCatListBlocks, -1), nullptr);
+    EXPECT_EQ(cat_->UseItem(kCatListBlocks, 3), nullptr);
+    EXPECT_NE(cat_->UseItem(kCatListBlocks, 2), nullptr);
     EXPECT_EQ(cat_->UseItem(4000, 0), nullptr);
-    EXPECT_EQ(cat_->UseItemAt(9, 1, 2), nullptr);
-    EXPECT_EQ(cat_->UseItemAt(9, 7, 0), nullptr);
-    EXPECT_EQ(cat_->UseItemAt(9, 1, 1), cat_->UseItem(9, 2));
-    EXPECT_EQ(cat_->UseItemAt(9, -1, 2), cat_->UseItem(9, 2));
+    EXPECT_EQ(cat_->UseItemAt(kCatListBlocks, 1, 2), nullptr);
+    EXPECT_EQ(cat_->UseItemAt(kCatListBlocks, 7, 0), nullptr);
+    EXPECT_EQ(cat_->UseItemAt(kCatListBlocks, 1, 1), cat_->UseItem(kCatListBlocks, 2));
+    EXPECT_EQ(cat_->UseItemAt(kCatListBlocks, -1, 2), cat_->UseItem(kCatListBlocks, 2));
     uint8_t buffer[128];
     EXPECT_EQ(cat_->GetItemInList(kCatListBlocks, buffer, 1, 2, 0), 0);
     EXPECT_EQ(cat_->GetItemInList(kCatListBlocks, buffer, -1, 2, 0), 1);
@@ -234,31 +234,31 @@ TEST_F(CatalogTables, AddressesAreNormalisedAndChecked) {
     EXPECT_EQ(cat_->GetClusterRankOfItem(kCatListBlocks, 3), -1);
     EXPECT_EQ(cat_->GetClusterRankOfItem(kCatListCategories, 1), 0);
     EXPECT_EQ(cat_->GetClusterRankOfItem(kCatListCategories, 2), -1);
-    EXPECT_EQ(cat_->ClusterAndItemToItem(9, 1, 1), 2);
-    EXPECT_EQ(cat_->ClusterAndItemToItem(9, 1, 2), -1);
-    EXPECT_EQ(cat_->GetClusterSize(9, 1, 0), 2);
-    EXPECT_EQ(cat_->GetClusterSize(5, 0, 0), 2);
+    EXPECT_EQ(cat_->ClusterAndItemToItem(kCatListBlocks, 1, 1), 2);
+    EXPECT_EQ(cat_->ClusterAndItemToItem(kCatListBlocks, 1, 2), -1);
+    EXPECT_EQ(cat_->GetClusterSize(kCatListBlocks, 1, 0), 2);
+    EXPECT_EQ(cat_->GetClusterSize(kCatListCategories, 0, 0), 2);
     INDEX d;
-    EXPECT_EQ(cat_->GetClusterIndex(&d, 9, 1), 1);
+    EXPECT_EQ(cat_->GetClusterIndex(&d, kCatListBlocks, 1), 1);
     EXPECT_EQ(d.first, 1);
     EXPECT_EQ(d.count, 2);
-    EXPECT_EQ(cat_->GetClusterIndex(&d, 9, 2), 0);
+    EXPECT_EQ(cat_->GetClusterIndex(&d, kCatListBlocks, 2), 0);
     EXPECT_EQ(d.count, 0);
 
     LIST copy;
     copy.Create(4, 1);
-    EXPECT_EQ(cat_->GetCluster(&copy, 9, 1, 0), 1);
+    EXPECT_EQ(cat_->GetCluster(&copy, kCatListBlocks, 1, 0), 1);
     EXPECT_EQ(copy.count, 2);
     EXPECT_EQ(copy.itemSize, 128);
-    EXPECT_EQ(cat_->GetList(5, &copy, 0), 1);
+    EXPECT_EQ(cat_->GetList(kCatListCategories, &copy, 0), 1);
     EXPECT_EQ(copy.count, 2);
     int16_t ranks[] = {1, -1, 0};
-    EXPECT_EQ(cat_->GetItemsSel(&copy, 5, ranks, 3, 0), 1);
+    EXPECT_EQ(cat_->GetItemsSel(&copy, kCatListCategories, ranks, 3, 0), 1);
     ASSERT_EQ(copy.count, 3);
     EXPECT_EQ(static_cast<uint8_t*>(copy.UseItem(1))[0], 0) << "0xFFFF gives a zeroed item";
     EXPECT_EQ(static_cast<char*>(copy.UseItem(0))[0], 'B');
     int16_t bad[] = {5};
-    EXPECT_EQ(cat_->GetItemsSel(&copy, 5, bad, 1, 0), 0);
+    EXPECT_EQ(cat_->GetItemsSel(&copy, kCatListCategories, bad, 1, 0), 0);
     copy.Destroy();
 }
 
@@ -266,20 +266,21 @@ TEST_F(CatalogTables, ElementFieldsComeFromTheirBlockCategoryAndFamily) {
     int cat = b_.Category("Bas", "B");
     int block = b_.Block(cat, "K1", "Caisson bas");
     int element = b_.Element(block, "R1");
-    auto* rec = static_cast<uint8_t*>(cat_->UseItem(9, block));
+    auto* rec = static_cast<uint8_t*>(cat_->UseItem(kCatListBlocks, block));
     rec[92] = 7; // type 20
     int16_t family = 0;
     std::memcpy(rec + 40, &family, 2);
     uint8_t fam[128] = {};
     std::strcpy(reinterpret_cast<char*>(fam), "Famille");
     ASSERT_TRUE(cat_->UseList(kCatListFamilies)->AddItem(fam));
-    EXPECT_EQ(*static_cast<uint8_t*>(cat_->UseField(15, 20, -1, element)), 7);
-    EXPECT_STREQ(static_cast<char*>(cat_->UseField(15, 106, -1, element)), "Bas");
-    EXPECT_STREQ(static_cast<char*>(cat_->UseField(15, 107, -1, element)), "Caisson bas");
-    EXPECT_STREQ(static_cast<char*>(cat_->UseField(15, 108, -1, element)), "Famille");
-    EXPECT_STREQ(static_cast<char*>(cat_->UseField(15, 13, block, 0)), "R1");
-    EXPECT_EQ(cat_->UseField(15, 106, -1, element + 1), nullptr);
-    EXPECT_EQ(cat_->UseField(15, 999, -1, element), nullptr);
+    EXPECT_EQ(*static_cast<uint8_t*>(cat_->UseField(kCatListElements, 20, -1, element)), 7);
+    EXPECT_STREQ(static_cast<char*>(cat_->UseField(kCatListElements, 106, -1, element)), "Bas");
+    EXPECT_STREQ(static_cast<char*>(cat_->UseField(kCatListElements, 107, -1, element)),
+                 "Caisson bas");
+    EXPECT_STREQ(static_cast<char*>(cat_->UseField(kCatListElements, 108, -1, element)), "Famille");
+    EXPECT_STREQ(static_cast<char*>(cat_->UseField(kCatListElements, 13, block, 0)), "R1");
+    EXPECT_EQ(cat_->UseField(kCatListElements, 106, -1, element + 1), nullptr);
+    EXPECT_EQ(cat_->UseField(kCatListElements, 999, -1, element), nullptr);
 }
 
 TEST_F(CatalogTables, OldFinishTypesBecomeOptions) {
@@ -396,10 +397,10 @@ TEST_F(CatalogTables, StandardRangesAndUserRanges) {
     LIST without, ranks;
     without.Create(4, 35);
     ranks.Create(4, 4);
-    ASSERT_EQ(cat_->GetListWithoutStandardItems(5, &without, &ranks, 0), 1);
+    ASSERT_EQ(cat_->GetListWithoutStandardItems(kCatListCategories, &without, &ranks, 0), 1);
     EXPECT_EQ(without.count, 3);
     EXPECT_EQ(ranks.count, 3);
-    ASSERT_EQ(cat_->GetListWithoutStandardItems(4, &without, &ranks, 0), 1);
+    ASSERT_EQ(cat_->GetListWithoutStandardItems(kCatListTextures, &without, &ranks, 0), 1);
     EXPECT_EQ(without.count, 1);
     EXPECT_EQ(*static_cast<int32_t*>(ranks.UseItem(0)), 2);
     without.Destroy();
@@ -455,19 +456,19 @@ TEST_F(CatalogTables, TextSlotsReadAndWrite) {
     int cat = b_.Category("A", "A");
     int block = b_.Block(cat, "K");
     b_.TextCluster(11, block, std::string("desc\0", 5));
-    EXPECT_EQ(cat_->GetItemText(&text_, 9, block, 24, 0), 1);
+    EXPECT_EQ(cat_->GetItemText(&text_, kCatListBlocks, block, 24, 0), 1);
     EXPECT_EQ(Text(text_), "");
-    EXPECT_EQ(cat_->GetItemText(&text_, 9, block, 23, 0), 1);
+    EXPECT_EQ(cat_->GetItemText(&text_, kCatListBlocks, block, 23, 0), 1);
     EXPECT_EQ(Text(text_), "desc");
     LSCHAR script;
     script.Create(kLsCharStep, 1);
     script.AddString("s");
-    ASSERT_EQ(cat_->SetItemText(&script, 9, block, 24), 1);
+    ASSERT_EQ(cat_->SetItemText(&script, kCatListBlocks, block, 24), 1);
     // The script's code names no block: it is stored marked.
     EXPECT_EQ(b_.Cluster(11, block), std::string("desc\0?s\0", 8));
-    EXPECT_STREQ(cat_->UseItemText(9, block, 24), "?s");
-    EXPECT_STREQ(cat_->UseItemText(9, block, 23), "desc");
-    EXPECT_EQ(cat_->SetItemText(&script, 9, block + 1, 24), 0) << "no such block";
+    EXPECT_STREQ(cat_->UseItemText(kCatListBlocks, block, 24), "?s");
+    EXPECT_STREQ(cat_->UseItemText(kCatListBlocks, block, 23), "desc");
+    EXPECT_EQ(cat_->SetItemText(&script, kCatListBlocks, block + 1, 24), 0) << "no such block";
 
     // A wizard's cluster "t": slot 2 is written after an empty slot 1.
     uint8_t wizard[512] = {};
@@ -476,22 +477,22 @@ TEST_F(CatalogTables, TextSlotsReadAndWrite) {
     LSCHAR a;
     a.Create(kLsCharStep, 1);
     a.AddString("a");
-    ASSERT_EQ(cat_->SetItemText(&a, 49, 0, 136), 1);
+    ASSERT_EQ(cat_->SetItemText(&a, kCatListWizards, 0, 136), 1);
     EXPECT_EQ(b_.Cluster(51, 0), std::string("t\0\0a\0", 5));
     a.Destroy();
     script.Destroy();
 
     // A cluster without its final NUL ends at its last byte.
     b_.TextCluster(11, block, "abc");
-    EXPECT_EQ(cat_->GetItemText(&text_, 9, block, 23, 0), 1);
+    EXPECT_EQ(cat_->GetItemText(&text_, kCatListBlocks, block, 23, 0), 1);
     EXPECT_EQ(Text(text_), "abc");
-    EXPECT_STREQ(cat_->UseItemText(9, block, 23), "") << "not handed out unterminated";
-    EXPECT_EQ(cat_->UseItemText(5, 0, 23), nullptr) << "categories have no texts";
-    EXPECT_EQ(cat_->GetItemText(&text_, 5, 0, 23, 0), 1);
+    EXPECT_STREQ(cat_->UseItemText(kCatListBlocks, block, 23), "") << "not handed out unterminated";
+    EXPECT_EQ(cat_->UseItemText(kCatListCategories, 0, 23), nullptr) << "categories have no texts";
+    EXPECT_EQ(cat_->GetItemText(&text_, kCatListCategories, 0, 23, 0), 1);
     EXPECT_EQ(Text(text_), "");
     // Elements read their block's texts.
     b_.Element(block, "E");
-    EXPECT_EQ(cat_->GetItemText(&text_, 15, 0, 23, 0), 1);
+    EXPECT_EQ(cat_->GetItemText(&text_, kCatListElements, 0, 23, 0), 1);
     EXPECT_EQ(Text(text_), "abc");
 }
 
@@ -538,11 +539,11 @@ TEST_F(CatalogTranslation, NamesAreTranslatedWithinTheirField) {
     Translate("Bas", 2, "A very long translation of the word for base units");
     b_.Category("Bas", "B");
     uint8_t item[35];
-    ASSERT_EQ(cat_->GetItemWithTranslation(item, 5, -1, 0, 0), 1);
+    ASSERT_EQ(cat_->GetItemWithTranslation(item, kCatListCategories, -1, 0, 0), 1);
     EXPECT_EQ(std::strlen(reinterpret_cast<char*>(item)), 30u);
     EXPECT_EQ(std::memcmp(item + 31, "B   ", 4), 0) << "the code is untouched";
     char name[64];
-    ASSERT_EQ(cat_->GetItemName(name, 5, 0, 1, 0, 8), 1);
+    ASSERT_EQ(cat_->GetItemName(name, kCatListCategories, 0, 1, 0, 8), 1);
     EXPECT_STREQ(name, "A very ");
 }
 
@@ -600,10 +601,10 @@ TEST_F(CatalogTranslation, SwitchingLanguageRewritesNamesAndDescriptions) {
     EXPECT_STREQ(cat_->name, "Kitchen");
     EXPECT_EQ(cat_->language, 2);
     EXPECT_EQ(cat_->dico.curLang, 2);
-    auto* category = static_cast<char*>(cat_->UseItem(5, 0));
+    auto* category = static_cast<char*>(cat_->UseItem(kCatListCategories, 0));
     EXPECT_EQ(std::string(category), std::string("Base units of a very long name").substr(0, 30));
     EXPECT_EQ(In("Bas", 2), std::string(category)) << "the cut text is the translation";
-    cat_->GetItemText(&text_, 9, block, 23, 0);
+    cat_->GetItemText(&text_, kCatListBlocks, block, 23, 0);
     EXPECT_EQ(Text(text_), "Text");
     EXPECT_EQ(cat_->SwitchLanguage(2, 1), 1) << "same language: nothing";
     EXPECT_EQ(cat_->SwitchLanguage(99, 0), 0);
@@ -678,33 +679,33 @@ TEST(CatalogUnflat, GroupsComeFromTheIndexLists) {
     CatalogPtr c = NewCatalogue();
     BuildUnflat(c.get());
     INDEX d;
-    ASSERT_EQ(c->GetClusterIndex(&d, 32, 0), 1);
+    ASSERT_EQ(c->GetClusterIndex(&d, kCatListModelChoices, 0), 1);
     EXPECT_EQ(d.first, 0);
     EXPECT_EQ(d.count, 2);
-    ASSERT_EQ(c->GetClusterIndex(&d, 32, 1), 1);
+    ASSERT_EQ(c->GetClusterIndex(&d, kCatListModelChoices, 1), 1);
     EXPECT_EQ(d.first, 2) << "after the handles";
     EXPECT_EQ(d.count, 3);
-    ASSERT_EQ(c->GetClusterIndex(&d, 32, 2), 1);
+    ASSERT_EQ(c->GetClusterIndex(&d, kCatListModelChoices, 2), 1);
     EXPECT_EQ(d.first, 5);
-    EXPECT_EQ(c->GetClusterIndex(&d, 32, 3), 0);
-    ASSERT_EQ(c->GetClusterIndex(&d, 29, 0), 1);
+    EXPECT_EQ(c->GetClusterIndex(&d, kCatListModelChoices, 3), 0);
+    ASSERT_EQ(c->GetClusterIndex(&d, kCatListModelFinishTypes, 0), 1);
     EXPECT_EQ(d.count, 2);
-    EXPECT_EQ(c->GetGroupSize(29, 0, 0), 2);
-    EXPECT_EQ(c->GetGroupSize(32, 1, 0), 3);
+    EXPECT_EQ(c->GetGroupSize(kCatListModelFinishTypes, 0, 0), 2);
+    EXPECT_EQ(c->GetGroupSize(kCatListModelChoices, 1, 0), 3);
     EXPECT_EQ(c->GetClusterRankOfItem(kCatListModelFinishTypes, 2), 1);
     EXPECT_EQ(c->GetClusterRankOfItem(kCatListModelFinishTypes, 0), 0);
     EXPECT_EQ(c->GetClusterRankOfItem(kCatListModelFinishTypes, 7), -1);
     EXPECT_EQ(c->GetClusterRankOfItem(kCatListModelChoices, 5), 2);
     int32_t group = -1, item = -1;
-    ASSERT_EQ(c->ItemToGroupAndItem(32, 3, &group, &item), 1);
+    ASSERT_EQ(c->ItemToGroupAndItem(kCatListModelChoices, 3, &group, &item), 1);
     EXPECT_EQ(group, 1);
     EXPECT_EQ(item, 1);
-    ASSERT_EQ(c->ItemToGroupAndItem(29, 1, &group, &item), 1);
+    ASSERT_EQ(c->ItemToGroupAndItem(kCatListModelFinishTypes, 1, &group, &item), 1);
     EXPECT_EQ(group, 0);
     EXPECT_EQ(item, 1);
-    EXPECT_EQ(c->GroupAndItemToItem(29, 1, 0), 2);
-    EXPECT_EQ(c->GroupAndItemToItem(32, 2, 0), 5);
-    EXPECT_EQ(c->GroupAndItemToItem(32, 2, 1), -1);
+    EXPECT_EQ(c->GroupAndItemToItem(kCatListModelFinishTypes, 1, 0), 2);
+    EXPECT_EQ(c->GroupAndItemToItem(kCatListModelChoices, 2, 0), 5);
+    EXPECT_EQ(c->GroupAndItemToItem(kCatListModelChoices, 2, 1), -1);
     uint8_t choice[128];
     ASSERT_EQ(c->GetModelChoiceOfType(choice, 1, 2, 0), 1);
     EXPECT_STREQ(reinterpret_cast<char*>(choice) + 31, "M3");
@@ -725,9 +726,9 @@ TEST(CatalogUnflat, TwoCataloguesNeverSteerEachOthersLookUps) {
         EXPECT_EQ(a->GetClusterRankOfItem(kCatListModelFinishTypes, 1), 0);
         EXPECT_EQ(b->GetClusterRankOfItem(kCatListModelFinishTypes, 1), 0);
         int32_t g = -1, i = -1;
-        ASSERT_EQ(a->ItemToGroupAndItem(29, 1, &g, &i), 1);
+        ASSERT_EQ(a->ItemToGroupAndItem(kCatListModelFinishTypes, 1, &g, &i), 1);
         EXPECT_EQ(i, 1);
-        ASSERT_EQ(b->ItemToGroupAndItem(29, 1, &g, &i), 1);
+        ASSERT_EQ(b->ItemToGroupAndItem(kCatListModelFinishTypes, 1, &g, &i), 1);
         EXPECT_EQ(i, 0);
     }
 }
@@ -813,21 +814,21 @@ TEST(CatalogOnDemand, LookUpsReadThroughTheOpenFile) {
     CatalogPtr d = Blank();
     HFILE h = d->OpenOnDemand(path.c_str(), 1);
     ASSERT_GT(h, 0);
-    EXPECT_EQ(d->GetItemRankFromCode(5, "pt", h), cat);
+    EXPECT_EQ(d->GetItemRankFromCode(kCatListCategories, "pt", h), cat);
     EXPECT_EQ(d->GetItemRankFromName(5, "plansde TRAVAIL", 0), cat);
     EXPECT_EQ(d->ResolveBlockCode(-1, "ref1", 0), block);
     EXPECT_EQ(d->GetClusterRankOfItem(kCatListBlocks, block), cat);
-    EXPECT_EQ(d->UseItem(5, 0), nullptr) << "items stay in the file";
-    EXPECT_EQ(d->UseItemAt(9, cat, 0), nullptr);
+    EXPECT_EQ(d->UseItem(kCatListCategories, 0), nullptr) << "items stay in the file";
+    EXPECT_EQ(d->UseItemAt(kCatListBlocks, cat, 0), nullptr);
     LSCHAR t;
     t.Create(kLsCharStep, 1);
-    EXPECT_EQ(d->GetItemText(&t, 9, block, 23, h), 1);
+    EXPECT_EQ(d->GetItemText(&t, kCatListBlocks, block, 23, h), 1);
     EXPECT_EQ(Text(t), "desc");
-    EXPECT_EQ(d->SetItemText(&t, 9, block, 24), 0) << "never written";
+    EXPECT_EQ(d->SetItemText(&t, kCatListBlocks, block, 24), 0) << "never written";
     t.Destroy();
     LIST copy;
     copy.Create(4, 1);
-    EXPECT_EQ(d->GetCluster(&copy, 9, cat, h), 1);
+    EXPECT_EQ(d->GetCluster(&copy, kCatListBlocks, cat, h), 1);
     EXPECT_EQ(copy.count, 1);
     copy.Destroy();
     HFILE var = h;
@@ -851,11 +852,11 @@ TEST(CatalogChoices, BlockChoiceFieldsAndStandardFollowTheirFirstFinishType) {
     ASSERT_TRUE(c->UseVList(kCatListBlockFinishTypeChoices)->AddCluster(second, 2));
     EXPECT_EQ(c->GetFirstBlockChoiceOption(2), 1);
     EXPECT_EQ(c->GetFirstBlockChoiceOption(5), -1);
-    EXPECT_EQ(c->IsFieldApplicable(21, 77, 0), 1);
-    EXPECT_EQ(c->IsFieldApplicable(21, 77, 1), 0);
-    EXPECT_EQ(c->IsFieldApplicable(21, 65, 1), 1);
-    EXPECT_EQ(c->IsFieldApplicable(21, 65, 9), 0);
-    EXPECT_EQ(c->IsFieldApplicable(24, 65, 9), 1);
+    EXPECT_EQ(c->IsFieldApplicable(kCatListBlockChoices, 77, 0), 1);
+    EXPECT_EQ(c->IsFieldApplicable(kCatListBlockChoices, 77, 1), 0);
+    EXPECT_EQ(c->IsFieldApplicable(kCatListBlockChoices, 65, 1), 1);
+    EXPECT_EQ(c->IsFieldApplicable(kCatListBlockChoices, 65, 9), 0);
+    EXPECT_EQ(c->IsFieldApplicable(kCatListModels, 65, 9), 1);
     EXPECT_EQ(c->IsItemStandard(kCatListBlockChoices, 0), 0);
     EXPECT_EQ(c->IsItemStandard(kCatListBlockChoices, 1), 1);
     EXPECT_EQ(c->GetStandardEntitiesNb(21, -1), 2);

@@ -108,7 +108,9 @@ TEST_F(Tessark, ModelsKeepTheFirstFinishTypeOfEachKind) {
     EXPECT_EQ(cat_->UseVList(kCatListModelFinishTypeChoices)->GetClusterNb(second, 0), 2);
     int standard = 0;
     for (int t = 0; t < cat_->UseList(kCatListModelFinishTypes)->count; ++t)
-        if (static_cast<const uint8_t*>(cat_->UseItem(29, t))[31] & FTF_STANDARD) ++standard;
+        if (static_cast<const uint8_t*>(cat_->UseItem(kCatListModelFinishTypes, t))[31] &
+            FTF_STANDARD)
+            ++standard;
     EXPECT_EQ(standard, 2);
     EXPECT_EQ(cat_->ModelFinishTypesAreConsistent(), 1);
     EXPECT_EQ(cat_->IsCoherent(), 1);
@@ -176,7 +178,8 @@ TEST_F(Tessark, FamilyKindsAreRenumberedAndBlocksGetFamilies) {
             b.finishTypes[k] = int16_t(k < types.size() ? types[k] : -1);
         char rec[32] = {};
         std::strcpy(rec, name);
-        EXPECT_EQ(D2041(cat_.get(), rec, &b, nullptr, 0, cat_->GetClusterSize(9, 0, 0)), 1);
+        EXPECT_EQ(
+            D2041(cat_.get(), rec, &b, nullptr, 0, cat_->GetClusterSize(kCatListBlocks, 0, 0)), 1);
     };
     block("Bas", {wood, second});
     block("Haut", {wood, second});
@@ -190,9 +193,9 @@ TEST_F(Tessark, FamilyKindsAreRenumberedAndBlocksGetFamilies) {
     // Blocks of one set of finish types share one family, named after the first, coded from
     // the first "@" of a finish type's name.
     ASSERT_EQ(cat_->UseList(kCatListFamilies)->count, 2);
-    EXPECT_STREQ(static_cast<const char*>(cat_->UseItem(44, 0)), "Bas");
-    EXPECT_STREQ(static_cast<const char*>(cat_->UseItem(44, 0)) + 31, "CHE");
-    EXPECT_STREQ(static_cast<const char*>(cat_->UseItem(44, 1)), "Colonne");
+    EXPECT_STREQ(static_cast<const char*>(cat_->UseItem(kCatListFamilies, 0)), "Bas");
+    EXPECT_STREQ(static_cast<const char*>(cat_->UseItem(kCatListFamilies, 0)) + 31, "CHE");
+    EXPECT_STREQ(static_cast<const char*>(cat_->UseItem(kCatListFamilies, 1)), "Colonne");
     std::vector<int> families;
     for (int b = 0; b < 3; ++b) {
         BLOCK rec;
@@ -208,7 +211,8 @@ TEST_F(Tessark, FamilyKindsAreRenumberedAndBlocksGetFamilies) {
     for (int i = 0; i < own.count; ++i) {
         int16_t t;
         own.GetItem(&t, i, 0);
-        familyKinds.push_back(static_cast<const uint8_t*>(cat_->UseItem(18, t))[30]);
+        familyKinds.push_back(
+            static_cast<const uint8_t*>(cat_->UseItem(kCatListBlockFinishTypes, t))[30]);
     }
     own.Destroy();
     EXPECT_EQ(familyKinds, (std::vector<int>{15, 16}));
@@ -260,12 +264,14 @@ TEST_F(Tessark, ThePreparationRenumbersAndRunsTheModelsSide) {
     cat_->PrepareForTessarkModels(Path().c_str());
     std::vector<int> numbers;
     for (int t = 0; t < cat_->UseList(kCatListTextures)->count; ++t)
-        numbers.push_back(GetShort(cat_->UseItem(4, t), 52));
+        numbers.push_back(GetShort(cat_->UseItem(kCatListTextures, t), 52));
     EXPECT_EQ(numbers, (std::vector<int>{5, 0, 0}));
     EXPECT_EQ(cat_->UseList(kCatListFamilies)->count, 2) << "families down to two";
     // The block side holds the base's samples only.
     for (int t = 0; t < cat_->UseList(kCatListBlockFinishTypes)->count; ++t)
-        EXPECT_TRUE(static_cast<const uint8_t*>(cat_->UseItem(18, t))[31] & FTF_SAMPLE) << t;
+        EXPECT_TRUE(static_cast<const uint8_t*>(cat_->UseItem(kCatListBlockFinishTypes, t))[31] &
+                    FTF_SAMPLE)
+            << t;
     ASSERT_FALSE(Boxes().empty());
     EXPECT_EQ(Boxes().back().first, "Succès");
     EXPECT_EQ(cat_->ModelFinishTypesAreConsistent(), 1);

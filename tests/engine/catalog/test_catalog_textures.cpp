@@ -59,7 +59,7 @@ class Textures : public BlockCatalogue {
     std::vector<std::string> Names() {
         std::vector<std::string> out;
         for (int i = 0; i < c()->UseList(kCatListTextures)->count; ++i) {
-            const auto* m = static_cast<const MATERIAL*>(c()->UseItem(4, i));
+            const auto* m = static_cast<const MATERIAL*>(c()->UseItem(kCatListTextures, i));
             out.emplace_back(m->name, strnlen(m->name, sizeof m->name));
         }
         return out;
@@ -68,7 +68,8 @@ class Textures : public BlockCatalogue {
         MATERIALEX x;
         x.Init();
         x.index[2] = x.index[3] = -2;
-        if (const void* p = c()->UseItem(39, rank)) std::memcpy(&x, p, sizeof x);
+        if (const void* p = c()->UseItem(kCatListRenderMaterials, rank))
+            std::memcpy(&x, p, sizeof x);
         return x;
     }
     // Every list of the table and every texture slot, as bytes, to compare before and after.
@@ -96,7 +97,7 @@ class Textures : public BlockCatalogue {
         t.Create(16, 1);
         t.AddString(text);
         MATERIAL m;
-        std::memcpy(&m, c()->UseItem(4, rank), sizeof m);
+        std::memcpy(&m, c()->UseItem(kCatListTextures, rank), sizeof m);
         MATERIALEX x = RenderAt(rank);
         const int ok = D2032(c(), &m, &x, &t, nullptr, rank);
         t.Destroy();
@@ -159,7 +160,7 @@ TEST_F(Textures, LookUpsByNameCodeNumberColoursAndEquality) {
     EXPECT_EQ(c()->FindTextureByColours(&m.pen, &m.brush, 2), -1);
 
     // Equality leaves the incorporated file out, and nothing else.
-    const MATERIAL pin = *static_cast<const MATERIAL*>(c()->UseItem(4, 2));
+    const MATERIAL pin = *static_cast<const MATERIAL*>(c()->UseItem(kCatListTextures, 2));
     MATERIALEX other = x;
     other.embedded = 5;
     EXPECT_EQ(c()->FindEqualTexture(&pin, &other), 2);
@@ -233,7 +234,7 @@ TEST_F(Textures, ColourPairsBecomeNamedTexturesOnce) {
         EXPECT_EQ(slots[i], -1) << i;
         EXPECT_EQ(patterns[i], 255) << i;
     }
-    const auto* m = static_cast<const MATERIAL*>(c()->UseItem(4, 0));
+    const auto* m = static_cast<const MATERIAL*>(c()->UseItem(kCatListTextures, 0));
     EXPECT_EQ(+m->pen.color, RGB(10, 20, 30));
     EXPECT_EQ(+m->brush.color, RGB(40, 50, 60));
     ASSERT_EQ(c()->ConvertColourPairs(colours, materials, 3, slots, patterns), 1);
@@ -257,20 +258,20 @@ class TextureSlots : public Textures {
             Add(n, n);
         // E's rendering material uses B and C.
         MATERIALEX x = Render(1, 2);
-        std::memcpy(c()->UseItem(39, 4), &x, sizeof x);
+        std::memcpy(c()->UseItem(kCatListRenderMaterials, 4), &x, sizeof x);
         ASSERT_EQ(Texts(0, "text of A"), 1);
         FinishBuilder f{c()};
         const int cat = Category("C");
         block_ = Block(cat, "Block");
         Put16(c()->UseList(kCatListBlocks)->UseItem(block_), 44, 1);
         model_ = f.Model("M", {}, 0, "Model");
-        Put16(c()->UseItem(24, model_), 62, 2);
-        Put16(c()->UseItem(24, model_), 64, 0x4001);
-        Put16(c()->UseItem(24, model_), 66, 0);
+        Put16(c()->UseItem(kCatListModels, model_), 62, 2);
+        Put16(c()->UseItem(kCatListModels, model_), 64, 0x4001);
+        Put16(c()->UseItem(kCatListModels, model_), 66, 0);
         mchoice_ = f.ModelChoice("MC", {}, false, -1, 0, "Model choice");
-        Put16(c()->UseItem(32, mchoice_), 62, 1);
+        Put16(c()->UseItem(kCatListModelChoices, mchoice_), 62, 1);
         bchoice_ = f.BlockChoice("BC", {}, 0x100, -1, "Block choice");
-        Put16(c()->UseItem(21, bchoice_), 76, 2);
+        Put16(c()->UseItem(kCatListBlockChoices, bchoice_), 76, 2);
         ASSERT_EQ(c()->Add3DDrawing("Box"), 1);
         ASSERT_EQ(c()->Build3DPrimitive(0, 16, -1, 0, 1, nullptr, nullptr, nullptr, 0), 1);
         ASSERT_EQ(c()->Add2DDrawing("Plan"), 1);
@@ -279,11 +280,11 @@ class TextureSlots : public Textures {
     // The texture slots in the order the setup filled them.
     std::vector<int> Slots() {
         return {Get16(c()->UseList(kCatListBlocks)->UseItem(block_), 44),
-                Get16(c()->UseItem(24, model_), 62),
-                Get16(c()->UseItem(24, model_), 64),
-                Get16(c()->UseItem(24, model_), 66),
-                Get16(c()->UseItem(32, mchoice_), 62),
-                Get16(c()->UseItem(21, bchoice_), 76),
+                Get16(c()->UseItem(kCatListModels, model_), 62),
+                Get16(c()->UseItem(kCatListModels, model_), 64),
+                Get16(c()->UseItem(kCatListModels, model_), 66),
+                Get16(c()->UseItem(kCatListModelChoices, mchoice_), 62),
+                Get16(c()->UseItem(kCatListBlockChoices, bchoice_), 76),
                 Get16(c()->UseList(kCatListPrimitives3D)->UseItem(0), 2),
                 Get16(c()->UseList(2002)->UseItem(c()->UseList(2002)->count - 1), 2),
                 RenderAt(IndexOf("E")).index[2],
@@ -390,18 +391,18 @@ TEST_F(TextureSlots, RemovalNamesEachKindOfUser) {
         return orvex::MessageBoxLog().empty() ? std::string() : orvex::MessageBoxLog()[0].text;
     };
     // Only the 2D primitive uses C once the block choice and model leave it.
-    Put16(c()->UseItem(21, bchoice_), 76, -1);
-    Put16(c()->UseItem(24, model_), 62, -1);
-    Put16(c()->UseItem(39, 4), 72, -1);
+    Put16(c()->UseItem(kCatListBlockChoices, bchoice_), 76, -1);
+    Put16(c()->UseItem(kCatListModels, model_), 62, -1);
+    Put16(c()->UseItem(kCatListRenderMaterials, 4), 72, -1);
     EXPECT_EQ(question(2),
               "Cette texture est utilisée dans un 2D.\nConfirmez-vous sa suppression ?");
-    Put16(c()->UseItem(21, bchoice_), 76, 2);
+    Put16(c()->UseItem(kCatListBlockChoices, bchoice_), 76, 2);
     EXPECT_EQ(question(2), "Cette texture est utilisée dans le choix de bloc Block choice.\n"
                            "Confirmez-vous sa suppression ?");
     Put16(c()->UseList(kCatListBlocks)->UseItem(block_), 44, -1);
     EXPECT_EQ(question(1), "Cette texture est utilisée dans le choix de modèle Model choice.\n"
                            "Confirmez-vous sa suppression ?");
-    Put16(c()->UseItem(32, mchoice_), 62, -1);
+    Put16(c()->UseItem(kCatListModelChoices, mchoice_), 62, -1);
     EXPECT_EQ(question(1),
               "Cette texture est utilisée dans le 3D Box.\nConfirmez-vous sa suppression ?");
 }
@@ -420,7 +421,8 @@ TEST_F(Textures, CopiesFromAnotherCatalogueFollowTheTexturesTheyUse) {
     }
     // The rendering materials name ranks of the finished list.
     for (int r = 0; r < 4; ++r)
-        std::memcpy(source->UseItem(39, r), &textures[r].second, sizeof(MATERIALEX));
+        std::memcpy(source->UseItem(kCatListRenderMaterials, r), &textures[r].second,
+                    sizeof(MATERIALEX));
     Add("Existing");
 
     EXPECT_EQ(D2036(c(), -1, source.get(), 0, 0x4000, 0), 0x4000);
@@ -454,7 +456,7 @@ TEST_F(Textures, ACopyThatCannotFollowItsTexturesAddsNothing) {
     }
     // Broken uses Good and a texture the source does not have.
     const MATERIALEX x = Render(0, 9);
-    std::memcpy(source->UseItem(39, 1), &x, sizeof x);
+    std::memcpy(source->UseItem(kCatListRenderMaterials, 1), &x, sizeof x);
     Add("Existing");
     Add("Other");
     for (int flags : {0, 1}) {
@@ -484,7 +486,7 @@ TEST_F(Textures, AColourChangeReachesEveryTextureThatLooksAlike) {
     EXPECT_EQ(CTT20(c(), &given, &x, &t, nullptr, 1), 1);
     t.Destroy();
     for (int r = 0; r < 4; ++r) {
-        const auto* m = static_cast<const MATERIAL*>(c()->UseItem(4, r));
+        const auto* m = static_cast<const MATERIAL*>(c()->UseItem(kCatListTextures, r));
         const bool changed = r <= 1;
         EXPECT_EQ(+m->brush.color, changed  ? RGB(8, 8, 8)
                                    : r == 2 ? RGB(3, 3, 3)
@@ -511,7 +513,9 @@ TEST_F(Textures, AnImageFileIsIncorporatedOnceAndReleasedWithItsLastUser) {
     ASSERT_EQ(c()->SetTextureFileIncorporationState(a, 1, folder.c_str()), 1);
     ASSERT_EQ(c()->SetTextureFileIncorporationState(a, 1, folder.c_str()), 1);
     EXPECT_EQ(c()->UseList(kCatListEmbeddedFiles)->count, 1);
-    EXPECT_EQ(std::string(static_cast<const FILEDESC*>(c()->UseItem(69, 0))->name), "wood.bmp");
+    EXPECT_EQ(
+        std::string(static_cast<const FILEDESC*>(c()->UseItem(kCatListEmbeddedFiles, 0))->name),
+        "wood.bmp");
     EXPECT_EQ(c()->UseVList(kCatListEmbeddedBytes)->GetClusterNb(0, 0), 16);
     ASSERT_EQ(c()->SetTextureFileIncorporationState(b, 1, nullptr), 1) << "found by its name";
     EXPECT_EQ(c()->UseList(kCatListEmbeddedFiles)->count, 1);
@@ -583,16 +587,16 @@ class FinishSlots : public Textures {
             Add(("T" + std::to_string(i)).c_str(), "", 0, nullptr, RGB(i, 0, 0), RGB(0, i, 0));
         FinishBuilder f{c()};
         chained_ = f.BlockChoice("BC1");
-        Put16(c()->UseItem(21, chained_), 62, 3);
+        Put16(c()->UseItem(kCatListBlockChoices, chained_), 62, 3);
         first_ = f.BlockChoice("BC0", {}, 0x100, int16_t(chained_));
-        Put16(c()->UseItem(21, first_), 62, 1);
-        Put16(c()->UseItem(21, first_), 66, 2);
+        Put16(c()->UseItem(kCatListBlockChoices, first_), 62, 1);
+        Put16(c()->UseItem(kCatListBlockChoices, first_), 66, 2);
         model_ = f.Model("M", {}, 0, "Model");
-        Put16(c()->UseItem(24, model_), 64, 2);
+        Put16(c()->UseItem(kCatListModels, model_), 64, 2);
         choice_ = f.ModelChoice("MC");
-        Put16(c()->UseItem(32, choice_), 68, 1);
+        Put16(c()->UseItem(kCatListModelChoices, choice_), 68, 1);
         handle_ = f.ModelChoice("H", {}, true, -1, 1);
-        Put16(c()->UseItem(32, handle_), 62, 3);
+        Put16(c()->UseItem(kCatListModelChoices, handle_), 62, 3);
     }
     static std::vector<int> SlotsOf(const FINISHSLOTS& s) { return {s.slots, s.slots + 8}; }
     int chained_ = 0, first_ = 0, model_ = 0, choice_ = 0, handle_ = 0;
@@ -613,7 +617,7 @@ TEST_F(FinishSlots, BlockChoicesAndTheirChainsOverrideTheSlots) {
 TEST_F(FinishSlots, AnArticlesTwoSidesWithHandlesAndDecorSets) {
     const int16_t blockChoices[] = {int16_t(first_)};
     const int16_t modelChoices[] = {int16_t(choice_), int16_t(handle_)};
-    auto* rec = static_cast<uint8_t*>(c()->UseItem(32, choice_));
+    auto* rec = static_cast<uint8_t*>(c()->UseItem(kCatListModelChoices, choice_));
     Put16(rec, 84, 7);
     struct Case {
         uint16_t flags;
@@ -652,10 +656,10 @@ TEST_F(FinishSlots, AnArticlesTwoSidesWithHandlesAndDecorSets) {
 TEST_F(FinishSlots, SampleFinishesListTheSlotsTheyUse) {
     FinishBuilder f{c()};
     const int s0 = f.BlockChoice("S0");
-    Put16(c()->UseItem(21, s0), 62, 0);
-    Put16(c()->UseItem(21, s0), 66, 1);
+    Put16(c()->UseItem(kCatListBlockChoices, s0), 62, 0);
+    Put16(c()->UseItem(kCatListBlockChoices, s0), 66, 1);
     const int s1 = f.BlockChoice("S1");
-    Put16(c()->UseItem(21, s1), 72, 2);
+    Put16(c()->UseItem(kCatListBlockChoices, s1), 72, 2);
     const int plain = f.BlockChoice("P");
     f.BlockType("Sample", 3, FTF_SAMPLE, {int16_t(s0), int16_t(s1)});
     f.BlockType("Plain", 3, 0, {int16_t(plain)});
@@ -674,7 +678,7 @@ TEST_F(FinishSlots, SampleFinishesListTheSlotsTheyUse) {
         ASSERT_EQ(c()->GetSampleTextureSlots(k.choice, k.position, &out), 1);
         EXPECT_EQ(Shorts(out), k.slots) << k.choice << " " << k.position;
     }
-    auto* rec = static_cast<uint8_t*>(c()->UseItem(21, plain));
+    auto* rec = static_cast<uint8_t*>(c()->UseItem(kCatListBlockChoices, plain));
     rec[41] |= 0x10;
     rec[109] = 1;
     ShortList out;
@@ -686,11 +690,11 @@ TEST_F(FinishSlots, SampleFinishesListTheSlotsTheyUse) {
 TEST_F(FinishSlots, SampleModelFinishesListTheirSlotsToo) {
     FinishBuilder f{c()};
     const int sample = f.ModelChoice("S0");
-    Put16(c()->UseItem(32, sample), 64, 0);
-    Put16(c()->UseItem(32, sample), 76, 3);
+    Put16(c()->UseItem(kCatListModelChoices, sample), 64, 0);
+    Put16(c()->UseItem(kCatListModelChoices, sample), 76, 3);
     const int handleSample = f.ModelChoice("SH", {}, true, -1, 1);
-    Put16(c()->UseItem(32, handleSample), 62, 1);
-    Put16(c()->UseItem(32, handleSample), 70, 1); // beyond a handle's three slots
+    Put16(c()->UseItem(kCatListModelChoices, handleSample), 62, 1);
+    Put16(c()->UseItem(kCatListModelChoices, handleSample), 70, 1); // beyond a handle's three slots
     const int plain = f.ModelChoice("P");
     f.ModelType("Sample", 3, FTF_SAMPLE, {int16_t(sample), int16_t(handleSample)});
     f.ModelType("Plain", 3, 0, {int16_t(plain)});

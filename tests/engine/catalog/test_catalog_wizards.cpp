@@ -53,7 +53,7 @@ class Wizards : public ::testing::Test {
         orvex::ItemPut<int16_t>(rec, kControlWidthOffset, int16_t(c.width));
         orvex::ItemPut<int16_t>(rec, kControlHeightOffset, int16_t(c.height));
         EXPECT_EQ(cat_->AddItemInCluster(53, rec, def), 1);
-        int index = cat_->GetClusterSize(53, def, 0) - 1;
+        int index = cat_->GetClusterSize(kCatListWizardControls, def, 0) - 1;
         if (*c.text) SetText(def, index, kWizardText, c.text);
         return index;
     }
@@ -62,13 +62,13 @@ class Wizards : public ::testing::Test {
         chars.Create(kLsCharStep, 1);
         chars.AddString(text.c_str());
         if (control < 0)
-            EXPECT_EQ(cat_->SetItemText(&chars, 49, def, field), 1);
+            EXPECT_EQ(cat_->SetItemText(&chars, kCatListWizards, def, field), 1);
         else
             EXPECT_EQ(cat_->SetItemTextAt(&chars, 53, def, control, field), 1);
         chars.Destroy();
     }
     std::string Text(int def, int control, int field) {
-        const char* t = control < 0 ? cat_->UseItemText(49, def, field)
+        const char* t = control < 0 ? cat_->UseItemText(kCatListWizards, def, field)
                                     : cat_->UseItemTextAt(53, def, control, field);
         return t ? t : "";
     }
@@ -251,7 +251,7 @@ TEST_F(Wizards, RunTimeCopiesTakeTheEditsUntilStoredAndNeverReachTheFile) {
 TEST_F(Wizards, RunTimeBytesAreClearedWhenRead) {
     const int def = Definition("W");
     AddControl(def, {"A", 0});
-    auto* item = static_cast<uint8_t*>(cat_->UseItemAt(53, def, 0));
+    auto* item = static_cast<uint8_t*>(cat_->UseItemAt(kCatListWizardControls, def, 0));
     // A file from elsewhere may carry garbage there: written by hand into the file.
     const std::string folder = testsupport::MakeTestFolder("wiz");
     const std::string path = Slash(folder) + "w.cat";
@@ -265,7 +265,7 @@ TEST_F(Wizards, RunTimeBytesAreClearedWhenRead) {
     testsupport::WriteHostFile(path, bytes);
     CatalogPtr read = Blank();
     ASSERT_EQ(D2003(read.get(), path.c_str()), 1);
-    auto* back = static_cast<uint8_t*>(read->UseItemAt(53, 0, 0));
+    auto* back = static_cast<uint8_t*>(read->UseItemAt(kCatListWizardControls, 0, 0));
     ASSERT_NE(back, nullptr);
     for (int k = 0; k < kControlRuntimeSize; ++k)
         EXPECT_EQ(back[kControlRuntimeOffset + k], 0);
@@ -279,8 +279,9 @@ TEST_F(Wizards, ClonesAreNumberedWithinEachDefinition) {
     AddControl(d1, {"X", 0});
     ASSERT_EQ(cat_->NumberClones(), 1);
     auto clone = [&](int d, int i) {
-        return orvex::ItemGet<int16_t>(static_cast<uint8_t*>(cat_->UseItemAt(53, d, i)),
-                                       kControlCloneOffset);
+        return orvex::ItemGet<int16_t>(
+            static_cast<uint8_t*>(cat_->UseItemAt(kCatListWizardControls, d, i)),
+            kControlCloneOffset);
     };
     EXPECT_EQ(clone(d0, 0), 0);
     EXPECT_EQ(clone(d0, 1), 0);
@@ -388,7 +389,9 @@ void WriteWizardCatalogue(const std::string& folder) {
             b.Init();
             char nameRec[32] = {};
             std::strncpy(nameRec, name, 31);
-            EXPECT_EQ(D2041(c.get(), nameRec, &b, nullptr, 0, c->GetClusterSize(9, 0, 0)), 1);
+            EXPECT_EQ(
+                D2041(c.get(), nameRec, &b, nullptr, 0, c->GetClusterSize(kCatListBlocks, 0, 0)),
+                1);
         }
         for (auto [block, ref] : {std::pair{0, "12"}, std::pair{2, "30x"}, std::pair{2, "7"}}) {
             ELEMENT e;

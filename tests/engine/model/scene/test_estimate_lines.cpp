@@ -393,7 +393,7 @@ class EstimateCatalogTexts : public DemoSpool {
         LSCHAR text;
         text.Create(kLsCharStep, 1);
         text.AddString(description);
-        EXPECT_EQ(demo_->SetItemText(&text, 9, o.block, 23), 1);
+        EXPECT_EQ(demo_->SetItemText(&text, kCatListBlocks, o.block, 23), 1);
         text.Destroy();
         return AddObject(s, o);
     }

@@ -844,7 +844,7 @@ TEST_F(Generics, ModelUrlGivesWebAddressesOnly) {
         std::memset(&t, 0, sizeof t);
         t.Create(kLsCharStep, 1);
         t.AddString(text);
-        EXPECT_EQ(c_->SetItemText(&t, 24, m, 24), 1);
+        EXPECT_EQ(c_->SetItemText(&t, kCatListModels, m, 24), 1);
         t.Destroy();
     };
     char url[300];

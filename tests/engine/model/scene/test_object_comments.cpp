@@ -220,7 +220,7 @@ class CommentFinishes : public finishtest::DemoFinishes {
         LSCHAR t;
         t.Create(kLsCharStep, 1);
         t.AddString(text);
-        EXPECT_EQ(c_->SetItemText(&t, 9, s->UseObject(rank)->block, 23), 1);
+        EXPECT_EQ(c_->SetItemText(&t, kCatListBlocks, s->UseObject(rank)->block, 23), 1);
         t.Destroy();
     }
     std::string Description(unsigned short parts) {
@@ -385,7 +385,7 @@ TEST_F(HeadingTexts, HeadingDescriptionListsModelAndChoices) {
     LSCHAR model;
     model.Create(kLsCharStep, 1);
     model.AddString("Façades laquées\r\nPoignées en inox");
-    ASSERT_EQ(c_->SetItemText(&model, 24, this->model, 23), 1);
+    ASSERT_EQ(c_->SetItemText(&model, kCatListModels, this->model, 23), 1);
     model.Destroy();
     s->GetHeadingModelDescriptionLines(0, 2, 2, &text);
     EXPECT_EQ(Text(text), "Poignées en inox");

@@ -72,7 +72,7 @@ class Fields : public DemoFinishes {
         LSCHAR text;
         text.Create(kLsCharStep, 1);
         ASSERT_TRUE(text.AddString(script));
-        ASSERT_EQ(c_->SetItemText(&text, 9, BlockRank(blockIndex), 24), 1);
+        ASSERT_EQ(c_->SetItemText(&text, kCatListBlocks, BlockRank(blockIndex), 24), 1);
         text.Destroy();
     }
 
@@ -742,10 +742,11 @@ TEST_F(Fields, BlockTextsAndScriptDirectives) {
     EXPECT_EQ(s.GetBlockText(18, text, sizeof text), 0);
     uint8_t item[128];
     std::memset(item, 0xAB, sizeof item);
-    EXPECT_EQ(s.GetCatalogItemWithTranslation(item, 21, -1, 0), 0);
+    EXPECT_EQ(s.GetCatalogItemWithTranslation(item, kCatListBlockChoices, -1, 0), 0);
     EXPECT_EQ(item[0], 0);
     EXPECT_EQ(item[127], 0);
-    EXPECT_EQ(o.GetCatalogItemWithTranslation(item, 21, -1, BlockChoice("ZZ")), 1);
+    EXPECT_EQ(o.GetCatalogItemWithTranslation(item, kCatListBlockChoices, -1, BlockChoice("ZZ")),
+              1);
     EXPECT_STREQ(reinterpret_cast<char*>(item), "ZZ");
 }
 
@@ -790,11 +791,11 @@ TEST_F(Fields, WebLinkOfTheBlock) {
     for (const char* refused : {"file:///etc/%code", "javascript:alert(1)", "docs/%code.pdf",
                                 "ftp://example.com/%code"}) {
         SetScript(b, (std::string("@url(\"") + refused + "\")").c_str());
-        EXPECT_EQ(o.ShellExecuteUrl(0, 9, 0), 1) << refused;
+        EXPECT_EQ(o.ShellExecuteUrl(0, kCatListBlocks, 0), 1) << refused;
     }
     SetScript(b, "@url(\"https://example.com/p?r=%code\")");
-    EXPECT_EQ(o.ShellExecuteUrl(0, 9, 1), 1) << "test only";
-    EXPECT_EQ(o.ShellExecuteUrl(0, 9, 0), 1);
+    EXPECT_EQ(o.ShellExecuteUrl(0, kCatListBlocks, 1), 1) << "test only";
+    EXPECT_EQ(o.ShellExecuteUrl(0, kCatListBlocks, 0), 1);
     std::string content;
     for (int i = 0; i < 200 && content.empty(); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -807,9 +808,9 @@ TEST_F(Fields, WebLinkOfTheBlock) {
         << "one argument, encoded; nothing else opened";
 
     SetScript(b, "no link");
-    EXPECT_EQ(o.ShellExecuteUrl(0, 9, 0), 0);
-    EXPECT_EQ(o.ShellExecuteUrl(0, 24, 0), 0) << "no model";
-    EXPECT_EQ(SystemObject(OBJTYPE_TEXT).ShellExecuteUrl(0, 9, 0), 0);
+    EXPECT_EQ(o.ShellExecuteUrl(0, kCatListBlocks, 0), 0);
+    EXPECT_EQ(o.ShellExecuteUrl(0, kCatListModels, 0), 0) << "no model";
+    EXPECT_EQ(SystemObject(OBJTYPE_TEXT).ShellExecuteUrl(0, kCatListBlocks, 0), 0);
     platform::SetShellOpener("");
     std::filesystem::remove_all(dir);
 }
