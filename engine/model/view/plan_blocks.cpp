@@ -450,14 +450,13 @@ int SCENE2D::BuildEntry2D(const PLANDRAWING& from, int primitiveIndex, const LIS
         const int8_t ownIntensity = int8_t(p.layer);
         const int8_t nestedIntensity = ClampPercent8(intensityOffset + ownIntensity);
         const CONSTVAL* nestedConstants = e.hasExtra ? &e.extra : constants;
-
-        switch (p.kind) {
-        case 6:
-        case 49: {
-            PLANDRAWING called{.catalog = catalog,
+        // What this primitive hands on to a drawing it lays: this build's catalogue, listed sets
+        // and scale, with the primitive's own colour, value, intensity and constants.
+        auto nested = [&](int callSet, int callDrawing, uint32_t flags) {
+            return PLANDRAWING{.catalog = catalog,
                                .file = file,
-                               .set = e.callSet,
-                               .drawing = e.callDrawing,
+                               .set = callSet,
+                               .drawing = callDrawing,
                                .sets = sets,
                                .setCount = setCount,
                                .scale = scale,
@@ -465,8 +464,15 @@ int SCENE2D::BuildEntry2D(const PLANDRAWING& from, int primitiveIndex, const LIS
                                .value = ownValue,
                                .intensityOffset = nestedIntensity,
                                .constants = nestedConstants,
-                               .drawFlags =
-                                   uint32_t(p.GetDrawFlags(int32_t(drawFlags))) | kBuild2DCalled};
+                               .drawFlags = flags};
+        };
+
+        switch (p.kind) {
+        case 6:
+        case 49: {
+            PLANDRAWING called =
+                nested(e.callSet, e.callDrawing,
+                       uint32_t(p.GetDrawFlags(int32_t(drawFlags))) | kBuild2DCalled);
             if (e.callSet == kSetEachListed) {
                 for (int k = 0; k < setCount && result == 1; ++k) {
                     called.set = sets[k];
@@ -495,20 +501,9 @@ int SCENE2D::BuildEntry2D(const PLANDRAWING& from, int primitiveIndex, const LIS
                 POINT2D::Tab_Scale(area.data(), 4, scale);
             }
             if (POINT2D::Polygon_GetArea(area.data(), int(area.size()), nullptr) > 0)
-                result = BuildTiling2D({.catalog = catalog,
-                                        .file = file,
-                                        .set = e.callSet,
-                                        .drawing = e.callDrawing,
-                                        .sets = sets,
-                                        .setCount = setCount,
-                                        .scale = scale,
-                                        .colourClass = ownClass,
-                                        .value = ownValue,
-                                        .intensityOffset = nestedIntensity,
-                                        .constants = nestedConstants,
-                                        .drawFlags = drawFlags},
-                                       at.x, at.y, e.size.x, e.size.y, tileAngle, area.data(),
-                                       int(area.size()));
+                result =
+                    BuildTiling2D(nested(e.callSet, e.callDrawing, drawFlags), at.x, at.y, e.size.x,
+                                  e.size.y, tileAngle, area.data(), int(area.size()));
             break;
         }
         case 43:
@@ -517,17 +512,8 @@ int SCENE2D::BuildEntry2D(const PLANDRAWING& from, int primitiveIndex, const LIS
             if (p.flagsA & 0x40) flags |= kBuild2DMarkAsGiven;
             if (e.mark) flags |= kBuild2DMarkStrips;
             POINT2D at{geom::Add(e.position.x, dx), geom::Add(e.position.y, dy)};
-            result = BuildMoulding2D({.catalog = catalog,
-                                      .file = file,
-                                      .set = e.callSet,
-                                      .drawing = e.callDrawing,
-                                      .scale = scale,
-                                      .colourClass = ownClass,
-                                      .value = ownValue,
-                                      .intensityOffset = nestedIntensity,
-                                      .constants = nestedConstants,
-                                      .drawFlags = flags},
-                                     &at, &e.size, &e.angle, e.points.data(), int(e.points.size()));
+            result = BuildMoulding2D(nested(e.callSet, e.callDrawing, flags), &at, &e.size,
+                                     &e.angle, e.points.data(), int(e.points.size()));
             break;
         }
         case 48:
@@ -597,20 +583,8 @@ int SCENE2D::BuildEntry2D(const PLANDRAWING& from, int primitiveIndex, const LIS
             }
             if (!drawIt) break;
             const int before = layer0.GetClusterNb(E, 0);
-            result =
-                BuildEntry2D({.catalog = catalog,
-                              .file = file,
-                              .set = h.decorSet,
-                              .drawing = h.drawing,
-                              .sets = sets,
-                              .setCount = setCount,
-                              .scale = scale,
-                              .colourClass = ownClass,
-                              .value = ownValue,
-                              .intensityOffset = nestedIntensity,
-                              .constants = nestedConstants,
-                              .drawFlags = drawFlags},
-                             -1, nullptr, hPos.x, hPos.y, hSize.x, hSize.y, hAngle, nullptr, 0);
+            result = BuildEntry2D(nested(h.decorSet, h.drawing, drawFlags), -1, nullptr, hPos.x,
+                                  hPos.y, hSize.x, hSize.y, hAngle, nullptr, 0);
             const int after = layer0.GetClusterNb(E, 0);
             INDEX d{0, 0};
             layer0.UseCluster(&d, E);
