@@ -1577,6 +1577,21 @@ int D2315(CATALOG* c, int drawing, int index) {
     // The primitive as stored, to be put back whole should its faces not take its place.
     PRIMITIVE stored;
     if (!c->UseList(g.primitives)->GetItem(&stored, rank, 0)) return 0;
+    // A hole, a decor, a decor position, dimension segments or points and a texture frame
+    // belong to the face before them and build none of their own: built alone they would open
+    // a face the drawing never showed, and the drawing would lose what they carry.
+    switch (stored.kind) {
+    case 2:
+    case 17:
+    case 42:
+    case 45:
+    case 46:
+    case 47:
+    case 51:
+        return 0;
+    default:
+        break;
+    }
     ScopedList storedPoints(8, g.slotSize);
     {
         const VLIST* v = c->UseVList(g.params);

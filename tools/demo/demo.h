@@ -26,6 +26,10 @@ constexpr uint8_t kLayerWorktops = 3;
 constexpr uint8_t kLayerLinear = 4;
 constexpr uint8_t kLayerServices = 5;
 constexpr const char* kSecondFile = "DEMO2.CAT";
+// The demo's price lists are retail prices, VAT included: the catalogue property that says so
+// (it gives every block the flag pricing reads), and the supplier list's catalogue records say
+// that the sales coefficients apply to such prices.
+constexpr int kPricesIncludeVATProperty = 1008;
 // The constraints catalogue of the room step: in the catalogues folder, not in the catalogue
 // list, opened with its password (made of the stored-password alphabet's characters).
 constexpr const char* kPieceFile = "PIECE.CAT";

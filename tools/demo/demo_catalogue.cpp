@@ -608,6 +608,7 @@ std::string WriteDemoCatalogue(Output& out) {
 
     if (auto e = AddAutomaticLinears(b, t, fronts, plan, wallUnitPlan, worktopPlan); !e.empty())
         return e;
+    b.Property(kPricesIncludeVATProperty, "1"); // every block, once all are made
     if (!b.Save(out.Path(kDemoFile))) return std::string(kDemoFile) + ": " + b.Error();
     return {};
 }

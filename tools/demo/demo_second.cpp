@@ -55,6 +55,7 @@ std::string WriteSecondCatalogue(Output& out) {
                       a.price + 2000);
     }
 
+    b.Property(kPricesIncludeVATProperty, "1"); // every block, once all are made
     if (!b.Save(out.Path(kSecondFile))) return std::string(kSecondFile) + ": " + b.Error();
     return {};
 }

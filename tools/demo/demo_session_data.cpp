@@ -17,6 +17,8 @@ namespace demo {
 namespace {
 
 constexpr char kInstallDrive = 'V';
+// A supplier's catalogue record: its sales coefficients apply to prices with VAT.
+constexpr int16_t kCoefficientsWithVAT = 0x01;
 
 template <size_t N> void Set(char (&field)[N], const char* text) {
     std::memset(field, 0, N);
@@ -115,6 +117,10 @@ bool AddSupplier(SUPLIST& list, const Output& out, const char* identifier, const
         c->Destroy();
         std::free(c);
     }
+    // The catalogue's prices include VAT, and so do the prices its coefficients apply to.
+    auto* entries = static_cast<SUPCATALOG*>(d.catalogs.UseItems());
+    for (int i = 0; ok && entries && i < d.catalogs.count; ++i)
+        entries[i].flags = int16_t(entries[i].flags | kCoefficientsWithVAT);
     SUPCOEFF r;
     SUPCOEFF_Init(&r, reference, 0, int32_t(kFixedClockMillis / 1000));
     r.percentage = 5;

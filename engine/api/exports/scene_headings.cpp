@@ -103,6 +103,13 @@ int SH0003(int32_t session, int heading, int id, char* out, int size) {
 int SH0004(int32_t session, int heading, int id, const char* value) {
     return InSession(session, Prologue::Use, 0, [&](IDATA* d) {
         if (!d->scene || !value || id < 0) return 0;
-        return d->scene->SetHeadingDiscountText(heading, unsigned(id), value);
+        if (!d->scene->SetHeadingDiscountText(heading, unsigned(id), value)) return 0;
+        // The discount is spread over the heading's objects (every heading's for -1) as their
+        // discounted unit prices, the remainder on the dearest line: each line the customer
+        // reads then carries its share, and the lines add up to the totals to the cent. The
+        // heading keeps no discount of its own afterwards; a further one comes off the
+        // discounted lines.
+        d->scene->DistributeHeadingDiscount(heading, d->scene->priceDecimals);
+        return 1;
     });
 }

@@ -3,7 +3,10 @@
 #include "engine/model/scene/billbook.h"
 #include "engine/model/scene/scene.h"
 
+#include "platform/kernel/profile.h"
+
 #include <cstring>
+#include <strings.h>
 
 void SCENE_UpdateBillbookTotal(SCENE* scene) {
     if (scene) scene->UpdateBillbookTotal();
@@ -69,4 +72,27 @@ int TMEM_GetFirstCurrencyCode(TMEM* tmem, char* out, int size) {
     }
     out[size - 1] = 0;
     return 1;
+}
+
+int CURRENCY_DecimalsOfCode(const char* code) {
+    if (!code || !*code) return -1;
+    // ISO 4217 minor units that are not 2.
+    static constexpr struct {
+        const char* code;
+        int decimals;
+    } kOther[] = {{"BHD", 3}, {"BIF", 0}, {"CLP", 0}, {"DJF", 0}, {"GNF", 0}, {"IQD", 3},
+                  {"ISK", 0}, {"JOD", 3}, {"JPY", 0}, {"KMF", 0}, {"KRW", 0}, {"KWD", 3},
+                  {"LYD", 3}, {"OMR", 3}, {"PYG", 0}, {"RWF", 0}, {"TND", 3}, {"UGX", 0},
+                  {"UYI", 0}, {"VND", 0}, {"VUV", 0}, {"XAF", 0}, {"XOF", 0}, {"XPF", 0}};
+    for (const auto& c : kOther)
+        if (strcasecmp(code, c.code) == 0) return c.decimals;
+    return 2;
+}
+
+int TMEM_GetCurrencyDecimals(TMEM* tmem) {
+    char code[16] = {};
+    if (TMEM_GetFirstCurrencyCode(tmem, code, sizeof code) && code[0])
+        return CURRENCY_DecimalsOfCode(code);
+    const int digits = int(GetProfileIntA("intl", "iCurrDigits", 2));
+    return digits >= 0 && digits <= 9 ? digits : 2;
 }

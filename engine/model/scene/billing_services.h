@@ -33,6 +33,13 @@ const BILLINGSERVICES* UseDefaultBillingServices();
 // Through the table in force.
 int TMEM_GetCurrencyFromCode(TMEM* tmem, CURRENCY* out, const char* code);
 int TMEM_GetFirstCurrencyCode(TMEM* tmem, char* out, int size);
+// The number of decimals of a currency's amounts, by its ISO code: 0 for the currencies
+// without minor unit, 3 for those in thousandths, 2 for every other code; -1 for an empty code.
+int CURRENCY_DecimalsOfCode(const char* code);
+// The decimals of the installation's currency: the first currency of the parameter tables
+// (the currency their rates refer to, veltura.cfg), else, without tables, the Windows
+// currency setting (WIN.INI [intl] iCurrDigits, 2 when unset).
+int TMEM_GetCurrencyDecimals(TMEM* tmem);
 void BILLBOOK_SetTotal(uint8_t* billbook, int totalCents);
 void BILLBOOK_SetRoundToUnits(int on);
 // The engine-wide flag the production table sets.

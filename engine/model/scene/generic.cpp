@@ -246,7 +246,7 @@ void SCENE::BuildGenericNameAndCode(long generic, char* name, char* code) const 
     }
     if (before > 0) {
         builtName += " " + std::to_string(before + 1);
-        if (!builtCode.empty()) builtCode += " " + std::to_string(before + 1);
+        builtCode += " " + std::to_string(before + 1); // an empty code too: " 2"
     }
     if (name) CopyField(name, kBuiltNameChars + 1, builtName.c_str(), int(builtName.size()));
     if (code) std::snprintf(code, kGenericCodeRoom, "%s", builtCode.c_str());

@@ -842,12 +842,13 @@ std::string FieldText(const OBJECT* o, int id) {
     case OBJINFO_VALUE: {
         const bool linear = o->kind == OBJTYPE_LINEAR;
         const bool plan = o->kind == OBJTYPE_PLAN || o->kind == OBJTYPE_PLANARTICLE;
+        // Exactly three decimals, trailing zeros kept ("2.400", "0.000").
         if (linear && id != OBJINFO_AREA)
-            return scene ? Number(o->value * o->mmPerUnit / scene->factors[1], 3) : "";
+            return scene ? Number(o->value * o->mmPerUnit / scene->factors[1], -3) : "";
         if (plan && id != OBJINFO_LENGTH)
-            return scene ? Number(o->mmPerUnit * o->value * o->mmPerUnit / scene->factors[2], 3)
+            return scene ? Number(o->mmPerUnit * o->value * o->mmPerUnit / scene->factors[2], -3)
                          : "";
-        return id == OBJINFO_VALUE ? Number(o->value, 3) : "";
+        return id == OBJINFO_VALUE ? Number(o->value, -3) : "";
     }
     case OBJINFO_LEFTCUTANGLE:
     case OBJINFO_RIGHTCUTANGLE:
@@ -868,7 +869,7 @@ std::string FieldText(const OBJECT* o, int id) {
             if (side == 1 && !left) continue;
             const int end = side != 0 ? 1 : 0;
             if (angleField && cutKind == 2) {
-                result = Number(HalfTurnDegrees(o->cutAngle[end]), 2);
+                result = Number(HalfTurnDegrees(o->cutAngle[end]), -2);
             } else if (!angleField && (cutKind == 3 || cutKind == 11)) {
                 result = dim(o->GetFrontCutLength(end));
             }

@@ -6,6 +6,7 @@
 #include "engine/base/smalldlg.h"
 #include "engine/base/string.h"
 #include "engine/base/string_tags.h"
+#include "engine/model/scene/billing_services.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_tally.h"
 #include "engine/model/scene/scene_session.h"
@@ -284,6 +285,12 @@ void SCENE::SetConfig(const char* iniPath, TMEM* tmem, SUPLIST* suplist) {
     b->iniPath = iniPath;
     b->tmem = tmem;
     b->suplist = suplist;
+    // Price decimals 0 are the blank of every scene and template written before scenes took
+    // their currency's decimals (nothing ever set them): such a scene, and a new one, rounds
+    // its money as the installation's currency does (2 for the euro). A scene that holds
+    // another count keeps it, so a template says otherwise by holding it. A count of 0 wanted
+    // for a currency with cents cannot be told from the blank.
+    if (priceDecimals == 0) priceDecimals = int16_t(TMEM_GetCurrencyDecimals(tmem));
     int32_t marginMM =
         iniPath ? int32_t(GetPrivateProfileIntA("Scene", "CrashMarginMM", 0, iniPath)) : 0;
     const MEASUREUNIT* unit = MEASUREUNIT_UseFromRank(unitRank);

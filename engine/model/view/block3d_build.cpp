@@ -6,6 +6,7 @@
 // read past its cluster.
 #include "engine/model/view/block3d.h"
 
+#include "engine/base/hooks.h"
 #include "engine/base/list.h"
 #include "engine/base/number.h"
 #include "engine/base/vlist.h"
@@ -56,7 +57,9 @@ bool SCENE2D_EnterBlock3D() {
     } else if (g_loopLogged || g_depth + 1 > kMaxBlock3DNesting) {
         // After one cut-off the build makes no further nested call: a drawing that calls
         // itself several times would otherwise multiply its calls without end.
-        if (!g_loopLogged) OutputDebugStringA("Loop in 3D call\r\n");
+        // The user is told once a build, in a box without caption (answered headless and
+        // logged like every other box); the build goes on with what it made.
+        if (!g_loopLogged) orvex::ShowMessageBox("Loop in 3D call", nullptr, orvex::kMbOk);
         g_loopLogged = true;
         return false;
     }

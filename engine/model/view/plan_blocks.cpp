@@ -8,6 +8,7 @@
 // holds it, so a damaged drawing gives fewer parameters, never a read past its cluster.
 #include "engine/model/view/plan_blocks.h"
 
+#include "engine/base/hooks.h"
 #include "engine/base/material.h"
 #include "engine/base/number.h"
 #include "engine/geometry/vpoint.h"
@@ -344,7 +345,8 @@ int SCENE2D::BuildEntry2D(const PLANDRAWING& from, int primitiveIndex, const LIS
     // The nesting guard: a build that met a loop makes no further nested call.
     if (g_nesting.depth >= 0 && g_nesting.looping) return 1;
     if (g_nesting.depth + 1 >= kMaxBlockCallNesting) {
-        OutputDebugStringA("Loop in 2D call\r\n");
+        // Told once a build, in a box without caption; the caller goes on as after success.
+        orvex::ShowMessageBox("Loop in 2D call", nullptr, orvex::kMbOk);
         g_nesting.looping = true;
         return 1;
     }

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -200,6 +201,38 @@ TEST_F(PlainFaces, WhatCannotBeReplacedIsLeftAsItWas) {
     EXPECT_EQ(D2315(demand.get(), drawing, index), 0);
     demand->CloseOnDemand(&h);
     EXPECT_EQ(testsupport::ReadHostFile(path), bytes);
+}
+
+// A primitive that belongs to the face before it and builds no face of its own (a decor, kind
+// 17; dimension segments, kind 45; and the other such kinds the demo's drawings hold) is not
+// replaced: the answer is 0 and the drawing keeps every byte, where the primitive would
+// otherwise be lost and a face it never showed appear.
+TEST_F(PlainFaces, AKindThatBuildsNoFaceIsLeftAsItWasAndAnswers0) {
+    int tried = 0;
+    std::set<int> seen;
+    for (const char* name : {"DEMO.CAT", "DEMO2.CAT"}) {
+        CatalogPtr c = Whole(copy_.Path(name));
+        for (int d = 0; d < c->UseList(kCatListDrawings3D)->count; ++d)
+            for (int i = 0; i < PrimitiveNb(c.get(), d); ++i) {
+                const int kind = PrimitiveAt(c.get(), d, i).kind;
+                if (kind != 2 && kind != 17 && kind != 42 && (kind < 45 || kind > 47) &&
+                    kind != 51)
+                    continue;
+                if (!seen.insert(kind).second) continue;
+                SCOPED_TRACE(testing::Message() << name << " kind " << kind << " drawing " << d
+                                                << " primitive " << i);
+                const std::string geometry = Geometry3D(c.get());
+                const std::vector<Face> faces = BuiltFaces(c.get(), d);
+                EXPECT_EQ(D2315(c.get(), d, i), 0);
+                EXPECT_EQ(Geometry3D(c.get()), geometry);
+                ExpectSameFaces(BuiltFaces(c.get(), d), faces);
+                ++tried;
+            }
+    }
+    // The two kinds every demo kitchen has: the doors' decors and their dimension segments.
+    EXPECT_TRUE(seen.count(17)) << "no decor in the demo's drawings";
+    EXPECT_TRUE(seen.count(45)) << "no dimension segments in the demo's drawings";
+    EXPECT_GE(tried, 2);
 }
 
 // The view's export failing part way: the faces already written go and the primitive comes

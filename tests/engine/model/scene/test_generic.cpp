@@ -155,6 +155,23 @@ TEST_F(Generics, MissingCatalogueNamesTheGenericAfterItsCatalogueName) {
     EXPECT_EQ(s->GetGenericFinishesConfig(0, types, finishes), 0);
 }
 
+// The n-th generic of one catalogue and model is numbered in its name and its code alike,
+// an empty code included: a catalogue the spool cannot give has no code, so the second generic
+// on it reads " 2", as the name reads "NOSUCH 2".
+TEST_F(Generics, AnEmptyBuiltCodeIsNumberedToo) {
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(s->AppendGeneric("NOSUCH"), i);
+    const struct {
+        int generic;
+        const char *name, *code;
+    } cases[] = {{0, "NOSUCH", ""}, {1, "NOSUCH 2", " 2"}, {2, "NOSUCH 3", " 3"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.generic);
+        EXPECT_EQ(Name(c.generic), c.name);
+        EXPECT_EQ(Code(c.generic), c.code);
+    }
+}
+
 TEST_F(Generics, CataloguesAreLookedForInTheCataloguesFolderOnly) {
     const std::string outside = testsupport::MakeTestFolder("gen41out");
     std::filesystem::copy_file(copy_.Path("DEMO2.CAT"), outside + "/ELSE.CAT");

@@ -233,22 +233,32 @@ TEST(ObjectFieldsSystem, StatesAndSmallValues) {
     EXPECT_EQ(Field(o, OBJINFO_HANDINGTYPE), "0");
 }
 
-TEST(ObjectFieldsSystem, ValuesByKind) {
+// Lengths, areas and values read with exactly three decimals, trailing zeros kept: a plinth of
+// 2.4 m reads "2.400" and a unit without a value "0.000".
+TEST(ObjectFieldsSystem, ValuesByKindWithExactlyThreeDecimals) {
     DecimalPoint point;
-    OBJECT linear = SystemObject(OBJTYPE_LINEAR);
-    linear.value = 2500; // steps of one millimetre
-    EXPECT_EQ(Field(linear, OBJINFO_LENGTH), "2.5");
-    EXPECT_EQ(Field(linear, OBJINFO_VALUE), "2.5");
-    EXPECT_EQ(Field(linear, OBJINFO_AREA), "");
-    OBJECT plan = SystemObject(OBJTYPE_PLAN);
-    plan.value = 1500000;
-    EXPECT_EQ(Field(plan, OBJINFO_AREA), "1.5");
-    EXPECT_EQ(Field(plan, OBJINFO_VALUE), "1.5");
-    EXPECT_EQ(Field(plan, OBJINFO_LENGTH), "");
-    OBJECT other = SystemObject(OBJTYPE_TEXT);
-    other.value = 1.23456;
-    EXPECT_EQ(Field(other, OBJINFO_VALUE), "1.235");
-    EXPECT_EQ(Field(other, OBJINFO_LENGTH), "");
+    struct Case {
+        uint8_t kind;
+        double value;
+        const char *length, *area, *valueText;
+    } const cases[] = {
+        {OBJTYPE_LINEAR, 2500, "2.500", "", "2.500"}, // steps of one millimetre
+        {OBJTYPE_LINEAR, 2400, "2.400", "", "2.400"},
+        {OBJTYPE_LINEAR, 1234.5678, "1.235", "", "1.235"},
+        {OBJTYPE_PLAN, 1500000, "", "1.500", "1.500"},
+        {OBJTYPE_PLAN, 0, "", "0.000", "0.000"},
+        {OBJTYPE_TEXT, 1.23456, "", "", "1.235"},
+        {OBJTYPE_TEXT, 0, "", "", "0.000"},
+        {OBJTYPE_TEXT, -2, "", "", "-2.000"},
+    };
+    for (const Case& c : cases) {
+        OBJECT o = SystemObject(c.kind);
+        o.value = c.value;
+        SCOPED_TRACE(testing::Message() << "kind " << int(c.kind) << " value " << c.value);
+        EXPECT_EQ(Field(o, OBJINFO_LENGTH), c.length);
+        EXPECT_EQ(Field(o, OBJINFO_AREA), c.area);
+        EXPECT_EQ(Field(o, OBJINFO_VALUE), c.valueText);
+    }
 }
 
 TEST(ObjectFieldsSystem, ColourSlotsOfASystemObject) {
@@ -500,12 +510,12 @@ TEST_F(Fields, CutFieldsFromTheBlockChoices) {
     const int left = CutChoice("CL", 2, 1);
     o.blockChoices[0] = int16_t(left);
     o.cutAngle[1] = Radians(300);
-    EXPECT_EQ(Field(o, OBJINFO_LEFTCUTANGLE), "-60");
+    EXPECT_EQ(Field(o, OBJINFO_LEFTCUTANGLE), "-60.00");
     EXPECT_EQ(Field(o, OBJINFO_RIGHTCUTANGLE), "") << "side 1 serves the left ids only";
     o.cutAngle[1] = kPi;
-    EXPECT_EQ(Field(o, OBJINFO_LEFTCUTANGLE), "180");
+    EXPECT_EQ(Field(o, OBJINFO_LEFTCUTANGLE), "180.00");
     o.cutAngle[1] = Radians(-180);
-    EXPECT_EQ(Field(o, OBJINFO_LEFTCUTANGLE), "180") << "the range is above -180 up to 180";
+    EXPECT_EQ(Field(o, OBJINFO_LEFTCUTANGLE), "180.00") << "the range is above -180 up to 180";
     o.cutAngle[1] = Radians(45.123);
     EXPECT_EQ(Field(o, OBJINFO_LEFTCUTANGLE), "45.12");
 
@@ -513,16 +523,16 @@ TEST_F(Fields, CutFieldsFromTheBlockChoices) {
     const int right = CutChoice("CR", 2, 0);
     o.blockChoices[1] = int16_t(right);
     o.cutAngle[0] = Radians(30);
-    EXPECT_EQ(Field(o, OBJINFO_RIGHTCUTANGLE), "30");
+    EXPECT_EQ(Field(o, OBJINFO_RIGHTCUTANGLE), "30.00");
     const int both = CutChoice("CB", 2, 2);
     o.blockChoices[2] = int16_t(both);
     o.cutAngle[1] = Radians(10);
-    EXPECT_EQ(Field(o, OBJINFO_LEFTCUTANGLE), "10");
-    EXPECT_EQ(Field(o, OBJINFO_RIGHTCUTANGLE), "10");
+    EXPECT_EQ(Field(o, OBJINFO_LEFTCUTANGLE), "10.00");
+    EXPECT_EQ(Field(o, OBJINFO_RIGHTCUTANGLE), "10.00");
     // A choice of cut kind -1 is skipped.
     auto* rec = static_cast<uint8_t*>(c_->UseList(kCatListBlockChoices)->UseItem(both));
     rec[109] = 0xFF;
-    EXPECT_EQ(Field(o, OBJINFO_RIGHTCUTANGLE), "30");
+    EXPECT_EQ(Field(o, OBJINFO_RIGHTCUTANGLE), "30.00");
 
     // Lengths: cut kinds 3 and 11, in the display unit.
     OBJECT l = Object(block, 1);

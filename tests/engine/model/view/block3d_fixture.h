@@ -4,6 +4,7 @@
 // their 3D points, and the entry's part groups.
 #pragma once
 
+#include "engine/base/hooks.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_geolists.h"
 #include "engine/geometry/primitive.h"
@@ -84,10 +85,12 @@ class Block3DTest : public e3d::Store3DTest {
         ASSERT_EQ(s->NewEntry3D(), 1);
         SCENE2D_ResetBlock3DDepth();
         platform::ClearDebugOutput();
+        orvex::ClearMessageBoxLog();
     }
     void TearDown() override {
         SCENE2D_ResetBlock3DDepth();
         platform::ClearDebugOutput();
+        orvex::ClearMessageBoxLog();
         cat_.reset();
         e3d::Store3DTest::TearDown();
     }
@@ -222,8 +225,11 @@ class Block3DTest : public e3d::Store3DTest {
     }
     static int LoopMessages() {
         int n = 0;
-        for (const std::string& m : platform::DebugOutput())
-            if (m.find("Loop in 3D call") != std::string::npos) ++n;
+        // The box the user sees: no caption, OK, answered headless with OK and logged.
+        for (const orvex::MessageBoxRecord& b : orvex::MessageBoxLog())
+            if (b.text == "Loop in 3D call" && b.nullCaption && b.style == orvex::kMbOk &&
+                b.answer == orvex::kIdOk)
+                ++n;
         return n;
     }
 };

@@ -596,7 +596,7 @@ TEST_F(Block3DBuild, DrawingThatCallsItselfStopsOnce) {
     EXPECT_LE(parts, size_t(3 * kMaxBlock3DNesting));
     // A second build starts afresh.
     ASSERT_EQ(s->NewEntry3D(), 1);
-    platform::ClearDebugOutput();
+    orvex::ClearMessageBoxLog();
     ASSERT_EQ(Build(r), 1);
     EXPECT_EQ(LoopMessages(), 1);
     EXPECT_EQ(Parts().size(), parts);

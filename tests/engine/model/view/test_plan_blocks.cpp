@@ -2,6 +2,7 @@
 // (snap points, filters, block calls and their nesting guard, placement, tiles, mouldings,
 // damaged drawings) and a real block of the demo catalogue read from memory and from its file;
 // clipping of entries by a region.
+#include "engine/base/hooks.h"
 #include "engine/base/material.h"
 #include "engine/base/penbrush.h"
 #include "engine/catalog/catalog_geolists.h"
@@ -190,8 +191,10 @@ class PlanBlocks : public ::testing::Test {
     static std::vector<int> Types(const std::vector<Got>& g) { return TypesOf(g); }
     static int LoopMessages() {
         int n = 0;
-        for (const std::string& s : platform::DebugOutput())
-            if (s.find("Loop in 2D call") != std::string::npos) ++n;
+        for (const orvex::MessageBoxRecord& b : orvex::MessageBoxLog())
+            if (b.text == "Loop in 2D call" && b.nullCaption && b.style == orvex::kMbOk &&
+                b.answer == orvex::kIdOk)
+                ++n;
         return n;
     }
 
@@ -410,7 +413,7 @@ TEST_F(PlanBlocks, SelfCallingDrawingIsCutOff) {
     Add(0, twice, Call(0, twice, 0, 0, 100, 100, 0));
     for (int drawing : {d, twice}) {
         SCOPED_TRACE(drawing);
-        platform::ClearDebugOutput();
+        orvex::ClearMessageBoxLog();
         ASSERT_EQ(store_->ClearEntries(0, 1), 1);
         Request r;
         r.drawing = drawing;
