@@ -289,6 +289,31 @@ TEST_F(DesktopRun, ThreeWallUnitsDrawnViewedSavedAndReadBack) {
         rowsTotal += Amount(row.at("@TP"));
     }
     EXPECT_EQ(rowReferences, references) << "the units have no options: a row is an entry's";
+    // Each row's unit price with VAT is its price list's: the article's points in its model at
+    // the supplier's worth and sales coefficient (the demo's lists give retail prices), to the
+    // cent, as the page scales every amount.
+    std::map<std::string, QString> listed;
+    {
+        auto& scene = client_.Scene();
+        constexpr int32_t kPricePoints = 43, kPointValue = 194, kSalesCoefficient = 196;
+        for (int32_t rank = 1; rank <= Parents(); ++rank) {
+            const int32_t id = scene.HeadingGetParentId(state_.lSessionId, 0, 1, rank);
+            auto info = [&](int32_t which) {
+                return Amount(scene.ObjectGetInfo(state_.lSessionId, id, which)
+                                  .replace(QLatin1Char('.'), state_.strDecimalChar));
+            };
+            const double list = std::round(info(kPricePoints) * info(kPointValue) *
+                                           info(kSalesCoefficient) * 100.0) / 100.0;
+            listed[scene
+                       .ObjectGetKeywordInfo(state_.lSessionId, id,
+                                             QStringLiteral("@Object.CatalogueReference()"))
+                       .toStdString()] =
+                dovrelia::FormatValue(list * state_.lCoefficient / 100.0, state_.strDecimalChar);
+        }
+    }
+    for (const auto& row : Instances(page, "row.htm"))
+        EXPECT_EQ(row.at("@UP"), listed[row.at("@R").toStdString()])
+            << row.at("@R").toStdString();
     const auto footers = Instances(page, "footer.htm");
     ASSERT_EQ(footers.size(), 1u) << page.toStdString();
     const QString engineTotal = client_.Scene().SceneGetKeywordInfo(
@@ -322,6 +347,9 @@ TEST_F(DesktopRun, ThreeWallUnitsDrawnViewedSavedAndReadBack) {
     const QString pdf = printed.filePath(jobs[0]);
     EXPECT_EQ(PdfPages(pdf), estimatePages + 2);
     const QString text = PdfText(pdf);
+    // The printed estimate reads the same prices.
+    for (const auto& [reference, price] : listed)
+        EXPECT_TRUE(text.contains(price)) << reference << " " << price.toStdString();
     EXPECT_EQ(text.count(QStringLiteral(
                   "A terv árajánlat adására készült, kivitelezésre nem használható.")),
               2)

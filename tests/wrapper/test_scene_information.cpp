@@ -4,6 +4,7 @@
 #include "wrapper/orvantis.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -267,6 +268,34 @@ TEST_F(SceneInformation, HeadingListsCountFromOneAndZeroIsEveryHeading) {
     EXPECT_EQ(Long(u"HeadingGetParentOccurrencesNb", {L(id_), L(0), B(true), L(1)}), 3);
 }
 
+// A run of the demo's articles along the wall, read through the automation class: each line's
+// unit price with VAT is the price list's, to the cent, and the scene's total their sum. The
+// demo's lists give retail prices, VAT included.
+TEST_F(SceneInformation, AStraightRunReadsThePriceListsPricesToTheCent) {
+    auto place = Engine<PlaceFn>("SE1012");
+    const struct {
+        const char *reference, *listed;
+    } run[] = {{"MB1P060", "295.50"}, {"EVIER", "189.00"}, {"PLAQUE", "349.00"},
+               {"FOUR", "499.00"},    {"FRIGO", "699.00"}};
+    auto number = [](std::string text) {
+        std::replace(text.begin(), text.end(), ',', '.');
+        return text;
+    };
+    int x = 0;
+    for (const auto& a : run) {
+        SCOPED_TRACE(a.reference);
+        const LONG id =
+            place(id_, "DEMO.CAT", a.reference, 0, -1, -1, -1, x += 1000, 300, 0, -1, 0.0, 0, 0, 0);
+        ASSERT_GE(id, 0);
+        EXPECT_EQ(number(Text(u"ObjectGetKeywordInfo",
+                              {L(id_), L(id), S("@Object.SellingUnitPriceVATIncl(-2)")})),
+                  a.listed);
+    }
+    EXPECT_EQ(number(Text(u"SceneGetKeywordInfo",
+                          {L(id_), S("@Scene.NetTotalSellingPriceVATIncl(-2)")})),
+              "2031.50");
+}
+
 // A session whose configuration names two headings: their discounts and the scene's.
 TEST_F(SceneInformation, HeadingDiscountsOfAHeadingAndOfTheScene) {
     const std::string ini = EngineFile("HEADINGS.INI");
@@ -283,22 +312,38 @@ TEST_F(SceneInformation, HeadingDiscountsOfAHeadingAndOfTheScene) {
     const LONG session = StartSession(appli_, "HEADINGS.INI");
     ASSERT_NE(session, 0);
     NewScene(session);
-    ASSERT_GE(Place(300, session), 0);
+    const LONG unit = Place(300, session);
+    ASSERT_GE(unit, 0);
     ASSERT_TRUE(Bool(u"SceneUpdatePrices", {L(session)})) << "takes the headings again";
 
+    // A discount set is spread over the heading's lines (every heading's for the scene): the
+    // unit's line comes down by it, to the cent, and the heading keeps none of its own.
+    auto amount = [&](const char* keyword, LONG id) {
+        std::string text = id < 0 ? Text(u"SceneGetKeywordInfo", {L(session), S(keyword)})
+                                  : Text(u"ObjectGetKeywordInfo", {L(session), L(id), S(keyword)});
+        std::replace(text.begin(), text.end(), ',', '.');
+        return std::atof(text.c_str());
+    };
+    const double line = amount("@Object.SellingTotalPriceVATIncl(2)", unit);
+    ASSERT_GT(line, 0);
     ASSERT_TRUE(Bool(u"HeadingSetInfo", {L(session), L(0), S("7"), L(0)}));
     ASSERT_TRUE(Bool(u"HeadingSetInfo", {L(session), L(1), S("2.5"), L(0)}));
     ASSERT_TRUE(Bool(u"HeadingSetInfo", {L(session), L(-1), S("5"), L(0)}));
+    const double discounted = amount("@Object.SellingTotalPriceVATIncl(2)", unit);
+    EXPECT_NEAR(discounted, line * 0.93 * 0.95, 0.0151);
+    EXPECT_DOUBLE_EQ(discounted, amount("@Scene.NetTotalSellingPriceVATIncl(2)", -1))
+        << "the lines are the totals";
+    EXPECT_DOUBLE_EQ(discounted, amount("@Scene.TotalSellingPriceVATIncl(2)", -1));
     auto info = Engine<int (*)(int32_t, int, int, char*, int)>("SH0003");
     char text[64] = {};
-    for (const auto& [heading, percent] : std::map<LONG, double>{{0, 7}, {1, 2.5}, {-1, 5}}) {
+    for (LONG heading : {0, 1, -1}) {
         SCOPED_TRACE(heading);
         ASSERT_EQ(info(session, int(heading), 0, text, sizeof text), 1);
         const std::string read = Text(u"HeadingGetInfo", {L(session), L(heading), L(0)});
         EXPECT_EQ(read, text);
         std::string dotted = read;
         std::replace(dotted.begin(), dotted.end(), ',', '.');
-        EXPECT_DOUBLE_EQ(std::stod(dotted), percent) << read;
+        EXPECT_DOUBLE_EQ(std::stod(dotted), 0) << read << ": the discount lies in the lines";
         EXPECT_EQ(Text(u"HeadingGetInfo", {L(session), L(heading), L(5)}), "") << "no such id";
     }
     EXPECT_EQ(Text(u"HeadingGetInfo", {L(session), L(2), L(0)}), "") << "no third heading";

@@ -22,7 +22,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
+#include <variant>
+#include <vector>
 
 namespace {
 
@@ -201,6 +204,69 @@ TEST_F(GrabOnDemo, TheEstimatePageAddsUpToTheCustomersTotal) {
     const QString net = client_.Scene().SceneGetKeywordInfo(
         state_.lSessionId, QStringLiteral("@Scene.NetTotalSellingPriceVATIncl(2)"));
     EXPECT_NEAR(number(net), bold.back(), 0.001) << net.toStdString();
+}
+
+// A heading discount and a scene discount set through the automation class are spread over
+// the lines: every line of the page carries its share, the discount line reads nothing more,
+// and the lines add up to the page's total, the engine's net total with VAT, to the cent.
+TEST_F(GrabOnDemo, ADiscountOfAHeadingAndOfTheSceneIsInEveryLineOfThePage) {
+    window_->StepButton(2)->click();
+    PlaceBaseUnit();
+    QTreeWidgetItem* block = TreeBlock(QStringLiteral("Meuble bas 2 portes"));
+    ASSERT_NE(block, nullptr);
+    window_->Browser().NodeClick(block);
+    DropFromPreview(QPoint(520, 120));
+    auto number = [](QString text) {
+        return text.remove(QLatin1Char(' ')).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+    };
+    static const QRegularExpression amount(
+        QStringLiteral("<b>(-?[0-9]+,[0-9][0-9])( \u20AC)?</b>"));
+    auto bold = [&]() {
+        std::vector<double> out;
+        for (const auto& m : amount.globalMatch(window_->Estimate()->DocumentHTML()))
+            out.push_back(number(m.captured(1)));
+        return out;
+    };
+    window_->StepButton(4)->click();
+    const std::vector<double> before = bold();
+    ASSERT_GE(before.size(), 3u);
+
+    QString error;
+    std::unique_ptr<dovrelia::LateBound> scene =
+        client_.CreateObject(QStringLiteral("Orvantis.Scene"), &error);
+    ASSERT_TRUE(scene) << error.toStdString();
+    const struct {
+        int32_t heading;
+        const char* value;
+        int32_t type;
+    } discounts[] = {{0, "10", 0}, {-1, "50", 1}}; // 10 % off the units, 50 off the whole
+    for (const auto& d : discounts) {
+        std::vector<dovrelia::Value> args{state_.lSessionId, d.heading,
+                                          QString::fromLatin1(d.value), d.type};
+        const std::optional<dovrelia::Value> done =
+            scene->Call(QStringLiteral("HeadingSetInfo"), args, dovrelia::ValueKind::Bool);
+        ASSERT_TRUE(done && std::get<bool>(*done)) << d.heading;
+    }
+    window_->StepButton(2)->click();
+    window_->StepButton(4)->click();
+    const QString page = window_->Estimate()->DocumentHTML();
+    const std::vector<double> after = bold();
+    ASSERT_EQ(after.size(), before.size()) << page.toStdString();
+    double lines = 0;
+    for (size_t i = 0; i + 1 < after.size(); ++i) {
+        EXPECT_LT(after[i], before[i]) << "line " << i << " carries its share";
+        lines += after[i];
+    }
+    static const QRegularExpression discount(
+        QStringLiteral(">(-?[0-9]+,[0-9][0-9]) \u20AC</td></tr>"));
+    const QRegularExpressionMatch off = discount.match(page);
+    ASSERT_TRUE(off.hasMatch()) << page.toStdString();
+    EXPECT_EQ(number(off.captured(1)), 0) << "nothing is left to take off the lines";
+    EXPECT_NEAR(lines, after.back(), 0.001);
+    const QString net = client_.Scene().SceneGetKeywordInfo(
+        state_.lSessionId, QStringLiteral("@Scene.NetTotalSellingPriceVATIncl(2)"));
+    EXPECT_NEAR(number(net), after.back(), 0.001) << net.toStdString();
+    EXPECT_LT(after.back(), before.back() - 50) << "at least the 50 off the whole";
 }
 
 } // namespace

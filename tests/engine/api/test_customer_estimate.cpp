@@ -10,6 +10,10 @@
 #include "engine/api/exports/scene_objects.h"
 #include "engine/api/session.h"
 #include "engine/model/scene/suplist.h"
+#include "engine/model/scene/billbook.h"
+#include "engine/model/scene/billing_services.h"
+#include "engine/model/scene/tmem.h"
+#include "engine/api/exports/scene_headings.h"
 #include "engine/api/user_context.h"
 #include "engine/base/dico.h"
 #include "engine/base/inifile.h"
@@ -204,6 +208,187 @@ TEST_F(CustomerEstimate, SupplierCoefficientsReachThePricesOfEveryDemoArticle) {
     ASSERT_GE(oven, 0);
     EXPECT_EQ(Info(oven, OBJINFO_SUPPLIERID), "ELECTRA");
     EXPECT_EQ(Info(oven, OBJINFO_DEFAULTSALESCOEFF), "1.00000");
+}
+
+// The text of an object price keyword for one unit (-2: exactly two decimals).
+std::string PriceText(SCENE* s, int keyword, int rank) {
+    char out[64] = "";
+    s->GetObjectPriceFromKeyWord(out, keyword, -2, rank, 1.0, sizeof out);
+    return out;
+}
+std::string CentsText(int64_t cents) {
+    char out[32];
+    std::snprintf(out, sizeof out, "%s%lld.%02lld", cents < 0 ? "-" : "",
+                  static_cast<long long>(std::llabs(cents) / 100),
+                  static_cast<long long>(std::llabs(cents) % 100));
+    return out;
+}
+
+// The straight run of the demo: every line's unit price with VAT is the price list's price
+// for the article in its model, times the supplier's coefficients, to the cent; the list's
+// own figures read as the list prints them (295.50 stays 295.50). The demo's prices are
+// retail prices, its catalogues and its supplier records say so.
+TEST_F(CustomerEstimate, EveryLineReadsItsPriceListsPriceWithVATToTheCent) {
+    EXPECT_EQ(s->priceDecimals, 2) << "the euro's cents";
+    const struct {
+        const char *catalog, *reference, *listed;
+    } articles[] = {{"DEMO", "MB1P060", "295.50"}, {"DEMO", "EVIER", "189.00"},
+                    {"DEMO", "PLAQUE", "349.00"},  {"DEMO", "FOUR", "499.00"},
+                    {"DEMO", "FRIGO", "699.00"},   {"DEMO2", "NFOUR", "599.00"},
+                    {"DEMO2", "NLV", "549.00"},    {"DEMO", "MB2P120", nullptr},
+                    {"DEMO", "COF060", nullptr},   {"DEMO", "MH1P060", nullptr},
+                    {"DEMO", "MB1P030", nullptr},  {"DEMO", "MB1P045", nullptr},
+                    {"DEMO", "MH2P080", nullptr},  {"DEMO", "PT120", nullptr},
+                    {"DEMO", "PLI240", nullptr},   {"DEMO", "CORN240", nullptr}};
+    int x = 0, checked = 0;
+    for (const auto& a : articles) {
+        SCOPED_TRACE(a.reference);
+        const int32_t id = Place(a.catalog, a.reference, x += 3000, 0);
+        if (id < 0 && !a.listed) continue; // a width the demo does not make
+        ASSERT_GE(id, 0);
+        const int rank = s->GetObjectRankFromId(id);
+        const OBJECT* o = s->UseObject(rank);
+        ASSERT_NE(o, nullptr);
+        ASSERT_GT(o->price, 0);
+        EXPECT_NE(o->blockFlags & 0x0400, 0) << "the catalogue's prices include VAT";
+        // The list's price (the article's in its model, in points) at the supplier's worth
+        // and sales coefficient, with VAT as the list gives it.
+        const int64_t expected = orvex::CentsOf(o->price * o->pointValue * o->defaultCoef);
+        EXPECT_EQ(PriceText(s, 4324, rank), CentsText(expected));
+        EXPECT_EQ(PriceText(s, 4322, rank), CentsText(expected));
+        if (a.listed) EXPECT_EQ(PriceText(s, 4324, rank), a.listed);
+        ++checked;
+    }
+    EXPECT_GE(checked, 12);
+
+    // With the supplier's coefficients at 2: twice the list's price, to the cent.
+    SetCoefficients("VELTURA", 2.0f);
+    const int32_t unit = Place("DEMO", "MB1P060", 0, 3000);
+    ASSERT_GE(unit, 0);
+    const int rank = s->GetObjectRankFromId(unit);
+    EXPECT_EQ(PriceText(s, 4324, rank), "1182.00") << "points worth 2, sold at 2";
+}
+
+// A new scene and a scene made from each room template take the euro's two decimals from the
+// installation's tables; a scene that holds its own count keeps it.
+TEST_F(CustomerEstimate, NewScenesAndRoomTemplatesPriceToTheCent) {
+    std::vector<std::string> templates;
+    for (int sides = 0; sides < 16; ++sides) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%d%d%d%d.SCN", (sides >> 3) & 1, (sides >> 2) & 1,
+                      (sides >> 1) & 1, sides & 1);
+        templates.push_back(name);
+    }
+    for (const std::string& name : templates) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(SF1000(id_, copy_.Path(name).c_str()), 1);
+        s = SDK_FindSession(id_)->scene;
+        EXPECT_EQ(s->priceDecimals, 2);
+        const int32_t id = Place("DEMO", "MB1P060", 500, 500);
+        ASSERT_GE(id, 0);
+        EXPECT_EQ(PriceText(s, 4324, s->GetObjectRankFromId(id)), "295.50");
+        EXPECT_EQ(Expand("@Scene.NetTotalSellingPriceVATIncl(-2)"), "295.50");
+    }
+    // A template that says otherwise: three decimals kept, saved and read back.
+    ASSERT_EQ(SF1000(id_, copy_.Path("0000.SCN").c_str()), 1);
+    s = SDK_FindSession(id_)->scene;
+    s->priceDecimals = 3;
+    const std::string own = copy_.Path("own.scn");
+    ASSERT_EQ(SF1001(id_, own.c_str()), 1);
+    ASSERT_EQ(SF1000(id_, own.c_str()), 1);
+    EXPECT_EQ(SDK_FindSession(id_)->scene->priceDecimals, 3);
+}
+
+// The decimals of the installation's currency: the tables' first currency by its code, the
+// Windows currency setting without tables.
+TEST(CurrencyDecimals, TheTablesFirstCurrencyGivesThem) {
+    const struct {
+        const char* code;
+        int decimals;
+    } codes[] = {{"EUR", 2}, {"eur", 2}, {"USD", 2}, {"GBP", 2}, {"CLP", 0},
+                 {"JPY", 0}, {"KWD", 3}, {"TND", 3}, {"XYZ", 2}, {"", -1}};
+    for (const auto& c : codes)
+        EXPECT_EQ(CURRENCY_DecimalsOfCode(c.code), c.decimals) << c.code;
+    EXPECT_EQ(CURRENCY_DecimalsOfCode(nullptr), -1);
+    TMEM tables;
+    auto* first = static_cast<CURRENCY*>(tables.lists[kTmemCurrencies].UseItem(0));
+    ASSERT_NE(first, nullptr);
+    for (const auto& c : codes) {
+        if (!c.code[0]) continue;
+        std::memset(first->code, 0, sizeof first->code);
+        std::memcpy(first->code, c.code, std::strlen(c.code));
+        EXPECT_EQ(TMEM_GetCurrencyDecimals(&tables), c.decimals) << c.code;
+    }
+    EXPECT_EQ(TMEM_GetCurrencyDecimals(nullptr), GetProfileIntA("intl", "iCurrDigits", 2));
+}
+
+// A heading discount and a scene discount set through the flat exports are spread over the
+// objects: every line the customer reads carries its share, and the lines, the headings' and
+// the scene's totals, the XML export and the payment schedule agree to the cent.
+TEST_F(CustomerEstimate, ADiscountSpreadOverTheLinesAgreesWithEveryTotalToTheCent) {
+    const std::vector<int32_t> ids = Kitchen();
+    const int64_t gross = orvex::CentsOf(std::atof(Expand("@Scene.NetTotalSellingPriceVATIncl(2)").c_str()));
+    ASSERT_GT(gross, 0);
+    std::vector<std::string> before;
+    for (int32_t id : ids) before.push_back(PriceText(s, 4324, s->GetObjectRankFromId(id)));
+
+    ASSERT_EQ(SH0004(id_, 0, 0, "10"), 1); // 10 % off the units
+    ASSERT_EQ(SH0004(id_, -1, 1, "50"), 1); // and 50 off the whole, without VAT
+    char text[32] = "";
+    ASSERT_EQ(SH0003(id_, 0, 0, text, sizeof text), 1);
+    EXPECT_STREQ(text, "0.00") << "the heading's discount now lies in its lines";
+
+    // Every line: its total is its unit price times its quantity; the units' lines are lower.
+    int64_t lines = 0;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        const int rank = s->GetObjectRankFromId(ids[i]);
+        const OBJECT* o = s->UseObject(rank);
+        SCOPED_TRACE(o->reference);
+        char total[64] = "";
+        s->GetObjectPriceFromKeyWord(total, 4326, -2, rank, o->quantity / 100.0, sizeof total);
+        const int64_t unit = orvex::CentsOf(std::atof(PriceText(s, 4324, rank).c_str()));
+        EXPECT_EQ(orvex::CentsOf(std::atof(total)), orvex::CentsOf(unit * (o->quantity / 100.0) / 100.0));
+        EXPECT_LT(unit, orvex::CentsOf(std::atof(before[i].c_str())));
+        lines += orvex::CentsOf(std::atof(total));
+    }
+    const int64_t net = orvex::CentsOf(std::atof(Expand("@Scene.NetTotalSellingPriceVATIncl(2)").c_str()));
+    EXPECT_EQ(lines, net);
+    EXPECT_EQ(Expand("@Scene.TotalSellingPriceVATIncl(2)"),
+              Expand("@Scene.NetTotalSellingPriceVATIncl(2)"));
+    // About what was asked: 10 % off the units' heading, then 50 plus VAT off the whole.
+    EXPECT_LT(net, gross - 5980);
+    EXPECT_EQ(s->GetGrandTotalInCents(), net);
+    // The headings' nets add up to the scene's.
+    EXPECT_EQ(orvex::CentsOf(std::atof(Expand("@Heading.NetTotalSellingPriceVATIncl(1,5,2)").c_str())), net);
+
+    // The payment schedule spreads that total, its lines adding up to it.
+    s->UpdateBillbookTotal();
+    const auto* book = reinterpret_cast<const BILLBOOK*>(s->billbook);
+    EXPECT_EQ(book->GetTotalAmount(), net);
+
+    // The XML export: each item's net unit price with VAT times its quantity, to the cent,
+    // adds up to the scene's net with VAT.
+    const std::string file = copy_.Path("discounted.xml");
+    ASSERT_EQ(SCN_FileExportXml(id_, 0, file.c_str()), 1);
+    const std::string xml = Read(file);
+    const std::string netTag = "<SellPrice Type=\"Net\" WithTax=\"1\">";
+    const size_t sceneNet = xml.find(netTag);
+    ASSERT_NE(sceneNet, std::string::npos);
+    EXPECT_EQ(orvex::CentsOf(std::atof(xml.c_str() + sceneNet + netTag.size())), net);
+    int64_t items = 0;
+    int count = 0;
+    for (size_t at = xml.find("<Item "); at != std::string::npos; at = xml.find("<Item ", at + 1)) {
+        const size_t end = xml.find("</Item>", at);
+        const size_t q = xml.find("<Quantity>", at);
+        const size_t p = xml.find(netTag, at);
+        ASSERT_LT(q, end);
+        ASSERT_LT(p, end);
+        const double quantity = std::atof(xml.c_str() + q + 10);
+        items += orvex::CentsOf(std::atof(xml.c_str() + p + netTag.size()) * quantity);
+        ++count;
+    }
+    EXPECT_EQ(count, int(ids.size()));
+    EXPECT_EQ(items, net);
 }
 
 // The demo kitchen's XML export: every article under its heading, each line with its supplier,

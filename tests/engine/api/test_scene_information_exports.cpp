@@ -661,7 +661,7 @@ TEST_F(SceneInfoExports, ParentListCountsACabinetOnceForTwoOfItsConstituents) {
 
 TEST_F(SceneInfoExports, HeadingDiscounts) {
     const int h = AddHeading("Meubles");
-    const int unit = Place("MB1P060", 0);
+    const int unit = Place("EVIER", 0); // priced on its own, without a model
     ASSERT_GE(unit, 0);
     s->SetObjectHeading(unit, h);
     s->discountAmount = 12.5;
@@ -669,12 +669,29 @@ TEST_F(SceneInfoExports, HeadingDiscounts) {
     ASSERT_EQ(SH0003(0, -1, 1, text, sizeof text), 1);
     EXPECT_STREQ(text, "12.50");
 
+    // A percentage set is spread over the heading's objects: the unit's line comes down by it
+    // to the cent, and the heading itself keeps no discount.
+    OBJECT* o = At(unit);
+    ASSERT_EQ(s->UpdateObjectPrice(o, 1), 1);
+    double line = 0, spread = 0;
+    ASSERT_EQ(s->GetObjectPrice(o, -1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &line,
+                                nullptr, s->priceDecimals, 1, 1),
+              1);
+    ASSERT_GT(line, 0);
     ASSERT_EQ(SH0004(0, h, 0, "10,5"), 1);
     ASSERT_EQ(SH0003(0, h, 0, text, sizeof text), 1);
-    EXPECT_STREQ(text, "10.50");
-    EXPECT_DOUBLE_EQ(s->GetHeadingOwnDiscountPercent(h), 10.5);
+    EXPECT_STREQ(text, "0.00");
+    EXPECT_DOUBLE_EQ(s->GetHeadingOwnDiscountPercent(h), 0);
+    EXPECT_EQ(+o->adjustFlags[2], 6) << "an absolute unit price";
+    s->GetObjectPrice(o, -1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &spread,
+                      nullptr, s->priceDecimals, 1, 1);
+    EXPECT_NEAR(spread, line * (1 - 0.105), 0.005);
+    // A further discount comes off the discounted line.
     ASSERT_EQ(SH0004(0, h, 0, "2.25"), 1);
-    EXPECT_DOUBLE_EQ(s->GetHeadingOwnDiscountPercent(h), 2.25);
+    double again = 0;
+    s->GetObjectPrice(o, -1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &again,
+                      nullptr, s->priceDecimals, 1, 1);
+    EXPECT_NEAR(again, spread * (1 - 0.0225), 0.005);
 
     for (const char* bad : {"abc", ""}) {
         SCOPED_TRACE(bad);
@@ -683,7 +700,10 @@ TEST_F(SceneInfoExports, HeadingDiscounts) {
     EXPECT_EQ(SH0004(0, h, 2, "5"), 0) << "an unknown id";
     EXPECT_EQ(SH0004(0, h + 1, 0, "5"), 0) << "a heading out of range";
     EXPECT_EQ(SH0004(0, -2, 0, "5"), 0);
-    EXPECT_DOUBLE_EQ(s->GetHeadingOwnDiscountPercent(h), 2.25);
+    double unchanged = 0;
+    s->GetObjectPrice(o, -1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &unchanged,
+                      nullptr, s->priceDecimals, 1, 1);
+    EXPECT_DOUBLE_EQ(unchanged, again) << "a refused write spreads nothing";
 
     std::strcpy(text, "kept");
     EXPECT_EQ(SH0003(0, h + 1, 0, text, sizeof text), 1);

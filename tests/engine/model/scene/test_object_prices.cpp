@@ -680,6 +680,9 @@ TEST_F(ObjectPrices, EcoPartKeywordsReadTheNextLine) {
 // ---------------------------------------------------------------------------------------
 // Catalogue points from the demo catalogue
 
+// The catalogue property that says its prices include VAT (every block then says so).
+constexpr int kPricesIncludeVATProperty = 1008;
+
 class CataloguePoints : public DemoSpool {
   protected:
     void SetUp() override {
@@ -690,6 +693,8 @@ class CataloguePoints : public DemoSpool {
         SetTestPricing(s, 1.196);
         demo_ = LoadWhole("DEMO");
         ASSERT_NE(demo_, nullptr);
+        // The demo's prices include VAT; the figures below are those of a list without it.
+        ASSERT_EQ(demo_->SetInfo(kPricesIncludeVATProperty, "0"), 1);
     }
     void TearDown() override {
         FreeTestScene(s);

@@ -8,6 +8,7 @@
 #include "engine/base/msg.h"
 #include "engine/model/scene/generic.h"
 #include "engine/model/scene/object.h"
+#include "engine/model/scene/object_prices.h"
 #include "engine/model/scene/scene.h"
 #include "platform/kernel/heap.h"
 
@@ -135,6 +136,8 @@ TEST_F(SceneSave, WithoutPricesTheFileHoldsNoPurchasePriceOfTheMaker) {
     ASSERT_EQ(o.InitFromReference("DEMO", "MB1P060", 0, s->unitRank), 1);
     const int r = AppendTestRecord(s, o, 100);
     OBJECT* placed = s->UseObject(r);
+    // A maker's price without VAT (the demo's lists give theirs with it).
+    placed->blockFlags &= ~kObjBlockPricesWithVAT;
     placed->price = 189.0;
     placed->basePrice = 0;
     placed->pointValue = 2.0;
