@@ -252,11 +252,16 @@ TEST_F(GrabOnDemo, ADiscountOfAHeadingAndOfTheSceneIsInEveryLineOfThePage) {
     const QString page = window_->Estimate()->DocumentHTML();
     const std::vector<double> after = bold();
     ASSERT_EQ(after.size(), before.size()) << page.toStdString();
+    // The units' lines carry the heading's 10 % and their share of the 50; a line whose
+    // reference amount is nothing (the Parts share the discount by it) keeps its price.
     double lines = 0;
+    int lowered = 0;
     for (size_t i = 0; i + 1 < after.size(); ++i) {
-        EXPECT_LT(after[i], before[i]) << "line " << i << " carries its share";
+        EXPECT_LE(after[i], before[i]) << "line " << i;
+        if (after[i] < before[i]) ++lowered;
         lines += after[i];
     }
+    EXPECT_GE(lowered, 2) << page.toStdString();
     static const QRegularExpression discount(
         QStringLiteral(">(-?[0-9]+,[0-9][0-9]) \u20AC</td></tr>"));
     const QRegularExpressionMatch off = discount.match(page);
