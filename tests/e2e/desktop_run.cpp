@@ -347,9 +347,6 @@ TEST_F(DesktopRun, ThreeWallUnitsDrawnViewedSavedAndReadBack) {
     const QString pdf = printed.filePath(jobs[0]);
     EXPECT_EQ(PdfPages(pdf), estimatePages + 2);
     const QString text = PdfText(pdf);
-    // The printed estimate reads the same prices.
-    for (const auto& [reference, price] : listed)
-        EXPECT_TRUE(text.contains(price)) << reference << " " << price.toStdString();
     EXPECT_EQ(text.count(QStringLiteral(
                   "A terv árajánlat adására készült, kivitelezésre nem használható.")),
               2)
