@@ -48,6 +48,9 @@ struct BlockSpec {
     // (demo::kLayerUnits ...); 255 none.
     uint8_t layer = 255;
     uint16_t flags3 = 0; // the block's third flag word (0x2: it takes an automatic altitude)
+    // Its sub-kind: for a linear article 1 lays one mitred piece per segment of its run;
+    // -1 keeps the record's default.
+    int subKind = -1;
 };
 
 // A point of a 2D drawing at shares of its width and depth, moved by offsets in units.
