@@ -248,7 +248,9 @@ class DemoKitchens : public ::testing::Test {
     void Expect(const Kitchen& k, unsigned seed) {
         Lay(k, seed);
         if (HasFatalFailure()) return;
-        const std::vector<std::string> faults = kitchencheck::Check(Scene());
+        std::vector<std::string> faults = kitchencheck::Check(Scene());
+        for (const std::string& f : kitchencheck::CheckEstimate(0, Scene()))
+            faults.push_back(f);
         std::ostringstream text;
         bool misplaced = false;
         for (const std::string& f : faults) {

@@ -3,6 +3,9 @@
 // area under two pieces or under none whatever the shapes' corners.
 #include "tests/support/kitchen_checker.h"
 
+#include "engine/api/exports/scene_headings.h"
+#include "engine/api/exports/scene_information.h"
+#include "engine/api/exports/scene_objects.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_records.h"
 #include "engine/model/edit/scene_paths.h"
@@ -473,6 +476,87 @@ std::vector<std::string> Check(SCENE* s, const Options& options) {
             break;
         }
     }
+    return faults;
+}
+
+namespace {
+
+std::string ObjectKeyword(int32_t session, int32_t id, const char* keyword) {
+    char text[256] = {};
+    SO1000(session, id, keyword, text, sizeof text);
+    return text;
+}
+
+std::string ObjectInfo(int32_t session, int32_t id, int info) {
+    char text[256] = {};
+    SO1002(session, id, info, text, sizeof text);
+    return text;
+}
+
+// A number of the estimate's texts; NaN for a text that is none.
+double Amount(const std::string& text) {
+    std::string t = text;
+    std::replace(t.begin(), t.end(), ',', '.');
+    t.erase(std::remove(t.begin(), t.end(), ' '), t.end());
+    char* end = nullptr;
+    const double v = std::strtod(t.c_str(), &end);
+    return t.empty() || *end ? std::nan("") : v;
+}
+
+} // namespace
+
+std::vector<std::string> CheckEstimate(int32_t session, const SCENE* scene) {
+    std::vector<std::string> faults;
+    // The scene's own price decimals: its amounts are kept to that many.
+    const int decimals = std::clamp<int>(scene->priceDecimals, 0, 2);
+    const double step = std::pow(10.0, -decimals);
+    auto units = [&](double v) { return std::llround(v / step); };
+    long long lines = 0;
+    int count = 0;
+    auto line = [&](int32_t id, int k, const std::string& what) {
+        ++count;
+        const double unit = Amount(ObjectKeyword(session, id, "@Object.SellingUnitPriceVATIncl(2)"));
+        const double quantity = Amount(ObjectKeyword(session, id, "@Object.Quantity()"));
+        const double total = Amount(ObjectKeyword(session, id, "@Object.SellingTotalPriceVATIncl(2)"));
+        if (std::isnan(unit) || std::isnan(quantity) || std::isnan(total)) {
+            faults.push_back(what + ": an estimate line without its unit price, quantity or total");
+            return;
+        }
+        if (std::llabs(units(unit * quantity) - units(total)) > 0)
+            faults.push_back(what + Fmt(": %.2f x %.2f is not the line's total %.2f", unit,
+                                        quantity, total));
+        lines += units(double(k) * total);
+    };
+    const int entries = SH1000(session, -1, 1);
+    for (int u = 0; u < entries; ++u) {
+        const int32_t id = SH1001(session, -1, 1, u);
+        const int k = SH1002(session, -1, 1, u);
+        const std::string what = "estimate entry " + std::to_string(id);
+        if (ObjectKeyword(session, id, "@Object.SellingUnitPriceVATIncl(2)").empty()) continue;
+        line(id, k, what);
+        // Its options priced on lines of their own (component type 0, placed, valid).
+        const int children = SO1014(session, id, 0);
+        for (int c = 0; c < children; ++c) {
+            const int32_t child = SO1015(session, id, c, 0);
+            if (ObjectInfo(session, child, 33) != "0" || ObjectInfo(session, child, 59) != "1" ||
+                ObjectInfo(session, child, 58) != "1" ||
+                ObjectKeyword(session, child, "@Object.SellingUnitPriceVATIncl(2)").empty() ||
+                ObjectKeyword(session, child, "@Object.Quantity()") == "0")
+                continue;
+            line(child, k, what + " option " + std::to_string(child));
+        }
+    }
+    char text[256] = {};
+    SS0001(session, "@Scene.TotalSellingPriceVATIncl(2)", text, sizeof text);
+    const double total = Amount(text);
+    if (std::isnan(total))
+        faults.push_back(std::string("the scene's total is \"") + text + "\", no amount");
+    // Kept to fewer decimals than the cent, each line's total is rounded to them while the
+    // scene's keeps its cents: the two may part by half a step a line.
+    else if (std::abs(double(lines) * step - total) >
+             (decimals < 2 ? count * step / 2 : 0.0) + 1e-9)
+        faults.push_back(Fmt("the lines add up to %.2f, the scene's total is %.2f",
+                             double(lines) * step, total));
     return faults;
 }
 

@@ -5,6 +5,7 @@
 // Each fault found is one line of text; an empty list is a kitchen as designed.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,12 @@ struct Options {
 
 // The faults of the scene's kitchen, one line each.
 std::vector<std::string> Check(SCENE* scene, const Options& options = {});
+
+// The faults of the estimate of the session's scene as the desktop prints it, one line each:
+// each line's total is its unit price times its quantity, and the lines add up to the scene's
+// total, to the scene's price decimals (the cent once the scene keeps two; with fewer, each
+// line's rounding may part them by half a step).
+std::vector<std::string> CheckEstimate(int32_t session, const SCENE* scene);
 
 // The scene's catalogued objects, one line each (kind, reference, position, size, altitudes),
 // for a failure's report.
