@@ -6,6 +6,7 @@
 #include "tests/support/demo_data.h"
 #include "tests/support/kitchen_checker.h"
 #include "tools/demo/demo.h"
+#include "tools/demo/demo_builder.h"
 
 #include "engine/api/exports/catalogue.h"
 #include "engine/api/exports/scene_editing.h"
@@ -14,6 +15,7 @@
 #include "engine/api/session.h"
 #include "engine/base/inifile.h"
 #include "engine/base/number.h"
+#include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_list.h"
 #include "engine/catalog/catalog_spool.h"
 #include "engine/model/scene/object.h"
@@ -186,19 +188,27 @@ class DemoKitchens : public ::testing::Test {
         if (!o.InitFromReference(a.catalog, a.reference, 0, 0)) return -1;
         const int px = SE1020(0, kPixelsX, kPixelsY, int(std::lround(x)));
         const int py = SE1021(0, kPixelsX, kPixelsY, int(std::lround(y)));
-        if (layWorktop) SE1013(0, "DEMO", "PT120", "0", 0);
+        if (layWorktop) SE1013(0, worktops_.c_str(), worktop_.c_str(), "0", 0);
         const int32_t id = SE1011(0, a.catalog, a.reference, 0, o.size.x, o.size.y, o.size.z,
                                   kPixelsX, kPixelsY, px, py, o.pos.z, o.altitudeType, angle, 0,
                                   1, 0);
-        if (layWorktop) SE1013(0, "DEMO", "PT120", "0", 1);
+        if (layWorktop) SE1013(0, worktops_.c_str(), worktop_.c_str(), "0", 1);
         return id;
     }
 
-    // Lays the kitchen; its description for a failure's report.
-    void Lay(const Kitchen& k, unsigned seed) {
+    // Lays the kitchen, its worktop from `worktops` (the reference of `worktop`) and then its
+    // linear articles.
+    void Lay(const Kitchen& k, unsigned seed, const char* worktops = "DEMO",
+             const char* worktop = "PT120",
+             std::vector<const char*> linears = {"CORN240", "CACHEL240", "PLI240", "CHANT240"}) {
+        worktops_ = worktops;
+        worktop_ = worktop;
         ASSERT_EQ(SF1000(0, copy_.Path(k.room).c_str()), 1) << k.room;
         ASSERT_EQ(CF0001(0, "DEMO.cat", ""), 1);
         ASSERT_EQ(CF0001(0, "DEMO2.cat", ""), 1);
+        if (std::string(worktops) != "DEMO") {
+            ASSERT_EQ(CF0001(0, (std::string(worktops) + ".cat").c_str(), ""), 1);
+        }
         ASSERT_EQ(SV0000(0, 0), 1);
         ASSERT_EQ(SZ1004(0), 1);
         std::mt19937 random(seed);
@@ -240,14 +250,19 @@ class DemoKitchens : public ::testing::Test {
             }
         }
         // The worktop step lays it once more, then the linear articles of the demo's runs.
-        SE1013(0, "DEMO", "PT120", "0", 1);
-        for (const char* linear : {"CORN240", "CACHEL240", "PLI240", "CHANT240"})
-            SE1013(0, "DEMO", linear, "0", 1);
+        SE1013(0, worktops, worktop, "0", 1);
+        for (const char* linear : linears)
+            SE1013(0, worktops, linear, "0", 1);
     }
 
     void Expect(const Kitchen& k, unsigned seed) {
         Lay(k, seed);
         if (HasFatalFailure()) return;
+        ExpectChecked(k, seed);
+    }
+
+    // Checks the kitchen laid.
+    void ExpectChecked(const Kitchen& k, unsigned seed) {
         std::vector<std::string> faults = kitchencheck::Check(Scene());
         for (const std::string& f : kitchencheck::CheckEstimate(0, Scene()))
             faults.push_back(f);
@@ -280,6 +295,7 @@ class DemoKitchens : public ::testing::Test {
     }
 
     std::vector<std::string> skipped_;
+    std::string worktops_ = "DEMO", worktop_ = "PT120";
     DemoCopy copy_;
     IDATA* session_ = nullptr;
     SCENE* scene_ = nullptr;
@@ -413,5 +429,131 @@ TEST_F(DemoKitchens, BuiltInAppliancesOfTheSecondCatalogue) {
                   {{std::string(room) == "0010.SCN" ? 2 : 0, 300, BaseRun(true, true, true, true)}}};
         SCOPED_TRACE(k.room + ": " + k.name);
         Expect(k, seed);
+    }
+}
+
+namespace {
+
+// A small catalogue of another maker, made here through the engine's catalogue calls, whose
+// data is unlike the demo's: shallower and taller base units on a higher plinth, wall units
+// hung lower, a worktop with a side overhang as well as a front one following a contour of
+// another code, linear articles of their own (the edge strip following the worktop's own
+// contour code). The outline types are the installation's.
+constexpr const char* kSecondMaker = "AUTRE";
+constexpr int kUnitsContour = 2;   // plinth and cornice: sides and front of the units
+constexpr int kWorktopContour = 3; // the worktop: the units' front
+constexpr int kEdgeContour = 4;    // the edge strip: round the worktop
+
+bool Trace(demo::CatalogueBuilder& b, int drawing, int code, int texture, bool sides,
+           int inset = 0) {
+    using demo::DrawingPoint;
+    std::vector<VPOINT2D> points;
+    if (sides) points.push_back(DrawingPoint(1, 1, 0, 0, 1, 0));
+    points.push_back(DrawingPoint(1, 1, 0, 1, 1, -inset));
+    points.push_back(DrawingPoint(0, 1, 0, 1, 1, -inset));
+    if (sides) points.push_back(DrawingPoint(0, 1, 0, 0, 1, 0));
+    return b.c()->Build2DPrimitive(0, drawing, 1, 0, 35 + code, texture, nullptr, nullptr,
+                                   points.data(), int(points.size())) == 1;
+}
+
+int32_t Price(int width) {
+    return 100 * width + 1999;
+}
+
+std::string MakeSecondMaker(const std::string& path) {
+    demo::CatalogueBuilder b;
+    b.Property(0, "Autre fabricant");
+    b.Property(1, kSecondMaker);
+    b.Property(2, "EUR");
+    const int white = b.Texture("Blanc", "blanc.bmp", 0xF0F0F0);
+    const int symbol = b.SymbolTexture("Symbole", 0xD0E0F0, 0x303030);
+    const int pen = b.OutlineTexture("Contour", 0x303030, 0);
+    const int unitPlan = b.Plan("Meuble", symbol);
+    const int worktopPlan = b.Plan("Plan", symbol);
+    const int box = b.Box("Boite");
+    const int profile = b.WorktopProfile("Profil", 11, white);
+    if (!Trace(b, unitPlan, kUnitsContour, pen, true) ||
+        !Trace(b, unitPlan, kWorktopContour, pen, false, 1) ||
+        !Trace(b, worktopPlan, kEdgeContour, pen, true))
+        return "contours";
+    const int units = b.Category("Meubles", "MEU");
+    const int tops = b.Category("Plans", "PLA");
+    const int linear = b.Category("Lineaires", "LIN");
+
+    demo::BlockSpec spec{"BAS"};
+    spec.flags = BLOCKF_PRICED | BLOCKF_WIDTH_VARIABLE;
+    spec.drawing2D = unitPlan;
+    spec.drawing3D = box;
+    spec.texture = white;
+    spec.altitude = 150;
+    const int base = b.Block(units, "Bas", spec);
+    b.Elements(units, base, "B", demo::Widths{400, 900, 100, 450, 750}, Price);
+    spec.code = "HAUT";
+    spec.installation = 1;
+    spec.altitude = 2100;
+    const int wall = b.Block(units, "Haut", spec);
+    b.Elements(units, wall, "H", demo::Widths{400, 900, 100, 300, 600}, Price);
+
+    spec = demo::BlockSpec{"PLAN"};
+    spec.kind = 5;
+    spec.flags = BLOCKF_PRICED | BLOCKF_WIDTH_VARIABLE;
+    spec.drawing2D = worktopPlan;
+    spec.drawing3D = profile;
+    spec.texture = white;
+    spec.linearType = 1;
+    spec.contourCode = kWorktopContour;
+    spec.frontOverhang = 30 + 1;
+    spec.sideOverhang = 20;
+    spec.altitude = 900;
+    const int top = b.Block(tops, "Plan", spec);
+    b.Elements(tops, top, "P", demo::Widths{1000, 4000, 500, 480, 30}, Price);
+
+    struct Linear {
+        const char* code;
+        uint8_t type;
+        int contour, depth, height;
+    } const linears[] = {{"PLI", 0, kUnitsContour, 25, 150},
+                         {"COR", 2, kUnitsContour, 20, 40},
+                         {"CHA", 4, kEdgeContour, 3, 30}};
+    for (const Linear& l : linears) {
+        spec = demo::BlockSpec{l.code};
+        spec.kind = 6;
+        spec.flags = BLOCKF_PRICED | BLOCKF_WIDTH_VARIABLE;
+        spec.drawing2D = unitPlan;
+        spec.drawing3D = box;
+        spec.texture = white;
+        spec.linearType = l.type;
+        spec.contourCode = uint8_t(l.contour);
+        spec.subKind = 1;
+        const int block = b.Block(linear, l.code, spec);
+        b.Element(linear, block, (std::string(l.code) + "300").c_str(), 3000, l.depth, l.height,
+                  900);
+    }
+    if (!b.Ok()) return b.Error();
+    return b.Save(path) ? std::string() : b.Error();
+}
+
+} // namespace
+
+// A straight run and an L of the other maker's units, its worktop laid with both overhangs and
+// its own linear articles.
+TEST_F(DemoKitchens, AnotherMakersCatalogueOfOtherSizes) {
+    ASSERT_EQ(MakeSecondMaker(copy_.Path(std::string(kSecondMaker) + ".CAT")), "");
+    const std::vector<Article> run = {{kSecondMaker, "B060", 600},
+                                      {kSecondMaker, "B090", 900},
+                                      {kSecondMaker, "B040", 400},
+                                      {kSecondMaker, "H060", 600, -2},
+                                      {kSecondMaker, "H090", 900, -2}};
+    const std::vector<Article> leg = {{kSecondMaker, "B080", 800}, {kSecondMaker, "B050", 500}};
+    const std::vector<Kitchen> kitchens = {
+        {"the other maker's run", "0010.SCN", {{2, 300, run}}},
+        {"the other maker's L", "0011.SCN",
+         {{2, 4, run, false}, {3, 460, leg, false, true}}}};
+    const unsigned seed = Seed();
+    for (const Kitchen& k : kitchens) {
+        SCOPED_TRACE(k.name);
+        Lay(k, seed, kSecondMaker, "P100", {"PLI300", "COR300", "CHA300"});
+        if (HasFatalFailure()) return;
+        ExpectChecked(k, seed);
     }
 }

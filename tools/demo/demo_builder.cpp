@@ -117,6 +117,7 @@ int CatalogueBuilder::Block(int category, const char* name, const BlockSpec& spe
     b.linearType2 = spec.contourCode;
     b.nolin = spec.carriedContours;
     b.dimensionCodes[2] = spec.frontOverhang;
+    b.dimensionCodes[3] = spec.sideOverhang;
     b.maxWidth = spec.maxWidth;
     b.family = int16_t(spec.family);
     b.layer = spec.layer;

@@ -38,8 +38,9 @@ struct BlockSpec {
     // The contours it belongs to (bit n: contour code n): standing over a run of that contour,
     // it does not cover it (a sink set into the worktop leaves the worktop laid under it).
     uint8_t carriedContours = 0;
-    // A worktop's overhang over the run's front, in mm.
+    // A worktop's overhang over the run's front, and past a free end of the run, in mm.
     int16_t frontOverhang = 0;
+    int16_t sideOverhang = 0;
     // The largest width of a variable block; 0: its element's own, so that a width takes the
     // smallest element that holds it.
     int16_t maxWidth = 0x7FFF;

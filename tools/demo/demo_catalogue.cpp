@@ -203,9 +203,9 @@ bool WorktopRanges(CatalogueBuilder& b, Texts& t, std::initializer_list<int> sec
         if (section == sections.end()) break;
         BlockSpec spec{range.code};
         spec.kind = 5;
-        // Cut to the run it is laid on, as long as the run: no greatest length (a greatest
-        // length of 0 would be the element's own, and no piece could be lengthened).
+        // Cut to the run it is laid on: priced as the smallest length that holds it.
         spec.flags = BLOCKF_PRICED | BLOCKF_WIDTH_VARIABLE | kWorktopFinishes;
+        spec.maxWidth = 0;
         spec.drawing2D = plan;
         spec.drawing3D = profile;
         spec.texture = texture;
