@@ -3,7 +3,7 @@
 // laid again after it), each checked by the kitchen checker: straight runs on every wall of
 // every template, an L either way round its corner, a U, with DEMO's units and appliances and
 // DEMO2's built-in ones. Each run draws its small offsets from a seed it prints on failure.
-#include "tests/support/demo_data.h"
+#include "tests/demo/demo_scene_session.h"
 #include "tests/support/kitchen_checker.h"
 #include "tools/demo/demo.h"
 #include "tools/demo/demo_builder.h"
@@ -31,8 +31,6 @@
 #include <sstream>
 #include <string>
 #include <vector>
-
-using testsupport::DemoCopy;
 
 namespace {
 
@@ -116,38 +114,8 @@ std::vector<Article> BaseRun(bool sink, bool hob, bool dishwasher, bool hood) {
     return a;
 }
 
-class DemoKitchens : public ::testing::Test {
+class DemoKitchens : public demotest::DemoSceneSession {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(copy_.Ok());
-        formerIni_ = INIFILE_Get() ? INIFILE_Get() : "";
-        INIFILE_Set(copy_.EngineIni().c_str());
-        CATALOGSPOOL_Shutdown();
-        CATALOGSPOOL_Startup();
-        ASSERT_EQ(D2012(copy_.EngineIni().c_str()), 1);
-        formerSeparator_ = SYSTEM_UseDecSep()[0];
-        SYSTEM_SetDecSep('.');
-        session_ = SDK_DefaultSession();
-        formerScene_ = session_->scene;
-        scene_ = static_cast<SCENE*>(std::calloc(1, sizeof(SCENE)));
-        ASSERT_EQ(scene_->New(INIFILE_Get(), nullptr), 1);
-        session_->scene = scene_;
-    }
-    void TearDown() override {
-        if (session_) {
-            if (session_->scene) session_->scene->Destroy();
-            if (session_->scene != scene_) std::free(session_->scene);
-            session_->scene = formerScene_;
-        }
-        std::free(scene_);
-        SYSTEM_SetDecSep(formerSeparator_);
-        CATALOGSPOOL_Shutdown();
-        CATALOGSPOOL_Startup();
-        LSCATINFO_Use()->Clear();
-        INIFILE_Set(formerIni_.c_str());
-    }
-
-    SCENE* Scene() const { return session_->scene; }
 
     // Where a run of that length starts along the side of that length: at `start`, else past
     // or before the doors it would stand in front of; -1 when it fits nowhere.
@@ -296,12 +264,6 @@ class DemoKitchens : public ::testing::Test {
 
     std::vector<std::string> skipped_;
     std::string worktops_ = "DEMO", worktop_ = "PT120";
-    DemoCopy copy_;
-    IDATA* session_ = nullptr;
-    SCENE* scene_ = nullptr;
-    SCENE* formerScene_ = nullptr;
-    std::string formerIni_;
-    char formerSeparator_ = '.';
 };
 
 std::string TemplateName(int sides) {
