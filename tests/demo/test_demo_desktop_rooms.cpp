@@ -1,6 +1,7 @@
 // The main window's part of the demo installation: the DOV.INI keys the window reads and the
 // pictures they name, the room templates 0000.SCN to 1111.SCN as the engine loads them (walls,
 // door, window and floor), and the layer sets of DOV.LAY as the steps apply them.
+#include "tests/demo/demo_scene_session.h"
 #include "tests/demo/desktop_ini.h"
 #include "tests/support/demo_data.h"
 #include "tests/support/test_folder.h"
@@ -224,39 +225,8 @@ TEST(DemoMainWindow, ButtonPicturesFitTheirButtonsAndDownPicturesLookPressed) {
 // ---------------------------------------------------------------------------------------
 // Room templates and layer sets, loaded by the engine from a private copy
 
-class DemoRooms : public ::testing::Test {
+class DemoRooms : public demotest::DemoSceneSession {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(copy_.Ok());
-        formerIni_ = INIFILE_Get() ? INIFILE_Get() : "";
-        INIFILE_Set(copy_.EngineIni().c_str());
-        CATALOGSPOOL_Shutdown();
-        CATALOGSPOOL_Startup();
-        ASSERT_EQ(D2012(copy_.EngineIni().c_str()), 1);
-        formerSeparator_ = SYSTEM_UseDecSep()[0];
-        SYSTEM_SetDecSep('.');
-        // The flat calls work in the default session, on a scene of the test's own.
-        session_ = SDK_DefaultSession();
-        formerScene_ = session_->scene;
-        scene_ = static_cast<SCENE*>(std::calloc(1, sizeof(SCENE)));
-        ASSERT_EQ(scene_->New(INIFILE_Get(), nullptr), 1);
-        session_->scene = scene_;
-    }
-    void TearDown() override {
-        if (session_) {
-            if (session_->scene) session_->scene->Destroy();
-            if (session_->scene != scene_) std::free(session_->scene);
-            session_->scene = formerScene_;
-        }
-        std::free(scene_);
-        SYSTEM_SetDecSep(formerSeparator_);
-        CATALOGSPOOL_Shutdown();
-        CATALOGSPOOL_Startup();
-        LSCATINFO_Use()->Clear();
-        INIFILE_Set(formerIni_.c_str());
-    }
-
-    SCENE* Scene() const { return session_->scene; }
     bool Load(const std::string& name) { return SF1000(0, copy_.Path(name).c_str()) == 1; }
     std::string Keyword(const char* keyword) {
         char text[64] = {};
@@ -351,12 +321,6 @@ class DemoRooms : public ::testing::Test {
     // The wall's length along the side it stands on.
     int32_t Length(int rank) const { return Scene()->UseObject(rank)->size.x; }
 
-    DemoCopy copy_;
-    IDATA* session_ = nullptr;
-    SCENE* scene_ = nullptr;
-    SCENE* formerScene_ = nullptr;
-    std::string formerIni_;
-    char formerSeparator_ = '.';
 };
 
 std::string TemplateName(int sides) {

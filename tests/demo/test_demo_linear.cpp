@@ -88,18 +88,21 @@ TEST(DemoLinear, TheRunsArticlesAreLinearArticlesOfDefinedOutlineTypes) {
     struct Case {
         const char* block;
         int type;
-        int16_t flags; // 2: the units' bottoms, 4: their tops
+        int16_t flags; // 1: hung from the altitude, 2: the units' bottoms, 4: their tops
         int32_t minimum, maximum;
         int32_t unitAltitude; // bottom or top of the units it goes with
         int contour;
     } const cases[] = {
-        {"PLINTHE", 0, 2, 0, 300, 0, demo::kLinearContourCode},
+        // The plinth hangs from the carcasses' bottom down to the floor.
+        {"PLINTHE", 0, 3, 0, 300, 100, demo::kLinearContourCode},
         // The worktops' type is the one that clearing the automatic linear articles keeps.
         {"PLANT", 1, 4, 500, 1200, 820, demo::kWorktopContourCode},
         {"PLANTE", 1, 4, 500, 1200, 820, demo::kWorktopContourCode},
         {"CORN", 2, 4, 1500, 2500, 2160, demo::kLinearContourCode},
-        {"CACHEL", 3, 2, 1000, 2000, 1440, demo::kLinearContourCode},
-        {"CHANT", 4, 4, 500, 1200, 720, demo::kLinearContourCode},
+        // The pelmet hangs under the wall units; the edge strip from the worktop's top along
+        // its edge, the worktops' tops alone being high enough.
+        {"CACHEL", 3, 3, 1000, 2000, 1440, demo::kLinearContourCode},
+        {"CHANT", 4, 1, 840, 1200, 858, demo::kLinearContourCode},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.block);
@@ -108,6 +111,10 @@ TEST(DemoLinear, TheRunsArticlesAreLinearArticlesOfDefinedOutlineTypes) {
         const auto* b = static_cast<const BLOCK*>(c->UseList(kCatListBlocks)->UseItem(rank));
         EXPECT_EQ(+b->linearType, k.type);
         EXPECT_EQ(+b->linearType2, k.contour);
+        // Linear articles lie in one mitred piece per side of their run.
+        if (b->kind == 6) {
+            EXPECT_EQ(+b->subKind, 1);
+        }
         const OUTLINETYPE& t = types[k.type];
         // The record is packed: its fields are read by value.
         EXPECT_EQ(+t.index, k.type);

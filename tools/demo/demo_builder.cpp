@@ -117,10 +117,12 @@ int CatalogueBuilder::Block(int category, const char* name, const BlockSpec& spe
     b.linearType2 = spec.contourCode;
     b.nolin = spec.carriedContours;
     b.dimensionCodes[2] = spec.frontOverhang;
+    b.dimensionCodes[3] = spec.sideOverhang;
     b.maxWidth = spec.maxWidth;
     b.family = int16_t(spec.family);
     b.layer = spec.layer;
     b.flags3 = spec.flags3;
+    if (spec.subKind >= 0) b.subKind = uint8_t(spec.subKind);
     // A block of a family takes its flags and finish types as the catalogue editor gives them.
     if (spec.family >= 0) cat_->ApplyFamily(&b);
     b.SetCode(spec.code);

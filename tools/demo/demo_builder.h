@@ -38,8 +38,9 @@ struct BlockSpec {
     // The contours it belongs to (bit n: contour code n): standing over a run of that contour,
     // it does not cover it (a sink set into the worktop leaves the worktop laid under it).
     uint8_t carriedContours = 0;
-    // A worktop's overhang over the run's front, in mm.
+    // A worktop's overhang over the run's front, and past a free end of the run, in mm.
     int16_t frontOverhang = 0;
+    int16_t sideOverhang = 0;
     // The largest width of a variable block; 0: its element's own, so that a width takes the
     // smallest element that holds it.
     int16_t maxWidth = 0x7FFF;
@@ -48,6 +49,9 @@ struct BlockSpec {
     // (demo::kLayerUnits ...); 255 none.
     uint8_t layer = 255;
     uint16_t flags3 = 0; // the block's third flag word (0x2: it takes an automatic altitude)
+    // Its sub-kind: for a linear article 1 lays one mitred piece per segment of its run;
+    // -1 keeps the record's default.
+    int subKind = -1;
 };
 
 // A point of a 2D drawing at shares of its width and depth, moved by offsets in units.

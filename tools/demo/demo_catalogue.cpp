@@ -400,6 +400,8 @@ std::string WriteDemoCatalogue(Output& out) {
     spec.linearType = kPlinthOutlineType;
     spec.contourCode = kLinearContourCode;
     spec.layer = kLayerLinear;
+    // One piece per side of the run, mitred at its corners and as long as that side.
+    spec.subKind = 1;
     const int plinth = b.Block(linear, t.Use("Plinthe", "Plinth"), spec);
     b.Element(linear, plinth, "PLI240", 2400, 16, 100, 2400);
     struct Linear {

@@ -168,11 +168,11 @@ constexpr IniEntry kIniEntries[] = {
     // worktop on the base units (their tops; the second type, which clearing the automatic
     // linear articles keeps), the cornice on the wall and tall units, the pelmet under the
     // wall units, the worktop edge on the base units (their tops).
-    {"Veltura", "Outline1", "Plinthe,1,+0,0,300,0", "Plinth"},
+    {"Veltura", "Outline1", "Plinthe,1,-0,0,300,0", "Plinth"},
     {"Veltura", "Outline2", "Plan de travail,2,+,500,1200,0", "Worktop"},
     {"Veltura", "Outline3", "Corniche,3,+,1500,2500,0", "Cornice"},
-    {"Veltura", "Outline4", "Cache-lumière,4,+0,1000,2000,0", "Pelmet"},
-    {"Veltura", "Outline5", "Chant de plan,5,+,500,1200,0", "Worktop edge"},
+    {"Veltura", "Outline4", "Cache-lumière,4,-0,1000,2000,0", "Pelmet"},
+    {"Veltura", "Outline5", "Chant de plan,5,-,840,1200,0", "Worktop edge"},
     // The renderers' lighting as a designer sets it for a kitchen: the scene light undimmed,
     // its ambient part all round the room rather than from the sun's side, and the ceiling
     // light on; half a pixel a millimetre for the photo textures.

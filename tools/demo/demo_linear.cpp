@@ -38,20 +38,31 @@ bool TraceWorktopFront(CatalogueBuilder& b, int drawing, int texture) {
                                    nullptr, nullptr, front, 2) == 1;
 }
 
+// The contour's own textures: a solid pen makes each edge an anchor of the contour, drawn in
+// the plan symbols' pen, over their outline.
+int ContourPen(CatalogueBuilder& b, Texts& t) {
+    return b.SymbolTexture(t.Use("Contour des linéaires", "Linear articles' contour"), 0xC8E6F5,
+                           0x303030);
+}
+int WorktopFrontPen(CatalogueBuilder& b, Texts& t) {
+    return b.OutlineTexture(t.Use("Contour plan de travail", "Worktop contour"), 0x303030, 0);
+}
+
 } // namespace
+
+bool TraceBaseUnitContours(CatalogueBuilder& b, Texts& t, int drawing) {
+    return TraceContour(b, drawing, ContourPen(b, t)) &&
+           TraceWorktopFront(b, drawing, WorktopFrontPen(b, t));
+}
 
 std::string AddAutomaticLinears(CatalogueBuilder& b, Texts& t, int fronts, int unitPlan,
                                 int wallUnitPlan, int worktopPlan) {
     if (!b.Ok()) return b.Error();
-    // The contour's own texture: a solid pen makes each edge an anchor of the contour, and it
-    // draws in the plan symbols' pen, over their outline.
-    const int pen = b.SymbolTexture(t.Use("Contour des linéaires", "Linear articles' contour"),
-                                    0xC8E6F5, 0x303030);
+    const int pen = ContourPen(b, t);
     if (!TraceContour(b, unitPlan, pen) || !TraceContour(b, wallUnitPlan, pen) ||
         !TraceContour(b, worktopPlan, pen))
         return "the contour of the units' plans could not be traced";
-    const int frontPen =
-        b.OutlineTexture(t.Use("Contour plan de travail", "Worktop contour"), 0x303030, 0);
+    const int frontPen = WorktopFrontPen(b, t);
     if (!TraceWorktopFront(b, unitPlan, frontPen))
         return "the worktops' contour of the units' plans could not be traced";
 

@@ -35,6 +35,11 @@ constexpr uint8_t kCorniceOutlineType = 2;
 // the hidden section with one block per prefix, model and front colour (`fronts`, the front
 // finish type), whose one article is "#", the linear article's reference, "_" and the front
 // colour's rank as its finish list. Empty on success, else what went wrong.
+// Traces on a base unit's plan drawing of another catalogue (an appliance built in among the
+// units) the contours the linear articles and the worktops follow, in pens of its own; false
+// when the engine refuses them.
+bool TraceBaseUnitContours(CatalogueBuilder& b, Texts& t, int drawing);
+
 std::string AddAutomaticLinears(CatalogueBuilder& b, Texts& t, int fronts, int unitPlan,
                                 int wallUnitPlan, int worktopPlan);
 

@@ -1,12 +1,18 @@
 // DEMO2.CAT: built-in appliances of another maker, a catalogue of its own with no base.
 #include "tools/demo/demo.h"
 #include "tools/demo/demo_builder.h"
+#include "tools/demo/demo_linear.h"
 
 #include "engine/catalog/catalog_records.h"
 
 #include <string>
 
 namespace demo {
+
+namespace {
+// The appliance built in under the worktop, among the base units.
+constexpr const char* kBuiltInUnder = "NLV";
+} // namespace
 
 std::string WriteSecondCatalogue(Output& out) {
     Texts& t = out.texts;
@@ -24,6 +30,11 @@ std::string WriteSecondCatalogue(Output& out) {
         b.SymbolTexture(t.Use("Symbole électroménager", "Appliance symbol"), 0xEBD7C3, 0x303030);
     const int plan = b.Plan(t.Use("Rectangle", "Rectangle"), symbol);
     const int box = b.Box(t.Use("Boîte", "Box"));
+    // What stands among the base units traces their contours: the worktop runs on over it and
+    // the plinth along its front.
+    const int builtInPlan = b.Plan(t.Use("Encastrable sous plan", "Built in under the worktop"), symbol);
+    if (!TraceBaseUnitContours(b, t, builtInPlan))
+        return std::string(kSecondFile) + ": the built-in appliances' contours";
     const int category = b.Category(t.Use("Appareils encastrables", "Built-in appliances"), "APP");
 
     struct Appliance {
@@ -37,12 +48,14 @@ std::string WriteSecondCatalogue(Output& out) {
     const Appliance list[] = {
         {"NFOUR", "Four multifonction", "Multifunction oven", 595, 560, 595, 59900, 900},
         {"NMICRO", "Four micro-ondes", "Microwave oven", 595, 400, 390, 32900, 1500},
-        {"NLV", "Lave-vaisselle intégrable", "Integrated dishwasher", 600, 570, 820, 54900, 100},
+        // Built in among the base units: under the worktop, behind their plinth, its door
+        // panel flush with their fronts.
+        {"NLV", "Lave-vaisselle intégrable", "Integrated dishwasher", 600, 580, 720, 54900, 100},
         {"NHOTTE", "Hotte télescopique", "Telescopic hood", 600, 290, 200, 27900, 1450}};
     for (const Appliance& a : list) {
         BlockSpec spec{a.code};
         spec.flags = BLOCKF_PRICED;
-        spec.drawing2D = plan;
+        spec.drawing2D = std::string(a.code) == kBuiltInUnder ? builtInPlan : plan;
         spec.drawing3D = box;
         spec.texture = steel;
         spec.altitude = a.altitude;

@@ -182,6 +182,28 @@ void PairEdges(const SCENE* s, LIST* list, const TOLERANCES& t) {
     }
 }
 
+// An end run on to the side of another edge of its level splits that edge there (a T), so
+// that a run turns the corner of an L rather than going on behind its other leg.
+void SplitEdgeAt(LIST* list, int moved, const POINT3D& at, const TOLERANCES& t) {
+    const POINT2D p = Plan(at);
+    for (int j = 0; j < list->count; ++j) {
+        CONTOUREDGE e = Edges(list)[j];
+        if (j == moved || Excluded(e) || e.start.z != at.z) continue;
+        const POINT2D a = Plan(e.start), b = Plan(e.end);
+        if (!p.IsNearSegment(&a, &b, t.t8, 1) || PT26(&p, &a, t.t8) || PT26(&p, &b, t.t8))
+            continue;
+        CONTOUREDGE piece = e;
+        piece.start.x = at.x;
+        piece.start.y = at.y;
+        piece.start.flags = e.start.flags;
+        e.end.x = at.x;
+        e.end.y = at.y;
+        Edges(list)[j] = e;
+        list->AddItem(&piece);
+        return;
+    }
+}
+
 // Free ends (or ends touching a kind-5 edge) run on to the nearest outline of another
 // object within 300 mm.
 void ExtendFreeEnds(const SCENE* s, LIST* list, const TOLERANCES& t) {
@@ -201,6 +223,7 @@ void ExtendFreeEnds(const SCENE* s, LIST* list, const TOLERANCES& t) {
             end.x = crossing.x;
             end.y = crossing.y;
             Edges(list)[i] = e;
+            SplitEdgeAt(list, i, end, t);
         }
     }
 }
@@ -319,6 +342,27 @@ void DropCoveredByObjects(const SCENE* s, LIST* list, int n, int flags, const TO
         POINT3D probe{Truncated(e.start.x + ux * along - uy * aside),
                       Truncated(e.start.y + uy * along + ux * aside),
                       (flags & kPreferLower) ? e.end.z - 1 : e.end.z + 1, 0};
+        if (s->GetObjectAtPoint3D(&probe, e.tag, n) >= 0) Edges(list)[i].flags |= kContourExcluded;
+    }
+}
+
+// With covered edges dropped, or along the objects' bottoms (units standing side by side on
+// the floor): an edge that another object stands right in front of (on its right, the side
+// away from its own object, within the height of the objects it was gathered from) is no
+// outer edge: the
+// side of a unit against the front of the corner unit, the part of a run's front that the
+// other leg of an L stands before. Left in, it would lay a plinth between two units and a
+// worktop piece of its own over the corner.
+void DropFacedEdges(const SCENE* s, LIST* list, int n, int flags, const TOLERANCES& t) {
+    for (int i = 0; i < list->count; ++i) {
+        const CONTOUREDGE e = Edges(list)[i];
+        const double length = PlanLength(e);
+        if (Excluded(e) || length <= 0) continue;
+        const double ux = (double(e.end.x) - e.start.x) / length,
+                     uy = (double(e.end.y) - e.start.y) / length;
+        POINT3D probe{Truncated(e.start.x + ux * length / 2 + uy * t.probe20),
+                      Truncated(e.start.y + uy * length / 2 - ux * t.probe20),
+                      (flags & kTakeBottoms) ? e.end.z + 1 : e.end.z - 1, 0};
         if (s->GetObjectAtPoint3D(&probe, e.tag, n) >= 0) Edges(list)[i].flags |= kContourExcluded;
     }
 }
@@ -548,6 +592,7 @@ int SCENE::BuildAutomaticContour(uint32_t mask, int n, int flags, int32_t minimu
         if (flags & kKeepRightHand) DropNearParallel(list, t);
         DropCoveredAndShort(list, t);
         if (flags & kDropCovered) DropCoveredByObjects(this, list, n, flags, t);
+        if (flags & (kDropCovered | kTakeBottoms)) DropFacedEdges(this, list, n, flags, t);
     }
     if (clearing) ClearPath(-1);
     if (list->itemSize == int(sizeof(CONTOUREDGE)) && list->count > 0) {

@@ -1036,14 +1036,13 @@ int OUTLINETYPE::LoadFromIniFile(const char* iniFile, int n) {
     name[sizeof name - 1] = 0;
     index = idx - 1;
     const std::string& f = count > 2 ? fields[2] : std::string();
-    if (!f.empty() && f[0] == '-')
-        flags = 1;
-    else if (f.size() > 1 && f[1] == '0')
-        flags = 2;
-    else if (f.size() > 2 && (f[2] == 'P' || f[2] == 'p'))
-        flags = 8;
-    else
-        flags = 4;
+    // Each mark adds its bit, so that a plinth both takes the units' bottoms and hangs from
+    // them ("-0"); a text with none of them removes covered edges.
+    flags = 0;
+    if (!f.empty() && f[0] == '-') flags |= 1;
+    if (f.size() > 1 && f[1] == '0') flags |= 2;
+    if (f.size() > 2 && (f[2] == 'P' || f[2] == 'p')) flags |= 8;
+    if (!flags) flags = 4;
     minimum = lo;
     maximum = hi;
     this->count = cnt;

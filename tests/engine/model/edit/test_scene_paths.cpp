@@ -546,6 +546,22 @@ TEST_F(OutlineTypes, FieldsFlagsAndSlots) {
     EXPECT_EQ(+t[3].firstSlot, 5);
 }
 
+// Each mark of the flag text adds its bit: a plinth both takes the units' bottoms and hangs
+// from them; a text with none of the marks drops covered edges.
+TEST_F(OutlineTypes, TheFlagMarksAddUp) {
+    const std::string ini = Ini("[Veltura]\n"
+                                "Outline1=Plinth,1,-0,0,300,0\n"
+                                "Outline2=Edge,2,-,840,1200,0\n"
+                                "Outline3=Run,3,+0P,0,300,0\n"
+                                "Outline4=Worktop,4,+,500,1200,0\n"
+                                "Outline5=All,5,-0p,0,300,0\n");
+    OUTLINETYPE t[5];
+    ASSERT_EQ(OUTLINETYPE::Tab_LoadFromIniFile(t, 5, ini.c_str()), 5);
+    const int16_t expected[5] = {1 | 2, 1, 2 | 8, 4, 1 | 2 | 8};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(+t[i].flags, expected[i]) << t[i].name;
+}
+
 TEST_F(OutlineTypes, MalformedLinesAreSkipped) {
     const std::string longName(300, 'n');
     const std::string ini = Ini("[Veltura]\n"

@@ -1,0 +1,563 @@
+// The kitchen checker: plan geometry by sampling. Footprints and worktop outlines are polygons
+// in scene units; coverage is counted on a grid of points over each unit's top, which tells an
+// area under two pieces or under none whatever the shapes' corners.
+#include "tests/support/kitchen_checker.h"
+
+#include "engine/api/exports/scene_headings.h"
+#include "engine/api/exports/scene_information.h"
+#include "engine/api/exports/scene_objects.h"
+#include "engine/catalog/catalog.h"
+#include "engine/catalog/catalog_records.h"
+#include "engine/model/edit/scene_paths.h"
+#include "engine/model/scene/object.h"
+#include "engine/model/scene/scene.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace kitchencheck {
+
+namespace {
+
+struct P {
+    double x, y;
+};
+using Polygon = std::vector<P>;
+
+// The grid step of the coverage samples, and how far inside an outline they start.
+constexpr double kStep = 20;
+constexpr double kInset = 3;
+// Length and altitude tolerances: a millimetre, as a designer measures.
+constexpr double kTolerance = 1.01;
+
+bool Inside(const Polygon& poly, P p) {
+    bool in = false;
+    const size_t n = poly.size();
+    for (size_t i = 0, j = n - 1; i < n; j = i++) {
+        const P& a = poly[i];
+        const P& b = poly[j];
+        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
+            in = !in;
+    }
+    return in;
+}
+
+double SegmentDistance(P p, P a, P b) {
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double len2 = dx * dx + dy * dy;
+    double t = len2 > 0 ? ((p.x - a.x) * dx + (p.y - a.y) * dy) / len2 : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+}
+
+// Distance from a point to a polygon's area: 0 inside.
+double Distance(const Polygon& poly, P p) {
+    if (Inside(poly, p)) return 0;
+    double best = 1e18;
+    for (size_t i = 0; i < poly.size(); ++i)
+        best = std::min(best, SegmentDistance(p, poly[i], poly[(i + 1) % poly.size()]));
+    return best;
+}
+
+// How far inside a polygon a point lies: its distance to the nearest edge.
+double Depth(const Polygon& poly, P p) {
+    double best = 1e18;
+    for (size_t i = 0; i < poly.size(); ++i)
+        best = std::min(best, SegmentDistance(p, poly[i], poly[(i + 1) % poly.size()]));
+    return best;
+}
+
+double Area(const Polygon& poly) {
+    double a = 0;
+    for (size_t i = 0; i < poly.size(); ++i) {
+        const P& p = poly[i];
+        const P& q = poly[(i + 1) % poly.size()];
+        a += p.x * q.y - q.x * p.y;
+    }
+    return a / 2;
+}
+
+// Points of a grid over the polygon's box that lie inside it at least `inset` from its edges.
+std::vector<P> Samples(const Polygon& poly, double inset, double step = kStep) {
+    std::vector<P> out;
+    if (poly.size() < 3) return out;
+    double x0 = 1e18, y0 = 1e18, x1 = -1e18, y1 = -1e18;
+    for (const P& p : poly) {
+        x0 = std::min(x0, p.x), y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+    }
+    for (double x = x0 + inset; x <= x1 - inset + 1e-9; x += step)
+        for (double y = y0 + inset; y <= y1 - inset + 1e-9; y += step) {
+            const P p{x, y};
+            if (!Inside(poly, p)) continue;
+            bool deep = true;
+            for (size_t i = 0; i < poly.size() && deep; ++i)
+                deep = SegmentDistance(p, poly[i], poly[(i + 1) % poly.size()]) >= inset - 1e-9;
+            if (deep) out.push_back(p);
+        }
+    // A thin or small shape still gets its middle.
+    if (out.empty()) {
+        P c{0, 0};
+        for (const P& p : poly)
+            c.x += p.x / double(poly.size()), c.y += p.y / double(poly.size());
+        if (Inside(poly, c)) out.push_back(c);
+    }
+    return out;
+}
+
+Polygon Footprint(OBJECT* o) {
+    POINT2D f[4];
+    o->GetFootprint2D(f);
+    Polygon poly;
+    for (const POINT2D& p : f)
+        poly.push_back({double(p.x), double(p.y)});
+    return poly;
+}
+
+// A worktop piece's plan outline: its plan drawing's polygon, else its footprint.
+Polygon PieceOutline(SCENE* s, int rank) {
+    int32_t n = 0;
+    const POINT2D* plan = s->UseObjectPlanPoints(rank, &n);
+    Polygon poly;
+    for (int i = 0; plan && i < n; ++i)
+        if (poly.empty() || poly.back().x != plan[i].x || poly.back().y != plan[i].y)
+            poly.push_back({double(plan[i].x), double(plan[i].y)});
+    if (poly.size() > 1 && poly.front().x == poly.back().x && poly.front().y == poly.back().y)
+        poly.pop_back();
+    if (poly.size() < 3 || std::abs(Area(poly)) < 1) return Footprint(s->UseObject(rank));
+    return poly;
+}
+
+std::string Name(const OBJECT* o) {
+    std::string ref(o->reference, strnlen(o->reference, sizeof o->reference));
+    return ref + "#" + std::to_string(o->id);
+}
+
+std::string Fmt(const char* format, double a = 0, double b = 0, double c = 0, double d = 0) {
+    char text[256];
+    std::snprintf(text, sizeof text, format, a, b, c, d);
+    return text;
+}
+
+struct Unit {
+    int rank;
+    OBJECT* o;
+    Polygon footprint;
+    int32_t top, bottom;
+};
+
+enum class Band { Base, Tall, Wall, Other };
+
+Band BandOf(const Unit& u) {
+    if (u.bottom < 400 && u.top >= 500 && u.top <= 1100) return Band::Base;
+    if (u.bottom < 400 && u.top > 1100) return Band::Tall;
+    if (u.bottom >= 1000) return Band::Wall;
+    return Band::Other;
+}
+
+// Whether two convex footprints overlap by more than the tolerance (separating axes, each
+// outline shrunk by the tolerance).
+bool Overlap(const Polygon& a, const Polygon& b) {
+    for (const Polygon* poly : {&a, &b})
+        for (size_t i = 0; i < poly->size(); ++i) {
+            const P p = (*poly)[i], q = (*poly)[(i + 1) % poly->size()];
+            const double nx = -(q.y - p.y), ny = q.x - p.x;
+            const double len = std::hypot(nx, ny);
+            if (len == 0) continue;
+            double amin = 1e18, amax = -1e18, bmin = 1e18, bmax = -1e18;
+            for (const P& v : a) {
+                const double t = (v.x * nx + v.y * ny) / len;
+                amin = std::min(amin, t), amax = std::max(amax, t);
+            }
+            for (const P& v : b) {
+                const double t = (v.x * nx + v.y * ny) / len;
+                bmin = std::min(bmin, t), bmax = std::max(bmax, t);
+            }
+            if (amax <= bmin + kTolerance || bmax <= amin + kTolerance) return false;
+        }
+    return true;
+}
+
+bool Live(const OBJECT* o) {
+    return o && !(o->state & kObjExcludedMask) && !(o->flags2 & (kObj2Absent | kObj2AbsentUnder));
+}
+
+int OutlineTypeOf(const OBJECT* o) {
+    HFILE file = 0;
+    const CATALOG* c = OBJECT_UseCatalog(o, &file, 0);
+    BLOCK block;
+    std::memset(&block, 0, sizeof block);
+    if (!c || !OBJECT_ReadBlock(c, o, &block, file)) return -1;
+    return int8_t(block.linearType);
+}
+
+} // namespace
+
+std::string Describe(SCENE* s) {
+    std::ostringstream out;
+    for (int r = 0; r < s->GetObjectNb(); ++r) {
+        OBJECT* o = s->UseObject(r);
+        if (!Live(o) || o->parent >= 0 || !(o->state & kObjCatalogued)) continue;
+        int32_t top = 0, bottom = 0;
+        o->GetTopBottom(&top, &bottom);
+        out << "  " << Name(o) << " kind " << int(o->kind) << " at (" << o->pos.x << ", "
+            << o->pos.y << ") " << std::lround(o->angle * 180 / M_PI) << "deg size " << o->size.x
+            << "x" << o->size.y << "x" << o->size.z << " z " << bottom << ".." << top << "\n";
+    }
+    return out.str();
+}
+
+std::vector<std::string> Check(SCENE* s, const Options& options) {
+    std::vector<std::string> faults;
+    auto fault = [&](const OBJECT* o, const std::string& text) {
+        faults.push_back((o ? Name(o) + ": " : std::string()) + text);
+    };
+
+    std::vector<Unit> units, setIn, floors;
+    std::vector<Polygon> walls;
+    std::vector<int> pieces, linears;
+    for (int r = 0; r < s->GetObjectNb(); ++r) {
+        OBJECT* o = s->UseObject(r);
+        if (!Live(o) || o->parent >= 0) continue;
+        if (o->kind == OBJTYPE_WALL) {
+            walls.push_back(Footprint(o));
+            continue;
+        }
+        if (!(o->state & kObjCatalogued)) continue;
+        if (o->kind == OBJTYPE_PLANARTICLE) {
+            pieces.push_back(r);
+            continue;
+        }
+        if (o->kind == OBJTYPE_LINEAR) {
+            linears.push_back(r);
+            continue;
+        }
+        if (o->kind != OBJTYPE_STANDARD) continue;
+        Unit u{r, o, Footprint(o), 0, 0};
+        s->GetObjectTopBottom(r, &u.top, &u.bottom);
+        if (u.top <= 0)
+            floors.push_back(u);
+        else if (o->IsCrashable())
+            units.push_back(u);
+        else
+            setIn.push_back(u);
+    }
+
+    // The room: the floor's outline when there is one.
+    for (const Unit& u : units) {
+        for (const Unit& f : floors)
+            for (const P& p : u.footprint)
+                if (Distance(f.footprint, p) > kTolerance)
+                    fault(u.o, Fmt("corner (%.0f, %.0f) outside the room", p.x, p.y));
+        int inWall = 0;
+        for (const Polygon& w : walls)
+            for (const P& p : Samples(u.footprint, kTolerance, 50))
+                if (Inside(w, p)) ++inWall;
+        if (inWall) fault(u.o, "stands in a wall");
+    }
+
+    // No two units in the same place (a wall unit over a base unit is not in its place).
+    for (size_t i = 0; i < units.size(); ++i)
+        for (size_t j = i + 1; j < units.size(); ++j) {
+            const Unit& a = units[i];
+            const Unit& b = units[j];
+            if (a.top <= b.bottom + kTolerance || b.top <= a.bottom + kTolerance) continue;
+            if (Overlap(a.footprint, b.footprint)) fault(a.o, "overlaps " + Name(b.o));
+        }
+
+    // Against a wall: the back (the footprint's first side) on the wall's face, the front
+    // toward the room.
+    for (const Unit& u : units) {
+        const P b0 = u.footprint[0], b1 = u.footprint[1];
+        const P mid{(b0.x + b1.x) / 2, (b0.y + b1.y) / 2};
+        const P front{(u.footprint[2].x + u.footprint[3].x) / 2,
+                      (u.footprint[2].y + u.footprint[3].y) / 2};
+        for (const Polygon& w : walls) {
+            const double d0 = Distance(w, b0), d1 = Distance(w, b1), dm = Distance(w, mid);
+            const double far = std::max({d0, d1, dm});
+            if (far > options.againstWall || Distance(w, front) < far) continue;
+            // Its back along this wall (both ends near it), not a side touching it.
+            if (far > kTolerance)
+                fault(u.o, Fmt("its back stands %.0f mm off the wall it was dropped against", far));
+            if (Distance(w, front) < 100) fault(u.o, "its front does not face the room");
+        }
+        for (const Polygon& w : walls)
+            if (Inside(w, front)) fault(u.o, "its front lies in a wall");
+    }
+
+    // Worktops: every base unit's top under one piece, no piece over nothing beyond its
+    // overhangs, each at the units' top.
+    std::vector<Polygon> outlines;
+    for (int r : pieces)
+        outlines.push_back(PieceOutline(s, r));
+    std::vector<const Unit*> base;
+    for (const Unit& u : units)
+        if (BandOf(u) == Band::Base) base.push_back(&u);
+    if (!pieces.empty()) {
+        for (const Unit* u : base) {
+            int none = 0, twice = 0, n = 0;
+            for (const P& p : Samples(u->footprint, kInset)) {
+                // Pieces that meet overlap by no more than the tolerance.
+                int count = 0, deep = 0;
+                for (const Polygon& w : outlines) {
+                    count += Distance(w, p) <= kTolerance ? 1 : 0;
+                    deep += Inside(w, p) && Depth(w, p) > kTolerance ? 1 : 0;
+                }
+                ++n;
+                none += count == 0;
+                twice += deep > 1;
+            }
+            if (none) fault(u->o, Fmt("%.0f%% of its top under no worktop", 100.0 * none / n));
+            if (twice) fault(u->o, Fmt("%.0f%% of its top under two worktops", 100.0 * twice / n));
+        }
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            OBJECT* w = s->UseObject(pieces[i]);
+            const double overhang = std::max<double>(
+                {0.0, double(w->frontOverhang), double(w->sideOverhang)});
+            int over = 0, n = 0;
+            for (const P& p : Samples(outlines[i], kInset)) {
+                double nearest = 1e18, stop = 1e18;
+                for (const Unit* u : base)
+                    nearest = std::min(nearest, Distance(u->footprint, p));
+                // A run's worktop goes over a gap of up to 300 mm to a wall or a tall unit.
+                for (const Polygon& w : walls)
+                    stop = std::min(stop, Distance(w, p));
+                for (const Unit& u : units)
+                    if (BandOf(u) == Band::Tall) stop = std::min(stop, Distance(u.footprint, p));
+                ++n;
+                over += nearest > overhang + 8 && nearest + stop > 300 + overhang + 8;
+            }
+            if (over)
+                fault(w, Fmt("%.1f%% of it over no base unit beyond its overhang", 100.0 * over / n));
+            int32_t top = 0, bottom = 0;
+            s->GetObjectTopBottom(pieces[i], &top, &bottom);
+            for (const Unit* u : base)
+                if (Distance(u->footprint, Samples(outlines[i], kInset).front()) == 0 &&
+                    std::abs(bottom - u->top) > kTolerance)
+                    fault(w, Fmt("lies at %.0f, the units' top is %.0f", bottom, u->top));
+        }
+        for (const Unit& a : setIn) {
+            if (a.bottom < 400 || a.top > 1100) continue; // not set into a worktop
+            bool held = false;
+            for (const Polygon& w : outlines) {
+                bool all = true;
+                for (const P& p : a.footprint)
+                    all = all && Distance(w, p) <= kTolerance;
+                held = held || all;
+            }
+            if (!held) fault(a.o, "not inside one worktop piece");
+        }
+    }
+
+    // Linear articles.
+    for (int r : linears) {
+        OBJECT* o = s->UseObject(r);
+        const int type = OutlineTypeOf(o);
+        const LinearRole role = type >= 0 && type < 8 ? options.roles[type] : LinearRole::None;
+        int32_t top = 0, bottom = 0;
+        s->GetObjectTopBottom(r, &top, &bottom);
+        int32_t n = 0;
+        const POINT3D* path = s->UseObjectPath(r, &n);
+        // A mitred piece's path holds the points before and after its side, which it only
+        // takes its cut angles from; the length it reports is the band as deep as the piece
+        // on either side of its side: the side's length, and at each mitre the depth times the
+        // tangent of half the turn.
+        double mitres = 0;
+        if (path && o->subKind <= 1 && n >= 4) {
+            const double depth = o->size.y / o->GetObjectToSceneUnitRatio();
+            auto turn = [](const POINT3D& a, const POINT3D& b, const POINT3D& c) {
+                const double t = std::atan2(double(c.y - b.y), double(c.x - b.x)) -
+                                 std::atan2(double(b.y - a.y), double(b.x - a.x));
+                return std::remainder(t, 2 * M_PI);
+            };
+            mitres = depth * (std::abs(std::tan(turn(path[0], path[1], path[2]) / 2)) +
+                              std::abs(std::tan(turn(path[n - 3], path[n - 2], path[n - 1]) / 2)));
+            ++path;
+            n -= 2;
+        }
+        double length = 0;
+        for (int i = 1; path && i < n; ++i)
+            length += std::hypot(double(path[i].x - path[i - 1].x),
+                                 double(path[i].y - path[i - 1].y),
+                                 double(path[i].z - path[i - 1].z));
+        if (n < 2) {
+            fault(o, "a linear piece without its path");
+            continue;
+        }
+        char text[64] = {};
+        s->GetObjectField(r, 36, text, sizeof text);
+        for (char* c = text; *c; ++c)
+            if (*c == ',') *c = '.';
+        const double reported = std::atof(text) * 1000; // metres
+        if (std::abs(reported - length - mitres) > 2)
+            fault(o, Fmt("reports a length of %.0f mm, its path is %.0f mm and its mitres %.0f",
+                         reported, length, mitres));
+
+        // What it goes with: the units (or pieces) its path runs along.
+        std::vector<int32_t> tops, bottoms;
+        int sandwiched = 0, astray = 0;
+        for (int i = 1; i < n; ++i) {
+            const P a{double(path[i - 1].x), double(path[i - 1].y)};
+            const P b{double(path[i].x), double(path[i].y)};
+            const double len = std::hypot(b.x - a.x, b.y - a.y);
+            if (len < 1) continue;
+            const P m{(a.x + b.x) / 2, (a.y + b.y) / 2};
+            const P side{-(b.y - a.y) / len * 12, (b.x - a.x) / len * 12};
+            const P l{m.x + side.x, m.y + side.y}, rr{m.x - side.x, m.y - side.y};
+            if (role == LinearRole::EdgeStrip) {
+                int inL = 0, inR = 0;
+                for (const Polygon& w : outlines)
+                    inL += Inside(w, l), inR += Inside(w, rr);
+                if ((inL > 0) == (inR > 0)) ++astray;
+                for (size_t k = 0; k < outlines.size(); ++k)
+                    if (Distance(outlines[k], m) <= 20) {
+                        int32_t t = 0, bt = 0;
+                        s->GetObjectTopBottom(pieces[k], &t, &bt);
+                        tops.push_back(t), bottoms.push_back(bt);
+                    }
+                continue;
+            }
+            // Plinths, cornices and pelmets follow the outside of their units.
+            bool inL = false, inR = false, near = false;
+            for (const Unit& u : units) {
+                const Band band = BandOf(u);
+                const bool fits = role == LinearRole::Plinth ? band == Band::Base || band == Band::Tall
+                                  : role == LinearRole::Cornice ? band == Band::Wall || band == Band::Tall
+                                  : role == LinearRole::Pelmet  ? band == Band::Wall
+                                                                : false;
+                if (!fits) continue;
+                // A unit beside the piece's side hides it only when it reaches its height.
+                if (u.bottom <= top + kTolerance && u.top >= bottom - kTolerance) {
+                    inL = inL || Inside(u.footprint, l);
+                    inR = inR || Inside(u.footprint, rr);
+                }
+                if (Distance(u.footprint, m) <= 40) {
+                    near = true;
+                    tops.push_back(u.top), bottoms.push_back(u.bottom);
+                }
+            }
+            if (!near) ++astray;
+            if (inL && inR) ++sandwiched;
+        }
+        if (astray) fault(o, Fmt("%.0f of its %.0f segments astray of what it goes with", astray, n - 1));
+        if (sandwiched)
+            fault(o, Fmt("%.0f of its segments run between two units", sandwiched));
+        if (tops.empty()) continue;
+        const int32_t lowestBottom = *std::min_element(bottoms.begin(), bottoms.end());
+        const int32_t highestTop = *std::max_element(tops.begin(), tops.end());
+        switch (role) {
+        case LinearRole::Plinth:
+            if (bottom != 0 || std::abs(top - lowestBottom) > kTolerance)
+                fault(o, Fmt("plinth at %.0f..%.0f, not from the floor to the carcasses' %.0f",
+                             bottom, top, lowestBottom));
+            break;
+        case LinearRole::Pelmet:
+            if (std::abs(top - lowestBottom) > kTolerance)
+                fault(o, Fmt("pelmet at %.0f..%.0f, not under the wall units' %.0f", bottom, top,
+                             lowestBottom));
+            break;
+        case LinearRole::Cornice:
+            if (std::abs(bottom - highestTop) > kTolerance)
+                fault(o, Fmt("cornice at %.0f..%.0f, not on the units' top %.0f", bottom, top,
+                             highestTop));
+            break;
+        case LinearRole::EdgeStrip:
+            if (std::abs(top - highestTop) > kTolerance || std::abs(bottom - lowestBottom) > kTolerance)
+                fault(o, Fmt("edge strip at %.0f..%.0f, not along the worktop's edge %.0f..%.0f",
+                             bottom, top, lowestBottom, highestTop));
+            break;
+        default:
+            break;
+        }
+    }
+    return faults;
+}
+
+namespace {
+
+std::string ObjectKeyword(int32_t session, int32_t id, const char* keyword) {
+    char text[256] = {};
+    SO1000(session, id, keyword, text, sizeof text);
+    return text;
+}
+
+std::string ObjectInfo(int32_t session, int32_t id, int info) {
+    char text[256] = {};
+    SO1002(session, id, info, text, sizeof text);
+    return text;
+}
+
+// A number of the estimate's texts; NaN for a text that is none.
+double Amount(const std::string& text) {
+    std::string t = text;
+    std::replace(t.begin(), t.end(), ',', '.');
+    t.erase(std::remove(t.begin(), t.end(), ' '), t.end());
+    char* end = nullptr;
+    const double v = std::strtod(t.c_str(), &end);
+    return t.empty() || *end ? std::nan("") : v;
+}
+
+} // namespace
+
+std::vector<std::string> CheckEstimate(int32_t session, const SCENE* scene) {
+    std::vector<std::string> faults;
+    // The scene's own price decimals: its amounts are kept to that many.
+    const int decimals = std::clamp<int>(scene->priceDecimals, 0, 2);
+    const double step = std::pow(10.0, -decimals);
+    auto units = [&](double v) { return std::llround(v / step); };
+    long long lines = 0;
+    int count = 0;
+    auto line = [&](int32_t id, int k, const std::string& what) {
+        ++count;
+        const double unit = Amount(ObjectKeyword(session, id, "@Object.SellingUnitPriceVATIncl(2)"));
+        const double quantity = Amount(ObjectKeyword(session, id, "@Object.Quantity()"));
+        const double total = Amount(ObjectKeyword(session, id, "@Object.SellingTotalPriceVATIncl(2)"));
+        if (std::isnan(unit) || std::isnan(quantity) || std::isnan(total)) {
+            faults.push_back(what + ": an estimate line without its unit price, quantity or total");
+            return;
+        }
+        if (std::llabs(units(unit * quantity) - units(total)) > 0)
+            faults.push_back(what + Fmt(": %.2f x %.2f is not the line's total %.2f", unit,
+                                        quantity, total));
+        lines += units(double(k) * total);
+    };
+    const int entries = SH1000(session, -1, 1);
+    for (int u = 0; u < entries; ++u) {
+        const int32_t id = SH1001(session, -1, 1, u);
+        const int k = SH1002(session, -1, 1, u);
+        const std::string what = "estimate entry " + std::to_string(id);
+        if (ObjectKeyword(session, id, "@Object.SellingUnitPriceVATIncl(2)").empty()) continue;
+        line(id, k, what);
+        // Its options priced on lines of their own (component type 0, placed, valid).
+        const int children = SO1014(session, id, 0);
+        for (int c = 0; c < children; ++c) {
+            const int32_t child = SO1015(session, id, c, 0);
+            if (ObjectInfo(session, child, 33) != "0" || ObjectInfo(session, child, 59) != "1" ||
+                ObjectInfo(session, child, 58) != "1" ||
+                ObjectKeyword(session, child, "@Object.SellingUnitPriceVATIncl(2)").empty() ||
+                ObjectKeyword(session, child, "@Object.Quantity()") == "0")
+                continue;
+            line(child, k, what + " option " + std::to_string(child));
+        }
+    }
+    char text[256] = {};
+    SS0001(session, "@Scene.TotalSellingPriceVATIncl(2)", text, sizeof text);
+    const double total = Amount(text);
+    if (std::isnan(total))
+        faults.push_back(std::string("the scene's total is \"") + text + "\", no amount");
+    // Kept to fewer decimals than the cent, each line's total is rounded to them while the
+    // scene's keeps its cents: the two may part by half a step a line.
+    else if (std::abs(double(lines) * step - total) >
+             (decimals < 2 ? count * step / 2 : 0.0) + 1e-9)
+        faults.push_back(Fmt("the lines add up to %.2f, the scene's total is %.2f",
+                             double(lines) * step, total));
+    return faults;
+}
+
+} // namespace kitchencheck

@@ -1,0 +1,42 @@
+// What a designer takes for granted in any kitchen, checked on the objects' own geometry: the
+// units inside the room and out of its walls, flat against the wall they were dropped on and
+// clear of each other; the worktop pieces over every base unit once, at their top, with what is
+// set into them inside a piece; the linear articles where they belong, each as long as it says.
+// Each fault found is one line of text; an empty list is a kitchen as designed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct SCENE;
+
+namespace kitchencheck {
+
+// What the linear articles of an outline type are for, by the type's index in the engine INI.
+enum class LinearRole { None, Plinth, Worktop, Cornice, Pelmet, EdgeStrip };
+
+struct Options {
+    // The role of each outline type index (0 to 7); the demo installation's by default.
+    LinearRole roles[8] = {LinearRole::Plinth,  LinearRole::Worktop,   LinearRole::Cornice,
+                           LinearRole::Pelmet,  LinearRole::EdgeStrip, LinearRole::None,
+                           LinearRole::None,    LinearRole::None};
+    // How near a unit's back must come to a wall's face for the unit to count as dropped
+    // against it, in scene units.
+    int againstWall = 40;
+};
+
+// The faults of the scene's kitchen, one line each.
+std::vector<std::string> Check(SCENE* scene, const Options& options = {});
+
+// The faults of the estimate of the session's scene as the desktop prints it, one line each:
+// each line's total is its unit price times its quantity, and the lines add up to the scene's
+// total, to the scene's price decimals (the cent once the scene keeps two; with fewer, each
+// line's rounding may part them by half a step).
+std::vector<std::string> CheckEstimate(int32_t session, const SCENE* scene);
+
+// The scene's catalogued objects, one line each (kind, reference, position, size, altitudes),
+// for a failure's report.
+std::string Describe(SCENE* scene);
+
+} // namespace kitchencheck
