@@ -9,6 +9,10 @@
 #include "tests/support/demo_data.h"
 #include "tests/support/test_folder.h"
 
+#include "engine/api/exports/scene_editing.h"
+#include "engine/api/exports/scene_images.h"
+#include "engine/api/exports/scene_view.h"
+#include "engine/api/session.h"
 #include "engine/base/dib.h"
 #include "engine/base/dibsection.h"
 #include "engine/base/imagefile.h"
@@ -2228,5 +2232,106 @@ TEST_F(DemoKitchen, DimensionChainsReadCleanlyAfterZoomAll) {
             s->SetViewMode(0);
         }
     }
+    std::filesystem::remove_all(folder);
+}
+
+// The elevation of each wall carrying units keeps its chains through a save and a load: the
+// same figures at the same places, on the straight run as on the L.
+TEST_F(DemoKitchen, ElevationChainsSurviveASaveAndALoad) {
+    const std::string folder = testsupport::MakeTestFolder("dimension-reload");
+    for (const bool l : {false, true}) {
+        SCOPED_TRACE(l ? "the L" : "the straight run");
+        if (l)
+            BuildL();
+        else
+            BuildOnDemoSettings();
+        ASSERT_FALSE(HasFatalFailure());
+        s->elevationWidth = 1000;
+        s->wallThickness = kThickness;
+        s->options1 |= kSceneAutoDim2D | kSceneAutoDimEL;
+        if (s->creationDataVersion < 17) s->creationDataVersion = 17;
+        ASSERT_EQ(s->SetElevationViewFromObject(back_, 0), 1);
+        s->SetViewMode(1);
+        ASSERT_GT(s->UpdateAutomaticDimensions(), 0);
+        s->SetZoom(1, 4);
+        auto figures = [&](const std::string& name) {
+            std::vector<std::string> out;
+            for (const TextBox& b : TextBoxes(ExportedRecords(s, 2, folder + "/" + name)))
+                out.push_back(b.text + "@" + std::to_string(std::lround(b.x0)) + "," +
+                              std::to_string(std::lround(b.y0)));
+            std::sort(out.begin(), out.end());
+            return out;
+        };
+        const std::vector<std::string> before = figures("before.wmf");
+        ASSERT_GE(before.size(), 6u);
+        const std::string path = platform::EnginePath(folder + "/kitchen.scn");
+        ASSERT_EQ(s->WriteFile(path.c_str()), 0);
+        FreeTestScene(s);
+        s = static_cast<SCENE*>(std::calloc(1, sizeof(SCENE)));
+        ASSERT_EQ(s->LoadAndUpdate(path.c_str(), 0, 0), 0);
+        ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+        EXPECT_EQ(s->viewMode, 1);
+        s->UpdateAutomaticDimensions();
+        EXPECT_EQ(figures("after.wmf"), before);
+    }
+    std::filesystem::remove_all(folder);
+}
+
+// Through the exported calls, as the desktop frames its views: the plan's and an elevation's
+// first "zoom all" after their dimensions are switched on take the dimensions in, every figure
+// within the picture, with a margin round the drawing; opening the elevation already shows its
+// chains whole.
+TEST_F(DemoKitchen, ZoomAllThroughTheExportsFramesEveryFigure) {
+    const std::string folder = testsupport::MakeTestFolder("dimension-framing");
+    IDATA* session = SDK_DefaultSession();
+    ASSERT_NE(session, nullptr);
+    SCENE* const former = session->scene;
+    for (const bool l : {false, true}) {
+        SCOPED_TRACE(l ? "the L" : "the straight run");
+        if (l)
+            BuildL();
+        else
+            BuildOnDemoSettings();
+        s->elevationWidth = 1000;
+        s->wallThickness = kThickness;
+        session->scene = s;
+        // Every figure of the exported view within its zoom window.
+        auto expectFramed = [&](const std::string& name) {
+            SCOPED_TRACE(name);
+            const std::string file = folder + "/" + name + ".wmf";
+            ASSERT_EQ(SF1005(0, platform::EnginePath(file).c_str(), 1000, 800, "", 0, -1, 1), 1);
+            std::ifstream in(file, std::ios::binary);
+            std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+            ASSERT_GT(bytes.size(), 22u);
+            const DrawnDimensions drawn = DimensionsOf(
+                drawtest::Records(std::vector<uint8_t>(bytes.begin() + 22, bytes.end())));
+            RECT2D window{};
+            s->GetZoomWindowRect2D(&window, s->viewMode);
+            ExpectReadableFigures(drawn, &window);
+            // A margin round the whole drawing.
+            RECT2D all{};
+            ASSERT_GT(s->GetIncludingRect2D(&all), 0);
+            const int32_t margin = std::max(all.xmax - all.xmin, all.ymax - all.ymin) / 40;
+            EXPECT_LE(window.xmin, all.xmin - margin);
+            EXPECT_LE(window.ymin, all.ymin - margin);
+            EXPECT_GE(window.xmax, all.xmax + margin);
+            EXPECT_GE(window.ymax, all.ymax + margin);
+        };
+
+        ASSERT_EQ(SV0000(0, 0), 1);
+        ASSERT_EQ(SZ1005(0), 1);
+        s->options1 |= kSceneAutoDim2D;
+        ASSERT_EQ(SZ1005(0), 1);
+        expectFramed("plan-zoom-all");
+
+        s->options1 |= kSceneAutoDimEL;
+        s->SetActiveObject(back_);
+        ASSERT_EQ(SV0000(0, 2), 1);
+        expectFramed("elevation-opened");
+        ASSERT_EQ(SZ1005(0), 1);
+        expectFramed("elevation-zoom-all");
+        session->scene = former;
+    }
+    session->scene = former;
     std::filesystem::remove_all(folder);
 }
