@@ -2136,19 +2136,20 @@ void ExpectReadableFigures(const DrawnDimensions& d, const RECT2D* window) {
                     return true;
             return false;
         };
-        for (const Segment& l : d.lines)
-            if (!ownChain(l))
-                EXPECT_FALSE(Crosses(l, a)) << "on the line " << l.x0 << "," << l.y0 << " - "
-                                            << l.x1 << "," << l.y1 << " of another chain";
+        for (const Segment& l : d.lines) {
+            if (ownChain(l)) continue;
+            EXPECT_FALSE(Crosses(l, a)) << "on the line " << l.x0 << "," << l.y0 << " - " << l.x1
+                                        << "," << l.y1 << " of another chain";
+        }
         for (const std::vector<Segment>& head : d.heads) {
             bool own = true, crosses = false;
             for (const Segment& e : head) {
                 own = own && ownChain(e);
                 crosses = crosses || Crosses(e, a);
             }
-            if (!own)
-                EXPECT_FALSE(crosses) << "on an arrow head of another chain at " << head[0].x0
-                                      << "," << head[0].y0;
+            if (own) continue;
+            EXPECT_FALSE(crosses) << "on an arrow head of another chain at " << head[0].x0 << ","
+                                  << head[0].y0;
         }
     }
 }
