@@ -119,12 +119,13 @@ int SCN_SetDrawModeAndView(SCENE* scene, int drawMode) {
         zoom = true;
     }
     scene->SetDrawMode(drawMode);
-    // In elevation the room (and the chains round it when it shows them), elsewhere all
-    // objects.
+    // In elevation the room (with a margin and the chains round it when it shows them),
+    // elsewhere all objects.
     if (zoom) {
-        uint32_t mask = 4;
-        if (view == 1) mask = (scene->options1 & kSceneAutoDimEL) ? 6 : 2;
-        SCN_ZoomOnView(scene, mask);
+        if (view == 1 && (scene->options1 & kSceneAutoDimEL))
+            SCN_ZoomOnView(scene, 6);
+        else
+            scene->SetZoom(scene->viewMode, view == 1 ? 2 : 4);
     }
     return 1;
 }
