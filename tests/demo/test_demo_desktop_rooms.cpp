@@ -503,53 +503,58 @@ TEST_F(DemoRooms, ThePlanAndPerspectiveOfARoomDrawItsDoor) {
     }
 }
 
-// A template opens on a perspective the designer can work from, with no framing asked: the eye
-// above the room, outside its bottom side, and the room filling the middle of the picture.
-// (A new scene's own observer looks level at the plan's origin from outside the top wall.)
-TEST_F(DemoRooms, ThePerspectiveOfATemplateShowsTheRoomFromAbove) {
+// Every template's 3D view opens from inside its room, looking at the walls that can carry
+// units (the first of two that face each other), which fill the picture; its light falls on
+// them from above. The sides' outward directions: top, right, bottom, left. The pictures are
+// kept in DEMO_ROOMS_KEEP_VIEWS (a folder) for a look at them.
+TEST_F(DemoRooms, EveryTemplatesPerspectiveLooksFromInsideTheRoomAtItsWalls) {
     constexpr int kWidth = 640, kHeight = 480;
-    for (const char* name : {"1111.SCN", "1001.SCN", "0110.SCN"}) {
+    constexpr int outX[4] = {0, 1, 0, -1}, outY[4] = {1, 0, -1, 0};
+    for (int sides = 1; sides < 16; ++sides) {
+        const std::string name = TemplateName(sides);
         SCOPED_TRACE(name);
         ASSERT_TRUE(Load(name));
         ASSERT_EQ(SV0000(0, 4), 1);
-        EXPECT_LT(SV0007(0), -1500) << "the eye is outside the bottom side";
-        EXPECT_GT(SV0008(0), 2500) << "the eye is above the walls";
+        const SCENE* scene = Scene();
+        const OBSERVER& eye = scene->store3D.perspective;
+        EXPECT_LT(std::abs(eye.eye.x), demo::kRoomWidth / 2) << "the eye is outside the room";
+        EXPECT_LT(std::abs(eye.eye.y), demo::kRoomDepth / 2) << "the eye is outside the room";
+        EXPECT_GT(+eye.eye.z, 0);
+        EXPECT_LT(+eye.eye.z, demo::kRoomHeight);
+        // The walls' outward direction, or the first wall's when they face each other out.
+        int nx = 0, ny = 0, first = -1;
+        for (int s = 0; s < 4; ++s)
+            if ((sides >> (3 - s)) & 1) {
+                nx += outX[s];
+                ny += outY[s];
+                if (first < 0) first = s;
+            }
+        if (nx == 0 && ny == 0) {
+            nx = outX[first];
+            ny = outY[first];
+        }
+        const double n = std::hypot(double(nx), double(ny));
+        // The way the camera looks, in plan: from the eye to the middle of its field.
+        const double lx = (double(eye.fieldA.x) + eye.fieldB.x) / 2 - eye.eye.x;
+        const double ly = (double(eye.fieldA.y) + eye.fieldB.y) / 2 - eye.eye.y;
+        EXPECT_GT((lx * nx + ly * ny) / (std::hypot(lx, ly) * n), std::cos(M_PI / 4))
+            << "the camera looks away from the walls";
+        // The light travels toward the walls' faces and down.
+        const double h = scene->store3D.light.horizontal, v = scene->store3D.light.vertical;
+        EXPECT_GT((std::cos(h) * nx + std::sin(h) * ny) / n, 0.5) << "the light misses the walls";
+        EXPECT_GT(-std::sin(v), 0.5) << "from above";
+        // The room fills the picture: walls and floor in most columns and rows.
         const std::string pers = copy_.Path("pers-template.bmp");
         ASSERT_EQ(SF1005(0, pers.c_str(), kWidth, kHeight, "FFFFFF", 0, 90, 1), 1);
         const Bitmap view(ReadHostFile(pers));
         ASSERT_EQ(view.error, "");
-        // Columns and rows holding something drawn: the room spans most of the picture.
-        int columns = 0, rows = 0;
-        for (int x = 0; x < kWidth; ++x)
-            for (int y = 0; y < kHeight; ++y)
-                if ((view.pixels[size_t(y * kWidth + x)] & 0xFFFFFF) != 0xFFFFFF) {
-                    ++columns;
-                    break;
-                }
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x)
-                if ((view.pixels[size_t(y * kWidth + x)] & 0xFFFFFF) != 0xFFFFFF) {
-                    ++rows;
-                    break;
-                }
-        EXPECT_GT(columns, kWidth / 2);
-        EXPECT_GT(rows, kHeight / 2);
-        EXPECT_LT(rows, kHeight) << "the room is framed, not filling the picture";
-    }
-}
-
-// A template's light falls from the room on the units along its top wall, whose fronts face the
-// plan's bottom side, where the designer looks from: it travels up the plan and down.
-TEST_F(DemoRooms, ATemplatesLightFallsOnTheUnitsAlongItsTopWall) {
-    for (const char* name : {"1111.SCN", "1001.SCN"}) {
-        SCOPED_TRACE(name);
-        ASSERT_TRUE(Load(name));
-        const SCENE* scene = SDK_DefaultSession()->scene;
-        ASSERT_NE(scene, nullptr);
-        const double h = scene->store3D.light.horizontal, v = scene->store3D.light.vertical;
-        EXPECT_GT(std::cos(v) * std::sin(h), 0.5) << "towards the top wall";
-        EXPECT_GT(-std::sin(v), 0.5) << "from above";
-        EXPECT_GT(+scene->store3D.light.value1, 0);
+        size_t drawn = 0;
+        for (uint32_t c : view.pixels)
+            if ((c & 0xFFFFFF) != 0xFFFFFF) ++drawn;
+        EXPECT_GT(drawn * 2, view.pixels.size()) << "the room does not fill the picture";
+        if (const char* keep = std::getenv("DEMO_ROOMS_KEEP_VIEWS"))
+            std::filesystem::copy_file(pers, std::string(keep) + "/pers-" + name + ".bmp",
+                                       std::filesystem::copy_options::overwrite_existing);
     }
 }
 

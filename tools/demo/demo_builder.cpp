@@ -436,6 +436,23 @@ int CatalogueBuilder::DoorBox(const char* name) {
     return Ok() ? drawing : -1;
 }
 
+void CatalogueBuilder::HeightMarks(int drawing, int16_t aboveTop) {
+    if (!Ok()) return;
+    PRIMITIVE marks;
+    marks.Init(47);
+    marks.texture = -1;
+    marks.colourClass = 1;
+    VPOINT3D top;
+    top.Init();
+    top.Set(0, 1, 0, 1, 1, 1, 1, 1, aboveTop);
+    const VPOINT3D heights[2] = {Point3DAt(0, 1, 1, 0), top};
+    LIST points;
+    points.Create(8, sizeof(VPOINT3D));
+    const int added = points.AddItems(heights, 2) && D2311(cat_, &marks, &points, drawing, -1);
+    points.Destroy();
+    Check(drawing >= 0 && added, "height marks of 3D drawing " + std::to_string(drawing));
+}
+
 int CatalogueBuilder::DecorDrawing(const char* name) {
     if (!Ok()) return -1;
     uint8_t record[k2DDrawingSize] = {};

@@ -131,6 +131,10 @@ class CatalogueBuilder {
     // the panel (origin at the bottom left, first side along the width, second up the
     // height) and the door's width as a dimension segment; its rank.
     int DoorBox(const char* name);
+    // The heights a fitter reads off an elevation, as vertical dimension points (kind 47) on
+    // the left side of a 3D drawing's front: its bottom and `aboveTop` units above its top (a
+    // base unit's worktop stands on it).
+    void HeightMarks(int drawing, int16_t aboveTop);
     // An empty drawing of the decor geometry set, which door fronts and handles are drawn in;
     // its rank in the set.
     int DecorDrawing(const char* name);

@@ -229,6 +229,16 @@ bool WorktopRanges(CatalogueBuilder& b, Texts& t, std::initializer_list<int> sec
     return b.Ok();
 }
 
+// The heights an elevation's side chains measure: a wall or tall unit's bottom and top, a base
+// unit's bottom and the top of the worktop laid on it, which a base unit's own door drawing
+// carries; that drawing's rank.
+int UnitHeightMarks(CatalogueBuilder& b, Texts& t, int door) {
+    b.HeightMarks(door, 0);
+    const int baseDoor = b.DoorBox(t.Use("Porte meuble bas", "Base unit door"));
+    b.HeightMarks(baseDoor, int16_t(kWorktopRanges[0].thickness));
+    return baseDoor;
+}
+
 } // namespace
 
 std::string WriteDemoCatalogue(Output& out) {
@@ -254,6 +264,7 @@ std::string WriteDemoCatalogue(Output& out) {
     // their front: a box with a door panel whose front the decor draws.
     const int box = b.Box(t.Use("Boîte", "Box"));
     const int door = b.DoorBox(t.Use("Porte", "Door"));
+    const int baseDoor = UnitHeightMarks(b, t, door);
     const int worktopProfile =
         b.WorktopProfile(t.Use("Profil plan de travail", "Worktop profile"), 11, white);
     // Handles: a bar and a knob, drawn in the handle finish (colour class 27) on the doors and,
@@ -375,7 +386,7 @@ std::string WriteDemoCatalogue(Output& out) {
     spec.family = units;
     spec.layer = kLayerUnits;
     spec.drawing2D = plan;
-    spec.drawing3D = door;
+    spec.drawing3D = baseDoor;
     spec.texture = white;
     spec.altitude = 100;
     const int carcassBlock = b.Block(parts, t.Use("Caisson", "Carcass"), spec);

@@ -93,15 +93,50 @@ int PutOpening(const Side& side, const char* code, int from, int altitude) {
                   int(std::lround(sy + dy * from)), altitude, 0, angle, 0, 0, 0) >= 0;
 }
 
-// The perspective's field and its tilt down, in degrees.
+// The perspective's field, in degrees.
 constexpr int16_t kFieldDegrees = 60;
-constexpr int kCameraTilt = -25;
-// The light of a template, in degrees: the engine INI's light turned to the room the template
-// is seen in. A designer looks at the walls at the top of the plan from its bottom side: the
-// light falls on what stands against them from over that designer's left shoulder and from
-// above (the angles give the way the light travels).
-constexpr int kLightHorizontal = 60;
+// The light of a template, in degrees: it falls on what stands against the walls the designer
+// looks at from over the designer's left shoulder (this far to the right of the way the
+// designer looks) and from above (the angles give the way the light travels).
+constexpr int kLightRightOfView = 30;
 constexpr int kLightVertical = -50;
+// Where a designer stands in a template's room: this far inside its walls, at eye height,
+// looking at the far walls' foot a little below the worktops.
+constexpr int kEyeFromWall = 150;
+constexpr int kEyeHeight = 1600;
+constexpr int kTargetHeight = 700;
+// The way each side's wall faces out of the room (top, right, bottom, left).
+constexpr int kOutX[4] = {0, 1, 0, -1};
+constexpr int kOutY[4] = {1, 0, -1, 0};
+
+// The perspective a template opens in: from inside the room, across from the walls that can
+// carry units (those of the template, the first alone when they face each other out), looking
+// at them, their units lit from over the designer's shoulder.
+void PlaceTemplateCamera(SCENE* scene, const std::vector<int>& walls) {
+    int nx = 0, ny = 0;
+    for (const int w : walls) {
+        nx += kOutX[w];
+        ny += kOutY[w];
+    }
+    if (nx == 0 && ny == 0) {
+        nx = walls.empty() ? 0 : kOutX[walls.front()];
+        ny = walls.empty() ? 1 : kOutY[walls.front()];
+    }
+    const int sx = (nx > 0) - (nx < 0), sy = (ny > 0) - (ny < 0);
+    // Across the room from those walls, looking at their middle or at their corner.
+    const int32_t eyeX = -sx * (kRoomWidth / 2 - kEyeFromWall);
+    const int32_t eyeY = -sy * (kRoomDepth / 2 - kEyeFromWall);
+    const int32_t targetX = sx * kRoomWidth / 2, targetY = sy * kRoomDepth / 2;
+    OBSERVER& camera = scene->store3D.perspective;
+    camera.Set(kRoomWidth / 2, kRoomDepth / 2, kRoomHeight / 2, 180, 0, kFieldDegrees);
+    camera.eye = POINT3D{eyeX, eyeY, kEyeHeight, 0};
+    camera.LookAt(targetX, targetY, kTargetHeight);
+    scene->options2 |= kScenePerspectivePlaced;
+    scene->store3D.flags |= kStoreProjectionOld;
+    const double view = std::atan2(double(targetY) - eyeY, double(targetX) - eyeX);
+    scene->store3D.light.horizontal = view - kLightRightOfView * M_PI / 180.0;
+    scene->store3D.light.vertical = kLightVertical * M_PI / 180.0;
+}
 
 // The template of one combination of sides, made and saved through the flat scene calls in the
 // default session: a new scene of the room's size, its walls, the door in the first wall, the
@@ -133,17 +168,7 @@ std::string WriteTemplate(Output& out, int sides) {
     if (SE1012(0, kPieceName, kFloorCode, 0, -1, -1, -1, -kRoomWidth / 2, -kRoomDepth / 2,
                -kFloorThickness, 0, 0.0, 0, 0, 0) < 0)
         return error + " (the floor)";
-    // The perspective a designer starts from: from the bottom side, above the room, looking
-    // down at its middle (with the facing walls hidden, what stands against the others shows).
-    // A new scene's own observer looks level at the plan's origin from outside the top wall.
-    OBSERVER& camera = scene->store3D.perspective;
-    camera.Set(kRoomWidth / 2, kRoomDepth / 2, kRoomHeight / 2, 180, 0, kFieldDegrees);
-    camera.LookAt(0, 0, kRoomHeight / 3);
-    camera.SetVerticalAngle(kCameraTilt);
-    scene->options2 |= kScenePerspectivePlaced;
-    scene->store3D.flags |= kStoreProjectionOld;
-    scene->store3D.light.horizontal = kLightHorizontal * M_PI / 180.0;
-    scene->store3D.light.vertical = kLightVertical * M_PI / 180.0;
+    PlaceTemplateCamera(scene, walls);
     // Framed on the whole room, as the engine frames a perspective it places itself; the plan
     // is what the file opens in.
     scene->SetDrawMode(4);

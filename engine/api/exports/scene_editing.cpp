@@ -3,6 +3,7 @@
 #include "engine/api/exports/scene_editing.h"
 
 #include "engine/api/exports/export_guard.h"
+#include "engine/api/exports/scene_view.h"
 #include "engine/base/list.h"
 #include "engine/base/string.h"
 #include "engine/model/edit/selection_lists.h"
@@ -200,7 +201,11 @@ int RunCommand(SCENE* scene, int command) {
     case kZoomAll:
     case kZoomWindow: {
         static const uint32_t kMasks[] = {8, 2, 4, 16};
-        scene->SetZoom(scene->viewMode, kMasks[command - kZoomOut]);
+        // "Zoom all" takes in the dimensions the view is about to show, with a margin.
+        if (command == kZoomAll)
+            SCN_ZoomOnView(scene, kMasks[command - kZoomOut]);
+        else
+            scene->SetZoom(scene->viewMode, kMasks[command - kZoomOut]);
         SCENE_InvalidateAll(scene);
         return 1;
     }

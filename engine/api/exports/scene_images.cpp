@@ -255,12 +255,7 @@ int SCN_ExportView(int32_t session, const char* file, char* out, int size, int w
         if (!file && (!out || size <= 0)) return 0;
         bool built = true;
         if (!orvex::SceneIsBuilt(scene)) built = scene->BuildAllObjects(0, 0, 0) == 0;
-        const bool autoDims = (scene->viewMode == 0 && (scene->options1 & kSceneAutoDim2D)) ||
-                              (scene->viewMode == 1 && (scene->options1 & kSceneAutoDimEL));
-        if (autoDims) {
-            if (scene->creationDataVersion <= 16) scene->creationDataVersion = 17;
-            scene->UpdateAutomaticDimensions();
-        }
+        SCN_UpdateShownDimensions(scene);
         const int result = scene->ExportDrawingEx(
             file, out, size, scene->drawMode, 0, width, height, Colour(colour), transparent,
             quality, antiAliasing, drawFlags, exportFlags, pivotX, pivotY, angle);

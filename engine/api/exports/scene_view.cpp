@@ -13,7 +13,10 @@
 #include "platform/user/system.h"
 #include "platform/user/user_types.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 using orvex::InSessionScene;
@@ -74,6 +77,34 @@ int SCN_SetObserverPos(int32_t session, int value, int axis) {
 
 } // namespace
 
+void SCN_UpdateShownDimensions(SCENE* scene) {
+    if (!scene) return;
+    const bool shown = (scene->viewMode == 0 && (scene->options1 & kSceneAutoDim2D)) ||
+                       (scene->viewMode == 1 && (scene->options1 & kSceneAutoDimEL));
+    if (!shown) return;
+    if (scene->creationDataVersion <= 16) scene->creationDataVersion = 17;
+    scene->UpdateAutomaticDimensions();
+}
+
+int SCN_ZoomOnView(SCENE* scene, uint32_t mask) {
+    if (!scene) return 0;
+    SCN_UpdateShownDimensions(scene);
+    const int view = scene->viewMode;
+    if (view != 0 && view != 1) return scene->SetZoom(view, mask);
+    RECT2D r;
+    scene->GetZoomRect2D(&r, view, mask);
+    if (int32_t(r.xmax) < int32_t(r.xmin) || int32_t(r.ymax) < int32_t(r.ymin)) return 0;
+    // A twentieth of the drawing's larger side, and never less than a dimension's figure.
+    const int64_t w = int64_t(r.xmax) - r.xmin, h = int64_t(r.ymax) - r.ymin;
+    const int64_t margin = std::max<int64_t>(std::max(w, h) / 20, 2 * int64_t(scene->coteSymbolSize));
+    auto held = [](int64_t v) {
+        return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+    };
+    const RECT2D framed{held(r.xmin - margin), held(r.ymin - margin), held(r.xmax + margin),
+                        held(r.ymax + margin)};
+    return scene->ZoomOnRect2D(&framed, view);
+}
+
 int SCN_SetDrawModeAndView(SCENE* scene, int drawMode) {
     const int view = drawMode == 0 ? 0 : (drawMode == 1 || drawMode == 2) ? 1 : 2;
     bool zoom = false;
@@ -88,8 +119,14 @@ int SCN_SetDrawModeAndView(SCENE* scene, int drawMode) {
         zoom = true;
     }
     scene->SetDrawMode(drawMode);
-    // In elevation the room, elsewhere all objects.
-    if (zoom) scene->SetZoom(scene->viewMode, view == 1 ? 2 : 4);
+    // In elevation the room (with a margin and the chains round it when it shows them),
+    // elsewhere all objects.
+    if (zoom) {
+        if (view == 1 && (scene->options1 & kSceneAutoDimEL))
+            SCN_ZoomOnView(scene, 6);
+        else
+            scene->SetZoom(scene->viewMode, view == 1 ? 2 : 4);
+    }
     return 1;
 }
 

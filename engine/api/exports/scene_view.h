@@ -39,3 +39,10 @@ ORVEX_EXPORT int32_t SG1000(int32_t session, int width, int height, int pixelX, 
 int SCN_ConvertCoord(int32_t session, int width, int height, int value, int isX, int toPixels);
 // Sets the draw mode with its automatic camera and zoom (the body of SV0000).
 int SCN_SetDrawModeAndView(SCENE* scene, int drawMode);
+// Brings the automatic dimensions of the current view up to date when the view shows them:
+// before the view is drawn, and before a zoom takes in what it will draw.
+void SCN_UpdateShownDimensions(SCENE* scene);
+// Zooms the current view on the rectangle of a zoom mask (SCENE::GetZoomRect2D) with what it
+// draws: its automatic dimensions brought up to date first and, in plan and elevation, a margin
+// round it, so that no figure stands on the picture's edge; as SCENE::SetZoom answers.
+int SCN_ZoomOnView(SCENE* scene, uint32_t mask);

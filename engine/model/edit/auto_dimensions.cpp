@@ -47,8 +47,11 @@ constexpr int kPointRunType[4] = {8, 7, 6, 9};
 // The sides of an elevation's chains, as the point gathering numbers them.
 constexpr int kBottomSide = 0, kTopSide = 2;
 
-// Two chains whose points all lie this close are one chain drawn twice.
-constexpr double kSameChainMM = 10;
+// Two chains are one chain drawn twice only when they mark the very same places: half a
+// scene unit absorbs the rounding of a point projected onto the chain's direction.
+constexpr double kSamePlace = 0.5;
+// The overall chain: every wall shows its whole length, whatever its other chains say.
+constexpr int kOverallLevel = 3;
 
 bool Excluded(const OBJECT* o) {
     return (o->state & kFeatureExcluded) || (o->flags2 & (kFeatureExcluded2 | kObj2Absent));
@@ -125,6 +128,25 @@ bool RepeatsChain(const std::vector<POINT3D>& chain, const std::vector<POINT3D>&
     const std::vector<double> mine = places(chain), theirs = places(other);
     return std::equal(mine.begin(), mine.end(), theirs.begin(), theirs.end(),
                       [&](double a, double b) { return std::fabs(a - b) <= near; });
+}
+
+// Puts an automatic dimension at its level's distance from what it measures; whether that
+// moved it. Each level of chains takes a band of its own: its arrow heads reach one dimension
+// size f below its figures' foot, and its figures stand in a box one and a half times f high
+// from a quarter of f below that foot. Levels are spaced by that band and a gap of half f, or
+// by the scene's dimension offset when that is wider, so that no figure sits on the arrows of
+// the next chain out. Only a dimension where the plain offset put it moves: one that the wall's
+// depth or the user moved stays.
+bool SpaceLevel(const SCENE* scene, OBJECT* d) {
+    if (!d) return false;
+    const int32_t f = std::max<int32_t>(d->symbolSize, 0);
+    const int32_t spacing = std::max<int32_t>(scene->coteTextSize, f / 4 * 11);
+    if (spacing == scene->coteTextSize) return false;
+    OBJECT plain = *d;
+    scene->SetObjectScaledValue(&plain, scene->coteTextSize);
+    if (plain.size.y != d->size.y || plain.size.z != d->size.z) return false;
+    scene->SetObjectScaledValue(d, spacing);
+    return d->size.y != plain.size.y || d->size.z != plain.size.z;
 }
 
 // The frame of the elevation view in the camera's axes: left, right, bottom, top and its centre
@@ -344,12 +366,14 @@ int SCENE::GetObjectDimensionPoints(int rank, VLIST* out) {
                                PlanDistance2(p0, own[size_t(best)].b));
         }
         POINT3D_VListAddPlanPointUnic(out, &p1, cluster);
-        // A chain that measures what a lower one already does (wall units over base units of
-        // the same widths, hung by hand within a few millimetres of them) is not drawn a second
-        // time: its level is left without points.
+        // A chain that marks exactly the places a lower one marks (wall units hung over base
+        // units of the same widths) is not drawn a second time: its level is left without
+        // points. A chain that differs by a few millimetres says something of its own, and the
+        // overall chain always stays.
+        if (level == kOverallLevel) continue;
         const std::vector<POINT3D> chain = ClusterPoints(out, cluster);
         for (int lower = firstCluster; lower < cluster; ++lower)
-            if (RepeatsChain(chain, ClusterPoints(out, lower), MMToSceneUnit(kSameChainMM))) {
+            if (RepeatsChain(chain, ClusterPoints(out, lower), kSamePlace)) {
                 out->ClearCluster(cluster);
                 break;
             }
@@ -390,19 +414,25 @@ int SCENE::SetAutomaticDimension(int type, int index, int ownerRank, int level,
     if (!owner) return 0;
     if (!points) count = 0;
     const int32_t order = owner->order;
-    int found = -1;
-    for (int r = 0; r < GetObjectNb() && found < 0; ++r) {
-        const OBJECT* d = UseObject(r);
-        if (d->kind == OBJTYPE_LINEARDIMENSION && (d->state & kDimAutomatic) && d->host == order &&
-            uint8_t(d->userRef[1]) == uint8_t(index) && int(d->value) == level)
-            found = r;
-    }
+    auto find = [&] {
+        for (int r = 0; r < GetObjectNb(); ++r) {
+            const OBJECT* d = UseObject(r);
+            if (d->kind == OBJTYPE_LINEARDIMENSION && (d->state & kDimAutomatic) &&
+                d->host == order && uint8_t(d->userRef[1]) == uint8_t(index) &&
+                int(d->value) == level)
+                return r;
+        }
+        return -1;
+    };
+    const int found = find();
     if (found < 0) {
         if (count > 0) {
             const int automatic = 1;
             const unsigned short flags = viewMode == 1 ? 0x100 : 0;
             PutCotesOnPoints(unsigned(type), double(level), ownerRank, index, flags, &automatic,
                              points, count);
+            const int made = find();
+            if (made >= 0 && SpaceLevel(this, UseObject(made))) UpdateObject(made, 0);
         }
         return 0;
     }
@@ -421,6 +451,8 @@ int SCENE::SetAutomaticDimension(int type, int index, int ownerRank, int level,
         orvex::TallyObjectChangedAt(this, found);
         changed = 1;
     }
+    // Chains laid before their levels were spaced for their figures move out to their place.
+    if (SpaceLevel(this, d)) changed = 1;
     if (index >= 0) {
         const uint16_t before = d->putFlags;
         const double* normal = GetNormalOfViewMode();
@@ -616,14 +648,14 @@ int SCENE::UpdateElevationDimensions(int mask, int keepRemoved) {
     for (LIST& f : flags)
         f.Create(4, int(sizeof(int32_t)));
     const int runs = GetElevationDimensionPoints(mask, points, flags);
-    // Wall units over base units of the same widths give a top chain that says what the bottom
-    // one does: it is not drawn a second time (made none, or the one made before hidden).
+    // Wall units over base units of exactly the same widths give a top chain that says what
+    // the bottom one does: it is not drawn a second time (made none, or the one made before
+    // hidden).
     auto repeatsBottomRun = [&](const std::vector<POINT3D>& top) {
         for (int run = 0; run < flags[kBottomSide].count; ++run) {
             int32_t flag = 0;
             std::memcpy(&flag, flags[kBottomSide].UseItem(run), sizeof flag);
-            if (flag && RepeatsChain(top, ClusterPoints(&points[kBottomSide], run),
-                                     MMToSceneUnit(kSameChainMM)))
+            if (flag && RepeatsChain(top, ClusterPoints(&points[kBottomSide], run), kSamePlace))
                 return true;
         }
         return false;

@@ -203,6 +203,9 @@ void SCENE::Create() {
     // The stores take new empty lists and keep their cameras, lighting and decor settings.
     store3D.Create(16388);
     store2D.Create(1);
+    // A scene read back in elevation projects its 3D store as an elevation from the start:
+    // the elevation's dimension points are read from that projection.
+    if (viewMode == 1) store3D.SetView3DProjectionMode(1);
     store3D.SetObjectList(UseMember(kMemberObjects));
     store2D.SetObjectList(UseMember(kMemberObjects));
     store2D.unitFactor = store3D.unitFactor = mmPerUnit;

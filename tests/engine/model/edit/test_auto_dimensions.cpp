@@ -333,7 +333,9 @@ TEST_F(AutoDimensionsAgainstWall, ATallCabinetJoinsTheHighChainOnlyWhenThereIsOn
 }
 
 // Wall units hung over base units of the same widths measure what the base units do: the high
-// chain is not drawn a second time. A wall unit of another width makes it again.
+// chain is not drawn a second time. A wall unit of another width makes it again, and so do
+// wall units a few millimetres off the base units: their figures say something of their own.
+// The overall chain stays whatever the others mark.
 TEST_F(AutoDimensionsAgainstWall, AHighChainThatRepeatsTheLowOneIsLeftOut) {
     const int w = Wall(0, 0, 0, 4000);
     for (const int32_t x : {1000, 1600}) {
@@ -351,15 +353,29 @@ TEST_F(AutoDimensionsAgainstWall, AHighChainThatRepeatsTheLowOneIsLeftOut) {
     EXPECT_EQ(levels[1],
               (std::vector<P>{{0, 0}, {1000, y}, {1600, y}, {2200, y}, {2600, y}, {4000, 0}}));
 
-    // Hung by hand a few millimetres off the base units along the wall, their fronts nearer to
-    // it, they still repeat the low chain.
-    Fresh();
-    const int w2 = Wall(0, 0, 0, 4000);
-    for (const int32_t x : {1000, 1600}) {
-        Cabinet(w2, x, 600, 900);
-        Cabinet(w2, x + 4, 600, 700, 1400, 30);
+    // Hung by hand a few millimetres off the base units along the wall, they mark places of
+    // their own: the high chain says so.
+    for (const int32_t off : {4, 19}) {
+        SCOPED_TRACE(off);
+        Fresh();
+        const int w2 = Wall(0, 0, 0, 4000);
+        for (const int32_t x : {1000, 1600}) {
+            Cabinet(w2, x, 600, 900);
+            Cabinet(w2, x + off, 600, 700, 1400, 30);
+        }
+        const auto high = Levels(w2)[1];
+        ASSERT_EQ(high.size(), 5u);
+        EXPECT_EQ(high[1].x, 1000 + off);
+        EXPECT_EQ(high[3].x, 2200 + off);
     }
-    EXPECT_TRUE(Levels(w2)[1].empty());
+
+    // A base unit as long as its wall marks only the wall's ends: the overall chain, which
+    // marks them too, stays.
+    Fresh();
+    const int w4 = Wall(0, 0, 0, 2400);
+    Cabinet(w4, 0, 2400, 900);
+    levels = Levels(w4);
+    EXPECT_EQ(levels[2], (std::vector<P>{{0, 0}, {2400, 0}})) << "the wall's length is lost";
 
     // A tall cabinet beside them joins the high chain, its front further from the wall than
     // the wall unit's: the two mark the same place along the wall, which the low chain marks
@@ -1038,8 +1054,8 @@ TEST_F(AutoDimensionsElevation, TheViewedWallCarriesOneDimensionPerSideAndRun) {
 }
 
 // Wall units over base units of the same widths: the top chain says what the bottom one does
-// and is not made; once it measures something else it is, and it is hidden again when the two
-// agree again (a wall unit moved back a few millimetres from where the base unit ends).
+// and is not made; once it measures something else it is, it is hidden again when the two mark
+// the same places again, and a wall unit a few millimetres off the base unit shows once more.
 TEST_F(AutoDimensionsElevation, ATopChainThatRepeatsTheBottomOneIsLeftOut) {
     const int base = Add(OBJTYPE_STANDARD, 500, -600, 0, 600, 500, 800);
     const int high = Add(OBJTYPE_STANDARD, 500, -300, 1400, 600, 300, 700);
@@ -1060,10 +1076,16 @@ TEST_F(AutoDimensionsElevation, ATopChainThatRepeatsTheBottomOneIsLeftOut) {
     ASSERT_GE(top, 0);
     EXPECT_EQ(Path(top).size(), 4u);
 
-    Cotes(high, {Seg(504, 2000, 1103, 2000)});
+    // Back over the bottom chain's places exactly: hidden again.
+    Cotes(high, {Seg(500, 2000, 1100, 2000)});
     s->UpdateAutomaticDimensions();
     EXPECT_EQ(topDimension(), -1);
     EXPECT_TRUE(O(top).state & kNotNeeded);
+
+    // A few millimetres off them, it measures what the bottom chain does not.
+    Cotes(high, {Seg(504, 2000, 1103, 2000)});
+    s->UpdateAutomaticDimensions();
+    EXPECT_EQ(topDimension(), top);
 }
 
 TEST_F(AutoDimensionsElevation, WithoutRunsTheSelectionFallsBackToPerObjectDimensions) {

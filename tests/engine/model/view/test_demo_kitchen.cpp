@@ -9,6 +9,10 @@
 #include "tests/support/demo_data.h"
 #include "tests/support/test_folder.h"
 
+#include "engine/api/exports/scene_editing.h"
+#include "engine/api/exports/scene_images.h"
+#include "engine/api/exports/scene_view.h"
+#include "engine/api/session.h"
 #include "engine/base/dib.h"
 #include "engine/base/dibsection.h"
 #include "engine/base/imagefile.h"
@@ -35,6 +39,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -501,6 +506,30 @@ class DemoKitchen : public DemoScene3D {
             w[size_t(i)] = clockwise ? Wall(cw[i].x, cw[i].y, cwAngles[i], L)
                                      : Wall(ccw[i].x, ccw[i].y, ccwAngles[i], L);
         return w;
+    }
+
+    // The L: the straight run, and along the left wall, between the tall unit's side and the
+    // door, a base unit of 600 and one of 300 with a wall unit over the first, their fronts
+    // facing into the room.
+    void BuildL() {
+        BuildOnDemoSettings();
+        auto along = [&](const char* reference, int32_t y, int32_t z, bool hang) {
+            OBJECT o;
+            EXPECT_EQ(o.InitFromReference("DEMO", reference, 0, 0), 1) << reference;
+            o.host = o.parent = -1;
+            o.pos.x = 0;
+            o.pos.y = y;
+            if (!hang) o.pos.z = z;
+            o.angle = -M_PI / 2;
+            const int r = AppendTestRecord(s, o, 100);
+            EXPECT_GE(s->UpdateObject(r, 0), 0) << reference;
+            EXPECT_EQ(+s->SetObjectFinishesText(r, kUnitFinishes), 1) << reference;
+            return r;
+        };
+        along("MB1P060", 1200, 100, false);
+        along("MB1P030", 1500, 100, false);
+        along("MH1P060", 1200, 0, true);
+        ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
     }
 
     bool demoLook_ = false;
@@ -1014,8 +1043,9 @@ TEST_F(DemoKitchen, ElevationDimensionChainsLieOnTheKitchen) {
         flags[i].Create(4, int(sizeof(int32_t)));
     }
     const int made = s->GetElevationDimensionPoints(0, points, flags);
-    // Every article's sides along the wall and heights, which the chains may measure.
-    std::set<int32_t> xs = {0, 3600}, zs = {0, 2500};
+    // Every article's sides along the wall and heights, which the chains may measure, and the
+    // top of the plinth the units stand on.
+    std::set<int32_t> xs = {0, 3600}, zs = {0, 100, 2500};
     for (int r : articles_) {
         BOX3D box{};
         if (Space()->GetEntries3DBox3D(r, 1, &box) != 1) continue;
@@ -1875,8 +1905,9 @@ std::vector<TextBox> TextBoxes(const std::vector<drawtest::WmfRecord>& records) 
         if (r.function != META_TEXTOUT) continue;
         const std::string text = drawtest::TextOf(r);
         const POINT2D at = drawtest::TextPos(r);
-        // A metafile has no device: the escapement is taken with y down.
-        const double ux = std::cos(-escapement), uy = std::sin(-escapement);
+        // The view's metafile has y up, as the scene: the escapement turns counterclockwise
+        // from x, and the glyphs stand on the left of their baseline.
+        const double ux = std::cos(escapement), uy = std::sin(escapement);
         const double length = width * double(text.size()), up = height * 0.7;
         const double xs[4] = {0, length * ux, length * ux - up * uy, -up * uy};
         const double ys[4] = {0, length * uy, length * uy + up * ux, up * ux};
@@ -1899,7 +1930,8 @@ std::vector<drawtest::WmfRecord> ExportedRecords(SCENE* s, int drawMode, const s
     return drawtest::Records(std::vector<uint8_t>(bytes.begin() + 22, bytes.end()));
 }
 
-// The places a chain marks along its own direction, a place marked twice counted once.
+// The places a chain marks along its own direction (to the millimetre), a place marked twice
+// counted once.
 std::vector<long> ChainPlaces(const std::vector<POINT3D>& p) {
     std::vector<long> out;
     if (p.size() < 2) return out;
@@ -1910,7 +1942,7 @@ std::vector<long> ChainPlaces(const std::vector<POINT3D>& p) {
         const double along = ((q.x - p.front().x) * dx + (q.y - p.front().y) * dy +
                               (q.z - p.front().z) * dz) /
                              std::max(length, 1.0);
-        const long place = std::lround(along / 10);
+        const long place = std::lround(along);
         if (out.empty() || out.back() != place) out.push_back(place);
     }
     return out;
@@ -1932,7 +1964,7 @@ TEST_F(DemoKitchen, DimensionFiguresNeverOverlapNorRepeatAChain) {
     constexpr int W = 1000, H = 800;
     auto checkView = [&](const char* name, int drawMode, bool elevation) {
         SCOPED_TRACE(name);
-        // The chains of the view: no two of one owner mark the same places.
+        // The chains of the view: no two of one owner's side mark the same places.
         std::vector<std::pair<int, std::vector<long>>> chains;
         int made = 0;
         for (int r = 0; r < s->GetObjectNb(); ++r) {
@@ -1943,10 +1975,11 @@ TEST_F(DemoKitchen, DimensionFiguresNeverOverlapNorRepeatAChain) {
             int32_t n = 0;
             const POINT3D* p = s->UseObjectPath(r, &n);
             const std::vector<long> places = ChainPlaces(std::vector<POINT3D>(p, p + std::max(n, 0)));
+            const int side = int(o->host) * 256 + int(uint8_t(o->userRef[1]));
             for (const auto& [host, other] : chains)
-                EXPECT_FALSE(host == int(o->host) && other == places)
+                EXPECT_FALSE(host == side && other == places)
                     << "dimension " << r << " repeats a chain of its wall";
-            chains.push_back({int(o->host), places});
+            chains.push_back({int(o->host) * 256 + int(uint8_t(o->userRef[1])), places});
             ++made;
         }
         EXPECT_GE(made, 1);
@@ -1982,5 +2015,324 @@ TEST_F(DemoKitchen, DimensionFiguresNeverOverlapNorRepeatAChain) {
     WriteBmp(BackWallElevation(W, H), dir + "/kitchen-elevation-dimensions.bmp");
     s->SetViewMode(1);
     checkView("elevation", 2, true);
+    std::filesystem::remove_all(folder);
+}
+
+
+namespace {
+
+struct Segment {
+    double x0, y0, x1, y1;
+};
+
+// What a view's metafile draws of its dimensions: each figure with the elements drawn after
+// it up to the next figure (its span's dimension line and arrow heads, then its extension
+// lines), and every arrow head and line of the drawing.
+struct DrawnDimensions {
+    std::vector<TextBox> figures;
+    std::vector<std::vector<Segment>> spanLines; // per figure: lines drawn after it
+    std::vector<std::vector<Segment>> heads;     // each arrow head as its three edges
+    std::vector<Segment> lines;
+    double textHeight = 0; // the figures' font height
+};
+
+DrawnDimensions DimensionsOf(const std::vector<drawtest::WmfRecord>& records) {
+    DrawnDimensions out;
+    out.figures = TextBoxes(records);
+    int figure = -1;
+    out.spanLines.resize(out.figures.size());
+    for (const drawtest::WmfRecord& r : records) {
+        if (r.function == META_CREATEFONTINDIRECT && r.params.size() >= 3 && figure < 0)
+            out.textHeight = std::abs(r.params[0]);
+        if (r.function == META_TEXTOUT) {
+            ++figure;
+            continue;
+        }
+        if (figure < 0) continue; // the walls and articles are drawn before the dimensions
+        const drawtest::Points p = drawtest::PointsOf(r);
+        if (r.function == META_POLYGON && p.size() == 3) {
+            std::vector<Segment> edges;
+            for (size_t k = 0; k < 3; ++k)
+                edges.push_back({double(p[k].x), double(p[k].y), double(p[(k + 1) % 3].x),
+                                 double(p[(k + 1) % 3].y)});
+            out.heads.push_back(edges);
+        } else if (r.function == META_POLYLINE && p.size() == 2) {
+            const Segment l{double(p[0].x), double(p[0].y), double(p[1].x), double(p[1].y)};
+            out.lines.push_back(l);
+            if (size_t(figure) < out.spanLines.size()) out.spanLines[size_t(figure)].push_back(l);
+        }
+    }
+    return out;
+}
+
+// Whether a segment enters a box (its edges shrunk by one unit, so that touching a corner
+// from outside is no crossing).
+bool Crosses(const Segment& s, const TextBox& b) {
+    const double x0 = b.x0 + 1, y0 = b.y0 + 1, x1 = b.x1 - 1, y1 = b.y1 - 1;
+    if (x1 <= x0 || y1 <= y0) return false;
+    // Clipped along the segment's parameter (Liang-Barsky).
+    double t0 = 0, t1 = 1;
+    const double dx = s.x1 - s.x0, dy = s.y1 - s.y0;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {s.x0 - x0, x1 - s.x0, s.y0 - y0, y1 - s.y0};
+    for (int k = 0; k < 4; ++k) {
+        if (p[k] == 0) {
+            if (q[k] < 0) return false;
+            continue;
+        }
+        const double t = q[k] / p[k];
+        if (p[k] < 0)
+            t0 = std::max(t0, t);
+        else
+            t1 = std::min(t1, t);
+        if (t0 > t1) return false;
+    }
+    return true;
+}
+
+// Whether a segment lies on the line of another (parallel, and within `across` of it).
+bool OnLineOf(const Segment& s, const Segment& line, double across) {
+    const double dx = line.x1 - line.x0, dy = line.y1 - line.y0;
+    const double l = std::hypot(dx, dy);
+    if (l < 1) return false;
+    const double nx = -dy / l, ny = dx / l;
+    const double a = (s.x0 - line.x0) * nx + (s.y0 - line.y0) * ny;
+    const double b = (s.x1 - line.x0) * nx + (s.y1 - line.y0) * ny;
+    return std::fabs(a) <= across && std::fabs(b) <= across;
+}
+
+// What a designer and a fitter read of a view's automatic dimensions, from its metafile: no
+// two figures overlap, no figure touches an arrow head or a line of another chain (its own
+// chain is the line its span's arrow runs along, with the arrow heads on it, and its own
+// extension lines), and with `window` every figure lies within that zoom window.
+void ExpectReadableFigures(const DrawnDimensions& d, const RECT2D* window) {
+    ASSERT_FALSE(d.figures.empty());
+    const double f = d.textHeight / 1.5; // the dimension size: the figures are 1.5 f high
+    for (size_t i = 0; i < d.figures.size(); ++i) {
+        const TextBox& a = d.figures[i];
+        SCOPED_TRACE(testing::Message() << "\"" << a.text << "\" at " << a.x0 << "," << a.y0
+                                        << " - " << a.x1 << "," << a.y1);
+        for (size_t j = i + 1; j < d.figures.size(); ++j) {
+            const TextBox& b = d.figures[j];
+            const double wide = std::min(a.x1, b.x1) - std::max(a.x0, b.x0);
+            const double high = std::min(a.y1, b.y1) - std::max(a.y0, b.y0);
+            EXPECT_FALSE(wide > 1 && high > 1) << "overlaps \"" << b.text << "\" at " << b.x0
+                                               << "," << b.y0 << " - " << b.x1 << "," << b.y1;
+        }
+        if (window) {
+            EXPECT_GE(a.x0, double(window->xmin)) << "cut by the picture's edge";
+            EXPECT_LE(a.x1, double(window->xmax)) << "cut by the picture's edge";
+            EXPECT_GE(a.y0, double(window->ymin)) << "cut by the picture's edge";
+            EXPECT_LE(a.y1, double(window->ymax)) << "cut by the picture's edge";
+        }
+        const std::vector<Segment>& span = d.spanLines[i];
+        if (span.empty()) continue;
+        const Segment own = span.front(); // the span's dimension line
+        auto ownChain = [&](const Segment& s) {
+            if (OnLineOf(s, own, f / 2 + 1)) return true;
+            for (const Segment& e : span)
+                if (std::fabs(e.x0 - s.x0) < 1 && std::fabs(e.y0 - s.y0) < 1 &&
+                    std::fabs(e.x1 - s.x1) < 1 && std::fabs(e.y1 - s.y1) < 1)
+                    return true;
+            return false;
+        };
+        for (const Segment& l : d.lines) {
+            if (ownChain(l)) continue;
+            EXPECT_FALSE(Crosses(l, a)) << "on the line " << l.x0 << "," << l.y0 << " - " << l.x1
+                                        << "," << l.y1 << " of another chain";
+        }
+        for (const std::vector<Segment>& head : d.heads) {
+            bool own = true, crosses = false;
+            for (const Segment& e : head) {
+                own = own && ownChain(e);
+                crosses = crosses || Crosses(e, a);
+            }
+            if (own) continue;
+            EXPECT_FALSE(crosses) << "on an arrow head of another chain at " << head[0].x0 << ","
+                                  << head[0].y0;
+        }
+    }
+}
+
+} // namespace
+
+// The automatic dimensions of the straight run and of the L, in plan and in the elevation of
+// each wall that carries units, as a fitter reads them off the printed plan: after "zoom all"
+// every figure lies within the picture, no two figures overlap, no figure stands on an arrow
+// or a line of another chain; a wall's chains stand a figure's height and its arrows' width
+// apart; the elevations carry height chains (the worktop's top, the wall units' bottom and
+// top) besides their chains along the floor.
+TEST_F(DemoKitchen, DimensionChainsReadCleanlyAfterZoomAll) {
+    const std::string dir = ORVEX_PICTURES_DIR;
+    std::filesystem::create_directories(dir);
+    const std::string folder = testsupport::MakeTestFolder("dimension-layout");
+    for (const bool l : {false, true}) {
+        SCOPED_TRACE(l ? "the L" : "the straight run");
+        if (l)
+            BuildL();
+        else
+            BuildOnDemoSettings();
+        ASSERT_FALSE(HasFatalFailure());
+        s->elevationWidth = 1000;
+        s->wallThickness = kThickness;
+        s->options1 |= kSceneAutoDim2D | kSceneAutoDimEL;
+        if (s->creationDataVersion < 17) s->creationDataVersion = 17;
+        const std::string kitchen = l ? "l" : "straight";
+
+        // One view: its dimensions brought up to date, "zoom all", its metafile read.
+        auto check = [&](const std::string& name, int drawMode) -> DrawnDimensions {
+            SCOPED_TRACE(name);
+            EXPECT_GT(s->UpdateAutomaticDimensions(), 0);
+            s->SetZoom(s->viewMode, 4);
+            RECT2D window{};
+            s->GetZoomWindowRect2D(&window, s->viewMode);
+            const DrawnDimensions drawn =
+                DimensionsOf(ExportedRecords(s, drawMode, folder + "/" + name + ".wmf"));
+            ExpectReadableFigures(drawn, &window);
+            WriteBmp(Drawn(drawMode, 1000, 800), dir + "/dimensions-" + name + ".bmp");
+            // Adjacent levels of one wall's chains: a figure's height and an arrow's width
+            // apart at least.
+            const double f = drawn.textHeight / 1.5;
+            std::map<std::pair<int, int>, std::vector<std::pair<int, int32_t>>> levels;
+            for (int r = 0; r < s->GetObjectNb(); ++r) {
+                const OBJECT* o = s->UseObject(r);
+                if (o->kind != OBJTYPE_LINEARDIMENSION || !(o->state & 0x200) ||
+                    (o->state & (kObjDeleted | 0x1000 | kObjNotInViewMode)))
+                    continue;
+                const int32_t offset = o->size.z != 0 ? o->size.z : o->size.y;
+                levels[{int(o->host), int(uint8_t(o->userRef[1]))}].push_back(
+                    {int(o->value), offset});
+            }
+            for (auto& [key, chains] : levels) {
+                std::sort(chains.begin(), chains.end());
+                for (size_t k = 1; k < chains.size(); ++k)
+                    EXPECT_GE(std::abs(chains[k].second - chains[k - 1].second) /
+                                  double(chains[k].first - chains[k - 1].first),
+                              2.5 * f)
+                        << "levels " << chains[k - 1].first << " and " << chains[k].first
+                        << " of host " << key.first << " side " << key.second;
+            }
+            return drawn;
+        };
+
+        s->SetViewMode(0);
+        check(kitchen + "-plan", 0);
+        for (const int wall : l ? std::vector<int>{back_, left_} : std::vector<int>{back_}) {
+            ASSERT_EQ(s->SetElevationViewFromObject(wall, 0), 1);
+            s->SetViewMode(1);
+            const std::string name =
+                kitchen + "-elevation-" + (wall == back_ ? "back" : "left");
+            const DrawnDimensions drawn = check(name, 2);
+            if (HasFatalFailure()) return;
+            // Height chains: the heights a fitter needs are written on the elevation.
+            std::set<std::string> texts;
+            for (const TextBox& b : drawn.figures)
+                texts.insert(b.text);
+            for (const char* height : {"858", "1440", "2160"})
+                EXPECT_TRUE(texts.count(height)) << name << " has no height " << height;
+            s->SetViewMode(0);
+        }
+    }
+    std::filesystem::remove_all(folder);
+}
+
+// The elevation of each wall carrying units keeps its chains through a save and a load: the
+// same figures at the same places, on the straight run as on the L.
+TEST_F(DemoKitchen, ElevationChainsSurviveASaveAndALoad) {
+    const std::string folder = testsupport::MakeTestFolder("dimension-reload");
+    for (const bool l : {false, true}) {
+        SCOPED_TRACE(l ? "the L" : "the straight run");
+        if (l)
+            BuildL();
+        else
+            BuildOnDemoSettings();
+        ASSERT_FALSE(HasFatalFailure());
+        s->elevationWidth = 1000;
+        s->wallThickness = kThickness;
+        s->options1 |= kSceneAutoDim2D | kSceneAutoDimEL;
+        if (s->creationDataVersion < 17) s->creationDataVersion = 17;
+        ASSERT_EQ(s->SetElevationViewFromObject(back_, 0), 1);
+        s->SetViewMode(1);
+        ASSERT_GT(s->UpdateAutomaticDimensions(), 0);
+        s->SetZoom(1, 4);
+        auto figures = [&](const std::string& name) {
+            std::vector<std::string> out;
+            for (const TextBox& b : TextBoxes(ExportedRecords(s, 2, folder + "/" + name)))
+                out.push_back(b.text + "@" + std::to_string(std::lround(b.x0)) + "," +
+                              std::to_string(std::lround(b.y0)));
+            std::sort(out.begin(), out.end());
+            return out;
+        };
+        const std::vector<std::string> before = figures("before.wmf");
+        ASSERT_GE(before.size(), 6u);
+        const std::string path = platform::EnginePath(folder + "/kitchen.scn");
+        ASSERT_EQ(s->WriteFile(path.c_str()), 0);
+        FreeTestScene(s);
+        s = static_cast<SCENE*>(std::calloc(1, sizeof(SCENE)));
+        ASSERT_EQ(s->LoadAndUpdate(path.c_str(), 0, 0), 0);
+        ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+        EXPECT_EQ(s->viewMode, 1);
+        s->UpdateAutomaticDimensions();
+        EXPECT_EQ(figures("after.wmf"), before);
+    }
+    std::filesystem::remove_all(folder);
+}
+
+// Through the exported calls, as the desktop frames its views: the plan's and an elevation's
+// first "zoom all" after their dimensions are switched on take the dimensions in, every figure
+// within the picture, with a margin round the drawing; opening the elevation already shows its
+// chains whole.
+TEST_F(DemoKitchen, ZoomAllThroughTheExportsFramesEveryFigure) {
+    const std::string folder = testsupport::MakeTestFolder("dimension-framing");
+    IDATA* session = SDK_DefaultSession();
+    ASSERT_NE(session, nullptr);
+    SCENE* const former = session->scene;
+    for (const bool l : {false, true}) {
+        SCOPED_TRACE(l ? "the L" : "the straight run");
+        if (l)
+            BuildL();
+        else
+            BuildOnDemoSettings();
+        s->elevationWidth = 1000;
+        s->wallThickness = kThickness;
+        session->scene = s;
+        // Every figure of the exported view within its zoom window.
+        auto expectFramed = [&](const std::string& name) {
+            SCOPED_TRACE(name);
+            const std::string file = folder + "/" + name + ".wmf";
+            ASSERT_EQ(SF1005(0, platform::EnginePath(file).c_str(), 1000, 800, "", 0, -1, 1), 1);
+            std::ifstream in(file, std::ios::binary);
+            std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+            ASSERT_GT(bytes.size(), 22u);
+            const DrawnDimensions drawn = DimensionsOf(
+                drawtest::Records(std::vector<uint8_t>(bytes.begin() + 22, bytes.end())));
+            RECT2D window{};
+            s->GetZoomWindowRect2D(&window, s->viewMode);
+            ExpectReadableFigures(drawn, &window);
+            // A margin round the whole drawing.
+            RECT2D all{};
+            ASSERT_GT(s->GetIncludingRect2D(&all), 0);
+            const int32_t margin = std::max(all.xmax - all.xmin, all.ymax - all.ymin) / 40;
+            EXPECT_LE(window.xmin, all.xmin - margin);
+            EXPECT_LE(window.ymin, all.ymin - margin);
+            EXPECT_GE(window.xmax, all.xmax + margin);
+            EXPECT_GE(window.ymax, all.ymax + margin);
+        };
+
+        ASSERT_EQ(SV0000(0, 0), 1);
+        ASSERT_EQ(SZ1005(0), 1);
+        s->options1 |= kSceneAutoDim2D;
+        ASSERT_EQ(SZ1005(0), 1);
+        expectFramed("plan-zoom-all");
+
+        s->options1 |= kSceneAutoDimEL;
+        s->SetActiveObject(back_);
+        ASSERT_EQ(SV0000(0, 2), 1);
+        expectFramed("elevation-opened");
+        ASSERT_EQ(SZ1005(0), 1);
+        expectFramed("elevation-zoom-all");
+        session->scene = former;
+    }
+    session->scene = former;
     std::filesystem::remove_all(folder);
 }
