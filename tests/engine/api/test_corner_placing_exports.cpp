@@ -5,6 +5,9 @@
 #include "engine/api/exports/application.h"
 #include "engine/api/exports/scene_editing.h"
 #include "engine/api/exports/scene_files.h"
+#include "engine/api/exports/scene_images.h"
+#include "engine/api/exports/scene_objects.h"
+#include "engine/api/exports/scene_view.h"
 #include "engine/api/session.h"
 #include "engine/base/inifile.h"
 #include "engine/base/module.h"
@@ -25,6 +28,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -58,9 +63,10 @@ class CornerPlacingExports : public ::testing::TestWithParam<bool> {
     }
     // The room of a template: as it is stored (its walls laid clockwise), or with each wall laid
     // the other way round, from its end to its start, as a room drawn by hand may be.
-    void Room(const std::string& name) {
+    void Room(const std::string& name) { Room(name, GetParam()); }
+    void Room(const std::string& name, bool asStored) {
         Load(name);
-        if (GetParam()) return;
+        if (asStored) return;
         std::vector<std::pair<POINT3D, POINT3D>> walls;
         for (int r = s->GetObjectNb() - 1; r >= 0; --r) {
             OBJECT* o = s->UseObject(r);
@@ -107,6 +113,45 @@ class CornerPlacingExports : public ::testing::TestWithParam<bool> {
         const int32_t x = std::min(a.xmax, b.xmax) - std::max(a.xmin, b.xmin);
         const int32_t y = std::min(a.ymax, b.ymax) - std::max(a.ymin, b.ymin);
         return std::max(0, std::min(x, y));
+    }
+    // The worktops of the scene, laid along the units (automatic) or not.
+    int Worktops(bool automatic) const {
+        int n = 0;
+        for (int r = 0; r < s->GetObjectNb(); ++r) {
+            const OBJECT* o = s->UseObject(r);
+            if (o->kind != OBJTYPE_PLANARTICLE || (o->state & kObjDeleted)) continue;
+            if (bool(o->state & kObjAlongPath) == automatic) ++n;
+        }
+        return n;
+    }
+    // The pixels of a 24-bit picture file that are not white; -1 when it is no such picture.
+    static int DrawnPixels(const std::string& path) {
+        FILE* f = std::fopen(path.c_str(), "rb");
+        if (!f) return -1;
+        std::vector<unsigned char> bytes;
+        unsigned char buffer[65536];
+        size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+            bytes.insert(bytes.end(), buffer, buffer + n);
+        std::fclose(f);
+        if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M') return -1;
+        int32_t offset = 0, width = 0, height = 0;
+        uint16_t bits = 0;
+        std::memcpy(&offset, &bytes[10], 4);
+        std::memcpy(&width, &bytes[18], 4);
+        std::memcpy(&height, &bytes[22], 4);
+        std::memcpy(&bits, &bytes[28], 2);
+        if (bits != 24 || width <= 0) return -1;
+        height = std::abs(height);
+        const size_t stride = (size_t(width) * 3 + 3) & ~size_t(3);
+        if (bytes.size() < size_t(offset) + stride * size_t(height)) return -1;
+        int drawn = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const unsigned char* p = &bytes[size_t(offset) + size_t(y) * stride + size_t(x) * 3];
+                if (p[0] < 250 || p[1] < 250 || p[2] < 250) ++drawn;
+            }
+        return drawn;
     }
     void Load(const std::string& name) {
         ASSERT_EQ(SF1000(id_, copy_.Path(name).c_str()), 1) << name;
@@ -237,6 +282,192 @@ TEST_P(CornerPlacingExports, AColumnDroppedSideOnIntoAWallAtTheOpenEdgeEndsInsid
                     << "against the wall: " << Describe(oven);
             }
         }
+    }
+}
+
+// A worktop dragged from the catalogue onto the plan is placed where it was dropped, on the base
+// units' height, and the automatic worktops laid again after the drop (as the desktop lays them
+// after every drop) leave it there; they replace only the worktops they laid before.
+TEST_P(CornerPlacingExports, AWorktopDroppedByHandStaysWhenTheWorktopsAreLaidAgain) {
+    Room("1111.SCN");
+    const RECT2D room = Inside();
+    // A run of two base units on the top wall, whose worktop is laid automatically.
+    const int32_t first = Drop("DEMO", "MB1P060", room.xmin + 1200, room.ymax, 180);
+    const int32_t second = Drop("DEMO", "MB1P060", room.xmin + 1800, room.ymax, 180);
+    ASSERT_GE(first, 0);
+    ASSERT_GE(second, 0);
+    ASSERT_EQ(SE1013(id_, "DEMO", "PT120", "0", 1), 1);
+    const int laid = Worktops(true);
+    EXPECT_GT(laid, 0) << "the run's worktop";
+    int32_t y = room.ymin + 100;
+    for (const char* reference : {"PT180", "PE240"}) {
+        SCOPED_TRACE(reference);
+        // Each on a place of its own, clear of the units.
+        const int32_t worktop = Drop("DEMO", reference, -1500, y, 0);
+        y += 700;
+        ASSERT_GE(worktop, 0);
+        SE1013(id_, "DEMO", "PT120", "0", 1);
+        const int rank = s->GetObjectRankFromId(worktop);
+        ASSERT_GE(rank, 0) << "the worktop dropped is gone";
+        const OBJECT* o = s->UseObject(rank);
+        EXPECT_FALSE(o->state & kObjDeleted) << "the worktop dropped is gone";
+        const RECT2D r = PlanRect(worktop);
+        EXPECT_TRUE(Within(r, room)) << Describe(worktop);
+        EXPECT_NEAR(r.xmin, -1500, 1) << "where it was dropped";
+        EXPECT_NEAR(r.ymin, y - 700, 1) << "where it was dropped";
+        int32_t top = 0, bottom = 0;
+        s->GetObjectTopBottom(rank, &top, &bottom);
+        EXPECT_EQ(bottom, 820) << "on the base units' top";
+        EXPECT_EQ(Worktops(true), laid) << "the run's worktop laid again, once";
+    }
+}
+
+// Each wall's elevation looks at it from inside the room, whichever way round its walls were
+// laid: the view's near edge lies in the room, its far edge on the wall's inside face, and it
+// shows the units standing against the wall as the room laid the other way shows them.
+TEST_P(CornerPlacingExports, EachWallsElevationLooksAtItFromInsideTheRoom) {
+    if (!GetParam()) GTEST_SKIP() << "both ways are compared in one run";
+    std::vector<int> drawn[2];
+    for (int way = 0; way < 2; ++way) {
+        SCOPED_TRACE(way == 0 ? "as stored" : "counter-clockwise");
+        Room("1111.SCN", way == 0);
+        const RECT2D room = Inside();
+        // A unit against each wall, facing the room.
+        struct Against {
+            int32_t x, y;
+            double angle;
+        } units[4] = {{-500, room.ymax, 180}, {room.xmax, -300, 90}, {500, room.ymin, 0},
+                      {room.xmin, 300, -90}};
+        for (const Against& u : units)
+            ASSERT_GE(Drop("DEMO", "MB1P060", u.x, u.y, u.angle), 0);
+        for (int r = 0; r < s->GetObjectNb(); ++r) {
+            OBJECT* w = s->UseObject(r);
+            if (w->kind != OBJTYPE_WALL || (w->state & kObjDeleted)) continue;
+            POINT2D f[4];
+            w->GetFootprint2D(f);
+            RECT2D b{};
+            b.SetFromPoints(f, 4);
+            SCOPED_TRACE("the wall at (" + std::to_string(b.xmin) + ", " + std::to_string(b.ymin) +
+                         ")-(" + std::to_string(b.xmax) + ", " + std::to_string(b.ymax) + ")");
+            const int32_t id = w->id;
+            ASSERT_GE(SO1018(id_, id, 0), 0);
+            ASSERT_EQ(SV0000(id_, 2), 1);
+            const POINT3D* frame = s->store3D.elevation.frame;
+            // The middle of the view's near edge, and the far end of its depth.
+            const POINT2D nearCorner{frame[0].x / 2 + frame[1].x / 2, frame[0].y / 2 + frame[1].y / 2};
+            const POINT2D onWall{frame[2].x, frame[2].y};
+            const RECT2D inside{room.xmin + 1, room.ymin + 1, room.xmax - 1, room.ymax - 1};
+            EXPECT_TRUE(nearCorner.x > inside.xmin && nearCorner.x < inside.xmax &&
+                        nearCorner.y > inside.ymin && nearCorner.y < inside.ymax)
+                << "the view stands at (" << nearCorner.x << ", " << nearCorner.y << ")";
+            // The far edge on the wall's face that looks into the room.
+            const bool across = b.xmax - b.xmin > b.ymax - b.ymin;
+            const int32_t face = across ? (b.ymin > 0 ? room.ymax : room.ymin)
+                                        : (b.xmin > 0 ? room.xmax : room.xmin);
+            EXPECT_NEAR(across ? onWall.y : onWall.x, face, 1) << "the view's far edge";
+            const std::string picture = copy_.Path("ELEVATION.BMP");
+            ASSERT_EQ(SF1005(id_, picture.c_str(), 400, 300, "FFFFFF", 0, 90, 0), 1);
+            drawn[way].push_back(DrawnPixels(picture));
+            EXPECT_GT(drawn[way].back(), 400 * 300 / 20) << "a blank elevation";
+            ASSERT_EQ(SV0000(id_, 0), 1);
+        }
+    }
+    ASSERT_EQ(drawn[0].size(), drawn[1].size());
+    for (size_t k = 0; k < drawn[0].size(); ++k)
+        EXPECT_NEAR(drawn[1][k], drawn[0][k], drawn[0][k] / 4) << "wall " << k;
+}
+
+// A wall's chains in plan are measured from the inside corner whichever way round the room
+// was laid: a window 900 mm from the top wall's inside left corner reads 900 in the wall's
+// chain, which runs from inside corner to inside corner.
+TEST_P(CornerPlacingExports, AWallsChainsAreMeasuredFromTheInsideCorner) {
+    if (!GetParam()) GTEST_SKIP() << "both ways are compared in one run";
+    for (int way = 0; way < 2; ++way) {
+        SCOPED_TRACE(way == 0 ? "as stored" : "counter-clockwise");
+        Room("1111.SCN", way == 0);
+        if (way == 0) {
+            // The template's door and window go: the top wall gets a window of its own.
+            for (int r = 0; r < s->GetObjectNb(); ++r) {
+                const OBJECT* o = s->UseObject(r);
+                if ((o->kind == OBJTYPE_DOOR || o->kind == OBJTYPE_WINDOW) &&
+                    !(o->state & kObjDeleted))
+                    ASSERT_GE(SO1018(id_, o->id, 1), 1);
+            }
+            ASSERT_EQ(SE1010(id_), 1);
+        }
+        const RECT2D room = Inside();
+        int top = -1;
+        for (int r = 0; r < s->GetObjectNb(); ++r) {
+            OBJECT* w = s->UseObject(r);
+            if (w->kind != OBJTYPE_WALL || (w->state & kObjDeleted)) continue;
+            POINT2D f[4];
+            w->GetFootprint2D(f);
+            if (std::min({f[0].y, f[1].y, f[2].y, f[3].y}) >= room.ymax) top = r;
+        }
+        ASSERT_GE(top, 0);
+        const int32_t topId = s->UseObject(top)->id;
+        // The window along the wall's run: its put corner at its start.
+        const bool rightward = std::cos(s->UseObject(top)->angle) > 0;
+        const int32_t window =
+            SE1012(id_, "PIECE", "FE080", 0, -1, -1, -1, room.xmin + 900 + (rightward ? 0 : 800),
+                   room.ymax, 1000, 0, rightward ? 0.0 : 180.0, 0, 0, 0);
+        ASSERT_GE(window, 0);
+        ASSERT_GE(s->GetObjectRankFromId(window), 0) << "the window put";
+        top = s->GetObjectRankFromId(topId);
+        ASSERT_GE(top, 0);
+        ASSERT_EQ(+Object(window)->host, +s->UseObject(top)->order) << "in the top wall";
+        const RECT2D wr = PlanRect(window);
+        ASSERT_NEAR(std::min(wr.xmin, wr.xmax), room.xmin + 900, 1) << Describe(window);
+        // Two units under it, against the wall.
+        for (int32_t x : {room.xmin + 1200, room.xmin + 1800})
+            ASSERT_GE(Drop("DEMO", "MB1P060", x, room.ymax, 180), 0);
+
+        VLIST chains;
+        std::memset(&chains, 0, sizeof chains);
+        chains.Create(8, int(sizeof(POINT3D)), 25);
+        top = s->GetObjectRankFromId(topId);
+        ASSERT_EQ(s->GetObjectDimensionPoints(top, &chains), 1);
+        // The windows' level: the wall's start, the window's two sides, the wall's end.
+        int32_t n = 0;
+        const auto* p = static_cast<const POINT3D*>(chains.UseCluster(1, &n));
+        ASSERT_GE(n, 4);
+        std::vector<int32_t> xs;
+        for (int k = 0; k < n; ++k)
+            xs.push_back(p[k].x);
+        chains.Destroy();
+        std::sort(xs.begin(), xs.end());
+        EXPECT_NEAR(xs.front(), room.xmin, 1) << "the chain starts at the inside corner";
+        EXPECT_NEAR(xs[1] - xs.front(), 900, 1) << "the window from the inside corner";
+        EXPECT_NEAR(xs.back(), room.xmax, 1) << "the chain ends at the inside corner";
+
+    }
+}
+
+// A worktop laid over a run that reaches past the run's end (as a side overhang does) does not
+// push the next unit dropped there: the column dropped against the run's last unit stands
+// flush against it and against the wall, and the worktops laid again stop at it.
+TEST_P(CornerPlacingExports, ALaidWorktopPastTheRunsEndDoesNotPushTheNextUnit) {
+    Room("1111.SCN");
+    const RECT2D room = Inside();
+    const int32_t first = Drop("DEMO", "MB1P060", room.xmin + 1800, room.ymax, 180);
+    const int32_t second = Drop("DEMO", "MB1P060", room.xmin + 2400, room.ymax, 180);
+    ASSERT_GE(first, 0);
+    ASSERT_GE(second, 0);
+    ASSERT_EQ(SE1013(id_, "DEMO", "PT120", "0", 1), 1);
+    // The run's last unit taken away, its worktop left: the piece now reaches 600 mm past the
+    // run's end.
+    ASSERT_EQ(SO1018(id_, second, 0), 1);
+    ASSERT_EQ(SE1010(id_), 1);
+    const RECT2D run = PlanRect(first);
+    for (const char* reference : {"COF060", "MB1P060"}) {
+        SCOPED_TRACE(reference);
+        const int32_t unit = Drop("DEMO", reference, run.xmax + 600, room.ymax, 180);
+        ASSERT_GE(unit, 0);
+        const RECT2D r = PlanRect(unit);
+        EXPECT_NEAR(r.xmin, run.xmax, 1) << "pushed away: " << Describe(unit);
+        EXPECT_NEAR(r.ymax, room.ymax, 1) << "off the wall: " << Describe(unit);
+        ASSERT_EQ(SO1018(id_, unit, 0), 1);
+        ASSERT_EQ(SE1010(id_), 1);
     }
 }
 
