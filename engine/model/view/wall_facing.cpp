@@ -19,44 +19,45 @@ bool IsStandingWall(const OBJECT* o) {
            !(o->flags2 & (kObj2Absent | kObj2AbsentUnder));
 }
 
+// A wall's reference line: its put position, its direction along its length (u) and across
+// toward its thickness (n), its thickness; false for a wall of no size.
+struct WallLine {
+    POINT3D at{};
+    double ux = 0, uy = 0, nx = 0, ny = 0;
+    int32_t thickness = 0;
+
+    bool Of(OBJECT* wall) {
+        double angle = 0;
+        wall->GetPutPos(0, &at, &angle);
+        thickness = wall->ObjectToSceneUnit(wall->size.y);
+        const int32_t length = wall->ObjectToSceneUnit(wall->size.x);
+        if (thickness <= 0 || length <= 0) return false;
+        POINT2D f[4];
+        POINT2D::Tab_SetRotatedRect(f, at.x, at.y, length, thickness, 0, 0, angle);
+        ux = std::cos(angle);
+        uy = std::sin(angle);
+        nx = (double(f[1].x) - f[0].x) / thickness;
+        ny = (double(f[1].y) - f[0].y) / thickness;
+        return true;
+    }
+};
+
 } // namespace
 
 bool RoomBehindWall(SCENE* scene, int rank) {
     OBJECT* wall = scene ? scene->UseObject(rank) : nullptr;
     if (!IsStandingWall(wall)) return false;
-    // The wall's reference line from its put position, its thickness toward the second corner
-    // of its footprint.
-    POINT3D at{};
-    double angle = 0;
-    wall->GetPutPos(0, &at, &angle);
-    const int32_t thickness = wall->ObjectToSceneUnit(wall->size.y);
-    const int32_t length = wall->ObjectToSceneUnit(wall->size.x);
-    if (thickness <= 0 || length <= 0) return false;
-    POINT2D f[4];
-    POINT2D::Tab_SetRotatedRect(f, at.x, at.y, length, thickness, 0, 0, angle);
-    const double nx = (double(f[1].x) - f[0].x) / thickness;
-    const double ny = (double(f[1].y) - f[0].y) / thickness;
+    WallLine line;
+    if (!line.Of(wall)) return false;
+    const POINT3D& at = line.at;
+    const double nx = line.nx, ny = line.ny;
+    const int32_t thickness = line.thickness;
     // How far a point lies on the thickness's side of the wall's middle line.
     const double middle = thickness / 2.0;
     auto behind = [&](double x, double y) { return (x - at.x) * nx + (y - at.y) * ny - middle; };
 
-    double xmin = 0, ymin = 0, xmax = 0, ymax = 0;
-    bool any = false;
-    for (int r = 0; r < scene->GetObjectNb(); ++r) {
-        OBJECT* o = scene->UseObject(r);
-        if (!IsStandingWall(o)) continue;
-        POINT2D g[4];
-        o->GetFootprint2D(g);
-        for (const POINT2D& p : g) {
-            if (!any || p.x < xmin) xmin = p.x;
-            if (!any || p.x > xmax) xmax = p.x;
-            if (!any || p.y < ymin) ymin = p.y;
-            if (!any || p.y > ymax) ymax = p.y;
-            any = true;
-        }
-    }
-    double side = any ? behind((xmin + xmax) / 2, (ymin + ymax) / 2) : 0;
-    if (std::fabs(side) <= middle) side = behind(0, 0);
+    // The room's box is centred on the plan's origin.
+    const double side = behind(0, 0);
     if (std::fabs(side) <= middle) return false;
     return side > 0;
 }
@@ -87,17 +88,11 @@ void MoveFrameToWallsOtherFace(POINT3D* frame, int thickness, int margin) {
 bool WallOtherFaceSpan(SCENE* scene, int rank, double* from, double* to) {
     OBJECT* wall = scene ? scene->UseObject(rank) : nullptr;
     if (!wall || wall->kind != OBJTYPE_WALL) return false;
-    POINT3D at{};
-    double angle = 0;
-    wall->GetPutPos(0, &at, &angle);
-    const int32_t thickness = wall->ObjectToSceneUnit(wall->size.y);
-    const int32_t length = wall->ObjectToSceneUnit(wall->size.x);
-    if (thickness <= 0 || length <= 0) return false;
-    POINT2D f[4];
-    POINT2D::Tab_SetRotatedRect(f, at.x, at.y, length, thickness, 0, 0, angle);
-    const double ux = std::cos(angle), uy = std::sin(angle);
-    const double nx = (double(f[1].x) - f[0].x) / thickness;
-    const double ny = (double(f[1].y) - f[0].y) / thickness;
+    WallLine line;
+    if (!line.Of(wall)) return false;
+    const POINT3D& at = line.at;
+    const double ux = line.ux, uy = line.uy, nx = line.nx, ny = line.ny;
+    const int32_t thickness = line.thickness;
     int32_t count = 0;
     const POINT2D* outline = scene->UseObjectPlanPoints(rank, &count);
     bool any = false;

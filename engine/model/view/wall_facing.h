@@ -9,10 +9,9 @@ struct SCENE;
 
 namespace orvex {
 
-// Whether the room lies behind the wall at rank, on the side of its thickness: the room's middle
-// (the middle of the box of its walls, or, when that box's middle lies within this wall, the
-// plan's origin that the room box is centred on) is on that side. False for anything that is no
-// wall and when the side cannot be told.
+// Whether the room lies behind the wall at rank, on the side of its thickness: the room's middle,
+// the plan's origin that the room's box is centred on, is on that side. False for anything that
+// is no wall and when the origin lies within the wall.
 bool RoomBehindWall(SCENE* scene, int rank);
 
 // A wall's front frame (the four corners its elevation and its front zone are built from: the
