@@ -6,6 +6,7 @@
 #include "engine/base/list.h"
 #include "engine/base/number.h"
 #include "engine/base/vlist.h"
+#include "engine/geometry/geomath.h"
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/point3d.h"
 #include "engine/geometry/pointtable3d.h"
@@ -17,6 +18,7 @@
 #include "engine/draw/observer.h"
 #include "engine/model/view/scene2d.h"
 #include "engine/model/view/view_queries.h"
+#include "engine/model/view/wall_facing.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,6 +27,23 @@
 #include <vector>
 
 namespace {
+
+// The plan zone in front of a wall, on the room's side: a wall laid the other way round the
+// room has its front outside it, so its zone is taken on the face of its thickness.
+int WallFrontZone(SCENE* s, int rank, OBJECTZONE* zone, int32_t depth) {
+    OBJECT* wall = s->UseObject(rank);
+    if (!wall || !zone) return 0;
+    if (!orvex::RoomBehindWall(s, rank)) return wall->GetFrontZone2D(zone, depth, 20, 20);
+    POINT3D f[4];
+    if (!wall->GetFrontFrame3D(f, 0, depth, 20, 20)) return 0;
+    orvex::MoveFrameToWallsOtherFace(f, wall->ObjectToSceneUnit(wall->size.y), 20);
+    zone->value = 0;
+    zone->corners[0] = {f[0].x, f[0].y};
+    zone->corners[1] = {f[2].x, f[2].y};
+    zone->corners[2] = {f[2].x + f[1].x - f[0].x, f[2].y + f[1].y - f[0].y};
+    zone->corners[3] = {f[1].x, f[1].y};
+    return 1;
+}
 
 constexpr uint32_t kDimAutomatic = 0x200;
 constexpr uint32_t kDimNotNeeded = 0x1000;
@@ -197,7 +216,7 @@ int SCENE::GetWallFrontZones(LIST* zones) {
         // A wall deleted for undo is no longer there to stand against.
         if (!o || o->kind != OBJTYPE_WALL || (o->state & kObjDeleted)) continue;
         OBJECTZONE zone;
-        if (!o->GetFrontZone2D(&zone, depth, 20, 20)) continue;
+        if (!WallFrontZone(this, r, &zone, depth)) continue;
         zone.value = r;
         if (!zones->AddItem(&zone)) return 0;
     }
@@ -263,7 +282,18 @@ int SCENE::GetObjectDimensionPoints(int rank, VLIST* out) {
     if (wall) {
         OBJECTZONE zone;
         const bool hasZone =
-            self->GetFrontZone2D(&zone, coteTextSize + 2 * coteSymbolSize, 20, 20) != 0;
+            WallFrontZone(this, rank, &zone, coteTextSize + 2 * coteSymbolSize) != 0;
+        // Seen from the room, a wall laid the other way round is measured from the corners of
+        // its face on the room's side, not from the outer corners its put positions stand on.
+        const POINT3D start = p0;
+        double from = 0, to = 0;
+        if (orvex::RoomBehindWall(this, rank) && orvex::WallOtherFaceSpan(this, rank, &from, &to)) {
+            const double ux = std::cos(a0), uy = std::sin(a0);
+            p0 = Point(geom::Clamp32(std::llround(start.x + ux * from)),
+                       geom::Clamp32(std::llround(start.y + uy * from)), start.z);
+            p1 = Point(geom::Clamp32(std::llround(start.x + ux * to)),
+                       geom::Clamp32(std::llround(start.y + uy * to)), start.z);
+        }
         const POINT3D axis[2] = {p0, p1};
         for (int r = 0; r < GetObjectNb(); ++r) {
             if (r == rank) continue;
@@ -274,7 +304,7 @@ int SCENE::GetObjectDimensionPoints(int rank, VLIST* out) {
                 const POINT3D local[2] = {Point(o->hostDistance, 0, 0),
                                           Point(int32_t(int64_t(o->hostDistance) + w), 0, 0)};
                 POINT3D scene[2];
-                PT321(local, 2, scene, p0.x, p0.y, p0.z, a0);
+                PT321(local, 2, scene, start.x, start.y, start.z, a0);
                 features.push_back({scene[0], scene[1], r});
             } else if (hasZone && IsObjectInZones(r, &zone, 1)) {
                 CoteList segments;

@@ -115,9 +115,19 @@ int SCENE::PlaceLinearObject(const char* catalogName, const char* reference, con
 
     const int mask = (flags & kLinearSelectionOnly) ? int(kObjSelected) : 0;
     // The linear articles of a type go as one undoable deletion; the work mark goes with it.
+    // Only the pieces laid along the outlines go: a worktop the user put by hand is no piece of
+    // the automatic worktops, and laying them again must not take it away.
     auto removeType = [&](int type) {
-        if (MarkLinearsOfOutlineType(type, mask, int(kObjTempMark), 1) > 0)
-            DeleteSelection(kObjTempMark);
+        int marked = MarkLinearsOfOutlineType(type, mask, int(kObjTempMark), 1);
+        for (int i = 0; i < GetObjectNb(); ++i) {
+            OBJECT* o = UseObject(i);
+            if ((o->state & kObjTempMark) && o->kind == OBJTYPE_PLANARTICLE &&
+                !(o->state & kObjAlongPath)) {
+                o->state &= ~kObjTempMark;
+                --marked;
+            }
+        }
+        if (marked > 0) DeleteSelection(kObjTempMark);
         SelectAllObjects(kObjTempMark, 0);
     };
 

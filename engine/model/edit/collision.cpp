@@ -123,6 +123,241 @@ void WallFootprint(OBJECT* wall, POINT2D* p) {
                                 wall->ObjectToSceneUnit(wall->size.y), 0, 0, angle);
 }
 
+// A wall that stands in the room: not absent, not hidden or excluded.
+bool IsStandingWall(const OBJECT* w) {
+    return w && w->kind == OBJTYPE_WALL && !(w->flags2 & (kObj2Absent | kObj2AbsentUnder)) &&
+           !(w->state & kHiddenOrExcluded);
+}
+
+// Where a plan point goes when the selection turns by `turn` about `from` and `from` is then
+// carried to `to`, as a transform of the selection moves it.
+POINT2D Carried(const POINT2D& p, const POINT2D& from, const POINT2D& to, double turn) {
+    const double c = std::cos(turn), s = std::sin(turn);
+    const double x = double(p.x) - from.x, y = double(p.y) - from.y;
+    return POINT2D{Clamp32(std::llround(to.x + x * c - y * s)),
+                   Clamp32(std::llround(to.y + x * s + y * c))};
+}
+
+// Whether segments ab and cd cross, each strictly between its ends.
+bool SegmentsCross(const POINT2D& a, const POINT2D& b, const POINT2D& c, const POINT2D& d) {
+    auto side = [](const POINT2D& p, const POINT2D& q, const POINT2D& r) {
+        const double v = (double(q.x) - p.x) * (double(r.y) - p.y) -
+                         (double(q.y) - p.y) * (double(r.x) - p.x);
+        return v > 0 ? 1 : v < 0 ? -1 : 0;
+    };
+    return side(a, b, c) * side(a, b, d) < 0 && side(c, d, a) * side(c, d, b) < 0;
+}
+
+// The outline of an object shrunk by a unit, so that an object flat against another does not
+// count as in it; false when it has none.
+bool ShrunkOutline(SCENE* s, int rank, std::vector<POINT2D>* out) {
+    ScratchList outline(int(sizeof(POINT2D)));
+    out->clear();
+    if (!s->GetObjectPlanOutline(rank, -1, 1, outline.Use()) || outline.Count() < 3) return false;
+    for (int k = 0; k < outline.Count(); ++k)
+        out->push_back(outline.At<POINT2D>(k));
+    return true;
+}
+
+POINT2D RingMiddle(const std::vector<POINT2D>& ring) {
+    RECT2D r{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    for (const POINT2D& p : ring)
+        r.Extend(&p, 0, 0);
+    return RectCentre(r);
+}
+
+// Whether a move of the selection (a turn by `turn` about `from`, then `from` carried to `to`)
+// would leave one of its objects in a wall, or carry its middle through one: a snap that does so
+// puts the object behind the wall, outside the room.
+bool MoveGoesThroughWall(SCENE* s, int mask, const POINT2D& from, const POINT2D& to,
+                         double turn) {
+    for (int i = 0; i < s->GetObjectNb(); ++i) {
+        OBJECT* o = s->UseObject(i);
+        if (!InMask(o, mask) || !CrashableNotWall(o)) continue;
+        std::vector<POINT2D> ring;
+        if (!ShrunkOutline(s, i, &ring)) continue;
+        const POINT2D before = RingMiddle(ring);
+        for (POINT2D& p : ring)
+            p = Carried(p, from, to, turn);
+        const POINT2D after = Carried(before, from, to, turn);
+        int32_t top = 0, bottom = 0;
+        s->GetObjectTopBottom(i, &top, &bottom);
+        for (int w = 0; w < s->GetObjectNb(); ++w) {
+            OBJECT* wall = s->UseObject(w);
+            if (!IsStandingWall(wall) || InMask(wall, mask)) continue;
+            if (s->IsObjectInOutlineAndHeight(w, ring.data(), int(ring.size()), top, bottom))
+                return true;
+            POINT2D f[4];
+            WallFootprint(wall, f);
+            const POINT2D start{f[0].x / 2 + f[1].x / 2, f[0].y / 2 + f[1].y / 2};
+            const POINT2D end{f[2].x / 2 + f[3].x / 2, f[2].y / 2 + f[3].y / 2};
+            if (SegmentsCross(before, after, start, end)) return true;
+        }
+    }
+    return false;
+}
+
+// The span of the selection's crashable objects along a direction (ux, uy); false when none
+// has an outline.
+bool SelectionSpan(SCENE* s, int mask, double ux, double uy, double* lo, double* hi) {
+    bool any = false;
+    for (int i = 0; i < s->GetObjectNb(); ++i) {
+        OBJECT* o = s->UseObject(i);
+        if (!InMask(o, mask) || !CrashableNotWall(o)) continue;
+        std::vector<POINT2D> ring;
+        if (!ShrunkOutline(s, i, &ring)) continue;
+        for (const POINT2D& p : ring) {
+            const double v = p.x * ux + p.y * uy;
+            if (!any || v < *lo) *lo = v;
+            if (!any || v > *hi) *hi = v;
+            any = true;
+        }
+    }
+    return any;
+}
+
+// Put against a wall, the selection still overlaps objects that stand along it: it slides
+// along the wall, the shorter way that frees it without going into a wall, its side flat
+// against the neighbour it leaves. False when no such way was found.
+bool SlideAlongWallOutOfObjects(SCENE* s, int mask, int wall) {
+    OBJECT* w = s->UseObject(wall);
+    if (!w) return false;
+    POINT3D at{};
+    double angle = 0;
+    w->GetPutPos(0, &at, &angle);
+    const double ux = std::cos(angle), uy = std::sin(angle);
+    const double nx = -uy, ny = ux;
+    double lo = 0, hi = 0, across0 = 0, across1 = 0;
+    if (!SelectionSpan(s, mask, ux, uy, &lo, &hi) ||
+        !SelectionSpan(s, mask, nx, ny, &across0, &across1))
+        return false;
+    // Its whole length, the outlines having been shrunk by a unit.
+    lo -= 1;
+    hi += 1;
+    int32_t top = INT32_MIN, bottom = INT32_MAX;
+    for (int i = 0; i < s->GetObjectNb(); ++i) {
+        OBJECT* o = s->UseObject(i);
+        if (!InMask(o, mask) || !CrashableNotWall(o)) continue;
+        int32_t t = 0, b = 0;
+        s->GetObjectTopBottom(i, &t, &b);
+        top = std::max(top, t);
+        bottom = std::min(bottom, b);
+    }
+    // What stands in the selection's lane along the wall, as spans along it.
+    std::vector<std::pair<double, double>> spans;
+    for (int j = 0; j < s->GetObjectNb(); ++j) {
+        OBJECT* c = s->UseObject(j);
+        if (InMask(c, mask) || (c->state & kObjTempMark) || !CrashableNotWall(c) ||
+            (c->state & kHiddenOrExcluded) || (c->flags2 & (kObj2Absent | kObj2AbsentUnder)))
+            continue;
+        int32_t t = 0, b = 0;
+        s->GetObjectTopBottom(j, &t, &b);
+        if (!(b < top && t > bottom)) continue;
+        std::vector<POINT2D> ring;
+        if (!ShrunkOutline(s, j, &ring)) continue;
+        double a0 = 0, a1 = 0, c0 = 0, c1 = 0;
+        bool first = true;
+        for (const POINT2D& p : ring) {
+            const double v = p.x * ux + p.y * uy, n = p.x * nx + p.y * ny;
+            if (first || v < a0) a0 = v;
+            if (first || v > a1) a1 = v;
+            if (first || n < c0) c0 = n;
+            if (first || n > c1) c1 = n;
+            first = false;
+        }
+        if (c1 <= across0 || c0 >= across1) continue;
+        spans.emplace_back(a0 - 1, a1 + 1);
+    }
+    auto overlapping = [&](double shift) -> const std::pair<double, double>* {
+        for (const auto& span : spans)
+            if (span.first < hi + shift && span.second > lo + shift) return &span;
+        return nullptr;
+    };
+    if (!overlapping(0)) return false;
+    bool found = false;
+    double best = 0;
+    for (int sense : {1, -1}) {
+        double shift = 0;
+        for (size_t step = 0; step <= spans.size(); ++step) {
+            const auto* span = overlapping(shift);
+            if (!span) break;
+            shift = sense > 0 ? span->second - lo : span->first - hi;
+        }
+        if (overlapping(shift)) continue;
+        const POINT2D to{Clamp32(std::llround(shift * ux)), Clamp32(std::llround(shift * uy))};
+        if (MoveGoesThroughWall(s, mask, POINT2D{0, 0}, to, 0)) continue;
+        if (!found || std::fabs(shift) < std::fabs(best)) {
+            best = shift;
+            found = true;
+        }
+    }
+    if (!found) return false;
+    Shift(s, mask, Clamp32(std::llround(best * ux)), Clamp32(std::llround(best * uy)), 0);
+    return true;
+}
+
+// The selection put onto a wall's face stays within the face's length: at a free end of the
+// wall (the room's open edge) it does not reach past the wall, out of the room. `to` is where
+// the point `from` of the selection goes; a selection longer than the face is left as it is.
+void KeepAlongFace(SCENE* s, int mask, const POINT2D& faceA, const POINT2D& faceB,
+                   const POINT2D& from, POINT2D* to) {
+    const double length = Distance(faceA, faceB);
+    if (length < 1) return;
+    const double ux = (double(faceB.x) - faceA.x) / length, uy = (double(faceB.y) - faceA.y) / length;
+    double lo = 0, hi = 0;
+    if (!SelectionSpan(s, mask, ux, uy, &lo, &hi)) return;
+    // The outline was shrunk by a unit on each side.
+    lo -= 1;
+    hi += 1;
+    const double move = (double(to->x) - from.x) * ux + (double(to->y) - from.y) * uy;
+    const double a = faceA.x * ux + faceA.y * uy, b = faceB.x * ux + faceB.y * uy;
+    const double faceLo = std::min(a, b), faceHi = std::max(a, b);
+    if (hi - lo > faceHi - faceLo) return;
+    double back = 0;
+    if (lo + move < faceLo) back = faceLo - (lo + move);
+    if (hi + move > faceHi) back = faceHi - (hi + move);
+    if (back == 0) return;
+    to->x = Clamp32(std::llround(to->x + back * ux));
+    to->y = Clamp32(std::llround(to->y + back * uy));
+}
+
+// How the selection moves to snap a sync point of the object at rank onto its best partner
+// among contacts. Partners that would put the selection in a wall or carry it through one are
+// passed over for the next best, and so are, when `keepAngle` is set, those that would turn it.
+// False when no partner is left: nothing moved.
+bool SnapToContact(SCENE* s, int mask, int rank, LIST* contacts, bool keepAngle) {
+    OBJECT* o = s->UseObject(rank);
+    if (!o || !contacts || contacts->count == 0) return false;
+    ScratchList own(int(sizeof(SYNCPT)));
+    s->GetObjectSyncPoints(rank, kSyncAllTypes, nullptr, 0, own.Use());
+    RECT2D r{};
+    const POINT2D centre =
+        s->GetSelectionRect2D(uint32_t(mask), &r, 0) > 0 ? RectCentre(r) : Plan(o->pos);
+    const unsigned mode = AllTiles(s, mask) ? 7u : 3u;
+    ScratchList partners(int(sizeof(SYNCPT)));
+    for (int k = 0; k < contacts->count; ++k)
+        partners.list.AddItem(contacts->UseItem(k));
+    while (partners.Count() > 0) {
+        int ia = -1, ib = -1;
+        if (!SCENE2D_MatchSyncPoints(own.Use(), partners.Use(), &centre, mode, nullptr, nullptr,
+                                     &ia, &ib))
+            return false;
+        const SYNCPT a = own.At<SYNCPT>(ia);
+        const SYNCPT b = partners.At<SYNCPT>(ib);
+        const double turn = geom::NormalizeAngle(b.angle - a.angle);
+        const bool turns = std::fabs(turn) > 1e-6 && std::fabs(turn - 2 * M_PI) > 1e-6;
+        if ((keepAngle && turns) ||
+            MoveGoesThroughWall(s, mask, POINT2D{a.x, a.y}, POINT2D{b.x, b.y}, b.angle - a.angle)) {
+            partners.list.RemoveItem(ib);
+            continue;
+        }
+        const POINT3D source{a.x, a.y, 0, 0}, target{b.x, b.y, 0, 0};
+        s->TransformSelection(uint32_t(mask), &source, a.angle, 0, 0, &target, b.angle, 0, 0);
+        return true;
+    }
+    return false;
+}
+
 // A stretch toward the nearest face in elevation: the growth of O's span along one view axis
 // (0 x for the width, 1 y for the height) up to the nearest face point of another object on
 // the corner's row or column; false when none lies that way.
@@ -271,11 +506,19 @@ int SCENE::TreatSelCrashInPlan(int mask, int margin, int restricted, int beep) {
         int wall = -1;
         GetObjectContacts(i, -1, kObjTempMark, margin, &wall, contacts.Use(), 0);
         if (wall < 0 || contacts.Count() == 0) continue;
-        pushed = true;
         ClearMarks(this);
-        SnapSelectionToContact(mask, i, contacts.Use());
-        if (UseObject(i)->kind != OBJTYPE_WALL)
+        if (UseObject(i)->kind == OBJTYPE_WALL) {
+            SnapSelectionToContact(mask, i, contacts.Use());
+        } else {
+            // An object snapped onto a wall's end would go behind the wall: when every pair
+            // does, the object is put against the wall below instead.
+            if (!SnapToContact(this, mask, i, contacts.Use(), false)) {
+                MarkSelection(this, mask);
+                continue;
+            }
             PushObjectOutOfWallCorner(i, uint32_t(mask), restricted);
+        }
+        pushed = true;
         MarkSelection(this, mask);
     }
 
@@ -291,11 +534,22 @@ int SCENE::TreatSelCrashInPlan(int mask, int margin, int restricted, int beep) {
                 if (!GetObjectContacts(i, -1, kObjTempMark, margin, &wall, contacts.Use(),
                                        pass == 0))
                     continue;
-                pushed = true;
+                // Dropped against a wall as well, the object keeps the angle it was given: a
+                // snap that would turn it away from the wall leaves it to the walls' pass.
+                int touchedWall = -1;
+                if (wall < 0)
+                    GetObjectContacts(i, -1, kObjTempMark, margin, &touchedWall, nullptr, 0);
                 ClearMarks(this);
                 if (wall < 0) {
-                    SnapSelectionToContact(mask, i, contacts.Use());
+                    // A neighbour whose every snap would put the selection in a wall leaves it
+                    // to the walls' pass.
+                    if (!SnapToContact(this, mask, i, contacts.Use(), touchedWall >= 0)) {
+                        MarkSelection(this, mask);
+                        continue;
+                    }
+                    pushed = true;
                 } else {
+                    pushed = true;
                     PutSelectionAgainstWall(mask, i, wall, 0);
                     pushedWall = wall;
                 }
@@ -323,7 +577,12 @@ int SCENE::TreatSelCrashInPlan(int mask, int margin, int restricted, int beep) {
             if (rank < 0) break;
             ClearMarks(this);
             if (wall < 0) {
-                SnapSelectionToContact(mask, rank, contacts.Use());
+                // Flat against the wall, the selection keeps its angle: snapped onto its
+                // neighbour without turning, or else slid along the wall out of it.
+                if (!SnapToContact(this, mask, rank, contacts.Use(), true)) {
+                    MarkSelection(this, mask);
+                    SlideAlongWallOutOfObjects(this, mask, pushedWall);
+                }
                 MarkSelection(this, mask);
                 break;
             }
@@ -422,6 +681,7 @@ void SCENE::PutSelectionAgainstWall(int mask, int rank, int wall, int alongOwnAx
         const int32_t gapAfter = o->setDistanceStart, gapBefore = o->setDistanceEnd;
         if (gapAfter == -1 && gapBefore == -1) {
             to.ProjectOnVector(&faceA, &faceB);
+            KeepAlongFace(this, mask, faceA, faceB, Plan(from), &to);
         } else {
             int32_t count = 0;
             const POINT2D* outline = UseObjectPlanPoints(rank, &count);
@@ -463,6 +723,10 @@ void SCENE::PutSelectionAgainstWall(int mask, int rank, int wall, int alongOwnAx
 void SCENE::SnapSelectionToContact(int mask, int rank, LIST* contacts) {
     OBJECT* o = UseObject(rank);
     if (!o || !contacts || contacts->count == 0) return;
+    if (o->kind != OBJTYPE_WALL) {
+        SnapToContact(this, mask, rank, contacts, false);
+        return;
+    }
     ScratchList own(int(sizeof(SYNCPT)));
     GetObjectSyncPoints(rank, kSyncAllTypes, nullptr, 0, own.Use());
     const bool isWall = o->kind == OBJTYPE_WALL;

@@ -48,6 +48,13 @@ bool IsHostedOpening(const SCENE* s, const OBJECT* o) {
     return o->kind >= OBJTYPE_DOOR && o->kind <= OBJTYPE_RECESS && s->UseObjectHost(o);
 }
 
+// A worktop piece laid along the units: the worktops are laid again after every change, so a
+// piece reaching past the run's end (its side overhang) must not push away the next unit put
+// there, and a unit put under it must not be pushed off.
+bool IsLaidWorktop(const OBJECT* o) {
+    return o->kind == OBJTYPE_PLANARTICLE && (o->state & kObjAlongPath);
+}
+
 bool IsCataloguedOrWall(const OBJECT* o) {
     return (o->state & kObjCatalogued) || o->kind == OBJTYPE_WALL;
 }
@@ -518,7 +525,7 @@ int SCENE::GetObjectContacts(int rank, int skipRank, uint32_t skipMask, int32_t 
         if (skip.Skip(c) || i == rank || i == skipRank) continue;
         if (skipWalls && c->kind == OBJTYPE_WALL) continue;
         if (!IsCataloguedOrWall(c) || IsCommonlyExcluded(this, c, kContactExcluded) ||
-            c->kind == OBJTYPE_PLAN || c->kind == OBJTYPE_LINEAR)
+            c->kind == OBJTYPE_PLAN || c->kind == OBJTYPE_LINEAR || IsLaidWorktop(c))
             continue;
         if (!IsObjectInOutlineAndHeight(i, probe.data(), int(probe.size()), top, bottom)) continue;
         result = 1;

@@ -12,7 +12,9 @@
 #include "engine/model/view/scene2d.h"
 #include "engine/model/view/view_queries.h"
 #include "engine/model/view/wall_cut.h"
+#include "engine/model/view/wall_facing.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -63,6 +65,7 @@ bool HasCursorPoint(uint8_t kind) {
     return kind != OBJTYPE_PLAN && kind != OBJTYPE_LINEAR && kind != OBJTYPE_PLANNINGAREA &&
            kind != OBJTYPE_OPEN;
 }
+
 
 } // namespace
 
@@ -219,6 +222,8 @@ int SCENE::SetElevationFrameFromObject(int rank) {
     if (!o) return 0;
     POINT3D frame[4];
     if (!o->GetFrontFrame3D(frame, elevationWidth, 0, 0, 0)) return 0;
+    if (o->kind == OBJTYPE_WALL && orvex::RoomBehindWall(this, rank))
+        orvex::MoveFrameToWallsOtherFace(frame, o->ObjectToSceneUnit(o->size.y), 0);
     OBSERVER& camera = store3D.elevation;
     std::memcpy(camera.frame, frame, sizeof frame);
     camera.Update();

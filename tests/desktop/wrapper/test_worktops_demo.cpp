@@ -18,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 class WorktopsOnDemo : public dovreliatest::DemoWindowFixture {
@@ -174,3 +177,32 @@ TEST_F(WorktopsOnDemo, AFinishChosenInThe3DStepDrawsTheViewAgain) {
 }
 
 } // namespace
+
+// A worktop dragged from the "Plans de travail" section of the placing step's tree onto the plan
+// is placed where it was dropped, and stays when the worktops are laid again after the drop (as
+// after every drop) and after the next unit's drop; it takes a line of the estimate.
+TEST_F(WorktopsOnDemo, AWorktopDraggedFromTheTreeIsPlacedAndStays) {
+    window_->PressStep(2);
+    QTreeWidgetItem* block = TreeBlock(QStringLiteral("Plan de travail"));
+    ASSERT_NE(block, nullptr);
+    window_->Browser().NodeClick(block);
+    const auto headings = [&] {
+        return client_.Scene().HeadingGetParentsNb(state_.lSessionId, 0, 1);
+    };
+    const int32_t before = headings();
+    ASSERT_TRUE(Worktops().empty());
+    DropPreview(300, 300);
+    const std::vector<int32_t> dropped = Worktops();
+    ASSERT_EQ(dropped.size(), 1u) << "the worktop dropped";
+    EXPECT_GT(headings(), before) << "a line of the estimate";
+
+    // A base unit dropped elsewhere: the worktops laid again keep the one put by hand.
+    QTreeWidgetItem* bases = TreeBlock(QStringLiteral("Meuble bas 1 porte"));
+    ASSERT_NE(bases, nullptr);
+    window_->Browser().NodeClick(bases);
+    DropPreview(150, 100);
+    const std::vector<int32_t> after = Worktops();
+    EXPECT_NE(std::find(after.begin(), after.end(), dropped[0]), after.end())
+        << "the worktop put by hand is gone";
+    EXPECT_TRUE(prompts_.Lines().isEmpty()) << prompts_.Lines().join('\n').toStdString();
+}

@@ -1,0 +1,29 @@
+// Which side of a wall the room lies on. A wall's front (the side its elevation looks from and
+// its automatic dimensions stand on) is the side away from its thickness; a wall laid the other
+// way round the room (a room drawn counter-clockwise) has its thickness inside the room and its
+// front outside, yet is seen and measured from inside the room.
+#pragma once
+
+struct POINT3D;
+struct SCENE;
+
+namespace orvex {
+
+// Whether the room lies behind the wall at rank, on the side of its thickness: the room's middle,
+// the plan's origin that the room's box is centred on, is on that side. False for anything that
+// is no wall and when the origin lies within the wall.
+bool RoomBehindWall(SCENE* scene, int rank);
+
+// A wall's front frame (the four corners its elevation and its front zone are built from: the
+// near corner, the other end of the near edge, the far end of the depth edge on the wall, the
+// top) moved to the wall's other face: the same box seen from the other side, its near edge
+// still running left to right for whoever looks at the wall. `thickness` is the wall's and
+// `margin` how far the frame's far edge reached into the wall, both in scene units.
+void MoveFrameToWallsOtherFace(POINT3D* frame, int thickness, int margin);
+
+// The stretch of the wall's face on the side of its thickness, as distances along the wall from
+// its put position: where its drawn outline meets the walls it is joined to. False when the
+// outline has no point on that face.
+bool WallOtherFaceSpan(SCENE* scene, int rank, double* from, double* to);
+
+} // namespace orvex

@@ -1,0 +1,479 @@
+// Units dropped in the corners of the demo's room templates and at their open edges, through
+// the calls the desktop makes (a drop on a pixel with the collision push on): each ends inside
+// the room, against the wall it was dropped on and clear of its neighbours, whichever way round
+// the room's walls were laid.
+#include "engine/api/exports/application.h"
+#include "engine/api/exports/scene_editing.h"
+#include "engine/api/exports/scene_files.h"
+#include "engine/api/exports/scene_images.h"
+#include "engine/api/exports/scene_objects.h"
+#include "engine/api/exports/scene_view.h"
+#include "engine/api/session.h"
+#include "engine/base/inifile.h"
+#include "engine/base/module.h"
+#include "engine/catalog/catalog_list.h"
+#include "engine/catalog/catalog_spool.h"
+#include "engine/geometry/point2d.h"
+#include "engine/geometry/rect2d.h"
+#include "engine/model/scene/object.h"
+#include "engine/model/scene/scene.h"
+#include "platform/kernel/paths.h"
+#include "platform/kernel/profile.h"
+#include "platform/user/system.h"
+#include "platform/user/user_types.h"
+#include "tests/support/demo_data.h"
+#include "tests/support/real_entries.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A large image: a pixel is well under a millimetre of the room.
+constexpr int kImage = 20000;
+
+class CornerPlacingExports : public ::testing::TestWithParam<bool> {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(copy_.Ok());
+        ini_ = INIFILE_Get() ? INIFILE_Get() : "";
+        const std::string engineIni = copy_.EngineIni();
+        WritePrivateProfileStringA("Veltura", "BaseDir", "", engineIni.c_str());
+        WritePrivateProfileStringA("Veltura", "CatalogsDir", "", engineIni.c_str());
+        orvex::SetEngineModuleFolder(platform::EnginePath(copy_.Folder()).c_str());
+        id_ = A10001("SPACE.INI");
+        ASSERT_NE(id_, 0);
+    }
+    void TearDown() override {
+        platform::ui::SetKeyDown(VK_CONTROL, false);
+        if (id_) A10003(id_);
+        SDK_ResetSessionsForTests();
+        CATALOGSPOOL_Shutdown();
+        CATALOGSPOOL_Startup();
+        LSCATINFO_Use()->Clear();
+        orvex::ResetSceneLookupCaches();
+        orvex::SetEngineModuleFolder(nullptr);
+        INIFILE_Set(ini_.c_str());
+    }
+    // The room of a template: as it is stored (its walls laid clockwise), or with each wall laid
+    // the other way round, from its end to its start, as a room drawn by hand may be.
+    void Room(const std::string& name) { Room(name, GetParam()); }
+    void Room(const std::string& name, bool asStored) {
+        Load(name);
+        if (asStored) return;
+        std::vector<std::pair<POINT3D, POINT3D>> walls;
+        for (int r = s->GetObjectNb() - 1; r >= 0; --r) {
+            OBJECT* o = s->UseObject(r);
+            if (o->kind != OBJTYPE_WALL || (o->state & kObjDeleted)) continue;
+            POINT3D start{}, end{};
+            double angle = 0;
+            o->GetPutPos(0, &start, &angle);
+            o->GetPutPos(1, &end, &angle);
+            walls.emplace_back(end, start);
+        }
+        // Openings and the floor go with the walls: the room keeps its walls alone.
+        ASSERT_EQ(SE1015(id_), 1);
+        ASSERT_EQ(SE1010(id_), 1);
+        for (auto& [from, to] : walls)
+            ASSERT_GE(s->PutSystemObject(OBJTYPE_WALL, &from, &to, 0, -1, 2500, 0), 0);
+    }
+    // The room's inside: up to the face of each wall that looks into the room, up to the room's
+    // box on the sides without a wall.
+    RECT2D Inside() {
+        RECT2D r{-s->room.x / 2, -s->room.y / 2, s->room.x / 2, s->room.y / 2};
+        for (int k = 0; k < s->GetObjectNb(); ++k) {
+            OBJECT* w = s->UseObject(k);
+            if (w->kind != OBJTYPE_WALL || (w->state & kObjDeleted)) continue;
+            POINT2D f[4];
+            w->GetFootprint2D(f);
+            RECT2D b{};
+            b.SetFromPoints(f, 4);
+            if (b.xmax - b.xmin > b.ymax - b.ymin) {
+                if (b.ymin > 0) r.ymax = std::min(r.ymax, b.ymin);
+                else r.ymin = std::max(r.ymin, b.ymax);
+            } else {
+                if (b.xmin > 0) r.xmax = std::min(r.xmax, b.xmin);
+                else r.xmin = std::max(r.xmin, b.xmax);
+            }
+        }
+        return r;
+    }
+    static bool Within(const RECT2D& r, const RECT2D& room) {
+        return r.xmin >= room.xmin - 1 && r.xmax <= room.xmax + 1 && r.ymin >= room.ymin - 1 &&
+               r.ymax <= room.ymax + 1;
+    }
+    // How far two plan boxes overlap: the smaller of their overlaps across and along, 0 apart.
+    static int32_t Overlap(const RECT2D& a, const RECT2D& b) {
+        const int32_t x = std::min(a.xmax, b.xmax) - std::max(a.xmin, b.xmin);
+        const int32_t y = std::min(a.ymax, b.ymax) - std::max(a.ymin, b.ymin);
+        return std::max(0, std::min(x, y));
+    }
+    // The worktops of the scene, laid along the units (automatic) or not.
+    int Worktops(bool automatic) const {
+        int n = 0;
+        for (int r = 0; r < s->GetObjectNb(); ++r) {
+            const OBJECT* o = s->UseObject(r);
+            if (o->kind != OBJTYPE_PLANARTICLE || (o->state & kObjDeleted)) continue;
+            if (bool(o->state & kObjAlongPath) == automatic) ++n;
+        }
+        return n;
+    }
+    // The pixels of a 24-bit picture file that are not white; -1 when it is no such picture.
+    static int DrawnPixels(const std::string& path) {
+        FILE* f = std::fopen(path.c_str(), "rb");
+        if (!f) return -1;
+        std::vector<unsigned char> bytes;
+        unsigned char buffer[65536];
+        size_t n = 0;
+        while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+            bytes.insert(bytes.end(), buffer, buffer + n);
+        std::fclose(f);
+        if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M') return -1;
+        int32_t offset = 0, width = 0, height = 0;
+        uint16_t bits = 0;
+        std::memcpy(&offset, &bytes[10], 4);
+        std::memcpy(&width, &bytes[18], 4);
+        std::memcpy(&height, &bytes[22], 4);
+        std::memcpy(&bits, &bytes[28], 2);
+        if (bits != 24 || width <= 0) return -1;
+        height = std::abs(height);
+        const size_t stride = (size_t(width) * 3 + 3) & ~size_t(3);
+        if (bytes.size() < size_t(offset) + stride * size_t(height)) return -1;
+        int drawn = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const unsigned char* p = &bytes[size_t(offset) + size_t(y) * stride + size_t(x) * 3];
+                if (p[0] < 250 || p[1] < 250 || p[2] < 250) ++drawn;
+            }
+        return drawn;
+    }
+    void Load(const std::string& name) {
+        ASSERT_EQ(SF1000(id_, copy_.Path(name).c_str()), 1) << name;
+        IDATA* session = SDK_FindSession(id_);
+        ASSERT_NE(session, nullptr);
+        s = session->scene;
+        ASSERT_NE(s, nullptr);
+    }
+    POINT2D Pixel(int32_t x, int32_t y) const {
+        const POINT2D p{x, y};
+        POINT2D out{};
+        s->Point2DToPixel(kImage, kImage, 0, 0, &p, &out);
+        return out;
+    }
+    RECT2D PlanRect(int32_t id) const {
+        RECT2D r{};
+        s->GetObjectRect2D(s->GetObjectRankFromId(id), &r, 1, 1);
+        return r;
+    }
+    const OBJECT* Object(int32_t id) const { return s->UseObject(s->GetObjectRankFromId(id)); }
+    int32_t Drop(const char* catalogue, const char* ref, int32_t x, int32_t y, double angle,
+                 int percussion = -1) {
+        const POINT2D p = Pixel(x, y);
+        return SE1011(id_, catalogue, ref, 0, -1, -1, -1, kImage, kImage, p.x, p.y, -1, -1, angle,
+                      0, percussion, 0);
+    }
+    std::string Describe(int32_t id) {
+        const RECT2D r = PlanRect(id);
+        const OBJECT* o = Object(id);
+        return std::string(o->reference) + " at (" + std::to_string(r.xmin) + ", " +
+               std::to_string(r.ymin) + ")-(" + std::to_string(r.xmax) + ", " +
+               std::to_string(r.ymax) + "), angle " + std::to_string(o->angle * 180 / M_PI) +
+               " pos " + std::to_string(o->pos.x) + "," + std::to_string(o->pos.y);
+    }
+
+    testsupport::DemoCopy copy_;
+    std::string ini_;
+    int32_t id_ = 0;
+    SCENE* s = nullptr;
+};
+
+// A corner of a room: the wall the corner unit stands against (top) and the side wall (left or
+// right) the turned unit is dropped against.
+struct Corner {
+    const char* room;
+    int side; // -1 left, 1 right
+};
+constexpr Corner kCorners[] = {{"1001.SCN", -1}, {"1011.SCN", -1}, {"1101.SCN", -1},
+                               {"1111.SCN", -1}, {"1100.SCN", 1},  {"1110.SCN", 1},
+                               {"1111.SCN", 1}};
+
+// A unit turned a quarter to stand against a side wall and dropped there over the corner unit
+// that stands against the top wall ends inside the room, its back flat against the side wall,
+// beside the corner unit and not over it; the same with the oven column and another maker's
+// dishwasher, the room's walls laid either way.
+TEST_P(CornerPlacingExports, AUnitTurnedIntoACornerEndsAgainstTheSideWallBesideTheCornerUnit) {
+    struct Article {
+        const char* catalogue;
+        const char* reference;
+    };
+    for (const Corner& c : kCorners) {
+        for (const Article& a : {Article{"DEMO", "MB1P060"}, Article{"DEMO", "COF060"},
+                                 Article{"DEMO2", "NLV"}}) {
+            SCOPED_TRACE(std::string(c.room) + (c.side < 0 ? " left " : " right ") + a.reference);
+            Room(c.room);
+            const RECT2D room = Inside();
+            // The corner unit, its back on the top wall, its side on the side wall.
+            const int32_t corner =
+                Drop("DEMO", "MB1P060", c.side < 0 ? room.xmin + 600 : room.xmax, room.ymax, 180);
+            ASSERT_GE(corner, 0);
+            const RECT2D cr = PlanRect(corner);
+            ASSERT_TRUE(Within(cr, room)) << Describe(corner);
+            // The turned unit: its back 5 mm into the side wall, its top 100 mm into the corner
+            // unit.
+            const double angle = c.side < 0 ? -90 : 90;
+            const int32_t probe = Drop(a.catalogue, a.reference, 0, 0, angle, 0);
+            ASSERT_GE(probe, 0);
+            const RECT2D pr = PlanRect(probe);
+            ASSERT_EQ(SE1010(id_), 1);
+            const int32_t back = c.side < 0 ? room.xmin - 5 - pr.xmin : room.xmax + 5 - pr.xmax;
+            const int32_t top = cr.ymin + 100 - pr.ymax;
+            const int32_t unit = Drop(a.catalogue, a.reference, back, top, angle);
+            ASSERT_GE(unit, 0);
+            const RECT2D r = PlanRect(unit);
+            EXPECT_TRUE(Within(r, room)) << Describe(unit);
+            EXPECT_LE(std::abs(c.side < 0 ? r.xmin - room.xmin : room.xmax - r.xmax), 1)
+                << "against the side wall: " << Describe(unit);
+            EXPECT_NEAR(std::remainder(Object(unit)->angle - angle * M_PI / 180, 2 * M_PI), 0,
+                        1e-6)
+                << "facing the room: " << Describe(unit);
+            EXPECT_LE(Overlap(r, cr), 1) << Describe(unit) << " over " << Describe(corner);
+        }
+    }
+}
+
+// The oven column dropped with its side into a side wall near the room's open edge is turned to
+// face the room and ends inside it, its back flat against the wall, not past the wall's end.
+TEST_P(CornerPlacingExports, AColumnDroppedSideOnIntoAWallAtTheOpenEdgeEndsInsideTheRoom) {
+    struct Case {
+        const char* room;
+        int side; // -1 left, 1 right
+        int edge; // -1 the open bottom edge, 1 the open top edge
+    };
+    for (const Case& c : {Case{"1001.SCN", -1, -1}, Case{"0011.SCN", -1, 1},
+                          Case{"1100.SCN", 1, -1}, Case{"0110.SCN", 1, 1}}) {
+        SCOPED_TRACE(std::string(c.room));
+        for (double angle : {0.0, 180.0, 135.0, 225.0, 45.0, 315.0}) {
+            for (int32_t from : {40, 150, 250}) {
+                SCOPED_TRACE("angle " + std::to_string(angle) + ", " + std::to_string(from) +
+                             " mm from the edge");
+                Room(c.room);
+                const RECT2D room = Inside();
+                const int32_t probe = Drop("DEMO", "COF060", 0, 0, angle, 0);
+                ASSERT_GE(probe, 0);
+                const RECT2D pr = PlanRect(probe);
+                ASSERT_EQ(SE1010(id_), 1);
+                // A third of its width in the wall, its near side that far from the open edge.
+                const int32_t into = (pr.xmax - pr.xmin) / 3;
+                const int32_t x = c.side < 0 ? room.xmin - into - pr.xmin
+                                             : room.xmax + into - pr.xmax;
+                const int32_t y = c.edge < 0 ? room.ymin + from - pr.ymin
+                                             : room.ymax - from - pr.ymax;
+                const int32_t oven = Drop("DEMO", "COF060", x, y, angle);
+                ASSERT_GE(oven, 0);
+                const RECT2D r = PlanRect(oven);
+                EXPECT_TRUE(Within(r, room)) << Describe(oven);
+                EXPECT_LE(std::abs(c.side < 0 ? r.xmin - room.xmin : room.xmax - r.xmax), 1)
+                    << "against the wall: " << Describe(oven);
+            }
+        }
+    }
+}
+
+// A worktop dragged from the catalogue onto the plan is placed where it was dropped, on the base
+// units' height, and the automatic worktops laid again after the drop (as the desktop lays them
+// after every drop) leave it there; they replace only the worktops they laid before.
+TEST_P(CornerPlacingExports, AWorktopDroppedByHandStaysWhenTheWorktopsAreLaidAgain) {
+    Room("1111.SCN");
+    const RECT2D room = Inside();
+    // A run of two base units on the top wall, whose worktop is laid automatically.
+    const int32_t first = Drop("DEMO", "MB1P060", room.xmin + 1200, room.ymax, 180);
+    const int32_t second = Drop("DEMO", "MB1P060", room.xmin + 1800, room.ymax, 180);
+    ASSERT_GE(first, 0);
+    ASSERT_GE(second, 0);
+    ASSERT_EQ(SE1013(id_, "DEMO", "PT120", "0", 1), 1);
+    const int laid = Worktops(true);
+    EXPECT_GT(laid, 0) << "the run's worktop";
+    int32_t y = room.ymin + 100;
+    for (const char* reference : {"PT180", "PE240"}) {
+        SCOPED_TRACE(reference);
+        // Each on a place of its own, clear of the units.
+        const int32_t worktop = Drop("DEMO", reference, -1500, y, 0);
+        y += 700;
+        ASSERT_GE(worktop, 0);
+        SE1013(id_, "DEMO", "PT120", "0", 1);
+        const int rank = s->GetObjectRankFromId(worktop);
+        ASSERT_GE(rank, 0) << "the worktop dropped is gone";
+        const OBJECT* o = s->UseObject(rank);
+        EXPECT_FALSE(o->state & kObjDeleted) << "the worktop dropped is gone";
+        const RECT2D r = PlanRect(worktop);
+        EXPECT_TRUE(Within(r, room)) << Describe(worktop);
+        EXPECT_NEAR(r.xmin, -1500, 1) << "where it was dropped";
+        EXPECT_NEAR(r.ymin, y - 700, 1) << "where it was dropped";
+        int32_t top = 0, bottom = 0;
+        s->GetObjectTopBottom(rank, &top, &bottom);
+        EXPECT_EQ(bottom, 820) << "on the base units' top";
+        EXPECT_EQ(Worktops(true), laid) << "the run's worktop laid again, once";
+    }
+}
+
+// Each wall's elevation looks at it from inside the room, whichever way round its walls were
+// laid: the view's near edge lies in the room, its far edge on the wall's inside face, and it
+// shows the units standing against the wall as the room laid the other way shows them.
+TEST_P(CornerPlacingExports, EachWallsElevationLooksAtItFromInsideTheRoom) {
+    if (!GetParam()) GTEST_SKIP() << "both ways are compared in one run";
+    std::vector<int> drawn[2];
+    for (int way = 0; way < 2; ++way) {
+        SCOPED_TRACE(way == 0 ? "as stored" : "counter-clockwise");
+        Room("1111.SCN", way == 0);
+        const RECT2D room = Inside();
+        // A unit against each wall, facing the room.
+        struct Against {
+            int32_t x, y;
+            double angle;
+        } units[4] = {{-500, room.ymax, 180}, {room.xmax, -300, 90}, {500, room.ymin, 0},
+                      {room.xmin, 300, -90}};
+        for (const Against& u : units)
+            ASSERT_GE(Drop("DEMO", "MB1P060", u.x, u.y, u.angle), 0);
+        for (int r = 0; r < s->GetObjectNb(); ++r) {
+            OBJECT* w = s->UseObject(r);
+            if (w->kind != OBJTYPE_WALL || (w->state & kObjDeleted)) continue;
+            POINT2D f[4];
+            w->GetFootprint2D(f);
+            RECT2D b{};
+            b.SetFromPoints(f, 4);
+            SCOPED_TRACE("the wall at (" + std::to_string(b.xmin) + ", " + std::to_string(b.ymin) +
+                         ")-(" + std::to_string(b.xmax) + ", " + std::to_string(b.ymax) + ")");
+            const int32_t id = w->id;
+            ASSERT_GE(SO1018(id_, id, 0), 0);
+            ASSERT_EQ(SV0000(id_, 2), 1);
+            const POINT3D* frame = s->store3D.elevation.frame;
+            // The middle of the view's near edge, and the far end of its depth.
+            const POINT2D nearCorner{frame[0].x / 2 + frame[1].x / 2, frame[0].y / 2 + frame[1].y / 2};
+            const POINT2D onWall{frame[2].x, frame[2].y};
+            const RECT2D inside{room.xmin + 1, room.ymin + 1, room.xmax - 1, room.ymax - 1};
+            EXPECT_TRUE(nearCorner.x > inside.xmin && nearCorner.x < inside.xmax &&
+                        nearCorner.y > inside.ymin && nearCorner.y < inside.ymax)
+                << "the view stands at (" << nearCorner.x << ", " << nearCorner.y << ")";
+            // The far edge on the wall's face that looks into the room.
+            const bool across = b.xmax - b.xmin > b.ymax - b.ymin;
+            const int32_t face = across ? (b.ymin > 0 ? room.ymax : room.ymin)
+                                        : (b.xmin > 0 ? room.xmax : room.xmin);
+            EXPECT_NEAR(across ? onWall.y : onWall.x, face, 1) << "the view's far edge";
+            const std::string picture = copy_.Path("ELEVATION.BMP");
+            ASSERT_EQ(SF1005(id_, picture.c_str(), 400, 300, "FFFFFF", 0, 90, 0), 1);
+            drawn[way].push_back(DrawnPixels(picture));
+            EXPECT_GT(drawn[way].back(), 400 * 300 / 20) << "a blank elevation";
+            ASSERT_EQ(SV0000(id_, 0), 1);
+        }
+    }
+    ASSERT_EQ(drawn[0].size(), drawn[1].size());
+    for (size_t k = 0; k < drawn[0].size(); ++k)
+        EXPECT_NEAR(drawn[1][k], drawn[0][k], drawn[0][k] / 4) << "wall " << k;
+}
+
+// A wall's chains in plan are measured from the inside corner whichever way round the room
+// was laid: a window 900 mm from the top wall's inside left corner reads 900 in the wall's
+// chain, which runs from inside corner to inside corner.
+TEST_P(CornerPlacingExports, AWallsChainsAreMeasuredFromTheInsideCorner) {
+    if (!GetParam()) GTEST_SKIP() << "both ways are compared in one run";
+    for (int way = 0; way < 2; ++way) {
+        SCOPED_TRACE(way == 0 ? "as stored" : "counter-clockwise");
+        Room("1111.SCN", way == 0);
+        if (way == 0) {
+            // The template's door and window go: the top wall gets a window of its own.
+            for (int r = 0; r < s->GetObjectNb(); ++r) {
+                const OBJECT* o = s->UseObject(r);
+                if ((o->kind == OBJTYPE_DOOR || o->kind == OBJTYPE_WINDOW) &&
+                    !(o->state & kObjDeleted))
+                    ASSERT_GE(SO1018(id_, o->id, 1), 1);
+            }
+            ASSERT_EQ(SE1010(id_), 1);
+        }
+        const RECT2D room = Inside();
+        int top = -1;
+        for (int r = 0; r < s->GetObjectNb(); ++r) {
+            OBJECT* w = s->UseObject(r);
+            if (w->kind != OBJTYPE_WALL || (w->state & kObjDeleted)) continue;
+            POINT2D f[4];
+            w->GetFootprint2D(f);
+            if (std::min({f[0].y, f[1].y, f[2].y, f[3].y}) >= room.ymax) top = r;
+        }
+        ASSERT_GE(top, 0);
+        const int32_t topId = s->UseObject(top)->id;
+        // The window along the wall's run: its put corner at its start.
+        const bool rightward = std::cos(s->UseObject(top)->angle) > 0;
+        const int32_t window =
+            SE1012(id_, "PIECE", "FE080", 0, -1, -1, -1, room.xmin + 900 + (rightward ? 0 : 800),
+                   room.ymax, 1000, 0, rightward ? 0.0 : 180.0, 0, 0, 0);
+        ASSERT_GE(window, 0);
+        ASSERT_GE(s->GetObjectRankFromId(window), 0) << "the window put";
+        top = s->GetObjectRankFromId(topId);
+        ASSERT_GE(top, 0);
+        ASSERT_EQ(+Object(window)->host, +s->UseObject(top)->order) << "in the top wall";
+        const RECT2D wr = PlanRect(window);
+        ASSERT_NEAR(std::min(wr.xmin, wr.xmax), room.xmin + 900, 1) << Describe(window);
+        // Two units under it, against the wall.
+        for (int32_t x : {room.xmin + 1200, room.xmin + 1800})
+            ASSERT_GE(Drop("DEMO", "MB1P060", x, room.ymax, 180), 0);
+
+        VLIST chains;
+        std::memset(&chains, 0, sizeof chains);
+        chains.Create(8, int(sizeof(POINT3D)), 25);
+        top = s->GetObjectRankFromId(topId);
+        ASSERT_EQ(s->GetObjectDimensionPoints(top, &chains), 1);
+        // The windows' level: the wall's start, the window's two sides, the wall's end.
+        int32_t n = 0;
+        const auto* p = static_cast<const POINT3D*>(chains.UseCluster(1, &n));
+        ASSERT_GE(n, 4);
+        std::vector<int32_t> xs;
+        for (int k = 0; k < n; ++k)
+            xs.push_back(p[k].x);
+        chains.Destroy();
+        std::sort(xs.begin(), xs.end());
+        EXPECT_NEAR(xs.front(), room.xmin, 1) << "the chain starts at the inside corner";
+        EXPECT_NEAR(xs[1] - xs.front(), 900, 1) << "the window from the inside corner";
+        EXPECT_NEAR(xs.back(), room.xmax, 1) << "the chain ends at the inside corner";
+
+    }
+}
+
+// A worktop laid over a run that reaches past the run's end (as a side overhang does) does not
+// push the next unit dropped there: the column dropped against the run's last unit stands
+// flush against it and against the wall, and the worktops laid again stop at it.
+TEST_P(CornerPlacingExports, ALaidWorktopPastTheRunsEndDoesNotPushTheNextUnit) {
+    Room("1111.SCN");
+    const RECT2D room = Inside();
+    const int32_t first = Drop("DEMO", "MB1P060", room.xmin + 1800, room.ymax, 180);
+    const int32_t second = Drop("DEMO", "MB1P060", room.xmin + 2400, room.ymax, 180);
+    ASSERT_GE(first, 0);
+    ASSERT_GE(second, 0);
+    ASSERT_EQ(SE1013(id_, "DEMO", "PT120", "0", 1), 1);
+    // The run's last unit taken away, its worktop left: the piece now reaches 600 mm past the
+    // run's end.
+    ASSERT_EQ(SO1018(id_, second, 0), 1);
+    ASSERT_EQ(SE1010(id_), 1);
+    const RECT2D run = PlanRect(first);
+    for (const char* reference : {"COF060", "MB1P060"}) {
+        SCOPED_TRACE(reference);
+        const int32_t unit = Drop("DEMO", reference, run.xmax + 600, room.ymax, 180);
+        ASSERT_GE(unit, 0);
+        const RECT2D r = PlanRect(unit);
+        EXPECT_NEAR(r.xmin, run.xmax, 1) << "pushed away: " << Describe(unit);
+        EXPECT_NEAR(r.ymax, room.ymax, 1) << "off the wall: " << Describe(unit);
+        ASSERT_EQ(SO1018(id_, unit, 0), 1);
+        ASSERT_EQ(SE1010(id_), 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Walls, CornerPlacingExports, ::testing::Values(true, false),
+                         [](const auto& info) {
+                             return info.param ? "AsStored" : "CounterClockwise";
+                         });
+
+} // namespace
