@@ -22,7 +22,7 @@ inline int BenchFirstWall(const SCENE* s) {
 // The view of a draw mode placed as the desktop program places it: the plan and the
 // perspective (from the best observer) fitted to the whole kitchen, the elevation on the back
 // wall fitted to its frame. False when the view cannot be set.
-inline bool BenchPlaceView(BenchKitchen& kitchen, int drawMode) {
+inline bool BenchPlaceView(BenchRoomScene& kitchen, int drawMode) {
     SCENE* s = kitchen.s;
     // The room the observers are placed in: the kitchen's extent, 2,500 high.
     RECT2D all{};
