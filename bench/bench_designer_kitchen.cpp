@@ -35,8 +35,6 @@ namespace {
 
 constexpr int kWidth = 640, kHeight = 480;
 constexpr int kEdits = 100;
-// The 3D view's display bit that asks for the realist view (decor and shadows).
-constexpr uint32_t kDisplayRealist = 0x10000;
 
 double Minimum(const std::vector<double>& v) {
     return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
@@ -139,29 +137,15 @@ DesignerKitchen* Kitchen(int sparse, int articles) {
     return k->Ok() ? k.get() : nullptr;
 }
 
-// A folder of this process for the kitchens' files, removed at the end.
-struct Folder {
-    Folder() {
-        std::error_code ec;
-        path = std::filesystem::temp_directory_path(ec) /
-               ("bench-designer-kitchen-" + std::to_string(getpid()));
-        std::filesystem::create_directories(path, ec);
-    }
-    ~Folder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::string File(int sparse, int articles) const {
-        return (path / ("kitchen-" + std::to_string(sparse) + "-" + std::to_string(articles) +
-                        ".scn"))
-            .string();
-    }
-    std::filesystem::path path;
-};
-
-Folder& Files() {
-    static Folder folder;
+BenchFolder& Files() {
+    static BenchFolder folder("bench-designer-kitchen");
     return folder;
+}
+
+// The file of a kitchen of each layout and size.
+std::string KitchenFile(int sparse, int articles) {
+    return Files().File("kitchen-" + std::to_string(sparse) + "-" + std::to_string(articles) +
+                        ".scn");
 }
 
 void BM_DesignerBuild(benchmark::State& state) {
@@ -209,7 +193,7 @@ void BM_DesignerSave(benchmark::State& state) {
         state.SkipWithError("the demo kitchen cannot be grown");
         return;
     }
-    const std::string file = Files().File(int(state.range(0)), int(state.range(1)));
+    const std::string file = KitchenFile(int(state.range(0)), int(state.range(1)));
     for (auto _ : state)
         if (kitchen->s->WriteFile(file.c_str()) != 0) {
             state.SkipWithError("the kitchen cannot be written");
@@ -223,7 +207,7 @@ BENCHMARK(BM_DesignerSave)->Apply(Sizes);
 
 // Read back into a new record (run after the save, whose file it reads).
 void BM_DesignerLoad(benchmark::State& state) {
-    const std::string file = Files().File(int(state.range(0)), int(state.range(1)));
+    const std::string file = KitchenFile(int(state.range(0)), int(state.range(1)));
     int objects = 0;
     for (auto _ : state) {
         auto* s = static_cast<SCENE*>(std::calloc(1, sizeof(SCENE)));
@@ -286,36 +270,12 @@ BENCHMARK(BM_DesignerEstimate)->Apply(Sizes);
 // shadows built again each time).
 void BM_DesignerView(benchmark::State& state) {
     DesignerKitchen* kitchen = Kitchen(int(state.range(0)), int(state.range(1)));
-    const int view = int(state.range(2));
-    const bool realist = view == 5;
-    const int drawMode = realist ? 4 : view;
-    if (!kitchen || !BenchPlaceView(*kitchen, drawMode)) {
-        state.SkipWithError("the demo kitchen or its view cannot be set");
+    if (!kitchen) {
+        state.SkipWithError("the demo kitchen cannot be grown");
         return;
     }
-    BenchTarget target(kWidth, kHeight);
-    if (!target.Ok()) {
-        state.SkipWithError("no DIB section");
-        return;
-    }
-    SCENE* s = kitchen->s;
-    const uint32_t formerFlags = s->drawFlags[2];
-    if (realist) s->drawFlags[2] |= kDisplayRealist;
-    const RECT image{0, 0, kWidth, kHeight};
-    for (auto _ : state) {
-        if (drawMode == 4) s->store3D.flags |= kStoreProjectionOld | kStoreOrderOld;
-        if (realist) {
-            s->store3D.flags |= kStoreShadowsOld | kStoreShadowProjectionOld;
-            s->store3D.InvalidateEntries3DDecor(0, s->store3D.GetEntry3DNb());
-        }
-        SaveDC(target.dc);
-        s->SetupDC(target.dc, &image, 0, 0);
-        if (s->Draw(target.dc, 0, drawMode, nullptr, 0, nullptr) != 0)
-            state.SkipWithError("the drawing failed");
-        RestoreDC(target.dc, -1);
-    }
-    s->drawFlags[2] = formerFlags;
-    s->SetDrawMode(0);
+    BenchDrawView(state, *kitchen, int(state.range(2)), kWidth, kHeight);
+    kitchen->s->SetDrawMode(0);
     state.counters["objects"] = kitchen->Objects();
 }
 BENCHMARK(BM_DesignerView)
