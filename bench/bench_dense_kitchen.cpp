@@ -84,24 +84,8 @@ DenseKitchen* Kitchen(int articles) {
     return k->Ok() ? k.get() : nullptr;
 }
 
-// A folder of this process for the kitchens' files, removed at the end.
-struct Folder {
-    Folder() {
-        std::error_code ec;
-        path = std::filesystem::temp_directory_path(ec) /
-               ("bench-dense-kitchen-" + std::to_string(getpid()));
-        std::filesystem::create_directories(path, ec);
-    }
-    ~Folder() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::string File(const std::string& name) const { return (path / name).string(); }
-    std::filesystem::path path;
-};
-
-Folder& Files() {
-    static Folder folder;
+BenchFolder& Files() {
+    static BenchFolder folder("bench-dense-kitchen");
     return folder;
 }
 

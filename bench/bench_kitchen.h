@@ -16,11 +16,38 @@
 #include <cmath>
 #include <cstdint>
 
+// The demo articles a kitchen is filled with, repeated in this order: base units, wall units,
+// an oven and a fridge.
+struct BenchKitchenArticle {
+    const char* reference;
+    int32_t width;
+    bool above; // a wall unit over the article before it
+};
+constexpr int kBenchArticleKinds = 8;
+constexpr BenchKitchenArticle kBenchArticles[kBenchArticleKinds] = {
+    {"MB1P060", 600, false}, {"MH1P060", 600, true},  {"MB2P080", 800, false},
+    {"MH2P080", 800, true},  {"FOUR", 600, false},    {"MB1P045", 450, false},
+    {"FRIGO", 600, false},   {"MB1P030", 300, false},
+};
+
 // Walls 100 thick and 2,500 high, and the doors and windows they host.
 struct BenchRoomScene : BenchScene {
     static constexpr int32_t kThickness = 100;
 
     int walls = 0, openings = 0;
+
+    // The bench scene gives its articles no finishes, so their plan outlines keep colour class
+    // 255 (not drawn): colour them as finishes would, a black pen over a light fill.
+    void ColourPlanOutlines() {
+        SCENE2D* plan = &s->store2D;
+        for (int i = 0; i < plan->layer0.items.count; ++i) {
+            auto* p = static_cast<DRAWPRIM*>(plan->layer0.items.UseItem(i));
+            if (p->colourClass != 255 || p->type > 2) continue;
+            p->colourClass = p->baseClass = 3;
+            p->SetPenAndBrush(PS_SOLID, RGB(0, 0, 0), p->type == 1 ? BS_HOLLOW : BS_SOLID,
+                              RGB(200 + i % 50, 180, 150));
+        }
+    }
 
   protected:
     BenchRoomScene() = default;
@@ -81,7 +108,7 @@ struct BenchKitchen : BenchRoomScene {
         if (!BenchDemoCatalogue::Get().Ok()) return;
         int32_t x = 200, y = kThickness;
         for (int k = 0; articles < articleCount; ++k) {
-            const Article& a = kArticles[k % kArticleKinds];
+            const BenchKitchenArticle& a = kBenchArticles[k % kBenchArticleKinds];
             if (!a.above && x + a.width > kRoomWidth - 200) {
                 x = 200;
                 y += kRowStep;
@@ -138,32 +165,7 @@ struct BenchKitchen : BenchRoomScene {
         return s->viewMode == 2;
     }
 
-    // The bench scene gives its articles no finishes, so their plan outlines keep colour class
-    // 255 (not drawn): colour them as finishes would, a black pen over a light fill.
-    void ColourPlanOutlines() {
-        SCENE2D* plan = &s->store2D;
-        for (int i = 0; i < plan->layer0.items.count; ++i) {
-            auto* p = static_cast<DRAWPRIM*>(plan->layer0.items.UseItem(i));
-            if (p->colourClass != 255 || p->type > 2) continue;
-            p->colourClass = p->baseClass = 3;
-            p->SetPenAndBrush(PS_SOLID, RGB(0, 0, 0), p->type == 1 ? BS_HOLLOW : BS_SOLID,
-                              RGB(200 + i % 50, 180, 150));
-        }
-    }
-
   private:
-    struct Article {
-        const char* reference;
-        int32_t width;
-        bool above; // a wall unit over the article before it
-    };
-    static constexpr int kArticleKinds = 8;
-    static constexpr Article kArticles[kArticleKinds] = {
-        {"MB1P060", 600, false}, {"MH1P060", 600, true},  {"MB2P080", 800, false},
-        {"MH2P080", 800, true},  {"FOUR", 600, false},    {"MB1P045", 450, false},
-        {"FRIGO", 600, false},   {"MB1P030", 300, false},
-    };
-
     int AddArticle(const char* reference, int32_t x, int32_t y) {
         const int r = AddDemoArticle(reference, x, y);
         if (r >= 0) ++articles;

@@ -24,8 +24,6 @@
 namespace {
 
 constexpr int kWidth = 640, kHeight = 480;
-// The 3D view's display bit that asks for the realist view (decor and shadows).
-constexpr uint32_t kDisplayRealist = 0x10000;
 
 void Sizes(benchmark::internal::Benchmark* b) {
     b->Arg(200)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
@@ -124,35 +122,11 @@ BENCHMARK(BM_KitchenEstimate)->Apply(Sizes);
 // hidden faces and shadows built again each time).
 void BM_KitchenView(benchmark::State& state) {
     BenchKitchen* kitchen = Kitchen(int(state.range(0)));
-    const int view = int(state.range(1));
-    const bool realist = view == 5;
-    const int drawMode = realist ? 4 : view;
-    if (!kitchen || !BenchPlaceView(*kitchen, drawMode)) {
+    if (!kitchen) {
         state.SkipWithError("the demo kitchen or its view cannot be set");
         return;
     }
-    BenchTarget target(kWidth, kHeight);
-    if (!target.Ok()) {
-        state.SkipWithError("no DIB section");
-        return;
-    }
-    SCENE* s = kitchen->s;
-    const uint32_t formerFlags = s->drawFlags[2];
-    if (realist) s->drawFlags[2] |= kDisplayRealist;
-    const RECT image{0, 0, kWidth, kHeight};
-    for (auto _ : state) {
-        if (drawMode == 4) s->store3D.flags |= kStoreProjectionOld | kStoreOrderOld;
-        if (realist) {
-            s->store3D.flags |= kStoreShadowsOld | kStoreShadowProjectionOld;
-            s->store3D.InvalidateEntries3DDecor(0, s->store3D.GetEntry3DNb());
-        }
-        SaveDC(target.dc);
-        s->SetupDC(target.dc, &image, 0, 0);
-        if (s->Draw(target.dc, 0, drawMode, nullptr, 0, nullptr) != 0)
-            state.SkipWithError("the drawing failed");
-        RestoreDC(target.dc, -1);
-    }
-    s->drawFlags[2] = formerFlags;
+    BenchDrawView(state, *kitchen, int(state.range(1)), kWidth, kHeight);
     state.counters["objects"] = kitchen->Objects();
 }
 BENCHMARK(BM_KitchenView)

@@ -10,8 +10,11 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <unistd.h>
 
 inline int BenchFirstWall(const SCENE* s) {
     for (int rank = 0; rank < int(s->GetObjectNb()); ++rank)
@@ -22,7 +25,7 @@ inline int BenchFirstWall(const SCENE* s) {
 // The view of a draw mode placed as the desktop program places it: the plan and the
 // perspective (from the best observer) fitted to the whole kitchen, the elevation on the back
 // wall fitted to its frame. False when the view cannot be set.
-inline bool BenchPlaceView(BenchKitchen& kitchen, int drawMode) {
+inline bool BenchPlaceView(BenchRoomScene& kitchen, int drawMode) {
     SCENE* s = kitchen.s;
     // The room the observers are placed in: the kitchen's extent, 2,500 high.
     RECT2D all{};
@@ -86,3 +89,60 @@ inline void BenchRebuildAfterLoad(benchmark::State& state, const std::string& fi
         }
     }
 }
+
+// Draws a placed view (0 the plan, 2 the elevation, 4 the perspective with hidden faces
+// projected and ordered again each time, as a move of the observer asks, 5 the realist view
+// with its decor, hidden faces and shadows built again each time) into a picture of the size
+// given, once per round of the benchmark. The kitchen's display flags are as they were
+// afterwards.
+inline void BenchDrawView(benchmark::State& state, BenchRoomScene& kitchen, int view, int width,
+                          int height) {
+    // The 3D view's display bit that asks for the realist view (decor and shadows).
+    constexpr uint32_t kDisplayRealist = 0x10000;
+    const bool realist = view == 5;
+    const int drawMode = realist ? 4 : view;
+    if (!BenchPlaceView(kitchen, drawMode)) {
+        state.SkipWithError("the demo kitchen or its view cannot be set");
+        return;
+    }
+    BenchTarget target(width, height);
+    if (!target.Ok()) {
+        state.SkipWithError("no DIB section");
+        return;
+    }
+    SCENE* s = kitchen.s;
+    const uint32_t formerFlags = s->drawFlags[2];
+    if (realist) s->drawFlags[2] |= kDisplayRealist;
+    const RECT image{0, 0, width, height};
+    for (auto _ : state) {
+        if (drawMode == 4) s->store3D.flags |= kStoreProjectionOld | kStoreOrderOld;
+        if (realist) {
+            s->store3D.flags |= kStoreShadowsOld | kStoreShadowProjectionOld;
+            s->store3D.InvalidateEntries3DDecor(0, s->store3D.GetEntry3DNb());
+        }
+        SaveDC(target.dc);
+        s->SetupDC(target.dc, &image, 0, 0);
+        if (s->Draw(target.dc, 0, drawMode, nullptr, 0, nullptr) != 0)
+            state.SkipWithError("the drawing failed");
+        RestoreDC(target.dc, -1);
+    }
+    s->drawFlags[2] = formerFlags;
+}
+
+// A folder of this process for a benchmark's files, removed at the end.
+struct BenchFolder {
+    explicit BenchFolder(const std::string& name) {
+        std::error_code ec;
+        path = std::filesystem::temp_directory_path(ec) /
+               (name + "-" + std::to_string(getpid()));
+        std::filesystem::create_directories(path, ec);
+    }
+    ~BenchFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    BenchFolder(const BenchFolder&) = delete;
+    BenchFolder& operator=(const BenchFolder&) = delete;
+    std::string File(const std::string& file) const { return (path / file).string(); }
+    std::filesystem::path path;
+};

@@ -324,19 +324,32 @@ std::vector<KEPT<R>> KeptByRank(const SCENE* s, const Records& records, bool des
 void orvex::KeepObjectForUndo(const SCENE* scene, const OBJECT* o) {
     if (!scene || !o) return;
     SCENE* s = const_cast<SCENE*>(scene);
-    UNDOSTEP step = LoadStep(s);
-    if (!step.journal) return;
     const LIST* objects = s->UseMember(kMemberObjects);
     const char* base = static_cast<const char*>(objects->UseItems());
     const char* at = reinterpret_cast<const char*>(o);
     if (!base || objects->itemSize <= 0 || at < base) return;
     const int64_t rank = int64_t(at - base) / objects->itemSize;
-    // An object added since the step was recorded is taken away by the count, not restored.
-    if (rank >= objects->count || rank >= step.count) return;
     UndoJournal* journal = UseUndoJournal(s);
     // Read out of the packed record first: a reference may not bind to an unaligned field.
     const int32_t order = o->order;
-    if (!journal || !journal->kept.insert(order).second) return;
+    // Kept already by this step: nothing to look at.
+    if (journal && journal->byRank && rank < int64_t(journal->keptStampAtRank.size()) &&
+        journal->keptStampAtRank[size_t(rank)] == journal->stamp &&
+        journal->keptOrderAtRank[size_t(rank)] == order)
+        return;
+    UNDOSTEP step = LoadStep(s);
+    if (!step.journal) return;
+    // An object added since the step was recorded is taken away by the count, not restored.
+    if (rank >= objects->count || rank >= step.count) return;
+    if (!journal) return;
+    const bool fresh = journal->kept.insert(order).second;
+    if (journal->keptStampAtRank.size() <= size_t(rank)) {
+        journal->keptStampAtRank.resize(size_t(objects->count), 0);
+        journal->keptOrderAtRank.resize(size_t(objects->count), -1);
+    }
+    journal->keptStampAtRank[size_t(rank)] = journal->stamp;
+    journal->keptOrderAtRank[size_t(rank)] = order;
+    if (!fresh) return;
     journal->touched.push_back(order);
     LIST* records = s->UseMember(kMemberUndoObjects);
     bool ok = true;
@@ -793,6 +806,7 @@ int SCENE::GetAction(int type) {
         step.activeOrder = active >= 0 ? UseObject(active)->order : -1;
     }
     journal->kept = {};
+    ++journal->stamp;
     if (type == kActionNone) {
         step.type = 0;
         step.failed = 0;

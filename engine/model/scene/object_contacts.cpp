@@ -17,6 +17,8 @@
 #include "engine/draw/drawprim.h"
 #include "engine/model/view/scene2d.h"
 #include "engine/model/view/view_queries.h"
+#include "engine/model/view/entry_outline_bounds.h"
+#include "engine/model/scene/contact_search.h"
 
 #include <algorithm>
 #include <cmath>
@@ -43,6 +45,32 @@ template <class T> struct ScratchList : LIST {
     ScratchList& operator=(const ScratchList&) = delete;
     T* At(int i) const { return static_cast<T*>(UseItem(i)); }
 };
+
+bool g_boundsFirst = true;
+
+// The bounds of a ring's points.
+RECT2D RingBounds(const std::vector<POINT2D>& ring) {
+    RECT2D r{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+    for (const POINT2D& p : ring) {
+        r.xmin = std::min(r.xmin, p.x);
+        r.ymin = std::min(r.ymin, p.y);
+        r.xmax = std::max(r.xmax, p.x);
+        r.ymax = std::max(r.ymax, p.y);
+    }
+    return r;
+}
+
+// Whether the object's plan outline may meet a probe of those bounds: false only when the
+// points the plan store gives for that outline all lie apart from them (or there are none), so
+// that a search passes over the object without building its outline. The production queries
+// only: a test's stand-in gives outlines of its own.
+bool OutlineMayMeet(SCENE* s, int rank, const RECT2D& probe) {
+    if (!g_boundsFirst || &ViewQueries() != &ProductionViewQueries()) return true;
+    RECT2D r{};
+    if (!SCENE2D_GetEntriesOutlineBounds(&s->store2D, rank, 1, 1, &r)) return false;
+    return r.xmax >= probe.xmin && r.xmin <= probe.xmax && r.ymax >= probe.ymin &&
+           r.ymin <= probe.ymax;
+}
 
 bool IsHostedOpening(const SCENE* s, const OBJECT* o) {
     return o->kind >= OBJTYPE_DOOR && o->kind <= OBJTYPE_RECESS && s->UseObjectHost(o);
@@ -469,6 +497,7 @@ int SCENE::GetObjectsOverlapping(int rank, int32_t shrink, int32_t top, int32_t 
     PlanOutline(this, rank, &ring);
     if (ring.empty()) return 0;
     const std::vector<POINT2D> probe = OffsetRing(ring, -shrink, 1);
+    const RECT2D probeBounds = RingBounds(probe);
     SkipMarks skip(this, skipMask);
     int found = 0;
     for (int i = 0; i < GetObjectNb(); ++i) {
@@ -477,6 +506,7 @@ int SCENE::GetObjectsOverlapping(int rank, int32_t shrink, int32_t top, int32_t 
         if (!IsCataloguedOrWall(c) || IsCommonlyExcluded(this, c, kOverlapExcluded) ||
             (c->state & kObjHiddenByLayer))
             continue;
+        if (!OutlineMayMeet(this, i, probeBounds)) continue;
         if (!IsObjectInOutlineAndHeight(i, probe.data(), int(probe.size()), top, bottom)) continue;
         const int32_t r = i;
         if (!out->AddItem(&r)) return found;
@@ -508,6 +538,7 @@ int SCENE::GetObjectContacts(int rank, int skipRank, uint32_t skipMask, int32_t 
     PlanOutline(this, rank, &ring);
     const std::vector<POINT2D> probe = OffsetRing(ring, -margin, 1);
     if (probe.size() <= 2) return 0;
+    const RECT2D probeBounds = RingBounds(probe);
 
     // The best wall distances of this search; a new search starts them afresh.
     struct {
@@ -527,6 +558,7 @@ int SCENE::GetObjectContacts(int rank, int skipRank, uint32_t skipMask, int32_t 
         if (!IsCataloguedOrWall(c) || IsCommonlyExcluded(this, c, kContactExcluded) ||
             c->kind == OBJTYPE_PLAN || c->kind == OBJTYPE_LINEAR || IsLaidWorktop(c))
             continue;
+        if (!OutlineMayMeet(this, i, probeBounds)) continue;
         if (!IsObjectInOutlineAndHeight(i, probe.data(), int(probe.size()), top, bottom)) continue;
         result = 1;
         if (c->kind == OBJTYPE_WALL && wallOut) {
@@ -822,4 +854,10 @@ int SCENE::PushObjectOutOfWallCorner(int rank, uint32_t mask, int wide) {
         TransformSelection(mask, &put, 0, 0, 0, &target, 0, 0, 0);
     }
     return 1;
+}
+
+bool orvex::SetContactBoundsFirst(bool on) {
+    const bool former = g_boundsFirst;
+    g_boundsFirst = on;
+    return former;
 }

@@ -17,6 +17,13 @@ struct SCENE;
 
 struct UndoJournal {
     std::unordered_set<int32_t> kept; // orders of the objects the open step holds records of
+    // Beside it, by rank: the order of the object found kept there and the step's stamp, so
+    // that the passes handing out every object again and again during one step are answered
+    // without a look-up in the set. Made new with the set (a new stamp).
+    uint32_t stamp = 1;
+    bool byRank = true; // off (tests' reference): every hand-out is looked up in the set
+    std::vector<uint32_t> keptStampAtRank;
+    std::vector<int32_t> keptOrderAtRank;
     // Orders of the objects kept by the steps since the last look for kept deletions, and the
     // lowest object count of those steps: the objects an edit may have deleted are among
     // these, or were added after one of the steps was recorded.

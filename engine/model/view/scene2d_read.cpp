@@ -11,6 +11,7 @@
 #include "engine/draw/drawprim.h"
 #include "engine/model/view/scene2d.h"
 #include "engine/model/view/view_queries.h"
+#include "engine/model/view/entry_outline_bounds.h"
 
 #include <algorithm>
 #include <climits>
@@ -296,14 +297,16 @@ int SCENE2D::GetEntriesMarkRect2D(int rank, int n, RECT2D* out) const {
     return found;
 }
 
-int SCENE2D::GetEntriesOutlines(int rank, int n, int m, LIST* segments) const {
-    if (!segments || segments->itemSize != int(sizeof(SEGMENT2D))) return -1;
-    const int before = segments->count;
+namespace {
+
+// The outline primitives of n entries from rank, the first m of each (two points or more) handed
+// to take; false as soon as take is.
+template <class Take> bool ForEachOutline(const SCENE2D& s, int rank, int n, int m, Take take) {
     const int64_t end = std::min<int64_t>(int64_t(rank) + std::max(n, 0),
-                                          std::min(GetEntryNb(), int(layer0.clusters.count)));
+                                          std::min(s.GetEntryNb(), int(s.layer0.clusters.count)));
     for (int64_t e = std::max(rank, 0); e < end; ++e) {
-        if (StateBits(*this, int(e)) & kEntryHidden) continue;
-        const ENTRYPRIMS prims = Layer0(*this, int(e));
+        if (StateBits(s, int(e)) & kEntryHidden) continue;
+        const ENTRYPRIMS prims = Layer0(s, int(e));
         int taken = 0;
         for (int k = 0; k < prims.Count() && taken < m; ++k) {
             const PRIMREF p = prims.At(k);
@@ -312,11 +315,41 @@ int SCENE2D::GetEntriesOutlines(int rank, int n, int m, LIST* segments) const {
             if (d.type == kTypePolyline && (d.flags & kNotAnOutline)) continue;
             ++taken;
             if (p.count < 2) continue;
-            if (!POINT2D_AddEdgesToSegmentList(segments, p.pts, p.count, d.type == kTypePolygon))
-                return -1;
+            if (!take(p, d)) return false;
         }
     }
+    return true;
+}
+
+} // namespace
+
+int SCENE2D::GetEntriesOutlines(int rank, int n, int m, LIST* segments) const {
+    if (!segments || segments->itemSize != int(sizeof(SEGMENT2D))) return -1;
+    const int before = segments->count;
+    if (!ForEachOutline(*this, rank, n, m, [&](const PRIMREF& p, const DRAWPRIM& d) {
+            return POINT2D_AddEdgesToSegmentList(segments, p.pts, p.count,
+                                                 d.type == kTypePolygon) != 0;
+        }))
+        return -1;
     return segments->count - before;
+}
+
+int SCENE2D_GetEntriesOutlineBounds(const SCENE2D* store, int rank, int n, int m, RECT2D* out) {
+    if (!store || !out) return 0;
+    bool found = false;
+    ForEachOutline(*store, rank, n, m, [&](const PRIMREF& p, const DRAWPRIM&) {
+        for (int k = 0; k < p.count; ++k) {
+            const POINT2D q = p.pts[k];
+            if (!found) *out = RECT2D{q.x, q.y, q.x, q.y};
+            found = true;
+            out->xmin = std::min(out->xmin, q.x);
+            out->ymin = std::min(out->ymin, q.y);
+            out->xmax = std::max(out->xmax, q.x);
+            out->ymax = std::max(out->ymax, q.y);
+        }
+        return true;
+    });
+    return found ? 1 : 0;
 }
 
 int SCENE2D::DoEntriesOverlap(int rank, int n, int otherRank, int otherN) const {

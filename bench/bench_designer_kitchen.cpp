@@ -1,0 +1,332 @@
+// A kitchen of 200, 2,000 and 20,000 demo articles grown as a designer grows it: a new scene of
+// the demo SPACE.INI, the room's four walls drawn first, then every article put one at a time
+// by the call the desktop's drop reaches (each placing its own undo step, built as it is put,
+// selected and made active, given its automatic altitude and pushed out of what it meets). Then
+// the kitchen saved and read back, the merged estimate (every line with its description, the
+// summary line and the fourteen totals), its views, and 100 edits (one selected article moved
+// by the selection move) each undone at once. Two layouts: dense, the rows of the scale
+// benchmark's kitchen (articles side by side, wall units over them, rows 1 m apart), and
+// sparse, the same articles standing 400 apart in rows 2 m apart, touching nothing. Times are
+// the thread's processor time, the minimum of five runs (three for the 20,000 build); every
+// ten-fold step should cost about ten times as much.
+#include "bench/bench_kitchen_view.h"
+
+#include "engine/base/list.h"
+#include "engine/model/edit/undo.h"
+#include "engine/model/scene/estimate_lines.h"
+#include "engine/model/scene/heading.h"
+#include "engine/model/view/scene2d.h"
+#include "platform/gdi/gdi.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 640, kHeight = 480;
+constexpr int kEdits = 100;
+
+double Minimum(const std::vector<double>& v) {
+    return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
+}
+
+// Argument 0 the layout (0 dense, 1 sparse), argument 1 the articles; five runs each.
+void Sizes(benchmark::internal::Benchmark* b) {
+    b->ArgsProduct({{0, 1}, {200, 2000, 20000}})
+        ->ArgNames({"sparse", "articles"})
+        ->Unit(benchmark::kMillisecond)
+        ->Repetitions(5)
+        ->ComputeStatistics("min", Minimum);
+}
+
+// A kitchen grown by the designer's calls. Ok() is false when the demo catalogue could not be
+// read, or a wall or an article could not be put.
+struct DesignerKitchen : BenchRoomScene {
+    static constexpr int32_t kRoomWidth = 12000;
+
+    int articles = 0;
+    int moved = 0; // articles the placing put elsewhere than they were dropped
+
+    DesignerKitchen(int articleCount, bool sparse)
+        : BenchRoomScene(BenchDemoCatalogue::Get().Ini().c_str()) {
+        if (!BenchDemoCatalogue::Get().Ok()) return;
+        const int32_t gap = sparse ? 400 : 0, rowStep = sparse ? 2000 : 1000;
+        // Where each article goes, worked out first: the room is drawn before anything in it.
+        struct Drop {
+            const BenchKitchenArticle* article;
+            int32_t x, y;
+        };
+        std::vector<Drop> drops;
+        int32_t x = 200, y = kThickness, last = x;
+        for (int k = 0; int(drops.size()) < articleCount; ++k) {
+            const BenchKitchenArticle& a = kBenchArticles[k % kBenchArticleKinds];
+            if (!a.above && x + a.width > kRoomWidth - 200) {
+                x = 200;
+                y += rowStep;
+            }
+            drops.push_back({&a, a.above ? last : x, y});
+            if (!a.above) {
+                last = x;
+                x += a.width + gap;
+            }
+        }
+        const int32_t depth = y + rowStep + 2000;
+        const POINT3D corners[5] = {{0, 0, 0, 0},
+                                    {kRoomWidth, 0, 0, 0},
+                                    {kRoomWidth, depth, 0, 0},
+                                    {0, depth, 0, 0},
+                                    {0, 0, 0, 0}};
+        for (int k = 0; k < 4; ++k) {
+            s->GetAction(kActionPut);
+            if (s->PutSystemObject(OBJTYPE_WALL, &corners[k], &corners[k + 1], 0, kThickness, 2500,
+                                   0) < 0)
+                return;
+            ++walls;
+        }
+        for (const Drop& d : drops)
+            if (!Place(d.article->reference, d.x, d.y)) return;
+        ok_ = true;
+    }
+    bool Ok() const { return ok_; }
+    int Objects() const { return int(s->GetObjectNb()); }
+
+  private:
+    // As the drop of an article on the plan: the article made from its reference at the point,
+    // put as the scene's next undo step, selected alone and active, its altitude and collisions
+    // treated.
+    bool Place(const char* reference, int32_t x, int32_t y) {
+        OBJECT o;
+        std::memset(&o, 0, sizeof o);
+        if (!s->InitObjectFromReference(&o, "DEMO", reference, 0, -1, -1, -1, x, y, 0, -1, 0.0, 0))
+            return false;
+        s->GetAction(kActionPut);
+        const int32_t id = s->nextObjectId;
+        if (s->PutCatalogObject(&o, -1, -1, 0) <= 0) return false;
+        const int rank = s->GetObjectRankFromId(id);
+        if (rank < 0) return false;
+        s->SelectAllObjects(kObjSelected, 0);
+        s->SetObjectState(rank, kObjSelected, 1);
+        s->SetActiveObject(rank);
+        s->TreatSelAutomaticAltitude(kObjSelected);
+        s->TreatSelCrash(0);
+        const OBJECT* put = s->UseObject(rank);
+        if (put->pos.x != x || put->pos.y != y) ++moved;
+        ++articles;
+        return true;
+    }
+    bool ok_ = false;
+};
+
+// One kitchen of each layout and size for the operations after the build, grown once.
+DesignerKitchen* Kitchen(int sparse, int articles) {
+    // Kept to the program's end and never destroyed: the engine's own state is torn down
+    // before the program's statics, and a scene cannot be released after it.
+    static auto* grown = new std::map<std::pair<int, int>, std::unique_ptr<DesignerKitchen>>;
+    auto& k = (*grown)[{sparse, articles}];
+    if (!k) k = std::make_unique<DesignerKitchen>(articles, sparse != 0);
+    return k->Ok() ? k.get() : nullptr;
+}
+
+BenchFolder& Files() {
+    static BenchFolder folder("bench-designer-kitchen");
+    return folder;
+}
+
+// The file of a kitchen of each layout and size.
+std::string KitchenFile(int sparse, int articles) {
+    return Files().File("kitchen-" + std::to_string(sparse) + "-" + std::to_string(articles) +
+                        ".scn");
+}
+
+void BM_DesignerBuild(benchmark::State& state) {
+    // The demo catalogue read and its articles' drawings met once, so that the smallest
+    // kitchen does not pay for them.
+    if (!DesignerKitchen(20, false).Ok()) {
+        state.SkipWithError("the demo kitchen cannot be grown");
+        return;
+    }
+    int objects = 0, moved = 0;
+    for (auto _ : state) {
+        auto kitchen = std::make_unique<DesignerKitchen>(int(state.range(1)), state.range(0) != 0);
+        state.PauseTiming();
+        const bool ok = kitchen->Ok();
+        objects = kitchen->Objects();
+        moved = kitchen->moved;
+        kitchen.reset();
+        state.ResumeTiming();
+        if (!ok) {
+            state.SkipWithError("the demo kitchen cannot be grown");
+            break;
+        }
+    }
+    state.counters["objects"] = objects;
+    state.counters["moved"] = moved;
+}
+BENCHMARK(BM_DesignerBuild)
+    ->ArgsProduct({{0, 1}, {200, 2000}})
+    ->ArgNames({"sparse", "articles"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", Minimum);
+BENCHMARK(BM_DesignerBuild)
+    ->ArgsProduct({{0, 1}, {20000}})
+    ->ArgNames({"sparse", "articles"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ComputeStatistics("min", Minimum);
+
+void BM_DesignerSave(benchmark::State& state) {
+    DesignerKitchen* kitchen = Kitchen(int(state.range(0)), int(state.range(1)));
+    if (!kitchen) {
+        state.SkipWithError("the demo kitchen cannot be grown");
+        return;
+    }
+    const std::string file = KitchenFile(int(state.range(0)), int(state.range(1)));
+    for (auto _ : state)
+        if (kitchen->s->WriteFile(file.c_str()) != 0) {
+            state.SkipWithError("the kitchen cannot be written");
+            break;
+        }
+    std::error_code ec;
+    state.counters["bytes"] = double(std::filesystem::file_size(file, ec));
+    state.counters["objects"] = kitchen->Objects();
+}
+BENCHMARK(BM_DesignerSave)->Apply(Sizes);
+
+// Read back into a new record (run after the save, whose file it reads).
+void BM_DesignerLoad(benchmark::State& state) {
+    const std::string file = KitchenFile(int(state.range(0)), int(state.range(1)));
+    int objects = 0;
+    for (auto _ : state) {
+        auto* s = static_cast<SCENE*>(std::calloc(1, sizeof(SCENE)));
+        const int read = s->Load(file.c_str());
+        state.PauseTiming();
+        objects = read == 0 ? int(s->GetObjectNb()) : 0;
+        s->Destroy();
+        std::free(s);
+        state.ResumeTiming();
+        if (read != 0) {
+            state.SkipWithError(("the load failed: " + std::to_string(read)).c_str());
+            break;
+        }
+    }
+    state.counters["objects"] = objects;
+}
+BENCHMARK(BM_DesignerLoad)->Apply(Sizes);
+
+// The merged estimate as the estimate page reads it: the list of every heading's objects with
+// identical ones merged, each line and its description, the scene's summary line and the
+// fourteen totals.
+void BM_DesignerEstimate(benchmark::State& state) {
+    DesignerKitchen* kitchen = Kitchen(int(state.range(0)), int(state.range(1)));
+    if (!kitchen) {
+        state.SkipWithError("the demo kitchen cannot be grown");
+        return;
+    }
+    SCENE* s = kitchen->s;
+    int entries = 0;
+    double total = 0;
+    for (auto _ : state) {
+        LSRANKNB list{};
+        if (!s->GetHeadingObjectList(-1, 1, &list)) state.SkipWithError("the estimate list failed");
+        entries = list.count;
+        for (int i = 0; i < list.count; ++i) {
+            const auto* e = static_cast<const RANKNB*>(list.UseItem(i));
+            ESTIMLINE line{};
+            s->GetObjectEstimLine(e->rank, long(e->nbMerged) * 100, &line, 2, 1);
+            LSCHAR text{};
+            text.Create(kLsCharStep, 1);
+            s->GetObjectEstimDescription(e->rank, &text);
+            text.Destroy();
+        }
+        ESTIMLINE summary{};
+        s->GetHeadingEstimLine(-1, &summary, 3);
+        double t[14] = {};
+        s->ComputeTotals(-1, &t[0], &t[1], &t[2], &t[3], &t[4], &t[5], &t[6], &t[7], &t[8], &t[9],
+                         &t[10], &t[11], &t[12], &t[13], 2, 0);
+        total = t[9];
+        list.Destroy();
+    }
+    state.counters["entries"] = entries;
+    state.counters["total"] = total;
+    state.counters["objects"] = kitchen->Objects();
+}
+BENCHMARK(BM_DesignerEstimate)->Apply(Sizes);
+
+// Argument 2: 0 the plan, 2 the elevation of the back wall, 4 the perspective with hidden faces
+// (projected and ordered again each time), 5 the realist view (decor, hidden faces and
+// shadows built again each time).
+void BM_DesignerView(benchmark::State& state) {
+    DesignerKitchen* kitchen = Kitchen(int(state.range(0)), int(state.range(1)));
+    if (!kitchen) {
+        state.SkipWithError("the demo kitchen cannot be grown");
+        return;
+    }
+    BenchDrawView(state, *kitchen, int(state.range(2)), kWidth, kHeight);
+    kitchen->s->SetDrawMode(0);
+    state.counters["objects"] = kitchen->Objects();
+}
+BENCHMARK(BM_DesignerView)
+    ->ArgsProduct({{0, 1}, {200, 2000, 20000}, {0, 2, 4, 5}})
+    ->ArgNames({"sparse", "articles", "view"})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ComputeStatistics("min", Minimum);
+
+// Argument 2: 0 one hundred edits (one article selected, as a click selects it, then moved 10
+// by the selection move with its collision treatment), each undone at once (the undo not
+// timed); 1 the hundred undos (the edits not timed). The kitchen is as it was afterwards.
+void BM_DesignerEdits(benchmark::State& state) {
+    DesignerKitchen* kitchen = Kitchen(int(state.range(0)), int(state.range(1)));
+    const bool undo = state.range(2) == 1;
+    if (!kitchen) {
+        state.SkipWithError("the demo kitchen cannot be grown");
+        return;
+    }
+    SCENE* s = kitchen->s;
+    s->SetDrawMode(0);
+    const int objects = kitchen->Objects();
+    for (auto _ : state) {
+        for (int k = 0; k < kEdits; ++k) {
+            state.PauseTiming();
+            // Articles only, spread over the whole kitchen; the walls are the first four.
+            const int rank = 4 + int((int64_t(k) * 7919) % (objects - 4));
+            s->SelectAllObjects(kObjSelected, 0);
+            s->SetObjectState(rank, kObjSelected, 1);
+            const POINT3D from = s->UseObject(rank)->pos;
+            const POINT3D to{from.x + 10, from.y, from.z, 0};
+            if (!undo) state.ResumeTiming();
+            s->SelectionMove3D(&from, 0, 0, 0, &to, 0, 0, 0, 0, 1, 0);
+            if (!undo) state.PauseTiming();
+            if (undo) state.ResumeTiming();
+            const int undone = s->CancelAction();
+            if (!undo) state.ResumeTiming();
+            if (undone != 1) {
+                state.SkipWithError("an undo failed");
+                break;
+            }
+        }
+    }
+    s->GetAction(kActionNone);
+    state.counters["objects"] = objects;
+}
+BENCHMARK(BM_DesignerEdits)
+    ->ArgsProduct({{0, 1}, {200, 2000, 20000}, {0, 1}})
+    ->ArgNames({"sparse", "articles", "undo"})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ComputeStatistics("min", Minimum);
+
+} // namespace

@@ -1,0 +1,296 @@
+// A kitchen grown as a designer grows it (the room's walls first, then each demo article put
+// by the drop's placing call, selected, given its automatic altitude and pushed out of what it
+// meets, then moved and the move undone) gives the same scene, file, estimate and undo records
+// whether the open undo step finds the objects it already kept by their rank and the contact
+// searches pass over objects whose outline's bounds lie apart, or the undo step looks every
+// hand-out up in its set of kept objects and the searches build every outline, as they did
+// (kept as the reference).
+#include "tests/engine/model/scene/demo_spool.h"
+#include "tests/engine/model/scene/scene_test_util.h"
+
+#include "engine/base/list.h"
+#include "engine/model/edit/undo.h"
+#include "engine/model/scene/contact_search.h"
+#include "engine/model/scene/estimate_lines.h"
+#include "engine/model/scene/heading.h"
+#include "engine/model/scene/object.h"
+#include "engine/model/scene/object_tally.h"
+#include "engine/model/scene/scene.h"
+#include "engine/model/scene/undo_journal.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Article {
+    const char* reference;
+    int32_t width;
+    bool above; // a wall unit over the article before it
+};
+constexpr Article kArticles[] = {
+    {"MB1P060", 600, false}, {"MH1P060", 600, true},  {"MB2P080", 800, false},
+    {"MH2P080", 800, true},  {"FOUR", 600, false},    {"MB1P045", 450, false},
+    {"FRIGO", 600, false},   {"MB1P030", 300, false},
+};
+
+// What a designer sees of a kitchen: its file, its estimate (every merged line with its
+// description, the summary line and the fourteen totals) and, after an edit, the records its
+// undo keeps.
+struct Outcome {
+    std::string file, estimate, undo;
+};
+
+std::string Bytes(const void* p, size_t n) {
+    return p ? std::string(static_cast<const char*>(p), n) : std::string();
+}
+
+std::string ListBytes(const LIST* l) {
+    return l ? Bytes(l->UseItems(), size_t(l->count) * size_t(l->itemSize)) : std::string();
+}
+
+class DesignerKitchen : public DemoSpool {
+  protected:
+    void SetUp() override {
+        DemoSpool::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(CATALOGSPOOL::AddCatalog("DEMO", 1), 1);
+    }
+    void TearDown() override {
+        records_.Clear();
+        DemoSpool::TearDown();
+    }
+
+    SCENE* NewScene() {
+        SCENE* s = records_.Make();
+        EXPECT_EQ(s->New(copy_.EngineIni().c_str(), nullptr), 1);
+        return s;
+    }
+
+    // The drop of an article at a point: put as its own undo step, selected alone and made
+    // active, its altitude and collisions treated. Its rank, or -1.
+    static int Drop(SCENE* s, const char* reference, int32_t x, int32_t y, int32_t angle) {
+        OBJECT o;
+        std::memset(&o, 0, sizeof o);
+        if (!s->InitObjectFromReference(&o, "DEMO", reference, 0, -1, -1, -1, x, y, 0, -1,
+                                        double(angle), 0))
+            return -1;
+        s->GetAction(kActionPut);
+        const int32_t id = s->nextObjectId;
+        if (s->PutCatalogObject(&o, -1, -1, 0) <= 0) return -1;
+        const int rank = s->GetObjectRankFromId(id);
+        if (rank < 0) return -1;
+        s->SelectAllObjects(kObjSelected, 0);
+        s->SetObjectState(rank, kObjSelected, 1);
+        s->SetActiveObject(rank);
+        s->TreatSelAutomaticAltitude(kObjSelected);
+        s->TreatSelCrash(0);
+        return rank;
+    }
+
+    // The four walls of a room 6,000 wide, then the articles in rows: side by side (dense) or
+    // 400 apart in rows 2,000 apart (sparse); with a seed, each dropped a little off its place
+    // and some turned, so that the pushes meet walls and neighbours.
+    static bool Grow(SCENE* s, int articles, bool sparse, std::optional<unsigned> seed) {
+        constexpr int32_t kRoomWidth = 6000;
+        const int32_t gap = sparse ? 400 : 0, rowStep = sparse ? 2000 : 1000;
+        std::mt19937 random(seed.value_or(0));
+        struct Put {
+            const Article* a;
+            int32_t x, y;
+        };
+        std::vector<Put> puts;
+        int32_t x = 200, y = 100, last = x;
+        for (int k = 0; int(puts.size()) < articles; ++k) {
+            const Article& a = kArticles[k % std::size(kArticles)];
+            if (!a.above && x + a.width > kRoomWidth - 200) {
+                x = 200;
+                y += rowStep;
+            }
+            puts.push_back({&a, a.above ? last : x, y});
+            if (!a.above) {
+                last = x;
+                x += a.width + gap;
+            }
+        }
+        const int32_t depth = y + rowStep + 2000;
+        const POINT3D corners[5] = {
+            {0, 0, 0, 0}, {kRoomWidth, 0, 0, 0}, {kRoomWidth, depth, 0, 0}, {0, depth, 0, 0},
+            {0, 0, 0, 0}};
+        for (int k = 0; k < 4; ++k) {
+            s->GetAction(kActionPut);
+            if (s->PutSystemObject(OBJTYPE_WALL, &corners[k], &corners[k + 1], 0, 100, 2500, 0) <
+                0)
+                return false;
+        }
+        for (const Put& p : puts) {
+            int32_t dx = 0, dy = 0, angle = 0;
+            if (seed) {
+                dx = int32_t(random() % 301) - 150;
+                dy = int32_t(random() % 301) - 150;
+                angle = random() % 5 == 0 ? 90 * int32_t(random() % 4) : 0;
+            }
+            if (Drop(s, p.a->reference, p.x + dx, p.y + dy, angle) < 0) return false;
+        }
+        return true;
+    }
+
+    static std::string Estimate(SCENE* s) {
+        std::string out;
+        LSRANKNB list{};
+        s->GetHeadingObjectList(-1, 1, &list);
+        for (int i = 0; i < list.count; ++i) {
+            const auto* e = static_cast<const RANKNB*>(list.UseItem(i));
+            out += Bytes(e, sizeof *e);
+            ESTIMLINE line{};
+            s->GetObjectEstimLine(e->rank, long(e->nbMerged) * 100, &line, 2, 1);
+            out += Bytes(&line, sizeof line);
+            LSCHAR text{};
+            text.Create(kLsCharStep, 1);
+            s->GetObjectEstimDescription(e->rank, &text);
+            out += ListBytes(&text) + '\n';
+            text.Destroy();
+        }
+        list.Destroy();
+        ESTIMLINE summary{};
+        s->GetHeadingEstimLine(-1, &summary, 3);
+        out += Bytes(&summary, sizeof summary);
+        double t[14] = {};
+        s->ComputeTotals(-1, &t[0], &t[1], &t[2], &t[3], &t[4], &t[5], &t[6], &t[7], &t[8], &t[9],
+                         &t[10], &t[11], &t[12], &t[13], 2, 0);
+        return out + Bytes(t, sizeof t);
+    }
+
+    static std::string UndoRecords(const SCENE* s) {
+        std::string out;
+        for (int n = kMemberUndoObjects; n <= kMemberUndoLayers3D; ++n)
+            out += ListBytes(s->UseMember(n)) + '|';
+        return out;
+    }
+
+    std::string Saved(SCENE* s, const std::string& name) {
+        const std::string path = copy_.Path(name);
+        EXPECT_EQ(s->WriteFile(path.c_str()), 0);
+        std::ifstream in(path, std::ios::binary);
+        std::string bytes(std::istreambuf_iterator<char>(in), {});
+        // The header's save time aside.
+        for (size_t i = 4; i < 16 && i < bytes.size(); ++i)
+            bytes[i] = 0;
+        return bytes;
+    }
+
+    // The kitchen grown, saved, estimated, and one article moved by the selection move (the
+    // undo's records kept) and the move undone.
+    Outcome Run(int articles, bool sparse, std::optional<unsigned> seed, const std::string& name) {
+        Outcome out;
+        SCENE* s = NewScene();
+        if (reference_) orvex::MakeUndoJournal(s)->byRank = false;
+        EXPECT_TRUE(Grow(s, articles, sparse, seed)) << name;
+        out.file = Saved(s, name + ".scn");
+        out.estimate = Estimate(s);
+        std::mt19937 random(seed.value_or(1) + 7);
+        for (int k = 0; k < 5; ++k) {
+            const int rank = 4 + int(random() % unsigned(s->GetObjectNb() - 4));
+            s->SelectAllObjects(kObjSelected, 0);
+            s->SetObjectState(rank, kObjSelected, 1);
+            const POINT3D from = s->UseObject(rank)->pos;
+            const POINT3D to{from.x + 30 + int32_t(random() % 200), from.y + 20, from.z, 0};
+            s->SelectionMove3D(&from, 0, 0, 0, &to, 0, 0, 0, 0, 1, 0);
+            out.undo += UndoRecords(s);
+            EXPECT_EQ(s->CancelAction(), 1) << name;
+        }
+        out.file += Saved(s, name + "-undone.scn");
+        return out;
+    }
+
+    TestSceneRecords records_;
+    bool reference_ = false; // the scenes grown keep no look-up of kept objects by rank
+};
+
+// Written for a comparison with another build of the engine: the outcomes go to the folder
+// ORVEX_DESIGNER_DUMP names, when it is set.
+void Dump(const std::string& name, const Outcome& o) {
+    const char* folder = std::getenv("ORVEX_DESIGNER_DUMP");
+    if (!folder) return;
+    std::ofstream(std::string(folder) + "/" + name + ".file", std::ios::binary) << o.file;
+    std::ofstream(std::string(folder) + "/" + name + ".estimate", std::ios::binary) << o.estimate;
+    std::ofstream(std::string(folder) + "/" + name + ".undo", std::ios::binary) << o.undo;
+}
+
+// The kitchen grown with the open undo step finding the objects it already kept by rank and the
+// contact searches passing over objects whose outline lies apart, against the reference (every
+// hand-out looked up in the step's set, every outline built): the same scene, file, estimate
+// and undo records, over kitchens in rows and kitchens dropped at random places and angles.
+TEST_F(DesignerKitchen, GrownKitchensEqualTheReference) {
+    for (const bool sparse : {false, true})
+        for (const std::optional<unsigned> seed :
+             {std::optional<unsigned>(), std::optional<unsigned>(5u), std::optional<unsigned>(6u)}) {
+            const std::string name = std::string(sparse ? "sparse" : "dense") + "-" +
+                                     (seed ? std::to_string(*seed) : std::string("rows"));
+            const Outcome indexed = Run(120, sparse, seed, name);
+            Dump(name, indexed);
+            Outcome scanned;
+            reference_ = true;
+            const bool former = orvex::SetContactBoundsFirst(false);
+            scanned = Run(120, sparse, seed, name + "-reference");
+            orvex::SetContactBoundsFirst(former);
+            reference_ = false;
+            ASSERT_FALSE(indexed.file.empty()) << name;
+            EXPECT_TRUE(indexed.file == scanned.file) << name;
+            EXPECT_TRUE(indexed.estimate == scanned.estimate) << name;
+            EXPECT_TRUE(indexed.undo == scanned.undo) << name;
+            EXPECT_FALSE(indexed.undo.empty()) << name;
+        }
+}
+
+// Objects handed out while steps are open, some twice, some after objects were put before them
+// or removed for good: the records each step keeps are those of the look-up in the set.
+TEST_F(DesignerKitchen, KeptRecordsOverRandomHandOutsEqualTheReference) {
+    auto grow = [&](bool reference, unsigned seed) {
+        SCENE* s = NewScene();
+        UndoJournal* journal = orvex::MakeUndoJournal(s);
+        journal->byRank = !reference;
+        std::mt19937 random(seed);
+        std::string records;
+        for (int k = 0; k < 40; ++k) {
+            const POINT3D a{int32_t(random() % 9000), int32_t(random() % 9000), 0, 0};
+            const POINT3D b{a.x + 600, a.y, 0, 0};
+            s->GetAction(kActionPut);
+            s->PutSystemObject(OBJTYPE_TEXT, &a, &b, 0, -1, -1, 0);
+        }
+        for (int step = 0; step < 60; ++step) {
+            s->GetAction(random() % 2 ? kActionMove : kActionPut);
+            for (int k = 0; k < 30; ++k) {
+                const int n = s->GetObjectNb();
+                const unsigned what = random() % 10;
+                if (what == 0) {
+                    OBJECT o;
+                    s->InitSystemObject(&o, OBJTYPE_TEXT);
+                    o.pos = POINT3D{int32_t(random() % 9000), int32_t(random() % 9000), 0, 0};
+                    s->AddObjectAt(&o, -1, nullptr, int(random() % unsigned(n)));
+                } else if (what == 1 && n > 10) {
+                    s->RemoveObject(int(random() % unsigned(n)));
+                } else {
+                    OBJECT* o = s->UseObject(int(random() % unsigned(n)));
+                    o->pos.x += 5;
+                }
+            }
+            records += ListBytes(s->UseMember(kMemberUndoObjects)) + '|';
+        }
+        return records;
+    };
+    for (const unsigned seed : {31u, 32u, 33u})
+        EXPECT_TRUE(grow(false, seed) == grow(true, seed)) << "seed " << seed;
+}
+
+} // namespace
