@@ -217,6 +217,16 @@ QByteArray FileBytes(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// Two saves of one scene: alike but for the time of the save, which the file's header holds
+// as its third field (bytes 8 to 11).
+bool SameScene(QByteArray a, QByteArray b) {
+    constexpr qsizetype kSaveTimeAt = 8, kSaveTimeSize = 4;
+    if (a.size() != b.size() || a.size() < kSaveTimeAt + kSaveTimeSize) return false;
+    a.replace(kSaveTimeAt, kSaveTimeSize, QByteArray(kSaveTimeSize, '\0'));
+    b.replace(kSaveTimeAt, kSaveTimeSize, QByteArray(kSaveTimeSize, '\0'));
+    return a == b;
+}
+
 // Before a keystroke's size: the room of before the edit of this box comes back, when the scene
 // is still the one the previous keystroke left; otherwise the edit begins here, from the scene
 // as it is.
@@ -230,7 +240,7 @@ void TakeRoomBeforeEdit(DesktopState& state, RoomSizeEdit& edit, int size) {
     if (edit.kept && edit.size == size) {
         const QString now = SizeEditFile(state, kRoomNow);
         const QByteArray left = FileBytes(SizeEditFile(state, kRoomLeft));
-        if (scene.FileSave(sid, now) && !left.isEmpty() && FileBytes(now) == left) {
+        if (scene.FileSave(sid, now) && !left.isEmpty() && SameScene(FileBytes(now), left)) {
             if (scene.FileLoad(sid, SizeEditFile(state, kRoomBefore))) return;
             // A load that fails empties the scene: the scene of a moment ago comes back, and
             // the edit begins again from it.

@@ -695,15 +695,21 @@ TEST_F(RoomLayoutPresenterTest, ColoursGoToTheirOwnObjects) {
 TEST_F(RoomLayoutPresenterTest, EachKeystrokeSizesTheRoomOfBeforeTheEdit) {
     QString scene = QStringLiteral("room 3000");
     bool failLoad = false;
+    // Each save carries its own time in the header's third field, as the engine's files do.
+    int32_t saveTime = 1000;
     fake_.AnswerWith(QStringLiteral("Scene.FileSave"), [&](const std::vector<Value>& a) {
         QFile file(std::get<QString>(a[1]));
-        return Value(file.open(QIODevice::WriteOnly) && file.write(scene.toUtf8()) >= 0);
+        QByteArray bytes("SCNhdr..");
+        const int32_t time = saveTime++;
+        bytes.append(reinterpret_cast<const char*>(&time), sizeof time);
+        bytes.append(scene.toUtf8());
+        return Value(file.open(QIODevice::WriteOnly) && file.write(bytes) >= 0);
     });
     fake_.AnswerWith(QStringLiteral("Scene.FileLoad"), [&](const std::vector<Value>& a) {
         QFile file(std::get<QString>(a[1]));
         // A load that fails leaves the engine's scene empty.
         const bool ok = !failLoad && file.open(QIODevice::ReadOnly);
-        scene = ok ? QString::fromUtf8(file.readAll()) : QString();
+        scene = ok ? QString::fromUtf8(file.readAll().mid(12)) : QString();
         failLoad = false;
         return Value(ok);
     });
