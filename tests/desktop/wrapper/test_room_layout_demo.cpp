@@ -126,12 +126,17 @@ TEST_F(RoomLayoutOnDemo, SizesTypedKeyByKeyGiveTheRoomOfTheSizesSetAtOnce) {
         {"CBRight", "CBBottom", nullptr, nullptr},
         {"CBTop", "CBRight", "CBBottom", "CBLeft"},
     };
-    auto untick = [this] {
-        for (const char* box : {"CBTop", "CBRight", "CBBottom", "CBLeft"})
-            Control<QCheckBox>(box)->setChecked(false);
-    };
     QLineEdit* length = Control<QLineEdit>("TextAttr1Length");
     QLineEdit* width = Control<QLineEdit>("TextAttr1Width");
+    // The template of those walls loaded afresh in the room of 3000 x 2500.
+    auto freshRoom = [&](const char* const(&ticked)[4]) {
+        for (const char* box : {"CBTop", "CBRight", "CBBottom", "CBLeft"})
+            Control<QCheckBox>(box)->setChecked(false);
+        length->setText(QStringLiteral("3000"));
+        width->setText(QStringLiteral("2500"));
+        for (const char* box : ticked)
+            if (box) Control<QCheckBox>(box)->setChecked(true);
+    };
     for (const auto& ticked : walls) {
         QString name;
         for (const char* box : ticked)
@@ -139,22 +144,14 @@ TEST_F(RoomLayoutOnDemo, SizesTypedKeyByKeyGiveTheRoomOfTheSizesSetAtOnce) {
         SCOPED_TRACE(name.toStdString());
 
         // Set at once: each box changes once, straight to its size.
-        untick();
-        length->setText(QStringLiteral("3000"));
-        width->setText(QStringLiteral("2500"));
-        for (const char* box : ticked)
-            if (box) Control<QCheckBox>(box)->setChecked(true);
+        freshRoom(ticked);
         length->setText(QStringLiteral("3600"));
         width->setText(QStringLiteral("3200"));
         const QStringList atOnce = RoomGeometry(client_, state_.lSessionId);
         ASSERT_FALSE(atOnce.isEmpty());
 
-        // Typed: each box emptied, then one key at a time, then Enter.
-        untick();
-        length->setText(QStringLiteral("3000"));
-        width->setText(QStringLiteral("2500"));
-        for (const char* box : ticked)
-            if (box) Control<QCheckBox>(box)->setChecked(true);
+        // Typed: each box's text chosen, then one key at a time, then Enter.
+        freshRoom(ticked);
         for (QLineEdit* box : {length, width}) {
             box->selectAll();
             QTest::keyClicks(box, box == length ? QStringLiteral("3600") : QStringLiteral("3200"));
