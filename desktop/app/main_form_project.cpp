@@ -289,6 +289,8 @@ void MainForm::StartNewProject() {
     const QString finishes = at < 0 ? QString() : config.mid(at + 2);
     scene.GenericModifyFinishesConfig(state.lSessionId, 1, finishes + QLatin1Char(','), 2,
                                       state.lFrontColourRank, kTrue);
+    // The cabinets' tree and preview follow the new project's finishes.
+    state.bTreeOutdated = kTrue;
 
     if (QComboBox* sections = ComboBox(*this, "WorktopsSections")) sections->setCurrentIndex(0);
     ReloadWorktopsList(*this, state, 0);
@@ -404,6 +406,9 @@ void MainForm::FileOpen() {
         state.lModelRank = model->first;
         state.lFrontColourRank = model->second;
     }
+    // The furniture has the project's finishes now: the cabinets' tree, its articles and the
+    // preview drawn in the finishes of before are made again at their next showing.
+    state.bTreeOutdated = kTrue;
     ShowChosenModelPicture(*this, state);
 
     const std::optional<int32_t> finish = ApplySettingsText(

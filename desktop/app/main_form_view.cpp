@@ -147,7 +147,10 @@ void MainForm::TimerElevationFired() {
     // nothing else may be drawn in its place.
     if (state.lStep != 2 || !state.bElevation) return;
     Hourglass hourglass;
+    // The full image of the elevation already shown changes nothing of the project.
+    const int32_t modified = state.bModified;
     if (!state.bPanning) WorkSpaceRefresh();
+    state.bModified = modified;
 }
 
 void MainForm::SetObjectsShown(int32_t wall, bool shown) {

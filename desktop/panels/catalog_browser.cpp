@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 
 namespace dovrelia {
 
@@ -287,6 +288,8 @@ bool CatalogBrowser::LoadCatalogTree(const QString& catalog, const std::optional
     const bool loaded = OpenCatalog(s, catalog, password);
     // The tree is filled hidden; it comes back as it was.
     const bool wasHidden = tree_->isHidden();
+    if (!s.strTreeCatalog.isEmpty() && tree_->topLevelItemCount() > 0)
+        views_[s.strTreeCatalog] = TakeView();
     tree_->hide();
     tree_->clear();
     preview_->setEnabled(false);
@@ -310,9 +313,12 @@ bool CatalogBrowser::LoadCatalogTree(const QString& catalog, const std::optional
             node->setFont(0, bold);
             AddBlocks(node, position, catalog, finishes, expand);
         }
-        if (QTreeWidgetItem* first = tree_->topLevelItem(0)) {
-            tree_->setCurrentItem(first);
-            first->setExpanded(expand);
+        const auto view = views_.find(catalog);
+        if (view == views_.end() || !RestoreView(view->second)) {
+            if (QTreeWidgetItem* first = tree_->topLevelItem(0)) {
+                tree_->setCurrentItem(first);
+                first->setExpanded(expand);
+            }
         }
         s.strTreeCatalog = catalog;
     }
@@ -320,6 +326,36 @@ bool CatalogBrowser::LoadCatalogTree(const QString& catalog, const std::optional
     tree_->setVisible(!wasHidden);
     s.bTreeOutdated = kFalse;
     return true;
+}
+
+CatalogBrowser::TreeView CatalogBrowser::TakeView() const {
+    TreeView view;
+    for (int i = 0; i < tree_->topLevelItemCount(); ++i)
+        if (tree_->topLevelItem(i)->isExpanded())
+            view.expanded << tree_->topLevelItem(i)->data(0, kKeyRole).toString();
+    if (const QTreeWidgetItem* current = tree_->currentItem())
+        view.current = current->data(0, kKeyRole).toString();
+    return view;
+}
+
+bool CatalogBrowser::RestoreView(const TreeView& view) {
+    QTreeWidgetItem* current = nullptr;
+    bool found = false;
+    for (QTreeWidgetItemIterator it(tree_); *it; ++it) {
+        const QString key = (*it)->data(0, kKeyRole).toString();
+        if (!current && key == view.current) current = *it;
+        if (view.expanded.contains(key)) {
+            (*it)->setExpanded(true);
+            found = true;
+        }
+    }
+    // A block the finishes now leave out gives its place to the first node.
+    if (current) {
+        tree_->setCurrentItem(current);
+    } else if (QTreeWidgetItem* first = tree_->topLevelItem(0)) {
+        tree_->setCurrentItem(first);
+    }
+    return found || current;
 }
 
 void CatalogBrowser::AddBlocks(QTreeWidgetItem* section, int position, const QString& catalog,

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -158,7 +159,21 @@ class CatalogBrowser : public QObject {
     void BlockClick(int blockRank);
     void ClearArticlesAndPreview();
 
+    // What the user opened and chose in a catalogue's tree: the keys of its expanded sections
+    // and of its current node.
+    struct TreeView {
+        QStringList expanded;
+        QString current;
+    };
+    TreeView TakeView() const;
+    // The view of before on the tree made again; false when it names no node the tree has.
+    bool RestoreView(const TreeView& view);
+
     DesktopState& state_;
+    // The view each catalogue's tree was left in, given back when that catalogue is shown
+    // again: going from the room step back to the placing step, or the furniture finishes
+    // changed, leaves the tree as the user had opened it.
+    std::map<QString, TreeView> views_;
     QTreeWidget* tree_;
     QListWidget* articles_;
     PictureBox* preview_;

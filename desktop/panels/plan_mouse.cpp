@@ -395,6 +395,9 @@ void PlanMouse::Click(QPointF at, int32_t multiple) {
     }
     DrawBand();
     if (!state_.bElevations) return;
+    // Looking at a wall's elevation, or back at the plan, changes nothing the designer made:
+    // the project is no more to be saved afterwards than it was before.
+    const int32_t modified = state_.bModified;
     switch (ToggleWallElevation(state_, lastPointed_, multiple)) {
     case ElevationCommand::PressPlacingStep:
         calls_.pressStep(2);
@@ -408,6 +411,7 @@ void PlanMouse::Click(QPointF at, int32_t multiple) {
     }
     ReleaseWall(state_);
     calls_.workSpaceRefresh();
+    state_.bModified = modified;
 }
 
 void PlanMouse::DoubleClick() {

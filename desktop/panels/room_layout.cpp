@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QColor>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -200,7 +201,60 @@ void LoadRoomTemplate(DesktopState& state, const RoomWalls& walls, const RoomSiz
     state.bModified = kTrue;
 }
 
-bool WriteRoomSize(DesktopState& state, int size, const QString& text, QString& last) {
+namespace {
+
+// The files of a size edit in the session image folder: the room of before the edit, the room
+// the last keystroke left, and the scene as it stands now.
+QString SizeEditFile(const DesktopState& state, const char* name) {
+    return state.sessionImageFolder + QLatin1Char('/') + QLatin1String(name);
+}
+const char* const kRoomBefore = "ROOMSIZE.SCN";
+const char* const kRoomLeft = "ROOMSIZE-LEFT.SCN";
+const char* const kRoomNow = "ROOMSIZE-NOW.SCN";
+
+QByteArray FileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Two saves of one scene: alike but for the time of the save, which the file's header holds
+// as its third field (bytes 8 to 11).
+bool SameScene(QByteArray a, QByteArray b) {
+    constexpr qsizetype kSaveTimeAt = 8, kSaveTimeSize = 4;
+    if (a.size() != b.size() || a.size() < kSaveTimeAt + kSaveTimeSize) return false;
+    a.replace(kSaveTimeAt, kSaveTimeSize, QByteArray(kSaveTimeSize, '\0'));
+    b.replace(kSaveTimeAt, kSaveTimeSize, QByteArray(kSaveTimeSize, '\0'));
+    return a == b;
+}
+
+// Before a keystroke's size: the room of before the edit of this box comes back, when the scene
+// is still the one the previous keystroke left; otherwise the edit begins here, from the scene
+// as it is.
+void TakeRoomBeforeEdit(DesktopState& state, RoomSizeEdit& edit, int size) {
+    auto& scene = state.orvantis->Scene();
+    const int32_t sid = state.lSessionId;
+    if (state.sessionImageFolder.isEmpty()) {
+        edit = {};
+        return;
+    }
+    if (edit.kept && edit.size == size) {
+        const QString now = SizeEditFile(state, kRoomNow);
+        const QByteArray left = FileBytes(SizeEditFile(state, kRoomLeft));
+        if (scene.FileSave(sid, now) && !left.isEmpty() && SameScene(FileBytes(now), left)) {
+            if (scene.FileLoad(sid, SizeEditFile(state, kRoomBefore))) return;
+            // A load that fails empties the scene: the scene of a moment ago comes back, and
+            // the edit begins again from it.
+            scene.FileLoad(sid, now);
+        }
+    }
+    edit.size = size;
+    edit.kept = scene.FileSave(sid, SizeEditFile(state, kRoomBefore));
+}
+
+} // namespace
+
+bool WriteRoomSize(DesktopState& state, int size, const QString& text, QString& last,
+                   RoomSizeEdit* edit) {
     if (state.bRoomTextsFilling || size < 0 || size > 2) return false;
     // While the box holds no size (emptied to type another, a sign alone), the room stays as
     // it was: the engine would take such a text for a room of no size.
@@ -208,11 +262,25 @@ bool WriteRoomSize(DesktopState& state, int size, const QString& text, QString& 
     if (text.trimmed().toInt(&number) <= 0 || !number) return false;
     if (text == last) return false;
     last = text;
+    if (edit) TakeRoomBeforeEdit(state, *edit, size);
     state.orvantis->Scene().SceneSetKeywordInfo(state.lSessionId, text,
                                                 QString::fromUtf8(kSizeOnEdit[size]));
     FitFloorToRoom(state);
     FrameRoom(state);
     return true;
+}
+
+void KeepRoomLeft(DesktopState& state, RoomSizeEdit& edit) {
+    if (edit.kept)
+        edit.kept = state.orvantis->Scene().FileSave(state.lSessionId,
+                                                     SizeEditFile(state, kRoomLeft));
+}
+
+void EndRoomSizeEdit(DesktopState& state, RoomSizeEdit& edit) {
+    if (edit.size >= 0 && !state.sessionImageFolder.isEmpty())
+        for (const char* name : {kRoomBefore, kRoomLeft, kRoomNow})
+            QFile::remove(SizeEditFile(state, name));
+    edit = {};
 }
 
 void TakeChosenColour(DesktopState& state, int32_t& colour, const std::optional<QColor>& chosen) {
@@ -286,6 +354,9 @@ RoomLayout::RoomLayout(PanelHost& window) : window_(window), state_(window.State
             else
                 SizeEdited(Size(s));
         });
+        // Enter, Tab or a click elsewhere: the edit of the box is over.
+        connect(box, &QLineEdit::editingFinished, this,
+                [this] { EndRoomSizeEdit(state_, sizeEdit_); });
     }
     auto button = [&window](const char* name) {
         return qobject_cast<QPushButton*>(window.Widget(QString::fromLatin1(name)));
@@ -337,8 +408,10 @@ void RoomLayout::UpdateSceneLayout() {
 
 void RoomLayout::SizeEdited(Size size) {
     if (state_.bRoomTextsFilling) return;
-    if (WriteRoomSize(state_, size, SizeBox(size)->text(), lastSizes_[size_t(size)]))
+    if (WriteRoomSize(state_, size, SizeBox(size)->text(), lastSizes_[size_t(size)], &sizeEdit_)) {
         window_.WorkSpaceRefresh();
+        KeepRoomLeft(state_, sizeEdit_);
+    }
 }
 
 void RoomLayout::ChooseColour(int32_t& colour) {

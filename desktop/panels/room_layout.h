@@ -55,11 +55,30 @@ void KeepRoomWall(DesktopState& state, int wall);
 void LoadRoomTemplate(DesktopState& state, const RoomWalls& walls, const RoomSizes& sizes,
                       const QString& layerSetsFile);
 
+// The room as it stood when the user began typing into one size box. Each keystroke writes its
+// size (3, 36, 360 on the way to 3600), and a size far smaller than the room pushes the door and
+// the window to a wall's end for good: every keystroke's size is therefore applied to the room
+// of before the edit, kept in a scene file of the session image folder, so that the last one
+// leaves the room that size gives. The room is taken back only while the scene is still the one
+// the previous keystroke left; anything else done meanwhile begins a new edit from the scene as
+// it is.
+struct RoomSizeEdit {
+    int size = -1;        // the box being typed into; -1 none
+    bool kept = false;    // the room of before the edit and the room left since are kept
+};
+
 // A size box's new text (0 length, 1 width, 2 height): a positive number other than `last`
 // (the text last written or filled in, which it becomes) is written to the scene, the floor
 // fitted and the room framed; true then, when the view is to be refreshed. Texts that are no
-// size, and all texts while the program fills the boxes, write nothing.
-bool WriteRoomSize(DesktopState& state, int size, const QString& text, QString& last);
+// size, and all texts while the program fills the boxes, write nothing. With `edit`, the size
+// goes to the room of before the edit of that box (see RoomSizeEdit).
+bool WriteRoomSize(DesktopState& state, int size, const QString& text, QString& last,
+                   RoomSizeEdit* edit = nullptr);
+// The room a keystroke's size left, once shown: the next keystroke takes the room of before
+// the edit back only while the scene is still this one.
+void KeepRoomLeft(DesktopState& state, RoomSizeEdit& edit);
+// The user left the box or confirmed it: the next keystroke begins a new edit.
+void EndRoomSizeEdit(DesktopState& state, RoomSizeEdit& edit);
 
 // A colour the user chose (none when cancelled, or not valid) becomes the colour number; the
 // scene is marked modified either way.
@@ -109,6 +128,8 @@ class RoomLayout : public QObject {
     // The text of each size box last written to the scene or filled in by the program: the
     // same text again writes nothing.
     std::array<QString, 3> lastSizes_;
+    // The edit under way in a size box.
+    RoomSizeEdit sizeEdit_;
 };
 
 } // namespace dovrelia

@@ -363,6 +363,49 @@ TEST_F(CatalogBrowserTest, AnOutdatedTreeReloadsTheCabinetsOnce) {
     EXPECT_FALSE(browser_->LoadCatalogTree(QStringLiteral("DEMO2"), QString(), false));
 }
 
+// A catalogue shown again (the placing step entered again after the room step, the furniture
+// finishes changed) comes back with the sections the user had opened and the node chosen;
+// one shown for the first time, or whose chosen node is gone, as the load makes it.
+TEST_F(CatalogBrowserTest, ACatalogueShownAgainKeepsItsOpenSectionsAndChosenNode) {
+    Catalogue(QStringLiteral("Bas|Hauts|Colonnes|"),
+              {{1, {QStringLiteral("A|1|B|1|"), 10}},
+               {2, {QStringLiteral("C|1|D|1|"), 20}},
+               {3, {QStringLiteral("E|1|"), 30}}});
+    ASSERT_TRUE(browser_->LoadCatalogTree(QStringLiteral("DEMO"), QString(), false));
+    EXPECT_EQ(tree_->currentItem(), Key("S1"));
+    Key("S2")->setExpanded(true);
+    Key("S3")->setExpanded(true);
+    tree_->setCurrentItem(Key("B21"));
+
+    // The room step's constraints, then the cabinets again.
+    ASSERT_TRUE(browser_->LoadCatalogTree(QStringLiteral("PIECE"), QString(), true));
+    EXPECT_TRUE(tree_->topLevelItem(0)->isExpanded());
+    EXPECT_EQ(tree_->currentItem(), Key("S1"));
+    ASSERT_TRUE(browser_->LoadCatalogTree(QStringLiteral("DEMO"), QString(), false));
+    EXPECT_FALSE(Key("S1")->isExpanded());
+    EXPECT_TRUE(Key("S2")->isExpanded());
+    EXPECT_TRUE(Key("S3")->isExpanded());
+    EXPECT_EQ(tree_->currentItem(), Key("B21"));
+
+    // Made again for other finishes, where the chosen block is no longer valid: the sections
+    // stay open and the first node is the current one.
+    Catalogue(QStringLiteral("Bas|Hauts|Colonnes|"),
+              {{1, {QStringLiteral("A|1|B|1|"), 10}},
+               {2, {QStringLiteral("C|1|D|0|"), 20}},
+               {3, {QStringLiteral("E|1|"), 30}}});
+    Key("S3")->setExpanded(false);
+    state_.bTreeOutdated = kTrue;
+    ASSERT_TRUE(browser_->LoadCatalogTree(QStringLiteral("DEMO"), QString(), false));
+    EXPECT_EQ(Key("B21"), nullptr);
+    EXPECT_TRUE(Key("S2")->isExpanded());
+    EXPECT_FALSE(Key("S3")->isExpanded());
+    EXPECT_EQ(tree_->currentItem(), Key("S1"));
+
+    // The constraints came back as the user left them too: their first section open.
+    ASSERT_TRUE(browser_->LoadCatalogTree(QStringLiteral("PIECE"), QString(), true));
+    EXPECT_TRUE(tree_->topLevelItem(0)->isExpanded());
+}
+
 TEST_F(CatalogBrowserTest, BlockPicturesAtOnceForTheFirstSectionAndOnASectionClick) {
     state_.bCatalogsImagesPerBlock = kTrue;
     Catalogue(QStringLiteral("Ouvertures|Portes|"), {{1, {QStringLiteral("Passage|1|Porte|1|"), 1}},

@@ -432,7 +432,14 @@ TEST_F(MainWindowViewsTest, ElevationZoomRendersWithoutChangingTheViewMode) {
     clock_.Advance(1);
     expected << Export("PLAN.BMP", 2) << Line("Scene.SelectionGetObjectsNb(7)");
     EXPECT_EQ(fake_.Log(), expected);
+    // The same elevation drawn finer: the project has nothing new to save.
+    EXPECT_EQ(state_.bModified, kFalse);
+    state_.bModified = kTrue;
+    window.ElevationZoom();
+    clock_.Advance(500);
     EXPECT_EQ(state_.bModified, kTrue);
+    expected << Export("PLAN.BMP", 1) << Export("PLAN.BMP", 2)
+             << Line("Scene.SelectionGetObjectsNb(7)");
     clock_.Advance(5000);
     EXPECT_EQ(fake_.Log(), expected);
 }

@@ -441,12 +441,15 @@ TEST_F(PlanMouseTest, WallClickOpensOrClosesItsElevation) {
         state_.bElevation = c.elevation;
         state_.lElevationWall = 0;
         Stack({{42, "0", "7"}});
+        state_.bModified = kFalse;
         Press(Qt::LeftButton, QPointF(50, 50));
         Release(Qt::LeftButton, QPointF(50, 50));
         ExpectInOrder({QStringLiteral("Scene.ObjectSelect(7, 42, 0)"),
                        QStringLiteral("Scene.ObjectSelect(7, -1, 0)")});
         EXPECT_EQ(events_, (QStringList{c.entered, QStringLiteral("WorkSpaceRefresh"),
                                         QStringLiteral("AttributsRefresh")}));
+        // Only looked at: nothing to save on leaving.
+        EXPECT_EQ(state_.bModified, kFalse);
         EXPECT_EQ(state_.bElevation, c.elevationAfter);
         if (c.elevationAfter) {
             EXPECT_EQ(state_.lElevationWall, 42);

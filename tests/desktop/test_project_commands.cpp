@@ -497,6 +497,9 @@ TEST_F(ProjectCommands, OpenInThePlacingStepRefreshesInPlace) {
         state_.bCabinetsCatalog = cabinets ? kFalse : kTrue;
         state_.bCabinetsTabShown = cabinets ? kFalse : kTrue;
         AnswerScene(QString());
+        // An article of the tree shown before.
+        qobject_cast<QListWidget*>(window.Widget(QStringLiteral("Articles")))
+            ->addItem(QStringLiteral("B60"));
         fake_.ClearLog();
         OpenFile(File("a.scn"));
         SCOPED_TRACE(cabinets ? "cabinets" : "appliances");
@@ -505,9 +508,17 @@ TEST_F(ProjectCommands, OpenInThePlacingStepRefreshesInPlace) {
             QStringLiteral("Scene.LayersSetLoad(7, \"%1/DOV.LAY\", \"Furniture\")")
                 .arg(state_.installFolder),
             PlanExport()};
-        // The appliances' tab opens their catalogue; the cabinets' is the tree's already.
-        if (!cabinets) expected << QStringLiteral("Catalog.FileLoad(7, \"ELEC.cat\", \"JQW\")");
+        // The appliances' tab opens their catalogue; the cabinets' tree, though it shows them
+        // already, is read again for the finishes of the project opened, and its articles and
+        // preview of the finishes of before are gone.
+        expected << (cabinets ? QStringLiteral("Catalog.FileLoad(7, \"MEUBLES.cat\", \"JQW\")")
+                              : QStringLiteral("Catalog.FileLoad(7, \"ELEC.cat\", \"JQW\")"));
         ExpectInOrder(expected);
+        if (cabinets) {
+            EXPECT_EQ(state_.bTreeOutdated, kFalse);
+            EXPECT_EQ(qobject_cast<QListWidget*>(window.Widget(QStringLiteral("Articles")))->count(),
+                      0);
+        }
         EXPECT_EQ(state_.bCabinetsTabShown, cabinets ? kTrue : kFalse);
         EXPECT_EQ(state_.bCabinetsCatalog, state_.bDefaultCatalog);
         EXPECT_EQ(state_.lStep, 2);

@@ -10,6 +10,8 @@
 
 #include <QCheckBox>
 #include <QColor>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -684,6 +686,82 @@ TEST_F(RoomLayoutPresenterTest, ColoursGoToTheirOwnObjects) {
     EXPECT_EQ(reports, QStringList{QString::fromUtf8(
                            "Objet : Fenêtre de type : -x-, rank : 4 (Nb objets : 5)")});
     EXPECT_TRUE(fake_.Calls("Scene.FileExportImage").isEmpty());
+}
+
+// Each keystroke's size goes to the room of before the edit: the scene kept when the edit began
+// is loaded back before the size is written, as long as the scene is still the one the previous
+// keystroke left. Here the fake's scene is the trail of sizes written to it, as an engine whose
+// every resize leaves its mark would keep them.
+TEST_F(RoomLayoutPresenterTest, EachKeystrokeSizesTheRoomOfBeforeTheEdit) {
+    QString scene = QStringLiteral("room 3000");
+    bool failLoad = false;
+    // Each save carries its own time in the header's third field, as the engine's files do.
+    int32_t saveTime = 1000;
+    fake_.AnswerWith(QStringLiteral("Scene.FileSave"), [&](const std::vector<Value>& a) {
+        QFile file(std::get<QString>(a[1]));
+        QByteArray bytes("SCNhdr..");
+        const int32_t time = saveTime++;
+        bytes.append(reinterpret_cast<const char*>(&time), sizeof time);
+        bytes.append(scene.toUtf8());
+        return Value(file.open(QIODevice::WriteOnly) && file.write(bytes) >= 0);
+    });
+    fake_.AnswerWith(QStringLiteral("Scene.FileLoad"), [&](const std::vector<Value>& a) {
+        QFile file(std::get<QString>(a[1]));
+        // A load that fails leaves the engine's scene empty.
+        const bool ok = !failLoad && file.open(QIODevice::ReadOnly);
+        scene = ok ? QString::fromUtf8(file.readAll().mid(12)) : QString();
+        failLoad = false;
+        return Value(ok);
+    });
+    fake_.AnswerWith(QStringLiteral("Scene.SceneSetKeywordInfo"), [&](const std::vector<Value>& a) {
+        scene += QLatin1Char('|') + std::get<QString>(a[1]);
+        return Value(true);
+    });
+    dovrelia::RoomSizeEdit edit;
+    QString last = QStringLiteral("3000");
+    auto type = [&](const QString& text) {
+        EXPECT_TRUE(dovrelia::WriteRoomSize(state_, 0, text, last, &edit)) << text.toStdString();
+        dovrelia::KeepRoomLeft(state_, edit);
+    };
+    for (const char* text : {"3", "36", "360", "3600"}) type(QString::fromLatin1(text));
+    EXPECT_EQ(scene, QStringLiteral("room 3000|3600"));
+    // Emptied and typed again within the same edit: still from the room of before.
+    EXPECT_FALSE(dovrelia::WriteRoomSize(state_, 0, QString(), last, &edit));
+    type(QStringLiteral("4"));
+    EXPECT_EQ(scene, QStringLiteral("room 3000|4"));
+
+    // Something else changed the scene between two keystrokes: it is kept, and the edit begins
+    // again from it.
+    scene += QStringLiteral("|moved");
+    type(QStringLiteral("42"));
+    type(QStringLiteral("420"));
+    EXPECT_EQ(scene, QStringLiteral("room 3000|4|moved|420"));
+
+    // A room of before that no longer loads: the scene of a moment ago comes back instead of an
+    // empty one, and the edit begins from it.
+    failLoad = true;
+    type(QStringLiteral("4200"));
+    EXPECT_EQ(scene, QStringLiteral("room 3000|4|moved|420|4200"));
+
+    // Another box begins its own edit, from the room as it stands; leaving a box ends its edit
+    // and takes its files away.
+    EXPECT_TRUE(dovrelia::WriteRoomSize(state_, 1, QStringLiteral("3"), last, &edit));
+    dovrelia::KeepRoomLeft(state_, edit);
+    EXPECT_TRUE(dovrelia::WriteRoomSize(state_, 1, QStringLiteral("32"), last, &edit));
+    EXPECT_EQ(scene, QStringLiteral("room 3000|4|moved|420|4200|32"));
+    dovrelia::EndRoomSizeEdit(state_, edit);
+    EXPECT_TRUE(QDir(state_.sessionImageFolder).entryList(QDir::Files).isEmpty())
+        << QDir(state_.sessionImageFolder).entryList(QDir::Files).join(' ').toStdString();
+    type(QStringLiteral("33"));
+    type(QStringLiteral("330"));
+    EXPECT_EQ(scene, QStringLiteral("room 3000|4|moved|420|4200|32|330"));
+
+    // Without the session's image folder nothing is kept: each size goes to the room as it is.
+    dovrelia::EndRoomSizeEdit(state_, edit);
+    state_.sessionImageFolder.clear();
+    type(QStringLiteral("5"));
+    type(QStringLiteral("50"));
+    EXPECT_EQ(scene, QStringLiteral("room 3000|4|moved|420|4200|32|330|5|50"));
 }
 
 } // namespace

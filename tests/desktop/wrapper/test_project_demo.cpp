@@ -3,12 +3,14 @@
 #include "desktop/app/main_form.h"
 #include "desktop/panels/catalog_browser.h"
 #include "desktop/shell/desktop_state.h"
+#include "desktop/shell/picture_box.h"
 #include "tests/desktop/wrapper/demo_window_fixture.h"
 #include "tests/support/test_folder.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QImage>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QTreeWidget>
@@ -146,6 +148,55 @@ TEST_F(ProjectOnDemo, SaveAsNewAndOpenGiveTheSameProject) {
     EXPECT_EQ(state_.bModified, kFalse);
     EXPECT_EQ(prompts_.UnusedAnswers(), 0);
     EXPECT_EQ(prompts_.Lines().size(), 2) << prompts_.Lines().join('\n').toStdString();
+}
+
+// The article preview draws the article in the project's own furniture finishes. A project
+// opened while the placing step shows the preview of another (New's first finishes, white
+// fronts) shows no picture of those finishes afterwards, and the article clicked again is drawn
+// as before the project was saved.
+TEST_F(ProjectOnDemo, PreviewKeepsTheFinishesOfTheProjectOpened) {
+    auto previewPicture = [this] {
+        return static_cast<dovrelia::PictureBox*>(window_->Widget(QStringLiteral("Preview")))
+            ->Picture();
+    };
+    // The same picture, but for the JPEG's own noise.
+    auto alike = [](const QImage& a, const QImage& b) {
+        if (a.isNull() || b.isNull() || a.size() != b.size()) return false;
+        int64_t difference = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                difference += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
+                              std::abs(qBlue(p) - qBlue(q));
+            }
+        return double(difference) / (a.width() * a.height()) < 3.0;
+    };
+    // The third front colour of the demo's cabinets, its anthracite grey.
+    state_.lFrontColourRank = 2;
+    Box("CBTop")->setChecked(true);
+    PlaceAnArticle();
+    const QImage grey = previewPicture();
+    ASSERT_FALSE(grey.isNull());
+    const QString path = QString::fromStdString(folder_) + QStringLiteral("/gris.scn");
+    prompts_.QueueFile(path);
+    ASSERT_TRUE(window_->FileSaveAs());
+
+    // A new project in the first finishes, its article previewed in the placing step.
+    window_->FileNew();
+    ASSERT_EQ(state_.lFrontColourRank, 0);
+    Box("CBTop")->setChecked(true);
+    PlaceAnArticle();
+    const QImage white = previewPicture();
+    ASSERT_FALSE(alike(white, grey)) << "the two finishes look alike";
+    state_.bModified = kFalse;
+
+    prompts_.QueueFile(path);
+    window_->FileOpen();
+    ASSERT_EQ(state_.lStep, 2);
+    EXPECT_EQ(state_.lFrontColourRank, 2);
+    EXPECT_FALSE(alike(previewPicture(), white)) << "the new project's preview is still shown";
+    PlaceAnArticle();
+    EXPECT_TRUE(alike(previewPicture(), grey));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,81 @@ TEST_F(RoomLayoutOnDemo, WallBoxesLoadTheTemplateAndTheLengthBoxReachesTheScene)
     // A fresh template holds no estimate line: no question was asked.
     EXPECT_TRUE(prompts_.Lines().filter(QStringLiteral("Message(")).isEmpty())
         << prompts_.Lines().join('\n').toStdString();
+}
+
+// The room's own objects as the panel sees them: walls, doors and windows, each with where it
+// stands and how large it is, in scene order.
+QStringList RoomGeometry(dovrelia::AutomationClient& client, int32_t session) {
+    auto& scene = client.Scene();
+    QStringList lines;
+    const int32_t count = scene.SceneGetObjectsNb(session);
+    for (int32_t rank = 1; rank <= count; ++rank) {
+        const int32_t id = scene.SceneGetObjectId(session, rank);
+        const int type = scene.ObjectGetInfo(session, id, dovrelia::kInfoType).toInt();
+        const char* kind = type == dovrelia::kTypeWall     ? "wall"
+                           : type == dovrelia::kTypeDoor   ? "door"
+                           : type == dovrelia::kTypeWindow ? "window"
+                                                           : nullptr;
+        if (!kind) continue;
+        QStringList fields{QString::fromLatin1(kind)};
+        // Sizes, the put position, the direction, and along its wall for an aperture.
+        for (int32_t info : {12, 13, 14, 21, 22, 23, 24, 27, 28})
+            fields << QStringLiteral("%1=%2").arg(info).arg(scene.ObjectGetInfo(session, id, info));
+        lines << fields.join(QLatin1Char(' '));
+    }
+    return lines;
+}
+
+// Typing a room's length and width key by key passes through sizes far smaller than the room
+// (3, 36, 360 on the way to 3600): the room that the last key leaves is the room the sizes give
+// when set at once, walls, door and window alike, whatever the walls fitted out.
+TEST_F(RoomLayoutOnDemo, SizesTypedKeyByKeyGiveTheRoomOfTheSizesSetAtOnce) {
+    const char* const walls[][4] = {
+        {"CBTop", "CBLeft", nullptr, nullptr},
+        {"CBBottom", "CBLeft", nullptr, nullptr},
+        {"CBRight", "CBBottom", nullptr, nullptr},
+        {"CBTop", "CBRight", "CBBottom", "CBLeft"},
+    };
+    QLineEdit* length = Control<QLineEdit>("TextAttr1Length");
+    QLineEdit* width = Control<QLineEdit>("TextAttr1Width");
+    // The template of those walls loaded afresh in the room of 3000 x 2500.
+    auto freshRoom = [&](const char* const(&ticked)[4]) {
+        for (const char* box : {"CBTop", "CBRight", "CBBottom", "CBLeft"})
+            Control<QCheckBox>(box)->setChecked(false);
+        length->setText(QStringLiteral("3000"));
+        width->setText(QStringLiteral("2500"));
+        for (const char* box : ticked)
+            if (box) Control<QCheckBox>(box)->setChecked(true);
+    };
+    for (const auto& ticked : walls) {
+        QString name;
+        for (const char* box : ticked)
+            if (box) name += QString::fromLatin1(box) + QLatin1Char(' ');
+        SCOPED_TRACE(name.toStdString());
+
+        // Set at once: each box changes once, straight to its size.
+        freshRoom(ticked);
+        length->setText(QStringLiteral("3600"));
+        width->setText(QStringLiteral("3200"));
+        const QStringList atOnce = RoomGeometry(client_, state_.lSessionId);
+        ASSERT_FALSE(atOnce.isEmpty());
+
+        // Typed: each box's text chosen, then one key at a time, then Enter.
+        freshRoom(ticked);
+        for (QLineEdit* box : {length, width}) {
+            box->selectAll();
+            QTest::keyClicks(box, box == length ? QStringLiteral("3600") : QStringLiteral("3200"));
+            QTest::keyClick(box, Qt::Key_Return);
+        }
+        EXPECT_EQ(client_.Scene().SceneGetKeywordInfo(state_.lSessionId,
+                                                      QStringLiteral("@Scene.Width()")),
+                  QStringLiteral("3600"));
+        EXPECT_EQ(client_.Scene().SceneGetKeywordInfo(state_.lSessionId,
+                                                      QStringLiteral("@Scene.Depth()")),
+                  QStringLiteral("3200"));
+        EXPECT_EQ(RoomGeometry(client_, state_.lSessionId).join('\n').toStdString(),
+                  atOnce.join('\n').toStdString());
+    }
 }
 
 } // namespace
