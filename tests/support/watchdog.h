@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <functional>
 #include <string>
+#include <thread>
+#include <vector>
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <fcntl.h>
@@ -77,6 +81,41 @@ class StoppedLockHolder {
   private:
     pid_t pid_ = -1;
     bool stopped_ = false;
+};
+
+// For a program that cannot fork (a Qt program): should the test still run after `seconds`, a
+// thread opens the other end of each named pipe given, so that a read waiting on one ends, and
+// Fired() tells the test it waited.
+class PipeWatchdog {
+  public:
+    PipeWatchdog(std::vector<std::string> pipes, unsigned seconds = 10)
+        : pipes_(std::move(pipes)), thread_([this, seconds] { Watch(seconds); }) {}
+    ~PipeWatchdog() { Stop(); }
+    PipeWatchdog(const PipeWatchdog&) = delete;
+    PipeWatchdog& operator=(const PipeWatchdog&) = delete;
+    void Stop() {
+        done_ = true;
+        if (thread_.joinable()) thread_.join();
+    }
+    bool Fired() const { return fired_; }
+
+  private:
+    void Watch(unsigned seconds) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (!done_) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            if (std::chrono::steady_clock::now() < deadline) continue;
+            fired_ = true;
+            for (const std::string& p : pipes_) {
+                const int fd = ::open(p.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0) ::close(fd);
+            }
+        }
+    }
+
+    std::vector<std::string> pipes_;
+    std::atomic<bool> done_{false}, fired_{false};
+    std::thread thread_;
 };
 
 } // namespace testsupport
