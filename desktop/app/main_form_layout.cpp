@@ -174,14 +174,16 @@ QString MainForm::Translated(const QString& text) {
 
 void MainForm::StoreGeometry() {
     const QRect outer = frameGeometry();
+    // A store that is no regular file was told at start-up; nothing is written into it.
     const std::unique_ptr<QSettings> store = OpenUserSettings(State());
+    if (!store) return;
     store->setValue(QStringLiteral("Settings/MainLeft"), QString::number(PixelsToTwips(outer.x())));
     store->setValue(QStringLiteral("Settings/MainTop"), QString::number(PixelsToTwips(outer.y())));
     store->setValue(QStringLiteral("Settings/MainWidth"),
                     QString::number(PixelsToTwips(outer.width())));
     store->setValue(QStringLiteral("Settings/MainHeight"),
                     QString::number(PixelsToTwips(outer.height())));
-    store->sync();
+    SaveUserSettings(*store);
 }
 
 void MainForm::closeEvent(QCloseEvent* event) {

@@ -7,6 +7,7 @@
 #include "desktop/panels/worktops.h"
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/pictures.h"
+#include "desktop/shell/prompts.h"
 #include "desktop/shell/settings_file.h"
 #include "desktop/shell/splash_form.h"
 #include "desktop/shell/translation.h"
@@ -314,8 +315,12 @@ void MainForm::RestoreGeometry() {
     const QRect area = screen ? screen->geometry() : QRect(0, 0, 1024, 768);
     const QRect defaults =
         DefaultMainGeometry(PixelsToTwips(area.width()), PixelsToTwips(area.height()));
-    const std::unique_ptr<QSettings> store = OpenUserSettings(State());
+    QString refusal;
+    const std::unique_ptr<QSettings> store = OpenUserSettings(State(), &refusal);
+    if (!store)
+        CurrentPrompts().Message(refusal, State().applicationTitle, Buttons::Ok, Icon::Warning);
     auto stored = [&](const char* key, int def) {
+        if (!store) return def;
         bool whole = false;
         const int value =
             store->value(QStringLiteral("Settings/%1").arg(QLatin1String(key))).toString().trimmed().toInt(&whole);

@@ -211,8 +211,33 @@ QString UserSettingsPath(const DesktopState& state) {
     return QDir(state.userFolder).filePath(name + QStringLiteral(".ini"));
 }
 
-std::unique_ptr<QSettings> OpenUserSettings(const DesktopState& state) {
-    return std::make_unique<QSettings>(UserSettingsPath(state), QSettings::IniFormat);
+std::unique_ptr<QSettings> OpenUserSettings(const DesktopState& state, QString* refusal) {
+    const QString path = UserSettingsPath(state);
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        if (refusal)
+            *refusal = QStringLiteral("Le fichier des r\u00e9glages \u00ab %1 \u00bb n'est pas un "
+                                      "fichier ordinaire : la position de la fen\u00eatre ne sera ni "
+                                      "lue ni enregistr\u00e9e.")
+                           .arg(QDir::toNativeSeparators(path));
+        return nullptr;
+    }
+    return std::make_unique<QSettings>(path, QSettings::IniFormat);
+}
+
+bool SaveUserSettings(QSettings& store) {
+    const QByteArray path = QFile::encodeName(store.fileName());
+    struct stat before;
+    const bool had = ::stat(path.constData(), &before) == 0 && S_ISREG(before.st_mode);
+    store.sync();
+    if (store.status() != QSettings::NoError) return false;
+    struct stat after;
+    if (!had || ::stat(path.constData(), &after) != 0 || !S_ISREG(after.st_mode)) return true;
+    // Only what we may change: the group when we belong to it, as any owner can.
+    if (after.st_gid != before.st_gid) (void)::chown(path.constData(), uid_t(-1), before.st_gid);
+    if ((after.st_mode & 07777) != (before.st_mode & 07777))
+        (void)::chmod(path.constData(), before.st_mode & 07777);
+    return true;
 }
 
 bool StartUp(DesktopState& state, QString* error) {

@@ -22,7 +22,14 @@ QString DefaultUserFolder();
 // the per-user folder named after the application title, each character other than a letter,
 // a digit, a blank, "-", "_" or "." replaced by "_", so that no title names a path elsewhere.
 QString UserSettingsPath(const DesktopState& state);
-std::unique_ptr<QSettings> OpenUserSettings(const DesktopState& state);
+// Null when a thing that is no regular file (a named pipe, whose open would wait for ever, a
+// folder, a device) has the store's name; *refusal then holds the message for the user. A link
+// to a regular file is used as before.
+std::unique_ptr<QSettings> OpenUserSettings(const DesktopState& state, QString* refusal = nullptr);
+// Writes the store's changes. The rewrite makes a new file: it gets back the mode and group the
+// old one had, which the user may have given it (0640, a shared group). False when the store
+// could not be written.
+bool SaveUserSettings(QSettings& store);
 
 // Runs the start-up steps on `state` (whose installFolder, userFolder and orvantis are set).
 // False, with one message for the user in *error, when start-up must stop (an object cannot be

@@ -194,7 +194,9 @@ bool RenameSection(const char* iniFile, const std::string& from, const std::stri
     }
     platform::FileUpdateLock lock(host, false);
     if (!lock.Locked()) {
-        SetLastError(lock.Error() == ENOENT ? ERROR_FILE_NOT_FOUND : ERROR_ACCESS_DENIED);
+        SetLastError(lock.Error() == ENOENT        ? ERROR_FILE_NOT_FOUND
+                     : lock.Error() == EWOULDBLOCK ? ERROR_SHARING_VIOLATION
+                                                   : ERROR_ACCESS_DENIED);
         return false;
     }
     std::string text;

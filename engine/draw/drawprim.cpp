@@ -7,6 +7,7 @@
 #include "platform/kernel/heap.h"
 
 #include <algorithm>
+#include <cmath>
 #include <climits>
 #include <cstring>
 
@@ -21,6 +22,10 @@ constexpr int16_t kNoOutlinePen = 0x40;
 
 // One base colour (blue, green, red) shaded into a COLORREF.
 uint32_t Shade(const uint8_t base[3], int intensity, double f1, double f2) {
+    // A factor that is no number (a damaged light) leaves the colour unshaded, and a huge one
+    // saturates: a channel is never converted from a value an int cannot hold.
+    f1 = std::isfinite(f1) ? std::clamp(f1, -1.0e6, 1.0e6) : 1.0;
+    if (!std::isfinite(f2)) f2 = 0.0;
     // Red, green, blue from here on.
     int c[3] = {base[2], base[1], base[0]};
     int sum = 0;

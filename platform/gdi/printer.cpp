@@ -8,20 +8,22 @@
 #include "platform/kernel/heap.h"
 #include "platform/kernel/last_error.h"
 #include "platform/kernel/profile.h"
+#include "platform/kernel/regular_file.h"
 #include "platform/kernel/settings.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -288,8 +290,18 @@ void Log(const Job& job, const std::string& file) {
     std::string document;
     for (unsigned char c : job.document)
         document += c < 0x20 ? ' ' : char(c);
-    std::ofstream log(PrinterJobLog(), std::ios::app | std::ios::binary);
-    log << Now() << '\t' << Cp1252ToUtf8(document) << '\t' << job.pages << '\t' << file << '\n';
+    // A pipe planted at the log's name is passed over rather than waited on.
+    const int log = OpenRegularHostFile(PrinterJobLog(), O_WRONLY | O_APPEND | O_CREAT, 0666);
+    if (log < 0) return;
+    const std::string line = Now() + '\t' + Cp1252ToUtf8(document) + '\t' +
+                             std::to_string(job.pages) + '\t' + file + '\n';
+    for (size_t done = 0; done < line.size();) {
+        const ssize_t n = ::write(log, line.data() + done, line.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += size_t(n);
+    }
+    ::close(log);
 }
 
 void Cancel(PrinterDc& p, bool byAbortProc) {
@@ -345,15 +357,83 @@ std::string HostName(const std::string& folder, const std::string& base, int n) 
     return folder + "/" + Cp1252ToUtf8(name) + ".pdf";
 }
 
+int SystemLink(const char* from, const char* to) {
+    return ::link(from, to);
+}
+
+int SystemRenameNoReplace(const char* from, const char* to) {
+    return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+}
+
+PublishCall g_link = SystemLink;
+PublishCall g_renameNoReplace = SystemRenameNoReplace;
+
+// The copy of last resort: the final name created new (so never someone else's file), the
+// finished job's bytes copied in and flushed. errno set and the new name gone on failure.
+int CopyNoReplace(const char* from, const char* to) {
+    const int in = ::open(from, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (in < 0) return -1;
+    struct stat st;
+    if (::fstat(in, &st) != 0) {
+        const int e = errno;
+        ::close(in);
+        errno = e;
+        return -1;
+    }
+    const int out = ::open(to, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (out < 0) {
+        const int e = errno;
+        ::close(in);
+        errno = e;
+        return -1;
+    }
+    bool ok = true;
+    char buffer[65536];
+    while (ok) {
+        const ssize_t n = ::read(in, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        for (ssize_t done = 0; ok && done < n;) {
+            const ssize_t w = ::write(out, buffer + done, size_t(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            ok = w > 0;
+            if (w == 0) errno = ENOSPC;
+            if (ok) done += w;
+        }
+    }
+    ok = ok && ::fchmod(out, st.st_mode & 07777) == 0 && ::fsync(out) == 0;
+    const int e = errno;
+    ::close(in);
+    ::close(out);
+    if (!ok) {
+        ::unlink(to); // ours: it was created new above
+        errno = e;
+        return -1;
+    }
+    return 0;
+}
+
 // Gives the finished job its name without ever replacing a file: another program may have
 // taken the chosen name since the job began, and a printed estimate must not silently go over
-// someone's file. The link fails on an existing name, and the next free one is tried. The
-// folder is flushed so that the name survives a crash as the contents do.
+// someone's file. A hard link fails on an existing name, and the next free one is tried. A
+// folder without hard links (vfat, exFAT, many network shares) or without free inodes gets a
+// rename that refuses an existing name, or else a copy into a name created new. The folder is
+// flushed so that the name survives a crash as the contents do. false with errno of the last
+// way tried when none could publish the job.
 bool PublishJob(Job& job) {
-    for (int n = 1; n < 10000; ++n) {
+    enum { kLink, kRename, kCopy, kWays };
+    int way = kLink;
+    for (int n = 1; n < 10000 && way < kWays;) {
         const std::string candidate = n == 1 ? job.finalPath : HostName(job.folder, job.base, n);
-        if (::link(job.partPath.c_str(), candidate.c_str()) == 0) {
-            ::unlink(job.partPath.c_str());
+        const char* from = job.partPath.c_str();
+        const int done = way == kLink     ? g_link(from, candidate.c_str())
+                         : way == kRename ? g_renameNoReplace(from, candidate.c_str())
+                                          : CopyNoReplace(from, candidate.c_str());
+        if (done == 0) {
+            if (way != kRename) ::unlink(from);
             job.finalPath = candidate;
             const int dir = ::open(job.folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             if (dir >= 0) {
@@ -362,9 +442,31 @@ bool PublishJob(Job& job) {
             }
             return true;
         }
-        if (errno != EEXIST) return false;
+        if (errno == EEXIST) {
+            ++n;
+            continue;
+        }
+        const int e = errno;
+        ++way; // this way does not work in this folder: the next one, on the same name
+        errno = e;
     }
     return false;
+}
+
+// The error EndDoc reports for a job that could not be published.
+int FailPublication(PrinterDc& p, int error) {
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return FailJob(p, ERROR_DISK_FULL, SP_OUTOFDISK);
+    case EEXIST:
+        return FailJob(p, ERROR_FILE_EXISTS, SP_ERROR);
+    case EIO:
+        return FailJob(p, ERROR_WRITE_FAULT, SP_ERROR);
+    default:
+        return FailJob(p, ERROR_ACCESS_DENIED, SP_ERROR);
+    }
 }
 
 HGLOBAL ModeBlock(const DEVMODEA& mode) {
@@ -410,6 +512,8 @@ void ResetPrinters() {
     S().printers.assign(1, VirtualPrinter());
     S().folder.clear();
     S().handles.Clear();
+    g_link = SystemLink;
+    g_renameNoReplace = SystemRenameNoReplace;
 }
 
 bool PrinterDevice(const std::string& name, const DEVMODEA* mode, DeviceDesc* out) {
@@ -425,6 +529,12 @@ bool PrinterDevice(const std::string& name, const DEVMODEA* mode, DeviceDesc* ou
 std::string PrinterFolder() {
     PRN_LOCK;
     return Folder();
+}
+
+void SetPrinterPublishCalls(PublishCall link, PublishCall renameNoReplace) {
+    PRN_LOCK;
+    g_link = link ? link : SystemLink;
+    g_renameNoReplace = renameNoReplace ? renameNoReplace : SystemRenameNoReplace;
 }
 
 void SetPrinterFolder(const std::string& hostFolder) {
@@ -595,10 +705,16 @@ int EndDoc(HDC hdc) {
             job.writer->AddPage(pageW, pageH, image, x, y, w, h);
     bool ok = job.writer->Close();
     job.writer.reset();
-    if (!ok || !PublishJob(job)) {
+    if (!ok) {
         std::error_code ec;
         fs::remove(job.partPath, ec);
         return FailJob(*p, ERROR_DISK_FULL, SP_OUTOFDISK);
+    }
+    if (!PublishJob(job)) {
+        const int error = errno;
+        std::error_code ec;
+        fs::remove(job.partPath, ec);
+        return FailPublication(*p, error);
     }
     Log(job, fs::path(job.finalPath).filename().string());
     p->job.reset();

@@ -190,6 +190,12 @@ std::string PrinterFolder();
 void SetPrinterFolder(const std::string& hostFolder); // empty: back to the default
 std::string PrinterJobLog();
 
+// The calls that give a finished job its final name: a hard link, then a rename that refuses an
+// existing name (each 0, or -1 with errno). Tests set calls that fail as file systems without
+// hard links do; null puts back the system's own.
+using PublishCall = int (*)(const char* from, const char* to);
+void SetPrinterPublishCalls(PublishCall link, PublishCall renameNoReplace);
+
 // A new movable DEVMODE block for the named printer (0 when the system does not know it):
 // its defaults, the settings of `base` (a DEVMODE block, may be 0) when they were made for
 // the same printer, then the orientation when it is DMORIENT_PORTRAIT or DMORIENT_LANDSCAPE.

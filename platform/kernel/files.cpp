@@ -6,6 +6,7 @@
 #include "platform/kernel/last_error.h"
 #include "platform/kernel/owner_files.h"
 #include "platform/kernel/paths.h"
+#include "platform/kernel/regular_file.h"
 #include "platform/kernel/safe_save.h"
 
 #include <algorithm>
@@ -336,6 +337,12 @@ HANDLE OpenHost(const std::string& host, const OpenRequest& r) {
         return INVALID_HANDLE_VALUE;
     }
     bool folder = exists && S_ISDIR(st.st_mode);
+    // A pipe, a device or a socket planted at a file's name: opening or reading it could wait
+    // for ever, and none is a file of ours.
+    if (exists && !folder && !S_ISREG(st.st_mode)) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
     bool truncating = r.disposition == CREATE_ALWAYS || r.disposition == TRUNCATE_EXISTING;
     if (folder && !(r.flags & FILE_FLAG_BACKUP_SEMANTICS)) {
         SetLastError(ERROR_ACCESS_DENIED);
@@ -367,7 +374,8 @@ HANDLE OpenHost(const std::string& host, const OpenRequest& r) {
         SetLastError(ERROR_ACCESS_DENIED);
         return INVALID_HANDLE_VALUE;
     }
-    int oflags = O_CLOEXEC;
+    // Never waits, even when a pipe takes the name after the look above (refused below).
+    int oflags = O_CLOEXEC | O_NONBLOCK | O_NOCTTY;
     if (folder)
         oflags |= O_RDONLY | O_DIRECTORY;
     else if (r.write)
@@ -389,14 +397,21 @@ HANDLE OpenHost(const std::string& host, const OpenRequest& r) {
                          : ErrorOf(errno, host));
         return INVALID_HANDLE_VALUE;
     }
-    // An existing file about to be written becomes the owner's alone before any byte goes in.
-    if (r.ownerOnly && r.write && !creating && fchmod(fd, 0600) != 0) {
+    if (fstat(fd, &st) != 0) {
         DWORD e = ErrorOf(errno, host);
         close(fd);
         SetLastError(e);
         return INVALID_HANDLE_VALUE;
     }
-    if (fstat(fd, &st) != 0) {
+    const int fileFlags = fcntl(fd, F_GETFL);
+    if ((folder ? !S_ISDIR(st.st_mode) : !S_ISREG(st.st_mode)) || fileFlags < 0 ||
+        ((fileFlags & O_NONBLOCK) && fcntl(fd, F_SETFL, fileFlags & ~O_NONBLOCK) != 0)) {
+        close(fd);
+        SetLastError(ERROR_ACCESS_DENIED);
+        return INVALID_HANDLE_VALUE;
+    }
+    // An existing file about to be written becomes the owner's alone before any byte goes in.
+    if (r.ownerOnly && r.write && !creating && fchmod(fd, 0600) != 0) {
         DWORD e = ErrorOf(errno, host);
         close(fd);
         SetLastError(e);
@@ -858,7 +873,7 @@ HANDLE platform::CreateOwnerOnlyFile(const char* name, DWORD access, DWORD share
 BOOL platform::SetUsualFileMode(const char* name) {
     if (!name || !*name) return Fail(ERROR_INVALID_PARAMETER);
     const std::string host = HostPath(name);
-    const int fd = open(host.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd = OpenRegularHostFile(host, O_RDONLY | O_NOFOLLOW);
     if (fd < 0) return Fail(ERROR_ACCESS_DENIED);
     const int done = fchmod(fd, 0666 & ~ProcessUmask());
     close(fd);

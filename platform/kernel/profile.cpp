@@ -3,6 +3,7 @@
 #include "platform/kernel/text_encoding.h"
 #include "platform/kernel/last_error.h"
 #include "platform/kernel/paths.h"
+#include "platform/kernel/regular_file.h"
 #include "platform/kernel/safe_save.h"
 #include "platform/kernel/settings.h"
 
@@ -43,29 +44,10 @@ DWORD ErrnoToError(int e) {
         return ERROR_TOO_MANY_OPEN_FILES;
     case ENAMETOOLONG:
         return ERROR_INVALID_NAME;
+    case EWOULDBLOCK: // another program held the file's lock past the deadline
+        return ERROR_SHARING_VIOLATION;
     default:
         return ERROR_WRITE_FAULT;
-    }
-}
-
-bool ReadFd(int fd, std::string& out) {
-    out.clear();
-    struct stat st;
-    if (fstat(fd, &st) != 0) return false;
-    if (S_ISDIR(st.st_mode)) {
-        errno = EISDIR;
-        return false;
-    }
-    if (st.st_size > 0) out.reserve(size_t(st.st_size));
-    char buf[65536];
-    for (;;) {
-        ssize_t n = read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (n == 0) return true;
-        out.append(buf, size_t(n));
     }
 }
 
@@ -84,14 +66,7 @@ bool WriteAll(int fd, std::string_view data) {
 } // namespace
 
 bool ReadHostFile(const std::string& hostPath, std::string& out) {
-    out.clear();
-    int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = ReadFd(fd, out);
-    int e = errno;
-    close(fd);
-    errno = e;
-    return ok;
+    return ReadRegularHostFile(hostPath, out);
 }
 
 bool ReplaceHostFile(const std::string& hostPath, std::string_view data) {
@@ -102,21 +77,20 @@ bool ReplaceHostFile(const std::string& hostPath, std::string_view data) {
 }
 
 FileUpdateLock::FileUpdateLock(const std::string& hostPath, bool create) {
-    error_ = EAGAIN;
+    error_ = EWOULDBLOCK;
+    // The same wait as a save's: a stopped program holding the lock, or any user who can read
+    // the file and lock it, must not hold up this one for ever.
+    const auto deadline = LockDeadline();
     for (int attempt = 0; attempt < 100; ++attempt) {
-        int fd = open(hostPath.c_str(), O_RDONLY | O_CLOEXEC | (create ? O_CREAT : 0), 0644);
+        int fd = OpenRegularHostFile(hostPath, O_RDONLY | (create ? O_CREAT : 0), 0644);
         if (fd < 0) {
             error_ = errno;
             return;
         }
-        while (flock(fd, LOCK_EX) != 0) {
-            // A file system without locks still gets its writes, unguarded.
-            if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS) break;
-            if (errno != EINTR) {
-                error_ = errno;
-                close(fd);
-                return;
-            }
+        if (!LockExclusiveUntil(fd, deadline)) {
+            error_ = errno;
+            close(fd);
+            return;
         }
         // The file may have been replaced while we waited: the lock must sit on the file
         // that the path names now.
@@ -142,7 +116,7 @@ FileUpdateLock::~FileUpdateLock() {
 bool FileUpdateLock::Read(std::string& out) const {
     if (fd_ < 0) return false;
     if (lseek(fd_, 0, SEEK_SET) != 0) return false;
-    return ReadFd(fd_, out);
+    return ReadWholeFd(fd_, out);
 }
 
 } // namespace platform

@@ -61,7 +61,8 @@ inline constexpr const char* kWinIniDevice = "PDF,pdf,PDF:";
 std::string WinIniPath();
 
 // Whole-file helpers shared with the registry store.
-// Reads a host file; false when it cannot be opened or read (errno tells why).
+// Reads a host file; false when it cannot be opened or read (errno tells why). Only a regular
+// file is read (regular_file.h): a pipe or a device at the name answers false at once.
 bool ReadHostFile(const std::string& hostPath, std::string& out);
 // Replaces (or creates) a host file: the data goes to a temporary file of the same folder,
 // renamed over the old one, whose permission bits it keeps. A symbolic link is followed, so
@@ -69,7 +70,8 @@ bool ReadHostFile(const std::string& hostPath, std::string& out);
 bool ReplaceHostFile(const std::string& hostPath, std::string_view data);
 
 // An exclusive lock for a read-modify-write of a host file, shared with other processes and
-// threads (flock on the file itself; retaken when the file was replaced while waiting).
+// threads (flock on the file itself; retaken when the file was replaced while waiting). The
+// wait has the saves' deadline (SaveLockWait), and only a regular file is locked.
 // Readers need no lock since files are only ever replaced whole.
 class FileUpdateLock {
   public:
@@ -79,7 +81,9 @@ class FileUpdateLock {
     FileUpdateLock(const FileUpdateLock&) = delete;
     FileUpdateLock& operator=(const FileUpdateLock&) = delete;
     bool Locked() const { return fd_ >= 0; }
-    int Error() const { return error_; } // errno of a failed lock (ENOENT: no such file)
+    // errno of a failed lock: ENOENT no such file, EWOULDBLOCK held by another past the
+    // deadline, EISDIR or EACCES no regular file.
+    int Error() const { return error_; }
     // Reads the locked file (the current one, as the lock was taken on it).
     bool Read(std::string& out) const;
 

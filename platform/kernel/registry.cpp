@@ -413,7 +413,8 @@ template <class F> LONG Modify(F f) {
     std::lock_guard<std::mutex> guard(g_mutex);
     std::string path = StorePath();
     platform::FileUpdateLock lock(path, true);
-    if (!lock.Locked()) return LONG(ERROR_ACCESS_DENIED);
+    if (!lock.Locked())
+        return LONG(lock.Error() == EWOULDBLOCK ? ERROR_SHARING_VIOLATION : ERROR_ACCESS_DENIED);
     std::string text;
     if (!lock.Read(text)) return LONG(ERROR_READ_FAULT);
     Store s;

@@ -3,6 +3,7 @@
 #include "platform/kernel/files.h"
 #include "platform/kernel/last_error.h"
 #include "platform/kernel/paths.h"
+#include "platform/kernel/regular_file.h"
 
 #include <atomic>
 #include <cerrno>
@@ -97,21 +98,6 @@ bool RandomHex(char* out, size_t digits) {
     }
     out[digits] = 0;
     return true;
-}
-
-// Waits for the exclusive lock of an open file until the deadline; false when another
-// program still holds it then. A file system without locks lets the save go unguarded.
-bool LockUntil(int fd, std::chrono::steady_clock::time_point deadline) {
-    auto pause = std::chrono::milliseconds(1);
-    for (;;) {
-        if (flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
-        if (errno == EINTR) continue;
-        if (errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS) return true;
-        if (errno != EWOULDBLOCK) return false;
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(pause);
-        if (pause < std::chrono::milliseconds(16)) pause *= 2;
-    }
 }
 
 bool IsScratchName(const std::string& prefix, const std::string& name) {
@@ -244,8 +230,7 @@ bool SafeSave::BeginHost(const std::string& host, SaveAccess access, bool follow
 
     // The target's lock, taken on the file the name holds once we have it: another program
     // may have renamed its own save over the name while we waited.
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(g_lockWaitMs.load());
+    const auto deadline = LockDeadline();
     for (;;) {
         hasOld_ = false;
         if (lstat(target.c_str(), &st) != 0) {
@@ -273,7 +258,7 @@ bool SafeSave::BeginHost(const std::string& host, SaveAccess access, bool follow
             close(fd); // this thread is inside its own update of the file
             break;
         }
-        if (!LockUntil(fd, deadline)) {
+        if (!LockExclusiveUntil(fd, deadline)) {
             close(fd);
             return Fail(ERROR_SHARING_VIOLATION);
         }

@@ -6,6 +6,7 @@
 #include "desktop/shell/desktop_state.h"
 #include "tests/desktop/support/form_fixture.h"
 #include "tests/desktop/support/prompt_log.h"
+#include "tests/support/watchdog.h"
 
 #include <QApplication>
 #include <QDir>
@@ -21,6 +22,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 
 using dovrelia::Answer;
 using dovrelia::MainForm;
@@ -149,6 +151,75 @@ TEST_F(MainWindowClosing, NoStoresTheGeometryCleansTheImagesAndEndsTheSession) {
     EXPECT_EQ(next.frameGeometry(), closedAt);
     next.show();
     EXPECT_EQ(next.frameGeometry(), closedAt);
+}
+
+// The settings file the user gave a mode and a shared group keeps both when the closing window
+// rewrites it.
+TEST_F(MainWindowClosing, TheSettingsFileKeepsItsModeAndGroup) {
+    const std::string path = dovrelia::UserSettingsPath(state_).toStdString();
+    {
+        auto store = dovrelia::OpenUserSettings(state_);
+        store->setValue(QStringLiteral("Settings/MainLeft"), QStringLiteral("1234"));
+    }
+    const gid_t group = 100; // "users" on Debian; any group other than ours shows the fault
+    ASSERT_EQ(::chown(path.c_str(), uid_t(-1), group), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 0640), 0);
+    struct stat before {};
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    {
+        MainForm window(state_);
+        window.show();
+        window.move(40, 60);
+        EXPECT_TRUE(window.close());
+    }
+    struct stat after {};
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino) << "rewritten";
+    EXPECT_NE(Stored("MainLeft").toString(), QStringLiteral("1234"));
+    EXPECT_EQ(after.st_mode & 07777, 0640u);
+    EXPECT_EQ(after.st_gid, group);
+}
+
+// A thing that is no regular file at the settings file's name: a named pipe (whose open would
+// wait for ever), a folder, a link to a pipe. The window opens at its default place after one
+// message, and closes without touching it. A watchdog opens the pipe's other end should the
+// program wait on it, so that a hang fails the test instead of stopping it.
+TEST_F(MainWindowClosing, ASettingsFileThatIsNoRegularFileIsToldAndLeftAlone) {
+    const std::string path = dovrelia::UserSettingsPath(state_).toStdString();
+    const std::string pipe = folder_ + "/user/pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const struct {
+        const char* name;
+        std::function<void()> plant;
+    } cases[] = {
+        {"named pipe", [&] { ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0); }},
+        {"folder", [&] { fs::create_directory(path); }},
+        {"link to a named pipe", [&] { fs::create_symlink(pipe, path); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(path);
+        c.plant();
+        testsupport::PipeWatchdog watchdog({path, pipe});
+        const qsizetype asked = prompts_.Lines().size();
+        prompts_.QueueAnswer(Answer::Ok);
+        {
+            MainForm window(state_);
+            window.Load();
+            window.show();
+            EXPECT_TRUE(window.close());
+        }
+        watchdog.Stop();
+        ASSERT_FALSE(watchdog.Fired()) << "the program waited on the settings file";
+        const QStringList lines = prompts_.Lines().mid(asked);
+        ASSERT_EQ(lines.size(), 1) << lines.join(QStringLiteral("\n")).toStdString();
+        EXPECT_TRUE(lines[0].contains(QStringLiteral("n'est pas un fichier ordinaire")))
+            << lines[0].toStdString();
+        struct stat st {};
+        ASSERT_EQ(::stat(path.c_str(), &st), 0);
+        EXPECT_FALSE(S_ISREG(st.st_mode)); // left as it was
+        ASSERT_TRUE(fake_.CreateObjects(nullptr));
+    }
 }
 
 TEST_F(MainWindowClosing, AMinimisedWindowKeepsTheStoredGeometry) {

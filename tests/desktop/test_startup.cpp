@@ -7,6 +7,7 @@
 #include "platform/kernel/clock.h"
 #include "tests/desktop/support/fake_orvantis.h"
 #include "tests/desktop/support/prompt_log.h"
+#include "tests/support/watchdog.h"
 
 #include <QDir>
 #include <QFile>
@@ -244,6 +245,22 @@ TEST_F(StartUpTest, TheSessionFolderIsNamedByTheSignedTickCountAndLocked) {
 
 // The closing clean-up reads the stamps of other sessions' folders: one that is a pipe or a
 // link is not waited on or followed.
+// DOV.INI as a named pipe: start-up reads nothing from it, as from a missing file, and stops
+// with the same message instead of waiting for ever before any window shows.
+TEST_F(StartUpTest, ASettingsFileThatIsANamedPipeIsReadAsMissing) {
+    const std::string ini = InstallFile("DOV.INI").toStdString();
+    ASSERT_EQ(::mkfifo(ini.c_str(), 0600), 0);
+    testsupport::PipeWatchdog watchdog({ini});
+    QString error;
+    const bool started = StartUp(state_, &error);
+    watchdog.Stop();
+    ASSERT_FALSE(watchdog.Fired()) << "start-up waited on DOV.INI";
+    EXPECT_FALSE(started);
+    EXPECT_TRUE(error.contains(QLatin1String("BackColor"))) << error.toStdString();
+    EXPECT_EQ(state_.applicationTitle, QStringLiteral("Dovrelia"));
+    EXPECT_FALSE(fake_.HasObjects());
+}
+
 TEST_F(StartUpTest, AStampThatIsNoRegularFileIsNeitherWaitedOnNorFollowed) {
     const QString folder = QDir(Images()).filePath(QStringLiteral("stamps"));
     ASSERT_TRUE(QDir().mkpath(folder));

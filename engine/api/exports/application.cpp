@@ -19,13 +19,12 @@
 #include "engine/model/scene/scene.h"
 #include "engine/geometry/rect2d.h"
 #include "platform/kernel/paths.h"
+#include "platform/kernel/regular_file.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -387,10 +386,8 @@ int APP_GenerateImage(int32_t session, const char* sceneFile, const char* imageF
                 bool read = false;
                 if (loaded == 1) {
                     const std::string host = platform::HostPath(scriptFile);
-                    std::ifstream in(host, std::ios::binary);
-                    if (!host.empty() && in) {
-                        script.assign(std::istreambuf_iterator<char>(in),
-                                      std::istreambuf_iterator<char>());
+                    // A pipe at the script's name is refused, not waited on.
+                    if (!host.empty() && platform::ReadRegularHostFile(host, script)) {
                         script = script.substr(0, script.find('\0'));
                         read = true;
                     }

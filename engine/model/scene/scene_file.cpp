@@ -9,6 +9,7 @@
 #include "engine/base/dico.h"
 #include "engine/base/measureunit.h"
 #include "engine/draw/metafile.h"
+#include "engine/geometry/geomath.h"
 #include "engine/base/msg.h"
 #include "engine/base/string.h"
 #include "engine/base/vlist.h"
@@ -504,6 +505,48 @@ void ApplyReadDefaults(SCENE* s) {
     }
 }
 
+// The view records' figures that are no numbers (a damaged file) would make every shaded
+// face's colour and every projected point undefined: the light takes the settings' default
+// direction (45 and -45 degrees), a camera's angles and field take a new scene's, and its
+// caches are built again from them. Figures that are numbers are kept as they stand.
+void SoundLight(LIGHT& light) {
+    if (std::isfinite(light.horizontal) && std::isfinite(light.vertical)) return;
+    light.horizontal = geom::kPi / 4;
+    light.vertical = -geom::kPi / 4;
+}
+
+void SoundObserver(OBSERVER& o, double defaultField) {
+    bool damaged = false;
+    for (double* angle : {&o.h, &o.v}) {
+        if (std::isfinite(*angle)) continue;
+        *angle = 0.0;
+        damaged = true;
+    }
+    if (!std::isfinite(o.field)) {
+        o.field = defaultField;
+        damaged = true;
+    }
+    for (double cached : {o.cosH, o.negSinH, o.cosV, o.negSinV})
+        damaged = damaged || !std::isfinite(cached);
+    for (float& f : o.photo)
+        if (!std::isfinite(f)) f = 0.0f;
+    if (damaged) o.UpdateTrigAndClipPlanes();
+}
+
+void SoundViewRecords(SCENE* s) {
+    const double field = 2.0 * std::atan(0.5);
+    SoundLight(s->store3D.light);
+    SoundObserver(s->store3D.perspective, field);
+    SoundObserver(s->store3D.elevation, 0.0);
+    SoundObserver(s->store3D.spareObserver, 0.0);
+    SoundObserver(s->savedPerspective, field);
+    SoundObserver(s->savedElevation, 0.0);
+    LIGHT saved;
+    std::memcpy(&saved, s->savedViewBlock, sizeof saved);
+    SoundLight(saved);
+    std::memcpy(s->savedViewBlock, &saved, sizeof saved);
+}
+
 // Reads the header of a file of format 4 to 6 and converts it: 0 or the error code.
 int ReadOldHeader(SCENE* s, HFILE file) {
     std::string header(kOldHeaderSize, '\0');
@@ -649,6 +692,7 @@ int SCENE::Load(const char* path) {
     if (code == 0 && !ListsConsistent(this)) code = 2002;
     if (code == 0 && !ReadMetafiles(file)) code = 2007;
     if (code == 0) code = MigrateByDataVersion();
+    if (code == 0) SoundViewRecords(this);
     if (code == 0 && !ObjectsSound(this)) code = 2002;
     if (code == 0) {
         const VLIST* keys = AsVlist(this, kMemberExtraKeyClusters);

@@ -5,13 +5,13 @@
 
 #include "platform/kernel/heap.h"
 #include "platform/kernel/paths.h"
+#include "platform/kernel/regular_file.h"
 
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -167,15 +167,9 @@ int ALK_ReadPanelFile(const char* path, ALKDATA* data) {
         !Sized(data->cylinder, 4) || !Sized(data->faceKind, 4) || !Sized(data->secondKind, 4) ||
         !Sized(data->edges.clusters, 8) || !Sized(data->edges.items, 4) || !Sized(data->shift, 4))
         return 0;
-    std::ifstream in(platform::HostPath(path), std::ios::binary);
-    if (!in) return 0;
-    in.seekg(0, std::ios::end);
-    const std::streamoff length = in.tellg();
-    if (length < 0 || uint64_t(length) > kMaxFile) return 0;
-    in.seekg(0, std::ios::beg);
-    std::string text(size_t(length), '\0');
-    in.read(text.data(), length);
-    if (in.gcount() != length) return 0;
+    // A pipe planted at the name is refused rather than waited on.
+    std::string text;
+    if (!platform::ReadRegularHostFile(platform::HostPath(path), text, kMaxFile)) return 0;
     std::vector<Panel> panels;
     std::string name, folder;
     double size[3] = {0, 0, 0};

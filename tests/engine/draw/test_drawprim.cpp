@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstring>
 #include <vector>
 
@@ -90,6 +92,13 @@ TEST(DrawPrimShading, ColoursComeFromTheBaseColoursIntensityAndLight) {
         {100, 100, 100, 0, 0.5, 153, {143, 143, 143}}, // 50 + 153 x 465 / 765
         {10, 20, 30, 0, 1.26, 0, {12, 25, 37}},        // truncated
         {200, 100, 50, -128, 1, 0, {0, 0, 0}},         // never below black
+        // A damaged light: a factor that is no number leaves the colour unshaded, a huge one
+        // saturates.
+        {200, 100, 50, 0, std::nan(""), 0, {200, 100, 50}},
+        {200, 100, 50, 0, 1, std::nan(""), {200, 100, 50}},
+        {200, 100, 50, 0, HUGE_VAL, -HUGE_VAL, {200, 100, 50}},
+        {200, 100, 50, 0, 1e300, 0, {255, 127, 63}},
+        {200, 100, 50, 0, -1e300, 1e300, {255, 255, 255}},
     };
     for (const auto& c : cases) {
         for (const bool onPen : {false, true}) {

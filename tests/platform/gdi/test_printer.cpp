@@ -10,11 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -175,6 +179,90 @@ TEST_F(Printer, AFileMadeAtTheJobsNameMeanwhileIsNeverReplaced) {
     std::vector<std::string> log = LogLines();
     ASSERT_FALSE(log.empty());
     EXPECT_NE(log.back().find("	Devis (2).pdf"), std::string::npos) << log.back();
+}
+
+// Folders without hard links (vfat, exFAT, network shares answer EPERM or EXDEV) or without
+// free inodes (ENOSPC): the finished job is published all the same, by a rename that refuses an
+// existing name or by a copy into a name made new, and a file at the job's name stays as it was.
+// When every way fails the error is the real one, and nothing is left half-made.
+int g_linkError = 0, g_renameError = 0;
+bool g_copyDiskFull = false;
+rlimit g_keptLimit{};
+
+int FailingLink(const char*, const char*) {
+    errno = g_linkError;
+    return -1;
+}
+
+int RenameOrFail(const char* from, const char* to) {
+    if (g_copyDiskFull) { // the copy that comes next finds the disk full
+        ::getrlimit(RLIMIT_FSIZE, &g_keptLimit);
+        rlimit tiny = g_keptLimit;
+        tiny.rlim_cur = 16;
+        ::setrlimit(RLIMIT_FSIZE, &tiny);
+    }
+    if (!g_renameError) return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
+    errno = g_renameError;
+    return -1;
+}
+
+TEST_F(Printer, AJobIsPublishedWhereHardLinksFailOrTheRealErrorIsTold) {
+    struct Case {
+        const char* name;
+        int link, rename; // errno of each call; rename 0: the system's own
+        bool copyDiskFull;
+        int answer;
+        DWORD error;
+    };
+    const Case cases[] = {
+        {"no hard links (EPERM): renamed", EPERM, 0, false, 1, 0},
+        {"another device (EXDEV), no rename flag (EINVAL): copied", EXDEV, EINVAL, false, 1, 0},
+        {"no free inode (ENOSPC): renamed", ENOSPC, 0, false, 1, 0},
+        {"every way fails: the copy's full disk", EPERM, EPERM, true, SP_OUTOFDISK,
+         ERROR_DISK_FULL},
+    };
+    const std::string folder = platform::PrinterFolder();
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& e : fs::directory_iterator(folder))
+            fs::remove(e.path());
+        g_linkError = c.link;
+        g_renameError = c.rename;
+        g_copyDiskFull = c.copyDiskFull;
+        platform::SetPrinterPublishCalls(FailingLink, RenameOrFail);
+        HDC dc = CreateDCA(nullptr, "pdf", nullptr, nullptr);
+        ASSERT_NE(dc, 0u);
+        DOCINFOA doc = Doc("Devis");
+        ASSERT_GT(StartDocA(dc, &doc), 0);
+        ASSERT_GT(StartPage(dc), 0);
+        SelectObject(dc, GetStockObject(BLACK_BRUSH));
+        Rectangle(dc, 100, 100, 300, 300);
+        ASSERT_GT(EndPage(dc), 0);
+        const std::string taken = folder + "/Devis.pdf";
+        testsupport::WriteHostFile(taken, "someone else's");
+        SetLastError(0);
+        const int answer = EndDoc(dc);
+        const DWORD error = GetLastError();
+        if (c.copyDiskFull) ::setrlimit(RLIMIT_FSIZE, &g_keptLimit);
+        DeleteDC(dc);
+        platform::SetPrinterPublishCalls(nullptr, nullptr);
+
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_EQ(testsupport::ReadHostFile(taken), "someone else's");
+        if (c.answer == 1) {
+            ASSERT_EQ(Jobs(), (std::vector<std::string>{"Devis (2).pdf", "Devis.pdf"}));
+            const pdftest::Document pdf = pdftest::Read(folder + "/Devis (2).pdf");
+            ASSERT_EQ(pdf.error, "");
+            ASSERT_EQ(pdf.pages.size(), 1u);
+            EXPECT_EQ(pdf.pages[0].At(200, 200), 0u); // the rectangle is there
+            EXPECT_NE(LogLines().back().find("\tDevis (2).pdf"), std::string::npos);
+        } else {
+            EXPECT_EQ(error, c.error);
+            EXPECT_EQ(Jobs(), std::vector<std::string>{"Devis.pdf"}); // no part, no half copy
+        }
+    }
+    std::signal(SIGXFSZ, previous);
 }
 
 TEST_F(Printer, CopiesRepeatThePagesCollated) {

@@ -4,6 +4,7 @@
 
 #include "engine/base/hooks.h"
 #include "engine/base/vlist.h"
+#include "engine/geometry/geomath.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 #include "platform/gdi/draw.h"
@@ -596,6 +597,95 @@ TEST_F(SceneFile, LoadRefusesBadFilesWithTheirCodes) {
 
 // The unit factor divides every length: one that is not a positive finite number is taken
 // from the unit's rank when that rank is known, else the file is refused with the data error.
+// The light and the cameras of a damaged file whose figures are no number load as defaults:
+// the light of the settings (45, -45 degrees), a new scene's angles and field, the camera's
+// caches built again from them. The store takes the file's copies only when they are marked
+// valid; otherwise it keeps its own record.
+TEST_F(SceneFile, ViewRecordsThatAreNoNumberLoadAsDefaults) {
+    SCENE* s = NewScene();
+    s->store3D.light.horizontal = 0.3;
+    s->store3D.light.vertical = -0.2;
+    s->store3D.perspective.h = 0.5;
+    s->store3D.perspective.v = 0.1;
+    s->store3D.perspective.UpdateTrigAndClipPlanes();
+    const std::string good = Saved(s);
+    const size_t savedLight = offsetof(SCENE, savedViewBlock);
+    const size_t savedPersp = offsetof(SCENE, savedPerspective);
+    const size_t savedElev = offsetof(SCENE, savedElevation);
+    enum What { LightH, LightV, PerspH, PerspV, PerspField, PerspCos, ElevH };
+    const struct {
+        const char* what;
+        size_t at;
+        bool copiesValid;
+        What field;
+    } cases[] = {
+        {"saved light, horizontal", savedLight + offsetof(LIGHT, horizontal), true, LightH},
+        {"saved light, vertical", savedLight + offsetof(LIGHT, vertical), true, LightV},
+        {"saved perspective, h", savedPersp + offsetof(OBSERVER, h), true, PerspH},
+        {"saved perspective, v", savedPersp + offsetof(OBSERVER, v), true, PerspV},
+        {"saved perspective, field", savedPersp + offsetof(OBSERVER, field), true, PerspField},
+        {"saved perspective, cosine cache", savedPersp + offsetof(OBSERVER, cosH), true, PerspCos},
+        {"saved elevation, h", savedElev + offsetof(OBSERVER, h), true, ElevH},
+        // Copies not marked valid are not taken: the store keeps its own sound record.
+        {"saved light, copies not valid", savedLight + offsetof(LIGHT, horizontal), false, LightH},
+        {"saved perspective, copies not valid", savedPersp + offsetof(OBSERVER, v), false, PerspV},
+    };
+    const double nan = std::nan(""), inf = std::numeric_limits<double>::infinity();
+    for (const auto& c : cases) {
+        for (const double bad : {nan, inf, -inf}) {
+            SCOPED_TRACE(testing::Message() << c.what << " = " << bad);
+            std::string b = good;
+            Put<int32_t>(b, savedElev + offsetof(OBSERVER, flags), c.copiesValid ? 1 : 0);
+            Put<double>(b, c.at, bad);
+            SCENE* t = nullptr;
+            ASSERT_EQ(LoadBytes(b, &t), 0);
+            const LIGHT& l = t->store3D.light;
+            EXPECT_TRUE(std::isfinite(l.horizontal) && std::isfinite(l.vertical));
+            if (c.copiesValid && (c.field == LightH || c.field == LightV)) {
+                EXPECT_DOUBLE_EQ(+l.horizontal, geom::kPi / 4);
+                EXPECT_DOUBLE_EQ(+l.vertical, -geom::kPi / 4);
+            } else if (c.copiesValid) {
+                EXPECT_EQ(+l.horizontal, 0.3); // the sound light is kept
+            }
+            for (const OBSERVER* o : {&t->store3D.perspective, &t->store3D.elevation}) {
+                for (double d : {+o->h, +o->v, +o->field, +o->cosH, +o->negSinH, +o->cosV,
+                                 +o->negSinV})
+                    EXPECT_TRUE(std::isfinite(d)) << d;
+            }
+            // The damaged camera's caches are built again (a sound one's are left for their
+            // first use).
+            const OBSERVER* damaged = c.field == ElevH                      ? &t->store3D.elevation
+                                      : c.field == LightH || c.field == LightV ? nullptr
+                                                                              : &t->store3D.perspective;
+            if (damaged && c.copiesValid) {
+                EXPECT_DOUBLE_EQ(+damaged->cosH, std::cos(damaged->h));
+                EXPECT_DOUBLE_EQ(+damaged->negSinV, -std::sin(damaged->v));
+            }
+            if (!c.copiesValid) continue;
+            const OBSERVER& p = t->store3D.perspective;
+            switch (c.field) {
+            case PerspH:
+                EXPECT_EQ(+p.h, 0.0);
+                break;
+            case PerspV:
+                EXPECT_EQ(+p.v, 0.0);
+                break;
+            case PerspField:
+                EXPECT_DOUBLE_EQ(+p.field, 2.0 * std::atan(0.5));
+                break;
+            case PerspCos:
+                EXPECT_EQ(+p.h, 0.5); // its angle kept, its caches built again
+                break;
+            case ElevH:
+                EXPECT_EQ(+t->store3D.elevation.h, 0.0);
+                break;
+            default:
+                break;
+            }
+        }
+    }
+}
+
 TEST_F(SceneFile, AUnitFactorThatIsNotAPositiveNumberIsTakenFromTheRankOrRefused) {
     SCENE* s = NewScene();
     const std::string good = Saved(s);

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -561,6 +563,25 @@ TEST_F(DrawEntries, AFaceTurnedFromTheLightIsLitOnlyWhenItIsTheBackOfATwoSidedFa
         Canvas c(40, 40);
         Draw(c.dc, kDrawColour | kDrawLayer0 | kDrawShading);
         EXPECT_EQ(c.At(20, 20), k.inside) << k.partFlags;
+    }
+}
+
+// A light whose angles are no number (a store that did not come through a scene's load) still
+// draws every face in a defined colour: its own, unshaded.
+TEST_F(DrawEntries, ALightThatIsNoNumberLeavesTheFacesUnshaded) {
+    for (const double angle : {std::nan(""), HUGE_VAL, -HUGE_VAL}) {
+        Fresh();
+        Use3DStore();
+        s->light.horizontal = angle;
+        s->light.vertical = 0;
+        s->light.value1 = 50;
+        s->light.value2 = 40;
+        ENTRY3DPART part{};
+        part.normal = POINT3DD{-0.5, 0, 0};
+        Entry({Poly(Rect(10, 10, 30, 30), 0, RGB(100, 100, 100), kBlack, PS_NULL)}, 0, &part);
+        Canvas c(40, 40);
+        Draw(c.dc, kDrawColour | kDrawLayer0 | kDrawShading);
+        EXPECT_EQ(c.At(20, 20), RGB(100, 100, 100)) << angle;
     }
 }
 
