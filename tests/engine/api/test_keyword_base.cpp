@@ -11,9 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -310,6 +313,59 @@ TEST_F(KeywordBase, SellerWrites) {
     SetCurrentUser("ADMIN", 0x0001);
     ASSERT_EQ(s->SetInfo("@Base.SellerName()", "Leroy"), 1);
     EXPECT_STREQ(Seller()->person.name, "Leroy");
+}
+
+// A write the installation's tables did not take is not reported as written: on a full disk the
+// answer is 0, the file is as it was and the change waits for the next write, which saves both;
+// a write to a seller another program removed meanwhile answers 0 and changes no other user.
+TEST_F(KeywordBase, ATablesWriteTheFileDidNotTakeAnswersZero) {
+    SetCurrentUser("MDURAND", 0x000E);
+    ASSERT_EQ(tables.Save(), 1); // the file as this copy holds it
+    const std::string file = TablesFile();
+    {
+        // A file-size limit cuts the write as a full disk would.
+        struct rlimit kept {};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &kept), 0);
+        auto* previous = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit small = kept;
+        small.rlim_cur = 1024;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        const int answer = s->SetInfo("@Base.SellerCity()", "Nantes");
+        ::setrlimit(RLIMIT_FSIZE, &kept);
+        std::signal(SIGXFSZ, previous);
+        EXPECT_EQ(answer, 0);
+    }
+    EXPECT_EQ(TablesFile(), file);
+    EXPECT_EQ(Parse("@Base.SellerCity()"), "Nantes") << "kept for the next write";
+    ASSERT_EQ(s->SetInfo("@Base.SellerName()", "Dupont"), 1);
+    {
+        TMEM again;
+        ASSERT_EQ(again.Load(tablesPath_.c_str(), copy_.EngineIni().c_str()), 1);
+        const TMEMUSER* back = again.FindUser("MDURAND", nullptr, nullptr);
+        ASSERT_NE(back, nullptr);
+        EXPECT_STREQ(back->address.city, "Nantes");
+        EXPECT_STREQ(back->person.name, "Dupont");
+    }
+
+    // Another program removes the seller; this copy still shows it.
+    TMEMUSER admin{};
+    {
+        TMEM other;
+        ASSERT_EQ(other.Load(tablesPath_.c_str(), copy_.EngineIni().c_str()), 1);
+        int rank = -1;
+        ASSERT_NE(other.FindUser("MDURAND", nullptr, &rank), nullptr);
+        ASSERT_EQ(other.lists[kTmemUsers].RemoveItem(rank + 1), 1);
+        admin = *other.FindUser("ADMIN", nullptr, nullptr);
+        ASSERT_EQ(other.Save(), 1);
+    }
+    ASSERT_NE(Seller(), nullptr);
+    EXPECT_EQ(s->SetInfo("@Base.SellerPhone()", "99 99"), 0);
+    TMEM again;
+    ASSERT_EQ(again.Load(tablesPath_.c_str(), copy_.EngineIni().c_str()), 1);
+    EXPECT_EQ(again.FindUser("MDURAND", nullptr, nullptr), nullptr);
+    const TMEMUSER* a = again.FindUser("ADMIN", nullptr, nullptr);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(std::memcmp(a, &admin, sizeof admin), 0) << "the change landed on another user";
 }
 
 TEST_F(KeywordBase, RoomSizeInTheScenesMeasureUnit) {
