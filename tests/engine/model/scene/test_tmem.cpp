@@ -746,6 +746,39 @@ TEST_F(TablesMerge, TwoProcessesEditingAndDeletingUsersKeepEveryChangeOnItsOwnUs
     }
 }
 
+// Tables another program left damaged under this copy: nothing to merge with, so this copy is
+// saved whole and reads back, its change in it.
+TEST_F(TablesMerge, ADamagedFileUnderTheChangeIsReplacedByThisCopy) {
+    const std::string good = Read("veltura.cfg");
+    std::string itemSize = good;
+    Put<int16_t>(itemSize, 4 + 20 + 12, 504);
+    std::string many = good;
+    Put<int32_t>(many, 4 + 20, 1000000);
+    Put<int32_t>(many, 4 + 20 + 8, 1000000);
+    const std::pair<const char*, std::string> damaged[] = {
+        {"cut in the head", good.substr(0, 600)},
+        {"cut in the items", good.substr(0, 2000)},
+        {"item size", itemSize},
+        {"count", many},
+        {"empty", ""}};
+    for (const auto& [what, bytes] : damaged) {
+        SCOPED_TRACE(what);
+        Write("veltura.cfg", good);
+        TMEM t;
+        ASSERT_EQ(t.Load(Eng("veltura.cfg").c_str(), ""), 1);
+        TMEM::Items items;
+        t.TakeItems(&items);
+        std::strcpy(UserOf(t, "U3")->phone, "U3-new");
+        Write("veltura.cfg", bytes);
+        EXPECT_EQ(t.SaveChanges(items), 1);
+        TMEM read;
+        ASSERT_EQ(read.Load(Eng("veltura.cfg").c_str(), ""), 1);
+        ASSERT_NE(UserOf(read, "U3"), nullptr);
+        EXPECT_STREQ(UserOf(read, "U3")->phone, "U3-new");
+        EXPECT_EQ(+read.lists[kTmemUsers].count, 7);
+    }
+}
+
 // A save that the disk does not take answers 0 and keeps the change: the next save, once there
 // is room, saves it with its own.
 TEST_F(TablesMerge, AChangeTheDiskDidNotTakeIsSavedWithTheNext) {
