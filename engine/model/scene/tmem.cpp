@@ -90,6 +90,15 @@ constexpr CountryCurrency kCountryCurrencies[] = {
 
 TMEM* g_current = nullptr;
 
+// The rank from `first` on of the user of that identifier (exactly); user 1 when none has it.
+int16_t RankOfUser(const LIST& users, const std::string& identifier, int first) {
+    for (int r = first; !identifier.empty() && r < users.count; ++r) {
+        auto* u = static_cast<const TMEMUSER*>(users.UseItem(r));
+        if (u && orvex::FieldText(u->identifier) == identifier) return int16_t(r);
+    }
+    return 1;
+}
+
 // The items as they were at the last save of each copy of the tables whose changes could not
 // be saved since: a later save puts those changes into the file with its own.
 std::map<const TMEM*, TMEM::Items>& PendingChanges() {
@@ -607,14 +616,7 @@ int TMEM::SaveChanges(const Items& changedFrom) {
     const int16_t currentRank = curUser;
     for (int i = 0; i < kTmemTableCount; ++i)
         std::swap(lists[i], file[i]); // the scratch now holds this copy, freed with it
-    curUser = 1;
-    for (int r = 0; r < lists[kTmemUsers].count; ++r) {
-        auto* u = static_cast<const TMEMUSER*>(lists[kTmemUsers].UseItem(r));
-        if (u && !current.empty() && orvex::FieldText(u->identifier) == current) {
-            curUser = int16_t(r);
-            break;
-        }
-    }
+    curUser = RankOfUser(lists[kTmemUsers], current, 0);
     if (!Save()) {
         // This copy stays as it was, its changes waiting.
         for (int i = 0; i < kTmemTableCount; ++i)
@@ -640,14 +642,7 @@ int TMEM::Reload() {
     }
     s.owned = false;
     PendingChanges().erase(this);
-    curUser = 1;
-    for (int r = 1; r < lists[kTmemUsers].count; ++r) {
-        auto* u = static_cast<const TMEMUSER*>(lists[kTmemUsers].UseItem(r));
-        if (u && !kept.empty() && orvex::FieldText(u->identifier) == kept) {
-            curUser = int16_t(r);
-            break;
-        }
-    }
+    curUser = RankOfUser(lists[kTmemUsers], kept, 1);
     return 1;
 }
 

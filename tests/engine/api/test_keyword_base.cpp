@@ -2,6 +2,7 @@
 // with its numbered arguments and translated texts, and the writing rules, the shared table
 // items and the installation's tables kept as they are unless a write is allowed.
 #include "tests/engine/api/keyword_fixture.h"
+#include "tests/support/file_size_limit.h"
 
 #include "engine/base/plandate.h"
 #include "engine/base/date.h"
@@ -11,12 +12,9 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <cstring>
 #include <string>
 #include <vector>
-
-#include <sys/resource.h>
 
 namespace {
 
@@ -27,6 +25,15 @@ class KeywordBase : public KeywordScene {
         const auto* p = static_cast<const uint8_t*>(l->UseItems());
         return p ? std::vector<uint8_t>(p, p + size_t(l->count) * size_t(l->itemSize))
                  : std::vector<uint8_t>();
+    }
+    // The seller MDURAND as the tables' file holds it.
+    void ExpectSavedSeller(const char* city, const char* name) {
+        TMEM again;
+        ASSERT_EQ(again.Load(tablesPath_.c_str(), copy_.EngineIni().c_str()), 1);
+        const TMEMUSER* back = again.FindUser("MDURAND", nullptr, nullptr);
+        ASSERT_NE(back, nullptr);
+        EXPECT_STREQ(back->address.city, city);
+        EXPECT_STREQ(back->person.name, name);
     }
     int ItemId(int table, const char* code) {
         const int r = tables.FindItemByCode(table, code);
@@ -290,12 +297,7 @@ TEST_F(KeywordBase, SellerWrites) {
     ASSERT_EQ(s->SetInfo("@Base.SellerName()", "Dupont"), 1);
     EXPECT_STREQ(Seller()->person.name, "Dupont");
     EXPECT_NE(TablesFile(), file);
-    TMEM again;
-    ASSERT_EQ(again.Load(tablesPath_.c_str(), copy_.EngineIni().c_str()), 1);
-    const TMEMUSER* back = again.FindUser("MDURAND", nullptr, nullptr);
-    ASSERT_NE(back, nullptr);
-    EXPECT_STREQ(back->address.city, "Nantes");
-    EXPECT_STREQ(back->person.name, "Dupont");
+    ExpectSavedSeller("Nantes", "Dupont");
     // Titles and countries by item, the items kept.
     const std::vector<uint8_t> titles = TableBytes(kTmemTitles);
     ASSERT_EQ(s->SetInfo("@Base.SellerTitleCode()", "MME"), 1);
@@ -322,30 +324,13 @@ TEST_F(KeywordBase, ATablesWriteTheFileDidNotTakeAnswersZero) {
     SetCurrentUser("MDURAND", 0x000E);
     ASSERT_EQ(tables.Save(), 1); // the file as this copy holds it
     const std::string file = TablesFile();
-    {
-        // A file-size limit cuts the write as a full disk would.
-        struct rlimit kept {};
-        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &kept), 0);
-        auto* previous = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit small = kept;
-        small.rlim_cur = 1024;
-        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-        const int answer = s->SetInfo("@Base.SellerCity()", "Nantes");
-        ::setrlimit(RLIMIT_FSIZE, &kept);
-        std::signal(SIGXFSZ, previous);
-        EXPECT_EQ(answer, 0);
-    }
+    EXPECT_EQ(testsupport::WithFileSizeLimit(
+                  1024, [&] { return s->SetInfo("@Base.SellerCity()", "Nantes"); }),
+              0);
     EXPECT_EQ(TablesFile(), file);
     EXPECT_EQ(Parse("@Base.SellerCity()"), "Nantes") << "kept for the next write";
     ASSERT_EQ(s->SetInfo("@Base.SellerName()", "Dupont"), 1);
-    {
-        TMEM again;
-        ASSERT_EQ(again.Load(tablesPath_.c_str(), copy_.EngineIni().c_str()), 1);
-        const TMEMUSER* back = again.FindUser("MDURAND", nullptr, nullptr);
-        ASSERT_NE(back, nullptr);
-        EXPECT_STREQ(back->address.city, "Nantes");
-        EXPECT_STREQ(back->person.name, "Dupont");
-    }
+    ExpectSavedSeller("Nantes", "Dupont");
 
     // Another program removes the seller; this copy still shows it.
     TMEMUSER admin{};

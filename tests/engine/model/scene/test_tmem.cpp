@@ -2,6 +2,7 @@
 
 #include "engine/base/module.h"
 #include "tests/engine/api/session_test_util.h"
+#include "tests/support/file_size_limit.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +12,8 @@
 #include <memory>
 #include <string>
 
-#include <csignal>
 #include <vector>
 
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -788,19 +787,7 @@ TEST_F(TablesMerge, AChangeTheDiskDidNotTakeIsSavedWithTheNext) {
     TMEM::Items items;
     t.TakeItems(&items);
     std::strcpy(UserOf(t, "U2")->address.city, "Nantes");
-    {
-        // A file-size limit cuts the write as a full disk would.
-        struct rlimit kept {};
-        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &kept), 0);
-        auto* previous = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit small = kept;
-        small.rlim_cur = 1024;
-        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-        const int saved = t.SaveChanges(items);
-        ::setrlimit(RLIMIT_FSIZE, &kept);
-        std::signal(SIGXFSZ, previous);
-        EXPECT_EQ(saved, 0);
-    }
+    EXPECT_EQ(testsupport::WithFileSizeLimit(1024, [&] { return t.SaveChanges(items); }), 0);
     EXPECT_EQ(Read("veltura.cfg"), file) << "the file is as it was";
     EXPECT_STREQ(UserOf(t, "U2")->address.city, "Nantes") << "the change is kept";
     // Another program changes the file meanwhile; then this one writes another field.
