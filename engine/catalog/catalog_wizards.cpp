@@ -353,9 +353,12 @@ int WIZARD_SetAttribute(std::string* text, int field, int line, const char* name
         ib = cut == std::string::npos ? 0 : cut + 1;
         ie = std::min(text->find('|', at), text->size());
     }
-    const size_t ce = ie + changed.size() - text->size();
-    std::vector<std::string> others = PairNames(*text, ib, ie);
-    for (std::string& n : PairNames(changed, ib, ce))
+    const size_t grown = changed.size() - text->size();
+    const size_t ce = ie + grown;
+    // Every pair of what is searched ([b, e): the line, or the whole text, where a pair of
+    // another item may run into this one), read in the item and as the caller reads.
+    std::vector<std::string> others = PairNames(*text, b, e);
+    for (std::string& n : PairNames(changed, b, e + grown))
         others.push_back(std::move(n));
     if (!ItemReadsAsBefore(*text, ie, changed, ce, ib, name, others)) return 0;
     if (!OthersReadAsBefore(*text, changed, field, line, name, std::move(others))) return 0;
