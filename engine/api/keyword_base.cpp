@@ -6,8 +6,10 @@
 // tables' current user; the site is the one whose code is the seller's site code. Writes never
 // change a shared table item (a title, a country, a billbook code): they find the item and
 // store its id. Writes to the installation's tables (the site, a seller other than the current
-// user) need the current user's Administrator right and are saved at once.
+// user) need the current user's Administrator right and are saved at once; a write the tables'
+// file did not take answers 0.
 #include "engine/api/keyword_engine.h"
+#include "engine/api/session.h"
 #include "engine/api/keyword_table.h"
 #include "engine/base/plandate.h"
 #include "engine/model/scene/tmem.h"
@@ -656,7 +658,17 @@ int SCENE::SetKeywordValue(int id, int index, const char* value) {
         break;
     }
     }
-    if (save && t) t->SaveChanges(before);
+    if (save && t) {
+        // A write the tables' file did not take is no write: not saved (kept, and saved with
+        // the next one), or made to an item another program removed meanwhile (dropped).
+        const int saved = t->SaveChanges(before);
+        if (saved != 1) {
+            SDK_Log(nullptr, "SCENE::SetKeywordValue( ) tables not written",
+                    saved == 0 ? "change kept for the next save" : "item gone, change dropped",
+                    orvex::FieldText(t->tablesPath, sizeof t->tablesPath).c_str());
+            return 0;
+        }
+    }
     return 1;
 }
 

@@ -353,8 +353,8 @@ int SCENE::SetInfo(const char* expression, const char* value) {
         if (!ST2(first, &line, 1) || line < 1 || line > BILLBOOK::kLines) return 0;
         index = line - 1;
     }
-    SetKeywordValue(id, index, value ? value : "");
-    return 1;
+    // 0 too when the installation's tables did not take the write.
+    return SetKeywordValue(id, index, value ? value : "") ? 1 : 0;
 }
 
 void SCENE::GetDbMark(char* name, char* detail, int size) {

@@ -178,12 +178,17 @@ void SESSIONLIST::FreeAndRemoveSession(IDATA* session) {
         session->Free();
         IDATA_Release(session);
         ListIds().erase(ListIds().begin() + index);
-        // Another program's session of the same number keeps its folder.
-        if (rootFolder[0] && SDK_ClaimSessionId(rootFolder, id) != SessionClaim::Taken &&
-            SDK_RemoveSessionFolder(rootFolder, id)) {
+        // The folder goes only with a claim proved ours: another program's session of the
+        // same number, or one whose claim cannot be read, keeps its folder.
+        if (rootFolder[0]) {
             const std::string path = std::string(rootFolder) + "\\" + std::to_string(id);
-            SDK_Log(nullptr, "    SESSIONLIST::FreeAndRemoveSession( ) DIR_RecursiveDelete( )",
-                    path.c_str(), nullptr);
+            if (SDK_ClaimSessionId(rootFolder, id) != SessionClaim::Owned)
+                SDK_Log(nullptr,
+                        "    SESSIONLIST::FreeAndRemoveSession( ) folder kept, not claimed",
+                        path.c_str(), nullptr);
+            else if (SDK_RemoveSessionFolder(rootFolder, id))
+                SDK_Log(nullptr, "    SESSIONLIST::FreeAndRemoveSession( ) DIR_RecursiveDelete( )",
+                        path.c_str(), nullptr);
         }
         SDK_ReleaseSessionId(id);
     }
@@ -238,25 +243,44 @@ SessionClaim SDK_ClaimSessionId(const char* root, int32_t id) {
     if (host.empty() || ::stat(host.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         return SessionClaim::Unknown;
     const std::string file = host + "/." + std::to_string(id) + ".session";
+    bool noName = false;
     for (int attempt = 0; attempt < 8; ++attempt) {
-        const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0) return SessionClaim::Unknown;
+        const int fd =
+            ::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            // A name there that cannot be opened (another user's claim, a folder, a link) may
+            // be a live program's claim: the id is taken. With no name there, the root
+            // takes no claims (not writable), unless the name just went: asked again.
+            struct stat there;
+            if (::lstat(file.c_str(), &there) == 0) return SessionClaim::Taken;
+            noName = true;
+            continue;
+        }
+        noName = false;
+        struct stat held;
+        if (::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode)) {
+            ::close(fd);
+            return SessionClaim::Taken;
+        }
         if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
             const int e = errno;
             ::close(fd);
-            return e == EWOULDBLOCK ? SessionClaim::Taken : SessionClaim::Unknown;
+            // A root whose file system keeps no locks tells nothing.
+            return e == ENOLCK || e == EOPNOTSUPP || e == ENOSYS ? SessionClaim::Unknown
+                                                                 : SessionClaim::Taken;
         }
         // The file may have been removed by its last holder while we opened it: the claim
         // counts only on the file the name holds now.
-        struct stat held, now;
-        if (::fstat(fd, &held) == 0 && ::lstat(file.c_str(), &now) == 0 &&
-            held.st_dev == now.st_dev && held.st_ino == now.st_ino) {
+        struct stat now;
+        if (::lstat(file.c_str(), &now) == 0 && held.st_dev == now.st_dev &&
+            held.st_ino == now.st_ino) {
             Claims()[id] = HeldClaim{file, fd};
             return SessionClaim::Owned;
         }
         ::close(fd);
     }
-    return SessionClaim::Unknown;
+    // The name keeps changing under us: someone is using it.
+    return noName ? SessionClaim::Unknown : SessionClaim::Taken;
 }
 
 void SDK_ReleaseSessionId(int32_t id) {

@@ -94,8 +94,10 @@ bool SDK_RemoveSessionFolder(const char* root, int32_t id);
 // Programs sharing one root folder number their sessions alike: a session id is claimed under
 // the root (a lock file ".<id>.session" held while the session lives), an id that another live
 // program holds is never handed out, and a session's folder is deleted only by the program
-// holding its claim. Owned: held by this program; Taken: by another; Unknown: the root cannot
-// tell (none set, missing or not writable).
+// holding its claim. Owned: held by this program; Taken: by another, or a claim name there
+// that cannot be read (another user's claim, a folder, a link), never free; Unknown: the root
+// takes no claims (none set, missing, not writable, no locks). Starting takes an id that is not
+// Taken; ending deletes a folder only when its id is Owned.
 enum class SessionClaim { Owned, Taken, Unknown };
 SessionClaim SDK_ClaimSessionId(const char* root, int32_t id);
 void SDK_ReleaseSessionId(int32_t id);

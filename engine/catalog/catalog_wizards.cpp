@@ -156,6 +156,35 @@ bool OpenQuote(const std::string& text, size_t b, size_t e) {
     return false;
 }
 
+// The names of the pairs a reader can find in [b, e): every "name=" at a word start, quoted
+// values included (a reader looks for a name wherever it stands).
+std::vector<std::string> PairNames(const std::string& text, size_t b, size_t e) {
+    std::vector<std::string> names;
+    for (size_t p = b; p < e; ++p) {
+        if (IsBlank(text[p]) || (p > b && !IsBlank(text[p - 1]))) continue;
+        size_t q = p;
+        while (q < e && !IsBlank(text[q]) && text[q] != '=')
+            ++q;
+        if (q < e && text[q] == '=' && q > p) names.push_back(text.substr(p, q - p));
+    }
+    return names;
+}
+
+// The keys of a style text's "key: value" segments.
+std::vector<std::string> StyleNames(const std::string& text) {
+    std::vector<std::string> names;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t semi = text.find(';', at);
+        const size_t end = semi == std::string::npos ? text.size() : semi;
+        const size_t colon = text.find(':', at);
+        if (colon != std::string::npos && colon < end) names.push_back(Trim(text, at, colon));
+        if (semi == std::string::npos) break;
+        at = semi + 1;
+    }
+    return names;
+}
+
 // A value or name that the text formats cannot hold without changing the text's structure.
 bool UnsafeValue(const char* value) {
     return std::strpbrk(value, "'\";|\r\n") != nullptr;
@@ -228,6 +257,40 @@ int WIZARD_FindAttribute(const std::string& text, int field, int line, const cha
     return 1;
 }
 
+namespace {
+
+// Whether every pair named in `names` other than `name` reads the same in both texts (found
+// in both with one value, or in neither).
+bool OthersReadAsBefore(const std::string& was, const std::string& now, int field, int line,
+                        const char* name, std::vector<std::string> names) {
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    for (const std::string& other : names) {
+        if (other.empty() || platform::Cp1252EqualNoCase(other, name)) continue;
+        std::string before, after;
+        const int had = WIZARD_FindAttribute(was, field, line, other.c_str(), &before);
+        const int has = WIZARD_FindAttribute(now, field, line, other.c_str(), &after);
+        if (had != has || before != after) return false;
+    }
+    return true;
+}
+
+// The same inside one item: [begin, wasEnd) of the old text, [begin, nowEnd) of the new.
+bool ItemReadsAsBefore(const std::string& was, size_t wasEnd, const std::string& now, size_t nowEnd,
+                       size_t begin, const char* name, const std::vector<std::string>& names) {
+    for (const std::string& other : names) {
+        if (other.empty() || platform::Cp1252EqualNoCase(other, name)) continue;
+        const Span a = FindPair(was, begin, wasEnd, other.c_str());
+        const Span c = FindPair(now, begin, nowEnd, other.c_str());
+        if (a.found != c.found) return false;
+        if (a.found && was.compare(a.begin, a.end - a.begin, now, c.begin, c.end - c.begin) != 0)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 int WIZARD_SetAttribute(std::string* text, int field, int line, const char* name,
                         const char* value) {
     if (!text || !value || UnsafeValue(value)) return 0;
@@ -237,16 +300,23 @@ int WIZARD_SetAttribute(std::string* text, int field, int line, const char* name
             *text = value;
             return 1;
         }
-        Span s = FindStyle(*text, name);
+        std::string changed = *text;
+        Span s = FindStyle(changed, name);
         if (s.found) {
-            text->replace(s.begin, s.end - s.begin, value);
-            return 1;
+            changed.replace(s.begin, s.end - s.begin, value);
+        } else {
+            // A last pair left open is closed first, so that the new one stands on its own.
+            size_t tb = 0, te = 0;
+            Trim(changed, 0, changed.size(), &tb, &te);
+            if (te > tb && changed[te - 1] != ';')
+                changed.insert(changed.begin() + std::ptrdiff_t(te), ';');
+            changed.append(" ").append(name).append(":").append(value).append(";");
         }
-        // A last pair left open is closed first, so that the new one stands on its own.
-        size_t tb = 0, te = 0;
-        Trim(*text, 0, text->size(), &tb, &te);
-        if (te > tb && (*text)[te - 1] != ';') text->insert(te, ";");
-        text->append(" ").append(name).append(":").append(value).append(";");
+        std::vector<std::string> others = StyleNames(*text);
+        for (std::string& n : StyleNames(changed))
+            others.push_back(std::move(n));
+        if (!OthersReadAsBefore(*text, changed, field, -1, name, std::move(others))) return 0;
+        *text = std::move(changed);
         return 1;
     }
     size_t b = 0, e = text->size();
@@ -268,9 +338,30 @@ int WIZARD_SetAttribute(std::string* text, int field, int line, const char* name
         changed.insert(s.place, std::string(" ") + name + "='" + value + "'");
     }
     // A damaged text may pair its quotes otherwise than the change expects (a stray "='"
-    // before the item's own pairs): what would not read back as written is not written.
+    // before the item's own pairs, a quote left open): what would not read back as written,
+    // or would change what another pair reads, is not written.
     std::string back;
     if (!WIZARD_FindAttribute(changed, field, line, name, &back) || back != value) return 0;
+    // The item the write fell in ([b, e) but in a whole values text), in both texts: its other
+    // pairs read as before, and so do the text's.
+    size_t ib = b, ie = e;
+    if (field == kWizardValues && line < 0) {
+        // A value running over an item's end would join two items.
+        if (s.found && text->find('|', s.begin) < s.end) return 0;
+        const size_t at = s.found ? s.begin : s.place;
+        const size_t cut = at == 0 ? std::string::npos : text->rfind('|', at - 1);
+        ib = cut == std::string::npos ? 0 : cut + 1;
+        ie = std::min(text->find('|', at), text->size());
+    }
+    const size_t grown = changed.size() - text->size();
+    const size_t ce = ie + grown;
+    // Every pair of what is searched ([b, e): the line, or the whole text, where a pair of
+    // another item may run into this one), read in the item and as the caller reads.
+    std::vector<std::string> others = PairNames(*text, b, e);
+    for (std::string& n : PairNames(changed, b, e + grown))
+        others.push_back(std::move(n));
+    if (!ItemReadsAsBefore(*text, ie, changed, ce, ib, name, others)) return 0;
+    if (!OthersReadAsBefore(*text, changed, field, line, name, std::move(others))) return 0;
     *text = std::move(changed);
     return 1;
 }

@@ -53,6 +53,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     }
     {
+        // Another program saved the input over the tables this copy read: this copy's changes
+        // are merged into it by the items' keys, or saved whole when it cannot be read.
+        TMEM t;
+        TMEMUSER u{};
+        std::strcpy(u.identifier, "JD");
+        t.lists[kTmemUsers].AddItem(&u);
+        t.AddCodedItem(kTmemCountries, "France", "FR");
+        FUZZ_CHECK(t.Save(fuzz::Eng("mine.cfg").c_str()) == 1);
+        FUZZ_CHECK(t.Load(fuzz::Eng("mine.cfg").c_str(), nullptr) == 1);
+        TMEM::Items before;
+        t.TakeItems(&before);
+        std::strcpy(static_cast<TMEMUSER*>(t.lists[kTmemUsers].UseItem(2))->phone, "01");
+        t.lists[kTmemUsers].RemoveItem(1);
+        t.AddCodedItem(kTmemCities, "Paris", "P");
+        fuzz::WriteFile(fuzz::Host("mine.cfg"), data, size);
+        const int saved = t.SaveChanges(before);
+        FUZZ_CHECK(saved >= -1 && saved <= 1);
+        if (saved != 0) {
+            // What was saved reads back whole, with the change on its own user.
+            TMEM back;
+            FUZZ_CHECK(back.Load(fuzz::Eng("mine.cfg").c_str(), nullptr) == 1);
+            const TMEMUSER* jd = back.FindUser("JD", nullptr, nullptr);
+            FUZZ_CHECK(saved == -1 || (jd && std::strcmp(jd->phone, "01") == 0));
+        }
+    }
+    {
         TMEM t;
         t.UpdateFromTablesTXTFile(fuzz::Eng("veltura.cfg").c_str());
         // A line replaces the item of its id: ids stay unique within a table.

@@ -31,9 +31,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!name || std::string(name) == "$i") continue;
         std::string copy = text;
         if (WIZARD_SetAttribute(&copy, field, line, name, "v 1")) {
-            // What was written reads back.
+            // What was written reads back, and every other pair reads as it did.
             std::string back;
             FUZZ_CHECK(WIZARD_FindAttribute(copy, field, line, name, &back) == 1);
+            for (const char* other : {"c", "$i", "Width", "b"}) {
+                if (std::string(other) == name) continue;
+                std::string was, now;
+                const int had = WIZARD_FindAttribute(text, field, line, other, &was);
+                FUZZ_CHECK(WIZARD_FindAttribute(copy, field, line, other, &now) == had);
+                FUZZ_CHECK(was == now);
+            }
         } else {
             FUZZ_CHECK(copy == text);
         }

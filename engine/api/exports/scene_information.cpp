@@ -55,7 +55,7 @@ int SS0002(int32_t session, const char* keyword, const char* value) {
     return InSession(session, Prologue::Use, 0, [&](IDATA* d) {
         if (!d->scene || !keyword) return 0;
         // The write's own answer: a keyword the scene refuses (a billbook line outside 1 to
-        // 10) is not reported as written.
+        // 10), or a write the installation's tables did not take, is not reported as written.
         return d->scene->SetInfo(keyword, value ? value : "") ? 1 : 0;
     });
 }

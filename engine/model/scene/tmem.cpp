@@ -18,10 +18,14 @@
 #include <crypt.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -85,6 +89,22 @@ constexpr CountryCurrency kCountryCurrencies[] = {
 };
 
 TMEM* g_current = nullptr;
+
+// The rank from `first` on of the user of that identifier (exactly); user 1 when none has it.
+int16_t RankOfUser(const LIST& users, const std::string& identifier, int first) {
+    for (int r = first; !identifier.empty() && r < users.count; ++r) {
+        auto* u = static_cast<const TMEMUSER*>(users.UseItem(r));
+        if (u && orvex::FieldText(u->identifier) == identifier) return int16_t(r);
+    }
+    return 1;
+}
+
+// The items as they were at the last save of each copy of the tables whose changes could not
+// be saved since: a later save puts those changes into the file with its own.
+std::map<const TMEM*, TMEM::Items>& PendingChanges() {
+    static std::map<const TMEM*, TMEM::Items> pending;
+    return pending;
+}
 
 void SetField(char* to, size_t size, const char* from) {
     std::memset(to, 0, size);
@@ -269,11 +289,13 @@ TMEM::TMEM() {
 
 TMEM::~TMEM() {
     if (g_current == this) g_current = nullptr;
+    PendingChanges().erase(this);
     for (auto& l : lists)
         l.Destroy();
 }
 
 void TMEM::Clear() {
+    PendingChanges().erase(this);
     for (auto& l : lists)
         l.Clear();
     SetDefaults();
@@ -380,6 +402,7 @@ int TMEM::Load(const char* path, const char* ini) {
         l.Destroy();
     std::memcpy(static_cast<void*>(this), s.head, kRecordSize);
     s.owned = false;
+    PendingChanges().erase(this); // what this copy held unsaved is replaced
     zero754 = 0;
     version = 1;
     if (curUser < 0 || curUser >= lists[kTmemUsers].count)
@@ -411,6 +434,8 @@ int TMEM::Save(const char* path) {
     for (auto& l : lists)
         if (l.count > 0 && !l.Write(out.handle())) return 0;
     if (!out.Commit()) return 0;
+    if (!path || !*path || target == orvex::FieldText(tablesPath))
+        PendingChanges().erase(this); // the tables' file holds them all now
     return WriteXml((target + ".xml").c_str());
 }
 
@@ -447,43 +472,160 @@ void PutChangedBytes(char* into, const std::string& was, const char* now, size_t
 
 } // namespace
 
-int TMEM::SaveChanges(const Items& before) {
+namespace {
+
+// What identifies an item whatever its place, as the tables' look-ups find it: the user's
+// identifier, the site's and the currency's code (letter case ignored), a coded item's id; the
+// fixed slots of tables 3 to 5 (titles of option lists and text boxes, billbook lines) by their
+// place.
+std::string ItemKey(int table, const char* item, int place) {
+    auto text = [&](size_t size, bool anyCase) {
+        std::string t(item, strnlen(item, size));
+        if (anyCase)
+            for (char& c : t)
+                c = char(platform::Cp1252Upper(static_cast<unsigned char>(c)));
+        return t;
+    };
+    switch (table) {
+    case kTmemSites:
+        return text(sizeof SITEINFO::code, true);
+    case kTmemUsers:
+        return text(sizeof TMEMUSER::identifier, false);
+    case kTmemCurrencies:
+        return text(sizeof CURRENCY::code, true);
+    case kTmemTitlesOfOptionsLists:
+    case kTmemTitlesOfTextBoxes:
+    case kTmemBillbookLines:
+        return std::to_string(place);
+    default:
+        return std::string(1, item[offsetof(CODEDITEM, id)]);
+    }
+}
+
+// The rank of the one item of that key; -1 when there is none, -2 when several have it (no
+// change can tell which one it was made to).
+int FindByKey(const LIST& l, int table, const std::string& key) {
+    int found = -1;
+    for (int i = 0; i < l.count; ++i) {
+        const auto* item = static_cast<const char*>(l.UseItem(i));
+        if (!item || ItemKey(table, item, i) != key) continue;
+        if (found >= 0) return -2;
+        found = i;
+    }
+    return found;
+}
+int FindByKey(const std::vector<std::string>& items, int table, const std::string& key) {
+    int found = -1;
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (ItemKey(table, items[i].data(), int(i)) != key) continue;
+        if (found >= 0) return -2;
+        found = int(i);
+    }
+    return found;
+}
+
+// Puts into `file` (the tables as another program may have saved them since `before` was
+// taken) what changed from `before` to `now` in one table, item by item by their keys. A change
+// to an item that is no longer there (or no longer one) is not made: counted in *dropped.
+bool MergeTable(int table, const std::vector<std::string>& before, const LIST& now, LIST& file,
+                int* dropped) {
+    const size_t size = size_t(now.itemSize);
+    // This copy's items paired with what they were: by place while the table kept its length
+    // (a change may have edited a key), else by key (items added or removed here).
+    std::vector<int> was(size_t(now.count), -1);
+    std::vector<bool> kept(before.size(), false);
+    for (int j = 0; j < now.count; ++j) {
+        const auto* item = static_cast<const char*>(now.UseItem(j));
+        if (!item) continue;
+        int b = -1;
+        if (size_t(now.count) == before.size())
+            b = j;
+        else
+            b = FindByKey(before, table, ItemKey(table, item, j));
+        if (b >= 0 && before[size_t(b)].size() == size && !kept[size_t(b)]) {
+            was[size_t(j)] = b;
+            kept[size_t(b)] = true;
+        }
+    }
+    // Items removed here go from the file too, when it still has them.
+    for (size_t b = 0; b < before.size(); ++b) {
+        if (kept[b] || before[b].size() != size) continue;
+        const int at = FindByKey(file, table, ItemKey(table, before[b].data(), int(b)));
+        if (at >= 0 && !file.RemoveItem(at)) return false;
+    }
+    for (int j = 0; j < now.count; ++j) {
+        const auto* item = static_cast<const char*>(now.UseItem(j));
+        if (!item) continue;
+        const std::string key = ItemKey(table, item, j);
+        if (was[size_t(j)] < 0) {
+            // Added here: appended, unless the file has an item of that key meanwhile.
+            if (FindByKey(file, table, key) != -1)
+                ++*dropped;
+            else if (!file.AddItem(item))
+                return false;
+            continue;
+        }
+        const std::string& old = before[size_t(was[size_t(j)])];
+        if (std::memcmp(old.data(), item, size) == 0) continue;
+        const std::string oldKey = ItemKey(table, old.data(), was[size_t(j)]);
+        const int at = FindByKey(file, table, oldKey);
+        // A changed key must not make two items of one key.
+        if (at < 0 || (key != oldKey && FindByKey(file, table, key) != -1)) {
+            ++*dropped;
+            continue;
+        }
+        if (auto* into = static_cast<char*>(file.UseItem(at)))
+            PutChangedBytes(into, old, item, size);
+    }
+    return true;
+}
+
+} // namespace
+
+int TMEM::SaveChanges(const Items& changedFrom) {
+    const auto waiting = PendingChanges().find(this);
+    const Items before = waiting != PendingChanges().end() ? waiting->second : changedFrom;
+    // Not saved: kept for the next save, which puts them into the file with its own.
+    auto keep = [&] {
+        PendingChanges()[this] = before;
+        return 0;
+    };
     const std::string target = orvex::FieldText(tablesPath);
-    if (target.empty()) return 0;
+    if (target.empty()) return keep();
     const std::string host = platform::HostPath(target);
-    if (host.empty()) return 0;
+    if (host.empty()) return keep();
     // Held until the save has renamed its file over the tables: no other program reads or
     // writes them in between.
     platform::FileUpdateLock lock(host, false);
+    if (!lock.Locked() && lock.Error() != ENOENT) return keep(); // never written unlocked
     ScratchTables s;
-    if (!lock.Locked() || !ReadTablesFile(target.c_str(), s))
-        return Save(); // nothing to merge with
+    if (!lock.Locked() || !ReadTablesFile(target.c_str(), s)) {
+        // Nothing to merge with: no file yet, or one too damaged to read.
+        if (!Save()) return keep();
+        PendingChanges().erase(this);
+        return 1;
+    }
     LIST* file = s.Lists();
     SealUserPasswords(file[kTmemUsers]);
-    bool ok = true;
-    for (int i = 0; i < kTmemTableCount && ok; ++i) {
-        const size_t size = size_t(lists[i].itemSize);
-        for (int j = 0; j < lists[i].count && ok; ++j) {
-            const auto* now = static_cast<const char*>(lists[i].UseItem(j));
-            if (!now) continue;
-            const bool known =
-                size_t(j) < before.items[i].size() && before.items[i][size_t(j)].size() == size;
-            if (known && std::memcmp(before.items[i][size_t(j)].data(), now, size) == 0) continue;
-            if (known && j < file[i].count) {
-                if (auto* into = static_cast<char*>(file[i].UseItem(j)))
-                    PutChangedBytes(into, before.items[i][size_t(j)], now, size);
-            } else {
-                ok = file[i].AddItem(now) >= 0;
-            }
-        }
+    int dropped = 0;
+    for (int i = 0; i < kTmemTableCount; ++i)
+        if (!MergeTable(i, before.items[i], lists[i], file[i], &dropped)) return keep();
+    // The current user is who it was, wherever the merge put it.
+    std::string current;
+    if (const TMEMUSER* u = UseCurUser()) current = orvex::FieldText(u->identifier);
+    const int16_t currentRank = curUser;
+    for (int i = 0; i < kTmemTableCount; ++i)
+        std::swap(lists[i], file[i]); // the scratch now holds this copy, freed with it
+    curUser = RankOfUser(lists[kTmemUsers], current, 0);
+    if (!Save()) {
+        // This copy stays as it was, its changes waiting.
+        for (int i = 0; i < kTmemTableCount; ++i)
+            std::swap(lists[i], file[i]);
+        curUser = currentRank;
+        return keep();
     }
-    if (!ok) return Save();
-    for (int i = 0; i < kTmemTableCount; ++i) {
-        lists[i].Destroy();
-        lists[i] = file[i];
-    }
-    s.owned = false;
-    return Save();
+    PendingChanges().erase(this);
+    return dropped ? -1 : 1;
 }
 
 int TMEM::Reload() {
@@ -499,14 +641,8 @@ int TMEM::Reload() {
         lists[i] = s.Lists()[i];
     }
     s.owned = false;
-    curUser = 1;
-    for (int r = 1; r < lists[kTmemUsers].count; ++r) {
-        auto* u = static_cast<const TMEMUSER*>(lists[kTmemUsers].UseItem(r));
-        if (u && !kept.empty() && orvex::FieldText(u->identifier) == kept) {
-            curUser = int16_t(r);
-            break;
-        }
-    }
+    PendingChanges().erase(this);
+    curUser = RankOfUser(lists[kTmemUsers], kept, 1);
     return 1;
 }
 

@@ -131,7 +131,12 @@ struct ORVEX_API TMEM {
     // Another program on the installation may have saved the tables since this copy was
     // read: a change is saved by reading the file again under its lock, putting into it only
     // the bytes that differ from `before` (the items as they were before the change) and
-    // saving that; this copy then holds what the file holds.
+    // saving that; this copy then holds what the file holds. Items are matched by what
+    // identifies them (a site's or currency's code, a user's identifier, a coded item's id; the
+    // fixed slots of tables 3-5 by place), never by their place in the file.
+    // 1: every change saved. 0: nothing saved (no lock, a full disk): this copy keeps its
+    // changes and the next SaveChanges saves them with its own. -1: saved, but a change whose
+    // item is gone from the file (or is no longer one item) was not made.
     struct Items {
         std::vector<std::string> items[kTmemTableCount];
     };

@@ -2,6 +2,7 @@
 // with its numbered arguments and translated texts, and the writing rules, the shared table
 // items and the installation's tables kept as they are unless a write is allowed.
 #include "tests/engine/api/keyword_fixture.h"
+#include "tests/support/file_size_limit.h"
 
 #include "engine/base/plandate.h"
 #include "engine/base/date.h"
@@ -24,6 +25,15 @@ class KeywordBase : public KeywordScene {
         const auto* p = static_cast<const uint8_t*>(l->UseItems());
         return p ? std::vector<uint8_t>(p, p + size_t(l->count) * size_t(l->itemSize))
                  : std::vector<uint8_t>();
+    }
+    // The seller MDURAND as the tables' file holds it.
+    void ExpectSavedSeller(const char* city, const char* name) {
+        TMEM again;
+        ASSERT_EQ(again.Load(tablesPath_.c_str(), copy_.EngineIni().c_str()), 1);
+        const TMEMUSER* back = again.FindUser("MDURAND", nullptr, nullptr);
+        ASSERT_NE(back, nullptr);
+        EXPECT_STREQ(back->address.city, city);
+        EXPECT_STREQ(back->person.name, name);
     }
     int ItemId(int table, const char* code) {
         const int r = tables.FindItemByCode(table, code);
@@ -287,12 +297,7 @@ TEST_F(KeywordBase, SellerWrites) {
     ASSERT_EQ(s->SetInfo("@Base.SellerName()", "Dupont"), 1);
     EXPECT_STREQ(Seller()->person.name, "Dupont");
     EXPECT_NE(TablesFile(), file);
-    TMEM again;
-    ASSERT_EQ(again.Load(tablesPath_.c_str(), copy_.EngineIni().c_str()), 1);
-    const TMEMUSER* back = again.FindUser("MDURAND", nullptr, nullptr);
-    ASSERT_NE(back, nullptr);
-    EXPECT_STREQ(back->address.city, "Nantes");
-    EXPECT_STREQ(back->person.name, "Dupont");
+    ExpectSavedSeller("Nantes", "Dupont");
     // Titles and countries by item, the items kept.
     const std::vector<uint8_t> titles = TableBytes(kTmemTitles);
     ASSERT_EQ(s->SetInfo("@Base.SellerTitleCode()", "MME"), 1);
@@ -310,6 +315,42 @@ TEST_F(KeywordBase, SellerWrites) {
     SetCurrentUser("ADMIN", 0x0001);
     ASSERT_EQ(s->SetInfo("@Base.SellerName()", "Leroy"), 1);
     EXPECT_STREQ(Seller()->person.name, "Leroy");
+}
+
+// A write the installation's tables did not take is not reported as written: on a full disk the
+// answer is 0, the file is as it was and the change waits for the next write, which saves both;
+// a write to a seller another program removed meanwhile answers 0 and changes no other user.
+TEST_F(KeywordBase, ATablesWriteTheFileDidNotTakeAnswersZero) {
+    SetCurrentUser("MDURAND", 0x000E);
+    ASSERT_EQ(tables.Save(), 1); // the file as this copy holds it
+    const std::string file = TablesFile();
+    EXPECT_EQ(testsupport::WithFileSizeLimit(
+                  1024, [&] { return s->SetInfo("@Base.SellerCity()", "Nantes"); }),
+              0);
+    EXPECT_EQ(TablesFile(), file);
+    EXPECT_EQ(Parse("@Base.SellerCity()"), "Nantes") << "kept for the next write";
+    ASSERT_EQ(s->SetInfo("@Base.SellerName()", "Dupont"), 1);
+    ExpectSavedSeller("Nantes", "Dupont");
+
+    // Another program removes the seller; this copy still shows it.
+    TMEMUSER admin{};
+    {
+        TMEM other;
+        ASSERT_EQ(other.Load(tablesPath_.c_str(), copy_.EngineIni().c_str()), 1);
+        int rank = -1;
+        ASSERT_NE(other.FindUser("MDURAND", nullptr, &rank), nullptr);
+        ASSERT_EQ(other.lists[kTmemUsers].RemoveItem(rank + 1), 1);
+        admin = *other.FindUser("ADMIN", nullptr, nullptr);
+        ASSERT_EQ(other.Save(), 1);
+    }
+    ASSERT_NE(Seller(), nullptr);
+    EXPECT_EQ(s->SetInfo("@Base.SellerPhone()", "99 99"), 0);
+    TMEM again;
+    ASSERT_EQ(again.Load(tablesPath_.c_str(), copy_.EngineIni().c_str()), 1);
+    EXPECT_EQ(again.FindUser("MDURAND", nullptr, nullptr), nullptr);
+    const TMEMUSER* a = again.FindUser("ADMIN", nullptr, nullptr);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(std::memcmp(a, &admin, sizeof admin), 0) << "the change landed on another user";
 }
 
 TEST_F(KeywordBase, RoomSizeInTheScenesMeasureUnit) {

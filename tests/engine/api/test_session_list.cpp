@@ -14,6 +14,10 @@
 #include <regex>
 #include <string>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -125,6 +129,168 @@ TEST_F(SessionList, FolderRemovalRefusesRootsAndLinks) {
     fs::create_directories(Host("root/11"));
     EXPECT_TRUE(SDK_RemoveSessionFolder((Eng("root") + "\\").c_str(), 11));
     EXPECT_FALSE(fs::exists(Host("root/11")));
+}
+
+// The id the next session of this process would get: a forked copy of the process takes it
+// and tells it, which leaves this process's own table as it was.
+int32_t NextSessionId() {
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0) return 0;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        SDK_Sessions().rootFolder[0] = 0; // nothing claimed on the other's behalf
+        IDATA* s = IDATA_Allocate();
+        const int32_t id = s ? s->id : 0;
+        (void)!::write(pipeFds[1], &id, sizeof id);
+        ::_exit(0);
+    }
+    ::close(pipeFds[1]);
+    int32_t id = 0;
+    if (::read(pipeFds[0], &id, sizeof id) != ssize_t(sizeof id)) id = 0;
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return id;
+}
+
+// What may stand at an id's claim name without being a claim this program can read: each is
+// someone's, so the id is never handed out and its folder is never deleted by this program.
+struct PlantedClaim {
+    const char* what;
+    void (*plant)(const std::string& claimPath, const std::string& scratch);
+};
+const PlantedClaim kPlantedClaims[] = {
+    {"a folder", [](const std::string& c, const std::string&) { fs::create_directories(c); }},
+    {"a dangling link",
+     [](const std::string& c, const std::string& scratch) {
+         fs::create_symlink(scratch + "/nothing-here", c);
+     }},
+    {"a link to another file",
+     [](const std::string& c, const std::string& scratch) {
+         std::ofstream(scratch + "/foreign") << "not a claim";
+         fs::create_symlink(scratch + "/foreign", c);
+     }},
+    {"a named pipe", [](const std::string& c, const std::string&) { ::mkfifo(c.c_str(), 0600); }},
+};
+
+TEST_F(SessionList, AnIdWhoseClaimCannotBeReadIsNeverHandedOut) {
+    std::snprintf(SDK_Sessions().rootFolder, 260, "%s", Eng("root").c_str());
+    fs::create_directories(Host("scratch"));
+    for (const PlantedClaim& c : kPlantedClaims) {
+        SCOPED_TRACE(c.what);
+        const int32_t next = NextSessionId();
+        ASSERT_GT(next, 0);
+        const std::string claim = Host("root/." + std::to_string(next) + ".session");
+        c.plant(claim, Host("scratch"));
+        EXPECT_EQ(SDK_ClaimSessionId(SDK_Sessions().rootFolder, next), SessionClaim::Taken);
+        // The other program's folder under that id.
+        const std::string theirs = Host("root/" + std::to_string(next));
+        fs::create_directories(theirs);
+        std::ofstream(theirs + "/work.scn") << "theirs";
+
+        IDATA* mine = Add();
+        ASSERT_NE(mine, nullptr);
+        EXPECT_NE(mine->id, next) << "the id of an unreadable claim was handed out";
+        const std::string folder = Folder(mine);
+        fs::create_directories(folder);
+        SDK_Sessions().FreeAndRemoveSession(mine);
+        EXPECT_FALSE(fs::exists(folder)) << "its own folder goes with it";
+        EXPECT_EQ(testsupport::ReadHostFile(theirs + "/work.scn"), "theirs");
+        EXPECT_TRUE(fs::exists(fs::symlink_status(claim))) << "the planted name is left alone";
+        fs::remove_all(theirs);
+        fs::remove(claim);
+    }
+    EXPECT_EQ(testsupport::ReadHostFile(Host("scratch/foreign")), "not a claim");
+}
+
+// A session whose id is claimed under a new root by someone else (or by a name it cannot
+// read) ends without deleting the folder of that number there.
+TEST_F(SessionList, EndingASessionWhoseClaimIsNotProvedOursKeepsTheFolder) {
+    fs::create_directories(Host("scratch"));
+    for (const PlantedClaim& c : kPlantedClaims) {
+        SCOPED_TRACE(c.what);
+        std::snprintf(SDK_Sessions().rootFolder, 260, "%s", Eng("root").c_str());
+        SDK_ClaimSessionIdsAgain();
+        IDATA* mine = Add();
+        ASSERT_NE(mine, nullptr);
+        const std::string id = std::to_string(mine->id);
+        fs::create_directories(Host("other/" + id));
+        std::ofstream(Host("other/" + id + "/work.scn")) << "theirs";
+        c.plant(Host("other/." + id + ".session"), Host("scratch"));
+        std::snprintf(SDK_Sessions().rootFolder, 260, "%s", Eng("other").c_str());
+        SDK_ClaimSessionIdsAgain();
+        EXPECT_EQ(SDK_ClaimSessionId(SDK_Sessions().rootFolder, mine->id), SessionClaim::Taken);
+        SDK_Sessions().FreeAndRemoveSession(mine);
+        EXPECT_EQ(testsupport::ReadHostFile(Host("other/" + id + "/work.scn")), "theirs");
+        fs::remove_all(Host("other"));
+    }
+    // With a claim proved ours under the new root, the folder goes.
+    IDATA* mine = Add();
+    ASSERT_NE(mine, nullptr);
+    const std::string folder = Host("other/" + std::to_string(mine->id));
+    fs::create_directories(Host("other"));
+    std::snprintf(SDK_Sessions().rootFolder, 260, "%s", Eng("other").c_str());
+    SDK_ClaimSessionIdsAgain();
+    fs::create_directories(folder);
+    SDK_Sessions().FreeAndRemoveSession(mine);
+    EXPECT_FALSE(fs::exists(folder));
+}
+
+// Two users of one group sharing an installation: each one's claim file (0600) is unreadable to
+// the other. The second program never gets the first's id, and ending its session leaves the
+// first's folder.
+TEST_F(SessionList, AnotherUsersClaimKeepsItsIdAndItsFolder) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs to become another user";
+    const std::string root = Host("root");
+    ::chmod(root.c_str(), 0777);
+    std::snprintf(SDK_Sessions().rootFolder, 260, "%s", Eng("root").c_str());
+    int go[2], answer[2];
+    ASSERT_EQ(::pipe(go), 0);
+    ASSERT_EQ(::pipe(answer), 0);
+    const pid_t other = ::fork();
+    if (other == 0) {
+        // The other user's program, whose table of ids is a copy of this one's: its first
+        // choice is the id this program is about to take.
+        ::close(go[1]);
+        ::close(answer[0]);
+        char c;
+        if (::read(go[0], &c, 1) != 1) ::_exit(3);
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(77);
+        if (::access(root.c_str(), W_OK | X_OK) != 0) ::_exit(77);
+        IDATA* s = IDATA_Allocate();
+        int32_t id = s ? s->id : 0;
+        if (s) {
+            SDK_Sessions().AddSession(s);
+            ::mkdir((root + "/" + std::to_string(id)).c_str(), 0700);
+            SDK_Sessions().FreeAndRemoveSession(s);
+        }
+        (void)!::write(answer[1], &id, sizeof id);
+        ::_exit(0);
+    }
+    ::close(go[0]);
+    ::close(answer[1]);
+    IDATA* mine = Add();
+    ASSERT_NE(mine, nullptr);
+    const std::string folder = Folder(mine);
+    fs::create_directories(folder);
+    ::chmod(folder.c_str(), 0777); // the group's shared folders
+    std::ofstream(folder + "/work.scn") << "mine";
+    (void)!::write(go[1], "x", 1);
+    ::close(go[1]);
+    int32_t theirs = 0;
+    const bool told = ::read(answer[0], &theirs, sizeof theirs) == ssize_t(sizeof theirs);
+    ::close(answer[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(other, &status, 0), other);
+    ::chmod(root.c_str(), 0755);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77)
+        GTEST_SKIP() << "no other user can reach the folder";
+    ASSERT_TRUE(told && WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_NE(theirs, 0);
+    EXPECT_NE(theirs, mine->id) << "both programs were handed one id";
+    EXPECT_EQ(testsupport::ReadHostFile(folder + "/work.scn"), "mine");
+    EXPECT_FALSE(fs::exists(Host("root/" + std::to_string(theirs)))) << "its own folder went";
 }
 
 TEST_F(SessionList, HoldsAreCountedAndTheDefaultOrABorrowingSessionNeverHolds) {

@@ -11,6 +11,7 @@
 #include "engine/base/hooks.h"
 #include "engine/base/inifile.h"
 #include "engine/base/module.h"
+#include "platform/kernel/text_encoding.h"
 #include "platform/user/message.h"
 #include "platform/user/ui_driver.h"
 #include "platform/user/window.h"
@@ -20,6 +21,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace cattest;
@@ -129,6 +131,11 @@ TEST(WizardAttributeText, ReadsAndWritesEachFormat) {
         // A stray "='" pairs with the item's own quote: the new pair would make the line's
         // $i read "2 c=", so nothing is written.
         {"='\n$i='2", kWizardValues, 2, "c", "v 1", "='\n$i='2", 0},
+        // b's own quote is left open: a new pair after it would become part of b's value.
+        {"a='x b='1", kWizardAttributes, -1, "c", "2", "a='x b='1", 0},
+        // b's value runs over its item's end: writing it would join two items.
+        {"$i='1' a=x b='y|$i='2' a=z", kWizardValues, -1, "b", "2", "$i='1' a=x b='y|$i='2' a=z",
+         0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " / " + (c.name ? c.name : "(null)"));
@@ -144,6 +151,83 @@ TEST(WizardAttributeText, ReadsAndWritesEachFormat) {
             EXPECT_EQ(text, c.expected);
         }
     }
+}
+
+// What every pair of a text reads on lines 1 and 2, and in the whole text after a write to the
+// whole text, by the names a text of these tests may hold.
+std::vector<std::pair<std::string, std::string>> Readings(const std::string& text, int field,
+                                                          int written) {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (int line : {-1, 1, 2})
+        for (const char* n : {"a", "b", "c", "ab", "abc", "i", "$i", "x", "A", "Width", "Depth"}) {
+            if (line < 0 && written >= 0) continue; // a line's values are read by line
+            std::string v;
+            out.emplace_back(n, WIZARD_FindAttribute(text, field, line, n, &v) ? v : "<absent>");
+        }
+    return out;
+}
+
+// A write changes the pair it names and no other: after every accepted write each other pair
+// reads as it did; a write that would change another is refused and leaves the text as it was,
+// byte for byte.
+TEST(WizardAttributeText, AWriteNeverChangesAnotherPair) {
+    const std::pair<const char*, int> texts[] = {
+        {"a='x b='1", kWizardAttributes},           // b's quote left open
+        {"a='x b=1", kWizardAttributes},            // a's quote left open, b inside it
+        {"a='x' b='1", kWizardAttributes},          // closed
+        {"a=''1' b=2", kWizardAttributes},          // a doubled quote
+        {"a=\"x' b='y\" c=3", kWizardAttributes},   // mixed quotes
+        {"a= b='' c=", kWizardAttributes},          // empty values
+        {"ab=1 a=2 abc=3", kWizardAttributes},      // names that are prefixes of others
+        {"a='b=1 c=2' b=3", kWizardAttributes},     // pairs inside a quoted value
+        {"A=1\rB='2\rC=3", kWizardVariables},       // an open quote across lines
+        {"$i='1' a='x|$i='2' b='1", kWizardValues}, // open quotes in items
+        {"$i=1 c='D|$i=2 b=1", kWizardValues},      // an open quote running into the next item
+        {"$i='1' a=x b='y|$i='2' a=z", kWizardValues},
+        {"Width:600; Depth", kWizardStyle}, // a pair left open
+        {"a:1; b : 2 ; ab:3", kWizardStyle},
+    };
+    const char* names[] = {"a", "b", "c", "ab", "x"};
+    const char* values[] = {"2", "", "v 1", "b=9", "x y=1", "b:9"};
+    int taken = 0, refused = 0; // the table holds both kinds
+    for (const auto& [text, field] : texts) {
+        for (int line : {-1, 1, 2}) {
+            if (line >= 0 && field != kWizardValues) continue;
+            for (const char* name : names) {
+                for (const char* value : values) {
+                    SCOPED_TRACE(std::string(text) + " / " + name + "=" + value + " line " +
+                                 std::to_string(line));
+                    std::string copy = text;
+                    if (!WIZARD_SetAttribute(&copy, field, line, name, value)) {
+                        EXPECT_EQ(copy, text);
+                        ++refused;
+                        continue;
+                    }
+                    ++taken;
+                    auto before = Readings(text, field, line);
+                    auto after = Readings(copy, field, line);
+                    for (size_t k = 0; k < before.size(); ++k) {
+                        if (platform::Cp1252EqualNoCase(before[k].first, name)) continue;
+                        EXPECT_EQ(after[k].second, before[k].second)
+                            << before[k].first << " changed: " << copy;
+                    }
+                    std::string back;
+                    ASSERT_EQ(WIZARD_FindAttribute(copy, field, line, name, &back), 1) << copy;
+                    if (field != kWizardStyle) {
+                        EXPECT_EQ(back, value) << copy;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(taken, 0);
+    EXPECT_GT(refused, 0);
+    // The writes a sound text takes are still taken.
+    std::string sound = "a='x' b='1'";
+    EXPECT_EQ(WIZARD_SetAttribute(&sound, kWizardAttributes, -1, "c", "2"), 1);
+    EXPECT_EQ(sound, "a='x' b='1' c='2'");
+    EXPECT_EQ(WIZARD_SetAttribute(&sound, kWizardAttributes, -1, "b", "7 8"), 1);
+    EXPECT_EQ(sound, "a='x' b='7 8' c='2'");
 }
 
 // Random texts and values never crash the scanner, and a refused write never changes a text.
@@ -169,7 +253,17 @@ TEST(WizardAttributeText, SurvivesArbitraryTexts) {
                 std::string back;
                 EXPECT_EQ(WIZARD_FindAttribute(copy, field, line, name.c_str(), &back), 1)
                     << text << " -> " << copy;
-                if (field != kWizardStyle) EXPECT_EQ(back, value) << text << " -> " << copy;
+                if (field != kWizardStyle) {
+                    EXPECT_EQ(back, value) << text << " -> " << copy;
+                }
+                // ... and nothing else reads otherwise.
+                auto before = Readings(text, field, line);
+                auto after = Readings(copy, field, line);
+                for (size_t k = 0; k < before.size(); ++k) {
+                    if (platform::Cp1252EqualNoCase(before[k].first, name)) continue;
+                    EXPECT_EQ(after[k].second, before[k].second)
+                        << before[k].first << ": " << text << " -> " << copy;
+                }
             }
         }
     }

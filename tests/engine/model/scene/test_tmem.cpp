@@ -2,6 +2,7 @@
 
 #include "engine/base/module.h"
 #include "tests/engine/api/session_test_util.h"
+#include "tests/support/file_size_limit.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,11 @@
 #include <memory>
 #include <string>
 
+#include <vector>
+
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -471,6 +476,331 @@ TEST_F(Tables, TwoProgramsChangingTheTablesKeepBothChanges) {
     ASSERT_EQ(read.Load(Eng("veltura.cfg").c_str(), ""), 1);
     EXPECT_EQ(Text(user(read)->address.city, 31), "Niort");
     EXPECT_EQ(Text(user(read)->person.name, 31), "Durand");
+}
+
+// ---- changes merged by the items' identity
+
+// A user of the merge tests: identifier, name and phone.
+TMEMUSER MakeUser(const std::string& identifier) {
+    TMEMUSER u{};
+    std::snprintf(u.identifier, sizeof u.identifier, "%s", identifier.c_str());
+    std::snprintf(u.person.name, sizeof u.person.name, "%s-name", identifier.c_str());
+    std::snprintf(u.phone, sizeof u.phone, "%s-phone", identifier.c_str());
+    return u;
+}
+
+std::string Bytes(const void* p, size_t n) {
+    return std::string(static_cast<const char*>(p), n);
+}
+
+// The file's user of that identifier, as bytes; empty when the file has none.
+std::string FileUser(TMEM& read, const std::string& identifier) {
+    const TMEMUSER* u = read.FindUser(identifier.c_str(), nullptr, nullptr);
+    return u ? Bytes(u, sizeof *u) : std::string();
+}
+
+TMEMUSER* UserOf(TMEM& t, const std::string& identifier) {
+    return const_cast<TMEMUSER*>(t.FindUser(identifier.c_str(), nullptr, nullptr));
+}
+
+class TablesMerge : public Tables {
+  protected:
+    void SetUp() override {
+        Tables::SetUp();
+        TMEM setup;
+        for (const char* id : {"U1", "U2", "U3", "U4", "U5"}) {
+            TMEMUSER u = MakeUser(id);
+            setup.lists[kTmemUsers].AddItem(&u);
+        }
+        setup.AddCodedItem(kTmemCities, "Paris", "PA");
+        setup.AddCodedItem(kTmemCities, "Lyon", "LY");
+        setup.AddCodedItem(kTmemCities, "Nantes", "NA");
+        ASSERT_EQ(setup.Save(Eng("veltura.cfg").c_str()), 1);
+    }
+    // Another program's copy, changed by `change` and saved whole.
+    template <class F> void Other(F change) {
+        TMEM other;
+        ASSERT_EQ(other.Load(Eng("veltura.cfg").c_str(), ""), 1);
+        change(other);
+        ASSERT_EQ(other.Save(), 1);
+    }
+    static void RemoveUser(TMEM& t, const char* identifier) {
+        int rank = -1;
+        ASSERT_NE(t.FindUser(identifier, nullptr, &rank), nullptr);
+        ASSERT_EQ(t.lists[kTmemUsers].RemoveItem(rank + 1), 1);
+    }
+};
+
+// This program's copy is read once; meanwhile another program removes, adds or changes users.
+// Each change lands on its own user, byte for byte; a change to a user gone meanwhile is
+// made nowhere, and the save says so.
+TEST_F(TablesMerge, EachChangeLandsOnItsOwnUserWhateverAnotherProgramRemoved) {
+    struct Case {
+        const char* what;
+        void (*other)(TMEM&);
+        const char* changed;       // the user this program changes
+        const char* newIdentifier; // its identifier after the change (null: kept)
+        int result;
+        std::vector<const char*> gone; // users the file no longer has
+    };
+    const Case cases[] = {
+        {"a user before it removed",
+         [](TMEM& o) { RemoveUser(o, "U2"); },
+         "U3",
+         nullptr,
+         1,
+         {"U2"}},
+        {"the user itself removed",
+         [](TMEM& o) { RemoveUser(o, "U3"); },
+         "U3",
+         nullptr,
+         -1,
+         {"U3"}},
+        {"a user after it removed", [](TMEM& o) { RemoveUser(o, "U4"); }, "U3", nullptr, 1, {"U4"}},
+        {"two removed and one added",
+         [](TMEM& o) {
+             RemoveUser(o, "U1");
+             RemoveUser(o, "U2");
+             TMEMUSER u = MakeUser("U9");
+             o.lists[kTmemUsers].InsertItem(&u, 1);
+         },
+         "U5",
+         nullptr,
+         1,
+         {"U1", "U2"}},
+        {"its identifier changed here, one before it removed",
+         [](TMEM& o) { RemoveUser(o, "U1"); },
+         "U3",
+         "U3B",
+         1,
+         {"U1", "U3"}},
+        {"its new identifier taken meanwhile",
+         [](TMEM& o) {
+             TMEMUSER u = MakeUser("U3B");
+             o.lists[kTmemUsers].AddItem(&u);
+         },
+         "U3",
+         "U3B",
+         -1,
+         {}},
+    };
+    const std::string original = Read("veltura.cfg");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write("veltura.cfg", original);
+        TMEM mine;
+        ASSERT_EQ(mine.Load(Eng("veltura.cfg").c_str(), ""), 1);
+        Other(c.other);
+        TMEM other;
+        ASSERT_EQ(other.Load(Eng("veltura.cfg").c_str(), ""), 1);
+
+        TMEM::Items items;
+        mine.TakeItems(&items);
+        TMEMUSER* u = UserOf(mine, c.changed);
+        ASSERT_NE(u, nullptr);
+        std::snprintf(u->phone, sizeof u->phone, "%s-new", c.changed);
+        if (c.newIdentifier)
+            std::snprintf(u->identifier, sizeof u->identifier, "%s", c.newIdentifier);
+        const std::string changed = Bytes(u, sizeof *u);
+        EXPECT_EQ(mine.SaveChanges(items), c.result);
+
+        TMEM read;
+        ASSERT_EQ(read.Load(Eng("veltura.cfg").c_str(), ""), 1);
+        const std::string landed = c.newIdentifier ? c.newIdentifier : c.changed;
+        for (int r = 1; r < other.lists[kTmemUsers].count; ++r) {
+            const auto* o = static_cast<const TMEMUSER*>(other.lists[kTmemUsers].UseItem(r));
+            const std::string id = Text(o->identifier, 9);
+            if (c.result == 1 && (id == c.changed || id == landed)) continue;
+            EXPECT_EQ(FileUser(read, id), Bytes(o, sizeof *o)) << id << " was changed";
+        }
+        if (c.result == 1) {
+            EXPECT_EQ(FileUser(read, landed), changed);
+        }
+        for (const char* g : c.gone) {
+            EXPECT_EQ(FileUser(read, g), "") << g;
+        }
+        // This copy now holds what the file holds.
+        EXPECT_EQ(+mine.lists[kTmemUsers].count, +read.lists[kTmemUsers].count);
+    }
+}
+
+// Coded items are told apart by their ids, currencies by their codes.
+TEST_F(TablesMerge, CodedItemsAndCurrenciesAreMatchedByIdAndCode) {
+    TMEM mine;
+    ASSERT_EQ(mine.Load(Eng("veltura.cfg").c_str(), ""), 1);
+    Other([](TMEM& o) {
+        o.lists[kTmemCities].RemoveItem(o.FindItemByCode(kTmemCities, "PA"));
+        CURRENCY usd{};
+        std::strcpy(usd.code, "USD");
+        std::strcpy(usd.name, "Dollar");
+        o.lists[kTmemCurrencies].InsertItem(&usd, 0);
+    });
+    TMEM::Items items;
+    mine.TakeItems(&items);
+    auto* lyon = static_cast<CODEDITEM*>(
+        mine.lists[kTmemCities].UseItem(mine.FindItemByCode(kTmemCities, "LY")));
+    std::strcpy(lyon->name, "Lyon 2");
+    auto* eur = static_cast<CURRENCY*>(mine.lists[kTmemCurrencies].UseItem(0));
+    eur->rate = 2.0;
+    ASSERT_EQ(mine.SaveChanges(items), 1);
+    TMEM read;
+    ASSERT_EQ(read.Load(Eng("veltura.cfg").c_str(), ""), 1);
+    EXPECT_EQ(read.FindItemByCode(kTmemCities, "PA"), -1);
+    const auto* l = static_cast<const CODEDITEM*>(
+        read.lists[kTmemCities].UseItem(read.FindItemByCode(kTmemCities, "LY")));
+    const auto* n = static_cast<const CODEDITEM*>(
+        read.lists[kTmemCities].UseItem(read.FindItemByCode(kTmemCities, "NA")));
+    ASSERT_TRUE(l && n);
+    EXPECT_EQ(Text(l->name, 31), "Lyon 2");
+    EXPECT_EQ(Text(n->name, 31), "Nantes");
+    CURRENCY c{};
+    ASSERT_EQ(read.GetCurrencyFromCode("EUR", &c), 1);
+    EXPECT_EQ(c.rate, 2.0);
+    ASSERT_EQ(read.GetCurrencyFromCode("USD", &c), 1);
+    EXPECT_EQ(c.rate, 0.0);
+}
+
+// Two programs at once: one removes every third user, one saving its change at a time; the
+// other, whose copy was read before either began, gives every user a new phone. Every change
+// lands on its own user, byte for byte, or on none when its user went.
+TEST_F(TablesMerge, TwoProcessesEditingAndDeletingUsersKeepEveryChangeOnItsOwnUser) {
+    constexpr int kUsers = 40;
+    auto name = [](int i) {
+        char id[9];
+        std::snprintf(id, sizeof id, "P%02d", i);
+        return std::string(id);
+    };
+    {
+        TMEM setup;
+        for (int i = 0; i < kUsers; ++i) {
+            TMEMUSER u = MakeUser(name(i));
+            setup.lists[kTmemUsers].AddItem(&u);
+        }
+        ASSERT_EQ(setup.Save(Eng("veltura.cfg").c_str()), 1);
+    }
+    TMEM mine;
+    ASSERT_EQ(mine.Load(Eng("veltura.cfg").c_str(), ""), 1);
+    std::vector<std::string> original(kUsers);
+    for (int i = 0; i < kUsers; ++i)
+        original[size_t(i)] = Bytes(UserOf(mine, name(i)), sizeof(TMEMUSER));
+
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    const pid_t remover = ::fork();
+    if (remover == 0) {
+        ::close(go[1]);
+        char c;
+        if (::read(go[0], &c, 1) != 1) ::_exit(3);
+        for (int i = 2; i < kUsers; i += 3) {
+            TMEM t;
+            if (t.Load(Eng("veltura.cfg").c_str(), "") != 1) ::_exit(4);
+            TMEM::Items items;
+            t.TakeItems(&items);
+            int rank = -1;
+            if (!t.FindUser(name(i).c_str(), nullptr, &rank)) ::_exit(5);
+            t.lists[kTmemUsers].RemoveItem(rank + 1);
+            if (t.SaveChanges(items) != 1) ::_exit(6);
+        }
+        ::_exit(0);
+    }
+    ::close(go[0]);
+    (void)!::write(go[1], "x", 1);
+    ::close(go[1]);
+    std::vector<int> results(kUsers, 0);
+    for (int i = 0; i < kUsers; ++i) {
+        TMEM::Items items;
+        mine.TakeItems(&items);
+        TMEMUSER* u = UserOf(mine, name(i));
+        if (!u) { // this copy learnt of its removal from an earlier save
+            results[size_t(i)] = -1;
+            continue;
+        }
+        std::snprintf(u->phone, sizeof u->phone, "%s-new", name(i).c_str());
+        results[size_t(i)] = mine.SaveChanges(items);
+    }
+    int status = -1;
+    ASSERT_EQ(::waitpid(remover, &status, 0), remover);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the remover failed: " << status;
+
+    TMEM read;
+    ASSERT_EQ(read.Load(Eng("veltura.cfg").c_str(), ""), 1);
+    int removed = 0;
+    for (int i = 2; i < kUsers; i += 3)
+        ++removed;
+    EXPECT_EQ(+read.lists[kTmemUsers].count, 2 + kUsers - removed);
+    for (int i = 0; i < kUsers; ++i) {
+        SCOPED_TRACE(name(i));
+        const std::string now = FileUser(read, name(i));
+        if (i % 3 == 2) {
+            EXPECT_EQ(now, "") << "removed";
+            EXPECT_NE(results[size_t(i)], 0);
+            continue;
+        }
+        EXPECT_EQ(results[size_t(i)], 1);
+        std::string expected = original[size_t(i)];
+        TMEMUSER e;
+        std::memcpy(&e, expected.data(), sizeof e);
+        std::snprintf(e.phone, sizeof e.phone, "%s-new", name(i).c_str()); // as the change did
+        EXPECT_EQ(now, Bytes(&e, sizeof e));
+    }
+}
+
+// Tables another program left damaged under this copy: nothing to merge with, so this copy is
+// saved whole and reads back, its change in it.
+TEST_F(TablesMerge, ADamagedFileUnderTheChangeIsReplacedByThisCopy) {
+    const std::string good = Read("veltura.cfg");
+    std::string itemSize = good;
+    Put<int16_t>(itemSize, 4 + 20 + 12, 504);
+    std::string many = good;
+    Put<int32_t>(many, 4 + 20, 1000000);
+    Put<int32_t>(many, 4 + 20 + 8, 1000000);
+    const std::pair<const char*, std::string> damaged[] = {
+        {"cut in the head", good.substr(0, 600)},
+        {"cut in the items", good.substr(0, 2000)},
+        {"item size", itemSize},
+        {"count", many},
+        {"empty", ""}};
+    for (const auto& [what, bytes] : damaged) {
+        SCOPED_TRACE(what);
+        Write("veltura.cfg", good);
+        TMEM t;
+        ASSERT_EQ(t.Load(Eng("veltura.cfg").c_str(), ""), 1);
+        TMEM::Items items;
+        t.TakeItems(&items);
+        std::strcpy(UserOf(t, "U3")->phone, "U3-new");
+        Write("veltura.cfg", bytes);
+        EXPECT_EQ(t.SaveChanges(items), 1);
+        TMEM read;
+        ASSERT_EQ(read.Load(Eng("veltura.cfg").c_str(), ""), 1);
+        ASSERT_NE(UserOf(read, "U3"), nullptr);
+        EXPECT_STREQ(UserOf(read, "U3")->phone, "U3-new");
+        EXPECT_EQ(+read.lists[kTmemUsers].count, 7);
+    }
+}
+
+// A save that the disk does not take answers 0 and keeps the change: the next save, once there
+// is room, saves it with its own.
+TEST_F(TablesMerge, AChangeTheDiskDidNotTakeIsSavedWithTheNext) {
+    TMEM t;
+    ASSERT_EQ(t.Load(Eng("veltura.cfg").c_str(), ""), 1);
+    const std::string file = Read("veltura.cfg");
+    TMEM::Items items;
+    t.TakeItems(&items);
+    std::strcpy(UserOf(t, "U2")->address.city, "Nantes");
+    EXPECT_EQ(testsupport::WithFileSizeLimit(1024, [&] { return t.SaveChanges(items); }), 0);
+    EXPECT_EQ(Read("veltura.cfg"), file) << "the file is as it was";
+    EXPECT_STREQ(UserOf(t, "U2")->address.city, "Nantes") << "the change is kept";
+    // Another program changes the file meanwhile; then this one writes another field.
+    Other([](TMEM& o) { RemoveUser(o, "U1"); });
+    t.TakeItems(&items);
+    std::strcpy(UserOf(t, "U4")->person.name, "Durand");
+    ASSERT_EQ(t.SaveChanges(items), 1);
+    TMEM read;
+    ASSERT_EQ(read.Load(Eng("veltura.cfg").c_str(), ""), 1);
+    ASSERT_NE(UserOf(read, "U2"), nullptr);
+    EXPECT_STREQ(UserOf(read, "U2")->address.city, "Nantes");
+    EXPECT_STREQ(UserOf(read, "U4")->person.name, "Durand");
+    EXPECT_EQ(UserOf(read, "U1"), nullptr) << "the other program's change is kept too";
 }
 
 } // namespace
