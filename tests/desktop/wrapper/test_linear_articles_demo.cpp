@@ -98,8 +98,9 @@ TEST_F(LinearArticlesOnDemo, EveryRunOfEveryModelAndColourNamesALinearArticle) {
         }
 }
 
-// Two base units and a wall unit along the wall: laying the set gives them their plinth,
-// cornice, pelmet and worktop edge, the units staying as they were; in the 3D step a clear
+// Two base units and a wall unit along the wall, no worktop laid: laying the set gives them their
+// plinth, cornice and pelmet, and no worktop edge, which runs along a worktop's front only; the
+// units stay as they were; in the 3D step a clear
 // plinth box lays the set again without any plinth, and ticking it again brings them back.
 TEST_F(LinearArticlesOnDemo, TheSetIsLaidAlongTheUnitsAndTheBoxesSwitchTheirRuns) {
     ASSERT_TRUE(Scene().FileLoad(Sid(), state_.installFolder + "/1000.SCN"));
@@ -110,8 +111,9 @@ TEST_F(LinearArticlesOnDemo, TheSetIsLaidAlongTheUnitsAndTheBoxesSwitchTheirRuns
                              Place("MH1P060", 600, 330, 720, 0, 1170, 2160, 1)};
     Generate();
     std::map<QString, int> linears = Linears();
-    for (const char* article : {"PLI240", "CORN240", "CACHEL240", "CHANT240"})
+    for (const char* article : {"PLI240", "CORN240", "CACHEL240"})
         EXPECT_GT(linears[QString::fromLatin1(article)], 0) << article;
+    EXPECT_EQ(linears.count(QStringLiteral("CHANT240")), 0u);
     for (int32_t id : units)
         EXPECT_EQ(Info(id, dovrelia::kInfoType), QStringLiteral("0"));
 
@@ -126,7 +128,7 @@ TEST_F(LinearArticlesOnDemo, TheSetIsLaidAlongTheUnitsAndTheBoxesSwitchTheirRuns
     std::map<QString, int> withoutPlinth = Linears();
     EXPECT_EQ(withoutPlinth.count(QStringLiteral("PLI240")), 0u);
     EXPECT_EQ(withoutPlinth[QStringLiteral("CORN240")], linears[QStringLiteral("CORN240")]);
-    EXPECT_EQ(withoutPlinth[QStringLiteral("CHANT240")], linears[QStringLiteral("CHANT240")]);
+    EXPECT_EQ(withoutPlinth[QStringLiteral("CACHEL240")], linears[QStringLiteral("CACHEL240")]);
     Box("CheckPlinth")->setChecked(true);
     EXPECT_EQ(Linears(), linears);
     for (int32_t id : units)
