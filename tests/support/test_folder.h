@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -20,11 +22,20 @@ inline std::filesystem::path TestTmpRoot() {
 }
 
 // A new, empty folder "<prefix>-<suite>-<test>-<pid>" under TestTmpRoot(); the '/' of a
-// parameterised test's name becomes '_'.
+// parameterised test's name becomes '_'. A long suite and test name is cut and given a hash of
+// the whole in its place: the engine refuses paths longer than its records hold, and a build
+// folder deep in a clone must not make a test's files unreachable.
 inline std::string MakeTestFolder(const std::string& prefix) {
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = prefix + "-" + (info ? info->test_suite_name() : "x") + "-" +
-                       (info ? info->name() : "y") + "-" + std::to_string(getpid());
+    std::string test = std::string(info ? info->test_suite_name() : "x") + "-" +
+                       (info ? info->name() : "y");
+    if (test.size() > 40) {
+        const size_t hash = std::hash<std::string>{}(test);
+        char tail[24];
+        std::snprintf(tail, sizeof tail, "-%08zx", hash & 0xffffffffu);
+        test = test.substr(0, 40) + tail;
+    }
+    std::string name = prefix + "-" + test + "-" + std::to_string(getpid());
     for (char& c : name)
         if (c == '/') c = '_';
     const std::filesystem::path p = TestTmpRoot() / name;

@@ -362,6 +362,10 @@ bool TMEM::IsCodedTable(int table) {
 
 int TMEM::Load(const char* path, const char* ini) {
     if (!path || !*path) return 0;
+    // The record keeps both names for its later saves and merges: one it would have to cut
+    // would send them to another file, so it is refused.
+    if (std::strlen(path) >= sizeof tablesPath || (ini && std::strlen(ini) >= sizeof iniPath))
+        return 0;
     const bool exists = FILE_Exists(path) != 0;
     std::string readPath = path;
     if (!exists) {

@@ -87,6 +87,28 @@ print(r.tag, r.get('Version'), len(users), users[0].get('Identifier'),
 }
 
 // The default copy of a first installation adapts its one currency to the Windows settings.
+// A tables file whose name the record cannot hold whole is refused: kept cut, the later saves
+// and merges would go to another file while answering that they were done.
+TEST_F(Tables, ANameTheRecordCannotHoldIsRefusedNotCut) {
+    const std::string folder = Host(std::string(120, 'd'));
+    std::filesystem::create_directories(folder);
+    const std::string path = platform::EnginePath(folder + "/veltura.cfg");
+    ASSERT_GE(path.size(), sizeof(TMEM::tablesPath));
+    {
+        TMEM setup;
+        ASSERT_EQ(setup.Save(path.c_str()), 1);
+    }
+    TMEM t;
+    EXPECT_EQ(t.Load(path.c_str(), ""), 0);
+    EXPECT_EQ(t.Load(Eng("veltura.cfg").c_str(), (path + ".ini").c_str()), 0);
+    // A name that fits loads as before.
+    {
+        TMEM setup;
+        ASSERT_EQ(setup.Save(Eng("veltura.cfg").c_str()), 1);
+    }
+    EXPECT_EQ(t.Load(Eng("veltura.cfg").c_str(), ""), 1);
+}
+
 TEST_F(Tables, DefaultCopyTakesTheWindowsCurrency) {
     const std::string engine = Host("engine");
     std::filesystem::create_directories(engine);
