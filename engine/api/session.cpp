@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <map>
 #include <vector>
@@ -419,10 +420,15 @@ bool WriteDebugKey(const std::string& enginePath, const std::string& key, const 
     if (host.empty()) return false;
     // Another program of the installation may write its keys meanwhile: the file is read and
     // replaced under its lock.
+    // A file held past the deadline, or something planted at the name that is no regular file,
+    // is not written: the key is a debugging aid and must never make the program wait.
     platform::FileUpdateLock lock(host, false);
+    if (!lock.Locked() && lock.Error() != ENOENT) return false;
     std::vector<std::string> lines;
     {
-        std::ifstream in(host, std::ios::binary);
+        std::string text;
+        if (lock.Locked() && !lock.Read(text)) return false;
+        std::istringstream in(text);
         std::string line;
         while (std::getline(in, line)) {
             if (!line.empty() && line.back() == '\r') line.pop_back();

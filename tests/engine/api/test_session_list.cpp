@@ -5,7 +5,10 @@
 #include "engine/base/module.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/paths.h"
+#include "platform/kernel/settings.h"
+#include "platform/kernel/safe_save.h"
 #include "tests/engine/api/session_test_util.h"
+#include "tests/support/watchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -341,6 +344,37 @@ TEST_F(SessionList, AStaleHolderIsTakenOverAfterFiveSecondsAndFreed) {
     EXPECT_NE(ini.find(value), std::string::npos) << ini;
     EXPECT_NE(ini.find("IniFile    ="), std::string::npos) << ini; // the context was installed
     SDK_SetDebugMode(0);
+}
+
+// The debug INI planted as a named pipe or held by a stopped program: writing a debug key gives
+// up at once or at the lock's deadline, the planted file left as it was.
+TEST_F(SessionList, ADebugKeyNeverWaitsOnAPlantedOrHeldIni) {
+    const std::string userIni = platform::SettingsFolder() + "/zarsdk.ini";
+    const bool userIniThere = fs::exists(userIni);
+    SDK_SetDebugMode(1);
+    ASSERT_EQ(::mkfifo(Host("engine/zarsdk.ini").c_str(), 0600), 0);
+    EXPECT_NE(testsupport::RunInChild([] { return SDK_IniWriteString("Key", "1") ? 1 : 0; }),
+              testsupport::kHung)
+        << "the write waited on the pipe";
+    struct stat st {};
+    ASSERT_EQ(::stat(Host("engine/zarsdk.ini").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    fs::remove(Host("engine/zarsdk.ini"));
+
+    Write("engine/zarsdk.ini", "[Debug]\r\nOld=1\r\n");
+    {
+        testsupport::StoppedLockHolder holder(Host("engine/zarsdk.ini"));
+        ASSERT_TRUE(holder.Holding());
+        EXPECT_NE(testsupport::RunInChild([] {
+                      platform::SetSaveLockWait(200);
+                      return SDK_IniWriteString("Key", "2") ? 1 : 0;
+                  }),
+                  testsupport::kHung)
+            << "the write waited for the stopped program";
+        EXPECT_EQ(Read("engine/zarsdk.ini"), "[Debug]\r\nOld=1\r\n");
+    }
+    SDK_SetDebugMode(0);
+    if (!userIniThere) fs::remove(userIni);
 }
 
 int32_t g_second = 0;
