@@ -158,9 +158,11 @@ bool RepeatsChain(const std::vector<POINT3D>& chain, const std::vector<POINT3D>&
 // depth or the user moved stays.
 bool SpaceLevel(const SCENE* scene, OBJECT* d) {
     if (!d) return false;
-    const int32_t f = std::max<int32_t>(d->symbolSize, 0);
-    const int32_t spacing = std::max<int32_t>(scene->coteTextSize, f / 4 * 11);
-    if (spacing == scene->coteTextSize) return false;
+    // Copies of the packed records' fields: std::max takes its arguments by reference.
+    const int32_t symbolSize = d->symbolSize, offset = scene->coteTextSize;
+    const int32_t f = std::max<int32_t>(symbolSize, 0);
+    const int32_t spacing = std::max<int32_t>(offset, f / 4 * 11);
+    if (spacing == offset) return false;
     OBJECT plain = *d;
     scene->SetObjectScaledValue(&plain, scene->coteTextSize);
     if (plain.size.y != d->size.y || plain.size.z != d->size.z) return false;

@@ -517,9 +517,13 @@ void SoundLight(LIGHT& light) {
 
 void SoundObserver(OBSERVER& o, double defaultField) {
     bool damaged = false;
-    for (double* angle : {&o.h, &o.v}) {
-        if (std::isfinite(*angle)) continue;
-        *angle = 0.0;
+    // The record is packed: its figures are read and written as copies, never through pointers.
+    if (const double h = o.h; !std::isfinite(h)) {
+        o.h = 0.0;
+        damaged = true;
+    }
+    if (const double v = o.v; !std::isfinite(v)) {
+        o.v = 0.0;
         damaged = true;
     }
     if (!std::isfinite(o.field)) {
