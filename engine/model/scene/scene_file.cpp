@@ -26,6 +26,7 @@
 #include "platform/kernel/clock.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -532,8 +533,11 @@ void SoundObserver(OBSERVER& o, double defaultField) {
     }
     for (double cached : {o.cosH, o.negSinH, o.cosV, o.negSinV})
         damaged = damaged || !std::isfinite(cached);
-    for (float& f : o.photo)
+    float photo[sizeof o.photo / sizeof(float)];
+    std::memcpy(photo, reinterpret_cast<const char*>(&o) + offsetof(OBSERVER, photo), sizeof photo);
+    for (float& f : photo)
         if (!std::isfinite(f)) f = 0.0f;
+    std::memcpy(reinterpret_cast<char*>(&o) + offsetof(OBSERVER, photo), photo, sizeof photo);
     if (damaged) o.UpdateTrigAndClipPlanes();
 }
 

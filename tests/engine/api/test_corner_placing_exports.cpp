@@ -433,7 +433,7 @@ TEST_P(CornerPlacingExports, AWallsChainsAreMeasuredFromTheInsideCorner) {
         ASSERT_GE(n, 4);
         std::vector<int32_t> xs;
         for (int k = 0; k < n; ++k)
-            xs.push_back(p[k].x);
+            xs.push_back(+p[k].x);
         chains.Destroy();
         std::sort(xs.begin(), xs.end());
         EXPECT_NEAR(xs.front(), room.xmin, 1) << "the chain starts at the inside corner";

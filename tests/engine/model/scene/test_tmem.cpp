@@ -677,7 +677,7 @@ TEST_F(TablesMerge, CodedItemsAndCurrenciesAreMatchedByIdAndCode) {
     EXPECT_EQ(Text(n->name, 31), "Nantes");
     CURRENCY c{};
     ASSERT_EQ(read.GetCurrencyFromCode("EUR", &c), 1);
-    EXPECT_EQ(c.rate, 2.0);
+    EXPECT_EQ(+c.rate, 2.0);
     ASSERT_EQ(read.GetCurrencyFromCode("USD", &c), 1);
     EXPECT_EQ(c.rate, 0.0);
 }

@@ -2271,7 +2271,7 @@ TEST_F(DemoKitchen, ElevationChainsSurviveASaveAndALoad) {
         s = static_cast<SCENE*>(std::calloc(1, sizeof(SCENE)));
         ASSERT_EQ(s->LoadAndUpdate(path.c_str(), 0, 0), 0);
         ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
-        EXPECT_EQ(s->viewMode, 1);
+        EXPECT_EQ(+s->viewMode, 1);
         s->UpdateAutomaticDimensions();
         EXPECT_EQ(figures("after.wmf"), before);
     }
