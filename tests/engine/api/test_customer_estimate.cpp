@@ -249,7 +249,7 @@ TEST_F(CustomerEstimate, EveryLineReadsItsPriceListsPriceWithVATToTheCent) {
         const int rank = s->GetObjectRankFromId(id);
         const OBJECT* o = s->UseObject(rank);
         ASSERT_NE(o, nullptr);
-        ASSERT_GT(o->price, 0);
+        ASSERT_GT(+o->price, 0);
         EXPECT_NE(o->blockFlags & 0x0400, 0) << "the catalogue's prices include VAT";
         // The list's price (the article's in its model, in points) at the supplier's worth
         // and sales coefficient, with VAT as the list gives it.

@@ -679,7 +679,7 @@ TEST_F(TablesMerge, CodedItemsAndCurrenciesAreMatchedByIdAndCode) {
     ASSERT_EQ(read.GetCurrencyFromCode("EUR", &c), 1);
     EXPECT_EQ(+c.rate, 2.0);
     ASSERT_EQ(read.GetCurrencyFromCode("USD", &c), 1);
-    EXPECT_EQ(c.rate, 0.0);
+    EXPECT_EQ(+c.rate, 0.0);
 }
 
 // Two programs at once: one removes every third user, one saving its change at a time; the
