@@ -195,6 +195,12 @@ class DemoKitchens : public demotest::DemoSceneSession {
                 ASSERT_NE(last, run.articles.rend()) << k.name;
                 run.articles.erase(std::next(last).base());
             }
+            // Each article's drop point, in the run's order.
+            struct Planned {
+                const Article* a;
+                double x, y;
+            };
+            std::vector<Planned> base, hung, setIn;
             double along = start, wallAlong = start;
             for (const Article& a : run.articles) {
                 // A few millimetres into the wall, or short of it, as a hand drops it.
@@ -213,9 +219,20 @@ class DemoKitchens : public demotest::DemoSceneSession {
                 }
                 const double x = side.faceX + s * side.ux + depth * nx;
                 const double y = side.faceY + s * side.uy + depth * ny;
-                ASSERT_GE(Drop(a, x, y, side.angle, k.layWhileDropping), 0)
-                    << a.reference << " of " << k.name;
+                (a.over == -1 ? base : a.over == -2 ? hung : setIn).push_back({&a, x, y});
             }
+            // A run is laid from the end it is measured from, each unit against the last: a
+            // drop lands on a pixel, so a last unit dropped into the gap left before a corner
+            // or a front would find it a pixel's rounding too narrow. What is set into a unit
+            // comes after the units.
+            if (run.fromEnd) {
+                std::reverse(base.begin(), base.end());
+                std::reverse(hung.begin(), hung.end());
+            }
+            for (const auto* group : {&base, &hung, &setIn})
+                for (const Planned& p : *group)
+                    ASSERT_GE(Drop(*p.a, p.x, p.y, side.angle, k.layWhileDropping), 0)
+                        << p.a->reference << " of " << k.name;
         }
         // The worktop step lays it once more, then the linear articles of the demo's runs.
         SE1013(0, worktops, worktop, "0", 1);
@@ -366,9 +383,7 @@ TEST_F(DemoKitchens, LAndUKitchensRoundTheirCorners) {
 }
 
 // The same L kitchens with the legs dropped against the side wall and the blind leg against
-// the other's front: the collision push may turn a unit that touches the corner unit out of
-// the room, and leaves a unit whose side lies in the side wall there. While it does, the test
-// is skipped naming the kitchens it put out of place.
+// the other's front: each unit ends flush in its corner or against the front, inside the room.
 TEST_F(DemoKitchens, LKitchensDroppedRightIntoTheirCorners) {
     std::vector<Kitchen> kitchens;
     for (Kitchen k : CornerKitchens()) {
@@ -376,7 +391,6 @@ TEST_F(DemoKitchens, LKitchensDroppedRightIntoTheirCorners) {
         k.name += ", the legs abutting";
         for (WallRun& run : k.runs)
             run.start = run.start > 100 ? 580 : 0;
-        k.placingFault = "a unit dropped into a corner is pushed out of the room or left in a wall";
         kitchens.push_back(k);
     }
     ExpectAll(kitchens, Seed());

@@ -390,8 +390,9 @@ TEST_P(CornerPlacingExports, AWallsChainsAreMeasuredFromTheInsideCorner) {
             for (int r = 0; r < s->GetObjectNb(); ++r) {
                 const OBJECT* o = s->UseObject(r);
                 if ((o->kind == OBJTYPE_DOOR || o->kind == OBJTYPE_WINDOW) &&
-                    !(o->state & kObjDeleted))
+                    !(o->state & kObjDeleted)) {
                     ASSERT_GE(SO1018(id_, o->id, 1), 1);
+                }
             }
             ASSERT_EQ(SE1010(id_), 1);
         }
@@ -468,6 +469,93 @@ TEST_P(CornerPlacingExports, ALaidWorktopPastTheRunsEndDoesNotPushTheNextUnit) {
         EXPECT_NEAR(r.ymax, room.ymax, 1) << "off the wall: " << Describe(unit);
         ASSERT_EQ(SO1018(id_, unit, 0), 1);
         ASSERT_EQ(SE1010(id_), 1);
+    }
+}
+
+// A unit released a few millimetres short of where it belongs snaps flush: short of a wall, of
+// a neighbour standing against the wall, or of both walls of a corner, on each wall of the room
+// (so turned each of the four ways to face the room), whichever way round the walls were laid.
+TEST_P(CornerPlacingExports, AUnitReleasedShortOfAWallOrANeighbourSnapsFlush) {
+    // A wall of the room by its side: the unit's angle to face the room, the way into the room
+    // and the way along the wall toward its corner (both as unit steps on x and y).
+    struct Wall {
+        const char* name;
+        double angle;
+        int nx, ny, ux, uy;
+    };
+    constexpr Wall kWalls[] = {{"top", 180, 0, -1, 1, 0},
+                               {"right", 90, -1, 0, 0, -1},
+                               {"bottom", 0, 0, 1, -1, 0},
+                               {"left", -90, 1, 0, 0, 1}};
+    enum Short { kWall, kNeighbour, kCorner };
+    auto Shifted = [](RECT2D r, int32_t dx, int32_t dy) {
+        return RECT2D{r.xmin + dx, r.ymin + dy, r.xmax + dx, r.ymax + dy};
+    };
+    for (const Wall& w : kWalls) {
+        for (Short what : {kWall, kNeighbour, kCorner}) {
+            for (int32_t gap : {2, 5, 10, 19}) {
+                SCOPED_TRACE(std::string(w.name) + " wall, " +
+                             (what == kWall ? "short of the wall"
+                              : what == kNeighbour ? "short of a neighbour"
+                                                   : "short of the corner") +
+                             " by " + std::to_string(gap) + " mm");
+                Room("1111.SCN");
+                const RECT2D room = Inside();
+                // The unit's plan box, turned, where a drop at the origin puts it.
+                const int32_t probe = Drop("DEMO", "MB1P060", 0, 0, w.angle, 0);
+                ASSERT_GE(probe, 0);
+                const RECT2D pr = PlanRect(probe);
+                ASSERT_EQ(SO1018(id_, probe, 0), 1);
+                ASSERT_EQ(SE1010(id_), 1);
+                const int32_t width = w.ux ? pr.xmax - pr.xmin : pr.ymax - pr.ymin;
+                // Flush on the wall, its middle 300 mm before the wall's middle.
+                RECT2D flush = pr;
+                const int32_t cx = -300 * w.ux - (pr.xmin + pr.xmax) / 2;
+                const int32_t cy = -300 * w.uy - (pr.ymin + pr.ymax) / 2;
+                flush = Shifted(flush, cx, cy);
+                if (w.ny < 0) flush = Shifted(flush, 0, room.ymax - flush.ymax);
+                if (w.ny > 0) flush = Shifted(flush, 0, room.ymin - flush.ymin);
+                if (w.nx < 0) flush = Shifted(flush, room.xmax - flush.xmax, 0);
+                if (w.nx > 0) flush = Shifted(flush, room.xmin - flush.xmin, 0);
+                RECT2D beside{};
+                if (what == kNeighbour) {
+                    // The neighbour where the unit would stand, the unit flush beside it.
+                    const int32_t n = Drop("DEMO", "MB1P060", flush.xmin - pr.xmin,
+                                           flush.ymin - pr.ymin, w.angle);
+                    ASSERT_GE(n, 0);
+                    beside = PlanRect(n);
+                    ASSERT_EQ(beside.xmin, flush.xmin) << Describe(n);
+                    ASSERT_EQ(beside.ymin, flush.ymin) << Describe(n);
+                    flush = Shifted(flush, width * w.ux, width * w.uy);
+                }
+                if (what == kCorner) {
+                    // Along the wall to its corner with the side wall.
+                    if (w.ux > 0) flush = Shifted(flush, room.xmax - flush.xmax, 0);
+                    if (w.ux < 0) flush = Shifted(flush, room.xmin - flush.xmin, 0);
+                    if (w.uy > 0) flush = Shifted(flush, 0, room.ymax - flush.ymax);
+                    if (w.uy < 0) flush = Shifted(flush, 0, room.ymin - flush.ymin);
+                }
+                // Released short: off the wall, and off the neighbour or the side wall.
+                RECT2D released = Shifted(flush, gap * w.nx, gap * w.ny);
+                const int32_t away = what == kNeighbour ? gap : what == kCorner ? -gap : 0;
+                released = Shifted(released, away * w.ux, away * w.uy);
+                const int32_t unit = Drop("DEMO", "MB1P060", released.xmin - pr.xmin,
+                                          released.ymin - pr.ymin, w.angle);
+                ASSERT_GE(unit, 0);
+                const RECT2D r = PlanRect(unit);
+                EXPECT_TRUE(Within(r, room)) << Describe(unit);
+                EXPECT_NEAR(r.xmin, flush.xmin, 1) << Describe(unit);
+                EXPECT_NEAR(r.ymin, flush.ymin, 1) << Describe(unit);
+                EXPECT_NEAR(r.xmax, flush.xmax, 1) << Describe(unit);
+                EXPECT_NEAR(r.ymax, flush.ymax, 1) << Describe(unit);
+                EXPECT_NEAR(std::remainder(Object(unit)->angle - w.angle * M_PI / 180, 2 * M_PI),
+                            0, 1e-6)
+                    << "facing the room: " << Describe(unit);
+                if (what == kNeighbour) {
+                    EXPECT_LE(Overlap(r, beside), 1) << Describe(unit);
+                }
+            }
+        }
     }
 }
 
