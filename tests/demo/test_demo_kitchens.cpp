@@ -46,12 +46,36 @@ struct Side {
     double angle;        // the units' plan angle, degrees
 };
 
-Side SideOf(int side, double w, double d) {
+// The room's inside, (x0, y0) to (x1, y1): up to the face of each wall that looks into the
+// room, up to the room's box on the sides without a wall.
+Side SideOf(int side, double x0, double y0, double x1, double y1) {
     switch (side) {
-    case 0: return {w / 2, d / 2, -1, 0, 180};
-    case 1: return {w / 2, -d / 2, 0, 1, 90};
-    case 2: return {-w / 2, -d / 2, 1, 0, 0};
-    default: return {-w / 2, d / 2, 0, -1, 270};
+    case 0: return {x1, y1, -1, 0, 180};
+    case 1: return {x1, y0, 0, 1, 90};
+    case 2: return {x0, y0, 1, 0, 0};
+    default: return {x0, y1, 0, -1, 270};
+    }
+}
+
+void InsideOf(SCENE* s, double* x0, double* y0, double* x1, double* y1) {
+    *x0 = -s->room.x / 2.0, *y0 = -s->room.y / 2.0, *x1 = s->room.x / 2.0, *y1 = s->room.y / 2.0;
+    for (int k = 0; k < s->GetObjectNb(); ++k) {
+        OBJECT* w = s->UseObject(k);
+        if (w->kind != OBJTYPE_WALL || (w->state & kObjDeleted)) continue;
+        POINT2D f[4];
+        w->GetFootprint2D(f);
+        double bx0 = 1e18, by0 = 1e18, bx1 = -1e18, by1 = -1e18;
+        for (const POINT2D& p : f) {
+            bx0 = std::min(bx0, double(p.x)), bx1 = std::max(bx1, double(p.x));
+            by0 = std::min(by0, double(p.y)), by1 = std::max(by1, double(p.y));
+        }
+        if (bx1 - bx0 > by1 - by0) {
+            if (by0 > 0) *y1 = std::min(*y1, by0);
+            else *y0 = std::max(*y0, by1);
+        } else {
+            if (bx0 > 0) *x1 = std::min(*x1, bx0);
+            else *x0 = std::max(*x0, bx1);
+        }
     }
 }
 
@@ -88,6 +112,9 @@ struct Kitchen {
     // A fault of the placing that the kitchen runs into, by name: while the placing puts a unit
     // out of place the kitchen is skipped with that name, checked whole once it does not.
     const char* placingFault = nullptr;
+    // The room's walls laid the other way round (counter-clockwise, their front outside the
+    // room), as a room drawn by hand may be: the template's openings and floor go.
+    bool counterClockwise = false;
 };
 
 // The checker's findings about where the units stand.
@@ -147,6 +174,24 @@ class DemoKitchens : public demotest::DemoSceneSession {
         return -1;
     }
 
+    // Everything of the room taken away but its walls, laid again from end to start.
+    void LayWallsTheOtherWay() {
+        std::vector<std::pair<POINT3D, POINT3D>> walls;
+        for (int r = Scene()->GetObjectNb() - 1; r >= 0; --r) {
+            OBJECT* o = Scene()->UseObject(r);
+            if (o->kind != OBJTYPE_WALL || (o->state & kObjDeleted)) continue;
+            POINT3D start{}, end{};
+            double angle = 0;
+            o->GetPutPos(0, &start, &angle);
+            o->GetPutPos(1, &end, &angle);
+            walls.emplace_back(end, start);
+        }
+        ASSERT_EQ(SE1015(0), 1);
+        ASSERT_EQ(SE1010(0), 1);
+        for (auto& [from, to] : walls)
+            ASSERT_GE(Scene()->PutSystemObject(OBJTYPE_WALL, &from, &to, 0, -1, 2500, 0), 0);
+    }
+
     // Drops an article as the desktop does: its element's sizes and its block's altitude, at
     // the pixel of a scene point, turned, with the collision push; the worktop taken off
     // before and laid again after when asked. The id, -1 when refused.
@@ -172,6 +217,7 @@ class DemoKitchens : public demotest::DemoSceneSession {
         worktops_ = worktops;
         worktop_ = worktop;
         ASSERT_EQ(SF1000(0, copy_.Path(k.room).c_str()), 1) << k.room;
+        if (k.counterClockwise) LayWallsTheOtherWay();
         ASSERT_EQ(CF0001(0, "DEMO.cat", ""), 1);
         ASSERT_EQ(CF0001(0, "DEMO2.cat", ""), 1);
         if (std::string(worktops) != "DEMO") {
@@ -180,9 +226,11 @@ class DemoKitchens : public demotest::DemoSceneSession {
         ASSERT_EQ(SV0000(0, 0), 1);
         ASSERT_EQ(SZ1004(0), 1);
         std::mt19937 random(seed);
-        const double w = Scene()->room.x, d = Scene()->room.y;
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        InsideOf(Scene(), &x0, &y0, &x1, &y1);
+        const double w = x1 - x0, d = y1 - y0;
         for (WallRun run : k.runs) {
-            const Side side = SideOf(run.side, w, d);
+            const Side side = SideOf(run.side, x0, y0, x1, y1);
             const double sideLength = run.side % 2 ? d : w;
             const double nx = -side.uy, ny = side.ux; // into the room
             std::vector<double> at;
@@ -392,6 +440,33 @@ TEST_F(DemoKitchens, LKitchensDroppedRightIntoTheirCorners) {
         for (WallRun& run : k.runs)
             run.start = run.start > 100 ? 580 : 0;
         kitchens.push_back(k);
+    }
+    ExpectAll(kitchens, Seed());
+}
+
+// Kitchens in rooms whose walls were laid counter-clockwise: a straight run on each wall of the
+// closed room (its units turned each of the four ways) and the L kitchens round their corners,
+// legs into the corner and abutting.
+TEST_F(DemoKitchens, KitchensInCounterClockwiseRooms) {
+    std::vector<Kitchen> kitchens;
+    for (int side = 0; side < 4; ++side) {
+        Kitchen k{"a run on wall " + std::to_string(side), "1111.SCN", {}};
+        k.runs.push_back({side, 300, BaseRun(true, true, false, false), false});
+        kitchens.push_back(k);
+    }
+    for (Kitchen k : CornerKitchens()) {
+        // Laid the other way, the walls stand inside the template's box, the room 500 mm
+        // narrower: the U's 3.8 m back run no longer fits between its side walls.
+        if (k.name[0] == 'U') continue;
+        kitchens.push_back(k);
+        k.name += ", the legs abutting";
+        for (WallRun& run : k.runs)
+            run.start = run.start > 100 ? 580 : 0;
+        kitchens.push_back(k);
+    }
+    for (Kitchen& k : kitchens) {
+        k.counterClockwise = true;
+        k.name += ", walls laid counter-clockwise";
     }
     ExpectAll(kitchens, Seed());
 }
