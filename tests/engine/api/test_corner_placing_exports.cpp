@@ -258,8 +258,8 @@ TEST_P(CornerPlacingExports, AColumnDroppedSideOnIntoAWallAtTheOpenEdgeEndsInsid
     for (const Case& c : {Case{"1001.SCN", -1, -1}, Case{"0011.SCN", -1, 1},
                           Case{"1100.SCN", 1, -1}, Case{"0110.SCN", 1, 1}}) {
         SCOPED_TRACE(std::string(c.room));
-        for (double angle : {0.0, 180.0, 135.0, 225.0, 45.0, 315.0}) {
-            for (int32_t from : {40, 150, 250}) {
+        for (double angle : {0.0, 180.0, 135.0, 225.0, 45.0, 315.0, 90.0, 270.0}) {
+            for (int32_t from : {0, 10, 40, 150, 250, 400}) {
                 SCOPED_TRACE("angle " + std::to_string(angle) + ", " + std::to_string(from) +
                              " mm from the edge");
                 Room(c.room);
