@@ -37,6 +37,8 @@ namespace {
 
 // A large image: a pixel is well under a millimetre of the room.
 constexpr int kImage = 20000;
+// The desktop's work space: a pixel is some 4 mm of the room.
+constexpr int kDesktopImage = 1000;
 
 class CornerPlacingExports : public ::testing::TestWithParam<bool> {
   protected:
@@ -163,7 +165,7 @@ class CornerPlacingExports : public ::testing::TestWithParam<bool> {
     POINT2D Pixel(int32_t x, int32_t y) const {
         const POINT2D p{x, y};
         POINT2D out{};
-        s->Point2DToPixel(kImage, kImage, 0, 0, &p, &out);
+        s->Point2DToPixel(image_, image_, 0, 0, &p, &out);
         return out;
     }
     RECT2D PlanRect(int32_t id) const {
@@ -175,7 +177,7 @@ class CornerPlacingExports : public ::testing::TestWithParam<bool> {
     int32_t Drop(const char* catalogue, const char* ref, int32_t x, int32_t y, double angle,
                  int percussion = -1) {
         const POINT2D p = Pixel(x, y);
-        return SE1011(id_, catalogue, ref, 0, -1, -1, -1, kImage, kImage, p.x, p.y, -1, -1, angle,
+        return SE1011(id_, catalogue, ref, 0, -1, -1, -1, image_, image_, p.x, p.y, -1, -1, angle,
                       0, percussion, 0);
     }
     std::string Describe(int32_t id) {
@@ -188,6 +190,7 @@ class CornerPlacingExports : public ::testing::TestWithParam<bool> {
     }
 
     testsupport::DemoCopy copy_;
+    int image_ = kImage; // the drops' work space, in pixels each way
     std::string ini_;
     int32_t id_ = 0;
     SCENE* s = nullptr;
@@ -257,29 +260,33 @@ TEST_P(CornerPlacingExports, AColumnDroppedSideOnIntoAWallAtTheOpenEdgeEndsInsid
     };
     for (const Case& c : {Case{"1001.SCN", -1, -1}, Case{"0011.SCN", -1, 1},
                           Case{"1100.SCN", 1, -1}, Case{"0110.SCN", 1, 1}}) {
-        SCOPED_TRACE(std::string(c.room));
-        for (double angle : {0.0, 180.0, 135.0, 225.0, 45.0, 315.0, 90.0, 270.0}) {
-            for (int32_t from : {0, 10, 40, 150, 250, 400}) {
-                SCOPED_TRACE("angle " + std::to_string(angle) + ", " + std::to_string(from) +
-                             " mm from the edge");
-                Room(c.room);
-                const RECT2D room = Inside();
-                const int32_t probe = Drop("DEMO", "COF060", 0, 0, angle, 0);
-                ASSERT_GE(probe, 0);
-                const RECT2D pr = PlanRect(probe);
-                ASSERT_EQ(SE1010(id_), 1);
-                // A third of its width in the wall, its near side that far from the open edge.
-                const int32_t into = (pr.xmax - pr.xmin) / 3;
-                const int32_t x = c.side < 0 ? room.xmin - into - pr.xmin
-                                             : room.xmax + into - pr.xmax;
-                const int32_t y = c.edge < 0 ? room.ymin + from - pr.ymin
-                                             : room.ymax - from - pr.ymax;
-                const int32_t oven = Drop("DEMO", "COF060", x, y, angle);
-                ASSERT_GE(oven, 0);
-                const RECT2D r = PlanRect(oven);
-                EXPECT_TRUE(Within(r, room)) << Describe(oven);
-                EXPECT_LE(std::abs(c.side < 0 ? r.xmin - room.xmin : room.xmax - r.xmax), 1)
-                    << "against the wall: " << Describe(oven);
+        for (int image : {kImage, kDesktopImage}) {
+            SCOPED_TRACE(std::string(c.room) + ", dropped on a work space of " +
+                         std::to_string(image) + " pixels");
+            image_ = image;
+            for (double angle : {0.0, 180.0, 135.0, 225.0, 45.0, 315.0, 90.0, 270.0}) {
+                for (int32_t from : {0, 10, 40, 150, 250, 400}) {
+                    SCOPED_TRACE("angle " + std::to_string(angle) + ", " + std::to_string(from) +
+                                 " mm from the edge");
+                    Room(c.room);
+                    const RECT2D room = Inside();
+                    const int32_t probe = Drop("DEMO", "COF060", 0, 0, angle, 0);
+                    ASSERT_GE(probe, 0);
+                    const RECT2D pr = PlanRect(probe);
+                    ASSERT_EQ(SE1010(id_), 1);
+                    // A third of its width in the wall, its near side that far from the open edge.
+                    const int32_t into = (pr.xmax - pr.xmin) / 3;
+                    const int32_t x =
+                        c.side < 0 ? room.xmin - into - pr.xmin : room.xmax + into - pr.xmax;
+                    const int32_t y =
+                        c.edge < 0 ? room.ymin + from - pr.ymin : room.ymax - from - pr.ymax;
+                    const int32_t oven = Drop("DEMO", "COF060", x, y, angle);
+                    ASSERT_GE(oven, 0);
+                    const RECT2D r = PlanRect(oven);
+                    EXPECT_TRUE(Within(r, room)) << Describe(oven);
+                    EXPECT_LE(std::abs(c.side < 0 ? r.xmin - room.xmin : room.xmax - r.xmax), 1)
+                        << "against the wall: " << Describe(oven);
+                }
             }
         }
     }
@@ -495,7 +502,7 @@ TEST_P(CornerPlacingExports, AUnitReleasedShortOfAWallOrANeighbourSnapsFlush) {
         for (Short what : {kWall, kNeighbour, kCorner}) {
             for (int32_t gap : {2, 5, 10, 19}) {
                 SCOPED_TRACE(std::string(w.name) + " wall, " +
-                             (what == kWall ? "short of the wall"
+                             (what == kWall        ? "short of the wall"
                               : what == kNeighbour ? "short of a neighbour"
                                                    : "short of the corner") +
                              " by " + std::to_string(gap) + " mm");
@@ -548,8 +555,8 @@ TEST_P(CornerPlacingExports, AUnitReleasedShortOfAWallOrANeighbourSnapsFlush) {
                 EXPECT_NEAR(r.ymin, flush.ymin, 1) << Describe(unit);
                 EXPECT_NEAR(r.xmax, flush.xmax, 1) << Describe(unit);
                 EXPECT_NEAR(r.ymax, flush.ymax, 1) << Describe(unit);
-                EXPECT_NEAR(std::remainder(Object(unit)->angle - w.angle * M_PI / 180, 2 * M_PI),
-                            0, 1e-6)
+                EXPECT_NEAR(std::remainder(Object(unit)->angle - w.angle * M_PI / 180, 2 * M_PI), 0,
+                            1e-6)
                     << "facing the room: " << Describe(unit);
                 if (what == kNeighbour) {
                     EXPECT_LE(Overlap(r, beside), 1) << Describe(unit);
