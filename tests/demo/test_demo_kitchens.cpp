@@ -5,6 +5,7 @@
 // DEMO2's built-in ones. Each run draws its small offsets from a seed it prints on failure.
 #include "tests/demo/demo_scene_session.h"
 #include "tests/support/kitchen_checker.h"
+#include "tests/support/room_walls.h"
 #include "tools/demo/demo.h"
 #include "tools/demo/demo_builder.h"
 
@@ -174,24 +175,6 @@ class DemoKitchens : public demotest::DemoSceneSession {
         return -1;
     }
 
-    // Everything of the room taken away but its walls, laid again from end to start.
-    void LayWallsTheOtherWay() {
-        std::vector<std::pair<POINT3D, POINT3D>> walls;
-        for (int r = Scene()->GetObjectNb() - 1; r >= 0; --r) {
-            OBJECT* o = Scene()->UseObject(r);
-            if (o->kind != OBJTYPE_WALL || (o->state & kObjDeleted)) continue;
-            POINT3D start{}, end{};
-            double angle = 0;
-            o->GetPutPos(0, &start, &angle);
-            o->GetPutPos(1, &end, &angle);
-            walls.emplace_back(end, start);
-        }
-        ASSERT_EQ(SE1015(0), 1);
-        ASSERT_EQ(SE1010(0), 1);
-        for (auto& [from, to] : walls)
-            ASSERT_GE(Scene()->PutSystemObject(OBJTYPE_WALL, &from, &to, 0, -1, 2500, 0), 0);
-    }
-
     // Drops an article as the desktop does: its element's sizes and its block's altitude, at
     // the pixel of a scene point, turned, with the collision push; the worktop taken off
     // before and laid again after when asked. The id, -1 when refused.
@@ -217,7 +200,9 @@ class DemoKitchens : public demotest::DemoSceneSession {
         worktops_ = worktops;
         worktop_ = worktop;
         ASSERT_EQ(SF1000(0, copy_.Path(k.room).c_str()), 1) << k.room;
-        if (k.counterClockwise) LayWallsTheOtherWay();
+        if (k.counterClockwise) {
+            ASSERT_TRUE(testsupport::LayWallsTheOtherWay(0, Scene()));
+        }
         ASSERT_EQ(CF0001(0, "DEMO.cat", ""), 1);
         ASSERT_EQ(CF0001(0, "DEMO2.cat", ""), 1);
         if (std::string(worktops) != "DEMO") {

@@ -23,6 +23,7 @@
 #include "platform/user/user_types.h"
 #include "tests/support/demo_data.h"
 #include "tests/support/real_entries.h"
+#include "tests/support/room_walls.h"
 
 #include <gtest/gtest.h>
 
@@ -69,21 +70,7 @@ class CornerPlacingExports : public ::testing::TestWithParam<bool> {
     void Room(const std::string& name, bool asStored) {
         Load(name);
         if (asStored) return;
-        std::vector<std::pair<POINT3D, POINT3D>> walls;
-        for (int r = s->GetObjectNb() - 1; r >= 0; --r) {
-            OBJECT* o = s->UseObject(r);
-            if (o->kind != OBJTYPE_WALL || (o->state & kObjDeleted)) continue;
-            POINT3D start{}, end{};
-            double angle = 0;
-            o->GetPutPos(0, &start, &angle);
-            o->GetPutPos(1, &end, &angle);
-            walls.emplace_back(end, start);
-        }
-        // Openings and the floor go with the walls: the room keeps its walls alone.
-        ASSERT_EQ(SE1015(id_), 1);
-        ASSERT_EQ(SE1010(id_), 1);
-        for (auto& [from, to] : walls)
-            ASSERT_GE(s->PutSystemObject(OBJTYPE_WALL, &from, &to, 0, -1, 2500, 0), 0);
+        ASSERT_TRUE(testsupport::LayWallsTheOtherWay(id_, s));
     }
     // The room's inside: up to the face of each wall that looks into the room, up to the room's
     // box on the sides without a wall.
