@@ -553,6 +553,46 @@ TEST_P(CornerPlacingExports, AUnitReleasedShortOfAWallOrANeighbourSnapsFlush) {
     }
 }
 
+// A hob or a sink released a little to one side of the base unit it is set into stands within
+// the unit's width, so that the worktop laid over the run holds it; released farther off than
+// the snap reaches, it stays where it was released.
+TEST_P(CornerPlacingExports, AnArticleSetIntoAUnitReleasedBesideItStandsWithinIt) {
+    struct Case {
+        const char* reference;
+        int32_t off; // along the wall, from flush with the unit's sides
+        bool snaps;
+    };
+    constexpr Case kCases[] = {{"PLAQUE", 2, true},  {"PLAQUE", -5, true}, {"PLAQUE", 10, true},
+                               {"PLAQUE", -19, true}, {"EVIER", 5, true},  {"EVIER", -19, true},
+                               {"PLAQUE", 40, false}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string(c.reference) + " released " + std::to_string(c.off) +
+                     " mm off its unit");
+        Room("1111.SCN");
+        const RECT2D room = Inside();
+        const int32_t unit = Drop("DEMO", c.reference[0] == 'P' ? "MB1P060" : "MB2P080",
+                                  room.xmin + 1500, room.ymax, 180);
+        ASSERT_GE(unit, 0);
+        const RECT2D ur = PlanRect(unit);
+        const int32_t probe = Drop("DEMO", c.reference, 0, 0, 180, 0);
+        ASSERT_GE(probe, 0);
+        const RECT2D pr = PlanRect(probe);
+        ASSERT_EQ(SE1010(id_), 1);
+        // Its back 20 mm off the wall, its sides off the unit's by `off`.
+        const int32_t article = Drop("DEMO", c.reference, ur.xmin + c.off - pr.xmin,
+                                     room.ymax - 20 - pr.ymax, 180);
+        ASSERT_GE(article, 0);
+        const RECT2D r = PlanRect(article);
+        if (c.snaps) {
+            EXPECT_GE(r.xmin, ur.xmin - 1) << Describe(article) << " on " << Describe(unit);
+            EXPECT_LE(r.xmax, ur.xmax + 1) << Describe(article) << " on " << Describe(unit);
+        } else {
+            EXPECT_NEAR(r.xmin, ur.xmin + c.off, 1) << Describe(article);
+        }
+        EXPECT_NEAR(r.ymax, room.ymax - 20, 1) << "moved off its place: " << Describe(article);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Walls, CornerPlacingExports, ::testing::Values(true, false),
                          [](const auto& info) {
                              return info.param ? "AsStored" : "CounterClockwise";
