@@ -456,6 +456,31 @@ TEST_F(DemoKitchens, KitchensInCounterClockwiseRooms) {
     ExpectAll(kitchens, Seed());
 }
 
+// The oven column at the room's open edge: a run along a side wall that stops where the wall
+// ends, the column at that end, in the rooms open at the top on their left (0011) and right
+// (0110), with its walls as stored and laid counter-clockwise.
+TEST_F(DemoKitchens, TheOvenColumnAtTheRoomsOpenEdge) {
+    const std::vector<Article> leftRun = {{"DEMO", "COF060", 600},
+                                          {"DEMO", "MB1P060", 600},
+                                          {"DEMO", "MB1P060", 600},
+                                          {"DEMO", "PLAQUE", 600, 2, 20}};
+    std::vector<Article> rightRun = {{"DEMO", "MB1P060", 600},
+                                     {"DEMO", "MB1P060", 600},
+                                     {"DEMO", "COF060", 600},
+                                     {"DEMO", "PLAQUE", 600, 0, 20}};
+    std::vector<Kitchen> kitchens;
+    for (bool counterClockwise : {false, true}) {
+        const std::string how = counterClockwise ? ", walls laid counter-clockwise" : "";
+        kitchens.push_back({"the column at the left wall's open end" + how, "0011.SCN",
+                            {{3, 0, leftRun, false}}});
+        kitchens.push_back({"the column at the right wall's open end" + how, "0110.SCN",
+                            {{1, 0, rightRun, false, true}}});
+        kitchens.back().counterClockwise = kitchens[kitchens.size() - 2].counterClockwise =
+            counterClockwise;
+    }
+    ExpectAll(kitchens, Seed());
+}
+
 // DEMO2's built-in appliances in a run of DEMO's units: the integrated dishwasher under the
 // worktop among the base units, the hood over the hob among the wall units.
 TEST_F(DemoKitchens, BuiltInAppliancesOfTheSecondCatalogue) {
