@@ -5,6 +5,7 @@
 // DEMO2's built-in ones. Each run draws its small offsets from a seed it prints on failure.
 #include "tests/demo/demo_scene_session.h"
 #include "tests/support/kitchen_checker.h"
+#include "tests/support/room_walls.h"
 #include "tools/demo/demo.h"
 #include "tools/demo/demo_builder.h"
 
@@ -46,12 +47,36 @@ struct Side {
     double angle;        // the units' plan angle, degrees
 };
 
-Side SideOf(int side, double w, double d) {
+// The room's inside, (x0, y0) to (x1, y1): up to the face of each wall that looks into the
+// room, up to the room's box on the sides without a wall.
+Side SideOf(int side, double x0, double y0, double x1, double y1) {
     switch (side) {
-    case 0: return {w / 2, d / 2, -1, 0, 180};
-    case 1: return {w / 2, -d / 2, 0, 1, 90};
-    case 2: return {-w / 2, -d / 2, 1, 0, 0};
-    default: return {-w / 2, d / 2, 0, -1, 270};
+    case 0: return {x1, y1, -1, 0, 180};
+    case 1: return {x1, y0, 0, 1, 90};
+    case 2: return {x0, y0, 1, 0, 0};
+    default: return {x0, y1, 0, -1, 270};
+    }
+}
+
+void InsideOf(SCENE* s, double* x0, double* y0, double* x1, double* y1) {
+    *x0 = -s->room.x / 2.0, *y0 = -s->room.y / 2.0, *x1 = s->room.x / 2.0, *y1 = s->room.y / 2.0;
+    for (int k = 0; k < s->GetObjectNb(); ++k) {
+        OBJECT* w = s->UseObject(k);
+        if (w->kind != OBJTYPE_WALL || (w->state & kObjDeleted)) continue;
+        POINT2D f[4];
+        w->GetFootprint2D(f);
+        double bx0 = 1e18, by0 = 1e18, bx1 = -1e18, by1 = -1e18;
+        for (const POINT2D& p : f) {
+            bx0 = std::min(bx0, double(p.x)), bx1 = std::max(bx1, double(p.x));
+            by0 = std::min(by0, double(p.y)), by1 = std::max(by1, double(p.y));
+        }
+        if (bx1 - bx0 > by1 - by0) {
+            if (by0 > 0) *y1 = std::min(*y1, by0);
+            else *y0 = std::max(*y0, by1);
+        } else {
+            if (bx0 > 0) *x1 = std::min(*x1, bx0);
+            else *x0 = std::max(*x0, bx1);
+        }
     }
 }
 
@@ -88,6 +113,9 @@ struct Kitchen {
     // A fault of the placing that the kitchen runs into, by name: while the placing puts a unit
     // out of place the kitchen is skipped with that name, checked whole once it does not.
     const char* placingFault = nullptr;
+    // The room's walls laid the other way round (counter-clockwise, their front outside the
+    // room), as a room drawn by hand may be: the template's openings and floor go.
+    bool counterClockwise = false;
 };
 
 // The checker's findings about where the units stand.
@@ -172,6 +200,9 @@ class DemoKitchens : public demotest::DemoSceneSession {
         worktops_ = worktops;
         worktop_ = worktop;
         ASSERT_EQ(SF1000(0, copy_.Path(k.room).c_str()), 1) << k.room;
+        if (k.counterClockwise) {
+            ASSERT_TRUE(testsupport::LayWallsTheOtherWay(0, Scene()));
+        }
         ASSERT_EQ(CF0001(0, "DEMO.cat", ""), 1);
         ASSERT_EQ(CF0001(0, "DEMO2.cat", ""), 1);
         if (std::string(worktops) != "DEMO") {
@@ -180,9 +211,11 @@ class DemoKitchens : public demotest::DemoSceneSession {
         ASSERT_EQ(SV0000(0, 0), 1);
         ASSERT_EQ(SZ1004(0), 1);
         std::mt19937 random(seed);
-        const double w = Scene()->room.x, d = Scene()->room.y;
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        InsideOf(Scene(), &x0, &y0, &x1, &y1);
+        const double w = x1 - x0, d = y1 - y0;
         for (WallRun run : k.runs) {
-            const Side side = SideOf(run.side, w, d);
+            const Side side = SideOf(run.side, x0, y0, x1, y1);
             const double sideLength = run.side % 2 ? d : w;
             const double nx = -side.uy, ny = side.ux; // into the room
             std::vector<double> at;
@@ -195,6 +228,12 @@ class DemoKitchens : public demotest::DemoSceneSession {
                 ASSERT_NE(last, run.articles.rend()) << k.name;
                 run.articles.erase(std::next(last).base());
             }
+            // Each article's drop point, in the run's order.
+            struct Planned {
+                const Article* a;
+                double x, y;
+            };
+            std::vector<Planned> base, hung, setIn;
             double along = start, wallAlong = start;
             for (const Article& a : run.articles) {
                 // A few millimetres into the wall, or short of it, as a hand drops it.
@@ -213,9 +252,20 @@ class DemoKitchens : public demotest::DemoSceneSession {
                 }
                 const double x = side.faceX + s * side.ux + depth * nx;
                 const double y = side.faceY + s * side.uy + depth * ny;
-                ASSERT_GE(Drop(a, x, y, side.angle, k.layWhileDropping), 0)
-                    << a.reference << " of " << k.name;
+                (a.over == -1 ? base : a.over == -2 ? hung : setIn).push_back({&a, x, y});
             }
+            // A run is laid from the end it is measured from, each unit against the last: a
+            // drop lands on a pixel, so a last unit dropped into the gap left before a corner
+            // or a front would find it a pixel's rounding too narrow. What is set into a unit
+            // comes after the units.
+            if (run.fromEnd) {
+                std::reverse(base.begin(), base.end());
+                std::reverse(hung.begin(), hung.end());
+            }
+            for (const auto* group : {&base, &hung, &setIn})
+                for (const Planned& p : *group)
+                    ASSERT_GE(Drop(*p.a, p.x, p.y, side.angle, k.layWhileDropping), 0)
+                        << p.a->reference << " of " << k.name;
         }
         // The worktop step lays it once more, then the linear articles of the demo's runs.
         SE1013(0, worktops, worktop, "0", 1);
@@ -366,9 +416,7 @@ TEST_F(DemoKitchens, LAndUKitchensRoundTheirCorners) {
 }
 
 // The same L kitchens with the legs dropped against the side wall and the blind leg against
-// the other's front: the collision push may turn a unit that touches the corner unit out of
-// the room, and leaves a unit whose side lies in the side wall there. While it does, the test
-// is skipped naming the kitchens it put out of place.
+// the other's front: each unit ends flush in its corner or against the front, inside the room.
 TEST_F(DemoKitchens, LKitchensDroppedRightIntoTheirCorners) {
     std::vector<Kitchen> kitchens;
     for (Kitchen k : CornerKitchens()) {
@@ -376,8 +424,59 @@ TEST_F(DemoKitchens, LKitchensDroppedRightIntoTheirCorners) {
         k.name += ", the legs abutting";
         for (WallRun& run : k.runs)
             run.start = run.start > 100 ? 580 : 0;
-        k.placingFault = "a unit dropped into a corner is pushed out of the room or left in a wall";
         kitchens.push_back(k);
+    }
+    ExpectAll(kitchens, Seed());
+}
+
+// Kitchens in rooms whose walls were laid counter-clockwise: a straight run on each wall of the
+// closed room (its units turned each of the four ways) and the L kitchens round their corners,
+// legs into the corner and abutting.
+TEST_F(DemoKitchens, KitchensInCounterClockwiseRooms) {
+    std::vector<Kitchen> kitchens;
+    for (int side = 0; side < 4; ++side) {
+        Kitchen k{"a run on wall " + std::to_string(side), "1111.SCN", {}};
+        k.runs.push_back({side, 300, BaseRun(true, true, false, false), false});
+        kitchens.push_back(k);
+    }
+    for (Kitchen k : CornerKitchens()) {
+        // Laid the other way, the walls stand inside the template's box, the room 500 mm
+        // narrower: the U's 3.8 m back run no longer fits between its side walls.
+        if (k.name[0] == 'U') continue;
+        kitchens.push_back(k);
+        k.name += ", the legs abutting";
+        for (WallRun& run : k.runs)
+            run.start = run.start > 100 ? 580 : 0;
+        kitchens.push_back(k);
+    }
+    for (Kitchen& k : kitchens) {
+        k.counterClockwise = true;
+        k.name += ", walls laid counter-clockwise";
+    }
+    ExpectAll(kitchens, Seed());
+}
+
+// The oven column at the room's open edge: a run along a side wall that stops where the wall
+// ends, the column at that end, in the rooms open at the top on their left (0011) and right
+// (0110), with its walls as stored and laid counter-clockwise.
+TEST_F(DemoKitchens, TheOvenColumnAtTheRoomsOpenEdge) {
+    const std::vector<Article> leftRun = {{"DEMO", "COF060", 600},
+                                          {"DEMO", "MB1P060", 600},
+                                          {"DEMO", "MB1P060", 600},
+                                          {"DEMO", "PLAQUE", 600, 2, 20}};
+    std::vector<Article> rightRun = {{"DEMO", "MB1P060", 600},
+                                     {"DEMO", "MB1P060", 600},
+                                     {"DEMO", "COF060", 600},
+                                     {"DEMO", "PLAQUE", 600, 0, 20}};
+    std::vector<Kitchen> kitchens;
+    for (bool counterClockwise : {false, true}) {
+        const std::string how = counterClockwise ? ", walls laid counter-clockwise" : "";
+        kitchens.push_back({"the column at the left wall's open end" + how, "0011.SCN",
+                            {{3, 0, leftRun, false}}});
+        kitchens.push_back({"the column at the right wall's open end" + how, "0110.SCN",
+                            {{1, 0, rightRun, false, true}}});
+        kitchens.back().counterClockwise = kitchens[kitchens.size() - 2].counterClockwise =
+            counterClockwise;
     }
     ExpectAll(kitchens, Seed());
 }

@@ -163,6 +163,9 @@ constexpr IniEntry kIniEntries[] = {
     {"Scene", "Draw2D", "3,FFFFFF,0,70,20,100", nullptr},
     {"Scene", "DrawEL", "3,FFFFFF,0,70,20,100", nullptr},
     {"Scene", "Draw3D", "20003,FFFFFF,0,70,20,100", nullptr},
+    // The collision push looks 20 mm past a dropped unit's outline (a negative margin grows
+    // it): a unit released that close to a wall, a neighbour or a corner snaps flush.
+    {"Scene", "CrashMarginMM", "-20", nullptr},
     // The outline types of the linear articles (name, type code from 1, flags, lowest and
     // highest altitude in mm): the plinth under the base and tall units (their bottoms), the
     // worktop on the base units (their tops; the second type, which clearing the automatic

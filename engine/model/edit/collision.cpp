@@ -216,10 +216,16 @@ bool SelectionSpan(SCENE* s, int mask, double ux, double uy, double* lo, double*
     return any;
 }
 
-// Put against a wall, the selection still overlaps objects that stand along it: it slides
-// along the wall, the shorter way that frees it without going into a wall, its side flat
-// against the neighbour it leaves. False when no such way was found.
-bool SlideAlongWallOutOfObjects(SCENE* s, int mask, int wall) {
+// The selection's lane along a wall: its span along the wall (lo, hi) and, as spans along it,
+// what stands across that lane at its height (the other objects and, with `walls`, the walls
+// other than the one it stands on). False when the selection has no outline.
+struct Lane {
+    double ux = 0, uy = 0;
+    double lo = 0, hi = 0;
+    std::vector<std::pair<double, double>> spans;
+};
+
+bool LaneAlongWall(SCENE* s, int mask, int wall, bool walls, Lane* lane) {
     OBJECT* w = s->UseObject(wall);
     if (!w) return false;
     POINT3D at{};
@@ -232,8 +238,11 @@ bool SlideAlongWallOutOfObjects(SCENE* s, int mask, int wall) {
         !SelectionSpan(s, mask, nx, ny, &across0, &across1))
         return false;
     // Its whole length, the outlines having been shrunk by a unit.
-    lo -= 1;
-    hi += 1;
+    lane->ux = ux;
+    lane->uy = uy;
+    lane->lo = lo - 1;
+    lane->hi = hi + 1;
+    lane->spans.clear();
     int32_t top = INT32_MIN, bottom = INT32_MAX;
     for (int i = 0; i < s->GetObjectNb(); ++i) {
         OBJECT* o = s->UseObject(i);
@@ -243,13 +252,15 @@ bool SlideAlongWallOutOfObjects(SCENE* s, int mask, int wall) {
         top = std::max(top, t);
         bottom = std::min(bottom, b);
     }
-    // What stands in the selection's lane along the wall, as spans along it.
-    std::vector<std::pair<double, double>> spans;
     for (int j = 0; j < s->GetObjectNb(); ++j) {
         OBJECT* c = s->UseObject(j);
-        if (InMask(c, mask) || (c->state & kObjTempMark) || !CrashableNotWall(c) ||
-            (c->state & kHiddenOrExcluded) || (c->flags2 & (kObj2Absent | kObj2AbsentUnder)))
+        if (InMask(c, mask) || (c->state & kObjTempMark) || j == wall) continue;
+        if (c->kind == OBJTYPE_WALL) {
+            if (!walls || !IsStandingWall(c)) continue;
+        } else if (!CrashableNotWall(c) || (c->state & kHiddenOrExcluded) ||
+                   (c->flags2 & (kObj2Absent | kObj2AbsentUnder))) {
             continue;
+        }
         int32_t t = 0, b = 0;
         s->GetObjectTopBottom(j, &t, &b);
         if (!(b < top && t > bottom)) continue;
@@ -266,8 +277,19 @@ bool SlideAlongWallOutOfObjects(SCENE* s, int mask, int wall) {
             first = false;
         }
         if (c1 <= across0 || c0 >= across1) continue;
-        spans.emplace_back(a0 - 1, a1 + 1);
+        lane->spans.emplace_back(a0 - 1, a1 + 1);
     }
+    return true;
+}
+
+// Put against a wall, the selection still overlaps objects that stand along it: it slides
+// along the wall, the shorter way that frees it without going into a wall, its side flat
+// against the neighbour it leaves. False when no such way was found.
+bool SlideAlongWallOutOfObjects(SCENE* s, int mask, int wall) {
+    Lane lane;
+    if (!LaneAlongWall(s, mask, wall, false, &lane)) return false;
+    const auto& spans = lane.spans;
+    const double lo = lane.lo, hi = lane.hi, ux = lane.ux, uy = lane.uy;
     auto overlapping = [&](double shift) -> const std::pair<double, double>* {
         for (const auto& span : spans)
             if (span.first < hi + shift && span.second > lo + shift) return &span;
@@ -294,6 +316,89 @@ bool SlideAlongWallOutOfObjects(SCENE* s, int mask, int wall) {
     if (!found) return false;
     Shift(s, mask, Clamp32(std::llround(best * ux)), Clamp32(std::llround(best * uy)), 0);
     return true;
+}
+
+// Flat against a wall and released a little short of a neighbour or of a side wall along it,
+// the selection slides along the wall to meet the nearer of them when it lies within `reach`:
+// a hand's drop leaves no sliver between units, nor between a unit and a corner.
+void CloseGapAlongWall(SCENE* s, int mask, int wall, int32_t reach) {
+    Lane lane;
+    if (reach <= 0 || !LaneAlongWall(s, mask, wall, true, &lane)) return;
+    bool found = false;
+    double best = 0;
+    for (const auto& span : lane.spans) {
+        // Clear of the selection on one side: the gap to it, signed along the wall.
+        double shift = 0;
+        if (span.first >= lane.hi - 0.5)
+            shift = span.first - lane.hi;
+        else if (span.second <= lane.lo + 0.5)
+            shift = span.second - lane.lo;
+        else
+            return; // still in something: not a gap to close
+        if (std::fabs(shift) > reach) continue;
+        if (!found || std::fabs(shift) < std::fabs(best)) {
+            best = shift;
+            found = true;
+        }
+    }
+    if (!found || std::fabs(best) < 0.5) return;
+    const POINT2D to{Clamp32(std::llround(best * lane.ux)), Clamp32(std::llround(best * lane.uy))};
+    if (MoveGoesThroughWall(s, mask, POINT2D{0, 0}, to, 0)) return;
+    Shift(s, mask, to.x, to.y, 0);
+}
+
+// An article set into the top of another (a hob or a sink into its base unit) released a
+// little beside it: the selection slides along the host's width to stand within it when it
+// pokes out of it by no more than `reach`.
+void AlignWithinHost(SCENE* s, int mask, int32_t reach) {
+    for (int i = 0; i < s->GetObjectNb(); ++i) {
+        OBJECT* o = s->UseObject(i);
+        // Such an article is often kept out of the collisions by its block: any catalogued
+        // article but an opening.
+        if (!InMask(o, mask) || !(o->state & kObjCatalogued) || o->kind == OBJTYPE_WALL ||
+            (o->kind >= OBJTYPE_DOOR && o->kind <= OBJTYPE_RECESS))
+            continue;
+        const double ux = std::cos(o->angle), uy = std::sin(o->angle);
+        std::vector<POINT2D> ring;
+        if (!ShrunkOutline(s, i, &ring)) continue;
+        auto spans = [&](const std::vector<POINT2D>& r, double* a0, double* a1, double* c0,
+                         double* c1) {
+            for (size_t k = 0; k < r.size(); ++k) {
+                const double v = r[k].x * ux + r[k].y * uy, n = -r[k].x * uy + r[k].y * ux;
+                if (k == 0 || v < *a0) *a0 = v;
+                if (k == 0 || v > *a1) *a1 = v;
+                if (k == 0 || n < *c0) *c0 = n;
+                if (k == 0 || n > *c1) *c1 = n;
+            }
+        };
+        double a0 = 0, a1 = 0, c0 = 0, c1 = 0;
+        spans(ring, &a0, &a1, &c0, &c1);
+        int32_t top = 0, bottom = 0;
+        s->GetObjectTopBottom(i, &top, &bottom);
+        for (int j = 0; j < s->GetObjectNb(); ++j) {
+            OBJECT* h = s->UseObject(j);
+            if (InMask(h, mask) || (h->state & kObjTempMark) || !CrashableNotWall(h) ||
+                (h->state & kHiddenOrExcluded) || (h->flags2 & (kObj2Absent | kObj2AbsentUnder)))
+                continue;
+            if (std::fabs(std::remainder(h->angle - o->angle, 2 * M_PI)) > 1e-6) continue;
+            int32_t hTop = 0, hBottom = 0;
+            s->GetObjectTopBottom(j, &hTop, &hBottom);
+            // Set into its top: standing across the host's top, over its body.
+            if (!(bottom < hTop && top > hTop && bottom > hBottom)) continue;
+            std::vector<POINT2D> host;
+            if (!ShrunkOutline(s, j, &host)) continue;
+            double h0 = 0, h1 = 0, d0 = 0, d1 = 0;
+            spans(host, &h0, &h1, &d0, &d1);
+            if (c0 < d0 || c1 > d1 || a1 - a0 > h1 - h0) continue;
+            double shift = 0;
+            if (a0 < h0) shift = h0 - a0;
+            if (a1 > h1) shift = h1 - a1;
+            if (shift == 0 || std::fabs(shift) > reach) continue;
+            Shift(s, mask, Clamp32(std::llround(shift * ux)), Clamp32(std::llround(shift * uy)), 0);
+            return;
+        }
+        return;
+    }
 }
 
 // The selection put onto a wall's face stays within the face's length: at a free end of the
@@ -589,6 +694,13 @@ int SCENE::TreatSelCrashInPlan(int mask, int margin, int restricted, int beep) {
             PutSelectionAgainstWall(mask, rank, wall, 1);
             MarkSelection(this, mask);
         }
+        // A margin that reaches past the outline snaps what was released short of its place.
+        if (margin < 0) CloseGapAlongWall(this, mask, pushedWall, -margin);
+    }
+
+    if (!pushed && restricted == 0 && margin < 0) {
+        MarkSelection(this, mask);
+        AlignWithinHost(this, mask, -margin);
     }
 
     // A collision that remains is told once.

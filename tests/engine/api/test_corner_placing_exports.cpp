@@ -23,6 +23,7 @@
 #include "platform/user/user_types.h"
 #include "tests/support/demo_data.h"
 #include "tests/support/real_entries.h"
+#include "tests/support/room_walls.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,8 @@ namespace {
 
 // A large image: a pixel is well under a millimetre of the room.
 constexpr int kImage = 20000;
+// The desktop's work space: a pixel is some 4 mm of the room.
+constexpr int kDesktopImage = 1000;
 
 class CornerPlacingExports : public ::testing::TestWithParam<bool> {
   protected:
@@ -67,21 +70,7 @@ class CornerPlacingExports : public ::testing::TestWithParam<bool> {
     void Room(const std::string& name, bool asStored) {
         Load(name);
         if (asStored) return;
-        std::vector<std::pair<POINT3D, POINT3D>> walls;
-        for (int r = s->GetObjectNb() - 1; r >= 0; --r) {
-            OBJECT* o = s->UseObject(r);
-            if (o->kind != OBJTYPE_WALL || (o->state & kObjDeleted)) continue;
-            POINT3D start{}, end{};
-            double angle = 0;
-            o->GetPutPos(0, &start, &angle);
-            o->GetPutPos(1, &end, &angle);
-            walls.emplace_back(end, start);
-        }
-        // Openings and the floor go with the walls: the room keeps its walls alone.
-        ASSERT_EQ(SE1015(id_), 1);
-        ASSERT_EQ(SE1010(id_), 1);
-        for (auto& [from, to] : walls)
-            ASSERT_GE(s->PutSystemObject(OBJTYPE_WALL, &from, &to, 0, -1, 2500, 0), 0);
+        ASSERT_TRUE(testsupport::LayWallsTheOtherWay(id_, s));
     }
     // The room's inside: up to the face of each wall that looks into the room, up to the room's
     // box on the sides without a wall.
@@ -163,7 +152,7 @@ class CornerPlacingExports : public ::testing::TestWithParam<bool> {
     POINT2D Pixel(int32_t x, int32_t y) const {
         const POINT2D p{x, y};
         POINT2D out{};
-        s->Point2DToPixel(kImage, kImage, 0, 0, &p, &out);
+        s->Point2DToPixel(image_, image_, 0, 0, &p, &out);
         return out;
     }
     RECT2D PlanRect(int32_t id) const {
@@ -175,7 +164,7 @@ class CornerPlacingExports : public ::testing::TestWithParam<bool> {
     int32_t Drop(const char* catalogue, const char* ref, int32_t x, int32_t y, double angle,
                  int percussion = -1) {
         const POINT2D p = Pixel(x, y);
-        return SE1011(id_, catalogue, ref, 0, -1, -1, -1, kImage, kImage, p.x, p.y, -1, -1, angle,
+        return SE1011(id_, catalogue, ref, 0, -1, -1, -1, image_, image_, p.x, p.y, -1, -1, angle,
                       0, percussion, 0);
     }
     std::string Describe(int32_t id) {
@@ -188,6 +177,7 @@ class CornerPlacingExports : public ::testing::TestWithParam<bool> {
     }
 
     testsupport::DemoCopy copy_;
+    int image_ = kImage; // the drops' work space, in pixels each way
     std::string ini_;
     int32_t id_ = 0;
     SCENE* s = nullptr;
@@ -257,29 +247,33 @@ TEST_P(CornerPlacingExports, AColumnDroppedSideOnIntoAWallAtTheOpenEdgeEndsInsid
     };
     for (const Case& c : {Case{"1001.SCN", -1, -1}, Case{"0011.SCN", -1, 1},
                           Case{"1100.SCN", 1, -1}, Case{"0110.SCN", 1, 1}}) {
-        SCOPED_TRACE(std::string(c.room));
-        for (double angle : {0.0, 180.0, 135.0, 225.0, 45.0, 315.0}) {
-            for (int32_t from : {40, 150, 250}) {
-                SCOPED_TRACE("angle " + std::to_string(angle) + ", " + std::to_string(from) +
-                             " mm from the edge");
-                Room(c.room);
-                const RECT2D room = Inside();
-                const int32_t probe = Drop("DEMO", "COF060", 0, 0, angle, 0);
-                ASSERT_GE(probe, 0);
-                const RECT2D pr = PlanRect(probe);
-                ASSERT_EQ(SE1010(id_), 1);
-                // A third of its width in the wall, its near side that far from the open edge.
-                const int32_t into = (pr.xmax - pr.xmin) / 3;
-                const int32_t x = c.side < 0 ? room.xmin - into - pr.xmin
-                                             : room.xmax + into - pr.xmax;
-                const int32_t y = c.edge < 0 ? room.ymin + from - pr.ymin
-                                             : room.ymax - from - pr.ymax;
-                const int32_t oven = Drop("DEMO", "COF060", x, y, angle);
-                ASSERT_GE(oven, 0);
-                const RECT2D r = PlanRect(oven);
-                EXPECT_TRUE(Within(r, room)) << Describe(oven);
-                EXPECT_LE(std::abs(c.side < 0 ? r.xmin - room.xmin : room.xmax - r.xmax), 1)
-                    << "against the wall: " << Describe(oven);
+        for (int image : {kImage, kDesktopImage}) {
+            SCOPED_TRACE(std::string(c.room) + ", dropped on a work space of " +
+                         std::to_string(image) + " pixels");
+            image_ = image;
+            for (double angle : {0.0, 180.0, 135.0, 225.0, 45.0, 315.0, 90.0, 270.0}) {
+                for (int32_t from : {0, 10, 40, 150, 250, 400}) {
+                    SCOPED_TRACE("angle " + std::to_string(angle) + ", " + std::to_string(from) +
+                                 " mm from the edge");
+                    Room(c.room);
+                    const RECT2D room = Inside();
+                    const int32_t probe = Drop("DEMO", "COF060", 0, 0, angle, 0);
+                    ASSERT_GE(probe, 0);
+                    const RECT2D pr = PlanRect(probe);
+                    ASSERT_EQ(SE1010(id_), 1);
+                    // A third of its width in the wall, its near side that far from the open edge.
+                    const int32_t into = (pr.xmax - pr.xmin) / 3;
+                    const int32_t x =
+                        c.side < 0 ? room.xmin - into - pr.xmin : room.xmax + into - pr.xmax;
+                    const int32_t y =
+                        c.edge < 0 ? room.ymin + from - pr.ymin : room.ymax - from - pr.ymax;
+                    const int32_t oven = Drop("DEMO", "COF060", x, y, angle);
+                    ASSERT_GE(oven, 0);
+                    const RECT2D r = PlanRect(oven);
+                    EXPECT_TRUE(Within(r, room)) << Describe(oven);
+                    EXPECT_LE(std::abs(c.side < 0 ? r.xmin - room.xmin : room.xmax - r.xmax), 1)
+                        << "against the wall: " << Describe(oven);
+                }
             }
         }
     }
@@ -390,8 +384,9 @@ TEST_P(CornerPlacingExports, AWallsChainsAreMeasuredFromTheInsideCorner) {
             for (int r = 0; r < s->GetObjectNb(); ++r) {
                 const OBJECT* o = s->UseObject(r);
                 if ((o->kind == OBJTYPE_DOOR || o->kind == OBJTYPE_WINDOW) &&
-                    !(o->state & kObjDeleted))
+                    !(o->state & kObjDeleted)) {
                     ASSERT_GE(SO1018(id_, o->id, 1), 1);
+                }
             }
             ASSERT_EQ(SE1010(id_), 1);
         }
@@ -468,6 +463,133 @@ TEST_P(CornerPlacingExports, ALaidWorktopPastTheRunsEndDoesNotPushTheNextUnit) {
         EXPECT_NEAR(r.ymax, room.ymax, 1) << "off the wall: " << Describe(unit);
         ASSERT_EQ(SO1018(id_, unit, 0), 1);
         ASSERT_EQ(SE1010(id_), 1);
+    }
+}
+
+// A unit released a few millimetres short of where it belongs snaps flush: short of a wall, of
+// a neighbour standing against the wall, or of both walls of a corner, on each wall of the room
+// (so turned each of the four ways to face the room), whichever way round the walls were laid.
+TEST_P(CornerPlacingExports, AUnitReleasedShortOfAWallOrANeighbourSnapsFlush) {
+    // A wall of the room by its side: the unit's angle to face the room, the way into the room
+    // and the way along the wall toward its corner (both as unit steps on x and y).
+    struct Wall {
+        const char* name;
+        double angle;
+        int nx, ny, ux, uy;
+    };
+    constexpr Wall kWalls[] = {{"top", 180, 0, -1, 1, 0},
+                               {"right", 90, -1, 0, 0, -1},
+                               {"bottom", 0, 0, 1, -1, 0},
+                               {"left", -90, 1, 0, 0, 1}};
+    enum Short { kWall, kNeighbour, kCorner };
+    auto Shifted = [](RECT2D r, int32_t dx, int32_t dy) {
+        return RECT2D{r.xmin + dx, r.ymin + dy, r.xmax + dx, r.ymax + dy};
+    };
+    for (const Wall& w : kWalls) {
+        for (Short what : {kWall, kNeighbour, kCorner}) {
+            for (int32_t gap : {2, 5, 10, 19}) {
+                SCOPED_TRACE(std::string(w.name) + " wall, " +
+                             (what == kWall        ? "short of the wall"
+                              : what == kNeighbour ? "short of a neighbour"
+                                                   : "short of the corner") +
+                             " by " + std::to_string(gap) + " mm");
+                Room("1111.SCN");
+                const RECT2D room = Inside();
+                // The unit's plan box, turned, where a drop at the origin puts it.
+                const int32_t probe = Drop("DEMO", "MB1P060", 0, 0, w.angle, 0);
+                ASSERT_GE(probe, 0);
+                const RECT2D pr = PlanRect(probe);
+                ASSERT_EQ(SO1018(id_, probe, 0), 1);
+                ASSERT_EQ(SE1010(id_), 1);
+                const int32_t width = w.ux ? pr.xmax - pr.xmin : pr.ymax - pr.ymin;
+                // Flush on the wall, its middle 300 mm before the wall's middle.
+                RECT2D flush = pr;
+                const int32_t cx = -300 * w.ux - (pr.xmin + pr.xmax) / 2;
+                const int32_t cy = -300 * w.uy - (pr.ymin + pr.ymax) / 2;
+                flush = Shifted(flush, cx, cy);
+                if (w.ny < 0) flush = Shifted(flush, 0, room.ymax - flush.ymax);
+                if (w.ny > 0) flush = Shifted(flush, 0, room.ymin - flush.ymin);
+                if (w.nx < 0) flush = Shifted(flush, room.xmax - flush.xmax, 0);
+                if (w.nx > 0) flush = Shifted(flush, room.xmin - flush.xmin, 0);
+                RECT2D beside{};
+                if (what == kNeighbour) {
+                    // The neighbour where the unit would stand, the unit flush beside it.
+                    const int32_t n = Drop("DEMO", "MB1P060", flush.xmin - pr.xmin,
+                                           flush.ymin - pr.ymin, w.angle);
+                    ASSERT_GE(n, 0);
+                    beside = PlanRect(n);
+                    ASSERT_EQ(beside.xmin, flush.xmin) << Describe(n);
+                    ASSERT_EQ(beside.ymin, flush.ymin) << Describe(n);
+                    flush = Shifted(flush, width * w.ux, width * w.uy);
+                }
+                if (what == kCorner) {
+                    // Along the wall to its corner with the side wall.
+                    if (w.ux > 0) flush = Shifted(flush, room.xmax - flush.xmax, 0);
+                    if (w.ux < 0) flush = Shifted(flush, room.xmin - flush.xmin, 0);
+                    if (w.uy > 0) flush = Shifted(flush, 0, room.ymax - flush.ymax);
+                    if (w.uy < 0) flush = Shifted(flush, 0, room.ymin - flush.ymin);
+                }
+                // Released short: off the wall, and off the neighbour or the side wall.
+                RECT2D released = Shifted(flush, gap * w.nx, gap * w.ny);
+                const int32_t away = what == kNeighbour ? gap : what == kCorner ? -gap : 0;
+                released = Shifted(released, away * w.ux, away * w.uy);
+                const int32_t unit = Drop("DEMO", "MB1P060", released.xmin - pr.xmin,
+                                          released.ymin - pr.ymin, w.angle);
+                ASSERT_GE(unit, 0);
+                const RECT2D r = PlanRect(unit);
+                EXPECT_TRUE(Within(r, room)) << Describe(unit);
+                EXPECT_NEAR(r.xmin, flush.xmin, 1) << Describe(unit);
+                EXPECT_NEAR(r.ymin, flush.ymin, 1) << Describe(unit);
+                EXPECT_NEAR(r.xmax, flush.xmax, 1) << Describe(unit);
+                EXPECT_NEAR(r.ymax, flush.ymax, 1) << Describe(unit);
+                EXPECT_NEAR(std::remainder(Object(unit)->angle - w.angle * M_PI / 180, 2 * M_PI), 0,
+                            1e-6)
+                    << "facing the room: " << Describe(unit);
+                if (what == kNeighbour) {
+                    EXPECT_LE(Overlap(r, beside), 1) << Describe(unit);
+                }
+            }
+        }
+    }
+}
+
+// A hob or a sink released a little to one side of the base unit it is set into stands within
+// the unit's width, so that the worktop laid over the run holds it; released farther off than
+// the snap reaches, it stays where it was released.
+TEST_P(CornerPlacingExports, AnArticleSetIntoAUnitReleasedBesideItStandsWithinIt) {
+    struct Case {
+        const char* reference;
+        int32_t off; // along the wall, from flush with the unit's sides
+        bool snaps;
+    };
+    constexpr Case kCases[] = {{"PLAQUE", 2, true},  {"PLAQUE", -5, true}, {"PLAQUE", 10, true},
+                               {"PLAQUE", -19, true}, {"EVIER", 5, true},  {"EVIER", -19, true},
+                               {"PLAQUE", 40, false}};
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(std::string(c.reference) + " released " + std::to_string(c.off) +
+                     " mm off its unit");
+        Room("1111.SCN");
+        const RECT2D room = Inside();
+        const int32_t unit = Drop("DEMO", c.reference[0] == 'P' ? "MB1P060" : "MB2P080",
+                                  room.xmin + 1500, room.ymax, 180);
+        ASSERT_GE(unit, 0);
+        const RECT2D ur = PlanRect(unit);
+        const int32_t probe = Drop("DEMO", c.reference, 0, 0, 180, 0);
+        ASSERT_GE(probe, 0);
+        const RECT2D pr = PlanRect(probe);
+        ASSERT_EQ(SE1010(id_), 1);
+        // Its back 20 mm off the wall, its sides off the unit's by `off`.
+        const int32_t article = Drop("DEMO", c.reference, ur.xmin + c.off - pr.xmin,
+                                     room.ymax - 20 - pr.ymax, 180);
+        ASSERT_GE(article, 0);
+        const RECT2D r = PlanRect(article);
+        if (c.snaps) {
+            EXPECT_GE(r.xmin, ur.xmin - 1) << Describe(article) << " on " << Describe(unit);
+            EXPECT_LE(r.xmax, ur.xmax + 1) << Describe(article) << " on " << Describe(unit);
+        } else {
+            EXPECT_NEAR(r.xmin, ur.xmin + c.off, 1) << Describe(article);
+        }
+        EXPECT_NEAR(r.ymax, room.ymax - 20, 1) << "moved off its place: " << Describe(article);
     }
 }
 
