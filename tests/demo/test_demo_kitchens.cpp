@@ -11,6 +11,7 @@
 #include "engine/api/exports/catalogue.h"
 #include "engine/api/exports/scene_editing.h"
 #include "engine/api/exports/scene_files.h"
+#include "engine/api/exports/scene_objects.h"
 #include "engine/api/exports/scene_view.h"
 #include "engine/api/session.h"
 #include "engine/base/inifile.h"
@@ -150,7 +151,7 @@ class DemoKitchens : public demotest::DemoSceneSession {
     // Drops an article as the desktop does: its element's sizes and its block's altitude, at
     // the pixel of a scene point, turned, with the collision push; the worktop taken off
     // before and laid again after when asked. The id, -1 when refused.
-    int32_t Drop(const Article& a, double x, double y, double angle, bool layWorktop) {
+    virtual int32_t Drop(const Article& a, double x, double y, double angle, bool layWorktop) {
         OBJECT o;
         std::memset(&o, 0, sizeof o);
         if (!o.InitFromReference(a.catalog, a.reference, 0, 0)) return -1;
@@ -198,7 +199,7 @@ class DemoKitchens : public demotest::DemoSceneSession {
             double along = start, wallAlong = start;
             for (const Article& a : run.articles) {
                 // A few millimetres into the wall, or short of it, as a hand drops it.
-                const double into = double(3 + int(random() % 6));
+                const double into = typed_ ? 0.0 : double(3 + int(random() % 6));
                 double s = 0, depth = -into;
                 if (a.over == -1) {
                     s = along;
@@ -263,6 +264,7 @@ class DemoKitchens : public demotest::DemoSceneSession {
     }
 
     std::vector<std::string> skipped_;
+    bool typed_ = false; // the units put where they belong, not a few millimetres off
     std::string worktops_ = "DEMO", worktop_ = "PT120";
 };
 
@@ -518,4 +520,50 @@ TEST_F(DemoKitchens, AnotherMakersCatalogueOfOtherSizes) {
         if (HasFatalFailure()) return;
         ExpectChecked(k, seed);
     }
+}
+
+namespace {
+
+// The kitchens of units put by their positions, as the object panel puts them: each article
+// dropped in the middle of the room without the collision push, then moved to its place by
+// its position fields; the worktop taken off before and laid again after each when asked.
+class PositionedKitchens : public DemoKitchens {
+  protected:
+    PositionedKitchens() { typed_ = true; }
+
+    int32_t Drop(const Article& a, double x, double y, double angle, bool layWorktop) override {
+        OBJECT o;
+        std::memset(&o, 0, sizeof o);
+        if (!o.InitFromReference(a.catalog, a.reference, 0, 0)) return -1;
+        if (layWorktop) SE1013(0, worktops_.c_str(), worktop_.c_str(), "0", 0);
+        const int32_t id = SE1011(0, a.catalog, a.reference, 0, o.size.x, o.size.y, o.size.z,
+                                  kPixelsX, kPixelsY, kPixelsX / 2, kPixelsY / 2, o.pos.z,
+                                  o.altitudeType, angle, 0, 0, 0);
+        if (id < 0) return id;
+        const std::string px = std::to_string(std::lround(x)), py = std::to_string(std::lround(y));
+        if (SO1003(0, id, 21, px.c_str()) != 1 || SO1003(0, id, 22, py.c_str()) != 1) return -1;
+        // It stands where its position put it, not where it was dropped.
+        const OBJECT* placed = Scene()->UseObject(Scene()->GetObjectRankFromId(id));
+        EXPECT_TRUE(placed && placed->pos.x == std::lround(x) && placed->pos.y == std::lround(y))
+            << a.reference;
+        if (layWorktop) SE1013(0, worktops_.c_str(), worktop_.c_str(), "0", 1);
+        return id;
+    }
+};
+
+} // namespace
+
+// A straight run on each wall, the L kitchens either way round their corner and the U, their
+// units put by position: each run's worktop covers its units' tops once, at their top.
+TEST_F(PositionedKitchens, RunsLsAndUsPutByPosition) {
+    std::vector<Kitchen> kitchens;
+    for (int side = 0; side < 4; ++side) {
+        kitchens.push_back({"a run on wall " + std::to_string(side), "1111.SCN", {}});
+        kitchens.back().runs.push_back({side, 300, BaseRun(true, true, false, false)});
+    }
+    for (const Kitchen& k : CornerKitchens())
+        kitchens.push_back(k);
+    for (Kitchen& k : kitchens)
+        k.name += ", put by position";
+    ExpectAll(kitchens, Seed());
 }
