@@ -940,7 +940,9 @@ int CATALOG::FindBestElement(int block, const POINT3D* wanted, int choice, int m
         if ((b.flags2 & BLOCKF2_CHOICE_REFERENCES) && choiceStem == stem) break;
     }
     if (best < 0) return -1;
-    const int global = CATALOG_ClusterStart(v, source) + best;
+    // An on-demand catalogue keeps its cluster index in its file: read through the same handle
+    // as the elements, or the rank handed back is off.
+    const int global = CATALOG_ClusterStart(v, source, file) + best;
     if (element) {
         *element = bestElement;
         if (linked) element->MergeLink(linking);
@@ -952,7 +954,7 @@ int CATALOG::FindBestElement(int block, const POINT3D* wanted, int choice, int m
         if (rank) *rank = r;
         if (indexInCategory) {
             const int firstOfCategory =
-                CATALOG_ClusterStart(v, CATALOG_ClusterStart(UseVList(kCatListBlocks), cat));
+                CATALOG_ClusterStart(v, CATALOG_ClusterStart(UseVList(kCatListBlocks), cat, file), file);
             *indexInCategory = int16_t(global - firstOfCategory);
         }
     }
