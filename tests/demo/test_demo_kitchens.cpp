@@ -12,6 +12,7 @@
 #include "engine/api/exports/scene_editing.h"
 #include "engine/api/exports/scene_files.h"
 #include "engine/api/exports/scene_objects.h"
+#include "engine/api/exports/scene_information.h"
 #include "engine/api/exports/scene_view.h"
 #include "engine/api/session.h"
 #include "engine/base/inifile.h"
@@ -234,6 +235,8 @@ class DemoKitchens : public demotest::DemoSceneSession {
     void ExpectChecked(const Kitchen& k, unsigned seed) {
         std::vector<std::string> faults = kitchencheck::Check(Scene());
         for (const std::string& f : kitchencheck::CheckEstimate(0, Scene()))
+            faults.push_back(f);
+        for (const std::string& f : kitchencheck::CheckElevations(Scene()))
             faults.push_back(f);
         std::ostringstream text;
         bool misplaced = false;
@@ -566,4 +569,59 @@ TEST_F(PositionedKitchens, RunsLsAndUsPutByPosition) {
     for (Kitchen& k : kitchens)
         k.name += ", put by position";
     ExpectAll(kitchens, Seed());
+}
+
+namespace {
+
+std::string Info(int32_t id, int info) {
+    char text[256] = {};
+    SO1002(0, id, info, text, sizeof text);
+    return text;
+}
+
+std::string UnitPrice(int32_t id) {
+    char text[256] = {};
+    SO1000(0, id, "@Object.SellingUnitPriceVATIncl(2)", text, sizeof text);
+    return text;
+}
+
+} // namespace
+
+// A worktop put by hand and lengthened through its width box, as the object panel does: it
+// keeps the length typed up to the longest slab and takes the shortest slab that holds it,
+// priced as that slab; at a slab's own length it is that slab at its list price; past the
+// longest slab the length is refused and the worktop stays as it was.
+TEST_F(DemoKitchens, AWorktopLengthenedByHandTakesTheSlabThatHoldsIt) {
+    ASSERT_EQ(SF1000(0, copy_.Path("0010.SCN").c_str()), 1);
+    ASSERT_EQ(CF0001(0, "DEMO.cat", ""), 1);
+    auto put = [](const char* reference, int length, int y) {
+        return SE1012(0, "DEMO", reference, 0, length, 650, 38, -1000, y, 820, 0, 0.0, 0, 0, 0);
+    };
+    // Slabs of the catalogue's own lengths, for their list prices.
+    const std::string listed[] = {UnitPrice(put("PT180", 1800, -800)),
+                                  UnitPrice(put("PT240", 2400, -100)),
+                                  UnitPrice(put("PT300", 3000, 600))};
+    ASSERT_FALSE(listed[0].empty());
+    ASSERT_NE(listed[0], listed[1]);
+    ASSERT_NE(listed[1], listed[2]);
+    const int32_t id = put("PT120", 1200, 1300);
+    ASSERT_GT(id, 0);
+    struct Case {
+        const char* typed;
+        const char* length;    // what the width box reads after
+        const char* reference; // the slab it takes
+        const std::string* price;
+    } const cases[] = {
+        {"1500", "1500", "PT180", &listed[0]},  {"1800", "1800", "PT180", &listed[0]},
+        {"1801", "1801", "PT240", &listed[1]},  {"2400", "2400", "PT240", &listed[1]},
+        {"3000", "3000", "PT300", &listed[2]},  {"3200", "3000", "PT300", &listed[2]},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        SO1003(0, id, 12, c.typed);
+        EXPECT_EQ(Info(id, 12), c.length);
+        EXPECT_EQ(Info(id, 8), c.reference);
+        EXPECT_EQ(UnitPrice(id), *c.price);
+    }
+    EXPECT_TRUE(kitchencheck::CheckEstimate(0, Scene()).empty());
 }
