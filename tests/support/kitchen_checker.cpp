@@ -503,7 +503,10 @@ std::vector<std::string> CheckElevations(SCENE* s, const Options& options) {
         OBJECT* o = s->UseObject(r);
         if (!Live(o) || o->parent >= 0) continue;
         if (o->kind == OBJTYPE_WALL) walls.push_back({r, Footprint(o)});
-        if (o->kind != OBJTYPE_STANDARD || !(o->state & kObjCatalogued) || !o->IsCrashable())
+        // The units, and the worktop pieces laid along the wall with them.
+        const bool piece = o->kind == OBJTYPE_PLANARTICLE;
+        if (!(o->state & kObjCatalogued) ||
+            !(piece || (o->kind == OBJTYPE_STANDARD && o->IsCrashable())))
             continue;
         Unit u{r, o, Footprint(o), 0, 0};
         s->GetObjectTopBottom(r, &u.top, &u.bottom);
