@@ -6,13 +6,13 @@
 #include "engine/api/exports/scene_headings.h"
 #include "engine/api/exports/scene_information.h"
 #include "engine/api/exports/scene_objects.h"
+#include "engine/base/dibsection.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_records.h"
-#include "engine/model/edit/scene_paths.h"
-#include "engine/model/scene/object.h"
-#include "engine/base/dibsection.h"
 #include "engine/geometry/pointtable3d.h"
 #include "engine/geometry/rect2d.h"
+#include "engine/model/edit/scene_paths.h"
+#include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 
 #include <algorithm>
@@ -665,7 +665,8 @@ std::vector<std::string> CheckEstimate(int32_t session, SCENE* scene) {
                                         quantity, total));
         // Its price is the catalogue's for its article (an article priced from its
         // constituents is priced by their lines).
-        OBJECT* o = scene->UseObject(scene->GetObjectRankFromId(id));
+        const int rank = scene->GetObjectRankFromId(id);
+        OBJECT* o = rank >= 0 ? scene->UseObject(rank) : nullptr;
         if (o && (o->state & kObjCatalogued) && !(o->state & kObjPricedFromConstituents)) {
             const double own = GrossPrice(scene, o), listed = CataloguePrice(scene, o);
             if (std::isnan(listed))
