@@ -411,7 +411,7 @@ int CATALOG::GetElementsForObject(LIST* elements, int32_t category, int32_t rank
     const int block = CATALOG_BlockRank(this, category, rank);
     if (block < 0) return 0;
     if (!GetCluster(elements, kCatListElements, block, file)) return 0;
-    if (firstRank) *firstRank = CATALOG_ClusterStart(UseVList(kCatListElements), block);
+    if (firstRank) *firstRank = CATALOG_ClusterStart(UseVList(kCatListElements), block, file);
     if (elements->count <= 0) return 1;
     ELEMENT first;
     elements->GetItem(&first, 0, 0);
@@ -472,7 +472,7 @@ int CATALOG::FindOtherHandElement(const void* object, void* copy, HFILE file) co
     const VLIST* v = UseVList(kCatListElements);
     if (!ReadElement(this, element, &own, file) || !v || block < 0 || block >= v->clusters.count)
         return 0;
-    const int first = CATALOG_ClusterStart(v, block);
+    const int first = CATALOG_ClusterStart(v, block, file);
     const int n = v->GetClusterNb(block, file);
     for (int i = 0; i < n; ++i) {
         ELEMENT e;
