@@ -411,7 +411,7 @@ int CATALOG::GetElementsForObject(LIST* elements, int32_t category, int32_t rank
     const int block = CATALOG_BlockRank(this, category, rank);
     if (block < 0) return 0;
     if (!GetCluster(elements, kCatListElements, block, file)) return 0;
-    if (firstRank) *firstRank = CATALOG_ClusterStart(UseVList(kCatListElements), block);
+    if (firstRank) *firstRank = CATALOG_ClusterStart(UseVList(kCatListElements), block, file);
     if (elements->count <= 0) return 1;
     ELEMENT first;
     elements->GetItem(&first, 0, 0);
@@ -472,7 +472,7 @@ int CATALOG::FindOtherHandElement(const void* object, void* copy, HFILE file) co
     const VLIST* v = UseVList(kCatListElements);
     if (!ReadElement(this, element, &own, file) || !v || block < 0 || block >= v->clusters.count)
         return 0;
-    const int first = CATALOG_ClusterStart(v, block);
+    const int first = CATALOG_ClusterStart(v, block, file);
     const int n = v->GetClusterNb(block, file);
     for (int i = 0; i < n; ++i) {
         ELEMENT e;
@@ -940,7 +940,9 @@ int CATALOG::FindBestElement(int block, const POINT3D* wanted, int choice, int m
         if ((b.flags2 & BLOCKF2_CHOICE_REFERENCES) && choiceStem == stem) break;
     }
     if (best < 0) return -1;
-    const int global = CATALOG_ClusterStart(v, source) + best;
+    // An on-demand catalogue keeps its cluster index in its file: read through the same handle
+    // as the elements, or the rank handed back is off.
+    const int global = CATALOG_ClusterStart(v, source, file) + best;
     if (element) {
         *element = bestElement;
         if (linked) element->MergeLink(linking);
@@ -952,7 +954,7 @@ int CATALOG::FindBestElement(int block, const POINT3D* wanted, int choice, int m
         if (rank) *rank = r;
         if (indexInCategory) {
             const int firstOfCategory =
-                CATALOG_ClusterStart(v, CATALOG_ClusterStart(UseVList(kCatListBlocks), cat));
+                CATALOG_ClusterStart(v, CATALOG_ClusterStart(UseVList(kCatListBlocks), cat, file), file);
             *indexInCategory = int16_t(global - firstOfCategory);
         }
     }

@@ -12,6 +12,8 @@
 #include "engine/api/exports/catalogue.h"
 #include "engine/api/exports/scene_editing.h"
 #include "engine/api/exports/scene_files.h"
+#include "engine/api/exports/scene_objects.h"
+#include "engine/api/exports/scene_information.h"
 #include "engine/api/exports/scene_view.h"
 #include "engine/api/session.h"
 #include "engine/base/inifile.h"
@@ -178,7 +180,7 @@ class DemoKitchens : public demotest::DemoSceneSession {
     // Drops an article as the desktop does: its element's sizes and its block's altitude, at
     // the pixel of a scene point, turned, with the collision push; the worktop taken off
     // before and laid again after when asked. The id, -1 when refused.
-    int32_t Drop(const Article& a, double x, double y, double angle, bool layWorktop) {
+    virtual int32_t Drop(const Article& a, double x, double y, double angle, bool layWorktop) {
         OBJECT o;
         std::memset(&o, 0, sizeof o);
         if (!o.InitFromReference(a.catalog, a.reference, 0, 0)) return -1;
@@ -237,7 +239,7 @@ class DemoKitchens : public demotest::DemoSceneSession {
             double along = start, wallAlong = start;
             for (const Article& a : run.articles) {
                 // A few millimetres into the wall, or short of it, as a hand drops it.
-                const double into = double(3 + int(random() % 6));
+                const double into = typed_ ? 0.0 : double(3 + int(random() % 6));
                 double s = 0, depth = -into;
                 if (a.over == -1) {
                     s = along;
@@ -284,6 +286,8 @@ class DemoKitchens : public demotest::DemoSceneSession {
         std::vector<std::string> faults = kitchencheck::Check(Scene());
         for (const std::string& f : kitchencheck::CheckEstimate(0, Scene()))
             faults.push_back(f);
+        for (const std::string& f : kitchencheck::CheckElevations(Scene()))
+            faults.push_back(f);
         std::ostringstream text;
         bool misplaced = false;
         for (const std::string& f : faults) {
@@ -313,6 +317,7 @@ class DemoKitchens : public demotest::DemoSceneSession {
     }
 
     std::vector<std::string> skipped_;
+    bool typed_ = false; // the units put where they belong, not a few millimetres off
     std::string worktops_ = "DEMO", worktop_ = "PT120";
 };
 
@@ -617,4 +622,105 @@ TEST_F(DemoKitchens, AnotherMakersCatalogueOfOtherSizes) {
         if (HasFatalFailure()) return;
         ExpectChecked(k, seed);
     }
+}
+
+namespace {
+
+// The kitchens of units put by their positions, as the object panel puts them: each article
+// dropped in the middle of the room without the collision push, then moved to its place by
+// its position fields; the worktop taken off before and laid again after each when asked.
+class PositionedKitchens : public DemoKitchens {
+  protected:
+    PositionedKitchens() { typed_ = true; }
+
+    int32_t Drop(const Article& a, double x, double y, double angle, bool layWorktop) override {
+        OBJECT o;
+        std::memset(&o, 0, sizeof o);
+        if (!o.InitFromReference(a.catalog, a.reference, 0, 0)) return -1;
+        if (layWorktop) SE1013(0, worktops_.c_str(), worktop_.c_str(), "0", 0);
+        const int32_t id = SE1011(0, a.catalog, a.reference, 0, o.size.x, o.size.y, o.size.z,
+                                  kPixelsX, kPixelsY, kPixelsX / 2, kPixelsY / 2, o.pos.z,
+                                  o.altitudeType, angle, 0, 0, 0);
+        if (id < 0) return id;
+        const std::string px = std::to_string(std::lround(x)), py = std::to_string(std::lround(y));
+        if (SO1003(0, id, 21, px.c_str()) != 1 || SO1003(0, id, 22, py.c_str()) != 1) return -1;
+        // It stands where its position put it, not where it was dropped.
+        const OBJECT* placed = Scene()->UseObject(Scene()->GetObjectRankFromId(id));
+        EXPECT_TRUE(placed && placed->pos.x == std::lround(x) && placed->pos.y == std::lround(y))
+            << a.reference;
+        if (layWorktop) SE1013(0, worktops_.c_str(), worktop_.c_str(), "0", 1);
+        return id;
+    }
+};
+
+} // namespace
+
+// A straight run on each wall, the L kitchens either way round their corner and the U, their
+// units put by position: each run's worktop covers its units' tops once, at their top.
+TEST_F(PositionedKitchens, RunsLsAndUsPutByPosition) {
+    std::vector<Kitchen> kitchens;
+    for (int side = 0; side < 4; ++side) {
+        kitchens.push_back({"a run on wall " + std::to_string(side), "1111.SCN", {}});
+        kitchens.back().runs.push_back({side, 300, BaseRun(true, true, false, false)});
+    }
+    for (const Kitchen& k : CornerKitchens())
+        kitchens.push_back(k);
+    for (Kitchen& k : kitchens)
+        k.name += ", put by position";
+    ExpectAll(kitchens, Seed());
+}
+
+namespace {
+
+std::string Info(int32_t id, int info) {
+    char text[256] = {};
+    SO1002(0, id, info, text, sizeof text);
+    return text;
+}
+
+std::string UnitPrice(int32_t id) {
+    char text[256] = {};
+    SO1000(0, id, "@Object.SellingUnitPriceVATIncl(2)", text, sizeof text);
+    return text;
+}
+
+} // namespace
+
+// A worktop put by hand and lengthened through its width box, as the object panel does: it
+// keeps the length typed up to the longest slab and takes the shortest slab that holds it,
+// priced as that slab; at a slab's own length it is that slab at its list price; past the
+// longest slab the length is refused and the worktop stays as it was.
+TEST_F(DemoKitchens, AWorktopLengthenedByHandTakesTheSlabThatHoldsIt) {
+    ASSERT_EQ(SF1000(0, copy_.Path("0010.SCN").c_str()), 1);
+    ASSERT_EQ(CF0001(0, "DEMO.cat", ""), 1);
+    auto put = [](const char* reference, int length, int y) {
+        return SE1012(0, "DEMO", reference, 0, length, 650, 38, -1000, y, 820, 0, 0.0, 0, 0, 0);
+    };
+    // Slabs of the catalogue's own lengths, for their list prices.
+    const std::string listed[] = {UnitPrice(put("PT180", 1800, -800)),
+                                  UnitPrice(put("PT240", 2400, -100)),
+                                  UnitPrice(put("PT300", 3000, 600))};
+    ASSERT_FALSE(listed[0].empty());
+    ASSERT_NE(listed[0], listed[1]);
+    ASSERT_NE(listed[1], listed[2]);
+    const int32_t id = put("PT120", 1200, 1300);
+    ASSERT_GT(id, 0);
+    struct Case {
+        const char* typed;
+        const char* length;    // what the width box reads after
+        const char* reference; // the slab it takes
+        const std::string* price;
+    } const cases[] = {
+        {"1500", "1500", "PT180", &listed[0]},  {"1800", "1800", "PT180", &listed[0]},
+        {"1801", "1801", "PT240", &listed[1]},  {"2400", "2400", "PT240", &listed[1]},
+        {"3000", "3000", "PT300", &listed[2]},  {"3200", "3000", "PT300", &listed[2]},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        SO1003(0, id, 12, c.typed);
+        EXPECT_EQ(Info(id, 12), c.length);
+        EXPECT_EQ(Info(id, 8), c.reference);
+        EXPECT_EQ(UnitPrice(id), *c.price);
+    }
+    EXPECT_TRUE(kitchencheck::CheckEstimate(0, Scene()).empty());
 }

@@ -6,8 +6,11 @@
 #include "engine/api/exports/scene_headings.h"
 #include "engine/api/exports/scene_information.h"
 #include "engine/api/exports/scene_objects.h"
+#include "engine/base/dibsection.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_records.h"
+#include "engine/geometry/pointtable3d.h"
+#include "engine/geometry/rect2d.h"
 #include "engine/model/edit/scene_paths.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
@@ -184,6 +187,18 @@ bool Overlap(const Polygon& a, const Polygon& b) {
     return true;
 }
 
+// How far a unit's back (its footprint's first side) stands off a wall it was dropped against:
+// both ends and the middle of its back within the distance of the wall, its front farther off.
+// -1 when its back is not along that wall.
+double BackOff(const Polygon& footprint, const Polygon& wall, double within) {
+    const P b0 = footprint[0], b1 = footprint[1];
+    const P mid{(b0.x + b1.x) / 2, (b0.y + b1.y) / 2};
+    const P front{(footprint[2].x + footprint[3].x) / 2, (footprint[2].y + footprint[3].y) / 2};
+    const double far = std::max({Distance(wall, b0), Distance(wall, b1), Distance(wall, mid)});
+    if (far > within || Distance(wall, front) < far) return -1;
+    return far;
+}
+
 bool Live(const OBJECT* o) {
     return o && !(o->state & kObjExcludedMask) && !(o->flags2 & (kObj2Absent | kObj2AbsentUnder));
 }
@@ -274,14 +289,11 @@ std::vector<std::string> Check(SCENE* s, const Options& options) {
     // Against a wall: the back (the footprint's first side) on the wall's face, the front
     // toward the room.
     for (const Unit& u : units) {
-        const P b0 = u.footprint[0], b1 = u.footprint[1];
-        const P mid{(b0.x + b1.x) / 2, (b0.y + b1.y) / 2};
         const P front{(u.footprint[2].x + u.footprint[3].x) / 2,
                       (u.footprint[2].y + u.footprint[3].y) / 2};
         for (const Polygon& w : walls) {
-            const double d0 = Distance(w, b0), d1 = Distance(w, b1), dm = Distance(w, mid);
-            const double far = std::max({d0, d1, dm});
-            if (far > options.againstWall || Distance(w, front) < far) continue;
+            const double far = BackOff(u.footprint, w, options.againstWall);
+            if (far < 0) continue;
             // Its back along this wall (both ends near it), not a side touching it.
             if (far > kTolerance)
                 fault(u.o, Fmt("its back stands %.0f mm off the wall it was dropped against", far));
@@ -479,6 +491,101 @@ std::vector<std::string> Check(SCENE* s, const Options& options) {
     return faults;
 }
 
+std::vector<std::string> CheckElevations(SCENE* s, const Options& options) {
+    std::vector<std::string> faults;
+    struct Wall {
+        int rank;
+        Polygon outline;
+    };
+    std::vector<Wall> walls;
+    std::vector<Unit> units;
+    for (int r = 0; r < s->GetObjectNb(); ++r) {
+        OBJECT* o = s->UseObject(r);
+        if (!Live(o) || o->parent >= 0) continue;
+        if (o->kind == OBJTYPE_WALL) walls.push_back({r, Footprint(o)});
+        // The units, and the worktop pieces laid along the wall with them.
+        const bool piece = o->kind == OBJTYPE_PLANARTICLE;
+        if (!(o->state & kObjCatalogued) ||
+            !(piece || (o->kind == OBJTYPE_STANDARD && o->IsCrashable())))
+            continue;
+        Unit u{r, o, Footprint(o), 0, 0};
+        s->GetObjectTopBottom(r, &u.top, &u.bottom);
+        if (u.top > 0) units.push_back(u);
+    }
+    const int viewMode = s->viewMode;
+    constexpr int kWidth = 480, kHeight = 360;
+    constexpr uint32_t kWhite = 0xFFFFFF;
+    for (const Wall& w : walls) {
+        std::vector<const Unit*> against;
+        for (const Unit& u : units)
+            if (BackOff(u.footprint, w.outline, options.againstWall) >= 0) against.push_back(&u);
+        if (against.empty()) continue;
+        const std::string wall = "the elevation of wall #" + std::to_string(s->UseObject(w.rank)->id);
+        // Framed as a designer zooms on it: everything in the view with a margin all round.
+        s->elevationWidth = 1000;
+        if (s->SetElevationViewFromObject(w.rank, 0) != 1) {
+            faults.push_back(wall + ": none made");
+            continue;
+        }
+        RECT2D all{};
+        s->GetZoomRect2D(&all, 1, 0x04);
+        const int32_t mx = (all.xmax - all.xmin) / 16, my = (all.ymax - all.ymin) / 16;
+        const RECT2D framed{all.xmin - mx, all.ymin - my, all.xmax + mx, all.ymax + my};
+        s->SetZoomRect2D(&framed, 1);
+        const HBITMAP image =
+            s->CreateViewDibSection(2, kWidth, kHeight, kWhite, 0, 0, 0, 0, 0.0, nullptr);
+        std::vector<uint32_t> rgb;
+        DIBSECTION ds{};
+        if (image && orvex::DibSectionInfo(image, &ds)) {
+            const int stride = (kWidth * 3 + 3) & ~3;
+            const auto* bits = static_cast<const uint8_t*>(ds.dsBm.bmBits);
+            for (int y = 0; y < kHeight; ++y) {
+                const uint8_t* row = bits + size_t(kHeight - 1 - y) * size_t(stride);
+                for (int x = 0; x < kWidth; ++x)
+                    rgb.push_back(uint32_t(row[3 * x + 2]) << 16 | uint32_t(row[3 * x + 1]) << 8 |
+                                  row[3 * x]);
+            }
+        }
+        if (image) DIBSECTION_Destroy(image);
+        if (rgb.empty()) {
+            faults.push_back(wall + ": not drawn");
+            continue;
+        }
+        // Its pixels map to the scene in elevation mode.
+        s->SetViewMode(1);
+        for (const Unit* u : against) {
+            const std::string missing = Name(u->o) + ": not in " + wall;
+            RECT2D r{};
+            if (s->store3D.GetEntries3DRect2D(u->rank, 1, &r, 0, 1) != 1 || r.xmax <= r.xmin) {
+                faults.push_back(missing);
+                continue;
+            }
+            const POINT2D corners[2] = {{r.xmin, r.ymin}, {r.xmax, r.ymax}};
+            POINT3D seen[2]{};
+            s->store3D.elevation.ElevationPoint2DToPoint3D(2, corners, seen);
+            const int32_t low = std::min(seen[0].z, seen[1].z), high = std::max(seen[0].z, seen[1].z);
+            // Its drawing may reach below its bottom (a base unit draws its own plinth part).
+            BOX3D box{};
+            const int32_t drawnBottom = s->store3D.GetEntries3DBox3D(u->rank, 1, &box) == 1
+                                            ? std::min(box.min.z, u->bottom)
+                                            : u->bottom;
+            if (std::abs(high - u->top) > 2 || std::abs(low - drawnBottom) > 2)
+                faults.push_back(Name(u->o) + Fmt(": shows at %.0f..%.0f in its wall's elevation, "
+                                                  "stands at %.0f..%.0f",
+                                                  low, high, drawnBottom, u->top) + " (" + wall + ")");
+            const POINT2D middle{(r.xmin + r.xmax) / 2, (r.ymin + r.ymax) / 2};
+            POINT2D px{};
+            s->Point2DToPixel(kWidth, kHeight, 0, 0, &middle, &px);
+            if (px.x < 0 || px.y < 0 || px.x >= kWidth || px.y >= kHeight)
+                faults.push_back(missing);
+            else if (rgb[size_t(px.y) * kWidth + size_t(px.x)] == kWhite)
+                faults.push_back(Name(u->o) + ": blank in " + wall);
+        }
+    }
+    s->SetViewMode(viewMode);
+    return faults;
+}
+
 namespace {
 
 std::string ObjectKeyword(int32_t session, int32_t id, const char* keyword) {
@@ -503,9 +610,40 @@ double Amount(const std::string& text) {
     return t.empty() || *end ? std::nan("") : v;
 }
 
+// The gross selling price, VAT included, to the cent, of an object of the scene.
+double GrossPrice(SCENE* s, OBJECT* o) {
+    double incl = std::nan("");
+    if (!s->GetObjectPrice(o, 1.0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                           &incl, 2, 0, 0))
+        return std::nan("");
+    return incl;
+}
+
+// What the catalogue asks for an object's article: a fresh article of its reference made from
+// its catalogue, given its finishes, size and quantity, priced by the scene as a line of its
+// own. NaN when the catalogue gives no such article.
+double CataloguePrice(SCENE* s, const OBJECT* o) {
+    char catalog[kObjectCatalogNameSize + 1] = {};
+    o->GetCatalogName(catalog);
+    const std::string reference(o->reference, strnlen(o->reference, sizeof o->reference));
+    OBJECT fresh;
+    std::memset(&fresh, 0, sizeof fresh);
+    if (!fresh.InitFromReference(catalog, reference.c_str(),
+                                 o->eltFlags & (ELEMF_LEFT | ELEMF_RIGHT), s->unitRank))
+        return std::nan("");
+    fresh.size = o->size;
+    fresh.model = o->model;
+    fresh.generic = o->generic;
+    fresh.quantity = o->quantity;
+    std::memcpy(fresh.modelChoices, o->modelChoices, sizeof fresh.modelChoices);
+    std::memcpy(fresh.blockChoices, o->blockChoices, sizeof fresh.blockChoices);
+    if (!s->UpdateObjectPrice(&fresh, 1)) return std::nan("");
+    return GrossPrice(s, &fresh);
+}
+
 } // namespace
 
-std::vector<std::string> CheckEstimate(int32_t session, const SCENE* scene) {
+std::vector<std::string> CheckEstimate(int32_t session, SCENE* scene) {
     std::vector<std::string> faults;
     // The scene's own price decimals: its amounts are kept to that many.
     const int decimals = std::clamp<int>(scene->priceDecimals, 0, 2);
@@ -525,6 +663,19 @@ std::vector<std::string> CheckEstimate(int32_t session, const SCENE* scene) {
         if (std::llabs(units(unit * quantity) - units(total)) > 0)
             faults.push_back(what + Fmt(": %.2f x %.2f is not the line's total %.2f", unit,
                                         quantity, total));
+        // Its price is the catalogue's for its article (an article priced from its
+        // constituents is priced by their lines).
+        const int rank = scene->GetObjectRankFromId(id);
+        OBJECT* o = rank >= 0 ? scene->UseObject(rank) : nullptr;
+        if (o && (o->state & kObjCatalogued) && !(o->state & kObjPricedFromConstituents)) {
+            const double own = GrossPrice(scene, o), listed = CataloguePrice(scene, o);
+            if (std::isnan(listed))
+                faults.push_back(what + " (" + Name(o) + "): its catalogue gives no price");
+            else if (std::llround(own * 100) != std::llround(listed * 100))
+                faults.push_back(what + " (" + Name(o) + Fmt("): priced %.2f, its catalogue's "
+                                                             "price is %.2f",
+                                                             own, listed));
+        }
         lines += units(double(k) * total);
     };
     const int entries = SH1000(session, -1, 1);

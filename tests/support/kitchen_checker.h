@@ -29,11 +29,18 @@ struct Options {
 // The faults of the scene's kitchen, one line each.
 std::vector<std::string> Check(SCENE* scene, const Options& options = {});
 
+// The faults of the walls' elevations, one line each: each wall that units stand against has an
+// elevation (its exported picture, framed on all it shows) in which each of those units shows,
+// not blank, from its bottom to its top at the heights it stands at. The scene is left in the
+// view mode it was in.
+std::vector<std::string> CheckElevations(SCENE* scene, const Options& options = {});
+
 // The faults of the estimate of the session's scene as the desktop prints it, one line each:
 // each line's total is its unit price times its quantity, and the lines add up to the scene's
 // total, to the scene's price decimals (the cent once the scene keeps two; with fewer, each
-// line's rounding may part them by half a step).
-std::vector<std::string> CheckEstimate(int32_t session, const SCENE* scene);
+// line's rounding may part them by half a step); and each line's article is priced as its
+// catalogue prices that article with the same finishes and size.
+std::vector<std::string> CheckEstimate(int32_t session, SCENE* scene);
 
 // The scene's catalogued objects, one line each (kind, reference, position, size, altitudes),
 // for a failure's report.

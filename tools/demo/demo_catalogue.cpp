@@ -203,9 +203,11 @@ bool WorktopRanges(CatalogueBuilder& b, Texts& t, std::initializer_list<int> sec
         if (section == sections.end()) break;
         BlockSpec spec{range.code};
         spec.kind = 5;
-        // Cut to the run it is laid on: priced as the smallest length that holds it.
-        spec.flags = BLOCKF_PRICED | BLOCKF_WIDTH_VARIABLE | kWorktopFinishes;
-        spec.maxWidth = 0;
+        // Cut to the run it is laid on, or lengthened by hand up to the longest slab: its
+        // element follows its length, priced as the shortest slab that holds it.
+        spec.flags = BLOCKF_PRICED | BLOCKF_WIDTH_VARIABLE | BLOCKF_FIXED_DIMENSIONS |
+                     kWorktopFinishes;
+        spec.maxWidth = int16_t(kWorktopLengths.to);
         spec.drawing2D = plan;
         spec.drawing3D = profile;
         spec.texture = texture;

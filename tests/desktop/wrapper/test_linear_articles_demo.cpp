@@ -36,27 +36,30 @@ class LinearArticlesOnDemo : public dovreliatest::DemoWindowFixture {
         return qobject_cast<QCheckBox*>(window_->Widget(QString::fromLatin1(name)));
     }
 
-    // An article of DEMO placed on the plan, then put with its back left corner at (x, y) mm.
+    // An article of DEMO placed on the plan, then put by its position as the object panel puts
+    // it: turned to face the room in front of the template's wall (along y = 1500, the room
+    // below it), its plan footprint from (x, y) on, at its block's altitude.
     int32_t Place(const char* reference, int32_t width, int32_t depth, int32_t height, int32_t x,
-                  int32_t y, int32_t altitude = 0, int32_t altitudeType = 0) {
+                  int32_t y, int32_t altitude, int32_t altitudeType = 0) {
         const int32_t id = Scene().EditPlaceObjectPixel(
             Sid(), QStringLiteral("DEMO"), QString::fromLatin1(reference), 0, width, depth, height,
             state_.iWorkSpaceWidth, state_.iWorkSpaceHeight, state_.iWorkSpaceWidth / 2,
-            state_.iWorkSpaceHeight / 2, altitude, altitudeType, 0.0, 0, 0, 0);
+            state_.iWorkSpaceHeight / 2, altitude, altitudeType, 180.0, 0, 0, 0);
         EXPECT_GT(id, 0) << reference;
         if (id <= 0) return id;
-        Scene().ObjectSetInfo(Sid(), id, QString::number(x), kInfoPosX);
-        Scene().ObjectSetInfo(Sid(), id, QString::number(y), kInfoPosY);
+        // Turned round, its own origin (the back's left end) is the footprint's far corner.
+        Scene().ObjectSetInfo(Sid(), id, QString::number(x + width), kInfoPosX);
+        Scene().ObjectSetInfo(Sid(), id, QString::number(y + depth), kInfoPosY);
         return id;
     }
 
-    // The live linear objects of the scene, counted by reference.
-    std::map<QString, int> Linears() {
+    // The live objects of a type (6 linear articles, 5 worktop pieces), counted by reference.
+    std::map<QString, int> Linears(const char* type = "6") {
         std::map<QString, int> out;
         const int32_t n = Scene().SceneGetObjectsNb(Sid());
         for (int32_t r = 1; r <= n; ++r) {
             const int32_t id = Scene().SceneGetObjectId(Sid(), r);
-            if (Info(id, dovrelia::kInfoType) == QLatin1String("6"))
+            if (Info(id, dovrelia::kInfoType) == QLatin1String(type))
                 ++out[Info(id, kInfoReference)];
         }
         return out;
@@ -98,22 +101,23 @@ TEST_F(LinearArticlesOnDemo, EveryRunOfEveryModelAndColourNamesALinearArticle) {
         }
 }
 
-// Two base units and a wall unit along the wall, no worktop laid: laying the set gives them their
-// plinth, cornice and pelmet, and no worktop edge, which runs along a worktop's front only; the
-// units stay as they were; in the 3D step a clear
-// plinth box lays the set again without any plinth, and ticking it again brings them back.
+// Two base units and a wall unit along the wall, put in place by their positions: the worktop
+// step lays the run its worktop, and the set its plinth, cornice, pelmet and the edge strip along
+// the worktop's front; the units stay as they were; in the 3D step a clear plinth box lays the
+// set again without any plinth, and ticking it again brings them back.
 TEST_F(LinearArticlesOnDemo, TheSetIsLaidAlongTheUnitsAndTheBoxesSwitchTheirRuns) {
     ASSERT_TRUE(Scene().FileLoad(Sid(), state_.installFolder + "/1000.SCN"));
     window_->PressStep(2);
     // The wall of the template runs along y = 1500; the units stand in front of it.
-    const int32_t units[] = {Place("MB1P060", 600, 580, 720, 0, 920),
-                             Place("MB1P060", 600, 580, 720, 600, 920),
+    const int32_t units[] = {Place("MB1P060", 600, 580, 720, 0, 920, 100),
+                             Place("MB1P060", 600, 580, 720, 600, 920, 100),
                              Place("MH1P060", 600, 330, 720, 0, 1170, 2160, 1)};
-    Generate();
+    window_->PlaceWorktops();
+    const std::map<QString, int> worktops = Linears("5");
+    EXPECT_EQ(worktops, (std::map<QString, int>{{state_.strWorktopReference, 1}}));
     std::map<QString, int> linears = Linears();
-    for (const char* article : {"PLI240", "CORN240", "CACHEL240"})
+    for (const char* article : {"PLI240", "CORN240", "CACHEL240", "CHANT240"})
         EXPECT_GT(linears[QString::fromLatin1(article)], 0) << article;
-    EXPECT_EQ(linears.count(QStringLiteral("CHANT240")), 0u);
     for (int32_t id : units)
         EXPECT_EQ(Info(id, dovrelia::kInfoType), QStringLiteral("0"));
 
@@ -129,8 +133,10 @@ TEST_F(LinearArticlesOnDemo, TheSetIsLaidAlongTheUnitsAndTheBoxesSwitchTheirRuns
     EXPECT_EQ(withoutPlinth.count(QStringLiteral("PLI240")), 0u);
     EXPECT_EQ(withoutPlinth[QStringLiteral("CORN240")], linears[QStringLiteral("CORN240")]);
     EXPECT_EQ(withoutPlinth[QStringLiteral("CACHEL240")], linears[QStringLiteral("CACHEL240")]);
+    EXPECT_EQ(withoutPlinth[QStringLiteral("CHANT240")], linears[QStringLiteral("CHANT240")]);
     Box("CheckPlinth")->setChecked(true);
     EXPECT_EQ(Linears(), linears);
+    EXPECT_EQ(Linears("5"), worktops);
     for (int32_t id : units)
         EXPECT_EQ(Info(id, dovrelia::kInfoType), QStringLiteral("0"));
     EXPECT_TRUE(prompts_.Lines().isEmpty()) << prompts_.Lines().join('\n').toStdString();

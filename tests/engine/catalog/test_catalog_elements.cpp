@@ -554,6 +554,68 @@ const CATALOGSCENEHOOKS kHooks = {
     [](void*) { ++g_destroyed; },
 };
 
+// Opened on demand, a catalogue reads its cluster index from its file: the ranks its element
+// searches give for the second block (its best element for a size, its first element, an
+// element's other hand) are the same as in memory.
+TEST_F(Elements, ElementRanksOfAFileCatalogueAreThoseInMemory) {
+    for (int blk : {0, 1}) {
+        BLOCK b = BlockAt(blk);
+        b.flags = BLOCKF_FIXED_DIMENSIONS;
+        SetBlock(blk, b);
+    }
+    Element(0, 0, "A4", 0, 400, 560, 720);
+    Element(0, 0, "A6", 0, 600, 560, 720);
+    Element(0, 1, "B12", 0, 1200, 650, 38);
+    Element(0, 1, "B18", 0, 1800, 650, 38);
+    Element(0, 1, "B24", 0, 2400, 650, 38);
+    Element(0, 1, "H6", ELEMF_LEFT, 600, 650, 38);
+    Element(0, 1, "H6", ELEMF_RIGHT, 600, 650, 38);
+    const CATALOGSCENEHOOKS* formerHooks = CATALOG_SetSceneHooks(&kHooks);
+    struct Found {
+        int global = -1;
+        int16_t rank = -1, inCategory = -1, index = -1;
+        std::string reference;
+        int32_t firstOfBlock = -1, otherHand = -1;
+    };
+    auto find = [this](CATALOG* c, HFILE file) {
+        Found f;
+        ELEMENT e;
+        const POINT3D want{1850, 650, 38, 0};
+        f.global = c->FindBestElement(1, &want, -1, -1, -1, 0, &e, &f.rank, &f.inCategory,
+                                      &f.index, file);
+        if (f.global >= 0) f.reference = Ref(e);
+        LIST elements;
+        elements.Create(4, int(sizeof(ELEMENT)));
+        c->GetElementsForObject(&elements, 0, 1, &f.firstOfBlock, file);
+        elements.Destroy();
+        FakeObject left{f.firstOfBlock + 3, 1, ELEMF_LEFT, "H6"}, copy{};
+        if (c->FindOtherHandElement(&left, &copy, file) == 1) f.otherHand = copy.element;
+        return f;
+    };
+    const Found inMemory = find(c(), 0);
+    EXPECT_EQ(inMemory.global, 4);
+    EXPECT_EQ(inMemory.reference, "B24");
+    EXPECT_EQ(inMemory.index, 2);
+    EXPECT_EQ(inMemory.inCategory, 4);
+    EXPECT_EQ(inMemory.firstOfBlock, 2);
+    EXPECT_EQ(inMemory.otherHand, 6);
+
+    const std::string path = Slash(testsupport::MakeTestFolder("ranks")) + "ranks.cat";
+    ASSERT_EQ(c()->Save(path.c_str()), 1);
+    CatalogPtr lazy = Blank();
+    HFILE file = lazy->OpenOnDemand(path.c_str(), 1);
+    ASSERT_GT(file, 0);
+    const Found onFile = find(lazy.get(), file);
+    lazy->CloseOnDemand(&file);
+    CATALOG_SetSceneHooks(formerHooks);
+    EXPECT_EQ(onFile.global, inMemory.global);
+    EXPECT_EQ(onFile.reference, inMemory.reference);
+    EXPECT_EQ(onFile.rank, inMemory.rank);
+    EXPECT_EQ(onFile.inCategory, inMemory.inCategory);
+    EXPECT_EQ(onFile.firstOfBlock, inMemory.firstOfBlock);
+    EXPECT_EQ(onFile.otherHand, inMemory.otherHand);
+}
+
 TEST_F(Elements, SceneServicesGoThroughTheInstalledHooks) {
     Element(0, 0, "W6", ELEMF_LEFT, 600, 560, 720);
     Element(0, 0, "W6", ELEMF_RIGHT, 600, 560, 720);
