@@ -2336,3 +2336,147 @@ TEST_F(DemoKitchen, ZoomAllThroughTheExportsFramesEveryFigure) {
     session->scene = former;
     std::filesystem::remove_all(folder);
 }
+
+// ---------------------------------------------------------------------------------------
+// Framing and light in every renderer
+
+namespace {
+
+// The smallest rectangle holding every pixel that is not the picture's background (the colour
+// of most of its border), as fractions of the picture's sides: left, top, right, bottom.
+struct DrawnBox {
+    double left = 1, top = 1, right = 0, bottom = 0;
+};
+
+bool NearColour(uint32_t a, uint32_t b, int tolerance) {
+    for (int k = 0; k < 24; k += 8)
+        if (std::abs(int((a >> k) & 0xFF) - int((b >> k) & 0xFF)) > tolerance) return false;
+    return true;
+}
+
+uint32_t BorderColour(const Pixels& p) {
+    std::map<uint32_t, size_t> seen;
+    for (int x = 0; x < p.width; ++x) {
+        ++seen[p.At(x, 0)];
+        ++seen[p.At(x, p.height - 1)];
+    }
+    for (int y = 0; y < p.height; ++y) {
+        ++seen[p.At(0, y)];
+        ++seen[p.At(p.width - 1, y)];
+    }
+    return std::max_element(seen.begin(), seen.end(), [](const auto& a, const auto& b) {
+               return a.second < b.second;
+           })->first;
+}
+
+DrawnBox DrawnBoxOf(const Pixels& p) {
+    const uint32_t background = BorderColour(p);
+    int x0 = p.width, y0 = p.height, x1 = -1, y1 = -1;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            if (NearColour(p.At(x, y), background, 6)) continue;
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x);
+            y0 = std::min(y0, y);
+            y1 = std::max(y1, y);
+        }
+    DrawnBox b;
+    if (x1 < 0) return b;
+    b.left = double(x0) / p.width;
+    b.right = double(x1 + 1) / p.width;
+    b.top = double(y0) / p.height;
+    b.bottom = double(y1 + 1) / p.height;
+    return b;
+}
+
+} // namespace
+
+// Through the exported calls, as the desktop shows its views: the perspective's "zoom all",
+// then each way of drawing it from that camera. Every renderer frames the kitchen as the
+// hidden faces do: the box of the pixels drawn agrees within 5% of the picture's sides, on
+// the straight run and on the L, from the camera the view opens with and from one across the
+// room at eye height (whose "zoom all" lies below the line of sight), each also after a turn.
+TEST_F(DemoKitchen, EveryRendererFramesTheKitchenAsTheHiddenFacesDo) {
+    const std::string folder = testsupport::MakeTestFolder("renderer-framing");
+    const std::string dir = ORVEX_PICTURES_DIR;
+    std::filesystem::create_directories(dir);
+    IDATA* session = SDK_DefaultSession();
+    ASSERT_NE(session, nullptr);
+    SCENE* const former = session->scene;
+    constexpr int W = 1600, H = 900;
+    struct Way {
+        const char* name;
+        int drawMode;
+        bool realist;
+        const char* extension;
+    };
+    const Way ways[] = {{"hidden-faces", 4, false, ".bmp"},
+                        {"realist", 4, true, ".bmp"},
+                        {"flat-decor", 9, false, ".bmp"},
+                        {"photo", 6, false, ".bmp"},
+                        {"3d-renderer", 8, false, ".jpg"}};
+    for (const bool l : {false, true}) {
+        SCOPED_TRACE(l ? "the L" : "the straight run");
+        if (l)
+            BuildL();
+        else
+            BuildOnDemoSettings();
+        ASSERT_FALSE(HasFatalFailure());
+        session->scene = s;
+        for (const int camera : {0, 1})
+        for (const int turn : {0, 25}) {
+            SCOPED_TRACE(testing::Message() << (camera ? "across the room" : "opening camera")
+                                            << ", turned by " << turn);
+            if (camera && !turn) {
+                LookAlongMinusY(POINT3D{1800, 5600, 1600, 0});
+                s->options2 |= kScenePerspectivePlaced;
+            }
+            ASSERT_EQ(SV0000(0, 4), 1);
+            if (turn) {
+                ASSERT_EQ(SV0004(0, SV0002(0) + turn), 1);
+            }
+            ASSERT_EQ(SZ1005(0), 1);
+            DrawnBox reference;
+            for (const Way& way : ways) {
+                SCOPED_TRACE(way.name);
+                ASSERT_EQ(SV0000(0, way.drawMode), 1);
+                if (way.realist) s->drawFlags[2] |= 0x10000;
+                const bool photo = way.drawMode == 6, d3 = way.drawMode == 8;
+                if (photo || d3)
+                    orvex::SetEngineModuleFolder(photo ? ORVEX_OK_STANDIN_DIR
+                                                       : ORVEX_D3_STANDIN_DIR);
+                if (d3) {
+                    DIRECT3D_Unload();
+                    EXPECT_NE(DIRECT3D_CreateDevice(0), 0);
+                }
+                const std::string file = folder + "/" + way.name + way.extension;
+                EXPECT_EQ(SF1005(0, platform::EnginePath(file).c_str(), W, H, "", 0, -1, 1), 1);
+                if (photo) PHOTO_ReleaseRenderer();
+                if (d3) DIRECT3D_Unload();
+                if (photo || d3) {
+                    PHOTO_RemoveFolder();
+                    orvex::SetEngineModuleFolder(nullptr);
+                }
+                s->drawFlags[2] &= ~0x10000u;
+                const Pixels p = ReadPicture(file);
+                ASSERT_EQ(p.width, W);
+                ASSERT_EQ(p.height, H);
+                WriteBmp(p, dir + "/framing-" + (l ? "l-" : "straight-") +
+                                (camera ? "across-" : "opening-") + std::to_string(turn) + "-" +
+                                way.name + ".bmp");
+                const DrawnBox b = DrawnBoxOf(p);
+                if (way.drawMode == 4 && !way.realist) {
+                    reference = b;
+                    continue;
+                }
+                EXPECT_NEAR(b.left, reference.left, 0.05);
+                EXPECT_NEAR(b.top, reference.top, 0.05);
+                EXPECT_NEAR(b.right, reference.right, 0.05);
+                EXPECT_NEAR(b.bottom, reference.bottom, 0.05);
+            }
+        }
+        session->scene = former;
+    }
+    session->scene = former;
+    std::filesystem::remove_all(folder);
+}
