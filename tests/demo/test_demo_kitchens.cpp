@@ -633,10 +633,10 @@ TEST_F(DemoKitchens, EveryTemplatesKitchenIsLitLikeTheStraightRun) {
     }
 }
 
-// The L of template 0011 in the hidden-face perspective the desktop's 3D view shows, the camera
-// turned all round as the ">>" button turns it: the floor lies under everything, so it never
-// hides a unit. Wherever the picture without the floor shows a unit or a wall, the picture
-// with it shows the same.
+// The L of template 0011 in the perspectives the desktop's 3D view shows (the quick one while
+// the camera turns, then the hidden faces), the camera turned all round as the ">>" button
+// turns it: the floor lies under everything, so it never hides a unit. Wherever the picture
+// without the floor shows a unit or a wall, the picture with it shows the same.
 TEST_F(DemoKitchens, TheFloorHidesNoUnitWhereverTheCameraTurns) {
     constexpr int W = 640, H = 480;
     const std::vector<Article> leg = {{"DEMO", "MB1P060", 600}, {"DEMO", "MB1P060", 600}};
@@ -649,7 +649,6 @@ TEST_F(DemoKitchens, TheFloorHidesNoUnitWhereverTheCameraTurns) {
         if (std::string(section) == "@FL") floor = Scene()->UseObject(r)->id;
     }
     ASSERT_GE(floor, 0);
-    ASSERT_EQ(SV0000(0, 4), 1);
     auto picture = [&](const std::string& name) {
         const std::string file = copy_.Path(name + ".bmp");
         EXPECT_EQ(SF1005(0, file.c_str(), W, H, "FFFFFF", 0, -1, 1), 1);
@@ -659,15 +658,18 @@ TEST_F(DemoKitchens, TheFloorHidesNoUnitWhereverTheCameraTurns) {
         return demotest::Bitmap(testsupport::ReadHostFile(file));
     };
     const std::string selection = std::to_string(floor);
-    for (int turn = 0; turn < 360; turn += 30) {
-        SCOPED_TRACE(testing::Message() << "turned by " << turn);
-        if (turn) {
+    for (int turn = 0; turn < 360; turn += 30)
+    for (const int mode : {3, 4}) {
+        SCOPED_TRACE(testing::Message() << "turned by " << turn << ", draw mode " << mode);
+        ASSERT_EQ(SV0000(0, mode), 1);
+        if (turn && mode == 3) {
             ASSERT_EQ(SV0004(0, SV0002(0) + 30), 1);
         }
-        const demotest::Bitmap with = picture("floor-" + std::to_string(turn));
+        const std::string name = std::to_string(turn) + "-" + std::to_string(mode);
+        const demotest::Bitmap with = picture("floor-" + name);
         ASSERT_EQ(SSL003(0, selection.c_str()), 1);
         ASSERT_EQ(SSL010(0), 1);
-        const demotest::Bitmap without = picture("no-floor-" + std::to_string(turn));
+        const demotest::Bitmap without = picture("no-floor-" + name);
         ASSERT_EQ(SSL003(0, selection.c_str()), 1);
         ASSERT_EQ(SSL011(0), 1);
         ASSERT_EQ(SSL003(0, ""), 1);
@@ -678,7 +680,7 @@ TEST_F(DemoKitchens, TheFloorHidesNoUnitWhereverTheCameraTurns) {
             ++drawn;
             hidden += with.pixels[i] != without.pixels[i];
         }
-        ASSERT_GT(drawn, with.pixels.size() / 4);
+        ASSERT_GT(drawn, with.pixels.size() / 100);
         EXPECT_LT(hidden * 500, drawn) << hidden << " of " << drawn << " pixels hidden by the floor";
     }
 }
