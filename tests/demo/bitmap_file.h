@@ -42,6 +42,7 @@ struct Bitmap {
                 pixels.push_back(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16);
             }
     }
+    uint32_t At(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
     // Mean of red + green + blue over the picture.
     double Brightness() const {
         double sum = 0;
