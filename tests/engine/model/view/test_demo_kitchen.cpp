@@ -2280,8 +2280,8 @@ TEST_F(DemoKitchen, ElevationChainsSurviveASaveAndALoad) {
 
 // Through the exported calls, as the desktop frames its views: the plan's and an elevation's
 // first "zoom all" after their dimensions are switched on take the dimensions in, every figure
-// within the picture, with a margin round the drawing; opening the elevation already shows its
-// chains whole.
+// within the picture, with a margin round the drawing, and so does the room's zoom; opening the
+// elevation already shows its chains whole.
 TEST_F(DemoKitchen, ZoomAllThroughTheExportsFramesEveryFigure) {
     const std::string folder = testsupport::MakeTestFolder("dimension-framing");
     IDATA* session = SDK_DefaultSession();
@@ -2324,6 +2324,9 @@ TEST_F(DemoKitchen, ZoomAllThroughTheExportsFramesEveryFigure) {
         s->options1 |= kSceneAutoDim2D;
         ASSERT_EQ(SZ1005(0), 1);
         expectFramed("plan-zoom-all");
+        // The room's zoom, as the desktop frames its plan, takes them in as well.
+        ASSERT_EQ(SZ1004(0), 1);
+        expectFramed("plan-zoom-room");
 
         s->options1 |= kSceneAutoDimEL;
         s->SetActiveObject(back_);
@@ -2331,6 +2334,8 @@ TEST_F(DemoKitchen, ZoomAllThroughTheExportsFramesEveryFigure) {
         expectFramed("elevation-opened");
         ASSERT_EQ(SZ1005(0), 1);
         expectFramed("elevation-zoom-all");
+        ASSERT_EQ(SZ1004(0), 1);
+        expectFramed("elevation-zoom-room");
         session->scene = former;
     }
     session->scene = former;
