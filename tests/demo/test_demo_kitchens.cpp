@@ -6,6 +6,7 @@
 #include "tests/demo/bitmap_file.h"
 #include "tests/demo/demo_scene_session.h"
 #include "tests/support/kitchen_checker.h"
+#include "tests/support/renderer_standin.h"
 #include "tests/support/test_folder.h"
 #include "tools/demo/demo.h"
 #include "tools/demo/demo_builder.h"
@@ -18,15 +19,12 @@
 #include "engine/api/exports/scene_view.h"
 #include "engine/api/session.h"
 #include "engine/base/inifile.h"
-#include "engine/base/module.h"
 #include "engine/base/number.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_list.h"
 #include "engine/catalog/catalog_spool.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
-#include "engine/model/view/direct3d.h"
-#include "engine/model/view/photo_renderer.h"
 
 #include <gtest/gtest.h>
 
@@ -545,21 +543,13 @@ TEST_F(DemoKitchens, EveryTemplatesKitchenIsLitLikeTheStraightRun) {
     // The mean brightness (red + green + blue) of what the renderer drew, the background left
     // out: the photo renderer's and the 3D renderer's.
     auto brightness = [&](int drawMode, const std::string& name) {
-        const bool photo = drawMode == 6;
-        orvex::SetEngineModuleFolder(photo ? ORVEX_OK_STANDIN_DIR : ORVEX_D3_STANDIN_DIR);
-        if (!photo) {
-            DIRECT3D_Unload();
-            EXPECT_NE(DIRECT3D_CreateDevice(0), 0);
+        const std::string file = copy_.Path(drawMode == 6 ? "lit-photo.bmp" : "lit-3d.bmp");
+        {
+            const testsupport::RendererStandIn renderer(drawMode, ORVEX_OK_STANDIN_DIR,
+                                                        ORVEX_D3_STANDIN_DIR);
+            EXPECT_EQ(SV0000(0, drawMode), 1);
+            EXPECT_EQ(SF1005(0, file.c_str(), W, H, "FFFFFF", 0, -1, 1), 1);
         }
-        EXPECT_EQ(SV0000(0, drawMode), 1);
-        const std::string file = copy_.Path(photo ? "lit-photo.bmp" : "lit-3d.bmp");
-        EXPECT_EQ(SF1005(0, file.c_str(), W, H, "FFFFFF", 0, -1, 1), 1);
-        if (photo)
-            PHOTO_ReleaseRenderer();
-        else
-            DIRECT3D_Unload();
-        PHOTO_RemoveFolder();
-        orvex::SetEngineModuleFolder(nullptr);
         const demotest::Bitmap picture(testsupport::ReadHostFile(file));
         EXPECT_EQ(picture.error, "");
         // The whole picture, its left half and its right half.

@@ -7,6 +7,7 @@
 #include "tests/engine/model/view/draw_test_util.h"
 #include "tests/engine/model/view/section_pixels.h"
 #include "tests/support/demo_data.h"
+#include "tests/support/renderer_standin.h"
 #include "tests/support/test_folder.h"
 
 #include "engine/api/exports/scene_editing.h"
@@ -309,20 +310,13 @@ class DemoKitchen : public DemoScene3D {
     // The picture a renderer library (the photo renderer's, draw mode 6, or the 3D
     // renderer's, 8) makes of the current perspective, as the scene exports it into a file.
     Pixels Rendered(int drawMode, const std::string& path, int width, int height) {
-        const bool photo = drawMode == 6;
-        orvex::SetEngineModuleFolder(photo ? ORVEX_OK_STANDIN_DIR : ORVEX_D3_STANDIN_DIR);
-        if (!photo) {
-            DIRECT3D_Unload();
-            EXPECT_NE(DIRECT3D_CreateDevice(0), 0);
+        int done = -1;
+        {
+            const testsupport::RendererStandIn renderer(drawMode, ORVEX_OK_STANDIN_DIR,
+                                                        ORVEX_D3_STANDIN_DIR);
+            done = s->ExportDrawingEx(path.c_str(), nullptr, 0, drawMode, 0, width, height,
+                                      kWhite, 0, -1, 1, 0, 0, 0, 0, 0.0);
         }
-        const int done = s->ExportDrawingEx(path.c_str(), nullptr, 0, drawMode, 0, width, height,
-                                            kWhite, 0, -1, 1, 0, 0, 0, 0, 0.0);
-        if (photo)
-            PHOTO_ReleaseRenderer();
-        else
-            DIRECT3D_Unload();
-        PHOTO_RemoveFolder();
-        orvex::SetEngineModuleFolder(nullptr);
         EXPECT_EQ(done, 0) << path;
         return ReadPicture(path);
     }
@@ -530,6 +524,14 @@ class DemoKitchen : public DemoScene3D {
         along("MB1P030", 1500, 100, false);
         along("MH1P060", 1200, 0, true);
         ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+    }
+
+    // The L or the straight run.
+    void BuildKitchen(bool l) {
+        if (l)
+            BuildL();
+        else
+            BuildOnDemoSettings();
     }
 
     bool demoLook_ = false;
@@ -2168,10 +2170,7 @@ TEST_F(DemoKitchen, DimensionChainsReadCleanlyAfterZoomAll) {
     const std::string folder = testsupport::MakeTestFolder("dimension-layout");
     for (const bool l : {false, true}) {
         SCOPED_TRACE(l ? "the L" : "the straight run");
-        if (l)
-            BuildL();
-        else
-            BuildOnDemoSettings();
+        BuildKitchen(l);
         ASSERT_FALSE(HasFatalFailure());
         s->elevationWidth = 1000;
         s->wallThickness = kThickness;
@@ -2242,10 +2241,7 @@ TEST_F(DemoKitchen, ElevationChainsSurviveASaveAndALoad) {
     const std::string folder = testsupport::MakeTestFolder("dimension-reload");
     for (const bool l : {false, true}) {
         SCOPED_TRACE(l ? "the L" : "the straight run");
-        if (l)
-            BuildL();
-        else
-            BuildOnDemoSettings();
+        BuildKitchen(l);
         ASSERT_FALSE(HasFatalFailure());
         s->elevationWidth = 1000;
         s->wallThickness = kThickness;
@@ -2289,10 +2285,7 @@ TEST_F(DemoKitchen, ZoomAllThroughTheExportsFramesEveryFigure) {
     SCENE* const former = session->scene;
     for (const bool l : {false, true}) {
         SCOPED_TRACE(l ? "the L" : "the straight run");
-        if (l)
-            BuildL();
-        else
-            BuildOnDemoSettings();
+        BuildKitchen(l);
         s->elevationWidth = 1000;
         s->wallThickness = kThickness;
         session->scene = s;
@@ -2422,10 +2415,7 @@ TEST_F(DemoKitchen, EveryRendererFramesTheKitchenAsTheHiddenFacesDo) {
                         {"3d-renderer", 8, false, ".jpg"}};
     for (const bool l : {false, true}) {
         SCOPED_TRACE(l ? "the L" : "the straight run");
-        if (l)
-            BuildL();
-        else
-            BuildOnDemoSettings();
+        BuildKitchen(l);
         ASSERT_FALSE(HasFatalFailure());
         session->scene = s;
         for (const int camera : {0, 1})
@@ -2446,21 +2436,12 @@ TEST_F(DemoKitchen, EveryRendererFramesTheKitchenAsTheHiddenFacesDo) {
                 SCOPED_TRACE(way.name);
                 ASSERT_EQ(SV0000(0, way.drawMode), 1);
                 if (way.realist) s->drawFlags[2] |= 0x10000;
-                const bool photo = way.drawMode == 6, d3 = way.drawMode == 8;
-                if (photo || d3)
-                    orvex::SetEngineModuleFolder(photo ? ORVEX_OK_STANDIN_DIR
-                                                       : ORVEX_D3_STANDIN_DIR);
-                if (d3) {
-                    DIRECT3D_Unload();
-                    EXPECT_NE(DIRECT3D_CreateDevice(0), 0);
-                }
                 const std::string file = folder + "/" + way.name + way.extension;
-                EXPECT_EQ(SF1005(0, platform::EnginePath(file).c_str(), W, H, "", 0, -1, 1), 1);
-                if (photo) PHOTO_ReleaseRenderer();
-                if (d3) DIRECT3D_Unload();
-                if (photo || d3) {
-                    PHOTO_RemoveFolder();
-                    orvex::SetEngineModuleFolder(nullptr);
+                {
+                    const testsupport::RendererStandIn renderer(
+                        way.drawMode, ORVEX_OK_STANDIN_DIR, ORVEX_D3_STANDIN_DIR);
+                    EXPECT_EQ(SF1005(0, platform::EnginePath(file).c_str(), W, H, "", 0, -1, 1),
+                              1);
                 }
                 s->drawFlags[2] &= ~0x10000u;
                 const Pixels p = ReadPicture(file);
