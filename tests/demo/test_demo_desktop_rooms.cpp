@@ -1,6 +1,7 @@
 // The main window's part of the demo installation: the DOV.INI keys the window reads and the
 // pictures they name, the room templates 0000.SCN to 1111.SCN as the engine loads them (walls,
 // door, window and floor), and the layer sets of DOV.LAY as the steps apply them.
+#include "tests/demo/bitmap_file.h"
 #include "tests/demo/demo_scene_session.h"
 #include "tests/demo/desktop_ini.h"
 #include "tests/support/demo_data.h"
@@ -41,55 +42,13 @@
 using testsupport::DemoCopy;
 using testsupport::DemoDataFolder;
 using testsupport::ReadHostFile;
+using demotest::Bitmap;
 
 namespace {
 
 std::string Ini(const char* key) {
     return demotest::DesktopIni("Application", key);
 }
-
-// A 24-bit BMP file read whole: its size and its pixels' colours, rows from the top.
-struct Bitmap {
-    int width = 0, height = 0;
-    std::vector<uint32_t> pixels; // 0xRRGGBB
-    std::string error;
-
-    explicit Bitmap(const std::string& bytes) {
-        if (bytes.size() < 54 || bytes.compare(0, 2, "BM") != 0) {
-            error = "no BMP header";
-            return;
-        }
-        uint32_t fileSize, offset;
-        uint16_t bits;
-        int32_t w, h;
-        std::memcpy(&fileSize, bytes.data() + 2, 4);
-        std::memcpy(&offset, bytes.data() + 10, 4);
-        std::memcpy(&w, bytes.data() + 18, 4);
-        std::memcpy(&h, bytes.data() + 22, 4);
-        std::memcpy(&bits, bytes.data() + 28, 2);
-        const size_t stride = (size_t(w > 0 ? w : 0) * 3 + 3) & ~size_t(3);
-        if (fileSize != bytes.size() || bits != 24 || w <= 0 || h <= 0 ||
-            bytes.size() < offset + stride * size_t(h)) {
-            error = "not a whole 24-bit picture";
-            return;
-        }
-        width = w;
-        height = h;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const auto* p = reinterpret_cast<const unsigned char*>(
-                    bytes.data() + offset + size_t(h - 1 - y) * stride + size_t(x) * 3);
-                pixels.push_back(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16);
-            }
-    }
-    // Mean of red + green + blue over the picture.
-    double Brightness() const {
-        double sum = 0;
-        for (uint32_t c : pixels)
-            sum += double((c >> 16) & 0xFF) + double((c >> 8) & 0xFF) + double(c & 0xFF);
-        return pixels.empty() ? 0 : sum / double(pixels.size());
-    }
-};
 
 // ---------------------------------------------------------------------------------------
 // DOV.INI and the pictures

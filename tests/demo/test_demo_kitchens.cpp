@@ -3,17 +3,21 @@
 // laid again after it), each checked by the kitchen checker: straight runs on every wall of
 // every template, an L either way round its corner, a U, with DEMO's units and appliances and
 // DEMO2's built-in ones. Each run draws its small offsets from a seed it prints on failure.
+#include "tests/demo/bitmap_file.h"
 #include "tests/demo/demo_scene_session.h"
 #include "tests/support/kitchen_checker.h"
+#include "tests/support/renderer_standin.h"
 #include "tests/support/room_walls.h"
+#include "tests/support/test_folder.h"
 #include "tools/demo/demo.h"
 #include "tools/demo/demo_builder.h"
 
 #include "engine/api/exports/catalogue.h"
 #include "engine/api/exports/scene_editing.h"
 #include "engine/api/exports/scene_files.h"
-#include "engine/api/exports/scene_objects.h"
+#include "engine/api/exports/scene_images.h"
 #include "engine/api/exports/scene_information.h"
+#include "engine/api/exports/scene_objects.h"
 #include "engine/api/exports/scene_view.h"
 #include "engine/api/session.h"
 #include "engine/base/inifile.h"
@@ -27,9 +31,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <sstream>
 #include <string>
@@ -723,4 +729,152 @@ TEST_F(DemoKitchens, AWorktopLengthenedByHandTakesTheSlabThatHoldsIt) {
         EXPECT_EQ(UnitPrice(id), *c.price);
     }
     EXPECT_TRUE(kitchencheck::CheckEstimate(0, Scene()).empty());
+}
+
+// The kitchens of the templates as the photo and the 3D renderers draw them from the camera
+// each template opens with: a run along its first wall, and an L round the corner of its
+// first two walls when they meet. The light of each template falls on its walls that carry
+// units: the mean brightness of the pixels drawn stays within a band about that of the
+// straight run against the top wall (the light the demo was first set up for).
+TEST_F(DemoKitchens, EveryTemplatesKitchenIsLitLikeTheStraightRun) {
+    constexpr int W = 480, H = 360;
+    const std::vector<Article> run = {{"DEMO", "MB1P060", 600},
+                                      {"DEMO", "MB2P080", 800},
+                                      {"DEMO", "MB1P060", 600},
+                                      {"DEMO", "MH1P060", 600, -2},
+                                      {"DEMO", "MH2P080", 800, -2}};
+    const std::vector<Article> leg = {{"DEMO", "MB1P060", 600}, {"DEMO", "MB1P060", 600}};
+    // The mean brightness (red + green + blue) of what the renderer drew, the background left
+    // out: the photo renderer's and the 3D renderer's.
+    auto brightness = [&](int drawMode, const std::string& name) {
+        const std::string file = copy_.Path(drawMode == 6 ? "lit-photo.bmp" : "lit-3d.bmp");
+        {
+            const testsupport::RendererStandIn renderer(drawMode, ORVEX_OK_STANDIN_DIR,
+                                                        ORVEX_D3_STANDIN_DIR);
+            EXPECT_EQ(SV0000(0, drawMode), 1);
+            EXPECT_EQ(SF1005(0, file.c_str(), W, H, "FFFFFF", 0, -1, 1), 1);
+        }
+        const demotest::Bitmap picture(testsupport::ReadHostFile(file));
+        EXPECT_EQ(picture.error, "");
+        // The whole picture, its left half and its right half.
+        std::array<double, 3> sum{}, n{};
+        for (size_t i = 0; i < picture.pixels.size(); ++i) {
+            const uint32_t c = picture.pixels[i];
+            if ((c & 0xFFFFFF) == 0xFFFFFF) continue;
+            const double v = double((c >> 16) & 0xFF) + double((c >> 8) & 0xFF) + double(c & 0xFF);
+            const size_t half = int(i % size_t(W)) < W / 2 ? 1 : 2;
+            for (size_t k : {size_t(0), half}) {
+                sum[k] += v;
+                n[k] += 1;
+            }
+        }
+        EXPECT_GT(n[0] * 4, double(picture.pixels.size())) << "the kitchen is hardly in the picture";
+        if (const char* keep = std::getenv("DEMO_KITCHENS_KEEP_VIEWS"))
+            std::filesystem::copy_file(file, std::string(keep) + "/" + name + "-" +
+                                                 std::filesystem::path(file).filename().string(),
+                                       std::filesystem::copy_options::overwrite_existing);
+        std::array<double, 3> mean{};
+        for (size_t k = 0; k < 3; ++k)
+            mean[k] = n[k] > 0 ? sum[k] / n[k] : 0.0;
+        return mean;
+    };
+    double reference[2] = {0, 0};
+    // The top wall's template first: its run is the reference.
+    std::vector<int> templates = {8};
+    for (int sides = 1; sides < 16; ++sides)
+        if (sides != 8) templates.push_back(sides);
+    for (const int template_ : templates) {
+        std::vector<int> walls;
+        for (int side = 0; side < 4; ++side)
+            if ((template_ >> (3 - side)) & 1) walls.push_back(side);
+        std::vector<Kitchen> kitchens = {
+            {"a run on wall " + std::to_string(walls[0]), TemplateName(template_),
+             {{walls[0], 300, run}}}};
+        // Two walls meeting at a corner: the second follows the first round the room.
+        for (size_t k = 0; k + 1 < walls.size(); ++k)
+            if ((walls[k] + 1) % 4 == walls[k + 1] || (walls[k + 1] + 1) % 4 == walls[k]) {
+                const bool firstLeads = (walls[k] + 1) % 4 == walls[k + 1];
+                const int into = firstLeads ? walls[k] : walls[k + 1];
+                const int out = firstLeads ? walls[k + 1] : walls[k];
+                kitchens.push_back({"an L on walls " + std::to_string(into) + " and " +
+                                        std::to_string(out),
+                                    TemplateName(template_),
+                                    {{into, 4, leg, false}, {out, 590, leg, false, true}}});
+                break;
+            }
+        for (const Kitchen& k : kitchens) {
+            SCOPED_TRACE(k.room + ": " + k.name);
+            Lay(k, 1);
+            if (HasFatalFailure()) return;
+            for (const int mode : {6, 8}) {
+                SCOPED_TRACE(mode == 6 ? "photo renderer" : "3D renderer");
+                const std::array<double, 3> b = brightness(mode, k.room + "-" + k.name);
+                double& ref = reference[mode == 6 ? 0 : 1];
+                if (ref == 0) {
+                    ref = b[0];
+                    EXPECT_GT(ref, 3 * 90.0) << "the straight run itself is dark";
+                    continue;
+                }
+                // The whole picture, and each half: an L's legs stand on either side of the
+                // corner the camera looks at, and each is lit.
+                for (size_t part = 0; part < 3; ++part) {
+                    SCOPED_TRACE(part == 0 ? "whole" : part == 1 ? "left half" : "right half");
+                    EXPECT_GT(b[part], 0.8 * ref) << "darker than the straight run (" << ref << ")";
+                    EXPECT_LT(b[part], 1.25 * ref) << "brighter than the straight run (" << ref << ")";
+                }
+            }
+        }
+    }
+}
+
+// The L of template 0011 in the perspectives the desktop's 3D view shows (the quick one while
+// the camera turns, then the hidden faces), the camera turned all round as the ">>" button
+// turns it: the floor lies under everything, so it never hides a unit. Wherever the picture
+// without the floor shows a unit or a wall, the picture with it shows the same.
+TEST_F(DemoKitchens, TheFloorHidesNoUnitWhereverTheCameraTurns) {
+    constexpr int W = 640, H = 480;
+    const std::vector<Article> leg = {{"DEMO", "MB1P060", 600}, {"DEMO", "MB1P060", 600}};
+    Lay({"an L", "0011.SCN", {{2, 4, leg, false}, {3, 590, leg, false, true}}}, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    int32_t floor = -1;
+    for (int r = 0; r < Scene()->GetObjectNb(); ++r) {
+        char section[64] = {};
+        SO1002(0, Scene()->UseObject(r)->id, 3, section, sizeof section);
+        if (std::string(section) == "@FL") floor = Scene()->UseObject(r)->id;
+    }
+    ASSERT_GE(floor, 0);
+    auto picture = [&](const std::string& name) {
+        const std::string file = copy_.Path(name + ".bmp");
+        EXPECT_EQ(SF1005(0, file.c_str(), W, H, "FFFFFF", 0, -1, 1), 1);
+        if (const char* keep = std::getenv("DEMO_KITCHENS_KEEP_VIEWS"))
+            std::filesystem::copy_file(file, std::string(keep) + "/" + name + ".bmp",
+                                       std::filesystem::copy_options::overwrite_existing);
+        return demotest::Bitmap(testsupport::ReadHostFile(file));
+    };
+    const std::string selection = std::to_string(floor);
+    for (int turn = 0; turn < 360; turn += 30)
+    for (const int mode : {3, 4}) {
+        SCOPED_TRACE(testing::Message() << "turned by " << turn << ", draw mode " << mode);
+        ASSERT_EQ(SV0000(0, mode), 1);
+        if (turn && mode == 3) {
+            ASSERT_EQ(SV0004(0, SV0002(0) + 30), 1);
+        }
+        const std::string name = std::to_string(turn) + "-" + std::to_string(mode);
+        const demotest::Bitmap with = picture("floor-" + name);
+        ASSERT_EQ(SSL003(0, selection.c_str()), 1);
+        ASSERT_EQ(SSL010(0), 1);
+        const demotest::Bitmap without = picture("no-floor-" + name);
+        ASSERT_EQ(SSL003(0, selection.c_str()), 1);
+        ASSERT_EQ(SSL011(0), 1);
+        ASSERT_EQ(SSL003(0, ""), 1);
+        ASSERT_EQ(with.pixels.size(), without.pixels.size());
+        size_t drawn = 0, hidden = 0;
+        for (size_t i = 0; i < with.pixels.size(); ++i) {
+            if ((without.pixels[i] & 0xFFFFFF) == 0xFFFFFF) continue;
+            ++drawn;
+            hidden += with.pixels[i] != without.pixels[i];
+        }
+        ASSERT_GT(drawn, with.pixels.size() / 100);
+        EXPECT_LT(hidden * 500, drawn) << hidden << " of " << drawn << " pixels hidden by the floor";
+    }
 }

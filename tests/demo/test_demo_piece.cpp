@@ -1,6 +1,7 @@
 // The room step's constraints catalogue and the catalogue settings of DOV.INI: the catalogue
 // opens with the password whose stored form DOV.INI keeps, and holds the openings and the
 // floor; the catalogue tree's pictures and the work space's cursors are 32 x 32 pictures.
+#include "tests/demo/bitmap_file.h"
 #include "tests/demo/demo_catalogue_session.h"
 #include "tests/support/demo_data.h"
 #include "tests/support/test_folder.h"
@@ -189,36 +190,6 @@ TEST_F(DemoPiece, SectionsAndBlocksInTheirOrderWithTheirTypes) {
 // ---------------------------------------------------------------------------------------
 // DOV.INI's tree settings and the pictures
 
-// A 24-bit BMP file: its size and its pixels (0xRRGGBB), rows from the top.
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint32_t> pixels;
-    bool ok = false;
-
-    explicit Picture(const std::string& bytes) {
-        if (bytes.size() < 54 || bytes.compare(0, 2, "BM") != 0) return;
-        uint32_t offset;
-        uint16_t bits;
-        int32_t w, h;
-        std::memcpy(&offset, bytes.data() + 10, 4);
-        std::memcpy(&w, bytes.data() + 18, 4);
-        std::memcpy(&h, bytes.data() + 22, 4);
-        std::memcpy(&bits, bytes.data() + 28, 2);
-        const size_t stride = (size_t(w > 0 ? w : 0) * 3 + 3) & ~size_t(3);
-        if (bits != 24 || w <= 0 || h <= 0 || bytes.size() < offset + stride * size_t(h)) return;
-        width = w;
-        height = h;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const auto* p = reinterpret_cast<const unsigned char*>(
-                    bytes.data() + offset + size_t(h - 1 - y) * stride + size_t(x) * 3);
-                pixels.push_back(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16);
-            }
-        ok = true;
-    }
-    uint32_t At(int x, int y) const { return pixels[size_t(y * width + x)]; }
-};
-
 // The tree's keys: the constraints catalogue's first block hidden, block pictures at the
 // pictures' size; and the file holds each key once in its section.
 TEST_F(DemoPiece, TreeSettingsAreSetOnce) {
@@ -264,8 +235,8 @@ TEST_F(DemoPiece, TreePicturesAreDrawnAtTheTreesSize) {
         std::vector<uint32_t> looks[2];
         for (int k = 0; k < 2; ++k) {
             SCOPED_TRACE(pair[k]);
-            const Picture p(ReadHostFile(copy_.Path(pair[k])));
-            ASSERT_TRUE(p.ok);
+            const demotest::Bitmap p(ReadHostFile(copy_.Path(pair[k])));
+            ASSERT_EQ(p.error, "");
             EXPECT_EQ(p.width, demo::kTreePictureSide);
             EXPECT_EQ(p.height, demo::kTreePictureSide);
             EXPECT_GE(std::set<uint32_t>(p.pixels.begin(), p.pixels.end()).size(), 3u)
@@ -290,8 +261,8 @@ TEST_F(DemoPiece, CursorsAreBlackAndWhiteOnTheTransparentColour) {
     std::vector<std::vector<uint32_t>> all;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        const Picture p(ReadHostFile(copy_.Path(c.file)));
-        ASSERT_TRUE(p.ok);
+        const demotest::Bitmap p(ReadHostFile(copy_.Path(c.file)));
+        ASSERT_EQ(p.error, "");
         ASSERT_EQ(p.width, demo::kCursorSide);
         ASSERT_EQ(p.height, demo::kCursorSide);
         std::map<uint32_t, int> counts;

@@ -97,7 +97,8 @@ int PutOpening(const Side& side, const char* code, int from, int altitude) {
 constexpr int16_t kFieldDegrees = 60;
 // The light of a template, in degrees: it falls on what stands against the walls the designer
 // looks at from over the designer's left shoulder (this far to the right of the way the
-// designer looks) and from above (the angles give the way the light travels).
+// designer looks) and from above (the angles give the way the light travels). Looking into a
+// corner, it comes from behind the designer, so that both walls get the same light.
 constexpr int kLightRightOfView = 30;
 constexpr int kLightVertical = -50;
 // Where a designer stands in a template's room: this far inside its walls, at eye height,
@@ -134,7 +135,8 @@ void PlaceTemplateCamera(SCENE* scene, const std::vector<int>& walls) {
     scene->options2 |= kScenePerspectivePlaced;
     scene->store3D.flags |= kStoreProjectionOld;
     const double view = std::atan2(double(targetY) - eyeY, double(targetX) - eyeX);
-    scene->store3D.light.horizontal = view - kLightRightOfView * M_PI / 180.0;
+    const bool corner = sx != 0 && sy != 0;
+    scene->store3D.light.horizontal = view - (corner ? 0 : kLightRightOfView) * M_PI / 180.0;
     scene->store3D.light.vertical = kLightVertical * M_PI / 180.0;
 }
 

@@ -201,9 +201,15 @@ int RunCommand(SCENE* scene, int command) {
     case kZoomAll:
     case kZoomWindow: {
         static const uint32_t kMasks[] = {8, 2, 4, 16};
-        // "Zoom all" takes in the dimensions the view is about to show, with a margin.
+        // "Zoom all" takes in the dimensions the view is about to show, with a margin; so does
+        // the room's zoom of a view that shows them, whose chains stand beyond the room.
+        const bool dimensioned =
+            (scene->viewMode == 0 && (scene->options1 & kSceneAutoDim2D)) ||
+            (scene->viewMode == 1 && (scene->options1 & kSceneAutoDimEL));
         if (command == kZoomAll)
             SCN_ZoomOnView(scene, kMasks[command - kZoomOut]);
+        else if (command == kZoomRoom && dimensioned)
+            SCN_ZoomOnView(scene, 0x02 | 0x04);
         else
             scene->SetZoom(scene->viewMode, kMasks[command - kZoomOut]);
         SCENE_InvalidateAll(scene);

@@ -90,6 +90,20 @@ int SCN_ZoomOnView(SCENE* scene, uint32_t mask) {
     if (!scene) return 0;
     SCN_UpdateShownDimensions(scene);
     const int view = scene->viewMode;
+    if (view == 2) {
+        // A perspective shows nothing beyond its field (16,000 either way from the middle):
+        // what lies outside it is left out of the window.
+        constexpr int32_t kField = 16000;
+        RECT2D r;
+        scene->GetZoomRect2D(&r, view, mask);
+        if (int32_t(r.xmax) < int32_t(r.xmin) || int32_t(r.ymax) < int32_t(r.ymin)) return 0;
+        const RECT2D held{std::clamp<int32_t>(r.xmin, -kField, kField),
+                          std::clamp<int32_t>(r.ymin, -kField, kField),
+                          std::clamp<int32_t>(r.xmax, -kField, kField),
+                          std::clamp<int32_t>(r.ymax, -kField, kField)};
+        if (held.xmax <= held.xmin || held.ymax <= held.ymin) return scene->SetZoom(view, mask);
+        return scene->ZoomOnRect2D(&held, view);
+    }
     if (view != 0 && view != 1) return scene->SetZoom(view, mask);
     RECT2D r;
     scene->GetZoomRect2D(&r, view, mask);

@@ -145,6 +145,21 @@ bool PartUVMap(const SCENE2D& store, int part, const ENTRY3DPART& p, UVMAP* map)
     return uv && map->Fit(vertices, uv, n);
 }
 
+// The perspective's zoom window on the view plane at distance 1: the hidden-face view draws
+// the field's edges at the half image, so the renderers show what it shows.
+void PerspectiveWindow(const SCENE& s, float window[4]) {
+    constexpr double kHalfImage = 16000.0;
+    const double field = s.store3D.perspective.field;
+    if (!(field > 0.0 && field < M_PI)) return;
+    const double t = std::tan(field / 2) / kHalfImage;
+    const double cx = s.zoomCentre[2][0], cy = s.zoomCentre[2][1];
+    const double hw = double(s.zoomSecond[2][0]) / 2, hh = double(s.zoomSecond[2][1]) / 2;
+    if (!(hw > 0 && hh > 0)) return;
+    const double w[4] = {(cx - hw) * t, (cy - hh) * t, (cx + hw) * t, (cy + hh) * t};
+    for (int k = 0; k < 4; ++k)
+        window[k] = float(w[k]);
+}
+
 // ---- the table's functions -----------------------------------------------------------
 
 int ReadView(const void* scene, PHOTOVIEW* out) {
@@ -158,6 +173,7 @@ int ReadView(const void* scene, PHOTOVIEW* out) {
     std::memcpy(out->target, photo + 3, sizeof out->target);
     std::memcpy(out->up, photo + 6, sizeof out->up);
     out->field = float(double(store.perspective.field));
+    PerspectiveWindow(*s, out->window);
     out->background = store.decorBackground;
     // The second sun record is the light that reaches every face.
     const auto* lights = static_cast<const PHOTOLIGHT*>(store.lights.UseItems());

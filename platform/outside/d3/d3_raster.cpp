@@ -235,11 +235,11 @@ Vec3 FaceNormal(const Triangle& t) {
 } // namespace
 
 bool Camera::Make(const PHOTOVIEW& view, int w, int h) {
-    if (w < 1 || h < 1) return false;
+    standin::ViewWindow window;
+    if (!standin::WindowOf(view, w, h, &window)) return false;
     const Vec3 e = FromArray(view.eye), target = FromArray(view.target);
     Vec3 u = FromArray(view.up);
     if (!Finite(e) || !Finite(target) || !Finite(u)) return false;
-    if (!(view.field > 0.0f) || !(view.field < 3.14159f)) return false;
     Vec3 f = target - e;
     const float fl = Length(f);
     if (!(fl > 0.0f) || !std::isfinite(fl)) return false;
@@ -257,8 +257,11 @@ bool Camera::Make(const PHOTOVIEW& view, int w, int h) {
     forward = f;
     right = r;
     up = Cross(r, f);
-    halfWidth = std::tan(view.field * 0.5f);
-    halfHeight = halfWidth * float(h) / float(w);
+    centreX = window.cx;
+    centreY = window.cy;
+    halfWidth = window.halfWidth;
+    halfHeight = window.halfHeight;
+    field = window.field;
     width = w;
     height = h;
     background = view.background & 0xFFFFFFu;
@@ -381,8 +384,8 @@ void Draw(const Camera& camera, const std::vector<Triangle>& triangles,
         for (int k = 0; k < m; ++k) {
             const Corner& c = clipped[k];
             const float iz = 1.0f / c.z;
-            s[k].x = double(W) * 0.5 + double(c.x * iz) * double(sx);
-            s[k].y = double(H) * 0.5 - double(c.y * iz) * double(sy);
+            s[k].x = double(W) * 0.5 + (double(c.x * iz) - camera.centreX) * double(sx);
+            s[k].y = double(H) * 0.5 - (double(c.y * iz) - camera.centreY) * double(sy);
             s[k].iz = iz;
             s[k].u = c.u * iz;
             s[k].v = c.v * iz;
@@ -392,6 +395,23 @@ void Draw(const Camera& camera, const std::vector<Triangle>& triangles,
         }
         FillTriangle(picture, depth, s[0], s[1], s[2], face);
         if (m == 4) FillTriangle(picture, depth, s[0], s[2], s[3], face);
+    }
+
+    // Beyond the field the picture shows the background, as the engine's own perspective.
+    if (camera.field <= 0.0f) return;
+    const standin::ViewWindow window{camera.centreX, camera.centreY, camera.halfWidth,
+                                     camera.halfHeight, camera.field};
+    for (int y = 0; y < H; ++y) {
+        const float ty = camera.centreY + (1.0f - (float(y) + 0.5f) * 2.0f / float(H)) *
+                                              camera.halfHeight;
+        for (int x = 0; x < W; ++x) {
+            const float tx = camera.centreX + ((float(x) + 0.5f) * 2.0f / float(W) - 1.0f) *
+                                                  camera.halfWidth;
+            if (window.Shows(tx, ty)) continue;
+            const size_t i = size_t(y) * size_t(W) + size_t(x);
+            picture->pixels[i] = bg;
+            depth[i] = 0.0f;
+        }
     }
 }
 

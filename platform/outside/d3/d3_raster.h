@@ -31,8 +31,11 @@ using standin::Vec3;
 // camera (a field outside (0, pi), the target on the eye, numbers that are not finite).
 struct Camera {
     Vec3 eye, forward, right, up; // unit vectors
-    float halfWidth = 1;          // tan of half the horizontal field
-    float halfHeight = 1;         // the same for the vertical field, from the picture's aspect
+    // The part of the view plane at distance 1 the picture shows: its middle and half sizes.
+    float centreX = 0, centreY = 0;
+    float halfWidth = 1;
+    float halfHeight = 1;
+    float field = 0; // the view window's field limit (standin::ViewWindow)
     int width = 0, height = 0;
     uint32_t background = 0; // COLORREF
     Vec3 ambient;

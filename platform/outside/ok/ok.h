@@ -17,7 +17,7 @@
 #include <cstdint>
 
 // The table's layout; the library refuses another one.
-constexpr int32_t kPhotoReaderVersion = 1;
+constexpr int32_t kPhotoReaderVersion = 2;
 
 // Results of the entry points. 5 is the engine's own "library or entry point missing".
 constexpr int kPhotoOk = 0;
@@ -52,6 +52,11 @@ struct PHOTOVIEW {
     uint32_t background; // COLORREF where no face is hit
     float ambient[3];    // light reaching every face from everywhere, per channel, 0 and up
     uint32_t renderFlags;
+    // The part of the view plane at distance 1 from the eye that the picture shows: left,
+    // bottom, right, top along the camera's right and up. It is fitted whole into the picture,
+    // its proportions kept and its middle on the picture's middle, as the engine fits a view's
+    // zoom window. All 0 (or a window that is no rectangle): the field, centred on the target.
+    float window[4];
 };
 
 // One triangle of the scene in metres, counter-clockwise seen from its front. Both sides are

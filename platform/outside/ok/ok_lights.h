@@ -1,5 +1,6 @@
-// The vector arithmetic and the lights that both renderer stand-ins share: they read the same
-// lamps from the same reading table and light a face the same way.
+// The vector arithmetic, the view window and the lights that both renderer stand-ins share:
+// they read the same camera and lamps from the same reading table, frame the picture and
+// light a face the same way.
 #pragma once
 
 #include "platform/outside/ok/ok.h"
@@ -38,6 +39,24 @@ inline bool Finite(Vec3 a) {
 inline Vec3 FromArray(const float* f) {
     return {f[0], f[1], f[2]};
 }
+
+// What a picture of width x height shows of the view plane at distance 1 from the eye: the
+// middle and the half sizes along the camera's right and up.
+struct ViewWindow {
+    float cx = 0, cy = 0;
+    float halfWidth = 1, halfHeight = 1;
+    // With a window, the picture shows what lies within the field (as far to each side as up
+    // and down: the engine's own perspective draws nothing beyond it), elsewhere the
+    // background: the half field's tangent; 0 shows everything.
+    float field = 0;
+    // Whether the point at (x, y) on the view plane at distance 1 is shown.
+    bool Shows(float x, float y) const {
+        return field <= 0.0f || (std::fabs(x) <= field && std::fabs(y) <= field);
+    }
+};
+// The view's window fitted into the picture, or the field centred on the line of sight when
+// the view has no usable window; false for a field outside (0, pi) or an empty picture.
+bool WindowOf(const PHOTOVIEW& view, int width, int height, ViewWindow* out);
 
 struct Light {
     int32_t kind = kPhotoLightPoint;

@@ -103,11 +103,11 @@ void (*g_rowObserver)(int) = nullptr;
 } // namespace
 
 bool MakeCamera(const PHOTOVIEW& view, int width, int height, Camera* camera) {
-    if (width < 1 || height < 1) return false;
+    standin::ViewWindow window;
+    if (!standin::WindowOf(view, width, height, &window)) return false;
     const Vec3 eye = FromArray(view.eye), target = FromArray(view.target);
     Vec3 up = FromArray(view.up);
     if (!Finite(eye) || !Finite(target) || !Finite(up)) return false;
-    if (!(view.field > 0.0f) || !(view.field < 3.14159f)) return false;
     Vec3 forward = target - eye;
     const float fl = Length(forward);
     if (!(fl > 0.0f) || !std::isfinite(fl)) return false;
@@ -122,11 +122,13 @@ bool MakeCamera(const PHOTOVIEW& view, int width, int height, Camera* camera) {
     }
     right = right * (1.0f / rl);
     const Vec3 trueUp = Cross(right, forward);
-    const float half = std::tan(view.field * 0.5f);
     camera->eye = eye;
-    camera->forward = forward;
-    camera->right = right * half;
-    camera->up = trueUp * (half * float(height) / float(width));
+    camera->window = window;
+    // The ray through the picture's middle: the window's middle, off the line of sight when the
+    // window is.
+    camera->forward = forward + right * window.cx + trueUp * window.cy;
+    camera->right = right * window.halfWidth;
+    camera->up = trueUp * window.halfHeight;
     camera->background = view.background & 0xFFFFFFu;
     const float a[3] = {view.ambient[0], view.ambient[1], view.ambient[2]};
     float c[3];
@@ -458,10 +460,14 @@ int RenderRows(const PhotoScene& scene, const Camera& camera, int width, int hei
             break;
         const float sy = 1.0f - (float(y) + 0.5f) * invH;
         const Vec3 rowDir = camera.forward + camera.up * sy;
+        const standin::ViewWindow& w = camera.window;
+        const float ty = w.cy + sy * w.halfHeight;
         uint8_t* out = rows + size_t(y) * stride;
         for (int x = 0; x < width; ++x, out += 3) {
             const float sx = (float(x) + 0.5f) * invW - 1.0f;
-            const uint32_t c = scene.Shade(camera, rowDir + camera.right * sx);
+            const uint32_t c = w.Shows(w.cx + sx * w.halfWidth, ty)
+                                   ? scene.Shade(camera, rowDir + camera.right * sx)
+                                   : camera.background;
             out[0] = uint8_t(c >> 16);
             out[1] = uint8_t(c >> 8);
             out[2] = uint8_t(c);

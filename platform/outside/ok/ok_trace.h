@@ -49,6 +49,7 @@ struct Texture {
 // A valid camera made from a view; false when the view cannot make one.
 struct Camera {
     Vec3 eye, forward, right, up; // right and up scaled to the half picture at distance 1
+    standin::ViewWindow window;   // what the picture shows of the view plane
     uint32_t background = 0;
     Vec3 ambient;
     bool shadows = false;

@@ -504,7 +504,7 @@ TEST_F(D3StandIn, ReaderAndDeviceAreNeededToDraw) {
     other.ReadOverlay = nullptr;
     EXPECT_EQ(d3_SetReader(&other), 1);
     PHOTOREADER photo = *PhotoTable();
-    photo.version = 2;
+    photo.version = kPhotoReaderVersion + 1;
     other = d3test::Table();
     other.photo = &photo;
     EXPECT_EQ(d3_SetReader(&other), 1);

@@ -7,6 +7,7 @@
 #include "tests/engine/model/view/draw_test_util.h"
 #include "tests/engine/model/view/section_pixels.h"
 #include "tests/support/demo_data.h"
+#include "tests/support/renderer_standin.h"
 #include "tests/support/test_folder.h"
 
 #include "engine/api/exports/scene_editing.h"
@@ -309,20 +310,13 @@ class DemoKitchen : public DemoScene3D {
     // The picture a renderer library (the photo renderer's, draw mode 6, or the 3D
     // renderer's, 8) makes of the current perspective, as the scene exports it into a file.
     Pixels Rendered(int drawMode, const std::string& path, int width, int height) {
-        const bool photo = drawMode == 6;
-        orvex::SetEngineModuleFolder(photo ? ORVEX_OK_STANDIN_DIR : ORVEX_D3_STANDIN_DIR);
-        if (!photo) {
-            DIRECT3D_Unload();
-            EXPECT_NE(DIRECT3D_CreateDevice(0), 0);
+        int done = -1;
+        {
+            const testsupport::RendererStandIn renderer(drawMode, ORVEX_OK_STANDIN_DIR,
+                                                        ORVEX_D3_STANDIN_DIR);
+            done = s->ExportDrawingEx(path.c_str(), nullptr, 0, drawMode, 0, width, height,
+                                      kWhite, 0, -1, 1, 0, 0, 0, 0, 0.0);
         }
-        const int done = s->ExportDrawingEx(path.c_str(), nullptr, 0, drawMode, 0, width, height,
-                                            kWhite, 0, -1, 1, 0, 0, 0, 0, 0.0);
-        if (photo)
-            PHOTO_ReleaseRenderer();
-        else
-            DIRECT3D_Unload();
-        PHOTO_RemoveFolder();
-        orvex::SetEngineModuleFolder(nullptr);
         EXPECT_EQ(done, 0) << path;
         return ReadPicture(path);
     }
@@ -530,6 +524,14 @@ class DemoKitchen : public DemoScene3D {
         along("MB1P030", 1500, 100, false);
         along("MH1P060", 1200, 0, true);
         ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+    }
+
+    // The L or the straight run.
+    void BuildKitchen(bool l) {
+        if (l)
+            BuildL();
+        else
+            BuildOnDemoSettings();
     }
 
     bool demoLook_ = false;
@@ -2168,10 +2170,7 @@ TEST_F(DemoKitchen, DimensionChainsReadCleanlyAfterZoomAll) {
     const std::string folder = testsupport::MakeTestFolder("dimension-layout");
     for (const bool l : {false, true}) {
         SCOPED_TRACE(l ? "the L" : "the straight run");
-        if (l)
-            BuildL();
-        else
-            BuildOnDemoSettings();
+        BuildKitchen(l);
         ASSERT_FALSE(HasFatalFailure());
         s->elevationWidth = 1000;
         s->wallThickness = kThickness;
@@ -2242,10 +2241,7 @@ TEST_F(DemoKitchen, ElevationChainsSurviveASaveAndALoad) {
     const std::string folder = testsupport::MakeTestFolder("dimension-reload");
     for (const bool l : {false, true}) {
         SCOPED_TRACE(l ? "the L" : "the straight run");
-        if (l)
-            BuildL();
-        else
-            BuildOnDemoSettings();
+        BuildKitchen(l);
         ASSERT_FALSE(HasFatalFailure());
         s->elevationWidth = 1000;
         s->wallThickness = kThickness;
@@ -2280,8 +2276,8 @@ TEST_F(DemoKitchen, ElevationChainsSurviveASaveAndALoad) {
 
 // Through the exported calls, as the desktop frames its views: the plan's and an elevation's
 // first "zoom all" after their dimensions are switched on take the dimensions in, every figure
-// within the picture, with a margin round the drawing; opening the elevation already shows its
-// chains whole.
+// within the picture, with a margin round the drawing, and so does the room's zoom; opening the
+// elevation already shows its chains whole.
 TEST_F(DemoKitchen, ZoomAllThroughTheExportsFramesEveryFigure) {
     const std::string folder = testsupport::MakeTestFolder("dimension-framing");
     IDATA* session = SDK_DefaultSession();
@@ -2289,10 +2285,7 @@ TEST_F(DemoKitchen, ZoomAllThroughTheExportsFramesEveryFigure) {
     SCENE* const former = session->scene;
     for (const bool l : {false, true}) {
         SCOPED_TRACE(l ? "the L" : "the straight run");
-        if (l)
-            BuildL();
-        else
-            BuildOnDemoSettings();
+        BuildKitchen(l);
         s->elevationWidth = 1000;
         s->wallThickness = kThickness;
         session->scene = s;
@@ -2324,6 +2317,9 @@ TEST_F(DemoKitchen, ZoomAllThroughTheExportsFramesEveryFigure) {
         s->options1 |= kSceneAutoDim2D;
         ASSERT_EQ(SZ1005(0), 1);
         expectFramed("plan-zoom-all");
+        // The room's zoom, as the desktop frames its plan, takes them in as well.
+        ASSERT_EQ(SZ1004(0), 1);
+        expectFramed("plan-zoom-room");
 
         s->options1 |= kSceneAutoDimEL;
         s->SetActiveObject(back_);
@@ -2331,6 +2327,140 @@ TEST_F(DemoKitchen, ZoomAllThroughTheExportsFramesEveryFigure) {
         expectFramed("elevation-opened");
         ASSERT_EQ(SZ1005(0), 1);
         expectFramed("elevation-zoom-all");
+        ASSERT_EQ(SZ1004(0), 1);
+        expectFramed("elevation-zoom-room");
+        session->scene = former;
+    }
+    session->scene = former;
+    std::filesystem::remove_all(folder);
+}
+
+// ---------------------------------------------------------------------------------------
+// Framing and light in every renderer
+
+namespace {
+
+// The smallest rectangle holding every pixel that is not the picture's background (the colour
+// of most of its border), as fractions of the picture's sides: left, top, right, bottom.
+struct DrawnBox {
+    double left = 1, top = 1, right = 0, bottom = 0;
+};
+
+bool NearColour(uint32_t a, uint32_t b, int tolerance) {
+    for (int k = 0; k < 24; k += 8)
+        if (std::abs(int((a >> k) & 0xFF) - int((b >> k) & 0xFF)) > tolerance) return false;
+    return true;
+}
+
+uint32_t BorderColour(const Pixels& p) {
+    std::map<uint32_t, size_t> seen;
+    for (int x = 0; x < p.width; ++x) {
+        ++seen[p.At(x, 0)];
+        ++seen[p.At(x, p.height - 1)];
+    }
+    for (int y = 0; y < p.height; ++y) {
+        ++seen[p.At(0, y)];
+        ++seen[p.At(p.width - 1, y)];
+    }
+    return std::max_element(seen.begin(), seen.end(), [](const auto& a, const auto& b) {
+               return a.second < b.second;
+           })->first;
+}
+
+DrawnBox DrawnBoxOf(const Pixels& p) {
+    const uint32_t background = BorderColour(p);
+    int x0 = p.width, y0 = p.height, x1 = -1, y1 = -1;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            if (NearColour(p.At(x, y), background, 6)) continue;
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x);
+            y0 = std::min(y0, y);
+            y1 = std::max(y1, y);
+        }
+    DrawnBox b;
+    if (x1 < 0) return b;
+    b.left = double(x0) / p.width;
+    b.right = double(x1 + 1) / p.width;
+    b.top = double(y0) / p.height;
+    b.bottom = double(y1 + 1) / p.height;
+    return b;
+}
+
+} // namespace
+
+// Through the exported calls, as the desktop shows its views: the perspective's "zoom all",
+// then each way of drawing it from that camera. Every renderer frames the kitchen as the
+// hidden faces do: the box of the pixels drawn agrees within 5% of the picture's sides, on
+// the straight run and on the L, from the camera the view opens with and from one across the
+// room at eye height (whose "zoom all" lies below the line of sight), each also after a turn.
+TEST_F(DemoKitchen, EveryRendererFramesTheKitchenAsTheHiddenFacesDo) {
+    const std::string folder = testsupport::MakeTestFolder("renderer-framing");
+    const std::string dir = ORVEX_PICTURES_DIR;
+    std::filesystem::create_directories(dir);
+    IDATA* session = SDK_DefaultSession();
+    ASSERT_NE(session, nullptr);
+    SCENE* const former = session->scene;
+    constexpr int W = 1600, H = 900;
+    struct Way {
+        const char* name;
+        int drawMode;
+        bool realist;
+        const char* extension;
+    };
+    const Way ways[] = {{"hidden-faces", 4, false, ".bmp"},
+                        {"realist", 4, true, ".bmp"},
+                        {"flat-decor", 9, false, ".bmp"},
+                        {"photo", 6, false, ".bmp"},
+                        {"3d-renderer", 8, false, ".jpg"}};
+    for (const bool l : {false, true}) {
+        SCOPED_TRACE(l ? "the L" : "the straight run");
+        BuildKitchen(l);
+        ASSERT_FALSE(HasFatalFailure());
+        session->scene = s;
+        for (const int camera : {0, 1})
+        for (const int turn : {0, 25}) {
+            SCOPED_TRACE(testing::Message() << (camera ? "across the room" : "opening camera")
+                                            << ", turned by " << turn);
+            if (camera && !turn) {
+                LookAlongMinusY(POINT3D{1800, 5600, 1600, 0});
+                s->options2 |= kScenePerspectivePlaced;
+            }
+            ASSERT_EQ(SV0000(0, 4), 1);
+            if (turn) {
+                ASSERT_EQ(SV0004(0, SV0002(0) + turn), 1);
+            }
+            ASSERT_EQ(SZ1005(0), 1);
+            DrawnBox reference;
+            for (const Way& way : ways) {
+                SCOPED_TRACE(way.name);
+                ASSERT_EQ(SV0000(0, way.drawMode), 1);
+                if (way.realist) s->drawFlags[2] |= 0x10000;
+                const std::string file = folder + "/" + way.name + way.extension;
+                {
+                    const testsupport::RendererStandIn renderer(
+                        way.drawMode, ORVEX_OK_STANDIN_DIR, ORVEX_D3_STANDIN_DIR);
+                    EXPECT_EQ(SF1005(0, platform::EnginePath(file).c_str(), W, H, "", 0, -1, 1),
+                              1);
+                }
+                s->drawFlags[2] &= ~0x10000u;
+                const Pixels p = ReadPicture(file);
+                ASSERT_EQ(p.width, W);
+                ASSERT_EQ(p.height, H);
+                WriteBmp(p, dir + "/framing-" + (l ? "l-" : "straight-") +
+                                (camera ? "across-" : "opening-") + std::to_string(turn) + "-" +
+                                way.name + ".bmp");
+                const DrawnBox b = DrawnBoxOf(p);
+                if (way.drawMode == 4 && !way.realist) {
+                    reference = b;
+                    continue;
+                }
+                EXPECT_NEAR(b.left, reference.left, 0.05);
+                EXPECT_NEAR(b.top, reference.top, 0.05);
+                EXPECT_NEAR(b.right, reference.right, 0.05);
+                EXPECT_NEAR(b.bottom, reference.bottom, 0.05);
+            }
+        }
         session->scene = former;
     }
     session->scene = former;
