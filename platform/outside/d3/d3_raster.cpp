@@ -13,6 +13,11 @@ namespace {
 // Nothing nearer the eye than this is drawn (metres): a face crossing the eye's plane is cut
 // here rather than projected through infinity.
 constexpr float kNear = 0.01f;
+// Faces that lie in one plane (a door's decor over its panel, a strip along a worktop's edge)
+// meet at depths that differ only by rounding, a little differently at each pixel: within this
+// share of the depth the face drawn later covers the one drawn before, as the hidden-face view
+// paints them, so that neither shows through the other in speckles and stray triangles.
+constexpr float kCoplanarDepth = 2e-5f;
 
 // The light reaching a point of a face whose seen side has the unit normal n.
 Vec3 LightAt(const Camera& camera, const std::vector<Light>& lights, Vec3 p, Vec3 n) {
@@ -169,7 +174,7 @@ void FillTriangle(Picture* pic, std::vector<float>& depth, ScreenCorner a, Scree
         for (int x = xs; x <= xe; ++x, w0 += dx0, w1 += dx1, w2 += dx2, izd += izDx) {
             if (!(w0 >= m0 && w1 >= m1 && w2 >= m2)) continue;
             const float iz = float(izd);
-            if (!(iz > drow[x])) continue;
+            if (!(iz >= drow[x] * (1.0f - kCoplanarDepth))) continue;
             drow[x] = iz;
             if (plain) {
                 row[x] = face.flatPixel;

@@ -129,6 +129,28 @@ TEST_F(D3StandIn, BoxSeenSquareShowsItsFrontColourExactly) {
     EXPECT_EQ(c.Count(kMarker), 0) << "every pixel is drawn";
 }
 
+// Two panels in one plane, cut into triangles differently: the one drawn later shows whole,
+// as a painter's picture would, not a speckle of both, flat or smooth; a few millimetres apart,
+// the nearer one shows whatever the order.
+TEST_F(D3StandIn, FacesInOnePlaneShowTheLaterOneWhole) {
+    constexpr COLORREF kFirst = RGB(170, 120, 70), kSecond = RGB(240, 240, 240);
+    for (const bool smooth : {false, true})
+        for (const CoplanarCase& k : kCoplanarCases) {
+            SCOPED_TRACE(std::string(k.name) + (smooth ? ", smooth" : ", flat"));
+            Fake() = FakeScene{};
+            Fake().view.background = kSky;
+            AddFannedPanels(k.firstY, kFirst, kSecond);
+            LookAtPanelsObliquely();
+            if (smooth) Fake().view.renderFlags = kPhotoRenderFinal;
+            gditest::Canvas c(320, 240, kMarker);
+            ASSERT_EQ(Draw(c), 1);
+            const PanelPixels n = CountPanelPixels(c, kFirst, kSecond);
+            EXPECT_EQ(n.other, 0);
+            EXPECT_EQ(k.firstSeen ? n.b : n.a, 0) << "the hidden panel shows through";
+            EXPECT_GT(k.firstSeen ? n.a : n.b, 1600);
+        }
+}
+
 TEST_F(D3StandIn, BackFaceTakesTheLightOfTheSideSeen) {
     // The same box from behind: the red face is the one seen, lit by the sun behind the eye.
     AddBox({-0.5f, 0, -0.5f}, {0.5f, 1, 0.5f}, kFront, kRed);
