@@ -219,6 +219,43 @@ TEST_F(D3StandIn, GouraudSmoothsWhatFlatShowsAsFacets) {
     EXPECT_EQ(row(false, true), flat);
 }
 
+// Smooth shading lights a large face pixel by pixel and bends normals only round a curve: a
+// spot's pool of light falls in the middle of a wall whose corners it misses, and a floor lit
+// from straight above keeps one colour up to the wall standing on its edge.
+TEST_F(D3StandIn, SmoothShadingLightsLargeFacesEvenly) {
+    constexpr COLORREF kWall = RGB(200, 200, 200);
+    Fake().view.renderFlags = kPhotoRenderFinal;
+    {
+        SCOPED_TRACE("a spot on a wall");
+        AddQuad({-2, 0, -1.5f}, {2, 0, -1.5f}, {2, 0, 1.5f}, {-2, 0, 1.5f}, kWall);
+        SetCamera({0, -4, 0}, {0, 0, 0}, {0, 0, 1}, kPi / 2);
+        Fake().lights.push_back(Lamp(kPhotoLightSpot, {0, -2, 0}, {0, 1, 0}, {1, 1, 1}, 0.3f));
+        gditest::Canvas c(160, 120, kMarker);
+        ASSERT_EQ(Draw(c), 1);
+        int x, y;
+        ASSERT_TRUE(Project({0, 0, 0}, c.width, c.height, &x, &y));
+        EXPECT_GT(GetRValue(c.At(x, y)), 150) << "the pool of light is lost";
+        ASSERT_TRUE(Project({-1.8f, 0, 1.3f}, c.width, c.height, &x, &y));
+        EXPECT_EQ(c.At(x, y), RGB(0, 0, 0)) << "outside the cone";
+    }
+    {
+        SCOPED_TRACE("a floor beside a wall");
+        Fake().triangles.clear();
+        Fake().lights.clear();
+        AddQuad({-2, -2, 0}, {2, -2, 0}, {2, 2, 0}, {-2, 2, 0}, kFloor);
+        AddQuad({-2, 2, 0}, {2, 2, 0}, {2, 2, 2}, {-2, 2, 2}, kWall);
+        SetCamera({0, -5, 3}, {0, 0, 0}, {0, 0, 1}, kPi / 3);
+        Fake().lights.push_back(Lamp(kPhotoLightSun, {0, 0, 0}, {0, 0, 1}, {1, 1, 1}));
+        gditest::Canvas c(160, 120, kMarker);
+        ASSERT_EQ(Draw(c), 1);
+        for (const V3 p : {V3{0, -1.8f, 0}, V3{-1.8f, 1.8f, 0}, V3{1.8f, 1.8f, 0}, V3{0, 0, 0}}) {
+            int x, y;
+            ASSERT_TRUE(Project(p, c.width, c.height, &x, &y));
+            EXPECT_EQ(c.At(x, y), kFloor) << p.x << ", " << p.y;
+        }
+    }
+}
+
 TEST_F(D3StandIn, FloorPassingUnderTheEyeIsClipped) {
     // The floor runs from 10 m behind the eye to 10 m ahead; the eye looks level, a little
     // turned, so that no floor corner is straight below it.
