@@ -4,6 +4,7 @@
 // every template, an L either way round its corner, a U, with DEMO's units and appliances and
 // DEMO2's built-in ones. Each run draws its small offsets from a seed it prints on failure.
 #include "tests/demo/demo_scene_session.h"
+#include "tests/engine/model/view/front_pixels.h"
 #include "tests/support/kitchen_checker.h"
 #include "tools/demo/demo.h"
 #include "tools/demo/demo_builder.h"
@@ -13,6 +14,7 @@
 #include "engine/api/exports/scene_files.h"
 #include "engine/api/exports/scene_view.h"
 #include "engine/api/session.h"
+#include "engine/base/dibsection.h"
 #include "engine/base/inifile.h"
 #include "engine/base/number.h"
 #include "engine/catalog/catalog.h"
@@ -517,5 +519,47 @@ TEST_F(DemoKitchens, AnotherMakersCatalogueOfOtherSizes) {
         Lay(k, seed, kSecondMaker, "P100", {"PLI300", "COR300", "CHA300"});
         if (HasFatalFailure()) return;
         ExpectChecked(k, seed);
+    }
+}
+
+#include "engine/api/exports/scene_images.h"
+TEST_F(DemoKitchens, ZZExplore) {
+    Kitchen k{"run", "0010.SCN", {{2, 300, BaseRun(true, true, false, false)}}};
+    Lay(k, 1);
+    for (int mode : {4, 9}) {
+        ASSERT_EQ(SV0000(0, mode), 1);
+        fprintf(stderr, "=== mode %d\n", mode);
+        std::string f = "/tmp/rf_keep/dm-" + std::to_string(mode) + ".bmp";
+        EXPECT_EQ(SF1005(0, f.c_str(), 800, 600, "FFFFFF", 0, 95, 1), 1) << mode;
+    }
+}
+
+// The demo's straight run and an L laid as the desktop lays them, white units with bar handles:
+// from the view's own camera, the flat decor shows every handle the hidden faces show (nine
+// tenths of their length at least), though their catalogue is read from its file on demand.
+TEST_F(DemoKitchens, TheFlatDecorShowsTheHandlesOfTheHiddenFaces) {
+    constexpr int W = 800, H = 600;
+    const std::vector<Kitchen> kitchens = {
+        {"a straight run", "0010.SCN", {{2, 300, BaseRun(true, true, false, false)}}},
+        CornerKitchens()[0]};
+    for (const Kitchen& k : kitchens) {
+        SCOPED_TRACE(k.name);
+        Lay(k, 1);
+        if (HasFatalFailure()) return;
+        auto drawn = [&](int mode) {
+            EXPECT_EQ(SV0000(0, mode), 1);
+            HBITMAP image = Scene()->CreateViewDibSection(mode, W, H, 0xFFFFFF, 0, 0, 0, 0, 0.0,
+                                                          nullptr);
+            EXPECT_NE(image, HBITMAP(0));
+            const drawtest::Pixels p = image ? drawtest::OfSection(image) : drawtest::Pixels{};
+            if (image) DIBSECTION_Destroy(image);
+            return frontpixels::HandleColumns(p, frontpixels::IsWhiteFront, 2);
+        };
+        const size_t hidden = drawn(4);
+        EXPECT_GT(hidden, 100u) << "the handles are in the picture";
+        const size_t decor = drawn(9);
+        // Not more: the flat decor still draws the fronts beyond the field that clips the hidden
+        // faces, and their handles with them.
+        EXPECT_GE(double(decor), 0.9 * double(hidden)) << "the flat decor loses handles";
     }
 }

@@ -5,6 +5,7 @@
 // (tests/pictures), where anyone can look at them.
 #include "tests/engine/model/view/demo_scene3d.h"
 #include "tests/engine/model/view/draw_test_util.h"
+#include "tests/engine/model/view/front_pixels.h"
 #include "tests/engine/model/view/section_pixels.h"
 #include "tests/support/demo_data.h"
 #include "tests/support/test_folder.h"
@@ -1907,24 +1908,7 @@ constexpr RendererView kRendererViews[] = {
     {"3D renderer shaded", 7, false, ".jpg"},
 };
 
-// The handles' length in a picture: the columns of each bar, counted once a bar whatever its
-// thickness or outline (a handle is a dark run with oak a few pixels above and below it).
-size_t HandleColumns(const Pixels& p) {
-    size_t n = 0;
-    for (int x = 0; x < p.width; ++x)
-        for (int y = 4; y + 4 < p.height; ++y) {
-            const uint32_t c = p.At(x, y);
-            if (Luminance(c) > 80 || IsOak(c, 15)) continue;
-            if (!IsOak(p.At(x, y - 4), 15)) continue;
-            int end = y;
-            while (end + 1 < p.height && Luminance(p.At(x, end + 1)) <= 80 &&
-                   !IsOak(p.At(x, end + 1), 15))
-                ++end;
-            if (end + 4 < p.height && IsOak(p.At(x, end + 4), 15)) ++n;
-            y = end;
-        }
-    return n;
-}
+using frontpixels::HandleColumns;
 
 } // namespace
 
