@@ -548,8 +548,8 @@ TEST_F(DemoKitchens, TheFlatDecorShowsTheHandlesOfTheHiddenFaces) {
         if (HasFatalFailure()) return;
         auto drawn = [&](int mode) {
             EXPECT_EQ(SV0000(0, mode), 1);
-            HBITMAP image = Scene()->CreateViewDibSection(mode, W, H, 0xFFFFFF, 0, 0, 0, 0, 0.0,
-                                                          nullptr);
+            HBITMAP image =
+                Scene()->CreateViewDibSection(mode, W, H, 0xFFFFFF, 0, 0, 0, 0, 0.0, nullptr);
             EXPECT_NE(image, HBITMAP(0));
             const drawtest::Pixels p = image ? drawtest::OfSection(image) : drawtest::Pixels{};
             if (image) DIBSECTION_Destroy(image);

@@ -86,8 +86,8 @@ int ClipNear(const Corner in[3], Corner out[4]) {
 struct ScreenCorner {
     double x, y;
     float iz;
-    float u, v;        // each divided by z
-    Vec3 at, normal;   // each divided by z
+    float u, v;      // each divided by z
+    Vec3 at, normal; // each divided by z
 };
 
 struct FaceInfo {

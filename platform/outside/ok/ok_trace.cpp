@@ -340,8 +340,7 @@ int PhotoScene::Nearest(const Vec3& origin, const Vec3& dir, float tMin, float t
         if (n.count) {
             for (uint32_t i = n.first; i < n.first + n.count; ++i) {
                 float ht, hu, hv;
-                if (!HitTriangle(geom_[i], ray, tMin, reach(), &ht, &hu, &hv))
-                    continue;
+                if (!HitTriangle(geom_[i], ray, tMin, reach(), &ht, &hu, &hv)) continue;
                 // Beyond the best by rounding only: the later face of the two covers.
                 if (best >= 0 && ht >= bestT * (1.0f - kCoplanarShare) &&
                     shade_[i].order < shade_[size_t(best)].order)

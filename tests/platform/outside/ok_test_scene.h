@@ -245,14 +245,13 @@ inline void LookAtPanelsObliquely() {
     SetCamera({1.3f, -2.6f, 0.7f}, {0, 0, 0}, {0, 0, 1}, 1.0f);
     Fake().view.ambient[0] = Fake().view.ambient[1] = Fake().view.ambient[2] = 1.0f;
 }
-template <class Canvas>
-PanelPixels CountPanelPixels(const Canvas& c, COLORREF a, COLORREF b) {
+template <class Canvas> PanelPixels CountPanelPixels(const Canvas& c, COLORREF a, COLORREF b) {
     PanelPixels n;
     for (int i = 0; i <= 40; ++i)
         for (int j = 0; j <= 40; ++j) {
             int x, y;
-            if (!Project({-0.45f + 0.9f * float(i) / 40, 0, -0.45f + 0.9f * float(j) / 40},
-                         c.width, c.height, &x, &y))
+            if (!Project({-0.45f + 0.9f * float(i) / 40, 0, -0.45f + 0.9f * float(j) / 40}, c.width,
+                         c.height, &x, &y))
                 continue;
             const COLORREF at = c.At(x, y);
             (at == a ? n.a : at == b ? n.b : n.other)++;
