@@ -5,6 +5,7 @@
 // DEMO2's built-in ones. Each run draws its small offsets from a seed it prints on failure.
 #include "tests/demo/bitmap_file.h"
 #include "tests/demo/demo_scene_session.h"
+#include "tests/engine/model/view/front_pixels.h"
 #include "tests/support/kitchen_checker.h"
 #include "tests/support/renderer_standin.h"
 #include "tests/support/room_walls.h"
@@ -20,6 +21,7 @@
 #include "engine/api/exports/scene_objects.h"
 #include "engine/api/exports/scene_view.h"
 #include "engine/api/session.h"
+#include "engine/base/dibsection.h"
 #include "engine/base/inifile.h"
 #include "engine/base/number.h"
 #include "engine/catalog/catalog.h"
@@ -876,5 +878,35 @@ TEST_F(DemoKitchens, TheFloorHidesNoUnitWhereverTheCameraTurns) {
         }
         ASSERT_GT(drawn, with.pixels.size() / 100);
         EXPECT_LT(hidden * 500, drawn) << hidden << " of " << drawn << " pixels hidden by the floor";
+    }
+}
+
+// The demo's straight run and an L laid as the desktop lays them, white units with bar handles:
+// from the view's own camera, the flat decor shows every handle the hidden faces show (nine
+// tenths of their length at least), though their catalogue is read from its file on demand.
+TEST_F(DemoKitchens, TheFlatDecorShowsTheHandlesOfTheHiddenFaces) {
+    constexpr int W = 800, H = 600;
+    const std::vector<Kitchen> kitchens = {
+        {"a straight run", "0010.SCN", {{2, 300, BaseRun(true, true, false, false)}}},
+        CornerKitchens()[0]};
+    for (const Kitchen& k : kitchens) {
+        SCOPED_TRACE(k.name);
+        Lay(k, 1);
+        if (HasFatalFailure()) return;
+        auto drawn = [&](int mode) {
+            EXPECT_EQ(SV0000(0, mode), 1);
+            HBITMAP image =
+                Scene()->CreateViewDibSection(mode, W, H, 0xFFFFFF, 0, 0, 0, 0, 0.0, nullptr);
+            EXPECT_NE(image, HBITMAP(0));
+            const drawtest::Pixels p = image ? drawtest::OfSection(image) : drawtest::Pixels{};
+            if (image) DIBSECTION_Destroy(image);
+            return frontpixels::HandleColumns(p, frontpixels::IsWhiteFront, 2);
+        };
+        const size_t hidden = drawn(4);
+        EXPECT_GT(hidden, 100u) << "the handles are in the picture";
+        const size_t decor = drawn(9);
+        // Not more: the flat decor still draws the fronts beyond the field that clips the hidden
+        // faces, and their handles with them.
+        EXPECT_GE(double(decor), 0.9 * double(hidden)) << "the flat decor loses handles";
     }
 }

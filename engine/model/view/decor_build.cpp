@@ -426,6 +426,9 @@ int SCENE2D::BuildEntry3DDecor(int rank, const CATALOG* catalog, HFILE file, int
                     file = HFILE(handle);
                 }
             }
+            // Drawing the bitmap may have opened a catalogue read on demand again, closing the
+            // file it was read through: the handles it calls are read through its file now.
+            if (catalog->IsOnDemand() && catalog->fileHandle > 0) file = catalog->fileHandle;
             if (haveFirstFrame && HasLayer1Call(*this, index))
                 calls.store->BuildPartDecorCalls3D(catalog, file, this, index, firstFrame);
         }

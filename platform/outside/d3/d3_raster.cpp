@@ -13,6 +13,14 @@ namespace {
 // Nothing nearer the eye than this is drawn (metres): a face crossing the eye's plane is cut
 // here rather than projected through infinity.
 constexpr float kNear = 0.01f;
+// Faces that lie in one plane (a door's decor over its panel, a strip along a worktop's edge)
+// meet at depths that differ only by rounding, a little differently at each pixel: within this
+// share of the depth the face drawn later covers the one drawn before, as the hidden-face view
+// paints them, so that neither shows through the other in speckles and stray triangles.
+constexpr float kCoplanarDepth = 2e-5f;
+// Faces meeting at a corner are smoothed together only when they bend by less than this angle
+// (its cosine): 45 degrees.
+constexpr float kCreaseCosine = 0.7071f;
 
 // The light reaching a point of a face whose seen side has the unit normal n.
 Vec3 LightAt(const Camera& camera, const std::vector<Light>& lights, Vec3 p, Vec3 n) {
@@ -43,16 +51,22 @@ inline uint32_t Channel(float base, float light) {
 }
 
 // A corner in the camera's space with what is interpolated over the face: texture
-// coordinates and the light.
+// coordinates, and for a smooth face its place in the scene and its normal, which light each
+// pixel (a light's cone or nearness varies over a wall far more than its corners tell).
 struct Corner {
     float x, y, z;
     float u, v;
-    float lr, lg, lb;
+    Vec3 at, normal;
 };
 Corner Lerp(const Corner& a, const Corner& b, float t) {
     auto mix = [t](float p, float q) { return p + (q - p) * t; };
-    return {mix(a.x, b.x), mix(a.y, b.y),   mix(a.z, b.z),   mix(a.u, b.u),
-            mix(a.v, b.v), mix(a.lr, b.lr), mix(a.lg, b.lg), mix(a.lb, b.lb)};
+    return {mix(a.x, b.x),
+            mix(a.y, b.y),
+            mix(a.z, b.z),
+            mix(a.u, b.u),
+            mix(a.v, b.v),
+            a.at + (b.at - a.at) * t,
+            a.normal + (b.normal - a.normal) * t};
 }
 
 // The part of a triangle at or beyond the near plane: 0, 3 or 4 corners.
@@ -72,7 +86,8 @@ int ClipNear(const Corner in[3], Corner out[4]) {
 struct ScreenCorner {
     double x, y;
     float iz;
-    float u, v, lr, lg, lb; // each divided by z
+    float u, v;      // each divided by z
+    Vec3 at, normal; // each divided by z
 };
 
 struct FaceInfo {
@@ -80,6 +95,9 @@ struct FaceInfo {
     float base[3];      // face colour: red, green, blue
     bool shaded;        // the light varies over the face
     uint32_t flatPixel; // colour of a face without texture under a light that does not vary
+    Vec3 flatLight;     // the light of a face that is not shaded
+    const Camera* camera;
+    const std::vector<Light>* lights;
 };
 
 // Edge function of the edge a -> b at p: positive on the inner side of a face whose corners
@@ -169,7 +187,7 @@ void FillTriangle(Picture* pic, std::vector<float>& depth, ScreenCorner a, Scree
         for (int x = xs; x <= xe; ++x, w0 += dx0, w1 += dx1, w2 += dx2, izd += izDx) {
             if (!(w0 >= m0 && w1 >= m1 && w2 >= m2)) continue;
             const float iz = float(izd);
-            if (!(iz > drow[x])) continue;
+            if (!(iz >= drow[x] * (1.0f - kCoplanarDepth))) continue;
             drow[x] = iz;
             if (plain) {
                 row[x] = face.flatPixel;
@@ -188,16 +206,15 @@ void FillTriangle(Picture* pic, std::vector<float>& depth, ScreenCorner a, Scree
                 for (int k = 0; k < 3; ++k)
                     col[k] = col[k] * (1.0f - al) + tc[k] * al;
             }
-            float light[3];
+            Vec3 lit = face.flatLight;
             if (face.shaded) {
-                light[0] = (b0 * a.lr + b1 * b.lr + b2 * c.lr) * z;
-                light[1] = (b0 * a.lg + b1 * b.lg + b2 * c.lg) * z;
-                light[2] = (b0 * a.lb + b1 * b.lb + b2 * c.lb) * z;
-            } else {
-                light[0] = a.lr / a.iz;
-                light[1] = a.lg / a.iz;
-                light[2] = a.lb / a.iz;
+                const Vec3 at = (a.at * b0 + b.at * b1 + c.at * b2) * z;
+                Vec3 n = (a.normal * b0 + b.normal * b1 + c.normal * b2) * z;
+                const float l = Length(n);
+                if (l > 1e-12f && std::isfinite(l)) n = n * (1.0f / l);
+                lit = LightAt(*face.camera, *face.lights, at, n);
             }
+            const float light[3] = {lit.x, lit.y, lit.z};
             row[x] = Channel(col[0], light[0]) << 16 | Channel(col[1], light[1]) << 8 |
                      Channel(col[2], light[2]);
         }
@@ -306,24 +323,29 @@ void Draw(const Camera& camera, const std::vector<Triangle>& triangles,
     std::vector<float>& depth = *depthBuffer;
     depth.assign(size_t(W) * size_t(H), 0.0f); // 1/z; 0 = nothing yet
 
-    // Gouraud: one normal per corner position, the average of the faces around it, each face
-    // turned towards the eye first (the faces of a mesh are not wound alike).
+    // Gouraud: at each corner the average normal of the faces around its position that bend
+    // away from this face by less than a crease (the facets of a curve, not a box's sides or
+    // a wall and the floor it stands on), each face turned towards the eye first (the faces of
+    // a mesh are not wound alike).
     std::vector<uint32_t> cornerIds;
-    std::vector<Vec3> cornerNormals;
+    std::vector<std::vector<uint32_t>> facesAt;
+    std::vector<Vec3> faceNormals;
     if (camera.gouraud) {
         std::unordered_map<PositionKey, uint32_t, PositionHash> ids;
         ids.reserve(triangles.size() * 2);
         cornerIds.resize(triangles.size() * 3);
+        faceNormals.resize(triangles.size());
         for (size_t i = 0; i < triangles.size(); ++i) {
             const Triangle& t = triangles[i];
             Vec3 n = FaceNormal(t);
             if (Dot(n, camera.eye - t.p[0]) < 0) n = n * -1.0f;
+            faceNormals[i] = n;
             for (int k = 0; k < 3; ++k) {
-                auto found = ids.emplace(KeyOf(t.p[k]), uint32_t(cornerNormals.size()));
-                if (found.second) cornerNormals.push_back({});
+                auto found = ids.emplace(KeyOf(t.p[k]), uint32_t(facesAt.size()));
+                if (found.second) facesAt.emplace_back();
                 const uint32_t id = found.first->second;
                 cornerIds[i * 3 + size_t(k)] = id;
-                cornerNormals[id] = cornerNormals[id] + n;
+                facesAt[id].push_back(uint32_t(i));
             }
         }
     }
@@ -347,32 +369,30 @@ void Draw(const Camera& camera, const std::vector<Triangle>& triangles,
         }
         if (in[0].z < kNear && in[1].z < kNear && in[2].z < kNear) continue;
 
-        FaceInfo face;
+        FaceInfo face{};
         face.texture = t.texture;
         face.base[0] = float(t.colour & 0xFF);
         face.base[1] = float((t.colour >> 8) & 0xFF);
         face.base[2] = float((t.colour >> 16) & 0xFF);
         face.shaded = camera.gouraud;
+        face.camera = &camera;
+        face.lights = &lights;
         if (camera.gouraud) {
             for (int k = 0; k < 3; ++k) {
-                Vec3 cn = cornerNormals[cornerIds[i * 3 + size_t(k)]];
+                Vec3 cn{0, 0, 0};
+                for (uint32_t j : facesAt[cornerIds[i * 3 + size_t(k)]])
+                    if (Dot(faceNormals[j], n) > kCreaseCosine) cn = cn + faceNormals[j];
                 const float l = Length(cn);
                 cn = l > 1e-6f && std::isfinite(l) ? cn * (1.0f / l) : n;
-                // The corner's normal on the seen side of this face.
-                if (Dot(cn, n) < 0) cn = cn * -1.0f;
-                const Vec3 light = LightAt(camera, lights, t.p[k], cn);
-                in[k].lr = light.x;
-                in[k].lg = light.y;
-                in[k].lb = light.z;
+                in[k].at = t.p[k];
+                in[k].normal = cn;
             }
         } else {
             const Vec3 centre = (t.p[0] + t.p[1] + t.p[2]) * (1.0f / 3.0f);
             const Vec3 light = LightAt(camera, lights, centre, n);
-            for (Corner& c : in) {
-                c.lr = light.x;
-                c.lg = light.y;
-                c.lb = light.z;
-            }
+            face.flatLight = light;
+            for (Corner& c : in)
+                c.at = c.normal = Vec3{0, 0, 0};
             face.flatPixel = Channel(face.base[0], light.x) << 16 |
                              Channel(face.base[1], light.y) << 8 | Channel(face.base[2], light.z);
         }
@@ -389,9 +409,8 @@ void Draw(const Camera& camera, const std::vector<Triangle>& triangles,
             s[k].iz = iz;
             s[k].u = c.u * iz;
             s[k].v = c.v * iz;
-            s[k].lr = c.lr * iz;
-            s[k].lg = c.lg * iz;
-            s[k].lb = c.lb * iz;
+            s[k].at = c.at * iz;
+            s[k].normal = c.normal * iz;
         }
         FillTriangle(picture, depth, s[0], s[1], s[2], face);
         if (m == 4) FillTriangle(picture, depth, s[0], s[2], s[3], face);

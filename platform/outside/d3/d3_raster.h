@@ -4,9 +4,10 @@
 // Triangles are clipped against a near plane in front of the eye, projected, and filled over
 // their bounding box with edge functions stepped from pixel to pixel; depth and texture
 // coordinates are interpolated in 1/z, so both are right in perspective. Both sides of every
-// face are drawn, each lit as the side the eye sees. Lighting is Lambert without fall-off:
-// once per triangle from its face normal (flat), or per corner from normals averaged over the
-// triangles sharing the corner's position, interpolated (Gouraud).
+// face are drawn, each lit as the side the eye sees; of faces in one plane the one drawn later
+// covers. Lighting is Lambert without fall-off: once per triangle from its face normal (flat),
+// or smooth: at each pixel, from the normal interpolated between corner normals averaged over
+// the triangles that share the corner's position and bend from the face by less than a crease.
 #pragma once
 
 #include "platform/outside/d3/d3_image.h"

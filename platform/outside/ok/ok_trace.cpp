@@ -97,6 +97,16 @@ constexpr int kSahDepth = 40;
 constexpr int kStackSize = 128;
 constexpr int kBins = 16;
 constexpr uint32_t kLeafMax = 4;
+// Faces that lie in one plane (a door's decor over its panel, a strip along a worktop's edge)
+// are met at distances that differ only by rounding, a little differently for each ray: within
+// this share of the distance the face given later covers the one given before, as the
+// hidden-face view paints them, so that neither shows through the other in speckles and stray
+// triangles.
+constexpr float kCoplanarShare = 2e-5f;
+
+inline float CoplanarReach(float t) {
+    return t == kInf ? kInf : t * (1.0f + kCoplanarShare);
+}
 
 void (*g_rowObserver)(int) = nullptr;
 
@@ -158,6 +168,7 @@ bool PhotoScene::AddTriangles(const PHOTOTRIANGLE* triangles, int count, int max
                 s.uv[k][j] = std::isfinite(t.uv[k][j]) ? t.uv[k][j] : 0.0f;
         s.texture = t.texture;
         s.colour = t.colour & 0xFFFFFFu;
+        s.order = uint32_t(shade_.size());
         shade_.push_back(s);
     }
     return true;
@@ -325,22 +336,26 @@ int PhotoScene::Nearest(const Vec3& origin, const Vec3& dir, float tMin, float t
     uint32_t node = 0;
     int best = -1;
     float bestT = tMax;
+    const auto reach = [&] { return best < 0 ? tMax : std::min(CoplanarReach(bestT), tMax); };
     for (;;) {
         const BvhNode& n = nodes_[node];
         if (n.count) {
             for (uint32_t i = n.first; i < n.first + n.count; ++i) {
                 float ht, hu, hv;
-                if (HitTriangle(geom_[i], ray, tMin, bestT, &ht, &hu, &hv)) {
-                    bestT = ht;
-                    best = int(i);
-                    *u = hu;
-                    *v = hv;
-                }
+                if (!HitTriangle(geom_[i], ray, tMin, reach(), &ht, &hu, &hv)) continue;
+                // Beyond the best by rounding only: the later face of the two covers.
+                if (best >= 0 && ht >= bestT * (1.0f - kCoplanarShare) &&
+                    shade_[i].order < shade_[size_t(best)].order)
+                    continue;
+                bestT = ht;
+                best = int(i);
+                *u = hu;
+                *v = hv;
             }
         } else {
             uint32_t a = n.first, b = n.first + 1;
-            float ta = EnterBox(nodes_[a], ray, tMin, bestT);
-            float tb = EnterBox(nodes_[b], ray, tMin, bestT);
+            float ta = EnterBox(nodes_[a], ray, tMin, reach());
+            float tb = EnterBox(nodes_[b], ray, tMin, reach());
             if (tb < ta) {
                 std::swap(a, b);
                 std::swap(ta, tb);
@@ -358,7 +373,7 @@ int PhotoScene::Nearest(const Vec3& origin, const Vec3& dir, float tMin, float t
                 return best;
             }
             node = stack[--top];
-            if (EnterBox(nodes_[node], ray, tMin, bestT) != kInf) break;
+            if (EnterBox(nodes_[node], ray, tMin, reach()) != kInf) break;
         }
     }
 }

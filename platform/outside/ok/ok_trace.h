@@ -32,6 +32,7 @@ struct TriShade {
     float uv[3][2];  // of the corners
     int32_t texture; // rank in the scene's textures, -1 none
     uint32_t colour; // COLORREF
+    uint32_t order;  // rank in the order the table gave the triangles
 };
 
 struct BvhNode {
@@ -73,7 +74,8 @@ class PhotoScene {
     const std::vector<BvhNode>& Nodes() const { return nodes_; }
 
     // The nearest triangle the ray meets between tMin and tMax: its index, t and the
-    // barycentric coordinates of the hit; -1 when none.
+    // barycentric coordinates of the hit; -1 when none. Of triangles met at the same distance
+    // within rounding (faces in one plane), the one the table gave last.
     int Nearest(const Vec3& origin, const Vec3& dir, float tMin, float tMax, float* t, float* u,
                 float* v) const;
     // Whether any triangle lies on the ray between tMin and tMax.

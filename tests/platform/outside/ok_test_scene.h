@@ -137,6 +137,29 @@ inline void AddQuad(V3 a, V3 b, V3 c, V3 d, COLORREF colour, int texture = -1,
     AddTriangle(a, c, d, colour, texture, second);
 }
 
+// Two panels over the square from (-0.5, y, -0.5) to (0.5, y, 0.5) facing -y, each cut into
+// slender triangles fanned from a point of its own, so that no two of their edges agree: the
+// first (colour a) at y = firstY, given before the second (colour b) at y = 0. Seen from the
+// side, their depths differ by rounding alone when firstY is 0.
+inline void AddFannedPanels(float firstY, COLORREF a, COLORREF b) {
+    constexpr int kSlices = 24;
+    for (int panel = 0; panel < 2; ++panel) {
+        const float y = panel == 0 ? firstY : 0.0f;
+        const float apexZ = panel == 0 ? -0.5f : 0.5f, rimZ = -apexZ;
+        const V3 apex{panel == 0 ? -0.37f : 0.29f, y, apexZ};
+        // The rim: the far edge, then down the sides to the apex's edge.
+        std::vector<V3> rim;
+        rim.push_back({-0.5f, y, apexZ});
+        rim.push_back({-0.5f, y, rimZ});
+        for (int k = 1; k < kSlices; ++k)
+            rim.push_back({-0.5f + float(k) / kSlices, y, rimZ});
+        rim.push_back({0.5f, y, rimZ});
+        rim.push_back({0.5f, y, apexZ});
+        for (size_t k = 0; k + 1 < rim.size(); ++k)
+            AddTriangle(apex, rim[k], rim[k + 1], panel == 0 ? a : b);
+    }
+}
+
 // A box between lo and hi: its face towards +y has its own colour.
 inline void AddBox(V3 lo, V3 hi, COLORREF colour, COLORREF backColour) {
     const V3 p000{lo.x, lo.y, lo.z}, p100{hi.x, lo.y, lo.z}, p110{hi.x, hi.y, lo.z},
@@ -199,6 +222,41 @@ inline bool Project(V3 p, int width, int height, int* px, int* py) {
     *px = int(std::floor((sx + 1) / 2 * float(width)));
     *py = int(std::floor((1 - sy) / 2 * float(height)));
     return *px >= 0 && *px < width && *py >= 0 && *py < height;
+}
+
+// What the eye sees of the fanned panels, by the first panel's place.
+struct CoplanarCase {
+    const char* name;
+    float firstY;
+    bool firstSeen;
+};
+inline constexpr CoplanarCase kCoplanarCases[] = {
+    {"in one plane: the panel given later covers", 0.0f, false},
+    {"the first 2 mm nearer: it stays in front", -0.002f, true},
+    {"the first 2 mm behind: it stays hidden", 0.002f, false},
+};
+
+// Counts, over a grid of points within the panels seen obliquely, the pixels of each colour;
+// the camera is set here and the faces lit by ambient light alone, so each shows its colour.
+struct PanelPixels {
+    int a = 0, b = 0, other = 0;
+};
+inline void LookAtPanelsObliquely() {
+    SetCamera({1.3f, -2.6f, 0.7f}, {0, 0, 0}, {0, 0, 1}, 1.0f);
+    Fake().view.ambient[0] = Fake().view.ambient[1] = Fake().view.ambient[2] = 1.0f;
+}
+template <class Canvas> PanelPixels CountPanelPixels(const Canvas& c, COLORREF a, COLORREF b) {
+    PanelPixels n;
+    for (int i = 0; i <= 40; ++i)
+        for (int j = 0; j <= 40; ++j) {
+            int x, y;
+            if (!Project({-0.45f + 0.9f * float(i) / 40, 0, -0.45f + 0.9f * float(j) / 40}, c.width,
+                         c.height, &x, &y))
+                continue;
+            const COLORREF at = c.At(x, y);
+            (at == a ? n.a : at == b ? n.b : n.other)++;
+        }
+    return n;
 }
 
 // An uncompressed TGA: pixels given top row first, 4 bytes each as B, G, R, A (grey images

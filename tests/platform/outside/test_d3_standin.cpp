@@ -129,6 +129,28 @@ TEST_F(D3StandIn, BoxSeenSquareShowsItsFrontColourExactly) {
     EXPECT_EQ(c.Count(kMarker), 0) << "every pixel is drawn";
 }
 
+// Two panels in one plane, cut into triangles differently: the one drawn later shows whole,
+// as a painter's picture would, not a speckle of both, flat or smooth; a few millimetres apart,
+// the nearer one shows whatever the order.
+TEST_F(D3StandIn, FacesInOnePlaneShowTheLaterOneWhole) {
+    constexpr COLORREF kFirst = RGB(170, 120, 70), kSecond = RGB(240, 240, 240);
+    for (const bool smooth : {false, true})
+        for (const CoplanarCase& k : kCoplanarCases) {
+            SCOPED_TRACE(std::string(k.name) + (smooth ? ", smooth" : ", flat"));
+            Fake() = FakeScene{};
+            Fake().view.background = kSky;
+            AddFannedPanels(k.firstY, kFirst, kSecond);
+            LookAtPanelsObliquely();
+            if (smooth) Fake().view.renderFlags = kPhotoRenderFinal;
+            gditest::Canvas c(320, 240, kMarker);
+            ASSERT_EQ(Draw(c), 1);
+            const PanelPixels n = CountPanelPixels(c, kFirst, kSecond);
+            EXPECT_EQ(n.other, 0);
+            EXPECT_EQ(k.firstSeen ? n.b : n.a, 0) << "the hidden panel shows through";
+            EXPECT_GT(k.firstSeen ? n.a : n.b, 1600);
+        }
+}
+
 TEST_F(D3StandIn, BackFaceTakesTheLightOfTheSideSeen) {
     // The same box from behind: the red face is the one seen, lit by the sun behind the eye.
     AddBox({-0.5f, 0, -0.5f}, {0.5f, 1, 0.5f}, kFront, kRed);
@@ -195,6 +217,43 @@ TEST_F(D3StandIn, GouraudSmoothsWhatFlatShowsAsFacets) {
     // Facets wound either way light alike.
     EXPECT_EQ(row(true, true), smooth);
     EXPECT_EQ(row(false, true), flat);
+}
+
+// Smooth shading lights a large face pixel by pixel and bends normals only round a curve: a
+// spot's pool of light falls in the middle of a wall whose corners it misses, and a floor lit
+// from straight above keeps one colour up to the wall standing on its edge.
+TEST_F(D3StandIn, SmoothShadingLightsLargeFacesEvenly) {
+    constexpr COLORREF kWall = RGB(200, 200, 200);
+    Fake().view.renderFlags = kPhotoRenderFinal;
+    {
+        SCOPED_TRACE("a spot on a wall");
+        AddQuad({-2, 0, -1.5f}, {2, 0, -1.5f}, {2, 0, 1.5f}, {-2, 0, 1.5f}, kWall);
+        SetCamera({0, -4, 0}, {0, 0, 0}, {0, 0, 1}, kPi / 2);
+        Fake().lights.push_back(Lamp(kPhotoLightSpot, {0, -2, 0}, {0, 1, 0}, {1, 1, 1}, 0.3f));
+        gditest::Canvas c(160, 120, kMarker);
+        ASSERT_EQ(Draw(c), 1);
+        int x, y;
+        ASSERT_TRUE(Project({0, 0, 0}, c.width, c.height, &x, &y));
+        EXPECT_GT(GetRValue(c.At(x, y)), 150) << "the pool of light is lost";
+        ASSERT_TRUE(Project({-1.8f, 0, 1.3f}, c.width, c.height, &x, &y));
+        EXPECT_EQ(c.At(x, y), RGB(0, 0, 0)) << "outside the cone";
+    }
+    {
+        SCOPED_TRACE("a floor beside a wall");
+        Fake().triangles.clear();
+        Fake().lights.clear();
+        AddQuad({-2, -2, 0}, {2, -2, 0}, {2, 2, 0}, {-2, 2, 0}, kFloor);
+        AddQuad({-2, 2, 0}, {2, 2, 0}, {2, 2, 2}, {-2, 2, 2}, kWall);
+        SetCamera({0, -5, 3}, {0, 0, 0}, {0, 0, 1}, kPi / 3);
+        Fake().lights.push_back(Lamp(kPhotoLightSun, {0, 0, 0}, {0, 0, 1}, {1, 1, 1}));
+        gditest::Canvas c(160, 120, kMarker);
+        ASSERT_EQ(Draw(c), 1);
+        for (const V3 p : {V3{0, -1.8f, 0}, V3{-1.8f, 1.8f, 0}, V3{1.8f, 1.8f, 0}, V3{0, 0, 0}}) {
+            int x, y;
+            ASSERT_TRUE(Project(p, c.width, c.height, &x, &y));
+            EXPECT_EQ(c.At(x, y), kFloor) << p.x << ", " << p.y;
+        }
+    }
 }
 
 TEST_F(D3StandIn, FloorPassingUnderTheEyeIsClipped) {

@@ -562,6 +562,26 @@ TEST_F(OkStandIn, StopAndEscapeFromAnotherThread) {
     EXPECT_EQ(std::memcmp(again.bits, whole.bits, size_t(whole.stride) * 150), 0);
 }
 
+// Two panels in one plane, cut into triangles differently: the one the table gives later shows
+// whole, as a painter's picture would, not a speckle of both; a few millimetres apart, the
+// nearer one shows whatever the order.
+TEST_F(OkStandIn, FacesInOnePlaneShowTheLaterOneWhole) {
+    constexpr COLORREF kFirst = RGB(170, 120, 70), kSecond = RGB(240, 240, 240);
+    for (const CoplanarCase& k : kCoplanarCases) {
+        SCOPED_TRACE(k.name);
+        Fake() = FakeScene{};
+        Fake().view.background = kSky;
+        AddFannedPanels(k.firstY, kFirst, kSecond);
+        LookAtPanelsObliquely();
+        gditest::Canvas c(320, 240, kMarker);
+        ASSERT_EQ(BuildAndRender(c), kPhotoOk);
+        const PanelPixels n = CountPanelPixels(c, kFirst, kSecond);
+        EXPECT_EQ(n.other, 0);
+        EXPECT_EQ(k.firstSeen ? n.b : n.a, 0) << "the hidden panel shows through";
+        EXPECT_GT(k.firstSeen ? n.a : n.b, 1600);
+    }
+}
+
 TEST_F(OkStandIn, HierarchyFindsTheNearestTriangle) {
     // Random triangles of all sizes, crowded and spread out, against a test of every
     // triangle for each of many rays.

@@ -5,6 +5,7 @@
 // (tests/pictures), where anyone can look at them.
 #include "tests/engine/model/view/demo_scene3d.h"
 #include "tests/engine/model/view/draw_test_util.h"
+#include "tests/engine/model/view/front_pixels.h"
 #include "tests/engine/model/view/section_pixels.h"
 #include "tests/support/demo_data.h"
 #include "tests/support/renderer_standin.h"
@@ -1879,6 +1880,125 @@ TEST_F(DemoKitchen, FrontsAndHandlesStayWhateverWasDrawnBefore) {
         const Views loaded = draw();
         expectSame(loaded, fresh);
     }
+    std::filesystem::remove_all(folder);
+}
+
+// ---------------------------------------------------------------------------------------
+// Every renderer through the exported calls
+
+namespace {
+
+// The views a designer can export of one camera: the draw mode, with the realist look where it
+// is asked for; the photo renderer's final picture and the 3D renderer's smooth one cast
+// shadows and shade.
+struct RendererView {
+    const char* name;
+    int drawMode;
+    bool realist;
+    const char* extension;
+    // Whether the handles can be told by the oak round them: under the photo's shadows each
+    // handle casts its own onto the door just below it.
+    bool handlesByTheirOak = true;
+};
+constexpr RendererView kRendererViews[] = {
+    {"hidden faces", 4, false, ".bmp"},
+    {"realist", 4, true, ".bmp"},
+    {"flat decor", 9, false, ".bmp"},
+    {"photo", 6, false, ".bmp"},
+    {"photo with shadows", 5, false, ".bmp", false},
+    {"3D renderer", 8, false, ".jpg"},
+    {"3D renderer shaded", 7, false, ".jpg"},
+};
+
+using frontpixels::HandleColumns;
+
+} // namespace
+
+// The straight run and the L, seen through one camera and exported through the flat calls in
+// every view: each shows the oak fronts and the handles the hidden faces show (their share of
+// the picture within a tenth), fresh, after the camera has been turned away and back through
+// the flat calls, and after a save and a load.
+TEST_F(DemoKitchen, EveryRendererShowsTheFrontsAndHandlesOfTheHiddenFaces) {
+    const std::string folder = testsupport::MakeTestFolder("renderers");
+    IDATA* session = SDK_DefaultSession();
+    ASSERT_NE(session, nullptr);
+    SCENE* const former = session->scene;
+    constexpr int W = 800, H = 600;
+    auto exported = [&](const RendererView& v, const std::string& stem) {
+        if (v.realist) s->drawFlags[2] |= 0x10000;
+        EXPECT_EQ(SV0000(0, v.drawMode), 1);
+        const bool photo = v.drawMode == 5 || v.drawMode == 6;
+        const bool d3 = v.drawMode == 7 || v.drawMode == 8;
+        if (photo) orvex::SetEngineModuleFolder(ORVEX_OK_STANDIN_DIR);
+        // The 3D renderer's device stays for both of its views, as the desktop keeps it.
+        if (d3) {
+            orvex::SetEngineModuleFolder(ORVEX_D3_STANDIN_DIR);
+            if (!DIRECT3D_IsDeviceCreated()) EXPECT_NE(DIRECT3D_CreateDevice(0), 0);
+        }
+        const std::string file = folder + "/" + stem + v.extension;
+        EXPECT_EQ(SF1005(0, platform::EnginePath(file).c_str(), W, H, "FFFFFF", 0, 95, 1), 1)
+            << v.name;
+        if (photo) PHOTO_ReleaseRenderer();
+        PHOTO_RemoveFolder();
+        orvex::SetEngineModuleFolder(nullptr);
+        s->drawFlags[2] &= ~0x10000u;
+        return ReadPicture(file);
+    };
+    // Every view against the hidden faces.
+    auto compare = [&](const std::string& stage) {
+        SCOPED_TRACE(stage);
+        size_t oak = 0, handles = 0;
+        for (const RendererView& v : kRendererViews) {
+            SCOPED_TRACE(v.name);
+            const Pixels p = exported(v, stage + "-" + v.name);
+            ASSERT_EQ(p.width, W);
+            size_t o = 0;
+            for (uint32_t c : p.rgb)
+                o += IsOak(c);
+            const size_t h = HandleColumns(p);
+            if (v.drawMode == 4 && !v.realist) {
+                oak = o;
+                handles = h;
+                EXPECT_GT(oak, size_t(W * H / 20)) << "the fronts are in the picture";
+                EXPECT_GT(handles, 11u * 15u) << "the handles are in the picture";
+                continue;
+            }
+            EXPECT_NEAR(double(o), double(oak), 0.1 * double(oak)) << "fronts";
+            if (v.handlesByTheirOak)
+                EXPECT_NEAR(double(h), double(handles), 0.1 * double(handles)) << "handles";
+        }
+        DIRECT3D_Unload();
+    };
+    for (const bool l : {false, true}) {
+        SCOPED_TRACE(l ? "the L" : "the straight run");
+        if (l)
+            BuildL();
+        else
+            BuildOnDemoSettings();
+        ASSERT_FALSE(HasFatalFailure());
+        session->scene = s;
+        const std::string name = l ? "L" : "run";
+        KitchenPerspective(W, H);
+        compare(name);
+        // Turned away, drawn there, and back through the flat calls.
+        const int angle = SV0002(0);
+        ASSERT_EQ(SV0004(0, angle + 40), 1);
+        exported(kRendererViews[2], name + "-away");
+        ASSERT_EQ(SV0004(0, angle), 1);
+        compare(name + "-moved");
+        // Saved and loaded again.
+        const std::string path = platform::EnginePath(folder + "/" + name + ".scn");
+        ASSERT_EQ(s->WriteFile(path.c_str()), 0);
+        FreeTestScene(s);
+        s = static_cast<SCENE*>(std::calloc(1, sizeof(SCENE)));
+        session->scene = s;
+        ASSERT_EQ(s->LoadAndUpdate(path.c_str(), 0, 0), 0);
+        ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+        KitchenPerspective(W, H);
+        compare(name + "-loaded");
+        session->scene = former;
+    }
+    session->scene = former;
     std::filesystem::remove_all(folder);
 }
 
