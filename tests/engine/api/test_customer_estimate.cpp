@@ -256,7 +256,9 @@ TEST_F(CustomerEstimate, EveryLineReadsItsPriceListsPriceWithVATToTheCent) {
         const int64_t expected = orvex::CentsOf(o->price * o->pointValue * o->defaultCoef);
         EXPECT_EQ(PriceText(s, 4324, rank), CentsText(expected));
         EXPECT_EQ(PriceText(s, 4322, rank), CentsText(expected));
-        if (a.listed) EXPECT_EQ(PriceText(s, 4324, rank), a.listed);
+        if (a.listed) {
+            EXPECT_EQ(PriceText(s, 4324, rank), a.listed);
+        }
         ++checked;
     }
     EXPECT_GE(checked, 12);
