@@ -27,6 +27,17 @@
 
 namespace testsupport {
 
+// After the sessions on a demo copy are closed: the catalogues their placings opened go with
+// the copy, and the engine's folder and INI file are the ones the test found (`ini`).
+inline void LeaveDemoCopy(const std::string& ini) {
+    CATALOGSPOOL_Shutdown();
+    CATALOGSPOOL_Startup();
+    LSCATINFO_Use()->Clear();
+    orvex::ResetSceneLookupCaches();
+    orvex::SetEngineModuleFolder(nullptr);
+    INIFILE_Set(ini.c_str());
+}
+
 template <class Fixture = ::testing::Test>
 class DemoExportsSession : public Fixture {
   protected:
@@ -46,13 +57,7 @@ class DemoExportsSession : public Fixture {
         platform::ui::SetKeyDown(VK_CONTROL, false);
         if (id_) A10003(id_);
         SDK_ResetSessionsForTests();
-        // The catalogues the placings opened go with the copy.
-        CATALOGSPOOL_Shutdown();
-        CATALOGSPOOL_Startup();
-        LSCATINFO_Use()->Clear();
-        orvex::ResetSceneLookupCaches();
-        orvex::SetEngineModuleFolder(nullptr);
-        INIFILE_Set(ini_.c_str());
+        LeaveDemoCopy(ini_);
     }
 
     // The session's scene, again after a call that replaces it (a load, a new room).
