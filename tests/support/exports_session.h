@@ -38,8 +38,7 @@ inline void LeaveDemoCopy(const std::string& ini) {
     INIFILE_Set(ini.c_str());
 }
 
-template <class Fixture = ::testing::Test>
-class DemoExportsSession : public Fixture {
+template <class Fixture = ::testing::Test> class DemoExportsSession : public Fixture {
   protected:
     void SetUp() override {
         ASSERT_TRUE(copy_.Ok());
