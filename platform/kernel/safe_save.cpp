@@ -28,6 +28,7 @@ namespace {
 
 std::atomic<unsigned> g_lockWaitMs{5000};
 std::atomic<bool> g_flush{true};
+std::atomic<void (*)(const std::string&)> g_scratchCreated{nullptr};
 
 // Scratch names: ".<target name>.<16 hex digits>~", hidden and never matched by the
 // engine's own patterns ("*.scn", "*.cat"). A long target name is shortened in the scratch
@@ -109,6 +110,13 @@ bool IsScratchName(const std::string& prefix, const std::string& name) {
     return true;
 }
 
+// Whether the name still leads to the open file: not unlinked, nor replaced by another.
+bool NameLeadsTo(int fd, const std::string& path) {
+    struct stat held, now;
+    return fstat(fd, &held) == 0 && lstat(path.c_str(), &now) == 0 && now.st_dev == held.st_dev &&
+           now.st_ino == held.st_ino;
+}
+
 // Scratch files that a killed save left: their creator held a lock on them while it lived,
 // so one that can be locked now has nobody behind it. Only the target's own scratch names
 // are looked at.
@@ -122,10 +130,9 @@ void RemoveDeadScratches(const std::string& folder, const std::string& targetNam
         std::string path = folder + "/" + name;
         int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
-        struct stat held, now;
+        struct stat held;
         if (fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            lstat(path.c_str(), &now) == 0 && now.st_dev == held.st_dev &&
-            now.st_ino == held.st_ino)
+            NameLeadsTo(fd, path))
             unlink(path.c_str());
         close(fd);
     }
@@ -187,6 +194,10 @@ void SetSaveLockWait(unsigned milliseconds) {
 
 unsigned SaveLockWait() {
     return g_lockWaitMs;
+}
+
+void SetScratchCreatedHook(void (*hook)(const std::string& scratch)) {
+    g_scratchCreated = hook;
 }
 
 bool IsScratchOf(const std::string& target, const std::string& name) {
@@ -262,9 +273,8 @@ bool SafeSave::BeginHost(const std::string& host, SaveAccess access, bool follow
             close(fd);
             return Fail(ERROR_SHARING_VIOLATION);
         }
-        struct stat held, now;
-        if (fstat(fd, &held) == 0 && lstat(target.c_str(), &now) == 0 &&
-            held.st_dev == now.st_dev && held.st_ino == now.st_ino) {
+        struct stat now;
+        if (NameLeadsTo(fd, target) && fstat(fd, &now) == 0) {
             lockFd_ = fd;
             mode_ = now.st_mode & 07777;
             break;
@@ -296,6 +306,21 @@ bool SafeSave::BeginHost(const std::string& host, SaveAccess access, bool follow
             Unlock();
             return Fail(e);
         }
+        if (auto hook = g_scratchCreated.load()) hook(scratch);
+        // Held while we live: the next save can tell a dead scratch file from a live one. Until
+        // we hold it, another program's save of a file with no lock of its own (a new one) may
+        // take ours for a dead one, lock it and remove it: so the lock is waited for, and a file
+        // gone from its name is given up for a new name.
+        if (!LockExclusiveUntil(fd, LockDeadline())) {
+            if (NameLeadsTo(fd, scratch)) unlink(scratch.c_str());
+            close(fd);
+            Unlock();
+            return Fail(ERROR_SHARING_VIOLATION);
+        }
+        if (!NameLeadsTo(fd, scratch)) {
+            close(fd);
+            continue;
+        }
         scratch_ = scratch;
         fd_ = fd;
     }
@@ -303,8 +328,6 @@ bool SafeSave::BeginHost(const std::string& host, SaveAccess access, bool follow
         Unlock();
         return Fail(ERROR_FILE_EXISTS);
     }
-    // Held while we live: the next save can tell a dead scratch file from a live one.
-    flock(fd_, LOCK_EX | LOCK_NB);
     int handleFd = fcntl(fd_, F_DUPFD_CLOEXEC, 0);
     HANDLE h = handleFd >= 0 ? AdoptHostFile(handleFd, scratch_) : 0;
     if (!h) {

@@ -89,6 +89,11 @@ void NoteUpdateLock(int fd, bool held);
 // loaded machine each flush can take tens of milliseconds.
 void SetSaveFlush(bool on);
 
+// Tests' seam: called with each scratch file's host path as soon as it is created, before the
+// save holds its lock, where another program's save may be looking at the folder. nullptr
+// (the default) calls nothing.
+void SetScratchCreatedHook(void (*hook)(const std::string& scratch));
+
 // Whether a host name is one of the scratch files the saves of `target` make.
 bool IsScratchOf(const std::string& target, const std::string& name);
 

@@ -37,11 +37,7 @@ int WallFrontZone(SCENE* s, int rank, OBJECTZONE* zone, int32_t depth) {
     POINT3D f[4];
     if (!wall->GetFrontFrame3D(f, 0, depth, 20, 20)) return 0;
     orvex::MoveFrameToWallsOtherFace(f, wall->ObjectToSceneUnit(wall->size.y), 20);
-    zone->value = 0;
-    zone->corners[0] = {f[0].x, f[0].y};
-    zone->corners[1] = {f[2].x, f[2].y};
-    zone->corners[2] = {f[2].x + f[1].x - f[0].x, f[2].y + f[1].y - f[0].y};
-    zone->corners[3] = {f[1].x, f[1].y};
+    orvex::SetZoneFromFrontFrame(zone, f);
     return 1;
 }
 

@@ -447,13 +447,21 @@ int OBJECT::GetFrontZone2D(OBJECTZONE* zone, int32_t depth, int32_t dx, int32_t 
     if (!zone) return 0;
     POINT3D f[4];
     if (!GetFrontFrame3D(f, 0, depth, dx, dy)) return 0;
+    orvex::SetZoneFromFrontFrame(zone, f);
+    return 1;
+}
+
+namespace orvex {
+
+void SetZoneFromFrontFrame(OBJECTZONE* zone, const POINT3D* f) {
     zone->value = 0;
     zone->corners[0] = {f[0].x, f[0].y};
     zone->corners[1] = {f[2].x, f[2].y};
     zone->corners[2] = {f[2].x + f[1].x - f[0].x, f[2].y + f[1].y - f[0].y};
     zone->corners[3] = {f[1].x, f[1].y};
-    return 1;
 }
+
+} // namespace orvex
 
 // ---------------------------------------------------------------------------------------
 // The object's own frame (that of its normal form)

@@ -13,3 +13,13 @@ struct OBJECTZONE {
 };
 #pragma pack(pop)
 static_assert(sizeof(OBJECTZONE) == 36);
+
+struct POINT3D;
+
+namespace orvex {
+
+// The plan zone of a front frame (OBJECT::GetFrontFrame3D's four corners): the near edge and
+// the depth edge's far end with the corner across from it, in plan; its value 0.
+void SetZoneFromFrontFrame(OBJECTZONE* zone, const POINT3D* frame);
+
+} // namespace orvex

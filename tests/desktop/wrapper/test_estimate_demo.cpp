@@ -77,6 +77,34 @@ class GrabOnDemo : public dovreliatest::DemoWindowFixture {
         window_->Browser().NodeClick(block);
         DropFromPreview(QPoint(320, 120));
     }
+    // The estimate's kitchen: the base unit, and the two-door base unit beside it.
+    void PlaceTwoUnits() {
+        window_->StepButton(2)->click();
+        ASSERT_NO_FATAL_FAILURE(PlaceBaseUnit());
+        QTreeWidgetItem* block = TreeBlock(QStringLiteral("Meuble bas 2 portes"));
+        ASSERT_NE(block, nullptr);
+        window_->Browser().NodeClick(block);
+        DropFromPreview(QPoint(520, 120));
+    }
+    // An amount as the page writes it ("1 234,56").
+    static double Number(QString text) {
+        return text.remove(QLatin1Char(' ')).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
+    }
+    // The amounts of the page in bold: the lines' totals, then the page's total.
+    static std::vector<double> BoldAmounts(const QString& page) {
+        static const QRegularExpression amount(
+            QStringLiteral("<b>(-?[0-9]+,[0-9][0-9])( \u20AC)?</b>"));
+        std::vector<double> out;
+        for (const auto& m : amount.globalMatch(page))
+            out.push_back(Number(m.captured(1)));
+        return out;
+    }
+    // The discount line's amount, the last of a table row.
+    static QRegularExpressionMatch DiscountLine(const QString& page) {
+        static const QRegularExpression discount(
+            QStringLiteral(">(-?[0-9]+,[0-9][0-9]) \u20AC</td></tr>"));
+        return discount.match(page);
+    }
 };
 
 // The room with its back wall, a base unit against it: each step's grab shows, inside the work
@@ -172,61 +200,31 @@ TEST_F(GrabOnDemo, TheArticleListShowsTheEstimatePage) {
 // discount line, to the page's total, which is the engine's net total with VAT; the prices'
 // validity date follows its words.
 TEST_F(GrabOnDemo, TheEstimatePageAddsUpToTheCustomersTotal) {
-    window_->StepButton(2)->click();
-    PlaceBaseUnit();
-    QTreeWidgetItem* block = TreeBlock(QStringLiteral("Meuble bas 2 portes"));
-    ASSERT_NE(block, nullptr);
-    window_->Browser().NodeClick(block);
-    DropFromPreview(QPoint(520, 120));
+    ASSERT_NO_FATAL_FAILURE(PlaceTwoUnits());
     window_->StepButton(4)->click();
     ASSERT_EQ(state_.lStep, 4);
     const QString page = window_->Estimate()->DocumentHTML();
     EXPECT_TRUE(page.contains(QStringLiteral("Prix valables jusqu'au 31/12/2027")))
         << page.toStdString();
-    auto number = [](QString text) {
-        return text.remove(QLatin1Char(' ')).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
-    };
-    // The amounts in bold are the lines' totals, then the page's total.
-    static const QRegularExpression amount(
-        QStringLiteral("<b>(-?[0-9]+,[0-9][0-9])( \u20AC)?</b>"));
-    std::vector<double> bold;
-    for (const auto& m : amount.globalMatch(page))
-        bold.push_back(number(m.captured(1)));
+    const std::vector<double> bold = BoldAmounts(page);
     ASSERT_GE(bold.size(), 3u) << page.toStdString();
-    static const QRegularExpression discount(
-        QStringLiteral(">(-?[0-9]+,[0-9][0-9]) \u20AC</td></tr>"));
-    const QRegularExpressionMatch off = discount.match(page);
+    const QRegularExpressionMatch off = DiscountLine(page);
     ASSERT_TRUE(off.hasMatch()) << page.toStdString();
     double lines = 0;
     for (size_t i = 0; i + 1 < bold.size(); ++i)
         lines += bold[i];
-    EXPECT_NEAR(lines + number(off.captured(1)), bold.back(), 0.001);
+    EXPECT_NEAR(lines + Number(off.captured(1)), bold.back(), 0.001);
     const QString net = client_.Scene().SceneGetKeywordInfo(
         state_.lSessionId, QStringLiteral("@Scene.NetTotalSellingPriceVATIncl(2)"));
-    EXPECT_NEAR(number(net), bold.back(), 0.001) << net.toStdString();
+    EXPECT_NEAR(Number(net), bold.back(), 0.001) << net.toStdString();
 }
 
 // A heading discount and a scene discount set through the automation class are spread over
 // the lines: every line of the page carries its share, the discount line reads nothing more,
 // and the lines add up to the page's total, the engine's net total with VAT, to the cent.
 TEST_F(GrabOnDemo, ADiscountOfAHeadingAndOfTheSceneIsInEveryLineOfThePage) {
-    window_->StepButton(2)->click();
-    PlaceBaseUnit();
-    QTreeWidgetItem* block = TreeBlock(QStringLiteral("Meuble bas 2 portes"));
-    ASSERT_NE(block, nullptr);
-    window_->Browser().NodeClick(block);
-    DropFromPreview(QPoint(520, 120));
-    auto number = [](QString text) {
-        return text.remove(QLatin1Char(' ')).replace(QLatin1Char(','), QLatin1Char('.')).toDouble();
-    };
-    static const QRegularExpression amount(
-        QStringLiteral("<b>(-?[0-9]+,[0-9][0-9])( \u20AC)?</b>"));
-    auto bold = [&]() {
-        std::vector<double> out;
-        for (const auto& m : amount.globalMatch(window_->Estimate()->DocumentHTML()))
-            out.push_back(number(m.captured(1)));
-        return out;
-    };
+    ASSERT_NO_FATAL_FAILURE(PlaceTwoUnits());
+    auto bold = [&] { return BoldAmounts(window_->Estimate()->DocumentHTML()); };
     window_->StepButton(4)->click();
     const std::vector<double> before = bold();
     ASSERT_GE(before.size(), 3u);
@@ -262,15 +260,13 @@ TEST_F(GrabOnDemo, ADiscountOfAHeadingAndOfTheSceneIsInEveryLineOfThePage) {
         lines += after[i];
     }
     EXPECT_GE(lowered, 2) << page.toStdString();
-    static const QRegularExpression discount(
-        QStringLiteral(">(-?[0-9]+,[0-9][0-9]) \u20AC</td></tr>"));
-    const QRegularExpressionMatch off = discount.match(page);
+    const QRegularExpressionMatch off = DiscountLine(page);
     ASSERT_TRUE(off.hasMatch()) << page.toStdString();
-    EXPECT_EQ(number(off.captured(1)), 0) << "nothing is left to take off the lines";
+    EXPECT_EQ(Number(off.captured(1)), 0) << "nothing is left to take off the lines";
     EXPECT_NEAR(lines, after.back(), 0.001);
     const QString net = client_.Scene().SceneGetKeywordInfo(
         state_.lSessionId, QStringLiteral("@Scene.NetTotalSellingPriceVATIncl(2)"));
-    EXPECT_NEAR(number(net), after.back(), 0.001) << net.toStdString();
+    EXPECT_NEAR(Number(net), after.back(), 0.001) << net.toStdString();
     EXPECT_LT(after.back(), before.back() - 50) << "at least the 50 off the whole";
 }
 

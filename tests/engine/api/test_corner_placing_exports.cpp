@@ -2,26 +2,16 @@
 // the calls the desktop makes (a drop on a pixel with the collision push on): each ends inside
 // the room, against the wall it was dropped on and clear of its neighbours, whichever way round
 // the room's walls were laid.
-#include "engine/api/exports/application.h"
 #include "engine/api/exports/scene_editing.h"
 #include "engine/api/exports/scene_files.h"
 #include "engine/api/exports/scene_images.h"
 #include "engine/api/exports/scene_objects.h"
 #include "engine/api/exports/scene_view.h"
-#include "engine/api/session.h"
-#include "engine/base/inifile.h"
-#include "engine/base/module.h"
-#include "engine/catalog/catalog_list.h"
-#include "engine/catalog/catalog_spool.h"
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
-#include "platform/kernel/paths.h"
-#include "platform/kernel/profile.h"
-#include "platform/user/system.h"
-#include "platform/user/user_types.h"
-#include "tests/support/demo_data.h"
+#include "tests/support/exports_session.h"
 #include "tests/support/real_entries.h"
 #include "tests/support/room_walls.h"
 
@@ -41,29 +31,9 @@ constexpr int kImage = 20000;
 // The desktop's work space: a pixel is some 4 mm of the room.
 constexpr int kDesktopImage = 1000;
 
-class CornerPlacingExports : public ::testing::TestWithParam<bool> {
+class CornerPlacingExports
+    : public testsupport::DemoExportsSession<::testing::TestWithParam<bool>> {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(copy_.Ok());
-        ini_ = INIFILE_Get() ? INIFILE_Get() : "";
-        const std::string engineIni = copy_.EngineIni();
-        WritePrivateProfileStringA("Veltura", "BaseDir", "", engineIni.c_str());
-        WritePrivateProfileStringA("Veltura", "CatalogsDir", "", engineIni.c_str());
-        orvex::SetEngineModuleFolder(platform::EnginePath(copy_.Folder()).c_str());
-        id_ = A10001("SPACE.INI");
-        ASSERT_NE(id_, 0);
-    }
-    void TearDown() override {
-        platform::ui::SetKeyDown(VK_CONTROL, false);
-        if (id_) A10003(id_);
-        SDK_ResetSessionsForTests();
-        CATALOGSPOOL_Shutdown();
-        CATALOGSPOOL_Startup();
-        LSCATINFO_Use()->Clear();
-        orvex::ResetSceneLookupCaches();
-        orvex::SetEngineModuleFolder(nullptr);
-        INIFILE_Set(ini_.c_str());
-    }
     // The room of a template: as it is stored (its walls laid clockwise), or with each wall laid
     // the other way round, from its end to its start, as a room drawn by hand may be.
     void Room(const std::string& name) { Room(name, GetParam()); }
@@ -77,12 +47,8 @@ class CornerPlacingExports : public ::testing::TestWithParam<bool> {
     RECT2D Inside() {
         RECT2D r{-s->room.x / 2, -s->room.y / 2, s->room.x / 2, s->room.y / 2};
         for (int k = 0; k < s->GetObjectNb(); ++k) {
-            OBJECT* w = s->UseObject(k);
-            if (w->kind != OBJTYPE_WALL || (w->state & kObjDeleted)) continue;
-            POINT2D f[4];
-            w->GetFootprint2D(f);
-            RECT2D b{};
-            b.SetFromPoints(f, 4);
+            if (!LiveWall(k)) continue;
+            const RECT2D b = FootprintBox(k);
             if (b.xmax - b.xmin > b.ymax - b.ymin) {
                 if (b.ymin > 0) r.ymax = std::min(r.ymax, b.ymin);
                 else r.ymin = std::max(r.ymin, b.ymax);
@@ -92,6 +58,27 @@ class CornerPlacingExports : public ::testing::TestWithParam<bool> {
             }
         }
         return r;
+    }
+    bool LiveWall(int rank) const {
+        const OBJECT* o = s->UseObject(rank);
+        return o->kind == OBJTYPE_WALL && !(o->state & kObjDeleted);
+    }
+    // The plan box of an object's footprint.
+    RECT2D FootprintBox(int rank) const {
+        POINT2D f[4];
+        s->UseObject(rank)->GetFootprint2D(f);
+        RECT2D b{};
+        b.SetFromPoints(f, 4);
+        return b;
+    }
+    // A run of two base units against the top wall, the first `from` millimetres from the
+    // room's inside left corner, and the worktop laid along it.
+    void RunOnTheTopWall(const RECT2D& room, int32_t from, int32_t units[2]) {
+        for (int k = 0; k < 2; ++k) {
+            units[k] = Drop("DEMO", "MB1P060", room.xmin + from + 600 * k, room.ymax, 180);
+            ASSERT_GE(units[k], 0);
+        }
+        ASSERT_EQ(SE1013(id_, "DEMO", "PT120", "0", 1), 1);
     }
     static bool Within(const RECT2D& r, const RECT2D& room) {
         return r.xmin >= room.xmin - 1 && r.xmax <= room.xmax + 1 && r.ymin >= room.ymin - 1 &&
@@ -144,28 +131,11 @@ class CornerPlacingExports : public ::testing::TestWithParam<bool> {
     }
     void Load(const std::string& name) {
         ASSERT_EQ(SF1000(id_, copy_.Path(name).c_str()), 1) << name;
-        IDATA* session = SDK_FindSession(id_);
-        ASSERT_NE(session, nullptr);
-        s = session->scene;
-        ASSERT_NE(s, nullptr);
+        UseSessionScene();
     }
-    POINT2D Pixel(int32_t x, int32_t y) const {
-        const POINT2D p{x, y};
-        POINT2D out{};
-        s->Point2DToPixel(image_, image_, 0, 0, &p, &out);
-        return out;
-    }
-    RECT2D PlanRect(int32_t id) const {
-        RECT2D r{};
-        s->GetObjectRect2D(s->GetObjectRankFromId(id), &r, 1, 1);
-        return r;
-    }
-    const OBJECT* Object(int32_t id) const { return s->UseObject(s->GetObjectRankFromId(id)); }
     int32_t Drop(const char* catalogue, const char* ref, int32_t x, int32_t y, double angle,
                  int percussion = -1) {
-        const POINT2D p = Pixel(x, y);
-        return SE1011(id_, catalogue, ref, 0, -1, -1, -1, image_, image_, p.x, p.y, -1, -1, angle,
-                      0, percussion, 0);
+        return DropOnPixel(image_, catalogue, ref, x, y, angle, percussion);
     }
     std::string Describe(int32_t id) {
         const RECT2D r = PlanRect(id);
@@ -176,11 +146,7 @@ class CornerPlacingExports : public ::testing::TestWithParam<bool> {
                " pos " + std::to_string(o->pos.x) + "," + std::to_string(o->pos.y);
     }
 
-    testsupport::DemoCopy copy_;
     int image_ = kImage; // the drops' work space, in pixels each way
-    std::string ini_;
-    int32_t id_ = 0;
-    SCENE* s = nullptr;
 };
 
 // A corner of a room: the wall the corner unit stands against (top) and the side wall (left or
@@ -286,11 +252,8 @@ TEST_P(CornerPlacingExports, AWorktopDroppedByHandStaysWhenTheWorktopsAreLaidAga
     Room("1111.SCN");
     const RECT2D room = Inside();
     // A run of two base units on the top wall, whose worktop is laid automatically.
-    const int32_t first = Drop("DEMO", "MB1P060", room.xmin + 1200, room.ymax, 180);
-    const int32_t second = Drop("DEMO", "MB1P060", room.xmin + 1800, room.ymax, 180);
-    ASSERT_GE(first, 0);
-    ASSERT_GE(second, 0);
-    ASSERT_EQ(SE1013(id_, "DEMO", "PT120", "0", 1), 1);
+    int32_t run[2];
+    ASSERT_NO_FATAL_FAILURE(RunOnTheTopWall(room, 1200, run));
     const int laid = Worktops(true);
     EXPECT_GT(laid, 0) << "the run's worktop";
     int32_t y = room.ymin + 100;
@@ -335,15 +298,11 @@ TEST_P(CornerPlacingExports, EachWallsElevationLooksAtItFromInsideTheRoom) {
         for (const Against& u : units)
             ASSERT_GE(Drop("DEMO", "MB1P060", u.x, u.y, u.angle), 0);
         for (int r = 0; r < s->GetObjectNb(); ++r) {
-            OBJECT* w = s->UseObject(r);
-            if (w->kind != OBJTYPE_WALL || (w->state & kObjDeleted)) continue;
-            POINT2D f[4];
-            w->GetFootprint2D(f);
-            RECT2D b{};
-            b.SetFromPoints(f, 4);
+            if (!LiveWall(r)) continue;
+            const RECT2D b = FootprintBox(r);
             SCOPED_TRACE("the wall at (" + std::to_string(b.xmin) + ", " + std::to_string(b.ymin) +
                          ")-(" + std::to_string(b.xmax) + ", " + std::to_string(b.ymax) + ")");
-            const int32_t id = w->id;
+            const int32_t id = s->UseObject(r)->id;
             ASSERT_GE(SO1018(id_, id, 0), 0);
             ASSERT_EQ(SV0000(id_, 2), 1);
             const POINT3D* frame = s->store3D.elevation.frame;
@@ -392,13 +351,8 @@ TEST_P(CornerPlacingExports, AWallsChainsAreMeasuredFromTheInsideCorner) {
         }
         const RECT2D room = Inside();
         int top = -1;
-        for (int r = 0; r < s->GetObjectNb(); ++r) {
-            OBJECT* w = s->UseObject(r);
-            if (w->kind != OBJTYPE_WALL || (w->state & kObjDeleted)) continue;
-            POINT2D f[4];
-            w->GetFootprint2D(f);
-            if (std::min({f[0].y, f[1].y, f[2].y, f[3].y}) >= room.ymax) top = r;
-        }
+        for (int r = 0; r < s->GetObjectNb(); ++r)
+            if (LiveWall(r) && FootprintBox(r).ymin >= room.ymax) top = r;
         ASSERT_GE(top, 0);
         const int32_t topId = s->UseObject(top)->id;
         // The window along the wall's run: its put corner at its start.
@@ -444,16 +398,13 @@ TEST_P(CornerPlacingExports, AWallsChainsAreMeasuredFromTheInsideCorner) {
 TEST_P(CornerPlacingExports, ALaidWorktopPastTheRunsEndDoesNotPushTheNextUnit) {
     Room("1111.SCN");
     const RECT2D room = Inside();
-    const int32_t first = Drop("DEMO", "MB1P060", room.xmin + 1800, room.ymax, 180);
-    const int32_t second = Drop("DEMO", "MB1P060", room.xmin + 2400, room.ymax, 180);
-    ASSERT_GE(first, 0);
-    ASSERT_GE(second, 0);
-    ASSERT_EQ(SE1013(id_, "DEMO", "PT120", "0", 1), 1);
+    int32_t units[2];
+    ASSERT_NO_FATAL_FAILURE(RunOnTheTopWall(room, 1800, units));
     // The run's last unit taken away, its worktop left: the piece now reaches 600 mm past the
     // run's end.
-    ASSERT_EQ(SO1018(id_, second, 0), 1);
+    ASSERT_EQ(SO1018(id_, units[1], 0), 1);
     ASSERT_EQ(SE1010(id_), 1);
-    const RECT2D run = PlanRect(first);
+    const RECT2D run = PlanRect(units[0]);
     for (const char* reference : {"COF060", "MB1P060"}) {
         SCOPED_TRACE(reference);
         const int32_t unit = Drop("DEMO", reference, run.xmax + 600, room.ymax, 180);

@@ -29,6 +29,7 @@
 #include "platform/kernel/paths.h"
 #include "platform/kernel/profile.h"
 #include "tests/support/demo_data.h"
+#include "tests/support/exports_session.h"
 
 #include <gtest/gtest.h>
 
@@ -71,12 +72,7 @@ class CustomerEstimate : public ::testing::Test {
             suppliers->Destroy();
             suppliers->Create();
         }
-        CATALOGSPOOL_Shutdown();
-        CATALOGSPOOL_Startup();
-        LSCATINFO_Use()->Clear();
-        orvex::ResetSceneLookupCaches();
-        orvex::SetEngineModuleFolder(nullptr);
-        INIFILE_Set(ini_.c_str());
+        testsupport::LeaveDemoCopy(ini_);
         SYSTEM_SetDecSep(separator_);
         DICO_SetCurLang(language_);
     }
@@ -256,7 +252,9 @@ TEST_F(CustomerEstimate, EveryLineReadsItsPriceListsPriceWithVATToTheCent) {
         const int64_t expected = orvex::CentsOf(o->price * o->pointValue * o->defaultCoef);
         EXPECT_EQ(PriceText(s, 4324, rank), CentsText(expected));
         EXPECT_EQ(PriceText(s, 4322, rank), CentsText(expected));
-        if (a.listed) EXPECT_EQ(PriceText(s, 4324, rank), a.listed);
+        if (a.listed) {
+            EXPECT_EQ(PriceText(s, 4324, rank), a.listed);
+        }
         ++checked;
     }
     EXPECT_GE(checked, 12);

@@ -3,25 +3,17 @@
 // and by id list, moves and turns of the selection, the linear articles, and a session that
 // has no scene. The exports are called as a flat caller calls them; the session's scene is
 // read back through the engine.
-#include "engine/api/exports/application.h"
 #include "engine/api/exports/scene_editing.h"
 #include "engine/api/exports/scene_objects.h"
-#include "engine/api/session.h"
-#include "engine/base/inifile.h"
-#include "engine/base/module.h"
-#include "engine/catalog/catalog_list.h"
-#include "engine/catalog/catalog_spool.h"
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/model/edit/selection_lists.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 #include "engine/draw/observer.h"
-#include "platform/kernel/paths.h"
-#include "platform/kernel/profile.h"
 #include "platform/user/system.h"
 #include "platform/user/user_types.h"
-#include "tests/support/demo_data.h"
+#include "tests/support/exports_session.h"
 
 #include <gtest/gtest.h>
 
@@ -41,41 +33,12 @@ double Turn(double a) {
     return a < 0 ? a + 2 * kPi : a;
 }
 
-class SceneEditingExports : public ::testing::Test {
+class SceneEditingExports : public testsupport::DemoExportsSession<> {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(copy_.Ok());
-        ini_ = INIFILE_Get() ? INIFILE_Get() : "";
-        const std::string engineIni = copy_.EngineIni();
-        // The engine's tables and suppliers stay empty: the next context installed finds them so.
-        WritePrivateProfileStringA("Veltura", "BaseDir", "", engineIni.c_str());
-        WritePrivateProfileStringA("Veltura", "CatalogsDir", "", engineIni.c_str());
-        orvex::SetEngineModuleFolder(platform::EnginePath(copy_.Folder()).c_str());
-        id_ = A10001("SPACE.INI");
-        ASSERT_NE(id_, 0);
-        session_ = SDK_FindSession(id_);
-        ASSERT_NE(session_, nullptr);
-        ASSERT_NE(session_->scene, nullptr);
-        s = session_->scene;
-    }
-    void TearDown() override {
-        platform::ui::SetKeyDown(VK_CONTROL, false);
-        if (id_) A10003(id_);
-        SDK_ResetSessionsForTests();
-        // The catalogues the placings opened go with the copy.
-        CATALOGSPOOL_Shutdown();
-        CATALOGSPOOL_Startup();
-        LSCATINFO_Use()->Clear();
-        orvex::ResetSceneLookupCaches();
-        orvex::SetEngineModuleFolder(nullptr);
-        INIFILE_Set(ini_.c_str());
-    }
-
     // An oven (600 × 560 × 600) placed at a scene point with nothing pushed; its id.
     int32_t Oven(int32_t x, int32_t y, double angle = 0) {
         return SE1012(id_, "DEMO", "FOUR", 0, -1, -1, -1, x, y, 0, -1, angle, 0, 0, 0);
     }
-    const OBJECT* Object(int32_t id) const { return s->UseObject(s->GetObjectRankFromId(id)); }
     bool Selected(int32_t id) const {
         const OBJECT* o = Object(id);
         return o && (o->state & kObjSelected);
@@ -96,24 +59,9 @@ class SceneEditingExports : public ::testing::Test {
     // The undo state as the two exports answer it.
     std::pair<int, int> UndoRedo() const { return {SE1001(id_), SE1002(id_)}; }
     // The image pixel of a scene point in a 1000 × 1000 image of the current view.
-    POINT2D Pixel(int32_t x, int32_t y) const {
-        const POINT2D p{x, y};
-        POINT2D out{};
-        s->Point2DToPixel(kImage, kImage, 0, 0, &p, &out);
-        return out;
-    }
-    RECT2D PlanRect(int32_t id) const {
-        RECT2D r{};
-        s->GetObjectRect2D(s->GetObjectRankFromId(id), &r, 1, 1);
-        return r;
-    }
+    POINT2D Pixel(int32_t x, int32_t y) const { return ImagePixel(kImage, x, y); }
 
     static constexpr int kImage = 1000;
-    testsupport::DemoCopy copy_;
-    std::string ini_;
-    int32_t id_ = 0;
-    IDATA* session_ = nullptr;
-    SCENE* s = nullptr;
 };
 
 // ---- placing and undo ----

@@ -2,23 +2,13 @@
 // drop on a pixel and a move by pixels with the collision push on): each ends inside the room,
 // its back flat against the inside face of the wall it hit, whichever way round the room was
 // laid; a unit dropped on another ends beside it; a sink dropped on its base unit stands on it.
-#include "engine/api/exports/application.h"
 #include "engine/api/exports/scene_editing.h"
 #include "engine/api/exports/scene_files.h"
-#include "engine/api/session.h"
-#include "engine/base/inifile.h"
-#include "engine/base/module.h"
-#include "engine/catalog/catalog_list.h"
-#include "engine/catalog/catalog_spool.h"
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
-#include "platform/kernel/paths.h"
-#include "platform/kernel/profile.h"
-#include "platform/user/system.h"
-#include "platform/user/user_types.h"
-#include "tests/support/demo_data.h"
+#include "tests/support/exports_session.h"
 #include "tests/support/real_entries.h"
 
 #include <gtest/gtest.h>
@@ -42,33 +32,14 @@ struct Side {
 };
 constexpr Side kSides[4] = {{"top", 0, -1}, {"right", -1, 0}, {"bottom", 0, 1}, {"left", 1, 0}};
 
-class WallCollisionExports : public ::testing::TestWithParam<bool> {
+class WallCollisionExports
+    : public testsupport::DemoExportsSession<::testing::TestWithParam<bool>> {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(copy_.Ok());
-        ini_ = INIFILE_Get() ? INIFILE_Get() : "";
-        const std::string engineIni = copy_.EngineIni();
-        WritePrivateProfileStringA("Veltura", "BaseDir", "", engineIni.c_str());
-        WritePrivateProfileStringA("Veltura", "CatalogsDir", "", engineIni.c_str());
-        orvex::SetEngineModuleFolder(platform::EnginePath(copy_.Folder()).c_str());
-        id_ = A10001("SPACE.INI");
-        ASSERT_NE(id_, 0);
+        DemoExportsSession::SetUp();
+        if (HasFatalFailure()) return;
         ASSERT_EQ(SF1016(id_, 0, kWidth, kDepth, kHeight), 1);
-        IDATA* session = SDK_FindSession(id_);
-        ASSERT_NE(session, nullptr);
-        s = session->scene;
-        ASSERT_NE(s, nullptr);
-    }
-    void TearDown() override {
-        platform::ui::SetKeyDown(VK_CONTROL, false);
-        if (id_) A10003(id_);
-        SDK_ResetSessionsForTests();
-        CATALOGSPOOL_Shutdown();
-        CATALOGSPOOL_Startup();
-        LSCATINFO_Use()->Clear();
-        orvex::ResetSceneLookupCaches();
-        orvex::SetEngineModuleFolder(nullptr);
-        INIFILE_Set(ini_.c_str());
+        UseSessionScene();
     }
 
     // The room's four walls round the plan's origin, laid clockwise (y up) or the other way;
@@ -98,18 +69,7 @@ class WallCollisionExports : public ::testing::TestWithParam<bool> {
         const int32_t a = across ? f[0].y : f[0].x, b = across ? f[1].y : f[1].x;
         return std::abs(a) < std::abs(b) ? a : b;
     }
-    POINT2D Pixel(int32_t x, int32_t y) const {
-        const POINT2D p{x, y};
-        POINT2D out{};
-        s->Point2DToPixel(kImage, kImage, 0, 0, &p, &out);
-        return out;
-    }
-    RECT2D PlanRect(int32_t id) const {
-        RECT2D r{};
-        s->GetObjectRect2D(s->GetObjectRankFromId(id), &r, 1, 1);
-        return r;
-    }
-    const OBJECT* Object(int32_t id) const { return s->UseObject(s->GetObjectRankFromId(id)); }
+    POINT2D Pixel(int32_t x, int32_t y) const { return ImagePixel(kImage, x, y); }
     // The unit's angle (degrees) with its back toward the side's wall.
     static double FacingRoom(int side) {
         // An article's depth runs along its own y axis from its back.
@@ -117,9 +77,7 @@ class WallCollisionExports : public ::testing::TestWithParam<bool> {
     }
     // Drops the base unit as the desktop does, its put position on the pixel of (x, y).
     int32_t Drop(const char* ref, int32_t x, int32_t y, double angle, int percussion = -1) {
-        const POINT2D p = Pixel(x, y);
-        return SE1011(id_, "DEMO", ref, 0, -1, -1, -1, kImage, kImage, p.x, p.y, -1, -1, angle, 0,
-                      percussion, 0);
+        return DropOnPixel(kImage, "DEMO", ref, x, y, angle, percussion);
     }
     // Where a unit at that angle must be dropped (its put position) for its back to stand
     // `into` millimetres into the side's inside face, its middle at `along` on the wall.
@@ -166,10 +124,6 @@ class WallCollisionExports : public ::testing::TestWithParam<bool> {
                std::to_string(InsideFace(2)) + " " + std::to_string(InsideFace(3));
     }
 
-    testsupport::DemoCopy copy_;
-    std::string ini_;
-    int32_t id_ = 0;
-    SCENE* s = nullptr;
     int32_t walls_[4] = {-1, -1, -1, -1};
 };
 

@@ -289,6 +289,49 @@ TEST_F(SafeSave, TwoProcessesSavingOneFileNeverInterleave) {
     EXPECT_EQ(Names(), std::vector<std::string>{"shared.scn"});
 }
 
+// Another program's save of the same file, run in the moment between the creation of our
+// scratch file and our lock on it: its clean-up of dead scratch files must not take ours for
+// one. A new file is the case that matters: there is no target yet whose lock would keep the
+// two saves apart.
+struct OtherSaveInTheMoment {
+    static inline std::string target;
+    static inline int status = -1;
+    static void Run(const std::string&) {
+        platform::SetScratchCreatedHook(nullptr); // once
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const std::string theirs = "theirs";
+            ::_exit(platform::SaveWholeHostFile(target, theirs.data(), theirs.size()) ? 0 : 1);
+        }
+        ::waitpid(child, &status, 0);
+    }
+};
+
+TEST_F(SafeSave, AScratchFileJustCreatedIsNotTakenForADeadOne) {
+    const struct {
+        bool targetExists;
+        bool otherSaves; // an existing file's lock, held by us, keeps the other save out
+    } cases[] = {{false, true}, {true, false}};
+    platform::SetSaveLockWait(50); // the other save's wait for our lock, which we hold
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.targetExists ? "an existing file" : "a new file");
+        OtherSaveInTheMoment::target = Host("shared.scn");
+        OtherSaveInTheMoment::status = -1;
+        fs::remove(OtherSaveInTheMoment::target);
+        if (c.targetExists) testsupport::WriteHostFile(OtherSaveInTheMoment::target, "old");
+        platform::SetScratchCreatedHook(&OtherSaveInTheMoment::Run);
+        SetLastError(0);
+        const bool saved = Save("shared.scn", "ours");
+        const DWORD error = GetLastError();
+        platform::SetScratchCreatedHook(nullptr);
+        EXPECT_TRUE(saved) << "last error " << error;
+        ASSERT_TRUE(WIFEXITED(OtherSaveInTheMoment::status));
+        EXPECT_EQ(WEXITSTATUS(OtherSaveInTheMoment::status) == 0, c.otherSaves);
+        EXPECT_EQ(testsupport::ReadHostFile(Host("shared.scn")), "ours"); // renamed last
+        EXPECT_EQ(Names(), std::vector<std::string>{"shared.scn"});
+    }
+}
+
 // A saving process killed at random moments: the file is always the old or the new one whole,
 // and the next save leaves no scratch file.
 TEST_F(SafeSave, KilledSavesLeaveTheOldOrTheNewFile) {

@@ -6,6 +6,7 @@
 
 #include "platform/kernel/safe_save.h"
 #include "tests/engine/api/session_test_util.h"
+#include "tests/engine/model/scene/tables_test_util.h"
 #include "tests/support/watchdog.h"
 
 #include <gtest/gtest.h>
@@ -63,14 +64,7 @@ TEST_F(PlantedTables, APipeOrAFolderAtTheTablesNameIsRefusedAtOnce) {
 }
 
 TEST_F(PlantedTables, AStoppedProgramHoldingTheTablesLockMakesAWriteFailNotWait) {
-    {
-        TMEM setup;
-        TMEMUSER u{};
-        std::strcpy(u.identifier, "JD");
-        std::strcpy(u.address.city, "Paris");
-        setup.lists[kTmemUsers].AddItem(&u);
-        ASSERT_EQ(setup.Save(Eng("veltura.cfg").c_str()), 1);
-    }
+    ASSERT_NO_FATAL_FAILURE(SaveTablesOfOneSeller(Eng("veltura.cfg")));
     const std::string before = Read("veltura.cfg");
     const std::string path = Eng("veltura.cfg");
     auto change = [&] {

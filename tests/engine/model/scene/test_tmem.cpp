@@ -2,6 +2,7 @@
 
 #include "engine/base/module.h"
 #include "tests/engine/api/session_test_util.h"
+#include "tests/engine/model/scene/tables_test_util.h"
 #include "tests/support/file_size_limit.h"
 
 #include <gtest/gtest.h>
@@ -452,14 +453,7 @@ TEST_F(Tables, TheTablesFileIsTheOwnersAlone) {
 // Two programs on one installation, each with its copy of the tables read at its start: each
 // saves the change it made, and neither undoes the other's.
 TEST_F(Tables, TwoProgramsChangingTheTablesKeepBothChanges) {
-    {
-        TMEM setup;
-        TMEMUSER u{};
-        std::strcpy(u.identifier, "JD");
-        std::strcpy(u.address.city, "Paris");
-        setup.lists[kTmemUsers].AddItem(&u);
-        ASSERT_EQ(setup.Save(Eng("veltura.cfg").c_str()), 1);
-    }
+    ASSERT_NO_FATAL_FAILURE(SaveTablesOfOneSeller(Eng("veltura.cfg")));
     TMEM a, b;
     ASSERT_EQ(a.Load(Eng("veltura.cfg").c_str(), ""), 1);
     ASSERT_EQ(b.Load(Eng("veltura.cfg").c_str(), ""), 1);

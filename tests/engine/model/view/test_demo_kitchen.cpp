@@ -535,6 +535,19 @@ class DemoKitchen : public DemoScene3D {
             BuildOnDemoSettings();
     }
 
+    // The straight run or the L as the dimension tests draw it: elevations a metre deep, walls
+    // of the demo's thickness; with its automatic dimensions on in plan and in elevation when
+    // asked.
+    void BuildForDimensions(bool l, bool automatic) {
+        BuildKitchen(l);
+        ASSERT_FALSE(HasFatalFailure());
+        s->elevationWidth = 1000;
+        s->wallThickness = kThickness;
+        if (!automatic) return;
+        s->options1 |= kSceneAutoDim2D | kSceneAutoDimEL;
+        if (s->creationDataVersion < 17) s->creationDataVersion = 17;
+    }
+
     bool demoLook_ = false;
     int right_ = -1, back_ = -1, left_ = -1, worktop_ = -1;
     std::string ini_;
@@ -2290,12 +2303,7 @@ TEST_F(DemoKitchen, DimensionChainsReadCleanlyAfterZoomAll) {
     const std::string folder = testsupport::MakeTestFolder("dimension-layout");
     for (const bool l : {false, true}) {
         SCOPED_TRACE(l ? "the L" : "the straight run");
-        BuildKitchen(l);
-        ASSERT_FALSE(HasFatalFailure());
-        s->elevationWidth = 1000;
-        s->wallThickness = kThickness;
-        s->options1 |= kSceneAutoDim2D | kSceneAutoDimEL;
-        if (s->creationDataVersion < 17) s->creationDataVersion = 17;
+        ASSERT_NO_FATAL_FAILURE(BuildForDimensions(l, true));
         const std::string kitchen = l ? "l" : "straight";
 
         // One view: its dimensions brought up to date, "zoom all", its metafile read.
@@ -2361,12 +2369,7 @@ TEST_F(DemoKitchen, ElevationChainsSurviveASaveAndALoad) {
     const std::string folder = testsupport::MakeTestFolder("dimension-reload");
     for (const bool l : {false, true}) {
         SCOPED_TRACE(l ? "the L" : "the straight run");
-        BuildKitchen(l);
-        ASSERT_FALSE(HasFatalFailure());
-        s->elevationWidth = 1000;
-        s->wallThickness = kThickness;
-        s->options1 |= kSceneAutoDim2D | kSceneAutoDimEL;
-        if (s->creationDataVersion < 17) s->creationDataVersion = 17;
+        ASSERT_NO_FATAL_FAILURE(BuildForDimensions(l, true));
         ASSERT_EQ(s->SetElevationViewFromObject(back_, 0), 1);
         s->SetViewMode(1);
         ASSERT_GT(s->UpdateAutomaticDimensions(), 0);
@@ -2405,9 +2408,7 @@ TEST_F(DemoKitchen, ZoomAllThroughTheExportsFramesEveryFigure) {
     SCENE* const former = session->scene;
     for (const bool l : {false, true}) {
         SCOPED_TRACE(l ? "the L" : "the straight run");
-        BuildKitchen(l);
-        s->elevationWidth = 1000;
-        s->wallThickness = kThickness;
+        ASSERT_NO_FATAL_FAILURE(BuildForDimensions(l, false));
         session->scene = s;
         // Every figure of the exported view within its zoom window.
         auto expectFramed = [&](const std::string& name) {
