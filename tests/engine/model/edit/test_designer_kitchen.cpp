@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -178,6 +180,20 @@ class DesignerKitchen : public DemoSpool {
         return out;
     }
 
+    // The records of the scene's objects, with what a move's undo does not restore aside: the
+    // drawing point and angle (the plan's build works them out again from the rest) and the
+    // selection and working marks (the selection is the user's, not the move's).
+    static std::string Objects(const SCENE* s) {
+        std::string bytes = ListBytes(s->UseMember(kMemberObjects));
+        constexpr size_t from = offsetof(OBJECT, drawPoint);
+        constexpr size_t to = offsetof(OBJECT, drawAngle) + sizeof(OBJECT::drawAngle);
+        for (size_t at = 0; at + sizeof(OBJECT) <= bytes.size(); at += sizeof(OBJECT)) {
+            std::fill(bytes.begin() + ptrdiff_t(at + from), bytes.begin() + ptrdiff_t(at + to), 0);
+            bytes[at + offsetof(OBJECT, state)] &= char(~(kObjSelected | kObjWorkMark));
+        }
+        return bytes;
+    }
+
     std::string Saved(SCENE* s, const std::string& name) {
         const std::string path = copy_.Path(name);
         EXPECT_EQ(s->WriteFile(path.c_str()), 0);
@@ -205,10 +221,17 @@ class DesignerKitchen : public DemoSpool {
             s->SetObjectState(rank, kObjSelected, 1);
             const POINT3D from = s->UseObject(rank)->pos;
             const POINT3D to{from.x + 30 + int32_t(random() % 200), from.y + 20, from.z, 0};
+            const std::string prior = Objects(s);
             s->SelectionMove3D(&from, 0, 0, 0, &to, 0, 0, 0, 0, 1, 0);
             out.undo += UndoRecords(s);
             EXPECT_EQ(s->CancelAction(), 1) << name;
+            // The move undone, every object is as it was before the move.
+            EXPECT_TRUE(Objects(s) == prior) << name << " move " << k;
         }
+        // One more article dropped into the kitchen and its placing undone.
+        EXPECT_GE(Drop(s, "MB1P060", 2000, 1200, 0), 0) << name;
+        out.undo += UndoRecords(s);
+        EXPECT_EQ(s->CancelAction(), 1) << name;
         out.file += Saved(s, name + "-undone.scn");
         return out;
     }
