@@ -456,7 +456,7 @@ int SCENE::MarkConstituents(int order, int bits, int set, int recursive) {
         const int32_t over = pending.back();
         pending.pop_back();
         for (int r = 0; r < GetObjectNb(); ++r) {
-            OBJECT* o = UseObject(r);
+            OBJECT* o = orvex::PeekObject(this, r);
             if (o->parent != over || !walk.Visit(r)) continue;
             ApplyBits(this, o, uint32_t(bits), set);
             ++n;
@@ -481,7 +481,7 @@ template <class MarkFrom>
 int MarkMaskAnd(SCENE* s, int mask, int bits, int set, MarkFrom markFrom) {
     std::vector<int> ranks;
     for (int i = 0; i < s->GetObjectNb(); ++i)
-        if (s->UseObject(i)->state & uint32_t(mask)) ranks.push_back(i);
+        if (orvex::PeekObject(s, i)->state & uint32_t(mask)) ranks.push_back(i);
     int n = 0;
     for (const int r : ranks) {
         ApplyBits(s, s->UseObject(r), uint32_t(bits), set);

@@ -182,7 +182,7 @@ void RingFromSegments(const LIST& segments, std::vector<POINT2D>* ring) {
 // The plan outline of an object: the first polygon or polyline of its plan entry.
 void PlanOutline(SCENE* s, int rank, std::vector<POINT2D>* ring) {
     ring->clear();
-    if (!s->UseObject(rank)) return;
+    if (!orvex::PeekObject(s, rank)) return;
     ScratchList<SEGMENT2D> segments;
     if (ViewQueries().GetEntriesOutlines(&s->store2D, rank, 1, 1, &segments) <= 0) return;
     RingFromSegments(segments, ring);
@@ -352,7 +352,7 @@ int SCENE::GetObjectPlanOutline(int rank, int32_t offset, int close, LIST* point
 
 int SCENE::IsObjectInOutlineAndHeight(int rank, const POINT2D* polygon, int count, int32_t top,
                                       int32_t bottom) {
-    if (!polygon || count <= 0 || !UseObject(rank)) return 0;
+    if (!polygon || count <= 0 || !orvex::PeekObject(this, rank)) return 0;
     int32_t objectTop = 0, objectBottom = 0;
     GetObjectTopBottom(rank, &objectTop, &objectBottom);
     // Spans that only touch do not meet.
