@@ -242,7 +242,7 @@ int SCENE::GetSelectedObject(uint32_t mask, int32_t n) const {
 int SCENE::GetSelectionCommonKind(int mask) const {
     int kind = -1;
     for (int i = 0; i < GetObjectNb(); ++i) {
-        const OBJECT* o = UseObject(i);
+        const OBJECT* o = orvex::PeekObject(this, i);
         if (!(o->state & uint32_t(mask))) continue;
         if (kind == -1)
             kind = o->kind;
@@ -255,7 +255,7 @@ int SCENE::GetSelectionCommonKind(int mask) const {
 int SCENE::GetObjectToPutFromSelRank(int32_t n) const {
     if (n < 0) return -1;
     for (int i = 0; i < GetObjectNb(); ++i) {
-        const uint32_t st = UseObject(i)->state;
+        const uint32_t st = orvex::PeekObject(this, i)->state;
         if (!(st & kObjToBePut) || !(st & kObjCatalogued)) continue;
         if (st & (kObjComponent | kObjDeleted)) continue;
         if (n-- == 0) return i;
@@ -507,9 +507,11 @@ int SCENE::MarkSelectionKeepingDependants(int mask, int bits, int keepMask) {
     int n = MarkMaskAndDependants(mask, bits, 1, 1);
     if (keepMask == 0) return n;
     for (int i = 0; i < GetObjectNb(); ++i) {
+        const OBJECT* seen = orvex::PeekObject(this, i);
+        if (!(seen->state & uint32_t(bits))) continue;
+        if (seen->state & (uint32_t(mask) | uint32_t(keepMask))) continue;
+        // Handed out for the change only.
         OBJECT* o = UseObject(i);
-        if (!(o->state & uint32_t(bits))) continue;
-        if (o->state & (uint32_t(mask) | uint32_t(keepMask))) continue;
         o->state &= ~uint32_t(bits);
         if (uint32_t(bits) & kObjExcludedMask) orvex::TallyObjectChanged(this, o);
         --n;
@@ -586,7 +588,7 @@ int SCENE::GetMaskRect2D(int mask, RECT2D* out, int store) const {
     *out = RECT2D{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
     int used = 0;
     for (int i = 0; i < GetObjectNb(); ++i) {
-        const OBJECT* o = UseObject(i);
+        const OBJECT* o = orvex::PeekObject(this, i);
         if (!(o->state & uint32_t(mask)) || o->kind == OBJTYPE_GROUP) continue;
         if (mask != 1 && (o->state & kVisibleExcluded)) continue;
         RECT2D r;
