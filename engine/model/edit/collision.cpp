@@ -7,6 +7,7 @@
 #include "engine/geometry/pointtable3d.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/model/scene/object.h"
+#include "engine/model/scene/object_array.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/view/view_queries.h"
 #include "platform/user/system.h"
@@ -96,7 +97,7 @@ void MoveFromTo(SCENE* s, int mask, const POINT3D& from, const POINT3D& to) {
 int CountInMask(const SCENE* s, int mask) {
     int n = 0;
     for (int i = 0; i < s->GetObjectNb(); ++i)
-        if (InMask(s->UseObject(i), mask)) ++n;
+        if (InMask(orvex::PeekObject(s, i), mask)) ++n;
     return n;
 }
 
@@ -172,7 +173,7 @@ POINT2D RingMiddle(const std::vector<POINT2D>& ring) {
 bool MoveGoesThroughWall(SCENE* s, int mask, const POINT2D& from, const POINT2D& to,
                          double turn) {
     for (int i = 0; i < s->GetObjectNb(); ++i) {
-        OBJECT* o = s->UseObject(i);
+        const OBJECT* o = orvex::PeekObject(s, i);
         if (!InMask(o, mask) || !CrashableNotWall(o)) continue;
         std::vector<POINT2D> ring;
         if (!ShrunkOutline(s, i, &ring)) continue;
@@ -183,7 +184,7 @@ bool MoveGoesThroughWall(SCENE* s, int mask, const POINT2D& from, const POINT2D&
         int32_t top = 0, bottom = 0;
         s->GetObjectTopBottom(i, &top, &bottom);
         for (int w = 0; w < s->GetObjectNb(); ++w) {
-            OBJECT* wall = s->UseObject(w);
+            OBJECT* wall = orvex::PeekObject(s, w);
             if (!IsStandingWall(wall) || InMask(wall, mask)) continue;
             if (s->IsObjectInOutlineAndHeight(w, ring.data(), int(ring.size()), top, bottom))
                 return true;
@@ -202,7 +203,7 @@ bool MoveGoesThroughWall(SCENE* s, int mask, const POINT2D& from, const POINT2D&
 bool SelectionSpan(SCENE* s, int mask, double ux, double uy, double* lo, double* hi) {
     bool any = false;
     for (int i = 0; i < s->GetObjectNb(); ++i) {
-        OBJECT* o = s->UseObject(i);
+        const OBJECT* o = orvex::PeekObject(s, i);
         if (!InMask(o, mask) || !CrashableNotWall(o)) continue;
         std::vector<POINT2D> ring;
         if (!ShrunkOutline(s, i, &ring)) continue;
@@ -245,7 +246,7 @@ bool LaneAlongWall(SCENE* s, int mask, int wall, bool walls, Lane* lane) {
     lane->spans.clear();
     int32_t top = INT32_MIN, bottom = INT32_MAX;
     for (int i = 0; i < s->GetObjectNb(); ++i) {
-        OBJECT* o = s->UseObject(i);
+        const OBJECT* o = orvex::PeekObject(s, i);
         if (!InMask(o, mask) || !CrashableNotWall(o)) continue;
         int32_t t = 0, b = 0;
         s->GetObjectTopBottom(i, &t, &b);
@@ -253,7 +254,7 @@ bool LaneAlongWall(SCENE* s, int mask, int wall, bool walls, Lane* lane) {
         bottom = std::min(bottom, b);
     }
     for (int j = 0; j < s->GetObjectNb(); ++j) {
-        OBJECT* c = s->UseObject(j);
+        OBJECT* c = orvex::PeekObject(s, j);
         if (InMask(c, mask) || (c->state & kObjTempMark) || j == wall) continue;
         if (c->kind == OBJTYPE_WALL) {
             if (!walls || !IsStandingWall(c)) continue;
@@ -352,7 +353,7 @@ void CloseGapAlongWall(SCENE* s, int mask, int wall, int32_t reach) {
 // pokes out of it by no more than `reach`.
 void AlignWithinHost(SCENE* s, int mask, int32_t reach) {
     for (int i = 0; i < s->GetObjectNb(); ++i) {
-        OBJECT* o = s->UseObject(i);
+        OBJECT* o = orvex::PeekObject(s, i);
         // Such an article is often kept out of the collisions by its block: any catalogued
         // article but an opening.
         if (!InMask(o, mask) || !(o->state & kObjCatalogued) || o->kind == OBJTYPE_WALL ||
@@ -376,7 +377,7 @@ void AlignWithinHost(SCENE* s, int mask, int32_t reach) {
         int32_t top = 0, bottom = 0;
         s->GetObjectTopBottom(i, &top, &bottom);
         for (int j = 0; j < s->GetObjectNb(); ++j) {
-            OBJECT* h = s->UseObject(j);
+            OBJECT* h = orvex::PeekObject(s, j);
             if (InMask(h, mask) || (h->state & kObjTempMark) || !CrashableNotWall(h) ||
                 (h->state & kHiddenOrExcluded) || (h->flags2 & (kObj2Absent | kObj2AbsentUnder)))
                 continue;
@@ -554,7 +555,7 @@ int SCENE::TreatSelAutomaticAltitude(uint32_t mask) {
         if (v < up) up = v;
     };
     for (int i = 0; i < GetObjectNb(); ++i) {
-        OBJECT* o = UseObject(i);
+        const OBJECT* o = orvex::PeekObject(this, i);
         if (!InMask(o, int(mask)) || !(o->blockFlags4 & kTakesAutoAltitude)) continue;
         // Only an object that still stands where its catalogue put it.
         BLOCK block;
@@ -604,7 +605,7 @@ int SCENE::TreatSelCrashInPlan(int mask, int margin, int restricted, int beep) {
 
     // Walls first: an object (or a wall) that hits a wall is put flat against it.
     for (int i = 0; i < n && !pushed; ++i) {
-        OBJECT* o = UseObject(i);
+        const OBJECT* o = orvex::PeekObject(this, i);
         if (!InMask(o, mask) || !(o->IsCrashable() || o->kind == OBJTYPE_WALL)) continue;
         if (o->setDistanceStart != -1 || o->setDistanceEnd != -1) continue;
         ScratchList contacts(int(sizeof(SYNCPT)));
@@ -612,7 +613,7 @@ int SCENE::TreatSelCrashInPlan(int mask, int margin, int restricted, int beep) {
         GetObjectContacts(i, -1, kObjTempMark, margin, &wall, contacts.Use(), 0);
         if (wall < 0 || contacts.Count() == 0) continue;
         ClearMarks(this);
-        if (UseObject(i)->kind == OBJTYPE_WALL) {
+        if (orvex::PeekObject(this, i)->kind == OBJTYPE_WALL) {
             SnapSelectionToContact(mask, i, contacts.Use());
         } else {
             // An object snapped onto a wall's end would go behind the wall: when every pair
@@ -632,7 +633,7 @@ int SCENE::TreatSelCrashInPlan(int mask, int margin, int restricted, int beep) {
     if (!pushed && restricted == 0) {
         for (int pass = 0; pass < 2 && !pushed; ++pass) {
             for (int i = 0; i < n && !pushed; ++i) {
-                OBJECT* o = UseObject(i);
+                const OBJECT* o = orvex::PeekObject(this, i);
                 if (!InMask(o, mask) || !CrashableNotWall(o)) continue;
                 ScratchList contacts(int(sizeof(SYNCPT)));
                 int wall = -1;
@@ -670,7 +671,7 @@ int SCENE::TreatSelCrashInPlan(int mask, int margin, int restricted, int beep) {
             int rank = -1, wall = -1;
             ScratchList contacts(int(sizeof(SYNCPT)));
             for (int i = 0; i < n && rank < 0; ++i) {
-                OBJECT* o = UseObject(i);
+                const OBJECT* o = orvex::PeekObject(this, i);
                 if (!InMask(o, mask) || !CrashableNotWall(o)) continue;
                 int w = -1;
                 GetObjectContacts(i, pushedWall, kObjTempMark, 0, &w, contacts.Use(), 0);
@@ -706,7 +707,7 @@ int SCENE::TreatSelCrashInPlan(int mask, int margin, int restricted, int beep) {
     // A collision that remains is told once.
     if (beep && pushed) {
         for (int i = 0; i < n; ++i) {
-            OBJECT* o = UseObject(i);
+            const OBJECT* o = orvex::PeekObject(this, i);
             if (!InMask(o, mask) || !CrashableNotWall(o)) continue;
             if (GetObjectContacts(i, -1, kObjTempMark, kBeepMargin, nullptr, nullptr, 0)) {
                 MessageBeep(0);

@@ -8,6 +8,7 @@
 #include "engine/model/scene/draw_order_ranks.h"
 #include "engine/base/resources/string_table.h"
 #include "engine/model/scene/object.h"
+#include "engine/model/scene/object_array.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/object_tally.h"
 #include "engine/model/view/entry_builders.h"
@@ -403,7 +404,7 @@ int SCENE::RebuildObjectEntries(int rank, int keepGeometry) {
     int twin = -1;
     if (rank >= store2D.drawOrder.count && g.points2DCount == 0) {
         for (int r = rank - 1; r >= 0; --r) {
-            const OBJECT* t = UseObject(r);
+            const OBJECT* t = orvex::PeekObject(this, r);
             if (t->element != o->element || !(t->state & kObjCatalogued) ||
                 (t->state & 0x41A5008) || (t->flags2 & (kObj2Absent | kObj2AbsentUnder)))
                 continue;

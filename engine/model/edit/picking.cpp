@@ -4,6 +4,7 @@
 #include "engine/geometry/path2d.h"
 #include "engine/geometry/pathtools.h"
 #include "engine/model/scene/object.h"
+#include "engine/model/scene/object_array.h"
 #include "engine/model/scene/scene.h"
 #include "engine/draw/observer.h"
 
@@ -104,8 +105,9 @@ int SCENE::GetPointedObject(const POINT2D* point, int view, uint32_t tolerance,
 }
 
 void SCENE::SetActiveObject(int32_t rank) {
+    // Only the objects that lose the flag are handed out for the change.
     for (int i = 0; i < GetObjectNb(); ++i)
-        UseObject(i)->state &= ~kObjActive;
+        if (orvex::PeekObject(this, i)->state & kObjActive) UseObject(i)->state &= ~kObjActive;
     if (rank != -1) {
         if (OBJECT* o = UseObject(rank)) o->state |= kObjActive;
     }

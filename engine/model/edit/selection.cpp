@@ -242,7 +242,7 @@ int SCENE::GetSelectedObject(uint32_t mask, int32_t n) const {
 int SCENE::GetSelectionCommonKind(int mask) const {
     int kind = -1;
     for (int i = 0; i < GetObjectNb(); ++i) {
-        const OBJECT* o = UseObject(i);
+        const OBJECT* o = orvex::PeekObject(this, i);
         if (!(o->state & uint32_t(mask))) continue;
         if (kind == -1)
             kind = o->kind;
@@ -255,7 +255,7 @@ int SCENE::GetSelectionCommonKind(int mask) const {
 int SCENE::GetObjectToPutFromSelRank(int32_t n) const {
     if (n < 0) return -1;
     for (int i = 0; i < GetObjectNb(); ++i) {
-        const uint32_t st = UseObject(i)->state;
+        const uint32_t st = orvex::PeekObject(this, i)->state;
         if (!(st & kObjToBePut) || !(st & kObjCatalogued)) continue;
         if (st & (kObjComponent | kObjDeleted)) continue;
         if (n-- == 0) return i;
@@ -456,7 +456,7 @@ int SCENE::MarkConstituents(int order, int bits, int set, int recursive) {
         const int32_t over = pending.back();
         pending.pop_back();
         for (int r = 0; r < GetObjectNb(); ++r) {
-            OBJECT* o = UseObject(r);
+            OBJECT* o = orvex::PeekObject(this, r);
             if (o->parent != over || !walk.Visit(r)) continue;
             ApplyBits(this, o, uint32_t(bits), set);
             ++n;
@@ -481,7 +481,7 @@ template <class MarkFrom>
 int MarkMaskAnd(SCENE* s, int mask, int bits, int set, MarkFrom markFrom) {
     std::vector<int> ranks;
     for (int i = 0; i < s->GetObjectNb(); ++i)
-        if (s->UseObject(i)->state & uint32_t(mask)) ranks.push_back(i);
+        if (orvex::PeekObject(s, i)->state & uint32_t(mask)) ranks.push_back(i);
     int n = 0;
     for (const int r : ranks) {
         ApplyBits(s, s->UseObject(r), uint32_t(bits), set);
@@ -507,9 +507,11 @@ int SCENE::MarkSelectionKeepingDependants(int mask, int bits, int keepMask) {
     int n = MarkMaskAndDependants(mask, bits, 1, 1);
     if (keepMask == 0) return n;
     for (int i = 0; i < GetObjectNb(); ++i) {
+        const OBJECT* seen = orvex::PeekObject(this, i);
+        if (!(seen->state & uint32_t(bits))) continue;
+        if (seen->state & (uint32_t(mask) | uint32_t(keepMask))) continue;
+        // Handed out for the change only.
         OBJECT* o = UseObject(i);
-        if (!(o->state & uint32_t(bits))) continue;
-        if (o->state & (uint32_t(mask) | uint32_t(keepMask))) continue;
         o->state &= ~uint32_t(bits);
         if (uint32_t(bits) & kObjExcludedMask) orvex::TallyObjectChanged(this, o);
         --n;
@@ -586,7 +588,7 @@ int SCENE::GetMaskRect2D(int mask, RECT2D* out, int store) const {
     *out = RECT2D{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
     int used = 0;
     for (int i = 0; i < GetObjectNb(); ++i) {
-        const OBJECT* o = UseObject(i);
+        const OBJECT* o = orvex::PeekObject(this, i);
         if (!(o->state & uint32_t(mask)) || o->kind == OBJTYPE_GROUP) continue;
         if (mask != 1 && (o->state & kVisibleExcluded)) continue;
         RECT2D r;

@@ -10,6 +10,7 @@
 #include "engine/model/scene/generic.h"
 #include "engine/model/scene/object_finishes.h"
 #include "engine/model/scene/object.h"
+#include "engine/model/scene/object_array.h"
 #include "engine/model/scene/scene.h"
 
 #include <cstring>
@@ -92,7 +93,7 @@ int SCENE::InitObjectGenericAndFinishes(OBJECT* o, uint16_t flags) {
                 o->SetModel(rec->model);
         }
         for (int r = GetObjectNb() - 1; o->model < 0 && r >= 0; --r) {
-            const OBJECT* other = UseObject(r);
+            const OBJECT* other = orvex::PeekObject(this, r);
             if (!other || other == o || other->model < 0) continue;
             if (!other->IsInCatalog(catalogName.c_str())) continue;
             if (o->IsInModel(other->model, nullptr, 0)) o->SetModel(other->model);

@@ -35,6 +35,13 @@ class ObjectArray {
     int count_ = 0;
 };
 
+// The object of that rank read, not handed out for a change: the open undo step keeps no
+// record of it. For the passes that only look (or set and clear the temporary mark, which no
+// step restores), so that a step keeps what it changed, not everything a search looked at.
+inline OBJECT* PeekObject(const SCENE* scene, int rank) {
+    return static_cast<OBJECT*>(scene->UseMember(kMemberObjects)->UseItem(rank));
+}
+
 // Asks for the whole record of an object ahead of a pass that reads most of its fields.
 inline void PrefetchObject(const OBJECT* o) {
     if (!o) return;

@@ -13,6 +13,7 @@
 #include "engine/geometry/point3d.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/model/scene/object.h"
+#include "engine/model/scene/object_array.h"
 #include "engine/model/scene/scene.h"
 #include "engine/draw/drawprim.h"
 #include "engine/model/view/scene2d.h"
@@ -111,8 +112,9 @@ class SkipMarks {
     }
     ~SkipMarks() {
         if (!own_) return;
+        const orvex::ObjectArray objects(s_);
         for (int i = 0; i < s_->GetObjectNb(); ++i)
-            s_->UseObject(i)->state &= ~kObjTempMark;
+            objects[i]->state &= ~kObjTempMark;
     }
     SkipMarks(const SkipMarks&) = delete;
     SkipMarks& operator=(const SkipMarks&) = delete;
@@ -180,7 +182,7 @@ void RingFromSegments(const LIST& segments, std::vector<POINT2D>* ring) {
 // The plan outline of an object: the first polygon or polyline of its plan entry.
 void PlanOutline(SCENE* s, int rank, std::vector<POINT2D>* ring) {
     ring->clear();
-    if (!s->UseObject(rank)) return;
+    if (!orvex::PeekObject(s, rank)) return;
     ScratchList<SEGMENT2D> segments;
     if (ViewQueries().GetEntriesOutlines(&s->store2D, rank, 1, 1, &segments) <= 0) return;
     RingFromSegments(segments, ring);
@@ -350,7 +352,7 @@ int SCENE::GetObjectPlanOutline(int rank, int32_t offset, int close, LIST* point
 
 int SCENE::IsObjectInOutlineAndHeight(int rank, const POINT2D* polygon, int count, int32_t top,
                                       int32_t bottom) {
-    if (!polygon || count <= 0 || !UseObject(rank)) return 0;
+    if (!polygon || count <= 0 || !orvex::PeekObject(this, rank)) return 0;
     int32_t objectTop = 0, objectBottom = 0;
     GetObjectTopBottom(rank, &objectTop, &objectBottom);
     // Spans that only touch do not meet.
@@ -501,7 +503,7 @@ int SCENE::GetObjectsOverlapping(int rank, int32_t shrink, int32_t top, int32_t 
     SkipMarks skip(this, skipMask);
     int found = 0;
     for (int i = 0; i < GetObjectNb(); ++i) {
-        OBJECT* c = UseObject(i);
+        OBJECT* c = orvex::PeekObject(this, i);
         if (skip.Skip(c) || i == rank) continue;
         if (!IsCataloguedOrWall(c) || IsCommonlyExcluded(this, c, kOverlapExcluded) ||
             (c->state & kObjHiddenByLayer))
@@ -552,7 +554,7 @@ int SCENE::GetObjectContacts(int rank, int skipRank, uint32_t skipMask, int32_t 
     int result = 0;
     SkipMarks skip(this, skipMask);
     for (int i = 0; i < GetObjectNb(); ++i) {
-        OBJECT* c = UseObject(i);
+        OBJECT* c = orvex::PeekObject(this, i);
         if (skip.Skip(c) || i == rank || i == skipRank) continue;
         if (skipWalls && c->kind == OBJTYPE_WALL) continue;
         if (!IsCataloguedOrWall(c) || IsCommonlyExcluded(this, c, kContactExcluded) ||
@@ -643,7 +645,7 @@ int SCENE::GetObjectCrashShift(int rank, uint32_t mask, int aligned, POINT2D* sh
     {
         SkipMarks skip(this, mask);
         for (int i = 0; i < GetObjectNb(); ++i) {
-            OBJECT* c = UseObject(i);
+            OBJECT* c = orvex::PeekObject(this, i);
             if (skip.Skip(c) || i == rank) continue;
             if (!(c->state & kObjCatalogued) || IsCommonlyExcluded(this, c, kContactExcluded))
                 continue;
@@ -767,7 +769,7 @@ int SCENE::GetObjectPathContacts(int rank, uint32_t mask, LIST* out) {
     int any = 0;
     SkipMarks skip(this, mask);
     for (int i = 0; i < GetObjectNb(); ++i) {
-        OBJECT* c = UseObject(i);
+        OBJECT* c = orvex::PeekObject(this, i);
         if (skip.Skip(c) || i == rank || c->kind != OBJTYPE_TILE) continue;
         if ((c->state & kContactExcluded) ||
             (c->flags2 & (kObj2Absent | kObj2AbsentUnder | kObj2PartlyAbsent)))
@@ -825,7 +827,7 @@ int SCENE::PushObjectOutOfWallCorner(int rank, uint32_t mask, int wide) {
         const POINT2D at{put.x, put.y};
         ScratchList<SYNCPT> ends;
         for (int i = 0; i < GetObjectNb(); ++i) {
-            const OBJECT* w = UseObject(i);
+            const OBJECT* w = orvex::PeekObject(this, i);
             if (w->kind != OBJTYPE_WALL || (w->state & kContactExcluded)) continue;
             ScratchList<SYNCPT> near;
             GetObjectSyncPoints(i, kSyncAllTypes, &at, 1, &near);

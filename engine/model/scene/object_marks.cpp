@@ -12,6 +12,7 @@
 #include "engine/geometry/rect2d.h"
 #include "engine/model/scene/draw_order_ranks.h"
 #include "engine/model/scene/object.h"
+#include "engine/model/scene/object_array.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/object_tally.h"
 #include "engine/draw/observer.h"
@@ -736,7 +737,8 @@ void SCENE::SortObjectInDrawOrder(int rank) {
     if (items) {
         while (lo < hi) {
             const int mid = lo + (hi - lo) / 2;
-            const OBJECT* other = UseObject(items[from >= 0 && mid >= from ? mid + 1 : mid]);
+            const OBJECT* other =
+                orvex::PeekObject(this, items[from >= 0 && mid >= from ? mid + 1 : mid]);
             if (other && other->GetDrawingLevel() > key)
                 hi = mid;
             else

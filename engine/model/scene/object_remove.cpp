@@ -9,6 +9,7 @@
 #include "engine/geometry/geomath.h"
 #include "engine/geometry/point2d.h"
 #include "engine/model/scene/object.h"
+#include "engine/model/scene/object_array.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/undo_journal.h"
 #include "engine/model/scene/object_tally.h"
@@ -122,7 +123,8 @@ void SCENE::ShiftObjectNumbers(int rank, int inserted) {
     const int n = GetObjectNb();
     for (int i = 0; i < n; ++i) {
         if (i == rank) continue;
-        OBJECT* p = UseObject(i);
+        // Only the objects whose number changes are handed out for the change.
+        OBJECT* p = orvex::PeekObject(this, i);
         if ((p->state & kOutOfNumbering) || !SameNumberingClass(o, p)) continue;
         int32_t to = p->number;
         if (inserted && p->number >= number)
@@ -132,6 +134,7 @@ void SCENE::ShiftObjectNumbers(int rank, int inserted) {
         if (to == p->number) continue;
         const bool numbered = (p->state & kObjNumbered) != 0;
         if (marks && numbered) InvalidateObjectMark(i);
+        p = UseObject(i);
         p->number = to;
         if (marks && numbered) InvalidateObjectMark(i);
     }

@@ -4,6 +4,7 @@
 // anywhere. Links read from a file may loop or point nowhere, so every climb and walk here
 // takes at most as many steps as there are objects and stops at a link that names no object.
 #include "engine/model/scene/object.h"
+#include "engine/model/scene/object_array.h"
 #include "engine/base/string.h"
 #include "engine/geometry/geomath.h"
 #include "engine/model/scene/scene.h"
@@ -355,7 +356,7 @@ int SCENE::GetObjectRect2D(int rank, RECT2D* out, int withEntries, int withMark)
     while (!todo.empty()) {
         const int r = todo.back();
         todo.pop_back();
-        const OBJECT* o = UseObject(r);
+        const OBJECT* o = orvex::PeekObject(this, r);
         const bool own = r == rank;
         RECT2D e;
         if (withEntries || !own) {
@@ -382,7 +383,7 @@ int SCENE::GetObjectRect2D(int rank, RECT2D* out, int withEntries, int withMark)
         }
         if (o->kind != OBJTYPE_GROUP && !(o->state & kObjHasConstituents)) continue;
         for (int j = 0; j < GetObjectNb(); ++j) {
-            const OBJECT* c = UseObject(j);
+            const OBJECT* c = orvex::PeekObject(this, j);
             if (seen[size_t(j)] || c->parent != o->order) continue;
             if ((c->state & kRectExcluded) || !IsPresent(c)) continue;
             seen[size_t(j)] = 1;

@@ -5,6 +5,7 @@
 // engine calls them from one thread only.
 #include "engine/geometry/pointtable3d.h"
 #include "engine/model/scene/object.h"
+#include "engine/model/scene/object_array.h"
 #include "engine/model/scene/object_geometry.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/undo_journal.h"
@@ -199,7 +200,7 @@ int SCENE::GetPreviousObject(int32_t order) const {
 // ---- geometric tests ----
 
 int32_t SCENE::GetObjectTopBottom(int rank, int32_t* top, int32_t* bottom) const {
-    const OBJECT* o = UseObject(rank);
+    const OBJECT* o = orvex::PeekObject(this, rank);
     if (!o) {
         if (top) *top = 0;
         if (bottom) *bottom = 0;

@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -178,6 +180,20 @@ class DesignerKitchen : public DemoSpool {
         return out;
     }
 
+    // The records of the scene's objects, with what a move's undo does not restore aside: the
+    // drawing point and angle (the plan's build works them out again from the rest) and the
+    // selection and working marks (the selection is the user's, not the move's).
+    static std::string Objects(const SCENE* s) {
+        std::string bytes = ListBytes(s->UseMember(kMemberObjects));
+        constexpr size_t from = offsetof(OBJECT, drawPoint);
+        constexpr size_t to = offsetof(OBJECT, drawAngle) + sizeof(OBJECT::drawAngle);
+        for (size_t at = 0; at + sizeof(OBJECT) <= bytes.size(); at += sizeof(OBJECT)) {
+            std::fill(bytes.begin() + ptrdiff_t(at + from), bytes.begin() + ptrdiff_t(at + to), 0);
+            bytes[at + offsetof(OBJECT, state)] &= char(~(kObjSelected | kObjWorkMark));
+        }
+        return bytes;
+    }
+
     std::string Saved(SCENE* s, const std::string& name) {
         const std::string path = copy_.Path(name);
         EXPECT_EQ(s->WriteFile(path.c_str()), 0);
@@ -205,10 +221,17 @@ class DesignerKitchen : public DemoSpool {
             s->SetObjectState(rank, kObjSelected, 1);
             const POINT3D from = s->UseObject(rank)->pos;
             const POINT3D to{from.x + 30 + int32_t(random() % 200), from.y + 20, from.z, 0};
+            const std::string prior = Objects(s);
             s->SelectionMove3D(&from, 0, 0, 0, &to, 0, 0, 0, 0, 1, 0);
             out.undo += UndoRecords(s);
             EXPECT_EQ(s->CancelAction(), 1) << name;
+            // The move undone, every object is as it was before the move.
+            EXPECT_TRUE(Objects(s) == prior) << name << " move " << k;
         }
+        // One more article dropped into the kitchen and its placing undone.
+        EXPECT_GE(Drop(s, "MB1P060", 2000, 1200, 0), 0) << name;
+        out.undo += UndoRecords(s);
+        EXPECT_EQ(s->CancelAction(), 1) << name;
         out.file += Saved(s, name + "-undone.scn");
         return out;
     }
@@ -251,6 +274,52 @@ TEST_F(DesignerKitchen, GrownKitchensEqualTheReference) {
             EXPECT_TRUE(indexed.undo == scanned.undo) << name;
             EXPECT_FALSE(indexed.undo.empty()) << name;
         }
+}
+
+// Placing an article in a grown kitchen keeps, for its undo, the objects the placing changed
+// (the article put, the selection and active object it replaced), not every object the
+// placing's searches looked at; the undo gives every object back its state.
+TEST_F(DesignerKitchen, PlacingKeepsWhatItChanges) {
+    constexpr POINT2D kAt{1500, 1200};
+    constexpr int32_t kNear = 1500; // a unit's width and depth around the article put
+    for (const bool sparse : {false, true}) {
+        SCENE* s = NewScene();
+        ASSERT_TRUE(Grow(s, 60, sparse, 3u));
+        const int before = s->GetObjectNb();
+        std::vector<OBJECT> prior(static_cast<size_t>(before));
+        for (int r = 0; r < before; ++r)
+            std::memcpy(&prior[size_t(r)], s->UseObject(r), sizeof(OBJECT));
+        ASSERT_GE(Drop(s, "MB1P060", kAt.x, kAt.y, 0), 0);
+        const LIST* kept = s->UseMember(kMemberUndoObjects);
+        const int entry = orvex::UndoEntrySize(kActionPut);
+        ASSERT_GT(entry, 4);
+        ASSERT_EQ(kept->itemSize * kept->count % entry, 0);
+        const int entries = kept->itemSize * kept->count / entry;
+        EXPECT_GT(entries, 0) << sparse;
+        for (int k = 0; k < entries; ++k) {
+            int32_t order = -1;
+            std::memcpy(&order, static_cast<const char*>(kept->UseItems()) + size_t(k) * entry,
+                        sizeof order);
+            const auto was = std::find_if(prior.begin(), prior.end(),
+                                          [&](const OBJECT& o) { return o.order == order; });
+            ASSERT_NE(was, prior.end()) << "order " << order;
+            const OBJECT* now = s->UseObjectFromOrder(order);
+            ASSERT_NE(now, nullptr) << "order " << order;
+            // Left as it was, it is one the placing met: it stands beside the article put.
+            const bool changed = now->state != was->state || now->number != was->number ||
+                                 now->line != was->line;
+            const int64_t dx = int64_t(now->pos.x) - kAt.x, dy = int64_t(now->pos.y) - kAt.y;
+            EXPECT_TRUE(changed || dx * dx + dy * dy < int64_t(kNear) * kNear)
+                << (sparse ? "sparse" : "dense") << ": order " << order << " at " << now->pos.x
+                << ", " << now->pos.y << " kept though the placing left it as it was";
+        }
+        EXPECT_EQ(s->CancelAction(), 1);
+        // The next step takes away for good what the undo marked deleted.
+        s->GetAction(kActionNone);
+        ASSERT_EQ(s->GetObjectNb(), before);
+        for (int r = 0; r < before; ++r)
+            EXPECT_EQ(s->UseObject(r)->state, prior[size_t(r)].state) << "rank " << r;
+    }
 }
 
 // Objects handed out while steps are open, some twice, some after objects were put before them
