@@ -323,7 +323,8 @@ TEST_F(AttributePanelsTest, TitleEndsWithTheObjectNameOnce) {
 }
 
 // The boxes show the engine's texts; each dimension box is enabled exactly when the engine
-// says "1" for it; the altitude's label names the bottom or the top.
+// says "1" for it; the altitude's label names the bottom or the top. The rotation box is the
+// angle the turn buttons turn by, not the object's own angle: a refresh leaves what was typed.
 TEST_F(AttributePanelsTest, BoxesShowTheObjectAndEnableWhatMayChange) {
     struct Case {
         const char *x, *y, *z, *onOrUnder;
@@ -337,6 +338,7 @@ TEST_F(AttributePanelsTest, BoxesShowTheObjectAndEnableWhatMayChange) {
     };
     Open();
     Enter(2, 1);
+    Box("TextAttr2Rot")->setText(QStringLiteral("90"));
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.x) + c.y + c.z + c.onOrUnder);
         info_[15] = QString::fromLatin1(c.x);
@@ -353,6 +355,7 @@ TEST_F(AttributePanelsTest, BoxesShowTheObjectAndEnableWhatMayChange) {
         EXPECT_EQ(Box("TextAttr2Depth")->isEnabled(), c.depth);
         EXPECT_EQ(Box("TextAttr2Height")->isEnabled(), c.height);
         EXPECT_EQ(Label("LabAttr2Alt")->text(), QString::fromUtf8(c.altitude));
+        EXPECT_EQ(Box("TextAttr2Rot")->text(), QStringLiteral("90"));
     }
     EXPECT_TRUE(Written().isEmpty());
 }
