@@ -563,11 +563,12 @@ std::vector<std::string> CheckElevations(SCENE* s, const Options& options) {
             const POINT2D corners[2] = {{r.xmin, r.ymin}, {r.xmax, r.ymax}};
             POINT3D seen[2]{};
             s->store3D.elevation.ElevationPoint2DToPoint3D(2, corners, seen);
-            const int32_t low = std::min(seen[0].z, seen[1].z), high = std::max(seen[0].z, seen[1].z);
+            const int32_t low = std::min(+seen[0].z, +seen[1].z);
+            const int32_t high = std::max(+seen[0].z, +seen[1].z);
             // Its drawing may reach below its bottom (a base unit draws its own plinth part).
             BOX3D box{};
             const int32_t drawnBottom = s->store3D.GetEntries3DBox3D(u->rank, 1, &box) == 1
-                                            ? std::min(box.min.z, u->bottom)
+                                            ? std::min(+box.min.z, u->bottom)
                                             : u->bottom;
             if (std::abs(high - u->top) > 2 || std::abs(low - drawnBottom) > 2)
                 faults.push_back(Name(u->o) + Fmt(": shows at %.0f..%.0f in its wall's elevation, "

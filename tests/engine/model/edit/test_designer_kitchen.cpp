@@ -318,7 +318,7 @@ TEST_F(DesignerKitchen, PlacingKeepsWhatItChanges) {
         s->GetAction(kActionNone);
         ASSERT_EQ(s->GetObjectNb(), before);
         for (int r = 0; r < before; ++r)
-            EXPECT_EQ(s->UseObject(r)->state, prior[size_t(r)].state) << "rank " << r;
+            EXPECT_EQ(+s->UseObject(r)->state, +prior[size_t(r)].state) << "rank " << r;
     }
 }
 
