@@ -374,6 +374,12 @@ std::vector<std::string> Check(SCENE* s, const Options& options) {
         const LinearRole role = type >= 0 && type < 8 ? options.roles[type] : LinearRole::None;
         int32_t top = 0, bottom = 0;
         s->GetObjectTopBottom(r, &top, &bottom);
+        // Drawn where it stands: a hanging piece's drawing ends at its altitude.
+        BOX3D drawn{};
+        if (s->store3D.GetEntries3DBox3D(r, 1, &drawn) == 1 &&
+            (std::abs(drawn.min.z - bottom) > kTolerance || std::abs(drawn.max.z - top) > kTolerance))
+            fault(o, Fmt("drawn at %.0f..%.0f, stands at %.0f..%.0f", drawn.min.z, drawn.max.z,
+                         bottom, top));
         int32_t n = 0;
         const POINT3D* path = s->UseObjectPath(r, &n);
         // A mitred piece's path holds the points before and after its side, which it only
