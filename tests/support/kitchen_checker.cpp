@@ -533,6 +533,10 @@ std::vector<std::string> CheckElevations(SCENE* s, const Options& options) {
             faults.push_back(wall + ": none made");
             continue;
         }
+        // In elevation mode first: the elevation's objects are measured in the mode that
+        // projects them (in plan the 3D store answers for another projection, and the first
+        // wall came out framed on a far larger rectangle than the next ones).
+        s->SetViewMode(1);
         RECT2D all{};
         s->GetZoomRect2D(&all, 1, 0x04);
         const int32_t mx = (all.xmax - all.xmin) / 16, my = (all.ymax - all.ymin) / 16;
@@ -558,7 +562,6 @@ std::vector<std::string> CheckElevations(SCENE* s, const Options& options) {
             continue;
         }
         // Its pixels map to the scene in elevation mode.
-        s->SetViewMode(1);
         for (const Unit* u : against) {
             const std::string missing = Name(u->o) + ": not in " + wall;
             RECT2D r{};
