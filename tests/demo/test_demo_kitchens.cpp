@@ -910,3 +910,50 @@ TEST_F(DemoKitchens, TheFlatDecorShowsTheHandlesOfTheHiddenFaces) {
         EXPECT_GE(double(decor), 0.9 * double(hidden)) << "the flat decor loses handles";
     }
 }
+
+// Each wall's elevation, opened through the calls the desktop makes (the wall selected, the
+// elevation mode set, the picture exported), frames that wall the same whether it is the first
+// elevation shown since the room was opened or comes after another wall's.
+TEST_F(DemoKitchens, TheFirstElevationIsFramedAsTheNext) {
+    constexpr int W = 480, H = 360;
+    const std::vector<Article> leg = {{"DEMO", "MB1P060", 600}, {"DEMO", "MB1P060", 600},
+                                      {"DEMO", "MH1P060", 600, -2}};
+    Lay({"an L", "0011.SCN", {{2, 4, leg, false}, {3, 590, leg, false, true}}}, 1);
+    ASSERT_FALSE(HasFatalFailure());
+    std::vector<int32_t> walls;
+    for (int r = 0; r < Scene()->GetObjectNb(); ++r)
+        if (Scene()->UseObject(r)->kind == OBJTYPE_WALL && !(Scene()->UseObject(r)->state & kObjDeleted))
+            walls.push_back(Scene()->UseObject(r)->id);
+    ASSERT_GE(walls.size(), 2u);
+    const std::string kitchen = copy_.Path("first-elevation.SCN");
+    ASSERT_EQ(SF1001(0, kitchen.c_str()), 1);
+    // The box of what the elevation of a wall draws, in pixels: left, top, right, bottom.
+    auto framing = [&](int32_t wall) {
+        EXPECT_EQ(SO1018(0, wall, 0), 1);
+        EXPECT_EQ(SV0000(0, 1), 1);
+        const std::string file = copy_.Path("elevation.bmp");
+        EXPECT_EQ(SF1005(0, file.c_str(), W, H, "FFFFFF", 0, -1, 1), 1);
+        const demotest::Bitmap picture(testsupport::ReadHostFile(file));
+        EXPECT_EQ(picture.error, "");
+        std::array<int, 4> box{W, H, -1, -1};
+        for (size_t i = 0; i < picture.pixels.size(); ++i) {
+            if ((picture.pixels[i] & 0xFFFFFF) == 0xFFFFFF) continue;
+            const int x = int(i % size_t(W)), y = int(i / size_t(W));
+            box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x),
+                   std::max(box[3], y)};
+        }
+        return box;
+    };
+    for (const int32_t first : {walls.front(), walls.back()}) {
+        SCOPED_TRACE("wall #" + std::to_string(first) + " shown first");
+        ASSERT_EQ(SF1000(0, kitchen.c_str()), 1);
+        ASSERT_EQ(SV0000(0, 0), 1);
+        const std::array<int, 4> fresh = framing(first);
+        framing(first == walls.front() ? walls.back() : walls.front());
+        const std::array<int, 4> again = framing(first);
+        // The wall fills the picture's width, margin aside, each time alike.
+        EXPECT_GT(fresh[2] - fresh[0], W / 2);
+        for (size_t k = 0; k < 4; ++k)
+            EXPECT_NEAR(fresh[k], again[k], 2) << "side " << k << " of the drawn box";
+    }
+}

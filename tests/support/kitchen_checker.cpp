@@ -374,6 +374,12 @@ std::vector<std::string> Check(SCENE* s, const Options& options) {
         const LinearRole role = type >= 0 && type < 8 ? options.roles[type] : LinearRole::None;
         int32_t top = 0, bottom = 0;
         s->GetObjectTopBottom(r, &top, &bottom);
+        // Drawn where it stands: a hanging piece's drawing ends at its altitude.
+        BOX3D drawn{};
+        if (s->store3D.GetEntries3DBox3D(r, 1, &drawn) == 1 &&
+            (std::abs(drawn.min.z - bottom) > kTolerance || std::abs(drawn.max.z - top) > kTolerance))
+            fault(o, Fmt("drawn at %.0f..%.0f, stands at %.0f..%.0f", drawn.min.z, drawn.max.z,
+                         bottom, top));
         int32_t n = 0;
         const POINT3D* path = s->UseObjectPath(r, &n);
         // A mitred piece's path holds the points before and after its side, which it only
@@ -527,6 +533,10 @@ std::vector<std::string> CheckElevations(SCENE* s, const Options& options) {
             faults.push_back(wall + ": none made");
             continue;
         }
+        // In elevation mode first: the elevation's objects are measured in the mode that
+        // projects them (in plan the 3D store answers for another projection, and the first
+        // wall came out framed on a far larger rectangle than the next ones).
+        s->SetViewMode(1);
         RECT2D all{};
         s->GetZoomRect2D(&all, 1, 0x04);
         const int32_t mx = (all.xmax - all.xmin) / 16, my = (all.ymax - all.ymin) / 16;
@@ -552,7 +562,6 @@ std::vector<std::string> CheckElevations(SCENE* s, const Options& options) {
             continue;
         }
         // Its pixels map to the scene in elevation mode.
-        s->SetViewMode(1);
         for (const Unit* u : against) {
             const std::string missing = Name(u->o) + ": not in " + wall;
             RECT2D r{};

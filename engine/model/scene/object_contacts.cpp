@@ -311,8 +311,13 @@ void SCENE::GetObjectBuildGeometry(int rank, const char* text, POINT3D* size, PO
     if (ax) *ax = angleX;
     if (ay) *ay = angleY;
     if (partsFlags) *partsFlags = flags;
-    // The path prepared for building, at the object's altitude.
-    if (points2D && points3D) GetObjectPathPoints(rank, o->pos.z, points2D, points3D);
+    // The path prepared for building, at the object's bottom: a hanging piece (a plinth under
+    // the carcasses, a pelmet under the wall units) keeps its top at its altitude.
+    if (points2D && points3D) {
+        int32_t bottom = o->pos.z;
+        o->GetTopBottom(nullptr, &bottom);
+        GetObjectPathPoints(rank, bottom, points2D, points3D);
+    }
 }
 
 int SCENE::IsObjectPathFlat(int rank) const {
