@@ -1896,6 +1896,31 @@ TEST_F(DemoKitchen, FrontsAndHandlesStayWhateverWasDrawnBefore) {
     std::filesystem::remove_all(folder);
 }
 
+// The 3D renderer's library freed and loaded again between two renders, as each export with
+// the renderer does, after the flat decor was drawn: the second picture shows the fronts'
+// decor as the first did, not faces left bare by textures the freed library made.
+TEST_F(DemoKitchen, The3DRendererShowsTheDecorAfterItsLibraryIsLoadedAgain) {
+    BuildOnDemoSettings();
+    ASSERT_FALSE(HasFatalFailure());
+    constexpr int W = 800, H = 600;
+    const std::string folder = testsupport::MakeTestFolder("reload");
+    KitchenPerspective(W, H);
+    Drawn(9, W, H);
+    const Pixels first = Rendered(8, folder + "/first.bmp", W, H);
+    const Pixels again = Rendered(8, folder + "/again.bmp", W, H);
+    ASSERT_EQ(again.rgb.size(), first.rgb.size());
+    size_t oak = 0, oakAgain = 0, differ = 0;
+    for (size_t i = 0; i < first.rgb.size(); ++i) {
+        oak += IsOak(first.rgb[i]);
+        oakAgain += IsOak(again.rgb[i]);
+        differ += first.rgb[i] != again.rgb[i];
+    }
+    EXPECT_GT(oak, size_t(W * H / 20)) << "the fronts are in the picture";
+    EXPECT_EQ(oakAgain, oak) << "fronts drawn after the library came back";
+    EXPECT_EQ(differ, 0u);
+    std::filesystem::remove_all(folder);
+}
+
 // ---------------------------------------------------------------------------------------
 // Every renderer through the exported calls
 
