@@ -239,12 +239,12 @@ int CatalogueBuilder::WindowPlan(const char* name, int symbol) {
     return Ok() ? drawing : -1;
 }
 
-int CatalogueBuilder::Box(const char* name, int colourClass) {
+int CatalogueBuilder::Box(const char* name, int colourClass, int texture) {
     if (!Ok() || !Check(cat_->Add3DDrawing(name), std::string("3D drawing ") + name)) return -1;
     const int drawing = cat_->UseList(kCatListDrawings3D)->count - 1;
     PRIMITIVE face;
     face.Init(15);
-    face.texture = -1;
+    face.texture = int16_t(texture);
     face.colourClass = uint8_t(colourClass);
     const VPOINT3D base[5] = {Point3D(0, 0, 0), Point3D(1, 0, 0), Point3D(1, 1, 0),
                               Point3D(0, 1, 0), Point3D(0, 0, 0)};
@@ -400,8 +400,10 @@ int CatalogueBuilder::HandleBox(const char* name, int colourClass, int16_t heigh
     return Ok() ? drawing : -1;
 }
 
-int CatalogueBuilder::DoorBox(const char* name) {
-    const int drawing = Box(name);
+int CatalogueBuilder::DoorBox(const char* name, int carcass) {
+    // The carcass finish colours this class; its own texture stands while none is chosen.
+    constexpr int kCarcassClass = 20;
+    const int drawing = Box(name, kCarcassClass, carcass);
     if (drawing < 0) return -1;
     // The door: a panel 1 unit in front of the box's front face (y = depth), wound like the
     // box's faces, then the decor position that lays the door front on it.

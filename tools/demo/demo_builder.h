@@ -104,8 +104,8 @@ class CatalogueBuilder {
     // The plan of a window: its frame and the glazing's two lines along the wall; its rank.
     int WindowPlan(const char* name, int symbol);
     // A 3D drawing: a box over the three sizes, its base face extruded up, its faces in a
-    // colour class (1: the block's own finish); its rank.
-    int Box(const char* name, int colourClass = 1);
+    // colour class (1: the block's own finish) and texture (-1: none of its own); its rank.
+    int Box(const char* name, int colourClass = 1, int texture = -1);
     // A door's or a window's 3D drawing: a box over the three sizes whose first two faces are
     // its outlines on the two faces of the wall it stands in (its front at depth 0, then its
     // back), which the wall cuts out of its own faces; its rank.
@@ -127,10 +127,11 @@ class CatalogueBuilder {
     // handle's), standing `height` units out of the door it is laid on; its faces in a colour
     // class; its rank.
     int HandleBox(const char* name, int colourClass, int16_t height);
-    // The same box with a door panel just in front of its front face, a decor position on
-    // the panel (origin at the bottom left, first side along the width, second up the
-    // height) and the door's width as a dimension segment; its rank.
-    int DoorBox(const char* name);
+    // A unit's box in the carcass finish's colour class, in texture `carcass` while no
+    // carcass finish is chosen, with a door panel just in front of its front face, a decor
+    // position on the panel (origin at the bottom left, first side along the width, second up
+    // the height) and the door's width as a dimension segment; its rank.
+    int DoorBox(const char* name, int carcass);
     // The heights a fitter reads off an elevation, as vertical dimension points (kind 47) on
     // the left side of a 3D drawing's front: its bottom and `aboveTop` units above its top (a
     // base unit's worktop stands on it).

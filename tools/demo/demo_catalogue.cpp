@@ -234,9 +234,9 @@ bool WorktopRanges(CatalogueBuilder& b, Texts& t, std::initializer_list<int> sec
 // The heights an elevation's side chains measure: a wall or tall unit's bottom and top, a base
 // unit's bottom and the top of the worktop laid on it, which a base unit's own door drawing
 // carries; that drawing's rank.
-int UnitHeightMarks(CatalogueBuilder& b, Texts& t, int door) {
+int UnitHeightMarks(CatalogueBuilder& b, Texts& t, int door, int carcass) {
     b.HeightMarks(door, 0);
-    const int baseDoor = b.DoorBox(t.Use("Porte meuble bas", "Base unit door"));
+    const int baseDoor = b.DoorBox(t.Use("Porte meuble bas", "Base unit door"), carcass);
     b.HeightMarks(baseDoor, int16_t(kWorktopRanges[0].thickness));
     return baseDoor;
 }
@@ -265,8 +265,8 @@ std::string WriteDemoCatalogue(Output& out) {
     // The 3D drawings the blocks share: they follow each element's sizes. Units have doors on
     // their front: a box with a door panel whose front the decor draws.
     const int box = b.Box(t.Use("Boîte", "Box"));
-    const int door = b.DoorBox(t.Use("Porte", "Door"));
-    const int baseDoor = UnitHeightMarks(b, t, door);
+    const int door = b.DoorBox(t.Use("Porte", "Door"), white);
+    const int baseDoor = UnitHeightMarks(b, t, door, white);
     const int worktopProfile =
         b.WorktopProfile(t.Use("Profil plan de travail", "Worktop profile"), 11, white);
     // Handles: a bar and a knob, drawn in the handle finish (colour class 27) on the doors and,

@@ -792,7 +792,15 @@ int OBJECT::GetFinishPensAndBrushes(int16_t* blockSlots, SPEN* blockPens, SBRUSH
     HFILE file = 0;
     const CATALOG* c = OBJECT_UseCatalog(this, &file, true);
     if (!c) return 0;
+    // The catalogue skips the model side and the handles without a model: those sets then
+    // stay unset (slot -1, brush style -1), so that their classes keep their drawing's own
+    // colours. Zeroed, they would paint the carcass and handle classes black.
     FINISHSLOTS groups[3] = {};
+    for (FINISHSLOTS& g : groups) {
+        std::fill(std::begin(g.slots), std::end(g.slots), int16_t(-1));
+        for (SBRUSH& brush : g.brushes)
+            brush.style = 0xFFFF;
+    }
     const Slots ownBlock = ReadSlots(blockChoices), ownModel = ReadSlots(modelChoices);
     c->GetFinishPensAndBrushes(baseTexture, ownBlock.v, kObjectChoiceCount,
                                model >= 0 ? model + 1 : -1, ownModel.v, kObjectChoiceCount,

@@ -37,7 +37,8 @@ struct D3DLIB {
     DIGETSTATEPROC getState;
 };
 
-D3DLIB g_lib; // zeroed at load
+D3DLIB g_lib;              // zeroed at load
+uint32_t g_generation = 0; // kept over unloads: it tells one device's textures from the next's
 
 template <class F> F Entry(HMODULE module, const char* name) {
     return reinterpret_cast<F>(GetProcAddress(module, name));
@@ -100,6 +101,7 @@ int DIRECT3D_CreateDevice(HWND window) {
     LoadOnce();
     if (!g_lib.module || !g_lib.createDevice) return 0;
     g_lib.device = g_lib.createDevice(window);
+    if (g_lib.device) ++g_generation;
     return g_lib.device;
 }
 
@@ -111,6 +113,10 @@ void DIRECT3D_ReleaseDevice() {
 
 int DIRECT3D_IsDeviceCreated() {
     return g_lib.device;
+}
+
+uint32_t DIRECT3D_DeviceGeneration() {
+    return g_generation;
 }
 
 int DIRECT3D_DrawSceneInWindow(SCENE* scene, HWND window, HWND information, int flag) {

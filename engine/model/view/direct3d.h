@@ -46,6 +46,9 @@ ORVEX_EXPORT int SCENE3D_BuildShadowVolumes(SCENE2D* store, int rank, const POIN
                                             float* output, int* vertexCount);
 
 // ---- inside the engine ----
+// Counts the devices made in this process: a texture handle made under another count names
+// nothing the current device knows.
+uint32_t DIRECT3D_DeviceGeneration();
 // A texture from an image file that is open as a platform file handle (_lopen).
 uint32_t DIRECT3D_CreateTextureFromFile(int file);
 // A texture from an image file in memory (a TGA block); its handle, 0 when none is made.

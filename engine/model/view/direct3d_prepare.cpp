@@ -16,6 +16,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -110,6 +111,24 @@ int DIRECT3D_ChooseLights(SCENE2D* store) {
 
 namespace {
 
+// Handles made under an earlier device (the library was freed and loaded again since) name
+// nothing now: they are forgotten before the scene is built for the renderer, never released,
+// as the new library may have given the same numbers to textures of its own; the bitmaps then
+// get new ones. A store is known from its first preparation on: a store made later at the
+// address of a freed one holds handles of that device or a later one only.
+void ForgetTexturesOfAnEarlierDevice(SCENE2D& store) {
+    if (!DIRECT3D_IsDeviceCreated() || store.decors.itemSize != int(sizeof(DECORBITMAP))) return;
+    static std::unordered_map<const SCENE2D*, uint32_t> preparedUnder;
+    const uint32_t generation = DIRECT3D_DeviceGeneration();
+    const auto [known, added] = preparedUnder.try_emplace(&store, generation);
+    if (added || known->second == generation) return;
+    known->second = generation;
+    for (int i = 0; i < store.decors.count; ++i) {
+        auto* r = static_cast<DECORBITMAP*>(store.decors.UseItem(i));
+        if (r) r->texture = 0;
+    }
+}
+
 // Decor bitmaps drawn while no 3D device was there (for the photo renderer, or before the 3D
 // view was first opened) hold no texture, and their decor is up to date, so nothing would draw
 // them again: the 3D renderer would show the faces bare. Each gets its texture now.
@@ -129,6 +148,7 @@ void GiveDecorBitmapsTextures(SCENE2D& store) {
 } // namespace
 
 void SCENE::PrepareDirect3D(HWND window, HWND information) {
+    ForgetTexturesOfAnEarlierDevice(store3D);
     BuildForPhoto(information, nullptr);
     SCENE2D& store = store3D;
     GiveDecorBitmapsTextures(store);

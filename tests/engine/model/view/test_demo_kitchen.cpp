@@ -1219,6 +1219,78 @@ TEST_F(DemoKitchen, AFinishTextGivesAUnitItsModelAndPrice) {
     }
 }
 
+// The carcass finish a designer chooses colours the unit's box in every view: an oak
+// carcass behind white fronts shows oak on the unit's side, and a unit with no finish chosen
+// draws the carcass as a white one, neither black nor oak.
+TEST_F(DemoKitchen, TheCarcassFinishColoursTheUnitInEveryView) {
+    // A scene made as the demo installation makes one: lit, its views in colour.
+    FreeTestScene(s);
+    s = static_cast<SCENE*>(std::calloc(1, sizeof(SCENE)));
+    ASSERT_EQ(s->New(copy_.EngineIni().c_str(), nullptr), 1);
+    s->mmPerUnit = 1.0;
+    const int unit = Put("MB1P060", 1500, 0, 100);
+    ASSERT_GE(unit, 0);
+    ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+    constexpr int W = 400, H = 300;
+    const std::string folder = testsupport::MakeTestFolder("carcass");
+    // From the unit's left and in front of it, its left side seen at a slant.
+    LookAlongMinusY(POINT3D{700, 3600, 600, 0});
+    s->options2 |= 0x400;
+    s->SetDrawMode(4);
+    const RECT2D field{-16000, -12000, 16000, 12000};
+    ASSERT_EQ(s->SetZoomRect2D(&field, 2), 1);
+    struct View {
+        const char* name;
+        int drawMode;
+        bool realist;
+    };
+    const View views[] = {{"hidden faces", 4, false}, {"realist", 4, true},
+                          {"flat decor", 9, false},   {"photo", 6, false},
+                          {"3D renderer", 8, false}};
+    auto draw = [&](const View& v) {
+        if (v.realist) s->drawFlags[2] |= 0x10000;
+        Pixels p = v.drawMode == 6 || v.drawMode == 8
+                       ? Rendered(v.drawMode, folder + "/" + v.name + ".bmp", W, H)
+                       : Drawn(v.drawMode, W, H);
+        s->drawFlags[2] &= ~0x10000u;
+        return p;
+    };
+    struct Counts {
+        size_t oak = 0, dark = 0;
+    };
+    auto count = [](const Pixels& p) {
+        Counts c;
+        for (uint32_t px : p.rgb) {
+            const int r = int(px >> 16) & 0xFF, g = int(px >> 8) & 0xFF, b = int(px) & 0xFF;
+            // The side turned from the light is a dark oak, yet still red over green over blue.
+            c.oak += r > g + 8 && g > b + 8 && r > 50;
+            c.dark += r < 40 && g < 40 && b < 40;
+        }
+        return c;
+    };
+    std::vector<Counts> none, white, oak;
+    for (const View& v : views)
+        none.push_back(count(draw(v)));
+    ASSERT_EQ(+s->SetObjectFinishesText(unit, "ALBA;BLANC;CBLANC;BARRE"), 1);
+    for (const View& v : views)
+        white.push_back(count(draw(v)));
+    ASSERT_EQ(+s->SetObjectFinishesText(unit, "ALBA;BLANC;CCHENE;BARRE"), 1);
+    char description[kFinishesTextSize] = {}, codes[kFinishesTextSize] = {};
+    ASSERT_EQ(+s->GetObjectFinishesText(unit, description, codes), 1);
+    EXPECT_NE(std::string(codes).find("CCHENE"), std::string::npos) << codes;
+    for (const View& v : views)
+        oak.push_back(count(draw(v)));
+    for (size_t i = 0; i < std::size(views); ++i) {
+        SCOPED_TRACE(views[i].name);
+        EXPECT_GT(oak[i].oak, size_t(W * H / 200)) << "the oak carcass is drawn oak";
+        EXPECT_LT(white[i].oak * 20, oak[i].oak) << "a white carcass shows no oak";
+        EXPECT_LT(none[i].oak * 20, oak[i].oak) << "no finish chosen shows no oak";
+        EXPECT_NEAR(double(none[i].dark), double(white[i].dark), W * H / 200.0)
+            << "with no finish chosen the carcass is not black";
+    }
+    std::filesystem::remove_all(folder);
+}
+
 // ---------------------------------------------------------------------------------------
 // A new scene
 
@@ -1893,6 +1965,31 @@ TEST_F(DemoKitchen, FrontsAndHandlesStayWhateverWasDrawnBefore) {
         const Views loaded = draw();
         expectSame(loaded, fresh);
     }
+    std::filesystem::remove_all(folder);
+}
+
+// The 3D renderer's library freed and loaded again between two renders, as each export with
+// the renderer does, after the flat decor was drawn: the second picture shows the fronts'
+// decor as the first did, not faces left bare by textures the freed library made.
+TEST_F(DemoKitchen, The3DRendererShowsTheDecorAfterItsLibraryIsLoadedAgain) {
+    BuildOnDemoSettings();
+    ASSERT_FALSE(HasFatalFailure());
+    constexpr int W = 800, H = 600;
+    const std::string folder = testsupport::MakeTestFolder("reload");
+    KitchenPerspective(W, H);
+    Drawn(9, W, H);
+    const Pixels first = Rendered(8, folder + "/first.bmp", W, H);
+    const Pixels again = Rendered(8, folder + "/again.bmp", W, H);
+    ASSERT_EQ(again.rgb.size(), first.rgb.size());
+    size_t oak = 0, oakAgain = 0, differ = 0;
+    for (size_t i = 0; i < first.rgb.size(); ++i) {
+        oak += IsOak(first.rgb[i]);
+        oakAgain += IsOak(again.rgb[i]);
+        differ += first.rgb[i] != again.rgb[i];
+    }
+    EXPECT_GT(oak, size_t(W * H / 20)) << "the fronts are in the picture";
+    EXPECT_EQ(oakAgain, oak) << "fronts drawn after the library came back";
+    EXPECT_EQ(differ, 0u);
     std::filesystem::remove_all(folder);
 }
 
