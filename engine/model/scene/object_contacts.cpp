@@ -74,22 +74,27 @@ bool OutlineMayMeet(SCENE* s, int rank, const RECT2D& probe) {
            r.ymin <= probe.ymax;
 }
 
+std::vector<int32_t> EveryRank(const SCENE* s) {
+    std::vector<int32_t> ranks(size_t(std::max(s->GetObjectNb(), 0)));
+    for (size_t i = 0; i < ranks.size(); ++i)
+        ranks[i] = int32_t(i);
+    return ranks;
+}
+
 // The ranks a search with the probe looks at, ascending: with the production queries and the
-// bounds read first, those the scene's index finds meeting the probe (no other can pass
-// OutlineMayMeet); else every object.
-std::vector<int32_t> SearchRanks(SCENE* s, const RECT2D& probe) {
+// bounds read first, those the scene's index finds meeting the probe (no other can pass the
+// search's test of those bounds); else every object.
+std::vector<int32_t> SearchRanks(SCENE* s, const RECT2D& probe,
+                                 orvex::PlanBounds which = orvex::PlanBounds::Outline) {
     std::vector<int32_t> ranks;
     const int n = s->GetObjectNb();
     if (g_boundsFirst && &ViewQueries() == &ProductionViewQueries() &&
-        orvex::PlanBoundsMeeting(s, probe, &ranks)) {
+        orvex::PlanBoundsMeeting(s, probe, &ranks, which)) {
         while (!ranks.empty() && ranks.back() >= n)
             ranks.pop_back();
         return ranks;
     }
-    ranks.resize(size_t(std::max(n, 0)));
-    for (int i = 0; i < n; ++i)
-        ranks[size_t(i)] = i;
-    return ranks;
+    return EveryRank(s);
 }
 
 bool IsHostedOpening(const SCENE* s, const OBJECT* o) {
@@ -663,7 +668,10 @@ int SCENE::GetObjectCrashShift(int rank, uint32_t mask, int aligned, POINT2D* sh
     int found = 0;
     {
         SkipMarks skip(this, mask);
-        for (int i = 0; i < GetObjectNb(); ++i) {
+        // In the plan only the objects whose drawing's rectangle meets this one's can count.
+        const std::vector<int32_t> ranks =
+            viewMode == 0 ? SearchRanks(this, rect, orvex::PlanBounds::Drawn) : EveryRank(this);
+        for (const int i : ranks) {
             OBJECT* c = orvex::PeekObject(this, i);
             if (skip.Skip(c) || i == rank) continue;
             if (!(c->state & kObjCatalogued) || IsCommonlyExcluded(this, c, kContactExcluded))

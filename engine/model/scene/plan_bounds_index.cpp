@@ -10,6 +10,7 @@ namespace {
 
 constexpr uint8_t kHasOutline = 1;
 constexpr uint8_t kWaiting = 2;
+constexpr uint8_t kDraws = 4;
 // Scene units per cell side, and the most cells an entry is put in before it counts as wide.
 constexpr int kCellShift = 11;
 constexpr int64_t kMostCells = 64;
@@ -40,9 +41,21 @@ void Drop(std::vector<int32_t>* ranks, int32_t rank) {
     }
 }
 
+// The rectangle an entry is filed under: the union of those it has.
+bool Filed(const PlanBoundsIndex* x, int32_t rank, RECT2D* r) {
+    const uint8_t state = x->state[size_t(rank)];
+    if (state & kHasOutline) {
+        *r = x->bounds[size_t(rank)];
+        if (state & kDraws) r->Union(r, &x->drawn[size_t(rank)]);
+        return true;
+    }
+    if (state & kDraws) *r = x->drawn[size_t(rank)];
+    return (state & kDraws) != 0;
+}
+
 void Unfile(PlanBoundsIndex* x, int32_t rank) {
-    if (!(x->state[size_t(rank)] & kHasOutline)) return;
-    const RECT2D& r = x->bounds[size_t(rank)];
+    RECT2D r{};
+    if (!Filed(x, rank, &r)) return;
     if (CellsCovered(r) > kMostCells) {
         Drop(&x->wide, rank);
         return;
@@ -56,11 +69,14 @@ void Unfile(PlanBoundsIndex* x, int32_t rank) {
 }
 
 void File(PlanBoundsIndex* x, const SCENE* s, int32_t rank) {
+    RECT2D outline{}, drawn{};
+    const bool has = SCENE2D_GetEntriesOutlineBounds(&s->store2D, rank, 1, 1, &outline) != 0;
+    const bool draws = s->store2D.GetEntriesRect2D(rank, 1, &drawn, 0) != 0;
+    x->bounds[size_t(rank)] = outline;
+    x->drawn[size_t(rank)] = drawn;
+    x->state[size_t(rank)] = uint8_t((has ? kHasOutline : 0) | (draws ? kDraws : 0));
     RECT2D r{};
-    const bool has = SCENE2D_GetEntriesOutlineBounds(&s->store2D, rank, 1, 1, &r) != 0;
-    x->bounds[size_t(rank)] = r;
-    x->state[size_t(rank)] = has ? kHasOutline : 0;
-    if (!has) return;
+    if (!Filed(x, rank, &r)) return;
     if (CellsCovered(r) > kMostCells) {
         x->wide.push_back(rank);
         return;
@@ -74,6 +90,7 @@ void ReadAll(PlanBoundsIndex* x, const SCENE* s) {
     x->wide.clear();
     x->dirty.clear();
     x->bounds.assign(size_t(n), RECT2D{});
+    x->drawn.assign(size_t(n), RECT2D{});
     x->state.assign(size_t(n), 0);
     for (int32_t rank = 0; rank < n; ++rank)
         File(x, s, rank);
@@ -90,6 +107,7 @@ void Refresh(PlanBoundsIndex* x, const SCENE* s) {
     }
     for (int32_t rank = x->count; rank < n; ++rank) {
         x->bounds.push_back(RECT2D{});
+        x->drawn.push_back(RECT2D{});
         x->state.push_back(kWaiting);
         x->dirty.push_back(rank);
     }
@@ -125,19 +143,24 @@ void orvex::PlanBoundsReplaced(const SCENE* scene) {
     if (x) x->valid = false;
 }
 
-bool orvex::PlanBoundsMeeting(SCENE* scene, const RECT2D& probe, std::vector<int32_t>* ranks) {
+bool orvex::PlanBoundsMeeting(SCENE* scene, const RECT2D& probe, std::vector<int32_t>* ranks,
+                              PlanBounds which) {
     PlanBoundsIndex* x = scene ? UsePlanBoundsIndex(scene) : nullptr;
     if (!x || !ranks) return false;
     Refresh(x, scene);
     ranks->clear();
     if (probe.xmin > probe.xmax || probe.ymin > probe.ymax) return true;
+    const bool outline = which == PlanBounds::Outline;
+    const uint8_t has = outline ? kHasOutline : kDraws;
+    const std::vector<RECT2D>& rects = outline ? x->bounds : x->drawn;
     auto take = [&](int32_t rank) {
-        if (Meet(x->bounds[size_t(rank)], probe)) ranks->push_back(rank);
+        if ((x->state[size_t(rank)] & has) && Meet(rects[size_t(rank)], probe))
+            ranks->push_back(rank);
     };
     if (CellsCovered(probe) > int64_t(x->cells.size())) {
         // A probe wider than the filled cells: every entry is looked at once.
         for (int32_t rank = 0; rank < x->count; ++rank)
-            if (x->state[size_t(rank)] & kHasOutline) take(rank);
+            take(rank);
         return true;
     }
     for (const int32_t rank : x->wide)

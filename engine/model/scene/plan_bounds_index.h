@@ -23,8 +23,10 @@ struct PlanBoundsIndex {
     bool valid = false;
     int32_t count = 0;   // entries indexed
     int32_t toldEnd = 0; // entries told as added at the end since
-    std::vector<RECT2D> bounds;
-    std::vector<uint8_t> state; // per rank: bit 1 has an outline, bit 2 waits to be read again
+    std::vector<RECT2D> bounds; // of the outline
+    std::vector<RECT2D> drawn;  // of everything the entry draws
+    // Per rank: bit 1 has an outline, bit 2 waits to be read again, bit 4 draws something.
+    std::vector<uint8_t> state;
     std::vector<int32_t> dirty;
     // Ranks per grid cell, and those too wide to be put in cells (looked at by every query).
     std::unordered_map<uint64_t, std::vector<int32_t>> cells;
@@ -41,9 +43,15 @@ void PlanBoundsChanged(const SCENE* scene, int rank, int n = 1);
 // The plan entries were renumbered or replaced: read them all again when next asked.
 void PlanBoundsReplaced(const SCENE* scene);
 
-// The ranks, ascending, of the entries whose outline bounds meet the probe (edges touching
-// count), as SCENE2D_GetEntriesOutlineBounds of one entry and its first outline gives them.
+// What a query compares with its probe.
+enum class PlanBounds {
+    Outline, // SCENE2D_GetEntriesOutlineBounds of the entry and its first outline
+    Drawn,   // SCENE2D::GetEntriesRect2D of the entry in the first layer
+};
+
+// The ranks, ascending, of the entries whose bounds meet the probe (edges touching count).
 // False for a scene without bindings: the caller then looks through every object itself.
-bool PlanBoundsMeeting(SCENE* scene, const RECT2D& probe, std::vector<int32_t>* ranks);
+bool PlanBoundsMeeting(SCENE* scene, const RECT2D& probe, std::vector<int32_t>* ranks,
+                       PlanBounds which = PlanBounds::Outline);
 
 } // namespace orvex

@@ -414,12 +414,16 @@ const char* const kEdits[] = {"drop", "move", "drop",   "delete", "undo", "redo"
                               "move", "undo", "hide",   "remove", "load", "drop",
                               "move", "undo", "delete", "drop",   "undo"};
 
-// The plan entries whose outline bounds meet the probe, by reading every entry.
-std::vector<int32_t> ScannedMeeting(SCENE* s, const RECT2D& probe) {
+// The plan entries whose outline bounds (or drawing's rectangle) meet the probe, by reading
+// every entry.
+std::vector<int32_t> ScannedMeeting(SCENE* s, const RECT2D& probe, orvex::PlanBounds which) {
     std::vector<int32_t> ranks;
     for (int r = 0; r < s->store2D.GetEntryNb(); ++r) {
         RECT2D b{};
-        if (SCENE2D_GetEntriesOutlineBounds(&s->store2D, r, 1, 1, &b) && b.xmax >= probe.xmin &&
+        const int has = which == orvex::PlanBounds::Outline
+                            ? SCENE2D_GetEntriesOutlineBounds(&s->store2D, r, 1, 1, &b)
+                            : s->store2D.GetEntriesRect2D(r, 1, &b, 0);
+        if (has && b.xmax >= probe.xmin &&
             b.xmin <= probe.xmax && b.ymax >= probe.ymin && b.ymin <= probe.ymax)
             ranks.push_back(r);
     }
@@ -427,7 +431,8 @@ std::vector<int32_t> ScannedMeeting(SCENE* s, const RECT2D& probe) {
 }
 
 // After every edit the index finds, for probes tiling the room and around each object's own
-// outline, the entries the reading of every entry finds: none it kept from before the edit.
+// outline, the entries the reading of every entry finds, by their outlines and by their
+// drawings' rectangles: none it kept from before the edit.
 TEST_F(DesignerKitchen, OutlineIndexFollowsEveryEdit) {
     for (const bool sparse : {false, true}) {
         const std::string name = sparse ? "sparse" : "dense";
@@ -445,13 +450,16 @@ TEST_F(DesignerKitchen, OutlineIndexFollowsEveryEdit) {
                 if (SCENE2D_GetEntriesOutlineBounds(&s->store2D, r, 1, 1, &b))
                     probes.push_back(RECT2D{b.xmin - 4, b.ymin - 4, b.xmax + 4, b.ymax + 4});
             }
-            for (const RECT2D& p : probes) {
-                std::vector<int32_t> found;
-                ASSERT_TRUE(orvex::PlanBoundsMeeting(s, p, &found)) << name;
-                ASSERT_EQ(found, ScannedMeeting(s, p))
-                    << name << " after " << what << ": probe " << p.xmin << ", " << p.ymin << " to "
-                    << p.xmax << ", " << p.ymax;
-            }
+            for (const orvex::PlanBounds which :
+                 {orvex::PlanBounds::Outline, orvex::PlanBounds::Drawn})
+                for (const RECT2D& p : probes) {
+                    std::vector<int32_t> found;
+                    ASSERT_TRUE(orvex::PlanBoundsMeeting(s, p, &found, which)) << name;
+                    ASSERT_EQ(found, ScannedMeeting(s, p, which))
+                        << name << " after " << what << ": probe " << p.xmin << ", " << p.ymin
+                        << " to " << p.xmax << ", " << p.ymax << ", drawn "
+                        << (which == orvex::PlanBounds::Drawn);
+                }
         }
     }
 }
