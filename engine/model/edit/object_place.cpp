@@ -10,6 +10,7 @@
 #include "engine/catalog/catalog.h"
 #include "engine/geometry/geomath.h"
 #include "engine/model/scene/object.h"
+#include "engine/model/scene/plan_bounds_index.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/undo_journal.h"
 #include "engine/model/scene/object_tally.h"
@@ -394,8 +395,12 @@ int SCENE::InsertObjectRecord(OBJECT* o, int32_t path, const char* text, int ran
             objects->RemoveItem(rank);
             return -1;
         }
+        if (plan) orvex::PlanBoundsReplaced(this);
         if (solid && !InsertEntry3DChecked(&store3D, rank)) {
-            if (plan) store2D.RemoveEntries(rank, 1);
+            if (plan) {
+                store2D.RemoveEntries(rank, 1);
+                orvex::PlanBoundsReplaced(this);
+            }
             keys->RemoveCluster(rank);
             objects->RemoveItem(rank);
             return -1;

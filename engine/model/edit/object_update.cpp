@@ -6,6 +6,7 @@
 #include "engine/catalog/catalog_spool.h"
 #include "engine/model/edit/walls.h"
 #include "engine/model/scene/draw_order_ranks.h"
+#include "engine/model/scene/plan_bounds_index.h"
 #include "engine/base/resources/string_table.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_array.h"
@@ -190,6 +191,13 @@ struct Built {
 int SCENE::RebuildObjectEntries(int rank, int keepGeometry) {
     OBJECT* o = UseObject(rank);
     if (!o) return 0;
+    // The plan entry is read again after the build, whatever a search during it found.
+    struct Told {
+        const SCENE* s;
+        int rank;
+        ~Told() { orvex::PlanBoundsChanged(s, rank); }
+    } told{this, rank};
+    orvex::PlanBoundsChanged(this, rank);
     ENTRYBUILDERS& b = EntryBuilders();
     SCENE2D* plan = &store2D;
     SCENE2D* space = &store3D;

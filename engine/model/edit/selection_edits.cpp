@@ -10,6 +10,7 @@
 #include "engine/geometry/point3d.h"
 #include "engine/geometry/pointtable3d.h"
 #include "engine/model/scene/object.h"
+#include "engine/model/scene/plan_bounds_index.h"
 #include "engine/model/scene/object_array.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/undo_journal.h"
@@ -274,6 +275,7 @@ int SCENE::RemoveObjectsByRanks(LIST* ranks) {
         const std::vector<int32_t> held = inStore(store2D.GetEntryNb());
         if (!held.empty() && !store2D.RemoveEntryRanges(held.data(), ones.data(), int(held.size())))
             store2D.Clear();
+        orvex::PlanBoundsReplaced(this);
     }
     if (store3D.GetEntry3DNb() > 0) {
         const std::vector<int32_t> held = inStore(store3D.GetEntry3DNb());
@@ -306,6 +308,7 @@ int SCENE::HideSelection(uint32_t mask, int hide) {
         else
             o->state &= ~kObjHidden;
         if (r < store2D.GetEntryNb()) store2D.SetEntriesStateBits(r, 1, 0x1, hide ? 1 : 0);
+        orvex::PlanBoundsChanged(this, r);
         if (r < store3D.GetEntry3DNb()) store3D.SetEntries3DStateBits(r, 1, 0x1, hide ? 1 : 0);
         ++n;
     }
@@ -343,6 +346,7 @@ void SCENE::InvalidateMarkedObjects(int mask) {
 void SCENE::MoveObjectsEntries(int32_t rank, int n, int32_t dx, int32_t dy, int32_t dz) {
     if (rank < 0 || n <= 0) return;
     if (rank < store2D.GetEntryNb()) store2D.MoveEntries(rank, n, dx, dy);
+    orvex::PlanBoundsChanged(this, rank, n);
     const int count3D = store3D.GetEntry3DNb();
     if (rank >= count3D) return;
     n = std::min(n, count3D - rank);

@@ -11,6 +11,7 @@
 #include "engine/catalog/catalog_records.h"
 #include "engine/geometry/point3d.h"
 #include "engine/model/scene/generic.h"
+#include "engine/model/scene/plan_bounds_index.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_array.h"
 #include "engine/model/scene/scene.h"
@@ -737,6 +738,7 @@ void RestoreStates(SCENE* s, int type, int typeNow, const ASIDE& aside) {
             if (changed & kObjHidden) {
                 const int hide = (r.state & kObjHidden) ? 1 : 0;
                 s->store2D.SetEntriesStateBits(rank, 1, 0x1, hide);
+                orvex::PlanBoundsChanged(s, rank);
                 s->store3D.SetEntries3DStateBits(rank, 1, 0x1, hide);
             } else if (changed & kObjDeleted) {
                 SetDeleted(s, rank, (r.state & kObjDeleted) != 0);

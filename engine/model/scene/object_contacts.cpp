@@ -20,6 +20,7 @@
 #include "engine/model/view/view_queries.h"
 #include "engine/model/view/entry_outline_bounds.h"
 #include "engine/model/scene/contact_search.h"
+#include "engine/model/scene/plan_bounds_index.h"
 
 #include <algorithm>
 #include <cmath>
@@ -71,6 +72,29 @@ bool OutlineMayMeet(SCENE* s, int rank, const RECT2D& probe) {
     if (!SCENE2D_GetEntriesOutlineBounds(&s->store2D, rank, 1, 1, &r)) return false;
     return r.xmax >= probe.xmin && r.xmin <= probe.xmax && r.ymax >= probe.ymin &&
            r.ymin <= probe.ymax;
+}
+
+std::vector<int32_t> EveryRank(const SCENE* s) {
+    std::vector<int32_t> ranks(size_t(std::max(s->GetObjectNb(), 0)));
+    for (size_t i = 0; i < ranks.size(); ++i)
+        ranks[i] = int32_t(i);
+    return ranks;
+}
+
+// The ranks a search with the probe looks at, ascending: with the production queries and the
+// bounds read first, those the scene's index finds meeting the probe (no other can pass the
+// search's test of those bounds); else every object.
+std::vector<int32_t> SearchRanks(SCENE* s, const RECT2D& probe,
+                                 orvex::PlanBounds which = orvex::PlanBounds::Outline) {
+    std::vector<int32_t> ranks;
+    const int n = s->GetObjectNb();
+    if (g_boundsFirst && &ViewQueries() == &ProductionViewQueries() &&
+        orvex::PlanBoundsMeeting(s, probe, &ranks, which)) {
+        while (!ranks.empty() && ranks.back() >= n)
+            ranks.pop_back();
+        return ranks;
+    }
+    return EveryRank(s);
 }
 
 bool IsHostedOpening(const SCENE* s, const OBJECT* o) {
@@ -507,7 +531,7 @@ int SCENE::GetObjectsOverlapping(int rank, int32_t shrink, int32_t top, int32_t 
     const RECT2D probeBounds = RingBounds(probe);
     SkipMarks skip(this, skipMask);
     int found = 0;
-    for (int i = 0; i < GetObjectNb(); ++i) {
+    for (const int i : SearchRanks(this, probeBounds)) {
         OBJECT* c = orvex::PeekObject(this, i);
         if (skip.Skip(c) || i == rank) continue;
         if (!IsCataloguedOrWall(c) || IsCommonlyExcluded(this, c, kOverlapExcluded) ||
@@ -558,7 +582,7 @@ int SCENE::GetObjectContacts(int rank, int skipRank, uint32_t skipMask, int32_t 
     int32_t wall = -1;
     int result = 0;
     SkipMarks skip(this, skipMask);
-    for (int i = 0; i < GetObjectNb(); ++i) {
+    for (const int i : SearchRanks(this, probeBounds)) {
         OBJECT* c = orvex::PeekObject(this, i);
         if (skip.Skip(c) || i == rank || i == skipRank) continue;
         if (skipWalls && c->kind == OBJTYPE_WALL) continue;
@@ -649,7 +673,10 @@ int SCENE::GetObjectCrashShift(int rank, uint32_t mask, int aligned, POINT2D* sh
     int found = 0;
     {
         SkipMarks skip(this, mask);
-        for (int i = 0; i < GetObjectNb(); ++i) {
+        // In the plan only the objects whose drawing's rectangle meets this one's can count.
+        const std::vector<int32_t> ranks =
+            viewMode == 0 ? SearchRanks(this, rect, orvex::PlanBounds::Drawn) : EveryRank(this);
+        for (const int i : ranks) {
             OBJECT* c = orvex::PeekObject(this, i);
             if (skip.Skip(c) || i == rank) continue;
             if (!(c->state & kObjCatalogued) || IsCommonlyExcluded(this, c, kContactExcluded))

@@ -11,6 +11,7 @@
 #include "engine/geometry/point3d.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/model/scene/draw_order_ranks.h"
+#include "engine/model/scene/plan_bounds_index.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_array.h"
 #include "engine/model/scene/scene.h"
@@ -616,6 +617,7 @@ void SCENE::UpdateObjectEntriesState(int rank) {
         if (o->state & kObjDeleted) nibble |= 0x8;
         const uint8_t* plan = o->viewColours[0];
         store2D.SetEntriesStateAndColor(rank, 1, nibble, plan[0], plan[1], plan[2]);
+        orvex::PlanBoundsChanged(this, rank);
         int32_t first = 0, parts = 0;
         if (store3D.GetEntry3DSpan(rank, 1, &first, &parts) && parts > 0) {
             const uint8_t* c = o->viewColours[(store3D.flags & kStoreParallel) ? 1 : 2];

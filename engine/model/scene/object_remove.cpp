@@ -9,6 +9,7 @@
 #include "engine/geometry/geomath.h"
 #include "engine/geometry/point2d.h"
 #include "engine/model/scene/object.h"
+#include "engine/model/scene/plan_bounds_index.h"
 #include "engine/model/scene/object_array.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/undo_journal.h"
@@ -95,6 +96,7 @@ void ShowDeletedState(SCENE* s, int rank, int deleted, uint32_t rebuildFlags) {
         s->UpdateObject(rank, rebuildFlags);
     } else {
         s->store2D.SetEntriesStateBits(rank, 1, kEntryDeleted, deleted);
+        orvex::PlanBoundsChanged(s, rank);
         s->store3D.SetEntries3DStateBits(rank, 1, kEntryDeleted, deleted);
     }
 }
@@ -246,6 +248,7 @@ int SCENE::RemoveObject(int rank) {
         store2D.Clear();
         storesOk = 0;
     }
+    orvex::PlanBoundsReplaced(this);
     if (rank < store3D.parts.clusters.count && !store3D.RemoveEntries3D(rank, 1)) {
         store3D.Clear();
         storesOk = 0;

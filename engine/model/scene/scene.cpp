@@ -9,6 +9,7 @@
 #include "engine/model/scene/billing_services.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_tally.h"
+#include "engine/model/scene/plan_bounds_index.h"
 #include "engine/model/scene/scene_session.h"
 #include "engine/model/scene/tagged_text.h"
 #include "engine/model/scene/undo_journal.h"
@@ -72,8 +73,9 @@ struct Bindings {
     TMEM* tmem = nullptr;
     SUPLIST* suplist = nullptr;
     SCENE* parent = nullptr;
-    ObjectTally tally; // counts of the scene's objects, never copied with the bindings
-    UndoJournal undo;  // what the open undo step has kept
+    ObjectTally tally;          // counts of the scene's objects, never copied with the bindings
+    UndoJournal undo;           // what the open undo step has kept
+    PlanBoundsIndex planBounds; // where the plan outlines lie, never copied either
 };
 
 struct BindingTable {
@@ -141,6 +143,11 @@ int ReplaceBytes(LIST* list, const char* bytes, int n) {
 ObjectTally* orvex::UseObjectTally(const SCENE* scene) {
     const Bindings* b = scene ? FindBindings(scene) : nullptr;
     return b ? &const_cast<Bindings*>(b)->tally : nullptr;
+}
+
+PlanBoundsIndex* orvex::UsePlanBoundsIndex(const SCENE* scene) {
+    const Bindings* b = scene ? FindBindings(scene) : nullptr;
+    return b ? &const_cast<Bindings*>(b)->planBounds : nullptr;
 }
 
 UndoJournal* orvex::UseUndoJournal(const SCENE* scene) {
@@ -281,6 +288,7 @@ void SCENE::Clear() {
     store2D.Clear();
     store3D.Clear();
     orvex::TallyObjectsReplaced(this);
+    orvex::PlanBoundsReplaced(this);
 }
 
 void SCENE::SetConfig(const char* iniPath, TMEM* tmem, SUPLIST* suplist) {

@@ -15,8 +15,10 @@
 #include "engine/model/scene/heading.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_tally.h"
+#include "engine/model/scene/plan_bounds_index.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/undo_journal.h"
+#include "engine/model/view/entry_outline_bounds.h"
 
 #include <gtest/gtest.h>
 
@@ -236,6 +238,50 @@ class DesignerKitchen : public DemoSpool {
         return out;
     }
 
+    // One of a designer's edits on the kitchen, chosen by name; a load makes a new record.
+    SCENE* Edit(SCENE* s, const std::string& what, std::mt19937& random, const std::string& name) {
+        const int n = s->GetObjectNb();
+        const int rank = 4 + int(random() % unsigned(n - 4));
+        auto selectOne = [&] {
+            s->SelectAllObjects(kObjSelected, 0);
+            s->SetObjectState(rank, kObjSelected, 1);
+        };
+        if (what == "drop") {
+            EXPECT_GE(Drop(s, "MB1P060", int32_t(random() % 5000) + 300,
+                           int32_t(random() % 3000) + 300, 90 * int32_t(random() % 4)),
+                      0);
+        } else if (what == "move") {
+            selectOne();
+            const POINT3D from = s->UseObject(rank)->pos;
+            const POINT3D to{from.x + 700 + int32_t(random() % 900), from.y + 40, from.z, 0};
+            s->GetAction(kActionMove);
+            s->SelectionMove3D(&from, 0, 0, 0, &to, 0, 0, 0, 0, 1, 0);
+        } else if (what == "delete") {
+            selectOne();
+            s->GetAction(kActionDelete);
+            s->DeleteSelection(kObjSelected);
+        } else if (what == "hide") {
+            selectOne();
+            s->HideSelection(kObjSelected, 1);
+        } else if (what == "undo" || what == "redo") {
+            EXPECT_EQ(s->CancelAction(), 1) << name << " " << what;
+        } else if (what == "remove") {
+            s->GetAction(kActionNone);
+            EXPECT_EQ(s->RemoveObject(rank), 1) << name;
+        } else if (what == "load") {
+            s->GetAction(kActionNone);
+            const std::string path = copy_.Path(name + "-reopened.scn");
+            EXPECT_EQ(s->WriteFile(path.c_str()), 0);
+            SCENE* loaded = records_.Make();
+            EXPECT_EQ(loaded->Load(path.c_str()), 0) << name;
+            EXPECT_EQ(loaded->BuildAllObjects(0, 0, 0), 0) << name;
+            return loaded;
+        } else {
+            ADD_FAILURE() << "no edit " << what;
+        }
+        return s;
+    }
+
     TestSceneRecords records_;
     bool reference_ = false; // the scenes grown keep no look-up of kept objects by rank
 };
@@ -360,6 +406,92 @@ TEST_F(DesignerKitchen, KeptRecordsOverRandomHandOutsEqualTheReference) {
     };
     for (const unsigned seed : {31u, 32u, 33u})
         EXPECT_TRUE(grow(false, seed) == grow(true, seed)) << "seed " << seed;
+}
+
+// The edits after which the objects' plan entries change in place, are renumbered or are made
+// again: each must leave the index of their outline bounds in step.
+const char* const kEdits[] = {"drop", "move", "drop",   "delete", "undo", "redo",
+                              "move", "undo", "hide",   "remove", "load", "drop",
+                              "move", "undo", "delete", "drop",   "undo"};
+
+// The plan entries whose outline bounds (or drawing's rectangle) meet the probe, by reading
+// every entry.
+std::vector<int32_t> ScannedMeeting(SCENE* s, const RECT2D& probe, orvex::PlanBounds which) {
+    std::vector<int32_t> ranks;
+    for (int r = 0; r < s->store2D.GetEntryNb(); ++r) {
+        RECT2D b{};
+        const int has = which == orvex::PlanBounds::Outline
+                            ? SCENE2D_GetEntriesOutlineBounds(&s->store2D, r, 1, 1, &b)
+                            : s->store2D.GetEntriesRect2D(r, 1, &b, 0);
+        if (has && b.xmax >= probe.xmin &&
+            b.xmin <= probe.xmax && b.ymax >= probe.ymin && b.ymin <= probe.ymax)
+            ranks.push_back(r);
+    }
+    return ranks;
+}
+
+// After every edit the index finds, for probes tiling the room and around each object's own
+// outline, the entries the reading of every entry finds, by their outlines and by their
+// drawings' rectangles: none it kept from before the edit.
+TEST_F(DesignerKitchen, OutlineIndexFollowsEveryEdit) {
+    for (const bool sparse : {false, true}) {
+        const std::string name = sparse ? "sparse" : "dense";
+        SCENE* s = NewScene();
+        ASSERT_TRUE(Grow(s, 48, sparse, 9u)) << name;
+        std::mt19937 random(17);
+        for (const char* what : kEdits) {
+            s = Edit(s, what, random, name);
+            std::vector<RECT2D> probes;
+            for (int32_t x = -600; x < 6600; x += 900)
+                for (int32_t y = -600; y < 9000; y += 700)
+                    probes.push_back(RECT2D{x, y, x + 1100, y + 500});
+            for (int r = 0; r < s->store2D.GetEntryNb(); r += 3) {
+                RECT2D b{};
+                if (SCENE2D_GetEntriesOutlineBounds(&s->store2D, r, 1, 1, &b))
+                    probes.push_back(RECT2D{b.xmin - 4, b.ymin - 4, b.xmax + 4, b.ymax + 4});
+            }
+            for (const orvex::PlanBounds which :
+                 {orvex::PlanBounds::Outline, orvex::PlanBounds::Drawn})
+                for (const RECT2D& p : probes) {
+                    std::vector<int32_t> found;
+                    ASSERT_TRUE(orvex::PlanBoundsMeeting(s, p, &found, which)) << name;
+                    ASSERT_EQ(found, ScannedMeeting(s, p, which))
+                        << name << " after " << what << ": probe " << p.xmin << ", " << p.ymin
+                        << " to " << p.xmax << ", " << p.ymax << ", drawn "
+                        << (which == orvex::PlanBounds::Drawn);
+                }
+        }
+    }
+}
+
+// The same edits, each followed by an article dropped where it meets the others: the files and
+// estimates equal those of the searches that build every outline (the reference).
+TEST_F(DesignerKitchen, EditedKitchensEqualTheReference) {
+    auto run = [&](bool reference, bool sparse) {
+        const std::string name = std::string(sparse ? "sparse" : "dense") +
+                                 (reference ? "-edited-reference" : "-edited");
+        const bool former = orvex::SetContactBoundsFirst(!reference);
+        SCENE* s = NewScene();
+        EXPECT_TRUE(Grow(s, 48, sparse, 4u)) << name;
+        std::mt19937 random(23);
+        Outcome out;
+        // Both runs reopen the same file name: a loaded scene keeps where it came from.
+        const std::string file = sparse ? "sparse-edited" : "dense-edited";
+        for (const char* what : kEdits) {
+            s = Edit(s, what, random, file);
+            s = Edit(s, "drop", random, file);
+            out.estimate += Estimate(s);
+        }
+        out.file = Saved(s, name + ".scn");
+        orvex::SetContactBoundsFirst(former);
+        return out;
+    };
+    for (const bool sparse : {false, true}) {
+        const Outcome indexed = run(false, sparse), scanned = run(true, sparse);
+        ASSERT_FALSE(indexed.file.empty());
+        EXPECT_TRUE(indexed.file == scanned.file) << sparse;
+        EXPECT_TRUE(indexed.estimate == scanned.estimate) << sparse;
+    }
 }
 
 } // namespace

@@ -1,0 +1,177 @@
+#include "engine/model/scene/plan_bounds_index.h"
+
+#include "engine/model/scene/scene.h"
+#include "engine/model/view/entry_outline_bounds.h"
+#include "engine/model/view/scene2d.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr uint8_t kHasOutline = 1;
+constexpr uint8_t kWaiting = 2;
+constexpr uint8_t kDraws = 4;
+// Scene units per cell side, and the most cells an entry is put in before it counts as wide.
+constexpr int kCellShift = 11;
+constexpr int64_t kMostCells = 64;
+
+int64_t CellOf(int32_t v) {
+    return int64_t(v) >> kCellShift;
+}
+
+uint64_t CellKey(int64_t cx, int64_t cy) {
+    return (uint64_t(uint32_t(int32_t(cx))) << 32) | uint64_t(uint32_t(int32_t(cy)));
+}
+
+int64_t CellsCovered(const RECT2D& r) {
+    return (CellOf(r.xmax) - CellOf(r.xmin) + 1) * (CellOf(r.ymax) - CellOf(r.ymin) + 1);
+}
+
+template <class Visit> void ForEachCell(const RECT2D& r, Visit visit) {
+    for (int64_t cx = CellOf(r.xmin); cx <= CellOf(r.xmax); ++cx)
+        for (int64_t cy = CellOf(r.ymin); cy <= CellOf(r.ymax); ++cy)
+            visit(CellKey(cx, cy));
+}
+
+void Drop(std::vector<int32_t>* ranks, int32_t rank) {
+    auto it = std::find(ranks->begin(), ranks->end(), rank);
+    if (it != ranks->end()) {
+        *it = ranks->back();
+        ranks->pop_back();
+    }
+}
+
+// The rectangle an entry is filed under: the union of those it has.
+bool Filed(const PlanBoundsIndex* x, int32_t rank, RECT2D* r) {
+    const uint8_t state = x->state[size_t(rank)];
+    if (state & kHasOutline) {
+        *r = x->bounds[size_t(rank)];
+        if (state & kDraws) r->Union(r, &x->drawn[size_t(rank)]);
+        return true;
+    }
+    if (state & kDraws) *r = x->drawn[size_t(rank)];
+    return (state & kDraws) != 0;
+}
+
+void Unfile(PlanBoundsIndex* x, int32_t rank) {
+    RECT2D r{};
+    if (!Filed(x, rank, &r)) return;
+    if (CellsCovered(r) > kMostCells) {
+        Drop(&x->wide, rank);
+        return;
+    }
+    ForEachCell(r, [&](uint64_t key) {
+        auto it = x->cells.find(key);
+        if (it == x->cells.end()) return;
+        Drop(&it->second, rank);
+        if (it->second.empty()) x->cells.erase(it);
+    });
+}
+
+void File(PlanBoundsIndex* x, const SCENE* s, int32_t rank) {
+    RECT2D outline{}, drawn{};
+    const bool has = SCENE2D_GetEntriesOutlineBounds(&s->store2D, rank, 1, 1, &outline) != 0;
+    const bool draws = s->store2D.GetEntriesRect2D(rank, 1, &drawn, 0) != 0;
+    x->bounds[size_t(rank)] = outline;
+    x->drawn[size_t(rank)] = drawn;
+    x->state[size_t(rank)] = uint8_t((has ? kHasOutline : 0) | (draws ? kDraws : 0));
+    RECT2D r{};
+    if (!Filed(x, rank, &r)) return;
+    if (CellsCovered(r) > kMostCells) {
+        x->wide.push_back(rank);
+        return;
+    }
+    ForEachCell(r, [&](uint64_t key) { x->cells[key].push_back(rank); });
+}
+
+void ReadAll(PlanBoundsIndex* x, const SCENE* s) {
+    const int32_t n = std::max(s->store2D.GetEntryNb(), 0);
+    x->cells.clear();
+    x->wide.clear();
+    x->dirty.clear();
+    x->bounds.assign(size_t(n), RECT2D{});
+    x->drawn.assign(size_t(n), RECT2D{});
+    x->state.assign(size_t(n), 0);
+    for (int32_t rank = 0; rank < n; ++rank)
+        File(x, s, rank);
+    x->count = x->toldEnd = n;
+    x->valid = true;
+}
+
+// Brings the index in step with the plan store: the entries told since are read again.
+void Refresh(PlanBoundsIndex* x, const SCENE* s) {
+    const int32_t n = std::max(s->store2D.GetEntryNb(), 0);
+    if (!x->valid || n < x->count || n > std::max(x->toldEnd, x->count)) {
+        ReadAll(x, s);
+        return;
+    }
+    for (int32_t rank = x->count; rank < n; ++rank) {
+        x->bounds.push_back(RECT2D{});
+        x->drawn.push_back(RECT2D{});
+        x->state.push_back(kWaiting);
+        x->dirty.push_back(rank);
+    }
+    x->count = x->toldEnd = n;
+    for (const int32_t rank : x->dirty) {
+        if (rank >= n || !(x->state[size_t(rank)] & kWaiting)) continue;
+        Unfile(x, rank);
+        File(x, s, rank);
+    }
+    x->dirty.clear();
+}
+
+bool Meet(const RECT2D& a, const RECT2D& b) {
+    return a.xmax >= b.xmin && a.xmin <= b.xmax && a.ymax >= b.ymin && a.ymin <= b.ymax;
+}
+
+} // namespace
+
+void orvex::PlanBoundsChanged(const SCENE* scene, int rank, int n) {
+    PlanBoundsIndex* x = scene ? UsePlanBoundsIndex(scene) : nullptr;
+    if (!x || !x->valid || rank < 0 || n <= 0) return;
+    const int32_t end = int32_t(std::min<int64_t>(int64_t(rank) + n, INT32_MAX));
+    if (end > x->count) x->toldEnd = std::max(x->toldEnd, end);
+    for (int32_t r = rank; r < std::min(end, x->count); ++r) {
+        if (x->state[size_t(r)] & kWaiting) continue;
+        x->state[size_t(r)] |= kWaiting;
+        x->dirty.push_back(r);
+    }
+}
+
+void orvex::PlanBoundsReplaced(const SCENE* scene) {
+    PlanBoundsIndex* x = scene ? UsePlanBoundsIndex(scene) : nullptr;
+    if (x) x->valid = false;
+}
+
+bool orvex::PlanBoundsMeeting(SCENE* scene, const RECT2D& probe, std::vector<int32_t>* ranks,
+                              PlanBounds which) {
+    PlanBoundsIndex* x = scene ? UsePlanBoundsIndex(scene) : nullptr;
+    if (!x || !ranks) return false;
+    Refresh(x, scene);
+    ranks->clear();
+    if (probe.xmin > probe.xmax || probe.ymin > probe.ymax) return true;
+    const bool outline = which == PlanBounds::Outline;
+    const uint8_t has = outline ? kHasOutline : kDraws;
+    const std::vector<RECT2D>& rects = outline ? x->bounds : x->drawn;
+    auto take = [&](int32_t rank) {
+        if ((x->state[size_t(rank)] & has) && Meet(rects[size_t(rank)], probe))
+            ranks->push_back(rank);
+    };
+    if (CellsCovered(probe) > int64_t(x->cells.size())) {
+        // A probe wider than the filled cells: every entry is looked at once.
+        for (int32_t rank = 0; rank < x->count; ++rank)
+            take(rank);
+        return true;
+    }
+    for (const int32_t rank : x->wide)
+        take(rank);
+    ForEachCell(probe, [&](uint64_t key) {
+        auto it = x->cells.find(key);
+        if (it == x->cells.end()) return;
+        for (const int32_t rank : it->second)
+            take(rank);
+    });
+    std::sort(ranks->begin(), ranks->end());
+    ranks->erase(std::unique(ranks->begin(), ranks->end()), ranks->end());
+    return true;
+}
