@@ -923,7 +923,7 @@ TEST_F(DemoKitchens, TheFirstElevationIsFramedAsTheNext) {
     std::vector<int32_t> walls;
     for (int r = 0; r < Scene()->GetObjectNb(); ++r)
         if (Scene()->UseObject(r)->kind == OBJTYPE_WALL && !(Scene()->UseObject(r)->state & kObjDeleted))
-            walls.push_back(Scene()->UseObject(r)->id);
+            walls.push_back(+Scene()->UseObject(r)->id);
     ASSERT_GE(walls.size(), 2u);
     const std::string kitchen = copy_.Path("first-elevation.SCN");
     ASSERT_EQ(SF1001(0, kitchen.c_str()), 1);
