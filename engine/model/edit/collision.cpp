@@ -167,6 +167,17 @@ POINT2D RingMiddle(const std::vector<POINT2D>& ring) {
     return RectCentre(r);
 }
 
+// The span of a ring's points along a direction (ux, uy): their least and greatest projection
+// on it. The ring has points.
+void RingSpan(const std::vector<POINT2D>& ring, double ux, double uy, double* lo, double* hi) {
+    *lo = *hi = ring[0].x * ux + ring[0].y * uy;
+    for (const POINT2D& p : ring) {
+        const double v = p.x * ux + p.y * uy;
+        *lo = std::min(*lo, v);
+        *hi = std::max(*hi, v);
+    }
+}
+
 // Whether a move of the selection (a turn by `turn` about `from`, then `from` carried to `to`)
 // would leave one of its objects in a wall, or carry its middle through one: a snap that does so
 // puts the object behind the wall, outside the room.
@@ -207,12 +218,11 @@ bool SelectionSpan(SCENE* s, int mask, double ux, double uy, double* lo, double*
         if (!InMask(o, mask) || !CrashableNotWall(o)) continue;
         std::vector<POINT2D> ring;
         if (!ShrunkOutline(s, i, &ring)) continue;
-        for (const POINT2D& p : ring) {
-            const double v = p.x * ux + p.y * uy;
-            if (!any || v < *lo) *lo = v;
-            if (!any || v > *hi) *hi = v;
-            any = true;
-        }
+        double a = 0, b = 0;
+        RingSpan(ring, ux, uy, &a, &b);
+        if (!any || a < *lo) *lo = a;
+        if (!any || b > *hi) *hi = b;
+        any = true;
     }
     return any;
 }
@@ -268,15 +278,8 @@ bool LaneAlongWall(SCENE* s, int mask, int wall, bool walls, Lane* lane) {
         std::vector<POINT2D> ring;
         if (!ShrunkOutline(s, j, &ring)) continue;
         double a0 = 0, a1 = 0, c0 = 0, c1 = 0;
-        bool first = true;
-        for (const POINT2D& p : ring) {
-            const double v = p.x * ux + p.y * uy, n = p.x * nx + p.y * ny;
-            if (first || v < a0) a0 = v;
-            if (first || v > a1) a1 = v;
-            if (first || n < c0) c0 = n;
-            if (first || n > c1) c1 = n;
-            first = false;
-        }
+        RingSpan(ring, ux, uy, &a0, &a1);
+        RingSpan(ring, nx, ny, &c0, &c1);
         if (c1 <= across0 || c0 >= across1) continue;
         lane->spans.emplace_back(a0 - 1, a1 + 1);
     }
@@ -362,15 +365,11 @@ void AlignWithinHost(SCENE* s, int mask, int32_t reach) {
         const double ux = std::cos(o->angle), uy = std::sin(o->angle);
         std::vector<POINT2D> ring;
         if (!ShrunkOutline(s, i, &ring)) continue;
+        // Along the article's width and across it.
         auto spans = [&](const std::vector<POINT2D>& r, double* a0, double* a1, double* c0,
                          double* c1) {
-            for (size_t k = 0; k < r.size(); ++k) {
-                const double v = r[k].x * ux + r[k].y * uy, n = -r[k].x * uy + r[k].y * ux;
-                if (k == 0 || v < *a0) *a0 = v;
-                if (k == 0 || v > *a1) *a1 = v;
-                if (k == 0 || n < *c0) *c0 = n;
-                if (k == 0 || n > *c1) *c1 = n;
-            }
+            RingSpan(r, ux, uy, a0, a1);
+            RingSpan(r, -uy, ux, c0, c1);
         };
         double a0 = 0, a1 = 0, c0 = 0, c1 = 0;
         spans(ring, &a0, &a1, &c0, &c1);
