@@ -52,13 +52,8 @@ bool g_boundsFirst = true;
 
 // The bounds of a ring's points.
 RECT2D RingBounds(const std::vector<POINT2D>& ring) {
-    RECT2D r{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-    for (const POINT2D& p : ring) {
-        r.xmin = std::min(r.xmin, p.x);
-        r.ymin = std::min(r.ymin, p.y);
-        r.xmax = std::max(r.xmax, p.x);
-        r.ymax = std::max(r.ymax, p.y);
-    }
+    RECT2D r{};
+    r.SetFromPoints(ring.data(), int(ring.size()));
     return r;
 }
 
