@@ -10,6 +10,7 @@
 // the thread's processor time, the minimum of five runs (three for the 20,000 build); every
 // ten-fold step should cost about ten times as much.
 #include "bench/bench_kitchen_view.h"
+#include "tests/support/kitchen_rows.h"
 
 #include "engine/base/list.h"
 #include "engine/model/edit/undo.h"
@@ -60,27 +61,10 @@ struct DesignerKitchen : BenchRoomScene {
     DesignerKitchen(int articleCount, bool sparse)
         : BenchRoomScene(BenchDemoCatalogue::Get().Ini().c_str()) {
         if (!BenchDemoCatalogue::Get().Ok()) return;
-        const int32_t gap = sparse ? 400 : 0, rowStep = sparse ? 2000 : 1000;
         // Where each article goes, worked out first: the room is drawn before anything in it.
-        struct Drop {
-            const BenchKitchenArticle* article;
-            int32_t x, y;
-        };
-        std::vector<Drop> drops;
-        int32_t x = 200, y = kThickness, last = x;
-        for (int k = 0; int(drops.size()) < articleCount; ++k) {
-            const BenchKitchenArticle& a = kBenchArticles[k % kBenchArticleKinds];
-            if (!a.above && x + a.width > kRoomWidth - 200) {
-                x = 200;
-                y += rowStep;
-            }
-            drops.push_back({&a, a.above ? last : x, y});
-            if (!a.above) {
-                last = x;
-                x += a.width + gap;
-            }
-        }
-        const int32_t depth = y + rowStep + 2000;
+        const auto rows = testsupport::LayOutInRows(kBenchArticles, kBenchArticleKinds,
+                                                    articleCount, sparse, kRoomWidth, kThickness);
+        const int32_t depth = rows.depth;
         const POINT3D corners[5] = {{0, 0, 0, 0},
                                     {kRoomWidth, 0, 0, 0},
                                     {kRoomWidth, depth, 0, 0},
@@ -93,7 +77,7 @@ struct DesignerKitchen : BenchRoomScene {
                 return;
             ++walls;
         }
-        for (const Drop& d : drops)
+        for (const auto& d : rows.places)
             if (!Place(d.article->reference, d.x, d.y)) return;
         ok_ = true;
     }

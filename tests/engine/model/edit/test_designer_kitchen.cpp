@@ -7,6 +7,7 @@
 // (kept as the reference).
 #include "tests/engine/model/scene/demo_spool.h"
 #include "tests/engine/model/scene/scene_test_util.h"
+#include "tests/support/kitchen_rows.h"
 
 #include "engine/base/list.h"
 #include "engine/model/edit/undo.h"
@@ -107,27 +108,10 @@ class DesignerKitchen : public DemoSpool {
     // and some turned, so that the pushes meet walls and neighbours.
     static bool Grow(SCENE* s, int articles, bool sparse, std::optional<unsigned> seed) {
         constexpr int32_t kRoomWidth = 6000;
-        const int32_t gap = sparse ? 400 : 0, rowStep = sparse ? 2000 : 1000;
         std::mt19937 random(seed.value_or(0));
-        struct Put {
-            const Article* a;
-            int32_t x, y;
-        };
-        std::vector<Put> puts;
-        int32_t x = 200, y = 100, last = x;
-        for (int k = 0; int(puts.size()) < articles; ++k) {
-            const Article& a = kArticles[k % std::size(kArticles)];
-            if (!a.above && x + a.width > kRoomWidth - 200) {
-                x = 200;
-                y += rowStep;
-            }
-            puts.push_back({&a, a.above ? last : x, y});
-            if (!a.above) {
-                last = x;
-                x += a.width + gap;
-            }
-        }
-        const int32_t depth = y + rowStep + 2000;
+        const auto rows = testsupport::LayOutInRows(kArticles, std::size(kArticles), articles,
+                                                    sparse, kRoomWidth, 100);
+        const int32_t depth = rows.depth;
         const POINT3D corners[5] = {
             {0, 0, 0, 0}, {kRoomWidth, 0, 0, 0}, {kRoomWidth, depth, 0, 0}, {0, depth, 0, 0},
             {0, 0, 0, 0}};
@@ -137,14 +121,14 @@ class DesignerKitchen : public DemoSpool {
                 0)
                 return false;
         }
-        for (const Put& p : puts) {
+        for (const auto& p : rows.places) {
             int32_t dx = 0, dy = 0, angle = 0;
             if (seed) {
                 dx = int32_t(random() % 301) - 150;
                 dy = int32_t(random() % 301) - 150;
                 angle = random() % 5 == 0 ? 90 * int32_t(random() % 4) : 0;
             }
-            if (Drop(s, p.a->reference, p.x + dx, p.y + dy, angle) < 0) return false;
+            if (Drop(s, p.article->reference, p.x + dx, p.y + dy, angle) < 0) return false;
         }
         return true;
     }
