@@ -401,6 +401,145 @@ void AlignWithinHost(SCENE* s, int mask, int32_t reach) {
     }
 }
 
+// An article the collisions leave alone (set into the top of another: a hob, a sink), save an
+// opening or a path.
+bool IsSetInArticle(const OBJECT* o) {
+    return (o->state & kObjCatalogued) && !o->IsCrashable() && o->kind != OBJTYPE_WALL &&
+           o->kind != OBJTYPE_PLAN && o->kind != OBJTYPE_LINEAR &&
+           !(o->kind >= OBJTYPE_DOOR && o->kind <= OBJTYPE_RECESS);
+}
+
+// A ring's box in a frame turned by an angle: its span along that direction (lo, hi) and across
+// it, to the left (near, far).
+struct TurnedBox {
+    double lo = 0, hi = 0, near = 0, far = 0;
+};
+
+TurnedBox BoxAlong(const std::vector<POINT2D>& ring, double angle) {
+    const double ux = std::cos(angle), uy = std::sin(angle);
+    TurnedBox b;
+    RingSpan(ring, ux, uy, &b.lo, &b.hi);
+    RingSpan(ring, -uy, ux, &b.near, &b.far);
+    return b;
+}
+
+// The area two boxes of one frame share.
+double SharedArea(const TurnedBox& a, const TurnedBox& b) {
+    return std::max(0.0, std::min(a.hi, b.hi) - std::max(a.lo, b.lo)) *
+           std::max(0.0, std::min(a.far, b.far) - std::max(a.near, b.near));
+}
+
+// The standing wall outside the selection that a ring lies in deepest at that height (the
+// larger overlap of the ring's box in the wall's frame with the wall); -1 when it lies in none.
+int DeepestWall(SCENE* s, int mask, const std::vector<POINT2D>& ring, int32_t top, int32_t bottom) {
+    int best = -1;
+    double bestArea = 0;
+    for (int w = 0; w < s->GetObjectNb(); ++w) {
+        OBJECT* wall = orvex::PeekObject(s, w);
+        if (!IsStandingWall(wall) || InMask(wall, mask)) continue;
+        if (!s->IsObjectInOutlineAndHeight(w, ring.data(), int(ring.size()), top, bottom)) continue;
+        POINT2D f[4];
+        WallFootprint(wall, f);
+        const double area = SharedArea(BoxAlong(ring, wall->angle),
+                                       BoxAlong(std::vector<POINT2D>(f, f + 4), wall->angle));
+        if (best < 0 || area > bestArea) {
+            best = w;
+            bestArea = area;
+        }
+    }
+    return best;
+}
+
+// The shift that brings the span [a0, a1] within [h0, h1]: none when it lies within, its middle
+// onto the other's when it is the longer.
+double ShiftWithin(double a0, double a1, double h0, double h1) {
+    if (a1 - a0 > h1 - h0) return (h0 + h1) / 2 - (a0 + a1) / 2;
+    if (a0 < h0) return h0 - a0;
+    if (a1 > h1) return h1 - a1;
+    return 0;
+}
+
+// The selection moved across a wall, without turning, so that the object's ring leaves it on the
+// side its middle lies on.
+void ShiftOutOfWall(SCENE* s, int mask, const std::vector<POINT2D>& ring, int wall) {
+    OBJECT* w = s->UseObject(wall);
+    POINT2D f[4];
+    WallFootprint(w, f);
+    const TurnedBox a = BoxAlong(ring, w->angle),
+                    b = BoxAlong(std::vector<POINT2D>(f, f + 4), w->angle);
+    // The outline was shrunk by a unit on each side.
+    const double shift =
+        a.near + a.far > b.near + b.far ? b.far - (a.near - 1) : b.near - (a.far + 1);
+    const double nx = -std::sin(w->angle), ny = std::cos(w->angle);
+    Shift(s, mask, Clamp32(std::llround(shift * nx)), Clamp32(std::llround(shift * ny)), 0);
+}
+
+// A set-in article released over a wall (the collisions leave it alone) lands inside the room:
+// put into the unit it is set into under it, turned as that unit and within it; with none
+// under it, put against the wall it lies in deepest, as any article is. Whatever still lies in
+// a wall then is moved straight out of it. True when it moved.
+bool SetInArticleOutOfWalls(SCENE* s, int mask) {
+    bool moved = false;
+    for (int i = 0; i < s->GetObjectNb(); ++i) {
+        OBJECT* o = orvex::PeekObject(s, i);
+        if (!InMask(o, mask) || !IsSetInArticle(o)) continue;
+        std::vector<POINT2D> ring;
+        if (!ShrunkOutline(s, i, &ring)) continue;
+        int32_t top = 0, bottom = 0;
+        s->GetObjectTopBottom(i, &top, &bottom);
+        const int wall = DeepestWall(s, mask, ring, top, bottom);
+        if (wall < 0) continue;
+        moved = true;
+        // The unit under it whose top it is set across, the one it lies most over.
+        int host = -1;
+        double hostArea = 0;
+        for (int j = 0; j < s->GetObjectNb(); ++j) {
+            OBJECT* h = orvex::PeekObject(s, j);
+            if (InMask(h, mask) || (h->state & kObjTempMark) || !CrashableNotWall(h) ||
+                (h->state & kHiddenOrExcluded) || (h->flags2 & (kObj2Absent | kObj2AbsentUnder)))
+                continue;
+            int32_t hTop = 0, hBottom = 0;
+            s->GetObjectTopBottom(j, &hTop, &hBottom);
+            if (!(bottom < hTop && top > hTop && bottom > hBottom)) continue;
+            std::vector<POINT2D> under;
+            if (!ShrunkOutline(s, j, &under)) continue;
+            const double area = SharedArea(BoxAlong(ring, h->angle), BoxAlong(under, h->angle));
+            if (area > hostArea) {
+                host = j;
+                hostArea = area;
+            }
+        }
+        ClearMarks(s);
+        if (host >= 0) {
+            OBJECT* h = s->UseObject(host);
+            const double angle = h->angle;
+            if (std::fabs(std::remainder(angle - o->angle, 2 * M_PI)) > 1e-9) {
+                const POINT3D pivot = At(RingMiddle(ring), 0);
+                s->TransformSelection(uint32_t(mask), &pivot, o->angle, 0, 0, &pivot, angle, 0, 0);
+            }
+            std::vector<POINT2D> under;
+            if (ShrunkOutline(s, i, &ring) && ShrunkOutline(s, host, &under)) {
+                const TurnedBox a = BoxAlong(ring, angle), b = BoxAlong(under, angle);
+                const double along = ShiftWithin(a.lo, a.hi, b.lo, b.hi);
+                const double across = ShiftWithin(a.near, a.far, b.near, b.far);
+                const double ux = std::cos(angle), uy = std::sin(angle);
+                Shift(s, mask, Clamp32(std::llround(along * ux - across * uy)),
+                      Clamp32(std::llround(along * uy + across * ux)), 0);
+            }
+        } else {
+            s->PutSelectionAgainstWall(mask, i, wall, 0);
+        }
+        // Longer than its unit, or in a corner: straight out of each wall it still lies in.
+        for (int step = 0; step < 4 && ShrunkOutline(s, i, &ring); ++step) {
+            const int still = DeepestWall(s, mask, ring, top, bottom);
+            if (still < 0) break;
+            ShiftOutOfWall(s, mask, ring, still);
+        }
+        MarkSelection(s, mask);
+    }
+    return moved;
+}
+
 // The selection put onto a wall's face stays within the face's length: at a free end of the
 // wall (the room's open edge) it does not reach past the wall, out of the room. `to` is where
 // the point `from` of the selection goes; a selection longer than the face is left as it is.
@@ -698,7 +837,10 @@ int SCENE::TreatSelCrashInPlan(int mask, int margin, int restricted, int beep) {
         if (margin < 0) CloseGapAlongWall(this, mask, pushedWall, -margin);
     }
 
-    if (!pushed && restricted == 0 && margin < 0) {
+    // Set-in articles the passes above left alone: out of the walls, then within their unit.
+    MarkSelection(this, mask);
+    const bool setIn = SetInArticleOutOfWalls(this, mask);
+    if (!pushed && !setIn && restricted == 0 && margin < 0) {
         MarkSelection(this, mask);
         AlignWithinHost(this, mask, -margin);
     }

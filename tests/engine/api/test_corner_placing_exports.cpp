@@ -417,25 +417,52 @@ TEST_P(CornerPlacingExports, ALaidWorktopPastTheRunsEndDoesNotPushTheNextUnit) {
     }
 }
 
+// A wall of the closed room by its side: the angle of a unit that faces the room from it, the
+// way into the room and the way along the wall toward its corner (both as unit steps on x and y).
+struct Wall {
+    const char* name;
+    double angle;
+    int nx, ny, ux, uy;
+};
+constexpr Wall kWalls[] = {{"top", 180, 0, -1, 1, 0},
+                           {"right", 90, -1, 0, 0, -1},
+                           {"bottom", 0, 0, 1, -1, 0},
+                           {"left", -90, 1, 0, 0, 1}};
+
+RECT2D Shifted(RECT2D r, int32_t dx, int32_t dy) {
+    return RECT2D{r.xmin + dx, r.ymin + dy, r.xmax + dx, r.ymax + dy};
+}
+
+// How far a plan box's side toward the wall stands off the wall's face into the room (negative:
+// into the wall).
+int32_t OffWall(const RECT2D& r, const RECT2D& room, const Wall& w) {
+    return w.nx > 0   ? r.xmin - room.xmin
+           : w.nx < 0 ? room.xmax - r.xmax
+           : w.ny > 0 ? r.ymin - room.ymin
+                      : room.ymax - r.ymax;
+}
+
+// A plan box moved across the wall, its side toward the wall `off` from the wall's face.
+RECT2D OnWall(const RECT2D& r, const RECT2D& room, const Wall& w, int32_t off) {
+    const int32_t move = off - OffWall(r, room, w);
+    return Shifted(r, move * w.nx, move * w.ny);
+}
+
+// A plan box moved along the wall, its side toward the corner the wall runs to `off` from the
+// side wall's face.
+RECT2D InCorner(const RECT2D& r, const RECT2D& room, const Wall& w, int32_t off) {
+    const int32_t gap = w.ux > 0   ? room.xmax - r.xmax
+                        : w.ux < 0 ? r.xmin - room.xmin
+                        : w.uy > 0 ? room.ymax - r.ymax
+                                   : r.ymin - room.ymin;
+    return Shifted(r, (gap - off) * w.ux, (gap - off) * w.uy);
+}
+
 // A unit released a few millimetres short of where it belongs snaps flush: short of a wall, of
 // a neighbour standing against the wall, or of both walls of a corner, on each wall of the room
 // (so turned each of the four ways to face the room), whichever way round the walls were laid.
 TEST_P(CornerPlacingExports, AUnitReleasedShortOfAWallOrANeighbourSnapsFlush) {
-    // A wall of the room by its side: the unit's angle to face the room, the way into the room
-    // and the way along the wall toward its corner (both as unit steps on x and y).
-    struct Wall {
-        const char* name;
-        double angle;
-        int nx, ny, ux, uy;
-    };
-    constexpr Wall kWalls[] = {{"top", 180, 0, -1, 1, 0},
-                               {"right", 90, -1, 0, 0, -1},
-                               {"bottom", 0, 0, 1, -1, 0},
-                               {"left", -90, 1, 0, 0, 1}};
     enum Short { kWall, kNeighbour, kCorner };
-    auto Shifted = [](RECT2D r, int32_t dx, int32_t dy) {
-        return RECT2D{r.xmin + dx, r.ymin + dy, r.xmax + dx, r.ymax + dy};
-    };
     for (const Wall& w : kWalls) {
         for (Short what : {kWall, kNeighbour, kCorner}) {
             for (int32_t gap : {2, 5, 10, 19}) {
@@ -542,6 +569,106 @@ TEST_P(CornerPlacingExports, AnArticleSetIntoAUnitReleasedBesideItStandsWithinIt
         }
         EXPECT_NEAR(r.ymax, room.ymax - 20, 1) << "moved off its place: " << Describe(article);
     }
+}
+
+// A hob or a sink released with its outline over a wall lands inside the room. Over the wall
+// behind the base unit it is meant for, or over the side wall where that unit stands in the
+// corner, it is set into the unit: turned as the unit and within it, whether it was released
+// turned so or not turned at all. With nothing under it, it is pushed out of the wall and stands
+// flat against it, as any article does. Released inside its unit, it stays where it was released.
+// On each wall of the room, dropped on the desktop's work space and on a finer one.
+TEST_P(CornerPlacingExports, AnArticleSetInReleasedOverAWallLandsInsideTheRoom) {
+    enum Under { kUnitBehind, kUnitInCorner, kNothing, kInsideItsUnit };
+    constexpr const char* kUnder[] = {"over the wall behind its unit",
+                                      "over the side wall, its unit in the corner",
+                                      "over the wall, nothing under it", "inside its unit"};
+    struct Case {
+        const char* reference;
+        const char* unit; // the base unit it is set into
+        Under under;
+        bool turned; // released turned as its unit
+        int image;
+        int32_t into; // how far its outline reaches past the wall's face
+    };
+    std::vector<Case> cases;
+    for (const auto& [reference, unit] : {std::pair{"PLAQUE", "MB1P060"}, {"EVIER", "MB2P080"}}) {
+        for (Under under : {kUnitBehind, kUnitInCorner, kNothing})
+            for (bool turned : {true, false}) {
+                cases.push_back({reference, unit, under, turned, kDesktopImage, 310});
+                cases.push_back({reference, unit, under, turned, kImage, 165});
+            }
+        cases.push_back({reference, unit, kInsideItsUnit, true, kImage, -20});
+    }
+    for (const Wall& w : kWalls)
+        for (const Case& c : cases) {
+            const double angle = c.turned ? w.angle : 0;
+            SCOPED_TRACE(std::string(c.reference) + " " + kUnder[c.under] + " on the " + w.name +
+                         " wall, " + (c.turned ? "turned as its unit" : "not turned") + ", " +
+                         std::to_string(c.into) + " mm into the wall on " +
+                         std::to_string(c.image) + " pixels");
+            image_ = c.image;
+            Room("1111.SCN");
+            const RECT2D room = Inside();
+            // The unit's plan box and the article's, where a drop at the origin puts them.
+            const int32_t unitProbe = Drop("DEMO", c.unit, 0, 0, w.angle, 0);
+            ASSERT_GE(unitProbe, 0);
+            const RECT2D pu = PlanRect(unitProbe);
+            ASSERT_EQ(SE1010(id_), 1);
+            const int32_t probe = Drop("DEMO", c.reference, 0, 0, angle, 0);
+            ASSERT_GE(probe, 0);
+            const RECT2D pr = PlanRect(probe);
+            int32_t top = 0, bottom = 0;
+            s->GetObjectTopBottom(s->GetObjectRankFromId(probe), &top, &bottom);
+            ASSERT_EQ(SE1010(id_), 1);
+            // The unit flush on the wall, its middle 300 mm before the wall's middle or in the
+            // corner.
+            RECT2D ur = OnWall(Shifted(pu, -300 * w.ux - (pu.xmin + pu.xmax) / 2,
+                                       -300 * w.uy - (pu.ymin + pu.ymax) / 2),
+                               room, w, 0);
+            if (c.under == kUnitInCorner) ur = InCorner(ur, room, w, 0);
+            int32_t unit = -1;
+            if (c.under != kNothing) {
+                unit = Drop("DEMO", c.unit, ur.xmin - pu.xmin, ur.ymin - pu.ymin, w.angle);
+                ASSERT_GE(unit, 0);
+                ur = PlanRect(unit);
+                ASSERT_TRUE(Within(ur, room)) << Describe(unit);
+            }
+            // The article over the unit's middle, its back that far into the wall; in the
+            // corner, its back 20 mm off the wall and its side that far into the side wall.
+            RECT2D ar = Shifted(pr, (ur.xmin + ur.xmax) / 2 - (pr.xmin + pr.xmax) / 2,
+                                (ur.ymin + ur.ymax) / 2 - (pr.ymin + pr.ymax) / 2);
+            if (c.under == kUnitInCorner)
+                ar = InCorner(OnWall(ar, room, w, 20), room, w, -c.into);
+            else
+                ar = OnWall(ar, room, w, -c.into);
+            const int32_t article =
+                Drop("DEMO", c.reference, ar.xmin - pr.xmin, ar.ymin - pr.ymin, angle);
+            ASSERT_GE(article, 0);
+            const RECT2D r = PlanRect(article);
+            const std::string where =
+                Describe(article) + (unit >= 0 ? " over " + Describe(unit) : "");
+            EXPECT_TRUE(Within(r, room)) << where;
+            int32_t t = 0, b = 0;
+            s->GetObjectTopBottom(s->GetObjectRankFromId(article), &t, &b);
+            EXPECT_EQ(t, top) << "at its height: " << where;
+            EXPECT_EQ(b, bottom) << "at its height: " << where;
+            switch (c.under) {
+            case kInsideItsUnit:
+                EXPECT_LE(std::abs(r.xmin - ar.xmin) + std::abs(r.ymin - ar.ymin) +
+                              std::abs(r.xmax - ar.xmax) + std::abs(r.ymax - ar.ymax),
+                          1)
+                    << "moved off where it was released: " << where;
+                break;
+            case kNothing:
+                EXPECT_LE(std::abs(OffWall(r, room, w)), 1) << "flat against the wall: " << where;
+                break;
+            default:
+                EXPECT_TRUE(Within(r, ur)) << "within its unit: " << where;
+                EXPECT_NEAR(std::remainder(Object(article)->angle - Object(unit)->angle, 2 * M_PI),
+                            0, 1e-6)
+                    << "turned as its unit: " << where;
+            }
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(Walls, CornerPlacingExports, ::testing::Values(true, false),
