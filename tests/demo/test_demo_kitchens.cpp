@@ -98,6 +98,11 @@ struct Article {
     int width;
     int over = -1;
     int inset = 0; // from the wall, for articles set into the worktop
+    // Articles set into the worktop: from the start of their unit along the run, and released
+    // turned as their unit, else as the desktop first offers them (not turned) about the middle
+    // they would have turned.
+    int along = 0;
+    bool turned = true;
 };
 
 struct WallRun {
@@ -257,11 +262,20 @@ class DemoKitchens : public demotest::DemoSceneSession {
                     s = wallAlong;
                     wallAlong += a.width;
                 } else {
-                    s = at[size_t(a.over)];
+                    s = at[size_t(a.over)] + a.along;
                     depth = a.inset;
                 }
-                const double x = side.faceX + s * side.ux + depth * nx;
-                const double y = side.faceY + s * side.uy + depth * ny;
+                double x = side.faceX + s * side.ux + depth * nx;
+                double y = side.faceY + s * side.uy + depth * ny;
+                if (!a.turned) {
+                    OBJECT o;
+                    std::memset(&o, 0, sizeof o);
+                    ASSERT_TRUE(o.InitFromReference(a.catalog, a.reference, 0, 0)) << a.reference;
+                    const double w = o.ObjectToSceneUnit(o.size.x) / 2.0;
+                    const double d = o.ObjectToSceneUnit(o.size.y) / 2.0;
+                    x += w * side.ux + d * nx - w;
+                    y += w * side.uy + d * ny - d;
+                }
                 (a.over == -1 ? base : a.over == -2 ? hung : setIn).push_back({&a, x, y});
             }
             // A run is laid from the end it is measured from, each unit against the last: a
@@ -274,7 +288,9 @@ class DemoKitchens : public demotest::DemoSceneSession {
             }
             for (const auto* group : {&base, &hung, &setIn})
                 for (const Planned& p : *group)
-                    ASSERT_GE(Drop(*p.a, p.x, p.y, side.angle, k.layWhileDropping), 0)
+                    ASSERT_GE(Drop(*p.a, p.x, p.y, p.a->turned ? side.angle : 0.0,
+                                   k.layWhileDropping),
+                              0)
                         << p.a->reference << " of " << k.name;
         }
         // The worktop step lays it once more, then the linear articles of the demo's runs.
@@ -465,6 +481,55 @@ TEST_F(DemoKitchens, KitchensInCounterClockwiseRooms) {
     for (Kitchen& k : kitchens) {
         k.counterClockwise = true;
         k.name += ", walls laid counter-clockwise";
+    }
+    ExpectAll(kitchens, Seed());
+}
+
+// The hob and the sink released with their outlines over a wall, as a hand drops them: over the
+// wall behind their units, turned as the units or not turned at all, and over the side wall
+// where their unit stands in the corner. Each lands in its unit, out of the walls and inside the
+// worktop, in the room of the bottom and left walls and in the closed room laid counter-clockwise.
+TEST_F(DemoKitchens, HobAndSinkReleasedOverTheWallsLandInTheirUnits) {
+    auto overTheWall = [](bool turned) {
+        std::vector<Article> run = BaseRun(true, true, false, false);
+        for (Article& a : run)
+            if (a.over >= 0) {
+                a.inset = turned ? -165 : -310;
+                a.turned = turned;
+            }
+        return run;
+    };
+    auto how = [](bool turned) {
+        return std::string(turned ? ", turned as their units" : ", not turned");
+    };
+    std::vector<Kitchen> kitchens;
+    for (bool turned : {true, false})
+        for (int side : {2, 3})
+            kitchens.push_back({"hob and sink over wall " + std::to_string(side) + how(turned),
+                                "0011.SCN",
+                                {{side, 300, overTheWall(turned)}}});
+    // The run from the corner of the bottom and left walls: the hob over the side wall, 200 mm
+    // past the end of its unit, the sink over the wall behind its own.
+    for (bool fromEnd : {false, true}) {
+        std::vector<Article> run = {{"DEMO", "MB1P060", 600},
+                                    {"DEMO", "MB2P080", 800},
+                                    {"DEMO", "PLAQUE", 600, fromEnd ? 1 : 0, 20},
+                                    {"DEMO", "EVIER", 800, fromEnd ? 0 : 1, -165}};
+        if (fromEnd) std::swap(run[0], run[1]);
+        run[2].along = fromEnd ? 200 : -200;
+        kitchens.push_back(
+            {std::string("the hob over the side wall in the corner, the run on wall ") +
+                 (fromEnd ? "3" : "2"),
+             "0011.SCN",
+             {{fromEnd ? 3 : 2, 0, Leg(run, !fromEnd), false, fromEnd}}});
+    }
+    for (int side = 0; side < 4; ++side) {
+        Kitchen k{"hob and sink over wall " + std::to_string(side) + how(side % 2 == 0) +
+                      ", walls laid counter-clockwise",
+                  "1111.SCN",
+                  {{side, 300, overTheWall(side % 2 == 0), false}}};
+        k.counterClockwise = true;
+        kitchens.push_back(k);
     }
     ExpectAll(kitchens, Seed());
 }

@@ -264,8 +264,14 @@ std::vector<std::string> Check(SCENE* s, const Options& options) {
             setIn.push_back(u);
     }
 
-    // The room: the floor's outline when there is one.
-    for (const Unit& u : units) {
+    // The room: the floor's outline when there is one. What is set into a unit (a hob, a sink)
+    // is kept out of the collisions, so nothing but its own placing keeps it out of the walls.
+    std::vector<const Unit*> placed;
+    for (const std::vector<Unit>* group : {&units, &setIn})
+        for (const Unit& u : *group)
+            placed.push_back(&u);
+    for (const Unit* each : placed) {
+        const Unit& u = *each;
         for (const Unit& f : floors)
             for (const P& p : u.footprint)
                 if (Distance(f.footprint, p) > kTolerance)

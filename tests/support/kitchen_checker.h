@@ -1,7 +1,8 @@
 // What a designer takes for granted in any kitchen, checked on the objects' own geometry: the
-// units inside the room and out of its walls, flat against the wall they were dropped on and
-// clear of each other; the worktop pieces over every base unit once, at their top, with what is
-// set into them inside a piece; the linear articles where they belong, each as long as it says.
+// units and what is set into them inside the room and out of its walls, the units flat against
+// the wall they were dropped on and clear of each other; the worktop pieces over every base unit
+// once, at their top, with what is set into them inside a piece; the linear articles where they
+// belong, each as long as it says.
 // Each fault found is one line of text; an empty list is a kitchen as designed.
 #pragma once
 
