@@ -575,13 +575,15 @@ TEST_P(CornerPlacingExports, AnArticleSetIntoAUnitReleasedBesideItStandsWithinIt
 // behind the base unit it is meant for, or over the side wall where that unit stands in the
 // corner, it is set into the unit: turned as the unit and within it, whether it was released
 // turned so or not turned at all. With nothing under it, it is pushed out of the wall and stands
-// flat against it, as any article does. Released inside its unit, it stays where it was released.
-// On each wall of the room, dropped on the desktop's work space and on a finer one.
+// flat against it, as any article does. Released inside its unit, it stays where it was released;
+// moved from there over the wall, it stays in its unit. On each wall of the room, dropped on the
+// desktop's work space and on a finer one.
 TEST_P(CornerPlacingExports, AnArticleSetInReleasedOverAWallLandsInsideTheRoom) {
-    enum Under { kUnitBehind, kUnitInCorner, kNothing, kInsideItsUnit };
+    enum Under { kUnitBehind, kUnitInCorner, kNothing, kInsideItsUnit, kMovedOverTheWall };
     constexpr const char* kUnder[] = {"over the wall behind its unit",
                                       "over the side wall, its unit in the corner",
-                                      "over the wall, nothing under it", "inside its unit"};
+                                      "over the wall, nothing under it", "inside its unit",
+                                      "moved from inside its unit over the wall behind it"};
     struct Case {
         const char* reference;
         const char* unit; // the base unit it is set into
@@ -598,6 +600,7 @@ TEST_P(CornerPlacingExports, AnArticleSetInReleasedOverAWallLandsInsideTheRoom) 
                 cases.push_back({reference, unit, under, turned, kImage, 165});
             }
         cases.push_back({reference, unit, kInsideItsUnit, true, kImage, -20});
+        cases.push_back({reference, unit, kMovedOverTheWall, true, kImage, 165});
     }
     for (const Wall& w : kWalls)
         for (const Case& c : cases) {
@@ -640,10 +643,18 @@ TEST_P(CornerPlacingExports, AnArticleSetInReleasedOverAWallLandsInsideTheRoom) 
             if (c.under == kUnitInCorner)
                 ar = InCorner(OnWall(ar, room, w, 20), room, w, -c.into);
             else
-                ar = OnWall(ar, room, w, -c.into);
+                ar = OnWall(ar, room, w, c.under == kMovedOverTheWall ? 20 : -c.into);
             const int32_t article =
                 Drop("DEMO", c.reference, ar.xmin - pr.xmin, ar.ymin - pr.ymin, angle);
             ASSERT_GE(article, 0);
+            if (c.under == kMovedOverTheWall) {
+                // Dragged by the mouse, as the desktop moves the selection by pixels.
+                const RECT2D over = OnWall(ar, room, w, -c.into);
+                const POINT2D from = ImagePixel(c.image, ar.xmin, ar.ymin);
+                const POINT2D to = ImagePixel(c.image, over.xmin, over.ymin);
+                ASSERT_EQ(
+                    SSL004(id_, c.image, c.image, from.x, from.y, 0, to.x, to.y, 0, 0.0, 0, -1), 1);
+            }
             const RECT2D r = PlanRect(article);
             const std::string where =
                 Describe(article) + (unit >= 0 ? " over " + Describe(unit) : "");
