@@ -162,7 +162,6 @@ void LoadRoomTemplate(DesktopState& state, const RoomWalls& walls, const RoomSiz
     // A template that is missing is still asked for: the engine empties the scene all the same
     // and the room's settings go to whatever it holds.
     scene.FileLoad(sid, found.isEmpty() ? state.installFolder + QLatin1Char('/') + name : found);
-    FrameRoom(state);
     scene.SceneSetKeywordInfo(sid, Today().toString(QStringLiteral("yyyyMMdd")),
                               QStringLiteral("@Base.CreationDate()"));
     for (size_t s = 0; s < sizes.size(); ++s)
@@ -197,6 +196,9 @@ void LoadRoomTemplate(DesktopState& state, const RoomWalls& walls, const RoomSiz
             scene.ObjectSetInfo(sid, id, floor, kInfoTexture2);
         }
     }
+    // Framed once the room has its sizes and shows its dimensions: framed on the template as
+    // stored, the chains of a larger room would stand beyond the work space's edges.
+    FrameRoom(state);
     // A template replaces the scene: whatever the view does, there is something to save.
     state.bModified = kTrue;
 }

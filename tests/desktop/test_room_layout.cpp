@@ -167,9 +167,9 @@ class RoomLayoutTest : public dovreliatest::MainWindowFixture {
     dovreliatest::PromptLog prompts_;
 };
 
-// The settings a template load applies, in order, after the file's load: the framing, the date,
-// the sizes, the dimensions, the layers, the cabinets generic with the model and front colour,
-// the colours of each kind of object, then the view.
+// The settings a template load applies, in order, after the file's load: the date, the sizes,
+// the dimensions, the layers, the cabinets generic with the model and front colour, the colours
+// of each kind of object, then the framing and the view.
 TEST_F(RoomLayoutTest, TickingTopThenLeftLoadsTheirTemplatesAndAppliesTheRoom) {
     Open();
     Describe({std::begin(kScene), std::end(kScene)});
@@ -190,8 +190,6 @@ TEST_F(RoomLayoutTest, TickingTopThenLeftLoadsTheirTemplatesAndAppliesTheRoom) {
         const QStringList lines = Between(load, QStringLiteral("Scene.FileLoad"));
         const QStringList expected = {
             load,
-            QStringLiteral("Scene.ZoomInitial(7)"),
-            QStringLiteral("Scene.ZoomFromPoint(7, 653, 407, 326, 203, -23)"),
             QStringLiteral("Scene.SceneSetKeywordInfo(7, \"20080305\", \"@Base.CreationDate()\")"),
             QStringLiteral("Scene.SceneSetKeywordInfo(7, \"4100\", \"@Scene.Width()\")"),
             QStringLiteral("Scene.SceneSetKeywordInfo(7, \"2500\", \"@Scene.Depth()\")"),
@@ -219,7 +217,13 @@ TEST_F(RoomLayoutTest, TickingTopThenLeftLoadsTheirTemplatesAndAppliesTheRoom) {
                                        Set(104, "000255000", 164)}));
         EXPECT_EQ(lines.filter(QStringLiteral("Scene.FileExportImage")), QStringList{Export()});
         ASSERT_FALSE(writes.isEmpty());
-        EXPECT_GT(lines.indexOf(Export()), lines.indexOf(writes.last()));
+        // The room framed once it has its sizes and its dimensions, right before the view.
+        const QStringList framing = {QStringLiteral("Scene.ZoomInitial(7)"),
+                                     QStringLiteral("Scene.ZoomFromPoint(7, 653, 407, 326, 203, -23)")};
+        const qsizetype framed = lines.indexOf(framing.first());
+        EXPECT_GT(framed, lines.indexOf(writes.last()));
+        EXPECT_EQ(lines.mid(framed, 2), framing);
+        EXPECT_GT(lines.indexOf(Export()), framed);
     }
     EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.FileLoad")).size(), 2);
     // An empty scene asks nothing; the template makes the scene one to save.
@@ -572,8 +576,6 @@ TEST_F(RoomLayoutPresenterTest, ATemplateLoadAppliesTheRoom) {
     const QString folder = state_.installFolder;
     const QStringList head = {
         QStringLiteral("Scene.FileLoad(7, \"%1/0101.SCN\")").arg(folder),
-        "Scene.ZoomInitial(7)",
-        "Scene.ZoomFromPoint(7, 653, 407, 326, 203, -23)",
         R"x(Scene.SceneSetKeywordInfo(7, "20080305", "@Base.CreationDate()"))x",
         R"x(Scene.SceneSetKeywordInfo(7, "4100", "@Scene.Width()"))x",
         R"x(Scene.SceneSetKeywordInfo(7, "2600", "@Scene.Depth()"))x",
@@ -594,6 +596,9 @@ TEST_F(RoomLayoutPresenterTest, ATemplateLoadAppliesTheRoom) {
                            Set(102, "001002003", 164), Set(103, "255128000", 163),
                            Set(103, "255128000", 164), Set(104, "000255000", 163),
                            Set(104, "000255000", 164)}));
+    // Framed last, on the room as its sizes and dimensions leave it.
+    EXPECT_EQ(fake_.Log().mid(fake_.Log().size() - 2),
+              (QStringList{"Scene.ZoomInitial(7)", "Scene.ZoomFromPoint(7, 653, 407, 326, 203, -23)"}));
     EXPECT_TRUE(fake_.Calls("Scene.FileExportImage").isEmpty());
     EXPECT_EQ(state_.bModified, kTrue);
 }
