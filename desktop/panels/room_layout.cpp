@@ -87,12 +87,11 @@ QString RoomTemplateName(bool top, bool right, bool bottom, bool left) {
 
 namespace {
 
-// Frames the room: the initial zoom, then the visible area widened about the centre.
+// Frames the room. The engine's room zoom of a plan that shows its dimensions takes in every
+// chain with a margin of its own: widened once more about the centre, as a frame of the bare
+// room would be, the figures come out too small to read in the work space.
 void FrameRoom(DesktopState& state) {
-    auto& scene = state.orvantis->Scene();
-    scene.ZoomInitial(state.lSessionId);
-    scene.ZoomFromPoint(state.lSessionId, state.iWorkSpaceWidth, state.iWorkSpaceHeight,
-                        state.iWorkSpaceWidth / 2, state.iWorkSpaceHeight / 2, -23);
+    state.orvantis->Scene().ZoomInitial(state.lSessionId);
 }
 
 // Gives the floor the room's inside: as wide and deep as the room the scene holds now.

@@ -217,13 +217,12 @@ TEST_F(RoomLayoutTest, TickingTopThenLeftLoadsTheirTemplatesAndAppliesTheRoom) {
                                        Set(104, "000255000", 164)}));
         EXPECT_EQ(lines.filter(QStringLiteral("Scene.FileExportImage")), QStringList{Export()});
         ASSERT_FALSE(writes.isEmpty());
-        // The room framed once it has its sizes and its dimensions, right before the view.
-        const QStringList framing = {QStringLiteral("Scene.ZoomInitial(7)"),
-                                     QStringLiteral("Scene.ZoomFromPoint(7, 653, 407, 326, 203, -23)")};
-        const qsizetype framed = lines.indexOf(framing.first());
+        // The room framed once it has its sizes and its dimensions, right before the view, by
+        // the engine's room zoom alone, which takes in the chains.
+        const qsizetype framed = lines.indexOf(QStringLiteral("Scene.ZoomInitial(7)"));
         EXPECT_GT(framed, lines.indexOf(writes.last()));
-        EXPECT_EQ(lines.mid(framed, 2), framing);
-        EXPECT_GT(lines.indexOf(Export()), framed);
+        EXPECT_EQ(lines.indexOf(Export()), framed + 1);
+        EXPECT_TRUE(lines.filter(QStringLiteral("Scene.ZoomFromPoint")).isEmpty());
     }
     EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.FileLoad")).size(), 2);
     // An empty scene asks nothing; the template makes the scene one to save.
@@ -353,9 +352,7 @@ TEST_F(RoomLayoutTest, ASizeBoxWritesItsTextAtEveryKeystroke) {
         for (const char* typed : {"4", "42", "420", "4200"})
             expected << QStringLiteral("Scene.SceneSetKeywordInfo(7, \"%1\", \"%2\")")
                             .arg(QString::fromLatin1(typed), QString::fromUtf8(c.keyword))
-                     << QStringLiteral("Scene.ZoomInitial(7)")
-                     << QStringLiteral("Scene.ZoomFromPoint(7, 653, 407, 326, 203, -23)")
-                     << Export();
+                     << QStringLiteral("Scene.ZoomInitial(7)") << Export();
         QTest::keyClicks(box, QStringLiteral("4200"));
         QTest::keyClick(box, Qt::Key_Return);
         emit box->editingFinished(); // the focus leaves the box
@@ -597,8 +594,8 @@ TEST_F(RoomLayoutPresenterTest, ATemplateLoadAppliesTheRoom) {
                            Set(103, "255128000", 164), Set(104, "000255000", 163),
                            Set(104, "000255000", 164)}));
     // Framed last, on the room as its sizes and dimensions leave it.
-    EXPECT_EQ(fake_.Log().mid(fake_.Log().size() - 2),
-              (QStringList{"Scene.ZoomInitial(7)", "Scene.ZoomFromPoint(7, 653, 407, 326, 203, -23)"}));
+    EXPECT_EQ(fake_.Log().last(), QStringLiteral("Scene.ZoomInitial(7)"));
+    EXPECT_TRUE(fake_.Calls("Scene.ZoomFromPoint").isEmpty());
     EXPECT_TRUE(fake_.Calls("Scene.FileExportImage").isEmpty());
     EXPECT_EQ(state_.bModified, kTrue);
 }
@@ -653,7 +650,8 @@ TEST_F(RoomLayoutPresenterTest, SizeTextsWrittenOnlyWhenNew) {
         ExpectInOrder({QStringLiteral("Scene.SceneSetKeywordInfo(7, \"%1\", \"%2\")")
                            .arg(text, QString::fromUtf8(c.keyword)),
                        R"x(Scene.SceneGetKeywordInfo(7, "@Scene.Width()"))x",
-                       "Scene.ZoomInitial(7)", "Scene.ZoomFromPoint(7, 653, 407, 326, 203, -23)"});
+                       "Scene.ZoomInitial(7)"});
+        EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.ZoomFromPoint")).isEmpty());
     }
 }
 
