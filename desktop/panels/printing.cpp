@@ -51,6 +51,7 @@ PicturePageLayout LayOutPicturePage(QSizeF picture, QSizeF logo, const QRectF& a
     if (picture.width() <= 0 || picture.height() <= 0 || W <= 0 || H <= 0) {
         // Nothing to fit: the disclaimer starts the page.
         page.picture = QRectF(area.topLeft(), QSizeF());
+        page.disclaimerLeft = area.left();
         page.disclaimerTop = area.top();
         return page;
     }
@@ -71,6 +72,12 @@ PicturePageLayout LayOutPicturePage(QSizeF picture, QSizeF logo, const QRectF& a
     page.disclaimerTop = under + lineHeight <= area.bottom()
                              ? under
                              : page.picture.bottom() - kDisclaimerGap - lineHeight;
+    page.disclaimerLeft = page.picture.left();
+    // Inside the picture the line would be printed over the logo, both unreadable: it starts
+    // past the logo.
+    if (page.logo && page.disclaimerTop < page.logo->bottom() &&
+        page.disclaimerTop + lineHeight > page.logo->top())
+        page.disclaimerLeft = page.logo->right() + kDisclaimerGap;
     return page;
 }
 
@@ -86,7 +93,7 @@ void PrintPicturePage(PrintJob& printer, const DesktopState& state, const QImage
     printer.PaintPicture(picture, page.picture);
     if (!withLogoAndDisclaimer) return;
     if (page.logo) printer.PaintPicture(logo, *page.logo);
-    printer.SetCurrentPosition(QPointF(page.picture.left(), page.disclaimerTop));
+    printer.SetCurrentPosition(QPointF(page.disclaimerLeft, page.disclaimerTop));
     printer.Print(QString::fromUtf8(kPrintDisclaimer));
 }
 

@@ -31,6 +31,7 @@ struct PicturePageLayout {
     bool landscape = false;
     QRectF picture;
     std::optional<QRectF> logo; // none without a logo picture
+    double disclaimerLeft = 0;
     double disclaimerTop = 0;
 };
 
@@ -41,7 +42,7 @@ bool PrintsLandscape(QSizeF picture);
 // picture fitted and centred; the logo (an empty size: none) a tenth of the picture's width
 // wide at its bottom left corner; the disclaimer line (lineHeight high) from the picture's
 // left, 60 twips under the picture when it fits on the page, else ending 60 twips above the
-// picture's bottom edge.
+// picture's bottom edge, then 60 twips right of the logo when it would run over it.
 PicturePageLayout LayOutPicturePage(QSizeF picture, QSizeF logo, const QRectF& area,
                                     double lineHeight);
 

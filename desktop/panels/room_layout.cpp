@@ -87,12 +87,11 @@ QString RoomTemplateName(bool top, bool right, bool bottom, bool left) {
 
 namespace {
 
-// Frames the room: the initial zoom, then the visible area widened about the centre.
+// Frames the room. The engine's room zoom of a plan that shows its dimensions takes in every
+// chain with a margin of its own: widened once more about the centre, as a frame of the bare
+// room would be, the figures come out too small to read in the work space.
 void FrameRoom(DesktopState& state) {
-    auto& scene = state.orvantis->Scene();
-    scene.ZoomInitial(state.lSessionId);
-    scene.ZoomFromPoint(state.lSessionId, state.iWorkSpaceWidth, state.iWorkSpaceHeight,
-                        state.iWorkSpaceWidth / 2, state.iWorkSpaceHeight / 2, -23);
+    state.orvantis->Scene().ZoomInitial(state.lSessionId);
 }
 
 // Gives the floor the room's inside: as wide and deep as the room the scene holds now.
@@ -162,7 +161,6 @@ void LoadRoomTemplate(DesktopState& state, const RoomWalls& walls, const RoomSiz
     // A template that is missing is still asked for: the engine empties the scene all the same
     // and the room's settings go to whatever it holds.
     scene.FileLoad(sid, found.isEmpty() ? state.installFolder + QLatin1Char('/') + name : found);
-    FrameRoom(state);
     scene.SceneSetKeywordInfo(sid, Today().toString(QStringLiteral("yyyyMMdd")),
                               QStringLiteral("@Base.CreationDate()"));
     for (size_t s = 0; s < sizes.size(); ++s)
@@ -197,6 +195,9 @@ void LoadRoomTemplate(DesktopState& state, const RoomWalls& walls, const RoomSiz
             scene.ObjectSetInfo(sid, id, floor, kInfoTexture2);
         }
     }
+    // Framed once the room has its sizes and shows its dimensions: framed on the template as
+    // stored, the chains of a larger room would stand beyond the work space's edges.
+    FrameRoom(state);
     // A template replaces the scene: whatever the view does, there is something to save.
     state.bModified = kTrue;
 }

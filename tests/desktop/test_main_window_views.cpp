@@ -533,16 +533,17 @@ TEST_F(MainWindowViewsTest, HideFacingWallsWritesOnlyChangedWalls) {
         QStringList changes;
         bool geometryRead;
     } cases[] = {
-        // End (1000, 500): c = 1,000,000, the observer faces the wall.
+        // End (-1000, 500): c = 1,000,000, the observer faces the wall from outside the room
+        // (the room's middle, the plan's origin, lies on its other side).
         {"facing, solid",
-         {21, "7", "255255255,@1;000000000,@1", "90", "1000", "1000", "-500"},
-         0,
+         {21, "7", "255255255,@1;000000000,@1", "90", "1000", "-1000", "-500"},
+         -2000,
          0,
          hide + QStringList{write("255255255,@2;000000000,@1")},
          true},
         {"facing, hollow already",
-         {21, "7", "255255255,@2;000000000,@1", "90", "1000", "1000", "-500"},
-         0,
+         {21, "7", "255255255,@2;000000000,@1", "90", "1000", "-1000", "-500"},
+         -2000,
          0,
          {},
          true},
@@ -561,8 +562,8 @@ TEST_F(MainWindowViewsTest, HideFacingWallsWritesOnlyChangedWalls) {
          true},
         // The observer moved past the wall sees it from behind.
         {"observer beyond",
-         {21, "7", "255255255,@1;000000000,@1", "90", "1000", "1000", "-500"},
-         2000,
+         {21, "7", "255255255,@1;000000000,@1", "90", "1000", "-1000", "-500"},
+         0,
          0,
          {},
          true},
@@ -580,6 +581,21 @@ TEST_F(MainWindowViewsTest, HideFacingWallsWritesOnlyChangedWalls) {
          0,
          0,
          hide + QStringList{write("255255255,@2;000000000,@1")},
+         true},
+        // Laid counter-clockwise, the room's middle on the side c measures: the sides swap. The
+        // same wall and observer as "facing, solid" turned round: the observer outside the room
+        // faces it; the observer inside the room, at its middle, sees it from the room.
+        {"counter-clockwise, facing",
+         {21, "7", "255255255,@1;000000000,@1", "-90", "1000", "-1000", "500"},
+         -2000,
+         0,
+         hide + QStringList{write("255255255,@2;000000000,@1")},
+         true},
+        {"counter-clockwise, from inside",
+         {21, "7", "255255255,@2;000000000,@1", "-90", "1000", "-1000", "500"},
+         -500,
+         0,
+         show + QStringList{write("255255255,@1;000000000,@1")},
          true},
         {"no material", {21, "7", "", "90", "1000", "1000", "-500"}, 0, 0, {}, false},
         {"one field",
@@ -614,17 +630,21 @@ TEST_F(MainWindowViewsTest, HideFacingWallsWritesOnlyChangedWalls) {
 // Several walls: the objects are counted once and taken by rank; each wall is decided alone.
 TEST_F(MainWindowViewsTest, HideFacingWallsGoesThroughEveryObjectOnce) {
     MainForm& window = Open();
-    ScriptScene({{31, "7", "1,@1;2,@1", "90", "1000", "1000", "-500"},
+    // Three walls laid clockwise round the plan's origin, the observer outside the room.
+    ScriptScene({{31, "7", "1,@1;2,@1", "90", "1000", "-1000", "-500"},
                  {32, "3", "", "", "", "", ""},
-                 {33, "7", "1,@1;2,@1", "-90", "1000", "1000", "500"},
-                 {34, "7", "1,@1;2,@1", "0", "1000", "-500", "-1000"}});
+                 {33, "7", "1,@1;2,@1", "180", "2000", "1000", "-1500"},
+                 {34, "7", "1,@1;2,@1", "90", "1000", "-1500", "-1000"}},
+                -2000, 0);
     window.HideFacingWalls();
     EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.SceneGetObjectsNb")).size(), 1);
     EXPECT_EQ(
         fake_.Calls(QStringLiteral("Scene.SceneGetObjectId")),
         (QStringList{Line("Scene.SceneGetObjectId(7, 1)"), Line("Scene.SceneGetObjectId(7, 2)"),
                      Line("Scene.SceneGetObjectId(7, 3)"), Line("Scene.SceneGetObjectId(7, 4)")}));
-    // 34 runs from (-500, -1000) to (500, -1000): c = 1,000,000, facing.
+    // 31 runs from (-1000, -500) to (-1000, 500): c = 1,000,000, facing; 33 from (1000, -1500)
+    // to (-1000, -1500): c = -3,000,000, seen from the room; 34 from (-1500, -1000) to
+    // (-1500, 0): c = 500,000, facing.
     EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.ObjectSetInfo")),
               (QStringList{Line("Scene.ObjectSetInfo(7, 31, \"1,@2;2,@1\", 164)"),
                            Line("Scene.ObjectSetInfo(7, 34, \"1,@2;2,@1\", 164)")}));
@@ -658,13 +678,13 @@ TEST_F(MainWindowViewsTest, ShowAllWallsMakesEveryWallSolidAndShowsEverything) {
 // Where the walls are dealt with: the 3D entry and the turning commands hide the facing ones
 // when the option is on, before drawing; the placing and room entries make them solid again.
 TEST_F(MainWindowViewsTest, StepsAndTurnsDealWithTheWalls) {
-    const SceneObject facing{21, "7", "1,@1;2,@1", "90", "1000", "1000", "-500"};
+    const SceneObject facing{21, "7", "1,@1;2,@1", "90", "1000", "-1000", "-500"};
     const QString hollow = Line("Scene.ObjectSetInfo(7, 21, \"1,@2;2,@1\", 164)");
     const QString solid = Line("Scene.ObjectSetInfo(7, 21, \"1,@1;2,@1\", 164)");
     for (bool option : {false, true}) {
         SCOPED_TRACE(option ? "hiding the facing walls" : "walls left");
         Open(option ? "[Application]\r\nHideBackwardWalls=1\r\n" : "");
-        ScriptScene({facing});
+        ScriptScene({facing}, -2000, 0);
         window_->PressStep(3);
         if (option) {
             ExpectInOrder({QStringLiteral("Scene.LayersSetLoad(7, \"%1/DOV.LAY\", \"Pers\")")
@@ -677,7 +697,7 @@ TEST_F(MainWindowViewsTest, StepsAndTurnsDealWithTheWalls) {
 
         // Turned past the wall, hollow now: it is made solid again before the quick image.
         objects_[0].material = "1,@2;2,@1";
-        ScriptScene(objects_, 2000, 0);
+        ScriptScene(objects_, 0, 0);
         fake_.ClearLog();
         static_cast<QPushButton*>(window_->Widget(QStringLiteral("PersLeft")))->click();
         if (option) {

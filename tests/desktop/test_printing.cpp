@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QPrinter>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -86,7 +87,7 @@ TEST(PicturePageLayout, FitsCentresAndPlacesTheLogoAndTheDisclaimer) {
         bool landscape;
         QRect picturePlace;
         std::optional<QRect> logoPlace;
-        double disclaimerTop;
+        double disclaimerLeft, disclaimerTop;
     };
     const Case cases[] = {
         {"wide on a landscape sheet",
@@ -96,6 +97,7 @@ TEST(PicturePageLayout, FitsCentresAndPlacesTheLogoAndTheDisclaimer) {
          true,
          {0, 1500, 16000, 8000},
          QRect(0, 8269, 1600, 1231),
+         0,
          9560},
         {"no logo",
          {200, 100},
@@ -104,9 +106,10 @@ TEST(PicturePageLayout, FitsCentresAndPlacesTheLogoAndTheDisclaimer) {
          true,
          {0, 1500, 16000, 8000},
          std::nullopt,
+         0,
          9560},
         // Taking the whole height, the line cannot go under it: it ends 60 twips above the
-        // picture's bottom edge.
+        // picture's bottom edge, past the logo standing there.
         {"tall on a portrait sheet",
          {100, 200},
          {130, 100},
@@ -114,6 +117,27 @@ TEST(PicturePageLayout, FitsCentresAndPlacesTheLogoAndTheDisclaimer) {
          false,
          {1500, 0, 8000, 16000},
          QRect(1500, 15385, 800, 615),
+         1500 + 800 + 60,
+         16000 - 60 - kLine},
+        // Without a logo it starts at the picture's left.
+        {"tall without a logo",
+         {100, 200},
+         {},
+         {0, 0, 11000, 16000},
+         false,
+         {1500, 0, 8000, 16000},
+         std::nullopt,
+         1500,
+         16000 - 60 - kLine},
+        // A logo lower than the line leaves it at the picture's left.
+        {"tall with a flat logo",
+         {100, 200},
+         {1000, 10},
+         {0, 0, 11000, 16000},
+         false,
+         {1500, 0, 8000, 16000},
+         QRect(1500, 15992, 800, 8),
+         1500,
          16000 - 60 - kLine},
         {"square prints portrait",
          {100, 100},
@@ -122,6 +146,7 @@ TEST(PicturePageLayout, FitsCentresAndPlacesTheLogoAndTheDisclaimer) {
          false,
          {0, 2500, 11000, 11000},
          std::nullopt,
+         0,
          13560},
         {"an area off the origin",
          {200, 100},
@@ -130,6 +155,7 @@ TEST(PicturePageLayout, FitsCentresAndPlacesTheLogoAndTheDisclaimer) {
          true,
          {100, 1700, 16000, 8000},
          std::nullopt,
+         100,
          9760},
     };
     for (const Case& c : cases) {
@@ -142,6 +168,7 @@ TEST(PicturePageLayout, FitsCentresAndPlacesTheLogoAndTheDisclaimer) {
         if (page.logo) {
             EXPECT_EQ(page.logo->toRect(), *c.logoPlace);
         }
+        EXPECT_NEAR(page.disclaimerLeft, c.disclaimerLeft, 1e-6);
         EXPECT_NEAR(page.disclaimerTop, c.disclaimerTop, 1e-6);
     }
 }
@@ -459,6 +486,59 @@ TEST_F(PrintingTest, AnEmptyPictureStillPrintsItsPage) {
     EXPECT_FALSE(Landscape(PdfPageSizes(file)[0]));
     EXPECT_TRUE(PdfImages(file, 1).empty());
     EXPECT_TRUE(PdfText(file).contains(kDisclaimer));
+}
+
+// The printed page of a view whose picture is higher than the sheet (the demo's work space):
+// the picture takes the sheet's height, so the disclaimer line stands inside it at its foot,
+// where the logo stands. Read back from the page as printed: the line's words lie on the sheet
+// and none runs over the logo's pixels.
+TEST_F(PrintingTest, TheDisclaimerLineNeverRunsOverTheLogo) {
+    WriteLogo("logo.jpg", 130, 100);
+    Open("[Application]\r\nRightTopLogo=logo.jpg\r\n");
+    QImage view(610, 440, QImage::Format_RGB32);
+    view.fill(QColor(240, 240, 240));
+    PrintJob job;
+    dovrelia::PrintPicturePage(job, state_, view, true);
+    const QString file = job.EndDoc();
+    ASSERT_EQ(PdfPageCount(file), 1);
+    const QSizeF sheet = PdfPageSizes(file)[0];
+    ASSERT_TRUE(Landscape(sheet));
+
+    // The logo's red pixels, in points of the sheet.
+    constexpr int kDpi = 72;
+    const QString stem = QFileInfo(file).absolutePath() + QStringLiteral("/page");
+    dovreliatest::RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(kDpi),
+                                         QStringLiteral("-png"), QStringLiteral("-singlefile"),
+                                         file, stem});
+    const QImage page(stem + QStringLiteral(".png"));
+    ASSERT_FALSE(page.isNull());
+    QRectF logo;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            const QRgb p = page.pixel(x, y);
+            if (qRed(p) > 200 && qGreen(p) < 90 && qBlue(p) < 90)
+                logo |= QRectF(x * 72.0 / kDpi, y * 72.0 / kDpi, 72.0 / kDpi, 72.0 / kDpi);
+        }
+    ASSERT_FALSE(logo.isEmpty()) << "the logo is printed";
+
+    // The disclaimer's words with their boxes, as pdftotext places them.
+    const QString boxes = dovreliatest::RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file,
+                                                               QStringLiteral("-")});
+    const QRegularExpression word(QStringLiteral(
+        "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">"
+        "([^<]*)</word>"));
+    QStringList words;
+    for (auto it = word.globalMatch(boxes); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const QRectF box(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                         QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()));
+        words << m.captured(5);
+        EXPECT_TRUE(QRectF(QPointF(0, 0), sheet).contains(box)) << m.captured(5).toStdString();
+        EXPECT_FALSE(box.intersects(logo))
+            << m.captured(5).toStdString() << " over the logo at " << logo.left() << ", "
+            << logo.top() << " to " << logo.right() << ", " << logo.bottom();
+    }
+    EXPECT_EQ(words.join(QLatin1Char(' ')), kDisclaimer);
 }
 
 TEST_F(PrintingTest, TheArticleListPrintsTheEstimatesPagesWithoutTheDisclaimer) {

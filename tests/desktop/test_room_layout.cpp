@@ -167,9 +167,9 @@ class RoomLayoutTest : public dovreliatest::MainWindowFixture {
     dovreliatest::PromptLog prompts_;
 };
 
-// The settings a template load applies, in order, after the file's load: the framing, the date,
-// the sizes, the dimensions, the layers, the cabinets generic with the model and front colour,
-// the colours of each kind of object, then the view.
+// The settings a template load applies, in order, after the file's load: the date, the sizes,
+// the dimensions, the layers, the cabinets generic with the model and front colour, the colours
+// of each kind of object, then the framing and the view.
 TEST_F(RoomLayoutTest, TickingTopThenLeftLoadsTheirTemplatesAndAppliesTheRoom) {
     Open();
     Describe({std::begin(kScene), std::end(kScene)});
@@ -190,8 +190,6 @@ TEST_F(RoomLayoutTest, TickingTopThenLeftLoadsTheirTemplatesAndAppliesTheRoom) {
         const QStringList lines = Between(load, QStringLiteral("Scene.FileLoad"));
         const QStringList expected = {
             load,
-            QStringLiteral("Scene.ZoomInitial(7)"),
-            QStringLiteral("Scene.ZoomFromPoint(7, 653, 407, 326, 203, -23)"),
             QStringLiteral("Scene.SceneSetKeywordInfo(7, \"20080305\", \"@Base.CreationDate()\")"),
             QStringLiteral("Scene.SceneSetKeywordInfo(7, \"4100\", \"@Scene.Width()\")"),
             QStringLiteral("Scene.SceneSetKeywordInfo(7, \"2500\", \"@Scene.Depth()\")"),
@@ -219,7 +217,12 @@ TEST_F(RoomLayoutTest, TickingTopThenLeftLoadsTheirTemplatesAndAppliesTheRoom) {
                                        Set(104, "000255000", 164)}));
         EXPECT_EQ(lines.filter(QStringLiteral("Scene.FileExportImage")), QStringList{Export()});
         ASSERT_FALSE(writes.isEmpty());
-        EXPECT_GT(lines.indexOf(Export()), lines.indexOf(writes.last()));
+        // The room framed once it has its sizes and its dimensions, right before the view, by
+        // the engine's room zoom alone, which takes in the chains.
+        const qsizetype framed = lines.indexOf(QStringLiteral("Scene.ZoomInitial(7)"));
+        EXPECT_GT(framed, lines.indexOf(writes.last()));
+        EXPECT_EQ(lines.indexOf(Export()), framed + 1);
+        EXPECT_TRUE(lines.filter(QStringLiteral("Scene.ZoomFromPoint")).isEmpty());
     }
     EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.FileLoad")).size(), 2);
     // An empty scene asks nothing; the template makes the scene one to save.
@@ -349,9 +352,7 @@ TEST_F(RoomLayoutTest, ASizeBoxWritesItsTextAtEveryKeystroke) {
         for (const char* typed : {"4", "42", "420", "4200"})
             expected << QStringLiteral("Scene.SceneSetKeywordInfo(7, \"%1\", \"%2\")")
                             .arg(QString::fromLatin1(typed), QString::fromUtf8(c.keyword))
-                     << QStringLiteral("Scene.ZoomInitial(7)")
-                     << QStringLiteral("Scene.ZoomFromPoint(7, 653, 407, 326, 203, -23)")
-                     << Export();
+                     << QStringLiteral("Scene.ZoomInitial(7)") << Export();
         QTest::keyClicks(box, QStringLiteral("4200"));
         QTest::keyClick(box, Qt::Key_Return);
         emit box->editingFinished(); // the focus leaves the box
@@ -572,8 +573,6 @@ TEST_F(RoomLayoutPresenterTest, ATemplateLoadAppliesTheRoom) {
     const QString folder = state_.installFolder;
     const QStringList head = {
         QStringLiteral("Scene.FileLoad(7, \"%1/0101.SCN\")").arg(folder),
-        "Scene.ZoomInitial(7)",
-        "Scene.ZoomFromPoint(7, 653, 407, 326, 203, -23)",
         R"x(Scene.SceneSetKeywordInfo(7, "20080305", "@Base.CreationDate()"))x",
         R"x(Scene.SceneSetKeywordInfo(7, "4100", "@Scene.Width()"))x",
         R"x(Scene.SceneSetKeywordInfo(7, "2600", "@Scene.Depth()"))x",
@@ -594,6 +593,9 @@ TEST_F(RoomLayoutPresenterTest, ATemplateLoadAppliesTheRoom) {
                            Set(102, "001002003", 164), Set(103, "255128000", 163),
                            Set(103, "255128000", 164), Set(104, "000255000", 163),
                            Set(104, "000255000", 164)}));
+    // Framed last, on the room as its sizes and dimensions leave it.
+    EXPECT_EQ(fake_.Log().last(), QStringLiteral("Scene.ZoomInitial(7)"));
+    EXPECT_TRUE(fake_.Calls("Scene.ZoomFromPoint").isEmpty());
     EXPECT_TRUE(fake_.Calls("Scene.FileExportImage").isEmpty());
     EXPECT_EQ(state_.bModified, kTrue);
 }
@@ -648,7 +650,8 @@ TEST_F(RoomLayoutPresenterTest, SizeTextsWrittenOnlyWhenNew) {
         ExpectInOrder({QStringLiteral("Scene.SceneSetKeywordInfo(7, \"%1\", \"%2\")")
                            .arg(text, QString::fromUtf8(c.keyword)),
                        R"x(Scene.SceneGetKeywordInfo(7, "@Scene.Width()"))x",
-                       "Scene.ZoomInitial(7)", "Scene.ZoomFromPoint(7, 653, 407, 326, 203, -23)"});
+                       "Scene.ZoomInitial(7)"});
+        EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.ZoomFromPoint")).isEmpty());
     }
 }
 

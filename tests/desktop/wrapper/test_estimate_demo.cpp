@@ -60,15 +60,18 @@ class GrabOnDemo : public dovreliatest::DemoWindowFixture {
     // A work-space pixel over a wall of the view shown, searched from the middle upwards.
     std::optional<QPoint> WallPixel() {
         const int w = state_.iWorkSpaceWidth, h = state_.iWorkSpaceHeight;
-        for (int y = h / 2; y > 0; --y) {
-            const int32_t id =
-                client_.Scene().GetPointedObject(state_.lSessionId, w, h, w / 2, y, -1);
-            if (id >= 0 && client_.Scene()
-                                   .ObjectGetInfo(state_.lSessionId, id, dovrelia::kInfoType)
-                                   .trimmed()
-                                   .toInt() == dovrelia::kTypeWall)
-                return QPoint(w / 2, y);
-        }
+        // Up from the middle, row by row across the width: a door or a dimension may lie over
+        // the wall at any one column, whatever the framing.
+        for (int y = h / 2; y > 0; --y)
+            for (int x = 8; x < w; x += 8) {
+                const int32_t id =
+                    client_.Scene().GetPointedObject(state_.lSessionId, w, h, x, y, -1);
+                if (id >= 0 && client_.Scene()
+                                       .ObjectGetInfo(state_.lSessionId, id, dovrelia::kInfoType)
+                                       .trimmed()
+                                       .toInt() == dovrelia::kTypeWall)
+                    return QPoint(x, y);
+            }
         return std::nullopt;
     }
     void PlaceBaseUnit() {

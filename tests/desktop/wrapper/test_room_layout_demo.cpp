@@ -4,6 +4,7 @@
 #include "desktop/app/main_form.h"
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/object_info.h"
+#include "desktop/shell/picture_box.h"
 #include "tests/desktop/wrapper/demo_window_fixture.h"
 
 #include <QCheckBox>
@@ -12,6 +13,9 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <QImage>
+#include <QRect>
 
 #include <map>
 
@@ -165,6 +169,81 @@ TEST_F(RoomLayoutOnDemo, SizesTypedKeyByKeyGiveTheRoomOfTheSizesSetAtOnce) {
                   QStringLiteral("3200"));
         EXPECT_EQ(RoomGeometry(client_, state_.lSessionId).join('\n').toStdString(),
                   atOnce.join('\n').toStdString());
+    }
+}
+
+// Where the plan's dimensions stand in a view: the box of their pixels, the dark blue the
+// engine draws chains and figures in; an empty box when none shows.
+QRect DimensionPixels(const QImage& view) {
+    QRect box;
+    for (int y = 0; y < view.height(); ++y)
+        for (int x = 0; x < view.width(); ++x) {
+            const QRgb p = view.pixel(x, y);
+            if (qBlue(p) >= 100 && qRed(p) < 80 && qGreen(p) < 80) box |= QRect(x, y, 1, 1);
+        }
+    return box;
+}
+
+// Each wall's chains stand outside the room, the overall one farthest: once the room has its
+// sizes and its dimensions the work space is framed on all of them, whichever walls are fitted
+// out and however the size is given (with the template, or typed key by key afterwards). A
+// chain cut by the work space's edge reaches the picture's edge with its lines.
+TEST_F(RoomLayoutOnDemo, EveryChainStandsInsideTheWorkSpace) {
+    const char* const walls[][4] = {
+        {"CBBottom", nullptr, nullptr, nullptr}, {"CBBottom", "CBLeft", nullptr, nullptr},
+        {"CBTop", "CBRight", nullptr, nullptr},  {"CBRight", "CBLeft", nullptr, nullptr},
+        {"CBTop", "CBRight", "CBBottom", nullptr}, {"CBTop", "CBRight", "CBBottom", "CBLeft"},
+    };
+    QLineEdit* length = Control<QLineEdit>("TextAttr1Length");
+    QLineEdit* width = Control<QLineEdit>("TextAttr1Width");
+    auto untick = [&] {
+        for (const char* box : {"CBTop", "CBRight", "CBBottom", "CBLeft"})
+            Control<QCheckBox>(box)->setChecked(false);
+    };
+    auto tick = [&](const char* const(&ticked)[4]) {
+        for (const char* box : ticked)
+            if (box) Control<QCheckBox>(box)->setChecked(true);
+    };
+    // At least this many pixels between every chain and the work space's edges.
+    constexpr int kClear = 3;
+    auto expectInside = [&](const char* how) {
+        SCOPED_TRACE(how);
+        const QImage view = window_->WorkSpace()->Picture();
+        ASSERT_FALSE(view.isNull());
+        const QRect chains = DimensionPixels(view);
+        ASSERT_FALSE(chains.isEmpty()) << "no dimension shows";
+        const QRect inside = view.rect().adjusted(kClear, kClear, -kClear, -kClear);
+        EXPECT_TRUE(inside.contains(chains))
+            << "dimensions over " << chains.left() << ".." << chains.right() << " x "
+            << chains.top() << ".." << chains.bottom() << " in a view of " << view.width()
+            << " x " << view.height();
+    };
+    for (const auto& ticked : walls) {
+        QString name;
+        for (const char* box : ticked)
+            if (box) name += QString::fromLatin1(box) + QLatin1Char(' ');
+        SCOPED_TRACE(name.toStdString());
+
+        // The room's sizes typed first, then the walls ticked: each template comes in the
+        // room of 3000 x 3200.
+        untick();
+        length->setText(QStringLiteral("3000"));
+        width->setText(QStringLiteral("3200"));
+        tick(ticked);
+        ASSERT_EQ(client_.Scene().SceneGetKeywordInfo(state_.lSessionId,
+                                                      QStringLiteral("@Scene.Depth()")),
+                  QStringLiteral("3200"));
+        expectInside("template of a 3000 x 3200 room");
+
+        // The other way: the template in the room of 3000 x 2500, then the width typed key by
+        // key and confirmed.
+        untick();
+        width->setText(QStringLiteral("2500"));
+        tick(ticked);
+        width->selectAll();
+        QTest::keyClicks(width, QStringLiteral("3200"));
+        QTest::keyClick(width, Qt::Key_Tab);
+        expectInside("width typed");
     }
 }
 
