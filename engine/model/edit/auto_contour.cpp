@@ -347,12 +347,13 @@ void DropCoveredByObjects(const SCENE* s, LIST* list, int n, int flags, const TO
 }
 
 // With covered edges dropped, or along the objects' bottoms (units standing side by side on
-// the floor): an edge that another object stands right in front of (on its right, the side
-// away from its own object, within the height of the objects it was gathered from) is no
-// outer edge: the
+// the floor): an edge that another object stands right in front of (on the side away from its
+// own object, within the height of the objects it was gathered from) is no outer edge: the
 // side of a unit against the front of the corner unit, the part of a run's front that the
 // other leg of an L stands before. Left in, it would lay a plinth between two units and a
-// worktop piece of its own over the corner.
+// worktop piece of its own over the corner. A unit's contour runs with the unit on its left;
+// a worktop piece's outline turns the other way, and what stands on its right is what is set
+// into it (a sink, a hob), not in front of it.
 void DropFacedEdges(const SCENE* s, LIST* list, int n, int flags, const TOLERANCES& t) {
     for (int i = 0; i < list->count; ++i) {
         const CONTOUREDGE e = Edges(list)[i];
@@ -363,6 +364,11 @@ void DropFacedEdges(const SCENE* s, LIST* list, int n, int flags, const TOLERANC
         POINT3D probe{Truncated(e.start.x + ux * length / 2 + uy * t.probe20),
                       Truncated(e.start.y + uy * length / 2 - ux * t.probe20),
                       (flags & kTakeBottoms) ? e.end.z + 1 : e.end.z - 1, 0};
+        const POINT2D right{probe.x, probe.y};
+        if (s->store2D.IsPoint2DInEntry(e.tag, &right, 0)) {
+            probe.x = Truncated(e.start.x + ux * length / 2 - uy * t.probe20);
+            probe.y = Truncated(e.start.y + uy * length / 2 + ux * t.probe20);
+        }
         if (s->GetObjectAtPoint3D(&probe, e.tag, n) >= 0) Edges(list)[i].flags |= kContourExcluded;
     }
 }
