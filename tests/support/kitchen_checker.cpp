@@ -622,6 +622,80 @@ std::vector<std::string> Check(SCENE* s, const Options& options) {
     return faults;
 }
 
+namespace {
+
+// A worktop piece against the wall, in that wall's elevation (its entries' rectangle `seen`,
+// the picture `rgb`): whole, as long as it runs along the wall, drawn all along at its
+// mid-height, and the edge strip along its front drawn with it, on its body's heights and
+// within its length.
+void CheckPieceInElevation(SCENE* s, const Unit& piece, const RECT2D& seen,
+                           const std::vector<uint32_t>& rgb, int width, int height,
+                           const std::vector<int>& strips, const std::string& wall,
+                           std::vector<std::string>* faults) {
+    const std::string name = Name(piece.o);
+    // Along the wall: the direction of the piece's back.
+    const P b0 = piece.footprint[0], b1 = piece.footprint[1];
+    const double len = std::hypot(b1.x - b0.x, b1.y - b0.y);
+    if (len < 1) return;
+    const P u{(b1.x - b0.x) / len, (b1.y - b0.y) / len};
+    const Polygon outline = PieceOutline(s, piece.rank);
+    double lo = 1e18, hi = -1e18;
+    for (const P& p : outline) {
+        const double t = p.x * u.x + p.y * u.y;
+        lo = std::min(lo, t), hi = std::max(hi, t);
+    }
+    if (std::abs((seen.xmax - seen.xmin) - (hi - lo)) > 3)
+        faults->push_back(name + Fmt(": shows %.0f mm of its %.0f mm along the wall in ",
+                                     seen.xmax - seen.xmin, hi - lo) + wall);
+    // Drawn all along its length at its mid-height.
+    // The elevation's y runs with the altitude, from the altitude its origin stands at.
+    const POINT2D origin{0, 0};
+    POINT3D base{};
+    s->store3D.elevation.ElevationPoint2DToPoint3D(1, &origin, &base);
+    const POINT2D midRow[1] = {{0, (piece.top + piece.bottom) / 2 - base.z}};
+    int drawn = 0, n = 0;
+    for (int32_t x = seen.xmin + 2; x <= seen.xmax - 2; x += 5) {
+        const POINT2D at{x, midRow[0].y};
+        POINT2D px{};
+        s->Point2DToPixel(width, height, 0, 0, &at, &px);
+        if (px.x < 0 || px.y < 0 || px.x >= width || px.y >= height) continue;
+        ++n;
+        drawn += rgb[size_t(px.y) * size_t(width) + size_t(px.x)] != 0xFFFFFF;
+    }
+    if (n > 0 && drawn < n * 9 / 10)
+        faults->push_back(name + Fmt(": drawn along %.0f%% of its length in ", 100.0 * drawn / n) +
+                          wall);
+    // Its front strip: the strip sides along the piece's edges that run with the wall, on
+    // the room's side of the piece.
+    const P mid{(b0.x + b1.x) / 2, (b0.y + b1.y) / 2};
+    for (int r : strips)
+        for (const auto& [a, b] : Sides(s, r)) {
+            const double sl = std::hypot(b.x - a.x, b.y - a.y);
+            if (sl < 1 || std::abs((b.x - a.x) * u.y - (b.y - a.y) * u.x) > 0.01 * sl) continue;
+            if (Distance(outline, a) > 3 || Distance(outline, b) > 3) continue;
+            const P m{(a.x + b.x) / 2, (a.y + b.y) / 2};
+            if (std::abs((m.x - mid.x) * u.y - (m.y - mid.y) * u.x) < 100) continue; // its back
+            const std::string strip = Name(s->UseObject(r)) + " along " + name;
+            RECT2D rs{};
+            if (s->store3D.GetEntries3DRect2D(r, 1, &rs, 0, 1) != 1 || rs.xmax <= rs.xmin) {
+                faults->push_back(strip + ": not in " + wall);
+                continue;
+            }
+            const POINT2D corners[2] = {{rs.xmin, rs.ymin}, {rs.xmax, rs.ymax}};
+            POINT3D z[2]{};
+            s->store3D.elevation.ElevationPoint2DToPoint3D(2, corners, z);
+            const int32_t low = std::min(+z[0].z, +z[1].z), high = std::max(+z[0].z, +z[1].z);
+            if (std::abs(low - piece.bottom) > 2 || std::abs(high - piece.top) > 2)
+                faults->push_back(strip + Fmt(": shows at %.0f..%.0f, its worktop at %.0f..%.0f in ",
+                                              low, high, piece.bottom, piece.top) +
+                                  wall);
+            if (rs.xmin < seen.xmin - 3 || rs.xmax > seen.xmax + 3)
+                faults->push_back(strip + ": drawn beyond its worktop's body in " + wall);
+        }
+}
+
+} // namespace
+
 std::vector<std::string> CheckElevations(SCENE* s, const Options& options) {
     std::vector<std::string> faults;
     struct Wall {
@@ -642,6 +716,13 @@ std::vector<std::string> CheckElevations(SCENE* s, const Options& options) {
         Unit u{r, o, Footprint(o), 0, 0};
         s->GetObjectTopBottom(r, &u.top, &u.bottom);
         if (u.top > 0) units.push_back(u);
+    }
+    std::vector<int> strips;
+    for (int r = 0; r < s->GetObjectNb(); ++r) {
+        const OBJECT* o = s->UseObject(r);
+        if (Live(o) && o->parent < 0 && (o->state & kObjCatalogued) && o->kind == OBJTYPE_LINEAR &&
+            RoleOf(o, options) == LinearRole::EdgeStrip)
+            strips.push_back(r);
     }
     const int viewMode = s->viewMode;
     constexpr int kWidth = 480, kHeight = 360;
@@ -715,6 +796,8 @@ std::vector<std::string> CheckElevations(SCENE* s, const Options& options) {
                 faults.push_back(missing);
             else if (rgb[size_t(px.y) * kWidth + size_t(px.x)] == kWhite)
                 faults.push_back(Name(u->o) + ": blank in " + wall);
+            if (u->o->kind == OBJTYPE_PLANARTICLE)
+                CheckPieceInElevation(s, *u, r, rgb, kWidth, kHeight, strips, wall, &faults);
         }
     }
     s->SetViewMode(viewMode);
