@@ -326,6 +326,23 @@ TEST_F(AutoContour, EdgesUnderAnotherObjectGoOnlyWhenAsked) {
     (void)unit;
 }
 
+// A worktop piece's outline turns the other way round from a unit's contour, the piece on the
+// right of its edges. An edge strip hung from its top drops the edges something stands
+// against (a tall unit at its end); what is set into the piece (a sink by its other end) stands
+// in front of none of its edges, and that end keeps its edge.
+TEST_F(AutoContour, WhatIsSetIntoAWorktopStandsInFrontOfNoneOfItsEdges) {
+    const int slab = Add(0, 0, 1000, 600, 820, 38);
+    Only(slab, {Edge(0, 0, 0, 600), Edge(0, 600, 1000, 600), Edge(1000, 600, 1000, 0),
+                Edge(1000, 0, 0, 0)});
+    const int sink = Add(10, 50, 500, 500, 660, 200);
+    const int tall = Add(1000, 0, 600, 600, 0, 2100);
+    Only(sink, {});
+    Only(tall, {});
+    ASSERT_EQ(Build(1 | 4, 840, 1200), 1);
+    ASSERT_EQ(s->NbPath(), 1);
+    EXPECT_EQ(Plan(Path(0)), (PlanPoints{{1000, 0}, {0, 0}, {0, 600}, {1000, 600}}));
+}
+
 TEST_F(AutoContour, TopsOrBottomsAreComparedWithTheRange) {
     Unit(0, 0);                                         // bottom 0, top 870
     const int hung = Add(2000, 0, 600, 350, 2100, 700); // hung: bottom 1400, top 2100
