@@ -445,10 +445,15 @@ std::vector<std::string> Check(SCENE* s, const Options& options) {
                 {0.0, double(w->frontOverhang), double(w->sideOverhang)});
             int over = 0, n = 0;
             for (const P& p : Samples(outlines[i], kInset)) {
-                double nearest = 1e18, stop = 1e18;
-                for (const Unit* u : base)
-                    nearest = std::min(nearest, Distance(u->footprint, p));
-                // A run's worktop goes over a gap of up to 300 mm to a wall or a tall unit.
+                double nearest = 1e18, next = 1e18, stop = 1e18;
+                for (const Unit* u : base) {
+                    const double d = Distance(u->footprint, p);
+                    next = std::min(next, std::max(nearest, d));
+                    nearest = std::min(nearest, d);
+                }
+                // A run's worktop goes over a gap of up to 300 mm to a wall, a tall unit or
+                // another base unit (a blind leg dropped short of the corner unit's front).
+                stop = next;
                 for (const Polygon& w : walls)
                     stop = std::min(stop, Distance(w, p));
                 for (const Unit& u : units)

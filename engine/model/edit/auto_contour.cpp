@@ -183,9 +183,32 @@ void PairEdges(const SCENE* s, LIST* list, const TOLERANCES& t) {
 }
 
 // An end run on to the side of another edge of its level splits that edge there (a T), so
-// that a run turns the corner of an L rather than going on behind its other leg.
-void SplitEdgeAt(LIST* list, int moved, const POINT3D& at, const TOLERANCES& t) {
+// that a run turns the corner of an L rather than going on behind its other leg. The part of
+// the split edge on the side of the run's own object lies behind that run (the front of the
+// corner unit that a blind leg, dropped short of it, runs on to): the run turns the corner
+// over it, and it carries nothing of its own.
+void SplitEdgeAt(const SCENE* s, LIST* list, int moved, const POINT3D& from, const POINT3D& at,
+                 const TOLERANCES& t) {
     const POINT2D p = Plan(at);
+    const int32_t tag = Edges(list)[moved].tag;
+    // Which side of the run its object lies on: a point a probe's length off the run, halfway.
+    const double dx = double(at.x) - from.x, dy = double(at.y) - from.y;
+    const double length = std::hypot(dx, dy);
+    int ownSide = 0;
+    if (length > 0) {
+        const POINT2D left{Truncated(from.x + dx / 2 - dy / length * t.probe20),
+                           Truncated(from.y + dy / 2 + dx / length * t.probe20)};
+        const POINT2D right{Truncated(from.x + dx / 2 + dy / length * t.probe20),
+                            Truncated(from.y + dy / 2 - dx / length * t.probe20)};
+        const bool inLeft = s->store2D.IsPoint2DInEntry(tag, &left, 0) != 0;
+        const bool inRight = s->store2D.IsPoint2DInEntry(tag, &right, 0) != 0;
+        ownSide = inLeft == inRight ? 0 : inLeft ? 1 : -1;
+    }
+    // The side of the run a point lies on: 1 left, -1 right.
+    auto side = [&](const POINT3D& q) {
+        const double cross = dx * (double(q.y) - from.y) - dy * (double(q.x) - from.x);
+        return cross > 0 ? 1 : cross < 0 ? -1 : 0;
+    };
     for (int j = 0; j < list->count; ++j) {
         CONTOUREDGE e = Edges(list)[j];
         if (j == moved || Excluded(e) || e.start.z != at.z) continue;
@@ -198,6 +221,8 @@ void SplitEdgeAt(LIST* list, int moved, const POINT3D& at, const TOLERANCES& t) 
         piece.start.flags = e.start.flags;
         e.end.x = at.x;
         e.end.y = at.y;
+        if (ownSide != 0 && side(e.start) == ownSide) e.flags |= kContourExcluded;
+        if (ownSide != 0 && side(piece.end) == ownSide) piece.flags |= kContourExcluded;
         Edges(list)[j] = e;
         list->AddItem(&piece);
         return;
@@ -223,7 +248,7 @@ void ExtendFreeEnds(const SCENE* s, LIST* list, const TOLERANCES& t) {
             end.x = crossing.x;
             end.y = crossing.y;
             Edges(list)[i] = e;
-            SplitEdgeAt(list, i, end, t);
+            SplitEdgeAt(s, list, i, other, end, t);
         }
     }
 }

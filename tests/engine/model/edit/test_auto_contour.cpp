@@ -276,6 +276,20 @@ TEST_F(AutoContour, AnEdgeItsEntryGivesTwiceStillHasFreeEnds) {
     EXPECT_EQ(Plan(Path(0)), (PlanPoints{{0, -600}, {850, -600}}));
 }
 
+// A blind leg dropped 173 mm short of the other leg's front: its front runs on to that front
+// and turns the corner there; the rest of that front, behind the blind leg, goes.
+TEST_F(AutoContour, AFrontRunOnToAnotherFrontTurnsTheCornerOverWhatLiesBehindIt) {
+    const int run = Unit(0, 0, 1200, 600);
+    const int blind = Unit(0, 773, 600, 600);
+    Only(run, {Edge(1200, 600, 0, 600)});
+    Only(blind, {Edge(600, 773, 600, 1373)});
+    ASSERT_EQ(Build(0), 1);
+    ASSERT_EQ(s->NbPath(), 1);
+    PlanPoints path = Plan(Path(0));
+    if (path.front() != std::make_pair(1200, 600)) std::reverse(path.begin(), path.end());
+    EXPECT_EQ(path, (PlanPoints{{1200, 600}, {600, 600}, {600, 1373}}));
+}
+
 TEST_F(AutoContour, AFreeEnd350MillimetresFromAWallStays) {
     FrontBeforeWall(350);
     ASSERT_EQ(Build(), 1);
