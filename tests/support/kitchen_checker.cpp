@@ -212,7 +212,6 @@ int OutlineTypeOf(const OBJECT* o) {
     return int8_t(block.linearType);
 }
 
-
 // The side a linear piece runs along: a mitred piece's path holds the points before and after
 // its side, which it only takes its cut angles from.
 std::vector<std::pair<P, P>> Sides(SCENE* s, int rank) {
