@@ -458,6 +458,22 @@ TEST_F(DemoKitchens, LKitchensDroppedRightIntoTheirCorners) {
     ExpectAll(kitchens, Seed());
 }
 
+// The same L kitchens with the blind leg dropped short of the other leg's front, by less than
+// the reach of a run's free end: the worktop turns the corner over the gap once, the corner
+// unit under one piece, and its edge strip runs along the fronts that face the room.
+TEST_F(DemoKitchens, LKitchensWithTheBlindLegShortOfTheCorner) {
+    std::vector<Kitchen> kitchens;
+    for (const int gap : {120, 280})
+        for (Kitchen k : CornerKitchens()) {
+            if (k.name[0] != 'L') continue;
+            k.name += ", the blind leg " + std::to_string(gap) + " mm short of the corner";
+            for (WallRun& run : k.runs)
+                if (run.start > 100) run.start = 580 + gap;
+            kitchens.push_back(k);
+        }
+    ExpectAll(kitchens, Seed());
+}
+
 // Kitchens in rooms whose walls were laid counter-clockwise: a straight run on each wall of the
 // closed room (its units turned each of the four ways) and the L kitchens round their corners,
 // legs into the corner and abutting.

@@ -88,21 +88,22 @@ TEST(DemoLinear, TheRunsArticlesAreLinearArticlesOfDefinedOutlineTypes) {
     struct Case {
         const char* block;
         int type;
-        int16_t flags; // 1: hung from the altitude, 2: the units' bottoms, 4: their tops
+        int16_t flags; // 1: hung from the altitude, 2: the units' bottoms, 4: covered edges dropped
         int32_t minimum, maximum;
         int32_t unitAltitude; // bottom or top of the units it goes with
         int contour;
     } const cases[] = {
         // The plinth hangs from the carcasses' bottom down to the floor.
-        {"PLINTHE", 0, 3, 0, 300, 100, demo::kLinearContourCode},
+        {"PLINTHE", 0, 7, 0, 300, 100, demo::kLinearContourCode},
         // The worktops' type is the one that clearing the automatic linear articles keeps.
         {"PLANT", 1, 4, 500, 1200, 820, demo::kWorktopContourCode},
         {"PLANTE", 1, 4, 500, 1200, 820, demo::kWorktopContourCode},
         {"CORN", 2, 4, 1500, 2500, 2160, demo::kLinearContourCode},
         // The pelmet hangs under the wall units; the edge strip from the worktop's top along
         // its edge, the worktops' tops alone being high enough.
-        {"CACHEL", 3, 3, 1000, 2000, 1440, demo::kLinearContourCode},
-        {"CHANT", 4, 1, 840, 1200, 858, demo::kLinearContourCode},
+        {"CACHEL", 3, 7, 1000, 2000, 1440, demo::kLinearContourCode},
+        // Its edges against the walls and the joints between pieces dropped.
+        {"CHANT", 4, 5, 840, 1200, 858, demo::kLinearContourCode},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.block);

@@ -212,6 +212,116 @@ int OutlineTypeOf(const OBJECT* o) {
     return int8_t(block.linearType);
 }
 
+// The side a linear piece runs along: a mitred piece's path holds the points before and after
+// its side, which it only takes its cut angles from.
+std::vector<std::pair<P, P>> Sides(SCENE* s, int rank) {
+    const OBJECT* o = s->UseObject(rank);
+    int32_t n = 0;
+    const POINT3D* path = s->UseObjectPath(rank, &n);
+    if (path && o->subKind <= 1 && n >= 4) ++path, n -= 2;
+    std::vector<std::pair<P, P>> sides;
+    for (int i = 1; path && i < n; ++i)
+        sides.push_back({{double(path[i - 1].x), double(path[i - 1].y)},
+                         {double(path[i].x), double(path[i].y)}});
+    return sides;
+}
+
+LinearRole RoleOf(const OBJECT* o, const Options& options) {
+    const int type = OutlineTypeOf(o);
+    return type >= 0 && type < 8 ? options.roles[type] : LinearRole::None;
+}
+
+// How the edges of the worktop pieces stand against the edge strips, in mm of edge: each edge
+// that faces the room (nothing but the room within 20 mm outside it: no wall, no other piece,
+// no unit as high as the worktop) carries one strip along it, every other edge none.
+struct EdgeStrips {
+    bool any = false;  // the scene has edge strips
+    double free = 0;   // the length of the pieces' edges that face the room
+    struct Piece {
+        int rank;
+        double bare = 0, twice = 0, against = 0;
+    };
+    std::vector<Piece> pieces;
+};
+
+EdgeStrips MeasureEdgeStrips(SCENE* s, const Options& options) {
+    EdgeStrips out;
+    std::vector<int> pieces;
+    std::vector<Polygon> outlines, walls;
+    std::vector<Unit> units;
+    std::vector<std::pair<P, P>> strips;
+    for (int r = 0; r < s->GetObjectNb(); ++r) {
+        OBJECT* o = s->UseObject(r);
+        if (!Live(o) || o->parent >= 0) continue;
+        if (o->kind == OBJTYPE_WALL) walls.push_back(Footprint(o));
+        if (!(o->state & kObjCatalogued)) continue;
+        if (o->kind == OBJTYPE_PLANARTICLE) {
+            pieces.push_back(r);
+            outlines.push_back(PieceOutline(s, r));
+        } else if (o->kind == OBJTYPE_LINEAR && RoleOf(o, options) == LinearRole::EdgeStrip) {
+            out.any = true;
+            for (const auto& side : Sides(s, r))
+                strips.push_back(side);
+        } else if (o->kind == OBJTYPE_STANDARD && o->IsCrashable()) {
+            Unit u{r, o, Footprint(o), 0, 0};
+            s->GetObjectTopBottom(r, &u.top, &u.bottom);
+            units.push_back(u);
+        }
+    }
+    // Along a strip: within a few millimetres of its side.
+    constexpr double kAlong = 3, kOutside = 20, kStretch = 10, kStub = 100;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        EdgeStrips::Piece piece{pieces[i]};
+        int32_t top = 0, bottom = 0;
+        s->GetObjectTopBottom(pieces[i], &top, &bottom);
+        const Polygon& w = outlines[i];
+        const double turn = Area(w) > 0 ? 1 : -1; // counter-clockwise: the outside on the right
+        for (size_t e = 0; e < w.size(); ++e) {
+            const P a = w[e], b = w[(e + 1) % w.size()];
+            const double len = std::hypot(b.x - a.x, b.y - a.y);
+            if (len < 1) continue;
+            const P outward{turn * (b.y - a.y) / len, -turn * (b.x - a.x) / len};
+            // Stretch by stretch, each judged at its middle.
+            const int k = std::max(1, int(std::ceil(len / kStretch)));
+            const double stretch = len / k;
+            std::vector<char> open(size_t(k), 1);
+            std::vector<int> along(size_t(k), 0);
+            for (int j = 0; j < k; ++j) {
+                const double t = (j + 0.5) / k;
+                const P p{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
+                const P q{p.x + outward.x * kOutside, p.y + outward.y * kOutside};
+                for (const Polygon& wall : walls)
+                    open[j] = open[j] && !Inside(wall, q);
+                for (size_t o = 0; o < outlines.size(); ++o)
+                    open[j] = open[j] && (o == i || Distance(outlines[o], q) > kTolerance);
+                for (const Unit& u : units)
+                    open[j] = open[j] &&
+                              !(u.bottom < top - 1 && u.top > top - 1 && Inside(u.footprint, q));
+                for (const auto& [sa, sb] : strips)
+                    along[j] += SegmentDistance(p, sa, sb) <= kAlong;
+            }
+            // A short stretch of an edge that runs on past a tall unit's front (a piece's end
+            // beside the unit, its front overhang passing the unit) is the end of that edge, not
+            // an edge of its own: the contour judges the edge against the unit.
+            for (int j = 0; j < k;) {
+                int m = j;
+                while (m < k && open[m] == open[j])
+                    ++m;
+                if (open[j] && (m - j) * stretch < kStub && (j > 0 || m < k))
+                    std::fill(open.begin() + j, open.begin() + m, 0);
+                j = m;
+            }
+            for (int j = 0; j < k; ++j) {
+                out.free += open[j] ? stretch : 0;
+                piece.bare += open[j] && along[j] == 0 ? stretch : 0;
+                piece.twice += along[j] > 1 ? stretch : 0;
+                piece.against += !open[j] && along[j] > 0 ? stretch : 0;
+            }
+        }
+        out.pieces.push_back(piece);
+    }
+    return out;
+}
 } // namespace
 
 std::string Describe(SCENE* s) {
@@ -340,10 +450,15 @@ std::vector<std::string> Check(SCENE* s, const Options& options) {
                 {0.0, double(w->frontOverhang), double(w->sideOverhang)});
             int over = 0, n = 0;
             for (const P& p : Samples(outlines[i], kInset)) {
-                double nearest = 1e18, stop = 1e18;
-                for (const Unit* u : base)
-                    nearest = std::min(nearest, Distance(u->footprint, p));
-                // A run's worktop goes over a gap of up to 300 mm to a wall or a tall unit.
+                double nearest = 1e18, next = 1e18, stop = 1e18;
+                for (const Unit* u : base) {
+                    const double d = Distance(u->footprint, p);
+                    next = std::min(next, std::max(nearest, d));
+                    nearest = std::min(nearest, d);
+                }
+                // A run's worktop goes over a gap of up to 300 mm to a wall, a tall unit or
+                // another base unit (a blind leg dropped short of the corner unit's front).
+                stop = next;
                 for (const Polygon& w : walls)
                     stop = std::min(stop, Distance(w, p));
                 for (const Unit& u : units)
@@ -373,11 +488,25 @@ std::vector<std::string> Check(SCENE* s, const Options& options) {
         }
     }
 
+    // Edge strips along the worktops' edges that face the room, each once, and along no
+    // other edge: not against a wall, a tall unit or the next piece.
+    if (const EdgeStrips strips = MeasureEdgeStrips(s, options); strips.any)
+        for (const EdgeStrips::Piece& p : strips.pieces) {
+            const OBJECT* w = s->UseObject(p.rank);
+            if (p.bare > kStep)
+                fault(w, Fmt("%.0f mm of its edges facing the room without an edge strip", p.bare));
+            if (p.twice > kStep)
+                fault(w, Fmt("%.0f mm of its edges under two edge strips", p.twice));
+            if (p.against > kStep)
+                fault(w, Fmt("an edge strip along %.0f mm of its edges against a wall, a unit or "
+                             "another piece",
+                             p.against));
+        }
+
     // Linear articles.
     for (int r : linears) {
         OBJECT* o = s->UseObject(r);
-        const int type = OutlineTypeOf(o);
-        const LinearRole role = type >= 0 && type < 8 ? options.roles[type] : LinearRole::None;
+        const LinearRole role = RoleOf(o, options);
         int32_t top = 0, bottom = 0;
         s->GetObjectTopBottom(r, &top, &bottom);
         // Drawn where it stands: a hanging piece's drawing ends at its altitude.
@@ -503,6 +632,80 @@ std::vector<std::string> Check(SCENE* s, const Options& options) {
     return faults;
 }
 
+namespace {
+
+// A worktop piece against the wall, in that wall's elevation (its entries' rectangle `seen`,
+// the picture `rgb`): whole, as long as it runs along the wall, drawn all along at its
+// mid-height, and the edge strip along its front drawn with it, on its body's heights and
+// within its length.
+void CheckPieceInElevation(SCENE* s, const Unit& piece, const RECT2D& seen,
+                           const std::vector<uint32_t>& rgb, int width, int height,
+                           const std::vector<int>& strips, const std::string& wall,
+                           std::vector<std::string>* faults) {
+    const std::string name = Name(piece.o);
+    // Along the wall: the direction of the piece's back.
+    const P b0 = piece.footprint[0], b1 = piece.footprint[1];
+    const double len = std::hypot(b1.x - b0.x, b1.y - b0.y);
+    if (len < 1) return;
+    const P u{(b1.x - b0.x) / len, (b1.y - b0.y) / len};
+    const Polygon outline = PieceOutline(s, piece.rank);
+    double lo = 1e18, hi = -1e18;
+    for (const P& p : outline) {
+        const double t = p.x * u.x + p.y * u.y;
+        lo = std::min(lo, t), hi = std::max(hi, t);
+    }
+    if (std::abs((seen.xmax - seen.xmin) - (hi - lo)) > 3)
+        faults->push_back(name + Fmt(": shows %.0f mm of its %.0f mm along the wall in ",
+                                     seen.xmax - seen.xmin, hi - lo) + wall);
+    // Drawn all along its length at its mid-height.
+    // The elevation's y runs with the altitude, from the altitude its origin stands at.
+    const POINT2D origin{0, 0};
+    POINT3D base{};
+    s->store3D.elevation.ElevationPoint2DToPoint3D(1, &origin, &base);
+    const POINT2D midRow[1] = {{0, (piece.top + piece.bottom) / 2 - base.z}};
+    int drawn = 0, n = 0;
+    for (int32_t x = seen.xmin + 2; x <= seen.xmax - 2; x += 5) {
+        const POINT2D at{x, midRow[0].y};
+        POINT2D px{};
+        s->Point2DToPixel(width, height, 0, 0, &at, &px);
+        if (px.x < 0 || px.y < 0 || px.x >= width || px.y >= height) continue;
+        ++n;
+        drawn += rgb[size_t(px.y) * size_t(width) + size_t(px.x)] != 0xFFFFFF;
+    }
+    if (n > 0 && drawn < n * 9 / 10)
+        faults->push_back(name + Fmt(": drawn along %.0f%% of its length in ", 100.0 * drawn / n) +
+                          wall);
+    // Its front strip: the strip sides along the piece's edges that run with the wall, on
+    // the room's side of the piece.
+    const P mid{(b0.x + b1.x) / 2, (b0.y + b1.y) / 2};
+    for (int r : strips)
+        for (const auto& [a, b] : Sides(s, r)) {
+            const double sl = std::hypot(b.x - a.x, b.y - a.y);
+            if (sl < 1 || std::abs((b.x - a.x) * u.y - (b.y - a.y) * u.x) > 0.01 * sl) continue;
+            if (Distance(outline, a) > 3 || Distance(outline, b) > 3) continue;
+            const P m{(a.x + b.x) / 2, (a.y + b.y) / 2};
+            if (std::abs((m.x - mid.x) * u.y - (m.y - mid.y) * u.x) < 100) continue; // its back
+            const std::string strip = Name(s->UseObject(r)) + " along " + name;
+            RECT2D rs{};
+            if (s->store3D.GetEntries3DRect2D(r, 1, &rs, 0, 1) != 1 || rs.xmax <= rs.xmin) {
+                faults->push_back(strip + ": not in " + wall);
+                continue;
+            }
+            const POINT2D corners[2] = {{rs.xmin, rs.ymin}, {rs.xmax, rs.ymax}};
+            POINT3D z[2]{};
+            s->store3D.elevation.ElevationPoint2DToPoint3D(2, corners, z);
+            const int32_t low = std::min(+z[0].z, +z[1].z), high = std::max(+z[0].z, +z[1].z);
+            if (std::abs(low - piece.bottom) > 2 || std::abs(high - piece.top) > 2)
+                faults->push_back(strip + Fmt(": shows at %.0f..%.0f, its worktop at %.0f..%.0f in ",
+                                              low, high, piece.bottom, piece.top) +
+                                  wall);
+            if (rs.xmin < seen.xmin - 3 || rs.xmax > seen.xmax + 3)
+                faults->push_back(strip + ": drawn beyond its worktop's body in " + wall);
+        }
+}
+
+} // namespace
+
 std::vector<std::string> CheckElevations(SCENE* s, const Options& options) {
     std::vector<std::string> faults;
     struct Wall {
@@ -523,6 +726,13 @@ std::vector<std::string> CheckElevations(SCENE* s, const Options& options) {
         Unit u{r, o, Footprint(o), 0, 0};
         s->GetObjectTopBottom(r, &u.top, &u.bottom);
         if (u.top > 0) units.push_back(u);
+    }
+    std::vector<int> strips;
+    for (int r = 0; r < s->GetObjectNb(); ++r) {
+        const OBJECT* o = s->UseObject(r);
+        if (Live(o) && o->parent < 0 && (o->state & kObjCatalogued) && o->kind == OBJTYPE_LINEAR &&
+            RoleOf(o, options) == LinearRole::EdgeStrip)
+            strips.push_back(r);
     }
     const int viewMode = s->viewMode;
     constexpr int kWidth = 480, kHeight = 360;
@@ -596,6 +806,8 @@ std::vector<std::string> CheckElevations(SCENE* s, const Options& options) {
                 faults.push_back(missing);
             else if (rgb[size_t(px.y) * kWidth + size_t(px.x)] == kWhite)
                 faults.push_back(Name(u->o) + ": blank in " + wall);
+            if (u->o->kind == OBJTYPE_PLANARTICLE)
+                CheckPieceInElevation(s, *u, r, rgb, kWidth, kHeight, strips, wall, &faults);
         }
     }
     s->SetViewMode(viewMode);
@@ -712,6 +924,26 @@ std::vector<std::string> CheckEstimate(int32_t session, SCENE* scene) {
                 continue;
             line(child, k, what + " option " + std::to_string(child));
         }
+    }
+    // The edge strips it lists are as long as the worktops' edges that face the room: a
+    // strip's length is its side's and, at each mitre, the strip's own depth at most.
+    if (const EdgeStrips strips = MeasureEdgeStrips(scene, Options{}); strips.any) {
+        double listed = 0;
+        int pieces = 0;
+        for (int u = 0; u < entries; ++u) {
+            const int32_t id = SH1001(session, -1, 1, u);
+            const int rank = scene->GetObjectRankFromId(id);
+            const OBJECT* o = rank >= 0 ? scene->UseObject(rank) : nullptr;
+            if (!o || o->kind != OBJTYPE_LINEAR || RoleOf(o, Options{}) != LinearRole::EdgeStrip)
+                continue;
+            const int k = SH1002(session, -1, 1, u);
+            listed += k * Amount(ObjectInfo(session, id, 36)) * 1000; // metres
+            pieces += k;
+        }
+        if (!(std::abs(listed - strips.free) <= kStep + 4.0 * pieces))
+            faults.push_back(Fmt("the estimate lists %.0f mm of edge strip over %.0f pieces, the "
+                                 "worktops' edges facing the room are %.0f mm",
+                                 listed, pieces, strips.free));
     }
     char text[256] = {};
     SS0001(session, "@Scene.TotalSellingPriceVATIncl(2)", text, sizeof text);

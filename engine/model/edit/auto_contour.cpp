@@ -183,9 +183,32 @@ void PairEdges(const SCENE* s, LIST* list, const TOLERANCES& t) {
 }
 
 // An end run on to the side of another edge of its level splits that edge there (a T), so
-// that a run turns the corner of an L rather than going on behind its other leg.
-void SplitEdgeAt(LIST* list, int moved, const POINT3D& at, const TOLERANCES& t) {
+// that a run turns the corner of an L rather than going on behind its other leg. The part of
+// the split edge on the side of the run's own object lies behind that run (the front of the
+// corner unit that a blind leg, dropped short of it, runs on to): the run turns the corner
+// over it, and it carries nothing of its own.
+void SplitEdgeAt(const SCENE* s, LIST* list, int moved, const POINT3D& from, const POINT3D& at,
+                 const TOLERANCES& t) {
     const POINT2D p = Plan(at);
+    const int32_t tag = Edges(list)[moved].tag;
+    // Which side of the run its object lies on: a point a probe's length off the run, halfway.
+    const double dx = double(at.x) - from.x, dy = double(at.y) - from.y;
+    const double length = std::hypot(dx, dy);
+    int ownSide = 0;
+    if (length > 0) {
+        const POINT2D left{Truncated(from.x + dx / 2 - dy / length * t.probe20),
+                           Truncated(from.y + dy / 2 + dx / length * t.probe20)};
+        const POINT2D right{Truncated(from.x + dx / 2 + dy / length * t.probe20),
+                            Truncated(from.y + dy / 2 - dx / length * t.probe20)};
+        const bool inLeft = s->store2D.IsPoint2DInEntry(tag, &left, 0) != 0;
+        const bool inRight = s->store2D.IsPoint2DInEntry(tag, &right, 0) != 0;
+        ownSide = inLeft == inRight ? 0 : inLeft ? 1 : -1;
+    }
+    // The side of the run a point lies on: 1 left, -1 right.
+    auto side = [&](const POINT3D& q) {
+        const double cross = dx * (double(q.y) - from.y) - dy * (double(q.x) - from.x);
+        return cross > 0 ? 1 : cross < 0 ? -1 : 0;
+    };
     for (int j = 0; j < list->count; ++j) {
         CONTOUREDGE e = Edges(list)[j];
         if (j == moved || Excluded(e) || e.start.z != at.z) continue;
@@ -198,6 +221,8 @@ void SplitEdgeAt(LIST* list, int moved, const POINT3D& at, const TOLERANCES& t) 
         piece.start.flags = e.start.flags;
         e.end.x = at.x;
         e.end.y = at.y;
+        if (ownSide != 0 && side(e.start) == ownSide) e.flags |= kContourExcluded;
+        if (ownSide != 0 && side(piece.end) == ownSide) piece.flags |= kContourExcluded;
         Edges(list)[j] = e;
         list->AddItem(&piece);
         return;
@@ -223,7 +248,7 @@ void ExtendFreeEnds(const SCENE* s, LIST* list, const TOLERANCES& t) {
             end.x = crossing.x;
             end.y = crossing.y;
             Edges(list)[i] = e;
-            SplitEdgeAt(list, i, end, t);
+            SplitEdgeAt(s, list, i, other, end, t);
         }
     }
 }
@@ -347,12 +372,13 @@ void DropCoveredByObjects(const SCENE* s, LIST* list, int n, int flags, const TO
 }
 
 // With covered edges dropped, or along the objects' bottoms (units standing side by side on
-// the floor): an edge that another object stands right in front of (on its right, the side
-// away from its own object, within the height of the objects it was gathered from) is no
-// outer edge: the
+// the floor): an edge that another object stands right in front of (on the side away from its
+// own object, within the height of the objects it was gathered from) is no outer edge: the
 // side of a unit against the front of the corner unit, the part of a run's front that the
 // other leg of an L stands before. Left in, it would lay a plinth between two units and a
-// worktop piece of its own over the corner.
+// worktop piece of its own over the corner. A unit's contour runs with the unit on its left;
+// a worktop piece's outline turns the other way, and what stands on its right is what is set
+// into it (a sink, a hob), not in front of it.
 void DropFacedEdges(const SCENE* s, LIST* list, int n, int flags, const TOLERANCES& t) {
     for (int i = 0; i < list->count; ++i) {
         const CONTOUREDGE e = Edges(list)[i];
@@ -363,6 +389,11 @@ void DropFacedEdges(const SCENE* s, LIST* list, int n, int flags, const TOLERANC
         POINT3D probe{Truncated(e.start.x + ux * length / 2 + uy * t.probe20),
                       Truncated(e.start.y + uy * length / 2 - ux * t.probe20),
                       (flags & kTakeBottoms) ? e.end.z + 1 : e.end.z - 1, 0};
+        const POINT2D right{probe.x, probe.y};
+        if (s->store2D.IsPoint2DInEntry(e.tag, &right, 0)) {
+            probe.x = Truncated(e.start.x + ux * length / 2 - uy * t.probe20);
+            probe.y = Truncated(e.start.y + uy * length / 2 + ux * t.probe20);
+        }
         if (s->GetObjectAtPoint3D(&probe, e.tag, n) >= 0) Edges(list)[i].flags |= kContourExcluded;
     }
 }

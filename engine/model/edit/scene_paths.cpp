@@ -1036,13 +1036,15 @@ int OUTLINETYPE::LoadFromIniFile(const char* iniFile, int n) {
     name[sizeof name - 1] = 0;
     index = idx - 1;
     const std::string& f = count > 2 ? fields[2] : std::string();
-    // Each mark adds its bit, so that a plinth both takes the units' bottoms and hangs from
-    // them ("-0"); a text with none of them removes covered edges.
+    // Each place of the text is a mark of its own: a plinth both takes the units' bottoms and
+    // hangs from them ("-0"). The third place chooses how the contour sorts its edges: "P"
+    // keeps the right-hand one of near-parallel edges, anything else drops the edges another
+    // object covers, so that an edge strip hung from the worktops' top ("-") leaves out
+    // their backs against the wall and the joints between pieces.
     flags = 0;
     if (!f.empty() && f[0] == '-') flags |= 1;
     if (f.size() > 1 && f[1] == '0') flags |= 2;
-    if (f.size() > 2 && (f[2] == 'P' || f[2] == 'p')) flags |= 8;
-    if (!flags) flags = 4;
+    flags |= f.size() > 2 && (f[2] == 'P' || f[2] == 'p') ? 8 : 4;
     minimum = lo;
     maximum = hi;
     this->count = cnt;

@@ -276,6 +276,20 @@ TEST_F(AutoContour, AnEdgeItsEntryGivesTwiceStillHasFreeEnds) {
     EXPECT_EQ(Plan(Path(0)), (PlanPoints{{0, -600}, {850, -600}}));
 }
 
+// A blind leg dropped 173 mm short of the other leg's front: its front runs on to that front
+// and turns the corner there; the rest of that front, behind the blind leg, goes.
+TEST_F(AutoContour, AFrontRunOnToAnotherFrontTurnsTheCornerOverWhatLiesBehindIt) {
+    const int run = Unit(0, 0, 1200, 600);
+    const int blind = Unit(0, 773, 600, 600);
+    Only(run, {Edge(1200, 600, 0, 600)});
+    Only(blind, {Edge(600, 773, 600, 1373)});
+    ASSERT_EQ(Build(0), 1);
+    ASSERT_EQ(s->NbPath(), 1);
+    PlanPoints path = Plan(Path(0));
+    if (path.front() != std::make_pair(1200, 600)) std::reverse(path.begin(), path.end());
+    EXPECT_EQ(path, (PlanPoints{{1200, 600}, {600, 600}, {600, 1373}}));
+}
+
 TEST_F(AutoContour, AFreeEnd350MillimetresFromAWallStays) {
     FrontBeforeWall(350);
     ASSERT_EQ(Build(), 1);
@@ -324,6 +338,23 @@ TEST_F(AutoContour, EdgesUnderAnotherObjectGoOnlyWhenAsked) {
     ASSERT_EQ(Build(4), 1);
     EXPECT_EQ(Path(0).size(), 5u);
     (void)unit;
+}
+
+// A worktop piece's outline turns the other way round from a unit's contour, the piece on the
+// right of its edges. An edge strip hung from its top drops the edges something stands
+// against (a tall unit at its end); what is set into the piece (a sink by its other end) stands
+// in front of none of its edges, and that end keeps its edge.
+TEST_F(AutoContour, WhatIsSetIntoAWorktopStandsInFrontOfNoneOfItsEdges) {
+    const int slab = Add(0, 0, 1000, 600, 820, 38);
+    Only(slab, {Edge(0, 0, 0, 600), Edge(0, 600, 1000, 600), Edge(1000, 600, 1000, 0),
+                Edge(1000, 0, 0, 0)});
+    const int sink = Add(10, 50, 500, 500, 660, 200);
+    const int tall = Add(1000, 0, 600, 600, 0, 2100);
+    Only(sink, {});
+    Only(tall, {});
+    ASSERT_EQ(Build(1 | 4, 840, 1200), 1);
+    ASSERT_EQ(s->NbPath(), 1);
+    EXPECT_EQ(Plan(Path(0)), (PlanPoints{{1000, 0}, {0, 0}, {0, 600}, {1000, 600}}));
 }
 
 TEST_F(AutoContour, TopsOrBottomsAreComparedWithTheRange) {

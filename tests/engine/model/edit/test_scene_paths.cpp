@@ -533,10 +533,10 @@ TEST_F(OutlineTypes, FieldsFlagsAndSlots) {
     EXPECT_EQ(OUTLINETYPE::Tab_LoadFromIniFile(t, 4, ini.c_str()), 3);
     EXPECT_STREQ(t[0].name, "Plinth");
     EXPECT_EQ(+t[0].index, 0);
-    EXPECT_EQ(+t[0].flags, 1);
+    EXPECT_EQ(+t[0].flags, 1 | 4);
     EXPECT_EQ(+t[0].maximum, 150);
     EXPECT_EQ(+t[0].firstSlot, 0);
-    EXPECT_EQ(+t[1].flags, 2);
+    EXPECT_EQ(+t[1].flags, 2 | 4);
     EXPECT_EQ(+t[1].minimum, 1800);
     EXPECT_EQ(+t[1].firstSlot, 2);
     EXPECT_EQ(+t[2].index, -1) << "missing key";
@@ -546,8 +546,9 @@ TEST_F(OutlineTypes, FieldsFlagsAndSlots) {
     EXPECT_EQ(+t[3].firstSlot, 5);
 }
 
-// Each mark of the flag text adds its bit: a plinth both takes the units' bottoms and hangs
-// from them; a text with none of the marks drops covered edges.
+// Each place of the flag text is a mark of its own: a plinth both takes the units' bottoms
+// and hangs from them; the third place chooses between keeping the right-hand one of
+// near-parallel edges ("P") and dropping covered edges (anything else).
 TEST_F(OutlineTypes, TheFlagMarksAddUp) {
     const std::string ini = Ini("[Veltura]\n"
                                 "Outline1=Plinth,1,-0,0,300,0\n"
@@ -557,7 +558,7 @@ TEST_F(OutlineTypes, TheFlagMarksAddUp) {
                                 "Outline5=All,5,-0p,0,300,0\n");
     OUTLINETYPE t[5];
     ASSERT_EQ(OUTLINETYPE::Tab_LoadFromIniFile(t, 5, ini.c_str()), 5);
-    const int16_t expected[5] = {1 | 2, 1, 2 | 8, 4, 1 | 2 | 8};
+    const int16_t expected[5] = {1 | 2 | 4, 1 | 4, 2 | 8, 4, 1 | 2 | 8};
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(+t[i].flags, expected[i]) << t[i].name;
 }
@@ -618,7 +619,9 @@ TEST_F(OutlineTypes, DamagedFilesNeverReadPastTheirFields) {
         for (const OUTLINETYPE& r : t) {
             EXPECT_LT(std::strlen(r.name), sizeof r.name);
             if (r.index == -1) continue;
-            EXPECT_TRUE(r.flags == 1 || r.flags == 2 || r.flags == 4 || r.flags == 8);
+            // One of the two ways of sorting the edges, and nothing but the four marks.
+            EXPECT_EQ((r.flags & 4) != 0, (r.flags & 8) == 0);
+            EXPECT_EQ(r.flags & ~0xF, 0);
         }
     }
 }
