@@ -4,6 +4,7 @@
 // lookups of one object or of the next one in rank order cost one or two comparisons. The
 // engine calls them from one thread only.
 #include "engine/geometry/pointtable3d.h"
+#include "engine/model/scene/marked_objects.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_array.h"
 #include "engine/model/scene/object_geometry.h"
@@ -56,6 +57,8 @@ OBJECT* SCENE::UseObject(int rank) const {
     // Handed out for a change, as far as the open undo step can tell: it keeps the object's
     // record the first time.
     if (o && undoSnapshot[offsetof(UNDOSTEP, journal)]) orvex::KeepObjectForUndo(this, o);
+    // Whatever bit the caller gives it, the index of marked objects holds its rank.
+    if (o) orvex::ObjectMayBeMarked(this, rank);
     return o;
 }
 
