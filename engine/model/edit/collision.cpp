@@ -6,6 +6,7 @@
 #include "engine/geometry/geomath.h"
 #include "engine/geometry/pointtable3d.h"
 #include "engine/geometry/rect2d.h"
+#include "engine/model/scene/contact_search.h"
 #include "engine/model/scene/marked_objects.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_tally.h"
@@ -389,7 +390,15 @@ void AlignWithinHost(SCENE* s, int mask, int32_t reach) {
         spans(ring, &a0, &a1, &c0, &c1);
         int32_t top = 0, bottom = 0;
         s->GetObjectTopBottom(i, &top, &bottom);
-        for (int j = 0; j < s->GetObjectNb(); ++j) {
+        // A host it can slide into within reach lies across the article's rectangle grown by
+        // the reach (and the unit its outline was shrunk by): the others are not looked at.
+        RECT2D probe{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+        for (const POINT2D& p : ring)
+            probe.Extend(&p, 0, 0);
+        const int32_t grow = Clamp32(int64_t(std::max(reach, 0)) + 2);
+        probe = RECT2D{Clamp32(int64_t(probe.xmin) - grow), Clamp32(int64_t(probe.ymin) - grow),
+                       Clamp32(int64_t(probe.xmax) + grow), Clamp32(int64_t(probe.ymax) + grow)};
+        for (const int32_t j : orvex::ContactSearchRanks(s, probe)) {
             OBJECT* h = orvex::PeekObject(s, j);
             if (InMask(h, mask) || (h->state & kObjTempMark) || !CrashableNotWall(h) ||
                 (h->state & kHiddenOrExcluded) || (h->flags2 & (kObj2Absent | kObj2AbsentUnder)))

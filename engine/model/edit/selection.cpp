@@ -586,9 +586,8 @@ int SCENE::CollectDependants(int order, int recursive, LIST* ranks) const {
 int SCENE::CollectMaskAndDependants(int mask, int withDependants, LIST* ranks) const {
     if (!IsInt32List(ranks)) return 0;
     const orvex::ObjectArray objects(this);
-    for (int i = 0; i < GetObjectNb(); ++i) {
+    for (const int32_t i : orvex::RanksInMask(this, uint32_t(mask))) {
         const OBJECT* o = objects[i];
-        if (!(o->state & uint32_t(mask))) continue;
         if (!AppendOnce(ranks, i)) return 0;
         if (withDependants && !CollectDependants(o->order, 1, ranks)) return 0;
     }

@@ -5,12 +5,16 @@
 #include "engine/model/scene/scene.h"
 
 #include <algorithm>
+#include <iterator>
 
 static_assert(orvex::kMarkedObjectBits == (kObjSelected | kObjWorkMark | kObjActive | kObjTempMark));
 
 namespace {
 
 bool g_indexed = true;
+
+// Queries a rank handed out without a bit is kept through.
+constexpr uint32_t kKeptThrough = 4;
 
 const LIST* Objects(const SCENE* s) {
     return s->UseMember(kMemberObjects);
@@ -29,6 +33,7 @@ MarkedObjects* Current(const SCENE* s) {
 }
 
 void List(MarkedObjects* x, int32_t rank) {
+    x->told[size_t(rank)] = x->queries;
     if (x->listed[size_t(rank)]) return;
     x->listed[size_t(rank)] = 1;
     x->ranks.push_back(rank);
@@ -41,8 +46,12 @@ void ReadAll(MarkedObjects* x, const SCENE* s) {
     const int n = base ? objects->count : 0;
     x->ranks.clear();
     x->listed.assign(size_t(n), 0);
+    x->told.assign(size_t(n), x->queries - kKeptThrough);
     for (int r = 0; r < n; ++r)
         if (base[r].state & orvex::kMarkedObjectBits) List(x, r);
+    const uint32_t recent = std::min<uint32_t>(x->recentCount, std::size(x->recent));
+    for (uint32_t k = 0; k < recent; ++k)
+        if (x->recent[k] >= 0 && x->recent[k] < n) List(x, x->recent[k]);
     x->block = objects->data;
     x->count = objects->count;
     x->valid = true;
@@ -65,8 +74,10 @@ MarkedObjects* BeforeResize(const SCENE* s, int delta) {
 namespace orvex {
 
 void ObjectMayBeMarked(const SCENE* s, int rank) {
-    MarkedObjects* x = Current(s);
-    if (x && rank >= 0 && rank < x->count) List(x, rank);
+    MarkedObjects* x = UseMarkedObjects(s);
+    if (!x || rank < 0) return;
+    x->recent[x->recentCount++ % std::size(x->recent)] = rank;
+    if (Current(s) && rank < x->count) List(x, rank);
 }
 
 void ObjectMayBeMarkedAt(const SCENE* s, const OBJECT* o) {
@@ -75,7 +86,7 @@ void ObjectMayBeMarkedAt(const SCENE* s, const OBJECT* o) {
     if (!x) return;
     const auto* base = static_cast<const OBJECT*>(Objects(s)->UseItems());
     if (!base || o < base || o >= base + x->count) return;
-    List(x, int32_t(o - base));
+    ObjectMayBeMarked(s, int(o - base));
 }
 
 void MarkedObjectInserted(const SCENE* s, int rank) {
@@ -89,6 +100,7 @@ void MarkedObjectInserted(const SCENE* s, int rank) {
         for (int32_t& r : x->ranks)
             if (r >= rank) ++r;
     x->listed.insert(x->listed.begin() + rank, uint8_t(0));
+    x->told.insert(x->told.begin() + rank, x->queries);
     x->block = Objects(s)->data;
     x->count = Objects(s)->count;
     List(x, rank);
@@ -105,6 +117,7 @@ void MarkedObjectRemoved(const SCENE* s, int rank) {
     for (int32_t& r : x->ranks)
         if (r > rank) --r;
     x->listed.erase(x->listed.begin() + rank);
+    x->told.erase(x->told.begin() + rank);
     x->block = Objects(s)->data;
     x->count = Objects(s)->count;
 }
@@ -120,11 +133,12 @@ bool MarkedRanks(const SCENE* s, uint32_t mask, std::vector<int32_t>* ranks) {
     ranks->clear();
     const auto* base = static_cast<const OBJECT*>(Objects(s)->UseItems());
     if (!base) return true;
-    // The ranks whose objects lost every bit are let go of on the way.
+    // The ranks whose objects lost every bit, and were not handed out lately, are let go of on
+    // the way.
     size_t kept = 0;
     for (const int32_t r : x->ranks) {
         const uint32_t state = base[r].state;
-        if (!(state & kMarkedObjectBits)) {
+        if (!(state & kMarkedObjectBits) && x->queries - x->told[size_t(r)] >= kKeptThrough) {
             x->listed[size_t(r)] = 0;
             continue;
         }
@@ -132,6 +146,7 @@ bool MarkedRanks(const SCENE* s, uint32_t mask, std::vector<int32_t>* ranks) {
         if (state & mask) ranks->push_back(r);
     }
     x->ranks.resize(kept);
+    ++x->queries;
     std::sort(ranks->begin(), ranks->end());
     return true;
 }

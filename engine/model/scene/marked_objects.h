@@ -6,7 +6,9 @@
 // It holds every rank that may carry one of these bits: a few more is harmless, one missing is
 // not. A rank is added whenever its object is handed out for a change (UseObject), told
 // changed (the tally's calls) or given a bit by the selection's own calls; each query reads
-// the bits of the ranks it holds and lets go of those that carry none. Insertions and removals
+// the bits of the ranks it holds and lets go of those that carry none, but only once a few
+// queries have passed since the object was last handed out: a caller may keep the object it
+// was handed and give it a bit after a query of its own (a clear before a mark). Insertions and removals
 // move the ranks; anything that replaces the object list (a load, a clear) drops it, and the
 // next query reads every object once. It also checks that the list it describes is still the
 // one it read (same block, same count) and reads it again when not. It lives with the scene's
@@ -26,6 +28,12 @@ struct MarkedObjects {
     int32_t count = 0;           // and its count
     std::vector<int32_t> ranks;  // every rank that may carry a bit, in no order
     std::vector<uint8_t> listed; // per rank: in ranks
+    std::vector<uint32_t> told;  // per rank: the query count when last handed out or told
+    uint32_t queries = 0;        // queries answered
+    // The last ranks handed out, whether the index holds or not: a reading of every object
+    // keeps them too, as they may still be given a bit.
+    int32_t recent[16] = {};
+    uint32_t recentCount = 0;
 };
 
 namespace orvex {
