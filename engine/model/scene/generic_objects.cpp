@@ -14,6 +14,8 @@
 #include "engine/model/scene/scene.h"
 
 #include <cstring>
+#include <map>
+#include <string>
 #include <vector>
 
 namespace {
@@ -92,11 +94,23 @@ int SCENE::InitObjectGenericAndFinishes(OBJECT* o, uint16_t flags) {
             if (rec && rec->model >= 0 && (!check || o->IsInModel(rec->model, nullptr, 0)))
                 o->SetModel(rec->model);
         }
+        // Read in place, each catalogue name and model asked about once: the search may pass
+        // over every object.
+        const orvex::ObjectArray objects(this);
+        std::map<std::string, bool> inCatalog;
+        std::map<int16_t, bool> inModel;
         for (int r = GetObjectNb() - 1; o->model < 0 && r >= 0; --r) {
-            const OBJECT* other = orvex::PeekObject(this, r);
+            const OBJECT* other = objects[r];
             if (!other || other == o || other->model < 0) continue;
-            if (!other->IsInCatalog(catalogName.c_str())) continue;
-            if (o->IsInModel(other->model, nullptr, 0)) o->SetModel(other->model);
+            const std::string name(other->catalog, sizeof other->catalog);
+            auto c = inCatalog.find(name);
+            if (c == inCatalog.end())
+                c = inCatalog.emplace(name, other->IsInCatalog(catalogName.c_str()) != 0).first;
+            if (!c->second) continue;
+            auto m = inModel.find(other->model);
+            if (m == inModel.end())
+                m = inModel.emplace(other->model, o->IsInModel(other->model, nullptr, 0) != 0).first;
+            if (m->second) o->SetModel(other->model);
         }
         if (o->model < 0) {
             if (lastResort) {
