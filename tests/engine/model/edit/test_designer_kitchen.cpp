@@ -525,6 +525,19 @@ TEST_F(DesignerKitchen, MarkedObjectsFollowEveryEdit) {
             EXPECT_TRUE(ScannedMarked(s, kObjTempMark | kObjWorkMark).empty()) << name << " " << what;
             check(std::string(what) + " and the marks cleared");
         }
+        // An object handed out, then given a mark after a clear of its own (as a duplication
+        // marks its source), in a scene just read and in one whose index is read.
+        for (int pass = 0; pass < 2; ++pass) {
+            if (pass == 0) s = Edit(s, "load", random, name);
+            const int rank = 4 + int(random() % unsigned(s->GetObjectNb() - 4));
+            OBJECT* held = s->UseObject(rank);
+            s->SelectAllObjects(kObjWorkMark, 0);
+            s->GetSelectedObject(kObjActive, 0);
+            held->state |= kObjWorkMark;
+            check(pass == 0 ? "a mark after a clear, loaded" : "a mark after a clear");
+            s->SelectAllObjects(kObjWorkMark, 0);
+            EXPECT_TRUE(ScannedMarked(s, kObjWorkMark).empty()) << name << " " << pass;
+        }
         // Every object selected, then the selection cleared.
         s->SelectAllObjects(kObjSelected, 1);
         check("select all");
