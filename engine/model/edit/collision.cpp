@@ -6,7 +6,10 @@
 #include "engine/geometry/geomath.h"
 #include "engine/geometry/pointtable3d.h"
 #include "engine/geometry/rect2d.h"
+#include "engine/model/scene/contact_search.h"
+#include "engine/model/scene/marked_objects.h"
 #include "engine/model/scene/object.h"
+#include "engine/model/scene/object_tally.h"
 #include "engine/model/scene/object_array.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/view/view_queries.h"
@@ -94,11 +97,22 @@ void MoveFromTo(SCENE* s, int mask, const POINT3D& from, const POINT3D& to) {
     s->TransformSelection(uint32_t(mask), &from, 0, 0, 0, &to, 0, 0, 0);
 }
 
+// The ranks of the objects of the mask, ascending.
+std::vector<int32_t> InMaskRanks(const SCENE* s, int mask) {
+    return orvex::RanksInMask(s, uint32_t(mask));
+}
+
 int CountInMask(const SCENE* s, int mask) {
-    int n = 0;
-    for (int i = 0; i < s->GetObjectNb(); ++i)
-        if (InMask(orvex::PeekObject(s, i), mask)) ++n;
-    return n;
+    return int(InMaskRanks(s, mask).size());
+}
+
+// The ranks of the walls, ascending.
+std::vector<int32_t> WallRanks(const SCENE* s) {
+    std::vector<int32_t> walls;
+    if (orvex::TallyRanksOfKind(s, OBJTYPE_WALL, &walls)) return walls;
+    for (int w = 0; w < s->GetObjectNb(); ++w)
+        if (orvex::PeekObject(s, w)->kind == OBJTYPE_WALL) walls.push_back(w);
+    return walls;
 }
 
 bool AllTiles(const SCENE* s, int mask) {
@@ -183,7 +197,8 @@ void RingSpan(const std::vector<POINT2D>& ring, double ux, double uy, double* lo
 // puts the object behind the wall, outside the room.
 bool MoveGoesThroughWall(SCENE* s, int mask, const POINT2D& from, const POINT2D& to,
                          double turn) {
-    for (int i = 0; i < s->GetObjectNb(); ++i) {
+    const std::vector<int32_t> walls = WallRanks(s);
+    for (const int32_t i : InMaskRanks(s, mask)) {
         const OBJECT* o = orvex::PeekObject(s, i);
         if (!InMask(o, mask) || !CrashableNotWall(o)) continue;
         std::vector<POINT2D> ring;
@@ -194,7 +209,7 @@ bool MoveGoesThroughWall(SCENE* s, int mask, const POINT2D& from, const POINT2D&
         const POINT2D after = Carried(before, from, to, turn);
         int32_t top = 0, bottom = 0;
         s->GetObjectTopBottom(i, &top, &bottom);
-        for (int w = 0; w < s->GetObjectNb(); ++w) {
+        for (const int32_t w : walls) {
             OBJECT* wall = orvex::PeekObject(s, w);
             if (!IsStandingWall(wall) || InMask(wall, mask)) continue;
             if (s->IsObjectInOutlineAndHeight(w, ring.data(), int(ring.size()), top, bottom))
@@ -213,7 +228,7 @@ bool MoveGoesThroughWall(SCENE* s, int mask, const POINT2D& from, const POINT2D&
 // has an outline.
 bool SelectionSpan(SCENE* s, int mask, double ux, double uy, double* lo, double* hi) {
     bool any = false;
-    for (int i = 0; i < s->GetObjectNb(); ++i) {
+    for (const int32_t i : InMaskRanks(s, mask)) {
         const OBJECT* o = orvex::PeekObject(s, i);
         if (!InMask(o, mask) || !CrashableNotWall(o)) continue;
         std::vector<POINT2D> ring;
@@ -255,7 +270,7 @@ bool LaneAlongWall(SCENE* s, int mask, int wall, bool walls, Lane* lane) {
     lane->hi = hi + 1;
     lane->spans.clear();
     int32_t top = INT32_MIN, bottom = INT32_MAX;
-    for (int i = 0; i < s->GetObjectNb(); ++i) {
+    for (const int32_t i : InMaskRanks(s, mask)) {
         const OBJECT* o = orvex::PeekObject(s, i);
         if (!InMask(o, mask) || !CrashableNotWall(o)) continue;
         int32_t t = 0, b = 0;
@@ -355,7 +370,7 @@ void CloseGapAlongWall(SCENE* s, int mask, int wall, int32_t reach) {
 // little beside it: the selection slides along the host's width to stand within it when it
 // pokes out of it by no more than `reach`.
 void AlignWithinHost(SCENE* s, int mask, int32_t reach) {
-    for (int i = 0; i < s->GetObjectNb(); ++i) {
+    for (const int32_t i : InMaskRanks(s, mask)) {
         OBJECT* o = orvex::PeekObject(s, i);
         // Such an article is often kept out of the collisions by its block: any catalogued
         // article but an opening.
@@ -375,7 +390,15 @@ void AlignWithinHost(SCENE* s, int mask, int32_t reach) {
         spans(ring, &a0, &a1, &c0, &c1);
         int32_t top = 0, bottom = 0;
         s->GetObjectTopBottom(i, &top, &bottom);
-        for (int j = 0; j < s->GetObjectNb(); ++j) {
+        // A host it can slide into within reach lies across the article's rectangle grown by
+        // the reach (and the unit its outline was shrunk by): the others are not looked at.
+        RECT2D probe{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
+        for (const POINT2D& p : ring)
+            probe.Extend(&p, 0, 0);
+        const int32_t grow = Clamp32(int64_t(std::max(reach, 0)) + 2);
+        probe = RECT2D{Clamp32(int64_t(probe.xmin) - grow), Clamp32(int64_t(probe.ymin) - grow),
+                       Clamp32(int64_t(probe.xmax) + grow), Clamp32(int64_t(probe.ymax) + grow)};
+        for (const int32_t j : orvex::ContactSearchRanks(s, probe)) {
             OBJECT* h = orvex::PeekObject(s, j);
             if (InMask(h, mask) || (h->state & kObjTempMark) || !CrashableNotWall(h) ||
                 (h->state & kHiddenOrExcluded) || (h->flags2 & (kObj2Absent | kObj2AbsentUnder)))
@@ -692,7 +715,7 @@ int SCENE::TreatSelAutomaticAltitude(uint32_t mask) {
         riseFound = true;
         if (v < up) up = v;
     };
-    for (int i = 0; i < GetObjectNb(); ++i) {
+    for (const int32_t i : InMaskRanks(this, int(mask))) {
         const OBJECT* o = orvex::PeekObject(this, i);
         if (!InMask(o, int(mask)) || !(o->blockFlags4 & kTakesAutoAltitude)) continue;
         // Only an object that still stands where its catalogue put it.
@@ -739,10 +762,11 @@ void SCENE::TreatSelCrash(int restricted) {
 int SCENE::TreatSelCrashInPlan(int mask, int margin, int restricted, int beep) {
     MarkSelection(this, mask);
     bool pushed = false;
-    const int n = GetObjectNb();
 
     // Walls first: an object (or a wall) that hits a wall is put flat against it.
-    for (int i = 0; i < n && !pushed; ++i) {
+    const std::vector<int32_t> selected = InMaskRanks(this, mask);
+    for (size_t k = 0; k < selected.size() && !pushed; ++k) {
+        const int i = selected[k];
         const OBJECT* o = orvex::PeekObject(this, i);
         if (!InMask(o, mask) || !(o->IsCrashable() || o->kind == OBJTYPE_WALL)) continue;
         if (o->setDistanceStart != -1 || o->setDistanceEnd != -1) continue;
@@ -770,7 +794,9 @@ int SCENE::TreatSelCrashInPlan(int mask, int margin, int restricted, int beep) {
     int pushedWall = -1;
     if (!pushed && restricted == 0) {
         for (int pass = 0; pass < 2 && !pushed; ++pass) {
-            for (int i = 0; i < n && !pushed; ++i) {
+            const std::vector<int32_t> selected = InMaskRanks(this, mask);
+            for (size_t k = 0; k < selected.size() && !pushed; ++k) {
+                const int i = selected[k];
                 const OBJECT* o = orvex::PeekObject(this, i);
                 if (!InMask(o, mask) || !CrashableNotWall(o)) continue;
                 ScratchList contacts(int(sizeof(SYNCPT)));
@@ -808,7 +834,9 @@ int SCENE::TreatSelCrashInPlan(int mask, int margin, int restricted, int beep) {
         for (int step = 0; step < limit; ++step) {
             int rank = -1, wall = -1;
             ScratchList contacts(int(sizeof(SYNCPT)));
-            for (int i = 0; i < n && rank < 0; ++i) {
+            const std::vector<int32_t> selected = InMaskRanks(this, mask);
+            for (size_t k = 0; k < selected.size() && rank < 0; ++k) {
+                const int i = selected[k];
                 const OBJECT* o = orvex::PeekObject(this, i);
                 if (!InMask(o, mask) || !CrashableNotWall(o)) continue;
                 int w = -1;
@@ -847,7 +875,7 @@ int SCENE::TreatSelCrashInPlan(int mask, int margin, int restricted, int beep) {
 
     // A collision that remains is told once.
     if (beep && pushed) {
-        for (int i = 0; i < n; ++i) {
+        for (const int32_t i : InMaskRanks(this, mask)) {
             const OBJECT* o = orvex::PeekObject(this, i);
             if (!InMask(o, mask) || !CrashableNotWall(o)) continue;
             if (GetObjectContacts(i, -1, kObjTempMark, kBeepMargin, nullptr, nullptr, 0)) {

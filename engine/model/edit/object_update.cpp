@@ -411,14 +411,19 @@ int SCENE::RebuildObjectEntries(int rank, int keepGeometry) {
     // A new object like one placed before it copies that one's plan entry.
     int twin = -1;
     if (rank >= store2D.drawOrder.count && g.points2DCount == 0) {
+        // The fields read in place and the cheap ones first: the search may pass over every
+        // object before it. Shown references compared without letter case are both empty or
+        // both not, which a newly put object's (still empty) most often decides.
+        const orvex::ObjectArray objects(this);
+        const bool shown = o->shownRef[0] != 0;
         for (int r = rank - 1; r >= 0; --r) {
-            const OBJECT* t = orvex::PeekObject(this, r);
+            const OBJECT* t = objects[r];
             if (t->element != o->element || !(t->state & kObjCatalogued) ||
                 (t->state & 0x41A5008) || (t->flags2 & (kObj2Absent | kObj2AbsentUnder)))
                 continue;
-            if (!t->IsSameArticleAs(o) || t->drawing2D != o->drawing2D ||
-                t->drawing3D != o->drawing3D ||
-                (t->state & kObjReversed) != (o->state & kObjReversed) || t->angle != o->angle)
+            if (t->drawing2D != o->drawing2D || t->drawing3D != o->drawing3D ||
+                (t->state & kObjReversed) != (o->state & kObjReversed) || t->angle != o->angle ||
+                (t->shownRef[0] != 0) != shown || !t->IsSameArticleAs(o))
                 continue;
             if (r < store2D.GetEntryNb()) twin = r;
             break;

@@ -3,6 +3,7 @@
 // resizing ask of the objects (the object holding a 3D point, the nearest outline crossing).
 #include "engine/geometry/path2d.h"
 #include "engine/geometry/pathtools.h"
+#include "engine/model/scene/marked_objects.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_array.h"
 #include "engine/model/scene/scene.h"
@@ -106,8 +107,8 @@ int SCENE::GetPointedObject(const POINT2D* point, int view, uint32_t tolerance,
 
 void SCENE::SetActiveObject(int32_t rank) {
     // Only the objects that lose the flag are handed out for the change.
-    for (int i = 0; i < GetObjectNb(); ++i)
-        if (orvex::PeekObject(this, i)->state & kObjActive) UseObject(i)->state &= ~kObjActive;
+    for (const int32_t i : orvex::RanksInMask(this, kObjActive))
+        UseObject(i)->state &= ~kObjActive;
     if (rank != -1) {
         if (OBJECT* o = UseObject(rank)) o->state |= kObjActive;
     }

@@ -8,6 +8,7 @@
 #include "engine/base/msg.h"
 #include "engine/catalog/catalog_records.h"
 #include "engine/geometry/rect2d.h"
+#include "engine/model/scene/marked_objects.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_array.h"
 #include "engine/model/scene/scene.h"
@@ -44,7 +45,10 @@ void ApplyBits(const SCENE* s, OBJECT* o, uint32_t bits, int set) {
         o->state |= bits;
     else
         o->state &= ~bits;
-    if (bits & kObjExcludedMask) orvex::TallyObjectChanged(s, o);
+    if (bits & kObjExcludedMask)
+        orvex::TallyObjectChanged(s, o);
+    else if (set)
+        orvex::ObjectMayBeMarkedAt(s, o); // the object may come from a pass that only reads
 }
 
 bool IsPresent(const OBJECT* o) {
@@ -86,11 +90,18 @@ int MarkDependantsWalk(SCENE* s, WALK& walk, int32_t order, uint32_t bits, int s
                        int skipHidden) {
     int count = 0;
     std::vector<int32_t> pending{order};
+    std::vector<int32_t> hanging;
     while (!pending.empty()) {
         const int32_t over = pending.back();
         pending.pop_back();
         const orvex::ObjectArray objects(s);
-        for (int r = 0; r < s->GetObjectNb(); ++r) {
+        // What hangs on it from the tally's index, in rank order as the scan finds it.
+        hanging.clear();
+        const bool indexed = orvex::TallyObjectsHangingOn(s, over, &hanging);
+        if (indexed) std::sort(hanging.begin(), hanging.end());
+        const int end = indexed ? int(hanging.size()) : s->GetObjectNb();
+        for (int k = 0; k < end; ++k) {
+            const int r = indexed ? hanging[size_t(k)] : k;
             OBJECT* o = objects[r];
             if (!IsDependantOf(o, over) || o->order == over) continue;
             if (skipHidden && o->IsNotDisplayed()) {
@@ -232,6 +243,14 @@ int SCENE::GetSelOpenInfo(uint32_t mask, int* closed, int* open) const {
 int SCENE::GetSelectedObject(uint32_t mask, int32_t n) const {
     if (n < 0) return -1;
     const orvex::ObjectArray objects(this);
+    std::vector<int32_t> marked;
+    if (mask != 0 && orvex::MarkedRanks(this, mask, &marked)) {
+        for (const int32_t i : marked) {
+            if ((objects[i]->state & mask) != mask) continue;
+            if (n-- == 0) return i;
+        }
+        return -1;
+    }
     for (int i = 0; i < GetObjectNb(); ++i) {
         if ((objects[i]->state & mask) != mask) continue;
         if (n-- == 0) return i;
@@ -241,9 +260,8 @@ int SCENE::GetSelectedObject(uint32_t mask, int32_t n) const {
 
 int SCENE::GetSelectionCommonKind(int mask) const {
     int kind = -1;
-    for (int i = 0; i < GetObjectNb(); ++i) {
+    for (const int32_t i : orvex::RanksInMask(this, uint32_t(mask))) {
         const OBJECT* o = orvex::PeekObject(this, i);
-        if (!(o->state & uint32_t(mask))) continue;
         if (kind == -1)
             kind = o->kind;
         else if (kind != o->kind)
@@ -479,9 +497,7 @@ namespace {
 // be in the mask.
 template <class MarkFrom>
 int MarkMaskAnd(SCENE* s, int mask, int bits, int set, MarkFrom markFrom) {
-    std::vector<int> ranks;
-    for (int i = 0; i < s->GetObjectNb(); ++i)
-        if (orvex::PeekObject(s, i)->state & uint32_t(mask)) ranks.push_back(i);
+    const std::vector<int32_t> ranks = orvex::RanksInMask(s, uint32_t(mask));
     int n = 0;
     for (const int r : ranks) {
         ApplyBits(s, s->UseObject(r), uint32_t(bits), set);
@@ -506,9 +522,8 @@ int SCENE::MarkSelectionAndDependants(int mask, int bits, int set) {
 int SCENE::MarkSelectionKeepingDependants(int mask, int bits, int keepMask) {
     int n = MarkMaskAndDependants(mask, bits, 1, 1);
     if (keepMask == 0) return n;
-    for (int i = 0; i < GetObjectNb(); ++i) {
+    for (const int32_t i : orvex::RanksInMask(this, uint32_t(bits))) {
         const OBJECT* seen = orvex::PeekObject(this, i);
-        if (!(seen->state & uint32_t(bits))) continue;
         if (seen->state & (uint32_t(mask) | uint32_t(keepMask))) continue;
         // Handed out for the change only.
         OBJECT* o = UseObject(i);
@@ -571,9 +586,8 @@ int SCENE::CollectDependants(int order, int recursive, LIST* ranks) const {
 int SCENE::CollectMaskAndDependants(int mask, int withDependants, LIST* ranks) const {
     if (!IsInt32List(ranks)) return 0;
     const orvex::ObjectArray objects(this);
-    for (int i = 0; i < GetObjectNb(); ++i) {
+    for (const int32_t i : orvex::RanksInMask(this, uint32_t(mask))) {
         const OBJECT* o = objects[i];
-        if (!(o->state & uint32_t(mask))) continue;
         if (!AppendOnce(ranks, i)) return 0;
         if (withDependants && !CollectDependants(o->order, 1, ranks)) return 0;
     }
@@ -587,9 +601,9 @@ int SCENE::GetMaskRect2D(int mask, RECT2D* out, int store) const {
     if (!out) return 0;
     *out = RECT2D{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
     int used = 0;
-    for (int i = 0; i < GetObjectNb(); ++i) {
+    for (const int32_t i : orvex::RanksInMask(this, uint32_t(mask))) {
         const OBJECT* o = orvex::PeekObject(this, i);
-        if (!(o->state & uint32_t(mask)) || o->kind == OBJTYPE_GROUP) continue;
+        if (o->kind == OBJTYPE_GROUP) continue;
         if (mask != 1 && (o->state & kVisibleExcluded)) continue;
         RECT2D r;
         // Projecting an out-of-date 3D store only refreshes derived view points.
@@ -748,6 +762,15 @@ int SCENE::MarkHostedObjects(int32_t order, uint32_t bits, int set) {
 int SCENE::SelectAllObjects(uint32_t bits, int set) {
     int changed = 0;
     const orvex::ObjectArray objects(this);
+    std::vector<int32_t> marked;
+    if (!set && orvex::MarkedRanks(this, bits, &marked)) {
+        // Cleared: only the objects that carry a bit change.
+        for (const int32_t r : marked) {
+            ApplyBits(this, objects[r], bits, 0);
+            ++changed;
+        }
+        return changed;
+    }
     for (int r = 0; r < GetObjectNb(); ++r) {
         OBJECT* o = objects[r];
         const uint32_t before = o->state;

@@ -13,7 +13,9 @@
 #include "engine/model/scene/object_array.h"
 #include "engine/model/scene/scene.h"
 
+#include <array>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -39,6 +41,36 @@ uint8_t ModeOf(const OBJECT* o, int finishType, bool modelSide, uint8_t* kind = 
     if (kind) *kind = ok ? opt.kind : 0;
     return ok ? uint8_t(opt.flags & kModeMask) : kModeMustChoose;
 }
+
+// The answers a search through the scene for a like object has had: whether an object's
+// catalogue is the one asked for, by its catalogue field, and whether the object being set up
+// takes a model. A scene holds few of either; past a few dozen the questions are asked again.
+class LikeObjectAnswers {
+  public:
+    bool InCatalog(const OBJECT* other, const char* name) {
+        for (const auto& [field, in] : catalogs_)
+            if (std::memcmp(field.data(), other->catalog, field.size()) == 0) return in;
+        const bool in = other->IsInCatalog(name) != 0;
+        if (catalogs_.size() < kMost) {
+            std::array<char, sizeof other->catalog> field{};
+            std::memcpy(field.data(), other->catalog, field.size());
+            catalogs_.emplace_back(field, in);
+        }
+        return in;
+    }
+    bool InModel(const OBJECT* o, int16_t model) {
+        for (const auto& [m, in] : models_)
+            if (m == model) return in;
+        const bool in = o->IsInModel(model, nullptr, 0) != 0;
+        if (models_.size() < kMost) models_.emplace_back(model, in);
+        return in;
+    }
+
+  private:
+    static constexpr size_t kMost = 32;
+    std::vector<std::pair<std::array<char, 16>, bool>> catalogs_;
+    std::vector<std::pair<int16_t, bool>> models_;
+};
 
 } // namespace
 
@@ -92,11 +124,15 @@ int SCENE::InitObjectGenericAndFinishes(OBJECT* o, uint16_t flags) {
             if (rec && rec->model >= 0 && (!check || o->IsInModel(rec->model, nullptr, 0)))
                 o->SetModel(rec->model);
         }
+        // Read in place, each catalogue name and model asked about once: the search may pass
+        // over every object.
+        const orvex::ObjectArray objects(this);
+        LikeObjectAnswers answers;
         for (int r = GetObjectNb() - 1; o->model < 0 && r >= 0; --r) {
-            const OBJECT* other = orvex::PeekObject(this, r);
+            const OBJECT* other = objects[r];
             if (!other || other == o || other->model < 0) continue;
-            if (!other->IsInCatalog(catalogName.c_str())) continue;
-            if (o->IsInModel(other->model, nullptr, 0)) o->SetModel(other->model);
+            if (!answers.InCatalog(other, catalogName.c_str())) continue;
+            if (answers.InModel(o, other->model)) o->SetModel(other->model);
         }
         if (o->model < 0) {
             if (lastResort) {

@@ -890,3 +890,7 @@ bool orvex::SetContactBoundsFirst(bool on) {
     g_boundsFirst = on;
     return former;
 }
+
+std::vector<int32_t> orvex::ContactSearchRanks(SCENE* scene, const RECT2D& probe) {
+    return SearchRanks(scene, probe);
+}

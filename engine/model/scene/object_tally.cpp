@@ -1,6 +1,7 @@
 // The tally of a scene's objects: counts kept up to date by the calls that change objects.
 #include "engine/model/scene/object_tally.h"
 
+#include "engine/model/scene/marked_objects.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_prices.h"
 #include "engine/model/scene/scene.h"
@@ -99,6 +100,7 @@ ObjectTally* Counted(const SCENE* s) {
         Add(t, t->traits[size_t(i)], 1);
     }
     IndexLinks(t, base, n);
+    t->kindsValid = false;
     t->block = objects->data;
     t->count = objects->count;
     t->valid = true;
@@ -110,12 +112,14 @@ ObjectTally* Counted(const SCENE* s) {
 namespace orvex {
 
 void TallyObjectChangedAt(const SCENE* s, int rank) {
+    ObjectMayBeMarked(s, rank);
     ObjectTally* t = Current(s);
     if (!t || rank < 0 || rank >= t->count) return;
     const OBJECT* o = s->UseObject(rank);
     if (!o) return;
     uint16_t& traits = t->traits[size_t(rank)];
     Add(t, traits, -1);
+    if ((traits & 0xFF) != o->kind) t->kindsValid = false;
     traits = TraitsOf(*o);
     Add(t, traits, 1);
     if (!t->linksValid) return;
@@ -129,6 +133,7 @@ void TallyObjectChangedAt(const SCENE* s, int rank) {
 
 void TallyObjectChanged(const SCENE* s, const OBJECT* o) {
     if (!o || !orvex::UseObjectTally(s)) return;
+    ObjectMayBeMarkedAt(s, o);
     const LIST* objects = Objects(s);
     const auto* base = static_cast<const OBJECT*>(objects->UseItems());
     if (!base || o < base || o >= base + objects->count) return;
@@ -148,6 +153,7 @@ static ObjectTally* BeforeResize(const SCENE* s, int delta) {
 }
 
 void TallyObjectInserted(const SCENE* s, int rank) {
+    MarkedObjectInserted(s, rank);
     ObjectTally* t = BeforeResize(s, 1);
     if (!t) return;
     const OBJECT* o = s->UseObject(rank);
@@ -158,8 +164,13 @@ void TallyObjectInserted(const SCENE* s, int rank) {
     const uint16_t traits = TraitsOf(*o);
     t->traits.insert(t->traits.begin() + rank, traits);
     Add(t, traits, 1);
+    if (rank < t->count)
+        t->kindsValid = false;
+    else if (t->kindsValid)
+        t->ranksOfKind[traits & 0xFF].push_back(rank);
     if (t->linksValid) {
-        ShiftHanging(t, rank, 1);
+        // Added at the end, as a placing adds, no rank moves.
+        if (rank < t->count) ShiftHanging(t, rank, 1);
         t->links.insert(t->links.begin() + rank, LinksOf(*o));
         Hang(t, t->links[size_t(rank)], rank);
     }
@@ -169,6 +180,7 @@ void TallyObjectInserted(const SCENE* s, int rank) {
 }
 
 void TallyObjectRemoved(const SCENE* s, int rank) {
+    MarkedObjectRemoved(s, rank);
     ObjectTally* t = BeforeResize(s, -1);
     if (!t) return;
     if (rank < 0 || rank >= t->count) {
@@ -176,6 +188,11 @@ void TallyObjectRemoved(const SCENE* s, int rank) {
         return;
     }
     Add(t, t->traits[size_t(rank)], -1);
+    std::vector<int32_t>* ofKind = t->kindsValid ? &t->ranksOfKind[t->traits[size_t(rank)] & 0xFF] : nullptr;
+    if (ofKind && !ofKind->empty() && ofKind->back() == rank && rank == t->count - 1)
+        ofKind->pop_back(); // the last object: no other rank moves
+    else
+        t->kindsValid = false;
     t->traits.erase(t->traits.begin() + rank);
     if (t->linksValid) {
         Unhang(t, t->links[size_t(rank)], rank);
@@ -187,6 +204,7 @@ void TallyObjectRemoved(const SCENE* s, int rank) {
 }
 
 void TallyObjectsReplaced(const SCENE* s) {
+    MarkedObjectsReplaced(s);
     if (ObjectTally* t = orvex::UseObjectTally(s)) t->valid = false;
 }
 
@@ -221,6 +239,20 @@ bool TallyObjectsHangingOn(const SCENE* s, int32_t order, std::vector<int32_t>* 
         t->linksValid = false;
     }
     return false;
+}
+
+bool TallyRanksOfKind(const SCENE* s, int kind, std::vector<int32_t>* out) {
+    ObjectTally* t = Counted(s);
+    if (!t || !out) return false;
+    if (!t->kindsValid) {
+        t->ranksOfKind.assign(256, {});
+        for (size_t r = 0; r < t->traits.size(); ++r)
+            t->ranksOfKind[t->traits[r] & 0xFF].push_back(int32_t(r));
+        t->kindsValid = true;
+    }
+    out->clear();
+    if (kind >= 0 && kind < 256) *out = t->ranksOfKind[size_t(kind)];
+    return true;
 }
 
 int TallyCountOfKind(const SCENE* s, int kind) {

@@ -36,6 +36,10 @@ struct ObjectTally {
     bool linksValid = false;
     std::vector<std::array<int32_t, 2>> links;
     std::unordered_map<int32_t, std::vector<int32_t>> hanging;
+    // Per kind the ranks of its objects, ascending: kept as objects are added at the end, made
+    // again (one pass over the counts) after anything else moved them or changed a kind.
+    bool kindsValid = false;
+    std::vector<std::vector<int32_t>> ranksOfKind;
 };
 
 namespace orvex {
@@ -62,6 +66,10 @@ void TallyObjectLinksRenumbered(const SCENE* scene);
 // left out), in no particular order, appended to out. False for a scene without a tally or
 // while it is paused: the caller then looks through the objects itself.
 bool TallyObjectsHangingOn(const SCENE* scene, int32_t order, std::vector<int32_t>* out);
+
+// The ranks, ascending, of every object of the kind (deleted ones too). False for a scene
+// without a tally or while it is paused: the caller then looks through the objects itself.
+bool TallyRanksOfKind(const SCENE* scene, int kind, std::vector<int32_t>* out);
 
 // Live objects of the kind, and objects with coefficients of their own (not deleted); both
 // count again first when the tally is out of date. -1 for a scene without a tally.

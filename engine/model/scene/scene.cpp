@@ -7,6 +7,7 @@
 #include "engine/base/string.h"
 #include "engine/base/string_tags.h"
 #include "engine/model/scene/billing_services.h"
+#include "engine/model/scene/marked_objects.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_tally.h"
 #include "engine/model/scene/plan_bounds_index.h"
@@ -76,6 +77,7 @@ struct Bindings {
     ObjectTally tally;          // counts of the scene's objects, never copied with the bindings
     UndoJournal undo;           // what the open undo step has kept
     PlanBoundsIndex planBounds; // where the plan outlines lie, never copied either
+    MarkedObjects marked;       // which objects may carry a selection bit, nor this
 };
 
 struct BindingTable {
@@ -148,6 +150,11 @@ ObjectTally* orvex::UseObjectTally(const SCENE* scene) {
 PlanBoundsIndex* orvex::UsePlanBoundsIndex(const SCENE* scene) {
     const Bindings* b = scene ? FindBindings(scene) : nullptr;
     return b ? &const_cast<Bindings*>(b)->planBounds : nullptr;
+}
+
+MarkedObjects* orvex::UseMarkedObjects(const SCENE* scene) {
+    const Bindings* b = scene ? FindBindings(scene) : nullptr;
+    return b ? &const_cast<Bindings*>(b)->marked : nullptr;
 }
 
 UndoJournal* orvex::UseUndoJournal(const SCENE* scene) {

@@ -382,7 +382,12 @@ int SCENE::GetObjectRect2D(int rank, RECT2D* out, int withEntries, int withMark)
             }
         }
         if (o->kind != OBJTYPE_GROUP && !(o->state & kObjHasConstituents)) continue;
-        for (int j = 0; j < GetObjectNb(); ++j) {
+        // What hangs on it from the tally's index (the rectangle is a union: any order will do).
+        std::vector<int32_t> hanging;
+        const bool indexed = orvex::TallyObjectsHangingOn(this, o->order, &hanging);
+        const int end = indexed ? int(hanging.size()) : GetObjectNb();
+        for (int k = 0; k < end; ++k) {
+            const int j = indexed ? hanging[size_t(k)] : k;
             const OBJECT* c = orvex::PeekObject(this, j);
             if (seen[size_t(j)] || c->parent != o->order) continue;
             if ((c->state & kRectExcluded) || !IsPresent(c)) continue;

@@ -4,6 +4,7 @@
 // lookups of one object or of the next one in rank order cost one or two comparisons. The
 // engine calls them from one thread only.
 #include "engine/geometry/pointtable3d.h"
+#include "engine/model/scene/marked_objects.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_array.h"
 #include "engine/model/scene/object_geometry.h"
@@ -26,10 +27,11 @@ constexpr uint32_t kShownExcluded = 0x41A6000;
 constexpr uint32_t kObj2HeadingByHand = 0x0800;
 
 // Cached rank, then the one after it, then the rank guessed (-1 none), then a scan from rank
-// 0; a miss leaves the cache. The block's address is taken once: the scan does not go
+// 0 (from the last rank back with lastFirst); a miss leaves the cache. The block's address is taken once: the scan does not go
 // through the heap for every object. Orders and ids name one object each, so whichever of
 // these finds it finds the same rank.
-template <class Match> int CachedFind(const SCENE* s, int32_t* cache, Match match, int guess = -1) {
+template <class Match>
+int CachedFind(const SCENE* s, int32_t* cache, Match match, int guess = -1, bool lastFirst = false) {
     const LIST* objects = s->UseMember(kMemberObjects);
     const auto* base = static_cast<const OBJECT*>(objects->UseItems());
     const int n = base ? objects->count : 0;
@@ -37,6 +39,11 @@ template <class Match> int CachedFind(const SCENE* s, int32_t* cache, Match matc
     if (c >= 0 && c < n && match(base[c])) return c;
     if (c + 1 >= 0 && c + 1 < n && match(base[c + 1])) return *cache = c + 1;
     if (guess >= 0 && guess < n && match(base[guess])) return *cache = guess;
+    if (lastFirst) {
+        for (int i = n - 1; i >= 0; --i)
+            if (match(base[i])) return *cache = i;
+        return -1;
+    }
     for (int i = 0; i < n; ++i)
         if (match(base[i])) return *cache = i;
     return -1;
@@ -56,6 +63,8 @@ OBJECT* SCENE::UseObject(int rank) const {
     // Handed out for a change, as far as the open undo step can tell: it keeps the object's
     // record the first time.
     if (o && undoSnapshot[offsetof(UNDOSTEP, journal)]) orvex::KeepObjectForUndo(this, o);
+    // Whatever bit the caller gives it, the index of marked objects holds its rank.
+    if (o) orvex::ObjectMayBeMarked(this, rank);
     return o;
 }
 
@@ -67,7 +76,9 @@ int SCENE::GetObjectRankFromOrder(int32_t order) const {
 }
 
 int SCENE::GetObjectRankFromId(int32_t id) const {
-    return CachedFind(this, &g_rankById, [id](const OBJECT& o) { return o.id == id; });
+    // From the last object back: the id asked for is most often that of an object just put.
+    return CachedFind(
+        this, &g_rankById, [id](const OBJECT& o) { return o.id == id; }, -1, true);
 }
 
 int32_t SCENE::GetObjectIdFromRank(int rank) const {

@@ -14,6 +14,7 @@
 #include "engine/model/scene/contact_search.h"
 #include "engine/model/scene/estimate_lines.h"
 #include "engine/model/scene/heading.h"
+#include "engine/model/scene/marked_objects.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_tally.h"
 #include "engine/model/scene/plan_bounds_index.h"
@@ -295,8 +296,10 @@ TEST_F(DesignerKitchen, GrownKitchensEqualTheReference) {
             Outcome scanned;
             reference_ = true;
             const bool former = orvex::SetContactBoundsFirst(false);
+            const bool formerMarked = orvex::SetMarkedObjectsIndexed(false);
             scanned = Run(120, sparse, seed, name + "-reference");
             orvex::SetContactBoundsFirst(former);
+            orvex::SetMarkedObjectsIndexed(formerMarked);
             reference_ = false;
             ASSERT_FALSE(indexed.file.empty()) << name;
             EXPECT_TRUE(indexed.file == scanned.file) << name;
@@ -455,6 +458,7 @@ TEST_F(DesignerKitchen, EditedKitchensEqualTheReference) {
         const std::string name = std::string(sparse ? "sparse" : "dense") +
                                  (reference ? "-edited-reference" : "-edited");
         const bool former = orvex::SetContactBoundsFirst(!reference);
+        const bool formerMarked = orvex::SetMarkedObjectsIndexed(!reference);
         SCENE* s = NewScene();
         EXPECT_TRUE(Grow(s, 48, sparse, 4u)) << name;
         std::mt19937 random(23);
@@ -468,6 +472,7 @@ TEST_F(DesignerKitchen, EditedKitchensEqualTheReference) {
         }
         out.file = Saved(s, name + ".scn");
         orvex::SetContactBoundsFirst(former);
+        orvex::SetMarkedObjectsIndexed(formerMarked);
         return out;
     };
     for (const bool sparse : {false, true}) {
@@ -475,6 +480,70 @@ TEST_F(DesignerKitchen, EditedKitchensEqualTheReference) {
         ASSERT_FALSE(indexed.file.empty());
         EXPECT_TRUE(indexed.file == scanned.file) << sparse;
         EXPECT_TRUE(indexed.estimate == scanned.estimate) << sparse;
+    }
+}
+
+// The ranks of the objects whose state has a bit of the mask, by reading every object.
+std::vector<int32_t> ScannedMarked(const SCENE* s, uint32_t mask) {
+    std::vector<int32_t> ranks;
+    for (int r = 0; r < s->GetObjectNb(); ++r)
+        if (s->UseMember(kMemberObjects)->UseItem(r) &&
+            (static_cast<const OBJECT*>(s->UseMember(kMemberObjects)->UseItem(r))->state & mask))
+            ranks.push_back(r);
+    return ranks;
+}
+
+// After every edit, and after marks given straight through a handed-out object, the index of
+// marked objects finds for each selection bit the objects a reading of every object finds, and
+// a selection cleared through it leaves no object with the bit.
+TEST_F(DesignerKitchen, MarkedObjectsFollowEveryEdit) {
+    constexpr uint32_t kMasks[] = {kObjSelected, kObjActive, kObjWorkMark, kObjTempMark,
+                                   kObjSelected | kObjTempMark, orvex::kMarkedObjectBits};
+    for (const bool sparse : {false, true}) {
+        const std::string name = sparse ? "sparse" : "dense";
+        SCENE* s = NewScene();
+        ASSERT_TRUE(Grow(s, 48, sparse, 5u)) << name;
+        std::mt19937 random(29);
+        auto check = [&](const std::string& after) {
+            for (const uint32_t mask : kMasks) {
+                std::vector<int32_t> found;
+                ASSERT_TRUE(orvex::MarkedRanks(s, mask, &found)) << name;
+                ASSERT_EQ(found, ScannedMarked(s, mask)) << name << " after " << after << ", mask "
+                                                         << mask;
+            }
+        };
+        for (const char* what : kEdits) {
+            s = Edit(s, what, random, name);
+            check(what);
+            // Marks given by hand, as a caller holding the object gives them.
+            for (int k = 0; k < 3; ++k) {
+                const int rank = int(random() % unsigned(s->GetObjectNb()));
+                s->UseObject(rank)->state |= k == 0 ? kObjWorkMark : kObjTempMark;
+            }
+            check(std::string(what) + " and marks by hand");
+            s->SelectAllObjects(kObjTempMark | kObjWorkMark, 0);
+            EXPECT_TRUE(ScannedMarked(s, kObjTempMark | kObjWorkMark).empty()) << name << " " << what;
+            check(std::string(what) + " and the marks cleared");
+        }
+        // An object handed out, then given a mark after a clear of its own (as a duplication
+        // marks its source), in a scene just read and in one whose index is read.
+        for (int pass = 0; pass < 2; ++pass) {
+            if (pass == 0) s = Edit(s, "load", random, name);
+            const int rank = 4 + int(random() % unsigned(s->GetObjectNb() - 4));
+            OBJECT* held = s->UseObject(rank);
+            s->SelectAllObjects(kObjWorkMark, 0);
+            s->GetSelectedObject(kObjActive, 0);
+            held->state |= kObjWorkMark;
+            check(pass == 0 ? "a mark after a clear, loaded" : "a mark after a clear");
+            s->SelectAllObjects(kObjWorkMark, 0);
+            EXPECT_TRUE(ScannedMarked(s, kObjWorkMark).empty()) << name << " " << pass;
+        }
+        // Every object selected, then the selection cleared.
+        s->SelectAllObjects(kObjSelected, 1);
+        check("select all");
+        s->SelectAllObjects(kObjSelected, 0);
+        EXPECT_TRUE(ScannedMarked(s, kObjSelected).empty()) << name;
+        check("select none");
     }
 }
 
