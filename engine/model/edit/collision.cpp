@@ -115,6 +115,14 @@ std::vector<int32_t> WallRanks(const SCENE* s) {
     return walls;
 }
 
+// A ring's bounds grown by a distance on every side: the probe of the objects it can meet.
+RECT2D GrownRingBounds(const std::vector<POINT2D>& ring, int32_t grow) {
+    RECT2D r{};
+    r.SetFromPoints(ring.data(), int(ring.size()));
+    return RECT2D{Clamp32(int64_t(r.xmin) - grow), Clamp32(int64_t(r.ymin) - grow),
+                  Clamp32(int64_t(r.xmax) + grow), Clamp32(int64_t(r.ymax) + grow)};
+}
+
 bool AllTiles(const SCENE* s, int mask) {
     return s->GetSelectionCommonKind(mask) == OBJTYPE_TILE;
 }
@@ -392,12 +400,7 @@ void AlignWithinHost(SCENE* s, int mask, int32_t reach) {
         s->GetObjectTopBottom(i, &top, &bottom);
         // A host it can slide into within reach lies across the article's rectangle grown by
         // the reach (and the unit its outline was shrunk by): the others are not looked at.
-        RECT2D probe{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
-        for (const POINT2D& p : ring)
-            probe.Extend(&p, 0, 0);
-        const int32_t grow = Clamp32(int64_t(std::max(reach, 0)) + 2);
-        probe = RECT2D{Clamp32(int64_t(probe.xmin) - grow), Clamp32(int64_t(probe.ymin) - grow),
-                       Clamp32(int64_t(probe.xmax) + grow), Clamp32(int64_t(probe.ymax) + grow)};
+        const RECT2D probe = GrownRingBounds(ring, Clamp32(int64_t(std::max(reach, 0)) + 2));
         for (const int32_t j : orvex::ContactSearchRanks(s, probe)) {
             OBJECT* h = orvex::PeekObject(s, j);
             if (InMask(h, mask) || (h->state & kObjTempMark) || !CrashableNotWall(h) ||
@@ -457,7 +460,7 @@ double SharedArea(const TurnedBox& a, const TurnedBox& b) {
 int DeepestWall(SCENE* s, int mask, const std::vector<POINT2D>& ring, int32_t top, int32_t bottom) {
     int best = -1;
     double bestArea = 0;
-    for (int w = 0; w < s->GetObjectNb(); ++w) {
+    for (const int32_t w : WallRanks(s)) {
         OBJECT* wall = orvex::PeekObject(s, w);
         if (!IsStandingWall(wall) || InMask(wall, mask)) continue;
         if (!s->IsObjectInOutlineAndHeight(w, ring.data(), int(ring.size()), top, bottom)) continue;
@@ -503,7 +506,7 @@ void ShiftOutOfWall(SCENE* s, int mask, const std::vector<POINT2D>& ring, int wa
 // a wall then is moved straight out of it. True when it moved.
 bool SetInArticleOutOfWalls(SCENE* s, int mask) {
     bool moved = false;
-    for (int i = 0; i < s->GetObjectNb(); ++i) {
+    for (const int32_t i : InMaskRanks(s, mask)) {
         OBJECT* o = orvex::PeekObject(s, i);
         if (!InMask(o, mask) || !IsSetInArticle(o)) continue;
         std::vector<POINT2D> ring;
@@ -516,7 +519,14 @@ bool SetInArticleOutOfWalls(SCENE* s, int mask) {
         // The unit under it whose top it is set across, the one it lies most over.
         int host = -1;
         double hostArea = 0;
-        for (int j = 0; j < s->GetObjectNb(); ++j) {
+        // A unit the article's box in the unit's frame meets lies within the article's
+        // rectangle grown by its diagonal: the others are not looked at.
+        RECT2D box{};
+        box.SetFromPoints(ring.data(), int(ring.size()));
+        const RECT2D probe = GrownRingBounds(
+            ring, Clamp32(std::llround(std::hypot(double(box.xmax) - box.xmin,
+                                                  double(box.ymax) - box.ymin)) + 2));
+        for (const int32_t j : orvex::ContactSearchRanks(s, probe)) {
             OBJECT* h = orvex::PeekObject(s, j);
             if (InMask(h, mask) || (h->state & kObjTempMark) || !CrashableNotWall(h) ||
                 (h->state & kHiddenOrExcluded) || (h->flags2 & (kObj2Absent | kObj2AbsentUnder)))
