@@ -13,6 +13,7 @@
 
 #include "engine/api/exports/scene_editing.h"
 #include "engine/api/exports/scene_images.h"
+#include "engine/api/exports/scene_objects.h"
 #include "engine/api/exports/scene_view.h"
 #include "engine/api/session.h"
 #include "engine/base/dib.h"
@@ -359,12 +360,16 @@ class DemoKitchen : public DemoScene3D {
     // The whole kitchen in perspective, seen from across the room through a wide field; the
     // view is left as drawn.
     Pixels KitchenPerspective(int width, int height) {
+        LookAcrossTheRoom();
+        return Drawn(4, width, height);
+    }
+    // That camera, nothing drawn.
+    void LookAcrossTheRoom() {
         LookAlongMinusY(POINT3D{1800, 5600, 1500, 0});
         s->options2 |= 0x400;
         s->SetDrawMode(4);
         const RECT2D field{-16000, -12000, 16000, 12000};
         EXPECT_EQ(s->SetZoomRect2D(&field, 2), 1);
-        return Drawn(4, width, height);
     }
     // The scene point of a pixel of the elevation.
     POINT3D ElevationPoint(int width, int height, int x, int y) const {
@@ -1990,6 +1995,51 @@ TEST_F(DemoKitchen, The3DRendererShowsTheDecorAfterItsLibraryIsLoadedAgain) {
     EXPECT_GT(oak, size_t(W * H / 20)) << "the fronts are in the picture";
     EXPECT_EQ(oakAgain, oak) << "fronts drawn after the library came back";
     EXPECT_EQ(differ, 0u);
+    std::filesystem::remove_all(folder);
+}
+
+// A scene just built, no view drawn yet: each renderer's first picture of it is the picture it
+// makes once every other view has been drawn, fronts and handles included; not faces left bare
+// by a decor that nothing had built for it.
+TEST_F(DemoKitchen, EveryRenderersFirstPictureIsItsNext) {
+    constexpr int W = 800, H = 600;
+    const std::string folder = testsupport::MakeTestFolder("first-picture");
+    const std::string dir = ORVEX_PICTURES_DIR;
+    std::filesystem::create_directories(dir);
+    struct Way {
+        const char* name;
+        int drawMode;
+    };
+    constexpr Way kWays[] = {
+        {"hidden-faces", 4}, {"flat-decor", 9}, {"photo", 6}, {"3d-renderer", 8}};
+    for (const Way& way : kWays) {
+        SCOPED_TRACE(way.name);
+        BuildOnDemoSettings();
+        ASSERT_FALSE(HasFatalFailure());
+        LookAcrossTheRoom();
+        auto picture = [&](const Way& w, const std::string& stem) {
+            if (w.drawMode == 6 || w.drawMode == 8)
+                return Rendered(w.drawMode, folder + "/" + stem + ".bmp", W, H);
+            return Drawn(w.drawMode, W, H);
+        };
+        const Pixels first = picture(way, "first");
+        WriteBmp(first, dir + "/first-picture-" + way.name + ".bmp");
+        for (const Way& other : kWays)
+            if (other.drawMode != way.drawMode) picture(other, "other");
+        const Pixels next = picture(way, "next");
+        ASSERT_EQ(first.rgb.size(), next.rgb.size());
+        size_t oak = 0, oakNext = 0, differ = 0;
+        for (size_t i = 0; i < first.rgb.size(); ++i) {
+            oak += IsOak(first.rgb[i]);
+            oakNext += IsOak(next.rgb[i]);
+            differ += first.rgb[i] != next.rgb[i];
+        }
+        EXPECT_GT(oakNext, size_t(W * H / 20)) << "the fronts are in the picture";
+        EXPECT_EQ(oak, oakNext) << "oak fronts in the first picture";
+        EXPECT_EQ(frontpixels::HandleColumns(first), frontpixels::HandleColumns(next))
+            << "handles in the first picture";
+        EXPECT_EQ(differ, 0u) << "pixels of the first picture unlike the next's";
+    }
     std::filesystem::remove_all(folder);
 }
 
