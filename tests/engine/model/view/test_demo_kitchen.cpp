@@ -29,6 +29,7 @@
 #include "engine/model/view/direct3d.h"
 #include "engine/draw/drawprim.h"
 #include "engine/model/view/photo_renderer.h"
+#include "engine/model/view/phototexture.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/paths.h"
 
@@ -1995,6 +1996,60 @@ TEST_F(DemoKitchen, The3DRendererShowsTheDecorAfterItsLibraryIsLoadedAgain) {
     EXPECT_GT(oak, size_t(W * H / 20)) << "the fronts are in the picture";
     EXPECT_EQ(oakAgain, oak) << "fronts drawn after the library came back";
     EXPECT_EQ(differ, 0u);
+    std::filesystem::remove_all(folder);
+}
+
+// The worktop and the back wall with faces drawn in their texture's picture (primitive flag
+// 0x80, as a catalogue drawing marks them), then the 3D renderer's pictures: the same after its
+// library was freed and loaded again, and the same when the photo renderer, which makes no
+// renderer textures, drew first. The picture textures are made again for each new device, as
+// the decor's are: a handle of the freed library names nothing, or another texture of the new
+// one.
+TEST_F(DemoKitchen, The3DRendererShowsThePictureTexturesAfterItsLibraryIsLoadedAgain) {
+    constexpr int W = 800, H = 600;
+    const std::string folder = testsupport::MakeTestFolder("reload-pictures");
+    const std::string dir = ORVEX_PICTURES_DIR;
+    std::filesystem::create_directories(dir);
+    auto build = [&] {
+        BuildOnDemoSettings();
+        for (int rank : {worktop_, back_})
+            for (int part : PartsOf(rank)) {
+                const auto* d = static_cast<const INDEX*>(Space()->layer0.clusters.UseItem(part));
+                for (int k = 0; k < d->count; ++k)
+                    static_cast<DRAWPRIM*>(Space()->layer0.UseItemInCluster(part, k))->flags |=
+                        0x80;
+                static_cast<ENTRY3DPART*>(Space()->parts.items.UseItem(part))->flags |=
+                    kPartChanged;
+            }
+        LookAcrossTheRoom();
+    };
+    auto differing = [](const Pixels& a, const Pixels& b) {
+        size_t n = 0;
+        for (size_t i = 0; i < a.rgb.size() && i < b.rgb.size(); ++i)
+            n += a.rgb[i] != b.rgb[i];
+        return n + (a.rgb.size() != b.rgb.size() ? 1 : 0);
+    };
+    build();
+    ASSERT_FALSE(HasFatalFailure());
+    const Pixels first = Rendered(8, folder + "/first.bmp", W, H);
+    WriteBmp(first, dir + "/picture-textures-3d.bmp");
+    int pictures = 0;
+    for (int i = 0; i < Space()->photoTextures.count; ++i) {
+        PHOTOTEXTURE r;
+        std::memcpy(&r, Space()->photoTextures.UseItem(i), sizeof r);
+        pictures += r.references > 0 && r.decor < 0 && r.texture != 0;
+    }
+    ASSERT_GT(pictures, 0) << "no face drawn in its texture's picture";
+    // The stand-in frees its library and makes a new device for each picture.
+    const Pixels again = Rendered(8, folder + "/again.bmp", W, H);
+    WriteBmp(again, dir + "/picture-textures-3d-reloaded.bmp");
+    EXPECT_EQ(differing(first, again), 0u) << "after the library was loaded again";
+
+    build();
+    ASSERT_FALSE(HasFatalFailure());
+    Rendered(6, folder + "/photo.bmp", W, H);
+    const Pixels afterPhoto = Rendered(8, folder + "/after-photo.bmp", W, H);
+    EXPECT_EQ(differing(first, afterPhoto), 0u) << "after the photo renderer drew first";
     std::filesystem::remove_all(folder);
 }
 
