@@ -911,6 +911,39 @@ TEST_F(DemoKitchens, TheFlatDecorShowsTheHandlesOfTheHiddenFaces) {
     }
 }
 
+// The L kitchens, seen from the camera their template opens with and turned all round it: the
+// hidden faces show the doors' handles the flat decor shows (all but a few hundredths of their
+// length), on the leg with the sink as on the other. A sink bowl pierces its unit's
+// top, and the door touches that top's edge in the picture: taken for an order, that touch
+// had the bowl drawn over the door and its handles.
+TEST_F(DemoKitchens, TheHiddenFacesShowTheHandlesOfTheFlatDecor) {
+    constexpr int W = 800, H = 600;
+    const std::vector<Kitchen> all = CornerKitchens();
+    for (size_t k = 0; k < 4; ++k) {
+        SCOPED_TRACE(all[k].room + ": " + all[k].name);
+        Lay(all[k], 1);
+        if (HasFatalFailure()) return;
+        for (int turn = 0; turn < 360; turn += 45) {
+            SCOPED_TRACE(testing::Message() << "turned by " << turn);
+            if (turn) {
+                ASSERT_EQ(SV0000(0, 4), 1);
+                ASSERT_EQ(SV0004(0, SV0002(0) + 45), 1);
+            }
+            auto handles = [&](int mode) {
+                EXPECT_EQ(SV0000(0, mode), 1);
+                HBITMAP image =
+                    Scene()->CreateViewDibSection(mode, W, H, 0xFFFFFF, 0, 0, 0, 0, 0.0, nullptr);
+                EXPECT_NE(image, HBITMAP(0));
+                const drawtest::Pixels p = image ? drawtest::OfSection(image) : drawtest::Pixels{};
+                if (image) DIBSECTION_Destroy(image);
+                return frontpixels::HandleColumns(p, frontpixels::IsWhiteFront, 2);
+            };
+            const size_t hidden = handles(4), decor = handles(9);
+            EXPECT_GE(double(hidden), 0.93 * double(decor)) << "the hidden faces lose handles";
+        }
+    }
+}
+
 // Each wall's elevation, opened through the calls the desktop makes (the wall selected, the
 // elevation mode set, the picture exported), frames that wall the same whether it is the first
 // elevation shown since the room was opened or comes after another wall's.

@@ -97,6 +97,13 @@ int HIDDEN_OrderParts(const HIDDENGRAPH& g) {
             if (next < 0) break;
             current = next;
         }
+        current = NearestOfItsCycle(current, m, [&](int p) {
+            const int32_t* f = nullptr;
+            const int k = frontsOf(p, &f);
+            for (int i = 0; i < k; ++i)
+                if (f[i] >= 0 && f[i] < n && pending(f[i])) return int(f[i]);
+            return -1;
+        }, g.nearest);
         emitted[size_t(current)] = 1;
         if (!g.emit(current)) return 0;
         if (g.cancel && g.cancel()) return -1;
