@@ -2114,18 +2114,136 @@ struct RendererView {
     // Whether the handles can be told by the oak round them: under the photo's shadows each
     // handle casts its own onto the door just below it.
     bool handlesByTheirOak = true;
+    // Whether it casts shadows, whose edges (and the realist view's dithered shade) the hidden
+    // faces do not draw: no check for stray slivers there.
+    bool castsShadows = false;
 };
 constexpr RendererView kRendererViews[] = {
     {"hidden faces", 4, false, ".bmp"},
-    {"realist", 4, true, ".bmp"},
+    {"realist", 4, true, ".bmp", true, true},
     {"flat decor", 9, false, ".bmp"},
     {"photo", 6, false, ".bmp"},
-    {"photo with shadows", 5, false, ".bmp", false},
+    {"photo with shadows", 5, false, ".bmp", false, true},
     {"3D renderer", 8, false, ".jpg"},
     {"3D renderer shaded", 7, false, ".jpg"},
 };
 
 using frontpixels::HandleColumns;
+
+// Where the hidden faces draw an edge: a pixel unlike one of its four neighbours, widened by
+// `reach` pixels all round. Every face's outline is drawn there, so a renderer's picture has
+// its edges, joints and handles within that reach of one.
+std::vector<uint8_t> EdgesOf(const Pixels& p, int reach) {
+    std::vector<uint8_t> edge(p.rgb.size(), 0), near(p.rgb.size(), 0);
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            const double l = Luminance(p.At(x, y));
+            const int dx[4] = {1, -1, 0, 0}, dy[4] = {0, 0, 1, -1};
+            for (int k = 0; k < 4; ++k)
+                if (p.Inside(x + dx[k], y + dy[k]) &&
+                    std::fabs(Luminance(p.At(x + dx[k], y + dy[k])) - l) > 12)
+                    edge[size_t(y) * size_t(p.width) + size_t(x)] = 1;
+        }
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            if (!edge[size_t(y) * size_t(p.width) + size_t(x)]) continue;
+            for (int v = std::max(0, y - reach); v <= std::min(p.height - 1, y + reach); ++v)
+                for (int u = std::max(0, x - reach); u <= std::min(p.width - 1, x + reach); ++u)
+                    near[size_t(v) * size_t(p.width) + size_t(u)] = 1;
+        }
+    return near;
+}
+
+// The pixels of stray slivers: pixels of a thin streak (at most three pixels across, far
+// lighter or darker than the face on both sides of it, which is alike on both), four at least
+// side by side, that lie away from every edge the hidden faces draw of the same camera
+// (`edges`, EdgesOf). A sliver of a triangle shaded apart from its face, or a gap between two
+// triangles of one face, shows so; the corner of a bar seen a little otherwise does not.
+size_t StraySliverPixels(const Pixels& p, const std::vector<uint8_t>& edges) {
+    std::vector<uint8_t> streak(p.rgb.size(), 0);
+    for (int y = 3; y + 3 < p.height; ++y)
+        for (int x = 3; x + 3 < p.width; ++x) {
+            if (edges[size_t(y) * size_t(p.width) + size_t(x)]) continue;
+            const double l = Luminance(p.At(x, y));
+            bool thin = false;
+            for (int across = 2; across <= 3 && !thin; ++across) {
+                const double a = Luminance(p.At(x - across, y)), b = Luminance(p.At(x + across, y));
+                const double c = Luminance(p.At(x, y - across)), d = Luminance(p.At(x, y + across));
+                thin = (std::fabs(a - b) < 10 && std::fabs(l - (a + b) / 2) > 40) ||
+                       (std::fabs(c - d) < 10 && std::fabs(l - (c + d) / 2) > 40);
+            }
+            streak[size_t(y) * size_t(p.width) + size_t(x)] = thin;
+        }
+    size_t n = 0;
+    std::vector<uint8_t> seen(p.rgb.size(), 0);
+    for (size_t start = 0; start < streak.size(); ++start) {
+        if (!streak[start] || seen[start]) continue;
+        std::vector<size_t> group{start}, todo{start};
+        seen[start] = 1;
+        while (!todo.empty()) {
+            const size_t i = todo.back();
+            todo.pop_back();
+            const int x = int(i % size_t(p.width)), y = int(i / size_t(p.width));
+            const int dx[4] = {1, -1, 0, 0}, dy[4] = {0, 0, 1, -1};
+            for (int k = 0; k < 4; ++k) {
+                if (!p.Inside(x + dx[k], y + dy[k])) continue;
+                const size_t j = size_t(y + dy[k]) * size_t(p.width) + size_t(x + dx[k]);
+                if (!streak[j] || seen[j]) continue;
+                seen[j] = 1;
+                group.push_back(j);
+                todo.push_back(j);
+            }
+        }
+        if (group.size() >= 4) n += group.size();
+    }
+    return n;
+}
+
+// How far from an edge of the hidden faces a renderer may draw its own: a handle is a bar
+// there, drawn flat on its door by the hidden faces, and the bar's end stands a few pixels
+// beyond the flat drawing's in a close-up.
+constexpr int kEdgeReach = 6;
+
+// The handles' length in a close-up of oak doors, where a handle is a bar many pixels thick,
+// its lit top lighter than its front: the columns of each run of pixels neither oak nor white
+// with oak just above and just below it, counted once a run.
+size_t HandleColumnsOfACloseUp(const Pixels& p) {
+    auto bar = [](uint32_t c) { return !IsOak(c, 15) && Luminance(c) < 200; };
+    size_t n = 0;
+    for (int x = 0; x < p.width; ++x)
+        for (int y = 1; y + 1 < p.height; ++y) {
+            if (!bar(p.At(x, y)) || !IsOak(p.At(x, y - 1), 15)) continue;
+            int end = y;
+            while (end + 1 < p.height && bar(p.At(x, end + 1)))
+                ++end;
+            if (end - y < 40 && end + 1 < p.height && IsOak(p.At(x, end + 1), 15)) ++n;
+            y = end;
+        }
+    return n;
+}
+
+// The picture with a sliver planted across an oak front, away from every edge: a thin
+// triangle, three pixels at its base and fifty long, lighter than the oak by far, as a
+// triangle shaded apart from its face shows. An empty picture when no front has room for it.
+Pixels WithPlantedSliver(const Pixels& p, const std::vector<uint8_t>& edges) {
+    constexpr int kWide = 8, kLong = 56;
+    for (int y = 8; y + kLong + 8 < p.height; y += 4)
+        for (int x = 8; x + kWide + 8 < p.width; x += 4) {
+            bool room = true;
+            for (int v = y - 4; v < y + kLong + 4 && room; ++v)
+                for (int u = x - 4; u < x + kWide + 4 && room; ++u)
+                    room = IsOak(p.At(u, v)) && !edges[size_t(v) * size_t(p.width) + size_t(u)];
+            if (!room) continue;
+            Pixels planted = p;
+            for (int v = 0; v < 50; ++v) {
+                const int from = x + 2 + v / 25, to = x + 4 - (v + 12) / 25;
+                for (int u = from; u <= std::max(from, to); ++u)
+                    planted.rgb[size_t(y + v) * size_t(p.width) + size_t(u)] = 0xF0E0D0;
+            }
+            return planted;
+        }
+    return Pixels{};
+}
 
 } // namespace
 
@@ -2163,6 +2281,7 @@ TEST_F(DemoKitchen, EveryRendererShowsTheFrontsAndHandlesOfTheHiddenFaces) {
     auto compare = [&](const std::string& stage) {
         SCOPED_TRACE(stage);
         size_t oak = 0, handles = 0;
+        std::vector<uint8_t> edges;
         for (const RendererView& v : kRendererViews) {
             SCOPED_TRACE(v.name);
             const Pixels p = exported(v, stage + "-" + v.name);
@@ -2172,6 +2291,7 @@ TEST_F(DemoKitchen, EveryRendererShowsTheFrontsAndHandlesOfTheHiddenFaces) {
                 o += IsOak(c);
             const size_t h = HandleColumns(p);
             if (v.drawMode == 4 && !v.realist) {
+                edges = EdgesOf(p, kEdgeReach);
                 oak = o;
                 handles = h;
                 EXPECT_GT(oak, size_t(W * H / 20)) << "the fronts are in the picture";
@@ -2181,6 +2301,57 @@ TEST_F(DemoKitchen, EveryRendererShowsTheFrontsAndHandlesOfTheHiddenFaces) {
             EXPECT_NEAR(double(o), double(oak), 0.1 * double(oak)) << "fronts";
             if (v.handlesByTheirOak)
                 EXPECT_NEAR(double(h), double(handles), 0.1 * double(handles)) << "handles";
+            if (v.castsShadows) continue;
+            EXPECT_EQ(StraySliverPixels(p, edges), 0u) << "stray slivers across the faces";
+            // The check sees a sliver where there is one.
+            if (v.drawMode == 6) {
+                const Pixels planted = WithPlantedSliver(p, edges);
+                ASSERT_EQ(planted.width, W) << "no front with room for a sliver";
+                EXPECT_GE(StraySliverPixels(planted, edges), 40u) << "a planted sliver";
+            }
+        }
+        DIRECT3D_Unload();
+    };
+    // The image of one unit through the object image export, in each view: the same share of
+    // oak front and of handles as its hidden faces, and no stray sliver.
+    auto objectImages = [&](int rank, const std::string& stage) {
+        SCOPED_TRACE(stage + ": the object image");
+        const int32_t id = s->UseObject(rank)->id;
+        size_t oak = 0, handles = 0;
+        std::vector<uint8_t> edges;
+        for (const RendererView& v : kRendererViews) {
+            if (v.realist || v.drawMode == 5 || v.drawMode == 7) continue;
+            SCOPED_TRACE(v.name);
+            const bool photo = v.drawMode == 6, d3 = v.drawMode == 8;
+            if (photo) orvex::SetEngineModuleFolder(ORVEX_OK_STANDIN_DIR);
+            if (d3) {
+                orvex::SetEngineModuleFolder(ORVEX_D3_STANDIN_DIR);
+                if (!DIRECT3D_IsDeviceCreated()) EXPECT_NE(DIRECT3D_CreateDevice(0), 0);
+            }
+            const std::string file = folder + "/" + stage + "-object-" + v.name + v.extension;
+            EXPECT_EQ(SO1023(0, id, 0, v.drawMode, platform::EnginePath(file).c_str(), W, H,
+                             "255,255,255", 0, 95, 1),
+                      1);
+            if (photo) PHOTO_ReleaseRenderer();
+            PHOTO_RemoveFolder();
+            orvex::SetEngineModuleFolder(nullptr);
+            const Pixels p = ReadPicture(file);
+            ASSERT_EQ(p.width, W);
+            size_t o = 0;
+            for (uint32_t c : p.rgb)
+                o += IsOak(c);
+            const size_t h = HandleColumnsOfACloseUp(p);
+            if (v.drawMode == 4) {
+                edges = EdgesOf(p, kEdgeReach);
+                oak = o;
+                handles = h;
+                EXPECT_GT(oak, size_t(W * H / 10)) << "the unit's front is in the picture";
+                EXPECT_GT(handles, 20u) << "its handle is in the picture";
+                continue;
+            }
+            EXPECT_NEAR(double(o), double(oak), 0.1 * double(oak)) << "front";
+            EXPECT_NEAR(double(h), double(handles), 0.1 * double(handles)) << "handles";
+            EXPECT_EQ(StraySliverPixels(p, edges), 0u) << "stray slivers across the faces";
         }
         DIRECT3D_Unload();
     };
@@ -2195,6 +2366,9 @@ TEST_F(DemoKitchen, EveryRendererShowsTheFrontsAndHandlesOfTheHiddenFaces) {
         const std::string name = l ? "L" : "run";
         KitchenPerspective(W, H);
         compare(name);
+        // The sink's unit of two doors, and on the L the base unit of its other leg.
+        objectImages(articles_[4], name + "-sink-unit");
+        if (l) objectImages(s->GetObjectNb() - 3, name + "-leg-unit");
         // Turned away, drawn there, and back through the flat calls.
         const int angle = SV0002(0);
         ASSERT_EQ(SV0004(0, angle + 40), 1);
