@@ -324,6 +324,18 @@ class DemoKitchens : public demotest::DemoSceneSession {
         GTEST_SKIP() << "kitchens a placing fault still puts out of place:" << names;
     }
 
+    // The length of the handles on white fronts in the picture of the view in that draw mode,
+    // exported as the desktop shows it.
+    size_t HandlesDrawn(int mode, int width, int height) {
+        EXPECT_EQ(SV0000(0, mode), 1);
+        HBITMAP image =
+            Scene()->CreateViewDibSection(mode, width, height, 0xFFFFFF, 0, 0, 0, 0, 0.0, nullptr);
+        EXPECT_NE(image, HBITMAP(0));
+        const drawtest::Pixels p = image ? drawtest::OfSection(image) : drawtest::Pixels{};
+        if (image) DIBSECTION_Destroy(image);
+        return frontpixels::HandleColumns(p, frontpixels::IsWhiteFront, 2);
+    }
+
     std::vector<std::string> skipped_;
     bool typed_ = false; // the units put where they belong, not a few millimetres off
     std::string worktops_ = "DEMO", worktop_ = "PT120";
@@ -893,18 +905,9 @@ TEST_F(DemoKitchens, TheFlatDecorShowsTheHandlesOfTheHiddenFaces) {
         SCOPED_TRACE(k.name);
         Lay(k, 1);
         if (HasFatalFailure()) return;
-        auto drawn = [&](int mode) {
-            EXPECT_EQ(SV0000(0, mode), 1);
-            HBITMAP image =
-                Scene()->CreateViewDibSection(mode, W, H, 0xFFFFFF, 0, 0, 0, 0, 0.0, nullptr);
-            EXPECT_NE(image, HBITMAP(0));
-            const drawtest::Pixels p = image ? drawtest::OfSection(image) : drawtest::Pixels{};
-            if (image) DIBSECTION_Destroy(image);
-            return frontpixels::HandleColumns(p, frontpixels::IsWhiteFront, 2);
-        };
-        const size_t hidden = drawn(4);
+        const size_t hidden = HandlesDrawn(4, W, H);
         EXPECT_GT(hidden, 100u) << "the handles are in the picture";
-        const size_t decor = drawn(9);
+        const size_t decor = HandlesDrawn(9, W, H);
         // Not more: the flat decor still draws the fronts beyond the field that clips the hidden
         // faces, and their handles with them.
         EXPECT_GE(double(decor), 0.9 * double(hidden)) << "the flat decor loses handles";
@@ -929,16 +932,7 @@ TEST_F(DemoKitchens, TheHiddenFacesShowTheHandlesOfTheFlatDecor) {
                 ASSERT_EQ(SV0000(0, 4), 1);
                 ASSERT_EQ(SV0004(0, SV0002(0) + 45), 1);
             }
-            auto handles = [&](int mode) {
-                EXPECT_EQ(SV0000(0, mode), 1);
-                HBITMAP image =
-                    Scene()->CreateViewDibSection(mode, W, H, 0xFFFFFF, 0, 0, 0, 0, 0.0, nullptr);
-                EXPECT_NE(image, HBITMAP(0));
-                const drawtest::Pixels p = image ? drawtest::OfSection(image) : drawtest::Pixels{};
-                if (image) DIBSECTION_Destroy(image);
-                return frontpixels::HandleColumns(p, frontpixels::IsWhiteFront, 2);
-            };
-            const size_t hidden = handles(4), decor = handles(9);
+            const size_t hidden = HandlesDrawn(4, W, H), decor = HandlesDrawn(9, W, H);
             EXPECT_GE(double(hidden), 0.93 * double(decor)) << "the hidden faces lose handles";
         }
     }

@@ -20,6 +20,12 @@ inline std::vector<int32_t> SweptOrder(const std::vector<std::vector<int32_t>>& 
     auto frontsOf = [&](int p) {
         return p < int(fronts.size()) ? fronts[size_t(p)] : std::vector<int32_t>();
     };
+    // The first pending part in front of p, -1 when none.
+    auto firstPending = [&](int p) {
+        for (int32_t f : frontsOf(p))
+            if (pending(f)) return int(f);
+        return -1;
+    };
     auto frontsDone = [&](int p) {
         for (int32_t f : frontsOf(p))
             if (!emitted[size_t(f)]) return false;
@@ -42,24 +48,14 @@ inline std::vector<int32_t> SweptOrder(const std::vector<std::vector<int32_t>>& 
             }
             if (current >= 0) {
                 for (int step = 0; step < m; ++step) {
-                    int next = -1;
-                    for (int32_t f : frontsOf(current))
-                        if (pending(f)) {
-                            next = f;
-                            break;
-                        }
+                    const int next = firstPending(current);
                     if (next < 0) break;
                     current = next;
                 }
                 // Round the cycle the walk ended on: its nearest part (the first of equals).
                 int best = current, at = current;
                 for (int step = 0; step < m; ++step) {
-                    int next = -1;
-                    for (int32_t f : frontsOf(at))
-                        if (pending(f)) {
-                            next = f;
-                            break;
-                        }
+                    const int next = firstPending(at);
                     if (next < 0) break;
                     at = next;
                     if (at == current) {
