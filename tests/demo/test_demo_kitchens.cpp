@@ -336,6 +336,10 @@ class DemoKitchens : public demotest::DemoSceneSession {
         return frontpixels::HandleColumns(p, frontpixels::IsWhiteFront, 2);
     }
 
+    // The kitchen laid, then its perspectives with and without the floor, the camera turned
+    // all round: the floor covers no pixel of a unit or a wall.
+    void ExpectTheFloorHidesNoUnit(const Kitchen& kitchen);
+
     std::vector<std::string> skipped_;
     bool typed_ = false; // the units put where they belong, not a few millimetres off
     std::string worktops_ = "DEMO", worktop_ = "PT120";
@@ -846,9 +850,17 @@ TEST_F(DemoKitchens, EveryTemplatesKitchenIsLitLikeTheStraightRun) {
 // turns it: the floor lies under everything, so it never hides a unit. Wherever the picture
 // without the floor shows a unit or a wall, the picture with it shows the same.
 TEST_F(DemoKitchens, TheFloorHidesNoUnitWhereverTheCameraTurns) {
-    constexpr int W = 640, H = 480;
     const std::vector<Article> leg = {{"DEMO", "MB1P060", 600}, {"DEMO", "MB1P060", 600}};
-    Lay({"an L", "0011.SCN", {{2, 4, leg, false}, {3, 590, leg, false, true}}}, 1);
+    ExpectTheFloorHidesNoUnit({"an L", "0011.SCN", {{2, 4, leg, false}, {3, 590, leg, false, true}}});
+    // With the sink on the leg the camera turns toward: its bowl pierces its unit's top, which
+    // the unit's door touches in the picture.
+    SCOPED_TRACE("the L with the sink");
+    ExpectTheFloorHidesNoUnit(CornerKitchens()[2]);
+}
+
+void DemoKitchens::ExpectTheFloorHidesNoUnit(const Kitchen& kitchen) {
+    constexpr int W = 640, H = 480;
+    Lay(kitchen, 1);
     ASSERT_FALSE(HasFatalFailure());
     int32_t floor = -1;
     for (int r = 0; r < Scene()->GetObjectNb(); ++r) {
