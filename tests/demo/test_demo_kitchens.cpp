@@ -851,7 +851,8 @@ TEST_F(DemoKitchens, EveryTemplatesKitchenIsLitLikeTheStraightRun) {
 // without the floor shows a unit or a wall, the picture with it shows the same.
 TEST_F(DemoKitchens, TheFloorHidesNoUnitWhereverTheCameraTurns) {
     const std::vector<Article> leg = {{"DEMO", "MB1P060", 600}, {"DEMO", "MB1P060", 600}};
-    ExpectTheFloorHidesNoUnit({"an L", "0011.SCN", {{2, 4, leg, false}, {3, 590, leg, false, true}}});
+    ExpectTheFloorHidesNoUnit(
+        {"an L", "0011.SCN", {{2, 4, leg, false}, {3, 590, leg, false, true}}});
     // With the sink on the leg the camera turns toward: its bowl pierces its unit's top, which
     // the unit's door touches in the picture.
     SCOPED_TRACE("the L with the sink");

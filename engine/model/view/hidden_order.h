@@ -2,9 +2,10 @@
 // parts in front of it, and a part is emitted once every part in front of it was. The order is
 // the one repeated sweeps give (every sweep visits the pending parts from the last one down and
 // emits each whose front parts are all emitted, those emitted earlier in the same sweep
-// included; a sweep that emits nothing breaks a cycle at its nearest part), found in one topological pass: a part's
-// sweep is the latest sweep of its front parts, one later for a front part that comes before it
-// (the sweep meets it after the part), and each sweep emits from the last part down.
+// included; a sweep that emits nothing breaks a cycle at its nearest part), found in one
+// topological pass: a part's sweep is the latest sweep of its front parts, one later for a front
+// part that comes before it (the sweep meets it after the part), and each sweep emits from the last
+// part down.
 #pragma once
 
 #include <cstdint>

@@ -587,8 +587,8 @@ TEST(HiddenFaceOrder, ACycleIsBrokenAtItsNearestPart) {
         std::vector<int32_t> nearest;
         int32_t first;
     };
-    const Case cases[] = {{{30, 10, 20, 0}, 1}, {{10, 30, 20, 0}, 0}, {{30, 20, 10, 0}, 2},
-                          {{20, 20, 20, 0}, 0}};
+    const Case cases[] = {
+        {{30, 10, 20, 0}, 1}, {{10, 30, 20, 0}, 0}, {{30, 20, 10, 0}, 2}, {{20, 20, 20, 0}, 0}};
     for (const Case& c : cases) {
         const std::vector<int32_t> order = OnePassOrder(fronts, sorted, c.nearest);
         ASSERT_EQ(order.size(), 4u);
