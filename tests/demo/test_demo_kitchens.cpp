@@ -340,6 +340,22 @@ class DemoKitchens : public demotest::DemoSceneSession {
         GTEST_SKIP() << "kitchens a placing fault still puts out of place:" << names;
     }
 
+    // The length of the handles on white fronts in the picture of the view in that draw mode,
+    // exported as the desktop shows it.
+    size_t HandlesDrawn(int mode, int width, int height) {
+        EXPECT_EQ(SV0000(0, mode), 1);
+        HBITMAP image =
+            Scene()->CreateViewDibSection(mode, width, height, 0xFFFFFF, 0, 0, 0, 0, 0.0, nullptr);
+        EXPECT_NE(image, HBITMAP(0));
+        const drawtest::Pixels p = image ? drawtest::OfSection(image) : drawtest::Pixels{};
+        if (image) DIBSECTION_Destroy(image);
+        return frontpixels::HandleColumns(p, frontpixels::IsWhiteFront, 2);
+    }
+
+    // The kitchen laid, then its perspectives with and without the floor, the camera turned
+    // all round: the floor covers no pixel of a unit or a wall.
+    void ExpectTheFloorHidesNoUnit(const Kitchen& kitchen);
+
     std::vector<std::string> skipped_;
     bool typed_ = false; // the units put where they belong, not a few millimetres off
     std::string worktops_ = "DEMO", worktop_ = "PT120";
@@ -915,9 +931,18 @@ TEST_F(DemoKitchens, EveryTemplatesKitchenIsLitLikeTheStraightRun) {
 // turns it: the floor lies under everything, so it never hides a unit. Wherever the picture
 // without the floor shows a unit or a wall, the picture with it shows the same.
 TEST_F(DemoKitchens, TheFloorHidesNoUnitWhereverTheCameraTurns) {
-    constexpr int W = 640, H = 480;
     const std::vector<Article> leg = {{"DEMO", "MB1P060", 600}, {"DEMO", "MB1P060", 600}};
-    Lay({"an L", "0011.SCN", {{2, 4, leg, false}, {3, 590, leg, false, true}}}, 1);
+    ExpectTheFloorHidesNoUnit(
+        {"an L", "0011.SCN", {{2, 4, leg, false}, {3, 590, leg, false, true}}});
+    // With the sink on the leg the camera turns toward: its bowl pierces its unit's top, which
+    // the unit's door touches in the picture.
+    SCOPED_TRACE("the L with the sink");
+    ExpectTheFloorHidesNoUnit(CornerKitchens()[2]);
+}
+
+void DemoKitchens::ExpectTheFloorHidesNoUnit(const Kitchen& kitchen) {
+    constexpr int W = 640, H = 480;
+    Lay(kitchen, 1);
     ASSERT_FALSE(HasFatalFailure());
     int32_t floor = -1;
     for (int r = 0; r < Scene()->GetObjectNb(); ++r) {
@@ -974,21 +999,36 @@ TEST_F(DemoKitchens, TheFlatDecorShowsTheHandlesOfTheHiddenFaces) {
         SCOPED_TRACE(k.name);
         Lay(k, 1);
         if (HasFatalFailure()) return;
-        auto drawn = [&](int mode) {
-            EXPECT_EQ(SV0000(0, mode), 1);
-            HBITMAP image =
-                Scene()->CreateViewDibSection(mode, W, H, 0xFFFFFF, 0, 0, 0, 0, 0.0, nullptr);
-            EXPECT_NE(image, HBITMAP(0));
-            const drawtest::Pixels p = image ? drawtest::OfSection(image) : drawtest::Pixels{};
-            if (image) DIBSECTION_Destroy(image);
-            return frontpixels::HandleColumns(p, frontpixels::IsWhiteFront, 2);
-        };
-        const size_t hidden = drawn(4);
+        const size_t hidden = HandlesDrawn(4, W, H);
         EXPECT_GT(hidden, 100u) << "the handles are in the picture";
-        const size_t decor = drawn(9);
+        const size_t decor = HandlesDrawn(9, W, H);
         // Not more: the flat decor still draws the fronts beyond the field that clips the hidden
         // faces, and their handles with them.
         EXPECT_GE(double(decor), 0.9 * double(hidden)) << "the flat decor loses handles";
+    }
+}
+
+// The L kitchens, seen from the camera their template opens with and turned all round it: the
+// hidden faces show the doors' handles the flat decor shows (all but a few hundredths of their
+// length), on the leg with the sink as on the other. A sink bowl pierces its unit's
+// top, and the door touches that top's edge in the picture: taken for an order, that touch
+// had the bowl drawn over the door and its handles.
+TEST_F(DemoKitchens, TheHiddenFacesShowTheHandlesOfTheFlatDecor) {
+    constexpr int W = 800, H = 600;
+    const std::vector<Kitchen> all = CornerKitchens();
+    for (size_t k = 0; k < 4; ++k) {
+        SCOPED_TRACE(all[k].room + ": " + all[k].name);
+        Lay(all[k], 1);
+        if (HasFatalFailure()) return;
+        for (int turn = 0; turn < 360; turn += 45) {
+            SCOPED_TRACE(testing::Message() << "turned by " << turn);
+            if (turn) {
+                ASSERT_EQ(SV0000(0, 4), 1);
+                ASSERT_EQ(SV0004(0, SV0002(0) + 45), 1);
+            }
+            const size_t hidden = HandlesDrawn(4, W, H), decor = HandlesDrawn(9, W, H);
+            EXPECT_GE(double(hidden), 0.93 * double(decor)) << "the hidden faces lose handles";
+        }
     }
 }
 

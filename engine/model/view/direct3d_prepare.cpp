@@ -9,12 +9,15 @@
 #include "engine/model/scene/scene.h"
 #include "engine/model/view/decor.h"
 #include "engine/model/view/interactivity.h"
+#include "engine/model/view/photo_renderer.h"
+#include "engine/model/view/phototexture.h"
 #include "engine/draw/observer.h"
 #include "engine/model/view/scene2d.h"
 #include "platform/user/window.h"
 
 #include <cfloat>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
@@ -111,22 +114,59 @@ int DIRECT3D_ChooseLights(SCENE2D* store) {
 
 namespace {
 
+bool PhotoTexturesUsable(const SCENE2D& store) {
+    return store.photoTextures.itemSize == int(sizeof(PHOTOTEXTURE));
+}
+
 // Handles made under an earlier device (the library was freed and loaded again since) name
 // nothing now: they are forgotten before the scene is built for the renderer, never released,
-// as the new library may have given the same numbers to textures of its own; the bitmaps then
-// get new ones. A store is known from its first preparation on: a store made later at the
-// address of a freed one holds handles of that device or a later one only.
+// as the new library may have given the same numbers to textures of its own; the decor bitmaps
+// and the pictures of the photo textures then get new ones. A store is known from its first
+// preparation on: a store made later at the address of a freed one holds handles of that
+// device or a later one only.
 void ForgetTexturesOfAnEarlierDevice(SCENE2D& store) {
-    if (!DIRECT3D_IsDeviceCreated() || store.decors.itemSize != int(sizeof(DECORBITMAP))) return;
+    if (!DIRECT3D_IsDeviceCreated()) return;
     static std::unordered_map<const SCENE2D*, uint32_t> preparedUnder;
     const uint32_t generation = DIRECT3D_DeviceGeneration();
     const auto [known, added] = preparedUnder.try_emplace(&store, generation);
     if (added || known->second == generation) return;
     known->second = generation;
-    for (int i = 0; i < store.decors.count; ++i) {
-        auto* r = static_cast<DECORBITMAP*>(store.decors.UseItem(i));
-        if (r) r->texture = 0;
+    if (store.decors.itemSize == int(sizeof(DECORBITMAP)))
+        for (int i = 0; i < store.decors.count; ++i) {
+            auto* r = static_cast<DECORBITMAP*>(store.decors.UseItem(i));
+            if (r) r->texture = 0;
+        }
+    if (PhotoTexturesUsable(store))
+        for (int i = 0; i < store.photoTextures.count; ++i) {
+            auto* r = static_cast<PHOTOTEXTURE*>(store.photoTextures.UseItem(i));
+            if (r) r->texture = 0;
+        }
+}
+
+// Photo textures whose picture has no texture of this device (made while there was none, for
+// the photo renderer, or forgotten with an earlier device) get one now: their records are up
+// to date, so nothing would make it again and the renderer would show the faces without their
+// picture. The entries are sent to the renderer again.
+void GivePhotoTexturesTextures(SCENE2D& store) {
+    if (!DIRECT3D_IsDeviceCreated() || !PhotoTexturesUsable(store)) return;
+    char folder[MAX_PATH] = "";
+    const bool haveFolder = PHOTO_GetFolder(folder, int(sizeof folder)) != 0 && folder[0];
+    bool made = false;
+    for (int i = 0; i < store.photoTextures.count; ++i) {
+        PHOTOTEXTURE r;
+        std::memcpy(&r, store.photoTextures.UseItem(i), sizeof r);
+        if (r.references <= 0 || r.decor >= 0 || r.texture ||
+            !r.material[offsetof(MATERIALEX, picture)])
+            continue;
+        const uint32_t texture =
+            PHOTOTEXTURE_CreateRendererTexture(&r, haveFolder ? folder : nullptr);
+        if (!texture) continue;
+        static_cast<PHOTOTEXTURE*>(store.photoTextures.UseItem(i))->texture = texture;
+        made = true;
     }
+    if (!made) return;
+    if (INTERACTIVITY* record = store.UseInteractivity())
+        record->InvalidateEntries(0, store.parts.clusters.count);
 }
 
 // Decor bitmaps drawn while no 3D device was there (for the photo renderer, or before the 3D
@@ -152,6 +192,7 @@ void SCENE::PrepareDirect3D(HWND window, HWND information) {
     BuildForPhoto(information, nullptr);
     SCENE2D& store = store3D;
     GiveDecorBitmapsTextures(store);
+    GivePhotoTexturesTextures(store);
     DIRECT3D_ChooseLights(&store);
 
     RECT client{0, 0, 0, 0};

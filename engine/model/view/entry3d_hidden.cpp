@@ -109,12 +109,17 @@ int Compare(GRAPHCTX& c, int r, const ENTRY3DPART& pr, const OUTLINE3D& orr, int
     // Depth ranges.
     if (pr.bounds[5] <= ps.bounds[2] && ps.bounds[2] != ps.bounds[5]) return 1;
     if (ps.bounds[5] <= pr.bounds[2] && pr.bounds[2] != pr.bounds[5]) return -1;
-    // Planes of each face against the other's points.
+    // Planes of each face against the other's points. When each face lies wholly behind the
+    // other's plane (or wholly before it), no line of sight meets both: their outlines touch
+    // only by the rounding of their points, as a door's top edge does the carcass top just
+    // behind it. Such a touch orders nothing; taken as an order, it tied the door into a cycle
+    // with the sink bowl that pierces that top, and the bowl was drawn over the door.
     if (orr.n3 > 0 && os.n3 > 0) {
         const int sideR = PlaneSide(Normal(pr), orr.pts3[0], os.pts3, os.n3);
+        const int sideS = PlaneSide(Normal(ps), os.pts3[0], orr.pts3, orr.n3);
+        if (sideR != 0 && sideR == sideS) return 0;
         if (sideR > 0) return 1;
         if (sideR < 0) return -1;
-        const int sideS = PlaneSide(Normal(ps), os.pts3[0], orr.pts3, orr.n3);
         if (sideS > 0) return -1;
         if (sideS < 0) return 1;
     } else {

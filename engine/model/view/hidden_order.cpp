@@ -35,6 +35,14 @@ int HIDDEN_OrderParts(const HIDDENGRAPH& g) {
     for (int p = 0; p < n; ++p)
         pendingPart[size_t(p)] = g.sorted(p) ? 1 : 0;
     auto pending = [&](int p) { return pendingPart[size_t(p)] && !emitted[size_t(p)]; };
+    // The first pending part in front of p, -1 when none.
+    auto firstPending = [&](int p) {
+        const int32_t* f = nullptr;
+        const int k = frontsOf(p, &f);
+        for (int i = 0; i < k; ++i)
+            if (f[i] >= 0 && f[i] < n && pending(f[i])) return int(f[i]);
+        return -1;
+    };
 
     // The sweep of each part within the current run of sweeps (a run ends at a broken cycle).
     std::vector<int32_t> sweep(size_t(n), 0), sweepRun(size_t(n), -1);
@@ -77,7 +85,8 @@ int HIDDEN_OrderParts(const HIDDENGRAPH& g) {
         }
         if (g.cancel && g.cancel()) return -1;
         // A cycle: start at the nearest pending part (the last of equals) and follow the first
-        // pending front part as many steps as parts are pending.
+        // pending front part as many steps as parts are pending; the nearest part of the cycle
+        // reached is emitted.
         int m = 0, current = -1;
         for (int p = n - 1; p >= 0; --p) {
             if (!pending(p)) continue;
@@ -86,17 +95,11 @@ int HIDDEN_OrderParts(const HIDDENGRAPH& g) {
         }
         if (current < 0) return 1;
         for (int step = 0; step < m; ++step) {
-            const int32_t* f = nullptr;
-            const int k = frontsOf(current, &f);
-            int next = -1;
-            for (int i = 0; i < k; ++i)
-                if (f[i] >= 0 && f[i] < n && pending(f[i])) {
-                    next = f[i];
-                    break;
-                }
+            const int next = firstPending(current);
             if (next < 0) break;
             current = next;
         }
+        current = NearestOfItsCycle(current, m, firstPending, g.nearest);
         emitted[size_t(current)] = 1;
         if (!g.emit(current)) return 0;
         if (g.cancel && g.cancel()) return -1;

@@ -2,9 +2,10 @@
 // parts in front of it, and a part is emitted once every part in front of it was. The order is
 // the one repeated sweeps give (every sweep visits the pending parts from the last one down and
 // emits each whose front parts are all emitted, those emitted earlier in the same sweep
-// included; a sweep that emits nothing breaks a cycle), found in one topological pass: a part's
-// sweep is the latest sweep of its front parts, one later for a front part that comes before it
-// (the sweep meets it after the part), and each sweep emits from the last part down.
+// included; a sweep that emits nothing breaks a cycle at its nearest part), found in one
+// topological pass: a part's sweep is the latest sweep of its front parts, one later for a front
+// part that comes before it (the sweep meets it after the part), and each sweep emits from the last
+// part down.
 #pragma once
 
 #include <cstdint>
@@ -28,3 +29,21 @@ struct HIDDENGRAPH {
 
 // 1 when every part that could be emitted was, 0 when emit refused one, -1 when cancelled.
 int HIDDEN_OrderParts(const HIDDENGRAPH& graph);
+
+// Where a cycle is broken: the walk from the nearest pending part ends at `at`, on a cycle of
+// first pending front parts (`next`: -1 when a part has none). The part emitted is the nearest
+// part of that cycle (the first of equals going round from `at`), drawn over the others of the
+// cycle. Emitted wherever the walk ended, a wall whose face touched an edge strip laid 2 mm
+// into it was drawn over every unit standing before it. `at` itself when the walk did not end
+// on a cycle; at most `most` steps round.
+template <class Next, class Nearest>
+int NearestOfItsCycle(int at, int most, const Next& next, const Nearest& nearest) {
+    int best = at, p = at;
+    for (int step = 0; step < most; ++step) {
+        p = next(p);
+        if (p < 0) return at;
+        if (p == at) return best;
+        if (nearest(p) < nearest(best)) best = p;
+    }
+    return at;
+}

@@ -173,6 +173,23 @@ HGLOBAL PHOTOTEXTURE_LoadImage(const PHOTOTEXTURE* record, const char* folder) {
     return m.LoadTexture();
 }
 
+uint32_t PHOTOTEXTURE_CreateRendererTexture(const PHOTOTEXTURE* record, const char* folder) {
+    HGLOBAL dib = PHOTOTEXTURE_LoadImage(record, folder);
+    if (!dib) return 0;
+    uint32_t texture = 0;
+    {
+        orvex::DibLock d(dib);
+        if (d.ok()) {
+            const DWORD size = DIB_GetSize(d.header());
+            if (size <= DWORD(INT32_MAX))
+                texture = DIRECT3D_CreateTextureFromMemory(
+                    reinterpret_cast<const uint8_t*>(d.header()), int(size));
+        }
+    }
+    DI1(dib);
+    return texture;
+}
+
 // ---------------------------------------------------------------------------------------
 // Records of the parts
 
@@ -338,19 +355,8 @@ void SCENE2D::SetPartPhotoTexture(int part, const char* catalogName) {
     const bool haveFolder = PHOTO_GetFolder(folder, int(sizeof folder)) != 0 && folder[0];
     if (m.embedded != -1 && haveFolder && c)
         PHOTOTEXTURE_ExtractEmbeddedImage(c, m.embedded, folder, handle);
-    HGLOBAL dib = PHOTOTEXTURE_LoadImage(r, haveFolder ? folder : nullptr);
-    if (!dib) return;
-    {
-        orvex::DibLock d(dib);
-        if (d.ok()) {
-            const DWORD size = DIB_GetSize(d.header());
-            r = RecordAt(*this, index);
-            if (r && size <= DWORD(INT32_MAX))
-                r->texture = DIRECT3D_CreateTextureFromMemory(
-                    reinterpret_cast<const uint8_t*>(d.header()), int(size));
-        }
-    }
-    DI1(dib);
+    const uint32_t texture = PHOTOTEXTURE_CreateRendererTexture(r, haveFolder ? folder : nullptr);
+    if ((r = RecordAt(*this, index))) r->texture = texture;
 }
 
 int SCENE2D::SharePhotoTexture(int rank, int part) {

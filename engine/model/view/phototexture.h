@@ -28,3 +28,6 @@ int PHOTOTEXTURE_ExtractEmbeddedImage(const CATALOG* catalogue, int index, const
 // picture from the folder it was extracted into when it is there, otherwise the picture found
 // by name in the texture folders. 0 when none loads; the caller frees it (DI1).
 HGLOBAL PHOTOTEXTURE_LoadImage(const PHOTOTEXTURE* record, const char* folder);
+// That picture made a texture of the 3D renderer's current device; 0 when none loads or there
+// is no device.
+uint32_t PHOTOTEXTURE_CreateRendererTexture(const PHOTOTEXTURE* record, const char* folder);

@@ -131,22 +131,14 @@ void RingsToPixels(VLIST* rings, HDC dc) {
     }
 }
 
-// The drawing steps of an export into an image; 0, or ERR_SYSTEM when the photo renderer
-// could not render (the image then holds the background and the marks only).
-int DrawView(SCENE* scene, HBITMAP image, int drawMode, int width, int height,
-             COLORREF background, uint32_t drawFlags, uint32_t exportFlags, int32_t pivotX,
-             int32_t pivotY, double angle, VLIST* rings) {
+// The view an export draws: its draw mode set (the flat decor and the wide field follow from
+// it), the elevation or the camera placed when the user has not placed them, the 3D store
+// projected, and the zoom fitted to the entries when asked. The 3D renderer's pictures go
+// through it as the others do: without it, a scene that no view had been drawn of gave the
+// renderer faces without their decor.
+void PlaceViewForExport(SCENE* scene, int drawMode, uint32_t exportFlags) {
     scene->SetDrawMode(drawMode);
     const int mode = drawMode == -1 ? scene->GetDrawMode() : drawMode;
-
-    HDC dc = CreateCompatibleDC(0);
-    if (!dc) return ERR_MEMORY;
-    HGDIOBJ oldBitmap = SelectObject(dc, image);
-    const RECT whole{0, 0, width, height};
-    HBRUSH brush = CreateSolidBrush(background);
-    FillRect(dc, &whole, brush);
-    DeleteObject(brush);
-
     SCENE2D& space = scene->store3D;
     if (scene->viewMode == 1) {
         const int active = scene->GetActiveObject();
@@ -176,7 +168,23 @@ int DrawView(SCENE* scene, HBITMAP image, int drawMode, int width, int height,
             scene->SetZoomRect2D(&all, scene->viewMode);
         }
     }
+}
 
+// The drawing steps of an export into an image; 0, or ERR_SYSTEM when the photo renderer
+// could not render (the image then holds the background and the marks only).
+int DrawView(SCENE* scene, HBITMAP image, int drawMode, int width, int height,
+             COLORREF background, uint32_t drawFlags, uint32_t exportFlags, int32_t pivotX,
+             int32_t pivotY, double angle, VLIST* rings) {
+    HDC dc = CreateCompatibleDC(0);
+    if (!dc) return ERR_MEMORY;
+    HGDIOBJ oldBitmap = SelectObject(dc, image);
+    const RECT whole{0, 0, width, height};
+    HBRUSH brush = CreateSolidBrush(background);
+    FillRect(dc, &whole, brush);
+    DeleteObject(brush);
+
+    PlaceViewForExport(scene, drawMode, exportFlags);
+    const int mode = drawMode == -1 ? scene->GetDrawMode() : drawMode;
     scene->SetupDC(dc, &whole, 0, 0);
 
     int result = 0;
@@ -273,6 +281,7 @@ int SCENE::ExportDrawingEx(const char* file, char* text, int textSize, int drawM
 
     if (!(exportFlags & kExportNoScene) && (drawMode == 7 || drawMode == 8)) {
         if (!SideOk(width) || !SideOk(height)) return ERR_FORMAT;
+        PlaceViewForExport(this, drawMode, exportFlags);
         return DIRECT3D_DrawSceneInFile(this, width, height, drawMode == 7 ? 1 : 0, file) ? 0
                                                                                            : ERR_MEMORY;
     }

@@ -8,7 +8,8 @@
 // The painter's order as the sweeps give it, kept as the reference of the one-pass order:
 // sweeps from the last part down emit every pending part whose front parts are all emitted;
 // a sweep that emits nothing starts at the nearest pending part (the last of equals), follows
-// the first pending front part as many steps as parts are pending, and emits where it stops.
+// the first pending front part as many steps as parts are pending, and emits the nearest part
+// of the cycle it stopped on.
 inline std::vector<int32_t> SweptOrder(const std::vector<std::vector<int32_t>>& fronts,
                                 const std::vector<bool>& sorted,
                                 const std::vector<int32_t>& nearest) {
@@ -18,6 +19,12 @@ inline std::vector<int32_t> SweptOrder(const std::vector<std::vector<int32_t>>& 
     auto pending = [&](int p) { return sorted[size_t(p)] && !emitted[size_t(p)]; };
     auto frontsOf = [&](int p) {
         return p < int(fronts.size()) ? fronts[size_t(p)] : std::vector<int32_t>();
+    };
+    // The first pending part in front of p, -1 when none.
+    auto firstPending = [&](int p) {
+        for (int32_t f : frontsOf(p))
+            if (pending(f)) return int(f);
+        return -1;
     };
     auto frontsDone = [&](int p) {
         for (int32_t f : frontsOf(p))
@@ -41,14 +48,21 @@ inline std::vector<int32_t> SweptOrder(const std::vector<std::vector<int32_t>>& 
             }
             if (current >= 0) {
                 for (int step = 0; step < m; ++step) {
-                    int next = -1;
-                    for (int32_t f : frontsOf(current))
-                        if (pending(f)) {
-                            next = f;
-                            break;
-                        }
+                    const int next = firstPending(current);
                     if (next < 0) break;
                     current = next;
+                }
+                // Round the cycle the walk ended on: its nearest part (the first of equals).
+                int best = current, at = current;
+                for (int step = 0; step < m; ++step) {
+                    const int next = firstPending(at);
+                    if (next < 0) break;
+                    at = next;
+                    if (at == current) {
+                        current = best;
+                        break;
+                    }
+                    if (nearest[size_t(at)] < nearest[size_t(best)]) best = at;
                 }
                 emitted[size_t(current)] = true;
                 order.push_back(current);

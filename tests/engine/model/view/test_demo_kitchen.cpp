@@ -13,6 +13,7 @@
 
 #include "engine/api/exports/scene_editing.h"
 #include "engine/api/exports/scene_images.h"
+#include "engine/api/exports/scene_objects.h"
 #include "engine/api/exports/scene_view.h"
 #include "engine/api/session.h"
 #include "engine/base/dib.h"
@@ -28,6 +29,7 @@
 #include "engine/model/view/direct3d.h"
 #include "engine/draw/drawprim.h"
 #include "engine/model/view/photo_renderer.h"
+#include "engine/model/view/phototexture.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/paths.h"
 
@@ -359,12 +361,16 @@ class DemoKitchen : public DemoScene3D {
     // The whole kitchen in perspective, seen from across the room through a wide field; the
     // view is left as drawn.
     Pixels KitchenPerspective(int width, int height) {
+        LookAcrossTheRoom();
+        return Drawn(4, width, height);
+    }
+    // That camera, nothing drawn.
+    void LookAcrossTheRoom() {
         LookAlongMinusY(POINT3D{1800, 5600, 1500, 0});
         s->options2 |= 0x400;
         s->SetDrawMode(4);
         const RECT2D field{-16000, -12000, 16000, 12000};
         EXPECT_EQ(s->SetZoomRect2D(&field, 2), 1);
-        return Drawn(4, width, height);
     }
     // The scene point of a pixel of the elevation.
     POINT3D ElevationPoint(int width, int height, int x, int y) const {
@@ -1993,6 +1999,105 @@ TEST_F(DemoKitchen, The3DRendererShowsTheDecorAfterItsLibraryIsLoadedAgain) {
     std::filesystem::remove_all(folder);
 }
 
+// The worktop and the back wall with faces drawn in their texture's picture (primitive flag
+// 0x80, as a catalogue drawing marks them), then the 3D renderer's pictures: the same after its
+// library was freed and loaded again, and the same when the photo renderer, which makes no
+// renderer textures, drew first. The picture textures are made again for each new device, as
+// the decor's are: a handle of the freed library names nothing, or another texture of the new
+// one.
+TEST_F(DemoKitchen, The3DRendererShowsThePictureTexturesAfterItsLibraryIsLoadedAgain) {
+    constexpr int W = 800, H = 600;
+    const std::string folder = testsupport::MakeTestFolder("reload-pictures");
+    const std::string dir = ORVEX_PICTURES_DIR;
+    std::filesystem::create_directories(dir);
+    auto build = [&] {
+        BuildOnDemoSettings();
+        for (int rank : {worktop_, back_})
+            for (int part : PartsOf(rank)) {
+                const auto* d = static_cast<const INDEX*>(Space()->layer0.clusters.UseItem(part));
+                for (int k = 0; k < d->count; ++k)
+                    static_cast<DRAWPRIM*>(Space()->layer0.UseItemInCluster(part, k))->flags |=
+                        0x80;
+                static_cast<ENTRY3DPART*>(Space()->parts.items.UseItem(part))->flags |=
+                    kPartChanged;
+            }
+        LookAcrossTheRoom();
+    };
+    auto differing = [](const Pixels& a, const Pixels& b) {
+        size_t n = 0;
+        for (size_t i = 0; i < a.rgb.size() && i < b.rgb.size(); ++i)
+            n += a.rgb[i] != b.rgb[i];
+        return n + (a.rgb.size() != b.rgb.size() ? 1 : 0);
+    };
+    build();
+    ASSERT_FALSE(HasFatalFailure());
+    const Pixels first = Rendered(8, folder + "/first.bmp", W, H);
+    WriteBmp(first, dir + "/picture-textures-3d.bmp");
+    int pictures = 0;
+    for (int i = 0; i < Space()->photoTextures.count; ++i) {
+        PHOTOTEXTURE r;
+        std::memcpy(&r, Space()->photoTextures.UseItem(i), sizeof r);
+        pictures += r.references > 0 && r.decor < 0 && r.texture != 0;
+    }
+    ASSERT_GT(pictures, 0) << "no face drawn in its texture's picture";
+    // The stand-in frees its library and makes a new device for each picture.
+    const Pixels again = Rendered(8, folder + "/again.bmp", W, H);
+    WriteBmp(again, dir + "/picture-textures-3d-reloaded.bmp");
+    EXPECT_EQ(differing(first, again), 0u) << "after the library was loaded again";
+
+    build();
+    ASSERT_FALSE(HasFatalFailure());
+    Rendered(6, folder + "/photo.bmp", W, H);
+    const Pixels afterPhoto = Rendered(8, folder + "/after-photo.bmp", W, H);
+    EXPECT_EQ(differing(first, afterPhoto), 0u) << "after the photo renderer drew first";
+    std::filesystem::remove_all(folder);
+}
+
+// A scene just built, no view drawn yet: each renderer's first picture of it is the picture it
+// makes once every other view has been drawn, fronts and handles included; not faces left bare
+// by a decor that nothing had built for it.
+TEST_F(DemoKitchen, EveryRenderersFirstPictureIsItsNext) {
+    constexpr int W = 800, H = 600;
+    const std::string folder = testsupport::MakeTestFolder("first-picture");
+    const std::string dir = ORVEX_PICTURES_DIR;
+    std::filesystem::create_directories(dir);
+    struct Way {
+        const char* name;
+        int drawMode;
+    };
+    constexpr Way kWays[] = {
+        {"hidden-faces", 4}, {"flat-decor", 9}, {"photo", 6}, {"3d-renderer", 8}};
+    for (const Way& way : kWays) {
+        SCOPED_TRACE(way.name);
+        BuildOnDemoSettings();
+        ASSERT_FALSE(HasFatalFailure());
+        LookAcrossTheRoom();
+        auto picture = [&](const Way& w, const std::string& stem) {
+            if (w.drawMode == 6 || w.drawMode == 8)
+                return Rendered(w.drawMode, folder + "/" + stem + ".bmp", W, H);
+            return Drawn(w.drawMode, W, H);
+        };
+        const Pixels first = picture(way, "first");
+        WriteBmp(first, dir + "/first-picture-" + way.name + ".bmp");
+        for (const Way& other : kWays)
+            if (other.drawMode != way.drawMode) picture(other, "other");
+        const Pixels next = picture(way, "next");
+        ASSERT_EQ(first.rgb.size(), next.rgb.size());
+        size_t oak = 0, oakNext = 0, differ = 0;
+        for (size_t i = 0; i < first.rgb.size(); ++i) {
+            oak += IsOak(first.rgb[i]);
+            oakNext += IsOak(next.rgb[i]);
+            differ += first.rgb[i] != next.rgb[i];
+        }
+        EXPECT_GT(oakNext, size_t(W * H / 20)) << "the fronts are in the picture";
+        EXPECT_EQ(oak, oakNext) << "oak fronts in the first picture";
+        EXPECT_EQ(frontpixels::HandleColumns(first), frontpixels::HandleColumns(next))
+            << "handles in the first picture";
+        EXPECT_EQ(differ, 0u) << "pixels of the first picture unlike the next's";
+    }
+    std::filesystem::remove_all(folder);
+}
+
 // ---------------------------------------------------------------------------------------
 // Every renderer through the exported calls
 
@@ -2009,18 +2114,136 @@ struct RendererView {
     // Whether the handles can be told by the oak round them: under the photo's shadows each
     // handle casts its own onto the door just below it.
     bool handlesByTheirOak = true;
+    // Whether it casts shadows, whose edges (and the realist view's dithered shade) the hidden
+    // faces do not draw: no check for stray slivers there.
+    bool castsShadows = false;
 };
 constexpr RendererView kRendererViews[] = {
     {"hidden faces", 4, false, ".bmp"},
-    {"realist", 4, true, ".bmp"},
+    {"realist", 4, true, ".bmp", true, true},
     {"flat decor", 9, false, ".bmp"},
     {"photo", 6, false, ".bmp"},
-    {"photo with shadows", 5, false, ".bmp", false},
+    {"photo with shadows", 5, false, ".bmp", false, true},
     {"3D renderer", 8, false, ".jpg"},
     {"3D renderer shaded", 7, false, ".jpg"},
 };
 
 using frontpixels::HandleColumns;
+
+// Where the hidden faces draw an edge: a pixel unlike one of its four neighbours, widened by
+// `reach` pixels all round. Every face's outline is drawn there, so a renderer's picture has
+// its edges, joints and handles within that reach of one.
+std::vector<uint8_t> EdgesOf(const Pixels& p, int reach) {
+    std::vector<uint8_t> edge(p.rgb.size(), 0), near(p.rgb.size(), 0);
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            const double l = Luminance(p.At(x, y));
+            const int dx[4] = {1, -1, 0, 0}, dy[4] = {0, 0, 1, -1};
+            for (int k = 0; k < 4; ++k)
+                if (p.Inside(x + dx[k], y + dy[k]) &&
+                    std::fabs(Luminance(p.At(x + dx[k], y + dy[k])) - l) > 12)
+                    edge[size_t(y) * size_t(p.width) + size_t(x)] = 1;
+        }
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            if (!edge[size_t(y) * size_t(p.width) + size_t(x)]) continue;
+            for (int v = std::max(0, y - reach); v <= std::min(p.height - 1, y + reach); ++v)
+                for (int u = std::max(0, x - reach); u <= std::min(p.width - 1, x + reach); ++u)
+                    near[size_t(v) * size_t(p.width) + size_t(u)] = 1;
+        }
+    return near;
+}
+
+// The pixels of stray slivers: pixels of a thin streak (at most three pixels across, far
+// lighter or darker than the face on both sides of it, which is alike on both), four at least
+// side by side, that lie away from every edge the hidden faces draw of the same camera
+// (`edges`, EdgesOf). A sliver of a triangle shaded apart from its face, or a gap between two
+// triangles of one face, shows so; the corner of a bar seen a little otherwise does not.
+size_t StraySliverPixels(const Pixels& p, const std::vector<uint8_t>& edges) {
+    std::vector<uint8_t> streak(p.rgb.size(), 0);
+    for (int y = 3; y + 3 < p.height; ++y)
+        for (int x = 3; x + 3 < p.width; ++x) {
+            if (edges[size_t(y) * size_t(p.width) + size_t(x)]) continue;
+            const double l = Luminance(p.At(x, y));
+            bool thin = false;
+            for (int across = 2; across <= 3 && !thin; ++across) {
+                const double a = Luminance(p.At(x - across, y)), b = Luminance(p.At(x + across, y));
+                const double c = Luminance(p.At(x, y - across)), d = Luminance(p.At(x, y + across));
+                thin = (std::fabs(a - b) < 10 && std::fabs(l - (a + b) / 2) > 40) ||
+                       (std::fabs(c - d) < 10 && std::fabs(l - (c + d) / 2) > 40);
+            }
+            streak[size_t(y) * size_t(p.width) + size_t(x)] = thin;
+        }
+    size_t n = 0;
+    std::vector<uint8_t> seen(p.rgb.size(), 0);
+    for (size_t start = 0; start < streak.size(); ++start) {
+        if (!streak[start] || seen[start]) continue;
+        std::vector<size_t> group{start}, todo{start};
+        seen[start] = 1;
+        while (!todo.empty()) {
+            const size_t i = todo.back();
+            todo.pop_back();
+            const int x = int(i % size_t(p.width)), y = int(i / size_t(p.width));
+            const int dx[4] = {1, -1, 0, 0}, dy[4] = {0, 0, 1, -1};
+            for (int k = 0; k < 4; ++k) {
+                if (!p.Inside(x + dx[k], y + dy[k])) continue;
+                const size_t j = size_t(y + dy[k]) * size_t(p.width) + size_t(x + dx[k]);
+                if (!streak[j] || seen[j]) continue;
+                seen[j] = 1;
+                group.push_back(j);
+                todo.push_back(j);
+            }
+        }
+        if (group.size() >= 4) n += group.size();
+    }
+    return n;
+}
+
+// How far from an edge of the hidden faces a renderer may draw its own: a handle is a bar
+// there, drawn flat on its door by the hidden faces, and the bar's end stands a few pixels
+// beyond the flat drawing's in a close-up.
+constexpr int kEdgeReach = 6;
+
+// The handles' length in a close-up of oak doors, where a handle is a bar many pixels thick,
+// its lit top lighter than its front: the columns of each run of pixels neither oak nor white
+// with oak just above and just below it, counted once a run.
+size_t HandleColumnsOfACloseUp(const Pixels& p) {
+    auto bar = [](uint32_t c) { return !IsOak(c, 15) && Luminance(c) < 200; };
+    size_t n = 0;
+    for (int x = 0; x < p.width; ++x)
+        for (int y = 1; y + 1 < p.height; ++y) {
+            if (!bar(p.At(x, y)) || !IsOak(p.At(x, y - 1), 15)) continue;
+            int end = y;
+            while (end + 1 < p.height && bar(p.At(x, end + 1)))
+                ++end;
+            if (end - y < 40 && end + 1 < p.height && IsOak(p.At(x, end + 1), 15)) ++n;
+            y = end;
+        }
+    return n;
+}
+
+// The picture with a sliver planted across an oak front, away from every edge: a thin
+// triangle, three pixels at its base and fifty long, lighter than the oak by far, as a
+// triangle shaded apart from its face shows. An empty picture when no front has room for it.
+Pixels WithPlantedSliver(const Pixels& p, const std::vector<uint8_t>& edges) {
+    constexpr int kWide = 8, kLong = 56;
+    for (int y = 8; y + kLong + 8 < p.height; y += 4)
+        for (int x = 8; x + kWide + 8 < p.width; x += 4) {
+            bool room = true;
+            for (int v = y - 4; v < y + kLong + 4 && room; ++v)
+                for (int u = x - 4; u < x + kWide + 4 && room; ++u)
+                    room = IsOak(p.At(u, v)) && !edges[size_t(v) * size_t(p.width) + size_t(u)];
+            if (!room) continue;
+            Pixels planted = p;
+            for (int v = 0; v < 50; ++v) {
+                const int from = x + 2 + v / 25, to = x + 4 - (v + 12) / 25;
+                for (int u = from; u <= std::max(from, to); ++u)
+                    planted.rgb[size_t(y + v) * size_t(p.width) + size_t(u)] = 0xF0E0D0;
+            }
+            return planted;
+        }
+    return Pixels{};
+}
 
 } // namespace
 
@@ -2058,6 +2281,7 @@ TEST_F(DemoKitchen, EveryRendererShowsTheFrontsAndHandlesOfTheHiddenFaces) {
     auto compare = [&](const std::string& stage) {
         SCOPED_TRACE(stage);
         size_t oak = 0, handles = 0;
+        std::vector<uint8_t> edges;
         for (const RendererView& v : kRendererViews) {
             SCOPED_TRACE(v.name);
             const Pixels p = exported(v, stage + "-" + v.name);
@@ -2067,6 +2291,7 @@ TEST_F(DemoKitchen, EveryRendererShowsTheFrontsAndHandlesOfTheHiddenFaces) {
                 o += IsOak(c);
             const size_t h = HandleColumns(p);
             if (v.drawMode == 4 && !v.realist) {
+                edges = EdgesOf(p, kEdgeReach);
                 oak = o;
                 handles = h;
                 EXPECT_GT(oak, size_t(W * H / 20)) << "the fronts are in the picture";
@@ -2076,6 +2301,57 @@ TEST_F(DemoKitchen, EveryRendererShowsTheFrontsAndHandlesOfTheHiddenFaces) {
             EXPECT_NEAR(double(o), double(oak), 0.1 * double(oak)) << "fronts";
             if (v.handlesByTheirOak)
                 EXPECT_NEAR(double(h), double(handles), 0.1 * double(handles)) << "handles";
+            if (v.castsShadows) continue;
+            EXPECT_EQ(StraySliverPixels(p, edges), 0u) << "stray slivers across the faces";
+            // The check sees a sliver where there is one.
+            if (v.drawMode == 6) {
+                const Pixels planted = WithPlantedSliver(p, edges);
+                ASSERT_EQ(planted.width, W) << "no front with room for a sliver";
+                EXPECT_GE(StraySliverPixels(planted, edges), 40u) << "a planted sliver";
+            }
+        }
+        DIRECT3D_Unload();
+    };
+    // The image of one unit through the object image export, in each view: the same share of
+    // oak front and of handles as its hidden faces, and no stray sliver.
+    auto objectImages = [&](int rank, const std::string& stage) {
+        SCOPED_TRACE(stage + ": the object image");
+        const int32_t id = s->UseObject(rank)->id;
+        size_t oak = 0, handles = 0;
+        std::vector<uint8_t> edges;
+        for (const RendererView& v : kRendererViews) {
+            if (v.realist || v.drawMode == 5 || v.drawMode == 7) continue;
+            SCOPED_TRACE(v.name);
+            const bool photo = v.drawMode == 6, d3 = v.drawMode == 8;
+            if (photo) orvex::SetEngineModuleFolder(ORVEX_OK_STANDIN_DIR);
+            if (d3) {
+                orvex::SetEngineModuleFolder(ORVEX_D3_STANDIN_DIR);
+                if (!DIRECT3D_IsDeviceCreated()) EXPECT_NE(DIRECT3D_CreateDevice(0), 0);
+            }
+            const std::string file = folder + "/" + stage + "-object-" + v.name + v.extension;
+            EXPECT_EQ(SO1023(0, id, 0, v.drawMode, platform::EnginePath(file).c_str(), W, H,
+                             "255,255,255", 0, 95, 1),
+                      1);
+            if (photo) PHOTO_ReleaseRenderer();
+            PHOTO_RemoveFolder();
+            orvex::SetEngineModuleFolder(nullptr);
+            const Pixels p = ReadPicture(file);
+            ASSERT_EQ(p.width, W);
+            size_t o = 0;
+            for (uint32_t c : p.rgb)
+                o += IsOak(c);
+            const size_t h = HandleColumnsOfACloseUp(p);
+            if (v.drawMode == 4) {
+                edges = EdgesOf(p, kEdgeReach);
+                oak = o;
+                handles = h;
+                EXPECT_GT(oak, size_t(W * H / 10)) << "the unit's front is in the picture";
+                EXPECT_GT(handles, 20u) << "its handle is in the picture";
+                continue;
+            }
+            EXPECT_NEAR(double(o), double(oak), 0.1 * double(oak)) << "front";
+            EXPECT_NEAR(double(h), double(handles), 0.1 * double(handles)) << "handles";
+            EXPECT_EQ(StraySliverPixels(p, edges), 0u) << "stray slivers across the faces";
         }
         DIRECT3D_Unload();
     };
@@ -2090,6 +2366,9 @@ TEST_F(DemoKitchen, EveryRendererShowsTheFrontsAndHandlesOfTheHiddenFaces) {
         const std::string name = l ? "L" : "run";
         KitchenPerspective(W, H);
         compare(name);
+        // The sink's unit of two doors, and on the L the base unit of its other leg.
+        objectImages(articles_[4], name + "-sink-unit");
+        if (l) objectImages(s->GetObjectNb() - 3, name + "-leg-unit");
         // Turned away, drawn there, and back through the flat calls.
         const int angle = SV0002(0);
         ASSERT_EQ(SV0004(0, angle + 40), 1);

@@ -576,6 +576,27 @@ TEST(HiddenFaceOrder, OnePassGivesTheSweptOrderOnRandomGraphs) {
     }
 }
 
+// A cycle is broken at its nearest part, wherever the walk into it stops: that part is drawn
+// over the others of the cycle (emitted first). Part 3, nearest of all and behind part 0,
+// starts the walk, which goes round the cycle 0 -> 1 -> 2 and stops on 0; the part emitted
+// is 1, the nearest of the three, in every order of their depths.
+TEST(HiddenFaceOrder, ACycleIsBrokenAtItsNearestPart) {
+    const std::vector<std::vector<int32_t>> fronts = {{1}, {2}, {0}, {0}};
+    const std::vector<bool> sorted(4, true);
+    struct Case {
+        std::vector<int32_t> nearest;
+        int32_t first;
+    };
+    const Case cases[] = {
+        {{30, 10, 20, 0}, 1}, {{10, 30, 20, 0}, 0}, {{30, 20, 10, 0}, 2}, {{20, 20, 20, 0}, 0}};
+    for (const Case& c : cases) {
+        const std::vector<int32_t> order = OnePassOrder(fronts, sorted, c.nearest);
+        ASSERT_EQ(order.size(), 4u);
+        EXPECT_EQ(order[0], c.first) << c.nearest[0] << " " << c.nearest[1] << " " << c.nearest[2];
+        EXPECT_EQ(order, SweptOrder(fronts, sorted, c.nearest));
+    }
+}
+
 // Boxes of a kitchen laid at random (many of them piercing others, so that the graph has
 // cycles) seen from random eyes: the store's order is the swept order of its own graph.
 TEST_F(HiddenFaces, TheStoreOrderIsTheSweptOrderOfItsGraph) {

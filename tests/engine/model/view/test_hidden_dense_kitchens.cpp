@@ -81,7 +81,8 @@ int PlaneSide(const POINT3DD& n, const POINT3D& origin, const POINT3D* pts, int 
 }
 
 // Which of two overlapping perspective faces lies in front: 1 r, -1 s, 0 no order. The rules
-// of the view: depth ranges, then each face's plane against the other's points, then the
+// of the view: depth ranges, then each face's plane against the other's points (no order when
+// each says it is in front), then the
 // depths sampled where the outlines overlap (more than 40 view units), 2 units of tolerance.
 int Compare(OBSERVER& obs, const int32_t eye[3], int32_t dist, const ENTRY3DPART& pr,
             const Outline& orr, const ENTRY3DPART& ps, const Outline& os) {
@@ -89,9 +90,10 @@ int Compare(OBSERVER& obs, const int32_t eye[3], int32_t dist, const ENTRY3DPART
     if (ps.bounds[5] <= pr.bounds[2] && pr.bounds[2] != pr.bounds[5]) return -1;
     if (orr.n3 <= 0 || os.n3 <= 0) return 0;
     const int sideR = PlaneSide(Normal(pr), orr.pts3[0], os.pts3, os.n3);
+    const int sideS = PlaneSide(Normal(ps), os.pts3[0], orr.pts3, orr.n3);
+    if (sideR != 0 && sideR == sideS) return 0; // each behind the other's plane: no overlap
     if (sideR > 0) return 1;
     if (sideR < 0) return -1;
-    const int sideS = PlaneSide(Normal(ps), os.pts3[0], orr.pts3, orr.n3);
     if (sideS > 0) return -1;
     if (sideS < 0) return 1;
     LIST overlap;
