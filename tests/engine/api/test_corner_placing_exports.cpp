@@ -705,8 +705,8 @@ TEST_P(CornerPlacingExports, AWallsFrontZoneHoldsTheUnitsStandingAgainstItFromTh
             // The base unit at the wall's middle and in its corner, the wall unit 700 mm before
             // the middle: clear of each other and of the other walls' units.
             std::vector<RECT2D> places;
-            const RECT2D middle = OnWall(
-                Shifted(pr, -(pr.xmin + pr.xmax) / 2, -(pr.ymin + pr.ymax) / 2), room, w, 0);
+            const RECT2D middle =
+                OnWall(Shifted(pr, -(pr.xmin + pr.xmax) / 2, -(pr.ymin + pr.ymax) / 2), room, w, 0);
             if (reference[1] == 'B') {
                 places = {middle, InCorner(middle, room, w, 0)};
             } else {
