@@ -28,19 +28,6 @@
 
 namespace {
 
-// The plan zone in front of a wall, on the room's side: a wall laid the other way round the
-// room has its front outside it, so its zone is taken on the face of its thickness.
-int WallFrontZone(SCENE* s, int rank, OBJECTZONE* zone, int32_t depth) {
-    OBJECT* wall = s->UseObject(rank);
-    if (!wall || !zone) return 0;
-    if (!orvex::RoomBehindWall(s, rank)) return wall->GetFrontZone2D(zone, depth, 20, 20);
-    POINT3D f[4];
-    if (!wall->GetFrontFrame3D(f, 0, depth, 20, 20)) return 0;
-    orvex::MoveFrameToWallsOtherFace(f, wall->ObjectToSceneUnit(wall->size.y), 20);
-    orvex::SetZoneFromFrontFrame(zone, f);
-    return 1;
-}
-
 constexpr uint32_t kDimAutomatic = 0x200;
 constexpr uint32_t kDimNotNeeded = 0x1000;
 constexpr uint32_t kDimRemovedByUser = kObjRemovedByChoice; // 0x80000
@@ -214,7 +201,7 @@ int SCENE::GetWallFrontZones(LIST* zones) {
         // A wall deleted for undo is no longer there to stand against.
         if (!o || o->kind != OBJTYPE_WALL || (o->state & kObjDeleted)) continue;
         OBJECTZONE zone;
-        if (!WallFrontZone(this, r, &zone, depth)) continue;
+        if (!orvex::WallFrontZone(this, r, &zone, depth)) continue;
         zone.value = r;
         if (!zones->AddItem(&zone)) return 0;
     }
@@ -280,7 +267,7 @@ int SCENE::GetObjectDimensionPoints(int rank, VLIST* out) {
     if (wall) {
         OBJECTZONE zone;
         const bool hasZone =
-            WallFrontZone(this, rank, &zone, coteTextSize + 2 * coteSymbolSize) != 0;
+            orvex::WallFrontZone(this, rank, &zone, coteTextSize + 2 * coteSymbolSize) != 0;
         // Seen from the room, a wall laid the other way round is measured from the corners of
         // its face on the room's side, not from the outer corners its put positions stand on.
         const POINT3D start = p0;

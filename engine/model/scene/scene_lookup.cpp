@@ -11,6 +11,7 @@
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/undo_journal.h"
 #include "engine/model/edit/undo.h"
+#include "engine/model/view/wall_facing.h"
 #include "platform/kernel/codepage.h"
 
 #include <cmath>
@@ -293,16 +294,15 @@ int SCENE::IsObjectInZones(int rank, const OBJECTZONE* zones, int count) const {
 }
 
 int SCENE::IsObjectAgainstWall(int rank, int wallRank, int32_t maxDistance) const {
-    OBJECT* wall = UseObject(wallRank);
+    // A wall's zone lies on the room's side, whichever way round the walls were laid.
     OBJECTZONE zone;
-    if (!wall || !wall->GetFrontZone2D(&zone, maxDistance, 20, 20)) return 0;
+    if (!orvex::WallFrontZone(this, wallRank, &zone, maxDistance)) return 0;
     return IsObjectInZones(rank, &zone, 1);
 }
 
 int SCENE::GetObjectsAgainstWall(int wallRank, int32_t maxDistance, LSLONG* out) const {
-    OBJECT* wall = UseObject(wallRank);
     OBJECTZONE zone;
-    if (!out || !wall || !wall->GetFrontZone2D(&zone, maxDistance, 20, 20)) return 0;
+    if (!out || !orvex::WallFrontZone(this, wallRank, &zone, maxDistance)) return 0;
     for (int i = 0; i < GetObjectNb(); ++i)
         if (IsObjectInZones(i, &zone, 1)) {
             int32_t id = UseObject(i)->id;
@@ -316,7 +316,7 @@ int32_t SCENE::GetWallOfObject(int rank, int32_t maxDistance) const {
         OBJECT* wall = UseObject(w);
         if (wall->kind != OBJTYPE_WALL) continue;
         OBJECTZONE zone;
-        if (wall->GetFrontZone2D(&zone, maxDistance, 20, 20) && IsObjectInZones(rank, &zone, 1))
+        if (orvex::WallFrontZone(this, w, &zone, maxDistance) && IsObjectInZones(rank, &zone, 1))
             return wall->id;
     }
     return -1;

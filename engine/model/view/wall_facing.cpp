@@ -4,6 +4,7 @@
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/point3d.h"
 #include "engine/model/scene/object.h"
+#include "engine/model/scene/object_geometry.h"
 #include "engine/model/scene/scene.h"
 
 #include <cmath>
@@ -44,7 +45,7 @@ struct WallLine {
 
 } // namespace
 
-bool RoomBehindWall(SCENE* scene, int rank) {
+bool RoomBehindWall(const SCENE* scene, int rank) {
     OBJECT* wall = scene ? scene->UseObject(rank) : nullptr;
     if (!IsStandingWall(wall)) return false;
     WallLine line;
@@ -83,6 +84,21 @@ void MoveFrameToWallsOtherFace(POINT3D* frame, int thickness, int margin) {
                      double(frame[0].y) + (double(p0.y) - p1.y), p1.z);
     frame[3] = point(double(frame[0].x) + (double(p3.x) - p0.x),
                      double(frame[0].y) + (double(p3.y) - p0.y), p3.z);
+}
+
+int WallFrontZone(const SCENE* scene, int rank, OBJECTZONE* zone, int32_t depth) {
+    // How far the zone reaches past the wall's ends and into its face.
+    constexpr int32_t kMargin = 20;
+    OBJECT* wall = scene ? scene->UseObject(rank) : nullptr;
+    if (!wall || !zone) return 0;
+    if (!RoomBehindWall(scene, rank)) return wall->GetFrontZone2D(zone, depth, kMargin, kMargin);
+    // Laid the other way round, the wall has its front outside the room: the zone is taken on
+    // the face of its thickness.
+    POINT3D f[4];
+    if (!wall->GetFrontFrame3D(f, 0, depth, kMargin, kMargin)) return 0;
+    MoveFrameToWallsOtherFace(f, wall->ObjectToSceneUnit(wall->size.y), kMargin);
+    SetZoneFromFrontFrame(zone, f);
+    return 1;
 }
 
 bool WallOtherFaceSpan(SCENE* scene, int rank, double* from, double* to) {

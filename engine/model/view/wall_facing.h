@@ -4,6 +4,9 @@
 // front outside, yet is seen and measured from inside the room.
 #pragma once
 
+#include <cstdint>
+
+struct OBJECTZONE;
 struct POINT3D;
 struct SCENE;
 
@@ -12,7 +15,7 @@ namespace orvex {
 // Whether the room lies behind the wall at rank, on the side of its thickness: the room's middle,
 // the plan's origin that the room's box is centred on, is on that side. False for anything that
 // is no wall and when the origin lies within the wall.
-bool RoomBehindWall(SCENE* scene, int rank);
+bool RoomBehindWall(const SCENE* scene, int rank);
 
 // A wall's front frame (the four corners its elevation and its front zone are built from: the
 // near corner, the other end of the near edge, the far end of the depth edge on the wall, the
@@ -20,6 +23,11 @@ bool RoomBehindWall(SCENE* scene, int rank);
 // still running left to right for whoever looks at the wall. `thickness` is the wall's and
 // `margin` how far the frame's far edge reached into the wall, both in scene units.
 void MoveFrameToWallsOtherFace(POINT3D* frame, int thickness, int margin);
+
+// The plan zone in front of the object at rank, `depth` deep with margins of 20 on its sides and
+// into it: for a wall, on the side the room lies on, whichever way round the walls were laid;
+// for anything else, its own front zone. 0 when no zone can be built.
+int WallFrontZone(const SCENE* scene, int rank, OBJECTZONE* zone, int32_t depth);
 
 // The stretch of the wall's face on the side of its thickness, as distances along the wall from
 // its put position: where its drawn outline meets the walls it is joined to. False when the

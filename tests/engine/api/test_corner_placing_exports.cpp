@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -680,6 +681,79 @@ TEST_P(CornerPlacingExports, AnArticleSetInReleasedOverAWallLandsInsideTheRoom) 
                     << "turned as its unit: " << where;
             }
         }
+}
+
+// The zone in front of a wall lies on the room's side, whichever way round the walls were laid:
+// a base unit at the wall's middle, one in its corner and a wall unit, each against its wall and
+// facing the room, are the ones each wall lists, tests and is found for, and none of the other
+// walls' (the reach of the desktop's 3D view and a deeper one).
+TEST_P(CornerPlacingExports, AWallsFrontZoneHoldsTheUnitsStandingAgainstItFromTheRoom) {
+    Room("1111.SCN");
+    const RECT2D room = Inside();
+    struct Placed {
+        int32_t id;
+        const Wall* wall;
+    };
+    std::vector<Placed> units;
+    for (const Wall& w : kWalls) {
+        for (const char* reference : {"MB1P060", "MH1P060"}) {
+            const int32_t probe = Drop("DEMO", reference, 0, 0, w.angle, 0);
+            ASSERT_GE(probe, 0);
+            const RECT2D pr = PlanRect(probe);
+            ASSERT_EQ(SO1018(id_, probe, 0), 1);
+            ASSERT_EQ(SE1010(id_), 1);
+            // The base unit at the wall's middle and in its corner, the wall unit 700 mm before
+            // the middle: clear of each other and of the other walls' units.
+            std::vector<RECT2D> places;
+            const RECT2D middle =
+                OnWall(Shifted(pr, -(pr.xmin + pr.xmax) / 2, -(pr.ymin + pr.ymax) / 2), room, w, 0);
+            if (reference[1] == 'B') {
+                places = {middle, InCorner(middle, room, w, 0)};
+            } else {
+                places = {Shifted(middle, -700 * w.ux, -700 * w.uy)};
+            }
+            for (const RECT2D& at : places) {
+                const int32_t unit =
+                    Drop("DEMO", reference, at.xmin - pr.xmin, at.ymin - pr.ymin, w.angle);
+                ASSERT_GE(unit, 0);
+                const RECT2D r = PlanRect(unit);
+                ASSERT_TRUE(Within(r, room)) << Describe(unit);
+                ASSERT_LE(std::abs(OffWall(r, room, w)), 1) << w.name << ": " << Describe(unit);
+                units.push_back({unit, &w});
+            }
+        }
+    }
+    // Each wall of the room by the side it stands on.
+    std::vector<std::pair<int32_t, const Wall*>> walls;
+    for (int r = 0; r < s->GetObjectNb(); ++r) {
+        if (!LiveWall(r)) continue;
+        const RECT2D b = FootprintBox(r);
+        const bool across = b.xmax - b.xmin > b.ymax - b.ymin;
+        const int side = across ? (b.ymin > 0 ? 0 : 2) : (b.xmin > 0 ? 1 : 3);
+        walls.emplace_back(s->UseObject(r)->id, &kWalls[side]);
+    }
+    ASSERT_EQ(walls.size(), 4u);
+    for (int32_t reach : {50, 200}) {
+        for (const auto& [wall, side] : walls) {
+            SCOPED_TRACE(std::string("the ") + side->name + " wall, reaching " +
+                         std::to_string(reach) + " mm");
+            char out[512] = "";
+            ASSERT_EQ(SO1017(id_, wall, reach, out, int(sizeof out)), 1);
+            std::vector<int32_t> listed;
+            for (const char* p = out; *p;) {
+                char* end = nullptr;
+                listed.push_back(int32_t(std::strtol(p, &end, 10)));
+                p = *end ? end + 1 : end;
+            }
+            for (const Placed& u : units) {
+                const bool against = u.wall == side;
+                const bool inList = std::find(listed.begin(), listed.end(), u.id) != listed.end();
+                EXPECT_EQ(inList, against) << "listed: " << out << "; " << Describe(u.id);
+                EXPECT_EQ(SO1016(id_, u.id, wall, reach), against ? 1 : 0) << Describe(u.id);
+                if (against) EXPECT_EQ(SO1027(id_, u.id, reach), wall) << Describe(u.id);
+            }
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Walls, CornerPlacingExports, ::testing::Values(true, false),
