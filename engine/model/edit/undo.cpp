@@ -612,6 +612,7 @@ void RestoreGeometry(SCENE* s, int type, const Records& records) {
             o = s->UseObject(rank);
         }
         o->state = r.state;
+        orvex::TallyObjectChangedAt(s, rank);
         if (o->state & kObjDeleted) continue;
         if (o->kind == OBJTYPE_PLANARTICLE) {
             s->SetObjectPathFromOutline(rank);
@@ -692,6 +693,7 @@ void RestoreFinishes(SCENE* s, const ASIDE& aside) {
         o->heading = r.heading;
         o->state = r.state;
         o->price = r.price;
+        orvex::TallyObjectChangedAt(s, rank);
         s->UpdateObjectEndCuts(rank, 1);
         s->ApplyGenericHeightToObject(rank);
         s->UpdateObjectPrice(s->UseObject(rank), 1);
@@ -717,6 +719,7 @@ void RestoreColours(SCENE* s, int type, const ASIDE& aside) {
         std::memcpy(o->viewColours, r.viewColours, sizeof r.viewColours);
         std::memcpy(o->layerFlags, r.layerFlags, sizeof r.layerFlags);
         o->state = r.state;
+        orvex::TallyObjectChangedAt(s, rank);
         s->UpdateObjectEntriesState(rank);
         s->InvalidateObject(rank);
     }
@@ -744,6 +747,7 @@ void RestoreStates(SCENE* s, int type, int typeNow, const ASIDE& aside) {
                 SetDeleted(s, rank, (r.state & kObjDeleted) != 0);
             } else if (changed & (kObjRemovedByChoice | kObjToBePut)) {
                 o->state = r.state;
+                orvex::TallyObjectChangedAt(s, rank);
                 s->UpdateObject(rank, 0);
             } else if (changed & kObjOpen) {
                 o->state = r.state;
@@ -751,6 +755,7 @@ void RestoreStates(SCENE* s, int type, int typeNow, const ASIDE& aside) {
             }
             o = s->UseObject(rank);
             o->state = r.state;
+            orvex::TallyObjectChangedAt(s, rank);
         }
         if (!keepNumbers) {
             if (o->number != r.number) {
@@ -868,7 +873,9 @@ int SCENE::CancelAction() {
     // Nothing recorded: there is nothing to put back, and no count to tell added objects by
     // (every object would count as added).
     if (GetActionType() == kActionNone) return 1;
-    const orvex::TallyPause pause(this);
+    // The tally follows the undo as it follows an edit: each record put back is told to it where
+    // it is written, and what the calls underneath change they tell themselves. Dropping it
+    // instead would have the next edit count the whole scene again.
     ASIDE aside;
     TakeAside(this, &aside);
     const int type = std::abs(aside.step.type);

@@ -357,13 +357,24 @@ int SCENE::UpdateHostedCotes(int32_t hostOrder, int32_t depthChange) {
     if (g_hostedCotesDepth > GetObjectNb()) return 0;
     DepthGuard guard(g_hostedCotesDepth);
 
-    // The dimensions are listed first by id: updates may shift ranks.
+    // The dimensions are listed first by id, in rank order: updates may shift ranks. The
+    // tally's index of what hangs on what names the candidates; without it every object is
+    // looked at.
     std::vector<int32_t> ids;
     const orvex::ObjectArray objects(this);
-    for (int r = 0; r < GetObjectNb(); ++r) {
+    auto take = [&](int r) {
         const OBJECT* o = objects[r];
         if (o->kind == OBJTYPE_LINEARDIMENSION && o->host == hostOrder && o->order != hostOrder)
             ids.push_back(int32_t{o->id});
+    };
+    std::vector<int32_t> hanging;
+    if (orvex::TallyObjectsHangingOn(this, hostOrder, &hanging)) {
+        std::sort(hanging.begin(), hanging.end());
+        for (const int32_t r : hanging)
+            take(r);
+    } else {
+        for (int r = 0; r < GetObjectNb(); ++r)
+            take(r);
     }
     for (const int32_t id : ids) {
         int r = GetObjectRankFromId(id);

@@ -8,8 +8,9 @@
 //
 // A call that changes an object in place (its kind, state, coefficients, host or parent) tells
 // the tally which object; one that renumbers the links of many tells it so; one that adds or
-// removes an object tells it the rank; one that replaces the list wholesale (a load, an undo, a
-// compaction) drops it, and the next query counts again once. The tally also checks that the
+// removes an object tells it the rank (an undo tells it each record it puts back); one that
+// replaces the list wholesale (a load, a compaction) drops it, and the next query counts again
+// once. The tally also checks that the
 // list it describes is still the one it counted (same block, same count) and counts again
 // when not. A scene without bindings (a byte copy) has no tally: its queries scan.
 #pragma once
@@ -76,8 +77,8 @@ bool TallyRanksOfKind(const SCENE* scene, int kind, std::vector<int32_t>* out);
 int TallyCountOfKind(const SCENE* scene, int kind);
 int TallyCoefficientOwners(const SCENE* scene);
 
-// Over a call that changes many objects in many ways (an undo, a save that puts the objects
-// back), the queries scan as they did and the tally counts again afterwards: nothing inside
+// Over a call that changes many objects in many ways (a save that puts the objects back, a
+// catalogue update), the queries scan as they did and the tally counts again afterwards: nothing inside
 // has to tell it what changed.
 class TallyPause {
   public:

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -381,6 +382,90 @@ TEST_F(ObjectTallyTest, DependantsEqualTheScanOverRandomEdits) {
                                       touched);
             if (HasFatalFailure()) return;
         }
+    }
+}
+
+std::string MemberBytes(const SCENE* s, int member) {
+    const LIST* l = s->UseMember(member);
+    const void* p = l ? l->UseItems() : nullptr;
+    return p ? std::string(static_cast<const char*>(p), size_t(l->count) * size_t(l->itemSize))
+             : std::string();
+}
+
+// Edits undone and redone (moves by the selection move, with dimensions hosted on the objects
+// moved; deletions; hidings; objects put) keep the tally in step as they go: after each, its
+// counts and what hangs on what equal the scans, and the undo left it current (the next edit
+// counts nothing again). The objects and the undo records equal, step by step, those of the
+// same edits whose undos pause the tally, every query inside them scanning, and count again
+// afterwards (the reference).
+TEST_F(ObjectTallyTest, UndoneAndRedoneEditsKeepTheTallyAsScanned) {
+    auto run = [&](unsigned seed, bool reference) {
+        FreeTestScene(s);
+        s = NewTestScene();
+        Defaults();
+        std::mt19937 random(seed), checks(seed);
+        std::string trace;
+        for (int k = 0; k < 120; ++k) {
+            s->GetAction(kActionPut);
+            Put(random);
+        }
+        // Dimensions hosted on other objects: a move's rebuild of its host updates them.
+        for (int r = 0; r < s->GetObjectNb(); ++r)
+            if (s->UseObject(r)->kind == OBJTYPE_LINEARDIMENSION && random() % 2)
+                Hang(random, r, true);
+        s->GetAction(kActionNone);
+        for (int step = 0; step < 60; ++step) {
+            const std::string where = "seed " + std::to_string(seed) + " step " +
+                                      std::to_string(step) + (reference ? " (reference)" : "");
+            const int n = s->GetObjectNb();
+            const int r = int(random() % unsigned(n));
+            s->SelectAllObjects(kObjSelected, 0);
+            s->SetObjectState(r, kObjSelected, 1);
+            const unsigned what = random() % 4;
+            if (what == 0) {
+                const POINT3D from = s->UseObject(r)->pos;
+                const POINT3D to{from.x + 100 + int32_t(random() % 400), from.y - 50, from.z, 0};
+                const double turn = random() % 3 == 0 ? 0.5 : 0;
+                s->SelectionMove3D(&from, 0, 0, 0, &to, turn, 0, 0, 0, 0, 0);
+            } else if (what == 1) {
+                s->GetAction(kActionDelete);
+                s->DeleteSelection(kObjSelected);
+            } else if (what == 2) {
+                s->GetAction(kActionHide);
+                s->HideSelection(kObjSelected, 1);
+            } else {
+                s->GetAction(kActionPut);
+                Put(random);
+            }
+            trace += MemberBytes(s, kMemberObjects) + '|' +
+                     MemberBytes(s, kMemberUndoObjects) + '|';
+            // Undone, then half the time redone.
+            for (int again = 0; again < (random() % 2 ? 2 : 1); ++again) {
+                {
+                    // The reference undo drops the tally and counts again afterwards.
+                    std::optional<orvex::TallyPause> pause;
+                    if (reference) pause.emplace(s);
+                    EXPECT_EQ(s->CancelAction(), 1) << where;
+                }
+                trace += MemberBytes(s, kMemberObjects) + '|' +
+                         MemberBytes(s, kMemberUndoObjects) + '|';
+                if (!reference) {
+                    const ObjectTally* t = orvex::UseObjectTally(s);
+                    EXPECT_TRUE(t && t->valid) << where << ": the undo dropped the tally";
+                }
+                // Checked in both runs: the scans hand objects out, which the open step keeps.
+                ExpectAsScanned(checks, where + " undo " + std::to_string(again));
+                ExpectDependantsAsScanned(checks, where + " undo " + std::to_string(again), {r});
+                if (HasFatalFailure()) return trace;
+            }
+        }
+        return trace;
+    };
+    for (const unsigned seed : {41u, 42u}) {
+        const std::string indexed = run(seed, false);
+        if (HasFatalFailure()) return;
+        const std::string scanned = run(seed, true);
+        EXPECT_TRUE(indexed == scanned) << "seed " << seed;
     }
 }
 
