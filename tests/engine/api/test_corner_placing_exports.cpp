@@ -730,7 +730,7 @@ TEST_P(CornerPlacingExports, AWallsFrontZoneHoldsTheUnitsStandingAgainstItFromTh
         const RECT2D b = FootprintBox(r);
         const bool across = b.xmax - b.xmin > b.ymax - b.ymin;
         const int side = across ? (b.ymin > 0 ? 0 : 2) : (b.xmin > 0 ? 1 : 3);
-        walls.emplace_back(s->UseObject(r)->id, &kWalls[side]);
+        walls.emplace_back(+s->UseObject(r)->id, &kWalls[side]);
     }
     ASSERT_EQ(walls.size(), 4u);
     for (int32_t reach : {50, 200}) {
