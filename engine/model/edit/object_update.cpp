@@ -27,6 +27,10 @@
 namespace {
 
 constexpr uint32_t kPendingMask = 0x00FFFFFF;
+// The openings whose host is being updated further up: in a damaged file whose openings name
+// each other (or themselves) as their hosts, with their host updates pending, the updates
+// would otherwise go round that ring until the stack runs out.
+thread_local std::vector<int> tHostUpdates;
 constexpr uint32_t kCountedCheck = 0x01000000;
 constexpr uint32_t kObj2DimensionPoints = 0x10000;
 constexpr uint32_t kOptions1Deferred3D = 0x800;       // 3D entries only for objects in view
@@ -158,9 +162,15 @@ int SCENE::UpdateObject(int n, uint32_t flags) {
             UpdateObjectEntriesState(rank);
         for (uint32_t bit : {kUpdateHostWall, kUpdateHostWallAgain}) {
             o = UseObject(rank);
-            if ((flags & bit) && IsOpening(o) && o->host >= 0 &&
-                GetObjectRankFromOrder(o->host) >= 0)
-                UpdateObject(o->host, kUpdateByOrder | kUpdateHostedCotes | kUpdateNoRedraw);
+            if (!(flags & bit) || !IsOpening(o) || o->host < 0) continue;
+            const int hostRank = GetObjectRankFromOrder(o->host);
+            if (hostRank < 0 || hostRank == rank || std::find(tHostUpdates.begin(),
+                                                              tHostUpdates.end(), rank) !=
+                                                        tHostUpdates.end())
+                continue;
+            tHostUpdates.push_back(rank);
+            UpdateObject(o->host, kUpdateByOrder | kUpdateHostedCotes | kUpdateNoRedraw);
+            tHostUpdates.pop_back();
         }
         if (flags & kUpdateHosted) UpdateWallHostedObjects(rank);
         if (flags & kUpdateHostedCotes) UpdateHostedCotes(UseObject(rank)->order, 0);

@@ -522,6 +522,29 @@ TEST_F(ObjectUpdate, OpeningsUpdateTheirHostWallWhenAsked) {
     EXPECT_EQ(+s->UseObject(dr)->flags3, 0x01000000u) << "the top byte stays";
 }
 
+TEST_F(ObjectUpdate, OpeningsNamingEachOtherAsHostsEndTheirUpdates) {
+    // A damaged file: openings that name themselves or each other as their host, each with
+    // its host update pending. Every update ends and clears what was pending.
+    OBJECT a = System(OBJTYPE_DOOR, 1000, 0);
+    const int ra = Put(a);
+    OBJECT b = System(OBJTYPE_WINDOW, 2000, 0);
+    const int rb = Put(b);
+    const uint32_t pending = SCENE::kUpdateHostWall | SCENE::kUpdateHostWallAgain;
+    struct Case {
+        const char* what;
+        int hostOfA, hostOfB;
+    };
+    for (const Case& c : {Case{"itself", ra, rb}, Case{"each other", rb, ra}}) {
+        SCOPED_TRACE(c.what);
+        s->UseObject(ra)->host = s->UseObject(c.hostOfA)->order;
+        s->UseObject(rb)->host = s->UseObject(c.hostOfB)->order;
+        s->UseObject(ra)->flags3 = pending;
+        s->UseObject(rb)->flags3 = pending;
+        EXPECT_EQ(s->UpdateObject(ra, 0), ra);
+        EXPECT_EQ(+s->UseObject(ra)->flags3 & pending, 0u) << "the pending updates are done";
+    }
+}
+
 TEST_F(ObjectUpdate, KeepGeometryKeepsAWallsPlanEntry) {
     OBJECT wall = System(OBJTYPE_WALL);
     const int w = Put(wall);
