@@ -9,6 +9,7 @@
 #include "engine/model/scene/plan_bounds_index.h"
 #include "engine/base/resources/string_table.h"
 #include "engine/model/scene/object.h"
+#include "engine/model/scene/like_objects.h"
 #include "engine/model/scene/object_array.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/object_tally.h"
@@ -421,23 +422,20 @@ int SCENE::RebuildObjectEntries(int rank, int keepGeometry) {
     // A new object like one placed before it copies that one's plan entry.
     int twin = -1;
     if (rank >= store2D.drawOrder.count && g.points2DCount == 0) {
-        // The fields read in place and the cheap ones first: the search may pass over every
-        // object before it. Shown references compared without letter case are both empty or
-        // both not, which a newly put object's (still empty) most often decides.
         const orvex::ObjectArray objects(this);
-        const bool shown = o->shownRef[0] != 0;
-        for (int r = rank - 1; r >= 0; --r) {
-            const OBJECT* t = objects[r];
-            if (t->element != o->element || !(t->state & kObjCatalogued) ||
-                (t->state & 0x41A5008) || (t->flags2 & (kObj2Absent | kObj2AbsentUnder)))
-                continue;
-            if (t->drawing2D != o->drawing2D || t->drawing3D != o->drawing3D ||
-                (t->state & kObjReversed) != (o->state & kObjReversed) || t->angle != o->angle ||
-                (t->shownRef[0] != 0) != shown || !t->IsSameArticleAs(o))
-                continue;
-            if (r < store2D.GetEntryNb()) twin = r;
-            break;
+        // The nearest one before it; only the objects holding its key can be it.
+        int found = -1;
+        if (const std::vector<int32_t>* candidates = orvex::PlanTwinCandidates(this, o)) {
+            for (auto it = std::lower_bound(candidates->begin(), candidates->end(), rank);
+                 found < 0 && it != candidates->begin();) {
+                --it;
+                if (orvex::IsPlanTwin(*objects[*it], *o)) found = *it;
+            }
+        } else {
+            for (int r = rank - 1; found < 0 && r >= 0; --r)
+                if (orvex::IsPlanTwin(*objects[r], *o)) found = r;
         }
+        if (found >= 0 && found < store2D.GetEntryNb()) twin = found;
     }
 
     CATALOG* catalog = OBJECT_UseCatalog(o, nullptr);

@@ -8,6 +8,7 @@
 #include "engine/base/msg.h"
 #include "engine/catalog/catalog_records.h"
 #include "engine/geometry/rect2d.h"
+#include "engine/model/scene/like_objects.h"
 #include "engine/model/scene/marked_objects.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_array.h"
@@ -49,6 +50,7 @@ void ApplyBits(const SCENE* s, OBJECT* o, uint32_t bits, int set) {
         orvex::TallyObjectChanged(s, o);
     else if (set)
         orvex::ObjectMayBeMarkedAt(s, o); // the object may come from a pass that only reads
+    if (!(bits & kObjExcludedMask)) orvex::LikeObjectMayChangeAt(s, o);
 }
 
 bool IsPresent(const OBJECT* o) {

@@ -9,6 +9,7 @@
 #include "engine/catalog/catalog_spool.h"
 #include "engine/model/scene/generic.h"
 #include "engine/model/scene/object_finishes.h"
+#include "engine/model/scene/like_objects.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_array.h"
 #include "engine/model/scene/scene.h"
@@ -128,11 +129,30 @@ int SCENE::InitObjectGenericAndFinishes(OBJECT* o, uint16_t flags) {
         // over every object.
         const orvex::ObjectArray objects(this);
         LikeObjectAnswers answers;
-        for (int r = GetObjectNb() - 1; o->model < 0 && r >= 0; --r) {
-            const OBJECT* other = objects[r];
-            if (!other || other == o || other->model < 0) continue;
-            if (!answers.InCatalog(other, catalogName.c_str())) continue;
-            if (answers.InModel(o, other->model)) o->SetModel(other->model);
+        auto takes = [&](const OBJECT* other) {
+            return other && other != o && other->model >= 0 &&
+                   answers.InCatalog(other, catalogName.c_str()) && answers.InModel(o, other->model);
+        };
+        // The last object of the scene it can take the model of; only objects with a model can
+        // be it, and those the index holds by model.
+        const auto* holders = o->model < 0 ? orvex::ModelHolders(this) : nullptr;
+        if (holders) {
+            int found = -1;
+            for (const auto& [model, ranks] : *holders) {
+                if (ranks.empty() || ranks.back() <= found || !answers.InModel(o, model)) continue;
+                for (auto it = ranks.end(); it != ranks.begin() && *(it - 1) > found;) {
+                    --it;
+                    const OBJECT* other = objects[*it];
+                    if (other && other->model == model && takes(other)) {
+                        found = *it;
+                        break;
+                    }
+                }
+            }
+            if (found >= 0) o->SetModel(objects[found]->model);
+        } else {
+            for (int r = GetObjectNb() - 1; o->model < 0 && r >= 0; --r)
+                if (takes(objects[r])) o->SetModel(objects[r]->model);
         }
         if (o->model < 0) {
             if (lastResort) {

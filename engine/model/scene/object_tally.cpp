@@ -1,6 +1,7 @@
 // The tally of a scene's objects: counts kept up to date by the calls that change objects.
 #include "engine/model/scene/object_tally.h"
 
+#include "engine/model/scene/like_objects.h"
 #include "engine/model/scene/marked_objects.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_prices.h"
@@ -113,6 +114,7 @@ namespace orvex {
 
 void TallyObjectChangedAt(const SCENE* s, int rank) {
     ObjectMayBeMarked(s, rank);
+    LikeObjectMayChange(s, rank);
     ObjectTally* t = Current(s);
     if (!t || rank < 0 || rank >= t->count) return;
     const OBJECT* o = s->UseObject(rank);
@@ -134,6 +136,7 @@ void TallyObjectChangedAt(const SCENE* s, int rank) {
 void TallyObjectChanged(const SCENE* s, const OBJECT* o) {
     if (!o || !orvex::UseObjectTally(s)) return;
     ObjectMayBeMarkedAt(s, o);
+    LikeObjectMayChangeAt(s, o);
     const LIST* objects = Objects(s);
     const auto* base = static_cast<const OBJECT*>(objects->UseItems());
     if (!base || o < base || o >= base + objects->count) return;
@@ -154,6 +157,7 @@ static ObjectTally* BeforeResize(const SCENE* s, int delta) {
 
 void TallyObjectInserted(const SCENE* s, int rank) {
     MarkedObjectInserted(s, rank);
+    LikeObjectInserted(s, rank);
     ObjectTally* t = BeforeResize(s, 1);
     if (!t) return;
     const OBJECT* o = s->UseObject(rank);
@@ -181,6 +185,7 @@ void TallyObjectInserted(const SCENE* s, int rank) {
 
 void TallyObjectRemoved(const SCENE* s, int rank) {
     MarkedObjectRemoved(s, rank);
+    LikeObjectRemoved(s, rank);
     ObjectTally* t = BeforeResize(s, -1);
     if (!t) return;
     if (rank < 0 || rank >= t->count) {
@@ -205,6 +210,7 @@ void TallyObjectRemoved(const SCENE* s, int rank) {
 
 void TallyObjectsReplaced(const SCENE* s) {
     MarkedObjectsReplaced(s);
+    LikeObjectsReplaced(s);
     if (ObjectTally* t = orvex::UseObjectTally(s)) t->valid = false;
 }
 

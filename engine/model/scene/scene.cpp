@@ -7,6 +7,7 @@
 #include "engine/base/string.h"
 #include "engine/base/string_tags.h"
 #include "engine/model/scene/billing_services.h"
+#include "engine/model/scene/like_objects.h"
 #include "engine/model/scene/marked_objects.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_tally.h"
@@ -78,6 +79,7 @@ struct Bindings {
     UndoJournal undo;           // what the open undo step has kept
     PlanBoundsIndex planBounds; // where the plan outlines lie, never copied either
     MarkedObjects marked;       // which objects may carry a selection bit, nor this
+    LikeObjectsIndex like;      // which objects a new one may take after, nor this
 };
 
 struct BindingTable {
@@ -155,6 +157,11 @@ PlanBoundsIndex* orvex::UsePlanBoundsIndex(const SCENE* scene) {
 MarkedObjects* orvex::UseMarkedObjects(const SCENE* scene) {
     const Bindings* b = scene ? FindBindings(scene) : nullptr;
     return b ? &const_cast<Bindings*>(b)->marked : nullptr;
+}
+
+LikeObjectsIndex* orvex::UseLikeObjects(const SCENE* scene) {
+    const Bindings* b = scene ? FindBindings(scene) : nullptr;
+    return b ? &const_cast<Bindings*>(b)->like : nullptr;
 }
 
 UndoJournal* orvex::UseUndoJournal(const SCENE* scene) {

@@ -4,6 +4,7 @@
 // lookups of one object or of the next one in rank order cost one or two comparisons. The
 // engine calls them from one thread only.
 #include "engine/geometry/pointtable3d.h"
+#include "engine/model/scene/like_objects.h"
 #include "engine/model/scene/marked_objects.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_array.h"
@@ -66,6 +67,8 @@ OBJECT* SCENE::UseObject(int rank) const {
     if (o && undoSnapshot[offsetof(UNDOSTEP, journal)]) orvex::KeepObjectForUndo(this, o);
     // Whatever bit the caller gives it, the index of marked objects holds its rank.
     if (o) orvex::ObjectMayBeMarked(this, rank);
+    // And the index of like objects reads it again.
+    if (o) orvex::LikeObjectMayChange(this, rank);
     return o;
 }
 

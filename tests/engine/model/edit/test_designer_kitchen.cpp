@@ -14,6 +14,7 @@
 #include "engine/model/scene/contact_search.h"
 #include "engine/model/scene/estimate_lines.h"
 #include "engine/model/scene/heading.h"
+#include "engine/model/scene/like_objects.h"
 #include "engine/model/scene/marked_objects.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_tally.h"
@@ -297,9 +298,11 @@ TEST_F(DesignerKitchen, GrownKitchensEqualTheReference) {
             reference_ = true;
             const bool former = orvex::SetContactBoundsFirst(false);
             const bool formerMarked = orvex::SetMarkedObjectsIndexed(false);
+            const bool formerLike = orvex::SetLikeObjectsIndexed(false);
             scanned = Run(120, sparse, seed, name + "-reference");
             orvex::SetContactBoundsFirst(former);
             orvex::SetMarkedObjectsIndexed(formerMarked);
+            orvex::SetLikeObjectsIndexed(formerLike);
             reference_ = false;
             ASSERT_FALSE(indexed.file.empty()) << name;
             EXPECT_TRUE(indexed.file == scanned.file) << name;
@@ -459,6 +462,7 @@ TEST_F(DesignerKitchen, EditedKitchensEqualTheReference) {
                                  (reference ? "-edited-reference" : "-edited");
         const bool former = orvex::SetContactBoundsFirst(!reference);
         const bool formerMarked = orvex::SetMarkedObjectsIndexed(!reference);
+        const bool formerLike = orvex::SetLikeObjectsIndexed(!reference);
         SCENE* s = NewScene();
         EXPECT_TRUE(Grow(s, 48, sparse, 4u)) << name;
         std::mt19937 random(23);
@@ -473,6 +477,7 @@ TEST_F(DesignerKitchen, EditedKitchensEqualTheReference) {
         out.file = Saved(s, name + ".scn");
         orvex::SetContactBoundsFirst(former);
         orvex::SetMarkedObjectsIndexed(formerMarked);
+        orvex::SetLikeObjectsIndexed(formerLike);
         return out;
     };
     for (const bool sparse : {false, true}) {
@@ -544,6 +549,62 @@ TEST_F(DesignerKitchen, MarkedObjectsFollowEveryEdit) {
         s->SelectAllObjects(kObjSelected, 0);
         EXPECT_TRUE(ScannedMarked(s, kObjSelected).empty()) << name;
         check("select none");
+    }
+}
+
+// What the index of like objects must hold, found by reading every object: each object with a
+// model among its model's holders, and each object a new one copies the plan entry of among
+// that one's candidates. Empty when it holds.
+std::string LikeObjectsMissed(SCENE* s) {
+    const int n = s->GetObjectNb();
+    auto at = [&](int r) { return static_cast<const OBJECT*>(s->UseMember(kMemberObjects)->UseItem(r)); };
+    const auto* holders = orvex::ModelHolders(s);
+    if (!holders) return "no index";
+    for (int r = 0; r < n; ++r) {
+        if (at(r)->model < 0) continue;
+        const auto it = holders->find(at(r)->model);
+        if (it == holders->end() || !std::binary_search(it->second.begin(), it->second.end(), r))
+            return "object " + std::to_string(r) + " of model " + std::to_string(at(r)->model) +
+                   " not among its holders";
+    }
+    for (int q = 0; q < n; ++q) {
+        const std::vector<int32_t>* candidates = orvex::PlanTwinCandidates(s, at(q));
+        if (!candidates) return "no index";
+        for (int r = 0; r < n; ++r)
+            if (orvex::IsPlanTwin(*at(r), *at(q)) &&
+                !std::binary_search(candidates->begin(), candidates->end(), r))
+                return "object " + std::to_string(r) + " (" + at(r)->reference +
+                       ") not among the plan twins of object " + std::to_string(q);
+    }
+    return {};
+}
+
+// After every edit, and after the fields the index reads changed straight through an object
+// handed out before a search, the index of like objects holds every object a reading of every
+// object finds; the objects a kitchen's articles take after are the same with the index and
+// without it (the reference), through the same edits.
+TEST_F(DesignerKitchen, LikeObjectsFollowEveryEdit) {
+    for (const bool sparse : {false, true}) {
+        const std::string name = sparse ? "sparse" : "dense";
+        SCENE* s = NewScene();
+        ASSERT_TRUE(Grow(s, 40, sparse, 7u)) << name;
+        std::mt19937 random(31);
+        for (const char* what : kEdits) {
+            s = Edit(s, what, random, name + "-like");
+            ASSERT_EQ(LikeObjectsMissed(s), "") << name << " after " << what;
+            // Changed by hand through an object handed out before the search, as a caller
+            // holding an object changes it: a model, a shown reference, a plan angle.
+            const int n = s->GetObjectNb();
+            OBJECT* held[3];
+            for (OBJECT*& o : held)
+                o = s->UseObject(4 + int(random() % unsigned(n - 4)));
+            // A search of its own between the hand-out and the change.
+            ASSERT_NE(orvex::ModelHolders(s), nullptr);
+            held[0]->model = int16_t(held[0]->model >= 0 ? held[0]->model + 1 : 0);
+            held[1]->shownRef[0] = held[1]->shownRef[0] ? 0 : 'X';
+            held[2]->angle += 0.5;
+            EXPECT_EQ(LikeObjectsMissed(s), "") << name << " after " << what << " and changes by hand";
+        }
     }
 }
 
