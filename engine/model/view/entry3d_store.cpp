@@ -27,10 +27,16 @@ constexpr int32_t kPartChangesFlags = 0x2190; // order, shadows, decor list to c
 constexpr int32_t kPartAddedFlags = kStoreOrderOld | kStoreShadowsOld | kStoreShadowProjectionOld;
 constexpr int16_t kGroupDecor = 0x40; // part-group option: made by the decor builders
 
-// Room for n more items, so that what follows cannot fail half way.
+// Room for n more items, so that what follows cannot fail half way. A store that must grow
+// grows by half what it holds (at least the n items): grown by its step alone, a store filled
+// one entry at a time would be moved and copied whole every few entries.
 bool Reserve(LIST& list, int64_t n) {
     if (n <= 0) return true;
     if (n > INT32_MAX) return false;
+    if (int64_t(list.count) + n <= list.capacity) return true;
+    const int64_t more = std::max<int64_t>(n, list.count / 2);
+    if (int64_t(list.count) + more + list.growStep <= INT32_MAX / 2 && list.ReserveItems(int(more)))
+        return true;
     return list.ReserveItems(int(n)) != 0;
 }
 
