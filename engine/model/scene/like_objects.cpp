@@ -116,19 +116,25 @@ LikeObjectsIndex* Current(const SCENE* s) {
     return x;
 }
 
-void ReadAll(LikeObjectsIndex* x, const SCENE* s) {
-    const LIST* objects = Objects(s);
-    const auto* base = static_cast<const OBJECT*>(objects->UseItems());
-    const int n = base ? objects->count : 0;
+// The keys and buckets of every object read anew, in rank order (each bucket then fills by
+// appending).
+void ReadKeys(LikeObjectsIndex* x, const OBJECT* base, int n) {
     x->twins.clear();
     x->models.clear();
     x->twinKey.assign(size_t(n), 0);
     x->modelKey.assign(size_t(n), int16_t(-1));
+    for (int r = 0; r < n; ++r)
+        Read(x, base[r], r);
+}
+
+void ReadAll(LikeObjectsIndex* x, const SCENE* s) {
+    const LIST* objects = Objects(s);
+    const auto* base = static_cast<const OBJECT*>(objects->UseItems());
+    const int n = base ? objects->count : 0;
+    ReadKeys(x, base, n);
     x->pending.clear();
     x->isPending.assign(size_t(n), 0);
     x->told.assign(size_t(n), 0);
-    for (int r = 0; r < n; ++r)
-        Read(x, base[r], r);
     const uint32_t recent = std::min<uint32_t>(x->recentCount, std::size(x->recent));
     for (uint32_t k = 0; k < recent; ++k)
         if (x->recent[k] >= 0 && x->recent[k] < n) Pend(x, x->recent[k]);
@@ -137,7 +143,9 @@ void ReadAll(LikeObjectsIndex* x, const SCENE* s) {
     x->valid = true;
 }
 
-// The index brought up to date for a query: the objects handed out lately read again.
+// The index brought up to date for a query: the objects handed out lately read again (all of
+// them at once when an edit handed out many: moved one by one through the buckets, they would
+// cost more than a reading of every object).
 LikeObjectsIndex* Refreshed(const SCENE* s) {
     LikeObjectsIndex* x = orvex::UseLikeObjects(s);
     if (!g_indexed || !x) return nullptr;
@@ -145,9 +153,11 @@ LikeObjectsIndex* Refreshed(const SCENE* s) {
         ReadAll(x, s);
     } else {
         const auto* base = static_cast<const OBJECT*>(Objects(s)->UseItems());
+        const bool many = x->pending.size() > size_t(x->count / 4);
+        if (base && many) ReadKeys(x, base, x->count);
         size_t kept = 0;
         for (const int32_t r : x->pending) {
-            if (base) Read(x, base[r], r);
+            if (base && !many) Read(x, base[r], r);
             if (x->queries - x->told[size_t(r)] + 1 >= kReadThrough) {
                 x->isPending[size_t(r)] = 0;
                 continue;

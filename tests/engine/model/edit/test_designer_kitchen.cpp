@@ -605,6 +605,15 @@ TEST_F(DesignerKitchen, LikeObjectsFollowEveryEdit) {
             held[2]->angle += 0.5;
             EXPECT_EQ(LikeObjectsMissed(s), "") << name << " after " << what << " and changes by hand";
         }
+        // Every object handed out, as an edit of the whole scene does, and every other one
+        // given another model after a search.
+        std::vector<OBJECT*> all;
+        for (int r = 0; r < s->GetObjectNb(); ++r)
+            all.push_back(s->UseObject(r));
+        ASSERT_NE(orvex::ModelHolders(s), nullptr);
+        for (size_t k = 0; k < all.size(); k += 2)
+            all[k]->model = int16_t(all[k]->model >= 0 ? -1 : 1);
+        EXPECT_EQ(LikeObjectsMissed(s), "") << name << " after every object was handed out";
     }
 }
 
