@@ -834,11 +834,19 @@ int SCENE2D::GetEntriesPenAndBrush(int rank, int n, int colourClass, SPEN* pen,
     return 0;
 }
 
+constexpr int kScratchStepDivisor = 8;
+
 SCENE2DSCRATCH::SCENE2DSCRATCH(uint16_t flags, double unitFactor) {
     store = static_cast<SCENE2D*>(std::calloc(1, sizeof(SCENE2D)));
     if (!store) return;
     store->Create(flags);
     store->unitFactor = unitFactor;
+    // It holds one entry: a whole store's growth steps would have it allocate and clear some
+    // hundreds of kilobytes for each build.
+    for (int k = 0; k < kScene2DMemberCount; ++k) {
+        LIST* list = store->GetMember(k);
+        list->growStep = int16_t(std::max(1, list->growStep / kScratchStepDivisor));
+    }
     if (!((flags & kStore3D) ? store->NewEntry3D() : store->NewEntry())) {
         store->Destroy();
         std::free(store);
