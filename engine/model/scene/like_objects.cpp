@@ -2,6 +2,7 @@
 #include "engine/model/scene/like_objects.h"
 
 #include "engine/model/scene/object.h"
+#include "engine/model/scene/object_list_indexes.h"
 #include "engine/model/scene/scene.h"
 
 #include <algorithm>
@@ -106,14 +107,7 @@ void Pend(LikeObjectsIndex* x, int32_t rank) {
 
 // The index when it still describes the scene's object list, else null.
 LikeObjectsIndex* Current(const SCENE* s) {
-    LikeObjectsIndex* x = orvex::UseLikeObjects(s);
-    if (!x || !x->valid) return nullptr;
-    const LIST* objects = Objects(s);
-    if (x->block != objects->data || x->count != objects->count) {
-        x->valid = false;
-        return nullptr;
-    }
-    return x;
+    return orvex::IfStillDescribes(orvex::UseLikeObjects(s), Objects(s));
 }
 
 // The keys and buckets of every object read anew, in rank order (each bucket then fills by
@@ -173,13 +167,7 @@ LikeObjectsIndex* Refreshed(const SCENE* s) {
 // The index when it read the list as it was before one object was added (delta 1) or taken
 // away (delta -1); else it is dropped and null.
 LikeObjectsIndex* BeforeResize(const SCENE* s, int delta) {
-    LikeObjectsIndex* x = orvex::UseLikeObjects(s);
-    if (!x || !x->valid) return nullptr;
-    if (Objects(s)->count != x->count + delta) {
-        x->valid = false;
-        return nullptr;
-    }
-    return x;
+    return orvex::IfDescribedBefore(orvex::UseLikeObjects(s), Objects(s), delta);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "engine/model/scene/marked_objects.h"
 
 #include "engine/model/scene/object.h"
+#include "engine/model/scene/object_list_indexes.h"
 #include "engine/model/scene/scene.h"
 
 #include <algorithm>
@@ -22,14 +23,7 @@ const LIST* Objects(const SCENE* s) {
 
 // The index when it still describes the scene's object list, else null.
 MarkedObjects* Current(const SCENE* s) {
-    MarkedObjects* x = orvex::UseMarkedObjects(s);
-    if (!x || !x->valid) return nullptr;
-    const LIST* objects = Objects(s);
-    if (x->block != objects->data || x->count != objects->count) {
-        x->valid = false;
-        return nullptr;
-    }
-    return x;
+    return orvex::IfStillDescribes(orvex::UseMarkedObjects(s), Objects(s));
 }
 
 void List(MarkedObjects* x, int32_t rank) {
@@ -60,13 +54,7 @@ void ReadAll(MarkedObjects* x, const SCENE* s) {
 // The index when it read the list as it was before one object was added (delta 1) or taken
 // away (delta -1); else it is dropped and null.
 MarkedObjects* BeforeResize(const SCENE* s, int delta) {
-    MarkedObjects* x = orvex::UseMarkedObjects(s);
-    if (!x || !x->valid) return nullptr;
-    if (Objects(s)->count != x->count + delta) {
-        x->valid = false;
-        return nullptr;
-    }
-    return x;
+    return orvex::IfDescribedBefore(orvex::UseMarkedObjects(s), Objects(s), delta);
 }
 
 } // namespace

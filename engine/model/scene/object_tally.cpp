@@ -4,6 +4,7 @@
 #include "engine/model/scene/like_objects.h"
 #include "engine/model/scene/marked_objects.h"
 #include "engine/model/scene/object.h"
+#include "engine/model/scene/object_list_indexes.h"
 #include "engine/model/scene/object_prices.h"
 #include "engine/model/scene/scene.h"
 
@@ -76,13 +77,8 @@ const LIST* Objects(const SCENE* s) {
 // The tally when it still describes the scene's object list, else null.
 ObjectTally* Current(const SCENE* s) {
     ObjectTally* t = orvex::UseObjectTally(s);
-    if (!t || !t->valid || t->paused > 0) return nullptr;
-    const LIST* objects = Objects(s);
-    if (t->block != objects->data || t->count != objects->count) {
-        t->valid = false;
-        return nullptr;
-    }
-    return t;
+    if (t && t->paused > 0) return nullptr;
+    return orvex::IfStillDescribes(t, Objects(s));
 }
 
 ObjectTally* Counted(const SCENE* s) {
@@ -147,12 +143,8 @@ void TallyObjectChanged(const SCENE* s, const OBJECT* o) {
 // away (delta -1); else it is dropped and null.
 static ObjectTally* BeforeResize(const SCENE* s, int delta) {
     ObjectTally* t = orvex::UseObjectTally(s);
-    if (!t || !t->valid || t->paused > 0) return nullptr;
-    if (Objects(s)->count != t->count + delta) {
-        t->valid = false;
-        return nullptr;
-    }
-    return t;
+    if (t && t->paused > 0) return nullptr;
+    return orvex::IfDescribedBefore(t, Objects(s), delta);
 }
 
 void TallyObjectInserted(const SCENE* s, int rank) {
