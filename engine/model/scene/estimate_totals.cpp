@@ -215,8 +215,9 @@ int SCENE::ComputeTotals(int heading, double* t1, double* t2, double* t3, double
     }
     for (const int k : {7, 8, 9, 10, 11, 12, 13, 14})
         r[k] = RoundToCent(r[k]);
+    const std::vector<int> listed = orvex::CountObjectsOfEachHeading(this, headings);
     for (int i = 0; i < headings; ++i) {
-        if (CountObjectsInList(nullptr, i, nullptr, nullptr, 0, 0) > 0) {
+        if (listed[size_t(i)] > 0) {
             const double amount = Heading(this, i)->discountAmount;
             r[11] -= RoundToCent(amount);
             r[12] -= RoundToCent(amount * GetHeadingVATCoeff(i));

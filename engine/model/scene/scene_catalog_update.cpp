@@ -16,6 +16,7 @@
 #include "engine/catalog/catalog_spool.h"
 #include "engine/model/scene/generic.h"
 #include "engine/model/scene/object.h"
+#include "engine/model/scene/object_array.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/object_tally.h"
 #include "engine/model/scene/object_read_ahead.h"
@@ -406,10 +407,12 @@ void SCENE::SubstituteCatalog(const char* oldName, const char* newName) {
 
 int SCENE::MoveObjectsToSuccessorCatalogs() {
     int moved = 0;
-    const orvex::ObjectReadAhead ahead(this, {offsetof(OBJECT, state), offsetof(OBJECT, successor)});
+    const orvex::ObjectReadAhead ahead(this,
+                                       {offsetof(OBJECT, state), offsetof(OBJECT, successor)});
     for (int r = 0; r < GetObjectNb(); ++r) {
         ahead.Ahead(r);
-        const OBJECT* o = UseObject(r);
+        // Only looked at: the substitution hands out what it changes.
+        const OBJECT* o = orvex::PeekObject(this, r);
         if ((o->state & (kDeleted | kConstituent)) || !(o->state & kCatalogued) || !o->successor[0])
             continue;
         char successor[kObjectCatalogNameSize + 1];
