@@ -291,6 +291,14 @@ uint64_t MergeSignature(const OBJECT* o) {
     return h;
 }
 
+// A merge reads the fields of its signature, spread over the record.
+orvex::ObjectReadAhead MergeReadAhead(const SCENE* s) {
+    return orvex::ObjectReadAhead(s, {offsetof(OBJECT, reference), offsetof(OBJECT, state),
+                                      offsetof(OBJECT, blockFlags), offsetof(OBJECT, compFlags),
+                                      offsetof(OBJECT, heading), offsetof(OBJECT, attrText),
+                                      offsetof(OBJECT, amount)});
+}
+
 // The entries of a list being made, by merge signature: an object is compared only with the
 // entries it may merge into, in list order, so that the first identical entry is still the
 // one found.
@@ -1000,11 +1008,7 @@ int ListObjects(SCENE* s, const char* supplier, long heading, const HEADING* rec
     const orvex::ObjectReadAhead ahead = orvex::ObjectReadAhead::ForEstimate(s);
     MergeIndex mergeIndex;
     MergeIndex* index = merge && g_mergeIndexed ? &mergeIndex : nullptr;
-    // A merge reads the fields of its signature, spread over the record.
-    const orvex::ObjectReadAhead mergeAhead(
-        s, {offsetof(OBJECT, reference), offsetof(OBJECT, state), offsetof(OBJECT, blockFlags),
-            offsetof(OBJECT, compFlags), offsetof(OBJECT, host), offsetof(OBJECT, heading),
-            offsetof(OBJECT, attrText), offsetof(OBJECT, amount)});
+    const orvex::ObjectReadAhead mergeAhead = MergeReadAhead(s);
     if (candidates) {
         const int n = int(candidates->size());
         for (int c = 0; c < n; ++c) {
