@@ -254,7 +254,7 @@ RANKNB NewEntry(const OBJECT* o, int rank) {
     return e;
 }
 
-bool g_mergeIndexed = true;
+bool g_listsIndexed = true;
 
 // What two objects must share to be merged, whatever else is compared (the article, its
 // sizes, flags and states, heading, amount and attribute text), folded into one number.
@@ -289,6 +289,36 @@ uint64_t MergeSignature(const OBJECT* o) {
     mix(&amount, sizeof amount);
     mix(o->attrText, strnlen(o->attrText, sizeof o->attrText));
     return h;
+}
+
+// GetObjectOverTopInRankNbList(rank, -4, list) then the top's place in the list, with `listed`
+// marking the ranks of the list's entries in place of a search of the list at each step: the
+// entry the object is put under, or the object itself.
+int TopEntryOf(SCENE* s, int rank, const std::vector<char>& listed) {
+    auto inList = [&listed](int r) {
+        return r >= 0 && size_t(r) < listed.size() && listed[size_t(r)];
+    };
+    // What the object hangs on, climbed until an object of the list: -1 when none.
+    auto overInList = [&](int r) {
+        for (int steps = s->GetObjectNb(); steps > 0; --steps) {
+            r = s->GetObjectHostOrParentRank(r);
+            if (r < 0) return -1;
+            if (inList(r)) return r;
+        }
+        return -1;
+    };
+    int r = rank;
+    bool first = true;
+    for (int steps = s->GetObjectNb(); steps > 0; --steps) {
+        const OBJECT* o = orvex::PeekObject(s, r);
+        if (s->GetObjectHostOrParentRank(r) < 0) break;
+        if (!first && !(o->compFlags & kCompWithParent) && o->host < 0) break;
+        const int next = overInList(r);
+        if (next < 0) break;
+        r = next;
+        first = false;
+    }
+    return inList(r) ? r : rank;
 }
 
 // A merge reads the fields of its signature, spread over the record.
@@ -1007,7 +1037,7 @@ int ListObjects(SCENE* s, const char* supplier, long heading, const HEADING* rec
     int result = 1;
     const orvex::ObjectReadAhead ahead = orvex::ObjectReadAhead::ForEstimate(s);
     MergeIndex mergeIndex;
-    MergeIndex* index = merge && g_mergeIndexed ? &mergeIndex : nullptr;
+    MergeIndex* index = merge && g_listsIndexed ? &mergeIndex : nullptr;
     const orvex::ObjectReadAhead mergeAhead = MergeReadAhead(s);
     if (candidates) {
         const int n = int(candidates->size());
@@ -1048,6 +1078,14 @@ int ListObjects(SCENE* s, const char* supplier, long heading, const HEADING* rec
     g_list.texts.clear();
     // One walk over the entries reads what the sort compares, each record once.
     const auto* entries = static_cast<const RANKNB*>(out->UseItems());
+    // The entries' ranks, marked when the first entry that hangs on another needs them.
+    std::vector<char> listed;
+    auto markListed = [&] {
+        if (!listed.empty()) return;
+        listed.assign(ranks, 0);
+        for (int j = 0; entries && j < out->count; ++j)
+            listed[size_t(entries[j].rank)] = 1;
+    };
     for (int j = 0; j < out->count; ++j) {
         if (entries && j + orvex::ObjectReadAhead::kDistance < out->count)
             ahead.Ahead(entries[j + orvex::ObjectReadAhead::kDistance].rank, 0);
@@ -1055,7 +1093,10 @@ int ListObjects(SCENE* s, const char* supplier, long heading, const HEADING* rec
         g_list.quantity[size_t(e->rank)] = e->quantity;
         ReadSortKeys(s, e->rank);
         int top = e->rank;
-        if (Hangs(orvex::PeekObject(s, e->rank))) {
+        if (Hangs(orvex::PeekObject(s, e->rank)) && g_listsIndexed) {
+            markListed();
+            top = TopEntryOf(s, e->rank, listed);
+        } else if (Hangs(orvex::PeekObject(s, e->rank))) {
             top = s->GetObjectOverTopInRankNbList(e->rank, -4, out);
             if (top < 0 || out->FindItemFromObjectRank(top) < 0) top = e->rank;
         }
@@ -1098,7 +1139,7 @@ int SCENE::GetHeadingObjectList(int heading, int merge, LSRANKNB* out) {
         return GetObjectList(nullptr, heading, nullptr, nullptr, 0, out, merge ? kListMerge : 0);
     if (!PrepareList(out)) return 0;
     MergeIndex mergeIndex;
-    MergeIndex* index = g_mergeIndexed ? &mergeIndex : nullptr;
+    MergeIndex* index = g_listsIndexed ? &mergeIndex : nullptr;
     for (int i = 0; i < GetObjectNb() && i <= INT16_MAX; ++i) {
         const OBJECT* o = orvex::PeekObject(this, i);
         if (o->state & kObjDeleted) continue;
@@ -1124,7 +1165,7 @@ int SCENE::GetHeadingParentList(int heading, int merge, LSRANKNB* out) {
             tops.push_back(top);
         }
         MergeIndex mergeIndex;
-        MergeIndex* index = g_mergeIndexed ? &mergeIndex : nullptr;
+        MergeIndex* index = g_listsIndexed ? &mergeIndex : nullptr;
         for (int top : tops)
             if (!AddEntry(this, out, top, merge != 0, 0, index)) {
                 result = 0;
@@ -1150,9 +1191,9 @@ namespace {
 bool g_headingCountsInOneScan = true;
 } // namespace
 
-bool orvex::SetEstimateMergeIndexed(bool on) {
-    const bool old = g_mergeIndexed;
-    g_mergeIndexed = on;
+bool orvex::SetEstimateListsIndexed(bool on) {
+    const bool old = g_listsIndexed;
+    g_listsIndexed = on;
     return old;
 }
 

@@ -77,6 +77,7 @@ std::vector<int> CountObjectsOfEachHeading(SCENE* scene, int headings);
 // object per heading. Returns the previous setting.
 bool SetHeadingCountsInOneScan(bool on);
 // Off (the tests' reference): an object to merge into a list is compared with every entry in
-// turn, not only with those of its merge signature. Returns the previous setting.
-bool SetEstimateMergeIndexed(bool on);
+// turn, not only with those of its merge signature, and what an entry hangs on is looked for
+// in the list entry by entry. Returns the previous setting.
+bool SetEstimateListsIndexed(bool on);
 } // namespace orvex

@@ -766,8 +766,8 @@ TEST_F(EstimateTotals, EveryFigureOfTheKitchenIsTheSumOfItsPrintedLinesToTheCent
 
 // A kitchen drawn at random from a seed: articles of three catalogues and four references in
 // two widths, priced and unpriced, some without quantity, with constituents hanging on their
-// article, comments, code texts, amounts and merge-counted marks, spread over four headings
-// (merging, merging at any price, plain, merging) and none.
+// article, fittings hosted by another, comments, code texts, amounts and merge-counted marks,
+// spread over four headings (merging, merging at any price, plain, merging) and none.
 void GrowFamilyKitchen(SCENE* s, unsigned seed) {
     std::mt19937 random(seed);
     auto pick = [&random](int n) { return int(random() % unsigned(n)); };
@@ -787,6 +787,8 @@ void GrowFamilyKitchen(SCENE* s, unsigned seed) {
         if (pick(6) == 0) o.flags2 |= 0x0010; // counted in the merge
         if (pick(8) == 0) o.amount = 1 + pick(2);
         if (pick(8) == 0) o.attrText[0] = 'A';
+        // Fittings hosted by an article put before them.
+        if (a > 0 && pick(6) == 0) o.host = pick(s->GetObjectNb());
         const bool parts = pick(4) == 0;
         if (parts) o.state |= kObjHasConstituents;
         OBJECT main = o;
@@ -860,7 +862,7 @@ std::vector<std::string> EstimateOf(SCENE* s, int headings) {
     return out;
 }
 
-TEST_F(EstimateTotals, OneScanCountsAndMergeIndexGiveWhatThePlainScansGive) {
+TEST_F(EstimateTotals, OneScanCountsAndIndexedListsGiveWhatThePlainScansGive) {
     bool merged = false;
     for (unsigned seed = 1; seed <= 12; ++seed) {
         SCOPED_TRACE("seed " + std::to_string(seed));
@@ -876,10 +878,10 @@ TEST_F(EstimateTotals, OneScanCountsAndMergeIndexGiveWhatThePlainScansGive) {
                     flags;
             GrowFamilyKitchen(s, seed);
             const bool formerCounts = orvex::SetHeadingCountsInOneScan(reference == 0);
-            const bool formerMerge = orvex::SetEstimateMergeIndexed(reference == 0);
+            const bool formerMerge = orvex::SetEstimateListsIndexed(reference == 0);
             results[reference] = EstimateOf(s, 4);
             orvex::SetHeadingCountsInOneScan(formerCounts);
-            orvex::SetEstimateMergeIndexed(formerMerge);
+            orvex::SetEstimateListsIndexed(formerMerge);
         }
         ASSERT_EQ(results[0].size(), results[1].size());
         for (size_t i = 0; i < results[0].size(); ++i)
