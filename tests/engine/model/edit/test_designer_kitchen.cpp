@@ -4,7 +4,9 @@
 // whether the open undo step finds the objects it already kept by their rank and the contact
 // searches pass over objects whose outline's bounds lie apart, or the undo step looks every
 // hand-out up in its set of kept objects and the searches build every outline, as they did
-// (kept as the reference).
+// (kept as the reference); and whether the estimate counts the headings' objects in one scan
+// and merges through its index, or scans every object for each heading and compares every
+// entry.
 #include "tests/engine/model/scene/demo_spool.h"
 #include "tests/engine/model/scene/scene_test_util.h"
 #include "tests/support/kitchen_rows.h"
@@ -13,6 +15,7 @@
 #include "engine/model/edit/undo.h"
 #include "engine/model/scene/contact_search.h"
 #include "engine/model/scene/estimate_lines.h"
+#include "engine/model/scene/estimate_totals.h"
 #include "engine/model/scene/heading.h"
 #include "engine/model/scene/marked_objects.h"
 #include "engine/model/scene/object.h"
@@ -297,9 +300,13 @@ TEST_F(DesignerKitchen, GrownKitchensEqualTheReference) {
             reference_ = true;
             const bool former = orvex::SetContactBoundsFirst(false);
             const bool formerMarked = orvex::SetMarkedObjectsIndexed(false);
+            const bool formerCounts = orvex::SetHeadingCountsInOneScan(false);
+            const bool formerLists = orvex::SetEstimateListsIndexed(false);
             scanned = Run(120, sparse, seed, name + "-reference");
             orvex::SetContactBoundsFirst(former);
             orvex::SetMarkedObjectsIndexed(formerMarked);
+            orvex::SetHeadingCountsInOneScan(formerCounts);
+            orvex::SetEstimateListsIndexed(formerLists);
             reference_ = false;
             ASSERT_FALSE(indexed.file.empty()) << name;
             EXPECT_TRUE(indexed.file == scanned.file) << name;
@@ -459,6 +466,8 @@ TEST_F(DesignerKitchen, EditedKitchensEqualTheReference) {
                                  (reference ? "-edited-reference" : "-edited");
         const bool former = orvex::SetContactBoundsFirst(!reference);
         const bool formerMarked = orvex::SetMarkedObjectsIndexed(!reference);
+        const bool formerCounts = orvex::SetHeadingCountsInOneScan(!reference);
+        const bool formerLists = orvex::SetEstimateListsIndexed(!reference);
         SCENE* s = NewScene();
         EXPECT_TRUE(Grow(s, 48, sparse, 4u)) << name;
         std::mt19937 random(23);
@@ -473,6 +482,8 @@ TEST_F(DesignerKitchen, EditedKitchensEqualTheReference) {
         out.file = Saved(s, name + ".scn");
         orvex::SetContactBoundsFirst(former);
         orvex::SetMarkedObjectsIndexed(formerMarked);
+        orvex::SetHeadingCountsInOneScan(formerCounts);
+        orvex::SetEstimateListsIndexed(formerLists);
         return out;
     };
     for (const bool sparse : {false, true}) {
