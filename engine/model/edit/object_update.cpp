@@ -164,8 +164,9 @@ int SCENE::UpdateObject(int n, uint32_t flags) {
             o = UseObject(rank);
             if (!(flags & bit) || !IsOpening(o) || o->host < 0) continue;
             const int hostRank = GetObjectRankFromOrder(o->host);
-            if (hostRank < 0 || hostRank == rank ||
-                std::find(tHostUpdates.begin(), tHostUpdates.end(), rank) != tHostUpdates.end())
+            if (hostRank < 0 || hostRank == rank || std::find(tHostUpdates.begin(),
+                                                              tHostUpdates.end(), rank) !=
+                                                        tHostUpdates.end())
                 continue;
             tHostUpdates.push_back(rank);
             UpdateObject(o->host, kUpdateByOrder | kUpdateHostedCotes | kUpdateNoRedraw);
@@ -335,8 +336,8 @@ int SCENE::RebuildObjectEntries(int rank, int keepGeometry) {
         if (raised)
             return b.ResetEntry(plan, rank) &&
                    b.SetCoteArcEntry3D(space, rank, g.angleZ, g.points3D, g.points3DCount,
-                                       o->size.z, o->symbolSize, mode, g.partFlags, o->cutAngle[0],
-                                       o->cutAngle[1]);
+                                       o->size.z, o->symbolSize, mode, g.partFlags,
+                                       o->cutAngle[0], o->cutAngle[1]);
         return b.SetCoteArcEntry(plan, rank, g.points2D, g.points2DCount, o->size.y, o->symbolSize,
                                  mode, g.partFlags, o->cutAngle[0], o->cutAngle[1]) &&
                b.ResetEntry3D(space, rank);

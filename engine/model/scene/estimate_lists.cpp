@@ -107,8 +107,8 @@ struct ListState {
     SCENE* scene = nullptr;
     HEADING heading{};
     bool byLineRank = false;
-    std::vector<int> top;       // by object rank: the object it is sorted with
-    std::vector<int> quantity;  // by object rank: its entry's quantity
+    std::vector<int> top;      // by object rank: the object it is sorted with
+    std::vector<int> quantity; // by object rank: its entry's quantity
     std::vector<SortKeys> keys; // by object rank, for the listed objects
     std::vector<std::string> texts;
 };

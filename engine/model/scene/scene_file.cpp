@@ -173,8 +173,8 @@ int SCENE::New(const char* iniPath, TMEM* tmem) {
     SetDate(installationPlanning + 8, kNoDate);
     if (const char* language = DUCLC1())
         std::snprintf(languageCode, sizeof languageCode, "%s", language);
-    reinterpret_cast<BILLBOOK*>(billbook)->InitFromSetup(0, tmem ? tmem->UseList(kTmemBillbookLines)
-                                                                 : nullptr);
+    reinterpret_cast<BILLBOOK*>(billbook)->InitFromSetup(
+        0, tmem ? tmem->UseList(kTmemBillbookLines) : nullptr);
     char text[260] = {};
     if (TMEM_GetCurUserCode(tmem, text, sizeof text))
         std::memcpy(userCode, text, strnlen(text, sizeof userCode - 1));
@@ -265,8 +265,8 @@ int SCENE::WriteFile(const char* path) {
     std::vector<uint8_t> header(kSceneSize);
     std::memcpy(header.data(), static_cast<const void*>(this), kSceneTailStart);
     for (int n = 0; n < kSceneMemberCount; ++n) {
-        const auto offset =
-            reinterpret_cast<const uint8_t*>(UseMember(n)) - reinterpret_cast<const uint8_t*>(this);
+        const auto offset = reinterpret_cast<const uint8_t*>(UseMember(n)) -
+                            reinterpret_cast<const uint8_t*>(this);
         if (offset < 0 || size_t(offset) + sizeof(LIST) > header.size()) continue;
         LIST copy;
         std::memcpy(static_cast<void*>(&copy), header.data() + offset, sizeof copy);

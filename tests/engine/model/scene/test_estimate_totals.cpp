@@ -717,8 +717,8 @@ TEST_F(EstimateTotals, EveryFigureOfTheKitchenIsTheSumOfItsPrintedLinesToTheCent
         s->UseMember(kMemberHeadings)->Clear();
         SetTestPricing(s, 1.196);
         s->priceDecimals = int16_t(k.decimals);
-        s->options1 =
-            k.roundsWithVAT ? s->options1 | kSceneRoundWithVAT : s->options1 & ~kSceneRoundWithVAT;
+        s->options1 = k.roundsWithVAT ? s->options1 | kSceneRoundWithVAT
+                                      : s->options1 & ~kSceneRoundWithVAT;
         for (int h = 0; h < 4; ++h)
             AddHeading(1, 1.196, h == 0 ? k.headingPercent : 0);
         s->discountPercent = k.scenePercent;
@@ -1051,15 +1051,16 @@ TEST_F(HeadingEstimLines, SalesLineOfAHeading) {
     int count = 0;
     // selling, discount %, discount amount, net, VAT, net with VAT, net - reference, margin %,
     // margin, net / cost
-    EXPECT_EQ(
-        Cells(h_, kEstimLineSales, &count),
-        (Row{"400.00", "10.00", "20.00", "340.00", "68.00", "408.00", "-60", "41", "140", "1.70"}));
+    EXPECT_EQ(Cells(h_, kEstimLineSales, &count),
+              (Row{"400.00", "10.00", "20.00", "340.00", "68.00", "408.00", "-60", "41", "140",
+                   "1.70"}));
     EXPECT_EQ(count, 2);
     EXPECT_EQ(label_, "H0");
     // The VAT-inclusive form swaps the net forms and takes the amount with VAT.
     s->options1 |= kSceneRoundWithVAT;
-    EXPECT_EQ(Cells(h_, kEstimLineSales), (Row{"480.00", "10.00", "24.00", "408.00", "68.00",
-                                               "340.00", "-72", "41", "140", "2.04"}));
+    EXPECT_EQ(Cells(h_, kEstimLineSales),
+              (Row{"480.00", "10.00", "24.00", "408.00", "68.00", "340.00", "-72", "41", "140",
+                   "2.04"}));
     // Whole amounts when prices have no decimals: only the selling and net cells.
     s->options1 &= ~kSceneRoundWithVAT;
     s->priceDecimals = 0;
@@ -1075,13 +1076,15 @@ TEST_F(HeadingEstimLines, MarginLines) {
               (Row{"200.00", "400.00", "60.00", "340.00", "140.00", "1.70", "", "", "", ""}));
     // net - net cost over the net cost and over the net
     EXPECT_EQ(Cells(h_, kEstimLinePurchaseMargin),
-              (Row{"200.00", "400.00", "60.00", "340.00", "140.00", "70.00", "41.18", "", "", ""}));
+              (Row{"200.00", "400.00", "60.00", "340.00", "140.00", "70.00", "41.18", "", "",
+                   ""}));
     // The scene's currency rate applies to gross and net amounts, never to the costs.
     s->currencyRate = 2;
     EXPECT_EQ(Cells(h_, kEstimLineMargin),
               (Row{"200.00", "800.00", "120.00", "680.00", "480.00", "3.40", "", "", "", ""}));
-    EXPECT_EQ(Cells(h_, kEstimLinePurchaseMargin), (Row{"200.00", "800.00", "120.00", "680.00",
-                                                        "480.00", "240.00", "70.59", "", "", ""}));
+    EXPECT_EQ(Cells(h_, kEstimLinePurchaseMargin),
+              (Row{"200.00", "800.00", "120.00", "680.00", "480.00", "240.00", "70.59", "", "",
+                   ""}));
     // Margins with VAT when the scene asks for them (the cost and margin stay without).
     s->currencyRate = 1;
     s->options1 |= 0x00100000u;
