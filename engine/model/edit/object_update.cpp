@@ -661,10 +661,18 @@ void SCENE::UpdateCountedComponents() {
     if (options2 & kOptions2NoCountedParts) return;
     bool changed = false;
     const orvex::ObjectReadAhead ahead(this, {offsetof(OBJECT, flags3)});
+    // Looked at first: only an object to check is handed out for the change, and the view of
+    // the list is taken again after it (objects may have come or gone).
+    orvex::ObjectArray view(this);
+    bool stale = false;
     for (int r = GetObjectNb() - 1; r >= 0; --r) {
         ahead.Ahead(r, -orvex::ObjectReadAhead::kDistance);
+        if (stale) view = orvex::ObjectArray(this);
+        stale = false;
+        const OBJECT* seen = view[r];
+        if (!seen || !(seen->flags3 & kCountedCheck)) continue;
+        stale = true;
         OBJECT* o = UseObject(r);
-        if (!o || !(o->flags3 & kCountedCheck)) continue;
         o->flags3 &= ~kCountedCheck;
         changed = true;
 

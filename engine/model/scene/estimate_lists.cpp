@@ -13,8 +13,10 @@
 #include "engine/model/scene/generic.h"
 #include "engine/model/scene/heading.h"
 #include "engine/model/scene/object.h"
+#include "engine/model/scene/object_array.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/billing_services.h"
+#include "engine/model/scene/estimate_totals.h"
 #include "engine/model/scene/object_tally.h"
 #include "engine/model/scene/object_read_ahead.h"
 #include "platform/kernel/codepage.h"
@@ -28,6 +30,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -164,7 +167,7 @@ std::string KeyText(SCENE* s, int key, int rank, const OBJECT* o) {
 
 // Reads the keys of a listed object for the heading in g_list.
 void ReadSortKeys(SCENE* s, int rank) {
-    const OBJECT* o = s->UseObject(rank);
+    const OBJECT* o = orvex::PeekObject(s, rank);
     SortKeys& k = g_list.keys[size_t(rank)];
     k = SortKeys{};
     k.line = o->line;
@@ -251,22 +254,117 @@ RANKNB NewEntry(const OBJECT* o, int rank) {
     return e;
 }
 
+bool g_listsIndexed = true;
+
+// What two objects must share to be merged, whatever else is compared (the article, its
+// sizes, flags and states, heading, amount and attribute text), folded into one number.
+uint64_t MergeSignature(const OBJECT* o) {
+    uint64_t h = 14695981039346656037ull;
+    auto mix = [&h](const void* bytes, size_t n) {
+        for (size_t i = 0; i < n; ++i) {
+            h ^= static_cast<const unsigned char*>(bytes)[i];
+            h *= 1099511628211ull;
+        }
+    };
+    // The record is packed: every field is read as a copy.
+    const uint16_t elt = o->eltFlags;
+    const uint16_t block = uint16_t(o->blockFlags & ~kObjBlockQuantityByUser);
+    const POINT3D size = o->size;
+    const int32_t sizes[3] = {size.x, size.y, size.z};
+    const uint16_t comp = uint16_t(o->compFlags & (kCompStandAlone | kCompWithParent));
+    const uint32_t state = o->state & (kObjNumbered | kObjComponent | kObjRemovedByChoice);
+    const uint8_t hosted = o->host >= 0 ? 1 : 0;
+    const uint32_t flags2 = o->flags2 & (kObj2NoEstimate | kObj2NoPrice);
+    const int16_t heading = o->heading;
+    const int32_t amount = o->amount;
+    mix(&elt, sizeof elt);
+    mix(&block, sizeof block);
+    mix(sizes, sizeof sizes);
+    mix(o->reference, strnlen(o->reference, sizeof o->reference));
+    mix(&comp, sizeof comp);
+    mix(&state, sizeof state);
+    mix(&hosted, sizeof hosted);
+    mix(&flags2, sizeof flags2);
+    mix(&heading, sizeof heading);
+    mix(&amount, sizeof amount);
+    mix(o->attrText, strnlen(o->attrText, sizeof o->attrText));
+    return h;
+}
+
+// GetObjectOverTopInRankNbList(rank, -4, list) then the top's place in the list, with `listed`
+// marking the ranks of the list's entries in place of a search of the list at each step: the
+// entry the object is put under, or the object itself.
+int TopEntryOf(SCENE* s, int rank, const std::vector<char>& listed) {
+    auto inList = [&listed](int r) {
+        return r >= 0 && size_t(r) < listed.size() && listed[size_t(r)];
+    };
+    // What the object hangs on, climbed until an object of the list: -1 when none.
+    auto overInList = [&](int r) {
+        for (int steps = s->GetObjectNb(); steps > 0; --steps) {
+            r = s->GetObjectHostOrParentRank(r);
+            if (r < 0) return -1;
+            if (inList(r)) return r;
+        }
+        return -1;
+    };
+    int r = rank;
+    bool first = true;
+    for (int steps = s->GetObjectNb(); steps > 0; --steps) {
+        const OBJECT* o = orvex::PeekObject(s, r);
+        if (s->GetObjectHostOrParentRank(r) < 0) break;
+        if (!first && !(o->compFlags & kCompWithParent) && o->host < 0) break;
+        const int next = overInList(r);
+        if (next < 0) break;
+        r = next;
+        first = false;
+    }
+    return inList(r) ? r : rank;
+}
+
+// A merge reads the fields of its signature, spread over the record.
+orvex::ObjectReadAhead MergeReadAhead(const SCENE* s) {
+    return orvex::ObjectReadAhead(s, {offsetof(OBJECT, reference), offsetof(OBJECT, state),
+                                      offsetof(OBJECT, blockFlags), offsetof(OBJECT, compFlags),
+                                      offsetof(OBJECT, heading), offsetof(OBJECT, attrText),
+                                      offsetof(OBJECT, amount)});
+}
+
+// The entries of a list being made, by merge signature: an object is compared only with the
+// entries it may merge into, in list order, so that the first identical entry is still the
+// one found.
+using MergeIndex = std::unordered_map<uint64_t, std::vector<int>>;
+
 // Adds an object to a list, merged into the first entry of an identical object when asked.
-// 0 when the list cannot grow.
-int AddEntry(SCENE* s, LIST* out, int rank, bool merge, int ignorePrices) {
-    const OBJECT* o = s->UseObject(rank);
-    if (merge) {
+// 0 when the list cannot grow. `index`, when given, holds every entry of `out` made so far.
+int AddEntry(SCENE* s, LIST* out, int rank, bool merge, int ignorePrices,
+             MergeIndex* index = nullptr) {
+    const OBJECT* o = orvex::PeekObject(s, rank);
+    auto mergeInto = [&](RANKNB* e) {
+        e->quantity += o->quantity;
+        ++e->nbMerged;
+        if (o->flags2 & kObj2MergeCounted) ++e->nbFlagged;
+    };
+    std::vector<int>* same = nullptr;
+    if (merge && index) {
+        same = &(*index)[MergeSignature(o)];
+        for (const int j : *same) {
+            auto* e = static_cast<RANKNB*>(out->UseItem(j));
+            if (!s->ObjectIsFactorizableWith(e->rank, rank, ignorePrices, 0)) continue;
+            mergeInto(e);
+            return 1;
+        }
+    } else if (merge) {
         for (int j = 0; j < out->count; ++j) {
             auto* e = static_cast<RANKNB*>(out->UseItem(j));
             if (!s->ObjectIsFactorizableWith(e->rank, rank, ignorePrices, 0)) continue;
-            e->quantity += o->quantity;
-            ++e->nbMerged;
-            if (o->flags2 & kObj2MergeCounted) ++e->nbFlagged;
+            mergeInto(e);
             return 1;
         }
     }
     const RANKNB e = NewEntry(o, rank);
-    return out->AddItem(&e) ? 1 : 0;
+    if (!out->AddItem(&e)) return 0;
+    if (same) same->push_back(out->count - 1);
+    return 1;
 }
 
 // An out list ready for entries: a zeroed header is made a list of entries; a list of another
@@ -502,7 +600,8 @@ int SCENE::GetObjectDisplayHeading(int rank) const {
 
 int SCENE::IsObjectInList(int rank, const char* supplier, int heading, const HEADING* record,
                           const HEADINGCAT* cats, int count, int listFlags) const {
-    const OBJECT* o = UseObject(rank);
+    // Only read: a listing keeps nothing for the open undo step.
+    const OBJECT* o = orvex::PeekObject(this, rank);
     if (!o) return 0;
     if (record && (record->flags & kHeadingComponentsOnly)) {
         if (!o->IsAValidLeafConstituant()) return 0;
@@ -530,7 +629,7 @@ int SCENE::IsObjectInList(int rank, const char* supplier, int heading, const HEA
         }
     }
     const int d = (listFlags & kListDisplayHeadings) ? GetObjectDisplayHeading(judged)
-                                                     : UseObject(judged)->heading;
+                                                     : orvex::PeekObject(this, judged)->heading;
     if (heading != -1) return d == heading ? 1 : 0;
     if (record) {
         const OBJECT* m = o;
@@ -541,7 +640,7 @@ int SCENE::IsObjectInList(int rank, const char* supplier, int heading, const HEA
                 if (!ok) return 0;
             }
             const int top = GetObjectOver(rank, -1);
-            if (top >= 0) m = UseObject(top);
+            if (top >= 0) m = orvex::PeekObject(this, top);
         }
         return ObjectMatchesHeading(m, record, cats, count);
     }
@@ -687,8 +786,8 @@ uint32_t SCENE::FillListCtrlByHeadings(HWND control, int selected, int grouped) 
 // ---- identical objects ----
 
 int SCENE::ObjectIsFactorizableWith(long a, long b, int ignorePrices, int nested) const {
-    const OBJECT* oa = UseObject(int(a));
-    const OBJECT* ob = UseObject(int(b));
+    const OBJECT* oa = orvex::PeekObject(this, int(a));
+    const OBJECT* ob = orvex::PeekObject(this, int(b));
     if (!oa || !ob) return 0;
     if (a == b) return 1;
     if (!oa->IsSameArticleAs(ob)) return 0;
@@ -909,16 +1008,20 @@ int SCENE::CompareEstimEntries(const void* pa, const void* pb) {
     return a < b ? -1 : 1;
 }
 
-int SCENE::GetObjectList(const char* supplier, long heading, const HEADING* record,
-                         const HEADINGCAT* cats, int count, LSRANKNB* out,
-                         unsigned short listFlags) {
-    UpdateCountedComponents();
-    const LIST* headings = UseMember(kMemberHeadings);
+namespace {
+
+// The list of GetObjectList once the counted components are up to date. `candidates`, when
+// given, are the ranks (rising) the caller knows to be all the objects of the list: only they
+// are looked at, the rest as the whole scan would do it.
+int ListObjects(SCENE* s, const char* supplier, long heading, const HEADING* record,
+                const HEADINGCAT* cats, int count, LSRANKNB* out, unsigned short listFlags,
+                const std::vector<int>* candidates) {
+    const LIST* headings = s->UseMember(kMemberHeadings);
     if (heading >= headings->count) return 0;
     if (!PrepareList(out)) return 0;
     HEADING work{};
     if (heading >= 0) {
-        work = *UseHeading(this, int(heading));
+        work = *UseHeading(s, int(heading));
         if (record) {
             work.flags = record->flags;
             std::memcpy(work.sortKeys, record->sortKeys, sizeof work.sortKeys);
@@ -932,50 +1035,85 @@ int SCENE::GetObjectList(const char* supplier, long heading, const HEADING* reco
     const bool merge = (work.flags & kHeadingMerge) != 0;
     const int ignorePrices = (work.flags & kHeadingMergeAnyPrice) ? 1 : 0;
     int result = 1;
-    const orvex::ObjectReadAhead ahead = orvex::ObjectReadAhead::ForEstimate(this);
-    for (int i = 0; i < GetObjectNb() && i <= INT16_MAX; ++i) {
-        ahead.Ahead(i);
-        if (!IsObjectInList(i, supplier, int(heading), record, cats, count, listFlags)) continue;
-        if (!AddEntry(this, out, i, merge, ignorePrices)) {
-            result = 0;
-            break;
+    const orvex::ObjectReadAhead ahead = orvex::ObjectReadAhead::ForEstimate(s);
+    MergeIndex mergeIndex;
+    MergeIndex* index = merge && g_listsIndexed ? &mergeIndex : nullptr;
+    const orvex::ObjectReadAhead mergeAhead = MergeReadAhead(s);
+    if (candidates) {
+        const int n = int(candidates->size());
+        for (int c = 0; c < n; ++c) {
+            const int i = (*candidates)[size_t(c)];
+            if (c + orvex::ObjectReadAhead::kDistance < n) {
+                const int next = (*candidates)[size_t(c + orvex::ObjectReadAhead::kDistance)];
+                ahead.Ahead(next, 0);
+                if (merge) mergeAhead.Ahead(next, 0);
+            }
+            if (!AddEntry(s, out, i, merge, ignorePrices, index)) {
+                result = 0;
+                break;
+            }
+        }
+    } else {
+        for (int i = 0; i < s->GetObjectNb() && i <= INT16_MAX; ++i) {
+            ahead.Ahead(i);
+            if (merge) mergeAhead.Ahead(i);
+            if (!s->IsObjectInList(i, supplier, int(heading), record, cats, count, listFlags))
+                continue;
+            if (!AddEntry(s, out, i, merge, ignorePrices, index)) {
+                result = 0;
+                break;
+            }
         }
     }
     // Working state for the compare function.
-    g_list.scene = this;
+    g_list.scene = s;
     g_list.heading = work;
     g_list.byLineRank = heading >= 0 && !merge;
-    g_list.top.assign(size_t(GetObjectNb()), -1);
-    g_list.quantity.assign(size_t(GetObjectNb()), 0);
-    g_list.keys.assign(size_t(GetObjectNb()), SortKeys{});
+    // By rank, but only the entries' ranks are ever read, each written in the walk below
+    // first: the blocks are sized once, not filled again for every list of a heading.
+    const size_t ranks = size_t(s->GetObjectNb());
+    if (g_list.top.size() != ranks) g_list.top.assign(ranks, -1);
+    if (g_list.quantity.size() != ranks) g_list.quantity.assign(ranks, 0);
+    if (g_list.keys.size() != ranks) g_list.keys.assign(ranks, SortKeys{});
     g_list.texts.clear();
     // One walk over the entries reads what the sort compares, each record once.
     const auto* entries = static_cast<const RANKNB*>(out->UseItems());
+    // The entries' ranks, marked when the first entry that hangs on another needs them.
+    std::vector<char> listed;
+    auto markListed = [&] {
+        if (!listed.empty()) return;
+        listed.assign(ranks, 0);
+        for (int j = 0; entries && j < out->count; ++j)
+            listed[size_t(entries[j].rank)] = 1;
+    };
     for (int j = 0; j < out->count; ++j) {
         if (entries && j + orvex::ObjectReadAhead::kDistance < out->count)
             ahead.Ahead(entries[j + orvex::ObjectReadAhead::kDistance].rank, 0);
         const auto* e = static_cast<const RANKNB*>(out->UseItem(j));
         g_list.quantity[size_t(e->rank)] = e->quantity;
-        ReadSortKeys(this, e->rank);
+        ReadSortKeys(s, e->rank);
         int top = e->rank;
-        if (Hangs(UseObject(e->rank))) {
-            top = GetObjectOverTopInRankNbList(e->rank, -4, out);
+        if (Hangs(orvex::PeekObject(s, e->rank)) && g_listsIndexed) {
+            markListed();
+            top = TopEntryOf(s, e->rank, listed);
+        } else if (Hangs(orvex::PeekObject(s, e->rank))) {
+            top = s->GetObjectOverTopInRankNbList(e->rank, -4, out);
             if (top < 0 || out->FindItemFromObjectRank(top) < 0) top = e->rank;
         }
         g_list.top[size_t(e->rank)] = top;
     }
-    out->QuickSort(CompareEstimEntries);
+    out->QuickSort(SCENE::CompareEstimEntries);
     if (g_list.byLineRank)
         for (int j = 0; j < out->count; ++j) {
             const auto* e = static_cast<const RANKNB*>(out->UseItem(j));
-            if (!(e->flags & kRankNbHangs)) UseObject(e->rank)->line = int16_t(j);
+            if (!(e->flags & kRankNbHangs)) s->UseObject(e->rank)->line = int16_t(j);
         }
     if (listFlags & kListAlternateLines) {
         bool on = false;
         for (int j = 0; j < out->count; ++j) {
             const auto* e = static_cast<const RANKNB*>(out->UseItem(j));
-            if (GetObjectOverTopInRankNbList(e->rank, -1, out) == e->rank) on = !on;
-            OBJECT* o = UseObject(e->rank);
+            if (s->GetObjectOverTopInRankNbList(e->rank, -1, out) == e->rank) on = !on;
+            OBJECT* o = s->UseObject(e->rank);
             if (on)
                 o->flags2 |= kObj2AlternateLine;
             else
@@ -983,20 +1121,30 @@ int SCENE::GetObjectList(const char* supplier, long heading, const HEADING* reco
         }
     }
     g_list.scene = nullptr;
-    g_list.keys.clear();
     g_list.texts.clear();
     return result;
+}
+
+} // namespace
+
+int SCENE::GetObjectList(const char* supplier, long heading, const HEADING* record,
+                         const HEADINGCAT* cats, int count, LSRANKNB* out,
+                         unsigned short listFlags) {
+    UpdateCountedComponents();
+    return ListObjects(this, supplier, heading, record, cats, count, out, listFlags, nullptr);
 }
 
 int SCENE::GetHeadingObjectList(int heading, int merge, LSRANKNB* out) {
     if (heading >= -1)
         return GetObjectList(nullptr, heading, nullptr, nullptr, 0, out, merge ? kListMerge : 0);
     if (!PrepareList(out)) return 0;
+    MergeIndex mergeIndex;
+    MergeIndex* index = g_listsIndexed ? &mergeIndex : nullptr;
     for (int i = 0; i < GetObjectNb() && i <= INT16_MAX; ++i) {
-        const OBJECT* o = UseObject(i);
+        const OBJECT* o = orvex::PeekObject(this, i);
         if (o->state & kObjDeleted) continue;
         if (heading == -2 && !(o->state & kObjCatalogued)) continue;
-        if (!AddEntry(this, out, i, merge != 0, 0)) return 0;
+        if (!AddEntry(this, out, i, merge != 0, 0, index)) return 0;
     }
     return 1;
 }
@@ -1016,8 +1164,10 @@ int SCENE::GetHeadingParentList(int heading, int merge, LSRANKNB* out) {
             listed[size_t(top)] = 1;
             tops.push_back(top);
         }
+        MergeIndex mergeIndex;
+        MergeIndex* index = g_listsIndexed ? &mergeIndex : nullptr;
         for (int top : tops)
-            if (!AddEntry(this, out, top, merge != 0, 0)) {
+            if (!AddEntry(this, out, top, merge != 0, 0, index)) {
                 result = 0;
                 break;
             }
@@ -1035,6 +1185,51 @@ int SCENE::CountObjectsInList(const char* supplier, long heading, const HEADING*
     const int n = list.count;
     list.Destroy();
     return n;
+}
+
+namespace {
+bool g_headingCountsInOneScan = true;
+} // namespace
+
+bool orvex::SetEstimateListsIndexed(bool on) {
+    const bool old = g_listsIndexed;
+    g_listsIndexed = on;
+    return old;
+}
+
+bool orvex::SetHeadingCountsInOneScan(bool on) {
+    const bool old = g_headingCountsInOneScan;
+    g_headingCountsInOneScan = on;
+    return old;
+}
+
+std::vector<int> orvex::CountObjectsOfEachHeading(SCENE* s, int headings) {
+    std::vector<int> counts(size_t(headings > 0 ? headings : 0), 0);
+    if (!g_headingCountsInOneScan) {
+        for (int h = 0; h < headings; ++h)
+            counts[size_t(h)] = s->CountObjectsInList(nullptr, h, nullptr, nullptr, 0, 0);
+        return counts;
+    }
+    if (headings <= 0) return counts;
+    // What the first of the per-heading lists would bring up to date; the later ones would
+    // find nothing left to do, listing changes none of what it looks at.
+    s->UpdateCountedComponents();
+    std::vector<std::vector<int>> members(static_cast<size_t>(headings));
+    const orvex::ObjectReadAhead ahead = orvex::ObjectReadAhead::ForEstimate(s);
+    for (int i = 0; i < s->GetObjectNb() && i <= INT16_MAX; ++i) {
+        ahead.Ahead(i);
+        const int h = orvex::PeekObject(s, i)->heading;
+        if (h < 0 || h >= headings) continue;
+        if (s->IsObjectInList(i, nullptr, h, nullptr, nullptr, 0, 0))
+            members[size_t(h)].push_back(i);
+    }
+    for (int h = 0; h < headings; ++h) {
+        LSRANKNB list{};
+        ListObjects(s, nullptr, h, nullptr, nullptr, 0, &list, 0, &members[size_t(h)]);
+        counts[size_t(h)] = list.count;
+        list.Destroy();
+    }
+    return counts;
 }
 
 int SCENE::CountSupplierObjects(const char* supplier) {

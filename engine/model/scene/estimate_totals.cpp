@@ -8,10 +8,11 @@
 #include "engine/base/string.h"
 #include "engine/model/scene/heading.h"
 #include "engine/model/scene/object.h"
+#include "engine/model/scene/object_array.h"
+#include "engine/model/scene/object_read_ahead.h"
 #include "engine/model/scene/object_prices.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/billing_services.h"
-#include "engine/model/scene/object_read_ahead.h"
 
 #include <cmath>
 #include <cstring>
@@ -166,11 +167,12 @@ int SCENE::ComputeTotals(int heading, double* t1, double* t2, double* t3, double
     // scene's net is then the sum of the headings' nets as a heading line prints them.
     const int headings = heading == -1 ? HeadingCount(this) : 0;
     std::vector<double> byHeading(size_t(2 * headings), 0.0);
-    const orvex::ObjectReadAhead ahead = orvex::ObjectReadAhead::ForEstimate(this);
     const auto* all = static_cast<const RANKNB*>(list.UseItems());
     for (int j = 0; j < list.count; ++j) {
+        // A line's price reads most of its record: the whole of it is asked for ahead.
         if (all && j + orvex::ObjectReadAhead::kDistance < list.count)
-            ahead.Ahead(all[j + orvex::ObjectReadAhead::kDistance].rank, 0);
+            orvex::PrefetchObject(
+                orvex::PeekObject(this, all[j + orvex::ObjectReadAhead::kDistance].rank));
         const auto* e = static_cast<const RANKNB*>(list.UseItem(j));
         const OBJECT* o = UseObject(e->rank);
         if (!o) continue;
@@ -215,8 +217,9 @@ int SCENE::ComputeTotals(int heading, double* t1, double* t2, double* t3, double
     }
     for (const int k : {7, 8, 9, 10, 11, 12, 13, 14})
         r[k] = RoundToCent(r[k]);
+    const std::vector<int> listed = orvex::CountObjectsOfEachHeading(this, headings);
     for (int i = 0; i < headings; ++i) {
-        if (CountObjectsInList(nullptr, i, nullptr, nullptr, 0, 0) > 0) {
+        if (listed[size_t(i)] > 0) {
             const double amount = Heading(this, i)->discountAmount;
             r[11] -= RoundToCent(amount);
             r[12] -= RoundToCent(amount * GetHeadingVATCoeff(i));

@@ -16,6 +16,7 @@
 #include "engine/catalog/catalog_spool.h"
 #include "engine/model/scene/generic.h"
 #include "engine/model/scene/object.h"
+#include "engine/model/scene/object_array.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/object_tally.h"
 #include "engine/model/scene/object_read_ahead.h"
@@ -404,20 +405,33 @@ void SCENE::SubstituteCatalog(const char* oldName, const char* newName) {
     if (moved > 0) RemoveUnusedGenerics(oldName);
 }
 
+namespace {
+// The scan for successor catalogues reads the state and the successor's name.
+orvex::ObjectReadAhead SuccessorReadAhead(const SCENE* s) {
+    return orvex::ObjectReadAhead(s, {offsetof(OBJECT, state), offsetof(OBJECT, successor)});
+}
+} // namespace
+
 int SCENE::MoveObjectsToSuccessorCatalogs() {
     int moved = 0;
-    const orvex::ObjectReadAhead ahead(this, {offsetof(OBJECT, state), offsetof(OBJECT, successor)});
+    const orvex::ObjectReadAhead ahead = SuccessorReadAhead(this);
+    // Only looked at: the substitution hands out what it changes, and the view of the list is
+    // taken again after one.
+    orvex::ObjectArray view(this);
     for (int r = 0; r < GetObjectNb(); ++r) {
         ahead.Ahead(r);
-        const OBJECT* o = UseObject(r);
+        const OBJECT* o = view[r];
         if ((o->state & (kDeleted | kConstituent)) || !(o->state & kCatalogued) || !o->successor[0])
             continue;
         char successor[kObjectCatalogNameSize + 1];
         OBJECT_ReadCatalogName(o->successor, successor);
         const std::string oldName = CatalogName(o);
-        if (TryObjectCatalogSubstitution(r, successor) != 0) continue;
+        const int refused = TryObjectCatalogSubstitution(r, successor);
+        view = orvex::ObjectArray(this);
+        if (refused != 0) continue;
         SubstituteObjectCatalog(r, successor, nullptr, 0);
         RemoveUnusedGenerics(oldName.c_str());
+        view = orvex::ObjectArray(this);
         ++moved;
     }
     return moved;

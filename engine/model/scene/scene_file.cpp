@@ -15,6 +15,7 @@
 #include "engine/base/vlist.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_array.h"
+#include "engine/model/scene/object_read_ahead.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/billing_services.h"
 #include "engine/model/scene/object_tally.h"
@@ -361,7 +362,9 @@ int SCENE::ReadLists(HFILE file) {
         if (n == kMemberObjects) {
             // A handle in the file names nothing of ours: pictures get theirs from their bits.
             const orvex::ObjectArray array(this);
+            const orvex::ObjectReadAhead ahead(this, {offsetof(OBJECT, kind)});
             for (int i = 0; i < l->count; ++i) {
+                ahead.Ahead(i);
                 auto* o = array[i];
                 if (l->itemSize >= int(offsetof(OBJECT, element) + 4) && IsMetafileKind(o->kind))
                     o->element = 0;
@@ -374,7 +377,9 @@ int SCENE::ReadLists(HFILE file) {
 int SCENE::ReadMetafiles(HFILE file) {
     LIST* objects = UseMember(kMemberObjects);
     const orvex::ObjectArray array(this);
+    const orvex::ObjectReadAhead ahead(this, {offsetof(OBJECT, kind)});
     for (int i = 0; i < objects->count; ++i) {
+        ahead.Ahead(i);
         auto* o = array[i];
         if (!o || !IsMetafileKind(o->kind)) continue;
         o->element = 0;
@@ -446,8 +451,16 @@ bool ObjectValuesSound(const OBJECT* o) {
 
 bool ObjectsSound(SCENE* s) {
     const orvex::ObjectArray objects(s);
-    for (int i = 0; i < s->GetObjectNb(); ++i)
+    // A large kitchen's records are no longer in the cache once read: the fields looked at are
+    // asked for ahead.
+    const orvex::ObjectReadAhead ahead(
+        s, {offsetof(OBJECT, size), offsetof(OBJECT, angleY), offsetof(OBJECT, cutAngle),
+            offsetof(OBJECT, cutAngle) + sizeof(double), offsetof(OBJECT, drawPoint),
+            offsetof(OBJECT, drawAngle)});
+    for (int i = 0; i < s->GetObjectNb(); ++i) {
+        ahead.Ahead(i);
         if (!ObjectValuesSound(objects[i])) return false;
+    }
     return true;
 }
 
@@ -464,7 +477,9 @@ bool ListsConsistent(const SCENE* s) {
     if (blobs->clusters.count < keys->items.count) return false;
     if (!ClustersTile(blobs, blobs->clusters.count)) return false;
     const orvex::ObjectArray objects(s);
+    const orvex::ObjectReadAhead ahead(s, {offsetof(OBJECT, kind), offsetof(OBJECT, block)});
     for (int i = 0; i < s->GetObjectNb(); ++i) {
+        ahead.Ahead(i);
         const OBJECT* o = objects[i];
         if (o && IsMetafileKind(o->kind) && o->block < 0) return false;
     }

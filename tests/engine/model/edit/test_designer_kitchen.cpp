@@ -4,7 +4,9 @@
 // whether the open undo step finds the objects it already kept by their rank and the contact
 // searches pass over objects whose outline's bounds lie apart, or the undo step looks every
 // hand-out up in its set of kept objects and the searches build every outline, as they did
-// (kept as the reference).
+// (kept as the reference); and whether the estimate counts the headings' objects in one scan
+// and merges through its index, or scans every object for each heading and compares every
+// entry.
 #include "tests/engine/model/scene/demo_spool.h"
 #include "tests/engine/model/scene/scene_test_util.h"
 #include "tests/support/kitchen_rows.h"
@@ -13,6 +15,7 @@
 #include "engine/model/edit/undo.h"
 #include "engine/model/scene/contact_search.h"
 #include "engine/model/scene/estimate_lines.h"
+#include "engine/model/scene/estimate_totals.h"
 #include "engine/model/scene/heading.h"
 #include "engine/model/scene/like_objects.h"
 #include "engine/model/scene/marked_objects.h"
@@ -49,6 +52,30 @@ constexpr Article kArticles[] = {
     {"MB1P060", 600, false}, {"MH1P060", 600, true},  {"MB2P080", 800, false},
     {"MH2P080", 800, true},  {"FOUR", 600, false},    {"MB1P045", 450, false},
     {"FRIGO", 600, false},   {"MB1P030", 300, false},
+};
+
+// For its life, the searches of placing, editing and estimating pass over every object as they
+// always did (reference) or use their indexes; the former settings are given back after.
+class Reference {
+  public:
+    explicit Reference(bool reference)
+        : contacts_(orvex::SetContactBoundsFirst(!reference)),
+          marked_(orvex::SetMarkedObjectsIndexed(!reference)),
+          like_(orvex::SetLikeObjectsIndexed(!reference)),
+          counts_(orvex::SetHeadingCountsInOneScan(!reference)),
+          lists_(orvex::SetEstimateListsIndexed(!reference)) {}
+    ~Reference() {
+        orvex::SetContactBoundsFirst(contacts_);
+        orvex::SetMarkedObjectsIndexed(marked_);
+        orvex::SetLikeObjectsIndexed(like_);
+        orvex::SetHeadingCountsInOneScan(counts_);
+        orvex::SetEstimateListsIndexed(lists_);
+    }
+    Reference(const Reference&) = delete;
+    Reference& operator=(const Reference&) = delete;
+
+  private:
+    bool contacts_, marked_, like_, counts_, lists_;
 };
 
 // What a designer sees of a kitchen: its file, its estimate (every merged line with its
@@ -296,13 +323,10 @@ TEST_F(DesignerKitchen, GrownKitchensEqualTheReference) {
             Dump(name, indexed);
             Outcome scanned;
             reference_ = true;
-            const bool former = orvex::SetContactBoundsFirst(false);
-            const bool formerMarked = orvex::SetMarkedObjectsIndexed(false);
-            const bool formerLike = orvex::SetLikeObjectsIndexed(false);
-            scanned = Run(120, sparse, seed, name + "-reference");
-            orvex::SetContactBoundsFirst(former);
-            orvex::SetMarkedObjectsIndexed(formerMarked);
-            orvex::SetLikeObjectsIndexed(formerLike);
+            {
+                const Reference searches(true);
+                scanned = Run(120, sparse, seed, name + "-reference");
+            }
             reference_ = false;
             ASSERT_FALSE(indexed.file.empty()) << name;
             EXPECT_TRUE(indexed.file == scanned.file) << name;
@@ -460,9 +484,7 @@ TEST_F(DesignerKitchen, EditedKitchensEqualTheReference) {
     auto run = [&](bool reference, bool sparse) {
         const std::string name = std::string(sparse ? "sparse" : "dense") +
                                  (reference ? "-edited-reference" : "-edited");
-        const bool former = orvex::SetContactBoundsFirst(!reference);
-        const bool formerMarked = orvex::SetMarkedObjectsIndexed(!reference);
-        const bool formerLike = orvex::SetLikeObjectsIndexed(!reference);
+        const Reference searches(reference);
         SCENE* s = NewScene();
         EXPECT_TRUE(Grow(s, 48, sparse, 4u)) << name;
         std::mt19937 random(23);
@@ -475,9 +497,6 @@ TEST_F(DesignerKitchen, EditedKitchensEqualTheReference) {
             out.estimate += Estimate(s);
         }
         out.file = Saved(s, name + ".scn");
-        orvex::SetContactBoundsFirst(former);
-        orvex::SetMarkedObjectsIndexed(formerMarked);
-        orvex::SetLikeObjectsIndexed(formerLike);
         return out;
     };
     for (const bool sparse : {false, true}) {

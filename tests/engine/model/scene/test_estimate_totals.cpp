@@ -15,10 +15,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 #include <strings.h>
 #include <vector>
@@ -757,6 +759,142 @@ TEST_F(EstimateTotals, EveryFigureOfTheKitchenIsTheSumOfItsPrintedLinesToTheCent
         s->UpdateBillbookTotal();
         EXPECT_EQ(billing.totals, std::vector<int>{cents});
     }
+}
+
+// ---------------------------------------------------------------------------------------
+// The one-scan heading counts and the merge index against the plain scans
+
+// A kitchen drawn at random from a seed: articles of three catalogues and four references in
+// two widths, priced and unpriced, some without quantity, with constituents hanging on their
+// article, fittings hosted by another, comments, code texts, amounts and merge-counted marks,
+// spread over four headings (merging, merging at any price, plain, merging) and none.
+void GrowFamilyKitchen(SCENE* s, unsigned seed) {
+    std::mt19937 random(seed);
+    auto pick = [&random](int n) { return int(random() % unsigned(n)); };
+    const char* const catalogs[] = {"DEMO", "ALT", "OTHER"};
+    const char* const references[] = {"CAB60", "CAB80", "TALL", "WALL40"};
+    const int articles = 150 + pick(100);
+    for (int a = 0; a < articles; ++a) {
+        OBJECT o =
+            Article(pick(2) ? 10.0 : 12.5, pick(5) - 1, pick(6) == 0 ? 0 : 100 * (1 + pick(2)));
+        std::memset(o.catalog, 0, sizeof o.catalog);
+        std::memcpy(o.catalog, catalogs[pick(3)], 4);
+        std::memset(o.reference, 0, sizeof o.reference);
+        std::snprintf(o.reference, sizeof o.reference, "%s", references[pick(4)]);
+        std::memcpy(o.shownRef, o.reference, std::min(sizeof o.shownRef, sizeof o.reference));
+        o.size.x = pick(2) ? 600 : 800;
+        if (pick(5) == 0) o.blockFlags = 0;   // unpriced
+        if (pick(6) == 0) o.flags2 |= 0x0010; // counted in the merge
+        if (pick(8) == 0) o.amount = 1 + pick(2);
+        if (pick(8) == 0) o.attrText[0] = 'A';
+        // Fittings hosted by an article put before them.
+        if (a > 0 && pick(6) == 0) o.host = pick(s->GetObjectNb());
+        const bool parts = pick(4) == 0;
+        if (parts) o.state |= kObjHasConstituents;
+        OBJECT main = o;
+        main.order = s->GetObjectNb();
+        const int rank = AppendTestRecord(s, o, 1000);
+        ASSERT_GE(rank, 0);
+        if (pick(7) == 0) {
+            ASSERT_TRUE(s->SetObjectComment(rank, 2, pick(2) ? "inox" : "laiton"));
+        }
+        if (!parts) continue;
+        for (int c = 1 + pick(2); c > 0; --c) {
+            OBJECT part = Article(pick(2) ? 2.0 : 3.0, main.heading, 100);
+            std::memcpy(part.catalog, main.catalog, sizeof part.catalog);
+            std::snprintf(part.reference, sizeof part.reference, "%s", pick(2) ? "HINGE" : "FOOT");
+            part.state |= kObjComponent;
+            part.compFlags = 0x0010; // follows its parent
+            part.parent = main.order;
+            ASSERT_GE(AppendTestRecord(s, part, 1000), 0);
+        }
+    }
+}
+
+// What a list holds, entry by entry.
+std::vector<std::vector<int>> Entries(const LSRANKNB& list) {
+    std::vector<std::vector<int>> out;
+    for (int i = 0; i < list.count; ++i) {
+        const auto* e = static_cast<const RANKNB*>(list.UseItem(i));
+        out.push_back(
+            {int(e->rank), int(e->quantity), int(e->nbMerged), int(e->nbFlagged), int(e->flags)});
+    }
+    return out;
+}
+
+// Everything the estimate of a kitchen gives: its lists (merged and not, by heading, of the
+// catalogued objects, of parents), the scene's and each heading's totals as bytes, then every
+// object record (the lines the heading lists number).
+std::vector<std::string> EstimateOf(SCENE* s, int headings) {
+    std::vector<std::string> out;
+    auto note = [&out](const std::vector<std::vector<int>>& entries) {
+        std::string text;
+        for (const auto& e : entries)
+            for (int v : e)
+                text += std::to_string(v) + ",";
+        out.push_back(text);
+    };
+    auto list = [&](auto make) {
+        LSRANKNB l{};
+        EXPECT_TRUE(make(&l));
+        note(Entries(l));
+        l.Destroy();
+    };
+    for (int merge = 0; merge < 2; ++merge) {
+        list([&](LSRANKNB* l) { return s->GetHeadingObjectList(-1, merge, l); });
+        list([&](LSRANKNB* l) { return s->GetHeadingObjectList(-2, merge, l); });
+        for (int h = 0; h < headings; ++h) {
+            list([&](LSRANKNB* l) { return s->GetHeadingObjectList(h, merge, l); });
+            list([&](LSRANKNB* l) { return s->GetHeadingParentList(h, merge, l); });
+        }
+    }
+    for (int h = -1; h < headings; ++h) {
+        double t[14] = {};
+        const int count =
+            s->ComputeTotals(h, &t[0], &t[1], &t[2], &t[3], &t[4], &t[5], &t[6], &t[7], &t[8],
+                             &t[9], &t[10], &t[11], &t[12], &t[13], 2, 1);
+        out.push_back(std::to_string(count) +
+                      std::string(reinterpret_cast<const char*>(t), sizeof t));
+    }
+    const LIST* objects = s->UseMember(kMemberObjects);
+    out.push_back(std::string(static_cast<const char*>(objects->UseItems()),
+                              size_t(objects->count) * sizeof(OBJECT)));
+    return out;
+}
+
+TEST_F(EstimateTotals, OneScanCountsAndIndexedListsGiveWhatThePlainScansGive) {
+    bool merged = false;
+    for (unsigned seed = 1; seed <= 12; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::vector<std::string> results[2];
+        for (int reference = 0; reference < 2; ++reference) {
+            while (s->GetObjectNb() > 0)
+                RemoveTestObject(s, s->GetObjectNb() - 1);
+            s->UseMember(kMemberHeadings)->Clear();
+            const uint32_t merges[4] = {kHeadingMerge, kHeadingMerge | kHeadingMergeAnyPrice, 0,
+                                        kHeadingMerge};
+            for (uint32_t flags : merges)
+                Heading(AddHeading(1, 1.2, seed % 3 == 0 ? 10 : 0, seed % 4 == 0 ? 5 : 0))->flags =
+                    flags;
+            GrowFamilyKitchen(s, seed);
+            const bool formerCounts = orvex::SetHeadingCountsInOneScan(reference == 0);
+            const bool formerMerge = orvex::SetEstimateListsIndexed(reference == 0);
+            results[reference] = EstimateOf(s, 4);
+            orvex::SetHeadingCountsInOneScan(formerCounts);
+            orvex::SetEstimateListsIndexed(formerMerge);
+        }
+        ASSERT_EQ(results[0].size(), results[1].size());
+        for (size_t i = 0; i < results[0].size(); ++i)
+            EXPECT_TRUE(results[0][i] == results[1][i]) << "result " << i << " differs";
+        // Lines were merged somewhere (the ten merged lists follow the ten unmerged ones): the
+        // family exercises the index.
+        auto entries = [](const std::string& list) {
+            return std::count(list.begin(), list.end(), ',');
+        };
+        for (size_t i = 0; i < 10; ++i)
+            merged = merged || entries(results[0][10 + i]) < entries(results[0][i]);
+    }
+    EXPECT_TRUE(merged);
 }
 
 // ---------------------------------------------------------------------------------------
