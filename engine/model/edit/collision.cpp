@@ -252,14 +252,15 @@ bool SelectionSpan(SCENE* s, int mask, double ux, double uy, double* lo, double*
 
 // The selection's lane along a wall: its span along the wall (lo, hi) and, as spans along it,
 // what stands across that lane at its height (the other objects and, with `walls`, the walls
-// other than the one it stands on). False when the selection has no outline.
+// other than the one it stands on) and reaches within `reach` of the selection's span (any
+// distance when infinite). False when the selection has no outline.
 struct Lane {
     double ux = 0, uy = 0;
     double lo = 0, hi = 0;
     std::vector<std::pair<double, double>> spans;
 };
 
-bool LaneAlongWall(SCENE* s, int mask, int wall, bool walls, Lane* lane) {
+bool LaneAlongWall(SCENE* s, int mask, int wall, bool walls, double reach, Lane* lane) {
     OBJECT* w = s->UseObject(wall);
     if (!w) return false;
     POINT3D at{};
@@ -286,7 +287,9 @@ bool LaneAlongWall(SCENE* s, int mask, int wall, bool walls, Lane* lane) {
         top = std::max(top, t);
         bottom = std::min(bottom, b);
     }
-    for (int j = 0; j < s->GetObjectNb(); ++j) {
+    // Only what stands across the lane within reach is looked at.
+    for (const int32_t j :
+         orvex::ContactSearchRanksInStrip(s, ux, uy, lo - reach, hi + reach, across0, across1)) {
         OBJECT* c = orvex::PeekObject(s, j);
         if (InMask(c, mask) || (c->state & kObjTempMark) || j == wall) continue;
         if (c->kind == OBJTYPE_WALL) {
@@ -314,7 +317,7 @@ bool LaneAlongWall(SCENE* s, int mask, int wall, bool walls, Lane* lane) {
 // against the neighbour it leaves. False when no such way was found.
 bool SlideAlongWallOutOfObjects(SCENE* s, int mask, int wall) {
     Lane lane;
-    if (!LaneAlongWall(s, mask, wall, false, &lane)) return false;
+    if (!LaneAlongWall(s, mask, wall, false, HUGE_VAL, &lane)) return false;
     const auto& spans = lane.spans;
     const double lo = lane.lo, hi = lane.hi, ux = lane.ux, uy = lane.uy;
     auto overlapping = [&](double shift) -> const std::pair<double, double>* {
@@ -350,7 +353,8 @@ bool SlideAlongWallOutOfObjects(SCENE* s, int mask, int wall) {
 // a hand's drop leaves no sliver between units, nor between a unit and a corner.
 void CloseGapAlongWall(SCENE* s, int mask, int wall, int32_t reach) {
     Lane lane;
-    if (reach <= 0 || !LaneAlongWall(s, mask, wall, true, &lane)) return;
+    // What lies further than the reach along the wall is passed over below.
+    if (reach <= 0 || !LaneAlongWall(s, mask, wall, true, reach + 2.0, &lane)) return;
     bool found = false;
     double best = 0;
     for (const auto& span : lane.spans) {

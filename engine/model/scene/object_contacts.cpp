@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <cstdlib>
 #include <vector>
 
@@ -893,4 +894,77 @@ bool orvex::SetContactBoundsFirst(bool on) {
 
 std::vector<int32_t> orvex::ContactSearchRanks(SCENE* scene, const RECT2D& probe) {
     return SearchRanks(scene, probe);
+}
+
+std::vector<int32_t> orvex::ContactSearchRanksInStrip(SCENE* scene, double ux, double uy,
+                                                      double along0, double along1, double across0,
+                                                      double across1) {
+    RECT2D extent{};
+    if (!g_boundsFirst || &ViewQueries() != &ProductionViewQueries() || !std::isfinite(ux) ||
+        !std::isfinite(uy) || !std::isfinite(across0) || !std::isfinite(across1) ||
+        std::isnan(along0) || std::isnan(along1) || !orvex::PlanBoundsExtent(scene, &extent))
+        return EveryRank(scene);
+    std::vector<int32_t> ranks;
+    if (across0 > across1 || along0 > along1) return ranks;
+    // A unit or two of slack on every side for the rounding of points and projections.
+    constexpr double kSlack = 2;
+    const double nx = -uy, ny = ux;
+    const double a0 = along0 - kSlack, a1 = along1 + kSlack;
+    const double c0 = across0 - kSlack, c1 = across1 + kSlack;
+    // An outline within bounds whose spans along and across the strip both miss it cannot
+    // cross it.
+    auto spans = [&](const RECT2D& r, double vx, double vy, double lo, double hi) {
+        const double x0 = r.xmin * vx, x1 = r.xmax * vx, y0 = r.ymin * vy, y1 = r.ymax * vy;
+        return std::min(x0, x1) + std::min(y0, y1) <= hi &&
+               std::max(x0, x1) + std::max(y0, y1) >= lo;
+    };
+    const std::function<bool(const RECT2D&)> keep = [&](const RECT2D& r) {
+        return spans(r, ux, uy, a0, a1) && spans(r, nx, ny, c0, c1);
+    };
+    // The band across the strip over the whole stretch the plan holds: an outline crossing the
+    // strip crosses the band within its own bounds, though perhaps far along from the strip.
+    double t0 = HUGE_VAL, t1 = -HUGE_VAL;
+    for (const double x : {double(extent.xmin), double(extent.xmax)})
+        for (const double y : {double(extent.ymin), double(extent.ymax)}) {
+            t0 = std::min(t0, x * ux + y * uy);
+            t1 = std::max(t1, x * ux + y * uy);
+        }
+    // The rectangle around a stretch of the band of length L is wider than the band by L times
+    // the lesser of u's parts: a band that is not square to the axes is cut into stretches short
+    // enough that each rectangle stays close to it (an index cell, or the band's width).
+    const double lean = std::min(std::fabs(ux), std::fabs(uy));
+    const double width = std::max(c1 - c0, 2048.0);
+    const int pieces = int(std::clamp(std::ceil(lean * (t1 - t0) / width), 1.0, 4096.0));
+    auto rounded = [](double v, double grow) {
+        return geom::Clamp32(int64_t(std::clamp(std::floor(v) + grow, -4e9, 4e9)));
+    };
+    std::vector<int32_t> found;
+    for (int k = 0; k < pieces; ++k) {
+        const double a = t0 + (t1 - t0) * k / pieces;
+        const double b = k + 1 == pieces ? t1 : t0 + (t1 - t0) * (k + 1) / pieces;
+        double xmin = HUGE_VAL, ymin = HUGE_VAL, xmax = -HUGE_VAL, ymax = -HUGE_VAL;
+        for (const double t : {a, b})
+            for (const double c : {c0, c1}) {
+                const double x = t * ux + c * nx, y = t * uy + c * ny;
+                xmin = std::min(xmin, x);
+                xmax = std::max(xmax, x);
+                ymin = std::min(ymin, y);
+                ymax = std::max(ymax, y);
+            }
+        // Within the extent, which holds every entry's bounds.
+        const RECT2D probe{
+            std::max(extent.xmin, rounded(xmin, -1)), std::max(extent.ymin, rounded(ymin, -1)),
+            std::min(extent.xmax, rounded(xmax, 2)), std::min(extent.ymax, rounded(ymax, 2))};
+        if (probe.xmin > probe.xmax || probe.ymin > probe.ymax) continue;
+        if (!orvex::PlanBoundsMeetingWhere(scene, probe, keep, &found)) return EveryRank(scene);
+        ranks.insert(ranks.end(), found.begin(), found.end());
+    }
+    if (pieces > 1) {
+        std::sort(ranks.begin(), ranks.end());
+        ranks.erase(std::unique(ranks.begin(), ranks.end()), ranks.end());
+    }
+    const int n = scene->GetObjectNb();
+    while (!ranks.empty() && ranks.back() >= n)
+        ranks.pop_back();
+    return ranks;
 }

@@ -77,6 +77,11 @@ void File(PlanBoundsIndex* x, const SCENE* s, int32_t rank) {
     x->state[size_t(rank)] = uint8_t((has ? kHasOutline : 0) | (draws ? kDraws : 0));
     RECT2D r{};
     if (!Filed(x, rank, &r)) return;
+    if (x->hasExtent)
+        x->extent.Union(&x->extent, &r);
+    else
+        x->extent = r;
+    x->hasExtent = true;
     if (CellsCovered(r) > kMostCells) {
         x->wide.push_back(rank);
         return;
@@ -89,6 +94,7 @@ void ReadAll(PlanBoundsIndex* x, const SCENE* s) {
     x->cells.clear();
     x->wide.clear();
     x->dirty.clear();
+    x->hasExtent = false;
     x->bounds.assign(size_t(n), RECT2D{});
     x->drawn.assign(size_t(n), RECT2D{});
     x->state.assign(size_t(n), 0);
@@ -143,18 +149,21 @@ void orvex::PlanBoundsReplaced(const SCENE* scene) {
     if (x) x->valid = false;
 }
 
-bool orvex::PlanBoundsMeeting(SCENE* scene, const RECT2D& probe, std::vector<int32_t>* ranks,
-                              PlanBounds which) {
-    PlanBoundsIndex* x = scene ? UsePlanBoundsIndex(scene) : nullptr;
+namespace {
+
+bool Meeting(SCENE* scene, const RECT2D& probe, orvex::PlanBounds which,
+             const std::function<bool(const RECT2D&)>* keep, std::vector<int32_t>* ranks) {
+    PlanBoundsIndex* x = scene ? orvex::UsePlanBoundsIndex(scene) : nullptr;
     if (!x || !ranks) return false;
     Refresh(x, scene);
     ranks->clear();
     if (probe.xmin > probe.xmax || probe.ymin > probe.ymax) return true;
-    const bool outline = which == PlanBounds::Outline;
+    const bool outline = which == orvex::PlanBounds::Outline;
     const uint8_t has = outline ? kHasOutline : kDraws;
     const std::vector<RECT2D>& rects = outline ? x->bounds : x->drawn;
     auto take = [&](int32_t rank) {
-        if ((x->state[size_t(rank)] & has) && Meet(rects[size_t(rank)], probe))
+        if ((x->state[size_t(rank)] & has) && Meet(rects[size_t(rank)], probe) &&
+            (!keep || (*keep)(rects[size_t(rank)])))
             ranks->push_back(rank);
     };
     if (CellsCovered(probe) > int64_t(x->cells.size())) {
@@ -174,4 +183,25 @@ bool orvex::PlanBoundsMeeting(SCENE* scene, const RECT2D& probe, std::vector<int
     std::sort(ranks->begin(), ranks->end());
     ranks->erase(std::unique(ranks->begin(), ranks->end()), ranks->end());
     return true;
+}
+
+} // namespace
+
+bool orvex::PlanBoundsMeeting(SCENE* scene, const RECT2D& probe, std::vector<int32_t>* ranks,
+                              PlanBounds which) {
+    return Meeting(scene, probe, which, nullptr, ranks);
+}
+
+bool orvex::PlanBoundsMeetingWhere(SCENE* scene, const RECT2D& probe,
+                                   const std::function<bool(const RECT2D&)>& keep,
+                                   std::vector<int32_t>* ranks) {
+    return Meeting(scene, probe, PlanBounds::Outline, &keep, ranks);
+}
+
+bool orvex::PlanBoundsExtent(SCENE* scene, RECT2D* extent) {
+    PlanBoundsIndex* x = scene ? UsePlanBoundsIndex(scene) : nullptr;
+    if (!x || !extent) return false;
+    Refresh(x, scene);
+    *extent = x->extent;
+    return x->hasExtent;
 }

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include <unordered_map>
@@ -31,6 +32,9 @@ struct PlanBoundsIndex {
     // Ranks per grid cell, and those too wide to be put in cells (looked at by every query).
     std::unordered_map<uint64_t, std::vector<int32_t>> cells;
     std::vector<int32_t> wide;
+    // Holds every rectangle filed since the entries were last all read; it never shrinks.
+    RECT2D extent{};
+    bool hasExtent = false;
 };
 
 namespace orvex {
@@ -53,5 +57,15 @@ enum class PlanBounds {
 // False for a scene without bindings: the caller then looks through every object itself.
 bool PlanBoundsMeeting(SCENE* scene, const RECT2D& probe, std::vector<int32_t>* ranks,
                        PlanBounds which = PlanBounds::Outline);
+// As PlanBoundsMeeting by the outlines' bounds, keeping only the entries whose bounds `keep`
+// accepts (a finer test than the probe's rectangle, on the same bounds).
+bool PlanBoundsMeetingWhere(SCENE* scene, const RECT2D& probe,
+                            const std::function<bool(const RECT2D&)>& keep,
+                            std::vector<int32_t>* ranks);
+
+// A rectangle that holds the bounds of every entry (outline and drawing): the union of those
+// filed since all were read, so perhaps wider than they now are. False for a scene without
+// bindings or when no entry has any.
+bool PlanBoundsExtent(SCENE* scene, RECT2D* extent);
 
 } // namespace orvex

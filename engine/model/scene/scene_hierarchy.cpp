@@ -29,6 +29,7 @@
 #include <cstring>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -349,10 +350,10 @@ int SCENE::GetObjectRect2D(int rank, RECT2D* out, int withEntries, int withMark)
     if (!UseObject(rank)) return 0;
     auto* self = const_cast<SCENE*>(this); // the stores' readers are not const
     // The object itself, then everything whose parent is a group or carrier over it; a
-    // visited mark keeps a loop of parent links from a file from going round.
-    std::vector<char> seen(size_t(GetObjectNb()), 0);
+    // visited mark keeps a loop of parent links from a file from going round. The marks are
+    // those of the few objects met, not a mark per object of the scene.
+    std::unordered_set<int> seen{rank};
     std::vector<int> todo{rank};
-    seen[size_t(rank)] = 1;
     while (!todo.empty()) {
         const int r = todo.back();
         todo.pop_back();
@@ -389,9 +390,9 @@ int SCENE::GetObjectRect2D(int rank, RECT2D* out, int withEntries, int withMark)
         for (int k = 0; k < end; ++k) {
             const int j = indexed ? hanging[size_t(k)] : k;
             const OBJECT* c = orvex::PeekObject(this, j);
-            if (seen[size_t(j)] || c->parent != o->order) continue;
+            if (seen.count(j) || c->parent != o->order) continue;
             if ((c->state & kRectExcluded) || !IsPresent(c)) continue;
-            seen[size_t(j)] = 1;
+            seen.insert(j);
             todo.push_back(j);
         }
     }

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstddef>
 #include <cstring>
 #include <vector>
 
@@ -453,7 +454,19 @@ void SCENE2D::InvalidateAllEntriesDecor() {
 }
 
 int SCENE2D::HasDecorToRebuild() const {
-    for (int i = 0; i < parts.items.count; ++i)
+    // The parts read as one array: an item read through the list costs a block look-up.
+    const LIST& items = parts.items;
+    const auto* base = static_cast<const char*>(items.UseItems());
+    if (base && items.itemSize >= int(sizeof(int32_t)) && items.count <= items.capacity) {
+        for (int i = 0; i < items.count; ++i) {
+            int32_t flags = 0;
+            std::memcpy(&flags, base + int64_t(i) * items.itemSize + offsetof(ENTRY3DPART, flags),
+                        sizeof flags);
+            if (flags & kPartDecorToBuild) return 1;
+        }
+        return 0;
+    }
+    for (int i = 0; i < items.count; ++i)
         if (ReadPart(*this, i).flags & kPartDecorToBuild) return 1;
     return 0;
 }

@@ -13,6 +13,8 @@
 #include "engine/model/view/observerpoints.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/model/scene/object.h"
+#include "engine/model/scene/object_array.h"
+#include "engine/model/scene/object_tally.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/view/scene2d.h"
 #include "engine/model/view/view_draw_flags.h"
@@ -24,6 +26,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -92,10 +95,18 @@ void DrawLabels(SCENE* s, HDC dc, int v, const RECT2D* clip, bool plotter) {
     SetBkMode(dc, TRANSPARENT);
     const COLORREF oldText = SetTextColor(dc, COLORREF(labelPen.color));
     char text[512];
-    for (int rank = 0; rank < s->GetObjectNb(); ++rank) {
-        const OBJECT* o = s->UseObject(rank);
+    // Read, not handed out for a change: a drawing gives the open undo step nothing to keep.
+    orvex::ObjectArray objects(s);
+    const int count = s->GetObjectNb();
+    bool called = false;
+    for (int rank = 0; rank < count; ++rank) {
+        // The calls for a label read the object list anew: the view is taken again after them.
+        if (called) objects = orvex::ObjectArray(s);
+        called = false;
+        const OBJECT* o = objects[rank];
         if (!o || (o->state & kNotLabelled) || !(o->state & kObjNumbered)) continue;
         if (!IsDrawnInView(o, v)) continue;
+        called = true;
         RECT2D r;
         if (!s->GetObjectRect2DInView(rank, &r, v)) continue;
         if (clip && !RECT2D::Intersects(clip, &r)) continue;
@@ -117,9 +128,17 @@ void DrawLabels(SCENE* s, HDC dc, int v, const RECT2D* clip, bool plotter) {
 
 // The two elevation lines of each technical symbol, dotted in its own pen.
 void DrawSymbolLines(SCENE* s, HDC dc, int v) {
+    // The symbols only, from the tally of kinds when the scene keeps one.
+    std::vector<int32_t> symbols;
+    if (!orvex::TallyRanksOfKind(s, OBJTYPE_TECHNICALSYMBOL, &symbols)) {
+        const orvex::ObjectArray objects(s);
+        for (int rank = 0; rank < s->GetObjectNb(); ++rank)
+            if (objects[rank] && objects[rank]->kind == OBJTYPE_TECHNICALSYMBOL)
+                symbols.push_back(rank);
+    }
     const int previous = SetROP2(dc, R2_MASKPEN);
-    for (int rank = 0; rank < s->GetObjectNb(); ++rank) {
-        const OBJECT* o = s->UseObject(rank);
+    for (const int32_t rank : symbols) {
+        const OBJECT* o = orvex::PeekObject(s, rank);
         if (!o || o->kind != OBJTYPE_TECHNICALSYMBOL || (o->state & kNotLabelled)) continue;
         if (!IsDrawnInView(o, v) || ((o->putFlags >> 8) & 0x01)) continue;
         SPEN symbol;
@@ -141,7 +160,8 @@ void DrawSymbolLines(SCENE* s, HDC dc, int v) {
 
 // One object's decor laid again, or its parts emptied of decor when it has none.
 void UpdateObjectDecor(SCENE* s, int rank) {
-    const OBJECT* o = s->UseObject(rank);
+    // Read only: laying the decor changes the view store, not the object.
+    const OBJECT* o = orvex::PeekObject(s, rank);
     if (!o) return;
     SCENE2D& store = s->store3D;
     int32_t first = 0, total = 0;

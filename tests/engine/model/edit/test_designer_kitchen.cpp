@@ -29,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -478,6 +479,62 @@ TEST_F(DesignerKitchen, OutlineIndexFollowsEveryEdit) {
     }
 }
 
+// After every edit, a search along a strip of the plan at any angle, of any length, finds every
+// object whose outline spans the strip both along and across it (as a wall's lane looks at
+// them), by strips at many angles and places over the room.
+TEST_F(DesignerKitchen, StripSearchFindsEveryOutlineAcrossIt) {
+    constexpr double kPi = 3.14159265358979323846;
+    const double angles[] = {0, 90, 180, -90, 45, 17, -62, 135, 0.001, 89.999};
+    SCENE* s = NewScene();
+    ASSERT_TRUE(Grow(s, 48, false, 8u));
+    std::mt19937 random(41);
+    for (const char* what : {"drop", "move", "delete", "undo", "load", "drop"}) {
+        s = Edit(s, what, random, "strips");
+        // Each object's outline, as the lanes read it.
+        std::vector<std::vector<POINT2D>> rings(size_t(s->GetObjectNb()));
+        for (int r = 0; r < s->GetObjectNb(); ++r) {
+            LIST ring;
+            std::memset(static_cast<void*>(&ring), 0, sizeof ring);
+            ring.Create(16, int(sizeof(POINT2D)));
+            if (s->GetObjectPlanOutline(r, -1, 1, &ring))
+                for (int k = 0; k < ring.count; ++k)
+                    rings[size_t(r)].push_back(*static_cast<const POINT2D*>(ring.UseItem(k)));
+            ring.Destroy();
+        }
+        for (const double angle : angles) {
+            const double ux = std::cos(angle * kPi / 180), uy = std::sin(angle * kPi / 180);
+            for (double across = -2000; across < 12000; across += 370)
+                for (const double width : {1.0, 150.0, 600.0})
+                    for (const auto& [along0, along1] :
+                         {std::pair<double, double>{-HUGE_VAL, HUGE_VAL},
+                          {2000, 2600},
+                          {-HUGE_VAL, 5000},
+                          {9000, HUGE_VAL}}) {
+                        const std::vector<int32_t> found = orvex::ContactSearchRanksInStrip(
+                            s, ux, uy, along0, along1, across, across + width);
+                        for (int r = 0; r < int(rings.size()); ++r) {
+                            const auto& ring = rings[size_t(r)];
+                            if (ring.empty()) continue;
+                            double a0 = HUGE_VAL, a1 = -HUGE_VAL, c0 = HUGE_VAL, c1 = -HUGE_VAL;
+                            for (const POINT2D& p : ring) {
+                                a0 = std::min(a0, p.x * ux + p.y * uy);
+                                a1 = std::max(a1, p.x * ux + p.y * uy);
+                                c0 = std::min(c0, p.y * ux - p.x * uy);
+                                c1 = std::max(c1, p.y * ux - p.x * uy);
+                            }
+                            if (a1 < along0 || a0 > along1 || c1 < across || c0 > across + width)
+                                continue;
+                            ASSERT_TRUE(std::binary_search(found.begin(), found.end(), r))
+                                << "after " << what << ": object " << r
+                                << " missed by the strip at " << angle << " degrees, " << across
+                                << " across, " << width << " wide, from " << along0 << " to "
+                                << along1;
+                        }
+                    }
+        }
+    }
+}
+
 // The same edits, each followed by an article dropped where it meets the others: the files and
 // estimates equal those of the searches that build every outline (the reference).
 TEST_F(DesignerKitchen, EditedKitchensEqualTheReference) {
@@ -504,6 +561,123 @@ TEST_F(DesignerKitchen, EditedKitchensEqualTheReference) {
         ASSERT_FALSE(indexed.file.empty());
         EXPECT_TRUE(indexed.file == scanned.file) << sparse;
         EXPECT_TRUE(indexed.estimate == scanned.estimate) << sparse;
+    }
+}
+
+// A room whose walls run at an angle, laid one way round or the other, with or without a
+// partition standing across the first wall's lane.
+struct LaneRoom {
+    int angle;      // of the first wall, in degrees
+    bool clockwise; // the corners laid clockwise
+    bool partition; // a wall standing out of the first wall, across its lane
+};
+
+// Units dropped along each wall of a room (into its corners, onto a neighbour, a little short
+// of a neighbour, alone in the middle, a wall unit over the corner unit), each put against the
+// wall and slid or closed along it by what stands in its lane, then each moved a little along
+// its wall: the files and the undo records of each drop and move equal those of the searches
+// that look at every object (the reference).
+TEST_F(DesignerKitchen, WallLanesEqualTheReference) {
+    constexpr double kPi = 3.14159265358979323846;
+    constexpr int32_t kLength = 4000, kDepth = 3000;
+    const LaneRoom rooms[] = {
+        {0, false, false},   {0, true, true},   {90, false, true}, {90, true, false},
+        {45, false, false},  {45, true, true},  {17, false, true}, {17, true, false},
+        {-62, false, false}, {-62, true, true}, {180, true, true},
+    };
+    struct Put {
+        double along, off; // from the wall's start, and out of its line into the room
+        const char* reference;
+    };
+    const Put along[] = {{200, 250, "MB1P060"},
+                         {700, 300, "MB1P060"},
+                         {1360, 330, "MB1P045"},
+                         {2100, 350, "MB1P030"},
+                         {250, 200, "MH1P060"}};
+    auto run = [&](const LaneRoom& room, bool reference, const std::string& name) -> Outcome {
+        const bool former = orvex::SetContactBoundsFirst(!reference);
+        const bool formerMarked = orvex::SetMarkedObjectsIndexed(!reference);
+        SCENE* s = NewScene();
+        if (reference) orvex::MakeUndoJournal(s)->byRank = false;
+        const double a = room.angle * kPi / 180;
+        const double ux = std::cos(a), uy = std::sin(a);
+        // Across the first wall, into the room.
+        const double vx = room.clockwise ? uy : -uy, vy = room.clockwise ? -ux : ux;
+        auto at = [&](double x, double y) {
+            return POINT3D{int32_t(std::lround(8000 + x * ux + y * vx)),
+                           int32_t(std::lround(8000 + x * uy + y * vy)), 0, 0};
+        };
+        const POINT3D corners[5] = {at(0, 0), at(kLength, 0), at(kLength, kDepth), at(0, kDepth),
+                                    at(0, 0)};
+        Outcome out;
+        std::vector<std::pair<int, POINT3D>> moves; // a unit and a shift along its wall
+        for (int k = 0; k < 4; ++k) {
+            s->GetAction(kActionPut);
+            EXPECT_GE(
+                s->PutSystemObject(OBJTYPE_WALL, &corners[k], &corners[k + 1], 0, 100, 2500, 0), 0)
+                << name;
+        }
+        if (room.partition) {
+            const POINT3D from = at(2600, 0), to = at(2600, 1500);
+            s->GetAction(kActionPut);
+            EXPECT_GE(s->PutSystemObject(OBJTYPE_WALL, &from, &to, 0, 100, 2500, 0), 0) << name;
+        }
+        for (int k = 0; k < 4; ++k) {
+            // Along wall k, from its start, into the room.
+            const POINT3D& c = corners[k];
+            const double wx = double(corners[k + 1].x - c.x), wy = double(corners[k + 1].y - c.y);
+            const double length = std::hypot(wx, wy);
+            const double dx = wx / length, dy = wy / length;
+            const double nx = room.clockwise ? dy : -dy, ny = room.clockwise ? -dx : dx;
+            const int32_t turn = int32_t(std::lround(std::atan2(dy, dx) * 180 / kPi));
+            for (size_t p = 0; p < std::size(along); ++p) {
+                const Put& put = along[p];
+                const int32_t x = int32_t(std::lround(c.x + put.along * dx + put.off * nx));
+                const int32_t y = int32_t(std::lround(c.y + put.along * dy + put.off * ny));
+                const int rank = Drop(s, put.reference, x, y, turn);
+                EXPECT_GE(rank, 0) << name << " wall " << k << " unit " << p;
+                out.undo += UndoRecords(s);
+                if (rank >= 0)
+                    moves.emplace_back(s->UseObject(rank)->order,
+                                       POINT3D{int32_t(std::lround(60 * dx)),
+                                               int32_t(std::lround(60 * dy)), 0, 0});
+            }
+        }
+        // Beside the partition: one dropped into it, one a little short of it.
+        if (room.partition)
+            for (const double t : {2480.0, 3000.0}) {
+                const POINT3D p = at(t, 320);
+                EXPECT_GE(Drop(s, "MB1P045", p.x, p.y, room.angle), 0) << name;
+                out.undo += UndoRecords(s);
+            }
+        // Each unit moved a little along its wall by the selection move, and the move undone.
+        for (const auto& [order, shift] : moves) {
+            const int rank = s->GetObjectRankFromOrder(order);
+            if (rank < 0) continue;
+            s->SelectAllObjects(kObjSelected, 0);
+            s->SetObjectState(rank, kObjSelected, 1);
+            const POINT3D from = s->UseObject(rank)->pos;
+            const POINT3D to{from.x + shift.x, from.y + shift.y, from.z, 0};
+            s->GetAction(kActionMove);
+            s->SelectionMove3D(&from, 0, 0, 0, &to, 0, 0, 0, 0, 1, 0);
+            out.undo += UndoRecords(s);
+            out.estimate += Saved(s, name + "-moved.scn");
+            EXPECT_EQ(s->CancelAction(), 1) << name;
+        }
+        out.file = Saved(s, name + ".scn");
+        orvex::SetContactBoundsFirst(former);
+        orvex::SetMarkedObjectsIndexed(formerMarked);
+        return out;
+    };
+    for (const LaneRoom& room : rooms) {
+        const std::string name = "lanes-" + std::to_string(room.angle) +
+                                 (room.clockwise ? "-cw" : "-ccw") +
+                                 (room.partition ? "-partition" : "");
+        const Outcome indexed = run(room, false, name), scanned = run(room, true, name + "-ref");
+        ASSERT_FALSE(indexed.file.empty()) << name;
+        EXPECT_TRUE(indexed.file == scanned.file) << name;
+        EXPECT_TRUE(indexed.undo == scanned.undo) << name;
+        EXPECT_TRUE(indexed.estimate == scanned.estimate) << name << ": the moved kitchens";
     }
 }
 

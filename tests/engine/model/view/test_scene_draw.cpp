@@ -9,6 +9,7 @@
 #include "engine/base/infownd.h"
 #include "engine/base/measureunit.h"
 #include "engine/geometry/rect2d.h"
+#include "engine/model/edit/undo.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 #include "engine/draw/observer.h"
@@ -492,6 +493,46 @@ TEST_F(SceneDraw, ElevationDrawsTheSymbolsLines) {
     EXPECT_EQ(redOnTheLevel(state, 0x100), 0) << "its symbol bit keeps the lines away";
     EXPECT_EQ(redOnTheLevel(state | 0x08, 0), 0) << "a hidden symbol has none";
     s->SetDrawMode(0);
+}
+
+// A drawing only reads the objects: with an undo step open, the plan, the elevation with its
+// labels and symbol lines and the full elevation leave the records the step keeps as they were,
+// and the undo gives back what the step changed.
+TEST_F(SceneDraw, DrawingsGiveTheOpenUndoStepNothingToKeep) {
+    const int unit = Article("MB1P060", 0, 0);
+    Article("MH1P060", 600, 0, 1440);
+    OBJECT symbol = SystemTestObject(OBJTYPE_TECHNICALSYMBOL, 300, 0, 200, 50);
+    symbol.pos.z = 800;
+    AppendTestRecord(s, symbol, 100);
+    ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+    s->UseObject(unit)->state |= kObjNumbered;
+    s->UseObject(unit)->number = 3;
+    const uint32_t switches = s->options2;
+    s->options2 = (switches & ~0x07u) | 0x01;
+    SetAxisElevation(Space()->elevation, 1000, 500, 2500);
+    Space()->elevation.Update();
+    const int32_t x = s->UseObject(unit)->pos.x;
+    for (const int mode : {0, 1, 2}) {
+        s->SetDrawMode(mode);
+        gditest::Canvas c(160, 120);
+        Zoom(c, RECT2D{-1300, -1300, 1300, 1300}, mode == 0 ? 0 : 1);
+        s->GetAction(kActionMove);
+        s->UseObject(unit)->pos.x = x + 5;
+        const LIST* kept = s->UseMember(kMemberUndoObjects);
+        const std::string before(static_cast<const char*>(kept->UseItems()),
+                                 size_t(kept->count) * size_t(kept->itemSize));
+        ASSERT_FALSE(before.empty()) << "the step keeps the unit it changed";
+        ASSERT_EQ(s->Draw(c.dc, 0, mode, nullptr, 0, nullptr), 0) << "mode " << mode;
+        const std::string after(static_cast<const char*>(kept->UseItems()),
+                                size_t(kept->count) * size_t(kept->itemSize));
+        EXPECT_TRUE(after == before) << "mode " << mode << ": the step keeps " << after.size()
+                                     << " bytes of records, not " << before.size();
+        EXPECT_EQ(s->CancelAction(), 1);
+        EXPECT_EQ(s->UseObject(unit)->pos.x, x) << "the undo gives back the unit's place";
+    }
+    s->GetAction(kActionNone);
+    s->SetDrawMode(0);
+    s->options2 = switches;
 }
 
 TEST_F(SceneDraw, ShadowsArePreparedOnlyForADrawingThatShowsThem) {
