@@ -595,8 +595,7 @@ TEST_F(DesignerKitchen, WallLanesEqualTheReference) {
                          {2100, 350, "MB1P030"},
                          {250, 200, "MH1P060"}};
     auto run = [&](const LaneRoom& room, bool reference, const std::string& name) -> Outcome {
-        const bool former = orvex::SetContactBoundsFirst(!reference);
-        const bool formerMarked = orvex::SetMarkedObjectsIndexed(!reference);
+        const Reference searches(reference);
         SCENE* s = NewScene();
         if (reference) orvex::MakeUndoJournal(s)->byRank = false;
         const double a = room.angle * kPi / 180;
@@ -665,8 +664,6 @@ TEST_F(DesignerKitchen, WallLanesEqualTheReference) {
             EXPECT_EQ(s->CancelAction(), 1) << name;
         }
         out.file = Saved(s, name + ".scn");
-        orvex::SetContactBoundsFirst(former);
-        orvex::SetMarkedObjectsIndexed(formerMarked);
         return out;
     };
     for (const LaneRoom& room : rooms) {
