@@ -637,7 +637,7 @@ TEST_F(DesignerKitchen, WallLanesEqualTheReference) {
                 EXPECT_GE(rank, 0) << name << " wall " << k << " unit " << p;
                 out.undo += UndoRecords(s);
                 if (rank >= 0)
-                    moves.emplace_back(s->UseObject(rank)->order,
+                    moves.emplace_back(+s->UseObject(rank)->order,
                                        POINT3D{int32_t(std::lround(60 * dx)),
                                                int32_t(std::lround(60 * dy)), 0, 0});
             }
@@ -751,10 +751,11 @@ std::string LikeObjectsMissed(SCENE* s) {
     const auto* holders = orvex::ModelHolders(s);
     if (!holders) return "no index";
     for (int r = 0; r < n; ++r) {
-        if (at(r)->model < 0) continue;
-        const auto it = holders->find(at(r)->model);
+        const int16_t model = at(r)->model; // a copy: the record is packed
+        if (model < 0) continue;
+        const auto it = holders->find(model);
         if (it == holders->end() || !std::binary_search(it->second.begin(), it->second.end(), r))
-            return "object " + std::to_string(r) + " of model " + std::to_string(at(r)->model) +
+            return "object " + std::to_string(r) + " of model " + std::to_string(model) +
                    " not among its holders";
     }
     for (int q = 0; q < n; ++q) {

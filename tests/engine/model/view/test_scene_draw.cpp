@@ -528,7 +528,7 @@ TEST_F(SceneDraw, DrawingsGiveTheOpenUndoStepNothingToKeep) {
         EXPECT_TRUE(after == before) << "mode " << mode << ": the step keeps " << after.size()
                                      << " bytes of records, not " << before.size();
         EXPECT_EQ(s->CancelAction(), 1);
-        EXPECT_EQ(s->UseObject(unit)->pos.x, x) << "the undo gives back the unit's place";
+        EXPECT_EQ(+s->UseObject(unit)->pos.x, x) << "the undo gives back the unit's place";
     }
     s->GetAction(kActionNone);
     s->SetDrawMode(0);
