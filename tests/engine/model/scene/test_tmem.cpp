@@ -91,7 +91,12 @@ print(r.tag, r.get('Version'), len(users), users[0].get('Identifier'),
 // A tables file whose name the record cannot hold whole is refused: kept cut, the later saves
 // and merges would go to another file while answering that they were done.
 TEST_F(Tables, ANameTheRecordCannotHoldIsRefusedNotCut) {
-    const std::string folder = Host(std::string(120, 'd'));
+    // A folder name that makes the path just longer than the record holds, whatever the length
+    // of the test's own folder: a fixed one could take the path past the platform's limit on a
+    // deep checkout, where saving must fail for another reason.
+    const size_t around = Eng("/veltura.cfg").size();
+    const size_t wanted = sizeof(TMEM::tablesPath) + 8;
+    const std::string folder = Host(std::string(wanted > around ? wanted - around : 1, 'd'));
     std::filesystem::create_directories(folder);
     const std::string path = platform::EnginePath(folder + "/veltura.cfg");
     ASSERT_GE(path.size(), sizeof(TMEM::tablesPath));
