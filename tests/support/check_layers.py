@@ -2,16 +2,18 @@
 """The layer check: what each layer takes from a layer above it.
 
 The layers, from the lowest, are listed in LAYERS below; a layer may use every layer under it,
-and the desktop program and the plug-ins stand on the platform alone (they reach the engine
-through the automation client). Within the platform its parts are ordered as well, so that
-the device contexts never come to need the windows again.
+the automation wrapper stands on the platform and the engine's flat exports alone (it loads the
+engine and calls it by export name), and the desktop program and the plug-ins stand on the
+platform alone (they reach the engine through the automation client). Within the platform its
+parts are ordered as well, so that the device contexts never come to need the windows again;
+the model's themes (scene, view, edit) are its folders, ordered once MODEL_THEMES_ORDERED is on.
 
 Two things go up a layer, and the check reports both:
 - symbols: a global symbol undefined in an object of a layer and defined only in objects of
   layers above it (read from the objects with nm; an object belongs to the layer of the folder
   of its source);
-- include lines: an `#include "folder/header.h"` in a file of a layer that names a header of a
-  layer above it (the include graph of include_graph.py).
+- include lines: an include in a file of a layer that names a header of a layer above it, in
+  any spelling that finds a file of the tree (the include graph of include_graph.py).
 
     check_layers.py --root ROOT [--objects GROUP=OBJECT|OBJECT...]... [--done LAYER;LAYER...]
 
@@ -29,23 +31,37 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from include_graph import include_edges  # noqa: E402
+from include_graph import folder_of, include_edges  # noqa: E402
 
-# (layer, its folders from the lowest of its ordered parts, the layers it stands on or None
-# for every layer below it). A folder name ending in /* stands for every folder under it. Folders
-# of one tuple in a list are one part: they may use each other.
-LAYERS = [
-    ('platform', [['platform/kernel'], ['platform/gdi'], ['platform/user'], ['platform/com'],
-                  ['platform/outside']], None),
-    ('base', [['engine/base']], None),
-    ('geometry', [['engine/geometry']], None),
-    ('draw', [['engine/draw']], None),
-    ('catalog', [['engine/catalog']], None),
-    ('model', [['engine/model']], None),
-    ('api', [['engine/api']], None),
-    ('wrapper', [['wrapper']], None),
-    ('desktop', [['desktop/*', 'plugins']], ['platform']),
-]
+# The model layer's themes, from the lowest. Until the last calls and includes from a lower
+# theme to a higher one are gone they are one part of the model and may use each other; True
+# orders them, so that a theme taking from one above it fails the check like a layer does.
+MODEL_THEMES_ORDERED = False
+MODEL_THEMES = ('engine/model/scene', 'engine/model/view', 'engine/model/edit')
+
+
+def layer_table(model_themes_ordered):
+    """(layer, its folders from the lowest of its ordered parts, the layers or folders it stands
+    on, or None for every layer below it), from the lowest layer. A folder name ending in /*
+    stands for every folder under it. Folders of one list are one part: they may use each other.
+    """
+    themes = ([[theme] for theme in MODEL_THEMES] if model_themes_ordered
+              else [list(MODEL_THEMES)])
+    return [
+        ('platform', [['platform/kernel'], ['platform/gdi'], ['platform/user'], ['platform/com'],
+                      ['platform/outside']], None),
+        ('base', [['engine/base']], None),
+        ('geometry', [['engine/geometry']], None),
+        ('draw', [['engine/draw']], None),
+        ('catalog', [['engine/catalog']], None),
+        ('model', themes, None),
+        ('api', [['engine/api']], None),
+        ('wrapper', [['wrapper']], ['platform', 'engine/api/exports']),
+        ('desktop', [['desktop/*', 'plugins']], ['platform']),
+    ]
+
+
+LAYERS = layer_table(MODEL_THEMES_ORDERED)
 LAYER_NAMES = [name for name, _, _ in LAYERS]
 # nm's types of a symbol that an object needs from elsewhere; every other type of a global
 # symbol is a definition.
@@ -65,13 +81,19 @@ def place_of(folder):
     return None
 
 
-def goes_up(source, target):
-    """Whether a layer place `source` taking from place `target` goes above it."""
+def within(path, folder):
+    return path == folder or path.startswith(folder + '/')
+
+
+def goes_up(source, target, path=None):
+    """Whether a layer place `source` taking from place `target` goes above it (or past what it
+    stands on); `path` is the file taken from, which a folder it stands on may hold."""
     if source[0] == target[0]:
         return target[1] > source[1]
     stands_on = LAYERS[source[0]][2]
     if stands_on is not None:
-        return LAYER_NAMES[target[0]] not in stands_on
+        return not any(LAYER_NAMES[target[0]] == base or (path is not None and within(path, base))
+                       for base in stands_on)
     return target[0] > source[0]
 
 
@@ -86,10 +108,8 @@ def object_source(group, path):
 
 
 def folder_of_source(source):
-    parts = source.split('/')
-    if parts[0] in ('wrapper', 'plugins'):
-        return parts[0]
-    return '/'.join(parts[:2])
+    """The include graph's folder of a source; a source outside them stands for itself."""
+    return folder_of(source) or source
 
 
 def read_symbols(objects, nm='nm'):
@@ -159,7 +179,7 @@ def symbols_up(groups, nm='nm'):
             continue
         for name in symbols[path][1]:
             where = definers.get(name)
-            if not where or not all(goes_up(user, place[d]) for d in where):
+            if not where or not all(goes_up(user, place[d], source_of[d]) for d in where):
                 continue
             key = (user[0], name)
             entry = found.setdefault(key, (set(), set()))
@@ -183,9 +203,11 @@ def includes_up(root):
         for folder, where in ((source, a), (target, b)):
             if where is None:
                 unplaced.add(folder)
-        if a is None or b is None or not goes_up(a, b):
+        if a is None or b is None:
             continue
-        result.append((a[0], (source, target), lines))
+        up = [line for line in lines if goes_up(a, b, line[3])]
+        if up:
+            result.append((a[0], (source, target), up))
     result.sort(key=lambda r: (r[0], r[1]))
     return result, sorted(unplaced)
 
@@ -237,8 +259,10 @@ def report(found, done):
     for layer, (source, target), found in edges:
         lines.append('  %s: %s -> %s, %d include line(s)'
                      % (LAYER_NAMES[layer], source, target, len(found)))
-        for path, number, header in found:
-            lines.append('      %s:%d "%s"' % (path, number, header))
+        for path, number, written, header in found:
+            named = written[1:-1]
+            lines.append('      %s:%d %s%s' % (path, number, written,
+                                               '' if named == header else ' = ' + header))
     for what, items in (('Objects', unplaced_objects), ('Folders', unplaced_folders)):
         if items:
             lines.append('')

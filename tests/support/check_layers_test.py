@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""The layer check on a small tree of its own: a few sources in the layers' folders, compiled
-to objects laid out as CMake lays them out, one include and one call going up from the base to
-the api and one include going up inside the platform.
+"""The layer check on small trees of its own: a few sources in the layers' folders, compiled
+to objects laid out as CMake lays them out. In the first, one include and one call go up from
+the base to the api and one include goes up inside the platform; in the second, includes go up
+in each spelling the compiler finds, the wrapper reaches past the engine's exports, and the
+model's scene theme takes from its edit theme.
 
     check_layers_test.py CXX        CXX compiles the tree's sources
 """
@@ -13,6 +15,7 @@ import subprocess
 import sys
 import tempfile
 import unittest
+from unittest import mock
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import check_layers  # noqa: E402
@@ -46,32 +49,80 @@ TREE = [
 ]
 
 
+# Headers of inline code only are taken up by their include lines alone: no symbol shows them.
+SPELLINGS_TREE = [
+    ('engine/base/list.h', 'int ListLength();\n'),
+    # Beside the including file, and a system header: neither is an edge.
+    ('engine/base/list.cpp', '#include "list.h"\n#include <vector>\n'
+                             'int ListLength() { return int(std::vector<int>(2).size()); }\n'),
+    ('engine/model/scene/object.h', 'inline int ObjectCount() { return 3; }\nint ObjectKind();\n'),
+    ('engine/model/scene/object.cpp', '#include "object.h"\n#include "engine/model/edit/move.h"\n'
+                                      'int ObjectKind() { return MoveObject(); }\n'),
+    ('engine/model/view/plan.cpp', '#include "../scene/object.h"\n'
+                                   'int PlanCount() { return ObjectKind(); }\n'),
+    ('engine/model/edit/move.h', 'int MoveObject();\n'),
+    ('engine/model/edit/move.cpp', '#include "engine/model/edit/move.h"\n'
+                                   '#include "engine/model/scene/object.h"\n'
+                                   'int MoveObject() { return ObjectCount(); }\n'),
+    # Up from the draw layer, written relative to the including file.
+    ('engine/draw/brush.cpp', '#include "../model/scene/object.h"\n'
+                              'int BrushWidth() { return ObjectCount(); }\n'),
+    # Up from the catalogue, in angle brackets.
+    ('engine/catalog/table.cpp', '#include <engine/model/scene/object.h>\n'
+                                 'int TableWidth() { return ObjectCount(); }\n'),
+    ('engine/api/session.h', 'int SessionCount();\n'),
+    ('engine/api/session.cpp', '#include "engine/api/session.h"\n'
+                               'int SessionCount() { return 4; }\n'),
+    ('engine/api/exports/calls.h', 'extern "C" int ExportedCount();\n'),
+    ('engine/api/exports/calls.cpp', '#include "engine/api/exports/calls.h"\n'
+                                     '#include "engine/api/session.h"\n'
+                                     'extern "C" int ExportedCount() { return SessionCount(); }\n'),
+    ('platform/kernel/heap.h', 'int HeapSize();\n'),
+    ('platform/kernel/heap.cpp', 'int HeapSize() { return 1; }\n'),
+    # The wrapper on what it stands on: the engine's exports and the platform.
+    ('wrapper/bodies.cpp', '#include "engine/api/exports/calls.h"\n'
+                           '#include "platform/kernel/heap.h"\n'
+                           'int Bodies() { return ExportedCount() + HeapSize(); }\n'),
+    # The wrapper past the exports: a model header from the root and written relative, and a
+    # call of the api that is no export.
+    ('wrapper/frame.cpp', '#include "engine/model/scene/object.h"\n'
+                          '#include "../engine/api/session.h"\n'
+                          'int Frame() { return ObjectCount() + SessionCount(); }\n'),
+]
+
+
+def make_tree(folder, tree):
+    """Writes the tree's files under `folder`/src and compiles its sources (the desktop's
+    excepted) to objects under `folder`/build; (the root, {group: [objects]})."""
+    root = os.path.join(folder, 'src')
+    objects = os.path.join(folder, 'build')
+    groups = {}
+    for path, text in tree:
+        full = os.path.join(root, path)
+        os.makedirs(os.path.dirname(full), exist_ok=True)
+        with open(full, 'w') as f:
+            f.write(text)
+    compiling = []
+    for path, _ in tree:
+        top, inside = path.split('/', 1)
+        if not path.endswith('.cpp') or top == 'desktop':
+            continue
+        # As CMake names them: <target>.dir/./<source path>.o
+        target = os.path.join(objects, top, 'CMakeFiles', top + '_obj.dir', '.', inside + '.o')
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        compiling.append(subprocess.Popen(
+            [CXX, '-c', '-I', root, os.path.join(root, path), '-o', target]))
+        groups.setdefault(top, []).append(target)
+    for compiler in compiling:
+        assert compiler.wait() == 0, 'the tree does not compile'
+    return root, groups
+
+
 class LayerCheck(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.folder = tempfile.TemporaryDirectory()
-        cls.root = os.path.join(cls.folder.name, 'src')
-        objects = os.path.join(cls.folder.name, 'build')
-        cls.groups = {}
-        for path, text in TREE:
-            full = os.path.join(cls.root, path)
-            os.makedirs(os.path.dirname(full), exist_ok=True)
-            with open(full, 'w') as f:
-                f.write(text)
-        compiling = []
-        for path, _ in TREE:
-            top, inside = path.split('/', 1)
-            if not path.endswith('.cpp') or top == 'desktop':
-                continue
-            # As CMake names them: <target>.dir/./<source path>.o
-            target = os.path.join(objects, top, 'CMakeFiles', top + '_obj.dir', '.',
-                                  inside + '.o')
-            os.makedirs(os.path.dirname(target), exist_ok=True)
-            compiling.append(subprocess.Popen(
-                [CXX, '-c', '-I', cls.root, os.path.join(cls.root, path), '-o', target]))
-            cls.groups.setdefault(top, []).append(target)
-        for compiler in compiling:
-            assert compiler.wait() == 0, 'the tree does not compile'
+        cls.root, cls.groups = make_tree(cls.folder.name, TREE)
         cls.found = check_layers.analyse(cls.root, sorted(cls.groups.items()))
         cls.text = '\n'.join(check_layers.report(cls.found, [])[0])
 
@@ -148,6 +199,89 @@ class LayerCheck(unittest.TestCase):
             os.rmdir(extra)
         self.assertIn('Folders of no layer (add their folders to the layer table): engine/stray',
                       text)
+
+
+class IncludeSpellings(unittest.TestCase):
+    """Every spelling of an include that the compiler resolves to a file of the tree, the
+    wrapper's boundary and the model's themes ordered."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.TemporaryDirectory()
+        cls.root, groups = make_tree(cls.folder.name, SPELLINGS_TREE)
+        cls.groups = sorted(groups.items())
+        cls.found = check_layers.analyse(cls.root, cls.groups)
+        cls.text = '\n'.join(check_layers.report(cls.found, [])[0])
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.folder.cleanup()
+
+    def test_an_include_goes_up_in_every_spelling(self):
+        text = self.text
+        for shown in ('draw: engine/draw -> engine/model/scene, 1 include line(s)',
+                      '      engine/draw/brush.cpp:1 "../model/scene/object.h" = '
+                      'engine/model/scene/object.h',
+                      'catalog: engine/catalog -> engine/model/scene, 1 include line(s)',
+                      '      engine/catalog/table.cpp:1 <engine/model/scene/object.h>'):
+            with self.subTest(shown=shown):
+                self.assertIn(shown + '\n', text)
+
+    def test_wrapper_takes_the_engine_through_its_exports_alone(self):
+        text = self.text
+        self.assertIn('wrapper: wrapper -> engine/model/scene, 1 include line(s)\n'
+                      '      wrapper/frame.cpp:1 "engine/model/scene/object.h"\n', text)
+        # Of the two include lines into the api's folder, the one past the exports.
+        self.assertIn('wrapper: wrapper -> engine/api, 1 include line(s)\n'
+                      '      wrapper/frame.cpp:2 "../engine/api/session.h" = '
+                      'engine/api/session.h\n', text)
+        self.assertIn('wrapper <- api: SessionCount()   used by wrapper/frame.cpp; '
+                      'defined in engine/api/session.cpp', text)
+        self.assertNotIn('wrapper/bodies.cpp', text)
+        self.assertNotIn('ExportedCount', text)
+        self.assertNotIn('wrapper -> platform', text)
+
+    def test_a_relative_include_within_a_folder_and_a_system_header_are_no_edge(self):
+        edges = include_graph.include_edges(self.root)
+        self.assertEqual(sorted(edges), [
+            ('engine/catalog', 'engine/model/scene'),
+            ('engine/draw', 'engine/model/scene'),
+            ('engine/model/edit', 'engine/model/scene'),
+            ('engine/model/scene', 'engine/model/edit'),
+            ('engine/model/view', 'engine/model/scene'),
+            ('wrapper', 'engine/api'),
+            ('wrapper', 'engine/model/scene'),
+            ('wrapper', 'platform/kernel')])
+        lines = [line for found in edges.values() for line in found]
+        self.assertNotIn('engine/base/list.cpp', [line[0] for line in lines])
+        self.assertIn(('engine/model/view/plan.cpp', 1, '"../scene/object.h"',
+                       'engine/model/scene/object.h'), lines)
+
+    def test_fails_for_each_layer_done_that_includes_from_above(self):
+        for done, failed in ((['base', 'model', 'api', 'platform'], False),
+                             (['draw'], True), (['catalog'], True), (['wrapper'], True)):
+            with self.subTest(done=done):
+                lines, found = check_layers.report(self.found, done)
+                self.assertEqual(found, failed, '\n'.join(lines))
+
+    def test_model_themes_ordered_scene_below_view_below_edit(self):
+        # As the table stands today, the themes may use each other.
+        self.assertFalse(check_layers.report(self.found, ['model'])[1])
+        with mock.patch.object(check_layers, 'LAYERS', check_layers.layer_table(True)):
+            found = check_layers.analyse(self.root, self.groups)
+            lines, failed = check_layers.report(found, ['model'])
+        text = '\n'.join(lines)
+        self.assertTrue(failed, text)
+        self.assertIn('model [engine/model/scene < engine/model/view < engine/model/edit]', text)
+        self.assertIn('engine/model/scene <- engine/model/edit: MoveObject()   used by '
+                      'engine/model/scene/object.cpp; defined in engine/model/edit/move.cpp', text)
+        self.assertIn('model: engine/model/scene -> engine/model/edit, 1 include line(s)\n'
+                      '      engine/model/scene/object.cpp:2 "engine/model/edit/move.h"\n', text)
+        # Down the themes is no fault: the view and edit take from the scene.
+        self.assertNotIn('ObjectKind', text)
+        self.assertNotIn('ObjectCount', text)
+        self.assertNotIn('engine/model/view ->', text)
+        self.assertNotIn('engine/model/edit ->', text)
 
 
 if __name__ == '__main__':

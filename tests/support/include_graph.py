@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """The include graph between the project's folders.
 
-Every `#include "a/b/c.h"` line of a source or header names a header by its path from the
-project's root; the line is an edge from the folder of the file that holds it to the folder of
-the header. A folder is engine/<area>, platform/<area>, desktop/<area>, wrapper or plugins
-(what lies deeper belongs to the folder above it), and an include within one folder is no
-edge. The script prints each edge with its count of include lines, the pairs of folders that
+Every include line of a source or header that names a file of the tree is an edge from the
+folder of the file that holds it to the folder of the header. The header is found as the
+compiler finds it: `#include "x"` first beside the including file (so "object.h" and
+"../model/scene/object.h" are seen), then from the project's root (the one include folder the
+build gives); `#include <x>` from the root only, where a system header such as <vector> names
+no file of the tree and is no edge. A folder is engine/<area>, engine/model/<theme>,
+platform/<area>, desktop/<area>, wrapper or plugins (what lies deeper belongs to the folder
+above it), and an include within one folder is no edge. The script prints each edge with its count of include lines, the pairs of folders that
 include each other, the groups of folders that reach each other (the graph's strongly
 connected parts) and how many elementary cycles run through them; a graph without cycles is
 said to be acyclic.
@@ -16,14 +19,16 @@ The layer check (check_layers.py) reads the same graph through `include_edges`.
 """
 
 import os
+import posixpath
 import re
 import sys
 
 SOURCE_SUFFIXES = ('.h', '.hpp', '.cpp', '.cc', '.in', '.inc')
 TOP_FOLDERS = ('engine', 'platform', 'desktop', 'wrapper', 'plugins')
-# The include of one header by its path from the root, quotes only: system headers never
-# name a project folder.
-INCLUDE = re.compile(r'\s*#\s*include\s+"([^"]+)"')
+# An include line in either spelling: the delimiters ("" or <>) and the path between them.
+INCLUDE = re.compile(r'\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)')
+# The engine's model layer is cut in themes, each a folder of its own.
+MODEL = ('engine', 'model')
 # An enumeration of elementary cycles stops here: the count is a measure, not a list.
 CYCLE_LIMIT = 1000000
 
@@ -37,12 +42,31 @@ def folder_of(path):
         return parts[0]
     if len(parts) < 3:  # a file straight in engine/, platform/ or desktop/
         return None
+    if tuple(parts[:2]) == MODEL and len(parts) > 3:
+        return '/'.join(parts[:3])
     return parts[0] + '/' + parts[1]
 
 
+def resolve(root, including, written, quoted):
+    """The path from the root of the file an include line names, or None when it names no file
+    of the tree. `including` is the path from the root of the file that holds the line."""
+    candidates = [posixpath.join(posixpath.dirname(including), written)] if quoted else []
+    candidates.append(written)
+    for candidate in candidates:
+        path = posixpath.normpath(candidate)
+        if path.startswith('../') or path.startswith('/'):
+            continue
+        if os.path.isfile(os.path.join(root, path)):
+            return path
+    # A quoted path from the root that is not in the tree (a header the build would make)
+    # still names its folder.
+    return posixpath.normpath(written) if quoted and not written.startswith('.') else None
+
+
 def include_edges(root):
-    """{(from folder, to folder): [(file, line number, included path), ...]}, every list in
-    the order of the files' paths and their lines."""
+    """{(from folder, to folder): [(file, line number, include as written with its delimiters,
+    path of the included file from the root), ...]}, every list in the order of the files'
+    paths and their lines."""
     edges = {}
     for top in TOP_FOLDERS:
         base = os.path.join(root, top)
@@ -61,11 +85,17 @@ def include_edges(root):
                         if 'include' not in text:
                             continue
                         match = INCLUDE.match(text)
-                        target = folder_of(match.group(1)) if match else None
+                        if not match:
+                            continue
+                        quoted = match.group(1) is not None
+                        written = match.group(1) if quoted else match.group(2)
+                        path = resolve(root, relative, written, quoted)
+                        target = folder_of(path) if path else None
                         if target is None or target == source:
                             continue
+                        shown = '"%s"' % written if quoted else '<%s>' % written
                         edges.setdefault((source, target), []).append(
-                            (relative, number, match.group(1)))
+                            (relative, number, shown, path))
     return edges
 
 
