@@ -1,5 +1,5 @@
-# Thin wrappers over CMake: `make test`, `make test-isolated`, `make run`, `make bench`,
-# `make sanitize`, `make fuzz`.
+# Thin wrappers over CMake: `make test`, `make test-isolated`, `make run`, `make check-layers`,
+# `make bench`, `make sanitize`, `make fuzz`.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
@@ -7,7 +7,7 @@ CMAKE_FLAGS ?=
 SEED ?=
 SANITIZE_FLAGS = -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer
 
-.PHONY: all deps configure build test test-isolated run bench sanitize fuzz clean
+.PHONY: all deps configure build check-layers test test-isolated run bench sanitize fuzz clean
 
 all: build
 
@@ -51,7 +51,14 @@ test: build
 test-isolated: build
 	@$(call run_tests,$(BUILD),$(call run_isolated,$(BUILD)))
 
-run: build
+# The layer check (cmake/LayerCheck.cmake) on what the build made: one line when it passes, its
+# whole report when it fails, which stops `make run`; the report is kept in the build folder.
+check-layers: build
+	@cmake --build $(BUILD) --target layer_check >$(BUILD)/layer_check.txt 2>&1 || \
+	  { cat $(BUILD)/layer_check.txt; exit 1; }
+	@tail -n 1 $(BUILD)/layer_check.txt
+
+run: check-layers
 	@scripts/run-system $(BUILD)
 
 bench: deps

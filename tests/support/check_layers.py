@@ -16,6 +16,7 @@ Two things go up a layer, and the check reports both:
   any spelling that finds a file of the tree (the include graph of include_graph.py).
 
     check_layers.py --root ROOT [--objects GROUP=OBJECT|OBJECT...]... [--done LAYER;LAYER...]
+    check_layers.py @FILE          the same arguments from a file, one a line
 
 GROUP is the top folder of the objects' sources (engine, platform or wrapper), each OBJECT a
 path whose part after its target's `.dir/` folder is the path of its source in that top folder
@@ -287,7 +288,8 @@ def report(found, done):
 
 
 def main(argv):
-    parser = argparse.ArgumentParser(description=__doc__.split('\n')[0])
+    parser = argparse.ArgumentParser(description=__doc__.split('\n')[0],
+                                     fromfile_prefix_chars='@')
     parser.add_argument('--root', required=True)
     parser.add_argument('--objects', action='append', default=[], metavar='GROUP=OBJECTS')
     parser.add_argument('--done', default='', help='the layers done, separated by ; or ,')
