@@ -8,10 +8,10 @@ compiler finds it: `#include "x"` first beside the including file (so "object.h"
 build gives); `#include <x>` from the root only, where a system header such as <vector> names
 no file of the tree and is no edge. A folder is engine/<area>, engine/model/<theme>,
 platform/<area>, desktop/<area>, wrapper or plugins (what lies deeper belongs to the folder
-above it), and an include within one folder is no edge. The script prints each edge with its count of include lines, the pairs of folders that
-include each other, the groups of folders that reach each other (the graph's strongly
-connected parts) and how many elementary cycles run through them; a graph without cycles is
-said to be acyclic.
+above it), and an include within one folder is no edge. The script prints each edge with its
+count of include lines, the pairs of folders that include each other, the groups of folders
+that reach each other (the graph's strongly connected parts) and how many elementary cycles
+run through them; a graph without cycles is said to be acyclic.
 
     include_graph.py [ROOT]        the project's root; the current folder when none is given
 
