@@ -237,16 +237,100 @@ MainForm::MainForm(DesktopState& state, QWidget* parent) : Form(state, parent) {
         qobject_cast<QLabel*>(Widget(QStringLiteral("CabinetsCatText"))),
         qobject_cast<ImageControl*>(Widget(QStringLiteral("ElectroCat"))),
         qobject_cast<QLabel*>(Widget(QStringLiteral("ElectroCatText"))));
-    editCommands_ = std::make_unique<EditCommands>(*this);
-    placing_ = std::make_unique<ArticlePlacing>(*this);
-    planMouse_ = std::make_unique<PlanMouse>(*this);
-    roomLayout_ = std::make_unique<RoomLayout>(*this);
-    attributePanels_ = std::make_unique<AttributePanels>(*this);
-    furnitureFinishes_ = std::make_unique<FurnitureFinishes>(*this);
-    worktops_ = std::make_unique<WorktopsPanel>(*this);
-    linearArticles_ = std::make_unique<LinearArticles>(*this);
-    estimatePage_ = std::make_unique<EstimatePage>(*this);
-    printing_ = std::make_unique<Printing>(*this);
+    MakePanels();
+}
+
+FinishLines MainForm::FinishLinesOf(const char* comboPrefix, const char* labelPrefix) const {
+    FinishLines lines;
+    for (int n = 1; n <= FinishLines::kCount; ++n) {
+        lines.combos[size_t(n - 1)] =
+            ControlAs<QComboBox>(QString::fromLatin1(comboPrefix) + QString::number(n));
+        lines.labels[size_t(n - 1)] =
+            ControlAs<QLabel>(QString::fromLatin1(labelPrefix) + QString::number(n));
+    }
+    return lines;
+}
+
+// The panels' objects, each handed the window's controls it works.
+void MainForm::MakePanels() {
+    EditControls edit;
+    if (QAction* menu = Menu(QStringLiteral("mnuEdit"))) edit.menu = menu->menu();
+    edit.undo = Menu(QStringLiteral("mnuEditUndo"));
+    edit.redo = Menu(QStringLiteral("mnuEditRETABLIR"));
+    edit.del = Menu(QStringLiteral("mnuEditSUPPR"));
+    edit.selectAll = Menu(QStringLiteral("mnuEditSELALL"));
+    edit.turnLeft = ControlAs<QAbstractButton>(QStringLiteral("ButtonAttr2RotL"));
+    edit.turnRight = ControlAs<QAbstractButton>(QStringLiteral("ButtonAttr2RotR"));
+    edit.angle = ControlAs<QLineEdit>(QStringLiteral("TextAttr2Rot"));
+    editCommands_ = std::make_unique<EditCommands>(*this, edit);
+
+    placing_ =
+        std::make_unique<ArticlePlacing>(*this, ControlAs<PictureBox>(QStringLiteral("Preview")),
+                                         ControlAs<QListWidget>(QStringLiteral("Articles")));
+    planMouse_ = std::make_unique<PlanMouse>(*this, client_);
+
+    RoomLayout::Controls room;
+    const char* const walls[] = {"CBTop", "CBRight", "CBBottom", "CBLeft"};
+    for (size_t w = 0; w < room.walls.size(); ++w)
+        room.walls[w] = ControlAs<QCheckBox>(QString::fromLatin1(walls[w]));
+    const char* const sizes[] = {"TextAttr1Length", "TextAttr1Width", "TextAttr1Height"};
+    for (size_t s = 0; s < room.sizes.size(); ++s)
+        room.sizes[s] = ControlAs<QLineEdit>(QString::fromLatin1(sizes[s]));
+    room.colourFloor = ControlAs<QPushButton>(QStringLiteral("ColourFloor"));
+    room.colourWalls = ControlAs<QPushButton>(QStringLiteral("ColourWalls"));
+    room.colourApertures = ControlAs<QPushButton>(QStringLiteral("ColourApertures"));
+    roomLayout_ = std::make_unique<RoomLayout>(*this, room);
+
+    AttributePanels::Controls attributes;
+    const char* const boxes[] = {"TextAttr2Width", "TextAttr2Depth", "TextAttr2Height",
+                                 "TextAttr2Alt",   "TextAttr2Left",  "TextAttr2Right"};
+    for (size_t b = 0; b < attributes.boxes.size(); ++b)
+        attributes.boxes[b] = ControlAs<QLineEdit>(QString::fromLatin1(boxes[b]));
+    attributes.objectPicture = ControlAs<PictureBox>(QStringLiteral("PictAttr2"));
+    attributes.configure = ControlAs<QPushButton>(QStringLiteral("ButtonConfig"));
+    attributes.objectTitle = ControlAs<QLabel>(QStringLiteral("Attributs2Title"));
+    attributes.altitudeLabel = ControlAs<QLabel>(QStringLiteral("LabAttr2Alt"));
+    attributes.objectLines = FinishLinesOf("ComboAttr2Fin", "LabAttr2Fin");
+    attributes.furnitureLines = FinishLinesOf("ComboAttr3Fin", "LabAttr3Fin");
+    attributePanels_ = std::make_unique<AttributePanels>(*this, attributes);
+
+    FurnitureFinishes::Controls furniture;
+    furniture.models = ControlAs<QListWidget>(QStringLiteral("ModelsList"));
+    furniture.lines = attributes.furnitureLines;
+    furniture.picture = ControlAs<PictureBox>(QStringLiteral("PictAttr3"));
+    furnitureFinishes_ = std::make_unique<FurnitureFinishes>(*this, furniture, modelsImages_);
+
+    WorktopsPanel::Controls worktops;
+    worktops.sections = ControlAs<QComboBox>(QStringLiteral("WorktopsSections"));
+    worktops.list = ControlAs<QListWidget>(QStringLiteral("WorktopsList"));
+    worktops.finishes = ControlAs<QComboBox>(QStringLiteral("ComboAttr3Fin6"));
+    worktops.swatch = ControlAs<PictureBox>(QStringLiteral("Pict2Attr3"));
+    worktops_ = std::make_unique<WorktopsPanel>(*this, worktops, worktopsImages_);
+
+    linearArticles_ = std::make_unique<LinearArticles>(
+        *this, LinearArticles::Boxes3{ControlAs<QCheckBox>(QStringLiteral("CheckCornice")),
+                                      ControlAs<QCheckBox>(QStringLiteral("CheckPelmet")),
+                                      ControlAs<QCheckBox>(QStringLiteral("CheckPlinth"))});
+    estimatePage_ = std::make_unique<EstimatePage>(*this, estimate_);
+
+    printing_ = std::make_unique<Printing>(*this, estimate_);
+    // The view mode a step without a view leaves in force is the one of the step left.
+    for (QPushButton* step : step1_)
+        connect(step, &QPushButton::toggled, this, [this](bool down) {
+            if (!down) printing_->StepLeft();
+        });
+    auto on = [this](const char* name, auto handler) {
+        if (QAction* action = Menu(QString::fromLatin1(name)))
+            connect(action, &QAction::triggered, this, handler);
+    };
+    const auto printFile = [this] { PrintFile(State().iWorkSpaceWidth, State().iWorkSpaceHeight); };
+    on("mnuFilePrint", [this] { printing_->PrintView(); });
+    on("mnuFilePrintAll", printFile);
+    on("mnuPrinterConfig", [this] { printing_->SetUpPrinter(); });
+    if (auto* button = ControlAs<QPushButton>(QStringLiteral("PrintButton")))
+        connect(button, &QPushButton::clicked, this, printFile);
+    if (auto* image = ControlAs<ImageControl>(QStringLiteral("PrintImage")))
+        connect(image, &ImageControl::clicked, this, printFile);
 }
 
 MainForm::~MainForm() = default;
@@ -584,6 +668,19 @@ void MainForm::SetHeight(const QString& name, int height) {
 
 void MainForm::Show(const QString& name, bool visible) {
     if (QWidget* w = Widget(name)) w->setVisible(visible);
+}
+
+void MainForm::ShowControl(const QString& designName, bool visible) {
+    Show(designName, visible);
+}
+
+void MainForm::ShowRoomPanel(bool visible) {
+    for (const QString& name : PanelControls(1))
+        Show(name, visible);
+}
+
+bool MainForm::StepPressed(int step) const {
+    return step >= 0 && size_t(step) < step1_.size() && step1_[size_t(step)]->isChecked();
 }
 
 bool MainForm::Shown(const QString& name) const {

@@ -53,6 +53,7 @@ class Printing;
 class RoomLayout;
 class ViewTimer;
 class WorktopsPanel;
+struct FinishLines;
 
 // The window's place and size (twips) when the per-user settings hold none, from the screen's
 // width and height in twips: centred, at most 13000 x 10000, at least 500 from the top left.
@@ -77,21 +78,22 @@ class MainForm : public Form, public PanelHost {
 
     QMenuBar* MenuBar() const { return menuBar_; }
     // The client area under the menu bar, in which the controls' twips count.
-    QWidget* ClientArea() const override { return client_; }
+    QWidget* ClientArea() const { return client_; }
     QGroupBox* Messages() const { return messages_; }
     QAction* MnuAide() const { return mnuAide_; }
     QAction* MnuHelpAbout() const { return mnuHelpAbout_; }
     // A menu command by its design name ("mnuViewPLAN"); null when there is none.
-    QAction* Menu(const QString& designName) const override;
+    QAction* Menu(const QString& designName) const;
 
     // A control's twips rectangle as the window last placed it (an empty one for a control
     // the window does not place).
     QRect Twips(const QString& designName) const override;
     PictureBox* WorkSpace() const override { return workSpace_; }
     // The estimate page of the article-list step.
-    HtmlLabel* Estimate() const override { return estimate_; }
+    HtmlLabel* Estimate() const { return estimate_; }
     // The step buttons Step1(0) to Step1(4).
-    QPushButton* StepButton(int step) const override { return step1_[size_t(step)]; }
+    QPushButton* StepButton(int step) const { return step1_[size_t(step)]; }
+    bool StepPressed(int step) const override;
     const QImage& SelectionPicture() const { return selectionImage_; }
     // The selection overlay last painted (painting it again removes it) and the outline of
     // the selection being moved.
@@ -183,17 +185,17 @@ class MainForm : public Form, public PanelHost {
     // furniture's generic finishes and the models list. The image lists hold the pictures of
     // the models and worktops lists in item order.
     void UpdateSceneLayout();
-    void UpdateWorktopsFinishes(int32_t lNewIndex) override;
+    void UpdateWorktopsFinishes(int32_t lNewIndex);
     void ApplyWorktopsFinish();
     void UpdateWorktopsList() override;
     bool FillGenericFinishesList(QComboBox* combo, QLabel* label, QString& strFinishTypes,
-                                 QString& strFinishes) override;
-    void UpdateGenericFinishes(int32_t lModifiedFinish, int32_t lNewIndex) override;
+                                 QString& strFinishes);
+    void UpdateGenericFinishes(int32_t lModifiedFinish, int32_t lNewIndex);
     void UpdateModelsList() override;
     void ShowModelPicture() override;
     void PlaceWorktops();
-    std::vector<QPixmap>& ModelsImages() override { return modelsImages_; }
-    std::vector<QPixmap>& WorktopsImages() override { return worktopsImages_; }
+    std::vector<QPixmap>& ModelsImages() { return modelsImages_; }
+    std::vector<QPixmap>& WorktopsImages() { return worktopsImages_; }
     // The models list's and the furniture combos' events.
     FurnitureFinishes& Finishes() { return *furnitureFinishes_; }
 
@@ -201,10 +203,10 @@ class MainForm : public Form, public PanelHost {
     // the selected object's own finishes in the object panel's combos.
     AttributePanels& Attributes() override { return *attributePanels_; }
     bool FillObjectFinishesList(QComboBox* combo, QLabel* label, int32_t lSelectedObject,
-                                QString& strFinishTypes, QString& strFinishes) override;
+                                QString& strFinishTypes, QString& strFinishes);
     void UpdateObjectFinishes(int32_t lModifiedFinish, int32_t lNewIndex);
     // The Click of ComboAttr2Fin<n>.
-    void ComboAttr2FinClick(int n) override;
+    void ComboAttr2FinClick(int n);
     // The events of the worktops' sections list, swatch list and combo.
     WorktopsPanel& Worktops() { return *worktops_; }
 
@@ -245,16 +247,22 @@ class MainForm : public Form, public PanelHost {
     void BuildControls();
     void BuildMenus();
     void BuildPanels();
+    void MakePanels();
+    // The combos and labels <comboPrefix>1 to 5 and <labelPrefix>1 to 5.
+    FinishLines FinishLinesOf(const char* comboPrefix, const char* labelPrefix) const;
     // Adds a control of the client area at its design twips.
     template <typename T>
     T* Place(T* widget, const QString& name, const QString& kind, int left, int top, int width,
              int height);
   public:
-    QWidget* Widget(const QString& designName) const override;
+    // A control by its design name; null when there is none.
+    QWidget* Widget(const QString& designName) const;
     // Whether the control is set visible (whether or not the window shows).
-    bool Shown(const QString& designName) const override;
+    bool Shown(const QString& designName) const;
     // The design names of the room (1), selected-object (2) and furniture (3) panels' controls.
-    QStringList PanelControls(int panel) const override;
+    QStringList PanelControls(int panel) const;
+    void ShowControl(const QString& designName, bool visible) override;
+    void ShowRoomPanel(bool visible) override;
 
   private:
     void SetTwips(const QString& designName, QRect twips);

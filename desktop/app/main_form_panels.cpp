@@ -53,37 +53,38 @@ void MainForm::PrintFile(int32_t lWidth, int32_t lHeight) {
 
 bool MainForm::FillGenericFinishesList(QComboBox* combo, QLabel* label, QString& strFinishTypes,
                                        QString& strFinishes) {
-    return dovrelia::FillGenericFinishesList(*this, combo, label, strFinishTypes, strFinishes);
+    return dovrelia::FillGenericFinishesList(State(), combo, label, strFinishTypes, strFinishes);
 }
 
 void MainForm::UpdateGenericFinishes(int32_t lModifiedFinish, int32_t lNewIndex) {
-    dovrelia::UpdateGenericFinishes(*this, lModifiedFinish, lNewIndex);
+    furnitureFinishes_->UpdateGenericFinishes(lModifiedFinish, lNewIndex);
 }
 
 void MainForm::UpdateModelsList() {
-    dovrelia::UpdateModelsList(*this);
+    furnitureFinishes_->UpdateModelsList();
 }
 
 void MainForm::ShowModelPicture() {
-    dovrelia::ShowModelPicture(*this);
+    furnitureFinishes_->ShowModelPicture();
 }
 
 bool MainForm::FillObjectFinishesList(QComboBox* combo, QLabel* label, int32_t lSelectedObject,
                                       QString& strFinishTypes, QString& strFinishes) {
-    return dovrelia::FillObjectFinishesList(*this, combo, label, lSelectedObject, strFinishTypes,
+    return dovrelia::FillObjectFinishesList(State(), combo, label, lSelectedObject, strFinishTypes,
                                             strFinishes);
 }
 
 void MainForm::UpdateObjectFinishes(int32_t lModifiedFinish, int32_t lNewIndex) {
-    dovrelia::UpdateObjectFinishes(*this, lModifiedFinish, lNewIndex);
+    dovrelia::UpdateObjectFinishes(*this, attributePanels_->ObjectFinishLines(), lModifiedFinish,
+                                   lNewIndex);
 }
 
 void MainForm::ComboAttr2FinClick(int n) {
-    dovrelia::ComboAttr2FinClick(*this, n);
+    dovrelia::ComboAttr2FinClick(*this, attributePanels_->ObjectFinishLines(), n);
 }
 
 void MainForm::UpdateWorktopsFinishes(int32_t lNewIndex) {
-    dovrelia::UpdateWorktopsFinishes(*this, lNewIndex);
+    worktops_->UpdateFinishes(lNewIndex);
 }
 
 void MainForm::ApplyWorktopsFinish() {
@@ -91,7 +92,7 @@ void MainForm::ApplyWorktopsFinish() {
 }
 
 void MainForm::UpdateWorktopsList() {
-    dovrelia::UpdateWorktopsList(*this);
+    worktops_->UpdateList();
 }
 
 } // namespace dovrelia

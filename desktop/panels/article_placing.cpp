@@ -211,9 +211,9 @@ void ExportSelectionOverlay(DesktopState& state, const QString& path) {
                                                      state.iWorkSpaceHeight);
 }
 
-ArticlePlacing::ArticlePlacing(PanelHost& window)
-    : window_(window), state_(window.State()), calls_(WindowCalls::Of(window)) {
-    PictureBox* preview = Preview();
+ArticlePlacing::ArticlePlacing(PanelHost& window, PictureBox* preview, QListWidget* articles)
+    : window_(window), preview_(preview), articles_(articles), state_(window.State()),
+      calls_(WindowCalls::Of(window)) {
     preview->setToolTip(QStringLiteral("Enfin, pour poser l'article choisi, enfoncez le bouton "
                                        "gauche de la souris, glissez et relâchez."));
     preview->setCursor(MakePanelCursor(state_, PanelCursor::OpenHand));
@@ -230,14 +230,6 @@ ArticlePlacing::ArticlePlacing(PanelHost& window)
     connect(preview, &PictureBox::MouseMove, this, &ArticlePlacing::PreviewMouseMove);
     connect(preview, &PictureBox::MouseUp, this, &ArticlePlacing::PreviewMouseUp);
     connect(preview, &PictureBox::DoubleClicked, this, &ArticlePlacing::PreviewDoubleClick);
-}
-
-PictureBox* ArticlePlacing::Preview() const {
-    return qobject_cast<PictureBox*>(window_.Widget(QStringLiteral("Preview")));
-}
-
-QListWidget* ArticlePlacing::Articles() const {
-    return qobject_cast<QListWidget*>(window_.Widget(QStringLiteral("Articles")));
 }
 
 bool ArticlePlacing::eventFilter(QObject* watched, QEvent* event) {

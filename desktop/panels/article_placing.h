@@ -102,11 +102,12 @@ void ExportDropView(DesktopState& state, const QString& path, int antiAliasing);
 // Exports the selection overlay into `path`, at the work space's size, the file removed first.
 void ExportSelectionOverlay(DesktopState& state, const QString& path);
 
-// The preview and the drop of the articles list: a thin binder of the functions above.
+// The preview and the drop of the articles list: a thin binder of the functions above, over
+// the window's preview box and articles list.
 class ArticlePlacing : public QObject {
     Q_OBJECT
   public:
-    explicit ArticlePlacing(PanelHost& window);
+    ArticlePlacing(PanelHost& window, PictureBox* preview, QListWidget* articles);
 
     WindowCalls& Calls() { return calls_; }
 
@@ -128,8 +129,8 @@ class ArticlePlacing : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    PictureBox* Preview() const;
-    QListWidget* Articles() const;
+    PictureBox* Preview() const { return preview_; }
+    QListWidget* Articles() const { return articles_; }
     // Paints the outline picture at the outline offset (painting it again removes it).
     void PaintOutline();
     void SetOffset(QPointF workSpacePixels);
@@ -141,6 +142,8 @@ class ArticlePlacing : public QObject {
     void RefreshAfterDrop();
 
     PanelHost& window_;
+    PictureBox* preview_;
+    QListWidget* articles_;
     DesktopState& state_;
     WindowCalls calls_;
 };

@@ -2,6 +2,7 @@
 
 #include "desktop/client/orvantis_client.h"
 #include "desktop/panels/catalog_browser.h"
+#include "desktop/panels/furniture_finishes.h"
 #include "desktop/panels/object_finishes.h"
 #include "desktop/panels/panel_host.h"
 #include "desktop/shell/desktop_state.h"
@@ -39,16 +40,12 @@ constexpr int32_t kViewModeReal3D = 4;
 
 struct BoxDesign {
     ObjectBox box;
-    const char* name;
     int32_t info;
 };
 constexpr BoxDesign kBoxes[] = {
-    {ObjectBox::Width, "TextAttr2Width", kInfoDimX},
-    {ObjectBox::Depth, "TextAttr2Depth", kInfoDimY},
-    {ObjectBox::Height, "TextAttr2Height", kInfoDimZ},
-    {ObjectBox::Altitude, "TextAttr2Alt", kInfoPosZ},
-    {ObjectBox::Left, "TextAttr2Left", kInfoDistLeftWall},
-    {ObjectBox::Right, "TextAttr2Right", kInfoDistRightWall},
+    {ObjectBox::Width, kInfoDimX},        {ObjectBox::Depth, kInfoDimY},
+    {ObjectBox::Height, kInfoDimZ},       {ObjectBox::Altitude, kInfoPosZ},
+    {ObjectBox::Left, kInfoDistLeftWall}, {ObjectBox::Right, kInfoDistRightWall},
 };
 
 const BoxDesign& Design(ObjectBox box) {
@@ -194,10 +191,11 @@ int32_t ObjectBoxInfo(ObjectBox box) {
     return Design(box).info;
 }
 
-AttributePanels::AttributePanels(PanelHost& window) : window_(window) {
+AttributePanels::AttributePanels(PanelHost& window, const Controls& controls)
+    : window_(window), controls_(controls) {
     out_.fillGenericFinishesList = [&window](QComboBox* combo, QLabel* label, QString& types,
                                              QString& finishes) {
-        return window.FillGenericFinishesList(combo, label, types, finishes);
+        return FillGenericFinishesList(window.State(), combo, label, types, finishes);
     };
     out_.showModelPicture = [&window] { window.ShowModelPicture(); };
     out_.updateModelsList = [&window] { window.UpdateModelsList(); };
@@ -215,26 +213,22 @@ AttributePanels::AttributePanels(PanelHost& window) : window_(window) {
         // An edit applies once the user confirms it: Enter, or the focus leaving the box.
         connect(box, &QLineEdit::editingFinished, this, [this, which] { BoxFinished(which); });
     }
-    if (auto* picture = qobject_cast<PictureBox*>(window_.Widget(QStringLiteral("PictAttr2")))) {
+    if (PictureBox* picture = controls_.objectPicture) {
         picture->setCursor(Qt::PointingHandCursor);
         connect(picture, &PictureBox::Clicked, this, [this] { PictureClick(); });
     }
-    if (auto* button = qobject_cast<QPushButton*>(window_.Widget(QStringLiteral("ButtonConfig"))))
+    if (QPushButton* button = controls_.configure)
         connect(button, &QPushButton::clicked, this, [this] { ConfigClick(); });
     for (int n = 1; n <= 5; ++n)
-        if (auto* combo = qobject_cast<QComboBox*>(window_.Widget(Name("ComboAttr2Fin", n))))
+        if (QComboBox* combo = controls_.objectLines.Combo(n))
             connect(combo, &QComboBox::currentIndexChanged, this,
-                    [this, n] { window_.ComboAttr2FinClick(n); });
+                    [this, n] { ComboAttr2FinClick(window_, controls_.objectLines, n); });
 }
 
 AttributePanels::~AttributePanels() = default;
 
-QLineEdit* AttributePanels::Box(ObjectBox box) const {
-    return qobject_cast<QLineEdit*>(window_.Widget(QString::fromLatin1(Design(box).name)));
-}
-
 void AttributePanels::Show(const QString& name, bool visible) {
-    if (QWidget* w = window_.Widget(name)) w->setVisible(visible);
+    window_.ShowControl(name, visible);
 }
 
 void AttributePanels::Refresh() {
@@ -296,8 +290,7 @@ void AttributePanels::Refresh() {
 }
 
 void AttributePanels::SetAttributs1(bool visible) {
-    for (const QString& name : window_.PanelControls(1))
-        Show(name, visible);
+    window_.ShowRoomPanel(visible);
 }
 
 void AttributePanels::SetAttributs2(bool visible) {
@@ -346,7 +339,7 @@ void AttributePanels::FillObjectPanel(int step) {
     const int32_t id = SelectedObject(state);
     const ObjectAttributs attributs = ReadObjectAttributs(state, id);
 
-    if (auto* title = qobject_cast<QLabel*>(window_.Widget(QStringLiteral("Attributs2Title"))))
+    if (QLabel* title = controls_.objectTitle)
         title->setText(AttributTitle(title->text(), attributs.name));
 
     bRefreshingAttributs_ = true;
@@ -362,8 +355,7 @@ void AttributePanels::FillObjectPanel(int step) {
     for (const auto& [box, enabled] : variable)
         if (QLineEdit* edit = Box(box)) edit->setEnabled(enabled);
 
-    if (auto* altitude = qobject_cast<QLabel*>(window_.Widget(QStringLiteral("LabAttr2Alt"))))
-        altitude->setText(attributs.altitudeLabel);
+    if (QLabel* altitude = controls_.altitudeLabel) altitude->setText(attributs.altitudeLabel);
 
     // A door or window shows its distances to the wall corners and cannot be turned; anything
     // else turns and has no such distances.
@@ -394,9 +386,9 @@ void AttributePanels::FillObjectPanel(int step) {
         QString types, finishes;
         SplitFinishesConfiguration(scene.ObjectGetFinishesConfig(sid, id), types, finishes);
         for (int n = 1; n <= 5; ++n)
-            rows_.objectFinishes[size_t(n - 1)] = window_.FillObjectFinishesList(
-                qobject_cast<QComboBox*>(window_.Widget(Name("ComboAttr2Fin", n))),
-                qobject_cast<QLabel*>(window_.Widget(Name("LabAttr2Fin", n))), id, types, finishes);
+            rows_.objectFinishes[size_t(n - 1)] =
+                FillObjectFinishesList(state, controls_.objectLines.Combo(n),
+                                       controls_.objectLines.Label(n), id, types, finishes);
         readScript();
         readType();
     }
@@ -417,8 +409,7 @@ void AttributePanels::FillFurniturePanel(int step) {
     // Each fill takes the head of both lists.
     for (int n = 1; n <= 5; ++n)
         rows_.furnitureFinishes[size_t(n - 1)] = out_.fillGenericFinishesList(
-            qobject_cast<QComboBox*>(window_.Widget(Name("ComboAttr3Fin", n))),
-            qobject_cast<QLabel*>(window_.Widget(Name("LabAttr3Fin", n))), types, finishes);
+            controls_.furnitureLines.Combo(n), controls_.furnitureLines.Label(n), types, finishes);
     out_.showModelPicture();
     if (step == 1) {
         out_.updateModelsList();
@@ -436,7 +427,7 @@ int32_t AttributePanels::OpeningState(int32_t objectId) {
 
 void AttributePanels::RefreshObjectPicture(int32_t objectId, int32_t opened) {
     DesktopState& state = window_.State();
-    auto* picture = qobject_cast<PictureBox*>(window_.Widget(QStringLiteral("PictAttr2")));
+    PictureBox* picture = controls_.objectPicture;
     if (picture == nullptr) return;
     if (state.sessionImageFolder.isEmpty()) {
         // No folder to draw in: no picture rather than one of another object.
@@ -509,8 +500,7 @@ void AttributePanels::UpdateObjectAttributs(int32_t lModifiedAttribut) {
     }
     if (!wrote) return;
 
-    if (RelayAfterObjectEdit(state, window_.StepButton(3)->isChecked(),
-                             window_.StepButton(2)->isChecked()))
+    if (RelayAfterObjectEdit(state, window_.StepPressed(3), window_.StepPressed(2)))
         out_.generateLinearArticles(
             state.strCabinetsCatalog,
             DecodeCatalogPassword(state, state.strCabinetsPassword).value_or(QString()));

@@ -5,6 +5,8 @@
 // the wall corners), which the user edits, and the button of the object's wizard.
 #pragma once
 
+#include "desktop/panels/finish_lines.h"
+
 #include <QObject>
 #include <QSize>
 #include <QString>
@@ -18,10 +20,12 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 
 namespace dovrelia {
 
 class PanelHost;
+class PictureBox;
 struct DesktopState;
 
 // The rows of the object and furniture panels that show only when their flag is set, besides
@@ -118,11 +122,28 @@ class AttributePanels : public QObject {
         std::function<void()> workSpaceRefresh;
     };
 
-    // Connects the object panel's boxes, picture and button of `window`.
-    explicit AttributePanels(PanelHost& window);
+    // The window's controls the panels fill and read: the object panel's text boxes (in
+    // ObjectBox order), its picture (PictAttr2), wizard button (ButtonConfig), title
+    // (Attributs2Title), altitude label (LabAttr2Alt) and finish lines (ComboAttr2Fin and
+    // LabAttr2Fin), and the furniture panel's finish lines (ComboAttr3Fin and LabAttr3Fin);
+    // null where the window has none. The panels' other controls are only shown and hidden,
+    // which the window does by their design names.
+    struct Controls {
+        std::array<QLineEdit*, 6> boxes{};
+        PictureBox* objectPicture = nullptr;
+        QPushButton* configure = nullptr;
+        QLabel* objectTitle = nullptr;
+        QLabel* altitudeLabel = nullptr;
+        FinishLines objectLines;
+        FinishLines furnitureLines;
+    };
+
+    // Connects the object panel's boxes, picture, button and finish combos.
+    AttributePanels(PanelHost& window, const Controls& controls);
     ~AttributePanels() override;
 
     Calls& CallsOut() { return out_; }
+    const FinishLines& ObjectFinishLines() const { return controls_.objectLines; }
     const AttributRows& Rows() const { return rows_; }
     // On while the refresh writes the object panel's boxes: their edits apply nothing.
     bool Refreshing() const { return bRefreshingAttributs_; }
@@ -163,10 +184,11 @@ class AttributePanels : public QObject {
     bool BoxChanged(ObjectBox box) const;
     // Writes the box to the object when the user changed it; true when it wrote.
     bool WriteBox(int32_t objectId, ObjectBox box);
-    QLineEdit* Box(ObjectBox box) const;
+    QLineEdit* Box(ObjectBox box) const { return controls_.boxes[size_t(box)]; }
     void Show(const QString& name, bool visible);
 
     PanelHost& window_;
+    Controls controls_;
     Calls out_;
     AttributRows rows_;
     bool bRefreshingAttributs_ = false;

@@ -22,8 +22,6 @@ namespace dovrelia {
 namespace {
 
 // The items whose shortcut the menu's update must see first.
-constexpr const char* kShortcutItems[] = {"mnuEditUndo", "mnuEditRETABLIR", "mnuEditSUPPR",
-                                          "mnuEditSELALL"};
 
 } // namespace
 
@@ -113,27 +111,26 @@ std::optional<EditRepairs> TurnSelection(DesktopState& state, const QString& ang
     return RelayLinearArticles(state, state.lStep == 3);
 }
 
-EditCommands::EditCommands(PanelHost& window) : window_(window) {
+EditCommands::EditCommands(PanelHost& window, const EditControls& controls)
+    : window_(window), controls_(controls) {
     generateLinearArticles = [this](const QString& catalog, const QString& password) {
         window_.GenerateLinearArticles(catalog, password);
     };
-    if (QAction* edit = window_.Menu(QStringLiteral("mnuEdit")); edit && edit->menu())
-        connect(edit->menu(), &QMenu::aboutToShow, this, &EditCommands::UpdateMenu);
-    auto on = [this](const char* name, void (EditCommands::*command)()) {
-        if (QAction* item = Item(name))
-            connect(item, &QAction::triggered, this, [this, command] { (this->*command)(); });
+    if (controls_.menu)
+        connect(controls_.menu, &QMenu::aboutToShow, this, &EditCommands::UpdateMenu);
+    auto on = [this](QAction* item, void (EditCommands::*command)()) {
+        if (item) connect(item, &QAction::triggered, this, [this, command] { (this->*command)(); });
     };
-    on("mnuEditUndo", &EditCommands::Undo);
-    on("mnuEditRETABLIR", &EditCommands::Redo);
-    on("mnuEditSUPPR", &EditCommands::Delete);
-    on("mnuEditSELALL", &EditCommands::SelectAll);
-    auto button = [this](const char* name, void (EditCommands::*command)()) {
-        if (auto* b = qobject_cast<QAbstractButton*>(window_.Widget(QString::fromLatin1(name))))
-            connect(b, &QAbstractButton::clicked, this, [this, command] { (this->*command)(); });
+    on(controls_.undo, &EditCommands::Undo);
+    on(controls_.redo, &EditCommands::Redo);
+    on(controls_.del, &EditCommands::Delete);
+    on(controls_.selectAll, &EditCommands::SelectAll);
+    auto button = [this](QAbstractButton* b, void (EditCommands::*command)()) {
+        if (b) connect(b, &QAbstractButton::clicked, this, [this, command] { (this->*command)(); });
     };
-    button("ButtonAttr2RotL", &EditCommands::TurnLeft);
-    button("ButtonAttr2RotR", &EditCommands::TurnRight);
-    if (auto* angle = qobject_cast<QLineEdit*>(window_.Widget(QStringLiteral("TextAttr2Rot")))) {
+    button(controls_.turnLeft, &EditCommands::TurnLeft);
+    button(controls_.turnRight, &EditCommands::TurnRight);
+    if (QLineEdit* angle = controls_.angle) {
         angle->setText(QStringLiteral("0"));
         angle->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         angle->setMaxLength(4);
@@ -147,10 +144,6 @@ EditCommands::EditCommands(PanelHost& window) : window_(window) {
 
 EditCommands::~EditCommands() = default;
 
-QAction* EditCommands::Item(const char* name) const {
-    return window_.Menu(QString::fromLatin1(name));
-}
-
 bool EditCommands::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() != QEvent::ShortcutOverride) return false;
     // The key is offered to the focus object first, then to its parents: one update for it.
@@ -159,8 +152,7 @@ bool EditCommands::eventFilter(QObject* watched, QEvent* event) {
     if (widget == nullptr || widget->window() != &window_.Window()) return false;
     auto* key = static_cast<QKeyEvent*>(event);
     const QKeySequence pressed(key->keyCombination());
-    for (const char* name : kShortcutItems) {
-        QAction* item = Item(name);
+    for (QAction* item : {controls_.undo, controls_.redo, controls_.del, controls_.selectAll}) {
         if (item == nullptr || !item->shortcuts().contains(pressed)) continue;
         UpdateMenu();
         // A disabled item leaves the key to the focused control (Del to a text box).
@@ -176,9 +168,9 @@ void EditCommands::UpdateMenu() {
     const QWidget* active = window_.Window().focusWidget();
     const EditMenuItems items = ReadEditMenu(
         window_.State(), active != nullptr && KindName(active) == QLatin1String("TextBox"));
-    Item("mnuEditUndo")->setEnabled(items.undo);
-    Item("mnuEditRETABLIR")->setEnabled(items.redo);
-    Item("mnuEditSUPPR")->setEnabled(items.del);
+    if (controls_.undo) controls_.undo->setEnabled(items.undo);
+    if (controls_.redo) controls_.redo->setEnabled(items.redo);
+    if (controls_.del) controls_.del->setEnabled(items.del);
 }
 
 void EditCommands::Undo() {
@@ -213,7 +205,7 @@ void EditCommands::TurnRight() {
 }
 
 void EditCommands::Turn(double sign) {
-    auto* box = qobject_cast<QLineEdit*>(window_.Widget(QStringLiteral("TextAttr2Rot")));
+    QLineEdit* box = controls_.angle;
     if (box == nullptr) return;
     const std::optional<EditRepairs> repairs =
         TurnSelection(window_.State(), box->text(), sign, SystemDecimalSeparator());

@@ -10,8 +10,10 @@
 #include <functional>
 #include <optional>
 
+class QAbstractButton;
 class QAction;
 class QLineEdit;
+class QMenu;
 
 namespace dovrelia {
 
@@ -61,11 +63,24 @@ bool ExportSelectionPicture(DesktopState& state, const QString& path);
 std::optional<EditRepairs> TurnSelection(DesktopState& state, const QString& angleText, double sign,
                                          const QString& separator);
 
+// The window's controls the commands work: the Edit menu and its items, the selection's
+// turning buttons and its angle box (null where the window has none).
+struct EditControls {
+    QMenu* menu = nullptr;
+    QAction* undo = nullptr;
+    QAction* redo = nullptr;
+    QAction* del = nullptr;
+    QAction* selectAll = nullptr;
+    QAbstractButton* turnLeft = nullptr;
+    QAbstractButton* turnRight = nullptr;
+    QLineEdit* angle = nullptr;
+};
+
 class EditCommands : public QObject {
     Q_OBJECT
   public:
-    // Connects the Edit menu's opening, its items and the turning buttons of `window`.
-    explicit EditCommands(PanelHost& window);
+    // Connects the Edit menu's opening, its items and the turning buttons.
+    EditCommands(PanelHost& window, const EditControls& controls);
     ~EditCommands() override;
 
     // The menu's opening: Undo and Redo as the engine allows, Delete unless a text box has
@@ -91,9 +106,9 @@ class EditCommands : public QObject {
     void Repair(const EditRepairs& repairs);
     void RemoveOverlay();
     void ShowOverlay();
-    QAction* Item(const char* name) const;
 
     PanelHost& window_;
+    EditControls controls_;
 };
 
 } // namespace dovrelia

@@ -557,17 +557,17 @@ QString BuildEstimatePage(const DesktopState& state) {
     return PageBuilder(state).Build();
 }
 
-EstimatePage::EstimatePage(PanelHost& window) : window_(window) {
-    connect(window_.Estimate(), &HtmlLabel::LoadImage, this,
-            [this](const QString& source, QImage* image) {
-                if (image) *image = LoadEstimatePicture(window_.State(), source);
-            });
+EstimatePage::EstimatePage(PanelHost& window, HtmlLabel* estimate)
+    : window_(window), estimate_(estimate) {
+    connect(estimate_, &HtmlLabel::LoadImage, this, [this](const QString& source, QImage* image) {
+        if (image) *image = LoadEstimatePicture(window_.State(), source);
+    });
 }
 
 EstimatePage::~EstimatePage() = default;
 
 void EstimatePage::Generate() {
-    HtmlLabel* label = window_.Estimate();
+    HtmlLabel* label = estimate_;
     label->SetDocumentHTML(BuildEstimatePage(window_.State()));
     label->Refresh();
 }

@@ -11,6 +11,7 @@
 
 namespace dovrelia {
 
+class HtmlLabel;
 class PanelHost;
 struct DesktopState;
 
@@ -49,7 +50,7 @@ class EstimatePage : public QObject {
     Q_OBJECT
   public:
     // Connects the picture requests of the window's Estimate label.
-    explicit EstimatePage(PanelHost& window);
+    EstimatePage(PanelHost& window, HtmlLabel* estimate);
     ~EstimatePage() override;
 
     // Builds the page from scratch and shows it.
@@ -57,6 +58,7 @@ class EstimatePage : public QObject {
 
   private:
     PanelHost& window_;
+    HtmlLabel* estimate_;
 };
 
 } // namespace dovrelia

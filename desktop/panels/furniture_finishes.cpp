@@ -54,14 +54,6 @@ QString FinishName(const QString& codeAndName) {
     return at < 0 ? codeAndName : codeAndName.mid(at + 2);
 }
 
-QString ComboName(int line) {
-    return QStringLiteral("ComboAttr3Fin%1").arg(line);
-}
-
-QString LabelName(int line) {
-    return QStringLiteral("LabAttr3Fin%1").arg(line);
-}
-
 } // namespace
 
 FurnitureFinishLine ReadGenericFinishLine(DesktopState& state, QString& strFinishTypes,
@@ -194,23 +186,23 @@ void ShowGenericFinishLine(const FurnitureFinishLine& line, QComboBox* combo, QL
 
 } // namespace
 
-bool FillGenericFinishesList(PanelHost& host, QComboBox* combo, QLabel* label,
+bool FillGenericFinishesList(DesktopState& state, QComboBox* combo, QLabel* label,
                              QString& strFinishTypes, QString& strFinishes) {
-    const FurnitureFinishLine line = ReadGenericFinishLine(
-        host.State(), strFinishTypes, strFinishes, combo != nullptr && label != nullptr);
+    const FurnitureFinishLine line = ReadGenericFinishLine(state, strFinishTypes, strFinishes,
+                                                           combo != nullptr && label != nullptr);
     ShowGenericFinishLine(line, combo, label);
     return line.shown;
 }
 
-void UpdateGenericFinishes(PanelHost& host, int32_t lModifiedFinish, int32_t lNewIndex) {
-    DesktopState& state = host.State();
+void FurnitureFinishes::UpdateGenericFinishes(int32_t lModifiedFinish, int32_t lNewIndex) {
+    DesktopState& state = window_.State();
     std::array<QComboBox*, kFinishCombos> combos{};
     std::array<QLabel*, kFinishCombos> labels{};
     std::array<bool, kFinishCombos> listable{};
     for (int line = 1; line <= kFinishCombos; ++line) {
         const size_t at = size_t(line - 1);
-        combos[at] = qobject_cast<QComboBox*>(host.Widget(ComboName(line)));
-        labels[at] = qobject_cast<QLabel*>(host.Widget(LabelName(line)));
+        combos[at] = controls_.lines.Combo(line);
+        labels[at] = controls_.lines.Label(line);
         listable[at] = combos[at] != nullptr && labels[at] != nullptr;
     }
     const GenericFinishChange change =
@@ -218,22 +210,22 @@ void UpdateGenericFinishes(PanelHost& host, int32_t lModifiedFinish, int32_t lNe
     if (change.applied) {
         for (size_t at = 0; at < change.lines.size(); ++at)
             ShowGenericFinishLine(change.lines[at], combos[at], labels[at]);
-        ShowModelPicture(host);
-        if (change.updateModelsList) UpdateModelsList(host);
+        ShowModelPicture();
+        if (change.updateModelsList) UpdateModelsList();
         if (change.relayLinearArticles) {
-            host.GenerateLinearArticles(state.strCabinetsCatalog, change.password);
-            host.WorkSpaceRefresh();
+            window_.GenerateLinearArticles(state.strCabinetsCatalog, change.password);
+            window_.WorkSpaceRefresh();
         }
         if (change.reloadTree)
-            host.Browser().LoadTree(state.strCabinetsCatalog, state.strCabinetsPassword, false);
+            window_.Browser().LoadTree(state.strCabinetsCatalog, state.strCabinetsPassword, false);
     }
     EndGenericFinishChange(state);
 }
 
-void UpdateModelsList(PanelHost& host) {
-    auto* models = qobject_cast<QListWidget*>(host.Widget(QStringLiteral("ModelsList")));
-    auto* model = qobject_cast<QComboBox*>(host.Widget(ComboName(1)));
-    auto* colour = qobject_cast<QComboBox*>(host.Widget(ComboName(2)));
+void FurnitureFinishes::UpdateModelsList() {
+    QListWidget* models = controls_.models;
+    QComboBox* model = controls_.lines.Combo(1);
+    QComboBox* colour = controls_.lines.Combo(2);
     // A cabinets catalogue without models lists nothing: there is no pair to look for, and
     // nothing to report.
     if (!models || models->count() == 0) return;
@@ -241,37 +233,39 @@ void UpdateModelsList(PanelHost& host) {
         ModelPairTag(model ? model->currentIndex() : -1, colour ? colour->currentIndex() : -1);
     QListWidgetItem* item = FindItemByTag(models, key);
     if (!item) {
-        CurrentPrompts().Message(NoModelItemMessage(), host.State().applicationTitle, Buttons::Ok,
-                                 Icon::None);
+        CurrentPrompts().Message(NoModelItemMessage(), window_.State().applicationTitle,
+                                 Buttons::Ok, Icon::None);
         return;
     }
     SelectAndGhost(models, item);
 }
 
-void ShowModelPicture(PanelHost& host) {
-    auto* models = qobject_cast<QListWidget*>(host.Widget(QStringLiteral("ModelsList")));
-    auto* model = qobject_cast<QComboBox*>(host.Widget(ComboName(1)));
-    auto* colour = qobject_cast<QComboBox*>(host.Widget(ComboName(2)));
-    auto* picture = qobject_cast<PictureBox*>(host.Widget(QStringLiteral("PictAttr3")));
+void FurnitureFinishes::ShowModelPicture() {
+    QListWidget* models = controls_.models;
+    QComboBox* model = controls_.lines.Combo(1);
+    QComboBox* colour = controls_.lines.Combo(2);
+    PictureBox* picture = controls_.picture;
     if (!models || !model || !colour || !picture) return;
     QListWidgetItem* item =
         FindItemByTag(models, ModelPairTag(model->currentIndex(), colour->currentIndex()));
-    const std::vector<QPixmap>& images = host.ModelsImages();
+    const std::vector<QPixmap>& images = images_;
     if (!item || images.empty()) return;
     const int row = models->row(item);
     if (row < 0 || size_t(row) >= images.size()) return;
     picture->SetPicture(images[size_t(row)].toImage());
 }
 
-FurnitureFinishes::FurnitureFinishes(PanelHost& window) : window_(window) {
-    models_ = qobject_cast<QListWidget*>(window.Widget(QStringLiteral("ModelsList")));
+FurnitureFinishes::FurnitureFinishes(PanelHost& window, const Controls& controls,
+                                     std::vector<QPixmap>& images)
+    : window_(window), controls_(controls), images_(images) {
+    models_ = controls_.models;
     if (models_) {
         // The pictures stay in the order they were made: the user chooses, never arranges.
         models_->setMovement(QListView::Static);
         models_->viewport()->installEventFilter(this);
     }
     for (int line = 1; line <= kFinishCombos; ++line)
-        if (auto* combo = qobject_cast<QComboBox*>(window.Widget(ComboName(line))))
+        if (QComboBox* combo = controls_.lines.Combo(line))
             connect(combo, &QComboBox::currentIndexChanged, this,
                     [this, line] { ComboClick(line); });
 }
@@ -291,16 +285,16 @@ void FurnitureFinishes::ItemClick(QListWidgetItem* item) {
 void FurnitureFinishes::MouseUp() {
     if (!bModelsListClicked_) return;
     // The model first, with its default finishes; then the front colour on that configuration.
-    window_.UpdateGenericFinishes(1, lClickedModel_);
-    window_.UpdateGenericFinishes(2, lClickedFrontColour_);
+    UpdateGenericFinishes(1, lClickedModel_);
+    UpdateGenericFinishes(2, lClickedFrontColour_);
     bModelsListClicked_ = false;
 }
 
 void FurnitureFinishes::ComboClick(int line) {
-    auto* combo = qobject_cast<QComboBox*>(window_.Widget(ComboName(line)));
+    QComboBox* combo = controls_.lines.Combo(line);
     if (!combo || !combo->isEnabled()) return;
     if (const auto index = GenericFinishChoice(line, combo->currentIndex(), combo->currentText()))
-        window_.UpdateGenericFinishes(line, *index);
+        UpdateGenericFinishes(line, *index);
 }
 
 bool FurnitureFinishes::eventFilter(QObject* watched, QEvent* event) {

@@ -7,9 +7,14 @@
 #include <QString>
 #include <QStringList>
 
+#include "desktop/panels/finish_lines.h"
+
+#include <QPixmap>
+
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 class QComboBox;
 class QEvent;
@@ -20,10 +25,11 @@ class QListWidgetItem;
 namespace dovrelia {
 
 class PanelHost;
+class PictureBox;
 struct DesktopState;
 
 // The furniture panel's finish lines.
-constexpr int kFurnitureFinishLines = 5;
+constexpr int kFurnitureFinishLines = FinishLines::kCount;
 
 // One furniture finish line as its combo and label show it.
 struct FurnitureFinishLine {
@@ -93,23 +99,35 @@ QString NoModelItemMessage();
 // Fills the combo of one furniture finish line from the heads of the types and finishes lists
 // of generic 1 (which it takes off them), its label naming the type in the cabinets catalogue;
 // hides both for an empty list or a type beyond the family's. True when shown.
-bool FillGenericFinishesList(PanelHost& host, QComboBox* combo, QLabel* label,
+bool FillGenericFinishesList(DesktopState& state, QComboBox* combo, QLabel* label,
                              QString& strFinishTypes, QString& strFinishes);
-// A choice in a furniture finish line (1 the model, 2 the front colour): generic 1's
-// configuration changed, the lines filled again and the step's lists, tree and linear articles
-// following it. A change the engine refuses leaves everything as it was.
-void UpdateGenericFinishes(PanelHost& host, int32_t lModifiedFinish, int32_t lNewIndex);
-// Chooses the models list's item of the model and front colour combos; says so when none has it.
-void UpdateModelsList(PanelHost& host);
-// The picture of the combos' model and front colour in the furniture panel.
-void ShowModelPicture(PanelHost& host);
 
 class FurnitureFinishes : public QObject {
     Q_OBJECT
   public:
-    // Connects ModelsList's mouse and the Click of ComboAttr3Fin1 to ComboAttr3Fin5.
-    explicit FurnitureFinishes(PanelHost& window);
+    // The window's controls of the furniture's finishes: the models list (ModelsList), the
+    // finish lines ComboAttr3Fin1 to 5 with their labels, and the model's picture (PictAttr3);
+    // null where the window has none.
+    struct Controls {
+        QListWidget* models = nullptr;
+        FinishLines lines;
+        PictureBox* picture = nullptr;
+    };
+
+    // Connects the models list's mouse and the Click of the five finish combos; `images` are
+    // the models list's pictures, in item order.
+    FurnitureFinishes(PanelHost& window, const Controls& controls, std::vector<QPixmap>& images);
     ~FurnitureFinishes() override;
+
+    // A choice in a furniture finish line (1 the model, 2 the front colour): generic 1's
+    // configuration changed, the lines filled again and the step's lists, tree and linear
+    // articles following it. A change the engine refuses leaves everything as it was.
+    void UpdateGenericFinishes(int32_t lModifiedFinish, int32_t lNewIndex);
+    // Chooses the models list's item of the model and front colour combos; says so when none
+    // has it.
+    void UpdateModelsList();
+    // The picture of the combos' model and front colour in the furniture panel.
+    void ShowModelPicture();
 
     // ModelsList's ItemClick: notes the item's model and front colour (an item of a model
     // named "=..." stands for the next model in its first front colour).
@@ -128,6 +146,8 @@ class FurnitureFinishes : public QObject {
 
   private:
     PanelHost& window_;
+    Controls controls_;
+    std::vector<QPixmap>& images_;
     QListWidget* models_ = nullptr;
     bool bModelsListClicked_ = false;
     int32_t lClickedModel_ = 0;

@@ -23,14 +23,9 @@ constexpr int32_t kPersViewKind = 4;
 // The runs in the order they are laid; the last two have no box and are always laid.
 struct Run {
     const char* prefix;
-    const char* box;
 };
-// The first three are the boxes' runs, in the boxes' order.
-constexpr Run kRuns[] = {{"CO", "CheckCornice"},
-                         {"CL", "CheckPelmet"},
-                         {"PL", "CheckPlinth"},
-                         {"MB", nullptr},
-                         {"MP", nullptr}};
+// The first three are the boxes' runs (cornice, pelmet, plinth), in the boxes' order.
+constexpr Run kRuns[] = {{"CO"}, {"CL"}, {"PL"}, {"MB"}, {"MP"}};
 
 } // namespace
 
@@ -76,7 +71,8 @@ void LayLinearArticles(DesktopState& state, const QString& catalog, const QStrin
         const LinearArticle article = SplitLinearReference(first);
         // An empty reference would ask the engine to remove every run, not to lay this one.
         if (article.reference.isEmpty()) continue;
-        const int32_t place = run.box && !boxes[rank] ? 0 : 1;
+        // The runs after the boxes' are always laid.
+        const int32_t place = rank < boxes.size() && !boxes[rank] ? 0 : 1;
         scene.EditPlaceLinearObject(sid, catalog, article.reference, article.finishes, place);
     }
 }
@@ -91,23 +87,18 @@ void RelayLinearArticles(DesktopState& state, const LinearBoxes& boxes) {
         LayLinearArticles(state, state.strCabinetsCatalog, *password, boxes);
 }
 
-LinearArticles::LinearArticles(PanelHost& window) : window_(window) {
-    for (const Run& run : kRuns)
-        if (run.box)
-            if (QCheckBox* box = Box(run.box))
-                connect(box, &QCheckBox::toggled, this, [this] { BoxClick(); });
+LinearArticles::LinearArticles(PanelHost& window, const Boxes3& boxes)
+    : window_(window), boxes_(boxes) {
+    for (QCheckBox* box : boxes_)
+        if (box) connect(box, &QCheckBox::toggled, this, [this] { BoxClick(); });
 }
 
 LinearArticles::~LinearArticles() = default;
 
-QCheckBox* LinearArticles::Box(const char* name) const {
-    return qobject_cast<QCheckBox*>(window_.Widget(QString::fromLatin1(name)));
-}
-
 LinearBoxes LinearArticles::Boxes() const {
     LinearBoxes boxes{};
     for (size_t rank = 0; rank < boxes.size(); ++rank) {
-        const QCheckBox* box = Box(kRuns[rank].box);
+        const QCheckBox* box = boxes_[rank];
         boxes[rank] = box && box->isChecked();
     }
     return boxes;

@@ -58,8 +58,11 @@ void RelayLinearArticles(DesktopState& state, const LinearBoxes& boxes);
 class LinearArticles : public QObject {
     Q_OBJECT
   public:
-    // Connects the Click of CheckCornice, CheckPelmet and CheckPlinth of `window`.
-    explicit LinearArticles(PanelHost& window);
+    // The window's boxes CheckCornice, CheckPelmet and CheckPlinth, in that order (null where
+    // the window has none).
+    using Boxes3 = std::array<QCheckBox*, 3>;
+    // Connects the Click of the three boxes.
+    LinearArticles(PanelHost& window, const Boxes3& boxes);
     ~LinearArticles() override;
 
     // Lays the whole set again from scratch from a catalogue (its name, no folder nor
@@ -70,11 +73,11 @@ class LinearArticles : public QObject {
     void BoxClick();
 
   private:
-    QCheckBox* Box(const char* name) const;
     // The boxes' values; a box the window lacks lays nothing.
     LinearBoxes Boxes() const;
 
     PanelHost& window_;
+    Boxes3 boxes_;
 };
 
 } // namespace dovrelia

@@ -2,6 +2,7 @@
 
 #include "desktop/client/orvantis_client.h"
 #include "desktop/panels/attribute_panels.h"
+#include "desktop/panels/finish_lines.h"
 #include "desktop/panels/panel_host.h"
 #include "desktop/shell/desktop_state.h"
 
@@ -99,12 +100,11 @@ std::optional<int32_t> ObjectFinishChoice(int n, int currentIndex, const QString
     return currentIndex;
 }
 
-bool FillObjectFinishesList(PanelHost& host, QComboBox* combo, QLabel* label,
+bool FillObjectFinishesList(DesktopState& state, QComboBox* combo, QLabel* label,
                             int32_t lSelectedObject, QString& strFinishTypes,
                             QString& strFinishes) {
-    const ObjectFinishLine line =
-        ReadObjectFinishLine(host.State(), lSelectedObject, strFinishTypes, strFinishes,
-                             combo != nullptr && label != nullptr);
+    const ObjectFinishLine line = ReadObjectFinishLine(
+        state, lSelectedObject, strFinishTypes, strFinishes, combo != nullptr && label != nullptr);
     if (!line.shown) {
         Hide(combo, label);
         return false;
@@ -125,14 +125,13 @@ bool FillObjectFinishesList(PanelHost& host, QComboBox* combo, QLabel* label,
     return true;
 }
 
-void UpdateObjectFinishes(PanelHost& host, int32_t lModifiedFinish, int32_t lNewIndex) {
+void UpdateObjectFinishes(PanelHost& host, const FinishLines& lines, int32_t lModifiedFinish,
+                          int32_t lNewIndex) {
     const ObjectFinishChange change = ChangeObjectFinish(host.State(), lModifiedFinish, lNewIndex);
     if (change.object < 0) return;
     if (change.configuration.isEmpty()) {
         // The engine changed nothing: the combo goes back to the object's finish.
-        auto* combo = qobject_cast<QComboBox*>(
-            host.Widget(QStringLiteral("ComboAttr2Fin%1").arg(lModifiedFinish)));
-        if (combo) {
+        if (QComboBox* combo = lines.Combo(lModifiedFinish)) {
             const QVariant filled = combo->property(kFilledIndex);
             combo->setEnabled(false);
             combo->setCurrentIndex(filled.isValid() ? filled.toInt() : -1);
@@ -145,21 +144,19 @@ void UpdateObjectFinishes(PanelHost& host, int32_t lModifiedFinish, int32_t lNew
     // A new model can bring other finish types: all five are filled again. The row flags
     // wait for the next refresh.
     for (int n = 1; n <= 5; ++n)
-        FillObjectFinishesList(
-            host, qobject_cast<QComboBox*>(host.Widget(QStringLiteral("ComboAttr2Fin%1").arg(n))),
-            qobject_cast<QLabel*>(host.Widget(QStringLiteral("LabAttr2Fin%1").arg(n))),
-            change.object, types, finishes);
+        FillObjectFinishesList(host.State(), lines.Combo(n), lines.Label(n), change.object, types,
+                               finishes);
     AttributePanels& panels = host.Attributes();
     panels.RefreshObjectPicture(change.object, panels.OpeningState(change.object));
     panels.CallsOut().workSpaceRefresh();
 }
 
-void ComboAttr2FinClick(PanelHost& host, int n) {
+void ComboAttr2FinClick(PanelHost& host, const FinishLines& lines, int n) {
     if (n < 1 || n > 4) return;
-    auto* combo = qobject_cast<QComboBox*>(host.Widget(QStringLiteral("ComboAttr2Fin%1").arg(n)));
+    QComboBox* combo = lines.Combo(n);
     if (combo == nullptr || !combo->isEnabled()) return;
     if (const auto index = ObjectFinishChoice(n, combo->currentIndex(), combo->currentText()))
-        UpdateObjectFinishes(host, n, *index);
+        UpdateObjectFinishes(host, lines, n, *index);
 }
 
 } // namespace dovrelia

@@ -15,6 +15,7 @@ class QLabel;
 namespace dovrelia {
 
 class PanelHost;
+struct FinishLines;
 struct DesktopState;
 
 // A finishes configuration's two lists, each with its trailing ",": the finish types before
@@ -74,14 +75,16 @@ std::optional<int32_t> ObjectFinishChoice(int n, int currentIndex, const QString
 // Fills the combo of one finish line of the selected object from the heads of the types and
 // finishes lists (which it takes off them), its label naming the type in the object's own
 // catalogue; hides both when the lists are empty or the type is no number. True when shown.
-bool FillObjectFinishesList(PanelHost& host, QComboBox* combo, QLabel* label,
+bool FillObjectFinishesList(DesktopState& state, QComboBox* combo, QLabel* label,
                             int32_t lSelectedObject, QString& strFinishTypes, QString& strFinishes);
 
 // A choice in the object panel's finish line: the selected object's configuration changed and
 // the five lines filled again, or the combo set back when the engine changed nothing.
-void UpdateObjectFinishes(PanelHost& host, int32_t lModifiedFinish, int32_t lNewIndex);
+// `lines` are the object panel's finish lines.
+void UpdateObjectFinishes(PanelHost& host, const FinishLines& lines, int32_t lModifiedFinish,
+                          int32_t lNewIndex);
 
 // The Click of ComboAttr2Fin<n>: nothing for the fifth, nor while the combo is disabled.
-void ComboAttr2FinClick(PanelHost& host, int n);
+void ComboAttr2FinClick(PanelHost& host, const FinishLines& lines, int n);
 
 } // namespace dovrelia

@@ -1,29 +1,23 @@
-// What the design panels ask of the window that holds them: the program's state, the window's
-// controls by design name and their design twips, the work space and its overlays, the session
-// image files, and the window's commands that run across panels. The main window implements
-// it; a panel knows nothing else of the window.
+// What the design panels ask of the window that holds them: the program's state, the work
+// space and its overlays, the session image files, the window's commands that run across
+// panels, and what the panels have the window do with its own controls (show or hide them,
+// tell whether a step is pressed, where a control was placed). A panel's own controls are
+// handed to it, typed, when the window makes it; no control is handed out by its name. The
+// main window implements this; a panel knows nothing else of the window.
 #pragma once
 
 #include <QImage>
-#include <QPixmap>
 #include <QRect>
 #include <QString>
-#include <QStringList>
 
 #include <cstdint>
-#include <vector>
 
-class QAction;
-class QComboBox;
-class QLabel;
-class QPushButton;
 class QWidget;
 
 namespace dovrelia {
 
 class AttributePanels;
 class CatalogBrowser;
-class HtmlLabel;
 class PictureBox;
 struct DesktopState;
 
@@ -31,29 +25,22 @@ class PanelHost {
   public:
     virtual ~PanelHost() = default;
 
-    // The window itself: the parent of the panels' own controls and boxes, the owner of their
-    // connections, and the widget whose pointer and focus they look at.
+    // The window itself: the owner of the panels' connections and the widget whose pointer
+    // and focus they look at.
     virtual QWidget& Window() = 0;
     virtual DesktopState& State() = 0;
 
-    // The window's controls.
-    // A control by its design name; null when there is none.
-    virtual QWidget* Widget(const QString& designName) const = 0;
-    // Whether the control is set visible (whether or not the window shows).
-    virtual bool Shown(const QString& designName) const = 0;
-    // The design names of the room (1), selected-object (2) and furniture (3) panels' controls.
-    virtual QStringList PanelControls(int panel) const = 0;
+    // The window's controls, worked by the window.
+    // Shows or hides the control of that design name (nothing when there is none).
+    virtual void ShowControl(const QString& designName, bool visible) = 0;
+    // Shows or hides every control of the room panel.
+    virtual void ShowRoomPanel(bool visible) = 0;
+    // Whether the step button Step1(step) is pressed.
+    virtual bool StepPressed(int step) const = 0;
     // A control's twips rectangle as the window last placed it.
     virtual QRect Twips(const QString& designName) const = 0;
-    // The client area under the menu bar, in which the controls' twips count.
-    virtual QWidget* ClientArea() const = 0;
+    // The work space the views and the mouse's drawing show in.
     virtual PictureBox* WorkSpace() const = 0;
-    // The estimate page of the article-list step.
-    virtual HtmlLabel* Estimate() const = 0;
-    // The step buttons Step1(0) to Step1(4).
-    virtual QPushButton* StepButton(int step) const = 0;
-    // A menu command by its design name ("mnuViewPLAN"); null when there is none.
-    virtual QAction* Menu(const QString& designName) const = 0;
 
     // The selection overlay last painted (painting it again removes it) and the outline of the
     // selection being moved.
@@ -63,9 +50,6 @@ class PanelHost {
     virtual QString ImageFile(const QString& file) = 0;
     // The full path of DOV.LAY.
     virtual QString LayerSetsFile() = 0;
-    // The pictures of the models and worktops lists, in item order.
-    virtual std::vector<QPixmap>& ModelsImages() = 0;
-    virtual std::vector<QPixmap>& WorktopsImages() = 0;
 
     // The other panels a panel calls.
     virtual CatalogBrowser& Browser() = 0;
@@ -80,16 +64,9 @@ class PanelHost {
     virtual void PressStep(int step) = 0;
     virtual void GenerateLinearArticles(const QString& catalog, const QString& password) = 0;
     virtual void GenerateEstimate() = 0;
-    virtual bool FillGenericFinishesList(QComboBox* combo, QLabel* label, QString& strFinishTypes,
-                                         QString& strFinishes) = 0;
-    virtual void UpdateGenericFinishes(int32_t lModifiedFinish, int32_t lNewIndex) = 0;
+    // The furniture's and the worktops' panels, following a change of the furniture panel.
     virtual void UpdateModelsList() = 0;
     virtual void ShowModelPicture() = 0;
-    virtual bool FillObjectFinishesList(QComboBox* combo, QLabel* label, int32_t lSelectedObject,
-                                        QString& strFinishTypes, QString& strFinishes) = 0;
-    // The Click of ComboAttr2Fin<n>.
-    virtual void ComboAttr2FinClick(int n) = 0;
-    virtual void UpdateWorktopsFinishes(int32_t lNewIndex) = 0;
     virtual void UpdateWorktopsList() = 0;
 
   protected:

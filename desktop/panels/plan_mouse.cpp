@@ -152,9 +152,9 @@ void ReleaseWall(DesktopState& state) {
     state.orvantis->Scene().ObjectSelect(state.lSessionId, -1, 0);
 }
 
-PlanMouse::PlanMouse(PanelHost& window)
+PlanMouse::PlanMouse(PanelHost& window, QWidget* clientArea)
     : window_(window), state_(window.State()), calls_(WindowCalls::Of(window)) {
-    meter_ = new QPushButton(QStringLiteral("100"), window.ClientArea());
+    meter_ = new QPushButton(QStringLiteral("100"), clientArea);
     meter_->setObjectName(QStringLiteral("MeterButton"));
     meter_->setAutoFillBackground(true);
     QPalette palette = meter_->palette();

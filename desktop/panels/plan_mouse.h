@@ -84,7 +84,9 @@ void ReleaseWall(DesktopState& state);
 class PlanMouse : public QObject {
     Q_OBJECT
   public:
-    explicit PlanMouse(PanelHost& window);
+    // The band's distance shows in a button of `clientArea`, the area the window's twips
+    // count in.
+    PlanMouse(PanelHost& window, QWidget* clientArea);
 
     WindowCalls& Calls() { return calls_; }
     // The distance shown beside the cursor during a band, and its place in twips.

@@ -155,29 +155,10 @@ QString PrintedToFileMessage(DesktopState& state, const QString& written) {
            Translate(state, QString::fromUtf8(kOpenPrintedFolderText));
 }
 
-Printing::Printing(PanelHost& window) : window_(window) {
-    // The view mode a step without a view leaves in force is the one of the step left: known
-    // while its button is released, before the next step is entered.
-    for (int step = 0; step < 5; ++step)
-        QObject::connect(window_.StepButton(step), &QPushButton::toggled, &window_.Window(),
-                         [this](bool down) {
-                             if (!down) lastViewMode_ = ViewModeInForce();
-                         });
-    auto on = [this](const char* name, auto handler) {
-        if (QAction* action = window_.Menu(QString::fromLatin1(name)))
-            QObject::connect(action, &QAction::triggered, &window_.Window(), handler);
-    };
-    const auto printFile = [this] {
-        const DesktopState& state = window_.State();
-        PrintFile(state.iWorkSpaceWidth, state.iWorkSpaceHeight);
-    };
-    on("mnuFilePrint", [this] { PrintView(); });
-    on("mnuFilePrintAll", printFile);
-    on("mnuPrinterConfig", [this] { SetUpPrinter(); });
-    if (auto* button = qobject_cast<QPushButton*>(window_.Widget(QStringLiteral("PrintButton"))))
-        QObject::connect(button, &QPushButton::clicked, &window_.Window(), printFile);
-    if (auto* image = qobject_cast<ImageControl*>(window_.Widget(QStringLiteral("PrintImage"))))
-        QObject::connect(image, &ImageControl::clicked, &window_.Window(), printFile);
+Printing::Printing(PanelHost& window, HtmlLabel* estimate) : window_(window), estimate_(estimate) {}
+
+void Printing::StepLeft() {
+    lastViewMode_ = ViewModeInForce();
 }
 
 int32_t Printing::ViewModeInForce() const {
@@ -196,7 +177,7 @@ bool Printing::Ask(const char* question) {
 
 void Printing::PrintEstimate() {
     const DesktopState& state = window_.State();
-    HtmlLabel& estimate = *window_.Estimate();
+    HtmlLabel& estimate = *estimate_;
     printer_.SetOrientation(PrintJob::kPortrait);
     estimate.SetPrintingMode(true);
     const int width = state.iWorkSpaceWidth;
@@ -214,7 +195,7 @@ void Printing::PrintEstimate() {
 
 void Printing::PrintView() {
     if (!Ask("Imprimer la vue en cours ?")) return;
-    if (window_.Shown(QStringLiteral("WorkSpace")))
+    if (!window_.WorkSpace()->isHidden())
         PrintPicturePage(printer_, window_.State(), window_.WorkSpace()->Picture(), true);
     else
         PrintEstimate();

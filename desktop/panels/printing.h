@@ -16,6 +16,7 @@
 
 namespace dovrelia {
 
+class HtmlLabel;
 class PanelHost;
 struct DesktopState;
 
@@ -81,10 +82,11 @@ void GiveBackPrintedView(DesktopState& state, int32_t modeBefore, const QString&
 // separators and the question whether to open its folder, translated.
 QString PrintedToFileMessage(DesktopState& state, const QString& written);
 
-// The printing commands of the main window.
+// The printing commands of the main window, over its estimate page; the window connects its
+// print menu items and buttons to them.
 class Printing {
   public:
-    explicit Printing(PanelHost& window);
+    Printing(PanelHost& window, HtmlLabel* estimate);
     Printing(const Printing&) = delete;
     Printing& operator=(const Printing&) = delete;
 
@@ -103,6 +105,9 @@ class Printing {
     // The engine's view mode now: the one the step shows, or in a step without a view the one
     // the last view left.
     int32_t ViewModeInForce() const;
+    // A step button released: the view mode a step without a view leaves in force is the one
+    // of the step left, known while its button is released, before the next step is entered.
+    void StepLeft();
 
   private:
     // Exports the view at the size into the session image folder and prints it.
@@ -113,6 +118,7 @@ class Printing {
     void EndDocument();
 
     PanelHost& window_;
+    HtmlLabel* estimate_;
     PrintJob printer_;
     int32_t lastViewMode_ = 0;
 };

@@ -43,8 +43,6 @@ constexpr int32_t kAutoElevationDimensions = 1;
 // All headings, the estimate's lines merged.
 constexpr int32_t kAllHeadings = 0;
 
-const char* const kWallBoxes[4] = {"CBTop", "CBRight", "CBBottom", "CBLeft"};
-const char* const kSizeBoxes[3] = {"TextAttr1Length", "TextAttr1Width", "TextAttr1Height"};
 // The scene keywords of the sizes: the English form with a template, the French one with an
 // edit of the box. Both name the same keyword.
 const char* const kSizeOnLoad[3] = {"@Scene.Width()", "@Scene.Depth()", "@Scene.Height()"};
@@ -340,7 +338,8 @@ void PaintRoomApertures(DesktopState& state, const std::function<void(const QStr
     });
 }
 
-RoomLayout::RoomLayout(PanelHost& window) : window_(window), state_(window.State()) {
+RoomLayout::RoomLayout(PanelHost& window, const Controls& controls)
+    : window_(window), controls_(controls), state_(window.State()) {
     for (int w = 0; w < 4; ++w)
         connect(Box(Wall(w)), &QCheckBox::toggled, this, [this, w] { WallClicked(Wall(w)); });
     for (int s = 0; s < 3; ++s) {
@@ -359,23 +358,12 @@ RoomLayout::RoomLayout(PanelHost& window) : window_(window), state_(window.State
         connect(box, &QLineEdit::editingFinished, this,
                 [this] { EndRoomSizeEdit(state_, sizeEdit_); });
     }
-    auto button = [&window](const char* name) {
-        return qobject_cast<QPushButton*>(window.Widget(QString::fromLatin1(name)));
-    };
-    connect(button("ColourFloor"), &QPushButton::clicked, this, [this] { ColourFloor(); });
-    connect(button("ColourWalls"), &QPushButton::clicked, this, [this] { ColourWalls(); });
-    connect(button("ColourApertures"), &QPushButton::clicked, this, [this] { ColourApertures(); });
+    connect(controls_.colourFloor, &QPushButton::clicked, this, [this] { ColourFloor(); });
+    connect(controls_.colourWalls, &QPushButton::clicked, this, [this] { ColourWalls(); });
+    connect(controls_.colourApertures, &QPushButton::clicked, this, [this] { ColourApertures(); });
 }
 
 RoomLayout::~RoomLayout() = default;
-
-QCheckBox* RoomLayout::Box(Wall wall) const {
-    return qobject_cast<QCheckBox*>(window_.Widget(QString::fromLatin1(kWallBoxes[wall])));
-}
-
-QLineEdit* RoomLayout::SizeBox(Size size) const {
-    return qobject_cast<QLineEdit*>(window_.Widget(QString::fromLatin1(kSizeBoxes[size])));
-}
 
 void RoomLayout::WallClicked(Wall wall) {
     switch (ActOnWallClick(state_, wall)) {

@@ -14,6 +14,7 @@ class QColor;
 
 class QCheckBox;
 class QLineEdit;
+class QPushButton;
 
 namespace dovrelia {
 
@@ -102,8 +103,18 @@ class RoomLayout : public QObject {
     // The three room-size boxes.
     enum Size { kLength, kWidth, kHeight };
 
-    // Connects the wall boxes, the size boxes and the colour buttons of `window`.
-    explicit RoomLayout(PanelHost& window);
+    // The room panel's controls in the window: the wall boxes (CBTop, CBRight, CBBottom,
+    // CBLeft), the size boxes (length, width, height) and the three colour buttons.
+    struct Controls {
+        std::array<QCheckBox*, 4> walls{};
+        std::array<QLineEdit*, 3> sizes{};
+        QPushButton* colourFloor = nullptr;
+        QPushButton* colourWalls = nullptr;
+        QPushButton* colourApertures = nullptr;
+    };
+
+    // Connects the wall boxes, the size boxes and the colour buttons.
+    RoomLayout(PanelHost& window, const Controls& controls);
     ~RoomLayout() override;
 
     // A wall box's click: the box has its new value already.
@@ -118,12 +129,13 @@ class RoomLayout : public QObject {
     void ColourApertures();
 
   private:
-    QCheckBox* Box(Wall wall) const;
-    QLineEdit* SizeBox(Size size) const;
+    QCheckBox* Box(Wall wall) const { return controls_.walls[size_t(wall)]; }
+    QLineEdit* SizeBox(Size size) const { return controls_.sizes[size_t(size)]; }
     // Asks for a colour starting from `colour`, which keeps its value when the user cancels.
     void ChooseColour(int32_t& colour);
 
     PanelHost& window_;
+    Controls controls_;
     DesktopState& state_;
     // The text of each size box last written to the scene or filled in by the program: the
     // same text again writes nothing.

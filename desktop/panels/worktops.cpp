@@ -204,7 +204,9 @@ QString NoWorktopItemMessage() {
     return QStringLiteral("No Worktop ListItemFound");
 }
 
-WorktopsPanel::WorktopsPanel(PanelHost& window) : window_(window), state_(window.State()) {
+WorktopsPanel::WorktopsPanel(PanelHost& window, const Controls& controls,
+                             std::vector<QPixmap>& images)
+    : window_(window), controls_(controls), images_(images), state_(window.State()) {
     if (QComboBox* sections = Sections())
         connect(sections, &QComboBox::currentIndexChanged, this, [this] { SectionsClick(); });
     if (QListWidget* list = List()) {
@@ -217,23 +219,11 @@ WorktopsPanel::WorktopsPanel(PanelHost& window) : window_(window), state_(window
         connect(finishes, &QComboBox::currentIndexChanged, this, &WorktopsPanel::FinishClick);
 }
 
-QComboBox* WorktopsPanel::Sections() const {
-    return qobject_cast<QComboBox*>(window_.Widget(QStringLiteral("WorktopsSections")));
-}
-
-QListWidget* WorktopsPanel::List() const {
-    return qobject_cast<QListWidget*>(window_.Widget(QStringLiteral("WorktopsList")));
-}
-
-QComboBox* WorktopsPanel::Finishes() const {
-    return qobject_cast<QComboBox*>(window_.Widget(QStringLiteral("ComboAttr3Fin6")));
-}
-
 void WorktopsPanel::SectionsClick() {
     QComboBox* sections = Sections();
     QComboBox* finishes = Finishes();
     if (!sections) return;
-    LoadWorktopsList(state_, List(), window_.WorktopsImages(), finishes, state_.strWorktopsCatalog,
+    LoadWorktopsList(state_, List(), images_, finishes, state_.strWorktopsCatalog,
                      DecodeCatalogPassword(state_, state_.strWorktopsPassword).value_or(QString()),
                      sections->currentIndex());
     if (finishes && finishes->count() > 0) finishes->setCurrentIndex(0);
@@ -265,7 +255,7 @@ void WorktopsPanel::FinishClick(int index) {
     // A disabled combo is not the user's choice; an emptied one chooses nothing.
     if (!finishes || !finishes->isEnabled() || index < 0) return;
     state_.lWorktopFinish = index;
-    window_.UpdateWorktopsFinishes(index);
+    UpdateFinishes(index);
 }
 
 void WorktopsPanel::ChooseFinish(int index) {
@@ -285,18 +275,16 @@ bool WorktopsPanel::eventFilter(QObject* watched, QEvent* event) {
     return QObject::eventFilter(watched, event);
 }
 
-void UpdateWorktopsFinishes(PanelHost& host, int32_t lNewIndex) {
-    DesktopState& state = host.State();
-    if (auto* picture = qobject_cast<PictureBox*>(host.Widget(QStringLiteral("Pict2Attr3")))) {
-        const std::vector<QPixmap>& images = host.WorktopsImages();
-        if (lNewIndex >= 0 && size_t(lNewIndex) < images.size())
-            picture->SetPicture(images[size_t(lNewIndex)].toImage());
+void WorktopsPanel::UpdateFinishes(int32_t lNewIndex) {
+    if (PictureBox* picture = controls_.swatch) {
+        if (lNewIndex >= 0 && size_t(lNewIndex) < images_.size())
+            picture->SetPicture(images_[size_t(lNewIndex)].toImage());
         else
             picture->ClearPicture();
     }
-    const WorktopFinishFollowUp follow = FollowWorktopFinish(state);
-    if (follow.updateList) UpdateWorktopsList(host);
-    if (follow.refresh) host.WorkSpaceRefresh();
+    const WorktopFinishFollowUp follow = FollowWorktopFinish(state_);
+    if (follow.updateList) UpdateList();
+    if (follow.refresh) window_.WorkSpaceRefresh();
 }
 
 void ApplyWorktopsFinish(DesktopState& state) {
@@ -320,14 +308,14 @@ void ApplyWorktopsFinish(DesktopState& state) {
     }
 }
 
-void UpdateWorktopsList(PanelHost& host) {
-    auto* list = qobject_cast<QListWidget*>(host.Widget(QStringLiteral("WorktopsList")));
-    auto* finishes = qobject_cast<QComboBox*>(host.Widget(QStringLiteral("ComboAttr3Fin6")));
+void WorktopsPanel::UpdateList() {
+    QListWidget* list = List();
+    QComboBox* finishes = Finishes();
     // A worktops catalogue without finishes lists nothing: nothing to look for or report.
     if (!list || !finishes || list->count() == 0) return;
     QListWidgetItem* item = FindItemByTag(list, QString::number(finishes->currentIndex()));
     if (!item) {
-        CurrentPrompts().Message(NoWorktopItemMessage(), host.State().applicationTitle, Buttons::Ok,
+        CurrentPrompts().Message(NoWorktopItemMessage(), state_.applicationTitle, Buttons::Ok,
                                  Icon::None);
         return;
     }

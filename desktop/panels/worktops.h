@@ -22,6 +22,7 @@ namespace dovrelia {
 
 struct DesktopState;
 class PanelHost;
+class PictureBox;
 
 // The item role holding the number of an item's picture in the worktops' image list (from 1).
 constexpr int kWorktopIconRole = 0x0102; // Qt::UserRole + 2
@@ -93,20 +94,32 @@ void LoadWorktopsList(DesktopState& state, QListWidget* list, std::vector<QPixma
                       QComboBox* finishes, const QString& catalog, const QString& password,
                       int section);
 
-// A new worktop finish (the worktops combo's index): its swatch in the furniture panel, the
-// finish applied to the scene's worktops, then the list's choice followed (room step) or the
-// worktops laid again (perspective step).
-void UpdateWorktopsFinishes(PanelHost& host, int32_t lNewIndex);
 // The worktop finish on every object of the worktop family, the units' own worktops too.
 void ApplyWorktopsFinish(DesktopState& state);
-// Chooses the swatch of the worktops combo's finish in the list; says so when none has it.
-void UpdateWorktopsList(PanelHost& host);
 
 // The events of the sections list, the swatch list and the worktops combo of the main window.
 class WorktopsPanel : public QObject {
     Q_OBJECT
   public:
-    explicit WorktopsPanel(PanelHost& window);
+    // The window's worktop controls: the sections combo (WorktopsSections), the swatch list
+    // (WorktopsList), the worktops combo (ComboAttr3Fin6) and the swatch of the furniture
+    // panel (Pict2Attr3); null where the window has none.
+    struct Controls {
+        QComboBox* sections = nullptr;
+        QListWidget* list = nullptr;
+        QComboBox* finishes = nullptr;
+        PictureBox* swatch = nullptr;
+    };
+
+    // `images` are the swatch list's pictures, in item order.
+    WorktopsPanel(PanelHost& window, const Controls& controls, std::vector<QPixmap>& images);
+
+    // A new worktop finish (the worktops combo's index): its swatch in the furniture panel,
+    // the finish applied to the scene's worktops, then the list's choice followed (room step)
+    // or the worktops laid again (perspective step).
+    void UpdateFinishes(int32_t lNewIndex);
+    // Chooses the swatch of the worktops combo's finish in the list; says so when none has it.
+    void UpdateList();
 
     // The sections list's click: the finishes of the section chosen, then their first one.
     void SectionsClick();
@@ -122,14 +135,16 @@ class WorktopsPanel : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    QComboBox* Sections() const;
-    QListWidget* List() const;
-    QComboBox* Finishes() const;
+    QComboBox* Sections() const { return controls_.sections; }
+    QListWidget* List() const { return controls_.list; }
+    QComboBox* Finishes() const { return controls_.finishes; }
     // Sets the worktops combo's index when it names one of its entries (its click runs when
     // the index changes).
     void ChooseFinish(int index);
 
     PanelHost& window_;
+    Controls controls_;
+    std::vector<QPixmap>& images_;
     DesktopState& state_;
 };
 

@@ -39,13 +39,6 @@ bool SameNoCase(const char* stored, size_t n, const char* value) {
     return platform::Cp1252EqualNoCase(orvex::FieldText(stored, n), value ? value : "");
 }
 
-void CopyOut(char* out, int size, const std::string& text) {
-    if (!out || size <= 0) return;
-    const size_t n = std::min(text.size(), size_t(size - 1));
-    std::memcpy(out, text.data(), n);
-    out[n] = 0;
-}
-
 // The record every scene reads when its seller's site code names no site: empty each time.
 SITEINFO g_emptySite;
 
@@ -735,21 +728,21 @@ int SCENE::GetBaseKeywordText(TMEM* tmem, int id, const char* args, char* out, i
         case kKeywordBaseCountermark: {
             char title[256] = "";
             GetTitle(title, sizeof title);
-            CopyOut(out, size, title);
+            orvex::CopyCut(out, size, title);
             break;
         }
         case kKeywordBaseStatus: {
             const char* status = statusRank >= 1 && statusRank <= 3
                                      ? orvex::EngineString(850 + statusRank)
                                      : nullptr;
-            CopyOut(out, size, status ? status : "");
+            orvex::CopyCut(out, size, status ? status : "");
             break;
         }
         case kKeywordBaseFileNameWithoutExt: {
             char path[MAX_PATH] = "", name[MAX_PATH] = "";
             GetFileName(path, sizeof path);
             ST8(path, name, sizeof name);
-            CopyOut(out, size, name);
+            orvex::CopyCut(out, size, name);
             break;
         }
         case kKeywordBaseExtraInfoChoice:
@@ -760,7 +753,7 @@ int SCENE::GetBaseKeywordText(TMEM* tmem, int id, const char* args, char* out, i
             if (id == kKeywordBaseExtraInfoTitle) {
                 const LIST* l = tmem ? tmem->UseList(kTmemTitlesOfOptionsLists) : nullptr;
                 auto* title = l ? static_cast<const char*>(l->UseItem(n - 1)) : nullptr;
-                if (title) CopyOut(out, size, orvex::FieldText(title, size_t(l->itemSize)));
+                if (title) orvex::CopyCut(out, size, orvex::FieldText(title, size_t(l->itemSize)));
                 break;
             }
             // The scene's choice n, 1-based (0 none), in the table ExtraLines n.
@@ -769,9 +762,10 @@ int SCENE::GetBaseKeywordText(TMEM* tmem, int id, const char* args, char* out, i
             const LIST* l = tmem ? tmem->UseList(kTmemExtraLines1 + n - 1) : nullptr;
             auto* item = c > 0 && l ? static_cast<const CODEDITEM*>(l->UseItem(c - 1)) : nullptr;
             if (item)
-                CopyOut(out, size,
-                        id == kKeywordBaseExtraInfoChoice ? orvex::FieldText(item->name, sizeof item->name)
-                                                          : orvex::FieldText(item->code, sizeof item->code));
+                orvex::CopyCut(out, size,
+                               id == kKeywordBaseExtraInfoChoice
+                                   ? orvex::FieldText(item->name, sizeof item->name)
+                                   : orvex::FieldText(item->code, sizeof item->code));
             break;
         }
         case kKeywordBaseFreeText:
@@ -779,17 +773,17 @@ int SCENE::GetBaseKeywordText(TMEM* tmem, int id, const char* args, char* out, i
             int32_t n = 0;
             if (!numbered(4, &n)) return kKeywordNoMemory;
             if (id == kKeywordBaseFreeText) {
-                CopyOut(out, size, orvex::FieldText(freeTexts[n - 1], sizeof freeTexts[0]));
+                orvex::CopyCut(out, size, orvex::FieldText(freeTexts[n - 1], sizeof freeTexts[0]));
                 break;
             }
             const LIST* l = tmem ? tmem->UseList(kTmemTitlesOfTextBoxes) : nullptr;
             auto* title = l ? static_cast<const char*>(l->UseItem(n - 1)) : nullptr;
-            if (title) CopyOut(out, size, orvex::FieldText(title, size_t(l->itemSize)));
+            if (title) orvex::CopyCut(out, size, orvex::FieldText(title, size_t(l->itemSize)));
             break;
         }
         case kKeywordBaseTopicDescription:
             if (CODEDITEM* c = ItemById(tmem, kTmemSubjects, topic))
-                CopyOut(out, size, orvex::FieldText(c->name, sizeof c->name));
+                orvex::CopyCut(out, size, orvex::FieldText(c->name, sizeof c->name));
             break;
         default:
             return kKeywordUnknown;
@@ -814,7 +808,7 @@ int SCENE::GetBaseKeywordText(TMEM* tmem, int id, const char* args, char* out, i
         if (out[0]) {
             std::string raw(out);
             DICO_TranslateString(raw.c_str(), out, size);
-            if (!out[0]) CopyOut(out, size, raw);
+            if (!out[0]) orvex::CopyCut(out, size, raw);
         }
         break;
     default:

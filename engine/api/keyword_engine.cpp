@@ -28,13 +28,6 @@ constexpr int kClassMax = 79;
 constexpr int kKeywordMax = 79;
 constexpr int kArgsMax = 127;
 
-void CopyOut(char* out, int size, const char* text, int n) {
-    if (!out || size <= 0) return;
-    n = std::max(0, std::min(n, size - 1));
-    if (n > 0) std::memcpy(out, text, size_t(n));
-    out[n] = 0;
-}
-
 // The class a keyword id belongs to, 0 for none: the table's class ranges, and the two
 // internal table keywords after the Heading range, which have no range of their own there.
 int ClassOfId(int id) {
@@ -300,7 +293,9 @@ void SCENE::GetInfo(char* out, int size, int id, const char* args) {
         GetKeywordValue(&request) == kKeywordAnswered) {
         int n = 0;
         const char* value = KEYWORD_UseAnswer(&request.answer, &n);
-        CopyOut(out, size, value ? value : "", n);
+        orvex::CopyCut(out, size,
+                       value ? std::string_view(value, size_t(std::max(0, n)))
+                             : std::string_view());
     }
     request.Destroy();
 }
@@ -314,7 +309,9 @@ int SCENE::GetInfo(int id, int index, char* out, int size) {
             // A stored text fills its field without a NUL when a file holds it so: it is read
             // within its field, never past it.
             const char* text = static_cast<const char*>(field.value);
-            CopyOut(out, size, text, int(strnlen(text, size_t(std::max(0, field.maxLength)))));
+            orvex::CopyCut(
+                out, size,
+                std::string_view(text, strnlen(text, size_t(std::max(0, field.maxLength)))));
         } else {
             field.ToText(out, size);
         }
@@ -332,7 +329,7 @@ int SCENE::GetInfo(int id, int index, char* out, int size) {
     case kKeywordSceneTotalRefSellingPriceVATExcl: {
         char text[kPriceKeywordTextSize] = "";
         GetScenePriceKeywordText(text, unsigned(id), index, nullptr);
-        CopyOut(out, size, text, int(strnlen(text, sizeof text)));
+        orvex::CopyCut(out, size, std::string_view(text, strnlen(text, sizeof text)));
         break;
     }
     default:

@@ -3,6 +3,7 @@
 #include "engine/base/dico.h"
 
 #include "engine/base/dico_internal.h"
+#include "engine/base/text_trim.h"
 #include "platform/kernel/text_encoding.h"
 #include "platform/kernel/files.h"
 
@@ -83,12 +84,7 @@ bool ReadText(const char* file, std::vector<std::string>& lines) {
     return true;
 }
 
-std::string Trim(const std::string& s) {
-    size_t a = s.find_first_not_of(" \t");
-    if (a == std::string::npos) return "";
-    size_t b = s.find_last_not_of(" \t");
-    return s.substr(a, b - a + 1);
-}
+using orvex::Trim;
 
 bool IsComment(const std::string& line) {
     std::string t = Trim(line);

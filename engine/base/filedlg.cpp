@@ -11,6 +11,7 @@
 #include "platform/kernel/profile.h"
 #include "platform/user/common_dialogs.h"
 #include "platform/user/message.h"
+#include "engine/base/string.h"
 
 #include <atomic>
 #include <cstring>
@@ -59,12 +60,6 @@ size_t NameStart(const std::string& path) {
     return slash == std::string::npos ? 0 : slash + 1;
 }
 
-void CopyOut(char* out, const std::string& text) {
-    size_t n = std::min(text.size(), size_t(MAX_PATH - 1));
-    std::memcpy(out, text.data(), n);
-    out[n] = 0;
-}
-
 } // namespace
 
 int STRING_DlgGetFileName2(char* out, const char* initialName, const char* filter, unsigned options,
@@ -80,14 +75,14 @@ int STRING_DlgGetFileName2(char* out, const char* initialName, const char* filte
         zeroed[k] = filterText[k] == '|' ? '\0' : filterText[k];
 
     char file[MAX_PATH] = "";
-    if (initialName) CopyOut(file, initialName);
+    if (initialName) orvex::CopyCut(file, MAX_PATH, initialName);
 
     char folder[MAX_PATH] = "";
     if (iniFile && *iniFile)
         GetPrivateProfileStringA(section, key, defaultFolder ? defaultFolder : "", folder,
                                  sizeof folder, iniFile);
     else if (defaultFolder)
-        CopyOut(folder, defaultFolder);
+        orvex::CopyCut(folder, MAX_PATH, defaultFolder);
 
     std::string caption;
     for (const char* p = title; p && *p; ++p)
@@ -127,7 +122,7 @@ int STRING_DlgGetFileName2(char* out, const char* initialName, const char* filte
             if (!wild && path.size() + extension.size() < size_t(MAX_PATH)) path += extension;
         }
     }
-    CopyOut(out, path);
+    orvex::CopyCut(out, MAX_PATH, path);
     if (iniFile && *iniFile) {
         std::string used = name == 0 ? std::string() : path.substr(0, name - 1);
         WritePrivateProfileStringA(section, key, used.c_str(), iniFile);
@@ -240,6 +235,6 @@ int PN3(const char* initialFolder, const char* title, char* path, HWND owner) {
     BOOL ok = SHGetPathFromIDListA(chosen, folder);
     ILFree(chosen);
     if (!ok) return 0;
-    CopyOut(path, folder);
+    orvex::CopyCut(path, MAX_PATH, folder);
     return 1;
 }

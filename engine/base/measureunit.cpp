@@ -4,6 +4,7 @@
 #include "engine/base/dlghelp.h"
 #include "engine/base/number.h"
 #include "engine/base/string.h"
+#include "engine/base/text_trim.h"
 #include "platform/user/dialog.h"
 #include "platform/user/message.h"
 #include "platform/user/window.h"
@@ -61,10 +62,7 @@ void Build() {
     g_built = true;
 }
 
-std::string Trim(const std::string& s) {
-    size_t a = s.find_first_not_of(" \t"), b = s.find_last_not_of(" \t");
-    return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
-}
+using orvex::Trim;
 
 std::vector<std::string> Fields(const char* text) {
     std::vector<std::string> out;

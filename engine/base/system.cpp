@@ -14,6 +14,7 @@
 #include "platform/kernel/profile.h"
 #include "platform/user/message.h"
 #include "platform/user/window.h"
+#include "engine/base/string.h"
 
 #include <cstdio>
 #include <cstring>
@@ -35,13 +36,6 @@ struct Caches {
 };
 Caches g_caches;
 LogFunction g_log = nullptr;
-
-void CopyOut(const char* text, char* out, int size) {
-    if (!out || size <= 0) return;
-    size_t n = std::min(std::strlen(text), size_t(size - 1));
-    std::memcpy(out, text, n);
-    out[n] = 0;
-}
 
 // Pumps what the thread's queue holds; false when a quit message was seen (it is posted
 // again for the caller's own loop).
@@ -199,8 +193,8 @@ void Wait(int32_t seconds) {
 
 void SYSTEM_GetDateFormatStr(char* out, int size) {
     char pattern[16];
-    CopyOut(orvex::DateFormatPattern(), pattern, sizeof pattern);
-    CopyOut(pattern, out, size);
+    orvex::CopyCut(pattern, sizeof pattern, orvex::DateFormatPattern());
+    orvex::CopyCut(out, size, pattern);
 }
 
 void SYSTEM_GetCurrencySymbol(char* out, int size) {
@@ -208,7 +202,7 @@ void SYSTEM_GetCurrencySymbol(char* out, int size) {
         GetProfileStringA("intl", "sCurrency", "", g_caches.currency, sizeof g_caches.currency);
         g_caches.currencyRead = true;
     }
-    CopyOut(g_caches.currency, out, size);
+    orvex::CopyCut(out, size, g_caches.currency);
 }
 
 char SYSTEM_GetDateSeparator() {

@@ -20,6 +20,7 @@
 #include "engine/catalog/catalog_finish.h"
 #include "engine/catalog/catalog_geolists.h"
 #include "engine/geometry/primitive.h"
+#include "engine/base/text_trim.h"
 #include "platform/kernel/text_encoding.h"
 
 #include <array>
@@ -149,12 +150,7 @@ bool IsChildCount(int type) {
     return CATALOG_CellType(type)->kind == kCatCellChildCount;
 }
 
-std::string Trim(const char* text) {
-    std::string s = text ? text : "";
-    const size_t a = s.find_first_not_of(" \t");
-    if (a == std::string::npos) return std::string();
-    return s.substr(a, s.find_last_not_of(" \t") - a + 1);
-}
+using orvex::Trim;
 
 // A whole signed decimal integer; blanks around allowed.
 bool ParseInt(const char* text, long* value) {

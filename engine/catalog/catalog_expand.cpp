@@ -17,6 +17,7 @@
 #include "engine/catalog/catalog_records.h"
 #include "engine/catalog/catalog_shapes.h"
 #include "engine/geometry/primitive.h"
+#include "engine/base/text_trim.h"
 #include "platform/kernel/clock.h"
 
 #include <algorithm>
@@ -41,14 +42,7 @@ int64_t NowMillis() {
     return gClock ? gClock() : platform::UnixMillisNow();
 }
 
-std::string Trim(const std::string& s) {
-    size_t a = 0, b = s.size();
-    while (a < b && (s[a] == ' ' || s[a] == '\t'))
-        ++a;
-    while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t'))
-        --b;
-    return s.substr(a, b - a);
-}
+using orvex::Trim;
 
 std::string ScriptOf(const CATALOG* c, int block) {
     LSCHAR text;

@@ -10,6 +10,7 @@
 #include "engine/catalog/catalog_options.h"
 #include "engine/catalog/catalog_spool.h"
 #include "platform/kernel/text_encoding.h"
+#include "platform/kernel/path_parts.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -55,12 +56,6 @@ template <class F> void ForEachNumber(const CATALOG* c, int counter, F f) {
         if (!l->GetItemField(&v, i, at, 2, file)) return;
         if (!f(i, int(v))) return;
     }
-}
-
-std::string FolderOf(const char* path) {
-    std::string p = path ? path : "";
-    const size_t at = p.find_last_of("\\/");
-    return at == std::string::npos ? std::string() : p.substr(0, at + 1);
 }
 
 std::string TitleOf(const char* path) {
@@ -282,7 +277,7 @@ int CATALOG::GetFirstUserRankOfNumbering(int list) const {
 
 int CATALOG::SyncNumberingWithBase(const char* path) {
     if (!path || baseTitle[0] != '#' || IsOnDemand()) return 0;
-    const std::string folder = FolderOf(path);
+    const std::string folder = platform::FolderOf(path, platform::kEngineSeparators);
     std::string own = TitleOf(path);
     if (own.size() > 4 && platform::Cp1252CompareNoCase(own.substr(own.size() - 4), ".cat") == 0)
         own.resize(own.size() - 4);

@@ -9,6 +9,7 @@
 #include "engine/catalog/catalog_price.h"
 #include "engine/catalog/catalog_records.h"
 #include "engine/catalog/catalog_choices.h"
+#include "engine/base/text_trim.h"
 #include "platform/kernel/files.h"
 #include "platform/user/system.h"
 #include "platform/user/user_types.h"
@@ -330,12 +331,6 @@ std::vector<std::string> Split(const std::string& line) {
     return out;
 }
 
-std::string Trim(const std::string& s) {
-    const size_t a = s.find_first_not_of(' ');
-    if (a == std::string::npos) return std::string();
-    return s.substr(a, s.find_last_not_of(' ') - a + 1);
-}
-
 // A price text whose value is exactly 0.
 bool ReadsAsZero(const std::string& text) {
     int32_t hundredths = 0;
@@ -377,7 +372,9 @@ int CTIR1(CATALOG* c, const char* path) {
     while (in.Next(line)) {
         const std::vector<std::string> f = Split(line);
         if (f.size() < 2) continue;
-        const std::string from = Cut(Trim(f[0]), 39), to = Cut(Trim(f[1]), 39);
+        // The fields are cut at tabs: only spaces pad them.
+        const std::string from = Cut(orvex::Trim(f[0], " "), 39);
+        const std::string to = Cut(orvex::Trim(f[1], " "), 39);
         if (from.empty()) continue;
         for (int r = 0; r < elements->count; ++r) {
             ELEMENT e;

@@ -9,6 +9,7 @@
 #include "engine/catalog/catalog_families.h"
 #include "platform/kernel/text_encoding.h"
 #include "platform/user/user_types.h"
+#include "platform/kernel/path_parts.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -68,13 +69,6 @@ std::vector<int16_t> Cluster(const CATALOG* c, int list, int cluster) {
         if (v->GetItemInCluster(&r, cluster, i, 0)) out.push_back(r);
     }
     return out;
-}
-
-// The folder of a path: everything up to its last '\' or '/'.
-std::string FolderOf(const char* path) {
-    const std::string p = path ? path : "";
-    const size_t cut = p.find_last_of("\\/");
-    return cut == std::string::npos ? std::string() : p.substr(0, cut + 1);
 }
 
 std::string BaseTitle(const CATALOG* c) {
@@ -220,7 +214,7 @@ void CATALOG::SetModelsReadyForTessarkFormat(const char* path) {
         return;
     }
     // 2. The base catalogue, from the path's folder.
-    const std::string folder = FolderOf(path);
+    const std::string folder = platform::FolderOf(path, platform::kEngineSeparators);
     Owned base = LoadBaseCopy(this, folder.c_str());
     if (!base) {
         Tell(Format("Impossible de charger le catalogue de base \"%s\" !", BaseTitle(this)),
@@ -271,7 +265,7 @@ void CATALOG::SetFamiliesReadyForTessarkFormat(const char* path) {
         }
     }
     // 2. The base catalogue loads before anything changes.
-    const std::string folder = FolderOf(path);
+    const std::string folder = platform::FolderOf(path, platform::kEngineSeparators);
     Owned base = LoadBaseCopy(this, folder.c_str());
     if (!base) {
         Tell(Format("Impossible de charger le catalogue de base \"%s\" !", BaseTitle(this)),

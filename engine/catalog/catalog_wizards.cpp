@@ -6,6 +6,7 @@
 #include "engine/catalog/catalog_file.h"
 #include "engine/catalog/catalog_records.h"
 #include "engine/catalog/catalog_script.h"
+#include "engine/base/text_trim.h"
 #include "platform/kernel/last_error.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/text_encoding.h"
@@ -43,19 +44,22 @@ Texts* FindCopies(const CATALOG* c, int definition, int control) {
     return jt == it->second.end() ? nullptr : &jt->second;
 }
 
+// The blanks of wizard texts: spaces, tabs and line ends.
+constexpr std::string_view kWizardBlanks = " \t\r\n";
+
 bool IsBlank(char ch) {
-    return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n';
+    return kWizardBlanks.find(ch) != std::string_view::npos;
 }
 
-std::string Trim(const std::string& s, size_t b, size_t e, size_t* tb = nullptr,
-                 size_t* te = nullptr) {
-    while (b < e && IsBlank(s[b]))
-        ++b;
-    while (e > b && IsBlank(s[e - 1]))
-        --e;
-    if (tb) *tb = b;
-    if (te) *te = e;
-    return s.substr(b, e - b);
+// Characters [b, e) of s without blanks at either end; tb and te receive where they lie in s.
+std::string TrimmedPart(const std::string& s, size_t b, size_t e, size_t* tb = nullptr,
+                        size_t* te = nullptr) {
+    const std::string_view part =
+        orvex::TrimView(std::string_view(s).substr(b, e - b), kWizardBlanks);
+    const size_t from = size_t(part.data() - s.data());
+    if (tb) *tb = from;
+    if (te) *te = from + part.size();
+    return std::string(part);
 }
 
 bool SameNoCase(const std::string& text, size_t at, const char* name, size_t n) {
@@ -130,10 +134,10 @@ Span FindStyle(const std::string& text, const char* name) {
         size_t end = semi == std::string::npos ? text.size() : semi;
         size_t colon = text.find(':', at);
         if (colon != std::string::npos && colon < end) {
-            std::string key = Trim(text, at, colon);
+            std::string key = TrimmedPart(text, at, colon);
             if (key.size() > 79) key.resize(79);
             if (platform::Cp1252EqualNoCase(key, name)) {
-                Trim(text, colon + 1, end, &s.begin, &s.end);
+                TrimmedPart(text, colon + 1, end, &s.begin, &s.end);
                 s.found = true;
                 return s;
             }
@@ -178,7 +182,8 @@ std::vector<std::string> StyleNames(const std::string& text) {
         const size_t semi = text.find(';', at);
         const size_t end = semi == std::string::npos ? text.size() : semi;
         const size_t colon = text.find(':', at);
-        if (colon != std::string::npos && colon < end) names.push_back(Trim(text, at, colon));
+        if (colon != std::string::npos && colon < end)
+            names.push_back(TrimmedPart(text, at, colon));
         if (semi == std::string::npos) break;
         at = semi + 1;
     }
@@ -307,7 +312,7 @@ int WIZARD_SetAttribute(std::string* text, int field, int line, const char* name
         } else {
             // A last pair left open is closed first, so that the new one stands on its own.
             size_t tb = 0, te = 0;
-            Trim(changed, 0, changed.size(), &tb, &te);
+            TrimmedPart(changed, 0, changed.size(), &tb, &te);
             if (te > tb && changed[te - 1] != ';')
                 changed.insert(changed.begin() + std::ptrdiff_t(te), ';');
             changed.append(" ").append(name).append(":").append(value).append(";");
@@ -617,7 +622,7 @@ int WIZARD_IsInAllowList(const char* section, const char* dll, const char* class
     while (at <= list.size()) {
         size_t end = list.find_first_of(";,", at);
         if (end == std::string::npos) end = list.size();
-        if (platform::Cp1252EqualNoCase(Trim(list, at, end), wanted)) return 1;
+        if (platform::Cp1252EqualNoCase(TrimmedPart(list, at, end), wanted)) return 1;
         at = end + 1;
     }
     return 0;
@@ -648,7 +653,7 @@ std::vector<std::string> IniList(const char* key) {
     while (at <= list.size()) {
         size_t end = list.find_first_of(";,", at);
         if (end == std::string::npos) end = list.size();
-        const std::string entry = Trim(list, at, end);
+        const std::string entry = TrimmedPart(list, at, end);
         if (!entry.empty()) out.push_back(entry);
         at = end + 1;
     }

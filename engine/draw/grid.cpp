@@ -3,6 +3,7 @@
 #include "engine/base/measureunit.h"
 #include "engine/base/number.h"
 #include "engine/geometry/rect2d.h"
+#include "engine/base/text_trim.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/gdi_types.h"
@@ -32,12 +33,7 @@ std::vector<std::string> SplitFields(const char* text) {
     return fields;
 }
 
-std::string Trim(const std::string& s) {
-    size_t a = s.find_first_not_of(" \t");
-    if (a == std::string::npos) return std::string();
-    size_t b = s.find_last_not_of(" \t");
-    return s.substr(a, b - a + 1);
-}
+using orvex::Trim;
 
 // A C double with "." (the leading number of the field; 0 and false when there is none).
 bool ReadDouble(const std::string& field, double* out) {

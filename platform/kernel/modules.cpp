@@ -4,6 +4,7 @@
 #include "platform/kernel/last_error.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/settings.h"
+#include "platform/kernel/path_parts.h"
 
 #include <climits>
 #include <cstring>
@@ -48,11 +49,6 @@ bool HasFolder(const std::string& p) {
 bool IsRegularFile(const std::string& host) {
     struct stat st {};
     return !host.empty() && ::stat(host.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-std::string FolderOf(const std::string& hostFile) {
-    size_t sep = hostFile.rfind('/');
-    return sep == std::string::npos ? std::string() : hostFile.substr(0, sep + 1);
 }
 
 std::string ProgramHostPath() {
@@ -230,7 +226,9 @@ HMODULE GetModuleHandleA(const char* name) {
         }
         if (!host.empty()) {
             for (const std::string& c : files)
-                if (m.hostPath == FolderOf(host) + c || m.hostPath == host) found = id;
+                if (m.hostPath == platform::FolderOf(host, platform::kHostSeparator) + c ||
+                    m.hostPath == host)
+                    found = id;
             return;
         }
         std::string mine = m.hostPath.substr(m.hostPath.rfind('/') + 1);
@@ -273,11 +271,11 @@ std::vector<std::string> LibraryFolders() {
         if (!g_folders.empty()) return g_folders;
     }
     std::vector<std::string> folders;
-    std::string program = FolderOf(ProgramHostPath());
+    std::string program = FolderOf(ProgramHostPath(), kHostSeparator);
     if (!program.empty()) folders.push_back(program);
     Dl_info info{};
     if (dladdr(reinterpret_cast<void*>(&LoadLibraryHost), &info) && info.dli_fname) {
-        std::string mine = FolderOf(RealPath(info.dli_fname));
+        std::string mine = FolderOf(RealPath(info.dli_fname), kHostSeparator);
         if (!mine.empty() && mine != program) folders.push_back(mine);
     }
     return folders;

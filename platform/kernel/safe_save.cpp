@@ -4,6 +4,7 @@
 #include "platform/kernel/last_error.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/regular_file.h"
+#include "platform/kernel/path_parts.h"
 
 #include <atomic>
 #include <cerrno>
@@ -62,12 +63,6 @@ DWORD ErrorOfErrno(int e) {
 bool Fail(DWORD code) {
     SetLastError(code);
     return false;
-}
-
-std::string FolderOf(const std::string& path) {
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
 std::string NameOf(const std::string& path) {
@@ -234,7 +229,7 @@ bool SafeSave::BeginHost(const std::string& host, SaveAccess access, bool follow
     const std::string name = NameOf(target);
     if (name.empty() || name == "." || name == "..") return Fail(ERROR_ACCESS_DENIED);
     if (name.size() > NAME_MAX) return Fail(ERROR_FILENAME_EXCED_RANGE);
-    const std::string folder = FolderOf(target);
+    const std::string folder = FolderToOpen(target);
     struct stat fst;
     if (stat(folder.c_str(), &fst) != 0) return Fail(ERROR_PATH_NOT_FOUND);
     if (!S_ISDIR(fst.st_mode)) return Fail(ERROR_PATH_NOT_FOUND);
@@ -385,7 +380,7 @@ bool SafeSave::Commit() {
     close(fd_);
     fd_ = -1;
     // The rename is on the disk only once the folder is.
-    bool flushed = !g_flush || FlushFolder(FolderOf(target_));
+    bool flushed = !g_flush || FlushFolder(FolderToOpen(target_));
     Unlock();
     if (!flushed) return Fail(ERROR_WRITE_FAULT);
     SetLastError(ERROR_SUCCESS);

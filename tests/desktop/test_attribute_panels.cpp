@@ -12,6 +12,7 @@
 #include "tests/desktop/support/form_fixture.h"
 #include "tests/desktop/support/main_window_fixture.h"
 #include "tests/desktop/support/prompt_log.h"
+#include "tests/desktop/support/recording_panel_host.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -26,6 +27,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
+#include <set>
 #include <optional>
 
 using dovrelia::AttributePanels;
@@ -972,6 +975,135 @@ TEST_F(AttributePanelsPresenterTest, TheSelectionIsAskedOfTheEngine) {
     EXPECT_EQ(dovrelia::SelectedObject(state_), -1);
     EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.SelectionGetObjectId")),
               QStringList{QStringLiteral("Scene.SelectionGetObjectId(7, 1)")});
+}
+
+} // namespace
+
+namespace {
+
+// The panels on a stand-in for the window: what they ask the window to show and which steps
+// they ask about go through the host's narrow calls, their own controls are the ones handed to
+// them.
+class AttributePanelsOnAHost : public AttributePanelsTest {
+  protected:
+    void SetUp() override {
+        AttributePanelsTest::SetUp();
+        for (QLineEdit*& box : controls_.boxes)
+            box = new QLineEdit(&parent_);
+        controls_.objectTitle = new QLabel(kTitle, &parent_);
+        controls_.altitudeLabel = new QLabel(&parent_);
+        for (dovrelia::FinishLines* lines : {&controls_.objectLines, &controls_.furnitureLines})
+            for (int n = 0; n < dovrelia::FinishLines::kCount; ++n) {
+                lines->combos[size_t(n)] = new QComboBox(&parent_);
+                lines->labels[size_t(n)] = new QLabel(&parent_);
+            }
+        panels_ = std::make_unique<AttributePanels>(host_, controls_);
+        state_.strCabinetsCatalog = QStringLiteral("MEUBLES");
+        state_.strWorktopsCatalog = QStringLiteral("PLANS.CAT");
+        state_.strWorktopReference = QStringLiteral("PT-38");
+    }
+    void TearDown() override {
+        panels_.reset();
+        AttributePanelsTest::TearDown();
+    }
+    void Refresh(int step, int32_t count) {
+        state_.lStep = step;
+        count_ = count;
+        host_.calls.clear();
+        host_.shown.clear();
+        host_.roomPanelShown.reset();
+        panels_->Refresh();
+    }
+
+    QWidget parent_;
+    AttributePanels::Controls controls_;
+    dovreliatest::RecordingPanelHost host_{state_};
+    std::unique_ptr<AttributePanels> panels_;
+};
+
+// The room panel is shown and hidden as a whole by the window; the object and furniture
+// panels' controls one by one; the object panel's own boxes and labels are filled.
+TEST_F(AttributePanelsOnAHost, TheWindowShowsThePanelTheStepAndSelectionCallFor) {
+    struct Case {
+        const char* name;
+        int step;
+        int32_t count;
+        bool room, object, furniture;
+        QStringList panelCalls;
+    } cases[] = {
+        {"room, none", 0, 0, true, false, false, {}},
+        {"room, one object", 0, 1, false, true, false, {}},
+        {"models",
+         1,
+         0,
+         false,
+         false,
+         true,
+         {"ShowModelPicture", "UpdateModelsList", "UpdateWorktopsList"}},
+        {"3D, none", 3, 0, false, false, true, {"ShowModelPicture"}},
+        {"article list", 4, 1, false, false, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Refresh(c.step, c.count);
+        ASSERT_TRUE(host_.roomPanelShown.has_value());
+        EXPECT_EQ(*host_.roomPanelShown, c.room);
+        EXPECT_EQ(host_.shown[QStringLiteral("Attributs2Title")], c.object);
+        EXPECT_EQ(host_.shown[QStringLiteral("TextAttr2Width")], c.object);
+        EXPECT_EQ(host_.shown[QStringLiteral("Attributs3Title")], c.furniture);
+        QStringList panelCalls;
+        for (const QString& call : host_.calls)
+            if (!call.startsWith(QLatin1String("Show")) ||
+                call == QLatin1String("ShowModelPicture"))
+                panelCalls << call;
+        EXPECT_EQ(panelCalls, c.panelCalls);
+    }
+    // The object's own values in the boxes handed to the panels.
+    Refresh(0, 1);
+    EXPECT_EQ(controls_.boxes[0]->text(), QStringLiteral("600"));
+    EXPECT_EQ(controls_.boxes[2]->text(), QStringLiteral("720"));
+    EXPECT_TRUE(controls_.objectTitle->text().endsWith(QStringLiteral("Meuble bas 1 porte")));
+}
+
+// After an edit the panels ask the window whether the 3D step or the placing step is pressed:
+// the linear articles are laid again in the 3D step and in an elevation of the placing step,
+// and the view is refreshed in every case.
+TEST_F(AttributePanelsOnAHost, AnEditAsksWhichStepIsPressed) {
+    struct Case {
+        const char* name;
+        std::set<int> pressed;
+        bool elevation;
+        bool linear;
+    } cases[] = {
+        {"room", {0}, false, false},
+        {"plan", {2}, false, false},
+        {"elevation", {2}, true, true},
+        {"3D", {3}, false, true},
+    };
+    id_ = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        info_[12] = QStringLiteral("600");
+        state_.bElevation = c.elevation ? kTrue : kFalse;
+        Refresh(0, 1);
+        fake_.ClearLog();
+        host_.pressedSteps = c.pressed;
+        host_.askedSteps.clear();
+        host_.calls.clear();
+        controls_.boxes[0]->setText(QStringLiteral("700"));
+        panels_->UpdateObjectAttributs(0);
+        EXPECT_EQ(host_.askedSteps, (std::set<int>{2, 3}));
+        // The password the stored one decodes to is the linear articles' own test's matter.
+        QStringList calls = host_.calls;
+        for (QString& call : calls)
+            if (call.startsWith(QLatin1String("GenerateLinearArticles(MEUBLES, ")))
+                call = QStringLiteral("GenerateLinearArticles(MEUBLES)");
+        QStringList expected;
+        if (c.linear) expected << QStringLiteral("GenerateLinearArticles(MEUBLES)");
+        expected << QStringLiteral("WorkSpaceRefresh");
+        EXPECT_EQ(calls, expected);
+        EXPECT_EQ(Written(), QStringList{QStringLiteral("Scene.ObjectSetInfo(7, 0, \"700\", 12)")});
+    }
 }
 
 } // namespace

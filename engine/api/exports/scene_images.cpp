@@ -14,6 +14,7 @@
 #include "engine/geometry/rect2d.h"
 #include "engine/model/scene/object.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/path_parts.h"
 
 #include <cerrno>
 #include <cmath>
@@ -209,13 +210,9 @@ int ExportCatalogOutline(int32_t session, const char* catalogFile, const char* r
     });
 }
 
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.find_last_of("\\/");
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
 std::string ExtensionOf(const std::string& path) {
-    const std::string base = path.substr(FolderOf(path).size());
+    const std::string base =
+        path.substr(platform::FolderOf(path, platform::kEngineSeparators).size());
     const size_t dot = base.rfind('.');
     return dot == std::string::npos ? std::string() : base.substr(dot);
 }
@@ -409,7 +406,8 @@ int SF1015(int32_t session, const char* catalogFile, const char* blocks, int han
         ScratchScene scratch(scene);
         if (!scratch) return 0;
         scratch.SetUpForCatalog(catalogFile);
-        const std::string folder = FolderOf(file), extension = ExtensionOf(file);
+        const std::string folder = platform::FolderOf(file, platform::kEngineSeparators),
+                          extension = ExtensionOf(file);
         const std::string list = blocks ? blocks : "";
         int result = 1;
         size_t from = 0;

@@ -6,6 +6,7 @@
 #include "engine/base/measureunit.h"
 #include "engine/base/number.h"
 #include "engine/base/vlist.h"
+#include "engine/geometry/geomath.h"
 #include "engine/geometry/vpoint.h"
 #include "engine/geometry/pathtools.h"
 #include "engine/geometry/point3d.h"
@@ -84,12 +85,8 @@ int CornerNext(const Points& v, int c) {
     return c + 1 < n ? c + 1 : -1;
 }
 
-int32_t Round(double v) {
-    return int32_t(v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5));
-}
-int32_t Trunc(double v) {
-    return int32_t(v);
-}
+using geom::Round;
+using geom::Trunc;
 
 const POINT3DD* AsNormal(const double* normal) {
     return reinterpret_cast<const POINT3DD*>(normal);

@@ -7,6 +7,7 @@
 #include "engine/base/measureunit.h"
 #include "engine/base/number.h"
 #include "engine/base/vlist.h"
+#include "engine/geometry/geomath.h"
 #include "engine/geometry/vpoint.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_blocks.h"
@@ -42,9 +43,7 @@ bool ReadElement(const CATALOG* c, int rank, ELEMENT* e, HFILE file) {
     return l && rank >= 0 && rank < l->count && l->GetItem(e, rank, file);
 }
 
-int32_t Round(double v) {
-    return int32_t(v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5));
-}
+using geom::Round;
 
 // The choice on the first line of an option list whose finish type has the given kind.
 int LinkedChoice(const CATALOG* c, const LSSHORT& options, const void* packedChoices, int side,

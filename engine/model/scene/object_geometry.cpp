@@ -23,10 +23,8 @@
 
 namespace {
 
-// Half away from zero, held within the int32 range; NaN gives 0.
-int32_t Round(double v) {
-    return orvex::RoundToInt32(v);
-}
+// Half away from zero as std::round rounds, held within the int32 range; NaN gives 0.
+using orvex::RoundToInt32;
 
 double Normalised(double a) {
     AG2(&a);
@@ -36,8 +34,8 @@ double Normalised(double a) {
 // (x, y) turned by a.
 void Turn(double x, double y, double a, int32_t* ox, int32_t* oy) {
     const double c = std::cos(a), s = std::sin(a);
-    *ox = Round(x * c - y * s);
-    *oy = Round(x * s + y * c);
+    *ox = RoundToInt32(x * c - y * s);
+    *oy = RoundToInt32(x * s + y * c);
 }
 
 // Positions moved by drawing points and heights: both may come from a damaged file or
@@ -75,7 +73,7 @@ bool DrawnMirrored(const OBJECT* o) {
 void OBJECT::GetDrawingPoint(int32_t* point, double* outAngle) {
     if (drawPoint[0] == 0 && drawPoint[1] == 0 && drawAngle == 0) {
         const double ratio = GetObjectToSceneUnitRatio();
-        POINT2D at{Round(size.x * ratio), 0};
+        POINT2D at{RoundToInt32(size.x * ratio), 0};
         double a = M_PI;
         int fromCatalog = 0;
         if ((state & kObjCatalogued) && drawing2D != -1) {

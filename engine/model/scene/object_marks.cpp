@@ -54,13 +54,10 @@ constexpr uint16_t kBlockTitle = 0x0020;
 constexpr uint16_t kPutNoMarkers = 0x0100;
 constexpr int kCutKindOffset = 109; // of a block choice
 
-// Copies a text into a caller's buffer of size bytes, cut and terminated; its length.
-int CopyOut(const std::string& text, char* out, int size) {
-    if (!out || size <= 0) return 0;
-    const int n = int(std::min<size_t>(text.size(), size_t(size - 1)));
-    std::memcpy(out, text.data(), size_t(n));
-    out[n] = 0;
-    return n;
+// Copies a text into a caller's buffer of size bytes, cut and terminated; the length copied.
+int CopiedLength(const std::string& text, char* out, int size) {
+    if (!orvex::CopyCut(out, size, text)) return 0;
+    return int(std::min<size_t>(text.size(), size_t(size - 1)));
 }
 
 std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
@@ -265,7 +262,7 @@ int SCENE::GetObjectMarkText(int rank, char* text, int size) {
         mark +=
             " (" + Field(o, kFieldArea) + " " + orvex::FieldText(areaLabel, sizeof areaLabel) + ")";
     }
-    CopyOut(mark, text, size);
+    orvex::CopyCut(text, size, mark);
     return int(mark.size());
 }
 
@@ -281,7 +278,7 @@ int SCENE::GetObjectMarkGeometry(int rank, char* text, int textSize, POINT2D* co
         ST33(buffer, &measured, markFontHeight);
         o->markWidth = measured.cx;
         o->markHeight = measured.cy;
-        CopyOut(buffer, text, textSize);
+        orvex::CopyCut(text, textSize, buffer);
     }
     const int32_t width = o->markWidth, height = o->markHeight;
     POINT2D centre{0, 0};
@@ -370,7 +367,7 @@ int SCENE::BuildObjectText1(int rank, char* out, int size) {
     t += NumberPart(o);
     char catalogName[kObjectCatalogNameSize + 1];
     if ((o->kind == OBJTYPE_TEXT || o->kind == OBJTYPE_GROUP) && o->GetCatalogName(catalogName) > 0)
-        return CopyOut(t + " = " + catalogName, out, size);
+        return CopiedLength(t + " = " + catalogName, out, size);
     const uint8_t k = o->kind;
     if (k != OBJTYPE_TEXT && k != OBJTYPE_ARROW && k != OBJTYPE_GROUP && k != OBJTYPE_OPEN) {
         const std::string w = Field(o, kFieldWidth), d = Field(o, kFieldDepth),
@@ -400,7 +397,7 @@ int SCENE::BuildObjectText1(int rank, char* out, int size) {
     if (o->eltFlags & (kObjEltLeft | kObjEltRight))
         t += " " + Resource((o->eltFlags & kObjEltLeft) ? 268 : 269);
     if (const OBJECT* host = UseObjectHost(o)) t += " -> " + Name(host, 31) + NumberPart(host);
-    return CopyOut(t, out, size);
+    return CopiedLength(t, out, size);
 }
 
 int SCENE::BuildObjectText2(int rank, char* out, int size) {
@@ -428,7 +425,7 @@ int SCENE::BuildObjectText2(int rank, char* out, int size) {
     } else {
         t += sizeColumn(o->size.x, 6) + sizeColumn(o->size.y, 5) + sizeColumn(o->size.z, 5);
     }
-    return CopyOut(t, out, size);
+    return CopiedLength(t, out, size);
 }
 
 // ---- rectangles, outlines, centres, pick depth ----

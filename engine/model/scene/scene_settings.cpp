@@ -10,6 +10,7 @@
 #include "engine/base/string.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
+#include "engine/base/text_trim.h"
 #include "platform/kernel/profile.h"
 
 #include <algorithm>
@@ -66,10 +67,7 @@ std::vector<std::string> Split(const std::string& text) {
     return out;
 }
 
-std::string Trim(const std::string& s) {
-    size_t a = s.find_first_not_of(" \t"), b = s.find_last_not_of(" \t");
-    return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
-}
+using orvex::Trim;
 
 // Decimal numbers of the settings are written with "." whatever the process locale: read
 // them the same way. Reads the leading number of the text (0 when there is none).

@@ -14,6 +14,7 @@
 #include "platform/user/dialog.h"
 #include "platform/user/user_types.h"
 #include "platform/user/window.h"
+#include "platform/kernel/path_parts.h"
 
 #include <crypt.h>
 
@@ -126,19 +127,6 @@ bool IsSafeName(const std::string& s) {
               c == '-' || c == '_'))
             return false;
     return true;
-}
-
-std::string FolderOf(const char* path) {
-    std::string p = path ? path : "";
-    size_t cut = p.find_last_of("\\/:");
-    return cut == std::string::npos ? std::string() : p.substr(0, cut + 1);
-}
-
-void CopyOut(char* out, int size, const std::string& s) {
-    if (!out || size <= 0) return;
-    size_t n = std::min(s.size(), size_t(size - 1));
-    std::memcpy(out, s.data(), n);
-    out[n] = 0;
 }
 
 // Attribute values are written between byte-7 quotes: a byte 7 of their own is dropped.
@@ -858,7 +846,7 @@ int TMEM::GetCurrencyFromSymbol(const char* symbol, CURRENCY* out) const {
 
 void TMEM::GetCurrencyCode(int rank, char* out, int size) const {
     auto* c = static_cast<const CURRENCY*>(lists[kTmemCurrencies].UseItem(rank));
-    CopyOut(out, size, c ? orvex::FieldText(c->code) : std::string());
+    orvex::CopyCut(out, size, c ? orvex::FieldText(c->code) : std::string());
 }
 
 int TMEM::GetCurrRank(const char* code) const {
@@ -936,17 +924,20 @@ int TMEM::SetCurUserFromIdent(const char* identifier) {
 int TMEM::GetUserIniFileName(const char* identifier, char* out, int size) const {
     const std::string id = identifier ? identifier : "";
     if (!IsSafeName(id)) {
-        CopyOut(out, size, "");
+        orvex::CopyCut(out, size, "");
         return 0;
     }
-    CopyOut(out, size, FolderOf(orvex::FieldText(iniPath).c_str()) + id + ".ini");
+    orvex::CopyCut(
+        out, size,
+        platform::FolderOf(orvex::FieldText(iniPath), platform::kEngineSeparatorsAndDrive) + id +
+            ".ini");
     return 1;
 }
 
 int TMEM::GetCurUserIniFileName(char* out, int size) const {
     const TMEMUSER* u = UseCurUser();
     if (!u) {
-        CopyOut(out, size, "");
+        orvex::CopyCut(out, size, "");
         return 0;
     }
     return GetUserIniFileName(orvex::FieldText(u->identifier).c_str(), out, size);
@@ -999,7 +990,8 @@ int TMEM::GetSitesSellers(const TLIST<SITEINFO>* sites, VLIST* out) const {
 
 int TMEM::PrepareSiteSupplierFiles(const char* supplierListPath) {
     if (!supplierListPath || !*supplierListPath) return 0;
-    const std::string folder = FolderOf(supplierListPath);
+    const std::string folder =
+        platform::FolderOf(supplierListPath, platform::kEngineSeparatorsAndDrive);
     const LIST& sites = lists[kTmemSites];
     for (int i = 0; i < sites.count; ++i) {
         auto* s = static_cast<const SITEINFO*>(sites.UseItem(i));
@@ -1027,15 +1019,16 @@ int TMEM::GetCurSupFileName(char* out, int size, const char* defaultPath) {
     const TMEMUSER* u = UseCurUser();
     const std::string site = u ? orvex::FieldText(u->siteCode) : std::string();
     if (site.empty()) {
-        CopyOut(out, size, def);
+        orvex::CopyCut(out, size, def);
         return 1;
     }
     if (!IsSafeName(site)) {
-        CopyOut(out, size, "");
+        orvex::CopyCut(out, size, "");
         return 0;
     }
-    const std::string path = FolderOf(def.c_str()) + site + ".sup";
-    CopyOut(out, size, path);
+    const std::string path =
+        platform::FolderOf(def.c_str(), platform::kEngineSeparatorsAndDrive) + site + ".sup";
+    orvex::CopyCut(out, size, path);
     if (FILE_Exists(path.c_str())) return 1;
     return CopyFileSafely(def.c_str(), path.c_str());
 }
@@ -1149,13 +1142,14 @@ int TMEM_FillUsersControl(const TMEM* tables, uint32_t dialog, int item, int lis
 
 int TMEM_GetCurUserCode(TMEM* tables, char* out, int size) {
     const TMEMUSER* u = tables ? tables->UseCurUser() : nullptr;
-    CopyOut(out, size, u && tables->curUser > 0 ? orvex::FieldText(u->identifier) : std::string());
+    orvex::CopyCut(out, size,
+                   u && tables->curUser > 0 ? orvex::FieldText(u->identifier) : std::string());
     return u && tables->curUser > 0 ? 1 : 0;
 }
 
 int TMEM_GetCurUserIniFileName(TMEM* tables, char* out, int size) {
     if (!tables) {
-        CopyOut(out, size, "");
+        orvex::CopyCut(out, size, "");
         return 0;
     }
     return tables->GetCurUserIniFileName(out, size);
