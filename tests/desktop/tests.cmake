@@ -8,6 +8,9 @@ function(orvex_add_desktop_engine_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${ORVEX_TEST_CODE_FLAGS})
   target_link_libraries(${name} PRIVATE dovrelia_shell Qt6::Test GTest::gtest ${CMAKE_DL_LIBS})
+  # Qt's headers are most of what each of these sources compiles: test_desktop's precompiled
+  # header holds them, made with the same flags and macros.
+  target_precompile_headers(${name} REUSE_FROM test_desktop)
   target_compile_definitions(${name} PRIVATE
     ORVEX_ORVANTIS="$<TARGET_FILE:Orvantis>"
     ORVEX_DEMO_DATA="${PROJECT_BINARY_DIR}/data")
