@@ -6,10 +6,11 @@ function(orvex_add_desktop_engine_test name)
   add_executable(${name} ${ARGN} ${CMAKE_CURRENT_SOURCE_DIR}/desktop/support/prompt_log.cpp)
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
-  if(NOT ORVEX_OPTIMIZE_TESTS)
-    target_compile_options(${name} PRIVATE -O0)
-  endif()
+  target_compile_options(${name} PRIVATE ${ORVEX_TEST_CODE_FLAGS})
   target_link_libraries(${name} PRIVATE dovrelia_shell Qt6::Test GTest::gtest ${CMAKE_DL_LIBS})
+  # Qt's headers are most of what each of these sources compiles: test_desktop's precompiled
+  # header holds them, made with the same flags and macros.
+  target_precompile_headers(${name} REUSE_FROM test_desktop)
   target_compile_definitions(${name} PRIVATE
     ORVEX_ORVANTIS="$<TARGET_FILE:Orvantis>"
     ORVEX_DEMO_DATA="${PROJECT_BINARY_DIR}/data")
@@ -39,9 +40,7 @@ if(TARGET dovrelia_shell)
   add_dependencies(test_desktop demo_data)
   # Like the engine's tests, compiled without optimisation; Qt's and GoogleTest's headers
   # compiled once for them (the engine's tests have their own precompiled header, without Qt).
-  if(NOT ORVEX_OPTIMIZE_TESTS)
-    target_compile_options(test_desktop PRIVATE -O0)
-  endif()
+  target_compile_options(test_desktop PRIVATE ${ORVEX_TEST_CODE_FLAGS})
   target_precompile_headers(test_desktop PRIVATE <QApplication> <QImage> <QLabel> <QPushButton>
     <QString> <QStringList> <QWidget> <gtest/gtest.h> <functional> <memory> <vector>)
   gtest_discover_tests(test_desktop DISCOVERY_MODE PRE_TEST
