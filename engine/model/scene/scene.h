@@ -727,7 +727,7 @@ struct ORVEX_API SCENE {
     // The dimensions hosted by an object follow its depth change; 0.
     int UpdateHostedCotes(int32_t hostOrder, int32_t depthChange);
     // The wall's openings (kinds 1 to 3, or only `kind`; -1 all) as WALLOPENING records
-    // (engine/model/edit/walls.h) sorted by distance along the wall; 0 when the list cannot grow.
+    // (engine/model/scene/walls.h) sorted by distance along the wall; 0 when the list cannot grow.
     int GetWallOpenings(int32_t wallRank, char kind, LIST* out) const;
     // The int32 lengths from the wall's start to its first opening edge, between edges and
     // to its end (their sum is the wall's length); 0 when the list cannot grow.
