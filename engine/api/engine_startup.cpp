@@ -18,6 +18,9 @@
 #include "engine/catalog/catalog_texts.h"
 #include "engine/catalog/catalog_wizards.h"
 #include "engine/model/scene/estimate_services.h"
+#include "engine/model/scene/object_rebuild.h"
+#include "engine/model/scene/undo_journal.h"
+#include "engine/model/edit/undo.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/scene_session.h"
 #include "engine/draw/dc.h"
@@ -65,6 +68,8 @@ void EngineStartup() {
     SetPrinterDcProvider(PRN2);                // sizes measured on the chosen printer
     WIZARDS_Startup();                         // the wizard list of "orvan.cat", when set
     VIEW_InstallCatalogSceneHooks();           // article images are drawn in scenes
+    SCENE_SetObjectRebuild(SCENE_ProductionObjectRebuild()); // scenes rebuild their objects
+    SetUndoObjectKeeper(KeepObjectRecordForUndo);            // and keep them for undo
     CLIENTAPP_Init();                          // the client link's keywords, empty
     // What the scenes ask of the session layer above them: the seller's name and the photo
     // settings, the plug-in events of pricing, the keywords of a page's title block.

@@ -10,7 +10,7 @@
 #include "engine/catalog/catalog_blocks.h"
 #include "engine/catalog/catalog_file.h"
 #include "engine/catalog/catalog_records.h"
-#include "engine/model/edit/scene_paths.h"
+#include "engine/model/scene/scene_paths.h"
 
 #include <gtest/gtest.h>
 

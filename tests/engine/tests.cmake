@@ -73,11 +73,11 @@ if(TARGET test_scene)
 endif()
 
 # The recording object wizard launcher.
-if(TARGET test_scene)
-  target_sources(test_scene PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support/object_wizard_double.cpp)
+if(TARGET test_edit)
+  target_sources(test_edit PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support/object_wizard_double.cpp)
 endif()
 # The object wizard's default launcher calls a real automation server's wizard.
-if(TARGET test_scene)
-  target_compile_definitions(test_scene PRIVATE ORVEX_TESTSERVER="$<TARGET_FILE:orvex_testserver>")
-  add_dependencies(test_scene orvex_testserver)
+if(TARGET test_edit)
+  target_compile_definitions(test_edit PRIVATE ORVEX_TESTSERVER="$<TARGET_FILE:orvex_testserver>")
+  add_dependencies(test_edit orvex_testserver)
 endif()

@@ -11,7 +11,7 @@
 #include "engine/catalog/catalog_records.h"
 #include "engine/geometry/pointtable3d.h"
 #include "engine/geometry/rect2d.h"
-#include "engine/model/edit/scene_paths.h"
+#include "engine/model/scene/scene_paths.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 

@@ -11,7 +11,7 @@
 #include "engine/geometry/pointtable3d.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_fields.h"
-#include "engine/model/scene/object_fields_scene.h"
+#include "engine/model/edit/object_fields_scene.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/tagged_text.h"
 #include "engine/model/view/object_image.h"

@@ -5,7 +5,7 @@
 #include "engine/model/edit/auto_contour.h"
 
 #include "engine/base/list.h"
-#include "engine/model/edit/scene_paths.h"
+#include "engine/model/scene/scene_paths.h"
 #include "engine/geometry/contour.h"
 #include "engine/geometry/point2d.h"
 #include "engine/model/scene/object.h"

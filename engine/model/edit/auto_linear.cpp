@@ -4,7 +4,7 @@
 #include "engine/base/number.h"
 #include "engine/base/vlist.h"
 #include "engine/catalog/catalog_records.h"
-#include "engine/model/edit/scene_paths.h"
+#include "engine/model/scene/scene_paths.h"
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/model/scene/object.h"

@@ -8,7 +8,7 @@
 #include "engine/base/vlist.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_choices.h"
-#include "engine/model/edit/scene_paths.h"
+#include "engine/model/scene/scene_paths.h"
 #include "engine/geometry/contour.h"
 #include "engine/geometry/geomath.h"
 #include "engine/geometry/offset.h"

@@ -1,5 +1,6 @@
-// Object paths: the path points an object keeps in its extra data (key 0, counted in 14-byte
-// points).
+// Object paths: the edits of the path points an object keeps in its extra data (key 0, counted
+// in 14-byte points), the outlines they come from and the points prepared for building (the
+// plain reads are engine/model/scene/object_path_store.cpp).
 #include "engine/base/file.h"
 #include "engine/base/list.h"
 #include "engine/base/msg.h"
@@ -23,9 +24,6 @@
 
 namespace {
 constexpr int kPathKey = 0;
-constexpr int kFinishesKey = 7;
-// Objects whose finishes are kept as text around saving.
-constexpr uint16_t kFinishesAsTextFlags = 0x0242;
 // Flag word bit: the outline of a plan article is clipped by its cuts.
 constexpr uint16_t kOutlineCutFlag = 0x0040;
 // State bit: the path is taken from the plan footprint.
@@ -91,40 +89,11 @@ std::vector<POINT2D> DrawingOutline(const OBJECT* o, int drawing, const ENTRYGEO
 }
 } // namespace
 
-POINT3D* SCENE::UseObjectPath(int rank, int32_t* count) const {
-    if (count) *count = 0;
-    if (rank < 0 || rank >= GetObjectNb()) return nullptr;
-    // The path's length is kept in points.
-    int32_t n = 0;
-    void* data = UseObjectExtraData(rank, kPathKey, &n);
-    if (!data || n <= 0) return nullptr;
-    if (count) *count = n;
-    return static_cast<POINT3D*>(data);
-}
-
 void SCENE::TransformObjectPath(int rank, const TRANSFORM3D* transform) {
     if (!transform) return;
     int32_t n = 0;
     if (POINT3D* points = UseObjectPath(rank, &n))
         POINT3D::Tab_ApplyTransform(points, n, transform);
-}
-
-int SCENE::GetObjectPath(int rank, LIST* list) const {
-    if (!list || list->itemSize != int(sizeof(POINT3D))) return 0;
-    list->Clear();
-    int32_t n = 0;
-    const POINT3D* p = UseObjectPath(rank, &n);
-    return p ? (list->AddItems(p, n) ? 1 : 0) : 1;
-}
-
-int SCENE::GetObjectPathVertices(int rank, LIST* list) const {
-    if (!list || list->itemSize != int(sizeof(POINT3D))) return 0;
-    list->Clear();
-    int32_t n = 0;
-    const POINT3D* p = UseObjectPath(rank, &n);
-    for (int32_t i = 0; p && i < n; ++i)
-        if (!POINT3D::Polygon_IsACircleArcCtrlPoint(p, n, i) && !list->AddItem(&p[i])) return 0;
-    return 1;
 }
 
 int SCENE::GetObjectPathFromCuts(int rank, int elevation, LIST* list) const {
@@ -248,7 +217,7 @@ int SCENE::ApplyPathToObject(int rank, int32_t path) {
     return PutCatalogObject(&copy, -1, chosen, 1) > 0 ? 1 : 0;
 }
 
-int SCENE::GetObjectPathPoints(int rank, int32_t z, LIST* points2D, LIST* points3D) {
+int SCENE::DoGetObjectPathPoints(int rank, int32_t z, LIST* points2D, LIST* points3D) {
     const OBJECT* o = UseObject(rank);
     int32_t stored = 0;
     const POINT3D* path = UseObjectPath(rank, &stored);
@@ -420,55 +389,6 @@ int SCENE::SetObjectPathFromOutline(int rank) {
         o->SceneToLocalPoints2D(&middle, 1, &local);
         o->frontCut[0] = POINT2D{local.x, local.y};
         o->frontCut[1] = POINT2D{local.y, local.x};
-    }
-    return 1;
-}
-
-int SCENE::FindObjectsWithSameExtraData(int rank, int key, int sameKind, LSLONG* ranks) const {
-    const OBJECT* o = UseObject(rank);
-    if (!o || !ranks) return 0;
-    int32_t length = 0;
-    const void* data = UseObjectExtraData(rank, key, &length);
-    if (!data || length <= 0) return 1;
-    const size_t bytes = size_t(length) * (key == kPathKey ? sizeof(POINT3D) : 1);
-    for (int r = 0; r < GetObjectNb(); ++r) {
-        const OBJECT* other = UseObject(r);
-        if (!other || (sameKind && other->kind != o->kind)) continue;
-        int32_t n = 0;
-        const void* d = UseObjectExtraData(r, key, &n);
-        if (!d || n != length || std::memcmp(d, data, bytes)) continue;
-        const int32_t item = r;
-        if (!ranks->AddItem(&item)) return 0;
-    }
-    return 1;
-}
-
-int SCENE::StoreObjectsFinishesText() {
-    int result = 1;
-    std::vector<char> text(kFinishesTextSize);
-    for (int r = 0; r < GetObjectNb(); ++r) {
-        const OBJECT* o = UseObject(r);
-        if (!o || !(o->blockFlags & kFinishesAsTextFlags)) continue;
-        std::fill(text.begin(), text.end(), 0);
-        // Without its catalogue the object keeps the text it was loaded with.
-        if (!o->GetFinishesAsText(text.data())) continue;
-        text.back() = 0;
-        const int length = int(std::strlen(text.data())) + 1;
-        if (!SetObjectExtraData(r, kFinishesKey, text.data(), length)) result = 0;
-    }
-    return result;
-}
-
-int SCENE::RestoreObjectsFinishesText() {
-    for (int r = 0; r < GetObjectNb(); ++r) {
-        OBJECT* o = UseObject(r);
-        if (!o || !(o->blockFlags & kFinishesAsTextFlags)) continue;
-        int32_t n = 0;
-        const char* data = static_cast<const char*>(UseObjectExtraData(r, kFinishesKey, &n));
-        if (!data || n <= 0) continue;
-        // The stored text may come from a damaged file: it is read only up to its length.
-        const std::string text(data, strnlen(data, size_t(n)));
-        o->SetFinishesFromText(text.c_str());
     }
     return 1;
 }

@@ -717,26 +717,6 @@ int SCENE::PutSystemObjectOnPath(int32_t path, uint8_t kind, int32_t size, int32
 
 // ---- numbering ----
 
-int SCENE::CountObjectsOfKind(int kind) const {
-    const int tallied = orvex::TallyCountOfKind(this, kind);
-    if (tallied >= 0) return tallied;
-    int n = 0;
-    for (int i = 0; i < GetObjectNb(); ++i) {
-        const OBJECT* o = UseObject(i);
-        if (o && o->kind == kind && !(o->state & kObjExcludedMask)) ++n;
-    }
-    return n;
-}
-
-int SCENE::CountCommonNumberingObjects() const {
-    int n = 0;
-    for (int i = 0; i < GetObjectNb(); ++i) {
-        const OBJECT* o = UseObject(i);
-        if (o && (o->state & kObjNumbered) && !(o->state & kObjExcludedMask)) ++n;
-    }
-    return n;
-}
-
 void SCENE::RenumberObjects() {
     const int count = GetObjectNb();
     // Orders are dense; an order out of range (a damaged scene) is left out of the visit.

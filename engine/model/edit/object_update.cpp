@@ -4,7 +4,7 @@
 #include "engine/base/disk.h"
 #include "engine/base/window.h"
 #include "engine/catalog/catalog_spool.h"
-#include "engine/model/edit/walls.h"
+#include "engine/model/scene/walls.h"
 #include "engine/model/scene/draw_order_ranks.h"
 #include "engine/model/scene/plan_bounds_index.h"
 #include "engine/base/resources/string_table.h"
@@ -15,6 +15,7 @@
 #include "engine/model/scene/object_tally.h"
 #include "engine/model/view/entry_builders.h"
 #include "engine/model/scene/object_read_ahead.h"
+#include "engine/model/scene/object_rebuild.h"
 #include "platform/kernel/files.h"
 #include "platform/user/window.h"
 
@@ -114,7 +115,7 @@ int RoundDegrees(double radians) {
 // ---------------------------------------------------------------------------------------
 // Updating one object
 
-int SCENE::UpdateObject(int n, uint32_t flags) {
+int SCENE::DoUpdateObject(int n, uint32_t flags) {
     if (n < 0 || n >= GetObjectNb()) return -1;
     int rank = n;
     if (flags & kUpdateByOrder) rank = GetObjectRankFromOrder(n);
@@ -494,7 +495,7 @@ int SCENE::RebuildObjectEntries(int rank, int keepGeometry) {
 // ---------------------------------------------------------------------------------------
 // Colours
 
-int SCENE::UpdateObjectColors(int rank, int withFinishes) {
+int SCENE::DoUpdateObjectColors(int rank, int withFinishes) {
     if (rank < 0 || rank >= store2D.GetEntryNb()) return 0;
     OBJECT* o = UseObject(rank);
     if (!o) return 0;
@@ -657,7 +658,7 @@ void SCENE::InitCountedObject(OBJECT* object, int32_t amount) {
     SetObjectNbPointsFromAmount(object);
 }
 
-void SCENE::UpdateCountedComponents() {
+void SCENE::DoUpdateCountedComponents() {
     if (options2 & kOptions2NoCountedParts) return;
     bool changed = false;
     const orvex::ObjectReadAhead ahead(this, {offsetof(OBJECT, flags3)});
@@ -870,4 +871,32 @@ int SCENE::BuildAllObjects(int rebuild3D, uint32_t infoWindow, int allowEscape) 
     }
     if (infoWindow) SetWindowTextA(HWND(infoWindow), "");
     return result;
+}
+
+namespace {
+
+// The scene's operations reach the rebuilds through these, once installed.
+class EditObjectRebuild final : public ObjectRebuildServices {
+  public:
+    int UpdateObject(SCENE* scene, int rank, uint32_t flags) override {
+        return scene->DoUpdateObject(rank, flags);
+    }
+    int UpdateObjectColors(SCENE* scene, int rank, int withFinishes) override {
+        return scene->DoUpdateObjectColors(rank, withFinishes);
+    }
+    void UpdateCountedComponents(SCENE* scene) override { scene->DoUpdateCountedComponents(); }
+    int SetSelectionGenericHeight(SCENE* scene, int mask, int height) override {
+        return scene->DoSetSelectionGenericHeight(mask, height);
+    }
+    int GetObjectPathPoints(SCENE* scene, int rank, int32_t z, LIST* points2D,
+                            LIST* points3D) override {
+        return scene->DoGetObjectPathPoints(rank, z, points2D, points3D);
+    }
+};
+
+} // namespace
+
+ObjectRebuildServices* SCENE_ProductionObjectRebuild() {
+    static EditObjectRebuild rebuild;
+    return &rebuild;
 }

@@ -7,7 +7,7 @@
 #include "engine/base/smalldlg.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_records.h"
-#include "engine/model/edit/scene_paths.h"
+#include "engine/model/scene/scene_paths.h"
 #include "engine/geometry/geomath.h"
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/point3d.h"

@@ -628,7 +628,7 @@ int SCENE::ReverseSelection(uint32_t mask) {
 // ---------------------------------------------------------------------------------------
 // Generic height and attributes
 
-int SCENE::SetSelectionGenericHeight(int mask, int height) {
+int SCENE::DoSetSelectionGenericHeight(int mask, int height) {
     const std::vector<int32_t> ranks = CollectRanks(this, mask, 1);
     SetTempMark(this, ranks);
     int n = 0;

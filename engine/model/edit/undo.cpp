@@ -322,7 +322,7 @@ std::vector<KEPT<R>> KeptByRank(const SCENE* s, const Records& records, bool des
 
 } // namespace
 
-void orvex::KeepObjectForUndo(const SCENE* scene, const OBJECT* o) {
+void orvex::KeepObjectRecordForUndo(const SCENE* scene, const OBJECT* o) {
     if (!scene || !o) return;
     SCENE* s = const_cast<SCENE*>(scene);
     const LIST* objects = s->UseMember(kMemberObjects);
@@ -378,10 +378,6 @@ void orvex::KeepObjectForUndo(const SCENE* scene, const OBJECT* o) {
 
 int orvex::UndoEntrySize(int type) {
     return int(EntrySize(ClassOf(type)));
-}
-
-void orvex::UndoObjectsShifted(const SCENE* scene) {
-    if (UndoJournal* journal = UseUndoJournal(scene)) journal->lookAtEveryObject = true;
 }
 
 namespace {

@@ -4,7 +4,7 @@
 // A wall's first plan polygon has at least eight points: 0 and 1 at its start, 6 and 7 at its
 // end; the line from point 1 (point 0 when the plan builder cuts the start as a mitre) to point 7
 // is the reference line along which hosted objects are measured.
-#include "engine/model/edit/walls.h"
+#include "engine/model/scene/walls.h"
 
 #include "engine/base/list.h"
 #include "engine/base/number.h"

@@ -962,35 +962,6 @@ int SCENE::SetObjectFactorOnSel(long model, uint32_t mask) {
     return copied;
 }
 
-int SCENE::AddObjectCopies(int rank, int count) {
-    if (!UseObject(rank)) return 0;
-    SetObjectState(rank, kObjWorkMark, 1);
-    const int result = RepeatSelection(kObjWorkMark, count + 1);
-    SetObjectState(rank, kObjWorkMark, 0);
-    return result;
-}
-
-void SCENE::RemoveObjectCopies(int rank, int count) {
-    LSLONG same;
-    same.Create(kLsLongStep, 4);
-    if (count > 0 && GetIdenticalObjects(rank, &same)) {
-        int left = count;
-        // Copies still waiting to be put go first.
-        for (int pass = 0; pass < 2 && left > 0; ++pass)
-            for (int i = same.count - 1; i >= 0 && left > 0; --i) {
-                OBJECT* o = UseObject(*static_cast<int32_t*>(same.UseItem(i)));
-                if (o->state & kObjWorkMark) continue;
-                if ((pass == 0) != ((o->state & kObjToBePut) != 0)) continue;
-                o->state |= kObjWorkMark;
-                --left;
-            }
-        DeleteSelection(kObjWorkMark);
-        for (int i = 0; i < GetObjectNb(); ++i)
-            UseObject(i)->state &= ~kObjWorkMark;
-    }
-    same.Destroy();
-}
-
 // ---- estimate lists ----
 
 int SCENE::CompareEstimEntries(const void* pa, const void* pb) {

@@ -1,11 +1,12 @@
 // Grouped quantities: articles sold by bars, by packs or by the square metre have one quantity
 // computed over all the placed objects of the same article, carried by one of them while the
-// others show 0. Also the user's edit of an object's quantity, which for articles counted object
-// by object adds or deletes whole objects, and the prices of counted objects from their amount.
+// others show 0. Also the prices of counted objects from their amount (the user's edit of an
+// object's quantity is engine/model/edit/object_copies.cpp).
 #include "engine/base/hooks.h"
 #include "engine/base/list.h"
 #include "engine/base/number.h"
 #include "engine/model/scene/object.h"
+#include "engine/model/scene/quantity_units.h"
 #include "engine/model/scene/scene.h"
 
 #include <algorithm>
@@ -24,13 +25,6 @@ constexpr uint8_t kUnitSurfacePacks = 38;
 // An object left out of the grouped counts: deleted, removed, absent and the like.
 constexpr uint32_t kQtyExcludedState = 0x41A4000;
 
-// Above this many copies added by one quantity edit, the user confirms first: a mistyped
-// quantity must not flood the scene with objects.
-constexpr int kMaxCopiesWithoutAsking = 100;
-// "This quantity adds %d copies of the object. Go on?"
-constexpr int kAskManyCopiesText = 4890;
-constexpr int kAttentionText = 215;
-
 bool SoldByBars(const OBJECT* o) {
     return o->priceUnitKind >= kUnitBarWidth && o->priceUnitKind <= kUnitBarHeight;
 }
@@ -41,19 +35,10 @@ bool Present(const OBJECT* o) {
     return !(o->state & kQtyExcludedState) && !(o->flags2 & (kObj2Absent | kObj2AbsentUnder));
 }
 
-// Hundredths from units, halves away from zero, held to the range of the stored field.
-int32_t ToHundredths(double units) {
-    const double h = units * 100.0;
-    const double r = h < 0 ? -std::floor(-h + 0.5) : std::floor(h + 0.5);
-    return int32_t(std::clamp(r, double(INT32_MIN), double(INT32_MAX)));
-}
-// The plan surface of one object in square metres.
-double SurfaceM2(const OBJECT* o) {
-    const double f = o->mmPerUnit > 0 ? o->mmPerUnit : 1.0;
-    return (double(o->size.x) * f / 1000.0) * (double(o->size.y) * f / 1000.0);
-}
-
 } // namespace
+
+using orvex::quantities::SurfaceM2;
+using orvex::quantities::ToHundredths;
 
 int SCENE::GetNextMainConstituent(int rank) const {
     const OBJECT* o = UseObject(rank);
@@ -239,98 +224,6 @@ int SCENE::UpdateGroupedQuantitiesFor(int rank) {
     const OBJECT* o = UseObject(rank);
     if (!o) return 0;
     return SoldByPacks(o) || SoldByBars(o) ? UpdateGroupedQuantities(-1) : 0;
-}
-
-// Whether the user lets one edit add that many copies.
-static bool ConfirmManyCopies(int count) {
-    char format[256] = {};
-    char caption[64] = {};
-    orvex::LoadResourceString(0, kAskManyCopiesText, format, sizeof format);
-    orvex::LoadResourceString(0, kAttentionText, caption, sizeof caption);
-    char text[320];
-    std::snprintf(text, sizeof text, format[0] ? format : "%d", count);
-    return orvex::ShowMessageBox(text, caption, orvex::kMbOkCancel | orvex::kMbIconWarning) ==
-           orvex::kIdOk;
-}
-
-int SCENE::SetObjectQuantity(long rank, double newQuantity, double oldQuantity, int* changed) {
-    if (changed) *changed = 0;
-    OBJECT* o = UseObject(int(rank));
-    if (!o || !std::isfinite(newQuantity) || !std::isfinite(oldQuantity)) return 0;
-    if (newQuantity == oldQuantity) return 1;
-
-    if (o->IsQtyModifiableByUser()) {
-        const int32_t q = ToHundredths(newQuantity);
-        if (q != o->quantity) {
-            o->quantity = q;
-            if (changed) *changed = 1;
-        }
-        if (std::fabs(oldQuantity) > 0.01 && std::fabs(newQuantity) > 0.01) {
-            const double factor = newQuantity / oldQuantity;
-            LSLONG parts;
-            parts.Create(kLsLongStep, 4);
-            if (GetObjectComponentList(int(rank), &parts, 1, 1, 0)) {
-                for (int k = 0; k < parts.count; ++k) {
-                    OBJECT* c = UseObject(*static_cast<int32_t*>(parts.UseItem(k)));
-                    if (!c) continue;
-                    const double scaled = orvex::RoundHalfAway(double(c->quantity) * factor);
-                    const int32_t q =
-                        int32_t(std::clamp(scaled, double(INT32_MIN), double(INT32_MAX)));
-                    // A constituent that changes is a change, even when the object's own
-                    // stored quantity stays.
-                    if (q != c->quantity && changed) *changed = 1;
-                    c->quantity = q;
-                }
-            }
-            parts.Destroy();
-        }
-        return 1;
-    }
-
-    // Counted one object per unit: the quantity is the number of identical objects.
-    if (o->state & kObjComponent) return 0;
-    double count = 0;
-    if (o->priceUnitKind == kUnitSurfacePacks) {
-        const double surface = SurfaceM2(o);
-        // A flat article has no surface to count by: nothing to add or delete.
-        if (surface > 0) {
-            const double d = (newQuantity - double(o->quantity) / 100.0) / surface;
-            if (std::fabs(d) > 0.01) count = std::ceil(d);
-        }
-    } else {
-        count = std::trunc(newQuantity - oldQuantity);
-        if (o->priceUnitKind == 0 && o->packSize >= 2) count *= o->packSize;
-    }
-    count = std::clamp(count, -double(INT32_MAX), double(INT32_MAX));
-    const int n = int(count);
-    if (n == 0) return 1;
-    if (n > kMaxCopiesWithoutAsking && !ConfirmManyCopies(n)) return 1;
-
-    // Recording the step removes for good the objects an earlier step deleted: the object's
-    // rank may change, its id does not.
-    const int32_t id = o->id;
-    SetObjectState(int(rank), kObjWorkMark, 1);
-    GetAction(n > 0 ? 2 : 4);
-    int at = GetObjectRankFromId(id);
-    if (at < 0 || !(UseObject(at)->state & kObjWorkMark))
-        for (at = 0; at < GetObjectNb() && !(UseObject(at)->state & kObjWorkMark); ++at) {
-        }
-    if (at >= GetObjectNb()) return 1;
-    SetObjectState(at, kObjWorkMark, 0);
-    if (n > 0) {
-        // Each copy stands where the object stands, as a duplicate in place.
-        for (int k = 0; k < n; ++k) {
-            const OBJECT* model = UseObject(at);
-            const POINT3D pos = model->pos;
-            if (DuplicateObject(at, &pos, model->angle, model->angleX, model->angleY,
-                                (model->state & kObjReversed) ? 1 : 0, 1) < 0)
-                break;
-        }
-    } else {
-        RemoveObjectCopies(at, -n);
-    }
-    if (changed) *changed = 1;
-    return 1;
 }
 
 void SCENE::SetObjectNbPointsFromAmount(OBJECT* object) {

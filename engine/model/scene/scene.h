@@ -476,7 +476,7 @@ struct ORVEX_API SCENE {
     // The key by which pointed objects are ordered.
     int32_t GetObjectPickDepth(int rank, const POINT2D* point);
     // The object's geometry for building its entries (every out may be null; the point lists,
-    // when both are given, receive its path points at its altitude).
+    // when both are given, receive its path points at its altitude). object_build_geometry.cpp.
     void GetObjectBuildGeometry(int rank, const char* text, POINT3D* size, POINT3D* position,
                                 double* az, double* ax, double* ay, double* ratio,
                                 uint32_t* partsFlags, LIST* points2D, LIST* points3D);
@@ -521,18 +521,28 @@ struct ORVEX_API SCENE {
     static constexpr uint32_t kUpdatePriceWithLinked = 0x4000;
     // Rebuilds an object's two entries and keeps everything hanging on it in step. The rank;
     // -1 when the number is outside the object list, the stores are out of step with it, or
-    // the rebuild failed.
+    // the rebuild failed. The scene theme's way in (engine/model/scene/object_rebuild.cpp):
+    // it asks the services the start-up installs, -1 without them.
     int UpdateObject(int rank, uint32_t flags);
     // The plan entry then the 3D entry of an object, by kind. 1, or 0 when a builder failed.
     int RebuildObjectEntries(int rank, int keepGeometry);
     // Finish colours, own colours and a wall's colours on its openings; 1 when one changed.
+    // Through the installed services as UpdateObject (0 without them).
     int UpdateObjectColors(int rank, int withFinishes);
+    // -- the edit theme: the rebuilds themselves, which the installed services run
+    // (engine/model/edit/object_update.cpp, selection_edits.cpp, object_paths.cpp) --
+    int DoUpdateObject(int rank, uint32_t flags);
+    int DoUpdateObjectColors(int rank, int withFinishes);
+    void DoUpdateCountedComponents();
+    int DoSetSelectionGenericHeight(int mask, int height);
+    int DoGetObjectPathPoints(int rank, int32_t z, LIST* points2D, LIST* points3D);
     // The catalogue finish colours into an object's entries (store null) or entry 0 of a
     // store; 1 when a colour changed, 0 when the object has none.
     int ApplyObjectFinishColors(int rank, SCENE2D* store);
     // The object's colour slots from the colour classes of its drawing.
     void CaptureObjectColors(int rank);
     // Keeps the counted components (eco-participation) in step with their articles' amounts.
+    // Through the installed services as UpdateObject (nothing without them).
     void UpdateCountedComponents();
     void UpdateCountedObjectsAbsence();
     void InitCountedObject(OBJECT* object, int32_t amount);
@@ -648,6 +658,14 @@ struct ORVEX_API SCENE {
     // The block call that built a constituent, copied from its parent's call list; 0 when the
     // call index is out of range.
     int GetConstituentCall(int rank, struct COMPONENT* out) const;
+    // Recomputes the absence of an object and spreads it; 1 when its presence changed.
+    int UpdateObjectAbsence(int rank);
+    // The object's rectangle in the current view (empty: INT_MAX, INT_MAX, INT_MIN, INT_MIN);
+    // 1 when not empty.
+    int GetObjectRect2D(int rank, struct RECT2D* out, int withEntries, int withMark) const;
+    // The text path of the groups that hold the object, outermost first, joined by '\'.
+    int GetObjectGroupPath(int rank, char* text, int capacity, int numbers) const;
+    // -- the edit theme: building constituents (engine/model/edit/object_constituents.cpp) --
     // Building constituents from the block calls: the number of OBJECT records appended to
     // objects (texts, when given, gets one cluster per record), or -1.
     int BuildObjectConstituents(int rank, LIST* objects, struct VLIST* texts);
@@ -662,17 +680,11 @@ struct ORVEX_API SCENE {
                                double* angle) const;
     // Refreshes the constituents of an object from its block calls; 1, 0 on failure.
     int UpdateObjectConstituents(int rank);
-    // Recomputes the absence of an object and spreads it; 1 when its presence changed.
-    int UpdateObjectAbsence(int rank);
+    // -- the edit theme: groups (engine/model/edit/object_groups.cpp) --
     // Groups: the rank of the new group, or -1; the number of groups taken apart.
     int GroupSelection(uint32_t mask);
     int UngroupSelection(uint32_t mask);
-    // The object's rectangle in the current view (empty: INT_MAX, INT_MAX, INT_MIN, INT_MIN);
-    // 1 when not empty.
-    int GetObjectRect2D(int rank, struct RECT2D* out, int withEntries, int withMark) const;
-    // The text path of the groups that hold the object, outermost first, joined by '\'.
-    int GetObjectGroupPath(int rank, char* text, int capacity, int numbers) const;
-    // Selection extents that the hierarchy calls (engine/model/edit/selection.cpp).
+    // Selection extents that the groups take (engine/model/edit/selection.cpp).
     int GetSelectionRect2D(uint32_t mask, struct RECT2D* out, int32_t store) const;
     int32_t GetSelectionTop(uint32_t mask) const;
     int32_t GetSelectionBottom(uint32_t mask) const;
@@ -715,7 +727,7 @@ struct ORVEX_API SCENE {
     // The dimensions hosted by an object follow its depth change; 0.
     int UpdateHostedCotes(int32_t hostOrder, int32_t depthChange);
     // The wall's openings (kinds 1 to 3, or only `kind`; -1 all) as WALLOPENING records
-    // (engine/model/edit/walls.h) sorted by distance along the wall; 0 when the list cannot grow.
+    // (engine/model/scene/walls.h) sorted by distance along the wall; 0 when the list cannot grow.
     int GetWallOpenings(int32_t wallRank, char kind, LIST* out) const;
     // The int32 lengths from the wall's start to its first opening edge, between edges and
     // to its end (their sum is the wall's length); 0 when the list cannot grow.
@@ -748,7 +760,7 @@ struct ORVEX_API SCENE {
     // moving one object along a direction (object_edits.cpp), a host's dimension scale
     // (object_helpers.cpp) and an object's automatic dimensions (auto_dimensions.cpp).
     // The points of the first primitive of the object's plan entry when it is a polygon or a
-    // polyline, with their count; null and 0 otherwise.
+    // polyline, with their count; null and 0 otherwise (object_build_geometry.cpp).
     POINT2D* UseObjectPlanPoints(int rank, int32_t* count) const;
     // Sets (set 1) or clears bits on the objects hosted by that order, with their own hosted
     // objects and constituents; the number of objects reached.
@@ -1219,6 +1231,7 @@ struct ORVEX_API SCENE {
     // Toggles the reversed side of each object of mask; how many.
     int ReverseSelection(uint32_t mask);
     // Moves the objects that follow their generic's height to the new height; how many moved.
+    // Through the installed services (engine/model/scene/object_rebuild.cpp; 0 without them).
     int SetSelectionGenericHeight(int mask, int height);
     // Copies the asked attributes of model to each object of mask; how many.
     int PasteAttributesToMask(int mask, const OBJECT* model, int attributes, int stateMask);
@@ -1234,12 +1247,13 @@ struct ORVEX_API SCENE {
     // a placement change applied to them, whether they share one altitude.
     POINT3D* UseObjectPath(int rank, int32_t* count) const;
     void TransformObjectPath(int rank, const struct TRANSFORM3D* transform);
-    int IsObjectPathFlat(int rank) const;
+    int IsObjectPathFlat(int rank) const; // object_build_geometry.cpp
     // Collision treatment of the user's selection (collision.cpp).
     void TreatSelCrash(int restricted);
     // ---
 
-    // ---- object creation and edits (object_edits.cpp) ----
+    // ---- object creation (engine/model/scene/object_catalog_init.cpp) and edits
+    // (engine/model/edit/object_edits.cpp) ----
     // ---
     // Filling a record from a catalogue before it enters the scene, in the scene's unit and
     // with its defaults. 1, or 0 when the catalogue, item or reference cannot be had.
@@ -1313,7 +1327,7 @@ struct ORVEX_API SCENE {
     int PasteTo(SCENE* target, int flags);
 
     // ---- grouped quantities, object fields with scene effects (object_quantities.cpp,
-    // object_fields_scene.cpp) ----
+    // engine/model/edit/object_fields_scene.cpp) ----
     // ---
     // Packs and surfaces of the objects sold by packs (rank, or -1 for all); 1 when computed.
     int UpdatePackQuantities(int rank);
@@ -1485,7 +1499,8 @@ struct ORVEX_API SCENE {
     int ClipObjectPath(int rank, const POINT2D* polygon, int count);
     // Rebuilds the object along scene path n; 1 or 0.
     int ApplyPathToObject(int rank, int32_t path);
-    // The path prepared for building the object: plan points and 3D points.
+    // The path prepared for building the object: plan points and 3D points. Through the
+    // installed services (engine/model/scene/object_rebuild.cpp; 0 without them).
     int GetObjectPathPoints(int rank, int32_t z, LIST* points2D, LIST* points3D);
     // The first contour of the object's plan drawing (-1: a plain rectangle), closed and
     // turning clockwise.
@@ -1525,7 +1540,7 @@ struct ORVEX_API SCENE {
     int GetObjectSupplierIndex(int32_t rank) const;
     // ---
 
-    // ---- automatic altitude and contacts (object_contacts.cpp) ----
+    // ---- automatic altitude and contacts (engine/model/edit/object_contacts.cpp) ----
     // The plan outline of an object appended to points (POINT2D), closed when asked and offset
     // in place by offset when it is not 0; 1, or 0 when it has none or an append fails.
     int GetObjectPlanOutline(int rank, int32_t offset, int close, LIST* points);
@@ -1826,7 +1841,7 @@ struct ORVEX_API SCENE {
     // Writes the scene as the catalogue's own scene file: the save's result.
     int SaveCatalogScene(const char* catalogName);
 
-    // ---- loading against the catalogues, successor catalogues (scene_catalog_update.cpp) --
+    // ---- loading against the catalogues, successor catalogues (edit: scene_catalog_update.cpp)
     // ---
     // Reads the file and reconciles every object with its catalogue: 0 or an error code of
     // the scene file (2011 when the user cancels).
@@ -1845,8 +1860,8 @@ struct ORVEX_API SCENE {
     // 1 when an object not deleted for undo names the catalogue (case ignored).
     int IsCatalogUsed(const char* catalogName) const;
 
-    // ---- object scripts, replacement and object wizards (object_scripts.cpp,
-    // object_replace.cpp) ----
+    // ---- object scripts, replacement (engine/model/edit/object_scripts.cpp,
+    // object_replace.cpp) and object wizards ----
     // ---
     // The object's script, else its block's catalogue script; 0 for a system object.
     int GetObjectScript(long rank, LSCHAR* out) const;

@@ -4,6 +4,7 @@
 // lookups of one object or of the next one in rank order cost one or two comparisons. The
 // engine calls them from one thread only.
 #include "engine/geometry/pointtable3d.h"
+#include "engine/model/scene/object_tally.h"
 #include "engine/model/scene/like_objects.h"
 #include "engine/model/scene/marked_objects.h"
 #include "engine/model/scene/object.h"
@@ -11,7 +12,7 @@
 #include "engine/model/scene/object_geometry.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/undo_journal.h"
-#include "engine/model/edit/undo.h"
+#include "engine/model/scene/undo_step.h"
 #include "engine/model/view/wall_facing.h"
 #include "platform/kernel/codepage.h"
 
@@ -210,6 +211,28 @@ int SCENE::GetPreviousObject(int32_t order) const {
         if (!(UseObject(r)->state & kShownExcluded)) return r;
     }
     return -1;
+}
+
+// ---- counts ----
+
+int SCENE::CountObjectsOfKind(int kind) const {
+    const int tallied = orvex::TallyCountOfKind(this, kind);
+    if (tallied >= 0) return tallied;
+    int n = 0;
+    for (int i = 0; i < GetObjectNb(); ++i) {
+        const OBJECT* o = UseObject(i);
+        if (o && o->kind == kind && !(o->state & kObjExcludedMask)) ++n;
+    }
+    return n;
+}
+
+int SCENE::CountCommonNumberingObjects() const {
+    int n = 0;
+    for (int i = 0; i < GetObjectNb(); ++i) {
+        const OBJECT* o = UseObject(i);
+        if (o && (o->state & kObjNumbered) && !(o->state & kObjExcludedMask)) ++n;
+    }
+    return n;
 }
 
 // ---- geometric tests ----

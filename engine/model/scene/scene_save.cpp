@@ -1,6 +1,6 @@
 // The save variants of a scene: the ordinary save with the finishes kept as text, a save without
-// the sales prices, a save of the selected objects only, and the scene that belongs to a
-// catalogue, kept beside the catalogue file.
+// the sales prices, and the scene that belongs to a catalogue, kept beside the catalogue file
+// (the save of the selected objects only copies them: engine/model/edit/selection_save.cpp).
 #include "engine/base/msg.h"
 #include "engine/base/string.h"
 #include "engine/catalog/catalog.h"
@@ -23,26 +23,6 @@ bool CatalogScenePath(const char* catalogName, char* path) {
     if (!CATALOGSPOOL_GetCatalogPath(catalogName, path) || !path[0]) return false;
     STSEX1Sized(path, kSpoolPathSize, "scn");
     return true;
-}
-
-// A scene record in global memory, zeroed; freed with the scene destroyed first.
-SCENE* AllocateScene() {
-    HGLOBAL h = GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, sizeof(SCENE));
-    if (!h) return nullptr;
-    void* p = GlobalLock(h);
-    GlobalUnlock(h);
-    if (!p) {
-        GlobalFree(h);
-        return nullptr;
-    }
-    std::memset(p, 0, sizeof(SCENE));
-    return static_cast<SCENE*>(p);
-}
-
-void FreeScene(SCENE* scene) {
-    if (!scene) return;
-    scene->Destroy();
-    if (HGLOBAL h = GlobalHandle(scene)) GlobalFree(h);
 }
 
 } // namespace
@@ -84,17 +64,6 @@ int SCENE::SaveWithoutPrices(const char* path) {
         objects->SetItems(kept.UseItems(), kept.count);
     kept.Destroy();
     orvex::TallyObjectsReplaced(this);
-    return result;
-}
-
-int SCENE::SaveSelection(uint32_t mask, const char* path) {
-    SCENE* work = AllocateScene();
-    if (!work) return ERR_MEMORY;
-    work->CreateFromHeader(this);
-    const int flags = (options1 & kSceneCursorMode) ? kCopyKeepCursor : 0;
-    const int result =
-        CopySelectionTo(mask, work, flags) ? work->SetForSaveAndSave(path) : ERR_MEMORY;
-    FreeScene(work);
     return result;
 }
 

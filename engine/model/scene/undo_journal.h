@@ -42,8 +42,13 @@ UndoJournal* UseUndoJournal(const SCENE* scene);
 UndoJournal* MakeUndoJournal(SCENE* scene);
 
 // The object (by its address in the object list) is about to be changed: while a step is open
-// its record is kept, once. An address outside the object list changes nothing.
+// its record is kept, once. An address outside the object list changes nothing. The keeping is
+// the undo's (engine/model/edit/undo.cpp), installed by the engine's start-up; without it no
+// record is kept.
 void KeepObjectForUndo(const SCENE* scene, const OBJECT* object);
+using UndoObjectKeeper = void (*)(const SCENE* scene, const OBJECT* object);
+// Installs the keeper (null: none); returns the one it replaces.
+UndoObjectKeeper SetUndoObjectKeeper(UndoObjectKeeper keeper);
 // Ranks and orders of the objects moved (a removal for good, an insertion before the end): the
 // journal's orders no longer name the same objects.
 void UndoObjectsShifted(const SCENE* scene);

@@ -6,7 +6,7 @@
 // and the count). Point lists move whenever the store grows, so a record never keeps an
 // address; the wall builder checks every run against the store before it reads it, and a run
 // that no longer fits its cluster counts as no run.
-#include "engine/model/edit/walls.h"
+#include "engine/model/scene/walls.h"
 #include "engine/geometry/geomath.h"
 #include "engine/geometry/path3d.h"
 #include "engine/geometry/point3d.h"

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "engine/base/penbrush.h"
-#include "engine/model/edit/walls.h"
+#include "engine/model/scene/walls.h"
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/point3d.h"
 

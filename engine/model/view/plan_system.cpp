@@ -3,7 +3,7 @@
 // dimensions. Every figure is built in a store of its own and put in place of entry n only
 // when it is whole, so that a build that fails halfway leaves the object's old entry.
 #include "engine/base/measureunit.h"
-#include "engine/model/edit/walls.h"
+#include "engine/model/scene/walls.h"
 #include "engine/geometry/geomath.h"
 #include "engine/geometry/point2d.h"
 #include "engine/base/resources/string_table.h"

@@ -3,7 +3,7 @@
 // queries give from plan primitives and wall outlines.
 #include "engine/base/list.h"
 #include "engine/model/edit/auto_contour.h"
-#include "engine/model/edit/scene_paths.h"
+#include "engine/model/scene/scene_paths.h"
 #include "engine/geometry/contour.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"

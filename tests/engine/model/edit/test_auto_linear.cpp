@@ -7,7 +7,7 @@
 #include "engine/base/list.h"
 #include "engine/base/vlist.h"
 #include "engine/catalog/catalog_records.h"
-#include "engine/model/edit/scene_paths.h"
+#include "engine/model/scene/scene_paths.h"
 #include "engine/geometry/point2d.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"

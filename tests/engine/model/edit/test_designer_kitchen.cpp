@@ -13,7 +13,7 @@
 
 #include "engine/base/list.h"
 #include "engine/model/edit/undo.h"
-#include "engine/model/scene/contact_search.h"
+#include "engine/model/edit/contact_search.h"
 #include "engine/model/scene/estimate_lines.h"
 #include "engine/model/scene/estimate_totals.h"
 #include "engine/model/scene/heading.h"

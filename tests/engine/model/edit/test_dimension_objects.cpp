@@ -3,7 +3,7 @@
 // and damaged pictures.
 #include "../scene/scene_test_util.h"
 #include "engine/draw/metafile.h"
-#include "engine/model/edit/scene_paths.h"
+#include "engine/model/scene/scene_paths.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/draw.h"
 #include "platform/kernel/heap.h"

@@ -4,7 +4,7 @@
 #include "../scene/demo_spool.h"
 #include "../scene/scene_build_util.h"
 #include "../scene/scene_test_util.h"
-#include "engine/model/edit/walls.h"
+#include "engine/model/scene/walls.h"
 #include "engine/geometry/geomath.h"
 #include "engine/draw/drawprim.h"
 #include "platform/user/ui_driver.h"

@@ -6,7 +6,7 @@
 // the object's outline on that side of the wall as its face.
 #include "tests/engine/model/view/entry3d_fixture.h"
 
-#include "engine/model/edit/walls.h"
+#include "engine/model/scene/walls.h"
 #include "engine/model/view/scene2d_internal.h"
 #include "platform/kernel/heap.h"
 

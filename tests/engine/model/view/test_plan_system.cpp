@@ -6,7 +6,7 @@
 #include "tests/engine/model/view/plan_store_test.h"
 #include "tests/engine/model/view/view_test_util.h"
 #include "engine/base/measureunit.h"
-#include "engine/model/edit/walls.h"
+#include "engine/model/scene/walls.h"
 #include "engine/draw/drawprim.h"
 #include "engine/model/view/entry_builders.h"
 #include "engine/model/view/scene2d.h"

@@ -1,8 +1,8 @@
 // The path store of a scene: paths and points, selection, navigation, containment, the
 // suitability of a path for an object, the clipboard text and the outline types.
-#include "../scene/scene_test_util.h"
+#include "scene_test_util.h"
 #include "engine/base/clipboard.h"
-#include "engine/model/edit/scene_paths.h"
+#include "engine/model/scene/scene_paths.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/model/scene/object.h"
 #include "platform/kernel/paths.h"
@@ -331,30 +331,6 @@ TEST_F(ScenePaths, SelectionCounts) {
     ASSERT_EQ(s->RemoveSelPointsInPath(a), 1);
     EXPECT_EQ(s->PathNbPoint(a), 1);
     EXPECT_EQ(s->GetFirstSelPath(), -1);
-}
-
-TEST_F(ScenePaths, ClickNextAndPreviousWrap) {
-    const int open = Add({P(0, 0), P(10, 0), P(20, 0, 0, 1)});
-    EXPECT_EQ(s->SelPathPoint(open, -2, 0, 0, 0), s->NbPath());
-    EXPECT_EQ(s->IsPathPointSelected(open, 0), 1) << "after the last of an open path: 0";
-    EXPECT_EQ(s->PathNbSelPoint(open), 1);
-    s->SelPathPoint(open, -3, 0, 0, 0);
-    EXPECT_EQ(s->IsPathPointSelected(open, 2), 1) << "before 0 of an open path: count - 1";
-    const int loop = Add({P(0, 0, 0, 1), P(10, 0), P(10, 10), P(0, 0)});
-    s->SelPathPoint(loop, -3, 0, 0, 0);
-    EXPECT_EQ(s->IsPathPointSelected(loop, 2), 1) << "before 0 of a loop: count - 2";
-    s->SelPathPoint(loop, 3, 0, 0, 0);
-    s->SelPathPoint(loop, -2, 0, 0, 0);
-    EXPECT_EQ(s->IsPathPointSelected(loop, 1), 1) << "after the last of a loop: 1";
-    // -1 only deselects; additive keeps the others and toggles.
-    EXPECT_EQ(s->SelPathPoint(loop, -1, 1, 0, 0), 1);
-    EXPECT_EQ(s->IsPathPointSelected(loop, 1), 1);
-    s->SelPathPoint(loop, 2, 1, 0, 0);
-    EXPECT_EQ(s->PathNbSelPoint(loop), 2);
-    s->SelPathPoint(loop, 2, 1, 0, 0);
-    EXPECT_EQ(s->PathNbSelPoint(loop), 1);
-    s->SelPathPoint(loop, -1, 0, 0, 0);
-    EXPECT_EQ(s->NbSelPath(), 0);
 }
 
 TEST_F(ScenePaths, RectangleSelectsPointsStrictlyInside) {

@@ -1,12 +1,13 @@
 // Scene paths: the working paths of a scene, points in a VLIST of member lists 30 (one
-// cluster per path) and 31 (14-byte points).
-#include "engine/model/edit/scene_paths.h"
+// cluster per path) and 31 (14-byte points). Drawing them and the selection that redraws
+// its points as it goes are edits (engine/model/edit/path_drawing.cpp).
+#include "engine/model/scene/scene_paths.h"
+#include "engine/model/scene/scene_paths_internal.h"
 
 #include "engine/base/clipboard.h"
 #include "engine/base/dico.h"
 #include "engine/base/msg.h"
 #include "engine/base/vlist.h"
-#include "engine/model/view/observerpoints.h"
 #include "engine/geometry/path3d.h"
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/pointtable3d.h"
@@ -24,19 +25,9 @@
 #include <string>
 #include <vector>
 
+using namespace orvex::scene_paths;
+
 namespace {
-const VLIST* Paths(const SCENE* s) {
-    return reinterpret_cast<const VLIST*>(s->UseMember(kMemberPathClusters));
-}
-
-VLIST* Paths(SCENE* s) {
-    return reinterpret_cast<VLIST*>(s->UseMember(kMemberPathClusters));
-}
-
-bool SamePoint(const POINT3D& a, const POINT3D& b) {
-    return a.x == b.x && a.y == b.y && a.z == b.z;
-}
-
 // The same points in the same cyclic order, from any start.
 bool SameRing(const POINT3D* a, const POINT3D* b, int n) {
     for (int start = 0; start < n; ++start) {
@@ -83,40 +74,8 @@ bool Blank(const SCENE* s) {
     return p->clusters.count == 1 && p->items.count == 0;
 }
 
-int Resolve(const SCENE* s, int32_t path) {
-    return path == -2 ? s->currentPath : path;
-}
-
 bool InRange(const SCENE* s, int32_t path) {
     return path >= 0 && path < Paths(s)->clusters.count;
-}
-
-bool Looped(const POINT3D* p, int n) {
-    return p && n >= 3 && SamePoint(p[0], p[n - 1]);
-}
-
-// The paths an operation takes: -1 all, -2 the current one, else the one named.
-void Range(const SCENE* s, int32_t path, int* first, int* last) {
-    const int count = Paths(s)->clusters.count;
-    if (path == -1) {
-        *first = 0;
-        *last = count - 1;
-        return;
-    }
-    path = Resolve(s, path);
-    if (path < 0 || path >= count) {
-        *first = 0;
-        *last = -1;
-        return;
-    }
-    *first = *last = path;
-}
-
-// The observer of the scene's view: elevation, perspective, none in plan.
-OBSERVER* ViewObserver(SCENE* s) {
-    if (s->viewMode == 1) return &s->store3D.elevation;
-    if (s->viewMode == 2) return &s->store3D.perspective;
-    return nullptr;
 }
 
 OBSERVER* ObserverOfView(SCENE* s, int view) {
@@ -638,34 +597,6 @@ int32_t SCENE::GetFirstSelPath() const {
     return -1;
 }
 
-int SCENE::SelPathPoint(int32_t path, int32_t point, int additive, int style, HDC dc) {
-    path = Resolve(this, path);
-    int32_t n = 0;
-    const POINT3D* p = UsePath(path, &n);
-    if (point == -2 || point == -3) {
-        const int32_t sel = GetPathFirstSelectedPoint(path);
-        const bool looped = Looped(p, n);
-        if (sel < 0 || (looped ? n < 3 : n < 2)) {
-            point = sel;
-        } else if (point == -2) {
-            point = sel + 1 < n ? sel + 1 : (looped ? 1 : 0);
-        } else {
-            point = sel > 0 ? sel - 1 : (looped ? n - 2 : n - 1);
-        }
-        if (point < 0) point = -1;
-    }
-    int result = additive;
-    if (!additive) {
-        DrawPathSel(-1, -1, style, dc);
-        PathPointSetFlags(-1, -1, 0, kPathPointSelected);
-        result = NbPath();
-    }
-    if (point == -1) return result;
-    if (point < 0 || point >= n) return result;
-    SelPointInPath(path, point, IsPathPointSelected(path, point) ? 0 : 1);
-    DrawPathSel(path, point, style, dc);
-    return NbPath();
-}
 
 int SCENE::SelPointPathInRect2D(int32_t path, const RECT2D* rect, int set, int countOnly) {
     path = Resolve(this, path);
@@ -687,16 +618,6 @@ int SCENE::SelPointPathInRect2D(int32_t path, const RECT2D* rect, int set, int c
     return count;
 }
 
-int SCENE::SelPointPathInRect2D(int32_t path, const RECT2D* rect, int additive, int style, HDC dc) {
-    if (!additive) {
-        DrawPathSel(-1, -1, style, dc);
-        PathPointSetFlags(-1, -1, 0, kPathPointSelected);
-    }
-    DrawPathSel(path, -1, style, dc);
-    const int count = SelPointPathInRect2D(path, rect, 1, 0);
-    DrawPathSel(path, -1, style, dc);
-    return count;
-}
 
 // ---- navigation ----
 
@@ -890,56 +811,7 @@ int SCENE::GetSyncPathSelPoint(int32_t path, const POINT2D* point, int32_t* poin
 
 // ---- drawing and the clipboard ----
 
-int SCENE::DrawPathSel(int32_t path, int32_t point, int style, HDC dc) {
-    OBSERVER* o = ViewObserver(this);
-    int first = 0, last = -1;
-    Range(this, path, &first, &last);
-    for (int k = first; k <= last; ++k) {
-        int32_t n = 0;
-        const POINT3D* p = UsePath(k, &n);
-        for (int i = 0; p && i < n; ++i) {
-            if (point == -1 ? !(p[i].GetProps() & kPathPointSelected) : i != point) continue;
-            bool repeat = false;
-            for (int j = 0; j < i && !repeat; ++j)
-                repeat = (p[j].GetProps() & kPathPointSelected) && SamePoint(p[j], p[i]);
-            if (!repeat) PT33(p + i, 1, o, dc, style | 8);
-        }
-    }
-    return NbPath();
-}
 
-int SCENE::DrawPath(int32_t path, int style, int32_t offset, HDC dc) {
-    OBSERVER* o = ViewObserver(this);
-    int first = 0, last = -1;
-    Range(this, path, &first, &last);
-    for (int k = last; k >= first; --k) {
-        int32_t n = 0;
-        const POINT3D* p = UsePath(k, &n);
-        if (!p || n <= 0) continue;
-        TLIST<POINT3D> drawn;
-        drawn.Create(64);
-        if (offset == 0) {
-            int s = style | 0x510;
-            if (viewMode != 2) s |= 0x200;
-            if (POINT3D::Path_ExpandArcs(p, n, &drawn, 1, 0))
-                PT34(static_cast<POINT3D*>(drawn.UseItem(0)), drawn.count, o, dc, s);
-            DrawPathSel(k, -1, style, dc);
-        } else {
-            // The band is built on the path itself, drawn, and the path put back as it was.
-            drawn.AddItems(p, n);
-            if (BuildPolygonFromPath(k, -offset)) {
-                int32_t m = 0;
-                const POINT3D* band = UsePath(k, &m);
-                PT34(band, m, o, dc, style | 0x800);
-                SetPathPoints(k, static_cast<const POINT3D*>(drawn.UseItem(0)), drawn.count);
-            } else {
-                PT34(static_cast<POINT3D*>(drawn.UseItem(0)), drawn.count, o, dc, style | 0x800);
-            }
-        }
-        drawn.Destroy();
-    }
-    return NbPath();
-}
 
 int SCENE::CopyPathPointsInClipBoard(int32_t path, HWND window) {
     int32_t n = 0;

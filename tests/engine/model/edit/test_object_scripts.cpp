@@ -2,9 +2,9 @@
 // directives, setting a script and rebuilding the object on a block of the local catalogue
 // copy that carries it, putting it back on its reference, and the object wizard runner with
 // its allow-listed programs and libraries.
-#include "demo_spool.h"
-#include "scene_build_util.h"
-#include "scene_test_util.h"
+#include "../scene/demo_spool.h"
+#include "../scene/scene_build_util.h"
+#include "../scene/scene_test_util.h"
 
 #include "engine/model/scene/callparams.h"
 #include "engine/base/inifile.h"

@@ -1,9 +1,9 @@
-// Edits of one placed object and the filling of records from a catalogue: lines within a
-// heading, sizes with their limits and the front cuts of plan articles, moves with dependants,
-// duplicates, parametric placement, estimate and price flags, scene defaults and catalogue
-// checks. Rebuilds are seen in what the objects' plan and 3D entries hold.
-#include "finish_scene_fixture.h"
-#include "scene_test_util.h"
+// Edits of one placed object: lines within a heading, sizes with their limits and the front
+// cuts of plan articles, moves with dependants, duplicates, parametric placement, attribute
+// pasting, estimate and price flags, and catalogue checks. Rebuilds are seen in what the
+// objects' plan and 3D entries hold.
+#include "../scene/finish_scene_fixture.h"
+#include "../scene/scene_test_util.h"
 
 #include "engine/base/list.h"
 #include "engine/catalog/catalog.h"
@@ -691,64 +691,6 @@ TEST_F(PriceFlags, AnUnpricedObjectIsLeftAlone) {
     EXPECT_EQ(s->SetObjectOutOfPrice(3, 1), 0);
     EXPECT_EQ(s->SetObjectFlag64(3, 0x2, 1), 0);
     EXPECT_EQ(F(3), 0u);
-}
-
-// ---- scene defaults and initialisation from the catalogue ----
-
-TEST_F(ObjectEdits, SceneDefaultsGiveWallsTheirPensAndMarkNewObjects) {
-    for (int i = 0; i < 8; ++i) {
-        std::memset(&s->wallPens[i], 0x10 + i, sizeof(SPEN));
-        std::memset(&s->wallBrushes[i], 0x40 + i, sizeof(SBRUSH));
-    }
-    OBJECT wall;
-    wall.InitAsKind(OBJTYPE_WALL, 0);
-    s->ApplyObjectSceneDefaults(&wall);
-    EXPECT_EQ(std::memcmp(wall.pens, s->wallPens, sizeof wall.pens), 0);
-    EXPECT_EQ(std::memcmp(wall.brushes, s->wallBrushes, sizeof wall.brushes), 0);
-    EXPECT_EQ(wall.flags2 & 0x100, 0x100u);
-
-    OBJECT text;
-    text.InitAsKind(OBJTYPE_TEXT, 0);
-    const std::string pens(reinterpret_cast<const char*>(text.pens), sizeof text.pens);
-    s->options1 |= 0x2;
-    s->ApplyObjectSceneDefaults(&text);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(text.pens), sizeof text.pens), pens);
-    EXPECT_EQ(text.flags2 & 0x100, 0u) << "the scene turns the mark off";
-}
-
-TEST_F(CatalogEdits, InitialisationFromTheCatalogue) {
-    OBJECT o;
-    EXPECT_EQ(s->InitObjectFromCatalog(&o, "DEMO", int16_t(cat_), int16_t(unit_), 0), 1);
-    EXPECT_EQ(std::string(o.reference, 6), "EDUNIT");
-    EXPECT_EQ(o.flags2 & 0x100, 0x100u) << "scene defaults applied";
-    OBJECT none;
-    std::memset(&none, 0, sizeof none);
-    EXPECT_EQ(s->InitObjectFromCatalog(&none, "NOSUCHCAT", int16_t(cat_), int16_t(unit_), 0), 0);
-    EXPECT_EQ(none.flags2 & 0x100, 0u) << "no defaults on failure";
-
-    // By element rank: the catalogue's own ranks, open when asked.
-    const int rank = o.element;
-    OBJECT byRank;
-    EXPECT_EQ(s->InitObjectFromCatalogRank(&byRank, "DEMO", rank, 1), 1);
-    EXPECT_EQ(+byRank.element, rank);
-    EXPECT_TRUE(byRank.state & kObjOpen);
-    EXPECT_EQ(s->InitObjectFromCatalogRank(&byRank, "NOSUCHCAT", 0, 0), 0);
-    EXPECT_EQ(s->InitObjectFromCatalogRank(&byRank, "DEMO", -1, 0), 0);
-    EXPECT_EQ(s->InitObjectFromCatalogRank(&byRank, "DEMO", 1 << 20, 0), 0);
-
-    // By reference, with sizes, position and an angle in degrees.
-    OBJECT byRef;
-    EXPECT_EQ(s->InitObjectFromReference(&byRef, "DEMO", "EDUNIT", 0, 700, -1, -1, 100, 200, 300, 0,
-                                         90.0, 0),
-              1);
-    EXPECT_EQ(+byRef.size.x, 700);
-    EXPECT_EQ(+byRef.size.y, 580);
-    EXPECT_EQ(+byRef.pos.x, 100);
-    EXPECT_NEAR(+byRef.angle, kPi / 2, 1e-12);
-    EXPECT_EQ(byRef.flags2 & 0x100, 0x100u);
-    EXPECT_EQ(
-        s->InitObjectFromReference(&byRef, "DEMO", "NO_SUCH_REF", 0, -1, -1, -1, 0, 0, 0, -1, 0, 0),
-        0);
 }
 
 TEST_F(CatalogEdits, CatalogueItemCheck) {

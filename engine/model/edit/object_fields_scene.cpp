@@ -2,7 +2,7 @@
 // read (distances along the host, groups, descriptions and comments, supplier, generic and
 // heading names, counts), and the writes that move, resize, reprice, select or rebuild the
 // object rather than only store a value.
-#include "engine/model/scene/object_fields_scene.h"
+#include "engine/model/edit/object_fields_scene.h"
 
 #include "engine/model/scene/suplist.h"
 #include "engine/base/list.h"

@@ -1,10 +1,10 @@
 // Replacing objects: the new object takes the old one's place, angles, number and, on
 // request, the ids of the old object and its constituents; openings are replaced only by
 // openings and keep their wall; a replacement that adds nothing puts the old object back.
-#include "scene_build_util.h"
-#include "scene_test_util.h"
+#include "../scene/scene_build_util.h"
+#include "../scene/scene_test_util.h"
 
-#include "engine/model/edit/scene_paths.h"
+#include "engine/model/scene/scene_paths.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 #include "platform/user/ui_driver.h"

@@ -1,13 +1,13 @@
 // Object information by number through the scene: the fields only the scene can read, and the
 // writes that move, reprice, select, comment or rebuild the object.
-#include "finish_fixture.h"
-#include "scene_test_util.h"
+#include "../scene/finish_fixture.h"
+#include "../scene/scene_test_util.h"
 
 #include "engine/model/scene/generic.h"
 #include "engine/model/scene/heading.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_fields.h"
-#include "engine/model/scene/object_fields_scene.h"
+#include "engine/model/edit/object_fields_scene.h"
 #include "engine/model/scene/scene.h"
 
 #include <gtest/gtest.h>

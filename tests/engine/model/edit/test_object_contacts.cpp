@@ -3,8 +3,8 @@
 // out of a wall corner. The objects have real entries: a box's plan entry is its footprint
 // with its anchors at its first two corners and its 3D entry the six faces of its box; walls
 // are built by the production builders.
-#include "scene_build_util.h"
-#include "scene_test_util.h"
+#include "../scene/scene_build_util.h"
+#include "../scene/scene_test_util.h"
 
 #include "engine/base/list.h"
 #include "engine/geometry/rect2d.h"
@@ -616,32 +616,6 @@ TEST_F(ObjectContactsTest, WallCornerPushTurnsOnTheCornerAngleAndWide) {
         EXPECT_EQ(+s->UseObject(box)->pos.y, -200);
         for (const int r : {a, b, box})
             s->UseObject(r)->state = kObjDeleted;
-    }
-}
-
-// ---- build geometry ----
-
-class ObjectContactsDemoTest : public DemoScene {};
-
-TEST_F(ObjectContactsDemoTest, PlanArticlesTakeTheirElementsWidthAndDepth) {
-    OBJECT o;
-    o.Init();
-    ASSERT_EQ(o.InitFromReference("DEMO", "MB1P045", 0, 0), 1);
-    const POINT3D catalogued = o.size;
-    ASSERT_GT(catalogued.x, 0);
-    o.size.x += 100;
-    o.size.y += 50;
-    const int r = AppendTestRecord(s, o, 500);
-    ASSERT_GE(r, 0);
-    for (const uint8_t kind : {uint8_t(OBJTYPE_STANDARD), uint8_t(OBJTYPE_PLAN)}) {
-        s->UseObject(r)->kind = kind;
-        POINT3D size{}, position{};
-        s->GetObjectBuildGeometry(r, nullptr, &size, &position, nullptr, nullptr, nullptr, nullptr,
-                                  nullptr, nullptr, nullptr);
-        const bool fromElement = kind == OBJTYPE_PLAN;
-        EXPECT_EQ(+size.x, fromElement ? +catalogued.x : +catalogued.x + 100) << int(kind);
-        EXPECT_EQ(+size.y, fromElement ? +catalogued.y : +catalogued.y + 50) << int(kind);
-        EXPECT_EQ(+size.z, +catalogued.z) << int(kind);
     }
 }
 

@@ -1,6 +1,6 @@
-// Object creation and edits: filling a record from a catalogue before it enters the scene, and
-// the edits of one placed object (duplicate, move, resize, parametric placement, attribute
-// pasting, line within its heading, estimate and price flags). Each edit keeps the scene
+// Object edits: the check of an object's catalogue item, and the edits of one placed object
+// (duplicate, move, resize, parametric placement, attribute pasting, line within its heading,
+// estimate and price flags). Each edit keeps the scene
 // consistent around the object: its entries, its dependants, its wall, its cuts, its price.
 //
 // One object is handed to the selection operations with the work mark (state bit 0x4): the
@@ -23,12 +23,9 @@
 
 namespace {
 
-// Second flag word: out of the estimate, out of the price, new-object mark.
+// Second flag word: out of the estimate, out of the price.
 constexpr uint32_t kObj2OutOfEstimate = 0x0002;
 constexpr uint32_t kObj2OutOfPrice = 0x0004;
-constexpr uint32_t kObj2NewObject = 0x0100;
-// First option word: new objects get no new-object mark.
-constexpr uint32_t kSceneNoNewObjectMark = 0x00000002u;
 // State bit of a plan article that grows on its free side.
 constexpr uint32_t kObjGrowsOnFreeSide = 0x0200;
 // Block flag: the object follows the best element of its block for its size.
@@ -110,53 +107,7 @@ std::string ListText(const LIST* l) {
 } // namespace
 
 // ---------------------------------------------------------------------------------------
-// Initialisation
-
-void SCENE::ApplyObjectSceneDefaults(OBJECT* object) {
-    if (!object) return;
-    if (object->kind == OBJTYPE_WALL) {
-        object->SetKind(OBJTYPE_WALL);
-        orvex::TallyObjectChanged(this, object);
-        std::memcpy(object->pens, wallPens, sizeof object->pens);
-        std::memcpy(object->brushes, wallBrushes, sizeof object->brushes);
-    }
-    if (!(options1 & kSceneNoNewObjectMark)) object->flags2 |= kObj2NewObject;
-}
-
-int SCENE::InitObjectFromCatalog(OBJECT* object, const char* catalogName, int16_t category,
-                                 int16_t block, int16_t element) {
-    if (!object || !catalogName) return 0;
-    const int ok = object->InitFromCatalog(catalogName, category, block, element, unitRank, 0);
-    if (ok) ApplyObjectSceneDefaults(object);
-    return ok;
-}
-
-int SCENE::InitObjectFromReference(OBJECT* object, const char* catalogName, const char* reference,
-                                   int handing, int width, int depth, int height, int x, int y,
-                                   int altitude, int altitudeType, double angleDegrees, int open) {
-    if (!object || !catalogName || !reference) return 0;
-    if (!object->InitFromReferenceAt(catalogName, reference, handing, width, depth, height, x, y,
-                                     altitude, altitudeType, angleDegrees, open, unitRank))
-        return 0;
-    ApplyObjectSceneDefaults(object);
-    InitObjectGenericAndFinishes(object, 3);
-    return 1;
-}
-
-int SCENE::InitObjectFromCatalogRank(OBJECT* object, const char* catalogName, int elementRank,
-                                     int open) {
-    if (!object || !catalogName) return 0;
-    int handle = 0;
-    const CATALOG* c = LCUCS1(catalogName, &handle);
-    if (!c) return 0;
-    int16_t category = -1, block = -1, element = -1;
-    // An element rank outside the catalogue gives no record: reported like a missing item.
-    if (elementRank < 0 || !c->EltFromRank(elementRank, &category, &block, &element)) return 0;
-    if (!InitObjectFromCatalog(object, catalogName, category, block, element)) return 0;
-    if (open) object->state |= kObjOpen;
-    InitObjectGenericAndFinishes(object, 2);
-    return 1;
-}
+// Catalogue item check
 
 int SCENE::CheckObjectCatalogItem(int rank) {
     OBJECT* o = UseObject(rank);

@@ -10,6 +10,7 @@
 #include "tests/support/test_folder.h"
 
 #include "engine/base/file.h"
+#include "engine/base/resources/dialogs.h"
 #include "engine/base/hooks.h"
 #include "engine/base/msg.h"
 #include "engine/catalog/catalog_list.h"
@@ -99,6 +100,8 @@ class CatalogUpdate : public finishtest::DemoFinishes {
         g_boxes.clear();
         g_answers.clear();
         platform::ui::Reset();
+        // The reset drops the engine's dialogs too; later tests of the program ask through them.
+        orvex::RegisterEngineDialogs();
         orvex::ResetSceneLookupCaches();
         DemoFinishes::TearDown();
     }

@@ -3,7 +3,7 @@
 // of its constituents; the old one stays in the list, deleted, for undo.
 #include "engine/base/list.h"
 #include "engine/base/vlist.h"
-#include "engine/model/edit/scene_paths.h"
+#include "engine/model/scene/scene_paths.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 

@@ -1,0 +1,53 @@
+// Selecting path points by clicks that redraw the selection as they go: the next and the
+// previous point wrap at the ends of an open path and of a loop, additive clicks toggle.
+#include "../scene/scene_test_util.h"
+
+#include "engine/model/scene/scene_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+POINT3D P(int32_t x, int32_t y, int32_t z = 0, uint8_t props = 0) {
+    return POINT3D{x, y, z, int16_t(props << 8)};
+}
+
+class ScenePaths : public SceneTest {
+  protected:
+    void SetUp() override {
+        SceneTest::SetUp();
+        ASSERT_EQ(s->NewPath(), 1);
+    }
+    int Add(std::vector<POINT3D> pts) {
+        EXPECT_EQ(s->AddPath(nullptr, pts.data(), int(pts.size())), 1);
+        return s->NbPath() - 1;
+    }
+};
+
+TEST_F(ScenePaths, ClickNextAndPreviousWrap) {
+    const int open = Add({P(0, 0), P(10, 0), P(20, 0, 0, 1)});
+    EXPECT_EQ(s->SelPathPoint(open, -2, 0, 0, 0), s->NbPath());
+    EXPECT_EQ(s->IsPathPointSelected(open, 0), 1) << "after the last of an open path: 0";
+    EXPECT_EQ(s->PathNbSelPoint(open), 1);
+    s->SelPathPoint(open, -3, 0, 0, 0);
+    EXPECT_EQ(s->IsPathPointSelected(open, 2), 1) << "before 0 of an open path: count - 1";
+    const int loop = Add({P(0, 0, 0, 1), P(10, 0), P(10, 10), P(0, 0)});
+    s->SelPathPoint(loop, -3, 0, 0, 0);
+    EXPECT_EQ(s->IsPathPointSelected(loop, 2), 1) << "before 0 of a loop: count - 2";
+    s->SelPathPoint(loop, 3, 0, 0, 0);
+    s->SelPathPoint(loop, -2, 0, 0, 0);
+    EXPECT_EQ(s->IsPathPointSelected(loop, 1), 1) << "after the last of a loop: 1";
+    // -1 only deselects; additive keeps the others and toggles.
+    EXPECT_EQ(s->SelPathPoint(loop, -1, 1, 0, 0), 1);
+    EXPECT_EQ(s->IsPathPointSelected(loop, 1), 1);
+    s->SelPathPoint(loop, 2, 1, 0, 0);
+    EXPECT_EQ(s->PathNbSelPoint(loop), 2);
+    s->SelPathPoint(loop, 2, 1, 0, 0);
+    EXPECT_EQ(s->PathNbSelPoint(loop), 1);
+    s->SelPathPoint(loop, -1, 0, 0, 0);
+    EXPECT_EQ(s->NbSelPath(), 0);
+}
+
+} // namespace

@@ -1,0 +1,168 @@
+// The rebuilds the scene's own operations ask for, and the keeping of objects for undo, run
+// through what the engine's start-up installs: it is there in every program that loads the
+// engine, a stand-in sees every request, and without it a request fails and changes nothing.
+#include "scene_test_util.h"
+
+#include "engine/model/edit/undo.h"
+#include "engine/model/scene/object_rebuild.h"
+#include "engine/model/scene/undo_journal.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+// Installs services for one test and puts back the ones it found, whatever the test's outcome.
+class InstalledRebuild {
+  public:
+    explicit InstalledRebuild(ObjectRebuildServices* services)
+        : previous_(SCENE_SetObjectRebuild(services)) {}
+    ~InstalledRebuild() { SCENE_SetObjectRebuild(previous_); }
+    InstalledRebuild(const InstalledRebuild&) = delete;
+    InstalledRebuild& operator=(const InstalledRebuild&) = delete;
+
+  private:
+    ObjectRebuildServices* previous_;
+};
+
+// Hands every request on to the production services and notes it.
+class RecordingRebuild final : public ObjectRebuildServices {
+  public:
+    struct Call {
+        SCENE* scene;
+        int rank;
+        uint32_t flags;
+        bool colours;
+    };
+    int UpdateObject(SCENE* scene, int rank, uint32_t flags) override {
+        calls.push_back({scene, rank, flags, false});
+        return SCENE_ProductionObjectRebuild()->UpdateObject(scene, rank, flags);
+    }
+    int UpdateObjectColors(SCENE* scene, int rank, int withFinishes) override {
+        calls.push_back({scene, rank, uint32_t(withFinishes), true});
+        return SCENE_ProductionObjectRebuild()->UpdateObjectColors(scene, rank, withFinishes);
+    }
+    void UpdateCountedComponents(SCENE* scene) override {
+        SCENE_ProductionObjectRebuild()->UpdateCountedComponents(scene);
+    }
+    int SetSelectionGenericHeight(SCENE* scene, int mask, int height) override {
+        return SCENE_ProductionObjectRebuild()->SetSelectionGenericHeight(scene, mask, height);
+    }
+    int GetObjectPathPoints(SCENE* scene, int rank, int32_t z, LIST* points2D,
+                            LIST* points3D) override {
+        return SCENE_ProductionObjectRebuild()->GetObjectPathPoints(scene, rank, z, points2D,
+                                                                    points3D);
+    }
+    std::vector<Call> calls;
+};
+
+class ObjectRebuild : public SceneTest {
+  protected:
+    void SetUp() override {
+        SceneTest::SetUp();
+        s->wallThickness = 200;
+        s->wallHeight = 2500;
+        const POINT3D a{0, 0, 0, 0}, b{3000, 0, 0, 0};
+        wall_ = s->PutSystemObject(OBJTYPE_WALL, &a, &b, 0, -1, -1, 0);
+        ASSERT_GE(wall_, 0);
+    }
+    // The least x of the wall's plan outline.
+    int32_t PlanLeft() const {
+        int32_t n = 0;
+        const POINT2D* p = s->UseObjectPlanPoints(wall_, &n);
+        EXPECT_GT(n, 0);
+        int32_t left = INT32_MAX;
+        for (int32_t i = 0; p && i < n; ++i)
+            left = std::min(left, int32_t{p[i].x});
+        return left;
+    }
+    int wall_ = -1;
+};
+
+TEST_F(ObjectRebuild, TheStartUpInstallsTheProductionServices) {
+    EXPECT_EQ(SCENE_UseObjectRebuild(), SCENE_ProductionObjectRebuild());
+}
+
+TEST_F(ObjectRebuild, TheSceneAsksTheInstalledServicesAndTheEntriesFollowTheRecord) {
+    RecordingRebuild recording;
+    InstalledRebuild installed(&recording);
+    const int32_t before = PlanLeft();
+    s->UseObject(wall_)->pos.x += 500;
+    EXPECT_EQ(s->UpdateObject(wall_, SCENE::kUpdateNoRedraw), wall_);
+    EXPECT_EQ(PlanLeft(), before + 500);
+    s->UpdateObjectColors(wall_, 1);
+    ASSERT_GE(recording.calls.size(), 2u);
+    EXPECT_EQ(recording.calls.front().scene, s);
+    EXPECT_EQ(recording.calls.front().rank, wall_);
+    EXPECT_EQ(recording.calls.front().flags, SCENE::kUpdateNoRedraw);
+    EXPECT_FALSE(recording.calls.front().colours);
+    EXPECT_TRUE(recording.calls.back().colours);
+    EXPECT_EQ(recording.calls.back().rank, wall_);
+}
+
+TEST_F(ObjectRebuild, WithoutServicesAnUpdateFailsAndLeavesTheEntriesAlone) {
+    InstalledRebuild none(nullptr);
+    const int32_t before = PlanLeft();
+    s->UseObject(wall_)->pos.x += 500;
+    EXPECT_EQ(s->UpdateObject(wall_, 0), -1);
+    EXPECT_EQ(s->UpdateObjectColors(wall_, 1), 0);
+    EXPECT_EQ(PlanLeft(), before);
+    // Refused ranks stay refused too.
+    EXPECT_EQ(s->UpdateObject(-1, 0), -1);
+    EXPECT_EQ(s->UpdateObject(s->GetObjectNb(), 0), -1);
+}
+
+TEST_F(ObjectRebuild, WithoutServicesTheOtherRebuildsChangeNothing) {
+    s->UseObject(wall_)->generic = -1;
+    InstalledRebuild none(nullptr);
+    const int32_t before = PlanLeft();
+    s->UseObject(wall_)->state |= kObjWorkMark;
+    EXPECT_EQ(s->SetSelectionGenericHeight(int(kObjWorkMark), 900), 0);
+    s->UseObject(wall_)->state &= ~kObjWorkMark;
+    s->UpdateCountedComponents();
+    TLIST<POINT2D> plan;
+    TLIST<POINT3D> path;
+    plan.Create(8);
+    path.Create(8);
+    EXPECT_EQ(s->GetObjectPathPoints(wall_, 0, &plan, &path), 0);
+    EXPECT_EQ(plan.count, 0);
+    plan.Destroy();
+    path.Destroy();
+    EXPECT_EQ(PlanLeft(), before);
+}
+
+// Puts back the undo keeper a test found, whatever the test's outcome.
+class InstalledKeeper {
+  public:
+    explicit InstalledKeeper(orvex::UndoObjectKeeper keeper)
+        : previous_(orvex::SetUndoObjectKeeper(keeper)) {}
+    ~InstalledKeeper() { orvex::SetUndoObjectKeeper(previous_); }
+    InstalledKeeper(const InstalledKeeper&) = delete;
+    InstalledKeeper& operator=(const InstalledKeeper&) = delete;
+    orvex::UndoObjectKeeper previous() const { return previous_; }
+
+  private:
+    orvex::UndoObjectKeeper previous_;
+};
+
+TEST_F(ObjectRebuild, TheUndoKeepsWhatIsHandedOutOnlyWithItsKeeperInstalled) {
+    {
+        InstalledKeeper probe(nullptr);
+        EXPECT_EQ(probe.previous(), &orvex::KeepObjectRecordForUndo) << "the start-up's keeper";
+    }
+    const int32_t x = s->UseObject(wall_)->pos.x;
+    for (const bool keeper : {true, false}) {
+        InstalledKeeper installed(keeper ? &orvex::KeepObjectRecordForUndo : nullptr);
+        s->GetAction(kActionMove);
+        s->UseObject(wall_)->pos.x = x + 700;
+        s->CancelAction();
+        EXPECT_EQ(s->UseObject(wall_)->pos.x, keeper ? x : x + 700)
+            << (keeper ? "kept, so put back" : "nothing kept, nothing put back");
+        s->UseObject(wall_)->pos.x = x;
+    }
+}
+
+} // namespace
