@@ -6,7 +6,7 @@
 #include "engine/base/dico.h"
 #include "engine/base/msg.h"
 #include "engine/base/vlist.h"
-#include "engine/model/view/observerpoints.h"
+#include "engine/model/scene/observerpoints.h"
 #include "engine/geometry/path3d.h"
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/pointtable3d.h"

@@ -5,8 +5,8 @@
 #include "pick_fixture.h"
 
 #include "engine/base/list.h"
-#include "engine/model/view/observerpoints.h"
-#include "engine/model/view/view_queries.h"
+#include "engine/model/scene/observerpoints.h"
+#include "engine/model/scene/view_queries.h"
 #include "platform/gdi/gdi.h"
 #include "tests/platform/gdi/gdi_fixture.h"
 #include "tests/support/real_entries.h"
