@@ -6,7 +6,7 @@
 #include "bench/bench_scene.h"
 
 #include "engine/draw/drawprim.h"
-#include "engine/model/view/scene2d.h"
+#include "engine/model/scene/scene2d.h"
 
 #include <benchmark/benchmark.h>
 

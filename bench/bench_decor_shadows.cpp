@@ -7,7 +7,7 @@
 
 #include "engine/geometry/pointtable3d.h"
 #include "engine/model/scene/object.h"
-#include "engine/model/view/scene2d.h"
+#include "engine/model/scene/scene2d.h"
 
 #include <benchmark/benchmark.h>
 

@@ -16,7 +16,7 @@
 #include "engine/model/edit/undo.h"
 #include "engine/model/scene/estimate_lines.h"
 #include "engine/model/scene/heading.h"
-#include "engine/model/view/scene2d.h"
+#include "engine/model/scene/scene2d.h"
 #include "platform/gdi/gdi.h"
 
 #include <benchmark/benchmark.h>

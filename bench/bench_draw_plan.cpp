@@ -9,7 +9,7 @@
 #include "engine/geometry/rect2d.h"
 #include "engine/model/view/drawentries.h"
 #include "engine/draw/drawprim.h"
-#include "engine/model/view/scene2d.h"
+#include "engine/model/scene/scene2d.h"
 #include "platform/gdi/gdi.h"
 
 #include <benchmark/benchmark.h>

@@ -2,7 +2,7 @@
 // five 3D points each): removing every other object's 3D entry in one pass over each list
 // beside one entry at a time, and replacing every 3D entry from a scratch store as a rebuild
 // of all objects does.
-#include "engine/model/view/scene2d.h"
+#include "engine/model/scene/scene2d.h"
 
 #include <benchmark/benchmark.h>
 

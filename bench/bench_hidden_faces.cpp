@@ -10,7 +10,7 @@
 #include "engine/geometry/point3d.h"
 #include "engine/draw/drawprim.h"
 #include "engine/draw/observer.h"
-#include "engine/model/view/scene2d.h"
+#include "engine/model/scene/scene2d.h"
 
 #include <benchmark/benchmark.h>
 

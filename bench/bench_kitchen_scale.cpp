@@ -8,7 +8,7 @@
 #include "bench/bench_kitchen_view.h"
 
 #include "engine/model/scene/heading.h"
-#include "engine/model/view/scene2d.h"
+#include "engine/model/scene/scene2d.h"
 #include "platform/gdi/gdi.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 // The drawing-entry store at the size of a whole kitchen's 3D store (4,000 part entries of
 // three primitives with five points each): appending the entries, and removing every other
 // one in one pass over each list beside one range at a time.
-#include "engine/model/view/scene2d.h"
+#include "engine/model/scene/scene2d.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,7 +6,7 @@
 // view; the export adds the encoding of a fixed number of pixels.
 #include "bench/bench_kitchen_view.h"
 
-#include "engine/model/view/scene2d.h"
+#include "engine/model/scene/scene2d.h"
 #include "platform/gdi/gdi.h"
 
 #include <benchmark/benchmark.h>

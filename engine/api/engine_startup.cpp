@@ -23,6 +23,7 @@
 #include "engine/model/edit/undo.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/scene_session.h"
+#include "engine/model/scene/store_releases.h"
 #include "engine/draw/dc.h"
 #include "engine/base/resources/bitmaps.h"
 #include "engine/base/resources/dialogs.h"
@@ -30,6 +31,7 @@
 #include "engine/model/view/direct3d.h"
 #include "engine/model/view/page_texts.h"
 #include "engine/model/view/photo_renderer.h"
+#include "engine/model/view/scene_building.h"
 #include "platform/gdi/printer.h"
 #include "platform/user/common_dialogs.h"
 #include "platform/user/window_dc.h"
@@ -70,6 +72,8 @@ void EngineStartup() {
     VIEW_InstallCatalogSceneHooks();           // article images are drawn in scenes
     SCENE_SetObjectRebuild(SCENE_ProductionObjectRebuild()); // scenes rebuild their objects
     SetUndoObjectKeeper(KeepObjectRecordForUndo);            // and keep them for undo
+    STORE_SetReleaseServices(STORE_ProductionReleaseServices()); // the stores' textures and decor
+    VIEW_SetSceneBuildingServices(EDIT_ProductionSceneBuildingServices()); // scratch scenes filled
     CLIENTAPP_Init();                          // the client link's keywords, empty
     // What the scenes ask of the session layer above them: the seller's name and the photo
     // settings, the plug-in events of pricing, the keywords of a page's title block.

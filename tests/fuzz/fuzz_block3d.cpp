@@ -8,7 +8,7 @@
 #include "engine/catalog/catalog_geolists.h"
 #include "engine/geometry/primitive.h"
 #include "engine/model/view/block3d.h"
-#include "engine/model/view/scene2d.h"
+#include "engine/model/scene/scene2d.h"
 #include "platform/kernel/files.h"
 #include "tests/fuzz/fuzz_catalog_support.h"
 

@@ -10,7 +10,7 @@
 #include "engine/geometry/primitive.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/model/view/drawentries.h"
-#include "engine/model/view/scene2d.h"
+#include "engine/model/scene/scene2d.h"
 #include "platform/gdi/gdi.h"
 #include "tests/fuzz/fuzz_catalog_support.h"
 

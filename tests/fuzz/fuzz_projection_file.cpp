@@ -5,8 +5,8 @@
 #include "engine/geometry/rect2d.h"
 #include "engine/model/view/drawentries.h"
 #include "engine/draw/drawprim.h"
-#include "engine/model/view/scene2d.h"
-#include "engine/model/view/scene2d_internal.h"
+#include "engine/model/scene/scene2d.h"
+#include "engine/model/scene/scene2d_internal.h"
 #include "platform/gdi/gdi.h"
 #include "tests/fuzz/fuzz_support.h"
 

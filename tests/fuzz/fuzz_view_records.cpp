@@ -3,7 +3,7 @@
 // the store's entries kept, as a loaded scene would.
 #include "engine/draw/cursor.h"
 #include "engine/draw/observer.h"
-#include "engine/model/view/scene2d.h"
+#include "engine/model/scene/scene2d.h"
 #include "platform/gdi/gdi.h"
 #include "tests/fuzz/fuzz_support.h"
 

@@ -16,9 +16,9 @@
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/object_tally.h"
 #include "engine/draw/observer.h"
-#include "engine/model/view/scene2d.h"
-#include "engine/model/view/view_queries.h"
-#include "engine/model/view/wall_facing.h"
+#include "engine/model/scene/scene2d.h"
+#include "engine/model/scene/view_queries.h"
+#include "engine/model/scene/wall_facing.h"
 
 #include <algorithm>
 #include <cmath>

@@ -12,7 +12,7 @@
 #include "engine/model/scene/object_tally.h"
 #include "engine/model/scene/object_array.h"
 #include "engine/model/scene/scene.h"
-#include "engine/model/view/view_queries.h"
+#include "engine/model/scene/view_queries.h"
 #include "platform/user/system.h"
 
 #include <climits>

@@ -14,7 +14,7 @@
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/undo_journal.h"
 #include "engine/model/scene/object_tally.h"
-#include "engine/model/view/interactivity.h"
+#include "engine/model/scene/interactivity.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,7 +9,7 @@
 #include "engine/geometry/rect2d.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
-#include "engine/model/view/view_queries.h"
+#include "engine/model/scene/view_queries.h"
 
 #include <algorithm>
 #include <cmath>

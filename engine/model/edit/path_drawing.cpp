@@ -7,7 +7,7 @@
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/scene_paths.h"
 #include "engine/model/scene/scene_paths_internal.h"
-#include "engine/model/view/observerpoints.h"
+#include "engine/model/scene/observerpoints.h"
 
 using namespace orvex::scene_paths;
 

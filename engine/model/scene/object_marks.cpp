@@ -17,7 +17,7 @@
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/object_tally.h"
 #include "engine/draw/observer.h"
-#include "engine/model/view/scene2d.h"
+#include "engine/model/scene/scene2d.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -594,6 +594,18 @@ int SCENE::ApplyObjectLayers(int rank, int recurse) {
         }
     }
     return changedAny;
+}
+
+void SCENE::UpdateAllObjectsLayers() {
+    // Hosts first: a hosted object follows the layers of the wall that holds it.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int rank = 0; rank < GetObjectNb(); ++rank) {
+            const OBJECT* o = UseObject(rank);
+            if (!o) continue;
+            const bool hosted = o->host >= 0;
+            if (hosted == (pass == 1)) ApplyObjectLayers(rank, pass);
+        }
+    }
 }
 
 void SCENE::SetObjectLayer(int rank, int layer) {

@@ -1,8 +1,8 @@
 #include "engine/model/scene/plan_bounds_index.h"
 
 #include "engine/model/scene/scene.h"
-#include "engine/model/view/entry_outline_bounds.h"
-#include "engine/model/view/scene2d.h"
+#include "engine/model/scene/entry_outline_bounds.h"
+#include "engine/model/scene/scene2d.h"
 
 #include <algorithm>
 

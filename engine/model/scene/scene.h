@@ -17,7 +17,7 @@
 #include "engine/geometry/point3d.h"
 #include "engine/draw/cursor.h"
 #include "engine/draw/observer.h"
-#include "engine/model/view/scene2d.h"
+#include "engine/model/scene/scene2d.h"
 #include "platform/gdi/enhmetafile.h"
 
 #include <cstddef>

@@ -13,7 +13,7 @@
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/undo_journal.h"
 #include "engine/model/scene/undo_step.h"
-#include "engine/model/view/wall_facing.h"
+#include "engine/model/scene/wall_facing.h"
 #include "platform/kernel/codepage.h"
 
 #include <cmath>

@@ -20,8 +20,8 @@
 #include "engine/geometry/primitive.h"
 #include "engine/draw/drawprim.h"
 #include "engine/draw/observer.h"
-#include "engine/model/view/scene2d.h"
-#include "engine/model/view/scene2d_internal.h"
+#include "engine/model/scene/scene2d.h"
+#include "engine/model/scene/scene2d_internal.h"
 #include "platform/kernel/process.h"
 
 #include <algorithm>

@@ -17,7 +17,7 @@
 #include "engine/geometry/pointtable3d.h"
 #include "engine/geometry/polybool.h"
 #include "engine/draw/drawprim.h"
-#include "engine/model/view/scene2d.h"
+#include "engine/model/scene/scene2d.h"
 #include "platform/kernel/heap.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // the engine is loaded.
 #include "engine/catalog/catalog_pictures.h"
 #include "engine/model/scene/object.h"
-#include "engine/model/view/scene2d.h"
+#include "engine/model/scene/scene2d.h"
 
 #include <cstdlib>
 

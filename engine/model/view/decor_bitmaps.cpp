@@ -13,7 +13,7 @@
 #include "engine/model/view/direct3d.h"
 #include "engine/draw/drawprim.h"
 #include "engine/model/view/phototexture.h"
-#include "engine/model/view/scene2d.h"
+#include "engine/model/scene/scene2d.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/heap.h"
 

@@ -8,8 +8,8 @@
 #include "engine/catalog/catalog_textures.h"
 #include "engine/geometry/polygon3d.h"
 #include "engine/model/view/decor.h"
-#include "engine/model/view/scene2d.h"
-#include "engine/model/view/scene2d_internal.h"
+#include "engine/model/scene/scene2d.h"
+#include "engine/model/scene/scene2d_internal.h"
 
 #include <algorithm>
 #include <cmath>

@@ -18,7 +18,7 @@
 #include "engine/geometry/point3d.h"
 #include "engine/model/view/block3d.h"
 #include "engine/draw/drawprim.h"
-#include "engine/model/view/scene2d.h"
+#include "engine/model/scene/scene2d.h"
 
 #include <cmath>
 #include <cstring>

@@ -4,9 +4,9 @@
 #include "engine/model/view/direct3d.h"
 
 #include "engine/model/scene/scene.h"
-#include "engine/model/view/interactivity.h"
+#include "engine/model/scene/interactivity.h"
 #include "engine/draw/observer.h"
-#include "engine/model/view/scene2d.h"
+#include "engine/model/scene/scene2d.h"
 #include "platform/kernel/clock.h"
 #include "platform/outside/d3/d3.h"
 #include "platform/user/system.h"

@@ -8,11 +8,11 @@
 #include "engine/geometry/point3d.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/view/decor.h"
-#include "engine/model/view/interactivity.h"
+#include "engine/model/scene/interactivity.h"
 #include "engine/model/view/photo_renderer.h"
 #include "engine/model/view/phototexture.h"
 #include "engine/draw/observer.h"
-#include "engine/model/view/scene2d.h"
+#include "engine/model/scene/scene2d.h"
 #include "platform/user/window.h"
 
 #include <cfloat>

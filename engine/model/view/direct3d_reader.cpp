@@ -6,10 +6,10 @@
 
 #include "engine/model/scene/scene.h"
 #include "engine/model/view/decor.h"
-#include "engine/model/view/interactivity.h"
+#include "engine/model/scene/interactivity.h"
 #include "engine/model/view/photo_renderer.h"
 #include "engine/model/view/phototexture.h"
-#include "engine/model/view/scene2d.h"
+#include "engine/model/scene/scene2d.h"
 #include "platform/outside/d3/d3.h"
 
 #include <cstring>

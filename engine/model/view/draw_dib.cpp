@@ -5,7 +5,7 @@
 #include "engine/base/dibsection.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/model/view/drawentries.h"
-#include "engine/model/view/scene2d.h"
+#include "engine/model/scene/scene2d.h"
 #include "platform/gdi/gdi.h"
 #include "platform/user/window.h"
 #include "platform/user/window_dc.h"

@@ -10,7 +10,7 @@
 #include "engine/geometry/geomath.h"
 #include "engine/geometry/point2d.h"
 #include "engine/model/view/draw_internal.h"
-#include "engine/model/view/scene2d.h"
+#include "engine/model/scene/scene2d.h"
 #include "platform/gdi/gdi.h"
 
 #include <algorithm>

@@ -10,7 +10,7 @@
 #include "engine/geometry/rect2d.h"
 #include "engine/draw/drawprim.h"
 #include "engine/model/view/draw_internal.h"
-#include "engine/model/view/scene2d.h"
+#include "engine/model/scene/scene2d.h"
 #include "engine/model/view/wall_cut.h"
 #include "platform/gdi/gdi.h"
 

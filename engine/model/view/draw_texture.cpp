@@ -20,7 +20,7 @@
 #include "engine/model/view/drawentries.h"
 #include "engine/draw/drawprim.h"
 #include "engine/draw/observer.h"
-#include "engine/model/view/scene2d.h"
+#include "engine/model/scene/scene2d.h"
 #include "platform/gdi/dc.h"
 #include "platform/user/window_dc.h"
 

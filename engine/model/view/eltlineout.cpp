@@ -2,12 +2,12 @@
 #include "engine/model/view/eltlineout.h"
 
 #include "engine/geometry/geomath.h"
-#include "engine/model/view/observerpoints.h"
+#include "engine/model/scene/observerpoints.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 #include "engine/draw/cursor.h"
-#include "engine/model/view/interactivity.h"
-#include "engine/model/view/scene2d.h"
+#include "engine/model/scene/interactivity.h"
+#include "engine/model/scene/scene2d.h"
 #include "platform/gdi/gdi.h"
 
 #include <cstring>

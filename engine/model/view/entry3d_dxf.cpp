@@ -2,8 +2,8 @@
 // face (its first primitive) has 3 points or more, through all the face's stored points (a
 // face with holes is one polyline through all its rings).
 #include "engine/base/file.h"
-#include "engine/model/view/scene2d.h"
-#include "engine/model/view/scene2d_internal.h"
+#include "engine/model/scene/scene2d.h"
+#include "engine/model/scene/scene2d_internal.h"
 
 #include <charconv>
 #include <cstdio>

@@ -10,7 +10,7 @@
 #include "engine/geometry/rect2d.h"
 #include "engine/draw/drawprim.h"
 #include "engine/model/view/hidden_order.h"
-#include "engine/model/view/scene2d.h"
+#include "engine/model/scene/scene2d.h"
 
 #include <algorithm>
 #include <climits>

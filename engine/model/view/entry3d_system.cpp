@@ -13,9 +13,9 @@
 #include "engine/geometry/primitive.h"
 #include "engine/model/view/dimension_frames.h"
 #include "engine/draw/drawprim.h"
-#include "engine/model/view/interactivity.h"
-#include "engine/model/view/scene2d.h"
-#include "engine/model/view/scene2d_internal.h"
+#include "engine/model/scene/interactivity.h"
+#include "engine/model/scene/scene2d.h"
+#include "engine/model/scene/scene2d_internal.h"
 
 #include <algorithm>
 #include <cmath>

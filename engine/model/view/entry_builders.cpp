@@ -2,7 +2,7 @@
 
 #include "engine/catalog/catalog_options.h"
 #include "engine/draw/drawprim.h"
-#include "engine/model/view/scene2d.h"
+#include "engine/model/scene/scene2d.h"
 
 #include <cmath>
 #include <vector>

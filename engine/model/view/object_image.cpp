@@ -6,7 +6,7 @@
 #include "engine/geometry/geomath.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
-#include "engine/model/view/scene2d.h"
+#include "engine/model/scene/scene2d.h"
 #include "platform/kernel/heap.h"
 
 #include <cstring>

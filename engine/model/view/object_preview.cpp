@@ -3,6 +3,7 @@
 // destroyed. Nothing of the scene's own objects or views changes.
 #include "engine/model/view/object_preview.h"
 #include "engine/model/view/object_image.h"
+#include "engine/model/view/scene_building.h"
 
 #include "engine/draw/dc.h"
 #include "engine/draw/light.h"
@@ -11,7 +12,7 @@
 #include "engine/geometry/rect2d.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
-#include "engine/model/view/scene2d.h"
+#include "engine/model/scene/scene2d.h"
 #include "platform/gdi/gdi.h"
 #include "platform/user/window.h"
 #include "platform/user/window_dc.h"
@@ -120,7 +121,7 @@ void SCENE::DrawObjectInWindow(const OBJECT* object, int viewMode, HWND window,
     const int mode = copy.kind == OBJTYPE_TILE ? 0 : viewMode;
     scratch->SetViewMode(mode);
 
-    const int rank = scratch->InsertObjectWithConstituents(&copy, -1, 1);
+    const int rank = VIEW_InsertObjectWithConstituents(scratch.get(), &copy, -1, 1);
     if (rank != -1) {
         if (mode == 2) scratch->store3D.ResetPartsVisibility();
         g_syncPointSwitch = showSyncPoints;
@@ -161,7 +162,7 @@ void SCENE::DrawObjectFinishesInWindow(int rank, const OBJECT* object, int model
                 first->SetFinishes(modelRank, modelChoices, blockChoices);
                 if (first->state & kObjHasConstituents) scratch->SpreadFinishesToComponents(0);
             }
-            scratch->BuildAllObjects(1, 0, 0);
+            VIEW_BuildAllObjects(scratch.get(), 1, 0, 0);
             DrawPreview(scratch.get(), 0, 2, window);
         }
         SetObjectState(rank, kObjTempMark, 0);

@@ -12,8 +12,8 @@
 #include "engine/model/scene/scene.h"
 #include "engine/draw/drawprim.h"
 #include "engine/model/view/phototexture.h"
-#include "engine/model/view/scene2d.h"
-#include "engine/model/view/scene2d_internal.h"
+#include "engine/model/scene/scene2d.h"
+#include "engine/model/scene/scene2d_internal.h"
 
 #include <cmath>
 #include <cstdio>

@@ -16,11 +16,11 @@
 #include "engine/model/view/direct3d.h"
 #include "engine/model/view/draw_texture.h"
 #include "engine/draw/drawprim.h"
-#include "engine/model/view/interactivity.h"
+#include "engine/model/scene/interactivity.h"
 #include "engine/model/view/photo_renderer.h"
 #include "engine/model/view/phototexture.h"
-#include "engine/model/view/scene2d.h"
-#include "engine/model/view/scene2d_internal.h"
+#include "engine/model/scene/scene2d.h"
+#include "engine/model/scene/scene2d_internal.h"
 #include "platform/kernel/heap.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 // The plan entry of a catalogue object: the top view of its block's drawing, built aside and
 // put in place of entry n only when the whole drawing could be read and laid down, so that an
 // unreadable catalogue leaves the object's old figure.
-#include "engine/model/view/scene2d.h"
+#include "engine/model/scene/scene2d.h"
 
 int SCENE2D::SetEntryFromBlock(int n, const CATALOG* catalog, HFILE file, int drawing, int32_t x,
                                int32_t y, int32_t L, int32_t P, double angle, const double* scale,

@@ -18,7 +18,7 @@
 #include "engine/geometry/geomath.h"
 #include "engine/geometry/offset.h"
 #include "engine/geometry/primitive.h"
-#include "engine/model/view/scene2d.h"
+#include "engine/model/scene/scene2d.h"
 #include "platform/kernel/process.h"
 
 #include <algorithm>

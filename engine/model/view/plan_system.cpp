@@ -9,8 +9,8 @@
 #include "engine/base/resources/string_table.h"
 #include "engine/model/view/dimension_frames.h"
 #include "engine/draw/drawprim.h"
-#include "engine/model/view/scene2d.h"
-#include "engine/model/view/scene2d_internal.h"
+#include "engine/model/scene/scene2d.h"
+#include "engine/model/scene/scene2d_internal.h"
 #include "engine/model/view/wall_cut.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // profile drawing swept along a path as shaded strips.
 #include "engine/geometry/geomath.h"
 #include "engine/geometry/offset.h"
-#include "engine/model/view/scene2d.h"
+#include "engine/model/scene/scene2d.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // cut to its object's outline).
 #include "engine/geometry/offset.h"
 #include "engine/geometry/polybool.h"
-#include "engine/model/view/scene2d.h"
+#include "engine/model/scene/scene2d.h"
 
 #include <cstring>
 #include <vector>

@@ -8,13 +8,14 @@
 #include "engine/geometry/scratch_lists.h"
 #include "engine/base/vlist.h"
 #include "engine/geometry/geomath.h"
-#include "engine/model/view/observerpoints.h"
+#include "engine/model/scene/observerpoints.h"
 #include "engine/geometry/offset.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/view/direct3d.h"
-#include "engine/model/view/scene2d.h"
+#include "engine/model/view/scene_building.h"
+#include "engine/model/scene/scene2d.h"
 #include "platform/gdi/gdi.h"
 
 #include <algorithm>
@@ -392,7 +393,7 @@ int SCENE::ExportObjectImage(const char* file, int drawMode, int clip, int width
         if (!AddPath(nullptr, path, pathCount)) return ERR_MEMORY;
         addedPath = NbPath() - 1;
     }
-    const int rank = InsertObjectWithConstituents(&copy, NbPath() - 1, 1);
+    const int rank = VIEW_InsertObjectWithConstituents(this, &copy, NbPath() - 1, 1);
     if (rank < 0) {
         if (addedPath >= 0) RemovePathes(addedPath, 1);
         return ERR_DATA;

@@ -9,10 +9,11 @@
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 #include "engine/draw/observer.h"
-#include "engine/model/view/scene2d.h"
-#include "engine/model/view/view_queries.h"
+#include "engine/model/scene/scene2d.h"
+#include "engine/model/scene/view_queries.h"
 #include "engine/model/view/wall_cut.h"
-#include "engine/model/view/wall_facing.h"
+#include "engine/model/view/scene_building.h"
+#include "engine/model/scene/wall_facing.h"
 
 #include <cmath>
 #include <cstdint>
@@ -254,20 +255,8 @@ int SCENE::SetElevationViewFromObject(int rank, HWND window) {
     options2 |= kSceneElevationPlaced;
     store3D.flags |= kStoreProjectionOld | kStoreShadowsOld;
     o->state &= ~kObjSelected;
-    if (options1 & kOptionRebuildOnElevation) BuildAllObjects(1, window, 0);
+    if (options1 & kOptionRebuildOnElevation) VIEW_BuildAllObjects(this, 1, window, 0);
     return 1;
-}
-
-void SCENE::UpdateAllObjectsLayers() {
-    // Hosts first: a hosted object follows the layers of the wall that holds it.
-    for (int pass = 0; pass < 2; ++pass) {
-        for (int rank = 0; rank < GetObjectNb(); ++rank) {
-            const OBJECT* o = UseObject(rank);
-            if (!o) continue;
-            const bool hosted = o->host >= 0;
-            if (hosted == (pass == 1)) ApplyObjectLayers(rank, pass);
-        }
-    }
 }
 
 void SCENE::MoveSquareOnObject(int rank) {

@@ -10,7 +10,7 @@
 #include "engine/model/scene/scene.h"
 #include "engine/model/view/decor.h"
 #include "engine/model/view/phototexture.h"
-#include "engine/model/view/scene2d.h"
+#include "engine/model/scene/scene2d.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,8 +5,8 @@
 #include "engine/base/measureunit.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/model/scene/scene.h"
-#include "engine/model/view/interactivity.h"
-#include "engine/model/view/scene2d.h"
+#include "engine/model/scene/interactivity.h"
+#include "engine/model/scene/scene2d.h"
 
 #include <cstring>
 

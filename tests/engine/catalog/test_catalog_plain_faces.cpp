@@ -7,8 +7,8 @@
 #include "engine/catalog/catalog_geolists.h"
 #include "engine/catalog/catalog_pictures.h"
 #include "engine/draw/drawprim.h"
-#include "engine/model/view/scene2d.h"
-#include "engine/model/view/scene2d_internal.h"
+#include "engine/model/scene/scene2d.h"
+#include "engine/model/scene/scene2d_internal.h"
 #include "tests/support/demo_data.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 
 #include "../scene/scene_test_util.h"
 #include "engine/draw/drawprim.h"
-#include "engine/model/view/scene2d.h"
+#include "engine/model/scene/scene2d.h"
 #include "tests/support/real_entries.h"
 
 #include <gtest/gtest.h>

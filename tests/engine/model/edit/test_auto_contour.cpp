@@ -9,7 +9,7 @@
 #include "engine/model/scene/scene.h"
 #include "engine/draw/drawprim.h"
 #include "engine/model/view/entry_builders.h"
-#include "engine/model/view/view_queries.h"
+#include "engine/model/scene/view_queries.h"
 #include "pick_fixture.h"
 #include "platform/kernel/heap.h"
 #include "platform/user/ui_driver.h"

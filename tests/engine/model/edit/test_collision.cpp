@@ -6,7 +6,7 @@
 #include "pick_fixture.h"
 #include "../scene/scene_test_util.h"
 #include "engine/geometry/rect2d.h"
-#include "engine/model/view/view_queries.h"
+#include "engine/model/scene/view_queries.h"
 #include "platform/user/ui_driver.h"
 #include "tests/support/real_entries.h"
 

@@ -9,8 +9,8 @@
 #include "engine/base/list.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/draw/drawprim.h"
-#include "engine/model/view/scene2d.h"
-#include "engine/model/view/view_queries.h"
+#include "engine/model/scene/scene2d.h"
+#include "engine/model/scene/view_queries.h"
 #include "tests/support/real_entries.h"
 
 #include <gtest/gtest.h>

@@ -13,7 +13,7 @@
 #include "engine/model/scene/object_tally.h"
 #include "engine/model/scene/scene.h"
 #include "engine/draw/drawprim.h"
-#include "engine/model/view/scene2d.h"
+#include "engine/model/scene/scene2d.h"
 #include "platform/kernel/heap.h"
 #include "tests/support/real_entries.h"
 

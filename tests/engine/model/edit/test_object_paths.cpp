@@ -9,7 +9,7 @@
 #include "engine/geometry/point3d.h"
 #include "platform/user/ui_driver.h"
 #include "engine/draw/drawprim.h"
-#include "engine/model/view/scene2d.h"
+#include "engine/model/scene/scene2d.h"
 
 #include <gtest/gtest.h>
 

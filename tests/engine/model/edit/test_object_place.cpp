@@ -9,7 +9,7 @@
 #include "platform/kernel/paths.h"
 #include "platform/user/ui_driver.h"
 #include "engine/draw/drawprim.h"
-#include "engine/model/view/scene2d.h"
+#include "engine/model/scene/scene2d.h"
 #include "tests/support/test_folder.h"
 #include "tests/support/real_entries.h"
 

@@ -10,7 +10,7 @@
 #include "platform/user/message.h"
 #include "platform/user/user_types.h"
 #include "platform/user/window.h"
-#include "engine/model/view/scene2d.h"
+#include "engine/model/scene/scene2d.h"
 #include "platform/kernel/heap.h"
 #include "tests/support/test_folder.h"
 

@@ -5,7 +5,7 @@
 #include "../scene/scene_test_util.h"
 #include "engine/base/vlist.h"
 #include "engine/model/scene/scene_paths.h"
-#include "engine/model/view/scene2d.h"
+#include "engine/model/scene/scene2d.h"
 #include "tests/support/elevation_frame.h"
 #include "platform/user/dialog.h"
 #include "platform/user/ui_driver.h"

@@ -3,7 +3,7 @@
 #include "../scene/scene_build_util.h"
 #include "../scene/scene_test_util.h"
 #include "engine/model/view/entry_builders.h"
-#include "engine/model/view/scene2d.h"
+#include "engine/model/scene/scene2d.h"
 
 #include <gtest/gtest.h>
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -481,6 +482,41 @@ TEST_F(Layers, EntryStateCopiesTheNibbleAndViewColours) {
 }
 
 // ---- draw order ----
+
+// Every object of the scene at once, the hosts first.
+using AllLayers = SceneTest;
+
+TEST_F(AllLayers, LayersOfAllObjectsFollowTheTablesAndTheHosts) {
+    auto O = [this](int rank) { return s->UseObject(rank); };
+    // Plan layer table of group 0: walls (layer 0) hidden, layer 5 shown and selectable.
+    std::array<uint8_t, 256> table{};
+    table[0] = 0;
+    table[1 + 0 * 7 + 3] = 0x08;
+    table[1 + 5 * 7 + 3] = 0x09;
+    ASSERT_EQ(+s->UseMember(kMemberLayers2D)->AddItem(table.data()), 1);
+
+    OBJECT door = SystemTestObject(OBJTYPE_DOOR, 0, 0, 900, 200);
+    door.size.z = 2100;
+    door.layer = 5;
+    door.topic = 0;
+    door.host = 1; // the wall's order
+    OBJECT wall = SystemTestObject(OBJTYPE_WALL, 0, 0, 3000, 200);
+    wall.layer = 0;
+    wall.topic = 0;
+    OBJECT free = door;
+    free.host = -1;
+    const int d = AppendTestRecord(s, door, 100), w = AppendTestRecord(s, wall, 100),
+              f = AppendTestRecord(s, free, 100);
+    for (int r : {d, w, f})
+        O(r)->layerFlags[0] = 0xff;
+    s->UpdateAllObjectsLayers();
+    EXPECT_EQ(+O(w)->layerFlags[0], 0x08);
+    EXPECT_EQ(+O(f)->layerFlags[0], 0x09);
+    // The door in a hidden wall is hidden with it.
+    EXPECT_EQ(+O(d)->layerFlags[0], 0x08);
+    EXPECT_TRUE(O(d)->state & kObjHiddenByLayer);
+    EXPECT_FALSE(O(f)->state & kObjHiddenByLayer);
+}
 
 TEST_F(Marks, DrawOrderSortsByKeyAndKeepsEqualKeysInOrder) {
     // Keys are the drawing levels: priority + height + altitude.

@@ -9,7 +9,7 @@
 #include "engine/catalog/catalog_geolists.h"
 #include "engine/geometry/primitive.h"
 #include "engine/model/view/block3d.h"
-#include "engine/model/view/scene2d.h"
+#include "engine/model/scene/scene2d.h"
 #include "platform/kernel/process.h"
 #include "tests/engine/catalog/test_catalog_support.h"
 #include "tests/engine/model/view/entry3d_fixture.h"

@@ -4,7 +4,7 @@
 
 #include "tests/engine/model/scene/scene_build_util.h"
 
-#include "engine/model/view/scene2d.h"
+#include "engine/model/scene/scene2d.h"
 
 #include <gtest/gtest.h>
 

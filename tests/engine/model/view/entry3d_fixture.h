@@ -12,8 +12,8 @@
 #include "engine/geometry/geomath.h"
 #include "engine/draw/drawprim.h"
 #include "engine/draw/observer.h"
-#include "engine/model/view/scene2d.h"
-#include "engine/model/view/scene2d_internal.h"
+#include "engine/model/scene/scene2d.h"
+#include "engine/model/scene/scene2d_internal.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "tests/engine/geometry/geometry_test_util.h"
 
 #include "engine/base/measureunit.h"
-#include "engine/model/view/scene2d.h"
+#include "engine/model/scene/scene2d.h"
 
 #include <cstdlib>
 

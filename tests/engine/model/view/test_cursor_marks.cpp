@@ -10,8 +10,8 @@
 #include "engine/model/scene/scene.h"
 #include "engine/draw/cursor.h"
 #include "engine/model/view/eltlineout.h"
-#include "engine/model/view/interactivity.h"
-#include "engine/model/view/scene2d.h"
+#include "engine/model/scene/interactivity.h"
+#include "engine/model/scene/scene2d.h"
 
 #include <gtest/gtest.h>
 

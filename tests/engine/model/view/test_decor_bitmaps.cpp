@@ -8,7 +8,7 @@
 #include "engine/model/view/decor.h"
 #include "engine/draw/drawprim.h"
 #include "engine/model/view/phototexture.h"
-#include "engine/model/view/scene2d.h"
+#include "engine/model/scene/scene2d.h"
 
 #include <gtest/gtest.h>
 

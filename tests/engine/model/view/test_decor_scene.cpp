@@ -10,7 +10,7 @@
 #include "engine/model/scene/object.h"
 #include "engine/model/view/block3d.h"
 #include "engine/model/view/decor.h"
-#include "engine/model/view/scene2d.h"
+#include "engine/model/scene/scene2d.h"
 #include "platform/gdi/gdi.h"
 
 #include <gtest/gtest.h>

@@ -4,8 +4,8 @@
 #include "tests/engine/model/view/direct3d_fixture.h"
 
 #include "engine/base/msg.h"
-#include "engine/model/view/scene2d.h"
-#include "engine/model/view/store_releases.h"
+#include "engine/model/scene/scene2d.h"
+#include "engine/model/scene/store_releases.h"
 #include "platform/user/system.h"
 #include "platform/user/user_types.h"
 

@@ -3,7 +3,7 @@
 // polls on the fake clock. The fake library hands out the input state each test sets.
 #include "tests/engine/model/view/direct3d_fixture.h"
 
-#include "engine/model/view/interactivity.h"
+#include "engine/model/scene/interactivity.h"
 #include "engine/draw/observer.h"
 #include "platform/user/system.h"
 

@@ -4,7 +4,7 @@
 #include "engine/geometry/rect2d.h"
 #include "engine/model/view/drawentries.h"
 #include "engine/draw/drawprim.h"
-#include "engine/model/view/scene2d.h"
+#include "engine/model/scene/scene2d.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/heap.h"
 #include "platform/user/window.h"

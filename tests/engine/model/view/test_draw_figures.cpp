@@ -10,7 +10,7 @@
 #include "engine/base/measureunit.h"
 #include "engine/base/string.h"
 #include "engine/draw/drawprim.h"
-#include "engine/model/view/scene2d.h"
+#include "engine/model/scene/scene2d.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include "engine/catalog/catalog_pictures.h"
 #include "engine/geometry/pointtable3d.h"
 #include "engine/model/view/block3d.h"
-#include "engine/model/view/scene2d.h"
+#include "engine/model/scene/scene2d.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/files.h"
 

@@ -1,5 +1,5 @@
 // The faces of 3D entries written as DXF closed 3D polylines.
-#include "engine/model/view/scene2d.h"
+#include "engine/model/scene/scene2d.h"
 #include "platform/kernel/files.h"
 #include "tests/engine/model/view/entry3d_fixture.h"
 #include "tests/support/test_folder.h"

@@ -5,7 +5,7 @@
 #include "engine/geometry/rect2d.h"
 #include "engine/base/resources/string_table.h"
 #include "engine/model/view/drawentries.h"
-#include "engine/model/view/scene2d.h"
+#include "engine/model/scene/scene2d.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/heap.h"

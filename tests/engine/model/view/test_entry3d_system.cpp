@@ -6,7 +6,7 @@
 #include "engine/geometry/primitive.h"
 #include "engine/geometry/pointtable3d.h"
 #include "engine/draw/drawprim.h"
-#include "engine/model/view/scene2d.h"
+#include "engine/model/scene/scene2d.h"
 #include "platform/kernel/heap.h"
 #include "tests/engine/model/view/block3d_fixture.h"
 #include "tests/engine/model/view/entry3d_fixture.h"

@@ -7,7 +7,7 @@
 #include "tests/engine/model/view/entry3d_fixture.h"
 
 #include "engine/model/scene/walls.h"
-#include "engine/model/view/scene2d_internal.h"
+#include "engine/model/scene/scene2d_internal.h"
 #include "platform/kernel/heap.h"
 
 #include <algorithm>

@@ -8,7 +8,7 @@
 #include "engine/base/list.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/model/view/entry_builders.h"
-#include "engine/model/view/view_queries.h"
+#include "engine/model/scene/view_queries.h"
 
 #include <cmath>
 #include <cstring>

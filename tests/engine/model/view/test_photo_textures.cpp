@@ -15,10 +15,10 @@
 #include "engine/model/view/decor.h"
 #include "engine/model/view/draw_texture.h"
 #include "engine/draw/drawprim.h"
-#include "engine/model/view/interactivity.h"
+#include "engine/model/scene/interactivity.h"
 #include "engine/model/view/phototexture.h"
-#include "engine/model/view/scene2d.h"
-#include "engine/model/view/store_releases.h"
+#include "engine/model/scene/scene2d.h"
+#include "engine/model/scene/store_releases.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "engine/geometry/primitive.h"
 #include "engine/model/view/plan_blocks.h"
 #include "engine/draw/drawprim.h"
-#include "engine/model/view/scene2d.h"
+#include "engine/model/scene/scene2d.h"
 #include "platform/kernel/process.h"
 #include "tests/engine/model/view/plan_params.h"
 #include "tests/engine/catalog/test_catalog_support.h"

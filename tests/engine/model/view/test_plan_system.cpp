@@ -9,7 +9,7 @@
 #include "engine/model/scene/walls.h"
 #include "engine/draw/drawprim.h"
 #include "engine/model/view/entry_builders.h"
-#include "engine/model/view/scene2d.h"
+#include "engine/model/scene/scene2d.h"
 #include "platform/kernel/heap.h"
 
 #include <gtest/gtest.h>

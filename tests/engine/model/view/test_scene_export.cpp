@@ -13,7 +13,7 @@
 #include "engine/base/module.h"
 #include "engine/base/msg.h"
 #include "engine/base/vlist.h"
-#include "engine/model/view/observerpoints.h"
+#include "engine/model/scene/observerpoints.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"

@@ -14,8 +14,8 @@
 #include "engine/model/scene/scene.h"
 #include "engine/draw/drawprim.h"
 #include "engine/draw/observer.h"
-#include "engine/model/view/scene2d.h"
-#include "engine/model/view/view_queries.h"
+#include "engine/model/scene/scene2d.h"
+#include "engine/model/scene/view_queries.h"
 
 #include <gtest/gtest.h>
 
@@ -544,38 +544,6 @@ TEST_F(SceneViews, IncludingRectangleIsThatOfAllObjects) {
     RECT2D all{}, selection{};
     EXPECT_EQ(s->GetIncludingRect2D(&all), s->GetSelectionRect2D(0, &selection, +s->viewMode));
     EXPECT_EQ(std::memcmp(&all, &selection, sizeof all), 0);
-}
-
-// ---------------------------------------------------------------------------------------
-// Layers
-
-TEST_F(SceneViews, LayersOfAllObjectsFollowTheTablesAndTheHosts) {
-    // Plan layer table of group 0: walls (layer 0) hidden, layer 5 shown and selectable.
-    std::array<uint8_t, 256> table{};
-    table[0] = 0;
-    table[1 + 0 * 7 + 3] = 0x08;
-    table[1 + 5 * 7 + 3] = 0x09;
-    ASSERT_EQ(+s->UseMember(kMemberLayers2D)->AddItem(table.data()), 1);
-
-    OBJECT door = Box(OBJTYPE_DOOR, 0, 0, 0, 900, 200, 2100);
-    door.layer = 5;
-    door.topic = 0;
-    door.host = 1; // the wall's order
-    OBJECT wall = SystemTestObject(OBJTYPE_WALL, 0, 0, 3000, 200);
-    wall.layer = 0;
-    wall.topic = 0;
-    OBJECT free = door;
-    free.host = -1;
-    const int d = Add(door), w = Add(wall), f = Add(free);
-    for (int r : {d, w, f})
-        O(r)->layerFlags[0] = 0xff;
-    s->UpdateAllObjectsLayers();
-    EXPECT_EQ(+O(w)->layerFlags[0], 0x08);
-    EXPECT_EQ(+O(f)->layerFlags[0], 0x09);
-    // The door in a hidden wall is hidden with it.
-    EXPECT_EQ(+O(d)->layerFlags[0], 0x08);
-    EXPECT_TRUE(O(d)->state & kObjHiddenByLayer);
-    EXPECT_FALSE(O(f)->state & kObjHiddenByLayer);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -12,7 +12,7 @@
 #include "engine/catalog/catalog_textures.h"
 #include "engine/model/scene/object.h"
 #include "engine/draw/drawprim.h"
-#include "engine/model/view/scene2d.h"
+#include "engine/model/scene/scene2d.h"
 #include "platform/kernel/heap.h"
 
 #include <gtest/gtest.h>

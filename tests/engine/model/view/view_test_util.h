@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/base/list.h"
-#include "engine/model/view/scene2d.h"
+#include "engine/model/scene/scene2d.h"
 
 #include <gtest/gtest.h>
 

@@ -6,12 +6,12 @@
 #include "engine/base/vlist.h"
 #include "engine/geometry/contour.h"
 #include "engine/geometry/geomath.h"
-#include "engine/model/view/observerpoints.h"
+#include "engine/model/scene/observerpoints.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/draw/drawprim.h"
-#include "engine/model/view/scene2d.h"
-#include "engine/model/view/view_queries.h"
-#include "engine/model/view/entry_outline_bounds.h"
+#include "engine/model/scene/scene2d.h"
+#include "engine/model/scene/point_list_queries.h"
+#include "engine/model/scene/entry_outline_bounds.h"
 
 #include <algorithm>
 #include <climits>

@@ -8,11 +8,11 @@
 #include "engine/base/list.h"
 #include "engine/base/vlist.h"
 #include "engine/geometry/contour.h"
-#include "engine/model/view/observerpoints.h"
+#include "engine/model/scene/observerpoints.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/draw/drawprim.h"
-#include "engine/model/view/scene2d.h"
-#include "engine/model/view/view_queries.h"
+#include "engine/model/scene/scene2d.h"
+#include "engine/model/scene/view_queries.h"
 #include "platform/kernel/heap.h"
 
 #include <gtest/gtest.h>

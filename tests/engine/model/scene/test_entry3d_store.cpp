@@ -7,7 +7,8 @@
 // describe the same parts in the same order.
 #include "tests/engine/model/view/entry3d_fixture.h"
 
-#include "engine/model/view/interactivity.h"
+#include "engine/model/scene/interactivity.h"
+#include "engine/model/scene/store_releases.h"
 #include "platform/kernel/heap.h"
 
 #include <functional>
@@ -983,6 +984,106 @@ TEST_F(Entry3DStore, NewColoursMarkThePartsChangedAndTheirDecorToBuild) {
     EXPECT_EQ(+outBrush.color, RGB(4, 5, 6));
     EXPECT_EQ(s->GetEntries3DPenAndBrush(1, 1, 3, &outPen, &outBrush), 0) << "no parts";
     EXPECT_EQ(s->SetEntries3DPensAndBrushes(3, 1, 3, 1, nullptr, &pen, &brush), 0);
+}
+
+// ---------------------------------------------------------------------------------------
+// What the store hands to the decor, texture and renderer modules
+
+// Records, in order, the releases a store asks of the modules above it.
+struct RecordedReleases final : StoreReleaseServices {
+    std::vector<std::string> calls;
+    void ReleaseDecorTextures(SCENE2D*) override { calls.push_back("decor textures"); }
+    void ReleasePhotoTextureImages(SCENE2D*) override { calls.push_back("photo images"); }
+    void InvalidateAllDecor(SCENE2D*) override { calls.push_back("all decor"); }
+    void ReleaseRendererHandle(uint32_t* handle) override {
+        calls.push_back("handle " + std::to_string(*handle));
+        *handle = 0;
+    }
+    void ReleasePartDecorBitmap(SCENE2D*, int part) override {
+        calls.push_back("decor bitmap " + std::to_string(part));
+    }
+    void ReleasePartsTextures(SCENE2D*, int first, int n) override {
+        calls.push_back("parts " + std::to_string(first) + " " + std::to_string(n));
+    }
+    void ReleaseEntries3DTextures(SCENE2D*, int rank, int n) override {
+        calls.push_back("entries " + std::to_string(rank) + " " + std::to_string(n));
+    }
+};
+
+class StoreReleases : public Entry3DStore {
+  protected:
+    void SetUp() override {
+        Entry3DStore::SetUp();
+        previous_ = STORE_SetReleaseServices(&recorded);
+    }
+    void TearDown() override {
+        STORE_SetReleaseServices(previous_);
+        Entry3DStore::TearDown();
+    }
+    RecordedReleases recorded;
+
+  private:
+    StoreReleaseServices* previous_ = nullptr;
+};
+
+TEST_F(StoreReleases, WhatGoesHandsOverTheTexturesOfExactlyItsParts) {
+    // Entries 0, 1 and 2 hold parts 0-1, none and 2-4.
+    struct Case {
+        const char* what;
+        std::function<int(SCENE2D*)> op;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"the last entry", [](SCENE2D* st) { return st->RemoveEntries3D(2, 1); }, {"entries 2 1"}},
+        {"an entry without parts", [](SCENE2D* st) { return st->RemoveEntries3D(1, 1); }, {}},
+        {"parts inside an entry", [](SCENE2D* st) { return st->RemoveEntry3DParts(2, 1, 2); },
+         {"parts 3 2"}},
+        {"ranges",
+         [](SCENE2D* st) {
+             const int32_t ranks[] = {0, 2}, counts[] = {1, 1};
+             return st->RemoveEntry3DRanges(ranks, counts, 2);
+         },
+         {"parts 0 2", "parts 2 3"}},
+        {"emptied entries", [](SCENE2D* st) { return st->ClearEntries3D(0, 3); }, {"entries 0 3"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OwnedStore st;
+        Fill(st.s);
+        Project(st.s);
+        recorded.calls.clear();
+        ASSERT_EQ(c.op(st.s), 1);
+        EXPECT_EQ(recorded.calls, c.calls);
+    }
+}
+
+TEST_F(StoreReleases, NewColoursHandOverTheDecorBitmapsOfDecorPartsOnly) {
+    Fill(s);
+    // Of entry 2's parts 2 to 4, part 3 alone holds a decor.
+    static_cast<ENTRY3DPART*>(s->parts.items.UseItem(3))->decor = 0;
+    SPEN pen{0, 1, 1, RGB(1, 2, 3)};
+    SBRUSH brush{0, RGB(4, 5, 6), 0};
+    recorded.calls.clear();
+    ASSERT_EQ(s->SetEntries3DPensAndBrushes(2, 1, 3, 1, nullptr, &pen, &brush), 1);
+    EXPECT_EQ(recorded.calls, std::vector<std::string>{"decor bitmap 3"});
+}
+
+TEST_F(StoreReleases, ClearingAndTheFlatDecorModeReachTheDecorAndTextures) {
+    Fill(s);
+    recorded.calls.clear();
+    ASSERT_EQ(s->SetFlatDecorMode(1), 1);
+    EXPECT_EQ(s->SetFlatDecorMode(1), 0) << "no change, nothing handed over";
+    s->Clear();
+    EXPECT_EQ(recorded.calls,
+              (std::vector<std::string>{"all decor", "decor textures", "photo images"}));
+}
+
+TEST(StoreReleasesNone, WithoutServicesARendererHandleIsOnlyCleared) {
+    StoreReleaseServices* previous = STORE_SetReleaseServices(nullptr);
+    uint32_t handle = 77;
+    STORE_ReleaseRendererHandle(&handle);
+    EXPECT_EQ(handle, 0u);
+    STORE_ReleaseRendererHandle(nullptr);
+    STORE_SetReleaseServices(previous);
 }
 
 } // namespace

@@ -5,7 +5,7 @@
 
 #include "engine/base/vlist.h"
 #include "engine/geometry/point3df_tri.h"
-#include "engine/model/view/interactivity.h"
+#include "engine/model/scene/interactivity.h"
 #include "platform/kernel/heap.h"
 
 #include <algorithm>

@@ -7,8 +7,8 @@
 
 #include "engine/base/list.h"
 #include "engine/geometry/geomath.h"
-#include "engine/model/view/observerpoints.h"
-#include "engine/model/view/view_queries.h"
+#include "engine/model/scene/observerpoints.h"
+#include "engine/model/scene/view_queries.h"
 
 #include <gtest/gtest.h>
 

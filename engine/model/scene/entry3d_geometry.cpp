@@ -13,9 +13,9 @@
 #include "engine/geometry/point3d.h"
 #include "engine/geometry/point3df_tri.h"
 #include "engine/draw/drawprim.h"
-#include "engine/model/view/interactivity.h"
-#include "engine/model/view/scene2d.h"
-#include "engine/model/view/scene2d_internal.h"
+#include "engine/model/scene/interactivity.h"
+#include "engine/model/scene/scene2d.h"
+#include "engine/model/scene/scene2d_internal.h"
 
 #include <cmath>
 #include <cstring>

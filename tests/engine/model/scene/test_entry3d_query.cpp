@@ -7,7 +7,7 @@
 #include "tests/engine/model/view/entry3d_fixture.h"
 #include "tests/support/elevation_frame.h"
 
-#include "engine/model/view/observerpoints.h"
+#include "engine/model/scene/observerpoints.h"
 #include "engine/geometry/pointtable3d.h"
 #include "engine/geometry/rect2d.h"
 #include "platform/kernel/heap.h"

@@ -1,4 +1,4 @@
-#include "engine/model/view/wall_facing.h"
+#include "engine/model/scene/wall_facing.h"
 
 #include "engine/geometry/geomath.h"
 #include "engine/geometry/point2d.h"

@@ -1,4 +1,4 @@
-#include "engine/model/view/observerpoints.h"
+#include "engine/model/scene/observerpoints.h"
 
 #include "engine/base/list.h"
 #include "engine/geometry/floatvec.h"

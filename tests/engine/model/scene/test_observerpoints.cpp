@@ -4,7 +4,7 @@
 
 #include "engine/base/list.h"
 #include "engine/geometry/floatvec.h"
-#include "engine/model/view/observerpoints.h"
+#include "engine/model/scene/observerpoints.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/draw/observer.h"
 

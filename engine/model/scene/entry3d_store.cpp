@@ -10,9 +10,10 @@
 // true. An operation checks everything it relies on, and takes the memory it needs, before
 // it changes anything: the lists change together or not at all.
 #include "engine/geometry/geomath.h"
-#include "engine/model/view/interactivity.h"
-#include "engine/model/view/scene2d.h"
-#include "engine/model/view/scene2d_internal.h"
+#include "engine/model/scene/interactivity.h"
+#include "engine/model/scene/scene2d.h"
+#include "engine/model/scene/scene2d_internal.h"
+#include "engine/model/scene/store_releases.h"
 
 #include <algorithm>
 #include <climits>
@@ -307,7 +308,7 @@ int SCENE2D::RemoveEntry3DParts(int rank, int firstPart, int count) {
     if (!PartEntriesRemovable(*this, &from, &n, 1)) return 0;
     // The parts going away give back their decor and photo texture as whole entries do, so
     // that no reference outlives its part.
-    ReleasePartsTextures(from, n);
+    STORE_ReleasePartsTextures(this, from, n);
     flags |= kPartChangesFlags;
     int32_t work[6];
     RemovePartEntries(*this, &from, &n, 1, work);
@@ -330,7 +331,7 @@ bool TakeOutPartEntries(SCENE2D& s, int rank, int* n) {
     if (!ClusterSpan(s.parts, rank, *n, &first, &total)) return false;
     if (total > 0) {
         if (!PartEntriesRemovable(s, &first, &total, 1)) return false;
-        s.ReleaseEntries3DTextures(rank, *n);
+        STORE_ReleaseEntries3DTextures(&s, rank, *n);
         s.flags |= kPartChangesFlags;
         int32_t work[6];
         RemovePartEntries(s, &first, &total, 1, work);
@@ -391,7 +392,7 @@ int SCENE2D::RemoveEntry3DRanges(const int32_t* ranks, const int32_t* counts, in
     if (ok) {
         if (j > 0) {
             for (int r = 0; r < j; ++r)
-                ReleasePartsTextures(partFirsts[r], partCounts[r]);
+                STORE_ReleasePartsTextures(this, partFirsts[r], partCounts[r]);
             flags |= kPartChangesFlags;
             RemovePartEntries(*this, partFirsts, partCounts, j, removal);
         }
@@ -526,7 +527,7 @@ int SCENE2D::PutEntry3DFromScene2D(int rank, SCENE2D* scratch, int keep) {
                Reserve(points1.clusters, q1) && Reserve(points1.items, p1);
     if (!room) return 0;
 
-    ReleasePartsTextures(from, replaced);
+    STORE_ReleasePartsTextures(this, from, replaced);
     parts.ReplaceItemsInCluster(rank, int(keptParts), replaced, S.parts.items.UseItems(), p);
     partGroups.ReplaceItemsInCluster(rank, keptGroups, groupsHeld - keptGroups, newGroups.data(),
                                      groupCount);
@@ -654,7 +655,7 @@ int SCENE2D::SetEntries3DPensAndBrushes(int rank, int n, int firstClass, int cla
         // Its decor drawing took the old colours: it is built again.
         if (part->decor != -1) {
             part->flags |= kPartDecorToBuild;
-            ReleasePartDecorBitmap(k);
+            STORE_ReleasePartDecorBitmap(this, k);
         }
     }
     return changed;

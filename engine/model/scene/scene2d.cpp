@@ -1,10 +1,10 @@
-#include "engine/model/view/scene2d.h"
+#include "engine/model/scene/scene2d.h"
 
 #include "engine/geometry/geomath.h"
 #include "engine/model/scene/draw_order_ranks.h"
-#include "engine/model/view/interactivity.h"
-#include "engine/model/view/scene2d_internal.h"
-#include "engine/model/view/store_releases.h"
+#include "engine/model/scene/interactivity.h"
+#include "engine/model/scene/scene2d_internal.h"
+#include "engine/model/scene/store_releases.h"
 #include "platform/kernel/handle_table.h"
 #include "platform/kernel/heap.h"
 

@@ -1,7 +1,7 @@
-#include "engine/model/view/interactivity.h"
+#include "engine/model/scene/interactivity.h"
 
 #include "engine/base/resource_strings.h"
-#include "engine/model/view/store_releases.h"
+#include "engine/model/scene/store_releases.h"
 #include "platform/user/system.h"
 #include "platform/user/user_types.h"
 

@@ -9,7 +9,7 @@
 #include "engine/geometry/pointtable3d.h"
 #include "engine/geometry/polygon3d.h"
 #include "engine/draw/drawprim.h"
-#include "engine/model/view/scene2d.h"
+#include "engine/model/scene/scene2d.h"
 
 #include <algorithm>
 #include <climits>

@@ -5,8 +5,8 @@
 #include "tests/engine/model/view/view_test_util.h"
 
 #include "engine/draw/cursor.h"
-#include "engine/model/view/interactivity.h"
-#include "engine/model/view/scene2d.h"
+#include "engine/model/scene/interactivity.h"
+#include "engine/model/scene/scene2d.h"
 #include "engine/geometry/primitive.h"
 #include "platform/kernel/heap.h"
 

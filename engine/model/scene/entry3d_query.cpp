@@ -8,14 +8,14 @@
 #include "engine/base/number.h"
 #include "engine/base/vlist.h"
 #include "engine/geometry/geomath.h"
-#include "engine/model/view/observerpoints.h"
+#include "engine/model/scene/observerpoints.h"
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/point3d.h"
 #include "engine/geometry/pointtable3d.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/draw/drawprim.h"
-#include "engine/model/view/scene2d.h"
-#include "engine/model/view/view_queries.h"
+#include "engine/model/scene/scene2d.h"
+#include "engine/model/scene/point_list_queries.h"
 
 #include <algorithm>
 #include <climits>

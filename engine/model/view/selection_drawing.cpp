@@ -1,0 +1,178 @@
+// The marks of a selection in a view: the handles of the selected and the active objects, and
+// the frame of a selection being dragged (outlines in plan and elevation, boxes or part edges
+// in perspective), moved and turned as the drag goes.
+//
+// Everything here works in the 2D coordinates of the current view. Outlines of the drawing
+// entries come through the view queries.
+#include "engine/base/list.h"
+#include "engine/geometry/point2d.h"
+#include "engine/geometry/point3d.h"
+#include "engine/geometry/pointtable3d.h"
+#include "engine/model/scene/object.h"
+#include "engine/model/scene/observerpoints.h"
+#include "engine/model/scene/scene.h"
+#include "engine/model/scene/scene2d.h"
+#include "engine/model/scene/snap_candidates.h"
+#include "engine/model/scene/view_queries.h"
+#include "platform/gdi/dc.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
+namespace {
+
+// Above this many objects a dragged frame shows the selected objects without their dependants.
+constexpr int kFrameWithDependantsMax = 100;
+// An entry with more primitives than this shows only its first outline in a frame.
+constexpr int kFrameAllOutlinesMax = 50;
+
+// Handle size in device pixels of the active object's handles, of any other's.
+constexpr int kActiveHandlePixels = 10;
+constexpr int kHandlePixels = 1;
+// Mark styles: filled handles, doubled (hollow) handles.
+constexpr int kMarkFilled = 8;
+constexpr int kMarkHollow = 16;
+constexpr int kSnapPointsGrowStep = 39;
+
+// Marks the objects of a mask with the temporary mark 0x10000, without their dependants.
+void MarkMaskOnly(SCENE* s, uint32_t mask) {
+    for (int r = 0; r < s->GetObjectNb(); ++r) {
+        OBJECT* o = s->UseObject(r);
+        if (o->state & mask) o->state |= kObjTempMark;
+    }
+}
+
+} // namespace
+
+// ---- handles ----
+
+int SCENE::AppendSelectionSnapPoints(int mask, LIST* points, int dx, int dy) {
+    if (!points || points->itemSize != int(sizeof(POINT2D))) return 0;
+    const int before = points->count;
+    for (int r = 0; r < GetObjectNb(); ++r)
+        if (UseObject(r)->state & uint32_t(mask)) GetObjectSnapPoints(r, dx, dy, points);
+    return points->count - before;
+}
+
+int SCENE::GetSelectionMarkPoints(int mask, LIST* points, HDC dc) {
+    // The handle size: a number of device pixels in logical units of the DC.
+    const int pixels = (mask & int(kObjActive)) ? kActiveHandlePixels : kHandlePixels;
+    POINT ends[2] = {{0, 0}, {pixels, 0}};
+    if (!DPtoLP(dc, ends, 2)) return 0;
+    const int size = int(std::min<int64_t>(std::llabs(int64_t(ends[1].x) - ends[0].x), INT_MAX));
+    return AppendSelectionSnapPoints(mask, points, size, size);
+}
+
+int SCENE::DrawSelection(uint32_t mask, HDC dc) {
+    LIST points;
+    points.Create(kSnapPointsGrowStep, int(sizeof(POINT2D)));
+    GetSelectionMarkPoints(int(mask), &points, dc);
+    const int n = points.count;
+    const auto* p = static_cast<const POINT2D*>(points.UseItems());
+    if (p && n > 0) {
+        if (mask & kObjSelected) POINT2D_DrawMark(p, n, nullptr, dc, kMarkFilled);
+        if (mask & kObjActive) POINT2D_DrawMark(p, n, nullptr, dc, kMarkHollow);
+    }
+    points.Destroy();
+    return n;
+}
+
+// ---- the frame of a dragged selection ----
+
+int SCENE::GetSelectionFrameSegments(int mask, double angle, LIST* segments2D, LIST* segments3D) {
+    if (segments2D && segments2D->itemSize != int(sizeof(SEGMENT2D))) return 0;
+    if (segments3D && segments3D->itemSize != int(sizeof(SEGMENT3D))) return 0;
+    VIEWQUERIES& queries = ViewQueries();
+    const uint32_t bits = uint32_t(mask);
+    int selected = 0;
+    for (int r = 0; r < GetObjectNb(); ++r)
+        if (UseObject(r)->state & bits) ++selected;
+    if (selected <= kFrameWithDependantsMax)
+        MarkSelectionAndShownDependants(mask, int(kObjTempMark));
+    else
+        MarkMaskOnly(this, bits);
+
+    const int view = viewMode == 1 || viewMode == 2 ? viewMode : 0;
+    int added = 0;
+    for (int r = 0; r < GetObjectNb(); ++r) {
+        OBJECT* o = UseObject(r);
+        if (!TakeMark(o) || !IsSnapCandidate(o)) continue;
+        if (o->state & kObjCatalogued) {
+            if (view == 0 && !o->IsCataloguedAndWith2D()) continue;
+            if (view != 0 && !o->IsCataloguedAndWith3D()) continue;
+        }
+        if (o->kind == OBJTYPE_LINEARDIMENSION && !(o->state & bits)) continue;
+
+        if (view == 0) {
+            if (!segments2D) continue;
+            int outlines = 1;
+            if (selected == 1) {
+                int32_t primitives = 0;
+                store2D.layer0.UseCluster(r, &primitives);
+                if (primitives <= kFrameAllOutlinesMax) outlines = kFrameAllOutlinesMax;
+            }
+            const int n = queries.GetEntriesOutlines(&store2D, r, 1, outlines, segments2D);
+            if (n > 0) added += n;
+        } else if (view == 1) {
+            if (!segments2D) continue;
+            const int before = segments2D->count;
+            if (o->kind == OBJTYPE_TILE || angle != 0.0) {
+                int32_t first = 0, total = 0;
+                if (store3D.GetEntry3DSpan(r, 1, &first, &total) && total > 0)
+                    queries.GetEntriesOutlines(&store3D, first, total, 1, segments2D);
+            } else {
+                queries.AddEntry3DOutlineEdges(&store3D, r, segments2D);
+            }
+            added += segments2D->count - before;
+        } else {
+            if (!segments3D) continue;
+            const int before = segments3D->count;
+            if (o->kind == OBJTYPE_PLAN || o->kind == OBJTYPE_PLANARTICLE ||
+                o->kind == OBJTYPE_LINEAR || o->kind == OBJTYPE_TILE) {
+                queries.AddEntry3DEdges3D(&store3D, r, segments3D);
+            } else {
+                POINT3D size{o->ObjectToSceneUnit(o->size.x), o->ObjectToSceneUnit(o->size.y),
+                             o->ObjectToSceneUnit(o->size.z), 0};
+                if (o->altitudeType == ALTITUDETYPE_UNDER) size.z = -size.z;
+                if (o->state & kObjReversed) size.y = -size.y;
+                POINT3D_AddBoxEdgesToSegmentList(
+                    segments3D, &size, o->pos.x, o->pos.y, o->pos.z, o->angle, o->angleX, o->angleY,
+                    kBoxWireDiagonals | kBoxWireFootprint, &store3D.perspective);
+            }
+            added += segments3D->count - before;
+        }
+    }
+    return added;
+}
+
+int SCENE::GetSelectionFrameSegments2D(uint32_t mask, int32_t dx, int32_t dy, int32_t dz,
+                                       int32_t cx, int32_t cy, double angle, LIST* segments2D) {
+    if (!segments2D || segments2D->itemSize != int(sizeof(SEGMENT2D))) return 0;
+    LIST flat, space;
+    flat.Create(32, int(sizeof(SEGMENT2D)));
+    space.Create(32, int(sizeof(SEGMENT3D)));
+    GetSelectionFrameSegments(int(mask), angle, &flat, &space);
+    int ok = 1;
+    if (viewMode == 2) {
+        ok = POINT3D_ProjectSegmentList(&space, &flat, dx, dy, dz, cx, cy, angle,
+                                        &store3D.perspective);
+    } else {
+        POINT2D_MoveSegmentList(&flat, dx, dy, cx, cy, angle);
+    }
+    const int n = flat.count;
+    if (ok && n > 0 && !segments2D->AddItems(flat.UseItems(), n)) ok = 0;
+    flat.Destroy();
+    space.Destroy();
+    return ok ? n : 0;
+}
+
+int SCENE::DrawSelectionFrame(uint32_t mask, int32_t dx, int32_t dy, int32_t dz, int32_t cx,
+                              int32_t cy, double angle, HDC dc) {
+    LIST segments;
+    segments.Create(32, int(sizeof(SEGMENT2D)));
+    const int n = GetSelectionFrameSegments2D(mask, dx, dy, dz, cx, cy, angle, &segments);
+    if (n > 0) POINT2D_DrawSegmentList(&segments, dc);
+    segments.Destroy();
+    return n;
+}
