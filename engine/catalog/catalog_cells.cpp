@@ -672,6 +672,7 @@ void DropFromSubOptions(CATALOG* c, int typeList, int type) {
             ItemPut<int16_t>(rec, first + 2 * k, slots[k]);
     }
 }
+
 // Counts below the wanted one get default items appended to the group; above it the last
 // items go, one by one with what depends on them.
 int SetChildCount(CATALOG* c, int list, int rank, long wanted) {

@@ -815,11 +815,14 @@ int SCENE2D::BuildBlockPreview3D(const CATALOG* catalog, HFILE file, const uint8
             for (int i = 0; i < count; ++i) {
                 const uint8_t* r = records + size_t(i) * kBlockPlacementSize;
                 int built = 0;
-                BuildEntry3DDecor(firstEntry + i, catalog, file,
-                                  ItemGet<int32_t>(r, kPlacementDecor), nullptr, 0, 0, nullptr, 0,
-                                  nullptr, r[kPlacementColour],
-                                  ItemGet<int16_t>(r, kPlacementTexture), nullptr, nullptr,
-                                  buildFlags, 0, nullptr, nullptr, 0.0, &built);
+                BuildEntry3DDecor(firstEntry + i,
+                                  {.catalog = catalog,
+                                   .file = file,
+                                   .block = ItemGet<int32_t>(r, kPlacementDecor),
+                                   .material = r[kPlacementColour],
+                                   .texture = ItemGet<int16_t>(r, kPlacementTexture),
+                                   .drawFlags = buildFlags},
+                                  &built);
             }
         }
     }

@@ -120,10 +120,16 @@ void SortHiddenFaces(void* store) {
 int BuildEntry3DDecor(void* store, CATALOG* catalogue, HFILE file, int decorBlock,
                       int finishOption, int block, int flags) {
     int built = 0;
-    return Store(store)->BuildEntry3DDecor(0, catalogue, file, decorBlock, nullptr, 0, -1,
-                                           nullptr, 0, nullptr, uint8_t(finishOption),
-                                           int16_t(block), nullptr, nullptr, uint32_t(flags),
-                                           255, nullptr, nullptr, 0, &built);
+    return Store(store)->BuildEntry3DDecor(0,
+                                           {.catalog = catalogue,
+                                            .file = file,
+                                            .block = decorBlock,
+                                            .modelChoice = -1,
+                                            .material = uint8_t(finishOption),
+                                            .texture = int16_t(block),
+                                            .drawFlags = uint32_t(flags),
+                                            .objectKind = 255},
+                                           &built);
 }
 
 int SetPensAndBrushes(void* store, int is3D, int firstClass, int count, const int16_t* textures,

@@ -99,11 +99,19 @@ bool IsHandedOver(uint8_t t) {
 
 } // namespace
 
-int SCENE2D::MapDecorBlockOnFace(const CATALOG* catalog, HFILE file, const ENTRY3DPART* part,
-                                 const DECORBLOCK2D* block, const POINT3DD* frame,
-                                 const POINT3D* clip, int clipCount, const double* scale,
-                                 uint8_t colourClass, int32_t texture, uint32_t buildFlags,
-                                 int flat) try {
+int SCENE2D::MapDecorBlockOnFace(const DECORFACE& face) try {
+    const CATALOG* catalog = face.catalog;
+    const HFILE file = face.file;
+    const ENTRY3DPART* part = face.part;
+    const DECORBLOCK2D* block = face.block;
+    const POINT3DD* frame = face.frame;
+    const POINT3D* clip = face.clip;
+    const int clipCount = face.clipCount;
+    const double* scale = face.scale;
+    const uint8_t colourClass = face.colourClass;
+    const int32_t texture = face.texture;
+    uint32_t buildFlags = face.buildFlags;
+    const int flat = face.flat;
     if (!part || !block || !frame) return 0;
     const POINT3DD& o = frame[0];
     const double side1 = o.GetDistanceTo(&frame[1]);

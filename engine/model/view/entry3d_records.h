@@ -10,6 +10,10 @@
 
 struct CATALOG;
 struct CONSTVAL;
+struct DECORBLOCK2D;
+struct ENTRY3DPART;
+struct SBRUSH;
+struct SPEN;
 struct WALLOPENING;
 
 // A catalogue 3D drawing built for one object: moved by `position`, sized by `size` (L, P, H),
@@ -83,4 +87,47 @@ struct PANEL3D {
     const POINT3D* outline = nullptr;
     int outlineCount = 0;
     uint32_t panelFlags = 0;
+};
+
+// The decor of an object's 3D entry rebuilt: its catalogue block and finish choices (the block
+// option ranks, the model choice, the model choice ranks), scale, material and texture, the
+// pens and brushes of its own finish (the catalogue's when null), the draw flags, the object's
+// kind, and the folder and resolution of the decor bitmaps. The comment is not read.
+struct DECOR3DBUILD {
+    const CATALOG* catalog = nullptr;
+    HFILE file = 0;
+    int block = 0;
+    const int16_t* optionRanks = nullptr;
+    int optionCount = 0;
+    int modelChoice = 0;
+    const int16_t* choiceRanks = nullptr;
+    int choiceCount = 0;
+    const double* scale = nullptr;
+    uint8_t material = 0;
+    int16_t texture = 0;
+    const SPEN* pens = nullptr;
+    const SBRUSH* brushes = nullptr;
+    uint32_t drawFlags = 0;
+    uint8_t objectKind = 0;
+    const char* comment = nullptr;
+    const char* folder = nullptr;
+    double resolution = 0;
+};
+
+// A 2D decor block laid on a face of a part: the frame (origin, end of the first side, end of
+// the second side), the clip outline, scale, colour class, texture and build flags; with `flat`
+// the primitives stay in face coordinates.
+struct DECORFACE {
+    const CATALOG* catalog = nullptr;
+    HFILE file = 0;
+    const ENTRY3DPART* part = nullptr;
+    const DECORBLOCK2D* block = nullptr;
+    const POINT3DD* frame = nullptr;
+    const POINT3D* clip = nullptr;
+    int clipCount = 0;
+    const double* scale = nullptr;
+    uint8_t colourClass = 0;
+    int32_t texture = 0;
+    uint32_t buildFlags = 0;
+    int flat = 0;
 };

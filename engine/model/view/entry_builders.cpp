@@ -15,6 +15,26 @@ const double* BlockScale(const ENTRYGEOMETRY& g) {
     return g.unitRatio != 1 ? &g.unitRatio : nullptr;
 }
 
+// An object's build of a catalogue 3D drawing: placed, sized, turned and scaled by its
+// geometry, with its constants and part flags; no outline and no finish of its own.
+BLOCK3DBUILD ObjectBuild(CATALOG* catalog, int drawing, const ENTRYGEOMETRY& g) {
+    BLOCK3DBUILD b;
+    b.catalog = catalog;
+    b.file = catalog ? CATALOG_ItemFile(catalog) : 0;
+    b.drawing = drawing;
+    b.primitiveIndex = -1;
+    b.position = g.position;
+    b.size = g.size;
+    b.a1 = g.angleZ;
+    b.a2 = g.angleX;
+    b.a3 = g.angleY;
+    b.scale = BlockScale(g);
+    b.texture = -1;
+    b.constants = g.constants;
+    b.buildFlags = g.partFlags;
+    return b;
+}
+
 // Plan and 3D entries drawn for real, from the blocks' drawings and the system figures.
 struct PRODUCTIONBUILDERS final : ENTRYBUILDERS {
     // The block's top view, drawn from its catalogue drawing (read from the catalogue's open
@@ -75,26 +95,13 @@ struct PRODUCTIONBUILDERS final : ENTRYBUILDERS {
                             int32_t* outFlags) override {
         if (outFlags) *outFlags = 0;
         if (!store) return 0;
-        const HFILE file = catalog ? CATALOG_ItemFile(catalog) : 0;
+        BLOCK3DBUILD build = ObjectBuild(catalog, drawing, g);
+        build.outline = g.points3D;
+        build.outlineCount = g.points3DCount;
+        build.colourClass = uint8_t(value95 & 0xFF);
+        build.texture = value44;
         uint32_t dimensions = 0;
-        const int ok = store->SetEntry3DFromBlock(n,
-                                                  {.catalog = catalog,
-                                                   .file = file,
-                                                   .drawing = drawing,
-                                                   .primitiveIndex = -1,
-                                                   .position = g.position,
-                                                   .size = g.size,
-                                                   .a1 = g.angleZ,
-                                                   .a2 = g.angleX,
-                                                   .a3 = g.angleY,
-                                                   .outline = g.points3D,
-                                                   .outlineCount = g.points3DCount,
-                                                   .scale = BlockScale(g),
-                                                   .colourClass = uint8_t(value95 & 0xFF),
-                                                   .texture = value44,
-                                                   .constants = g.constants,
-                                                   .buildFlags = g.partFlags},
-                                                  &dimensions);
+        const int ok = store->SetEntry3DFromBlock(n, build, &dimensions);
         if (outFlags && dimensions) *outFlags = 1;
         return ok;
     }
@@ -177,21 +184,7 @@ struct PRODUCTIONBUILDERS final : ENTRYBUILDERS {
     int BuildEntry3D(SCENE2D* store, CATALOG* catalog, int drawing,
                      const ENTRYGEOMETRY& g) override {
         if (!store) return 0;
-        const HFILE file = catalog ? CATALOG_ItemFile(catalog) : 0;
-        return store->BuildEntry3D({.catalog = catalog,
-                                    .file = file,
-                                    .drawing = drawing,
-                                    .primitiveIndex = -1,
-                                    .position = g.position,
-                                    .size = g.size,
-                                    .a1 = g.angleZ,
-                                    .a2 = g.angleX,
-                                    .a3 = g.angleY,
-                                    .scale = BlockScale(g),
-                                    .texture = -1,
-                                    .constants = g.constants,
-                                    .buildFlags = g.partFlags},
-                                   nullptr);
+        return store->BuildEntry3D(ObjectBuild(catalog, drawing, g), nullptr);
     }
     // Every 3D point of the entry's parts, primitive after primitive.
     int GetEntry3DPoints(SCENE2D* store, int rank, POINT3D* out, int capacity) override {

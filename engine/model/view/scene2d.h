@@ -27,8 +27,10 @@
 struct BLOCK3DBUILD;
 struct BOX3D;
 struct CATALOG;
+struct DECOR3DBUILD;
 struct DECORBLOCK2D;
 struct DECORCALL;
+struct DECORFACE;
 struct INTERACTIVITY;
 struct MATERIALEX;
 struct OBJECT;
@@ -639,10 +641,7 @@ struct SCENE2D {
     // entry's layer 0 of this store. With the flat flag the outline is ignored and the 2D
     // primitives come in face coordinates, neither mapped nor projected. A side shorter than
     // 1e-6 maps nothing: 1. 0 when memory runs out (what was appended stays).
-    int MapDecorBlockOnFace(const CATALOG* catalog, HFILE file, const ENTRY3DPART* part,
-                            const DECORBLOCK2D* block, const POINT3DD* frame,
-                            const POINT3D* clip, int clipCount, const double* scale,
-                            uint8_t colourClass, int32_t texture, uint32_t buildFlags, int flat);
+    int MapDecorBlockOnFace(const DECORFACE& face);
     // The 3D blocks called by the decor (type-21 primitives of the source part's layer 1)
     // built into this 3D store, placed on the frame; 1, or the first failing result.
     int BuildPartDecorCalls3D(const CATALOG* catalog, HFILE file, const SCENE2D* source,
@@ -655,13 +654,7 @@ struct SCENE2D {
     // The decor of a 3D entry's decor parts rebuilt (decor_build.cpp): the parts marked
     // 0x8000 get their decor drawing in layer 1 (and, in flat decor mode, a decor bitmap
     // and the 3D blocks their decor calls); *built 1 when any part was rebuilt. 1.
-    int BuildEntry3DDecor(int rank, const CATALOG* catalog, HFILE file, int block,
-                          const int16_t* optionRanks, int optionCount, int modelChoice,
-                          const int16_t* choiceRanks, int choiceCount, const double* scale,
-                          uint8_t material, int16_t texture, const SPEN* pens,
-                          const SBRUSH* brushes, uint32_t drawFlags, uint8_t objectKind,
-                          const char* comment, const char* folder, double resolution,
-                          int* built);
+    int BuildEntry3DDecor(int rank, const DECOR3DBUILD& decor, int* built);
     // Decor bitmaps dropped, every decor part marked to be built again.
     void InvalidateAllEntriesDecor();
     // 1 when any part is marked 0x8000.

@@ -889,96 +889,39 @@ TEST_F(Block3DBuild, EntryFromBlockReplacesOnlyOnSuccess) {
     Add(d, Points(15, FrontRect()));
     Add(d, Points(45, {At(0, 0, 0), At(1, 0, 0)}));
     const POINT3D at = P(100, 200, 300), size = P(600, 580, 720);
-    const double a1 = 0, a2 = 0, a3 = 0;
+    // The object's build of a drawing, at its place and size.
+    auto build = [&](int drawing) {
+        return BLOCK3DBUILD{.catalog = c(),
+                            .drawing = drawing,
+                            .primitiveIndex = -1,
+                            .position = at,
+                            .size = size,
+                            .colourClass = 5,
+                            .texture = -1};
+    };
     uint32_t dimension = 0;
-    ASSERT_EQ(s->SetEntry3DFromBlock(0,
-                                     {.catalog = c(),
-                                      .drawing = d,
-                                      .primitiveIndex = -1,
-                                      .position = at,
-                                      .size = size,
-                                      .a1 = a1,
-                                      .a2 = a2,
-                                      .a3 = a3,
-                                      .colourClass = 5,
-                                      .texture = -1},
-                                     &dimension),
-              1);
+    ASSERT_EQ(s->SetEntry3DFromBlock(0, build(d), &dimension), 1);
     EXPECT_EQ(dimension, 1u);
     ASSERT_EQ(Parts(0).size(), 1u);
     EXPECT_EQ(PartPrims(PartIndexes(0)[0])[0].points[0], P(100, 200, 300));
     EXPECT_EQ(Groups(0).size(), 1u);
 
     // A drawing that cannot be read leaves the entry as it was.
-    EXPECT_EQ(s->SetEntry3DFromBlock(0,
-                                     {.catalog = c(),
-                                      .drawing = 9,
-                                      .primitiveIndex = -1,
-                                      .position = at,
-                                      .size = size,
-                                      .a1 = a1,
-                                      .a2 = a2,
-                                      .a3 = a3,
-                                      .colourClass = 5,
-                                      .texture = -1},
-                                     nullptr),
-              1);
+    EXPECT_EQ(s->SetEntry3DFromBlock(0, build(9), nullptr), 1);
     ASSERT_EQ(Parts(0).size(), 1u);
     EXPECT_EQ(PartPrims(PartIndexes(0)[0])[0].points[0], P(100, 200, 300));
 
-    // Appended at the count; out of range refused.
-    EXPECT_EQ(s->SetEntry3DFromBlock(1,
-                                     {.catalog = c(),
-                                      .drawing = d,
-                                      .primitiveIndex = -1,
-                                      .size = size,
-                                      .colourClass = 5,
-                                      .texture = -1},
-                                     nullptr),
-              1);
+    // Appended at the count (with no place: at the origin); out of range refused.
+    BLOCK3DBUILD unplaced = build(d);
+    unplaced.position = POINT3D{};
+    EXPECT_EQ(s->SetEntry3DFromBlock(1, unplaced, nullptr), 1);
     EXPECT_EQ(s->GetEntry3DNb(), 2);
     EXPECT_EQ(PartPrims(PartIndexes(1)[0])[0].points[0], P(0, 0, 0));
-    EXPECT_EQ(s->SetEntry3DFromBlock(5,
-                                     {.catalog = c(),
-                                      .drawing = d,
-                                      .primitiveIndex = -1,
-                                      .position = at,
-                                      .size = size,
-                                      .a1 = a1,
-                                      .a2 = a2,
-                                      .a3 = a3,
-                                      .colourClass = 5,
-                                      .texture = -1},
-                                     nullptr),
-              0);
-    EXPECT_EQ(s->SetEntry3DFromBlock(-1,
-                                     {.catalog = c(),
-                                      .drawing = d,
-                                      .primitiveIndex = -1,
-                                      .position = at,
-                                      .size = size,
-                                      .a1 = a1,
-                                      .a2 = a2,
-                                      .a3 = a3,
-                                      .colourClass = 5,
-                                      .texture = -1},
-                                     nullptr),
-              0);
+    EXPECT_EQ(s->SetEntry3DFromBlock(5, build(d), nullptr), 0);
+    EXPECT_EQ(s->SetEntry3DFromBlock(-1, build(d), nullptr), 0);
 
     // Drawing -1 empties the entry.
-    EXPECT_EQ(s->SetEntry3DFromBlock(0,
-                                     {.catalog = c(),
-                                      .drawing = -1,
-                                      .primitiveIndex = -1,
-                                      .position = at,
-                                      .size = size,
-                                      .a1 = a1,
-                                      .a2 = a2,
-                                      .a3 = a3,
-                                      .colourClass = 5,
-                                      .texture = -1},
-                                     nullptr),
-              1);
+    EXPECT_EQ(s->SetEntry3DFromBlock(0, build(-1), nullptr), 1);
     EXPECT_TRUE(Parts(0).empty());
     EXPECT_EQ(Parts(1).size(), 1u);
 }
