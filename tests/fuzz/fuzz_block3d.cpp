@@ -142,7 +142,7 @@ void BuildAll(const CATALOG* c, HFILE file, SCENE2D* s) {
                              .colourClass = 1,
                              .texture = 3,
                              .intensityOffset = 10,
-                             .buildFlags = uint32_t(flags)},
+                             .buildFlags = flags},
                             nullptr);
             Use(s);
         }
@@ -161,7 +161,7 @@ void BuildAll(const CATALOG* c, HFILE file, SCENE2D* s) {
                                       .outlineCount = 5,
                                       .colourClass = 1,
                                       .texture = 3,
-                                      .buildFlags = uint32_t(flags)});
+                                      .buildFlags = flags});
             Use(s);
         }
         uint8_t record[kBlockPlacementSize] = {};
