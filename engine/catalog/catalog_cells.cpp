@@ -39,117 +39,6 @@ namespace {
 
 constexpr int kMaxItem = 512;
 
-// The cell types whose kind decides how they are read and written. Flags in a byte are the
-// last byte of a finish type, the byte of a 3D drawing and the families'.
-constexpr CATCELLTYPE kCellTypes[] = {
-    {2, kCatCellBlank, 0, 0, 0},
-    {7, kCatCellUnsignedMeasure, 0, 0, 0},
-    {8, kCatCellUnsignedMeasure, 0, 0, 0},
-    {14, kCatCellUnsignedMeasure, 0, 0, 0},
-    {15, kCatCellUnsignedMeasure, 0, 0, 0},
-    {16, kCatCellUnsignedMeasure, 0, 0, 0},
-    {19, kCatCellUnsignedMeasure, 0, 0, 0},
-    {23, kCatCellText, 0, 0, 0},
-    {24, kCatCellText, 0, 0, 0},
-    {25, kCatCellInt16Decimal, 0, 0, 0},
-    {34, kCatCellSignedMeasure, 0, 0, 0},
-    {35, kCatCellSignedMeasure, 0, 0, 0},
-    {37, kCatCellFlag, 0, 0x1000, 0},
-    {38, kCatCellFlag, 0, 0x2000, 0},
-    {39, kCatCellFlag, 0, 0x4000, 0},
-    {42, kCatCellFlag, 1, 0x02, 0},
-    {43, kCatCellFlag, 1, 0x04, 0},
-    {44, kCatCellFlag, 1, 0x10, 0},
-    {45, kCatCellFlag, 1, 0x08, 0},
-    {46, kCatCellFlag, 1, 0x20, 0},
-    {47, kCatCellFlag, 1, 0x40, 0},
-    {48, kCatCellFlag, 1, 0x01, 0},
-    {49, kCatCellFlag, 1, 0x04, 0},
-    {50, kCatCellBlank, 0, 0, 0},
-    {51, kCatCellBlank, 0, 0, 0},
-    {52, kCatCellBlank, 0, 0, 0},
-    {61, kCatCellFlag, 0, 0x400, 0x80},
-    {62, kCatCellFlag, 0, 0x40, 0},
-    {63, kCatCellInt16Decimal, 0, 0, 0},
-    {64, kCatCellUnsignedMeasure, 0, 0, 0},
-    {67, kCatCellInt16Decimal, 0, 0, 0},
-    {68, kCatCellInt16Decimal, 0, 0, 0},
-    {69, kCatCellInt16Decimal, 0, 0, 0},
-    {70, kCatCellUnsignedMeasure, 0, 0, 0},
-    {71, kCatCellChildCount, 0, 0, 0},
-    {72, kCatCellChildCount, 0, 0, 0},
-    {79, kCatCellInt16Decimal, 0, 0, 0},
-    {80, kCatCellInt16Decimal, 0, 0, 0},
-    {81, kCatCellInt16Decimal, 0, 0, 0},
-    {82, kCatCellFlag, 1, 0x1, 0},
-    {83, kCatCellFlag, 1, 0x2, 0},
-    {84, kCatCellFlag, 1, 0x4, 0},
-    {85, kCatCellFlag, 1, 0x8, 0},
-    {90, kCatCellFlag, 0, 0x40, 0},
-    {91, kCatCellFlag, 0, 0x80, 0},
-    {95, kCatCellFlag, 0, 0x01, 0},
-    {96, kCatCellFlag, 0, 0x200, 0},
-    {102, kCatCellInt16Decimal, 0, 0, 0},
-    {111, kCatCellChildCount, 0, 0, 0},
-    {112, kCatCellChildCount, 0, 0, 0},
-    {113, kCatCellChildCount, 0, 0, 0},
-    {114, kCatCellSignedMeasure, 0, 0, 0},
-    {115, kCatCellSignedMeasure, 0, 0, 0},
-    {116, kCatCellSignedMeasure, 0, 0, 0},
-    {117, kCatCellSignedMeasure, 0, 0, 0},
-    {118, kCatCellFlag, 0, 0x100, 0},
-    {119, kCatCellFlag, 0, 0x80, 0},
-    {120, kCatCellSignedMeasure, 0, 0, 0},
-    {121, kCatCellSignedMeasure, 0, 0, 0},
-    {125, kCatCellInt16Decimal, 0, 0, 0},
-    {126, kCatCellInt16Decimal, 0, 0, 0},
-    {127, kCatCellInt16Decimal, 0, 0, 0},
-    {128, kCatCellInt16Decimal, 0, 0, 0},
-    {129, kCatCellFlag, 0, 0x1, 0},
-    {130, kCatCellFlag, 0, 0x2, 0},
-    {131, kCatCellFlag, 0, 0x4, 0},
-    {132, kCatCellFlag, 0, 0x8, 0},
-    {133, kCatCellInt16Decimal, 0, 0, 0},
-    {134, kCatCellText, 0, 0, 0},
-    {135, kCatCellText, 0, 0, 0},
-    {136, kCatCellText, 0, 0, 0},
-    {137, kCatCellText, 0, 0, 0},
-    {138, kCatCellText, 0, 0, 0},
-    {139, kCatCellText, 0, 0, 0},
-    {140, kCatCellText, 0, 0, 0},
-    {141, kCatCellText, 0, 0, 0},
-    {142, kCatCellText, 0, 0, 0},
-    {143, kCatCellText, 0, 0, 0},
-    {144, kCatCellChildCount, 0, 0, 0},
-    {145, kCatCellChildCount, 0, 0, 0},
-    {146, kCatCellInt16Decimal, 0, 0, 0},
-};
-
-bool IsTextType(int type) {
-    return CATALOG_CellType(type)->kind == kCatCellText;
-}
-bool IsBlankType(int type) {
-    return CATALOG_CellType(type)->kind == kCatCellBlank;
-}
-uint32_t FlagBit(int list, int type) {
-    return CATALOG_CellFlagBit(list, type);
-}
-bool ByteFlag(int type) {
-    return CATALOG_CellType(type)->byteFlag != 0;
-}
-bool IsInt16DecimalType(int type) {
-    return CATALOG_CellType(type)->kind == kCatCellInt16Decimal;
-}
-bool IsUnsignedMeasure(int type) {
-    return CATALOG_CellType(type)->kind == kCatCellUnsignedMeasure;
-}
-bool IsSignedMeasure(int type) {
-    return CATALOG_CellType(type)->kind == kCatCellSignedMeasure;
-}
-bool IsChildCount(int type) {
-    return CATALOG_CellType(type)->kind == kCatCellChildCount;
-}
-
 using orvex::Trim;
 
 // A whole signed decimal integer; blanks around allowed.
@@ -374,20 +263,309 @@ int GroupCount(const CATALOG* c, int list, int rank) {
 }
 
 // ---------------------------------------------------------------------------------------
+// One cell, located and held in memory: what a cell form reads from and writes into.
+
+// The item read as a copy (from the file for a catalogue read on demand).
+struct CellRead {
+    const CATALOG* c;
+    int list; // as the caller named it
+    int type;
+    int rank;
+    HFILE file;
+    const uint8_t* rec;
+    int at; // the field's offset and width in rec
+    int width;
+    const uint8_t* p; // rec + at
+    int16_t I16(int o) const { return ItemGet<int16_t>(rec, o); }
+};
+
+// The item in place in its list.
+struct CellWrite {
+    CATALOG* c;
+    int list;
+    int type;
+    int rank;
+    const Cell& cell;
+    LIST* l; // the list that holds the field
+    uint8_t* rec;
+    int at;
+    int width;
+    uint8_t* p;
+    bool on; // a flag text: empty is 0, anything else 1
+};
+
+using CellReader = int (*)(const CellRead&, std::string*);
+using CellWriter = int (*)(CellWrite&, const char*);
+
+// Where an element's cell lives when the element has no field of its type.
+enum ElementCellHome : uint8_t {
+    kHomeNone = 0,
+    kHomeBlock,    // the block's cell of the same type
+    kHomeCategory, // the name of the block's category
+    kHomeBlockName,
+    kHomeFamily, // the name of the block's family
+};
+
+// One row of the table of cell types: the kind the rest of the catalogue sees, how a cell of
+// the code is read and written, and where an element finds it.
+struct CellRow {
+    CATCELLTYPE type;
+    CellReader read;
+    CellWriter write;
+    uint8_t elementHome; // ElementCellHome
+};
+
+const CellRow& RowOf(int type);
+
+// ---------------------------------------------------------------------------------------
 // Reading
 
+// Fields of no special form: numbers of their width, texts.
+int ReadPlain(const CellRead& r, std::string* out) {
+    if (r.width == 1) {
+        *out = std::to_string(r.p[0]);
+    } else if (r.width == 2) {
+        *out = std::to_string(r.I16(r.at));
+    } else if (r.width == 4) {
+        *out = std::to_string(ItemGet<int32_t>(r.p, 0));
+    } else if (r.width > 0) {
+        *out = FieldChars(r.p, r.width);
+    } else {
+        return 0;
+    }
+    return 1;
+}
+int ReadNothing(const CellRead&, std::string*) {
+    return 0;
+}
+// A flag is one bit of its field's word (or first byte); a flag type on a field of its own
+// width reads as a plain field.
+int ReadFlag(const CellRead& r, std::string* out) {
+    if (r.width != 0) return ReadPlain(r, out);
+    const uint32_t bit = CATALOG_CellFlagBit(r.list, r.type);
+    const uint32_t value =
+        CATALOG_CellType(r.type)->byteFlag ? r.p[0] : ItemGet<uint16_t>(r.rec, r.at);
+    *out = (value & bit) ? "1" : "0";
+    return 1;
+}
+int ReadChildCount(const CellRead& r, std::string* out) {
+    *out = std::to_string(GroupCount(r.c, r.list, r.rank));
+    return 1;
+}
+int ReadUnsignedMeasure(const CellRead& r, std::string* out) {
+    *out = Measure(r.c, ItemGet<uint16_t>(r.rec, r.at));
+    return 1;
+}
+int ReadSignedMeasure(const CellRead& r, std::string* out) {
+    *out = Measure(r.c, r.I16(r.at));
+    return 1;
+}
+int ReadInt16(const CellRead& r, std::string* out) {
+    *out = std::to_string(r.I16(r.at));
+    return 1;
+}
+int ReadChars(const CellRead& r, std::string* out) {
+    *out = FieldChars(r.p, r.width);
+    return 1;
+}
+int ReadCode(const CellRead& r, std::string* out) {
+    if (r.list == kCatListCategories || r.list == kCatListElements || r.list == kCatListBlocks) {
+        char code[80] = {};
+        if (!r.c->GetItemCode(code, r.list, r.rank, r.file, sizeof code)) return 0;
+        *out = code;
+    } else {
+        *out = FieldChars(r.p, r.width);
+    }
+    return 1;
+}
+int ReadPen(const CellRead& r, std::string* out) {
+    char text[80];
+    std::snprintf(text, sizeof text, "%u,%d,%d,%" PRIu32, unsigned(ItemGet<uint16_t>(r.p, 0)),
+                  int(ItemGet<int16_t>(r.p, 2)), int(ItemGet<int16_t>(r.p, 4)),
+                  ItemGet<uint32_t>(r.p, 6));
+    *out = text;
+    return 1;
+}
+int ReadBrush(const CellRead& r, std::string* out) {
+    char text[80];
+    std::snprintf(text, sizeof text, "%u,%" PRIu32 ",%d", unsigned(ItemGet<uint16_t>(r.p, 0)),
+                  ItemGet<uint32_t>(r.p, 2), int(ItemGet<int16_t>(r.p, 6)));
+    *out = text;
+    return 1;
+}
+int ReadEmbedded(const CellRead& r, std::string* out) {
+    *out = r.I16(r.at) != -1 ? "1" : "0";
+    return 1;
+}
+// A choice's size that does not apply to it reads empty in the unflat form.
+int ReadApplicableMeasure(const CellRead& r, std::string* out) {
+    if (r.c->IsUnflatForm() && !r.c->IsFieldApplicable(r.list, r.type, r.rank)) return 1;
+    *out = Measure(r.c, r.I16(r.at));
+    return 1;
+}
+int ReadReflection(const CellRead& r, std::string* out) {
+    *out = Number(ItemGet<float>(r.p, 0), -2);
+    return 1;
+}
+int ReadTransparency(const CellRead& r, std::string* out) {
+    *out = Number(1.0 - double(ItemGet<float>(r.p, 0)), -2);
+    return 1;
+}
+int ReadModulated(const CellRead& r, std::string* out) {
+    *out = (ItemGet<uint16_t>(r.rec, r.at) & 0x20) ? "0" : "1";
+    return 1;
+}
+int ReadHand(const CellRead& r, std::string* out) {
+    const uint16_t flags = ItemGet<uint16_t>(r.rec, r.at);
+    char text[32] = {};
+    if (flags & ELEMF_LEFT)
+        ST1(text, 268, sizeof text);
+    else if (flags & ELEMF_RIGHT)
+        ST1(text, 269, sizeof text);
+    *out = text;
+    return 1;
+}
+// An element's price is empty while its block is unpriced.
+int ReadPrice(const CellRead& r, std::string* out) {
+    if (r.list == kCatListElements && !BlockPriced(r.c, BlockOf(r.c, r.rank))) return 1;
+    *out = Hundredths(ItemGet<int32_t>(r.p, 0));
+    return 1;
+}
+int ReadEcoPrice(const CellRead& r, std::string* out) {
+    *out = Hundredths(EcoPrice(r.rec));
+    return 1;
+}
+int ReadPricing(const CellRead& r, std::string* out) {
+    if (r.list == kCatListBlocks) {
+        if (!(ItemGet<uint16_t>(r.rec, 3) & BLOCKF_PRICED))
+            *out = "-1";
+        else if (r.rec[2] == 6 && r.p[0] == 1)
+            *out = "2";
+        else
+            *out = std::to_string(r.p[0]);
+        return 1;
+    }
+    *out = r.p[0] == 255 ? "-1" : std::to_string(r.p[0]);
+    return 1;
+}
+// Ranks are shown counted from 1, 0 for none.
+int ReadRankFromOne(const CellRead& r, std::string* out) {
+    *out = std::to_string(r.I16(r.at) + 1);
+    return 1;
+}
+int ReadByte(const CellRead& r, std::string* out) {
+    *out = std::to_string(r.p[0]);
+    return 1;
+}
+int ReadSignedByte(const CellRead& r, std::string* out) {
+    *out = std::to_string(int(int8_t(r.p[0])));
+    return 1;
+}
+int ReadTexture(const CellRead& r, std::string* out) {
+    *out = std::to_string(TextureToCell(r.c, r.I16(r.at)));
+    return 1;
+}
+int ReadDrawing2D(const CellRead& r, std::string* out) {
+    const int set = r.I16(84), drawing = r.I16(86);
+    if (drawing == -1) {
+        char none[64] = {};
+        ST1(none, 324, sizeof none);
+        *out = none;
+        return 1;
+    }
+    const int drawings = kGeometryListBase + 5 * set;
+    const std::string name = set >= 0 ? NameOf(r.c, drawings, drawing) : std::string();
+    *out = name.empty() ? std::string() : name.substr(1);
+    return 1;
+}
+int ReadFronts(const CellRead& r, std::string* out) {
+    if (r.c->extendedFlags & CATEXT_HEX_IDS) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%08" PRIX32, ItemGet<uint32_t>(r.p, 0));
+        *out = text;
+    } else {
+        *out = r.rec[83] == 0 ? "1" : r.rec[83] == 1 ? "2" : "0";
+    }
+    return 1;
+}
+int ReadChoice(const CellRead& r, std::string* out) {
+    const int bits = r.rec[31] & 0x0A;
+    *out = bits == 0 ? "0" : bits == 0x0A ? "1" : bits == 0x08 ? "2" : "3";
+    return 1;
+}
+int ReadChained(const CellRead& r, std::string* out) {
+    const uint8_t b = r.rec[31];
+    *out = (b & 0x80) ? ((b & 0x01) ? "1" : "0") : ((b & 0x10) ? "1" : "0");
+    return 1;
+}
 // A choice of three held in two bits of a flag word: neither (0), the first (1), the second (2).
 std::string ReadTwoBitChoice(const uint8_t* rec, int at, uint16_t first, uint16_t second) {
     const uint16_t f = ItemGet<uint16_t>(rec, at);
     return (f & first) ? "1" : (f & second) ? "2" : "0";
 }
-int WriteTwoBitChoice(uint8_t* rec, int at, const char* text, uint16_t first, uint16_t second) {
-    long v;
-    if (!ParseInt(text, &v)) return 0;
-    uint16_t f = ItemGet<uint16_t>(rec, at) & uint16_t(~(first | second));
-    if (v == 1) f |= first;
-    if (v == 2) f |= second;
-    ItemPut<uint16_t>(rec, at, f);
+int ReadDirection(const CellRead& r, std::string* out) {
+    *out = ReadTwoBitChoice(r.rec, r.at, 0x02, 0x04);
+    return 1;
+}
+int ReadOpenClosed(const CellRead& r, std::string* out) {
+    *out = ReadTwoBitChoice(r.rec, r.at, 0x400, 0x800);
+    return 1;
+}
+int ReadPassedDirection(const CellRead& r, std::string* out) {
+    const uint16_t f = ItemGet<uint16_t>(r.rec, r.at);
+    int v = 0;
+    if ((PRIMITIVE_GetParamFlags(r.rec[0]) & 0x4000) && (f & 0x1000)) {
+        const bool a = f & 0x2000, b = f & 0x4000;
+        v = a && b ? 1 : a ? 2 : b ? 3 : 4;
+    }
+    *out = std::to_string(v);
+    return 1;
+}
+// The model finish type a model choice (or the type itself) stands for.
+int ModelFinishTypeOf(const CellRead& r) {
+    return r.list == kCatListModelFinishTypes ? r.rank : r.c->GetModelChoiceFirstType(r.rank);
+}
+int BlockFinishTypeOf(const CellRead& r) {
+    return r.list == kCatListBlockFinishTypes ? r.rank : r.c->GetFirstBlockChoiceOption(r.rank);
+}
+int ReadOwnerModel(const CellRead& r, std::string* out) {
+    *out =
+        NameOf(r.c, kCatListModels, OwnerOf(r.c, kCatListModelFinishTypes, ModelFinishTypeOf(r)));
+    return 1;
+}
+int ReadModelFinishTypeName(const CellRead& r, std::string* out) {
+    *out = DisplayName(r.c, kCatListModelFinishTypes, ModelFinishTypeOf(r));
+    return 1;
+}
+int ReadOwnerFamily(const CellRead& r, std::string* out) {
+    *out =
+        NameOf(r.c, kCatListFamilies, OwnerOf(r.c, kCatListBlockFinishTypes, BlockFinishTypeOf(r)));
+    return 1;
+}
+int ReadBlockFinishTypeName(const CellRead& r, std::string* out) {
+    *out = DisplayName(r.c, kCatListBlockFinishTypes, BlockFinishTypeOf(r));
+    return 1;
+}
+int ReadMargin(const CellRead& r, std::string* out) {
+    const int32_t price = ItemGet<int32_t>(r.rec, 40), purchase = ItemGet<int32_t>(r.rec, 54);
+    if (price == 0 || purchase == 0) return 1;
+    const double margin = (r.c->catalogFlags & CATFLAG_MARGIN_PURCHASE)
+                              ? (double(price) - purchase) / purchase * 100.0
+                              : (double(price) - purchase) / price * 100.0;
+    *out = Number(margin, 3);
+    return 1;
+}
+int ReadFinishChoice(const CellRead& r, std::string* out) {
+    uint8_t b[128];
+    const int block = BlockOf(r.c, r.rank);
+    if (block < 0 || !r.c->GetItemInList(kCatListBlocks, b, -1, block, r.file)) return 0;
+    const int finishType = ItemGet<int16_t>(b, 46);
+    if (finishType == -1) return 1;
+    const std::vector<int> choices = ChoicesOfType(r.c, finishType);
+    int position = 0;
+    for (size_t i = 0; i < choices.size(); ++i)
+        if (choices[i] == r.I16(44)) position = int(i) + 1;
+    *out = std::to_string(position);
     return 1;
 }
 
@@ -400,31 +578,24 @@ int ReadElementRedirect(const CATALOG* c, int rank, int type, std::string* out) 
     int list, home, at;
     if (CATALOG_ElementCellHome(c, block, type, &list, &home, &at))
         return ReadCell(c, list, home, -1, at, out);
-    switch (type) {
-    case 108: {
-        uint8_t b[128];
-        if (!c->GetItemInList(kCatListBlocks, b, -1, block, c->IsOnDemand() ? c->fileHandle : 0))
-            return 0;
-        const int family = ItemGet<int16_t>(b, kBlockFamilyOffset);
-        if (family < 0 || family >= c->UseList(kCatListFamilies)->count) return 1;
-        return ReadCell(c, 44, 0, -1, family, out);
-    }
-    default:
+    if (RowOf(type).elementHome != kHomeFamily) return 0;
+    uint8_t b[128];
+    if (!c->GetItemInList(kCatListBlocks, b, -1, block, c->IsOnDemand() ? c->fileHandle : 0))
         return 0;
-    }
+    const int family = ItemGet<int16_t>(b, kBlockFamilyOffset);
+    if (family < 0 || family >= c->UseList(kCatListFamilies)->count) return 1;
+    return ReadCell(c, kCatListFamilies, kCellName, -1, family, out);
 }
 
 int ReadCell(const CATALOG* c, int list, int type, int cluster, int item, std::string* out) {
     out->clear();
+    const CellRow& row = RowOf(type);
+    if (row.type.kind == kCatCellBlank) return c->UseList(list) ? 1 : 0;
     Cell cell;
-    if (IsBlankType(type)) {
-        const LIST* l = c->UseList(list);
-        return l ? 1 : 0;
-    }
     if (!Locate(c, list, type, cluster, item, &cell)) return 0;
     const HFILE file = c->IsOnDemand() ? c->fileHandle : 0;
     const int rank = cell.rank;
-    if (IsTextType(type)) {
+    if (row.type.kind == kCatCellText) {
         LSCHAR text;
         text.Create(kLsCharStep, 1);
         const int ok = c->GetItemText(&text, list, rank, type, file);
@@ -432,257 +603,23 @@ int ReadCell(const CATALOG* c, int list, int type, int cluster, int item, std::s
         text.Destroy();
         return ok;
     }
-    if (list == 15 && cell.field.offset < 0) return ReadElementRedirect(c, rank, type, out);
+    if (list == kCatListElements && cell.field.offset < 0)
+        return ReadElementRedirect(c, rank, type, out);
     if (cell.field.offset < 0) return 0; // values computed by the geometry lists
-    if (type == 200) return 0;
 
     const LIST* l = c->UseList(cell.list);
     uint8_t rec[kMaxItem] = {};
     if (l->itemSize > kMaxItem || !c->GetItemInList(cell.list, rec, -1, rank, file)) return 0;
-    const int at = cell.field.offset;
-    const int width = cell.field.width;
-    const uint8_t* p = rec + at;
-    auto i16 = [&](int o) { return ItemGet<int16_t>(rec, o); };
-
-    if (uint32_t bit = FlagBit(list, type); bit && width == 0) {
-        const uint32_t value = ByteFlag(type) ? p[0] : ItemGet<uint16_t>(rec, at);
-        *out = (value & bit) ? "1" : "0";
-        return 1;
-    }
-    if (IsChildCount(type)) {
-        *out = std::to_string(GroupCount(c, list, rank));
-        return 1;
-    }
-    if (IsUnsignedMeasure(type)) {
-        *out = Measure(c, ItemGet<uint16_t>(rec, at));
-        return 1;
-    }
-    if (IsSignedMeasure(type)) {
-        *out = Measure(c, i16(at));
-        return 1;
-    }
-    if (IsInt16DecimalType(type)) {
-        *out = std::to_string(i16(at));
-        return 1;
-    }
-    switch (type) {
-    case 0:
-    case 13:
-    case 5:
-    case 122:
-    case 123:
-    case 124:
-    case 106:
-    case 107:
-    case 108:
-        *out = FieldChars(p, width);
-        return 1;
-    case 1: {
-        if (list == 5 || list == 15 || list == 9) {
-            char code[80] = {};
-            if (!c->GetItemCode(code, list, rank, file, sizeof code)) return 0;
-            *out = code;
-        } else {
-            *out = FieldChars(p, width);
-        }
-        return 1;
-    }
-    case 3: {
-        char text[80];
-        std::snprintf(text, sizeof text, "%u,%d,%d,%" PRIu32, unsigned(ItemGet<uint16_t>(p, 0)),
-                      int(ItemGet<int16_t>(p, 2)), int(ItemGet<int16_t>(p, 4)),
-                      ItemGet<uint32_t>(p, 6));
-        *out = text;
-        return 1;
-    }
-    case 4: {
-        char text[80];
-        std::snprintf(text, sizeof text, "%u,%" PRIu32 ",%d", unsigned(ItemGet<uint16_t>(p, 0)),
-                      ItemGet<uint32_t>(p, 2), int(ItemGet<int16_t>(p, 6)));
-        *out = text;
-        return 1;
-    }
-    case 6:
-        *out = i16(at) != -1 ? "1" : "0";
-        return 1;
-    case 65:
-    case 66:
-    case 77:
-        if (c->IsUnflatForm() && !c->IsFieldApplicable(list, type, rank)) return 1;
-        *out = Measure(c, i16(at));
-        return 1;
-    case 9:
-        *out = Number(ItemGet<float>(p, 0), -2);
-        return 1;
-    case 10:
-        *out = Number(1.0 - double(ItemGet<float>(p, 0)), -2);
-        return 1;
-    case 11:
-        *out = std::to_string(i16(at));
-        return 1;
-    case 12:
-        *out = (ItemGet<uint16_t>(rec, at) & 0x20) ? "0" : "1";
-        return 1;
-    case 17: {
-        const uint16_t flags = ItemGet<uint16_t>(rec, at);
-        char text[32] = {};
-        if (flags & ELEMF_LEFT)
-            ST1(text, 268, sizeof text);
-        else if (flags & ELEMF_RIGHT)
-            ST1(text, 269, sizeof text);
-        *out = text;
-        return 1;
-    }
-    case 18:
-    case 36:
-        if (list == 15 && !BlockPriced(c, BlockOf(c, rank))) return 1;
-        *out = Hundredths(ItemGet<int32_t>(p, 0));
-        return 1;
-    case 105:
-        *out = Hundredths(EcoPrice(rec));
-        return 1;
-    case 20:
-        if (list == 9) {
-            if (!(ItemGet<uint16_t>(rec, 3) & BLOCKF_PRICED))
-                *out = "-1";
-            else if (rec[2] == 6 && p[0] == 1)
-                *out = "2";
-            else
-                *out = std::to_string(p[0]);
-            return 1;
-        }
-        *out = p[0] == 255 ? "-1" : std::to_string(p[0]);
-        return 1;
-    case 21:
-    case 53:
-    case 54:
-    case 55:
-    case 56:
-    case 57:
-    case 58:
-    case 59:
-    case 60:
-    case 78:
-        *out = std::to_string(i16(at) + 1);
-        return 1;
-    case 22:
-    case 86:
-    case 88:
-    case 99:
-        *out = std::to_string(p[0]);
-        return 1;
-    case 89:
-    case 103:
-    case 104:
-        *out = std::to_string(int(int8_t(p[0])));
-        return 1;
-    case 26:
-    case 27:
-    case 28:
-    case 29:
-    case 30:
-    case 31:
-    case 32:
-    case 33:
-        *out = std::to_string(TextureToCell(c, i16(at)));
-        return 1;
-    case 40: {
-        const int set = i16(84), drawing = i16(86);
-        if (drawing == -1) {
-            char none[64] = {};
-            ST1(none, 324, sizeof none);
-            *out = none;
-            return 1;
-        }
-        const int drawings = kGeometryListBase + 5 * set;
-        const std::string name = set >= 0 ? NameOf(c, drawings, drawing) : std::string();
-        *out = name.empty() ? std::string() : name.substr(1);
-        return 1;
-    }
-    case 41: {
-        if (c->extendedFlags & CATEXT_HEX_IDS) {
-            char text[16];
-            std::snprintf(text, sizeof text, "%08" PRIX32, ItemGet<uint32_t>(p, 0));
-            *out = text;
-        } else {
-            *out = rec[83] == 0 ? "1" : rec[83] == 1 ? "2" : "0";
-        }
-        return 1;
-    }
-    case 100: {
-        const int bits = rec[31] & 0x0A;
-        *out = bits == 0 ? "0" : bits == 0x0A ? "1" : bits == 0x08 ? "2" : "3";
-        return 1;
-    }
-    case 101:
-        *out = (rec[31] & 0x80) ? ((rec[31] & 0x01) ? "1" : "0") : ((rec[31] & 0x10) ? "1" : "0");
-        return 1;
-    case 92:
-        *out = ReadTwoBitChoice(rec, at, 0x02, 0x04);
-        return 1;
-    case 94:
-        *out = ReadTwoBitChoice(rec, at, 0x400, 0x800);
-        return 1;
-    case 93: {
-        const uint16_t f = ItemGet<uint16_t>(rec, at);
-        int v = 0;
-        if ((PRIMITIVE_GetParamFlags(rec[0]) & 0x4000) && (f & 0x1000)) {
-            const bool a = f & 0x2000, b = f & 0x4000;
-            v = a && b ? 1 : a ? 2 : b ? 3 : 4;
-        }
-        *out = std::to_string(v);
-        return 1;
-    }
-    case 73:
-    case 74: {
-        const int t = list == 29 ? rank : c->GetModelChoiceFirstType(rank);
-        *out = type == 73 ? NameOf(c, 24, OwnerOf(c, 29, t)) : DisplayName(c, 29, t);
-        return 1;
-    }
-    case 75:
-    case 76: {
-        const int t = list == 18 ? rank : c->GetFirstBlockChoiceOption(rank);
-        *out = type == 75 ? NameOf(c, 44, OwnerOf(c, 18, t)) : DisplayName(c, 18, t);
-        return 1;
-    }
-    case 109: {
-        const int32_t price = ItemGet<int32_t>(rec, 40), purchase = ItemGet<int32_t>(rec, 54);
-        if (price == 0 || purchase == 0) return 1;
-        const double margin = (c->catalogFlags & CATFLAG_MARGIN_PURCHASE)
-                                  ? (double(price) - purchase) / purchase * 100.0
-                                  : (double(price) - purchase) / price * 100.0;
-        *out = Number(margin, 3);
-        return 1;
-    }
-    case 110: {
-        uint8_t b[128];
-        const int block = BlockOf(c, rank);
-        if (block < 0 || !c->GetItemInList(kCatListBlocks, b, -1, block, file)) return 0;
-        const int finishType = ItemGet<int16_t>(b, 46);
-        if (finishType == -1) return 1;
-        const std::vector<int> choices = ChoicesOfType(c, finishType);
-        int position = 0;
-        for (size_t i = 0; i < choices.size(); ++i)
-            if (choices[i] == i16(44)) position = int(i) + 1;
-        *out = std::to_string(position);
-        return 1;
-    }
-    default:
-        break;
-    }
-    // Fields of no special form: numbers of their width, texts.
-    if (width == 1) {
-        *out = std::to_string(p[0]);
-    } else if (width == 2) {
-        *out = std::to_string(i16(at));
-    } else if (width == 4) {
-        *out = std::to_string(ItemGet<int32_t>(p, 0));
-    } else if (width > 0) {
-        *out = FieldChars(p, width);
-    } else {
-        return 0;
-    }
-    return 1;
+    const CellRead r{c,
+                     list,
+                     type,
+                     rank,
+                     file,
+                     rec,
+                     cell.field.offset,
+                     cell.field.width,
+                     rec + cell.field.offset};
+    return row.read(r, out);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -701,24 +638,20 @@ int WriteElementRedirect(CATALOG* c, int rank, int type, const char* text) {
     int list, home, at;
     if (CATALOG_ElementCellHome(c, block, type, &list, &home, &at))
         return c->SetCellText(list, home, -1, at, text);
-    switch (type) {
-    case 108: {
-        const auto* b = static_cast<const uint8_t*>(c->UseItem(kCatListBlocks, block));
-        if (!b) return 0;
-        const int family = ItemGet<int16_t>(b, kBlockFamilyOffset);
-        if (family < 0 || family >= c->UseList(kCatListFamilies)->count) return 0;
-        return c->SetCellText(44, 0, -1, family, text);
-    }
-    default:
-        return 0;
-    }
+    if (RowOf(type).elementHome != kHomeFamily) return 0;
+    const auto* b = static_cast<const uint8_t*>(c->UseItem(kCatListBlocks, block));
+    if (!b) return 0;
+    const int family = ItemGet<int16_t>(b, kBlockFamilyOffset);
+    if (family < 0 || family >= c->UseList(kCatListFamilies)->count) return 0;
+    return c->SetCellText(kCatListFamilies, kCellName, -1, family, text);
 }
 
 // The sub-option slots of model choices (6 at 102) and block choices (6 at 93) that name a
 // finish type lose it; the later slots close up.
 void DropFromSubOptions(CATALOG* c, int typeList, int type) {
-    const int choices = typeList == 29 ? 32 : 21;
-    const int first = typeList == 29 ? 102 : 93;
+    const int choices =
+        typeList == kCatListModelFinishTypes ? kCatListModelChoices : kCatListBlockChoices;
+    const int first = typeList == kCatListModelFinishTypes ? 102 : 93;
     LIST* l = c->UseList(choices);
     for (int i = 0; i < l->count; ++i) {
         auto* rec = static_cast<uint8_t*>(l->UseItem(i));
@@ -806,15 +739,439 @@ int UpdateConstant(CATALOG* c, int rank, int16_t value) {
     return ok;
 }
 
+// Fields of no special form: numbers of their width, texts. Values a field cannot hold are
+// refused.
+int WritePlain(CellWrite& w, const char* text) {
+    long v = 0;
+    if (w.width == 1) {
+        if (!ParseIntIn(text, -128, 255, &v)) return 0;
+        w.p[0] = uint8_t(v);
+    } else if (w.width == 2) {
+        if (!ParseIntIn(text, -32768, 65535, &v)) return 0;
+        ItemPut<int16_t>(w.p, 0, int16_t(v));
+    } else if (w.width == 4) {
+        if (!ParseIntIn(text, INT32_MIN, INT32_MAX, &v)) return 0;
+        ItemPut<int32_t>(w.p, 0, int32_t(v));
+    } else if (w.width > 0) {
+        PutChars(w.p, w.width, text);
+    } else {
+        return 0;
+    }
+    return 1;
+}
+int WriteNothing(CellWrite&, const char*) {
+    return 0;
+}
+// The flag's bit set or cleared in the field's word (or first byte).
+void PutFlag(CellWrite& w) {
+    const uint32_t bit = CATALOG_CellFlagBit(w.list, w.type);
+    if (CATALOG_CellType(w.type)->byteFlag) {
+        w.p[0] = uint8_t(w.on ? w.p[0] | bit : w.p[0] & ~bit);
+    } else {
+        uint16_t f = ItemGet<uint16_t>(w.rec, w.at);
+        f = uint16_t(w.on ? f | bit : f & ~bit);
+        ItemPut<uint16_t>(w.rec, w.at, f);
+    }
+}
+int WriteFlag(CellWrite& w, const char* text) {
+    if (w.width != 0) return WritePlain(w, text);
+    PutFlag(w);
+    return 1;
+}
+// Through the item layer, so the choice's price list follows its flags.
+int WriteFlagThroughItems(CellWrite& w, const char* text) {
+    if (w.width != 0) return WritePlain(w, text);
+    const uint32_t bit = CATALOG_CellFlagBit(w.list, w.type);
+    uint8_t copy[kMaxItem];
+    std::memcpy(copy, w.rec, size_t(w.l->itemSize));
+    uint16_t f = ItemGet<uint16_t>(copy, w.at);
+    f = uint16_t(w.on ? f | bit : f & ~bit);
+    ItemPut<uint16_t>(copy, w.at, f);
+    return PutThroughItems(w.c, w.list, w.rank, copy);
+}
+// A family's flag: in the unflat form its blocks follow.
+int WriteFamilyFlag(CellWrite& w, const char* text) {
+    if (w.width != 0) return WritePlain(w, text);
+    PutFlag(w);
+    if (w.c->IsUnflatForm()) return w.c->RefreshFamilyBlocks(w.rank);
+    return 1;
+}
+// Only the primitive types that smooth take the flag.
+int WriteNotSmoothed(CellWrite& w, const char* text) {
+    if (w.width != 0) return WritePlain(w, text);
+    if (w.rec[0] != 15 && w.rec[0] != 25) return 0;
+    PutFlag(w);
+    return 1;
+}
+int WriteChildCount(CellWrite& w, const char* text) {
+    long v = 0;
+    return ParseInt(text, &v) ? SetChildCount(w.c, w.list, w.rank, v) : 0;
+}
+int WriteMeasure(CellWrite& w, const char* text, bool isUnsigned) {
+    int16_t value;
+    if (!ParseMeasure(w.c, text, &value, isUnsigned)) return 0;
+    ItemPut<int16_t>(w.rec, w.at, value);
+    return 1;
+}
+int WriteUnsignedMeasure(CellWrite& w, const char* text) {
+    return WriteMeasure(w, text, true);
+}
+int WriteSignedMeasure(CellWrite& w, const char* text) {
+    return WriteMeasure(w, text, false);
+}
+// A constant's value goes through the constant update; the measure of other lists as it is.
+int WriteConstantValue(CellWrite& w, const char* text) {
+    if (w.list != kCatListConstants) return WriteUnsignedMeasure(w, text);
+    int16_t value;
+    if (!ParseMeasure(w.c, text, &value, true)) return 0;
+    return UpdateConstant(w.c, w.rank, value);
+}
+int WriteInt16(CellWrite& w, const char* text) {
+    long v = 0;
+    if (!ParseIntIn(text, -32768, 65535, &v)) return 0;
+    ItemPut<int16_t>(w.rec, w.at, int16_t(v));
+    return 1;
+}
+// An element's name or reference is packed with its code; an embedded file's name loads the
+// file; a translatable name records the change in the dictionary first.
+int WriteNameOrReference(CellWrite& w, const char* text) {
+    if (w.list == kCatListElements) {
+        const std::string code = ElementCode(w.rec);
+        PackElement(w.rec, text, code);
+        return 1;
+    }
+    if (w.list == kCatListEmbeddedFiles && w.type == kCellName) {
+        FILEDESC desc{};
+        std::memcpy(&desc, w.rec, sizeof desc);
+        TLIST<unsigned char> bytes;
+        bytes.Create(256);
+        int ok = w.c->InitFileDescFromFile(&desc, &bytes, text);
+        ok = ok && w.c->PutItemInCluster(kCatListEmbeddedFiles, &desc, nullptr, &bytes, nullptr, 0,
+                                         w.rank);
+        bytes.Destroy();
+        return ok;
+    }
+    if (w.type == kCellName && CATALOG::HasTranslatableNames(w.cell.list, w.c))
+        w.c->RecordTextChange(FieldChars(w.p, w.width).c_str(), text, 1);
+    PutChars(w.p, w.width, text);
+    return 1;
+}
+int WriteRecordedChars(CellWrite& w, const char* text) {
+    w.c->RecordTextChange(FieldChars(w.p, w.width).c_str(), text, 1);
+    PutChars(w.p, w.width, text);
+    return 1;
+}
+int WriteChars(CellWrite& w, const char* text) {
+    PutChars(w.p, w.width, text);
+    return 1;
+}
+// A texture whose file is embedded embeds the new file.
+int WriteTextureFile(CellWrite& w, const char* text) {
+    PutChars(w.p, w.width, text);
+    if (ItemGet<int16_t>(w.rec, 126) != -1)
+        return w.c->SetTextureFileIncorporationState(w.rank, 1, nullptr);
+    return 1;
+}
+int WriteCode(CellWrite& w, const char* text) {
+    const std::string code = text;
+    if (w.list == kCatListCategories) {
+        std::memset(w.rec + 31, ' ', 4);
+        std::memcpy(w.rec + 31, code.data(), std::min<size_t>(code.size(), 4));
+    } else if (w.list == kCatListElements) {
+        const std::string reference = FieldChars(w.rec, 32);
+        PackElement(w.rec, reference, code);
+    } else if (w.list == kCatListBlocks) {
+        PutChars(w.rec + kBlockCodeOffset, 10, code, false);
+    } else {
+        PutChars(w.p, w.width, code);
+    }
+    return 1;
+}
+int WritePen(CellWrite& w, const char* text) {
+    unsigned short a;
+    short b, d;
+    uint32_t e;
+    char tail;
+    if (std::sscanf(text, "%hu,%hd,%hd,%" SCNu32 "%c", &a, &b, &d, &e, &tail) != 4) return 0;
+    ItemPut<uint16_t>(w.p, 0, a);
+    ItemPut<int16_t>(w.p, 2, b);
+    ItemPut<int16_t>(w.p, 4, d);
+    ItemPut<uint32_t>(w.p, 6, e);
+    return 1;
+}
+// A texture's colour goes to its rendering material too.
+int WriteBrush(CellWrite& w, const char* text) {
+    unsigned short a;
+    uint32_t colour;
+    short d;
+    char tail;
+    if (std::sscanf(text, "%hu,%" SCNu32 ",%hd%c", &a, &colour, &d, &tail) != 3) return 0;
+    ItemPut<uint16_t>(w.p, 0, a);
+    ItemPut<uint32_t>(w.p, 2, colour);
+    ItemPut<int16_t>(w.p, 6, d);
+    if (w.list == kCatListTextures) {
+        auto* m = static_cast<uint8_t*>(w.c->UseItem(kCatListRenderMaterials, w.rank));
+        if (m) {
+            m[4] = uint8_t(colour & 0xFF);
+            m[3] = uint8_t((colour >> 8) & 0xFF);
+            m[2] = uint8_t((colour >> 16) & 0xFF);
+        }
+    }
+    return 1;
+}
+int WriteEmbedded(CellWrite& w, const char* text) {
+    return w.c->SetTextureFileIncorporationState(w.rank, w.on && std::strcmp(text, "0") != 0,
+                                                 nullptr);
+}
+int WriteApplicableMeasure(CellWrite& w, const char* text) {
+    if (!w.c->IsFieldApplicable(w.list, w.type, w.rank)) return 0;
+    return WriteSignedMeasure(w, text);
+}
+// A share from 0 to 1.
+bool ParseShare(const char* text, double* value) {
+    return CATALOG_ParseDecimal(text, value) && *value >= 0.0 && *value <= 1.0;
+}
+// A reflecting material gets its second reflection from the first when it had none.
+int WriteReflection(CellWrite& w, const char* text) {
+    double value;
+    if (!ParseShare(text, &value)) return 0;
+    ItemPut<float>(w.p, 0, float(value));
+    if (value > 0.0 && ItemGet<float>(w.rec, 54) == 0.0f)
+        ItemPut<float>(w.rec, 54, ItemGet<float>(w.rec, 50));
+    return 1;
+}
+int WriteTransparency(CellWrite& w, const char* text) {
+    double value;
+    if (!ParseShare(text, &value)) return 0;
+    ItemPut<float>(w.p, 0, float(1.0 - value));
+    return 1;
+}
+int WriteTinted(CellWrite& w, const char*) {
+    ItemPut<int16_t>(w.rec, w.at, int16_t(w.on ? 1 : 0));
+    return 1;
+}
+int WriteModulated(CellWrite& w, const char*) {
+    uint16_t f = ItemGet<uint16_t>(w.rec, w.at);
+    f = uint16_t(w.on ? f & ~0x20 : f | 0x20);
+    ItemPut<uint16_t>(w.rec, w.at, f);
+    return 1;
+}
+int WriteHand(CellWrite& w, const char* text) {
+    char left[32] = {}, right[32] = {};
+    ST1(left, 268, sizeof left);
+    ST1(right, 269, sizeof right);
+    uint16_t f = ItemGet<uint16_t>(w.rec, w.at) & uint16_t(~(ELEMF_LEFT | ELEMF_RIGHT));
+    if (left[0] && CATALOG_EqualNoCase(text, left)) f |= ELEMF_LEFT;
+    if (right[0] && CATALOG_EqualNoCase(text, right)) f |= ELEMF_RIGHT;
+    ItemPut<uint16_t>(w.rec, w.at, f);
+    return 1;
+}
+int WritePrice(CellWrite& w, const char* text) {
+    if (w.list == kCatListElements && !BlockPriced(w.c, BlockOf(w.c, w.rank))) return 0;
+    int32_t value;
+    if (!CATALOG_ParsePrice(text, &value)) return 0;
+    ItemPut<int32_t>(w.p, 0, value);
+    return 1;
+}
+int WriteEcoPrice(CellWrite& w, const char* text) {
+    int32_t value;
+    if (!CATALOG_ParsePrice(text, &value)) return 0;
+    SetEcoPrice(w.rec, value);
+    return 1;
+}
+// A block's pricing goes through the item layer with its priced flags.
+int WritePricing(CellWrite& w, const char* text) {
+    long v = 0;
+    if (!ParseIntIn(text, -1, 255, &v)) return 0;
+    if (w.list != kCatListBlocks) {
+        w.p[0] = uint8_t(v);
+        return 1;
+    }
+    uint8_t copy[128];
+    std::memcpy(copy, w.rec, sizeof copy);
+    uint16_t f = ItemGet<uint16_t>(copy, 3);
+    if (v == -1) {
+        f &= uint16_t(~(BLOCKF_PRICED | BLOCKF_MODEL_PRICES));
+        copy[w.at] = 0;
+    } else {
+        f |= BLOCKF_PRICED;
+        const int family = ItemGet<int16_t>(copy, kBlockFamilyOffset);
+        if (family >= 0 && family < w.c->UseList(kCatListFamilies)->count &&
+            w.c->IsItemStandard(kCatListFamilies, family))
+            f |= BLOCKF_MODEL_PRICES;
+        copy[w.at] = uint8_t(v == 2 && copy[2] == 6 ? 1 : v);
+    }
+    ItemPut<uint16_t>(copy, 3, f);
+    return PutThroughItems(w.c, kCatListBlocks, w.rank, copy);
+}
+int WriteRankFromOne(CellWrite& w, const char* text) {
+    long v = 0;
+    if (!ParseIntIn(text, -32767, 32768, &v)) return 0;
+    ItemPut<int16_t>(w.rec, w.at, int16_t(v - 1));
+    return 1;
+}
+// A block's family: in the unflat form the block takes its family's finish types.
+int WriteFamily(CellWrite& w, const char* text) {
+    if (!WriteRankFromOne(w, text)) return 0;
+    if (w.list == kCatListBlocks && w.c->IsUnflatForm()) return w.c->RefreshBlockFromFamily(w.rank);
+    return 1;
+}
+int WriteByte(CellWrite& w, const char* text) {
+    long v = 0;
+    if (!ParseIntIn(text, 0, 255, &v)) return 0;
+    w.p[0] = uint8_t(v);
+    return 1;
+}
+// A block laid otherwise is generated again from its script.
+int WriteLaying(CellWrite& w, const char* text) {
+    const uint8_t old = w.p[0];
+    if (!WriteByte(w, text)) return 0;
+    if (w.list == kCatListBlocks && old != w.p[0]) return w.c->RegenerateBlockFromScript(w.rank);
+    return 1;
+}
+int WriteSignedByte(CellWrite& w, const char* text) {
+    long v = 0;
+    if (!ParseIntIn(text, -128, 255, &v)) return 0;
+    w.p[0] = uint8_t(int8_t(v));
+    return 1;
+}
+int WriteTexture(CellWrite& w, const char* text) {
+    long v = 0;
+    if (!ParseIntIn(text, -32767, 65536, &v)) return 0;
+    ItemPut<int16_t>(w.rec, w.at, TextureFromCell(w.c, v));
+    return 1;
+}
+int WriteDrawing2D(CellWrite& w, const char* text) {
+    const int set = ItemGet<int16_t>(w.rec, 84);
+    const int drawings = kGeometryListBase + 5 * set;
+    int found = -1;
+    if (set >= 0 && w.c->UseList(drawings)) {
+        const std::string name = std::string("!") + text;
+        found = w.c->FindName(drawings, name.c_str(), 0, 0, 0, 0);
+    }
+    ItemPut<int16_t>(w.rec, 86, int16_t(found));
+    return 1;
+}
+int WriteFronts(CellWrite& w, const char* text) {
+    uint8_t* rec = w.rec;
+    if (w.c->extendedFlags & CATEXT_HEX_IDS) {
+        const std::string s = Trim(text);
+        if (s.empty() || s.size() > 8) return 0;
+        char* end = nullptr;
+        const unsigned long id = std::strtoul(s.c_str(), &end, 16);
+        if (!end || *end || s[0] == '-' || s[0] == '+') return 0;
+        ItemPut<uint32_t>(w.p, 0, uint32_t(id));
+        const bool low = (id & 0xFFFFF) != 0;
+        rec[82] = id == 0 ? 0 : low && id < 0x100000 ? 13 : !low && id >= 0x100000 ? 14 : 15;
+        return 1;
+    }
+    long v = 0;
+    if (!ParseInt(text, &v)) return 0;
+    rec[83] = v == 0 ? 255 : v == 1 ? 0 : 1;
+    rec[82] = v == 0 ? 15 : v == 1 ? 13 : 14;
+    return 1;
+}
+int WriteChoice(CellWrite& w, const char* text) {
+    long v = 0;
+    if (!ParseInt(text, &v)) return 0;
+    w.rec[31] = uint8_t((w.rec[31] & ~0x0A) | (v == 0 ? 0 : v == 1 ? 0x0A : v == 2 ? 0x08 : 0x02));
+    return 1;
+}
+// Chaining a finish type needs its owner; unchaining drops it from the choices' sub-options.
+int WriteChained(CellWrite& w, const char* text) {
+    uint8_t* rec = w.rec;
+    (void)text;
+    if (rec[31] & 0x80) {
+        rec[31] = uint8_t(w.on ? rec[31] | 0x01 : rec[31] & ~0x01);
+        return 1;
+    }
+    const int owner = OwnerOf(w.c, w.list, w.rank);
+    if (w.on) {
+        if (owner < 0) return 0;
+        rec[31] |= 0x10;
+    } else {
+        rec[31] &= uint8_t(~0x10);
+        DropFromSubOptions(w.c, w.list, w.rank);
+    }
+    if (w.list == kCatListBlockFinishTypes && owner >= 0) return w.c->RefreshFamilyBlocks(owner);
+    return 1;
+}
+int WriteTwoBitChoice(uint8_t* rec, int at, const char* text, uint16_t first, uint16_t second) {
+    long v;
+    if (!ParseInt(text, &v)) return 0;
+    uint16_t f = ItemGet<uint16_t>(rec, at) & uint16_t(~(first | second));
+    if (v == 1) f |= first;
+    if (v == 2) f |= second;
+    ItemPut<uint16_t>(rec, at, f);
+    return 1;
+}
+int WriteDirection(CellWrite& w, const char* text) {
+    return WriteTwoBitChoice(w.rec, w.at, text, 0x02, 0x04);
+}
+int WriteOpenClosed(CellWrite& w, const char* text) {
+    return WriteTwoBitChoice(w.rec, w.at, text, 0x400, 0x800);
+}
+int WritePassedDirection(CellWrite& w, const char* text) {
+    long v = 0;
+    if (!(PRIMITIVE_GetParamFlags(w.rec[0]) & 0x4000) || !ParseInt(text, &v)) return 0;
+    uint16_t f = ItemGet<uint16_t>(w.rec, w.at) & uint16_t(~0x7000);
+    if (v > 0) {
+        f |= 0x1000;
+        if (v == 1) f |= 0x6000;
+        if (v == 2) f |= 0x2000;
+        if (v == 3) f |= 0x4000;
+    }
+    ItemPut<uint16_t>(w.rec, w.at, f);
+    return 1;
+}
+int WriteMargin(CellWrite& w, const char* text) {
+    double margin;
+    if (!CATALOG_ParseDecimal(text, &margin)) return 0;
+    const int32_t price = ItemGet<int32_t>(w.rec, 40), purchase = ItemGet<int32_t>(w.rec, 54);
+    // A result beyond the 32-bit prices is refused, not clamped.
+    auto fits = [](double v) { return v > -2147483648.5 && v < 2147483647.5; };
+    if (w.c->catalogFlags & CATFLAG_MARGIN_PURCHASE) {
+        const double v = purchase * (1.0 + margin / 100.0);
+        if (purchase != 0 && !fits(v)) return 0;
+        if (purchase != 0) ItemPut<int32_t>(w.rec, 40, DB3(v));
+    } else if (price != 0) {
+        const double v = price * (1.0 - margin / 100.0);
+        if (!fits(v)) return 0;
+        ItemPut<int32_t>(w.rec, 54, DB3(v));
+    }
+    return 1;
+}
+int WriteFinishChoice(CellWrite& w, const char* text) {
+    long v = 0;
+    if (!ParseInt(text, &v)) return 0;
+    const int block = BlockOf(w.c, w.rank);
+    const auto* b = static_cast<const uint8_t*>(w.c->UseItem(kCatListBlocks, block));
+    if (!b) return 0;
+    const int finishType = ItemGet<int16_t>(b, 46);
+    if (finishType == -1) return 0;
+    const std::vector<int> choices = ChoicesOfType(w.c, finishType);
+    int16_t choice = -1;
+    if (v != 0) {
+        if (v < 1 || size_t(v) > choices.size()) return 0;
+        choice = int16_t(choices[size_t(v - 1)]);
+    }
+    ItemPut<int16_t>(w.rec, 44, choice);
+    uint16_t f = ItemGet<uint16_t>(w.rec, 32);
+    f = uint16_t(choice >= 0 ? f | ELEMF_FOR_CHOICE : f & ~ELEMF_FOR_CHOICE);
+    ItemPut<uint16_t>(w.rec, 32, f);
+    return 1;
+}
+
 int WriteCell(CATALOG* c, int list, int type, int cluster, int item, const char* text,
               Cell* located) {
     if (!text) text = "";
     if (c->IsOnDemand()) return 0;
-    if (IsBlankType(type)) return c->UseList(list) ? 1 : 0;
+    const CellRow& row = RowOf(type);
+    if (row.type.kind == kCatCellBlank) return c->UseList(list) ? 1 : 0;
     Cell& cell = *located;
     if (!Locate(c, list, type, cluster, item, &cell)) return 0;
     const int rank = cell.rank;
-    if (IsTextType(type)) {
+    if (row.type.kind == kCatCellText) {
         LSCHAR t;
         t.Create(kLsCharStep, 1);
         int ok = t.AddString(text);
@@ -822,413 +1179,249 @@ int WriteCell(CATALOG* c, int list, int type, int cluster, int item, const char*
         t.Destroy();
         return ok;
     }
-    if (list == 15 && cell.field.offset < 0) return WriteElementRedirect(c, rank, type, text);
-    if (cell.field.offset < 0 || type == 200) return 0;
+    if (list == kCatListElements && cell.field.offset < 0)
+        return WriteElementRedirect(c, rank, type, text);
+    if (cell.field.offset < 0) return 0;
 
     LIST* l = c->UseList(cell.list);
     auto* rec = static_cast<uint8_t*>(l->UseItem(rank));
     if (!rec || l->itemSize > kMaxItem) return 0;
-    const int at = cell.field.offset;
-    const int width = cell.field.width;
-    uint8_t* p = rec + at;
-    const bool on = text[0] != 0;
-    long v = 0;
+    CellWrite w{c,
+                list,
+                type,
+                rank,
+                cell,
+                l,
+                rec,
+                cell.field.offset,
+                cell.field.width,
+                rec + cell.field.offset,
+                text[0] != 0};
+    return row.write(w, text);
+}
 
-    if (uint32_t bit = FlagBit(list, type); bit && width == 0) {
-        if (type == 96 && rec[0] != 15 && rec[0] != 25) return 0;
-        if (type == 61 || type == 62 || type == 118) {
-            // Through the item layer, so the choice's price list follows its flags.
-            uint8_t copy[kMaxItem];
-            std::memcpy(copy, rec, size_t(l->itemSize));
-            uint16_t f = ItemGet<uint16_t>(copy, at);
-            f = uint16_t(on ? f | bit : f & ~bit);
-            ItemPut<uint16_t>(copy, at, f);
-            return PutThroughItems(c, list, rank, copy);
-        }
-        if (ByteFlag(type)) {
-            p[0] = uint8_t(on ? p[0] | bit : p[0] & ~bit);
-        } else {
-            uint16_t f = ItemGet<uint16_t>(rec, at);
-            f = uint16_t(on ? f | bit : f & ~bit);
-            ItemPut<uint16_t>(rec, at, f);
-        }
-        if (type >= 42 && type <= 48 && c->IsUnflatForm()) return c->RefreshFamilyBlocks(rank);
-        return 1;
-    }
-    if (IsChildCount(type)) return ParseInt(text, &v) ? SetChildCount(c, list, rank, v) : 0;
-    if (IsUnsignedMeasure(type) || IsSignedMeasure(type)) {
-        int16_t value;
-        if (!ParseMeasure(c, text, &value, IsUnsignedMeasure(type))) return 0;
-        if (type == 64 && list == 67) return UpdateConstant(c, rank, value);
-        ItemPut<int16_t>(rec, at, value);
-        return 1;
-    }
-    if (IsInt16DecimalType(type)) {
-        if (!ParseIntIn(text, -32768, 65535, &v)) return 0;
-        ItemPut<int16_t>(rec, at, int16_t(v));
-        return 1;
-    }
-    switch (type) {
-    case 0:
-    case 13: {
-        if (list == 15) {
-            const std::string code = ElementCode(rec);
-            PackElement(rec, text, code);
-            return 1;
-        }
-        if (list == 69 && type == 0) {
-            FILEDESC desc{};
-            std::memcpy(&desc, rec, sizeof desc);
-            TLIST<unsigned char> bytes;
-            bytes.Create(256);
-            int ok = c->InitFileDescFromFile(&desc, &bytes, text);
-            ok = ok && c->PutItemInCluster(69, &desc, nullptr, &bytes, nullptr, 0, rank);
-            bytes.Destroy();
-            return ok;
-        }
-        if (type == 0 && CATALOG::HasTranslatableNames(cell.list, c))
-            c->RecordTextChange(FieldChars(p, width).c_str(), text, 1);
-        PutChars(p, width, text);
-        return 1;
-    }
-    case 106:
-    case 107:
-    case 108:
-        c->RecordTextChange(FieldChars(p, width).c_str(), text, 1);
-        PutChars(p, width, text);
-        return 1;
-    case 122:
-    case 123:
-    case 124:
-        PutChars(p, width, text);
-        return 1;
-    case 5: {
-        PutChars(p, width, text);
-        if (ItemGet<int16_t>(rec, 126) != -1)
-            return c->SetTextureFileIncorporationState(rank, 1, nullptr);
-        return 1;
-    }
-    case 1: {
-        const std::string code = text;
-        if (list == 5) {
-            std::memset(rec + 31, ' ', 4);
-            std::memcpy(rec + 31, code.data(), std::min<size_t>(code.size(), 4));
-        } else if (list == 15) {
-            const std::string reference = FieldChars(rec, 32);
-            PackElement(rec, reference, code);
-        } else if (list == 9) {
-            PutChars(rec + kBlockCodeOffset, 10, code, false);
-        } else {
-            PutChars(p, width, code);
-        }
-        return 1;
-    }
-    case 3: {
-        unsigned short a;
-        short b, d;
-        uint32_t e;
-        char tail;
-        if (std::sscanf(text, "%hu,%hd,%hd,%" SCNu32 "%c", &a, &b, &d, &e, &tail) != 4) return 0;
-        ItemPut<uint16_t>(p, 0, a);
-        ItemPut<int16_t>(p, 2, b);
-        ItemPut<int16_t>(p, 4, d);
-        ItemPut<uint32_t>(p, 6, e);
-        return 1;
-    }
-    case 4: {
-        unsigned short a;
-        uint32_t colour;
-        short d;
-        char tail;
-        if (std::sscanf(text, "%hu,%" SCNu32 ",%hd%c", &a, &colour, &d, &tail) != 3) return 0;
-        ItemPut<uint16_t>(p, 0, a);
-        ItemPut<uint32_t>(p, 2, colour);
-        ItemPut<int16_t>(p, 6, d);
-        if (list == 4) {
-            auto* m = static_cast<uint8_t*>(c->UseItem(kCatListRenderMaterials, rank));
-            if (m) {
-                m[4] = uint8_t(colour & 0xFF);
-                m[3] = uint8_t((colour >> 8) & 0xFF);
-                m[2] = uint8_t((colour >> 16) & 0xFF);
-            }
-        }
-        return 1;
-    }
-    case 6:
-        return c->SetTextureFileIncorporationState(rank, on && std::strcmp(text, "0") != 0,
-                                                   nullptr);
-    case 65:
-    case 66:
-    case 77: {
-        if (!c->IsFieldApplicable(list, type, rank)) return 0;
-        int16_t value;
-        if (!ParseMeasure(c, text, &value)) return 0;
-        ItemPut<int16_t>(rec, at, value);
-        return 1;
-    }
-    case 9:
-    case 10: {
-        double value;
-        if (!CATALOG_ParseDecimal(text, &value) || value < 0.0 || value > 1.0) return 0;
-        if (type == 10) {
-            ItemPut<float>(p, 0, float(1.0 - value));
-            return 1;
-        }
-        ItemPut<float>(p, 0, float(value));
-        if (value > 0.0 && ItemGet<float>(rec, 54) == 0.0f)
-            ItemPut<float>(rec, 54, ItemGet<float>(rec, 50));
-        return 1;
-    }
-    case 11:
-        ItemPut<int16_t>(rec, at, int16_t(on ? 1 : 0));
-        return 1;
-    case 12: {
-        uint16_t f = ItemGet<uint16_t>(rec, at);
-        f = uint16_t(on ? f & ~0x20 : f | 0x20);
-        ItemPut<uint16_t>(rec, at, f);
-        return 1;
-    }
-    case 17: {
-        char left[32] = {}, right[32] = {};
-        ST1(left, 268, sizeof left);
-        ST1(right, 269, sizeof right);
-        uint16_t f = ItemGet<uint16_t>(rec, at) & uint16_t(~(ELEMF_LEFT | ELEMF_RIGHT));
-        if (left[0] && CATALOG_EqualNoCase(text, left)) f |= ELEMF_LEFT;
-        if (right[0] && CATALOG_EqualNoCase(text, right)) f |= ELEMF_RIGHT;
-        ItemPut<uint16_t>(rec, at, f);
-        return 1;
-    }
-    case 18:
-    case 36: {
-        if (list == 15 && !BlockPriced(c, BlockOf(c, rank))) return 0;
-        int32_t value;
-        if (!CATALOG_ParsePrice(text, &value)) return 0;
-        ItemPut<int32_t>(p, 0, value);
-        return 1;
-    }
-    case 105: {
-        int32_t value;
-        if (!CATALOG_ParsePrice(text, &value)) return 0;
-        SetEcoPrice(rec, value);
-        return 1;
-    }
-    case 20: {
-        if (!ParseIntIn(text, -1, 255, &v)) return 0;
-        if (list != 9) {
-            p[0] = uint8_t(v);
-            return 1;
-        }
-        uint8_t copy[128];
-        std::memcpy(copy, rec, sizeof copy);
-        uint16_t f = ItemGet<uint16_t>(copy, 3);
-        if (v == -1) {
-            f &= uint16_t(~(BLOCKF_PRICED | BLOCKF_MODEL_PRICES));
-            copy[at] = 0;
-        } else {
-            f |= BLOCKF_PRICED;
-            const int family = ItemGet<int16_t>(copy, kBlockFamilyOffset);
-            if (family >= 0 && family < c->UseList(kCatListFamilies)->count &&
-                c->IsItemStandard(kCatListFamilies, family))
-                f |= BLOCKF_MODEL_PRICES;
-            copy[at] = uint8_t(v == 2 && copy[2] == 6 ? 1 : v);
-        }
-        ItemPut<uint16_t>(copy, 3, f);
-        return PutThroughItems(c, 9, rank, copy);
-    }
-    case 21:
-        if (!ParseIntIn(text, -32767, 32768, &v)) return 0;
-        ItemPut<int16_t>(rec, at, int16_t(v - 1));
-        if (list == 9 && c->IsUnflatForm()) return c->RefreshBlockFromFamily(rank);
-        return 1;
-    case 53:
-    case 54:
-    case 55:
-    case 56:
-    case 57:
-    case 58:
-    case 59:
-    case 60:
-    case 78:
-        if (!ParseIntIn(text, -32767, 32768, &v)) return 0;
-        ItemPut<int16_t>(rec, at, int16_t(v - 1));
-        return 1;
-    case 22: {
-        if (!ParseIntIn(text, 0, 255, &v)) return 0;
-        const uint8_t old = p[0];
-        p[0] = uint8_t(v);
-        if (list == 9 && old != p[0]) return c->RegenerateBlockFromScript(rank);
-        return 1;
-    }
-    case 86:
-    case 88:
-    case 99:
-        if (!ParseIntIn(text, 0, 255, &v)) return 0;
-        p[0] = uint8_t(v);
-        return 1;
-    case 89:
-    case 103:
-    case 104:
-        if (!ParseIntIn(text, -128, 255, &v)) return 0;
-        p[0] = uint8_t(int8_t(v));
-        return 1;
-    case 26:
-    case 27:
-    case 28:
-    case 29:
-    case 30:
-    case 31:
-    case 32:
-    case 33:
-        if (!ParseIntIn(text, -32767, 65536, &v)) return 0;
-        ItemPut<int16_t>(rec, at, TextureFromCell(c, v));
-        return 1;
-    case 40: {
-        const int set = ItemGet<int16_t>(rec, 84);
-        const int drawings = kGeometryListBase + 5 * set;
-        int found = -1;
-        if (set >= 0 && c->UseList(drawings)) {
-            const std::string name = std::string("!") + text;
-            found = c->FindName(drawings, name.c_str(), 0, 0, 0, 0);
-        }
-        ItemPut<int16_t>(rec, 86, int16_t(found));
-        return 1;
-    }
-    case 41: {
-        if (c->extendedFlags & CATEXT_HEX_IDS) {
-            const std::string s = Trim(text);
-            if (s.empty() || s.size() > 8) return 0;
-            char* end = nullptr;
-            const unsigned long id = std::strtoul(s.c_str(), &end, 16);
-            if (!end || *end || s[0] == '-' || s[0] == '+') return 0;
-            ItemPut<uint32_t>(p, 0, uint32_t(id));
-            const bool low = (id & 0xFFFFF) != 0;
-            rec[82] = id == 0 ? 0 : low && id < 0x100000 ? 13 : !low && id >= 0x100000 ? 14 : 15;
-            return 1;
-        }
-        if (!ParseInt(text, &v)) return 0;
-        rec[83] = v == 0 ? 255 : v == 1 ? 0 : 1;
-        rec[82] = v == 0 ? 15 : v == 1 ? 13 : 14;
-        return 1;
-    }
-    case 100:
-        if (!ParseInt(text, &v)) return 0;
-        rec[31] = uint8_t((rec[31] & ~0x0A) | (v == 0 ? 0 : v == 1 ? 0x0A : v == 2 ? 0x08 : 0x02));
-        return 1;
-    case 101: {
-        if (rec[31] & 0x80) {
-            rec[31] = uint8_t(on ? rec[31] | 0x01 : rec[31] & ~0x01);
-            return 1;
-        }
-        const int owner = OwnerOf(c, list, rank);
-        if (on) {
-            if (owner < 0) return 0;
-            rec[31] |= 0x10;
-        } else {
-            rec[31] &= uint8_t(~0x10);
-            DropFromSubOptions(c, list, rank);
-        }
-        if (list == 18 && owner >= 0) return c->RefreshFamilyBlocks(owner);
-        return 1;
-    }
-    case 92:
-        return WriteTwoBitChoice(rec, at, text, 0x02, 0x04);
-    case 94:
-        return WriteTwoBitChoice(rec, at, text, 0x400, 0x800);
-    case 93: {
-        if (!(PRIMITIVE_GetParamFlags(rec[0]) & 0x4000) || !ParseInt(text, &v)) return 0;
-        uint16_t f = ItemGet<uint16_t>(rec, at) & uint16_t(~0x7000);
-        if (v > 0) {
-            f |= 0x1000;
-            if (v == 1) f |= 0x6000;
-            if (v == 2) f |= 0x2000;
-            if (v == 3) f |= 0x4000;
-        }
-        ItemPut<uint16_t>(rec, at, f);
-        return 1;
-    }
-    case 109: {
-        double margin;
-        if (!CATALOG_ParseDecimal(text, &margin)) return 0;
-        const int32_t price = ItemGet<int32_t>(rec, 40), purchase = ItemGet<int32_t>(rec, 54);
-        // A result beyond the 32-bit prices is refused, not clamped.
-        auto fits = [](double v) { return v > -2147483648.5 && v < 2147483647.5; };
-        if (c->catalogFlags & CATFLAG_MARGIN_PURCHASE) {
-            const double v = purchase * (1.0 + margin / 100.0);
-            if (purchase != 0 && !fits(v)) return 0;
-            if (purchase != 0) ItemPut<int32_t>(rec, 40, DB3(v));
-        } else if (price != 0) {
-            const double v = price * (1.0 - margin / 100.0);
-            if (!fits(v)) return 0;
-            ItemPut<int32_t>(rec, 54, DB3(v));
-        }
-        return 1;
-    }
-    case 110: {
-        if (!ParseInt(text, &v)) return 0;
-        const int block = BlockOf(c, rank);
-        const auto* b = static_cast<const uint8_t*>(c->UseItem(kCatListBlocks, block));
-        if (!b) return 0;
-        const int finishType = ItemGet<int16_t>(b, 46);
-        if (finishType == -1) return 0;
-        const std::vector<int> choices = ChoicesOfType(c, finishType);
-        int16_t choice = -1;
-        if (v != 0) {
-            if (v < 1 || size_t(v) > choices.size()) return 0;
-            choice = int16_t(choices[size_t(v - 1)]);
-        }
-        ItemPut<int16_t>(rec, 44, choice);
-        uint16_t f = ItemGet<uint16_t>(rec, 32);
-        f = uint16_t(choice >= 0 ? f | ELEMF_FOR_CHOICE : f & ~ELEMF_FOR_CHOICE);
-        ItemPut<uint16_t>(rec, 32, f);
-        return 1;
-    }
-    case 73:
-    case 74:
-    case 75:
-    case 76:
-        return 0; // read only
-    default:
-        break;
-    }
-    if (width == 1) {
-        if (!ParseIntIn(text, -128, 255, &v)) return 0;
-        p[0] = uint8_t(v);
-    } else if (width == 2) {
-        if (!ParseIntIn(text, -32768, 65535, &v)) return 0;
-        ItemPut<int16_t>(p, 0, int16_t(v));
-    } else if (width == 4) {
-        if (!ParseIntIn(text, INT32_MIN, INT32_MAX, &v)) return 0;
-        ItemPut<int32_t>(p, 0, int32_t(v));
-    } else if (width > 0) {
-        PutChars(p, width, text);
-    } else {
-        return 0;
-    }
-    return 1;
+// ---------------------------------------------------------------------------------------
+// The table of cell types
+
+constexpr CellRow Row(int code, CellReader read, CellWriter write, uint8_t home = kHomeNone) {
+    return {{int16_t(code), kCatCellOther, 0, 0, 0}, read, write, home};
+}
+constexpr CellRow Text(int code) {
+    return {{int16_t(code), kCatCellText, 0, 0, 0}, ReadNothing, WriteNothing, kHomeNone};
+}
+constexpr CellRow Blank(int code) {
+    return {{int16_t(code), kCatCellBlank, 0, 0, 0}, ReadNothing, WriteNothing, kHomeNone};
+}
+// A flag in the field's 16-bit word, or with `inByte` in its first byte; blockChoiceBit is
+// the bit in the block choices' items when it is another.
+constexpr CellRow Flag(int code, uint16_t bit, CellWriter write = WriteFlag, uint8_t inByte = 0,
+                       uint16_t blockChoiceBit = 0) {
+    return {{int16_t(code), kCatCellFlag, inByte, bit, blockChoiceBit}, ReadFlag, write, kHomeNone};
+}
+constexpr CellRow ByteFlag(int code, uint16_t bit, CellWriter write = WriteFlag) {
+    return Flag(code, bit, write, 1);
+}
+constexpr CellRow Count(int code) {
+    return {
+        {int16_t(code), kCatCellChildCount, 0, 0, 0}, ReadChildCount, WriteChildCount, kHomeNone};
+}
+constexpr CellRow UnsignedMeasure(int code, CellWriter write = WriteUnsignedMeasure) {
+    return {
+        {int16_t(code), kCatCellUnsignedMeasure, 0, 0, 0}, ReadUnsignedMeasure, write, kHomeNone};
+}
+constexpr CellRow SignedMeasure(int code) {
+    return {{int16_t(code), kCatCellSignedMeasure, 0, 0, 0},
+            ReadSignedMeasure,
+            WriteSignedMeasure,
+            kHomeNone};
+}
+constexpr CellRow Int16(int code) {
+    return {{int16_t(code), kCatCellInt16Decimal, 0, 0, 0}, ReadInt16, WriteInt16, kHomeNone};
+}
+
+// Every type code with a form of its own; any other code is a plain field of its width.
+constexpr CellRow kCellTypes[] = {
+    Row(kCellName, ReadChars, WriteNameOrReference),
+    Row(kCellCode, ReadCode, WriteCode),
+    Blank(kCellPriceList),
+    Row(kCellPen, ReadPen, WritePen),
+    Row(kCellBrush, ReadBrush, WriteBrush),
+    Row(kCellTextureFile, ReadChars, WriteTextureFile),
+    Row(kCellEmbedded, ReadEmbedded, WriteEmbedded),
+    UnsignedMeasure(kCellTextureWidth),
+    UnsignedMeasure(kCellTextureHeight),
+    Row(kCellReflection, ReadReflection, WriteReflection),
+    Row(kCellTransparency, ReadTransparency, WriteTransparency),
+    Row(kCellTinted, ReadInt16, WriteTinted),
+    Row(kCellModulated, ReadModulated, WriteModulated),
+    Row(kCellReference, ReadChars, WriteNameOrReference),
+    UnsignedMeasure(kCellWidth),
+    UnsignedMeasure(kCellDepth),
+    UnsignedMeasure(kCellHeight),
+    Row(kCellHand, ReadHand, WriteHand),
+    Row(kCellPurchasePrice, ReadPrice, WritePrice),
+    UnsignedMeasure(kCellAltitude),
+    Row(kCellPricing, ReadPricing, WritePricing, kHomeBlock),
+    Row(kCellFamily, ReadRankFromOne, WriteFamily),
+    Row(kCellLaying, ReadByte, WriteLaying),
+    Text(kCellDescription),
+    Text(kCellScript),
+    Int16(kCellGP),
+    Row(kCellTexture1, ReadTexture, WriteTexture, kHomeBlock),
+    Row(kCellTexture1 + 1, ReadTexture, WriteTexture),
+    Row(kCellTexture1 + 2, ReadTexture, WriteTexture),
+    Row(kCellTexture1 + 3, ReadTexture, WriteTexture),
+    Row(kCellTexture1 + 4, ReadTexture, WriteTexture),
+    Row(kCellTexture1 + 5, ReadTexture, WriteTexture),
+    Row(kCellTexture1 + 6, ReadTexture, WriteTexture),
+    Row(kCellTexture8, ReadTexture, WriteTexture),
+    SignedMeasure(kCellLength),
+    SignedMeasure(kCellSignedHeight),
+    Row(kCellPrice, ReadPrice, WritePrice),
+    Flag(kCellVertical, 0x1000),
+    Flag(kCellCentredH, 0x2000),
+    Flag(kCellCentredV, 0x4000),
+    Row(kCellDrawing2D, ReadDrawing2D, WriteDrawing2D),
+    Row(kCellFronts, ReadFronts, WriteFronts),
+    // The families' flags are in their byte; their blocks follow a change.
+    ByteFlag(kCellModelFront, 0x02, WriteFamilyFlag),
+    ByteFlag(kCellModelCarcass, 0x04, WriteFamilyFlag),
+    ByteFlag(kCellModelHandle, 0x10, WriteFamilyFlag),
+    ByteFlag(kCellModelDrawer, 0x08, WriteFamilyFlag),
+    ByteFlag(kCellVeneeredSide, 0x20, WriteFamilyFlag),
+    ByteFlag(kCellGlassType, 0x40, WriteFamilyFlag),
+    ByteFlag(kCellPricePerModel, 0x01, WriteFamilyFlag),
+    // The last byte of a finish type.
+    ByteFlag(kCellFinishCodeInReference, 0x04),
+    Blank(kCellNoForm1),
+    Blank(kCellNoForm2),
+    Blank(kCellNoForm3),
+    Row(kCellFinishType1, ReadRankFromOne, WriteRankFromOne),
+    Row(kCellFinishType1 + 1, ReadRankFromOne, WriteRankFromOne),
+    Row(kCellFinishType1 + 2, ReadRankFromOne, WriteRankFromOne),
+    Row(kCellFinishType1 + 3, ReadRankFromOne, WriteRankFromOne),
+    Row(kCellFinishType1 + 4, ReadRankFromOne, WriteRankFromOne),
+    Row(kCellFinishType1 + 5, ReadRankFromOne, WriteRankFromOne),
+    Row(kCellFinishType1 + 6, ReadRankFromOne, WriteRankFromOne),
+    Row(kCellFinishType8, ReadRankFromOne, WriteRankFromOne),
+    Flag(kCellPricePerItem, 0x400, WriteFlagThroughItems, 0, 0x80),
+    Flag(kCellWire, 0x40, WriteFlagThroughItems),
+    Int16(kCellNumber),
+    UnsignedMeasure(kCellConstantValue, WriteConstantValue),
+    Row(kCellChoiceWidth, ReadApplicableMeasure, WriteApplicableMeasure),
+    Row(kCellChoiceDepth, ReadApplicableMeasure, WriteApplicableMeasure),
+    Int16(kCellAngleXY),
+    Int16(kCellAngleYZ),
+    Int16(kCellAngleZX),
+    UnsignedMeasure(kCellBaseValue),
+    Count(kCellBlockCount),
+    Count(kCellElementCount),
+    Row(kCellOwnerModel, ReadOwnerModel, WriteNothing),
+    Row(kCellModelFinishTypeName, ReadModelFinishTypeName, WriteNothing),
+    Row(kCellOwnerFamily, ReadOwnerFamily, WriteNothing),
+    Row(kCellBlockFinishTypeName, ReadBlockFinishTypeName, WriteNothing),
+    Row(kCellChoiceHeight, ReadApplicableMeasure, WriteApplicableMeasure),
+    Row(kCellTexture, ReadRankFromOne, WriteRankFromOne),
+    Int16(kCellAngleH),
+    Int16(kCellAngleV),
+    Int16(kCellOpening),
+    // The byte of a 3D drawing.
+    ByteFlag(kCellSmoothed, 0x1),
+    ByteFlag(kCellNotShaded, 0x2),
+    ByteFlag(kCellLeft, 0x4),
+    ByteFlag(kCellClosed, 0x8),
+    Row(kCellPrimitiveType, ReadByte, WriteByte),
+    Row(kCellTextureType, ReadByte, WriteByte),
+    Row(kCellOverIntensity, ReadSignedByte, WriteSignedByte),
+    Flag(kCellNoOutline, 0x40),
+    Flag(kCellTextured, 0x80),
+    Row(kCellDirection, ReadDirection, WriteDirection),
+    Row(kCellPassedDirection, ReadPassedDirection, WritePassedDirection),
+    Row(kCellOpenClosed, ReadOpenClosed, WriteOpenClosed),
+    Flag(kCellDetail, 0x01),
+    Flag(kCellNotSmoothed, 0x200, WriteNotSmoothed),
+    Row(kCellFinishKind, ReadByte, WriteByte),
+    Row(kCellChoice, ReadChoice, WriteChoice),
+    Row(kCellChained, ReadChained, WriteChained),
+    Int16(kCellType),
+    Row(kCellTrade, ReadSignedByte, WriteSignedByte, kHomeBlock),
+    Row(kCellLayer, ReadSignedByte, WriteSignedByte, kHomeBlock),
+    Row(kCellEcoParticipation, ReadEcoPrice, WriteEcoPrice, kHomeBlock),
+    Row(kCellCategoryName, ReadChars, WriteRecordedChars, kHomeCategory),
+    Row(kCellBlockName, ReadChars, WriteRecordedChars, kHomeBlockName),
+    Row(kCellFamilyName, ReadChars, WriteRecordedChars, kHomeFamily),
+    Row(kCellMargin, ReadMargin, WriteMargin),
+    Row(kCellFinishChoice, ReadFinishChoice, WriteFinishChoice),
+    Count(kCellFinishTypeCount),
+    Count(kCellFinishCount),
+    Count(kCellPrimitiveCount),
+    SignedMeasure(kCellLengthMin),
+    SignedMeasure(kCellLengthMax),
+    SignedMeasure(kCellHeightMin),
+    SignedMeasure(kCellHeightMax),
+    Flag(kCellAdded, 0x100, WriteFlagThroughItems),
+    Flag(kCellLinked, 0x80),
+    SignedMeasure(kCellMarginH),
+    SignedMeasure(kCellMarginV),
+    Row(kCellLibrary, ReadChars, WriteChars),
+    Row(kCellClass, ReadChars, WriteChars),
+    Row(kCellFunction, ReadChars, WriteChars),
+    Int16(kCellMitre),
+    Int16(kCellGroup),
+    Int16(kCellLeftPosition),
+    Int16(kCellTopPosition),
+    Flag(kCellGreyed, 0x1),
+    Flag(kCellHidden, 0x2),
+    Flag(kCellContentChanged, 0x4),
+    Flag(kCellVisibilityChanged, 0x8),
+    Int16(kCellControlType),
+    Text(kCellText),
+    Text(kCellValue),
+    Text(kCellAttributes),
+    Text(kCellStyle),
+    Text(kCellVariables),
+    Text(kCellCondition),
+    Text(kCellTrue),
+    Text(kCellFalse),
+    Text(kCellComment),
+    Text(kCellXml),
+    Count(kCellControlCount),
+    Count(kCellLineCount),
+    Int16(kCellClone),
+    Row(kCellEntityNumber, ReadNothing, WriteNothing),
+};
+
+// Indexed by type code once; codes beyond the table's are plain fields.
+const CellRow& RowOf(int type) {
+    static constexpr CellRow kPlain = Row(0, ReadPlain, WritePlain);
+    static const auto byType = [] {
+        std::array<const CellRow*, 256> t{};
+        for (const CellRow& row : kCellTypes)
+            t[size_t(row.type.type)] = &row;
+        return t;
+    }();
+    if (type < 0 || type >= int(byType.size()) || !byType[size_t(type)]) return kPlain;
+    return *byType[size_t(type)];
 }
 
 } // namespace
 
 int CATALOG_ElementCellHome(const CATALOG* c, int block, int type, int* list, int* homeType,
                             int* rank) {
-    switch (type) {
-    case 20:
-    case 26:
-    case 103:
-    case 104:
-    case 105:
-        *list = 9;
+    switch (RowOf(type).elementHome) {
+    case kHomeBlock:
+        *list = kCatListBlocks;
         *homeType = type;
         *rank = block;
         return 1;
-    case 106:
-        *list = 5;
-        *homeType = 0;
+    case kHomeCategory:
+        *list = kCatListCategories;
+        *homeType = kCellName;
         *rank = c->GetClusterRankOfItem(kCatListBlocks, block);
         return 1;
-    case 107:
-        *list = 7;
-        *homeType = 0;
+    case kHomeBlockName:
+        *list = kCatListBlockNames;
+        *homeType = kCellName;
         *rank = block;
         return 1;
     default:
@@ -1237,28 +1430,24 @@ int CATALOG_ElementCellHome(const CATALOG* c, int block, int type, int* list, in
 }
 
 int CATALOG_ChildCountList(int list) {
-    switch (list) {
-    case 5:
-        return 9;
-    case 9:
-        return 15;
-    case 24:
-        return 29;
-    case 29:
-        return 32;
-    case 34:
-        return 36;
-    case 44:
-        return 18;
-    case 49:
-        return 53;
-    case 60:
-        return 62;
-    case 18:
-        return 21;
-    default:
-        break;
-    }
+    // The list whose groups hang off each item of a list, for the count cells.
+    static constexpr struct {
+        int16_t list;
+        int16_t child;
+    } kChildLists[] = {
+        {kCatListCategories, kCatListBlocks},
+        {kCatListBlocks, kCatListElements},
+        {kCatListModels, kCatListModelFinishTypes},
+        {kCatListModelFinishTypes, kCatListModelChoices},
+        {kCatListDrawings3D, kCatListPrimitives3D},
+        {kCatListFamilies, kCatListBlockFinishTypes},
+        {kCatListWizards, kCatListWizardControls},
+        {kCatListWizardDataTypes, kCatListWizardData},
+        {kCatListBlockFinishTypes, kCatListBlockChoices},
+    };
+    for (const auto& row : kChildLists)
+        if (row.list == list) return row.child;
+    // The 2D drawings of a geometry set count their 2D primitives, two lists on.
     if (list >= kGeometryListBase && (list - kGeometryListBase) % 5 == 0) return list + 2;
     return -1;
 }
@@ -1506,20 +1695,11 @@ int CATALOG::FormatItemsList(int list, int cluster, int translate, const char* f
 }
 
 const CATCELLTYPE* CATALOG_CellType(int type) {
-    static const CATCELLTYPE kOther{0, kCatCellOther, 0, 0, 0};
-    // Indexed by type code once; codes beyond the table's are all of the other kind.
-    static const auto byType = [] {
-        std::array<const CATCELLTYPE*, 256> t{};
-        for (const CATCELLTYPE& row : kCellTypes)
-            t[size_t(row.type)] = &row;
-        return t;
-    }();
-    if (type < 0 || type >= int(byType.size()) || !byType[size_t(type)]) return &kOther;
-    return byType[size_t(type)];
+    return &RowOf(type).type;
 }
 
 uint32_t CATALOG_CellFlagBit(int list, int type) {
-    const CATCELLTYPE* row = CATALOG_CellType(type);
-    if (row->kind != kCatCellFlag) return 0;
-    return list == kCatListBlockChoices && row->blockChoiceBit ? row->blockChoiceBit : row->bit;
+    const CATCELLTYPE& row = RowOf(type).type;
+    if (row.kind != kCatCellFlag) return 0;
+    return list == kCatListBlockChoices && row.blockChoiceBit ? row.blockChoiceBit : row.bit;
 }

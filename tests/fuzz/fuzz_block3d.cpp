@@ -8,6 +8,7 @@
 #include "engine/catalog/catalog_geolists.h"
 #include "engine/geometry/primitive.h"
 #include "engine/model/view/block3d.h"
+#include "engine/model/view/entry3d_records.h"
 #include "engine/model/scene/scene2d.h"
 #include "platform/kernel/files.h"
 #include "tests/fuzz/fuzz_catalog_support.h"
@@ -127,11 +128,22 @@ void BuildAll(const CATALOG* c, HFILE file, SCENE2D* s) {
         for (uint32_t flags : {0u, 0x30u, 0x46u, 0x200000u, 0x18008u}) {
             s->Clear();
             if (!s->NewEntry3D()) return;
-            s->BuildEntry3D(c, file, d, flags == 0x46u ? 1 : -1, 100, -50, 20, 600, 580, 720,
-                            flags ? 0.7 : 0.0, flags == 0x30u ? 0.3 : 0.0, 0.0,
-                            flags == 0x200000u ? outline : nullptr, 5,
-                            flags == 0x18008u ? &scale : nullptr, 1, 3, 10, nullptr, nullptr,
-                            flags, nullptr);
+            s->BuildEntry3D({.catalog = c,
+                             .file = file,
+                             .drawing = d,
+                             .primitiveIndex = flags == 0x46u ? 1 : -1,
+                             .position = POINT3D{100, -50, 20, 0},
+                             .size = POINT3D{600, 580, 720, 0},
+                             .a1 = flags ? 0.7 : 0.0,
+                             .a2 = flags == 0x30u ? 0.3 : 0.0,
+                             .outline = flags == 0x200000u ? outline : nullptr,
+                             .outlineCount = 5,
+                             .scale = flags == 0x18008u ? &scale : nullptr,
+                             .colourClass = 1,
+                             .texture = 3,
+                             .intensityOffset = 10,
+                             .buildFlags = flags},
+                            nullptr);
             Use(s);
         }
         for (uint32_t flags : {0x100u, 0x200u, 0x8900u}) {
@@ -139,8 +151,17 @@ void BuildAll(const CATALOG* c, HFILE file, SCENE2D* s) {
             if (!s->NewEntry3D()) return;
             const POINT3D position{0, 0, 0, 0}, size{400, 60, 40, 0};
             const double angles[3] = {0.2, 0, 0};
-            s->BuildEntry3DAlongPath(c, file, d, &position, &size, angles, outline, 5, nullptr,
-                                     nullptr, 1, 3, 0, nullptr, flags);
+            s->BuildEntry3DAlongPath({.catalog = c,
+                                      .file = file,
+                                      .drawing = d,
+                                      .position = position,
+                                      .size = size,
+                                      .a1 = angles[0],
+                                      .outline = outline,
+                                      .outlineCount = 5,
+                                      .colourClass = 1,
+                                      .texture = 3,
+                                      .buildFlags = flags});
             Use(s);
         }
         uint8_t record[kBlockPlacementSize] = {};

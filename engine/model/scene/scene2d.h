@@ -24,15 +24,21 @@
 #include <cstddef>
 #include <cstdint>
 
+struct BLOCK3DBUILD;
 struct BOX3D;
 struct CATALOG;
+struct DECOR3DBUILD;
 struct DECORBLOCK2D;
 struct DECORCALL;
+struct DECORFACE;
 struct INTERACTIVITY;
 struct MATERIALEX;
 struct OBJECT;
+struct PANEL3D;
+struct SHAPE3D;
 struct TEXTUREWORK;
 struct RECT2D;
+struct WALL3DGEOMETRY;
 struct WALLOPENING;
 
 // Store flags (int32 at offset 12).
@@ -562,15 +568,10 @@ struct SCENE2D {
     int ClearInteractivity();
     float SetD3DLine2D_Lines(const POINT* points, int count, float width);
     // 3D entries from catalogue blocks (block3d_build.cpp). A catalogue 3D drawing built for
-    // one object's sizes, move, turns (about Z by a1, X by a2, Y by a3, Y first), mirrors and
-    // finish into the last 3D entry. 1 on success (a negative drawing builds nothing), 0 when
-    // the drawing cannot be read or a list cannot grow (the parts made so far stay).
-    int BuildEntry3D(const CATALOG* catalog, HFILE file, int drawing, int primitiveIndex,
-                     int32_t dx, int32_t dy, int32_t dz, int32_t L, int32_t P, int32_t H,
-                     double a1, double a2, double a3, const POINT3D* outline, int outlineCount,
-                     const double* scale, uint8_t colourClass, int32_t texture,
-                     int8_t intensityOffset, const POINT3D* pair, const CONSTVAL* constants,
-                     uint32_t buildFlags, uint32_t* dimensionFlag);
+    // one object's sizes, move, turns, mirrors and finish (entry3d_records.h) into the last 3D
+    // entry; the build's normal is not read. 1 on success (a negative drawing builds nothing),
+    // 0 when the drawing cannot be read or a list cannot grow (the parts made so far stay).
+    int BuildEntry3D(const BLOCK3DBUILD& build, uint32_t* dimensionFlag);
     // One 3D entry per 67-byte placement record, each built by SetEntry3DFromBlock; stops at
     // the first failure. 1 or 0.
     int BuildEntries3DFromCalls(const CATALOG* catalog, HFILE file, const uint8_t* records,
@@ -582,36 +583,22 @@ struct SCENE2D {
                             int count, int primitiveIndex, int decor, uint16_t options,
                             POINT2D* corners);
     // 3D entry n built from a block (or laid along its outline as a path); 1, or 0 when n is
-    // the count and no entry can be appended. A failed build leaves entry n as it was.
-    int SetEntry3DFromBlock(int n, const CATALOG* catalog, HFILE file, int drawing,
-                            int primitiveIndex, const POINT3D* position, const POINT3D* size,
-                            const double* a1, const double* a2, const double* a3,
-                            const double* scale, int colourClass, int32_t texture,
-                            const CONSTVAL* constants, uint32_t buildFlags,
-                            uint32_t* dimensionFlag, const POINT3D* outline, int outlineCount);
+    // the count and no entry can be appended. A failed build leaves entry n as it was. The
+    // build's normal, intensity offset and pair are not read.
+    int SetEntry3DFromBlock(int n, const BLOCK3DBUILD& build, uint32_t* dimensionFlag);
 
-    // Profiles laid along paths and cuts by outlines (block3d_path.cpp). angles: a1, a2, a3.
-    // 1, or 0 when the work buffers cannot be had; an empty path or a negative drawing: 1.
-    int BuildEntry3DAlongPath(const CATALOG* catalog, HFILE file, int drawing,
-                              const POINT3D* position, const POINT3D* size, const double* angles,
-                              const POINT3D* path, int pathCount, const POINT3DD* normal,
-                              const double* scale, uint8_t colourClass, int32_t texture,
-                              int8_t intensityOffset, const CONSTVAL* constants,
-                              uint32_t buildFlags);
+    // Profiles laid along paths and cuts by outlines (block3d_path.cpp): the build's outline
+    // is the path; its primitive index and pair are not read. 1, or 0 when the work buffers
+    // cannot be had; an empty path or a negative drawing: 1.
+    int BuildEntry3DAlongPath(const BLOCK3DBUILD& build);
     void CutEntry3DByOutline(int rank, const POINT3D* outline, int count);
 
     // 3D entries of the objects the system draws itself (entry3d_system.cpp). Shapes (texts,
-    // arrows, linear dimensions): shape type, position, size, turn about the vertical and the
-    // figure's own angle, the text (or dimension values) of count bytes (values), a value, the
-    // mode word and mirror flags 0x10/0x20/0x40.
-    int SetShapeEntry3D(int n, int shapeType, const POINT3D* position, const POINT3D* size,
-                        const double* angle, const double* secondAngle, const void* text,
-                        int count, int32_t value, uint16_t mode, uint32_t mirror);
+    // arrows, linear dimensions), as entry3d_records.h describes them.
+    int SetShapeEntry3D(int n, const SHAPE3D& shape);
     // Appends to the last 3D entry the part group, the part and the two primitives of a shape.
     int AddShapeParts3D(int shapeType);
-    int BuildShapeEntry3D(int shapeType, const POINT3D* position, const POINT3D* size,
-                          const double* angle, const double* secondAngle, const void* text,
-                          int count, int32_t value, uint16_t mode, uint32_t mirror);
+    int BuildShapeEntry3D(const SHAPE3D& shape);
     // Angular dimension in the vertical plane of the plane angle; defining points: 3. The
     // arc's angle goes to *arcAngle.
     int SetCoteArcEntry3D(int n, double planeAngle, const POINT3D* points, int32_t radius,
@@ -624,12 +611,8 @@ struct SCENE2D {
     int BuildNoEntry3D(int n, const POINT3D* position, const POINT3D* size,
                        const double* angle);
     // Flat picture panels: two faces of the size (or the outline) with texture frames.
-    int SetPanelEntry3D(int n, const POINT3D* position, const POINT3D* size, double firstAngle,
-                        double secondAngle, const double* unused, uint32_t mirror,
-                        const POINT3D* outline, int outlineCount, uint32_t panelFlags);
-    int BuildPanelEntry3D(const POINT3D* position, const POINT3D* size, double firstAngle,
-                          double secondAngle, uint32_t mirror, const POINT3D* outline,
-                          int outlineCount, uint32_t panelFlags);
+    int SetPanelEntry3D(int n, const PANEL3D& panel);
+    int BuildPanelEntry3D(const PANEL3D& panel);
     // The faces, lines and holes of every 3D entry written into a catalogue 3D drawing at a
     // primitive index; the result of the last insertion.
     int ExportEntry3DToCatalog(CATALOG* catalog, int drawing, int index) const;
@@ -638,21 +621,14 @@ struct SCENE2D {
     // as indexes into this store's 3D points (point cluster, first point, count; -1, 0, 0
     // none). 0 for a bad list, else 1.
     int LinkHostedObjectsPoints3D(WALLOPENING* hosted, int count) const;
-    // The wall from (x0, y0) at base z0: length L, thickness T, heights H1 at its start and
-    // H2 at its end, direction g, cut angles of its ends, top profile (and opening rings) and
-    // hosted objects, whose runs are read in this store's 3D points (a run that does not fit
-    // its cluster counts as none). Built aside and put in place of entry n (appended when n
-    // is the count): 1, or 0 with entry n as it was. The last argument is not read.
-    int SetWallEntry3D(int n, int32_t x0, int32_t y0, int32_t z0, int32_t L, int32_t T,
-                       int32_t H1, double g, int32_t H2, const double* startCut,
-                       const double* endCut, const POINT3D* profile, int profileCount,
-                       const WALLOPENING* hosted, int hostedCount, int unused);
+    // The wall of the geometry (entry3d_records.h), whose hosted objects' runs are read in
+    // this store's 3D points (a run that does not fit its cluster counts as none). Built aside
+    // and put in place of entry n (appended when n is the count): 1, or 0 with entry n as it
+    // was.
+    int SetWallEntry3D(int n, const WALL3DGEOMETRY& wall);
     // The same wall's parts added to the last 3D entry of this store; 0 and nothing added on a
     // failure.
-    int BuildWallEntry3D(int32_t x0, int32_t y0, int32_t z0, int32_t L, int32_t T, int32_t H1,
-                         double g, int32_t H2, const double* startCut, const double* endCut,
-                         const POINT3D* profile, int profileCount, const WALLOPENING* hosted,
-                         int hostedCount);
+    int BuildWallEntry3D(const WALL3DGEOMETRY& wall);
 
     // DXF of 3D faces (entry3d_dxf.cpp): one closed 3D polyline per part face of 3 points or
     // more of count 3D entries. 1, or 0 at the first failed write.
@@ -665,10 +641,7 @@ struct SCENE2D {
     // entry's layer 0 of this store. With the flat flag the outline is ignored and the 2D
     // primitives come in face coordinates, neither mapped nor projected. A side shorter than
     // 1e-6 maps nothing: 1. 0 when memory runs out (what was appended stays).
-    int MapDecorBlockOnFace(const CATALOG* catalog, HFILE file, const ENTRY3DPART* part,
-                            const DECORBLOCK2D* block, const POINT3DD* frame,
-                            const POINT3D* clip, int clipCount, const double* scale,
-                            uint8_t colourClass, int32_t texture, uint32_t buildFlags, int flat);
+    int MapDecorBlockOnFace(const DECORFACE& face);
     // The 3D blocks called by the decor (type-21 primitives of the source part's layer 1)
     // built into this 3D store, placed on the frame; 1, or the first failing result.
     int BuildPartDecorCalls3D(const CATALOG* catalog, HFILE file, const SCENE2D* source,
@@ -681,13 +654,7 @@ struct SCENE2D {
     // The decor of a 3D entry's decor parts rebuilt (decor_build.cpp): the parts marked
     // 0x8000 get their decor drawing in layer 1 (and, in flat decor mode, a decor bitmap
     // and the 3D blocks their decor calls); *built 1 when any part was rebuilt. 1.
-    int BuildEntry3DDecor(int rank, const CATALOG* catalog, HFILE file, int block,
-                          const int16_t* optionRanks, int optionCount, int modelChoice,
-                          const int16_t* choiceRanks, int choiceCount, const double* scale,
-                          uint8_t material, int16_t texture, const SPEN* pens,
-                          const SBRUSH* brushes, uint32_t drawFlags, uint8_t objectKind,
-                          const char* comment, const char* folder, double resolution,
-                          int* built);
+    int BuildEntry3DDecor(int rank, const DECOR3DBUILD& decor, int* built);
     // Decor bitmaps dropped, every decor part marked to be built again.
     void InvalidateAllEntriesDecor();
     // 1 when any part is marked 0x8000.

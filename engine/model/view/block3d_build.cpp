@@ -20,6 +20,7 @@
 #include "engine/geometry/primitive.h"
 #include "engine/draw/drawprim.h"
 #include "engine/draw/observer.h"
+#include "engine/model/view/entry3d_records.h"
 #include "engine/model/scene/scene2d.h"
 #include "engine/model/scene/scene2d_internal.h"
 #include "platform/kernel/process.h"
@@ -360,13 +361,23 @@ uint32_t DRAWFLAGS_FromCallOptions(uint16_t options) {
     return f;
 }
 
-int SCENE2D::BuildEntry3D(const CATALOG* catalog, HFILE file, int drawing, int primitiveIndex,
-                          int32_t dx, int32_t dy, int32_t dz, int32_t L, int32_t P, int32_t H,
-                          double a1, double a2, double a3, const POINT3D* outline, int outlineCount,
-                          const double* scale, uint8_t colourClass, int32_t texture,
-                          int8_t intensityOffset, const POINT3D* pair, const CONSTVAL* constants,
-                          uint32_t buildFlags, uint32_t* dimensionFlag) {
-    (void)pair; // handed down by kind 36 for the callee; nothing here reads it
+int SCENE2D::BuildEntry3D(const BLOCK3DBUILD& build, uint32_t* dimensionFlag) {
+    // The builder's own short names: the move (dx, dy, dz), the size (L, P, H), the turns.
+    const CATALOG* catalog = build.catalog;
+    const HFILE file = build.file;
+    const int drawing = build.drawing, primitiveIndex = build.primitiveIndex;
+    const int32_t dx = build.position.x, dy = build.position.y, dz = build.position.z;
+    const int32_t L = build.size.x, P = build.size.y, H = build.size.z;
+    const double a1 = build.a1, a2 = build.a2, a3 = build.a3;
+    const POINT3D* outline = build.outline;
+    int outlineCount = build.outlineCount;
+    const double* scale = build.scale;
+    const uint8_t colourClass = build.colourClass;
+    const int32_t texture = build.texture;
+    const int8_t intensityOffset = build.intensityOffset;
+    const CONSTVAL* constants = build.constants;
+    const uint32_t buildFlags = build.buildFlags;
+    // build.pair is handed down by kind 36 for the callee; nothing here reads it.
     if (drawing < 0) return 1;
     DepthHold hold;
     if (!hold.entered) return 1; // cut off: the callers go on with what was made
@@ -464,11 +475,23 @@ int SCENE2D::BuildEntry3D(const CATALOG* catalog, HFILE file, int drawing, int p
             const uint32_t nestedFlags = uint32_t(p.GetDrawFlags(int32_t(buildFlags)));
 
             if (p.kind == 16 || p.kind == 50 || p.kind == 36) {
-                result = BuildEntry3D(catalog, file, e.callDrawing, -1, e.position.x, e.position.y,
-                                      e.position.z, e.size.x, e.size.y, e.size.z, e.angles[0],
-                                      e.angles[1], e.angles[2], nullptr, 0, scale, ownClass,
-                                      ownTexture, nestedIntensity, p.kind == 36 ? e.pair : nullptr,
-                                      nestedConstants, nestedFlags, dimensionFlag);
+                result = BuildEntry3D({.catalog = catalog,
+                                       .file = file,
+                                       .drawing = e.callDrawing,
+                                       .primitiveIndex = -1,
+                                       .position = e.position,
+                                       .size = e.size,
+                                       .a1 = e.angles[0],
+                                       .a2 = e.angles[1],
+                                       .a3 = e.angles[2],
+                                       .scale = scale,
+                                       .colourClass = ownClass,
+                                       .texture = ownTexture,
+                                       .intensityOffset = nestedIntensity,
+                                       .pair = p.kind == 36 ? e.pair : nullptr,
+                                       .constants = nestedConstants,
+                                       .buildFlags = nestedFlags},
+                                      dimensionFlag);
                 continue;
             }
             if (p.kind == 26 || p.kind == 27) {
@@ -503,10 +526,23 @@ int SCENE2D::BuildEntry3D(const CATALOG* catalog, HFILE file, int drawing, int p
                     normalGiven = &normal;
                 }
                 // The path's own result does not stop this drawing.
-                BuildEntry3DAlongPath(catalog, file, e.callDrawing, &at, &size, e.angles,
-                                      n > 0 ? e.points.data() : nullptr, n, normalGiven, scale,
-                                      ownClass, ownTexture, nestedIntensity, nestedConstants,
-                                      nestedFlags);
+                BuildEntry3DAlongPath({.catalog = catalog,
+                                       .file = file,
+                                       .drawing = e.callDrawing,
+                                       .position = at,
+                                       .size = size,
+                                       .a1 = e.angles[0],
+                                       .a2 = e.angles[1],
+                                       .a3 = e.angles[2],
+                                       .outline = n > 0 ? e.points.data() : nullptr,
+                                       .outlineCount = n,
+                                       .normal = normalGiven,
+                                       .scale = scale,
+                                       .colourClass = ownClass,
+                                       .texture = ownTexture,
+                                       .intensityOffset = nestedIntensity,
+                                       .constants = nestedConstants,
+                                       .buildFlags = nestedFlags});
                 continue;
             }
 
@@ -646,39 +682,28 @@ int SCENE2D::BuildEntry3D(const CATALOG* catalog, HFILE file, int drawing, int p
     return result;
 }
 
-int SCENE2D::SetEntry3DFromBlock(int n, const CATALOG* catalog, HFILE file, int drawing,
-                                 int primitiveIndex, const POINT3D* position, const POINT3D* size,
-                                 const double* a1, const double* a2, const double* a3,
-                                 const double* scale, int colourClass, int32_t texture,
-                                 const CONSTVAL* constants, uint32_t buildFlags,
-                                 uint32_t* dimensionFlag, const POINT3D* outline,
-                                 int outlineCount) try {
+int SCENE2D::SetEntry3DFromBlock(int n, const BLOCK3DBUILD& build, uint32_t* dimensionFlag) try {
     if (n < 0 || n > GetEntry3DNb()) return 0;
     if (n == GetEntry3DNb() && !NewEntry3D()) return 0;
-    if (drawing == -1) {
+    if (build.drawing == -1) {
         if (parts.GetClusterNb(n, 0) > 0) ClearEntries3D(n, 1);
         return 1;
     }
-    const POINT3D zero{0, 0, 0, 0};
-    const POINT3D& at = position ? *position : zero;
-    const POINT3D& sz = size ? *size : zero;
-    // The three angles are read one by one: each pointer names one double.
-    const double angles[3] = {a1 ? *a1 : 0.0, a2 ? *a2 : 0.0, a3 ? *a3 : 0.0};
-    if (!outline) outlineCount = 0;
+    // The build as the block's entry makes it: no normal, intensity offset or pair.
+    BLOCK3DBUILD b = build;
+    b.normal = nullptr;
+    b.intensityOffset = 0;
+    b.pair = nullptr;
+    if (!b.outline) b.outlineCount = 0;
 
     SCENE2DSCRATCH scratch{uint16_t(kStore3D)};
     if (!scratch.store) return 1; // no memory for the build: the entry stays as it was
     int built;
-    if (((buildFlags & kBuildLinear) && outlineCount >= 2) ||
-        ((buildFlags & kBuildPathModes) && outlineCount >= 3)) {
-        built = scratch.store->BuildEntry3DAlongPath(
-            catalog, file, drawing, &at, &sz, angles, outline, outlineCount, nullptr, scale,
-            uint8_t(colourClass), texture, 0, constants, buildFlags);
+    if (((b.buildFlags & kBuildLinear) && b.outlineCount >= 2) ||
+        ((b.buildFlags & kBuildPathModes) && b.outlineCount >= 3)) {
+        built = scratch.store->BuildEntry3DAlongPath(b);
     } else {
-        built = scratch.store->BuildEntry3D(
-            catalog, file, drawing, primitiveIndex, at.x, at.y, at.z, sz.x, sz.y, sz.z, angles[0],
-            angles[1], angles[2], outline, outlineCount, scale, uint8_t(colourClass), texture, 0,
-            nullptr, constants, buildFlags, dimensionFlag);
+        built = scratch.store->BuildEntry3D(b, dimensionFlag);
     }
     if (built) PutEntry3DFromScene2D(n, scratch.store, 0);
     return 1;
@@ -696,14 +721,20 @@ int SCENE2D::BuildEntries3DFromCalls(const CATALOG* catalog, HFILE file, const u
         POINT3D position, size;
         std::memcpy(&position, r + kPlacementPosition, sizeof position);
         std::memcpy(&size, r + kPlacementSize, sizeof size);
-        const double a1 = ItemGet<double>(r, kPlacementAngles);
-        const double a2 = ItemGet<double>(r, kPlacementAngles + 8);
-        const double a3 = ItemGet<double>(r, kPlacementAngles + 16);
-        if (!SetEntry3DFromBlock(
-                GetEntry3DNb(), catalog, file, ItemGet<int16_t>(r, kPlacementDrawing),
-                primitiveIndex, &position, &size, &a1, &a2, &a3, nullptr, r[kPlacementColour],
-                ItemGet<int16_t>(r, kPlacementTexture), nullptr, buildFlags, nullptr, nullptr, 0))
-            return 0;
+        BLOCK3DBUILD b;
+        b.catalog = catalog;
+        b.file = file;
+        b.drawing = ItemGet<int16_t>(r, kPlacementDrawing);
+        b.primitiveIndex = primitiveIndex;
+        b.position = position;
+        b.size = size;
+        b.a1 = ItemGet<double>(r, kPlacementAngles);
+        b.a2 = ItemGet<double>(r, kPlacementAngles + 8);
+        b.a3 = ItemGet<double>(r, kPlacementAngles + 16);
+        b.colourClass = r[kPlacementColour];
+        b.texture = ItemGet<int16_t>(r, kPlacementTexture);
+        b.buildFlags = buildFlags;
+        if (!SetEntry3DFromBlock(GetEntry3DNb(), b, nullptr)) return 0;
     }
     return 1;
 }
@@ -784,11 +815,14 @@ int SCENE2D::BuildBlockPreview3D(const CATALOG* catalog, HFILE file, const uint8
             for (int i = 0; i < count; ++i) {
                 const uint8_t* r = records + size_t(i) * kBlockPlacementSize;
                 int built = 0;
-                BuildEntry3DDecor(firstEntry + i, catalog, file,
-                                  ItemGet<int32_t>(r, kPlacementDecor), nullptr, 0, 0, nullptr, 0,
-                                  nullptr, r[kPlacementColour],
-                                  ItemGet<int16_t>(r, kPlacementTexture), nullptr, nullptr,
-                                  buildFlags, 0, nullptr, nullptr, 0.0, &built);
+                BuildEntry3DDecor(firstEntry + i,
+                                  {.catalog = catalog,
+                                   .file = file,
+                                   .block = ItemGet<int32_t>(r, kPlacementDecor),
+                                   .material = r[kPlacementColour],
+                                   .texture = ItemGet<int16_t>(r, kPlacementTexture),
+                                   .drawFlags = buildFlags},
+                                  &built);
             }
         }
     }

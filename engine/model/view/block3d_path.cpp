@@ -17,6 +17,7 @@
 #include "engine/geometry/pointtable3d.h"
 #include "engine/geometry/polybool.h"
 #include "engine/draw/drawprim.h"
+#include "engine/model/view/entry3d_records.h"
 #include "engine/model/scene/scene2d.h"
 #include "platform/kernel/heap.h"
 
@@ -183,14 +184,35 @@ std::vector<POINT2D> PlanOf(const POINT3D* pts, int n) {
     return out;
 }
 
+// The profile drawing built at the origin, unturned and uncut, in the given sizes and flags,
+// with the path's finish.
+BLOCK3DBUILD ProfileBuild(const BLOCK3DBUILD& path, int32_t L, int32_t P, int32_t H,
+                          uint32_t flags) {
+    BLOCK3DBUILD b;
+    b.catalog = path.catalog;
+    b.file = path.file;
+    b.drawing = path.drawing;
+    b.primitiveIndex = -1;
+    b.size = POINT3D{L, P, H, 0};
+    b.scale = path.scale;
+    b.colourClass = path.colourClass;
+    b.texture = path.texture;
+    b.intensityOffset = path.intensityOffset;
+    b.constants = path.constants;
+    b.buildFlags = flags;
+    return b;
+}
+
 } // namespace
 
-int SCENE2D::BuildEntry3DAlongPath(const CATALOG* catalog, HFILE file, int drawing,
-                                   const POINT3D* position, const POINT3D* size,
-                                   const double* angles, const POINT3D* path, int pathCount,
-                                   const POINT3DD* normal, const double* scale, uint8_t colourClass,
-                                   int32_t texture, int8_t intensityOffset,
-                                   const CONSTVAL* constants, uint32_t buildFlags) {
+int SCENE2D::BuildEntry3DAlongPath(const BLOCK3DBUILD& build) {
+    // The build's outline is the path.
+    const int drawing = build.drawing;
+    const POINT3D* path = build.outline;
+    const int pathCount = build.outlineCount;
+    const POINT3DD* normal = build.normal;
+    const double* scale = build.scale;
+    const uint32_t buildFlags = build.buildFlags;
     if (drawing < 0 || !path || pathCount <= 0) return 1;
     // The parts go to the last 3D entry, which must exist with its part-group cluster.
     if (parts.clusters.count <= 0 || partGroups.clusters.count < parts.clusters.count) return 0;
@@ -222,7 +244,7 @@ int SCENE2D::BuildEntry3DAlongPath(const CATALOG* catalog, HFILE file, int drawi
     auto* plan = static_cast<POINT2D*>(buffer2D.p);
 
     // 2. A path that is not flat (or comes with its plane's normal) is worked on horizontal.
-    POINT3D pos = position ? *position : POINT3D{0, 0, 0, 0};
+    POINT3D pos = build.position;
     std::memcpy(pts, source, size_t(given) * sizeof(POINT3D));
     if (closing) pts[given] = source[0];
     double az = 0.0, ax = 0.0;
@@ -233,10 +255,10 @@ int SCENE2D::BuildEntry3DAlongPath(const CATALOG* catalog, HFILE file, int drawi
         PT312(&pos, 1, &pos, 0.0, ax, 0.0);
         pos.z = pts[0].z;
     }
-    const double a1 = angles ? angles[0] : 0.0;
+    const double a1 = build.a1;
 
     // 3. Profile sizes, as built (the builder scales them) and scaled.
-    const POINT3D sz = size ? *size : POINT3D{0, 0, 0, 0};
+    const POINT3D sz = build.size;
     const int32_t L = sz.x, P = (buildFlags & kBuildPlane) ? 0 : sz.y, H = sz.z;
     const int32_t Ls = Scaled(L, scale), Ps = Scaled(P, scale), Hs = Scaled(H, scale);
 
@@ -268,9 +290,8 @@ int SCENE2D::BuildEntry3DAlongPath(const CATALOG* catalog, HFILE file, int drawi
 
     // Plane part: the profile's first faces replaced by the outline of the path.
     if (buildFlags & kBuildPathModes) {
-        const int built = scratch.store->BuildEntry3D(
-            catalog, file, drawing, -1, 0, 0, 0, L, P, H, 0.0, 0.0, 0.0, nullptr, 0, scale,
-            colourClass, texture, intensityOffset, nullptr, constants, buildFlags, nullptr);
+        const int built =
+            scratch.store->BuildEntry3D(ProfileBuild(build, L, P, H, buildFlags), nullptr);
         const int total = scratch.PartCount();
         const int kept = built ? ((buildFlags & kBuildPlaneOnly) ? total : std::min(total, 2)) : 0;
         auto* group = static_cast<PARTGROUP*>(partGroups.UseItemInCluster(entry, callGroupIndex));
@@ -428,10 +449,8 @@ int SCENE2D::BuildEntry3DAlongPath(const CATALOG* catalog, HFILE file, int drawi
                 const POINT2D& b = ringPlan[size_t(l)];
                 const double planLength = std::hypot(double(b.x) - a.x, double(b.y) - a.y);
                 const int32_t length = geom::Trunc(planLength / unit + 0.5);
-                if (!scratch.store->BuildEntry3D(catalog, file, drawing, -1, 0, 0, 0, length, P, H,
-                                             0.0, 0.0, 0.0, nullptr, 0, scale, colourClass,
-                                             texture, intensityOffset, nullptr, constants,
-                                             buildFlags & ~kBuildMirrorX, nullptr))
+                if (!scratch.store->BuildEntry3D(
+                        ProfileBuild(build, length, P, H, buildFlags & ~kBuildMirrorX), nullptr))
                     continue; // a profile that cannot be read builds nothing for this edge
                 int count = scratch.PartCount();
                 if (count <= 0) continue;

@@ -3,6 +3,7 @@
 // the engine is loaded.
 #include "engine/catalog/catalog_pictures.h"
 #include "engine/model/scene/object.h"
+#include "engine/model/view/entry3d_records.h"
 #include "engine/model/scene/scene2d.h"
 
 #include <cstdlib>
@@ -76,11 +77,17 @@ int SetEntry3DFromBlock(void* store, CATALOG* catalogue, HFILE file, int drawing
                         const POINT3D* position, const POINT3D* size, int finishOption, int block,
                         int flags) {
     SCENE2D* s = Store(store);
-    const double none = 0;
-    return s->SetEntry3DFromBlock(s->GetEntry3DNb() > 0 ? s->GetEntry3DNb() - 1 : 0, catalogue,
-                                  file, drawing, -1, position, size, &none, &none, &none, nullptr,
-                                  finishOption, block, nullptr, uint32_t(flags), nullptr, nullptr,
-                                  0);
+    BLOCK3DBUILD b;
+    b.catalog = catalogue;
+    b.file = file;
+    b.drawing = drawing;
+    b.primitiveIndex = -1;
+    if (position) b.position = *position;
+    if (size) b.size = *size;
+    b.colourClass = uint8_t(finishOption);
+    b.texture = block;
+    b.buildFlags = uint32_t(flags);
+    return s->SetEntry3DFromBlock(s->GetEntry3DNb() > 0 ? s->GetEntry3DNb() - 1 : 0, b, nullptr);
 }
 
 void ResetPartsVisibility(void* store) {
@@ -113,10 +120,16 @@ void SortHiddenFaces(void* store) {
 int BuildEntry3DDecor(void* store, CATALOG* catalogue, HFILE file, int decorBlock,
                       int finishOption, int block, int flags) {
     int built = 0;
-    return Store(store)->BuildEntry3DDecor(0, catalogue, file, decorBlock, nullptr, 0, -1,
-                                           nullptr, 0, nullptr, uint8_t(finishOption),
-                                           int16_t(block), nullptr, nullptr, uint32_t(flags),
-                                           255, nullptr, nullptr, 0, &built);
+    return Store(store)->BuildEntry3DDecor(0,
+                                           {.catalog = catalogue,
+                                            .file = file,
+                                            .block = decorBlock,
+                                            .modelChoice = -1,
+                                            .material = uint8_t(finishOption),
+                                            .texture = int16_t(block),
+                                            .drawFlags = uint32_t(flags),
+                                            .objectKind = 255},
+                                           &built);
 }
 
 int SetPensAndBrushes(void* store, int is3D, int firstClass, int count, const int16_t* textures,
@@ -163,9 +176,12 @@ int WriteEntries3DDxf(void* store, HFILE file) {
 int BuildPrimitive3D(void* store, CATALOG* catalogue, int drawing, int primitive,
                      const POINT3D* size, int colourClass, int texture) {
     if (!size) return 0;
-    return Store(store)->BuildEntry3D(catalogue, 0, drawing, primitive, 0, 0, 0, size->x, size->y,
-                                      size->z, 0.0, 0.0, 0.0, nullptr, 0, nullptr,
-                                      uint8_t(colourClass), texture, 0, nullptr, nullptr, 0,
+    return Store(store)->BuildEntry3D({.catalog = catalogue,
+                                       .drawing = drawing,
+                                       .primitiveIndex = primitive,
+                                       .size = *size,
+                                       .colourClass = uint8_t(colourClass),
+                                       .texture = texture},
                                       nullptr);
 }
 

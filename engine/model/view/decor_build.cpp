@@ -7,6 +7,7 @@
 #include "engine/catalog/catalog_spool.h"
 #include "engine/catalog/catalog_textures.h"
 #include "engine/geometry/polygon3d.h"
+#include "engine/model/view/entry3d_records.h"
 #include "engine/model/view/decor.h"
 #include "engine/model/scene/scene2d.h"
 #include "engine/model/scene/scene2d_internal.h"
@@ -204,13 +205,24 @@ bool IsEntryProjected(const SCENE2D& s, int rank) {
 
 } // namespace
 
-int SCENE2D::BuildEntry3DDecor(int rank, const CATALOG* catalog, HFILE file, int block,
-                               const int16_t* optionRanks, int optionCount, int modelChoice,
-                               const int16_t* choiceRanks, int choiceCount, const double* scale,
-                               uint8_t material, int16_t texture, const SPEN* pens,
-                               const SBRUSH* brushes, uint32_t drawFlags, uint8_t objectKind,
-                               const char* /*comment*/, const char* folder, double resolution,
-                               int* built) {
+int SCENE2D::BuildEntry3DDecor(int rank, const DECOR3DBUILD& decorOf, int* built) {
+    const CATALOG* catalog = decorOf.catalog;
+    HFILE file = decorOf.file;
+    const int block = decorOf.block;
+    const int16_t* optionRanks = decorOf.optionRanks;
+    const int optionCount = decorOf.optionCount;
+    const int modelChoice = decorOf.modelChoice;
+    const int16_t* choiceRanks = decorOf.choiceRanks;
+    const int choiceCount = decorOf.choiceCount;
+    const double* scale = decorOf.scale;
+    const uint8_t material = decorOf.material;
+    const int16_t texture = decorOf.texture;
+    const SPEN* pens = decorOf.pens;
+    const SBRUSH* brushes = decorOf.brushes;
+    const uint32_t drawFlags = decorOf.drawFlags;
+    const uint8_t objectKind = decorOf.objectKind;
+    const char* folder = decorOf.folder;
+    const double resolution = decorOf.resolution;
     if (built) *built = 0;
     int32_t firstPart = 0, partCount = 0;
     if (rank < 0 || rank >= GetEntry3DNb() || !GetEntry3DSpan(rank, 1, &firstPart, &partCount) ||
@@ -386,8 +398,18 @@ int SCENE2D::BuildEntry3DDecor(int rank, const CATALOG* catalog, HFILE file, int
 
             INDEX before{0, 0};
             t.layer0.UseCluster(&before, 0);
-            if (!t.MapDecorBlockOnFace(catalog, file, &part, &decor, frame, clip, clipCount, scale,
-                                       colourClass, value, mapFlags, flat ? 1 : 0))
+            if (!t.MapDecorBlockOnFace({.catalog = catalog,
+                                        .file = file,
+                                        .part = &part,
+                                        .block = &decor,
+                                        .frame = frame,
+                                        .clip = clip,
+                                        .clipCount = clipCount,
+                                        .scale = scale,
+                                        .colourClass = uint8_t(colourClass),
+                                        .texture = value,
+                                        .buildFlags = uint32_t(mapFlags),
+                                        .flat = flat ? 1 : 0}))
                 break;
             // A flat decor is drawn in the units of the part's first frame.
             if (flat && haveFirstFrame) {

@@ -18,6 +18,7 @@
 #include "engine/geometry/point3d.h"
 #include "engine/model/view/block3d.h"
 #include "engine/draw/drawprim.h"
+#include "engine/model/view/entry3d_records.h"
 #include "engine/model/scene/scene2d.h"
 
 #include <cmath>
@@ -98,11 +99,19 @@ bool IsHandedOver(uint8_t t) {
 
 } // namespace
 
-int SCENE2D::MapDecorBlockOnFace(const CATALOG* catalog, HFILE file, const ENTRY3DPART* part,
-                                 const DECORBLOCK2D* block, const POINT3DD* frame,
-                                 const POINT3D* clip, int clipCount, const double* scale,
-                                 uint8_t colourClass, int32_t texture, uint32_t buildFlags,
-                                 int flat) try {
+int SCENE2D::MapDecorBlockOnFace(const DECORFACE& face) try {
+    const CATALOG* catalog = face.catalog;
+    const HFILE file = face.file;
+    const ENTRY3DPART* part = face.part;
+    const DECORBLOCK2D* block = face.block;
+    const POINT3DD* frame = face.frame;
+    const POINT3D* clip = face.clip;
+    const int clipCount = face.clipCount;
+    const double* scale = face.scale;
+    const uint8_t colourClass = face.colourClass;
+    const int32_t texture = face.texture;
+    uint32_t buildFlags = face.buildFlags;
+    const int flat = face.flat;
     if (!part || !block || !frame) return 0;
     const POINT3DD& o = frame[0];
     const double side1 = o.GetDistanceTo(&frame[1]);
@@ -315,10 +324,22 @@ int SCENE2D::BuildDecorCall3D(const CATALOG* catalog, HFILE file, const DECORCAL
     uint32_t buildFlags = record->buildFlags;
     if (mirrored) buildFlags ^= kBuildMirrorZ;
     const int before = GetEntryNb();
-    const int result = BuildEntry3D(catalog, file, drawing, -1, at.x, at.y, at.z,
-                                    int32_t(record->width), int32_t(record->depth), height, a1, a2,
-                                    a3, nullptr, 0, &scale, record->colourClass, record->texture,
-                                    record->intensity, nullptr, nullptr, buildFlags, nullptr);
+    const int result =
+        BuildEntry3D({.catalog = catalog,
+                      .file = file,
+                      .drawing = drawing,
+                      .primitiveIndex = -1,
+                      .position = at,
+                      .size = POINT3D{int32_t(record->width), int32_t(record->depth), height, 0},
+                      .a1 = a1,
+                      .a2 = a2,
+                      .a3 = a3,
+                      .scale = &scale,
+                      .colourClass = record->colourClass,
+                      .texture = record->texture,
+                      .intensityOffset = record->intensity,
+                      .buildFlags = buildFlags},
+                     nullptr);
     const int added = GetEntryNb() - before;
     if (added > 0 && catalog) {
         // The call's own finishes for classes 27 to 34 of what it built.

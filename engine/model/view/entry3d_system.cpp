@@ -14,6 +14,7 @@
 #include "engine/model/view/dimension_frames.h"
 #include "engine/draw/drawprim.h"
 #include "engine/model/scene/interactivity.h"
+#include "engine/model/view/entry3d_records.h"
 #include "engine/model/scene/scene2d.h"
 #include "engine/model/scene/scene2d_internal.h"
 
@@ -172,15 +173,19 @@ int SCENE2D::AddShapeParts3D(int shapeType) {
     return 0;
 }
 
-int SCENE2D::BuildShapeEntry3D(int shapeType, const POINT3D* position, const POINT3D* size,
-                               const double* angle, const double* secondAngle, const void* text,
-                               int count, int32_t value, uint16_t mode, uint32_t mirror) {
+int SCENE2D::BuildShapeEntry3D(const SHAPE3D& shape) {
+    const int shapeType = shape.shapeType, count = shape.count;
+    const POINT3D *position = shape.position, *size = shape.size;
+    const void* text = shape.text;
+    const int32_t value = shape.value;
+    const uint16_t mode = shape.mode;
+    const uint32_t mirror = shape.mirror;
     const int type = ShapePrimitiveType(shapeType);
     if (type < 0 || !position || !size || count < 0 || (count > 0 && !text)) return 0;
     int part = 0, outlineIndex = 0;
     if (!LastShapePart(*this, type, &part, &outlineIndex)) return 0;
-    const double a = angle ? *angle : 0.0;
-    const double b = secondAngle ? *secondAngle : 0.0;
+    const double a = shape.angle ? *shape.angle : 0.0;
+    const double b = shape.secondAngle ? *shape.secondAngle : 0.0;
 
     POINT3D sized = *size;
     if (mirror & 0x10) sized.x = -sized.x;
@@ -242,17 +247,14 @@ int SCENE2D::BuildShapeEntry3D(int shapeType, const POINT3D* position, const POI
     return 1;
 }
 
-int SCENE2D::SetShapeEntry3D(int n, int shapeType, const POINT3D* position, const POINT3D* size,
-                             const double* angle, const double* secondAngle, const void* text,
-                             int count, int32_t value, uint16_t mode, uint32_t mirror) {
-    if (ShapePrimitiveType(shapeType) < 0 || !position || !size || count < 0 ||
-        (count > 0 && !text) || n < 0 || n > GetEntry3DNb())
+int SCENE2D::SetShapeEntry3D(int n, const SHAPE3D& shape) {
+    if (ShapePrimitiveType(shape.shapeType) < 0 || !shape.position || !shape.size ||
+        shape.count < 0 || (shape.count > 0 && !shape.text) || n < 0 || n > GetEntry3DNb())
         return 0;
     if (!EnsureEntry3D(*this, n)) return 0;
     SCENE2DSCRATCH scratch(uint16_t(kStore3D), unitFactor);
-    if (!scratch.store || !scratch.store->AddShapeParts3D(shapeType) ||
-        !scratch.store->BuildShapeEntry3D(shapeType, position, size, angle, secondAngle, text,
-                                          count, value, mode, mirror))
+    if (!scratch.store || !scratch.store->AddShapeParts3D(shape.shapeType) ||
+        !scratch.store->BuildShapeEntry3D(shape))
         return 0;
     if (!PutEntry3DFromScene2D(n, scratch.store, 0)) return 0;
     flags |= kBuiltFlags;
@@ -343,9 +345,11 @@ int SCENE2D::BuildNoEntry3D(int n, const POINT3D*, const POINT3D*, const double*
 // ---------------------------------------------------------------------------------------
 // Picture panels
 
-int SCENE2D::BuildPanelEntry3D(const POINT3D* position, const POINT3D* size, double firstAngle,
-                               double secondAngle, uint32_t mirror, const POINT3D* outline,
-                               int outlineCount, uint32_t panelFlags) {
+int SCENE2D::BuildPanelEntry3D(const PANEL3D& panel) {
+    const POINT3D *position = panel.position, *size = panel.size, *outline = panel.outline;
+    const int outlineCount = panel.outlineCount;
+    const uint32_t mirror = panel.mirror, panelFlags = panel.panelFlags;
+    const double firstAngle = panel.firstAngle, secondAngle = panel.secondAngle;
     const int last = GetEntry3DNb() - 1;
     if (!position || !size || outlineCount < 0 || last < 0 || last >= partGroups.clusters.count)
         return 0;
@@ -414,16 +418,12 @@ int SCENE2D::BuildPanelEntry3D(const POINT3D* position, const POINT3D* size, dou
     return 1;
 }
 
-int SCENE2D::SetPanelEntry3D(int n, const POINT3D* position, const POINT3D* size, double firstAngle,
-                             double secondAngle, const double*, uint32_t mirror,
-                             const POINT3D* outline, int outlineCount, uint32_t panelFlags) {
-    if (!position || !size || outlineCount < 0 || n < 0 || n > GetEntry3DNb()) return 0;
+int SCENE2D::SetPanelEntry3D(int n, const PANEL3D& panel) {
+    if (!panel.position || !panel.size || panel.outlineCount < 0 || n < 0 || n > GetEntry3DNb())
+        return 0;
     if (!EnsureEntry3D(*this, n)) return 0;
     SCENE2DSCRATCH scratch(uint16_t(kStore3D), unitFactor);
-    if (!scratch.store ||
-        !scratch.store->BuildPanelEntry3D(position, size, firstAngle, secondAngle, mirror, outline,
-                                          outlineCount, panelFlags))
-        return 0;
+    if (!scratch.store || !scratch.store->BuildPanelEntry3D(panel)) return 0;
     if (!PutEntry3DFromScene2D(n, scratch.store, 0)) return 0;
     flags |= kBuiltFlags;
     return 1;

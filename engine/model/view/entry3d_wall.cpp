@@ -12,6 +12,7 @@
 #include "engine/geometry/point3d.h"
 #include "engine/geometry/pointtable3d.h"
 #include "engine/draw/drawprim.h"
+#include "engine/model/view/entry3d_records.h"
 #include "engine/model/scene/scene2d.h"
 #include "engine/model/scene/scene2d_internal.h"
 #include "engine/model/view/wall_cut.h"
@@ -168,10 +169,17 @@ bool AddPart(SCENE2D& s, int32_t flags, const Points& face, const std::vector<Po
 
 // Builds the wall's parts into the last 3D entry of `into`, reading the hosted objects' runs in
 // the 3D points of `from` (the same store or another).
-int BuildWall(SCENE2D& into, const SCENE2D& from, int32_t x0, int32_t y0, int32_t z0, int32_t L,
-              int32_t T, int32_t H1, double g, int32_t H2, const double* startCut,
-              const double* endCut, const POINT3D* profile, int profileCount,
-              const WALLOPENING* hosted, int hostedCount) {
+int BuildWall(SCENE2D& into, const SCENE2D& from, const WALL3DGEOMETRY& wall) {
+    // The builder's own short names: x0, y0, z0 the start, L, T the length and thickness, H1
+    // and H2 the heights at the ends, g the direction.
+    const int32_t x0 = wall.start.x, y0 = wall.start.y, z0 = wall.start.z;
+    const int32_t L = wall.length, T = wall.thickness, H1 = wall.startHeight, H2 = wall.endHeight;
+    const double g = wall.direction;
+    const double *startCut = wall.startCut, *endCut = wall.endCut;
+    const POINT3D* profile = wall.profile;
+    const int profileCount = wall.profileCount;
+    const WALLOPENING* hosted = wall.hosted;
+    const int hostedCount = wall.hostedCount;
     if (profileCount < 0 || (profileCount > 0 && !profile) || hostedCount < 0 ||
         (hostedCount > 0 && !hosted) || into.parts.clusters.count <= 0 ||
         into.partGroups.clusters.count < into.parts.clusters.count)
@@ -314,28 +322,19 @@ int SCENE2D::LinkHostedObjectsPoints3D(WALLOPENING* hosted, int count) const {
     return 1;
 }
 
-int SCENE2D::SetWallEntry3D(int n, int32_t x0, int32_t y0, int32_t z0, int32_t L, int32_t T,
-                            int32_t H1, double g, int32_t H2, const double* startCut,
-                            const double* endCut, const POINT3D* profile, int profileCount,
-                            const WALLOPENING* hosted, int hostedCount, int) {
+int SCENE2D::SetWallEntry3D(int n, const WALL3DGEOMETRY& wall) {
     if (n < 0 || n > parts.clusters.count) return 0;
     if (n == parts.clusters.count && !NewEntry3D()) return 0;
     // Built aside whole, then put in place in one step: a build that fails leaves entry n as
     // it was.
     SCENE2DSCRATCH scratch{uint16_t(kStore3D)};
     if (!scratch.store) return 0;
-    if (!BuildWall(*scratch.store, *this, x0, y0, z0, L, T, H1, g, H2, startCut, endCut, profile,
-                   profileCount, hosted, hostedCount))
-        return 0;
+    if (!BuildWall(*scratch.store, *this, wall)) return 0;
     if (!PutEntry3DFromScene2D(n, scratch.store, 0)) return 0;
     flags |= kBuiltFlags;
     return 1;
 }
 
-int SCENE2D::BuildWallEntry3D(int32_t x0, int32_t y0, int32_t z0, int32_t L, int32_t T, int32_t H1,
-                              double g, int32_t H2, const double* startCut, const double* endCut,
-                              const POINT3D* profile, int profileCount, const WALLOPENING* hosted,
-                              int hostedCount) {
-    return BuildWall(*this, *this, x0, y0, z0, L, T, H1, g, H2, startCut, endCut, profile,
-                     profileCount, hosted, hostedCount);
+int SCENE2D::BuildWallEntry3D(const WALL3DGEOMETRY& wall) {
+    return BuildWall(*this, *this, wall);
 }

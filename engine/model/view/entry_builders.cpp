@@ -2,6 +2,7 @@
 
 #include "engine/catalog/catalog_options.h"
 #include "engine/draw/drawprim.h"
+#include "engine/model/view/entry3d_records.h"
 #include "engine/model/scene/scene2d.h"
 
 #include <cmath>
@@ -12,6 +13,26 @@ namespace {
 // The scale a block is drawn at: the object's unit ratio, none when it is 1.
 const double* BlockScale(const ENTRYGEOMETRY& g) {
     return g.unitRatio != 1 ? &g.unitRatio : nullptr;
+}
+
+// An object's build of a catalogue 3D drawing: placed, sized, turned and scaled by its
+// geometry, with its constants and part flags; no outline and no finish of its own.
+BLOCK3DBUILD ObjectBuild(CATALOG* catalog, int drawing, const ENTRYGEOMETRY& g) {
+    BLOCK3DBUILD b;
+    b.catalog = catalog;
+    b.file = catalog ? CATALOG_ItemFile(catalog) : 0;
+    b.drawing = drawing;
+    b.primitiveIndex = -1;
+    b.position = g.position;
+    b.size = g.size;
+    b.a1 = g.angleZ;
+    b.a2 = g.angleX;
+    b.a3 = g.angleY;
+    b.scale = BlockScale(g);
+    b.texture = -1;
+    b.constants = g.constants;
+    b.buildFlags = g.partFlags;
+    return b;
 }
 
 // Plan and 3D entries drawn for real, from the blocks' drawings and the system figures.
@@ -74,12 +95,13 @@ struct PRODUCTIONBUILDERS final : ENTRYBUILDERS {
                             int32_t* outFlags) override {
         if (outFlags) *outFlags = 0;
         if (!store) return 0;
-        const HFILE file = catalog ? CATALOG_ItemFile(catalog) : 0;
+        BLOCK3DBUILD build = ObjectBuild(catalog, drawing, g);
+        build.outline = g.points3D;
+        build.outlineCount = g.points3DCount;
+        build.colourClass = uint8_t(value95 & 0xFF);
+        build.texture = value44;
         uint32_t dimensions = 0;
-        const int ok = store->SetEntry3DFromBlock(
-            n, catalog, file, drawing, -1, &g.position, &g.size, &g.angleZ, &g.angleX, &g.angleY,
-            BlockScale(g), int(value95 & 0xFF), value44, g.constants, g.partFlags, &dimensions,
-            g.points3D, g.points3DCount);
+        const int ok = store->SetEntry3DFromBlock(n, build, &dimensions);
         if (outFlags && dimensions) *outFlags = 1;
         return ok;
     }
@@ -90,19 +112,37 @@ struct PRODUCTIONBUILDERS final : ENTRYBUILDERS {
                         int mirror) override {
         if (!store) return 0;
         // A dimension's payload is its int32 values; the 3D builder counts values, not bytes.
-        const int count = form == kShapeDimension ? payloadSize / int(sizeof(int32_t)) : payloadSize;
-        return store->SetShapeEntry3D(n, form, &g.position, &g.size, &g.angleZ, &g.angleY,
-                                      payload, count, value, uint16_t(mode),
-                                      uint32_t(mirror) | (g.partFlags & kMirrorFlags3D));
+        const int count =
+            form == kShapeDimension ? payloadSize / int(sizeof(int32_t)) : payloadSize;
+        return store->SetShapeEntry3D(
+            n, {.shapeType = form,
+                .position = &g.position,
+                .size = &g.size,
+                .angle = &g.angleZ,
+                .secondAngle = &g.angleY,
+                .text = payload,
+                .count = count,
+                .value = value,
+                .mode = uint16_t(mode),
+                .mirror = uint32_t(mirror) | (g.partFlags & kMirrorFlags3D)});
     }
     int SetWallEntry3D(SCENE2D* store, int n, const ENTRYGEOMETRY& g, int32_t height,
                        const double* startCut, const double* endCut, const WALLOPENING* openings,
                        int openingCount) override {
         if (!store) return 0;
         const int32_t endHeight = height > 0 ? height : g.size.z;
-        return store->SetWallEntry3D(n, g.position.x, g.position.y, g.position.z, g.size.x,
-                                     g.size.y, g.size.z, g.angleZ, endHeight, startCut, endCut,
-                                     g.points3D, g.points3DCount, openings, openingCount, 0);
+        return store->SetWallEntry3D(n, {.start = g.position,
+                                         .length = g.size.x,
+                                         .thickness = g.size.y,
+                                         .startHeight = g.size.z,
+                                         .direction = g.angleZ,
+                                         .endHeight = endHeight,
+                                         .startCut = startCut,
+                                         .endCut = endCut,
+                                         .profile = g.points3D,
+                                         .profileCount = g.points3DCount,
+                                         .hosted = openings,
+                                         .hostedCount = openingCount});
     }
     // The three defining points (start, centre, end); a dimension without them has nothing to
     // draw and its entry is kept empty.
@@ -126,8 +166,14 @@ struct PRODUCTIONBUILDERS final : ENTRYBUILDERS {
                         const char*, const POINT3D* points, int count,
                         uint32_t panelFlags) override {
         if (!store) return 0;
-        return store->SetPanelEntry3D(n, &g.position, &size, g.angleZ, g.angleY, nullptr,
-                                      g.partFlags & kMirrorFlags3D, points, count, panelFlags);
+        return store->SetPanelEntry3D(n, {.position = &g.position,
+                                          .size = &size,
+                                          .firstAngle = g.angleZ,
+                                          .secondAngle = g.angleY,
+                                          .mirror = g.partFlags & kMirrorFlags3D,
+                                          .outline = points,
+                                          .outlineCount = count,
+                                          .panelFlags = panelFlags});
     }
     int ResetEntry3D(SCENE2D* store, int n) override { return store && store->ResetEntry3D(n); }
     int NewEntry3D(SCENE2D* store) override { return store && store->NewEntry3D(); }
@@ -138,11 +184,7 @@ struct PRODUCTIONBUILDERS final : ENTRYBUILDERS {
     int BuildEntry3D(SCENE2D* store, CATALOG* catalog, int drawing,
                      const ENTRYGEOMETRY& g) override {
         if (!store) return 0;
-        const HFILE file = catalog ? CATALOG_ItemFile(catalog) : 0;
-        return store->BuildEntry3D(catalog, file, drawing, -1, g.position.x, g.position.y,
-                                   g.position.z, g.size.x, g.size.y, g.size.z, g.angleZ,
-                                   g.angleX, g.angleY, nullptr, 0, BlockScale(g), 0, -1, 0,
-                                   nullptr, g.constants, g.partFlags, nullptr);
+        return store->BuildEntry3D(ObjectBuild(catalog, drawing, g), nullptr);
     }
     // Every 3D point of the entry's parts, primitive after primitive.
     int GetEntry3DPoints(SCENE2D* store, int rank, POINT3D* out, int capacity) override {

@@ -16,6 +16,7 @@
 #include "engine/model/scene/object_array.h"
 #include "engine/model/scene/object_tally.h"
 #include "engine/model/scene/scene.h"
+#include "engine/model/view/entry3d_records.h"
 #include "engine/model/scene/scene2d.h"
 #include "engine/model/view/view_draw_flags.h"
 #include "platform/gdi/gdi.h"
@@ -206,11 +207,25 @@ void UpdateObjectDecor(SCENE* s, int rank) {
     const double scale = (sceneMm > 0 && ownMm > 0) ? ownMm / sceneMm : 1.0;
     const int model = o->model;
     int built = 0;
-    store.BuildEntry3DDecor(rank, catalog, file, o->block, blockChoices, 16,
-                            model >= 0 ? model + 1 : -1, modelChoices, 16, &scale,
-                            o->textureKind, o->baseTexture, ownFinish ? pens : nullptr,
-                            ownFinish ? brushes : nullptr, uint32_t(store.decorDrawFlags), kind,
-                            s->UseObjectComment(rank, 5), nullptr, double(s->photoDensity), &built);
+    store.BuildEntry3DDecor(rank,
+                            {.catalog = catalog,
+                             .file = file,
+                             .block = o->block,
+                             .optionRanks = blockChoices,
+                             .optionCount = 16,
+                             .modelChoice = model >= 0 ? model + 1 : -1,
+                             .choiceRanks = modelChoices,
+                             .choiceCount = 16,
+                             .scale = &scale,
+                             .material = uint8_t(o->textureKind),
+                             .texture = int16_t(o->baseTexture),
+                             .pens = ownFinish ? pens : nullptr,
+                             .brushes = ownFinish ? brushes : nullptr,
+                             .drawFlags = uint32_t(store.decorDrawFlags),
+                             .objectKind = uint8_t(kind),
+                             .comment = s->UseObjectComment(rank, 5),
+                             .resolution = double(s->photoDensity)},
+                            &built);
     if (built && kind == OBJTYPE_TECHNICALSYMBOL && s->viewMode == 1) s->InvalidateObject(rank);
 }
 

@@ -7,6 +7,7 @@
 #include "engine/catalog/catalog_geolists.h"
 #include "engine/catalog/catalog_pictures.h"
 #include "engine/draw/drawprim.h"
+#include "engine/model/view/entry3d_records.h"
 #include "engine/model/scene/scene2d.h"
 #include "engine/model/scene/scene2d_internal.h"
 #include "tests/support/demo_data.h"
@@ -41,8 +42,13 @@ std::vector<Face> BuiltFaces(const CATALOG* c, int drawing) {
     SCENE2DSCRATCH scratch(uint16_t(kStore3D), 1.0);
     SCENE2D* s = scratch.store;
     if (!s) return out;
-    EXPECT_EQ(s->BuildEntry3D(c, 0, drawing, -1, 0, 0, 0, size[0], size[1], size[2], 0, 0, 0,
-                              nullptr, 0, nullptr, 1, -1, 0, nullptr, nullptr, 0, nullptr),
+    EXPECT_EQ(s->BuildEntry3D({.catalog = c,
+                               .drawing = drawing,
+                               .primitiveIndex = -1,
+                               .size = POINT3D{size[0], size[1], size[2], 0},
+                               .colourClass = 1,
+                               .texture = -1},
+                              nullptr),
               1);
     int32_t first = 0, total = 0;
     if (!s->GetEntry3DSpan(0, s->GetEntry3DNb(), &first, &total)) return out;

@@ -6,6 +6,7 @@
 
 #include "engine/base/vlist.h"
 #include "engine/model/view/drawentries.h"
+#include "engine/model/view/entry3d_records.h"
 
 #include <algorithm>
 #include <climits>
@@ -208,8 +209,13 @@ TEST_F(Projection, ADimensionChainKeepsEverySpanInTheView) {
     const double a = 0.0, b = 0.0;
     for (const bool elevation : {true, false}) {
         SCOPED_TRACE(elevation ? "elevation" : "perspective");
-        ASSERT_EQ(s->SetShapeEntry3D(0, 2, &position, &size, &a, &b, spans.data(),
-                                     int(spans.size()), 0, 0, 0),
+        ASSERT_EQ(s->SetShapeEntry3D(0, {.shapeType = 2,
+                                         .position = &position,
+                                         .size = &size,
+                                         .angle = &a,
+                                         .secondAngle = &b,
+                                         .text = spans.data(),
+                                         .count = int(spans.size())}),
                   1);
         if (elevation) {
             s->flags |= kStoreParallel;

@@ -16,6 +16,7 @@
 #include "engine/base/material.h"
 #include "engine/base/penbrush.h"
 #include "engine/geometry/primitive.h"
+#include "engine/model/view/entry3d_records.h"
 #include "engine/model/view/decor.h"
 #include "tests/engine/model/view/block3d_fixture.h"
 
@@ -181,10 +182,20 @@ class DecorTest : public b3d::Block3DTest {
 
     int RunDecor(const DecorRun& r, int* built = nullptr, const CATALOG* catalog = nullptr) {
         int ownBuilt = -1;
-        return s->BuildEntry3DDecor(r.rank, catalog ? catalog : c(), r.file, block_, nullptr, 0,
-                                    r.modelChoice, r.choices.empty() ? nullptr : r.choices.data(),
-                                    int(r.choices.size()), nullptr, r.material, r.texture, r.pens,
-                                    r.brushes, r.drawFlags, r.kind, nullptr, nullptr, 1.0,
+        return s->BuildEntry3DDecor(r.rank,
+                                    {.catalog = catalog ? catalog : c(),
+                                     .file = r.file,
+                                     .block = block_,
+                                     .modelChoice = r.modelChoice,
+                                     .choiceRanks = r.choices.empty() ? nullptr : r.choices.data(),
+                                     .choiceCount = int(r.choices.size()),
+                                     .material = uint8_t(r.material),
+                                     .texture = int16_t(r.texture),
+                                     .pens = r.pens,
+                                     .brushes = r.brushes,
+                                     .drawFlags = uint32_t(r.drawFlags),
+                                     .objectKind = uint8_t(r.kind),
+                                     .resolution = 1.0},
                                     built ? built : &ownBuilt);
     }
 

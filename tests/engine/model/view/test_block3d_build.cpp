@@ -826,9 +826,11 @@ TEST_F(Block3DBuild, UnreadableAndNegativeDrawings) {
     r.drawing = -1;
     EXPECT_EQ(Build(r), 1);
     EXPECT_TRUE(Groups().empty());
-    EXPECT_EQ(s->BuildEntry3D(nullptr, 0, 0, -1, 0, 0, 0, 1, 1, 1, 0, 0, 0, nullptr, 0, nullptr, 5,
-                              -1, 0, nullptr, nullptr, 0, nullptr),
-              0);
+    EXPECT_EQ(
+        s->BuildEntry3D(
+            {.primitiveIndex = -1, .size = POINT3D{1, 1, 1, 0}, .colourClass = 5, .texture = -1},
+            nullptr),
+        0);
     // A filter past the drawing builds nothing and is no failure.
     r.drawing = 0;
     r.index = 99;
@@ -887,40 +889,39 @@ TEST_F(Block3DBuild, EntryFromBlockReplacesOnlyOnSuccess) {
     Add(d, Points(15, FrontRect()));
     Add(d, Points(45, {At(0, 0, 0), At(1, 0, 0)}));
     const POINT3D at = P(100, 200, 300), size = P(600, 580, 720);
-    const double a1 = 0, a2 = 0, a3 = 0;
+    // The object's build of a drawing, at its place and size.
+    auto build = [&](int drawing) {
+        return BLOCK3DBUILD{.catalog = c(),
+                            .drawing = drawing,
+                            .primitiveIndex = -1,
+                            .position = at,
+                            .size = size,
+                            .colourClass = 5,
+                            .texture = -1};
+    };
     uint32_t dimension = 0;
-    ASSERT_EQ(s->SetEntry3DFromBlock(0, c(), 0, d, -1, &at, &size, &a1, &a2, &a3, nullptr, 5, -1,
-                                     nullptr, 0, &dimension, nullptr, 0),
-              1);
+    ASSERT_EQ(s->SetEntry3DFromBlock(0, build(d), &dimension), 1);
     EXPECT_EQ(dimension, 1u);
     ASSERT_EQ(Parts(0).size(), 1u);
     EXPECT_EQ(PartPrims(PartIndexes(0)[0])[0].points[0], P(100, 200, 300));
     EXPECT_EQ(Groups(0).size(), 1u);
 
     // A drawing that cannot be read leaves the entry as it was.
-    EXPECT_EQ(s->SetEntry3DFromBlock(0, c(), 0, 9, -1, &at, &size, &a1, &a2, &a3, nullptr, 5, -1,
-                                     nullptr, 0, nullptr, nullptr, 0),
-              1);
+    EXPECT_EQ(s->SetEntry3DFromBlock(0, build(9), nullptr), 1);
     ASSERT_EQ(Parts(0).size(), 1u);
     EXPECT_EQ(PartPrims(PartIndexes(0)[0])[0].points[0], P(100, 200, 300));
 
-    // Appended at the count; out of range refused.
-    EXPECT_EQ(s->SetEntry3DFromBlock(1, c(), 0, d, -1, nullptr, &size, nullptr, nullptr, nullptr,
-                                     nullptr, 5, -1, nullptr, 0, nullptr, nullptr, 0),
-              1);
+    // Appended at the count (with no place: at the origin); out of range refused.
+    BLOCK3DBUILD unplaced = build(d);
+    unplaced.position = POINT3D{};
+    EXPECT_EQ(s->SetEntry3DFromBlock(1, unplaced, nullptr), 1);
     EXPECT_EQ(s->GetEntry3DNb(), 2);
     EXPECT_EQ(PartPrims(PartIndexes(1)[0])[0].points[0], P(0, 0, 0));
-    EXPECT_EQ(s->SetEntry3DFromBlock(5, c(), 0, d, -1, &at, &size, &a1, &a2, &a3, nullptr, 5, -1,
-                                     nullptr, 0, nullptr, nullptr, 0),
-              0);
-    EXPECT_EQ(s->SetEntry3DFromBlock(-1, c(), 0, d, -1, &at, &size, &a1, &a2, &a3, nullptr, 5, -1,
-                                     nullptr, 0, nullptr, nullptr, 0),
-              0);
+    EXPECT_EQ(s->SetEntry3DFromBlock(5, build(d), nullptr), 0);
+    EXPECT_EQ(s->SetEntry3DFromBlock(-1, build(d), nullptr), 0);
 
     // Drawing -1 empties the entry.
-    EXPECT_EQ(s->SetEntry3DFromBlock(0, c(), 0, -1, -1, &at, &size, &a1, &a2, &a3, nullptr, 5, -1,
-                                     nullptr, 0, nullptr, nullptr, 0),
-              1);
+    EXPECT_EQ(s->SetEntry3DFromBlock(0, build(-1), nullptr), 1);
     EXPECT_TRUE(Parts(0).empty());
     EXPECT_EQ(Parts(1).size(), 1u);
 }
@@ -932,8 +933,18 @@ TEST_F(Block3DBuild, EntryFromBlockReadsEachAngleOnItsOwn) {
     Add(d, Points(1, {At(100, 0, 0)}));
     const POINT3D at = P(0, 0, 0), size = P(600, 580, 720);
     const double a1 = geom::kPi / 2, a2 = 0, a3 = 0;
-    ASSERT_EQ(s->SetEntry3DFromBlock(0, c(), 0, d, -1, &at, &size, &a1, &a2, &a3, nullptr, 5, -1,
-                                     nullptr, 0, nullptr, nullptr, 0),
+    ASSERT_EQ(s->SetEntry3DFromBlock(0,
+                                     {.catalog = c(),
+                                      .drawing = d,
+                                      .primitiveIndex = -1,
+                                      .position = at,
+                                      .size = size,
+                                      .a1 = a1,
+                                      .a2 = a2,
+                                      .a3 = a3,
+                                      .colourClass = 5,
+                                      .texture = -1},
+                                     nullptr),
               1);
     EXPECT_EQ(PartPrims(PartIndexes(0)[0])[0].points[0], P(0, 100, 0));
 }
@@ -1002,8 +1013,14 @@ std::vector<std::vector<Got>> BuildDemo(const CATALOG* c, HFILE h, int drawing, 
     s->Create(uint16_t(kStore3D));
     EXPECT_EQ(s->NewEntry3D(), 1);
     SCENE2D_ResetBlock3DDepth();
-    *result = s->BuildEntry3D(c, h, drawing, -1, 0, 0, 0, 600, 580, 720, 0, 0, 0, nullptr, 0,
-                              nullptr, 5, -1, 0, nullptr, nullptr, 0, nullptr);
+    *result = s->BuildEntry3D({.catalog = c,
+                               .file = h,
+                               .drawing = drawing,
+                               .primitiveIndex = -1,
+                               .size = POINT3D{600, 580, 720, 0},
+                               .colourClass = 5,
+                               .texture = -1},
+                              nullptr);
     std::vector<std::vector<Got>> out;
     int32_t first = 0, total = 0;
     s->GetEntry3DSpan(0, 1, &first, &total);

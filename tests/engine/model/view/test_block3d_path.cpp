@@ -245,9 +245,16 @@ class Block3DPathGuards : public Block3DPathTest {
         const POINT3D pos = P(0, 0, 0), size = P(1000, 600, 40);
         const double angles[3] = {0, 0, 0};
         return (into ? into : s)
-            ->BuildEntry3DAlongPath(c(), 0, drawing, &pos, &size, angles,
-                                    pathPointer ? pathPointer : path.data(), int(path.size()),
-                                    nullptr, nullptr, 5, -1, 0, nullptr, flags);
+            ->BuildEntry3DAlongPath({.catalog = c(),
+                                     .drawing = drawing,
+                                     .position = pos,
+                                     .size = size,
+                                     .a1 = angles[0],
+                                     .outline = pathPointer ? pathPointer : path.data(),
+                                     .outlineCount = int(path.size()),
+                                     .colourClass = 5,
+                                     .texture = -1,
+                                     .buildFlags = uint32_t(flags)});
     }
     static Points3D Rect() {
         return {P(0, 0, 0), P(0, 600, 0), P(2000, 600, 0), P(2000, 0, 0), P(0, 0, 0)};
@@ -271,9 +278,12 @@ TEST_F(Block3DPathGuards, NothingToBuildAnswersOne) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         const POINT3D* none = nullptr;
-        const int r = k.nullPath ? s->BuildEntry3DAlongPath(c(), 0, k.drawing, nullptr, nullptr,
-                                                            nullptr, none, 5, nullptr, nullptr, 5,
-                                                            -1, 0, nullptr, 0)
+        const int r = k.nullPath ? s->BuildEntry3DAlongPath({.catalog = c(),
+                                                             .drawing = k.drawing,
+                                                             .outline = none,
+                                                             .outlineCount = 5,
+                                                             .colourClass = 5,
+                                                             .texture = -1})
                                  : Along(k.drawing, k.path, 0);
         EXPECT_EQ(r, 1);
         EXPECT_TRUE(Parts().empty());
@@ -369,9 +379,17 @@ class Block3DPathAlong : public Block3DPathGuards {
     const double* scale_ = nullptr;
 
     int Run(int drawing, const Points3D& path, uint32_t flags) {
-        return s->BuildEntry3DAlongPath(c(), 0, drawing, &pos_, &size_, angles_, path.data(),
-                                        int(path.size()), nullptr, scale_, 5, -1, 0, nullptr,
-                                        flags);
+        return s->BuildEntry3DAlongPath({.catalog = c(),
+                                         .drawing = drawing,
+                                         .position = pos_,
+                                         .size = size_,
+                                         .a1 = angles_[0],
+                                         .outline = path.data(),
+                                         .outlineCount = int(path.size()),
+                                         .scale = scale_,
+                                         .colourClass = 5,
+                                         .texture = -1,
+                                         .buildFlags = uint32_t(flags)});
     }
     // A rectangle at height h of the block's width and depth (fractions of L and P).
     static std::vector<VPOINT3D> Flat(int zn, int zd, int dz = 0) {

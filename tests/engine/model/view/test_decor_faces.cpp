@@ -9,6 +9,7 @@
 #include "engine/catalog/catalog_models.h"
 #include "engine/catalog/catalog_records.h"
 #include "engine/geometry/pointtable3d.h"
+#include "engine/model/view/entry3d_records.h"
 #include "engine/model/view/decor.h"
 #include "engine/model/view/plan_blocks.h"
 #include "platform/kernel/heap.h"
@@ -193,9 +194,17 @@ class DecorFaces : public b3d::Block3DTest {
             int32_t partFlags = 0, uint32_t buildFlags = kWithCalls) {
         const ENTRY3DPART part = e3d::NewPart(partFlags);
         const DECORBLOCK2D block = Block();
-        return t->MapDecorBlockOnFace(c(), 0, &part, &block, frame.data(),
-                                      clip.empty() ? nullptr : clip.data(), int(clip.size()), scale,
-                                      5, -1, buildFlags, flat);
+        return t->MapDecorBlockOnFace({.catalog = c(),
+                                       .part = &part,
+                                       .block = &block,
+                                       .frame = frame.data(),
+                                       .clip = clip.empty() ? nullptr : clip.data(),
+                                       .clipCount = int(clip.size()),
+                                       .scale = scale,
+                                       .colourClass = 5,
+                                       .texture = -1,
+                                       .buildFlags = uint32_t(buildFlags),
+                                       .flat = flat});
     }
 
     // The box over the parts of the fixture store's last 3D entry.
@@ -406,25 +415,47 @@ TEST_F(DecorFaces, MappingNeedsItsArguments) {
     const ENTRY3DPART part = e3d::NewPart(0);
     const DECORBLOCK2D block = Block();
     Target t(false);
-    EXPECT_EQ(t->MapDecorBlockOnFace(c(), 0, nullptr, &block, kFront.data(), nullptr, 0, nullptr, 5,
-                                     -1, kWithCalls, 0),
+    EXPECT_EQ(t->MapDecorBlockOnFace({.catalog = c(),
+                                      .block = &block,
+                                      .frame = kFront.data(),
+                                      .colourClass = 5,
+                                      .texture = -1,
+                                      .buildFlags = uint32_t(kWithCalls)}),
               0);
-    EXPECT_EQ(t->MapDecorBlockOnFace(c(), 0, &part, nullptr, kFront.data(), nullptr, 0, nullptr, 5,
-                                     -1, kWithCalls, 0),
+    EXPECT_EQ(t->MapDecorBlockOnFace({.catalog = c(),
+                                      .part = &part,
+                                      .frame = kFront.data(),
+                                      .colourClass = 5,
+                                      .texture = -1,
+                                      .buildFlags = uint32_t(kWithCalls)}),
               0);
-    EXPECT_EQ(t->MapDecorBlockOnFace(c(), 0, &part, &block, nullptr, nullptr, 0, nullptr, 5, -1,
-                                     kWithCalls, 0),
+    EXPECT_EQ(t->MapDecorBlockOnFace({.catalog = c(),
+                                      .part = &part,
+                                      .block = &block,
+                                      .colourClass = 5,
+                                      .texture = -1,
+                                      .buildFlags = uint32_t(kWithCalls)}),
               0);
-    EXPECT_EQ(t->MapDecorBlockOnFace(nullptr, 0, &part, &block, kFront.data(), nullptr, 0, nullptr,
-                                     5, -1, kWithCalls, 0),
+    EXPECT_EQ(t->MapDecorBlockOnFace({.part = &part,
+                                      .block = &block,
+                                      .frame = kFront.data(),
+                                      .colourClass = 5,
+                                      .texture = -1,
+                                      .buildFlags = uint32_t(kWithCalls)}),
               0);
     EXPECT_EQ(+t->layer0.items.count, 0);
 
     // A store without an entry has nowhere to put the decor.
     SCENE2DSCRATCH empty(uint16_t(kStore3D), 1.0);
     ASSERT_NE(empty.store, nullptr);
-    EXPECT_EQ(empty.store->MapDecorBlockOnFace(c(), 0, &part, &block, kFront.data(), nullptr, 0,
-                                               nullptr, 5, -1, kWithCalls, 1),
+    EXPECT_EQ(empty.store->MapDecorBlockOnFace({.catalog = c(),
+                                                .part = &part,
+                                                .block = &block,
+                                                .frame = kFront.data(),
+                                                .colourClass = 5,
+                                                .texture = -1,
+                                                .buildFlags = uint32_t(kWithCalls),
+                                                .flat = 1}),
               0);
     EXPECT_EQ(+empty.store->layer0.items.count, 0);
 }
@@ -635,8 +666,14 @@ TEST_F(DecorFaces, PartCallsBuildTheHandles) {
         ASSERT_EQ(decor.store->NewEntry(), 1);
         const ENTRY3DPART copy = e3d::NewPart(flags);
         const DECORBLOCK2D block = Block();
-        ASSERT_EQ(decor.store->MapDecorBlockOnFace(c(), 0, &copy, &block, frameD.data(), nullptr, 0,
-                                                   nullptr, 5, -1, kWithCalls, 1),
+        ASSERT_EQ(decor.store->MapDecorBlockOnFace({.catalog = c(),
+                                                    .part = &copy,
+                                                    .block = &block,
+                                                    .frame = frameD.data(),
+                                                    .colourClass = 5,
+                                                    .texture = -1,
+                                                    .buildFlags = uint32_t(kWithCalls),
+                                                    .flat = 1}),
                   1);
         const std::vector<Slot2D> laid = LayerOf(decor.store, 0);
         ASSERT_EQ(TypesOf(laid), (std::vector<int>{0, 21}));

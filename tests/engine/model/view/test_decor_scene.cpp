@@ -9,6 +9,7 @@
 #include "engine/geometry/rect2d.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/view/block3d.h"
+#include "engine/model/view/entry3d_records.h"
 #include "engine/model/view/decor.h"
 #include "engine/model/scene/scene2d.h"
 #include "platform/gdi/gdi.h"
@@ -82,11 +83,22 @@ class DecorScene : public DemoScene3D {
             const int model = o->model;
             const double scale = 1.0;
             int built = -1;
-            EXPECT_EQ(Space()->BuildEntry3DDecor(rank, c, file, o->block, blockChoices, 16,
-                                                 model >= 0 ? model + 1 : -1, modelChoices, 16,
-                                                 &scale, o->textureKind, o->baseTexture, nullptr,
-                                                 nullptr, 0, uint8_t(o->kind), nullptr, folder,
-                                                 resolution, &built),
+            EXPECT_EQ(Space()->BuildEntry3DDecor(rank,
+                                                 {.catalog = c,
+                                                  .file = file,
+                                                  .block = o->block,
+                                                  .optionRanks = blockChoices,
+                                                  .optionCount = 16,
+                                                  .modelChoice = model >= 0 ? model + 1 : -1,
+                                                  .choiceRanks = modelChoices,
+                                                  .choiceCount = 16,
+                                                  .scale = &scale,
+                                                  .material = uint8_t(o->textureKind),
+                                                  .texture = int16_t(o->baseTexture),
+                                                  .objectKind = uint8_t(o->kind),
+                                                  .folder = folder,
+                                                  .resolution = resolution},
+                                                 &built),
                       1);
             if (built == 1) rebuilt.push_back(rank);
         }

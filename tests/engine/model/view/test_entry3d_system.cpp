@@ -6,6 +6,7 @@
 #include "engine/geometry/primitive.h"
 #include "engine/geometry/pointtable3d.h"
 #include "engine/draw/drawprim.h"
+#include "engine/model/view/entry3d_records.h"
 #include "engine/model/scene/scene2d.h"
 #include "platform/kernel/heap.h"
 #include "tests/engine/model/view/block3d_fixture.h"
@@ -112,7 +113,14 @@ class System3D : public e3d::Store3DTest {
     int Text(int n, const char* text, int count, POINT3D position = P(100, 200, 300)) {
         const POINT3D size = P(800, 0, 120);
         const double a = 0.5, b = 0.25;
-        return s->SetShapeEntry3D(n, 0, &position, &size, &a, &b, text, count, 7, 0x12, 0);
+        return s->SetShapeEntry3D(n, {.position = &position,
+                                      .size = &size,
+                                      .angle = &a,
+                                      .secondAngle = &b,
+                                      .text = text,
+                                      .count = count,
+                                      .value = 7,
+                                      .mode = 0x12});
     }
 };
 
@@ -125,7 +133,16 @@ TEST_F(System3D, TextShapeHasOneOverlayPartWithItsSlots) {
     const double a = 0.75, b = -0.125;
     const char text[] = "Hello";
     s->flags &= ~kStoreBuilt;
-    ASSERT_EQ(s->SetShapeEntry3D(0, 0, &position, &size, &a, &b, text, 6, -42, 0xBEEF, 0x10), 1);
+    ASSERT_EQ(s->SetShapeEntry3D(0, {.position = &position,
+                                     .size = &size,
+                                     .angle = &a,
+                                     .secondAngle = &b,
+                                     .text = text,
+                                     .count = 6,
+                                     .value = -42,
+                                     .mode = 0xBEEF,
+                                     .mirror = 0x10}),
+              1);
     ASSERT_EQ(s->GetEntry3DNb(), 1);
     EXPECT_EQ(s->flags & kStoreBuilt, kStoreBuilt);
 
@@ -208,9 +225,9 @@ TEST_F(System3D, EachShapeTypeCarriesItsPrimitive) {
     const POINT3D position = P(0, 0, 0), size = P(100, 0, 100);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shapeType);
-        ASSERT_EQ(s->SetShapeEntry3D(0, c.shapeType, &position, &size, nullptr, nullptr, nullptr, 0,
-                                     0, 0, 0),
-                  1);
+        ASSERT_EQ(
+            s->SetShapeEntry3D(0, {.shapeType = c.shapeType, .position = &position, .size = &size}),
+            1);
         const std::vector<Prim> prims = Prims(Parts(0)[0]);
         ASSERT_EQ(prims.size(), 2u);
         EXPECT_EQ(prims[1].d.type, c.figure);
@@ -238,9 +255,13 @@ TEST_F(System3D, ArrowOutlineIsUprightAndTurnedAboutTheVertical) {
     for (const auto& c : cases) {
         SCOPED_TRACE("angle " + std::to_string(c.angle) + ", mirror " + std::to_string(c.mirror));
         const POINT3D size = P(600, 0, 100);
-        ASSERT_EQ(
-            s->SetShapeEntry3D(0, 1, &position, &size, &c.angle, &b, nullptr, 0, 0, 0, c.mirror),
-            1);
+        ASSERT_EQ(s->SetShapeEntry3D(0, {.shapeType = 1,
+                                         .position = &position,
+                                         .size = &size,
+                                         .angle = &c.angle,
+                                         .secondAngle = &b,
+                                         .mirror = uint32_t(c.mirror)}),
+                  1);
         const std::vector<Prim> prims = Prims(Parts(0)[0]);
         ASSERT_EQ(prims.size(), 2u);
         EXPECT_EQ(prims[1].d.type, 4);
@@ -264,7 +285,15 @@ TEST_F(System3D, LinearDimensionHoldsItsValuesAndSlantedBox) {
     const POINT3D size = P(1200, 0, 300);
     const double a = kPi, b = 0.3;
     const int32_t values[3] = {100, 200, -300};
-    ASSERT_EQ(s->SetShapeEntry3D(0, 2, &position, &size, &a, &b, values, 3, 0, 2, 0), 1);
+    ASSERT_EQ(s->SetShapeEntry3D(0, {.shapeType = 2,
+                                     .position = &position,
+                                     .size = &size,
+                                     .angle = &a,
+                                     .secondAngle = &b,
+                                     .text = values,
+                                     .count = 3,
+                                     .mode = 2}),
+              1);
     const std::vector<Prim> prims = Prims(Parts(0)[0]);
     ASSERT_EQ(prims.size(), 2u);
     EXPECT_EQ(prims[1].d.type, 5);
@@ -289,7 +318,14 @@ TEST_F(System3D, LinearDimensionHoldsItsValuesAndSlantedBox) {
 
     // Many values: the slots grow with them.
     std::vector<int32_t> many(40, 9);
-    ASSERT_EQ(s->SetShapeEntry3D(0, 2, &position, &size, &a, &b, many.data(), 40, 0, 0, 0), 1);
+    ASSERT_EQ(s->SetShapeEntry3D(0, {.shapeType = 2,
+                                     .position = &position,
+                                     .size = &size,
+                                     .angle = &a,
+                                     .secondAngle = &b,
+                                     .text = many.data(),
+                                     .count = 40}),
+              1);
     EXPECT_EQ(Prims(Parts(0)[0])[1].points.size(), size_t(5 + (40 * 4 + 3) / 14 + 1));
 }
 
@@ -317,15 +353,45 @@ TEST_F(System3D, BadShapeRequestsChangeNothing) {
     const std::vector<std::string> before = StoreSnapshot(s);
     const POINT3D position = P(0, 0, 0), size = P(10, 0, 10);
     const double a = 0;
-    EXPECT_EQ(s->SetShapeEntry3D(0, 7, &position, &size, &a, &a, nullptr, 0, 0, 0, 0), 0)
+    EXPECT_EQ(
+        s->SetShapeEntry3D(
+            0,
+            {.shapeType = 7, .position = &position, .size = &size, .angle = &a, .secondAngle = &a}),
+        0)
         << "no such shape type";
-    EXPECT_EQ(s->SetShapeEntry3D(0, 0, nullptr, &size, &a, &a, "x", 2, 0, 0, 0), 0);
-    EXPECT_EQ(s->SetShapeEntry3D(0, 0, &position, nullptr, &a, &a, "x", 2, 0, 0, 0), 0);
-    EXPECT_EQ(s->SetShapeEntry3D(0, 0, &position, &size, &a, &a, nullptr, 4, 0, 0, 0), 0);
-    EXPECT_EQ(s->SetShapeEntry3D(0, 0, &position, &size, &a, &a, "x", -1, 0, 0, 0), 0);
-    EXPECT_EQ(s->SetShapeEntry3D(2, 0, &position, &size, &a, &a, "x", 2, 0, 0, 0), 0)
+    EXPECT_EQ(s->SetShapeEntry3D(
+                  0, {.size = &size, .angle = &a, .secondAngle = &a, .text = "x", .count = 2}),
+              0);
+    EXPECT_EQ(
+        s->SetShapeEntry3D(
+            0, {.position = &position, .angle = &a, .secondAngle = &a, .text = "x", .count = 2}),
+        0);
+    EXPECT_EQ(
+        s->SetShapeEntry3D(
+            0, {.position = &position, .size = &size, .angle = &a, .secondAngle = &a, .count = 4}),
+        0);
+    EXPECT_EQ(s->SetShapeEntry3D(0, {.position = &position,
+                                     .size = &size,
+                                     .angle = &a,
+                                     .secondAngle = &a,
+                                     .text = "x",
+                                     .count = -1}),
+              0);
+    EXPECT_EQ(s->SetShapeEntry3D(2, {.position = &position,
+                                     .size = &size,
+                                     .angle = &a,
+                                     .secondAngle = &a,
+                                     .text = "x",
+                                     .count = 2}),
+              0)
         << "beyond the count";
-    EXPECT_EQ(s->SetShapeEntry3D(-1, 0, &position, &size, &a, &a, "x", 2, 0, 0, 0), 0);
+    EXPECT_EQ(s->SetShapeEntry3D(-1, {.position = &position,
+                                      .size = &size,
+                                      .angle = &a,
+                                      .secondAngle = &a,
+                                      .text = "x",
+                                      .count = 2}),
+              0);
     EXPECT_EQ(StoreSnapshot(s), before);
 }
 
@@ -333,7 +399,6 @@ TEST_F(System3D, BadShapeRequestsChangeNothing) {
 // the new one, whole.
 TEST_F(System3D, ShapeAndPanelBuildsOutOfMemoryKeepTheOldEntry) {
     const POINT3D position = P(0, 0, 0), size = P(1000, 0, 500);
-    const double a = 0;
     // Long enough for its slots to outgrow the point list's first block.
     std::string longText;
     for (int i = 0; longText.size() < 150000; ++i)
@@ -368,9 +433,8 @@ TEST_F(System3D, ShapeAndPanelBuildsOutOfMemoryKeepTheOldEntry) {
                 const std::vector<std::string> before = StoreSnapshot(s);
                 platform::HeapInjectFailures(skip, failing);
                 const int result =
-                    builder == 0
-                        ? Text(0, longText.c_str(), int(longText.size()) + 1)
-                        : s->SetPanelEntry3D(0, &position, &size, 0.0, 0.0, &a, 0, nullptr, 0, 0);
+                    builder == 0 ? Text(0, longText.c_str(), int(longText.size()) + 1)
+                                 : s->SetPanelEntry3D(0, {.position = &position, .size = &size});
                 platform::HeapClearFailures();
                 if (result) {
                     ++successes;
@@ -393,7 +457,7 @@ TEST_F(System3D, AppendingFailsCleanlyWithoutMemory) {
     const std::vector<std::string> before = StoreSnapshot(s);
     platform::HeapInjectFailures(0, -1);
     EXPECT_EQ(Text(0, "x", 2), 0);
-    EXPECT_EQ(s->SetPanelEntry3D(0, &position, &size, 0, 0, nullptr, 0, nullptr, 0, 0), 0);
+    EXPECT_EQ(s->SetPanelEntry3D(0, {.position = &position, .size = &size}), 0);
     EXPECT_EQ(s->BuildNoEntry3D(0, &position, &size, nullptr), 0);
     platform::HeapClearFailures();
     EXPECT_EQ(StoreSnapshot(s), before);
@@ -550,7 +614,8 @@ TEST_F(System3D, DimensionIntoAnEntryWithoutItsPartsBuildsThemFirst) {
         case 1: // a text
             break;
         case 2: // a panel of two parts
-            ASSERT_EQ(s->SetPanelEntry3D(1, &position, &size, 0, 0, nullptr, 0, nullptr, 0, 8), 1);
+            ASSERT_EQ(
+                s->SetPanelEntry3D(1, {.position = &position, .size = &size, .panelFlags = 8}), 1);
             break;
         case 3: // an angular dimension
             ASSERT_EQ(s->SetCoteArcEntry3D(1, 0.0, points, 300, 10, 0, 0, nullptr), 1);
@@ -637,7 +702,8 @@ TEST_F(System3D, PanelPartFlagsFollowThePanelFlags) {
     for (const auto& c : cases) {
         SCOPED_TRACE("panel flags " + std::to_string(c.panel));
         s->flags &= ~kStoreBuilt;
-        ASSERT_EQ(s->SetPanelEntry3D(0, &position, &size, 0, 0, nullptr, 0, nullptr, 0, c.panel),
+        ASSERT_EQ(s->SetPanelEntry3D(
+                      0, {.position = &position, .size = &size, .panelFlags = uint32_t(c.panel)}),
                   1);
         EXPECT_EQ(s->flags & kStoreBuilt, kStoreBuilt);
         const std::vector<PARTGROUP> groups = Groups(0);
@@ -670,7 +736,7 @@ TEST_F(System3D, PanelFacesAreMovedOffTheirPlane) {
     const std::set<std::pair<int32_t, int32_t>> corners = {
         {100, 300}, {100, 800}, {1100, 800}, {1100, 300}};
     // One-sided: the back is a copy of the front (never drawn, not reversed).
-    ASSERT_EQ(s->SetPanelEntry3D(0, &position, &size, 0, 0, nullptr, 0, nullptr, 0, 0), 1);
+    ASSERT_EQ(s->SetPanelEntry3D(0, {.position = &position, .size = &size}), 1);
     Points3D front = Prims(Parts(0)[0])[0].points, back = Prims(Parts(0)[1])[0].points;
     EXPECT_EQ(XZ(front), corners);
     ASSERT_EQ(back.size(), front.size());
@@ -679,7 +745,7 @@ TEST_F(System3D, PanelFacesAreMovedOffTheirPlane) {
         EXPECT_TRUE(Same(back[i], front[i])) << "one-sided back not reversed";
     }
     // Two-sided: the back is the front reversed, moved the other way.
-    ASSERT_EQ(s->SetPanelEntry3D(0, &position, &size, 0, 0, nullptr, 0, nullptr, 0, 8), 1);
+    ASSERT_EQ(s->SetPanelEntry3D(0, {.position = &position, .size = &size, .panelFlags = 8}), 1);
     front = Prims(Parts(0)[0])[0].points;
     back = Prims(Parts(0)[1])[0].points;
     ASSERT_EQ(back.size(), 4u);
@@ -714,9 +780,11 @@ TEST_F(System3D, PanelTextureFrameCorners) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE("panel " + std::to_string(c.panel) + " mirror " + std::to_string(c.mirror));
-        ASSERT_EQ(
-            s->SetPanelEntry3D(0, &position, &size, 0, 0, nullptr, c.mirror, nullptr, 0, c.panel),
-            1);
+        ASSERT_EQ(s->SetPanelEntry3D(0, {.position = &position,
+                                         .size = &size,
+                                         .mirror = uint32_t(c.mirror),
+                                         .panelFlags = uint32_t(c.panel)}),
+                  1);
         const Points3D frame = Prims(Parts(0)[0])[1].points;
         const Points3D copy = Prims(Parts(0)[1])[1].points;
         ASSERT_EQ(frame.size(), 4u);
@@ -726,7 +794,8 @@ TEST_F(System3D, PanelTextureFrameCorners) {
         }
     }
     // Turned a quarter about the vertical: the frame turns with it.
-    ASSERT_EQ(s->SetPanelEntry3D(0, &position, &size, kPi / 2, 0, nullptr, 0, nullptr, 0, 0), 1);
+    ASSERT_EQ(s->SetPanelEntry3D(0, {.position = &position, .size = &size, .firstAngle = kPi / 2}),
+              1);
     const Points3D frame = Prims(Parts(0)[0])[1].points;
     EXPECT_TRUE(Near(frame[1], P(0, 1000, 0))) << Show(frame[1]);
     EXPECT_TRUE(Near(frame[2], P(0, 0, 500))) << Show(frame[2]);
@@ -738,7 +807,11 @@ TEST_F(System3D, PanelTakesItsOutlineOnlyWhenAskedAndLongEnough) {
     const POINT3D size = P(1000, 500, 0);
     const Points3D outline = {P(0, 0, 0), P(0, 0, 500), P(500, 0, 800), P(1000, 0, 500),
                               P(1000, 0, 0)};
-    ASSERT_EQ(s->SetPanelEntry3D(0, &position, &size, 0, 0, nullptr, 0, outline.data(), 5, 0x400),
+    ASSERT_EQ(s->SetPanelEntry3D(0, {.position = &position,
+                                     .size = &size,
+                                     .outline = outline.data(),
+                                     .outlineCount = 5,
+                                     .panelFlags = 0x400}),
               1);
     Points3D face = Prims(Parts(0)[0])[0].points;
     ASSERT_EQ(face.size(), 5u);
@@ -754,21 +827,33 @@ TEST_F(System3D, PanelTakesItsOutlineOnlyWhenAskedAndLongEnough) {
 
     // Without flag 0x400, or with only two points: the rectangle of the size.
     for (const auto& [flags, count] : {std::pair{0u, 5}, std::pair{0x400u, 2}}) {
-        ASSERT_EQ(
-            s->SetPanelEntry3D(0, &position, &size, 0, 0, nullptr, 0, outline.data(), count, flags),
-            1);
+        ASSERT_EQ(s->SetPanelEntry3D(0, {.position = &position,
+                                         .size = &size,
+                                         .outline = outline.data(),
+                                         .outlineCount = count,
+                                         .panelFlags = uint32_t(flags)}),
+                  1);
         face = Prims(Parts(0)[0])[0].points;
         EXPECT_EQ(face.size(), 4u);
     }
     // A flat outline keeps the size as it is.
     const Points3D flat = {P(0, 0, 0), P(1000, 0, 0), P(1000, 500, 0), P(0, 500, 0)};
-    ASSERT_EQ(s->SetPanelEntry3D(0, &position, &size, 0, 0, nullptr, 0, flat.data(), 4, 0x400), 1);
+    ASSERT_EQ(s->SetPanelEntry3D(0, {.position = &position,
+                                     .size = &size,
+                                     .outline = flat.data(),
+                                     .outlineCount = 4,
+                                     .panelFlags = 0x400}),
+              1);
     EXPECT_TRUE(Same(Prims(Parts(0)[0])[1].points[2], P(0, 500, 0)));
 
-    EXPECT_EQ(s->SetPanelEntry3D(0, nullptr, &size, 0, 0, nullptr, 0, nullptr, 0, 0), 0);
-    EXPECT_EQ(s->SetPanelEntry3D(0, &position, &size, 0, 0, nullptr, 0, outline.data(), -1, 0x400),
+    EXPECT_EQ(s->SetPanelEntry3D(0, {.size = &size}), 0);
+    EXPECT_EQ(s->SetPanelEntry3D(0, {.position = &position,
+                                     .size = &size,
+                                     .outline = outline.data(),
+                                     .outlineCount = -1,
+                                     .panelFlags = 0x400}),
               0);
-    EXPECT_EQ(s->SetPanelEntry3D(5, &position, &size, 0, 0, nullptr, 0, nullptr, 0, 0), 0);
+    EXPECT_EQ(s->SetPanelEntry3D(5, {.position = &position, .size = &size}), 0);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include "tests/engine/model/view/entry3d_fixture.h"
 
 #include "engine/model/scene/walls.h"
+#include "engine/model/view/entry3d_records.h"
 #include "engine/model/scene/scene2d_internal.h"
 #include "platform/kernel/heap.h"
 
@@ -106,9 +107,16 @@ class Wall3D : public Store3DTest {
     // A wall along +x from the origin, straight ends, heights H.
     int Wall(int n, const Points3D& profile = {}, const std::vector<WALLOPENING>& hosted = {},
              double startCut = 0, double endCut = 0) {
-        return s->SetWallEntry3D(n, 0, 0, 0, L, T, H, 0.0, H, &startCut, &endCut,
-                                 profile.empty() ? nullptr : profile.data(), int(profile.size()),
-                                 hosted.empty() ? nullptr : hosted.data(), int(hosted.size()), 0);
+        return s->SetWallEntry3D(n, {.length = L,
+                                     .thickness = T,
+                                     .startHeight = H,
+                                     .endHeight = H,
+                                     .startCut = &startCut,
+                                     .endCut = &endCut,
+                                     .profile = profile.empty() ? nullptr : profile.data(),
+                                     .profileCount = int(profile.size()),
+                                     .hosted = hosted.empty() ? nullptr : hosted.data(),
+                                     .hostedCount = int(hosted.size())});
     }
 
     // A hosted object's 3D entry: one part per outline given, each outline its face.
@@ -172,8 +180,14 @@ TEST_F(Wall3D, TheBoxIsTurnedByTheDirectionMovedToTheStartAndRaisedToTheBase) {
     const double startCut = 0, endCut = 0;
     // A wall going up the y axis from (500, 300) at base 100, 2000 high at its start and 1000
     // at its end: x along the wall is +y, the thickness goes toward -x.
-    ASSERT_EQ(s->SetWallEntry3D(0, 500, 300, 100, L, T, 2000, kPi / 2, 1000, &startCut, &endCut,
-                                nullptr, 0, nullptr, 0, 0),
+    ASSERT_EQ(s->SetWallEntry3D(0, {.start = POINT3D{500, 300, 100, 0},
+                                    .length = L,
+                                    .thickness = T,
+                                    .startHeight = 2000,
+                                    .direction = kPi / 2,
+                                    .endHeight = 1000,
+                                    .startCut = &startCut,
+                                    .endCut = &endCut}),
               1);
     const std::vector<Face> f = Faces(0);
     ASSERT_EQ(f.size(), 5u);
@@ -228,9 +242,8 @@ TEST_F(Wall3D, CutsMoveTheEndCornersAlongTheWallByTheThicknessTimesTheTangent) {
 }
 
 TEST_F(Wall3D, CutsWithoutAnAngleAreStraightEnds) {
-    ASSERT_EQ(
-        s->SetWallEntry3D(0, 0, 0, 0, L, T, H, 0.0, H, nullptr, nullptr, nullptr, 0, nullptr, 0, 0),
-        1);
+    ASSERT_EQ(s->SetWallEntry3D(0, {.length = L, .thickness = T, .startHeight = H, .endHeight = H}),
+              1);
     const std::vector<Face> f = Faces(0);
     ASSERT_EQ(f.size(), 5u);
     EXPECT_EQ(Str(f[2].prims[0].pts), Str({P(0, T, 0), P(0, T, H), P(0, 0, H), P(0, 0, 0)}));
@@ -553,8 +566,16 @@ TEST_F(Wall3D, BadArgumentsBuildNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(s->SetWallEntry3D(c.n, 0, 0, 0, L, T, H, 0.0, H, &cut, &cut, c.profile,
-                                    c.profileCount, c.hosted, c.hostedCount, 0),
+        EXPECT_EQ(s->SetWallEntry3D(c.n, {.length = L,
+                                          .thickness = T,
+                                          .startHeight = H,
+                                          .endHeight = H,
+                                          .startCut = &cut,
+                                          .endCut = &cut,
+                                          .profile = c.profile,
+                                          .profileCount = c.profileCount,
+                                          .hosted = c.hosted,
+                                          .hostedCount = c.hostedCount}),
                   0);
         EXPECT_EQ(StoreSnapshot(s), before);
     }
@@ -636,8 +657,14 @@ TEST_F(Wall3D, BuildingInPlaceAddsTheWallToTheLastEntryOrNothing) {
         const auto before = StoreSnapshot(s);
         const int32_t flags = s->flags;
         platform::HeapInjectFailures(skip, 1);
-        const int result =
-            s->BuildWallEntry3D(0, 0, 0, L, T, H, 0.0, H, &cut, &cut, nullptr, 0, list.data(), 1);
+        const int result = s->BuildWallEntry3D({.length = L,
+                                                .thickness = T,
+                                                .startHeight = H,
+                                                .endHeight = H,
+                                                .startCut = &cut,
+                                                .endCut = &cut,
+                                                .hosted = list.data(),
+                                                .hostedCount = 1});
         platform::HeapClearFailures();
         if (result) {
             built = true;

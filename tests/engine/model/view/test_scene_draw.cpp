@@ -13,6 +13,7 @@
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 #include "engine/draw/observer.h"
+#include "engine/model/view/entry3d_records.h"
 #include "engine/model/scene/scene2d.h"
 #include "platform/gdi/gdi.h"
 #include "platform/user/window.h"
@@ -775,13 +776,25 @@ class DecorLists : public DecorPasses {
         std::memcpy(modelChoices, o->modelChoices, sizeof modelChoices);
         const double scale = s->mmPerUnit > 0 && o->mmPerUnit > 0 ? o->mmPerUnit / s->mmPerUnit : 1;
         int built = 0;
-        ASSERT_EQ(Space()->BuildEntry3DDecor(rank, catalog, file, o->block, blockChoices, 16,
-                                             o->model >= 0 ? o->model + 1 : -1, modelChoices, 16,
-                                             &scale, o->textureKind, o->baseTexture, nullptr,
-                                             nullptr, uint32_t(Space()->decorDrawFlags), o->kind,
-                                             s->UseObjectComment(rank, 5), nullptr,
-                                             double(s->photoDensity), &built),
-                  1);
+        ASSERT_EQ(
+            Space()->BuildEntry3DDecor(rank,
+                                       {.catalog = catalog,
+                                        .file = file,
+                                        .block = o->block,
+                                        .optionRanks = blockChoices,
+                                        .optionCount = 16,
+                                        .modelChoice = o->model >= 0 ? o->model + 1 : -1,
+                                        .choiceRanks = modelChoices,
+                                        .choiceCount = 16,
+                                        .scale = &scale,
+                                        .material = uint8_t(o->textureKind),
+                                        .texture = int16_t(o->baseTexture),
+                                        .drawFlags = uint32_t(Space()->decorDrawFlags),
+                                        .objectKind = uint8_t(o->kind),
+                                        .comment = s->UseObjectComment(rank, 5),
+                                        .resolution = double(s->photoDensity)},
+                                       &built),
+            1);
     }
     void Mark() { Space()->InvalidateEntries3DDecor(0, Space()->GetEntry3DNb()); }
 };
