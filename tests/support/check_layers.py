@@ -6,7 +6,7 @@ the automation wrapper stands on the platform and the engine's flat exports alon
 engine and calls it by export name), and the desktop program and the plug-ins stand on the
 platform alone (they reach the engine through the automation client). Within the platform its
 parts are ordered as well, so that the device contexts never come to need the windows again;
-the model's themes (scene, view, edit) are its folders, ordered once MODEL_THEMES_ORDERED is on.
+the model's themes (scene, view, edit) are its folders, ordered as MODEL_THEME_PARTS says.
 
 Two things go up a layer, and the check reports both:
 - symbols: a global symbol undefined in an object of a layer and defined only in objects of
@@ -34,20 +34,27 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from include_graph import folder_of, include_edges  # noqa: E402
 
-# The model layer's themes, from the lowest. Until the last calls and includes from a lower
-# theme to a higher one are gone they are one part of the model and may use each other; True
-# orders them, so that a theme taking from one above it fails the check like a layer does.
-MODEL_THEMES_ORDERED = False
+# The model layer's themes, from the lowest: scene < view < edit. A theme may use the themes
+# before it; themes of one part may still use each other. The scene takes nothing from the view
+# or the edit theme; the view still calls a few edit functions, so those two are one part until
+# the last of them is gone, when each theme becomes a part of its own (True below).
 MODEL_THEMES = ('engine/model/scene', 'engine/model/view', 'engine/model/edit')
+MODEL_THEME_PARTS = [['engine/model/scene'], ['engine/model/view', 'engine/model/edit']]
 
 
-def layer_table(model_themes_ordered):
+def layer_table(model_themes):
     """(layer, its folders from the lowest of its ordered parts, the layers or folders it stands
     on, or None for every layer below it), from the lowest layer. A folder name ending in /*
     stands for every folder under it. Folders of one list are one part: they may use each other.
+    `model_themes` is the model's parts: a list of lists of themes, True for each theme a part
+    of its own, False for the three themes as one part.
     """
-    themes = ([[theme] for theme in MODEL_THEMES] if model_themes_ordered
-              else [list(MODEL_THEMES)])
+    if model_themes is True:
+        themes = [[theme] for theme in MODEL_THEMES]
+    elif model_themes is False:
+        themes = [list(MODEL_THEMES)]
+    else:
+        themes = [list(part) for part in model_themes]
     return [
         ('platform', [['platform/kernel'], ['platform/gdi'], ['platform/user'], ['platform/com'],
                       ['platform/outside']], None),
@@ -62,7 +69,7 @@ def layer_table(model_themes_ordered):
     ]
 
 
-LAYERS = layer_table(MODEL_THEMES_ORDERED)
+LAYERS = layer_table(MODEL_THEME_PARTS)
 LAYER_NAMES = [name for name, _, _ in LAYERS]
 # nm's types of a symbol that an object needs from elsewhere; every other type of a global
 # symbol is a definition.

@@ -258,31 +258,42 @@ class IncludeSpellings(unittest.TestCase):
                        'engine/model/scene/object.h'), lines)
 
     def test_fails_for_each_layer_done_that_includes_from_above(self):
-        for done, failed in ((['base', 'model', 'api', 'platform'], False),
+        for done, failed in ((['base', 'api', 'platform'], False), (['model'], True),
                              (['draw'], True), (['catalog'], True), (['wrapper'], True)):
             with self.subTest(done=done):
                 lines, found = check_layers.report(self.found, done)
                 self.assertEqual(found, failed, '\n'.join(lines))
 
-    def test_model_themes_ordered_scene_below_view_below_edit(self):
-        # As the table stands today, the themes may use each other.
-        self.assertFalse(check_layers.report(self.found, ['model'])[1])
-        with mock.patch.object(check_layers, 'LAYERS', check_layers.layer_table(True)):
+    def report_with_model_parts(self, parts):
+        with mock.patch.object(check_layers, 'LAYERS', check_layers.layer_table(parts)):
             found = check_layers.analyse(self.root, self.groups)
             lines, failed = check_layers.report(found, ['model'])
-        text = '\n'.join(lines)
-        self.assertTrue(failed, text)
-        self.assertIn('model [engine/model/scene < engine/model/view < engine/model/edit]', text)
-        self.assertIn('engine/model/scene <- engine/model/edit: MoveObject()   used by '
-                      'engine/model/scene/object.cpp; defined in engine/model/edit/move.cpp', text)
-        self.assertIn('model: engine/model/scene -> engine/model/edit, 1 include line(s)\n'
-                      '      engine/model/scene/object.cpp:2 "engine/model/edit/move.h"\n', text)
-        # Down the themes is no fault: the view and edit take from the scene.
-        self.assertNotIn('ObjectKind', text)
-        self.assertNotIn('ObjectCount', text)
-        self.assertNotIn('engine/model/view ->', text)
-        self.assertNotIn('engine/model/edit ->', text)
+        return '\n'.join(lines), failed
 
+    def test_model_themes_ordered_scene_below_view_below_edit(self):
+        # The three themes as one part may use each other.
+        text, failed = self.report_with_model_parts(False)
+        self.assertFalse(failed, text)
+        # The scene below the view and edit themes, as the table stands, and each theme a part.
+        for parts, order in (
+                (check_layers.MODEL_THEME_PARTS,
+                 'model [engine/model/scene < engine/model/view engine/model/edit]'),
+                (True, 'model [engine/model/scene < engine/model/view < engine/model/edit]')):
+            with self.subTest(order=order):
+                text, failed = self.report_with_model_parts(parts)
+                self.assertTrue(failed, text)
+                self.assertIn(order, text)
+                self.assertIn('engine/model/scene <- engine/model/edit: MoveObject()   used by '
+                              'engine/model/scene/object.cpp; defined in engine/model/edit/move.cpp',
+                              text)
+                self.assertIn('model: engine/model/scene -> engine/model/edit, 1 include line(s)\n'
+                              '      engine/model/scene/object.cpp:2 "engine/model/edit/move.h"\n',
+                              text)
+                # Down the themes is no fault: the view and edit take from the scene.
+                self.assertNotIn('ObjectKind', text)
+                self.assertNotIn('ObjectCount', text)
+                self.assertNotIn('engine/model/view ->', text)
+                self.assertNotIn('engine/model/edit ->', text)
 
 if __name__ == '__main__':
     if len(sys.argv) > 1:
