@@ -159,7 +159,7 @@ TEST_F(ObjectRebuild, TheUndoKeepsWhatIsHandedOutOnlyWithItsKeeperInstalled) {
         s->GetAction(kActionMove);
         s->UseObject(wall_)->pos.x = x + 700;
         s->CancelAction();
-        EXPECT_EQ(s->UseObject(wall_)->pos.x, keeper ? x : x + 700)
+        EXPECT_EQ(int32_t{s->UseObject(wall_)->pos.x}, keeper ? x : x + 700)
             << (keeper ? "kept, so put back" : "nothing kept, nothing put back");
         s->UseObject(wall_)->pos.x = x;
     }
