@@ -7,7 +7,6 @@
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_array.h"
 #include "engine/model/scene/scene.h"
-#include "engine/draw/observer.h"
 
 #include <climits>
 #include <cmath>
@@ -113,15 +112,6 @@ void SCENE::SetActiveObject(int32_t rank) {
         if (OBJECT* o = UseObject(rank)) o->state |= kObjActive;
     }
     GetObjectPossibleCuts(rank);
-}
-
-int SCENE::GetActiveObject() const {
-    return GetSelectedObject(kObjActive, 0);
-}
-
-int32_t SCENE::GetActiveObjectOrder() const {
-    const OBJECT* o = UseObject(GetActiveObject());
-    return o ? o->order : -1;
 }
 
 int32_t SCENE::RemoveActiveObject() {
@@ -242,16 +232,4 @@ int SCENE::GetNearestOutlineCrossing(const POINT3D* a, const POINT2D* b, POINT3D
         }
     }
     return found;
-}
-
-void SCENE::ObservePoint3D(const POINT3D* points, int n, POINT2D* out) const {
-    if (!points || !out || n <= 0) return;
-    if (viewMode != 1 && viewMode != 2) {
-        for (int i = 0; i < n; ++i)
-            out[i] = POINT2D{points[i].x, points[i].y};
-        return;
-    }
-    auto* self = const_cast<SCENE*>(this); // projecting does not change the camera
-    OBSERVER* camera = viewMode == 1 ? &self->store3D.elevation : &self->store3D.perspective;
-    OBSERVER::ProjectPoints3D(camera, n, points, nullptr, out);
 }

@@ -684,7 +684,7 @@ struct ORVEX_API SCENE {
     // Groups: the rank of the new group, or -1; the number of groups taken apart.
     int GroupSelection(uint32_t mask);
     int UngroupSelection(uint32_t mask);
-    // Selection extents that the groups take (engine/model/edit/selection.cpp).
+    // Selection extents that the groups take (engine/model/scene/selection.cpp).
     int GetSelectionRect2D(uint32_t mask, struct RECT2D* out, int32_t store) const;
     int32_t GetSelectionTop(uint32_t mask) const;
     int32_t GetSelectionBottom(uint32_t mask) const;
@@ -1197,7 +1197,7 @@ struct ORVEX_API SCENE {
     // Asks whether to act on the selected objects only: 6 yes, 7 no, 2 cancel; 7 without
     // asking when the mask holds no object.
     int ActionOnSelOnly(uint32_t mask, HINSTANCE module, unsigned short titleId) const;
-    // The projection of scene points into the current view (engine/model/edit/picking.cpp).
+    // The projection of scene points into the current view (engine/model/view/scene_views.cpp).
     void ObservePoint3D(const POINT3D* points, int n, POINT2D* out) const;
 
     // ---- selection edits (selection_edits.cpp) ----

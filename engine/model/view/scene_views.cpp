@@ -341,3 +341,17 @@ int SCENE::GetObjectCursorPos(int rank, int side, POINT3D* position, double* ang
     if (angle) *angle = a;
     return 1;
 }
+
+// The projection of scene points into the current view: plan points as they stand, the
+// elevation and the perspective through their observers.
+void SCENE::ObservePoint3D(const POINT3D* points, int n, POINT2D* out) const {
+    if (!points || !out || n <= 0) return;
+    if (viewMode != 1 && viewMode != 2) {
+        for (int i = 0; i < n; ++i)
+            out[i] = POINT2D{points[i].x, points[i].y};
+        return;
+    }
+    auto* self = const_cast<SCENE*>(this); // projecting does not change the camera
+    OBSERVER* camera = viewMode == 1 ? &self->store3D.elevation : &self->store3D.perspective;
+    OBSERVER::ProjectPoints3D(camera, n, points, nullptr, out);
+}

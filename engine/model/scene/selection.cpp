@@ -781,3 +781,13 @@ int SCENE::SelectAllObjects(uint32_t bits, int set) {
     }
     return changed;
 }
+
+// The active object is the selected object that carries the active bit.
+int SCENE::GetActiveObject() const {
+    return GetSelectedObject(kObjActive, 0);
+}
+
+int32_t SCENE::GetActiveObjectOrder() const {
+    const OBJECT* o = UseObject(GetActiveObject());
+    return o ? o->order : -1;
+}

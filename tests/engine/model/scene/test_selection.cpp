@@ -2,9 +2,9 @@
 // likeness and id list, the dependants of an object (with links read from a file that loop),
 // the selection's rectangle, top, bottom and centre, the point test and the selected-only
 // question.
-#include "pick_fixture.h"
+#include "../edit/pick_fixture.h"
 
-#include "../scene/scene_build_util.h"
+#include "scene_build_util.h"
 #include "engine/base/hooks.h"
 #include "engine/base/list.h"
 #include "engine/geometry/rect2d.h"
