@@ -711,40 +711,6 @@ int SCENE::GetObjectPathContacts(int rank, uint32_t mask, LIST* out) {
     return any;
 }
 
-int SCENE::GetObjectSnapPoints(int rank, int32_t dx, int32_t dy, LIST* out) {
-    OBJECT* o = UseObject(rank);
-    if (!o || !out || out->itemSize != int(sizeof(POINT2D))) return 0;
-    if (o->parent != -1 && UseObjectParent(o) && !(o->compFlags & kCompStandAlone)) return 0;
-    const int before = out->count;
-    const bool noOwnDrawing = (viewMode == 0 && !o->IsCataloguedAndWith2D()) ||
-                              (viewMode == 2 && !o->IsCataloguedAndWith3D());
-    if (o->kind == OBJTYPE_GROUP || ((o->state & kObjHasConstituents) && noOwnDrawing)) {
-        // The rectangle of the object with its constituents.
-        ScratchList<int32_t> ranks;
-        CollectDependants(o->order, 1, &ranks);
-        RECT2D all{};
-        bool any = false;
-        std::vector<int32_t> members{rank};
-        for (int k = 0; k < ranks.count; ++k)
-            members.push_back(*ranks.At(k));
-        for (const int32_t r : members) {
-            RECT2D one{};
-            if (!GetObjectRect2DInView(r, &one, viewMode) || one.xmin > one.xmax) continue;
-            if (!any)
-                all = one;
-            else
-                all.Union(&all, &one);
-            any = true;
-        }
-        if (!any) return 0;
-        for (const POINT2D& p : RectRing(all))
-            out->AddItemUnic(&p);
-        return out->count - before;
-    }
-    if (viewMode == 0) return ViewQueries().AddEntryVerticesUnic(&store2D, rank, out, dx, dy);
-    return ViewQueries().AddEntry3DVerticesUnic(&store3D, rank, out, dx, dy);
-}
-
 int SCENE::PushObjectOutOfWallCorner(int rank, uint32_t mask, int wide) {
     OBJECT* o = UseObject(rank);
     if (!o) return 1;

@@ -8,6 +8,8 @@
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/point3d.h"
 #include "engine/geometry/pointtable3d.h"
+#include "engine/geometry/rect2d.h"
+#include "engine/geometry/scratch_lists.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/observerpoints.h"
 #include "engine/model/scene/scene.h"
@@ -19,6 +21,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -34,6 +37,8 @@ constexpr int kHandlePixels = 1;
 constexpr int kMarkFilled = 8;
 constexpr int kMarkHollow = 16;
 constexpr int kSnapPointsGrowStep = 39;
+// Constituent flag: shown and picked on its own.
+constexpr uint16_t kCompStandAlone = 0x1;
 
 // Marks the objects of a mask with the temporary mark 0x10000, without their dependants.
 void MarkMaskOnly(SCENE* s, uint32_t mask) {
@@ -44,6 +49,45 @@ void MarkMaskOnly(SCENE* s, uint32_t mask) {
 }
 
 } // namespace
+
+// The points a dragged object snaps by in the current view: the corners of its rectangle with
+// its constituents for a group (or an object drawn only through them), else its entry's
+// vertices in plan or in 3D.
+int SCENE::GetObjectSnapPoints(int rank, int32_t dx, int32_t dy, LIST* out) {
+    OBJECT* o = UseObject(rank);
+    if (!o || !out || out->itemSize != int(sizeof(POINT2D))) return 0;
+    if (o->parent != -1 && UseObjectParent(o) && !(o->compFlags & kCompStandAlone)) return 0;
+    const int before = out->count;
+    const bool noOwnDrawing = (viewMode == 0 && !o->IsCataloguedAndWith2D()) ||
+                              (viewMode == 2 && !o->IsCataloguedAndWith3D());
+    if (o->kind == OBJTYPE_GROUP || ((o->state & kObjHasConstituents) && noOwnDrawing)) {
+        // The rectangle of the object with its constituents.
+        ScratchList ranks(int(sizeof(int32_t)));
+        CollectDependants(o->order, 1, &ranks);
+        RECT2D all{};
+        bool any = false;
+        std::vector<int32_t> members{rank};
+        for (int k = 0; k < ranks.count; ++k)
+            members.push_back(*static_cast<const int32_t*>(ranks.UseItem(k)));
+        for (const int32_t r : members) {
+            RECT2D one{};
+            if (!GetObjectRect2DInView(r, &one, viewMode) || one.xmin > one.xmax) continue;
+            if (!any)
+                all = one;
+            else
+                all.Union(&all, &one);
+            any = true;
+        }
+        if (!any) return 0;
+        const POINT2D ring[4] = {
+            {all.xmin, all.ymin}, {all.xmax, all.ymin}, {all.xmax, all.ymax}, {all.xmin, all.ymax}};
+        for (const POINT2D& p : ring)
+            out->AddItemUnic(&p);
+        return out->count - before;
+    }
+    if (viewMode == 0) return ViewQueries().AddEntryVerticesUnic(&store2D, rank, out, dx, dy);
+    return ViewQueries().AddEntry3DVerticesUnic(&store3D, rank, out, dx, dy);
+}
 
 // ---- handles ----
 

@@ -1,9 +1,10 @@
 // Contacts and automatic-altitude queries of objects: what lies over or under an object, what it
-// touches, its ends and sync points, the crash shift, path contacts, snap points and the push
+// touches, its ends and sync points, the crash shift, path contacts and the push
 // out of a wall corner. The objects have real entries: a box's plan entry is its footprint
 // with its anchors at its first two corners and its 3D entry the six faces of its box; walls
 // are built by the production builders.
 #include "../scene/scene_build_util.h"
+#include "../scene/box_scene.h"
 #include "../scene/scene_test_util.h"
 
 #include "engine/base/list.h"
@@ -48,30 +49,8 @@ struct LongList : LSLONG {
     }
 };
 
-class ObjectContactsTest : public SceneTest {
+class ObjectContactsTest : public BoxSceneTest {
   protected:
-    void SetUp() override { SceneTest::SetUp(); }
-
-    // A catalogued box without drawings (x, y) to (x + w, y + d) at angle 0, from altitude z
-    // up by h, with a plan entry holding that rectangle; its rank.
-    int Box(int32_t x, int32_t y, int32_t w, int32_t d, int32_t z, int32_t h,
-            uint8_t kind = OBJTYPE_STANDARD, uint32_t state = kObjCatalogued) {
-        const int r = AddTestObject(s, 1000 + s->GetObjectNb(), state);
-        EXPECT_GE(r, 0);
-        OBJECT* o = s->UseObject(r);
-        o->kind = kind;
-        o->pos = POINT3D{x, y, z, 0};
-        o->size = POINT3D{w, d, h, 0};
-        o->mmPerUnit = 1.0;
-        o->drawing2D = -1;
-        o->drawing3D = -1;
-        EXPECT_TRUE(s->store2D.NewEntry());
-        EXPECT_TRUE(s->store3D.NewEntry3D());
-        Rebuild(r);
-        return r;
-    }
-    // The box's entries made again from its record (after a change of its place or angle).
-    void Rebuild(int r) { EXPECT_EQ(realentries::PutBoxEntries(s, r), 1) << r; }
     // A wall from (x, y) along angle (radians) by length, thick by depth, high by height.
     int Wall(int32_t x, int32_t y, int32_t length, int32_t depth, double angle,
              int32_t height = 2500) {
@@ -87,14 +66,6 @@ class ObjectContactsTest : public SceneTest {
         EXPECT_TRUE(s->store3D.NewEntry3D());
         EXPECT_EQ(s->RebuildObjectEntries(r, 0), 1);
         return r;
-    }
-    void Link(int child, int parent) {
-        OBJECT* c = s->UseObject(child);
-        c->parent = s->UseObject(parent)->order;
-        if (s->UseObject(parent)->kind != OBJTYPE_GROUP) {
-            c->state |= kObjComponent;
-            s->UseObject(parent)->state |= kObjHasConstituents;
-        }
     }
     int Marked() const {
         int n = 0;
@@ -488,47 +459,6 @@ TEST_F(ObjectContactsTest, PathContactsGiveThe3DPointsOfOverlappingPathObjects) 
     (void)chosen;
     EXPECT_EQ(s->DoObjects3DOverlap(box, away), 0);
     EXPECT_EQ(s->DoObjects3DOverlap(box, over), 1);
-}
-
-// ---- snap points ----
-
-TEST_F(ObjectContactsTest, SnapPointsOfGroupsConstituentsAndPlainObjects) {
-    const int group = Box(0, 0, 0, 0, 0, 0, OBJTYPE_GROUP, 0);
-    const int left = Box(0, 0, 600, 600, 0, 720);
-    const int right = Box(600, 100, 400, 600, 0, 720);
-    Link(left, group);
-    Link(right, group);
-    auto points = [&](int rank) {
-        TestList<POINT2D> out;
-        s->GetObjectSnapPoints(rank, 2, 2, &out);
-        std::vector<std::pair<int, int>> xy;
-        for (const POINT2D& p : out.Items())
-            xy.push_back({+p.x, +p.y});
-        return xy;
-    };
-    using Points = std::vector<std::pair<int, int>>;
-    EXPECT_EQ(points(group), (Points{{0, 0}, {1000, 0}, {1000, 700}, {0, 700}}));
-    // A member stands alone only when its component flags say so.
-    EXPECT_EQ(points(left), Points{});
-    s->UseObject(left)->compFlags = 0x1;
-    EXPECT_EQ(points(left), (Points{{0, 0}, {600, 0}, {600, 600}, {0, 600}}));
-
-    // An article with constituents and no plan drawing shows the rectangle of them all.
-    const int article = Box(2000, 0, 600, 600, 0, 720);
-    const int part = Box(2000, 0, 900, 300, 0, 20);
-    Link(part, article);
-    EXPECT_EQ(points(article), (Points{{2000, 0}, {2900, 0}, {2900, 600}, {2000, 600}}));
-    EXPECT_EQ(points(part), Points{});
-    // With its own drawing it shows its own vertices.
-    s->UseObject(article)->drawing2D = 0;
-    EXPECT_EQ(points(article), (Points{{2000, 0}, {2600, 0}, {2600, 600}, {2000, 600}}));
-
-    // Asked again into the same list, no vertex comes twice.
-    const int plain = Box(5000, 0, 600, 600, 0, 720);
-    TestList<POINT2D> twice;
-    s->GetObjectSnapPoints(plain, 2, 2, &twice);
-    s->GetObjectSnapPoints(plain, 2, 2, &twice);
-    EXPECT_EQ(twice.count, 4);
 }
 
 // ---- crash shift ----

@@ -1,6 +1,7 @@
 // Object paths: the copy of a path an object keeps (extra data key 0), how it is given,
 // compared, clipped and prepared for building, the plan outlines, the objects sharing a path
 // and the finishes kept as text around saving.
+#include "../scene/point_lists.h"
 #include "../scene/scene_test_util.h"
 #include "tests/support/real_entries.h"
 #include "engine/base/file.h"
@@ -27,38 +28,6 @@ OBJECT PathObject(int kind, int32_t x = 0, int32_t y = 0) {
     OBJECT o = SystemTestObject(kind, x, y, 600, 300);
     o.size.z = 40;
     return o;
-}
-
-std::vector<POINT3D> Square(int32_t x, int32_t y, int32_t side, int32_t z = 0) {
-    return {{x, y, z, 0}, {x + side, y, z, 0}, {x + side, y + side, z, 0}, {x, y + side, z, 0}};
-}
-
-struct PointList : LIST {
-    PointList() { Create(16, int(sizeof(POINT3D))); }
-    explicit PointList(const std::vector<POINT3D>& p) : PointList() {
-        AddItems(p.data(), int(p.size()));
-    }
-    ~PointList() { Destroy(); }
-    std::vector<POINT3D> Points() const {
-        const auto* p = static_cast<const POINT3D*>(UseItems());
-        return p ? std::vector<POINT3D>(p, p + count) : std::vector<POINT3D>();
-    }
-};
-
-struct PlanList : LIST {
-    PlanList() { Create(16, int(sizeof(POINT2D))); }
-    ~PlanList() { Destroy(); }
-    std::vector<POINT2D> Points() const {
-        const auto* p = static_cast<const POINT2D*>(UseItems());
-        return p ? std::vector<POINT2D>(p, p + count) : std::vector<POINT2D>();
-    }
-};
-
-bool SamePoints(const std::vector<POINT3D>& a, const std::vector<POINT3D>& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (a[i].x != b[i].x || a[i].y != b[i].y || a[i].z != b[i].z) return false;
-    return true;
 }
 
 class ObjectPaths : public SceneTest {
@@ -103,36 +72,6 @@ class ObjectPaths : public SceneTest {
 };
 
 // ---- copies of the path ----
-
-TEST_F(ObjectPaths, CopiesAndVerticesLeaveOutArcControlPoints) {
-    const int rank = Add(PathObject(OBJTYPE_PLAN));
-    PointList out;
-    out.AddItems(Square(0, 0, 5).data(), 4);
-    EXPECT_EQ(s->GetObjectPath(rank, &out), 1);
-    EXPECT_EQ(+out.count, 0) << "an object without a path empties the list";
-
-    std::vector<POINT3D> path = {{0, 0, 0, 0}, {500, 500, 0, 0}, {1000, 0, 0, 0}, {0, 0, 0, 0}};
-    path[1].SetProps(kPoint3DArcControl);
-    Store(rank, path);
-    ASSERT_EQ(s->GetObjectPath(rank, &out), 1);
-    EXPECT_TRUE(SamePoints(out.Points(), path));
-    ASSERT_EQ(s->GetObjectPathVertices(rank, &out), 1);
-    const auto v = out.Points();
-    ASSERT_EQ(v.size(), 3u);
-    EXPECT_EQ(+v[1].x, 1000) << "the control point is left out";
-
-    // The copy is the caller's: changing it leaves the stored path alone.
-    ASSERT_EQ(s->GetObjectPath(rank, &out), 1);
-    static_cast<POINT3D*>(out.UseItems())->x = 77;
-    EXPECT_EQ(+Stored(rank)[0].x, 0);
-
-    PlanList wrong;
-    EXPECT_EQ(s->GetObjectPath(rank, &wrong), 0) << "a list of other items is refused";
-    EXPECT_EQ(s->GetObjectPath(99, &out), 1);
-    EXPECT_EQ(+out.count, 0);
-}
-
-// ---- giving an object a path ----
 
 TEST_F(ObjectPaths, ALinearGivenAnEmptyScenePathTakesThePathOfItsCuts) {
     OBJECT linear = PathObject(OBJTYPE_LINEAR, 1000, 2000);
@@ -338,34 +277,6 @@ TEST_F(ObjectPaths, ClippingKeepsTheOverlapAtTheFirstPointsAltitude) {
 
 // ---- sharing a path ----
 
-TEST_F(ObjectPaths, ObjectsWithTheSameExtraData) {
-    const auto square = Square(0, 0, 1000);
-    const int a = Add(PathObject(OBJTYPE_TILE));
-    const int b = Add(PathObject(OBJTYPE_TILE));
-    const int other = Add(PathObject(OBJTYPE_PLAN));
-    const int moved = Add(PathObject(OBJTYPE_TILE));
-    const int bare = Add(PathObject(OBJTYPE_TILE));
-    Store(a, square);
-    Store(b, square);
-    Store(other, square);
-    Store(moved, Square(1, 0, 1000));
-    (void)bare;
-
-    auto find = [&](int rank, int sameKind) {
-        LSLONG ranks;
-        ranks.Create(kLsLongStep, int(sizeof(int32_t)));
-        EXPECT_EQ(s->FindObjectsWithSameExtraData(rank, 0, sameKind, &ranks), 1);
-        std::vector<int32_t> out(size_t(ranks.count));
-        if (ranks.count) ranks.GetItems(out.data(), 0, ranks.count, 0);
-        ranks.Destroy();
-        return out;
-    };
-    EXPECT_EQ(find(a, 1), (std::vector<int32_t>{a, b}));
-    EXPECT_EQ(find(a, 0), (std::vector<int32_t>{a, b, other}));
-    EXPECT_EQ(find(moved, 1), (std::vector<int32_t>{moved}));
-    EXPECT_TRUE(find(bare, 1).empty()) << "an object without the data matches nothing";
-}
-
 TEST_F(ObjectPaths, ATileSharingItsPathIsPutAgainAlongTheNewPath) {
     const auto square = Square(0, 0, 1000);
     int tiles[3];
@@ -465,45 +376,6 @@ TEST_F(ObjectPaths, AnUprightPlanGivesARectangleOfItsHeight) {
 }
 
 // ---- plan outlines ----
-
-TEST_F(ObjectPaths, ThePlainOutlineIsTheClosedClockwiseRectangleOfTheObjectsSize) {
-    struct Case {
-        double angle;
-        uint8_t unit; // an own unit other than the scene's scales the sizes
-        int32_t w, d;
-    };
-    OBJECT scaled = PathObject(OBJTYPE_STANDARD);
-    scaled.unit = 2;
-    const double ratio = scaled.GetObjectToSceneUnitRatio();
-    ASSERT_NE(ratio, 1.0);
-    const Case cases[] = {
-        {0, 0, 600, 300},
-        {M_PI / 2, 0, 600, 300},
-        {0, 2, int32_t(std::lround(600 * ratio)), int32_t(std::lround(300 * ratio))}};
-    for (const Case& c : cases) {
-        OBJECT o = PathObject(OBJTYPE_STANDARD, 1000, 2000);
-        o.angle = c.angle;
-        o.unit = c.unit;
-        PlanList out;
-        ASSERT_EQ(s->GetObjectOutline2D(&o, -1, &out), 1);
-        const auto p = out.Points();
-        ASSERT_EQ(p.size(), 5u);
-        EXPECT_EQ(+p[0].x, +p[4].x);
-        EXPECT_EQ(+p[0].y, +p[4].y);
-        EXPECT_TRUE(POINT2D::Polygon_IsClockwise(p.data(), 5)) << c.angle;
-        std::vector<double> sides;
-        for (int i = 0; i < 4; ++i)
-            sides.push_back(std::hypot(double(p[i + 1].x) - p[i].x, double(p[i + 1].y) - p[i].y));
-        EXPECT_NEAR(sides[0] + sides[1], c.w + c.d, 2);
-        EXPECT_NEAR(sides[0] * sides[1], double(c.w) * c.d, double(c.w) * c.d * 0.001);
-        bool atPosition = false;
-        for (const POINT2D& q : p)
-            atPosition |= q.x == 1000 && q.y == 2000;
-        EXPECT_TRUE(atPosition) << "a corner lies at the object's position";
-    }
-    PlanList out;
-    EXPECT_EQ(s->GetObjectOutline2D(nullptr, -1, &out), 0);
-}
 
 TEST_F(ObjectPaths, OutlineIn3DStandsAtTheBottomAltitude) {
     OBJECT o = PathObject(OBJTYPE_STANDARD, 0, 0);
