@@ -14,6 +14,18 @@ struct EditSceneBuilding final : SceneBuildingServices {
                         int allowEscape) override {
         return scene->BuildAllObjects(rebuild3D, infoWindow, allowEscape);
     }
+    int CopySelectionTo(SCENE* scene, uint32_t mask, SCENE* target, int flags) override {
+        return scene->CopySelectionTo(mask, target, flags);
+    }
+    int TransformSelection(SCENE* scene, uint32_t mask, const POINT3D* source, double sourceZ,
+                           double sourceX, double sourceY, const POINT3D* target,
+                           double targetZ, double targetX, double targetY) override {
+        return scene->TransformSelection(mask, source, sourceZ, sourceX, sourceY, target,
+                                         targetZ, targetX, targetY);
+    }
+    int DeleteObjectsWithState(SCENE* scene, int mask) override {
+        return scene->DeleteObjectsWithState(mask);
+    }
 };
 
 } // namespace

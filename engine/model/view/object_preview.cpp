@@ -143,7 +143,7 @@ void SCENE::DrawObjectFinishesInWindow(int rank, const OBJECT* object, int model
         if (!scratch->CreateChildScene(this)) return;
         SetObjectState(rank, kObjTempMark, 1);
         const int unit = UseObject(rank)->unit;
-        CopySelectionTo(kObjTempMark, scratch.get(), 0);
+        VIEW_CopySelectionTo(this, kObjTempMark, scratch.get(), 0);
         scratch->SetMeasureUnit(unit);
         const int copied = scratch->GetObjectNb();
         if (copied > 0) {
@@ -155,8 +155,8 @@ void SCENE::DrawObjectFinishesInWindow(int rank, const OBJECT* object, int model
             double angle = first->angle;
             if (first->state & kObjReversed) angle += geom::kPi;
             const POINT3D origin{0, 0, 0, 0};
-            scratch->TransformSelection(kObjTempMark, &position, angle, 0.0, 0.0, &origin, 0.0,
-                                        0.0, 0.0);
+            VIEW_TransformSelection(scratch.get(), kObjTempMark, &position, angle, 0.0, 0.0,
+                                    &origin, 0.0, 0.0, 0.0);
             first = scratch->UseObject(0);
             if (first && !first->HasSameFinishes(modelRank, modelChoices, blockChoices)) {
                 first->SetFinishes(modelRank, modelChoices, blockChoices);

@@ -21,3 +21,21 @@ int VIEW_BuildAllObjects(SCENE* scene, int rebuild3D, uint32_t infoWindow, int a
     if (!scene || !g_building) return 0;
     return g_building->BuildAllObjects(scene, rebuild3D, infoWindow, allowEscape);
 }
+
+int VIEW_CopySelectionTo(SCENE* scene, uint32_t mask, SCENE* target, int flags) {
+    if (!scene || !target || !g_building) return 0;
+    return g_building->CopySelectionTo(scene, mask, target, flags);
+}
+
+int VIEW_TransformSelection(SCENE* scene, uint32_t mask, const POINT3D* source, double sourceZ,
+                            double sourceX, double sourceY, const POINT3D* target,
+                            double targetZ, double targetX, double targetY) {
+    if (!scene || !g_building) return 0;
+    return g_building->TransformSelection(scene, mask, source, sourceZ, sourceX, sourceY, target,
+                                          targetZ, targetX, targetY);
+}
+
+int VIEW_DeleteObjectsWithState(SCENE* scene, int mask) {
+    if (!scene || !g_building) return 0;
+    return g_building->DeleteObjectsWithState(scene, mask);
+}

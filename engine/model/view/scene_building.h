@@ -1,6 +1,7 @@
 // What the view's exports and previews ask of the editing when they fill a scratch scene, or
-// show an elevation that rebuilds the scene: put an object in with its constituents, build
-// every object's entries again. The editing answers through services the engine's start-up
+// show an elevation that rebuilds the scene: put an object in with its constituents, copy a
+// selection into a scratch scene and move it there, take the copies out again, build every
+// object's entries again. The editing answers through services the engine's start-up
 // installs (engine/model/edit/scene_building_services.cpp); without them nothing goes in and
 // nothing is built.
 #pragma once
@@ -8,6 +9,7 @@
 #include <cstdint>
 
 struct OBJECT;
+struct POINT3D;
 struct SCENE;
 
 struct SceneBuildingServices {
@@ -18,6 +20,15 @@ struct SceneBuildingServices {
     // SCENE::BuildAllObjects: 0, or the error code of the build.
     virtual int BuildAllObjects(SCENE* scene, int rebuild3D, uint32_t infoWindow,
                                 int allowEscape) = 0;
+    // SCENE::CopySelectionTo: 1, or 0.
+    virtual int CopySelectionTo(SCENE* scene, uint32_t mask, SCENE* target, int flags) = 0;
+    // SCENE::TransformSelection: how many objects moved.
+    virtual int TransformSelection(SCENE* scene, uint32_t mask, const POINT3D* source,
+                                   double sourceZ, double sourceX, double sourceY,
+                                   const POINT3D* target, double targetZ, double targetX,
+                                   double targetY) = 0;
+    // SCENE::DeleteObjectsWithState: how many objects went.
+    virtual int DeleteObjectsWithState(SCENE* scene, int mask) = 0;
 };
 
 // The production services of the editing, which the engine's start-up installs.
@@ -30,3 +41,11 @@ int VIEW_InsertObjectWithConstituents(SCENE* scene, OBJECT* object, int32_t path
                                       int genericMode);
 // Through the installed services: 0 and nothing built without them.
 int VIEW_BuildAllObjects(SCENE* scene, int rebuild3D, uint32_t infoWindow, int allowEscape);
+// Through the installed services: 0 and nothing copied without them.
+int VIEW_CopySelectionTo(SCENE* scene, uint32_t mask, SCENE* target, int flags);
+// Through the installed services: 0 and nothing moved without them.
+int VIEW_TransformSelection(SCENE* scene, uint32_t mask, const POINT3D* source, double sourceZ,
+                            double sourceX, double sourceY, const POINT3D* target,
+                            double targetZ, double targetX, double targetY);
+// Through the installed services: 0 and nothing removed without them.
+int VIEW_DeleteObjectsWithState(SCENE* scene, int mask);

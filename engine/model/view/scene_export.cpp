@@ -412,7 +412,7 @@ int SCENE::ExportObjectImage(const char* file, int drawMode, int clip, int width
     // stay as they were.
     const int mine = rank;
     SetObjectsStateBits(int(kObjTempMark), &mine, 1, 1);
-    DeleteObjectsWithState(int(kObjTempMark));
+    VIEW_DeleteObjectsWithState(this, int(kObjTempMark));
     if (addedPath >= 0) RemovePathes(addedPath, 1);
     return result;
 }
