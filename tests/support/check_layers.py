@@ -35,23 +35,19 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from include_graph import folder_of, include_edges  # noqa: E402
 
 # The model layer's themes, from the lowest: scene < view < edit. A theme may use the themes
-# before it; themes of one part may still use each other. The scene takes nothing from the view
-# or the edit theme; the view still calls a few edit functions, so those two are one part until
-# the last of them is gone, when each theme becomes a part of its own (True below).
+# before it and nothing after it: each theme is a part of its own.
 MODEL_THEMES = ('engine/model/scene', 'engine/model/view', 'engine/model/edit')
-MODEL_THEME_PARTS = [['engine/model/scene'], ['engine/model/view', 'engine/model/edit']]
+MODEL_THEME_PARTS = [[theme] for theme in MODEL_THEMES]
 
 
 def layer_table(model_themes):
     """(layer, its folders from the lowest of its ordered parts, the layers or folders it stands
     on, or None for every layer below it), from the lowest layer. A folder name ending in /*
     stands for every folder under it. Folders of one list are one part: they may use each other.
-    `model_themes` is the model's parts: a list of lists of themes, True for each theme a part
-    of its own, False for the three themes as one part.
+    `model_themes` is the model's parts: a list of lists of themes, or False for the three
+    themes as one part.
     """
-    if model_themes is True:
-        themes = [[theme] for theme in MODEL_THEMES]
-    elif model_themes is False:
+    if model_themes is False:
         themes = [list(MODEL_THEMES)]
     else:
         themes = [list(part) for part in model_themes]

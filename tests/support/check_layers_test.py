@@ -274,11 +274,13 @@ class IncludeSpellings(unittest.TestCase):
         # The three themes as one part may use each other.
         text, failed = self.report_with_model_parts(False)
         self.assertFalse(failed, text)
-        # The scene below the view and edit themes, as the table stands, and each theme a part.
+        # The scene below the view and edit themes as one part, then each theme a part, as the
+        # table stands.
         for parts, order in (
-                (check_layers.MODEL_THEME_PARTS,
+                ([['engine/model/scene'], ['engine/model/view', 'engine/model/edit']],
                  'model [engine/model/scene < engine/model/view engine/model/edit]'),
-                (True, 'model [engine/model/scene < engine/model/view < engine/model/edit]')):
+                (check_layers.MODEL_THEME_PARTS,
+                 'model [engine/model/scene < engine/model/view < engine/model/edit]')):
             with self.subTest(order=order):
                 text, failed = self.report_with_model_parts(parts)
                 self.assertTrue(failed, text)
