@@ -2,6 +2,7 @@
 // previous point wrap at the ends of an open path and of a loop, additive clicks toggle.
 #include "../scene/scene_test_util.h"
 
+#include "engine/geometry/rect2d.h"
 #include "engine/model/scene/scene_paths.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +49,24 @@ TEST_F(ScenePaths, ClickNextAndPreviousWrap) {
     EXPECT_EQ(s->PathNbSelPoint(loop), 1);
     s->SelPathPoint(loop, -1, 0, 0, 0);
     EXPECT_EQ(s->NbSelPath(), 0);
+}
+
+TEST_F(ScenePaths, RectangleSelectionDrawnClearsTheOthersUnlessAdded) {
+    const int p = Add({P(0, 0), P(10, 0), P(10, 10), P(0, 0)});
+    const int other = Add({P(100, 100), P(110, 100)});
+    s->SelPointInPath(other, 0, 1);
+    const RECT2D r{-5, -5, 11, 5};
+    // Added to the selection, the other path's point stays selected.
+    EXPECT_EQ(s->SelPointPathInRect2D(p, &r, 1, 0, HDC(0)), 3);
+    EXPECT_EQ(s->PathNbSelPoint(other), 1);
+    // Not added, the selection starts again: both ends of the loop are counted; once only they
+    // are selected, the last keeps it.
+    EXPECT_EQ(s->SelPointPathInRect2D(p, &r, 0, 0, HDC(0)), 3);
+    EXPECT_EQ(s->PathNbSelPoint(other), 0);
+    s->SelPointInPath(p, 1, 0);
+    EXPECT_EQ(s->PathNbSelPoint(p), 2);
+    EXPECT_EQ(s->IsPathLooped(p), 1);
+    EXPECT_EQ(s->IsPathPointSelected(p, 3), 1);
 }
 
 } // namespace

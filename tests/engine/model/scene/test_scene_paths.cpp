@@ -338,11 +338,9 @@ TEST_F(ScenePaths, RectangleSelectsPointsStrictlyInside) {
     const RECT2D r{-5, -5, 11, 5};
     EXPECT_EQ(s->SelPointPathInRect2D(p, &r, 1, 1), 3);
     EXPECT_EQ(s->PathNbSelPoint(p), 0) << "count only";
-    // Both ends of the loop are counted; once only they are selected, the last keeps it.
-    EXPECT_EQ(s->SelPointPathInRect2D(p, &r, 0, 0, HDC(0)), 3);
-    s->SelPointInPath(p, 1, 0);
-    EXPECT_EQ(s->PathNbSelPoint(p), 2);
-    EXPECT_EQ(s->IsPathLooped(p), 1);
+    // Selecting, both ends of the loop are counted and selected.
+    EXPECT_EQ(s->SelPointPathInRect2D(p, &r, 1, 0), 3);
+    EXPECT_EQ(s->PathNbSelPoint(p), 3);
     EXPECT_EQ(s->IsPathPointSelected(p, 3), 1);
 }
 

@@ -1,8 +1,7 @@
 // The save variants: the ordinary save that keeps the finishes as text, the save without prices
-// (the file holds neutral coefficients, the scene in memory is untouched on every path), the
-// save of a selection, and the scene a catalogue keeps beside its file.
-#include "tests/engine/model/scene/demo_spool.h"
-#include "tests/engine/model/scene/scene_test_util.h"
+// (the file holds neutral coefficients, the scene in memory is untouched on every path), and
+// the scene a catalogue keeps beside its file.
+#include "tests/engine/model/scene/scene_save_fixture.h"
 #include "tests/support/test_folder.h"
 
 #include "engine/base/msg.h"
@@ -24,58 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class SceneSave : public DemoSpool {
-  protected:
-    void SetUp() override {
-        DemoSpool::SetUp();
-        if (HasFatalFailure()) return;
-        orvex::ResetSceneLookupCaches();
-        ini_ = copy_.EngineIni();
-        s = Record();
-        ASSERT_EQ(s->New(ini_.c_str(), nullptr), 1);
-    }
-    void TearDown() override {
-        records_.Clear();
-        platform::HeapClearFailures();
-        orvex::ResetSceneLookupCaches();
-        DemoSpool::TearDown();
-    }
-
-    SCENE* Record() { return records_.Make(); }
-    // An article of the demo catalogue with its coefficients and prices set apart from 1.
-    int AddArticle(const char* reference, uint32_t state = 0) {
-        OBJECT o;
-        EXPECT_EQ(o.InitFromReference("DEMO", reference, 0, s->unitRank), 1) << reference;
-        o.state |= state;
-        o.pointValue = 2.5;
-        o.bottomCoef = 1.2;
-        o.defaultCoef = 1.8;
-        o.purchaseCoef = 0.6;
-        o.price = 100.0;
-        o.purchasePrice[0] = 41.0;
-        o.purchasePrice[1] = 42.0;
-        o.costPrice[0] = 43.0;
-        o.costPrice[1] = 44.0;
-        o.refPrice = 300.0;
-        o.grossPrice = 450.0;
-        return AppendTestRecord(s, o, 100);
-    }
-    std::string ListBytes(const SCENE* scene, int n) const {
-        const LIST* l = scene->UseMember(n);
-        const char* p = static_cast<const char*>(l->UseItems());
-        return p ? std::string(p, size_t(l->count) * size_t(l->itemSize)) : std::string();
-    }
-    std::string File(const std::string& name) const { return copy_.Path(name); }
-    SCENE* Loaded(const std::string& path) {
-        SCENE* r = Record();
-        EXPECT_EQ(r->Load(path.c_str()), 0) << path;
-        return r;
-    }
-
-    std::string ini_;
-    SCENE* s = nullptr;
-    TestSceneRecords records_;
-};
 
 TEST_F(SceneSave, SaveKeepsEachObjectsFinishesAsTextInItsExtraData) {
     const int r = AddArticle("MH1P030");
@@ -185,45 +132,6 @@ TEST_F(SceneSave, WithoutPricesPutsTheObjectsBackWhenTheSaveFails) {
 TEST_F(SceneSave, WithoutPricesOfAnEmptySceneWritesIt) {
     ASSERT_EQ(s->SaveWithoutPrices(File("empty.scn").c_str()), 0);
     EXPECT_EQ(Loaded(File("empty.scn"))->GetObjectNb(), 0);
-}
-
-TEST_F(SceneSave, SelectionSavesOnlyTheObjectsOfTheMask) {
-    AddArticle("MH1P030", kObjSelected);
-    AddArticle("MH1P040");
-    AddArticle("MB1P060", kObjSelected);
-    s->cursor1.pos = POINT3D{1234, 567, 0, 0};
-    const std::string before = ListBytes(s, kMemberObjects);
-
-    ASSERT_EQ(s->SaveSelection(kObjSelected, File("sel.scn").c_str()), 0);
-    EXPECT_EQ(s->GetObjectNb(), 3);
-    SCENE* back = Loaded(File("sel.scn"));
-    ASSERT_EQ(back->GetObjectNb(), 2);
-    EXPECT_EQ(std::string(back->UseObject(0)->reference), "MH1P030");
-    EXPECT_EQ(std::string(back->UseObject(1)->reference), "MB1P060");
-
-    // In cursor mode the saved scene keeps the scene's cursor.
-    s->options1 |= kSceneCursorMode;
-    ASSERT_EQ(s->SaveSelection(kObjSelected, File("cur.scn").c_str()), 0);
-    SCENE* kept = Loaded(File("cur.scn"));
-    EXPECT_EQ(+kept->cursor1.pos.x, 1234);
-    EXPECT_EQ(+kept->cursor1.pos.y, 567);
-
-    // Only the objects' marks differ from before: the temporary marks are gone again.
-    EXPECT_EQ(ListBytes(s, kMemberObjects), before);
-}
-
-TEST_F(SceneSave, SelectionWithoutMemoryForTheWorkSceneGives2003) {
-    AddArticle("MH1P030", kObjSelected);
-    const size_t blocks = platform::HeapLiveBlocks();
-    platform::HeapInjectFailures(0, 1);
-    EXPECT_EQ(s->SaveSelection(kObjSelected, File("sel.scn").c_str()), ERR_MEMORY);
-    platform::HeapClearFailures();
-    EXPECT_EQ(platform::HeapLiveBlocks(), blocks);
-    EXPECT_FALSE(fs::exists(File("sel.scn")));
-
-    // A work scene made and given back leaves no block behind, whatever the save gives.
-    EXPECT_EQ(s->SaveSelection(kObjSelected, File("no/such/folder/sel.scn").c_str()), ERR_OPEN);
-    EXPECT_EQ(platform::HeapLiveBlocks(), blocks);
 }
 
 TEST_F(SceneSave, CatalogueWithoutSceneFileGivesANewCatalogueScene) {
