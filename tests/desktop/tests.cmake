@@ -4,6 +4,7 @@
 # Qt's offscreen platform.
 function(orvex_add_desktop_engine_test name)
   add_executable(${name} ${ARGN} ${CMAKE_CURRENT_SOURCE_DIR}/desktop/support/prompt_log.cpp)
+  orvex_compile_test_in_batches(${name})
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_options(${name} PRIVATE ${ORVEX_TEST_CODE_FLAGS})
@@ -34,6 +35,7 @@ if(TARGET dovrelia_shell)
     ${CMAKE_CURRENT_SOURCE_DIR}/desktop/support/prompt_log.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/support/private_settings.cpp)
   set_target_properties(test_desktop PROPERTIES AUTOMOC ON)
+  orvex_compile_test_in_batches(test_desktop)
   target_include_directories(test_desktop PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(test_desktop PRIVATE dovrelia_shell Qt6::Test GTest::gtest GTest::gmock)
   target_compile_definitions(test_desktop PRIVATE ORVEX_DEMO_DATA="${PROJECT_BINARY_DIR}/data")

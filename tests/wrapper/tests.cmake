@@ -7,6 +7,7 @@ if(TARGET Orvantis AND TARGET demo_data)
   add_executable(test_wrapper ${ORVEX_WRAPPER_TESTS} ${CMAKE_CURRENT_SOURCE_DIR}/support/private_settings.cpp)
   # The wrapper's text scanning is tested on its own as well, with values from tables.
   target_sources(test_wrapper PRIVATE ${PROJECT_SOURCE_DIR}/wrapper/scene_texts.cpp)
+  orvex_compile_test_in_batches(test_wrapper)
   target_compile_options(test_wrapper PRIVATE ${ORVEX_CHARSET_FLAGS} ${ORVEX_TEST_CODE_FLAGS})
   target_include_directories(test_wrapper PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(test_wrapper PRIVATE platform GTest::gtest ${CMAKE_DL_LIBS})

@@ -3,6 +3,7 @@
 # the libraries it loads that call the engine back, then share the process's one engine.
 file(GLOB ORVEX_FLAT_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/engine/api/flat/*.cpp)
 add_executable(test_flat ${ORVEX_FLAT_TESTS} ${CMAKE_CURRENT_SOURCE_DIR}/support/private_settings.cpp)
+orvex_compile_test_in_batches(test_flat)
 target_compile_options(test_flat PRIVATE ${ORVEX_CHARSET_FLAGS} ${ORVEX_TEST_CODE_FLAGS})
 target_include_directories(test_flat PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(test_flat PRIVATE orvex platform GTest::gtest ${CMAKE_DL_LIBS})
