@@ -316,6 +316,559 @@ PLACESLOTS PlaceSlots(uint8_t kind) {
     return r;
 }
 
+// The build's flags drop snap points, and primitives of some option bits (a handing, say).
+bool DroppedByFlags(const PRIMITIVE& p, uint32_t drawFlags) {
+    return ((drawFlags & kBuild2DNoSnaps) && IsSnapKind(p.kind)) ||
+           ((drawFlags & kBuild2DSkipA04) && (p.flagsA & 0x4)) ||
+           ((drawFlags & kBuild2DSkipA02) && (p.flagsA & 0x2)) ||
+           ((drawFlags & kBuild2DSkipB08) && (p.flagsB & 0x8)) ||
+           ((drawFlags & kBuild2DSkipB04) && (p.flagsB & 0x4));
+}
+
+// The nesting guard: true when this call is not made. A build that met a loop makes no further
+// nested call; the call that would nest too deep says so, once a build, in a box without
+// caption, and its caller goes on as after success.
+bool NestingCutsOff() {
+    if (g_nesting.depth >= 0 && g_nesting.looping) return true;
+    if (g_nesting.depth + 1 < kMaxBlockCallNesting) return false;
+    orvex::ShowMessageBox("Loop in 2D call", nullptr, orvex::kMbOk);
+    g_nesting.looping = true;
+    return true;
+}
+
+// The caller's record as a build reads it: a set list without its sets is empty, and a scale
+// of next to nothing is none.
+PLANDRAWING Sound(PLANDRAWING d) {
+    if (!d.sets) d.setCount = 0;
+    if (d.scale && !(*d.scale > kLeastScale)) d.scale = nullptr;
+    return d;
+}
+
+// What one primitive hands on to a drawing it lays (a call, tiles, a moulding, a handle's
+// drawing): its own colour class and value, or the caller's for class 1; its intensity added
+// to the caller's offset; its own constants, or the caller's.
+struct HANDEDON {
+    uint8_t colourClass = 0;
+    int32_t value = 0;
+    int8_t intensity = 0;
+    const CONSTVAL* constants = nullptr;
+};
+
+// Where a handle of the object's choices lands for a handle primitive: its record, position,
+// size and angle.
+struct HANDLEPLACE {
+    MODELCHOICE h;
+    POINT2D position{0, 0}, size{0, 0};
+    double angle = 0;
+    double factor = 1.0; // the build's scale, 1 without one
+};
+
+// One build of a drawing into the store's last entry: the caller's record, where and how large
+// the drawing lies, and what the steps of the build share. Everything the build adds goes to
+// the entry's layer 0 from its first primitive on.
+struct ENTRYBUILD {
+    SCENE2D& store;
+    const PLANDRAWING from; // the caller's record, made sound
+    const LIST* handles;    // the object's handle choices, null none
+    const int32_t dx, dy;   // the move, after the mirrors of the flags and the turn
+    const int32_t L, P;     // the object's width and depth
+    const double angle;
+    const POINT2D* outline; // the object's outline, null none
+    const int outlineCount;
+
+    // Set as the build starts.
+    bool outlineMode = false; // the drawing follows the outline, and is never cut to it
+    int entry = -1;           // the store's last entry
+    int firstAdded = 0;       // the first primitive of the entry this build adds
+    uint8_t callerClass = 0;  // the caller's colour class as the flags remap it
+    int32_t saved[16] = {};   // the constants' values the drawing's tied offsets stand at now
+    int index = -1;           // the one primitive asked for, -1 all
+
+    DRAWPRIM* Prim(int k) const {
+        return static_cast<DRAWPRIM*>(store.layer0.UseItemInCluster(entry, k));
+    }
+    bool OnSeveralRings() const;
+    int BuildAlongEachRing(int primitiveIndex) const;
+    bool Start(int primitiveIndex);
+    void SaveConstants();
+    int BuildPrimitives(const LIST& prims, const VLIST& clusters);
+    bool PassesFilters(const PRIMITIVE& p, int i, int count);
+    void ReadSlots(const PRIMITIVE& p, int i, const VLIST& clusters, SLOTS* out);
+    int BuildPrimitive(PRIMITIVE& p, int i, const VLIST& clusters);
+    PLANDRAWING Nested(const HANDEDON& on, int set, int drawing, uint32_t flags) const;
+    int CallDrawing(const PRIMITIVE& p, const PARAMS& e, const HANDEDON& on);
+    int LayTiles(const PARAMS& e, const HANDEDON& on);
+    int LayMoulding(const PRIMITIVE& p, const PARAMS& e, const HANDEDON& on);
+    bool PlaceHandle(const PARAMS& e, HANDLEPLACE* out) const;
+    int KeepHandleFor3D(const HANDLEPLACE& hp, const HANDEDON& on, bool* drawIt);
+    int DrawHandle(const PARAMS& e, const HANDEDON& on);
+    int AddOwnPrimitive(const PRIMITIVE& p, const PARAMS& e);
+    int FinishEntry();
+    bool LeadWithoutRightAnchor(const INDEX& at);
+    int AddDefaultSnaps();
+    void PlaceAdded();
+    void PlaceSnapPoint(DRAWPRIM* d, POINT2D* q, int n, bool mx, bool my) const;
+    void PlaceBySlots(DRAWPRIM* d, POINT2D* q, int n, bool mx, bool my) const;
+    void CutToOutline();
+};
+
+// An outline of several rings along which the drawing is laid: the drawing goes once along
+// each ring.
+bool ENTRYBUILD::OnSeveralRings() const {
+    return (from.drawFlags & kBuild2DAlongOutline) && outlineCount >= 9 &&
+           POINT2D::Tab_HasSeveralRings(outline, outlineCount);
+}
+
+int ENTRYBUILD::BuildAlongEachRing(int primitiveIndex) const {
+    ScopedVList rings(4, int(sizeof(POINT2D)), 16);
+    if (!POINT2D_SplitRings(&rings.v, outline, outlineCount)) return 0;
+    int result = 1;
+    for (int k = 0; k < rings.v.clusters.count && result; ++k) {
+        int32_t n = 0;
+        const auto* ring = static_cast<const POINT2D*>(rings.v.UseCluster(k, &n));
+        result = store.BuildEntry2D(from, primitiveIndex, handles, dx, dy, L, P, angle, ring, n);
+    }
+    return result;
+}
+
+// Finds the entry the build adds to and what its primitives share; false when the store has
+// no entry.
+bool ENTRYBUILD::Start(int primitiveIndex) {
+    entry = store.layer0.clusters.count - 1;
+    if (entry < 0) return false;
+    firstAdded = store.layer0.GetClusterNb(entry, 0);
+    index = primitiveIndex;
+    callerClass = from.colourClass;
+    PRIMITIVE_RemapColourClass(&callerClass, from.drawFlags, 0);
+    outlineMode = (from.drawFlags & kBuild2DOutlineModes) && outlineCount >= 2;
+    return true;
+}
+
+// The values the drawing's offsets tied to a constant stand at: the catalogue's for a top view
+// or a presentation, unknown (the drawing's own) for the other sets.
+void ENTRYBUILD::SaveConstants() {
+    if (!from.constants) return;
+    if (from.set == kSetTopViews || from.set == kSetPresentations)
+        from.catalog->FillConstVal(saved, from.constants->pairs);
+    else
+        std::fill(saved, saved + 16, INT_MIN);
+}
+
+// The drawing's primitives in turn; 1, or 0 at the first that fails.
+int ENTRYBUILD::BuildPrimitives(const LIST& prims, const VLIST& clusters) {
+    const int count = prims.count;
+    int result = 1;
+    for (int i = 0; i < count && result == 1; ++i) {
+        PRIMITIVE p;
+        if (!prims.GetItem(&p, i, 0)) return 0;
+        if (PassesFilters(p, i, count)) result = BuildPrimitive(p, i, clusters);
+    }
+    return result;
+}
+
+// The filters: a primitive the flags drop is not built, and the index asked for counts only
+// the primitives that pass them; a file's snap points with option 0x40 are left out; with an
+// index asked for, only that primitive is built.
+bool ENTRYBUILD::PassesFilters(const PRIMITIVE& p, int i, int count) {
+    if (DroppedByFlags(p, from.drawFlags)) {
+        if (index != -1 && index + 1 < count) ++index;
+        return false;
+    }
+    if (from.file > 0 && IsSnapKind(p.kind) && (p.flagsA & 0x40)) return false;
+    return index == -1 || i == index;
+}
+
+// The slots of primitive i: its cluster's, or the points its packed pairs stand for. The
+// object's constant values move the cluster's tied offsets first.
+void ENTRYBUILD::ReadSlots(const PRIMITIVE& p, int i, const VLIST& clusters, SLOTS* out) {
+    int32_t m = 0;
+    auto* cluster =
+        i < clusters.clusters.count ? static_cast<VPOINT2D*>(clusters.UseCluster(i, &m)) : nullptr;
+    if (!cluster) m = 0;
+    if (p.IsPacked()) {
+        Unpack(cluster, m, out);
+        return;
+    }
+    out->params = cluster;
+    out->paramCount = m;
+    const CONSTVAL* constants = from.constants;
+    if (constants && cluster)
+        for (int k = 0; k < 16; ++k)
+            if (constants->pairs[k][0] != 0)
+                saved[k] = PRIMITIVE_Resize2DOffsets(&p, cluster, m, constants->pairs[k][0] & 0xFF,
+                                                     saved[k], uint16_t(constants->pairs[k][1]), 1);
+}
+
+// One primitive: its colour class, its slots and what they evaluate to, then what its kind
+// lays. 1, or 0 when it fails; a primitive missing a position it needs is left out.
+int ENTRYBUILD::BuildPrimitive(PRIMITIVE& p, int i, const VLIST& clusters) {
+    // Snap points of old catalogues have no texture.
+    if (IsSnapKind(p.kind) && from.catalog->version <= 11) p.texture = -1;
+    PRIMITIVE_RemapColourClass(&p.colourClass, from.drawFlags, 0);
+    HANDEDON on{.colourClass = p.colourClass, .value = p.texture};
+    if (p.colourClass == 1) {
+        on.colourClass = callerClass;
+        on.value = from.value;
+    }
+    SLOTS slots;
+    ReadSlots(p, i, clusters, &slots);
+    PARAMS e;
+    bool failed = false;
+    if (!Evaluate(p, slots, L, P, from.scale, from.constants, outline, outlineCount, outlineMode,
+                  from.drawFlags, &e, &failed))
+        return 1;
+    if (failed) return 0;
+    on.intensity = ClampPercent8(from.intensityOffset + int8_t(p.layer));
+    on.constants = e.hasExtra ? &e.extra : from.constants;
+
+    switch (p.kind) {
+    case 6:
+    case 49:
+        return CallDrawing(p, e, on);
+    case 7:
+        return LayTiles(e, on);
+    case 43:
+    case 44:
+        return LayMoulding(p, e, on);
+    case 48:
+        return 1;
+    case 21:
+        return DrawHandle(e, on);
+    default:
+        return AddOwnPrimitive(p, e);
+    }
+}
+
+// The record of a drawing a primitive lays: this build's catalogue, listed sets and scale,
+// with what the primitive hands on.
+PLANDRAWING ENTRYBUILD::Nested(const HANDEDON& on, int set, int drawing, uint32_t flags) const {
+    return PLANDRAWING{.catalog = from.catalog,
+                       .file = from.file,
+                       .set = set,
+                       .drawing = drawing,
+                       .sets = from.sets,
+                       .setCount = from.setCount,
+                       .scale = from.scale,
+                       .colourClass = on.colourClass,
+                       .value = on.value,
+                       .intensityOffset = on.intensity,
+                       .constants = on.constants,
+                       .drawFlags = flags};
+}
+
+// A block call: the called drawing at the call's position, size and angle, with the outline;
+// a call of each listed set builds the drawing of every listed set, without the outline.
+int ENTRYBUILD::CallDrawing(const PRIMITIVE& p, const PARAMS& e, const HANDEDON& on) {
+    PLANDRAWING called = Nested(on, e.callSet, e.callDrawing,
+                                uint32_t(p.GetDrawFlags(int32_t(from.drawFlags))) | kBuild2DCalled);
+    if (e.callSet != kSetEachListed)
+        return store.BuildEntry2D(called, -1, handles, e.position.x, e.position.y, e.size.x,
+                                  e.size.y, e.angle, outline, outlineCount);
+    int result = 1;
+    for (int k = 0; k < from.setCount && result == 1; ++k) {
+        called.set = from.sets[k];
+        result = store.BuildEntry2D(called, -1, handles, e.position.x, e.position.y, e.size.x,
+                                    e.size.y, e.angle, nullptr, 0);
+    }
+    return result;
+}
+
+// Tiles over an area: the object's outline (which lies where it is, so the tiles' origin and
+// angle take the build's move and turn now), the primitive's own polygon, or the object's
+// rectangle.
+int ENTRYBUILD::LayTiles(const PARAMS& e, const HANDEDON& on) {
+    std::vector<POINT2D> area;
+    double tileAngle = e.angle;
+    POINT2D at = e.position;
+    if (outlineCount >= 3) {
+        area.assign(outline, outline + outlineCount);
+        tileAngle += angle;
+        at.x = geom::Add(at.x, dx);
+        at.y = geom::Add(at.y, dy);
+    } else if (e.points.size() >= 3) {
+        area = e.points;
+    } else {
+        area = {{0, 0}, {0, P}, {L, P}, {L, 0}};
+        POINT2D::Tab_Scale(area.data(), 4, from.scale);
+    }
+    if (POINT2D::Polygon_GetArea(area.data(), int(area.size()), nullptr) <= 0) return 1;
+    return store.BuildTiling2D(Nested(on, e.callSet, e.callDrawing, from.drawFlags), at.x, at.y,
+                               e.size.x, e.size.y, tileAngle, area.data(), int(area.size()));
+}
+
+// A moulding's profile swept along the primitive's points, its strips marked as the primitive
+// says.
+int ENTRYBUILD::LayMoulding(const PRIMITIVE& p, const PARAMS& e, const HANDEDON& on) {
+    uint32_t flags = uint32_t(p.GetDrawFlags(int32_t(from.drawFlags)));
+    if (p.flagsA & 0x40) flags |= kBuild2DMarkAsGiven;
+    if (e.mark) flags |= kBuild2DMarkStrips;
+    POINT2D at{geom::Add(e.position.x, dx), geom::Add(e.position.y, dy)};
+    return store.BuildMoulding2D(Nested(on, e.callSet, e.callDrawing, flags), &at, &e.size,
+                                 &e.angle, e.points.data(), int(e.points.size()));
+}
+
+// The handle the object's choices give for a handle primitive, and where it lands: its
+// reference sizes move the primitive's tied offsets (catalogues from version 42), and a handle
+// whose record allows it is laid the other way when it would stick out of the object. False
+// without one.
+bool ENTRYBUILD::PlaceHandle(const PARAMS& e, HANDLEPLACE* out) const {
+    const int chosen = CATALOG_ChooseHandleInList(handles, e.handleKind, L, P);
+    MODELCHOICE& h = out->h;
+    if (chosen < 0 || !handles->GetItem(&h, chosen, 0)) return false;
+    VPOINT2D point = e.positionSlot;
+    if (from.catalog->version >= 42) {
+        // Reference sizes of the record: x at 108, y at 122.
+        const int16_t refSize[2] = {h.slots[3], h.marginV};
+        for (int axis = 0; axis < 2; ++axis) {
+            const int r = point.ref[axis];
+            if (refSize[axis] != 0 && r != 0)
+                point.ResizeOffsetOfRef(std::abs(r), std::abs(point.GetOffset(axis)),
+                                        refSize[axis]);
+        }
+    }
+    out->factor = from.scale ? *from.scale : 1.0;
+    CATALOG_PlaceHandleRecord2D(&h, &point, L, P, out->factor, e.angle, &out->position, &out->size,
+                                &out->angle);
+    if (!(reinterpret_cast<const uint8_t*>(&h)[41] & 0x8)) return true;
+    const double a = out->angle;
+    const bool turned = AG4(a, kPi / 2, kPi / 4) || AG4(a, -kPi / 2, kPi / 4);
+    int32_t hw = out->size.x / 2, hh = out->size.y / 2;
+    if (turned) std::swap(hw, hh);
+    int64_t x = out->position.x, y = out->position.y;
+    if (from.scale) {
+        x = int64_t(double(x) / *from.scale);
+        y = int64_t(double(y) / *from.scale);
+    }
+    if (x - hw < 0 || x + hw > L || y - hh < 0 || y + hh > P) {
+        MODELCHOICE other = h;
+        other.flags = uint16_t(other.flags ^ MCF_VERTICAL);
+        CATALOG_PlaceHandleRecord2D(&other, &point, L, P, out->factor, e.angle, &out->position,
+                                    &out->size, &out->angle);
+    }
+    return true;
+}
+
+// Asked for the 3D side, a handle with a 3D drawing keeps its own primitive: its size,
+// position, angle and scale, then the 3D drawing, value, flags, class, intensity and finishes.
+// Its 2D drawing is drawn too only when the 3D drawing asks for it. 1, 0 when the store cannot
+// take the primitive.
+int ENTRYBUILD::KeepHandleFor3D(const HANDLEPLACE& hp, const HANDEDON& on, bool* drawIt) {
+    const MODELCHOICE& h = hp.h;
+    if (!(from.drawFlags & kBuild2DHandles3D) || from.catalog->version <= 35 ||
+        h.drawingIndex == -1)
+        return 1;
+    DRAWPRIM d;
+    d.Init(21);
+    std::vector<POINT2D> s(8, POINT2D{0, 0});
+    s[0] = hp.size;
+    s[1] = hp.position;
+    s[2] = DRAWPRIM_DoubleSlot(hp.angle);
+    s[3] = DRAWPRIM_DoubleSlot(hp.factor);
+    auto* bytes = reinterpret_cast<uint8_t*>(&s[4]);
+    const int16_t drawing3D = h.drawingIndex, v16 = int16_t(on.value);
+    const int32_t flags32 = int32_t(from.drawFlags);
+    std::memcpy(bytes, &drawing3D, 2);
+    std::memcpy(bytes + 2, &v16, 2);
+    std::memcpy(bytes + 4, &flags32, 4);
+    bytes[8] = on.colourClass;
+    bytes[9] = uint8_t(on.intensity);
+    std::memcpy(bytes + 16, h.textures, sizeof h.textures);
+    if (!store.AddEntryPrimitive(entry, d, s.data(), int(s.size()))) return 0;
+    uint8_t record[k3DDrawingSize] = {};
+    if (from.catalog->Get3DDrawingData(h.drawingIndex, record, nullptr, nullptr, from.file) &&
+        !(record[37] & 0x20))
+        *drawIt = false;
+    return 1;
+}
+
+// A handle primitive: the drawing of the handle the object's choices give, at the handle's
+// place and size, its finishes recolouring what that drawing added (finish k: class 27 + k).
+// Nothing without choices.
+int ENTRYBUILD::DrawHandle(const PARAMS& e, const HANDEDON& on) {
+    HANDLEPLACE hp;
+    if (!handles || !PlaceHandle(e, &hp)) return 1;
+    bool drawIt = true;
+    if (!KeepHandleFor3D(hp, on, &drawIt)) return 0;
+    if (!drawIt) return 1;
+    const MODELCHOICE& h = hp.h;
+    const int before = store.layer0.GetClusterNb(entry, 0);
+    const int result = store.BuildEntry2D(Nested(on, h.decorSet, h.drawing, from.drawFlags), -1,
+                                          nullptr, hp.position.x, hp.position.y, hp.size.x,
+                                          hp.size.y, hp.angle, nullptr, 0);
+    const int after = store.layer0.GetClusterNb(entry, 0);
+    INDEX d{0, 0};
+    store.layer0.UseCluster(&d, entry);
+    auto* added = static_cast<DRAWPRIM*>(store.layer0.items.UseItems());
+    for (int k = 0; k < 8 && added && after > before; ++k) {
+        if (h.textures[k] < 0) continue;
+        MATERIAL mat;
+        if (!from.catalog->GetItemInList(kCatListTextures, &mat, -1, h.textures[k], from.file))
+            continue;
+        const int16_t number = h.textures[k];
+        DRAWPRIM::Tab_ApplyClassColours(added + d.first + before, after - before, 27 + k, 1,
+                                        &number, &mat.pen, &mat.brush);
+    }
+    return result;
+}
+
+// A primitive drawn as it is, in its material (the caller's class and value for class 1).
+int ENTRYBUILD::AddOwnPrimitive(const PRIMITIVE& p, const PARAMS& e) {
+    DRAWPRIM d;
+    d.Init(p.kind);
+    from.catalog->GetPrimitiveMaterial(callerClass, from.value, from.intensityOffset, &p, &d,
+                                       int(from.drawFlags), from.file);
+    if (e.mark) d.flags = int16_t(d.flags | 0x200);
+    const std::vector<POINT2D> s = StoredSlots(p.kind, e, from.file);
+    return store.AddEntryPrimitive(entry, d, s.data(), int(s.size())) ? 1 : 0;
+}
+
+// The entry of a build that went well: no right anchor first, and a top view's default snap
+// points. 1, or 0 when the store cannot take the change.
+int ENTRYBUILD::FinishEntry() {
+    INDEX at{0, 0};
+    store.layer0.UseCluster(&at, entry);
+    if (at.count <= 0) return 1;
+    if (!LeadWithoutRightAnchor(at)) return 0;
+    if (from.set != kSetTopViews || (from.drawFlags & kBuild2DNoDefaultSnaps)) return 1;
+    return AddDefaultSnaps();
+}
+
+// An entry that starts with a right anchor starts with what follows it instead.
+bool ENTRYBUILD::LeadWithoutRightAnchor(const INDEX& at) {
+    if (firstAdded != 0 || at.count < 2 || Prim(0)->type != 10) return true;
+    const DRAWPRIM first = *Prim(0);
+    int32_t n = 0;
+    const auto* p0 = static_cast<const POINT2D*>(store.points0.UseCluster(at.first, &n));
+    std::vector<POINT2D> pts;
+    if (p0 && n > 0) pts.assign(p0, p0 + n);
+    return store.RemoveEntryPrimitives0(entry, 0, 1) &&
+           store.InsertEntryPrimitive(&first, pts.data(), int(pts.size()), entry, 1);
+}
+
+// The default snap points of a top view: a left anchor at the origin (unless the drawing has
+// its own there) after the first primitive, a right one at the far end of the width (unless
+// it has one) last.
+int ENTRYBUILD::AddDefaultSnaps() {
+    INDEX at{0, 0};
+    store.layer0.UseCluster(&at, entry);
+    int anchor30 = -1;
+    bool has10 = false;
+    for (int k = firstAdded; k < at.count; ++k) {
+        const uint8_t t = Prim(k)->type;
+        if (t == 30 && anchor30 < 0) anchor30 = k;
+        if (t == 10) has10 = true;
+    }
+    bool atOrigin = false;
+    if (anchor30 >= 0) {
+        int32_t n = 0;
+        const auto* q =
+            static_cast<const POINT2D*>(store.points0.UseCluster(at.first + anchor30, &n));
+        atOrigin = q && n >= 2 && q[0].x == 0 && q[0].y == 0 && DRAWPRIM_SlotDouble(q[1]) == 0.0;
+    }
+    if (!atOrigin) {
+        DRAWPRIM d;
+        d.Init(30);
+        d.colourClass = d.baseClass = 253;
+        const POINT2D s[2] = {{0, 0}, DRAWPRIM_DoubleSlot(0.0)};
+        if (!store.InsertEntryPrimitive(&d, s, 2, entry, 1)) return 0;
+    }
+    if (has10) return 1;
+    DRAWPRIM d;
+    d.Init(10);
+    d.colourClass = d.baseClass = 253;
+    const int32_t x = from.scale ? geom::Round(L * *from.scale) : L;
+    const POINT2D s[2] = {{x, 0}, DRAWPRIM_DoubleSlot(kPi)};
+    return store.AddLastEntryPrimitive(&d, s, 2) ? 1 : 0;
+}
+
+// Placement: mirrors, turns and moves everything this build added. Point lists laid along the
+// outline lie where the outline is already.
+void ENTRYBUILD::PlaceAdded() {
+    const bool mx = from.drawFlags & kBuild2DMirrorX, my = from.drawFlags & kBuild2DMirrorY;
+    if (dx == 0 && dy == 0 && angle == 0 && !mx && !my) return;
+    INDEX at{0, 0};
+    store.layer0.UseCluster(&at, entry);
+    for (int k = firstAdded; k < at.count; ++k) {
+        DRAWPRIM* d = Prim(k);
+        int32_t n = 0;
+        auto* q = static_cast<POINT2D*>(store.points0.UseCluster(at.first + k, &n));
+        if (!d || !q || n <= 0) continue;
+        const uint8_t t = d->type;
+        if (t == 0 || t == 1 || t == 2 || t == 41) {
+            if (!outlineMode)
+                POINT2D::Tab_MirrorRotateMove(q, n, q, mx, my, angle, dx, dy, mx != my);
+        } else if (IsSnapKind(t)) {
+            PlaceSnapPoint(d, q, n, mx, my);
+        } else {
+            PlaceBySlots(d, q, n, mx, my);
+        }
+    }
+}
+
+// A snap point: mirrored, its angle with it (mirrored once, a left anchor becomes a right one
+// and the other way round), then turned and moved.
+void ENTRYBUILD::PlaceSnapPoint(DRAWPRIM* d, POINT2D* q, int n, bool mx, bool my) const {
+    double a = n >= 2 ? DRAWPRIM_SlotDouble(q[1]) : 0.0;
+    if (mx) {
+        q[0].x = geom::Neg(q[0].x);
+        a = kPi - a;
+    }
+    if (my) {
+        q[0].y = geom::Neg(q[0].y);
+        a = -a;
+    }
+    if (mx != my) {
+        static const uint8_t kOther[33] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 30, 0, 0, 0,  0,  0, 0,
+                                           0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  0, 0, 10, 32, 31};
+        d->type = kOther[d->type];
+    }
+    if (n >= 2) q[1] = DRAWPRIM_DoubleSlot(a + angle);
+    PT219(q, 1, q, dx, dy, angle);
+}
+
+// Any other primitive through the slots its kind keeps: position and size mirrored, the angle
+// and an arc's two angles turned the other way when mirrored once, then the angle turned and
+// the position turned and moved; a point list of its own placed whole.
+void ENTRYBUILD::PlaceBySlots(DRAWPRIM* d, POINT2D* q, int n, bool mx, bool my) const {
+    const uint8_t t = d->type;
+    const bool swap = mx != my;
+    const PLACESLOTS ps = PlaceSlots(t);
+    if (mx || my) {
+        for (int slot : {ps.position, ps.size}) {
+            if (slot < 0 || slot >= n) continue;
+            if (mx) q[slot].x = geom::Neg(q[slot].x);
+            if (my) q[slot].y = geom::Neg(q[slot].y);
+        }
+        if (swap && ps.angle >= 0 && ps.angle < n)
+            q[ps.angle] = DRAWPRIM_DoubleSlot(-DRAWPRIM_SlotDouble(q[ps.angle]));
+        if (swap && (t == 12 || t == 13) && ps.angles >= 0 && ps.angles + 1 < n) {
+            const double a1 = DRAWPRIM_SlotDouble(q[ps.angles]),
+                         a2 = DRAWPRIM_SlotDouble(q[ps.angles + 1]);
+            q[ps.angles] = DRAWPRIM_DoubleSlot(-a2);
+            q[ps.angles + 1] = DRAWPRIM_DoubleSlot(-a1);
+        }
+    }
+    if (ps.angle >= 0 && ps.angle < n)
+        q[ps.angle] = DRAWPRIM_DoubleSlot(DRAWPRIM_SlotDouble(q[ps.angle]) + angle);
+    if (ps.position >= 0 && ps.position < n)
+        PT219(&q[ps.position], 1, &q[ps.position], dx, dy, angle);
+    if (t == 37) {
+        int m = 0;
+        if (POINT2D* list = d->UsePointList(q, n, &m))
+            POINT2D::Tab_MirrorRotateMove(list, m, list, mx, my, angle, dx, dy, swap);
+    }
+}
+
+// The outermost build cuts the symbol to the object's own outline; a flat outline leaves
+// nothing of it.
+void ENTRYBUILD::CutToOutline() {
+    if (g_nesting.depth != 0 || outlineMode || outlineCount <= 2) return;
+    if (POINT2D::Polygon_IsFlat(outline, outlineCount))
+        store.ClearEntries(entry, 1);
+    else
+        store.ClipEntryToPolygon(entry, outline, outlineCount, from.drawFlags);
+}
+
 } // namespace
 
 int SCENE2D_GetBlockNestingDepth() {
@@ -329,415 +882,34 @@ void SCENE2D_ResetBlockNesting() {
 int SCENE2D::BuildEntry2D(const PLANDRAWING& from, int primitiveIndex, const LIST* handles,
                           int32_t dx, int32_t dy, int32_t L, int32_t P, double angle,
                           const POINT2D* outline, int outlineCount) try {
-    const CATALOG* catalog = from.catalog;
-    const HFILE file = from.file;
-    const int set = from.set, drawing = from.drawing;
-    const int32_t* sets = from.sets;
-    int setCount = from.setCount;
-    const double* scale = from.scale;
-    const uint8_t colourClass = from.colourClass;
-    const int32_t value = from.value;
-    const int8_t intensityOffset = from.intensityOffset;
-    const CONSTVAL* constants = from.constants;
-    const uint32_t drawFlags = from.drawFlags;
-    if (set < 0 || drawing < 0) return 1;
-    if (!catalog) return 0;
-    // The nesting guard: a build that met a loop makes no further nested call.
-    if (g_nesting.depth >= 0 && g_nesting.looping) return 1;
-    if (g_nesting.depth + 1 >= kMaxBlockCallNesting) {
-        // Told once a build, in a box without caption; the caller goes on as after success.
-        orvex::ShowMessageBox("Loop in 2D call", nullptr, orvex::kMbOk);
-        g_nesting.looping = true;
-        return 1;
-    }
-    if (!sets) setCount = 0;
-    if (!outline) outlineCount = 0;
-    if (scale && !(*scale > kLeastScale)) scale = nullptr;
-
-    // An outline of several rings: the drawing once along each ring.
-    if ((drawFlags & kBuild2DAlongOutline) && outlineCount >= 9 &&
-        POINT2D::Tab_HasSeveralRings(outline, outlineCount)) {
-        ScopedVList rings(4, int(sizeof(POINT2D)), 16);
-        if (!POINT2D_SplitRings(&rings.v, outline, outlineCount)) return 0;
-        int result = 1;
-        for (int k = 0; k < rings.v.clusters.count && result; ++k) {
-            int32_t n = 0;
-            const auto* ring = static_cast<const POINT2D*>(rings.v.UseCluster(k, &n));
-            result = BuildEntry2D(from, primitiveIndex, handles, dx, dy, L, P, angle, ring, n);
-        }
-        return result;
-    }
+    if (from.set < 0 || from.drawing < 0) return 1;
+    if (!from.catalog) return 0;
+    if (NestingCutsOff()) return 1;
+    ENTRYBUILD build{.store = *this,
+                     .from = Sound(from),
+                     .handles = handles,
+                     .dx = dx,
+                     .dy = dy,
+                     .L = L,
+                     .P = P,
+                     .angle = angle,
+                     .outline = outline,
+                     .outlineCount = outline ? outlineCount : 0};
+    if (build.OnSeveralRings()) return build.BuildAlongEachRing(primitiveIndex);
 
     DepthHold hold;
-    const int E = layer0.clusters.count - 1;
-    if (E < 0) return 0;
-    const int S = layer0.GetClusterNb(E, 0);
-
+    if (!build.Start(primitiveIndex)) return 0;
     ScopedList prims(8, kPrimitiveRecordSize);
     ScopedVList clusters(8, k2DSlotSize, 8);
-    if (!catalog->Get2DDrawingData(set, drawing, nullptr, &prims.l, &clusters.v, file)) return 0;
+    if (!from.catalog->Get2DDrawingData(from.set, from.drawing, nullptr, &prims.l, &clusters.v,
+                                        from.file))
+        return 0;
     if (prims.l.count > 0 && clusters.v.items.itemSize != k2DSlotSize) return 0;
-
-    int32_t old[16];
-    if (constants) {
-        if (set == kSetTopViews || set == kSetPresentations)
-            catalog->FillConstVal(old, constants->pairs);
-        else
-            std::fill(old, old + 16, INT_MIN);
-    }
-    uint8_t callerClass = colourClass;
-    PRIMITIVE_RemapColourClass(&callerClass, drawFlags, 0);
-    const bool outlineMode = (drawFlags & kBuild2DOutlineModes) && outlineCount >= 2;
-
-    const int count = prims.l.count;
-    int index = primitiveIndex;
-    int result = 1;
-    for (int i = 0; i < count && result == 1; ++i) {
-        PRIMITIVE p;
-        if (!prims.l.GetItem(&p, i, 0)) {
-            result = 0;
-            break;
-        }
-        const bool snap = IsSnapKind(p.kind);
-        const bool dropped = ((drawFlags & kBuild2DNoSnaps) && snap) ||
-                             ((drawFlags & kBuild2DSkipA04) && (p.flagsA & 0x4)) ||
-                             ((drawFlags & kBuild2DSkipA02) && (p.flagsA & 0x2)) ||
-                             ((drawFlags & kBuild2DSkipB08) && (p.flagsB & 0x8)) ||
-                             ((drawFlags & kBuild2DSkipB04) && (p.flagsB & 0x4));
-        if (dropped) {
-            // The index counts only the primitives that pass the filters.
-            if (index != -1 && index + 1 < count) ++index;
-            continue;
-        }
-        if (file > 0 && snap && (p.flagsA & 0x40)) continue;
-        if (snap && catalog->version <= 11) p.texture = -1;
-        if (index != -1 && i != index) continue;
-
-        PRIMITIVE_RemapColourClass(&p.colourClass, drawFlags, 0);
-        uint8_t ownClass = p.colourClass;
-        int32_t ownValue = p.texture;
-        if (p.colourClass == 1) {
-            ownClass = callerClass;
-            ownValue = value;
-        }
-
-        int32_t m = 0;
-        auto* cluster = i < clusters.v.clusters.count
-                            ? static_cast<VPOINT2D*>(clusters.v.UseCluster(i, &m))
-                            : nullptr;
-        if (!cluster) m = 0;
-        SLOTS slots;
-        if (p.IsPacked()) {
-            Unpack(cluster, m, &slots);
-        } else {
-            slots.params = cluster;
-            slots.paramCount = m;
-            if (constants && cluster)
-                for (int k = 0; k < 16; ++k)
-                    if (constants->pairs[k][0] != 0)
-                        old[k] =
-                            PRIMITIVE_Resize2DOffsets(&p, cluster, m, constants->pairs[k][0] & 0xFF,
-                                                      old[k], uint16_t(constants->pairs[k][1]), 1);
-        }
-
-        PARAMS e;
-        bool failed = false;
-        if (!Evaluate(p, slots, L, P, scale, constants, outline, outlineCount, outlineMode,
-                      drawFlags, &e, &failed))
-            continue;
-        if (failed) {
-            result = 0;
-            break;
-        }
-        const int8_t ownIntensity = int8_t(p.layer);
-        const int8_t nestedIntensity = ClampPercent8(intensityOffset + ownIntensity);
-        const CONSTVAL* nestedConstants = e.hasExtra ? &e.extra : constants;
-        // What this primitive hands on to a drawing it lays: this build's catalogue, listed sets
-        // and scale, with the primitive's own colour, value, intensity and constants.
-        auto nested = [&](int callSet, int callDrawing, uint32_t flags) {
-            return PLANDRAWING{.catalog = catalog,
-                               .file = file,
-                               .set = callSet,
-                               .drawing = callDrawing,
-                               .sets = sets,
-                               .setCount = setCount,
-                               .scale = scale,
-                               .colourClass = ownClass,
-                               .value = ownValue,
-                               .intensityOffset = nestedIntensity,
-                               .constants = nestedConstants,
-                               .drawFlags = flags};
-        };
-
-        switch (p.kind) {
-        case 6:
-        case 49: {
-            PLANDRAWING called =
-                nested(e.callSet, e.callDrawing,
-                       uint32_t(p.GetDrawFlags(int32_t(drawFlags))) | kBuild2DCalled);
-            if (e.callSet == kSetEachListed) {
-                for (int k = 0; k < setCount && result == 1; ++k) {
-                    called.set = sets[k];
-                    result = BuildEntry2D(called, -1, handles, e.position.x, e.position.y, e.size.x,
-                                          e.size.y, e.angle, nullptr, 0);
-                }
-            } else {
-                result = BuildEntry2D(called, -1, handles, e.position.x, e.position.y, e.size.x,
-                                      e.size.y, e.angle, outline, outlineCount);
-            }
-            break;
-        }
-        case 7: {
-            std::vector<POINT2D> area;
-            double tileAngle = e.angle;
-            POINT2D at = e.position;
-            if (outlineCount >= 3) {
-                area.assign(outline, outline + outlineCount);
-                tileAngle += angle;
-                at.x = geom::Add(at.x, dx);
-                at.y = geom::Add(at.y, dy);
-            } else if (e.points.size() >= 3) {
-                area = e.points;
-            } else {
-                area = {{0, 0}, {0, P}, {L, P}, {L, 0}};
-                POINT2D::Tab_Scale(area.data(), 4, scale);
-            }
-            if (POINT2D::Polygon_GetArea(area.data(), int(area.size()), nullptr) > 0)
-                result =
-                    BuildTiling2D(nested(e.callSet, e.callDrawing, drawFlags), at.x, at.y, e.size.x,
-                                  e.size.y, tileAngle, area.data(), int(area.size()));
-            break;
-        }
-        case 43:
-        case 44: {
-            uint32_t flags = uint32_t(p.GetDrawFlags(int32_t(drawFlags)));
-            if (p.flagsA & 0x40) flags |= kBuild2DMarkAsGiven;
-            if (e.mark) flags |= kBuild2DMarkStrips;
-            POINT2D at{geom::Add(e.position.x, dx), geom::Add(e.position.y, dy)};
-            result = BuildMoulding2D(nested(e.callSet, e.callDrawing, flags), &at, &e.size,
-                                     &e.angle, e.points.data(), int(e.points.size()));
-            break;
-        }
-        case 48:
-            break;
-        case 21: {
-            if (!handles) break;
-            const int chosen = CATALOG_ChooseHandleInList(handles, e.handleKind, L, P);
-            MODELCHOICE h;
-            if (chosen < 0 || !handles->GetItem(&h, chosen, 0)) break;
-            VPOINT2D point = e.positionSlot;
-            if (catalog->version >= 42) {
-                // Reference sizes of the record: x at 108, y at 122.
-                const int16_t refSize[2] = {h.slots[3], h.marginV};
-                for (int axis = 0; axis < 2; ++axis) {
-                    const int r = point.ref[axis];
-                    if (refSize[axis] != 0 && r != 0)
-                        point.ResizeOffsetOfRef(std::abs(r), std::abs(point.GetOffset(axis)),
-                                                refSize[axis]);
-                }
-            }
-            POINT2D hPos{0, 0}, hSize{0, 0};
-            double hAngle = 0;
-            const double factor = scale ? *scale : 1.0;
-            CATALOG_PlaceHandleRecord2D(&h, &point, L, P, factor, e.angle, &hPos, &hSize, &hAngle);
-            if (reinterpret_cast<const uint8_t*>(&h)[41] & 0x8) {
-                const bool turned = AG4(hAngle, kPi / 2, kPi / 4) || AG4(hAngle, -kPi / 2, kPi / 4);
-                int32_t hw = hSize.x / 2, hh = hSize.y / 2;
-                if (turned) std::swap(hw, hh);
-                int64_t x = hPos.x, y = hPos.y;
-                if (scale) {
-                    x = int64_t(double(x) / *scale);
-                    y = int64_t(double(y) / *scale);
-                }
-                if (x - hw < 0 || x + hw > L || y - hh < 0 || y + hh > P) {
-                    MODELCHOICE other = h;
-                    other.flags = uint16_t(other.flags ^ MCF_VERTICAL);
-                    CATALOG_PlaceHandleRecord2D(&other, &point, L, P, factor, e.angle, &hPos,
-                                                &hSize, &hAngle);
-                }
-            }
-            bool drawIt = true;
-            if ((drawFlags & kBuild2DHandles3D) && catalog->version > 35 && h.drawingIndex != -1) {
-                DRAWPRIM d;
-                d.Init(21);
-                std::vector<POINT2D> s(8, POINT2D{0, 0});
-                s[0] = hSize;
-                s[1] = hPos;
-                s[2] = DRAWPRIM_DoubleSlot(hAngle);
-                s[3] = DRAWPRIM_DoubleSlot(factor);
-                auto* bytes = reinterpret_cast<uint8_t*>(&s[4]);
-                const int16_t drawing3D = h.drawingIndex, v16 = int16_t(ownValue);
-                const int32_t flags32 = int32_t(drawFlags);
-                std::memcpy(bytes, &drawing3D, 2);
-                std::memcpy(bytes + 2, &v16, 2);
-                std::memcpy(bytes + 4, &flags32, 4);
-                bytes[8] = ownClass;
-                bytes[9] = uint8_t(nestedIntensity);
-                std::memcpy(bytes + 16, h.textures, sizeof h.textures);
-                if (!AddEntryPrimitive(E, d, s.data(), int(s.size()))) {
-                    result = 0;
-                    break;
-                }
-                uint8_t record[k3DDrawingSize] = {};
-                if (catalog->Get3DDrawingData(h.drawingIndex, record, nullptr, nullptr, file) &&
-                    !(record[37] & 0x20))
-                    drawIt = false;
-            }
-            if (!drawIt) break;
-            const int before = layer0.GetClusterNb(E, 0);
-            result = BuildEntry2D(nested(h.decorSet, h.drawing, drawFlags), -1, nullptr, hPos.x,
-                                  hPos.y, hSize.x, hSize.y, hAngle, nullptr, 0);
-            const int after = layer0.GetClusterNb(E, 0);
-            INDEX d{0, 0};
-            layer0.UseCluster(&d, E);
-            auto* added = static_cast<DRAWPRIM*>(layer0.items.UseItems());
-            for (int k = 0; k < 8 && added && after > before; ++k) {
-                if (h.textures[k] < 0) continue;
-                MATERIAL mat;
-                if (!catalog->GetItemInList(kCatListTextures, &mat, -1, h.textures[k], file))
-                    continue;
-                const int16_t number = h.textures[k];
-                DRAWPRIM::Tab_ApplyClassColours(added + d.first + before, after - before, 27 + k, 1,
-                                                &number, &mat.pen, &mat.brush);
-            }
-            break;
-        }
-        default: {
-            DRAWPRIM d;
-            d.Init(p.kind);
-            catalog->GetPrimitiveMaterial(callerClass, value, intensityOffset, &p, &d,
-                                          int(drawFlags), file);
-            if (e.mark) d.flags = int16_t(d.flags | 0x200);
-            const std::vector<POINT2D> s = StoredSlots(p.kind, e, file);
-            if (!AddEntryPrimitive(E, d, s.data(), int(s.size()))) result = 0;
-            break;
-        }
-        }
-    }
-
-    INDEX entry{0, 0};
-    layer0.UseCluster(&entry, E);
-    if (result == 1 && entry.count > 0) {
-        auto prim = [&](int k) { return static_cast<DRAWPRIM*>(layer0.UseItemInCluster(E, k)); };
-        // An entry that starts with a right anchor starts with what follows it instead.
-        if (S == 0 && entry.count >= 2 && prim(0)->type == 10) {
-            const DRAWPRIM first = *prim(0);
-            int32_t n = 0;
-            const auto* p0 = static_cast<const POINT2D*>(points0.UseCluster(entry.first, &n));
-            std::vector<POINT2D> pts;
-            if (p0 && n > 0) pts.assign(p0, p0 + n);
-            if (!RemoveEntryPrimitives0(E, 0, 1) ||
-                !InsertEntryPrimitive(&first, pts.data(), int(pts.size()), E, 1))
-                result = 0;
-        }
-        // The default snap points of a top view: a left anchor at the origin, a right one at
-        // the far end of the width.
-        if (result == 1 && set == kSetTopViews && !(drawFlags & kBuild2DNoDefaultSnaps)) {
-            layer0.UseCluster(&entry, E);
-            int anchor30 = -1;
-            bool has10 = false;
-            for (int k = S; k < entry.count; ++k) {
-                const uint8_t t = prim(k)->type;
-                if (t == 30 && anchor30 < 0) anchor30 = k;
-                if (t == 10) has10 = true;
-            }
-            bool atOrigin = false;
-            if (anchor30 >= 0) {
-                int32_t n = 0;
-                const auto* q =
-                    static_cast<const POINT2D*>(points0.UseCluster(entry.first + anchor30, &n));
-                atOrigin = q && n >= 2 && q[0].x == 0 && q[0].y == 0 && DRAWPRIM_SlotDouble(q[1]) == 0.0;
-            }
-            if (!atOrigin) {
-                DRAWPRIM d;
-                d.Init(30);
-                d.colourClass = d.baseClass = 253;
-                const POINT2D s[2] = {{0, 0}, DRAWPRIM_DoubleSlot(0.0)};
-                if (!InsertEntryPrimitive(&d, s, 2, E, 1)) result = 0;
-            }
-            if (result == 1 && !has10) {
-                DRAWPRIM d;
-                d.Init(10);
-                d.colourClass = d.baseClass = 253;
-                const int32_t x = scale ? geom::Round(L * *scale) : L;
-                const POINT2D s[2] = {{x, 0}, DRAWPRIM_DoubleSlot(kPi)};
-                if (!AddLastEntryPrimitive(&d, s, 2)) result = 0;
-            }
-        }
-    }
-
-    // Placement: mirror, turn and move everything this call added.
-    const bool mx = drawFlags & kBuild2DMirrorX, my = drawFlags & kBuild2DMirrorY;
-    if (dx != 0 || dy != 0 || angle != 0 || mx || my) {
-        const bool swap = mx != my;
-        layer0.UseCluster(&entry, E);
-        for (int k = S; k < entry.count; ++k) {
-            auto* d = static_cast<DRAWPRIM*>(layer0.UseItemInCluster(E, k));
-            int32_t n = 0;
-            auto* q = static_cast<POINT2D*>(points0.UseCluster(entry.first + k, &n));
-            if (!d || !q || n <= 0) continue;
-            const uint8_t t = d->type;
-            if (t == 0 || t == 1 || t == 2 || t == 41) {
-                if (!outlineMode)
-                    POINT2D::Tab_MirrorRotateMove(q, n, q, mx, my, angle, dx, dy, swap);
-                continue;
-            }
-            if (IsSnapKind(t)) {
-                double a = n >= 2 ? DRAWPRIM_SlotDouble(q[1]) : 0.0;
-                if (mx || my) {
-                    if (mx) {
-                        q[0].x = geom::Neg(q[0].x);
-                        a = kPi - a;
-                    }
-                    if (my) {
-                        q[0].y = geom::Neg(q[0].y);
-                        a = -a;
-                    }
-                    if (swap) {
-                        static const uint8_t kOther[33] = {0, 0, 0, 0, 0, 0, 0, 0, 0,  0,  30,
-                                                           0, 0, 0, 0, 0, 0, 0, 0, 0,  0,  0,
-                                                           0, 0, 0, 0, 0, 0, 0, 0, 10, 32, 31};
-                        d->type = kOther[t];
-                    }
-                }
-                if (n >= 2) q[1] = DRAWPRIM_DoubleSlot(a + angle);
-                PT219(q, 1, q, dx, dy, angle);
-                continue;
-            }
-            const PLACESLOTS ps = PlaceSlots(t);
-            if (mx || my) {
-                for (int slot : {ps.position, ps.size}) {
-                    if (slot < 0 || slot >= n) continue;
-                    if (mx) q[slot].x = geom::Neg(q[slot].x);
-                    if (my) q[slot].y = geom::Neg(q[slot].y);
-                }
-                if (swap && ps.angle >= 0 && ps.angle < n)
-                    q[ps.angle] = DRAWPRIM_DoubleSlot(-DRAWPRIM_SlotDouble(q[ps.angle]));
-                if (swap && (t == 12 || t == 13) && ps.angles >= 0 && ps.angles + 1 < n) {
-                    const double a1 = DRAWPRIM_SlotDouble(q[ps.angles]), a2 = DRAWPRIM_SlotDouble(q[ps.angles + 1]);
-                    q[ps.angles] = DRAWPRIM_DoubleSlot(-a2);
-                    q[ps.angles + 1] = DRAWPRIM_DoubleSlot(-a1);
-                }
-            }
-            if (ps.angle >= 0 && ps.angle < n)
-                q[ps.angle] = DRAWPRIM_DoubleSlot(DRAWPRIM_SlotDouble(q[ps.angle]) + angle);
-            if (ps.position >= 0 && ps.position < n)
-                PT219(&q[ps.position], 1, &q[ps.position], dx, dy, angle);
-            if (t == 37) {
-                int m = 0;
-                if (POINT2D* list = d->UsePointList(q, n, &m))
-                    POINT2D::Tab_MirrorRotateMove(list, m, list, mx, my, angle, dx, dy, swap);
-            }
-        }
-    }
-
-    // The outermost call cuts the symbol to the object's own outline.
-    if (g_nesting.depth == 0 && !outlineMode && outlineCount > 2) {
-        if (POINT2D::Polygon_IsFlat(outline, outlineCount))
-            ClearEntries(E, 1);
-        else
-            ClipEntryToPolygon(E, outline, outlineCount, drawFlags);
-    }
+    build.SaveConstants();
+    int result = build.BuildPrimitives(prims.l, clusters.v);
+    if (result == 1) result = build.FinishEntry();
+    build.PlaceAdded();
+    build.CutToOutline();
     return result;
 } catch (...) {
     // Memory ran out on the way: what was added stays, the build fails.

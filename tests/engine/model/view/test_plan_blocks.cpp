@@ -170,6 +170,15 @@ class PlanBlocks : public ::testing::Test {
         return Prim{6, Params(6, q)};
     }
 
+    // A new material of the catalogue drawn in one colour; its number.
+    int16_t Material(uint32_t colour) {
+        MATERIAL m;
+        m.Init();
+        CLR0(&m.pen, 0, 1, colour, &m.brush, 0, colour, 0);
+        EXPECT_EQ(c()->UseList(kCatListTextures)->AddItem(&m), 1);
+        return int16_t(c()->UseList(kCatListTextures)->count - 1);
+    }
+
     int Build(const Request& r, SCENE2D* into = nullptr) {
         return (into ? into : store_)
             ->BuildEntry2D({.catalog = c(),
@@ -396,6 +405,99 @@ TEST_F(PlanBlocks, BlockCallsAndSetLists) {
         e.flags = kBuild2DCalled;
         ASSERT_EQ(Build(e), 1);
         EXPECT_EQ(Types(Entry()), k.types);
+    }
+    EXPECT_EQ(SCENE2D_GetBlockNestingDepth(), -1);
+}
+
+// A block call hands on its own colour class and value, or the caller's for class 1 (as the
+// build's flags remap it), and its intensity added to the caller's offset, held within a byte:
+// the called drawing's class-1 primitive draws in what was handed on, its own-class primitive
+// keeps its material and takes the intensity.
+TEST_F(PlanBlocks, CallsHandOnTheirColourValueAndIntensity) {
+    const int16_t callerMat = Material(0x0000FF), callMat = Material(0x00FF00),
+                  ownMat = Material(0xFF0000);
+    const int called = Drawing(0);
+    Add(0, called, {0, Box(), 1});
+    Add(0, called, {1, {At(0, 0), At(10, 0)}, 3});
+    c()->Use2DPrimitive(0, called, 1)->texture = ownMat;
+    struct Case {
+        uint8_t callerClass;
+        uint32_t flags;
+        uint8_t callClass;
+        int8_t callIntensity, offset;
+        int wantClass;
+        int16_t wantValue;
+        uint32_t wantColour;
+        int wantIntensity;
+    } cases[] = {
+        {5, 0, 1, 0, 0, 5, callerMat, 0x0000FF, 0},
+        {5, 0, 7, 0, 0, 7, callMat, 0x00FF00, 0},
+        {5, 0, 1, 20, 30, 5, callerMat, 0x0000FF, 50},
+        {5, 0, 7, 100, 100, 7, callMat, 0x00FF00, 127},
+        {5, 0, 1, -100, -100, 5, callerMat, 0x0000FF, -128},
+        {19, 0x800000, 1, 0, 0, 11, callerMat, 0x0000FF, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << int(k.callerClass) << "/" << int(k.callClass) << "/"
+                                        << int(k.callIntensity) << "/" << int(k.offset));
+        const int caller = Drawing(0);
+        Prim call = Call(0, called, 0, 0, 100, 100, 0);
+        call.colourClass = k.callClass;
+        call.intensity = k.callIntensity;
+        Add(0, caller, call);
+        c()->Use2DPrimitive(0, caller, 0)->texture = callMat;
+        ASSERT_EQ(store_->ClearEntries(0, 1), 1);
+        Request r;
+        r.drawing = caller;
+        r.colourClass = k.callerClass;
+        r.value = callerMat;
+        r.intensity = k.offset;
+        r.flags = kBuild2DCalled | k.flags;
+        ASSERT_EQ(Build(r), 1);
+        INDEX d{0, 0};
+        store_->layer0.UseCluster(&d, 0);
+        ASSERT_EQ(d.count, 2);
+        DRAWPRIM p[2];
+        for (int i = 0; i < 2; ++i)
+            std::memcpy(static_cast<void*>(&p[i]), store_->layer0.UseItemInCluster(0, i),
+                        sizeof p[i]);
+        EXPECT_EQ(+p[0].colourClass, k.wantClass);
+        EXPECT_EQ(+p[0].value, k.wantValue);
+        EXPECT_EQ(+p[0].brush.color, k.wantColour);
+        EXPECT_EQ(+p[0].intensity, k.wantIntensity);
+        EXPECT_EQ(+p[1].colourClass, 3);
+        EXPECT_EQ(+p[1].value, ownMat);
+        EXPECT_EQ(+p[1].pen.color, 0xFF0000u);
+        EXPECT_EQ(+p[1].intensity, k.wantIntensity);
+    }
+}
+
+// A call in a build along the outline hands the outline on, so the called drawing follows it
+// too; a call of each listed set builds its drawings on their own, without it.
+TEST_F(PlanBlocks, CallsAlongTheOutline) {
+    const int called = Drawing(0);
+    Add(0, called, {1, {At(0, -20)}});
+    const int one = Drawing(0);
+    Add(0, one, Call(0, called, 0, 0, 600, 580, 0));
+    const int each = Drawing(0);
+    Add(0, each, Call(kSetEachListed, called, 0, 0, 600, 580, 0));
+    const std::vector<POINT2D> path = {{0, 0}, {1000, 0}, {1000, 800}};
+    struct Case {
+        int drawing;
+        std::vector<POINT2D> points;
+    } cases[] = {{one, {{0, -20}, {1020, -20}, {1020, 800}}}, {each, {{0, -20}}}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.points.size());
+        ASSERT_EQ(store_->ClearEntries(0, 1), 1);
+        Request r;
+        r.drawing = k.drawing;
+        r.sets = {0};
+        r.outline = path;
+        r.flags = kBuild2DCalled | kBuild2DAlongOutline;
+        ASSERT_EQ(Build(r), 1);
+        const std::vector<Got> g = Entry();
+        ASSERT_EQ(Types(g), (std::vector<int>{1}));
+        EXPECT_EQ(g[0].slots, k.points);
     }
     EXPECT_EQ(SCENE2D_GetBlockNestingDepth(), -1);
 }
@@ -820,14 +922,7 @@ TEST_F(PlanBlocks, HandlesFromTheObjectsChoices) {
 // class 27 + k its material's pen, brush and number; other classes and a finish of -1 keep the
 // colours the drawing gave them.
 TEST_F(PlanBlocks, HandleFinishesRecolourTheHandlesDrawing) {
-    auto material = [&](uint32_t colour) {
-        MATERIAL m;
-        m.Init();
-        CLR0(&m.pen, 0, 1, colour, &m.brush, 0, colour, 0);
-        EXPECT_EQ(c()->UseList(kCatListTextures)->AddItem(&m), 1);
-        return int16_t(c()->UseList(kCatListTextures)->count - 1);
-    };
-    const int16_t own = material(0x0000FF), first = material(0x00FF00), second = material(0xFF0000);
+    const int16_t own = Material(0x0000FF), first = Material(0x00FF00), second = Material(0xFF0000);
     const int look = Drawing(0);
     for (uint8_t cls : {27, 28, 29}) {
         Prim p{0, Box(), cls};
