@@ -1468,7 +1468,7 @@ struct ORVEX_API SCENE {
     int GetObjectScriptDirectiveText(int rank, int directive, char* buffer, int max) const;
     // Runs the object's wizard, program or library; what the wizard runner returns.
     int RunObjectWizard(long rank, HWND window, int flag);
-    // The wizard runner of the engine sessions (scene_wizard.h).
+    // The wizard runner of the engine sessions (engine/model/scene/object_wizard_launcher.h).
     int RunObjectWizardCall(long rank, HWND window, int testOnly);
 
     // ---- replacing objects (engine/model/edit/object_replace.cpp) ----
