@@ -761,6 +761,60 @@ struct ORVEX_API SCENE {
     // 0 and out untouched when the view gives no such point.
     int Point3DFromPoint2D(POINT3D* out, const POINT2D* in, long height) const;
 
+    // ---- the active object and selection (engine/model/scene/selection.cpp) ----
+    // The active object's rank and order; -1 when there is none.
+    int GetActiveObject() const;
+    int32_t GetActiveObjectOrder() const;
+    // Selection: state bits used as masks; an object belongs to a mask when it has one of its
+    // bits. Counting and finding.
+    int GetSelectionNb(uint32_t mask) const;
+    int GetBiSelectionNb(uint32_t mask1, uint32_t mask2) const;
+    int GetSelOpenInfo(uint32_t mask, int* closed, int* open) const;
+    int GetSelectedObject(uint32_t mask, int32_t n) const;
+    int GetSelectionCommonKind(int mask) const;
+    int GetObjectToPutFromSelRank(int32_t n) const;
+    int GetSelectionIdList(uint32_t mask, LIST* ids) const;
+    // Setting and clearing.
+    int SelectSelection(uint32_t mask, uint32_t bits, int set);
+    int InvertSelection(uint32_t bits);
+    int SetObjectsStateBits(int bits, const int* ranks, int n, int set);
+    int SelectIdList(int mask, const LIST* ids);
+    int SelectObjectsInRect2D(uint32_t mask, const struct RECT2D* rect, int set, int use3D,
+                              int countOnly);
+    int SelectObjectsInRect2D(const struct RECT2D* rect, int use3D, int add);
+    int SelectObjectsByAltitude(int mask, int bottom, int top, int set);
+    int MarkLinearsOfOutlineType(int outlineType, int mask, int bits, int set);
+    int CombineSelectionMasks(int mask1, int mask2, int bits);
+    int MarkObjectsLike(int bits, const OBJECT* model, int criteria, int stateMask, int set);
+    // Sets (set 1) or clears bits on the objects hosted by that order, with their own hosted
+    // objects and constituents; the number of objects reached.
+    int MarkHostedObjects(int32_t order, uint32_t bits, int set);
+    // Sets or clears bits on every object; the number of objects changed.
+    int SelectAllObjects(uint32_t bits, int set);
+    // Dependants: the objects whose parent or host is an order, and theirs.
+    int MarkConstituents(int order, int bits, int set, int recursive);
+    int MarkDependants(int order, int bits, int set, int skipHidden);
+    int MarkMaskAndDependants(int mask, int bits, int set, int skipHidden);
+    int MarkSelectionAndDependants(int mask, int bits, int set);
+    int MarkSelectionKeepingDependants(int mask, int bits, int keepMask);
+    int MarkSelectionAndShownDependants(int mask, int bits);
+    int MarkSelectionAndConstituents(int mask, int bits, int set);
+    int CollectDependants(int order, int recursive, LIST* ranks) const;
+    int CollectMaskAndDependants(int mask, int withDependants, LIST* ranks) const;
+    // Geometry of a selection.
+    int GetMaskRect2D(int mask, struct RECT2D* out, int store) const;
+    int GetSelectionCentre(int mask, POINT3D* out, int store) const;
+    int GetTilesAlongSegment(const POINT2D* a, const POINT2D* b, int low, int high,
+                             LIST* ranks) const;
+    int IsPointInSelection(uint32_t mask, const POINT2D* point, unsigned short use3D) const;
+    // Selection extents that the groups take.
+    int GetSelectionRect2D(uint32_t mask, struct RECT2D* out, int32_t store) const;
+    int32_t GetSelectionTop(uint32_t mask) const;
+    int32_t GetSelectionBottom(uint32_t mask) const;
+    // Asks whether to act on the selected objects only: 6 yes, 7 no, 2 cancel; 7 without
+    // asking when the mask holds no object.
+    int ActionOnSelOnly(uint32_t mask, HINSTANCE module, unsigned short titleId) const;
+
     // ---- object prices (engine/model/scene/object_prices.cpp) ----
     // Amounts are doubles in the scene's currency; catalogue prices are hundredths of points.
     // UpdateObjectPrice recomputes one object.
@@ -1171,6 +1225,8 @@ struct ORVEX_API SCENE {
     // The object's cursor position and angle for the receiver of a side (0 or 1): its
     // receiver sync point when it has one, else its put position. 0 for kinds without one.
     int GetObjectCursorPos(int rank, int side, POINT3D* position, double* angle);
+    // The projection of scene points into the current view.
+    void ObservePoint3D(const POINT3D* points, int n, POINT2D* out) const;
 
     // ---- zoom and pixel conversion (engine/model/view/scene_zoom.cpp) ----
     // Maps a DC onto the current view's zoom window fitted isotropically into the image
@@ -1247,6 +1303,14 @@ struct ORVEX_API SCENE {
     int GetSelectionFrameSegments2D(uint32_t mask, int32_t dx, int32_t dy, int32_t dz, int32_t cx,
                                     int32_t cy, double angle, LIST* segments2D);
     int GetSelectionFrameSegments(int mask, double angle, LIST* segments2D, LIST* segments3D);
+    // The points by which an object is shown selected (POINT2D): the corners of a group, else
+    // the vertices of its entry in the current view.
+    int GetObjectSnapPoints(int rank, int32_t dx, int32_t dy, LIST* out);
+
+    // ---- plan outline of a drawing (engine/model/view/object_outline.cpp) ----
+    // The first contour of the object's plan drawing (-1: a plain rectangle), closed and
+    // turning clockwise.
+    int GetObjectOutline2D(OBJECT* object, int drawing, LIST* list);
 
     // ---- cursor marks (engine/model/view/cursor_marks.cpp) ----
     // The square (cursor1) or the reference mark (cursor2) drawn inverting in a view (0 plan,
@@ -1502,9 +1566,6 @@ struct ORVEX_API SCENE {
     int ClipObjectPath(int rank, const POINT2D* polygon, int count);
     // Rebuilds the object along scene path n; 1 or 0.
     int ApplyPathToObject(int rank, int32_t path);
-    // The first contour of the object's plan drawing (-1: a plain rectangle), closed and
-    // turning clockwise.
-    int GetObjectOutline2D(OBJECT* object, int drawing, LIST* list);
     // The plan footprint or plan outline at the object's bottom altitude.
     int GetObjectOutline3D(int rank, LIST* list, int footprint);
 
@@ -1586,9 +1647,6 @@ struct ORVEX_API SCENE {
     // The sync points of the path objects outside mask whose 3D entries overlap the object's;
     // 1 when any overlaps.
     int GetObjectPathContacts(int rank, uint32_t mask, LIST* out);
-    // The points by which an object is shown selected (POINT2D): the corners of a group, else
-    // the vertices of its entry in the current view.
-    int GetObjectSnapPoints(int rank, int32_t dx, int32_t dy, LIST* out);
     // Moves the objects of mask out of the acute wall corner the object stands in (with wide
     // also a right or obtuse one); 1.
     int PushObjectOutOfWallCorner(int rank, uint32_t mask, int wide);
@@ -1627,8 +1685,6 @@ struct ORVEX_API SCENE {
     int GetPointedObject(const POINT2D* point, int view, uint32_t tolerance,
                          uint32_t excludedMask, int32_t current);
     void SetActiveObject(int32_t rank);
-    int GetActiveObject() const;
-    int32_t GetActiveObjectOrder() const;
     // Deletes the active object and activates the one before it: the new active object's id,
     // or -1.
     int32_t RemoveActiveObject();
@@ -1637,59 +1693,6 @@ struct ORVEX_API SCENE {
     int GetObjectAtPoint3D(const POINT3D* point, int excludedRank, int blockBit) const;
     int GetNearestOutlineCrossing(const POINT3D* a, const POINT2D* b, POINT3D* out,
                                   double maxDistance, int excludedRank) const;
-    // The projection of scene points into the current view.
-    void ObservePoint3D(const POINT3D* points, int n, POINT2D* out) const;
-
-    // ---- the active object and selection (engine/model/edit/selection.cpp) ----
-    // Selection: state bits used as masks; an object belongs to a mask when it has one of its
-    // bits. Counting and finding.
-    int GetSelectionNb(uint32_t mask) const;
-    int GetBiSelectionNb(uint32_t mask1, uint32_t mask2) const;
-    int GetSelOpenInfo(uint32_t mask, int* closed, int* open) const;
-    int GetSelectedObject(uint32_t mask, int32_t n) const;
-    int GetSelectionCommonKind(int mask) const;
-    int GetObjectToPutFromSelRank(int32_t n) const;
-    int GetSelectionIdList(uint32_t mask, LIST* ids) const;
-    // Setting and clearing.
-    int SelectSelection(uint32_t mask, uint32_t bits, int set);
-    int InvertSelection(uint32_t bits);
-    int SetObjectsStateBits(int bits, const int* ranks, int n, int set);
-    int SelectIdList(int mask, const LIST* ids);
-    int SelectObjectsInRect2D(uint32_t mask, const struct RECT2D* rect, int set, int use3D,
-                              int countOnly);
-    int SelectObjectsInRect2D(const struct RECT2D* rect, int use3D, int add);
-    int SelectObjectsByAltitude(int mask, int bottom, int top, int set);
-    int MarkLinearsOfOutlineType(int outlineType, int mask, int bits, int set);
-    int CombineSelectionMasks(int mask1, int mask2, int bits);
-    int MarkObjectsLike(int bits, const OBJECT* model, int criteria, int stateMask, int set);
-    // Sets (set 1) or clears bits on the objects hosted by that order, with their own hosted
-    // objects and constituents; the number of objects reached.
-    int MarkHostedObjects(int32_t order, uint32_t bits, int set);
-    // Sets or clears bits on every object; the number of objects changed.
-    int SelectAllObjects(uint32_t bits, int set);
-    // Dependants: the objects whose parent or host is an order, and theirs.
-    int MarkConstituents(int order, int bits, int set, int recursive);
-    int MarkDependants(int order, int bits, int set, int skipHidden);
-    int MarkMaskAndDependants(int mask, int bits, int set, int skipHidden);
-    int MarkSelectionAndDependants(int mask, int bits, int set);
-    int MarkSelectionKeepingDependants(int mask, int bits, int keepMask);
-    int MarkSelectionAndShownDependants(int mask, int bits);
-    int MarkSelectionAndConstituents(int mask, int bits, int set);
-    int CollectDependants(int order, int recursive, LIST* ranks) const;
-    int CollectMaskAndDependants(int mask, int withDependants, LIST* ranks) const;
-    // Geometry of a selection.
-    int GetMaskRect2D(int mask, struct RECT2D* out, int store) const;
-    int GetSelectionCentre(int mask, POINT3D* out, int store) const;
-    int GetTilesAlongSegment(const POINT2D* a, const POINT2D* b, int low, int high,
-                             LIST* ranks) const;
-    int IsPointInSelection(uint32_t mask, const POINT2D* point, unsigned short use3D) const;
-    // Selection extents that the groups take.
-    int GetSelectionRect2D(uint32_t mask, struct RECT2D* out, int32_t store) const;
-    int32_t GetSelectionTop(uint32_t mask) const;
-    int32_t GetSelectionBottom(uint32_t mask) const;
-    // Asks whether to act on the selected objects only: 6 yes, 7 no, 2 cancel; 7 without
-    // asking when the mask holds no object.
-    int ActionOnSelOnly(uint32_t mask, HINSTANCE module, unsigned short titleId) const;
 
     // ---- selection edits (engine/model/edit/selection_edits.cpp) ----
     // Every edit works on the objects of mask with their dependants (hosted objects and
