@@ -25,7 +25,7 @@
 #include "engine/model/scene/plan_bounds_index.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/undo_journal.h"
-#include "engine/model/scene/entry_outline_bounds.h"
+#include "engine/model/scene/scene2d_read.h"
 
 #include <gtest/gtest.h>
 
