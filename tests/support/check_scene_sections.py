@@ -38,7 +38,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from check_layers import object_source  # noqa: E402
+from check_layers import nm_symbols, object_source  # noqa: E402
 
 HEADER = 'engine/model/scene/scene.h'
 RECORD = 'SCENE'
@@ -278,24 +278,11 @@ def read_definitions(objects, record, nm='nm'):
     record's methods defined in the objects, given as (source, object) pairs."""
     by_object = {path: source for source, path in objects}
     mangled = {}
-    paths = sorted(by_object)
-    for start in range(0, len(paths), 200):
-        batch = paths[start:start + 200]
-        run = subprocess.run([nm, '-g', '-P', '-A', '--defined-only'] + batch,
-                             capture_output=True, text=True)
-        if run.returncode != 0:
-            raise RuntimeError('nm failed: ' + run.stderr.strip())
-        for line in run.stdout.splitlines():
-            path, _, rest = line.partition(': ')
-            fields = rest.split()
-            if len(fields) < 2 or path not in by_object:
-                continue
-            name, kind = fields[0], fields[1]
-            marker = '%d%s' % (len(record), record)
-            if not (name.startswith('_ZN' + marker) or name.startswith('_ZNK' + marker)):
-                continue
-            if kind not in 'TtWw':
-                continue
+    marker = '%d%s' % (len(record), record)
+    for path, name, kind in nm_symbols(sorted(by_object), nm, defined_only=True):
+        if path not in by_object or kind not in 'TtWw':
+            continue
+        if name.startswith('_ZN' + marker) or name.startswith('_ZNK' + marker):
             mangled.setdefault(name, []).append((by_object[path], kind in 'Ww'))
     names = sorted(mangled)
     plain = demangle(names)
