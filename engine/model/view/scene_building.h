@@ -1,7 +1,7 @@
 // What the view's exports and previews ask of the editing when they fill a scratch scene, or
 // show an elevation that rebuilds the scene: put an object in with its constituents, build
 // every object's entries again. The editing answers through services the engine's start-up
-// installs (engine/model/edit/scene_building_services.h); without them nothing goes in and
+// installs (engine/model/edit/scene_building_services.cpp); without them nothing goes in and
 // nothing is built.
 #pragma once
 
