@@ -44,7 +44,6 @@ constexpr uint32_t kDrawChannel26 = 0x20000000;
 constexpr uint32_t kDrawChannels = 0x38000000;
 constexpr uint32_t kDrawSpecialImages = 0x3D000000;
 
-
 // The working record of textured drawing: the loaded picture, how the current primitive
 // maps, and the object looked up for the current entry.
 struct TEXTUREWORK {
