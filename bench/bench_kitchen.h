@@ -9,6 +9,7 @@
 
 #include "engine/geometry/rect2d.h"
 #include "engine/draw/drawprim.h"
+#include "engine/model/view/photo_reader.h"
 #include "engine/model/view/photo_renderer.h"
 #include "engine/model/scene/scene2d.h"
 #include "platform/gdi/gdi.h"

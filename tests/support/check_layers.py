@@ -116,22 +116,28 @@ def folder_of_source(source):
     return folder_of(source) or source
 
 
-def read_symbols(objects, nm='nm'):
-    """{object: (set of defined globals, set of undefined globals)} for the objects given."""
-    symbols = {path: (set(), set()) for path in objects}
+def nm_symbols(objects, nm='nm', defined_only=False):
+    """(object, symbol, nm's type) of each global symbol of the objects given, mangled."""
     chunk = 200
+    options = ['-g', '-P', '-A'] + (['--defined-only'] if defined_only else [])
     for start in range(0, len(objects), chunk):
         batch = objects[start:start + chunk]
-        run = subprocess.run([nm, '-g', '-P', '-A'] + batch, capture_output=True, text=True)
+        run = subprocess.run([nm] + options + batch, capture_output=True, text=True)
         if run.returncode != 0:
             raise RuntimeError('nm failed: ' + run.stderr.strip())
         for line in run.stdout.splitlines():
             # "path: name type [value size]"; a path of one object holds no ": ".
             path, _, rest = line.partition(': ')
             fields = rest.split()
-            if len(fields) < 2 or path not in symbols:
-                continue
-            name, kind = fields[0], fields[1]
+            if len(fields) >= 2:
+                yield path, fields[0], fields[1]
+
+
+def read_symbols(objects, nm='nm'):
+    """{object: (set of defined globals, set of undefined globals)} for the objects given."""
+    symbols = {path: (set(), set()) for path in objects}
+    for path, name, kind in nm_symbols(objects, nm):
+        if path in symbols:
             symbols[path][1 if kind in UNDEFINED_TYPES else 0].add(name)
     return symbols
 

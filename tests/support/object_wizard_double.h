@@ -3,7 +3,7 @@
 // object; the launcher installed before comes back afterwards.
 #pragma once
 
-#include "engine/model/scene/scene_wizard.h"
+#include "engine/model/scene/object_wizard_launcher.h"
 
 #include <deque>
 #include <vector>

@@ -6,7 +6,7 @@
 #include "engine/geometry/geomath.h"
 #include "engine/geometry/pointtable3d.h"
 #include "engine/geometry/rect2d.h"
-#include "engine/model/edit/contact_search.h"
+#include "engine/model/edit/object_contacts.h"
 #include "engine/model/scene/marked_objects.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_tally.h"

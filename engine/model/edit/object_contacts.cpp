@@ -18,8 +18,8 @@
 #include "engine/draw/drawprim.h"
 #include "engine/model/scene/scene2d.h"
 #include "engine/model/scene/view_queries.h"
-#include "engine/model/scene/entry_outline_bounds.h"
-#include "engine/model/edit/contact_search.h"
+#include "engine/model/scene/scene2d_read.h"
+#include "engine/model/edit/object_contacts.h"
 #include "engine/model/scene/plan_bounds_index.h"
 
 #include <algorithm>

@@ -9,7 +9,7 @@
 #include "engine/base/list.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_spool.h"
-#include "engine/model/edit/object_transform.h"
+#include "engine/model/edit/selection_edits.h"
 #include "engine/geometry/point2d.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_array.h"

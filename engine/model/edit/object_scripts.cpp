@@ -12,7 +12,7 @@
 #include "engine/catalog/catalog_wizards.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
-#include "engine/model/scene/scene_wizard.h"
+#include "engine/model/scene/object_wizard_launcher.h"
 #include "platform/user/user_types.h"
 
 #include <cstdio>

@@ -1,6 +1,7 @@
 // The editing's answer to what the view's exports and previews ask when they fill a scratch
 // scene or rebuild a scene for an elevation.
 #include "engine/model/scene/scene.h"
+#include "engine/model/edit/scene_building_services.h"
 #include "engine/model/view/scene_building.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "engine/base/number.h"
 #include "engine/base/vlist.h"
 #include "engine/catalog/catalog_choices.h"
-#include "engine/model/edit/object_transform.h"
+#include "engine/model/edit/selection_edits.h"
 #include "engine/model/edit/undo.h"
 #include "engine/geometry/point3d.h"
 #include "engine/geometry/pointtable3d.h"

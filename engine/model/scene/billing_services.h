@@ -9,8 +9,6 @@
 
 struct SCENE;
 
-// Loads the headings of the INI file's [Headings] section (estimate_lists.cpp).
-void SCENE_LoadHeadings(SCENE* scene, const char* iniPath);
 // Recomputes the billbook total before a save: the scene's grand total handed to the billbook.
 void SCENE_UpdateBillbookTotal(SCENE* scene);
 

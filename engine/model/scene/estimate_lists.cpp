@@ -15,6 +15,7 @@
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_array.h"
 #include "engine/model/scene/scene.h"
+#include "engine/model/scene/estimate_lists.h"
 #include "engine/model/scene/billing_services.h"
 #include "engine/model/scene/estimate_totals.h"
 #include "engine/model/scene/object_tally.h"

@@ -2,6 +2,7 @@
 // scene-wide discounts, discounts spread over the objects as unit prices, the grand total the
 // billbook is spread over, and the scene and heading price keywords.
 #include "engine/model/scene/estimate_totals.h"
+#include "engine/model/scene/estimate_lists.h"
 
 #include "engine/base/money.h"
 #include "engine/base/number.h"

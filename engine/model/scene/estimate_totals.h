@@ -2,8 +2,6 @@
 // the grand total handed to the billbook. The operations themselves are SCENE members.
 #pragma once
 
-#include <vector>
-
 struct SCENE;
 
 // Scene price keywords answered from the scene's totals.
@@ -67,17 +65,4 @@ namespace orvex {
 // to the nearest cent, so that binary fractions below a cent (0.29 held as 0.28999...) are not
 // lost.
 int GrandTotalCents(double net, double vat, int decimals);
-
-// For each heading below `headings`, the count of CountObjectsInList(nullptr, heading, nullptr,
-// nullptr, 0, 0), with what those calls do to the objects (the lines of a heading that numbers
-// them): the objects are sorted into their headings in one scan, and each heading's list is
-// made of its own objects only.
-std::vector<int> CountObjectsOfEachHeading(SCENE* scene, int headings);
-// Off (the tests' reference): each heading is counted by CountObjectsInList, a scan of every
-// object per heading. Returns the previous setting.
-bool SetHeadingCountsInOneScan(bool on);
-// Off (the tests' reference): an object to merge into a list is compared with every entry in
-// turn, not only with those of its merge signature, and what an entry hangs on is looked for
-// in the list entry by entry. Returns the previous setting.
-bool SetEstimateListsIndexed(bool on);
 } // namespace orvex

@@ -10,7 +10,7 @@
 #include "engine/base/string.h"
 #include "engine/geometry/point3d.h"
 #include "engine/geometry/rect2d.h"
-#include "engine/model/scene/draw_order_ranks.h"
+#include "engine/model/scene/object_marks.h"
 #include "engine/model/scene/plan_bounds_index.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_array.h"

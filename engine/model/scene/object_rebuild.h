@@ -25,10 +25,10 @@ struct ObjectRebuildServices {
                                     LIST* points3D) = 0;
 };
 
-// The production services (engine/model/edit/object_update.cpp), which the engine's start-up
-// installs; none before it. Without services every request fails and changes nothing: an update
-// answers -1, the colours, heights and path points 0, the counted components stay as they are.
-ObjectRebuildServices* SCENE_ProductionObjectRebuild();
+// The production services are the editing's (engine/model/edit/object_update.h), which the
+// engine's start-up installs; none before it. Without services every request fails and changes
+// nothing: an update answers -1, the colours, heights and path points 0, the counted components
+// stay as they are.
 // Installs the services (null removes them); returns the previous ones.
 ObjectRebuildServices* SCENE_SetObjectRebuild(ObjectRebuildServices* services);
 ObjectRebuildServices* SCENE_UseObjectRebuild();

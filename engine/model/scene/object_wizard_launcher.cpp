@@ -5,7 +5,7 @@
 #include "engine/model/scene/callparams.h"
 #include "engine/base/dll.h"
 #include "engine/catalog/catalog_script.h"
-#include "engine/model/scene/scene_wizard.h"
+#include "engine/model/scene/object_wizard_launcher.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/process.h"
 

@@ -1,7 +1,7 @@
 #include "engine/model/scene/plan_bounds_index.h"
 
 #include "engine/model/scene/scene.h"
-#include "engine/model/scene/entry_outline_bounds.h"
+#include "engine/model/scene/scene2d_read.h"
 #include "engine/model/scene/scene2d.h"
 
 #include <algorithm>

@@ -7,6 +7,13 @@
 // 17700), zeroed whenever a scene is read. The tail holds no native pointer: the configuration
 // bindings and the parent scene are reached through one checked link of this module, which
 // answers only for the record that made it (a byte copy of a scene has no bindings).
+//
+// The methods follow the data, in one block per folder that defines them, from the lowest:
+// the scene theme, the view theme, the edit theme, then the session layer (engine/api). Inside
+// a block each source that defines methods has one section, headed with its path. This header
+// is the header others call such a source by: a source that defines only SCENE methods has
+// no header of its own. tests/support/check_scene_sections.py checks every declaration against
+// the objects that define it (`make test` runs it; its --fix moves a declaration to its file).
 #pragma once
 
 #include "engine/model/scene/billbook.h"
@@ -283,7 +290,9 @@ struct ORVEX_API SCENE {
     SCENE2D store3D; // holds the live 3D cameras
     uint8_t reserved17689[12];
 
-    // ---- life of a scene in memory ----
+    // ======== methods defined in the scene theme (engine/model/scene) ========
+
+    // ---- life of a scene, settings and texts (engine/model/scene/scene.cpp) ----
     // Makes the empty run-time parts on a record whose saved fields are in place: both
     // stores, both cursors, the 33 member lists created empty. Allocates nothing.
     void Create();
@@ -309,8 +318,7 @@ struct ORVEX_API SCENE {
     // only (the list headers and the run-time tail of the live scene stay) and frees the block.
     uint32_t DuplicateHeader() const;
     void RestoreHeader(uint32_t block);
-
-    // ---- settings and texts ----
+    // Settings and texts.
     char* GetSettingText(int index, char* buffer, int size) const;
     int SetSettingFromText(int index, const char* text);
     const char* UseText(int i) const;
@@ -323,6 +331,13 @@ struct ORVEX_API SCENE {
     void SetMeasureUnit(int rank);
     int32_t MMToSceneUnit(double mm) const;
     int32_t MMTextToSceneUnit(const char* text) const;
+    char* GetTitle(char* buffer, int size) const;
+    char* GetContremarque(char* buffer, int size) const;
+    char* GetUserName(char* buffer, int size) const;
+    void CheckAcceptanceDate();
+    char* GetFileName(char* buffer, int size) const;
+    int SetFileName(const char* path);
+    void InitExtraInfoChoices();
 
     // ---- settings of the configuration INI (engine/model/scene/scene_settings.cpp) ----
     // Every [Scene] key and the render keys of [Veltura], as a new scene reads them.
@@ -339,15 +354,71 @@ struct ORVEX_API SCENE {
     int WriteSetting(int key, const char* text);
     int SaveSetting(int key);
     void SetCurrency(const char* code);
-    char* GetTitle(char* buffer, int size) const;
-    char* GetContremarque(char* buffer, int size) const;
-    char* GetUserName(char* buffer, int size) const;
-    void CheckAcceptanceDate();
-    char* GetFileName(char* buffer, int size) const;
-    int SetFileName(const char* path);
-    void InitExtraInfoChoices();
 
-    // ---- object extra data (per-object blobs under one-byte keys) ----
+    // ---- scene file: new, write, read (engine/model/scene/scene_file.cpp) ----
+    // Makes this record a new scene bound to the INI file and parameter tables; 1.
+    int New(const char* iniPath, TMEM* tmem);
+    // Writes the scene file through a temporary file renamed over the target: 0, 2005, 2008.
+    int WriteFile(const char* path);
+    // The lists and metafile bits after the header; 1 when all was written.
+    int Write(HFILE file);
+    // Reads a scene file into an unused record: 0 or an error code (2002 to 2013).
+    int Load(const char* path);
+    // The 17,701 header bytes of a current file (magic 0xFECC, format 7 or more); 1 or 0.
+    static int ReadHeaderFromFile(void* buffer, const char* path);
+    // "%08X_%04s_%02d.scn" in the folder (none: the engine's own folder).
+    char* BuildFileName(const char* folder, char* buffer, int size) const;
+    int ReadLists(HFILE file);
+    int ReadMetafiles(HFILE file);
+    int WriteMetafiles(HFILE file);
+    void DeleteMetafiles();
+    int RecreateLists();
+
+    // ---- scene file: older formats (engine/model/scene/scene_migrate.cpp) ----
+    // Sizes of the older header (file formats 4 to 6), of its optional estimate block and of
+    // one billbook line.
+    static constexpr int kOldHeaderSize = 3660;
+    static constexpr int kOldEstimateBlockSize = 4259;
+    static constexpr int kBillbookLineSize = 55;
+    // First step on an old header in place: old data versions keep their view centres in
+    // 16-bit fields, which move to their 32-bit places.
+    static void PrepareOldHeader(uint8_t* oldHeader);
+    // A 4,259-byte estimate block with the estimate defaults of a new scene.
+    static void InitOldEstimateBlock(uint8_t* block);
+    // Builds this record from an old header, its estimate block and billbook lines (lineCount
+    // lines of 55 bytes, at most ten are used; lines may be null when lineCount is 0).
+    void ConvertOldHeader(const uint8_t* oldHeader, const uint8_t* estimateBlock,
+                          const uint8_t* billbookLines, int lineCount);
+    // Widens the items of older record sizes right after lists 0 to 18 were read. 1, or 0
+    // when memory runs out or an item size does not fit the data version.
+    int MigrateListItems();
+    // Repairs and data-version migrations once everything was read; leaves format 7, data
+    // version 21, compatibility level 1. 0, 2002 when the extra data do not hold together
+    // (nothing is migrated then), 2003 when memory runs out.
+    int MigrateByDataVersion();
+    // Mends the cluster descriptors of the generic choices.
+    void RepairGenericChoices();
+    // Fills a current generic record from a 128-byte one of an older file.
+    static void ConvertOldGeneric(GENERIC* target, const void* oldRecord);
+
+    // ---- save variants, catalogue scenes (engine/model/scene/scene_save.cpp) ----
+    // Stores every object's finishes as text in its extra data, then writes the file: 0 or
+    // an error code.
+    int SetForSaveAndSave(const char* path);
+    // Saves with every object's point value and three coefficients at 1.0; the object list in
+    // memory is put back whatever the result. The save's result.
+    int SaveWithoutPrices(const char* path);
+    // Reads the catalogue's own scene file into this unused record, else makes a new scene
+    // with a generic on the catalogue; the scene is marked as a catalogue's scene. 0.
+    int LoadCatalogScene(const char* catalogName, const char* iniPath);
+    // Writes the scene as the catalogue's own scene file: the save's result.
+    int SaveCatalogScene(const char* catalogName);
+
+    // ---- the scene as a script text (engine/model/scene/scene_script.cpp) ----
+    // Writes the scene's catalogued objects as a block script; 1.
+    int GenerateScript(LSCHAR* out, int markAll, int turnHalf);
+
+    // ---- object extra data (engine/model/scene/scene_extra.cpp) ----
     int SetObjectExtraData(int rank, int key, const void* data, int length);
     void* UseObjectExtraData(int rank, int key, int32_t* length) const;
     int HasObjectExtraData(int rank, int key) const;
@@ -357,7 +428,7 @@ struct ORVEX_API SCENE {
     const char* UseObjectComment(int rank, int key) const;
     int SetObjectComment(int rank, int key, const char* text);
 
-    // ---- object lookup ----
+    // ---- object lookup (engine/model/scene/scene_lookup.cpp) ----
     int GetObjectNb() const { return savedLists[kMemberObjects].count; }
     OBJECT* UseObject(int rank) const;
     int GetObjectRankFromOrder(int32_t order) const;
@@ -388,67 +459,50 @@ struct ORVEX_API SCENE {
     int32_t GetWallOfObject(int rank, int32_t maxDistance) const;
     int IsObjectPathAScenePath(int rank) const;
     int IsObjectListable(const LSRANKNB* list, int position) const;
+    int CountObjectsOfKind(int kind) const;
+    int CountCommonNumberingObjects() const;
 
-    // ---- object hierarchy ----
+    // ---- object hierarchy (engine/model/scene/scene_hierarchy.cpp) ----
+    // Lookups: ranks in, a rank or -1 out. Every climb and walk takes at most as many steps as
+    // there are objects, so links read from a file that loop still end.
+    // 1 when b is a constituent of a, directly or through constituents.
+    int IsObjectConstituentOf(int a, int b) const;
+    // Appends the ranks of the parents of a constituent, nearest first; 0 when an append fails.
+    int GetObjectsOverComp(int rank, LSLONG* out) const;
+    // The topmost object reached by climbing parent orders (constituent or group links).
+    int GetObjectHigherGroup(int rank) const;
+    // For a hosted object the topmost parent; an object without host is returned unchanged.
+    int GetObjectRootConstituent(int rank) const;
+    // Climbs through the objects over (parent of a constituent, else host) to the one the level
+    // code names: -6 a stop flag or a host, -7 numbered, -8 own estimate line, -9 with a
+    // heading; -2 to -5 the same from the next object up; any other code the top.
+    int GetObjectOver(int rank, int code) const;
+    int GetObjectOverEx(int rank, int code, int layerGroup, int ownLineOnly) const;
+    int GetObjectOverLevel(int rank, int n) const;
+    int GetObjectOverLevelInRankNbList(int rank, int n, const LSRANKNB* list) const;
+    int GetObjectOverTopInRankNbList(int rank, int code, const LSRANKNB* list) const;
     int GetObjectOverInRankNbList(int rank, const LSRANKNB* list) const;
+    int GetObjectConstituentDepth(int rank) const;
+    int GetObjectOverDepth(int rank) const;
+    // Listings. The constituents of an object are the contiguous run after it; appends their
+    // ranks in list order. 1, or 0 when an append fails.
+    int GetObjectComponentList(int rank, LSLONG* out, int recursive, int withHidden,
+                               int presentOnly) const;
+    int CountObjectComponents(int rank, int recursive, int withHidden) const;
+    // The objects after it that it hosts; clears its hosts-objects bit when there are none.
+    int GetObjectHostedList(int rank, LSLONG* out, int recursive, int all, int presentOnly);
+    // The block call that built a constituent, copied from its parent's call list; 0 when the
+    // call index is out of range.
+    int GetConstituentCall(int rank, struct COMPONENT* out) const;
+    // Recomputes the absence of an object and spreads it; 1 when its presence changed.
+    int UpdateObjectAbsence(int rank);
+    // The object's rectangle in the current view (empty: INT_MAX, INT_MAX, INT_MIN, INT_MIN);
+    // 1 when not empty.
+    int GetObjectRect2D(int rank, struct RECT2D* out, int withEntries, int withMark) const;
+    // The text path of the groups that hold the object, outermost first, joined by '\'.
+    int GetObjectGroupPath(int rank, char* text, int capacity, int numbers) const;
 
-    // ---- scene paths ----
-    // Points of path n (-2 the current path) and their count; null and 0 out of range. The
-    // pointer is valid until the store changes; outside the engine use GetPathPoints.
-    ORVEX_INTERNAL POINT3D* UsePath(int path, int32_t* count) const;
-    // The first path other than skip holding the same ring of points; -1 for none.
-    int FindSamePath(const POINT3D* points, int count, int skip) const;
-
-    // ---- scene file: new scenes, writing, reading (scene_file.cpp) ----
-    // ---
-    // Makes this record a new scene bound to the INI file and parameter tables; 1.
-    int New(const char* iniPath, TMEM* tmem);
-    // Writes the scene file through a temporary file renamed over the target: 0, 2005, 2008.
-    int WriteFile(const char* path);
-    // The lists and metafile bits after the header; 1 when all was written.
-    int Write(HFILE file);
-    // Reads a scene file into an unused record: 0 or an error code (2002 to 2013).
-    int Load(const char* path);
-    // The 17,701 header bytes of a current file (magic 0xFECC, format 7 or more); 1 or 0.
-    static int ReadHeaderFromFile(void* buffer, const char* path);
-    // "%08X_%04s_%02d.scn" in the folder (none: the engine's own folder).
-    char* BuildFileName(const char* folder, char* buffer, int size) const;
-    int ReadLists(HFILE file);
-    int ReadMetafiles(HFILE file);
-    int WriteMetafiles(HFILE file);
-    void DeleteMetafiles();
-    int RecreateLists();
-
-    // ---- scene file: migrations and older formats (scene_migrate.cpp) ----
-    // ---
-    // Sizes of the older header (file formats 4 to 6), of its optional estimate block and of
-    // one billbook line.
-    static constexpr int kOldHeaderSize = 3660;
-    static constexpr int kOldEstimateBlockSize = 4259;
-    static constexpr int kBillbookLineSize = 55;
-    // First step on an old header in place: old data versions keep their view centres in
-    // 16-bit fields, which move to their 32-bit places.
-    static void PrepareOldHeader(uint8_t* oldHeader);
-    // A 4,259-byte estimate block with the estimate defaults of a new scene.
-    static void InitOldEstimateBlock(uint8_t* block);
-    // Builds this record from an old header, its estimate block and billbook lines (lineCount
-    // lines of 55 bytes, at most ten are used; lines may be null when lineCount is 0).
-    void ConvertOldHeader(const uint8_t* oldHeader, const uint8_t* estimateBlock,
-                          const uint8_t* billbookLines, int lineCount);
-    // Widens the items of older record sizes right after lists 0 to 18 were read. 1, or 0
-    // when memory runs out or an item size does not fit the data version.
-    int MigrateListItems();
-    // Repairs and data-version migrations once everything was read; leaves format 7, data
-    // version 21, compatibility level 1. 0, 2002 when the extra data do not hold together
-    // (nothing is migrated then), 2003 when memory runs out.
-    int MigrateByDataVersion();
-    // Mends the cluster descriptors of the generic choices.
-    void RepairGenericChoices();
-    // Fills a current generic record from a 128-byte one of an older file.
-    static void ConvertOldGeneric(GENERIC* target, const void* oldRecord);
-
-    // ---- object marks, labels, layers and state (object_marks.cpp) ----
-    // ---
+    // ---- object marks, labels, layers, state (engine/model/scene/object_marks.cpp) ----
     // State word: sets (on) or clears the bits; nothing for a negative or unknown rank.
     void SetObjectState(int rank, uint32_t bits, int on);
     // Selects one object (rank -1: none) as the active one, clearing the others' selection
@@ -475,11 +529,6 @@ struct ORVEX_API SCENE {
     int GetObjectCenter2D(int rank, POINT2D* out);
     // The key by which pointed objects are ordered.
     int32_t GetObjectPickDepth(int rank, const POINT2D* point);
-    // The object's geometry for building its entries (every out may be null; the point lists,
-    // when both are given, receive its path points at its altitude). object_build_geometry.cpp.
-    void GetObjectBuildGeometry(int rank, const char* text, POINT3D* size, POINT3D* position,
-                                double* az, double* ax, double* ay, double* ratio,
-                                uint32_t* partsFlags, LIST* points2D, LIST* points3D);
     // Layers: 1 when anything changed; SetObjectLayer (layer -1 keeps it) applies recursively.
     int ApplyObjectLayers(int rank, int recurse);
     void SetObjectLayer(int rank, int layer);
@@ -495,15 +544,22 @@ struct ORVEX_API SCENE {
     int ToggleObjectAbsence(int rank, uint32_t bits, int on, int recheck);
     void SetObjectPresent(int rank, int present);
     void RefreshObjectAfterAbsence(int rank, int recheck);
-    // Cut choices of an object (two records, cut kind 255 when none); 1 when it has one
-    // (object_cuts.cpp).
-    int GetObjectStdCuts(int rank, struct BLOCKCHOICE* cuts, int standardOnly) const;
-    // Clears the factorisation mask everywhere; when on, puts it on the objects identical to
-    // an active one sold by surface or pack (or of any kind with allKinds) (estimate_lists.cpp).
-    void SetActiveFactorization(int on, int allKinds);
+    // The layer settings applied to every object, hosts first.
+    void UpdateAllObjectsLayers();
 
-    // ---- object update and rebuild, building all objects (object_update.cpp) ----
-    // ---
+    // ---- geometry for building entries (engine/model/scene/object_build_geometry.cpp) ----
+    // The object's geometry for building its entries (every out may be null; the point lists,
+    // when both are given, receive its path points at its altitude).
+    void GetObjectBuildGeometry(int rank, const char* text, POINT3D* size, POINT3D* position,
+                                double* az, double* ax, double* ay, double* ratio,
+                                uint32_t* partsFlags, LIST* points2D, LIST* points3D);
+    // The points of the first primitive of the object's plan entry when it is a polygon or a
+    // polyline, with their count; null and 0 otherwise.
+    POINT2D* UseObjectPlanPoints(int rank, int32_t* count) const;
+    // Whether the object's path points share one altitude.
+    int IsObjectPathFlat(int rank) const;
+
+    // ---- object rebuild through the services (engine/model/scene/object_rebuild.cpp) ----
     // Update flags of UpdateObject (or-ed with the object's pending flags).
     static constexpr uint32_t kUpdateNoRedraw = 0x1;
     static constexpr uint32_t kUpdatePutOnHost = 0x2;
@@ -521,176 +577,23 @@ struct ORVEX_API SCENE {
     static constexpr uint32_t kUpdatePriceWithLinked = 0x4000;
     // Rebuilds an object's two entries and keeps everything hanging on it in step. The rank;
     // -1 when the number is outside the object list, the stores are out of step with it, or
-    // the rebuild failed. The scene theme's way in (engine/model/scene/object_rebuild.cpp):
-    // it asks the services the start-up installs, -1 without them.
+    // the rebuild failed. The scene theme's way in: it asks the services the start-up
+    // installs, -1 without them.
     int UpdateObject(int rank, uint32_t flags);
-    // The plan entry then the 3D entry of an object, by kind. 1, or 0 when a builder failed.
-    int RebuildObjectEntries(int rank, int keepGeometry);
     // Finish colours, own colours and a wall's colours on its openings; 1 when one changed.
     // Through the installed services as UpdateObject (0 without them).
     int UpdateObjectColors(int rank, int withFinishes);
-    // -- the edit theme: the rebuilds themselves, which the installed services run
-    // (engine/model/edit/object_update.cpp, selection_edits.cpp, object_paths.cpp) --
-    int DoUpdateObject(int rank, uint32_t flags);
-    int DoUpdateObjectColors(int rank, int withFinishes);
-    void DoUpdateCountedComponents();
-    int DoSetSelectionGenericHeight(int mask, int height);
-    int DoGetObjectPathPoints(int rank, int32_t z, LIST* points2D, LIST* points3D);
-    // The catalogue finish colours into an object's entries (store null) or entry 0 of a
-    // store; 1 when a colour changed, 0 when the object has none.
-    int ApplyObjectFinishColors(int rank, SCENE2D* store);
-    // The object's colour slots from the colour classes of its drawing.
-    void CaptureObjectColors(int rank);
     // Keeps the counted components (eco-participation) in step with their articles' amounts.
     // Through the installed services as UpdateObject (nothing without them).
     void UpdateCountedComponents();
-    void UpdateCountedObjectsAbsence();
-    void InitCountedObject(OBJECT* object, int32_t amount);
-    // A new room size: room-relative objects move and resize with it.
-    void SetRoomSize(const POINT3D* size);
-    // Puts back a record picked and moved interactively over the object at the rank. 1, or 0
-    // and nothing changed when the record is not that object's (kind, order or links).
-    int PlaceObjectFromPick(int rank, const OBJECT* object);
-    // After a move or mirror of objects (long ranks): 1, or 0 when an update failed.
-    int UpdateMovedObjects(const LIST* ranks);
-    int UpdateHostWallsOfOpenings(const LIST* ranks);
-    // Rebuilds the entries of every object: 0, 2011 on Escape, 2003 when an update failed.
-    // The objects stay in place either way.
-    int BuildAllObjects(int rebuild3D, uint32_t infoWindow, int allowEscape);
-    // Operations of other modules that the update calls: prices, grouped quantities, dimension
-    // and path helpers, moves and sizes, undo.
-    int UpdateObjectPrice(OBJECT* object, int updateCoefficients);
-    int FitObjectToPath(int rank, LIST* gaps, int apply);
-    int SetObjectWidthFromHost(OBJECT* object);
-    int UpdateGroupedQuantities(int rank);
-    int UpdateBarQuantities(int rank);
-    void SetObjectNbPointsFromAmount(OBJECT* object);
-    int GetAction(int type);
-    int SetObjectPathFromPoints(int rank, LIST* points, int32_t path);
-    // Moves each object that names a successor catalogue there when the move is clean
-    // (scene_catalog_update.cpp); the number of objects moved.
-    int MoveObjectsToSuccessorCatalogs();
-    int MoveObjectToPos(int rank, const POINT3D* position);
-    int SetObjectDim(int rank, const POINT3D* size);
+    // Moves the objects that follow their generic's height to the new height; how many moved.
+    // Through the installed services (0 without them).
+    int SetSelectionGenericHeight(int mask, int height);
+    // The path prepared for building the object: plan points and 3D points. Through the
+    // installed services (0 without them).
+    int GetObjectPathPoints(int rank, int32_t z, LIST* points2D, LIST* points3D);
 
-    // ---- placing objects (object_place.cpp) ----
-    // ---
-    // System objects (every kind not taken from a catalogue), from the scene's defaults and the
-    // placement cursor. 1.
-    int InitSystemObject(OBJECT* object, int kind);
-    // The same, then the given unit (-1: keep) and size (null: keep); in plan without cursor
-    // placement the given point becomes the object's centre. 1.
-    int InitSystemObjectWithSizeInUnit(OBJECT* object, int kind, const POINT3D* size, int unit);
-    int InitSystemObjectWithSize(OBJECT* object, int kind, const POINT3D* size);
-    void ApplySystemObjectDefaults(OBJECT* object);
-    void ApplySymbolDefaults(OBJECT* object);
-    void SetObjectFromTwoPoints(OBJECT* object, const POINT3D* first, const POINT3D* second,
-                                int mirrored);
-    // Where a system object goes in the current view: the plan zoom centre at height 0, in
-    // elevation the elevation zoom centre through the elevation observer.
-    void GetViewCenter3D(POINT3D* out) const;
-    // The bare insertion of a record at a rank (-1 appends): id, order, links, list, extra data
-    // and both stores kept in step. The rank, or -1 with nothing changed.
-    int InsertObjectRecord(OBJECT* object, int32_t path, const char* text, int rank);
-    // Insertion plus heading and first rebuild; the rank or -1 (nothing left behind).
-    int AddObjectAt(OBJECT* object, int32_t path, const char* text, int rank);
-    int AddObject(OBJECT* object);
-    int AddObjectOnPath(OBJECT* object, int32_t path, const char* text);
-    int AddObjectOnNewPath(OBJECT* object, const POINT3D* points, int count);
-    int AddObjectReplacingIdentical(OBJECT* object);
-    int AddObjectWithData(OBJECT* object, const char* text, const LIST* data);
-    // The full insertion with host wall, quantity, generic and constituents; rank of the top
-    // object or -1.
-    int InsertObjectWithConstituents(OBJECT* object, int32_t path, int genericMode);
-    int PutObjectWithHost(const OBJECT* object, int altitudeSource, int32_t path, uint32_t flags,
-                          int32_t hostOrder);
-    // A catalogue article (record filled from its catalogue); the number of objects added.
-    int PutCatalogObject(const OBJECT* object, int altitudeSource, int32_t path, uint32_t flags);
-    // A system object drawn from first to second point; rank or -1.
-    int PutSystemObject(uint8_t kind, const POINT3D* first, const POINT3D* second, int mirrored,
-                        int32_t size, int32_t height, uint16_t extraDrawFlags);
-    int PutSystemObjectOnPath(int32_t path, uint8_t kind, int32_t size, int32_t height);
-    int FindIdenticalObject(const OBJECT* object) const;
-    int CountObjectsOfKind(int kind) const;
-    int CountCommonNumberingObjects() const;
-    void RenumberObjects();
-    // Operations placing calls that live with their records: picking, the estimate lists,
-    // scene paths, object paths and generics.
-    int GetActiveObject() const;
-    int UpdateObjectHeading(int rank);
-    int IsPathOkForObject(int32_t path, OBJECT* object);
-    int32_t GetOutermostPath(int32_t path) const;
-    int IsPathInAnother(int32_t path) const;
-    int AddPath(const void* header, const POINT3D* points, int count);
-    int RemovePathes(int32_t first, int count);
-    int SetObjectPathFromOutline(int rank);
-    int InitObjectGenericAndFinishes(OBJECT* object, uint16_t flags);
-
-    // ---- object hierarchy, continued (scene_hierarchy.cpp) ----
-    // ---
-    // Lookups: ranks in, a rank or -1 out. Every climb and walk takes at most as many steps as
-    // there are objects, so links read from a file that loop still end.
-    // 1 when b is a constituent of a, directly or through constituents.
-    int IsObjectConstituentOf(int a, int b) const;
-    // Appends the ranks of the parents of a constituent, nearest first; 0 when an append fails.
-    int GetObjectsOverComp(int rank, LSLONG* out) const;
-    // The topmost object reached by climbing parent orders (constituent or group links).
-    int GetObjectHigherGroup(int rank) const;
-    // For a hosted object the topmost parent; an object without host is returned unchanged.
-    int GetObjectRootConstituent(int rank) const;
-    // Climbs through the objects over (parent of a constituent, else host) to the one the level
-    // code names: -6 a stop flag or a host, -7 numbered, -8 own estimate line, -9 with a
-    // heading; -2 to -5 the same from the next object up; any other code the top.
-    int GetObjectOver(int rank, int code) const;
-    int GetObjectOverEx(int rank, int code, int layerGroup, int ownLineOnly) const;
-    int GetObjectOverLevel(int rank, int n) const;
-    int GetObjectOverLevelInRankNbList(int rank, int n, const LSRANKNB* list) const;
-    int GetObjectOverTopInRankNbList(int rank, int code, const LSRANKNB* list) const;
-    int GetObjectConstituentDepth(int rank) const;
-    int GetObjectOverDepth(int rank) const;
-    // Listings. The constituents of an object are the contiguous run after it; appends their
-    // ranks in list order. 1, or 0 when an append fails.
-    int GetObjectComponentList(int rank, LSLONG* out, int recursive, int withHidden,
-                               int presentOnly) const;
-    int CountObjectComponents(int rank, int recursive, int withHidden) const;
-    // The objects after it that it hosts; clears its hosts-objects bit when there are none.
-    int GetObjectHostedList(int rank, LSLONG* out, int recursive, int all, int presentOnly);
-    // The block call that built a constituent, copied from its parent's call list; 0 when the
-    // call index is out of range.
-    int GetConstituentCall(int rank, struct COMPONENT* out) const;
-    // Recomputes the absence of an object and spreads it; 1 when its presence changed.
-    int UpdateObjectAbsence(int rank);
-    // The object's rectangle in the current view (empty: INT_MAX, INT_MAX, INT_MIN, INT_MIN);
-    // 1 when not empty.
-    int GetObjectRect2D(int rank, struct RECT2D* out, int withEntries, int withMark) const;
-    // The text path of the groups that hold the object, outermost first, joined by '\'.
-    int GetObjectGroupPath(int rank, char* text, int capacity, int numbers) const;
-    // -- the edit theme: building constituents (engine/model/edit/object_constituents.cpp) --
-    // Building constituents from the block calls: the number of OBJECT records appended to
-    // objects (texts, when given, gets one cluster per record), or -1.
-    int BuildObjectConstituents(int rank, LIST* objects, struct VLIST* texts);
-    // Fills one constituent; 1, or 0 when its catalogue or item cannot be found. mayAsk lets
-    // the user pick a catalogue for a call that names only a catalogue type.
-    int InitConstituentFromCall(OBJECT* out, const struct COMPONENT* call, int parentRank,
-                                int mayAsk);
-    // The catalogue (name out, at least 17 bytes) of an object of this scene that holds the
-    // call's item code in a catalogue of the call's type; 1 when found.
-    int FindSceneCatalogForCall(char* name, const struct COMPONENT* call) const;
-    void GetConstituentBasePos(int parentRank, int fromAnchor, POINT3D* position,
-                               double* angle) const;
-    // Refreshes the constituents of an object from its block calls; 1, 0 on failure.
-    int UpdateObjectConstituents(int rank);
-    // -- the edit theme: groups (engine/model/edit/object_groups.cpp) --
-    // Groups: the rank of the new group, or -1; the number of groups taken apart.
-    int GroupSelection(uint32_t mask);
-    int UngroupSelection(uint32_t mask);
-    // Selection extents that the groups take (engine/model/scene/selection.cpp).
-    int GetSelectionRect2D(uint32_t mask, struct RECT2D* out, int32_t store) const;
-    int32_t GetSelectionTop(uint32_t mask) const;
-    int32_t GetSelectionBottom(uint32_t mask) const;
-
-    // ---- object removal, numbering and joins (object_remove.cpp) ----
-    // ---
+    // ---- removal, numbering and joins (engine/model/scene/object_remove.cpp) ----
     // Makes room for (inserted 1) or closes the gap of (0) the object's number in its class.
     void ShiftObjectNumbers(int rank, int inserted);
     // Gives the object a new number, shifting the numbered objects between old and new.
@@ -712,77 +615,210 @@ struct ORVEX_API SCENE {
     // Joins a plan article with every plan article whose front line crosses its own.
     void JoinLinearPieceEnds(int rank);
 
-    // ---- walls and wall-hosted objects (walls.cpp) ----
-    // ---
-    // Host walls: the wall (kind 7) whose outline the object's enlarged footprint overlaps
-    // most, among the walls tall and long enough to hold it; its rank or -1. SetHostWall also
-    // stores the wall's order as the object's host (unchanged when none fits).
-    int FindHostWall(OBJECT* object);
-    int SetHostWall(OBJECT* object);
-    // Puts the object on its host wall's line, inside the wall's ends, facing one of its sides
-    // (turn: an object put from the other side turns round); 0 when it has no host.
-    int PlaceObjectOnHostWall(OBJECT* object, int turn);
-    // Puts the objects hosted by this one on it again and rebuilds them; their number.
-    int UpdateWallHostedObjects(int32_t rank);
-    // The dimensions hosted by an object follow its depth change; 0.
-    int UpdateHostedCotes(int32_t hostOrder, int32_t depthChange);
-    // The wall's openings (kinds 1 to 3, or only `kind`; -1 all) as WALLOPENING records
-    // (engine/model/scene/walls.h) sorted by distance along the wall; 0 when the list cannot grow.
-    int GetWallOpenings(int32_t wallRank, char kind, LIST* out) const;
-    // The int32 lengths from the wall's start to its first opening edge, between edges and
-    // to its end (their sum is the wall's length); 0 when the list cannot grow.
-    int GetWallOpeningSpans(int32_t wallRank, LIST* out) const;
-    // The stretch of the wall between openings that the footprint touches.
-    void GetWallFreeSpan(int32_t wallRank, const POINT2D* footprint, int count, int32_t* start,
-                         int32_t* end) const;
-    // Chains of walls joined end to end. Links read from a file are not trusted: a neighbour
-    // that does not name the wall back ends a walk, and no walk takes more steps than there
-    // are objects.
-    OBJECT* UseJoinedWall(int32_t rank, int end) const;
-    int GetNextJoinedWall(int32_t rank, int32_t cameFrom, int32_t* out) const;
-    int32_t GetWallChainStart(int32_t rank) const;
-    // rank: in a wall of the chain, out its first wall; points (POINT3D, may be null) the
-    // chain's polyline, ranks (int32, may be null) its walls in order. 1, 0 when a list
-    // cannot grow or the rank is no wall.
-    int GetWallChain(int32_t* rank, LIST* points, LIST* ranks) const;
-    // Lengthens (or shortens) a wall of an open chain by moving the walls after it (the
-    // first wall moves itself backwards). 1 when nothing was to be done, else the move's result.
-    int StretchWallChain(int32_t rank, int32_t change);
-    // Distances of a hosted object from its host's start and end; 0 without host.
-    int GetHostedObjectDistances(int32_t rank, int32_t* fromStart, int32_t* fromEnd) const;
-    // Moves a hosted object along its host to that distance from the start (fromStart set)
-    // or from the end; 0 without host, else the move's result.
-    int SetHostedObjectDistance(int32_t rank, int32_t distance, int fromStart);
+    // ---- objects from a catalogue (engine/model/scene/object_catalog_init.cpp) ----
+    // Filling a record from a catalogue before it enters the scene, in the scene's unit and
+    // with its defaults. 1, or 0 when the catalogue, item or reference cannot be had.
+    int InitObjectFromCatalog(OBJECT* object, const char* catalogName, int16_t category,
+                              int16_t block, int16_t element);
+    int InitObjectFromReference(OBJECT* object, const char* catalogName, const char* reference,
+                                int handing, int width, int depth, int height, int x, int y,
+                                int altitude, int altitudeType, double angleDegrees, int open);
+    int InitObjectFromCatalogRank(OBJECT* object, const char* catalogName, int elementRank,
+                                  int open);
+    void ApplyObjectSceneDefaults(OBJECT* object);
 
-    // Calls of the walls into modules of their own: the plan outline of an object
-    // (object_contacts.cpp), hosted-object marks and state bits on all objects
-    // (selection.cpp), moving the objects of a mask (selection_edits.cpp),
-    // moving one object along a direction (object_edits.cpp), a host's dimension scale
-    // (object_helpers.cpp) and an object's automatic dimensions (auto_dimensions.cpp).
-    // The points of the first primitive of the object's plan entry when it is a polygon or a
-    // polyline, with their count; null and 0 otherwise (object_build_geometry.cpp).
-    POINT2D* UseObjectPlanPoints(int rank, int32_t* count) const;
+    // ---- geometry helpers (engine/model/scene/object_helpers.cpp) ----
+    int FitObjectToPath(int rank, LIST* gaps, int apply);
+    int SetObjectWidthFromHost(OBJECT* object);
+    // Level scale and altitude offset of dimensions hosted by an object.
+    void GetHostScaleAndOffset(const OBJECT* host, double* scale, double* offset) const;
+    // The scaled value of an object (its depth, or height when the depth is 0, when length is
+    // -1) and its setter.
+    double GetObjectScaledValue(const OBJECT* object, double length) const;
+    void SetObjectScaledValue(OBJECT* object, double value) const;
+    // Fits the object to its own path with a scratch list of gaps.
+    int FitObjectToPathSegment(long rank);
+    // Scale and offset through which a dimension-like object turns a length into the value it
+    // shows: its own factor, or its host's when it has no height.
+    void GetObjectScaleAndOffset(const OBJECT* object, double* scale, double* offset) const;
+    // Stores the items of a list as the object's point list (extra data key 6); 1, or 0.
+    int SetObjectPointList(int32_t rank, LIST* list);
+    // Appends the object's point list to a list of the same item size; 1, or 0 when it has none
+    // or its size does not fit the list's items.
+    int GetObjectPointList(int32_t rank, LIST* list);
+    // The shortest gap along a direction between the plan outlines of two objects (each with
+    // its constituents): the nearest point on each and the edge found; 1 when any was found.
+    int FindSlidingGap(int32_t rank, int32_t otherRank, double angle, POINT2D* onObject,
+                       POINT2D* onOther, int* edge);
+    // The two points a sliding constituent (component flag 0x20) moves between, relative to
+    // its put position; 1, or 0 when it does not slide.
+    int GetSlideEndPoints(int32_t rank, POINT3D* ends);
+    // The object's put position at an end along the elevation line of the 3D store.
+    int GetObjectElevationPos(int32_t rank, int end);
+    // The two segments (p1-p2 level, p3-p4 upright) that mark the object in an elevation.
+    void GetObjectElevationStrip(int32_t rank, POINT2D* p1, POINT2D* p2, POINT2D* p3, POINT2D* p4);
+    // Rank of the supplier the object belongs to in the scene's supplier list; -1 when none.
+    int GetObjectSupplierIndex(int32_t rank) const;
+
+    // ---- stored object paths (engine/model/scene/object_path_store.cpp) ----
+    // The path points (extra data key 0) of an object and their count; null and 0 without.
+    POINT3D* UseObjectPath(int rank, int32_t* count) const;
+    // The object's path points (key 0) as a copy into the emptied list; the same without the
+    // circle-arc control points.
+    int GetObjectPath(int rank, LIST* list) const;
+    int GetObjectPathVertices(int rank, LIST* list) const;
+    // Ranks of the objects whose extra data of the key has the same bytes; 0 when memory fails.
+    int FindObjectsWithSameExtraData(int rank, int key, int sameKind, LSLONG* ranks) const;
+
+    // ---- cut choices of an object (engine/model/scene/object_cuts.cpp) ----
+    // Cut choices of an object (two records, cut kind 255 when none); 1 when it has one.
+    int GetObjectStdCuts(int rank, struct BLOCKCHOICE* cuts, int standardOnly) const;
+
+    // ---- scene paths (engine/model/scene/scene_paths.cpp) ----
+    // The store: list 29 one OUTLINE per path, lists 30 and 31 the points (one cluster per
+    // path). There is always at least one path; -2 names the current path, -1 all paths.
+    int NewPath();
+    int NewPathWithFlags(int16_t flags, uint8_t code);
+    int AddPathUnique(const POINT3D* points, int count);
+    int ClearPath(int32_t path);
+    int RemovePath(int32_t path);
+    int NbPath() const;
+    int PathNbPoint(int32_t path) const;
+    // One point of a path (-2 current); null out of range. Inside the engine only.
+    ORVEX_INTERNAL POINT3D* UsePathPoint(int32_t path, int32_t point) const;
+    int GetPathPoints(int32_t path, LIST* out) const;
+    int GetPathVertices(int32_t path, LIST* out) const;
+    int GetPathWithHoles(int32_t path, LIST* out) const;
+    int SetPathPoints(int32_t path, const POINT3D* points, int count);
+    int SetPathPointsFromList(int32_t path, const LIST* points);
+    int SplitPath(int32_t path, int32_t point);
+    int ReversePath(int32_t path);
+    int ShiftPathStart(int32_t path, int k);
+    int PathMoveUp(int32_t path, int32_t dz);
+    int32_t GetSolderablePath(int32_t path, int32_t point) const;
+    int32_t SolderPathes(int32_t a, int32_t b, int32_t c);
+    int SavePathes(TLIST<struct OUTLINE>* records, struct VLSPOINT3D* points) const;
+    int RestorePathes(const TLIST<struct OUTLINE>* records, const struct VLSPOINT3D* points);
+    int ExchangePathes(TLIST<struct OUTLINE>* records, struct VLSPOINT3D* points);
+    int AddPath(const void* header, const POINT3D* points, int count);
+    int RemovePathes(int32_t first, int count);
+    // Points of path n (-2 the current path) and their count; null and 0 out of range. The
+    // pointer is valid until the store changes; outside the engine use GetPathPoints.
+    ORVEX_INTERNAL POINT3D* UsePath(int path, int32_t* count) const;
+    // The first path other than skip holding the same ring of points; -1 for none.
+    int FindSamePath(const POINT3D* points, int count, int skip) const;
+    // Points of a path.
+    int AddPointInPath(int32_t path, const POINT3D& point);
+    int AddPlanPointInPath(int32_t path, const POINT3D& point);
+    int AddElevationPointInPath(int32_t path, int32_t abscissa, int32_t height);
+    int InsertPointInPath(int32_t path, const POINT3D& point, int32_t position);
+    int InsertPointsInPath(int32_t path, const POINT3D* points, int n, int32_t position);
+    int PutPointInPath(int32_t path, const POINT3D& point, int32_t index);
+    int GetPointInPath(int32_t path, POINT3D* out, int32_t index) const;
+    int RemovePointInPath(int32_t path, int32_t index);
+    int RemoveSelPointsInPath(int32_t path);
+    // Selection and property bits (high byte of a point's flags: 1 selected, 2 arc control
+    // point, 4 made by arc expansion, 8 tangent).
+    int PathPointSetFlags(int32_t path, int32_t point, int set, uint8_t bits);
+    int SelPointInPath(int32_t path, int32_t point, int set);
+    int PathSelectedPointsSetFlags(int32_t path, int set, uint8_t bits);
+    int PathIsPointWithFlags(int32_t path, int32_t point, uint8_t bits) const;
+    int IsPathPointSelected(int32_t path, int32_t point) const;
+    int32_t GetPathFirstSelectedPoint(int32_t path) const;
+    int PathNbSelPoint(int32_t path) const;
+    int NbSelPath() const;
+    int32_t GetFirstSelPath() const;
+    int SelPointPathInRect2D(int32_t path, const struct RECT2D* rect, int set, int countOnly);
+    // Navigation (a looped path is walked over its distinct vertices).
+    int32_t PathNextPoint(int32_t path, int32_t i) const;
+    int32_t PathGetNextPoint(int32_t path, int32_t i) const;
+    int32_t PathPrevPoint(int32_t path, int32_t i, int flag) const;
+    int32_t PathGetPrevPoint(int32_t path, int32_t i) const;
+    // Queries.
+    int IsPathLooped(int32_t path);
+    int IsPathLevel(int32_t path) const;
+    int IsPathInElevationPlan(int32_t path) const;
+    int IsPathInPath(int32_t a, int32_t b) const;
+    int32_t GetLargestPath() const;
+    int IsPathOkForObject(int32_t path, OBJECT* object);
+    int32_t GetOutermostPath(int32_t path) const;
+    int IsPathInAnother(int32_t path) const;
+    int GetSynchroPathPoint3D(const POINT2D* point, int32_t* pathOut, int32_t* pointOut,
+                              POINT2D* projected, POINT3D* point3D, double* angle,
+                              int32_t tolerance, int view) const;
+    int GetSyncPathSelPoint(int32_t path, const POINT2D* point, int32_t* pointOut,
+                            int32_t tolerance, int view) const;
+    // The clipboard text of a path's points.
+    int CopyPathPointsInClipBoard(int32_t path, HWND window);
+
+    // ---- view queries the editing needs (engine/model/scene/view_queries.cpp) ----
+    // The normal of the current view's plane: (0, 0, 1) in plan, the horizontal normal of the
+    // elevation frame in elevation, null in perspective. The vector is the calling thread's
+    // own and is overwritten by the next call.
+    const double* GetNormalOfViewMode() const;
+    // The 3D point behind a view point: (x, y, height) in plan, through the elevation camera in
+    // elevation, through the perspective camera onto the plane at that height in perspective.
+    // 0 and out untouched when the view gives no such point.
+    int Point3DFromPoint2D(POINT3D* out, const POINT2D* in, long height) const;
+
+    // ---- the active object and selection (engine/model/scene/selection.cpp) ----
+    // The active object's rank and order; -1 when there is none.
+    int GetActiveObject() const;
+    int32_t GetActiveObjectOrder() const;
+    // Selection: state bits used as masks; an object belongs to a mask when it has one of its
+    // bits. Counting and finding.
+    int GetSelectionNb(uint32_t mask) const;
+    int GetBiSelectionNb(uint32_t mask1, uint32_t mask2) const;
+    int GetSelOpenInfo(uint32_t mask, int* closed, int* open) const;
+    int GetSelectedObject(uint32_t mask, int32_t n) const;
+    int GetSelectionCommonKind(int mask) const;
+    int GetObjectToPutFromSelRank(int32_t n) const;
+    int GetSelectionIdList(uint32_t mask, LIST* ids) const;
+    // Setting and clearing.
+    int SelectSelection(uint32_t mask, uint32_t bits, int set);
+    int InvertSelection(uint32_t bits);
+    int SetObjectsStateBits(int bits, const int* ranks, int n, int set);
+    int SelectIdList(int mask, const LIST* ids);
+    int SelectObjectsInRect2D(uint32_t mask, const struct RECT2D* rect, int set, int use3D,
+                              int countOnly);
+    int SelectObjectsInRect2D(const struct RECT2D* rect, int use3D, int add);
+    int SelectObjectsByAltitude(int mask, int bottom, int top, int set);
+    int MarkLinearsOfOutlineType(int outlineType, int mask, int bits, int set);
+    int CombineSelectionMasks(int mask1, int mask2, int bits);
+    int MarkObjectsLike(int bits, const OBJECT* model, int criteria, int stateMask, int set);
     // Sets (set 1) or clears bits on the objects hosted by that order, with their own hosted
     // objects and constituents; the number of objects reached.
     int MarkHostedObjects(int32_t order, uint32_t bits, int set);
     // Sets or clears bits on every object; the number of objects changed.
     int SelectAllObjects(uint32_t bits, int set);
-    // Moves the objects carrying any bit of the mask (with what they host) by the change
-    // from the source frame to the target frame; how many objects took it.
-    int TransformSelection(uint32_t mask, const POINT3D* source, double sourceZ, double sourceX,
-                           double sourceY, const POINT3D* target, double targetZ,
-                           double targetX, double targetY);
-    // Moves an object by a distance along an angle (radians) and updates it; 1, or 0.
-    int MoveObjectByDistance(int rank, double angle, int32_t distance);
-    // Level scale and altitude offset of dimensions hosted by an object.
-    void GetHostScaleAndOffset(const OBJECT* host, double* scale, double* offset) const;
-    // Rebuilds the automatic dimensions of an object at a level (-1 all); how many changed.
-    int UpdateObjectAutomaticDimensions(int rank, int level, int keepRemoved);
+    // Dependants: the objects whose parent or host is an order, and theirs.
+    int MarkConstituents(int order, int bits, int set, int recursive);
+    int MarkDependants(int order, int bits, int set, int skipHidden);
+    int MarkMaskAndDependants(int mask, int bits, int set, int skipHidden);
+    int MarkSelectionAndDependants(int mask, int bits, int set);
+    int MarkSelectionKeepingDependants(int mask, int bits, int keepMask);
+    int MarkSelectionAndShownDependants(int mask, int bits);
+    int MarkSelectionAndConstituents(int mask, int bits, int set);
+    int CollectDependants(int order, int recursive, LIST* ranks) const;
+    int CollectMaskAndDependants(int mask, int withDependants, LIST* ranks) const;
+    // Geometry of a selection.
+    int GetMaskRect2D(int mask, struct RECT2D* out, int store) const;
+    int GetSelectionCentre(int mask, POINT3D* out, int store) const;
+    int GetTilesAlongSegment(const POINT2D* a, const POINT2D* b, int low, int high,
+                             LIST* ranks) const;
+    int IsPointInSelection(uint32_t mask, const POINT2D* point, unsigned short use3D) const;
+    // Selection extents that the groups take.
+    int GetSelectionRect2D(uint32_t mask, struct RECT2D* out, int32_t store) const;
+    int32_t GetSelectionTop(uint32_t mask) const;
+    int32_t GetSelectionBottom(uint32_t mask) const;
+    // Asks whether to act on the selected objects only: 6 yes, 7 no, 2 cancel; 7 without
+    // asking when the mask holds no object.
+    int ActionOnSelOnly(uint32_t mask, HINSTANCE module, unsigned short titleId) const;
 
-    // ---- object prices and the coefficient dialog (object_prices.cpp, object_coeff.cpp) ----
-    // ---
+    // ---- object prices (engine/model/scene/object_prices.cpp) ----
     // Amounts are doubles in the scene's currency; catalogue prices are hundredths of points.
-    // UpdateObjectPrice (declared with the object update above) recomputes one object.
+    // UpdateObjectPrice recomputes one object.
+    int UpdateObjectPrice(OBJECT* object, int updateCoefficients);
     // Every priced object in list order, stopping at the first failure; 1 when all succeeded.
     // refresh first reloads the headings from the configuration.
     int UpdateObjectsPrice(int refresh);
@@ -831,7 +867,32 @@ struct ORVEX_API SCENE {
     int SetObjectFinishesText(long rank, const char* codes);
     int PreviewObjectFinishChange(long rank, char* description, char* codes, int line, int choice,
                                   int apply);
-    // ---- finish configurations of one object (scene_object_finishes.cpp) ----
+    // Raises a plug-in event for an object id; 0 when a plug-in vetoed it.
+    int CallPluginsFunctionIfExist(int event, const char* name, int32_t objectId);
+
+    // ---- coefficients asked of the user (engine/model/scene/object_coeff.cpp) ----
+    // The coefficient dialog and typed points.
+    static int AskCoeff_Activation(int on);
+    void SetObjectCoeffFromUserIfNotAlreadySet(OBJECT* object);
+    int SetObjectNbPointsFromUser(long rank, double points);
+    int AskObjectCoefficients(OBJECT* object, HWND parent);
+
+    // ---- grouped quantities (engine/model/scene/object_quantities.cpp) ----
+    int UpdateGroupedQuantities(int rank);
+    int UpdateGroupedQuantitiesFor(int rank);
+    int UpdateBarQuantities(int rank);
+    void SetObjectNbPointsFromAmount(OBJECT* object);
+    // Packs and surfaces of the objects sold by packs (rank, or -1 for all); 1 when computed.
+    int UpdatePackQuantities(int rank);
+    // The first object after rank whose parent is it and whose call index is 0, or -1.
+    int GetNextMainConstituent(int rank) const;
+
+    // ---- finishes kept as text (engine/model/scene/object_finishes_text.cpp) ----
+    // Finishes as text (key 7) before saving, and back after loading.
+    int StoreObjectsFinishesText();
+    int RestoreObjectsFinishesText();
+
+    // ---- finishes of one object (engine/model/scene/scene_object_finishes.cpp) ----
     // A finish list text (the choice position of each configuration line, comma-separated)
     // applied line by line, then price, colours and decor brought up to date; 0 for a rank out
     // of range.
@@ -841,21 +902,8 @@ struct ORVEX_API SCENE {
     // object when modify is non-zero. 0 for a rank out of range.
     int ModifyObjectFinishLine(long rank, char* finishTypes, char* finishes, int size, int line,
                                int finish, int modify);
-    // Raises a plug-in event for an object id; 0 when a plug-in vetoed it.
-    int CallPluginsFunctionIfExist(int event, const char* name, int32_t objectId);
-    // The coefficient dialog and typed points.
-    static int AskCoeff_Activation(int on);
-    void SetObjectCoeffFromUserIfNotAlreadySet(OBJECT* object);
-    int SetObjectNbPointsFromUser(long rank, double points);
-    int AskObjectCoefficients(OBJECT* object, HWND parent);
-    // The generic's own name when not empty, else its built name (generic.cpp); name holds at
-    // least 64 bytes. 0 for an index outside the generic list.
-    int GetGenericName(int generic, char* name) const;
-    // Carries an object's finishes to its constituents (generic_changes.cpp).
-    int SpreadFinishesToComponents(int rank);
 
-    // ---- estimate lists by heading (estimate_lists.cpp) ----
-    // ---
+    // ---- estimate lists by heading (engine/model/scene/estimate_lists.cpp) ----
     // Headings are member list 14 (HEADING records, heading.h); entries of an estimate list
     // are RANKNB items of an LSRANKNB.
     int IsEstimInHeadingMode() const;
@@ -882,6 +930,7 @@ struct ORVEX_API SCENE {
     int GetBestHeadingForObject(const OBJECT* object) const;
     int FindObjectHeading(int rank) const;
     void SetObjectHeading(int rank, int heading);
+    int UpdateObjectHeading(int rank);
     int GetObjectDisplayHeading(int rank) const;
     int GetHeadingNbObjectForDisplay(long heading) const;
     // Fills a list or combo box with the headings (item data: the heading index); the option
@@ -893,8 +942,9 @@ struct ORVEX_API SCENE {
     int CountIdenticalObjects(int rank) const;
     int CopyObjectFactor(int model, int target);
     int SetObjectFactorOnSel(long model, uint32_t mask);
-    int AddObjectCopies(int rank, int count);
-    void RemoveObjectCopies(int rank, int count);
+    // Clears the factorisation mask everywhere; when on, puts it on the objects identical to
+    // an active one sold by surface or pack (or of any kind with allKinds).
+    void SetActiveFactorization(int on, int allKinds);
     // Estimate lists: entries of the objects of a heading (-1 all), merged and sorted as the
     // heading says. 1, or 0 when an entry could not be added (the entries so far stay) or the
     // heading is past the last one. One list at a time: the compare works on engine-wide state.
@@ -913,15 +963,8 @@ struct ORVEX_API SCENE {
     // when the list cannot grow.
     int GetDetailedListLines(TLIST<struct DETAILEDLISTLINE>* out, int panelsOnly, int mergeLines,
                              const char* iniFile, const char* section);
-    // Operations of other modules: grouped quantities (object_quantities.cpp), selection edits
-    // (engine/model/edit/selection_edits.cpp).
-    int UpdateGroupedQuantitiesFor(int rank);
-    int RepeatSelection(int mask, int n);
-    int DeleteSelection(uint32_t mask);
 
-    // ---- estimate lines and descriptions, object comments (estimate_lines.cpp,
-    // object_comments.cpp) ----
-    // ---
+    // ---- estimate lines and descriptions (engine/model/scene/estimate_lines.cpp) ----
     // Estimate lines (ESTIMLINE, estimate_lines.h). The object line: quantity in hundredths
     // (used when useQuantity is set, else the object's own); 1 when the object is priced in
     // points, else 0.
@@ -942,6 +985,8 @@ struct ORVEX_API SCENE {
     // Texts of the heading keywords 4205 to 4210 for a choice line of the heading's generic
     // (out: at least 64 bytes; empty when there is nothing to say).
     void GetHeadingGenericText(long heading, int line, int keyword, char* out);
+
+    // ---- object comments (engine/model/scene/object_comments.cpp) ----
     // Object comments (slots 1 fitter, 2 customer, 3 supplier, 4 description, 10 XML).
     // UseObjectComment and SetObjectComment are declared with the extra data above.
     int GetObjectComment(long rank, unsigned char slot, LIST* text) const;
@@ -957,13 +1002,8 @@ struct ORVEX_API SCENE {
                              LSSHORT* modelChoices, LSSHORT* blockOptions, LSSHORT* blockChoices);
     int GetObjectFinishesDescription(long rank, LIST* text);
     int GetObjectBuiltDescription(long rank, LSCHAR* text, unsigned short parts);
-    // Calls into the generics (generic.cpp): the grouped-heading mapping of a generic line (1 when the pair is valid) and whether an
-    // object naming the generic uses a choice item's choice.
-    int ResolveGroupedGenericLine(int* generic, int* line) const;
-    int IsGenericChoiceUsed(int generic, const struct GENERICCHOICE* item) const;
 
-    // ---- estimate totals and discounts (estimate_totals.cpp) ----
-    // ---
+    // ---- estimate totals and discounts (engine/model/scene/estimate_totals.cpp) ----
     // The fourteen totals (each out may be null): purchase, net purchase, cost, net cost,
     // reference without and with VAT, gross without and with VAT, selling without and with VAT,
     // net without and with VAT, open lines without and with VAT. Heading -1: the whole scene.
@@ -1022,8 +1062,14 @@ struct ORVEX_API SCENE {
     void GetHeadingsPriceKeywordText(char* out, int keyword, int decimals, int first, int last,
                                      const char* currencyCode);
 
-    // ---- generics (generic.cpp) ----
-    // ---
+    // ---- generics (engine/model/scene/generic.cpp) ----
+    // The generic's own name when not empty, else its built name; name holds at least 64
+    // bytes. 0 for an index outside the generic list.
+    int GetGenericName(int generic, char* name) const;
+    // The grouped-heading mapping of a generic line (1 when the pair is valid) and whether an
+    // object naming the generic uses a choice item's choice.
+    int ResolveGroupedGenericLine(int* generic, int* line) const;
+    int IsGenericChoiceUsed(int generic, const struct GENERICCHOICE* item) const;
     // The generic's model rank and its choice items as four lists (model options and choices
     // from the model lines, block options and choices from the block lines); the generic is
     // refreshed first when its catalogue's load state changed. 0 for an index out of range.
@@ -1086,18 +1132,19 @@ struct ORVEX_API SCENE {
     static int GetGenericModelUrl(const GENERIC* record, int directive, char* text, int size);
     int GetGenericFinishesConfig(int generic, char* typesText, char* finishesText);
     int AppendDefaultGeneric();
-    // Object's generic and the height it takes from it (object_generic.cpp).
+
+    // ---- an object's generic (engine/model/scene/object_generic.cpp) ----
+    // Object's generic and the height it takes from it.
     int SetObjectGeneric(int rank, int generic, int updateHeading);
     void ApplyGenericHeightToObject(int rank);
 
-    // ---- giving objects their generic and finishes, generic changes (generic_objects.cpp,
-    // generic_changes.cpp) ----
-    // ---
+    // ---- objects' generics and finishes (engine/model/scene/generic_objects.cpp) ----
     // Flags of InitObjectGenericAndFinishes.
     static constexpr uint16_t kInitCheck = 0x0001;       // make the generic, check, report
     static constexpr uint16_t kInitLastResort = 0x0002;  // first possible choices at last
     static constexpr uint16_t kInitOverride = 0x0004;    // the object's finishes win
     static constexpr uint16_t kInitInsertAtOwn = 0x0010; // a new generic at the object's index
+    int InitObjectGenericAndFinishes(OBJECT* object, uint16_t flags);
     // Applies model and block pairs to a generic; 1 when its block lines changed, else whether
     // its model side changed; 0 without catalogue. decision is read and written.
     int ApplyFinishesToGeneric(int generic, short model, const short* modelTypes,
@@ -1121,6 +1168,10 @@ struct ORVEX_API SCENE {
     int ApplyGenericToFinishLists(int generic, short* model, LSSHORT* modelOptions,
                                   LSSHORT* modelChoices, LSSHORT* blockOptions,
                                   LSSHORT* blockChoices, const OBJECT* object);
+
+    // ---- generic changes (engine/model/scene/generic_changes.cpp) ----
+    // Carries an object's finishes to its constituents.
+    int SpreadFinishesToComponents(int rank);
     // A generic's finishes configuration with one line set to a finish; with modify the
     // configuration is applied to the generic. Each text output may be null.
     int ModifyGenericFinishLine(int generic, char* finishTypes, char* finishes, int line,
@@ -1139,135 +1190,290 @@ struct ORVEX_API SCENE {
                                     const struct GENERICFINISHES* formerFinishes, int* decision,
                                     int selectionOnly);
 
-    // ---- picking, the active object and selection (picking.cpp, selection.cpp) ----
-    // ---
-    // Picking: ranks, -1 for none. view 0 asks the plan store, 1 and 2 the 3D store; current
-    // is the rank the previous click at this place picked (-1 none).
-    int GetTopPointedObject(const POINT2D* point, int view, uint32_t tolerance,
-                            uint32_t excludedMask, unsigned char kind, int32_t current);
-    int GetPointedObject(const POINT2D* point, int view, uint32_t tolerance,
-                         uint32_t excludedMask, int32_t current);
-    void SetActiveObject(int32_t rank);
-    int32_t GetActiveObjectOrder() const;
-    // Deletes the active object and activates the one before it: the new active object's id,
-    // or -1.
-    int32_t RemoveActiveObject();
-    int GetRadiusFromPoint(const POINT2D* point, int32_t tolerance, int32_t* rank,
-                           int32_t* radius, POINT2D* pointOut, POINT2D* centreOut);
-    int GetObjectAtPoint3D(const POINT3D* point, int excludedRank, int blockBit) const;
-    int GetNearestOutlineCrossing(const POINT3D* a, const POINT2D* b, POINT3D* out,
-                                  double maxDistance, int excludedRank) const;
-    // Selection: state bits used as masks; an object belongs to a mask when it has one of its
-    // bits. Counting and finding.
-    int GetSelectionNb(uint32_t mask) const;
-    int GetBiSelectionNb(uint32_t mask1, uint32_t mask2) const;
-    int GetSelOpenInfo(uint32_t mask, int* closed, int* open) const;
-    int GetSelectedObject(uint32_t mask, int32_t n) const;
-    int GetSelectionCommonKind(int mask) const;
-    int GetObjectToPutFromSelRank(int32_t n) const;
-    int GetSelectionIdList(uint32_t mask, LIST* ids) const;
-    // Setting and clearing.
-    int SelectSelection(uint32_t mask, uint32_t bits, int set);
-    int InvertSelection(uint32_t bits);
-    int SetObjectsStateBits(int bits, const int* ranks, int n, int set);
-    int SelectIdList(int mask, const LIST* ids);
-    int SelectObjectsInRect2D(uint32_t mask, const struct RECT2D* rect, int set, int use3D,
-                              int countOnly);
-    int SelectObjectsInRect2D(const struct RECT2D* rect, int use3D, int add);
-    int SelectObjectsByAltitude(int mask, int bottom, int top, int set);
-    int MarkLinearsOfOutlineType(int outlineType, int mask, int bits, int set);
-    int CombineSelectionMasks(int mask1, int mask2, int bits);
-    int MarkObjectsLike(int bits, const OBJECT* model, int criteria, int stateMask, int set);
-    // Dependants: the objects whose parent or host is an order, and theirs.
-    int MarkConstituents(int order, int bits, int set, int recursive);
-    int MarkDependants(int order, int bits, int set, int skipHidden);
-    int MarkMaskAndDependants(int mask, int bits, int set, int skipHidden);
-    int MarkSelectionAndDependants(int mask, int bits, int set);
-    int MarkSelectionKeepingDependants(int mask, int bits, int keepMask);
-    int MarkSelectionAndShownDependants(int mask, int bits);
-    int MarkSelectionAndConstituents(int mask, int bits, int set);
-    int CollectDependants(int order, int recursive, LIST* ranks) const;
-    int CollectMaskAndDependants(int mask, int withDependants, LIST* ranks) const;
-    // Geometry of a selection.
-    int GetMaskRect2D(int mask, struct RECT2D* out, int store) const;
-    int GetSelectionCentre(int mask, POINT3D* out, int store) const;
-    int GetTilesAlongSegment(const POINT2D* a, const POINT2D* b, int low, int high,
-                             LIST* ranks) const;
-    int IsPointInSelection(uint32_t mask, const POINT2D* point, unsigned short use3D) const;
-    // Asks whether to act on the selected objects only: 6 yes, 7 no, 2 cancel; 7 without
-    // asking when the mask holds no object.
-    int ActionOnSelOnly(uint32_t mask, HINSTANCE module, unsigned short titleId) const;
-    // The projection of scene points into the current view (engine/model/view/scene_views.cpp).
+    // ======== methods defined in the view theme (engine/model/view) ========
+
+    // ---- observers and view modes (engine/model/view/scene_views.cpp) ----
+    // The rectangle of all objects in the current view mode; 0 when there is none.
+    int GetIncludingRect2D(RECT2D* out) const;
+    // The weighted mean of the centres of the objects that show in 3D (with a non-zero mask,
+    // of those that have a bit of it), each weighing the product of its sizes; (0, 0, 0) when
+    // none counts.
+    void GetGravityCenter(uint32_t mask, POINT3D* out) const;
+    // The perspective observer on the room, level, looking at the origin from the +y side.
+    void SetDefaultObserver();
+    // The perspective observer looking at the gravity centre of all objects, 5 degrees down.
+    void SetTheBestObserver();
+    // Aims the perspective observer at the gravity centre of the selection (or of all).
+    void SetObserverForGravityCenter();
+    // The 3D drawing rank of the object or of its first following constituent; -1 none.
+    int GetObjectDrawingRank(int rank) const;
+    // The perspective observer for an image of one object.
+    void SetObserverOnObject(int rank);
+    // The elevation observer on the object's front frame; 0 when its kind has none.
+    int SetElevationFrameFromObject(int rank);
+    // The same, remembering the object and marking the store (rebuilding all objects under
+    // option bit 0x800). 1, or 0 for a rank out of range.
+    int SetElevationViewFromObject(int rank, HWND window);
+    // Switches the view mode (0 plan, 1 elevation, 2 perspective); 1 when it changed.
+    int SetViewMode(int mode);
+    // The square cursor on the object's put point.
+    void MoveSquareOnObject(int rank);
+    // The two cursors on the wall's corners nearest to the point.
+    void PutCursorsOnWall(int rank, const POINT2D* point);
+    // The rank of the background DXF object; 1 when there is one, else 0.
+    int GetBackgroundDxf(int32_t* rank) const;
+    // The object's cursor position and angle for the receiver of a side (0 or 1): its
+    // receiver sync point when it has one, else its put position. 0 for kinds without one.
+    int GetObjectCursorPos(int rank, int side, POINT3D* position, double* angle);
+    // The projection of scene points into the current view.
     void ObservePoint3D(const POINT3D* points, int n, POINT2D* out) const;
 
-    // ---- selection edits (selection_edits.cpp) ----
-    // Every edit works on the objects of mask with their dependants (hosted objects and
-    // constituents); the temporary mark 0x10000 is clear again when an edit returns.
-    // Removes for good the objects of mask with their dependants; how many went.
-    int DeleteObjectsWithState(int mask);
-    // The removal itself on an ascending list of int32 ranks; how many went.
-    int RemoveObjectsByRanks(LIST* ranks);
-    // Marks deleted each rank of the list, last first; the number of items.
-    int MarkObjectsDeletedFromList(LIST* ranks);
-    // Hides (hide non-zero) or shows; how many objects were set.
-    int HideSelection(uint32_t mask, int hide);
-    // Opens or closes; how many objects with an open drawing were rebuilt.
-    int OpenSelection(uint32_t mask, int open);
-    // Moves by a 2D vector of the elevation view.
-    void MoveSelectionInPlanOfView(int mask, const POINT2D* vector);
-    // Copies the objects of mask and places the copies by the change; the paste's result
-    // (1, or -1 when a pasted object failed), 0 when nothing could be copied.
-    int CopyAndTransformSelection(int mask, const POINT3D* source, double sourceZ, double sourceX,
-                                  double sourceY, const POINT3D* target, double targetZ,
-                                  double targetX, double targetY);
-    // The move command on the user's selection, with its undo step and crash treatment.
-    void SelectionMove3D(const POINT3D* source, double sourceZ, double sourceX, double sourceY,
-                         const POINT3D* target, double targetZ, double targetX, double targetY,
-                         int copy, int treatCrash, int crashOption);
-    // Mirrors about the line through centre at angle (onLine) or its perpendicular; with copy
-    // the mirrored copies are added and the originals stay. The number of objects mirrored.
-    int SymSelection(uint32_t mask, const POINT3D* centre, double angle, int onLine, int copy);
-    int MirrorSelection(int mask, const POINT3D* centre, double angle, int onLine);
-    // Toggles the reversed side of each object of mask; how many.
-    int ReverseSelection(uint32_t mask);
-    // Moves the objects that follow their generic's height to the new height; how many moved.
-    // Through the installed services (engine/model/scene/object_rebuild.cpp; 0 without them).
-    int SetSelectionGenericHeight(int mask, int height);
-    // Copies the asked attributes of model to each object of mask; how many.
-    int PasteAttributesToMask(int mask, const OBJECT* model, int attributes, int stateMask);
-    // Adds the screen rectangle of every object of mask (not excluded) to the redraw list.
-    void InvalidateMarkedObjects(int mask);
-    // Shifts the built plan and 3D entries of n objects from rank without rebuilding them.
-    void MoveObjectsEntries(int32_t rank, int n, int32_t dx, int32_t dy, int32_t dz);
-    // The scaled value of an object (its depth, or height when the depth is 0, when length is
-    // -1) and its setter.
-    double GetObjectScaledValue(const OBJECT* object, double length) const;
-    void SetObjectScaledValue(OBJECT* object, double value) const;
-    // Object paths (object_paths.cpp): the path points (extra data key 0) of an object,
-    // a placement change applied to them, whether they share one altitude.
-    POINT3D* UseObjectPath(int rank, int32_t* count) const;
-    void TransformObjectPath(int rank, const struct TRANSFORM3D* transform);
-    int IsObjectPathFlat(int rank) const; // object_build_geometry.cpp
-    // Collision treatment of the user's selection (collision.cpp).
-    void TreatSelCrash(int restricted);
-    // ---
+    // ---- zoom and pixel conversion (engine/model/view/scene_zoom.cpp) ----
+    // Maps a DC onto the current view's zoom window fitted isotropically into the image
+    // rectangle (margins narrow it in plan and elevation).
+    void SetupDC(HDC dc, const RECT* image, int marginX, int marginY) const;
+    // The view's zoom window from a rectangle; 0 when refused (perspective, wholly outside).
+    int SetZoomRect2D(const RECT2D* rect, int view);
+    int ZoomOnRect2D(const RECT2D* rect, int view);
+    // 1 when zoomed, 0 when the mask gives an empty rectangle (the zoom then stays).
+    int SetZoom(int view, uint32_t mask);
+    RECT2D* GetZoomRect2D(RECT2D* out, int view, uint32_t mask);
+    RECT2D* GetZoomWindowRect2D(RECT2D* out, int view) const;
+    RECT2D* GetZoomRect2DFromPoint(RECT2D* out, int width, int height, int marginX, int marginY,
+                                   int x, int y, int percentage) const;
+    RECT2D* GetMovedZoomRect2D(RECT2D* out, int width, int height, int marginX, int marginY,
+                               int x1, int y1, int x2, int y2) const;
+    RECT2D* GetRect2DFromPixelRect(RECT2D* out, int width, int height, int marginX, int marginY,
+                                   int x1, int y1, int x2, int y2) const;
+    // Pixels of an image (y downwards) and scene points of the current view (y upwards).
+    void PixelToPoint2D(int width, int height, int marginX, int marginY, const POINT2D* pixel,
+                        POINT2D* out) const;
+    void PixelXYToPoint2D(int width, int height, int marginX, int marginY, int x, int y,
+                          POINT2D* out) const;
+    // The first point is copied to pixels, then n points of pixels are converted in place
+    // (for n above 1 pass the same array twice).
+    void Point2DToPixels(int width, int height, int marginX, int marginY, const POINT2D* points,
+                         POINT2D* pixels, int n) const;
+    void Point2DToPixel(int width, int height, int marginX, int marginY, const POINT2D* point,
+                        POINT2D* pixel) const;
+    int32_t ConvertPixelCoord(int width, int height, int marginX, int marginY, int32_t value,
+                              int isX, int toPixels) const;
+    // The scene length of 8 pixels along x.
+    int32_t GetPixelTolerance(int width, int height, int marginX, int marginY) const;
+    int32_t GetPickToleranceFromImage(int width, int height, int marginX, int marginY) const;
 
-    // ---- object creation (engine/model/scene/object_catalog_init.cpp) and edits
-    // (engine/model/edit/object_edits.cpp) ----
-    // ---
-    // Filling a record from a catalogue before it enters the scene, in the scene's unit and
-    // with its defaults. 1, or 0 when the catalogue, item or reference cannot be had.
-    int InitObjectFromCatalog(OBJECT* object, const char* catalogName, int16_t category,
-                              int16_t block, int16_t element);
-    int InitObjectFromReference(OBJECT* object, const char* catalogName, const char* reference,
-                                int handing, int width, int depth, int height, int x, int y,
-                                int altitude, int altitudeType, double angleDegrees, int open);
-    int InitObjectFromCatalogRank(OBJECT* object, const char* catalogName, int elementRank,
-                                  int open);
-    void ApplyObjectSceneDefaults(OBJECT* object);
-    // 0 when the object's reference is still in its catalogue, 1 when the catalogue cannot be
-    // opened, 2 when the reference is gone.
-    int CheckObjectCatalogItem(int rank);
+    // ---- scene drawing (engine/model/view/scene_draw.cpp) ----
+    // 0 plan, 1 or 2 elevation, 3 or 4 perspective (the full form of each with the scene state
+    // bit 0x10000); draw modes 5 to 9 read back as 4.
+    int GetDrawMode() const;
+    // Draws the current view (draw mode -1: the current one); 0 when drawn, non-zero when a
+    // step failed or was cancelled.
+    int Draw(HDC dc, HDC second, int drawMode, const RECT2D* clip, uint32_t drawFlags,
+             TexQuadAbortProc cancel);
+    // -1 sets the current mode again.
+    void SetDrawMode(int drawMode);
+    uint32_t GetViewDrawFlags(int drawMode, uint32_t callerFlags) const;
+    // 0 when the store is up to date or nothing was needed, 1 when a step failed or was
+    // cancelled.
+    int PrepareViewStore(int which, HWND projectionWindow, uint32_t flags, HWND window,
+                         TexQuadAbortProc cancel);
+    int DrawViewStore(int which, HDC dc, HDC second, const RECT2D* clip,
+                      const COLORREF* background, int minPenWidth, const SPEN* pen,
+                      const SBRUSH* brush, uint32_t flags, int shadowPercent, int outlineDarken,
+                      HWND window, TexQuadAbortProc cancel);
+    // 1 when done, 0 when cancelled.
+    int UpdateDecorList(HWND window, TexQuadAbortProc cancel);
+    int BuildRealistView(HWND window, TexQuadAbortProc cancel, int* done);
+    COLORREF GetBackgroundColor(int drawMode) const;
+
+    // ---- page layout (engine/model/view/scene_page.cpp) ----
+    // The page frame and title block; 1, or 0 when the work buffer cannot be had.
+    int DrawPage(HDC dc, const RECT* area, const RECT* margins, int penWidth, const char* iniFile,
+                 const char* section, const char* ignored, const char* text1, const char* text2,
+                 const char* text3, int drawCells, int drawFrame);
+
+    // ---- selection drawing (engine/model/view/selection_drawing.cpp) ----
+    // Handles of the objects of mask.
+    int DrawSelection(uint32_t mask, HDC dc);
+    int GetSelectionMarkPoints(int mask, LIST* points, HDC dc);
+    int AppendSelectionSnapPoints(int mask, LIST* points, int dx, int dy);
+    // Frame of the objects of mask moved by (dx, dy, dz) and turned by angle about (cx, cy).
+    int DrawSelectionFrame(uint32_t mask, int32_t dx, int32_t dy, int32_t dz, int32_t cx,
+                           int32_t cy, double angle, HDC dc);
+    int GetSelectionFrameSegments2D(uint32_t mask, int32_t dx, int32_t dy, int32_t dz, int32_t cx,
+                                    int32_t cy, double angle, LIST* segments2D);
+    int GetSelectionFrameSegments(int mask, double angle, LIST* segments2D, LIST* segments3D);
+    // The points by which an object is shown selected (POINT2D): the corners of a group, else
+    // the vertices of its entry in the current view.
+    int GetObjectSnapPoints(int rank, int32_t dx, int32_t dy, LIST* out);
+
+    // ---- plan outline of a drawing (engine/model/view/object_outline.cpp) ----
+    // The first contour of the object's plan drawing (-1: a plain rectangle), closed and
+    // turning clockwise.
+    int GetObjectOutline2D(OBJECT* object, int drawing, LIST* list);
+
+    // ---- cursor marks (engine/model/view/cursor_marks.cpp) ----
+    // The square (cursor1) or the reference mark (cursor2) drawn inverting in a view (0 plan,
+    // 1 elevation, other: perspective); a second call erases it.
+    int DrawSquare(HDC dc, int view);
+    int DrawRepere(HDC dc, int view);
+
+    // ---- walk-through (engine/model/view/walkthrough.cpp) ----
+    // The perspective walked through at eye height; leaving puts back the observer and the
+    // zoom window saved on entry.
+    void EnterWalkThroughMode();
+    void QuitWalkThroughMode();
+
+    // ---- previews of one object (engine/model/view/object_preview.cpp) ----
+    // A preview of one object, drawn alone into the window's client area in a view mode.
+    void DrawObjectInWindow(const OBJECT* object, int viewMode, HWND window, int showSyncPoints);
+    // The preview of object `rank` (or of the record when rank is -1 or the object is not a
+    // cabinet) with other model and finish choices, in perspective.
+    void DrawObjectFinishesInWindow(int rank, const OBJECT* object, int modelRank,
+                                    const LSSHORT* modelChoices, const LSSHORT* blockChoices,
+                                    HWND window);
+
+    // ---- view and image export (engine/model/view/scene_export.cpp) ----
+    // 0 or an engine error code.
+    int ExportDrawing(const char* file, int drawMode, int clip, int width, int height,
+                      int factor, uint32_t drawFlags, uint32_t exportFlags);
+    int ExportDrawingEx(const char* file, char* text, int textSize, int drawMode, int clip,
+                        int width, int height, COLORREF background, int transparent,
+                        int quality, int factor, uint32_t drawFlags, uint32_t exportFlags,
+                        int32_t pivotX, int32_t pivotY, double angle);
+    // A 24-bit section of the size with the view drawn in it; null when it cannot be made.
+    HBITMAP CreateViewDibSection(int drawMode, int width, int height, COLORREF background,
+                                 uint32_t drawFlags, uint32_t exportFlags, int32_t pivotX,
+                                 int32_t pivotY, double angle, VLIST* rings);
+    void DrawViewForExport(HBITMAP image, int drawMode, int width, int height,
+                           COLORREF background, uint32_t drawFlags, uint32_t exportFlags,
+                           int32_t pivotX, int32_t pivotY, double angle, VLIST* rings);
+    int ExportMetafile(const char* file, int drawMode, int clip);
+    int ExportObjectImage(const char* file, int drawMode, int clip, int width, int height,
+                          COLORREF background, int transparent, int quality, int factor,
+                          const OBJECT* object, const POINT3D* path, int pathCount);
+    // 1 when the image was written, else 0.
+    int ExportBlockImage(const char* file, int drawMode, int width, int height,
+                         const char* colourText, int transparent, int quality, int factor,
+                         const char* catalogFile, int elementRank, int open);
+
+    // ---- photo renderer (engine/model/view/photo_renderer.cpp) ----
+    // Prepares the 3D store for the renderers: object list and background, decor rebuilt for
+    // the perspective view's draw flags, photo textures and texture coordinates, the photo
+    // camera and the light list, camera positions recorded or replayed in draw mode 9. The
+    // cancel callback is not read. 1, or 0 when the decor update failed.
+    int BuildForPhoto(HWND information, TexQuadAbortProc cancel);
+    // The photo renderer: 0 when rendered, 5 when the renderer library or one of its entry
+    // points is missing or the photo build failed, else the library's own result. The flag
+    // sets render flag 0x1000 (a final image) while the library renders.
+    int DrawWithPhotoRenderer(HWND window1, HWND window2, HDC dc1, HDC dc2, int width,
+                              int height, int flag);
+
+    // ---- 3D renderer: preparing (engine/model/view/direct3d_prepare.cpp) ----
+    // The photo build, then at most eight lights kept (the weakest positioned ones go first),
+    // the square cursor's colour and the paths in the window's pixels for the overlay.
+    void PrepareDirect3D(HWND window, HWND information);
+
+    // ---- 3D renderer: navigation (engine/model/view/direct3d_navigation.cpp) ----
+    // The speed keys: numeric-pad plus (or 187 with Shift) doubles the move speed and turns
+    // half as fast again, numeric-pad minus (or 54) undoes it; 1 when Shift is down.
+    int Direct3D_KeyPressed(uint16_t key);
+    // Times the poll and, when move is non-zero, moves the perspective observer by the
+    // renderer's input state; *turned is 1 when the view turned (never in draw mode 9).
+    void Direct3D_MoveObserverOnInput(int move, int* turned);
+    // Applies the input state to the perspective observer; true when it moved.
+    bool Direct3D_ApplyInput();
+
+    // ======== methods defined in the edit theme (engine/model/edit) ========
+
+    // ---- object update and rebuild (engine/model/edit/object_update.cpp) ----
+    // The plan entry then the 3D entry of an object, by kind. 1, or 0 when a builder failed.
+    int RebuildObjectEntries(int rank, int keepGeometry);
+    // The rebuilds themselves, which the installed services run.
+    int DoUpdateObject(int rank, uint32_t flags);
+    int DoUpdateObjectColors(int rank, int withFinishes);
+    void DoUpdateCountedComponents();
+    // Counted components (eco-participation): their absence, a new counted object.
+    void UpdateCountedObjectsAbsence();
+    void InitCountedObject(OBJECT* object, int32_t amount);
+    // The catalogue finish colours into an object's entries (store null) or entry 0 of a
+    // store; 1 when a colour changed, 0 when the object has none.
+    int ApplyObjectFinishColors(int rank, SCENE2D* store);
+    // The object's colour slots from the colour classes of its drawing.
+    void CaptureObjectColors(int rank);
+    // A new room size: room-relative objects move and resize with it.
+    void SetRoomSize(const POINT3D* size);
+    // Puts back a record picked and moved interactively over the object at the rank. 1, or 0
+    // and nothing changed when the record is not that object's (kind, order or links).
+    int PlaceObjectFromPick(int rank, const OBJECT* object);
+    // After a move or mirror of objects (long ranks): 1, or 0 when an update failed.
+    int UpdateMovedObjects(const LIST* ranks);
+    int UpdateHostWallsOfOpenings(const LIST* ranks);
+    // Rebuilds the entries of every object: 0, 2011 on Escape, 2003 when an update failed.
+    // The objects stay in place either way.
+    int BuildAllObjects(int rebuild3D, uint32_t infoWindow, int allowEscape);
+
+    // ---- placing objects (engine/model/edit/object_place.cpp) ----
+    // System objects (every kind not taken from a catalogue), from the scene's defaults and the
+    // placement cursor. 1.
+    int InitSystemObject(OBJECT* object, int kind);
+    // The same, then the given unit (-1: keep) and size (null: keep); in plan without cursor
+    // placement the given point becomes the object's centre. 1.
+    int InitSystemObjectWithSizeInUnit(OBJECT* object, int kind, const POINT3D* size, int unit);
+    int InitSystemObjectWithSize(OBJECT* object, int kind, const POINT3D* size);
+    void ApplySystemObjectDefaults(OBJECT* object);
+    void ApplySymbolDefaults(OBJECT* object);
+    void SetObjectFromTwoPoints(OBJECT* object, const POINT3D* first, const POINT3D* second,
+                                int mirrored);
+    // Where a system object goes in the current view: the plan zoom centre at height 0, in
+    // elevation the elevation zoom centre through the elevation observer.
+    void GetViewCenter3D(POINT3D* out) const;
+    // The bare insertion of a record at a rank (-1 appends): id, order, links, list, extra data
+    // and both stores kept in step. The rank, or -1 with nothing changed.
+    int InsertObjectRecord(OBJECT* object, int32_t path, const char* text, int rank);
+    // Insertion plus heading and first rebuild; the rank or -1 (nothing left behind).
+    int AddObjectAt(OBJECT* object, int32_t path, const char* text, int rank);
+    int AddObject(OBJECT* object);
+    int AddObjectOnPath(OBJECT* object, int32_t path, const char* text);
+    int AddObjectOnNewPath(OBJECT* object, const POINT3D* points, int count);
+    int AddObjectReplacingIdentical(OBJECT* object);
+    int AddObjectWithData(OBJECT* object, const char* text, const LIST* data);
+    // The full insertion with host wall, quantity, generic and constituents; rank of the top
+    // object or -1.
+    int InsertObjectWithConstituents(OBJECT* object, int32_t path, int genericMode);
+    int PutObjectWithHost(const OBJECT* object, int altitudeSource, int32_t path, uint32_t flags,
+                          int32_t hostOrder);
+    // A catalogue article (record filled from its catalogue); the number of objects added.
+    int PutCatalogObject(const OBJECT* object, int altitudeSource, int32_t path, uint32_t flags);
+    // A system object drawn from first to second point; rank or -1.
+    int PutSystemObject(uint8_t kind, const POINT3D* first, const POINT3D* second, int mirrored,
+                        int32_t size, int32_t height, uint16_t extraDrawFlags);
+    int PutSystemObjectOnPath(int32_t path, uint8_t kind, int32_t size, int32_t height);
+    int FindIdenticalObject(const OBJECT* object) const;
+    void RenumberObjects();
+
+    // ---- building constituents (engine/model/edit/object_constituents.cpp) ----
+    // Building constituents from the block calls: the number of OBJECT records appended to
+    // objects (texts, when given, gets one cluster per record), or -1.
+    int BuildObjectConstituents(int rank, LIST* objects, struct VLIST* texts);
+    // Fills one constituent; 1, or 0 when its catalogue or item cannot be found. mayAsk lets
+    // the user pick a catalogue for a call that names only a catalogue type.
+    int InitConstituentFromCall(OBJECT* out, const struct COMPONENT* call, int parentRank,
+                                int mayAsk);
+    // The catalogue (name out, at least 17 bytes) of an object of this scene that holds the
+    // call's item code in a catalogue of the call's type; 1 when found.
+    int FindSceneCatalogForCall(char* name, const struct COMPONENT* call) const;
+    void GetConstituentBasePos(int parentRank, int fromAnchor, POINT3D* position,
+                               double* angle) const;
+    // Refreshes the constituents of an object from its block calls; 1, 0 on failure.
+    int UpdateObjectConstituents(int rank);
+
+    // ---- groups (engine/model/edit/object_groups.cpp) ----
+    // Groups: the rank of the new group, or -1; the number of groups taken apart.
+    int GroupSelection(uint32_t mask);
+    int UngroupSelection(uint32_t mask);
+
+    // ---- edits of one object (engine/model/edit/object_edits.cpp) ----
     // Edits of one placed object (rank 0-based).
     // The rank of the copy, or -1.
     int DuplicateObject(int rank, const POINT3D* pos, double angleZ, double angleX, double angleY,
@@ -1275,6 +1481,10 @@ struct ORVEX_API SCENE {
     // 1, or 0 when the move or the rebuild failed.
     int MoveObject(int rank, uint8_t altitudeType, const POINT3D* pos, double angleZ,
                    double angleX, double angleY, int reversed, int useGivenAltitude);
+    int MoveObjectToPos(int rank, const POINT3D* position);
+    int SetObjectDim(int rank, const POINT3D* size);
+    // Moves an object by a distance along an angle (radians) and updates it; 1, or 0.
+    int MoveObjectByDistance(int rank, double angle, int32_t distance);
     int GetObjectParametricPlacement(int rank, VPOINT3D* size, VPOINT3D* pos);
     int SetObjectParametricPlacement(int rank, const VPOINT3D* size, const VPOINT3D* pos,
                                      POINT3D* newSize);
@@ -1289,53 +1499,50 @@ struct ORVEX_API SCENE {
     int SetObjectOutOfEstimate(int rank, int on);
     int SetObjectOutOfPrice(int rank, int on);
     int SetObjectFlag64(int rank, int bits, int on);
-    // Puts a scripted object back on its script reference and rebuilds it in place on its
-    // script block; 1 when both succeed (object_scripts.cpp).
-    int ReapplyObjectScript(int rank);
+    // 0 when the object's reference is still in its catalogue, 1 when the catalogue cannot be
+    // opened, 2 when the reference is gone.
+    int CheckObjectCatalogItem(int rank);
 
-    // ---- undo (undo.cpp) ----
-    // ---
-    // GetAction (declared with the object update above) records the step before an edit.
-    // Records both cursors ahead of an action and sets the type to 1000; the next GetAction
-    // keeps them.
-    void GetActionPos();
-    // Undoes the recorded step, or redoes it when its type is negative. 1.
-    int CancelAction();
-    // The recorded type: 0 none, above 0 an undo, below 0 a redo, 1000 cursors only.
-    int GetActionType() const;
-
-    // ---- copy and paste between scenes (clipboard.cpp) ----
-    // ---
-    // Flags of CopySelectionTo: the target's cursor 1 takes the source's.
-    static constexpr int kCopyKeepCursor = 0x1;
-    // Flags of PasteTo: placed by the two scenes' cursors; heights kept (no vertical move);
-    // pasted objects without parent selected; bits 0x8 and 0x10 of their second flag word
-    // cleared.
-    static constexpr int kPasteByCursors = 0x1;
-    static constexpr int kPasteKeepHeights = 0x2;
-    static constexpr int kPasteSelect = 0x4;
-    static constexpr int kPasteClearFlags2 = 0x8;
-    // Copies the objects having any bit of mask, with everything hosted by or made of them,
-    // into target (a header copy of this scene, usually empty): links kept inside the copied
-    // set, orders 0, 1, 2 ..., headings and numbers given, target cursor 1 placed. 1, or 0
-    // when an object could not be added (the objects added before it stay).
-    int CopySelectionTo(uint32_t mask, SCENE* target, int flags);
-    // Adds every object of this scene (a clipboard) to target, moved from this scene's frame
-    // into the target's, converted to its measure unit, with new ids, orders and numbers and
-    // links shifted into the pasted set. This scene does not change. 1, or -1 when an object
-    // could not be added or rebuilt (the objects pasted before it stay).
-    int PasteTo(SCENE* target, int flags);
-
-    // ---- grouped quantities, object fields with scene effects (object_quantities.cpp,
-    // engine/model/edit/object_fields_scene.cpp) ----
-    // ---
-    // Packs and surfaces of the objects sold by packs (rank, or -1 for all); 1 when computed.
-    int UpdatePackQuantities(int rank);
-    // The first object after rank whose parent is it and whose call index is 0, or -1.
-    int GetNextMainConstituent(int rank) const;
+    // ---- object copies (engine/model/edit/object_copies.cpp) ----
+    int AddObjectCopies(int rank, int count);
+    void RemoveObjectCopies(int rank, int count);
     // The user's edit of an object's quantity (units, not hundredths): 1, or 0 for a constituent
     // whose quantity cannot be edited; changed (may be null) tells whether anything changed.
     int SetObjectQuantity(long rank, double newQuantity, double oldQuantity, int* changed);
+
+    // ---- object scripts and wizards (engine/model/edit/object_scripts.cpp) ----
+    // Puts a scripted object back on its script reference and rebuilds it in place on its
+    // script block; 1 when both succeed.
+    int ReapplyObjectScript(int rank);
+    // The object's script, else its block's catalogue script; 0 for a system object.
+    int GetObjectScript(long rank, LSCHAR* out) const;
+    // 1 when the script equals the stored one, or when it was stored and the object rebuilt
+    // from it; 0 otherwise.
+    int SetObjectScript(long rank, const char* script);
+    // Points the object at the block that carries its script: 1, or 0 when no block with the
+    // script can be found or added, or the rebuild fails (the object then stays as it was).
+    int RebuildObjectFromScript(int rank, int inPlace);
+    // The reference and element flags the script replaced (slot 9, else the object's own);
+    // reference holds at least 33 bytes (a longer stored reference is cut). 0 for a system
+    // object or a rank out of range.
+    int GetObjectScriptRef(int rank, char* reference, int16_t* flags) const;
+    // The block rank of the element the script reference finds; -1 when none.
+    int GetObjectScriptBlockRank(int rank) const;
+    // The text of a directive in the script block (or the object's own block); 0 when absent.
+    int GetObjectScriptDirectiveText(int rank, int directive, char* buffer, int max) const;
+    // Runs the object's wizard, program or library; what the wizard runner returns.
+    int RunObjectWizard(long rank, HWND window, int flag);
+    // The wizard runner of the engine sessions (engine/model/scene/object_wizard_launcher.h).
+    int RunObjectWizardCall(long rank, HWND window, int testOnly);
+
+    // ---- replacing objects (engine/model/edit/object_replace.cpp) ----
+    // Replace objects by a record, or by themselves on another element: the number of
+    // objects added; 0 on failure, the old object then back in place (not deleted).
+    int ReplaceSelectionWithObject(uint32_t mask, const OBJECT* object);
+    int ReplaceObject(int rank, const OBJECT* object, int keepId);
+    int ReplaceObjectElement(int rank, int elementRank, int keepId);
+
+    // ---- object fields with scene effects (engine/model/edit/object_fields_scene.cpp) ----
     // An object's numbered information (ObjectInfo ids) as text, with the fields that need the
     // scene: 1, or 0 with an empty text when the rank is out of range or there is no value.
     int GetObjectField(long rank, unsigned id, char* text, int capacity);
@@ -1343,153 +1550,13 @@ struct ORVEX_API SCENE {
     // asks; the result depends on the field, 0 for a rank out of range.
     int SetObjectField(long rank, unsigned id, const char* text);
 
-    // ---- scene paths (scene_paths.cpp) ----
-    // The store: list 29 one OUTLINE per path, lists 30 and 31 the points (one cluster per
-    // path). There is always at least one path; -2 names the current path, -1 all paths.
-    int NewPath();
-    int NewPathWithFlags(int16_t flags, uint8_t code);
-    int AddPathUnique(const POINT3D* points, int count);
-    int ClearPath(int32_t path);
-    int RemovePath(int32_t path);
-    int NbPath() const;
-    int PathNbPoint(int32_t path) const;
-    // One point of a path (-2 current); null out of range. Inside the engine only.
-    ORVEX_INTERNAL POINT3D* UsePathPoint(int32_t path, int32_t point) const;
-    int GetPathPoints(int32_t path, LIST* out) const;
-    int GetPathVertices(int32_t path, LIST* out) const;
-    int GetPathWithHoles(int32_t path, LIST* out) const;
-    int SetPathPoints(int32_t path, const POINT3D* points, int count);
-    int SetPathPointsFromList(int32_t path, const LIST* points);
-    int SplitPath(int32_t path, int32_t point);
-    int ReversePath(int32_t path);
-    int ShiftPathStart(int32_t path, int k);
-    int PathMoveUp(int32_t path, int32_t dz);
-    int32_t GetSolderablePath(int32_t path, int32_t point) const;
-    int32_t SolderPathes(int32_t a, int32_t b, int32_t c);
-    int SavePathes(TLIST<struct OUTLINE>* records, struct VLSPOINT3D* points) const;
-    int RestorePathes(const TLIST<struct OUTLINE>* records, const struct VLSPOINT3D* points);
-    int ExchangePathes(TLIST<struct OUTLINE>* records, struct VLSPOINT3D* points);
-    // Points of a path.
-    int AddPointInPath(int32_t path, const POINT3D& point);
-    int AddPlanPointInPath(int32_t path, const POINT3D& point);
-    int AddElevationPointInPath(int32_t path, int32_t abscissa, int32_t height);
-    int InsertPointInPath(int32_t path, const POINT3D& point, int32_t position);
-    int InsertPointsInPath(int32_t path, const POINT3D* points, int n, int32_t position);
-    int PutPointInPath(int32_t path, const POINT3D& point, int32_t index);
-    int GetPointInPath(int32_t path, POINT3D* out, int32_t index) const;
-    int RemovePointInPath(int32_t path, int32_t index);
-    int RemoveSelPointsInPath(int32_t path);
-    // Selection and property bits (high byte of a point's flags: 1 selected, 2 arc control
-    // point, 4 made by arc expansion, 8 tangent).
-    int PathPointSetFlags(int32_t path, int32_t point, int set, uint8_t bits);
-    int SelPointInPath(int32_t path, int32_t point, int set);
-    int PathSelectedPointsSetFlags(int32_t path, int set, uint8_t bits);
-    int PathIsPointWithFlags(int32_t path, int32_t point, uint8_t bits) const;
-    int IsPathPointSelected(int32_t path, int32_t point) const;
-    int32_t GetPathFirstSelectedPoint(int32_t path) const;
-    int PathNbSelPoint(int32_t path) const;
-    int NbSelPath() const;
-    int32_t GetFirstSelPath() const;
-    int SelPathPoint(int32_t path, int32_t point, int additive, int style, HDC dc);
-    int SelPointPathInRect2D(int32_t path, const struct RECT2D* rect, int set, int countOnly);
-    int SelPointPathInRect2D(int32_t path, const struct RECT2D* rect, int additive, int style,
-                             HDC dc);
-    // Navigation (a looped path is walked over its distinct vertices).
-    int32_t PathNextPoint(int32_t path, int32_t i) const;
-    int32_t PathGetNextPoint(int32_t path, int32_t i) const;
-    int32_t PathPrevPoint(int32_t path, int32_t i, int flag) const;
-    int32_t PathGetPrevPoint(int32_t path, int32_t i) const;
-    // Queries.
-    int IsPathLooped(int32_t path);
-    int IsPathLevel(int32_t path) const;
-    int IsPathInElevationPlan(int32_t path) const;
-    int IsPathInPath(int32_t a, int32_t b) const;
-    int32_t GetLargestPath() const;
-    int GetSynchroPathPoint3D(const POINT2D* point, int32_t* pathOut, int32_t* pointOut,
-                              POINT2D* projected, POINT3D* point3D, double* angle,
-                              int32_t tolerance, int view) const;
-    int GetSyncPathSelPoint(int32_t path, const POINT2D* point, int32_t* pointOut,
-                            int32_t tolerance, int view) const;
-    // Drawing with XOR marks and the clipboard text.
-    int DrawPath(int32_t path, int style, int32_t offset, HDC dc);
-    int DrawPathSel(int32_t path, int32_t point, int style, HDC dc);
-    int CopyPathPointsInClipBoard(int32_t path, HWND window);
-    // ---
-
-    // ---- path shaping of arcs, corners and segments (path_shaping.cpp) ----
-    // Path tools that work on the selected points of a path (-2: the current one). A normal of
-    // three doubles (null: the path's own) gives the plane the tool works in.
-    int GetSelectedSegment(int path, int* first, int* second) const;
-    // The path's points turned horizontal into list (emptied first) and the angles to turn back.
-    int GetPathHorizontal(int path, LIST* list, double* az, double* ax,
-                          const double* normal) const;
-    int PlanPath(int path);
-    int PathSegmentToArc(int path, double h, const double* normal);
-    int PathCornerToArc(int path, double radius);
-    int EllipseInPath(int path, int n, double radius, int control);
-    int CircleArcToSegments(int path, int n);
-    int AddCircleInPath(int path, int n, double r, double d, double e, const double* normal);
-    int AddArcOnSelectedSegment(int path, int n, double h, const double* normal);
-    int MarkOddPointsAsArcs(int path);
-    int ShiftPathSegmentOrtho(int path, double d, const double* normal);
-    int CutPathCorner(int path, double d1, double d2, int type, int flag, const double* normal);
-    int LoopPathExtra(int path, const double* normal);
-    int CloseLoopFromLast(int path);
-    int IntersectPathSegment(int a, int b, const double* normal);
-    int ExtendPathSegment(int path, double length);
-    int RotatePathSegment(int path, int point, double angle, const double* normal);
-    int GetPathPointAngle(int path, int point, double* angle, const double* normal) const;
-    int PathTriangulation(int path, double a, double b, double c, const double* normal);
-    int PathSegmentLength(int path, int32_t* length) const;
-    int PathSegmentAngle(int path, int point, double* angle) const;
-    // Looped; a selected segment exists; first selected point; the point after and before it;
-    // number of selected points; number of selected circle-arc control points (each may be null).
-    int GetPathStates(int path, int* looped, int* segment, int* first, int* next, int* prev,
-                      int* selected, int* arcs) const;
-    // Length, area and lowest altitude as texts of at least 64 characters (text3 may be null).
-    int GetPathInfos(int path, char* text1, char* text2, char* text3) const;
-    int PathRectangle(int32_t width, int32_t height, int centred);
-    int PathEllipse(int32_t width, int32_t height, int n, int centred);
-    // ---
-
-    // ---- path offsets, combinations and derived paths (path_combine.cpp) ----
-    // Offsets of the points of a path: segment -1 for the selected points (all of them under
-    // two selected), all for every point, plain ends for a perpendicular offset at a free end;
-    // with out the new points are appended there and the path stays. 1, 0 under two points.
-    int ShiftPath(int path, int segment, int32_t d, int all, int plainEnds, LIST* out);
-    // ShiftPath of every segment whose first point has the kind; the number of segments.
-    int ShiftPathSegmentsOfKind(int path, int32_t d, int kind);
-    // Closes the path into the band between it and its offset by d; 1, 0 under two points.
-    int BuildPolygonFromPath(int path, int32_t d);
-    // The path turned horizontal with normal (its own when null) as POINT2D into list, the two
-    // angles to turn back and the plane's z; 1, 0 for a path without points.
-    int GetPathPolygon2D(int path, LIST* list, double* az, double* ax, int32_t* z,
-                         const POINT3DD* normal);
-    // Union (flags 1) or intersection (flags 2) of the selected path with the coplanar paths.
-    int CombineSelPathes(int flags, const POINT3DD* normal);
-    // The selected path less the other coplanar paths, intersected with path k.
-    int GetPathDifference(const POINT3DD* normal, int k);
-    // One vertical rectangle path per segment of a level path from z1 to z2; 1 or 0.
-    int ExtrudePath(int path, int32_t z1, int32_t z2, int32_t t, const POINT3DD* normal);
-    // Paths taken from objects: the stored path, the plan outline, the elevation rectangle,
-    // the axis of a chain of walls.
-    int AddPathFromObject(int rank);
-    int AddPathsFromObjectPath(int rank, int key);
-    int AddPathFromWallChain(int rank);
-    int AddPathFromSelection(uint32_t mask);
-    // Replaces the path by its part on the face of the wall of order wallOrder less the faces
-    // of the other walls and openings in its plane. 1.
-    int CutPathByFaces(int path, int32_t wallOrder);
-    // Whether a wall within the height range meets the plan outline; its edges into list.
-    int GetWallsMeetingOutline(const POINT2D* outline, int n, int32_t top, int32_t bottom,
-                               LIST* list);
-    // ---
-
-    // ---- object paths (object_paths.cpp) ----
-    // The object's path points (key 0) as a copy into the emptied list; the same without the
-    // circle-arc control points.
-    int GetObjectPath(int rank, LIST* list) const;
-    int GetObjectPathVertices(int rank, LIST* list) const;
+    // ---- object paths (engine/model/edit/object_paths.cpp) ----
+    // The path prepared for building, which the installed services run.
+    int DoGetObjectPathPoints(int rank, int32_t z, LIST* points2D, LIST* points3D);
+    int SetObjectPathFromPoints(int rank, LIST* points, int32_t path);
+    int SetObjectPathFromOutline(int rank);
+    // A placement change applied to the object's path points.
+    void TransformObjectPath(int rank, const struct TRANSFORM3D* transform);
     // Appends the path that the object's size and end cuts give.
     int GetObjectPathFromCuts(int rank, int elevation, LIST* list) const;
     // Stores the points when they differ from the stored path, fits the object to it and
@@ -1499,48 +1566,51 @@ struct ORVEX_API SCENE {
     int ClipObjectPath(int rank, const POINT2D* polygon, int count);
     // Rebuilds the object along scene path n; 1 or 0.
     int ApplyPathToObject(int rank, int32_t path);
-    // The path prepared for building the object: plan points and 3D points. Through the
-    // installed services (engine/model/scene/object_rebuild.cpp; 0 without them).
-    int GetObjectPathPoints(int rank, int32_t z, LIST* points2D, LIST* points3D);
-    // The first contour of the object's plan drawing (-1: a plain rectangle), closed and
-    // turning clockwise.
-    int GetObjectOutline2D(OBJECT* object, int drawing, LIST* list);
     // The plan footprint or plan outline at the object's bottom altitude.
     int GetObjectOutline3D(int rank, LIST* list, int footprint);
-    // Ranks of the objects whose extra data of the key has the same bytes; 0 when memory fails.
-    int FindObjectsWithSameExtraData(int rank, int key, int sameKind, LSLONG* ranks) const;
-    // Finishes as text (key 7) before saving, and back after loading.
-    int StoreObjectsFinishesText();
-    int RestoreObjectsFinishesText();
-    // Fits the object to its own path with a scratch list of gaps.
-    int FitObjectToPathSegment(long rank);
-    // ---
 
-    // ---- object geometry helpers for dimensions, moves and paths (object_helpers.cpp) ----
-    // Scale and offset through which a dimension-like object turns a length into the value it
-    // shows: its own factor, or its host's when it has no height.
-    void GetObjectScaleAndOffset(const OBJECT* object, double* scale, double* offset) const;
-    // Stores the items of a list as the object's point list (extra data key 6); 1, or 0.
-    int SetObjectPointList(int32_t rank, LIST* list);
-    // Appends the object's point list to a list of the same item size; 1, or 0 when it has none
-    // or its size does not fit the list's items.
-    int GetObjectPointList(int32_t rank, LIST* list);
-    // The shortest gap along a direction between the plan outlines of two objects (each with
-    // its constituents): the nearest point on each and the edge found; 1 when any was found.
-    int FindSlidingGap(int32_t rank, int32_t otherRank, double angle, POINT2D* onObject,
-                       POINT2D* onOther, int* edge);
-    // The two points a sliding constituent (component flag 0x20) moves between, relative to
-    // its put position; 1, or 0 when it does not slide.
-    int GetSlideEndPoints(int32_t rank, POINT3D* ends);
-    // The object's put position at an end along the elevation line of the 3D store.
-    int GetObjectElevationPos(int32_t rank, int end);
-    // The two segments (p1-p2 level, p3-p4 upright) that mark the object in an elevation.
-    void GetObjectElevationStrip(int32_t rank, POINT2D* p1, POINT2D* p2, POINT2D* p3, POINT2D* p4);
-    // Rank of the supplier the object belongs to in the scene's supplier list; -1 when none.
-    int GetObjectSupplierIndex(int32_t rank) const;
-    // ---
+    // ---- walls and wall-hosted objects (engine/model/edit/walls.cpp) ----
+    // Host walls: the wall (kind 7) whose outline the object's enlarged footprint overlaps
+    // most, among the walls tall and long enough to hold it; its rank or -1. SetHostWall also
+    // stores the wall's order as the object's host (unchanged when none fits).
+    int FindHostWall(OBJECT* object);
+    int SetHostWall(OBJECT* object);
+    // Puts the object on its host wall's line, inside the wall's ends, facing one of its sides
+    // (turn: an object put from the other side turns round); 0 when it has no host.
+    int PlaceObjectOnHostWall(OBJECT* object, int turn);
+    // Puts the objects hosted by this one on it again and rebuilds them; their number.
+    int UpdateWallHostedObjects(int32_t rank);
+    // The dimensions hosted by an object follow its depth change; 0.
+    int UpdateHostedCotes(int32_t hostOrder, int32_t depthChange);
+    // The wall's openings (kinds 1 to 3, or only `kind`; -1 all) as WALLOPENING records
+    // (engine/model/scene/walls.h) sorted by distance along the wall; 0 when the list cannot grow.
+    int GetWallOpenings(int32_t wallRank, char kind, LIST* out) const;
+    // The int32 lengths from the wall's start to its first opening edge, between edges and
+    // to its end (their sum is the wall's length); 0 when the list cannot grow.
+    int GetWallOpeningSpans(int32_t wallRank, LIST* out) const;
+    // The stretch of the wall between openings that the footprint touches.
+    void GetWallFreeSpan(int32_t wallRank, const POINT2D* footprint, int count, int32_t* start,
+                         int32_t* end) const;
+    // Chains of walls joined end to end. Links read from a file are not trusted: a neighbour
+    // that does not name the wall back ends a walk, and no walk takes more steps than there
+    // are objects.
+    OBJECT* UseJoinedWall(int32_t rank, int end) const;
+    int GetNextJoinedWall(int32_t rank, int32_t cameFrom, int32_t* out) const;
+    int32_t GetWallChainStart(int32_t rank) const;
+    // rank: in a wall of the chain, out its first wall; points (POINT3D, may be null) the
+    // chain's polyline, ranks (int32, may be null) its walls in order. 1, 0 when a list
+    // cannot grow or the rank is no wall.
+    int GetWallChain(int32_t* rank, LIST* points, LIST* ranks) const;
+    // Lengthens (or shortens) a wall of an open chain by moving the walls after it (the
+    // first wall moves itself backwards). 1 when nothing was to be done, else the move's result.
+    int StretchWallChain(int32_t rank, int32_t change);
+    // Distances of a hosted object from its host's start and end; 0 without host.
+    int GetHostedObjectDistances(int32_t rank, int32_t* fromStart, int32_t* fromEnd) const;
+    // Moves a hosted object along its host to that distance from the start (fromStart set)
+    // or from the end; 0 without host, else the move's result.
+    int SetHostedObjectDistance(int32_t rank, int32_t distance, int fromStart);
 
-    // ---- automatic altitude and contacts (engine/model/edit/object_contacts.cpp) ----
+    // ---- contacts (engine/model/edit/object_contacts.cpp) ----
     // The plan outline of an object appended to points (POINT2D), closed when asked and offset
     // in place by offset when it is not 0; 1, or 0 when it has none or an append fails.
     int GetObjectPlanOutline(int rank, int32_t offset, int close, LIST* points);
@@ -1577,15 +1647,13 @@ struct ORVEX_API SCENE {
     // The sync points of the path objects outside mask whose 3D entries overlap the object's;
     // 1 when any overlaps.
     int GetObjectPathContacts(int rank, uint32_t mask, LIST* out);
-    // The points by which an object is shown selected (POINT2D): the corners of a group, else
-    // the vertices of its entry in the current view.
-    int GetObjectSnapPoints(int rank, int32_t dx, int32_t dy, LIST* out);
     // Moves the objects of mask out of the acute wall corner the object stands in (with wide
     // also a right or obtuse one); 1.
     int PushObjectOutOfWallCorner(int rank, uint32_t mask, int wide);
-    // ---
 
-    // ---- automatic altitude and collision (collision.cpp) ----
+    // ---- automatic altitude and collision (engine/model/edit/collision.cpp) ----
+    // Collision treatment of the user's selection.
+    void TreatSelCrash(int restricted);
     // Moves the objects of the mask that still stand at their catalogue altitude down onto
     // what lies under them, or a hanging one up against what lies over it; always 1.
     int TreatSelAutomaticAltitude(uint32_t mask);
@@ -1608,9 +1676,76 @@ struct ORVEX_API SCENE {
     // The shortest shift (elevation plane) that brings the selection's view rectangle inside
     // the face of a wall facing the view; 1 and the shift, or 0 (none needed or none found).
     int GetSelectionWallShift(int mask, POINT2D* shift);
-    // ---
 
-    // ---- snapping and selection frames (snapping.cpp) ----
+    // ---- picking (engine/model/edit/picking.cpp) ----
+    // Picking: ranks, -1 for none. view 0 asks the plan store, 1 and 2 the 3D store; current
+    // is the rank the previous click at this place picked (-1 none).
+    int GetTopPointedObject(const POINT2D* point, int view, uint32_t tolerance,
+                            uint32_t excludedMask, unsigned char kind, int32_t current);
+    int GetPointedObject(const POINT2D* point, int view, uint32_t tolerance,
+                         uint32_t excludedMask, int32_t current);
+    void SetActiveObject(int32_t rank);
+    // Deletes the active object and activates the one before it: the new active object's id,
+    // or -1.
+    int32_t RemoveActiveObject();
+    int GetRadiusFromPoint(const POINT2D* point, int32_t tolerance, int32_t* rank,
+                           int32_t* radius, POINT2D* pointOut, POINT2D* centreOut);
+    int GetObjectAtPoint3D(const POINT3D* point, int excludedRank, int blockBit) const;
+    int GetNearestOutlineCrossing(const POINT3D* a, const POINT2D* b, POINT3D* out,
+                                  double maxDistance, int excludedRank) const;
+
+    // ---- selection edits (engine/model/edit/selection_edits.cpp) ----
+    // Every edit works on the objects of mask with their dependants (hosted objects and
+    // constituents); the temporary mark 0x10000 is clear again when an edit returns.
+    // Removes for good the objects of mask with their dependants; how many went.
+    int DeleteObjectsWithState(int mask);
+    // The removal itself on an ascending list of int32 ranks; how many went.
+    int RemoveObjectsByRanks(LIST* ranks);
+    // Marks deleted each rank of the list, last first; the number of items.
+    int MarkObjectsDeletedFromList(LIST* ranks);
+    int DeleteSelection(uint32_t mask);
+    // Hides (hide non-zero) or shows; how many objects were set.
+    int HideSelection(uint32_t mask, int hide);
+    // Opens or closes; how many objects with an open drawing were rebuilt.
+    int OpenSelection(uint32_t mask, int open);
+    // Moves by a 2D vector of the elevation view.
+    void MoveSelectionInPlanOfView(int mask, const POINT2D* vector);
+    // Moves the objects carrying any bit of the mask (with what they host) by the change
+    // from the source frame to the target frame; how many objects took it.
+    int TransformSelection(uint32_t mask, const POINT3D* source, double sourceZ, double sourceX,
+                           double sourceY, const POINT3D* target, double targetZ,
+                           double targetX, double targetY);
+    // Copies the objects of mask and places the copies by the change; the paste's result
+    // (1, or -1 when a pasted object failed), 0 when nothing could be copied.
+    int CopyAndTransformSelection(int mask, const POINT3D* source, double sourceZ, double sourceX,
+                                  double sourceY, const POINT3D* target, double targetZ,
+                                  double targetX, double targetY);
+    int RepeatSelection(int mask, int n);
+    // The move command on the user's selection, with its undo step and crash treatment.
+    void SelectionMove3D(const POINT3D* source, double sourceZ, double sourceX, double sourceY,
+                         const POINT3D* target, double targetZ, double targetX, double targetY,
+                         int copy, int treatCrash, int crashOption);
+    // Mirrors about the line through centre at angle (onLine) or its perpendicular; with copy
+    // the mirrored copies are added and the originals stay. The number of objects mirrored.
+    int SymSelection(uint32_t mask, const POINT3D* centre, double angle, int onLine, int copy);
+    int MirrorSelection(int mask, const POINT3D* centre, double angle, int onLine);
+    // Toggles the reversed side of each object of mask; how many.
+    int ReverseSelection(uint32_t mask);
+    // Copies the asked attributes of model to each object of mask; how many.
+    int PasteAttributesToMask(int mask, const OBJECT* model, int attributes, int stateMask);
+    // Adds the screen rectangle of every object of mask (not excluded) to the redraw list.
+    void InvalidateMarkedObjects(int mask);
+    // Shifts the built plan and 3D entries of n objects from rank without rebuilding them.
+    void MoveObjectsEntries(int32_t rank, int n, int32_t dx, int32_t dy, int32_t dz);
+    // The generic height change, which the installed services run.
+    int DoSetSelectionGenericHeight(int mask, int height);
+
+    // ---- saving a selection (engine/model/edit/selection_save.cpp) ----
+    // Saves the objects having any bit of the state mask as a scene of their own: 0 or an
+    // error code (2003 when the work scene cannot be made or the copy fails).
+    int SaveSelection(uint32_t mask, const char* path);
+
+    // ---- snapping and selection frames (engine/model/edit/snapping.cpp) ----
     // Snaps a pointer of the current view to the sources asked (bits of sources: 0x1 active
     // object, 0x10/0x20 cursors, 0x2 objects, 0x4 room, 0x8 grid, 0x40 paths, 0x1000 the
     // pointer itself); 1 when the outputs were set.
@@ -1624,87 +1759,137 @@ struct ORVEX_API SCENE {
     int GetNearestSyncPt(uint32_t mask, const POINT3D* point, POINT3D* out, uint16_t inStore3D);
     // How far the sliding constituents of mask may move back and forward; 1 when any.
     int GetSelectionMoveSeg(uint32_t mask, POINT3D* back, POINT3D* forward);
-    // Handles of the objects of mask.
-    int DrawSelection(uint32_t mask, HDC dc);
-    int GetSelectionMarkPoints(int mask, LIST* points, HDC dc);
-    int AppendSelectionSnapPoints(int mask, LIST* points, int dx, int dy);
-    // Frame of the objects of mask moved by (dx, dy, dz) and turned by angle about (cx, cy).
-    int DrawSelectionFrame(uint32_t mask, int32_t dx, int32_t dy, int32_t dz, int32_t cx,
-                           int32_t cy, double angle, HDC dc);
-    int GetSelectionFrameSegments2D(uint32_t mask, int32_t dx, int32_t dy, int32_t dz, int32_t cx,
-                                    int32_t cy, double angle, LIST* segments2D);
-    int GetSelectionFrameSegments(int mask, double angle, LIST* segments2D, LIST* segments3D);
-    // 0 plan, 1 or 2 elevation, 3 or 4 perspective (the full form of each with the scene state
-    // bit 0x10000); draw modes 5 to 9 read back as 4 (scene_draw.cpp).
-    int GetDrawMode() const;
-    // ---
 
-    // ---- metafile and dimension objects (dimension_objects.cpp) ----
-    // ---
-    // Dimensions laid along points. mode 0: one per segment; 11: one angular dimension per
-    // vertex; 12: one radius dimension per vertex; any other: one dimension through all the
-    // points, oriented with that mode. automatic (non-null) marks them as automatic. The number
-    // of dimensions added; the first failed insertion ends the work, what was added stays.
-    int PutCotesOnPoints(unsigned mode, double value, int32_t hostRank, int index,
-                         unsigned short drawFlags, const int* automatic, const POINT3D* points,
-                         int count);
-    // The same on the vertices of every outermost scene path (level ones only in plan).
-    int PutCotesOnPathes(int mode, double value, int32_t hostRank, int index,
-                         unsigned short drawFlags, int automatic);
-    // An angular (vertex B) or radius (from A, radius value) dimension over three points; the
-    // rank of the new dimension, or -1.
-    int PutAngularOrRadiusCote(const POINT3D* points, int32_t hostRank, int32_t value, int angular,
-                               int automatic);
-    // A pasted picture centred on the plan view, holding its own copy; the rank or -1.
-    int PutMetaFileObject(const struct METAFILEPICT* picture);
-    int PutEnhMetaFileObject(HENHMETAFILE picture);
+    // ---- copy and paste between scenes (engine/model/edit/clipboard.cpp) ----
+    // Flags of CopySelectionTo: the target's cursor 1 takes the source's.
+    static constexpr int kCopyKeepCursor = 0x1;
+    // Flags of PasteTo: placed by the two scenes' cursors; heights kept (no vertical move);
+    // pasted objects without parent selected; bits 0x8 and 0x10 of their second flag word
+    // cleared.
+    static constexpr int kPasteByCursors = 0x1;
+    static constexpr int kPasteKeepHeights = 0x2;
+    static constexpr int kPasteSelect = 0x4;
+    static constexpr int kPasteClearFlags2 = 0x8;
+    // Copies the objects having any bit of mask, with everything hosted by or made of them,
+    // into target (a header copy of this scene, usually empty): links kept inside the copied
+    // set, orders 0, 1, 2 ..., headings and numbers given, target cursor 1 placed. 1, or 0
+    // when an object could not be added (the objects added before it stay).
+    int CopySelectionTo(uint32_t mask, SCENE* target, int flags);
+    // Adds every object of this scene (a clipboard) to target, moved from this scene's frame
+    // into the target's, converted to its measure unit, with new ids, orders and numbers and
+    // links shifted into the pasted set. This scene does not change. 1, or -1 when an object
+    // could not be added or rebuilt (the objects pasted before it stay).
+    int PasteTo(SCENE* target, int flags);
 
-    // ---- automatic dimensions (auto_dimensions.cpp) ----
-    // Keeps the automatic dimensions of the current view in step with the design; the number
-    // of dimension updates made, 0 when none apply.
-    int UpdateAutomaticDimensions();
-    // Dimensions the objects of the mask in the current view; how many were made or updated,
-    // -1 when a dimension could not be added.
-    int CoteSelection(uint32_t mask);
-    // The plan pass of the automatic update over walls and dimensioned objects.
-    int UpdatePlanAutomaticDimensions(int keepRemoved);
-    // Hides (state 0x1000) the automatic dimensions hosted by the object.
-    int HideAutomaticDimensionsOf(int rank);
-    // Finds, makes, hides or refits one automatic dimension of an owner: 1 when an existing one
-    // was handled, 0 otherwise.
-    int SetAutomaticDimension(int type, int index, int ownerRank, int level, const POINT3D* points,
-                              int count, int keepRemoved);
-    // The dimension points of an object, one cluster per level (POINT3D items).
-    int GetObjectDimensionPoints(int rank, VLIST* out);
-    // The zones in front of every wall's face (OBJECTZONE items, value = the wall's rank).
-    int GetWallFrontZones(LIST* zones);
-    // Elevation pass: the chains on the four sides of the elevation view.
-    int UpdateElevationDimensions(int mask, int keepRemoved);
-    // The elevation runs of the four sides (points[4]: POINT3D clusters; flags[4]: one int32
-    // per run, 1 a segment run, 0 a point run); the number of runs made.
-    int GetElevationDimensionPoints(int mask, VLIST* points, LIST* flags);
-    // Adds the elevation-plane point of an abscissa and a height to a cluster, once.
-    int AddDimensionPoint(VLIST* list, int cluster, int x, int height);
-    // Per-object dimensions of the objects of a mask; how many were made or updated, -1 on a
-    // failed addition.
-    int CotePlanSelection(int mask);
-    // The scene point of the elevation plane at an abscissa and a height of the elevation
-    // frame: (x, 0, height) turned by the elevation camera's angle and put on its plane. 1.
-    int ElevationPosToPoint3D(POINT3D* out, int x, int height) const;
-    // ---
+    // ---- undo (engine/model/edit/undo.cpp) ----
+    // Records the step before an edit.
+    int GetAction(int type);
+    // Records both cursors ahead of an action and sets the type to 1000; the next GetAction
+    // keeps them.
+    void GetActionPos();
+    // Undoes the recorded step, or redoes it when its type is negative. 1.
+    int CancelAction();
+    // The recorded type: 0 none, above 0 an undo, below 0 a redo, 1000 cursors only.
+    int GetActionType() const;
 
-    // ---- view queries the editing needs (view_queries.cpp) ----
-    // The normal of the current view's plane: (0, 0, 1) in plan, the horizontal normal of the
-    // elevation frame in elevation, null in perspective. The vector is the calling thread's
-    // own and is overwritten by the next call.
-    const double* GetNormalOfViewMode() const;
-    // The 3D point behind a view point: (x, y, height) in plan, through the elevation camera in
-    // elevation, through the perspective camera onto the plane at that height in perspective.
-    // 0 and out untouched when the view gives no such point.
-    int Point3DFromPoint2D(POINT3D* out, const POINT2D* in, long height) const;
-    // ---
+    // ---- loading against the catalogues (engine/model/edit/scene_catalog_update.cpp) ----
+    // Moves each object that names a successor catalogue there when the move is clean; the
+    // number of objects moved.
+    int MoveObjectsToSuccessorCatalogs();
+    // Reads the file and reconciles every object with its catalogue: 0 or an error code of
+    // the scene file (2011 when the user cancels).
+    int LoadAndUpdate(const char* path, HWND infoWindow, int interactive);
+    // Shows the inactive catalogues that the scene uses, in one warning box.
+    void WarnInactiveCatalogs();
+    // Moves every object of a catalogue to another catalogue where the move is clean.
+    void SubstituteCatalog(const char* oldName, const char* newName);
+    // 0 the move is clean, 1 it would change the object's finishes or absence, 2 the new
+    // catalogue lacks the article. Tried on a throw-away copy of the object.
+    int TryObjectCatalogSubstitution(int rank, const char* newName);
+    // Moves the object (and its constituents) to the catalogue; same codes. With test set
+    // only the check is made.
+    int SubstituteObjectCatalog(int rank, const char* newName, const char* newReference,
+                                int test);
+    // 1 when an object not deleted for undo names the catalogue (case ignored).
+    int IsCatalogUsed(const char* catalogName) const;
 
-    // ---- automatic contour (auto_contour.cpp) ----
+    // ---- drawing and pointing path points (engine/model/edit/path_drawing.cpp) ----
+    // Selecting path points with their marks drawn in XOR.
+    int SelPathPoint(int32_t path, int32_t point, int additive, int style, HDC dc);
+    int SelPointPathInRect2D(int32_t path, const struct RECT2D* rect, int additive, int style,
+                             HDC dc);
+    // Drawing with XOR marks.
+    int DrawPath(int32_t path, int style, int32_t offset, HDC dc);
+    int DrawPathSel(int32_t path, int32_t point, int style, HDC dc);
+
+    // ---- path shaping (engine/model/edit/path_shaping.cpp) ----
+    // Path tools that work on the selected points of a path (-2: the current one). A normal of
+    // three doubles (null: the path's own) gives the plane the tool works in.
+    int GetSelectedSegment(int path, int* first, int* second) const;
+    // The path's points turned horizontal into list (emptied first) and the angles to turn back.
+    int GetPathHorizontal(int path, LIST* list, double* az, double* ax,
+                          const double* normal) const;
+    int PlanPath(int path);
+    int PathSegmentToArc(int path, double h, const double* normal);
+    int PathCornerToArc(int path, double radius);
+    int EllipseInPath(int path, int n, double radius, int control);
+    int CircleArcToSegments(int path, int n);
+    int AddCircleInPath(int path, int n, double r, double d, double e, const double* normal);
+    int AddArcOnSelectedSegment(int path, int n, double h, const double* normal);
+    int MarkOddPointsAsArcs(int path);
+    int ShiftPathSegmentOrtho(int path, double d, const double* normal);
+    int CutPathCorner(int path, double d1, double d2, int type, int flag, const double* normal);
+    int LoopPathExtra(int path, const double* normal);
+    int CloseLoopFromLast(int path);
+    int IntersectPathSegment(int a, int b, const double* normal);
+    int ExtendPathSegment(int path, double length);
+    int RotatePathSegment(int path, int point, double angle, const double* normal);
+    int GetPathPointAngle(int path, int point, double* angle, const double* normal) const;
+    int PathTriangulation(int path, double a, double b, double c, const double* normal);
+    int PathSegmentLength(int path, int32_t* length) const;
+    int PathSegmentAngle(int path, int point, double* angle) const;
+    // Looped; a selected segment exists; first selected point; the point after and before it;
+    // number of selected points; number of selected circle-arc control points (each may be null).
+    int GetPathStates(int path, int* looped, int* segment, int* first, int* next, int* prev,
+                      int* selected, int* arcs) const;
+    // Length, area and lowest altitude as texts of at least 64 characters (text3 may be null).
+    int GetPathInfos(int path, char* text1, char* text2, char* text3) const;
+    int PathRectangle(int32_t width, int32_t height, int centred);
+    int PathEllipse(int32_t width, int32_t height, int n, int centred);
+
+    // ---- path offsets and combinations (engine/model/edit/path_combine.cpp) ----
+    // Offsets of the points of a path: segment -1 for the selected points (all of them under
+    // two selected), all for every point, plain ends for a perpendicular offset at a free end;
+    // with out the new points are appended there and the path stays. 1, 0 under two points.
+    int ShiftPath(int path, int segment, int32_t d, int all, int plainEnds, LIST* out);
+    // ShiftPath of every segment whose first point has the kind; the number of segments.
+    int ShiftPathSegmentsOfKind(int path, int32_t d, int kind);
+    // Closes the path into the band between it and its offset by d; 1, 0 under two points.
+    int BuildPolygonFromPath(int path, int32_t d);
+    // The path turned horizontal with normal (its own when null) as POINT2D into list, the two
+    // angles to turn back and the plane's z; 1, 0 for a path without points.
+    int GetPathPolygon2D(int path, LIST* list, double* az, double* ax, int32_t* z,
+                         const POINT3DD* normal);
+    // Union (flags 1) or intersection (flags 2) of the selected path with the coplanar paths.
+    int CombineSelPathes(int flags, const POINT3DD* normal);
+    // The selected path less the other coplanar paths, intersected with path k.
+    int GetPathDifference(const POINT3DD* normal, int k);
+    // One vertical rectangle path per segment of a level path from z1 to z2; 1 or 0.
+    int ExtrudePath(int path, int32_t z1, int32_t z2, int32_t t, const POINT3DD* normal);
+    // Paths taken from objects: the stored path, the plan outline, the elevation rectangle,
+    // the axis of a chain of walls.
+    int AddPathFromObject(int rank);
+    int AddPathsFromObjectPath(int rank, int key);
+    int AddPathFromWallChain(int rank);
+    int AddPathFromSelection(uint32_t mask);
+    // Replaces the path by its part on the face of the wall of order wallOrder less the faces
+    // of the other walls and openings in its plane. 1.
+    int CutPathByFaces(int path, int32_t wallOrder);
+    // Whether a wall within the height range meets the plan outline; its edges into list.
+    int GetWallsMeetingOutline(const POINT2D* outline, int n, int32_t top, int32_t bottom,
+                               LIST* list);
+
+    // ---- automatic contour (engine/model/edit/auto_contour.cpp) ----
     // Computes the contour of the objects of mask for outline code n (the edges of colour class
     // 35 + n of their plan entries whose height, in millimetres, lies between minimum and
     // maximum) and appends its paths to the path store, or uses the given CONTOUREDGE list
@@ -1725,10 +1910,63 @@ struct ORVEX_API SCENE {
     // with copies of its record; a path without kind-6 points stays as it is. 1, 0 for no such
     // path or when the pieces cannot be stored (the path then stays whole).
     int SplitPathAtGaps(int32_t path);
-    // ---
 
-    // ---- cuts (cuts.cpp) ----
-    // ---
+    // ---- placing along paths (engine/model/edit/place_along.cpp) ----
+    // Lays a path article along every scene path (path -1) or along the outermost path around
+    // the one given: tiles fill the path's polygon, linear articles follow it, worktops are cut
+    // into one piece per segment. The path store is put back after each path, so nothing made
+    // on the way stays. Flag 0x4: a tile only at the article's own position. Returns the number
+    // of objects added.
+    int PutObjectOnPathes(const OBJECT* article, int altitudeSource, int32_t path, uint32_t flags);
+    // Asks the front overhang (scene units, in and out) for the first article of its catalogue
+    // in the scene, proposing the answer given last for that catalogue. 1 when asked, else 0.
+    int AskFrontOverhang(const OBJECT* article, int32_t* overhang);
+    // Forgets the kept front-overhang answer (the process-wide one every scene shares).
+    static void ResetFrontOverhangAnswer();
+    // One tile per grid cell of the path's polygon and the paths inside it; 1, or 0 when an
+    // insertion failed.
+    int PutObjectOnPathGrid(const OBJECT* article, int32_t path, uint32_t flags);
+    // A linear article along the path offset by a (kind-4 segments by b): one object, or one
+    // mitred piece per segment for a mitred cornice. 1, or 0 when an insertion failed.
+    int PutLinearObjectOnPath(const OBJECT* article, int32_t path, int32_t a, int32_t b);
+    // One worktop piece per segment of the path offset by the front overhang, each knowing how
+    // it meets its neighbours; free ends take the side overhang. 1, or 0 when a piece could not
+    // be made or inserted.
+    int PutWorktopsOnPath(const OBJECT* article, int32_t path, int32_t front, int32_t side);
+    // Marks as free (kind 1) each plain segment with no wall behind it within an end block's
+    // depth plus 300 mm; nothing when the category has no end block for free ends.
+    void MarkFreePathEnds(const OBJECT* article, POINT3D* points, int count);
+
+    // ---- automatic linear articles (engine/model/edit/auto_linear.cpp) ----
+    // Flags of PlaceLinearObject.
+    static constexpr unsigned kLinearSelectionOnly = 0x1; // selection only, finish mode 1
+    static constexpr unsigned kLinearFinishOption = 0x2;  // or-ed into the finish mode
+    static constexpr unsigned kLinearRemoveOnly = 0x4;    // remove the old ones, place nothing
+    // Replaces the linear articles of the outline type of a catalogue reference by the
+    // article laid along the fresh automatic contour of that type, finish line i taking
+    // values[i]; with an empty reference and kLinearRemoveOnly removes those of every type
+    // but type 1. Removed objects stay deleted for undo; the path store ends emptied. The
+    // number of objects added, 0 when nothing was placed.
+    int PlaceLinearObject(const char* catalogName, const char* reference, const int16_t* values,
+                          int count, unsigned flags);
+    // Builds the automatic contour of outline code n of the objects of mask (0 all) into an
+    // emptied path store and puts the article along it, each piece taking the altitude of its
+    // path. The number of objects added.
+    int PutCatalogObjectOnContour(const OBJECT* article, int n, int flags, int32_t minimum,
+                                  int32_t maximum, int mask);
+    // Lays every tile layer of the scene (member list 18) along every scene path on the wall
+    // face behind it, the old tiles along the paths deleted first (kept for undo); the pattern
+    // runs on from one segment to the next. The path store is left as it was. The number of
+    // objects the scene grew by.
+    int AutoPutTileLayers();
+    // The wall or 3D object whose plan edge the segment ab (segment[0], segment[1]) lies
+    // against and that covers most of the height range from minimum to maximum; the segment is
+    // turned round to run from the end nearer the edge's first point. 1 and its order in
+    // *hostOrder, or 0 and -1 when none.
+    int FindTileSegmentHost(POINT2D* segment, int32_t minimum, int32_t maximum,
+                            int32_t* hostOrder) const;
+
+    // ---- cuts (engine/model/edit/cuts.cpp) ----
     // The outline of a piece with the end profiles of its two cut choices (cuts: the two
     // records of GetObjectStdCuts), closed on its first point and in scene coordinates,
     // appended to out (POINT2D). 1, or 0 when the list cannot grow.
@@ -1767,234 +2005,63 @@ struct ORVEX_API SCENE {
     // tolerance (in area): the path was cut by hand.
     int IsObjectWithManualCut(int32_t rank, int32_t tolerance);
 
-    // ---- placing along paths (place_along.cpp) ----
-    // Lays a path article along every scene path (path -1) or along the outermost path around
-    // the one given: tiles fill the path's polygon, linear articles follow it, worktops are cut
-    // into one piece per segment. The path store is put back after each path, so nothing made
-    // on the way stays. Flag 0x4: a tile only at the article's own position. Returns the number
-    // of objects added.
-    int PutObjectOnPathes(const OBJECT* article, int altitudeSource, int32_t path, uint32_t flags);
-    // Asks the front overhang (scene units, in and out) for the first article of its catalogue
-    // in the scene, proposing the answer given last for that catalogue. 1 when asked, else 0.
-    int AskFrontOverhang(const OBJECT* article, int32_t* overhang);
-    // Forgets the kept front-overhang answer (the process-wide one every scene shares).
-    static void ResetFrontOverhangAnswer();
-    // One tile per grid cell of the path's polygon and the paths inside it; 1, or 0 when an
-    // insertion failed.
-    int PutObjectOnPathGrid(const OBJECT* article, int32_t path, uint32_t flags);
-    // A linear article along the path offset by a (kind-4 segments by b): one object, or one
-    // mitred piece per segment for a mitred cornice. 1, or 0 when an insertion failed.
-    int PutLinearObjectOnPath(const OBJECT* article, int32_t path, int32_t a, int32_t b);
-    // One worktop piece per segment of the path offset by the front overhang, each knowing how
-    // it meets its neighbours; free ends take the side overhang. 1, or 0 when a piece could not
-    // be made or inserted.
-    int PutWorktopsOnPath(const OBJECT* article, int32_t path, int32_t front, int32_t side);
-    // Marks as free (kind 1) each plain segment with no wall behind it within an end block's
-    // depth plus 300 mm; nothing when the category has no end block for free ends.
-    void MarkFreePathEnds(const OBJECT* article, POINT3D* points, int count);
-    // ---
+    // ---- metafile and dimension objects (engine/model/edit/dimension_objects.cpp) ----
+    // Dimensions laid along points. mode 0: one per segment; 11: one angular dimension per
+    // vertex; 12: one radius dimension per vertex; any other: one dimension through all the
+    // points, oriented with that mode. automatic (non-null) marks them as automatic. The number
+    // of dimensions added; the first failed insertion ends the work, what was added stays.
+    int PutCotesOnPoints(unsigned mode, double value, int32_t hostRank, int index,
+                         unsigned short drawFlags, const int* automatic, const POINT3D* points,
+                         int count);
+    // The same on the vertices of every outermost scene path (level ones only in plan).
+    int PutCotesOnPathes(int mode, double value, int32_t hostRank, int index,
+                         unsigned short drawFlags, int automatic);
+    // An angular (vertex B) or radius (from A, radius value) dimension over three points; the
+    // rank of the new dimension, or -1.
+    int PutAngularOrRadiusCote(const POINT3D* points, int32_t hostRank, int32_t value, int angular,
+                               int automatic);
+    // A pasted picture centred on the plan view, holding its own copy; the rank or -1.
+    int PutMetaFileObject(const struct METAFILEPICT* picture);
+    int PutEnhMetaFileObject(HENHMETAFILE picture);
 
-    // ---- automatic linear articles and tile layers (auto_linear.cpp) ----
-    // Flags of PlaceLinearObject.
-    static constexpr unsigned kLinearSelectionOnly = 0x1; // selection only, finish mode 1
-    static constexpr unsigned kLinearFinishOption = 0x2;  // or-ed into the finish mode
-    static constexpr unsigned kLinearRemoveOnly = 0x4;    // remove the old ones, place nothing
-    // Replaces the linear articles of the outline type of a catalogue reference by the
-    // article laid along the fresh automatic contour of that type, finish line i taking
-    // values[i]; with an empty reference and kLinearRemoveOnly removes those of every type
-    // but type 1. Removed objects stay deleted for undo; the path store ends emptied. The
-    // number of objects added, 0 when nothing was placed.
-    int PlaceLinearObject(const char* catalogName, const char* reference, const int16_t* values,
-                          int count, unsigned flags);
-    // Builds the automatic contour of outline code n of the objects of mask (0 all) into an
-    // emptied path store and puts the article along it, each piece taking the altitude of its
-    // path. The number of objects added.
-    int PutCatalogObjectOnContour(const OBJECT* article, int n, int flags, int32_t minimum,
-                                  int32_t maximum, int mask);
-    // Lays every tile layer of the scene (member list 18) along every scene path on the wall
-    // face behind it, the old tiles along the paths deleted first (kept for undo); the pattern
-    // runs on from one segment to the next. The path store is left as it was. The number of
-    // objects the scene grew by.
-    int AutoPutTileLayers();
-    // The wall or 3D object whose plan edge the segment ab (segment[0], segment[1]) lies
-    // against and that covers most of the height range from minimum to maximum; the segment is
-    // turned round to run from the end nearer the edge's first point. 1 and its order in
-    // *hostOrder, or 0 and -1 when none.
-    int FindTileSegmentHost(POINT2D* segment, int32_t minimum, int32_t maximum,
-                            int32_t* hostOrder) const;
-    // ---
+    // ---- automatic dimensions (engine/model/edit/auto_dimensions.cpp) ----
+    // Rebuilds the automatic dimensions of an object at a level (-1 all); how many changed.
+    int UpdateObjectAutomaticDimensions(int rank, int level, int keepRemoved);
+    // Keeps the automatic dimensions of the current view in step with the design; the number
+    // of dimension updates made, 0 when none apply.
+    int UpdateAutomaticDimensions();
+    // Dimensions the objects of the mask in the current view; how many were made or updated,
+    // -1 when a dimension could not be added.
+    int CoteSelection(uint32_t mask);
+    // The plan pass of the automatic update over walls and dimensioned objects.
+    int UpdatePlanAutomaticDimensions(int keepRemoved);
+    // Hides (state 0x1000) the automatic dimensions hosted by the object.
+    int HideAutomaticDimensionsOf(int rank);
+    // Finds, makes, hides or refits one automatic dimension of an owner: 1 when an existing one
+    // was handled, 0 otherwise.
+    int SetAutomaticDimension(int type, int index, int ownerRank, int level, const POINT3D* points,
+                              int count, int keepRemoved);
+    // The dimension points of an object, one cluster per level (POINT3D items).
+    int GetObjectDimensionPoints(int rank, VLIST* out);
+    // The zones in front of every wall's face (OBJECTZONE items, value = the wall's rank).
+    int GetWallFrontZones(LIST* zones);
+    // Elevation pass: the chains on the four sides of the elevation view.
+    int UpdateElevationDimensions(int mask, int keepRemoved);
+    // The elevation runs of the four sides (points[4]: POINT3D clusters; flags[4]: one int32
+    // per run, 1 a segment run, 0 a point run); the number of runs made.
+    int GetElevationDimensionPoints(int mask, VLIST* points, LIST* flags);
+    // Adds the elevation-plane point of an abscissa and a height to a cluster, once.
+    int AddDimensionPoint(VLIST* list, int cluster, int x, int height);
+    // Per-object dimensions of the objects of a mask; how many were made or updated, -1 on a
+    // failed addition.
+    int CotePlanSelection(int mask);
+    // The scene point of the elevation plane at an abscissa and a height of the elevation
+    // frame: (x, 0, height) turned by the elevation camera's angle and put on its plane. 1.
+    int ElevationPosToPoint3D(POINT3D* out, int x, int height) const;
 
-    // ---- save variants and catalogue scenes (scene_save.cpp) ----
-    // ---
-    // Stores every object's finishes as text in its extra data, then writes the file: 0 or
-    // an error code.
-    int SetForSaveAndSave(const char* path);
-    // Saves with every object's point value and three coefficients at 1.0; the object list in
-    // memory is put back whatever the result. The save's result.
-    int SaveWithoutPrices(const char* path);
-    // Saves the objects having any bit of the state mask as a scene of their own: 0 or an
-    // error code (2003 when the work scene cannot be made or the copy fails).
-    int SaveSelection(uint32_t mask, const char* path);
-    // Reads the catalogue's own scene file into this unused record, else makes a new scene
-    // with a generic on the catalogue; the scene is marked as a catalogue's scene. 0.
-    int LoadCatalogScene(const char* catalogName, const char* iniPath);
-    // Writes the scene as the catalogue's own scene file: the save's result.
-    int SaveCatalogScene(const char* catalogName);
+    // ======== methods defined in the session layer (engine/api) ========
 
-    // ---- loading against the catalogues, successor catalogues (edit: scene_catalog_update.cpp)
-    // ---
-    // Reads the file and reconciles every object with its catalogue: 0 or an error code of
-    // the scene file (2011 when the user cancels).
-    int LoadAndUpdate(const char* path, HWND infoWindow, int interactive);
-    // Shows the inactive catalogues that the scene uses, in one warning box.
-    void WarnInactiveCatalogs();
-    // Moves every object of a catalogue to another catalogue where the move is clean.
-    void SubstituteCatalog(const char* oldName, const char* newName);
-    // 0 the move is clean, 1 it would change the object's finishes or absence, 2 the new
-    // catalogue lacks the article. Tried on a throw-away copy of the object.
-    int TryObjectCatalogSubstitution(int rank, const char* newName);
-    // Moves the object (and its constituents) to the catalogue; same codes. With test set
-    // only the check is made.
-    int SubstituteObjectCatalog(int rank, const char* newName, const char* newReference,
-                                int test);
-    // 1 when an object not deleted for undo names the catalogue (case ignored).
-    int IsCatalogUsed(const char* catalogName) const;
-
-    // ---- object scripts, replacement (engine/model/edit/object_scripts.cpp,
-    // object_replace.cpp) and object wizards ----
-    // ---
-    // The object's script, else its block's catalogue script; 0 for a system object.
-    int GetObjectScript(long rank, LSCHAR* out) const;
-    // 1 when the script equals the stored one, or when it was stored and the object rebuilt
-    // from it; 0 otherwise.
-    int SetObjectScript(long rank, const char* script);
-    // Points the object at the block that carries its script: 1, or 0 when no block with the
-    // script can be found or added, or the rebuild fails (the object then stays as it was).
-    int RebuildObjectFromScript(int rank, int inPlace);
-    // The reference and element flags the script replaced (slot 9, else the object's own);
-    // reference holds at least 33 bytes (a longer stored reference is cut). 0 for a system
-    // object or a rank out of range.
-    int GetObjectScriptRef(int rank, char* reference, int16_t* flags) const;
-    // The block rank of the element the script reference finds; -1 when none.
-    int GetObjectScriptBlockRank(int rank) const;
-    // The text of a directive in the script block (or the object's own block); 0 when absent.
-    int GetObjectScriptDirectiveText(int rank, int directive, char* buffer, int max) const;
-    // Replace objects by a record, or by themselves on another element: the number of
-    // objects added; 0 on failure, the old object then back in place (not deleted).
-    int ReplaceSelectionWithObject(uint32_t mask, const OBJECT* object);
-    int ReplaceObject(int rank, const OBJECT* object, int keepId);
-    int ReplaceObjectElement(int rank, int elementRank, int keepId);
-    // Runs the object's wizard, program or library; what the wizard runner returns.
-    int RunObjectWizard(long rank, HWND window, int flag);
-    // The wizard runner of the engine sessions (scene_wizard.h).
-    int RunObjectWizardCall(long rank, HWND window, int testOnly);
-
-    // ---- the scene as a script text (scene_script.cpp) ----
-    // ---
-    // Writes the scene's catalogued objects as a block script; 1.
-    int GenerateScript(LSCHAR* out, int markAll, int turnHalf);
-    // ---- observers and view modes (engine/model/view/scene_views.cpp) ----
-    // ---
-    // The rectangle of all objects in the current view mode; 0 when there is none.
-    int GetIncludingRect2D(RECT2D* out) const;
-    // The weighted mean of the centres of the objects that show in 3D (with a non-zero mask,
-    // of those that have a bit of it), each weighing the product of its sizes; (0, 0, 0) when
-    // none counts.
-    void GetGravityCenter(uint32_t mask, POINT3D* out) const;
-    // The perspective observer on the room, level, looking at the origin from the +y side.
-    void SetDefaultObserver();
-    // The perspective observer looking at the gravity centre of all objects, 5 degrees down.
-    void SetTheBestObserver();
-    // Aims the perspective observer at the gravity centre of the selection (or of all).
-    void SetObserverForGravityCenter();
-    // The 3D drawing rank of the object or of its first following constituent; -1 none.
-    int GetObjectDrawingRank(int rank) const;
-    // The perspective observer for an image of one object.
-    void SetObserverOnObject(int rank);
-    // The elevation observer on the object's front frame; 0 when its kind has none.
-    int SetElevationFrameFromObject(int rank);
-    // The same, remembering the object and marking the store (rebuilding all objects under
-    // option bit 0x800). 1, or 0 for a rank out of range.
-    int SetElevationViewFromObject(int rank, HWND window);
-    // Switches the view mode (0 plan, 1 elevation, 2 perspective); 1 when it changed.
-    int SetViewMode(int mode);
-    // The layer settings applied to every object, hosts first.
-    void UpdateAllObjectsLayers();
-    // The square cursor on the object's put point.
-    void MoveSquareOnObject(int rank);
-    // The two cursors on the wall's corners nearest to the point.
-    void PutCursorsOnWall(int rank, const POINT2D* point);
-    // The rank of the background DXF object; 1 when there is one, else 0.
-    int GetBackgroundDxf(int32_t* rank) const;
-    // The object's cursor position and angle for the receiver of a side (0 or 1): its
-    // receiver sync point when it has one, else its put position. 0 for kinds without one.
-    int GetObjectCursorPos(int rank, int side, POINT3D* position, double* angle);
-    // ---
-
-    // ---- zoom and pixel conversion (engine/model/view/scene_zoom.cpp) ----
-    // ---
-    // Maps a DC onto the current view's zoom window fitted isotropically into the image
-    // rectangle (margins narrow it in plan and elevation).
-    void SetupDC(HDC dc, const RECT* image, int marginX, int marginY) const;
-    // The view's zoom window from a rectangle; 0 when refused (perspective, wholly outside).
-    int SetZoomRect2D(const RECT2D* rect, int view);
-    int ZoomOnRect2D(const RECT2D* rect, int view);
-    // 1 when zoomed, 0 when the mask gives an empty rectangle (the zoom then stays).
-    int SetZoom(int view, uint32_t mask);
-    RECT2D* GetZoomRect2D(RECT2D* out, int view, uint32_t mask);
-    RECT2D* GetZoomWindowRect2D(RECT2D* out, int view) const;
-    RECT2D* GetZoomRect2DFromPoint(RECT2D* out, int width, int height, int marginX, int marginY,
-                                   int x, int y, int percentage) const;
-    RECT2D* GetMovedZoomRect2D(RECT2D* out, int width, int height, int marginX, int marginY,
-                               int x1, int y1, int x2, int y2) const;
-    RECT2D* GetRect2DFromPixelRect(RECT2D* out, int width, int height, int marginX, int marginY,
-                                   int x1, int y1, int x2, int y2) const;
-    // Pixels of an image (y downwards) and scene points of the current view (y upwards).
-    void PixelToPoint2D(int width, int height, int marginX, int marginY, const POINT2D* pixel,
-                        POINT2D* out) const;
-    void PixelXYToPoint2D(int width, int height, int marginX, int marginY, int x, int y,
-                          POINT2D* out) const;
-    // The first point is copied to pixels, then n points of pixels are converted in place
-    // (for n above 1 pass the same array twice).
-    void Point2DToPixels(int width, int height, int marginX, int marginY, const POINT2D* points,
-                         POINT2D* pixels, int n) const;
-    void Point2DToPixel(int width, int height, int marginX, int marginY, const POINT2D* point,
-                        POINT2D* pixel) const;
-    int32_t ConvertPixelCoord(int width, int height, int marginX, int marginY, int32_t value,
-                              int isX, int toPixels) const;
-    // The scene length of 8 pixels along x.
-    int32_t GetPixelTolerance(int width, int height, int marginX, int marginY) const;
-    int32_t GetPickToleranceFromImage(int width, int height, int marginX, int marginY) const;
-    // ---
-
-    // ---- scene drawing and page layout (engine/model/view/scene_draw.cpp, scene_page.cpp) ----
-    // ---
-    // Draws the current view (draw mode -1: the current one); 0 when drawn, non-zero when a
-    // step failed or was cancelled.
-    int Draw(HDC dc, HDC second, int drawMode, const RECT2D* clip, uint32_t drawFlags,
-             TexQuadAbortProc cancel);
-    // -1 sets the current mode again.
-    void SetDrawMode(int drawMode);
-    uint32_t GetViewDrawFlags(int drawMode, uint32_t callerFlags) const;
-    // 0 when the store is up to date or nothing was needed, 1 when a step failed or was
-    // cancelled.
-    int PrepareViewStore(int which, HWND projectionWindow, uint32_t flags, HWND window,
-                         TexQuadAbortProc cancel);
-    int DrawViewStore(int which, HDC dc, HDC second, const RECT2D* clip,
-                      const COLORREF* background, int minPenWidth, const SPEN* pen,
-                      const SBRUSH* brush, uint32_t flags, int shadowPercent, int outlineDarken,
-                      HWND window, TexQuadAbortProc cancel);
-    // 1 when done, 0 when cancelled.
-    int UpdateDecorList(HWND window, TexQuadAbortProc cancel);
-    int BuildRealistView(HWND window, TexQuadAbortProc cancel, int* done);
-    COLORREF GetBackgroundColor(int drawMode) const;
-    // The page frame and title block; 1, or 0 when the work buffer cannot be had.
-    int DrawPage(HDC dc, const RECT* area, const RECT* margins, int penWidth, const char* iniFile,
-                 const char* section, const char* ignored, const char* text1, const char* text2,
-                 const char* text3, int drawCells, int drawFrame);
-    // ---
-
-    // ---- keywords: expansion, reading and writing by expression (engine/api/keyword_*.cpp) --
+    // ---- keywords: expansion, expressions (engine/api/keyword_engine.cpp) ----
     // Expands the keyword expressions of a text into out (ending with a NUL); 1, or 0 when
     // memory runs out.
     int ParseLine(const char* text, LSCHAR* out);
@@ -2011,16 +2078,32 @@ struct ORVEX_API SCENE {
     // One keyword request through the reader of its class: its answer code.
     int GetKeywordValue(struct KEYWORDREQUEST* request);
     int SetKeywordContext(int kind, int value);
+
+    // ---- keywords of the system class (engine/api/keyword_reader_system.cpp) ----
     // Readers by class: the value text with its NUL in cluster 0 of the answer, and an answer
     // code (0 answered, 1 not answered, 2 bad or missing argument, 3 out of memory, 4 out of
     // range).
     int GetSystemKeywordValue(int id, const char* args, VLIST* answer);
+
+    // ---- keywords of the supplier class (engine/api/keyword_reader_supplier.cpp) ----
+    // As GetSystemKeywordValue.
     int GetSupplierKeywordValue(int id, const char* args, VLIST* answer,
                                 const char* defaultSupplier);
+
+    // ---- keywords of the scene class (engine/api/keyword_reader_scene.cpp) ----
+    // As GetSystemKeywordValue.
     int GetSceneKeywordValue(int id, const char* args, VLIST* answer);
+
+    // ---- keywords of the heading class (engine/api/keyword_reader_heading.cpp) ----
+    // As GetSystemKeywordValue.
     int GetHeadingKeywordValue(int id, const char* args, VLIST* answer, int defaultHeading);
+
+    // ---- keywords of the object class (engine/api/keyword_reader_object.cpp) ----
+    // As GetSystemKeywordValue, for one object and a quantity, the value text into out.
     int GetObjectKeywordValue(int rank, int32_t quantity, int id, const char* args,
                               LSCHAR* out);
+
+    // ---- keywords of the customer file (engine/api/keyword_base.cpp) ----
     // The customer file: its field map (1 with the descriptor, 0 when the keyword has no
     // stored field here), its writer (always 1) and its reader.
     int GetKeywordField(int id, int index, TYPEDVALUE* out, int reading);
@@ -2030,6 +2113,8 @@ struct ORVEX_API SCENE {
     int GetBaseKeywordText(TMEM* tmem, int id, const char* args, char* out, int size);
     // Billbook line 0-9 of the scene, null for another index.
     BILLBOOK* GetBillbookLine(int index);
+
+    // ---- calls into outside libraries (engine/api/scene_dll_call.cpp) ----
     // Calls an outside library of the engine's folder with a call block (the scene, the
     // object id, the window and, when given, the answer buffer) passed by its handle: the
     // object "<title>.<className>" of an automation server gets the method functionName, a
@@ -2040,75 +2125,9 @@ struct ORVEX_API SCENE {
     int CallDllFunction(const char* library, const char* className, const char* functionName,
                         int32_t objectId, HWND window, char* answer, int answerSize,
                         int* called);
-    // ---
 
-    // ---- view and image export (engine/model/view/scene_export.cpp) ----
-    // ---
-    // 0 or an engine error code.
-    int ExportDrawing(const char* file, int drawMode, int clip, int width, int height,
-                      int factor, uint32_t drawFlags, uint32_t exportFlags);
-    int ExportDrawingEx(const char* file, char* text, int textSize, int drawMode, int clip,
-                        int width, int height, COLORREF background, int transparent,
-                        int quality, int factor, uint32_t drawFlags, uint32_t exportFlags,
-                        int32_t pivotX, int32_t pivotY, double angle);
-    // A 24-bit section of the size with the view drawn in it; null when it cannot be made.
-    HBITMAP CreateViewDibSection(int drawMode, int width, int height, COLORREF background,
-                                 uint32_t drawFlags, uint32_t exportFlags, int32_t pivotX,
-                                 int32_t pivotY, double angle, VLIST* rings);
-    void DrawViewForExport(HBITMAP image, int drawMode, int width, int height,
-                           COLORREF background, uint32_t drawFlags, uint32_t exportFlags,
-                           int32_t pivotX, int32_t pivotY, double angle, VLIST* rings);
-    int ExportMetafile(const char* file, int drawMode, int clip);
-    int ExportObjectImage(const char* file, int drawMode, int clip, int width, int height,
-                          COLORREF background, int transparent, int quality, int factor,
-                          const OBJECT* object, const POINT3D* path, int pathCount);
-    // 1 when the image was written, else 0.
-    int ExportBlockImage(const char* file, int drawMode, int width, int height,
-                         const char* colourText, int transparent, int quality, int factor,
-                         const char* catalogFile, int elementRank, int open);
-    // ---- photo renderer (engine/model/view/photo_renderer.cpp) ----
-    // Prepares the 3D store for the renderers: object list and background, decor rebuilt for
-    // the perspective view's draw flags, photo textures and texture coordinates, the photo
-    // camera and the light list, camera positions recorded or replayed in draw mode 9. The
-    // cancel callback is not read. 1, or 0 when the decor update failed.
-    int BuildForPhoto(HWND information, TexQuadAbortProc cancel);
-    // The photo renderer: 0 when rendered, 5 when the renderer library or one of its entry
-    // points is missing or the photo build failed, else the library's own result. The flag
-    // sets render flag 0x1000 (a final image) while the library renders.
-    int DrawWithPhotoRenderer(HWND window1, HWND window2, HDC dc1, HDC dc2, int width,
-                              int height, int flag);
-    // ---- interactive 3D renderer (engine/model/view/direct3d*.cpp) ----
-    // The photo build, then at most eight lights kept (the weakest positioned ones go first),
-    // the square cursor's colour and the paths in the window's pixels for the overlay.
-    void PrepareDirect3D(HWND window, HWND information);
-    // The speed keys: numeric-pad plus (or 187 with Shift) doubles the move speed and turns
-    // half as fast again, numeric-pad minus (or 54) undoes it; 1 when Shift is down.
-    int Direct3D_KeyPressed(uint16_t key);
-    // Times the poll and, when move is non-zero, moves the perspective observer by the
-    // renderer's input state; *turned is 1 when the view turned (never in draw mode 9).
-    void Direct3D_MoveObserverOnInput(int move, int* turned);
-    // Applies the input state to the perspective observer; true when it moved.
-    bool Direct3D_ApplyInput();
-    // ---- cursor marks, walk-through and previews (engine/model/view/cursor_marks.cpp,
-    // walkthrough.cpp, object_preview.cpp) ----
-    // The square (cursor1) or the reference mark (cursor2) drawn inverting in a view (0 plan,
-    // 1 elevation, other: perspective); a second call erases it.
-    int DrawSquare(HDC dc, int view);
-    int DrawRepere(HDC dc, int view);
-    // The perspective walked through at eye height; leaving puts back the observer and the
-    // zoom window saved on entry.
-    void EnterWalkThroughMode();
-    void QuitWalkThroughMode();
-    // A preview of one object, drawn alone into the window's client area in a view mode.
-    void DrawObjectInWindow(const OBJECT* object, int viewMode, HWND window, int showSyncPoints);
-    // The preview of object `rank` (or of the record when rank is -1 or the object is not a
-    // cabinet) with other model and finish choices, in perspective.
-    void DrawObjectFinishesInWindow(int rank, const OBJECT* object, int modelRank,
-                                    const LSSHORT* modelChoices, const LSSHORT* blockChoices,
-                                    HWND window);
-    // ---- outside exchanges: plug-in events, supplier orders, the XML document
-    // (engine/api/plugins.cpp, order_library.cpp, xml_export.cpp). They take the scene as
-    // their first argument, which may be null where an event has no scene.
+    // ---- plug-in events (engine/api/plugins.cpp) ----
+    // The scene, their first argument, may be null where an event has no scene.
     // A host of the engine raises the application, file, scene, selection and object events.
     // Raises an event: 0 when a plug-in vetoed it or when the scene is a temporary child of
     // another, else 1. An object id of -1 with a window and a scene stands for the scene's active
@@ -2120,6 +2139,8 @@ struct ORVEX_API SCENE {
     static int CallPluginsFunctionIfExist(SCENE* scene, HWND window, int event, int32_t objectId,
                                           int* count);
     static int CallPluginsFunctionIfExist(SCENE* scene, HWND window, int event);
+
+    // ---- supplier orders (engine/api/order_library.cpp) ----
     // Builds the order block and calls GenerateOrder; its answer, 0 for an unknown supplier.
     // blockOut (332 bytes, may be null) gets the block as the library left it on success. With
     // Ctrl held, the order file viewer ([Veltura] OrderViewer of the engine INI, "notepad" when
@@ -2136,6 +2157,8 @@ struct ORVEX_API SCENE {
     static int ExportWorktopsPathInDxf(SCENE* scene, const char* orderFile, const char* supplierId);
     // One worktop's DXF file; 1 when written.
     static int ExportWorktopPathDxf(SCENE* scene, int rank, const char* file);
+
+    // ---- the XML document (engine/api/xml_export.cpp) ----
     // Takes the factorisation from [Scene] XMLFacto of the scene's configuration INI file
     // (default 1: identical objects merged into one line). 1, or 0 on failure.
     static int XMLExport(SCENE* scene, const char* fileName);
@@ -2143,7 +2166,6 @@ struct ORVEX_API SCENE {
     // decimal separator and the scene's option word are as they were afterwards, whatever
     // happened.
     static int ExportXml(SCENE* scene, const char* fileName, int factorise);
-    // ---
 };
 
 #pragma pack(pop)

@@ -1,7 +1,7 @@
 #include "engine/model/scene/scene2d.h"
 
 #include "engine/geometry/geomath.h"
-#include "engine/model/scene/draw_order_ranks.h"
+#include "engine/model/scene/object_marks.h"
 #include "engine/model/scene/interactivity.h"
 #include "engine/model/scene/scene2d_internal.h"
 #include "engine/model/scene/store_releases.h"

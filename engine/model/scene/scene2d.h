@@ -862,6 +862,9 @@ struct SCENE2DMEMBER {
 };
 constexpr int kScene2DMemberCount = 28;
 const SCENE2DMEMBER* SCENE2D_MemberTable();
+// How many times the stores have renumbered the ranks of a draw order where they stand (as
+// entries come and go), which may leave the order's count and block as they were.
+uint32_t SCENE2D_DrawOrderRenumberings();
 
 // A store of its own with one empty entry (one empty 3D entry for a 3D store), destroyed with
 // the holder: builders draw into it aside and put the finished entry in place. store is null

@@ -11,7 +11,7 @@
 #include "engine/draw/drawprim.h"
 #include "engine/model/scene/scene2d.h"
 #include "engine/model/scene/point_list_queries.h"
-#include "engine/model/scene/entry_outline_bounds.h"
+#include "engine/model/scene/scene2d_read.h"
 
 #include <algorithm>
 #include <climits>

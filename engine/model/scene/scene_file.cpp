@@ -18,6 +18,7 @@
 #include "engine/model/scene/object_read_ahead.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/billing_services.h"
+#include "engine/model/scene/estimate_lists.h"
 #include "engine/model/scene/object_tally.h"
 #include "platform/gdi/enhmetafile.h"
 #include "platform/gdi/metafile.h"

@@ -23,9 +23,8 @@ struct StoreReleaseServices {
     virtual void ReleaseEntries3DTextures(SCENE2D* store, int rank, int n) = 0;
 };
 
-// The production services (engine/model/view/store_release_services.cpp), which the engine's
-// start-up installs; none before it.
-StoreReleaseServices* STORE_ProductionReleaseServices();
+// The production services are the view's (engine/model/view/store_release_services.h), which
+// the engine's start-up installs; none before it.
 // Installs the services (null removes them); returns the previous ones.
 StoreReleaseServices* STORE_SetReleaseServices(StoreReleaseServices* services);
 

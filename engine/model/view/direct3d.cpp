@@ -5,12 +5,13 @@
 // sessions and the view export make them. It has no constructor or destructor, so the
 // engine's end reaches it whatever order the statics go in.
 #include "engine/model/view/direct3d.h"
+#include "engine/model/view/direct3d_reader.h"
 
 #include "engine/base/dibsection.h"
 #include "engine/base/dll.h"
 #include "engine/base/module.h"
 #include "engine/model/scene/scene.h"
-#include "engine/model/view/view_draw_flags.h"
+#include "engine/model/view/scene_draw.h"
 #include "platform/kernel/modules.h"
 #include "platform/outside/d3/d3.h"
 

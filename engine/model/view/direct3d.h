@@ -60,9 +60,6 @@ int DIRECT3D_GetInputState(uint8_t* state);
 // At the engine's end: the device released and the library freed; the next device creation
 // looks for the library again.
 void DIRECT3D_Unload();
-
-// The table the library reads scenes through; handed to it right after loading.
-const D3READER* DIRECT3D_UseReader();
 // The weight by which a light is kept for the renderer (the eye in metres, the horizontal
 // angle of the line of sight and the full field angle in radians): the largest double for a
 // light that is not positioned (point or spot).

@@ -3,10 +3,12 @@
 // texture records and the overlay of the scene's paths. The library holds only the scene's
 // address; every function answers -1 for an address that is not a live scene.
 #include "engine/model/view/direct3d.h"
+#include "engine/model/view/direct3d_reader.h"
 
 #include "engine/model/scene/scene.h"
 #include "engine/model/view/decor.h"
 #include "engine/model/scene/interactivity.h"
+#include "engine/model/view/photo_reader.h"
 #include "engine/model/view/photo_renderer.h"
 #include "engine/model/view/phototexture.h"
 #include "engine/model/scene/scene2d.h"

@@ -1,6 +1,7 @@
 // The colour helpers of the entry drawing and the three-pass transparent fill that stands in
 // for the stipple where raster tricks do not reach a real surface (metafiles, printers).
 #include "engine/geometry/point2d.h"
+#include "engine/model/view/draw_colour.h"
 #include "engine/model/view/drawentries.h"
 #include "platform/gdi/gdi.h"
 

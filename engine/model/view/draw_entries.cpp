@@ -19,6 +19,7 @@
 #include "engine/model/scene/object.h"
 #include "engine/draw/cursor.h"
 #include "engine/model/view/draw_internal.h"
+#include "engine/model/view/draw_colour.h"
 #include "engine/model/view/drawentries.h"
 #include "engine/draw/drawprim.h"
 #include "engine/draw/observer.h"

@@ -4,6 +4,7 @@
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/model/view/draw_internal.h"
+#include "engine/model/view/draw_colour.h"
 #include "engine/model/view/drawentries.h"
 #include "engine/model/scene/scene2d.h"
 #include "platform/gdi/gdi.h"

@@ -3,6 +3,7 @@
 // answers -1 for any other, so an address from outside is never followed. Everything read
 // comes from the scene's 3D store, as the photo build left it: the photo camera, the light
 // list, the photo textures, the parts with renderer data and their texture coordinates.
+#include "engine/model/view/photo_reader.h"
 #include "engine/model/view/photo_renderer.h"
 
 #include "engine/base/list.h"

@@ -7,6 +7,7 @@
 // library unloaded under such a call would crash the process. Its handle and entry points
 // live behind a mutex with a count of the calls in progress; only PHOTO_ReleaseRenderer,
 // when no call uses it, frees it.
+#include "engine/model/view/photo_reader.h"
 #include "engine/model/view/photo_renderer.h"
 
 #include "engine/base/dll.h"
@@ -15,7 +16,7 @@
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/interactivity.h"
 #include "engine/model/scene/scene2d.h"
-#include "engine/model/view/view_draw_flags.h"
+#include "engine/model/view/scene_draw.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/folders.h"
 #include "platform/kernel/modules.h"

@@ -26,5 +26,3 @@ int PHOTO_GetFolder(char* out, int size);
 // Deletes the photo folder with the files written into it (at the engine's end); the next
 // PHOTO_GetFolder makes a new one.
 void PHOTO_RemoveFolder();
-// The table through which the library reads scenes.
-const PHOTOREADER* PHOTO_UseReader();

@@ -31,8 +31,6 @@ struct SceneBuildingServices {
     virtual int DeleteObjectsWithState(SCENE* scene, int mask) = 0;
 };
 
-// The production services of the editing, which the engine's start-up installs.
-SceneBuildingServices* EDIT_ProductionSceneBuildingServices();
 // Installs the services (null removes them); returns the previous ones.
 SceneBuildingServices* VIEW_SetSceneBuildingServices(SceneBuildingServices* services);
 

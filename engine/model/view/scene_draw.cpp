@@ -18,7 +18,7 @@
 #include "engine/model/scene/scene.h"
 #include "engine/model/view/entry3d_records.h"
 #include "engine/model/scene/scene2d.h"
-#include "engine/model/view/view_draw_flags.h"
+#include "engine/model/view/scene_draw.h"
 #include "platform/gdi/gdi.h"
 #include "platform/user/window_dc.h"
 

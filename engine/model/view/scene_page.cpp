@@ -5,7 +5,7 @@
 #include "engine/base/list.h"
 #include "engine/base/string.h"
 #include "engine/model/scene/scene.h"
-#include "engine/model/view/page_texts.h"
+#include "engine/model/view/scene_page.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/profile.h"
 

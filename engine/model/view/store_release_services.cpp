@@ -1,6 +1,7 @@
 // The production release services of the drawing stores: the decor bitmaps, the photo
 // textures and the 3D renderer's handles, which this theme keeps.
 #include "engine/model/scene/scene2d.h"
+#include "engine/model/view/store_release_services.h"
 #include "engine/model/scene/store_releases.h"
 #include "engine/model/view/direct3d.h"
 

@@ -8,7 +8,7 @@
 #include "engine/model/scene/estimate_services.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
-#include "engine/model/scene/scene_wizard.h"
+#include "engine/model/scene/object_wizard_launcher.h"
 #include "platform/kernel/paths.h"
 #include "platform/user/ui_driver.h"
 

@@ -13,8 +13,9 @@
 
 #include "engine/base/list.h"
 #include "engine/model/edit/undo.h"
-#include "engine/model/edit/contact_search.h"
+#include "engine/model/edit/object_contacts.h"
 #include "engine/model/scene/estimate_lines.h"
+#include "engine/model/scene/estimate_lists.h"
 #include "engine/model/scene/estimate_totals.h"
 #include "engine/model/scene/heading.h"
 #include "engine/model/scene/like_objects.h"
@@ -24,7 +25,7 @@
 #include "engine/model/scene/plan_bounds_index.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/undo_journal.h"
-#include "engine/model/scene/entry_outline_bounds.h"
+#include "engine/model/scene/scene2d_read.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 // billbook, and the scene and heading price keywords.
 #include "engine/model/scene/estimate_totals.h"
 #include "engine/model/scene/estimate_lines.h"
+#include "engine/model/scene/estimate_lists.h"
 #include "tests/engine/model/scene/scene_test_util.h"
 
 #include "engine/base/number.h"

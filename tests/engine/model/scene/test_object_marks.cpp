@@ -2,7 +2,7 @@
 #include "engine/draw/string_draw.h"
 #include "engine/base/string.h"
 #include "engine/geometry/rect2d.h"
-#include "engine/model/scene/draw_order_ranks.h"
+#include "engine/model/scene/object_marks.h"
 #include "engine/draw/drawprim.h"
 #include "tests/engine/model/scene/demo_spool.h"
 #include "tests/engine/model/scene/scene_test_util.h"

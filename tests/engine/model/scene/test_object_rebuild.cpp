@@ -4,6 +4,7 @@
 #include "scene_test_util.h"
 
 #include "engine/model/edit/undo.h"
+#include "engine/model/edit/object_update.h"
 #include "engine/model/scene/object_rebuild.h"
 #include "engine/model/scene/undo_journal.h"
 

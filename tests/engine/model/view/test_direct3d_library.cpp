@@ -8,9 +8,11 @@
 #include "engine/base/msg.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/model/scene/interactivity.h"
+#include "engine/model/view/direct3d_reader.h"
+#include "engine/model/view/photo_reader.h"
 #include "engine/model/view/photo_renderer.h"
 #include "engine/model/scene/store_releases.h"
-#include "engine/model/view/view_draw_flags.h"
+#include "engine/model/view/scene_draw.h"
 #include "platform/gdi/objects.h"
 #include "platform/user/window.h"
 

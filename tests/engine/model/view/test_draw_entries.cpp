@@ -10,6 +10,7 @@
 #include "engine/base/list.h"
 #include "engine/base/vlist.h"
 #include "engine/model/scene/object.h"
+#include "engine/model/view/draw_colour.h"
 #include "engine/model/view/drawentries.h"
 #include "engine/draw/drawprim.h"
 #include "engine/model/scene/scene2d.h"

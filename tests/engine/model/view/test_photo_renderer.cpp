@@ -12,6 +12,7 @@
 #include "engine/model/scene/scene.h"
 #include "engine/draw/drawprim.h"
 #include "engine/model/scene/interactivity.h"
+#include "engine/model/view/photo_reader.h"
 #include "engine/model/view/photo_renderer.h"
 #include "engine/model/view/phototexture.h"
 #include "engine/model/scene/scene2d.h"

@@ -3,6 +3,7 @@
 // editing's own, a marked box is copied into another scene, moved and removed.
 #include "../scene/box_scene.h"
 
+#include "engine/model/edit/scene_building_services.h"
 #include "engine/model/view/scene_building.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
-// How the contact and overlap searches of the scene look through its objects.
+// The contacts of objects (SCENE's methods, in scene.h) and how their contact and overlap
+// searches look through the scene's objects.
 #pragma once
 
 #include "engine/geometry/rect2d.h"

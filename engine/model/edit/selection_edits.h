@@ -1,5 +1,6 @@
-// Moving one object with what hangs on it: the ranks come from the object and its dependants,
-// not from a mark looked for over the whole scene.
+// The selection edits (SCENE's methods, in scene.h), and moving one object with what hangs on
+// it: the ranks come from the object and its dependants, not from a mark looked for over the
+// whole scene.
 #pragma once
 
 struct SCENE;

@@ -1,4 +1,5 @@
-// Which ranks the plan's draw order of a scene holds, kept while all its objects are built.
+// Object marks, labels, layers and state (SCENE's methods, in scene.h), and which ranks the
+// plan's draw order of a scene holds, kept while all its objects are built.
 //
 // Each object new to the draw order is sorted into it, and the order is first searched for the
 // object's rank (a damaged or hand-made order may already hold it): building every object of a
@@ -15,10 +16,6 @@
 #include <vector>
 
 struct SCENE;
-
-// How many times the stores have renumbered the ranks of a draw order where they stand (as
-// entries come and go), which may leave the order's count and block as they were.
-uint32_t SCENE2D_DrawOrderRenumberings();
 
 namespace orvex {
 

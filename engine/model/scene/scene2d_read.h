@@ -1,6 +1,7 @@
-// The bounds of what the plan store gives as the outlines of its entries: read off the points
-// in place, without the segment list, so that a search can pass over an object whose outline
-// lies apart before it builds that outline.
+// Reading the entries of a store (SCENE2D's methods, in scene2d.h), and the bounds of what the
+// plan store gives as the outlines of its entries: read off the points in place, without the
+// segment list, so that a search can pass over an object whose outline lies apart before it
+// builds that outline.
 #pragma once
 
 struct RECT2D;

@@ -1,6 +1,7 @@
-// The store draw flags of a draw mode computed from the display flags of a given view, for
-// callers that need one view's flags whatever view is current (the photo build reads the
-// perspective view's while the plan may be shown).
+// Drawing the scene (SCENE's methods, in scene.h), and the store draw flags of a draw mode
+// computed from the display flags of a given view, for callers that need one view's flags
+// whatever view is current (the photo build reads the perspective view's while the plan may be
+// shown).
 #pragma once
 
 #include <cstdint>

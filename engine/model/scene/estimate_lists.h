@@ -1,0 +1,25 @@
+// The estimate lists by heading (SCENE's methods in scene.h) and what the scene's other
+// modules and the tests take from them beside those methods.
+#pragma once
+
+#include <vector>
+
+struct SCENE;
+
+// Loads the headings of the INI file's [Headings] section.
+void SCENE_LoadHeadings(SCENE* scene, const char* iniPath);
+
+namespace orvex {
+// For each heading below `headings`, the count of CountObjectsInList(nullptr, heading, nullptr,
+// nullptr, 0, 0), with what those calls do to the objects (the lines of a heading that numbers
+// them): the objects are sorted into their headings in one scan, and each heading's list is
+// made of its own objects only.
+std::vector<int> CountObjectsOfEachHeading(SCENE* scene, int headings);
+// Off (the tests' reference): each heading is counted by CountObjectsInList, a scan of every
+// object per heading. Returns the previous setting.
+bool SetHeadingCountsInOneScan(bool on);
+// Off (the tests' reference): an object to merge into a list is compared with every entry in
+// turn, not only with those of its merge signature, and what an entry hangs on is looked for
+// in the list entry by entry. Returns the previous setting.
+bool SetEstimateListsIndexed(bool on);
+} // namespace orvex

@@ -1,0 +1,261 @@
+#!/usr/bin/env python3
+"""The section check of a record's header on a small tree of its own: a record whose methods
+are defined in a scene, a view and an edit source, compiled to objects laid out as CMake lays
+them out, then the header's declarations put in wrong places one at a time.
+
+    check_scene_sections_test.py CXX        CXX compiles the tree's sources
+"""
+
+import contextlib
+import io
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import check_scene_sections  # noqa: E402
+
+CXX = 'c++'
+HEADER = 'engine/model/scene/room.h'
+
+# The header as it should be; the faults below are made by replacing one of its lines.
+GOOD = '''#pragma once
+#include <cstdint>
+
+struct HOST;
+
+struct ROOM {
+    // ---- saved fields ----
+    int32_t width;
+    int32_t depth;
+
+    // ======== the scene theme (engine/model/scene) ========
+
+    // ---- life of a room (engine/model/scene/room.cpp) ----
+    // An empty room.
+    void Clear();
+    int GetWidth() const { return width; }
+    // Overloads alike in count and const-ness, defined in two files.
+    int Area(int scale) const;
+
+    // ======== the view theme (engine/model/view) ========
+
+    // ---- drawing (engine/model/view/room_draw.cpp) ----
+    int Draw(int mode);
+    int Area(const HOST* host) const;
+
+    // ======== the edit theme (engine/model/edit) ========
+
+    // ---- edits (engine/model/edit/room_edit.cpp) ----
+    // Both grow the room.
+    void Grow(int by);
+    void Widen(int by, int16_t step = 1);
+    // Moves what the room hosts.
+    static int MoveHosted(ROOM* room, const HOST* host);
+};
+'''
+
+SOURCES = [
+    ('engine/model/scene/room.cpp', '#include "engine/model/scene/room.h"\n'
+                                    'void ROOM::Clear() { width = depth = 0; }\n'
+                                    'int ROOM::Area(int scale) const { return width * scale; }\n'),
+    ('engine/model/view/room_draw.cpp', '#include "engine/model/scene/room.h"\n'
+                                        'int ROOM::Draw(int mode) { return mode + GetWidth(); }\n'
+                                        'int ROOM::Area(const HOST*) const { return depth; }\n'),
+    ('engine/model/edit/room_edit.cpp', '#include "engine/model/scene/room.h"\n'
+                                        'void ROOM::Grow(int by) { width += by; }\n'
+                                        'void ROOM::Widen(int by, int16_t step) '
+                                        '{ width += by * step; }\n'
+                                        'int ROOM::MoveHosted(ROOM*, const HOST*) { return 0; }\n'),
+]
+
+
+def compile_tree(folder):
+    """Writes the sources under `folder`/src and compiles them to objects under
+    `folder`/build; (the root, the objects)."""
+    root = os.path.join(folder, 'src')
+    objects = []
+    compiling = []
+    for path, text in SOURCES + [(HEADER, GOOD)]:
+        full = os.path.join(root, path)
+        os.makedirs(os.path.dirname(full), exist_ok=True)
+        with open(full, 'w') as f:
+            f.write(text)
+    for path, _ in SOURCES:
+        # As CMake names them: <target>.dir/<source path inside the group's folder>.o
+        target = os.path.join(folder, 'build', 'engine', 'CMakeFiles', 'engine_obj.dir',
+                              path.split('/', 1)[1] + '.o')
+        os.makedirs(os.path.dirname(target), exist_ok=True)
+        compiling.append(subprocess.Popen(
+            [CXX, '-std=c++17', '-c', '-I', root, os.path.join(root, path), '-o', target]))
+        objects.append(target)
+    for compiler in compiling:
+        assert compiler.wait() == 0, 'the tree does not compile'
+    return root, objects
+
+
+def replaced(old, new, text=GOOD):
+    assert text.count(old) == 1, old
+    return text.replace(old, new)
+
+
+def swapped_blocks():
+    """GOOD with the edit theme's block before the view theme's."""
+    view = GOOD.index('    // ======== the view theme')
+    edit = GOOD.index('    // ======== the edit theme')
+    end = GOOD.index('};')
+    return GOOD[:view] + GOOD[edit:end] + '\n' + GOOD[view:edit] + GOOD[end:]
+
+
+class SectionCheck(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.TemporaryDirectory()
+        cls.root, cls.objects = compile_tree(cls.folder.name)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.folder.cleanup()
+
+    def run_check(self, header_text, fix=False, objects=None):
+        """(exit code, output, the header afterwards) of the check on the header given."""
+        path = os.path.join(self.root, HEADER)
+        with open(path, 'w') as f:
+            f.write(header_text)
+        argv = ['check_scene_sections.py', '--root', self.root, '--header', HEADER,
+                '--record', 'ROOM',
+                '--objects=engine=' + '|'.join(self.objects if objects is None else objects)]
+        if fix:
+            argv.append('--fix')
+        out = io.StringIO()
+        with contextlib.redirect_stdout(out), contextlib.redirect_stderr(out):
+            code = check_scene_sections.main(argv)
+        with open(path) as f:
+            after = f.read()
+        return code, out.getvalue(), after
+
+    def test_passes_when_every_method_is_in_its_files_section(self):
+        code, text, _ = self.run_check(GOOD)
+        self.assertEqual(code, 0, text)
+        self.assertIn('passed: 8 methods', text)
+
+    def test_names_each_fault(self):
+        cases = [
+            ('a method in the section of another file',
+             replaced('    void Clear();\n', '').replace(
+                 '    int Draw(int mode);\n', '    int Draw(int mode);\n    void Clear();\n'),
+             'ROOM::Clear() is declared in the section of engine/model/view/room_draw.cpp but '
+             'defined in engine/model/scene/room.cpp'),
+            ('an overload in the section of its twin\'s file',
+             replaced('    int Area(const HOST* host) const;\n', '').replace(
+                 '    int Area(int scale) const;\n',
+                 '    int Area(int scale) const;\n    int Area(const HOST* host) const;\n'),
+             'ROOM::Area(HOST const*) const is declared in the section of '
+             'engine/model/scene/room.cpp but defined in engine/model/view/room_draw.cpp'),
+            ('a static method outside every section',
+             replaced('    // ---- edits (engine/model/edit/room_edit.cpp) ----\n',
+                      '    // ---- edits ----\n'),
+             'ROOM::MoveHosted(ROOM*, HOST const*) is declared outside every section; defined '
+             'in engine/model/edit/room_edit.cpp'),
+            ('a method defined nowhere',
+             replaced('    void Grow(int by);\n', '    void Grow(int by);\n    void Shrink();\n'),
+             'ROOM::Shrink() is declared in the section of engine/model/edit/room_edit.cpp and '
+             'defined in no object'),
+            ('a method of the header in a section of another folder',
+             replaced('    int GetWidth() const { return width; }\n', '').replace(
+                 '    int Draw(int mode);\n',
+                 '    int Draw(int mode);\n    int GetWidth() const { return width; }\n'),
+             'ROOM::GetWidth() const, defined in the header, is declared in the section of '
+             'engine/model/view/room_draw.cpp, outside the header\'s folder engine/model/scene'),
+            ('a section outside its block\'s folder',
+             replaced('(engine/model/view/room_draw.cpp) ----',
+                      '(engine/model/edit/room_draw.cpp) ----'),
+             'the section of engine/model/edit/room_draw.cpp lies outside its block\'s folder '
+             'engine/model/view'),
+            ('a section of a file that is gone',
+             replaced('(engine/model/edit/room_edit.cpp) ----',
+                      '(engine/model/edit/room_edits.cpp) ----'),
+             'the section of engine/model/edit/room_edits.cpp names a file that does not exist'),
+            ('two sections of one file',
+             replaced('    // Both grow the room.\n',
+                      '    // ---- more edits (engine/model/edit/room_edit.cpp) ----\n'),
+             'repeats the section of line'),
+            ('blocks out of order', swapped_blocks(),
+             'the block of engine/model/view comes after a block of a folder above it'),
+        ]
+        for what, header, expected in cases:
+            with self.subTest(what):
+                code, text, _ = self.run_check(header)
+                self.assertEqual(code, 1, text)
+                self.assertIn(expected, text)
+                self.assertIn('FAILED', text)
+
+    def test_fix_moves_declarations_with_their_own_comments(self):
+        # Clear with its comment to the view's section by mistake, Widen alone to the scene's.
+        wrong = replaced('    // An empty room.\n    void Clear();\n', '')
+        wrong = replaced('    int Area(const HOST* host) const;\n',
+                         '    int Area(const HOST* host) const;\n    // An empty room.\n'
+                         '    void Clear();\n', wrong)
+        wrong = replaced('    void Widen(int by, int16_t step = 1);\n', '', wrong)
+        wrong = replaced('    int Area(int scale) const;\n',
+                         '    int Area(int scale) const;\n'
+                         '    void Widen(int by, int16_t step = 1);\n', wrong)
+        code, text, after = self.run_check(wrong, fix=True)
+        self.assertEqual(code, 0, text)
+        self.assertIn('rewritten', text)
+        # Each goes to the end of its file's section; Widen leaves the comment it shared with
+        # Area, which stays.
+        self.assertIn('    int Area(int scale) const;\n    // An empty room.\n    void Clear();\n'
+                      '\n    // ======== the view theme', after)
+        self.assertIn('    // Overloads alike in count and const-ness, defined in two files.\n'
+                      '    int Area(int scale) const;\n', after)
+        self.assertIn('ROOM::Widen(int, short) moved to engine/model/edit/room_edit.cpp without '
+                      'its comment', text)
+        self.assertIn('    static int MoveHosted(ROOM* room, const HOST* host);\n'
+                      '    void Widen(int by, int16_t step = 1);\n};', after)
+
+    def test_fix_makes_a_section_for_a_file_that_has_none(self):
+        # The edit file's methods are defined in a new file of the scene theme: the section
+        # moves to the end of the scene's block under its title, each comment with the
+        # declarations under it, and the emptied edit block goes.
+        moved = os.path.join(self.root, 'engine/model/scene/room_edit.cpp')
+        shutil.copy(os.path.join(self.root, 'engine/model/edit/room_edit.cpp'), moved)
+        objects = [o.replace('/edit/room_edit.cpp.o', '/scene/room_edit.cpp.o')
+                   for o in self.objects]
+        os.makedirs(os.path.dirname(objects[2]), exist_ok=True)
+        shutil.copy(self.objects[2], objects[2])
+        try:
+            code, text, after = self.run_check(GOOD, fix=True, objects=objects)
+        finally:
+            os.remove(moved)
+            os.remove(objects[2])
+        self.assertIn('a new section for engine/model/scene/room_edit.cpp', text)
+        self.assertIn('    // ---- edits (engine/model/scene/room_edit.cpp) ----\n'
+                      '    // Both grow the room.\n    void Grow(int by);\n', after)
+        self.assertIn('    // Moves what the room hosts.\n'
+                      '    static int MoveHosted(ROOM* room, const HOST* host);\n'
+                      '\n    // ======== the view theme', after)
+        self.assertNotIn('(engine/model/edit', after)
+        self.assertEqual(code, 0, text)
+
+    def test_cannot_run_without_objects_or_record(self):
+        for argv, expected in ((['--record', 'ROOM'], 'no objects given'),
+                               (['--record', 'NOSUCH', '--objects=engine=' + self.objects[0]],
+                                'no body of struct NOSUCH')):
+            with self.subTest(expected):
+                out = io.StringIO()
+                with contextlib.redirect_stdout(out), contextlib.redirect_stderr(out):
+                    code = check_scene_sections.main(
+                        ['check_scene_sections.py', '--root', self.root, '--header', HEADER]
+                        + argv)
+                self.assertEqual(code, 2)
+                self.assertIn(expected, out.getvalue())
+
+
+if __name__ == '__main__':
+    if len(sys.argv) > 1 and not sys.argv[1].startswith('-'):
+        CXX = sys.argv.pop(1)
+    unittest.main()
