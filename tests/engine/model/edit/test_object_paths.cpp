@@ -1,6 +1,7 @@
 // Object paths: the copy of a path an object keeps (extra data key 0), how it is given,
 // compared, clipped and prepared for building, the plan outlines, the objects sharing a path
 // and the finishes kept as text around saving.
+#include "../scene/path_store_scene.h"
 #include "../scene/point_lists.h"
 #include "../scene/scene_test_util.h"
 #include "tests/support/real_entries.h"
@@ -30,32 +31,20 @@ OBJECT PathObject(int kind, int32_t x = 0, int32_t y = 0) {
     return o;
 }
 
-class ObjectPaths : public SceneTest {
+class ObjectPaths : public PathStoreScene {
   protected:
     void SetUp() override {
-        SceneTest::SetUp();
+        PathStoreScene::SetUp();
         platform::ui::ClearEvents();
     }
     void TearDown() override {
         platform::ui::ClearEvents();
-        SceneTest::TearDown();
-    }
-    int Add(const OBJECT& o) {
-        OBJECT copy = o;
-        return AppendTestRecord(s, copy, 100);
+        PathStoreScene::TearDown();
     }
     int Put(const OBJECT& o) {
         const int rank = Add(o);
         EXPECT_EQ(s->UpdateObject(rank, 0), rank);
         return rank;
-    }
-    std::vector<POINT3D> Stored(int rank) const {
-        int32_t n = 0;
-        const POINT3D* p = s->UseObjectPath(rank, &n);
-        return p ? std::vector<POINT3D>(p, p + n) : std::vector<POINT3D>();
-    }
-    void Store(int rank, const std::vector<POINT3D>& p) {
-        ASSERT_EQ(s->SetObjectExtraData(rank, 0, p.data(), int(p.size())), 1);
     }
     int Boxes() const {
         int n = 0;

@@ -1,7 +1,6 @@
 // The copy of its path an object keeps (extra data key 0): read back whole or without its arc
 // control points, always as the caller's copy, and the objects whose copies are the same.
-#include "point_lists.h"
-#include "scene_test_util.h"
+#include "path_store_scene.h"
 
 #include "engine/base/list.h"
 #include "engine/model/scene/object.h"
@@ -19,21 +18,7 @@ OBJECT PathObject(int kind) {
     return o;
 }
 
-class ObjectPathStore : public SceneTest {
-  protected:
-    int Add(const OBJECT& o) {
-        OBJECT copy = o;
-        return AppendTestRecord(s, copy, 100);
-    }
-    std::vector<POINT3D> Stored(int rank) const {
-        int32_t n = 0;
-        const POINT3D* p = s->UseObjectPath(rank, &n);
-        return p ? std::vector<POINT3D>(p, p + n) : std::vector<POINT3D>();
-    }
-    void Store(int rank, const std::vector<POINT3D>& p) {
-        ASSERT_EQ(s->SetObjectExtraData(rank, 0, p.data(), int(p.size())), 1);
-    }
-};
+using ObjectPathStore = PathStoreScene;
 
 TEST_F(ObjectPathStore, CopiesAndVerticesLeaveOutArcControlPoints) {
     const int rank = Add(PathObject(OBJTYPE_PLAN));
