@@ -5,6 +5,9 @@
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_file.h"
 #include "engine/catalog/catalog_spool.h"
+#include "engine/base/material.h"
+#include "engine/base/penbrush.h"
+#include "engine/catalog/catalog_records.h"
 #include "tests/support/catalog_record.h"
 #include "tests/support/demo_data.h"
 #include "tests/support/test_folder.h"
@@ -51,6 +54,15 @@ inline void ResetSpool() {
 }
 
 // Unaligned reads and writes of record fields.
+// A new texture of the catalogue drawn in one colour (pen and solid brush); its rank.
+inline int16_t AddColourMaterial(CATALOG* c, uint32_t colour) {
+    MATERIAL m;
+    m.Init();
+    CLR0(&m.pen, 0, 1, colour, &m.brush, 0, colour, 0);
+    EXPECT_EQ(c->UseList(kCatListTextures)->AddItem(&m), 1);
+    return int16_t(c->UseList(kCatListTextures)->count - 1);
+}
+
 inline int16_t Get16(const void* p, int at) {
     int16_t v;
     std::memcpy(&v, static_cast<const char*>(p) + at, 2);

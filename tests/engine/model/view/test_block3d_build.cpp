@@ -26,14 +26,8 @@ using e3d::P;
 
 class Block3DBuild : public b3d::Block3DTest {
   protected:
-    // A catalogue texture of a colour; its rank.
-    int16_t Material(uint32_t colour) {
-        MATERIAL m;
-        m.Init();
-        CLR0(&m.pen, 0, 1, colour, &m.brush, 0, colour, 0);
-        EXPECT_EQ(c()->UseList(kCatListTextures)->AddItem(&m), 1);
-        return int16_t(c()->UseList(kCatListTextures)->count - 1);
-    }
+    // A new texture of the catalogue drawn in one colour; its rank.
+    int16_t Material(uint32_t colour) { return cattest::AddColourMaterial(c(), colour); }
     // A slot holding raw bytes.
     static VPOINT3D Raw(const void* bytes, size_t n) {
         VPOINT3D v;

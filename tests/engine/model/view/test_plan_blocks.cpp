@@ -170,14 +170,8 @@ class PlanBlocks : public ::testing::Test {
         return Prim{6, Params(6, q)};
     }
 
-    // A new material of the catalogue drawn in one colour; its number.
-    int16_t Material(uint32_t colour) {
-        MATERIAL m;
-        m.Init();
-        CLR0(&m.pen, 0, 1, colour, &m.brush, 0, colour, 0);
-        EXPECT_EQ(c()->UseList(kCatListTextures)->AddItem(&m), 1);
-        return int16_t(c()->UseList(kCatListTextures)->count - 1);
-    }
+    // A new texture of the catalogue drawn in one colour; its rank.
+    int16_t Material(uint32_t colour) { return cattest::AddColourMaterial(c(), colour); }
 
     int Build(const Request& r, SCENE2D* into = nullptr) {
         return (into ? into : store_)
