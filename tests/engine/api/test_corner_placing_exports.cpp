@@ -750,7 +750,9 @@ TEST_P(CornerPlacingExports, AWallsFrontZoneHoldsTheUnitsStandingAgainstItFromTh
                 const bool inList = std::find(listed.begin(), listed.end(), u.id) != listed.end();
                 EXPECT_EQ(inList, against) << "listed: " << out << "; " << Describe(u.id);
                 EXPECT_EQ(SO1016(id_, u.id, wall, reach), against ? 1 : 0) << Describe(u.id);
-                if (against) EXPECT_EQ(SO1027(id_, u.id, reach), wall) << Describe(u.id);
+                if (against) {
+                    EXPECT_EQ(SO1027(id_, u.id, reach), wall) << Describe(u.id);
+                }
             }
         }
     }

@@ -2266,7 +2266,9 @@ TEST_F(DemoKitchen, EveryRendererShowsTheFrontsAndHandlesOfTheHiddenFaces) {
         // The 3D renderer's device stays for both of its views, as the desktop keeps it.
         if (d3) {
             orvex::SetEngineModuleFolder(ORVEX_D3_STANDIN_DIR);
-            if (!DIRECT3D_IsDeviceCreated()) EXPECT_NE(DIRECT3D_CreateDevice(0), 0);
+            if (!DIRECT3D_IsDeviceCreated()) {
+                EXPECT_NE(DIRECT3D_CreateDevice(0), 0);
+            }
         }
         const std::string file = folder + "/" + stem + v.extension;
         EXPECT_EQ(SF1005(0, platform::EnginePath(file).c_str(), W, H, "FFFFFF", 0, 95, 1), 1)
@@ -2299,8 +2301,9 @@ TEST_F(DemoKitchen, EveryRendererShowsTheFrontsAndHandlesOfTheHiddenFaces) {
                 continue;
             }
             EXPECT_NEAR(double(o), double(oak), 0.1 * double(oak)) << "fronts";
-            if (v.handlesByTheirOak)
+            if (v.handlesByTheirOak) {
                 EXPECT_NEAR(double(h), double(handles), 0.1 * double(handles)) << "handles";
+            }
             if (v.castsShadows) continue;
             EXPECT_EQ(StraySliverPixels(p, edges), 0u) << "stray slivers across the faces";
             // The check sees a sliver where there is one.
@@ -2326,7 +2329,9 @@ TEST_F(DemoKitchen, EveryRendererShowsTheFrontsAndHandlesOfTheHiddenFaces) {
             if (photo) orvex::SetEngineModuleFolder(ORVEX_OK_STANDIN_DIR);
             if (d3) {
                 orvex::SetEngineModuleFolder(ORVEX_D3_STANDIN_DIR);
-                if (!DIRECT3D_IsDeviceCreated()) EXPECT_NE(DIRECT3D_CreateDevice(0), 0);
+                if (!DIRECT3D_IsDeviceCreated()) {
+                EXPECT_NE(DIRECT3D_CreateDevice(0), 0);
+            }
             }
             const std::string file = folder + "/" + stage + "-object-" + v.name + v.extension;
             EXPECT_EQ(SO1023(0, id, 0, v.drawMode, platform::EnginePath(file).c_str(), W, H,
