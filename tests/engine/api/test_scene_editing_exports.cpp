@@ -3,6 +3,7 @@
 // and by id list, moves and turns of the selection, the linear articles, and a session that
 // has no scene. The exports are called as a flat caller calls them; the session's scene is
 // read back through the engine.
+#include "engine/geometry/geomath.h"
 #include "engine/api/exports/scene_editing.h"
 #include "engine/api/exports/scene_objects.h"
 #include "engine/geometry/point2d.h"
@@ -25,7 +26,7 @@
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
+using geom::kPi;
 
 // The angle in [0, 2π).
 double Turn(double a) {

@@ -4,6 +4,7 @@
 #include "../../platform/gdi/gdi_fixture.h"
 #include "test_dialog_support.h"
 
+#include "engine/geometry/geomath.h"
 #include "engine/base/questions.h"
 #include "engine/draw/dc.h"
 #include "engine/base/print.h"
@@ -27,7 +28,7 @@ using gditest::kWhite;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using geom::kPi;
 
 TEST(DcSetup, WorldIsMappedWithYUp) {
     platform::GdiReset();

@@ -2,6 +2,7 @@
 // as the plan views are: world y = 110 - pixel row.
 #include "../../platform/gdi/gdi_fixture.h"
 
+#include "engine/geometry/geomath.h"
 #include "engine/draw/string_draw.h"
 #include "engine/base/dico.h"
 #include "engine/base/string.h"
@@ -18,7 +19,7 @@ using gditest::kWhite;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using geom::kPi;
 
 struct Ink {
     int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN, count = 0;

@@ -3,6 +3,7 @@
 // (new ids, orders and numbers, links into its own set, extra data, pictures of their own,
 // placement, unit conversion, openings on walls), and both under memory failures.
 #include "../scene/scene_test_util.h"
+#include "engine/geometry/geomath.h"
 #include "engine/base/measureunit.h"
 #include "engine/base/vlist.h"
 #include "engine/geometry/rect2d.h"
@@ -31,7 +32,7 @@ namespace {
 
 constexpr int kMillimetres = 0;
 constexpr int kCentimetres = 7; // 10 mm steps
-constexpr double kPi = 3.14159265358979323846;
+using geom::kPi;
 
 std::string Bytes(const void* p, size_t n) {
     return p ? std::string(static_cast<const char*>(p), n) : std::string();

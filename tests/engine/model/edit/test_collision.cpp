@@ -5,6 +5,7 @@
 #include "../scene/scene_build_util.h"
 #include "pick_fixture.h"
 #include "../scene/scene_test_util.h"
+#include "engine/geometry/geomath.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/model/scene/view_queries.h"
 #include "platform/user/ui_driver.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using geom::kPi;
 
 class CollisionTest : public DemoScene {
   protected:

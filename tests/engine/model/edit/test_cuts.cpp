@@ -4,6 +4,7 @@
 // small category added to the demo catalogue through its editing calls.
 #include "../scene/finish_scene_fixture.h"
 #include "tests/support/real_entries.h"
+#include "engine/geometry/geomath.h"
 #include "engine/base/list.h"
 #include "engine/catalog/catalog_choices.h"
 #include "engine/catalog/catalog_records.h"
@@ -24,7 +25,7 @@ using finishtest::Put16;
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
+using geom::kPi;
 constexpr uint16_t kWidthAndDepthFree = 0x0004 | 0x0008;
 constexpr uint16_t kBlockFinishes = 0x0040;
 

@@ -5,6 +5,7 @@
 #include "../scene/finish_scene_fixture.h"
 #include "../scene/scene_test_util.h"
 
+#include "engine/geometry/geomath.h"
 #include "engine/base/list.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_records.h"
@@ -27,7 +28,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using geom::kPi;
 
 std::string RecordBytes(const OBJECT* o) {
     return std::string(reinterpret_cast<const char*>(o), sizeof(OBJECT));

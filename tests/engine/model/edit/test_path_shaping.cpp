@@ -2,6 +2,7 @@
 // joining paths, segment lengths and angles, path states and texts, and the rectangle and
 // ellipse paths at the placement cursor.
 #include "../scene/scene_test_util.h"
+#include "engine/geometry/geomath.h"
 #include "engine/base/vlist.h"
 #include "engine/geometry/point3d.h"
 
@@ -14,7 +15,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using geom::kPi;
 
 POINT3D P(int x, int y, int z = 0, uint8_t props = 0) {
     POINT3D p{x, y, z, 0};

@@ -3,6 +3,7 @@
 // mitred and whole linear articles, tiles, and the path store left as it was found.
 #include "../scene/finish_scene_fixture.h"
 #include "../scene/scene_test_util.h"
+#include "engine/geometry/geomath.h"
 #include "engine/base/vlist.h"
 #include "engine/model/scene/scene_paths.h"
 #include "engine/model/scene/scene2d.h"
@@ -24,7 +25,7 @@ namespace {
 using platform::ui::DialogScript;
 using platform::ui::EventKind;
 
-constexpr double kPi = 3.14159265358979323846;
+using geom::kPi;
 
 POINT3D P(int32_t x, int32_t y, int32_t z = 900, int kind = 0) {
     return POINT3D{x, y, z, int16_t(kind)};

@@ -4,6 +4,7 @@
 // pasting.
 #include "../scene/scene_build_util.h"
 #include "../scene/scene_test_util.h"
+#include "engine/geometry/geomath.h"
 #include "engine/base/hooks.h"
 #include "engine/catalog/catalog_records.h"
 #include "engine/draw/drawprim.h"
@@ -22,7 +23,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using geom::kPi;
 constexpr int kBase = 0; // demo category of base cabinets: MB1P030 ... MB1P060
 
 // A list of int32 ranks, freed with it.

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using geom::kPi;
 constexpr int kCentimetres = 7; // measure unit rank of 10 mm steps
 
 // A scene in millimetres with walls and openings as system records, and their plan outlines

@@ -3,6 +3,7 @@
 #include "finish_scene_fixture.h"
 #include "scene_test_util.h"
 
+#include "engine/geometry/geomath.h"
 #include "engine/catalog/catalog_records.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
@@ -14,7 +15,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using geom::kPi;
 
 using ObjectEdits = SceneTest;
 

@@ -3,6 +3,7 @@
 // the size and end cuts give.
 #include "finish_fixture.h"
 
+#include "engine/geometry/geomath.h"
 #include "engine/base/list.h"
 #include "engine/base/number.h"
 
@@ -13,7 +14,7 @@ using namespace finishtest;
 
 namespace {
 
-constexpr double kPi = std::numbers::pi;
+using geom::kPi;
 constexpr uint16_t kBlockFinishes = 0x0040;
 
 double Deg(double d) {

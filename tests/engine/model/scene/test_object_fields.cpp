@@ -3,6 +3,7 @@
 // records, the web link of a block, and the size items of dialogs.
 #include "finish_fixture.h"
 
+#include "engine/geometry/geomath.h"
 #include "engine/base/hooks.h"
 #include "engine/base/list.h"
 #include "engine/base/measureunit.h"
@@ -30,7 +31,7 @@ using namespace finishtest;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using geom::kPi;
 
 double Radians(double degrees) {
     return degrees * kPi / 180.0;

@@ -2,6 +2,7 @@
 // hosts, fitting a dimension to its path, point lists kept in extra data, the gap a sliding
 // constituent may move through, an object's place in an elevation and its supplier.
 #include "../edit/pick_fixture.h"
+#include "engine/geometry/geomath.h"
 #include "engine/base/list.h"
 #include "engine/model/scene/object_helpers.h"
 #include "engine/draw/observer.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using geom::kPi;
 
 // A LIST that frees itself.
 struct TestList {

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr double kPi = geom::kPi;
+using geom::kPi;
 
 inline bool Same(const POINT2D& a, const POINT2D& b) {
     return a.x == b.x && a.y == b.y;

@@ -5,6 +5,7 @@
 
 #include "tests/engine/model/view/draw_test_util.h"
 #include "tests/engine/model/view/plan_store_test.h"
+#include "engine/geometry/geomath.h"
 #include "engine/draw/string_draw.h"
 #include "engine/base/measureunit.h"
 #include "engine/base/number.h"
@@ -25,7 +26,7 @@ namespace {
 // The recorded-metafile readers of the drawing tests.
 using namespace drawtest;
 
-constexpr double kPi = 3.14159265358979323846;
+using geom::kPi;
 
 // The text records of texts centred in their boxes as ST6 writes them.
 struct CentredText {

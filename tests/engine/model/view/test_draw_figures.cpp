@@ -6,6 +6,7 @@
 
 #include "tests/engine/model/view/draw_test_util.h"
 #include "tests/engine/model/view/plan_store_test.h"
+#include "engine/geometry/geomath.h"
 #include "engine/draw/string_draw.h"
 #include "engine/base/measureunit.h"
 #include "engine/base/string.h"
@@ -30,7 +31,7 @@ using gditest::kBlue;
 using gditest::kRed;
 using gditest::kWhite;
 
-constexpr double kPi = 3.14159265358979323846;
+using geom::kPi;
 
 // Points turned about the origin by an angle and moved, as the renderers place their figures.
 Points Placed(Points local, int32_t x, int32_t y, double angle) {

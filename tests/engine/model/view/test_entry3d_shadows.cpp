@@ -1,6 +1,7 @@
 // Shadows of the realist view: computed from the light into layer 2 of the lit faces,
 // projected into the view, drawn; and the view's projected state kept while the light uses
 // the store, or written to a scratch file and read back.
+#include "engine/geometry/geomath.h"
 #include "engine/base/dibsection.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/base/resources/string_table.h"
@@ -27,7 +28,7 @@ namespace {
 using e3d::P;
 using e3d::Points3D;
 
-constexpr double kPi = 3.14159265358979323846;
+using geom::kPi;
 constexpr COLORREF kFloorColour = RGB(200, 200, 200);
 constexpr COLORREF kPlateColour = RGB(40, 80, 200);
 

@@ -1,6 +1,7 @@
 // 3D entries of the objects the system draws itself: shapes, angular and radius dimensions,
 // picture panels, objects without a 3D entry of their own, and the export of a store's faces
 // into a catalogue 3D drawing.
+#include "engine/geometry/geomath.h"
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/point3d.h"
 #include "engine/geometry/primitive.h"
@@ -29,7 +30,7 @@ namespace {
 using e3d::P;
 using e3d::Points3D;
 
-constexpr double kPi = 3.14159265358979323846;
+using geom::kPi;
 constexpr int32_t kStoreBuilt = kStoreOrderOld | kStoreShadowsOld | kStoreShadowProjectionOld;
 
 // One primitive of a part with its 3D points.

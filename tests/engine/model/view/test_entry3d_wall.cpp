@@ -6,6 +6,7 @@
 // the object's outline on that side of the wall as its face.
 #include "tests/engine/model/view/entry3d_fixture.h"
 
+#include "engine/geometry/geomath.h"
 #include "engine/model/scene/walls.h"
 #include "engine/model/view/entry3d_records.h"
 #include "engine/model/scene/scene2d_internal.h"
@@ -20,7 +21,7 @@ namespace {
 
 using namespace e3d;
 
-constexpr double kPi = geom::kPi;
+using geom::kPi;
 constexpr int32_t kBuilderFlags = ~kPartChanged; // the renderers' mark left out
 
 struct Prim {

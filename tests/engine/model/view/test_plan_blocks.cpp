@@ -2,6 +2,7 @@
 // (snap points, filters, block calls and their nesting guard, placement, tiles, mouldings,
 // damaged drawings) and a real block of the demo catalogue read from memory and from its file;
 // clipping of entries by a region.
+#include "engine/geometry/geomath.h"
 #include "engine/base/hooks.h"
 #include "engine/base/material.h"
 #include "engine/base/penbrush.h"
@@ -33,7 +34,7 @@ static bool operator==(const POINT2D& a, const POINT2D& b) {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using geom::kPi;
 
 VPOINT2D At(int x, int y) {
     VPOINT2D v;

@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr double kPi = geom::kPi;
+using geom::kPi;
 constexpr double kDegree = kPi / 180.0;
 constexpr uint32_t kStatePerspectiveSet = 0x400;
 constexpr uint32_t kStateElevationSet = 0x800;
