@@ -262,7 +262,7 @@ class Tree:
         seen, todo = [], list(self.includes_of[source])
         while todo:
             path = todo.pop()
-            if path in seen:
+            if path in seen or path == source:
                 continue
             seen.append(path)
             self.file(path)
@@ -302,14 +302,9 @@ class Tree:
         their inline code calls their own names, qualified or declared beside it, and most of
         them are parsed before any test source, in the precompiled header or the first source
         of a batch."""
-        seen, todo, tokens = set(), [source], set()
-        while todo:
-            path = todo.pop()
-            if path in seen:
-                continue
-            seen.add(path)
-            tokens |= self.file(path)
-            todo.extend(self.includes_of[path])
+        tokens = set(self.file(source))
+        for header in self.headers(source):
+            tokens |= self.file(header)
         return tokens
 
 
