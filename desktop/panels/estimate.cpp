@@ -153,8 +153,9 @@ QString FindInside(const QString& folder, const QStringList& names) {
     return current;
 }
 
-// A value rounded half away from zero at the second decimal of its shortest decimal text: its
-// sign, whole digits and two decimals. Nothing for an infinite or undefined value.
+// A value rounded half away from zero at the second decimal of its decimal value (its 15
+// significant digits, so that 161.625 held as 161.62499999999997 goes up as a cashier rounds
+// it): its sign, whole digits and two decimals. Nothing for an infinite or undefined value.
 struct Cents {
     bool negative = false;
     std::string whole;
@@ -163,6 +164,13 @@ struct Cents {
 
 std::optional<Cents> RoundToCents(double value) {
     if (!std::isfinite(value)) return {};
+    // The double nearest the value's 15 significant digits: its shortest text is those digits.
+    char significant[40];
+    const auto [significantEnd, significantError] =
+        std::to_chars(significant, significant + sizeof significant, value,
+                      std::chars_format::scientific, 14);
+    if (significantError != std::errc()) return {};
+    std::from_chars(significant, significantEnd, value, std::chars_format::scientific);
     // Room for the longest fixed text of a double (about 330 characters for the smallest).
     char buffer[512];
     const auto [end, error] =

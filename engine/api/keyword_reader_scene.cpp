@@ -5,6 +5,7 @@
 #include "engine/api/keyword_table.h"
 #include "engine/base/date.h"
 #include "engine/base/measureunit.h"
+#include "engine/base/money.h"
 #include "engine/base/number.h"
 #include "engine/base/string.h"
 #include "engine/model/scene/estimate_totals.h"
@@ -88,7 +89,7 @@ double VatOfRate(SCENE* s, const std::vector<double>& rates, size_t k, int decim
     }
     double others = 0;
     for (size_t r = 1; r < rates.size(); ++r) {
-        amounts[r] = DB2(amounts[r], std::abs(decimals));
+        amounts[r] = orvex::RoundMoney(amounts[r], std::abs(decimals));
         others += amounts[r];
     }
     const NET scene = NetTotals(s, -1);

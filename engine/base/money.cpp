@@ -4,15 +4,60 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+constexpr double kBeyondUnits = 9.0e15; // past this a double holds no fraction to round
+
+// The magnitude times 10^decimals rounded half away from zero from its decimal digits: the
+// 15 significant digits of the magnitude, cut after the decimals, up when the first digit cut
+// is 5 or more.
+double RoundDecimalDigits(double magnitude, int decimals) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.14e", magnitude);
+    // d.dddddddddddddde[+-]x: 15 digits and the power of ten of the first.
+    char digits[15];
+    int n = 0;
+    const char* p = text;
+    for (; *p && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9' && n < 15) digits[n++] = *p;
+    const int exponent = *p == 'e' ? std::atoi(p + 1) : 0;
+    const int keep = exponent + 1 + decimals; // digits left of the rounding point
+    if (keep < 0) return 0;
+    double whole = 0;
+    for (int i = 0; i < keep && i < n; ++i)
+        whole = whole * 10 + (digits[i] - '0');
+    for (int i = n; i < keep; ++i)
+        whole *= 10;
+    if (keep < n && digits[keep] >= '5') whole += 1;
+    return whole;
+}
+
+} // namespace
+
+double orvex::RoundMoney(double amount, int decimals) {
+    if (!std::isfinite(amount)) return amount;
+    decimals = std::clamp(decimals, 0, 15);
+    const double scale = std::pow(10.0, decimals);
+    const double magnitude = std::fabs(amount);
+    const double scaled = magnitude * scale;
+    if (!(scaled < kBeyondUnits)) return amount;
+    double whole = std::floor(scaled);
+    const double fraction = scaled - whole;
+    // Far from a half, the binary value rounds as its decimal value does; at a hair from one
+    // the decimal digits decide.
+    if (std::fabs(fraction - 0.5) > std::max(1e-6, scaled * 1e-13))
+        whole += fraction > 0.5 ? 1 : 0;
+    else
+        whole = RoundDecimalDigits(magnitude, decimals);
+    const double rounded = whole / scale;
+    return amount < 0 && rounded != 0 ? -rounded : rounded;
+}
 
 double orvex::RoundToCent(double amount) {
-    if (!std::isfinite(amount)) return amount;
-    const double cents = amount * 100.0;
-    // Sums and products of cent amounts carry binary noise far below a millionth of a cent.
-    const double noise = 1e-9 * std::max(1.0, std::fabs(cents));
-    const double nudged = cents + std::copysign(noise, cents);
-    if (!(std::fabs(nudged) < 9.0e15)) return amount; // beyond exact cents: nothing to round
-    return DB2(nudged, 0) / 100.0;
+    return RoundMoney(amount, 2);
 }
 
 int32_t orvex::CentsOf(double amount) {

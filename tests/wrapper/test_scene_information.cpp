@@ -317,7 +317,7 @@ TEST_F(SceneInformation, HeadingDiscountsOfAHeadingAndOfTheScene) {
     ASSERT_TRUE(Bool(u"SceneUpdatePrices", {L(session)})) << "takes the headings again";
 
     // A discount set is spread over the heading's lines (every heading's for the scene): the
-    // unit's line comes down by it, to the cent, and the heading keeps none of its own.
+    // unit's line comes down by it, to the cent, and the heading keeps its own as set.
     auto amount = [&](const char* keyword, LONG id) {
         std::string text = id < 0 ? Text(u"SceneGetKeywordInfo", {L(session), S(keyword)})
                                   : Text(u"ObjectGetKeywordInfo", {L(session), L(id), S(keyword)});
@@ -336,6 +336,8 @@ TEST_F(SceneInformation, HeadingDiscountsOfAHeadingAndOfTheScene) {
     EXPECT_DOUBLE_EQ(discounted, amount("@Scene.TotalSellingPriceVATIncl(2)", -1));
     auto info = Engine<int (*)(int32_t, int, int, char*, int)>("SH0003");
     char text[64] = {};
+    // The second heading holds nothing: like any heading without lines it keeps no discount.
+    const std::map<LONG, double> set = {{0, 7}, {1, 0}, {-1, 5}};
     for (LONG heading : {0, 1, -1}) {
         SCOPED_TRACE(heading);
         ASSERT_EQ(info(session, int(heading), 0, text, sizeof text), 1);
@@ -343,7 +345,7 @@ TEST_F(SceneInformation, HeadingDiscountsOfAHeadingAndOfTheScene) {
         EXPECT_EQ(read, text);
         std::string dotted = read;
         std::replace(dotted.begin(), dotted.end(), ',', '.');
-        EXPECT_DOUBLE_EQ(std::stod(dotted), 0) << read << ": the discount lies in the lines";
+        EXPECT_DOUBLE_EQ(std::stod(dotted), set.at(heading)) << read << ": read back as set";
         EXPECT_EQ(Text(u"HeadingGetInfo", {L(session), L(heading), L(5)}), "") << "no such id";
     }
     EXPECT_EQ(Text(u"HeadingGetInfo", {L(session), L(2), L(0)}), "") << "no third heading";

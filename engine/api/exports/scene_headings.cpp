@@ -4,6 +4,7 @@
 
 #include "engine/api/exports/export_guard.h"
 #include "engine/base/list.h"
+#include "engine/model/scene/estimate_totals.h"
 #include "engine/model/scene/heading.h"
 #include "engine/model/scene/scene.h"
 
@@ -104,12 +105,11 @@ int SH0004(int32_t session, int heading, int id, const char* value) {
     return InSession(session, Prologue::Use, 0, [&](IDATA* d) {
         if (!d->scene || !value || id < 0) return 0;
         if (!d->scene->SetHeadingDiscountText(heading, unsigned(id), value)) return 0;
-        // The discount is spread over the heading's objects (every heading's for -1) as their
-        // discounted unit prices, the remainder on the dearest line: each line the customer
-        // reads then carries its share, and the lines add up to the totals to the cent. The
-        // heading keeps no discount of its own afterwards; a further one comes off the
-        // discounted lines.
-        d->scene->DistributeHeadingDiscount(heading, d->scene->priceDecimals);
+        // The heading (the scene for -1) keeps the discount as set, read back as set; the
+        // lines show it spread as their discounted unit prices, the remainder on the dearest
+        // line, so that they add up to the totals to the cent. A discount set again replaces
+        // the spread of the one before (0 takes it away), never compounds it.
+        orvex::SpreadDiscountsOverLines(d->scene, d->scene->priceDecimals);
         return 1;
     });
 }

@@ -136,7 +136,8 @@ double InCurrency(const SCENE* s, double value, const char* code) {
 } // namespace
 
 int orvex::GrandTotalCents(double net, double vat, int decimals) {
-    const double total = DB2(DB2(net, decimals) + DB2(vat, decimals), 2);
+    const double total =
+        orvex::RoundMoney(orvex::RoundMoney(net, decimals) + orvex::RoundMoney(vat, decimals), 2);
     return orvex::RoundToInt32(total * 100.0);
 }
 
@@ -168,6 +169,10 @@ int SCENE::ComputeTotals(int heading, double* t1, double* t2, double* t3, double
     // scene's net is then the sum of the headings' nets as a heading line prints them.
     const int headings = heading == -1 ? HeadingCount(this) : 0;
     std::vector<double> byHeading(size_t(2 * headings), 0.0);
+    // Lines that already carry a discount spread over them (orvex::SpreadDiscountsOverLines):
+    // their heading's discount, or the scene's, is in their amounts and comes off no more.
+    std::vector<char> headingSpread(size_t(headings), 0);
+    bool ownSpread = false;
     const auto* all = static_cast<const RANKNB*>(list.UseItems());
     for (int j = 0; j < list.count; ++j) {
         // A line's price reads most of its record: the whole of it is asked for ahead.
@@ -182,6 +187,12 @@ int SCENE::ComputeTotals(int heading, double* t1, double* t2, double* t3, double
                                   &a[5], &a[6], &a[7], decimals, 1, 1))
             continue;
         ++r.count;
+        const uint16_t spread = o->adjustFlags[2] & kAdjustSpread;
+        if (spread & kAdjustSpreadHeading) {
+            if (heading >= 0) ownSpread = true;
+            if (o->heading >= 0 && o->heading < headings) headingSpread[size_t(o->heading)] = 1;
+        }
+        if ((spread & kAdjustSpreadScene) && heading == -1) ownSpread = true;
         for (int k = 0; k < 6; ++k)
             r.t[k] += a[k];
         r[9] += a[6];
@@ -212,7 +223,8 @@ int SCENE::ComputeTotals(int heading, double* t1, double* t2, double* t3, double
     // the form the scene rounds on, then both to the cent.
     using orvex::RoundToCent;
     for (int i = 0; i < headings; ++i) {
-        const double keep = 1.0 - Heading(this, i)->discountPercent / 100.0;
+        const double keep =
+            headingSpread[size_t(i)] ? 1.0 : 1.0 - Heading(this, i)->discountPercent / 100.0;
         r[11] += RoundToCent(byHeading[size_t(2 * i)] * keep);
         r[12] += RoundToCent(byHeading[size_t(2 * i + 1)] * keep);
     }
@@ -221,6 +233,7 @@ int SCENE::ComputeTotals(int heading, double* t1, double* t2, double* t3, double
     const std::vector<int> listed = orvex::CountObjectsOfEachHeading(this, headings);
     for (int i = 0; i < headings; ++i) {
         if (listed[size_t(i)] > 0) {
+            if (headingSpread[size_t(i)]) continue;
             const double amount = Heading(this, i)->discountAmount;
             r[11] -= RoundToCent(amount);
             r[12] -= RoundToCent(amount * GetHeadingVATCoeff(i));
@@ -230,7 +243,7 @@ int SCENE::ComputeTotals(int heading, double* t1, double* t2, double* t3, double
     }
     if (entries == 0) {
         ClearHeadingDiscount(heading);
-    } else if (flags & 1) {
+    } else if ((flags & 1) && !ownSpread) {
         // Open lines carry no discount.
         const double off11 = GetDiscountOn(heading, r[11] - r[13], 0);
         const double off12 = GetDiscountOn(heading, r[12] - r[14], 1);
@@ -238,9 +251,9 @@ int SCENE::ComputeTotals(int heading, double* t1, double* t2, double* t3, double
         r[12] -= RoundToCent(off12);
     }
     if (RoundsWithVAT(this))
-        r[12] = DB2(r[12], decimals);
+        r[12] = orvex::RoundMoney(r[12], decimals);
     else
-        r[11] = DB2(r[11], decimals);
+        r[11] = orvex::RoundMoney(r[11], decimals);
     r[11] = RoundToCent(r[11]);
     r[12] = RoundToCent(r[12]);
     Copy(r, outs);
@@ -440,51 +453,117 @@ int SCENE::SetHeadingDiscountText(int heading, unsigned which, const char* text)
 
 // ---- spreading a discount over the objects ----
 
-int SCENE::DistributeHeadingDiscount(long heading, int decimals) {
-    if (!ValidHeading(this, heading)) return 0;
-    const bool withVAT = RoundsWithVAT(this);
-    Totals before = Compute(this, int(heading), decimals, 1, false);
-    const double discount = withVAT ? before[10] - before[12] : before[9] - before[11];
+namespace {
+
+// Spreads the discount of a heading (-1: the scene) over its lines as their discounted unit
+// prices, the rounding remainder on the line of the highest unit price, so that the lines add
+// up to the net the discount leaves. mark 0 takes every line that may carry a discount (its own
+// adjustment replaced); a mark takes only lines without an adjustment of the designer's own and
+// is added to the adjustment's flags. Gives the count of priced lines, 0 when there is nothing
+// to spread.
+int SpreadDiscount(SCENE* s, long heading, int decimals, uint16_t mark) {
+    const bool withVAT = RoundsWithVAT(s);
+    Totals before = Compute(s, int(heading), decimals, 1, false);
+    // A marked spread carries the heading's (the scene's) own discount alone: what the lines
+    // already carry, or what no line can carry, is no part of it.
+    double discount = withVAT ? before[10] - before[12] : before[9] - before[11];
+    if (mark != 0) {
+        Totals gross = Compute(s, int(heading), decimals, 0, false);
+        discount = withVAT ? gross[12] - before[12] : gross[11] - before[11];
+    }
     if (std::fabs(discount) <= 1e-9) return 0;
-    const double base = before[5] - before[13];
+    // A line may carry a share: priced, counted, in the estimate, no open line and, for a
+    // marked spread, no adjustment of the designer's own.
+    auto carries = [&](const OBJECT* o) {
+        if (!CarriesDiscount(s, o, heading) || IsOpenLine(o)) return false;
+        const uint16_t own = o->adjustFlags[2] & uint16_t(~kAdjustSpread);
+        return mark == 0 || (o->adjustFlags[2] & kAdjustSpread) ||
+               (own == 0 && o->adjust[2] == 0);
+    };
+    // The shares are weighed by the lines' reference amounts: those of the lines that carry
+    // them, for a marked spread, so that a line the designer priced himself pushes its share
+    // onto no one else's rounding; the Part's base otherwise.
+    double base = before[5] - before[13];
+    if (mark != 0) {
+        base = 0;
+        for (int i = 0; i < s->GetObjectNb(); ++i) {
+            OBJECT* o = s->UseObject(i);
+            double ref = 0;
+            if (carries(o) && s->GetObjectPrice(o, -1, nullptr, nullptr, nullptr, nullptr, &ref,
+                                                nullptr, nullptr, nullptr, decimals, 1, 1))
+                base += ref;
+        }
+    }
     if (std::fabs(base) <= kTiny) return 0; // nothing to weigh the shares by
 
     int carrier = -1;
     double carrierPrice = 0;
-    for (int i = 0; i < GetObjectNb(); ++i) {
-        OBJECT* o = UseObject(i);
-        if (!CarriesDiscount(this, o, heading) || IsOpenLine(o)) continue;
+    for (int i = 0; i < s->GetObjectNb(); ++i) {
+        OBJECT* o = s->UseObject(i);
+        if (!carries(o)) continue;
         double ref = 0, s9 = 0, s10 = 0;
-        if (!GetObjectPrice(o, -1, nullptr, nullptr, nullptr, nullptr, &ref, nullptr, &s9, &s10,
-                            decimals, 1, 1))
+        if (!s->GetObjectPrice(o, -1, nullptr, nullptr, nullptr, nullptr, &ref, nullptr, &s9, &s10,
+                               decimals, 1, 1))
             continue;
         const double q = o->quantity / 100.0;
         const double share = ref / base * discount;
-        const double unit = withVAT ? DB2((s10 - share) / q, decimals) / GetObjectHeadingVATCoeff(o)
-                                    : DB2((s9 - share) / q, decimals);
+        const double unit = withVAT ? orvex::RoundMoney((s10 - share) / q, decimals) /
+                                          s->GetObjectHeadingVATCoeff(o)
+                                    : orvex::RoundMoney((s9 - share) / q, decimals);
         o->adjust[2] = unit;
-        o->adjustFlags[2] = kAdjustUnitPrice;
+        o->adjustFlags[2] =
+            mark ? uint16_t(kAdjustUnitPrice | mark | (o->adjustFlags[2] & kAdjustSpread))
+                 : kAdjustUnitPrice;
         if (carrier < 0 || unit > carrierPrice) {
             carrier = i;
             carrierPrice = unit;
         }
     }
-    if (heading == -1)
-        for (int i = -1; i < HeadingCount(this); ++i)
-            ClearHeadingDiscount(i);
-    else
-        ClearHeadingDiscount(int(heading));
+    if (mark == 0) {
+        if (heading == -1)
+            for (int i = -1; i < HeadingCount(s); ++i)
+                s->ClearHeadingDiscount(i);
+        else
+            s->ClearHeadingDiscount(int(heading));
+    }
 
     // The rounding remainder goes to the object with the highest unit price; without one
     // there is nothing to carry it.
     if (carrier >= 0) {
-        Totals after = Compute(this, int(heading), decimals, 1, false);
-        OBJECT* o = UseObject(carrier);
-        const double rest = withVAT ? (after[10] - before[12]) / GetObjectHeadingVATCoeff(o)
-                                    : after[9] - before[11];
+        Totals after = Compute(s, int(heading), decimals, 1, false);
+        OBJECT* o = s->UseObject(carrier);
+        // The lines' sum against the net: a marked spread's totals take its discount off no
+        // more, so their net is that sum.
+        const double sum = withVAT ? (mark ? after[12] : after[10]) : (mark ? after[11] : after[9]);
+        const double rest = withVAT ? (sum - before[12]) / s->GetObjectHeadingVATCoeff(o)
+                                    : sum - before[11];
         if (std::fabs(rest) > 1e-9) o->adjust[2] -= rest / (o->quantity / 100.0);
     }
     return before.count;
+}
+
+} // namespace
+
+int SCENE::DistributeHeadingDiscount(long heading, int decimals) {
+    if (!ValidHeading(this, heading)) return 0;
+    return SpreadDiscount(this, heading, decimals, 0);
+}
+
+void orvex::SpreadDiscountsOverLines(SCENE* s, int decimals) {
+    // The earlier spread goes first: a discount set again replaces the one before it.
+    for (int i = 0; i < s->GetObjectNb(); ++i) {
+        OBJECT* o = s->UseObject(i);
+        if (!o || !(o->adjustFlags[2] & kAdjustSpread)) continue;
+        o->adjust[2] = 0;
+        o->adjustFlags[2] = 0;
+    }
+    // Each heading's own discount over its lines, then the scene's over every line: a heading's
+    // subtotal stays its net, and the scene's total the net of all the discounts.
+    for (int h = 0; h < HeadingCount(s); ++h)
+        if (s->GetHeadingOwnDiscountPercent(h) != 0 || s->GetHeadingOwnDiscountAmount(h, 0) != 0)
+            SpreadDiscount(s, h, decimals, kAdjustSpreadHeading);
+    if (s->discountPercent != 0 || s->discountAmount != 0)
+        SpreadDiscount(s, -1, decimals, kAdjustSpreadScene);
 }
 
 void SCENE::DeleteDiscountDistrib(long heading) {

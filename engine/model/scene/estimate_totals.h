@@ -2,6 +2,8 @@
 // the grand total handed to the billbook. The operations themselves are SCENE members.
 #pragma once
 
+#include <cstdint>
+
 struct SCENE;
 
 // Scene price keywords answered from the scene's totals.
@@ -56,6 +58,15 @@ enum : unsigned {
     kKwHeadingTotalSellingPriceVATExclEcoPartExcl = 4251,
 };
 
+// Flags of a price adjustment (OBJECT::adjustFlags, beside kAdjustAmount and the others): a unit
+// price that carries a discount the designer set on the estimate, spread over the lines: the
+// discount of the object's heading, and that of the whole scene. The totals then take that
+// discount off no more, and setting the discount again replaces the spread (see
+// orvex::SpreadDiscountsOverLines); an adjustment without these bits is the designer's own.
+constexpr uint16_t kAdjustSpreadHeading = 0x08;
+constexpr uint16_t kAdjustSpreadScene = 0x10;
+constexpr uint16_t kAdjustSpread = kAdjustSpreadHeading | kAdjustSpreadScene;
+
 // Discount kinds of the heading discount texts.
 constexpr int kDiscountPercentText = 0;
 constexpr int kDiscountAmountText = 1;
@@ -65,4 +76,10 @@ namespace orvex {
 // to the nearest cent, so that binary fractions below a cent (0.29 held as 0.28999...) are not
 // lost.
 int GrandTotalCents(double net, double vat, int decimals);
+// Shows the discounts the designer set (each heading's, then the scene's) spread over the
+// estimate's lines as their discounted unit prices, in place of the spread shown before: the
+// headings and the scene keep the discounts as set, and the lines come to the same however
+// often they were set. A line priced by the designer himself keeps its price and takes no
+// share.
+void SpreadDiscountsOverLines(SCENE* s, int decimals);
 } // namespace orvex

@@ -753,26 +753,21 @@ int SCENE::GetObjectPrice(OBJECT* o, double quantity, double* purchase, double* 
         if (byQuantity || percentage) {
             if (byQuantity) t *= q;
             if (percentage && value != 0) t += t * value / 100.0;
-            t = DB2(t, decimals);
+            t = orvex::RoundMoney(t, decimals);
         }
         return t;
     };
     // The line's amount in the VAT form the scene rounds on is rounded to the price decimals;
     // the other form, derived from it, is rounded to the cent, as the line is printed in it:
-    // the estimate's totals add up these printed amounts (see orvex::RoundToCent).
-    //
-    // A price list that gives its prices with VAT (and coefficients that apply to them) is
-    // rounded in that form whatever the scene's own form: its gross price is the list's price
-    // divided by the VAT coefficient, and rounding that quotient to the cent before taking
-    // the VAT back would read about one price in eight a cent off the list.
-    const bool listWithVAT =
-        PricesWithVAT(o) && o->basePrice == 0 && (o->flags2 & kObj2CoefsWithVAT);
+    // the estimate's totals add up these printed amounts (see orvex::RoundToCent). The form
+    // is the scene's choice: a price list given with VAT keeps its prices to the cent in the
+    // VAT-inclusive form, which new scenes round on (see SCENE::New).
     double excl = 0, incl = 0;
-    if ((options1 & kSceneRoundWithVAT) || listWithVAT) {
-        incl = steps(DB2(base * v, decimals));
+    if (options1 & kSceneRoundWithVAT) {
+        incl = steps(orvex::RoundMoney(base * v, decimals));
         excl = orvex::RoundToCent(v != 0 ? incl / v : incl);
     } else {
-        excl = steps(DB2(base, decimals));
+        excl = steps(orvex::RoundMoney(base, decimals));
         incl = orvex::RoundToCent(excl * v);
     }
     if (sellExcl) *sellExcl = excl;

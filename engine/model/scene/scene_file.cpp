@@ -15,6 +15,7 @@
 #include "engine/base/vlist.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_array.h"
+#include "engine/model/scene/object_prices.h"
 #include "engine/model/scene/object_read_ahead.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/billing_services.h"
@@ -143,6 +144,11 @@ int SCENE::New(const char* iniPath, TMEM* tmem) {
     currentGeneric = -1;
     salesCoefficient = 1.0;
     currencyRate = 1.0;
+    // A new scene rounds its money on the VAT-inclusive amounts: a retail price list, given
+    // with VAT, then keeps its prices to the cent (its gross prices are the list's divided by
+    // the VAT coefficient, and rounding those quotients first would read some a cent off).
+    // The designer may clear the flag for a trade list given without VAT.
+    options1 |= kSceneRoundWithVAT;
     char money[8] = {};
     GetProfileStringA("Intl", "sCurrency", "", money, sizeof money);
     std::memcpy(currency, money, sizeof currency);

@@ -25,6 +25,7 @@
 #include "engine/catalog/catalog_spool.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_fields.h"
+#include "engine/model/scene/object_prices.h"
 #include "engine/model/scene/scene.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/profile.h"
@@ -321,7 +322,7 @@ TEST(CurrencyDecimals, TheTablesFirstCurrencyGivesThem) {
 }
 
 // A heading discount and a scene discount set through the flat exports are spread over the
-// objects: every line the customer reads carries its share, and the lines, the headings' and
+// objects, the heading keeping its own as set: every line the customer reads carries its share, and the lines, the headings' and
 // the scene's totals, the XML export and the payment schedule agree to the cent.
 TEST_F(CustomerEstimate, ADiscountSpreadOverTheLinesAgreesWithEveryTotalToTheCent) {
     const std::vector<int32_t> ids = Kitchen();
@@ -334,7 +335,7 @@ TEST_F(CustomerEstimate, ADiscountSpreadOverTheLinesAgreesWithEveryTotalToTheCen
     ASSERT_EQ(SH0004(id_, -1, 1, "50"), 1); // and 50 off the whole, without VAT
     char text[32] = "";
     ASSERT_EQ(SH0003(id_, 0, 0, text, sizeof text), 1);
-    EXPECT_STREQ(text, "0.00") << "the heading's discount now lies in its lines";
+    EXPECT_STREQ(text, "10.00") << "the heading keeps its discount as set, spread in its lines";
 
     // Every line: its total is its unit price times its quantity; the units' lines are lower.
     int64_t lines = 0;
@@ -505,6 +506,138 @@ TEST_F(CustomerEstimate, ASessionOnTheHostsBlockTranslatesWithTheHostsDictionary
     // The host's dictionary is the host's still.
     EXPECT_EQ(A10010(id_, "Meubles", out, sizeof out), 1);
     EXPECT_EQ(out, english);
+}
+
+// The discount stays as the designer set it, spread over the lines: read back as set by the
+// heading information and the scene's keyword, replaced by the next one set (never compounded:
+// 10 % then 5 % is 5 % off), the lines the same however often it is set, and 0 gives every
+// line its price back. Over two kitchens (the demo's straight run; the second maker's
+// appliances with units, far from the plan's origin), for the whole scene and for a heading,
+// each total the sum of the lines, kept through a save and a load.
+class DiscountAsSet : public CustomerEstimate {
+  protected:
+    // Each line's total with VAT in cents, in the order of the ids.
+    std::vector<int64_t> Lines(const std::vector<int32_t>& ids) {
+        std::vector<int64_t> out;
+        for (int32_t id : ids) {
+            const int rank = s->GetObjectRankFromId(id);
+            const OBJECT* o = s->UseObject(rank);
+            char total[64] = "";
+            s->GetObjectPriceFromKeyWord(total, 4326, -2, rank, o->quantity / 100.0, sizeof total);
+            out.push_back(orvex::CentsOf(std::atof(total)));
+        }
+        return out;
+    }
+    int64_t Net() {
+        return orvex::CentsOf(std::atof(Expand("@Scene.NetTotalSellingPriceVATIncl(2)").c_str()));
+    }
+    std::string Discount(int heading) {
+        char text[32] = "";
+        EXPECT_EQ(SH0003(id_, heading, 0, text, sizeof text), 1);
+        return text;
+    }
+    static int64_t Sum(const std::vector<int64_t>& v) {
+        int64_t sum = 0;
+        for (int64_t x : v) sum += x;
+        return sum;
+    }
+    // The other kitchen: the second maker's oven and dishwasher, units of other widths, a
+    // wall unit and a worktop, far from the origin on the other side.
+    std::vector<int32_t> Other() {
+        const struct {
+            const char *catalog, *reference;
+        } articles[] = {{"DEMO2", "NFOUR"}, {"DEMO2", "NLV"},   {"DEMO", "MB1P045"},
+                        {"DEMO", "MH2P080"}, {"DEMO", "PT120"}, {"DEMO", "FRIGO"}};
+        std::vector<int32_t> ids;
+        int y = -40000;
+        for (const auto& a : articles) {
+            const int32_t id = Place(a.catalog, a.reference, -60000, y);
+            EXPECT_GE(id, 0) << a.reference;
+            if (id >= 0) ids.push_back(id);
+            y -= 3000;
+        }
+        return ids;
+    }
+    void Check(const std::vector<int32_t>& ids) {
+        const std::vector<int64_t> full = Lines(ids);
+        const int64_t gross = Net();
+        ASSERT_EQ(Sum(full), gross);
+        ASSERT_GT(gross, 0);
+        EXPECT_EQ(Discount(-1), "0.00");
+
+        // The whole scene: 10 %, then 5 % in its place, set twice.
+        for (const char* percent : {"10", "5", "5"}) {
+            SCOPED_TRACE(testing::Message() << percent << " % off the whole");
+            ASSERT_EQ(SH0004(id_, -1, 0, percent), 1);
+            const int64_t p = std::atoi(percent);
+            EXPECT_EQ(Discount(-1), std::string(percent) + ".00");
+            EXPECT_EQ(Expand("@Scene.DiscountPercentage(-2)"), std::string(percent) + ".00");
+            const std::vector<int64_t> lines = Lines(ids);
+            const int64_t net = Net();
+            EXPECT_EQ(net, gross - (gross * p + 50) / 100) << "the percentage once, off the gross";
+            EXPECT_EQ(Sum(lines), net) << "the lines add up to the total";
+            for (size_t i = 0; i < lines.size(); ++i) {
+                EXPECT_LT(lines[i], full[i]) << i;
+                EXPECT_GT(lines[i], full[i] - full[i] * 2 * p / 100) << i;
+            }
+            EXPECT_EQ(s->GetGrandTotalInCents(), net);
+        }
+        const std::vector<int64_t> fivePercent = Lines(ids);
+
+        // Kept through a save and a load: the percentage as set, the lines as spread.
+        const std::string file = copy_.Path("discount.scn");
+        ASSERT_EQ(SF1001(id_, file.c_str()), 1);
+        ASSERT_EQ(SF1000(id_, file.c_str()), 1);
+        s = SDK_FindSession(id_)->scene;
+        EXPECT_EQ(Discount(-1), "5.00");
+        EXPECT_EQ(Lines(ids), fivePercent);
+        EXPECT_EQ(Net(), Sum(fivePercent));
+
+        // 0 gives every line its price back.
+        ASSERT_EQ(SH0004(id_, -1, 0, "0"), 1);
+        EXPECT_EQ(Discount(-1), "0.00");
+        EXPECT_EQ(Lines(ids), full);
+        EXPECT_EQ(Net(), gross);
+
+        // A heading's discount, set twice then taken away: the same lines each time.
+        ASSERT_EQ(SH0004(id_, 0, 0, "12.5"), 1);
+        const std::vector<int64_t> once = Lines(ids);
+        ASSERT_EQ(SH0004(id_, 0, 0, "12.5"), 1);
+        EXPECT_EQ(Discount(0), "12.50");
+        EXPECT_EQ(Lines(ids), once);
+        EXPECT_EQ(Sum(once), Net());
+        EXPECT_LT(Net(), gross);
+        ASSERT_EQ(SH0004(id_, 0, 0, "0"), 1);
+        EXPECT_EQ(Discount(0), "0.00");
+        EXPECT_EQ(Lines(ids), full);
+        EXPECT_EQ(Net(), gross);
+    }
+};
+
+TEST_F(DiscountAsSet, TheDemosStraightRun) {
+    Check(Kitchen());
+}
+
+TEST_F(DiscountAsSet, TheSecondMakersAppliancesFarFromTheOrigin) {
+    Check(Other());
+}
+
+// One unit of 295.50: 10 % shows 265.95, and 5 % set after it 280.72 (5 % of 295.50 is 14.775,
+// a discount of 14.78), not 5 % more off the 10 %.
+TEST_F(DiscountAsSet, OneUnitTenThenFivePercent) {
+    const int32_t id = Place("DEMO", "MB1P060", 1000, 1000);
+    ASSERT_GE(id, 0);
+    const int rank = s->GetObjectRankFromId(id);
+    ASSERT_EQ(PriceText(s, 4324, rank), "295.50");
+    ASSERT_EQ(SH0004(id_, -1, 0, "10"), 1);
+    EXPECT_EQ(PriceText(s, 4324, rank), "265.95");
+    ASSERT_EQ(SH0004(id_, -1, 0, "5"), 1);
+    EXPECT_EQ(PriceText(s, 4324, rank), "280.72");
+    EXPECT_EQ(Expand("@Scene.NetTotalSellingPriceVATIncl(2)"), "280.72");
+    ASSERT_EQ(SH0004(id_, -1, 0, "0"), 1);
+    EXPECT_EQ(PriceText(s, 4324, rank), "295.50");
+    // A new scene rounds its money with VAT, as its retail price list is given.
+    EXPECT_NE(s->options1 & kSceneRoundWithVAT, 0u);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // session, whose scene is a new scene of the demo installation filled by the engine's own
 // placing from the demo catalogue.
 #include "engine/api/exports/scene_headings.h"
+#include "engine/model/scene/estimate_totals.h"
+#include "engine/model/scene/object_prices.h"
 #include "engine/api/exports/scene_information.h"
 #include "engine/api/exports/scene_shapes.h"
 
@@ -670,28 +672,35 @@ TEST_F(SceneInfoExports, HeadingDiscounts) {
     EXPECT_STREQ(text, "12.50");
 
     // A percentage set is spread over the heading's objects: the unit's line comes down by it
-    // to the cent, and the heading itself keeps no discount.
+    // to the cent, and the heading keeps it as set. (The scene's own amount, spread too, out
+    // of the way.)
+    s->discountAmount = 0;
     OBJECT* o = At(unit);
     ASSERT_EQ(s->UpdateObjectPrice(o, 1), 1);
     double line = 0, spread = 0;
-    ASSERT_EQ(s->GetObjectPrice(o, -1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &line,
-                                nullptr, s->priceDecimals, 1, 1),
+    // Read in the VAT form the scene rounds on (with VAT, a new scene's).
+    ASSERT_NE(s->options1 & kSceneRoundWithVAT, 0u);
+    ASSERT_EQ(s->GetObjectPrice(o, -1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                nullptr, &line, s->priceDecimals, 1, 1),
               1);
     ASSERT_GT(line, 0);
     ASSERT_EQ(SH0004(0, h, 0, "10,5"), 1);
     ASSERT_EQ(SH0003(0, h, 0, text, sizeof text), 1);
-    EXPECT_STREQ(text, "0.00");
-    EXPECT_DOUBLE_EQ(s->GetHeadingOwnDiscountPercent(h), 0);
-    EXPECT_EQ(+o->adjustFlags[2], 6) << "an absolute unit price";
-    s->GetObjectPrice(o, -1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &spread,
-                      nullptr, s->priceDecimals, 1, 1);
+    EXPECT_STREQ(text, "10.50");
+    EXPECT_DOUBLE_EQ(s->GetHeadingOwnDiscountPercent(h), 10.5);
+    EXPECT_EQ(+o->adjustFlags[2], 6 | kAdjustSpreadHeading)
+        << "an absolute unit price that carries the heading's discount";
+    s->GetObjectPrice(o, -1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                      &spread, s->priceDecimals, 1, 1);
     EXPECT_NEAR(spread, line * (1 - 0.105), 0.005);
-    // A further discount comes off the discounted line.
+    // A further discount takes the place of the first, off the line's own price.
     ASSERT_EQ(SH0004(0, h, 0, "2.25"), 1);
     double again = 0;
-    s->GetObjectPrice(o, -1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &again,
-                      nullptr, s->priceDecimals, 1, 1);
-    EXPECT_NEAR(again, spread * (1 - 0.0225), 0.005);
+    s->GetObjectPrice(o, -1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                      &again, s->priceDecimals, 1, 1);
+    EXPECT_NEAR(again, line * (1 - 0.0225), 0.005);
+    ASSERT_EQ(SH0003(0, h, 0, text, sizeof text), 1);
+    EXPECT_STREQ(text, "2.25");
 
     for (const char* bad : {"abc", ""}) {
         SCOPED_TRACE(bad);
@@ -701,8 +710,8 @@ TEST_F(SceneInfoExports, HeadingDiscounts) {
     EXPECT_EQ(SH0004(0, h + 1, 0, "5"), 0) << "a heading out of range";
     EXPECT_EQ(SH0004(0, -2, 0, "5"), 0);
     double unchanged = 0;
-    s->GetObjectPrice(o, -1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &unchanged,
-                      nullptr, s->priceDecimals, 1, 1);
+    s->GetObjectPrice(o, -1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                      &unchanged, s->priceDecimals, 1, 1);
     EXPECT_DOUBLE_EQ(unchanged, again) << "a refused write spreads nothing";
 
     std::strcpy(text, "kept");

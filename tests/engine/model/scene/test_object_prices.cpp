@@ -884,3 +884,66 @@ TEST_F(ObjectPrices, DecorPartsOfAnEntryAreMarkedForRebuilding) {
 }
 
 } // namespace
+
+namespace {
+
+// A line that comes to a half cent is rounded as a cashier rounds it, half away from zero on
+// its decimal value, in whichever VAT form the scene rounds on and whatever binary value the
+// arithmetic leaves a hair below the half: 149.625 + 12 shows 161.63, 165.375 + 12 177.38.
+TEST_F(ObjectPrices, AHalfCentGoesUpOnTheLinesDecimalValue) {
+    const struct {
+        double price, added, vat;
+        double expected;
+    } cases[] = {
+        {149.625, 12, 1.055, 161.63}, // (149.625 + 12) / 1.055 * 1.055 is 161.62499999999997
+        {165.375, 12, 1.1, 177.38},   // and 177.37499999999997
+        {-149.625, -12, 1.055, -161.63},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.price << " + " << c.added << " at " << c.vat);
+        SetTestPricing(s, c.vat);
+        // With VAT-inclusive rounding the line's gross price and its added amount come
+        // without VAT: the list's prices with VAT divided by the coefficient.
+        s->options1 = kSceneRoundWithVAT;
+        OBJECT o = PricedArticle(c.price / c.vat);
+        o.quantity = 100;
+        o.adjust[2] = c.added / c.vat;
+        o.adjustFlags[2] = kAdjustAmount;
+        Amounts a = Price(&o, -1, 1, 1);
+        EXPECT_EQ(+a.result, 1);
+        EXPECT_DOUBLE_EQ(+a.v[7], c.expected);
+        // Twice the line: twice the rounded unit price.
+        a = Price(&o, 2, 1, 1);
+        EXPECT_DOUBLE_EQ(+a.v[7], 2 * c.expected);
+        // Without it the amount without VAT is rounded the same way.
+        s->options1 = 0;
+        o.grossPrice = c.price;
+        o.adjust[2] = c.added;
+        o.adjustFlags[2] = kAdjustAmount;
+        a = Price(&o, -1, 1, 1);
+        EXPECT_DOUBLE_EQ(+a.v[6], c.expected);
+    }
+}
+
+// A price list given with VAT is rounded in the form the scene's flag says: with VAT-inclusive
+// rounding its price comes out as listed (299.03), without it the amount without VAT is
+// rounded first (250.03) and the VAT taken on it (299.04).
+TEST_F(ObjectPrices, AListWithVATIsRoundedInTheFormTheScenesFlagSays) {
+    OBJECT o = PricedArticle();
+    o.blockFlags |= kObjBlockPricesWithVAT;
+    o.flags2 |= kObj2CoefsWithVAT;
+    o.price = 299.03;
+    o.quantity = 100;
+    s->CalcObjectRefAndBrutPrices(&o);
+    ASSERT_NEAR(+o.grossPrice, 299.03 / 1.196, 1e-9);
+    s->options1 = kSceneRoundWithVAT;
+    Amounts a = Price(&o, -1, 1, 1);
+    EXPECT_DOUBLE_EQ(+a.v[7], 299.03);
+    EXPECT_DOUBLE_EQ(+a.v[6], 250.03);
+    s->options1 = 0;
+    a = Price(&o, -1, 1, 1);
+    EXPECT_DOUBLE_EQ(+a.v[6], 250.03);
+    EXPECT_DOUBLE_EQ(+a.v[7], 299.04);
+}
+
+} // namespace
