@@ -1579,10 +1579,13 @@ int D2315(CATALOG* c, int drawing, int index) {
     if (!c->UseList(g.primitives)->GetItem(&stored, rank, 0)) return 0;
     // A hole, a decor, a decor position, dimension segments or points and a texture frame
     // belong to the face before them and build none of their own: built alone they would open
-    // a face the drawing never showed, and the drawing would lose what they carry.
+    // a face the drawing never showed, and the drawing would lose what they carry. Magnet
+    // points (inside and outside) are the drawing's snap points, no face either.
     switch (stored.kind) {
     case 2:
     case 17:
+    case 39:
+    case 40:
     case 42:
     case 45:
     case 46:

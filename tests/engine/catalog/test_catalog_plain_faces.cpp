@@ -131,9 +131,9 @@ class PlainFaces : public DemoCatalogueTest {
                 const PRIMITIVE p = PrimitiveAt(c.get(), d, i);
                 if (kinds.count(p.kind)) continue;
                 // Only kinds that give faces of their own: decor positions, dimension
-                // segments and texture frames build none.
+                // segments, texture frames and magnet points build none.
                 if (p.kind == 17 || p.kind == 42 || (p.kind >= 45 && p.kind <= 47) ||
-                    p.kind == 51 || p.kind == 2)
+                    p.kind == 51 || p.kind == 2 || p.kind == 39 || p.kind == 40)
                     continue;
                 kinds[p.kind] = {d, i};
             }
@@ -222,7 +222,7 @@ TEST_F(PlainFaces, AKindThatBuildsNoFaceIsLeftAsItWasAndAnswers0) {
             for (int i = 0; i < PrimitiveNb(c.get(), d); ++i) {
                 const int kind = PrimitiveAt(c.get(), d, i).kind;
                 if (kind != 2 && kind != 17 && kind != 42 && (kind < 45 || kind > 47) &&
-                    kind != 51)
+                    kind != 51 && kind != 39 && kind != 40)
                     continue;
                 if (!seen.insert(kind).second) continue;
                 SCOPED_TRACE(testing::Message() << name << " kind " << kind << " drawing " << d
@@ -238,6 +238,7 @@ TEST_F(PlainFaces, AKindThatBuildsNoFaceIsLeftAsItWasAndAnswers0) {
     // The two kinds every demo kitchen has: the doors' decors and their dimension segments.
     EXPECT_TRUE(seen.count(17)) << "no decor in the demo's drawings";
     EXPECT_TRUE(seen.count(45)) << "no dimension segments in the demo's drawings";
+    EXPECT_TRUE(seen.count(39)) << "no magnet points in the demo's drawings";
     EXPECT_GE(tried, 2);
 }
 
@@ -265,6 +266,39 @@ TEST_F(PlainFaces, AnExportThatFailsPartWayPutsThePrimitiveBack) {
     CATALOG_SetPictureHooks(engine);
     EXPECT_EQ(result, 0);
     EXPECT_EQ(Geometry3D(c.get()), geometry);
+}
+
+// Magnet points, inside (kind 39) and outside (kind 40), are snap points of the drawing and
+// build no face: replacing one by plain faces is refused like the other faceless kinds, and the
+// drawing keeps the primitive, its kind (its snap flag) and every byte.
+TEST_F(PlainFaces, MagnetPointsAreLeftAsTheyWereAndAnswer0) {
+    for (const int kind : {39, 40}) {
+        SCOPED_TRACE(testing::Message() << "kind " << kind);
+        CatalogPtr c = Whole(copy_.Path("DEMO.CAT"));
+        // The demo's first magnet points, made of the kind asked for.
+        int drawing = -1, index = -1;
+        for (int d = 0; drawing < 0 && d < c->UseList(kCatListDrawings3D)->count; ++d)
+            for (int i = 0; i < PrimitiveNb(c.get(), d); ++i)
+                if (PrimitiveAt(c.get(), d, i).kind == 39) {
+                    drawing = d;
+                    index = i;
+                    break;
+                }
+        ASSERT_GE(drawing, 0) << "no magnet points in the demo's drawings";
+        const int rank = CATALOG_GetGroupPrimitiveRank(c.get(), CATALOG_3DGroup(), drawing, index);
+        auto* stored = static_cast<PRIMITIVE*>(c->UseList(kCatListPrimitives3D)->UseItem(rank));
+        ASSERT_NE(stored, nullptr);
+        stored->kind = uint8_t(kind); // inside and outside points share their parameters
+        const int count = PrimitiveNb(c.get(), drawing);
+        const std::string geometry = Geometry3D(c.get());
+        const std::vector<Face> faces = BuiltFaces(c.get(), drawing);
+
+        EXPECT_EQ(D2315(c.get(), drawing, index), 0);
+        EXPECT_EQ(PrimitiveNb(c.get(), drawing), count);
+        EXPECT_EQ(+PrimitiveAt(c.get(), drawing, index).kind, kind);
+        EXPECT_EQ(Geometry3D(c.get()), geometry);
+        ExpectSameFaces(BuiltFaces(c.get(), drawing), faces);
+    }
 }
 
 } // namespace
