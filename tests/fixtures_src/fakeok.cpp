@@ -19,6 +19,7 @@ namespace {
 const PHOTOREADER* g_reader = nullptr;
 FAKEOKRECORD g_record;
 int g_answers[3] = {kPhotoOk, kPhotoOk, kPhotoOk};
+int g_onlyVersion = 0;
 // A render that waits for a stop, so that a test can act while it runs.
 std::atomic<int> g_waitForStop{0};
 std::atomic<int> g_rendering{0};
@@ -44,6 +45,8 @@ int CountTriangles(void* context, const PHOTOTRIANGLE*, int count) {
 FAKE_EXPORT int PHOTO_SetReader(const PHOTOREADER* reader) {
     Called(reader ? 'S' : 'N');
     if (reader && g_answers[0] != kPhotoOk) return g_answers[0];
+    if (reader && g_onlyVersion != 0 && reader->version != g_onlyVersion)
+        return kPhotoUnknownScene;
     g_reader = reader;
     g_record.readerVersion = reader ? reader->version : 0;
     return kPhotoOk;
@@ -52,8 +55,13 @@ FAKE_EXPORT int PHOTO_SetReader(const PHOTOREADER* reader) {
 FAKE_EXPORT int PHOTO_BuildScene(const void* scene, HWND, HWND) {
     Called('B');
     if (!g_reader) return kPhotoUnknownScene;
-    PHOTOVIEW view;
-    g_record.viewAtBuild = g_reader->ReadView(scene, &view);
+    // The view read into a record marked past its first-version fields.
+    unsigned char view[sizeof(PHOTOVIEW)];
+    std::memset(view, 0xA5, sizeof view);
+    g_record.viewAtBuild = g_reader->ReadView(scene, reinterpret_cast<PHOTOVIEW*>(view));
+    g_record.viewBytesPastVersion1 = 0;
+    for (size_t i = sizeof(PHOTOVIEW1); i < sizeof view; ++i)
+        if (view[i] != 0xA5) ++g_record.viewBytesPastVersion1;
     g_record.triangles = 0;
     g_reader->ReadTriangles(scene, CountTriangles, &g_record.triangles);
     const int n = g_reader->ReadTextures(scene, nullptr, 0);
@@ -114,6 +122,7 @@ FAKE_EXPORT int FAKE_GetRecord(FAKEOKRECORD* out) {
 FAKE_EXPORT void FAKE_Reset() {
     std::memset(&g_record, 0, sizeof g_record);
     g_answers[0] = g_answers[1] = g_answers[2] = kPhotoOk;
+    g_onlyVersion = 0;
     g_waitForStop = 0;
     g_stopAsked = 0;
 }
@@ -130,4 +139,8 @@ FAKE_EXPORT void FAKE_WaitForStop(int on) {
 
 FAKE_EXPORT int FAKE_IsRendering() {
     return g_rendering;
+}
+
+FAKE_EXPORT void FAKE_AcceptOnlyVersion(int version) {
+    g_onlyVersion = version;
 }

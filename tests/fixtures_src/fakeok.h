@@ -18,6 +18,9 @@ struct FAKEOKRECORD {
     int32_t width, height;   // of the last render
     uint64_t dc1, dc2;       // of the last render
     int32_t stops, escapes;
+    // Bytes ReadView wrote past a first-version view (PHOTOVIEW1) during the build: a library
+    // built to that table has no room for them.
+    int32_t viewBytesPastVersion1;
 };
 
 typedef int (*FAKEGETRECORDPROC)(FAKEOKRECORD* out);
@@ -28,3 +31,6 @@ typedef void (*FAKEWAITFORSTOPPROC)(int on);
 typedef int (*FAKEISRENDERINGPROC)();
 // The answers of the next calls: PHOTO_SetReader, PHOTO_BuildScene, PHOTO_RenderScene.
 typedef void (*FAKESETANSWERSPROC)(int setReader, int build, int render);
+// A library built to one table version only: PHOTO_SetReader refuses a table of another
+// (kPhotoUnknownScene); 0 takes any.
+typedef void (*FAKEACCEPTONLYVERSIONPROC)(int version);

@@ -343,11 +343,28 @@ int ReadLights(const void* scene, PHOTOLAMP* out, int max) {
     return count;
 }
 
+// The first table's view: the same fields, without the window, into the shorter record a
+// renderer built to that table gives.
+int ReadView1(const void* scene, PHOTOVIEW* out) {
+    if (!out) return kUnknown;
+    PHOTOVIEW view;
+    const int answer = ReadView(scene, &view);
+    if (answer != 0) return answer;
+    PHOTOVIEW1 v;
+    std::memcpy(&v, &view, sizeof v);
+    std::memcpy(static_cast<void*>(out), &v, sizeof v);
+    return 0;
+}
+
 const PHOTOREADER kReader = {kPhotoReaderVersion, int32_t(sizeof(PHOTOREADER)), ReadView,
                              ReadTriangles, ReadTextures, ReadLights};
+const PHOTOREADER kReader1 = {kPhotoReaderVersion1, int32_t(sizeof(PHOTOREADER)), ReadView1,
+                              ReadTriangles, ReadTextures, ReadLights};
 
 } // namespace
 
-const PHOTOREADER* PHOTO_UseReader() {
-    return &kReader;
+const PHOTOREADER* PHOTO_UseReader(int version) {
+    if (version == kPhotoReaderVersion) return &kReader;
+    if (version == kPhotoReaderVersion1) return &kReader1;
+    return nullptr;
 }

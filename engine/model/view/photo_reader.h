@@ -3,5 +3,6 @@
 
 #include "platform/outside/ok/ok.h"
 
-// The table through which the library reads scenes.
-const PHOTOREADER* PHOTO_UseReader();
+// The table of the given version through which a library reads scenes (the current one by
+// default, the first one for a renderer built to it); null for a version there is none of.
+const PHOTOREADER* PHOTO_UseReader(int version = kPhotoReaderVersion);

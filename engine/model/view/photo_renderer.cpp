@@ -87,8 +87,13 @@ bool LoadLocked(Renderer& r) {
     loaded.render = Entry<PHOTORENDERSCENEPROC>(module, "PHOTO_RenderScene");
     loaded.stop = Entry<PHOTOSTOPIMAGEPROC>(module, "PHOTO_StopImage");
     loaded.escape = Entry<PHOTOESCAPEIMAGEPROC>(module, "PHOTO_EscapeImage");
+    // The current table first; a library that refuses it may be built to the first one.
+    const auto consents = [&] {
+        return loaded.setReader(PHOTO_UseReader(kPhotoReaderVersion)) == kPhotoOk ||
+               loaded.setReader(PHOTO_UseReader(kPhotoReaderVersion1)) == kPhotoOk;
+    };
     if (!loaded.setReader || !loaded.build || !loaded.render || !loaded.stop ||
-        !loaded.escape || loaded.setReader(PHOTO_UseReader()) != kPhotoOk) {
+        !loaded.escape || !consents()) {
         FreeLibrary(module);
         return false;
     }

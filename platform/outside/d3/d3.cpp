@@ -175,7 +175,7 @@ bool Render(State& s, const void* scene, int drawingFlags, int width, int height
     if (!s.device || !s.haveReader) return false;
     if (width < 1 || height < 1 || width > kD3MaxSide || height > kD3MaxSide) return false;
     PHOTOVIEW view{};
-    if (s.photo.ReadView(scene, &view) != 0) return false;
+    if (PhotoReadView(s.photo, scene, &view) != 0) return false;
     d3r::Camera camera;
     if (!camera.Make(view, width, height)) return false;
 
@@ -279,9 +279,7 @@ D3_EXPORT int d3_SetReader(const D3READER* reader) {
         !reader->photo || !reader->ReadTextureHandles || !reader->ReadOverlay)
         return 1;
     const PHOTOREADER& p = *reader->photo;
-    if (p.version != kPhotoReaderVersion || p.size != int32_t(sizeof(PHOTOREADER)) || !p.ReadView ||
-        !p.ReadTriangles || !p.ReadTextures || !p.ReadLights)
-        return 1;
+    if (!PhotoReaderAccepted(&p)) return 1;
     s.reader = *reader;
     s.photo = p; // kept: the caller's table need not outlive this call
     s.reader.photo = &s.photo;

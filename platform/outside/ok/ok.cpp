@@ -84,7 +84,7 @@ int ReadList(Read read, const void* scene, int limit, std::vector<T>* out) {
 
 int Build(State& s, const void* scene) {
     PHOTOVIEW view{};
-    if (s.reader.ReadView(scene, &view) != 0) return kPhotoUnknownScene;
+    if (PhotoReadView(s.reader, scene, &view) != 0) return kPhotoUnknownScene;
     auto built = std::make_unique<PhotoScene>();
 
     SinkContext sink;
@@ -153,7 +153,7 @@ int Render(State& s, const void* scene, HDC dc, int width, int height) {
     if (!s.scene || s.sceneAddress != scene) return kPhotoNotBuilt;
     // The camera may have moved since the build, and the render flags are set for this call.
     PHOTOVIEW view{};
-    if (s.reader.ReadView(scene, &view) != 0) return kPhotoUnknownScene;
+    if (PhotoReadView(s.reader, scene, &view) != 0) return kPhotoUnknownScene;
     okr::Camera camera;
     if (!okr::MakeCamera(view, width, height, &camera)) return kPhotoBadArgument;
 
@@ -203,9 +203,7 @@ OK_EXPORT int PHOTO_SetReader(const PHOTOREADER* reader) {
     s.sceneAddress = nullptr;
     s.haveReader = false;
     if (!reader) return kPhotoOk;
-    if (reader->version != kPhotoReaderVersion || reader->size != int32_t(sizeof(PHOTOREADER)) ||
-        !reader->ReadView || !reader->ReadTriangles || !reader->ReadTextures || !reader->ReadLights)
-        return kPhotoUnknownScene;
+    if (!PhotoReaderAccepted(reader)) return kPhotoUnknownScene;
     s.reader = *reader;
     s.haveReader = true;
     return kPhotoOk;

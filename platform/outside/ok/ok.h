@@ -14,10 +14,15 @@
 
 #include "platform/kernel/types.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
-// The table's layout; the library refuses another one.
+// The table's layout. Version 2 reads the view with its window; a renderer built to the first
+// table (version 1, whose view ends at the render flags) is handed one of those instead, and
+// our libraries read either (PhotoReaderAccepted, PhotoReadView below).
 constexpr int32_t kPhotoReaderVersion = 2;
+constexpr int32_t kPhotoReaderVersion1 = 1;
 
 // Results of the entry points. 5 is the engine's own "library or entry point missing".
 constexpr int kPhotoOk = 0;
@@ -57,6 +62,17 @@ struct PHOTOVIEW {
     // its proportions kept and its middle on the picture's middle, as the engine fits a view's
     // zoom window. All 0 (or a window that is no rectangle): the field, centred on the target.
     float window[4];
+};
+
+// The view of a version-1 table: the same fields without the window.
+struct PHOTOVIEW1 {
+    float eye[3];
+    float target[3];
+    float up[3];
+    float field;
+    uint32_t background;
+    float ambient[3];
+    uint32_t renderFlags;
 };
 
 // One triangle of the scene in metres, counter-clockwise seen from its front. Both sides are
@@ -101,6 +117,25 @@ struct PHOTOREADER {
     // The lights; the number there are, of which at most max are written.
     int (*ReadLights)(const void* scene, PHOTOLAMP* out, int max);
 };
+
+// Whether a table is one our libraries read: version 1 or 2, of its size, every function given.
+inline bool PhotoReaderAccepted(const PHOTOREADER* r) {
+    return r && (r->version == kPhotoReaderVersion || r->version == kPhotoReaderVersion1) &&
+           r->size == int32_t(sizeof(PHOTOREADER)) && r->ReadView && r->ReadTriangles &&
+           r->ReadTextures && r->ReadLights;
+}
+
+// The view through an accepted table: a version-1 table fills the shorter record, and the
+// window is then all 0 (the field, centred on the target). The table's answer.
+inline int PhotoReadView(const PHOTOREADER& r, const void* scene, PHOTOVIEW* out) {
+    *out = PHOTOVIEW{};
+    if (r.version != kPhotoReaderVersion1) return r.ReadView(scene, out);
+    PHOTOVIEW1 v{};
+    const int answer = r.ReadView(scene, reinterpret_cast<PHOTOVIEW*>(&v));
+    static_assert(sizeof(PHOTOVIEW1) == offsetof(PHOTOVIEW, window));
+    std::memcpy(static_cast<void*>(out), &v, sizeof v);
+    return answer;
+}
 
 // The entry points, looked up by name.
 extern "C" {

@@ -643,3 +643,49 @@ TEST_F(OkStandIn, HierarchyFindsTheNearestTriangle) {
 }
 
 } // namespace
+
+namespace {
+
+// A table of the first version: its view is the shorter record, written no further.
+int ReadViewOfTheFirstTable(const void* scene, PHOTOVIEW* out) {
+    if (scene != SceneAddress() || Fake().unknownView) return -1;
+    PHOTOVIEW1 v;
+    std::memcpy(&v, &Fake().view, sizeof v);
+    std::memcpy(static_cast<void*>(out), &v, sizeof v);
+    return 0;
+}
+
+// A renderer built to the first reader table is taken as it is: the picture is the one the
+// current table gives without a window, pixel for pixel, and the library reads no field past
+// the shorter view (a window left in the scene's view is not seen through the first table).
+TEST_F(OkStandIn, ATableOfTheFirstVersionRendersAsTheCurrentOneWithoutAWindow) {
+    BoxOnFloor();
+    gditest::Canvas current(80, 60, kMarker);
+    ASSERT_EQ(BuildAndRender(current), kPhotoOk);
+
+    // A window that would frame another picture, were it read.
+    const float window[4] = {-0.1f, -0.1f, 0.1f, 0.1f};
+    std::memcpy(Fake().view.window, window, sizeof window);
+    PHOTOREADER first = Table();
+    first.version = kPhotoReaderVersion1;
+    first.ReadView = ReadViewOfTheFirstTable;
+    ASSERT_EQ(PHOTO_SetReader(&first), kPhotoOk);
+    gditest::Canvas old(80, 60, kMarker);
+    ASSERT_EQ(BuildAndRender(old), kPhotoOk);
+    int differ = 0;
+    for (int j = 0; j < old.height; ++j)
+        for (int i = 0; i < old.width; ++i)
+            differ += old.At(i, j) != current.At(i, j);
+    EXPECT_EQ(differ, 0);
+    // The same window through the current table frames another picture.
+    ASSERT_EQ(PHOTO_SetReader(&table_), kPhotoOk);
+    gditest::Canvas framed(80, 60, kMarker);
+    ASSERT_EQ(BuildAndRender(framed), kPhotoOk);
+    differ = 0;
+    for (int j = 0; j < framed.height; ++j)
+        for (int i = 0; i < framed.width; ++i)
+            differ += framed.At(i, j) != current.At(i, j);
+    EXPECT_GT(differ, 0);
+}
+
+} // namespace

@@ -724,7 +724,8 @@ TEST_F(PhotoBridgeWithFake, TheLibrarysRefusalAndFailuresEndTheRendering) {
         int result;
         const char* calls;
     } cases[] = {
-        {kPhotoUnknownScene, kPhotoOk, kPhotoOk, 5, "S"}, // refuses the table: as missing
+        // refuses the table, the current one and the first one: as missing
+        {kPhotoUnknownScene, kPhotoOk, kPhotoOk, 5, "SS"},
         {kPhotoOk, kPhotoTooLarge, kPhotoOk, kPhotoTooLarge, "SB"}, // no render after a failure
         {kPhotoOk, kPhotoOk, kPhotoEscaped, kPhotoEscaped, "SBR"},
     };
@@ -765,6 +766,36 @@ TEST_F(PhotoBridgeWithFake, AStopFromAnotherThreadReachesARunningRenderingThatKe
     EXPECT_STREQ(Record().calls, "SBRT");
     EXPECT_EQ(PHOTO_ReleaseRenderer(), 1);
     EXPECT_EQ(_PHOTO_StopImage(), 0);
+}
+
+// A renderer built to the first reader table (its view ends at the render flags) refuses the
+// current one: it is handed the first one and renders, its view filled no further than its
+// record; a renderer of the current table gets the window too.
+TEST_F(PhotoBridgeWithFake, ARendererBuiltToTheFirstTableIsHandedThatTableAndRenders) {
+    auto acceptOnly = reinterpret_cast<FAKEACCEPTONLYVERSIONPROC>(
+        GetProcAddress(fake_, "FAKE_AcceptOnlyVersion"));
+    ASSERT_NE(acceptOnly, nullptr);
+    Kitchen();
+    const struct {
+        int version;
+        const char* calls;
+        bool windowWritten;
+    } cases[] = {{kPhotoReaderVersion1, "SSBR", false}, {kPhotoReaderVersion, "SBR", true}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(testing::Message() << "version " << k.version);
+        reset_();
+        acceptOnly(k.version);
+        s->renderFlags = 0;
+        EXPECT_EQ(s->DrawWithPhotoRenderer(HWND(0), HWND(0), HDC(0), HDC(9), 64, 48, 1), 0);
+        const FAKEOKRECORD r = Record();
+        EXPECT_STREQ(r.calls, k.calls);
+        EXPECT_EQ(r.readerVersion, k.version);
+        EXPECT_EQ(r.viewAtBuild, 0);
+        EXPECT_GT(r.triangles, 0);
+        EXPECT_EQ(r.flagsAtRender, 0x1000u);
+        EXPECT_EQ(r.viewBytesPastVersion1 > 0, k.windowWritten) << r.viewBytesPastVersion1;
+        EXPECT_EQ(PHOTO_ReleaseRenderer(), 1);
+    }
 }
 
 } // namespace
