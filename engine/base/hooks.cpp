@@ -30,9 +30,12 @@ BoxState& Boxes() {
 // installed), owned by the active window; each one is also logged here with the caption the
 // engine gave.
 thread_local HWND t_owner = 0; // the owner ShowMessageBoxOwned asks for, during its call
+thread_local bool t_noOwner = false; // ShowMessageBoxWithoutOwner, during its call
 
 int DefaultMessageBox(const char* text, const char* caption, unsigned style) {
-    const HWND owner = t_owner && IsWindow(t_owner) ? t_owner : GetActiveWindow();
+    const HWND owner = t_noOwner                      ? HWND(0)
+                       : t_owner && IsWindow(t_owner) ? t_owner
+                                                      : GetActiveWindow();
     int answer = MessageBoxA(owner, text, caption, style);
     if (answer == 0) return 0; // refused (a button set the system does not know): not shown
     MessageBoxRecord record;
@@ -80,6 +83,14 @@ int ShowMessageBoxOwned(uint32_t owner, const char* text, const char* caption, u
     t_owner = owner;
     const int answer = g_box(text, caption, style);
     t_owner = before;
+    return answer;
+}
+
+int ShowMessageBoxWithoutOwner(const char* text, const char* caption, unsigned style) {
+    const bool before = t_noOwner;
+    t_noOwner = true;
+    const int answer = g_box(text, caption, style);
+    t_noOwner = before;
     return answer;
 }
 

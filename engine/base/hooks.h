@@ -40,6 +40,9 @@ int ShowMessageBox(const char* text, const char* caption, unsigned style);
 // The same, owned by that window (0, or a window that no longer exists: the active window, as
 // for every other box). The hook is called as above; the default one gives the box that owner.
 int ShowMessageBoxOwned(uint32_t owner, const char* text, const char* caption, unsigned style);
+// The same without any owner window, whatever window is active: a box the engine shows from
+// deep inside a build, which belongs to no window of the caller's.
+int ShowMessageBoxWithoutOwner(const char* text, const char* caption, unsigned style);
 int LoadResourceString(uint32_t module, int id, char* out, int size);
 
 // "Mémoire insuffisante !" (string 101), translated and cut to 79 characters, in a box with

@@ -5,8 +5,8 @@
 // Block calls of catalogue 3D drawings may call one another without end (a drawing that calls
 // itself, directly or through others). The two builders count how deep their calls nest; a
 // call that would nest deeper than the limit builds nothing and answers 1, so that the caller
-// goes on with what was made; "Loop in 3D call" goes to the debug output once per build, and
-// the rest of that build makes no further nested call.
+// goes on with what was made; "Loop in 3D call" is shown once per build in a message box
+// without caption or owner window, and the rest of that build makes no further nested call.
 #pragma once
 
 #include <cstdint>
@@ -38,7 +38,7 @@ int SCENE2D_GetBlock3DDepth();
 // Back to no build running (for tests).
 void SCENE2D_ResetBlock3DDepth();
 // Raises the call depth on entering a builder; false, the depth unchanged, when the call
-// would nest deeper than the limit ("Loop in 3D call" is logged once per outermost build).
+// would nest deeper than the limit ("Loop in 3D call" is shown once per outermost build).
 bool SCENE2D_EnterBlock3D();
 // Lowers it on leaving a builder that entered.
 void SCENE2D_LeaveBlock3D();

@@ -58,9 +58,9 @@ bool SCENE2D_EnterBlock3D() {
     } else if (g_loopLogged || g_depth + 1 > kMaxBlock3DNesting) {
         // After one cut-off the build makes no further nested call: a drawing that calls
         // itself several times would otherwise multiply its calls without end.
-        // The user is told once a build, in a box without caption (answered headless and
-        // logged like every other box); the build goes on with what it made.
-        if (!g_loopLogged) orvex::ShowMessageBox("Loop in 3D call", nullptr, orvex::kMbOk);
+        // The user is told once a build, in a box without caption or owner window (answered
+        // headless and logged like every other box); the build goes on with what it made.
+        if (!g_loopLogged) orvex::ShowMessageBoxWithoutOwner("Loop in 3D call", nullptr, orvex::kMbOk);
         g_loopLogged = true;
         return false;
     }

@@ -331,7 +331,7 @@ bool DroppedByFlags(const PRIMITIVE& p, uint32_t drawFlags) {
 bool NestingCutsOff() {
     if (g_nesting.depth >= 0 && g_nesting.looping) return true;
     if (g_nesting.depth + 1 < kMaxBlockCallNesting) return false;
-    orvex::ShowMessageBox("Loop in 2D call", nullptr, orvex::kMbOk);
+    orvex::ShowMessageBoxWithoutOwner("Loop in 2D call", nullptr, orvex::kMbOk);
     g_nesting.looping = true;
     return true;
 }

@@ -9,6 +9,7 @@
 #include "engine/geometry/floatvec.h"
 #include "engine/geometry/pointtable3d.h"
 #include "tests/engine/model/scene/demo_spool.h"
+#include "platform/user/window.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -1092,6 +1093,31 @@ TEST_F(Block3DDemo, BlocksBuildAlikeFromMemoryAndFromFile) {
         }
     }
     EXPECT_GT(total, 0u);
+}
+
+// The loop box belongs to no window: shown from deep inside a build, it is not owned by
+// whatever window happens to be active.
+TEST_F(Block3DBuild, TheLoopBoxHasNoOwnerWindowWhateverWindowIsActive) {
+    HWND active = CreateWindowExA(0, "Static", "Plan", WS_POPUP, 0, 0, 10, 10, 0, 0, 0, nullptr);
+    ASSERT_NE(active, HWND(0));
+    ShowWindow(active, SW_SHOW);
+    SetActiveWindow(active);
+    ASSERT_EQ(GetActiveWindow(), active);
+    const int d = Drawing();
+    Add(d, Points(15, FrontRect()));
+    Add(d, Call(d, At(10, 0, 0), Ratio(1, 1, 1, 1, 1, 1)));
+    orvex::ClearMessageBoxLog();
+    Request r;
+    r.drawing = d;
+    EXPECT_EQ(Build(r), 1);
+    int loops = 0;
+    for (const orvex::MessageBoxRecord& b : orvex::MessageBoxLog()) {
+        if (b.text != "Loop in 3D call") continue;
+        ++loops;
+        EXPECT_EQ(b.owner, 0u);
+    }
+    EXPECT_EQ(loops, 1);
+    DestroyWindow(active);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "engine/draw/drawprim.h"
 #include "engine/model/scene/scene2d.h"
 #include "platform/kernel/process.h"
+#include "platform/user/window.h"
 #include "tests/engine/model/view/plan_params.h"
 #include "tests/engine/catalog/test_catalog_support.h"
 #include "tests/engine/model/scene/demo_spool.h"
@@ -1249,4 +1250,30 @@ TEST_F(DemoBlocks, EntryFromBlockReplacesTheEntryOnlyWhenTheBuildSucceeds) {
     EXPECT_EQ(s->GetEntryNb(), 2);
     s->Destroy();
     std::free(s);
+}
+
+// The loop box belongs to no window: shown from deep inside a build, it is not owned by
+// whatever window happens to be active.
+TEST_F(PlanBlocks, TheLoopBoxHasNoOwnerWindowWhateverWindowIsActive) {
+    HWND active = CreateWindowExA(0, "Static", "Plan", WS_POPUP, 0, 0, 10, 10, 0, 0, 0, nullptr);
+    ASSERT_NE(active, HWND(0));
+    ShowWindow(active, SW_SHOW);
+    SetActiveWindow(active);
+    ASSERT_EQ(GetActiveWindow(), active);
+    const int d = Drawing(0);
+    Add(0, d, {1, {At(0, 0), At(10, 0)}});
+    Add(0, d, Call(0, d, 0, 0, 100, 100, 0));
+    orvex::ClearMessageBoxLog();
+    Request r;
+    r.drawing = d;
+    r.flags = kBuild2DCalled;
+    EXPECT_EQ(Build(r), 1);
+    int loops = 0;
+    for (const orvex::MessageBoxRecord& b : orvex::MessageBoxLog()) {
+        if (b.text != "Loop in 2D call") continue;
+        ++loops;
+        EXPECT_EQ(b.owner, 0u);
+    }
+    EXPECT_EQ(loops, 1);
+    DestroyWindow(active);
 }
