@@ -661,6 +661,9 @@ void SCENE::InitCountedObject(OBJECT* object, int32_t amount) {
 
 void SCENE::DoUpdateCountedComponents() {
     if (options2 & kOptions2NoCountedParts) return;
+    // Asked before every estimate list: with no eco-part amount changed and no successor
+    // catalogue named, which the tally knows without a pass over the objects, nothing to do.
+    if (orvex::TallyCountedComponentWork(this) == 0) return;
     bool changed = false;
     const orvex::ObjectReadAhead ahead(this, {offsetof(OBJECT, flags3)});
     // Looked at first: only an object to check is handed out for the change, and the view of
@@ -676,6 +679,7 @@ void SCENE::DoUpdateCountedComponents() {
         stale = true;
         OBJECT* o = UseObject(r);
         o->flags3 &= ~kCountedCheck;
+        orvex::TallyObjectChangedAt(this, r);
         changed = true;
 
         // The first direct constituent, hidden ones included.

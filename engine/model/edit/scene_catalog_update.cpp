@@ -320,6 +320,7 @@ int SCENE::SubstituteObjectCatalog(int rank, const char* newName, const char* ne
         o->flags2 &= ~(kSuccessorChanges | kSuccessorLacks);
         o->flags2 |= kMovedToSuccessor;
         std::memset(o->successor, 0, sizeof o->successor);
+        orvex::TallyObjectChangedAt(this, rank);
     }
 
     const std::vector<int32_t> parts = Constituents(this, rank, false);
@@ -392,6 +393,7 @@ void SCENE::SubstituteCatalog(const char* oldName, const char* newName) {
         }
         o = UseObject(r);
         OBJECT_StoreCatalogName(o->successor, newName);
+        orvex::TallyObjectChangedAt(this, r);
         const uint32_t bit = tried == 1 ? kSuccessorChanges : kSuccessorLacks;
         o->flags2 |= bit;
         for (const int32_t c : Constituents(this, r, true))

@@ -921,6 +921,7 @@ int SCENE::CopyObjectFactor(int model, int target) {
     if (r->amount != s->amount) {
         r->amount = s->amount;
         r->flags3 |= 0x1000000u; // the eco-part amount changed
+        orvex::TallyObjectChangedAt(this, target);
     }
     const uint32_t absence = kObj2Absent;
     if ((r->flags2 & absence) != (s->flags2 & absence)) needsUpdate = true;

@@ -440,7 +440,10 @@ int SCENE::CalcObjectCatalogPrices(OBJECT* o, int refreshTexts, double* lastBase
             o->price = -1;
         }
     }
-    if (o->amount != ecoBefore) o->flags3 |= kObj3EcoPartChanged;
+    if (o->amount != ecoBefore) {
+        o->flags3 |= kObj3EcoPartChanged;
+        orvex::TallyObjectChanged(this, o); // its line is to be updated
+    }
     if (lastBasePrice) *lastBasePrice = sum.lastBase / 100.0;
     if (lastPrice) *lastPrice = sum.lastPrice / 100.0;
     if (RankInScene(this, o) >= 0)

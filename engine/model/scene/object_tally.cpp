@@ -12,17 +12,29 @@ namespace {
 
 constexpr uint16_t kTraitLive = 0x100;
 constexpr uint16_t kTraitOwnCoefficients = 0x200;
+constexpr uint16_t kTraitCountedWork = 0x400;
+constexpr uint32_t kStateConstituent = 0x80;
+
+// Work for the update of counted components: an eco-part amount changed and not yet carried,
+// or a catalogued object, neither deleted nor a constituent, that names a successor catalogue.
+bool HasCountedWork(const OBJECT& o) {
+    if (o.flags3 & kObj3EcoPartChanged) return true;
+    return !(o.state & (kObjDeleted | kStateConstituent)) && (o.state & kObjCatalogued) &&
+           o.successor[0] != 0;
+}
 
 uint16_t TraitsOf(const OBJECT& o) {
     uint16_t t = o.kind;
     if (!(o.state & kObjExcludedMask)) t |= kTraitLive;
     if (!(o.state & kObjDeleted) && (o.flags2 & kObj2CoefsByUser)) t |= kTraitOwnCoefficients;
+    if (HasCountedWork(o)) t |= kTraitCountedWork;
     return t;
 }
 
 void Add(ObjectTally* t, uint16_t traits, int sign) {
     if (traits & kTraitLive) t->ofKind[traits & 0xFF] += sign;
     if (traits & kTraitOwnCoefficients) t->coefficientOwners += sign;
+    if (traits & kTraitCountedWork) t->countedWork += sign;
 }
 
 std::array<int32_t, 2> LinksOf(const OBJECT& o) {
@@ -92,6 +104,7 @@ ObjectTally* Counted(const SCENE* s) {
     for (int32_t& c : t->ofKind)
         c = 0;
     t->coefficientOwners = 0;
+    t->countedWork = 0;
     for (int i = 0; i < n; ++i) {
         t->traits[size_t(i)] = TraitsOf(base[i]);
         Add(t, t->traits[size_t(i)], 1);
@@ -251,6 +264,11 @@ bool TallyRanksOfKind(const SCENE* s, int kind, std::vector<int32_t>* out) {
     out->clear();
     if (kind >= 0 && kind < 256) *out = t->ranksOfKind[size_t(kind)];
     return true;
+}
+
+int TallyCountedComponentWork(const SCENE* s) {
+    ObjectTally* t = Counted(s);
+    return t ? t->countedWork : -1;
 }
 
 int TallyCountOfKind(const SCENE* s, int kind) {

@@ -30,6 +30,9 @@ struct ObjectTally {
     std::vector<uint16_t> traits; // per rank: the kind and the two bits that are counted
     int32_t ofKind[256] = {};     // live objects (no excluded state bit) of each kind
     int32_t coefficientOwners = 0;
+    // Objects that the update of counted components has work for: an eco-part amount changed
+    // and not yet carried to its line, or a catalogue successor to move to.
+    int32_t countedWork = 0;
     int32_t paused = 0; // while above 0 the queries scan and the calls changing objects are not told
     // What hangs on what: per rank the object's host and parent links as counted, and for each
     // order that some object names as its host or parent, the ranks of those objects. Kept with
@@ -75,6 +78,10 @@ bool TallyRanksOfKind(const SCENE* scene, int kind, std::vector<int32_t>* out);
 // Live objects of the kind, and objects with coefficients of their own (not deleted); both
 // count again first when the tally is out of date. -1 for a scene without a tally.
 int TallyCountOfKind(const SCENE* scene, int kind);
+// Objects the update of counted components has work for (see ObjectTally::countedWork),
+// counted again first when the tally is out of date; -1 for a scene without a tally. An
+// estimate asks several times over: with nothing to do, no asking passes over the objects.
+int TallyCountedComponentWork(const SCENE* scene);
 int TallyCoefficientOwners(const SCENE* scene);
 
 // Over a call that changes many objects in many ways (a save that puts the objects back, a

@@ -36,6 +36,19 @@ int ScannedCountOfKind(const SCENE* s, int kind) {
     return n;
 }
 
+// Objects the update of counted components has work for: an eco-part amount changed, or a
+// successor catalogue named by a catalogued object that is neither deleted nor a constituent.
+int ScannedCountedWork(const SCENE* s) {
+    int n = 0;
+    for (int i = 0; i < s->GetObjectNb(); ++i) {
+        const OBJECT* o = s->UseObject(i);
+        if ((o->flags3 & kObj3EcoPartChanged) ||
+            (!(o->state & (kObjDeleted | 0x80)) && (o->state & kObjCatalogued) && o->successor[0]))
+            ++n;
+    }
+    return n;
+}
+
 int ScannedCoefficientOwners(const SCENE* s) {
     int n = 0;
     for (int i = 0; i < s->GetObjectNb(); ++i) {
@@ -160,6 +173,7 @@ class ObjectTallyTest : public SceneTest {
             ASSERT_EQ(s->CountObjectsOfKind(kind), ScannedCountOfKind(s, kind))
                 << where << ", kind " << int(kind);
         ASSERT_EQ(orvex::TallyCoefficientOwners(s), ScannedCoefficientOwners(s)) << where;
+        ASSERT_EQ(orvex::TallyCountedComponentWork(s), ScannedCountedWork(s)) << where;
         if (s->GetObjectNb() == 0) return;
         OBJECT* o = s->UseObject(int(random() % unsigned(s->GetObjectNb())));
         OBJCOEFFS found{}, scanned{};
@@ -275,6 +289,13 @@ TEST_F(ObjectTallyTest, CountsEqualTheScansOverRandomEdits) {
             }
             case 9:
                 s->DeleteObjectsWithState(int(kObjDeleted));
+                break;
+            case 11:
+                // An eco-part amount changed, as pricing marks it, then carried to its line
+                // half the time.
+                s->UseObject(r)->flags3 |= kObj3EcoPartChanged;
+                orvex::TallyObjectChangedAt(s, r);
+                if (random() % 2) s->UpdateCountedComponents();
                 break;
             case 10:
                 if (step % 7 == 0) SaveAndLoad();

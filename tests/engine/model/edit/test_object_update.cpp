@@ -10,6 +10,9 @@
 #include "platform/user/message.h"
 #include "platform/user/user_types.h"
 #include "platform/user/window.h"
+#include "engine/model/scene/heading.h"
+#include "engine/model/scene/object_prices.h"
+#include "engine/model/scene/object_tally.h"
 #include "engine/model/scene/scene2d.h"
 #include "platform/kernel/heap.h"
 #include "tests/support/test_folder.h"
@@ -1158,6 +1161,44 @@ TEST_F(CabinetUpdate, PlanOutlinesTurnClockwise) {
     ASSERT_NE(outline, nullptr);
     ASSERT_GT(count, 2);
     EXPECT_TRUE(POINT2D::Polygon_IsClockwise(outline, count));
+}
+
+// The estimate asks the counted components to be brought up to date before each of its lists,
+// and with nothing to do that costs no pass over the objects: an eco-part amount that changes
+// between two estimates (here an identical object's configuration copied onto the article)
+// still reaches its line at the next list, and a new article's part comes with it.
+TEST_F(ObjectUpdate, AnEcoPartAmountChangedBetweenTwoEstimatesReachesItsLine) {
+    OBJECT article = System(OBJTYPE_STANDARD);
+    article.amount = 250;
+    const int ra = Put(article);
+    OBJECT part;
+    std::memset(&part, 0, sizeof part);
+    s->InitCountedObject(&part, 250);
+    part.parent = s->UseObject(ra)->order;
+    const int rp = Put(part);
+    OBJECT dearer = System(OBJTYPE_STANDARD, 3000);
+    dearer.amount = 400;
+    const int rd = Put(dearer);
+    s->vatCoefficients[0] = 1.25;
+    auto estimate = [&] {
+        LSRANKNB list{};
+        s->GetHeadingObjectList(-1, 0, &list);
+        const int n = list.count;
+        list.Destroy();
+        return n;
+    };
+    estimate();
+    EXPECT_EQ(orvex::TallyCountedComponentWork(s), 0);
+    EXPECT_EQ(+s->UseObject(rp)->amount, 250);
+
+    ASSERT_EQ(s->CopyObjectFactor(rd, ra), 1);
+    EXPECT_EQ(+s->UseObject(ra)->amount, 400);
+    EXPECT_EQ(orvex::TallyCountedComponentWork(s), 1) << "the article's line is to be updated";
+    estimate();
+    EXPECT_EQ(+s->UseObject(rp)->amount, 400);
+    EXPECT_DOUBLE_EQ(s->UseObject(rp)->price, 3.2) << "400 hundredths over a VAT of 1.25";
+    EXPECT_EQ(orvex::TallyCountedComponentWork(s), 0);
+    EXPECT_EQ(+s->UseObject(ra)->flags3 & kObj3EcoPartChanged, 0u);
 }
 
 } // namespace
