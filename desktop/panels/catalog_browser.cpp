@@ -1,4 +1,5 @@
 #include "desktop/panels/catalog_browser.h"
+#include "desktop/shell/regular_file.h"
 
 #include "desktop/client/catalog_password.h"
 #include "desktop/client/orvantis_client.h"
@@ -46,7 +47,7 @@ bool EndsWithStarOrBlank(const QString& name) {
 
 QPixmap ProgramPicture(const DesktopState& state, const QString& file) {
     const QString path = InstallationFilePath(state.installFolder, file);
-    return path.isEmpty() ? QPixmap() : QPixmap(path);
+    return path.isEmpty() ? QPixmap() : ReadPixmapFile(path);
 }
 
 void SetBold(QLabel* label, bool bold) {
@@ -377,7 +378,7 @@ void CatalogBrowser::AddBlocks(QTreeWidgetItem* section, int position, const QSt
 }
 
 int CatalogBrowser::ExportBlockPicture(const QString& catalog, const QString& rank) {
-    return AddImage(QPixmap(ExportBlockPictures(state_, catalog, rank)));
+    return AddImage(ReadPixmapFile(ExportBlockPictures(state_, catalog, rank)));
 }
 
 bool CatalogBrowser::NeedsPictures(QTreeWidgetItem* section) const {
@@ -395,7 +396,7 @@ void CatalogBrowser::ExportSectionPictures(QTreeWidgetItem* section) {
         const int picture = ExportBlockPicture(s.strTreeCatalog, rank);
         int selected = picture;
         const QString open = s.sessionImageFolder + QStringLiteral("/%1_O.JPG").arg(rank);
-        if (QFileInfo::exists(open)) selected = AddImage(QPixmap(open));
+        if (QFileInfo::exists(open)) selected = AddImage(ReadPixmapFile(open));
         SetPictures(child, picture, selected);
     }
     SetBlockPictureDrawing(s, false);

@@ -1,4 +1,5 @@
 #include "desktop/panels/estimate.h"
+#include "desktop/shell/regular_file.h"
 
 #include "desktop/client/locale.h"
 #include "desktop/client/orvantis_client.h"
@@ -553,11 +554,11 @@ QImage LoadEstimatePicture(const DesktopState& state, const QString& source) {
                  .arg(source));
         return {};
     }
-    QImageReader reader(path);
-    QImage image = reader.read();
+    QString why;
+    QImage image = ReadImageFile(path, &why);
     if (image.isNull())
         Warn(QStringLiteral("the picture \"%1\" cannot be loaded (%2); it stays empty")
-                 .arg(path, reader.errorString()));
+                 .arg(path, why));
     return image;
 }
 

@@ -1,4 +1,5 @@
 #include "desktop/panels/models_list.h"
+#include "desktop/shell/regular_file.h"
 
 #include "desktop/client/orvantis_client.h"
 #include "desktop/panels/catalog_browser.h"
@@ -108,7 +109,7 @@ void LoadModelsList(DesktopState& state, QListWidget* models, std::vector<QPixma
                                          height, 75, 2);
                 // Whatever the export answered, the file holds the picture to show. Read
                 // afresh each time: the file keeps its name while its picture changes.
-                pixmap = QPixmap::fromImage(QImage(picture));
+                pixmap = ReadPixmapFile(picture);
                 if (!pixmap.isNull() && !size.isEmpty() && pixmap.size() != size)
                     pixmap = pixmap.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
             }

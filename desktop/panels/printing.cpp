@@ -1,4 +1,5 @@
 #include "desktop/panels/printing.h"
+#include "desktop/shell/regular_file.h"
 
 #include "desktop/client/orvantis_client.h"
 #include "desktop/panels/panel_host.h"
@@ -209,8 +210,8 @@ void Printing::PrintExportedView(int32_t mode, const QString& layerSet, const QS
     ExportViewToPrint(state, mode, window_.LayerSetsFile(), layerSet, path, width, height,
                       antiAliasing);
     // Whatever the export answered: a file that does not load leaves the page blank.
-    QImage picture;
-    if (!picture.load(path))
+    const QImage picture = ReadImageFile(path);
+    if (picture.isNull())
         qWarning("The view %s cannot be loaded; its page prints without it", qUtf8Printable(path));
     PrintPicturePage(printer_, state, picture, true);
 }

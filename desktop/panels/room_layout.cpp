@@ -1,4 +1,5 @@
 #include "desktop/panels/room_layout.h"
+#include "desktop/shell/regular_file.h"
 
 #include "desktop/client/locale.h"
 #include "desktop/client/orvantis_client.h"
@@ -212,8 +213,9 @@ const char* const kRoomLeft = "ROOMSIZE-LEFT.SCN";
 const char* const kRoomNow = "ROOMSIZE-NOW.SCN";
 
 QByteArray FileBytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    QByteArray bytes;
+    ReadRegularFile(path, qint64(1) << 30, &bytes);
+    return bytes;
 }
 
 // Two saves of one scene: alike but for the time of the save, which the file's header holds

@@ -1,4 +1,5 @@
 #include "desktop/panels/worktops.h"
+#include "desktop/shell/regular_file.h"
 
 #include "desktop/client/orvantis_client.h"
 #include "desktop/panels/catalog_browser.h"
@@ -156,7 +157,7 @@ WorktopFinishes ReadWorktopFinishes(DesktopState& state, const QString& catalog,
         QFile::remove(swatch);
         cat.FileExportFamilyFinishImage(sid, type, i, 1, sampleWidth, sampleHeight, swatch,
                                         imageWidth, imageHeight, 75, 2);
-        read.swatches.push_back(QPixmap(swatch));
+        read.swatches.push_back(ReadPixmapFile(swatch));
     }
     return read;
 }

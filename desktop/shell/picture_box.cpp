@@ -1,4 +1,5 @@
 #include "desktop/shell/picture_box.h"
+#include "desktop/shell/regular_file.h"
 
 #include <QImageReader>
 #include <QMouseEvent>
@@ -61,9 +62,9 @@ QImage& PictureBox::Canvas() {
 bool PictureBox::LoadPicture(const QString& file) {
     QImage loaded;
     if (!file.isEmpty()) {
-        QImageReader reader(file);
-        const QByteArray format = reader.format(); // what it holds; its name is a hint
-        if (format == "bmp" || format == "jpeg") loaded = reader.read();
+        // What it holds decides its format; its name is a hint.
+        loaded = ReadImageFile(file, nullptr, "bmp");
+        if (loaded.isNull()) loaded = ReadImageFile(file, nullptr, "jpeg");
     }
     const bool ok = !loaded.isNull();
     picture_ = ok ? loaded.convertToFormat(QImage::Format_RGB32) : BlankPicture();

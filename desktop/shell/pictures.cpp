@@ -1,4 +1,5 @@
 #include "desktop/shell/pictures.h"
+#include "desktop/shell/regular_file.h"
 
 #include "desktop/shell/desktop_state.h"
 
@@ -40,12 +41,13 @@ QPixmap LoadSettingsPicture(const DesktopState& state, const QString& key,
                                     .arg(key, fileName);
         return {};
     }
-    QImageReader reader(path);
-    const QImage image = reader.read();
+    QString why;
+    // Named by the settings: a planted file there is told to the designer.
+    const QImage image = ReadImageFile(path, &why, {}, true);
     if (image.isNull()) {
         qWarning().noquote() << QStringLiteral("Dovrelia: %1: the picture \"%2\" cannot be "
                                                "loaded (%3); none is shown")
-                                    .arg(key, path, reader.errorString());
+                                    .arg(key, path, why);
         return {};
     }
     return QPixmap::fromImage(image);

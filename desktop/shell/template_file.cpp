@@ -1,11 +1,16 @@
 #include "desktop/shell/template_file.h"
+#include "desktop/shell/regular_file.h"
 
 #include "platform/kernel/paths.h"
+#include "platform/kernel/regular_file.h"
 #include "platform/kernel/text_encoding.h"
 
 #include <QDir>
 
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 #include <string>
 
 namespace dovrelia {
@@ -29,11 +34,23 @@ std::string ResolvedHostPath(const QString& path) {
 QString ReadTemplateFile(const QString& path) {
     if (path.isEmpty()) return QString();
     const std::string host = ResolvedHostPath(path);
-    FILE* file = std::fopen(host.c_str(), "rb");
-    if (!file) return QString();
+    // Never blocks on a pipe or device planted at the name: regular files only.
+    const int fd = platform::OpenRegularHostFile(host, O_RDONLY);
+    if (fd < 0) {
+        if (errno == EACCES) // neither a file nor a folder: planted
+            TellFileRefused(QString::fromStdString(host),
+                            QStringLiteral("ce n'est pas un fichier ordinaire"));
+        return QString();
+    }
     std::string bytes(kTemplateBytes, '\0');
-    const size_t got = std::fread(bytes.data(), 1, kTemplateBytes, file);
-    std::fclose(file);
+    size_t got = 0;
+    while (got < kTemplateBytes) {
+        const ssize_t n = ::read(fd, bytes.data() + got, kTemplateBytes - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += size_t(n);
+    }
+    ::close(fd);
     bytes.resize(got);
     const size_t end = bytes.find("<END>");
     if (end != std::string::npos) bytes.resize(end);

@@ -2,6 +2,7 @@
 #include "engine/api/session.h"
 
 #include "engine/base/date.h"
+#include "engine/base/hooks.h"
 #include "engine/base/module.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/codepage.h"
@@ -100,9 +101,19 @@ IDATA* IDATA_Allocate() {
     for (int attempt = 0; attempt < 64; ++attempt) {
         s->id = int32_t(Table().Add(s));
         if (!s->id) break;
-        if (SDK_ClaimSessionId(SDK_Sessions().rootFolder, s->id) != SessionClaim::Taken) return s;
+        const SessionClaim claim = SDK_ClaimSessionId(SDK_Sessions().rootFolder, s->id);
+        if (claim == SessionClaim::Owned || claim == SessionClaim::Unknown) return s;
         Table().Remove(uint32_t(s->id));
         s->id = 0;
+        if (claim == SessionClaim::Refused) {
+            // Without a claim another program would take the same id and share its folder.
+            const std::string text = std::string("Aucune session ne peut être ouverte : le dossier "
+                                                 "des sessions \"") +
+                                     SDK_Sessions().rootFolder +
+                                     "\" n'en prend pas de nouvelle (lecture seule ou plein).";
+            orvex::ShowMessageBox(text.c_str(), "Session", 0);
+            break;
+        }
     }
     delete s;
     return nullptr;
@@ -252,8 +263,11 @@ SessionClaim SDK_ClaimSessionId(const char* root, int32_t id) {
             // A name there that cannot be opened (another user's claim, a folder, a link) may
             // be a live program's claim: the id is taken. With no name there, the root
             // takes no claims (not writable), unless the name just went: asked again.
+            const int e = errno;
             struct stat there;
             if (::lstat(file.c_str(), &there) == 0) return SessionClaim::Taken;
+            if (e == EROFS || e == EACCES || e == EPERM || e == ENOSPC || e == EDQUOT)
+                return SessionClaim::Refused;
             noName = true;
             continue;
         }

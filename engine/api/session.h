@@ -96,9 +96,11 @@ bool SDK_RemoveSessionFolder(const char* root, int32_t id);
 // program holds is never handed out, and a session's folder is deleted only by the program
 // holding its claim. Owned: held by this program; Taken: by another, or a claim name there
 // that cannot be read (another user's claim, a folder, a link), never free; Unknown: the root
-// takes no claims (none set, missing, not writable, no locks). Starting takes an id that is not
-// Taken; ending deletes a folder only when its id is Owned.
-enum class SessionClaim { Owned, Taken, Unknown };
+// takes no claims (none set, missing, no locks); Refused: the root is there but no claim can be
+// written in it (read-only, full, out of inodes, not ours): starting then fails and says so,
+// rather than every program taking the same id and sharing its folder. Starting takes an id that
+// is Owned or Unknown; ending deletes a folder only when its id is Owned.
+enum class SessionClaim { Owned, Taken, Unknown, Refused };
 SessionClaim SDK_ClaimSessionId(const char* root, int32_t id);
 void SDK_ReleaseSessionId(int32_t id);
 // After the root changed: the live sessions' ids claimed again under the new root.

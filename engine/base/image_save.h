@@ -26,6 +26,8 @@ class ImageSaveFile {
     bool Write(const void* data, size_t bytes);
     // Flushes and renames over the target; false when that fails or a write failed.
     bool Commit();
+    // The save replaces only the file open at fd (platform::SafeSave::ReplaceOnly).
+    void ReplaceOnly(int fd) { save_.ReplaceOnly(fd); }
 
   private:
     platform::SafeSave save_;

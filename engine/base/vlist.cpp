@@ -10,8 +10,8 @@
 
 namespace {
 
-// Rank found by the last successful binary search of GetClusterRank: callers mostly walk
-// items in order, so the cluster of the previous look-up is the best first guess.
+// Rank found by the last successful binary search of GetClusterRank, for diagnostics: no
+// answer is taken from it.
 std::atomic<int32_t> g_rememberedRank{-1};
 
 // A descriptor is used to reach items only when it lies inside the item list, whatever a
@@ -892,10 +892,8 @@ int VLIST::AddLastItemAndCluster(const void* item, VLIST* other, const void* sou
 int VLIST::GetClusterRank(int index, HFILE fileHandle) const {
     if (index < 0 || index >= items.count) return -1;
     INDEX d;
-    int guess = g_rememberedRank.load(std::memory_order_relaxed);
-    if (guess >= 0 && guess < clusters.count && ReadIndex(&d, guess, fileHandle) &&
-        d.first <= index && int64_t(index) < int64_t(d.first) + d.count)
-        return guess;
+    // Always the search: the rank of another list's last look-up is no guide for this one, and
+    // where clusters overlap it would make the answer depend on what was looked up before.
     int low = 0, high = clusters.count - 1;
     while (low <= high) {
         int middle = low + (high - low) / 2;

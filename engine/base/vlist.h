@@ -125,7 +125,7 @@ static_assert(sizeof(INDEX) == 8);
 static_assert(sizeof(VLIST) == 40);
 
 // The rank remembered by the last successful search of VLIST::GetClusterRank (-1: none); it
-// is shared by every VLIST and only used as a first guess. The reset is for tests.
+// is shared by every VLIST and never changes an answer. The reset is for tests.
 int VLIST_RememberedClusterRank();
 void VLIST_ResetRememberedClusterRank();
 

@@ -893,9 +893,13 @@ bool DescriptorsInside(const LIST* clusters, int items, HFILE file) {
         d = static_cast<const INDEX*>(clusters->UseItems());
     }
     bool ok = d != nullptr;
+    // Clusters hold their items in order and share none: an item in two clusters (an element
+    // in two blocks) would belong to whichever a look-up happened to find.
+    int64_t end = 0;
     for (int i = 0; ok && i < clusters->count; ++i) {
         const int32_t first = d[i].first, count = d[i].count; // by value: packed
-        ok = count == 0 || (count > 0 && first >= 0 && int64_t(first) + count <= items);
+        ok = count == 0 || (count > 0 && first >= end && int64_t(first) + count <= items);
+        if (ok && count > 0) end = int64_t(first) + count;
     }
     if (file > 0) copy.Destroy();
     return ok;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <filesystem>
 #include <unistd.h>
 
@@ -71,12 +72,19 @@ int Writer::NewObject() {
     return int(offsets_.size() - 1);
 }
 
+int Writer::DuplicateDescriptor() const {
+    return file_ ? ::fcntl(::fileno(file_), F_DUPFD_CLOEXEC, 0) : -1;
+}
+
 bool Writer::Open(const std::string& hostPath, const std::string& title) {
     Abort();
     // A printed job is the customer's estimate: its owner's alone, created new (never through
     // a link or over another file).
     const int fd = ::open(hostPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0) return false;
+    // Locked while a writer lives (DuplicateDescriptor keeps it past Close): a file of this kind
+    // that can be locked was left by a writer that died, and may be removed.
+    ::flock(fd, LOCK_EX | LOCK_NB);
     file_ = ::fdopen(fd, "wb");
     if (!file_) {
         ::close(fd);

@@ -39,6 +39,9 @@ class Writer {
     bool Close();
     // Closes and removes the file.
     void Abort();
+    // A second descriptor of the open file, holding its lock once the writer has closed it:
+    // the caller keeps it until the file is published or removed. -1 when no file is open.
+    int DuplicateDescriptor() const;
 
   private:
     bool BeginImage(int width, int height);

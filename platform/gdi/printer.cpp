@@ -23,6 +23,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,7 +43,27 @@ struct Job {
     std::string folder, base; // to find a free name again when finalPath was taken meanwhile
     std::vector<int> images;
     std::unique_ptr<pdf::Writer> writer;
+    int partLock = -1; // holds the part file's lock until the job is published or dropped
+
+    Job() = default;
+    Job(const Job&) = delete;
+    Job& operator=(const Job&) = delete;
+    ~Job() {
+        if (partLock >= 0) ::close(partLock);
+    }
 };
+
+// A part file whose writer is gone (killed while printing): nobody holds its lock any more, and
+// it is removed so that its name serves the next job. A live job's part file is locked.
+void RemoveDeadPartFile(const std::string& part) {
+    const int fd = ::open(part.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat held, now;
+    if (::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::lstat(part.c_str(), &now) == 0 && now.st_dev == held.st_dev && now.st_ino == held.st_ino)
+        ::unlink(part.c_str());
+    ::close(fd);
+}
 
 struct PrinterDc {
     std::string printer;
@@ -625,6 +646,7 @@ int StartDocA(HDC hdc, const DOCINFOA* info) {
     std::error_code ec;
     for (int n = 1; n < 10000; ++n) {
         std::string candidate = HostName(folder, base, n);
+        if (!fs::exists(candidate, ec)) RemoveDeadPartFile(candidate + ".part");
         if (!fs::exists(candidate, ec) && !fs::exists(candidate + ".part", ec)) {
             job->finalPath = candidate;
             break;
@@ -638,6 +660,7 @@ int StartDocA(HDC hdc, const DOCINFOA* info) {
         SetLastError(ERROR_ACCESS_DENIED);
         return SP_ERROR;
     }
+    job->partLock = job->writer->DuplicateDescriptor();
     job->id = S().nextJob++;
     p->job = std::move(job);
     return p->job->id;

@@ -1,6 +1,7 @@
 #include "platform/kernel/profile.h"
 
 #include "platform/kernel/text_encoding.h"
+#include "platform/kernel/files.h"
 #include "platform/kernel/last_error.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/regular_file.h"
@@ -65,8 +66,8 @@ bool WriteAll(int fd, std::string_view data) {
 
 } // namespace
 
-bool ReadHostFile(const std::string& hostPath, std::string& out) {
-    return ReadRegularHostFile(hostPath, out);
+bool ReadHostFile(const std::string& hostPath, std::string& out, size_t maxBytes) {
+    return ReadRegularHostFile(hostPath, out, maxBytes);
 }
 
 bool ReplaceHostFile(const std::string& hostPath, std::string_view data) {
@@ -116,7 +117,7 @@ FileUpdateLock::~FileUpdateLock() {
 bool FileUpdateLock::Read(std::string& out) const {
     if (fd_ < 0) return false;
     if (lseek(fd_, 0, SEEK_SET) != 0) return false;
-    return ReadWholeFd(fd_, out);
+    return ReadWholeFd(fd_, out, kMaxProfileBytes);
 }
 
 } // namespace platform
@@ -323,12 +324,20 @@ bool Load(LPCSTR file, Ini& ini) {
         return false;
     }
     std::string text;
-    if (!ReadHostFile(path, text)) {
-        SetLastError(ErrnoToError(errno));
+    if (!ReadHostFile(path, text, kMaxProfileBytes)) {
+        SetLastError(errno == EFBIG ? ERROR_FILE_TOO_LARGE : ErrnoToError(errno));
         return false;
     }
     ini.Parse(text);
     return true;
+}
+
+// The text of a locked profile file; false with last error set (an oversized file is refused,
+// and so never rewritten from a part of it).
+bool ReadLockedProfile(const FileUpdateLock& lock, std::string& text) {
+    if (lock.Read(text)) return true;
+    SetLastError(errno == EFBIG ? ERROR_FILE_TOO_LARGE : ErrnoToError(errno));
+    return false;
 }
 
 // Read-modify-write of a profile file. `edit` changes the lines and tells whether anything
@@ -339,30 +348,38 @@ template <class Edit> BOOL Update(LPCSTR file, bool create, Edit edit) {
         SetLastError(file && *file ? ERROR_PATH_NOT_FOUND : ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    auto lock = std::make_unique<FileUpdateLock>(path, false);
-    if (!lock->Locked()) {
-        if (lock->Error() != ENOENT) {
-            SetLastError(ErrnoToError(lock->Error()));
-            return FALSE;
-        }
-        if (!create) {
-            SetLastError(ERROR_SUCCESS);
-            return TRUE; // nothing to delete from a file that isn't there
-        }
-        lock = std::make_unique<FileUpdateLock>(path, true);
+    // Another program may rename a file of its own over the name while this one holds the lock
+    // of the file it read: the save then refuses to replace that file, and the update is made
+    // again on it, read under its own lock.
+    for (int attempt = 0;; ++attempt) {
+        auto lock = std::make_unique<FileUpdateLock>(path, false);
         if (!lock->Locked()) {
-            SetLastError(ErrnoToError(lock->Error()));
-            return FALSE;
+            if (lock->Error() != ENOENT) {
+                SetLastError(ErrnoToError(lock->Error()));
+                return FALSE;
+            }
+            if (!create) {
+                SetLastError(ERROR_SUCCESS);
+                return TRUE; // nothing to delete from a file that isn't there
+            }
+            lock = std::make_unique<FileUpdateLock>(path, true);
+            if (!lock->Locked()) {
+                SetLastError(ErrnoToError(lock->Error()));
+                return FALSE;
+            }
         }
+        std::string text;
+        if (!ReadLockedProfile(*lock, text)) return FALSE;
+        Ini ini;
+        ini.Parse(text);
+        if (!edit(ini)) break;
+        SafeSave save;
+        if (!save.BeginHost(path, SaveAccess::Usual, true)) return FALSE;
+        save.ReplaceOnly(lock->Descriptor());
+        const std::string out = ini.Text();
+        if (save.Write(out.data(), out.size()) && save.Commit()) break;
+        if (GetLastError() != ERROR_FILE_INVALID || attempt >= 16) return FALSE;
     }
-    std::string text;
-    if (!lock->Read(text)) {
-        SetLastError(ErrnoToError(errno));
-        return FALSE;
-    }
-    Ini ini;
-    ini.Parse(text);
-    if (edit(ini) && !ReplaceHostFile(path, ini.Text())) return FALSE;
     SetLastError(ERROR_SUCCESS);
     return TRUE;
 }
@@ -437,9 +454,11 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR out
         return 0;
     }
     Ini ini;
-    Load(file, ini); // a file that can't be read holds nothing
+    // A file that can't be read holds nothing; one refused for its size says so.
+    const bool tooLarge = !Load(file, ini) && GetLastError() == ERROR_FILE_TOO_LARGE;
+    const DWORD none = tooLarge ? ERROR_FILE_TOO_LARGE : ERROR_FILE_NOT_FOUND;
     if (!section) {
-        SetLastError(ERROR_SUCCESS);
+        SetLastError(tooLarge ? ERROR_FILE_TOO_LARGE : ERROR_SUCCESS);
         return CopyList(SectionNames(ini), out, size);
     }
     std::string_view sec = Trim(section);
@@ -463,7 +482,7 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR def, LPSTR out
             d.remove_suffix(1);
         bool cut;
         DWORD n = CopyString(d, out, size, &cut);
-        if (!cut) SetLastError(ERROR_FILE_NOT_FOUND);
+        if (!cut) SetLastError(none);
         return n;
     }
     SetLastError(ERROR_SUCCESS);

@@ -19,8 +19,15 @@
 
 #include "platform/kernel/types.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
+
+// A profile file larger than this is refused (last error ERROR_FILE_TOO_LARGE), read as if it
+// held nothing and never rewritten: an INI file holds settings, a few kilobytes; a huge or
+// endless one would stall or exhaust every program that reads its settings.
+constexpr size_t kMaxProfileBytes = size_t(16) << 20;
+constexpr DWORD ERROR_FILE_TOO_LARGE = 223;
 
 // Reads a value. Null section: the list of section names; null key: the list of the
 // section's keys. A missing file, section or key gives def (null: ""), its trailing blanks
@@ -62,8 +69,9 @@ std::string WinIniPath();
 
 // Whole-file helpers shared with the registry store.
 // Reads a host file; false when it cannot be opened or read (errno tells why). Only a regular
-// file is read (regular_file.h): a pipe or a device at the name answers false at once.
-bool ReadHostFile(const std::string& hostPath, std::string& out);
+// file is read (regular_file.h): a pipe or a device at the name answers false at once; one
+// larger than maxBytes answers false with errno EFBIG.
+bool ReadHostFile(const std::string& hostPath, std::string& out, size_t maxBytes = size_t(-1));
 // Replaces (or creates) a host file: the data goes to a temporary file of the same folder,
 // renamed over the old one, whose permission bits it keeps. A symbolic link is followed, so
 // the link stays. false with last error on failure, the old file untouched.
@@ -86,6 +94,8 @@ class FileUpdateLock {
     int Error() const { return error_; }
     // Reads the locked file (the current one, as the lock was taken on it).
     bool Read(std::string& out) const;
+    // The locked file's descriptor (for SafeSave::ReplaceOnly), -1 when not locked.
+    int Descriptor() const { return fd_; }
 
   private:
     int fd_ = -1;

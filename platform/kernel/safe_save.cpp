@@ -218,6 +218,7 @@ bool SafeSave::Begin(const char* name, SaveAccess access) {
 bool SafeSave::BeginHost(const std::string& host, SaveAccess access, bool followLink,
                          bool lockTarget) {
     Abandon();
+    expect_ = false;
     if (host.empty()) return Fail(ERROR_PATH_NOT_FOUND);
     if (host.size() >= PATH_MAX) return Fail(ERROR_FILENAME_EXCED_RANGE);
     std::string target = host;
@@ -351,6 +352,14 @@ bool SafeSave::Write(const void* data, size_t bytes) {
     return true;
 }
 
+void SafeSave::ReplaceOnly(int fd) {
+    struct stat st;
+    expect_ = fd >= 0 && fstat(fd, &st) == 0;
+    if (!expect_) return;
+    expectDev_ = st.st_dev;
+    expectIno_ = st.st_ino;
+}
+
 bool SafeSave::Commit() {
     if (fd_ < 0) return Fail(ERROR_INVALID_HANDLE);
     DWORD error = ERROR_SUCCESS;
@@ -371,6 +380,13 @@ bool SafeSave::Commit() {
         file_ = 0;
     }
     if (!error && !ReplaceableInProcess(target_)) error = GetLastError();
+    if (!error && expect_) {
+        // The bytes were made from the file we locked: a file put at the name since is another
+        // program's, and replacing it would lose what that program wrote.
+        struct stat now;
+        if (lstat(target_.c_str(), &now) != 0 || now.st_dev != expectDev_ || now.st_ino != expectIno_)
+            error = ERROR_FILE_INVALID;
+    }
     if (!error && rename(scratch_.c_str(), target_.c_str()) != 0) error = ErrorOfErrno(errno);
     if (error) {
         Abandon();

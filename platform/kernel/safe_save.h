@@ -49,6 +49,11 @@ class SafeSave {
     bool Commit();
     // Drops the scratch file; the target is left as it was.
     void Abandon();
+    // For a save whose bytes were made from the file open at `fd` (read under its update lock):
+    // Commit then replaces only that file. When the name leads to another file by then (another
+    // program renamed its own over it), Commit fails with ERROR_FILE_INVALID and the caller reads
+    // the file again. Call between Begin and Commit.
+    void ReplaceOnly(int fd);
 
     const std::string& TargetHost() const { return target_; }
 
@@ -63,6 +68,9 @@ class SafeSave {
     unsigned mode_ = 0; // the mode the saved file gets
     bool hasOld_ = false;
     unsigned oldUid_ = 0, oldGid_ = 0;
+    bool expect_ = false; // ReplaceOnly: the file the target must still be
+    dev_t expectDev_ = 0;
+    ino_t expectIno_ = 0;
 };
 
 // The whole of a file saved at once through SafeSave; FALSE with last error set.

@@ -110,6 +110,9 @@ void DropRepeatedEdges(LIST* list, int first) {
 
 // ---- the passes over the edges, in the order the contour runs them ----
 
+// Far beyond the 32-bit heights of a scene, far below what the 64-bit sums could overflow.
+constexpr double kMaxGatherHeight = 1e15;
+
 // The edges of code 35 + n of the objects whose top (or bottom) lies in the range.
 bool GatherEdges(SCENE* s, uint32_t mask, int n, int flags, int32_t minimum, int32_t maximum,
                  LIST* edges) {
@@ -123,9 +126,13 @@ bool GatherEdges(SCENE* s, uint32_t mask, int n, int flags, int32_t minimum, int
         if (selected > 0 && !(o->state & mask)) continue;
         if ((o->state & kGatherExcludedState) || (o->flags2 & kGatherExcluded2)) continue;
         if (o->drawing2D == -1) continue;
-        int64_t height = o->size.z;
+        double scaled = o->size.z;
         if (o->mmPerUnit != s->mmPerUnit && o->mmPerUnit > 0)
-            height = std::llround(double(o->size.z) * o->mmPerUnit / scenePer);
+            scaled = double(o->size.z) * o->mmPerUnit / scenePer;
+        // A height the scene's unit makes larger than any drawing could hold has no edge at a
+        // height of the range (and would overflow the sums below).
+        if (!std::isfinite(scaled) || std::fabs(scaled) > kMaxGatherHeight) continue;
+        const int64_t height = std::llround(scaled);
         const int64_t bottom = o->altitudeType == ALTITUDETYPE_UNDER ? o->pos.z - height : o->pos.z;
         const int64_t at = (flags & kTakeBottoms) ? bottom : bottom + height;
         if (at < low || at > high) continue;

@@ -233,8 +233,19 @@ int SCENE::Write(HFILE file) {
     return WriteMetafiles(file);
 }
 
+namespace {
+bool ObjectsSound(SCENE* s);
+bool UnitFactorSound(double mmPerUnit);
+bool ZoomWindowsSound(const SCENE* s);
+} // namespace
+
 int SCENE::WriteFile(const char* path) {
     if (!path || !*path) return 2005;
+    // Never a file the reader would refuse: the old one stays, and the designer is told.
+    if (!ObjectsSound(this) || !UnitFactorSound(mmPerUnit) || !ZoomWindowsSound(this)) {
+        MSG_ResultWarning(0, nullptr, ERR_DATA);
+        return ERR_DATA;
+    }
     saveTime = int32_t(platform::UnixTimeNow());
     std::memcpy(savedViewBlock, &store3D.light, sizeof savedViewBlock);
     std::memcpy(&savedPerspective, &store3D.perspective, sizeof(OBSERVER));
@@ -456,6 +467,23 @@ bool ObjectValuesSound(const OBJECT* o) {
     return true;
 }
 
+// A scene's unit in millimetres: from a thousandth of a millimetre to a kilometre. A factor
+// outside it makes every length divided by it leave the 32-bit range (a dropped unit's plinth
+// held at INT32_MIN), so the scene could be saved but never read again.
+constexpr double kMinMmPerUnit = 1e-3, kMaxMmPerUnit = 1e6;
+
+bool UnitFactorSound(double mmPerUnit) {
+    return std::isfinite(mmPerUnit) && mmPerUnit >= kMinMmPerUnit && mmPerUnit <= kMaxMmPerUnit;
+}
+
+bool ZoomWindowsSound(const SCENE* s) {
+    for (int v = 0; v < 3; ++v)
+        for (int k = 0; k < 2; ++k)
+            for (int32_t value : {s->zoomCentre[v][k], s->zoomSecond[v][k]})
+                if (value < -kMaxObjectCoordinate || value > kMaxObjectCoordinate) return false;
+    return true;
+}
+
 bool ObjectsSound(SCENE* s) {
     const orvex::ObjectArray objects(s);
     // A large kitchen's records are no longer in the cache once read: the fields looked at are
@@ -647,11 +675,14 @@ int SCENE::Load(const char* path) {
     if (compatibility > 1) return fail(2013);
     // Every length of the scene is divided by its unit factor: one that is not a positive
     // finite number is taken from the unit's rank when the file keeps one, else refused.
-    if (!(std::isfinite(mmPerUnit) && mmPerUnit > 0.0)) {
+    if (!UnitFactorSound(mmPerUnit)) {
         const MEASUREUNIT* unit = dataVersion > 10 ? MEASUREUNIT_UseFromRank(unitRank) : nullptr;
-        if (!unit || !(std::isfinite(unit->mmPerStep) && unit->mmPerStep > 0.0)) return fail(2002);
+        if (!unit || !UnitFactorSound(unit->mmPerStep)) return fail(2002);
         mmPerUnit = unit->mmPerStep;
     }
+    // A zoom window kept far outside any drawing would put what is dropped there out of the
+    // bounds the reader holds objects to: damage, as an object there is.
+    if (!ZoomWindowsSound(this)) return fail(2002);
 
     // The tail is run-time state of the process that wrote the file.
     std::memset(reinterpret_cast<uint8_t*>(this) + kSceneTailStart, 0,

@@ -9,6 +9,7 @@
 #include "engine/base/string.h"
 #include "platform/kernel/text_encoding.h"
 #include "platform/kernel/files.h"
+#include "platform/kernel/last_error.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/profile.h"
 #include "platform/user/dialog.h"
@@ -410,22 +411,33 @@ int TMEM::Load(const char* path, const char* ini) {
     return 1;
 }
 
-int TMEM::Save(const char* path) {
-    std::string target = path && *path ? path : orvex::FieldText(tablesPath);
-    if (target.empty()) return 0;
-    SealPasswords();
-    uint8_t head[kRecordSize];
-    std::memcpy(head, this, kRecordSize);
+namespace {
+
+// The tables written whole to `target`; with replaceOnly >= 0, only over the file open there
+// (the one a merge read under its lock): otherwise 0 with last error ERROR_FILE_INVALID.
+int WriteTables(TMEM& t, const std::string& target, int replaceOnly) {
+    t.SealPasswords();
+    uint8_t head[TMEM::kRecordSize];
+    std::memcpy(head, &t, TMEM::kRecordSize);
     LIST* stored = reinterpret_cast<LIST*>(head + kListsOffset);
     for (int i = 0; i < kTmemTableCount; ++i)
         stored[i].data = 0; // a handle means nothing in the file
     // The sellers' password hashes are in it: the file is its owner's alone.
     orvex::ImageSaveFile out;
     if (!out.Create(target.c_str(), platform::SaveAccess::OwnerOnly)) return 0;
+    if (replaceOnly >= 0) out.ReplaceOnly(replaceOnly);
     if (!out.Write(head, sizeof head)) return 0;
-    for (auto& l : lists)
+    for (auto& l : t.lists)
         if (l.count > 0 && !l.Write(out.handle())) return 0;
-    if (!out.Commit()) return 0;
+    return out.Commit() ? 1 : 0;
+}
+
+} // namespace
+
+int TMEM::Save(const char* path) {
+    std::string target = path && *path ? path : orvex::FieldText(tablesPath);
+    if (target.empty()) return 0;
+    if (!WriteTables(*this, target, -1)) return 0;
     if (!path || !*path || target == orvex::FieldText(tablesPath))
         PendingChanges().erase(this); // the tables' file holds them all now
     return WriteXml((target + ".xml").c_str());
@@ -444,131 +456,350 @@ void TMEM::TakeItems(Items* out) const {
 
 namespace {
 
-// The bytes of `now` that differ from `was`, put into `into`. A changed run goes on through
-// the end of the text it lies in, so that a shorter text never keeps the other program's tail.
-void PutChangedBytes(char* into, const std::string& was, const char* now, size_t size) {
-    size_t k = 0;
-    while (k < size) {
-        if (was[k] == now[k]) {
-            ++k;
-            continue;
-        }
-        while (k < size) {
-            into[k] = now[k];
-            const bool textEnds = now[k] == 0;
-            ++k;
-            if (textEnds && (k >= size || was[k] == now[k])) break;
-        }
-    }
+// ---- merging one program's changes into the tables another program saved meanwhile ----
+
+// One field of an item: the unit a merge takes whole from one program, never a mix of two.
+struct ItemField {
+    uint16_t at;
+    uint16_t size;
+};
+
+void AddPersonFields(std::vector<ItemField>& f, size_t base) {
+    f.push_back({uint16_t(base + offsetof(PERSONNAME, title)), sizeof(int16_t)});
+    f.push_back({uint16_t(base + offsetof(PERSONNAME, name)), sizeof PERSONNAME::name});
+    f.push_back({uint16_t(base + offsetof(PERSONNAME, firstName)), sizeof PERSONNAME::firstName});
 }
+void AddAddressFields(std::vector<ItemField>& f, size_t base) {
+    for (int i = 0; i < 3; ++i)
+        f.push_back({uint16_t(base + offsetof(POSTALADDRESS, lines) + size_t(i) * 31), 31});
+    f.push_back({uint16_t(base + offsetof(POSTALADDRESS, zip)), sizeof POSTALADDRESS::zip});
+    f.push_back({uint16_t(base + offsetof(POSTALADDRESS, city)), sizeof POSTALADDRESS::city});
+    f.push_back({uint16_t(base + offsetof(POSTALADDRESS, country)), sizeof(int16_t)});
+}
+#define TMEM_FIELD(T, m) ItemField{uint16_t(offsetof(T, m)), uint16_t(sizeof(T::m))}
 
-} // namespace
-
-namespace {
-
-// What identifies an item whatever its place, as the tables' look-ups find it: the user's
-// identifier, the site's and the currency's code (letter case ignored), a coded item's id; the
-// fixed slots of tables 3 to 5 (titles of option lists and text boxes, billbook lines) by their
-// place.
-std::string ItemKey(int table, const char* item, int place) {
-    auto text = [&](size_t size, bool anyCase) {
-        std::string t(item, strnlen(item, size));
-        if (anyCase)
-            for (char& c : t)
-                c = char(platform::Cp1252Upper(static_cast<unsigned char>(c)));
-        return t;
-    };
+std::vector<ItemField> BuildFields(int table) {
+    std::vector<ItemField> f;
     switch (table) {
     case kTmemSites:
-        return text(sizeof SITEINFO::code, true);
+        f = {TMEM_FIELD(SITEINFO, code), TMEM_FIELD(SITEINFO, identifier)};
+        AddPersonFields(f, offsetof(SITEINFO, person));
+        AddAddressFields(f, offsetof(SITEINFO, address));
+        f.push_back(TMEM_FIELD(SITEINFO, phone));
+        f.push_back(TMEM_FIELD(SITEINFO, fax));
+        AddPersonFields(f, offsetof(SITEINFO, delivery) + offsetof(DELIVERYBLOCK, person));
+        AddAddressFields(f, offsetof(SITEINFO, delivery) + offsetof(DELIVERYBLOCK, address));
+        f.push_back({uint16_t(offsetof(SITEINFO, delivery) + offsetof(DELIVERYBLOCK, phone)),
+                     sizeof DELIVERYBLOCK::phone});
+        f.push_back({uint16_t(offsetof(SITEINFO, delivery) + offsetof(DELIVERYBLOCK, extension)),
+                     sizeof DELIVERYBLOCK::extension});
+        for (ItemField x : {TMEM_FIELD(SITEINFO, corporateStatus), TMEM_FIELD(SITEINFO, shareCapital),
+                            TMEM_FIELD(SITEINFO, activityCode), TMEM_FIELD(SITEINFO, registrationNumber),
+                            TMEM_FIELD(SITEINFO, vatNumber), TMEM_FIELD(SITEINFO, internetSite),
+                            TMEM_FIELD(SITEINFO, email), TMEM_FIELD(SITEINFO, reserved)})
+            f.push_back(x);
+        break;
     case kTmemUsers:
-        return text(sizeof TMEMUSER::identifier, false);
+        f = {TMEM_FIELD(TMEMUSER, identifier)};
+        AddPersonFields(f, offsetof(TMEMUSER, person));
+        AddAddressFields(f, offsetof(TMEMUSER, address));
+        for (ItemField x : {TMEM_FIELD(TMEMUSER, phone), TMEM_FIELD(TMEMUSER, initials),
+                            TMEM_FIELD(TMEMUSER, password), TMEM_FIELD(TMEMUSER, discountType),
+                            TMEM_FIELD(TMEMUSER, rights), TMEM_FIELD(TMEMUSER, field254),
+                            TMEM_FIELD(TMEMUSER, siteCode), TMEM_FIELD(TMEMUSER, passwordHash),
+                            TMEM_FIELD(TMEMUSER, reserved)})
+            f.push_back(x);
+        break;
     case kTmemCurrencies:
-        return text(sizeof CURRENCY::code, true);
+        f = {TMEM_FIELD(CURRENCY, code), TMEM_FIELD(CURRENCY, rank), TMEM_FIELD(CURRENCY, name),
+             TMEM_FIELD(CURRENCY, symbol), TMEM_FIELD(CURRENCY, rate)};
+        break;
+    case kTmemBillbookLines:
+        f = {TMEM_FIELD(BILLBOOKTEMPLATE, name), TMEM_FIELD(BILLBOOKTEMPLATE, percentage),
+             TMEM_FIELD(BILLBOOKTEMPLATE, codeRank)};
+        break;
     case kTmemTitlesOfOptionsLists:
     case kTmemTitlesOfTextBoxes:
-    case kTmemBillbookLines:
-        return std::to_string(place);
+        f = {{0, 31}};
+        break;
     default:
-        return std::string(1, item[offsetof(CODEDITEM, id)]);
+        f = {TMEM_FIELD(CODEDITEM, name), TMEM_FIELD(CODEDITEM, code), TMEM_FIELD(CODEDITEM, id)};
+        break;
+    }
+    // The fields lie end to end over the whole item; were they ever not to, the item is one field.
+    size_t next = 0;
+    for (const ItemField& x : f) {
+        if (x.at != next) return {{0, uint16_t(TMEM::ItemSize(table))}};
+        next += x.size;
+    }
+    if (next != size_t(TMEM::ItemSize(table))) return {{0, uint16_t(TMEM::ItemSize(table))}};
+    return f;
+}
+#undef TMEM_FIELD
+
+const std::vector<ItemField>& FieldsOf(int table) {
+    static const std::vector<std::vector<ItemField>> fields = [] {
+        std::vector<std::vector<ItemField>> all;
+        for (int i = 0; i < kTmemTableCount; ++i)
+            all.push_back(BuildFields(i));
+        return all;
+    }();
+    return fields[size_t(table)];
+}
+
+// The field that identifies an item (users: identifier; sites and currencies: code; coded items:
+// id); none for the fixed slots of tables 3 to 5, which are told apart by their place.
+bool FixedSlots(int table) {
+    return table == kTmemTitlesOfOptionsLists || table == kTmemTitlesOfTextBoxes ||
+           table == kTmemBillbookLines;
+}
+ItemField KeyField(int table) {
+    switch (table) {
+    case kTmemSites:
+        return {offsetof(SITEINFO, code), sizeof SITEINFO::code};
+    case kTmemUsers:
+        return {offsetof(TMEMUSER, identifier), sizeof TMEMUSER::identifier};
+    case kTmemCurrencies:
+        return {offsetof(CURRENCY, code), sizeof CURRENCY::code};
+    default:
+        return {offsetof(CODEDITEM, id), 1};
     }
 }
 
-// The rank of the one item of that key; -1 when there is none, -2 when several have it (no
-// change can tell which one it was made to).
-int FindByKey(const LIST& l, int table, const std::string& key) {
-    int found = -1;
+// What identifies an item, as the tables' look-ups find it: the user's identifier, the site's
+// and the currency's code (letter case ignored), a coded item's id.
+std::string ItemKey(int table, const std::string& item) {
+    const ItemField k = KeyField(table);
+    if (item.size() < size_t(k.at) + k.size) return {};
+    if (table >= 6) return item.substr(k.at, 1);
+    std::string t(item.data() + k.at, strnlen(item.data() + k.at, k.size));
+    if (table != kTmemUsers)
+        for (char& c : t)
+            c = char(platform::Cp1252Upper(static_cast<unsigned char>(c)));
+    return t;
+}
+
+bool SameField(const std::string& a, const std::string& b, ItemField f) {
+    return std::memcmp(a.data() + f.at, b.data() + f.at, f.size) == 0;
+}
+
+// Whether an item of this copy with a new key is the item `was` renamed: besides the key, the
+// fields it kept that hold something are at least as many as those it changed (a rename with a
+// change or two), where an item removed and another added share no text.
+bool RenamedFrom(int table, const std::string& was, const std::string& now) {
+    const ItemField k = KeyField(table);
+    int kept = 0, changed = 0;
+    for (const ItemField& x : FieldsOf(table)) {
+        if (x.at == k.at) continue;
+        if (!SameField(was, now, x))
+            ++changed;
+        else if (std::any_of(was.data() + x.at, was.data() + x.at + x.size, [](char c) { return c != 0; }))
+            ++kept;
+    }
+    return kept >= changed;
+}
+
+// Pairs each item of this copy with the item it was when the change began (-1: added here).
+// An item is the one it was when its bytes are as they were, else when it has the same key,
+// else when its key changed and most of what it held stayed (a rename); the fixed slots by
+// their place. Never by place
+// otherwise: a removal and an addition in one save must not pass for a change.
+std::vector<int> PairWithBefore(int table, const std::vector<std::string>& before,
+                                const std::vector<std::string>& now) {
+    std::vector<int> was(now.size(), -1);
+    std::vector<bool> taken(before.size(), false);
+    const size_t size = size_t(TMEM::ItemSize(table));
+    auto usable = [&](size_t b) { return !taken[b] && before[b].size() == size; };
+    if (FixedSlots(table)) {
+        for (size_t j = 0; j < now.size() && j < before.size(); ++j)
+            if (usable(j)) {
+                was[j] = int(j);
+                taken[j] = true;
+            }
+        return was;
+    }
+    // Items as they were.
+    for (size_t j = 0; j < now.size(); ++j)
+        for (size_t b = 0; b < before.size(); ++b)
+            if (usable(b) && before[b] == now[j]) {
+                was[j] = int(b);
+                taken[b] = true;
+                break;
+            }
+    // The one item of that key on both sides, changed here.
+    auto pairUnique = [&](auto&& same) {
+        for (size_t j = 0; j < now.size(); ++j) {
+            if (was[j] >= 0) continue;
+            int found = -1, count = 0;
+            for (size_t b = 0; b < before.size(); ++b)
+                if (usable(b) && same(before[b], now[j])) {
+                    found = int(b);
+                    ++count;
+                }
+            if (count != 1) continue;
+            int rivals = 0;
+            for (size_t k = 0; k < now.size(); ++k)
+                if (was[k] < 0 && same(before[size_t(found)], now[k])) ++rivals;
+            if (rivals != 1) continue;
+            was[j] = found;
+            taken[size_t(found)] = true;
+        }
+    };
+    pairUnique([&](const std::string& b, const std::string& n) {
+        return ItemKey(table, b) == ItemKey(table, n);
+    });
+    pairUnique([&](const std::string& b, const std::string& n) { return RenamedFrom(table, b, n); });
+    return was;
+}
+
+std::vector<std::string> ItemsOf(const LIST& l) {
+    std::vector<std::string> items;
     for (int i = 0; i < l.count; ++i) {
         const auto* item = static_cast<const char*>(l.UseItem(i));
-        if (!item || ItemKey(table, item, i) != key) continue;
-        if (found >= 0) return -2;
-        found = i;
+        items.emplace_back(item ? std::string(item, size_t(l.itemSize)) : std::string());
     }
-    return found;
-}
-int FindByKey(const std::vector<std::string>& items, int table, const std::string& key) {
-    int found = -1;
-    for (size_t i = 0; i < items.size(); ++i) {
-        if (ItemKey(table, items[i].data(), int(i)) != key) continue;
-        if (found >= 0) return -2;
-        found = int(i);
-    }
-    return found;
+    return items;
 }
 
 // Puts into `file` (the tables as another program may have saved them since `before` was
-// taken) what changed from `before` to `now` in one table, item by item by their keys. A change
-// to an item that is no longer there (or no longer one) is not made: counted in *dropped.
-bool MergeTable(int table, const std::vector<std::string>& before, const LIST& now, LIST& file,
+// taken) what this copy changed from `before` to `now` in one table, item by item by their
+// identity, field by field. A change meets another program's as follows:
+// - both added an item of one key: kept when the two are the same, else this one is not made;
+// - one removed an item, the other added another: both made;
+// - one changed an item the other removed since: the change is not made, and the item is not
+//   brought back; one removes an item the other changed since: the item goes (a removal is of
+//   the whole item, whatever it holds);
+// - both changed one field of one item: this item's change is not made (unless both wrote the
+//   same value), the other's value stays whole;
+// - both changed other fields of one item, or one renamed it (its key) and the other changed
+//   another field: both made on the same item;
+// - this copy put items in another order: the items it holds take that order in the places
+//   they have in the file; items the other added keep their places.
+// A change not made is counted in *dropped (the save then answers -1).
+bool MergeTable(int table, const std::vector<std::string>& before, const LIST& nowList, LIST& file,
                 int* dropped) {
-    const size_t size = size_t(now.itemSize);
-    // This copy's items paired with what they were: by place while the table kept its length
-    // (a change may have edited a key), else by key (items added or removed here).
-    std::vector<int> was(size_t(now.count), -1);
-    std::vector<bool> kept(before.size(), false);
-    for (int j = 0; j < now.count; ++j) {
-        const auto* item = static_cast<const char*>(now.UseItem(j));
-        if (!item) continue;
-        int b = -1;
-        if (size_t(now.count) == before.size())
-            b = j;
-        else
-            b = FindByKey(before, table, ItemKey(table, item, j));
-        if (b >= 0 && before[size_t(b)].size() == size && !kept[size_t(b)]) {
-            was[size_t(j)] = b;
-            kept[size_t(b)] = true;
+    const size_t size = size_t(nowList.itemSize);
+    const std::vector<std::string> now = ItemsOf(nowList);
+    const std::vector<int> was = PairWithBefore(table, before, now);
+    std::vector<int> nowOf(before.size(), -1);
+    for (size_t j = 0; j < now.size(); ++j)
+        if (was[j] >= 0) nowOf[size_t(was[j])] = int(j);
+
+    std::vector<std::string> rows = ItemsOf(file);
+    std::vector<int> rowNow(rows.size(), -1); // the item of this copy each row of the file is
+    std::vector<bool> claimed(rows.size(), false), removed(rows.size(), false);
+    const bool fixed = FixedSlots(table);
+    // The row of the file that was `item` when this copy read it: its slot, or the one row of its
+    // key (of several, the one still as it was); -1 when the file has none.
+    auto locate = [&](size_t b) {
+        if (fixed) return b < rows.size() ? int(b) : -1;
+        const std::string key = ItemKey(table, before[b]);
+        int found = -1, count = 0, exact = -1;
+        for (size_t f = 0; f < rows.size(); ++f) {
+            if (claimed[f] || rows[f].size() != size || ItemKey(table, rows[f]) != key) continue;
+            ++count;
+            found = int(f);
+            if (exact < 0 && rows[f] == before[b]) exact = int(f);
         }
-    }
-    // Items removed here go from the file too, when it still has them.
+        return count == 1 ? found : exact;
+    };
+    auto keyTaken = [&](const std::string& key, int except) {
+        for (size_t f = 0; f < rows.size(); ++f)
+            if (int(f) != except && !removed[f] && ItemKey(table, rows[f]) == key) return true;
+        return false;
+    };
     for (size_t b = 0; b < before.size(); ++b) {
-        if (kept[b] || before[b].size() != size) continue;
-        const int at = FindByKey(file, table, ItemKey(table, before[b].data(), int(b)));
-        if (at >= 0 && !file.RemoveItem(at)) return false;
-    }
-    for (int j = 0; j < now.count; ++j) {
-        const auto* item = static_cast<const char*>(now.UseItem(j));
-        if (!item) continue;
-        const std::string key = ItemKey(table, item, j);
-        if (was[size_t(j)] < 0) {
-            // Added here: appended, unless the file has an item of that key meanwhile.
-            if (FindByKey(file, table, key) != -1)
-                ++*dropped;
-            else if (!file.AddItem(item))
-                return false;
+        if (before[b].size() != size) continue;
+        const int f = locate(b);
+        if (f >= 0) claimed[size_t(f)] = true;
+        const int n = nowOf[b];
+        if (n < 0) { // removed here: the row goes, whatever was changed in it meanwhile
+            if (f >= 0) removed[size_t(f)] = true;
             continue;
         }
-        const std::string& old = before[size_t(was[size_t(j)])];
-        if (std::memcmp(old.data(), item, size) == 0) continue;
-        const std::string oldKey = ItemKey(table, old.data(), was[size_t(j)]);
-        const int at = FindByKey(file, table, oldKey);
-        // A changed key must not make two items of one key.
-        if (at < 0 || (key != oldKey && FindByKey(file, table, key) != -1)) {
+        const std::string& mine = now[size_t(n)];
+        if (f < 0) {
+            if (mine != before[b]) ++*dropped; // removed there: not brought back
+            continue;
+        }
+        rowNow[size_t(f)] = n;
+        if (mine == before[b]) continue;
+        std::string merged = rows[size_t(f)];
+        bool clash = false;
+        for (const ItemField& x : FieldsOf(table)) {
+            if (SameField(mine, before[b], x)) continue;
+            if (SameField(rows[size_t(f)], before[b], x) || SameField(rows[size_t(f)], mine, x))
+                std::memcpy(&merged[x.at], mine.data() + x.at, x.size);
+            else
+                clash = true;
+        }
+        if (!fixed && ItemKey(table, mine) != ItemKey(table, before[b]) &&
+            keyTaken(ItemKey(table, mine), f))
+            clash = true; // two items of one key
+        if (clash)
             ++*dropped;
-            continue;
-        }
-        if (auto* into = static_cast<char*>(file.UseItem(at)))
-            PutChangedBytes(into, old, item, size);
+        else
+            rows[size_t(f)] = merged;
     }
+    // Items added here, each after the item it follows in this copy.
+    for (size_t j = 0; j < now.size(); ++j) {
+        if (was[j] >= 0 || now[j].size() != size) continue;
+        if (!fixed) {
+            const std::string key = ItemKey(table, now[j]);
+            bool same = false, other = false;
+            for (size_t f = 0; f < rows.size(); ++f) {
+                if (removed[f] || ItemKey(table, rows[f]) != key) continue;
+                (rows[f] == now[j] ? same : other) = true;
+            }
+            if (same) continue;
+            if (other) {
+                ++*dropped;
+                continue;
+            }
+        }
+        size_t at = rows.size();
+        int after = -1;
+        for (size_t f = 0; f < rows.size(); ++f)
+            if (rowNow[f] >= 0 && rowNow[f] < int(j) && (after < 0 || rowNow[f] > rowNow[size_t(after)]))
+                after = int(f);
+        if (after >= 0) {
+            at = size_t(after) + 1;
+        } else {
+            for (size_t f = 0; f < rows.size(); ++f)
+                if (rowNow[f] > int(j)) {
+                    at = f;
+                    break;
+                }
+        }
+        if (fixed) at = rows.size();
+        rows.insert(rows.begin() + long(at), now[j]);
+        rowNow.insert(rowNow.begin() + long(at), int(j));
+        removed.insert(removed.begin() + long(at), false);
+    }
+    // This copy's order, where it changed it.
+    bool reordered = false;
+    int last = -1;
+    for (size_t j = 0; j < now.size() && !fixed; ++j) {
+        if (was[j] < 0) continue;
+        if (was[j] < last) reordered = true;
+        last = was[j];
+    }
+    if (reordered) {
+        std::vector<size_t> slots;
+        for (size_t f = 0; f < rows.size(); ++f)
+            if (rowNow[f] >= 0 && !removed[f]) slots.push_back(f);
+        std::vector<size_t> order = slots;
+        std::stable_sort(order.begin(), order.end(),
+                         [&](size_t a, size_t b) { return rowNow[a] < rowNow[b]; });
+        std::vector<std::string> placed;
+        for (size_t f : order)
+            placed.push_back(rows[f]);
+        for (size_t i = 0; i < slots.size(); ++i)
+            rows[slots[i]] = placed[i];
+    }
+    if (!file.Clear()) return false;
+    for (size_t f = 0; f < rows.size(); ++f)
+        if (!removed[f] && rows[f].size() == size && !file.AddItem(rows[f].data())) return false;
     return true;
 }
 
@@ -587,37 +818,48 @@ int TMEM::SaveChanges(const Items& changedFrom) {
     const std::string host = platform::HostPath(target);
     if (host.empty()) return keep();
     // Held until the save has renamed its file over the tables: no other program reads or
-    // writes them in between.
-    platform::FileUpdateLock lock(host, false);
-    if (!lock.Locked() && lock.Error() != ENOENT) return keep(); // never written unlocked
-    ScratchTables s;
-    if (!lock.Locked() || !ReadTablesFile(target.c_str(), s)) {
-        // Nothing to merge with: no file yet, or one too damaged to read.
-        if (!Save()) return keep();
-        PendingChanges().erase(this);
-        return 1;
-    }
-    LIST* file = s.Lists();
-    SealUserPasswords(file[kTmemUsers]);
-    int dropped = 0;
-    for (int i = 0; i < kTmemTableCount; ++i)
-        if (!MergeTable(i, before.items[i], lists[i], file[i], &dropped)) return keep();
-    // The current user is who it was, wherever the merge put it.
-    std::string current;
-    if (const TMEMUSER* u = UseCurUser()) current = orvex::FieldText(u->identifier);
-    const int16_t currentRank = curUser;
-    for (int i = 0; i < kTmemTableCount; ++i)
-        std::swap(lists[i], file[i]); // the scratch now holds this copy, freed with it
-    curUser = RankOfUser(lists[kTmemUsers], current, 0);
-    if (!Save()) {
-        // This copy stays as it was, its changes waiting.
+    // writes them in between. Another program may still rename a file over the name without
+    // the lock (an editor, a restore): the save then refuses to replace it, and the merge is
+    // made again with what that file holds.
+    for (int attempt = 0;; ++attempt) {
+        platform::FileUpdateLock lock(host, false);
+        if (!lock.Locked() && lock.Error() != ENOENT) return keep(); // never written unlocked
+        ScratchTables s;
+        if (!lock.Locked() || !ReadTablesFile(target.c_str(), s)) {
+            // Nothing to merge with: no file yet, or one too damaged to read.
+            if (WriteTables(*this, target, lock.Descriptor()) &&
+                WriteXml((target + ".xml").c_str())) {
+                PendingChanges().erase(this);
+                return 1;
+            }
+            if (GetLastError() == ERROR_FILE_INVALID && attempt < 16) continue;
+            return keep();
+        }
+        LIST* file = s.Lists();
+        SealUserPasswords(file[kTmemUsers]);
+        int dropped = 0;
         for (int i = 0; i < kTmemTableCount; ++i)
-            std::swap(lists[i], file[i]);
-        curUser = currentRank;
-        return keep();
+            if (!MergeTable(i, before.items[i], lists[i], file[i], &dropped)) return keep();
+        // The current user is who it was, wherever the merge put it.
+        std::string current;
+        if (const TMEMUSER* u = UseCurUser()) current = orvex::FieldText(u->identifier);
+        const int16_t currentRank = curUser;
+        for (int i = 0; i < kTmemTableCount; ++i)
+            std::swap(lists[i], file[i]); // the scratch now holds this copy, freed with it
+        curUser = RankOfUser(lists[kTmemUsers], current, 0);
+        if (!WriteTables(*this, target, lock.Descriptor())) {
+            const bool replaced = GetLastError() == ERROR_FILE_INVALID;
+            // This copy stays as it was, its changes waiting.
+            for (int i = 0; i < kTmemTableCount; ++i)
+                std::swap(lists[i], file[i]);
+            curUser = currentRank;
+            if (replaced && attempt < 16) continue;
+            return keep();
+        }
+        WriteXml((target + ".xml").c_str());
+        PendingChanges().erase(this);
+        return dropped ? -1 : 1;
     }
-    PendingChanges().erase(this);
-    return dropped ? -1 : 1;
 }
 
 int TMEM::Reload() {

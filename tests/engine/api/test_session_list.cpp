@@ -465,3 +465,28 @@ TEST_F(SessionList, ASessionsLanguageBecomesTheEngineDictionarysOnEveryEntry) {
 }
 
 } // namespace
+
+namespace {
+
+// A root folder this program cannot write a claim into (read-only, full, another user's): no
+// id is handed out, rather than every program taking id 1 and sharing its folder.
+TEST_F(SessionList, ARootThatTakesNoClaimStartsNoSession) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs to act as another user";
+    const std::string root = Host("root");
+    fs::create_directories(root);
+    ::chmod(root.c_str(), 0755); // another user may look in, not write
+    std::snprintf(SDK_Sessions().rootFolder, 260, "%s", Eng("root").c_str());
+    const int answer = testsupport::RunInChild(
+        [root] {
+            if (::access(root.c_str(), X_OK) != 0) return 77;
+            const SessionClaim claim = SDK_ClaimSessionId(SDK_Sessions().rootFolder, 7);
+            IDATA* s = IDATA_Allocate();
+            return (claim == SessionClaim::Refused ? 1 : 0) | (s == nullptr ? 2 : 0);
+        },
+        20, 65534, 65534);
+    if (answer == 77) GTEST_SKIP() << "no other user can reach the folder";
+    EXPECT_EQ(answer, 3) << "1: the claim was refused, 2: no session was started";
+    SDK_Sessions().rootFolder[0] = 0;
+}
+
+} // namespace

@@ -287,3 +287,30 @@ TEST_F(DemoCatalogueDamage, OnlyAHeaderFailureOfTheWholeReadShowsABox) {
 }
 
 } // namespace
+
+// Cluster descriptors that overlap (an element in two blocks, another in none): each inside the
+// items, but no look-up could tell which block the shared element belongs to. The file is
+// refused whole and on demand.
+TEST_F(DemoCatalogueDamage, OverlappingClustersAreRefused) {
+    // List 14 holds the clusters of list 15 (elements by block), list 8 those of 9 (blocks by
+    // category).
+    for (int clusters : {14, 8}) {
+        SCOPED_TRACE(clusters);
+        const int32_t n = Int32At(demo_, Header(clusters));
+        const size_t at = size_t(DataOf(clusters));
+        // The first two clusters that hold items: the second made to start where the first does.
+        int first = -1, second = -1;
+        for (int k = 0; k < n && second < 0; ++k)
+            if (Int32At(demo_, at + 8 * size_t(k) + 4) > 0) (first < 0 ? first : second) = k;
+        ASSERT_GE(second, 0) << "the demo catalogue has two blocks with elements";
+        std::string b = demo_;
+        const int32_t start = Int32At(demo_, at + 8 * size_t(first));
+        std::memcpy(b.data() + at + 8 * size_t(second), &start, 4);
+        const std::string path = Put(b);
+        EXPECT_EQ(Whole(path), 0);
+        CatalogPtr c = Blank();
+        EXPECT_EQ(c->OpenOnDemand(path.c_str(), 1), -1);
+    }
+    // The catalogue as made reads.
+    EXPECT_EQ(Whole(copy_.Path("DEMO.CAT")), 1);
+}

@@ -19,6 +19,7 @@
 #include <iterator>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -421,3 +422,42 @@ TEST(PdfWriter, LiteralStringsEscapeWhatWouldEndThem) {
 }
 
 } // namespace
+
+// A program killed while printing leaves its part file behind: the next job of that name takes
+// the name back (the dead job's part file goes), while the part file of a job still printing,
+// in this process or another, is left alone.
+TEST_F(Printer, APartFileOfAKilledJobIsRemovedAndItsNameReused) {
+    fs::create_directories(platform::PrinterFolder());
+    const std::string dead = platform::PrinterFolder() + "/Plan.pdf.part";
+    // The killed program: its part file, written and never published, locked by nobody now.
+    const pid_t killed = ::fork();
+    if (killed == 0) {
+        HDC dc = CreateDCA(nullptr, "pdf", nullptr, nullptr);
+        DOCINFOA doc = Doc("Plan");
+        if (StartDocA(dc, &doc) <= 0 || StartPage(dc) <= 0) ::_exit(2);
+        ::kill(::getpid(), SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(killed, &status, 0), killed);
+    ASSERT_TRUE(fs::exists(dead)) << "the killed job left its part file";
+
+    HDC dc = CreateDCA(nullptr, "pdf", nullptr, nullptr);
+    ASSERT_NE(dc, 0u);
+    DOCINFOA doc = Doc("Plan");
+    ASSERT_GT(StartDocA(dc, &doc), 0);
+    ASSERT_GT(StartPage(dc), 0);
+    ASSERT_GT(EndPage(dc), 0);
+    // A second job of the same name while the first still prints: the live part file stays.
+    HDC second = CreateDCA(nullptr, "pdf", nullptr, nullptr);
+    ASSERT_NE(second, 0u);
+    ASSERT_GT(StartDocA(second, &doc), 0);
+    ASSERT_GT(StartPage(second), 0);
+    ASSERT_GT(EndPage(second), 0);
+    ASSERT_EQ(EndDoc(second), 1);
+    DeleteDC(second);
+    ASSERT_EQ(EndDoc(dc), 1);
+    DeleteDC(dc);
+    EXPECT_EQ(Jobs(), (std::vector<std::string>{"Plan (2).pdf", "Plan.pdf"}));
+    EXPECT_EQ(pdftest::Read(platform::PrinterFolder() + "/Plan.pdf").error, "");
+    EXPECT_EQ(pdftest::Read(platform::PrinterFolder() + "/Plan (2).pdf").error, "");
+}

@@ -701,3 +701,22 @@ TEST_F(AutoContour, ProductionQueriesReadContourPolylinesAndWallOutlines) {
     // Under eight points it is no wall outline.
     EXPECT_EQ(production.GetWallEntrySegments(&s->store2D, r, &edges_), 0);
 }
+
+// A scene whose unit factor is tiny (as a damaged file can give) makes a millimetre unit's height
+// far beyond any integer in scene units: that unit has no edge at any height of the range, and
+// no sum of its height and altitude overflows.
+TEST_F(AutoContour, AHeightBeyondEveryIntegerInSceneUnitsGivesNoEdge) {
+    for (double factor : {1e-300, 1e-12, 4.9e-324}) {
+        SCOPED_TRACE(factor);
+        s->mmPerUnit = factor;
+        const int unit = Add(0, 0, 600, 600, -1, 870);
+        s->UseObject(unit)->mmPerUnit = 1.0;
+        const int hung = Add(2000, 0, 600, 350, 5, 700);
+        s->UseObject(hung)->mmPerUnit = 1.0;
+        s->UseObject(hung)->altitudeType = ALTITUDETYPE_UNDER;
+        ASSERT_EQ(Build(0, 0, 5000), 1);
+        for (const Points& p : Paths())
+            EXPECT_TRUE(p.empty());
+        s->mmPerUnit = 1.0; // the units stay, each a millimetre unit again: the next round adds two
+    }
+}

@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -1008,3 +1010,80 @@ TEST_F(SceneFile, BuildFileNameFormatsAndCleansTheInternalNumber) {
 }
 
 } // namespace
+
+// A unit factor or a zoom window that would let what is dropped land beyond the bounds the
+// reader holds objects to is damage, refused at the load (a factor outside the sound range is
+// taken from the unit's rank when it names a unit, as a factor that is no number is).
+TEST_F(SceneFile, UnitFactorsAndZoomWindowsBeyondAnyDrawingAreRefusedAtLoad) {
+    SCENE* s = NewScene();
+    const std::string good = Saved(s);
+    auto factor = [](double f, uint8_t rank) {
+        return [=](std::string& b) {
+            Put<double>(b, offsetof(SCENE, mmPerUnit), f);
+            Put<uint8_t>(b, offsetof(SCENE, unitRank), rank);
+        };
+    };
+    auto zoom = [](size_t field, int view, int axis, int32_t v) {
+        return [=](std::string& b) { Put<int32_t>(b, field + size_t(8 * view + 4 * axis), v); };
+    };
+    const struct {
+        const char* what;
+        std::function<void(std::string&)> change;
+        int code;
+        double loaded;
+    } cases[] = {
+        {"factor 1e-9, no unit at its rank", factor(1e-9, 200), 2002, 0},
+        {"factor 1e-300", factor(1e-300, 200), 2002, 0},
+        {"a denormal factor", factor(4.9e-324, 200), 2002, 0},
+        {"factor 1e12", factor(1e12, 200), 2002, 0},
+        {"factor 1e-9, the unit of rank 7", factor(1e-9, 7), 0, 10.0},
+        {"plan zoom centre at x = 400,000,000", zoom(offsetof(SCENE, zoomCentre), 0, 0, 400000000),
+         2002, 0},
+        {"elevation zoom centre far below", zoom(offsetof(SCENE, zoomCentre), 1, 1, -(1 << 29)), 2002, 0},
+        {"second zoom corner far", zoom(offsetof(SCENE, zoomSecond), 2, 0, INT32_MAX), 2002, 0},
+        {"zoom centre at the bound", zoom(offsetof(SCENE, zoomCentre), 0, 0, 1 << 28), 0, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string b = good;
+        c.change(b);
+        SCENE* t = nullptr;
+        ASSERT_EQ(LoadBytes(b, &t), c.code);
+        if (c.code == 0 && c.loaded > 0) {
+            EXPECT_EQ(+t->mmPerUnit, c.loaded);
+        }
+    }
+}
+
+// The engine never writes a scene its reader would refuse: an object beyond the reader's bounds,
+// an unsound unit factor or zoom window makes the save fail with the data error, the old file
+// kept whole and still readable.
+TEST_F(SceneFile, AScenesItsReaderWouldRefuseIsNotSavedAndTheOldFileStays) {
+    SCENE* s = FullScene();
+    const std::string before = Saved(s);
+    OBJECT* o = s->UseObject(0);
+    ASSERT_NE(o, nullptr);
+    const POINT3D pos = o->pos;
+    const double factor = s->mmPerUnit;
+    const int32_t centre = s->zoomCentre[0][0];
+    const struct {
+        const char* what;
+        std::function<void()> spoil;
+    } cases[] = {
+        {"an object dropped past the bound", [&] { s->UseObject(0)->pos.x = (1 << 28) + 1; }},
+        {"a plinth held at INT32_MIN", [&] { s->UseObject(0)->pos.z = INT32_MIN; }},
+        {"a tiny unit factor", [&] { s->mmPerUnit = 1e-9; }},
+        {"a far zoom centre", [&] { s->zoomCentre[0][0] = 400000000; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.spoil();
+        EXPECT_EQ(s->WriteFile(Eng("a.scn").c_str()), 2002);
+        EXPECT_EQ(testsupport::ReadHostFile(Host("a.scn")), before);
+        s->UseObject(0)->pos = pos;
+        s->mmPerUnit = factor;
+        s->zoomCentre[0][0] = centre;
+    }
+    EXPECT_EQ(LoadBytes(before), 0);
+    EXPECT_EQ(s->WriteFile(Eng("a.scn").c_str()), 0) << "mended, it saves";
+}
