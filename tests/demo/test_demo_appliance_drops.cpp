@@ -154,10 +154,10 @@ TEST_F(ApplianceDrops, TheHoodAmongTheWallUnitsStaysWhereDropped) {
     EXPECT_TRUE(faults.empty()) << faults;
 }
 
-// The ovens of both catalogues and DEMO2's microwave dropped on a tall unit of DEMO: none is left
-// hidden inside the column; each stands beside it, against the wall, clear of every unit, and
-// shows in the wall's elevation.
-TEST_F(ApplianceDrops, OvensDroppedOnATallUnitStandBesideIt) {
+// The ovens of both catalogues and DEMO2's microwave dropped on a tall unit of DEMO standing in a
+// run: none is left hidden inside the column; each stands where it is seen, clear of every unit
+// (with no room beside the column, in front of it).
+TEST_F(ApplianceDrops, OvensDroppedOnATallUnitAreSeen) {
     struct Case {
         const char* column;
         const char* catalog;
@@ -168,14 +168,20 @@ TEST_F(ApplianceDrops, OvensDroppedOnATallUnitStandBesideIt) {
                           {"COR060", "DEMO2", "NMICRO60"}};
     for (const Room& room : Rooms())
         for (const Case& c : cases)
-            for (double along : {0.0, 1200.0}) {
+            for (double along : {600.0, 1800.0}) {
                 SCOPED_TRACE(std::string(room.name) +
                              (room.otherWay ? ", walls laid the other way" : "") + ": " +
                              c.reference + " on " + c.column + " at " + std::to_string(along));
                 Open(room);
                 if (HasFatalFailure()) return;
+                // The column in a run, laid from its start: a base unit either side of it, a wall
+                // unit over each.
+                ASSERT_GE(Drop(room, "DEMO", "MB1P060", along - 600), 0);
+                ASSERT_GE(Drop(room, "DEMO", "MH1P060", along - 600), 0);
                 const int32_t column = Drop(room, "DEMO", c.column, along);
                 ASSERT_GE(column, 0);
+                ASSERT_GE(Drop(room, "DEMO", "MB1P060", along + 600), 0);
+                ASSERT_GE(Drop(room, "DEMO", "MH1P060", along + 600), 0);
                 const int32_t oven = Drop(room, c.catalog, c.reference, along);
                 ASSERT_GE(oven, 0);
                 int32_t top = 0, bottom = 0;

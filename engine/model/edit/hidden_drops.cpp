@@ -105,7 +105,7 @@ int PutHiddenDropWhereSeen(SCENE* s, int rank) {
 
     // The places it may go, in this order: under the unit when there is room for it there (a
     // hood dropped on a wall unit), then beside the unit along its width, past the side nearer
-    // to it first.
+    // to it first, then in front of it (an oven dropped on a column in a run).
     struct Move {
         double dx, dy;
         int32_t dz;
@@ -126,6 +126,16 @@ int PutHiddenDropWhereSeen(SCENE* s, int rank) {
         if (std::abs(shifts[1]) < std::abs(shifts[0])) std::swap(shifts[0], shifts[1]);
         for (const double shift : shifts)
             moves.push_back({shift * u.x, shift * u.y, 0});
+    }
+    // Last, out in front of the unit, its back on the unit's front.
+    const P u3 = unit.plan[3];
+    const double depth = std::hypot(u3.x - u0.x, u3.y - u0.y);
+    if (depth > 0) {
+        const P v{(u3.x - u0.x) / depth, (u3.y - u0.y) / depth};
+        double lo = 1e18;
+        for (const P& p : dropped.plan)
+            lo = std::min(lo, (p.x - u0.x) * v.x + (p.y - u0.y) * v.y);
+        moves.push_back({(depth - lo) * v.x, (depth - lo) * v.y, 0});
     }
     for (const Move& m : moves) {
         std::vector<P> plan = dropped.plan;
