@@ -175,6 +175,7 @@ class MainForm : public Form, public PanelHost {
     // The panels' commands that the window carries out: the attribute panels refreshed, the
     // linear articles and the estimate made again, the cabinets' or the appliances' tab shown.
     void AttributsRefresh() override;
+    void RoomSizesRefresh() override;
     void GenerateLinearArticles(const QString& catalog, const QString& password) override;
     void GenerateEstimate() override;
     void CabinetsCatClick();

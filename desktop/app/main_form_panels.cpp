@@ -35,6 +35,10 @@ void MainForm::AttributsRefresh() {
     if (attributePanels_) attributePanels_->Refresh();
 }
 
+void MainForm::RoomSizesRefresh() {
+    if (roomLayout_) roomLayout_->ShowSceneSizes();
+}
+
 void MainForm::GenerateLinearArticles(const QString& catalog, const QString& password) {
     if (linearArticles_) linearArticles_->Generate(catalog, password);
 }

@@ -177,6 +177,8 @@ void EditCommands::Undo() {
     UndoEdit(window_.State());
     window_.WorkSpaceRefresh();
     window_.AttributsRefresh();
+    // An undone change of the room's size gives the room its former size.
+    window_.RoomSizesRefresh();
 }
 
 void EditCommands::Redo() {

@@ -68,6 +68,8 @@ class PanelHost {
     virtual void UpdateModelsList() = 0;
     virtual void ShowModelPicture() = 0;
     virtual void UpdateWorktopsList() = 0;
+    // The room panel's size boxes show the scene's room again (after an undo changed it).
+    virtual void RoomSizesRefresh() {}
 
   protected:
     PanelHost() = default;

@@ -17,7 +17,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <utility>
 
 namespace dovrelia {
 
@@ -105,12 +108,18 @@ void FitFloorToRoom(DesktopState& state) {
     if (!wide || !deep || width <= 0 || depth <= 0) return;
     // The walls stand outside the room's box, their faces on its edges: the floor is the box,
     // its corner at the low corner (the room lies around the plan's origin).
+    // A floor tied to the room's box is fitted already: each write would be a step to undo of
+    // its own, and the change of the room's size would no longer be the one an undo takes back.
     ForEachObject(state, [&](int32_t, int32_t id, int32_t, int32_t) {
         if (scene.ObjectGetInfo(sid, id, kInfoSectionName) != QLatin1String("@FL")) return;
-        scene.ObjectSetInfo(sid, id, QString::number(width), kInfoDimX);
-        scene.ObjectSetInfo(sid, id, QString::number(depth), kInfoDimY);
-        scene.ObjectSetInfo(sid, id, QString::number(-(width / 2)), kInfoPosX);
-        scene.ObjectSetInfo(sid, id, QString::number(-(depth / 2)), kInfoPosY);
+        const std::pair<int32_t, int32_t> fields[] = {
+            {width, kInfoDimX}, {depth, kInfoDimY}, {-(width / 2), kInfoPosX}, {-(depth / 2), kInfoPosY}};
+        for (const auto& [value, info] : fields) {
+            bool number = false;
+            const double now = scene.ObjectGetInfo(sid, id, info).trimmed().toDouble(&number);
+            if (!number || std::lround(now) != value)
+                scene.ObjectSetInfo(sid, id, QString::number(value), info);
+        }
     });
 }
 
@@ -250,9 +259,155 @@ void TakeRoomBeforeEdit(DesktopState& state, RoomSizeEdit& edit, int size) {
     }
     edit.size = size;
     edit.kept = scene.FileSave(sid, SizeEditFile(state, kRoomBefore));
+    edit.changed = false;
+    // What the new size does to the kitchen is judged against the room of before the edit.
+    edit.before = TakeRoomObjects(state);
 }
 
 } // namespace
+
+namespace {
+
+constexpr int32_t kInfoDimZ = 14;
+constexpr int32_t kInfoPosZ = 23;
+constexpr int32_t kInfoOnOrUnder = 55;
+constexpr int32_t kInfoComponentLevel = 171;
+// The kind of the catalogue's units and appliances.
+constexpr int32_t kTypeStandard = 0;
+// How far in front of a wall's face a unit stands against it, and how far two objects or an
+// object and the room's edge may part before it shows: a millimetre or two of the placing's
+// rounding is no fault.
+constexpr int32_t kAgainstWall = 20;
+constexpr double kSlack = 2;
+// The lines of faults a question shows before it says how many more there are.
+constexpr qsizetype kFaultLinesShown = 12;
+
+// A number of the engine's texts, whichever decimal separator it writes.
+double Number(const QString& text) {
+    QString t = text.trimmed();
+    t.replace(QLatin1Char(','), QLatin1Char('.'));
+    return t.toDouble();
+}
+
+bool Overlap(const RoomObject& a, const RoomObject& b) {
+    return std::min(a.x1, b.x1) - std::max(a.x0, b.x0) > kSlack &&
+           std::min(a.y1, b.y1) - std::max(a.y0, b.y0) > kSlack &&
+           std::min(a.z1, b.z1) - std::max(a.z0, b.z0) > kSlack;
+}
+
+bool Outside(const RoomObject& o, double width, double depth) {
+    return o.x0 < -width / 2 - kSlack || o.x1 > width / 2 + kSlack || o.y0 < -depth / 2 - kSlack ||
+           o.y1 > depth / 2 + kSlack;
+}
+
+const RoomObject* Find(const RoomObjects& objects, int32_t id) {
+    for (const RoomObject& o : objects.objects)
+        if (o.id == id) return &o;
+    return nullptr;
+}
+
+QString Quoted(const QString& name) {
+    return QStringLiteral("\u00AB ") + name + QStringLiteral(" \u00BB");
+}
+
+} // namespace
+
+RoomObjects TakeRoomObjects(DesktopState& state) {
+    auto& scene = state.orvantis->Scene();
+    const int32_t sid = state.lSessionId;
+    RoomObjects out;
+    out.width = Number(scene.SceneGetKeywordInfo(sid, QString::fromUtf8(kSizeOnLoad[0])));
+    out.depth = Number(scene.SceneGetKeywordInfo(sid, QString::fromUtf8(kSizeOnLoad[1])));
+    std::vector<std::pair<int32_t, int32_t>> against; // object, wall
+    ForEachObject(state, [&](int32_t, int32_t id, int32_t, int32_t) {
+        if (TypeNumber(scene.ObjectGetInfo(sid, id, kInfoType)) != kTypeWall) return;
+        const QString list = scene.ObjectsAgainstWallGetList(sid, id, kAgainstWall);
+        for (const QString& item : list.split(QLatin1Char(','), Qt::SkipEmptyParts))
+            against.emplace_back(item.toInt(), id);
+    });
+    ForEachObject(state, [&](int32_t, int32_t id, int32_t, int32_t) {
+        bool numeric = false;
+        const int32_t type = TypeNumber(scene.ObjectGetInfo(sid, id, kInfoType), &numeric);
+        if (!numeric || type != kTypeStandard) return;
+        if (scene.ObjectGetInfo(sid, id, kInfoComponentLevel).trimmed() != QLatin1String("0"))
+            return;
+        if (scene.ObjectGetInfo(sid, id, kInfoSectionName) == QLatin1String("@FL")) return;
+        RoomObject o;
+        o.id = id;
+        o.name = scene.ObjectGetInfo(sid, id, kInfoName);
+        const double x = Number(scene.ObjectGetInfo(sid, id, kInfoPosX));
+        const double y = Number(scene.ObjectGetInfo(sid, id, kInfoPosY));
+        const double z = Number(scene.ObjectGetInfo(sid, id, kInfoPosZ));
+        const double w = Number(scene.ObjectGetInfo(sid, id, kInfoDimX));
+        const double d = Number(scene.ObjectGetInfo(sid, id, kInfoDimY));
+        const double h = Number(scene.ObjectGetInfo(sid, id, kInfoDimZ));
+        const double a = Number(scene.ObjectGetInfo(sid, id, kInfoDirection)) * M_PI / 180.0;
+        // Its footprint runs from its put position along its direction and across it.
+        o.x0 = o.y0 = 1e18;
+        o.x1 = o.y1 = -1e18;
+        for (const auto& [lx, ly] : {std::pair{0.0, 0.0}, {w, 0.0}, {w, d}, {0.0, d}}) {
+            const double px = x + lx * std::cos(a) - ly * std::sin(a);
+            const double py = y + lx * std::sin(a) + ly * std::cos(a);
+            o.x0 = std::min(o.x0, px), o.x1 = std::max(o.x1, px);
+            o.y0 = std::min(o.y0, py), o.y1 = std::max(o.y1, py);
+        }
+        // A hanging object's altitude is its top.
+        const bool under = scene.ObjectGetInfo(sid, id, kInfoOnOrUnder).trimmed() == QLatin1String("1");
+        o.z0 = under ? z - h : z;
+        o.z1 = under ? z : z + h;
+        for (const auto& [object, wall] : against)
+            if (object == id) o.walls.append(wall);
+        out.objects.push_back(o);
+    });
+    return out;
+}
+
+QStringList RoomChangeFaults(DesktopState& state, const RoomObjects& before,
+                             const RoomObjects& now) {
+    QStringList faults;
+    for (const RoomObject& o : now.objects) {
+        const RoomObject* b = Find(before, o.id);
+        if (!b) continue;
+        for (int32_t wall : b->walls)
+            if (!o.walls.contains(wall)) {
+                faults << Quoted(o.name) + Translate(state, QStringLiteral(" n'est plus contre son mur"));
+                break;
+            }
+        if (Outside(o, now.width, now.depth) && !Outside(*b, before.width, before.depth))
+            faults << Quoted(o.name) + Translate(state, QStringLiteral(" sort de la pièce"));
+    }
+    for (size_t i = 0; i < now.objects.size(); ++i)
+        for (size_t j = i + 1; j < now.objects.size(); ++j) {
+            const RoomObject& a = now.objects[i];
+            const RoomObject& c = now.objects[j];
+            if (!Overlap(a, c)) continue;
+            const RoomObject* ba = Find(before, a.id);
+            const RoomObject* bc = Find(before, c.id);
+            if (!ba || !bc || Overlap(*ba, *bc)) continue;
+            faults << Quoted(a.name) + Translate(state, QStringLiteral(" et ")) + Quoted(c.name) +
+                          Translate(state, QStringLiteral(" se chevauchent"));
+        }
+    return faults;
+}
+
+QString RoomChangeQuestion(DesktopState& state, const QStringList& faults) {
+    QString text =
+        Translate(state, QStringLiteral("À cette taille, la pièce laisse des éléments mal placés :"));
+    for (qsizetype i = 0; i < faults.size() && i < kFaultLinesShown; ++i)
+        text += QStringLiteral("\n- ") + faults[i];
+    if (faults.size() > kFaultLinesShown)
+        text += QStringLiteral("\n- ") + QString::number(faults.size() - kFaultLinesShown) +
+                Translate(state, QStringLiteral(" de plus"));
+    return text + QStringLiteral("\n\n") + Translate(state, QStringLiteral("Garder cette taille ?"));
+}
+
+RoomSizes SceneRoomSizes(DesktopState& state) {
+    RoomSizes sizes;
+    for (size_t s = 0; s < sizes.size(); ++s)
+        sizes[s] = state.orvantis->Scene().SceneGetKeywordInfo(state.lSessionId,
+                                                               QString::fromUtf8(kSizeOnLoad[s]));
+    return sizes;
+}
 
 bool WriteRoomSize(DesktopState& state, int size, const QString& text, QString& last,
                    RoomSizeEdit* edit) {
@@ -263,7 +418,10 @@ bool WriteRoomSize(DesktopState& state, int size, const QString& text, QString& 
     if (text.trimmed().toInt(&number) <= 0 || !number) return false;
     if (text == last) return false;
     last = text;
-    if (edit) TakeRoomBeforeEdit(state, *edit, size);
+    if (edit) {
+        TakeRoomBeforeEdit(state, *edit, size);
+        edit->changed = true;
+    }
     state.orvantis->Scene().SceneSetKeywordInfo(state.lSessionId, text,
                                                 QString::fromUtf8(kSizeOnEdit[size]));
     FitFloorToRoom(state);
@@ -277,11 +435,24 @@ void KeepRoomLeft(DesktopState& state, RoomSizeEdit& edit) {
                                                      SizeEditFile(state, kRoomLeft));
 }
 
-void EndRoomSizeEdit(DesktopState& state, RoomSizeEdit& edit) {
-    if (edit.size >= 0 && !state.sessionImageFolder.isEmpty())
+bool EndRoomSizeEdit(DesktopState& state, RoomSizeEdit& edit,
+                     const std::function<bool(const QString&)>& keep) {
+    // Over before the question is put: leaving the box for the question ends no edit again.
+    const RoomSizeEdit ended = edit;
+    edit = {};
+    bool back = false;
+    if (ended.size >= 0 && ended.changed && keep) {
+        const QStringList faults = RoomChangeFaults(state, ended.before, TakeRoomObjects(state));
+        if (!faults.isEmpty() && !keep(RoomChangeQuestion(state, faults)) && ended.kept &&
+            state.orvantis->Scene().FileLoad(state.lSessionId, SizeEditFile(state, kRoomBefore))) {
+            FrameRoom(state);
+            back = true;
+        }
+    }
+    if (ended.size >= 0 && !state.sessionImageFolder.isEmpty())
         for (const char* name : {kRoomBefore, kRoomLeft, kRoomNow})
             QFile::remove(SizeEditFile(state, name));
-    edit = {};
+    return back;
 }
 
 void TakeChosenColour(DesktopState& state, int32_t& colour, const std::optional<QColor>& chosen) {
@@ -357,8 +528,7 @@ RoomLayout::RoomLayout(PanelHost& window, const Controls& controls)
                 SizeEdited(Size(s));
         });
         // Enter, Tab or a click elsewhere: the edit of the box is over.
-        connect(box, &QLineEdit::editingFinished, this,
-                [this] { EndRoomSizeEdit(state_, sizeEdit_); });
+        connect(box, &QLineEdit::editingFinished, this, [this] { SizeEditFinished(); });
     }
     connect(controls_.colourFloor, &QPushButton::clicked, this, [this] { ColourFloor(); });
     connect(controls_.colourWalls, &QPushButton::clicked, this, [this] { ColourWalls(); });
@@ -403,6 +573,31 @@ void RoomLayout::SizeEdited(Size size) {
         window_.WorkSpaceRefresh();
         KeepRoomLeft(state_, sizeEdit_);
     }
+}
+
+void RoomLayout::ShowSceneSizes() {
+    const RoomSizes sizes = SceneRoomSizes(state_);
+    const int32_t filling = state_.bRoomTextsFilling;
+    state_.bRoomTextsFilling = kTrue;
+    for (int s = 0; s < 3; ++s) {
+        QLineEdit* box = SizeBox(Size(s));
+        bool number = false;
+        const int32_t value = sizes[size_t(s)].trimmed().toInt(&number);
+        if (number && value > 0 && box->text().trimmed().toInt() != value)
+            box->setText(sizes[size_t(s)].trimmed());
+        lastSizes_[size_t(s)] = box->text();
+    }
+    state_.bRoomTextsFilling = filling;
+}
+
+void RoomLayout::SizeEditFinished() {
+    const bool back = EndRoomSizeEdit(state_, sizeEdit_, [this](const QString& question) {
+        return CurrentPrompts().Message(question, state_.applicationTitle, Buttons::YesNo,
+                                        Icon::Question) == Answer::Yes;
+    });
+    if (!back) return;
+    ShowSceneSizes();
+    window_.WorkSpaceRefresh();
 }
 
 void RoomLayout::ChooseColour(int32_t& colour) {

@@ -3,12 +3,15 @@
 #pragma once
 
 #include <QObject>
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class QColor;
 
@@ -56,6 +59,33 @@ void KeepRoomWall(DesktopState& state, int wall);
 void LoadRoomTemplate(DesktopState& state, const RoomWalls& walls, const RoomSizes& sizes,
                       const QString& layerSetsFile);
 
+// A unit or appliance of the scene as the room step sees it when the room changes size: its
+// plan box and heights, and the walls it stands against.
+struct RoomObject {
+    int32_t id = -1;
+    QString name;
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0; // plan box, scene units
+    double z0 = 0, z1 = 0;
+    QList<int32_t> walls; // the ids of the walls it stands against
+};
+struct RoomObjects {
+    double width = 0, depth = 0; // the room's box, about the plan's origin
+    std::vector<RoomObject> objects;
+};
+
+// The scene's units and appliances (top-level articles of kind 0, the floor aside) as they
+// stand.
+RoomObjects TakeRoomObjects(DesktopState& state);
+// What a change of the room's size did to them that a designer must be told, one line each:
+// a unit that stood against a wall and no longer does, two that now overlap, one now outside
+// the room. Empty when the kitchen came through as designed.
+QStringList RoomChangeFaults(DesktopState& state, const RoomObjects& before,
+                             const RoomObjects& now);
+// The question put to the designer about those faults (keep the new size or not).
+QString RoomChangeQuestion(DesktopState& state, const QStringList& faults);
+// The scene's three room sizes as the size boxes show them.
+RoomSizes SceneRoomSizes(DesktopState& state);
+
 // The room as it stood when the user began typing into one size box. Each keystroke writes its
 // size (3, 36, 360 on the way to 3600), and a size far smaller than the room pushes the door and
 // the window to a wall's end for good: every keystroke's size is therefore applied to the room
@@ -66,6 +96,8 @@ void LoadRoomTemplate(DesktopState& state, const RoomWalls& walls, const RoomSiz
 struct RoomSizeEdit {
     int size = -1;        // the box being typed into; -1 none
     bool kept = false;    // the room of before the edit and the room left since are kept
+    RoomObjects before;   // the units and appliances in the room of before the edit
+    bool changed = false; // a size was written since the edit began
 };
 
 // A size box's new text (0 length, 1 width, 2 height): a positive number other than `last`
@@ -78,8 +110,12 @@ bool WriteRoomSize(DesktopState& state, int size, const QString& text, QString& 
 // The room a keystroke's size left, once shown: the next keystroke takes the room of before
 // the edit back only while the scene is still this one.
 void KeepRoomLeft(DesktopState& state, RoomSizeEdit& edit);
-// The user left the box or confirmed it: the next keystroke begins a new edit.
-void EndRoomSizeEdit(DesktopState& state, RoomSizeEdit& edit);
+// The user left the box or confirmed it: the next keystroke begins a new edit. When the new
+// size left units off their walls, overlapping or outside the room, the designer is asked
+// whether to keep it (`keep` answers the question); not kept, the room of before the edit
+// comes back. True when the room was taken back.
+bool EndRoomSizeEdit(DesktopState& state, RoomSizeEdit& edit,
+                     const std::function<bool(const QString&)>& keep = {});
 
 // A colour the user chose (none when cancelled, or not valid) becomes the colour number; the
 // scene is marked modified either way.
@@ -124,6 +160,10 @@ class RoomLayout : public QObject {
     // A size box changed (each keystroke): its text written when it is new, the room framed and
     // shown again.
     void SizeEdited(Size size);
+    // The size boxes show the scene's sizes (after an undo, say), as Open fills them.
+    void ShowSceneSizes();
+    // The edit of a size box is over: the designer is told what the new size did to the units.
+    void SizeEditFinished();
     void ColourFloor();
     void ColourWalls();
     void ColourApertures();

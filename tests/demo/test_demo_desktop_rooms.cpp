@@ -270,10 +270,11 @@ class DemoRooms : public demotest::DemoSceneSession {
         const std::vector<int> floors = Floors();
         ASSERT_EQ(floors.size(), 1u);
         const Box fb = Outline(floors[0]);
-        EXPECT_NEAR(fb.left, -demo::kRoomWidth / 2.0, 1);
-        EXPECT_NEAR(fb.right, demo::kRoomWidth / 2.0, 1);
-        EXPECT_NEAR(fb.bottom, -demo::kRoomDepth / 2.0, 1);
-        EXPECT_NEAR(fb.top, demo::kRoomDepth / 2.0, 1);
+        // The floor follows the room's size as the walls do.
+        EXPECT_NEAR(fb.left, -Scene()->room.x / 2.0, 1);
+        EXPECT_NEAR(fb.right, Scene()->room.x / 2.0, 1);
+        EXPECT_NEAR(fb.bottom, -Scene()->room.y / 2.0, 1);
+        EXPECT_NEAR(fb.top, Scene()->room.y / 2.0, 1);
         const OBJECT* floor = Scene()->UseObject(floors[0]);
         EXPECT_EQ(floor->pos.z + floor->size.z, 0);
     }
@@ -349,8 +350,9 @@ TEST_F(DemoRooms, AdjacentWallsAreJoinedAtTheirCorners) {
     }
 }
 
-// The room panel writes the user's sizes into the loaded template: its walls follow, still
-// on their sides and joined; the door and the window stay in their walls.
+// The room panel writes the user's sizes into the loaded template: its walls and its floor
+// follow, the walls still on their sides and joined; the door and the window stay in their
+// walls.
 TEST_F(DemoRooms, WallsFollowTheRoomSizeWrittenAfterTheLoad) {
     ASSERT_TRUE(Load("1111.SCN"));
     ASSERT_EQ(SS0002(0, "@Scene.Width()", "5000"), 1);

@@ -142,6 +142,13 @@ class EditCommandsTest : public dovreliatest::FormFixture {
     }
     static QString Count() { return QStringLiteral("Scene.SelectionGetObjectsNb(7)"); }
     // The log without what the panels' refresh reads to fill the panel it shows.
+    // An undo may give the room another size: the room panel reads the room's sizes back.
+    static QStringList RoomSizesRead() {
+        QStringList lines;
+        for (const char* keyword : {"@Scene.Width()", "@Scene.Depth()", "@Scene.Height()"})
+            lines << QStringLiteral("Scene.SceneGetKeywordInfo(7, \"%1\")").arg(QLatin1String(keyword));
+        return lines;
+    }
     QStringList EditLog() const {
         static const char* const fill[] = {
             "Scene.SelectionGetObjectId", "Scene.ObjectGet", "Scene.ObjectExportImage",
@@ -284,7 +291,8 @@ TEST_F(EditCommandsTest, UndoAndRedoUndoAndRefresh) {
         fake_.ClearLog();
         Item(item)->trigger();
         EXPECT_EQ(EditLog(), (QStringList{QStringLiteral("Scene.EditUndo(7)"),
-                                          Export("PLAN.BMP", 1), Count(), Count()}));
+                                          Export("PLAN.BMP", 1), Count(), Count()} +
+                              RoomSizesRead()));
     }
 }
 
@@ -296,7 +304,8 @@ TEST_F(EditCommandsTest, CtrlZUndoesWhenTheEngineHasSomethingToUndo) {
     selected_ = 1;
     const QStringList undone =
         Update() + QStringList{QStringLiteral("Scene.EditUndo(7)"), Export("PLAN.BMP", 1), Count(),
-                               SelectionExport(), Count()};
+                               SelectionExport(), Count()} +
+        RoomSizesRead();
     undo_ = true;
     Key(window_->WorkSpace(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(EditLog(), undone);

@@ -402,6 +402,21 @@ std::vector<std::string> Check(SCENE* s, const Options& options) {
             if (Overlap(a.footprint, b.footprint)) fault(a.o, "overlaps " + Name(b.o));
         }
 
+    // Nothing stands hidden inside another unit (an appliance inside a column or a wall unit,
+    // priced but unseen): its plan inside the other's, its heights within the other's.
+    for (const Unit& a : units)
+        for (const Unit& b : units) {
+            if (&a == &b || a.bottom < b.bottom - kTolerance || a.top > b.top + kTolerance)
+                continue;
+            bool inside = true;
+            for (const P& p : a.footprint)
+                inside = inside && Distance(b.footprint, p) <= kTolerance;
+            if (inside)
+                fault(a.o, "stands hidden inside " + Name(b.o) +
+                               Fmt(" (%.0f..%.0f within %.0f..%.0f)", a.bottom, a.top, b.bottom,
+                                   b.top));
+        }
+
     // Against a wall: the back (the footprint's first side) on the wall's face, the front
     // toward the room.
     for (const Unit& u : units) {
@@ -956,6 +971,71 @@ std::vector<std::string> CheckEstimate(int32_t session, SCENE* scene) {
              (decimals < 2 ? count * step / 2 : 0.0) + 1e-9)
         faults.push_back(Fmt("the lines add up to %.2f, the scene's total is %.2f",
                              double(lines) * step, total));
+    return faults;
+}
+
+namespace {
+
+// The units whose back may stand against a wall, and the walls, by order.
+void UnitsAndWalls(SCENE* s, std::vector<Unit>* units, std::vector<std::pair<int32_t, Polygon>>* walls) {
+    for (int r = 0; r < s->GetObjectNb(); ++r) {
+        OBJECT* o = s->UseObject(r);
+        if (!Live(o) || o->parent >= 0) continue;
+        if (o->kind == OBJTYPE_WALL) {
+            walls->push_back({o->id, Footprint(o)});
+            continue;
+        }
+        if (!(o->state & kObjCatalogued) || o->kind != OBJTYPE_STANDARD || !o->IsCrashable())
+            continue;
+        Unit u{r, o, Footprint(o), 0, 0};
+        s->GetObjectTopBottom(r, &u.top, &u.bottom);
+        if (u.top > 0) units->push_back(u);
+    }
+}
+
+} // namespace
+
+WallContacts TakeWallContacts(SCENE* s, const Options& options) {
+    WallContacts out;
+    std::vector<Unit> units;
+    std::vector<std::pair<int32_t, Polygon>> walls;
+    UnitsAndWalls(s, &units, &walls);
+    for (const Unit& u : units)
+        for (const auto& [order, w] : walls)
+            if (BackOff(u.footprint, w, options.againstWall) >= 0)
+                out.contacts.push_back({u.o->id, order});
+    return out;
+}
+
+std::vector<std::string> CheckWallContacts(SCENE* s, const WallContacts& before,
+                                           const Options&) {
+    std::vector<std::string> faults;
+    std::vector<Unit> units;
+    std::vector<std::pair<int32_t, Polygon>> walls;
+    UnitsAndWalls(s, &units, &walls);
+    for (const WallContacts::Contact& c : before.contacts) {
+        const auto u = std::find_if(units.begin(), units.end(),
+                                    [&](const Unit& x) { return x.o->id == c.unit; });
+        const auto w = std::find_if(walls.begin(), walls.end(),
+                                    [&](const auto& x) { return x.first == c.wall; });
+        const std::string wall = "wall #" + std::to_string(c.wall);
+        if (u == units.end() || w == walls.end()) {
+            faults.push_back("unit #" + std::to_string(c.unit) + " or " + wall + " is gone");
+            continue;
+        }
+        // Off the face: how far its back stands from it; in the wall: how deep its back lies.
+        const P b0 = u->footprint[0], b1 = u->footprint[1];
+        const P mid{(b0.x + b1.x) / 2, (b0.y + b1.y) / 2};
+        const double off = std::max({Distance(w->second, b0), Distance(w->second, b1),
+                                     Distance(w->second, mid)});
+        const double in = std::max({Inside(w->second, b0) ? Depth(w->second, b0) : 0.0,
+                                    Inside(w->second, b1) ? Depth(w->second, b1) : 0.0});
+        if (off > kTolerance)
+            faults.push_back(Name(u->o) + Fmt(": its back now stands %.0f mm off ", off) + wall +
+                             ", which it stood against");
+        if (in > kTolerance)
+            faults.push_back(Name(u->o) + Fmt(": its back now lies %.0f mm in ", in) + wall);
+    }
     return faults;
 }
 

@@ -43,6 +43,20 @@ std::vector<std::string> CheckElevations(SCENE* scene, const Options& options = 
 // catalogue prices that article with the same finishes and size.
 std::vector<std::string> CheckEstimate(int32_t session, SCENE* scene);
 
+// Which wall each unit stands against (its back on the wall's face), by the unit's and the
+// wall's ids: what a change of the room must keep.
+struct WallContacts {
+    struct Contact {
+        int32_t unit, wall;
+    };
+    std::vector<Contact> contacts;
+};
+WallContacts TakeWallContacts(SCENE* scene, const Options& options = {});
+// The faults of the units that stood against a wall and no longer do (gone from its face, or
+// their back now off it or in it), one line each.
+std::vector<std::string> CheckWallContacts(SCENE* scene, const WallContacts& before,
+                                           const Options& options = {});
+
 // The scene's catalogued objects, one line each (kind, reference, position, size, altitudes),
 // for a failure's report.
 std::string Describe(SCENE* scene);

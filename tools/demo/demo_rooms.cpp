@@ -69,6 +69,20 @@ int PutWall(SCENE* scene, const Side& side) {
     return scene->SetObjectParametricPlacement(rank, &size, &pos, nullptr);
 }
 
+// Ties the floor's place and size to the room's box: its corner at the box's low corner, as wide
+// and deep as the box, as thick and as low as put. 1, or 0 when it was refused.
+int TieFloorToRoom(SCENE* scene, int rank) {
+    if (rank < 0) return 0;
+    VPOINT3D pos, size;
+    pos.Set(0, 1, 0, 0, 1, 0, 0, 1, int16_t(-kFloorThickness));
+    size.Init();
+    size.flags = uint16_t(kVpXFromL | kVpYFromP);
+    size.SetAxis(0, 1, 1, 0);
+    size.SetAxis(1, 1, 1, 0);
+    size.SetAxis(2, 0, 1, scene->UseObject(rank)->size.z);
+    return scene->SetObjectParametricPlacement(rank, &size, &pos, nullptr);
+}
+
 // The articles of PIECE.CAT a template holds: the door and the window (their element codes, as
 // the catalogue writer makes them) and the floor.
 constexpr const char* kDoorCode = "PO080";
@@ -166,9 +180,12 @@ std::string WriteTemplate(Output& out, int sides) {
         if (!PutOpening(second, kWindowCode, (length - kOpeningWidth) / 2, kWindowSill))
             return error + " (the window)";
     }
-    // The floor's corner at the room's low corner: it lies under the whole room.
-    if (SE1012(0, kPieceName, kFloorCode, 0, -1, -1, -1, -kRoomWidth / 2, -kRoomDepth / 2,
-               -kFloorThickness, 0, 0.0, 0, 0, 0) < 0)
+    // The floor's corner at the room's low corner: it lies under the whole room, and is tied to
+    // the room's box as the walls are, so that it stays under the whole room when the room is
+    // given another size (in the same step to undo as the walls).
+    const int32_t floor = SE1012(0, kPieceName, kFloorCode, 0, -1, -1, -1, -kRoomWidth / 2,
+                                 -kRoomDepth / 2, -kFloorThickness, 0, 0.0, 0, 0, 0);
+    if (floor < 0 || !TieFloorToRoom(scene, scene->GetObjectRankFromId(floor)))
         return error + " (the floor)";
     PlaceTemplateCamera(scene, walls);
     // Framed on the whole room, as the engine frames a perspective it places itself; the plan

@@ -6,6 +6,7 @@
 #include "engine/api/exports/scene_view.h"
 #include "engine/base/list.h"
 #include "engine/base/string.h"
+#include "engine/model/edit/hidden_drops.h"
 #include "engine/model/edit/selection_lists.h"
 #include "engine/model/edit/undo.h"
 #include "engine/geometry/point2d.h"
@@ -129,6 +130,9 @@ int32_t PlaceArticle(IDATA* s, const char* catalogFile, const char* reference, i
     if (percussion) {
         if (scene->viewMode != 1) scene->TreatSelAutomaticAltitude(kObjSelected);
         scene->TreatSelCrash(CtrlDown() ? 1 : 0);
+        // Left whole inside a unit, the article would be priced and seen nowhere.
+        const int placed = scene->GetObjectRankFromId(id);
+        if (placed >= 0) orvex::PutHiddenDropWhereSeen(scene, placed);
     }
     return id;
 }

@@ -378,7 +378,10 @@ int SCENE::SetObjectParametricPlacement(int rank, const VPOINT3D* size, const VP
     }
     const int32_t box[3] = {room.x, room.y, room.z};
     int result = 1;
-    if (!SameVPoint(*pos, curPos)) {
+    // With a size of its own, a position given as the object stands is kept as well: an empty
+    // one would put the object at the box's low corner, on the floor, when the box changes.
+    const bool keepPos = !SameVPoint(*size, defSize) && SameVPoint(o->vPos, EmptyVPoint());
+    if (!SameVPoint(*pos, curPos) || keepPos) {
         o->vPos = *pos;
         POINT3D at;
         o->EvalParametricPlacement(box, nullptr, &at);

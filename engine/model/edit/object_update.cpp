@@ -16,6 +16,8 @@
 #include "engine/model/view/entry_builders.h"
 #include "engine/model/scene/object_read_ahead.h"
 #include "engine/model/edit/object_update.h"
+#include "engine/model/edit/room_runs.h"
+#include "engine/model/edit/undo.h"
 #include "engine/model/scene/object_rebuild.h"
 #include "platform/kernel/files.h"
 #include "platform/user/window.h"
@@ -745,6 +747,12 @@ void SCENE::SetRoomSize(const POINT3D* size) {
     if (size->x == room.x && size->y == room.y && size->z == room.z) return;
     const int32_t oldBox[3] = {room.x, room.y, room.z};
     const int32_t newBox[3] = {size->x, size->y, size->z};
+    // A change of the room's size is the designer's to undo: the walls, what follows them and
+    // the size come back in one step.
+    const POINT3D before = room;
+    const bool undoable = GetObjectNb() > 0 && GetAction(kActionMove);
+    // The runs put against the walls, seen before the walls move.
+    const orvex::RoomRunsBefore runs = orvex::CollectRoomRuns(this);
     std::vector<int32_t> orders;
     for (int r = 0; r < GetObjectNb(); ++r) {
         const OBJECT* o = UseObject(r);
@@ -763,6 +771,9 @@ void SCENE::SetRoomSize(const POINT3D* size) {
     room.y = size->y;
     room.z = size->z;
     room.flags = size->flags;
+    // The units against a wall go with it, and a run in a corner stays in it.
+    orvex::MoveRoomRunsWithWalls(this, runs);
+    if (undoable) orvex::KeepRoomSizeForUndo(this, before);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -376,6 +376,15 @@ void orvex::KeepObjectRecordForUndo(const SCENE* scene, const OBJECT* o) {
     if (!ok) FailStep(s, journal);
 }
 
+void orvex::KeepRoomSizeForUndo(SCENE* s, const POINT3D& room) {
+    if (!s) return;
+    UNDOSTEP step = LoadStep(s);
+    if (step.type == kActionNone) return;
+    step.roomKept = 1;
+    step.room = room;
+    StoreStep(s, step);
+}
+
 int orvex::UndoEntrySize(int type) {
     return int(EntrySize(ClassOf(type)));
 }
@@ -810,6 +819,9 @@ int SCENE::GetAction(int type) {
     }
     journal->kept = {};
     ++journal->stamp;
+    // A new step keeps no room size until told; the opposite step keeps the one it replaces.
+    if (type != kActionOpposite) step.roomKept = 0;
+    if (step.roomKept) step.room = room;
     if (type == kActionNone) {
         step.type = 0;
         step.failed = 0;
@@ -856,6 +868,7 @@ void SCENE::GetActionPos() {
     UNDOSTEP step = LoadStep(this);
     TakeCursors(this, &step);
     step.type = kActionCursors;
+    step.roomKept = 0;
     // A cancel before the action is recorded takes away only what was added since.
     step.count = GetObjectNb();
     // The objects are no longer followed: the step keeps no record.
@@ -898,6 +911,13 @@ int SCENE::CancelAction() {
     }
     FreeAside(&aside);
     PutCursorsBack(this, aside.step);
+    // The room's size comes back with its walls (the opposite step kept the size it replaces).
+    if (aside.step.roomKept) {
+        room.x = aside.step.room.x;
+        room.y = aside.step.room.y;
+        room.z = aside.step.room.z;
+        room.flags = aside.step.room.flags;
+    }
 
     // What the action added goes, from the last order down.
     for (int32_t order = GetObjectNb() - 1; order >= aside.step.count && order >= 0; --order) {

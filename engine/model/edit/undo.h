@@ -16,5 +16,8 @@ int UndoEntrySize(int type);
 // Keeps the object's record for the open step, once (what orvex::KeepObjectForUndo does once
 // the engine's start-up has installed it).
 void KeepObjectRecordForUndo(const SCENE* scene, const OBJECT* object);
+// The step just recorded is a change of the room's size as well: cancelling it puts that size
+// back (and redoing it the size it replaced).
+void KeepRoomSizeForUndo(SCENE* scene, const POINT3D& room);
 
 } // namespace orvex

@@ -43,6 +43,9 @@ struct UNDOSTEP {
     // change (the step's records are then those of the objects touched since it was recorded).
     uint8_t journal;
     uint8_t failed; // the records could not be kept: cancelling restores no object
+    // A change of the room's size: the size the step puts back with its records.
+    uint8_t roomKept;
+    POINT3D room;
 };
 
 #pragma pack(pop)

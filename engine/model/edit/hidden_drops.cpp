@@ -1,0 +1,163 @@
+// An article dropped inside a unit: a hood dropped on a wall unit, an oven dropped on a tall
+// unit. The collision treatment puts it against the wall first and then leaves it where it
+// stands, whole inside the unit: priced on the estimate, seen in no view. It is put under the
+// hanging unit, or beside the unit, where the designer sees it and can take it on from there.
+#include "engine/model/edit/hidden_drops.h"
+
+#include "engine/model/edit/selection_edits.h"
+#include "engine/model/scene/object.h"
+#include "engine/model/scene/scene.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace orvex {
+
+namespace {
+
+struct P {
+    double x, y;
+};
+
+struct Box {
+    std::vector<P> plan;
+    int32_t top = 0, bottom = 0;
+};
+
+// A millimetre of the placing's rounding, in scene units, is no overlap.
+constexpr double kSlackMm = 1.01;
+
+Box BoxOf(SCENE* s, int rank) {
+    Box b;
+    POINT2D f[4];
+    s->UseObject(rank)->GetFootprint2D(f);
+    for (const POINT2D& p : f)
+        b.plan.push_back({double(p.x), double(p.y)});
+    s->GetObjectTopBottom(rank, &b.top, &b.bottom);
+    return b;
+}
+
+// A corner inside a convex outline, give or take the slack: on the inner side of every edge.
+bool Within(const std::vector<P>& outline, P p, double slack) {
+    double turn = 0;
+    for (size_t i = 0; i < outline.size(); ++i) {
+        const P a = outline[i], b = outline[(i + 1) % outline.size()];
+        turn += a.x * b.y - b.x * a.y;
+    }
+    const double sign = turn >= 0 ? 1 : -1;
+    for (size_t i = 0; i < outline.size(); ++i) {
+        const P a = outline[i], b = outline[(i + 1) % outline.size()];
+        const double len = std::hypot(b.x - a.x, b.y - a.y);
+        if (len == 0) continue;
+        const double side = sign * ((b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x)) / len;
+        if (side < -slack) return false;
+    }
+    return true;
+}
+
+// Whether two convex outlines overlap by more than the slack (separating axes).
+bool Overlap(const std::vector<P>& a, const std::vector<P>& b, double slack) {
+    for (const std::vector<P>* poly : {&a, &b})
+        for (size_t i = 0; i < poly->size(); ++i) {
+            const P p = (*poly)[i], q = (*poly)[(i + 1) % poly->size()];
+            const double nx = -(q.y - p.y), ny = q.x - p.x;
+            const double len = std::hypot(nx, ny);
+            if (len == 0) continue;
+            double amin = 1e18, amax = -1e18, bmin = 1e18, bmax = -1e18;
+            for (const P& v : a) {
+                const double t = (v.x * nx + v.y * ny) / len;
+                amin = std::min(amin, t), amax = std::max(amax, t);
+            }
+            for (const P& v : b) {
+                const double t = (v.x * nx + v.y * ny) / len;
+                bmin = std::min(bmin, t), bmax = std::max(bmax, t);
+            }
+            if (amax <= bmin + slack || bmax <= amin + slack) return false;
+        }
+    return true;
+}
+
+bool Counts(const OBJECT* o) {
+    return o && o->parent < 0 && !(o->state & kObjExcludedMask) && (o->state & kObjCatalogued) &&
+           o->kind == OBJTYPE_STANDARD && o->IsCrashable();
+}
+
+} // namespace
+
+int PutHiddenDropWhereSeen(SCENE* s, int rank) {
+    OBJECT* o = s ? s->UseObject(rank) : nullptr;
+    if (!Counts(o)) return 0;
+    const double slack = kSlackMm / (s->mmPerUnit > 0 ? s->mmPerUnit : 1.0);
+    const Box dropped = BoxOf(s, rank);
+    int around = -1;
+    Box unit;
+    for (int r = 0; r < s->GetObjectNb() && around < 0; ++r) {
+        if (r == rank || !Counts(s->UseObject(r))) continue;
+        const Box b = BoxOf(s, r);
+        if (dropped.bottom < b.bottom - slack || dropped.top > b.top + slack) continue;
+        bool inside = true;
+        for (const P& p : dropped.plan)
+            inside = inside && Within(b.plan, p, slack);
+        if (inside) around = r, unit = b;
+    }
+    if (around < 0) return 0;
+
+    // The places it may go, in this order: under the unit when there is room for it there (a
+    // hood dropped on a wall unit), then beside the unit along its width, past the side nearer
+    // to it first, then in front of it (an oven dropped on a column in a run).
+    struct Move {
+        double dx, dy;
+        int32_t dz;
+    };
+    std::vector<Move> moves;
+    if (unit.bottom - (dropped.top - dropped.bottom) >= 0)
+        moves.push_back({0, 0, unit.bottom - dropped.top});
+    const P u0 = unit.plan[0], u1 = unit.plan[1];
+    const double width = std::hypot(u1.x - u0.x, u1.y - u0.y);
+    if (width > 0) {
+        const P u{(u1.x - u0.x) / width, (u1.y - u0.y) / width};
+        double lo = 1e18, hi = -1e18;
+        for (const P& p : dropped.plan) {
+            const double t = (p.x - u0.x) * u.x + (p.y - u0.y) * u.y;
+            lo = std::min(lo, t), hi = std::max(hi, t);
+        }
+        double shifts[2] = {width - lo, -hi};
+        if (std::abs(shifts[1]) < std::abs(shifts[0])) std::swap(shifts[0], shifts[1]);
+        for (const double shift : shifts)
+            moves.push_back({shift * u.x, shift * u.y, 0});
+    }
+    // Last, out in front of the unit, its back on the unit's front.
+    const P u3 = unit.plan[3];
+    const double depth = std::hypot(u3.x - u0.x, u3.y - u0.y);
+    if (depth > 0) {
+        const P v{(u3.x - u0.x) / depth, (u3.y - u0.y) / depth};
+        double lo = 1e18;
+        for (const P& p : dropped.plan)
+            lo = std::min(lo, (p.x - u0.x) * v.x + (p.y - u0.y) * v.y);
+        moves.push_back({(depth - lo) * v.x, (depth - lo) * v.y, 0});
+    }
+    for (const Move& m : moves) {
+        std::vector<P> plan = dropped.plan;
+        for (P& p : plan)
+            p.x += m.dx, p.y += m.dy;
+        const int32_t top = dropped.top + m.dz, bottom = dropped.bottom + m.dz;
+        bool free = true;
+        for (int r = 0; r < s->GetObjectNb() && free; ++r) {
+            const OBJECT* other = s->UseObject(r);
+            if (r == rank || !other || other->parent >= 0 || (other->state & kObjExcludedMask)) continue;
+            const bool wall = other->kind == OBJTYPE_WALL;
+            if (!wall && !Counts(other)) continue;
+            const Box b = BoxOf(s, r);
+            if (!wall && (top <= b.bottom + slack || b.top <= bottom + slack)) continue;
+            free = !Overlap(plan, b.plan, slack);
+        }
+            if (!free) continue;
+        const POINT3D from{0, 0, 0, 0};
+        const POINT3D to{int32_t(std::lround(m.dx)), int32_t(std::lround(m.dy)), m.dz, 0};
+        return TransformObjectAndDependants(s, rank, &from, 0, 0, 0, &to, 0, 0, 0) > 0 ? 1 : 0;
+    }
+    return 0;
+}
+
+} // namespace orvex

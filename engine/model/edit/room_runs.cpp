@@ -1,0 +1,343 @@
+// The kitchen's runs against the room's walls. A room made wider or deeper moves its walls; the
+// units a designer put against a wall stay against it, with what stands on them, is set into
+// them, hangs over them or runs along them, and a run in a corner stays in it.
+#include "engine/model/edit/room_runs.h"
+
+#include "engine/geometry/point2d.h"
+#include "engine/geometry/point3d.h"
+#include "engine/model/scene/object.h"
+#include "engine/model/scene/scene.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+
+namespace orvex {
+
+namespace {
+
+struct P {
+    double x, y;
+};
+using Outline = std::vector<P>;
+
+// How near an object must come to another for the two to make one run, and to a wall's face to
+// stand against it, in millimetres.
+constexpr double kTouchMm = 5;
+constexpr double kAgainstMm = 10;
+
+double SegmentDistance(P p, P a, P b) {
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double len2 = dx * dx + dy * dy;
+    const double t = len2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0)
+                              : 0.0;
+    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+}
+
+bool Inside(const Outline& poly, P p) {
+    bool in = false;
+    for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+        const P& a = poly[i];
+        const P& b = poly[j];
+        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
+            in = !in;
+    }
+    return in;
+}
+
+// The distance between two outlines: 0 when they overlap.
+double Distance(const Outline& a, const Outline& b) {
+    if (a.empty() || b.empty()) return 1e18;
+    if (Inside(a, b[0]) || Inside(b, a[0])) return 0;
+    double best = 1e18;
+    for (const Outline* one : {&a, &b}) {
+        const Outline& other = one == &a ? b : a;
+        for (const P& p : *one)
+            for (size_t i = 0; i < other.size(); ++i)
+                best = std::min(best, SegmentDistance(p, other[i], other[(i + 1) % other.size()]));
+    }
+    // Two outlines that cross without a corner of either inside the other.
+    for (size_t i = 0; i < a.size() && best > 0; ++i)
+        for (size_t j = 0; j < b.size(); ++j) {
+            const P p = a[i], q = a[(i + 1) % a.size()], r = b[j], s = b[(j + 1) % b.size()];
+            const double d1 = (q.x - p.x) * (r.y - p.y) - (q.y - p.y) * (r.x - p.x);
+            const double d2 = (q.x - p.x) * (s.y - p.y) - (q.y - p.y) * (s.x - p.x);
+            const double d3 = (s.x - r.x) * (p.y - r.y) - (s.y - r.y) * (p.x - r.x);
+            const double d4 = (s.x - r.x) * (q.y - r.y) - (s.y - r.y) * (q.x - r.x);
+            if (((d1 > 0) != (d2 > 0)) && ((d3 > 0) != (d4 > 0))) return 0;
+        }
+    return best;
+}
+
+Outline FootprintOf(OBJECT* o) {
+    POINT2D f[4];
+    o->GetFootprint2D(f);
+    Outline out;
+    for (const POINT2D& p : f)
+        out.push_back({double(p.x), double(p.y)});
+    return out;
+}
+
+// The box of some points as an outline.
+Outline BoxOf(const std::vector<P>& points) {
+    if (points.empty()) return {};
+    double x0 = 1e18, y0 = 1e18, x1 = -1e18, y1 = -1e18;
+    for (const P& p : points) {
+        x0 = std::min(x0, p.x), y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+    }
+    return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+}
+
+// Where an object lies in plan: a worktop piece by its plan drawing, a linear article by its
+// path, anything else by its footprint.
+Outline PlanOutlineOf(SCENE* s, int rank) {
+    OBJECT* o = s->UseObject(rank);
+    std::vector<P> points;
+    int32_t n = 0;
+    if (o->kind == OBJTYPE_LINEAR) {
+        const POINT3D* path = s->UseObjectPath(rank, &n);
+        // A mitred piece's path holds the points before and after its side, which it only takes
+        // its cut angles from.
+        const int skip = path && o->subKind <= 1 && n >= 4 ? 1 : 0;
+        for (int i = skip; path && i < n - skip; ++i)
+            points.push_back({double(path[i].x), double(path[i].y)});
+    } else if (o->kind == OBJTYPE_PLANARTICLE) {
+        const POINT2D* plan = s->UseObjectPlanPoints(rank, &n);
+        for (int i = 0; plan && i < n; ++i)
+            points.push_back({double(plan[i].x), double(plan[i].y)});
+    }
+    Outline box = BoxOf(points);
+    return box.empty() ? FootprintOf(s->UseObject(rank)) : box;
+}
+
+// What a run is made of: the objects a designer put, not the walls, the openings they hold,
+// the room's own objects (the floor, sized by the room) or the dimensions.
+bool TakesPartInRuns(const OBJECT* o, const int32_t box[3]) {
+    if (!o || o->parent >= 0 || (o->state & kObjExcludedMask) || !(o->state & kObjCatalogued))
+        return false;
+    if (o->kind == OBJTYPE_WALL || o->kind == OBJTYPE_LINEARDIMENSION || IsOpening(o)) return false;
+    return !o->IsAtParametricPlacement(box);
+}
+
+// A unit: what a designer puts against a wall by its back, standing above the floor (a floor
+// lies under the whole room).
+bool IsUnit(OBJECT* o) {
+    if (o->kind != OBJTYPE_STANDARD || !o->IsCrashable()) return false;
+    int32_t top = 0, bottom = 0;
+    o->GetTopBottom(&top, &bottom);
+    return top > 0;
+}
+
+// Whether a unit's back (its footprint's first side) lies along a wall's face: both its ends
+// and its middle within `within` of the wall, its front farther off.
+bool BackAgainst(const Outline& footprint, const Outline& wall, double within) {
+    const P b0 = footprint[0], b1 = footprint[1];
+    const P mid{(b0.x + b1.x) / 2, (b0.y + b1.y) / 2};
+    const P front{(footprint[2].x + footprint[3].x) / 2, (footprint[2].y + footprint[3].y) / 2};
+    const Outline one0{b0}, one1{b1}, oneMid{mid}, oneFront{front};
+    const double far = std::max({Distance(wall, one0), Distance(wall, one1), Distance(wall, oneMid)});
+    return far <= within && Distance(wall, oneFront) > far;
+}
+
+} // namespace
+
+RoomRunsBefore CollectRoomRuns(SCENE* s) {
+    RoomRunsBefore out;
+    const int32_t box[3] = {s->room.x, s->room.y, s->room.z};
+    // One millimetre in scene units.
+    const double mm = s->mmPerUnit > 0 ? 1.0 / s->mmPerUnit : 1.0;
+    std::vector<Outline> walls;
+    struct Piece {
+        int32_t order;
+        Outline outline;
+        bool unit;
+        int backWall = -1; // index in walls
+    };
+    std::vector<Piece> pieces;
+    for (int r = 0; r < s->GetObjectNb(); ++r) {
+        OBJECT* o = s->UseObject(r);
+        if (o->kind == OBJTYPE_WALL && !(o->state & kObjExcludedMask)) {
+            const Outline f = FootprintOf(o);
+            double nx = f[3].x - f[0].x, ny = f[3].y - f[0].y;
+            double len = std::hypot(nx, ny);
+            if (len < 1e-9) {
+                nx = -std::sin(o->angle), ny = std::cos(o->angle), len = 1;
+            }
+            out.walls.push_back({o->order, f[0].x, f[0].y, nx / len, ny / len});
+            walls.push_back(f);
+            continue;
+        }
+        if (!TakesPartInRuns(o, box)) continue;
+        pieces.push_back({o->order, PlanOutlineOf(s, r), IsUnit(o)});
+    }
+    for (Piece& p : pieces)
+        for (size_t w = 0; p.unit && p.backWall < 0 && w < walls.size(); ++w)
+            if (BackAgainst(p.outline, walls[w], kAgainstMm * mm)) p.backWall = int(w);
+
+    // The runs: units that touch one another with their backs against the same wall.
+    const size_t n = pieces.size();
+    std::vector<size_t> parent(n);
+    std::iota(parent.begin(), parent.end(), size_t(0));
+    auto find = [&](size_t i) {
+        while (parent[i] != i)
+            i = parent[i] = parent[parent[i]];
+        return i;
+    };
+    std::vector<std::vector<char>> touch(n, std::vector<char>(n, 0));
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = i + 1; j < n; ++j)
+            if (pieces[i].unit && pieces[j].unit &&
+                Distance(pieces[i].outline, pieces[j].outline) <= kTouchMm * mm) {
+                touch[i][j] = touch[j][i] = 1;
+                if (pieces[i].backWall == pieces[j].backWall) parent[find(i)] = find(j);
+            }
+    std::vector<int> runOf(n, -1);
+    for (size_t i = 0; i < n; ++i) {
+        if (!pieces[i].unit) continue;
+        const size_t root = find(i);
+        if (runOf[root] < 0) {
+            runOf[root] = int(out.runs.size());
+            out.runs.emplace_back();
+        }
+        runOf[i] = runOf[root];
+        RoomRun& run = out.runs[size_t(runOf[i])];
+        run.objects.push_back(pieces[i].order);
+        for (size_t w = 0; w < walls.size(); ++w)
+            if (Distance(pieces[i].outline, walls[w]) <= kAgainstMm * mm &&
+                std::find(run.walls.begin(), run.walls.end(), out.walls[w].order) == run.walls.end())
+                run.walls.push_back(out.walls[w].order);
+    }
+    // The runs each run touches.
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = 0; j < n; ++j)
+            if (touch[i][j] && runOf[i] != runOf[j]) {
+                std::vector<int>& next = out.runs[size_t(runOf[i])].touching;
+                if (std::find(next.begin(), next.end(), runOf[j]) == next.end())
+                    next.push_back(runOf[j]);
+            }
+    // What is no unit (a worktop, what is set into it, a linear article) goes with the run of
+    // the unit it lies on, else of what it touches that already goes with a run (an edge strip
+    // with its worktop), the one nearest its middle.
+    std::vector<P> middles(n, P{0, 0});
+    for (size_t i = 0; i < n; ++i)
+        for (const P& p : pieces[i].outline)
+            middles[i].x += p.x / double(pieces[i].outline.size()),
+                middles[i].y += p.y / double(pieces[i].outline.size());
+    for (int pass = 0; pass < 4; ++pass) {
+        bool assigned = false;
+        for (size_t i = 0; i < n; ++i) {
+            if (pieces[i].unit || runOf[i] >= 0) continue;
+            double best = 1e18, bestMiddle = 1e18;
+            int run = -1;
+            for (size_t j = 0; j < n; ++j) {
+                if (j == i || runOf[j] < 0 || (pass == 0 && !pieces[j].unit)) continue;
+                const double d = Distance(pieces[j].outline, pieces[i].outline);
+                if (d > kTouchMm * mm) continue;
+                const double m = Distance(pieces[j].outline, Outline{middles[i]});
+                // A unit carries what lies on it (its middle on the unit): an edge strip that
+                // only touches another run's unit at its end goes with its worktop.
+                if (pass == 0 && m > kTouchMm * mm) continue;
+                if (d < best - 1e-9 || (d <= best + 1e-9 && m < bestMiddle))
+                    best = d, bestMiddle = m, run = runOf[j];
+            }
+            if (run < 0) continue;
+            runOf[i] = run;
+            out.runs[size_t(run)].carried.push_back(pieces[i].order);
+            assigned = true;
+        }
+        if (!assigned && pass > 0) break;
+    }
+    return out;
+}
+
+int MoveRoomRunsWithWalls(SCENE* s, const RoomRunsBefore& before) {
+    // The directions across the walls (parallel walls share one), and each wall's move across
+    // it, along its direction.
+    struct Direction {
+        double nx, ny;
+    };
+    std::vector<Direction> directions;
+    struct Moved {
+        int32_t order;
+        size_t direction;
+        double across;
+    };
+    std::vector<Moved> moves;
+    for (const RoomWallBefore& w : before.walls) {
+        const OBJECT* o = s->UseObjectFromOrder(w.order);
+        if (!o) continue;
+        POINT2D f[4];
+        const_cast<OBJECT*>(o)->GetFootprint2D(f);
+        double across = (f[0].x - w.x) * w.nx + (f[0].y - w.y) * w.ny;
+        size_t d = 0;
+        for (; d < directions.size(); ++d) {
+            const double dot = directions[d].nx * w.nx + directions[d].ny * w.ny;
+            if (std::abs(std::abs(dot) - 1) > 1e-3) continue;
+            if (dot < 0) across = -across;
+            break;
+        }
+        if (d == directions.size()) directions.push_back({w.nx, w.ny});
+        moves.push_back({w.order, d, across});
+    }
+    // Each run's move along each direction: the mean of the moves of the walls it touches in
+    // that direction; where it touches none, the mean of the runs it touches that have one
+    // (so that the leg of an L follows the other leg into its corner).
+    const size_t nd = directions.size(), nr = before.runs.size();
+    std::vector<std::vector<double>> move(nr, std::vector<double>(nd, 0));
+    std::vector<std::vector<char>> known(nr, std::vector<char>(nd, 0));
+    for (size_t r = 0; r < nr; ++r) {
+        std::vector<double> sum(nd, 0);
+        std::vector<int> count(nd, 0);
+        for (int32_t order : before.runs[r].walls)
+            for (const Moved& m : moves)
+                if (m.order == order) sum[m.direction] += m.across, ++count[m.direction];
+        for (size_t d = 0; d < nd; ++d)
+            if (count[d]) move[r][d] = sum[d] / count[d], known[r][d] = 1;
+    }
+    for (size_t pass = 0; pass < nr; ++pass) {
+        bool changed = false;
+        std::vector<std::vector<char>> knownNow = known;
+        std::vector<std::vector<double>> moveNow = move;
+        for (size_t r = 0; r < nr; ++r)
+            for (size_t d = 0; d < nd; ++d) {
+                if (known[r][d]) continue;
+                double sum = 0;
+                int count = 0;
+                for (int next : before.runs[r].touching)
+                    if (known[size_t(next)][d]) sum += move[size_t(next)][d], ++count;
+                if (!count) continue;
+                moveNow[r][d] = sum / count;
+                knownNow[r][d] = 1;
+                changed = true;
+            }
+        known.swap(knownNow);
+        move.swap(moveNow);
+        if (!changed) break;
+    }
+    int moved = 0;
+    for (size_t r = 0; r < nr; ++r) {
+        double dx = 0, dy = 0;
+        for (size_t d = 0; d < nd; ++d)
+            dx += directions[d].nx * move[r][d], dy += directions[d].ny * move[r][d];
+        const int32_t ix = int32_t(std::lround(dx)), iy = int32_t(std::lround(dy));
+        if (ix == 0 && iy == 0) continue;
+        int marked = 0;
+        for (const std::vector<int32_t>* list : {&before.runs[r].objects, &before.runs[r].carried})
+            for (int32_t order : *list) {
+                OBJECT* o = s->UseObjectFromOrder(order);
+                if (!o) continue;
+                o->state |= kObjWorkMark;
+                ++marked;
+            }
+        if (!marked) continue;
+        const POINT3D source{0, 0, 0, 0};
+        const POINT3D target{ix, iy, 0, 0};
+        s->TransformSelection(kObjWorkMark, &source, 0, 0, 0, &target, 0, 0, 0);
+        s->SelectAllObjects(kObjWorkMark, 0);
+        ++moved;
+    }
+    return moved;
+}
+
+} // namespace orvex

@@ -1,0 +1,45 @@
+// The runs of a kitchen that stand against the room's walls, and their following those walls
+// when the room changes size (engine/model/edit/room_runs.cpp).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct SCENE;
+
+namespace orvex {
+
+// A run: the units that touch one another in plan with their backs against the same wall (or
+// against none), the walls any of them touches, the runs they touch, and what goes with them
+// (worktops, what is set into them, linear articles).
+struct RoomRun {
+    std::vector<int32_t> objects;
+    std::vector<int32_t> walls;
+    std::vector<int> touching;
+    std::vector<int32_t> carried;
+};
+
+// A wall's plan footprint and place before the room changes, by its order.
+struct RoomWallBefore {
+    int32_t order;
+    double x, y;   // its put position
+    double nx, ny; // across its length (unit)
+};
+
+struct RoomRunsBefore {
+    std::vector<RoomRun> runs;
+    std::vector<RoomWallBefore> walls;
+};
+
+// The runs of the scene as it stands, each with the walls it stands against (a few millimetres
+// at most between an object and the wall's face), and every wall's place.
+RoomRunsBefore CollectRoomRuns(SCENE* scene);
+
+// Once the walls have taken their new places, moves each run by the move across of the walls it
+// touches (a run in a corner by both walls' moves), and along a wall it touches none of by the
+// runs it touches (the leg of an L follows the other leg into their corner), with everything it
+// carries. Where two walls (or runs) it touches moved apart or together, it cannot follow both:
+// it takes the mean of their moves. The number of runs moved.
+int MoveRoomRunsWithWalls(SCENE* scene, const RoomRunsBefore& before);
+
+} // namespace orvex

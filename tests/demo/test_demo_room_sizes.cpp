@@ -1,0 +1,398 @@
+// The room's size typed after the kitchen is laid, as the room step writes it: the units against
+// a wall go with it, a run in a corner stays in it, the leg of an L follows the other into their
+// corner, and the kitchen stays as designed; undoing the change brings back the room's size and
+// every object where it stood, and redoing it takes them to the new room again. Kitchens of
+// several templates, their walls as stored and laid the other way round (still tied to the
+// room's box), made wider, narrower, deeper and shallower, with DEMO's and DEMO2's articles.
+#include "tests/demo/demo_scene_session.h"
+#include "tests/support/kitchen_checker.h"
+
+#include "engine/api/exports/catalogue.h"
+#include "engine/api/exports/scene_editing.h"
+#include "engine/api/exports/scene_files.h"
+#include "engine/api/exports/scene_information.h"
+#include "engine/api/exports/scene_view.h"
+#include "engine/geometry/vpoint.h"
+#include "engine/model/scene/object.h"
+#include "engine/model/scene/scene.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kPixelsX = 1000;
+constexpr int kPixelsY = 800;
+
+struct Article {
+    const char* catalog;
+    const char* reference;
+    int width;
+    int over = -1; // -1 a unit on the floor, -2 a wall unit, else the unit it is set into
+};
+
+// A run of base units with the sink over the third (away from a corner) and wall units over the
+// first ones; with `second`, DEMO2's dishwasher among the base units and its hood among the wall
+// units.
+std::vector<Article> KitchenRun(bool second) {
+    std::vector<Article> a = {{"DEMO", "MB1P060", 600}, {"DEMO", "MB1P045", 450},
+                              {"DEMO", "MB2P080", 800}};
+    if (second) a.push_back({"DEMO2", "NLV", 600});
+    a.push_back({"DEMO", "EVIER", 800, 2});
+    a.push_back({"DEMO", "MH1P060", 600, -2});
+    a.push_back({"DEMO", "MH2P080", 800, -2});
+    if (second) a.push_back({"DEMO2", "NHOTTE", 600, -2});
+    return a;
+}
+
+// A short run for the walls across the corners' runs: two base units and their wall units.
+std::vector<Article> ShortRun() {
+    return {{"DEMO", "MB1P060", 600}, {"DEMO", "MB1P045", 450}, {"DEMO", "MH1P060", 600, -2},
+            {"DEMO", "MH1P045", 450, -2}};
+}
+
+double RunLength(const std::vector<Article>& run) {
+    double length = 0;
+    for (const Article& a : run)
+        if (a.over == -1) length += a.width;
+    return length;
+}
+
+// A run along a side of the template (0 top, 1 right, 2 bottom, 3 left, the room on its left),
+// `start` from the side's start corner; with `fromEnd`, from its far corner back.
+struct WallRun {
+    int side;
+    double start;
+    std::vector<Article> articles;
+    bool fromEnd = false;
+};
+
+struct Kitchen {
+    std::string name, room;
+    std::vector<WallRun> runs;
+    bool otherWay = false; // the walls laid counter-clockwise, tied to the room's box
+};
+
+struct Side {
+    double faceX, faceY, ux, uy, angle;
+};
+
+// The room's inside: up to the face of each wall, up to the room's box where there is none.
+void InsideOf(SCENE* s, double* x0, double* y0, double* x1, double* y1) {
+    *x0 = -s->room.x / 2.0, *y0 = -s->room.y / 2.0, *x1 = s->room.x / 2.0, *y1 = s->room.y / 2.0;
+    for (int k = 0; k < s->GetObjectNb(); ++k) {
+        OBJECT* w = s->UseObject(k);
+        if (w->kind != OBJTYPE_WALL || (w->state & kObjDeleted)) continue;
+        POINT2D f[4];
+        w->GetFootprint2D(f);
+        double bx0 = 1e18, by0 = 1e18, bx1 = -1e18, by1 = -1e18;
+        for (const POINT2D& p : f) {
+            bx0 = std::min(bx0, double(p.x)), bx1 = std::max(bx1, double(p.x));
+            by0 = std::min(by0, double(p.y)), by1 = std::max(by1, double(p.y));
+        }
+        if (bx1 - bx0 > by1 - by0) {
+            if (by0 > 0) *y1 = std::min(*y1, by0);
+            else *y0 = std::max(*y0, by1);
+        } else {
+            if (bx0 > 0) *x1 = std::min(*x1, bx0);
+            else *x0 = std::max(*x0, bx1);
+        }
+    }
+}
+
+Side SideOf(int side, double x0, double y0, double x1, double y1) {
+    switch (side) {
+    case 0: return {x1, y1, -1, 0, 180};
+    case 1: return {x1, y0, 0, 1, 90};
+    case 2: return {x0, y0, 1, 0, 0};
+    default: return {x0, y1, 0, -1, 270};
+    }
+}
+
+// Where every object stands, by its id (orders close up when the objects an earlier step kept
+// deleted go for good): what an undo must bring back.
+struct Placed {
+    POINT3D pos, size;
+    double angle;
+    std::vector<POINT3D> path;
+};
+
+std::map<int32_t, Placed> Placement(SCENE* s) {
+    std::map<int32_t, Placed> out;
+    for (int r = 0; r < s->GetObjectNb(); ++r) {
+        OBJECT* o = s->UseObject(r);
+        if (o->state & kObjDeleted) continue;
+        Placed p{o->pos, o->size, o->angle, {}};
+        int32_t n = 0;
+        const POINT3D* path = s->UseObjectPath(r, &n);
+        for (int i = 0; path && i < n; ++i)
+            p.path.push_back(path[i]);
+        out[o->id] = p;
+    }
+    return out;
+}
+
+// Two paths alike: the same points in order; a closed outline (a worktop's) whichever of its
+// corners it starts from, as its outline is taken again when it is put back.
+bool SamePath(std::vector<POINT3D> a, std::vector<POINT3D> b) {
+    auto same = [](const POINT3D& p, const POINT3D& q) {
+        return p.x == q.x && p.y == q.y && p.z == q.z;
+    };
+    if (a.size() != b.size()) return false;
+    if (std::equal(a.begin(), a.end(), b.begin(), same)) return true;
+    if (a.size() < 3 || !same(a.front(), a.back()) || !same(b.front(), b.back())) return false;
+    a.pop_back();
+    b.pop_back();
+    for (size_t k = 0; k < b.size(); ++k) {
+        std::rotate(b.begin(), b.begin() + 1, b.end());
+        if (std::equal(a.begin(), a.end(), b.begin(), same)) return true;
+    }
+    return false;
+}
+
+std::vector<std::string> PlacementChanges(const std::map<int32_t, Placed>& before,
+                                          const std::map<int32_t, Placed>& after) {
+    std::vector<std::string> changes;
+    auto same = [](const POINT3D& a, const POINT3D& b) {
+        return a.x == b.x && a.y == b.y && a.z == b.z;
+    };
+    for (const auto& [id, p] : before) {
+        const auto q = after.find(id);
+        if (q == after.end()) {
+            changes.push_back("object #" + std::to_string(id) + " is gone");
+            continue;
+        }
+        std::ostringstream text;
+        text << "object #" << id;
+        bool changed = false;
+        if (!same(p.pos, q->second.pos)) {
+            text << " at (" << q->second.pos.x << ", " << q->second.pos.y << ") was at (" << p.pos.x
+                 << ", " << p.pos.y << ")";
+            changed = true;
+        }
+        if (!same(p.size, q->second.size)) {
+            text << " sized " << q->second.size.x << "x" << q->second.size.y << " was "
+                 << p.size.x << "x" << p.size.y;
+            changed = true;
+        }
+        if (!SamePath(p.path, q->second.path)) {
+            text << " its path moved";
+            changed = true;
+        }
+        if (changed) changes.push_back(text.str());
+    }
+    for (const auto& [id, q] : after)
+        if (!before.count(id)) changes.push_back("object #" + std::to_string(id) + " is new");
+    return changes;
+}
+
+std::string Lines(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& l : lines)
+        out += "  " + l + "\n";
+    return out;
+}
+
+class RoomSizes : public demotest::DemoSceneSession {
+  protected:
+    // Lays the walls of the template again from each one's end to its start, each tied to the
+    // room's box as the template's are (so that they still follow the room's size).
+    void LayWallsTheOtherWayTiedToTheRoom() {
+        SCENE* s = Scene();
+        struct Wall {
+            POINT3D from, to;
+            VPOINT3D size, pos;
+        };
+        std::vector<Wall> walls;
+        for (int r = 0; r < s->GetObjectNb(); ++r) {
+            OBJECT* o = s->UseObject(r);
+            if (o->kind != OBJTYPE_WALL || (o->state & kObjDeleted)) continue;
+            Wall w{};
+            double angle = 0;
+            o->GetPutPos(1, &w.from, &angle);
+            o->GetPutPos(0, &w.to, &angle);
+            walls.push_back(w);
+        }
+        ASSERT_EQ(SE1015(0), 1);
+        ASSERT_EQ(SE1010(0), 1);
+        const int32_t hw = s->room.x / 2, hd = s->room.y / 2;
+        for (Wall& w : walls) {
+            const int rank = s->PutSystemObject(OBJTYPE_WALL, &w.from, &w.to, 0, -1, 2500, 0);
+            ASSERT_GE(rank, 0);
+            const bool alongWidth = w.from.y == w.to.y;
+            VPOINT3D pos, size;
+            // The templates' walls start and end at the box's corners.
+            ASSERT_TRUE(std::abs(w.from.x) == hw && std::abs(w.from.y) == hd);
+            pos.Set(int16_t(w.from.x > 0 ? 1 : 0), 1, 0, int16_t(w.from.y > 0 ? 1 : 0), 1, 0, 0, 1,
+                    0);
+            size.Init();
+            size.flags = alongWidth ? uint16_t(kVpXFromL | kVpYFromP) : uint16_t(kVpXFromP | kVpYFromP);
+            size.SetAxis(0, 1, 1, 0);
+            size.SetAxis(1, 0, 1, s->UseObject(rank)->size.y);
+            size.SetAxis(2, 1, 1, 0);
+            ASSERT_EQ(s->SetObjectParametricPlacement(rank, &size, &pos, nullptr), 1);
+            ASSERT_TRUE(s->UseObject(rank)->IsAtParametricPlacement(
+                std::array<int32_t, 3>{s->room.x, s->room.y, s->room.z}.data()));
+        }
+    }
+
+    // Drops an article as the desktop does: at the pixel of a scene point, turned, with the
+    // collision push, the worktop taken off before and laid again after.
+    int32_t Drop(const Article& a, double x, double y, double angle) {
+        OBJECT o;
+        std::memset(&o, 0, sizeof o);
+        if (!o.InitFromReference(a.catalog, a.reference, 0, 0)) return -1;
+        const int px = SE1020(0, kPixelsX, kPixelsY, int(std::lround(x)));
+        const int py = SE1021(0, kPixelsX, kPixelsY, int(std::lround(y)));
+        SE1013(0, "DEMO", "PT120", "0", 0);
+        const int32_t id = SE1011(0, a.catalog, a.reference, 0, o.size.x, o.size.y, o.size.z,
+                                  kPixelsX, kPixelsY, px, py, o.pos.z, o.altitudeType, angle, 0,
+                                  1, 0);
+        SE1013(0, "DEMO", "PT120", "0", 1);
+        return id;
+    }
+
+    void Lay(const Kitchen& k) {
+        ASSERT_EQ(SF1000(0, copy_.Path(k.room).c_str()), 1) << k.room;
+        if (k.otherWay) {
+            LayWallsTheOtherWayTiedToTheRoom();
+            if (HasFatalFailure()) return;
+        }
+        ASSERT_EQ(CF0001(0, "DEMO.cat", ""), 1);
+        ASSERT_EQ(CF0001(0, "DEMO2.cat", ""), 1);
+        ASSERT_EQ(SV0000(0, 0), 1);
+        ASSERT_EQ(SZ1004(0), 1);
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        InsideOf(Scene(), &x0, &y0, &x1, &y1);
+        for (const WallRun& run : k.runs) {
+            const Side side = SideOf(run.side, x0, y0, x1, y1);
+            const double sideLength = run.side % 2 ? y1 - y0 : x1 - x0;
+            const double nx = -side.uy, ny = side.ux;
+            double along = run.fromEnd ? sideLength - run.start - RunLength(run.articles) : run.start;
+            double wallAlong = along;
+            std::vector<double> at;
+            std::vector<std::pair<const Article*, std::pair<double, double>>> base, hung, setIn;
+            for (const Article& a : run.articles) {
+                double s = 0, depth = 0;
+                if (a.over == -1) {
+                    s = along, along += a.width, at.push_back(s);
+                } else if (a.over == -2) {
+                    s = wallAlong, wallAlong += a.width;
+                } else {
+                    s = at[size_t(a.over)], depth = 20;
+                }
+                const std::pair<double, double> p{side.faceX + s * side.ux + depth * nx,
+                                                  side.faceY + s * side.uy + depth * ny};
+                (a.over == -1 ? base : a.over == -2 ? hung : setIn).push_back({&a, p});
+            }
+            if (run.fromEnd) {
+                std::reverse(base.begin(), base.end());
+                std::reverse(hung.begin(), hung.end());
+            }
+            for (const auto* group : {&base, &hung, &setIn})
+                for (const auto& [a, p] : *group)
+                    ASSERT_GE(Drop(*a, p.first, p.second, side.angle), 0)
+                        << a->reference << " of " << k.name;
+        }
+        SE1013(0, "DEMO", "PT120", "0", 1);
+        for (const char* linear : {"CORN240", "CACHEL240", "PLI240", "CHANT240"})
+            SE1013(0, "DEMO", linear, "0", 1);
+    }
+
+    // The kitchen's faults as the checker finds them.
+    std::vector<std::string> Faults() {
+        std::vector<std::string> faults = kitchencheck::Check(Scene());
+        for (const std::string& f : kitchencheck::CheckEstimate(0, Scene()))
+            faults.push_back(f);
+        return faults;
+    }
+
+    // Types the room's width or depth as the room step writes it, checks the kitchen in the new
+    // room, undoes and checks it is back as it was, then redoes.
+    void ExpectResized(const Kitchen& k, const char* keyword, int size) {
+        SCOPED_TRACE(k.name + " in " + k.room + ", " + keyword + " " + std::to_string(size));
+        SCENE* s = Scene();
+        const POINT3D roomBefore = s->room;
+        const auto before = Placement(s);
+        const kitchencheck::WallContacts contacts = kitchencheck::TakeWallContacts(s);
+        ASSERT_FALSE(contacts.contacts.empty());
+
+        ASSERT_EQ(SS0002(0, keyword, std::to_string(size).c_str()), 1);
+        ASSERT_EQ(std::string(keyword) == "@Scene.Width()" ? s->room.x : s->room.y, size);
+        std::vector<std::string> faults = kitchencheck::CheckWallContacts(s, contacts);
+        for (const std::string& f : Faults())
+            faults.push_back(f);
+        EXPECT_TRUE(faults.empty()) << "in the new room:\n"
+                                    << Lines(faults) << "the kitchen:\n"
+                                    << kitchencheck::Describe(s);
+        const auto resized = Placement(s);
+
+        ASSERT_EQ(SE1000(0), 1);
+        EXPECT_EQ(s->room.x, roomBefore.x);
+        EXPECT_EQ(s->room.y, roomBefore.y);
+        EXPECT_EQ(s->room.z, roomBefore.z);
+        const std::vector<std::string> changes = PlacementChanges(before, Placement(s));
+        EXPECT_TRUE(changes.empty()) << "after the undo:\n" << Lines(changes);
+        const std::vector<std::string> undone = Faults();
+        EXPECT_TRUE(undone.empty()) << "after the undo:\n" << Lines(undone);
+
+        // Redone: the new room and the kitchen in it again; undone once more for the next size.
+        ASSERT_EQ(SE1000(0), 1);
+        EXPECT_EQ(std::string(keyword) == "@Scene.Width()" ? s->room.x : s->room.y, size);
+        const std::vector<std::string> redone = PlacementChanges(resized, Placement(s));
+        EXPECT_TRUE(redone.empty()) << "after the redo:\n" << Lines(redone);
+        ASSERT_EQ(SE1000(0), 1);
+    }
+
+    void ExpectEveryChange(const Kitchen& k) {
+        Lay(k);
+        if (HasFatalFailure()) return;
+        const std::vector<std::string> laid = Faults();
+        ASSERT_TRUE(laid.empty()) << k.name << " in " << k.room << " as laid:\n" << Lines(laid);
+        const int32_t w = Scene()->room.x, d = Scene()->room.y;
+        for (const auto& [keyword, size] : std::vector<std::pair<const char*, int32_t>>{
+                 {"@Scene.Width()", w + 500},
+                 {"@Scene.Width()", w - 300},
+                 {"@Scene.Depth()", d + 500},
+                 {"@Scene.Depth()", d - 300}})
+            ExpectResized(k, keyword, size);
+    }
+};
+
+// A run in each corner of the closed room, one per wall, each touching its wall and the next.
+TEST_F(RoomSizes, RunsInEveryCornerFollowTheirWalls) {
+    for (bool otherWay : {false, true}) {
+        Kitchen k{std::string("a run in each corner") + (otherWay ? ", walls laid the other way" : ""),
+                  "1111.SCN",
+                  {{0, 0, KitchenRun(false)}, {1, 0, ShortRun()}, {2, 0, KitchenRun(true)}, {3, 0, ShortRun()}},
+                  otherWay};
+        ExpectEveryChange(k);
+    }
+}
+
+// An L round the corner of its two walls (the blind leg against the other's front), either
+// corner, and a galley along two facing walls, with DEMO2's appliances in one leg.
+TEST_F(RoomSizes, LsAndGalleysKeepTheirCornersAndWalls) {
+    const double blind = 580; // the corner unit's depth
+    const std::vector<Kitchen> kitchens = {
+        {"an L in the bottom-left corner", "0011.SCN",
+         {{2, 0, KitchenRun(true)}, {3, blind, KitchenRun(false), true}}},
+        {"an L in the top-right corner", "1100.SCN",
+         {{0, 0, KitchenRun(true)}, {1, blind, KitchenRun(false), true}}},
+        {"an L in the bottom-right corner, walls laid the other way", "0110.SCN",
+         {{1, 0, KitchenRun(false)}, {2, blind, KitchenRun(true), true}}, true},
+        {"a galley", "1010.SCN", {{0, 500, KitchenRun(false)}, {2, 500, KitchenRun(true)}}},
+    };
+    for (const Kitchen& k : kitchens)
+        ExpectEveryChange(k);
+}
+
+} // namespace
