@@ -22,6 +22,7 @@
 #include "engine/api/exports/scene_view.h"
 #include "engine/api/session.h"
 #include "engine/base/dibsection.h"
+#include "engine/base/hooks.h"
 #include "engine/base/inifile.h"
 #include "engine/base/number.h"
 #include "engine/catalog/catalog.h"
@@ -696,6 +697,7 @@ std::string MakeSecondMaker(const std::string& path) {
         spec.linearType = l.type;
         spec.contourCode = uint8_t(l.contour);
         spec.subKind = 1;
+        spec.pricing = 1; // by the length laid, per metre
         const int block = b.Block(linear, l.code, spec);
         b.Element(linear, block, (std::string(l.code) + "300").c_str(), 3000, l.depth, l.height,
                   900);
@@ -804,11 +806,13 @@ TEST_F(DemoKitchens, AWorktopLengthenedByHandTakesTheSlabThatHoldsIt) {
     // Slabs of the catalogue's own lengths, for their list prices.
     const std::string listed[] = {UnitPrice(put("PT180", 1800, -800)),
                                   UnitPrice(put("PT240", 2400, -100)),
-                                  UnitPrice(put("PT300", 3000, 600))};
+                                  UnitPrice(put("PT300", 3000, 600)),
+                                  UnitPrice(put("PT410", 4100, 1300))};
     ASSERT_FALSE(listed[0].empty());
     ASSERT_NE(listed[0], listed[1]);
     ASSERT_NE(listed[1], listed[2]);
-    const int32_t id = put("PT120", 1200, 1300);
+    ASSERT_NE(listed[2], listed[3]);
+    const int32_t id = put("PT120", 1200, 2000);
     ASSERT_GT(id, 0);
     struct Case {
         const char* typed;
@@ -818,7 +822,8 @@ TEST_F(DemoKitchens, AWorktopLengthenedByHandTakesTheSlabThatHoldsIt) {
     } const cases[] = {
         {"1500", "1500", "PT180", &listed[0]},  {"1800", "1800", "PT180", &listed[0]},
         {"1801", "1801", "PT240", &listed[1]},  {"2400", "2400", "PT240", &listed[1]},
-        {"3000", "3000", "PT300", &listed[2]},  {"3200", "3000", "PT300", &listed[2]},
+        {"3000", "3000", "PT300", &listed[2]},  {"4100", "4100", "PT410", &listed[3]},
+        {"4300", "4100", "PT410", &listed[3]},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -1077,4 +1082,263 @@ TEST_F(DemoKitchens, TheFirstElevationIsFramedAsTheNext) {
         for (size_t k = 0; k < 4; ++k)
             EXPECT_NEAR(fresh[k], again[k], 2) << "side " << k << " of the drawn box";
     }
+}
+
+// ---- worktops over long runs, on both ranges, round corners with the sink, over single units ----
+
+namespace {
+
+// The worktop ranges of the demo: the 38 mm one and the 60 mm one, by their shortest slab.
+constexpr const char* kWorktopRanges[] = {"PT120", "PE120"};
+
+class WorktopKitchens : public DemoKitchens {
+  protected:
+    // A room template typed to another size, kept in the private copy under a name of its own
+    // for kitchens to be laid in.
+    std::string Sized(const char* room, int width, int depth) {
+        EXPECT_EQ(SF1000(0, copy_.Path(room).c_str()), 1);
+        EXPECT_EQ(SS0002(0, "@Scene.Width()", std::to_string(width).c_str()), 1);
+        EXPECT_EQ(SS0002(0, "@Scene.Depth()", std::to_string(depth).c_str()), 1);
+        // The floor spread under the whole room, as the room step lays it.
+        for (int r = 0; r < Scene()->GetObjectNb(); ++r) {
+            OBJECT* o = Scene()->UseObject(r);
+            if (o->kind != OBJTYPE_STANDARD || (o->state & kObjDeleted) || o->pos.z > 0 ||
+                std::strncmp(o->reference, "SOL", 3) != 0)
+                continue;
+            o->pos.x = -width / 2;
+            o->pos.y = -depth / 2;
+            o->size.x = width;
+            o->size.y = depth;
+            Scene()->UpdateObject(r, 0);
+        }
+        const std::string name =
+            std::to_string(width) + "x" + std::to_string(depth) + "-" + room;
+        EXPECT_EQ(SF1001(0, copy_.Path(name).c_str()), 1);
+        return name;
+    }
+
+    // The messages the engine gave about worktops it could not lay.
+    static std::vector<std::string> WorktopMessages() {
+        std::vector<std::string> texts;
+        for (const orvex::MessageBoxRecord& m : orvex::MessageBoxLog())
+            if (m.text.find("plan de travail") != std::string::npos) texts.push_back(m.text);
+        return texts;
+    }
+
+    // Each kitchen laid with the worktop of that range (and the demo's linear articles) and
+    // checked whole, without a word about a worktop that could not be laid.
+    void ExpectOn(const std::vector<Kitchen>& kitchens, const char* worktop, unsigned seed) {
+        for (const Kitchen& k : kitchens) {
+            SCOPED_TRACE(k.room + ": " + k.name + ", worktop " + worktop);
+            orvex::ClearMessageBoxLog();
+            Lay(k, seed, "DEMO", worktop);
+            if (HasFatalFailure()) return;
+            ExpectChecked(k, seed);
+            for (const std::string& m : WorktopMessages())
+                ADD_FAILURE() << "told: " << m;
+        }
+    }
+
+    // The live objects of a reference, by rank.
+    std::vector<int> RanksOf(const char* reference) {
+        std::vector<int> ranks;
+        for (int r = 0; r < Scene()->GetObjectNb(); ++r) {
+            const OBJECT* o = Scene()->UseObject(r);
+            if (!(o->state & (kObjDeleted | kObjComponent)) &&
+                std::string(o->reference, strnlen(o->reference, sizeof o->reference)) == reference)
+                ranks.push_back(r);
+        }
+        return ranks;
+    }
+};
+
+// Base units making a run of that many millimetres (a multiple of 50), widest first.
+std::vector<Article> UnitsOf(int length) {
+    std::vector<Article> a;
+    while (length >= 1200) {
+        a.push_back({"DEMO", "MB2P120", 1200});
+        length -= 1200;
+    }
+    static const char* const kTwoDoors[] = {"MB2P060", "MB2P070", "MB2P080", "MB2P090",
+                                            "MB2P100", "MB2P110"};
+    if (length >= 600) {
+        a.push_back({"DEMO", kTwoDoors[(length - 600) / 100], length - length % 100});
+        length %= 100;
+    }
+    if (length >= 300) a.push_back({"DEMO", length == 300 ? "MB1P030" : "MB1P045", length});
+    return a;
+}
+
+// A run of that length (1.8 m at least) with the sink over its first unit and the hob over its
+// second.
+std::vector<Article> SinkAndHobRun(int length) {
+    std::vector<Article> a = UnitsOf(length);
+    a.push_back({"DEMO", "EVIER", 800, 0, 20});
+    a.push_back({"DEMO", "PLAQUE", 600, 1, 20});
+    return a;
+}
+
+} // namespace
+
+// Runs longer than 3 m: galleys with a run of 3.4 and 3.9 m along the bottom wall, and a U in a
+// 4800 x 3600 room whose middle leg of 3.6 m stands between the legs in its corners. Each run
+// is under one slab, on either range, with the sink and the hob in it and its edge strip along
+// its front, and nothing is told.
+TEST_F(WorktopKitchens, RunsLongerThanThreeMetresGetTheirWorktop) {
+    const std::string u = Sized("0111.SCN", 4800, 3600);
+    // The U's middle leg with the sink and the hob away from its corners: no slab is long enough
+    // for a piece that runs through a corner, so the legs do, and the joints fall at the middle
+    // leg's ends.
+    std::vector<Article> middle = UnitsOf(3600);
+    middle.push_back({"DEMO", "EVIER", 800, 1, 20, 200});
+    middle.push_back({"DEMO", "PLAQUE", 600, 2, 20});
+    std::vector<Kitchen> kitchens;
+    for (bool whileDropping : {true, false}) {
+        const std::string how = whileDropping ? ", laid at each drop" : ", laid once";
+        kitchens.push_back({"a galley with a 3.4 m run" + how, "1010.SCN",
+                            {{2, 300, SinkAndHobRun(3400), false}, {0, 600, UnitsOf(2000), false}},
+                            whileDropping});
+        kitchens.push_back({"a galley with a 3.9 m run" + how, "1010.SCN",
+                            {{2, 50, SinkAndHobRun(3900), false}, {0, 300, UnitsOf(1800), false}},
+                            whileDropping});
+        kitchens.push_back({"a U with a 3.6 m middle leg" + how, u,
+                            {{3, 0, UnitsOf(1200), false, true},
+                             {1, 0, UnitsOf(1200), false},
+                             {2, 600, middle, false}},
+                            whileDropping});
+    }
+    const unsigned seed = Seed();
+    for (const char* range : kWorktopRanges)
+        ExpectOn(kitchens, range, seed);
+}
+
+// A run longer than the longest slab (4.6 m in a room 4.8 m wide) cannot get a worktop: the
+// designer is told which run and why, once, rather than left with bare units.
+TEST_F(WorktopKitchens, ARunLongerThanTheLongestSlabIsTold) {
+    const std::string room = Sized("0010.SCN", 4800, 3000);
+    for (const char* range : kWorktopRanges) {
+        SCOPED_TRACE(range);
+        orvex::ClearMessageBoxLog();
+        Lay({"a 4.6 m run", room, {{2, 100, UnitsOf(4600), false}}, false}, 1, "DEMO", range);
+        ASSERT_FALSE(HasFatalFailure());
+        const std::vector<std::string> told = WorktopMessages();
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_NE(told[0].find("4100 mm"), std::string::npos) << told[0];
+        EXPECT_NE(told[0].find("lin"), std::string::npos) << told[0];
+    }
+}
+
+// The sink and the hob rest on the worktop they are set into by their rims, on the thick range
+// as on the thin one, whether the worktop was laid before they were dropped, after, or laid again
+// in the other range: never hidden under its top, never floating over it.
+TEST_F(WorktopKitchens, SetInArticlesRestOnTheirWorktopsTop) {
+    const unsigned seed = Seed();
+    // Dropped before the worktop, or with it laid at each drop: the kitchens' own order.
+    std::vector<Kitchen> kitchens;
+    for (bool whileDropping : {true, false})
+        kitchens.push_back({std::string("a run with the sink and the hob") +
+                                (whileDropping ? ", laid at each drop" : ", laid once"),
+                            "0010.SCN",
+                            {{2, 300, BaseRun(true, true, false, false)}},
+                            whileDropping});
+    for (const char* range : kWorktopRanges)
+        ExpectOn(kitchens, range, seed);
+
+    // Dropped over a worktop already laid, with no laying after; then the worktop laid again
+    // in each range in turn.
+    for (const char* range : kWorktopRanges) {
+        SCOPED_TRACE(std::string("dropped over ") + range);
+        Lay({"a run", "0010.SCN", {{2, 300, UnitsOf(2400)}}, false}, seed, "DEMO", range);
+        ASSERT_FALSE(HasFatalFailure());
+        const std::vector<int> units = RanksOf("MB2P120");
+        ASSERT_EQ(units.size(), 2u);
+        for (size_t k = 0; k < 2; ++k) {
+            const OBJECT* unit = Scene()->UseObject(units[k]);
+            const double nx = -std::sin(unit->angle), ny = std::cos(unit->angle);
+            const char* reference = k ? "PLAQUE" : "EVIER";
+            OBJECT a;
+            std::memset(&a, 0, sizeof a);
+            ASSERT_TRUE(a.InitFromReference("DEMO", reference, 0, 0));
+            ASSERT_GE(SE1012(0, "DEMO", reference, 0, a.size.x, a.size.y, a.size.z,
+                             int(std::lround(unit->pos.x + 20 * nx)),
+                             int(std::lround(unit->pos.y + 20 * ny)), a.pos.z, a.altitudeType,
+                             unit->angle * 180 / M_PI, 0, 0, 0),
+                      0);
+        }
+        const Kitchen k{"the sink and the hob dropped over the worktop", "0010.SCN", {}};
+        ExpectChecked(k, seed);
+        for (const char* again : kWorktopRanges) {
+            SCOPED_TRACE(std::string("laid again in ") + again);
+            SE1013(0, "DEMO", again, "0", 1);
+            SE1013(0, "DEMO", "CHANT240", "0", 1);
+            ExpectChecked(k, seed);
+        }
+    }
+}
+
+// An L whose corner leg is one unit: a unit in the corner and a second one turned against the
+// side wall, abutting its front, the worktop laid after each drop as the desktop does; with one
+// and with two units on the side leg, in the rooms of the bottom wall and the left or the right
+// one, on either range. Every unit keeps its worktop.
+TEST_F(WorktopKitchens, ACornerLegOfOneUnitKeepsItsWorktops) {
+    std::vector<Kitchen> kitchens;
+    for (int side : {1, 2}) {
+        for (const std::vector<Article>& leg :
+             {UnitsOf(600), std::vector<Article>{{"DEMO", "MB1P060", 600}, {"DEMO", "MB1P060", 600}}}) {
+            const std::string name = std::to_string(leg.size()) + " unit(s) on the side leg";
+            if (side == 2) // 0011: the corner unit on the bottom wall, the leg up the left wall
+                kitchens.push_back({"the bottom-left corner, " + name, "0011.SCN",
+                                    {{2, 0, {{"DEMO", "MB1P060", 600}}, false},
+                                     {3, 580, leg, false, true}}});
+            else // 0110: the corner unit on the bottom wall, the leg up the right wall
+                kitchens.push_back({"the bottom-right corner, " + name, "0110.SCN",
+                                    {{2, 0, {{"DEMO", "MB1P060", 600}}, false, true},
+                                     {1, 580, leg, false}}});
+        }
+    }
+    const unsigned seed = Seed();
+    typed_ = true;
+    for (const char* range : kWorktopRanges)
+        ExpectOn(kitchens, range, seed);
+}
+
+// Ls and Us whose sink unit stands next to the corner unit, on the leg into the corner or on the
+// blind leg, with the other leg shorter or longer: no joint of the worktop crosses the sink (it
+// lies inside one piece), on either range.
+TEST_F(WorktopKitchens, NoJointCrossesTheSinkNextToTheCorner) {
+    // The sink over the unit next to the corner unit; `units` more after it.
+    auto sinkLeg = [](int units, bool blind) {
+        std::vector<Article> a = {{"DEMO", "MB1P060", 600}, {"DEMO", "MB2P080", 800}};
+        for (int i = 0; i < units; ++i)
+            a.push_back({"DEMO", "MB1P060", 600});
+        a.push_back({"DEMO", "EVIER", 800, blind ? 0 : 1, 20});
+        if (blind) std::swap(a[0], a[1]);
+        return a;
+    };
+    std::vector<Kitchen> kitchens;
+    for (int other : {1, 2, 4})
+        for (int units : {0, 2}) {
+            const std::string name = ", the other leg " + std::to_string(other * 600) + " mm";
+            // The sink leg into the bottom-left corner, the other leg blind up the left wall.
+            kitchens.push_back({"L, the sink by the corner unit" + name, "0011.SCN",
+                                {{2, 4, sinkLeg(units, false), false},
+                                 {3, 590, UnitsOf(other * 600), false, true}}});
+            // The other leg into the corner, the sink on the blind leg next to its front.
+            kitchens.push_back({"L, the sink by the blind corner" + name, "0011.SCN",
+                                {{3, 4, UnitsOf(other * 600), false, true},
+                                 {2, 590, sinkLeg(units, true), false}}});
+            kitchens.push_back({"L on the right, the sink by the corner unit" + name, "0110.SCN",
+                                {{2, 4, sinkLeg(units, false), false, true},
+                                 {1, 590, UnitsOf(other * 600), false}}});
+        }
+    // Us: the sink by the left corner unit, the legs shorter than the middle and longer.
+    for (int legs : {1, 3})
+        kitchens.push_back({"U, the sink by the corner unit, legs of " + std::to_string(legs * 600),
+                            "0111.SCN",
+                            {{2, 4, sinkLeg(1, false), false},
+                             {3, 590, UnitsOf(legs * 600), false, true},
+                             {1, 590, UnitsOf(legs * 600), false}}});
+    const unsigned seed = Seed();
+    for (const char* range : kWorktopRanges)
+        ExpectOn(kitchens, range, seed);
 }

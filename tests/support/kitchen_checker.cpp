@@ -38,6 +38,8 @@ constexpr double kStep = 20;
 constexpr double kInset = 3;
 // Length and altitude tolerances: a millimetre, as a designer measures.
 constexpr double kTolerance = 1.01;
+// The most a set-in article's rim may stand above the worktop it is set into, in mm.
+constexpr double kRim = 5;
 
 bool Inside(const Polygon& poly, P p) {
     bool in = false;
@@ -442,6 +444,9 @@ std::vector<std::string> Check(SCENE* s, const Options& options) {
     std::vector<const Unit*> base;
     for (const Unit& u : units)
         if (BandOf(u) == Band::Base) base.push_back(&u);
+    if (pieces.empty() && options.worktopsLaid)
+        for (const Unit* u : base)
+            fault(u->o, "no worktop laid over it, nor over any base unit");
     if (!pieces.empty()) {
         for (const Unit* u : base) {
             int none = 0, twice = 0, n = 0;
@@ -493,11 +498,19 @@ std::vector<std::string> Check(SCENE* s, const Options& options) {
         for (const Unit& a : setIn) {
             if (a.bottom < 400 || a.top > 1100) continue; // not set into a worktop
             bool held = false;
-            for (const Polygon& w : outlines) {
+            for (size_t k = 0; k < outlines.size(); ++k) {
                 bool all = true;
                 for (const P& p : a.footprint)
-                    all = all && Distance(w, p) <= kTolerance;
-                held = held || all;
+                    all = all && Distance(outlines[k], p) <= kTolerance;
+                if (!all) continue;
+                held = true;
+                // Set into it, it rests on its top by its rim: hidden under the top it would
+                // be seen nowhere, standing higher it would float.
+                int32_t top = 0, bottom = 0;
+                s->GetObjectTopBottom(pieces[k], &top, &bottom);
+                if (a.top < top || a.top > top + kRim)
+                    fault(a.o, Fmt("its top at %.0f, the worktop it is set into has its top at %.0f",
+                                   a.top, top));
             }
             if (!held) fault(a.o, "not inside one worktop piece");
         }
@@ -875,6 +888,7 @@ double CataloguePrice(SCENE* s, const OBJECT* o) {
                                  o->eltFlags & (ELEMF_LEFT | ELEMF_RIGHT), s->unitRank))
         return std::nan("");
     fresh.size = o->size;
+    fresh.value = o->value; // the length laid, for an article priced by it
     fresh.model = o->model;
     fresh.generic = o->generic;
     fresh.quantity = o->quantity;
@@ -959,6 +973,37 @@ std::vector<std::string> CheckEstimate(int32_t session, SCENE* scene) {
             faults.push_back(Fmt("the estimate lists %.0f mm of edge strip over %.0f pieces, the "
                                  "worktops' edges facing the room are %.0f mm",
                                  listed, pieces, strips.free));
+    }
+    // A linear article is sold by the length laid: each of its pieces at one price per metre,
+    // a short piece for its length rather than a whole bar.
+    struct PerMetre {
+        std::string reference;
+        double price, length;
+    };
+    std::vector<PerMetre> linears;
+    for (int u = 0; u < entries; ++u) {
+        const int32_t id = SH1001(session, -1, 1, u);
+        const int rank = scene->GetObjectRankFromId(id);
+        OBJECT* o = rank >= 0 ? scene->UseObject(rank) : nullptr;
+        if (!o || o->kind != OBJTYPE_LINEAR) continue;
+        const double length = Amount(ObjectInfo(session, id, 36)) * 1000; // metres
+        const double unit = Amount(ObjectKeyword(session, id, "@Object.SellingUnitPriceVATIncl(2)"));
+        if (std::isnan(length) || std::isnan(unit) || length < 50) continue;
+        const std::string reference = Name(o).substr(0, Name(o).find('#'));
+        const auto first = std::find_if(linears.begin(), linears.end(), [&](const PerMetre& m) {
+            return m.reference == reference;
+        });
+        // Each price is to the cent and each length shown to the millimetre.
+        const double perMetre = unit / length * 1000;
+        const double shorter =
+            first == linears.end() ? length : std::min(length, first->length);
+        if (first != linears.end() &&
+            std::abs(perMetre - first->price / first->length * 1000) >
+                (0.02 + perMetre * 0.002) * 1000 / shorter + 0.01)
+            faults.push_back(reference + Fmt(": %.0f mm priced %.2f, %.0f mm priced %.2f: not "
+                                             "by the length laid",
+                                             length, unit, first->length, first->price));
+        linears.push_back({reference, unit, length});
     }
     char text[256] = {};
     SS0001(session, "@Scene.TotalSellingPriceVATIncl(2)", text, sizeof text);

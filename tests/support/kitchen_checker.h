@@ -25,6 +25,9 @@ struct Options {
     // How near a unit's back must come to a wall's face for the unit to count as dropped
     // against it, in scene units.
     int againstWall = 40;
+    // Whether the worktops were laid: every base unit then has one over it, so that a run left
+    // without any piece is a fault rather than a kitchen without worktops.
+    bool worktopsLaid = true;
 };
 
 // The faults of the scene's kitchen, one line each.
@@ -40,7 +43,8 @@ std::vector<std::string> CheckElevations(SCENE* scene, const Options& options = 
 // each line's total is its unit price times its quantity, and the lines add up to the scene's
 // total, to the scene's price decimals (the cent once the scene keeps two; with fewer, each
 // line's rounding may part them by half a step); and each line's article is priced as its
-// catalogue prices that article with the same finishes and size.
+// catalogue prices that article with the same finishes and size; the linear articles of one
+// reference are priced by the length laid, one price per metre for all its pieces.
 std::vector<std::string> CheckEstimate(int32_t session, SCENE* scene);
 
 // Which wall each unit stands against (its back on the wall's face), by the unit's and the

@@ -122,6 +122,7 @@ int CatalogueBuilder::Block(int category, const char* name, const BlockSpec& spe
     b.family = int16_t(spec.family);
     b.layer = spec.layer;
     b.flags3 = spec.flags3;
+    b.pricing = spec.pricing;
     if (spec.subKind >= 0) b.subKind = uint8_t(spec.subKind);
     // A block of a family takes its flags and finish types as the catalogue editor gives them.
     if (spec.family >= 0) cat_->ApplyFamily(&b);

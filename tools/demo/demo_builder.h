@@ -52,6 +52,9 @@ struct BlockSpec {
     // Its sub-kind: for a linear article 1 lays one mitred piece per segment of its run;
     // -1 keeps the record's default.
     int subKind = -1;
+    // How its price is scaled (the block's price unit kind): 0 as it stands, per article; 1 by
+    // the length laid, the price being per metre.
+    uint8_t pricing = 0;
 };
 
 // A point of a 2D drawing at shares of its width and depth, moved by offsets in units.

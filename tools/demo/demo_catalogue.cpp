@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -168,7 +169,12 @@ constexpr WorktopRange kWorktopRanges[] = {
     {"PLANT", "Plan de travail", "Worktop", "PT", 38, {6000, 25000}},
     {"PLANTE", "Plan de travail épais", "Thick worktop", "PE", 60, {8500, 32000}},
 };
-constexpr Widths kWorktopLengths{1200, 3000, 600, 650, 0};
+// The slabs a range is sold in, shortest first: laminate slabs come up to 4,100 mm, so that one
+// slab covers the run along a 4 m room's wall.
+constexpr int kWorktopLengths[] = {1200, 1800, 2400, 3000, 3600, 4100};
+constexpr int kWorktopDepth = 650;
+// The price unit kind of an article priced by the length laid, its price being per metre.
+constexpr uint8_t kPricedByLength = 1;
 // The family's code, which each worktop object carries.
 constexpr const char* kWorktopFamilyCode = "PLANS";
 // Blocks whose faces take their own finishes (the block finish types).
@@ -207,7 +213,7 @@ bool WorktopRanges(CatalogueBuilder& b, Texts& t, std::initializer_list<int> sec
         // element follows its length, priced as the shortest slab that holds it.
         spec.flags = BLOCKF_PRICED | BLOCKF_WIDTH_VARIABLE | BLOCKF_FIXED_DIMENSIONS |
                      kWorktopFinishes;
-        spec.maxWidth = int16_t(kWorktopLengths.to);
+        spec.maxWidth = int16_t(std::end(kWorktopLengths)[-1]);
         spec.drawing2D = plan;
         spec.drawing3D = profile;
         spec.texture = texture;
@@ -219,13 +225,16 @@ bool WorktopRanges(CatalogueBuilder& b, Texts& t, std::initializer_list<int> sec
         spec.frontOverhang = kWorktopFrontOverhang;
         spec.altitude = kWorktopAltitude;
         const int block = b.Block(*section, t.Use(range.french, range.english), spec);
-        Widths lengths = kWorktopLengths;
-        lengths.height = range.thickness;
-        b.Elements(*section, block, range.prefix, lengths, WorktopOwnPrice);
         int index = 0;
-        for (int length = lengths.from; length <= lengths.to; length += lengths.step, ++index)
+        for (const int length : kWorktopLengths) {
+            char reference[32];
+            std::snprintf(reference, sizeof reference, "%s%03d", range.prefix, length / 10);
+            b.Element(*section, block, reference, length, kWorktopDepth, range.thickness,
+                      WorktopOwnPrice(length));
             for (int f = 0; f < 2; ++f)
                 b.VariantPrice(*section, block, index, f, range.perMetre[f] * length / 1000);
+            ++index;
+        }
         ++section;
     }
     return b.Ok();
@@ -403,8 +412,10 @@ std::string WriteDemoCatalogue(Output& out) {
     if (!WorktopRanges(b, t, {tops, thickTops}, worktop, worktopPlan, worktopProfile, white))
         return std::string(kDemoFile) + ": " + (b.Ok() ? "the worktops' family" : b.Error());
 
-    // Linear articles: priced by the metre, one element per bar length.
+    // Linear articles: one element per bar length, priced by the metre laid, as a kitchen shop
+    // sells them cut to the run (a short piece costs its length, not a whole bar).
     spec = BlockSpec{"PLINTHE"};
+    spec.pricing = kPricedByLength;
     spec.kind = 6;
     spec.flags = priced | BLOCKF_WIDTH_VARIABLE;
     spec.drawing2D = linearPlan;
@@ -416,7 +427,7 @@ std::string WriteDemoCatalogue(Output& out) {
     // One piece per side of the run, mitred at its corners and as long as that side.
     spec.subKind = 1;
     const int plinth = b.Block(linear, t.Use("Plinthe", "Plinth"), spec);
-    b.Element(linear, plinth, "PLI240", 2400, 16, 100, 2400);
+    b.Element(linear, plinth, "PLI240", 2400, 16, 100, 1000);
     struct Linear {
         const char* code;
         const char* french;
@@ -424,12 +435,16 @@ std::string WriteDemoCatalogue(Output& out) {
         int depth, height;
         int32_t price;
     };
-    const Linear linears[] = {{"CORN", "Corniche", "Cornice", 30, 60, 3500},
-                              {"CACHEL", "Cache-lumière", "Pelmet", 20, 40, 2800},
-                              {"CHANT", "Chant de plan", "Worktop edge", 2, 38, 1200}};
+    // Prices per metre.
+    const Linear linears[] = {{"CORN", "Corniche", "Cornice", 30, 60, 1450},
+                              {"CACHEL", "Cache-lumière", "Pelmet", 20, 40, 1150},
+                              {"CHANT", "Chant de plan", "Worktop edge", 2, 38, 500}};
     for (const Linear& l : linears) {
         spec.code = l.code;
         spec.linearType = uint8_t(kCorniceOutlineType + (&l - linears));
+        // The worktop edge is cut to the thickness of the worktop it edges, either range's.
+        const bool edge = std::strcmp(l.code, "CHANT") == 0;
+        spec.flags = uint16_t(priced | BLOCKF_WIDTH_VARIABLE | (edge ? BLOCKF_HEIGHT_VARIABLE : 0));
         const int block = b.Block(linear, t.Use(l.french, l.english), spec);
         b.Element(linear, block, (std::string(l.code) + "240").c_str(), 2400, l.depth, l.height,
                   l.price);

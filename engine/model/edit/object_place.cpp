@@ -659,7 +659,14 @@ int SCENE::PutCatalogObject(const OBJECT* article, int altitudeSource, int32_t p
             if (top >= 0) hostOrder = UseObject(top)->order;
         }
     }
-    return PutObjectWithHost(article, altitudeSource, path, flags, hostOrder);
+    const int before = GetObjectNb();
+    const int put = PutObjectWithHost(article, altitudeSource, path, flags, hostOrder);
+    // A worktop laid under a sink or a hob, or one of them dropped over a worktop: it rests on
+    // that worktop's top, whichever came first and however thick the worktop is. A worktop
+    // puts every such article on it, any other article only itself.
+    if (put > 0 && article)
+        SetInArticlesOnWorktops(article->kind == OBJTYPE_PLANARTICLE ? 0 : before);
+    return put;
 }
 
 int SCENE::PutSystemObject(uint8_t kind, const POINT3D* first, const POINT3D* second, int mirrored,

@@ -2,6 +2,7 @@
 // articles along a path (whole, or one mitred piece per segment), worktops cut into one piece
 // per segment with the way each piece meets its neighbours, and the free ends of a run.
 #include "engine/base/dico.h"
+#include "engine/base/hooks.h"
 #include "engine/base/list.h"
 #include "engine/base/number.h"
 #include "engine/base/smalldlg.h"
@@ -13,6 +14,7 @@
 #include "engine/geometry/point3d.h"
 #include "engine/geometry/pointtable3d.h"
 #include "engine/model/scene/object.h"
+#include "engine/model/scene/object_array.h"
 #include "engine/model/scene/scene.h"
 #include "engine/draw/observer.h"
 #include "engine/model/scene/scene2d.h"
@@ -21,7 +23,9 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -51,6 +55,12 @@ constexpr uint32_t kAskExcluded = 0x41A4000;
 constexpr uint32_t kAskInvalid2 = 0x400 | 0x40 | 0x80;
 
 constexpr UINT kFrontOverhangLabel = 401;
+
+// The two pieces of a right-angle corner: the cut geometry lengthens the end of kind 3 by two
+// depths (the walls cutting it back, it covers the corner) and the end of kind 4 by the
+// block's joint reach only (it stops at the corner).
+constexpr int kCoversCorner = 3;
+constexpr int kStopsAtCorner = 4;
 
 int Kind(const POINT3D& p) {
     return uint16_t(p.flags) & 0xFF;
@@ -110,6 +120,84 @@ struct FrontOverhangAnswer {
 FrontOverhangAnswer& KeptAnswer() {
     static FrontOverhangAnswer kept;
     return kept;
+}
+
+// A worktop piece that no slab of its range is long enough for, noted by the laying of one path
+// so that the designer is told which run was left bare: the piece's length and the longest
+// slab, in millimetres, and the run's two ends.
+struct RefusedPiece {
+    bool refused = false;
+    long length = 0, depth = 0, longest = 0;
+    POINT3D from{}, to{};
+};
+RefusedPiece& LastRefusedPiece() {
+    static RefusedPiece refused;
+    return refused;
+}
+
+// Tells the designer that a worktop run got no worktop, and why; `stopped` more runs were
+// left without one after it.
+void TellRunLeftBare(const RefusedPiece& r, int stopped) {
+    char text[512];
+    int n = std::snprintf(text, sizeof text,
+                          "Aucun plan de travail n'a pu être posé sur le linéaire de %ld mm "
+                          "(de %d, %d à %d, %d) : la gamme n'a pas de pièce de %ld x %ld mm, "
+                          "la plus longue mesure %ld mm.",
+                          r.length, r.from.x, r.from.y, r.to.x, r.to.y, r.length, r.depth,
+                          r.longest);
+    if (stopped > 0 && n > 0 && size_t(n) < sizeof text)
+        std::snprintf(text + n, sizeof text - size_t(n),
+                      " %d autre(s) linéaire(s) n'ont pas reçu de plan de travail non plus.",
+                      stopped);
+    orvex::ShowMessageBox(text, "Plan de travail", orvex::kMbOk | orvex::kMbIconWarning);
+}
+
+// Whether a point lies within `reach` of a plan ring's edges.
+bool NearRing(const POINT2D* ring, int n, double x, double y, double reach) {
+    for (int i = 0; i < n; ++i) {
+        const POINT2D& a = ring[i];
+        const POINT2D& b = ring[(i + 1) % n];
+        const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+        const double len2 = dx * dx + dy * dy;
+        double t = len2 > 0 ? ((x - a.x) * dx + (y - a.y) * dy) / len2 : 0.0;
+        t = std::clamp(t, 0.0, 1.0);
+        if (std::hypot(a.x + t * dx - x, a.y + t * dy - y) <= reach) return true;
+    }
+    return false;
+}
+
+// The thickness of the worktop piece whose edge a path runs along, in scene units: a piece
+// whose top lies at the path's altitude and whose outline the middle of the path's first
+// segment lies on. 0 when the path edges no worktop.
+int32_t EdgedWorktopThickness(SCENE* s, int32_t path) {
+    int32_t n = 0;
+    const POINT3D* pts = s->UsePath(path, &n);
+    if (!pts || n < 2) return 0;
+    int i = 0;
+    while (i + 1 < n && pts[i].x == pts[i + 1].x && pts[i].y == pts[i + 1].y)
+        ++i;
+    if (i + 1 >= n) return 0;
+    const double mx = (double(pts[i].x) + pts[i + 1].x) / 2.0;
+    const double my = (double(pts[i].y) + pts[i + 1].y) / 2.0;
+    const double reach = std::max<double>(s->MMToSceneUnit(5), 1.0);
+    for (int r = 0; r < s->GetObjectNb(); ++r) {
+        OBJECT* o = orvex::PeekObject(s, r);
+        if (!o || o->kind != OBJTYPE_PLANARTICLE || (o->state & (kObjExcludedMask | kObjComponent)))
+            continue;
+        int32_t top = 0, bottom = 0;
+        s->GetObjectTopBottom(r, &top, &bottom);
+        if (std::abs(int64_t(top) - pts[i].z) > 1 || top <= bottom) continue;
+        int32_t m = 0;
+        const POINT2D* plan = s->UseObjectPlanPoints(r, &m);
+        POINT2D footprint[4];
+        if (!plan || m < 3) {
+            o->GetFootprint2D(footprint);
+            plan = footprint;
+            m = 4;
+        }
+        if (NearRing(plan, m, mx, my, reach)) return top - bottom;
+    }
+    return 0;
 }
 
 } // namespace
@@ -188,15 +276,39 @@ int SCENE::PutObjectOnPathes(const OBJECT* article, int altitudeSource, int32_t 
         if (o.kind == OBJTYPE_TILE) {
             ok = PutObjectOnPathGrid(&o, p, flags);
         } else if (o.kind == OBJTYPE_PLAN || o.kind == OBJTYPE_LINEAR) {
+            // An edge strip whose height may vary, hung from a worktop's contour, is as high
+            // as that worktop is thick: the same strip edges either range without leaving the
+            // bottom of a thick top raw.
+            if ((o.blockFlags & BLOCKF_HEIGHT_VARIABLE) && o.altitudeType == 1 &&
+                (pathFlags & kPathBuiltForOutline)) {
+                if (const int32_t thick = EdgedWorktopThickness(this, p); thick > 0) {
+                    POINT3D lo{0, 0, 0, 0}, hi{INT32_MAX, INT32_MAX, INT32_MAX, 0};
+                    o.GetDimMinMaxStep(&lo, &hi, nullptr);
+                    const double ratio = o.GetObjectToSceneUnitRatio();
+                    const int64_t height =
+                        ratio > 0 ? std::llround(thick * ratio) : int64_t(o.size.z);
+                    o.size.z = int32_t(std::clamp<int64_t>(height, std::max(lo.z, 1), hi.z));
+                }
+            }
             ok = PutLinearObjectOnPath(&o, p, front, side);
         } else {
             if (!asked) {
                 AskFrontOverhang(&o, &front);
                 asked = true;
             }
+            LastRefusedPiece() = RefusedPiece{};
             ok = PutWorktopsOnPath(&o, p, front, side);
         }
         RestorePathes(&saved.records, &saved.points);
+        // A run whose piece no slab covers ends the laying here: the designer is told which run
+        // is bare and how many after it were not laid, rather than left with bare units.
+        if (!ok && LastRefusedPiece().refused) {
+            int stopped = 0;
+            for (int q = p + 1; q < NbPath(); ++q)
+                if ((path == -1 || q == path) && PathNbPoint(q) >= 2 && !IsPathInAnother(q))
+                    ++stopped;
+            TellRunLeftBare(LastRefusedPiece(), stopped);
+        }
     }
     return GetObjectNb() - before;
 }
@@ -430,6 +542,40 @@ int FarEndCut(const std::vector<POINT3D>& pts, int i, double alpha, double beta0
     return 0;
 }
 
+// Whether a plan segment from a to b runs across the footprint of an article set into the
+// worktop (a sink, a hob: catalogued, kept out of the collisions) standing at the worktop's
+// height z: a joint there would cut through the article's cut-out.
+bool CrossesSetInArticle(SCENE* s, double ax, double ay, double bx, double by, int32_t z) {
+    const double length = std::hypot(bx - ax, by - ay);
+    if (length < 1) return false;
+    const int32_t reach = std::max<int32_t>(s->MMToSceneUnit(100), 1);
+    for (int r = 0; r < s->GetObjectNb(); ++r) {
+        OBJECT* o = orvex::PeekObject(s, r);
+        if (!o || (o->state & (kObjExcludedMask | kObjComponent)) || o->parent >= 0 ||
+            !(o->state & kObjCatalogued) || o->kind != OBJTYPE_STANDARD || o->IsCrashable())
+            continue;
+        int32_t top = 0, bottom = 0;
+        s->GetObjectTopBottom(r, &top, &bottom);
+        if (bottom > int64_t(z) + reach || top < int64_t(z)) continue;
+        POINT2D f[4];
+        o->GetFootprint2D(f);
+        // The footprint's frame: along its first side and across it.
+        const double ux = double(f[1].x) - f[0].x, uy = double(f[1].y) - f[0].y;
+        const double vx = double(f[3].x) - f[0].x, vy = double(f[3].y) - f[0].y;
+        const double lu = std::hypot(ux, uy), lv = std::hypot(vx, vy);
+        if (lu < 1 || lv < 1) continue;
+        const int steps = int(length / 5.0) + 1;
+        for (int k = 0; k <= steps; ++k) {
+            const double t = double(k) / steps;
+            const double px = ax + (bx - ax) * t - f[0].x, py = ay + (by - ay) * t - f[0].y;
+            const double u = (px * ux + py * uy) / lu, v = (px * vx + py * vy) / lv;
+            // Strictly inside, a millimetre off its edges.
+            if (u > 1 && u < lu - 1 && v > 1 && v < lv - 1) return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 int SCENE::PutWorktopsOnPath(const OBJECT* article, int32_t path, int32_t front, int32_t side) {
@@ -510,6 +656,49 @@ int SCENE::PutWorktopsOnPath(const OBJECT* article, int32_t path, int32_t front,
 
     const int segs = n - 1;
     const int32_t shortest = MMToSceneUnit(100);
+
+    // At a right-angle corner one piece covers the corner and the other stops against it, as
+    // the lengths of the two segments decide; where the joint this puts across the worktop
+    // would cut through a sink or a hob and the other way round would not, the other piece
+    // covers the corner instead.
+    std::vector<bool> turnedJoint(size_t(n), false);
+    {
+        const double depth = double(o.ObjectToSceneUnit(o.size.y));
+        for (int k = 1; k + 1 < n; ++k) {
+            const POINT3D& A = pts[size_t(k - 1)];
+            const POINT3D& C = pts[size_t(k)];
+            const POINT3D& B = pts[size_t(k + 1)];
+            if (!PlainOrFree(Kind(A)) || !PlainOrFree(Kind(C))) continue;
+            const double a = Direction(A, C), b = Direction(C, B);
+            const int far = FarEndCut(pts, k - 1, a, b);
+            if (far != 3 && far != 4) continue;
+            // The joint runs from the corner along the front of the piece that covers it,
+            // prolonged across the other's depth.
+            const double pa = PlanLength(A, C), pb = PlanLength(C, B);
+            if (pa < 1 || pb < 1) continue;
+            const double ax = (double(C.x) - A.x) / pa, ay = (double(C.y) - A.y) / pa;
+            const double bx = (double(B.x) - C.x) / pb, by = (double(B.y) - C.y) / pb;
+            const bool previousRuns = far == kCoversCorner;
+            const bool ruled =
+                previousRuns ? CrossesSetInArticle(this, C.x, C.y, C.x + ax * depth,
+                                                   C.y + ay * depth, C.z)
+                             : CrossesSetInArticle(this, C.x, C.y, C.x - bx * depth,
+                                                   C.y - by * depth, C.z);
+            if (!ruled) continue;
+            const bool other =
+                previousRuns ? CrossesSetInArticle(this, C.x, C.y, C.x - bx * depth,
+                                                   C.y - by * depth, C.z)
+                             : CrossesSetInArticle(this, C.x, C.y, C.x + ax * depth,
+                                                   C.y + ay * depth, C.z);
+            turnedJoint[size_t(k)] = !other;
+        }
+    }
+    int previousPiece = -1, previousSegment = -1; // the piece laid for the segment before
+    auto turned = [&](int point, int cut) {
+        if (!turnedJoint[size_t(point)]) return cut;
+        return cut == 3 ? 4 : cut == 4 ? 3 : cut;
+    };
+
     for (int i = 0; i < segs; ++i) {
         const POINT3D P = pts[size_t(i)];
         const POINT3D N = pts[size_t(i + 1)];
@@ -538,8 +727,18 @@ int SCENE::PutWorktopsOnPath(const OBJECT* article, int32_t path, int32_t front,
             nextReturn = Turned(int64_t(pts[size_t(i + 2)].x) - N.x,
                                 int64_t(pts[size_t(i + 2)].y) - N.y, -alpha);
 
-        const int nearCut = NearEndCut(pts, i, alpha, beta1);
-        const int farCut = FarEndCut(pts, i, alpha, beta0);
+        int nearCut = turned(i, NearEndCut(pts, i, alpha, beta1));
+        int farCut = turned(i + 1, FarEndCut(pts, i, alpha, beta0));
+        // A run that ends on a segment too short for a piece of its own (the few millimetres of
+        // a corner unit's front left free by the leg abutting it) has its last piece cover that
+        // corner, the walls cutting it back, so that it covers the corner unit: cut as if the
+        // short segment had a piece, it would leave the corner bare or be refused.
+        auto tooShort = [&](int seg) {
+            return seg >= 0 && seg < segs && PlainOrFree(Kind(pts[size_t(seg)])) &&
+                   PlanLength(pts[size_t(seg)], pts[size_t(seg + 1)]) < shortest;
+        };
+        if (PlainOrFree(k) && i == segs - 2 && tooShort(segs - 1)) farCut = kCoversCorner;
+        if (PlainOrFree(k) && i == 1 && tooShort(0)) nearCut = kCoversCorner;
 
         const double angle = alpha + kHalfTurn;
         o.angle = Normalised(angle);
@@ -550,40 +749,84 @@ int SCENE::PutWorktopsOnPath(const OBJECT* article, int32_t path, int32_t front,
         if (nextReturn.y > 0) o.frontCut[0].x = Clamp32(int64_t(o.frontCut[0].x) - nextReturn.x);
         if (previousReturn.y < 0)
             o.frontCut[1].x = Clamp32(int64_t(o.frontCut[1].x) + previousReturn.x);
-        o.subKind = uint8_t(endKind);
         o.cutAngle[0] = Normalised((beta0 - alpha + kFullTurn) / 2.0);
         o.cutAngle[1] = Normalised((beta1 - alpha + kFullTurn) / 2.0);
-        o.endCut[0] = uint8_t(farCut);
-        o.endCut[1] = uint8_t(nearCut);
         o.state &= ~kObjReversed;
         o.state |= kObjAlongPath;
 
-        // The piece's outline clipped by the walls gives its length and depth.
-        int32_t size[2] = {0, 0};
-        POINT2D origin{};
-        LIST outline;
-        outline.Create(16, int(sizeof(POINT2D)));
-        auto geometry = [&](int32_t cap) {
-            return ComputeObjectCutGeometry(&o, &outline, &origin, size,
-                                            int16_t(std::min<int32_t>(cap, INT16_MAX)));
-        };
-        int made = geometry(o.MMToObjectUnit(1500));
-        int32_t plain[4] = {0, 0, 0, 0}, freeEnd[4] = {0, 0, 0, 0};
-        const bool hasFree = o.GetEndComponentSizes(kSegFree, freeEnd) != 0;
-        const bool hasPlain = o.GetEndComponentSizes(kSegPlain, plain) != 0;
-        if (o.subKind == 0 || o.subKind == 1) {
-            if (hasFree && hasPlain &&
-                int64_t(size[1]) > int64_t(plain[0]) + o.MMToObjectUnit(300))
-                o.subKind = 1;
-            if (made && hasFree && o.subKind == 1) made = geometry(freeEnd[0]);
-        }
-        outline.Destroy();
-        if (!made) return 0;
+        for (int attempt = 0;; ++attempt) {
+            o.subKind = uint8_t(endKind);
+            o.endCut[0] = uint8_t(farCut);
+            o.endCut[1] = uint8_t(nearCut);
 
-        if (o.SwitchToEndBlock(o.subKind, size[0], size[1]) != 0) return 0;
+            // The piece's outline clipped by the walls gives its length and depth.
+            int32_t size[2] = {0, 0};
+            POINT2D origin{};
+            LIST outline;
+            outline.Create(16, int(sizeof(POINT2D)));
+            auto geometry = [&](int32_t cap) {
+                return ComputeObjectCutGeometry(&o, &outline, &origin, size,
+                                                int16_t(std::min<int32_t>(cap, INT16_MAX)));
+            };
+            int made = geometry(o.MMToObjectUnit(1500));
+            int32_t plain[4] = {0, 0, 0, 0}, freeEnd[4] = {0, 0, 0, 0};
+            const bool hasFree = o.GetEndComponentSizes(kSegFree, freeEnd) != 0;
+            const bool hasPlain = o.GetEndComponentSizes(kSegPlain, plain) != 0;
+            if (o.subKind == 0 || o.subKind == 1) {
+                if (hasFree && hasPlain &&
+                    int64_t(size[1]) > int64_t(plain[0]) + o.MMToObjectUnit(300))
+                    o.subKind = 1;
+                if (made && hasFree && o.subKind == 1) made = geometry(freeEnd[0]);
+            }
+            outline.Destroy();
+            if (!made) return 0;
+
+            if (o.SwitchToEndBlock(o.subKind, size[0], size[1]) == 0) break;
+            // No slab holds the piece as it covers a corner: the neighbour covers that corner
+            // instead, this piece stopping against it, where the neighbour is still to be laid
+            // or was laid just before (a U's middle leg over both corners would be as long as
+            // the room).
+            if (attempt < 2 && farCut == kCoversCorner && i + 1 < segs &&
+                !tooShort(i + 1)) {
+                turnedJoint[size_t(i + 1)] = !turnedJoint[size_t(i + 1)];
+                farCut = kStopsAtCorner;
+                continue;
+            }
+            if (attempt < 2 && nearCut == kCoversCorner && previousPiece >= 0 &&
+                previousSegment == i - 1) {
+                OBJECT* previous = UseObject(previousPiece);
+                if (previous && previous->endCut[0] == kStopsAtCorner) {
+                    previous->endCut[0] = kCoversCorner;
+                    if (ApplyObjectCuts(previousPiece, 1)) {
+                        turnedJoint[size_t(i)] = !turnedJoint[size_t(i)];
+                        nearCut = kStopsAtCorner;
+                        continue;
+                    }
+                    if ((previous = UseObject(previousPiece)) != nullptr)
+                        previous->endCut[0] = kStopsAtCorner;
+                    ApplyObjectCuts(previousPiece, 1);
+                }
+            }
+            POINT3D lo{0, 0, 0, 0}, hi{0, 0, 0, 0};
+            o.GetDimMinMaxStep(&lo, &hi, nullptr);
+            RefusedPiece& r = LastRefusedPiece();
+            r.refused = true;
+            r.length = std::lround(size[0] * o.mmPerUnit);
+            r.depth = std::lround(size[1] * o.mmPerUnit);
+            r.longest = std::lround(hi.x * o.mmPerUnit);
+            r.from = P;
+            r.to = N;
+            return 0;
+        }
         const int rank = InsertObjectWithConstituents(&o, -1, 0);
         if (rank < 0) return 0;
-        if (!ApplyObjectCuts(rank, 1)) RemoveObject(rank);
+        previousPiece = -1;
+        if (!ApplyObjectCuts(rank, 1)) {
+            RemoveObject(rank);
+        } else {
+            previousPiece = rank;
+            previousSegment = i;
+        }
     }
     return 1;
 }

@@ -1937,6 +1937,13 @@ struct ORVEX_API SCENE {
     // depth plus 300 mm; nothing when the category has no end block for free ends.
     void MarkFreePathEnds(const OBJECT* article, POINT3D* points, int count);
 
+    // ---- articles set into worktops (engine/model/edit/set_in_articles.cpp) ----
+    // Puts each article set into a worktop (catalogued, kept out of the collisions, its middle
+    // over a worktop piece and its height across the piece's top), of rank `from` or after, with
+    // its top a rim's 2 mm above the top of the highest piece it stands in, whatever the piece's
+    // thickness. The number of articles moved.
+    int SetInArticlesOnWorktops(int from);
+
     // ---- automatic linear articles (engine/model/edit/auto_linear.cpp) ----
     // Flags of PlaceLinearObject.
     static constexpr unsigned kLinearSelectionOnly = 0x1; // selection only, finish mode 1
