@@ -1229,3 +1229,53 @@ TEST_F(DemoKitchens, AHiddenWallTakesEverythingStandingAgainstItWithIt) {
             << differ << " pixels drawn of what stands against the hidden wall";
     }
 }
+
+// Every article of a galley, an L and a U, their walls laid either way, as the estimate shows
+// it: the picture of each (the hidden faces, 200 by 150 pixels, as the estimate asks for them)
+// is not blank, the linear pieces (plinth, cornice, pelmet, worktop edge, the unit's own
+// plinth) whatever their direction and place in the room as much as the units.
+TEST_F(DemoKitchens, EveryArticlesPictureShowsTheArticle) {
+    constexpr int W = 200, H = 150;
+    const std::vector<Article> leg = {{"DEMO", "MB1P060", 600},
+                                      {"DEMO", "MB2P080", 800},
+                                      {"DEMO", "MH1P060", 600, -2},
+                                      {"DEMO", "MH2P080", 800, -2}};
+    for (const bool reversed : {false, true}) {
+        const std::string way = reversed ? ", walls laid counter-clockwise" : "";
+        std::vector<Kitchen> kitchens = {
+            {"a galley" + way, "1010.SCN",
+             {{0, 300, BaseRun(true, false, false, false)},
+              {2, 300, BaseRun(false, true, false, false)}}},
+            {"an L" + way, "0011.SCN", {{2, 4, leg, false}, {3, 590, leg, false, true}}},
+            {"a U" + way, "0111.SCN",
+             {{2, 4, leg, false}, {3, 590, leg, false, true}, {1, 590, leg, false}}}};
+        for (Kitchen& k : kitchens) {
+            SCOPED_TRACE(k.room + ": " + k.name);
+            k.counterClockwise = reversed;
+            Lay(k, 1);
+            ASSERT_FALSE(HasFatalFailure());
+            const std::string file = copy_.Path("article.bmp");
+            size_t linears = 0;
+            for (int r = 0; r < Scene()->GetObjectNb(); ++r) {
+                const OBJECT* o = Scene()->UseObject(r);
+                if ((o->kind != OBJTYPE_STANDARD && o->kind != OBJTYPE_LINEAR &&
+                     o->kind != OBJTYPE_PLANARTICLE) ||
+                    (o->state & (kObjDeleted | kObjComponent)) || o->drawing3D < 0 || o->id < 0)
+                    continue;
+                const int32_t id = o->id;
+                const std::string what = Info(id, 8) + " #" + std::to_string(id);
+                if (o->kind == OBJTYPE_LINEAR) ++linears;
+                std::remove(file.c_str());
+                ASSERT_EQ(SO1023(0, id, 1, 4, file.c_str(), W, H, "255,255,255", 0, 90, 1), 1)
+                    << what;
+                const demotest::Bitmap picture(testsupport::ReadHostFile(file));
+                ASSERT_EQ(picture.error, "") << what;
+                size_t drawn = 0;
+                for (const uint32_t c : picture.pixels)
+                    drawn += (c & 0xFFFFFF) != 0xFFFFFF;
+                EXPECT_GT(drawn, picture.pixels.size() / 50) << what << ": a blank picture";
+            }
+            EXPECT_GT(linears, 8u) << "the kitchen has its linear pieces";
+        }
+    }
+}
