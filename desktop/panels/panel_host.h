@@ -68,6 +68,10 @@ class PanelHost {
     virtual void UpdateModelsList() = 0;
     virtual void ShowModelPicture() = 0;
     virtual void UpdateWorktopsList() = 0;
+    // The 3D views' walls: those between the observer and the room made hollow with what
+    // stands against them hidden; every wall solid again and every object shown.
+    virtual void HideFacingWalls() = 0;
+    virtual void ShowAllWalls() = 0;
 
   protected:
     PanelHost() = default;
