@@ -144,8 +144,8 @@ class MainForm : public Form, public PanelHost {
     void ElevationZoom();
     // The four turning commands: "<<", ">>", "H", "B".
     void TurnObserver(int horizontal, int vertical);
-    void HideFacingWalls();
-    void ShowAllWalls();
+    void HideFacingWalls() override;
+    void ShowAllWalls() override;
     // The timers' events.
     void TimerPersFired();
     void TimerElevationFired();

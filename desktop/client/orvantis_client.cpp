@@ -184,6 +184,7 @@ constexpr MethodSpec kMethods[] = {
     {ObjectKind::Scene, "ZoomMove",
      "SessionId:L ImageResX:L ImageResY:L StartPixelX:L StartPixelY:L EndPixelX:L EndPixelY:L",
      ValueKind::Bool, 0},
+    {ObjectKind::Scene, "ZoomAdjusted", "SessionId:L", ValueKind::Bool, 0},
 };
 
 bool AsBool(const Value& v) {

@@ -70,6 +70,10 @@ class PanelHost {
     virtual void UpdateWorktopsList() = 0;
     // The room panel's size boxes show the scene's room again (after an undo changed it).
     virtual void RoomSizesRefresh() {}
+    // The 3D views' walls: those between the observer and the room made hollow with what
+    // stands against them hidden; every wall solid again and every object shown.
+    virtual void HideFacingWalls() = 0;
+    virtual void ShowAllWalls() = 0;
 
   protected:
     PanelHost() = default;

@@ -216,6 +216,33 @@ void Printing::PrintExportedView(int32_t mode, const QString& layerSet, const QS
     PrintPicturePage(printer_, state, picture, true);
 }
 
+void Printing::PrintPerspective(int32_t width, int32_t height) {
+    DesktopState& state = window_.State();
+    auto& scene = state.orvantis->Scene();
+    const QString path = window_.ImageFile(QStringLiteral("PERS.JPG"));
+    scene.ViewSetMode(state.lSessionId, 4);
+    scene.LayersSetLoad(state.lSessionId, window_.LayerSetsFile(), QStringLiteral("Pers"));
+    // The page shows the kitchen as the 3D view would from the same camera, whatever step it
+    // is printed from: the walls between the camera and the room go with what stands against
+    // them (a project just reopened, or printed from the plan, still had them all solid, and
+    // the page showed a blank wall), and the picture is framed on what is left.
+    const bool hide = state.bHideBackwardWalls;
+    if (hide) window_.HideFacingWalls();
+    // The zoom window on all the objects shown, by its name in the contract.
+    if (const MethodSpec* zoom =
+            FindContractMethod(ObjectKind::Scene, QStringLiteral("ZoomAdjusted"))) {
+        std::vector<Value> args{Value(state.lSessionId)};
+        state.orvantis->Invoke(*zoom, args);
+    }
+    scene.FileExportImage(state.lSessionId, path, width, height, QString(), false, 75, 2);
+    // Outside the 3D step the walls are all solid, as the other steps show them.
+    if (hide && state.lStep != 3) window_.ShowAllWalls();
+    QImage picture;
+    if (!picture.load(path))
+        qWarning("The view %s cannot be loaded; its page prints without it", qUtf8Printable(path));
+    PrintPicturePage(printer_, state, picture, true);
+}
+
 void Printing::PrintFile(int32_t width, int32_t height) {
     if (!Ask("Imprimer tout le dossier ?")) return;
     DesktopState& state = window_.State();
@@ -225,7 +252,7 @@ void Printing::PrintFile(int32_t width, int32_t height) {
     printer_.NewPage();
     PrintExportedView(0, QStringLiteral("Furniture"), QStringLiteral("PLAN.BMP"), width, height, 1);
     printer_.NewPage();
-    PrintExportedView(4, QStringLiteral("Pers"), QStringLiteral("PERS.JPG"), width, height, 2);
+    PrintPerspective(width, height);
 
     // The engine gets back the view it showed, and the layers the step shows it with.
     GiveBackPrintedView(state, modeBefore, window_.LayerSetsFile());

@@ -113,6 +113,9 @@ class Printing {
     // Exports the view at the size into the session image folder and prints it.
     void PrintExportedView(int32_t mode, const QString& layerSet, const QString& file,
                            int32_t width, int32_t height, int32_t antiAliasing);
+    // The perspective's page: the kitchen from the view's camera, the walls between them
+    // hidden when the 3D views hide them, framed on what it shows.
+    void PrintPerspective(int32_t width, int32_t height);
     bool Ask(const char* question);
     // Ends the job; a job written to a PDF file is told: the file named, its folder offered.
     void EndDocument();

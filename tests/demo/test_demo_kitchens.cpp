@@ -216,6 +216,7 @@ class DemoKitchens : public demotest::DemoSceneSession {
         worktops_ = worktops;
         worktop_ = worktop;
         ASSERT_EQ(SF1000(0, copy_.Path(k.room).c_str()), 1) << k.room;
+        runIds_.clear();
         if (k.counterClockwise) {
             ASSERT_TRUE(testsupport::LayWallsTheOtherWay(0, Scene()));
         }
@@ -287,12 +288,14 @@ class DemoKitchens : public demotest::DemoSceneSession {
                 std::reverse(base.begin(), base.end());
                 std::reverse(hung.begin(), hung.end());
             }
+            runIds_.emplace_back();
             for (const auto* group : {&base, &hung, &setIn})
-                for (const Planned& p : *group)
-                    ASSERT_GE(Drop(*p.a, p.x, p.y, p.a->turned ? side.angle : 0.0,
-                                   k.layWhileDropping),
-                              0)
-                        << p.a->reference << " of " << k.name;
+                for (const Planned& p : *group) {
+                    const int32_t id = Drop(*p.a, p.x, p.y, p.a->turned ? side.angle : 0.0,
+                                            k.layWhileDropping);
+                    ASSERT_GE(id, 0) << p.a->reference << " of " << k.name;
+                    runIds_.back().push_back(id);
+                }
         }
         // The worktop step lays it once more, then the linear articles of the demo's runs.
         SE1013(0, worktops, worktop, "0", 1);
@@ -358,6 +361,8 @@ class DemoKitchens : public demotest::DemoSceneSession {
     void ExpectTheFloorHidesNoUnit(const Kitchen& kitchen);
 
     std::vector<std::string> skipped_;
+    // The ids of the articles dropped for each run of the kitchen laid last, in its runs' order.
+    std::vector<std::vector<int32_t>> runIds_;
     bool typed_ = false; // the units put where they belong, not a few millimetres off
     std::string worktops_ = "DEMO", worktop_ = "PT120";
 };
@@ -1341,4 +1346,200 @@ TEST_F(WorktopKitchens, NoJointCrossesTheSinkNextToTheCorner) {
     const unsigned seed = Seed();
     for (const char* range : kWorktopRanges)
         ExpectOn(kitchens, range, seed);
+}
+
+namespace {
+
+// The ids of the scene's walls, in rank order.
+std::vector<int32_t> WallIds(SCENE* s) {
+    std::vector<int32_t> walls;
+    for (int r = 0; r < s->GetObjectNb(); ++r)
+        if (s->UseObject(r)->kind == OBJTYPE_WALL && !(s->UseObject(r)->state & kObjDeleted))
+            walls.push_back(s->UseObject(r)->id);
+    return walls;
+}
+
+// Hides a wall as the 3D view hides the one between the camera and the room: its fill made
+// hollow and what stands against it (the objects the wall lists within 50 mm) hidden.
+void HideWallAsThe3DViewDoes(int32_t wall) {
+    char text[1024] = {};
+    SO1002(0, wall, 164, text, sizeof text);
+    std::string material = text;
+    const size_t comma = material.find(',');
+    ASSERT_NE(comma, std::string::npos) << material;
+    const size_t end = material.find_first_of(",;", comma + 1);
+    material.replace(comma + 1, end == std::string::npos ? std::string::npos : end - comma - 1,
+                     "@2");
+    ASSERT_EQ(SO1003(0, wall, 164, material.c_str()), 1);
+    std::vector<char> list(32768);
+    ASSERT_EQ(SO1017(0, wall, 50, list.data(), int(list.size())), 1);
+    ASSERT_EQ(SSL003(0, list.data()), 1);
+    ASSERT_EQ(SSL010(0), 1);
+    ASSERT_EQ(SSL003(0, ""), 1);
+}
+
+} // namespace
+
+// A galley, an L and a U, their walls laid either way, seen in the hidden faces from the
+// camera their room opens with, each wall that carries units hidden in turn as the 3D view
+// hides the wall between the camera and the room: nothing of what stands against that wall is
+// drawn, its trims (plinth, cornice, pelmet, worktop edge) no more than its units. The picture
+// is the one of the same kitchen laid without that wall's run, the same wall hidden.
+TEST_F(DemoKitchens, AHiddenWallTakesEverythingStandingAgainstItWithIt) {
+    constexpr int W = 640, H = 480;
+    const std::vector<Article> leg = {{"DEMO", "MB1P060", 600},
+                                      {"DEMO", "MB2P080", 800},
+                                      {"DEMO", "MH1P060", 600, -2},
+                                      {"DEMO", "MH2P080", 800, -2}};
+    struct Case {
+        Kitchen kitchen;
+        size_t hidden; // the run whose wall is hidden
+    };
+    std::vector<Case> cases;
+    for (const bool reversed : {false, true}) {
+        const std::string way = reversed ? ", walls laid counter-clockwise" : "";
+        Kitchen galley{"a galley" + way, "1010.SCN",
+                       {{0, 300, BaseRun(true, false, false, false)},
+                        {2, 300, BaseRun(false, true, false, false)}}};
+        Kitchen l{"an L" + way, "0011.SCN", {{2, 4, leg, false}, {3, 590, leg, false, true}}};
+        Kitchen u{"a U" + way, "0111.SCN",
+                  {{2, 4, leg, false}, {3, 590, leg, false, true}, {1, 590, leg, false}}};
+        for (Kitchen* k : {&galley, &l, &u}) {
+            k->counterClockwise = reversed;
+            for (size_t run = 0; run < k->runs.size(); ++run)
+                cases.push_back({*k, run});
+        }
+    }
+    auto picture = [&](const std::string& name) {
+        const std::string file = copy_.Path("hidden-wall.bmp");
+        EXPECT_EQ(SV0000(0, 4), 1);
+        EXPECT_EQ(SF1005(0, file.c_str(), W, H, "FFFFFF", 0, -1, 1), 1);
+        if (const char* keep = std::getenv("DEMO_KITCHENS_KEEP_VIEWS"))
+            std::filesystem::copy_file(file, std::string(keep) + "/" + name + ".bmp",
+                                       std::filesystem::copy_options::overwrite_existing);
+        return demotest::Bitmap(testsupport::ReadHostFile(file));
+    };
+    for (const Case& c : cases) {
+        const std::string name = c.kitchen.room + "-" + c.kitchen.name + "-run" +
+                                 std::to_string(c.hidden);
+        SCOPED_TRACE(name);
+        // The wall of the run, found as the wall nearest the run's first unit.
+        Lay(c.kitchen, 1);
+        ASSERT_FALSE(HasFatalFailure());
+        auto wallOfRun = [&]() {
+            double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+            InsideOf(Scene(), &x0, &y0, &x1, &y1);
+            const Side side = SideOf(c.kitchen.runs[c.hidden].side, x0, y0, x1, y1);
+            int32_t best = -1;
+            double nearest = 1e18;
+            for (const int32_t id : WallIds(Scene())) {
+                OBJECT* w = Scene()->UseObject(Scene()->GetObjectRankFromId(id));
+                POINT2D f[4];
+                w->GetFootprint2D(f);
+                double cx = 0, cy = 0;
+                for (const POINT2D& p : f)
+                    cx += p.x / 4.0, cy += p.y / 4.0;
+                // Distance across the side's direction from the side's face line.
+                const double d = std::abs(-(cx - side.faceX) * side.uy + (cy - side.faceY) * side.ux);
+                if (d < nearest) nearest = d, best = id;
+            }
+            return best;
+        };
+        const int32_t wall = wallOfRun();
+        ASSERT_GE(wall, 0);
+        // The camera in the room's middle, looking at the middle of that wall's face.
+        {
+            double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+            InsideOf(Scene(), &x0, &y0, &x1, &y1);
+            const Side side = SideOf(c.kitchen.runs[c.hidden].side, x0, y0, x1, y1);
+            const double half = (c.kitchen.runs[c.hidden].side % 2 ? y1 - y0 : x1 - x0) / 2;
+            OBSERVER& camera = Scene()->store3D.perspective;
+            camera.eye = POINT3D{int32_t((x0 + x1) / 2), int32_t((y0 + y1) / 2), 1600, 0};
+            camera.LookAt(int32_t(side.faceX + half * side.ux), int32_t(side.faceY + half * side.uy),
+                          1000);
+            Scene()->options2 |= kScenePerspectivePlaced;
+            Scene()->store3D.flags |= kStoreProjectionOld;
+            ASSERT_EQ(SV0000(0, 4), 1);
+            ASSERT_EQ(SZ1005(0), 1);
+        }
+        const demotest::Bitmap shown = picture(name + "-shown");
+        HideWallAsThe3DViewDoes(wall);
+        ASSERT_FALSE(HasFatalFailure());
+        const demotest::Bitmap hidden = picture(name + "-hidden");
+        // The same kitchen without that run: its articles taken away, the worktop and the
+        // linear articles laid again over what is left, the wall hidden as before.
+        std::string ids;
+        for (const int32_t id : runIds_[c.hidden])
+            ids += (ids.empty() ? "" : ",") + std::to_string(id);
+        ASSERT_EQ(SSL003(0, ids.c_str()), 1);
+        ASSERT_EQ(SE1010(0), 1);
+        ASSERT_EQ(SSL003(0, ""), 1);
+        SE1013(0, worktops_.c_str(), worktop_.c_str(), "0", 1);
+        for (const char* linear : {"CORN240", "CACHEL240", "PLI240", "CHANT240"})
+            SE1013(0, worktops_.c_str(), linear, "0", 1);
+        HideWallAsThe3DViewDoes(wall);
+        ASSERT_FALSE(HasFatalFailure());
+        const demotest::Bitmap expected = picture(name + "-without");
+        ASSERT_EQ(hidden.pixels.size(), expected.pixels.size());
+        size_t differ = 0, gone = 0;
+        for (size_t i = 0; i < hidden.pixels.size(); ++i) {
+            differ += hidden.pixels[i] != expected.pixels[i];
+            gone += shown.pixels[i] != expected.pixels[i];
+        }
+        // The wall and its run were in the picture before it was hidden.
+        ASSERT_GT(gone, hidden.pixels.size() / 20) << "the hidden wall was hardly in the picture";
+        // A few pixels where the trims left meet at a corner they turned before.
+        EXPECT_LT(differ * 200, hidden.pixels.size())
+            << differ << " pixels drawn of what stands against the hidden wall";
+    }
+}
+
+// Every article of a galley, an L and a U, their walls laid either way, as the estimate shows
+// it: the picture of each (the hidden faces, 200 by 150 pixels, as the estimate asks for them)
+// is not blank, the linear pieces (plinth, cornice, pelmet, worktop edge, the unit's own
+// plinth) whatever their direction and place in the room as much as the units.
+TEST_F(DemoKitchens, EveryArticlesPictureShowsTheArticle) {
+    constexpr int W = 200, H = 150;
+    const std::vector<Article> leg = {{"DEMO", "MB1P060", 600},
+                                      {"DEMO", "MB2P080", 800},
+                                      {"DEMO", "MH1P060", 600, -2},
+                                      {"DEMO", "MH2P080", 800, -2}};
+    for (const bool reversed : {false, true}) {
+        const std::string way = reversed ? ", walls laid counter-clockwise" : "";
+        std::vector<Kitchen> kitchens = {
+            {"a galley" + way, "1010.SCN",
+             {{0, 300, BaseRun(true, false, false, false)},
+              {2, 300, BaseRun(false, true, false, false)}}},
+            {"an L" + way, "0011.SCN", {{2, 4, leg, false}, {3, 590, leg, false, true}}},
+            {"a U" + way, "0111.SCN",
+             {{2, 4, leg, false}, {3, 590, leg, false, true}, {1, 590, leg, false}}}};
+        for (Kitchen& k : kitchens) {
+            SCOPED_TRACE(k.room + ": " + k.name);
+            k.counterClockwise = reversed;
+            Lay(k, 1);
+            ASSERT_FALSE(HasFatalFailure());
+            const std::string file = copy_.Path("article.bmp");
+            size_t linears = 0;
+            for (int r = 0; r < Scene()->GetObjectNb(); ++r) {
+                const OBJECT* o = Scene()->UseObject(r);
+                if ((o->kind != OBJTYPE_STANDARD && o->kind != OBJTYPE_LINEAR &&
+                     o->kind != OBJTYPE_PLANARTICLE) ||
+                    (o->state & (kObjDeleted | kObjComponent)) || o->drawing3D < 0 || o->id < 0)
+                    continue;
+                const int32_t id = o->id;
+                const std::string what = Info(id, 8) + " #" + std::to_string(id);
+                if (o->kind == OBJTYPE_LINEAR) ++linears;
+                std::remove(file.c_str());
+                ASSERT_EQ(SO1023(0, id, 1, 4, file.c_str(), W, H, "255,255,255", 0, 90, 1), 1)
+                    << what;
+                const demotest::Bitmap picture(testsupport::ReadHostFile(file));
+                ASSERT_EQ(picture.error, "") << what;
+                size_t drawn = 0;
+                for (const uint32_t c : picture.pixels)
+                    drawn += (c & 0xFFFFFF) != 0xFFFFFF;
+                EXPECT_GT(drawn, picture.pixels.size() / 50) << what << ": a blank picture";
+            }
+            EXPECT_GT(linears, 8u) << "the kitchen has its linear pieces";
+        }
+    }
 }

@@ -7,6 +7,7 @@
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/picture_box.h"
 #include "tests/desktop/support/main_window_fixture.h"
+#include "tests/desktop/support/printed_jobs.h"
 #include "tests/desktop/support/prompt_log.h"
 
 #include <QAction>
@@ -716,6 +717,51 @@ TEST_F(MainWindowViewsTest, StepsAndTurnsDealWithTheWalls) {
                        Export("PLAN.BMP", 1)});
         window_.reset();
     }
+}
+
+// The whole file printed from the room step and from the 3D view: the perspective's page hides
+// the walls between the camera and the room when the 3D views hide them (a project reopened
+// and printed at once had them all solid, and its page showed a blank wall), and the picture is
+// framed on what is left before it is exported; outside the 3D view the walls are made solid
+// again after. With the option off the walls are left, the picture still framed.
+TEST_F(MainWindowViewsTest, ThePrintedPerspectiveHidesTheFacingWallsAndIsFramed) {
+    const SceneObject facing{21, "7", "1,@1;2,@1", "90", "1000", "-1000", "-500"};
+    const QString hollow = Line("Scene.ObjectSetInfo(7, 21, \"1,@2;2,@1\", 164)");
+    const QString everything = Line("Scene.EditSelectAll(7)");
+    const QString zoom = Line("Scene.ZoomAdjusted(7)");
+    const QString perspective = Line("Scene.ViewSetMode(7, 4)");
+    dovreliatest::PrinterPromptLog prompts;
+    dovreliatest::PrintedJobsFolder jobs(QString::fromStdString(folder_ + "/printed"));
+    for (const bool option : {true, false})
+        for (const bool fromPers : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (option ? "hiding the facing walls" : "walls left")
+                                            << (fromPers ? ", from the 3D view" : ", from the room"));
+            Open(option ? "[Application]\r\nHideBackwardWalls=1\r\n" : "");
+            ScriptScene({facing}, -2000, 0);
+            if (fromPers) {
+                window_->PressStep(3);
+                // Made hollow by the 3D view already.
+                if (option) objects_[0].material = "1,@2;2,@1";
+                ScriptScene(objects_, -2000, 0);
+            }
+            fake_.ClearLog();
+            prompts.QueueAnswer(dovrelia::Answer::Yes);
+            window_->PrintFile(653, 407);
+            const QString exported = Export("PERS.JPG", 2);
+            if (option && !fromPers) {
+                // Every wall solid again and everything shown, as the other steps show them.
+                ExpectInOrder({perspective, hollow, zoom, exported, everything});
+            } else {
+                ExpectInOrder({perspective, zoom, exported});
+                EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.ObjectSetInfo")).isEmpty())
+                    << Dump(fake_.Log());
+                EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.EditSelectAll")).isEmpty())
+                    << Dump(fake_.Log());
+            }
+            for (const QString& f : jobs.Files())
+                QFile::remove(jobs.Path() + '/' + f);
+            window_.reset();
+        }
 }
 
 } // namespace

@@ -12,14 +12,16 @@
 using dovrelia::ObjectKind;
 using dovreliatest::FakeOrvantis;
 
-TEST(ContractTable, HoldsTheNinetyFourMethodsOfTheFourClasses) {
+// The ninety-four of the automation contract and the zoom on all objects, which frames the
+// printed perspective.
+TEST(ContractTable, HoldsTheNinetyFiveMethodsOfTheFourClasses) {
     int counts[4] = {};
     for (const auto& m : dovrelia::ContractMethods())
         ++counts[int(m.object)];
     EXPECT_EQ(counts[int(ObjectKind::Appli)], 12);
     EXPECT_EQ(counts[int(ObjectKind::Catalog)], 12);
     EXPECT_EQ(counts[int(ObjectKind::Dico)], 4);
-    EXPECT_EQ(counts[int(ObjectKind::Scene)], 66);
+    EXPECT_EQ(counts[int(ObjectKind::Scene)], 67);
 }
 
 TEST(ContractTable, FailureValuesFollowTheContract) {

@@ -16,9 +16,12 @@
 #include "engine/model/scene/wall_facing.h"
 #include "platform/kernel/codepage.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -319,18 +322,104 @@ int SCENE::IsObjectInZones(int rank, const OBJECTZONE* zones, int count) const {
     return inOne(mid) ? 1 : 0;
 }
 
+namespace {
+
+// How far the run of a trim may lie from the plan outline of the units it follows: the
+// cornice's and the worktop edge's overhang past the fronts, the plinth's setback under them.
+constexpr double kTrimReach = 100;
+
+// The objects that stand on the floor or hang on a wall in front of it: what a trim follows.
+bool IsStandingUnit(const OBJECT* o) {
+    switch (o->kind) {
+    case OBJTYPE_DOOR:
+    case OBJTYPE_WINDOW:
+    case OBJTYPE_RECESS:
+    case OBJTYPE_PLAN:
+    case OBJTYPE_LINEAR:
+    case OBJTYPE_WALL:
+        return false;
+    default:
+        return true;
+    }
+}
+
+// The plan distance from a point to a four-corner outline, 0 inside it.
+double DistanceToOutline(double x, double y, const POINT2D* f) {
+    bool inside = false;
+    double nearest = 1e300;
+    for (int k = 0, j = 3; k < 4; j = k++) {
+        const double ax = f[j].x, ay = f[j].y, bx = f[k].x, by = f[k].y;
+        if ((ay > y) != (by > y) && x < (bx - ax) * (y - ay) / (by - ay) + ax) inside = !inside;
+        const double dx = bx - ax, dy = by - ay, length = dx * dx + dy * dy;
+        double t = length > 0 ? ((x - ax) * dx + (y - ay) * dy) / length : 0.0;
+        t = t < 0 ? 0 : (t > 1 ? 1 : t);
+        nearest = std::min(nearest, std::hypot(x - (ax + t * dx), y - (ay + t * dy)));
+    }
+    return inside ? 0.0 : nearest;
+}
+
+using Outlines = std::vector<std::array<POINT2D, 4>>;
+
+// The plan outlines of the units that lie in the zone.
+Outlines UnitsInZone(const SCENE* s, const OBJECTZONE& zone) {
+    Outlines units;
+    for (int i = 0; i < s->GetObjectNb(); ++i) {
+        OBJECT* o = s->UseObject(i);
+        if (!IsStandingUnit(o) || !s->IsObjectInZones(i, &zone, 1)) continue;
+        units.emplace_back();
+        o->GetFootprint2D(units.back().data());
+    }
+    return units;
+}
+
+// The trims of units (plinth, cornice, pelmet, worktop edge) run along their fronts, out of
+// the wall's zone: a linear object whose whole run follows units that stand against a wall
+// stands against it with them, so that a wall hidden with what stands against it leaves no
+// trim in the air.
+bool FollowsUnits(const SCENE* s, int rank, const Outlines& units) {
+    const OBJECT* o = s->UseObject(rank);
+    if (units.empty() || !o || o->kind != OBJTYPE_LINEAR || (o->state & kObjDeleted) ||
+        o->drawing2D < 0 || o->drawing3D < 0)
+        return false;
+    int32_t count = 0;
+    const auto* bytes = static_cast<const uint8_t*>(s->UseObjectExtraData(rank, 0, &count));
+    if (!bytes || count < 2) return false;
+    // A run of four points or more starts and ends on its neighbours' points, which tell how
+    // its ends are mitred: its own stretch lies between them.
+    const int32_t from = count >= 4 ? 1 : 0, to = count >= 4 ? count - 1 : count;
+    for (int32_t k = from; k < to; ++k) {
+        POINT3D p;
+        std::memcpy(&p, bytes + size_t(k) * sizeof p, sizeof p);
+        bool near = false;
+        for (const auto& f : units)
+            if ((near = DistanceToOutline(p.x, p.y, f.data()) <= kTrimReach)) break;
+        if (!near) return false;
+    }
+    return true;
+}
+
+// The object lies in the wall's zone, or follows units that do.
+bool AgainstWallOfZone(const SCENE* s, int rank, const OBJECTZONE& zone) {
+    if (s->IsObjectInZones(rank, &zone, 1)) return true;
+    const OBJECT* o = s->UseObject(rank);
+    return o && o->kind == OBJTYPE_LINEAR && FollowsUnits(s, rank, UnitsInZone(s, zone));
+}
+
+} // namespace
+
 int SCENE::IsObjectAgainstWall(int rank, int wallRank, int32_t maxDistance) const {
     // A wall's zone lies on the room's side, whichever way round the walls were laid.
     OBJECTZONE zone;
     if (!orvex::WallFrontZone(this, wallRank, &zone, maxDistance)) return 0;
-    return IsObjectInZones(rank, &zone, 1);
+    return AgainstWallOfZone(this, rank, zone) ? 1 : 0;
 }
 
 int SCENE::GetObjectsAgainstWall(int wallRank, int32_t maxDistance, LSLONG* out) const {
     OBJECTZONE zone;
     if (!out || !orvex::WallFrontZone(this, wallRank, &zone, maxDistance)) return 0;
+    const Outlines units = UnitsInZone(this, zone);
     for (int i = 0; i < GetObjectNb(); ++i)
-        if (IsObjectInZones(i, &zone, 1)) {
+        if (IsObjectInZones(i, &zone, 1) || FollowsUnits(this, i, units)) {
             int32_t id = UseObject(i)->id;
             if (!out->AddItem(&id)) return 0;
         }
@@ -342,7 +431,7 @@ int32_t SCENE::GetWallOfObject(int rank, int32_t maxDistance) const {
         OBJECT* wall = UseObject(w);
         if (wall->kind != OBJTYPE_WALL) continue;
         OBJECTZONE zone;
-        if (orvex::WallFrontZone(this, w, &zone, maxDistance) && IsObjectInZones(rank, &zone, 1))
+        if (orvex::WallFrontZone(this, w, &zone, maxDistance) && AgainstWallOfZone(this, rank, zone))
             return wall->id;
     }
     return -1;

@@ -9,6 +9,7 @@
 #include "engine/model/scene/scene2d.h"
 #include "platform/kernel/heap.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -79,7 +80,18 @@ int VIEW_ExportSceneObjectImage(SCENE* scene, int rank, int opened, int viewMode
     LIST path;
     path.Create(16, sizeof(POINT3D));
     scene->GetObjectPath(rank, &path);
-    const auto* points = static_cast<const POINT3D*>(path.UseItems());
+    auto* points = static_cast<POINT3D*>(path.UseItems());
+    // A linear piece is drawn along its path: the path goes with the copy to the origin,
+    // turned as the copy is, so that the piece lies where the camera placed on the copy looks.
+    // Left where it was in the room, a piece away from the plan's origin or across it was
+    // outside the picture, which came out blank.
+    const double turn = -o->angle, c = std::cos(turn), s = std::sin(turn);
+    for (int k = 0; points && k < path.count; ++k) {
+        const double dx = double(points[k].x) - o->pos.x, dy = double(points[k].y) - o->pos.y;
+        points[k].x = geom::Clamp32(std::llround(dx * c - dy * s));
+        points[k].y = geom::Clamp32(std::llround(dx * s + dy * c));
+        points[k].z = geom::Clamp32(std::llround(double(points[k].z) - o->pos.z));
+    }
     const COLORREF colour = COLOR_FromString(background ? background : "");
     const int result =
         scratch->ExportObjectImage(file, viewMode, 0, width, height, colour, transparent, quality,

@@ -73,6 +73,8 @@ class RecordingPanelHost : public dovrelia::PanelHost {
     void UpdateModelsList() override { calls << QStringLiteral("UpdateModelsList"); }
     void ShowModelPicture() override { calls << QStringLiteral("ShowModelPicture"); }
     void UpdateWorktopsList() override { calls << QStringLiteral("UpdateWorktopsList"); }
+    void HideFacingWalls() override { calls << QStringLiteral("HideFacingWalls"); }
+    void ShowAllWalls() override { calls << QStringLiteral("ShowAllWalls"); }
 
     // The window's commands and control operations in the order the panel asked for them.
     QStringList calls;
