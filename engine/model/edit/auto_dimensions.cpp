@@ -505,11 +505,56 @@ int SCENE::AddDimensionPoint(VLIST* list, int cluster, int x, int height) {
     return list->AddItemUnicInCluster(&p, cluster);
 }
 
+namespace {
+
+// The stretch of the elevation's width that a wall laid the other way round shows of the room:
+// its frame stands on the wall's outer face, from corner to corner outside, but seen from the
+// room the wall runs between the inside corners, and its chains start and end there. Left and
+// right in the frame's measures; false when the elevation is of no such wall.
+bool InsideFaceOfElevation(SCENE* scene, int32_t* left, int32_t* right) {
+    const OBJECT* from = scene->UseObjectFromId(scene->elevationFromId);
+    if (!from || from->kind != OBJTYPE_WALL) return false;
+    const int rank = scene->GetObjectRankFromId(scene->elevationFromId);
+    if (!orvex::RoomBehindWall(scene, rank)) return false;
+    double a = 0, b = 0;
+    if (!orvex::WallOtherFaceSpan(scene, rank, &a, &b)) return false;
+    POINT3D start;
+    double angle = 0;
+    scene->UseObject(rank)->GetPutPos(0, &start, &angle);
+    // A plan point's abscissa along the frame's near edge, in the frame's measures.
+    const OBSERVER& camera = scene->store3D.elevation;
+    const double ex = double(camera.frame[1].x) - camera.frame[0].x,
+                 ey = double(camera.frame[1].y) - camera.frame[0].y;
+    const double length2 = ex * ex + ey * ey;
+    if (length2 < 1) return false;
+    auto abscissa = [&](double along) {
+        const double px = start.x + std::cos(angle) * along - camera.frame[0].x;
+        const double py = start.y + std::sin(angle) * along - camera.frame[0].y;
+        const double t = (px * ex + py * ey) / length2;
+        return double(camera.frameCam[0].x) +
+               t * (double(camera.frameCam[1].x) - camera.frameCam[0].x);
+    };
+    const ElevationFrame frame(camera);
+    const double x0 = abscissa(a), x1 = abscissa(b);
+    const int32_t l = geom::Clamp32(std::llround(std::min(x0, x1)));
+    const int32_t r = geom::Clamp32(std::llround(std::max(x0, x1)));
+    // Within the frame, and a stretch of it: anything else is no inside face of this view.
+    if (l < frame.L || r > frame.R || r <= l) return false;
+    *left = l;
+    *right = r;
+    return true;
+}
+
+} // namespace
+
 int SCENE::GetElevationDimensionPoints(int mask, VLIST* points, LIST* flags) {
     if (!points || !flags) return 0;
     const ElevationFrame frame(store3D.elevation);
-    const int32_t L = frame.L, R = frame.R, B = frame.B, T = frame.T;
+    int32_t L = frame.L, R = frame.R;
+    const int32_t B = frame.B, T = frame.T;
     const int32_t cx = frame.cx, cy = frame.cy;
+    // Measured from inside the room, whichever way round the walls were laid.
+    InsideFaceOfElevation(this, &L, &R);
 
     // The features of the elevation come as points of the view about the frame's centre
     // (x along the view, y up); moved by the centre they are in the frame's measures.

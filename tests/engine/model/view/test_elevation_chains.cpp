@@ -43,6 +43,11 @@ constexpr int kDropImage = 20000;
 // room: clear of the run on the wall before it round the room.
 constexpr int32_t kRunFromCorner = 700;
 
+// How far a unit's edge in its drawing's dimension points may lie from its footprint's: the
+// carcass's dimension points stand a few millimetres off the footprint's outline (up to 9 on a
+// side wall); a chain measured from an outer corner is a wall's thickness off.
+constexpr long kUnitEdge = 10;
+
 // A figure of an exported view, where the metafile writes it (the view's own units).
 struct Figure {
     std::string text;
@@ -185,8 +190,13 @@ class KitchenChains : public testsupport::DemoExportsSession<::testing::Test> {
             auto at = [&](int32_t from, int32_t width) {
                 return side == kTop || side == kLeft ? from + width : from;
             };
-            ASSERT_GE(DropAgainst(side, "DEMO", "MB1P060", at(kRunFromCorner, 600), 600), 0);
-            ASSERT_GE(DropAgainst(side, "DEMO", "MB1P030", at(kRunFromCorner + 600, 300), 300), 0);
+            const int32_t first =
+                DropAgainst(side, "DEMO", "MB1P060", at(kRunFromCorner, 600), 600);
+            ASSERT_GE(first, 0);
+            const int32_t second =
+                DropAgainst(side, "DEMO", "MB1P030", at(kRunFromCorner + 600, 300), 300);
+            ASSERT_GE(second, 0);
+            run_[id] = {first, second};
             ASSERT_GE(DropAgainst(side, "DEMO", "MH1P060", at(kRunFromCorner, 600), 600), 0);
         }
         ASSERT_EQ(SE1013(id_, "DEMO", "PT120", "0", 1), 1);
@@ -240,7 +250,33 @@ class KitchenChains : public testsupport::DemoExportsSession<::testing::Test> {
         UseSessionScene();
     }
 
+    // Where the base units of a wall's run stand along the wall, from the inside face's low end
+    // (its left in plan for the top and bottom walls, its foot for the side walls): the places a
+    // chain along the floor marks between the face's ends.
+    std::vector<long> RunPlaces(int wall) const {
+        const Side side = SideOf(wall);
+        const RECT2D inside = Inside();
+        const bool across = side == kTop || side == kBottom;
+        std::vector<long> out;
+        const auto run = run_.find(s->GetObjectIdFromRank(wall));
+        if (run == run_.end()) return out;
+        for (const int32_t id : run->second) {
+            POINT2D f[4];
+            s->UseObject(s->GetObjectRankFromId(id))->GetFootprint2D(f);
+            RECT2D r{};
+            r.SetFromPoints(f, 4);
+            out.push_back(across ? r.xmin - inside.xmin : r.ymin - inside.ymin);
+            out.push_back(across ? r.xmax - inside.xmin : r.ymax - inside.ymin);
+        }
+        std::sort(out.begin(), out.end());
+        out.erase(std::unique(out.begin(), out.end(),
+                              [](long a, long b) { return std::abs(a - b) <= 1; }),
+                  out.end());
+        return out;
+    }
+
     std::string folder_;
+    std::map<int32_t, std::vector<int32_t>> run_; // the base units' ids by their wall's
 };
 
 struct Kitchen {
@@ -305,6 +341,98 @@ TEST_F(KitchenChains, EachElevationDrawsItsOwnChainsWhateverWasShownBefore) {
             Elevation(last, "off");
             ASSERT_EQ(SS0004(id_, 1, "1"), 1);
             EXPECT_EQ(Elevation(last, "on"), alone[last]);
+        }
+    }
+}
+
+// The automatic dimensions hosted by an object, made in plan or in elevation, shown: per index
+// byte (the side of an elevation, 255 for a wall's plan chains) and level, the places their
+// points mark along the chain, from its first point.
+std::map<std::pair<int, int>, std::vector<long>> ChainsOf(SCENE* s, int host, bool elevation) {
+    std::map<std::pair<int, int>, std::vector<long>> out;
+    const int32_t order = s->UseObject(host)->order;
+    for (int r = 0; r < s->GetObjectNb(); ++r) {
+        const OBJECT* o = s->UseObject(r);
+        if (o->kind != OBJTYPE_LINEARDIMENSION || !(o->state & 0x200) || o->host != order ||
+            bool(o->putFlags & 0x100) != elevation ||
+            (o->state & (kObjExcludedMask | kObjNotInViewMode | 0x1000)))
+            continue;
+        int32_t n = 0;
+        const POINT3D* p = s->UseObjectPath(r, &n);
+        std::vector<long> places;
+        for (int k = 0; p && k < n; ++k)
+            places.push_back(std::lround(std::sqrt(std::pow(double(p[k].x) - p[0].x, 2) +
+                                                   std::pow(double(p[k].y) - p[0].y, 2) +
+                                                   std::pow(double(p[k].z) - p[0].z, 2))));
+        out[{int(uint8_t(o->userRef[1])), int(o->value)}] = places;
+    }
+    return out;
+}
+
+std::string Places(const std::vector<long>& p) {
+    std::string out;
+    for (long v : p)
+        out += " " + std::to_string(v);
+    return out;
+}
+
+// A room whose walls run counter-clockwise is measured from inside, as the same kitchen in the
+// room laid clockwise: in plan each wall's overall chain is as long as the wall's face in the
+// room (the inside size, never the outside one); in elevation the chain along the floor runs
+// from the inside corner at the wall's left, seen from the room, to the one at its right: the
+// run of units 700 from the left corner, 600 and 300 wide, then the rest of the face.
+TEST_F(KitchenChains, EveryRoomIsMeasuredFromInsideWhicheverWayItsWallsRun) {
+    for (const Kitchen& k : kKitchens) {
+        for (const bool clockwise : {true, false}) {
+            SCOPED_TRACE(std::string(k.name) + " on " + k.room +
+                         (clockwise ? ", walls clockwise" : ", walls counter-clockwise"));
+            ASSERT_NO_FATAL_FAILURE(Room(k.room, clockwise));
+            ASSERT_NO_FATAL_FAILURE(LayKitchen());
+            const RECT2D inside = Inside();
+            ASSERT_EQ(SV0000(id_, 0), 1);
+            ASSERT_EQ(SZ1005(id_), 1);
+            for (int w : Walls()) {
+                const Side side = SideOf(w);
+                SCOPED_TRACE(kSideNames[side]);
+                const long face = side == kTop || side == kBottom ? inside.xmax - inside.xmin
+                                                                  : inside.ymax - inside.ymin;
+                const auto plan = ChainsOf(s, w, false);
+                const auto overall = plan.find({255, 3});
+                ASSERT_NE(overall, plan.end()) << "no overall chain";
+                ASSERT_FALSE(overall->second.empty());
+                EXPECT_EQ(overall->second.back(), face)
+                    << "overall chain:" << Places(overall->second);
+            }
+            for (int w : Walls()) {
+                const Side side = SideOf(w);
+                SCOPED_TRACE(std::string("elevation of the ") + kSideNames[side] + " wall");
+                const long face = side == kTop || side == kBottom ? inside.xmax - inside.xmin
+                                                                  : inside.ymax - inside.ymin;
+                Elevation(w, "elevation");
+                const auto chains = ChainsOf(s, w, true);
+                const auto bottom = chains.find({0, 1});
+                ASSERT_NE(bottom, chains.end()) << "no chain along the floor";
+                // From the inside corner at one end to the one at the other, the run's places
+                // between, whichever end the chain starts from.
+                std::vector<long> low = RunPlaces(w), high;
+                ASSERT_EQ(low.size(), 3u) << Places(low);
+                for (auto p = low.rbegin(); p != low.rend(); ++p)
+                    high.push_back(face - *p);
+                low.insert(low.begin(), 0);
+                low.push_back(face);
+                high.insert(high.begin(), 0);
+                high.push_back(face);
+                const std::vector<long>& got = bottom->second;
+                auto near = [&](const std::vector<long>& want) {
+                    if (got.size() != want.size()) return false;
+                    for (size_t i = 0; i < got.size(); ++i)
+                        if (std::abs(got[i] - want[i]) > kUnitEdge) return false;
+                    return true;
+                };
+                EXPECT_TRUE(near(low) || near(high))
+                    << "along the floor:" << Places(got) << "; the room's inside:" << Places(low)
+                    << " or" << Places(high);
+            }
         }
     }
 }
