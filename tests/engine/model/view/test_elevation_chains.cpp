@@ -391,6 +391,12 @@ TEST_F(KitchenChains, EveryRoomIsMeasuredFromInsideWhicheverWayItsWallsRun) {
             const RECT2D inside = Inside();
             ASSERT_EQ(SV0000(id_, 0), 1);
             ASSERT_EQ(SZ1005(id_), 1);
+            // The plan's figures stand outside the room, off the walls, where the chains of a
+            // room laid clockwise stand: none over the room's floor and its units.
+            for (const Figure& f : Figures("plan"))
+                EXPECT_FALSE(f.x > inside.xmin && f.x < inside.xmax && f.y > inside.ymin &&
+                             f.y < inside.ymax)
+                    << "\"" << f.text << "\" at " << f.x << "," << f.y << " inside the room";
             for (int w : Walls()) {
                 const Side side = SideOf(w);
                 SCOPED_TRACE(kSideNames[side]);
