@@ -238,7 +238,7 @@ class KitchenChains : public testsupport::DemoExportsSession<::testing::Test> {
             if (o->kind != OBJTYPE_LINEARDIMENSION || !(o->state & 0x200) ||
                 !(o->putFlags & 0x100) || (o->state & (kObjExcludedMask | kObjNotInViewMode)))
                 continue;
-            EXPECT_EQ(o->host, order) << "the elevation draws dimension " << r
+            EXPECT_EQ(int32_t(o->host), order) << "the elevation draws dimension " << r
                                       << ", a chain of the wall of order " << o->host;
         }
     }
