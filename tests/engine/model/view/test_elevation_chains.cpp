@@ -88,7 +88,9 @@ class KitchenChains : public testsupport::DemoExportsSession<::testing::Test> {
     void Room(const std::string& name, bool clockwise) {
         ASSERT_EQ(SF1000(id_, copy_.Path(name).c_str()), 1) << name;
         UseSessionScene();
-        if (!clockwise) ASSERT_TRUE(testsupport::LayWallsTheOtherWay(id_, s));
+        if (!clockwise) {
+            ASSERT_TRUE(testsupport::LayWallsTheOtherWay(id_, s));
+        }
     }
     bool LiveWall(int rank) const {
         const OBJECT* o = s->UseObject(rank);
