@@ -263,6 +263,10 @@ int SCENE::GetObjectDimensionPoints(int rank, VLIST* out) {
     std::vector<Feature> features;
     VIEWQUERIES& views = ViewQueries();
     const bool wall = self->kind == OBJTYPE_WALL;
+    // For a wall laid the other way round: the step from its reference face to its face in the
+    // room, and that its chains run from its end to its start.
+    double roomFace[2] = {0, 0};
+    bool readFromOtherSide = false;
 
     if (wall) {
         OBJECTZONE zone;
@@ -270,14 +274,31 @@ int SCENE::GetObjectDimensionPoints(int rank, VLIST* out) {
             orvex::WallFrontZone(this, rank, &zone, coteTextSize + 2 * coteSymbolSize) != 0;
         // Seen from the room, a wall laid the other way round is measured from the corners of
         // its face on the room's side, not from the outer corners its put positions stand on.
+        // Its chains stand on that face and read from the room's side: they run the other way
+        // along the wall, so that they stand off the wall outside the room, as those of a wall
+        // laid clockwise do, and never across the room over its units.
         const POINT3D start = p0;
         double from = 0, to = 0;
         if (orvex::RoomBehindWall(this, rank) && orvex::WallOtherFaceSpan(this, rank, &from, &to)) {
             const double ux = std::cos(a0), uy = std::sin(a0);
-            p0 = Point(geom::Clamp32(std::llround(start.x + ux * from)),
-                       geom::Clamp32(std::llround(start.y + uy * from)), start.z);
-            p1 = Point(geom::Clamp32(std::llround(start.x + ux * to)),
-                       geom::Clamp32(std::llround(start.y + uy * to)), start.z);
+            // Across the wall toward its thickness: the side its footprint lies on.
+            POINT2D f[4];
+            self->GetFootprint2D(f);
+            double nx = -uy, ny = ux;
+            const double cx = (double(f[0].x) + f[1].x + f[2].x + f[3].x) / 4 - start.x;
+            const double cy = (double(f[0].y) + f[1].y + f[2].y + f[3].y) / 4 - start.y;
+            if (cx * nx + cy * ny < 0) {
+                nx = -nx;
+                ny = -ny;
+            }
+            const double across = self->ObjectToSceneUnit(self->size.y);
+            roomFace[0] = nx * across;
+            roomFace[1] = ny * across;
+            p0 = Point(geom::Clamp32(std::llround(start.x + ux * from + roomFace[0])),
+                       geom::Clamp32(std::llround(start.y + uy * from + roomFace[1])), start.z);
+            p1 = Point(geom::Clamp32(std::llround(start.x + ux * to + roomFace[0])),
+                       geom::Clamp32(std::llround(start.y + uy * to + roomFace[1])), start.z);
+            readFromOtherSide = true;
         }
         const POINT3D axis[2] = {p0, p1};
         for (int r = 0; r < GetObjectNb(); ++r) {
@@ -290,6 +311,11 @@ int SCENE::GetObjectDimensionPoints(int rank, VLIST* out) {
                                           Point(int32_t(int64_t(o->hostDistance) + w), 0, 0)};
                 POINT3D scene[2];
                 PT321(local, 2, scene, start.x, start.y, start.z, a0);
+                // Marked on the face the chains stand on.
+                for (POINT3D& q : scene) {
+                    q.x = geom::Clamp32(std::llround(q.x + roomFace[0]));
+                    q.y = geom::Clamp32(std::llround(q.y + roomFace[1]));
+                }
                 features.push_back({scene[0], scene[1], r});
             } else if (hasZone && IsObjectInZones(r, &zone, 1)) {
                 CoteList segments;
@@ -393,6 +419,9 @@ int SCENE::GetObjectDimensionPoints(int rank, VLIST* out) {
                 break;
             }
     }
+    if (readFromOtherSide)
+        for (int cluster = firstCluster; cluster < out->clusters.count; ++cluster)
+            out->ReverseCluster(cluster);
     return 1;
 }
 
@@ -505,11 +534,56 @@ int SCENE::AddDimensionPoint(VLIST* list, int cluster, int x, int height) {
     return list->AddItemUnicInCluster(&p, cluster);
 }
 
+namespace {
+
+// The stretch of the elevation's width that a wall laid the other way round shows of the room:
+// its frame stands on the wall's outer face, from corner to corner outside, but seen from the
+// room the wall runs between the inside corners, and its chains start and end there. Left and
+// right in the frame's measures; false when the elevation is of no such wall.
+bool InsideFaceOfElevation(SCENE* scene, int32_t* left, int32_t* right) {
+    const OBJECT* from = scene->UseObjectFromId(scene->elevationFromId);
+    if (!from || from->kind != OBJTYPE_WALL) return false;
+    const int rank = scene->GetObjectRankFromId(scene->elevationFromId);
+    if (!orvex::RoomBehindWall(scene, rank)) return false;
+    double a = 0, b = 0;
+    if (!orvex::WallOtherFaceSpan(scene, rank, &a, &b)) return false;
+    POINT3D start;
+    double angle = 0;
+    scene->UseObject(rank)->GetPutPos(0, &start, &angle);
+    // A plan point's abscissa along the frame's near edge, in the frame's measures.
+    const OBSERVER& camera = scene->store3D.elevation;
+    const double ex = double(camera.frame[1].x) - camera.frame[0].x,
+                 ey = double(camera.frame[1].y) - camera.frame[0].y;
+    const double length2 = ex * ex + ey * ey;
+    if (length2 < 1) return false;
+    auto abscissa = [&](double along) {
+        const double px = start.x + std::cos(angle) * along - camera.frame[0].x;
+        const double py = start.y + std::sin(angle) * along - camera.frame[0].y;
+        const double t = (px * ex + py * ey) / length2;
+        return double(camera.frameCam[0].x) +
+               t * (double(camera.frameCam[1].x) - camera.frameCam[0].x);
+    };
+    const ElevationFrame frame(camera);
+    const double x0 = abscissa(a), x1 = abscissa(b);
+    const int32_t l = geom::Clamp32(std::llround(std::min(x0, x1)));
+    const int32_t r = geom::Clamp32(std::llround(std::max(x0, x1)));
+    // Within the frame, and a stretch of it: anything else is no inside face of this view.
+    if (l < frame.L || r > frame.R || r <= l) return false;
+    *left = l;
+    *right = r;
+    return true;
+}
+
+} // namespace
+
 int SCENE::GetElevationDimensionPoints(int mask, VLIST* points, LIST* flags) {
     if (!points || !flags) return 0;
     const ElevationFrame frame(store3D.elevation);
-    const int32_t L = frame.L, R = frame.R, B = frame.B, T = frame.T;
+    int32_t L = frame.L, R = frame.R;
+    const int32_t B = frame.B, T = frame.T;
     const int32_t cx = frame.cx, cy = frame.cy;
+    // Measured from inside the room, whichever way round the walls were laid.
+    InsideFaceOfElevation(this, &L, &R);
 
     // The features of the elevation come as points of the view about the frame's centre
     // (x along the view, y up); moved by the centre they are in the frame's measures.

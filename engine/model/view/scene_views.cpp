@@ -61,6 +61,26 @@ bool ShowsIn3D(const OBJECT* o) {
     }
 }
 
+// An automatic dimension chain made in an elevation (state 0x200, drawn as made in elevation,
+// 0x100) measures the wall or symbol it is hosted by, as that object's elevation sees it.
+constexpr uint32_t kAutomaticDimension = 0x200;
+constexpr uint16_t kDimensionMadeInElevation = 0x100;
+
+// Whether an object shows in the elevation the scene keeps: as its own test says, but an
+// automatic chain of an elevation in the elevation of the object it measures and in no other.
+// Its chains stand off the wall's face, by their level's offset, where the test of a flat
+// object's place on the elevation line would hide them once the view was left and shown again
+// (after a reload, or another wall's elevation); and another wall's chains, which that test may
+// let through, never show.
+bool ShowsInElevation(const SCENE* scene, const OBJECT* o) {
+    if (o->kind != OBJTYPE_LINEARDIMENSION || !(o->state & kAutomaticDimension) ||
+        !(o->putFlags & kDimensionMadeInElevation))
+        return o->IsVisibleInElevation(&scene->store3D.elevation) != 0;
+    if (!(scene->store3D.elevation.flags & kObserverOnWall)) return false;
+    const OBJECT* from = scene->UseObjectFromId(scene->elevationFromId);
+    return from && from->order == o->host;
+}
+
 // Kinds whose place is a path or that have no drawing: no put point for a cursor.
 bool HasCursorPoint(uint8_t kind) {
     return kind != OBJTYPE_PLAN && kind != OBJTYPE_LINEAR && kind != OBJTYPE_PLANNINGAREA &&
@@ -93,7 +113,7 @@ int SCENE::SetViewMode(int mode) {
         if (!o) continue;
         bool notShown = false;
         if (mode == 1)
-            notShown = !o->IsVisibleInElevation(&store3D.elevation);
+            notShown = !ShowsInElevation(this, o);
         else if (IsAnnotationKind(o->kind))
             notShown = mode == 2 || o->size.y == 0;
         uint32_t state = o->state & ~(kObjNotInViewMode | kObjHiddenByLayer | kObjNotSelectable);
@@ -255,6 +275,21 @@ int SCENE::SetElevationViewFromObject(int rank, HWND window) {
     options2 |= kSceneElevationPlaced;
     store3D.flags |= kStoreProjectionOld | kStoreShadowsOld;
     o->state &= ~kObjSelected;
+    // Already in elevation, the view changes walls without a change of mode: what shows is
+    // decided again for the new elevation, or the previous wall's chains and sections would
+    // stay drawn and this wall's hidden.
+    if (viewMode == 1) {
+        for (int r = 0; r < GetObjectNb(); ++r) {
+            OBJECT* each = UseObject(r);
+            if (!each) continue;
+            const uint32_t before = each->state;
+            if (ShowsInElevation(this, each))
+                each->state &= ~kObjNotInViewMode;
+            else
+                each->state |= kObjNotInViewMode;
+            if (each->state != before) UpdateObjectEntriesState(r);
+        }
+    }
     if (options1 & kOptionRebuildOnElevation) VIEW_BuildAllObjects(this, 1, window, 0);
     return 1;
 }
