@@ -2,7 +2,9 @@
 // it either way, or just so that the origin falls outside one of their walls, with their walls
 // as stored (clockwise) and laid again counter-clockwise; rooms of one wall, two facing walls,
 // an L, a U and a closed room. A run of units dropped against each wall as the desktop drops
-// them must stand in that wall's front zone, be found against it, and show in its elevation.
+// them must stand in that wall's front zone, be found against it, and show in its elevation;
+// each wall tells a client (the desktop hiding the walls between its camera and the room) the
+// same side.
 #include "tests/demo/dropping_session.h"
 
 #include <gtest/gtest.h>
@@ -52,6 +54,15 @@ TEST_F(RoomsOffOrigin, UnitsAgainstEveryWallStandInItsFrontZoneAndShowInItsEleva
                     }
                 }
                 EXPECT_EQ(Faults(), "") << name;
+                // Each wall tells a client which side its room lies on, as its zone takes it:
+                // behind every wall laid counter-clockwise (a wall alone has its units there).
+                for (int r = 0; r < Scene()->GetObjectNb(); ++r) {
+                    const OBJECT* w = Scene()->UseObject(r);
+                    if (w->kind != OBJTYPE_WALL || (w->state & kObjDeleted)) continue;
+                    char side[16] = {};
+                    SO1002(0, w->id, 198, side, sizeof side);
+                    EXPECT_STREQ(side, counterClockwise ? "1" : "0") << "wall #" << w->id;
+                }
             }
 }
 
