@@ -236,6 +236,19 @@ bool MoveGoesThroughWall(SCENE* s, int mask, const POINT2D& from, const POINT2D&
     return false;
 }
 
+// Whether the ring holds the point (even-odd rule).
+bool RingHolds(const std::vector<POINT2D>& ring, const POINT2D& p) {
+    bool in = false;
+    for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+        const POINT2D& u = ring[i];
+        const POINT2D& v = ring[j];
+        if ((u.y > p.y) != (v.y > p.y) &&
+            p.x < (double(v.x) - u.x) * (double(p.y) - u.y) / (double(v.y) - u.y) + u.x)
+            in = !in;
+    }
+    return in;
+}
+
 // The distance between two rings in plan: 0 when they meet or one holds the other.
 double RingDistance(const std::vector<POINT2D>& a, const std::vector<POINT2D>& b) {
     auto segment = [](const POINT2D& p, const POINT2D& q, const POINT2D& r) {
@@ -245,19 +258,8 @@ double RingDistance(const std::vector<POINT2D>& a, const std::vector<POINT2D>& b
         t = std::clamp(t, 0.0, 1.0);
         return std::hypot(p.x + t * dx - r.x, p.y + t * dy - r.y);
     };
-    auto inside = [](const std::vector<POINT2D>& ring, const POINT2D& p) {
-        bool in = false;
-        for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
-            const POINT2D& u = ring[i];
-            const POINT2D& v = ring[j];
-            if ((u.y > p.y) != (v.y > p.y) &&
-                p.x < (double(v.x) - u.x) * (double(p.y) - u.y) / (double(v.y) - u.y) + u.x)
-                in = !in;
-        }
-        return in;
-    };
     if (a.size() < 3 || b.size() < 3) return HUGE_VAL;
-    if (inside(a, b[0]) || inside(b, a[0])) return 0;
+    if (RingHolds(a, b[0]) || RingHolds(b, a[0])) return 0;
     double best = HUGE_VAL;
     for (size_t i = 0; i < a.size(); ++i) {
         const POINT2D& p = a[i];
@@ -353,6 +355,19 @@ bool FindOverlap(SCENE* s, int mask, int32_t* own, int32_t* other) {
             for (int k = 0; k < outline.Count(); ++k)
                 inner.push_back(outline.At<POINT2D>(k));
             if (RingDistance(ring, inner) > 0) continue;
+            // Housed in the other (an appliance in the column made for it), or housing it: a
+            // place of its own, not an overlap.
+            std::vector<POINT2D> theirs;
+            if (ShrunkOutline(s, j, &theirs)) {
+                auto within = [](const std::vector<POINT2D>& in, const std::vector<POINT2D>& out) {
+                    for (const POINT2D& p : in)
+                        if (!RingHolds(out, p) && RingDistance({p, p, p}, out) > 2) return false;
+                    return true;
+                };
+                if ((bottom >= b && top <= t && within(ring, theirs)) ||
+                    (b >= bottom && t <= top && within(theirs, ring)))
+                    continue;
+            }
             *own = i;
             *other = j;
             return true;
