@@ -197,12 +197,15 @@ void MainForm::HideFacingWalls() {
         const double x2 = std::nearbyint(x1 + d * std::cos(a * kPi / 180.0));
         const double y2 = std::nearbyint(y1 + d * std::sin(a * kPi / 180.0));
         const double c = (y2 - oy) * (x1 - ox) - (y1 - oy) * (x2 - ox);
-        // A wall laid clockwise round the room has the room's middle, the plan's origin, on
-        // the other side of it: the observer faces it from outside when c >= 0. Laid the other
-        // way round (a room drawn counter-clockwise), the room lies on that side and the sides
-        // swap, so that the walls between the observer and the room are still the ones hidden.
-        const double room = y2 * x1 - y1 * x2;
-        const bool facing = room > 0 ? c <= 0 : c >= 0;
+        // A wall laid clockwise round the room has the room in front of it: the observer faces
+        // it from outside when c >= 0. With the room behind it (a room drawn counter-clockwise)
+        // the sides swap, so that the walls between the observer and the room are still the
+        // ones hidden. Which side the room lies on is the engine's, as its elevations and the
+        // zones of what stands against a wall take it, wherever the room lies on the plan.
+        const bool behind =
+            scene.ObjectGetInfo(state.lSessionId, wall, kInfoRoomBehindWall).trimmed() ==
+            QLatin1String("1");
+        const bool facing = behind ? c <= 0 : c >= 0;
         const QString target = facing ? kHollow : kSolid;
         QString& fill = (*groups)[0][1];
         // An unchanged wall is not written: every write is an undo step of its own.

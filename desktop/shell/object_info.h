@@ -15,6 +15,7 @@ constexpr int32_t kInfoIsSelected = 60;
 constexpr int32_t kInfoTexture1 = 163;
 constexpr int32_t kInfoTexture2 = 164; // a wall's material: "fill colour,code;line colour,code"
 constexpr int32_t kInfoFamilyCode = 175;
+constexpr int32_t kInfoRoomBehindWall = 198; // a wall's: "1" the room lies behind it, "0" in front
 
 constexpr int32_t kTypeDoor = 1;
 constexpr int32_t kTypeWindow = 2;

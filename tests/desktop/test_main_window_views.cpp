@@ -41,6 +41,7 @@ struct SceneObject {
     const char* type;
     const char* material; // information 164
     const char *direction, *length, *x, *y;
+    const char* roomBehind = "0"; // the engine's side of the room (information 198)
 };
 
 class MainWindowViewsTest : public dovreliatest::MainWindowFixture {
@@ -112,6 +113,7 @@ class MainWindowViewsTest : public dovreliatest::MainWindowFixture {
                                                     : info == 12  ? o.length
                                                     : info == 21  ? o.x
                                                     : info == 22  ? o.y
+                                                    : info == 198 ? o.roomBehind
                                                                   : "";
                                  return Value(QString::fromLatin1(text));
                              }
@@ -583,18 +585,39 @@ TEST_F(MainWindowViewsTest, HideFacingWallsWritesOnlyChangedWalls) {
          0,
          hide + QStringList{write("255255255,@2;000000000,@1")},
          true},
-        // Laid counter-clockwise, the room's middle on the side c measures: the sides swap. The
-        // same wall and observer as "facing, solid" turned round: the observer outside the room
-        // faces it; the observer inside the room, at its middle, sees it from the room.
+        // Laid counter-clockwise, the room behind the wall as the engine tells: the sides swap.
+        // The same wall and observer as "facing, solid" turned round: the observer outside the
+        // room faces it; the observer inside the room, at its middle, sees it from the room.
         {"counter-clockwise, facing",
-         {21, "7", "255255255,@1;000000000,@1", "-90", "1000", "-1000", "500"},
+         {21, "7", "255255255,@1;000000000,@1", "-90", "1000", "-1000", "500", "1"},
          -2000,
          0,
          hide + QStringList{write("255255255,@2;000000000,@1")},
          true},
         {"counter-clockwise, from inside",
-         {21, "7", "255255255,@2;000000000,@1", "-90", "1000", "-1000", "500"},
+         {21, "7", "255255255,@2;000000000,@1", "-90", "1000", "-1000", "500", "1"},
          -500,
+         0,
+         show + QStringList{write("255255255,@1;000000000,@1")},
+         true},
+        // A room far from the plan's origin, either way round: the side is the engine's, not
+        // the origin's. Clockwise at x = 19000 (the origin beyond the room's far wall), the
+        // observer outside faces the wall; inside, sees it from the room.
+        {"far from the origin, facing",
+         {21, "7", "255255255,@1;000000000,@1", "90", "1000", "19000", "-500"},
+         18000,
+         0,
+         hide + QStringList{write("255255255,@2;000000000,@1")},
+         true},
+        {"far from the origin, from inside",
+         {21, "7", "255255255,@2;000000000,@1", "90", "1000", "19000", "-500"},
+         20000,
+         0,
+         show + QStringList{write("255255255,@1;000000000,@1")},
+         true},
+        {"far from the origin counter-clockwise, from inside",
+         {21, "7", "255255255,@2;000000000,@1", "-90", "1000", "-21000", "500", "1"},
+         -20500,
          0,
          show + QStringList{write("255255255,@1;000000000,@1")},
          true},

@@ -348,12 +348,13 @@ std::vector<std::string> Check(SCENE* s, const Options& options) {
 
     std::vector<Unit> units, setIn, floors;
     std::vector<Polygon> walls;
-    std::vector<int> pieces, linears;
+    std::vector<int> pieces, linears, wallRanks;
     for (int r = 0; r < s->GetObjectNb(); ++r) {
         OBJECT* o = s->UseObject(r);
         if (!Live(o) || o->parent >= 0) continue;
         if (o->kind == OBJTYPE_WALL) {
             walls.push_back(Footprint(o));
+            wallRanks.push_back(r);
             continue;
         }
         if (!(o->state & kObjCatalogued)) continue;
@@ -431,6 +432,15 @@ std::vector<std::string> Check(SCENE* s, const Options& options) {
             if (far > kTolerance)
                 fault(u.o, Fmt("its back stands %.0f mm off the wall it was dropped against", far));
             if (Distance(w, front) < 100) fault(u.o, "its front does not face the room");
+            // The wall's front zone, where its elevation, its chains and the desktop look for
+            // what stands against it, lies on the room's side and holds the unit.
+            const int wallRank = wallRanks[size_t(&w - walls.data())];
+            const int32_t wallId = s->UseObject(wallRank)->id;
+            if (!s->IsObjectAgainstWall(u.rank, wallRank, 100))
+                fault(u.o, "not in the front zone of wall #" + std::to_string(wallId) +
+                               ", which it stands against");
+            else if (s->GetWallOfObject(u.rank, 100) < 0)
+                fault(u.o, "against no wall by its walls' front zones");
         }
         for (const Polygon& w : walls)
             if (Inside(w, front)) fault(u.o, "its front lies in a wall");

@@ -1,6 +1,7 @@
 // Automatic altitude and collision treatment of the user's selection: what moves and in what
 // order. The object-level questions (what lies under an object, what it touches, how far to
 // push it) are answered by the contact queries of the scene (object_contacts.cpp).
+#include "engine/base/hooks.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_records.h"
 #include "engine/geometry/geomath.h"
@@ -9,15 +10,18 @@
 #include "engine/model/edit/object_contacts.h"
 #include "engine/model/scene/marked_objects.h"
 #include "engine/model/scene/object.h"
+#include "engine/model/scene/object_fields.h"
 #include "engine/model/scene/object_tally.h"
 #include "engine/model/scene/object_array.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/view_queries.h"
 #include "platform/user/system.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -230,6 +234,159 @@ bool MoveGoesThroughWall(SCENE* s, int mask, const POINT2D& from, const POINT2D&
         }
     }
     return false;
+}
+
+// Whether the ring holds the point (even-odd rule).
+bool RingHolds(const std::vector<POINT2D>& ring, const POINT2D& p) {
+    bool in = false;
+    for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+        const POINT2D& u = ring[i];
+        const POINT2D& v = ring[j];
+        if ((u.y > p.y) != (v.y > p.y) &&
+            p.x < (double(v.x) - u.x) * (double(p.y) - u.y) / (double(v.y) - u.y) + u.x)
+            in = !in;
+    }
+    return in;
+}
+
+// The distance between two rings in plan: 0 when they meet or one holds the other.
+double RingDistance(const std::vector<POINT2D>& a, const std::vector<POINT2D>& b) {
+    auto segment = [](const POINT2D& p, const POINT2D& q, const POINT2D& r) {
+        const double dx = double(q.x) - p.x, dy = double(q.y) - p.y;
+        const double len = dx * dx + dy * dy;
+        double t = len > 0 ? ((double(r.x) - p.x) * dx + (double(r.y) - p.y) * dy) / len : 0;
+        t = std::clamp(t, 0.0, 1.0);
+        return std::hypot(p.x + t * dx - r.x, p.y + t * dy - r.y);
+    };
+    if (a.size() < 3 || b.size() < 3) return HUGE_VAL;
+    if (RingHolds(a, b[0]) || RingHolds(b, a[0])) return 0;
+    double best = HUGE_VAL;
+    for (size_t i = 0; i < a.size(); ++i) {
+        const POINT2D& p = a[i];
+        const POINT2D& q = a[(i + 1) % a.size()];
+        for (size_t j = 0; j < b.size(); ++j) {
+            const POINT2D& r = b[j];
+            const POINT2D& t = b[(j + 1) % b.size()];
+            if (SegmentsCross(p, q, r, t)) return 0;
+            best = std::min({best, segment(p, q, r), segment(r, t, p)});
+        }
+    }
+    return best;
+}
+
+// A contact the designer made: an object of the selection and another object standing beside
+// it at the same height, within `reach` of each other, and how far apart they stand.
+struct MadeContact {
+    int32_t own, other;
+    double distance;
+};
+
+std::vector<MadeContact> ContactsMade(SCENE* s, int mask, double reach) {
+    std::vector<MadeContact> made;
+    for (const int32_t i : InMaskRanks(s, mask)) {
+        const OBJECT* o = orvex::PeekObject(s, i);
+        if (!InMask(o, mask) || !CrashableNotWall(o)) continue;
+        std::vector<POINT2D> ring;
+        if (!ShrunkOutline(s, i, &ring)) continue;
+        int32_t top = 0, bottom = 0;
+        s->GetObjectTopBottom(i, &top, &bottom);
+        const RECT2D probe = GrownRingBounds(ring, Clamp32(std::llround(reach) + 2));
+        for (const int32_t j : orvex::ContactSearchRanks(s, probe)) {
+            OBJECT* c = orvex::PeekObject(s, j);
+            if (InMask(c, mask) || (c->state & kObjTempMark) || !CrashableNotWall(c) ||
+                (c->state & kHiddenOrExcluded) || (c->flags2 & (kObj2Absent | kObj2AbsentUnder)))
+                continue;
+            int32_t t = 0, b = 0;
+            s->GetObjectTopBottom(j, &t, &b);
+            if (!(b < top && t > bottom)) continue;
+            std::vector<POINT2D> other;
+            if (!ShrunkOutline(s, j, &other)) continue;
+            const double d = RingDistance(ring, other);
+            if (d <= reach) made.push_back({i, j, d});
+        }
+    }
+    return made;
+}
+
+// Whether a move of the selection (a turn by `turn` about `from`, then `from` carried to `to`)
+// takes an object of it away from a neighbour it was released against: the neighbour stood
+// nearer than the move reaches, and the move leaves a gap to it that was not there.
+bool MoveBreaksContact(SCENE* s, const std::vector<MadeContact>& made, const POINT2D& from,
+                       const POINT2D& to, double turn) {
+    const double reach = std::hypot(double(to.x) - from.x, double(to.y) - from.y);
+    for (const MadeContact& c : made) {
+        if (c.distance >= reach) continue;
+        std::vector<POINT2D> ring, other;
+        if (!ShrunkOutline(s, c.own, &ring) || !ShrunkOutline(s, c.other, &other)) continue;
+        for (POINT2D& p : ring)
+            p = Carried(p, from, to, turn);
+        if (RingDistance(ring, other) > std::max(c.distance, 1.0) + 0.5) return true;
+    }
+    return false;
+}
+
+// An object of the selection standing in another object at the same height by more than a
+// hand's rounding (its outline shrunk by a unit still meets the other's shrunk by three): the
+// first such pair, by rank. The selection is marked.
+bool FindOverlap(SCENE* s, int mask, int32_t* own, int32_t* other) {
+    constexpr int32_t kRounding = 2;
+    for (const int32_t i : InMaskRanks(s, mask)) {
+        const OBJECT* o = orvex::PeekObject(s, i);
+        if (!InMask(o, mask) || !CrashableNotWall(o)) continue;
+        std::vector<POINT2D> ring;
+        if (!ShrunkOutline(s, i, &ring)) continue;
+        int32_t top = 0, bottom = 0;
+        s->GetObjectTopBottom(i, &top, &bottom);
+        const RECT2D probe = GrownRingBounds(ring, 2);
+        for (const int32_t j : orvex::ContactSearchRanks(s, probe)) {
+            OBJECT* c = orvex::PeekObject(s, j);
+            if (InMask(c, mask) || (c->state & kObjTempMark) || !CrashableNotWall(c) ||
+                (c->state & kHiddenOrExcluded) || (c->flags2 & (kObj2Absent | kObj2AbsentUnder)))
+                continue;
+            int32_t t = 0, b = 0;
+            s->GetObjectTopBottom(j, &t, &b);
+            if (!(b < top - kRounding && t > bottom + kRounding)) continue;
+            // The other's outline shrunk further: still met, the two overlap.
+            ScratchList outline(int(sizeof(POINT2D)));
+            if (!s->GetObjectPlanOutline(j, -1 - kRounding, 1, outline.Use()) ||
+                outline.Count() < 3)
+                continue;
+            std::vector<POINT2D> inner;
+            for (int k = 0; k < outline.Count(); ++k)
+                inner.push_back(outline.At<POINT2D>(k));
+            if (RingDistance(ring, inner) > 0) continue;
+            // Housed in the other (an appliance in the column made for it), or housing it: a
+            // place of its own, not an overlap.
+            std::vector<POINT2D> theirs;
+            if (ShrunkOutline(s, j, &theirs)) {
+                auto within = [](const std::vector<POINT2D>& in, const std::vector<POINT2D>& out) {
+                    for (const POINT2D& p : in)
+                        if (!RingHolds(out, p) && RingDistance({p, p, p}, out) > 2) return false;
+                    return true;
+                };
+                if ((bottom >= b && top <= t && within(ring, theirs)) ||
+                    (b >= bottom && t <= top && within(theirs, ring)))
+                    continue;
+            }
+            *own = i;
+            *other = j;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The designer is told which object stands in which.
+void TellOverlap(SCENE* s, int32_t own, int32_t other) {
+    char a[kObjectFieldTextSize] = "", b[kObjectFieldTextSize] = "";
+    s->UseObject(own)->GetField(OBJINFO_REF, a, int(sizeof a));
+    s->UseObject(other)->GetField(OBJINFO_REF, b, int(sizeof b));
+    char text[2 * kObjectFieldTextSize + 160];
+    std::snprintf(text, sizeof text,
+                  "%s chevauche %s : la place manque pour le mettre là. "
+                  "Déplacez-le ou choisissez une largeur plus petite.",
+                  a, b);
+    orvex::ShowMessageBox(text, "Attention", orvex::kMbOk | orvex::kMbIconWarning);
 }
 
 // The span of the selection's crashable objects along a direction (ux, uy); false when none
@@ -604,9 +761,11 @@ void KeepAlongFace(SCENE* s, int mask, const POINT2D& faceA, const POINT2D& face
 
 // How the selection moves to snap a sync point of the object at rank onto its best partner
 // among contacts. Partners that would put the selection in a wall or carry it through one are
-// passed over for the next best, and so are, when `keepAngle` is set, those that would turn it.
+// passed over for the next best, and so are, when `keepAngle` is set, those that would turn it,
+// and with `keep`, those that would take it away from a neighbour it was released against.
 // False when no partner is left: nothing moved.
-bool SnapToContact(SCENE* s, int mask, int rank, LIST* contacts, bool keepAngle) {
+bool SnapToContact(SCENE* s, int mask, int rank, LIST* contacts, bool keepAngle,
+                   const std::vector<MadeContact>* keep = nullptr) {
     OBJECT* o = s->UseObject(rank);
     if (!o || !contacts || contacts->count == 0) return false;
     ScratchList own(int(sizeof(SYNCPT)));
@@ -628,7 +787,9 @@ bool SnapToContact(SCENE* s, int mask, int rank, LIST* contacts, bool keepAngle)
         const double turn = geom::NormalizeAngle(b.angle - a.angle);
         const bool turns = std::fabs(turn) > 1e-6 && std::fabs(turn - 2 * M_PI) > 1e-6;
         if ((keepAngle && turns) ||
-            MoveGoesThroughWall(s, mask, POINT2D{a.x, a.y}, POINT2D{b.x, b.y}, b.angle - a.angle)) {
+            MoveGoesThroughWall(s, mask, POINT2D{a.x, a.y}, POINT2D{b.x, b.y}, b.angle - a.angle) ||
+            (keep && MoveBreaksContact(s, *keep, POINT2D{a.x, a.y}, POINT2D{b.x, b.y},
+                                       b.angle - a.angle))) {
             partners.list.RemoveItem(ib);
             continue;
         }
@@ -788,13 +949,20 @@ int SCENE::TreatSelCrashInPlan(int mask, int margin, int restricted, int beep) {
         int wall = -1;
         GetObjectContacts(i, -1, kObjTempMark, margin, &wall, contacts.Use(), 0);
         if (wall < 0 || contacts.Count() == 0) continue;
+        // The neighbours the selection was released against, within the margin's reach: a
+        // wall's point further along than such a neighbour would take it away from it (a unit
+        // dropped flush against a run's end a little short of a side wall).
+        const std::vector<MadeContact> made =
+            o->kind == OBJTYPE_WALL ? std::vector<MadeContact>{}
+                                    : ContactsMade(this, mask, std::max(-margin, 0) + 1.0);
         ClearMarks(this);
         if (orvex::PeekObject(this, i)->kind == OBJTYPE_WALL) {
             SnapSelectionToContact(mask, i, contacts.Use());
         } else {
-            // An object snapped onto a wall's end would go behind the wall: when every pair
-            // does, the object is put against the wall below instead.
-            if (!SnapToContact(this, mask, i, contacts.Use(), false)) {
+            // An object snapped onto a wall's end would go behind the wall, or away from the
+            // neighbour it was released against: when every pair does, the object is left to
+            // the passes below, which put it against the neighbour or the wall.
+            if (!SnapToContact(this, mask, i, contacts.Use(), false, &made)) {
                 MarkSelection(this, mask);
                 continue;
             }
@@ -897,6 +1065,16 @@ int SCENE::TreatSelCrashInPlan(int mask, int margin, int restricted, int beep) {
                 break;
             }
         }
+    }
+    // The beep sounds for a selection merely flat against its neighbours too: one the pushes
+    // left standing in another object (no room where it was put) is told in words, so that
+    // the designer never keeps an overlap unseen.
+    if (beep && restricted == 0) {
+        MarkSelection(this, mask);
+        int32_t own = -1, other = -1;
+        const bool overlaps = FindOverlap(this, mask, &own, &other);
+        ClearMarks(this);
+        if (overlaps) TellOverlap(this, own, other);
     }
     ClearMarks(this);
     return 1;

@@ -13,6 +13,7 @@
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_fields.h"
 #include "engine/model/scene/scene.h"
+#include "engine/model/scene/wall_facing.h"
 
 #include <cmath>
 #include <cstdio>
@@ -282,6 +283,10 @@ int SCENE::GetObjectField(long rank, unsigned id, char* text, int capacity) {
     }
     case OBJINFO_ISQUOTED:
         value = IsObjectInList(int(rank), nullptr, -1, nullptr, nullptr, 0, 0) ? "1" : "0";
+        break;
+    case kObjectFieldRoomBehindWall:
+        if (o->kind != OBJTYPE_WALL) return 0;
+        value = orvex::RoomBehindWall(this, int(rank)) ? "1" : "0";
         break;
     default: {
         char buffer[kObjectFieldTextSize];

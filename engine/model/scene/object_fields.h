@@ -110,3 +110,7 @@ enum ObjectInfo : int {
 constexpr int kObjectFieldTextSize = 128;
 // The last id GetField answers.
 constexpr int kObjectFieldLastId = OBJINFO_PURCHASECOEFF;
+// Read through the scene only, for a wall: "1" when the room lies behind it (on the other side
+// than its own front), "0" when in front, so that a client showing the room from a camera tells
+// the walls between the camera and the room as the engine's elevations and zones do.
+constexpr unsigned kObjectFieldRoomBehindWall = 198;

@@ -7,7 +7,10 @@
 #include "engine/model/scene/object_geometry.h"
 #include "engine/model/scene/scene.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace orvex {
 
@@ -45,22 +48,169 @@ struct WallLine {
 
 } // namespace
 
+namespace {
+
+// A wall's reference line from its start (its put position) to its end, and its thickness.
+struct WallRun {
+    int rank = -1;
+    double ax = 0, ay = 0, bx = 0, by = 0;
+    double length = 0;
+    int32_t thickness = 0;
+};
+
+bool RunOf(OBJECT* wall, int rank, WallRun* run) {
+    WallLine line;
+    if (!line.Of(wall)) return false;
+    const double length = wall->ObjectToSceneUnit(wall->size.x);
+    *run = {rank,
+            double(line.at.x),
+            double(line.at.y),
+            line.at.x + length * line.ux,
+            line.at.y + length * line.uy,
+            length,
+            line.thickness};
+    return true;
+}
+
+// The way the wall's own front looks, as its front frame is built (the wall's reversal
+// included): from the frame's far edge on the wall toward its near edge. False when the wall
+// gives no frame.
+bool FrontDirection(OBJECT* wall, double* fx, double* fy) {
+    POINT3D f[4];
+    if (!wall->GetFrontFrame3D(f, 0, 100, 0, 0)) return false;
+    const double dx = double(f[0].x) - f[2].x, dy = double(f[0].y) - f[2].y;
+    const double d = std::hypot(dx, dy);
+    if (d < 1) return false;
+    *fx = dx / d;
+    *fy = dy / d;
+    return true;
+}
+
+// The walls joined end to end with the wall of `first`, as the corners of the line they make:
+// from the far end of the chain before the wall, through the wall from its start to its end,
+// to the far end of the chain after it. Two walls are joined where an end of one lies within
+// their thicknesses of an end of the other, whichever way either runs; where several could go
+// on, the nearest does. The chain closes (a room all round) when it comes back to the wall.
+std::vector<std::pair<double, double>> ChainThrough(const std::vector<WallRun>& runs, size_t first,
+                                                    double* along, int32_t* thickest) {
+    std::vector<bool> used(runs.size(), false);
+    used[first] = true;
+    *along = runs[first].length;
+    *thickest = runs[first].thickness;
+    // From an end of the chain, the next corners the other walls add that way.
+    auto walk = [&](double x, double y, int32_t thickness, double stopX, double stopY) {
+        std::vector<std::pair<double, double>> corners;
+        for (;;) {
+            int next = -1;
+            bool fromStart = true;
+            double best = 0;
+            for (size_t k = 0; k < runs.size(); ++k) {
+                if (used[k]) continue;
+                const double reach = double(thickness) + runs[k].thickness + 2.0;
+                const double ds = std::hypot(runs[k].ax - x, runs[k].ay - y);
+                const double de = std::hypot(runs[k].bx - x, runs[k].by - y);
+                const double d = std::min(ds, de);
+                if (d > reach || (next >= 0 && d >= best)) continue;
+                next = int(k);
+                fromStart = ds <= de;
+                best = d;
+            }
+            if (next < 0) return corners;
+            const WallRun& r = runs[size_t(next)];
+            used[size_t(next)] = true;
+            *along += r.length;
+            *thickest = std::max(*thickest, r.thickness);
+            x = fromStart ? r.bx : r.ax;
+            y = fromStart ? r.by : r.ay;
+            thickness = r.thickness;
+            // Back at the wall the chain started from: the room is closed.
+            if (std::hypot(stopX - x, stopY - y) <= double(thickness) + runs[first].thickness + 2.0)
+                return corners;
+            corners.emplace_back(x, y);
+        }
+    };
+    const WallRun& w = runs[first];
+    std::vector<std::pair<double, double>> after = walk(w.bx, w.by, w.thickness, w.ax, w.ay);
+    std::vector<std::pair<double, double>> before = walk(w.ax, w.ay, w.thickness, w.bx, w.by);
+    std::vector<std::pair<double, double>> chain(before.rbegin(), before.rend());
+    chain.emplace_back(w.ax, w.ay);
+    chain.emplace_back(w.bx, w.by);
+    chain.insert(chain.end(), after.begin(), after.end());
+    return chain;
+}
+
+// A wall that encloses nothing with others: how many of the scene's units stand against its
+// front and how many against its other face, within `depth` of each.
+void UnitsOnEachFace(const SCENE* scene, int rank, int32_t depth, int* front, int* behind) {
+    constexpr int32_t kMargin = 20;
+    OBJECT* wall = scene->UseObject(rank);
+    *front = *behind = 0;
+    POINT3D f[4];
+    if (!wall->GetFrontFrame3D(f, 0, depth, kMargin, kMargin)) return;
+    OBJECTZONE zones[2];
+    SetZoneFromFrontFrame(&zones[0], f);
+    MoveFrameToWallsOtherFace(f, wall->ObjectToSceneUnit(wall->size.y), kMargin);
+    SetZoneFromFrontFrame(&zones[1], f);
+    for (int r = 0; r < scene->GetObjectNb(); ++r) {
+        OBJECT* o = scene->UseObject(r);
+        if (!o || o->kind != OBJTYPE_STANDARD || !(o->state & kObjCatalogued) ||
+            (o->state & (kWallGoneStates | kObjDeleted)) || !o->IsCrashable())
+            continue;
+        if (scene->IsObjectInZones(r, &zones[0], 1))
+            ++*front;
+        else if (scene->IsObjectInZones(r, &zones[1], 1))
+            ++*behind;
+    }
+}
+
+} // namespace
+
 bool RoomBehindWall(const SCENE* scene, int rank) {
     OBJECT* wall = scene ? scene->UseObject(rank) : nullptr;
     if (!IsStandingWall(wall)) return false;
     WallLine line;
     if (!line.Of(wall)) return false;
-    const POINT3D& at = line.at;
-    const double nx = line.nx, ny = line.ny;
-    const int32_t thickness = line.thickness;
-    // How far a point lies on the thickness's side of the wall's middle line.
-    const double middle = thickness / 2.0;
-    auto behind = [&](double x, double y) { return (x - at.x) * nx + (y - at.y) * ny - middle; };
+    // The wall's own front, as its frame lies; without a frame, the side away from its
+    // thickness.
+    double fx = -line.nx, fy = -line.ny;
+    FrontDirection(wall, &fx, &fy);
 
-    // The room's box is centred on the plan's origin.
-    const double side = behind(0, 0);
-    if (std::fabs(side) <= middle) return false;
-    return side > 0;
+    // The room is what the wall and the walls joined to it enclose: the side the line of their
+    // corners turns toward, closed or not (an L or a U encloses the inside of its corners).
+    std::vector<WallRun> runs;
+    size_t self = 0;
+    for (int r = 0; r < scene->GetObjectNb(); ++r) {
+        OBJECT* o = scene->UseObject(r);
+        if (!IsStandingWall(o)) continue;
+        WallRun run;
+        if (!RunOf(o, r, &run)) continue;
+        if (r == rank) self = runs.size();
+        runs.push_back(run);
+    }
+    if (runs.empty() || runs[self].rank != rank) return false;
+    double along = 0;
+    int32_t thickest = 0;
+    const std::vector<std::pair<double, double>> chain =
+        ChainThrough(runs, self, &along, &thickest);
+    double area2 = 0; // twice the signed area, counter-clockwise positive
+    for (size_t k = 0; k < chain.size(); ++k) {
+        const auto& p = chain[k];
+        const auto& q = chain[(k + 1) % chain.size()];
+        area2 += p.first * q.second - q.first * p.second;
+    }
+    // A wall alone, or walls in a line, enclose nothing: the room is where the units stand
+    // against it, and with none on one side more than on the other, in front of it.
+    if (chain.size() < 3 || std::fabs(area2) / 2 <= along * thickest / 4.0) {
+        constexpr int32_t kUnitsReach = 100;
+        int front = 0, behind = 0;
+        UnitsOnEachFace(scene, rank, kUnitsReach, &front, &behind);
+        return behind > front;
+    }
+    // Counter-clockwise the inside lies on the left of each wall as the chain runs, and the
+    // chain runs through this wall from its start to its end.
+    const double ux = line.ux, uy = line.uy;
+    const double inX = area2 > 0 ? -uy : uy, inY = area2 > 0 ? ux : -ux;
+    return inX * fx + inY * fy < 0;
 }
 
 void MoveFrameToWallsOtherFace(POINT3D* frame, int thickness, int margin) {

@@ -12,9 +12,11 @@ struct SCENE;
 
 namespace orvex {
 
-// Whether the room lies behind the wall at rank, on the side of its thickness: the room's middle,
-// the plan's origin that the room's box is centred on, is on that side. False for anything that
-// is no wall and when the origin lies within the wall.
+// Whether the room lies behind the wall at rank, on the other side than its own front frame
+// (the side of its thickness, for a wall not reversed). The room is what the wall and the walls
+// joined end to end with it enclose, told from their own geometry whichever way they run and
+// wherever they lie on the plan; a wall alone, or walls in a line, enclose nothing and have the
+// room in front. False for anything that is no wall.
 bool RoomBehindWall(const SCENE* scene, int rank);
 
 // A wall's front frame (the four corners its elevation and its front zone are built from: the

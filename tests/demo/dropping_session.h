@@ -1,0 +1,143 @@
+// A scene session in which kitchens are laid as the desktop lays them: a room template opened
+// (its walls laid the other way and the whole room moved on the plan when asked), articles
+// dropped by pixel with the collision push and moved with it, the result judged by the kitchen
+// checker.
+#pragma once
+
+#include "tests/demo/demo_scene_session.h"
+#include "tests/support/kitchen_checker.h"
+#include "tests/support/room_walls.h"
+
+#include "engine/api/exports/catalogue.h"
+#include "engine/api/exports/scene_editing.h"
+#include "engine/api/exports/scene_files.h"
+#include "engine/api/exports/scene_objects.h"
+#include "engine/api/exports/scene_view.h"
+#include "engine/model/scene/object.h"
+#include "engine/model/scene/scene.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace demotest {
+
+// The work space the drops are given in pixels of, as the desktop's plan.
+constexpr int kDropPixelsX = 1000;
+constexpr int kDropPixelsY = 800;
+
+class DroppingSession : public DemoSceneSession {
+  protected:
+    // The room's inside (x0, y0) to (x1, y1) of the template as stored about the origin: up to
+    // the face of each wall that looks into the room, up to the room's box elsewhere.
+    void InsideOf(double* x0, double* y0, double* x1, double* y1) {
+        SCENE* s = Scene();
+        *x0 = -s->room.x / 2.0, *y0 = -s->room.y / 2.0, *x1 = s->room.x / 2.0,
+        *y1 = s->room.y / 2.0;
+        for (int k = 0; k < s->GetObjectNb(); ++k) {
+            OBJECT* w = s->UseObject(k);
+            if (w->kind != OBJTYPE_WALL || (w->state & kObjDeleted)) continue;
+            POINT2D f[4];
+            w->GetFootprint2D(f);
+            double bx0 = 1e18, by0 = 1e18, bx1 = -1e18, by1 = -1e18;
+            for (const POINT2D& p : f) {
+                bx0 = std::min(bx0, double(p.x)), bx1 = std::max(bx1, double(p.x));
+                by0 = std::min(by0, double(p.y)), by1 = std::max(by1, double(p.y));
+            }
+            if (bx1 - bx0 > by1 - by0) {
+                if (by0 > 0)
+                    *y1 = std::min(*y1, by0);
+                else
+                    *y0 = std::max(*y0, by1);
+            } else {
+                if (bx0 > 0)
+                    *x1 = std::min(*x1, bx0);
+                else
+                    *x0 = std::max(*x0, bx1);
+            }
+        }
+    }
+
+    // Opens the template, lays its walls the other way when asked, and moves the whole room by
+    // (dx, dy) as a designer moves everything selected; the room's inside, moved with it.
+    void Open(const std::string& room, bool counterClockwise, int dx, int dy, double* x0,
+              double* y0, double* x1, double* y1) {
+        ASSERT_EQ(SF1000(0, copy_.Path(room).c_str()), 1) << room;
+        if (counterClockwise) {
+            ASSERT_TRUE(testsupport::LayWallsTheOtherWay(0, Scene()));
+        }
+        InsideOf(x0, y0, x1, y1);
+        *x0 += dx, *x1 += dx, *y0 += dy, *y1 += dy;
+        ASSERT_EQ(SE1015(0), 1);
+        ASSERT_EQ(SSL005(0, 0, 0, 0, 0, 0, 0, dx, dy, 0, 0, 0, 0, 0, 0, 0), 1);
+        ASSERT_EQ(SSL003(0, ""), 1);
+        ASSERT_EQ(CF0001(0, "DEMO.cat", ""), 1);
+        ASSERT_EQ(SV0000(0, 0), 1);
+        ASSERT_EQ(SZ1005(0), 1);
+    }
+
+    // Drops an article as the desktop does, at the pixel of a scene point, turned, with the
+    // collision push; its id, -1 when refused.
+    int32_t Drop(const char* reference, double x, double y, double angle) {
+        OBJECT o;
+        std::memset(&o, 0, sizeof o);
+        if (!o.InitFromReference("DEMO", reference, 0, 0)) return -1;
+        const int px = SE1020(0, kDropPixelsX, kDropPixelsY, int(std::lround(x)));
+        const int py = SE1021(0, kDropPixelsX, kDropPixelsY, int(std::lround(y)));
+        return SE1011(0, "DEMO", reference, 0, o.size.x, o.size.y, o.size.z, kDropPixelsX,
+                      kDropPixelsY, px, py, o.pos.z, o.altitudeType, angle, 0, 1, 0);
+    }
+
+    // Moves the object alone by (dx, dy) with the collision push, as a drag in the plan does;
+    // the selection is left empty.
+    bool MoveBy(int32_t id, int dx, int dy) {
+        const OBJECT* o = Object(id);
+        if (!o || SSL003(0, std::to_string(id).c_str()) != 1) return false;
+        const int ok = SSL005(0, o->pos.x, o->pos.y, 0, 0, 0, 0, o->pos.x + dx, o->pos.y + dy, 0, 0,
+                              0, 0, 0, 0, 1);
+        return SSL003(0, "") == 1 && ok == 1;
+    }
+
+    OBJECT* Object(int32_t id) const {
+        const int rank = Scene()->GetObjectRankFromId(id);
+        return rank >= 0 ? Scene()->UseObject(rank) : nullptr;
+    }
+
+    // The faults the kitchen checker finds in the kitchen laid, with its elevations.
+    std::string Faults() {
+        std::vector<std::string> faults = kitchencheck::Check(Scene());
+        for (const std::string& f : kitchencheck::CheckElevations(Scene()))
+            faults.push_back(f);
+        std::ostringstream text;
+        for (const std::string& f : faults)
+            text << "  " << f << "\n";
+        if (!faults.empty()) text << "the kitchen:\n" << kitchencheck::Describe(Scene());
+        return text.str();
+    }
+};
+
+// A wall of a template by its side (0 top, 1 right, 2 bottom, 3 left): the corner a run along
+// its room face starts from, the run's direction with the room on its left, the units' angle.
+struct WallSide {
+    double x, y, ux, uy, angle;
+};
+
+inline WallSide WallSideOf(int side, double x0, double y0, double x1, double y1) {
+    switch (side) {
+    case 0:
+        return {x1, y1, -1, 0, 180};
+    case 1:
+        return {x1, y0, 0, 1, 90};
+    case 2:
+        return {x0, y0, 1, 0, 0};
+    default:
+        return {x0, y1, 0, -1, 270};
+    }
+}
+
+} // namespace demotest
