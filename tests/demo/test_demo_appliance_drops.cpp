@@ -81,8 +81,11 @@ class ApplianceDrops : public demotest::DemoSceneSession {
 
     // The checker's findings about the kitchen and its elevation, with the kitchen described.
     std::string Faults() {
-        std::vector<std::string> faults = kitchencheck::Check(Scene());
-        for (const std::string& f : kitchencheck::CheckElevations(Scene()))
+        // These kitchens are dropped without their worktops: a bare base unit is no fault here.
+        kitchencheck::Options options;
+        options.worktopsLaid = false;
+        std::vector<std::string> faults = kitchencheck::Check(Scene(), options);
+        for (const std::string& f : kitchencheck::CheckElevations(Scene(), options))
             faults.push_back(f);
         std::string text;
         for (const std::string& f : faults)
