@@ -110,8 +110,11 @@ class DroppingSession : public DemoSceneSession {
 
     // The faults the kitchen checker finds in the kitchen laid, with its elevations.
     std::string Faults() {
-        std::vector<std::string> faults = kitchencheck::Check(Scene());
-        for (const std::string& f : kitchencheck::CheckElevations(Scene()))
+        // Units are dropped here without their worktops: a bare base unit is no fault.
+        kitchencheck::Options options;
+        options.worktopsLaid = false;
+        std::vector<std::string> faults = kitchencheck::Check(Scene(), options);
+        for (const std::string& f : kitchencheck::CheckElevations(Scene(), options))
             faults.push_back(f);
         std::ostringstream text;
         for (const std::string& f : faults)
