@@ -152,7 +152,9 @@ TEST_F(ApplianceDrops, TheHoodAmongTheWallUnitsStaysWhereDropped) {
     OBJECT fresh;
     std::memset(&fresh, 0, sizeof fresh);
     ASSERT_TRUE(fresh.InitFromReference("DEMO2", "NHOTTE", 0, 0));
-    EXPECT_EQ(ById(hood)->pos.z, fresh.pos.z);
+    // Packed fields, read as copies.
+    const int32_t dropped = ById(hood)->pos.z, catalogued = fresh.pos.z;
+    EXPECT_EQ(dropped, catalogued);
     const std::string faults = Faults();
     EXPECT_TRUE(faults.empty()) << faults;
 }

@@ -1355,7 +1355,7 @@ std::vector<int32_t> WallIds(SCENE* s) {
     std::vector<int32_t> walls;
     for (int r = 0; r < s->GetObjectNb(); ++r)
         if (s->UseObject(r)->kind == OBJTYPE_WALL && !(s->UseObject(r)->state & kObjDeleted))
-            walls.push_back(s->UseObject(r)->id);
+            walls.push_back(int32_t(s->UseObject(r)->id));
     return walls;
 }
 

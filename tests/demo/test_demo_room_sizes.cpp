@@ -135,7 +135,8 @@ std::map<int32_t, Placed> Placement(SCENE* s) {
         const POINT3D* path = s->UseObjectPath(r, &n);
         for (int i = 0; path && i < n; ++i)
             p.path.push_back(path[i]);
-        out[o->id] = p;
+        const int32_t id = o->id;  // a packed field, read as a copy
+        out[id] = p;
     }
     return out;
 }
@@ -326,7 +327,8 @@ class RoomSizes : public demotest::DemoSceneSession {
         ASSERT_FALSE(contacts.contacts.empty());
 
         ASSERT_EQ(SS0002(0, keyword, std::to_string(size).c_str()), 1);
-        ASSERT_EQ(std::string(keyword) == "@Scene.Width()" ? s->room.x : s->room.y, size);
+        const POINT3D typedRoom = s->room;
+        ASSERT_EQ(std::string(keyword) == "@Scene.Width()" ? typedRoom.x : typedRoom.y, size);
         std::vector<std::string> faults = kitchencheck::CheckWallContacts(s, contacts);
         for (const std::string& f : Faults())
             faults.push_back(f);
@@ -336,9 +338,11 @@ class RoomSizes : public demotest::DemoSceneSession {
         const auto resized = Placement(s);
 
         ASSERT_EQ(SE1000(0), 1);
-        EXPECT_EQ(s->room.x, roomBefore.x);
-        EXPECT_EQ(s->room.y, roomBefore.y);
-        EXPECT_EQ(s->room.z, roomBefore.z);
+        // The scene's packed fields, read as copies.
+        const POINT3D room = s->room, was = roomBefore;
+        EXPECT_EQ(room.x, was.x);
+        EXPECT_EQ(room.y, was.y);
+        EXPECT_EQ(room.z, was.z);
         const std::vector<std::string> changes = PlacementChanges(before, Placement(s));
         EXPECT_TRUE(changes.empty()) << "after the undo:\n" << Lines(changes);
         const std::vector<std::string> undone = Faults();
@@ -346,7 +350,8 @@ class RoomSizes : public demotest::DemoSceneSession {
 
         // Redone: the new room and the kitchen in it again; undone once more for the next size.
         ASSERT_EQ(SE1000(0), 1);
-        EXPECT_EQ(std::string(keyword) == "@Scene.Width()" ? s->room.x : s->room.y, size);
+        const POINT3D redoneRoom = s->room;
+        EXPECT_EQ(std::string(keyword) == "@Scene.Width()" ? redoneRoom.x : redoneRoom.y, size);
         const std::vector<std::string> redone = PlacementChanges(resized, Placement(s));
         EXPECT_TRUE(redone.empty()) << "after the redo:\n" << Lines(redone);
         ASSERT_EQ(SE1000(0), 1);

@@ -1037,7 +1037,8 @@ void UnitsAndWalls(SCENE* s, std::vector<Unit>* units, std::vector<std::pair<int
         OBJECT* o = s->UseObject(r);
         if (!Live(o) || o->parent >= 0) continue;
         if (o->kind == OBJTYPE_WALL) {
-            walls->push_back({o->id, Footprint(o)});
+            const int32_t id = o->id;  // a packed field, read as a copy
+            walls->push_back({id, Footprint(o)});
             continue;
         }
         if (!(o->state & kObjCatalogued) || o->kind != OBJTYPE_STANDARD || !o->IsCrashable())
@@ -1058,7 +1059,7 @@ WallContacts TakeWallContacts(SCENE* s, const Options& options) {
     for (const Unit& u : units)
         for (const auto& [order, w] : walls)
             if (BackOff(u.footprint, w, options.againstWall) >= 0)
-                out.contacts.push_back({u.o->id, order});
+                out.contacts.push_back({int32_t(u.o->id), order});
     return out;
 }
 
