@@ -21,7 +21,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -113,14 +112,7 @@ class DroppingSession : public DemoSceneSession {
         // Units are dropped here without their worktops: a bare base unit is no fault.
         kitchencheck::Options options;
         options.worktopsLaid = false;
-        std::vector<std::string> faults = kitchencheck::Check(Scene(), options);
-        for (const std::string& f : kitchencheck::CheckElevations(Scene(), options))
-            faults.push_back(f);
-        std::ostringstream text;
-        for (const std::string& f : faults)
-            text << "  " << f << "\n";
-        if (!faults.empty()) text << "the kitchen:\n" << kitchencheck::Describe(Scene());
-        return text.str();
+        return kitchencheck::Report(Scene(), options);
     }
 };
 

@@ -84,13 +84,7 @@ class ApplianceDrops : public demotest::DemoSceneSession {
         // These kitchens are dropped without their worktops: a bare base unit is no fault here.
         kitchencheck::Options options;
         options.worktopsLaid = false;
-        std::vector<std::string> faults = kitchencheck::Check(Scene(), options);
-        for (const std::string& f : kitchencheck::CheckElevations(Scene(), options))
-            faults.push_back(f);
-        std::string text;
-        for (const std::string& f : faults)
-            text += "  " + f + "\n";
-        return text.empty() ? text : text + "the kitchen:\n" + kitchencheck::Describe(Scene());
+        return kitchencheck::Report(Scene(), options);
     }
 
     OBJECT* ById(int32_t id) {

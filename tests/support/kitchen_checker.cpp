@@ -1095,4 +1095,14 @@ std::vector<std::string> CheckWallContacts(SCENE* s, const WallContacts& before,
     return faults;
 }
 
+std::string Report(SCENE* scene, const Options& options) {
+    std::vector<std::string> faults = Check(scene, options);
+    for (const std::string& f : CheckElevations(scene, options))
+        faults.push_back(f);
+    std::string text;
+    for (const std::string& f : faults)
+        text += "  " + f + "\n";
+    return text.empty() ? text : text + "the kitchen:\n" + Describe(scene);
+}
+
 } // namespace kitchencheck

@@ -65,4 +65,8 @@ std::vector<std::string> CheckWallContacts(SCENE* scene, const WallContacts& bef
 // for a failure's report.
 std::string Describe(SCENE* scene);
 
+// The kitchen's faults with its elevations', a line each, then the kitchen described; empty
+// when there are none. What the tests that drop units show when a kitchen is not as laid.
+std::string Report(SCENE* scene, const Options& options = {});
+
 } // namespace kitchencheck
