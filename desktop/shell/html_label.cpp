@@ -4,12 +4,20 @@
 #include <QFont>
 #include <QPainter>
 #include <QPointer>
+#include <QAbstractTextDocumentLayout>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFormat>
+#include <QTextFrame>
+#include <QTextLayout>
+#include <QTextTable>
 #include <QUrl>
 
 #include <algorithm>
 #include <cstdint>
+#include <map>
+#include <utility>
 
 namespace dovrelia {
 
@@ -24,6 +32,73 @@ void DressDocument(QTextDocument& document) {
     arial.setPointSize(10);
     document.setDefaultFont(arial);
     document.setDocumentMargin(4);
+}
+
+// A stretch of the laid-out page that a sheet's edge must not cut: a line of text, or a whole
+// row of a table (a row cut in two shows half its figures at a sheet's foot and the rest, with
+// its picture, on the next sheet).
+struct Unbreakable {
+    qreal top;
+    qreal bottom;
+};
+
+void CollectFrameBreaks(const QAbstractTextDocumentLayout& layout, QTextFrame* frame,
+                        std::vector<qreal>& breaks) {
+    for (QTextFrame* child : frame->childFrames()) {
+        const QRectF box = layout.frameBoundingRect(child);
+        const auto policy = child->frameFormat().pageBreakPolicy();
+        if (policy & QTextFormat::PageBreak_AlwaysBefore) breaks.push_back(box.top());
+        if (policy & QTextFormat::PageBreak_AlwaysAfter) breaks.push_back(box.bottom());
+        CollectFrameBreaks(layout, child, breaks);
+    }
+}
+
+// The page's forced sheet breaks and its unbreakable stretches, in the document's coordinates.
+void Survey(QTextDocument& document, std::vector<qreal>& breaks, std::vector<Unbreakable>& spans) {
+    const QAbstractTextDocumentLayout& layout = *document.documentLayout();
+    // Each table row's content, from its cells' lines: (table, row) -> (top, bottom).
+    std::map<std::pair<QTextTable*, int>, std::pair<qreal, qreal>> rows;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        const QRectF box = layout.blockBoundingRect(block);
+        const auto policy = block.blockFormat().pageBreakPolicy();
+        if (policy & QTextFormat::PageBreak_AlwaysBefore) breaks.push_back(box.top());
+        if (policy & QTextFormat::PageBreak_AlwaysAfter) breaks.push_back(box.bottom());
+        const QTextLayout* lines = block.layout();
+        if (!lines) continue;
+        QTextCursor at(block);
+        QTextTable* table = at.currentTable();
+        for (int i = 0; i < lines->lineCount(); ++i) {
+            const QTextLine line = lines->lineAt(i);
+            const qreal top = box.top() + line.y();
+            const qreal bottom = top + line.height();
+            if (!table) {
+                spans.push_back({top, bottom});
+                continue;
+            }
+            const auto key = std::make_pair(table, table->cellAt(block.position()).row());
+            auto [it, fresh] = rows.try_emplace(key, top, bottom);
+            if (!fresh) {
+                it->second.first = std::min(it->second.first, top);
+                it->second.second = std::max(it->second.second, bottom);
+            }
+        }
+    }
+    CollectFrameBreaks(layout, document.rootFrame(), breaks);
+    // A row reaches from its cells' top edge (content less padding and border) to the same
+    // below its content; rows come in order, so a row never reaches above the row before.
+    qreal previousBottom = 0;
+    QTextTable* previousTable = nullptr;
+    for (const auto& [key, extent] : rows) {
+        const QTextTableFormat format = key.first->format();
+        const qreal edge = format.cellPadding() + format.border();
+        qreal top = extent.first - edge;
+        if (key.first == previousTable) top = std::max(top, previousBottom);
+        const qreal bottom = extent.second + edge;
+        spans.push_back({top, bottom});
+        previousTable = key.first;
+        previousBottom = extent.second;
+    }
+    std::sort(breaks.begin(), breaks.end());
 }
 
 } // namespace
@@ -89,7 +164,8 @@ int HtmlLabel::GetMaxPrintScaleFactor(int width, int height) {
 
 int HtmlLabel::PageCount() {
     if (!printingMode_ || pageWidth_ <= 0 || pageHeight_ <= 0) return 0;
-    return PagedDocument().pageCount();
+    PagedDocument();
+    return int(sheetTops_.size()) - 1;
 }
 
 QImage HtmlLabel::GetPageImage(int page) {
@@ -105,9 +181,12 @@ QImage HtmlLabel::GetPageImage(int page) {
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.scale(scale, scale);
-    const qreal top = qreal(page - 1) * pageHeight_;
-    painter.translate(0, -top);
-    PagedDocument().drawContents(&painter, QRectF(0, top, pageWidth_, pageHeight_));
+    const qreal top = sheetTops_[size_t(page - 1)];
+    const qreal bottom = sheetTops_[size_t(page)];
+    // The first sheet starts with the page's own margin; the others are given the same.
+    const qreal margin = page > 1 ? PagedDocument().documentMargin() : 0;
+    painter.translate(0, margin - top);
+    PagedDocument().drawContents(&painter, QRectF(0, top, pageWidth_, bottom - top));
     return image;
 }
 
@@ -116,14 +195,57 @@ QTextDocument& HtmlLabel::PagedDocument() {
         paged_ = new QTextDocument(this);
         DressDocument(*paged_);
         paged_->setHtml(documentHtml_);
-        paged_->setPageSize(QSizeF(pageWidth_, pageHeight_));
+        // Laid out in one long sheet and cut here, between rows and lines: the text layout's own
+        // paging moves a cell's picture to the next sheet and leaves the row's figures cut.
+        paged_->setTextWidth(pageWidth_);
+        PlanSheets();
     }
     return *paged_;
+}
+
+void HtmlLabel::PlanSheets() {
+    std::vector<qreal> breaks;
+    std::vector<Unbreakable> spans;
+    Survey(*paged_, breaks, spans);
+    const qreal margin = paged_->documentMargin();
+    const qreal end = paged_->size().height();
+    sheetTops_.assign(1, 0);
+    qreal top = 0;
+    for (;;) {
+        // The room a sheet leaves for the page: all but the margin below it, and above it but
+        // on the first sheet, whose margin is the page's own.
+        const qreal room = std::max<qreal>(1, pageHeight_ - margin - (sheetTops_.size() > 1 ? margin : 0));
+        qreal cut = top + room;
+        bool forced = false;
+        for (qreal b : breaks)
+            if (b > top + 0.5 && b < end - margin - 0.5 && b <= cut) {
+                cut = b;
+                forced = true;
+                break;
+            }
+        if (!forced) {
+            if (cut >= end - margin) break;
+            // Up to the top of whatever the cut would split, as long as that leaves something on
+            // the sheet; a stretch taller than a sheet is cut where it falls.
+            for (bool moved = true; moved;) {
+                moved = false;
+                for (const Unbreakable& span : spans)
+                    if (span.top < cut - 0.5 && span.bottom > cut + 0.5 && span.top > top + 0.5) {
+                        cut = span.top;
+                        moved = true;
+                    }
+            }
+        }
+        sheetTops_.push_back(cut);
+        top = cut;
+    }
+    sheetTops_.push_back(end);
 }
 
 void HtmlLabel::DropPagedDocument() {
     delete paged_;
     paged_ = nullptr;
+    sheetTops_.clear();
 }
 
 bool HtmlLabel::viewportEvent(QEvent* event) {

@@ -7,6 +7,7 @@
 #include <QTextBrowser>
 
 #include <map>
+#include <vector>
 
 class QTextDocument;
 
@@ -54,6 +55,7 @@ class HtmlLabel : public QTextBrowser {
   private:
     QString SourceOf(const QUrl& url) const;
     QTextDocument& PagedDocument();
+    void PlanSheets();
     void DropPagedDocument();
 
     QString documentHtml_;
@@ -65,6 +67,9 @@ class HtmlLabel : public QTextBrowser {
     // The page laid out on sheets (a child of the label), made when first needed in printing
     // mode and dropped when the page or the sheet changes.
     QTextDocument* paged_ = nullptr;
+    // Where each sheet starts on the laid-out page, then where the page ends: never inside a
+    // line or a table row, unless it is taller than a sheet.
+    std::vector<qreal> sheetTops_;
 };
 
 } // namespace dovrelia

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <tuple>
+#include <vector>
 
 using dovrelia::HtmlLabel;
 
@@ -163,6 +164,54 @@ TEST(HtmlLabelPages, LongPageFlowsOverSheets) {
         EXPECT_LT(Darkest(label.GetPageImage(p)), 100) << "page " << p << " of " << pages;
     label.SetPageHeight(462);
     EXPECT_GT(label.PageCount(), pages);
+}
+
+// A table of rows as the estimate prints them (a picture, then figures set in the row's middle):
+// each row lands whole on one sheet, never half at a sheet's foot and half on the next one.
+TEST(HtmlLabelPages, TableRowsAreNeverCutBetweenSheets) {
+    constexpr int kRows = 23;
+    auto rowColour = [](int r) { return QColor::fromHsv((r * 15) % 360, 160, 220); };
+    QString html = QStringLiteral("<table width=\"100%\" cellspacing=0 cellpadding=4 border=1>");
+    for (int r = 0; r < kRows; ++r)
+        html += QStringLiteral("<tr bgcolor=\"%1\"><td><img src=\"unit.png\" width=80 height=%2></td>"
+                               "<td valign=\"middle\">MB2P0%3</td><td width=120></td>"
+                               "<td valign=\"middle\" align=\"right\">295,50</td></tr>")
+                    .arg(rowColour(r).name())
+                    .arg(60 + (r * 37) % 50)
+                    .arg(r);
+    html += QStringLiteral("</table><p>Total TTC</p>");
+    for (const int sheetHeight : {300, 377, 462, 924}) {
+        HtmlLabel label;
+        Requests requests;
+        requests.answer = QImage(80, 60, QImage::Format_RGB32);
+        requests.answer.fill(Qt::darkGray);
+        requests.Connect(label);
+        label.SetDocumentHTML(html);
+        label.SetPrintingMode(true);
+        label.SetPageWidth(653);
+        label.SetPageHeight(sheetHeight);
+        const int pages = label.PageCount();
+        ASSERT_GE(pages, 1);
+        // The sheets each row's colour shows on, read down an empty column of the table.
+        std::vector<std::vector<int>> sheetsOf(kRows);
+        for (int p = 1; p <= pages; ++p) {
+            const QImage page = label.GetPageImage(p);
+            ASSERT_EQ(page.height(), sheetHeight);
+            std::vector<bool> seen(kRows, false);
+            for (int y = 0; y < page.height(); ++y) {
+                const QRgb pixel = page.pixel(460, y);
+                for (int r = 0; r < kRows; ++r)
+                    if (pixel == rowColour(r).rgb() && !seen[size_t(r)]) {
+                        seen[size_t(r)] = true;
+                        sheetsOf[size_t(r)].push_back(p);
+                    }
+            }
+        }
+        for (int r = 0; r < kRows; ++r)
+            EXPECT_EQ(sheetsOf[size_t(r)].size(), 1u)
+                << "row " << r << " on sheets of " << sheetHeight << " px";
+        EXPECT_LT(Darkest(label.GetPageImage(pages)), 100) << "the last sheet holds the total";
+    }
 }
 
 } // namespace
