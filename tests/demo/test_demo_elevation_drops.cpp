@@ -10,6 +10,7 @@
 #include "engine/api/exports/scene_images.h"
 #include "engine/api/exports/scene_objects.h"
 #include "engine/geometry/rect2d.h"
+#include "platform/user/ui_driver.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,15 @@ constexpr int H = demotest::kDropPixelsY;
 
 class ElevationDrops : public demotest::DroppingSession {
   protected:
+    void SetUp() override {
+        DroppingSession::SetUp();
+        platform::ui::ClearEvents();
+    }
+    void TearDown() override {
+        platform::ui::ClearEvents();
+        DroppingSession::TearDown();
+    }
+
     struct RoomCase {
         const char* room;
         bool counterClockwise;
@@ -143,6 +153,35 @@ class ElevationDrops : public demotest::DroppingSession {
         return {box[0] - W / 2, box[1] - H / 2, box[2] - W / 2, box[3] - H / 2};
     }
 
+    // An object's footprint along the viewed wall's face (from its start, its least and
+    // greatest) and its nearest point across it.
+    std::array<double, 3> AlongWall(int32_t id) {
+        std::array<double, 3> span{1e18, -1e18, 1e18};
+        OBJECT* wall = Object(wall_);
+        OBJECT* o = Object(id);
+        if (!wall || !o) return span;
+        POINT3D start{};
+        double angle = 0;
+        wall->GetPutPos(0, &start, &angle);
+        const double ux = std::cos(angle), uy = std::sin(angle);
+        POINT2D f[4];
+        o->GetFootprint2D(f);
+        for (const POINT2D& p : f) {
+            const double dx = p.x - start.x, dy = p.y - start.y;
+            span[0] = std::min(span[0], dx * ux + dy * uy);
+            span[1] = std::max(span[1], dx * ux + dy * uy);
+            span[2] = std::min(span[2], std::abs(-dx * uy + dy * ux));
+        }
+        return span;
+    }
+
+    // Whether a message box was shown since the events were cleared.
+    static bool Told() {
+        for (const platform::ui::Event& e : platform::ui::Events())
+            if (e.kind == platform::ui::EventKind::MessageBox) return true;
+        return false;
+    }
+
     int32_t wall_ = -1;
 };
 
@@ -175,6 +214,50 @@ TEST_F(ElevationDrops, AnArticleLandsWhereItsOutlineShowedIt) {
                             << "side " << k << " (left, top, right, bottom) of the article "
                             << "away from its outline's";
                 }
+}
+
+// A wall unit released on the elevation beside another at its height, its outline a pixel or
+// three (4 to 13 mm) into it or short of it, on either side: it ends flush against it, its back
+// on the wall, and nothing is told.
+TEST_F(ElevationDrops, AUnitReleasedBesideAnotherEndsFlushAgainstIt) {
+    struct Pair {
+        const char* first;
+        const char* second;
+    } const pairs[] = {{"MH1P050", "MH1P050"}, {"MH2P080", "MH1P040"}, {"MB1P045", "MB1P060"}};
+    for (const RoomCase& c : Rooms())
+        for (int side : c.sides)
+            for (const Pair& pair : pairs)
+                for (int right : {0, 1})
+                    for (int pixels : {-3, -1, 1, 3}) {
+                        SCOPED_TRACE(Name(c, side) + ", " + pair.second + " released " +
+                                     std::to_string(pixels) + " pixels " +
+                                     (pixels < 0 ? "into " : "short of ") + pair.first +
+                                     (right ? " on its right" : " on its left"));
+                        ASSERT_TRUE(OpenElevation(c, side));
+                        const RECT2D w = ViewRect(wall_);
+                        const int middle = SE1020(0, W, H, int32_t((int64_t(w.xmin) + w.xmax) / 2));
+                        const int height = SE1021(0, W, H, int32_t(w.ymin + 0.6 * (w.ymax - w.ymin)));
+                        const std::array<int, 4> first = OutlineBox(pair.first);
+                        const int32_t a = DropAtPixel(pair.first, middle, height);
+                        ASSERT_GE(a, 0);
+                        const std::array<int, 4> at = PixelRect(a);
+                        const std::array<int, 4> second = OutlineBox(pair.second);
+                        // The outline's side at the neighbour's, moved by the pixels, its top at
+                        // the neighbour's top.
+                        const int px = right ? at[2] + pixels - second[0]
+                                             : at[0] - pixels - second[2];
+                        const int py = at[1] - second[1];
+                        (void)first;
+                        platform::ui::ClearEvents();
+                        const int32_t b = DropAtPixel(pair.second, px, py);
+                        ASSERT_GE(b, 0);
+                        // Along the wall, in plan: the two footprints meet, neither in the other.
+                        const std::array<double, 3> sa = AlongWall(a), sb = AlongWall(b);
+                        const double gap = std::max(sa[0], sb[0]) - std::min(sa[1], sb[1]);
+                        EXPECT_NEAR(gap, 0, 1.01) << (gap < 0 ? "overlaps" : "a sliver left");
+                        EXPECT_NEAR(sb[2], sa[2], 1.01) << "not on the wall its neighbour is on";
+                        EXPECT_FALSE(Told()) << "an overlap told where there is none";
+                    }
 }
 
 } // namespace
