@@ -192,6 +192,9 @@ int ExportCatalogOutline(int32_t session, const char* catalogFile, const char* r
                                               articleWidth, articleDepth, articleHeight, at.x, at.y,
                                               at.z, -1, degrees, opened))
             return 0;
+        // Dropped on an elevation, an article lands at the height of the point it is released
+        // at, not at its catalogue altitude: its outline shows it there, under the pointer.
+        if (scene->viewMode == 1) object.pos.z = at.z;
         const int rank = scratch->InsertObjectWithConstituents(&object, 0, 1);
         if (rank < 0) return 0;
         scratch->SetObjectsStateBits(kObjSelected, &rank, 1, 1);

@@ -535,6 +535,41 @@ void CloseGapAlongWall(SCENE* s, int mask, int wall, int32_t reach) {
     Shift(s, mask, to.x, to.y, 0);
 }
 
+// The standing wall outside the selection that faces the elevation's camera (either way, within
+// a degree) and that the selection's objects stand against in plan (within `reach`), the
+// nearest; -1 when none. The selection is marked.
+int WallFacedInElevation(SCENE* s, int mask, double reach) {
+    const double view = s->store3D.elevation.ElevationGetAngle();
+    std::vector<std::vector<POINT2D>> rings;
+    for (const int32_t i : InMaskRanks(s, mask)) {
+        const OBJECT* o = orvex::PeekObject(s, i);
+        if (!InMask(o, mask) || !CrashableNotWall(o)) continue;
+        std::vector<POINT2D> ring;
+        if (ShrunkOutline(s, i, &ring)) rings.push_back(std::move(ring));
+    }
+    int best = -1;
+    double bestDistance = reach;
+    for (const int32_t w : WallRanks(s)) {
+        OBJECT* wall = orvex::PeekObject(s, w);
+        if (!IsStandingWall(wall) || InMask(wall, mask)) continue;
+        double turn =
+            std::fmod(std::fabs(geom::NormalizeAngle(wall->angle) - geom::NormalizeAngle(view)), M_PI);
+        if (turn > M_PI / 2) turn = M_PI - turn;
+        if (turn > kOneDegree) continue;
+        POINT2D f[4];
+        WallFootprint(wall, f);
+        const std::vector<POINT2D> footprint(f, f + 4);
+        for (const std::vector<POINT2D>& ring : rings) {
+            const double d = RingDistance(ring, footprint);
+            if (d <= bestDistance) {
+                best = w;
+                bestDistance = d;
+            }
+        }
+    }
+    return best;
+}
+
 // An article set into the top of another (a hob or a sink into its base unit) released a
 // little beside it: the selection slides along the host's width to stand within it when it
 // pokes out of it by no more than `reach`.
@@ -1115,6 +1150,15 @@ int SCENE::TreatSelCrashInElevation(int mask) {
             CountInMask(this, mask) == 1)
             StretchToFaces(this, mask, i, alignedFound ? alignedCorner : pushCorner);
         break;
+    }
+    // Released a little short of a unit or a corner along the viewed wall (the drop lands on a
+    // pixel), the selection meets it when it lies within the scene's margin, as in plan: a
+    // hand's drop leaves no sliver between units.
+    if (crashMargin < 0) {
+        MarkSelection(this, mask);
+        const int wall = WallFacedInElevation(this, mask, 2.0);
+        if (wall >= 0) CloseGapAlongWall(this, mask, wall, -crashMargin);
+        ClearMarks(this);
     }
     if (anchor) TreatSelCrashInPlan(mask, 0, 0, 0);
     return 1;
