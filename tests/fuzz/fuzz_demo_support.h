@@ -105,7 +105,7 @@ inline int PutArticles(SCENE* s, const char* catalogue, int categories, int bloc
 }
 
 // Rebuilds, prices and draws a scene in plan, elevation and perspective, then saves it and
-// reads it back (the result of the read is one of the reader's codes).
+// reads it back: what was saved reads.
 inline void UseScene(SCENE* s) {
     s->BuildAllObjects(1, 0, 0);
     for (int i = 0; i < s->GetObjectNb(); ++i)
@@ -117,10 +117,11 @@ inline void UseScene(SCENE* s) {
         Canvas canvas(64, 48);
         s->Draw(canvas.dc, 0, mode, nullptr, 0, nullptr);
     }
+    // The engine never saves a scene its own reader refuses: the customer's work would be lost.
     if (s->WriteFile(Eng("again.scn").c_str()) == 0) {
         SCENE* back = static_cast<SCENE*>(std::calloc(1, sizeof(SCENE)));
         const int code = back->Load(Eng("again.scn").c_str());
-        FUZZ_CHECK(code == 0 || code == 2002 || code == 2003 || code == 2007);
+        FUZZ_CHECK(code == 0);
         FreeScene(back);
     }
 }

@@ -1,6 +1,6 @@
 // Profile (INI) files as the platform reads them (values, sections, section names, integers)
 // and as the engine's own INI readers use them: whole values, dates, numbered item lists,
-// layer topics, the grid and light settings.
+// layer topics, the grid and light settings; then a key written into the file and read back.
 #include "engine/base/date.h"
 #include "engine/draw/grid.h"
 #include "engine/base/inifile.h"
@@ -9,6 +9,8 @@
 #include "engine/base/list.h"
 #include "platform/kernel/profile.h"
 #include "tests/fuzz/fuzz_support.h"
+
+#include <cstring>
 
 namespace {
 
@@ -99,5 +101,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     grid.GetProfile(0, "View", "Grid", "", f);
     LIGHT light{};
     light.GetProfile("View", "Light", "", f);
+
+    // A key written into whatever the file holds (the locked update, its safe save) reads back
+    // as written, and the key read before keeps its value.
+    char was[80], now[80];
+    GetPrivateProfileStringA("Main", "A", "\x01none", was, sizeof was, f);
+    FUZZ_CHECK(WritePrivateProfileStringA("Main", "Fuzzed", "written", f));
+    GetPrivateProfileStringA("Main", "Fuzzed", "", value, sizeof value, f);
+    FUZZ_CHECK(std::strcmp(value, "written") == 0);
+    GetPrivateProfileStringA("Main", "A", "\x01none", now, sizeof now, f);
+    FUZZ_CHECK(std::strcmp(was, now) == 0);
     return 0;
 }

@@ -3,7 +3,8 @@
 // A scene that loads is then rebuilt, its hierarchy and wall chains walked and an object
 // removed: links between objects come from the file and are not trusted. Then, with the demo
 // installation's catalogues in the spool, the scene is bound to the installation's INI file,
-// rebuilt, priced, drawn in plan, elevation and perspective, saved and read again. Seeds
+// given articles and a picture dropped at its zoom window's centre, rebuilt, priced, drawn in
+// plan, elevation and perspective, saved and read again: a scene saved always reads. Seeds
 // include a kitchen of the demo catalogues saved through the engine.
 #include "engine/base/vlist.h"
 #include "engine/model/scene/object.h"
@@ -91,6 +92,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SCENE* bound = NewRecord();
     if (bound->Load(fuzz::Eng("in.scn").c_str()) == 0 && bound->GetObjectNb() <= 64) {
         bound->SetConfig(fuzz::DemoIni().c_str(), nullptr, nullptr);
+        // What a designer drops into it: articles at their places, and a picture at the centre
+        // of the plan's zoom window (which the file gives).
+        fuzz::PutArticles(bound, "DEMO", 2, 2);
+        HDC dc = CreateMetaFileA(nullptr);
+        Rectangle(dc, 0, 0, 10, 20);
+        const METAFILEPICT picture{MM_ANISOTROPIC, 400, 300, CloseMetaFile(dc)};
+        bound->PutMetaFileObject(&picture);
+        DeleteMetaFile(picture.hMF);
         fuzz::UseScene(bound);
     }
     fuzz::FreeScene(bound);
