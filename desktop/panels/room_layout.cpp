@@ -96,7 +96,8 @@ void FrameRoom(DesktopState& state) {
     state.orvantis->Scene().ZoomInitial(state.lSessionId);
 }
 
-// Gives the floor the room's inside: as wide and deep as the room the scene holds now.
+// Gives the floor the room's inside: the box the faces of its walls bound, wherever the room
+// lies on the plan and whichever way round its walls run.
 void FitFloorToRoom(DesktopState& state) {
     auto& scene = state.orvantis->Scene();
     const int32_t sid = state.lSessionId;
@@ -106,14 +107,17 @@ void FitFloorToRoom(DesktopState& state) {
     const int32_t depth =
         scene.SceneGetKeywordInfo(sid, QString::fromUtf8(kSizeOnLoad[1])).toInt(&deep);
     if (!wide || !deep || width <= 0 || depth <= 0) return;
-    // The walls stand outside the room's box, their faces on its edges: the floor is the box,
-    // its corner at the low corner (the room lies around the plan's origin).
+    const RoomInside inside = RoomInsideOfWalls(TakePlanWalls(state), width, depth);
+    if (!inside.known) return;
+    const auto x0 = int32_t(std::lround(inside.x0)), y0 = int32_t(std::lround(inside.y0));
+    const auto w = int32_t(std::lround(inside.x1 - inside.x0));
+    const auto d = int32_t(std::lround(inside.y1 - inside.y0));
     // A floor tied to the room's box is fitted already: each write would be a step to undo of
     // its own, and the change of the room's size would no longer be the one an undo takes back.
     ForEachObject(state, [&](int32_t, int32_t id, int32_t, int32_t) {
         if (scene.ObjectGetInfo(sid, id, kInfoSectionName) != QLatin1String("@FL")) return;
         const std::pair<int32_t, int32_t> fields[] = {
-            {width, kInfoDimX}, {depth, kInfoDimY}, {-(width / 2), kInfoPosX}, {-(depth / 2), kInfoPosY}};
+            {w, kInfoDimX}, {d, kInfoDimY}, {x0, kInfoPosX}, {y0, kInfoPosY}};
         for (const auto& [value, info] : fields) {
             bool number = false;
             const double now = scene.ObjectGetInfo(sid, id, info).trimmed().toDouble(&number);
@@ -295,9 +299,11 @@ bool Overlap(const RoomObject& a, const RoomObject& b) {
            std::min(a.z1, b.z1) - std::max(a.z0, b.z0) > kSlack;
 }
 
-bool Outside(const RoomObject& o, double width, double depth) {
-    return o.x0 < -width / 2 - kSlack || o.x1 > width / 2 + kSlack || o.y0 < -depth / 2 - kSlack ||
-           o.y1 > depth / 2 + kSlack;
+// Any corner of its footprint beyond the faces of the room's walls.
+bool Outside(const RoomObject& o, const RoomInside& inside) {
+    for (const auto& [x, y] : o.corners)
+        if (OutsideRoom(inside, x, y, kSlack)) return true;
+    return false;
 }
 
 const RoomObject* Find(const RoomObjects& objects, int32_t id) {
@@ -318,6 +324,7 @@ RoomObjects TakeRoomObjects(DesktopState& state) {
     RoomObjects out;
     out.width = Number(scene.SceneGetKeywordInfo(sid, QString::fromUtf8(kSizeOnLoad[0])));
     out.depth = Number(scene.SceneGetKeywordInfo(sid, QString::fromUtf8(kSizeOnLoad[1])));
+    out.inside = RoomInsideOfWalls(TakePlanWalls(state), out.width, out.depth);
     std::vector<std::pair<int32_t, int32_t>> against; // object, wall
     ForEachObject(state, [&](int32_t, int32_t id, int32_t, int32_t) {
         if (TypeNumber(scene.ObjectGetInfo(sid, id, kInfoType)) != kTypeWall) return;
@@ -345,9 +352,11 @@ RoomObjects TakeRoomObjects(DesktopState& state) {
         // Its footprint runs from its put position along its direction and across it.
         o.x0 = o.y0 = 1e18;
         o.x1 = o.y1 = -1e18;
+        size_t corner = 0;
         for (const auto& [lx, ly] : {std::pair{0.0, 0.0}, {w, 0.0}, {w, d}, {0.0, d}}) {
             const double px = x + lx * std::cos(a) - ly * std::sin(a);
             const double py = y + lx * std::sin(a) + ly * std::cos(a);
+            o.corners[corner++] = {px, py};
             o.x0 = std::min(o.x0, px), o.x1 = std::max(o.x1, px);
             o.y0 = std::min(o.y0, py), o.y1 = std::max(o.y1, py);
         }
@@ -373,7 +382,7 @@ QStringList RoomChangeFaults(DesktopState& state, const RoomObjects& before,
                 faults << Quoted(o.name) + Translate(state, QStringLiteral(" n'est plus contre son mur"));
                 break;
             }
-        if (Outside(o, now.width, now.depth) && !Outside(*b, before.width, before.depth))
+        if (Outside(o, now.inside) && !Outside(*b, before.inside))
             faults << Quoted(o.name) + Translate(state, QStringLiteral(" sort de la pièce"));
     }
     for (size_t i = 0; i < now.objects.size(); ++i)
