@@ -107,21 +107,42 @@ void FitFloorToRoom(DesktopState& state) {
     const int32_t depth =
         scene.SceneGetKeywordInfo(sid, QString::fromUtf8(kSizeOnLoad[1])).toInt(&deep);
     if (!wide || !deep || width <= 0 || depth <= 0) return;
-    const RoomInside inside = RoomInsideOfWalls(TakePlanWalls(state), width, depth);
+    const std::vector<PlanWall> walls = TakePlanWalls(state);
+    const RoomInside inside = RoomInsideOfWalls(walls, width, depth);
+    double thickest = 0;
+    for (const PlanWall& wall : walls)
+        thickest = std::max(thickest, wall.thickness);
     if (!inside.known) return;
     const auto x0 = int32_t(std::lround(inside.x0)), y0 = int32_t(std::lround(inside.y0));
     const auto w = int32_t(std::lround(inside.x1 - inside.x0));
     const auto d = int32_t(std::lround(inside.y1 - inside.y0));
-    // A floor tied to the room's box is fitted already: each write would be a step to undo of
-    // its own, and the change of the room's size would no longer be the one an undo takes back.
+    // A floor that covers the room's inside already, reaching no farther than under its walls
+    // (tied to the room's box, it reaches under walls whose thickness stands inside), is left
+    // as it is: each write would be a step to undo of its own, and the change of the room's
+    // size would no longer be the one an undo takes back.
     ForEachObject(state, [&](int32_t, int32_t id, int32_t, int32_t) {
         if (scene.ObjectGetInfo(sid, id, kInfoSectionName) != QLatin1String("@FL")) return;
+        bool number = true;
+        auto read = [&](int32_t info) {
+            bool ok = false;
+            const double value = scene.ObjectGetInfo(sid, id, info).trimmed().toDouble(&ok);
+            number = number && ok;
+            return value;
+        };
+        const double fx = read(kInfoPosX), fy = read(kInfoPosY);
+        const double fw = read(kInfoDimX), fd = read(kInfoDimY);
+        constexpr double kMm = 1;
+        const double reach = thickest + kMm;
+        if (number && fx <= x0 + kMm && fy <= y0 + kMm && fx + fw >= x0 + w - kMm &&
+            fy + fd >= y0 + d - kMm && fx >= x0 - reach && fy >= y0 - reach &&
+            fx + fw <= x0 + w + reach && fy + fd <= y0 + d + reach)
+            return;
         const std::pair<int32_t, int32_t> fields[] = {
             {w, kInfoDimX}, {d, kInfoDimY}, {x0, kInfoPosX}, {y0, kInfoPosY}};
         for (const auto& [value, info] : fields) {
-            bool number = false;
-            const double now = scene.ObjectGetInfo(sid, id, info).trimmed().toDouble(&number);
-            if (!number || std::lround(now) != value)
+            bool known = false;
+            const double now = scene.ObjectGetInfo(sid, id, info).trimmed().toDouble(&known);
+            if (!known || std::lround(now) != value)
                 scene.ObjectSetInfo(sid, id, QString::number(value), info);
         }
     });

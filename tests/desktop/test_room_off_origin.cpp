@@ -267,18 +267,24 @@ TEST_F(RoomOffOrigin, AUnitLeftBeyondItsWallIsTold) {
 }
 
 // The floor already under the room is not written again: each write would be a step to undo of
-// its own, taking the place of the size change's.
-TEST_F(RoomOffOrigin, AFittedFloorIsNotWrittenAgain) {
-    for (const Place& p : kPlaces) {
-        SCOPED_TRACE(p.what);
-        Lay(p.cx, p.cy, p.otherWay);
-        fake_.ClearLog();
-        QString last = QStringLiteral("4000");
-        // The same room again through another text of its width.
-        EXPECT_TRUE(dovrelia::WriteRoomSize(state_, 0, QStringLiteral("4000 "), last));
-        EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.ObjectSetInfo")).isEmpty())
-            << fake_.Calls(QStringLiteral("Scene.ObjectSetInfo")).join('\n').toStdString();
-    }
+// its own, taking the place of the size change's. A floor under the whole room's box (as the
+// templates tie it), reaching under walls whose thickness stands inside, covers the room too.
+TEST_F(RoomOffOrigin, AFloorUnderTheRoomIsNotWrittenAgain) {
+    for (const bool wholeBox : {false, true})
+        for (const Place& p : kPlaces) {
+            SCOPED_TRACE(std::string(p.what) + (wholeBox ? ", the floor under the room's box" : ""));
+            Lay(p.cx, p.cy, p.otherWay);
+            if (wholeBox)
+                for (Item& t : scene_)
+                    if (t.id == kFloor)
+                        t.x = p.cx - 2000, t.y = p.cy - 1500, t.w = 4000, t.d = 3000;
+            fake_.ClearLog();
+            QString last = QStringLiteral("4000");
+            // The same room again through another text of its width.
+            EXPECT_TRUE(dovrelia::WriteRoomSize(state_, 0, QStringLiteral("4000 "), last));
+            EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.ObjectSetInfo")).isEmpty())
+                << fake_.Calls(QStringLiteral("Scene.ObjectSetInfo")).join('\n').toStdString();
+        }
 }
 
 // The inside of rooms the templates and designers make: of one wall, two in an L, four; the box
