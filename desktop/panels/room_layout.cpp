@@ -98,7 +98,14 @@ void FrameRoom(DesktopState& state) {
 
 // Gives the floor the room's inside: the box the faces of its walls bound, wherever the room
 // lies on the plan and whichever way round its walls run.
-void FitFloorToRoom(DesktopState& state) {
+// `walledOnly`: only a room of walls (a room without any has its box about the plan's origin,
+// where its floor is tied).
+void FitFloorToRoom(DesktopState& state, bool walledOnly = false) {
+    std::vector<PlanWall> walls;
+    if (walledOnly) {
+        walls = TakePlanWalls(state);
+        if (walls.empty()) return;
+    }
     auto& scene = state.orvantis->Scene();
     const int32_t sid = state.lSessionId;
     bool wide = false, deep = false;
@@ -107,7 +114,7 @@ void FitFloorToRoom(DesktopState& state) {
     const int32_t depth =
         scene.SceneGetKeywordInfo(sid, QString::fromUtf8(kSizeOnLoad[1])).toInt(&deep);
     if (!wide || !deep || width <= 0 || depth <= 0) return;
-    const std::vector<PlanWall> walls = TakePlanWalls(state);
+    if (!walledOnly) walls = TakePlanWalls(state);
     const RoomInside inside = RoomInsideOfWalls(walls, width, depth);
     double thickest = 0;
     for (const PlanWall& wall : walls)
@@ -452,6 +459,11 @@ bool WriteRoomSize(DesktopState& state, int size, const QString& text, QString& 
         TakeRoomBeforeEdit(state, *edit, size);
         edit->changed = true;
     }
+    // A floor left beside the room (the room moved without it) is fitted before the size is
+    // written: each write is a step to undo of its own, and written after, it would be the step
+    // an undo takes back instead of the size change. What the new size itself asks of the floor
+    // (rare: a template's floor follows the room's box) is fitted after.
+    FitFloorToRoom(state, true);
     state.orvantis->Scene().SceneSetKeywordInfo(state.lSessionId, text,
                                                 QString::fromUtf8(kSizeOnEdit[size]));
     FitFloorToRoom(state);

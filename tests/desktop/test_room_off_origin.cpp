@@ -155,7 +155,8 @@ class RoomOffOrigin : public dovreliatest::FormFixture {
                 const double size = std::get<QString>(a[1]).toDouble();
                 (std::get<QString>(a[2]).contains(QStringLiteral("Largeur")) ? width_ : depth_) =
                     size;
-                Resize();
+                // Walls moved by hand away from their place in the room stay where they are.
+                if (wallsFollow_) Resize();
                 return Value(true);
             });
     }
@@ -212,7 +213,7 @@ class RoomOffOrigin : public dovreliatest::FormFixture {
 
     std::vector<Item> scene_, before_;
     double width_ = 4000, depth_ = 3000, cx_ = 0, cy_ = 0, rightFace_ = 0;
-    bool otherWay_ = false, unitFollows_ = true;
+    bool otherWay_ = false, unitFollows_ = true, wallsFollow_ = true;
 };
 
 struct Place {
@@ -329,6 +330,41 @@ TEST(RoomInsideOfWalls, TheFacesOfTheWallsBoundTheRoom) {
         {{0, 0, 0, 0, 100, false}, {NAN, 0, 0, 1000, 100, false}}, 0, 0);
     EXPECT_FALSE(none.known);
     EXPECT_FALSE(dovrelia::OutsideRoom(none, 1e9, 1e9, 2));
+}
+
+// A room moved by hand without its floor: its walls no longer follow the room's size, and the
+// floor is fitted under them before the size is written, so that the size change stays the step
+// an undo takes back.
+TEST_F(RoomOffOrigin, AFloorLeftBesideAMovedRoomIsFittedBeforeTheSize) {
+    for (const Place& p : kPlaces) {
+        SCOPED_TRACE(p.what);
+        Lay(p.cx, p.cy, p.otherWay);
+        // The floor where the room stood before it was moved (beside a room at the origin).
+        for (Item& t : scene_)
+            if (t.id == kFloor)
+                t.x = (p.cx == 0 && p.cy == 0 ? 5000 : 0) - 2000, t.y = -1500, t.w = 4000,
+                t.d = 3000;
+        wallsFollow_ = false;
+        fake_.ClearLog();
+        QString last = QStringLiteral("4000");
+        EXPECT_TRUE(dovrelia::WriteRoomSize(state_, 0, QStringLiteral("3600"), last));
+        wallsFollow_ = true;
+        const QStringList log = fake_.Log();
+        qsizetype size = -1, lastFloor = -1;
+        for (qsizetype k = 0; k < log.size(); ++k) {
+            if (log[k].startsWith(QLatin1String("Scene.SceneSetKeywordInfo"))) size = k;
+            if (log[k].startsWith(QLatin1String("Scene.ObjectSetInfo"))) lastFloor = k;
+        }
+        ASSERT_GE(size, 0);
+        EXPECT_GE(lastFloor, 0);
+        EXPECT_LT(lastFloor, size) << log.join('\n').toStdString();
+        const double in = p.otherWay ? kThickness : 0;
+        const Item floor = ById(kFloor);
+        EXPECT_EQ(floor.x, p.cx - 2000 + in);
+        EXPECT_EQ(floor.y, p.cy - 1500 + in);
+        EXPECT_EQ(floor.w, 4000 - 2 * in);
+        EXPECT_EQ(floor.d, 3000 - 2 * in);
+    }
 }
 
 } // namespace
