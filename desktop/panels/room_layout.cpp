@@ -96,8 +96,16 @@ void FrameRoom(DesktopState& state) {
     state.orvantis->Scene().ZoomInitial(state.lSessionId);
 }
 
-// Gives the floor the room's inside: as wide and deep as the room the scene holds now.
-void FitFloorToRoom(DesktopState& state) {
+// Gives the floor the room's inside: the box the faces of its walls bound, wherever the room
+// lies on the plan and whichever way round its walls run.
+// `walledOnly`: only a room of walls (a room without any has its box about the plan's origin,
+// where its floor is tied).
+void FitFloorToRoom(DesktopState& state, bool walledOnly = false) {
+    std::vector<PlanWall> walls;
+    if (walledOnly) {
+        walls = TakePlanWalls(state);
+        if (walls.empty()) return;
+    }
     auto& scene = state.orvantis->Scene();
     const int32_t sid = state.lSessionId;
     bool wide = false, deep = false;
@@ -106,18 +114,42 @@ void FitFloorToRoom(DesktopState& state) {
     const int32_t depth =
         scene.SceneGetKeywordInfo(sid, QString::fromUtf8(kSizeOnLoad[1])).toInt(&deep);
     if (!wide || !deep || width <= 0 || depth <= 0) return;
-    // The walls stand outside the room's box, their faces on its edges: the floor is the box,
-    // its corner at the low corner (the room lies around the plan's origin).
-    // A floor tied to the room's box is fitted already: each write would be a step to undo of
-    // its own, and the change of the room's size would no longer be the one an undo takes back.
+    if (!walledOnly) walls = TakePlanWalls(state);
+    const RoomInside inside = RoomInsideOfWalls(walls, width, depth);
+    double thickest = 0;
+    for (const PlanWall& wall : walls)
+        thickest = std::max(thickest, wall.thickness);
+    if (!inside.known) return;
+    const auto x0 = int32_t(std::lround(inside.x0)), y0 = int32_t(std::lround(inside.y0));
+    const auto w = int32_t(std::lround(inside.x1 - inside.x0));
+    const auto d = int32_t(std::lround(inside.y1 - inside.y0));
+    // A floor that covers the room's inside already, reaching no farther than under its walls
+    // (tied to the room's box, it reaches under walls whose thickness stands inside), is left
+    // as it is: each write would be a step to undo of its own, and the change of the room's
+    // size would no longer be the one an undo takes back.
     ForEachObject(state, [&](int32_t, int32_t id, int32_t, int32_t) {
         if (scene.ObjectGetInfo(sid, id, kInfoSectionName) != QLatin1String("@FL")) return;
+        bool number = true;
+        auto read = [&](int32_t info) {
+            bool ok = false;
+            const double value = scene.ObjectGetInfo(sid, id, info).trimmed().toDouble(&ok);
+            number = number && ok;
+            return value;
+        };
+        const double fx = read(kInfoPosX), fy = read(kInfoPosY);
+        const double fw = read(kInfoDimX), fd = read(kInfoDimY);
+        constexpr double kMm = 1;
+        const double reach = thickest + kMm;
+        if (number && fx <= x0 + kMm && fy <= y0 + kMm && fx + fw >= x0 + w - kMm &&
+            fy + fd >= y0 + d - kMm && fx >= x0 - reach && fy >= y0 - reach &&
+            fx + fw <= x0 + w + reach && fy + fd <= y0 + d + reach)
+            return;
         const std::pair<int32_t, int32_t> fields[] = {
-            {width, kInfoDimX}, {depth, kInfoDimY}, {-(width / 2), kInfoPosX}, {-(depth / 2), kInfoPosY}};
+            {w, kInfoDimX}, {d, kInfoDimY}, {x0, kInfoPosX}, {y0, kInfoPosY}};
         for (const auto& [value, info] : fields) {
-            bool number = false;
-            const double now = scene.ObjectGetInfo(sid, id, info).trimmed().toDouble(&number);
-            if (!number || std::lround(now) != value)
+            bool known = false;
+            const double now = scene.ObjectGetInfo(sid, id, info).trimmed().toDouble(&known);
+            if (!known || std::lround(now) != value)
                 scene.ObjectSetInfo(sid, id, QString::number(value), info);
         }
     });
@@ -295,9 +327,11 @@ bool Overlap(const RoomObject& a, const RoomObject& b) {
            std::min(a.z1, b.z1) - std::max(a.z0, b.z0) > kSlack;
 }
 
-bool Outside(const RoomObject& o, double width, double depth) {
-    return o.x0 < -width / 2 - kSlack || o.x1 > width / 2 + kSlack || o.y0 < -depth / 2 - kSlack ||
-           o.y1 > depth / 2 + kSlack;
+// Any corner of its footprint beyond the faces of the room's walls.
+bool Outside(const RoomObject& o, const RoomInside& inside) {
+    for (const auto& [x, y] : o.corners)
+        if (OutsideRoom(inside, x, y, kSlack)) return true;
+    return false;
 }
 
 const RoomObject* Find(const RoomObjects& objects, int32_t id) {
@@ -318,6 +352,7 @@ RoomObjects TakeRoomObjects(DesktopState& state) {
     RoomObjects out;
     out.width = Number(scene.SceneGetKeywordInfo(sid, QString::fromUtf8(kSizeOnLoad[0])));
     out.depth = Number(scene.SceneGetKeywordInfo(sid, QString::fromUtf8(kSizeOnLoad[1])));
+    out.inside = RoomInsideOfWalls(TakePlanWalls(state), out.width, out.depth);
     std::vector<std::pair<int32_t, int32_t>> against; // object, wall
     ForEachObject(state, [&](int32_t, int32_t id, int32_t, int32_t) {
         if (TypeNumber(scene.ObjectGetInfo(sid, id, kInfoType)) != kTypeWall) return;
@@ -345,9 +380,11 @@ RoomObjects TakeRoomObjects(DesktopState& state) {
         // Its footprint runs from its put position along its direction and across it.
         o.x0 = o.y0 = 1e18;
         o.x1 = o.y1 = -1e18;
+        size_t corner = 0;
         for (const auto& [lx, ly] : {std::pair{0.0, 0.0}, {w, 0.0}, {w, d}, {0.0, d}}) {
             const double px = x + lx * std::cos(a) - ly * std::sin(a);
             const double py = y + lx * std::sin(a) + ly * std::cos(a);
+            o.corners[corner++] = {px, py};
             o.x0 = std::min(o.x0, px), o.x1 = std::max(o.x1, px);
             o.y0 = std::min(o.y0, py), o.y1 = std::max(o.y1, py);
         }
@@ -373,7 +410,7 @@ QStringList RoomChangeFaults(DesktopState& state, const RoomObjects& before,
                 faults << Quoted(o.name) + Translate(state, QStringLiteral(" n'est plus contre son mur"));
                 break;
             }
-        if (Outside(o, now.width, now.depth) && !Outside(*b, before.width, before.depth))
+        if (Outside(o, now.inside) && !Outside(*b, before.inside))
             faults << Quoted(o.name) + Translate(state, QStringLiteral(" sort de la pièce"));
     }
     for (size_t i = 0; i < now.objects.size(); ++i)
@@ -422,6 +459,11 @@ bool WriteRoomSize(DesktopState& state, int size, const QString& text, QString& 
         TakeRoomBeforeEdit(state, *edit, size);
         edit->changed = true;
     }
+    // A floor left beside the room (the room moved without it) is fitted before the size is
+    // written: each write is a step to undo of its own, and written after, it would be the step
+    // an undo takes back instead of the size change. What the new size itself asks of the floor
+    // (rare: a template's floor follows the room's box) is fitted after.
+    FitFloorToRoom(state, true);
     state.orvantis->Scene().SceneSetKeywordInfo(state.lSessionId, text,
                                                 QString::fromUtf8(kSizeOnEdit[size]));
     FitFloorToRoom(state);

@@ -2,6 +2,8 @@
 // of floor, walls and apertures.
 #pragma once
 
+#include "desktop/panels/room_inside.h"
+
 #include <QObject>
 #include <QList>
 #include <QString>
@@ -66,10 +68,12 @@ struct RoomObject {
     QString name;
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0; // plan box, scene units
     double z0 = 0, z1 = 0;
+    std::array<std::pair<double, double>, 4> corners{}; // its footprint's corners in plan
     QList<int32_t> walls; // the ids of the walls it stands against
 };
 struct RoomObjects {
-    double width = 0, depth = 0; // the room's box, about the plan's origin
+    double width = 0, depth = 0; // the room's size
+    RoomInside inside;           // the room as its walls bound it, wherever it lies
     std::vector<RoomObject> objects;
 };
 

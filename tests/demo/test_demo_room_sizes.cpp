@@ -11,6 +11,7 @@
 #include "engine/api/exports/scene_editing.h"
 #include "engine/api/exports/scene_files.h"
 #include "engine/api/exports/scene_information.h"
+#include "engine/api/exports/scene_objects.h"
 #include "engine/api/exports/scene_view.h"
 #include "engine/geometry/vpoint.h"
 #include "engine/model/scene/object.h"
@@ -398,6 +399,121 @@ TEST_F(RoomSizes, LsAndGalleysKeepTheirCornersAndWalls) {
     };
     for (const Kitchen& k : kitchens)
         ExpectEveryChange(k);
+}
+
+} // namespace
+
+namespace {
+
+// A base run of exactly `length` from the articles of a kitchen: the sink run's units, then
+// 800 and 450 units to the length.
+std::vector<Article> RunOfLength(int length) {
+    std::vector<Article> a = KitchenRun(false);
+    int laid = int(RunLength(a));
+    std::vector<Article> more;
+    while (laid < length) {
+        const int left = length - laid;
+        // 450 units make up what 800 ones cannot: 2150 = 800 + 3 x 450.
+        const bool wide = left >= 800 && (left - 800) % 450 == 0;
+        more.push_back(wide ? Article{"DEMO", "MB2P080", 800} : Article{"DEMO", "MB1P045", 450});
+        laid += wide ? 800 : 450;
+    }
+    // The base units first, then what hangs or is set in, as KitchenRun lists them.
+    std::vector<Article> out;
+    for (const Article& x : a)
+        if (x.over == -1) out.push_back(x);
+    out.insert(out.end(), more.begin(), more.end());
+    for (const Article& x : a)
+        if (x.over != -1) out.push_back(x);
+    return out;
+}
+
+class RoomSizesOfUs : public RoomSizes {
+  protected:
+    void ExpectChanges(const Kitchen& k, const std::vector<std::pair<const char*, int>>& changes) {
+        Lay(k);
+        if (HasFatalFailure()) return;
+        const std::vector<std::string> laid = Faults();
+        ASSERT_TRUE(laid.empty()) << k.name << " as laid:\n" << Lines(laid);
+        const int32_t w = Scene()->room.x, d = Scene()->room.y;
+        for (const auto& [keyword, by] : changes)
+            ExpectResized(k, keyword, (std::string(keyword) == "@Scene.Width()" ? w : d) + by);
+    }
+};
+
+// Us and an L made wider, narrower, deeper and shallower. A U whose back run goes from wall to
+// wall, made wider, keeps its back run in the middle while the legs go out with their walls:
+// what was laid along the U (worktops, edge strips, plinths, cornices) is laid again along the
+// units where they stand, every unit's top under one worktop, no piece left where the units
+// were. A U of two corners (its back run in two parts) and an L go their corners' ways. Deeper
+// or shallower, each moves with its back wall.
+TEST_F(RoomSizesOfUs, UsAndAnLKeepTheirWorktopsAndTrimsWhenTheRoomChangesSize) {
+    const double blind = 580;
+    struct Case {
+        Kitchen kitchen;
+        std::vector<std::pair<const char*, int>> changes;
+    };
+    const std::vector<Case> cases = {
+        {{"a U from wall to wall", "0111.SCN",
+          {{2, 0, RunOfLength(4000)}, {3, blind, ShortRun(), true}, {1, blind, ShortRun()}}},
+         // Narrower, its back run would no longer fit between the walls.
+         {{"@Scene.Width()", 500}, {"@Scene.Width()", 200}, {"@Scene.Depth()", 500},
+          {"@Scene.Depth()", -300}}},
+        {{"a U of two corners", "0111.SCN",
+          {{2, 0, KitchenRun(true)}, {2, 0, ShortRun(), true}, {3, blind, ShortRun(), true},
+           {1, blind, ShortRun()}}},
+         {{"@Scene.Width()", 500}, {"@Scene.Width()", -300}, {"@Scene.Depth()", 500},
+          {"@Scene.Depth()", -300}}},
+        {{"an L, walls the other way", "0011.SCN",
+          {{2, 0, KitchenRun(true)}, {3, blind, KitchenRun(false), true}}, true},
+         {{"@Scene.Width()", 500}, {"@Scene.Width()", -300}, {"@Scene.Depth()", 500},
+          {"@Scene.Depth()", -300}}},
+    };
+    for (const Case& c : cases)
+        ExpectChanges(c.kitchen, c.changes);
+}
+
+// The size change is one step to undo like any other edit: an edit made after it is what an
+// undo takes back first, leaving the new room and its kitchen, worktops and trims laid again
+// along the U's legs, as they were; undone again (the engine keeps one step and its reverse),
+// that edit comes back, still in the new room.
+TEST_F(RoomSizesOfUs, AnEditAfterTheSizeChangeIsUndoneOnItsOwn) {
+    const double blind = 580;
+    const Kitchen k{"a U from wall to wall", "0111.SCN",
+                    {{2, 0, RunOfLength(4000)}, {3, blind, ShortRun(), true}, {1, blind, ShortRun()}}};
+    Lay(k);
+    if (HasFatalFailure()) return;
+    SCENE* s = Scene();
+    const int32_t width = s->room.x;
+    ASSERT_EQ(SS0002(0, "@Scene.Width()", std::to_string(width + 500).c_str()), 1);
+    const auto resized = Placement(s);
+    // Another edit: a wall unit deleted.
+    int32_t unit = -1;
+    for (int r = 0; r < s->GetObjectNb() && unit < 0; ++r) {
+        OBJECT* o = s->UseObject(r);
+        if (o->kind == OBJTYPE_STANDARD && std::strncmp(o->reference, "MH1P060", 7) == 0 &&
+            !(o->state & kObjDeleted))
+            unit = o->id;
+    }
+    ASSERT_GE(unit, 0);
+    ASSERT_EQ(SSL003(0, std::to_string(unit).c_str()), 1);
+    ASSERT_EQ(SE1010(0), 1);
+    const auto edited = Placement(s);
+    ASSERT_FALSE(PlacementChanges(resized, edited).empty());
+
+    ASSERT_EQ(SE1000(0), 1);
+    const POINT3D undone = s->room;
+    EXPECT_EQ(undone.x, width + 500);
+    const std::vector<std::string> back = PlacementChanges(resized, Placement(s));
+    EXPECT_TRUE(back.empty()) << "after undoing the later edit:\n" << Lines(back);
+    const std::vector<std::string> faults = Faults();
+    EXPECT_TRUE(faults.empty()) << "the new room after undoing the later edit:\n" << Lines(faults);
+
+    ASSERT_EQ(SE1000(0), 1);
+    const POINT3D redone = s->room;
+    EXPECT_EQ(redone.x, width + 500);
+    const std::vector<std::string> again = PlacementChanges(edited, Placement(s));
+    EXPECT_TRUE(again.empty()) << "after redoing the later edit:\n" << Lines(again);
 }
 
 } // namespace

@@ -92,7 +92,8 @@ class RoomSizeFaults : public dovreliatest::FormFixture {
     // The bottom wall of a 4000 x 3000 room, a run against it: a base unit, a sink set into it,
     // the next unit, a wall unit hung over the first.
     std::vector<Thing> Kitchen() const {
-        return {{1, 7, "Mur", -2000, -1500, 0, 4000, 250, 2500, 180},
+        // The wall runs from the room's right corner to its left one, its thickness outside.
+        return {{1, 7, "Mur", 2000, -1500, 0, 4000, 250, 2500, 180},
                 {10, 0, "MB1P060", -2000, -1500, 100, 600, 580, 720, 0, false, {1}},
                 {11, 0, "EVIER", -2000, -1480, 660, 600, 500, 200, 0},
                 {12, 0, "MB2P080", -1400, -1500, 100, 800, 580, 720, 0, false, {1}},

@@ -771,8 +771,13 @@ void SCENE::SetRoomSize(const POINT3D* size) {
     room.y = size->y;
     room.z = size->z;
     room.flags = size->flags;
-    // The units against a wall go with it, and a run in a corner stays in it.
-    orvex::MoveRoomRunsWithWalls(this, runs);
+    // The units against a wall go with it, and a run in a corner stays in it. Runs that moved
+    // apart or together (the legs of a U, a galley's two sides) leave what was laid along them
+    // astride the new gaps or overlapping: it is laid again along the units where they stand,
+    // in the same step to undo.
+    bool apart = false;
+    orvex::MoveRoomRunsWithWalls(this, runs, &apart);
+    if (apart) orvex::RelayLinearKinds(this, runs.linears);
     if (undoable) orvex::KeepRoomSizeForUndo(this, before);
 }
 

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <cstring>
+#include <string>
 
 namespace orvex {
 
@@ -171,6 +173,23 @@ RoomRunsBefore CollectRoomRuns(SCENE* s) {
         if (!TakesPartInRuns(o, box)) continue;
         pieces.push_back({o->order, PlanOutlineOf(s, r), IsUnit(o)});
     }
+    // The kinds of linear articles laid along the outlines, as they first stand in the scene.
+    for (int r = 0; r < s->GetObjectNb(); ++r) {
+        const OBJECT* o = s->UseObject(r);
+        if (!o || (o->state & kObjExcludedMask) || !(o->state & kObjCatalogued)) continue;
+        // A worktop the designer put by hand is no piece of the laid ones, as laying them again
+        // knows: only the pieces laid along the outlines are.
+        if (o->kind != OBJTYPE_LINEAR &&
+            (o->kind != OBJTYPE_PLANARTICLE || !(o->state & kObjAlongPath)))
+            continue;
+        LaidLinearKind kind{std::string(o->catalog, strnlen(o->catalog, sizeof o->catalog)),
+                            std::string(o->reference, strnlen(o->reference, sizeof o->reference))};
+        if (kind.catalog.empty() || kind.reference.empty()) continue;
+        bool known = false;
+        for (const LaidLinearKind& k : out.linears)
+            known = known || (k.catalog == kind.catalog && k.reference == kind.reference);
+        if (!known) out.linears.push_back(kind);
+    }
     for (Piece& p : pieces)
         for (size_t w = 0; p.unit && p.backWall < 0 && w < walls.size(); ++w)
             if (BackAgainst(p.outline, walls[w], kAgainstMm * mm)) p.backWall = int(w);
@@ -251,7 +270,8 @@ RoomRunsBefore CollectRoomRuns(SCENE* s) {
     return out;
 }
 
-int MoveRoomRunsWithWalls(SCENE* s, const RoomRunsBefore& before) {
+int MoveRoomRunsWithWalls(SCENE* s, const RoomRunsBefore& before, bool* apart) {
+    if (apart) *apart = false;
     // The directions across the walls (parallel walls share one), and each wall's move across
     // it, along its direction.
     struct Direction {
@@ -316,11 +336,15 @@ int MoveRoomRunsWithWalls(SCENE* s, const RoomRunsBefore& before) {
         if (!changed) break;
     }
     int moved = 0;
+    bool first = true;
+    int32_t firstX = 0, firstY = 0;
     for (size_t r = 0; r < nr; ++r) {
         double dx = 0, dy = 0;
         for (size_t d = 0; d < nd; ++d)
             dx += directions[d].nx * move[r][d], dy += directions[d].ny * move[r][d];
         const int32_t ix = int32_t(std::lround(dx)), iy = int32_t(std::lround(dy));
+        if (first) firstX = ix, firstY = iy, first = false;
+        if (apart && (ix != firstX || iy != firstY)) *apart = true;
         if (ix == 0 && iy == 0) continue;
         int marked = 0;
         for (const std::vector<int32_t>* list : {&before.runs[r].objects, &before.runs[r].carried})
@@ -338,6 +362,16 @@ int MoveRoomRunsWithWalls(SCENE* s, const RoomRunsBefore& before) {
         ++moved;
     }
     return moved;
+}
+
+int RelayLinearKinds(SCENE* s, const std::vector<LaidLinearKind>& kinds) {
+    int laid = 0;
+    for (int pass = 0; pass < 2; ++pass)
+        for (const LaidLinearKind& k : kinds)
+            if (s->PlaceLinearObject(k.catalog.c_str(), k.reference.c_str(), nullptr, 0, 0) > 0 &&
+                pass == 1)
+                ++laid;
+    return laid;
 }
 
 } // namespace orvex

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct SCENE;
@@ -26,9 +27,16 @@ struct RoomWallBefore {
     double nx, ny; // across its length (unit)
 };
 
+// A kind of linear article laid along the kitchen's outlines (a worktop, an edge strip, a
+// plinth, a cornice): its catalogue and reference.
+struct LaidLinearKind {
+    std::string catalog, reference;
+};
+
 struct RoomRunsBefore {
     std::vector<RoomRun> runs;
     std::vector<RoomWallBefore> walls;
+    std::vector<LaidLinearKind> linears; // in the order their pieces first stand in the scene
 };
 
 // The runs of the scene as it stands, each with the walls it stands against (a few millimetres
@@ -40,6 +48,16 @@ RoomRunsBefore CollectRoomRuns(SCENE* scene);
 // runs it touches (the leg of an L follows the other leg into their corner), with everything it
 // carries. Where two walls (or runs) it touches moved apart or together, it cannot follow both:
 // it takes the mean of their moves. The number of runs moved.
-int MoveRoomRunsWithWalls(SCENE* scene, const RoomRunsBefore& before);
+// `apart`, when given, tells whether the runs moved by different amounts (the legs of a U pulled
+// apart or together, the two runs of a galley), which leaves what was laid along their outlines
+// across them no longer along them.
+int MoveRoomRunsWithWalls(SCENE* scene, const RoomRunsBefore& before, bool* apart = nullptr);
+
+// Lays again along the kitchen's outlines, as they stand now, every kind of linear article that
+// was laid along them: the old pieces go (kept for undo, as a deletion keeps them) and new ones
+// follow the units where they now stand. Each kind is laid once more after all of them, so that
+// a kind laid along another (an edge strip along its worktop) follows it whatever order they
+// were first laid in. The number of kinds that were laid.
+int RelayLinearKinds(SCENE* scene, const std::vector<LaidLinearKind>& kinds);
 
 } // namespace orvex
