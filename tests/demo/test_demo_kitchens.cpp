@@ -1670,3 +1670,130 @@ TEST_F(DemoKitchens, TheHobsRingsShowUnderTheHoodInPlan) {
         EXPECT_GT(outline, size_t(across / 2)) << "the hood's outline is not drawn";
     }
 }
+
+namespace {
+
+// The wall a run of the kitchen stands against: the one whose middle lies nearest the line of
+// the run's side.
+int32_t WallOfRun(SCENE* s, const WallRun& run) {
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    InsideOf(s, &x0, &y0, &x1, &y1);
+    const Side side = SideOf(run.side, x0, y0, x1, y1);
+    int32_t best = -1;
+    double nearest = 1e18;
+    for (const int32_t id : WallIds(s)) {
+        OBJECT* w = s->UseObject(s->GetObjectRankFromId(id));
+        POINT2D f[4];
+        w->GetFootprint2D(f);
+        double cx = 0, cy = 0;
+        for (const POINT2D& p : f)
+            cx += p.x / 4.0, cy += p.y / 4.0;
+        const double d = std::abs(-(cx - side.faceX) * side.uy + (cy - side.faceY) * side.ux);
+        if (d < nearest) nearest = d, best = id;
+    }
+    return best;
+}
+
+// The places (millimetres along the side of the run, from its start corner) that the wall's
+// automatic plan chains in sight mark, each chain apart.
+std::vector<std::vector<long>> WallChainPlaces(SCENE* s, int32_t wallId, const Side& side) {
+    std::vector<std::vector<long>> chains;
+    const OBJECT* wall = s->UseObject(s->GetObjectRankFromId(wallId));
+    if (!wall) return chains;
+    const int32_t order = wall->order;
+    for (int r = 0; r < s->GetObjectNb(); ++r) {
+        const OBJECT* d = s->UseObject(r);
+        if (d->kind != OBJTYPE_LINEARDIMENSION || !(d->state & 0x200) ||
+            (d->state & (0x1000 | kObjDeleted)) || d->host != order)
+            continue;
+        LIST path;
+        path.Create(8, int(sizeof(POINT3D)));
+        s->GetObjectPathVertices(r, &path);
+        std::vector<long> places;
+        for (int i = 0; i < path.count; ++i) {
+            POINT3D p;
+            std::memcpy(&p, path.UseItem(i), sizeof p);
+            places.push_back(std::lround((p.x - side.faceX) * side.ux + (p.y - side.faceY) * side.uy));
+        }
+        path.Destroy();
+        chains.push_back(places);
+    }
+    return chains;
+}
+
+std::string Places(const std::vector<std::vector<long>>& chains) {
+    std::ostringstream text;
+    for (const auto& chain : chains) {
+        text << "\n  ";
+        for (long p : chain)
+            text << p << " ";
+    }
+    return text.str();
+}
+
+} // namespace
+
+// A worktop dropped by hand over a run, longer than the run, as the printed plan shows it with
+// its automatic dimensions: the wall's low chain marks where the worktop ends on either side
+// (its overhang past the last unit measured), as it marks the units; in a galley, an L and a U,
+// their walls laid either way.
+TEST_F(DemoKitchens, AWorktopDroppedByHandIsInItsWallsChain) {
+    const std::vector<Article> leg = {
+        {"DEMO", "MB1P060", 600}, {"DEMO", "MB2P080", 800}, {"DEMO", "MB1P060", 600}};
+    const std::vector<Article> other = {{"DEMO", "MB1P060", 600}, {"DEMO", "MB2P080", 800}};
+    for (const bool reversed : {false, true}) {
+        const std::string way = reversed ? ", walls laid counter-clockwise" : "";
+        std::vector<Kitchen> kitchens = {
+            {"a galley" + way, "1010.SCN", {{2, 300, leg}, {0, 300, other}}},
+            {"an L" + way, "0011.SCN", {{2, 4, leg, false}, {3, 590, other, false, true}}},
+            {"a U" + way, "0111.SCN",
+             {{2, 4, leg, false}, {3, 590, other, false, true}, {1, 590, other, false}}}};
+        for (Kitchen& k : kitchens) {
+            SCOPED_TRACE(k.room + ": " + k.name);
+            k.counterClockwise = reversed;
+            Lay(k, 1);
+            ASSERT_FALSE(HasFatalFailure());
+            // The laid worktops taken off, one dropped by hand from the start of the first run.
+            SE1013(0, "DEMO", "PT120", "0", 0);
+            double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+            InsideOf(Scene(), &x0, &y0, &x1, &y1);
+            const Side side = SideOf(k.runs[0].side, x0, y0, x1, y1);
+            const double start = k.runs[0].start;
+            const int32_t worktop = Drop({"DEMO", "PT240", 2400}, side.faceX + start * side.ux,
+                                        side.faceY + start * side.uy, side.angle, false);
+            ASSERT_GE(worktop, 0);
+            // An object's extent along the run's side.
+            auto extent = [&](int32_t id, long* from, long* to) {
+                POINT2D f[4];
+                Scene()->UseObject(Scene()->GetObjectRankFromId(id))->GetFootprint2D(f);
+                for (const POINT2D& p : f) {
+                    const long along =
+                        std::lround((p.x - side.faceX) * side.ux + (p.y - side.faceY) * side.uy);
+                    *from = std::min(*from, along), *to = std::max(*to, along);
+                }
+            };
+            long from = 1L << 30, to = -(1L << 30);
+            extent(worktop, &from, &to);
+            ASSERT_NEAR(double(to - from), 2400, 2);
+            long unitsFrom = 1L << 30, unitsTo = -(1L << 30);
+            for (size_t u = 0; u < leg.size(); ++u)
+                extent(runIds_[0][u], &unitsFrom, &unitsTo);
+            ASSERT_GT(to, unitsTo + 300) << "the worktop overhangs the run";
+            // The printed plan: the plan exported with its automatic dimensions on.
+            Scene()->options1 |= kSceneAutoDim2D;
+            if (Scene()->creationDataVersion < 17) Scene()->creationDataVersion = 17;
+            PlanPicture(copy_.Path("plan.bmp"), 1000, 800, k.room + "-" + k.name + "-worktop");
+            const auto chains = WallChainPlaces(Scene(), WallOfRun(Scene(), k.runs[0]), side);
+            auto marked = [&](long place) {
+                for (const auto& chain : chains)
+                    for (long p : chain)
+                        if (std::labs(p - place) <= 1) return true;
+                return false;
+            };
+            // The units' places, and the worktop's two ends.
+            EXPECT_TRUE(marked(from)) << "the worktop's start " << from << Places(chains);
+            EXPECT_TRUE(marked(to)) << "the worktop's end " << to << Places(chains);
+            EXPECT_TRUE(marked(unitsTo)) << "the run's end " << unitsTo << Places(chains);
+        }
+    }
+}
