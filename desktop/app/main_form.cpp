@@ -95,17 +95,23 @@ struct PanelControl {
     int left, width, height, topOffset;
 };
 
+// The room's size boxes: five digits of the form's font, its frame and margins (42 pixels).
+constexpr int kRoomSizeBoxWidth = 630;
+constexpr int kRoomSizeDigits = 5;
+
 constexpr PanelControl kRoomPanel[] = {
     {"Attributs1Title", "Label", "Caractéristiques de la pièce", 420, 6195, 195, 75},
     {"LabAttr1Length", "Label", "Longueur :", 120, 1545, 195, 540},
     {"LabAttr1Width", "Label", "Largeur :", 120, 1545, 195, 900},
     {"LabAttr1Height", "Label", "Hauteur des murs :", 120, 1545, 195, 1260},
-    {"TextAttr1Length", "TextBox", "3000", 1680, 450, 285, 510},
-    {"TextAttr1Width", "TextBox", "2500", 1680, 450, 285, 870},
-    {"TextAttr1Height", "TextBox", "2500", 1680, 450, 285, 1230},
-    {"UnitAttr1Length", "Label", "mm", 2160, 255, 195, 540},
-    {"UnitAttr1Width", "Label", "mm", 2160, 255, 195, 900},
-    {"UnitAttr1Height", "Label", "mm", 2160, 255, 195, 1260},
+    // The room's sizes take up to five digits (a room of 12 m): each box holds them at the
+    // form's font, its unit after it.
+    {"TextAttr1Length", "TextBox", "3000", 1680, kRoomSizeBoxWidth, 285, 510},
+    {"TextAttr1Width", "TextBox", "2500", 1680, kRoomSizeBoxWidth, 285, 870},
+    {"TextAttr1Height", "TextBox", "2500", 1680, kRoomSizeBoxWidth, 285, 1230},
+    {"UnitAttr1Length", "Label", "mm", 1710 + kRoomSizeBoxWidth, 255, 195, 540},
+    {"UnitAttr1Width", "Label", "mm", 1710 + kRoomSizeBoxWidth, 255, 195, 900},
+    {"UnitAttr1Height", "Label", "mm", 1710 + kRoomSizeBoxWidth, 255, 195, 1260},
     {"Label6", "Label", "Cochez les murs à aménager", 2760, 2085, 195, 540},
     {"CBTop", "CheckBox", "", 3720, 195, 195, 840},
     {"CBLeft", "CheckBox", "", 3420, 195, 195, 1110},
@@ -562,10 +568,10 @@ void MainForm::BuildPanels() {
             } else if (kind == QLatin1String("TextBox")) {
                 auto* box = new QLineEdit(caption, client_);
                 box->setAlignment(Qt::AlignRight);
-                // Four digits in a box designed for them.
+                // Four digits in a box designed for them; the room's sizes five.
                 box->setTextMargins(0, 0, 0, 0);
                 box->setStyleSheet(QStringLiteral("QLineEdit { padding: 0px 1px; }"));
-                box->setMaxLength(4);
+                box->setMaxLength(controls == kRoomPanel ? kRoomSizeDigits : 4);
                 widget = box;
             } else if (kind == QLatin1String("CheckBox")) {
                 widget = new QCheckBox(client_);

@@ -1543,3 +1543,257 @@ TEST_F(DemoKitchens, EveryArticlesPictureShowsTheArticle) {
         }
     }
 }
+
+namespace {
+
+// The plan as the printed plan exports it, at that size, zoomed on the room.
+demotest::Bitmap PlanPicture(const std::string& file, int width, int height,
+                             const std::string& keepAs) {
+    EXPECT_EQ(SV0000(0, 0), 1);
+    EXPECT_EQ(SZ1004(0), 1);
+    std::remove(file.c_str());
+    EXPECT_EQ(SF1005(0, file.c_str(), width, height, "FFFFFF", 0, -1, 1), 1);
+    if (const char* keep = std::getenv("DEMO_KITCHENS_KEEP_VIEWS"))
+        std::filesystem::copy_file(file, std::string(keep) + "/" + keepAs + ".bmp",
+                                   std::filesystem::copy_options::overwrite_existing);
+    return demotest::Bitmap(testsupport::ReadHostFile(file));
+}
+
+// The pixels an object's plan footprint covers in a plan picture of that size.
+struct PixelBox {
+    int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+    bool Holds(int x, int y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
+};
+
+PixelBox PlanPixelsOf(SCENE* s, int32_t id, int width, int height) {
+    PixelBox box{1 << 30, 1 << 30, -(1 << 30), -(1 << 30)};
+    const OBJECT* o = s->UseObject(s->GetObjectRankFromId(id));
+    if (!o) return PixelBox{};
+    POINT2D f[4];
+    const_cast<OBJECT*>(o)->GetFootprint2D(f);
+    for (const POINT2D& p : f) {
+        const int px = SE1020(0, width, height, int(p.x)), py = SE1021(0, width, height, int(p.y));
+        box.x0 = std::min(box.x0, px), box.x1 = std::max(box.x1, px);
+        box.y0 = std::min(box.y0, py), box.y1 = std::max(box.y1, py);
+    }
+    return box;
+}
+
+// The id of the laid kitchen's article of that reference, -1 when there is none.
+int32_t IdOfReference(SCENE* s, const char* reference) {
+    for (int r = 0; r < s->GetObjectNb(); ++r) {
+        const OBJECT* o = s->UseObject(r);
+        if (o->kind != OBJTYPE_STANDARD || (o->state & kObjDeleted) || o->id < 0) continue;
+        const int32_t id = o->id;
+        char text[64] = {};
+        SO1002(0, id, 8, text, sizeof text);
+        if (std::string(text) == reference) return id;
+    }
+    return -1;
+}
+
+bool IsDark(uint32_t c) {
+    return frontpixels::Luminance(c) < 110;
+}
+
+// A galley, an L and a U, their walls laid either way, each with the hob set into one of its
+// runs and DEMO2's hood hung over it among the wall units.
+std::vector<Kitchen> HoodOverHobKitchens() {
+    const std::vector<Article> hobRun = {{"DEMO", "MB1P060", 600},
+                                         {"DEMO", "MB2P080", 800},
+                                         {"DEMO", "PLAQUE", 600, 0, 20},
+                                         {"DEMO2", "NHOTTE", 600, -2},
+                                         {"DEMO", "MH2P080", 800, -2}};
+    const std::vector<Article> leg = {{"DEMO", "MB1P060", 600}, {"DEMO", "MB2P080", 800}};
+    std::vector<Kitchen> kitchens;
+    for (const bool reversed : {false, true}) {
+        const std::string way = reversed ? ", walls laid counter-clockwise" : "";
+        kitchens.push_back({"a galley" + way, "1010.SCN", {{0, 300, hobRun}, {2, 300, leg}}});
+        kitchens.push_back(
+            {"an L" + way, "0011.SCN", {{2, 4, hobRun, false}, {3, 590, leg, false, true}}});
+        kitchens.push_back({"a U" + way, "0111.SCN",
+                            {{2, 4, leg, false}, {3, 590, leg, false, true}, {1, 590, hobRun, false}}});
+        for (size_t k = kitchens.size() - 3; k < kitchens.size(); ++k)
+            kitchens[k].counterClockwise = reversed;
+    }
+    return kitchens;
+}
+
+} // namespace
+
+// The hood hangs over the hob: in plan (and on the printed plan) the hob's four rings show
+// through it, as they show under a wall unit, and the hood's own outline is drawn. Every dark
+// pixel of the hob's rings without the hood is still dark with it, and the hood's outline marks
+// its footprint.
+TEST_F(DemoKitchens, TheHobsRingsShowUnderTheHoodInPlan) {
+    constexpr int W = 1000, H = 800;
+    for (const Kitchen& k : HoodOverHobKitchens()) {
+        SCOPED_TRACE(k.room + ": " + k.name);
+        Lay(k, 1);
+        ASSERT_FALSE(HasFatalFailure());
+        const int32_t hob = IdOfReference(Scene(), "PLAQUE");
+        const int32_t hood = IdOfReference(Scene(), "NHOTTE");
+        ASSERT_GE(hob, 0);
+        ASSERT_GE(hood, 0);
+        const std::string file = copy_.Path("plan.bmp");
+        const demotest::Bitmap with = PlanPicture(file, W, H, k.room + "-" + k.name + "-hood");
+        const PixelBox rings = PlanPixelsOf(Scene(), hob, W, H);
+        const PixelBox hoodBox = PlanPixelsOf(Scene(), hood, W, H);
+        ASSERT_GT(rings.x1 - rings.x0, 20);
+        ASSERT_GT(rings.y1 - rings.y0, 20);
+        ASSERT_EQ(SSL003(0, std::to_string(hood).c_str()), 1);
+        ASSERT_EQ(SE1010(0), 1);
+        ASSERT_EQ(SSL003(0, ""), 1);
+        const demotest::Bitmap without = PlanPicture(file, W, H, k.room + "-" + k.name + "-bare");
+        ASSERT_EQ(with.error, "");
+        ASSERT_EQ(without.error, "");
+        ASSERT_EQ(with.pixels.size(), without.pixels.size());
+        // The rings inside the hob's outline (its outline's own pixels left out).
+        size_t ringPixels = 0, hidden = 0;
+        for (int y = rings.y0 + 2; y <= rings.y1 - 2; ++y)
+            for (int x = rings.x0 + 2; x <= rings.x1 - 2; ++x) {
+                if (!IsDark(without.At(x, y))) continue;
+                ++ringPixels;
+                hidden += !IsDark(with.At(x, y));
+            }
+        ASSERT_GT(ringPixels, 60u) << "the hob's rings are drawn without the hood";
+        EXPECT_LT(hidden * 20, ringPixels)
+            << hidden << " of the " << ringPixels << " pixels of the hob's rings hidden by the hood";
+        // The hood is drawn: its outline changes pixels along its footprint.
+        size_t outline = 0;
+        for (int y = hoodBox.y0 - 1; y <= hoodBox.y1 + 1; ++y)
+            for (int x = hoodBox.x0 - 1; x <= hoodBox.x1 + 1; ++x)
+                if (x >= 0 && y >= 0 && x < W && y < H && with.At(x, y) != without.At(x, y))
+                    ++outline;
+        // Its front edge at least, dashed, across the hob: half its width in pixels.
+        const int across = std::max(hoodBox.x1 - hoodBox.x0, hoodBox.y1 - hoodBox.y0);
+        EXPECT_GT(outline, size_t(across / 2)) << "the hood's outline is not drawn";
+    }
+}
+
+namespace {
+
+// The wall a run of the kitchen stands against: the one whose middle lies nearest the line of
+// the run's side.
+int32_t WallOfRun(SCENE* s, const WallRun& run) {
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    InsideOf(s, &x0, &y0, &x1, &y1);
+    const Side side = SideOf(run.side, x0, y0, x1, y1);
+    int32_t best = -1;
+    double nearest = 1e18;
+    for (const int32_t id : WallIds(s)) {
+        OBJECT* w = s->UseObject(s->GetObjectRankFromId(id));
+        POINT2D f[4];
+        w->GetFootprint2D(f);
+        double cx = 0, cy = 0;
+        for (const POINT2D& p : f)
+            cx += p.x / 4.0, cy += p.y / 4.0;
+        const double d = std::abs(-(cx - side.faceX) * side.uy + (cy - side.faceY) * side.ux);
+        if (d < nearest) nearest = d, best = id;
+    }
+    return best;
+}
+
+// The places (millimetres along the side of the run, from its start corner) that the wall's
+// automatic plan chains in sight mark, each chain apart.
+std::vector<std::vector<long>> WallChainPlaces(SCENE* s, int32_t wallId, const Side& side) {
+    std::vector<std::vector<long>> chains;
+    const OBJECT* wall = s->UseObject(s->GetObjectRankFromId(wallId));
+    if (!wall) return chains;
+    const int32_t order = wall->order;
+    for (int r = 0; r < s->GetObjectNb(); ++r) {
+        const OBJECT* d = s->UseObject(r);
+        if (d->kind != OBJTYPE_LINEARDIMENSION || !(d->state & 0x200) ||
+            (d->state & (0x1000 | kObjDeleted)) || d->host != order)
+            continue;
+        LIST path;
+        path.Create(8, int(sizeof(POINT3D)));
+        s->GetObjectPathVertices(r, &path);
+        std::vector<long> places;
+        for (int i = 0; i < path.count; ++i) {
+            POINT3D p;
+            std::memcpy(&p, path.UseItem(i), sizeof p);
+            places.push_back(std::lround((p.x - side.faceX) * side.ux + (p.y - side.faceY) * side.uy));
+        }
+        path.Destroy();
+        chains.push_back(places);
+    }
+    return chains;
+}
+
+std::string Places(const std::vector<std::vector<long>>& chains) {
+    std::ostringstream text;
+    for (const auto& chain : chains) {
+        text << "\n  ";
+        for (long p : chain)
+            text << p << " ";
+    }
+    return text.str();
+}
+
+} // namespace
+
+// A worktop dropped by hand over a run, longer than the run, as the printed plan shows it with
+// its automatic dimensions: the wall's low chain marks where the worktop ends on either side
+// (its overhang past the last unit measured), as it marks the units; in a galley, an L and a U,
+// their walls laid either way.
+TEST_F(DemoKitchens, AWorktopDroppedByHandIsInItsWallsChain) {
+    const std::vector<Article> leg = {
+        {"DEMO", "MB1P060", 600}, {"DEMO", "MB2P080", 800}, {"DEMO", "MB1P060", 600}};
+    const std::vector<Article> other = {{"DEMO", "MB1P060", 600}, {"DEMO", "MB2P080", 800}};
+    for (const bool reversed : {false, true}) {
+        const std::string way = reversed ? ", walls laid counter-clockwise" : "";
+        std::vector<Kitchen> kitchens = {
+            {"a galley" + way, "1010.SCN", {{2, 300, leg}, {0, 300, other}}},
+            {"an L" + way, "0011.SCN", {{2, 4, leg, false}, {3, 590, other, false, true}}},
+            {"a U" + way, "0111.SCN",
+             {{2, 4, leg, false}, {3, 590, other, false, true}, {1, 590, other, false}}}};
+        for (Kitchen& k : kitchens) {
+            SCOPED_TRACE(k.room + ": " + k.name);
+            k.counterClockwise = reversed;
+            Lay(k, 1);
+            ASSERT_FALSE(HasFatalFailure());
+            // The laid worktops taken off, one dropped by hand from the start of the first run.
+            SE1013(0, "DEMO", "PT120", "0", 0);
+            double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+            InsideOf(Scene(), &x0, &y0, &x1, &y1);
+            const Side side = SideOf(k.runs[0].side, x0, y0, x1, y1);
+            const double start = k.runs[0].start;
+            const int32_t worktop = Drop({"DEMO", "PT240", 2400}, side.faceX + start * side.ux,
+                                        side.faceY + start * side.uy, side.angle, false);
+            ASSERT_GE(worktop, 0);
+            // An object's extent along the run's side.
+            auto extent = [&](int32_t id, long* from, long* to) {
+                POINT2D f[4];
+                Scene()->UseObject(Scene()->GetObjectRankFromId(id))->GetFootprint2D(f);
+                for (const POINT2D& p : f) {
+                    const long along =
+                        std::lround((p.x - side.faceX) * side.ux + (p.y - side.faceY) * side.uy);
+                    *from = std::min(*from, along), *to = std::max(*to, along);
+                }
+            };
+            long from = 1L << 30, to = -(1L << 30);
+            extent(worktop, &from, &to);
+            ASSERT_NEAR(double(to - from), 2400, 2);
+            long unitsFrom = 1L << 30, unitsTo = -(1L << 30);
+            for (size_t u = 0; u < leg.size(); ++u)
+                extent(runIds_[0][u], &unitsFrom, &unitsTo);
+            ASSERT_GT(to, unitsTo + 300) << "the worktop overhangs the run";
+            // The printed plan: the plan exported with its automatic dimensions on.
+            Scene()->options1 |= kSceneAutoDim2D;
+            if (Scene()->creationDataVersion < 17) Scene()->creationDataVersion = 17;
+            PlanPicture(copy_.Path("plan.bmp"), 1000, 800, k.room + "-" + k.name + "-worktop");
+            const auto chains = WallChainPlaces(Scene(), WallOfRun(Scene(), k.runs[0]), side);
+            auto marked = [&](long place) {
+                for (const auto& chain : chains)
+                    for (long p : chain)
+                        if (std::labs(p - place) <= 1) return true;
+                return false;
+            };
+            // The units' places, and the worktop's two ends.
+            EXPECT_TRUE(marked(from)) << "the worktop's start " << from << Places(chains);
+            EXPECT_TRUE(marked(to)) << "the worktop's end " << to << Places(chains);
+            EXPECT_TRUE(marked(unitsTo)) << "the run's end " << unitsTo << Places(chains);
+        }
+    }
+}

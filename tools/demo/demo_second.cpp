@@ -29,6 +29,12 @@ std::string WriteSecondCatalogue(Output& out) {
     const int symbol =
         b.SymbolTexture(t.Use("Symbole électroménager", "Appliance symbol"), 0xEBD7C3, 0x303030);
     const int plan = b.Plan(t.Use("Rectangle", "Rectangle"), symbol);
+    // What hangs over the base articles (the hood over the hob) is drawn in plan as the wall
+    // units are: its dashed outline alone, so that the rings of the hob below stay in sight.
+    const int hungSymbol =
+        b.DashedSymbolTexture(t.Use("Symbole appareil haut", "Wall-hung appliance symbol"),
+                              0x303030);
+    const int hungPlan = b.Plan(t.Use("Appareil haut", "Wall-hung appliance"), hungSymbol);
     const int box = b.Box(t.Use("Boîte", "Box"));
     // What stands among the base units traces their contours: the worktop runs on over it and
     // the plinth along its front.
@@ -52,10 +58,14 @@ std::string WriteSecondCatalogue(Output& out) {
         // panel flush with their fronts.
         {"NLV", "Lave-vaisselle intégrable", "Integrated dishwasher", 600, 580, 720, 54900, 100},
         {"NHOTTE", "Hotte télescopique", "Telescopic hood", 600, 290, 200, 27900, 1450}};
+    // The one that hangs over the worktop among the wall units.
+    constexpr const char* kHungOver = "NHOTTE";
     for (const Appliance& a : list) {
         BlockSpec spec{a.code};
         spec.flags = BLOCKF_PRICED;
-        spec.drawing2D = std::string(a.code) == kBuiltInUnder ? builtInPlan : plan;
+        spec.drawing2D = std::string(a.code) == kBuiltInUnder ? builtInPlan
+                         : std::string(a.code) == kHungOver  ? hungPlan
+                                                             : plan;
         spec.drawing3D = box;
         spec.texture = steel;
         spec.altitude = a.altitude;

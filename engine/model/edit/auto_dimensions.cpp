@@ -168,6 +168,87 @@ struct ElevationFrame {
     }
 };
 
+// Whether the 3D entry of the object at rank gives dimension segments of its own.
+bool HasCoteSegments(VIEWQUERIES& views, SCENE2D* store, int rank) {
+    CoteList segments;
+    int count = 0;
+    views.GetEntry3DCotePoints(store, rank, 0, nullptr, &segments.list, nullptr, nullptr, &count);
+    return segments.list.count > 0;
+}
+
+// The ends of each edge of the plan outline of the object at rank that lies along the wall
+// from p0 to p1: both ends in the wall's front zone (or on its edge) and the edge parallel to
+// the wall, within a degree. They are moved onto the face the chains stand on.
+void AddEndsAlongWall(const SCENE* scene, int rank, const OBJECTZONE& zone, const POINT3D& p0,
+                      const POINT3D& p1, std::vector<POINT3D>* ends) {
+    LIST path;
+    path.Create(8, int(sizeof(POINT3D)));
+    if (!scene->GetObjectPathVertices(rank, &path) || path.count < 2) {
+        path.Destroy();
+        return;
+    }
+    std::vector<POINT3D> pts(size_t(path.count));
+    for (int i = 0; i < path.count; ++i)
+        std::memcpy(&pts[size_t(i)], path.UseItem(i), sizeof(POINT3D));
+    path.Destroy();
+    const double wx = double(p1.x) - p0.x, wy = double(p1.y) - p0.y;
+    const double wl = std::hypot(wx, wy);
+    if (wl <= 0) return;
+    auto inZone = [&](const POINT3D& p) {
+        const POINT2D q{p.x, p.y};
+        return PT221(&q, zone.corners, 4, 0) >= 0;
+    };
+    for (size_t i = 0; i < pts.size(); ++i) {
+        const POINT3D& a = pts[i];
+        const POINT3D& b = pts[(i + 1) % pts.size()];
+        const double ex = double(b.x) - a.x, ey = double(b.y) - a.y;
+        const double el = std::hypot(ex, ey);
+        if (el < kShortestPlanSegment || !inZone(a) || !inZone(b)) continue;
+        if (std::fabs(ex * wy - ey * wx) > std::sin(kOneDegree) * el * wl) continue;
+        for (const POINT3D& e : {a, b}) {
+            // Onto the wall's line from p0 to p1 (the face the chain reads from).
+            const double t = ((double(e.x) - p0.x) * wx + (double(e.y) - p0.y) * wy) / (wl * wl);
+            ends->push_back(Point(geom::Clamp32(std::llround(p0.x + t * wx)),
+                                  geom::Clamp32(std::llround(p0.y + t * wy)), 0));
+        }
+    }
+}
+
+// Adds to a wall's chain (cluster of `out`, its points in order from p0 toward p1) the places
+// it does not mark yet, each where it falls along the wall; a place within a millimetre of one
+// the chain marks is that place, and places past the chain's ends are left out. False when
+// memory runs out.
+bool MergePlaces(VLIST* out, int cluster, const POINT3D& p0, const POINT3D& p1,
+                 const std::vector<POINT3D>& places) {
+    std::vector<POINT3D> chain = ClusterPoints(out, cluster);
+    const double wx = double(p1.x) - p0.x, wy = double(p1.y) - p0.y;
+    const double wl = std::hypot(wx, wy);
+    if (chain.size() < 2 || places.empty() || wl <= 0) return true;
+    auto along = [&](const POINT3D& p) {
+        return ((double(p.x) - p0.x) * wx + (double(p.y) - p0.y) * wy) / wl;
+    };
+    const double first = along(chain.front()), last = along(chain.back());
+    bool added = false;
+    for (const POINT3D& p : places) {
+        const double d = along(p);
+        if (d <= first || d >= last) continue;
+        bool marked = false;
+        for (const POINT3D& c : chain)
+            marked = marked || std::fabs(along(c) - d) <= 1.0;
+        if (marked) continue;
+        size_t at = 0;
+        while (at < chain.size() && along(chain[at]) < d)
+            ++at;
+        chain.insert(chain.begin() + std::ptrdiff_t(at), p);
+        added = true;
+    }
+    if (!added) return true;
+    out->ClearCluster(cluster);
+    for (const POINT3D& p : chain)
+        if (!POINT3D_VListAddPlanPoint(out, &p, cluster)) return false;
+    return true;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -267,6 +348,8 @@ int SCENE::GetObjectDimensionPoints(int rank, VLIST* out) {
     // room, and that its chains run from its end to its start.
     double roomFace[2] = {0, 0};
     bool readFromOtherSide = false;
+    // The places along a wall where a worktop against it ends (on the face the chains stand on).
+    std::vector<POINT3D> worktopEnds;
 
     if (wall) {
         OBJECTZONE zone;
@@ -317,6 +400,11 @@ int SCENE::GetObjectDimensionPoints(int rank, VLIST* out) {
                     q.y = geom::Clamp32(std::llround(q.y + roomFace[1]));
                 }
                 features.push_back({scene[0], scene[1], r});
+            } else if (hasZone && o->kind == OBJTYPE_PLANARTICLE &&
+                       !HasCoteSegments(views, &store3D, r)) {
+                // A worktop has no dimension segments of its own: where it ends along the wall
+                // is marked in the wall's low chain, laid or dropped by hand alike.
+                AddEndsAlongWall(this, r, zone, p0, p1, &worktopEnds);
             } else if (hasZone && IsObjectInZones(r, &zone, 1)) {
                 CoteList segments;
                 int count = 0;
@@ -381,7 +469,8 @@ int SCENE::GetObjectDimensionPoints(int rank, VLIST* out) {
             }
             continue;
         }
-        if (own.empty() && level != 3) continue;
+        const bool lowChain = level == 1;
+        if (own.empty() && level != 3 && !(lowChain && !worktopEnds.empty())) continue;
         POINT3D_VListAddPlanPointUnic(out, &p0, cluster);
         // The chain: from the start, each time the nearest segment that starts at or past the
         // chain's end; a segment that starts before the end is left out.
@@ -407,6 +496,7 @@ int SCENE::GetObjectDimensionPoints(int rank, VLIST* out) {
                                PlanDistance2(p0, own[size_t(best)].b));
         }
         POINT3D_VListAddPlanPointUnic(out, &p1, cluster);
+        if (lowChain && !MergePlaces(out, cluster, p0, p1, worktopEnds)) return 0;
         // A chain that marks exactly the places a lower one marks (wall units hung over base
         // units of the same widths) is not drawn a second time: its level is left without
         // points. A chain that differs by a few millimetres says something of its own, and the
