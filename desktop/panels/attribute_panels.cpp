@@ -470,8 +470,14 @@ bool AttributePanels::WriteBox(int32_t objectId, ObjectBox box) {
     DesktopState& state = window_.State();
     const QString text = Box(box)->text();
     // As typed: the engine reads it as a length in its unit and ignores what it cannot read.
-    state.orvantis->Scene().ObjectSetInfo(state.lSessionId, objectId, text, ObjectBoxInfo(box));
-    written_[box] = text;
+    auto& scene = state.orvantis->Scene();
+    if (!scene.ObjectSetInfo(state.lSessionId, objectId, text, ObjectBoxInfo(box))) {
+        // Refused (the engine told the designer why): the box shows what the object keeps.
+        bRefreshingAttributs_ = true;
+        SetBoxText(box, scene.ObjectGetInfo(state.lSessionId, objectId, ObjectBoxInfo(box)));
+        bRefreshingAttributs_ = false;
+    }
+    written_[box] = Box(box)->text();
     return true;
 }
 

@@ -318,8 +318,8 @@ int SCENE::SetObjectField(long rank, unsigned id, const char* text) {
             const int32_t change = o->ObjectToSceneUnit(v) - o->ObjectToSceneUnit(o->size.x);
             StretchWallChain(r, change);
         }
-        SetObjectDim(r, &size);
-        return 1;
+        // A size the object cannot take (no room to grow, out of its limits) is refused.
+        return SetObjectDim(r, &size) ? 1 : 0;
     }
     case OBJINFO_POSX:
     case OBJINFO_POSY:
