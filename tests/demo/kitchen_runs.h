@@ -44,7 +44,7 @@ inline std::vector<RunUnit> BaseUnitsOf(int length, bool dishwasher = false) {
         length -= 1200;
     }
     auto oneDoor = [&a](int width) {
-        static char names[13][8];
+        static char names[13][16];
         const int k = (width - 300) / 50;
         std::snprintf(names[k], sizeof names[k], "MB1P%03d", width / 10);
         a.push_back({"DEMO", names[k], width});
