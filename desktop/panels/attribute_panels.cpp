@@ -471,12 +471,12 @@ bool AttributePanels::WriteBox(int32_t objectId, ObjectBox box) {
     const QString text = Box(box)->text();
     // As typed: the engine reads it as a length in its unit and ignores what it cannot read.
     auto& scene = state.orvantis->Scene();
-    if (!scene.ObjectSetInfo(state.lSessionId, objectId, text, ObjectBoxInfo(box))) {
-        // Refused (the engine told the designer why): the box shows what the object keeps.
-        bRefreshingAttributs_ = true;
-        SetBoxText(box, scene.ObjectGetInfo(state.lSessionId, objectId, ObjectBoxInfo(box)));
-        bRefreshingAttributs_ = false;
-    }
+    scene.ObjectSetInfo(state.lSessionId, objectId, text, ObjectBoxInfo(box));
+    // The box shows what the object took: a size it cannot take (no room to grow, out of its
+    // limits, the engine telling the designer why) leaves the one it kept.
+    bRefreshingAttributs_ = true;
+    SetBoxText(box, scene.ObjectGetInfo(state.lSessionId, objectId, ObjectBoxInfo(box)));
+    bRefreshingAttributs_ = false;
     written_[box] = Box(box)->text();
     return true;
 }

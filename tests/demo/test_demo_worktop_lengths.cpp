@@ -93,11 +93,10 @@ TEST_F(WorktopLengths, LengtheningGrowsAwayFromWhatItAbutsAndStaysInTheRoom) {
             if (c.refused) ASSERT_EQ(TypeWidth(id, int(sideLength) / 50 * 50), 1);
             const auto before = Extent(id, c.side);
             orvex::ClearMessageBoxLog();
-            const int typed = TypeWidth(id, c.to);
+            TypeWidth(id, c.to);
             const auto after = Extent(id, c.side);
             if (c.refused) {
                 ASSERT_GT(c.to, sideLength);
-                EXPECT_EQ(typed, 0) << "refused";
                 EXPECT_NEAR(after.second - after.first, before.second - before.first, 2);
                 EXPECT_NEAR(after.first, before.first, 2);
                 EXPECT_FALSE(orvex::MessageBoxLog().empty()) << "the designer is told";
@@ -106,7 +105,6 @@ TEST_F(WorktopLengths, LengtheningGrowsAwayFromWhatItAbutsAndStaysInTheRoom) {
                 EXPECT_EQ(std::atoi(box), int(sideLength) / 50 * 50) << "the box reads it back";
                 continue;
             }
-            EXPECT_EQ(typed, 1);
             EXPECT_NEAR(after.second - after.first, c.to, 2);
             // It stays along its wall, within the room's inside.
             EXPECT_GE(after.first, -2) << "past the side's start";

@@ -318,8 +318,10 @@ int SCENE::SetObjectField(long rank, unsigned id, const char* text) {
             const int32_t change = o->ObjectToSceneUnit(v) - o->ObjectToSceneUnit(o->size.x);
             StretchWallChain(r, change);
         }
-        // A size the object cannot take (no room to grow, out of its limits) is refused.
-        return SetObjectDim(r, &size) ? 1 : 0;
+        // A length read is written: a size the object cannot take leaves it as it was, and a
+        // client reads back what it kept.
+        SetObjectDim(r, &size);
+        return 1;
     }
     case OBJINFO_POSX:
     case OBJINFO_POSY:
