@@ -470,8 +470,14 @@ bool AttributePanels::WriteBox(int32_t objectId, ObjectBox box) {
     DesktopState& state = window_.State();
     const QString text = Box(box)->text();
     // As typed: the engine reads it as a length in its unit and ignores what it cannot read.
-    state.orvantis->Scene().ObjectSetInfo(state.lSessionId, objectId, text, ObjectBoxInfo(box));
-    written_[box] = text;
+    auto& scene = state.orvantis->Scene();
+    scene.ObjectSetInfo(state.lSessionId, objectId, text, ObjectBoxInfo(box));
+    // The box shows what the object took: a size it cannot take (no room to grow, out of its
+    // limits, the engine telling the designer why) leaves the one it kept.
+    bRefreshingAttributs_ = true;
+    SetBoxText(box, scene.ObjectGetInfo(state.lSessionId, objectId, ObjectBoxInfo(box)));
+    bRefreshingAttributs_ = false;
+    written_[box] = Box(box)->text();
     return true;
 }
 

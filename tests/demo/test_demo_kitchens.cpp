@@ -1395,19 +1395,32 @@ TEST_F(DemoKitchens, AHiddenWallTakesEverythingStandingAgainstItWithIt) {
         Kitchen kitchen;
         size_t hidden; // the run whose wall is hidden
     };
+    // The run whose wall is hidden is the shorter leg of an L or a U: the worktop of the longer
+    // leg runs through the corner, and so stays with the kitchen laid without the hidden run.
+    const std::vector<Article> shortLeg = {{"DEMO", "MB1P060", 600},
+                                           {"DEMO", "MH1P060", 600, -2}};
     std::vector<Case> cases;
     for (const bool reversed : {false, true}) {
         const std::string way = reversed ? ", walls laid counter-clockwise" : "";
         Kitchen galley{"a galley" + way, "1010.SCN",
                        {{0, 300, BaseRun(true, false, false, false)},
                         {2, 300, BaseRun(false, true, false, false)}}};
-        Kitchen l{"an L" + way, "0011.SCN", {{2, 4, leg, false}, {3, 590, leg, false, true}}};
-        Kitchen u{"a U" + way, "0111.SCN",
-                  {{2, 4, leg, false}, {3, 590, leg, false, true}, {1, 590, leg, false}}};
-        for (Kitchen* k : {&galley, &l, &u}) {
-            k->counterClockwise = reversed;
-            for (size_t run = 0; run < k->runs.size(); ++run)
-                cases.push_back({*k, run});
+        for (size_t run = 0; run < galley.runs.size(); ++run) {
+            galley.counterClockwise = reversed;
+            cases.push_back({galley, run});
+        }
+        for (size_t hidden = 0; hidden < 3; ++hidden) {
+            auto legOf = [&](size_t run) { return run == hidden ? shortLeg : leg; };
+            Kitchen l{"an L" + way, "0011.SCN",
+                      {{2, 4, legOf(0), false}, {3, 590, legOf(1), false, true}}};
+            Kitchen u{"a U" + way, "0111.SCN",
+                      {{2, 4, legOf(0), false},
+                       {3, 590, legOf(1), false, true},
+                       {1, 590, legOf(2), false}}};
+            for (Kitchen* k : {&l, &u}) {
+                k->counterClockwise = reversed;
+                if (hidden < k->runs.size()) cases.push_back({*k, hidden});
+            }
         }
     }
     auto picture = [&](const std::string& name) {

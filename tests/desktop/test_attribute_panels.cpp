@@ -538,7 +538,9 @@ TEST_F(AttributePanelsTest, EnterAppliesTheTypedDimension) {
         EXPECT_EQ(
             fake_.Log(),
             (QStringList{QStringLiteral("Scene.SelectionGetObjectId(7, 1)"),
-                         QStringLiteral("Scene.ObjectSetInfo(7, 0, \"700\", 12)"), Worktops(),
+                         QStringLiteral("Scene.ObjectSetInfo(7, 0, \"700\", 12)"),
+                         // The box reads back the size the object took.
+                         QStringLiteral("Scene.ObjectGetInfo(7, 0, 12)"), Worktops(),
                          ViewExport(c.file, c.antiAliasing),
                          QStringLiteral("Scene.SelectionGetObjectsNb(7)"),
                          QStringLiteral("Scene.FileExportSelectionImage(7, \"%1/SELIMAGE.BMP\", "

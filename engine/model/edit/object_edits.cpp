@@ -6,6 +6,7 @@
 // One object is handed to the selection operations with the work mark (state bit 0x4): the
 // edit sets it on its object, runs the mask operation on mask 4, finds the object (or its
 // copy) again as the last object carrying the mark, and clears the mark everywhere.
+#include "engine/base/hooks.h"
 #include "engine/base/list.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_spool.h"
@@ -17,6 +18,9 @@
 #include "engine/model/scene/undo_journal.h"
 #include "engine/model/scene/object_tally.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -283,10 +287,74 @@ int SCENE::MoveObjectByDistance(int rank, double angle, int32_t distance) {
 // ---------------------------------------------------------------------------------------
 // Resizing
 
+namespace {
+
+// Which way a plan article put by hand (a worktop dropped on the units, not laid along their
+// outline) grows when it is made `grow` scene units longer: 1 from its end 1 (its own x axis),
+// -1 from its start, 0 neither. An end grows where nothing stands in the length it would take
+// (a wall, a tall unit, another worktop) and where it does not leave the wall behind it: a
+// piece against a wall at its end grows away from that wall, one at the open end of a wall
+// grows along the wall rather than past its end.
+int HandPutGrowthSide(const SCENE* s, int rank, OBJECT* o, int32_t grow) {
+    const int32_t length = o->ObjectToSceneUnit(o->size.x);
+    const int32_t depth = o->ObjectToSceneUnit(o->size.y);
+    int32_t top = 0, bottom = 0;
+    o->GetTopBottom(&top, &bottom);
+    const int32_t inset = std::max<int32_t>(s->MMToSceneUnit(10), 1);
+    const int32_t behind = std::max<int32_t>(s->MMToSceneUnit(20), 1);
+    const int32_t step = std::max<int32_t>(s->MMToSceneUnit(50), 1);
+    auto at = [&](int32_t x, int32_t y, int32_t z) {
+        const POINT2D local{x, y};
+        POINT2D scene{};
+        o->LocalToScenePoints2D(&local, 1, &scene);
+        return POINT3D{scene.x, scene.y, z, 0};
+    };
+    auto taken = [&](int32_t x, int32_t y, int32_t z) {
+        const POINT3D p = at(x, y, z);
+        return s->GetObjectAtPoint3D(&p, rank, -1) >= 0;
+    };
+    // A wall behind the piece's back at x.
+    auto backed = [&](int32_t x) { return taken(x, -behind, top - inset); };
+    auto fits = [&](int side) {
+        const int32_t from = side > 0 ? length : -grow;
+        const int32_t to = side > 0 ? length + grow : 0;
+        const bool wallBehind = backed(side > 0 ? length - inset : inset);
+        for (int32_t x = from + inset;; x = std::min<int32_t>(x + step, to - inset)) {
+            if (taken(x, inset, top) || taken(x, depth - inset, top) ||
+                taken(x, depth / 2, top))
+                return false;
+            if (wallBehind && !backed(x)) return false;
+            if (x >= to - inset) break;
+        }
+        return true;
+    };
+    if (fits(1)) return 1;
+    if (fits(-1)) return -1;
+    return 0;
+}
+
+} // namespace
+
 int SCENE::SetObjectDim(int rank, const POINT3D* size) {
     OBJECT* o = UseObject(rank);
     if (!o || !size) return 0;
     if (o->size.x == size->x && o->size.y == size->y && o->size.z == size->z) return 1;
+    // A worktop put by hand and made longer grows where it has room, along its wall; where it
+    // has none at either end, it keeps its length and the designer is told why.
+    int handGrowth = 1;
+    if (o->kind == OBJTYPE_PLANARTICLE && !(o->state & kObjAlongPath) && size->x > o->size.x) {
+        const int32_t grow = o->ObjectToSceneUnit(size->x) - o->ObjectToSceneUnit(o->size.x);
+        handGrowth = HandPutGrowthSide(this, rank, o, grow);
+        if (handGrowth == 0) {
+            char text[256];
+            std::snprintf(text, sizeof text,
+                          "Impossible d'allonger cet article de %ld mm : un mur, un meuble ou "
+                          "la fin du mur l'en empêche à chacun de ses bouts.",
+                          std::lround(double(size->x - o->size.x) * o->mmPerUnit));
+            orvex::ShowMessageBox(text, "Dimensions", orvex::kMbOk | orvex::kMbIconWarning);
+            return 0;
+        }
+    }
     const POINT3D old = o->size;
     o->size = *size;
     if (o->IsOutOfLimits()) {
@@ -334,6 +402,14 @@ int SCENE::SetObjectDim(int rank, const POINT3D* size) {
             moveLeft = rightTaken && !leftTaken;
         }
         o = UseObject(rank);
+        if (handGrowth < 0 && dW > 0) {
+            // Grown from its start: the piece moves back along its own axis by what it gained.
+            const POINT2D back{-dW, 0};
+            POINT2D shift{};
+            PT218(&back, 1, &shift, o->angle);
+            o->pos.x += shift.x;
+            o->pos.y += shift.y;
+        }
         if (moveRight) o->frontCut[1].x += dW;
         if (moveLeft) o->frontCut[0].x -= dW;
         o->frontCut[0].y += dD;

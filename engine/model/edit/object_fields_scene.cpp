@@ -318,6 +318,8 @@ int SCENE::SetObjectField(long rank, unsigned id, const char* text) {
             const int32_t change = o->ObjectToSceneUnit(v) - o->ObjectToSceneUnit(o->size.x);
             StretchWallChain(r, change);
         }
+        // A length read is written: a size the object cannot take leaves it as it was, and a
+        // client reads back what it kept.
         SetObjectDim(r, &size);
         return 1;
     }

@@ -56,11 +56,12 @@ constexpr uint32_t kAskInvalid2 = 0x400 | 0x40 | 0x80;
 
 constexpr UINT kFrontOverhangLabel = 401;
 
-// The two pieces of a right-angle corner: the cut geometry lengthens the end of kind 3 by two
-// depths (the walls cutting it back, it covers the corner) and the end of kind 4 by the
-// block's joint reach only (it stops at the corner).
-constexpr int kCoversCorner = 3;
-constexpr int kStopsAtCorner = 4;
+// The two pieces of a right-angle corner: the end that runs through (kind 4) is lengthened by
+// two depths by the cut geometry (the walls cutting it back, it covers the corner), the end
+// that butts (kind 3) by the block's joint reach only (it stops at the corner). The laying
+// gives the run-through to the longer segment.
+constexpr int kCoversCorner = 4;
+constexpr int kStopsAtCorner = 3;
 
 int Kind(const POINT3D& p) {
     return uint16_t(p.flags) & 0xFF;
@@ -782,33 +783,36 @@ int SCENE::PutWorktopsOnPath(const OBJECT* article, int32_t path, int32_t front,
             if (!made) return 0;
 
             if (o.SwitchToEndBlock(o.subKind, size[0], size[1]) == 0) break;
+            POINT3D lo{0, 0, 0, 0}, hi{0, 0, 0, 0};
+            o.GetDimMinMaxStep(&lo, &hi, nullptr);
             // No slab holds the piece as it covers a corner: the neighbour covers that corner
             // instead, this piece stopping against it, where the neighbour is still to be laid
             // or was laid just before (a U's middle leg over both corners would be as long as
-            // the room).
-            if (attempt < 2 && farCut == kCoversCorner && i + 1 < segs &&
-                !tooShort(i + 1)) {
+            // the room). A piece too small for any element as it stops at a corner (the short
+            // step of a run's front between two corners) takes that corner over instead.
+            const bool tooLong = size[0] > hi.x;
+            const int handOver = tooLong ? kCoversCorner : kStopsAtCorner;
+            const int takeOver = tooLong ? kStopsAtCorner : kCoversCorner;
+            if (attempt < 2 && farCut == handOver && i + 1 < segs && !tooShort(i + 1)) {
                 turnedJoint[size_t(i + 1)] = !turnedJoint[size_t(i + 1)];
-                farCut = kStopsAtCorner;
+                farCut = takeOver;
                 continue;
             }
-            if (attempt < 2 && nearCut == kCoversCorner && previousPiece >= 0 &&
+            if (attempt < 2 && nearCut == handOver && previousPiece >= 0 &&
                 previousSegment == i - 1) {
                 OBJECT* previous = UseObject(previousPiece);
-                if (previous && previous->endCut[0] == kStopsAtCorner) {
-                    previous->endCut[0] = kCoversCorner;
+                if (previous && previous->endCut[0] == takeOver) {
+                    previous->endCut[0] = uint8_t(handOver);
                     if (ApplyObjectCuts(previousPiece, 1)) {
                         turnedJoint[size_t(i)] = !turnedJoint[size_t(i)];
-                        nearCut = kStopsAtCorner;
+                        nearCut = takeOver;
                         continue;
                     }
                     if ((previous = UseObject(previousPiece)) != nullptr)
-                        previous->endCut[0] = kStopsAtCorner;
+                        previous->endCut[0] = uint8_t(takeOver);
                     ApplyObjectCuts(previousPiece, 1);
                 }
             }
-            POINT3D lo{0, 0, 0, 0}, hi{0, 0, 0, 0};
-            o.GetDimMinMaxStep(&lo, &hi, nullptr);
             RefusedPiece& r = LastRefusedPiece();
             r.refused = true;
             r.length = std::lround(size[0] * o.mmPerUnit);

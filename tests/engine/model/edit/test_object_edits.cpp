@@ -6,6 +6,7 @@
 #include "../scene/scene_test_util.h"
 
 #include "engine/geometry/geomath.h"
+#include "engine/base/hooks.h"
 #include "engine/base/list.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_records.h"
@@ -322,13 +323,29 @@ class FrontCuts : public CatalogEdits {
 };
 
 TEST_F(FrontCuts, WithoutTheFreeSideFlagTheSecondEndGrows) {
-    Make(false, true, true);
+    Make(false, true, false);
     EXPECT_EQ(Resize(), 1);
     const OBJECT* o = s->UseObject(top);
     EXPECT_EQ(+o->frontCut[0].x, 0);
     EXPECT_EQ(+o->frontCut[1].x, 600 + dW);
     EXPECT_EQ(+o->frontCut[0].y, 600 + dD);
     EXPECT_EQ(+o->frontCut[1].y, 600 + dD);
+}
+
+// A piece put by hand with a wall where either end would grow is not pushed into a wall: it
+// keeps its size and place, and the designer is told.
+TEST_F(FrontCuts, APieceWithNoRoomAtEitherEndKeepsItsSize) {
+    Make(false, true, true);
+    if (HasFatalFailure()) return;
+    const POINT3D size = s->UseObject(top)->size, at = s->UseObject(top)->pos;
+    orvex::ClearMessageBoxLog();
+    EXPECT_EQ(Resize(), 0);
+    const OBJECT* o = s->UseObject(top);
+    EXPECT_EQ(+o->size.x, +size.x);
+    EXPECT_EQ(+o->size.y, +size.y);
+    EXPECT_EQ(+o->pos.x, +at.x);
+    EXPECT_EQ(+o->pos.y, +at.y);
+    EXPECT_EQ(orvex::MessageBoxLog().size(), 1u) << "the designer is told";
 }
 
 TEST_F(FrontCuts, TheFreeSideGrows) {

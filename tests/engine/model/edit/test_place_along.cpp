@@ -159,8 +159,8 @@ TEST_F(PlaceAlong, RightAngleCornersButtOrRunThroughAndOtherTurnsAreMitred) {
     const Case cases[] = {
         // Clockwise (seen from above): the longer runs through, with equal lengths the earlier.
         {"clockwise, equal", {P(0, 0), P(0, 2000), P(2000, 2000)}, 4, 3},
-        {"clockwise, first longer", {P(0, 0), P(0, 3000), P(1500, 3000)}, 4, 3},
-        {"clockwise, second longer", {P(0, 0), P(0, 1500), P(3000, 1500)}, 3, 4},
+        {"clockwise, first longer", {P(0, 0), P(0, 2500), P(1500, 2500)}, 4, 3},
+        {"clockwise, second longer", {P(0, 0), P(0, 1500), P(2500, 1500)}, 3, 4},
         // Counter-clockwise: both mitred.
         {"counter-clockwise", {P(0, 0), P(2000, 0), P(2000, 2000)}, 2, 2},
         // Any other angle: mitred.
@@ -354,7 +354,7 @@ TEST_F(PlaceAlong, AFreePieceIsMadeAgainAtTheDepthOfTheBlockForFreeEnds) {
     // Free ends only come 400 deep, plain pieces 600. A wall 650 behind the first segment keeps
     // it plain (within 400 + 300 mm) without touching its 600-deep piece; the second segment
     // has nothing behind it and is free. The free piece butts against the first at the corner,
-    // reaching back by twice its depth, and stops at the wall's face when the wall is there.
+    // which runs through it by twice its own depth, nothing standing across its end.
     const int freeBlock = Block(0x0004);
     Element(freeBlock, "PT1", 0, 3000, 400, 38);
     BLOCK* b = UseBlock(freeBlock);
@@ -365,12 +365,12 @@ TEST_F(PlaceAlong, AFreePieceIsMadeAgainAtTheDepthOfTheBlockForFreeEnds) {
     SyncCalls();
     struct Case {
         const char* name;
-        int32_t wallEnd;    // the wall runs along x = -650 from y = -500 to here
-        int32_t freeLength; // 2000 along the segment, plus the reach back into the corner
+        int32_t wallEnd;     // the wall runs along x = -650 from y = -500 to here
+        int32_t plainLength; // 2000 along the segment, plus the reach on past the corner
     };
     const Case cases[] = {
-        {"the wall behind the whole run stops the reach at its face", 2500, 2000 + 650},
-        {"the wall behind the first segment only", 1500, 2000 + 2 * 400},
+        {"the wall behind the whole run", 2500, 2000 + 2 * 600},
+        {"the wall behind the first segment only", 1500, 2000 + 2 * 600},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -386,11 +386,11 @@ TEST_F(PlaceAlong, AFreePieceIsMadeAgainAtTheDepthOfTheBlockForFreeEnds) {
         const OBJECT* plain = s->UseObject(walls);
         const OBJECT* freePiece = s->UseObject(walls + 1);
         EXPECT_EQ(+plain->subKind, 0);
-        EXPECT_EQ(+plain->size.x, 2000);
+        EXPECT_EQ(+plain->size.x, c.plainLength);
         EXPECT_EQ(+plain->size.y, 600);
         EXPECT_EQ(+freePiece->subKind, 1);
         EXPECT_EQ(+freePiece->endCut[1], 3);
-        EXPECT_EQ(+freePiece->size.x, c.freeLength);
+        EXPECT_EQ(+freePiece->size.x, 2000);
         EXPECT_EQ(+freePiece->size.y, 400);
         EXPECT_EQ(+freePiece->pos.x, 2000);
         EXPECT_EQ(+freePiece->pos.y, 2400);

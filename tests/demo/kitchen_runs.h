@@ -1,0 +1,133 @@
+// Kitchens laid run by run as the desktop drops them: a room template typed to a size, its walls
+// laid the other way and the room moved on the plan when asked, then runs of units dropped along
+// its walls from one corner or from the other, the worktop laid after each drop or once.
+#pragma once
+
+#include "tests/demo/dropping_session.h"
+
+#include "engine/api/exports/scene_editing.h"
+#include "engine/api/exports/scene_files.h"
+#include "engine/api/exports/scene_information.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace demotest {
+
+// One article of a run: its catalogue, reference and width along the run.
+struct RunUnit {
+    const char* catalog;
+    const char* reference;
+    int width;
+};
+
+// Base units making a run of that many millimetres (a multiple of 50, 300 at least), widest
+// first, with DEMO2's integrated dishwasher second when asked.
+inline std::vector<RunUnit> BaseUnitsOf(int length, bool dishwasher = false) {
+    std::vector<RunUnit> a;
+    if (length <= 0) return a;
+    if (dishwasher && length >= 1500) {
+        a.push_back({"DEMO", "MB1P060", 600});
+        a.push_back({"DEMO2", "NLV", 600});
+        length -= 1200;
+    }
+    // The rest after the wide units is one that a unit or two cover (300 at least).
+    while (length >= 1500 || length == 1200) {
+        a.push_back({"DEMO", "MB2P120", 1200});
+        length -= 1200;
+    }
+    auto oneDoor = [&a](int width) {
+        static char names[13][16];
+        const int k = (width - 300) / 50;
+        std::snprintf(names[k], sizeof names[k], "MB1P%03d", width / 10);
+        a.push_back({"DEMO", names[k], width});
+    };
+    static const char* const kTwoDoors[] = {"MB2P060", "MB2P070", "MB2P080",
+                                            "MB2P090", "MB2P100", "MB2P110", "MB2P120"};
+    if (length >= 900) {
+        // A two-door unit and a one-door unit of 300 to 550.
+        const int two = std::min(1200, (length - 300) / 100 * 100);
+        a.push_back({"DEMO", kTwoDoors[(two - 600) / 100], two});
+        if (length - two > 0) oneDoor(length - two);
+    } else if (length > 600) {
+        oneDoor(length / 100 * 50);
+        oneDoor(length - length / 100 * 50);
+    } else if (length >= 300) {
+        oneDoor(length);
+    }
+    return a;
+}
+
+inline int RunLength(const std::vector<RunUnit>& units) {
+    int n = 0;
+    for (const RunUnit& u : units)
+        n += u.width;
+    return n;
+}
+
+class KitchenRunsSession : public DroppingSession {
+  protected:
+    // Opens the template typed to that size (kept in the private copy under a name of its
+    // own), its walls the other way when asked, moved by (dx, dy), DEMO2 loaded beside DEMO;
+    // the room's inside is kept in x0_ .. y1_.
+    void OpenSized(const char* room, int width, int depth, bool counterClockwise, int dx, int dy) {
+        ASSERT_EQ(SF1000(0, copy_.Path(room).c_str()), 1) << room;
+        ASSERT_EQ(SS0002(0, "@Scene.Width()", std::to_string(width).c_str()), 1);
+        ASSERT_EQ(SS0002(0, "@Scene.Depth()", std::to_string(depth).c_str()), 1);
+        const std::string sized =
+            std::to_string(width) + "x" + std::to_string(depth) + "-" + room;
+        ASSERT_EQ(SF1001(0, copy_.Path(sized).c_str()), 1);
+        Open(sized, counterClockwise, dx, dy, &x0_, &y0_, &x1_, &y1_);
+        ASSERT_EQ(CF0001(0, "DEMO2.cat", ""), 1);
+    }
+
+    // Drops an article of any catalogue as the desktop does, at the pixel of a scene point,
+    // turned, with the collision push; its id, -1 when refused.
+    int32_t DropArticle(const RunUnit& u, double x, double y, double angle) {
+        OBJECT o;
+        std::memset(&o, 0, sizeof o);
+        if (!o.InitFromReference(u.catalog, u.reference, 0, 0)) return -1;
+        const int px = SE1020(0, kDropPixelsX, kDropPixelsY, int(std::lround(x)));
+        const int py = SE1021(0, kDropPixelsX, kDropPixelsY, int(std::lround(y)));
+        return SE1011(0, u.catalog, u.reference, 0, o.size.x, o.size.y, o.size.z, kDropPixelsX,
+                      kDropPixelsY, px, py, o.pos.z, o.altitudeType, angle, 0, 1, 0);
+    }
+
+    // Drops a run along a side from `start` (mm from the side's start corner), in order, or
+    // from its far end back when `backwards`; the worktop `worktop` is laid after each drop
+    // when it is given. The ids dropped.
+    std::vector<int32_t> DropRun(int side, double start, const std::vector<RunUnit>& units,
+                                 bool backwards, const char* worktop = nullptr) {
+        const WallSide at = WallSideOf(side, x0_, y0_, x1_, y1_);
+        std::vector<std::pair<const RunUnit*, double>> planned;
+        double s = start;
+        for (const RunUnit& u : units) {
+            planned.emplace_back(&u, s);
+            s += u.width;
+        }
+        if (backwards) std::reverse(planned.begin(), planned.end());
+        std::vector<int32_t> ids;
+        for (const auto& [u, along] : planned) {
+            if (worktop) SE1013(0, "DEMO", worktop, "0", 0);
+            const int32_t id = DropArticle(*u, at.x + along * at.ux, at.y + along * at.uy, at.angle);
+            EXPECT_GE(id, 0) << u->reference << " on side " << side;
+            ids.push_back(id);
+            if (worktop) SE1013(0, "DEMO", worktop, "0", 1);
+        }
+        return ids;
+    }
+
+    // The length of a side of the room's inside.
+    double SideLength(int side) const { return side % 2 ? y1_ - y0_ : x1_ - x0_; }
+
+    double x0_ = 0, y0_ = 0, x1_ = 0, y1_ = 0;
+};
+
+} // namespace demotest
