@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -45,9 +46,30 @@ constexpr int kFigureDropImage = 20000;
 struct DrawnText {
     std::string text;
     int x = 0, y = 0;
-    int height = 0;    // the font's height
+    int height = 0;     // the font's height
+    int width = 0;      // the font's character width
     int escapement = 0; // tenths of a degree
 };
+
+// The box a text covers: the metafile's y goes up as the scene's, the escapement turns
+// counter-clockwise from x and the glyphs stand on the left of their baseline.
+struct TextArea {
+    double x0, y0, x1, y1;
+};
+TextArea AreaOf(const DrawnText& t) {
+    const double e = t.escapement / 10.0 * M_PI / 180.0;
+    const double ux = std::cos(e), uy = std::sin(e);
+    const double length = double(t.width ? t.width : t.height * 0.4) * double(t.text.size());
+    const double up = t.height * 0.7;
+    const double xs[4] = {0, length * ux, length * ux - up * uy, -up * uy};
+    const double ys[4] = {0, length * uy, length * uy + up * ux, up * ux};
+    return {t.x + *std::min_element(xs, xs + 4), t.y + *std::min_element(ys, ys + 4),
+            t.x + *std::max_element(xs, xs + 4), t.y + *std::max_element(ys, ys + 4)};
+}
+bool Overlap(const TextArea& a, const TextArea& b) {
+    return std::min(a.x1, b.x1) - std::max(a.x0, b.x0) > 1 &&
+           std::min(a.y1, b.y1) - std::max(a.y0, b.y0) > 1;
+}
 
 // A line of an exported view.
 struct DrawnLine {
@@ -259,15 +281,17 @@ class ChainFigures : public testsupport::DemoExportsSession<::testing::Test> {
         std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
         Drawing out;
         if (bytes.size() <= 22) return out;
-        int height = 0, escapement = 0;
+        int height = 0, width = 0, escapement = 0;
         for (const drawtest::WmfRecord& r :
              drawtest::Records(std::vector<uint8_t>(bytes.begin() + 22, bytes.end()))) {
             if (r.function == META_CREATEFONTINDIRECT && r.params.size() > 2) {
                 height = std::abs(r.params[0]);
+                width = std::abs(r.params[1]);
                 escapement = r.params[2];
             } else if (r.function == META_TEXTOUT) {
                 const POINT2D at = drawtest::TextPos(r);
-                out.texts.push_back({drawtest::TextOf(r), int(at.x), int(at.y), height, escapement});
+                out.texts.push_back(
+                    {drawtest::TextOf(r), int(at.x), int(at.y), height, width, escapement});
             } else if (r.function == META_POLYLINE) {
                 const drawtest::Points p = drawtest::PointsOf(r);
                 for (size_t i = 0; i + 1 < p.size(); ++i)
@@ -291,6 +315,14 @@ class ChainFigures : public testsupport::DemoExportsSession<::testing::Test> {
     void DimensionsOn() {
         ASSERT_EQ(SS0004(id_, 0, "1"), 1);
         ASSERT_EQ(SS0004(id_, 1, "1"), 1);
+    }
+
+    // The wall whose face in the room is the longest: the one a run is laid on.
+    int Longest() const {
+        int best = -1;
+        for (int w : Walls())
+            if (best < 0 || Face(SideOf(w)) > Face(SideOf(best))) best = w;
+        return best;
     }
 
     std::string folder_;
@@ -384,6 +416,152 @@ TEST_F(ChainFigures, PlanFiguresReadTheRoomsInsideSizesOnce) {
                     }
                 }
             }
+        }
+    }
+}
+
+struct Range {
+    const char* reference; // the worktop laid along the runs
+    const char* top;       // the height of its top: the base units' 820 and its thickness
+    const char* notTop;    // the other range's top, which must not be read
+};
+constexpr Range kRanges[] = {{"PT120", "858", "880"}, {"PE120", "880", "858"}};
+
+constexpr FigureKitchen kRunKitchens[] = {
+    {"0111.SCN", "U"}, {"1001.SCN", "L"}, {"1010.SCN", "galley"}};
+
+// The row of figures written along x (escapement 0) lowest in the view (the chain along the
+// floor) or highest (the one overhead), from left to right.
+std::vector<DrawnText> Row(const std::vector<DrawnText>& texts, bool low) {
+    std::vector<DrawnText> numbers;
+    for (const DrawnText& t : texts)
+        if (IsNumber(t.text) && t.escapement == 0) numbers.push_back(t);
+    if (numbers.empty()) return {};
+    // The row along the floor is the lowest, the one overhead the highest.
+    int edge = numbers.front().y;
+    for (const DrawnText& t : numbers)
+        edge = low ? std::min(edge, t.y) : std::max(edge, t.y);
+    std::vector<DrawnText> out;
+    for (const DrawnText& t : numbers)
+        if (std::abs(t.y - edge) <= t.height) out.push_back(t);
+    std::sort(out.begin(), out.end(), [](const DrawnText& a, const DrawnText& b) { return a.x < b.x; });
+    return out;
+}
+
+bool Holds(const std::vector<DrawnText>& texts, const std::string& text) {
+    return std::any_of(texts.begin(), texts.end(),
+                       [&](const DrawnText& t) { return t.text == text; });
+}
+
+// A run laid along the longest wall of a U, an L and a galley, walls either way, on either
+// worktop range, seen in its elevation: from the corner at its left, a base unit of 600 at
+// 700, DEMO's fridge, a base unit of 300 and DEMO2's integrated dishwasher at the run's end
+// (2,200 to 2,800); a wall unit over the first unit and a window lined up with the wall
+// unit's side (1,300 to 2,100); the worktops laid. The height chains read the heights of what
+// is drawn: the plinth's 100, the carcass's 820, the worktop's top of the range laid (never the
+// other's), the wall unit's 1,440 and 2,160, the fridge's 1,880 and the window's sill and head;
+// no two figures of the elevation are printed over each other; along the floor the dishwasher
+// has its span (600 then the rest of the face, not the rest from the 300's end); overhead the
+// window has its 800. In plan the window lined up with the wall unit has its span in the
+// wall's high chain.
+TEST_F(ChainFigures, ElevationChainsReadWhatIsDrawnOnEitherRange) {
+    for (const FigureKitchen& k : kRunKitchens) {
+        for (const bool clockwise : {true, false}) {
+            for (const Range& range : kRanges) {
+                SCOPED_TRACE(std::string(k.name) + " on " + k.room +
+                             (clockwise ? ", walls clockwise, " : ", walls counter-clockwise, ") +
+                             range.reference);
+                ASSERT_NO_FATAL_FAILURE(Room(k.room, clockwise, 0, 0));
+                const int longest = Longest();
+                ASSERT_GE(longest, 0);
+                const FigureSide side = SideOf(longest);
+                const int32_t face = Face(side);
+                ASSERT_GE(face, 3000);
+                const int32_t wallId = s->GetObjectIdFromRank(longest);
+                ASSERT_GE(DropAgainst(side, "DEMO", "MB1P060", 700, 600), 0);
+                ASSERT_GE(DropAgainst(side, "DEMO", "FRIGO", 1300, 600), 0);
+                ASSERT_GE(DropAgainst(side, "DEMO", "MB1P030", 1900, 300), 0);
+                ASSERT_GE(DropAgainst(side, "DEMO2", "NLV", 2200, 600), 0);
+                ASSERT_GE(DropAgainst(side, "DEMO", "MH1P060", 700, 600), 0);
+                ASSERT_GE(WindowIn(side, 1300), 0);
+                ASSERT_EQ(SE1013(id_, "DEMO", range.reference, "0", 1), 1);
+                ASSERT_NO_FATAL_FAILURE(DimensionsOn());
+
+                const RECT2D inside = Inside();
+                const std::vector<DrawnText> plan =
+                    FiguresBeside(Plan("plan").texts, inside, side);
+                EXPECT_TRUE(Holds(plan, "800") && Holds(plan, std::to_string(face - 2100)))
+                    << "no span for the window in plan:" << Describe(plan);
+
+                const Drawing elevation = Elevation(s->GetObjectRankFromId(wallId), "elevation");
+                const std::vector<DrawnText>& texts = elevation.texts;
+                for (const char* height :
+                     {"100", "820", range.top, "1000", "1440", "1880", "2100", "2160"})
+                    EXPECT_TRUE(Holds(texts, height))
+                        << "no height " << height << ":" << Describe(texts);
+                EXPECT_FALSE(Holds(texts, range.notTop)) << Describe(texts);
+                for (size_t i = 0; i < texts.size(); ++i)
+                    for (size_t j = i + 1; j < texts.size(); ++j)
+                        EXPECT_FALSE(Overlap(AreaOf(texts[i]), AreaOf(texts[j])))
+                            << "\"" << texts[i].text << "\" at " << texts[i].x << ","
+                            << texts[i].y << " printed over \"" << texts[j].text << "\" at "
+                            << texts[j].x << "," << texts[j].y;
+                const std::vector<DrawnText> floor = Row(texts, true);
+                EXPECT_TRUE(Holds(floor, std::to_string(face - 2800)) &&
+                            std::count_if(floor.begin(), floor.end(),
+                                          [](const DrawnText& t) { return t.text == "600"; }) >= 3)
+                    << "along the floor:" << Describe(floor);
+                const std::vector<DrawnText> overhead = Row(texts, false);
+                EXPECT_TRUE(Holds(overhead, "800")) << "overhead:" << Describe(overhead);
+            }
+        }
+    }
+}
+
+// In plan, chains stand one beyond the other off each wall: the run's chain nearest the wall,
+// then the wall units' and window's, then the wall's whole length. The extension lines of the
+// outer chains, which run back to the wall, never strike through a figure of the chains they
+// cross: no line of the drawing runs through the box of a figure but its own chain's.
+TEST_F(ChainFigures, ExtensionLinesLeaveTheInnerChainsFiguresClear) {
+    for (const FigureKitchen& k : kRunKitchens) {
+        for (const bool clockwise : {true, false}) {
+            SCOPED_TRACE(std::string(k.name) + " on " + k.room +
+                         (clockwise ? ", walls clockwise" : ", walls counter-clockwise"));
+            ASSERT_NO_FATAL_FAILURE(Room(k.room, clockwise, 0, 0));
+            std::vector<FigureSide> sides;
+            for (int w : Walls())
+                sides.push_back(SideOf(w));
+            for (const FigureSide side : sides) {
+                ASSERT_GE(DropAgainst(side, "DEMO", "MB1P060", 700, 600), 0);
+                ASSERT_GE(DropAgainst(side, "DEMO", "MB1P030", 1300, 300), 0);
+                ASSERT_GE(DropAgainst(side, "DEMO", "MH1P060", 900, 600), 0);
+            }
+            ASSERT_NO_FATAL_FAILURE(DimensionsOn());
+            const Drawing plan = Plan("plan");
+            int figures = 0;
+            for (const DrawnText& t : plan.texts) {
+                if (!IsNumber(t.text)) continue;
+                ++figures;
+                TextArea a = AreaOf(t);
+                // A hair inside the box: a line along its edge does not strike it through.
+                a.x0 += 2, a.y0 += 2, a.x1 -= 2, a.y1 -= 2;
+                for (const DrawnLine& l : plan.lines) {
+                    // Lines across the figure's writing: extension lines.
+                    const bool vertical = l.a.x == l.b.x, horizontal = l.a.y == l.b.y;
+                    const bool across = t.escapement == 0 ? vertical : horizontal;
+                    if (!across) continue;
+                    const double at = vertical ? l.a.x : l.a.y;
+                    const double lo = vertical ? std::min(l.a.y, l.b.y) : std::min(l.a.x, l.b.x);
+                    const double hi = vertical ? std::max(l.a.y, l.b.y) : std::max(l.a.x, l.b.x);
+                    const bool inAt = vertical ? at > a.x0 && at < a.x1 : at > a.y0 && at < a.y1;
+                    const bool inSpan = vertical ? hi > a.y0 && lo < a.y1 : hi > a.x0 && lo < a.x1;
+                    EXPECT_FALSE(inAt && inSpan)
+                        << "a line from " << l.a.x << "," << l.a.y << " to " << l.b.x << ","
+                        << l.b.y << " strikes through \"" << t.text << "\" at " << t.x << ","
+                        << t.y;
+                }
+            }
+            EXPECT_GE(figures, 3 * int(sides.size()));
         }
     }
 }
