@@ -637,7 +637,9 @@ void UnmarkedFeatures(SCENE* scene, const std::vector<int>& ranks, LIST* segment
     auto overlapsMarked = [&](int32_t x0, int32_t x1, bool low) {
         for (const COTEITEM& c : marked) {
             if (c.a.y != c.b.y || (c.a.y <= 0) != low) continue;
-            const int32_t lo = std::min(c.a.x, c.b.x), hi = std::max(c.a.x, c.b.x);
+            // Copies: std::min takes the packed points' fields by reference.
+            const int32_t ax = c.a.x, bx = c.b.x;
+            const int32_t lo = std::min(ax, bx), hi = std::max(ax, bx);
             if (std::min(hi, x1) - std::max(lo, x0) > 1) return true;
         }
         return false;
