@@ -241,12 +241,12 @@ bool WorktopRanges(CatalogueBuilder& b, Texts& t, std::initializer_list<int> sec
 }
 
 // The heights an elevation's side chains measure: a wall or tall unit's bottom and top, a base
-// unit's bottom and the top of the worktop laid on it, which a base unit's own door drawing
-// carries; that drawing's rank.
+// unit's bottom and the top of its carcass, which a base unit's own door drawing carries (the
+// worktop laid on it gives its own top, whichever range it is of); that drawing's rank.
 int UnitHeightMarks(CatalogueBuilder& b, Texts& t, int door, int carcass) {
     b.HeightMarks(door, 0);
     const int baseDoor = b.DoorBox(t.Use("Porte meuble bas", "Base unit door"), carcass);
-    b.HeightMarks(baseDoor, int16_t(kWorktopRanges[0].thickness));
+    b.HeightMarks(baseDoor, 0);
     return baseDoor;
 }
 

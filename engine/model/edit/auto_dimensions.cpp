@@ -52,6 +52,10 @@ constexpr int kBottomSide = 0, kTopSide = 2;
 // Two chains are one chain drawn twice only when they mark the very same places: half a
 // scene unit absorbs the rounding of a point projected onto the chain's direction.
 constexpr double kSamePlace = 0.5;
+// How far a segment may start before the end a chain has reached and still follow it there:
+// the marks of a unit stand up to 9 mm proud of its outline, past the edge of a window or an
+// appliance lined up with it.
+constexpr int32_t kLinedUp = 10;
 // The overall chain: every wall shows its whole length, whatever its other chains say.
 constexpr int kOverallLevel = 3;
 
@@ -448,6 +452,13 @@ int SCENE::GetObjectDimensionPoints(int rank, VLIST* out) {
         return int64_t(top) * 2 > int64_t(wallHeight);
     };
 
+    // Where a point stands along the wall from its start, read on the wall's direction.
+    const double runX = double(p1.x) - p0.x, runY = double(p1.y) - p0.y;
+    const double run = std::max(1.0, std::sqrt(runX * runX + runY * runY));
+    auto alongWall = [&](const POINT3D& p) {
+        return ((double(p.x) - p0.x) * runX + (double(p.y) - p0.y) * runY) / run;
+    };
+
     const bool collect = wall || self->kind == OBJTYPE_STANDARD;
     const int firstCluster = out->clusters.count;
     for (int level = 1; level <= 3; ++level) {
@@ -457,10 +468,29 @@ int SCENE::GetObjectDimensionPoints(int rank, VLIST* out) {
         std::vector<Feature> own;
         for (const Feature& f : features)
             if (levelOf(f) == level) own.push_back(f);
-        // High objects against the wall join the windows' and wall cabinets' chain.
-        if (level == 2 && !own.empty())
+        // High objects against the wall join the windows' and wall cabinets' chain, but for
+        // those under a window or a door: the opening keeps its span in this chain (the tall
+        // unit or the fridge below it has its own in the low chain).
+        if (level == 2 && !own.empty()) {
+            auto underOpening = [&](const Feature& f) {
+                const double a = alongWall(f.a), b = alongWall(f.b);
+                for (const Feature& o : own) {
+                    const OBJECT* owner = o.owner >= 0 ? UseObject(o.owner) : nullptr;
+                    if (!owner || !IsOpening(owner)) continue;
+                    const double oa = alongWall(o.a), ob = alongWall(o.b);
+                    if (std::min(std::max(a, b), std::max(oa, ob)) -
+                            std::max(std::min(a, b), std::min(oa, ob)) >
+                        kLinedUp)
+                        return true;
+                }
+                return false;
+            };
+            const size_t levelTwo = own.size();
             for (const Feature& f : features)
                 if (levelOf(f) == 1 && isHigh(f)) own.push_back(f);
+            own.erase(std::remove_if(own.begin() + long(levelTwo), own.end(), underOpening),
+                      own.end());
+        }
 
         if (!wall) {
             for (const Feature& f : own) {
@@ -473,27 +503,33 @@ int SCENE::GetObjectDimensionPoints(int rank, VLIST* out) {
         if (own.empty() && level != 3 && !(lowChain && !worktopEnds.empty())) continue;
         POINT3D_VListAddPlanPointUnic(out, &p0, cluster);
         // The chain: from the start, each time the nearest segment that starts at or past the
-        // chain's end; a segment that starts before the end is left out.
-        int64_t reached = -1;
+        // chain's end; a segment that starts before the end is left out. Places are read along
+        // the wall: the marks stand at different depths in front of it (a window on its face,
+        // a unit's front 300 mm and more out), which a plain distance from the start would
+        // count as length, putting a window lined up with a unit before the unit's end.
+        double reached = 0;
+        bool any = false;
         std::vector<bool> used(own.size(), false);
         for (;;) {
             int best = -1;
-            int64_t bestDistance = 0;
+            double bestAlong = 0;
             for (size_t i = 0; i < own.size(); ++i) {
                 if (used[i]) continue;
-                const int64_t d = PlanDistance2(p0, own[i].a);
-                if (d < reached) continue;
-                if (best < 0 || d < bestDistance) {
+                const double d = alongWall(own[i].a);
+                // A segment that starts where the chain ends is the next one, though a unit's
+                // marks stand a few millimetres proud of its outline.
+                if (any && d < reached - kLinedUp) continue;
+                if (best < 0 || d < bestAlong) {
                     best = int(i);
-                    bestDistance = d;
+                    bestAlong = d;
                 }
             }
             if (best < 0) break;
             used[size_t(best)] = true;
             POINT3D_VListAddPlanPointUnic(out, &own[size_t(best)].a, cluster);
             POINT3D_VListAddPlanPointUnic(out, &own[size_t(best)].b, cluster);
-            reached = std::max(PlanDistance2(p0, own[size_t(best)].a),
-                               PlanDistance2(p0, own[size_t(best)].b));
+            reached = std::max(alongWall(own[size_t(best)].a), alongWall(own[size_t(best)].b));
+            any = true;
         }
         POINT3D_VListAddPlanPointUnic(out, &p1, cluster);
         if (lowChain && !MergePlaces(out, cluster, p0, p1, worktopEnds)) return 0;
@@ -666,6 +702,82 @@ bool InsideFaceOfElevation(SCENE* scene, int32_t* left, int32_t* right) {
 
 } // namespace
 
+namespace {
+
+// What stands against the wall an elevation shows and carries no dimension marks of its own (an
+// appliance, a window, a worktop), measured by the box it is drawn in: its width on the chain
+// along the floor or overhead, its bottom and top on the side chains (a worktop: its top).
+// The items are in the view's axes about the frame's centre, as the marks are.
+void UnmarkedFeatures(SCENE* scene, const std::vector<int>& ranks, LIST* segments,
+                      LIST* vertical) {
+    const OBJECT* from = scene->UseObjectFromId(scene->elevationFromId);
+    if (!from || from->kind != OBJTYPE_WALL || ranks.empty()) return;
+    const int wall = scene->GetObjectRankFromId(scene->elevationFromId);
+    OBJECTZONE zone;
+    if (!orvex::WallFrontZone(scene, wall, &zone, scene->coteTextSize + 2 * scene->coteSymbolSize)) return;
+    const int32_t wallOrder = from->order;
+    const double wallAngle = from->angle;
+    // The segments the marked objects give, by half of the view (below and above its middle).
+    const std::vector<COTEITEM> marked = [&] {
+        std::vector<COTEITEM> out(size_t(segments->count));
+        for (int i = 0; i < segments->count; ++i)
+            std::memcpy(&out[size_t(i)], segments->UseItem(i), sizeof(COTEITEM));
+        return out;
+    }();
+    auto overlapsMarked = [&](int32_t x0, int32_t x1, bool low) {
+        for (const COTEITEM& c : marked) {
+            if (c.a.y != c.b.y || (c.a.y <= 0) != low) continue;
+            // Copies: std::min takes the packed points' fields by reference.
+            const int32_t ax = c.a.x, bx = c.b.x;
+            const int32_t lo = std::min(ax, bx), hi = std::max(ax, bx);
+            if (std::min(hi, x1) - std::max(lo, x0) > 1) return true;
+        }
+        return false;
+    };
+    auto add = [](LIST* list, const COTEITEM& item) { list->AddItem(&item); };
+    for (const int r : ranks) {
+        const OBJECT* o = scene->UseObject(r);
+        const int kind = o->kind;
+        // Of the openings, the windows: a door's span on the floor is the plan's to give.
+        const bool opening = kind == OBJTYPE_WINDOW && o->host == wallOrder;
+        const bool standing = kind == OBJTYPE_STANDARD || kind == OBJTYPE_PLANARTICLE;
+        if (!opening && !(standing && scene->IsObjectInZones(r, &zone, 1))) continue;
+        // Seen from the front: turned along the wall (either way), not across it.
+        if (!opening && std::fabs(std::sin(double(o->angle) - wallAngle)) > 0.02) continue;
+        RECT2D box;
+        if (!scene->store3D.GetEntries3DRect2D(r, 1, &box, 0, 0)) continue;
+        if (box.xmax - box.xmin < 2 || box.ymax - box.ymin < 2) continue;
+        COTEITEM item{};
+        item.owner = r;
+        if (kind == OBJTYPE_PLANARTICLE) {
+            // A worktop: the height of its top at either end.
+            item.a = Point(box.xmin, box.ymax, 0);
+            add(vertical, item);
+            item.a = Point(box.xmax, box.ymax, 0);
+            add(vertical, item);
+            continue;
+        }
+        // Its width on the chain of the half it mostly stands in, unless something marked
+        // there already measures that stretch (a sink set into its unit, an oven in its
+        // column, a hood under a wall unit); its bottom and top on the side chains.
+        const bool low = int64_t(box.ymin) + box.ymax <= 0;
+        if (overlapsMarked(box.xmin, box.xmax, low)) continue;
+        const int32_t y = low ? box.ymin : box.ymax;
+        item.a = Point(box.xmin, y, 0);
+        item.b = Point(box.xmax, y, 0);
+        add(segments, item);
+        for (const int32_t height : {box.ymin, box.ymax}) {
+            item.a = Point(box.xmin, height, 0);
+            item.b = POINT3D{};
+            add(vertical, item);
+            item.a = Point(box.xmax, height, 0);
+            add(vertical, item);
+        }
+    }
+}
+
+} // namespace
+
 int SCENE::GetElevationDimensionPoints(int mask, VLIST* points, LIST* flags) {
     if (!points || !flags) return 0;
     const ElevationFrame frame(store3D.elevation);
@@ -679,13 +791,16 @@ int SCENE::GetElevationDimensionPoints(int mask, VLIST* points, LIST* flags) {
     // (x along the view, y up); moved by the centre they are in the frame's measures.
     CoteList segmentList, horizontalList, verticalList;
     VIEWQUERIES& views = ViewQueries();
+    std::vector<int> unmarked;
     for (int r = 0; r < GetObjectNb(); ++r) {
         const OBJECT* o = UseObject(r);
         if (Excluded(o)) continue;
         int count = 0;
         views.GetEntry3DCotePoints(&store3D, r, 1, nullptr, &segmentList.list, &horizontalList.list,
                                    &verticalList.list, &count);
+        if (count == 0) unmarked.push_back(r);
     }
+    UnmarkedFeatures(this, unmarked, &segmentList.list, &verticalList.list);
     auto moved = [&](const CoteList& l) {
         std::vector<COTEITEM> items = l.Items();
         for (COTEITEM& c : items) {
@@ -766,7 +881,8 @@ int SCENE::GetElevationDimensionPoints(int mask, VLIST* points, LIST* flags) {
             int32_t end = 0;
             bool first = true;
             for (size_t i = 0; i < left.size();) {
-                if (first || along(left[i].a) >= end) {
+                // Lined up with the end reached, within a unit's marks' few millimetres.
+                if (first || along(left[i].a) >= end - kLinedUp) {
                     AddDimensionPoint(&points[side], cluster, left[i].a.x, left[i].a.y);
                     AddDimensionPoint(&points[side], cluster, left[i].b.x, left[i].b.y);
                     end = along(left[i].b);

@@ -227,8 +227,17 @@ int SCENE::RebuildObjectEntries(int rank, int keepGeometry) {
     if (!text) text = "";
     if (o->kind == OBJTYPE_PLANARTICLE && (o->state & kObjReversed)) o->ApplyReversal();
     if (o->kind == OBJTYPE_LINEARDIMENSION && o->host >= 0) {
+        // A dimension laid on points (a wall's chain) is as long as its points say: a wall
+        // laid the other way round is measured between its inside corners, shorter than the
+        // wall itself, and the drawing reads the length taken here before the fit to the points
+        // further down. Only a dimension without points takes its host's width.
+        int32_t pathPoints = 0;
         const OBJECT* host = UseObjectFromOrder(o->host);
-        if (host && !IsPathArticle(host->kind)) SetObjectWidthFromHost(o);
+        if (UseObjectPath(rank, &pathPoints) && pathPoints >= 2)
+            FitObjectToPath(rank, nullptr, 1);
+        else if (host && !IsPathArticle(host->kind))
+            SetObjectWidthFromHost(o);
+        o = UseObject(rank);
     }
     o->drawPoint[0] = o->drawPoint[1] = 0;
     o->drawAngle = 0;

@@ -130,7 +130,86 @@ std::vector<FigurePlace> PlaceFigures(const SCENE2D* store, int32_t c, const int
     return places;
 }
 
+// A figure's box: its centre, its width along its writing and its height across, turned by
+// its angle; grown by `margin` on every side.
+orvex::drawing::DimensionFigureBox FigureBox(int owner, POINT2D centre, int64_t width,
+                                             int64_t height, double angle, int64_t margin) {
+    orvex::drawing::DimensionFigureBox box;
+    box.owner = owner;
+    const double hw = double(width) / 2 + double(margin), hh = double(height) / 2 + double(margin);
+    const double ux = std::cos(angle), uy = std::sin(angle);
+    const double corners[4][2] = {{-hw, -hh}, {hw, -hh}, {hw, hh}, {-hw, hh}};
+    for (int i = 0; i < 4; ++i)
+        box.corners[i] = POINT2D{Clamp32(std::llround(centre.x + corners[i][0] * ux -
+                                                      corners[i][1] * uy)),
+                                 Clamp32(std::llround(centre.y + corners[i][0] * uy +
+                                                      corners[i][1] * ux))};
+    return box;
+}
+
+// The stretches of a line from `from` along `angle`, `length` long (either way), that lie
+// outside every box not of `owner`: as distances along the line, in order.
+std::vector<std::pair<double, double>> ClearStretches(
+    POINT2D from, double length, double angle,
+    const std::vector<orvex::drawing::DimensionFigureBox>& boxes, int owner) {
+    const double lo = std::min(0.0, length), hi = std::max(0.0, length);
+    std::vector<std::pair<double, double>> cut;
+    const double ux = std::cos(angle), uy = std::sin(angle);
+    for (const orvex::drawing::DimensionFigureBox& b : boxes) {
+        if (b.owner == owner) continue;
+        // The box in the line's axes: x along the line from its start, y across it.
+        double x[4], y[4];
+        for (int i = 0; i < 4; ++i) {
+            const double dx = double(b.corners[i].x) - from.x, dy = double(b.corners[i].y) - from.y;
+            x[i] = dx * ux + dy * uy;
+            y[i] = -dx * uy + dy * ux;
+        }
+        double inLo = 0, inHi = 0;
+        bool meets = false;
+        for (int i = 0; i < 4; ++i) {
+            const int j = (i + 1) % 4;
+            if ((y[i] > 0 && y[j] > 0) || (y[i] < 0 && y[j] < 0)) continue;
+            double at;
+            if (y[i] == y[j])
+                at = x[i];
+            else
+                at = x[i] + (x[j] - x[i]) * (0 - y[i]) / (y[j] - y[i]);
+            double other = y[i] == y[j] ? x[j] : at;
+            for (const double v : {at, other}) {
+                inLo = meets ? std::min(inLo, v) : v;
+                inHi = meets ? std::max(inHi, v) : v;
+                meets = true;
+            }
+        }
+        if (meets && inHi > lo && inLo < hi) cut.push_back({std::max(inLo, lo), std::min(inHi, hi)});
+    }
+    std::sort(cut.begin(), cut.end());
+    std::vector<std::pair<double, double>> out;
+    double at = lo;
+    for (const auto& c : cut) {
+        if (c.first > at) out.push_back({at, c.first});
+        at = std::max(at, c.second);
+    }
+    if (at < hi) out.push_back({at, hi});
+    return out;
+}
+
+thread_local orvex::drawing::DimensionFigures* g_figures = nullptr;
+
 } // namespace
+
+orvex::drawing::DimensionFigures* orvex::drawing::CurrentDimensionFigures() {
+    return g_figures;
+}
+
+orvex::drawing::DimensionFiguresScope::DimensionFiguresScope(DimensionFigures* figures)
+    : before(g_figures) {
+    g_figures = figures;
+}
+
+orvex::drawing::DimensionFiguresScope::~DimensionFiguresScope() {
+    g_figures = before;
+}
 
 void SCENE2D::DrawDimension(HDC dc, int32_t x, int32_t y, int32_t c, int32_t d, double a,
                             const int32_t* partial, int n, int32_t f, int mode) const {
@@ -197,10 +276,22 @@ void SCENE2D::DrawDimensionChain(HDC dc, int32_t x, int32_t y, int32_t c, int32_
         PT219(&p, 1, &p, x, y, a);
         return p;
     };
+    orvex::drawing::DimensionFigures* others = orvex::drawing::CurrentDimensionFigures();
+    const bool collecting = others && others->collecting;
     auto extensionLine = [&](int64_t at) {
         const int64_t length = (mode & 0x100) ? f : geom::Trunc(double(d) - tanSlant * double(at));
         const POINT2D p = place(at, d);
-        DrawLine(dc, p.x, p.y, Clamp32(length), a - kPi / 2);
+        if (!others || others->boxes.empty()) {
+            DrawLine(dc, p.x, p.y, Clamp32(length), a - kPi / 2);
+            return;
+        }
+        // Broken where it would strike through the figures of another chain.
+        for (const auto& [from, to] :
+             ClearStretches(p, double(length), a - kPi / 2, others->boxes, others->owner)) {
+            const POINT2D piece[2] = {{Clamp32(std::llround(from)), 0},
+                                      {Clamp32(std::llround(to)), 0}};
+            if (piece[1].x != piece[0].x) PT217(piece, 2, p.x, p.y, a - kPi / 2, 1, dc);
+        }
     };
     auto tick = [&](int64_t at) {
         const POINT2D slash[2] = {{Clamp32(at + hs), d}, {Clamp32(at - hs), Clamp32(d - f)}};
@@ -213,6 +304,29 @@ void SCENE2D::DrawDimensionChain(HDC dc, int32_t x, int32_t y, int32_t c, int32_
     // narrowed to the span.
     std::vector<FigurePlace> figures;
     if (!running && parallel) figures = PlaceFigures(this, c, partial, n, f);
+    // The figures of a running chain stand across it at their marks, each as far along as its
+    // text is high: two marks closer than that (a carcass's top and the worktop's over it) get
+    // their figures moved apart along the chain, away from its origin, rather than printed
+    // over each other.
+    std::vector<int64_t> runningAt;
+    if (running) {
+        const int64_t step = hs * 3 + std::max<int64_t>(1, f / 4);
+        int64_t start = 0;
+        bool any = false;
+        int64_t last = 0;
+        for (int i = 0; i <= n; ++i) {
+            int64_t B = start, C = i < n ? start + partial[i] : c;
+            if (n == 0 && C < B) std::swap(B, C);
+            int64_t along = (mode & 0x400) ? B : C;
+            if (C - B > 1) {
+                if (any) along = std::max(along, last + step);
+                last = along;
+                any = true;
+            }
+            runningAt.push_back(along);
+            if (i < n) start += partial[i];
+        }
+    }
 
     int64_t start = 0;
     for (int i = 0; i <= n; ++i) {
@@ -232,7 +346,7 @@ void SCENE2D::DrawDimensionChain(HDC dc, int32_t x, int32_t y, int32_t c, int32_
 
             int64_t along, across;
             if (running) {
-                along = (mode & 0x400) ? B : C;
+                along = runningAt[size_t(i)];
                 across = d + J / 2 + hs;
             } else {
                 along = besideItsSpan ? figures[size_t(i)].centre : B + F / 2;
@@ -243,9 +357,15 @@ void SCENE2D::DrawDimensionChain(HDC dc, int32_t x, int32_t y, int32_t c, int32_
                 if (parallel) across += d < 0 ? -int64_t(f) : int64_t(f);
             }
             const POINT2D centre = place(along, across);
-            ST6(dc, centre.x, centre.y, Clamp32(J / 3 * 2), Clamp32(hs * 3), t, text.c_str());
+            if (collecting)
+                others->boxes.push_back(FigureBox(others->owner, centre, J / 3 * 2, hs * 3, t,
+                                                  std::max<int64_t>(1, f / 8)));
+            else
+                ST6(dc, centre.x, centre.y, Clamp32(J / 3 * 2), Clamp32(hs * 3), t, text.c_str());
 
-            if (parallel || running) {
+            if (collecting) {
+                // Laid out only: nothing is drawn.
+            } else if (parallel || running) {
                 const bool noHeads =
                     (mode & 0x1) || (running ? F <= 2 * int64_t(f) : F <= 5 * int64_t(f));
                 int style = 0;
@@ -269,6 +389,10 @@ void SCENE2D::DrawDimensionChain(HDC dc, int32_t x, int32_t y, int32_t c, int32_
                     DrawArrow(dc, q.x, q.y, Clamp32(k2), f, a, style);
                 }
             }
+        }
+        if (collecting) {
+            if (i < n) start += partial[i];
+            continue;
         }
         extensionLine(B);
         if (i == n) extensionLine(C);

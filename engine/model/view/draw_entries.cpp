@@ -287,6 +287,10 @@ class EntryDrawing {
     };
 
     void DrawEntry(int rank);
+    // A dimension primitive's slots drawn (or laid out, while the figures are collected).
+    void DrawDimensionSlots(int rank, const POINT2D* slots, int n);
+    // The figures of an entry's dimensions, laid out into the drawing's figures.
+    void CollectDimensionFigures(int rank);
     // Flat decor drawn with the faces of a view is laid on them; drawn alone (into a part's
     // decor bitmap) it stays in the units of its face.
     bool FlatDecorLaidOnFaces() const {
@@ -384,6 +388,17 @@ int EntryDrawing::Run(int entry) {
 
     const int entries = s_.GetEntryNb();
     const bool byOrder = (flags_ & kDrawByOrder) != 0;
+    // A whole drawing first lays out the figures of its dimensions, so that the extension
+    // lines of each chain stop short of the figures of the others.
+    drawing::DimensionFigures figures;
+    drawing::DimensionFiguresScope figuresScope(entry < 0 ? &figures
+                                                          : drawing::CurrentDimensionFigures());
+    if (entry < 0) {
+        figures.collecting = true;
+        for (int rank = 0; rank < entries; ++rank)
+            CollectDimensionFigures(rank);
+        figures.collecting = false;
+    }
     if (entry >= 0) {
         // The entry asked for is drawn itself; the draw order only orders a whole drawing.
         if (entry < entries) DrawEntry(entry);
@@ -459,6 +474,45 @@ void EntryDrawing::DrawEntry(int rank) {
             c.first = d.first;
             c.k = k;
             DrawPrimitive(e, c);
+        }
+    }
+}
+
+void EntryDrawing::DrawDimensionSlots(int rank, const POINT2D* s, int n) {
+    if (n < 4) return;
+    int32_t chain = 0;
+    const int32_t* partial = nullptr;
+    if (n > 4) {
+        // {n, then n partial lengths} from slot 4; a chain longer than the slots is not read.
+        const auto* run = reinterpret_cast<const uint8_t*>(s + 4);
+        std::memcpy(&chain, run, sizeof chain);
+        const int64_t room = int64_t(n - 4) * int64_t(sizeof(POINT2D)) - 4;
+        if (chain < 0 || int64_t(chain) * 4 > room) return;
+        partial = chain ? reinterpret_cast<const int32_t*>(run + 4) : nullptr;
+    }
+    uint16_t mode;
+    std::memcpy(&mode, reinterpret_cast<const uint8_t*>(s + 3) + 4, sizeof mode);
+    if (drawing::DimensionFigures* figures = drawing::CurrentDimensionFigures())
+        figures->owner = rank;
+    s_.DrawDimension(dc_, s[0].x, s[0].y, s[1].x, s[1].y, SlotAngle(s[2]), partial, chain, s[3].x,
+                     mode);
+}
+
+void EntryDrawing::CollectDimensionFigures(int rank) {
+    const auto* st = static_cast<const ENTRYSTATE*>(s_.states.UseItem(rank));
+    if (!st) return;
+    if ((st->bits & kEntryNotDrawn) && !(flags_ & kDrawRaw)) return;
+    if ((st->bits & kEntryHiddenByUser) && (flags_ & kDrawSkipUserHidden)) return;
+    for (int layer = firstLayer_; layer <= std::min(lastLayer_, 1); ++layer) {
+        const VLIST& prims = Primitives(layer);
+        if (rank >= prims.clusters.count) continue;
+        INDEX d{0, 0};
+        const auto* cluster = static_cast<const DRAWPRIM*>(prims.UseCluster(&d, rank));
+        for (int k = 0; cluster && k < d.count; ++k) {
+            if (cluster[k].type != kDimension) continue;
+            int n = 0;
+            const POINT2D* slots = SlotsOf(Points(layer), d.first + k, &n);
+            if (slots && (!clip_ || PointsMeetClip(slots, n, clip_))) DrawDimensionSlots(rank, slots, n);
         }
     }
 }
@@ -905,25 +959,9 @@ void EntryDrawing::DrawKind(EntryContext& e, PrimitiveContext& c, HBRUSH fill) {
     case kArrow:
         if (n > 3) s_.DrawArrow(dc_, s[0].x, s[0].y, s[1].x, s[1].y, SlotAngle(s[2]), s[3].y);
         break;
-    case kDimension: {
-        if (n < 4) break;
-        int32_t chain = 0;
-        const int32_t* partial = nullptr;
-        if (n > 4) {
-            // {n, then n partial lengths} from slot 4; a chain longer than the slots is not
-            // read.
-            const auto* run = reinterpret_cast<const uint8_t*>(s + 4);
-            std::memcpy(&chain, run, sizeof chain);
-            const int64_t room = int64_t(n - 4) * int64_t(sizeof(POINT2D)) - 4;
-            if (chain < 0 || int64_t(chain) * 4 > room) break;
-            partial = chain ? reinterpret_cast<const int32_t*>(run + 4) : nullptr;
-        }
-        uint16_t mode;
-        std::memcpy(&mode, reinterpret_cast<const uint8_t*>(s + 3) + 4, sizeof mode);
-        s_.DrawDimension(dc_, s[0].x, s[0].y, s[1].x, s[1].y, SlotAngle(s[2]), partial, chain,
-                         s[3].x, mode);
+    case kDimension:
+        DrawDimensionSlots(e.rank, s, n);
         break;
-    }
     case kLabelBox:
         if ((flags_ & kDrawLabelBoxes) && n >= 3) {
             const POINT2D half{s[1].x / 2, s[1].y / 2};

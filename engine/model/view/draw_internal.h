@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 namespace orvex::drawing {
 
@@ -40,5 +41,29 @@ inline bool PointsMeetClip(const POINT2D* pts, int n, const RECT2D* clip) {
     }
     return !(xmax < clip->xmin || xmin > clip->xmax || ymax < clip->ymin || ymin > clip->ymax);
 }
+
+// The figures of the dimensions of one drawing, so that the extension lines of a chain stop
+// short of the figures of the others (an outer chain's lines cross the inner chains' figures on
+// their way to what they measure). A drawing first collects them (its dimensions laid out, not
+// drawn), then draws with them kept clear. Each box is a figure's four corners, with the entry
+// of the dimension that writes it.
+struct DimensionFigureBox {
+    int owner = -1;
+    POINT2D corners[4];
+};
+struct DimensionFigures {
+    std::vector<DimensionFigureBox> boxes;
+    bool collecting = false;
+    int owner = -1; // the entry whose dimension is being laid out or drawn
+};
+// The figures of the drawing under way, or null (none kept clear); set for a drawing's scope.
+DimensionFigures* CurrentDimensionFigures();
+struct DimensionFiguresScope {
+    DimensionFigures* before;
+    explicit DimensionFiguresScope(DimensionFigures* figures);
+    ~DimensionFiguresScope();
+    DimensionFiguresScope(const DimensionFiguresScope&) = delete;
+    DimensionFiguresScope& operator=(const DimensionFiguresScope&) = delete;
+};
 
 } // namespace orvex::drawing

@@ -2732,11 +2732,15 @@ TEST_F(DemoKitchen, DimensionChainsReadCleanlyAfterZoomAll) {
                 kitchen + "-elevation-" + (wall == back_ ? "back" : "left");
             const DrawnDimensions drawn = check(name, 2);
             if (HasFatalFailure()) return;
-            // Height chains: the heights a fitter needs are written on the elevation.
+            // Height chains: the heights a fitter needs are written on the elevation: the
+            // base units' carcass top, the worktop's top where one is laid (the back wall's),
+            // the wall units' bottom and top.
             std::set<std::string> texts;
             for (const TextBox& b : drawn.figures)
                 texts.insert(b.text);
-            for (const char* height : {"858", "1440", "2160"})
+            std::vector<const char*> heights = {"820", "1440", "2160"};
+            if (wall == back_) heights.push_back("858");
+            for (const char* height : heights)
                 EXPECT_TRUE(texts.count(height)) << name << " has no height " << height;
             s->SetViewMode(0);
         }
