@@ -48,13 +48,18 @@ TEST_F(DrawModes, ADirect3DModeReadsBackAsTheFullPerspectiveWithAWideFieldAndFla
     EXPECT_TRUE(Space()->perspective.flags & kObserverWideClipping);
     EXPECT_TRUE(Space()->flags & kStoreProjectionOld) << "a wider field projects again";
 
-    // Back to the quick perspective: the wide field goes, the flat decor stays.
+    // Back to the quick perspective: the wide field stays (every perspective shows what its
+    // zoom window takes in), and so does the flat decor; the plan takes the wide field away.
     Space()->flags &= ~kStoreProjectionOld;
     s->SetDrawMode(3);
     EXPECT_EQ(s->GetDrawMode(), 3);
+    EXPECT_TRUE(Space()->perspective.flags & kObserverWideClipping);
+    EXPECT_FALSE(Space()->flags & kStoreProjectionOld) << "the same field projects the same";
+    EXPECT_TRUE(Space()->flags & kStoreFlatDecor) << "mode 3 leaves the decor mode alone";
+    s->SetDrawMode(0);
     EXPECT_FALSE(Space()->perspective.flags & kObserverWideClipping);
     EXPECT_TRUE(Space()->flags & kStoreProjectionOld);
-    EXPECT_TRUE(Space()->flags & kStoreFlatDecor) << "mode 3 leaves the decor mode alone";
+    s->SetDrawMode(3);
     // The full perspective switches the flat decor off; -1 sets the current mode again.
     s->SetDrawMode(4);
     EXPECT_FALSE(Space()->flags & kStoreFlatDecor);
@@ -75,8 +80,7 @@ TEST_F(DrawModes, EachModeReadsBackThroughItsViewAndFullViewBit) {
         EXPECT_EQ(s->GetDrawMode(), c.read) << "mode " << c.set;
         EXPECT_EQ(+s->viewMode, c.view) << "mode " << c.set;
         EXPECT_EQ((s->options2 & 0x10000) != 0, c.full) << "mode " << c.set;
-        EXPECT_EQ((Space()->perspective.flags & kObserverWideClipping) != 0,
-                  c.set == 7 || c.set == 8)
+        EXPECT_EQ((Space()->perspective.flags & kObserverWideClipping) != 0, c.set >= 3)
             << "mode " << c.set;
     }
     // A mode the engine does not know changes nothing.
