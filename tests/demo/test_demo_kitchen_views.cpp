@@ -312,4 +312,84 @@ TEST_F(KitchenViews, TheFlatDecorStaysInTheHiddenFacesFrame) {
     }
 }
 
+// A room drawn by hand from a new scene, its walls along the top and the right of the plan laid
+// either way round, with units against both: the first photo and 3D-renderer pictures light
+// the units' fronts from the designer's side (the side the camera looks from), not from behind
+// them as the installation's fixed light did.
+TEST_F(KitchenViews, AHandDrawnRoomIsLitFromTheDesignersSide) {
+    constexpr int W = 480, H = 360;
+    for (const bool clockwise : {true, false}) {
+        SCOPED_TRACE(clockwise ? "walls laid clockwise" : "walls laid counter-clockwise");
+        ASSERT_EQ(SF1016(0, 0, 4000, 3000, 2500), 1);
+        // The top wall from the left to the right corner, then the right wall down: clockwise
+        // round the room; the other way, each from its other end.
+        const POINT3D tl{-2000, 1500, 0, 0}, tr{2000, 1500, 0, 0}, br{2000, -1500, 0, 0};
+        const POINT3D* ends[2][2] = {{&tl, &tr}, {&tr, &br}};
+        for (auto& e : ends) {
+            const POINT3D* a = clockwise ? e[0] : e[1];
+            const POINT3D* b = clockwise ? e[1] : e[0];
+            ASSERT_GE(Scene()->PutSystemObject(OBJTYPE_WALL, a, b, 0, -1, 2500, 0), 0);
+        }
+        ASSERT_EQ(CF0001(0, "DEMO.cat", ""), 1);
+        ASSERT_EQ(SV0000(0, 0), 1);
+        ASSERT_EQ(SZ1005(0), 1);
+        // Their faces in the room: the walls were put with their thickness on the side the
+        // room lies, for one of the two orders; the units go where the walls' room faces are.
+        double x0 = -2000, y0 = -1500, x1 = 2000, y1 = 1500;
+        for (int r = 0; r < Scene()->GetObjectNb(); ++r) {
+            OBJECT* w = Scene()->UseObject(r);
+            if (w->kind != OBJTYPE_WALL) continue;
+            POINT2D f[4];
+            w->GetFootprint2D(f);
+            for (const POINT2D& p : f) {
+                if (std::abs(double(p.y) - 1500) < 400) y1 = std::min(y1, double(p.y));
+                if (std::abs(double(p.x) - 2000) < 400) x1 = std::min(x1, double(p.x));
+            }
+        }
+        for (const int side : {0, 1}) {
+            const demotest::WallSide at = demotest::WallSideOf(side, x0, y0, x1, y1);
+            const double nx = -at.uy, ny = at.ux;
+            for (int i = 0; i < 5; ++i) {
+                const bool wall = i >= 3;
+                const double along = 700 + 600 * (wall ? i - 3 : i) + 300, off = wall ? 170 : 300;
+                ASSERT_GE(Drop(wall ? "MH1P060" : "MB1P060", at.x + along * at.ux + off * nx,
+                               at.y + along * at.uy + off * ny, at.angle),
+                          0);
+            }
+        }
+        SE1013(0, "DEMO", "PT120", "0", 1);
+        for (const int mode : {6, 8}) {
+            SCOPED_TRACE(mode == 6 ? "photo renderer" : "3D renderer");
+            const std::string file = copy_.Path(mode == 6 ? "hand-photo.bmp" : "hand-3d.bmp");
+            {
+                const testsupport::RendererStandIn renderer(mode, ORVEX_OK_STANDIN_DIR,
+                                                            ORVEX_D3_STANDIN_DIR);
+                ASSERT_EQ(SV0000(0, mode), 1);
+                ASSERT_EQ(SF1005(0, file.c_str(), W, H, "FFFFFF", 0, -1, 1), 1);
+            }
+            if (const char* keep = std::getenv("KITCHEN_VIEWS_KEEP"))
+                std::filesystem::copy_file(file,
+                                           std::string(keep) + "/" + (clockwise ? "cw-" : "ccw-") +
+                                               std::filesystem::path(file).filename().string(),
+                                           std::filesystem::copy_options::overwrite_existing);
+            const demotest::Bitmap picture(testsupport::ReadHostFile(file));
+            ASSERT_EQ(picture.error, "");
+            // The handles on light fronts: the fronts turned to the camera and lit; each run's
+            // handles in its half of the picture (the camera looks into the corner).
+            drawtest::Pixels p;
+            p.width = picture.width;
+            p.height = picture.height;
+            p.rgb = picture.pixels;
+            drawtest::Pixels left = p, right = p;
+            for (int yy = 0; yy < p.height; ++yy)
+                for (int xx = 0; xx < p.width; ++xx)
+                    (xx < p.width / 2 ? right : left).rgb[size_t(yy * p.width + xx)] = 0xFFFFFF;
+            const size_t l = frontpixels::HandleColumns(left, frontpixels::IsWhiteFront, 2);
+            const size_t r = frontpixels::HandleColumns(right, frontpixels::IsWhiteFront, 2);
+            EXPECT_GT(l, 20u) << "the left run's fronts are dark or turned away";
+            EXPECT_GT(r, 20u) << "the right run's fronts are dark or turned away";
+        }
+    }
+}
+
 } // namespace
