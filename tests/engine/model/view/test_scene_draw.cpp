@@ -283,6 +283,38 @@ TEST_F(SceneDraw, RendererModesDrawTheFullPerspective) {
     }
 }
 
+// Select-all in a perspective just entered, whose change of clipping left the 3D store's
+// projection old, takes every unit, as it does in the plan; back in the plan, the selection
+// and the plan's zoom window are those of a scene that never went to the perspective.
+TEST_F(SceneDraw, SelectingAllInAPerspectiveJustEnteredTakesEveryUnit) {
+    const int units[] = {Article("MB2P120", 0, 100), Article("MB2P120", 1300, 100),
+                         Article("MB2P120", 2600, 100)};
+    ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+    LookAtTheFronts();
+    ASSERT_EQ(Space()->Observe(0, nullptr), 1);
+    s->SetDrawMode(0);
+    const RECT2D plan{-2200, -1700, 2200, 1700};
+    ASSERT_EQ(s->SetZoomRect2D(&plan, 0), 1);
+    RECT2D planBefore;
+    s->GetZoomWindowRect2D(&planBefore, 0);
+    const RECT2D everywhere{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+    s->SelectAllObjects(kObjSelected, 0);
+    EXPECT_EQ(s->SelectObjectsInRect2D(kObjSelected, &everywhere, 1, 0, 0), 3);
+
+    s->SelectAllObjects(kObjSelected, 0);
+    s->SetDrawMode(3);
+    ASSERT_TRUE(Space()->flags & kStoreProjectionOld);
+    EXPECT_EQ(s->SelectObjectsInRect2D(kObjSelected, &everywhere, 1, 1, 0), 3);
+    s->SetDrawMode(0);
+    for (int unit : units) EXPECT_TRUE(s->UseObject(unit)->state & kObjSelected) << unit;
+    RECT2D planAfter;
+    s->GetZoomWindowRect2D(&planAfter, 0);
+    EXPECT_EQ(planAfter.xmin, planBefore.xmin);
+    EXPECT_EQ(planAfter.ymin, planBefore.ymin);
+    EXPECT_EQ(planAfter.xmax, planBefore.xmax);
+    EXPECT_EQ(planAfter.ymax, planBefore.ymax);
+}
+
 TEST_F(SceneDraw, RoomFrameAndGridOnlyWhenAskedAndNotInTheBareDrawing) {
     Article("MB1P060", 1000, 100);
     ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
