@@ -141,6 +141,8 @@ class MainForm : public Form, public PanelHost {
     // Views.
     void WorkSpaceRefresh() override;
     void PersZoom();
+    // The perspective framed on what its camera shows of the kitchen.
+    void FramePerspective();
     void ElevationZoom();
     // The four turning commands: "<<", ">>", "H", "B".
     void TurnObserver(int horizontal, int vertical);

@@ -243,6 +243,7 @@ void MainForm::ShowPers(int mode) {
         scene.ViewSetMode(state.lSessionId, mode);
         scene.LayersSetLoad(state.lSessionId, LayersFile(), QStringLiteral("Pers"));
         if (state.bHideBackwardWalls) HideFacingWalls();
+        FramePerspective();
         WorkSpaceRefresh();
         LoadTree(state.strCabinetsCatalog, state.strCabinetsPassword, false);
     }

@@ -4,6 +4,7 @@
 // once and the full one after a pause; the observer turns by five degrees a click.
 #include "desktop/app/main_form.h"
 #include "desktop/app/view_timer.h"
+#include "desktop/client/orvantis_client.h"
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/object_info.h"
 #include "desktop/shell/picture_box.h"
@@ -110,6 +111,18 @@ void MainForm::QuickRender(bool perspective) {
     timer.Start();
 }
 
+// The engine's zoom on all objects, reached by its name in the contract. Kept from the last
+// camera, the picture showed the kitchen small in the middle of the work space, or cut at its
+// side once turned.
+void MainForm::FramePerspective() {
+    DesktopState& state = State();
+    if (const MethodSpec* zoom =
+            FindContractMethod(ObjectKind::Scene, QStringLiteral("ZoomAdjusted"))) {
+        std::vector<Value> args{Value(state.lSessionId)};
+        state.orvantis->Invoke(*zoom, args);
+    }
+}
+
 void MainForm::PersZoom() {
     QuickRender(true);
 }
@@ -129,6 +142,7 @@ void MainForm::TurnObserver(int horizontal, int vertical) {
         scene.ViewSetObserverVAngle(state.lSessionId,
                                     scene.ViewGetObserverVAngle(state.lSessionId) + vertical);
     if (state.bHideBackwardWalls) HideFacingWalls();
+    FramePerspective();
     QuickRender(true);
 }
 

@@ -1499,8 +1499,10 @@ TEST_F(DemoKitchens, AHiddenWallTakesEverythingStandingAgainstItWithIt) {
             differ += hidden.pixels[i] != expected.pixels[i];
             gone += shown.pixels[i] != expected.pixels[i];
         }
-        // The wall and its run were in the picture before it was hidden.
-        ASSERT_GT(gone, hidden.pixels.size() / 20) << "the hidden wall was hardly in the picture";
+        // The wall and its run were in the picture before it was hidden (framed on the whole
+        // kitchen in front of the camera, the units beside it included, a far run may take a
+        // hundredth of the picture).
+        ASSERT_GT(gone, hidden.pixels.size() / 100) << "the hidden wall was hardly in the picture";
         // A few pixels where the trims left meet at a corner they turned before.
         EXPECT_LT(differ * 200, hidden.pixels.size())
             << differ << " pixels drawn of what stands against the hidden wall";

@@ -285,9 +285,11 @@ TEST_F(MainWindowViewsTest, BurstOfTurnsGivesQuickImagesThenOneFullImage) {
             if (click > 0) clock_.Advance(100);
             static_cast<QPushButton*>(window_->Widget(QStringLiteral("PersRight")))->click();
             const int a = 30 + 5 * click;
+            // Each turn frames the kitchen again from the camera turned.
             expected << Line("Scene.ViewGetObserverHAngle(7)")
                      << QStringLiteral("Scene.ViewSetObserverHAngle(7, %1)").arg(a + 5)
-                     << Line("Scene.ViewSetMode(7, 3)") << Export("PERS.JPG", 1);
+                     << Line("Scene.ZoomAdjusted(7)") << Line("Scene.ViewSetMode(7, 3)")
+                     << Export("PERS.JPG", 1);
             EXPECT_EQ(fake_.Log(), expected);
         }
         state_.bModified = kFalse;
@@ -344,8 +346,8 @@ TEST_F(MainWindowViewsTest, TurningCommandsChangeOneAngleByFiveDegrees) {
         else
             QTest::mouseClick(control, Qt::LeftButton);
         EXPECT_EQ(fake_.Log(),
-                  (QStringList{Line(c.get), Line(c.set), Line("Scene.ViewSetMode(7, 3)"),
-                               Export("PERS.JPG", 1)}));
+                  (QStringList{Line(c.get), Line(c.set), Line("Scene.ZoomAdjusted(7)"),
+                               Line("Scene.ViewSetMode(7, 3)"), Export("PERS.JPG", 1)}));
         EXPECT_TRUE(window_->TimerPers().IsActive());
         window_.reset();
     }

@@ -71,6 +71,10 @@ int SF1016(int32_t session, int measureUnit, int width, int depth, int height) {
         scene->extent[0][0] = scene->room.x;
         scene->extent[0][1] = scene->room.y;
         scene->SetDefaultObserver();
+        // Its room has nothing in it yet: the first perspective places the camera on what it
+        // will hold, lit from the designer's side. Kept where the default puts it, the camera
+        // stood behind the room's top wall, facing the backs of what stands against it.
+        scene->options2 &= ~kScenePerspectivePlaced;
         return 1;
     });
 }

@@ -90,6 +90,12 @@ int SCN_ZoomOnView(SCENE* scene, uint32_t mask) {
     if (!scene) return 0;
     SCN_UpdateShownDimensions(scene);
     const int view = scene->viewMode;
+    if (view == 2 && (mask & 0x04)) {
+        // All objects in a perspective: the window on what its camera shows of them, so that
+        // the picture takes in the whole kitchen, however wide, from where the camera stands.
+        RECT2D fit;
+        if (scene->GetPerspectiveFitRect2D(&fit)) return scene->ZoomOnRect2D(&fit, view);
+    }
     if (view == 2) {
         // A perspective shows nothing beyond its field (16,000 either way from the middle):
         // what lies outside it is left out of the window.
@@ -138,6 +144,8 @@ int SCN_SetDrawModeAndView(SCENE* scene, int drawMode) {
     if (zoom) {
         if (view == 1 && (scene->options1 & kSceneAutoDimEL))
             SCN_ZoomOnView(scene, 6);
+        else if (view == 2)
+            SCN_ZoomOnView(scene, 4);
         else
             scene->SetZoom(scene->viewMode, view == 1 ? 2 : 4);
     }

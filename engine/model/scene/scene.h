@@ -1239,6 +1239,10 @@ struct ORVEX_API SCENE {
     int SetZoom(int view, uint32_t mask);
     RECT2D* GetZoomRect2D(RECT2D* out, int view, uint32_t mask);
     RECT2D* GetZoomWindowRect2D(RECT2D* out, int view) const;
+    // The perspective's window on what it shows of the objects from its camera: the box of
+    // the projected 3D boxes of the objects shown wholly in front of the eye, with a margin,
+    // within the widest field the perspective clips to; 0 when none is.
+    int GetPerspectiveFitRect2D(RECT2D* out);
     RECT2D* GetZoomRect2DFromPoint(RECT2D* out, int width, int height, int marginX, int marginY,
                                    int x, int y, int percentage) const;
     RECT2D* GetMovedZoomRect2D(RECT2D* out, int width, int height, int marginX, int marginY,

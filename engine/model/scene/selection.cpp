@@ -353,6 +353,11 @@ int SCENE::SelectIdList(int mask, const LIST* ids) {
 int SCENE::SelectObjectsInRect2D(uint32_t mask, const RECT2D* rect, int set, int use3D,
                                  int countOnly) {
     if (!rect) return 0;
+    // A 3D store whose projection is old (its camera or its clipping changed, as on a change
+    // of draw mode) answers that nothing of it lies in the rectangle: projected anew first, as
+    // the pointing does, or a selection made just after the change took only the objects
+    // taken whole, and kept that partial selection into the other views.
+    if (use3D && (store3D.flags & kStoreProjectionOld)) store3D.Observe(0, nullptr);
     int n = 0;
     for (int i = 0; i < GetObjectNb(); ++i) {
         const OBJECT* o = UseObject(i);

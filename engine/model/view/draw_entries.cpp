@@ -14,7 +14,9 @@
 #include "engine/base/vlist.h"
 #include "engine/catalog/catalog_spool.h"
 #include "engine/geometry/point2d.h"
+#include "engine/geometry/geomath.h"
 #include "engine/geometry/point3d.h"
+#include "engine/geometry/polygon3d.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/model/scene/object.h"
 #include "engine/draw/cursor.h"
@@ -581,9 +583,52 @@ bool EntryDrawing::MapFlatDecor(const EntryContext& e, PrimitiveContext& c) cons
         space[size_t(i)] = POINT3D{int32_t(std::lround(p[0])), int32_t(std::lround(p[1])),
                                    int32_t(std::lround(p[2])), 0};
     }
-    c.mapped.assign(size_t(c.n), POINT2D{0, 0});
-    OBSERVER::ProjectPoints3D(observer_, c.n, space.data(), nullptr, c.mapped.data());
+    // Cut by the camera's clipping planes as the faces are before they are projected: a
+    // point at or behind the eye has no place in the picture, and projected as it was, the
+    // decor of a unit beside the camera became wedges out to the picture's edges.
+    OBSERVER& camera = *observer_;
+    camera.UpdateTrigAndClipPlanes();
+    camera.RotatePoints3D(c.n, space.data(), space.data(), nullptr, nullptr);
+    const int planeCount = camera.clipCount < 0 ? 0 : std::min(int(camera.clipCount), 6);
+    PLANENORMAL planes[6];
+    POINT3D planePoints[6];
+    for (int j = 0; j < planeCount; ++j) {
+        planes[j] = PLANENORMAL{camera.clipNormals[j].x, camera.clipNormals[j].y,
+                                camera.clipNormals[j].z};
+        planePoints[j] = camera.clipPoints[j];
+    }
+    // The side planes moved out to either eye, as the faces' projection moves them.
+    if (!(camera.flags & kObserverElevation) && planeCount >= 2) {
+        const int64_t half = std::abs(int64_t(camera.eyeStep) / 2);
+        planePoints[0].x = geom::Clamp32(int64_t(planePoints[0].x) - half);
+        planePoints[1].x = geom::Clamp32(int64_t(planePoints[1].x) + half);
+    }
+    const POINT3D* kept = space.data();
+    int n = c.n;
+    LIST clipped;
+    clipped.Create(25, int(sizeof(POINT3D)));
+    if (planeCount > 0 && !(camera.flags & kObserverNoClipping)) {
+        const int r = POINT3D::Polygon_ClipByPlanes(space.data(), n, type == kPolyline ? 0 : 1,
+                                                    planePoints, planes, planeCount, &clipped);
+        if (r == 2 || (r == 1 && clipped.count <= 0)) {
+            clipped.Destroy();
+            return false;
+        }
+        if (r == 1) {
+            kept = static_cast<const POINT3D*>(clipped.UseItems());
+            n = clipped.count;
+        }
+    }
+    int32_t eyeX = 0, eyeY = 0, eyeZ = 0, camX = 0, camY = 0, camZ = 0, distance = 0, half = 0,
+            parallel = 0;
+    OBSERVER::GetProjectionParams(&camera, &eyeX, &eyeY, &eyeZ, &camX, &camY, &camZ, &distance,
+                                  &half, &parallel);
+    const int mode = (camera.flags & kObserverElevation) ? 0 : (parallel ? 1 : 2);
+    c.mapped.assign(size_t(n), POINT2D{0, 0});
+    POINT3D::Tab_ProjectToView2D(kept, n, c.mapped.data(), mode, camX, camY, camZ, distance, half);
+    clipped.Destroy();
     c.slots = c.mapped.data();
+    c.n = n;
     return true;
 }
 

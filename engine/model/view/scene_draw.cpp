@@ -334,10 +334,13 @@ void SCENE::SetDrawMode(int mode) {
         store3D.SetFlatDecorMode(1);
     else if (mode == 2 || mode == 4)
         store3D.SetFlatDecorMode(0);
-    // The Direct3D views draw the whole room at once: the observer clips with a wide field.
+    // The perspectives show all their zoom window takes in, which a window fitted on the
+    // kitchen or widened to the picture's sides takes beyond the field: the observer clips
+    // with a wide field. Cut to the field, a wide picture showed only its middle and the
+    // kitchen's top and bottom were lost.
     OBSERVER& camera = store3D.perspective;
     const int32_t before = camera.flags;
-    if (mode == 7 || mode == 8)
+    if (mode >= 3)
         camera.flags |= kObserverWideClipping;
     else
         camera.flags &= ~kObserverWideClipping;

@@ -165,6 +165,33 @@ void SCENE::SetDefaultObserver() {
     options2 |= kScenePerspectivePlaced;
 }
 
+namespace {
+
+// The light of a camera the engine places itself: from behind the designer, the way the
+// camera looks, and from above, as the installation's room templates light a kitchen they
+// look at in its corner (the camera placed on a kitchen looks at its middle, so that every
+// run it shows gets the same light). A fixed light from the installation came from behind the
+// units of a kitchen along the walls it falls from.
+constexpr double kLightRightOfView = 0.0;
+constexpr double kLightVertical = -50 * geom::kPi / 180;
+
+void LightFromTheCamera(SCENE2D& store) {
+    const OBSERVER& camera = store.perspective;
+    const double lx = (double(camera.fieldA.x) + camera.fieldB.x) / 2 - camera.eye.x;
+    const double ly = (double(camera.fieldA.y) + camera.fieldB.y) / 2 - camera.eye.y;
+    if (!(std::hypot(lx, ly) > 0)) return;
+    uint8_t record[sizeof(LIGHT) + sizeof(store.lightExtra)];
+    LIGHT light;
+    std::memcpy(&light, &store.light, sizeof light);
+    light.horizontal = std::atan2(ly, lx) - kLightRightOfView;
+    light.vertical = kLightVertical;
+    std::memcpy(record, &light, sizeof light);
+    std::memcpy(record + sizeof light, store.lightExtra, sizeof store.lightExtra);
+    store.SetLight(record);
+}
+
+} // namespace
+
 void SCENE::SetTheBestObserver() {
     POINT3D g{};
     GetGravityCenter(0, &g);
@@ -177,6 +204,7 @@ void SCENE::SetTheBestObserver() {
     camera.SetVerticalAngle(-5);
     options2 |= kScenePerspectivePlaced;
     store3D.flags |= kStoreProjectionOld;
+    LightFromTheCamera(store3D);
 }
 
 void SCENE::SetObserverForGravityCenter() {

@@ -1,6 +1,8 @@
 // The zoom window of each view and the conversions between pixels of an image of a given
 // size and scene points of the current view, through the mapping that draws the image.
+#include "engine/draw/observer.h"
 #include "engine/geometry/geomath.h"
+#include "engine/geometry/pointtable3d.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
@@ -8,6 +10,7 @@
 #include "platform/user/window.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace {
@@ -28,6 +31,21 @@ constexpr int32_t kPerspectiveZoomLimit = 16000;
 constexpr int32_t kFlatZoomLimit = 5000000;
 // A perspective zoom window this wide is the whole field: zooming out further shows nothing more.
 constexpr int32_t kPerspectiveWidestZoom = 31999;
+// The half-angle of the widest field a perspective clips to (the observer's wide clipping):
+// the perspective views show what their zoom window takes in up to it.
+constexpr double kWidestHalfField = 1.5;
+// The projection draws the field's edges this far from the middle.
+constexpr double kHalfField = 16000.0;
+// Objects whose corners come nearer the eye than this, along the view, are not framed: the
+// camera stands among them and no window could show them whole.
+constexpr double kFitNearDepth = 100.0;
+// A framed perspective keeps this share of its larger side free on each side.
+constexpr int64_t kPerspectiveFitMarginShare = 24;
+// States of the objects a perspective does not show.
+constexpr uint32_t kNotShownIn3D = kObjHidden | kObjHiddenByLayer | kObjNotInViewMode |
+                                   kObjDeleted | kObjRemovedByChoice | kObjAbsentThroughParent |
+                                   kObjTypedConstituent;
+
 // Floors of the picking tolerance, so that a far zoom still lets the pointer catch objects.
 constexpr int32_t kPerspectivePickFloor = 1562;
 constexpr double kFlatPickFloorMm = 350.0;
@@ -204,6 +222,69 @@ RECT2D* SCENE::GetZoomRect2D(RECT2D* out, int view, uint32_t mask) {
         }
     }
     return out;
+}
+
+int SCENE::GetPerspectiveFitRect2D(RECT2D* out) {
+    if (!out) return 0;
+    *out = EmptyRect();
+    OBSERVER& camera = store3D.perspective;
+    if (camera.flags & kObserverElevation) return 0;
+    const double t = std::tan(double(camera.field) / 2);
+    if (!(t > 0)) return 0;
+    // As far as the widest field reaches in the projection's units.
+    const double reach = std::min(kHalfField * std::tan(kWidestHalfField) / t, 1.0e9);
+    int32_t eyeX = 0, eyeY = 0, eyeZ = 0, camX = 0, camY = 0, camZ = 0, d = 0, half = 0,
+            parallel = 0;
+    OBSERVER::GetProjectionParams(&camera, &eyeX, &eyeY, &eyeZ, &camX, &camY, &camZ, &d, &half,
+                                  &parallel);
+    // The kitchen first: what stands in the room, not the room itself (its walls, their
+    // openings, its floor and ceiling), which goes on past the picture's edges round it. An
+    // empty room is framed on the room.
+    struct Box {
+        double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+        int used = 0;
+    } kitchen, walls;
+    const int n = GetObjectNb();
+    for (int rank = 0; rank < n; ++rank) {
+        const OBJECT* o = UseObject(rank);
+        if (!o || o->kind == OBJTYPE_GROUP || (o->state & kNotShownIn3D)) continue;
+        BOX3D box;
+        if (!store3D.GetEntries3DBox3D(rank, 1, &box)) continue;
+        const POINT3D lo = box.min, hi = box.max;
+        if (lo.x > hi.x || lo.y > hi.y || lo.z > hi.z) continue;
+        POINT3D corners[8];
+        for (int c = 0; c < 8; ++c)
+            corners[c] = POINT3D{(c & 1) ? hi.x : lo.x, (c & 2) ? hi.y : lo.y,
+                                 (c & 4) ? hi.z : lo.z, 0};
+        POINT3D cam[8];
+        POINT2D view[8];
+        OBSERVER::ProjectPoints3D(&camera, 8, corners, cam, view);
+        bool whole = true;
+        for (int c = 0; c < 8 && whole; ++c) {
+            // A perspective's point at or behind the eye has no place in the picture.
+            if (!parallel && double(cam[c].y) - double(camY) < kFitNearDepth) whole = false;
+            if (std::fabs(double(view[c].x)) > reach || std::fabs(double(view[c].y)) > reach)
+                whole = false;
+        }
+        if (!whole) continue;
+        // The floor lies under the room's ground, a ceiling over its height.
+        const bool ofTheRoom = o->kind == OBJTYPE_WALL || IsOpeningKind(o->kind) ||
+                               o->kind == OBJTYPE_PLAN || o->kind == OBJTYPE_TILE ||
+                               hi.z <= 0 || (room.z > 0 && lo.z >= room.z);
+        Box& into = ofTheRoom ? walls : kitchen;
+        for (const POINT2D& p : view) {
+            into.x0 = std::min(into.x0, double(p.x)), into.x1 = std::max(into.x1, double(p.x));
+            into.y0 = std::min(into.y0, double(p.y)), into.y1 = std::max(into.y1, double(p.y));
+        }
+        ++into.used;
+    }
+    const Box& shown = kitchen.used ? kitchen : walls;
+    if (!shown.used) return 0;
+    const double x0 = shown.x0, y0 = shown.y0, x1 = shown.x1, y1 = shown.y1;
+    const double m = std::max(x1 - x0, y1 - y0) / double(kPerspectiveFitMarginShare);
+    auto held = [&](double v) { return int32_t(std::lround(std::clamp(v, -reach, reach))); };
+    *out = RECT2D{held(x0 - m), held(y0 - m), held(x1 + m), held(y1 + m)};
+    return 1;
 }
 
 RECT2D* SCENE::GetZoomRect2DFromPoint(RECT2D* out, int width, int height, int marginX, int marginY,

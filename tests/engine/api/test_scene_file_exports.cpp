@@ -321,7 +321,7 @@ TEST_F(SceneExportsInside, PerspectiveZoomsOnAllObjectsWhenItPlacesItsObserver) 
     ASSERT_EQ(SV0000(id_, 3), 1);
     EXPECT_NE(s_->scene->options2 & kScenePerspectivePlaced, 0u);
     const std::vector<int32_t> zoomed = zoomOfView();
-    s_->scene->SetZoom(2, 4);
+    ASSERT_EQ(SCN_ZoomOnView(s_->scene, 4), 1);
     EXPECT_EQ(zoomOfView(), zoomed) << "the zoom on all objects";
     // Placed once, the observer and the zoom stay as the caller leaves them.
     const RECT2D other{-10, -10, 10, 10};

@@ -194,14 +194,22 @@ TEST_F(SceneFileExports, PerspectivePlacesTheBestObserverOnlyOnce) {
     (void)right;
 }
 
-TEST_F(SceneFileExports, ANewScenesDefaultObserverCountsAsPlaced) {
+// A new scene's first perspective places its camera on what the room holds (the default one
+// stood behind the room's top wall, level, facing the backs of what stands against it), looking
+// a little down; placed once, the camera stays where it is.
+TEST_F(SceneFileExports, ANewScenesFirstPerspectivePlacesItsCameraOnTheKitchen) {
     ASSERT_EQ(PlaceKitchen(0), 1);
     const int x = SV0006(id_), y = SV0007(id_), z = SV0008(id_);
     ASSERT_EQ(SV0000(id_, 3), 1);
-    EXPECT_EQ(SV0006(id_), x);
-    EXPECT_EQ(SV0007(id_), y);
-    EXPECT_EQ(SV0008(id_), z);
-    EXPECT_EQ(SV0003(id_), 0) << "the default observer looks level";
+    EXPECT_TRUE(SV0006(id_) != x || SV0007(id_) != y || SV0008(id_) != z)
+        << "the camera kept the default place";
+    EXPECT_EQ(SV0003(id_), -5) << "the camera looks a little down at the kitchen";
+    const int placedX = SV0006(id_), placedY = SV0007(id_), placedZ = SV0008(id_);
+    ASSERT_EQ(SV0000(id_, 0), 1);
+    ASSERT_EQ(SV0000(id_, 3), 1);
+    EXPECT_EQ(SV0006(id_), placedX);
+    EXPECT_EQ(SV0007(id_), placedY);
+    EXPECT_EQ(SV0008(id_), placedZ);
 }
 
 TEST_F(SceneFileExports, PixelsAndSceneCoordinatesConvertBothWays) {

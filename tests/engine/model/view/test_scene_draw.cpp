@@ -48,13 +48,18 @@ TEST_F(DrawModes, ADirect3DModeReadsBackAsTheFullPerspectiveWithAWideFieldAndFla
     EXPECT_TRUE(Space()->perspective.flags & kObserverWideClipping);
     EXPECT_TRUE(Space()->flags & kStoreProjectionOld) << "a wider field projects again";
 
-    // Back to the quick perspective: the wide field goes, the flat decor stays.
+    // Back to the quick perspective: the wide field stays (every perspective shows what its
+    // zoom window takes in), and so does the flat decor; the plan takes the wide field away.
     Space()->flags &= ~kStoreProjectionOld;
     s->SetDrawMode(3);
     EXPECT_EQ(s->GetDrawMode(), 3);
+    EXPECT_TRUE(Space()->perspective.flags & kObserverWideClipping);
+    EXPECT_FALSE(Space()->flags & kStoreProjectionOld) << "the same field projects the same";
+    EXPECT_TRUE(Space()->flags & kStoreFlatDecor) << "mode 3 leaves the decor mode alone";
+    s->SetDrawMode(0);
     EXPECT_FALSE(Space()->perspective.flags & kObserverWideClipping);
     EXPECT_TRUE(Space()->flags & kStoreProjectionOld);
-    EXPECT_TRUE(Space()->flags & kStoreFlatDecor) << "mode 3 leaves the decor mode alone";
+    s->SetDrawMode(3);
     // The full perspective switches the flat decor off; -1 sets the current mode again.
     s->SetDrawMode(4);
     EXPECT_FALSE(Space()->flags & kStoreFlatDecor);
@@ -75,8 +80,7 @@ TEST_F(DrawModes, EachModeReadsBackThroughItsViewAndFullViewBit) {
         EXPECT_EQ(s->GetDrawMode(), c.read) << "mode " << c.set;
         EXPECT_EQ(+s->viewMode, c.view) << "mode " << c.set;
         EXPECT_EQ((s->options2 & 0x10000) != 0, c.full) << "mode " << c.set;
-        EXPECT_EQ((Space()->perspective.flags & kObserverWideClipping) != 0,
-                  c.set == 7 || c.set == 8)
+        EXPECT_EQ((Space()->perspective.flags & kObserverWideClipping) != 0, c.set >= 3)
             << "mode " << c.set;
     }
     // A mode the engine does not know changes nothing.
@@ -277,6 +281,38 @@ TEST_F(SceneDraw, RendererModesDrawTheFullPerspective) {
         else
             EXPECT_EQ(Pixels(c), full) << "mode " << mode;
     }
+}
+
+// Select-all in a perspective just entered, whose change of clipping left the 3D store's
+// projection old, takes every unit, as it does in the plan; back in the plan, the selection
+// and the plan's zoom window are those of a scene that never went to the perspective.
+TEST_F(SceneDraw, SelectingAllInAPerspectiveJustEnteredTakesEveryUnit) {
+    const int units[] = {Article("MB2P120", 0, 100), Article("MB2P120", 1300, 100),
+                         Article("MB2P120", 2600, 100)};
+    ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+    LookAtTheFronts();
+    ASSERT_EQ(Space()->Observe(0, nullptr), 1);
+    s->SetDrawMode(0);
+    const RECT2D plan{-2200, -1700, 2200, 1700};
+    ASSERT_EQ(s->SetZoomRect2D(&plan, 0), 1);
+    RECT2D planBefore;
+    s->GetZoomWindowRect2D(&planBefore, 0);
+    const RECT2D everywhere{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+    s->SelectAllObjects(kObjSelected, 0);
+    EXPECT_EQ(s->SelectObjectsInRect2D(kObjSelected, &everywhere, 1, 0, 0), 3);
+
+    s->SelectAllObjects(kObjSelected, 0);
+    s->SetDrawMode(3);
+    ASSERT_TRUE(Space()->flags & kStoreProjectionOld);
+    EXPECT_EQ(s->SelectObjectsInRect2D(kObjSelected, &everywhere, 1, 1, 0), 3);
+    s->SetDrawMode(0);
+    for (int unit : units) EXPECT_TRUE(s->UseObject(unit)->state & kObjSelected) << unit;
+    RECT2D planAfter;
+    s->GetZoomWindowRect2D(&planAfter, 0);
+    EXPECT_EQ(planAfter.xmin, planBefore.xmin);
+    EXPECT_EQ(planAfter.ymin, planBefore.ymin);
+    EXPECT_EQ(planAfter.xmax, planBefore.xmax);
+    EXPECT_EQ(planAfter.ymax, planBefore.ymax);
 }
 
 TEST_F(SceneDraw, RoomFrameAndGridOnlyWhenAskedAndNotInTheBareDrawing) {
