@@ -1411,8 +1411,12 @@ TEST_F(DemoKitchens, AHiddenWallTakesEverythingStandingAgainstItWithIt) {
         }
         for (size_t hidden = 0; hidden < 3; ++hidden) {
             auto legOf = [&](size_t run) { return run == hidden ? shortLeg : leg; };
+            // The corner unit stands in a run that stays: the longer leg's worktop runs
+            // through the corner over it, so hiding the run that holds it would leave that
+            // piece's corner over nothing, which no kitchen laid without the run can show.
+            const double cornerOf0 = hidden == 0 ? 590 : 4, cornerOf1 = hidden == 0 ? 4 : 590;
             Kitchen l{"an L" + way, "0011.SCN",
-                      {{2, 4, legOf(0), false}, {3, 590, legOf(1), false, true}}};
+                      {{2, cornerOf0, legOf(0), false}, {3, cornerOf1, legOf(1), false, true}}};
             Kitchen u{"a U" + way, "0111.SCN",
                       {{2, 4, legOf(0), false},
                        {3, 590, legOf(1), false, true},
