@@ -229,10 +229,10 @@ void BM_DesignerEstimate(benchmark::State& state) {
         for (int i = 0; i < list.count; ++i) {
             const auto* e = static_cast<const RANKNB*>(list.UseItem(i));
             ESTIMLINE line{};
-            s->GetObjectEstimLine(e->rank, long(e->nbMerged) * 100, &line, 2, 1);
+            s->GetObjectEstimLine(e->ObjectRank(), long(e->nbMerged) * 100, &line, 2, 1);
             LSCHAR text{};
             text.Create(kLsCharStep, 1);
-            s->GetObjectEstimDescription(e->rank, &text);
+            s->GetObjectEstimDescription(e->ObjectRank(), &text);
             text.Destroy();
         }
         ESTIMLINE summary{};

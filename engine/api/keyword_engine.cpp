@@ -188,7 +188,7 @@ int SCENE::GetKeywordValue(KEYWORDREQUEST* request) {
     case kKeywordObject: {
         RANKNB entry;
         std::memcpy(&entry, &request->entry, sizeof entry);
-        if (entry.rank < 0) {
+        if (entry.ObjectRank() < 0) {
             // The current line of the estimate table being filled.
             if (c.line < 0 || c.line >= c.entries.count || c.entries.itemSize != sizeof entry)
                 return kKeywordOutOfRange;
@@ -196,10 +196,11 @@ int SCENE::GetKeywordValue(KEYWORDREQUEST* request) {
         }
         // A scene without the object asked for has nothing to answer (a text expanded on an
         // empty scene asks for rank 0).
-        if (entry.rank < 0 || entry.rank >= GetObjectNb()) return kKeywordUnknown;
+        const int rank = entry.ObjectRank();
+        if (rank < 0 || rank >= GetObjectNb()) return kKeywordUnknown;
         LSCHAR value;
         value.Create(kLsCharStep, 1);
-        int code = GetObjectKeywordValue(entry.rank, entry.quantity, id, args, &value);
+        int code = GetObjectKeywordValue(rank, entry.quantity, id, args, &value);
         if (code == kKeywordAnswered) {
             const char* items = static_cast<const char*>(value.UseItems());
             if (value.count > 0 && !answer->AddCluster(items, value.count)) code = kKeywordNoMemory;

@@ -91,8 +91,17 @@ int ServeObjectList(SCENE* scene, const uint8_t* data, size_t size) {
     LSRANKNB entries;
     entries.Create(16, sizeof(RANKNB));
     int result = 0;
-    if (scene->GetObjectList(supplier.empty() ? nullptr : supplier.c_str(), rank, nullptr,
-                             cats.empty() ? nullptr : cats.data(), count, &entries, mode)) {
+    const bool listed =
+        scene->GetObjectList(supplier.empty() ? nullptr : supplier.c_str(), rank, nullptr,
+                             cats.empty() ? nullptr : cats.data(), count, &entries, mode) != 0;
+    // The answer file hands each entry's rank on in 16 bits: a list that names an object past
+    // them cannot be answered whole, and is not answered in part.
+    bool shortRanks = true;
+    for (int j = 0; listed && shortRanks && j < entries.count; ++j)
+        shortRanks = static_cast<const RANKNB*>(entries.UseItem(j))->HasShortRank();
+    if (listed && !shortRanks)
+        MSG_InternalError(orvex::EngineModule(), nullptr, ERR_DATA, kAnswerName);
+    if (listed && shortRanks) {
         std::vector<uint8_t> answer(data, data + size);
         const auto* items = static_cast<const uint8_t*>(entries.UseItems());
         if (items && entries.count > 0)

@@ -582,7 +582,7 @@ void Export::Topic(const OBJECT* o, int level) {
 }
 
 void Export::Item(const RANKNB& e, int level, const LSRANKNB& list, int* next) {
-    const int rank = e.rank;
+    const int rank = e.ObjectRank();
     OBJECT* o = s->UseObject(rank);
     if (!o) return;
     const bool sub = (e.flags & kRankNbHangs) != 0;

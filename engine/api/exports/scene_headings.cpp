@@ -43,7 +43,9 @@ int FromList(SCENE* s, Kind kind, const char* supplier, int heading, int factori
         result = list.count;
     } else if (entry >= 0 && entry < list.count) {
         const auto* e = static_cast<const RANKNB*>(list.UseItem(entry));
-        if (e) result = answer == Answer::Id ? int(s->GetObjectIdFromRank(e->rank)) : e->nbMerged;
+        if (e)
+            result =
+                answer == Answer::Id ? int(s->GetObjectIdFromRank(e->ObjectRank())) : e->nbMerged;
     }
     if (list.itemSize) list.Destroy();
     return result;

@@ -9,6 +9,7 @@
 #include "engine/base/vlist.h"
 #include "engine/catalog/catalog.h"
 #include "engine/geometry/geomath.h"
+#include "engine/model/scene/heading.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/plan_bounds_index.h"
 #include "engine/model/scene/scene.h"
@@ -649,10 +650,9 @@ int SCENE::PutCatalogObject(const OBJECT* article, int altitudeSource, int32_t p
             LSRANKNB all;
             all.Create(16, 16);
             for (int i = 0; i < GetObjectNb(); ++i) {
-                uint8_t item[16] = {};
-                const int16_t rank = int16_t(i);
-                std::memcpy(item, &rank, sizeof rank);
-                if (!all.AddItem(item)) break;
+                RANKNB item{};
+                item.SetObjectRank(i);
+                if (!all.AddItem(&item)) break;
             }
             const int top = GetObjectOverTopInRankNbList(active, -8, &all);
             all.Destroy();

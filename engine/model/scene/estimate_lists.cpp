@@ -247,7 +247,7 @@ int CompareTops(int a, int b) {
 // A fresh entry of one object.
 RANKNB NewEntry(const OBJECT* o, int rank) {
     RANKNB e{};
-    e.rank = int16_t(rank);
+    e.SetObjectRank(rank);
     e.quantity = o->quantity;
     e.flags = Hangs(o) ? kRankNbHangs : 0;
     e.nbFlagged = (o->flags2 & kObj2MergeCounted) ? 1 : 0;
@@ -340,6 +340,12 @@ using MergeIndex = std::unordered_map<uint64_t, std::vector<int>>;
 int AddEntry(SCENE* s, LIST* out, int rank, bool merge, int ignorePrices,
              MergeIndex* index = nullptr) {
     const OBJECT* o = orvex::PeekObject(s, rank);
+    // An entry counts its merged objects in 16 bits and their quantity in 32: an object that
+    // would overflow either starts an entry of its own, so that no count wraps.
+    auto mayMergeInto = [&](const RANKNB* e) {
+        const int64_t quantity = int64_t(e->quantity) + int64_t(o->quantity);
+        return e->nbMerged < RANKNB::kMergedMax && quantity <= INT32_MAX && quantity >= INT32_MIN;
+    };
     auto mergeInto = [&](RANKNB* e) {
         e->quantity += o->quantity;
         ++e->nbMerged;
@@ -350,14 +356,16 @@ int AddEntry(SCENE* s, LIST* out, int rank, bool merge, int ignorePrices,
         same = &(*index)[MergeSignature(o)];
         for (const int j : *same) {
             auto* e = static_cast<RANKNB*>(out->UseItem(j));
-            if (!s->ObjectIsFactorizableWith(e->rank, rank, ignorePrices, 0)) continue;
+            if (!mayMergeInto(e)) continue;
+            if (!s->ObjectIsFactorizableWith(e->ObjectRank(), rank, ignorePrices, 0)) continue;
             mergeInto(e);
             return 1;
         }
     } else if (merge) {
         for (int j = 0; j < out->count; ++j) {
             auto* e = static_cast<RANKNB*>(out->UseItem(j));
-            if (!s->ObjectIsFactorizableWith(e->rank, rank, ignorePrices, 0)) continue;
+            if (!mayMergeInto(e)) continue;
+            if (!s->ObjectIsFactorizableWith(e->ObjectRank(), rank, ignorePrices, 0)) continue;
             mergeInto(e);
             return 1;
         }
@@ -407,7 +415,7 @@ SupplierCatalogTest SetSupplierCatalogTest(SupplierCatalogTest test) {
 int LSRANKNB::FindItemFromObjectRank(long rank) const {
     if (itemSize != int(sizeof(RANKNB))) return -1;
     for (int i = 0; i < count; ++i)
-        if (static_cast<const RANKNB*>(UseItem(i))->rank == rank) return i;
+        if (static_cast<const RANKNB*>(UseItem(i))->ObjectRank() == rank) return i;
     return -1;
 }
 
@@ -967,8 +975,8 @@ int SCENE::SetObjectFactorOnSel(long model, uint32_t mask) {
 // ---- estimate lists ----
 
 int SCENE::CompareEstimEntries(const void* pa, const void* pb) {
-    const int a = static_cast<const RANKNB*>(pa)->rank;
-    const int b = static_cast<const RANKNB*>(pb)->rank;
+    const int a = static_cast<const RANKNB*>(pa)->ObjectRank();
+    const int b = static_cast<const RANKNB*>(pb)->ObjectRank();
     if (a == b) return 0;
     // Only the list builder sets up the state the compare needs.
     const int n = int(g_list.top.size());
@@ -1027,7 +1035,7 @@ int ListObjects(SCENE* s, const char* supplier, long heading, const HEADING* rec
             }
         }
     } else {
-        for (int i = 0; i < s->GetObjectNb() && i <= INT16_MAX; ++i) {
+        for (int i = 0; i < s->GetObjectNb(); ++i) {
             ahead.Ahead(i);
             if (merge) mergeAhead.Ahead(i);
             if (!s->IsObjectInList(i, supplier, int(heading), record, cats, count, listFlags))
@@ -1057,36 +1065,41 @@ int ListObjects(SCENE* s, const char* supplier, long heading, const HEADING* rec
         if (!listed.empty()) return;
         listed.assign(ranks, 0);
         for (int j = 0; entries && j < out->count; ++j)
-            listed[size_t(entries[j].rank)] = 1;
+            listed[size_t(entries[j].ObjectRank())] = 1;
     };
     for (int j = 0; j < out->count; ++j) {
         if (entries && j + orvex::ObjectReadAhead::kDistance < out->count)
-            ahead.Ahead(entries[j + orvex::ObjectReadAhead::kDistance].rank, 0);
+            ahead.Ahead(entries[j + orvex::ObjectReadAhead::kDistance].ObjectRank(), 0);
         const auto* e = static_cast<const RANKNB*>(out->UseItem(j));
-        g_list.quantity[size_t(e->rank)] = e->quantity;
-        ReadSortKeys(s, e->rank);
-        int top = e->rank;
-        if (Hangs(orvex::PeekObject(s, e->rank)) && g_listsIndexed) {
+        const int rank = e->ObjectRank();
+        g_list.quantity[size_t(rank)] = e->quantity;
+        ReadSortKeys(s, rank);
+        int top = rank;
+        if (Hangs(orvex::PeekObject(s, rank)) && g_listsIndexed) {
             markListed();
-            top = TopEntryOf(s, e->rank, listed);
-        } else if (Hangs(orvex::PeekObject(s, e->rank))) {
-            top = s->GetObjectOverTopInRankNbList(e->rank, -4, out);
-            if (top < 0 || out->FindItemFromObjectRank(top) < 0) top = e->rank;
+            top = TopEntryOf(s, rank, listed);
+        } else if (Hangs(orvex::PeekObject(s, rank))) {
+            top = s->GetObjectOverTopInRankNbList(rank, -4, out);
+            if (top < 0 || out->FindItemFromObjectRank(top) < 0) top = rank;
         }
-        g_list.top[size_t(e->rank)] = top;
+        g_list.top[size_t(rank)] = top;
     }
     out->QuickSort(SCENE::CompareEstimEntries);
     if (g_list.byLineRank)
         for (int j = 0; j < out->count; ++j) {
             const auto* e = static_cast<const RANKNB*>(out->UseItem(j));
-            if (!(e->flags & kRankNbHangs)) s->UseObject(e->rank)->line = int16_t(j);
+            // An object keeps its line in 16 bits: past them it has none, and is sorted by
+            // the heading's keys.
+            if (!(e->flags & kRankNbHangs))
+                s->UseObject(e->ObjectRank())->line = int16_t(j <= INT16_MAX ? j : -1);
         }
     if (listFlags & kListAlternateLines) {
         bool on = false;
         for (int j = 0; j < out->count; ++j) {
             const auto* e = static_cast<const RANKNB*>(out->UseItem(j));
-            if (s->GetObjectOverTopInRankNbList(e->rank, -1, out) == e->rank) on = !on;
-            OBJECT* o = s->UseObject(e->rank);
+            const int rank = e->ObjectRank();
+            if (s->GetObjectOverTopInRankNbList(rank, -1, out) == rank) on = !on;
+            OBJECT* o = s->UseObject(rank);
             if (on)
                 o->flags2 |= kObj2AlternateLine;
             else
@@ -1113,7 +1126,7 @@ int SCENE::GetHeadingObjectList(int heading, int merge, LSRANKNB* out) {
     if (!PrepareList(out)) return 0;
     MergeIndex mergeIndex;
     MergeIndex* index = g_listsIndexed ? &mergeIndex : nullptr;
-    for (int i = 0; i < GetObjectNb() && i <= INT16_MAX; ++i) {
+    for (int i = 0; i < GetObjectNb(); ++i) {
         const OBJECT* o = orvex::PeekObject(this, i);
         if (o->state & kObjDeleted) continue;
         if (heading == -2 && !(o->state & kObjCatalogued)) continue;
@@ -1130,7 +1143,7 @@ int SCENE::GetHeadingParentList(int heading, int merge, LSRANKNB* out) {
         std::vector<int> tops;
         std::vector<char> listed(size_t(GetObjectNb()), 0);
         for (int j = 0; j < all.count; ++j) {
-            const int rank = static_cast<const RANKNB*>(all.UseItem(j))->rank;
+            const int rank = static_cast<const RANKNB*>(all.UseItem(j))->ObjectRank();
             int top = GetObjectOver(rank, -1);
             if (top < 0 || top >= GetObjectNb()) top = rank;
             if (listed[size_t(top)]) continue;
@@ -1189,7 +1202,7 @@ std::vector<int> orvex::CountObjectsOfEachHeading(SCENE* s, int headings) {
     s->UpdateCountedComponents();
     std::vector<std::vector<int>> members(static_cast<size_t>(headings));
     const orvex::ObjectReadAhead ahead = orvex::ObjectReadAhead::ForEstimate(s);
-    for (int i = 0; i < s->GetObjectNb() && i <= INT16_MAX; ++i) {
+    for (int i = 0; i < s->GetObjectNb(); ++i) {
         ahead.Ahead(i);
         const int h = orvex::PeekObject(s, i)->heading;
         if (h < 0 || h >= headings) continue;

@@ -4,7 +4,9 @@
 #include "engine/model/scene/estimate_totals.h"
 #include "engine/model/scene/estimate_lists.h"
 
+#include "engine/base/module.h"
 #include "engine/base/money.h"
+#include "engine/base/msg.h"
 #include "engine/base/number.h"
 #include "engine/base/string.h"
 #include "engine/model/scene/heading.h"
@@ -162,7 +164,14 @@ int SCENE::ComputeTotals(int heading, double* t1, double* t2, double* t3, double
         unmerged.flags &= ~(kHeadingMerge | kHeadingMergeAnyPrice);
     }
     LSRANKNB list{};
-    GetObjectList(nullptr, heading, own ? &unmerged : nullptr, nullptr, 0, &list, 0);
+    if (!GetObjectList(nullptr, heading, own ? &unmerged : nullptr, nullptr, 0, &list, 0)) {
+        // A list that could not be made whole (memory ran out) would give a total of part of
+        // the objects: the designer is told, and no total is given.
+        if (list.itemSize) list.Destroy();
+        MSG_InternalError(orvex::EngineModule(), nullptr, ERR_MEMORY, nullptr);
+        Copy(r, outs);
+        return 0;
+    }
     const int entries = list.count;
     // For the whole scene, the selling amounts of each heading's lines (open lines apart) are
     // summed first and lowered by that heading's percentage once, rounded to the cent: the
@@ -178,12 +187,13 @@ int SCENE::ComputeTotals(int heading, double* t1, double* t2, double* t3, double
         // A line's price reads most of its record: the whole of it is asked for ahead.
         if (all && j + orvex::ObjectReadAhead::kDistance < list.count)
             orvex::PrefetchObject(
-                orvex::PeekObject(this, all[j + orvex::ObjectReadAhead::kDistance].rank));
+                orvex::PeekObject(this, all[j + orvex::ObjectReadAhead::kDistance].ObjectRank()));
         const auto* e = static_cast<const RANKNB*>(list.UseItem(j));
-        const OBJECT* o = UseObject(e->rank);
+        const int rank = e->ObjectRank();
+        const OBJECT* o = UseObject(rank);
         if (!o) continue;
         double a[8] = {};
-        if (!GetObjectPriceByRank(e->rank, o->quantity / 100.0, &a[0], &a[1], &a[2], &a[3], &a[4],
+        if (!GetObjectPriceByRank(rank, o->quantity / 100.0, &a[0], &a[1], &a[2], &a[3], &a[4],
                                   &a[5], &a[6], &a[7], decimals, 1, 1))
             continue;
         ++r.count;

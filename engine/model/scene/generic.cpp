@@ -309,7 +309,7 @@ int SCENE::GetGenericsForObjects(const LSRANKNB* objects, LSSHORT* out) const {
     for (int i = 0; objects && i < objects->count; ++i) {
         RANKNB entry;
         if (!objects->GetItem(&entry, i, 0)) continue;
-        const OBJECT* o = UseObject(entry.rank);
+        const OBJECT* o = UseObject(entry.ObjectRank());
         if (!o || o->generic == -1) continue;
         const int16_t g = o->generic;
         if (out->FindItem(&g, 0, 2) >= 0) continue;

@@ -88,13 +88,33 @@ struct HEADINGCAT {
 
 // An estimate entry, the 16-byte item of an LSRANKNB list: one object, or several identical
 // objects merged under the first one.
+// The entry's object rank is read and written through ObjectRank and SetObjectRank: a rank up
+// to 32,767 is the 16-bit field, the last four bytes zero, as readers of the 16-bit entry
+// (answer files, keyword requests) know it; a greater rank sets the 16-bit field to -1, which
+// names no object for such a reader, and is kept whole in the last four bytes.
 struct RANKNB {
-    int16_t rank;      // 0: the object's rank
+    int16_t rank;      // 0: the object's rank, -1 past 32,767
     int32_t quantity;  // 2: hundredths, summed over the merged objects
     int16_t flags;     // 6: bit 0 the object hangs on another one (host or parent)
     int16_t nbFlagged; // 8: merged objects whose second flag word has bit 0x10
-    int16_t nbMerged;  // 10: from 1
-    uint8_t zero[4];   // 12
+    int16_t nbMerged;  // 10: from 1, at most 32,767 (an identical object more starts an entry)
+    int32_t wideRank;  // 12: the object's rank past 32,767, else 0
+
+    static constexpr int kShortRankMax = 32767;
+    static constexpr int kMergedMax = 32767;
+
+    int ObjectRank() const {
+        const int16_t shortRank = rank;
+        const int32_t wide = wideRank;
+        return shortRank == -1 && wide > kShortRankMax ? wide : shortRank;
+    }
+    void SetObjectRank(int objectRank) {
+        const bool fits = objectRank <= kShortRankMax;
+        rank = fits ? int16_t(objectRank) : int16_t(-1);
+        wideRank = fits ? 0 : int32_t(objectRank);
+    }
+    // Whether a reader of the 16-bit entry reads this entry's object.
+    bool HasShortRank() const { return ObjectRank() <= kShortRankMax; }
 };
 constexpr int16_t kRankNbHangs = 0x1;
 
@@ -131,6 +151,7 @@ static_assert(offsetof(DETAILEDLISTLINE, grain) == 628);
 static_assert(offsetof(DETAILEDLISTLINE, articleField) == 660);
 static_assert(offsetof(RANKNB, quantity) == 2);
 static_assert(offsetof(RANKNB, nbMerged) == 10);
+static_assert(offsetof(RANKNB, wideRank) == 12);
 static_assert(sizeof(HEADING) == kHeadingSize);
 static_assert(offsetof(HEADING, topics) == 32);
 static_assert(offsetof(HEADING, masks) == 36);

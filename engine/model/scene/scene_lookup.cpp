@@ -7,6 +7,7 @@
 #include "engine/model/scene/object_tally.h"
 #include "engine/model/scene/like_objects.h"
 #include "engine/model/scene/marked_objects.h"
+#include "engine/model/scene/heading.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_array.h"
 #include "engine/model/scene/object_geometry.h"
@@ -446,9 +447,9 @@ int SCENE::IsObjectPathAScenePath(int rank) const {
 
 int SCENE::IsObjectListable(const LSRANKNB* list, int position) const {
     if (!list) return 0;
-    const auto* item = static_cast<const int16_t*>(list->UseItem(position));
+    const auto* item = static_cast<const RANKNB*>(list->UseItem(position));
     if (!item) return 0;
-    int rank = *item;
+    int rank = item->ObjectRank();
     const OBJECT* o = UseObject(rank);
     if (!o || !(o->flags2 & kObj2HeadingByHand)) return 1;
     // An object whose heading was set by hand is listed under the object over it when that one
@@ -457,6 +458,6 @@ int SCENE::IsObjectListable(const LSRANKNB* list, int position) const {
     int parent = o->parent >= 0 ? GetObjectRankFromOrder(o->parent) : -1;
     if (parent >= 0)
         for (int i = 0; i < list->count; ++i)
-            if (*static_cast<const int16_t*>(list->UseItem(i)) == parent) return 0;
+            if (static_cast<const RANKNB*>(list->UseItem(i))->ObjectRank() == parent) return 0;
     return 1;
 }

@@ -6,6 +6,8 @@
 #include "engine/api/keyword_engine.h"
 #include "engine/api/thunk.h"
 #include "engine/base/list.h"
+#include "engine/base/vlist.h"
+#include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 #include "platform/kernel/folders.h"
 #include "platform/kernel/paths.h"
@@ -16,6 +18,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -160,3 +163,55 @@ TEST_F(Thunk, TheWindowServesTheCopyDataMessage) {
 }
 
 } // namespace
+
+// The answer file hands each entry's object rank on in 16 bits: a list that names an object
+// past rank 32,767 is refused whole, with a message, rather than answered with entries naming
+// other objects or none.
+TEST_F(Thunk, AnObjectListPastTheShortRanksIsRefusedWithAMessage) {
+    OBJECT o;
+    std::memset(&o, 0, sizeof o);
+    o.host = o.parent = -1;
+    o.generic = o.heading = -1;
+    o.quantity = 100;
+    o.mmPerUnit = 1.0;
+    o.blockFlags = kObjBlockPriced;
+    scene_->keywordContext.heading = -1;
+    auto* keys = reinterpret_cast<VLIST*>(scene_->UseMember(kMemberExtraKeyClusters));
+    auto grow = [&](int n) {
+        while (scene_->GetObjectNb() < n) {
+            o.order = o.id = scene_->GetObjectNb();
+            ASSERT_TRUE(scene_->UseMember(kMemberObjects)->AddItem(&o));
+            ASSERT_TRUE(keys->AddCluster(nullptr, 0));
+        }
+    };
+    std::vector<uint8_t> request(282, 0);
+    const int16_t heading = -1;
+    std::memcpy(request.data() + 130, &heading, sizeof heading);
+
+    // Every rank fits: each entry as a 16-bit reader knows it, its last four bytes zero.
+    grow(32768);
+    ASSERT_EQ(THUNK_ServeRequest(2, request.data(), request.size()), 1);
+    const std::string answer = Answer();
+    ASSERT_EQ(answer.size(), request.size() + 32768 * 16);
+    std::vector<char> named(32768, 0);
+    int wide = 0;
+    for (size_t at = request.size(); at < answer.size(); at += 16) {
+        int16_t rank = 0;
+        int32_t tail = 0;
+        std::memcpy(&rank, answer.data() + at, sizeof rank);
+        std::memcpy(&tail, answer.data() + at + 12, sizeof tail);
+        if (rank >= 0) named[size_t(rank)] = 1;
+        if (tail != 0) ++wide;
+    }
+    EXPECT_EQ(wide, 0);
+    EXPECT_EQ(std::count(named.begin(), named.end(), 1), 32768);
+    EXPECT_EQ(platform::ui::LastEvent(platform::ui::EventKind::MessageBox), nullptr);
+
+    // One object more: no answer, and the designer is told.
+    grow(32769);
+    std::error_code ec;
+    fs::remove(answer_, ec);
+    EXPECT_EQ(THUNK_ServeRequest(2, request.data(), request.size()), 0);
+    EXPECT_FALSE(fs::exists(answer_));
+    EXPECT_NE(platform::ui::LastEvent(platform::ui::EventKind::MessageBox), nullptr);
+}
