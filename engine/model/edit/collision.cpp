@@ -960,16 +960,16 @@ int SCENE::TreatSelAutomaticAltitude(uint32_t mask) {
     return 1;
 }
 
-void SCENE::TreatSelCrash(int restricted) {
+void SCENE::TreatSelCrash(int restricted, int keepAngle) {
     if (viewMode == 1) {
         // Control held in elevation: the user places by hand.
         if (restricted == 0) TreatSelCrashInElevation(1);
         return;
     }
-    TreatSelCrashInPlan(1, crashMargin, restricted, 1);
+    TreatSelCrashInPlan(1, crashMargin, restricted, 1, keepAngle);
 }
 
-int SCENE::TreatSelCrashInPlan(int mask, int margin, int restricted, int beep) {
+int SCENE::TreatSelCrashInPlan(int mask, int margin, int restricted, int beep, int keepAngle) {
     MarkSelection(this, mask);
     bool pushed = false;
 
@@ -997,7 +997,9 @@ int SCENE::TreatSelCrashInPlan(int mask, int margin, int restricted, int beep) {
             // An object snapped onto a wall's end would go behind the wall, or away from the
             // neighbour it was released against: when every pair does, the object is left to
             // the passes below, which put it against the neighbour or the wall.
-            if (!SnapToContact(this, mask, i, contacts.Use(), false, &made)) {
+            // A unit the user only moved keeps its angle: moved along its wall into a side
+            // wall, it is not turned onto that wall.
+            if (!SnapToContact(this, mask, i, contacts.Use(), keepAngle != 0, &made)) {
                 MarkSelection(this, mask);
                 continue;
             }
@@ -1030,14 +1032,21 @@ int SCENE::TreatSelCrashInPlan(int mask, int margin, int restricted, int beep) {
                 if (wall < 0) {
                     // A neighbour whose every snap would put the selection in a wall leaves it
                     // to the walls' pass.
-                    if (!SnapToContact(this, mask, i, contacts.Use(), touchedWall >= 0)) {
+                    if (!SnapToContact(this, mask, i, contacts.Use(),
+                                       touchedWall >= 0 || keepAngle != 0)) {
                         MarkSelection(this, mask);
                         continue;
                     }
                     pushed = true;
                 } else {
                     pushed = true;
-                    PutSelectionAgainstWall(mask, i, wall, 0);
+                    // Put on the wall at the wall's angle; kept at its own, moved straight out
+                    // of the wall, flush with its face.
+                    std::vector<POINT2D> ring;
+                    if (keepAngle == 0)
+                        PutSelectionAgainstWall(mask, i, wall, 0);
+                    else if (ShrunkOutline(this, i, &ring))
+                        ShiftOutOfWall(this, mask, ring, wall);
                     pushedWall = wall;
                 }
                 MarkSelection(this, mask);
