@@ -15,6 +15,8 @@
 #include "engine/model/scene/object_array.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/view_queries.h"
+#include "engine/model/scene/wall_facing.h"
+#include "engine/model/scene/object_geometry.h"
 #include "platform/user/system.h"
 
 #include <algorithm>
@@ -696,6 +698,51 @@ void ShiftOutOfWall(SCENE* s, int mask, const std::vector<POINT2D>& ring, int wa
     Shift(s, mask, Clamp32(std::llround(shift * nx)), Clamp32(std::llround(shift * ny)), 0);
 }
 
+// An object released across a wall, its middle within the wall's thickness (dropped with its
+// outline straddling the wall), is first moved straight out of the wall onto the room's side of
+// it, whichever way the walls were laid: the pushes then put it against the inside face, never
+// behind the wall, outside the room. True when one moved.
+bool OutOfWallsIntoRoom(SCENE* s, int mask) {
+    bool moved = false;
+    for (const int32_t i : InMaskRanks(s, mask)) {
+        OBJECT* o = orvex::PeekObject(s, i);
+        if (!InMask(o, mask) || !CrashableNotWall(o) || IsSetInArticle(o)) continue;
+        std::vector<POINT2D> ring;
+        if (!ShrunkOutline(s, i, &ring)) continue;
+        const POINT2D middle = RingMiddle(ring);
+        for (const int32_t w : WallRanks(s)) {
+            // Only looked at: the step keeps no record of a wall the object is not across.
+            OBJECT* wall = orvex::PeekObject(s, w);
+            if (InMask(wall, mask) || !IsStandingWall(wall)) continue;
+            POINT2D f[4];
+            WallFootprint(wall, f);
+            if (!RingHolds(std::vector<POINT2D>(f, f + 4), middle)) continue;
+            // The room's side: where the wall's front zone lies, taken on the room's side.
+            OBJECTZONE zone{};
+            if (!orvex::WallFrontZone(s, w, &zone, 600)) continue;
+            const double across = Distance(f[0], f[1]);
+            if (across < 1) continue;
+            const double nx = (double(f[1].x) - f[0].x) / across,
+                         ny = (double(f[1].y) - f[0].y) / across;
+            double zoneAcross = 0;
+            for (const POINT2D& c : zone.corners)
+                zoneAcross += (double(c.x) - f[0].x) * nx + (double(c.y) - f[0].y) * ny;
+            zoneAcross /= 4;
+            double lo = 0, hi = 0;
+            RingSpan(ring, nx, ny, &lo, &hi);
+            const double wallLo = double(f[0].x) * nx + double(f[0].y) * ny;
+            const double wallHi = double(f[1].x) * nx + double(f[1].y) * ny;
+            // The outline was shrunk by a unit on each side.
+            const double shift = zoneAcross > across / 2 ? std::max(wallLo, wallHi) - (lo - 1)
+                                                         : std::min(wallLo, wallHi) - (hi + 1);
+            Shift(s, mask, Clamp32(std::llround(shift * nx)), Clamp32(std::llround(shift * ny)), 0);
+            moved = true;
+            break;
+        }
+    }
+    return moved;
+}
+
 // A set-in article released over a wall (the collisions leave it alone) lands inside the room:
 // put into the unit it is set into under it, turned as that unit and within it; with none
 // under it, put against the wall it lies in deepest, as any article is. Whatever still lies in
@@ -960,18 +1007,19 @@ int SCENE::TreatSelAutomaticAltitude(uint32_t mask) {
     return 1;
 }
 
-void SCENE::TreatSelCrash(int restricted) {
+void SCENE::TreatSelCrash(int restricted, int keepAngle) {
     if (viewMode == 1) {
         // Control held in elevation: the user places by hand.
         if (restricted == 0) TreatSelCrashInElevation(1);
         return;
     }
-    TreatSelCrashInPlan(1, crashMargin, restricted, 1);
+    TreatSelCrashInPlan(1, crashMargin, restricted, 1, keepAngle);
 }
 
-int SCENE::TreatSelCrashInPlan(int mask, int margin, int restricted, int beep) {
+int SCENE::TreatSelCrashInPlan(int mask, int margin, int restricted, int beep, int keepAngle) {
     MarkSelection(this, mask);
     bool pushed = false;
+    if (restricted == 0) OutOfWallsIntoRoom(this, mask);
 
     // Walls first: an object (or a wall) that hits a wall is put flat against it.
     const std::vector<int32_t> selected = InMaskRanks(this, mask);
@@ -997,7 +1045,9 @@ int SCENE::TreatSelCrashInPlan(int mask, int margin, int restricted, int beep) {
             // An object snapped onto a wall's end would go behind the wall, or away from the
             // neighbour it was released against: when every pair does, the object is left to
             // the passes below, which put it against the neighbour or the wall.
-            if (!SnapToContact(this, mask, i, contacts.Use(), false, &made)) {
+            // A unit the user only moved keeps its angle: moved along its wall into a side
+            // wall, it is not turned onto that wall.
+            if (!SnapToContact(this, mask, i, contacts.Use(), keepAngle != 0, &made)) {
                 MarkSelection(this, mask);
                 continue;
             }
@@ -1030,14 +1080,21 @@ int SCENE::TreatSelCrashInPlan(int mask, int margin, int restricted, int beep) {
                 if (wall < 0) {
                     // A neighbour whose every snap would put the selection in a wall leaves it
                     // to the walls' pass.
-                    if (!SnapToContact(this, mask, i, contacts.Use(), touchedWall >= 0)) {
+                    if (!SnapToContact(this, mask, i, contacts.Use(),
+                                       touchedWall >= 0 || keepAngle != 0)) {
                         MarkSelection(this, mask);
                         continue;
                     }
                     pushed = true;
                 } else {
                     pushed = true;
-                    PutSelectionAgainstWall(mask, i, wall, 0);
+                    // Put on the wall at the wall's angle; kept at its own, moved straight out
+                    // of the wall, flush with its face.
+                    std::vector<POINT2D> ring;
+                    if (keepAngle == 0)
+                        PutSelectionAgainstWall(mask, i, wall, 0);
+                    else if (ShrunkOutline(this, i, &ring))
+                        ShiftOutOfWall(this, mask, ring, wall);
                     pushedWall = wall;
                 }
                 MarkSelection(this, mask);

@@ -494,7 +494,10 @@ void SCENE::SelectionMove3D(const POINT3D* source, double sourceZ, double source
     else
         TransformSelection(kObjSelected, source, sourceZ, sourceX, sourceY, target, targetZ,
                            targetX, targetY);
-    if (treatCrash) TreatSelCrash(crashOption);
+    // A selection moved without a turn is not turned by the pushes either: only the user
+    // turns what they move.
+    const int keepAngle = sourceZ == targetZ && sourceX == targetX && sourceY == targetY;
+    if (treatCrash) TreatSelCrash(crashOption, keepAngle);
 }
 
 // ---------------------------------------------------------------------------------------
