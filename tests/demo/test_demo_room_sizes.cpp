@@ -544,8 +544,9 @@ std::vector<std::string> LayoutSeenFrom(SCENE* s, int32_t x, int32_t y) {
         if (path && n > 0) {
             int32_t x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
             for (int i = 0; i < n; ++i) {
-                x0 = std::min(x0, path[i].x), x1 = std::max(x1, path[i].x);
-                y0 = std::min(y0, path[i].y), y1 = std::max(y1, path[i].y);
+                const int32_t px = path[i].x, py = path[i].y; // packed fields, read as copies
+                x0 = std::min(x0, px), x1 = std::max(x1, px);
+                y0 = std::min(y0, py), y1 = std::max(y1, py);
             }
             line << " path " << x0 - x << "," << y0 - y << " to " << x1 - x << "," << y1 - y;
         }
