@@ -352,7 +352,8 @@ RoomObjects TakeRoomObjects(DesktopState& state) {
     RoomObjects out;
     out.width = Number(scene.SceneGetKeywordInfo(sid, QString::fromUtf8(kSizeOnLoad[0])));
     out.depth = Number(scene.SceneGetKeywordInfo(sid, QString::fromUtf8(kSizeOnLoad[1])));
-    out.inside = RoomInsideOfWalls(TakePlanWalls(state), out.width, out.depth);
+    out.walls = TakePlanWalls(state);
+    out.inside = RoomInsideOfWalls(out.walls, out.width, out.depth);
     std::vector<std::pair<int32_t, int32_t>> against; // object, wall
     ForEachObject(state, [&](int32_t, int32_t id, int32_t, int32_t) {
         if (TypeNumber(scene.ObjectGetInfo(sid, id, kInfoType)) != kTypeWall) return;
@@ -438,6 +439,29 @@ QString RoomChangeQuestion(DesktopState& state, const QStringList& faults) {
     return text + QStringLiteral("\n\n") + Translate(state, QStringLiteral("Garder cette taille ?"));
 }
 
+bool RoomWallsStayed(const RoomObjects& before, const RoomObjects& now) {
+    // Half a millimetre: the engine's positions are whole scene units.
+    constexpr double kSame = 0.5;
+    const bool resized = std::fabs(before.width - now.width) > kSame ||
+                         std::fabs(before.depth - now.depth) > kSame;
+    if (!resized || before.walls.empty() || before.walls.size() != now.walls.size()) return false;
+    for (size_t k = 0; k < before.walls.size(); ++k) {
+        const PlanWall& a = before.walls[k];
+        const PlanWall& b = now.walls[k];
+        if (std::fabs(a.x - b.x) > kSame || std::fabs(a.y - b.y) > kSame ||
+            std::fabs(a.length - b.length) > kSame || std::fabs(a.angle - b.angle) > kSame)
+            return false;
+    }
+    return true;
+}
+
+QString RoomWallsStayedMessage(DesktopState& state) {
+    return Translate(state,
+                     QStringLiteral("Les murs de cette pièce ne suivent pas sa taille : ils ont été "
+                                    "tracés ou déplacés un à un. La pièce garde sa taille ; "
+                                    "déplacez ou allongez les murs eux-mêmes pour la changer."));
+}
+
 RoomSizes SceneRoomSizes(DesktopState& state) {
     RoomSizes sizes;
     for (size_t s = 0; s < sizes.size(); ++s)
@@ -478,17 +502,28 @@ void KeepRoomLeft(DesktopState& state, RoomSizeEdit& edit) {
 }
 
 bool EndRoomSizeEdit(DesktopState& state, RoomSizeEdit& edit,
-                     const std::function<bool(const QString&)>& keep) {
+                     const std::function<bool(const QString&)>& keep,
+                     const std::function<void(const QString&)>& tell) {
     // Over before the question is put: leaving the box for the question ends no edit again.
     const RoomSizeEdit ended = edit;
     edit = {};
     bool back = false;
-    if (ended.size >= 0 && ended.changed && keep) {
-        const QStringList faults = RoomChangeFaults(state, ended.before, TakeRoomObjects(state));
-        if (!faults.isEmpty() && !keep(RoomChangeQuestion(state, faults)) && ended.kept &&
+    auto takeBack = [&] {
+        if (ended.kept &&
             state.orvantis->Scene().FileLoad(state.lSessionId, SizeEditFile(state, kRoomBefore))) {
             FrameRoom(state);
             back = true;
+        }
+    };
+    if (ended.size >= 0 && ended.changed && (keep || tell)) {
+        const RoomObjects now = TakeRoomObjects(state);
+        if (ended.size != RoomLayout::kHeight && RoomWallsStayed(ended.before, now)) {
+            // A size that moves no wall changes nothing the designer sees: said, and taken back.
+            if (tell) tell(RoomWallsStayedMessage(state));
+            takeBack();
+        } else if (keep) {
+            const QStringList faults = RoomChangeFaults(state, ended.before, now);
+            if (!faults.isEmpty() && !keep(RoomChangeQuestion(state, faults))) takeBack();
         }
     }
     if (ended.size >= 0 && !state.sessionImageFolder.isEmpty())
@@ -633,10 +668,16 @@ void RoomLayout::ShowSceneSizes() {
 }
 
 void RoomLayout::SizeEditFinished() {
-    const bool back = EndRoomSizeEdit(state_, sizeEdit_, [this](const QString& question) {
-        return CurrentPrompts().Message(question, state_.applicationTitle, Buttons::YesNo,
-                                        Icon::Question) == Answer::Yes;
-    });
+    const bool back = EndRoomSizeEdit(
+        state_, sizeEdit_,
+        [this](const QString& question) {
+            return CurrentPrompts().Message(question, state_.applicationTitle, Buttons::YesNo,
+                                            Icon::Question) == Answer::Yes;
+        },
+        [this](const QString& message) {
+            CurrentPrompts().Message(message, state_.applicationTitle, Buttons::Ok,
+                                     Icon::Information);
+        });
     if (!back) return;
     ShowSceneSizes();
     window_.WorkSpaceRefresh();

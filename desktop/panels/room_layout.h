@@ -74,6 +74,7 @@ struct RoomObject {
 struct RoomObjects {
     double width = 0, depth = 0; // the room's size
     RoomInside inside;           // the room as its walls bound it, wherever it lies
+    std::vector<PlanWall> walls; // the room's walls as the engine gives them
     std::vector<RoomObject> objects;
 };
 
@@ -87,6 +88,11 @@ QStringList RoomChangeFaults(DesktopState& state, const RoomObjects& before,
                              const RoomObjects& now);
 // The question put to the designer about those faults (keep the new size or not).
 QString RoomChangeQuestion(DesktopState& state, const QStringList& faults);
+// Whether a new width or depth of the room left all its walls where they stood: walls drawn or
+// moved one by one, no longer the room's own, which the room's size does not move.
+bool RoomWallsStayed(const RoomObjects& before, const RoomObjects& now);
+// What the designer is told then.
+QString RoomWallsStayedMessage(DesktopState& state);
 // The scene's three room sizes as the size boxes show them.
 RoomSizes SceneRoomSizes(DesktopState& state);
 
@@ -115,11 +121,13 @@ bool WriteRoomSize(DesktopState& state, int size, const QString& text, QString& 
 // the edit back only while the scene is still this one.
 void KeepRoomLeft(DesktopState& state, RoomSizeEdit& edit);
 // The user left the box or confirmed it: the next keystroke begins a new edit. When the new
-// size left units off their walls, overlapping or outside the room, the designer is asked
-// whether to keep it (`keep` answers the question); not kept, the room of before the edit
-// comes back. True when the room was taken back.
+// width or depth moved none of the room's walls, the designer is told why (`tell`) and the room
+// of before the edit comes back. When the new size left units off their walls, overlapping or
+// outside the room, the designer is asked whether to keep it (`keep` answers the question); not
+// kept, the room of before the edit comes back. True when the room was taken back.
 bool EndRoomSizeEdit(DesktopState& state, RoomSizeEdit& edit,
-                     const std::function<bool(const QString&)>& keep = {});
+                     const std::function<bool(const QString&)>& keep = {},
+                     const std::function<void(const QString&)>& tell = {});
 
 // A colour the user chose (none when cancelled, or not valid) becomes the colour number; the
 // scene is marked modified either way.

@@ -21,8 +21,10 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -254,11 +256,11 @@ class RoomSizes : public demotest::DemoSceneSession {
         if (!o.InitFromReference(a.catalog, a.reference, 0, 0)) return -1;
         const int px = SE1020(0, kPixelsX, kPixelsY, int(std::lround(x)));
         const int py = SE1021(0, kPixelsX, kPixelsY, int(std::lround(y)));
-        SE1013(0, "DEMO", "PT120", "0", 0);
+        SE1013(0, "DEMO", worktop_.c_str(), "0", 0);
         const int32_t id = SE1011(0, a.catalog, a.reference, 0, o.size.x, o.size.y, o.size.z,
                                   kPixelsX, kPixelsY, px, py, o.pos.z, o.altitudeType, angle, 0,
                                   1, 0);
-        SE1013(0, "DEMO", "PT120", "0", 1);
+        SE1013(0, "DEMO", worktop_.c_str(), "0", 1);
         return id;
     }
 
@@ -304,7 +306,7 @@ class RoomSizes : public demotest::DemoSceneSession {
                     ASSERT_GE(Drop(*a, p.first, p.second, side.angle), 0)
                         << a->reference << " of " << k.name;
         }
-        SE1013(0, "DEMO", "PT120", "0", 1);
+        SE1013(0, "DEMO", worktop_.c_str(), "0", 1);
         for (const char* linear : {"CORN240", "CACHEL240", "PLI240", "CHANT240"})
             SE1013(0, "DEMO", linear, "0", 1);
     }
@@ -357,6 +359,9 @@ class RoomSizes : public demotest::DemoSceneSession {
         EXPECT_TRUE(redone.empty()) << "after the redo:\n" << Lines(redone);
         ASSERT_EQ(SE1000(0), 1);
     }
+
+    // The worktop range the kitchen is laid with.
+    std::string worktop_ = "PT120";
 
     void ExpectEveryChange(const Kitchen& k) {
         Lay(k);
@@ -514,6 +519,315 @@ TEST_F(RoomSizesOfUs, AnEditAfterTheSizeChangeIsUndoneOnItsOwn) {
     EXPECT_EQ(redone.x, width + 500);
     const std::vector<std::string> again = PlacementChanges(edited, Placement(s));
     EXPECT_TRUE(again.empty()) << "after redoing the later edit:\n" << Lines(again);
+}
+
+} // namespace
+
+namespace {
+
+// Where everything of the scene stands, seen from a point of the plan: each object's kind,
+// reference, position, size, direction and the box of its path, one line each, sorted. Two
+// scenes alike but for a move in plan give the same lines, each seen from its own point.
+std::vector<std::string> LayoutSeenFrom(SCENE* s, int32_t x, int32_t y) {
+    std::vector<std::string> lines;
+    for (int r = 0; r < s->GetObjectNb(); ++r) {
+        OBJECT* o = s->UseObject(r);
+        if (o->state & kObjExcludedMask) continue;
+        const POINT3D pos = o->pos, size = o->size; // packed fields, read as copies
+        const int kind = o->kind;
+        std::ostringstream line;
+        line << kind << " " << std::string(o->reference, strnlen(o->reference, sizeof o->reference))
+             << " at " << pos.x - x << "," << pos.y - y << "," << pos.z << " sized " << size.x
+             << "x" << size.y << "x" << size.z << " turned " << std::lround(o->angle * 1000);
+        int32_t n = 0;
+        const POINT3D* path = s->UseObjectPath(r, &n);
+        if (path && n > 0) {
+            int32_t x0 = INT32_MAX, y0 = INT32_MAX, x1 = INT32_MIN, y1 = INT32_MIN;
+            for (int i = 0; i < n; ++i) {
+                const int32_t px = path[i].x, py = path[i].y; // packed fields, read as copies
+                x0 = std::min(x0, px), x1 = std::max(x1, px);
+                y0 = std::min(y0, py), y1 = std::max(y1, py);
+            }
+            line << " path " << x0 - x << "," << y0 - y << " to " << x1 - x << "," << y1 - y;
+        }
+        lines.push_back(line.str());
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+// The lines of one layout missing from the other, marked.
+std::string LayoutDifference(const std::vector<std::string>& want,
+                             const std::vector<std::string>& got) {
+    std::vector<std::string> missing, extra;
+    std::set_difference(want.begin(), want.end(), got.begin(), got.end(),
+                        std::back_inserter(missing));
+    std::set_difference(got.begin(), got.end(), want.begin(), want.end(),
+                        std::back_inserter(extra));
+    std::string out;
+    for (const std::string& l : missing)
+        out += "  wanted: " + l + "\n";
+    for (const std::string& l : extra)
+        out += "  found:  " + l + "\n";
+    return out;
+}
+
+// The box of the walls' footprints in plan.
+struct WallsBox {
+    double x0 = 1e18, y0 = 1e18, x1 = -1e18, y1 = -1e18;
+};
+WallsBox WallsBoxOf(SCENE* s) {
+    WallsBox b;
+    for (int r = 0; r < s->GetObjectNb(); ++r) {
+        OBJECT* w = s->UseObject(r);
+        if (w->kind != OBJTYPE_WALL || (w->state & kObjExcludedMask)) continue;
+        POINT2D f[4];
+        w->GetFootprint2D(f);
+        for (const POINT2D& p : f) {
+            b.x0 = std::min(b.x0, double(p.x)), b.x1 = std::max(b.x1, double(p.x));
+            b.y0 = std::min(b.y0, double(p.y)), b.y1 = std::max(b.y1, double(p.y));
+        }
+    }
+    return b;
+}
+
+class MovedRoomSizes : public RoomSizes {
+  protected:
+    // The whole room and its kitchen moved by hand as the desktop's drag moves them: everything
+    // selected, moved, nothing selected after.
+    void MoveRoom(int32_t dx, int32_t dy) {
+        ASSERT_EQ(SE1015(0), 1);
+        ASSERT_NE(SSL005(0, 0, 0, 0, 0, 0, 0, dx, dy, 0, 0, 0, 0, 0, 0, 0), 0);
+        Scene()->SelectAllObjects(kObjSelected, 0);
+    }
+
+    // The scene's layout once the size is typed, seen from the room's shift; the size is undone.
+    std::vector<std::string> ResizedLayout(const char* keyword, int32_t size, int32_t dx,
+                                           int32_t dy) {
+        EXPECT_EQ(SS0002(0, keyword, std::to_string(size).c_str()), 1);
+        std::vector<std::string> layout = LayoutSeenFrom(Scene(), dx, dy);
+        EXPECT_EQ(SE1000(0), 1);
+        return layout;
+    }
+};
+
+// A room moved away from the plan's origin by hand, walls, floor, units, worktops and trims
+// together, takes a typed width or depth as it does at the origin: its walls move about the
+// room's middle wherever it stands, the units against them go with them, the worktops and trims
+// are laid again along the units, and an undo brings the room back where it was moved to. Ls and
+// Us, their walls as stored and laid the other way round, on either worktop range.
+TEST_F(MovedRoomSizes, ARoomMovedByHandTakesATypedSizeAsAtTheOrigin) {
+    const double blind = 580;
+    const std::vector<Kitchen> kitchens = {
+        {"an L in the bottom-left corner", "0011.SCN",
+         {{2, 0, KitchenRun(true)}, {3, blind, KitchenRun(false), true}}},
+        {"an L in the bottom-right corner, walls laid the other way", "0110.SCN",
+         {{1, 0, KitchenRun(false)}, {2, blind, KitchenRun(true), true}}, true},
+        {"a U from wall to wall", "0111.SCN",
+         {{2, 0, RunOfLength(4000)}, {3, blind, ShortRun(), true}, {1, blind, ShortRun()}}},
+        {"a U of two corners, walls laid the other way", "0111.SCN",
+         {{2, 0, KitchenRun(true)}, {2, 0, ShortRun(), true}, {3, blind, ShortRun(), true},
+          {1, blind, ShortRun()}},
+         true},
+    };
+    const std::pair<int32_t, int32_t> moves[] = {{20000, 15000}, {-3000, 0}};
+    for (const char* worktop : {"PT120", "PE120"})
+        for (const Kitchen& k : kitchens) {
+            SCOPED_TRACE(k.name + " with " + worktop);
+            worktop_ = worktop;
+            Lay(k);
+            if (HasFatalFailure()) return;
+            const int32_t w = Scene()->room.x, d = Scene()->room.y;
+            const std::vector<std::pair<const char*, int32_t>> changes = {
+                {"@Scene.Width()", w + 500}, {"@Scene.Depth()", d - 300}};
+            // The kitchen at the origin in each new room.
+            std::vector<std::vector<std::string>> atOrigin;
+            for (const auto& [keyword, size] : changes)
+                atOrigin.push_back(ResizedLayout(keyword, size, 0, 0));
+            const WallsBox origin = WallsBoxOf(Scene());
+            int32_t movedX = 0, movedY = 0;
+            for (const auto& [toX, toY] : moves) {
+                SCOPED_TRACE("moved by (" + std::to_string(toX) + ", " + std::to_string(toY) + ")");
+                MoveRoom(toX - movedX, toY - movedY);
+                if (HasFatalFailure()) return;
+                movedX = toX, movedY = toY;
+                const WallsBox walls = WallsBoxOf(Scene());
+                ASSERT_NEAR(walls.x0, origin.x0 + movedX, 1);
+                ASSERT_NEAR(walls.y0, origin.y0 + movedY, 1);
+                for (size_t c = 0; c < changes.size(); ++c) {
+                    const auto& [keyword, size] = changes[c];
+                    SCOPED_TRACE(std::string(keyword) + " " + std::to_string(size));
+                    // The walls grew about the room's middle, where it was moved to.
+                    ASSERT_EQ(SS0002(0, keyword, std::to_string(size).c_str()), 1);
+                    const WallsBox now = WallsBoxOf(Scene());
+                    const double grow = c == 0 ? (size - w) / 2.0 : (size - d) / 2.0;
+                    EXPECT_NEAR(now.x0, walls.x0 - (c == 0 ? grow : 0), 1);
+                    EXPECT_NEAR(now.x1, walls.x1 + (c == 0 ? grow : 0), 1);
+                    EXPECT_NEAR(now.y0, walls.y0 - (c == 1 ? grow : 0), 1);
+                    EXPECT_NEAR(now.y1, walls.y1 + (c == 1 ? grow : 0), 1);
+                    // Everything stands as it does in the room at the origin, moved.
+                    const std::vector<std::string> moved = LayoutSeenFrom(Scene(), movedX, movedY);
+                    EXPECT_TRUE(moved == atOrigin[c]) << LayoutDifference(atOrigin[c], moved);
+                    ASSERT_EQ(SE1000(0), 1);
+                    // The checker's faults, the contacts with the walls and the undo, as at the
+                    // origin.
+                    ExpectResized(k, keyword, size);
+                }
+            }
+        }
+}
+
+} // namespace
+
+namespace {
+
+// A piece laid along the kitchen's outlines: its id, article (its reference but for the length
+// it is cut from: "PT" for PT120 and PT410), the middle of its plan box and its finishes as the
+// finish calls read them back.
+struct TrimPiece {
+    int32_t id;
+    std::string reference;
+    double x, y;
+    std::string finishes;
+};
+
+std::string ArticleOf(const char* reference, size_t size) {
+    std::string r(reference, strnlen(reference, size));
+    while (!r.empty() && r.back() >= '0' && r.back() <= '9')
+        r.pop_back();
+    return r;
+}
+
+std::string FinishesOf(int32_t id) {
+    std::vector<char> types(32768, 0), finishes(32768, 0);
+    if (SO1019(0, id, types.data(), finishes.data()) != 1) return "(unread)";
+    return finishes.data();
+}
+
+std::vector<TrimPiece> TrimPieces(SCENE* s) {
+    std::vector<TrimPiece> pieces;
+    for (int r = 0; r < s->GetObjectNb(); ++r) {
+        OBJECT* o = s->UseObject(r);
+        if ((o->state & kObjExcludedMask) || !(o->state & kObjCatalogued)) continue;
+        if (o->kind != OBJTYPE_LINEAR &&
+            (o->kind != OBJTYPE_PLANARTICLE || !(o->state & kObjAlongPath)))
+            continue;
+        // The middle of its plan drawing's box (a worktop's), else of its path's.
+        double x0 = 1e18, y0 = 1e18, x1 = -1e18, y1 = -1e18;
+        int32_t n = 0;
+        if (const POINT2D* plan = s->UseObjectPlanPoints(r, &n); plan && o->kind != OBJTYPE_LINEAR)
+            for (int i = 0; i < n; ++i)
+                x0 = std::min(x0, double(plan[i].x)), x1 = std::max(x1, double(plan[i].x)),
+                y0 = std::min(y0, double(plan[i].y)), y1 = std::max(y1, double(plan[i].y));
+        else if (const POINT3D* path = s->UseObjectPath(r, &n); path)
+            for (int i = 0; i < n; ++i)
+                x0 = std::min(x0, double(path[i].x)), x1 = std::max(x1, double(path[i].x)),
+                y0 = std::min(y0, double(path[i].y)), y1 = std::max(y1, double(path[i].y));
+        const double x = (x0 + x1) / 2, y = (y0 + y1) / 2;
+        const int32_t id = o->id;
+        pieces.push_back({id, ArticleOf(o->reference, sizeof o->reference), x, y, FinishesOf(id)});
+    }
+    return pieces;
+}
+
+// A finish other than the piece's own through the finish calls, as the attribute panel gives
+// it: the first line and choice that change what the piece reads back. False when none does.
+bool GiveOtherFinish(int32_t id, std::string* given) {
+    const std::string was = FinishesOf(id);
+    std::vector<char> types(32768, 0), finishes(32768, 0);
+    for (int line = 0; line < 4; ++line)
+        for (int choice = 0; choice < 6; ++choice) {
+            if (SO1021(0, id, types.data(), finishes.data(), line, choice, 0) != 1) continue;
+            if (std::string(finishes.data()) == was) continue;
+            if (SO1021(0, id, types.data(), finishes.data(), line, choice, 1) != 1) return false;
+            *given = FinishesOf(id);
+            return *given != was;
+        }
+    return false;
+}
+
+// The worktops, edge strips, plinths and cornices laid again when the room's size pulls the
+// legs of a U apart keep the finishes the designer gave them: each new piece takes the finish of
+// the piece it replaces, a leg given a finish of its own keeps it, and the others keep the
+// finish their kind was given. At the origin and in a room moved away from it, either worktop
+// range; an undo brings the pieces back with their finishes.
+TEST_F(MovedRoomSizes, RelaidWorktopsAndTrimsKeepTheFinishesTheDesignerGaveThem) {
+    const double blind = 580;
+    const Kitchen k{"a U from wall to wall", "0111.SCN",
+                    {{2, 0, RunOfLength(4000)}, {3, blind, ShortRun(), true}, {1, blind, ShortRun()}}};
+    const std::pair<int32_t, int32_t> places[] = {{0, 0}, {20000, 15000}, {-3000, 0}};
+    for (const char* worktop : {"PT120", "PE120"})
+        for (const auto& [dx, dy] : places) {
+            SCOPED_TRACE(std::string(worktop) + " moved by (" + std::to_string(dx) + ", " +
+                         std::to_string(dy) + ")");
+            worktop_ = worktop;
+            const std::string tops = ArticleOf(worktop, std::strlen(worktop));
+            Lay(k);
+            if (HasFatalFailure()) return;
+            if (dx || dy) MoveRoom(dx, dy);
+            if (HasFatalFailure()) return;
+            SCENE* s = Scene();
+            // Every kind's pieces a finish of the designer's, but the left leg's worktop.
+            std::map<std::string, std::string> given;
+            const std::vector<TrimPiece> laid = TrimPieces(s);
+            ASSERT_FALSE(laid.empty());
+            const TrimPiece* leftLeg = nullptr;
+            for (const TrimPiece& p : laid)
+                if (p.reference == tops && (!leftLeg || p.x < leftLeg->x)) leftLeg = &p;
+            ASSERT_NE(leftLeg, nullptr);
+            for (const TrimPiece& p : laid) {
+                if (&p == leftLeg) continue;
+                std::string finish;
+                const bool first = !given.count(p.reference);
+                if (!GiveOtherFinish(p.id, &finish)) continue;
+                if (first) given[p.reference] = finish;
+                ASSERT_EQ(finish, given[p.reference]) << p.reference;
+            }
+            ASSERT_TRUE(given.count(tops)) << "no finish to give the worktops";
+            // The left leg keeps the catalogue's finish: the range offers two.
+            const std::string legFinish = FinishesOf(leftLeg->id);
+            ASSERT_NE(legFinish, given[tops]);
+            const double legX = leftLeg->x, legY = leftLeg->y;
+            const std::vector<TrimPiece> before = TrimPieces(s);
+
+            ASSERT_EQ(SS0002(0, "@Scene.Width()", std::to_string(s->room.x + 500).c_str()), 1);
+            const std::vector<TrimPiece> relaid = TrimPieces(s);
+            // Laid again: none of the pieces is the one it was.
+            for (const TrimPiece& p : relaid)
+                for (const TrimPiece& b : before)
+                    ASSERT_NE(p.id, b.id) << p.reference << " was not laid again";
+            // The new left leg: the worktop piece nearest where the old one stood, moved out
+            // with its wall.
+            const TrimPiece* newLeg = nullptr;
+            for (const TrimPiece& p : relaid)
+                if (p.reference == tops &&
+                    (!newLeg || std::hypot(p.x - (legX - 250), p.y - legY) <
+                                    std::hypot(newLeg->x - (legX - 250), newLeg->y - legY)))
+                    newLeg = &p;
+            ASSERT_NE(newLeg, nullptr);
+            for (const TrimPiece& p : relaid) {
+                if (!given.count(p.reference)) continue;
+                SCOPED_TRACE(p.reference + " at (" + std::to_string(std::lround(p.x)) + ", " +
+                             std::to_string(std::lround(p.y)) + ")");
+                EXPECT_EQ(p.finishes, &p == newLeg ? legFinish : given[p.reference]);
+            }
+            const std::vector<std::string> faults = Faults();
+            EXPECT_TRUE(faults.empty()) << Lines(faults);
+
+            // Undone: the pieces as they were, each with its finish.
+            ASSERT_EQ(SE1000(0), 1);
+            const std::vector<TrimPiece> back = TrimPieces(s);
+            ASSERT_EQ(back.size(), before.size());
+            for (const TrimPiece& b : before) {
+                bool found = false;
+                for (const TrimPiece& p : back)
+                    if (p.id == b.id) {
+                        found = true;
+                        EXPECT_EQ(p.finishes, b.finishes) << b.reference;
+                    }
+                EXPECT_TRUE(found) << b.reference << " #" << b.id << " did not come back";
+            }
+        }
 }
 
 } // namespace

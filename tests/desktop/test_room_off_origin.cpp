@@ -368,3 +368,45 @@ TEST_F(RoomOffOrigin, AFloorLeftBesideAMovedRoomIsFittedBeforeTheSize) {
 }
 
 } // namespace
+
+namespace {
+
+// A width typed into a room whose walls do not follow its size (drawn or moved one by one, no
+// longer the room's own): the designer is told why nothing moved, and the room keeps its size;
+// a room whose walls followed is told nothing, wherever it lies and whichever way its walls run.
+TEST_F(RoomOffOrigin, AWidthTheWallsDoNotFollowIsToldAndTakenBack) {
+    for (const bool follow : {true, false})
+        for (const Place& p : kPlaces) {
+            SCOPED_TRACE(std::string(p.what) + (follow ? ", walls following" : ", walls staying"));
+            Lay(p.cx, p.cy, p.otherWay);
+            wallsFollow_ = follow;
+            unitFollows_ = true;
+            before_ = scene_;
+            fake_.ClearLog();
+            dovrelia::RoomSizeEdit edit;
+            QString last = QStringLiteral("4000");
+            ASSERT_TRUE(dovrelia::WriteRoomSize(state_, 0, QStringLiteral("3000"), last, &edit));
+            QString asked, told;
+            const bool back = dovrelia::EndRoomSizeEdit(
+                state_, edit,
+                [&](const QString& question) {
+                    asked = question;
+                    return true;
+                },
+                [&](const QString& message) { told = message; });
+            wallsFollow_ = true;
+            EXPECT_TRUE(asked.isEmpty()) << asked.toStdString();
+            if (follow) {
+                EXPECT_TRUE(told.isEmpty()) << told.toStdString();
+                EXPECT_FALSE(back);
+                EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.FileLoad")).isEmpty());
+            } else {
+                EXPECT_TRUE(told.contains(QString::fromUtf8("ne suivent pas sa taille")))
+                    << told.toStdString();
+                EXPECT_TRUE(back);
+                EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.FileLoad")).size(), 1);
+            }
+        }
+}
+
+} // namespace

@@ -23,6 +23,8 @@
 #include "platform/user/window.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -762,17 +764,34 @@ void SCENE::SetRoomSize(const POINT3D* size) {
     const bool undoable = GetObjectNb() > 0 && GetAction(kActionMove);
     // The runs put against the walls, seen before the walls move.
     const orvex::RoomRunsBefore runs = orvex::CollectRoomRuns(this);
-    std::vector<int32_t> orders;
+    // A room moved by hand as a whole keeps its walls (and floor) tied to the box, all shifted
+    // by the move: they follow the box where the room now stands.
+    const orvex::RoomShift shift = orvex::FindRoomShift(this, oldBox);
+    struct Follower {
+        int32_t order;
+        bool shifted;
+    };
+    std::vector<Follower> orders;
     for (int r = 0; r < GetObjectNb(); ++r) {
         const OBJECT* o = UseObject(r);
-        if (o->IsAtParametricPlacement(oldBox)) orders.push_back(int32_t(o->order));
+        if (o->IsAtParametricPlacement(oldBox))
+            orders.push_back({int32_t(o->order), false});
+        else if (orvex::FollowsRoomBox(o, oldBox, shift))
+            orders.push_back({int32_t(o->order), true});
     }
-    for (int32_t order : orders) {
+    for (const auto& [order, shifted] : orders) {
         const int r = GetObjectRankFromOrder(order);
         const OBJECT* o = UseObject(r);
         if (!o) continue;
         POINT3D newSize{}, newPos{};
         o->EvalParametricPlacement(newBox, &newSize, &newPos);
+        if (shifted) {
+            const auto held = [](int64_t v) {
+                return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+            };
+            newPos.x = held(int64_t(newPos.x) + shift.x);
+            newPos.y = held(int64_t(newPos.y) + shift.y);
+        }
         MoveObjectToPos(r, &newPos);
         SetObjectDim(GetObjectRankFromOrder(order), &newSize);
     }

@@ -9,6 +9,7 @@
 #include "engine/model/scene/scene.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <numeric>
 #include <cstring>
@@ -115,11 +116,28 @@ Outline PlanOutlineOf(SCENE* s, int rank) {
 
 // What a run is made of: the objects a designer put, not the walls, the openings they hold,
 // the room's own objects (the floor, sized by the room) or the dimensions.
-bool TakesPartInRuns(const OBJECT* o, const int32_t box[3]) {
+bool TakesPartInRuns(const OBJECT* o, const int32_t box[3], RoomShift shift) {
     if (!o || o->parent >= 0 || (o->state & kObjExcludedMask) || !(o->state & kObjCatalogued))
         return false;
     if (o->kind == OBJTYPE_WALL || o->kind == OBJTYPE_LINEARDIMENSION || IsOpening(o)) return false;
-    return !o->IsAtParametricPlacement(box);
+    return !FollowsRoomBox(o, box, shift);
+}
+
+// Whether the object has a parametric size or position at all, and where in plan it stands from
+// the place they give it in the box (false when its size or height is not theirs).
+bool ShiftFromBox(const OBJECT* o, const int32_t box[3], RoomShift* shift) {
+    bool any = false;
+    for (int k = 0; k < 3; ++k)
+        any = any || o->vSize.axis[k].num != 0 || o->vPos.axis[k].num != 0;
+    if (!any) return false;
+    POINT3D s{}, p{};
+    o->EvalParametricPlacement(box, &s, &p);
+    const POINT3D size = o->size, pos = o->pos; // packed fields, read as copies
+    if (s.x != size.x || s.y != size.y || s.z != size.z || p.z != pos.z) return false;
+    const int64_t dx = int64_t(pos.x) - p.x, dy = int64_t(pos.y) - p.y;
+    if (dx < INT32_MIN || dx > INT32_MAX || dy < INT32_MIN || dy > INT32_MAX) return false;
+    shift->x = int32_t(dx), shift->y = int32_t(dy);
+    return true;
 }
 
 // A unit: what a designer puts against a wall by its back, standing above the floor (a floor
@@ -144,9 +162,44 @@ bool BackAgainst(const Outline& footprint, const Outline& wall, double within) {
 
 } // namespace
 
+RoomShift FindRoomShift(SCENE* s, const int32_t box[3]) {
+    struct Count {
+        RoomShift shift;
+        int walls;
+    };
+    std::vector<Count> counts;
+    for (int r = 0; r < s->GetObjectNb(); ++r) {
+        const OBJECT* o = s->UseObject(r);
+        if (!o || o->kind != OBJTYPE_WALL || (o->state & kObjExcludedMask)) continue;
+        RoomShift shift;
+        if (!ShiftFromBox(o, box, &shift)) continue;
+        auto c = std::find_if(counts.begin(), counts.end(), [&](const Count& k) {
+            return k.shift.x == shift.x && k.shift.y == shift.y;
+        });
+        if (c == counts.end())
+            counts.push_back({shift, 1});
+        else
+            ++c->walls;
+    }
+    RoomShift best;
+    int most = 0;
+    for (const Count& c : counts) {
+        const bool none = c.shift.x == 0 && c.shift.y == 0;
+        if (c.walls > most || (c.walls == most && none)) best = c.shift, most = c.walls;
+    }
+    return best;
+}
+
+bool FollowsRoomBox(const OBJECT* o, const int32_t box[3], RoomShift shift) {
+    RoomShift own;
+    if (!o || !box || !ShiftFromBox(o, box, &own)) return false;
+    return (own.x == 0 && own.y == 0) || (own.x == shift.x && own.y == shift.y);
+}
+
 RoomRunsBefore CollectRoomRuns(SCENE* s) {
     RoomRunsBefore out;
     const int32_t box[3] = {s->room.x, s->room.y, s->room.z};
+    const RoomShift shift = FindRoomShift(s, box);
     // One millimetre in scene units.
     const double mm = s->mmPerUnit > 0 ? 1.0 / s->mmPerUnit : 1.0;
     std::vector<Outline> walls;
@@ -170,7 +223,7 @@ RoomRunsBefore CollectRoomRuns(SCENE* s) {
             walls.push_back(f);
             continue;
         }
-        if (!TakesPartInRuns(o, box)) continue;
+        if (!TakesPartInRuns(o, box, shift)) continue;
         pieces.push_back({o->order, PlanOutlineOf(s, r), IsUnit(o)});
     }
     // The kinds of linear articles laid along the outlines, as they first stand in the scene.
@@ -364,13 +417,75 @@ int MoveRoomRunsWithWalls(SCENE* s, const RoomRunsBefore& before, bool* apart) {
     return moved;
 }
 
+namespace {
+
+// A piece laid along the outlines, where it lies and the finishes it has. The pieces of one
+// article (its catalogue and block) are of one kind, whichever of its elements (lengths) each is.
+struct LaidPiece {
+    std::string catalog;
+    int32_t block;
+    int32_t id;
+    Outline outline;
+    P middle;
+    std::string finishes; // its finish configuration, positions as text
+};
+
+std::vector<LaidPiece> LaidPieces(SCENE* s) {
+    std::vector<LaidPiece> pieces;
+    std::vector<char> types(OBJECT::kConfigTextSize, 0), choices(OBJECT::kConfigTextSize, 0);
+    for (int r = 0; r < s->GetObjectNb(); ++r) {
+        OBJECT* o = s->UseObject(r);
+        if (!o || (o->state & kObjExcludedMask) || !(o->state & kObjCatalogued)) continue;
+        if (o->kind != OBJTYPE_LINEAR &&
+            (o->kind != OBJTYPE_PLANARTICLE || !(o->state & kObjAlongPath)))
+            continue;
+        types[0] = choices[0] = 0;
+        o->GetFinishesConfigText(types.data(), choices.data(), OBJECT::kConfigTextSize);
+        LaidPiece piece{std::string(o->catalog, strnlen(o->catalog, sizeof o->catalog)),
+                        o->block,
+                        o->id,
+                        PlanOutlineOf(s, r),
+                        {0, 0},
+                        std::string(choices.data(), strnlen(choices.data(), choices.size()))};
+        for (const P& p : piece.outline)
+            piece.middle.x += p.x / double(piece.outline.size()),
+                piece.middle.y += p.y / double(piece.outline.size());
+        pieces.push_back(std::move(piece));
+    }
+    return pieces;
+}
+
+} // namespace
+
 int RelayLinearKinds(SCENE* s, const std::vector<LaidLinearKind>& kinds) {
+    // The pieces laid now, with the finishes the designer gave them: laid again, the new pieces
+    // take the finishes of the pieces they replace (the nearest of their kind), not the
+    // catalogue's.
+    const std::vector<LaidPiece> old = LaidPieces(s);
     int laid = 0;
     for (int pass = 0; pass < 2; ++pass)
         for (const LaidLinearKind& k : kinds)
             if (s->PlaceLinearObject(k.catalog.c_str(), k.reference.c_str(), nullptr, 0, 0) > 0 &&
                 pass == 1)
                 ++laid;
+    for (const LaidPiece& piece : LaidPieces(s)) {
+        // A piece that stands as it stood was not laid again.
+        if (std::any_of(old.begin(), old.end(), [&](const LaidPiece& was) { return was.id == piece.id; }))
+            continue;
+        const LaidPiece* replaced = nullptr;
+        double best = 1e18, bestMiddle = 1e18;
+        for (const LaidPiece& was : old) {
+            if (was.catalog != piece.catalog || was.block != piece.block) continue;
+            const double d = Distance(was.outline, piece.outline);
+            const double m = std::hypot(was.middle.x - piece.middle.x, was.middle.y - piece.middle.y);
+            if (d < best - 1e-9 || (d <= best + 1e-9 && m < bestMiddle))
+                best = d, bestMiddle = m, replaced = &was;
+        }
+        if (!replaced || replaced->finishes == piece.finishes || replaced->finishes.empty())
+            continue;
+        const int rank = s->GetObjectRankFromId(piece.id);
+        if (rank >= 0) s->SetObjectFinishes(rank, replaced->finishes.c_str());
+    }
     return laid;
 }
 
