@@ -92,7 +92,9 @@ int SCN_ZoomOnView(SCENE* scene, uint32_t mask) {
     const int view = scene->viewMode;
     if (view == 2 && (mask & 0x04)) {
         // All objects in a perspective: the window on what its camera shows of them, so that
-        // the picture takes in the whole kitchen, however wide, from where the camera stands.
+        // the picture takes in the whole kitchen, however wide, from where the camera stands. A
+        // camera turned beside a run or over it first steps back until the run is before it.
+        scene->StepPerspectiveEyeBack();
         RECT2D fit;
         if (scene->GetPerspectiveFitRect2D(&fit)) return scene->ZoomOnRect2D(&fit, view);
     }
