@@ -251,6 +251,11 @@ TEST_F(TurnedCameraFraming, EveryClickShowsTheWholeKitchen) {
                          << ", moved by (" << at.dx << ", " << at.dy << ")");
             LayTurned(k, at.counterClockwise, at.dx, at.dy);
             if (HasFatalFailure()) return;
+            // The kitchens kept to be opened in the desktop when asked.
+            if (const char* keep = std::getenv("TURNED_KITCHENS_KEEP"))
+                SF1001(0, (std::string(keep) + "/" + k.room + (at.counterClockwise ? "-ccw" : "") +
+                           (at.dx ? "-moved" : "") + ".scn")
+                              .c_str());
             // The 3D step entered as the desktop enters it.
             ASSERT_EQ(SV0000(0, 4), 1);
             HideWallsBeforeTheCamera();
