@@ -5,6 +5,7 @@
 #include "desktop/app/main_form.h"
 #include "desktop/app/view_timer.h"
 #include "desktop/client/orvantis_client.h"
+#include "desktop/panels/perspective_framing.h"
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/object_info.h"
 #include "desktop/shell/picture_box.h"
@@ -111,16 +112,15 @@ void MainForm::QuickRender(bool perspective) {
     timer.Start();
 }
 
-// The engine's zoom on all objects, reached by its name in the contract. Kept from the last
-// camera, the picture showed the kitchen small in the middle of the work space, or cut at its
-// side once turned.
+// The engine's zoom on all objects. Kept from the last camera, the picture showed the kitchen
+// small in the middle of the work space, or cut at its side once turned; a camera the turns
+// brought beside a run steps back, and the walls it then stands behind are hidden too.
 void MainForm::FramePerspective() {
     DesktopState& state = State();
-    if (const MethodSpec* zoom =
-            FindContractMethod(ObjectKind::Scene, QStringLiteral("ZoomAdjusted"))) {
-        std::vector<Value> args{Value(state.lSessionId)};
-        state.orvantis->Invoke(*zoom, args);
-    }
+    FramePerspectiveOnKitchen(state, state.bHideBackwardWalls ? std::function<void()>([this] {
+                                  HideFacingWalls();
+                              })
+                                                              : std::function<void()>());
 }
 
 void MainForm::PersZoom() {

@@ -3,6 +3,7 @@
 
 #include "desktop/client/orvantis_client.h"
 #include "desktop/panels/panel_host.h"
+#include "desktop/panels/perspective_framing.h"
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/html_label.h"
 #include "desktop/shell/picture_box.h"
@@ -228,12 +229,9 @@ void Printing::PrintPerspective(int32_t width, int32_t height) {
     // the page showed a blank wall), and the picture is framed on what is left.
     const bool hide = state.bHideBackwardWalls;
     if (hide) window_.HideFacingWalls();
-    // The zoom window on all the objects shown, by its name in the contract.
-    if (const MethodSpec* zoom =
-            FindContractMethod(ObjectKind::Scene, QStringLiteral("ZoomAdjusted"))) {
-        std::vector<Value> args{Value(state.lSessionId)};
-        state.orvantis->Invoke(*zoom, args);
-    }
+    // The zoom window on all the objects shown.
+    FramePerspectiveOnKitchen(state, hide ? std::function<void()>([this] { window_.HideFacingWalls(); })
+                                          : std::function<void()>());
     scene.FileExportImage(state.lSessionId, path, width, height, QString(), false, 75, 2);
     // Outside the 3D step the walls are all solid, as the other steps show them.
     if (hide && state.lStep != 3) window_.ShowAllWalls();

@@ -1507,8 +1507,10 @@ TEST_F(DemoKitchens, AHiddenWallTakesEverythingStandingAgainstItWithIt) {
         // kitchen in front of the camera, the units beside it included, a far run may take a
         // hundredth of the picture).
         ASSERT_GT(gone, hidden.pixels.size() / 100) << "the hidden wall was hardly in the picture";
-        // A few pixels where the trims left meet at a corner they turned before.
-        EXPECT_LT(differ * 200, hidden.pixels.size())
+        // A few pixels where the trims left meet at a corner they turned before, and where the
+        // worktop left, laid again, stops short of the corner it ran through (the camera stepped
+        // back to take in the legs beside it sees the corner larger).
+        EXPECT_LT(differ * 100, hidden.pixels.size())
             << differ << " pixels drawn of what stands against the hidden wall";
     }
 }

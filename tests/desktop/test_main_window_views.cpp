@@ -789,4 +789,61 @@ TEST_F(MainWindowViewsTest, ThePrintedPerspectiveHidesTheFacingWallsAndIsFramed)
         }
 }
 
+// The engine's zoom on all objects may step the camera back, past a wall it then stands behind
+// (the camera was turned beside a run, or over it): with the facing walls hidden, that wall is
+// made hollow with what stands against it and the view framed again before it is drawn, on
+// entering the 3D step as after a turn. A camera the zoom leaves where it was is framed once.
+TEST_F(MainWindowViewsTest, ACameraSteppedBackPastAWallHidesItAndFramesAgain) {
+    const SceneObject wall{21, "7", "1,@1;2,@1", "90", "1000", "-1000", "-500"};
+    const QString zoom = Line("Scene.ZoomAdjusted(7)");
+    const QString hollow = Line("Scene.ObjectSetInfo(7, 21, \"1,@2;2,@1\", 164)");
+    const QString draw = Line("Scene.ViewSetMode(7, 3)");
+    // The eye's x as the fake engine keeps it, moved by the zoom when it steps back.
+    int32_t eyeX = 0;
+    bool stepping = false;
+    for (const bool steppedBack : {false, true})
+        for (const bool turned : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (steppedBack ? "stepped back" : "left in place")
+                                            << (turned ? ", after a turn" : ", entering the 3D step"));
+            Open("[Application]\r\nHideBackwardWalls=1\r\n");
+            ScriptAngles(30, 10);
+            // Inside the room, in front of the wall; the zoom steps back behind it when asked.
+            ScriptScene({wall}, 0, 0);
+            eyeX = 0;
+            stepping = false;
+            fake_.AnswerWith(QStringLiteral("Scene.ViewGetObserverX"),
+                             [&eyeX](const std::vector<Value>&) { return Value(eyeX); });
+            fake_.AnswerWith(QStringLiteral("Scene.ZoomAdjusted"),
+                             [&eyeX, &stepping](const std::vector<Value>&) {
+                                 if (stepping) eyeX = -2000;
+                                 return Value(true);
+                             });
+            if (turned) {
+                EnterPers();
+                fake_.ClearLog();
+            }
+            stepping = steppedBack;
+            if (turned)
+                static_cast<QPushButton*>(window_->Widget(QStringLiteral("PersRight")))->click();
+            else
+                EnterPers();
+            QStringList done;
+            for (const QString& line : fake_.Log())
+                if (line == zoom || line.startsWith(QLatin1String("Scene.ObjectSetInfo")) ||
+                    line == draw || line.startsWith(QLatin1String("Scene.FileExportImage")))
+                    done << line;
+            const QString picture = turned ? Export("PERS.JPG", 1) : Export("PERS.JPG", 2);
+            QStringList expected = steppedBack ? QStringList{zoom, hollow, zoom} : QStringList{zoom};
+            if (turned) expected << draw;
+            expected << picture;
+            EXPECT_EQ(done, expected) << Dump(fake_.Log());
+            window_.reset();
+        }
+    // The fake outlives this test's variables.
+    fake_.AnswerWith(QStringLiteral("Scene.ViewGetObserverX"),
+                     [](const std::vector<Value>&) { return Value(int32_t(0)); });
+    fake_.AnswerWith(QStringLiteral("Scene.ZoomAdjusted"),
+                     [](const std::vector<Value>&) { return Value(true); });
+}
+
 } // namespace

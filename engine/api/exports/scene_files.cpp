@@ -3,6 +3,7 @@
 
 #include "engine/api/exports/application.h"
 #include "engine/api/exports/scene_export_support.h"
+#include "engine/api/exports/scene_view.h"
 #include "engine/api/user_context.h"
 #include "engine/base/inifile.h"
 #include "engine/base/string.h"
@@ -90,6 +91,8 @@ int SF1000(int32_t session, const char* sceneFile) {
             return 0;
         }
         BindConfig(scene);
+        // Opened, the plan shows the scene even when its stored window shows none of it.
+        SCN_FramePlanShowingNothing(scene);
         return 1;
     });
 }

@@ -92,7 +92,9 @@ int SCN_ZoomOnView(SCENE* scene, uint32_t mask) {
     const int view = scene->viewMode;
     if (view == 2 && (mask & 0x04)) {
         // All objects in a perspective: the window on what its camera shows of them, so that
-        // the picture takes in the whole kitchen, however wide, from where the camera stands.
+        // the picture takes in the whole kitchen, however wide, from where the camera stands. A
+        // camera turned beside a run or over it first steps back until the run is before it.
+        scene->StepPerspectiveEyeBack();
         RECT2D fit;
         if (scene->GetPerspectiveFitRect2D(&fit)) return scene->ZoomOnRect2D(&fit, view);
     }
@@ -123,6 +125,43 @@ int SCN_ZoomOnView(SCENE* scene, uint32_t mask) {
     const RECT2D framed{held(r.xmin - margin), held(r.ymin - margin), held(r.xmax + margin),
                         held(r.ymax + margin)};
     return scene->ZoomOnRect2D(&framed, view);
+}
+
+int SCN_FramePlanShowingNothing(SCENE* scene) {
+    if (!scene) return 0;
+    // What the objects cover on the plan, walls included, from their own records: the plan's
+    // store of a scene just read is not built yet.
+    int64_t x0 = INT64_MAX, y0 = INT64_MAX, x1 = INT64_MIN, y1 = INT64_MIN;
+    const int n = scene->GetObjectNb();
+    for (int rank = 0; rank < n; ++rank) {
+        OBJECT* o = scene->UseObject(rank);
+        if (!o || (o->state & kObjDeleted) || o->kind == OBJTYPE_GROUP) continue;
+        POINT2D corners[4];
+        o->GetFootprint2D(corners);
+        for (const POINT2D& p : corners) {
+            const int32_t px = p.x, py = p.y;
+            x0 = std::min<int64_t>(x0, px), x1 = std::max<int64_t>(x1, px);
+            y0 = std::min<int64_t>(y0, py), y1 = std::max<int64_t>(y1, py);
+        }
+    }
+    if (x1 < x0 || y1 < y0) return 0;
+    // A window is never stored smaller than this: one that is was never set.
+    constexpr int32_t kLeastWindow = 50;
+    const int32_t w = scene->zoomSecond[0][0], h = scene->zoomSecond[0][1];
+    RECT2D shown{};
+    scene->GetZoomWindowRect2D(&shown, 0);
+    const bool unset = w < kLeastWindow || h < kLeastWindow;
+    const bool off = int64_t(int32_t(shown.xmax)) < x0 || int64_t(int32_t(shown.xmin)) > x1 ||
+                     int64_t(int32_t(shown.ymax)) < y0 || int64_t(int32_t(shown.ymin)) > y1;
+    if (!unset && !off) return 0;
+    // Framed as "zoom all" frames a plan: a twentieth of the larger side round the objects, and
+    // never less than a dimension's figure.
+    const int64_t margin =
+        std::max<int64_t>(std::max(x1 - x0, y1 - y0) / 20, 2 * int64_t(scene->coteSymbolSize));
+    auto held = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    const RECT2D framed{held(x0 - margin), held(y0 - margin), held(x1 + margin),
+                        held(y1 + margin)};
+    return scene->SetZoomRect2D(&framed, 0);
 }
 
 int SCN_SetDrawModeAndView(SCENE* scene, int drawMode) {

@@ -46,3 +46,8 @@ void SCN_UpdateShownDimensions(SCENE* scene);
 // draws: its automatic dimensions brought up to date first and, in plan and elevation, a margin
 // round it, so that no figure stands on the picture's edge; as SCENE::SetZoom answers.
 int SCN_ZoomOnView(SCENE* scene, uint32_t mask);
+// Frames the plan on all objects when its stored window shows none of them: a window never set
+// (a scene built through these calls and saved before its plan was ever drawn, a template) or
+// lying off the objects. A window that shows any of them is the designer's and is kept. 1 when
+// the plan was framed.
+int SCN_FramePlanShowingNothing(SCENE* scene);

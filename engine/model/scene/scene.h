@@ -1243,6 +1243,10 @@ struct ORVEX_API SCENE {
     // the projected 3D boxes of the objects shown wholly in front of the eye, with a margin,
     // within the widest field the perspective clips to; 0 when none is.
     int GetPerspectiveFitRect2D(RECT2D* out);
+    // Moves the perspective's eye back along its line of sight, its target and angles kept,
+    // until every shown object of the kitchen (not the room's walls, openings, floor and
+    // ceiling) stands in front of it and inside its field; 1 when it moved.
+    int StepPerspectiveEyeBack();
     RECT2D* GetZoomRect2DFromPoint(RECT2D* out, int width, int height, int marginX, int marginY,
                                    int x, int y, int percentage) const;
     RECT2D* GetMovedZoomRect2D(RECT2D* out, int width, int height, int marginX, int marginY,

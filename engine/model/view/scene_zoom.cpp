@@ -39,6 +39,9 @@ constexpr double kHalfField = 16000.0;
 // Objects whose corners come nearer the eye than this, along the view, are not framed: the
 // camera stands among them and no window could show them whole.
 constexpr double kFitNearDepth = 100.0;
+// The farthest the eye steps back at once to take in the kitchen (a hundred metres in
+// millimetres): a kitchen is never that large, a damaged scene's may be.
+constexpr int32_t kMaxEyeStepBack = 100000;
 // A framed perspective keeps this share of its larger side free on each side.
 constexpr int64_t kPerspectiveFitMarginShare = 24;
 // States of the objects a perspective does not show.
@@ -224,6 +227,79 @@ RECT2D* SCENE::GetZoomRect2D(RECT2D* out, int view, uint32_t mask) {
     return out;
 }
 
+namespace {
+
+// The 3D box of an object the perspective shows, and whether it is of the room (its walls, their
+// openings, its floor and ceiling, which go on past the picture's edges round the kitchen)
+// rather than of the kitchen standing in it. False when the perspective shows nothing of it.
+bool ShownBox3D(SCENE* scene, int rank, BOX3D* box, bool* ofTheRoom) {
+    const OBJECT* o = scene->UseObject(rank);
+    if (!o || o->kind == OBJTYPE_GROUP || (o->state & kNotShownIn3D)) return false;
+    const uint8_t kind = o->kind;
+    if (!scene->store3D.GetEntries3DBox3D(rank, 1, box)) return false;
+    const POINT3D lo = box->min, hi = box->max;
+    if (lo.x > hi.x || lo.y > hi.y || lo.z > hi.z) return false;
+    // The floor lies under the room's ground, a ceiling over its height.
+    const int32_t height = scene->room.z;
+    *ofTheRoom = kind == OBJTYPE_WALL || IsOpeningKind(kind) || kind == OBJTYPE_PLAN ||
+                 kind == OBJTYPE_TILE || hi.z <= 0 || (height > 0 && lo.z >= height);
+    return true;
+}
+
+} // namespace
+
+int SCENE::StepPerspectiveEyeBack() {
+    OBSERVER& camera = store3D.perspective;
+    if (camera.flags & kObserverElevation) return 0;
+    int32_t eyeX = 0, eyeY = 0, eyeZ = 0, camX = 0, camY = 0, camZ = 0, d = 0, half = 0,
+            parallel = 0;
+    OBSERVER::GetProjectionParams(&camera, &eyeX, &eyeY, &eyeZ, &camX, &camY, &camZ, &d, &half,
+                                  &parallel);
+    // A parallel projection shows the same whatever its eye's distance.
+    if (parallel || d <= 0) return 0;
+    // How far back the eye must go along its line of sight: going back by s adds s to the depth
+    // of every point and keeps its offsets across the view, so that each corner of the kitchen
+    // asks for a depth of its own, to stand before the eye and inside the camera's field.
+    const double distance = d;
+    double back = 0;
+    bool any = false;
+    const int n = GetObjectNb();
+    for (int rank = 0; rank < n; ++rank) {
+        BOX3D box;
+        bool ofTheRoom = false;
+        if (!ShownBox3D(this, rank, &box, &ofTheRoom) || ofTheRoom) continue;
+        any = true;
+        const POINT3D lo = box.min, hi = box.max;
+        POINT3D corners[8];
+        for (int c = 0; c < 8; ++c)
+            corners[c] = POINT3D{(c & 1) ? hi.x : lo.x, (c & 2) ? hi.y : lo.y,
+                                 (c & 4) ? hi.z : lo.z, 0};
+        POINT3D cam[8];
+        POINT2D view[8];
+        OBSERVER::ProjectPoints3D(&camera, 8, corners, cam, view);
+        for (const POINT3D& p : cam) {
+            const double depth = double(p.y) - camY;
+            const double across = std::max(std::fabs(double(p.x) - camX),
+                                            std::fabs(double(p.z) - camZ));
+            back = std::max({back, kFitNearDepth - depth, across * distance / kHalfField - depth});
+        }
+    }
+    if (!any || !(back > 0)) return 0;
+    back = std::min(std::ceil(back), double(kMaxEyeStepBack));
+    // Backwards along the line of sight, in scene axes.
+    POINT3DD backwards{0, -1, 0};
+    camera.RotateVectorToScene(&backwards);
+    const double bx = backwards.x, by = backwards.y, bz = backwards.z;
+    POINT3D eye = camera.eye;
+    eye.x = Clamp32(int64_t(eye.x) + std::llround(back * bx));
+    eye.y = Clamp32(int64_t(eye.y) + std::llround(back * by));
+    eye.z = Clamp32(int64_t(eye.z) + std::llround(back * bz));
+    camera.eye = eye;
+    camera.UpdateCameraAxesEye();
+    store3D.flags |= kStoreProjectionOld;
+    return 1;
+}
+
 int SCENE::GetPerspectiveFitRect2D(RECT2D* out) {
     if (!out) return 0;
     *out = EmptyRect();
@@ -246,12 +322,10 @@ int SCENE::GetPerspectiveFitRect2D(RECT2D* out) {
     } kitchen, walls;
     const int n = GetObjectNb();
     for (int rank = 0; rank < n; ++rank) {
-        const OBJECT* o = UseObject(rank);
-        if (!o || o->kind == OBJTYPE_GROUP || (o->state & kNotShownIn3D)) continue;
         BOX3D box;
-        if (!store3D.GetEntries3DBox3D(rank, 1, &box)) continue;
+        bool ofTheRoom = false;
+        if (!ShownBox3D(this, rank, &box, &ofTheRoom)) continue;
         const POINT3D lo = box.min, hi = box.max;
-        if (lo.x > hi.x || lo.y > hi.y || lo.z > hi.z) continue;
         POINT3D corners[8];
         for (int c = 0; c < 8; ++c)
             corners[c] = POINT3D{(c & 1) ? hi.x : lo.x, (c & 2) ? hi.y : lo.y,
@@ -267,10 +341,6 @@ int SCENE::GetPerspectiveFitRect2D(RECT2D* out) {
                 whole = false;
         }
         if (!whole) continue;
-        // The floor lies under the room's ground, a ceiling over its height.
-        const bool ofTheRoom = o->kind == OBJTYPE_WALL || IsOpeningKind(o->kind) ||
-                               o->kind == OBJTYPE_PLAN || o->kind == OBJTYPE_TILE ||
-                               hi.z <= 0 || (room.z > 0 && lo.z >= room.z);
         Box& into = ofTheRoom ? walls : kitchen;
         for (const POINT2D& p : view) {
             into.x0 = std::min(into.x0, double(p.x)), into.x1 = std::max(into.x1, double(p.x));
