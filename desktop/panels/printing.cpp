@@ -248,6 +248,10 @@ void Printing::PrintFile(int32_t width, int32_t height) {
     window_.GenerateEstimate();
     PrintEstimate();
     printer_.NewPage();
+    // The plan shows every unit, as the plan step does: printed from the 3D view, the walls it
+    // hides between the camera and the room, with what stands against them, left their runs
+    // drawn as bare outlines on the plan's page. The perspective's page hides them again.
+    if (state.lStep == 3 && state.bHideBackwardWalls) window_.ShowAllWalls();
     PrintExportedView(0, QStringLiteral("Furniture"), QStringLiteral("PLAN.BMP"), width, height, 1);
     printer_.NewPage();
     PrintPerspective(width, height);

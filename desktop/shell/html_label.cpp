@@ -85,18 +85,27 @@ void Survey(QTextDocument& document, std::vector<qreal>& breaks, std::vector<Unb
     }
     CollectFrameBreaks(layout, document.rootFrame(), breaks);
     // A row reaches from its cells' top edge (content less padding and border) to the same
-    // below its content; rows come in order, so a row never reaches above the row before.
-    qreal previousBottom = 0;
-    QTextTable* previousTable = nullptr;
-    for (const auto& [key, extent] : rows) {
+    // below its content, but two rows of a table meet halfway between their contents: collapsed
+    // borders leave less between them than the two edges, and had the spans overlapped there,
+    // no cut would fit between the rows: each sheet's cut, moved up from row to row, would have
+    // left one row a sheet. Rows come in order, a table's one after the other.
+    const std::vector<std::pair<std::pair<QTextTable*, int>, std::pair<qreal, qreal>>> ordered(
+        rows.begin(), rows.end());
+    for (size_t i = 0; i < ordered.size(); ++i) {
+        const auto& [key, extent] = ordered[i];
         const QTextTableFormat format = key.first->format();
         const qreal edge = format.cellPadding() + format.border();
         qreal top = extent.first - edge;
-        if (key.first == previousTable) top = std::max(top, previousBottom);
-        const qreal bottom = extent.second + edge;
-        spans.push_back({top, bottom});
-        previousTable = key.first;
-        previousBottom = extent.second;
+        qreal bottom = extent.second + edge;
+        if (i > 0 && ordered[i - 1].first.first == key.first) {
+            const qreal above = ordered[i - 1].second.second;
+            top = std::max(above, std::max(top, (above + extent.first) / 2));
+        }
+        if (i + 1 < ordered.size() && ordered[i + 1].first.first == key.first) {
+            const qreal below = ordered[i + 1].second.first;
+            bottom = std::max(extent.second, std::min(bottom, (extent.second + below) / 2));
+        }
+        spans.push_back({top, std::max(top, bottom)});
     }
     std::sort(breaks.begin(), breaks.end());
 }

@@ -214,4 +214,77 @@ TEST(HtmlLabelPages, TableRowsAreNeverCutBetweenSheets) {
     }
 }
 
+// The estimate as its templates print it: a header table, then one bordered table whose rows each
+// hold an article's picture beside a table of its figures, the borders collapsed. Laid on A4
+// sheets, the rows fill each sheet down to its foot (never one row a sheet, the rest blank), each
+// row whole on one sheet, and the first sheet holds the header with the first rows.
+TEST(HtmlLabelPages, EstimateRowsFillTheirSheets) {
+    constexpr int kRows = 23;
+    auto rowColour = [](int r) { return QColor::fromHsv((r * 15) % 360, 120, 230); };
+    QString html = QStringLiteral(
+        "<table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"4\"><tr>"
+        "<td width=\"140\"><img src=\"logo.png\" width=60 height=60></td>"
+        "<td align=\"right\"><font size=\"6\"><b>Devis</b></font></td></tr></table><p></p>"
+        "<table width=\"100%\" border=\"1\" cellspacing=\"0\" cellpadding=\"3\" "
+        "style=\"border-style: solid; border-collapse: collapse\">"
+        "<tr bgcolor=\"#60B060\"><td width=\"88\">Article</td><td><table width=\"100%\" "
+        "border=\"0\" cellspacing=\"0\" cellpadding=\"2\"><tr><td>R\u00e9f\u00e9rence</td>"
+        "<td align=\"right\">Total TTC</td></tr></table></td></tr>");
+    for (int r = 0; r < kRows; ++r)
+        html += QStringLiteral(
+                    "<tr bgcolor=\"%1\"><td width=\"88\" align=\"center\" valign=\"middle\">"
+                    "<img src=\"unit.png\" width=80 height=80></td><td valign=\"middle\">"
+                    "<table width=\"100%\" border=\"0\" cellspacing=\"0\" cellpadding=\"2\">"
+                    "<tr><td width=\"17%\" valign=\"top\">MB2P0%2</td><td valign=\"top\">"
+                    "<b>Meuble bas 2 portes</b></td><td align=\"right\"><b>384,00</b></td></tr>"
+                    "</table></td></tr>")
+                    .arg(rowColour(r).name())
+                    .arg(r);
+    html += QStringLiteral("</table><p><b>Total TTC</b></p>");
+    for (const int width : {653, 1000}) {
+        const int sheetHeight = qRound(width * 297.0 / 210.0);
+        HtmlLabel label;
+        Requests requests;
+        requests.answer = QImage(80, 80, QImage::Format_RGB32);
+        requests.answer.fill(Qt::darkGray);
+        requests.Connect(label);
+        label.SetDocumentHTML(html);
+        label.SetPrintingMode(true);
+        label.SetPageWidth(width);
+        label.SetPageHeight(sheetHeight);
+        const int pages = label.PageCount();
+        ASSERT_GE(pages, 1);
+        // The rows each sheet shows, read down the figures' column by the rows' colours, and
+        // where the sheet's last drawn line lies.
+        std::vector<std::vector<int>> sheetsOf(kRows);
+        for (int p = 1; p <= pages; ++p) {
+            const QImage page = label.GetPageImage(p);
+            ASSERT_EQ(page.height(), sheetHeight);
+            std::vector<bool> seen(kRows, false);
+            int rowsHere = 0;
+            int lastDrawn = -1;
+            for (int y = 0; y < page.height(); ++y) {
+                const QRgb pixel = page.pixel(width / 2, y);
+                if (pixel != qRgb(255, 255, 255)) lastDrawn = y;
+                for (int r = 0; r < kRows; ++r)
+                    if (pixel == rowColour(r).rgb() && !seen[size_t(r)]) {
+                        seen[size_t(r)] = true;
+                        sheetsOf[size_t(r)].push_back(p);
+                        ++rowsHere;
+                    }
+            }
+            if (p < pages) {
+                EXPECT_GE(rowsHere, 5) << "sheet " << p << " of " << pages << " at " << width
+                                        << " px wide";
+                // Filled down to within a row (about 90 px at 80 px pictures) of its foot.
+                EXPECT_GT(lastDrawn, sheetHeight - 120) << "sheet " << p << " at " << width;
+            }
+        }
+        for (int r = 0; r < kRows; ++r)
+            EXPECT_EQ(sheetsOf[size_t(r)].size(), 1u) << "row " << r << " at " << width << " px";
+        EXPECT_EQ(sheetsOf[0].size() == 1 ? sheetsOf[0][0] : 0, 1)
+            << "the first sheet holds the header and the first rows";
+    }
+}
+
 } // namespace

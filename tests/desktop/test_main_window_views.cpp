@@ -776,6 +776,11 @@ TEST_F(MainWindowViewsTest, ThePrintedPerspectiveHidesTheFacingWallsAndIsFramed)
             if (option && !fromPers) {
                 // Every wall solid again and everything shown, as the other steps show them.
                 ExpectInOrder({perspective, hollow, zoom, exported, everything});
+            } else if (option) {
+                // The plan's page first, every wall solid and everything shown.
+                ExpectInOrder({Line("Scene.ObjectSetInfo(7, 21, \"1,@1;2,@1\", 164)"), everything,
+                               Line("Scene.SelectionShow(7)"), Export("PLAN.BMP", 1), perspective,
+                               zoom, exported});
             } else {
                 ExpectInOrder({perspective, zoom, exported});
                 EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.ObjectSetInfo")).isEmpty())
@@ -844,6 +849,57 @@ TEST_F(MainWindowViewsTest, ACameraSteppedBackPastAWallHidesItAndFramesAgain) {
                      [](const std::vector<Value>&) { return Value(int32_t(0)); });
     fake_.AnswerWith(QStringLiteral("Scene.ZoomAdjusted"),
                      [](const std::vector<Value>&) { return Value(true); });
+}
+
+// The whole file printed from the 3D view that hides the wall between the camera and the room:
+// the plan's page is exported with every wall solid and every object shown (the hidden run
+// printed as bare outlines), the perspective's page with the wall hidden again, and the 3D view
+// goes on with the wall hidden. The scene keeps what the program writes to the wall.
+TEST_F(MainWindowViewsTest, ThePlanPrintedFromTheThreeDViewShowsTheHiddenRun) {
+    Open("[Application]\r\nHideBackwardWalls=1\r\n");
+    ScriptScene({{21, "7", "1,@1;2,@1", "90", "1000", "-1000", "-500"}}, -2000, 0);
+    std::string material = objects_[0].material;
+    bool shown = true;
+    fake_.AnswerWith(QStringLiteral("Scene.ObjectSetInfo"), [&](const std::vector<Value>& args) {
+        if (std::get<int32_t>(args[1]) == 21 && std::get<int32_t>(args[3]) == 164) {
+            material = std::get<QString>(args[2]).toStdString();
+            objects_[0].material = material.c_str();
+        }
+        return Value(true);
+    });
+    fake_.AnswerWith(QStringLiteral("Scene.SelectionHide"), [&](const std::vector<Value>&) {
+        shown = false;
+        return Value(true);
+    });
+    fake_.AnswerWith(QStringLiteral("Scene.SelectionShow"), [&](const std::vector<Value>&) {
+        shown = true;
+        return Value(true);
+    });
+    // What the scene holds when each view is exported.
+    std::vector<std::pair<std::string, bool>> atPlan, atPerspective;
+    fake_.AnswerWith(QStringLiteral("Scene.FileExportImage"), [&](const std::vector<Value>& args) {
+        const QString file = std::get<QString>(args[1]);
+        (file.endsWith(QStringLiteral("PLAN.BMP")) ? atPlan : atPerspective)
+            .push_back({material, shown});
+        return Value(true);
+    });
+    window_->PressStep(3);
+    ASSERT_EQ(material, "1,@2;2,@1");
+    ASSERT_FALSE(shown);
+    atPerspective.clear();
+    dovreliatest::PrinterPromptLog prompts;
+    dovreliatest::PrintedJobsFolder jobs(QString::fromStdString(folder_ + "/printed-plan"));
+    prompts.QueueAnswer(dovrelia::Answer::Yes);
+    window_->PrintFile(653, 407);
+    ASSERT_EQ(atPlan.size(), 1u);
+    EXPECT_EQ(atPlan[0], std::make_pair(std::string("1,@1;2,@1"), true)) << "the plan's page";
+    ASSERT_EQ(atPerspective.size(), 1u);
+    EXPECT_EQ(atPerspective[0].first, "1,@2;2,@1") << "the perspective's page";
+    EXPECT_FALSE(atPerspective[0].second);
+    EXPECT_EQ(material, "1,@2;2,@1") << "the 3D view goes on with the wall hidden";
+    EXPECT_FALSE(shown);
+    for (const QString& f : jobs.Files())
+        QFile::remove(jobs.Path() + '/' + f);
 }
 
 } // namespace

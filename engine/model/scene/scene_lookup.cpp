@@ -359,6 +359,31 @@ double DistanceToOutline(double x, double y, const POINT2D* f) {
     return inside ? 0.0 : nearest;
 }
 
+// How far from a wall's zone the outline of what stands against the wall may reach: the depth
+// of the deepest units (a corner unit's, a worktop's overhang) with room to spare.
+constexpr double kStandingReach = 1200;
+
+// An object whose back lies along the wall but whose outline reaches across the room, as the
+// floor's does from the wall its corner stands on, does not stand against the wall: hidden with
+// it, the floor went, and every trim of the kitchen, which all lie over the floor's outline,
+// was taken for a trim of units against that wall and went too.
+bool ReachesAcrossRoom(const SCENE* s, int rank, const OBJECTZONE& zone) {
+    OBJECT* o = s->UseObject(rank);
+    if (!o || o->kind == OBJTYPE_LINEAR) return false;
+    POINT2D outline[4];
+    o->GetFootprint2D(outline);
+    POINT2D corners[4];
+    std::memcpy(corners, zone.corners, sizeof corners);
+    for (const POINT2D& p : outline)
+        if (DistanceToOutline(p.x, p.y, corners) > kStandingReach) return true;
+    return false;
+}
+
+// The object lies in the wall's zone and stands against the wall.
+bool StandsInZone(const SCENE* s, int rank, const OBJECTZONE& zone) {
+    return s->IsObjectInZones(rank, &zone, 1) && !ReachesAcrossRoom(s, rank, zone);
+}
+
 using Outlines = std::vector<std::array<POINT2D, 4>>;
 
 // The plan outlines of the units that lie in the zone.
@@ -366,7 +391,7 @@ Outlines UnitsInZone(const SCENE* s, const OBJECTZONE& zone) {
     Outlines units;
     for (int i = 0; i < s->GetObjectNb(); ++i) {
         OBJECT* o = s->UseObject(i);
-        if (!IsStandingUnit(o) || !s->IsObjectInZones(i, &zone, 1)) continue;
+        if (!IsStandingUnit(o) || !StandsInZone(s, i, zone)) continue;
         units.emplace_back();
         o->GetFootprint2D(units.back().data());
     }
@@ -401,7 +426,7 @@ bool FollowsUnits(const SCENE* s, int rank, const Outlines& units) {
 
 // The object lies in the wall's zone, or follows units that do.
 bool AgainstWallOfZone(const SCENE* s, int rank, const OBJECTZONE& zone) {
-    if (s->IsObjectInZones(rank, &zone, 1)) return true;
+    if (StandsInZone(s, rank, zone)) return true;
     const OBJECT* o = s->UseObject(rank);
     return o && o->kind == OBJTYPE_LINEAR && FollowsUnits(s, rank, UnitsInZone(s, zone));
 }
@@ -420,7 +445,7 @@ int SCENE::GetObjectsAgainstWall(int wallRank, int32_t maxDistance, LSLONG* out)
     if (!out || !orvex::WallFrontZone(this, wallRank, &zone, maxDistance)) return 0;
     const Outlines units = UnitsInZone(this, zone);
     for (int i = 0; i < GetObjectNb(); ++i)
-        if (IsObjectInZones(i, &zone, 1) || FollowsUnits(this, i, units)) {
+        if (StandsInZone(this, i, zone) || FollowsUnits(this, i, units)) {
             int32_t id = UseObject(i)->id;
             if (!out->AddItem(&id)) return 0;
         }
