@@ -63,7 +63,8 @@ FrontPicture PictureOfSection(HBITMAP image, int width, int height) {
 
 // The colour drawn most often where two pictures of one view differ (what an object hidden in
 // one of them shows in the other), and how many pixels differ.
-std::pair<uint32_t, int> ColourWhereTheyDiffer(const FrontPicture& with, const FrontPicture& without) {
+std::pair<uint32_t, int> ColourWhereTheyDiffer(const FrontPicture& with,
+                                               const FrontPicture& without) {
     std::vector<uint32_t> seen;
     for (size_t i = 0; i < with.rgb.size() && i < without.rgb.size(); ++i)
         if (with.rgb[i] != without.rgb[i]) seen.push_back(with.rgb[i]);
@@ -157,7 +158,8 @@ class DishwasherFront : public demotest::KitchenRunsSession,
                 std::strncmp(o->reference, "MB", 2) != 0 ||
                 std::fabs(std::remainder(o->angle - d->angle, 2 * M_PI)) > 0.01)
                 continue;
-            const double distance = std::hypot(double(o->pos.x) - d->pos.x, double(o->pos.y) - d->pos.y);
+            const double distance =
+                std::hypot(double(o->pos.x) - d->pos.x, double(o->pos.y) - d->pos.y);
             if (distance < bestDistance) bestDistance = distance, best = r;
         }
         return {dishwasher, best};
@@ -182,8 +184,7 @@ class DishwasherFront : public demotest::KitchenRunsSession,
 
     // The colour the view shows an object in: where its picture differs from the picture
     // without it. The count of those pixels is 0 when the view does not show it.
-    template <typename Draw>
-    std::pair<uint32_t, int> SeenColour(int rank, Draw draw) {
+    template <typename Draw> std::pair<uint32_t, int> SeenColour(int rank, Draw draw) {
         const FrontPicture with = draw();
         Hide(WithConstituents(rank), true);
         const FrontPicture without = draw();
@@ -240,8 +241,8 @@ class DishwasherFront : public demotest::KitchenRunsSession,
     // The picture of a 3D draw mode as the desktop's 3D step shows it, from its own camera.
     FrontPicture ThreeDOf(int mode) {
         if (SV0000(0, mode) != 1 || SZ1005(0) != 1) return {};
-        const HBITMAP image = Scene()->CreateViewDibSection(mode, kFrontImageWidth, kFrontImageHeight,
-                                                            0xFFFFFF, 0, 0, 0, 0, 0.0, nullptr);
+        const HBITMAP image = Scene()->CreateViewDibSection(
+            mode, kFrontImageWidth, kFrontImageHeight, 0xFFFFFF, 0, 0, 0, 0, 0.0, nullptr);
         FrontPicture p = PictureOfSection(image, kFrontImageWidth, kFrontImageHeight);
         if (image) DIBSECTION_Destroy(image);
         return p;
@@ -254,7 +255,8 @@ const FrontCase kFrontCases[] = {
     {"L on the right, the dishwasher up the leg", "0110.SCN", 3000, 3600, 0, 2400, true},
     {"U", "0111.SCN", 4000, 3000, 1200, 1800, false},
 };
-const FrontColour kFrontColours[] = {{"anthracite grey", 2}, {"natural oak", 1}, {"white lacquer", 0}};
+const FrontColour kFrontColours[] = {
+    {"anthracite grey", 2}, {"natural oak", 1}, {"white lacquer", 0}};
 struct FrontOffset {
     int dx, dy;
 };
@@ -284,8 +286,9 @@ TEST_P(DishwasherFront, TheDishwasherShowsADoorInTheFrontColourOfTheUnitsBesideI
     std::vector<std::string> faults;
     bool seenInElevation = false, seenIn3D = false;
     const int side = c.inRightLeg ? 1 : 2;
-    faults.push_back(FrontFault("the elevation", dishwasher, neighbour,
-                                [&] { return ElevationOf(side); }, &seenInElevation));
+    faults.push_back(FrontFault(
+        "the elevation", dishwasher, neighbour, [&] { return ElevationOf(side); },
+        &seenInElevation));
     // The walls taken out of the 3D pictures, as the 3D step hides those before its camera:
     // the kitchen stands in sight from any side.
     std::string walls;
@@ -299,13 +302,15 @@ TEST_P(DishwasherFront, TheDishwasherShowsADoorInTheFrontColourOfTheUnitsBesideI
     // stays light grey; the dark and the wood fronts keep their colour apart from the steel.
     if (colour.rank != 0)
         for (int mode : threeDModes)
-        faults.push_back(FrontFault("view " + std::to_string(mode), dishwasher, neighbour,
-                                    [&] { return ThreeDOf(mode); }, &seenIn3D));
+            faults.push_back(FrontFault(
+                "view " + std::to_string(mode), dishwasher, neighbour,
+                [&] { return ThreeDOf(mode); }, &seenIn3D));
     Hide(walls, false);
     if (!seenInElevation) faults.push_back("the elevation shows no dishwasher");
     // The 3D step's first camera looks at a straight run from the front; in the other rooms
     // it may stand where the dishwasher is out of its sight.
-    if (!seenIn3D && kitchen / 4 == 0 && colour.rank != 0) faults.push_back("no 3D view shows the dishwasher");
+    if (!seenIn3D && kitchen / 4 == 0 && colour.rank != 0)
+        faults.push_back("no 3D view shows the dishwasher");
     std::string text;
     for (const std::string& f : faults)
         if (!f.empty()) text += "  " + f + "\n";

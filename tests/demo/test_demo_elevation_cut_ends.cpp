@@ -123,8 +123,8 @@ class ElevationCutEnds : public demotest::KitchenRunsSession {
         const int32_t mx = (all.xmax - all.xmin) / 16, my = (all.ymax - all.ymin) / 16;
         const RECT2D framed{all.xmin - mx, all.ymin - my, all.xmax + mx, all.ymax + my};
         s->SetZoomRect2D(&framed, 1);
-        const HBITMAP image = s->CreateViewDibSection(2, kCutImageWidth, kCutImageHeight,
-                                                      kCutPaper, 0, 0, 0, 0, 0.0, nullptr);
+        const HBITMAP image = s->CreateViewDibSection(2, kCutImageWidth, kCutImageHeight, kCutPaper,
+                                                      0, 0, 0, 0, 0.0, nullptr);
         DIBSECTION ds{};
         if (image && orvex::DibSectionInfo(image, &ds)) {
             const int stride = (kCutImageWidth * 3 + 3) & ~3;
@@ -158,7 +158,8 @@ class ElevationCutEnds : public demotest::KitchenRunsSession {
         RECT2D p{std::min(ax, bx) + in, std::min(ay, by) + in, std::max(ax, bx) - in,
                  std::max(ay, by) - in};
         p.xmin = std::max(p.xmin, 0), p.ymin = std::max(p.ymin, 0);
-        p.xmax = std::min(p.xmax, kCutImageWidth - 1), p.ymax = std::min(p.ymax, kCutImageHeight - 1);
+        p.xmax = std::min(p.xmax, kCutImageWidth - 1),
+        p.ymax = std::min(p.ymax, kCutImageHeight - 1);
         return p;
     }
 
@@ -217,7 +218,8 @@ class ElevationCutEnds : public demotest::KitchenRunsSession {
                 o->parent >= 0)
                 continue;
             const bool piece = o->kind == OBJTYPE_PLANARTICLE;
-            if (!piece && o->kind != OBJTYPE_LINEAR && !(o->kind == OBJTYPE_STANDARD && o->IsCrashable()))
+            if (!piece && o->kind != OBJTYPE_LINEAR &&
+                !(o->kind == OBJTYPE_STANDARD && o->IsCrashable()))
                 continue;
             BOX3D box{};
             // The floor lies under everything, cut by every elevation: no solid of the kitchen.

@@ -144,9 +144,9 @@ void AddCutEdges(const POINT3D* pts, int n, const POINT3D* at, const PLANENORMAL
         const POINT3D a = pts[i], b = pts[(i + 1) % n];
         for (int j = 0; j < planeCount; ++j) {
             if (!towardViewer[j]) continue;
-            const double len = std::sqrt(double(planes[j].x) * planes[j].x +
-                                         double(planes[j].y) * planes[j].y +
-                                         double(planes[j].z) * planes[j].z);
+            const double len =
+                std::sqrt(double(planes[j].x) * planes[j].x + double(planes[j].y) * planes[j].y +
+                          double(planes[j].z) * planes[j].z);
             if (len <= 0) continue;
             if (std::fabs(SideOfPlane(a, at[j], planes[j])) <= 1.5 * len &&
                 std::fabs(SideOfPlane(b, at[j], planes[j])) <= 1.5 * len) {
@@ -239,8 +239,8 @@ void FindCutClosingParts(SCENE2D& s, int firstPart, int partCount, const OBSERVE
         const int r = POINT3D::Polygon_ClipByPlanes(turned.data(), n, 1, clipPoints, planes,
                                                     planeCount, &clipped);
         if (r == 1) {
-            AddCutEdges(static_cast<const POINT3D*>(clipped.UseItems()), clipped.count,
-                        clipPoints, planes, towardViewer, planeCount, &cuts);
+            AddCutEdges(static_cast<const POINT3D*>(clipped.UseItems()), clipped.count, clipPoints,
+                        planes, towardViewer, planeCount, &cuts);
             continue;
         }
         if (r != 2) continue;
