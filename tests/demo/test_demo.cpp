@@ -300,8 +300,9 @@ TEST_F(DemoInstallation, KitchenCatalogueContents) {
     }
     handles.Destroy();
     // One row per element priced by model: base units 7 + 7, wall units 7 + 5, tall units
-    // 1 + 1 and the four carcasses the base and tall units take their pricing from.
-    EXPECT_EQ(c->GetModelPriceListNb(), 32);
+    // 1 + 1, the four carcasses the base and tall units take their pricing from and the door
+    // front built-in appliances take.
+    EXPECT_EQ(c->GetModelPriceListNb(), 33);
     // Two families: the units', priced per model with the model's fronts, carcasses and
     // handles, whose blocks take their finish types from it and whose doors carry a front; and
     // the worktops' of both ranges.

@@ -4,6 +4,8 @@
 #include "engine/base/material.h"
 #include "engine/geometry/vpoint.h"
 #include "engine/catalog/catalog_blocks.h"
+#include "engine/catalog/catalog_calls.h"
+#include "engine/catalog/catalog_components.h"
 #include "engine/catalog/catalog_choices.h"
 #include "engine/catalog/catalog_decors.h"
 #include "engine/catalog/catalog_elements.h"
@@ -179,6 +181,25 @@ void CatalogueBuilder::Script(int category, int rank, const char* script) {
         block >= 0 && text.AddString(script) && cat_->SetItemText(&text, kCatListBlocks, block, 24);
     text.Destroy();
     Check(ok, std::string("script ") + script);
+}
+
+void CatalogueBuilder::LinkedComponent(int category, int rank, const char* call) {
+    if (!Ok()) return;
+    // The call read as a script reads it, then made the block's component as the catalogue
+    // makes one from a call: a call that names its catalogue is left out of a script's
+    // expansion, its component is added as it stands.
+    LSBLOCKCALL calls;
+    calls.Create();
+    const int block = BlockRank(category, rank);
+    BLOCK parent;
+    COMPONENT component;
+    int ok = block >= 0 && calls.Set(cat_, 1, call) && calls.Count() == 1 &&
+             calls.Call(0)->HasCategoryLink() &&
+             cat_->UseList(kCatListBlocks)->GetItem(&parent, block, 0);
+    ok = ok && cat_->ComponentFromCall(calls.Call(0), &component, 0, category, rank, &parent) &&
+         D2080(cat_, &component, category, rank);
+    calls.Destroy();
+    Check(ok, std::string("component ") + call);
 }
 
 int CatalogueBuilder::Plan(const char* name, int symbol, int ellipses, int colourClass) {
@@ -406,6 +427,18 @@ int CatalogueBuilder::DoorBox(const char* name, int carcass) {
     constexpr int kCarcassClass = 20;
     const int drawing = Box(name, kCarcassClass, carcass);
     if (drawing < 0) return -1;
+    AddDoor(drawing, name, true);
+    return Ok() ? drawing : -1;
+}
+
+int CatalogueBuilder::DoorPanel(const char* name) {
+    if (!Ok() || !Check(cat_->Add3DDrawing(name), std::string("3D drawing ") + name)) return -1;
+    const int drawing = cat_->UseList(kCatListDrawings3D)->count - 1;
+    AddDoor(drawing, name, false);
+    return Ok() ? drawing : -1;
+}
+
+void CatalogueBuilder::AddDoor(int drawing, const char* name, bool measured) {
     // The door: a panel 1 unit in front of the box's front face (y = depth), wound like the
     // box's faces, then the decor position that lays the door front on it.
     PRIMITIVE panel;
@@ -432,11 +465,12 @@ int CatalogueBuilder::DoorBox(const char* name, int carcass) {
     int added = points.AddItems(corners, 5) && D2311(cat_, &panel, &points, drawing, -1);
     points.Clear();
     added = added && points.AddItems(frame, 3) && D2311(cat_, &position, &points, drawing, -1);
-    points.Clear();
-    added = added && points.AddItems(width, 2) && D2311(cat_, &measure, &points, drawing, -1);
+    if (measured) {
+        points.Clear();
+        added = added && points.AddItems(width, 2) && D2311(cat_, &measure, &points, drawing, -1);
+    }
     points.Destroy();
     Check(added, std::string("door of ") + name);
-    return Ok() ? drawing : -1;
 }
 
 void CatalogueBuilder::HeightMarks(int drawing, int16_t aboveTop) {

@@ -91,6 +91,10 @@ class CatalogueBuilder {
     void VariantPrice(int category, int rank, int index, int variant, int32_t price);
     // The block script (text 24 of the block); the engine expands it into the block.
     void Script(int category, int rank, const char* script);
+    // A component of a block made from one call that names the catalogue it takes its article
+    // from (CAT), as a script would write it; without the prefix that sets a constituent
+    // aside, the component is drawn.
+    void LinkedComponent(int category, int rank, const char* call);
 
     // A 2D drawing of geometry set 0, the plan symbol of an article: a rectangle over the
     // whole width and depth, and `ellipses` ellipses side by side inside it, all filled and
@@ -135,6 +139,9 @@ class CatalogueBuilder {
     // position on the panel (origin at the bottom left, first side along the width, second up
     // the height) and the door's width as a dimension segment; its rank.
     int DoorBox(const char* name, int carcass);
+    // The door panel of DoorBox alone, with its decor position, where no box stands behind it:
+    // the front laid on an appliance built in among the units; its rank.
+    int DoorPanel(const char* name);
     // The heights a fitter reads off an elevation, as vertical dimension points (kind 47) on
     // the left side of a 3D drawing's front: its bottom and `aboveTop` units above its top (a
     // base unit's worktop stands on it).
@@ -196,6 +203,9 @@ class CatalogueBuilder {
 
   private:
     bool Check(int ok, const std::string& what);
+    // A door panel with its decor position on the front of drawing `drawing`, measured by
+    // the elevation's dimensions when asked.
+    void AddDoor(int drawing, const char* name, bool measured);
 
     CATALOG* cat_ = nullptr;
     std::string error_;

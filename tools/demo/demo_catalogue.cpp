@@ -408,6 +408,17 @@ std::string WriteDemoCatalogue(Output& out) {
     b.Decor(parts, carcassTwoBlock, 0, baseTwoFront);
     b.Element(parts, carcassTwoBlock, "CAISSON2", 800, 580, 720, 0);
 
+    // The door front that hides an appliance built in among the base units (the other maker's
+    // integrated dishwasher calls it): a door panel alone, in the model's front finish with
+    // its handle as the base units' doors, so that the appliance reads as one of the run.
+    spec.code = "FLV";
+    spec.drawing2D = -1;
+    spec.drawing3D = b.DoorPanel(t.Use("Façade d'appareil", "Appliance front"));
+    const int applianceFront =
+        b.Block(parts, t.Use("Façade lave-vaisselle", "Dishwasher front"), spec);
+    b.Decor(parts, applianceFront, 0, baseOneFront);
+    b.Element(parts, applianceFront, "FLV", 600, 580, 720, 0);
+
     // The worktops: two ranges, each its own section, of one finish family.
     if (!WorktopRanges(b, t, {tops, thickTops}, worktop, worktopPlan, worktopProfile, white))
         return std::string(kDemoFile) + ": " + (b.Ok() ? "the worktops' family" : b.Error());

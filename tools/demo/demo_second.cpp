@@ -12,6 +12,9 @@ namespace demo {
 namespace {
 // The appliance built in under the worktop, among the base units.
 constexpr const char* kBuiltInUnder = "NLV";
+// Its door front, from the fitted-kitchen catalogue: the size of the appliance, on its front,
+// in the finishes the kitchen's units have there; its price is the appliance's (NF).
+constexpr const char* kBuiltInFront = "FLV(CAT=\"DEMO\", NF)";
 } // namespace
 
 std::string WriteSecondCatalogue(Output& out) {
@@ -72,6 +75,9 @@ std::string WriteSecondCatalogue(Output& out) {
         spec.layer = kLayerAppliances;
         const int block = b.Block(category, t.Use(a.french, a.english), spec);
         b.Element(category, block, a.code, a.width, a.depth, a.height, a.price);
+        // Built in, it is hidden behind a door front of the kitchen's units, which the
+        // kitchen's own catalogue makes in its models' finishes.
+        if (std::string(a.code) == kBuiltInUnder) b.LinkedComponent(category, block, kBuiltInFront);
         // The tall-unit versions of the ovens are 600 wide.
         if (a.width == 595)
             b.Element(category, block, (std::string(a.code) + "60").c_str(), 600, a.depth, a.height,

@@ -15,6 +15,8 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -112,6 +114,169 @@ int WritePositioned(VLIST& points2D, int g, uint8_t type, const POINT3D* work, i
     return 1;
 }
 
+// Closing what an elevation's depth plane cuts. That plane stands between the viewer and the
+// wall: a solid running out of the elevation's depth (the other leg's worktop, plinth, units,
+// the side walls) is cut there, and its cut lies open towards the viewer, so that the wall far
+// behind shows through where the solid's section belongs. Every solid of a kitchen is a prism
+// across that plane (or a box), whose section is its face beyond the plane seen along the view:
+// such a face is drawn when the cut edges of the solid's other faces run all round it.
+
+// A plane whose cut faces the viewer: its normal runs with the view's depth (camera y), so
+// what it keeps lies beyond it and what it took away stood between it and the viewer.
+bool CutFacesViewer(const PLANENORMAL& n) {
+    return n.y > 0 && n.x == 0 && n.z == 0;
+}
+
+// A segment across the view (camera x and z) where a face was cut.
+struct CutEdge {
+    double ax, az, bx, bz;
+};
+
+double SideOfPlane(const POINT3D& q, const POINT3D& at, const PLANENORMAL& n) {
+    return double(n.x) * (double(q.x) - at.x) + double(n.y) * (double(q.y) - at.y) +
+           double(n.z) * (double(q.z) - at.z);
+}
+
+// The edges of a clipped outline that lie in one of the planes cutting towards the viewer.
+void AddCutEdges(const POINT3D* pts, int n, const POINT3D* at, const PLANENORMAL* planes,
+                 const bool* towardViewer, int planeCount, std::vector<CutEdge>* cuts) {
+    for (int i = 0; i < n; ++i) {
+        const POINT3D a = pts[i], b = pts[(i + 1) % n];
+        for (int j = 0; j < planeCount; ++j) {
+            if (!towardViewer[j]) continue;
+            const double len =
+                std::sqrt(double(planes[j].x) * planes[j].x + double(planes[j].y) * planes[j].y +
+                          double(planes[j].z) * planes[j].z);
+            if (len <= 0) continue;
+            if (std::fabs(SideOfPlane(a, at[j], planes[j])) <= 1.5 * len &&
+                std::fabs(SideOfPlane(b, at[j], planes[j])) <= 1.5 * len) {
+                cuts->push_back(CutEdge{double(a.x), double(a.z), double(b.x), double(b.z)});
+                break;
+            }
+        }
+    }
+}
+
+// Whether the segment a-b across the view is run along all its length by cut edges, within a
+// few units (the cut points are rounded).
+bool AlongCuts(double ax, double az, double bx, double bz, const std::vector<CutEdge>& cuts) {
+    constexpr double kNear = 3;
+    const double len = std::hypot(bx - ax, bz - az);
+    if (len <= kNear) return true;
+    const double ux = (bx - ax) / len, uz = (bz - az) / len;
+    std::vector<std::pair<double, double>> spans;
+    for (const CutEdge& c : cuts) {
+        const double dc = std::fabs(ux * (c.az - az) - uz * (c.ax - ax));
+        const double dd = std::fabs(ux * (c.bz - az) - uz * (c.bx - ax));
+        if (dc > kNear || dd > kNear) continue;
+        const double t0 = ux * (c.ax - ax) + uz * (c.az - az);
+        const double t1 = ux * (c.bx - ax) + uz * (c.bz - az);
+        spans.emplace_back(std::min(t0, t1), std::max(t0, t1));
+    }
+    std::sort(spans.begin(), spans.end());
+    double reached = 0;
+    for (const auto& [from, to] : spans) {
+        if (from > reached + kNear) return false;
+        reached = std::max(reached, to);
+        if (reached >= len - kNear) return true;
+    }
+    return reached >= len - kNear;
+}
+
+// The parts of a 3D entry that close a cut of the elevation's depth plane: faces that lie
+// wholly between that plane and the viewer, look at the viewer, stand inside the view's other
+// planes, and whose every edge across the view is run along by the cut edges of the entry's
+// faces that the plane cuts. Marked by part in `closing` (index from the entry's first part).
+void FindCutClosingParts(SCENE2D& s, int firstPart, int partCount, const OBSERVER& obs,
+                         const POINT3D* clipPoints, const PLANENORMAL* planes, int planeCount,
+                         std::vector<char>* closing) {
+    closing->assign(size_t(std::max(partCount, 0)), 0);
+    bool towardViewer[6] = {};
+    POINT3D otherPoints[6];
+    PLANENORMAL others[6];
+    int otherCount = 0, cutting = 0;
+    for (int j = 0; j < planeCount; ++j) {
+        towardViewer[j] = CutFacesViewer(planes[j]);
+        if (towardViewer[j]) {
+            ++cutting;
+        } else {
+            otherPoints[otherCount] = clipPoints[j];
+            others[otherCount++] = planes[j];
+        }
+    }
+    if (!cutting || partCount <= 0) return;
+    int32_t eyeX = 0, eyeY = 0, eyeZ = 0;
+    OBSERVER::GetProjectionParams(&obs, &eyeX, &eyeY, &eyeZ, nullptr, nullptr, nullptr, nullptr,
+                                  nullptr, nullptr);
+    std::vector<CutEdge> cuts;
+    struct Candidate {
+        int index;
+        std::vector<POINT3D> outline;
+    };
+    std::vector<Candidate> candidates;
+    std::vector<POINT3D> turned;
+    LIST clipped;
+    clipped.Create(25, int(sizeof(POINT3D)));
+    const auto* primClusters = static_cast<const INDEX*>(s.layer0.clusters.UseItems());
+    for (int i = 0; i < partCount; ++i) {
+        const int p = firstPart + i;
+        const ENTRY3DPART* part = PartAt(s, p);
+        if (!part || p >= s.layer0.clusters.count) continue;
+        if (part->flags & (kPartElevationOnly | kPartBillboard)) continue;
+        const INDEX prims = primClusters[p];
+        if (prims.count <= 0) continue;
+        const int g = prims.first;
+        const DRAWPRIM prim = *static_cast<const DRAWPRIM*>(s.layer0.items.UseItem(g));
+        if (ClassOf(prim.type) != PrimClass::Face || NeverClipped(prim.type) || prim.type == 1)
+            continue;
+        int32_t n = 0;
+        const auto* src = static_cast<const POINT3D*>(
+            g < s.points3D0.clusters.count ? s.points3D0.UseCluster(g, &n) : nullptr);
+        if (!src || n < 3) continue;
+        turned.assign(src, src + n);
+        obs.RotatePoints3D(n, turned.data(), turned.data(), nullptr, nullptr);
+        clipped.Clear();
+        const int r = POINT3D::Polygon_ClipByPlanes(turned.data(), n, 1, clipPoints, planes,
+                                                    planeCount, &clipped);
+        if (r == 1) {
+            AddCutEdges(static_cast<const POINT3D*>(clipped.UseItems()), clipped.count, clipPoints,
+                        planes, towardViewer, planeCount, &cuts);
+            continue;
+        }
+        if (r != 2) continue;
+        const POINT3DD nr = part->normal;
+        const double d = double(eyeX) * nr.x + double(eyeY) * nr.y + double(eyeZ) * nr.z;
+        if (d >= 0) continue; // seen from behind: no section
+        clipped.Clear();
+        const int inside = POINT3D::Polygon_ClipByPlanes(turned.data(), n, 1, otherPoints, others,
+                                                         otherCount, &clipped);
+        if (inside == 2) continue;
+        Candidate c{i, {}};
+        if (inside == 1)
+            c.outline.assign(static_cast<const POINT3D*>(clipped.UseItems()),
+                             static_cast<const POINT3D*>(clipped.UseItems()) + clipped.count);
+        else
+            c.outline = turned;
+        candidates.push_back(std::move(c));
+    }
+    clipped.Destroy();
+    if (cuts.empty()) return;
+    for (const Candidate& c : candidates) {
+        const int m = int(c.outline.size());
+        bool closed = m >= 3;
+        for (int k = 0; k < m && closed; ++k) {
+            const POINT3D a = c.outline[size_t(k)], b = c.outline[size_t((k + 1) % m)];
+            // An edge the view's frame cut has no cut edge along it.
+            bool onFrame = false;
+            for (int j = 0; j < otherCount && !onFrame; ++j)
+                onFrame = std::fabs(SideOfPlane(a, otherPoints[j], others[j])) <= 1.5 &&
+                          std::fabs(SideOfPlane(b, otherPoints[j], others[j])) <= 1.5;
+            if (!onFrame) closed = AlongCuts(a.x, a.z, b.x, b.z, cuts);
+        }
+        if (closed) (*closing)[size_t(c.index)] = 1;
+    }
+}
+
 } // namespace
 
 int SCENE2D::Observe(HDC dc, TexQuadAbortProc cancel) {
@@ -163,6 +328,18 @@ int SCENE2D::ProjectEntries3D(int first, int count, int what, HDC dc, TexQuadAbo
         clipPoints[1].x = geom::Clamp32(int64_t(clipPoints[1].x) + half);
     }
 
+    // The planes of the view's frame alone, for the faces that close an elevation's cut.
+    POINT3D framePoints[6];
+    PLANENORMAL framePlanes[6];
+    int frameCount = 0;
+    for (int j = 0; j < planeCount; ++j)
+        if (!CutFacesViewer(planes[j])) {
+            framePoints[frameCount] = clipPoints[j];
+            framePlanes[frameCount++] = planes[j];
+        }
+    const bool closeCuts = elevationStore && turn && clip && frameCount < planeCount;
+    std::vector<char> closing;
+
     LIST work, clipped;
     work.Create(25, int(sizeof(POINT3D)));
     clipped.Create(25, int(sizeof(POINT3D)));
@@ -171,6 +348,10 @@ int SCENE2D::ProjectEntries3D(int first, int count, int what, HDC dc, TexQuadAbo
     const auto* entryClusters = static_cast<const INDEX*>(parts.clusters.UseItems());
     for (int e3 = first; e3 < first + count && !cancelled && !failed; ++e3) {
         const INDEX span = entryClusters[e3];
+        closing.clear();
+        if (closeCuts)
+            FindCutClosingParts(*this, span.first, span.count, obs, clipPoints, planes, planeCount,
+                                &closing);
         for (int p = span.first; p < span.first + span.count && !cancelled && !failed; ++p) {
             ENTRY3DPART* part = PartAt(*this, p);
             if (!part || p >= layer0.clusters.count) continue;
@@ -282,9 +463,14 @@ int SCENE2D::ProjectEntries3D(int first, int count, int what, HDC dc, TexQuadAbo
                             if (state) state->bits &= uint8_t(~kEntryHidden);
                         }
                         clipped.Clear();
+                        // A face closing a cut is kept by the frame's planes alone.
+                        const bool closes = size_t(p - span.first) < closing.size() &&
+                                            closing[size_t(p - span.first)];
                         const int r = POINT3D::Polygon_ClipByPlanes(
                             static_cast<const POINT3D*>(work.UseItems()), work.count,
-                            prim.type == 1 ? 0 : 1, clipPoints, planes, planeCount, &clipped);
+                            prim.type == 1 ? 0 : 1, closes ? framePoints : clipPoints,
+                            closes ? framePlanes : planes, closes ? frameCount : planeCount,
+                            &clipped);
                         if (r == 1) {
                             if (!work.SetItems(clipped.UseItems(), clipped.count)) {
                                 failed = true;
