@@ -399,20 +399,22 @@ TEST_F(KitchenViews, AHandDrawnRoomIsLitFromTheDesignersSide) {
 namespace {
 
 // Pictures taken one after the other in any order leave each other's drawing alone: the hidden
-// faces and the flat decor drawn after a photo or a 3D-renderer picture with shadows show the
-// handles and everything else as they did before it (the renderers lay the decor's handles for
-// themselves, and the faces drawn next lost them all).
+// faces, the flat decor and the elevation drawn after a photo or a 3D-renderer picture with
+// shadows show the handles and everything else as they did before it (the renderers lay the
+// decor's handles for themselves, and the faces drawn next lost them all).
 TEST_F(KitchenViews, EachPictureLeavesTheNextOneItsHandles) {
     constexpr int W = 800, H = 480;
-    constexpr int kHiddenFaces = 4, kFlatDecor = 9, kPhoto = 6, kRenderer = 8;
+    constexpr int kElevation = 2, kHiddenFaces = 4, kFlatDecor = 9, kPhoto = 6, kRenderer = 8;
     struct Shot {
         int mode;
         bool shadows;
     };
-    // Faces first with shadows off and on, then renderer pictures between faces, each order.
+    // Faces first with shadows off and on, then renderer pictures between faces, each order;
+    // the shadows are the perspective's, the elevation is drawn without.
     const std::vector<Shot> order = {
         {kHiddenFaces, false}, {kFlatDecor, false}, {kHiddenFaces, true}, {kFlatDecor, true},
-        {kPhoto, true},        {kHiddenFaces, true}, {kFlatDecor, true},  {kRenderer, true},
+        {kElevation, false},   {kPhoto, true},       {kElevation, false}, {kHiddenFaces, true},
+        {kFlatDecor, true},    {kRenderer, true},
         {kFlatDecor, true},    {kHiddenFaces, true}, {kPhoto, true},      {kPhoto, true},
         {kRenderer, true},     {kHiddenFaces, false}, {kFlatDecor, false}, {kPhoto, false},
         {kHiddenFaces, false}, {kRenderer, true},     {kHiddenFaces, false}, {kFlatDecor, false},
