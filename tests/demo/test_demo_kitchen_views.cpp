@@ -11,6 +11,7 @@
 #include "engine/api/exports/scene_editing.h"
 #include "engine/api/exports/scene_files.h"
 #include "engine/api/exports/scene_images.h"
+#include "engine/api/exports/scene_information.h"
 #include "engine/api/exports/scene_objects.h"
 #include "engine/api/exports/scene_view.h"
 #include "engine/base/dibsection.h"
@@ -22,6 +23,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -390,6 +392,83 @@ TEST_F(KitchenViews, AHandDrawnRoomIsLitFromTheDesignersSide) {
             EXPECT_GT(r, 20u) << "the right run's fronts are dark or turned away";
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// Pictures taken one after the other in any order leave each other's drawing alone: the hidden
+// faces, the flat decor and the elevation drawn after a photo or a 3D-renderer picture with
+// shadows show the handles and everything else as they did before it (the renderers lay the
+// decor's handles for themselves, and the faces drawn next lost them all).
+TEST_F(KitchenViews, EachPictureLeavesTheNextOneItsHandles) {
+    constexpr int W = 800, H = 480;
+    constexpr int kElevation = 2, kHiddenFaces = 4, kFlatDecor = 9, kPhoto = 6, kRenderer = 8;
+    struct Shot {
+        int mode;
+        bool shadows;
+    };
+    // Faces first with shadows off and on, then renderer pictures between faces, each order;
+    // the shadows are the perspective's, the elevation is drawn without.
+    const std::vector<Shot> order = {
+        {kHiddenFaces, false}, {kFlatDecor, false}, {kHiddenFaces, true}, {kFlatDecor, true},
+        {kElevation, false},   {kPhoto, true},       {kElevation, false}, {kHiddenFaces, true},
+        {kFlatDecor, true},    {kRenderer, true},
+        {kFlatDecor, true},    {kHiddenFaces, true}, {kPhoto, true},      {kPhoto, true},
+        {kRenderer, true},     {kHiddenFaces, false}, {kFlatDecor, false}, {kPhoto, false},
+        {kHiddenFaces, false}, {kRenderer, true},     {kHiddenFaces, false}, {kFlatDecor, false},
+        {kRenderer, false},    {kHiddenFaces, true},
+    };
+    for (const KitchenCase& k : Kitchens())
+        for (bool ccw : {false, true}) {
+            SCOPED_TRACE(std::string(k.name) + " in " + k.room +
+                         (ccw ? ", walls laid counter-clockwise" : ""));
+            Lay(k, ccw);
+            if (HasFatalFailure()) return;
+            ASSERT_EQ(SV0000(0, 4), 1);
+            ASSERT_EQ(SV0004(0, SV0002(0) + k.turns.front()), 1);
+            HideFacingWalls();
+            ASSERT_EQ(SZ1005(0), 1);
+            // The first picture of each face view and shadow setting, and its handles.
+            std::map<std::pair<int, bool>, std::pair<drawtest::Pixels, size_t>> first;
+            for (size_t n = 0; n < order.size(); ++n) {
+                const Shot& shot = order[n];
+                SCOPED_TRACE(testing::Message() << "picture " << n + 1 << " in draw mode "
+                                                << shot.mode << ", shadows "
+                                                << (shot.shadows ? "on" : "off"));
+                ASSERT_EQ(SS0004(0, 16, shot.shadows ? "1" : "0"), 1);
+                drawtest::Pixels p;
+                {
+                    const testsupport::RendererStandIn renderer(shot.mode, ORVEX_OK_STANDIN_DIR,
+                                                                ORVEX_D3_STANDIN_DIR);
+                    p = Drawn(shot.mode, W, H);
+                }
+                const size_t handles =
+                    frontpixels::HandleColumns(p, frontpixels::IsWhiteFront, 2);
+                if (shot.mode == kPhoto || shot.mode == kRenderer) {
+                    EXPECT_GT(handles, 100u) << "the renderer shows no handles";
+                    continue;
+                }
+                const auto key = std::make_pair(shot.mode, shot.shadows);
+                const auto was = first.find(key);
+                if (was == first.end()) {
+                    EXPECT_GT(handles, 100u) << "the first picture shows no handles";
+                    first.emplace(key, std::make_pair(std::move(p), handles));
+                    continue;
+                }
+                const drawtest::Pixels& before = was->second.first;
+                EXPECT_EQ(handles, was->second.second) << "the handles changed";
+                ASSERT_EQ(p.rgb.size(), before.rgb.size());
+                size_t changed = 0;
+                for (size_t i = 0; i < p.rgb.size(); ++i)
+                    changed += (p.rgb[i] & 0xFFFFFF) != (before.rgb[i] & 0xFFFFFF);
+                EXPECT_LT(changed * 1000, p.rgb.size())
+                    << changed << " pixels differ from the first picture of the view";
+            }
+            ASSERT_EQ(SS0004(0, 16, "0"), 1);
+            ShowAllWalls();
+        }
 }
 
 } // namespace

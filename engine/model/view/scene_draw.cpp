@@ -57,6 +57,10 @@ constexpr uint32_t kEntriesTextured = 0x2000000;
 constexpr uint32_t kPrepareDecor = 0x08;
 constexpr uint32_t kPrepareOrder = 0x10;
 constexpr uint32_t kPrepareShadows = 0x200000;
+// Decor build flag: the handles are left as handle primitives for the renderers and their
+// drawing on the fronts is not built. The photo build keeps it in the store's decor flags when
+// the perspective shows shadows.
+constexpr uint32_t kDecorRendererHandles = 0x200000;
 
 // Objects that carry no label, nor symbol line: hidden, deleted, removed, absent, not in the
 // view or hidden by their layer.
@@ -67,6 +71,16 @@ constexpr COLORREF kWhite = 0xFFFFFF;
 constexpr COLORREF kFrameGreen = 0x00FF00;
 
 int ViewOfDrawMode(int mode) { return mode <= 0 ? 0 : mode <= 2 ? 1 : 2; }
+
+// The views drawn from the faces (hidden faces, flat decor, elevations) show the handles as
+// drawings on the fronts: a decor that a renderer laid with its handles left for itself is
+// laid again without, whatever picture came before.
+void TakeDecorForFaces(SCENE2D& store) {
+    const uint32_t last = uint32_t(store.decorDrawFlags);
+    if (!(last & kDecorRendererHandles)) return;
+    store.decorDrawFlags = int32_t(last & ~kDecorRendererHandles);
+    store.InvalidateAllEntriesDecor();
+}
 
 // Room sizes come from scene files: their halves and the frame's extra unit are taken in
 // 64 bits, then brought back within the 32-bit range the device works in.
@@ -533,6 +547,7 @@ int SCENE::DrawViewStore(int which, HDC dc, HDC second, const RECT2D* clip,
                          const COLORREF* background, int minPenWidth, const SPEN* pen,
                          const SBRUSH* brush, uint32_t flags, int shadowPercent,
                          int outlineDarken, HWND window, TexQuadAbortProc cancel) {
+    if (which != 0 && (flags & kPrepareDecor)) TakeDecorForFaces(store3D);
     const int prepared = PrepareViewStore(which, HWND(0), flags, window, cancel);
     if (prepared) return prepared;
     SCENE2D& store = which == 0 ? store2D : store3D;
@@ -585,6 +600,7 @@ int SCENE::UpdateDecorList(HWND window, TexQuadAbortProc cancel) {
 
 int SCENE::BuildRealistView(HWND window, TexQuadAbortProc cancel, int* done) {
     SCENE2D& store = store3D;
+    TakeDecorForFaces(store);
     const int v = (viewMode >= 0 && viewMode <= 2) ? viewMode : 0;
     const bool realist = (drawFlags[v] & kDisplayRealist) != 0;
     const bool needed = (store.flags & kStoreOrderOld) ||
