@@ -90,7 +90,9 @@ TEST_F(WorktopLengths, LengtheningGrowsAwayFromWhatItAbutsAndStaysInTheRoom) {
                 DropWorktop("PT120", c.side, c.from < 0 ? sideLength - 1200 : c.from);
             ASSERT_GE(id, 0);
             // Along the whole wall first: 4.1 m is then more than the wall holds.
-            if (c.refused) ASSERT_EQ(TypeWidth(id, int(sideLength) / 50 * 50), 1);
+            if (c.refused) {
+                ASSERT_EQ(TypeWidth(id, int(sideLength) / 50 * 50), 1);
+            }
             const auto before = Extent(id, c.side);
             orvex::ClearMessageBoxLog();
             TypeWidth(id, c.to);

@@ -64,8 +64,9 @@ class OpenedScenePlan : public demotest::DemoSceneSession {
         return box;
     }
 
-    // Units along two walls of the room (x0, y0)-(x1, y1), put at scene points, then worktops.
-    void PutUnits(double x0, double y0, double x1, double y1) {
+    // Units along the bottom and left walls of the room from (x0, y0) to y1, put at scene
+    // points, then worktops.
+    void PutUnits(double x0, double y0, double y1) {
         for (int i = 0; i < 3; ++i) {
             ASSERT_GE(SE1012(0, "DEMO", "MB1P060", 0, -1, -1, -1, int(x0 + 300 + 600 * i),
                              int(y0 + 20), 0, 0, 0.0, 0, 0, 0),
@@ -81,7 +82,9 @@ class OpenedScenePlan : public demotest::DemoSceneSession {
         double x0 = -1800, y0 = -1500, x1 = 1800, y1 = 1500;
         if (b.room) {
             ASSERT_EQ(SF1000(0, copy_.Path(b.room).c_str()), 1);
-            if (b.counterClockwise) ASSERT_TRUE(testsupport::LayWallsTheOtherWay(0, Scene()));
+            if (b.counterClockwise) {
+                ASSERT_TRUE(testsupport::LayWallsTheOtherWay(0, Scene()));
+            }
             x0 = -Scene()->room.x / 2.0 + 100, x1 = Scene()->room.x / 2.0 - 100;
             y0 = -Scene()->room.y / 2.0 + 100, y1 = Scene()->room.y / 2.0 - 100;
         } else {
@@ -96,12 +99,13 @@ class OpenedScenePlan : public demotest::DemoSceneSession {
             }
         }
         ASSERT_EQ(CF0001(0, "DEMO.cat", ""), 1);
-        PutUnits(x0, y0, x1, y1);
+        PutUnits(x0, y0, y1);
         if (HasFatalFailure()) return;
-        if (b.secondWindow)
+        if (b.secondWindow) {
             ASSERT_GE(SE1012(0, "PIECE.CAT", "FE080", 0, -1, -1, -1, int(x0 + 700), int(y1), 1000,
                              0, 0.0, 0, 0, 0),
                       0);
+        }
         if (b.room && (b.dx || b.dy)) {
             // The plan framed, then the whole room moved away from what it shows.
             ASSERT_EQ(SV0000(0, 0), 1);

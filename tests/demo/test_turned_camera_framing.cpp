@@ -132,8 +132,12 @@ class TurnedCameraFraming : public demotest::DroppingSession {
 
     // One click of the turning buttons as the desktop's 3D step takes it.
     void Click(int horizontal, int vertical) {
-        if (horizontal) ASSERT_EQ(SV0004(0, SV0002(0) + horizontal), 1);
-        if (vertical) ASSERT_EQ(SV0005(0, SV0003(0) + vertical), 1);
+        if (horizontal) {
+            ASSERT_EQ(SV0004(0, SV0002(0) + horizontal), 1);
+        }
+        if (vertical) {
+            ASSERT_EQ(SV0005(0, SV0003(0) + vertical), 1);
+        }
         HideWallsBeforeTheCamera();
         if (HasFatalFailure()) return;
         const int32_t x = SV0006(0), y = SV0007(0);
