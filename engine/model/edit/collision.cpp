@@ -540,10 +540,23 @@ void CloseGapAlongWall(SCENE* s, int mask, int wall, int32_t reach) {
 // Released on an elevation a little above or below a unit it stands beside at that height (the
 // drop lands on a pixel), the selection meets that unit's height when it lies within `reach`:
 // its top level with the neighbour's, or its bottom, whichever is nearer, so that units lined
-// up by hand line up exactly. A move that would leave it standing in something is not made.
-// The selection is marked.
+// up by hand line up exactly. A move that would leave it standing in something, or take it
+// through the floor or the ceiling, is not made. The selection is marked.
 void LevelWithNeighbour(SCENE* s, int mask, int32_t reach) {
     if (reach <= 0) return;
+    int32_t highest = INT32_MIN, lowest = INT32_MAX;
+    for (const int32_t i : InMaskRanks(s, mask)) {
+        const OBJECT* o = orvex::PeekObject(s, i);
+        if (!InMask(o, mask) || !CrashableNotWall(o)) continue;
+        int32_t top = 0, bottom = 0;
+        s->GetObjectTopBottom(i, &top, &bottom);
+        highest = std::max(highest, top);
+        lowest = std::min(lowest, bottom);
+    }
+    auto withinRoom = [&](int64_t dz) {
+        return !(lowest >= 0 && lowest + dz < 0) &&
+               !(highest <= s->wallHeight && highest + dz > s->wallHeight);
+    };
     bool found = false;
     int32_t best = 0;
     for (const int32_t i : InMaskRanks(s, mask)) {
@@ -566,7 +579,7 @@ void LevelWithNeighbour(SCENE* s, int mask, int32_t reach) {
             std::vector<POINT2D> other;
             if (!ShrunkOutline(s, j, &other) || RingDistance(ring, other) > 2.5) continue;
             for (const int64_t dz : {int64_t(t) - top, int64_t(b) - bottom}) {
-                if (dz == 0 || std::llabs(dz) > reach) continue;
+                if (dz == 0 || std::llabs(dz) > reach || !withinRoom(dz)) continue;
                 if (!found || std::llabs(dz) < std::llabs(int64_t(best))) {
                     best = int32_t(dz);
                     found = true;
