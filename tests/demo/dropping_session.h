@@ -102,6 +102,16 @@ class DroppingSession : public DemoSceneSession {
         return SSL003(0, "") == 1 && ok == 1;
     }
 
+    // The thickness of the room's walls (the templates' walls are all as thick).
+    double WallThickness() const {
+        for (int k = 0; k < Scene()->GetObjectNb(); ++k) {
+            OBJECT* w = Scene()->UseObject(k);
+            if (w->kind == OBJTYPE_WALL && !(w->state & kObjDeleted))
+                return w->ObjectToSceneUnit(w->size.y);
+        }
+        return 0;
+    }
+
     OBJECT* Object(int32_t id) const {
         const int rank = Scene()->GetObjectRankFromId(id);
         return rank >= 0 ? Scene()->UseObject(rank) : nullptr;
@@ -133,6 +143,38 @@ inline WallSide WallSideOf(int side, double x0, double y0, double x1, double y1)
     default:
         return {x0, y1, 0, -1, 270};
     }
+}
+
+// Whether a template has a wall on a side (the digits of its name: top, right, bottom, left).
+inline bool HasSide(const std::string& room, int side) {
+    return room.size() > size_t(side) && room[size_t(side)] == '1';
+}
+
+// The side whose wall stands across the run along `side` at its start (end 0) or its end (1).
+inline int SideWallOf(int side, int end) {
+    return end ? (side + 3) % 4 : (side + 1) % 4;
+}
+
+// A run's end against a side wall: the run's side and which end of it.
+struct RunCorner {
+    int side, end;
+};
+
+// The corners of a template where a run meets a side wall. A template's door stands in its
+// first wall near that wall's start, which is the end of the run along it: that corner is left
+// out of the template as stored (laid the other way, the room keeps no opening).
+inline std::vector<RunCorner> SideWallCorners(const std::string& room, bool counterClockwise) {
+    int first = -1;
+    for (int s = 0; s < 4 && first < 0; ++s)
+        if (HasSide(room, s)) first = s;
+    std::vector<RunCorner> corners;
+    for (int side = 0; side < 4; ++side)
+        for (int end : {0, 1}) {
+            if (!HasSide(room, side) || !HasSide(room, SideWallOf(side, end))) continue;
+            if (!counterClockwise && side == first && end == 1) continue;
+            corners.push_back({side, end});
+        }
+    return corners;
 }
 
 } // namespace demotest

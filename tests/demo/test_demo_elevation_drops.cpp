@@ -58,11 +58,18 @@ class ElevationDrops : public demotest::DroppingSession {
     // Opens the room and shows the elevation of the wall on that side, as a click on the wall
     // does in the desktop; false when a step was refused.
     bool OpenElevation(const RoomCase& c, int side) {
-        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-        Open(c.room, c.counterClockwise, c.dx, c.dy, &x0, &y0, &x1, &y1);
+        Open(c.room, c.counterClockwise, c.dx, c.dy, &x0_, &y0_, &x1_, &y1_);
         if (HasFatalFailure()) return false;
-        const demotest::WallSide at = demotest::WallSideOf(side, x0, y0, x1, y1);
-        const double length = side % 2 ? y1 - y0 : x1 - x0;
+        const int32_t wall = WallOn(side);
+        wall_ = wall;
+        return wall >= 0 && SO1018(0, wall, 0) == 1 && SV0000(0, 2) == 1;
+    }
+
+    // The id of the wall on a side of the room opened: the one whose middle lies nearest to
+    // the middle of that side's run.
+    int32_t WallOn(int side) {
+        const demotest::WallSide at = demotest::WallSideOf(side, x0_, y0_, x1_, y1_);
+        const double length = side % 2 ? y1_ - y0_ : x1_ - x0_;
         const double mx = at.x + at.ux * length / 2, my = at.y + at.uy * length / 2;
         int32_t wall = -1;
         double nearest = 1e18;
@@ -79,8 +86,32 @@ class ElevationDrops : public demotest::DroppingSession {
                 wall = w->id;
             }
         }
-        wall_ = wall;
-        return wall >= 0 && SO1018(0, wall, 0) == 1 && SV0000(0, 2) == 1;
+        return wall;
+    }
+
+    // An object's footprint along the run on a side of the room opened (from the run's start
+    // corner, its least and greatest) and its nearest point to that side's wall face.
+    std::array<double, 3> AlongRun(int32_t id, int side) {
+        const demotest::WallSide at = demotest::WallSideOf(side, x0_, y0_, x1_, y1_);
+        std::array<double, 3> span{1e18, -1e18, 1e18};
+        OBJECT* o = Object(id);
+        if (!o) return span;
+        POINT2D f[4];
+        o->GetFootprint2D(f);
+        for (const POINT2D& p : f) {
+            const double dx = p.x - at.x, dy = p.y - at.y;
+            span[0] = std::min(span[0], dx * at.ux + dy * at.uy);
+            span[1] = std::max(span[1], dx * at.ux + dy * at.uy);
+            span[2] = std::min(span[2], -dx * at.uy + dy * at.ux);
+        }
+        return span;
+    }
+
+    // An object's top and bottom.
+    std::array<int32_t, 2> TopBottom(int32_t id) {
+        std::array<int32_t, 2> tb{0, 0};
+        Scene()->GetObjectTopBottom(Scene()->GetObjectRankFromId(id), &tb[0], &tb[1]);
+        return tb;
     }
 
     // An object's rectangle in the elevation, in the view's coordinates.
@@ -183,6 +214,7 @@ class ElevationDrops : public demotest::DroppingSession {
     }
 
     int32_t wall_ = -1;
+    double x0_ = 0, y0_ = 0, x1_ = 0, y1_ = 0; // the room's inside, as opened
 };
 
 // The article lands where its outline stood when it was released: wall units and a base unit,
@@ -256,6 +288,102 @@ TEST_F(ElevationDrops, AUnitReleasedBesideAnotherEndsFlushAgainstIt) {
                         const double gap = std::max(sa[0], sb[0]) - std::min(sa[1], sb[1]);
                         EXPECT_NEAR(gap, 0, 1.01) << (gap < 0 ? "overlaps" : "a sliver left");
                         EXPECT_NEAR(sb[2], sa[2], 1.01) << "not on the wall its neighbour is on";
+                        EXPECT_FALSE(Told()) << "an overlap told where there is none";
+                    }
+}
+
+// A unit released on the elevation of a wall with its outline a few pixels into the side wall
+// at either end of the viewed wall (seen edge-on there): it ends against the side wall's face,
+// its back on the viewed wall, nothing told; in Ls and Us, the walls laid either way, the room
+// at the plan's origin and moved off it.
+TEST_F(ElevationDrops, AUnitReleasedIntoASideWallEndsAgainstItsFace) {
+    const RoomCase rooms[] = {{"1100.SCN", false, 0, 0, {}},
+                              {"0011.SCN", true, 20000, 15000, {}},
+                              {"1110.SCN", true, 0, 0, {}},
+                              {"1011.SCN", false, -3000, 0, {}}};
+    for (const RoomCase& c : rooms)
+        for (const demotest::RunCorner& corner :
+             demotest::SideWallCorners(c.room, c.counterClockwise))
+            for (const char* reference : {"MH1P050", "MB1P060"})
+                for (int pixels : {2, 6}) {
+                    SCOPED_TRACE(Name(c, corner.side) + ", " + reference + " released " +
+                                 std::to_string(pixels) +
+                                 " pixels into the side wall at the run's " +
+                                 (corner.end ? "end" : "start"));
+                    ASSERT_TRUE(OpenElevation(c, corner.side));
+                    const double length = corner.side % 2 ? y1_ - y0_ : x1_ - x0_;
+                    // The side wall seen edge-on: its face is its side toward the viewed wall's
+                    // middle.
+                    const int32_t sideWall = WallOn(demotest::SideWallOf(corner.side, corner.end));
+                    ASSERT_GE(sideWall, 0);
+                    const RECT2D w = ViewRect(wall_), b = ViewRect(sideWall);
+                    ASSERT_LE(b.xmin, b.xmax) << "the side wall is not in the elevation";
+                    const bool onLeft = int64_t(b.xmin) + b.xmax < int64_t(w.xmin) + w.xmax;
+                    const int face = SE1020(0, W, H, onLeft ? b.xmax : b.xmin);
+                    const std::array<int, 4> outline = OutlineBox(reference);
+                    const int px = onLeft ? face - pixels - outline[0] : face + pixels - outline[2];
+                    const int py = SE1021(0, W, H, int32_t(w.ymin + 0.6 * (w.ymax - w.ymin)));
+                    const int32_t unit = DropAtPixel(reference, px, py);
+                    ASSERT_GE(unit, 0);
+                    const std::array<double, 3> s = AlongRun(unit, corner.side);
+                    if (corner.end) {
+                        EXPECT_NEAR(s[1], length, 1.01) << "not against the side wall's face";
+                    } else {
+                        EXPECT_NEAR(s[0], 0, 1.01) << "not against the side wall's face";
+                    }
+                    EXPECT_NEAR(s[2], 0, 1.01) << "not on the viewed wall";
+                    EXPECT_FALSE(Told()) << "an overlap told where there is none";
+                }
+}
+
+// Wall units released on the elevation beside another, a pixel short of it or into it, their
+// top a pixel above or below the neighbour's or level with it: within the scene's margin the
+// released unit's top and bottom meet the neighbour's, as its side does. Released further off
+// in height than the margin reaches, it keeps the height it was given.
+TEST_F(ElevationDrops, AWallUnitReleasedBesideAnotherMeetsItsHeight) {
+    struct Pair {
+        const char* first;
+        const char* second;
+    } const pairs[] = {{"MH1P050", "MH1P050"}, {"MH2P080", "MH1P040"}};
+    for (const RoomCase& c : Rooms())
+        for (int side : c.sides)
+            for (const Pair& pair : pairs)
+                for (int right : {0, 1})
+                    for (int rise : {-1, 0, 1, 12}) {
+                        SCOPED_TRACE(Name(c, side) + ", " + pair.second + " released " +
+                                     std::to_string(rise) + " pixels higher than " + pair.first +
+                                     (right ? " on its right" : " on its left"));
+                        ASSERT_TRUE(OpenElevation(c, side));
+                        const RECT2D w = ViewRect(wall_);
+                        const int middle = SE1020(0, W, H, int32_t((int64_t(w.xmin) + w.xmax) / 2));
+                        const int height =
+                            SE1021(0, W, H, int32_t(w.ymin + 0.6 * (w.ymax - w.ymin)));
+                        const int32_t a = DropAtPixel(pair.first, middle, height);
+                        ASSERT_GE(a, 0);
+                        const std::array<int, 4> at = PixelRect(a);
+                        const std::array<int, 4> second = OutlineBox(pair.second);
+                        const int px = right ? at[2] + 1 - second[0] : at[0] - 1 - second[2];
+                        const int py = at[1] - rise - second[1];
+                        // How far a pixel reaches in height, and the scene's margin.
+                        const double pixel =
+                            std::abs(double(w.ymax - w.ymin)) /
+                            std::abs(SE1021(0, W, H, w.ymax) - SE1021(0, W, H, w.ymin));
+                        const double margin = -Scene()->crashMargin;
+                        ASSERT_GT(margin, pixel) << "a pixel is beyond the margin's reach";
+                        platform::ui::ClearEvents();
+                        const int32_t b = DropAtPixel(pair.second, px, py);
+                        ASSERT_GE(b, 0);
+                        const std::array<double, 3> sa = AlongWall(a), sb = AlongWall(b);
+                        const double gap = std::max(sa[0], sb[0]) - std::min(sa[1], sb[1]);
+                        EXPECT_NEAR(gap, 0, 1.01) << (gap < 0 ? "overlaps" : "a sliver left");
+                        const std::array<int32_t, 2> ta = TopBottom(a), tb = TopBottom(b);
+                        if (rise * pixel > 2 * margin) {
+                            EXPECT_GT(tb[0] - ta[0], margin) << "levelled from beyond the margin";
+                            continue;
+                        }
+                        EXPECT_EQ(tb[0], ta[0]) << "its top not level with its neighbour's";
+                        if (Object(a)->size.z == Object(b)->size.z)
+                            EXPECT_EQ(tb[1], ta[1]) << "its bottom not level with its neighbour's";
                         EXPECT_FALSE(Told()) << "an overlap told where there is none";
                     }
 }

@@ -49,9 +49,10 @@ class PlacingContacts : public demotest::DroppingSession {
         return s;
     }
 
-    // Drops a unit with its side at `along` on the run, a few millimetres off the wall.
-    int32_t DropAt(const char* reference, const demotest::WallSide& at, double along) {
-        const double off = 4;
+    // Drops a unit with its side at `along` on the run, a few millimetres off the wall (into it
+    // when `off` is negative).
+    int32_t DropAt(const char* reference, const demotest::WallSide& at, double along,
+                   double off = 4) {
         return Drop(reference, at.x + along * at.ux - off * at.uy,
                     at.y + along * at.uy + off * at.ux, at.angle);
     }
@@ -169,6 +170,62 @@ TEST_F(PlacingContacts, AUnitMovedAlongItsWallClosesTheGapWithoutTurning) {
                     EXPECT_FALSE(Told()) << "an overlap told where there is none";
                     EXPECT_EQ(Faults(), "") << name;
                 }
+}
+
+// A unit dropped at the end of a run against its wall (a few millimetres off it, or into it),
+// turned as the run, its side released into the side wall standing across the run there: a few
+// millimetres past the side wall's face, or a third or two thirds into its thickness. It ends
+// inside the room, its side flush
+// against the side wall's face, its back on its own wall, not turned; at either end of each
+// run that meets a side wall in Ls and Us, the walls laid either way, the room at the plan's
+// origin and moved off it.
+TEST_F(PlacingContacts, AUnitDroppedIntoASideWallEndsFlushAgainstItsFace) {
+    const RoomCase rooms[] = {
+        {"1100.SCN", false, 0, 0, {}},         {"0011.SCN", true, 20000, 15000, {}},
+        {"1001.SCN", false, -3000, 0, {}},     {"1110.SCN", true, 0, 0, {}},
+        {"1011.SCN", false, 20000, 15000, {}}, {"0111.SCN", true, -3000, 0, {}}};
+    for (const RoomCase& c : rooms)
+        for (const demotest::RunCorner& corner :
+             demotest::SideWallCorners(c.room, c.counterClockwise))
+            for (const char* reference : {"MB1P060", "MH2P080"})
+                for (double into : {6.0, 1.0 / 3, 2.0 / 3})
+                    for (double off : {4.0, -10.0}) {
+                        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+                        Open(c.room, c.counterClockwise, c.dx, c.dy, &x0, &y0, &x1, &y1);
+                        if (HasFatalFailure()) return;
+                        // A few millimetres, or a share of the side wall's thickness.
+                        const double depth = into < 1 ? std::round(into * WallThickness()) : into;
+                        const std::string name = Name(c, corner.side) + ", " + reference + " " +
+                                                 std::to_string(int(depth)) +
+                                                 " mm into the side wall at the run's " +
+                                                 (corner.end ? "end" : "start") + ", " +
+                                                 std::to_string(int(off)) + " mm off its own wall";
+                        SCOPED_TRACE(name);
+                        const demotest::WallSide at =
+                            demotest::WallSideOf(corner.side, x0, y0, x1, y1);
+                        const double length = corner.side % 2 ? y1 - y0 : x1 - x0;
+                        OBJECT probe;
+                        std::memset(&probe, 0, sizeof probe);
+                        ASSERT_TRUE(probe.InitFromReference("DEMO", reference, 0, 0));
+                        const double width = probe.ObjectToSceneUnit(probe.size.x);
+                        const int32_t unit = DropAt(
+                            reference, at, corner.end ? length - width + depth : -depth, off);
+                        ASSERT_GE(unit, 0);
+                        const Span s = SpanOf(unit, at);
+                        EXPECT_NEAR(
+                            std::remainder(Object(unit)->angle - at.angle * M_PI / 180, 2 * M_PI),
+                            0, 1e-6)
+                            << "turned";
+                        EXPECT_NEAR(s.back, 0, 1.01) << "off its wall, or behind it";
+                        if (corner.end) {
+                            EXPECT_NEAR(s.hi, length, 1.01) << "not flush against the side wall";
+                        } else {
+                            EXPECT_NEAR(s.lo, 0, 1.01) << "not flush against the side wall";
+                        }
+                        EXPECT_NEAR(s.hi - s.lo, width, 1.01) << "not standing along its wall";
+                        EXPECT_FALSE(Told()) << "an overlap told where there is none";
+                        EXPECT_EQ(Faults(), "") << name;
+                    }
 }
 
 // Articles dropped into a gap narrower than they are, against the unit at one end of the gap:

@@ -537,6 +537,63 @@ void CloseGapAlongWall(SCENE* s, int mask, int wall, int32_t reach) {
     Shift(s, mask, to.x, to.y, 0);
 }
 
+// Released on an elevation a little above or below a unit it stands beside at that height (the
+// drop lands on a pixel), the selection meets that unit's height when it lies within `reach`:
+// its top level with the neighbour's, or its bottom, whichever is nearer, so that units lined
+// up by hand line up exactly. A move that would leave it standing in something, or take it
+// through the floor or the ceiling, is not made. The selection is marked.
+void LevelWithNeighbour(SCENE* s, int mask, int32_t reach) {
+    if (reach <= 0) return;
+    int32_t highest = INT32_MIN, lowest = INT32_MAX;
+    for (const int32_t i : InMaskRanks(s, mask)) {
+        const OBJECT* o = orvex::PeekObject(s, i);
+        if (!InMask(o, mask) || !CrashableNotWall(o)) continue;
+        int32_t top = 0, bottom = 0;
+        s->GetObjectTopBottom(i, &top, &bottom);
+        highest = std::max(highest, top);
+        lowest = std::min(lowest, bottom);
+    }
+    auto withinRoom = [&](int64_t dz) {
+        return !(lowest >= 0 && lowest + dz < 0) &&
+               !(highest <= s->wallHeight && highest + dz > s->wallHeight);
+    };
+    bool found = false;
+    int32_t best = 0;
+    for (const int32_t i : InMaskRanks(s, mask)) {
+        const OBJECT* o = orvex::PeekObject(s, i);
+        if (!InMask(o, mask) || !CrashableNotWall(o)) continue;
+        std::vector<POINT2D> ring;
+        if (!ShrunkOutline(s, i, &ring)) continue;
+        int32_t top = 0, bottom = 0;
+        s->GetObjectTopBottom(i, &top, &bottom);
+        const RECT2D probe = GrownRingBounds(ring, 4);
+        for (const int32_t j : orvex::ContactSearchRanks(s, probe)) {
+            OBJECT* c = orvex::PeekObject(s, j);
+            if (InMask(c, mask) || (c->state & kObjTempMark) || !CrashableNotWall(c) ||
+                (c->state & kHiddenOrExcluded) || (c->flags2 & (kObj2Absent | kObj2AbsentUnder)))
+                continue;
+            int32_t t = 0, b = 0;
+            s->GetObjectTopBottom(j, &t, &b);
+            if (!(b < top && t > bottom)) continue;
+            // Beside it: the two outlines, each shrunk by a unit, meet or are flush.
+            std::vector<POINT2D> other;
+            if (!ShrunkOutline(s, j, &other) || RingDistance(ring, other) > 2.5) continue;
+            for (const int64_t dz : {int64_t(t) - top, int64_t(b) - bottom}) {
+                if (dz == 0 || std::llabs(dz) > reach || !withinRoom(dz)) continue;
+                if (!found || std::llabs(dz) < std::llabs(int64_t(best))) {
+                    best = int32_t(dz);
+                    found = true;
+                }
+            }
+        }
+    }
+    if (!found) return;
+    int32_t own = -1, other = -1;
+    const bool overlapped = FindOverlap(s, mask, &own, &other);
+    Shift(s, mask, 0, 0, best);
+    if (!overlapped && FindOverlap(s, mask, &own, &other)) Shift(s, mask, 0, 0, -best);
+}
+
 // The standing wall outside the selection that faces the elevation's camera (either way, within
 // a degree) and that the selection's objects stand against in plan (within `reach`), the
 // nearest; -1 when none. The selection is marked.
@@ -698,46 +755,90 @@ void ShiftOutOfWall(SCENE* s, int mask, const std::vector<POINT2D>& ring, int wa
     Shift(s, mask, Clamp32(std::llround(shift * nx)), Clamp32(std::llround(shift * ny)), 0);
 }
 
-// An object released across a wall, its middle within the wall's thickness (dropped with its
-// outline straddling the wall), is first moved straight out of the wall onto the room's side of
-// it, whichever way the walls were laid: the pushes then put it against the inside face, never
-// behind the wall, outside the room. True when one moved.
-bool OutOfWallsIntoRoom(SCENE* s, int mask) {
+// A standing wall seen across its thickness: the unit normal from its put position's face
+// toward the other face, the two faces' places along that normal, and whether the room lies on
+// the far side (the other face's). False when the wall has no front zone to tell the room's side.
+struct WallAcross {
+    double nx = 0, ny = 0, lo = 0, hi = 0;
+    bool roomFar = false;
+};
+
+bool AcrossWall(SCENE* s, int w, const POINT2D* f, WallAcross* out) {
+    // The room's side: where the wall's front zone lies, taken on the room's side.
+    OBJECTZONE zone{};
+    if (!orvex::WallFrontZone(s, w, &zone, 600)) return false;
+    const double across = Distance(f[0], f[1]);
+    if (across < 1) return false;
+    out->nx = (double(f[1].x) - f[0].x) / across;
+    out->ny = (double(f[1].y) - f[0].y) / across;
+    double zoneAcross = 0;
+    for (const POINT2D& c : zone.corners)
+        zoneAcross += (double(c.x) - f[0].x) * out->nx + (double(c.y) - f[0].y) * out->ny;
+    out->roomFar = zoneAcross / 4 > across / 2;
+    const double a = double(f[0].x) * out->nx + double(f[0].y) * out->ny;
+    const double b = double(f[1].x) * out->nx + double(f[1].y) * out->ny;
+    out->lo = std::min(a, b);
+    out->hi = std::max(a, b);
+    return true;
+}
+
+// Whether a point lies along the wall's length, between the ends of its footprint.
+bool AlongWallLength(const POINT2D* f, const POINT2D& p) {
+    const double length = Distance(f[0], f[3]);
+    if (length < 1) return false;
+    const double ux = (double(f[3].x) - f[0].x) / length, uy = (double(f[3].y) - f[0].y) / length;
+    const double v = (double(p.x) - f[0].x) * ux + (double(p.y) - f[0].y) * uy;
+    return v > 0 && v < length;
+}
+
+// An object released into a wall is first moved straight out of it onto the room's side,
+// without turning, whichever way the walls were laid: one released across the wall, its middle
+// within the wall's thickness (its outline straddling the wall), and, with `reachingIn`, one
+// whose outline reaches into the wall from the room (on an elevation, its side released into
+// the side wall seen edge-on at an end of the viewed wall). The pushes then put it against the
+// inside faces, never behind a wall, outside the room, where it could no longer be picked. One
+// lying beyond a wall, outside the room, is left where it was. True when one moved.
+bool OutOfWallsIntoRoom(SCENE* s, int mask, bool reachingIn) {
     bool moved = false;
     for (const int32_t i : InMaskRanks(s, mask)) {
         OBJECT* o = orvex::PeekObject(s, i);
         if (!InMask(o, mask) || !CrashableNotWall(o) || IsSetInArticle(o)) continue;
-        std::vector<POINT2D> ring;
-        if (!ShrunkOutline(s, i, &ring)) continue;
-        const POINT2D middle = RingMiddle(ring);
-        for (const int32_t w : WallRanks(s)) {
-            // Only looked at: the step keeps no record of a wall the object is not across.
-            OBJECT* wall = orvex::PeekObject(s, w);
-            if (InMask(wall, mask) || !IsStandingWall(wall)) continue;
-            POINT2D f[4];
-            WallFootprint(wall, f);
-            if (!RingHolds(std::vector<POINT2D>(f, f + 4), middle)) continue;
-            // The room's side: where the wall's front zone lies, taken on the room's side.
-            OBJECTZONE zone{};
-            if (!orvex::WallFrontZone(s, w, &zone, 600)) continue;
-            const double across = Distance(f[0], f[1]);
-            if (across < 1) continue;
-            const double nx = (double(f[1].x) - f[0].x) / across,
-                         ny = (double(f[1].y) - f[0].y) / across;
-            double zoneAcross = 0;
-            for (const POINT2D& c : zone.corners)
-                zoneAcross += (double(c.x) - f[0].x) * nx + (double(c.y) - f[0].y) * ny;
-            zoneAcross /= 4;
-            double lo = 0, hi = 0;
-            RingSpan(ring, nx, ny, &lo, &hi);
-            const double wallLo = double(f[0].x) * nx + double(f[0].y) * ny;
-            const double wallHi = double(f[1].x) * nx + double(f[1].y) * ny;
-            // The outline was shrunk by a unit on each side.
-            const double shift = zoneAcross > across / 2 ? std::max(wallLo, wallHi) - (lo - 1)
-                                                         : std::min(wallLo, wallHi) - (hi + 1);
-            Shift(s, mask, Clamp32(std::llround(shift * nx)), Clamp32(std::llround(shift * ny)), 0);
-            moved = true;
-            break;
+        int32_t top = 0, bottom = 0;
+        s->GetObjectTopBottom(i, &top, &bottom);
+        // Reaching into a corner it lies in two walls: out of one, then of the other.
+        for (int step = 0; step < (reachingIn ? 4 : 1); ++step) {
+            std::vector<POINT2D> ring;
+            if (!ShrunkOutline(s, i, &ring)) break;
+            const POINT2D middle = RingMiddle(ring);
+            bool shifted = false;
+            for (const int32_t w : WallRanks(s)) {
+                // Only looked at: the step keeps no record of a wall the object is not in.
+                OBJECT* wall = orvex::PeekObject(s, w);
+                if (InMask(wall, mask) || !IsStandingWall(wall)) continue;
+                POINT2D f[4];
+                WallFootprint(wall, f);
+                const bool straddles = RingHolds(std::vector<POINT2D>(f, f + 4), middle);
+                if (!straddles &&
+                    (!reachingIn || !AlongWallLength(f, middle) ||
+                     !s->IsObjectInOutlineAndHeight(w, ring.data(), int(ring.size()), top, bottom)))
+                    continue;
+                WallAcross a;
+                if (!AcrossWall(s, w, f, &a)) continue;
+                if (!straddles) {
+                    // Reaching in from the room's side only.
+                    const double m = middle.x * a.nx + middle.y * a.ny;
+                    if (a.roomFar ? m < a.hi : m > a.lo) continue;
+                }
+                double lo = 0, hi = 0;
+                RingSpan(ring, a.nx, a.ny, &lo, &hi);
+                // The outline was shrunk by a unit on each side.
+                const double shift = a.roomFar ? a.hi - (lo - 1) : a.lo - (hi + 1);
+                Shift(s, mask, Clamp32(std::llround(shift * a.nx)),
+                      Clamp32(std::llround(shift * a.ny)), 0);
+                moved = shifted = true;
+                break;
+            }
+            if (!shifted) break;
         }
     }
     return moved;
@@ -1019,7 +1120,7 @@ void SCENE::TreatSelCrash(int restricted, int keepAngle) {
 int SCENE::TreatSelCrashInPlan(int mask, int margin, int restricted, int beep, int keepAngle) {
     MarkSelection(this, mask);
     bool pushed = false;
-    if (restricted == 0) OutOfWallsIntoRoom(this, mask);
+    if (restricted == 0) OutOfWallsIntoRoom(this, mask, false);
 
     // Walls first: an object (or a wall) that hits a wall is put flat against it.
     const std::vector<int32_t> selected = InMaskRanks(this, mask);
@@ -1188,6 +1289,12 @@ int SCENE::TreatSelCrashInElevation(int mask) {
         return 1;
     }
 
+    // Released partly into a wall (the side wall at an end of the viewed wall, seen edge-on),
+    // the selection comes out of it onto the room's side, against its face, as in plan.
+    MarkSelection(this, mask);
+    OutOfWallsIntoRoom(this, mask, true);
+    ClearMarks(this);
+
     bool anchor = false;
     for (int i = 0; i < GetObjectNb(); ++i) {
         OBJECT* o = UseObject(i);
@@ -1214,7 +1321,11 @@ int SCENE::TreatSelCrashInElevation(int mask) {
     if (crashMargin < 0) {
         MarkSelection(this, mask);
         const int wall = WallFacedInElevation(this, mask, 2.0);
-        if (wall >= 0) CloseGapAlongWall(this, mask, wall, -crashMargin);
+        if (wall >= 0) {
+            CloseGapAlongWall(this, mask, wall, -crashMargin);
+            MarkSelection(this, mask);
+            LevelWithNeighbour(this, mask, -crashMargin);
+        }
         ClearMarks(this);
     }
     if (anchor) TreatSelCrashInPlan(mask, 0, 0, 0);
