@@ -458,3 +458,34 @@ TEST_F(DeletedUnits, RelaidTrimsKeepTheDesignersFinishes) {
 }
 
 } // namespace
+
+namespace {
+
+// The other delete, of the active object alone (the unit dropped last): its trims follow it as
+// well, in the step its undo takes back.
+TEST_F(DeletedUnits, RemovingTheActiveUnitTakesItsTrimsAlong) {
+    for (const char* worktop : {"PT120", "PE120"}) {
+        SCOPED_TRACE(worktop);
+        worktop_ = worktop;
+        OpenSized("0011.SCN", kRoomWidth, kRoomDepth, true, -3000, 0);
+        if (HasFatalFailure()) return;
+        const auto ids = Lay(Kitchens()[1]);
+        if (HasFatalFailure()) return;
+        SCENE* s = Scene();
+        // The wall unit dropped last, at the free end of the L's second leg, is the active one.
+        const int32_t last = ids.back().second.back();
+        const int active = s->GetActiveObject();
+        ASSERT_GE(active, 0);
+        ASSERT_EQ(s->UseObject(active)->id, last);
+        const auto before = Placement(s);
+        ASSERT_GE(SE1023(0), -1);
+        ASSERT_EQ(Placement(s).count(last), 0u);
+        const std::vector<std::string> astray = TrimsOverGaps(s);
+        EXPECT_TRUE(astray.empty()) << "after the removal:\n" << Lines(astray);
+        ASSERT_EQ(SE1000(0), 1);
+        const std::string back = Differences(before, Placement(s));
+        EXPECT_TRUE(back.empty()) << "after the undo:\n" << back;
+    }
+}
+
+} // namespace
