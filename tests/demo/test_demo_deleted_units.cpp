@@ -329,12 +329,21 @@ class DeletedUnits : public demotest::KitchenRunsSession {
         EXPECT_TRUE(followed == relaid) << "after the delete:\n"
                                         << Lines(followed) << "laid again by hand:\n"
                                         << Lines(relaid);
-        // The laying by hand is a step of its own, nothing to undo: the delete is the last.
+        // The laying by hand takes no step of its own: the undo takes it back with the delete.
         ASSERT_EQ(SE1000(0), 1);
         const std::string back = Differences(before, Placement(s));
         EXPECT_TRUE(back.empty()) << "after the undo:\n" << back;
         const std::vector<std::string> undone = TrimsOverGaps(s);
         EXPECT_TRUE(undone.empty()) << "after the undo:\n" << Lines(undone);
+
+        // Redone (the engine keeps one step and its reverse): the unit gone again, its trims
+        // with it; undone once more for the next deletion.
+        ASSERT_EQ(SE1000(0), 1);
+        EXPECT_EQ(Placement(s).count(id), 0u);
+        EXPECT_TRUE(TrimLayout(s) == followed) << "after the redo:\n" << Lines(TrimLayout(s));
+        ASSERT_EQ(SE1000(0), 1);
+        const std::string again = Differences(before, Placement(s));
+        ASSERT_TRUE(again.empty()) << "after undoing the redo:\n" << again;
     }
 
     // Each leg's end unit away from any corner and a middle one, base and wall units, deleted
