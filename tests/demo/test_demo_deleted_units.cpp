@@ -31,7 +31,7 @@ constexpr const char* kTrims[] = {"CORN240", "CACHEL240", "PLI240", "CHANT240"};
 // of the narrowest unit's width, so that a piece over where a unit stood is found.
 constexpr double kTrimReach = 100;
 
-// The room's inside the kitchens are laid in.
+// The size the room is typed to before the kitchens are laid in it.
 constexpr int kRoomWidth = 4400, kRoomDepth = 3600;
 
 struct P {
@@ -306,7 +306,8 @@ class DeletedUnits : public demotest::KitchenRunsSession {
     }
 
     // Deletes the unit as the desktop does (selected alone, then the engine's delete), checks
-    // that the trims followed it, undoes and checks the kitchen is back as it was.
+    // that the trims followed it, undoes and checks the kitchen is back as it was, redoes and
+    // undoes again.
     void ExpectTrimsFollowDeleting(int32_t id, const std::string& what) {
         SCOPED_TRACE(what + " (#" + std::to_string(id) + ") deleted");
         SCENE* s = Scene();
