@@ -362,13 +362,52 @@ int CatalogueBuilder::OpeningFrame(const char* name, int reveal, int16_t leaf) {
     return Ok() ? drawing : -1;
 }
 
-int CatalogueBuilder::ApplianceTop(const char* name, int texture,
+int CatalogueBuilder::ApplianceTop(const char* name, int texture, int16_t rim,
+                                   const std::vector<VPOINT2D>& body,
                                    const std::vector<std::vector<VPOINT2D>>& marks) {
-    const int drawing = Box(name);
-    if (drawing < 0) return -1;
+    if (!Ok() || !Check(cat_->Add3DDrawing(name), std::string("3D drawing ") + name)) return -1;
+    const int drawing = cat_->UseList(kCatListDrawings3D)->count - 1;
     LIST points;
     points.Create(8, sizeof(VPOINT3D));
-    int added = 1;
+    int added = body.size() == 4;
+    auto at = [](const VPOINT2D& xy, int16_t zn, int16_t dz) {
+        VPOINT3D p;
+        p.Init();
+        p.Set(xy.axis[0].num, xy.axis[0].den, xy.axis[0].offset, xy.axis[1].num, xy.axis[1].den,
+              xy.axis[1].offset, zn, 1, dz);
+        return p;
+    };
+    // A slab over four corners (given as the box's base is) from one height to another: its
+    // bottom, its top, then its sides, wound as the box's faces.
+    auto slab = [&](const std::vector<VPOINT2D>& c, int16_t zn0, int16_t dz0, int16_t zn1,
+                    int16_t dz1) {
+        std::vector<std::vector<VPOINT3D>> faces;
+        faces.push_back(
+            {at(c[0], zn0, dz0), at(c[1], zn0, dz0), at(c[2], zn0, dz0), at(c[3], zn0, dz0)});
+        faces.push_back(
+            {at(c[3], zn1, dz1), at(c[2], zn1, dz1), at(c[1], zn1, dz1), at(c[0], zn1, dz1)});
+        for (size_t e = 0; e < 4; ++e)
+            faces.push_back({at(c[e], zn0, dz0), at(c[e], zn1, dz1), at(c[(e + 1) % 4], zn1, dz1),
+                             at(c[(e + 1) % 4], zn0, dz0)});
+        PRIMITIVE face;
+        face.Init(15);
+        face.texture = -1;
+        face.colourClass = 1;
+        for (const auto& f : faces) {
+            points.Clear();
+            added = added && points.AddItems(f.data(), int(f.size())) &&
+                    D2311(cat_, &face, &points, drawing, -1);
+        }
+    };
+    if (added) {
+        // The rim over the whole article, resting on the worktop; the body under it, down to
+        // the article's bottom, only where the unit below has room for it.
+        const std::vector<VPOINT2D> whole = {
+            DrawingPoint(0, 1, 0, 0, 1, 0), DrawingPoint(1, 1, 0, 0, 1, 0),
+            DrawingPoint(1, 1, 0, 1, 1, 0), DrawingPoint(0, 1, 0, 1, 1, 0)};
+        slab(whole, 1, int16_t(-rim), 1, 0);
+        slab(body, 0, 0, 1, int16_t(-rim));
+    }
     for (const std::vector<VPOINT2D>& mark : marks) {
         // Wound as the box's top, clockwise seen from above: the outline is given the other
         // way round.

@@ -124,11 +124,14 @@ class CatalogueBuilder {
     // thickness a leaf `leaf` units thick in the block's own finish (a door) or, at 0, a
     // two-sided pane (a window); its rank.
     int OpeningFrame(const char* name, int reveal, int16_t leaf);
-    // An appliance set into the worktop: a box over the three sizes (its top the article's
-    // altitude) and, 1 unit above its top, the polygons of `marks` (shares of the width and
-    // depth, each a closed outline) in texture `texture`, as a sink's bowl or a hob's rings
-    // show on it; its rank.
-    int ApplianceTop(const char* name, int texture,
+    // An appliance set into the worktop: its rim, a slab over its width and depth `rim` units
+    // thick whose top is the article's altitude (it rests on the worktop by it); under the rim,
+    // down to the article's bottom, its body over `body` alone (four corners in shares of the
+    // width and depth, in the order of the box's base), so that below the worktop it keeps
+    // inside the unit it is set into, as a sink's bowl or a hob's casing; and, 1 unit above
+    // its top, the polygons of `marks` (shares of the width and depth, each a closed outline)
+    // in texture `texture`, as a sink's bowl or a hob's rings show on it; its rank.
+    int ApplianceTop(const char* name, int texture, int16_t rim, const std::vector<VPOINT2D>& body,
                      const std::vector<std::vector<VPOINT2D>>& marks);
     // A handle's 3D drawing: a box centred on the handle's place (its width and depth the
     // handle's), standing `height` units out of the door it is laid on; its faces in a colour

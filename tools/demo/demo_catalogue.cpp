@@ -571,15 +571,23 @@ std::string WriteDemoCatalogue(Output& out) {
     // The sink and the hob hang from their tops, which lie 2 units above the worktop's top
     // (the base units' 820 and the worktop's 38): set into it, they stand on it by their rims.
     constexpr int16_t kSetInTop = 860;
-    // In 3D the sink's bowl and the hob's rings lie on their tops, as their plans draw them.
-    const int sink3D = b.ApplianceTop(
-        t.Use("Évier", "Sink"), grey,
-        {{DrawingPoint(8, 100, 0, 18, 100, 0), DrawingPoint(56, 100, 0, 18, 100, 0),
-          DrawingPoint(56, 100, 0, 88, 100, 0), DrawingPoint(8, 100, 0, 88, 100, 0)}});
+    // In 3D each rests on the worktop by a rim 2 units thick (its top 2 units above the
+    // worktop's), the bowl and the rings lying on it as their plans draw them. Under the rim
+    // only the sink's bowl and the hob's casing go down into the unit below, within its sides:
+    // the sink is wider than the 600 mm unit it is often set into, whose carcass its body would
+    // show through.
+    constexpr int16_t kRim = 2;
+    const std::vector<VPOINT2D> bowl = {
+        DrawingPoint(8, 100, 0, 18, 100, 0), DrawingPoint(56, 100, 0, 18, 100, 0),
+        DrawingPoint(56, 100, 0, 88, 100, 0), DrawingPoint(8, 100, 0, 88, 100, 0)};
+    const int sink3D = b.ApplianceTop(t.Use("Évier", "Sink"), grey, kRim, bowl, {bowl});
     std::vector<std::vector<VPOINT2D>> rings;
     for (const HobRing& r : kHobRings)
         rings.push_back(RingOutline(r, 600, 520));
-    const int hob3D = b.ApplianceTop(t.Use("Plaque", "Hob"), steel, rings);
+    const std::vector<VPOINT2D> casing = {
+        DrawingPoint(5, 100, 0, 5, 100, 0), DrawingPoint(95, 100, 0, 5, 100, 0),
+        DrawingPoint(95, 100, 0, 95, 100, 0), DrawingPoint(5, 100, 0, 95, 100, 0)};
+    const int hob3D = b.ApplianceTop(t.Use("Plaque", "Hob"), steel, kRim, casing, rings);
     const Appliance list[] = {
         {"EVIER", "Évier", "Sink", sinkPlan, sink3D, steel, 800, 500, 200, 18900, 1, kSetInTop},
         {"PLAQUE", "Plaque de cuisson", "Hob", hobPlan, hob3D, ovenGlass, 600, 520, 50, 34900, 1,

@@ -7,6 +7,7 @@
 #include "engine/base/list.h"
 #include "engine/base/string.h"
 #include "engine/model/edit/hidden_drops.h"
+#include "engine/model/edit/room_runs.h"
 #include "engine/model/edit/selection_lists.h"
 #include "engine/model/edit/undo.h"
 #include "engine/geometry/point2d.h"
@@ -167,13 +168,22 @@ int RunCommand(SCENE* scene, int command) {
     switch (command) {
     case kUndo:
         return scene->CancelAction();
-    case kDeleteSelection:
+    case kDeleteSelection: {
         scene->GetAction(kActionDelete);
+        // The trims laid along deleted units follow them in the same step, as they follow a
+        // room's walls: none is left over where the units stood.
+        const bool units = orvex::HoldsUnits(scene, kObjSelected);
         scene->DeleteSelection(kObjSelected);
+        if (units) orvex::RelayLinearKindsLeft(scene);
         return 1;
-    case kRemoveActive:
+    }
+    case kRemoveActive: {
         scene->GetAction(kActionDelete);
-        return scene->RemoveActiveObject();
+        const bool units = orvex::HoldsUnits(scene, kObjActive);
+        const int32_t active = scene->RemoveActiveObject();
+        if (units) orvex::RelayLinearKindsLeft(scene);
+        return active;
+    }
     case kSelectAll: {
         const RECT2D everywhere{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
         scene->SelectObjectsInRect2D(kObjSelected, &everywhere, 1, scene->viewMode != 0, 0);

@@ -196,6 +196,27 @@ bool FollowsRoomBox(const OBJECT* o, const int32_t box[3], RoomShift shift) {
     return (own.x == 0 && own.y == 0) || (own.x == shift.x && own.y == shift.y);
 }
 
+std::vector<LaidLinearKind> LaidLinearKinds(SCENE* s) {
+    std::vector<LaidLinearKind> kinds;
+    for (int r = 0; r < s->GetObjectNb(); ++r) {
+        const OBJECT* o = s->UseObject(r);
+        if (!o || (o->state & kObjExcludedMask) || !(o->state & kObjCatalogued)) continue;
+        // A worktop the designer put by hand is no piece of the laid ones, as laying them again
+        // knows: only the pieces laid along the outlines are.
+        if (o->kind != OBJTYPE_LINEAR &&
+            (o->kind != OBJTYPE_PLANARTICLE || !(o->state & kObjAlongPath)))
+            continue;
+        LaidLinearKind kind{std::string(o->catalog, strnlen(o->catalog, sizeof o->catalog)),
+                            std::string(o->reference, strnlen(o->reference, sizeof o->reference))};
+        if (kind.catalog.empty() || kind.reference.empty()) continue;
+        bool known = false;
+        for (const LaidLinearKind& k : kinds)
+            known = known || (k.catalog == kind.catalog && k.reference == kind.reference);
+        if (!known) kinds.push_back(kind);
+    }
+    return kinds;
+}
+
 RoomRunsBefore CollectRoomRuns(SCENE* s) {
     RoomRunsBefore out;
     const int32_t box[3] = {s->room.x, s->room.y, s->room.z};
@@ -226,23 +247,7 @@ RoomRunsBefore CollectRoomRuns(SCENE* s) {
         if (!TakesPartInRuns(o, box, shift)) continue;
         pieces.push_back({o->order, PlanOutlineOf(s, r), IsUnit(o)});
     }
-    // The kinds of linear articles laid along the outlines, as they first stand in the scene.
-    for (int r = 0; r < s->GetObjectNb(); ++r) {
-        const OBJECT* o = s->UseObject(r);
-        if (!o || (o->state & kObjExcludedMask) || !(o->state & kObjCatalogued)) continue;
-        // A worktop the designer put by hand is no piece of the laid ones, as laying them again
-        // knows: only the pieces laid along the outlines are.
-        if (o->kind != OBJTYPE_LINEAR &&
-            (o->kind != OBJTYPE_PLANARTICLE || !(o->state & kObjAlongPath)))
-            continue;
-        LaidLinearKind kind{std::string(o->catalog, strnlen(o->catalog, sizeof o->catalog)),
-                            std::string(o->reference, strnlen(o->reference, sizeof o->reference))};
-        if (kind.catalog.empty() || kind.reference.empty()) continue;
-        bool known = false;
-        for (const LaidLinearKind& k : out.linears)
-            known = known || (k.catalog == kind.catalog && k.reference == kind.reference);
-        if (!known) out.linears.push_back(kind);
-    }
+    out.linears = LaidLinearKinds(s);
     for (Piece& p : pieces)
         for (size_t w = 0; p.unit && p.backWall < 0 && w < walls.size(); ++w)
             if (BackAgainst(p.outline, walls[w], kAgainstMm * mm)) p.backWall = int(w);
@@ -487,6 +492,25 @@ int RelayLinearKinds(SCENE* s, const std::vector<LaidLinearKind>& kinds) {
         if (rank >= 0) s->SetObjectFinishes(rank, replaced->finishes.c_str());
     }
     return laid;
+}
+
+} // namespace orvex
+
+namespace orvex {
+
+bool HoldsUnits(SCENE* s, uint32_t mask) {
+    for (int r = 0; r < s->GetObjectNb(); ++r) {
+        OBJECT* o = s->UseObject(r);
+        if (o && (o->state & mask) && !(o->state & kObjExcludedMask) && IsUnit(o)) return true;
+    }
+    return false;
+}
+
+int RelayLinearKindsLeft(SCENE* s) {
+    // Only the kinds that still stand: a kind whose every piece the designer deleted with the
+    // units stays away.
+    const std::vector<LaidLinearKind> kinds = LaidLinearKinds(s);
+    return kinds.empty() ? 0 : RelayLinearKinds(s, kinds);
 }
 
 } // namespace orvex

@@ -55,6 +55,10 @@ struct RoomRunsBefore {
     std::vector<LaidLinearKind> linears; // in the order their pieces first stand in the scene
 };
 
+// The kinds of linear articles laid along the outlines as the scene stands, in the order their
+// pieces first stand in it.
+std::vector<LaidLinearKind> LaidLinearKinds(SCENE* scene);
+
 // The runs of the scene as it stands, each with the walls it stands against (a few millimetres
 // at most between an object and the wall's face), and every wall's place.
 RoomRunsBefore CollectRoomRuns(SCENE* scene);
@@ -75,5 +79,14 @@ int MoveRoomRunsWithWalls(SCENE* scene, const RoomRunsBefore& before, bool* apar
 // a kind laid along another (an edge strip along its worktop) follows it whatever order they
 // were first laid in. The number of kinds that were laid.
 int RelayLinearKinds(SCENE* scene, const std::vector<LaidLinearKind>& kinds);
+
+// Whether the objects with a state of `mask` hold a unit (a piece of a run that linear articles
+// are laid along).
+bool HoldsUnits(SCENE* scene, uint32_t mask);
+
+// Once units went, lays again every kind of linear article still laid along the outlines, so
+// that no piece is left over where the units stood, in the step the caller took to undo the
+// deletion. The number of kinds that were laid.
+int RelayLinearKindsLeft(SCENE* scene);
 
 } // namespace orvex

@@ -1,0 +1,501 @@
+// Units deleted from a laid kitchen as the desktop deletes them (selected, then the engine's
+// delete): the cornices, pelmets, plinths, worktops and edge strips laid along the units follow
+// at once, no piece left over where a unit stood and every remaining unit still edged, with the
+// finishes the designer gave them; undone, the kitchen is back as it was. Straight runs, Ls and
+// Us, their walls as stored and laid the other way, at the origin and moved off it, DEMO's and
+// DEMO2's units, either worktop range.
+#include "tests/demo/kitchen_runs.h"
+
+#include "engine/api/exports/scene_editing.h"
+#include "engine/api/exports/scene_objects.h"
+#include "engine/model/scene/object.h"
+#include "engine/model/scene/scene.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// The trims laid after the worktop, as the desktop's 3D step lays them.
+constexpr const char* kTrims[] = {"CORN240", "CACHEL240", "PLI240", "CHANT240"};
+
+// How far a trim may stand from the units it goes with: a cornice's or a pelmet's depth in front
+// of them, an edge strip on the front of the worktop that stands 70 mm proud of them; well short
+// of the narrowest unit's width, so that a piece over where a unit stood is found.
+constexpr double kTrimReach = 100;
+
+// The size the room is typed to before the kitchens are laid in it.
+constexpr int kRoomWidth = 4400, kRoomDepth = 3600;
+
+struct P {
+    double x, y;
+};
+
+double SegmentDistance(P p, P a, P b) {
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double len2 = dx * dx + dy * dy;
+    const double t =
+        len2 > 0 ? std::clamp(((p.x - a.x) * dx + (p.y - a.y) * dy) / len2, 0.0, 1.0) : 0.0;
+    return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
+}
+
+// The distance from a point to a footprint: 0 inside it.
+double DistanceTo(const std::vector<P>& poly, P p) {
+    bool in = false;
+    double best = 1e18;
+    for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
+        const P& a = poly[i];
+        const P& b = poly[j];
+        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
+            in = !in;
+        best = std::min(best, SegmentDistance(p, a, b));
+    }
+    return in ? 0 : best;
+}
+
+// A trim piece is a linear article laid along the outlines, or a worktop piece laid along them.
+bool IsTrim(const OBJECT* o) {
+    if ((o->state & kObjExcludedMask) || !(o->state & kObjCatalogued)) return false;
+    return o->kind == OBJTYPE_LINEAR ||
+           (o->kind == OBJTYPE_PLANARTICLE && (o->state & kObjAlongPath));
+}
+
+std::string Text(const char* field, size_t size) {
+    return std::string(field, strnlen(field, size));
+}
+
+// Whether a trim goes with the wall units (the cornice and the pelmet) rather than the base
+// units (the plinth, the worktop and its edge strip).
+bool GoesWithWallUnits(const OBJECT* o) {
+    const std::string r = Text(o->reference, sizeof o->reference);
+    return r.rfind("CORN", 0) == 0 || r.rfind("CACHEL", 0) == 0;
+}
+
+// The units standing, with their band: hung (a wall unit or a hood) or on the floor.
+struct StandingUnit {
+    int32_t id;
+    bool hung;
+    std::vector<P> footprint;
+};
+
+std::vector<StandingUnit> Units(SCENE* s) {
+    std::vector<StandingUnit> units;
+    for (int r = 0; r < s->GetObjectNb(); ++r) {
+        OBJECT* o = s->UseObject(r);
+        if ((o->state & kObjExcludedMask) || !(o->state & kObjCatalogued) ||
+            o->kind != OBJTYPE_STANDARD || o->parent >= 0)
+            continue;
+        int32_t top = 0, bottom = 0;
+        s->GetObjectTopBottom(r, &top, &bottom);
+        POINT2D f[4];
+        o->GetFootprint2D(f);
+        StandingUnit u{o->id, bottom >= 1000, {}};
+        for (const POINT2D& p : f)
+            u.footprint.push_back({double(p.x), double(p.y)});
+        units.push_back(u);
+    }
+    return units;
+}
+
+// The points a trim piece runs through in plan, every 20 mm along its path; a mitred piece's
+// path holds the points before and after its own side, which it only takes its cuts from. A
+// worktop piece: its plan outline.
+std::vector<P> TrimPoints(SCENE* s, int r) {
+    const OBJECT* o = s->UseObject(r);
+    std::vector<P> corners;
+    int32_t n = 0;
+    if (o->kind == OBJTYPE_PLANARTICLE) {
+        const POINT2D* plan = s->UseObjectPlanPoints(r, &n);
+        for (int i = 0; plan && i < n; ++i)
+            corners.push_back({double(plan[i].x), double(plan[i].y)});
+        if (!corners.empty()) corners.push_back(corners.front());
+    } else {
+        const POINT3D* path = s->UseObjectPath(r, &n);
+        int first = 0, last = n - 1;
+        if (o->subKind <= 1 && n >= 4) ++first, --last;
+        for (int i = first; path && i <= last; ++i)
+            corners.push_back({double(path[i].x), double(path[i].y)});
+    }
+    std::vector<P> points;
+    for (size_t i = 1; i < corners.size(); ++i) {
+        const P a = corners[i - 1], b = corners[i];
+        const int steps = std::max(1, int(std::hypot(b.x - a.x, b.y - a.y) / 20));
+        for (int k = 0; k <= steps; ++k)
+            points.push_back({a.x + (b.x - a.x) * k / steps, a.y + (b.y - a.y) * k / steps});
+    }
+    return points;
+}
+
+// The trims standing over no unit of their band, one line each: a piece left where a unit was.
+std::vector<std::string> TrimsOverGaps(SCENE* s) {
+    const std::vector<StandingUnit> units = Units(s);
+    std::vector<std::string> faults;
+    for (int r = 0; r < s->GetObjectNb(); ++r) {
+        const OBJECT* o = s->UseObject(r);
+        if (!IsTrim(o)) continue;
+        const bool hung = GoesWithWallUnits(o);
+        int astray = 0;
+        P first{0, 0};
+        const std::vector<P> points = TrimPoints(s, r);
+        for (const P& p : points) {
+            double nearest = 1e18;
+            for (const StandingUnit& u : units)
+                if (u.hung == hung) nearest = std::min(nearest, DistanceTo(u.footprint, p));
+            if (nearest > kTrimReach && astray++ == 0) first = p;
+        }
+        if (astray) {
+            std::ostringstream line;
+            line << Text(o->reference, sizeof o->reference) << " #" << o->id << ": " << astray
+                 << " of its " << points.size() << " points over no unit, the first at ("
+                 << std::lround(first.x) << ", " << std::lround(first.y) << ")";
+            faults.push_back(line.str());
+        }
+    }
+    return faults;
+}
+
+// The trims as they lie, without their ids, sorted: what laying them again must leave alike.
+std::vector<std::string> TrimLayout(SCENE* s) {
+    std::vector<std::string> lines;
+    for (int r = 0; r < s->GetObjectNb(); ++r) {
+        const OBJECT* o = s->UseObject(r);
+        if (!IsTrim(o)) continue;
+        const POINT3D pos = o->pos, size = o->size; // packed fields, read as copies
+        std::ostringstream line;
+        line << Text(o->reference, sizeof o->reference) << " at " << pos.x << "," << pos.y << ","
+             << pos.z << " sized " << size.x << "x" << size.y << "x" << size.z;
+        int32_t n = 0;
+        if (const POINT3D* path = s->UseObjectPath(r, &n))
+            for (int i = 0; i < n; ++i)
+                line << " (" << path[i].x << "," << path[i].y << "," << path[i].z << ")";
+        lines.push_back(line.str());
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+// Every object standing, by its id: where it is, its size and its path.
+std::map<int32_t, std::string> Placement(SCENE* s) {
+    std::map<int32_t, std::string> out;
+    for (int r = 0; r < s->GetObjectNb(); ++r) {
+        const OBJECT* o = s->UseObject(r);
+        if (o->state & kObjDeleted) continue;
+        const POINT3D pos = o->pos, size = o->size;
+        std::ostringstream line;
+        line << Text(o->reference, sizeof o->reference) << " at " << pos.x << "," << pos.y << ","
+             << pos.z << " sized " << size.x << "x" << size.y << "x" << size.z;
+        int32_t n = 0;
+        if (const POINT3D* path = s->UseObjectPath(r, &n))
+            for (int i = 0; i < n; ++i)
+                line << " (" << path[i].x << "," << path[i].y << "," << path[i].z << ")";
+        out[o->id] = line.str();
+    }
+    return out;
+}
+
+std::string Differences(const std::map<int32_t, std::string>& want,
+                        const std::map<int32_t, std::string>& got) {
+    std::string out;
+    for (const auto& [id, line] : want) {
+        const auto it = got.find(id);
+        if (it == got.end())
+            out += "  #" + std::to_string(id) + " " + line + " is gone\n";
+        else if (it->second != line)
+            out += "  #" + std::to_string(id) + " " + it->second + " was " + line + "\n";
+    }
+    for (const auto& [id, line] : got)
+        if (!want.count(id)) out += "  #" + std::to_string(id) + " " + line + " is new\n";
+    return out;
+}
+
+std::string Lines(const std::vector<std::string>& lines) {
+    std::string out;
+    for (const std::string& l : lines)
+        out += "  " + l + "\n";
+    return out;
+}
+
+std::string FinishesOf(int32_t id) {
+    std::vector<char> types(32768, 0), finishes(32768, 0);
+    if (SO1019(0, id, types.data(), finishes.data()) != 1) return "(unread)";
+    return finishes.data();
+}
+
+// A finish other than the piece's own through the finish calls, as the attribute panel gives
+// it: the first line and choice that change what the piece reads back. False when none does.
+bool GiveOtherFinish(int32_t id, std::string* given) {
+    const std::string was = FinishesOf(id);
+    std::vector<char> types(32768, 0), finishes(32768, 0);
+    for (int line = 0; line < 4; ++line)
+        for (int choice = 0; choice < 6; ++choice) {
+            if (SO1021(0, id, types.data(), finishes.data(), line, choice, 0) != 1) continue;
+            if (std::string(finishes.data()) == was) continue;
+            if (SO1021(0, id, types.data(), finishes.data(), line, choice, 1) != 1) return false;
+            *given = FinishesOf(id);
+            return *given != was;
+        }
+    return false;
+}
+
+// The article of a piece: its reference but for the length it is cut from.
+std::string ArticleOf(const OBJECT* o) {
+    std::string r = Text(o->reference, sizeof o->reference);
+    while (!r.empty() && r.back() >= '0' && r.back() <= '9')
+        r.pop_back();
+    return r;
+}
+
+using demotest::RunUnit;
+
+// A leg of a kitchen: its base units and the wall units over them, along a side of the room
+// (0 top, 1 right, 2 bottom, 3 left), from `start` mm of the side's start corner or, with
+// `fromEnd`, ending `start` mm before its far corner, dropped from that corner.
+struct Leg {
+    int side;
+    double start;
+    std::vector<RunUnit> base, hung;
+    bool fromEnd = false;
+    double hungStart = -1; // where the wall units start when not where the base units do
+};
+
+struct Kitchen {
+    std::string name, room;
+    std::vector<Leg> legs;
+};
+
+// Wall units of DEMO with DEMO2's hood among them.
+std::vector<RunUnit> WallUnits() {
+    return {{"DEMO", "MH1P060", 600},
+            {"DEMO", "MH2P080", 800},
+            {"DEMO2", "NHOTTE", 600},
+            {"DEMO", "MH1P045", 450}};
+}
+
+class DeletedUnits : public demotest::KitchenRunsSession {
+  protected:
+    // Lays the kitchen: each leg's base units, the worktop laid at each drop as the desktop
+    // does, then the wall units, then the trims. The ids of the units of each leg, base units
+    // then wall units, in the order they were dropped: from the leg's corner out.
+    std::vector<std::pair<std::vector<int32_t>, std::vector<int32_t>>> Lay(const Kitchen& k) {
+        std::vector<std::pair<std::vector<int32_t>, std::vector<int32_t>>> ids;
+        for (const Leg& leg : k.legs) {
+            const double length = demotest::RunLength(leg.base);
+            const double start =
+                leg.fromEnd ? SideLength(leg.side) - leg.start - length : leg.start;
+            std::vector<int32_t> base = DropRun(leg.side, start, leg.base, leg.fromEnd, worktop_);
+            std::vector<int32_t> hung;
+            if (!leg.hung.empty()) {
+                const double hungLength = demotest::RunLength(leg.hung);
+                const double from = leg.hungStart >= 0 ? leg.hungStart : leg.start;
+                const double hungAt = leg.fromEnd ? SideLength(leg.side) - from - hungLength : from;
+                hung = DropRun(leg.side, hungAt, leg.hung, leg.fromEnd);
+            }
+            ids.push_back({base, hung});
+        }
+        SE1013(0, "DEMO", worktop_, "0", 1);
+        for (const char* trim : kTrims)
+            SE1013(0, "DEMO", trim, "0", 1);
+        return ids;
+    }
+
+    // Deletes the unit as the desktop does (selected alone, then the engine's delete), checks
+    // that the trims followed it, undoes and checks the kitchen is back as it was, redoes and
+    // undoes again.
+    void ExpectTrimsFollowDeleting(int32_t id, const std::string& what) {
+        SCOPED_TRACE(what + " (#" + std::to_string(id) + ") deleted");
+        SCENE* s = Scene();
+        const auto before = Placement(s);
+        ASSERT_EQ(before.count(id), 1u);
+        ASSERT_EQ(SSL003(0, std::to_string(id).c_str()), 1);
+        ASSERT_EQ(SE1010(0), 1);
+        const auto deleted = Placement(s);
+        ASSERT_EQ(deleted.count(id), 0u);
+
+        // No piece left over where the unit stood, every unit left still edged: laying the
+        // trims again by hand finds nothing to change.
+        const std::vector<std::string> astray = TrimsOverGaps(s);
+        EXPECT_TRUE(astray.empty()) << "after the delete:\n" << Lines(astray);
+        const std::vector<std::string> followed = TrimLayout(s);
+        SE1013(0, "DEMO", worktop_, "0", 1);
+        for (const char* trim : kTrims)
+            SE1013(0, "DEMO", trim, "0", 1);
+        const std::vector<std::string> relaid = TrimLayout(s);
+        EXPECT_TRUE(followed == relaid) << "after the delete:\n"
+                                        << Lines(followed) << "laid again by hand:\n"
+                                        << Lines(relaid);
+        // The laying by hand takes no step of its own: the undo takes it back with the delete.
+        ASSERT_EQ(SE1000(0), 1);
+        const std::string back = Differences(before, Placement(s));
+        EXPECT_TRUE(back.empty()) << "after the undo:\n" << back;
+        const std::vector<std::string> undone = TrimsOverGaps(s);
+        EXPECT_TRUE(undone.empty()) << "after the undo:\n" << Lines(undone);
+
+        // Redone (the engine keeps one step and its reverse): the unit gone again, its trims
+        // with it; undone once more for the next deletion.
+        ASSERT_EQ(SE1000(0), 1);
+        EXPECT_EQ(Placement(s).count(id), 0u);
+        EXPECT_TRUE(TrimLayout(s) == followed) << "after the redo:\n" << Lines(TrimLayout(s));
+        ASSERT_EQ(SE1000(0), 1);
+        const std::string again = Differences(before, Placement(s));
+        ASSERT_TRUE(again.empty()) << "after undoing the redo:\n" << again;
+    }
+
+    // Each leg's end unit away from any corner and a middle one, base and wall units, deleted
+    // in turn from the kitchen as laid.
+    void ExpectEveryDeletion(const Kitchen& k, bool counterClockwise, int dx, int dy) {
+        SCOPED_TRACE(k.name + " in " + k.room + (counterClockwise ? ", walls the other way" : "") +
+                     " moved by (" + std::to_string(dx) + ", " + std::to_string(dy) + "), " +
+                     worktop_);
+        OpenSized(k.room.c_str(), kRoomWidth, kRoomDepth, counterClockwise, dx, dy);
+        if (HasFatalFailure()) return;
+        const auto ids = Lay(k);
+        if (HasFatalFailure()) return;
+        const std::vector<std::string> laid = TrimsOverGaps(Scene());
+        ASSERT_TRUE(laid.empty()) << "as laid:\n" << Lines(laid);
+        for (size_t l = 0; l < ids.size(); ++l) {
+            const std::string leg = "leg " + std::to_string(l) + ": ";
+            for (int hung = 0; hung < 2; ++hung) {
+                const std::vector<int32_t>& units = hung ? ids[l].second : ids[l].first;
+                if (units.size() < 3) continue;
+                const char* band = hung ? "wall unit" : "base unit";
+                // The last dropped stands at the leg's free end (the straight run's far end, the
+                // U's other corner).
+                ExpectTrimsFollowDeleting(units.back(), leg + "the end " + band);
+                if (HasFatalFailure()) return;
+                ExpectTrimsFollowDeleting(units[units.size() / 2], leg + "a middle " + band);
+                if (HasFatalFailure()) return;
+            }
+        }
+    }
+
+    const char* worktop_ = "PT120";
+};
+
+// The kitchens: a straight run, an L round the bottom-left corner and a U from wall to wall,
+// each leg from its corner, with DEMO2's dishwasher among the base units and its hood among the
+// wall units.
+std::vector<Kitchen> Kitchens() {
+    const double blind = 580, hungBlind = 330;
+    return {
+        {"a straight run", "0010.SCN", {{2, 300, demotest::BaseUnitsOf(3000, true), WallUnits()}}},
+        {"an L",
+         "0011.SCN",
+         {{2, 0, demotest::BaseUnitsOf(3000, true), WallUnits()},
+          {3, blind, demotest::BaseUnitsOf(2100), WallUnits(), true, hungBlind}}},
+        {"a U",
+         "0111.SCN",
+         {{2, 0, demotest::BaseUnitsOf(kRoomWidth, true), WallUnits()},
+          {3, blind, demotest::BaseUnitsOf(2100), {}, true},
+          {1, blind, demotest::BaseUnitsOf(2100), WallUnits(), false, hungBlind}}},
+    };
+}
+
+TEST_F(DeletedUnits, TrimsFollowADeletedUnitAtOnceAndComeBackWithTheUndo) {
+    struct Place {
+        bool counterClockwise;
+        int dx, dy;
+        const char* worktop;
+    };
+    const Place places[] = {{false, 0, 0, "PT120"},
+                            {true, 20000, 15000, "PE120"},
+                            {false, -3000, 0, "PE120"},
+                            {true, 0, 0, "PT120"}};
+    for (const Kitchen& k : Kitchens())
+        for (const Place& p : places) {
+            worktop_ = p.worktop;
+            ExpectEveryDeletion(k, p.counterClockwise, p.dx, p.dy);
+            if (HasFatalFailure()) return;
+        }
+}
+
+// The pieces laid again after a delete take the finishes the designer gave the pieces they
+// replace, not the catalogue's; the undo brings the old pieces back with theirs.
+TEST_F(DeletedUnits, RelaidTrimsKeepTheDesignersFinishes) {
+    for (const char* worktop : {"PT120", "PE120"}) {
+        SCOPED_TRACE(worktop);
+        worktop_ = worktop;
+        OpenSized("0010.SCN", kRoomWidth, kRoomDepth, false, 20000, 15000);
+        if (HasFatalFailure()) return;
+        const Kitchen k = Kitchens().front();
+        const auto ids = Lay(k);
+        if (HasFatalFailure()) return;
+        SCENE* s = Scene();
+        std::map<std::string, std::string> given;
+        for (int r = 0; r < s->GetObjectNb(); ++r) {
+            const OBJECT* o = s->UseObject(r);
+            if (!IsTrim(o)) continue;
+            const int32_t id = o->id;
+            const std::string article = ArticleOf(o);
+            std::string finish;
+            const bool first = !given.count(article);
+            if (!GiveOtherFinish(id, &finish)) continue;
+            if (first) given[article] = finish;
+            ASSERT_EQ(finish, given[article]) << article;
+        }
+        ASSERT_TRUE(given.count("PT") || given.count("PE")) << "no finish to give the worktops";
+        std::map<int32_t, std::string> finishes;
+        for (int r = 0; r < s->GetObjectNb(); ++r)
+            if (IsTrim(s->UseObject(r)))
+                finishes[s->UseObject(r)->id] = FinishesOf(s->UseObject(r)->id);
+
+        for (const std::vector<int32_t>* units : {&ids[0].first, &ids[0].second}) {
+            ASSERT_EQ(SSL003(0, std::to_string(units->back()).c_str()), 1);
+            ASSERT_EQ(SE1010(0), 1);
+            int relaid = 0;
+            for (int r = 0; r < s->GetObjectNb(); ++r) {
+                const OBJECT* o = s->UseObject(r);
+                if (!IsTrim(o)) continue;
+                const int32_t id = o->id;
+                if (finishes.count(id)) continue;
+                ++relaid;
+                const std::string article = ArticleOf(o);
+                if (given.count(article))
+                    EXPECT_EQ(FinishesOf(id), given[article]) << article << " #" << id;
+            }
+            EXPECT_GT(relaid, 0) << "nothing laid again";
+            ASSERT_EQ(SE1000(0), 1);
+            for (const auto& [id, finish] : finishes)
+                EXPECT_EQ(FinishesOf(id), finish) << "#" << id << " after the undo";
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The other delete, of the active object alone (the unit dropped last): its trims follow it as
+// well, in the step its undo takes back.
+TEST_F(DeletedUnits, RemovingTheActiveUnitTakesItsTrimsAlong) {
+    for (const char* worktop : {"PT120", "PE120"}) {
+        SCOPED_TRACE(worktop);
+        worktop_ = worktop;
+        OpenSized("0011.SCN", kRoomWidth, kRoomDepth, true, -3000, 0);
+        if (HasFatalFailure()) return;
+        const auto ids = Lay(Kitchens()[1]);
+        if (HasFatalFailure()) return;
+        SCENE* s = Scene();
+        // The wall unit dropped last, at the free end of the L's second leg, is the active one.
+        const int32_t last = ids.back().second.back();
+        const int active = s->GetActiveObject();
+        ASSERT_GE(active, 0);
+        ASSERT_EQ(s->UseObject(active)->id, last);
+        const auto before = Placement(s);
+        ASSERT_GE(SE1023(0), -1);
+        ASSERT_EQ(Placement(s).count(last), 0u);
+        const std::vector<std::string> astray = TrimsOverGaps(s);
+        EXPECT_TRUE(astray.empty()) << "after the removal:\n" << Lines(astray);
+        ASSERT_EQ(SE1000(0), 1);
+        const std::string back = Differences(before, Placement(s));
+        EXPECT_TRUE(back.empty()) << "after the undo:\n" << back;
+    }
+}
+
+} // namespace
