@@ -1,14 +1,17 @@
-// A kitchen saved and opened again as the desktop opens a project (the file read, the plan's
-// mode set, the placing plan's layers loaded) draws its plan exactly as before it was saved:
-// the wall units and DEMO2's hood keep their dashed outline over the base units, the worktops
-// and trims their own. Checked over an L with the hood among its wall units, a U and a galley,
-// walls laid either way, rooms at the origin and moved, both worktop ranges, saved from the
-// plan, an elevation or the 3D view.
+// A kitchen of the desktop's project (its generic holding the model and front colour) saved and
+// opened again as the desktop opens a project (the file read, the plan's mode set, the placing
+// plan's layers loaded) draws its plan exactly as before it was saved: the wall units and
+// DEMO2's hood keep their dashed outline over the base units, the worktops and trims their own.
+// Checked over an L with the hood among its wall units, a U and a galley, walls laid either
+// way, rooms at the origin and moved, both worktop ranges, saved from the plan, an elevation or
+// the 3D view.
 #include "tests/demo/bitmap_file.h"
 #include "tests/demo/kitchen_runs.h"
 #include "tests/support/test_folder.h"
 
+#include "engine/api/exports/scene_files.h"
 #include "engine/api/exports/scene_images.h"
+#include "engine/api/exports/scene_information.h"
 
 #include <gtest/gtest.h>
 
@@ -33,6 +36,14 @@ class ReopenedPlan : public demotest::KitchenRunsSession {
     void Lay(const ReopenCase& c, bool counterClockwise, int dx, int dy, const char* worktop) {
         OpenSized(c.room, 3600, 3000, counterClockwise, dx, dy);
         if (HasFatalFailure()) return;
+        // The project's generic as the desktop makes it: DEMO's first model, its second front
+        // colour, which the units dropped then take.
+        ASSERT_EQ(SS1004(0, 0, "DEMO.CAT"), 1);
+        static char types[32768], finishes[32768];
+        ASSERT_EQ(SG0002(0, 0, types, finishes), 1);
+        ASSERT_EQ(SG0004(0, 0, types, finishes, 0, 1, 1), 1);
+        ASSERT_EQ(SG0002(0, 0, types, finishes), 1);
+        ASSERT_EQ(SG0004(0, 0, types, finishes, 1, 1, 1), 1);
         const std::vector<demotest::RunUnit> wallUnits(3, {"DEMO", "MH1P060", 600});
         std::vector<demotest::RunUnit> bottomWall = wallUnits;
         if (c.hood) bottomWall[1] = {"DEMO2", "NHOTTE", 600};
