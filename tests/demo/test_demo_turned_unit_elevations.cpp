@@ -69,11 +69,11 @@ class TurnedUnitElevations : public demotest::KitchenRunsSession {
 
     // The elevation of the wall of side `side` framed on what it shows; false when the room
     // has no wall there.
-    bool LookAt(int side) {
+    bool LookAt(int side, int depth = kTurnedDepth) {
         SCENE* s = Scene();
         const int wall = WallOfSide(side);
         if (wall < 0) return false;
-        s->elevationWidth = kTurnedDepth;
+        s->elevationWidth = depth;
         if (s->SetElevationViewFromObject(wall, 0) != 1) return false;
         s->SetViewMode(1);
         RECT2D all{};
@@ -136,12 +136,20 @@ class TurnedUnitElevations : public demotest::KitchenRunsSession {
     // length, within two pixels, and in the full elevation its inside drawn over. The full
     // elevation is compared with the same elevation without the unit; the quick one draws a
     // unit the designer hid dotted, so there an edge is drawn where the paper does not show.
-    std::vector<std::string> Lacks(int32_t id, int drawMode) {
+    std::vector<std::string> Lacks(int32_t id, int drawMode, bool aboveItsPlinth = false) {
         std::vector<std::string> lacks;
         const TurnedPicture without = PictureWithout(id, drawMode);
         const TurnedPicture with = Picture(drawMode);
         const int rank = Scene()->GetObjectRankFromId(id);
-        const RECT2D p = PixelsOf(rank);
+        RECT2D p = PixelsOf(rank);
+        if (aboveItsPlinth) {
+            // Under a unit standing on its plinth lies the plinth, set back under its front: seen
+            // from behind, it is the run's plinth (a trim of its own) that shows there.
+            const OBJECT* o = Scene()->UseObject(rank);
+            const double whole = double(o->pos.z) + o->size.z;
+            if (o->altitudeType == ALTITUDETYPE_ON && o->pos.z > 0 && whole > 0)
+                p.ymax -= int32_t((p.ymax - p.ymin) * (o->pos.z / whole) + 0.5);
+        }
         if (with.rgb.empty() || without.rgb.empty() || p.xmax - p.xmin < 10 ||
             p.ymax - p.ymin < 10 || p.xmin < 2 || p.ymin < 2 || p.xmax >= kTurnedWidth - 2 ||
             p.ymax >= kTurnedHeight - 2) {
@@ -238,6 +246,65 @@ TEST_F(TurnedUnitElevations, ATurnedUnitIsDrawnWholeInEveryElevation) {
                 }
                 EXPECT_GE(seen, 2);
             }
+}
+
+// The far run of a galley seen from the other wall's elevation, its wall hidden as the designer
+// hides it: laid as the desktop lays a run (dropped with the collision push, worktop, plinth,
+// pelmet, cornice and worktop edge after it), backs to the viewer, or turned round so that its
+// fronts face the viewer. Each unit of the run is drawn whole, its trims with it.
+TEST_F(TurnedUnitElevations, TheFarRunOfAGalleyIsDrawnWholeFromBehind) {
+    struct Where {
+        int dx, dy;
+    };
+    const Where offsets[] = {{0, 0}, {20000, 15000}, {-3000, 0}};
+    int kitchen = 0;
+    for (const int turn : {0, 180})
+        for (const char* worktop : {"PT120", "PE120"}) {
+            const Where at = offsets[kitchen++ % 3];
+            std::ostringstream name;
+            name << "the far run turned " << turn << ", " << worktop << ", moved by (" << at.dx
+                 << ", " << at.dy << ")";
+            SCOPED_TRACE(name.str());
+            OpenSized("1010.SCN", 4000, 3000, false, at.dx, at.dy);
+            if (HasFatalFailure()) return;
+            // Against the top wall: base units, a tall unit at the end, wall units over the
+            // base units; turned round, each unit's front faces the wall.
+            const demotest::WallSide top = demotest::WallSideOf(0, x0_, y0_, x1_, y1_);
+            std::vector<int32_t> ids;
+            const demotest::RunUnit run[] = {{"DEMO", "MB1P060", 600},
+                                             {"DEMO", "MB1P060", 600},
+                                             {"DEMO", "COF060", 600},
+                                             {"DEMO", "MH1P060", 600},
+                                             {"DEMO", "MH1P060", 600}};
+            const double along[] = {600, 1200, 1800, 600, 1200};
+            for (size_t k = 0; k < std::size(run); ++k) {
+                const double s = along[k] + (turn ? 600 : 0);
+                const int32_t id =
+                    DropArticle(run[k], top.x + s * top.ux, top.y + s * top.uy, top.angle + turn);
+                ASSERT_GE(id, 0) << run[k].reference;
+                ids.push_back(id);
+            }
+            ASSERT_GT(SE1013(0, "DEMO", worktop, "0", 1), 0);
+            for (const char* linear : {"CORN240", "CACHEL240", "PLI240", "CHANT240"})
+                SE1013(0, "DEMO", linear, "0", 1);
+            const std::string topWall = std::to_string(+Scene()->UseObject(WallOfSide(0))->id);
+            ASSERT_EQ(SSL003(0, topWall.c_str()), 1);
+            ASSERT_EQ(SSL010(0), 1);
+            ASSERT_EQ(SSL003(0, ""), 1);
+            ASSERT_TRUE(LookAt(2, 5000));
+            for (int32_t id : ids) {
+                const OBJECT* o = Scene()->UseObject(Scene()->GetObjectRankFromId(id));
+                ASSERT_NE(o, nullptr);
+                const std::string reference(o->reference,
+                                            strnlen(o->reference, sizeof o->reference));
+                std::string text;
+                for (const std::string& lack : Lacks(id, 2, true))
+                    text += "  " + lack + "\n";
+                EXPECT_TRUE(text.empty())
+                    << reference << " at " << o->pos.x << ", " << o->pos.y << ":\n"
+                    << text;
+            }
+        }
 }
 
 } // namespace
