@@ -1,0 +1,310 @@
+// A unit turned on the plan is seen whole in every elevation that looks at it: from its front,
+// from its back (turned round, its back to the viewer, as in an island or the far run of a
+// galley) and from either side. Whatever the turn, its faces cover its whole outline in the
+// picture and its four edges (both vertical sides, top and bottom) are drawn, in the full and
+// in the quick elevation. Checked for base, wall and tall units turned the four ways, in a
+// galley and a U, walls laid either way, rooms at the origin and moved off it.
+#include "tests/demo/kitchen_runs.h"
+
+#include "engine/base/dibsection.h"
+#include "engine/geometry/rect2d.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kTurnedWidth = 1200, kTurnedHeight = 900;
+// How far into the room the elevations look: past the middle of the room, where the turned
+// unit stands, short of the wall facing the one looked at.
+constexpr int kTurnedDepth = 2800;
+
+// A picture's pixels, 0xRRGGBB, rows from the top.
+struct TurnedPicture {
+    std::vector<uint32_t> rgb;
+    uint32_t At(int x, int y) const { return rgb[size_t(y) * kTurnedWidth + size_t(x)]; }
+};
+
+class TurnedUnitElevations : public demotest::KitchenRunsSession {
+  protected:
+    // The wall along side `side` of the room (0 top, 1 right, 2 bottom, 3 left), by rank.
+    int WallOfSide(int side) {
+        for (int r = 0; r < Scene()->GetObjectNb(); ++r) {
+            OBJECT* w = Scene()->UseObject(r);
+            if (w->kind != OBJTYPE_WALL || (w->state & kObjDeleted)) continue;
+            POINT2D f[4];
+            w->GetFootprint2D(f);
+            double bx0 = 1e18, by0 = 1e18, bx1 = -1e18, by1 = -1e18;
+            for (const POINT2D& p : f) {
+                bx0 = std::min(bx0, double(p.x)), bx1 = std::max(bx1, double(p.x));
+                by0 = std::min(by0, double(p.y)), by1 = std::max(by1, double(p.y));
+            }
+            const bool along = bx1 - bx0 > by1 - by0;
+            if ((side == 2 && along && by1 <= y0_ + 5) || (side == 0 && along && by0 >= y1_ - 5) ||
+                (side == 3 && !along && bx1 <= x0_ + 5) || (side == 1 && !along && bx0 >= x1_ - 5))
+                return r;
+        }
+        return -1;
+    }
+
+    // Puts the unit turned by `turn` degrees so that its plan box is the same for every turn:
+    // its corner at (x, y), its width along x when turned 0 or 180, along y otherwise. Its id.
+    int32_t PutTurned(const char* reference, int turn, int x, int y) {
+        OBJECT o;
+        std::memset(&o, 0, sizeof o);
+        if (!o.InitFromReference("DEMO", reference, 0, 0)) return -1;
+        const int w = o.size.x, d = o.size.y;
+        // The unit turns about its own corner: the corner is put where the turned box starts.
+        int px = x, py = y;
+        if (turn == 90) px = x + d;
+        if (turn == 180) px = x + w, py = y + d;
+        if (turn == 270) py = y + w;
+        return SE1012(0, "DEMO", reference, 0, -1, -1, -1, px, py, o.pos.z, o.altitudeType,
+                      double(turn), 0, 0, 0);
+    }
+
+    // The elevation of the wall of side `side` framed on what it shows; false when the room
+    // has no wall there.
+    bool LookAt(int side, int depth = kTurnedDepth) {
+        SCENE* s = Scene();
+        const int wall = WallOfSide(side);
+        if (wall < 0) return false;
+        s->elevationWidth = depth;
+        if (s->SetElevationViewFromObject(wall, 0) != 1) return false;
+        s->SetViewMode(1);
+        RECT2D all{};
+        s->GetZoomRect2D(&all, 1, 0x04);
+        const int32_t mx = (all.xmax - all.xmin) / 16, my = (all.ymax - all.ymin) / 16;
+        const RECT2D framed{all.xmin - mx, all.ymin - my, all.xmax + mx, all.ymax + my};
+        s->SetZoomRect2D(&framed, 1);
+        return true;
+    }
+
+    TurnedPicture Picture(int drawMode) {
+        TurnedPicture picture;
+        const HBITMAP image = Scene()->CreateViewDibSection(drawMode, kTurnedWidth, kTurnedHeight,
+                                                            0xFFFFFF, 0, 0, 0, 0, 0.0, nullptr);
+        DIBSECTION ds{};
+        if (image && orvex::DibSectionInfo(image, &ds)) {
+            const int stride = (kTurnedWidth * 3 + 3) & ~3;
+            const auto* bits = static_cast<const uint8_t*>(ds.dsBm.bmBits);
+            for (int y = 0; y < kTurnedHeight; ++y) {
+                const uint8_t* row = bits + size_t(kTurnedHeight - 1 - y) * size_t(stride);
+                for (int x = 0; x < kTurnedWidth; ++x)
+                    picture.rgb.push_back(uint32_t(row[3 * x + 2]) << 16 |
+                                          uint32_t(row[3 * x + 1]) << 8 | row[3 * x]);
+            }
+        }
+        if (image) DIBSECTION_Destroy(image);
+        return picture;
+    }
+
+    // The elevation with the object hidden as the designer hides it, then shown again.
+    TurnedPicture PictureWithout(int32_t id, int drawMode) {
+        const std::string list = std::to_string(id);
+        EXPECT_EQ(SSL003(0, list.c_str()), 1);
+        EXPECT_EQ(SSL010(0), 1);
+        EXPECT_EQ(SSL003(0, ""), 1);
+        TurnedPicture picture = Picture(drawMode);
+        EXPECT_EQ(SSL003(0, list.c_str()), 1);
+        EXPECT_EQ(SSL011(0), 1);
+        EXPECT_EQ(SSL003(0, ""), 1);
+        return picture;
+    }
+
+    // The pixel rectangle of an object's drawing in the current elevation.
+    RECT2D PixelsOf(int rank) {
+        SCENE* s = Scene();
+        RECT2D r{};
+        if (s->store3D.GetEntries3DRect2D(rank, 1, &r, 0, 1) != 1 || r.xmax <= r.xmin)
+            return RECT2D{0, 0, -1, -1};
+        const auto px = [&](int32_t v) {
+            return int32_t(s->ConvertPixelCoord(kTurnedWidth, kTurnedHeight, 0, 0, v, 1, 1));
+        };
+        const auto py = [&](int32_t v) {
+            return int32_t(s->ConvertPixelCoord(kTurnedWidth, kTurnedHeight, 0, 0, v, 0, 1));
+        };
+        const int32_t ax = px(r.xmin), bx = px(r.xmax), ay = py(r.ymin), by = py(r.ymax);
+        return RECT2D{std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by)};
+    }
+
+    // What the unit's drawing lacks in the elevation: each of its four edges drawn along its
+    // length, within two pixels, and in the full elevation its inside drawn over. The full
+    // elevation is compared with the same elevation without the unit; the quick one draws a
+    // unit the designer hid dotted, so there an edge is drawn where the paper does not show.
+    std::vector<std::string> Lacks(int32_t id, int drawMode, bool aboveItsPlinth = false) {
+        std::vector<std::string> lacks;
+        const TurnedPicture without = PictureWithout(id, drawMode);
+        const TurnedPicture with = Picture(drawMode);
+        const int rank = Scene()->GetObjectRankFromId(id);
+        RECT2D p = PixelsOf(rank);
+        if (aboveItsPlinth) {
+            // Under a unit standing on its plinth lies the plinth, set back under its front: seen
+            // from behind, it is the run's plinth (a trim of its own) that shows there.
+            const OBJECT* o = Scene()->UseObject(rank);
+            const double whole = double(o->pos.z) + o->size.z;
+            if (o->altitudeType == ALTITUDETYPE_ON && o->pos.z > 0 && whole > 0)
+                p.ymax -= int32_t((p.ymax - p.ymin) * (o->pos.z / whole) + 0.5);
+        }
+        if (with.rgb.empty() || without.rgb.empty() || p.xmax - p.xmin < 10 ||
+            p.ymax - p.ymin < 10 || p.xmin < 2 || p.ymin < 2 || p.xmax >= kTurnedWidth - 2 ||
+            p.ymax >= kTurnedHeight - 2) {
+            lacks.push_back("no picture of the unit inside the elevation");
+            return lacks;
+        }
+        const auto drawnNear = [&](int x, int y, bool acrossX) {
+            for (int k = -2; k <= 2; ++k) {
+                const int xx = acrossX ? x + k : x, yy = acrossX ? y : y + k;
+                const uint32_t c = with.At(xx, yy);
+                if (drawMode == 2 ? c != without.At(xx, yy) : c != 0xFFFFFF) return true;
+            }
+            return false;
+        };
+        struct Edge {
+            const char* name;
+            bool vertical;
+            int at;
+        };
+        const Edge edges[] = {{"left side", true, p.xmin},
+                              {"right side", true, p.xmax},
+                              {"top", false, p.ymin},
+                              {"bottom", false, p.ymax}};
+        for (const Edge& e : edges) {
+            const int from = (e.vertical ? p.ymin : p.xmin) + 3;
+            const int to = (e.vertical ? p.ymax : p.xmax) - 3;
+            int missing = 0;
+            for (int t = from; t <= to; ++t)
+                missing += !(e.vertical ? drawnNear(e.at, t, true) : drawnNear(t, e.at, false));
+            if (missing * 20 > to - from + 1) {
+                std::ostringstream text;
+                text << "its " << e.name << " is missing over " << missing << " of "
+                     << to - from + 1 << " pixels";
+                lacks.push_back(text.str());
+            }
+        }
+        if (drawMode == 2) {
+            int open = 0, total = 0;
+            for (int y = p.ymin + 3; y <= p.ymax - 3; ++y)
+                for (int x = p.xmin + 3; x <= p.xmax - 3; ++x, ++total)
+                    open += with.At(x, y) == without.At(x, y);
+            if (open * 50 > total) {
+                std::ostringstream text;
+                text << open << " of its " << total << " inside pixels show what stands behind it";
+                lacks.push_back(text.str());
+            }
+        }
+        return lacks;
+    }
+};
+
+TEST_F(TurnedUnitElevations, ATurnedUnitIsDrawnWholeInEveryElevation) {
+    struct Room {
+        const char* name;
+        const char* file;
+        bool counterClockwise;
+    };
+    // The galley's two walls, laid the other way, show their elevations from outside the room
+    // (two lone walls tell no room side): its walls are kept as stored.
+    const Room rooms[] = {{"a galley", "1010.SCN", false},
+                          {"a U", "0111.SCN", false},
+                          {"a U, walls counter-clockwise", "0111.SCN", true}};
+    struct Where {
+        int dx, dy;
+    };
+    const Where offsets[] = {{0, 0}, {20000, 15000}, {-3000, 0}};
+    const char* const units[] = {"MB1P060", "MH1P060", "COF060"};
+    int kitchen = 0;
+    for (const Room& room : rooms)
+        for (const char* unit : units)
+            for (const int turn : {0, 90, 180, 270}) {
+                const Where at = offsets[kitchen++ % 3];
+                std::ostringstream name;
+                name << unit << " turned " << turn << " in " << room.name << ", moved by (" << at.dx
+                     << ", " << at.dy << ")";
+                SCOPED_TRACE(name.str());
+                OpenSized(room.file, 4000, 3000, room.counterClockwise, at.dx, at.dy);
+                if (HasFatalFailure()) return;
+                // In the middle of the room: 1,700 mm from the left wall, 1,200 from the bottom.
+                const int32_t id = PutTurned(unit, turn, int(x0_) + 1700, int(y0_) + 1200);
+                ASSERT_GE(id, 0);
+                int seen = 0;
+                for (int side = 0; side < 4; ++side) {
+                    if (!LookAt(side)) continue;
+                    ++seen;
+                    for (const int drawMode : {2, 1}) {
+                        std::string text;
+                        for (const std::string& lack : Lacks(id, drawMode))
+                            text += "  " + lack + "\n";
+                        EXPECT_TRUE(text.empty()) << "in the " << (drawMode == 2 ? "full" : "quick")
+                                                  << " elevation of side " << side << ":\n"
+                                                  << text;
+                    }
+                }
+                EXPECT_GE(seen, 2);
+            }
+}
+
+// The far run of a galley seen from the other wall's elevation, its wall hidden as the designer
+// hides it: laid as the desktop lays a run (dropped with the collision push, worktop, plinth,
+// pelmet, cornice and worktop edge after it), backs to the viewer, or turned round so that its
+// fronts face the viewer. Each unit of the run is drawn whole, its trims with it.
+TEST_F(TurnedUnitElevations, TheFarRunOfAGalleyIsDrawnWholeFromBehind) {
+    struct Where {
+        int dx, dy;
+    };
+    const Where offsets[] = {{0, 0}, {20000, 15000}, {-3000, 0}};
+    int kitchen = 0;
+    for (const int turn : {0, 180})
+        for (const char* worktop : {"PT120", "PE120"}) {
+            const Where at = offsets[kitchen++ % 3];
+            std::ostringstream name;
+            name << "the far run turned " << turn << ", " << worktop << ", moved by (" << at.dx
+                 << ", " << at.dy << ")";
+            SCOPED_TRACE(name.str());
+            OpenSized("1010.SCN", 4000, 3000, false, at.dx, at.dy);
+            if (HasFatalFailure()) return;
+            // Against the top wall: base units, a tall unit at the end, wall units over the
+            // base units; turned round, each unit's front faces the wall.
+            const demotest::WallSide top = demotest::WallSideOf(0, x0_, y0_, x1_, y1_);
+            std::vector<int32_t> ids;
+            const demotest::RunUnit run[] = {{"DEMO", "MB1P060", 600},
+                                             {"DEMO", "MB1P060", 600},
+                                             {"DEMO", "COF060", 600},
+                                             {"DEMO", "MH1P060", 600},
+                                             {"DEMO", "MH1P060", 600}};
+            const double along[] = {600, 1200, 1800, 600, 1200};
+            for (size_t k = 0; k < std::size(run); ++k) {
+                const double s = along[k] + (turn ? 600 : 0);
+                const int32_t id =
+                    DropArticle(run[k], top.x + s * top.ux, top.y + s * top.uy, top.angle + turn);
+                ASSERT_GE(id, 0) << run[k].reference;
+                ids.push_back(id);
+            }
+            ASSERT_GT(SE1013(0, "DEMO", worktop, "0", 1), 0);
+            for (const char* linear : {"CORN240", "CACHEL240", "PLI240", "CHANT240"})
+                SE1013(0, "DEMO", linear, "0", 1);
+            const std::string topWall = std::to_string(+Scene()->UseObject(WallOfSide(0))->id);
+            ASSERT_EQ(SSL003(0, topWall.c_str()), 1);
+            ASSERT_EQ(SSL010(0), 1);
+            ASSERT_EQ(SSL003(0, ""), 1);
+            ASSERT_TRUE(LookAt(2, 5000));
+            for (int32_t id : ids) {
+                const OBJECT* o = Scene()->UseObject(Scene()->GetObjectRankFromId(id));
+                ASSERT_NE(o, nullptr);
+                const std::string reference(o->reference,
+                                            strnlen(o->reference, sizeof o->reference));
+                std::string text;
+                for (const std::string& lack : Lacks(id, 2, true))
+                    text += "  " + lack + "\n";
+                EXPECT_TRUE(text.empty())
+                    << reference << " at " << o->pos.x << ", " << o->pos.y << ":\n"
+                    << text;
+            }
+        }
+}
+
+} // namespace
