@@ -456,8 +456,9 @@ TEST_F(DeletedUnits, RelaidTrimsKeepTheDesignersFinishes) {
                 if (finishes.count(id)) continue;
                 ++relaid;
                 const std::string article = ArticleOf(o);
-                if (given.count(article))
+                if (given.count(article)) {
                     EXPECT_EQ(FinishesOf(id), given[article]) << article << " #" << id;
+                }
             }
             EXPECT_GT(relaid, 0) << "nothing laid again";
             ASSERT_EQ(SE1000(0), 1);

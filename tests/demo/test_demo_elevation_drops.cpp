@@ -382,8 +382,9 @@ TEST_F(ElevationDrops, AWallUnitReleasedBesideAnotherMeetsItsHeight) {
                             continue;
                         }
                         EXPECT_EQ(tb[0], ta[0]) << "its top not level with its neighbour's";
-                        if (Object(a)->size.z == Object(b)->size.z)
+                        if (Object(a)->size.z == Object(b)->size.z) {
                             EXPECT_EQ(tb[1], ta[1]) << "its bottom not level with its neighbour's";
+                        }
                         EXPECT_FALSE(Told()) << "an overlap told where there is none";
                     }
 }
