@@ -494,7 +494,7 @@ void SCENE::SelectionMove3D(const POINT3D* source, double sourceZ, double source
     // whether its walls are tied to the room's box or were drawn by hand.
     bool everything = !copy && source && target;
     for (int r = 0; r < GetObjectNb() && everything; ++r) {
-        const OBJECT* o = UseObject(r);
+        const OBJECT* o = orvex::PeekObject(this, r);
         if (!o || o->parent >= 0 || (o->state & (kObjExcludedMask | kObjNotSelectable))) continue;
         everything = (o->state & kObjSelected) != 0;
     }

@@ -3,6 +3,7 @@
 #include "engine/draw/observer.h"
 #include "engine/geometry/point3d.h"
 #include "engine/model/scene/object.h"
+#include "engine/model/scene/object_array.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/scene2d.h"
 
@@ -32,7 +33,8 @@ bool ShiftFromBox(const OBJECT* o, const int32_t box[3], RoomShift* shift) {
 }
 
 // The shift most of the objects that `counts` takes share; a tie goes to no shift. False when
-// none of them is tied to the box.
+// none of them is tied to the box. The objects are only read: a drawing or an edit that asks
+// where the room stands leaves the open undo step nothing to keep.
 template <typename Counts>
 bool MostShared(SCENE* s, const int32_t box[3], Counts counts, RoomShift* out) {
     struct Count {
@@ -41,7 +43,7 @@ bool MostShared(SCENE* s, const int32_t box[3], Counts counts, RoomShift* out) {
     };
     std::vector<Count> tally;
     for (int r = 0; r < s->GetObjectNb(); ++r) {
-        const OBJECT* o = s->UseObject(r);
+        const OBJECT* o = PeekObject(s, r);
         if (!o || (o->state & kObjExcludedMask) || !counts(o)) continue;
         RoomShift shift;
         if (!ShiftFromBox(o, box, &shift)) continue;
