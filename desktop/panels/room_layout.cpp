@@ -103,8 +103,7 @@ std::pair<double, double> MiddleWithoutWalls(DesktopState& state) {
     std::pair<double, double> middle{0, 0};
     bool found = false;
     ForEachObject(state, [&](int32_t sid, int32_t id, int32_t, int32_t) {
-        if (found || scene.ObjectGetInfo(sid, id, kInfoSectionName) != QLatin1String("@FL"))
-            return;
+        if (found || scene.ObjectGetInfo(sid, id, kInfoSectionName) != QLatin1String("@FL")) return;
         bool number = true;
         auto read = [&](int32_t info) {
             bool ok = false;

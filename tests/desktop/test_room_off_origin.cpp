@@ -302,9 +302,9 @@ TEST_F(RoomOffOrigin, ARoomWithoutWallsKeepsItsFloorWhereItStands) {
     for (const Place& p : kPlaces) {
         if (p.otherWay) continue;
         for (const bool floorFollows : {true, false}) {
-            SCOPED_TRACE(std::string(p.what) +
-                         (floorFollows ? ", the floor following the room's box"
-                                       : ", the floor keeping its size"));
+            SCOPED_TRACE(std::string(p.what) + (floorFollows
+                                                    ? ", the floor following the room's box"
+                                                    : ", the floor keeping its size"));
             Lay(p.cx, p.cy, false);
             std::erase_if(scene_, [](const Item& t) { return t.type == 7; });
             for (Item& t : scene_)
