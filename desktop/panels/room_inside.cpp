@@ -76,7 +76,8 @@ std::vector<std::pair<size_t, bool>> ChainThrough(const std::vector<PlanWall>& w
 
 } // namespace
 
-RoomInside RoomInsideOfWalls(const std::vector<PlanWall>& walls, double width, double depth) {
+RoomInside RoomInsideOfWalls(const std::vector<PlanWall>& walls, double width, double depth,
+                             double middleX, double middleY) {
     RoomInside inside;
     std::vector<PlanWall> standing;
     for (const PlanWall& w : walls)
@@ -87,8 +88,8 @@ RoomInside RoomInsideOfWalls(const std::vector<PlanWall>& walls, double width, d
         if (width <= 0 || depth <= 0) return inside;
         inside.known = true;
         // The engine takes the box's integer halves off, rounded toward zero.
-        inside.x0 = -std::trunc(width / 2), inside.x1 = inside.x0 + width;
-        inside.y0 = -std::trunc(depth / 2), inside.y1 = inside.y0 + depth;
+        inside.x0 = middleX - std::trunc(width / 2), inside.x1 = inside.x0 + width;
+        inside.y0 = middleY - std::trunc(depth / 2), inside.y1 = inside.y0 + depth;
         return inside;
     }
     std::vector<Line> lines;

@@ -33,9 +33,11 @@ struct RoomInside {
 
 // The inside of a room of these walls. The walls joined end to end enclose the room on the side
 // their chain turns toward; a wall that encloses nothing with others has the room on the side
-// the engine gives. Without any wall, the room's box of `width` x `depth` about the plan's
-// origin, as the engine lays a room of no walls.
-RoomInside RoomInsideOfWalls(const std::vector<PlanWall>& walls, double width, double depth);
+// the engine gives. Without any wall, the room's box of `width` x `depth` about its middle
+// (`middleX`, `middleY`): the plan's origin, where the engine lays a room of no walls, or
+// wherever the designer moved it.
+RoomInside RoomInsideOfWalls(const std::vector<PlanWall>& walls, double width, double depth,
+                             double middleX = 0, double middleY = 0);
 
 // The scene's walls as the engine gives them.
 std::vector<PlanWall> TakePlanWalls(DesktopState& state);

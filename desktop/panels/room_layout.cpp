@@ -96,10 +96,42 @@ void FrameRoom(DesktopState& state) {
     state.orvantis->Scene().ZoomInitial(state.lSessionId);
 }
 
+// The middle of a room of no walls: that of its floor, which went with the room wherever the
+// designer moved it; the plan's origin, where the engine lays such a room, when it has none.
+std::pair<double, double> MiddleWithoutWalls(DesktopState& state) {
+    auto& scene = state.orvantis->Scene();
+    std::pair<double, double> middle{0, 0};
+    bool found = false;
+    ForEachObject(state, [&](int32_t sid, int32_t id, int32_t, int32_t) {
+        if (found || scene.ObjectGetInfo(sid, id, kInfoSectionName) != QLatin1String("@FL")) return;
+        bool number = true;
+        auto read = [&](int32_t info) {
+            bool ok = false;
+            const double value = scene.ObjectGetInfo(sid, id, info).trimmed().toDouble(&ok);
+            number = number && ok;
+            return value;
+        };
+        const double x = read(kInfoPosX), y = read(kInfoPosY);
+        const double w = read(kInfoDimX), d = read(kInfoDimY);
+        if (!number || !std::isfinite(x + y + w + d) || w <= 0 || d <= 0) return;
+        // The room's box takes its integer halves off its middle.
+        middle = {x + std::trunc(w / 2), y + std::trunc(d / 2)};
+        found = true;
+    });
+    return middle;
+}
+
+// The room's inside of the scene's walls; without any, the room's box where its floor lies.
+RoomInside InsideOfScene(DesktopState& state, const std::vector<PlanWall>& walls, double width,
+                         double depth) {
+    if (!walls.empty()) return RoomInsideOfWalls(walls, width, depth);
+    const auto [x, y] = MiddleWithoutWalls(state);
+    return RoomInsideOfWalls(walls, width, depth, x, y);
+}
+
 // Gives the floor the room's inside: the box the faces of its walls bound, wherever the room
 // lies on the plan and whichever way round its walls run.
-// `walledOnly`: only a room of walls (a room without any has its box about the plan's origin,
-// where its floor is tied).
+// `walledOnly`: only a room of walls (a room without any has its box where its floor lies).
 void FitFloorToRoom(DesktopState& state, bool walledOnly = false) {
     std::vector<PlanWall> walls;
     if (walledOnly) {
@@ -115,7 +147,7 @@ void FitFloorToRoom(DesktopState& state, bool walledOnly = false) {
         scene.SceneGetKeywordInfo(sid, QString::fromUtf8(kSizeOnLoad[1])).toInt(&deep);
     if (!wide || !deep || width <= 0 || depth <= 0) return;
     if (!walledOnly) walls = TakePlanWalls(state);
-    const RoomInside inside = RoomInsideOfWalls(walls, width, depth);
+    const RoomInside inside = InsideOfScene(state, walls, width, depth);
     double thickest = 0;
     for (const PlanWall& wall : walls)
         thickest = std::max(thickest, wall.thickness);
@@ -353,7 +385,7 @@ RoomObjects TakeRoomObjects(DesktopState& state) {
     out.width = Number(scene.SceneGetKeywordInfo(sid, QString::fromUtf8(kSizeOnLoad[0])));
     out.depth = Number(scene.SceneGetKeywordInfo(sid, QString::fromUtf8(kSizeOnLoad[1])));
     out.walls = TakePlanWalls(state);
-    out.inside = RoomInsideOfWalls(out.walls, out.width, out.depth);
+    out.inside = InsideOfScene(state, out.walls, out.width, out.depth);
     std::vector<std::pair<int32_t, int32_t>> against; // object, wall
     ForEachObject(state, [&](int32_t, int32_t id, int32_t, int32_t) {
         if (TypeNumber(scene.ObjectGetInfo(sid, id, kInfoType)) != kTypeWall) return;

@@ -163,9 +163,16 @@ class RoomOffOrigin : public dovreliatest::FormFixture {
 
     // The room's walls for its size, the floor and units kept.
     void Resize() {
-        std::vector<Item> walls = RoomWalls(cx_, cy_, width_, depth_, otherWay_);
+        std::vector<Item> walls =
+            walled_ ? RoomWalls(cx_, cy_, width_, depth_, otherWay_) : std::vector<Item>{};
         for (const Item& t : scene_)
             if (t.type != 7) walls.push_back(t);
+        // A room of no walls: its floor, tied to the room's box, is laid about the box's middle
+        // where the room stands.
+        if (!walled_)
+            for (Item& t : walls)
+                if (t.id == kFloor)
+                    t.x = cx_ - width_ / 2, t.y = cy_ - depth_ / 2, t.w = width_, t.d = depth_;
         const double oldRight = rightFace_;
         rightFace_ = RightFace();
         // A unit that follows its wall moves as the wall's face did.
@@ -213,7 +220,7 @@ class RoomOffOrigin : public dovreliatest::FormFixture {
 
     std::vector<Item> scene_, before_;
     double width_ = 4000, depth_ = 3000, cx_ = 0, cy_ = 0, rightFace_ = 0;
-    bool otherWay_ = false, unitFollows_ = true, wallsFollow_ = true;
+    bool otherWay_ = false, unitFollows_ = true, wallsFollow_ = true, walled_ = true;
 };
 
 struct Place {
@@ -286,6 +293,35 @@ TEST_F(RoomOffOrigin, AFloorUnderTheRoomIsNotWrittenAgain) {
             EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.ObjectSetInfo")).isEmpty())
                 << fake_.Calls(QStringLiteral("Scene.ObjectSetInfo")).join('\n').toStdString();
         }
+}
+
+// A room of no walls, its floor alone, where the designer moved it: a width typed leaves the floor
+// under the room where it stands, whether the floor followed the room's box or kept its old size,
+// and a unit standing in the middle of the room is not said to be outside it.
+TEST_F(RoomOffOrigin, ARoomWithoutWallsKeepsItsFloorWhereItStands) {
+    for (const Place& p : kPlaces) {
+        if (p.otherWay) continue;
+        for (const bool floorFollows : {true, false}) {
+            SCOPED_TRACE(std::string(p.what) + (floorFollows
+                                                    ? ", the floor following the room's box"
+                                                    : ", the floor keeping its size"));
+            Lay(p.cx, p.cy, false);
+            std::erase_if(scene_, [](const Item& t) { return t.type == 7; });
+            for (Item& t : scene_)
+                if (t.id == kUnit) t.x = p.cx - 290, t.y = p.cy - 300;
+            walled_ = false;
+            wallsFollow_ = floorFollows;
+            const QString asked = TypeWidth("3000");
+            walled_ = true;
+            wallsFollow_ = true;
+            EXPECT_TRUE(asked.isEmpty()) << asked.toStdString();
+            const Item floor = ById(kFloor);
+            EXPECT_EQ(floor.x, p.cx - 1500);
+            EXPECT_EQ(floor.y, p.cy - 1500);
+            EXPECT_EQ(floor.w, 3000);
+            EXPECT_EQ(floor.d, 3000);
+        }
+    }
 }
 
 // The inside of rooms the templates and designers make: of one wall, two in an L, four; the box

@@ -123,23 +123,6 @@ bool TakesPartInRuns(const OBJECT* o, const int32_t box[3], RoomShift shift) {
     return !FollowsRoomBox(o, box, shift);
 }
 
-// Whether the object has a parametric size or position at all, and where in plan it stands from
-// the place they give it in the box (false when its size or height is not theirs).
-bool ShiftFromBox(const OBJECT* o, const int32_t box[3], RoomShift* shift) {
-    bool any = false;
-    for (int k = 0; k < 3; ++k)
-        any = any || o->vSize.axis[k].num != 0 || o->vPos.axis[k].num != 0;
-    if (!any) return false;
-    POINT3D s{}, p{};
-    o->EvalParametricPlacement(box, &s, &p);
-    const POINT3D size = o->size, pos = o->pos; // packed fields, read as copies
-    if (s.x != size.x || s.y != size.y || s.z != size.z || p.z != pos.z) return false;
-    const int64_t dx = int64_t(pos.x) - p.x, dy = int64_t(pos.y) - p.y;
-    if (dx < INT32_MIN || dx > INT32_MAX || dy < INT32_MIN || dy > INT32_MAX) return false;
-    shift->x = int32_t(dx), shift->y = int32_t(dy);
-    return true;
-}
-
 // A unit: what a designer puts against a wall by its back, standing above the floor (a floor
 // lies under the whole room).
 bool IsUnit(OBJECT* o) {
@@ -161,40 +144,6 @@ bool BackAgainst(const Outline& footprint, const Outline& wall, double within) {
 }
 
 } // namespace
-
-RoomShift FindRoomShift(SCENE* s, const int32_t box[3]) {
-    struct Count {
-        RoomShift shift;
-        int walls;
-    };
-    std::vector<Count> counts;
-    for (int r = 0; r < s->GetObjectNb(); ++r) {
-        const OBJECT* o = s->UseObject(r);
-        if (!o || o->kind != OBJTYPE_WALL || (o->state & kObjExcludedMask)) continue;
-        RoomShift shift;
-        if (!ShiftFromBox(o, box, &shift)) continue;
-        auto c = std::find_if(counts.begin(), counts.end(), [&](const Count& k) {
-            return k.shift.x == shift.x && k.shift.y == shift.y;
-        });
-        if (c == counts.end())
-            counts.push_back({shift, 1});
-        else
-            ++c->walls;
-    }
-    RoomShift best;
-    int most = 0;
-    for (const Count& c : counts) {
-        const bool none = c.shift.x == 0 && c.shift.y == 0;
-        if (c.walls > most || (c.walls == most && none)) best = c.shift, most = c.walls;
-    }
-    return best;
-}
-
-bool FollowsRoomBox(const OBJECT* o, const int32_t box[3], RoomShift shift) {
-    RoomShift own;
-    if (!o || !box || !ShiftFromBox(o, box, &own)) return false;
-    return (own.x == 0 && own.y == 0) || (own.x == shift.x && own.y == shift.y);
-}
 
 std::vector<LaidLinearKind> LaidLinearKinds(SCENE* s) {
     std::vector<LaidLinearKind> kinds;

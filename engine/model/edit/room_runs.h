@@ -2,6 +2,8 @@
 // when the room changes size (engine/model/edit/room_runs.cpp).
 #pragma once
 
+#include "engine/model/scene/room_place.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -10,21 +12,6 @@ struct OBJECT;
 struct SCENE;
 
 namespace orvex {
-
-// How far the room's walls stand, in plan, from where the room's box puts them: a room the
-// designer moved by hand as a whole (walls, floor and all) keeps its walls tied to the box, each
-// one shifted by the same amount. Zero for a room where its box puts it.
-struct RoomShift {
-    int32_t x = 0, y = 0;
-};
-
-// The shift most of the walls tied to the room's box share (the walls at their place in the box
-// but for a shift in plan); a tie goes to no shift. `box` is the room's width, depth and height.
-RoomShift FindRoomShift(SCENE* scene, const int32_t box[3]);
-
-// Whether an object follows the room's box: it stands where its parametric size and position put
-// it in the box, either there or shifted as the room is (an object moved on its own stays).
-bool FollowsRoomBox(const OBJECT* object, const int32_t box[3], RoomShift shift);
 
 // A run: the units that touch one another in plan with their backs against the same wall (or
 // against none), the walls any of them touches, the runs they touch, and what goes with them

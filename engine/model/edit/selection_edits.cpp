@@ -11,6 +11,7 @@
 #include "engine/geometry/pointtable3d.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/plan_bounds_index.h"
+#include "engine/model/scene/room_place.h"
 #include "engine/model/scene/object_array.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/undo_journal.h"
@@ -488,6 +489,15 @@ void SCENE::SelectionMove3D(const POINT3D* source, double sourceZ, double source
                             const POINT3D* target, double targetZ, double targetX, double targetY,
                             int copy, int treatCrash, int crashOption) {
     GetAction(copy ? 2 : 5);
+    const orvex::RoomShift roomBefore = orvex::FindRoomShift(this);
+    // Everything the designer can select is moved: the scene moves whole, the camera with it,
+    // whether its walls are tied to the room's box or were drawn by hand.
+    bool everything = !copy && source && target;
+    for (int r = 0; r < GetObjectNb() && everything; ++r) {
+        const OBJECT* o = orvex::PeekObject(this, r);
+        if (!o || o->parent >= 0 || (o->state & (kObjExcludedMask | kObjNotSelectable))) continue;
+        everything = (o->state & kObjSelected) != 0;
+    }
     if (copy)
         CopyAndTransformSelection(kObjSelected, source, sourceZ, sourceX, sourceY, target, targetZ,
                                   targetX, targetY);
@@ -498,6 +508,12 @@ void SCENE::SelectionMove3D(const POINT3D* source, double sourceZ, double source
     // turns what they move.
     const int keepAngle = sourceZ == targetZ && sourceX == targetX && sourceY == targetY;
     if (treatCrash) TreatSelCrash(crashOption, keepAngle);
+    // The whole room moved: the camera placed on it goes with it.
+    if (everything && keepAngle)
+        orvex::CarryCameraBy(this, int64_t(target->x) - source->x,
+                             int64_t(target->y) - source->y);
+    else
+        orvex::CarryCameraWithRoom(this, roomBefore);
 }
 
 // ---------------------------------------------------------------------------------------

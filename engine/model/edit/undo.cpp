@@ -12,6 +12,7 @@
 #include "engine/geometry/point3d.h"
 #include "engine/model/scene/generic.h"
 #include "engine/model/scene/plan_bounds_index.h"
+#include "engine/model/scene/room_place.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_array.h"
 #include "engine/model/scene/scene.h"
@@ -885,6 +886,7 @@ int SCENE::CancelAction() {
     // The tally follows the undo as it follows an edit: each record put back is told to it where
     // it is written, and what the calls underneath change they tell themselves. Dropping it
     // instead would have the next edit count the whole scene again.
+    const orvex::RoomShift roomBefore = orvex::FindRoomShift(this);
     ASIDE aside;
     TakeAside(this, &aside);
     const int type = std::abs(aside.step.type);
@@ -927,6 +929,8 @@ int SCENE::CancelAction() {
     UNDOSTEP now = LoadStep(this);
     now.count = GetObjectNb();
     StoreStep(this, now);
+    // A room moved as a whole goes back with the camera placed on it.
+    orvex::CarryCameraWithRoom(this, roomBefore);
     return 1;
 }
 

@@ -15,6 +15,7 @@
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_array.h"
 #include "engine/model/scene/object_tally.h"
+#include "engine/model/scene/room_place.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/view/entry3d_records.h"
 #include "engine/model/scene/scene2d.h"
@@ -451,10 +452,13 @@ int SCENE::Draw(HDC dc, HDC second, int mode, const RECT2D* clip, uint32_t flags
         h = extent[1][1];
     }
     const bool frame = (flags & kDrawRoomFrame) && !(flags & kDrawBare);
+    // The room's frame and grid stand where the room stands: a room moved as a whole took its
+    // box with it. The elevation's frame is the elevation's own.
+    const orvex::RoomShift shift = v == 1 ? orvex::RoomShift{} : orvex::FindRoomShift(this);
     if (frame) {
         if (v == 0 || v == 1) {
-            const RECT r{Clamp32(-(w / 2)), Clamp32(h / 2), Clamp32(w / 2 + 1),
-                         Clamp32(-(h / 2) - 1)};
+            const RECT r{Clamp32(shift.x - (w / 2)), Clamp32(shift.y + h / 2),
+                         Clamp32(shift.x + w / 2 + 1), Clamp32(shift.y - (h / 2) - 1)};
             RC0(&r, PS_DOT, 0, kFrameGreen, dc);
         } else if (mode == 3) {
             const int64_t rw = int32_t(room.x), rd = int32_t(room.y);
@@ -463,8 +467,9 @@ int SCENE::Draw(HDC dc, HDC second, int mode, const RECT2D* clip, uint32_t flags
             segments.Create(16, int(sizeof(SEGMENT3D)));
             HPEN pen = CreatePen(PS_DOT, 0, kFrameGreen);
             HGDIOBJ old = SelectObject(dc, pen);
-            POINT3D_DrawBoxWireframe(&segments, &box, Clamp32(-(rw / 2)), Clamp32(-(rd / 2)), 0,
-                                     0.0, 0.0, 0.0, 0, &store3D.perspective, dc);
+            POINT3D_DrawBoxWireframe(&segments, &box, Clamp32(shift.x - (rw / 2)),
+                                     Clamp32(shift.y - (rd / 2)), 0, 0.0, 0.0, 0.0, 0,
+                                     &store3D.perspective, dc);
             if (old) SelectObject(dc, old);
             DeleteObject(pen);
             segments.Destroy();
@@ -502,8 +507,8 @@ int SCENE::Draw(HDC dc, HDC second, int mode, const RECT2D* clip, uint32_t flags
         GRID grid;
         static_assert(sizeof(GRID) <= sizeof(SCENEGRID));
         std::memcpy(&grid, &grids[v], sizeof grid);
-        grid.origin.x = Clamp32(-(w / 2));
-        grid.origin.y = Clamp32(-(h / 2));
+        grid.origin.x = Clamp32(shift.x - (w / 2));
+        grid.origin.y = Clamp32(shift.y - (h / 2));
         RECT2D area;
         if (clip)
             area = *clip;

@@ -7,6 +7,7 @@
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/point3d.h"
 #include "engine/model/scene/object.h"
+#include "engine/model/scene/room_place.h"
 #include "engine/model/scene/scene.h"
 #include "engine/draw/observer.h"
 #include "engine/model/scene/scene2d.h"
@@ -195,11 +196,15 @@ void LightFromTheCamera(SCENE2D& store) {
 void SCENE::SetTheBestObserver() {
     POINT3D g{};
     GetGravityCenter(0, &g);
-    const POINT3D origin{0, 0, 0, 0};
-    const double a = POINT3D_SegmentAngleXY(&g, &origin);
+    // The observer is placed about the room's middle, where the room stands: about the plan's
+    // origin, a room moved far off it was seen from across the plan, or from inside it.
+    const orvex::RoomShift shift = orvex::FindRoomShift(this);
+    const POINT3D middle{shift.x, shift.y, 0, 0};
+    const double a = POINT3D_SegmentAngleXY(&g, &middle);
     const int16_t horizontal = int16_t(geom::Trunc(-(a * 180.0 / geom::kPi) - 90.0));
     OBSERVER& camera = store3D.perspective;
     camera.Set(room.x / 2, room.y / 2, room.z / 2, horizontal, 0, kFieldDegrees);
+    if (shift.x || shift.y) camera.Move(shift.x, shift.y, 0);
     camera.LookAt(g.x, g.y, g.z);
     camera.SetVerticalAngle(-5);
     options2 |= kScenePerspectivePlaced;

@@ -1,0 +1,113 @@
+#include "engine/model/scene/room_place.h"
+
+#include "engine/draw/observer.h"
+#include "engine/geometry/point3d.h"
+#include "engine/model/scene/object.h"
+#include "engine/model/scene/object_array.h"
+#include "engine/model/scene/scene.h"
+#include "engine/model/scene/scene2d.h"
+
+#include <algorithm>
+#include <climits>
+#include <vector>
+
+namespace orvex {
+
+namespace {
+
+// Whether the object has a parametric size or position at all, and where in plan it stands from
+// the place they give it in the box (false when its size or height is not theirs).
+bool ShiftFromBox(const OBJECT* o, const int32_t box[3], RoomShift* shift) {
+    bool any = false;
+    for (int k = 0; k < 3; ++k)
+        any = any || o->vSize.axis[k].num != 0 || o->vPos.axis[k].num != 0;
+    if (!any) return false;
+    POINT3D s{}, p{};
+    o->EvalParametricPlacement(box, &s, &p);
+    const POINT3D size = o->size, pos = o->pos; // packed fields, read as copies
+    if (s.x != size.x || s.y != size.y || s.z != size.z || p.z != pos.z) return false;
+    const int64_t dx = int64_t(pos.x) - p.x, dy = int64_t(pos.y) - p.y;
+    if (dx < INT32_MIN || dx > INT32_MAX || dy < INT32_MIN || dy > INT32_MAX) return false;
+    shift->x = int32_t(dx), shift->y = int32_t(dy);
+    return true;
+}
+
+// The shift most of the objects that `counts` takes share; a tie goes to no shift. False when
+// none of them is tied to the box. The objects are only read: a drawing or an edit that asks
+// where the room stands leaves the open undo step nothing to keep.
+template <typename Counts>
+bool MostShared(SCENE* s, const int32_t box[3], Counts counts, RoomShift* out) {
+    struct Count {
+        RoomShift shift;
+        int objects;
+    };
+    std::vector<Count> tally;
+    for (int r = 0; r < s->GetObjectNb(); ++r) {
+        const OBJECT* o = PeekObject(s, r);
+        if (!o || (o->state & kObjExcludedMask) || !counts(o)) continue;
+        RoomShift shift;
+        if (!ShiftFromBox(o, box, &shift)) continue;
+        auto c = std::find_if(tally.begin(), tally.end(), [&](const Count& k) {
+            return k.shift.x == shift.x && k.shift.y == shift.y;
+        });
+        if (c == tally.end())
+            tally.push_back({shift, 1});
+        else
+            ++c->objects;
+    }
+    if (tally.empty()) return false;
+    RoomShift best;
+    int most = 0;
+    for (const Count& c : tally) {
+        const bool none = c.shift.x == 0 && c.shift.y == 0;
+        if (c.objects > most || (c.objects == most && none)) best = c.shift, most = c.objects;
+    }
+    *out = best;
+    return true;
+}
+
+} // namespace
+
+RoomShift FindRoomShift(SCENE* s, const int32_t box[3]) {
+    RoomShift shift;
+    if (!s || !box) return shift;
+    if (MostShared(
+            s, box, [](const OBJECT* o) { return o->kind == OBJTYPE_WALL; }, &shift))
+        return shift;
+    // No wall: the room is where its own pieces (its floor) stand. What stands in the room is
+    // not tied to the box, and a piece set into another goes by that one.
+    MostShared(
+        s, box, [](const OBJECT* o) { return o->parent < 0 && !IsOpening(o); }, &shift);
+    return shift;
+}
+
+RoomShift FindRoomShift(SCENE* s) {
+    if (!s) return RoomShift{};
+    const int32_t box[3] = {s->room.x, s->room.y, s->room.z};
+    return FindRoomShift(s, box);
+}
+
+void CarryCameraBy(SCENE* s, int64_t dx, int64_t dy) {
+    if (!s || !(s->options2 & kScenePerspectivePlaced) || (dx == 0 && dy == 0)) return;
+    OBSERVER& camera = s->store3D.perspective;
+    if (camera.flags & kObserverElevation) return;
+    const auto held = [](int64_t v) {
+        return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+    };
+    camera.Move(held(dx), held(dy), 0);
+    s->store3D.flags |= kStoreProjectionOld;
+}
+
+void CarryCameraWithRoom(SCENE* s, RoomShift before) {
+    if (!s) return;
+    const RoomShift after = FindRoomShift(s);
+    CarryCameraBy(s, int64_t(after.x) - before.x, int64_t(after.y) - before.y);
+}
+
+bool FollowsRoomBox(const OBJECT* o, const int32_t box[3], RoomShift shift) {
+    RoomShift own;
+    if (!o || !box || !ShiftFromBox(o, box, &own)) return false;
+    return (own.x == 0 && own.y == 0) || (own.x == shift.x && own.y == shift.y);
+}
+
+} // namespace orvex
