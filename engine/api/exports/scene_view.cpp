@@ -178,15 +178,6 @@ int SCN_SetDrawModeAndView(SCENE* scene, int drawMode) {
         zoom = true;
     }
     scene->SetDrawMode(drawMode);
-    // A camera kept from where the kitchen no longer stands (a room moved away from the camera
-    // its template placed, walls and all) would show an empty picture: the camera is placed on
-    // the kitchen again.
-    if (view == 2 && !zoom && !scene->PerspectiveShowsTheKitchen()) {
-        scene->SetTheBestObserver();
-        // The mode's clipping goes with the camera placed anew.
-        scene->SetDrawMode(drawMode);
-        zoom = true;
-    }
     // In elevation the room (with a margin and the chains round it when it shows them),
     // elsewhere all objects.
     if (zoom) {

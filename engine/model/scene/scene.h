@@ -1247,11 +1247,6 @@ struct ORVEX_API SCENE {
     // until every shown object of the kitchen (not the room's walls, openings, floor and
     // ceiling) stands in front of it and inside its field; 1 when it moved.
     int StepPerspectiveEyeBack();
-    // Whether the perspective's picture, from its camera and in its zoom window, shows some of
-    // the kitchen (a corner of a shown object's box in front of the eye and inside the window;
-    // the room's own objects when nothing else stands in it); 1 when it does, or when there is
-    // nothing to show.
-    int PerspectiveShowsTheKitchen();
     RECT2D* GetZoomRect2DFromPoint(RECT2D* out, int width, int height, int marginX, int marginY,
                                    int x, int y, int percentage) const;
     RECT2D* GetMovedZoomRect2D(RECT2D* out, int width, int height, int marginX, int marginY,
