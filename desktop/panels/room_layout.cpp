@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <utility>
 
 namespace dovrelia {
@@ -96,26 +97,42 @@ void FrameRoom(DesktopState& state) {
     state.orvantis->Scene().ZoomInitial(state.lSessionId);
 }
 
+// Where a floor lies: its corner and its size, `known` when all four read as numbers.
+struct FloorPlace {
+    double x = 0, y = 0, w = 0, d = 0;
+    bool known = false;
+};
+
+// The place of the object `id` when it is a floor; nullopt for any other object.
+std::optional<FloorPlace> FloorPlaceOf(DesktopState& state, int32_t sid, int32_t id) {
+    auto& scene = state.orvantis->Scene();
+    if (scene.ObjectGetInfo(sid, id, kInfoSectionName) != QLatin1String("@FL")) return std::nullopt;
+    bool number = true;
+    auto read = [&](int32_t info) {
+        bool ok = false;
+        const double value = scene.ObjectGetInfo(sid, id, info).trimmed().toDouble(&ok);
+        number = number && ok;
+        return value;
+    };
+    FloorPlace place;
+    place.x = read(kInfoPosX), place.y = read(kInfoPosY);
+    place.w = read(kInfoDimX), place.d = read(kInfoDimY);
+    place.known = number;
+    return place;
+}
+
 // The middle of a room of no walls: that of its floor, which went with the room wherever the
 // designer moved it; the plan's origin, where the engine lays such a room, when it has none.
 std::pair<double, double> MiddleWithoutWalls(DesktopState& state) {
-    auto& scene = state.orvantis->Scene();
     std::pair<double, double> middle{0, 0};
     bool found = false;
     ForEachObject(state, [&](int32_t sid, int32_t id, int32_t, int32_t) {
-        if (found || scene.ObjectGetInfo(sid, id, kInfoSectionName) != QLatin1String("@FL")) return;
-        bool number = true;
-        auto read = [&](int32_t info) {
-            bool ok = false;
-            const double value = scene.ObjectGetInfo(sid, id, info).trimmed().toDouble(&ok);
-            number = number && ok;
-            return value;
-        };
-        const double x = read(kInfoPosX), y = read(kInfoPosY);
-        const double w = read(kInfoDimX), d = read(kInfoDimY);
-        if (!number || !std::isfinite(x + y + w + d) || w <= 0 || d <= 0) return;
+        if (found) return;
+        const std::optional<FloorPlace> f = FloorPlaceOf(state, sid, id);
+        if (!f || !f->known || !std::isfinite(f->x + f->y + f->w + f->d) || f->w <= 0 || f->d <= 0)
+            return;
         // The room's box takes its integer halves off its middle.
-        middle = {x + std::trunc(w / 2), y + std::trunc(d / 2)};
+        middle = {f->x + std::trunc(f->w / 2), f->y + std::trunc(f->d / 2)};
         found = true;
     });
     return middle;
@@ -160,19 +177,12 @@ void FitFloorToRoom(DesktopState& state, bool walledOnly = false) {
     // as it is: each write would be a step to undo of its own, and the change of the room's
     // size would no longer be the one an undo takes back.
     ForEachObject(state, [&](int32_t, int32_t id, int32_t, int32_t) {
-        if (scene.ObjectGetInfo(sid, id, kInfoSectionName) != QLatin1String("@FL")) return;
-        bool number = true;
-        auto read = [&](int32_t info) {
-            bool ok = false;
-            const double value = scene.ObjectGetInfo(sid, id, info).trimmed().toDouble(&ok);
-            number = number && ok;
-            return value;
-        };
-        const double fx = read(kInfoPosX), fy = read(kInfoPosY);
-        const double fw = read(kInfoDimX), fd = read(kInfoDimY);
+        const std::optional<FloorPlace> floor = FloorPlaceOf(state, sid, id);
+        if (!floor) return;
+        const double fx = floor->x, fy = floor->y, fw = floor->w, fd = floor->d;
         constexpr double kMm = 1;
         const double reach = thickest + kMm;
-        if (number && fx <= x0 + kMm && fy <= y0 + kMm && fx + fw >= x0 + w - kMm &&
+        if (floor->known && fx <= x0 + kMm && fy <= y0 + kMm && fx + fw >= x0 + w - kMm &&
             fy + fd >= y0 + d - kMm && fx >= x0 - reach && fy >= y0 - reach &&
             fx + fw <= x0 + w + reach && fy + fd <= y0 + d + reach)
             return;

@@ -45,9 +45,6 @@ constexpr double kFitNearDepth = 100.0;
 constexpr int32_t kMaxEyeStepBack = 100000;
 // A framed perspective keeps this share of its larger side free on each side.
 constexpr int64_t kPerspectiveFitMarginShare = 24;
-// The least share of the window's larger side the kitchen must take in, across or down, for a
-// perspective to show it: a kitchen far off in the middle of the window is no view of it.
-constexpr double kShownShare = 6.0;
 // States of the objects a perspective does not show.
 constexpr uint32_t kNotShownIn3D = kObjHidden | kObjHiddenByLayer | kObjNotInViewMode |
                                    kObjDeleted | kObjRemovedByChoice | kObjAbsentThroughParent |
@@ -255,6 +252,16 @@ bool ShownBox3D(SCENE* scene, int rank, BOX3D* box, bool* ofTheRoom) {
     return true;
 }
 
+// The eight corners of a box as the camera sees them: in its own frame and on its picture.
+void ProjectBoxCorners(OBSERVER* camera, const BOX3D& box, POINT3D cam[8], POINT2D view[8]) {
+    const POINT3D lo = box.min, hi = box.max;
+    POINT3D corners[8];
+    for (int c = 0; c < 8; ++c)
+        corners[c] =
+            POINT3D{(c & 1) ? hi.x : lo.x, (c & 2) ? hi.y : lo.y, (c & 4) ? hi.z : lo.z, 0};
+    OBSERVER::ProjectPoints3D(camera, 8, corners, cam, view);
+}
+
 } // namespace
 
 int SCENE::StepPerspectiveEyeBack() {
@@ -278,14 +285,9 @@ int SCENE::StepPerspectiveEyeBack() {
         bool ofTheRoom = false;
         if (!ShownBox3D(this, rank, &box, &ofTheRoom) || ofTheRoom) continue;
         any = true;
-        const POINT3D lo = box.min, hi = box.max;
-        POINT3D corners[8];
-        for (int c = 0; c < 8; ++c)
-            corners[c] = POINT3D{(c & 1) ? hi.x : lo.x, (c & 2) ? hi.y : lo.y,
-                                 (c & 4) ? hi.z : lo.z, 0};
         POINT3D cam[8];
         POINT2D view[8];
-        OBSERVER::ProjectPoints3D(&camera, 8, corners, cam, view);
+        ProjectBoxCorners(&camera, box, cam, view);
         for (const POINT3D& p : cam) {
             const double depth = double(p.y) - camY;
             const double across = std::max(std::fabs(double(p.x) - camX),
@@ -307,60 +309,6 @@ int SCENE::StepPerspectiveEyeBack() {
     camera.UpdateCameraAxesEye();
     store3D.flags |= kStoreProjectionOld;
     return 1;
-}
-
-int SCENE::PerspectiveShowsTheKitchen() {
-    OBSERVER& camera = store3D.perspective;
-    if (camera.flags & kObserverElevation) return 1;
-    RECT2D window;
-    GetZoomWindowRect2D(&window, 2);
-    const double wx0 = int32_t(window.xmin), wy0 = int32_t(window.ymin);
-    const double wx1 = int32_t(window.xmax), wy1 = int32_t(window.ymax);
-    int32_t eyeX = 0, eyeY = 0, eyeZ = 0, camX = 0, camY = 0, camZ = 0, d = 0, half = 0,
-            parallel = 0;
-    OBSERVER::GetProjectionParams(&camera, &eyeX, &eyeY, &eyeZ, &camX, &camY, &camZ, &d, &half,
-                                  &parallel);
-    // What each shows in the window: the box of its objects' corners in front of the eye, each
-    // object's held to the window.
-    struct Seen {
-        bool any = false;
-        double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
-    } kitchen, room;
-    const int n = GetObjectNb();
-    for (int rank = 0; rank < n; ++rank) {
-        BOX3D box;
-        bool ofTheRoom = false;
-        if (!ShownBox3D(this, rank, &box, &ofTheRoom)) continue;
-        Seen& seen = ofTheRoom ? room : kitchen;
-        seen.any = true;
-        const POINT3D lo = box.min, hi = box.max;
-        POINT3D corners[8];
-        for (int c = 0; c < 8; ++c)
-            corners[c] = POINT3D{(c & 1) ? hi.x : lo.x, (c & 2) ? hi.y : lo.y,
-                                 (c & 4) ? hi.z : lo.z, 0};
-        POINT3D cam[8];
-        POINT2D view[8];
-        OBSERVER::ProjectPoints3D(&camera, 8, corners, cam, view);
-        double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
-        for (int c = 0; c < 8; ++c) {
-            if (!parallel && double(cam[c].y) - double(camY) < kFitNearDepth) continue;
-            const double x = int32_t(view[c].x), y = int32_t(view[c].y);
-            x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
-        }
-        // Only what falls inside the window: an object wholly beside it shows nothing.
-        x0 = std::max(x0, wx0), x1 = std::min(x1, wx1), y0 = std::max(y0, wy0),
-        y1 = std::min(y1, wy1);
-        if (x1 <= x0 || y1 <= y0) continue;
-        seen.x0 = std::min(seen.x0, x0), seen.x1 = std::max(seen.x1, x1);
-        seen.y0 = std::min(seen.y0, y0), seen.y1 = std::max(seen.y1, y1);
-    }
-    const Seen& shown = kitchen.any ? kitchen : room;
-    if (!shown.any) return 1;
-    if (shown.x1 < shown.x0) return 0;
-    // Shown when it takes in a part of the window worth the name: a speck far off, or a sliver
-    // at the window's edge, shows nothing of it.
-    const double least = std::max(wx1 - wx0, wy1 - wy0) / kShownShare;
-    return std::max(shown.x1 - shown.x0, shown.y1 - shown.y0) >= least ? 1 : 0;
 }
 
 int SCENE::GetPerspectiveFitRect2D(RECT2D* out) {
@@ -388,14 +336,9 @@ int SCENE::GetPerspectiveFitRect2D(RECT2D* out) {
         BOX3D box;
         bool ofTheRoom = false;
         if (!ShownBox3D(this, rank, &box, &ofTheRoom)) continue;
-        const POINT3D lo = box.min, hi = box.max;
-        POINT3D corners[8];
-        for (int c = 0; c < 8; ++c)
-            corners[c] = POINT3D{(c & 1) ? hi.x : lo.x, (c & 2) ? hi.y : lo.y,
-                                 (c & 4) ? hi.z : lo.z, 0};
         POINT3D cam[8];
         POINT2D view[8];
-        OBSERVER::ProjectPoints3D(&camera, 8, corners, cam, view);
+        ProjectBoxCorners(&camera, box, cam, view);
         bool whole = true;
         for (int c = 0; c < 8 && whole; ++c) {
             // A perspective's point at or behind the eye has no place in the picture.
