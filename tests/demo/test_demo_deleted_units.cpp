@@ -195,7 +195,8 @@ std::map<int32_t, std::string> Placement(SCENE* s) {
         if (const POINT3D* path = s->UseObjectPath(r, &n))
             for (int i = 0; i < n; ++i)
                 line << " (" << path[i].x << "," << path[i].y << "," << path[i].z << ")";
-        out[o->id] = line.str();
+        const int32_t id = o->id; // a copy: the record's fields are packed
+        out[id] = line.str();
     }
     return out;
 }
@@ -442,8 +443,10 @@ TEST_F(DeletedUnits, RelaidTrimsKeepTheDesignersFinishes) {
         ASSERT_TRUE(given.count("PT") || given.count("PE")) << "no finish to give the worktops";
         std::map<int32_t, std::string> finishes;
         for (int r = 0; r < s->GetObjectNb(); ++r)
-            if (IsTrim(s->UseObject(r)))
-                finishes[s->UseObject(r)->id] = FinishesOf(s->UseObject(r)->id);
+            if (IsTrim(s->UseObject(r))) {
+                const int32_t id = s->UseObject(r)->id;
+                finishes[id] = FinishesOf(id);
+            }
 
         for (const std::vector<int32_t>* units : {&ids[0].first, &ids[0].second}) {
             ASSERT_EQ(SSL003(0, std::to_string(units->back()).c_str()), 1);
