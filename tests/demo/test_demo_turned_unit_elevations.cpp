@@ -207,9 +207,8 @@ TEST_F(TurnedUnitElevations, ATurnedUnitIsDrawnWholeInEveryElevation) {
         const char* file;
         bool counterClockwise;
     };
-    // The galley's two walls, laid the other way, show their elevations from outside the room
-    // (two lone walls tell no room side): its walls are kept as stored.
     const Room rooms[] = {{"a galley", "1010.SCN", false},
+                          {"a galley, walls counter-clockwise", "1010.SCN", true},
                           {"a U", "0111.SCN", false},
                           {"a U, walls counter-clockwise", "0111.SCN", true}};
     struct Where {
@@ -245,6 +244,73 @@ TEST_F(TurnedUnitElevations, ATurnedUnitIsDrawnWholeInEveryElevation) {
                     }
                 }
                 EXPECT_GE(seen, 2);
+            }
+}
+
+// A galley's two walls are joined to nothing: the room lies between them, whichever way they
+// were laid, wherever the room lies, with runs against both walls, against one of them or
+// against none. Each wall tells a client the room's side (behind it when laid the other way
+// round), and its elevation looks from inside the room: the units against it and a unit
+// standing in the middle of the room are drawn whole.
+TEST_F(TurnedUnitElevations, EachWallOfAGalleyIsSeenFromBetweenTheWalls) {
+    struct Where {
+        int dx, dy;
+    };
+    const Where offsets[] = {{0, 0}, {20000, 15000}, {-3000, 0}};
+    struct Runs {
+        const char* name;
+        bool top, bottom;
+    };
+    const Runs runs[] = {{"runs against both walls", true, true},
+                         {"a run against the top wall", true, false},
+                         {"a run against the bottom wall", false, true},
+                         {"no run", false, false}};
+    for (bool counterClockwise : {false, true})
+        for (const Where& at : offsets)
+            for (const Runs& r : runs) {
+                std::ostringstream name;
+                name << r.name << ", moved by (" << at.dx << ", " << at.dy << ")"
+                     << (counterClockwise ? ", walls counter-clockwise" : "");
+                SCOPED_TRACE(name.str());
+                OpenSized("1010.SCN", 4000, 3000, counterClockwise, at.dx, at.dy);
+                if (HasFatalFailure()) return;
+                std::vector<int32_t> against[4];
+                const std::vector<demotest::RunUnit> run = demotest::BaseUnitsOf(1200);
+                if (r.top) against[0] = DropRun(0, 600, run, false);
+                if (r.bottom) against[2] = DropRun(2, 600, run, false);
+                // Halfway across the room: the elevations look as far as past it, short of the
+                // other wall's run, which would stand before it.
+                const int32_t middle = PutTurned("MB1P060", 0, int(x0_) + 1700, int(y0_) + 1220);
+                ASSERT_GE(middle, 0);
+                for (const int side : {0, 2}) {
+                    SCOPED_TRACE(side ? "the bottom wall" : "the top wall");
+                    const int wall = WallOfSide(side);
+                    ASSERT_GE(wall, 0);
+                    char behind[16] = {};
+                    SO1002(0, Scene()->UseObject(wall)->id, 198, behind, sizeof behind);
+                    EXPECT_STREQ(behind, counterClockwise ? "1" : "0");
+                    ASSERT_TRUE(LookAt(side, 2300));
+                    std::vector<int32_t> shown = against[side];
+                    shown.push_back(middle);
+                    // Each unit shows over most of its outline in the full elevation (the
+                    // elevation looked at from outside had the wall hide them all).
+                    for (const int32_t id : shown) {
+                        const TurnedPicture without = PictureWithout(id, 2);
+                        const TurnedPicture with = Picture(2);
+                        const RECT2D p = PixelsOf(Scene()->GetObjectRankFromId(id));
+                        ASSERT_FALSE(with.rgb.empty() || without.rgb.empty());
+                        ASSERT_TRUE(p.xmax - p.xmin >= 10 && p.ymax - p.ymin >= 10 && p.xmin >= 0 &&
+                                    p.ymin >= 0 && p.xmax < kTurnedWidth && p.ymax < kTurnedHeight)
+                            << "unit #" << id << " lies outside the elevation";
+                        int drawn = 0, total = 0;
+                        for (int y = p.ymin; y <= p.ymax; ++y)
+                            for (int x = p.xmin; x <= p.xmax; ++x, ++total)
+                                drawn += with.At(x, y) != without.At(x, y);
+                        EXPECT_GT(drawn * 10, total * 6)
+                            << "unit #" << id << " shows over " << drawn << " of its " << total
+                            << " pixels";
+                    }
+                }
             }
 }
 

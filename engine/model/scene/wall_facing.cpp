@@ -163,6 +163,40 @@ void UnitsOnEachFace(const SCENE* scene, int rank, int32_t depth, int* front, in
     }
 }
 
+// A wall that encloses nothing with others: the side of its line the scene's other standing
+// walls lie on, each wholly past one of its faces (a galley's other wall, say). +1 they all lie
+// in front of it, -1 all behind it, 0 when none does or they lie on both sides. Posts tell
+// nothing.
+int OtherWallsSide(const SCENE* scene, int rank, const WallLine& line, double fx, double fy) {
+    // How far into the wall's thickness another wall may reach and still lie past its face, as
+    // a wall laid against the face touches it.
+    constexpr double kTouch = 2;
+    const double cx = line.at.x + line.nx * line.thickness / 2.0;
+    const double cy = line.at.y + line.ny * line.thickness / 2.0;
+    const double face = line.thickness / 2.0 - kTouch;
+    int inFront = 0, behind = 0;
+    for (int r = 0; r < scene->GetObjectNb(); ++r) {
+        OBJECT* other = scene->UseObject(r);
+        // A wall no longer than it is thick stands as a post, no side of a room.
+        if (r == rank || !IsStandingWall(other) || other->size.y >= other->size.x) continue;
+        WallLine otherLine;
+        if (!otherLine.Of(other)) continue;
+        POINT2D g[4];
+        other->GetFootprint2D(g);
+        bool front = true, back = true;
+        for (const POINT2D& p : g) {
+            const double d = (double(p.x) - cx) * fx + (double(p.y) - cy) * fy;
+            front = front && d > face;
+            back = back && d < -face;
+        }
+        inFront += front;
+        behind += back;
+    }
+    if (inFront > 0 && behind == 0) return 1;
+    if (behind > 0 && inFront == 0) return -1;
+    return 0;
+}
+
 } // namespace
 
 bool RoomBehindWall(const SCENE* scene, int rank) {
@@ -198,9 +232,12 @@ bool RoomBehindWall(const SCENE* scene, int rank) {
         const auto& q = chain[(k + 1) % chain.size()];
         area2 += p.first * q.second - q.first * p.second;
     }
-    // A wall alone, or walls in a line, enclose nothing: the room is where the units stand
-    // against it, and with none on one side more than on the other, in front of it.
+    // A wall alone, or walls in a line, enclose nothing: the room lies toward the other walls
+    // standing on one side of it (between the two walls of a galley); where the walls tell
+    // nothing, where the units stand against it, and with none on one side more than on the
+    // other, in front of it.
     if (chain.size() < 3 || std::fabs(area2) / 2 <= along * thickest / 4.0) {
+        if (const int side = OtherWallsSide(scene, rank, line, fx, fy)) return side < 0;
         constexpr int32_t kUnitsReach = 100;
         int front = 0, behind = 0;
         UnitsOnEachFace(scene, rank, kUnitsReach, &front, &behind);

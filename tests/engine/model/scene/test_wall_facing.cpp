@@ -165,6 +165,74 @@ TEST_F(WallFacing, AWallAloneHasItsRoomInFrontOrWhereItsUnitsStand) {
     }
 }
 
+// A galley: two facing walls, joined to nothing, each laid either way and wherever the room
+// lies. The room is between them: each wall's front zone lies on the side of the other wall,
+// with no unit against either wall and with units against one face of one wall only.
+TEST_F(WallFacing, TheRoomOfAGalleyLiesBetweenItsTwoWalls) {
+    // The top wall and the bottom wall, clockwise round the room between them.
+    const std::vector<Corner> top = {{0, 3000}, {4000, 3000}}, bottom = {{4000, 0}, {0, 0}};
+    for (const Corner& offset : kOffsets)
+        for (int ways = 0; ways < 4; ++ways)
+            for (bool withUnit : {false, true}) {
+                const bool topReversed = ways & 1, bottomReversed = ways & 2;
+                SCOPED_TRACE(std::string("at (") + std::to_string(offset.x) + ", " +
+                             std::to_string(offset.y) + "), top wall " +
+                             (topReversed ? "reversed" : "as drawn") + ", bottom wall " +
+                             (bottomReversed ? "reversed" : "as drawn") +
+                             (withUnit ? ", a unit against the top wall" : ""));
+                FreeTestScene(s);
+                s = NewTestScene();
+                auto moved = [&](std::vector<Corner> c) {
+                    for (Corner& p : c)
+                        p = {p.x + offset.x, p.y + offset.y};
+                    return c;
+                };
+                const std::vector<Corner> t = moved(top), b = moved(bottom);
+                const int topWall = Lay(t, false, topReversed)[0];
+                const int bottomWall = Lay(b, false, bottomReversed)[0];
+                if (withUnit) {
+                    // A 600 mm unit against the top wall's room face, its back on that face.
+                    const int unit = AddTestObject(s, 900, kObjCatalogued);
+                    OBJECT* u = s->UseObject(unit);
+                    u->kind = OBJTYPE_STANDARD;
+                    u->size = {600, 560, 860, 0};
+                    u->mmPerUnit = 1;
+                    u->angle = 0;
+                    const int32_t face = offset.y + 3000 - (topReversed ? kThickness : 0);
+                    u->pos = {offset.x + 1700, face, 0, 0};
+                }
+                ExpectZonesInside(t, topReversed, {topWall});
+                ExpectZonesInside(b, bottomReversed, {bottomWall});
+            }
+}
+
+// Walls standing on both sides of a wall that encloses nothing tell no side: it keeps its room
+// where its units stand, and without units in front of it.
+TEST_F(WallFacing, AWallBetweenTwoOthersHasItsRoomWhereItsUnitsStand) {
+    const std::vector<Corner> middle = {{4000, 0}, {0, 0}};
+    Lay({{0, 3000}, {4000, 3000}}, false, false);
+    Lay({{0, -3000}, {4000, -3000}}, false, false);
+    const int wall = Lay(middle, false, true)[0];
+    EXPECT_FALSE(orvex::RoomBehindWall(s, wall)) << "no unit: the room is in front";
+    const int unit = AddTestObject(s, 900, kObjCatalogued);
+    OBJECT* u = s->UseObject(unit);
+    u->kind = OBJTYPE_STANDARD;
+    u->size = {600, 560, 860, 0};
+    u->mmPerUnit = 1;
+    u->angle = M_PI;
+    u->pos = {2000, kThickness, 0, 0};
+    ExpectZonesInside(middle, true, {wall});
+}
+
+// A post (a wall no longer than it is thick) standing off a wall alone is no side of a room:
+// the wall keeps its room in front of it.
+TEST_F(WallFacing, APostBesideAWallAloneTellsNoSide) {
+    const std::vector<Corner> corners = {{0, 0}, {4000, 0}};
+    const int wall = Lay(corners, false, false)[0];
+    Lay({{1000, 3000}, {1000 + kThickness, 3000}}, false, false);
+    ExpectZonesInside(corners, false, {wall});
+}
+
 // What is no standing wall has no room behind it.
 TEST_F(WallFacing, NothingButAStandingWallHasTheRoomBehindIt) {
     const std::vector<Corner> corners = {{0, 3000}, {4000, 3000}, {4000, 0}, {0, 0}};
