@@ -5,7 +5,7 @@
 #include "desktop/app/main_form.h"
 #include "desktop/app/view_timer.h"
 #include "desktop/client/orvantis_client.h"
-#include "desktop/panels/perspective_framing.h"
+#include "desktop/panels/kitchen_in_3d_view.h"
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/object_info.h"
 #include "desktop/shell/picture_box.h"

@@ -2,8 +2,8 @@
 #include "desktop/shell/regular_file.h"
 
 #include "desktop/client/orvantis_client.h"
+#include "desktop/panels/kitchen_in_3d_view.h"
 #include "desktop/panels/panel_host.h"
-#include "desktop/panels/perspective_framing.h"
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/html_label.h"
 #include "desktop/shell/picture_box.h"

@@ -1,4 +1,4 @@
-#include "desktop/panels/perspective_framing.h"
+#include "desktop/panels/kitchen_in_3d_view.h"
 
 #include "desktop/client/orvantis_client.h"
 #include "desktop/shell/desktop_state.h"
