@@ -4,6 +4,7 @@
 
 #include "engine/api/exports/scene_export_support.h"
 #include "engine/base/string.h"
+#include "engine/geometry/geomath.h"
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/point3d.h"
 #include "engine/geometry/rect2d.h"
@@ -158,9 +159,8 @@ int SCN_FramePlanShowingNothing(SCENE* scene) {
     // never less than a dimension's figure.
     const int64_t margin =
         std::max<int64_t>(std::max(x1 - x0, y1 - y0) / 20, 2 * int64_t(scene->coteSymbolSize));
-    auto held = [](int64_t v) { return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
-    const RECT2D framed{held(x0 - margin), held(y0 - margin), held(x1 + margin),
-                        held(y1 + margin)};
+    const RECT2D framed{geom::Clamp32(x0 - margin), geom::Clamp32(y0 - margin),
+                        geom::Clamp32(x1 + margin), geom::Clamp32(y1 + margin)};
     return scene->SetZoomRect2D(&framed, 0);
 }
 

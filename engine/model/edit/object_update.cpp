@@ -4,6 +4,7 @@
 #include "engine/base/disk.h"
 #include "engine/base/window.h"
 #include "engine/catalog/catalog_spool.h"
+#include "engine/geometry/geomath.h"
 #include "engine/model/scene/walls.h"
 #include "engine/model/scene/object_marks.h"
 #include "engine/model/scene/plan_bounds_index.h"
@@ -786,11 +787,8 @@ void SCENE::SetRoomSize(const POINT3D* size) {
         POINT3D newSize{}, newPos{};
         o->EvalParametricPlacement(newBox, &newSize, &newPos);
         if (shifted) {
-            const auto held = [](int64_t v) {
-                return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-            };
-            newPos.x = held(int64_t(newPos.x) + shift.x);
-            newPos.y = held(int64_t(newPos.y) + shift.y);
+            newPos.x = geom::Clamp32(int64_t(newPos.x) + shift.x);
+            newPos.y = geom::Clamp32(int64_t(newPos.y) + shift.y);
         }
         MoveObjectToPos(r, &newPos);
         SetObjectDim(GetObjectRankFromOrder(order), &newSize);

@@ -1,6 +1,7 @@
 #include "engine/model/scene/room_place.h"
 
 #include "engine/draw/observer.h"
+#include "engine/geometry/geomath.h"
 #include "engine/geometry/point3d.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_array.h"
@@ -91,10 +92,7 @@ void CarryCameraBy(SCENE* s, int64_t dx, int64_t dy) {
     if (!s || !(s->options2 & kScenePerspectivePlaced) || (dx == 0 && dy == 0)) return;
     OBSERVER& camera = s->store3D.perspective;
     if (camera.flags & kObserverElevation) return;
-    const auto held = [](int64_t v) {
-        return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-    };
-    camera.Move(held(dx), held(dy), 0);
+    camera.Move(geom::Clamp32(dx), geom::Clamp32(dy), 0);
     s->store3D.flags |= kStoreProjectionOld;
 }
 
