@@ -1,7 +1,12 @@
 #!/usr/bin/env python3
-"""The test-source batches: the names a source declares at namespace scope, and sources kept
-apart when one declares a name the other uses, on small sources written for the test."""
+"""The test-source batches, on small trees written for the test and compiled with the build's
+compiler: a source batched calls what it calls compiled alone, however the sources before it
+were written; the sources that must compile alone are told apart, with the reason.
+
+Usage: test_batches_test.py <C++ compiler>
+"""
 import os
+import subprocess
 import sys
 import tempfile
 import unittest
@@ -9,121 +14,230 @@ import unittest
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import test_batches  # noqa: E402
 
+COMPILER = 'c++'
 
-class DeclaredNames(unittest.TestCase):
-    def test_what_a_statement_at_namespace_scope_declares(self):
-        cases = [
-            ('int Twice(int x) { return 2 * x; }', {'Twice'}),
-            ('static std::vector<int> Ranks(const LIST& l);', {'Ranks'}),
-            ('constexpr int32_t kEyeY = 10, kEyeZ = 20;', {'kEyeY', 'kEyeZ'}),
-            ('const double kPi = std::acos(-1.0);', {'kPi'}),
-            ('constexpr COLORREF kWhite = RGB(255, 255, 255);', {'kWhite'}),
-            ('const std::vector<int> kList{1, 2, 3};', {'kList'}),
-            ('struct Box : public SceneTest { int Add(int r) { return r; } };', {'Box'}),
-            ('class Fixture final : public ::testing::Test {};', {'Fixture'}),
-            ('template <class T> struct TestList : LIST { T At(int i); };', {'TestList'}),
-            ('using Points = std::vector<POINT2D>;', {'Points'}),
-            ('using finishtest::Items;', {'using finishtest::Items'}),
-            ('using namespace cattest;', {'using namespace cattest'}),
-            ('namespace fs = std::filesystem;', set()),
-            ('#define EXPECT_RECT(r, a) EXPECT_TRUE(Same(r, a))', {'EXPECT_RECT'}),
-            ('bool operator==(const POINT2D& a, const POINT2D& b) { return a.x == b.x; }',
-             {'operator=='}),
-            ('auto Near = [](double a, double b) { return a - b < 1; };', {'Near'}),
-            ('TEST_F(Fixture, Name) { int local = 0; Helper(local); }', set()),
-            ('static_assert(sizeof(int) == 4);', set()),
-            ('// int Commented(int);\nconst char* kText = "int InString(int);";', {'kText'}),
-        ]
-        for text, names in cases:
-            with self.subTest(text=text):
-                self.assertEqual(test_batches.declared_names(text), names)
+# What each source records, printed by the program's main in the order recorded.
+REGISTRY = '''#pragma once
+#include <cstdio>
+#include <string>
+#include <vector>
+namespace registry {
+inline std::vector<std::string>& Lines() { static std::vector<std::string> l; return l; }
+struct Record {
+    Record(const char* what, long value) { Lines().push_back(std::string(what) + "=" + std::to_string(value)); }
+};
+}  // namespace registry
+'''
+MAIN = '''#include "registry.h"
+int main() {
+    for (const auto& line : registry::Lines()) std::printf("%s\\n", line.c_str());
+    return 0;
+}
+'''
+# A namespace of the project outside the tests, with an overload a test never meant to call.
+OUTSIDE = '''#pragma once
+namespace outside {
+inline long Pick(int) { return 2; }
+}  // namespace outside
+'''
+PICKING = '''#pragma once
+inline long Pick(long) { return 1; }
+'''
+# The first source: a using-directive of the outside namespace, a helper in its anonymous
+# namespace, a macro, and a fixture in the anonymous namespace that a class at file scope
+# derives from. Each would change what the second source calls or how it compiles, were the two
+# simply put one after the other.
+FIRST = '''#include "registry.h"
+#include "picking.h"
+#include "engine/outside.h"
+using namespace outside;
+namespace {
+long Helper(int) { return 20; }
+struct Fixture { int base = 1; };
+}  // namespace
+#define LIMIT 5
+struct FirstTest : Fixture { long Value() const { return Pick(0) + Helper(0) + LIMIT; } };
+static registry::Record first("first", FirstTest().Value());
+'''
+SECOND = '''#include "registry.h"
+#include "picking.h"
+namespace {
+long Helper(long) { return 10; }
+}  // namespace
+#ifndef LIMIT
+#define LIMIT 7
+#endif
+static registry::Record pick("second.pick", Pick(0));
+static registry::Record helper("second.helper", Helper(0));
+static registry::Record limit("second.limit", LIMIT);
+'''
+ALONE_RESULTS = ['first=27', 'second.pick=1', 'second.helper=10', 'second.limit=7']
 
-    def test_namespaces_qualify_and_the_anonymous_one_does_not(self):
-        text = ('namespace {\nint Local();\n}\nnamespace finishtest {\n'
-                'inline int Items();\nusing namespace other;\n}\n')
-        self.assertEqual(test_batches.declared_names(text),
-                         {'Local', 'finishtest::Items', 'using namespace other'})
 
-    def test_bodies_and_initialisers_declare_nothing(self):
-        text = ('void Outer() {\n  int inner = 0;\n  struct Local {};\n}\n'
-                'const Case kCases[] = {{1, "a"}, {2, "b"}};\n')
-        self.assertEqual(test_batches.declared_names(text), {'Outer', 'kCases'})
-
-
-class Batches(unittest.TestCase):
+class Tree(unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.TemporaryDirectory()
         self.root = self.dir.name
-        os.makedirs(os.path.join(self.root, 'tests'))
+        for folder in ('tests', 'engine', 'out'):
+            os.makedirs(os.path.join(self.root, folder))
 
     def tearDown(self):
         self.dir.cleanup()
 
     def write(self, name, text):
-        path = os.path.join(self.root, 'tests', name)
+        path = os.path.join(self.root, name)
         with open(path, 'w', encoding='utf-8') as f:
             f.write(text)
         return path
 
-    def groups(self, sources, size=8):
-        placed = test_batches.batches(sources, size, self.root)
-        out = {}
-        for number, source in placed:
-            out.setdefault(number, []).append(os.path.basename(source))
-        return sorted(out.values())
+    def tree(self):
+        return test_batches.Tree(self.root)
 
-    def test_sources_that_neither_declare_what_the_other_uses_share_a_batch(self):
-        a = self.write('a.cpp', 'namespace {\nint Alpha() { return 1; }\n}\nTEST(A, B) { Alpha(); }\n')
-        b = self.write('b.cpp', 'namespace {\nint Beta() { return 2; }\n}\nTEST(B, C) { Beta(); }\n')
-        self.assertEqual(self.groups([a, b]), [['a.cpp', 'b.cpp']])
+    def batch(self, program, sources, size=8):
+        return test_batches.batches(program, sources, size, os.path.join(self.root, 'out'),
+                                    self.tree())
 
-    def test_a_helper_another_source_calls_keeps_them_apart(self):
-        # b's Article(int, double) would be chosen over c's Article(short, double) for c's call
-        # Article(0, 10): the overload a batch must never make.
-        b = self.write('b.cpp', 'namespace {\nOBJECT Article(int g, double p);\n}\n')
-        c = self.write('c.cpp', 'namespace {\nOBJECT Article(int16_t g, double p);\n}\n'
-                                'TEST(C, D) { Article(0, 10); }\n')
-        d = self.write('d.cpp', 'TEST(D, E) { Unrelated(); }\n')
-        self.assertEqual(self.groups([b, c, d]), [['b.cpp', 'd.cpp'], ['c.cpp']])
 
-    def test_a_name_used_only_in_an_included_test_header_counts(self):
-        self.write('fixture.h', '#pragma once\ninline int Count(const LIST& l) { return Same(l); }\n')
-        user = self.write('user.cpp', '#include "fixture.h"\nTEST(U, V) { Count(list); }\n')
-        other = self.write('other.cpp', 'namespace {\nbool Same(const LIST&);\n}\n')
-        self.assertEqual(self.groups([user, other]), [['other.cpp'], ['user.cpp']])
+class BatchedAsAlone(Tree):
+    def build_and_run(self, sources, flags=()):
+        exe = os.path.join(self.root, 'out', 'program')
+        command = [COMPILER, '-std=c++20', '-Wall', '-Wextra', '-Werror', '-Wsubobject-linkage',
+                   '-I', self.root, '-I', os.path.join(self.root, 'tests'), *flags, *sources,
+                   os.path.join(self.root, 'tests', 'main.cpp'), '-o', exe]
+        done = subprocess.run(command, capture_output=True, text=True)
+        self.assertEqual(done.returncode, 0, done.stderr)
+        return subprocess.run([exe], capture_output=True, text=True, check=True).stdout.split()
 
-    def test_a_using_directive_brings_the_namespace_names_of_the_headers(self):
-        self.write('finish.h', '#pragma once\nnamespace finishtest {\n'
-                               'inline std::vector<short> Items(const LSSHORT& l);\n}\n')
-        self.write('view.h', '#pragma once\ntemplate <typename T> struct Items {};\n')
-        opening = self.write('opening.cpp', '#include "finish.h"\nusing namespace finishtest;\n'
-                                            'TEST(O, P) { Items(l); }\n')
-        viewing = self.write('viewing.cpp', '#include "view.h"\nTEST(V, W) { Items<int> i; }\n')
-        same = self.write('same.cpp', '#include "finish.h"\nusing finishtest::Items;\n'
-                                      'TEST(S, T) { Items(l); }\n')
-        # The same name brought in from the same place may share a batch; another thing of
-        # that name may not.
-        self.assertEqual(self.groups([opening, viewing, same]),
-                         [['opening.cpp', 'same.cpp'], ['viewing.cpp']])
+    def setUp(self):
+        super().setUp()
+        self.write('tests/registry.h', REGISTRY)
+        self.write('tests/main.cpp', MAIN)
+        self.write('engine/outside.h', OUTSIDE)
+        self.write('tests/picking.h', PICKING)
+        self.first = self.write('tests/first.cpp', FIRST)
+        self.second = self.write('tests/second.cpp', SECOND)
 
-    def test_a_batch_holds_no_more_than_its_size(self):
-        sources = [self.write('s%d.cpp' % i, 'TEST(S%d, T) {}\n' % i) for i in range(5)]
-        self.assertEqual([len(g) for g in self.groups(sources, size=2)], [2, 2, 1])
+    def test_sources_put_one_after_the_other_would_call_another_s_helpers(self):
+        # The hazard the batches guard against, shown on this tree: a plain concatenation
+        # changes three of the second source's results without a word from the compiler.
+        plain = self.write('out/plain.cpp', '#include "%s"\n#include "%s"\n' % (self.first, self.second))
+        results = self.build_and_run([plain], flags=['-Wno-error'])
+        self.assertEqual(results, ['first=27', 'second.pick=2', 'second.helper=20', 'second.limit=5'])
 
-    def test_the_list_file_gives_each_program_its_batches(self):
-        a = self.write('a.cpp', 'namespace {\nint Shared();\n}\nTEST(A, B) { Shared(); }\n')
-        b = self.write('b.cpp', 'namespace {\nint Shared();\n}\nTEST(B, C) { Shared(); }\n')
-        listed = os.path.join(self.root, 'list.txt')
-        with open(listed, 'w', encoding='utf-8') as f:
-            f.write('test_one %s\ntest_one %s\ntest_two %s\n' % (a, b, b))
-        import io
-        import contextlib
-        out = io.StringIO()
-        with contextlib.redirect_stdout(out):
-            self.assertEqual(test_batches.main(['test_batches.py', '8', listed]), 0)
-        self.assertEqual(out.getvalue().splitlines(),
-                         ['test_one 0 %s' % a, 'test_one 1 %s' % b, 'test_two 0 %s' % b])
+    def test_a_batched_source_calls_what_it_calls_compiled_alone(self):
+        alone = self.build_and_run([self.first, self.second])
+        self.assertEqual(alone, ALONE_RESULTS)
+        placed = self.batch('test_scratch', [self.first, self.second])
+        files = {path for path, _, _ in placed}
+        self.assertEqual(len(files), 1, placed)
+        self.assertNotIn(None, files)
+        # Compiled with -Wsubobject-linkage as an error: a fixture of one source's anonymous
+        # namespace stays the base of a class of its own source's namespace, in a batch too.
+        self.assertEqual(self.build_and_run(sorted(files)), alone)
+
+    def test_the_order_of_the_sources_in_a_batch_changes_nothing(self):
+        placed = self.batch('test_scratch', [self.second, self.first])
+        self.assertEqual(sorted(self.build_and_run(sorted({p for p, _, _ in placed}))),
+                         sorted(ALONE_RESULTS))
+
+
+class CompiledAlone(Tree):
+    def why(self, text, name='tests/source.cpp'):
+        return self.tree().plan(self.write(name, text))[2]
+
+    def test_sources_wrapping_would_change_say_why_they_compile_alone(self):
+        self.write('tests/shared.h', '#pragma once\nnamespace shared {\nint Count();\n}\n')
+        self.write('tests/unguarded.h', 'inline int Twice(int x) { return 2 * x; }\n')
+        cases = [
+            ('#include <vector>\nint main() { return 0; }\n', 'it defines main at file scope'),
+            ('struct P {};\nbool operator==(const P&, const P&) { return true; }\n',
+             'it defines an operator at file scope'),
+            ('#include <ostream>\nvoid PrintTo(const int&, std::ostream*) {}\n',
+             'it defines PrintTo at file scope'),
+            ('extern int counter;\n', 'it declares something extern at file scope'),
+            ('template <> struct std::hash<int>;\n', 'it specialises a template at file scope'),
+            ('#include "shared.h"\nint shared::Count() { return 1; }\n',
+             'it defines a function declared in another namespace'),
+            ('#include "shared.h"\nnamespace shared {\nint Count() { return 1; }\n}\n',
+             'it opens namespace shared, which tests/shared.h opens too'),
+            ('int x = 1;\n#include <vector>\n', 'it includes a header after its first line of code'),
+            ('#ifdef FEATURE\n#include <vector>\n#endif\n', 'it includes a header under a condition'),
+            ('#define WANTED 1\n#include <vector>\n', 'it includes a header after a macro of its own'),
+            ('#include "unguarded.h"\n', 'it includes tests/unguarded.h, which has no include guard'),
+            ('#include "missing.h"\n', 'it includes "missing.h", which is not found beside it'),
+        ]
+        for text, why in cases:
+            with self.subTest(text=text):
+                self.assertEqual(self.why(text), why)
+
+    def test_what_stays_inside_a_source_lets_it_be_batched(self):
+        cases = [
+            'namespace {\nstruct P {};\nbool operator==(const P&, const P&) { return true; }\n'
+            'void PrintTo(const P&, std::ostream*) {}\n}\n',
+            'using namespace std::string_literals;\nnamespace fs = std::filesystem;\n',
+            'namespace local_only {\nint Count() { return 1; }\n}\n'
+            'TEST(Suite, Name) { EXPECT_EQ(local_only::Count(), 1); }\n',
+            'static int Helper() { return 1; }\nconst char* kText = "extern int x; int main()";\n'
+            '// int main() {}\n',
+            'struct Fixture : ::testing::Test {\n  void SetUp() override {}\n};\n'
+            'TEST_F(Fixture, Works) {}\n',
+            '#include <vector> // a comment\n#include <map>\n',
+        ]
+        for text in cases:
+            with self.subTest(text=text):
+                self.assertIsNone(self.why(text))
+
+    def test_a_source_s_macros_are_undefined_after_it(self):
+        source = self.write('tests/macros.cpp', '#include <vector>\n#define ONE 1\n'
+                                                '#define TWO(x) \\\n  (x + x)\n')
+        self.assertEqual(self.tree().plan(source)[1], ['ONE', 'TWO'])
+
+
+class Files(Tree):
+    def test_batches_hold_their_size_keep_order_and_leave_the_alone_out(self):
+        sources = [self.write('tests/s%d.cpp' % i, 'TEST(S%d, T) {}\n' % i) for i in range(5)]
+        sources.insert(2, self.write('tests/main_here.cpp', 'int main() { return 0; }\n'))
+        placed = self.batch('test_scratch', sources, size=2)
+        names = [(os.path.basename(p) if p else None, os.path.basename(s)) for p, s, _ in placed]
+        self.assertEqual(names, [
+            ('test_scratch_0.cpp', 's0.cpp'), ('test_scratch_0.cpp', 's1.cpp'),
+            (None, 'main_here.cpp'),
+            ('test_scratch_1.cpp', 's2.cpp'), ('test_scratch_1.cpp', 's3.cpp'),
+            ('test_scratch_2.cpp', 's4.cpp')])
+
+    def test_sources_share_a_batch_only_with_those_seeing_the_same_file_scope_helpers(self):
+        # describe.h declares outside every namespace: a batch of its includers and others would
+        # show its helper to a source that never included it (found by argument-dependent lookup
+        # for a type of the file scope); a header keeping its names in a namespace is shared.
+        self.write('tests/describe.h', '#pragma once\nstruct Point {};\n'
+                                       'inline long Describe(const Point&) { return 3; }\n')
+        self.write('tests/named.h', '#pragma once\nnamespace named {\ninline int One() { return 1; }\n}\n')
+        self.write('tests/wraps.h', '#pragma once\n#include "describe.h"\n')
+        sources = [
+            self.write('tests/a.cpp', '#include "describe.h"\nTEST(A, B) {}\n'),
+            self.write('tests/b.cpp', '#include "named.h"\nTEST(B, C) {}\n'),
+            self.write('tests/c.cpp', '#include "wraps.h"\n#include "named.h"\nTEST(C, D) {}\n'),
+            self.write('tests/d.cpp', 'TEST(D, E) {}\n'),
+        ]
+        placed = self.batch('test_scratch', sources)
+        together = {}
+        for path, source, _ in placed:
+            together.setdefault(path, []).append(os.path.basename(source))
+        self.assertEqual(sorted(together.values()), [['a.cpp', 'c.cpp'], ['b.cpp', 'd.cpp']])
+
+    def test_an_unchanged_batch_is_not_written_again_and_a_stale_one_goes(self):
+        sources = [self.write('tests/s%d.cpp' % i, 'TEST(S%d, T) {}\n' % i) for i in range(3)]
+        self.batch('test_scratch', sources, size=2)
+        out = os.path.join(self.root, 'out')
+        first = os.path.join(out, 'test_scratch_0.cpp')
+        os.utime(first, (1, 1))
+        self.write('out/test_other_0.cpp', '// another program\n')
+        self.batch('test_scratch', sources[:2], size=2)
+        self.assertEqual(os.stat(first).st_mtime, 1)
+        self.assertEqual(sorted(os.listdir(out)), ['test_other_0.cpp', 'test_scratch_0.cpp'])
 
 
 if __name__ == '__main__':
+    if len(sys.argv) > 1:
+        COMPILER = sys.argv.pop(1)
     unittest.main(verbosity=1)
