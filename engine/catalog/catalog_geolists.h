@@ -15,6 +15,15 @@ constexpr int k2DSlotSize = 16;
 constexpr int k3DSlotSize = 32;
 constexpr int kMaxPrimitiveKind = 51;
 
+// The fields of a 3D drawing record (list 34) that its builders read.
+constexpr int k3DDrawingOptions = 37;      // uint16 option word; its low byte the options below
+constexpr int k3DDrawingEntityNumber = 40; // int16; a numbered drawing lets classes 17 and 18
+                                           // be remapped with the rest of its finishes
+// The drawing options: the part flags every part of the drawing takes.
+constexpr uint8_t k3DDrawingSmooth = 0x01;           // smooth parts (vertex normals)
+constexpr uint8_t k3DDrawingNoShadowReceived = 0x02;
+constexpr uint8_t k3DDrawingNoShadowCast = 0x10;
+
 // The lists of one drawing group: a geometry set's five lists, or the catalogue's 34-38.
 struct DRAWINGGROUP {
     int drawings;   // drawing records

@@ -20,6 +20,7 @@
 #include "engine/geometry/primitive.h"
 #include "engine/draw/drawprim.h"
 #include "engine/draw/observer.h"
+#include "engine/model/view/decor.h"
 #include "engine/model/view/entry3d_records.h"
 #include "engine/model/scene/scene2d.h"
 #include "engine/model/scene/scene2d_internal.h"
@@ -60,7 +61,8 @@ bool SCENE2D_EnterBlock3D() {
         // itself several times would otherwise multiply its calls without end.
         // The user is told once a build, in a box without caption or owner window (answered
         // headless and logged like every other box); the build goes on with what it made.
-        if (!g_loopLogged) orvex::ShowMessageBoxWithoutOwner("Loop in 3D call", nullptr, orvex::kMbOk);
+        if (!g_loopLogged)
+            orvex::ShowMessageBoxWithoutOwner("Loop in 3D call", nullptr, orvex::kMbOk);
         g_loopLogged = true;
         return false;
     }
@@ -77,6 +79,15 @@ namespace {
 constexpr double kDegree = geom::kPi / 180.0;
 // A scale this small or less is no scale at all (as for plan blocks).
 constexpr double kLeastScale = 1e-9;
+
+// On a size slot, the flag that makes it an absolute end point of an extrusion.
+constexpr uint16_t kVpSizeIsEnd = kVpArcControl;
+
+// Flags of the drawing primitives the builder stores.
+constexpr int16_t kDrawTextureFrame = 0x80;   // the frame a texture (u, v) primitive lays
+constexpr int16_t kDrawMovedPolygon = 0x200;  // a polygon moved in front of its own plane
+constexpr int16_t kDrawDecorSkipA04 = 0x2000; // decor of a build that skips option A 0x04
+constexpr int16_t kDrawDecorSkipA02 = 0x4000; // ... option A 0x02
 
 // Raises the shared call depth for one build and lowers it on every way out.
 struct DepthHold {
@@ -196,7 +207,7 @@ void Evaluate(const PRIMITIVE& p, const SLOTS3D& s, int32_t L, int32_t P, int32_
             } else {
                 e->size = sz;
             }
-            e->sizeIsEnd = (dim->flags & 0x2000) != 0;
+            e->sizeIsEnd = (dim->flags & kVpSizeIsEnd) != 0;
         }
     }
     if (f & (kPrimAngle | kPrimPair | kPrim3DValue)) {
@@ -275,38 +286,469 @@ int32_t NewPartFlags(int kind, bool starter, int32_t previous, HFILE file) {
     }
 }
 
-
 } // namespace
+
+uint32_t DRAWFLAGS_FromCallOptions(uint16_t options) {
+    const unsigned high = unsigned(options) >> 8;
+    uint32_t f;
+    switch (high & 3) {
+    case 3:
+        f = 0;
+        break;
+    case 1:
+        f = kBuildSkipA04;
+        break;
+    case 2:
+        f = kBuildSkipA02;
+        break;
+    default:
+        f = kBuildSkipA04 | kBuildSkipA02;
+        break;
+    }
+    if (high & 0x40)
+        f |= kBuildSkipB08;
+    else if (high & 0x80)
+        f |= kBuildSkipB04;
+    return f;
+}
 
 namespace {
 
-// The final pass of a build: every primitive the call added to 3D entry E (from layer-0
-// primitive `from` on) mirrored, turned and moved. Builds only ever append, so the new
-// primitives lie in the entry's last part at the call's start (`partsBefore` parts then) and in
-// the parts after it; an odd number of mirrors reverses the
-// orientation of the parts it opened and the ends of its dimension segments.
-void PlaceNewPrimitives3D(SCENE2D& s, int E, int32_t partsBefore, int32_t from, int32_t dx,
-                          int32_t dy, int32_t dz, int32_t L, int32_t P, int32_t H, double a1,
-                          double a2, double a3, uint32_t buildFlags) {
-    const bool mx = buildFlags & kBuildMirrorX, my = buildFlags & kBuildMirrorY,
-               mz = buildFlags & kBuildMirrorZ;
+// What one primitive hands on to what it lays (a called drawing, a profile along a path) or
+// stores: its own colour class and texture, or the caller's for class 1; its intensity added
+// to the caller's offset; its own constants, or the caller's; the build flags it gives a
+// called drawing.
+struct HANDEDON3D {
+    uint8_t colourClass = 0;
+    int32_t texture = 0;
+    int8_t intensity = 0;
+    const CONSTVAL* constants = nullptr;
+    uint32_t buildFlags = 0;
+};
+
+// One build of a 3D drawing into the store's last 3D entry: the caller's record, and what the
+// steps of the build share. Everything the build adds goes to that entry, from layer-0
+// primitive `primsBefore` on.
+struct BUILD3D {
+    SCENE2D& store;
+    const BLOCK3DBUILD from; // the caller's record, made sound: no outline count without an
+                             // outline, no scale of next to nothing
+    uint32_t* dimensionFlag; // set to 1 when a dimension segment is stored; null not wanted
+    const int depth;         // the call depth of this build, 0 at the top
+
+    // Set as the build starts.
+    int entry = -1;          // the store's last 3D entry
+    int32_t primsBefore = 0; // layer-0 primitives of the store before this build
+    int32_t partsBefore = 0; // parts of the entry before this build
+
+    // Read with the drawing.
+    bool remap1718 = false;  // the drawing lets its classes 17 and 18 be remapped
+    uint16_t options = 0;    // the drawing's option word, kept in the call's group
+    int32_t optionFlags = 0; // the part flags the drawing's options give every new part
+    uint8_t callerClass = 0; // the caller's colour class as the flags remap it
+    int32_t saved[16] = {};  // the constants' values the drawing's tied offsets stand at now
+
+    // While the primitives are built.
+    int group = -1;             // the call's part group in the entry, -1 none
+    int newParts = 0;           // the parts this call opened itself
+    bool dropFollowers = false; // a filtered part starter takes what follows it away
+
+    void Start();
+    bool ReadDrawing(LIST* prims, VLIST* clusters, uint8_t* record) const;
+    void ReadDrawingRecord(const uint8_t* record, bool readable);
+    bool OpenGroup();
+    int BuildPrimitives(const LIST& prims, const VLIST& clusters);
+    bool PassesFilters(const PRIMITIVE& p);
+    HANDEDON3D HandOn(PRIMITIVE& p) const;
+    void ReadSlots(const PRIMITIVE& p, int i, const VLIST& clusters, SLOTS3D* out);
+    int BuildPrimitive(PRIMITIVE& p, int i, const VLIST& clusters);
+    int CallDrawing(const PRIMITIVE& p, const PARAMS3D& e, const HANDEDON3D& on);
+    void LayAlongPath(const PRIMITIVE& p, PARAMS3D& e, const HANDEDON3D& on);
+    bool AddTextureFrame(const DRAWPRIM& d, PARAMS3D& e, int32_t entryParts);
+    std::vector<POINT3D> StoredPoints(const PRIMITIVE& p, const PARAMS3D& e) const;
+    bool OpenPart(const PRIMITIVE& p, int i, int32_t entryParts, DRAWPRIM* d,
+                  std::vector<POINT3D>* pts);
+    void JoinLastPart(const PRIMITIVE& p, int i, const PARAMS3D& e, DRAWPRIM* d,
+                      std::vector<POINT3D>* pts);
+    int AddOwnPrimitive(const PRIMITIVE& p, int i, PARAMS3D& e, const HANDEDON3D& on);
+    void CloseGroup() const;
+    void PlaceAdded() const;
+    int CutToOutline() const;
+
+    ENTRY3DPART* LastPart() const {
+        return static_cast<ENTRY3DPART*>(store.parts.items.UseItem(store.parts.items.count - 1));
+    }
+};
+
+// The caller's record as a build reads it: an outline count needs an outline, and a scale of
+// next to nothing is none.
+BLOCK3DBUILD SoundBuild(BLOCK3DBUILD b) {
+    if (!b.outline) b.outlineCount = 0;
+    if (b.scale && !(*b.scale > kLeastScale)) b.scale = nullptr;
+    return b;
+}
+
+// Notes the entry the build adds to (-1 when the store has no 3D entry) and how much it held.
+void BUILD3D::Start() {
+    entry = store.parts.clusters.count - 1;
+    primsBefore = store.layer0.items.count;
+    partsBefore = entry >= 0 ? store.parts.GetClusterNb(entry, 0) : 0;
+}
+
+// The drawing's record, primitives and slot clusters; false when there is no entry with its
+// part-group cluster to build into, or the catalogue cannot give the drawing whole.
+bool BUILD3D::ReadDrawing(LIST* prims, VLIST* clusters, uint8_t* record) const {
+    return from.catalog && entry >= 0 && entry < store.partGroups.clusters.count &&
+           from.catalog->Get3DDrawingData(from.drawing, record, prims, clusters, from.file) &&
+           !(prims->count > 0 && clusters->items.itemSize != k3DSlotSize);
+}
+
+// What the drawing's record gives every primitive: the catalogue's values of the caller's
+// constants (for a drawing that could be read), the caller's class remapped, whether classes
+// 17 and 18 may be remapped, the option word and the part flags of the drawing's options.
+void BUILD3D::ReadDrawingRecord(const uint8_t* record, bool readable) {
+    if (readable && from.constants) from.catalog->FillConstVal(saved, from.constants->pairs);
+    callerClass = from.colourClass;
+    PRIMITIVE_RemapColourClass(&callerClass, from.buildFlags, 0);
+    remap1718 = ItemGet<int16_t>(record, k3DDrawingEntityNumber) != 0;
+    options = ItemGet<uint16_t>(record, k3DDrawingOptions);
+    const uint8_t drawingOptions = record[k3DDrawingOptions];
+    if (drawingOptions & k3DDrawingSmooth) optionFlags |= kPartSmooth;
+    if (drawingOptions & k3DDrawingNoShadowReceived) optionFlags |= kPartNoShadowReceived;
+    if (drawingOptions & k3DDrawingNoShadowCast) optionFlags |= kPartNoShadowCast;
+}
+
+// The part group of this call, its part count written when the call ends; false when the
+// store cannot take it.
+bool BUILD3D::OpenGroup() {
+    PARTGROUP g{int16_t(from.drawing), int16_t(depth), store.parts.items.count, 0,
+                int16_t(options)};
+    group = store.partGroups.GetClusterNb(entry, 0);
+    return store.partGroups.AddItemInCluster(&g, entry) != 0;
+}
+
+// The drawing's primitives in turn (only the one asked for, when one is); 1, or 0 at the
+// first that fails.
+int BUILD3D::BuildPrimitives(const LIST& prims, const VLIST& clusters) {
+    int result = 1;
+    for (int i = 0; i < prims.count && result == 1; ++i) {
+        if (from.primitiveIndex != -1 && i != from.primitiveIndex) continue;
+        PRIMITIVE p;
+        if (!prims.GetItem(&p, i, 0)) return 0;
+        if (PassesFilters(p)) result = BuildPrimitive(p, i, clusters);
+    }
+    return result;
+}
+
+// The option filters: the build flags drop primitives of some option bits; a part starter
+// dropped (a polygon aside) takes away the polygons, lines, holes, decor and dimension marks
+// that follow it.
+bool BUILD3D::PassesFilters(const PRIMITIVE& p) {
+    if (dropFollowers && FollowsStarter(p.kind)) return false;
+    dropFollowers = false;
+    const uint32_t flags = from.buildFlags;
+    const bool dropped = ((flags & kBuildSkipA04) && (p.flagsA & 0x04)) ||
+                         ((flags & kBuildSkipA02) && (p.flagsA & 0x02)) ||
+                         ((flags & kBuildSkipB08) && (p.flagsB & 0x08)) ||
+                         ((flags & kBuildSkipB04) && (p.flagsB & 0x04)) ||
+                         ((flags & kBuildSkipA01) && (p.flagsA & 0x01));
+    if (!dropped) return true;
+    dropFollowers = IsPartStarter(p.kind) && p.kind != 0;
+    return false;
+}
+
+// The primitive's colour class remapped for the build (a decor frame keeps its own), and what
+// it hands on. Its constants and flags are set once its slots are read.
+HANDEDON3D BUILD3D::HandOn(PRIMITIVE& p) const {
+    if (p.kind != 42) PRIMITIVE_RemapColourClass(&p.colourClass, from.buildFlags, remap1718);
+    HANDEDON3D on{.colourClass = p.colourClass, .texture = p.texture};
+    if (p.colourClass == 1) {
+        on.colourClass = callerClass;
+        on.texture = from.texture;
+    }
+    on.intensity = ClampPercent8(from.intensityOffset + int8_t(p.layer));
+    return on;
+}
+
+// The slots of primitive i: its cluster's, or the points its packed items stand for. The
+// caller's constant values move the cluster's tied offsets first.
+void BUILD3D::ReadSlots(const PRIMITIVE& p, int i, const VLIST& clusters, SLOTS3D* out) {
+    int32_t m = 0;
+    auto* cluster =
+        i < clusters.clusters.count ? static_cast<VPOINT3D*>(clusters.UseCluster(i, &m)) : nullptr;
+    if (!cluster) m = 0;
+    if (p.IsPacked()) {
+        Unpack(cluster, m, out);
+        return;
+    }
+    out->params = cluster;
+    out->count = m;
+    const CONSTVAL* constants = from.constants;
+    if (constants && cluster)
+        for (int k = 0; k < 16; ++k)
+            if (constants->pairs[k][0] != 0)
+                saved[k] = PRIMITIVE_Resize3DOffsets(&p, cluster, m, constants->pairs[k][0] & 0xFF,
+                                                     saved[k], uint16_t(constants->pairs[k][1]), 1);
+}
+
+// One primitive: its finish, its slots and what they evaluate to, then what its kind lays.
+// 1, or 0 when it fails.
+int BUILD3D::BuildPrimitive(PRIMITIVE& p, int i, const VLIST& clusters) {
+    HANDEDON3D on = HandOn(p);
+    SLOTS3D slots;
+    ReadSlots(p, i, clusters, &slots);
+    PARAMS3D e;
+    Evaluate(p, slots, from.size.x, from.size.y, from.size.z, from.scale, from.constants, &e);
+    on.constants = e.hasExtra ? &e.extra : from.constants;
+    on.buildFlags = uint32_t(p.GetDrawFlags(int32_t(from.buildFlags)));
+
+    switch (p.kind) {
+    case 16:
+    case 36:
+    case 50:
+        return CallDrawing(p, e, on);
+    case 26:
+    case 27:
+        // The path's own result does not stop this drawing.
+        LayAlongPath(p, e, on);
+        return 1;
+    default:
+        return AddOwnPrimitive(p, i, e, on);
+    }
+}
+
+// A block call: the called drawing at the call's position, size and turn, without outline,
+// in this build's scale; kind 36 hands its pair down. Its result is the call's.
+int BUILD3D::CallDrawing(const PRIMITIVE& p, const PARAMS3D& e, const HANDEDON3D& on) {
+    return store.BuildEntry3D({.catalog = from.catalog,
+                               .file = from.file,
+                               .drawing = e.callDrawing,
+                               .primitiveIndex = -1,
+                               .position = e.position,
+                               .size = e.size,
+                               .a1 = e.angles[0],
+                               .a2 = e.angles[1],
+                               .a3 = e.angles[2],
+                               .scale = from.scale,
+                               .colourClass = on.colourClass,
+                               .texture = on.texture,
+                               .intensityOffset = on.intensity,
+                               .pair = p.kind == 36 ? e.pair : nullptr,
+                               .constants = on.constants,
+                               .buildFlags = on.buildFlags},
+                              dimensionFlag);
+}
+
+// A profile laid along the primitive's points (26) or over their outline (27), moved with
+// this build. A size slot given as an end point becomes the height from the points' plane to
+// it, the plane's normal handed to the path builder.
+void BUILD3D::LayAlongPath(const PRIMITIVE& p, PARAMS3D& e, const HANDEDON3D& on) {
+    POINT3D at = e.position;
+    at.x = geom::Add(at.x, from.position.x);
+    at.y = geom::Add(at.y, from.position.y);
+    at.z = geom::Add(at.z, from.position.z);
+    POINT3D size = e.size;
+    POINT3DD normal{0, 0, 1};
+    const POINT3DD* normalGiven = nullptr;
+    const int n = int(e.points.size());
+    if (e.sizeIsEnd && n > 0) {
+        size.x = geom::Add(size.x, -int64_t(e.points[0].x));
+        size.y = geom::Add(size.y, -int64_t(e.points[0].y));
+        size.z = geom::Add(size.z, -int64_t(e.points[0].z));
+        if (p.kind == 27 || POINT3D::Tab_IsLooped(e.points.data(), n)) {
+            if (POINT3D::Polygon_GetNormal(e.points.data(), n, &normal))
+                normal = POINT3DD{-normal.x, -normal.y, -normal.z};
+            else
+                normal = POINT3DD{0, 0, 1};
+        }
+        double az = 0, ax = 0;
+        POINT3D::Polygon_GetHorizontalAngles(e.points.data(), n, &az, &ax, &normal);
+        PT312(&size, 1, &size, az, ax, 0.0);
+        size.x = size.y = 0;
+        if (size.z < 0) {
+            size.z = geom::Neg(size.z);
+            PT35(e.points.data(), n, e.points.data());
+            normal = POINT3DD{-normal.x, -normal.y, -normal.z};
+        }
+        if (from.scale) size.z = geom::Trunc(std::floor(size.z / *from.scale + 0.5));
+        normalGiven = &normal;
+    }
+    store.BuildEntry3DAlongPath({.catalog = from.catalog,
+                                 .file = from.file,
+                                 .drawing = e.callDrawing,
+                                 .position = at,
+                                 .size = size,
+                                 .a1 = e.angles[0],
+                                 .a2 = e.angles[1],
+                                 .a3 = e.angles[2],
+                                 .outline = n > 0 ? e.points.data() : nullptr,
+                                 .outlineCount = n,
+                                 .normal = normalGiven,
+                                 .scale = from.scale,
+                                 .colourClass = on.colourClass,
+                                 .texture = on.texture,
+                                 .intensityOffset = on.intensity,
+                                 .constants = on.constants,
+                                 .buildFlags = on.buildFlags});
+}
+
+// A texture frame (kind 51) on the last part's face: a frame of three points, made from the
+// face's first three vertices and the (u, v) pairs' bounds, is stored as a primitive of its
+// own, and the primitive itself keeps the raw pairs. Without a face of three points or exactly
+// three pairs it keeps no points and no frame is made. False when the store cannot take the
+// frame.
+bool BUILD3D::AddTextureFrame(const DRAWPRIM& d, PARAMS3D& e, int32_t entryParts) {
+    int faceCount = 0;
+    const POINT3D* face =
+        entryParts > 0 ? store.UseEntry3DPartPoints3D(entry, -1, &faceCount) : nullptr;
+    if (!face || faceCount < 3 || !e.hasFrame || e.frameCount != 3) {
+        e.points.clear();
+        return true;
+    }
+    const POINT3D triangle[3] = {face[0], face[1], face[2]};
+    float umin = e.uv[0].x, umax = umin, vmin = e.uv[0].y, vmax = vmin;
+    for (const POINT2DF& q : e.uv) {
+        umin = std::min(umin, q.x);
+        umax = std::max(umax, q.x);
+        vmin = std::min(vmin, q.y);
+        vmax = std::max(vmax, q.y);
+    }
+    const POINT2DF corners[3] = {{umin, vmin}, {umax, vmin}, {umin, vmax}};
+    POINT3D frame[3] = {triangle[0], triangle[0], triangle[0]};
+    POINT3D::Tab_FromTriangleUV(frame, 3, corners, triangle, e.uv);
+    for (POINT3D& q : frame)
+        q.flags = 0;
+    DRAWPRIM f = d;
+    f.type = 17;
+    f.flags = int16_t(f.flags | kDrawTextureFrame);
+    if (!store.AddLastEntryPrimitive3D(&f, frame, 3)) return false;
+    POINT3D raw[2];
+    std::memset(raw, 0, sizeof raw);
+    std::memcpy(raw, e.uv, sizeof e.uv);
+    e.points.assign(raw, raw + 2);
+    LastPart()->flags |= kPartTextured;
+    return true;
+}
+
+// The points a primitive stores: a light's position (a spot's target next) and its seven
+// values as one more item; any other kind its point list.
+std::vector<POINT3D> BUILD3D::StoredPoints(const PRIMITIVE& p, const PARAMS3D& e) const {
+    if (!IsLight(p.kind)) return e.points;
+    std::vector<POINT3D> pts;
+    pts.push_back(e.position);
+    if (p.kind == 35) pts.push_back(e.target);
+    pts.push_back(e.light);
+    return pts;
+}
+
+// A new part for a light, a part starter or a first primitive, with the flags of its kind and
+// of the drawing's options; a face stores a face polygon (a kind-0 polygon moved 2 units
+// against its own normal, snap points in class 254). Under kBuildPrimitiveIndex the part keeps
+// its primitive's index at the top, -1 deeper. False when the store cannot take it.
+bool BUILD3D::OpenPart(const PRIMITIVE& p, int i, int32_t entryParts, DRAWPRIM* d,
+                       std::vector<POINT3D>* pts) {
+    const bool light = IsLight(p.kind);
+    int32_t previous = 0;
+    if (entryParts > 0) previous = LastPart()->flags;
+    ENTRY3DPART part = scene2d_detail::NewPart3D(
+        NewPartFlags(p.kind, IsPartStarter(p.kind), previous, from.file) | optionFlags);
+    if (p.kind == 0) part.flags &= ~kPartSmooth;
+    part.drawing = int16_t(from.drawing);
+    part.link = 0; // set by the append
+    if (!light) {
+        d->type = 0;
+        if (p.kind == 0) {
+            POINT3D::Polygon_MoveAlongNormal(pts->data(), int(pts->size()), 2.0f);
+            d->flags = int16_t(d->flags | kDrawMovedPolygon);
+        }
+        if (p.kind == 39 || p.kind == 40) d->colourClass = d->baseClass = 254;
+        if (POINT3D::Polygon_IsConcave(pts->data(), int(pts->size()))) {
+            part.flags |= kPartHoles;
+            part.flags &= ~kPartSmooth;
+        }
+    }
+    if (!store.AddEntry3DPart(&part, 1)) return false;
+    ++newParts;
+    if (from.buildFlags & kBuildPrimitiveIndex) LastPart()->link = int16_t(depth == 0 ? i : -1);
+    return true;
+}
+
+// A primitive of the last part: a hole takes the part's smoothing away, a decor frame keeps
+// its two values as a fourth point, decor marks its part as decor to build (and as the
+// drawing's first decor for primitive 0), a dimension segment tells the caller.
+void BUILD3D::JoinLastPart(const PRIMITIVE& p, int i, const PARAMS3D& e, DRAWPRIM* d,
+                           std::vector<POINT3D>* pts) {
+    ENTRY3DPART* last = LastPart();
+    if (p.kind == 2) {
+        last->flags &= ~kPartSmooth;
+        last->flags |= kPartFaceHoles;
+    }
+    if (p.kind == 42) pts->push_back(e.values);
+    if (p.kind == 17 || p.kind == 42) {
+        if (from.buildFlags & kBuildSkipA02) d->flags = int16_t(d->flags | kDrawDecorSkipA02);
+        if (from.buildFlags & kBuildSkipA04) d->flags = int16_t(d->flags | kDrawDecorSkipA04);
+        last->flags |= kPartDecor | kPartDecorToBuild;
+        if (i == 0) last->flags |= kPartDecorFirst;
+    }
+    if (p.kind == 45 && dimensionFlag) *dimensionFlag = 1;
+}
+
+// A primitive the build stores itself, in its material: in a part of its own or in the last
+// part, with its points. 1, or 0 when the store cannot take it.
+int BUILD3D::AddOwnPrimitive(const PRIMITIVE& p, int i, PARAMS3D& e, const HANDEDON3D& on) {
+    DRAWPRIM d;
+    d.Init(p.kind);
+    from.catalog->GetPrimitiveMaterial(on.colourClass, on.texture, from.intensityOffset, &p, &d,
+                                       int(from.buildFlags), from.file);
+    const int32_t entryParts = store.parts.GetClusterNb(entry, 0);
+    if (p.kind == 51 && !AddTextureFrame(d, e, entryParts)) return 0;
+    std::vector<POINT3D> pts = StoredPoints(p, e);
+    if (IsLight(p.kind) || IsPartStarter(p.kind) || entryParts == 0) {
+        if (!OpenPart(p, i, entryParts, &d, &pts)) return 0;
+    } else {
+        JoinLastPart(p, i, e, &d, &pts);
+    }
+    return store.AddLastEntryPrimitive3D(&d, pts.empty() ? nullptr : pts.data(), int(pts.size()))
+               ? 1
+               : 0;
+}
+
+// The call's group counts the parts the call opened itself.
+void BUILD3D::CloseGroup() const {
+    if (group < 0) return;
+    if (auto* g = static_cast<PARTGROUP*>(store.partGroups.UseItemInCluster(entry, group)))
+        g->partCount = int16_t(newParts);
+}
+
+// The final pass: every primitive the call added mirrored, turned and moved. Builds only ever
+// append, so the new primitives lie in the entry's last part at the call's start and in the
+// parts after it; an odd number of mirrors (negative sizes count) reverses the orientation of
+// the parts it opened and the ends of its dimension segments.
+void BUILD3D::PlaceAdded() const {
+    const uint32_t flags = from.buildFlags;
+    const int32_t L = from.size.x, P = from.size.y, H = from.size.z;
+    const int32_t dx = from.position.x, dy = from.position.y, dz = from.position.z;
+    const double a1 = from.a1, a2 = from.a2, a3 = from.a3;
+    const bool mx = flags & kBuildMirrorX, my = flags & kBuildMirrorY, mz = flags & kBuildMirrorZ;
     const int odd = int(mx) + int(my) + int(mz) + int(L < 0) + int(P < 0) + int(H < 0);
     const bool reversed = (odd & 1) != 0;
     const bool moves = dx != 0 || dy != 0 || dz != 0 || a1 != 0 || a2 != 0 || a3 != 0;
     if (!mx && !my && !mz && !reversed && !moves) return;
+    SCENE2D& s = store;
     int32_t first = 0, total = 0;
-    if (!s.GetEntry3DSpan(E, 1, &first, &total)) return;
+    if (!s.GetEntry3DSpan(entry, 1, &first, &total)) return;
     const int32_t start = first + std::max<int32_t>(partsBefore - 1, 0);
     for (int32_t k = start; k < first + total && k < s.layer0.clusters.count; ++k) {
         INDEX d{0, 0};
         s.layer0.UseCluster(&d, k);
-        if (d.first + d.count <= from) continue;
+        if (d.first + d.count <= primsBefore) continue;
         for (int j = 0; j < d.count; ++j) {
             const int32_t g = d.first + j;
-            if (g < from) continue;
+            if (g < primsBefore) continue;
             auto* prim = static_cast<DRAWPRIM*>(s.layer0.items.UseItem(g));
             if (!prim) continue;
             if (mx) {
+                // Mirrored in X, a finish of the left hand becomes the right hand's.
                 auto swap1718 = [](uint8_t c) -> uint8_t {
                     return c == 17 ? 18 : c == 18 ? 17 : c;
                 };
@@ -335,350 +777,49 @@ void PlaceNewPrimitives3D(SCENE2D& s, int E, int32_t partsBefore, int32_t from, 
     }
 }
 
-} // namespace
-
-uint32_t DRAWFLAGS_FromCallOptions(uint16_t options) {
-    const unsigned high = unsigned(options) >> 8;
-    uint32_t f;
-    switch (high & 3) {
-    case 3:
-        f = 0;
-        break;
-    case 1:
-        f = kBuildSkipA04;
-        break;
-    case 2:
-        f = kBuildSkipA02;
-        break;
-    default:
-        f = kBuildSkipA04 | kBuildSkipA02;
-        break;
+// The outermost build cuts its entry by the caller's outline, unless it is laid along a path.
+// 1, or 0 when memory runs out on the way.
+int BUILD3D::CutToOutline() const {
+    if (depth != 0 || entry < 0 || (from.buildFlags & kBuildNoCut) || from.outlineCount < 3)
+        return 1;
+    try {
+        store.CutEntry3DByOutline(entry, from.outline, from.outlineCount);
+    } catch (...) {
+        return 0;
     }
-    if (high & 0x40)
-        f |= kBuildSkipB08;
-    else if (high & 0x80)
-        f |= kBuildSkipB04;
-    return f;
+    return 1;
 }
 
+} // namespace
+
 int SCENE2D::BuildEntry3D(const BLOCK3DBUILD& build, uint32_t* dimensionFlag) {
-    // The builder's own short names: the move (dx, dy, dz), the size (L, P, H), the turns.
-    const CATALOG* catalog = build.catalog;
-    const HFILE file = build.file;
-    const int drawing = build.drawing, primitiveIndex = build.primitiveIndex;
-    const int32_t dx = build.position.x, dy = build.position.y, dz = build.position.z;
-    const int32_t L = build.size.x, P = build.size.y, H = build.size.z;
-    const double a1 = build.a1, a2 = build.a2, a3 = build.a3;
-    const POINT3D* outline = build.outline;
-    int outlineCount = build.outlineCount;
-    const double* scale = build.scale;
-    const uint8_t colourClass = build.colourClass;
-    const int32_t texture = build.texture;
-    const int8_t intensityOffset = build.intensityOffset;
-    const CONSTVAL* constants = build.constants;
-    const uint32_t buildFlags = build.buildFlags;
-    // build.pair is handed down by kind 36 for the callee; nothing here reads it.
-    if (drawing < 0) return 1;
+    if (build.drawing < 0) return 1;
     DepthHold hold;
     if (!hold.entered) return 1; // cut off: the callers go on with what was made
-    const int depth = SCENE2D_GetBlock3DDepth();
-    if (!outline) outlineCount = 0;
-    if (scale && !(*scale > kLeastScale)) scale = nullptr;
-
-    const int E = parts.clusters.count - 1;
+    BUILD3D b{.store = *this,
+              .from = SoundBuild(build),
+              .dimensionFlag = dimensionFlag,
+              .depth = SCENE2D_GetBlock3DDepth()};
     int result = 1;
     bool grew = false;
-    const int32_t primsBefore = layer0.items.count;
-    const int32_t partsBefore = E >= 0 ? parts.GetClusterNb(E, 0) : 0;
+    b.Start();
     try {
         ScopedList prims(32, kPrimitiveRecordSize);
         ScopedVList clusters(8, k3DSlotSize, 15);
         uint8_t record[k3DDrawingSize] = {};
-        if (!catalog || E < 0 || E >= partGroups.clusters.count ||
-            !catalog->Get3DDrawingData(drawing, record, &prims.l, &clusters.v, file) ||
-            (prims.l.count > 0 && clusters.v.items.itemSize != k3DSlotSize))
-            result = 0;
-
-        int32_t old[16];
-        std::fill(old, old + 16, 0);
-        if (result && constants) catalog->FillConstVal(old, constants->pairs);
-        uint8_t callerClass = colourClass;
-        PRIMITIVE_RemapColourClass(&callerClass, buildFlags, 0);
-        const bool rule1718 = ItemGet<int16_t>(record, 40) != 0;
-        const uint16_t options = ItemGet<uint16_t>(record, 37);
-        const uint8_t drawingOptions = record[37];
-        int32_t optionFlags = 0;
-        if (drawingOptions & 0x01) optionFlags |= kPartSmooth;
-        if (drawingOptions & 0x02) optionFlags |= 0x200000;
-        if (drawingOptions & 0x10) optionFlags |= 0x400000;
-
-        // The part group of this call; its part count is written at the end.
-        int group = -1;
-        int newParts = 0;
-        if (result) {
-            PARTGROUP g{int16_t(drawing), int16_t(depth), parts.items.count, 0, int16_t(options)};
-            group = partGroups.GetClusterNb(E, 0);
-            if (!partGroups.AddItemInCluster(&g, E)) result = 0;
-        }
-
-        const int count = result ? prims.l.count : 0;
-        bool dropFollowers = false;
-        for (int i = 0; i < count && result == 1; ++i) {
-            if (primitiveIndex != -1 && i != primitiveIndex) continue;
-            PRIMITIVE p;
-            if (!prims.l.GetItem(&p, i, 0)) {
-                result = 0;
-                break;
-            }
-            if (dropFollowers && FollowsStarter(p.kind)) continue;
-            dropFollowers = false;
-            const bool dropped = ((buildFlags & kBuildSkipA04) && (p.flagsA & 0x04)) ||
-                                 ((buildFlags & kBuildSkipA02) && (p.flagsA & 0x02)) ||
-                                 ((buildFlags & kBuildSkipB08) && (p.flagsB & 0x08)) ||
-                                 ((buildFlags & kBuildSkipB04) && (p.flagsB & 0x04)) ||
-                                 ((buildFlags & kBuildSkipA01) && (p.flagsA & 0x01));
-            if (dropped) {
-                dropFollowers = IsPartStarter(p.kind) && p.kind != 0;
-                continue;
-            }
-
-            if (p.kind != 42) PRIMITIVE_RemapColourClass(&p.colourClass, buildFlags, rule1718);
-            uint8_t ownClass = p.colourClass;
-            int32_t ownTexture = p.texture;
-            if (p.colourClass == 1) {
-                ownClass = callerClass;
-                ownTexture = texture;
-            }
-
-            int32_t m = 0;
-            auto* cluster = i < clusters.v.clusters.count
-                                ? static_cast<VPOINT3D*>(clusters.v.UseCluster(i, &m))
-                                : nullptr;
-            if (!cluster) m = 0;
-            SLOTS3D slots;
-            if (p.IsPacked()) {
-                Unpack(cluster, m, &slots);
-            } else {
-                slots.params = cluster;
-                slots.count = m;
-                if (constants && cluster)
-                    for (int k = 0; k < 16; ++k)
-                        if (constants->pairs[k][0] != 0)
-                            old[k] = PRIMITIVE_Resize3DOffsets(
-                                &p, cluster, m, constants->pairs[k][0] & 0xFF, old[k],
-                                uint16_t(constants->pairs[k][1]), 1);
-            }
-            PARAMS3D e;
-            Evaluate(p, slots, L, P, H, scale, constants, &e);
-            const int8_t nestedIntensity = ClampPercent8(intensityOffset + int8_t(p.layer));
-            const CONSTVAL* nestedConstants = e.hasExtra ? &e.extra : constants;
-            const uint32_t nestedFlags = uint32_t(p.GetDrawFlags(int32_t(buildFlags)));
-
-            if (p.kind == 16 || p.kind == 50 || p.kind == 36) {
-                result = BuildEntry3D({.catalog = catalog,
-                                       .file = file,
-                                       .drawing = e.callDrawing,
-                                       .primitiveIndex = -1,
-                                       .position = e.position,
-                                       .size = e.size,
-                                       .a1 = e.angles[0],
-                                       .a2 = e.angles[1],
-                                       .a3 = e.angles[2],
-                                       .scale = scale,
-                                       .colourClass = ownClass,
-                                       .texture = ownTexture,
-                                       .intensityOffset = nestedIntensity,
-                                       .pair = p.kind == 36 ? e.pair : nullptr,
-                                       .constants = nestedConstants,
-                                       .buildFlags = nestedFlags},
-                                      dimensionFlag);
-                continue;
-            }
-            if (p.kind == 26 || p.kind == 27) {
-                POINT3D at = e.position;
-                at.x = geom::Add(at.x, dx);
-                at.y = geom::Add(at.y, dy);
-                at.z = geom::Add(at.z, dz);
-                POINT3D size = e.size;
-                POINT3DD normal{0, 0, 1};
-                const POINT3DD* normalGiven = nullptr;
-                const int n = int(e.points.size());
-                if (e.sizeIsEnd && n > 0) {
-                    size.x = geom::Add(size.x, -int64_t(e.points[0].x));
-                    size.y = geom::Add(size.y, -int64_t(e.points[0].y));
-                    size.z = geom::Add(size.z, -int64_t(e.points[0].z));
-                    if (p.kind == 27 || POINT3D::Tab_IsLooped(e.points.data(), n)) {
-                        if (POINT3D::Polygon_GetNormal(e.points.data(), n, &normal))
-                            normal = POINT3DD{-normal.x, -normal.y, -normal.z};
-                        else
-                            normal = POINT3DD{0, 0, 1};
-                    }
-                    double az = 0, ax = 0;
-                    POINT3D::Polygon_GetHorizontalAngles(e.points.data(), n, &az, &ax, &normal);
-                    PT312(&size, 1, &size, az, ax, 0.0);
-                    size.x = size.y = 0;
-                    if (size.z < 0) {
-                        size.z = geom::Neg(size.z);
-                        PT35(e.points.data(), n, e.points.data());
-                        normal = POINT3DD{-normal.x, -normal.y, -normal.z};
-                    }
-                    if (scale) size.z = geom::Trunc(std::floor(size.z / *scale + 0.5));
-                    normalGiven = &normal;
-                }
-                // The path's own result does not stop this drawing.
-                BuildEntry3DAlongPath({.catalog = catalog,
-                                       .file = file,
-                                       .drawing = e.callDrawing,
-                                       .position = at,
-                                       .size = size,
-                                       .a1 = e.angles[0],
-                                       .a2 = e.angles[1],
-                                       .a3 = e.angles[2],
-                                       .outline = n > 0 ? e.points.data() : nullptr,
-                                       .outlineCount = n,
-                                       .normal = normalGiven,
-                                       .scale = scale,
-                                       .colourClass = ownClass,
-                                       .texture = ownTexture,
-                                       .intensityOffset = nestedIntensity,
-                                       .constants = nestedConstants,
-                                       .buildFlags = nestedFlags});
-                continue;
-            }
-
-            DRAWPRIM d;
-            d.Init(p.kind);
-            catalog->GetPrimitiveMaterial(ownClass, ownTexture, intensityOffset, &p, &d,
-                                          int(buildFlags), file);
-            int32_t entryParts = parts.GetClusterNb(E, 0);
-
-            if (p.kind == 51) {
-                int faceCount = 0;
-                const POINT3D* face =
-                    entryParts > 0 ? UseEntry3DPartPoints3D(E, -1, &faceCount) : nullptr;
-                // A frame needs a face of three points and exactly three (u, v) pairs.
-                if (face && faceCount >= 3 && e.hasFrame && e.frameCount == 3) {
-                    const POINT3D triangle[3] = {face[0], face[1], face[2]};
-                    float umin = e.uv[0].x, umax = umin, vmin = e.uv[0].y, vmax = vmin;
-                    for (const POINT2DF& q : e.uv) {
-                        umin = std::min(umin, q.x);
-                        umax = std::max(umax, q.x);
-                        vmin = std::min(vmin, q.y);
-                        vmax = std::max(vmax, q.y);
-                    }
-                    const POINT2DF corners[3] = {{umin, vmin}, {umax, vmin}, {umin, vmax}};
-                    POINT3D frame[3] = {triangle[0], triangle[0], triangle[0]};
-                    POINT3D::Tab_FromTriangleUV(frame, 3, corners, triangle, e.uv);
-                    for (POINT3D& q : frame)
-                        q.flags = 0;
-                    DRAWPRIM f = d;
-                    f.type = 17;
-                    f.flags = int16_t(f.flags | 0x80);
-                    if (!AddLastEntryPrimitive3D(&f, frame, 3)) {
-                        result = 0;
-                        break;
-                    }
-                    // The primitive keeps its raw (u, v) pairs.
-                    POINT3D raw[2];
-                    std::memset(raw, 0, sizeof raw);
-                    std::memcpy(raw, e.uv, sizeof e.uv);
-                    e.points.assign(raw, raw + 2);
-                    auto* last =
-                        static_cast<ENTRY3DPART*>(parts.items.UseItem(parts.items.count - 1));
-                    last->flags |= kPartTextured;
-                } else {
-                    e.points.clear();
-                }
-            }
-
-            std::vector<POINT3D> pts;
-            const bool light = IsLight(p.kind);
-            const bool starter = IsPartStarter(p.kind);
-            if (light) {
-                pts.push_back(e.position);
-                if (p.kind == 35) pts.push_back(e.target);
-                pts.push_back(e.light);
-            } else {
-                pts = e.points;
-            }
-
-            if (light || starter || entryParts == 0) {
-                int32_t previous = 0;
-                if (entryParts > 0)
-                    previous =
-                        static_cast<const ENTRY3DPART*>(parts.items.UseItem(parts.items.count - 1))
-                            ->flags;
-                ENTRY3DPART part =
-                    scene2d_detail::NewPart3D(NewPartFlags(p.kind, starter, previous, file) |
-                                              optionFlags);
-                if (p.kind == 0) part.flags &= ~kPartSmooth;
-                part.drawing = int16_t(drawing);
-                part.link = 0; // set by the append
-                if (!light) {
-                    d.type = 0;
-                    if (p.kind == 0) {
-                        POINT3D::Polygon_MoveAlongNormal(pts.data(), int(pts.size()), 2.0f);
-                        d.flags = int16_t(d.flags | 0x200);
-                    }
-                    if (p.kind == 39 || p.kind == 40) d.colourClass = d.baseClass = 254;
-                    if (POINT3D::Polygon_IsConcave(pts.data(), int(pts.size()))) {
-                        part.flags |= kPartHoles;
-                        part.flags &= ~kPartSmooth;
-                    }
-                }
-                if (!AddEntry3DPart(&part, 1)) {
-                    result = 0;
-                    break;
-                }
-                ++newParts;
-                if (buildFlags & kBuildPrimitiveIndex) {
-                    auto* added =
-                        static_cast<ENTRY3DPART*>(parts.items.UseItem(parts.items.count - 1));
-                    added->link = int16_t(depth == 0 ? i : -1);
-                }
-            } else {
-                auto* last = static_cast<ENTRY3DPART*>(parts.items.UseItem(parts.items.count - 1));
-                if (p.kind == 2) {
-                    last->flags &= ~kPartSmooth;
-                    last->flags |= kPartFaceHoles;
-                }
-                if (p.kind == 42) pts.push_back(e.values);
-                if (p.kind == 17 || p.kind == 42) {
-                    if (buildFlags & kBuildSkipA02) d.flags = int16_t(d.flags | 0x4000);
-                    if (buildFlags & kBuildSkipA04) d.flags = int16_t(d.flags | 0x2000);
-                    last->flags |= kPartDecor | kPartDecorToBuild;
-                    if (i == 0) last->flags |= 0x20000;
-                }
-                if (p.kind == 45 && dimensionFlag) *dimensionFlag = 1;
-            }
-            if (!AddLastEntryPrimitive3D(&d, pts.empty() ? nullptr : pts.data(), int(pts.size()))) {
-                result = 0;
-                break;
-            }
-        }
-
-        if (result == 1 && group >= 0)
-            if (auto* g = static_cast<PARTGROUP*>(partGroups.UseItemInCluster(E, group)))
-                g->partCount = int16_t(newParts);
-
-        grew = layer0.items.count > primsBefore;
+        if (!b.ReadDrawing(&prims.l, &clusters.v, record)) result = 0;
+        b.ReadDrawingRecord(record, result == 1);
+        if (result && !b.OpenGroup()) result = 0;
+        if (result) result = b.BuildPrimitives(prims.l, clusters.v);
+        if (result == 1) b.CloseGroup();
+        grew = layer0.items.count > b.primsBefore;
     } catch (...) {
         // Memory ran out on the way: what was added stays, the build fails.
         result = 0;
-        grew = E >= 0 && layer0.items.count > primsBefore;
+        grew = b.entry >= 0 && layer0.items.count > b.primsBefore;
     }
-
-    if (grew)
-        PlaceNewPrimitives3D(*this, E, partsBefore, primsBefore, dx, dy, dz, L, P, H, a1, a2, a3,
-                             buildFlags);
-
-    if (depth == 0 && E >= 0 && !(buildFlags & kBuildNoCut) && outlineCount >= 3) {
-        try {
-            CutEntry3DByOutline(E, outline, outlineCount);
-        } catch (...) {
-            result = 0;
-        }
-    }
+    if (grew) b.PlaceAdded();
+    if (!b.CutToOutline()) result = 0;
     return result;
 }
 
