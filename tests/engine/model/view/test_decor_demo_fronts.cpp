@@ -303,7 +303,9 @@ TEST_F(DecorDemoFronts, TheViewOfAFrontFollowsTheUnitAnywhere) {
             }
             ASSERT_EQ(seen.size(), size_t(u.doors));
             // Seen from before the unit, its first door (on its left edge) is on the view's right.
-            if (u.doors == 2) EXPECT_LE(seen[1].x1, seen[0].x0 + 1) << "the doors side by side";
+            if (u.doors == 2) {
+                EXPECT_LE(seen[1].x1, seen[0].x0 + 1) << "the doors side by side";
+            }
             if (seenAtOrigin.empty()) {
                 seenAtOrigin = seen;
                 continue;
