@@ -236,7 +236,7 @@ bool IsEntryProjected(const SCENE2D& s, int rank) {
 // What the steps of one rebuild share: the store and the request, the catalogue read (a
 // blank one for a picture object; the one opened again when drawing a decor bitmap reopened
 // it) with its file, the observer, the block's decor positions, the finishes, the number of
-// the last decor position met, the 3D blocks the decor calls, and whether a part was rebuilt.
+// the last decor position met, and whether a part was rebuilt.
 struct DECORREBUILD {
     SCENE2D& store;
     const DECOR3DBUILD& in;
