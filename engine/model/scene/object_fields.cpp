@@ -331,9 +331,10 @@ int OBJECT::GetRefText(char* buffer, int size) const {
         uint8_t record[kRecordRoom] = {};
         if (c && c->GetItemWithTranslation(record, kCatListModels, -1, model, file)) {
             text += " (";
-            text += orvex::FieldText(reinterpret_cast<const char*>(record), 31);
+            text += orvex::FieldText(reinterpret_cast<const char*>(record) + kModelNameOffset,
+                                     kModelNameSize);
             int16_t column = 0;
-            std::memcpy(&column, record + 78, sizeof column);
+            std::memcpy(&column, record + kModelPriceColumnOffset, sizeof column);
             if (column > 0) {
                 char part[64];
                 std::snprintf(part, sizeof part, " %s=%d", Resource(833).c_str(), int(column));
