@@ -680,8 +680,8 @@ std::string Flag(bool b) {
 
 // Each step answers the ids it knows with true and the text; false hands the id on.
 
-// The catalogue's names and codes, the block's and element's, the block's numbers read by
-// place, the model's and the family's.
+// The catalogue's name and code, the section's, the block's and element's codes, the family's
+// name and code.
 bool CatalogueFieldText(FIELDREAD& r, int id, std::string* out) {
     const OBJECT* o = r.o;
     const CATALOG* c = r.c;
@@ -729,6 +729,28 @@ bool CatalogueFieldText(FIELDREAD& r, int id, std::string* out) {
         }
         return true;
     }
+    case OBJINFO_FAMILYNAME:
+        *out =
+            c && o->family >= 0 && c->GetItemName(text, kCatListFamilies, o->family, 1, r.file, 128)
+                ? text
+                : "";
+        return true;
+    case OBJINFO_FAMILYCODE:
+        *out = c && o->family >= 0 && c->GetItemCode(text, kCatListFamilies, o->family, r.file, 128)
+                   ? text
+                   : "";
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The block's priority, VAT type and price type, read by their places in its record, and the
+// model's name, code and price column.
+bool BlockAndModelFieldText(FIELDREAD& r, int id, std::string* out) {
+    const OBJECT* o = r.o;
+    const CATALOG* c = r.c;
+    switch (id) {
     case OBJINFO_PRIORITY:
     case OBJINFO_VATTYPE:
     case OBJINFO_PRICETYPE: {
@@ -766,17 +788,6 @@ bool CatalogueFieldText(FIELDREAD& r, int id, std::string* out) {
         }
         return true;
     }
-    case OBJINFO_FAMILYNAME:
-        *out =
-            c && o->family >= 0 && c->GetItemName(text, kCatListFamilies, o->family, 1, r.file, 128)
-                ? text
-                : "";
-        return true;
-    case OBJINFO_FAMILYCODE:
-        *out = c && o->family >= 0 && c->GetItemCode(text, kCatListFamilies, o->family, r.file, 128)
-                   ? text
-                   : "";
-        return true;
     default:
         return false;
     }
@@ -1168,9 +1179,9 @@ bool OwnColourFieldText(FIELDREAD& r, int id, std::string* out) {
 std::string FieldText(const OBJECT* o, int id) {
     FIELDREAD r(o);
     std::string out;
-    for (auto* step : {CatalogueFieldText, FinishRunFieldText, IdentityFieldText,
-                       PlacementFieldText, CountFieldText, CutFieldText, PriceFieldText,
-                       StateFieldText, CatalogueValueFieldText, OwnColourFieldText})
+    for (auto* step : {CatalogueFieldText, BlockAndModelFieldText, FinishRunFieldText,
+                       IdentityFieldText, PlacementFieldText, CountFieldText, CutFieldText,
+                       PriceFieldText, StateFieldText, CatalogueValueFieldText, OwnColourFieldText})
         if (step(r, id, &out)) return out;
     return "";
 }
