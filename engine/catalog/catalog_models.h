@@ -75,11 +75,11 @@ static_assert(offsetof(MODELCHOICE, purchasePrice) == 124);
 
 // A model (list 24) read by place: its name (31 bytes) and code (9) open the record as in
 // every price-bearing head, and its price column ("GP"), an int16, lies behind that head.
-constexpr int kModelNameOffset = 0;
-constexpr int kModelNameSize = 31;
-constexpr int kModelCodeOffset = 31;
-constexpr int kModelCodeSize = 9;
-constexpr int kModelPriceColumnOffset = 78;
+constexpr int kModelRecordNameOffset = 0;
+constexpr int kModelRecordNameSize = 31;
+constexpr int kModelRecordCodeOffset = 31;
+constexpr int kModelRecordCodeSize = 9;
+constexpr int kModelRecordPriceColumnOffset = 78;
 
 // Whether a model finish type kind is a handle kind: IsHandleType in catalog.h.
 

@@ -331,10 +331,10 @@ int OBJECT::GetRefText(char* buffer, int size) const {
         uint8_t record[kRecordRoom] = {};
         if (c && c->GetItemWithTranslation(record, kCatListModels, -1, model, file)) {
             text += " (";
-            text += orvex::FieldText(reinterpret_cast<const char*>(record) + kModelNameOffset,
-                                     kModelNameSize);
+            text += orvex::FieldText(reinterpret_cast<const char*>(record) + kModelRecordNameOffset,
+                                     kModelRecordNameSize);
             int16_t column = 0;
-            std::memcpy(&column, record + kModelPriceColumnOffset, sizeof column);
+            std::memcpy(&column, record + kModelRecordPriceColumnOffset, sizeof column);
             if (column > 0) {
                 char part[64];
                 std::snprintf(part, sizeof part, " %s=%d", Resource(833).c_str(), int(column));
@@ -776,14 +776,14 @@ bool BlockAndModelFieldText(FIELDREAD& r, int id, std::string* out) {
             !c->GetItemWithTranslation(record, kCatListModels, -1, o->model, r.file)) {
             *out = "";
         } else if (id == OBJINFO_MODELNAME) {
-            *out = orvex::FieldText(reinterpret_cast<char*>(record) + kModelNameOffset,
-                                    kModelNameSize);
+            *out = orvex::FieldText(reinterpret_cast<char*>(record) + kModelRecordNameOffset,
+                                    kModelRecordNameSize);
         } else if (id == OBJINFO_MODELCODE) {
-            *out = orvex::FieldText(reinterpret_cast<char*>(record) + kModelCodeOffset,
-                                    kModelCodeSize);
+            *out = orvex::FieldText(reinterpret_cast<char*>(record) + kModelRecordCodeOffset,
+                                    kModelRecordCodeSize);
         } else {
             int16_t column = 0;
-            std::memcpy(&column, record + kModelPriceColumnOffset, sizeof column);
+            std::memcpy(&column, record + kModelRecordPriceColumnOffset, sizeof column);
             *out = Int(column);
         }
         return true;
