@@ -203,7 +203,9 @@ class ObjectFieldTexts : public DemoScene {
         }
         if (f.tweak == FieldTextTweak::LinearLength) o.value = 2.75;
         const int rank = AppendTestRecord(s, o, 100);
-        if (f.finishes) EXPECT_EQ(+s->SetObjectFinishesText(rank, f.finishes), 1) << f.finishes;
+        if (f.finishes) {
+            EXPECT_EQ(+s->SetObjectFinishesText(rank, f.finishes), 1) << f.finishes;
+        }
         if (f.tweak == FieldTextTweak::Deleted) s->UseObject(rank)->state |= kObjDeleted;
         return rank;
     }
