@@ -73,6 +73,14 @@ static_assert(offsetof(MODELCHOICE, slots) == 102);
 static_assert(offsetof(MODELCHOICE, chainNumber) == 118);
 static_assert(offsetof(MODELCHOICE, purchasePrice) == 124);
 
+// A model (list 24) read by place: its name (31 bytes) and code (9) open the record as in
+// every price-bearing head, and its price column ("GP"), an int16, lies behind that head.
+constexpr int kModelRecordNameOffset = 0;
+constexpr int kModelRecordNameSize = 31;
+constexpr int kModelRecordCodeOffset = 31;
+constexpr int kModelRecordCodeSize = 9;
+constexpr int kModelRecordPriceColumnOffset = 78;
+
 // Whether a model finish type kind is a handle kind: IsHandleType in catalog.h.
 
 // Models: append, insert, move, replace, read, remove; a finish type added to a model.

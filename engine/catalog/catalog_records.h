@@ -132,6 +132,14 @@ static_assert(offsetof(ELEMENT, sortedRank) == 50);
 static_assert(offsetof(ELEMENT, purchasePrice) == 54);
 static_assert(offsetof(ELEMENT, codeSpill) == 58);
 
+// The block record's bytes that the object's fields read by place, where the fields above
+// keep older names: the article's priority (an int16 in reserved88), its price type
+// ("Tarification", pricing) and its VAT type (byte94).
+constexpr size_t kBlockPriorityOffset = offsetof(BLOCK, reserved88);
+constexpr size_t kBlockPriceTypeOffset = offsetof(BLOCK, pricing);
+constexpr size_t kBlockVatTypeOffset = offsetof(BLOCK, byte94);
+static_assert(kBlockPriorityOffset == 88 && kBlockPriceTypeOffset == 92 && kBlockVatTypeOffset == 94);
+
 // BLOCK::flags
 constexpr uint16_t BLOCKF_FAMILY_TYPES = 0x0002; // finish types from the family
 constexpr uint16_t BLOCKF_WIDTH_VARIABLE = 0x0004;

@@ -331,9 +331,10 @@ int OBJECT::GetRefText(char* buffer, int size) const {
         uint8_t record[kRecordRoom] = {};
         if (c && c->GetItemWithTranslation(record, kCatListModels, -1, model, file)) {
             text += " (";
-            text += orvex::FieldText(reinterpret_cast<const char*>(record), 31);
+            text += orvex::FieldText(reinterpret_cast<const char*>(record) + kModelRecordNameOffset,
+                                     kModelRecordNameSize);
             int16_t column = 0;
-            std::memcpy(&column, record + 78, sizeof column);
+            std::memcpy(&column, record + kModelRecordPriceColumnOffset, sizeof column);
             if (column > 0) {
                 char part[64];
                 std::snprintf(part, sizeof part, " %s=%d", Resource(833).c_str(), int(column));
@@ -641,172 +642,275 @@ int OBJECT::GetTextureCode(int slot, int handle, char* buffer) const {
 
 namespace {
 
-// The text of one field; empty when the object has none.
-std::string FieldText(const OBJECT* o, int id) {
+// What the steps of one field's text share: the object, its catalogue (null when it has none
+// or it cannot be had) and the file it is read through, a scratch text for the conversions,
+// whether its prices are shown, and the units its sizes and the scene's are shown in.
+struct FIELDREAD {
+    const OBJECT* o = nullptr;
+    const CATALOG* c = nullptr;
     HFILE file = 0;
-    const CATALOG* c = Catalog(o, &file);
     char text[kDb0TextMax] = "";
-    auto dim = [&](int32_t v) {
+    bool priced = false;
+    const MEASUREUNIT* shown = nullptr;
+    const MEASUREUNIT* scene = nullptr;
+
+    explicit FIELDREAD(const OBJECT* object) : o(object) {
+        c = Catalog(o, &file);
+        priced = o->ShowsPrices() != 0;
+        shown = MEASUREUNIT_UseFromRank(o->GetDisplayUnit());
+        scene = MEASUREUNIT_UseFromRank(o->displayUnit);
+    }
+    // A size of the object in its display unit.
+    std::string Dim(int32_t v) {
         o->DimValueToDisplayText(v, text);
-        return std::string(text);
-    };
-    auto scenePos = [&](int32_t v) {
+        return text;
+    }
+    // A place in the scene's unit.
+    std::string ScenePos(int32_t v) {
         const MEASUREUNIT* u = MEASUREUNIT_UseFromRank(o->displayUnit);
         if (!u) u = MEASUREUNIT_UseFromRank(0);
         u->ValueToText(v, text);
-        return std::string(text);
-    };
-    auto flag = [](bool b) { return std::string(b ? "1" : "0"); };
-    const bool priced = o->ShowsPrices() != 0;
-    const MEASUREUNIT* shown = MEASUREUNIT_UseFromRank(o->GetDisplayUnit());
-    const MEASUREUNIT* scene = MEASUREUNIT_UseFromRank(o->displayUnit);
+        return text;
+    }
+};
 
-    // Fields read from the catalogue.
+std::string Flag(bool b) {
+    return b ? "1" : "0";
+}
+
+// Each step answers the ids it knows with true and the text; false hands the id on.
+
+// The catalogue's name and code, the section's, the block's and element's codes, the family's
+// name and code.
+bool CatalogueFieldText(FIELDREAD& r, int id, std::string* out) {
+    const OBJECT* o = r.o;
+    const CATALOG* c = r.c;
+    char* text = r.text;
     switch (id) {
     case OBJINFO_CATALOGNAME:
-        if (!c) return "";
-        if (c->GetCatalogName(text, 1, kObjectFieldTextSize) > 0) return text;
-        OBJECT_ReadCatalogName(o->catalog, text);
-        return text;
+        if (!c) {
+            *out = "";
+        } else if (c->GetCatalogName(text, 1, kObjectFieldTextSize) > 0) {
+            *out = text;
+        } else {
+            OBJECT_ReadCatalogName(o->catalog, text);
+            *out = text;
+        }
+        return true;
     case OBJINFO_CATALOGCODE:
-        return c ? orvex::FieldText(c->code, sizeof c->code) : "";
+        *out = c ? orvex::FieldText(c->code, sizeof c->code) : "";
+        return true;
     case OBJINFO_SECTIONNAME:
     case OBJINFO_SECTIONCODE: {
         CATEGORY cat;
         if (!c || o->category < 0 ||
-            !c->GetItemWithTranslation(&cat, kCatListCategories, -1, o->category, file))
-            return "";
-        if (id == OBJINFO_SECTIONNAME) return orvex::FieldText(cat.name, sizeof cat.name);
-        char code[8] = "";
-        cat.GetCode(code);
-        return code;
+            !c->GetItemWithTranslation(&cat, kCatListCategories, -1, o->category, r.file)) {
+            *out = "";
+        } else if (id == OBJINFO_SECTIONNAME) {
+            *out = orvex::FieldText(cat.name, sizeof cat.name);
+        } else {
+            char code[8] = "";
+            cat.GetCode(code);
+            *out = code;
+        }
+        return true;
     }
     case OBJINFO_BLOCKCODE:
-        return c && o->GetBlockCode(text, kObjectFieldTextSize) ? text : "";
+        *out = c && o->GetBlockCode(text, kObjectFieldTextSize) ? text : "";
+        return true;
     case OBJINFO_CODE: {
         ELEMENT e;
-        if (!OBJECT_ReadElement(c, o, &e, file)) return "";
-        char code[40] = "";
-        e.GetCode(code);
-        return code;
+        if (!OBJECT_ReadElement(c, o, &e, r.file)) {
+            *out = "";
+        } else {
+            char code[40] = "";
+            e.GetCode(code);
+            *out = code;
+        }
+        return true;
     }
+    case OBJINFO_FAMILYNAME:
+        *out =
+            c && o->family >= 0 && c->GetItemName(text, kCatListFamilies, o->family, 1, r.file, 128)
+                ? text
+                : "";
+        return true;
+    case OBJINFO_FAMILYCODE:
+        *out = c && o->family >= 0 && c->GetItemCode(text, kCatListFamilies, o->family, r.file, 128)
+                   ? text
+                   : "";
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The block's priority, VAT type and price type, read by their places in its record, and the
+// model's name, code and price column.
+bool BlockAndModelFieldText(FIELDREAD& r, int id, std::string* out) {
+    const OBJECT* o = r.o;
+    const CATALOG* c = r.c;
+    switch (id) {
     case OBJINFO_PRIORITY:
     case OBJINFO_VATTYPE:
     case OBJINFO_PRICETYPE: {
         uint8_t raw[sizeof(BLOCK)];
-        if (!ReadBlockBytes(c, o, raw, file)) return "";
-        if (id == OBJINFO_VATTYPE) return Int(raw[94]);
-        if (id == OBJINFO_PRICETYPE) return Int(raw[92]);
-        int16_t priority = 0;
-        std::memcpy(&priority, raw + 88, sizeof priority);
-        return Int(priority);
+        if (!ReadBlockBytes(c, o, raw, r.file)) {
+            *out = "";
+        } else if (id == OBJINFO_VATTYPE) {
+            *out = Int(raw[kBlockVatTypeOffset]);
+        } else if (id == OBJINFO_PRICETYPE) {
+            *out = Int(raw[kBlockPriceTypeOffset]);
+        } else {
+            int16_t priority = 0;
+            std::memcpy(&priority, raw + kBlockPriorityOffset, sizeof priority);
+            *out = Int(priority);
+        }
+        return true;
     }
     case OBJINFO_MODELNAME:
     case OBJINFO_MODELCODE:
     case OBJINFO_MODELPRICECOLUMN: {
         uint8_t record[kRecordRoom] = {};
         if (!c || o->model < 0 ||
-            !c->GetItemWithTranslation(record, kCatListModels, -1, o->model, file))
-            return "";
-        if (id == OBJINFO_MODELNAME) return orvex::FieldText(reinterpret_cast<char*>(record), 31);
-        if (id == OBJINFO_MODELCODE)
-            return orvex::FieldText(reinterpret_cast<char*>(record) + 31, 9);
-        int16_t column = 0;
-        std::memcpy(&column, record + 78, sizeof column);
-        return Int(column);
+            !c->GetItemWithTranslation(record, kCatListModels, -1, o->model, r.file)) {
+            *out = "";
+        } else if (id == OBJINFO_MODELNAME) {
+            *out = orvex::FieldText(reinterpret_cast<char*>(record) + kModelRecordNameOffset,
+                                    kModelRecordNameSize);
+        } else if (id == OBJINFO_MODELCODE) {
+            *out = orvex::FieldText(reinterpret_cast<char*>(record) + kModelRecordCodeOffset,
+                                    kModelRecordCodeSize);
+        } else {
+            int16_t column = 0;
+            std::memcpy(&column, record + kModelRecordPriceColumnOffset, sizeof column);
+            *out = Int(column);
+        }
+        return true;
     }
-    case OBJINFO_FAMILYNAME:
-        return c && o->family >= 0 &&
-                       c->GetItemName(text, kCatListFamilies, o->family, 1, file, 128)
-                   ? text
-                   : "";
-    case OBJINFO_FAMILYCODE:
-        return c && o->family >= 0 && c->GetItemCode(text, kCatListFamilies, o->family, file, 128)
-                   ? text
-                   : "";
     default:
-        break;
+        return false;
     }
-    if (id >= OBJINFO_MODELFINISHTYPE && id < OBJINFO_TEXTURE) {
-        if (!c) return "";
-        const int run = (id - OBJINFO_MODELFINISHTYPE) / kObjectChoiceCount;
-        const int i = (id - OBJINFO_MODELFINISHTYPE) % kObjectChoiceCount;
-        OPTION option;
-        switch (run) {
-        case 0:
-            return o->GetModelOptionFromIndice(&option, i) >= 0
-                       ? orvex::FieldText(option.name, sizeof option.name)
-                       : "";
-        case 1:
-        case 2: {
-            MODELCHOICE m;
-            if (!ReadModelChoice(c, o->modelChoices[i], &m, file)) return "";
-            return run == 1 ? orvex::FieldText(m.name, sizeof m.name)
-                            : orvex::FieldText(m.code, sizeof m.code);
-        }
-        case 3:
-            if (o->blockChoices[i] < 0) return "";
-            return o->GetBlockOptionFromIndice(&option, i) >= 0
-                       ? orvex::FieldText(option.name, sizeof option.name)
-                       : "";
-        default: {
-            BLOCKCHOICE b;
-            if (!ReadBlockChoice(c, o->blockChoices[i], &b, file)) return "";
-            return run == 4 ? orvex::FieldText(b.name, sizeof b.name)
-                            : orvex::FieldText(b.code, sizeof b.code);
-        }
-        }
-    }
+}
 
+// The runs of finish fields, sixteen each: the model's finish types, the names and codes of
+// its choices, the block's finish types, the names and codes of its choices.
+bool FinishRunFieldText(FIELDREAD& r, int id, std::string* out) {
+    if (id < OBJINFO_MODELFINISHTYPE || id >= OBJINFO_TEXTURE) return false;
+    const OBJECT* o = r.o;
+    *out = "";
+    if (!r.c) return true;
+    const int run = (id - OBJINFO_MODELFINISHTYPE) / kObjectChoiceCount;
+    const int i = (id - OBJINFO_MODELFINISHTYPE) % kObjectChoiceCount;
+    OPTION option;
+    switch (run) {
+    case 0:
+        if (o->GetModelOptionFromIndice(&option, i) >= 0)
+            *out = orvex::FieldText(option.name, sizeof option.name);
+        return true;
+    case 1:
+    case 2: {
+        MODELCHOICE m;
+        if (!ReadModelChoice(r.c, o->modelChoices[i], &m, r.file)) return true;
+        *out = run == 1 ? orvex::FieldText(m.name, sizeof m.name)
+                        : orvex::FieldText(m.code, sizeof m.code);
+        return true;
+    }
+    case 3:
+        if (o->blockChoices[i] < 0) return true;
+        if (o->GetBlockOptionFromIndice(&option, i) >= 0)
+            *out = orvex::FieldText(option.name, sizeof option.name);
+        return true;
+    default: {
+        BLOCKCHOICE b;
+        if (!ReadBlockChoice(r.c, o->blockChoices[i], &b, r.file)) return true;
+        *out = run == 4 ? orvex::FieldText(b.name, sizeof b.name)
+                        : orvex::FieldText(b.code, sizeof b.code);
+        return true;
+    }
+    }
+}
+
+// The object's catalogue file, names, references and hand.
+bool IdentityFieldText(FIELDREAD& r, int id, std::string* out) {
+    const OBJECT* o = r.o;
     switch (id) {
     case OBJINFO_CATALOGFILENAME:
-        if (!(o->state & kObjCatalogued)) return "SYSTEM";
-        OBJECT_ReadCatalogName(o->catalog, text);
-        return text;
+        if (!(o->state & kObjCatalogued)) {
+            *out = "SYSTEM";
+        } else {
+            OBJECT_ReadCatalogName(o->catalog, r.text);
+            *out = r.text;
+        }
+        return true;
     case OBJINFO_NAME: {
         char name[kObjectFieldTextSize] = "";
         o->GetName(name, sizeof name);
-        return name;
+        *out = name;
+        return true;
     }
     case OBJINFO_KEYREF:
-        if (o->kind == OBJTYPE_WALL) return "@MUR";
-        return orvex::FieldText(o->reference, sizeof o->reference);
+        *out = o->kind == OBJTYPE_WALL ? std::string("@MUR")
+                                       : orvex::FieldText(o->reference, sizeof o->reference);
+        return true;
     case OBJINFO_REF: {
-        std::string s = orvex::FieldText(o->shownRef, sizeof o->shownRef);
-        return s.empty() ? orvex::FieldText(o->baseRef, sizeof o->baseRef) : s;
+        const std::string s = orvex::FieldText(o->shownRef, sizeof o->shownRef);
+        *out = s.empty() ? orvex::FieldText(o->baseRef, sizeof o->baseRef) : s;
+        return true;
     }
     case OBJINFO_USERREF:
-        return orvex::FieldText(o->userRef, sizeof o->userRef);
+        *out = orvex::FieldText(o->userRef, sizeof o->userRef);
+        return true;
     case OBJINFO_HANDING:
-        if (o->eltFlags & kObjEltLeft) return Resource(268);
-        if (o->eltFlags & kObjEltRight) return Resource(269);
-        return "";
+        *out = (o->eltFlags & kObjEltLeft)    ? Resource(268)
+               : (o->eltFlags & kObjEltRight) ? Resource(269)
+                                              : "";
+        return true;
     case OBJINFO_HANDINGTYPE:
-        return (o->eltFlags & kObjEltLeft) ? "1" : (o->eltFlags & kObjEltRight) ? "2" : "0";
+        *out = (o->eltFlags & kObjEltLeft) ? "1" : (o->eltFlags & kObjEltRight) ? "2" : "0";
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The object's sizes, whether they vary, its sizes for the order, its place and turns, and
+// the unit they are shown in.
+bool PlacementFieldText(FIELDREAD& r, int id, std::string* out) {
+    const OBJECT* o = r.o;
+    switch (id) {
     case OBJINFO_DIMX: {
         int32_t w = o->size.x;
+        // A linear dimension measuring along one axis shows its projection.
         if (o->kind == OBJTYPE_LINEARDIMENSION && (o->putFlags & 0x3000)) {
             const double a = o->size.z != 0 ? o->angleY : o->angle;
             w = orvex::RoundToInt32(
                 w * ((o->putFlags & 0x2000) ? std::fabs(std::sin(a)) : std::fabs(std::cos(a))));
         }
-        return dim(w);
+        *out = r.Dim(w);
+        return true;
     }
     case OBJINFO_DIMY:
-        return dim(o->size.y);
+        *out = r.Dim(o->size.y);
+        return true;
     case OBJINFO_DIMZ:
-        return dim(o->size.z);
+        *out = r.Dim(o->size.z);
+        return true;
     case OBJINFO_ISDIMXVAR:
     case OBJINFO_ISDIMYVAR:
     case OBJINFO_ISDIMZVAR:
-        return flag((o->blockFlags & kVariableAxis[id - OBJINFO_ISDIMXVAR]) ||
+        *out = Flag((o->blockFlags & kVariableAxis[id - OBJINFO_ISDIMXVAR]) ||
                     o->kind == OBJTYPE_WALL);
+        return true;
     case OBJINFO_ORDERDIMX:
     case OBJINFO_ORDERDIMY:
     case OBJINFO_ORDERDIMZ: {
         POINT3D order{};
         o->GetDimForOrder(&order, 0, 0, 0);
-        return dim(id == OBJINFO_ORDERDIMX ? order.x : id == OBJINFO_ORDERDIMY ? order.y : order.z);
+        *out = r.Dim(id == OBJINFO_ORDERDIMX   ? order.x
+                     : id == OBJINFO_ORDERDIMY ? order.y
+                                               : order.z);
+        return true;
     }
     case OBJINFO_POSX:
     case OBJINFO_POSY:
@@ -816,27 +920,48 @@ std::string FieldText(const OBJECT* o, int id) {
         double a = 0;
         OBJECT copy = *o; // the drawing point is worked out on a copy: reading changes nothing
         copy.GetPutPos(0, &at, &a);
-        if (id == OBJINFO_ANGLEXY) return Number(a * 180.0 / kPi, -2);
-        return scenePos(id == OBJINFO_POSX ? at.x : id == OBJINFO_POSY ? at.y : at.z);
+        *out = id == OBJINFO_ANGLEXY ? Number(a * 180.0 / kPi, -2)
+                                     : r.ScenePos(id == OBJINFO_POSX   ? at.x
+                                                  : id == OBJINFO_POSY ? at.y
+                                                                       : at.z);
+        return true;
     }
     case OBJINFO_ANGLEYZ:
-        return Number(o->angleX * 180.0 / kPi, -2);
+        *out = Number(o->angleX * 180.0 / kPi, -2);
+        return true;
     case OBJINFO_ANGLEZX:
-        return Number(o->angleY * 180.0 / kPi, -2);
+        *out = Number(o->angleY * 180.0 / kPi, -2);
+        return true;
     case OBJINFO_UNITTEXT:
-        return shown ? orvex::FieldText(shown->label, sizeof shown->label) : "";
+        *out = r.shown ? orvex::FieldText(r.shown->label, sizeof r.shown->label) : "";
+        return true;
     case OBJINFO_UNITVALUE:
-        return shown ? Number(shown->mmPerStep, 8) : "";
+        *out = r.shown ? Number(r.shown->mmPerStep, 8) : "";
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The object's id, kind, number, quantity and measured value, and its layer.
+bool CountFieldText(FIELDREAD& r, int id, std::string* out) {
+    const OBJECT* o = r.o;
+    switch (id) {
     case OBJINFO_ID:
-        return Int(o->id);
+        *out = Int(o->id);
+        return true;
     case OBJINFO_TYPE:
-        return Int(o->kind);
+        *out = Int(o->kind);
+        return true;
     case OBJINFO_COMPONENTTYPE:
-        return (o->state & kObjComponent) ? Int(o->compType) : "-1";
+        *out = (o->state & kObjComponent) ? Int(o->compType) : "-1";
+        return true;
     case OBJINFO_NUMBER:
-        return (o->state & kObjNumbered) ? Int(o->number) : "";
+        *out = (o->state & kObjNumbered) ? Int(o->number) : "";
+        return true;
     case OBJINFO_QUANTITY:
-        return Number(o->quantity / 100.0, 2);
+        *out = Number(o->quantity / 100.0, 2);
+        return true;
     case OBJINFO_LENGTH:
     case OBJINFO_AREA:
     case OBJINFO_VALUE: {
@@ -844,131 +969,220 @@ std::string FieldText(const OBJECT* o, int id) {
         const bool plan = o->kind == OBJTYPE_PLAN || o->kind == OBJTYPE_PLANARTICLE;
         // Exactly three decimals, trailing zeros kept ("2.400", "0.000").
         if (linear && id != OBJINFO_AREA)
-            return scene ? Number(o->value * o->mmPerUnit / scene->factors[1], -3) : "";
-        if (plan && id != OBJINFO_LENGTH)
-            return scene ? Number(o->mmPerUnit * o->value * o->mmPerUnit / scene->factors[2], -3)
-                         : "";
-        return id == OBJINFO_VALUE ? Number(o->value, -3) : "";
-    }
-    case OBJINFO_LEFTCUTANGLE:
-    case OBJINFO_RIGHTCUTANGLE:
-    case OBJINFO_LEFTCUTLENGTH:
-    case OBJINFO_RIGHTCUTLENGTH: {
-        if (!c) return "";
-        const bool left = id == OBJINFO_LEFTCUTANGLE || id == OBJINFO_LEFTCUTLENGTH;
-        const bool angleField = id == OBJINFO_LEFTCUTANGLE || id == OBJINFO_RIGHTCUTANGLE;
-        std::string result;
-        for (int i = 0; i < kObjectChoiceCount; ++i) {
-            BLOCKCHOICE b;
-            if (!ReadBlockChoice(c, o->blockChoices[i], &b, file)) continue;
-            const uint8_t* raw = reinterpret_cast<const uint8_t*>(&b);
-            const int cutKind = int8_t(raw[109]);
-            const int side = raw[110];
-            if (cutKind == -1) continue;
-            if (side == 0 && left) continue;
-            if (side == 1 && !left) continue;
-            const int end = side != 0 ? 1 : 0;
-            if (angleField && cutKind == 2) {
-                result = Number(HalfTurnDegrees(o->cutAngle[end]), -2);
-            } else if (!angleField && (cutKind == 3 || cutKind == 11)) {
-                result = dim(o->GetFrontCutLength(end));
-            }
-        }
-        return result;
+            *out = r.scene ? Number(o->value * o->mmPerUnit / r.scene->factors[1], -3) : "";
+        else if (plan && id != OBJINFO_LENGTH)
+            *out = r.scene
+                       ? Number(o->mmPerUnit * o->value * o->mmPerUnit / r.scene->factors[2], -3)
+                       : "";
+        else
+            *out = id == OBJINFO_VALUE ? Number(o->value, -3) : "";
+        return true;
     }
     case OBJINFO_LAYER:
-        return Int(o->layer);
+        *out = Int(o->layer);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The cut angles and lengths at the object's ends, from its block choices that cut: the last
+// choice that cuts an end gives it.
+bool CutFieldText(FIELDREAD& r, int id, std::string* out) {
+    if (id != OBJINFO_LEFTCUTANGLE && id != OBJINFO_RIGHTCUTANGLE && id != OBJINFO_LEFTCUTLENGTH &&
+        id != OBJINFO_RIGHTCUTLENGTH)
+        return false;
+    *out = "";
+    if (!r.c) return true;
+    const OBJECT* o = r.o;
+    const bool left = id == OBJINFO_LEFTCUTANGLE || id == OBJINFO_LEFTCUTLENGTH;
+    const bool angleField = id == OBJINFO_LEFTCUTANGLE || id == OBJINFO_RIGHTCUTANGLE;
+    for (int i = 0; i < kObjectChoiceCount; ++i) {
+        BLOCKCHOICE b;
+        if (!ReadBlockChoice(r.c, o->blockChoices[i], &b, r.file)) continue;
+        const int cutKind = int8_t(b.CutKind());
+        const int side = b.CutEnd();
+        if (cutKind == -1) continue;
+        if (side == 0 && left) continue;
+        if (side == 1 && !left) continue;
+        const int end = side != 0 ? 1 : 0;
+        if (angleField && cutKind == 2) {
+            *out = Number(HalfTurnDegrees(o->cutAngle[end]), -2);
+        } else if (!angleField && (cutKind == 3 || cutKind == 11)) {
+            *out = r.Dim(o->GetFrontCutLength(end));
+        }
+    }
+    return true;
+}
+
+// The prices, shown only when the object shows them, and the discount's kind.
+bool PriceFieldText(FIELDREAD& r, int id, std::string* out) {
+    const OBJECT* o = r.o;
+    const bool priced = r.priced;
+    switch (id) {
     case OBJINFO_PRICE:
-        return priced ? Number(o->price, kPriceText) : "";
+        *out = priced ? Number(o->price, kPriceText) : "";
+        return true;
     case OBJINFO_PRICEPERQUANTITY:
-        return priced ? Number(o->quantity * o->price / 100.0, kPriceText) : "";
+        *out = priced ? Number(o->quantity * o->price / 100.0, kPriceText) : "";
+        return true;
     case OBJINFO_BASEPRICE:
-        return priced ? Number(o->basePrice, kPriceText) : "";
+        *out = priced ? Number(o->basePrice, kPriceText) : "";
+        return true;
     case OBJINFO_GROSSSELLINGPRICE:
-        return priced ? Number(o->grossPrice, kPriceText) : "";
+        *out = priced ? Number(o->grossPrice, kPriceText) : "";
+        return true;
     case OBJINFO_ECOPARTPRICE:
-        return priced ? Number(o->amount / 100.0, kPriceText) : "";
+        *out = priced ? Number(o->amount / 100.0, kPriceText) : "";
+        return true;
     case OBJINFO_DISCOUNTVALUE:
-        return priced ? Number(o->adjust[2], kPriceText) : "";
+        *out = priced ? Number(o->adjust[2], kPriceText) : "";
+        return true;
     case OBJINFO_DISCOUNTTYPE:
-        return (o->adjustFlags[2] & kAdjustAmount)     ? "1"
+        *out = (o->adjustFlags[2] & kAdjustAmount)     ? "1"
                : (o->adjustFlags[2] & kAdjustInPoints) ? "2"
                                                        : "0";
+        return true;
     case OBJINFO_DISCOUNTABSOLUTE:
-        return flag(o->adjustFlags[2] & kAdjustReplaces);
+        *out = Flag(o->adjustFlags[2] & kAdjustReplaces);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Whether an article by model, or with finish types, has each choice made.
+bool HasEveryChoice(const OBJECT* o) {
+    if ((o->blockFlags & 0x0202) && o->model < 0) return false;
+    LSSHORT types;
+    types.Create(8, sizeof(int16_t));
+    o->GetModelOptions(&types);
+    bool made = true;
+    for (int i = 0; i < types.count && i < kObjectChoiceCount; ++i)
+        if (o->modelChoices[i] < 0) made = false;
+    types.Clear();
+    o->GetBlockOptions(&types);
+    for (int i = 0; i < types.count && i < kObjectChoiceCount; ++i)
+        if (o->blockChoices[i] < 0) made = false;
+    types.Destroy();
+    return made;
+}
+
+// The object's states: on or under, valid, placed, selected, active, open, drawn, ordered;
+// its topic, generic and heading.
+bool StateFieldText(FIELDREAD& r, int id, std::string* out) {
+    const OBJECT* o = r.o;
+    switch (id) {
     case OBJINFO_ON_OR_UNDER:
-        return flag(o->altitudeType == ALTITUDETYPE_UNDER);
+        *out = Flag(o->altitudeType == ALTITUDETYPE_UNDER);
+        return true;
     case OBJINFO_ON_OR_UNDER_TEXT:
-        return Resource(o->altitudeType == ALTITUDETYPE_UNDER ? 297 : 296);
+        *out = Resource(o->altitudeType == ALTITUDETYPE_UNDER ? 297 : 296);
+        return true;
     case OBJINFO_ISVALID: {
         const bool placed =
             !(o->state & (kObjDeleted | kObjRemovedByChoice | kObjAbsentThroughParent));
-        if (!placed || (o->flags2 & (kObj2Absent | kObj2AbsentUnder))) return "0";
-        if (o->blockFlags & 0x0242) {
-            if ((o->blockFlags & 0x0202) && o->model < 0) return "0";
-            LSSHORT types;
-            types.Create(8, sizeof(int16_t));
-            o->GetModelOptions(&types);
-            bool made = true;
-            for (int i = 0; i < types.count && i < kObjectChoiceCount; ++i)
-                if (o->modelChoices[i] < 0) made = false;
-            types.Clear();
-            o->GetBlockOptions(&types);
-            for (int i = 0; i < types.count && i < kObjectChoiceCount; ++i)
-                if (o->blockChoices[i] < 0) made = false;
-            types.Destroy();
-            if (!made) return "0";
-        }
-        return "1";
+        if (!placed || (o->flags2 & (kObj2Absent | kObj2AbsentUnder)))
+            *out = "0";
+        else if ((o->blockFlags & 0x0242) && !HasEveryChoice(o))
+            *out = "0";
+        else
+            *out = "1";
+        return true;
     }
     case OBJINFO_ISPLACED:
-        return flag(!(o->state & (kObjDeleted | kObjRemovedByChoice | kObjAbsentThroughParent)));
+        *out = Flag(!(o->state & (kObjDeleted | kObjRemovedByChoice | kObjAbsentThroughParent)));
+        return true;
     case OBJINFO_ISSELECTED:
-        return flag((o->state & kObjSelected) && !(o->state & kObjDeleted));
+        *out = Flag((o->state & kObjSelected) && !(o->state & kObjDeleted));
+        return true;
     case OBJINFO_ISACTIVE:
-        return flag((o->state & kObjActive) && !(o->state & kObjDeleted));
+        *out = Flag((o->state & kObjActive) && !(o->state & kObjDeleted));
+        return true;
     case OBJINFO_ISOPEN:
-        return flag((o->state & kObjOpen) && !(o->state & kObjDeleted));
+        *out = Flag((o->state & kObjOpen) && !(o->state & kObjDeleted));
+        return true;
     case OBJINFO_TOPIC:
-        return Int(o->topic);
+        *out = Int(o->topic);
+        return true;
     case OBJINFO_ISGRAPHIC:
-        return flag(o->IsDrawnIn3D());
+        *out = Flag(o->IsDrawnIn3D());
+        return true;
     case OBJINFO_GENERICRANK:
-        return Int(o->generic);
+        *out = Int(o->generic);
+        return true;
     case OBJINFO_HEADINGRANK:
-        return Int(o->heading);
+        *out = Int(o->heading);
+        return true;
     case OBJINFO_TOBEORDERED:
-        return flag((o->blockFlags & kObjBlockPriced) && !(o->flags2 & 0x0004));
+        *out = Flag((o->blockFlags & kObjBlockPriced) && !(o->flags2 & 0x0004));
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The element's own sizes in the catalogue, and the object's coefficients.
+bool CatalogueValueFieldText(FIELDREAD& r, int id, std::string* out) {
+    const OBJECT* o = r.o;
+    switch (id) {
     case OBJINFO_CATALOG_DIMX:
     case OBJINFO_CATALOG_DIMY:
     case OBJINFO_CATALOG_DIMZ: {
         ELEMENT e;
-        if (!OBJECT_ReadElement(c, o, &e, file)) return "";
-        const int16_t sizes[3] = {e.width, e.depth, e.height};
-        return dim(uint16_t(sizes[id - OBJINFO_CATALOG_DIMX]));
+        if (!OBJECT_ReadElement(r.c, o, &e, r.file)) {
+            *out = "";
+        } else {
+            const int16_t sizes[3] = {e.width, e.depth, e.height};
+            *out = r.Dim(uint16_t(sizes[id - OBJINFO_CATALOG_DIMX]));
+        }
+        return true;
     }
     case OBJINFO_POINTVALUE:
-        return Number(o->pointValue, kCoefficientText);
+        *out = Number(o->pointValue, kCoefficientText);
+        return true;
     case OBJINFO_BOTTOMSALESCOEFF:
-        return Number(o->bottomCoef, kCoefficientText);
+        *out = Number(o->bottomCoef, kCoefficientText);
+        return true;
     case OBJINFO_DEFAULTSALESCOEFF:
-        return Number(o->defaultCoef, kCoefficientText);
+        *out = Number(o->defaultCoef, kCoefficientText);
+        return true;
     case OBJINFO_PURCHASECOEFF:
-        return Number(o->purchaseCoef, kCoefficientText);
+        *out = Number(o->purchaseCoef, kCoefficientText);
+        return true;
     default:
-        break;
+        return false;
     }
-    if (id >= OBJINFO_TEXTURE && id < OBJINFO_TEXTURE + kObjectSlotCount) {
-        const int i = id - OBJINFO_TEXTURE;
-        if (!(o->state & kObjOwnColours) || o->brushes[i].style == kUnsetStyle) return "";
-        char brushColour[16], brushCode[16] = "", penColour[16], penCode[16] = "";
-        COLOR_ToRGBText(o->brushes[i].color, brushColour);
-        o->brushes[i].ToCode(brushCode);
-        COLOR_ToRGBText(o->pens[i].color, penColour);
-        o->pens[i].ToCode(penCode);
-        return std::string(brushColour) + "," + brushCode + ";" + penColour + "," + penCode;
+}
+
+// A finish slot of the object's own colours: "fill colour,fill code;outline colour,outline
+// code"; empty when the object has no colours of its own or the slot is unset.
+bool OwnColourFieldText(FIELDREAD& r, int id, std::string* out) {
+    if (id < OBJINFO_TEXTURE || id >= OBJINFO_TEXTURE + kObjectSlotCount) return false;
+    const OBJECT* o = r.o;
+    const int i = id - OBJINFO_TEXTURE;
+    if (!(o->state & kObjOwnColours) || o->brushes[i].style == kUnsetStyle) {
+        *out = "";
+        return true;
     }
-    // The other fields come from the scene or the automation layer.
+    char brushColour[16], brushCode[16] = "", penColour[16], penCode[16] = "";
+    COLOR_ToRGBText(o->brushes[i].color, brushColour);
+    o->brushes[i].ToCode(brushCode);
+    COLOR_ToRGBText(o->pens[i].color, penColour);
+    o->pens[i].ToCode(penCode);
+    *out = std::string(brushColour) + "," + brushCode + ";" + penColour + "," + penCode;
+    return true;
+}
+
+// The text of one field; empty when the object has none. The steps in turn, each answering
+// its own ids; the other fields come from the scene or the automation layer.
+std::string FieldText(const OBJECT* o, int id) {
+    FIELDREAD r(o);
+    std::string out;
+    for (auto* step : {CatalogueFieldText, BlockAndModelFieldText, FinishRunFieldText,
+                       IdentityFieldText, PlacementFieldText, CountFieldText, CutFieldText,
+                       PriceFieldText, StateFieldText, CatalogueValueFieldText, OwnColourFieldText})
+        if (step(r, id, &out)) return out;
     return "";
 }
 

@@ -9,6 +9,7 @@
 #include "engine/geometry/polygon3d.h"
 #include "engine/model/view/entry3d_records.h"
 #include "engine/model/view/decor.h"
+#include "engine/model/scene/object.h"
 #include "engine/model/scene/scene2d.h"
 #include "engine/model/scene/scene2d_internal.h"
 
@@ -37,6 +38,32 @@ constexpr int32_t kPartNoDecor = kPartLight | kPartSnapInner | kPartSnapOuter;
 constexpr int32_t kPartUnseen = kPartOutside | kPartBackFace;
 // Type-42 frames of catalogues from this version on may carry their own finish.
 constexpr int kFrameOwnFinishVersion = 30;
+// The drawing variant a primitive chooses replaces the draw flags' bits 2 and 4.
+constexpr uint32_t kDrawDecorVariants = 0x6;
+constexpr uint32_t kDrawDecorVariant2 = 0x2;
+constexpr uint32_t kDrawDecorVariant4 = 0x4;
+// With the clip draw flags only the first parts are bounded by what the view sees of them.
+constexpr int kBoundedParts = 2;
+
+// Colour classes of the decor: the front side's (the article's finish, 11-18; the first three
+// left out of frames on parts of neither side), the back or model side's (19-26; 19-21 left
+// out with kDrawBackClassesLow), the handles' (27-34), the object's own finish (3-10), and the
+// material class, which takes the finish handed to the mapping. Each finish has eight slots.
+constexpr int kFrontClassFirst = 11;
+constexpr int kFrontClassLowLast = 13;
+constexpr int kFrontClassLast = 18;
+constexpr int kBackClassFirst = 19;
+constexpr int kBackClassLowLast = 21;
+constexpr int kBackClassLast = 26;
+constexpr int kHandleClassFirst = 27;
+constexpr int kOwnClassFirst = 3;
+constexpr int kFinishSlotCount = 8;
+constexpr int kMaterialClass = 1;
+// A decor set of 4 stands for the model's own set: the model choice + 4.
+constexpr int kModelDecorSet = 4;
+// A frame's points: its origin and the ends of its two sides, then its (set, drawing).
+constexpr int kFrameValuesSlot = 3;
+constexpr int kFrameWithValuesPoints = 4;
 
 constexpr uint8_t kDecorPosition = 17;
 constexpr uint8_t kDecorFrame = 42;
@@ -203,268 +230,376 @@ bool IsEntryProjected(const SCENE2D& s, int rank) {
     return false;
 }
 
+// ---------------------------------------------------------------------------------------
+// The rebuild in steps, over one record of the build.
+
+// What the steps of one rebuild share: the store and the request, the catalogue read (a
+// blank one for a picture object; the one opened again when drawing a decor bitmap reopened
+// it) with its file, the observer, the block's decor positions, the finishes, the number of
+// the last decor position met, and whether a part was rebuilt.
+struct DECORREBUILD {
+    SCENE2D& store;
+    const DECOR3DBUILD& in;
+    const CATALOG* catalog = nullptr;
+    HFILE file = 0;
+    BlankCatalogue blank;
+    bool picture = false;
+    bool flat = false;
+    OBSERVER* observer = nullptr;
+    OwnedList positions;
+    int positionCount = 0;
+    Finishes* fin = nullptr; // read once, for the first part rebuilt
+    int position = -1;
+    bool rebuiltAny = false;
+
+    DECORREBUILD(SCENE2D& s, const DECOR3DBUILD& request) : store(s), in(request) {}
+};
+
+// One part being decorated: its rank among the entry's parts and in the store, its record,
+// its outline, the side its first primitive's class gives it, the visible outline that bounds
+// its decor (held by the caller), and the first frame met (a flat decor is drawn in its units).
+struct PARTDECOR {
+    int k = 0;
+    int index = 0;
+    ENTRY3DPART part{};
+    POINT3D* outline = nullptr;
+    int outlineCount = 0;
+    bool front = false;
+    bool back = false;
+    const POINT3D* clip = nullptr;
+    int clipCount = 0;
+    bool haveFirstFrame = false;
+    POINT3D firstFrame[3] = {};
+};
+
+// The observer of the store's projection, the catalogue (a blank one for a picture object or
+// a caller that gives none) and the block's decor positions. False when there is nothing to
+// rebuild with.
+bool OpenDecorRebuild(DECORREBUILD& r) {
+    SCENE2D& s = r.store;
+    r.observer = (s.flags & kStoreParallel) ? &s.elevation : &s.perspective;
+    r.observer->UpdateTrigAndClipPlanes();
+    r.flat = (s.flags & kStoreFlatDecor) != 0;
+    r.catalog = r.in.catalog;
+    r.file = r.in.file;
+    r.picture = r.in.objectKind == OBJTYPE_WMF || r.in.objectKind == OBJTYPE_BMP || !r.catalog;
+    if (r.picture) {
+        if (!r.blank.catalog) return false;
+        r.catalog = r.blank.catalog;
+        r.file = 0;
+    }
+    LIST& positions = r.positions.list;
+    positions.Create(8, sizeof(DECORITEM));
+    if (const VLIST* decors = r.catalog->UseVList(kCatListBlockDecors);
+        decors && r.in.block >= 0 && r.in.block < decors->clusters.count &&
+        decors->items.itemSize == int(sizeof(DECORITEM)))
+        if (!decors->GetCluster(&positions, r.in.block, r.catalog->IsOnDemand() ? r.file : 0))
+            positions.Clear();
+    r.positionCount = positions.count;
+    return true;
+}
+
+// What becomes of a part before its decor is laid.
+enum class PartDecorStep { Rebuild, Emptied, LeftAlone };
+
+// A part that is no decor part loses its layer-1 primitives; one that is not marked, has no
+// points or is barred (a light or snap face; outside flat decor mode also one outside the view
+// or a back face) is left alone but counts its decor positions, so that the parts after it
+// keep theirs, and loses its mark.
+PartDecorStep PartBeforeDecor(DECORREBUILD& r, PARTDECOR& p) {
+    SCENE2D& s = r.store;
+    p.part = ReadPart(s, p.index);
+    const int32_t pf = p.part.flags;
+    if (!(pf & kPartDecor)) {
+        EmptyLayer1(s, p.index);
+        return PartDecorStep::Emptied;
+    }
+    p.outline = s.UseEntryPoints3D(p.index, &p.outlineCount);
+    const int32_t barred = kPartNoDecor | (r.flat ? 0 : kPartUnseen);
+    if (!(pf & kPartDecorToBuild) || !p.outline || p.outlineCount <= 0 || (pf & barred)) {
+        r.position += CountPositions(s, p.index);
+        ClearPartFlags(s, p.index, kPartDecorToBuild);
+        return PartDecorStep::LeftAlone;
+    }
+    return PartDecorStep::Rebuild;
+}
+
+// The finishes of the article, read once for the first part rebuilt. The handle records are
+// asked for with textured faces too: without them the doors would lose their handles (drawn
+// or called in 3D) whenever faces are textured, as in the photo and the 3D renderer.
+void ReadDecorFinishes(DECORREBUILD& r) {
+    Finishes& fin = *r.fin;
+    if (fin.done) return;
+    fin.done = true;
+    fin.withModel = r.in.modelChoice != -1;
+    r.catalog->GetFinishPensAndBrushes(r.in.texture, r.in.optionRanks, r.in.optionCount,
+                                       r.in.modelChoice, r.in.choiceRanks, r.in.choiceCount,
+                                       &fin.block, &fin.model, &fin.handles,
+                                       &fin.handleRecords.list, &fin.decorSets, r.file);
+    for (int i = 0; i < fin.decorSets.count; ++i) {
+        int16_t v;
+        std::memcpy(&v, fin.decorSets.UseItem(i), sizeof v);
+        fin.sets.push_back(v);
+    }
+}
+
+// The side of the part by its first primitive's class (front 11-18, back 19-26), and with the
+// clip draw flags the part's outline as the view sees it, in camera axes, for the first parts.
+void PartSideAndBound(DECORREBUILD& r, PARTDECOR& p, LIST& bound) {
+    const scene2d_detail::PARTPRIMS pp = scene2d_detail::PartPrimitives(r.store, p.index);
+    const int firstClass = pp.count > 0 ? pp.prims[0].colourClass : 0;
+    p.front = InClasses(firstClass, kFrontClassFirst, kFrontClassLast);
+    p.back = InClasses(firstClass, kBackClassFirst, kBackClassLast);
+
+    bound.Create(16, sizeof(POINT3D));
+    if (!(r.in.drawFlags & kDrawDecorClip) || p.k >= kBoundedParts) return;
+    OBSERVER& observer = *r.observer;
+    std::vector<POINT3D> turned(static_cast<size_t>(p.outlineCount));
+    observer.RotatePoints3D(p.outlineCount, p.outline, turned.data(), nullptr, nullptr);
+    PLANENORMAL normals[6];
+    const int held = int(observer.clipCount);
+    const int planes = held < 0 ? 0 : (held > 6 ? 6 : held);
+    for (int j = 0; j < planes; ++j)
+        normals[j] = PLANENORMAL{observer.clipNormals[j].x, observer.clipNormals[j].y,
+                                 observer.clipNormals[j].z};
+    const int clipped = POINT3D::Polygon_ClipByPlanes(turned.data(), p.outlineCount, 1,
+                                                      observer.clipPoints, normals, planes, &bound);
+    if (clipped == 0) bound.SetItems(turned.data(), p.outlineCount);
+    if (clipped != 2 && bound.count > 0) {
+        p.clip = static_cast<const POINT3D*>(bound.UseItems());
+        p.clipCount = bound.count;
+    }
+}
+
+// The decor set and drawing a decor primitive asks for: a decor position takes the next
+// position's item; a frame names its own, unless it is meant for the other side of its part
+// (or, on a part of neither side, for the side the draw flags leave out) or has no values.
+// False when the primitive gets no decor.
+bool DecorOfPrimitive(DECORREBUILD& r, const PARTDECOR& p, const DRAWPRIM& prim, const POINT3D* q,
+                      int n, int* set, int* drawing) {
+    if (prim.type == kDecorPosition) {
+        ++r.position;
+        return FindDecorPosition(r.positions.list, r.position, set, drawing);
+    }
+    const int base = prim.baseClass;
+    if ((p.front && InClasses(base, kBackClassFirst, kBackClassLast)) ||
+        (p.back && InClasses(base, kFrontClassFirst, kFrontClassLast)))
+        return false;
+    if (!p.front && !p.back &&
+        ((r.in.drawFlags & kDrawBackClassesLow)
+             ? InClasses(base, kBackClassFirst, kBackClassLowLast)
+             : InClasses(base, kFrontClassFirst, kFrontClassLowLast)))
+        return false;
+    if (n < kFrameWithValuesPoints) return false;
+    *set = q[kFrameValuesSlot].x;
+    *drawing = q[kFrameValuesSlot].y;
+    return true;
+}
+
+// One decor block laid on the frame of a decor primitive into the scratch entry: the frame in
+// camera axes, the drawing variant the primitive chooses, the finish (a frame's own from the
+// catalogue version that gives frames one), the sets and handle records of the finishes. In
+// flat decor mode the block is moved into the units of the part's first frame. False when the
+// mapping fails.
+bool LayDecorBlock(DECORREBUILD& r, PARTDECOR& p, SCENE2D& t, const DRAWPRIM& prim,
+                   const POINT3D (&frame3)[3], int set, int drawing) {
+    POINT3DD frame[3];
+    r.observer->RotatePoints3DD(3, frame3, frame);
+
+    uint32_t mapFlags = r.in.drawFlags;
+    if (prim.flags & kPrimVariant2)
+        mapFlags = (mapFlags & ~kDrawDecorVariants) | kDrawDecorVariant2;
+    if (prim.flags & kPrimVariant4)
+        mapFlags = (mapFlags & ~kDrawDecorVariants) | kDrawDecorVariant4;
+    if (r.flat) mapFlags |= kDrawFlatDecor;
+
+    uint8_t colourClass = r.in.material;
+    int32_t value = r.in.texture;
+    if (prim.type == kDecorFrame && r.catalog->version >= kFrameOwnFinishVersion &&
+        prim.colourClass != kMaterialClass) {
+        colourClass = prim.colourClass;
+        value = prim.value;
+    }
+
+    DECORBLOCK2D decor{};
+    decor.set = set;
+    decor.drawing = drawing;
+    const Finishes& fin = *r.fin;
+    decor.sets = fin.sets.empty() ? nullptr : fin.sets.data();
+    decor.setCount = int(fin.sets.size());
+    decor.handles = fin.handleRecords.list.itemSize ? &fin.handleRecords.list : nullptr;
+    decor.intensityOffset = 0;
+
+    INDEX before{0, 0};
+    t.layer0.UseCluster(&before, 0);
+    if (!t.MapDecorBlockOnFace({.catalog = r.catalog,
+                                .file = r.file,
+                                .part = &p.part,
+                                .block = &decor,
+                                .frame = frame,
+                                .clip = p.clip,
+                                .clipCount = p.clipCount,
+                                .scale = r.in.scale,
+                                .colourClass = uint8_t(colourClass),
+                                .texture = value,
+                                .buildFlags = uint32_t(mapFlags),
+                                .flat = r.flat ? 1 : 0}))
+        return false;
+    if (r.flat && p.haveFirstFrame) {
+        const int32_t dx =
+            int32_t(std::lround(frame3[0].Projection(&p.firstFrame[0], &p.firstFrame[1])));
+        const int32_t dy =
+            int32_t(std::lround(frame3[0].Projection(&p.firstFrame[0], &p.firstFrame[2])));
+        ShiftPrimitives(t, before.count, dx, dy);
+    }
+    return true;
+}
+
+// Every decor position and frame of the part gets its decor block in the scratch entry, in
+// the order of the part's primitives.
+void LayPartDecor(DECORREBUILD& r, PARTDECOR& p, SCENE2D& t) {
+    SCENE2D& s = r.store;
+    const int count = scene2d_detail::PartPrimitives(s, p.index).count;
+    for (int j = 0; j < count; ++j) {
+        // Read afresh: the mapping grows other lists of this store, never these.
+        const scene2d_detail::PARTPRIMS now = scene2d_detail::PartPrimitives(s, p.index);
+        if (j >= now.count) break;
+        DRAWPRIM prim;
+        std::memcpy(&prim, &now.prims[j], sizeof prim);
+        if (prim.type != kDecorPosition && prim.type != kDecorFrame) continue;
+        int32_t n = 0;
+        const auto* q = static_cast<const POINT3D*>(s.points3D0.UseCluster(now.first + j, &n));
+        POINT3D frame3[3] = {};
+        const bool framed = q && n >= 3;
+        if (framed) std::memcpy(frame3, q, sizeof frame3);
+        if (framed && !p.haveFirstFrame) {
+            p.haveFirstFrame = true;
+            std::memcpy(p.firstFrame, frame3, sizeof p.firstFrame);
+        }
+
+        int set = -1, drawing = -1;
+        if (!DecorOfPrimitive(r, p, prim, q, n, &set, &drawing)) continue;
+        if (!framed) continue;
+        if (set == kModelDecorSet) set = r.in.modelChoice + kModelDecorSet;
+        if (set == -1 || drawing == -1) continue;
+        if (!LayDecorBlock(r, p, t, prim, frame3, set, drawing)) break;
+    }
+}
+
+// The decor coloured by class: the article's finish for the front classes, the model side's
+// when there is one, the handles' when there are handle records (and, in flat decor mode, the
+// handles' finishes handed to the calls), the object's own pens and brushes for classes 3-10.
+void ColourPartDecor(const DECORREBUILD& r, SCENE2D& t) {
+    const Finishes& fin = *r.fin;
+    t.SetEntriesPensAndBrushes(0, 1, kFrontClassFirst, kFinishSlotCount, fin.block.slots,
+                               fin.block.pens, fin.block.brushes);
+    if (fin.withModel)
+        t.SetEntriesPensAndBrushes(0, 1, kBackClassFirst, kFinishSlotCount, fin.model.slots,
+                                   fin.model.pens, fin.model.brushes);
+    if (fin.handleRecords.list.count > 0)
+        t.SetEntriesPensAndBrushes(0, 1, kHandleClassFirst, kFinishSlotCount, fin.handles.slots,
+                                   fin.handles.pens, fin.handles.brushes);
+    if (r.flat) SetDecorCallTextures(t, fin.handles.slots);
+    if (r.in.pens || r.in.brushes)
+        t.SetEntriesPensAndBrushes(0, 1, kOwnClassFirst, kFinishSlotCount, nullptr, r.in.pens,
+                                   r.in.brushes);
+}
+
+// The decor drawn in flat decor mode becomes the part's decor bitmap, and the 3D blocks the
+// decor calls (handles) are built for the entry's decor part groups. Drawing the bitmap may
+// have opened the current catalogue again under another spool entry (then it is read from
+// there) or reopened a catalogue read on demand, closing the file it was read through (then
+// the handles are read through its file now).
+void FlatPartDecor(DECORREBUILD& r, const PARTDECOR& p, SCENE2D& calls) {
+    SCENE2D& s = r.store;
+    char before[kSpoolPathSize] = {};
+    char after[kSpoolPathSize] = {};
+    LCGCCN1(before);
+    const bool current = !r.picture && CATALOGSPOOL_GetCurrent() == r.catalog;
+    s.SetPartDecorBitmap(p.index, r.in.folder, r.in.resolution);
+    LCGCCN1(after);
+    if (before[0] && std::strncmp(before, after, sizeof before) != 0) {
+        int handle = 0;
+        CATALOG* again = LCUCS1(before, &handle);
+        if (again && current) {
+            r.catalog = again;
+            r.file = HFILE(handle);
+        }
+    }
+    if (r.catalog->IsOnDemand() && r.catalog->fileHandle > 0) r.file = r.catalog->fileHandle;
+    if (p.haveFirstFrame && HasLayer1Call(s, p.index))
+        calls.BuildPartDecorCalls3D(r.catalog, r.file, &s, p.index, p.firstFrame);
+}
+
+// One marked part's decor rebuilt: laid into a scratch entry, coloured, put as the part's
+// layer 1 in place of the former decor (its decor bitmap released), and in flat decor mode
+// drawn as its bitmap with its calls built.
+void RebuildPartDecor(DECORREBUILD& r, PARTDECOR& p, SCENE2D& calls) {
+    SCENE2D& s = r.store;
+    ReadDecorFinishes(r);
+    SCENE2DSCRATCH aside(uint16_t(kStorePlan), s.unitFactor);
+    if (!aside.store) {
+        ClearPartFlags(s, p.index, kPartDecorToBuild);
+        return;
+    }
+    SCENE2D& t = *aside.store;
+    t.flags = s.flags & ~kStoreInteractivity;
+    t.elevation = s.elevation;
+    t.perspective = s.perspective;
+
+    // The visible outline lives while the decor is laid, and goes before the scratch entry.
+    OwnedList bound;
+    PartSideAndBound(r, p, bound.list);
+    LayPartDecor(r, p, t);
+    ColourPartDecor(r, t);
+
+    s.PutEntryFromScene2D(p.index, &t, 1);
+    r.rebuiltAny = true;
+    if (ReadPart(s, p.index).decor >= 0) s.ReleasePartDecorBitmap(p.index);
+    if (r.flat) FlatPartDecor(r, p, calls);
+    ClearPartFlags(s, p.index, kPartDecorToBuild);
+}
+
+// The blocks the flat decor calls (handles) replace the entry's decor part groups; built
+// after the view was projected, they are projected now, or the view would draw them nowhere.
+void PutDecorCalls(DECORREBUILD& r, int rank, SCENE2D& calls) {
+    SCENE2D& s = r.store;
+    const bool project = r.flat && calls.parts.items.count > 0 &&
+                         !(s.flags & kStoreProjectionOld) && IsEntryProjected(s, rank);
+    s.PutEntry3DFromScene2D(rank, &calls, 1);
+    if (project) s.ProjectEntries3D(rank, 1, 7, HDC(0), nullptr);
+}
+
 } // namespace
 
 int SCENE2D::BuildEntry3DDecor(int rank, const DECOR3DBUILD& decorOf, int* built) {
-    const CATALOG* catalog = decorOf.catalog;
-    HFILE file = decorOf.file;
-    const int block = decorOf.block;
-    const int16_t* optionRanks = decorOf.optionRanks;
-    const int optionCount = decorOf.optionCount;
-    const int modelChoice = decorOf.modelChoice;
-    const int16_t* choiceRanks = decorOf.choiceRanks;
-    const int choiceCount = decorOf.choiceCount;
-    const double* scale = decorOf.scale;
-    const uint8_t material = decorOf.material;
-    const int16_t texture = decorOf.texture;
-    const SPEN* pens = decorOf.pens;
-    const SBRUSH* brushes = decorOf.brushes;
-    const uint32_t drawFlags = decorOf.drawFlags;
-    const uint8_t objectKind = decorOf.objectKind;
-    const char* folder = decorOf.folder;
-    const double resolution = decorOf.resolution;
     if (built) *built = 0;
     int32_t firstPart = 0, partCount = 0;
     if (rank < 0 || rank >= GetEntry3DNb() || !GetEntry3DSpan(rank, 1, &firstPart, &partCount) ||
         partCount <= 0)
         return 1;
 
-    OBSERVER& observer = (flags & kStoreParallel) ? elevation : perspective;
-    observer.UpdateTrigAndClipPlanes();
-    const bool flat = (flags & kStoreFlatDecor) != 0;
-
-    // A picture object has no catalogue of its own; neither has a caller that gives none.
-    BlankCatalogue blank;
-    const bool picture = objectKind == 15 || objectKind == 20 || !catalog;
-    if (picture) {
-        if (!blank.catalog) return 1;
-        catalog = blank.catalog;
-        file = 0;
-    }
-
-    OwnedList positions;
-    positions.list.Create(8, sizeof(DECORITEM));
-    if (const VLIST* decors = catalog->UseVList(kCatListBlockDecors);
-        decors && block >= 0 && block < decors->clusters.count &&
-        decors->items.itemSize == int(sizeof(DECORITEM)))
-        if (!decors->GetCluster(&positions.list, block, catalog->IsOnDemand() ? file : 0))
-            positions.list.Clear();
-    const int positionCount = positions.list.count;
-
+    DECORREBUILD r(*this, decorOf);
+    if (!OpenDecorRebuild(r)) return 1;
     // The 3D blocks called by the decor, gathered for the entry's decor part groups.
     SCENE2DSCRATCH calls(uint16_t(kStore3D), unitFactor);
     if (!calls.store) return 1;
-
     Finishes fin;
-    bool rebuiltAny = false;
-    int m = -1;
+    r.fin = &fin;
+
     for (int k = 0; k < partCount; ++k) {
-        const int index = firstPart + k;
-        if ((drawFlags & kDrawDecorWrap) && m + 1 == positionCount) m = -1;
-        if (layer1.clusters.count == index && !layer1.AddCluster(nullptr, 0)) break;
-
-        const ENTRY3DPART part = ReadPart(*this, index);
-        const int32_t pf = part.flags;
-        if (!(pf & kPartDecor)) {
-            EmptyLayer1(*this, index);
-            continue;
-        }
-        int outlineCount = 0;
-        POINT3D* outline = UseEntryPoints3D(index, &outlineCount);
-        const int32_t barred = kPartNoDecor | (flat ? 0 : kPartUnseen);
-        if (!(pf & kPartDecorToBuild) || !outline || outlineCount <= 0 || (pf & barred)) {
-            m += CountPositions(*this, index);
-            ClearPartFlags(*this, index, kPartDecorToBuild);
-            continue;
-        }
-
-        if (!fin.done) {
-            fin.done = true;
-            fin.withModel = modelChoice != -1;
-            // The handle records are asked for with textured faces too: without them the
-            // doors would lose their handles (drawn or called in 3D) whenever faces are
-            // textured, as in the photo and the 3D renderer.
-            catalog->GetFinishPensAndBrushes(texture, optionRanks, optionCount, modelChoice,
-                                             choiceRanks, choiceCount, &fin.block, &fin.model,
-                                             &fin.handles, &fin.handleRecords.list, &fin.decorSets,
-                                             file);
-            for (int i = 0; i < fin.decorSets.count; ++i) {
-                int16_t v;
-                std::memcpy(&v, fin.decorSets.UseItem(i), sizeof v);
-                fin.sets.push_back(v);
-            }
-        }
-
-        SCENE2DSCRATCH aside(uint16_t(kStorePlan), unitFactor);
-        if (!aside.store) {
-            ClearPartFlags(*this, index, kPartDecorToBuild);
-            continue;
-        }
-        SCENE2D& t = *aside.store;
-        t.flags = flags & ~kStoreInteractivity;
-        t.elevation = elevation;
-        t.perspective = perspective;
-
-        const scene2d_detail::PARTPRIMS pp = scene2d_detail::PartPrimitives(*this, index);
-        const int firstClass = pp.count > 0 ? pp.prims[0].colourClass : 0;
-        const bool front = InClasses(firstClass, 11, 18);
-        const bool back = InClasses(firstClass, 19, 26);
-
-        // The visible outline that bounds the decor, in camera axes.
-        OwnedList bound;
-        bound.list.Create(16, sizeof(POINT3D));
-        const POINT3D* clip = nullptr;
-        int clipCount = 0;
-        if ((drawFlags & kDrawDecorClip) && k < 2) {
-            std::vector<POINT3D> turned(static_cast<size_t>(outlineCount));
-            observer.RotatePoints3D(outlineCount, outline, turned.data(), nullptr, nullptr);
-            PLANENORMAL normals[6];
-            const int held = int(observer.clipCount);
-            const int planes = held < 0 ? 0 : (held > 6 ? 6 : held);
-            for (int j = 0; j < planes; ++j)
-                normals[j] = PLANENORMAL{observer.clipNormals[j].x, observer.clipNormals[j].y,
-                                         observer.clipNormals[j].z};
-            const int r = POINT3D::Polygon_ClipByPlanes(
-                turned.data(), outlineCount, 1, observer.clipPoints, normals, planes, &bound.list);
-            if (r == 0) bound.list.SetItems(turned.data(), outlineCount);
-            if (r != 2 && bound.list.count > 0) {
-                clip = static_cast<const POINT3D*>(bound.list.UseItems());
-                clipCount = bound.list.count;
-            }
-        }
-
-        bool haveFirstFrame = false;
-        POINT3D firstFrame[3] = {};
-        for (int j = 0; j < pp.count; ++j) {
-            // Read afresh: the mapping grows other lists of this store, never these.
-            const scene2d_detail::PARTPRIMS now = scene2d_detail::PartPrimitives(*this, index);
-            if (j >= now.count) break;
-            DRAWPRIM prim;
-            std::memcpy(&prim, &now.prims[j], sizeof prim);
-            if (prim.type != kDecorPosition && prim.type != kDecorFrame) continue;
-            int32_t n = 0;
-            const auto* q = static_cast<const POINT3D*>(points3D0.UseCluster(now.first + j, &n));
-            POINT3D frame3[3] = {};
-            const bool framed = q && n >= 3;
-            if (framed) std::memcpy(frame3, q, sizeof frame3);
-            if (framed && !haveFirstFrame) {
-                haveFirstFrame = true;
-                std::memcpy(firstFrame, frame3, sizeof firstFrame);
-            }
-
-            int set = -1, drawing = -1;
-            if (prim.type == kDecorPosition) {
-                ++m;
-                if (!FindDecorPosition(positions.list, m, &set, &drawing)) continue;
-            } else {
-                const int base = prim.baseClass;
-                if ((front && InClasses(base, 19, 26)) || (back && InClasses(base, 11, 18)))
-                    continue;
-                if (!front && !back &&
-                    ((drawFlags & kDrawBackClassesLow) ? InClasses(base, 19, 21)
-                                                       : InClasses(base, 11, 13)))
-                    continue;
-                if (n < 4) continue;
-                set = q[3].x;
-                drawing = q[3].y;
-            }
-            if (!framed) continue;
-            if (set == 4) set = modelChoice + 4;
-            if (set == -1 || drawing == -1) continue;
-
-            POINT3DD frame[3];
-            observer.RotatePoints3DD(3, frame3, frame);
-
-            uint32_t mapFlags = drawFlags;
-            if (prim.flags & kPrimVariant2) mapFlags = (mapFlags & ~6u) | 2u;
-            if (prim.flags & kPrimVariant4) mapFlags = (mapFlags & ~6u) | 4u;
-            if (flat) mapFlags |= kDrawFlatDecor;
-
-            uint8_t colourClass = material;
-            int32_t value = texture;
-            if (prim.type == kDecorFrame && catalog->version >= kFrameOwnFinishVersion &&
-                prim.colourClass != 1) {
-                colourClass = prim.colourClass;
-                value = prim.value;
-            }
-
-            DECORBLOCK2D decor{};
-            decor.set = set;
-            decor.drawing = drawing;
-            decor.sets = fin.sets.empty() ? nullptr : fin.sets.data();
-            decor.setCount = int(fin.sets.size());
-            decor.handles = fin.handleRecords.list.itemSize ? &fin.handleRecords.list : nullptr;
-            decor.intensityOffset = 0;
-
-            INDEX before{0, 0};
-            t.layer0.UseCluster(&before, 0);
-            if (!t.MapDecorBlockOnFace({.catalog = catalog,
-                                        .file = file,
-                                        .part = &part,
-                                        .block = &decor,
-                                        .frame = frame,
-                                        .clip = clip,
-                                        .clipCount = clipCount,
-                                        .scale = scale,
-                                        .colourClass = uint8_t(colourClass),
-                                        .texture = value,
-                                        .buildFlags = uint32_t(mapFlags),
-                                        .flat = flat ? 1 : 0}))
-                break;
-            // A flat decor is drawn in the units of the part's first frame.
-            if (flat && haveFirstFrame) {
-                const int32_t dx =
-                    int32_t(std::lround(frame3[0].Projection(&firstFrame[0], &firstFrame[1])));
-                const int32_t dy =
-                    int32_t(std::lround(frame3[0].Projection(&firstFrame[0], &firstFrame[2])));
-                ShiftPrimitives(t, before.count, dx, dy);
-            }
-        }
-
-        t.SetEntriesPensAndBrushes(0, 1, 11, 8, fin.block.slots, fin.block.pens, fin.block.brushes);
-        if (fin.withModel)
-            t.SetEntriesPensAndBrushes(0, 1, 19, 8, fin.model.slots, fin.model.pens,
-                                       fin.model.brushes);
-        if (fin.handleRecords.list.count > 0)
-            t.SetEntriesPensAndBrushes(0, 1, 27, 8, fin.handles.slots, fin.handles.pens,
-                                       fin.handles.brushes);
-        if (flat) SetDecorCallTextures(t, fin.handles.slots);
-        if (pens || brushes) t.SetEntriesPensAndBrushes(0, 1, 3, 8, nullptr, pens, brushes);
-
-        PutEntryFromScene2D(index, &t, 1);
-        rebuiltAny = true;
-        if (ReadPart(*this, index).decor >= 0) ReleasePartDecorBitmap(index);
-        if (flat) {
-            char before[kSpoolPathSize] = {};
-            char after[kSpoolPathSize] = {};
-            LCGCCN1(before);
-            const bool current = !picture && CATALOGSPOOL_GetCurrent() == catalog;
-            SetPartDecorBitmap(index, folder, resolution);
-            LCGCCN1(after);
-            if (before[0] && std::strncmp(before, after, sizeof before) != 0) {
-                int handle = 0;
-                CATALOG* again = LCUCS1(before, &handle);
-                if (again && current) {
-                    catalog = again;
-                    file = HFILE(handle);
-                }
-            }
-            // Drawing the bitmap may have opened a catalogue read on demand again, closing the
-            // file it was read through: the handles it calls are read through its file now.
-            if (catalog->IsOnDemand() && catalog->fileHandle > 0) file = catalog->fileHandle;
-            if (haveFirstFrame && HasLayer1Call(*this, index))
-                calls.store->BuildPartDecorCalls3D(catalog, file, this, index, firstFrame);
-        }
-        ClearPartFlags(*this, index, kPartDecorToBuild);
+        PARTDECOR p;
+        p.k = k;
+        p.index = firstPart + k;
+        if ((decorOf.drawFlags & kDrawDecorWrap) && r.position + 1 == r.positionCount)
+            r.position = -1;
+        if (layer1.clusters.count == p.index && !layer1.AddCluster(nullptr, 0)) break;
+        if (PartBeforeDecor(r, p) != PartDecorStep::Rebuild) continue;
+        RebuildPartDecor(r, p, *calls.store);
     }
 
-    if (rebuiltAny) {
-        // The blocks the flat decor calls (handles) are new parts, built after the view was
-        // projected: they are projected now, or the view would draw them nowhere.
-        const bool project = flat && calls.store->parts.items.count > 0 &&
-                             !(flags & kStoreProjectionOld) && IsEntryProjected(*this, rank);
-        PutEntry3DFromScene2D(rank, calls.store, 1);
-        if (project) ProjectEntries3D(rank, 1, 7, HDC(0), nullptr);
+    if (r.rebuiltAny) {
+        PutDecorCalls(r, rank, *calls.store);
         if (built) *built = 1;
     }
     return 1;
