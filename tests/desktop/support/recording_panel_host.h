@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -75,7 +76,10 @@ class RecordingPanelHost : public dovrelia::PanelHost {
     dovrelia::CatalogBrowser& Browser() override { Unexpected("Browser"); }
     dovrelia::AttributePanels& Attributes() override { Unexpected("Attributes"); }
 
-    void WorkSpaceRefresh() override { calls << QStringLiteral("WorkSpaceRefresh"); }
+    void WorkSpaceRefresh() override {
+        calls << QStringLiteral("WorkSpaceRefresh");
+        if (onWorkSpaceRefresh) onWorkSpaceRefresh();
+    }
     void AttributsRefresh() override { calls << QStringLiteral("AttributsRefresh"); }
     void ShowPlanStep() override { calls << QStringLiteral("ShowPlanStep"); }
     void ShowElevationStep() override { calls << QStringLiteral("ShowElevationStep"); }
@@ -105,6 +109,8 @@ class RecordingPanelHost : public dovrelia::PanelHost {
     QRect workSpaceTwips{45, 705, 9790, 6100};
     QRect previewTwips{9890, 4405, 3450, 2400};
     QRect objectPictureTwips{120, 360, 1550, 1420};
+    // Run at each refresh of the work space, when the test looks at what came before it.
+    std::function<void()> onWorkSpaceRefresh;
     // The control the stand-in says has the focus.
     const QWidget* focusedControl = nullptr;
 
