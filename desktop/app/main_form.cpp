@@ -41,6 +41,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <vector>
 
 namespace dovrelia {
 
@@ -191,6 +192,46 @@ template <size_t N> constexpr std::pair<const PanelControl*, size_t> Panel(const
     return {p, N};
 }
 
+// The controls that make up each part the attribute panels show and hide, in the order they
+// are shown.
+std::vector<const char*> PartControls(PanelPart part) {
+    switch (part) {
+    case PanelPart::CatalogTabs:
+        return {"CabinetsCat", "ElectroCat"};
+    case PanelPart::CatalogTabTexts:
+        return {"CabinetsCatText", "ElectroCatText"};
+    case PanelPart::LeftBottomArea:
+        return {"LeftBottomBGImage"};
+    case PanelPart::RightBottomArea:
+        return {"RightBottomBGImage"};
+    case PanelPart::LeftBottomAreaExpanded:
+        return {"LeftBottomBGImageExpanded"};
+    case PanelPart::Comment:
+        return {"Comment"};
+    case PanelPart::ObjectPanel:
+        return {"Attributs2Title", "LabAttr2Width",  "LabAttr2Depth",  "LabAttr2Height",
+                "LabAttr2Alt",     "TextAttr2Width", "TextAttr2Depth", "TextAttr2Height",
+                "TextAttr2Alt",    "UnitAttr2Width", "UnitAttr2Depth", "UnitAttr2Height",
+                "UnitAttr2Alt"};
+    case PanelPart::ObjectPicture:
+        return {"PictAttr2"};
+    case PanelPart::ObjectRotation:
+        return {"LabAttr2Rot", "TextAttr2Rot", "ButtonAttr2RotL", "ButtonAttr2RotR"};
+    case PanelPart::ObjectLeftDistance:
+        return {"LabAttr2Left", "TextAttr2Left", "UnitAttr2Left"};
+    case PanelPart::ObjectRightDistance:
+        return {"LabAttr2Right", "TextAttr2Right", "UnitAttr2Right"};
+    case PanelPart::ObjectConfigure:
+        return {"ButtonConfig"};
+    case PanelPart::FurniturePanel:
+        return {"Attributs3Title", "PictAttr3"};
+    case PanelPart::WorktopAndLinearRows:
+        return {"Pict2Attr3",  "LabAttr3Fin6", "ComboAttr3Fin6", "CheckCornice", "CheckPelmet",
+                "CheckPlinth", "LabCornice",   "LabPelmet",      "LabPlinth"};
+    }
+    return {};
+}
+
 } // namespace
 
 MainForm::MainForm(DesktopState& state, QWidget* parent) : Form(state, parent) {
@@ -268,12 +309,13 @@ void MainForm::MakePanels() {
     edit.turnLeft = ControlAs<QAbstractButton>(QStringLiteral("ButtonAttr2RotL"));
     edit.turnRight = ControlAs<QAbstractButton>(QStringLiteral("ButtonAttr2RotR"));
     edit.angle = ControlAs<QLineEdit>(QStringLiteral("TextAttr2Rot"));
+    edit.workSpace = workSpace_;
     editCommands_ = std::make_unique<EditCommands>(*this, edit);
 
-    placing_ =
-        std::make_unique<ArticlePlacing>(*this, ControlAs<PictureBox>(QStringLiteral("Preview")),
-                                         ControlAs<QListWidget>(QStringLiteral("Articles")));
-    planMouse_ = std::make_unique<PlanMouse>(*this, client_);
+    placing_ = std::make_unique<ArticlePlacing>(
+        *this, ControlAs<PictureBox>(QStringLiteral("Preview")),
+        ControlAs<QListWidget>(QStringLiteral("Articles")), workSpace_);
+    planMouse_ = std::make_unique<PlanMouse>(*this, workSpace_, client_);
 
     RoomLayout::Controls room;
     const char* const walls[] = {"CBTop", "CBRight", "CBBottom", "CBLeft"};
@@ -319,7 +361,7 @@ void MainForm::MakePanels() {
                                       ControlAs<QCheckBox>(QStringLiteral("CheckPlinth"))});
     estimatePage_ = std::make_unique<EstimatePage>(*this, estimate_);
 
-    printing_ = std::make_unique<Printing>(*this, estimate_);
+    printing_ = std::make_unique<Printing>(*this, estimate_, workSpace_);
     // The view mode a step without a view leaves in force is the one of the step left.
     for (QPushButton* step : step1_)
         connect(step, &QPushButton::toggled, this, [this](bool down) {
@@ -676,8 +718,49 @@ void MainForm::Show(const QString& name, bool visible) {
     if (QWidget* w = Widget(name)) w->setVisible(visible);
 }
 
-void MainForm::ShowControl(const QString& designName, bool visible) {
-    Show(designName, visible);
+QRect MainForm::WorkSpaceTwips() const {
+    return Twips(QStringLiteral("WorkSpace"));
+}
+
+QRect MainForm::PreviewTwips() const {
+    return Twips(QStringLiteral("Preview"));
+}
+
+QRect MainForm::ObjectPictureTwips() const {
+    return Twips(QStringLiteral("PictAttr2"));
+}
+
+void MainForm::SetWindowCursor(const QCursor& cursor) {
+    setCursor(cursor);
+}
+
+void MainForm::UnsetWindowCursor() {
+    unsetCursor();
+}
+
+const QWidget* MainForm::FocusedControl() const {
+    return focusWidget();
+}
+
+bool MainForm::HoldsWidget(const QWidget& widget) const {
+    return widget.window() == this;
+}
+
+void MainForm::ShowPart(PanelPart part, bool visible) {
+    for (const char* name : PartControls(part))
+        Show(QString::fromLatin1(name), visible);
+}
+
+void MainForm::ShowObjectFinishLine(int line, bool visible) {
+    if (line < 1 || line > FinishLines::kCount) return;
+    Show(QStringLiteral("LabAttr2Fin%1").arg(line), visible);
+    Show(QStringLiteral("ComboAttr2Fin%1").arg(line), visible);
+}
+
+void MainForm::ShowFurnitureFinishLine(int line, bool visible) {
+    if (line < 1 || line > FinishLines::kCount) return;
+    Show(QStringLiteral("LabAttr3Fin%1").arg(line), visible);
+    Show(QStringLiteral("ComboAttr3Fin%1").arg(line), visible);
 }
 
 void MainForm::ShowRoomPanel(bool visible) {

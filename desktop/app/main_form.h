@@ -69,7 +69,6 @@ class MainForm : public Form, public PanelHost {
     explicit MainForm(DesktopState& state, QWidget* parent = nullptr);
     ~MainForm() override;
 
-    QWidget& Window() override { return *this; }
     DesktopState& State() override { return Form::State(); }
 
     // The Load event: the window set up from DOV.INI, the lists filled, a new project opened
@@ -87,8 +86,16 @@ class MainForm : public Form, public PanelHost {
 
     // A control's twips rectangle as the window last placed it (an empty one for a control
     // the window does not place).
-    QRect Twips(const QString& designName) const override;
-    PictureBox* WorkSpace() const override { return workSpace_; }
+    QRect Twips(const QString& designName) const;
+    // The work space the views and the mouse's drawing show in.
+    PictureBox* WorkSpace() const { return workSpace_; }
+    QRect WorkSpaceTwips() const override;
+    QRect PreviewTwips() const override;
+    QRect ObjectPictureTwips() const override;
+    void SetWindowCursor(const QCursor& cursor) override;
+    void UnsetWindowCursor() override;
+    const QWidget* FocusedControl() const override;
+    bool HoldsWidget(const QWidget& widget) const override;
     // The estimate page of the article-list step.
     HtmlLabel* Estimate() const { return estimate_; }
     // The step buttons Step1(0) to Step1(4).
@@ -264,7 +271,9 @@ class MainForm : public Form, public PanelHost {
     bool Shown(const QString& designName) const;
     // The design names of the room (1), selected-object (2) and furniture (3) panels' controls.
     QStringList PanelControls(int panel) const;
-    void ShowControl(const QString& designName, bool visible) override;
+    void ShowPart(PanelPart part, bool visible) override;
+    void ShowObjectFinishLine(int line, bool visible) override;
+    void ShowFurnitureFinishLine(int line, bool visible) override;
     void ShowRoomPanel(bool visible) override;
 
   private:

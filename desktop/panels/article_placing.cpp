@@ -211,9 +211,10 @@ void ExportSelectionOverlay(DesktopState& state, const QString& path) {
                                                      state.iWorkSpaceHeight);
 }
 
-ArticlePlacing::ArticlePlacing(PanelHost& window, PictureBox* preview, QListWidget* articles)
-    : window_(window), preview_(preview), articles_(articles), state_(window.State()),
-      calls_(WindowCalls::Of(window)) {
+ArticlePlacing::ArticlePlacing(PanelHost& window, PictureBox* preview, QListWidget* articles,
+                               PictureBox* workSpace)
+    : window_(window), preview_(preview), articles_(articles), workSpace_(workSpace),
+      state_(window.State()), calls_(WindowCalls::Of(window)) {
     preview->setToolTip(QStringLiteral("Enfin, pour poser l'article choisi, enfoncez le bouton "
                                        "gauche de la souris, glissez et relâchez."));
     preview->setCursor(MakePanelCursor(state_, PanelCursor::OpenHand));
@@ -221,8 +222,8 @@ ArticlePlacing::ArticlePlacing(PanelHost& window, PictureBox* preview, QListWidg
     preview->setFocusPolicy(Qt::ClickFocus);
     preview->setEnabled(false);
     preview->installEventFilter(this);
-    window.WorkSpace()->setAcceptDrops(true);
-    window.WorkSpace()->installEventFilter(this);
+    workSpace->setAcceptDrops(true);
+    workSpace->installEventFilter(this);
 
     connect(Articles(), &QListWidget::currentRowChanged, this,
             [this](int row) { ArticleClick(row); });
@@ -235,7 +236,7 @@ ArticlePlacing::ArticlePlacing(PanelHost& window, PictureBox* preview, QListWidg
 bool ArticlePlacing::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Preview() && event->type() == QEvent::KeyPress) {
         PreviewKeyPress(static_cast<QKeyEvent*>(event)->key());
-    } else if (watched == window_.WorkSpace()) {
+    } else if (watched == workSpace_) {
         if (event->type() == QEvent::DragEnter) {
             static_cast<QDragEnterEvent*>(event)->acceptProposedAction();
             return true;
@@ -261,21 +262,19 @@ void ArticlePlacing::ArticleClick(int listIndex) {
     }
     ReadArticleLine(state_, listIndex);
     const QString path = window_.ImageFile(QStringLiteral("PREVIEW.JPG"));
-    ExportArticlePreview(state_, path,
-                         ScreenPixels(window_.Twips(QStringLiteral("Preview")).size()));
+    ExportArticlePreview(state_, path, ScreenPixels(window_.PreviewTwips().size()));
     preview->setEnabled(true);
     if (!preview->LoadPicture(path)) preview->ClearPicture();
 }
 
 QPointF ArticlePlacing::ToWorkSpace(QPointF previewPixels) const {
-    return PreviewToWorkSpace(previewPixels, window_.Twips(QStringLiteral("Preview")),
-                              window_.Twips(QStringLiteral("WorkSpace")));
+    return PreviewToWorkSpace(previewPixels, window_.PreviewTwips(), window_.WorkSpaceTwips());
 }
 
 void ArticlePlacing::PaintOutline() {
-    window_.WorkSpace()->PaintPicture(
-        window_.SelectionOutline(), RoundToPixel(double(state_.outlineOffsetX)),
-        RoundToPixel(double(state_.outlineOffsetY)), RasterOp::SourceInvert);
+    workSpace_->PaintPicture(window_.SelectionOutline(),
+                             RoundToPixel(double(state_.outlineOffsetX)),
+                             RoundToPixel(double(state_.outlineOffsetY)), RasterOp::SourceInvert);
 }
 
 void ArticlePlacing::SetOffset(QPointF at) {
@@ -296,7 +295,7 @@ void ArticlePlacing::PreviewMouseDown(Qt::MouseButton button, Qt::KeyboardModifi
     if (button == Qt::LeftButton) {
         if (!Preview()->isEnabled()) return;
         const QCursor closed = MakePanelCursor(state_, PanelCursor::ClosedHand);
-        window_.Window().setCursor(closed);
+        window_.SetWindowCursor(closed);
         Preview()->setCursor(closed);
         state_.iPreviewDrag = 1;
         state_.outlineAngle = 180;
@@ -338,7 +337,7 @@ void ArticlePlacing::PreviewDoubleClick() {
 }
 
 void ArticlePlacing::EndDragPointers() {
-    window_.Window().unsetCursor();
+    window_.UnsetWindowCursor();
     Preview()->setCursor(MakePanelCursor(state_, PanelCursor::OpenHand));
 }
 
@@ -375,7 +374,7 @@ void ArticlePlacing::Place(int px, int py, bool ctrl) {
 
 void ArticlePlacing::RefreshAfterDrop() {
     const DropView drop = ViewAfterDrop(state_);
-    PictureBox* workSpace = window_.WorkSpace();
+    PictureBox* workSpace = workSpace_;
     bool viewShown = false;
     if (!drop.file.isEmpty()) {
         const QString path = window_.ImageFile(drop.file);

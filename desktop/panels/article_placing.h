@@ -103,11 +103,13 @@ void ExportDropView(DesktopState& state, const QString& path, int antiAliasing);
 void ExportSelectionOverlay(DesktopState& state, const QString& path);
 
 // The preview and the drop of the articles list: a thin binder of the functions above, over
-// the window's preview box and articles list.
+// the window's preview box and articles list, and its work space, where the outline is drawn
+// and the article dropped.
 class ArticlePlacing : public QObject {
     Q_OBJECT
   public:
-    ArticlePlacing(PanelHost& window, PictureBox* preview, QListWidget* articles);
+    ArticlePlacing(PanelHost& window, PictureBox* preview, QListWidget* articles,
+                   PictureBox* workSpace);
 
     WindowCalls& Calls() { return calls_; }
 
@@ -144,6 +146,7 @@ class ArticlePlacing : public QObject {
     PanelHost& window_;
     PictureBox* preview_;
     QListWidget* articles_;
+    PictureBox* workSpace_;
     DesktopState& state_;
     WindowCalls calls_;
 };

@@ -52,26 +52,6 @@ const BoxDesign& Design(ObjectBox box) {
     return kBoxes[int(box)];
 }
 
-// The controls each row flag governs.
-const char* const kPictureRow[] = {"PictAttr2"};
-const char* const kRotationRow[] = {"LabAttr2Rot", "TextAttr2Rot", "ButtonAttr2RotL",
-                                    "ButtonAttr2RotR"};
-const char* const kLeftRow[] = {"LabAttr2Left", "TextAttr2Left", "UnitAttr2Left"};
-const char* const kRightRow[] = {"LabAttr2Right", "TextAttr2Right", "UnitAttr2Right"};
-const char* const kConfigureRow[] = {"ButtonConfig"};
-const char* const kWorktopAndLinearRows[] = {"Pict2Attr3",   "LabAttr3Fin6", "ComboAttr3Fin6",
-                                             "CheckCornice", "CheckPelmet",  "CheckPlinth",
-                                             "LabCornice",   "LabPelmet",    "LabPlinth"};
-// The rows that follow the object panel alone.
-const char* const kObjectPanelAlways[] = {
-    "Attributs2Title", "LabAttr2Width",   "LabAttr2Depth",   "LabAttr2Height", "LabAttr2Alt",
-    "TextAttr2Width",  "TextAttr2Depth",  "TextAttr2Height", "TextAttr2Alt",   "UnitAttr2Width",
-    "UnitAttr2Depth",  "UnitAttr2Height", "UnitAttr2Alt"};
-
-QString Name(const char* prefix, int n) {
-    return QString::fromLatin1(prefix) + QString::number(n);
-}
-
 // The number a text of the engine holds, or nothing.
 std::optional<int32_t> Whole(const QString& text) {
     bool ok = false;
@@ -227,10 +207,6 @@ AttributePanels::AttributePanels(PanelHost& window, const Controls& controls)
 
 AttributePanels::~AttributePanels() = default;
 
-void AttributePanels::Show(const QString& name, bool visible) {
-    window_.ShowControl(name, visible);
-}
-
 void AttributePanels::Refresh() {
     DesktopState& state = window_.State();
     if (state.lStep < 0 || state.lStep > 4) return;
@@ -273,20 +249,13 @@ void AttributePanels::Refresh() {
     refreshing_ = false;
 
     // The dressing of the lower and right areas.
-    auto show = [this](const char* name, bool visible) {
-        Show(QString::fromLatin1(name), visible);
-    };
     const AreasDressing areas = DressAreas(state, step, one);
-    show("CabinetsCat", areas.tabs);
-    show("ElectroCat", areas.tabs);
-    if (areas.tabTexts) {
-        show("CabinetsCatText", *areas.tabTexts);
-        show("ElectroCatText", *areas.tabTexts);
-    }
-    show("LeftBottomBGImage", areas.leftBottom);
-    show("RightBottomBGImage", areas.rightBottom);
-    show("LeftBottomBGImageExpanded", areas.leftBottomExpanded);
-    if (areas.comment) show("Comment", *areas.comment);
+    window_.ShowPart(PanelPart::CatalogTabs, areas.tabs);
+    if (areas.tabTexts) window_.ShowPart(PanelPart::CatalogTabTexts, *areas.tabTexts);
+    window_.ShowPart(PanelPart::LeftBottomArea, areas.leftBottom);
+    window_.ShowPart(PanelPart::RightBottomArea, areas.rightBottom);
+    window_.ShowPart(PanelPart::LeftBottomAreaExpanded, areas.leftBottomExpanded);
+    if (areas.comment) window_.ShowPart(PanelPart::Comment, *areas.comment);
 }
 
 void AttributePanels::SetAttributs1(bool visible) {
@@ -294,34 +263,21 @@ void AttributePanels::SetAttributs1(bool visible) {
 }
 
 void AttributePanels::SetAttributs2(bool visible) {
-    for (const char* name : kObjectPanelAlways)
-        Show(QString::fromLatin1(name), visible);
-    auto row = [this, visible](const auto& names, bool flag) {
-        for (const char* name : names)
-            Show(QString::fromLatin1(name), visible && flag);
-    };
-    row(kPictureRow, rows_.picture);
-    row(kRotationRow, rows_.rotation);
-    row(kLeftRow, rows_.left);
-    row(kRightRow, rows_.right);
-    for (int n = 1; n <= 5; ++n) {
-        const bool shown = visible && rows_.objectFinishes[size_t(n - 1)];
-        Show(Name("LabAttr2Fin", n), shown);
-        Show(Name("ComboAttr2Fin", n), shown);
-    }
-    row(kConfigureRow, rows_.configure);
+    window_.ShowPart(PanelPart::ObjectPanel, visible);
+    window_.ShowPart(PanelPart::ObjectPicture, visible && rows_.picture);
+    window_.ShowPart(PanelPart::ObjectRotation, visible && rows_.rotation);
+    window_.ShowPart(PanelPart::ObjectLeftDistance, visible && rows_.left);
+    window_.ShowPart(PanelPart::ObjectRightDistance, visible && rows_.right);
+    for (int n = 1; n <= 5; ++n)
+        window_.ShowObjectFinishLine(n, visible && rows_.objectFinishes[size_t(n - 1)]);
+    window_.ShowPart(PanelPart::ObjectConfigure, visible && rows_.configure);
 }
 
 void AttributePanels::SetAttributs3(bool visible) {
-    Show(QStringLiteral("Attributs3Title"), visible);
-    Show(QStringLiteral("PictAttr3"), visible);
-    for (int n = 1; n <= 5; ++n) {
-        const bool shown = visible && rows_.furnitureFinishes[size_t(n - 1)];
-        Show(Name("LabAttr3Fin", n), shown);
-        Show(Name("ComboAttr3Fin", n), shown);
-    }
-    for (const char* name : kWorktopAndLinearRows)
-        Show(QString::fromLatin1(name), visible && rows_.worktopAndLinear);
+    window_.ShowPart(PanelPart::FurniturePanel, visible);
+    for (int n = 1; n <= 5; ++n)
+        window_.ShowFurnitureFinishLine(n, visible && rows_.furnitureFinishes[size_t(n - 1)]);
+    window_.ShowPart(PanelPart::WorktopAndLinearRows, visible && rows_.worktopAndLinear);
 }
 
 void AttributePanels::SetBoxText(ObjectBox box, const QString& text) {
@@ -434,7 +390,7 @@ void AttributePanels::RefreshObjectPicture(int32_t objectId, int32_t opened) {
         picture->ClearPicture();
     } else {
         const QString file = window_.ImageFile(QStringLiteral("ATTR2.JPG"));
-        const QRect twips = window_.Twips(QStringLiteral("PictAttr2"));
+        const QRect twips = window_.ObjectPictureTwips();
         ExportObjectPicture(state, objectId, opened, file,
                             QSize(TwipsToPixels(twips.width()), TwipsToPixels(twips.height())));
         picture->LoadPicture(file);

@@ -127,7 +127,7 @@ class AttributePanels : public QObject {
     // (Attributs2Title), altitude label (LabAttr2Alt) and finish lines (ComboAttr2Fin and
     // LabAttr2Fin), and the furniture panel's finish lines (ComboAttr3Fin and LabAttr3Fin);
     // null where the window has none. The panels' other controls are only shown and hidden,
-    // which the window does by their design names.
+    // which the window does by the part of the panel they make up.
     struct Controls {
         std::array<QLineEdit*, 6> boxes{};
         PictureBox* objectPicture = nullptr;
@@ -185,7 +185,6 @@ class AttributePanels : public QObject {
     // Writes the box to the object when the user changed it; true when it wrote.
     bool WriteBox(int32_t objectId, ObjectBox box);
     QLineEdit* Box(ObjectBox box) const { return controls_.boxes[size_t(box)]; }
-    void Show(const QString& name, bool visible);
 
     PanelHost& window_;
     Controls controls_;

@@ -137,7 +137,7 @@ EditCommands::EditCommands(PanelHost& window, const EditControls& controls)
     }
     // A click on the work space takes the focus from the panels' text boxes, so that Del then
     // deletes the selection rather than a character.
-    window_.WorkSpace()->setFocusPolicy(Qt::ClickFocus);
+    if (controls_.workSpace) controls_.workSpace->setFocusPolicy(Qt::ClickFocus);
     // Qt does not open the menu for a shortcut: the update is run when the key is looked at.
     qApp->installEventFilter(this);
 }
@@ -149,7 +149,7 @@ bool EditCommands::eventFilter(QObject* watched, QEvent* event) {
     // The key is offered to the focus object first, then to its parents: one update for it.
     if (watched == nullptr || watched != QGuiApplication::focusObject()) return false;
     auto* widget = qobject_cast<QWidget*>(watched);
-    if (widget == nullptr || widget->window() != &window_.Window()) return false;
+    if (widget == nullptr || !window_.HoldsWidget(*widget)) return false;
     auto* key = static_cast<QKeyEvent*>(event);
     const QKeySequence pressed(key->keyCombination());
     for (QAction* item : {controls_.undo, controls_.redo, controls_.del, controls_.selectAll}) {
@@ -165,7 +165,7 @@ bool EditCommands::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void EditCommands::UpdateMenu() {
-    const QWidget* active = window_.Window().focusWidget();
+    const QWidget* active = window_.FocusedControl();
     const EditMenuItems items = ReadEditMenu(
         window_.State(), active != nullptr && KindName(active) == QLatin1String("TextBox"));
     if (controls_.undo) controls_.undo->setEnabled(items.undo);
@@ -227,7 +227,8 @@ void EditCommands::Repair(const EditRepairs& repairs) {
 void EditCommands::RemoveOverlay() {
     if (!HasSelection(window_.State())) return;
     const QImage& overlay = window_.SelectionImage();
-    if (!overlay.isNull()) window_.WorkSpace()->PaintPicture(overlay, 0, 0, RasterOp::SourceInvert);
+    if (!overlay.isNull() && controls_.workSpace)
+        controls_.workSpace->PaintPicture(overlay, 0, 0, RasterOp::SourceInvert);
 }
 
 void EditCommands::ShowOverlay() {
@@ -237,8 +238,8 @@ void EditCommands::ShowOverlay() {
     // A picture that could not be read paints nothing, and the next removal paints nothing.
     window_.SelectionImage() =
         overlay.isNull() ? QImage() : overlay.convertToFormat(QImage::Format_RGB32);
-    if (!window_.SelectionImage().isNull())
-        window_.WorkSpace()->PaintPicture(window_.SelectionImage(), 0, 0, RasterOp::SourceInvert);
+    if (!window_.SelectionImage().isNull() && controls_.workSpace)
+        controls_.workSpace->PaintPicture(window_.SelectionImage(), 0, 0, RasterOp::SourceInvert);
 }
 
 } // namespace dovrelia

@@ -18,6 +18,7 @@ class QMenu;
 namespace dovrelia {
 
 class PanelHost;
+class PictureBox;
 struct DesktopState;
 
 // The text as a number the way the user's settings write one: blanks around it, a sign, digits
@@ -64,7 +65,8 @@ std::optional<EditRepairs> TurnSelection(DesktopState& state, const QString& ang
                                          const QString& separator);
 
 // The window's controls the commands work: the Edit menu and its items, the selection's
-// turning buttons and its angle box (null where the window has none).
+// turning buttons and its angle box (null where the window has none), and the work space, where
+// the selection's overlay shows and whose click takes the focus from the text boxes.
 struct EditControls {
     QMenu* menu = nullptr;
     QAction* undo = nullptr;
@@ -74,6 +76,7 @@ struct EditControls {
     QAbstractButton* turnLeft = nullptr;
     QAbstractButton* turnRight = nullptr;
     QLineEdit* angle = nullptr;
+    PictureBox* workSpace = nullptr;
 };
 
 class EditCommands : public QObject {

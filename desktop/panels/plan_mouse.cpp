@@ -152,8 +152,9 @@ void ReleaseWall(DesktopState& state) {
     state.orvantis->Scene().ObjectSelect(state.lSessionId, -1, 0);
 }
 
-PlanMouse::PlanMouse(PanelHost& window, QWidget* clientArea)
-    : window_(window), state_(window.State()), calls_(WindowCalls::Of(window)) {
+PlanMouse::PlanMouse(PanelHost& window, PictureBox* workSpace, QWidget* clientArea)
+    : window_(window), workSpace_(workSpace), state_(window.State()),
+      calls_(WindowCalls::Of(window)) {
     meter_ = new QPushButton(QStringLiteral("100"), clientArea);
     meter_->setObjectName(QStringLiteral("MeterButton"));
     meter_->setAutoFillBackground(true);
@@ -164,7 +165,6 @@ PlanMouse::PlanMouse(PanelHost& window, QWidget* clientArea)
     meter_->setFocusPolicy(Qt::NoFocus);
     meter_->hide();
 
-    PictureBox* workSpace = window.WorkSpace();
     if (workSpace->focusPolicy() == Qt::NoFocus) workSpace->setFocusPolicy(Qt::ClickFocus);
     workSpace->installEventFilter(this);
     connect(workSpace, &PictureBox::MouseDown, this, &PlanMouse::MouseDown);
@@ -174,19 +174,19 @@ PlanMouse::PlanMouse(PanelHost& window, QWidget* clientArea)
 }
 
 bool PlanMouse::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == window_.WorkSpace() && event->type() == QEvent::KeyPress)
+    if (watched == workSpace_ && event->type() == QEvent::KeyPress)
         KeyPress(static_cast<QKeyEvent*>(event)->key());
     return QObject::eventFilter(watched, event);
 }
 
 void PlanMouse::DrawBand() {
-    window_.WorkSpace()->DrawDottedBox(press_, current_);
+    workSpace_->DrawDottedBox(press_, current_);
 }
 
 void PlanMouse::PaintOutline() {
-    window_.WorkSpace()->PaintPicture(
-        window_.SelectionOutline(), RoundToPixel(double(state_.outlineOffsetX)),
-        RoundToPixel(double(state_.outlineOffsetY)), RasterOp::SourceInvert);
+    workSpace_->PaintPicture(window_.SelectionOutline(),
+                             RoundToPixel(double(state_.outlineOffsetX)),
+                             RoundToPixel(double(state_.outlineOffsetY)), RasterOp::SourceInvert);
 }
 
 void PlanMouse::ExportOutline() {
@@ -205,7 +205,7 @@ void PlanMouse::ExportOutline() {
 
 void PlanMouse::RemoveOverlay() {
     if (state_.orvantis->Scene().SelectionGetObjectsNb(state_.lSessionId) > 0)
-        window_.WorkSpace()->PaintPicture(window_.SelectionImage(), 0, 0, RasterOp::SourceInvert);
+        workSpace_->PaintPicture(window_.SelectionImage(), 0, 0, RasterOp::SourceInvert);
 }
 
 void PlanMouse::ShowOverlay() {
@@ -216,7 +216,7 @@ void PlanMouse::ShowOverlay() {
     const QImage overlay(path);
     window_.SelectionImage() =
         overlay.isNull() ? QImage() : overlay.convertToFormat(QImage::Format_RGB32);
-    window_.WorkSpace()->PaintPicture(window_.SelectionImage(), 0, 0, RasterOp::SourceInvert);
+    workSpace_->PaintPicture(window_.SelectionImage(), 0, 0, RasterOp::SourceInvert);
 }
 
 bool PlanMouse::Magnetic(QPointF at, QPointF& scene, QPointF& pixel) {
@@ -243,7 +243,7 @@ void PlanMouse::MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifier
         ExportOutline();
         state_.iTurnFlag = -1;
     } else if (button == Qt::MiddleButton) {
-        window_.Window().setCursor(MakePanelCursor(state_, PanelCursor::ClosedHand));
+        window_.SetWindowCursor(MakePanelCursor(state_, PanelCursor::ClosedHand));
         panStart_ = at;
         // The work space shows its picture shifted while the view is dragged; the steps
         // without a view have nothing to drag.
@@ -269,7 +269,7 @@ void PlanMouse::LeftDown(QPointF at) {
     }
     DrawBand();
     state_.iMouseState = 1;
-    window_.WorkSpace()->unsetCursor();
+    workSpace_->unsetCursor();
 }
 
 void PlanMouse::MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers, QPointF at) {
@@ -282,7 +282,7 @@ void PlanMouse::MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers, QPoin
                 state_.outlineOffsetY = float(at.y() - press_.y());
                 state_.outlineAngle = 0;
                 ExportOutline();
-                window_.WorkSpace()->setCursor(MakePanelCursor(state_, PanelCursor::ClosedHand));
+                workSpace_->setCursor(MakePanelCursor(state_, PanelCursor::ClosedHand));
             }
         } else if (state_.iMouseState == 3) {
             PaintOutline();
@@ -300,7 +300,7 @@ void PlanMouse::MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers, QPoin
         state_.bPanning = kTrue;
         if (panView_) {
             const QPointF shift = at - panStart_;
-            window_.WorkSpace()->SetPanOffset(RoundToPixel(shift));
+            workSpace_->SetPanOffset(RoundToPixel(shift));
         }
         return;
     }
@@ -308,9 +308,9 @@ void PlanMouse::MouseMove(Qt::MouseButtons buttons, Qt::KeyboardModifiers, QPoin
     if (!PointsAtWalls(state_)) return;
     const int32_t id = PointedObject(state_, at, -1);
     if (PointedObjectType(state_, id) == kTypeWall)
-        window_.WorkSpace()->setCursor(MakePanelCursor(state_, WallCursor(state_)));
+        workSpace_->setCursor(MakePanelCursor(state_, WallCursor(state_)));
     else
-        window_.WorkSpace()->unsetCursor();
+        workSpace_->unsetCursor();
 }
 
 void PlanMouse::BandMove(QPointF at) {
@@ -327,7 +327,7 @@ void PlanMouse::BandMove(QPointF at) {
 
 void PlanMouse::PlaceMeter(QPointF at, int distance) {
     meter_->setText(QString::number(distance));
-    meterTwips_ = MeterPlace(at, window_.Twips(QStringLiteral("WorkSpace")));
+    meterTwips_ = MeterPlace(at, window_.WorkSpaceTwips());
     PlaceTwips(meter_, meterTwips_.left(), meterTwips_.top(), meterTwips_.width(),
                meterTwips_.height());
     meter_->raise();
@@ -338,10 +338,10 @@ void PlanMouse::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
         LeftUp(modifiers, at);
     } else if (button == Qt::MiddleButton) {
         PanView(state_, panStart_, at);
-        window_.WorkSpace()->SetPanOffset(QPoint(0, 0));
+        workSpace_->SetPanOffset(QPoint(0, 0));
         calls_.workSpaceRefresh();
         state_.bPanning = kFalse;
-        window_.Window().unsetCursor();
+        window_.UnsetWindowCursor();
     }
 }
 
@@ -358,7 +358,7 @@ void PlanMouse::LeftUp(Qt::KeyboardModifiers modifiers, QPointF at) {
         if (MoveSelection(state_, press_, current_, multiple, percussion))
             calls_.generateLinearArticles(state_.strCabinetsCatalog, CabinetsPassword(state_));
         calls_.workSpaceRefresh();
-        window_.WorkSpace()->unsetCursor();
+        workSpace_->unsetCursor();
     } else if (state_.iMouseState == 2) {
         RemoveOverlay();
         lastPointed_ = PointedObject(state_, at, lastPointed_);
@@ -434,7 +434,7 @@ void PlanMouse::KeyPress(int key) {
     if (key != Qt::Key_Escape || state_.iMouseState != 3) return;
     PaintOutline();
     state_.iMouseState = 0;
-    window_.WorkSpace()->unsetCursor();
+    workSpace_->unsetCursor();
 }
 
 } // namespace dovrelia

@@ -20,6 +20,7 @@ class QPushButton;
 namespace dovrelia {
 
 class PanelHost;
+class PictureBox;
 class OrvantisClient;
 struct DesktopState;
 
@@ -84,9 +85,9 @@ void ReleaseWall(DesktopState& state);
 class PlanMouse : public QObject {
     Q_OBJECT
   public:
-    // The band's distance shows in a button of `clientArea`, the area the window's twips
-    // count in.
-    PlanMouse(PanelHost& window, QWidget* clientArea);
+    // The mouse of `workSpace`, where the band, the outline and the overlay are drawn; the
+    // band's distance shows in a button of `clientArea`, the area the window's twips count in.
+    PlanMouse(PanelHost& window, PictureBox* workSpace, QWidget* clientArea);
 
     WindowCalls& Calls() { return calls_; }
     // The distance shown beside the cursor during a band, and its place in twips.
@@ -118,6 +119,7 @@ class PlanMouse : public QObject {
     void PlaceMeter(QPointF at, int distance);
 
     PanelHost& window_;
+    PictureBox* workSpace_;
     DesktopState& state_;
     WindowCalls calls_;
     QPushButton* meter_;

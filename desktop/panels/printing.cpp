@@ -157,7 +157,8 @@ QString PrintedToFileMessage(DesktopState& state, const QString& written) {
            Translate(state, QString::fromUtf8(kOpenPrintedFolderText));
 }
 
-Printing::Printing(PanelHost& window, HtmlLabel* estimate) : window_(window), estimate_(estimate) {}
+Printing::Printing(PanelHost& window, HtmlLabel* estimate, const PictureBox* workSpace)
+    : window_(window), estimate_(estimate), workSpace_(workSpace) {}
 
 void Printing::StepLeft() {
     lastViewMode_ = ViewModeInForce();
@@ -197,8 +198,8 @@ void Printing::PrintEstimate() {
 
 void Printing::PrintView() {
     if (!Ask("Imprimer la vue en cours ?")) return;
-    if (!window_.WorkSpace()->isHidden())
-        PrintPicturePage(printer_, window_.State(), window_.WorkSpace()->Picture(), true);
+    if (!workSpace_->isHidden())
+        PrintPicturePage(printer_, window_.State(), workSpace_->Picture(), true);
     else
         PrintEstimate();
     EndDocument();

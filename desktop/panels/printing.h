@@ -18,6 +18,7 @@ namespace dovrelia {
 
 class HtmlLabel;
 class PanelHost;
+class PictureBox;
 struct DesktopState;
 
 // The line printed under every view, in every language.
@@ -82,11 +83,11 @@ void GiveBackPrintedView(DesktopState& state, int32_t modeBefore, const QString&
 // separators and the question whether to open its folder, translated.
 QString PrintedToFileMessage(DesktopState& state, const QString& written);
 
-// The printing commands of the main window, over its estimate page; the window connects its
-// print menu items and buttons to them.
+// The printing commands of the main window, over its estimate page and its work space (the
+// view printed as it shows); the window connects its print menu items and buttons to them.
 class Printing {
   public:
-    Printing(PanelHost& window, HtmlLabel* estimate);
+    Printing(PanelHost& window, HtmlLabel* estimate, const PictureBox* workSpace);
     Printing(const Printing&) = delete;
     Printing& operator=(const Printing&) = delete;
 
@@ -122,6 +123,7 @@ class Printing {
 
     PanelHost& window_;
     HtmlLabel* estimate_;
+    const PictureBox* workSpace_;
     PrintJob printer_;
     int32_t lastViewMode_ = 0;
 };

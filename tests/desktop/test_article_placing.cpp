@@ -1,16 +1,14 @@
 // The article preview and its drag and drop on the recording fake: the article click that reads
 // the article's line and exports its preview, the outline that follows the mouse and turns, the
 // release that places the article and dresses it, and the program's own pointers.
-#include "desktop/app/main_form.h"
-#include "desktop/app/view_timer.h"
 #include "desktop/panels/article_placing.h"
 #include "desktop/panels/cursors.h"
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/picture_box.h"
 #include "tests/desktop/support/form_fixture.h"
-#include "tests/desktop/support/main_window_fixture.h"
 #include "tests/desktop/support/patterned_view.h"
 #include "tests/desktop/support/prompt_log.h"
+#include "tests/desktop/support/recording_panel_host.h"
 
 #include <QApplication>
 #include <QBitmap>
@@ -27,7 +25,6 @@
 
 using dovrelia::kFalse;
 using dovrelia::kTrue;
-using dovrelia::MainForm;
 using dovrelia::PictureBox;
 using dovrelia::Value;
 
@@ -47,8 +44,30 @@ void SendKey(QWidget* widget, int key) {
     QApplication::sendEvent(widget, &event);
 }
 
-class ArticlePlacingTest : public dovreliatest::MainWindowFixture {
+// The placing panel on a stand-in of the window: its own articles list and preview (of the
+// window's design size, 230 x 160 pixels) and the stand-in's work space of 653 x 407 pixels.
+struct PlacingOnAHost {
+    explicit PlacingOnAHost(dovrelia::DesktopState& state) : host(state) {
+        preview = new PictureBox(&panel);
+        preview->resize(230, 160);
+        articles = new QListWidget(&panel);
+        placing =
+            std::make_unique<dovrelia::ArticlePlacing>(host, preview, articles, host.WorkSpace());
+    }
+
+    dovreliatest::RecordingPanelHost host;
+    QWidget panel;
+    PictureBox* preview;
+    QListWidget* articles;
+    std::unique_ptr<dovrelia::ArticlePlacing> placing;
+};
+
+class ArticlePlacingTest : public dovreliatest::FormFixture {
   protected:
+    void TearDown() override {
+        placing_.reset();
+        FormFixture::TearDown();
+    }
     void SetUp() override {
         FormFixture::SetUp();
         // Block 12 of the articles table: four articles, the second not valid; the blocks
@@ -69,10 +88,14 @@ class ArticlePlacingTest : public dovreliatest::MainWindowFixture {
             });
     }
 
-    // The window with its work space of 653 x 407 pixels, in the placing step's plan, block 12
+    // The panel with its work space of 653 x 407 pixels, in the placing step's plan, block 12
     // of DEMO listed and its first article chosen.
-    MainForm& Open(bool chooseFirst = true) {
-        OpenWindow(dovreliatest::kWindowIni);
+    void Open(bool chooseFirst = true) {
+        placing_.reset();
+        state_.bModified = kFalse;
+        state_.iWorkSpaceWidth = 653;
+        state_.iWorkSpaceHeight = 407;
+        placing_ = std::make_unique<PlacingOnAHost>(state_);
         state_.lStep = 2;
         state_.lViewKind = 0;
         state_.bElevation = kFalse;
@@ -82,7 +105,7 @@ class ArticlePlacingTest : public dovreliatest::MainWindowFixture {
         state_.lWorktopFinish = 3;
         state_.lBlockRank = 12;
         attributsRefreshes_ = 0;
-        auto& calls = window_->Placing().Calls();
+        auto& calls = placing_->placing->Calls();
         calls.attributsRefresh = [this] { ++attributsRefreshes_; };
         calls.generateLinearArticles = [this](const QString& catalog, const QString&) {
             linearArticles_ << catalog;
@@ -92,21 +115,16 @@ class ArticlePlacingTest : public dovreliatest::MainWindowFixture {
                               QStringLiteral("MB1P600 G"), QStringLiteral("MH1P300 D")});
         fake_.ClearLog();
         if (chooseFirst) Articles()->setCurrentRow(0);
-        return *window_;
     }
 
-    QListWidget* Articles() const {
-        return qobject_cast<QListWidget*>(window_->Widget(QStringLiteral("Articles")));
-    }
-    PictureBox* Preview() const {
-        return qobject_cast<PictureBox*>(window_->Widget(QStringLiteral("Preview")));
-    }
-    PictureBox* WorkSpace() const { return window_->WorkSpace(); }
+    QListWidget* Articles() const { return placing_->articles; }
+    PictureBox* Preview() const { return placing_->preview; }
+    PictureBox* WorkSpace() const { return placing_->host.WorkSpace(); }
 
     // The preview position (pixels) that lies over that work-space pixel.
     QPointF Over(double x, double y) const {
-        const QRect preview = window_->Twips(QStringLiteral("Preview"));
-        const QRect workSpace = window_->Twips(QStringLiteral("WorkSpace"));
+        const QRect preview = placing_->host.PreviewTwips();
+        const QRect workSpace = placing_->host.WorkSpaceTwips();
         return QPointF(x - (preview.left() - workSpace.left()) / 15.0,
                        y - (preview.top() - workSpace.top()) / 15.0);
     }
@@ -147,8 +165,8 @@ class ArticlePlacingTest : public dovreliatest::MainWindowFixture {
         Release(Qt::LeftButton, Over(x, y), modifiers);
     }
 
+    std::unique_ptr<PlacingOnAHost> placing_;
     dovreliatest::PromptLog prompts_;
-    dovrelia::ManualTimerClock clock_;
     QString handing_;
     int attributsRefreshes_ = 0;
     QStringList linearArticles_;
@@ -191,7 +209,7 @@ TEST_F(ArticlePlacingTest, InvalidOrNoArticleDisablesThePreview) {
         EXPECT_EQ(state_.iPreviewDrag, 0);
         EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.FileExportCatalogOutlineImage")).isEmpty());
         EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.EditPlaceObjectPixel")).isEmpty());
-        window_.reset();
+        placing_.reset();
     }
 }
 
@@ -239,7 +257,7 @@ TEST_F(ArticlePlacingTest, FirstMoveShowsTheOutlineCentredOnTheMouse) {
     {
         QPainter painter(&expected);
         painter.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-        painter.drawImage(QPoint(-26, -4), window_->SelectionOutline());
+        painter.drawImage(QPoint(-26, -4), placing_->host.SelectionOutline());
     }
     EXPECT_EQ(WorkSpace()->Picture(), expected);
     EXPECT_NE(WorkSpace()->Picture(), before);
@@ -280,7 +298,7 @@ TEST_F(ArticlePlacingTest, RightPressTurnsAndDoubleClickTurnsAgainTheSameWay) {
         EXPECT_DOUBLE_EQ(state_.outlineAngle, c.again);
         Release(Qt::LeftButton, Over(0, 0));
         EXPECT_EQ(state_.iTurnFlag, 0);
-        window_.reset();
+        placing_.reset();
     }
 }
 
@@ -299,7 +317,7 @@ TEST_F(ArticlePlacingTest, ReleaseOnOrBeyondTheEdgesPlacesNothing) {
         EXPECT_EQ(WorkSpace()->Picture(), before);
         EXPECT_EQ(state_.iPreviewDrag, 0);
         EXPECT_EQ(attributsRefreshes_, 1);
-        window_.reset();
+        placing_.reset();
     }
 }
 
@@ -332,7 +350,7 @@ TEST_F(ArticlePlacingTest, ReleaseOverTheWorkSpacePlacesTheArticle) {
                               QImage(Image("SELIMAGE.BMP")).convertToFormat(QImage::Format_RGB32));
         }
         EXPECT_EQ(WorkSpace()->Picture(), expected);
-        window_.reset();
+        placing_.reset();
         linearArticles_.clear();
     }
 }
@@ -408,7 +426,7 @@ TEST_F(ArticlePlacingTest, PlacedObjectGetsRoomColoursOrWorktopFinish) {
         if (c.expected.isEmpty() || c.expected[0].contains(QLatin1String("Modify"))) {
             EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.ObjectSetInfo")).isEmpty());
         }
-        window_.reset();
+        placing_.reset();
     }
 }
 
@@ -492,10 +510,10 @@ TEST_F(ArticlePlacingTest, DragShowsTheClosedHandAndEndsWithTheOpenOne) {
     Open();
     EXPECT_EQ(Preview()->cursor().shape(), Qt::ArrowCursor); // no picture for 101
     Press(Qt::LeftButton, QPointF(20, 20));
-    EXPECT_EQ(window_->cursor().shape(), Qt::BitmapCursor);
+    EXPECT_EQ(placing_->host.Window().cursor().shape(), Qt::BitmapCursor);
     EXPECT_EQ(Preview()->cursor().shape(), Qt::BitmapCursor);
     Release(Qt::LeftButton, Over(-5, -5));
-    EXPECT_EQ(window_->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_EQ(placing_->host.Window().cursor().shape(), Qt::ArrowCursor);
     EXPECT_EQ(Preview()->cursor().shape(), Qt::ArrowCursor);
 }
 

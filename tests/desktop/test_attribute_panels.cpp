@@ -1012,7 +1012,9 @@ class AttributePanelsOnAHost : public AttributePanelsTest {
         state_.lStep = step;
         count_ = count;
         host_.calls.clear();
-        host_.shown.clear();
+        host_.partsShown.clear();
+        host_.objectFinishLinesShown.clear();
+        host_.furnitureFinishLinesShown.clear();
         host_.roomPanelShown.reset();
         panels_->Refresh();
     }
@@ -1024,7 +1026,7 @@ class AttributePanelsOnAHost : public AttributePanelsTest {
 };
 
 // The room panel is shown and hidden as a whole by the window; the object and furniture
-// panels' controls one by one; the object panel's own boxes and labels are filled.
+// panels part by part; the object panel's own boxes and labels are filled.
 TEST_F(AttributePanelsOnAHost, TheWindowShowsThePanelTheStepAndSelectionCallFor) {
     struct Case {
         const char* name;
@@ -1050,9 +1052,8 @@ TEST_F(AttributePanelsOnAHost, TheWindowShowsThePanelTheStepAndSelectionCallFor)
         Refresh(c.step, c.count);
         ASSERT_TRUE(host_.roomPanelShown.has_value());
         EXPECT_EQ(*host_.roomPanelShown, c.room);
-        EXPECT_EQ(host_.shown[QStringLiteral("Attributs2Title")], c.object);
-        EXPECT_EQ(host_.shown[QStringLiteral("TextAttr2Width")], c.object);
-        EXPECT_EQ(host_.shown[QStringLiteral("Attributs3Title")], c.furniture);
+        EXPECT_EQ(host_.partsShown[dovrelia::PanelPart::ObjectPanel], c.object);
+        EXPECT_EQ(host_.partsShown[dovrelia::PanelPart::FurniturePanel], c.furniture);
         QStringList panelCalls;
         for (const QString& call : host_.calls)
             if (!call.startsWith(QLatin1String("Show")) ||

@@ -9,6 +9,7 @@
 #include "desktop/shell/desktop_state.h"
 #include "tests/desktop/support/form_fixture.h"
 #include "tests/desktop/support/main_window_fixture.h"
+#include "tests/desktop/support/recording_panel_host.h"
 
 #include <QCheckBox>
 
@@ -27,13 +28,38 @@ namespace {
 
 const char* const kBoxes[] = {"CheckCornice", "CheckPelmet", "CheckPlinth"};
 
-class LinearArticlesTest : public dovreliatest::MainWindowFixture {
+// The furniture panel's three boxes, ticked as the window makes them, bound to the set on a
+// stand-in of the window.
+struct LinearOnAHost {
+    explicit LinearOnAHost(dovrelia::DesktopState& state) : host(state) {
+        for (QCheckBox*& box : boxes) {
+            box = new QCheckBox(&panel);
+            box->setChecked(true);
+        }
+        linear = std::make_unique<dovrelia::LinearArticles>(host, boxes);
+    }
+
+    dovreliatest::RecordingPanelHost host;
+    QWidget panel;
+    dovrelia::LinearArticles::Boxes3 boxes{};
+    std::unique_ptr<dovrelia::LinearArticles> linear;
+};
+
+class LinearArticlesTest : public dovreliatest::FormFixture {
   protected:
-    // The window in the placing step's plan, the furniture in model 2 and front colour 0, the
-    // cabinets catalogue DEMO; the blocks table knows the codes of `ranks`, and the articles
-    // table gives the first article of each block from `references`.
-    MainForm& Open() {
-        OpenWindow(dovreliatest::kWindowIni);
+    void TearDown() override {
+        onHost_.reset();
+        FormFixture::TearDown();
+    }
+    // The boxes in the placing step's plan, the furniture in model 2 and front colour 0, the
+    // cabinets catalogue DEMO with the empty stored password of the installation; the blocks
+    // table knows the codes of `ranks`, and the articles table gives the first article of each
+    // block from `references`. Each refresh of the work space notes how much of the log came
+    // before it.
+    void Open() {
+        onHost_ = std::make_unique<LinearOnAHost>(state_);
+        onHost_->host.onWorkSpaceRefresh = [this] { refreshedAfter_ << fake_.Log().size(); };
+        state_.strCabinetsPassword = QString();
         state_.lStep = 2;
         state_.lViewKind = 0;
         state_.lModelRank = 2;
@@ -50,10 +76,15 @@ class LinearArticlesTest : public dovreliatest::MainWindowFixture {
                              return Value(it == references_.end() ? QString() : it->second);
                          });
         fake_.ClearLog();
-        return *window_;
     }
     QCheckBox* Box(const char* name) const {
-        return qobject_cast<QCheckBox*>(window_->Widget(QString::fromLatin1(name)));
+        for (size_t rank = 0; rank < std::size(kBoxes); ++rank)
+            if (QLatin1String(kBoxes[rank]) == QLatin1String(name)) return onHost_->boxes[rank];
+        ADD_FAILURE() << "no box " << name;
+        return nullptr;
+    }
+    void Generate(const QString& catalog, const QString& password) {
+        onHost_->linear->Generate(catalog, password);
     }
     // Every run found, each block with a first article of its own.
     void AllRunsFound() {
@@ -65,6 +96,8 @@ class LinearArticlesTest : public dovreliatest::MainWindowFixture {
         return fake_.Calls(QStringLiteral("Scene.EditPlaceLinearObject"));
     }
 
+    std::unique_ptr<LinearOnAHost> onHost_;
+    QList<qsizetype> refreshedAfter_;
     std::map<QString, int32_t> ranks_;
     std::map<int32_t, QString> references_;
 };
@@ -154,7 +187,7 @@ TEST_F(LinearArticlesTest, LaysEveryRunInOrderAfterRemovingTheAutomaticOnes) {
     AllRunsFound();
     for (const char* name : kBoxes)
         ASSERT_TRUE(Box(name)->isChecked()) << name << " is ticked at start";
-    window_->GenerateLinearArticles(QStringLiteral("DEMO"), QStringLiteral("pw"));
+    Generate(QStringLiteral("DEMO"), QStringLiteral("pw"));
     const QStringList expected = {
         R"(Catalog.FileLoad(7, "DEMO.cat", "pw"))",
         R"(Scene.EditPlaceLinearObject(7, "DEMO", "", "", 0))",
@@ -196,7 +229,7 @@ TEST_F(LinearArticlesTest, TheFirstArticleGivesTheReferenceAndTheFinishesOrSkips
         ranks_ = {{"CO2-0", 11}};
         references_ = {{11, QString::fromUtf8(c.first)}};
         fake_.ClearLog();
-        window_->GenerateLinearArticles(QStringLiteral("DEMO"), QString());
+        Generate(QStringLiteral("DEMO"), QString());
         QStringList expected = {R"(Scene.EditPlaceLinearObject(7, "DEMO", "", "", 0))"};
         if (*c.placing) expected << QString::fromUtf8(c.placing);
         EXPECT_EQ(Placings(), expected) << c.first;
@@ -213,7 +246,7 @@ TEST_F(LinearArticlesTest, ARunWhoseBlockIsNotFoundIsSkipped) {
     AllRunsFound();
     ranks_[QStringLiteral("CO2-0")] = 0;
     ranks_.erase(QStringLiteral("PL2-0"));
-    window_->GenerateLinearArticles(QStringLiteral("DEMO"), QString());
+    Generate(QStringLiteral("DEMO"), QString());
     EXPECT_EQ(fake_.Calls(QStringLiteral("Catalog.TableGetLineInfo")),
               QStringList({"Catalog.TableGetLineInfo(7, 3, 12, 1, 1)",
                            "Catalog.TableGetLineInfo(7, 3, 14, 1, 1)",
@@ -244,7 +277,7 @@ TEST_F(LinearArticlesTest, EachBoxGivesItsRunsPlaceValue) {
         Box("CheckPelmet")->setChecked(c.pelmet);
         Box("CheckPlinth")->setChecked(c.plinth);
         fake_.ClearLog();
-        window_->GenerateLinearArticles(QStringLiteral("DEMO"), QString());
+        Generate(QStringLiteral("DEMO"), QString());
         const QString line =
             QStringLiteral(R"(Scene.EditPlaceLinearObject(7, "DEMO", "%1", "%2", %3))");
         EXPECT_EQ(Placings(),
@@ -261,7 +294,7 @@ TEST_F(LinearArticlesTest, TheCodesFollowTheModelAndFrontColour) {
     Open();
     state_.lModelRank = 0;
     state_.lFrontColourRank = 12;
-    window_->GenerateLinearArticles(QStringLiteral("DEMO"), QString());
+    Generate(QStringLiteral("DEMO"), QString());
     QStringList codes;
     for (const char* prefix : {"CO", "CL", "PL", "MB", "MP"})
         codes << QStringLiteral(R"(Catalog.TableGetLineRankFromCode(7, 2, 0, 1, "%1", False))")
@@ -276,12 +309,12 @@ TEST_F(LinearArticlesTest, ACatalogueThatDoesNotLoadLaysAndRemovesNothing) {
     AllRunsFound();
     fake_.AnswerWith(QStringLiteral("Catalog.FileLoad"),
                      [](const std::vector<Value>&) { return Value(false); });
-    window_->GenerateLinearArticles(QStringLiteral("DEMO"), QStringLiteral("pw"));
+    Generate(QStringLiteral("DEMO"), QStringLiteral("pw"));
     EXPECT_EQ(fake_.Log(), QStringList({R"(Catalog.FileLoad(7, "DEMO.cat", "pw"))"}));
 
     for (const char* name : {"", "..\\DEMO", "sub/DEMO", "C:DEMO"}) {
         fake_.ClearLog();
-        window_->GenerateLinearArticles(QString::fromLatin1(name), QString());
+        Generate(QString::fromLatin1(name), QString());
         EXPECT_TRUE(fake_.Log().isEmpty()) << name;
     }
 }
@@ -301,7 +334,7 @@ TEST_F(LinearArticlesTest, AClickInThePlanLaysNothingAndTheNextLayingTakesTheBox
     // Each box was turned six times: back where it started.
     Box("CheckPelmet")->setChecked(false);
     EXPECT_TRUE(fake_.Log().isEmpty());
-    window_->GenerateLinearArticles(QStringLiteral("DEMO"), QString());
+    Generate(QStringLiteral("DEMO"), QString());
     EXPECT_GE(fake_.IndexOf(R"(Scene.EditPlaceLinearObject(7, "DEMO", "CACHE", "3", 0))"), 0)
         << fake_.Log().join('\n').toStdString();
 }
@@ -325,14 +358,13 @@ TEST_F(LinearArticlesTest, AClickInThePerspectiveLaysTheSetAgainAndRefreshesOnce
     };
     for (const Case& c : cases) {
         fake_.ClearLog();
+        refreshedAfter_.clear();
         Box(c.box)->setChecked(false);
         ExpectInOrder({QStringLiteral(R"(Catalog.FileLoad(7, "DEMO.cat", "%1"))").arg(password),
                        R"(Scene.EditPlaceLinearObject(7, "DEMO", "", "", 0))", c.placing,
                        R"(Scene.EditPlaceLinearObject(7, "DEMO", "MOUL", "6", 1))"});
-        const QStringList exports = fake_.Calls(QStringLiteral("Scene.FileExportImage"));
-        ASSERT_EQ(exports.size(), 1) << c.box;
-        EXPECT_TRUE(exports[0].contains(QStringLiteral("PERS.JPG"))) << exports[0].toStdString();
-        EXPECT_GT(fake_.IndexOf(exports[0]),
+        ASSERT_EQ(refreshedAfter_.size(), 1) << c.box;
+        EXPECT_GT(refreshedAfter_[0],
                   fake_.IndexOf(R"(Scene.EditPlaceLinearObject(7, "DEMO", "MOUL", "6", 1))"))
             << "the view is refreshed after the laying";
         // Setting the box to what it already is runs nothing.
@@ -353,7 +385,30 @@ TEST_F(LinearArticlesTest, AClickWithAPasswordThatDoesNotDecodeOpensNothing) {
     Box("CheckPlinth")->setChecked(false);
     EXPECT_TRUE(fake_.Calls(QStringLiteral("Catalog.FileLoad")).isEmpty());
     EXPECT_TRUE(Placings().isEmpty());
-    EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.FileExportImage")).size(), 1);
+    EXPECT_EQ(refreshedAfter_.size(), 1);
+}
+
+// The window's own boxes: ticked at start, and bound to the set, whose click in the
+// perspective shows the perspective again.
+class LinearArticlesWindowTest : public dovreliatest::MainWindowFixture {};
+
+TEST_F(LinearArticlesWindowTest, TheBoxesStartTickedAndAClickInThePerspectiveShowsItAgain) {
+    MainForm& window = OpenWindow(dovreliatest::kWindowIni);
+    auto box = [&window](const char* name) {
+        return qobject_cast<QCheckBox*>(window.Widget(QString::fromLatin1(name)));
+    };
+    for (const char* name : kBoxes) {
+        ASSERT_NE(box(name), nullptr) << name;
+        EXPECT_TRUE(box(name)->isChecked()) << name << " is ticked at start";
+    }
+    state_.lStep = 3;
+    state_.lViewKind = 4;
+    state_.strCabinetsCatalog = QStringLiteral("DEMO");
+    fake_.ClearLog();
+    box("CheckPlinth")->setChecked(false);
+    const QStringList exports = fake_.Calls(QStringLiteral("Scene.FileExportImage"));
+    ASSERT_EQ(exports.size(), 1);
+    EXPECT_TRUE(exports[0].contains(QStringLiteral("PERS.JPG"))) << exports[0].toStdString();
 }
 
 // Each box value decides its own run alone; the two runs without a box are always laid.

@@ -12,6 +12,7 @@
 #include "tests/desktop/support/main_window_fixture.h"
 #include "tests/desktop/support/patterned_view.h"
 #include "tests/desktop/support/prompt_log.h"
+#include "tests/desktop/support/recording_panel_host.h"
 
 #include <QApplication>
 #include <QImage>
@@ -37,13 +38,42 @@ namespace {
 
 using dovreliatest::PatternedView;
 
+// The work space's mouse on a stand-in of the window, over the stand-in's work space of
+// 653 x 407 pixels.
+struct MouseOnAHost {
+    explicit MouseOnAHost(dovrelia::DesktopState& state)
+        : host(state), mouse(host, host.WorkSpace(), host.ClientArea()) {}
+
+    dovreliatest::RecordingPanelHost host;
+    dovrelia::PlanMouse mouse;
+};
+
 class PlanMouseTest : public dovreliatest::MainWindowFixture {
   protected:
-    // The window with its work space of 653 x 407 pixels in the placing step's plan, the log
-    // cleared. `stack` lists the objects under any point from the top down, with whether each
-    // is selected, and their types.
-    MainForm& Open(const std::string& extraIni = std::string()) {
-        OpenWindow(dovreliatest::kWindowIni + extraIni);
+    void TearDown() override {
+        onHost_.reset();
+        MainWindowFixture::TearDown();
+    }
+
+    // The mouse with its work space of 653 x 407 pixels in the placing step's plan, elevations
+    // allowed or not, the log cleared: on a stand-in of the window, or on the window itself
+    // for what the window's own views do meanwhile.
+    void Open(bool elevations = false) {
+        onHost_.reset();
+        onHost_.reset();
+        state_.bModified = kFalse;
+        state_.bElevations = elevations ? kTrue : kFalse;
+        state_.iWorkSpaceWidth = 653;
+        state_.iWorkSpaceHeight = 407;
+        onHost_ = std::make_unique<MouseOnAHost>(state_);
+        Prepare(onHost_->mouse);
+    }
+    void OpenOnWindow() {
+        onHost_.reset();
+        OpenWindow(dovreliatest::kWindowIni);
+        Prepare(window_->Mouse());
+    }
+    void Prepare(dovrelia::PlanMouse& mouse) {
         state_.lStep = 2;
         state_.lViewKind = 0;
         state_.bElevation = kFalse;
@@ -51,22 +81,22 @@ class PlanMouseTest : public dovreliatest::MainWindowFixture {
         state_.strWorktopReference = QStringLiteral("PT-38");
         state_.strCabinetsCatalog = QStringLiteral("DEMO");
         state_.lWorktopFinish = 3;
-        auto& calls = window_->Mouse().Calls();
+        auto& calls = mouse.Calls();
         calls.attributsRefresh = [this] { events_ << QStringLiteral("AttributsRefresh"); };
         calls.generateLinearArticles = [this](const QString& catalog, const QString&) {
             events_ << QStringLiteral("GenerateLinearArticles ") + catalog;
         };
         calls.workSpaceRefresh = [this] {
             events_ << QStringLiteral("WorkSpaceRefresh");
-            window_->WorkSpaceRefresh();
+            if (window_) window_->WorkSpaceRefresh();
         };
         calls.showPlanStep = [this] { events_ << QStringLiteral("ShowPlanStep"); };
         calls.showElevationStep = [this] { events_ << QStringLiteral("ShowElevationStep"); };
         calls.pressStep = [this](int step) { events_ << QStringLiteral("PressStep %1").arg(step); };
         WorkSpace()->SetPicture(PatternedView(653, 407));
         fake_.ClearLog();
-        return *window_;
     }
+    dovrelia::PlanMouse& Mouse() const { return onHost_ ? onHost_->mouse : window_->Mouse(); }
 
     // The objects stacked under every point, from the top down: id, selected, type.
     void Stack(std::vector<std::tuple<int32_t, const char*, const char*>> objects) {
@@ -93,7 +123,9 @@ class PlanMouseTest : public dovreliatest::MainWindowFixture {
                          });
     }
 
-    PictureBox* WorkSpace() const { return window_->WorkSpace(); }
+    PictureBox* WorkSpace() const {
+        return onHost_ ? onHost_->host.WorkSpace() : window_->WorkSpace();
+    }
     void Send(QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons, QPointF at,
               Qt::KeyboardModifiers modifiers = {}) {
         QMouseEvent event(type, at, WorkSpace()->mapToGlobal(at), button, buttons, modifiers);
@@ -130,6 +162,7 @@ class PlanMouseTest : public dovreliatest::MainWindowFixture {
             .arg(Image("SELOUTLINE.BMP"));
     }
 
+    std::unique_ptr<MouseOnAHost> onHost_;
     dovreliatest::PromptLog prompts_;
     dovrelia::ManualTimerClock clock_;
     std::vector<std::tuple<int32_t, const char*, const char*>> stack_;
@@ -182,7 +215,7 @@ TEST_F(PlanMouseTest, ClickOnASelectedObjectSelectsTheOneBelow) {
                    QStringLiteral("Scene.ObjectSelect(7, 5, 0)"),
                    QStringLiteral("Scene.FileExportSelectionImage(7, \"%1\", 653, 407)")
                        .arg(Image("SELIMAGE.BMP"))});
-    EXPECT_EQ(window_->Mouse().LastPointedObject(), 5);
+    EXPECT_EQ(Mouse().LastPointedObject(), 5);
     // Pressing again goes one further down.
     Stack({{5, "0", "3"}, {8, "1", "3"}});
     fake_.ClearLog();
@@ -211,7 +244,7 @@ TEST_F(PlanMouseTest, DoubleClickOnASelectedObjectGoesOnDown) {
         Release(Qt::LeftButton, QPointF(100, 60));
         EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.ObjectSelect")).size(), onSelected ? 1 : 0);
         EXPECT_EQ(state_.iMouseState, 0);
-        window_.reset();
+        onHost_.reset();
     }
 }
 
@@ -230,11 +263,10 @@ TEST_F(PlanMouseTest, BandFollowsMagneticPointsWithTheMeter) {
     EXPECT_EQ(state_.iMouseState, 1);
     EXPECT_NE(WorkSpace()->Picture(), before); // the band starts as one point
     Move(QPointF(138, 93));
-    QPushButton* meter = window_->Mouse().Meter();
+    QPushButton* meter = Mouse().Meter();
     EXPECT_EQ(meter->text(), QStringLiteral("5000"));
     EXPECT_FALSE(meter->isHidden());
-    EXPECT_EQ(window_->Mouse().MeterTwips().topLeft(),
-              QPoint(138 * 15 + 45 + 300, 93 * 15 + 705 + 100));
+    EXPECT_EQ(Mouse().MeterTwips().topLeft(), QPoint(138 * 15 + 45 + 300, 93 * 15 + 705 + 100));
     // Released 5 pixels from the snapped press point: a rectangle from it to the raw point.
     Release(Qt::LeftButton, QPointF(106, 57));
     EXPECT_TRUE(meter->isHidden());
@@ -269,7 +301,7 @@ TEST_F(PlanMouseTest, ReleaseNearThePressIsAClick) {
         EXPECT_EQ(rectangle, !c.click);
         EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.ObjectSelect")).size(), c.click ? 1 : 0);
         EXPECT_EQ(WorkSpace()->Picture(), before);
-        window_.reset();
+        onHost_.reset();
     }
 }
 
@@ -282,7 +314,7 @@ TEST_F(PlanMouseTest, EmptyMagneticAnswerTakesTheRawPoint) {
     EXPECT_GE(fake_.IndexOf(QStringLiteral(
                   "Scene.EditSelectFromRectangle(7, 653, 407, 200, 100, 260, 150, False)")),
               0);
-    EXPECT_EQ(window_->Mouse().Meter()->text(), QStringLiteral("0"));
+    EXPECT_EQ(Mouse().Meter()->text(), QStringLiteral("0"));
 }
 
 // ---- Moving the selection -------------------------------------------------------------------
@@ -316,7 +348,7 @@ TEST_F(PlanMouseTest, MoveStartsBeyondFourPixelsAndPlacesOnRelease) {
                        Worktops(1)});
         EXPECT_EQ(events_, (QStringList{QStringLiteral("WorkSpaceRefresh"),
                                         QStringLiteral("AttributsRefresh")}));
-        window_.reset();
+        onHost_.reset();
         events_.clear();
     }
 }
@@ -370,7 +402,7 @@ TEST_F(PlanMouseTest, LinearArticlesAfterAMoveByView) {
         Move(QPointF(130, 60));
         Release(Qt::LeftButton, QPointF(130, 60));
         EXPECT_EQ(events_.contains(QStringLiteral("GenerateLinearArticles DEMO")), c.generated);
-        window_.reset();
+        onHost_.reset();
         events_.clear();
     }
 }
@@ -378,7 +410,7 @@ TEST_F(PlanMouseTest, LinearArticlesAfterAMoveByView) {
 // ---- Panning --------------------------------------------------------------------------------
 
 TEST_F(PlanMouseTest, MiddleDragShowsTheViewShiftedAndMovesTheZoomOnRelease) {
-    Open();
+    OpenOnWindow();
     const QImage held = WorkSpace()->Picture();
     Press(Qt::MiddleButton, QPointF(100, 100));
     Move(QPointF(120, 90), Qt::MiddleButton);
@@ -408,7 +440,7 @@ TEST_F(PlanMouseTest, PointerOverAWallSaysWhatAClickDoes) {
         picture.setPixel(id - 100, 0, qRgb(0, 0, 0)); // each its own picture
         ASSERT_TRUE(picture.save(state_.installFolder + QStringLiteral("/cursor%1.bmp").arg(id)));
     }
-    Open("[Application]\r\nElevations=1\r\n");
+    Open(true);
     Stack({{42, "0", "7"}});
     auto shownAs = [this](dovrelia::PanelCursor id) {
         return WorkSpace()->cursor().pixmap().toImage() ==
@@ -436,7 +468,7 @@ TEST_F(PlanMouseTest, WallClickOpensOrClosesItsElevation) {
                  {"3D", 3, kFalse, QStringLiteral("PressStep 2"), kTrue}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Open("[Application]\r\nElevations=1\r\n");
+        Open(true);
         state_.lStep = c.step;
         state_.bElevation = c.elevation;
         state_.lElevationWall = 0;
@@ -454,13 +486,13 @@ TEST_F(PlanMouseTest, WallClickOpensOrClosesItsElevation) {
         if (c.elevationAfter) {
             EXPECT_EQ(state_.lElevationWall, 42);
         }
-        window_.reset();
+        onHost_.reset();
         events_.clear();
     }
 }
 
 TEST_F(PlanMouseTest, WallsAreLeftAloneWithoutTheElevationsSwitch) {
-    Open("[Application]\r\nElevations=0\r\n");
+    Open(false);
     Stack({{42, "0", "7"}});
     Move(QPointF(50, 50), Qt::NoButton);
     EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.GetPointedObject")).isEmpty());

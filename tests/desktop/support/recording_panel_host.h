@@ -1,12 +1,15 @@
 // A stand-in for the main window under the design panels: it records what a panel asks the
-// window to do (controls shown or hidden, commands run) and answers its questions (pressed
-// steps, twips, image files) from what the test set, so that a panel is tried without a window.
+// window to do (parts shown or hidden, commands run, the window's pointer) and answers its
+// questions (pressed steps, twips, image files, the focus) from what the test set, so that a
+// panel is tried without a window. It holds a work space of the size the window gives it
+// (653 x 407 pixels) for the panels that draw on one, in a stand-in widget for the window.
 #pragma once
 
 #include "desktop/panels/panel_host.h"
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/picture_box.h"
 
+#include <QCursor>
 #include <QDir>
 #include <QImage>
 #include <QRect>
@@ -17,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -27,14 +31,23 @@ namespace dovreliatest {
 class RecordingPanelHost : public dovrelia::PanelHost {
   public:
     explicit RecordingPanelHost(dovrelia::DesktopState& state)
-        : state_(state), workSpace_(new dovrelia::PictureBox(&window_)) {}
+        : state_(state), workSpace_(new dovrelia::PictureBox(&window_)) {
+        workSpace_->setGeometry(3, 47, 653, 407);
+    }
 
-    QWidget& Window() override { return window_; }
     dovrelia::DesktopState& State() override { return state_; }
 
-    void ShowControl(const QString& designName, bool visible) override {
-        shown[designName] = visible;
-        calls << QStringLiteral("ShowControl(%1, %2)").arg(designName).arg(visible);
+    void ShowPart(dovrelia::PanelPart part, bool visible) override {
+        partsShown[part] = visible;
+        calls << QStringLiteral("ShowPart(%1, %2)").arg(int(part)).arg(visible);
+    }
+    void ShowObjectFinishLine(int line, bool visible) override {
+        objectFinishLinesShown[line] = visible;
+        calls << QStringLiteral("ShowObjectFinishLine(%1, %2)").arg(line).arg(visible);
+    }
+    void ShowFurnitureFinishLine(int line, bool visible) override {
+        furnitureFinishLinesShown[line] = visible;
+        calls << QStringLiteral("ShowFurnitureFinishLine(%1, %2)").arg(line).arg(visible);
     }
     void ShowRoomPanel(bool visible) override {
         roomPanelShown = visible;
@@ -44,11 +57,13 @@ class RecordingPanelHost : public dovrelia::PanelHost {
         askedSteps.insert(step);
         return pressedSteps.count(step) != 0;
     }
-    QRect Twips(const QString& designName) const override {
-        const auto it = twips.find(designName);
-        return it == twips.end() ? QRect() : it->second;
-    }
-    dovrelia::PictureBox* WorkSpace() const override { return workSpace_; }
+    QRect WorkSpaceTwips() const override { return workSpaceTwips; }
+    QRect PreviewTwips() const override { return previewTwips; }
+    QRect ObjectPictureTwips() const override { return objectPictureTwips; }
+    void SetWindowCursor(const QCursor& cursor) override { window_.setCursor(cursor); }
+    void UnsetWindowCursor() override { window_.unsetCursor(); }
+    const QWidget* FocusedControl() const override { return focusedControl; }
+    bool HoldsWidget(const QWidget& widget) const override { return widget.window() == &window_; }
 
     QImage& SelectionImage() override { return selectionImage_; }
     QImage& SelectionOutline() override { return selectionOutline_; }
@@ -61,7 +76,10 @@ class RecordingPanelHost : public dovrelia::PanelHost {
     dovrelia::CatalogBrowser& Browser() override { Unexpected("Browser"); }
     dovrelia::AttributePanels& Attributes() override { Unexpected("Attributes"); }
 
-    void WorkSpaceRefresh() override { calls << QStringLiteral("WorkSpaceRefresh"); }
+    void WorkSpaceRefresh() override {
+        calls << QStringLiteral("WorkSpaceRefresh");
+        if (onWorkSpaceRefresh) onWorkSpaceRefresh();
+    }
     void AttributsRefresh() override { calls << QStringLiteral("AttributsRefresh"); }
     void ShowPlanStep() override { calls << QStringLiteral("ShowPlanStep"); }
     void ShowElevationStep() override { calls << QStringLiteral("ShowElevationStep"); }
@@ -78,13 +96,28 @@ class RecordingPanelHost : public dovrelia::PanelHost {
 
     // The window's commands and control operations in the order the panel asked for them.
     QStringList calls;
-    // The last visibility each control was given, and the room panel's.
-    std::map<QString, bool> shown;
+    // The last visibility each part and finish line was given, and the room panel's.
+    std::map<dovrelia::PanelPart, bool> partsShown;
+    std::map<int, bool> objectFinishLinesShown;
+    std::map<int, bool> furnitureFinishLinesShown;
     std::optional<bool> roomPanelShown;
     // The steps the stand-in says are pressed, and those the panel asked about.
     std::set<int> pressedSteps;
     mutable std::set<int> askedSteps;
-    std::map<QString, QRect> twips;
+    // Where the window places the controls when laid out at 13650 x 9510 twips (the object
+    // picture's top aside, which follows the panel's place).
+    QRect workSpaceTwips{45, 705, 9790, 6100};
+    QRect previewTwips{9890, 4405, 3450, 2400};
+    QRect objectPictureTwips{120, 360, 1550, 1420};
+    // Run at each refresh of the work space, when the test looks at what came before it.
+    std::function<void()> onWorkSpaceRefresh;
+    // The control the stand-in says has the focus.
+    const QWidget* focusedControl = nullptr;
+
+    // The work space handed to the panels that draw on it, and the window's own pointer.
+    dovrelia::PictureBox* WorkSpace() const { return workSpace_; }
+    const QWidget& Window() const { return window_; }
+    QWidget* ClientArea() { return &window_; }
 
   private:
     [[noreturn]] static void Unexpected(const char* call) {
