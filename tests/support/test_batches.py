@@ -221,6 +221,34 @@ def file_scope_reason(text):
     return None
 
 
+def may_join_a_lookup(statement):
+    """Whether a statement of the file scope may declare a function, an operator or a name
+    brought in by a using-declaration or directive (leaning to yes when unsure)."""
+    s = re.sub(r'^\s*(?:\[\[.*?\]\]\s*)?', '', statement.strip(), flags=re.S)
+    if not s or s.startswith('#'):
+        return False
+    s = re.sub(r'^template\s*<.*?>\s*(?=(?:class|struct|union)\b)', '', s, flags=re.S)
+    if re.match(r'(?:class|struct|union|enum)\b', s) and (
+            '{' in s or not re.search(r'[()]', s)):
+        # A class, its definition or a forward declaration (a function returning a class
+        # type, "struct P Make()", is read below).
+        head = s.split('{', 1)[0]
+        if '(' not in head:
+            return False
+    if re.match(r'typedef\b', s) or re.match(r'using\s+\w+\s*=', s):
+        return False
+    if re.match(r'using\b', s) or re.match(r'extern\s*"', s):
+        return True
+    head = s.split('{', 1)[0]
+    paren = head.find('(')
+    if paren < 0:
+        return False
+    equal = re.search(r'(?<![=!<>])=(?!=)', head)
+    if equal and equal.start() < paren and 'operator' not in head[:equal.start()]:
+        return False   # a variable whose initialiser calls something
+    return True
+
+
 class Tree:
     """The project's files as the batches need them, each read once."""
 
@@ -274,12 +302,15 @@ class Tree:
         return seen
 
     def leaky(self, header):
-        """Whether a header of the tests declares something outside every namespace, or defines
-        a macro: what it declares is seen by every source of a batch once one includes it."""
+        """Whether a header of the tests defines a macro, or declares outside every namespace
+        what could join a name another source looks up without a word from the compiler: a
+        function or operator (an overload), a using-declaration or a using-directive. A class,
+        a variable or an alias of the file scope cannot: a source's own name of the same
+        spelling hides it, and any other use of it would not compile alone."""
         if header not in self.leaks:
             text = self.text(header)
             self.leaks[header] = bool(prologue(text)[2]) or any(
-                not spaces and statement.strip()
+                not spaces and may_join_a_lookup(statement)
                 for spaces, statement in file_scope_statements(text))
         return self.leaks[header]
 

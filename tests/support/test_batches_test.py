@@ -211,7 +211,13 @@ class Files(Tree):
         # for a type of the file scope); a header keeping its names in a namespace is shared.
         self.write('tests/describe.h', '#pragma once\nstruct Point {};\n'
                                        'inline long Describe(const Point&) { return 3; }\n')
-        self.write('tests/named.h', '#pragma once\nnamespace named {\ninline int One() { return 1; }\n}\n')
+        self.write('tests/named.h', '#pragma once\nnamespace named {\ninline int One() { return 1; }\n}\n'
+                                    '#include "classes.h"\n')
+        # Classes, constants and aliases of the file scope join no overload set: shared.
+        self.write('tests/classes.h', '#pragma once\nstruct Shape { int Area() const { return 1; } };\n'
+                                      'template <class T> struct Box : Shape {};\n'
+                                      'constexpr int kSize = 3;\nconst Shape kUnit = Shape();\n'
+                                      'using Shapes = Box<Shape>;\ntypedef int (*Maker)(int);\n')
         self.write('tests/wraps.h', '#pragma once\n#include "describe.h"\n')
         sources = [
             self.write('tests/a.cpp', '#include "describe.h"\nTEST(A, B) {}\n'),
@@ -224,6 +230,28 @@ class Files(Tree):
         for path, source, _ in placed:
             together.setdefault(path, []).append(os.path.basename(source))
         self.assertEqual(sorted(together.values()), [['a.cpp', 'c.cpp'], ['b.cpp', 'd.cpp']])
+
+    def test_what_a_file_scope_statement_of_a_header_may_join(self):
+        cases = [
+            ('inline long Describe(const Point&) { return 3; }', True),
+            ('bool operator==(const P& a, const P& b)', True),
+            ('template <class T> T Twice(T x) { return x + x; }', True),
+            ('using gditest::Canvas', True),
+            ('using namespace gditest', True),
+            ('extern "C" { int Open(); }', True),
+            ('static Widget gWidget(1, 2)', True),
+            ('struct P Make(int x)', True),
+            ('class PickScene : public SceneTest { void SetUp() override {} }', False),
+            ('template <typename T> struct Items { T At(int i); }', False),
+            ('struct SCENE', False),
+            ('constexpr int32_t kTol = 50', False),
+            ('const double kHalf = std::sqrt(0.25)', False),
+            ('using Points = std::vector<POINT2D>', False),
+            ('typedef int (*Proc)(int)', False),
+        ]
+        for text, joins in cases:
+            with self.subTest(text=text):
+                self.assertEqual(test_batches.may_join_a_lookup(text), joins)
 
     def test_an_unchanged_batch_is_not_written_again_and_a_stale_one_goes(self):
         sources = [self.write('tests/s%d.cpp' % i, 'TEST(S%d, T) {}\n' % i) for i in range(3)]
