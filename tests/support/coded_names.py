@@ -306,7 +306,8 @@ def method_rows(root):
     for table in ROWS_TABLE.finditer(clean):
         end = matching(clean, table.end() - 1)
         for row in METHOD_ROW.finditer(clean, table.end(), end):
-            rows.append((f'{table.group(1)}.{literal(text, row, 1)}', literal(text, row, 2) or None))
+            method = f'{table.group(1)}.{literal(text, row, 1)}'
+            rows.append((method, literal(text, row, 2) or None))
     if not rows:
         raise OSError(f'{CLASS_TABLES} holds no table of method rows')
     return rows
