@@ -4,6 +4,7 @@
 #include "engine/base/module.h"
 #include "engine/base/path.h"
 #include "engine/base/string.h"
+#include "engine/base/text_trim.h"
 #include "platform/kernel/text_encoding.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/folders.h"
@@ -156,12 +157,10 @@ std::vector<std::string_view> Lines(std::string_view text) {
     return lines;
 }
 
+// Spaces and tabs around names and values, as every setting line has them; at the end a
+// carriage return goes too, since a line ending in more than one keeps all but the last.
 std::string_view TrimBlanks(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-        s.remove_suffix(1);
-    return s;
+    return orvex::TrimView(s.substr(0, s.find_last_not_of(" \t\r") + 1));
 }
 
 // The engine name of a profile file as the profile calls take it: a name without a folder

@@ -12,17 +12,7 @@
 // Rounding and fractions
 
 using orvex::RoundHalfAway;
-
-namespace {
-
-// NaN (from an infinite or unreadable input) gives 0: clamping would keep it NaN.
-int16_t ToInt16(double x) {
-    const double r = RoundHalfAway(x);
-    if (std::isnan(r)) return 0;
-    return int16_t(std::clamp(r, -32768.0, 32767.0));
-}
-
-} // namespace
+using orvex::RoundToInt16;
 
 int32_t orvex::RoundToInt32(double v) {
     if (std::isnan(v)) return 0;
@@ -30,6 +20,12 @@ int32_t orvex::RoundToInt32(double v) {
     if (r >= 2147483647.0) return INT32_MAX;
     if (r <= -2147483648.0) return INT32_MIN;
     return int32_t(r);
+}
+
+// NaN is tested first: clamping would keep it NaN, and its conversion is undefined.
+int16_t orvex::RoundToInt16(double v) {
+    if (std::isnan(v)) return 0;
+    return int16_t(std::clamp(std::round(v), double(INT16_MIN), double(INT16_MAX)));
 }
 
 int32_t orvex::RoundFiniteToInt32(double v) {
@@ -114,8 +110,9 @@ void MATH_FloatToFraction(double x, int16_t limit, int16_t* numerator, int16_t* 
         double d = std::min(double(limit), double(limit) / std::fabs(x));
         // Both parts come from the unrounded denominator, so the numerator reaches the limit
         // for |x| >= 1 and neither part exceeds it.
-        den = ToInt16(d);
-        num = ToInt16(x * d);
+        // Rounded as DB3 rounds, before the 16-bit range holds them.
+        den = RoundToInt16(RoundHalfAway(d));
+        num = RoundToInt16(RoundHalfAway(x * d));
     }
     if (numerator) *numerator = num;
     if (denominator) *denominator = den;
@@ -127,7 +124,7 @@ void MATH_DoubleToFraction(double x, int16_t* numerator, int16_t* denominator) {
         x *= 2;
         ++doublings;
     }
-    int16_t num = ToInt16(x);
+    int16_t num = RoundToInt16(RoundHalfAway(x));
     int16_t den = int16_t(1 << doublings);
     MATH_ReduceFraction(&num, &den);
     if (numerator) *numerator = num;

@@ -34,6 +34,9 @@ namespace orvex {
 // beyond it give INT32_MIN or INT32_MAX, NaN gives 0. Defined for every double, so results
 // of wild or unreadable input never reach an undefined conversion.
 int32_t RoundToInt32(double v);
+// The same held in the 16-bit range of the packed records' fields: beyond it, infinities
+// included, INT16_MIN or INT16_MAX; NaN gives 0.
+int16_t RoundToInt16(double v);
 // The same, but infinite values give 0 too: a point turned by a wild angle stays where the
 // drawing's origin is rather than at the end of the range.
 int32_t RoundFiniteToInt32(double v);

@@ -3,6 +3,7 @@
 #include "engine/base/dib.h"
 #include "engine/base/dll.h"
 #include "engine/base/material.h"
+#include "engine/base/number.h"
 #include "engine/catalog/catalog_geolists.h"
 #include "engine/catalog/catalog_embedded.h"
 #include "engine/catalog/catalog_textures.h"
@@ -33,10 +34,6 @@ constexpr uint16_t kBandPoint = 0x2000;
 std::string& LibraryFolder() {
     static std::string folder;
     return folder;
-}
-
-int16_t Round16(double v) {
-    return int16_t(std::clamp(std::round(v), double(INT16_MIN), double(INT16_MAX)));
 }
 
 VPOINT3D P3(int xn, int xd, int yn, int yd, int zn, int zd) {
@@ -405,8 +402,8 @@ int CATALOG_ImportAlkData(CATALOG* c, const ALKIMPORT* data, int kind, int* draw
                 if (!c->Add2DDrawing(own.c_str())) return 0;
                 first = c->UseList(kGeometryListBase)->count - 1;
                 auto* rec = static_cast<uint8_t*>(c->UseList(kGeometryListBase)->UseItem(first));
-                ItemPut<int16_t>(rec, 25, Round16(data->width));
-                ItemPut<int16_t>(rec, 27, Round16(data->depth));
+                ItemPut<int16_t>(rec, 25, orvex::RoundToInt16(data->width));
+                ItemPut<int16_t>(rec, 27, orvex::RoundToInt16(data->depth));
             }
             if (!outline(i, &pts.l)) return 0;
             const int n = pts.l.count;
@@ -436,8 +433,8 @@ int CATALOG_ImportAlkData(CATALOG* c, const ALKIMPORT* data, int kind, int* draw
             if (!c->Add2DDrawing(item.c_str())) return 0;
             result = c->UseList(kGeometryListBase)->count - 1;
             auto* rec = static_cast<uint8_t*>(c->UseList(kGeometryListBase)->UseItem(result));
-            ItemPut<int16_t>(rec, 25, Round16(data->width));
-            ItemPut<int16_t>(rec, 27, Round16(data->depth));
+            ItemPut<int16_t>(rec, 25, orvex::RoundToInt16(data->width));
+            ItemPut<int16_t>(rec, 27, orvex::RoundToInt16(data->depth));
             VPOINT2D at;
             at.Init();
             at.Set(1, 1, 0, 0, 1, 0);
@@ -461,9 +458,9 @@ int CATALOG_ImportAlkData(CATALOG* c, const ALKIMPORT* data, int kind, int* draw
                 if (!c->Add3DDrawing(own.c_str())) return 0;
                 first = c->UseList(kCatListDrawings3D)->count - 1;
                 auto* rec = static_cast<uint8_t*>(c->UseList(kCatListDrawings3D)->UseItem(first));
-                ItemPut<int16_t>(rec, 25, Round16(data->width));
-                ItemPut<int16_t>(rec, 27, Round16(data->depth));
-                ItemPut<int16_t>(rec, 29, Round16(data->height));
+                ItemPut<int16_t>(rec, 25, orvex::RoundToInt16(data->width));
+                ItemPut<int16_t>(rec, 27, orvex::RoundToInt16(data->depth));
+                ItemPut<int16_t>(rec, 29, orvex::RoundToInt16(data->height));
                 ItemPut<int16_t>(rec, 33, 20);
                 ItemPut<int16_t>(rec, 35, 20);
                 ItemPut<int16_t>(rec, 42, 60);

@@ -7,20 +7,18 @@
 #include "engine/base/measureunit.h"
 #include "engine/base/number.h"
 #include "engine/base/resource_strings.h"
+#include "engine/base/text_trim.h"
 #include "engine/catalog/catalog_blocks.h"
 #include "engine/catalog/catalog_elements.h"
 #include "engine/catalog/catalog_embedded.h"
+#include "engine/catalog/catalog_finish.h"
 #include "engine/catalog/catalog_flat.h"
+#include "engine/catalog/catalog_geolists.h"
 #include "engine/catalog/catalog_items.h"
 #include "engine/catalog/catalog_price.h"
 #include "engine/catalog/catalog_records.h"
 #include "engine/catalog/catalog_tables.h"
-#include "engine/catalog/catalog_blocks.h"
-#include "engine/catalog/catalog_embedded.h"
-#include "engine/catalog/catalog_finish.h"
-#include "engine/catalog/catalog_geolists.h"
 #include "engine/geometry/primitive.h"
-#include "engine/base/text_trim.h"
 #include "platform/kernel/text_encoding.h"
 
 #include <array>
@@ -149,13 +147,13 @@ bool Locate(const CATALOG* c, int list, int type, int cluster, int item, Cell* o
     out->rank = rank;
     out->list = list;
     const CATFIELD* f = CATALOG::FindField(list, type);
-    if (!f && list == 9) {
+    if (!f && list == kCatListBlocks) {
         f = CATALOG::FindField(kCatListBlockNames, type);
-        out->list = 7;
+        out->list = kCatListBlockNames;
     }
-    if (!f && list == 4) {
+    if (!f && list == kCatListTextures) {
         f = CATALOG::FindField(kCatListRenderMaterials, type);
-        out->list = 39;
+        out->list = kCatListRenderMaterials;
     }
     if (!f) return false;
     if (out->list != list) {
@@ -212,7 +210,7 @@ int TextureToCell(const CATALOG* c, int16_t stored) {
             for (int i = 0; i < kBuiltinTextureCount; ++i)
                 if (CATALOG_BuiltinTextureCode(i) == v - kBuiltinTextureBase) v = count + i;
         }
-        if (v != -1) v += c->GetUserItemsNb(4, -1) - count;
+        if (v != -1) v += c->GetUserItemsNb(kCatListTextures, -1) - count;
     }
     return v + 1;
 }
@@ -221,7 +219,7 @@ int16_t TextureFromCell(const CATALOG* c, long cell) {
     long v = cell - 1;
     if (c->IsUnflatForm() && v != -1) {
         const int count = c->UseList(kCatListTextures)->count;
-        v -= c->GetUserItemsNb(4, -1) - count;
+        v -= c->GetUserItemsNb(kCatListTextures, -1) - count;
         if (v >= count && v - count < kBuiltinTextureCount)
             v = kBuiltinTextureBase + CATALOG_BuiltinTextureCode(int(v - count));
     }
@@ -229,7 +227,18 @@ int16_t TextureFromCell(const CATALOG* c, long cell) {
 }
 
 int IndexListOf(int list) {
-    return list == 18 ? 46 : list == 21 ? 20 : list == 29 ? 26 : list == 32 ? 31 : -1;
+    switch (list) {
+    case kCatListBlockFinishTypes:
+        return kCatListFamilyFinishTypes;
+    case kCatListBlockChoices:
+        return kCatListBlockFinishTypeChoices;
+    case kCatListModelFinishTypes:
+        return kCatListModelFinishTypeRanks;
+    case kCatListModelChoices:
+        return kCatListModelFinishTypeChoices;
+    default:
+        return -1;
+    }
 }
 
 // The model owning a model finish type, the family owning a block finish type.
@@ -1497,7 +1506,8 @@ int CATALOG::SetCellText(int list, int type, int cluster, int item, const char* 
     Cell cell;
     const int ok = WriteCell(this, list, type, cluster, item, text, &cell);
     // A change of a generic finish type with a kind spreads to the expanded finish types.
-    if (ok && IsUnflatForm() && (list == 18 || list == 29) && cell.rank >= 0) {
+    if (ok && IsUnflatForm() &&
+        (list == kCatListBlockFinishTypes || list == kCatListModelFinishTypes) && cell.rank >= 0) {
         const auto* rec = static_cast<const uint8_t*>(UseItem(list, cell.rank));
         if (rec && rec[30] != 0 && (rec[31] & 0x80))
             return CATALOG_ExpandGenericFinishTypes(this, list) ? ok : 0;
@@ -1597,7 +1607,8 @@ int CATALOG::FormatItemsList(int list, int cluster, int translate, const char* f
         if (!clustered && IsItemStandard(list, r)) continue;
         char name[160] = {};
         GetItemName(name, list, r, 0, file, sizeof name);
-        if (translate && (list == 5 || list == 24) && name[0] == '@') continue;
+        if (translate && (list == kCatListCategories || list == kCatListModels) && name[0] == '@')
+            continue;
         const bool passes =
             !filtered || CATALOG_ItemPassesFinishFilter(this, list, r, finishCode, finishOption);
         if (filtered && !marked && !passes) continue;
@@ -1622,7 +1633,7 @@ int CATALOG::FormatItemsList(int list, int cluster, int translate, const char* f
             auto starts = [&](const char* m) { return std::strncmp(p, m, std::strlen(m)) == 0; };
             if (starts("@a1")) {
                 used = 3;
-                const int block = list == 9 ? r : -1;
+                const int block = list == kCatListBlocks ? r : -1;
                 const int element =
                     block >= 0 ? ClusterAndItemToItem(kCatListElements, block, 0) : -1;
                 uint8_t e[64];

@@ -9,7 +9,6 @@
 #include "engine/catalog/catalog_choices.h"
 #include "engine/catalog/catalog_embedded.h"
 #include "engine/catalog/catalog_items.h"
-#include "engine/catalog/catalog_embedded.h"
 #include "engine/catalog/catalog_spool.h"
 
 #include <algorithm>

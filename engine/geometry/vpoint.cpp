@@ -72,10 +72,6 @@ int Dim2D(uint16_t flags, int axis) {
     return d == 2 ? 1 : d;
 }
 
-int16_t RoundToInt16(double v) {
-    return int16_t(std::clamp<int32_t>(DB3(v), -32768, 32767));
-}
-
 // axis a (p/q + o) += (r/s + t), the parts halved until they fit in 16 bits.
 void SumInto(VCOORD& a, uint16_t& flagsA, int axisA, int16_t r, int16_t s, int32_t t) {
     double p = a.num, q = a.den == 0 ? 1 : a.den;
@@ -85,8 +81,9 @@ void SumInto(VCOORD& a, uint16_t& flagsA, int axisA, int16_t r, int16_t s, int32
         n /= 2;
         d /= 2;
     }
-    a.num = RoundToInt16(n);
-    a.den = RoundToInt16(d);
+    // The parts round as DB3 rounds, then are held in 16 bits.
+    a.num = orvex::RoundToInt16(orvex::RoundHalfAway(n));
+    a.den = orvex::RoundToInt16(orvex::RoundHalfAway(d));
     int32_t sum = ReadOffset(a, flagsA, axisA) + t;
     WriteOffset(a, flagsA, axisA, sum);
     MATH_ReduceFraction(&a.num, &a.den);
@@ -102,8 +99,8 @@ void Substitute(VCOORD& a, uint16_t& flags, int axis, const VCOORD& e) {
         dd /= 2;
     }
     int32_t offset = DB3(ratio * e.offset + ReadOffset(a, flags, axis));
-    a.num = RoundToInt16(nn);
-    a.den = RoundToInt16(dd);
+    a.num = orvex::RoundToInt16(orvex::RoundHalfAway(nn));
+    a.den = orvex::RoundToInt16(orvex::RoundHalfAway(dd));
     WriteOffset(a, flags, axis, offset);
     MATH_ReduceFraction(&a.num, &a.den);
 }

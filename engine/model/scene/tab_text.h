@@ -1,6 +1,7 @@
+// The tab-separated text files of the installation (the tables' updates and the suppliers'
+// updates): read whole, cut into lines and the lines into trimmed fields. Both updates read
+// the same format, so one reader keeps their line ends, line lengths and trimming the same.
 #pragma once
-// The tab-separated text files of the installation (table updates, supplier updates): read
-// whole, cut into lines and the lines into trimmed fields, as both updates read them.
 
 #include <cstddef>
 #include <string>

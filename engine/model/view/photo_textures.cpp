@@ -6,6 +6,7 @@
 #include "engine/base/dib.h"
 #include "engine/base/file.h"
 #include "engine/base/list.h"
+#include "engine/base/number.h"
 #include "engine/base/string.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_embedded.h"
@@ -73,12 +74,6 @@ void ReleaseTexture(PHOTOTEXTURE* r) {
     uint32_t texture = r->texture;
     if (texture) DIRECT3D_ReleasePointer(&texture, 1);
     r->texture = 0;
-}
-
-int16_t Round16(double v) {
-    if (!std::isfinite(v)) return 0;
-    v = std::round(v);
-    return int16_t(std::clamp(v, -32768.0, 32767.0));
 }
 
 struct Vec {
@@ -269,8 +264,8 @@ void SCENE2D::SetPartPhotoTexture(int part, const char* catalogName) {
             if (read) {
                 m = r;
                 const double scale = c->unitScale;
-                m.coverWidth = Round16(double(m.coverWidth) * scale);
-                m.coverHeight = Round16(double(m.coverHeight) * scale);
+                m.coverWidth = orvex::RoundToInt16(double(m.coverWidth) * scale);
+                m.coverHeight = orvex::RoundToInt16(double(m.coverHeight) * scale);
                 const int embedded = m.embedded;
                 if (embedded != -1 && version >= kEmbeddedFilesVersion) {
                     FILEDESC d;

@@ -116,6 +116,28 @@ TEST_F(PatchTest, SectionRenameRewritesTheHeaderInPlace) {
     EXPECT_EQ(Listing(), "ini.ini;patch.log;patch.txt;"); // no temporary file left
 }
 
+// The header to rename is found with the blanks a hand-edited file has around it and its
+// name: spaces and tabs at either end, carriage returns at the end only (a line ending in
+// CR CR LF keeps one after the split).
+TEST_F(PatchTest, SectionRenameFindsHeadersWithBlanks) {
+    struct {
+        const char* header;
+        bool renamed;
+    } cases[] = {
+        {"[Old]\r\n", true},    {" \t[Old]\t \r\n", true}, {"[ \tOld \t]\r\n", true},
+        {"[Old]\r\r\n", true},  {"[Old] \r \r\r\n", true}, {"[Old\r]\r\n", true},
+        {"\r[Old]\r\n", false}, {"[\rOld]\r\n", false},    {"[Old] x\r\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.header)));
+        const std::string original = std::string(c.header) + "A=1\r\n[Other]\r\nB=2\r\n";
+        Write("ini.ini", original);
+        ASSERT_EQ(Apply("~[old]=New\r\n"), 1);
+        EXPECT_EQ(Read("ini.ini"),
+                  c.renamed ? std::string("[New]\r\nA=1\r\n[Other]\r\nB=2\r\n") : original);
+    }
+}
+
 TEST_F(PatchTest, RenameToTheSameNameChangesNothing) {
     const std::string original = "[A]\r\nK=1\r\n";
     Write("ini.ini", original);

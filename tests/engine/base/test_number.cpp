@@ -73,6 +73,45 @@ TEST(NumberRounding, RoundToInt32SaturatesAndMapsNanToZero) {
         EXPECT_EQ(orvex::RoundToInt32(c.x), c.expected) << c.x;
 }
 
+// The one rounding to the 16-bit fields of packed records (fractions' parts, panel sizes,
+// texture covers): std::round within the range, held at its ends beyond it, infinities
+// included, and 0 for NaN.
+TEST(NumberRounding, RoundToInt16HoldsTheRangeAndMapsNanToZero) {
+    const double inf = std::numeric_limits<double>::infinity();
+    struct {
+        double x;
+        int16_t expected;
+    } cases[] = {
+        {0.0, 0},
+        {-0.0, 0},
+        {0.5, 1},
+        {-0.5, -1},
+        {2.5, 3},
+        {-2.5, -3},
+        {2.4999, 2},
+        {0.49999999999999994, 0}, // the largest double below a half
+        {-0.49999999999999994, 0},
+        {32766.5, 32767},
+        {32767.0, 32767},
+        {32767.4, 32767},
+        {32767.5, INT16_MAX},
+        {32768.0, INT16_MAX},
+        {-32767.5, -32768},
+        {-32768.0, -32768},
+        {-32768.4, -32768},
+        {-32768.5, INT16_MIN},
+        {-32769.0, INT16_MIN},
+        {1e300, INT16_MAX},
+        {-1e300, INT16_MIN},
+        {inf, INT16_MAX},
+        {-inf, INT16_MIN},
+        {std::nan(""), 0},
+        {-std::nan(""), 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(orvex::RoundToInt16(c.x), c.expected) << c.x;
+}
+
 // The other shared roundings: halves upward for pixel and texel positions, a finite-only form
 // for drawing, and halves away from zero kept as a double for prices. Each is held in range
 // and answers NaN (and, for the finite form, infinities) with 0.
