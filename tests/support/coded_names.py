@@ -58,8 +58,10 @@ NOT_EXPORTED = 'not exported by the engine: the method answers the missing entry
 
 # A coded name: one to six capitals, digits, then up to two capitals or a `Sized` overload.
 CODED = re.compile(r'^([A-Z]{1,6})([0-9]+)(?:[A-Z]{1,2}|Sized)?$')
-# A name followed by its parameter list, with its class when it has one.
-CALL = re.compile(r'\b(?:([A-Za-z_]\w*)\s*::\s*)?([A-Z]{1,6}[0-9]+[A-Za-z]*)\s*\(')
+# A name followed by its parameter list, with its class when it has one; not a type before a
+# declarator in brackets, "POINT3D (&frame)[3]" or "RESULT (*call)(int)".
+CALL = re.compile(r'\b(?:([A-Za-z_]\w*)\s*::\s*)?([A-Z]{1,6}[0-9]+[A-Za-z]*)\s*\('
+                  r'(?!\s*[&*]\s*\w+\s*\)\s*[\[(])')
 # Words that come before a call rather than before a declared name.
 NOT_TYPES = {'return', 'else', 'case', 'new', 'delete', 'throw', 'co_return', 'co_await',
              'sizeof', 'alignof', 'decltype', 'typeid', 'do', 'goto', 'and', 'or', 'not'}

@@ -120,6 +120,10 @@ class DeclaredNames(unittest.TestCase):
             ('const char* t = "int ST4(int a);";', []),
             ('#define ST4(x) (x)', []),
             ('struct POINT3D { POINT3D(int x); };', []),
+            # A type before a declarator in brackets; an address handed to a call.
+            ('void Lay(const POINT3D (&frame3)[3], int set);', []),
+            ('static RESULT2 (*next)(int) = nullptr;', []),
+            ('int ST4(char* t);\nint n = ST5(&buffer);', ['ST4']),
             ('int P2(int a) { return a; }', ['P2']),
             ('int HeapSize(int a);', []),
         ]
