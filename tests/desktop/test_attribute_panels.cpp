@@ -26,10 +26,14 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <map>
 #include <memory>
-#include <set>
 #include <optional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 using dovrelia::AttributePanels;
 using dovrelia::kFalse;
@@ -245,25 +249,6 @@ TEST_F(AttributePanelsTest, StepAndSelectionChooseThePanelAndTheDressing) {
         }
 }
 
-// The worktop and linear-article flags are set in the models and 3D steps, cleared in the
-// placing step's furniture panel, and kept by the refreshes that show another panel.
-TEST_F(AttributePanelsTest, WorktopRowsFlagKeepsItsValueWhereThePanelDoesNotSetIt) {
-    Open();
-    struct Step {
-        int step;
-        int32_t count;
-        bool flag;
-    } steps[] = {{1, 0, true},  {2, 1, true},  {0, 0, true}, {2, 2, false}, {3, 1, false},
-                 {0, 1, false}, {4, 0, false}, {3, 0, true}, {2, 1, true}};
-    for (const Step& s : steps) {
-        SCOPED_TRACE(s.step * 10 + s.count);
-        count_ = s.count;
-        state_.lStep = s.step;
-        window_->AttributsRefresh();
-        EXPECT_EQ(Panels().Rows().worktopAndLinear, s.flag);
-    }
-}
-
 // The comment and the tabs' texts show in their steps only when their settings allow, and
 // otherwise keep what they showed.
 TEST_F(AttributePanelsTest, CommentAndTabTextsFollowTheirSettings) {
@@ -307,205 +292,6 @@ TEST_F(AttributePanelsTest, NoStepChangesNothing) {
         for (int i = 0; i < all.size(); ++i)
             EXPECT_EQ(Shown(all[i]), i % 2 == 0) << all[i].toStdString() << " step " << step;
         EXPECT_TRUE(fake_.Log().isEmpty()) << fake_.Log().join('\n').toStdString();
-    }
-}
-
-// The title keeps its own words up to the colon and ends with the object's name, however many
-// refreshes there are; a title without a colon becomes a blank and the name.
-TEST_F(AttributePanelsTest, TitleEndsWithTheObjectNameOnce) {
-    Open();
-    Enter(2, 1);
-    window_->AttributsRefresh();
-    EXPECT_EQ(Label("Attributs2Title")->text(), kTitle + QStringLiteral(" Meuble bas 1 porte"));
-    info_[5] = QStringLiteral("Colonne four");
-    window_->AttributsRefresh();
-    EXPECT_EQ(Label("Attributs2Title")->text(), kTitle + QStringLiteral(" Colonne four"));
-    Label("Attributs2Title")->setText(QStringLiteral("Objet"));
-    window_->AttributsRefresh();
-    EXPECT_EQ(Label("Attributs2Title")->text(), QStringLiteral(" Colonne four"));
-}
-
-// The boxes show the engine's texts; each dimension box is enabled exactly when the engine
-// says "1" for it; the altitude's label names the bottom or the top. The rotation box is the
-// angle the turn buttons turn by, not the object's own angle: a refresh leaves what was typed.
-TEST_F(AttributePanelsTest, BoxesShowTheObjectAndEnableWhatMayChange) {
-    struct Case {
-        const char *x, *y, *z, *onOrUnder;
-        bool width, depth, height;
-        const char* altitude;
-    } cases[] = {
-        {"1", "0", "0", "0", true, false, false, "Altitude du bas :"},
-        {"0", "1", "1", "1", false, true, true, "Altitude du haut :"},
-        {"", "yes", "-1", "", false, false, false, "Altitude du haut :"},
-        {"1", "1", "1", "2", true, true, true, "Altitude du haut :"},
-    };
-    Open();
-    Enter(2, 1);
-    Box("TextAttr2Rot")->setText(QStringLiteral("90"));
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.x) + c.y + c.z + c.onOrUnder);
-        info_[15] = QString::fromLatin1(c.x);
-        info_[16] = QString::fromLatin1(c.y);
-        info_[17] = QString::fromLatin1(c.z);
-        info_[55] = QString::fromLatin1(c.onOrUnder);
-        info_[23] = QStringLiteral("870");
-        window_->AttributsRefresh();
-        EXPECT_EQ(Box("TextAttr2Width")->text(), QStringLiteral("600"));
-        EXPECT_EQ(Box("TextAttr2Depth")->text(), QStringLiteral("580"));
-        EXPECT_EQ(Box("TextAttr2Height")->text(), QStringLiteral("720"));
-        EXPECT_EQ(Box("TextAttr2Alt")->text(), QStringLiteral("870"));
-        EXPECT_EQ(Box("TextAttr2Width")->isEnabled(), c.width);
-        EXPECT_EQ(Box("TextAttr2Depth")->isEnabled(), c.depth);
-        EXPECT_EQ(Box("TextAttr2Height")->isEnabled(), c.height);
-        EXPECT_EQ(Label("LabAttr2Alt")->text(), QString::fromUtf8(c.altitude));
-        EXPECT_EQ(Box("TextAttr2Rot")->text(), QStringLiteral("90"));
-    }
-    EXPECT_TRUE(Written().isEmpty());
-}
-
-// The texts the panel shows by code go through the dictionary in the current language.
-TEST_F(AttributePanelsTest, AltitudeLabelAndToolTipAreTranslated) {
-    Open();
-    state_.strLanguage = QStringLiteral("ENG");
-    fake_.AnswerWith(QStringLiteral("Dico.GetStringFromKey"), [](const std::vector<Value>& args) {
-        return Value(
-            QStringLiteral("%1|%2").arg(std::get<QString>(args[1]), std::get<QString>(args[2])));
-    });
-    Enter(2, 1);
-    EXPECT_EQ(Label("LabAttr2Alt")->text(), QStringLiteral("Altitude du bas :|ENG"));
-    EXPECT_EQ(W("PictAttr2")->toolTip(), QStringLiteral("Ouvrir|ENG"));
-}
-
-// By object type: a wall shows no picture and no distances but turns, with every dimension
-// variable; a door or window shows its distances (filled without writing) and does not turn;
-// a cabinet turns and shows its picture.
-TEST_F(AttributePanelsTest, ObjectTypeChoosesTheRows) {
-    struct Case {
-        const char* name;
-        const char* type;
-        bool picture, distances, rotation;
-    } cases[] = {
-        {"wall", "7", false, false, true},           {"door", "1", true, true, false},
-        {"window", "2", true, true, false},          {"cabinet", "5", true, false, true},
-        {"unreadable type", "x", true, false, true},
-    };
-    Open();
-    for (int step : {0, 2, 3}) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.name) + " in step " + std::to_string(step));
-            Enter(step, 1);
-            info_[32] = QString::fromLatin1(c.type);
-            const bool wall = QLatin1String(c.type) == QLatin1String("7");
-            for (int32_t info : {15, 16, 17})
-                info_[info] = wall ? QStringLiteral("1") : QStringLiteral("0");
-            info_[27] = QStringLiteral("350");
-            info_[28] = QStringLiteral("1250");
-            fake_.ClearLog();
-            window_->AttributsRefresh();
-            EXPECT_EQ(Shown("PictAttr2"), c.picture);
-            ExpectShown(kDistances, c.distances);
-            ExpectShown(kRotation, c.rotation);
-            EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.ObjectExportImage")).size(),
-                      c.picture ? 1 : 0);
-            if (c.distances) {
-                EXPECT_EQ(Box("TextAttr2Left")->text(), QStringLiteral("350"));
-                EXPECT_EQ(Box("TextAttr2Right")->text(), QStringLiteral("1250"));
-            }
-            if (wall) {
-                EXPECT_TRUE(Box("TextAttr2Width")->isEnabled());
-                EXPECT_TRUE(Box("TextAttr2Depth")->isEnabled());
-                EXPECT_TRUE(Box("TextAttr2Height")->isEnabled());
-            }
-            // Showing a selection writes nothing to the engine.
-            EXPECT_TRUE(Written().isEmpty()) << Written().join('\n').toStdString();
-        }
-    }
-}
-
-// The engine calls of a fill in the room step and in the placing step, in order: the room
-// step reads the type before the script and reads no finishes.
-TEST_F(AttributePanelsTest, FillAsksTheEngineInItsOrder) {
-    Open();
-    id_ = 0;
-    Enter(0, 1);
-    window_->AttributsRefresh();
-    ExpectInOrder({QStringLiteral("Scene.SelectionGetObjectsNb(7)"),
-                   QStringLiteral("Scene.SelectionGetObjectId(7, 1)"),
-                   QStringLiteral("Scene.ObjectGetInfo(7, 0, 5)"),
-                   QStringLiteral("Scene.ObjectGetInfo(7, 0, 12)"),
-                   QStringLiteral("Scene.ObjectGetInfo(7, 0, 23)"),
-                   QStringLiteral("Scene.ObjectGetInfo(7, 0, 17)"),
-                   QStringLiteral("Scene.ObjectGetInfo(7, 0, 55)"),
-                   QStringLiteral("Scene.ObjectGetInfo(7, 0, 32)"),
-                   QStringLiteral("Scene.ObjectGetScript(7, 0)"),
-                   QStringLiteral("Scene.ObjectGetInfo(7, 0, 62)"), ObjectExport(0, 0)});
-    EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.ObjectGetFinishesConfig")).isEmpty());
-    EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.GenericGetFinishesConfig")).isEmpty());
-
-    Enter(2, 1);
-    window_->AttributsRefresh();
-    ExpectInOrder({QStringLiteral("Scene.ObjectGetInfo(7, 0, 55)"),
-                   QStringLiteral("Scene.ObjectGetFinishesConfig(7, 0)"),
-                   QStringLiteral("Scene.ObjectGetScript(7, 0)"),
-                   QStringLiteral("Scene.ObjectGetInfo(7, 0, 32)"),
-                   QStringLiteral("Scene.ObjectGetInfo(7, 0, 62)"), ObjectExport(0, 0)});
-}
-
-// The picture is the engine's export at the picture box's size; its tool tip names what a click
-// will do; a failed export shows a blank picture, not the last object's.
-TEST_F(AttributePanelsTest, PictureIsTheObjectInItsOpeningState) {
-    struct Case {
-        const char* isOpen;
-        int opened;
-        const char* toolTip;
-    } cases[] = {{"0", 0, "Ouvrir"},
-                 {"1", 1, "Fermer"},
-                 {"", 0, "Ouvrir"},
-                 {"2", 2, "Ouvrir"},
-                 {"ouvert", 0, "Ouvrir"}};
-    Open();
-    Enter(2, 1);
-    auto* picture = qobject_cast<dovrelia::PictureBox*>(W("PictAttr2"));
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.isOpen);
-        info_[62] = QString::fromLatin1(c.isOpen);
-        fake_.ClearLog();
-        window_->AttributsRefresh();
-        EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.ObjectExportImage")),
-                  QStringList{ObjectExport(12, c.opened)});
-        EXPECT_EQ(picture->toolTip(), QString::fromLatin1(c.toolTip));
-        EXPECT_EQ(picture->Picture().size(), QSize(103, 95));
-    }
-    const QImage exported = picture->Picture();
-    fake_.AnswerWith(QStringLiteral("Scene.ObjectExportImage"),
-                     [](const std::vector<Value>&) { return Value(false); });
-    window_->AttributsRefresh();
-    EXPECT_NE(picture->Picture(), exported);
-    EXPECT_EQ(picture->Picture().pixel(50, 50) & 0xFFFFFF, 0xFFFFFFu);
-}
-
-// "Configurer..." shows when the script calls a wizard library, whatever the case of the
-// marker and the blanks before it.
-TEST_F(AttributePanelsTest, ConfigureShowsForAWizardScript) {
-    struct Case {
-        const char* script;
-        bool shown;
-    } cases[] = {{"  @dll(x)", true},
-                 {"@DLL(\"pendix.dll\")", true},
-                 {"BOX() @Dll(a.dll) !BOX", true},
-                 {"", false},
-                 {"@DLL x", false},
-                 {"DLL(x)", false}};
-    Open();
-    for (int step : {0, 2}) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.script) + " step " + std::to_string(step));
-            Enter(step, 1);
-            script_ = QString::fromLatin1(c.script);
-            window_->AttributsRefresh();
-            EXPECT_EQ(Shown("ButtonConfig"), c.shown);
-            EXPECT_EQ(Panels().Rows().configure, c.shown);
-        }
     }
 }
 
@@ -768,6 +554,53 @@ TEST_F(AttributePanelsTest, RowsShowOnlyWithTheirPanel) {
         EXPECT_FALSE(Shown(name)) << name.toStdString();
 }
 
+// The window shows and hides each part of the object panel as the controls a designer sees
+// together: the panels decide which parts show (their own tests, on the stand-in), the window
+// which controls make up a part.
+TEST_F(AttributePanelsTest, EachObjectPartShowsItsControls) {
+    using dovrelia::PanelPart;
+    const char* const picture[] = {"PictAttr2"};
+    const char* const leftDistance[] = {"LabAttr2Left", "TextAttr2Left", "UnitAttr2Left"};
+    const char* const rightDistance[] = {"LabAttr2Right", "TextAttr2Right", "UnitAttr2Right"};
+    const char* const configure[] = {"ButtonConfig"};
+    const std::pair<PanelPart, std::vector<const char*>> parts[] = {
+        {PanelPart::ObjectPanel, {std::begin(kObjectAlways), std::end(kObjectAlways)}},
+        {PanelPart::ObjectPicture, {std::begin(picture), std::end(picture)}},
+        {PanelPart::ObjectRotation, {std::begin(kRotation), std::end(kRotation)}},
+        {PanelPart::ObjectLeftDistance, {std::begin(leftDistance), std::end(leftDistance)}},
+        {PanelPart::ObjectRightDistance, {std::begin(rightDistance), std::end(rightDistance)}},
+        {PanelPart::ObjectConfigure, {std::begin(configure), std::end(configure)}},
+    };
+    Open();
+    Enter(2, 1);
+    for (bool visible : {true, false})
+        for (const auto& [part, names] : parts) {
+            SCOPED_TRACE(testing::Message() << "part " << int(part) << " shown " << visible);
+            window_->ShowPart(part, visible);
+            for (const char* name : names)
+                EXPECT_EQ(Shown(name), visible) << name;
+        }
+    // The distances' two sides are parts of their own.
+    window_->ShowPart(PanelPart::ObjectLeftDistance, true);
+    window_->ShowPart(PanelPart::ObjectRightDistance, false);
+    EXPECT_TRUE(Shown("TextAttr2Left"));
+    EXPECT_FALSE(Shown("TextAttr2Right"));
+}
+
+// The rotation box is the angle the turn buttons turn by, not the object's own angle: a
+// refresh leaves what was typed in it.
+TEST_F(AttributePanelsTest, RefreshLeavesTheTypedTurnAngle) {
+    Open();
+    Enter(2, 1);
+    Box("TextAttr2Rot")->setText(QStringLiteral("90"));
+    for (const char* onOrUnder : {"0", "1"}) {
+        info_[55] = QString::fromLatin1(onOrUnder);
+        window_->AttributsRefresh();
+        EXPECT_EQ(Box("TextAttr2Rot")->text(), QStringLiteral("90")) << onOrUnder;
+    }
+    EXPECT_TRUE(Written().isEmpty());
+}
+
 // ---- The panels' decisions with no window -----------------------------------------------------
 
 // A door of 900 x 70 x 2150 in a wall, 400 from its left corner, no window at all.
@@ -999,6 +832,10 @@ class AttributePanelsOnAHost : public AttributePanelsTest {
                 lines->combos[size_t(n)] = new QComboBox(&parent_);
                 lines->labels[size_t(n)] = new QLabel(&parent_);
             }
+        // The picture at the size the window lays it out (the host's picture twips).
+        controls_.objectPicture = new dovrelia::PictureBox(&parent_);
+        controls_.objectPicture->resize(103, 95);
+        controls_.configure = new QPushButton(&parent_);
         panels_ = std::make_unique<AttributePanels>(host_, controls_);
         state_.strCabinetsCatalog = QStringLiteral("MEUBLES");
         state_.strWorktopsCatalog = QStringLiteral("PLANS.CAT");
@@ -1017,6 +854,15 @@ class AttributePanelsOnAHost : public AttributePanelsTest {
         host_.furnitureFinishLinesShown.clear();
         host_.roomPanelShown.reset();
         panels_->Refresh();
+    }
+
+    QLineEdit* ObjectPanelBox(dovrelia::ObjectBox box) const {
+        return controls_.boxes[size_t(box)];
+    }
+    // The last visibility the panels gave a part (hidden when they gave none).
+    bool PartShown(dovrelia::PanelPart part) const {
+        const auto it = host_.partsShown.find(part);
+        return it != host_.partsShown.end() && it->second;
     }
 
     QWidget parent_;
@@ -1106,6 +952,224 @@ TEST_F(AttributePanelsOnAHost, AnEditAsksWhichStepIsPressed) {
         expected << QStringLiteral("WorkSpaceRefresh");
         EXPECT_EQ(calls, expected);
         EXPECT_EQ(Written(), QStringList{QStringLiteral("Scene.ObjectSetInfo(7, 0, \"700\", 12)")});
+    }
+}
+
+// The worktop and linear-article flag is set in the models and 3D steps, cleared in the
+// placing step's furniture panel, and kept by the refreshes that show another panel; the
+// furniture panel has the window show those rows by it.
+TEST_F(AttributePanelsOnAHost, WorktopRowsFlagKeepsItsValueWhereThePanelDoesNotSetIt) {
+    struct Step {
+        int step;
+        int32_t count;
+        bool flag;
+    } const steps[] = {{1, 0, true},  {2, 1, true},  {0, 0, true}, {2, 2, false}, {3, 1, false},
+                       {0, 1, false}, {4, 0, false}, {3, 0, true}, {2, 1, true}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.step * 10 + s.count);
+        Refresh(s.step, s.count);
+        EXPECT_EQ(panels_->Rows().worktopAndLinear, s.flag);
+        if (PartShown(dovrelia::PanelPart::FurniturePanel))
+            EXPECT_EQ(PartShown(dovrelia::PanelPart::WorktopAndLinearRows), s.flag);
+        else
+            EXPECT_FALSE(PartShown(dovrelia::PanelPart::WorktopAndLinearRows));
+    }
+}
+
+// The title keeps its own words up to the colon and ends with the object's name, however many
+// refreshes there are; a title without a colon becomes a blank and the name.
+TEST_F(AttributePanelsOnAHost, TitleEndsWithTheObjectNameOnce) {
+    Refresh(2, 1);
+    Refresh(2, 1);
+    EXPECT_EQ(controls_.objectTitle->text(), kTitle + QStringLiteral(" Meuble bas 1 porte"));
+    info_[5] = QStringLiteral("Colonne four");
+    Refresh(2, 1);
+    EXPECT_EQ(controls_.objectTitle->text(), kTitle + QStringLiteral(" Colonne four"));
+    controls_.objectTitle->setText(QStringLiteral("Objet"));
+    Refresh(2, 1);
+    EXPECT_EQ(controls_.objectTitle->text(), QStringLiteral(" Colonne four"));
+}
+
+// The boxes show the engine's texts; each dimension box is enabled exactly when the engine
+// says "1" for it; the altitude's label names the bottom or the top. Showing writes nothing.
+TEST_F(AttributePanelsOnAHost, BoxesShowTheObjectAndEnableWhatMayChange) {
+    using dovrelia::ObjectBox;
+    struct Case {
+        const char *x, *y, *z, *onOrUnder;
+        bool width, depth, height;
+        const char* altitude;
+    } const cases[] = {
+        {"1", "0", "0", "0", true, false, false, "Altitude du bas :"},
+        {"0", "1", "1", "1", false, true, true, "Altitude du haut :"},
+        {"", "yes", "-1", "", false, false, false, "Altitude du haut :"},
+        {"1", "1", "1", "2", true, true, true, "Altitude du haut :"},
+    };
+    Refresh(2, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.x) + c.y + c.z + c.onOrUnder);
+        info_[15] = QString::fromLatin1(c.x);
+        info_[16] = QString::fromLatin1(c.y);
+        info_[17] = QString::fromLatin1(c.z);
+        info_[55] = QString::fromLatin1(c.onOrUnder);
+        info_[23] = QStringLiteral("870");
+        Refresh(2, 1);
+        EXPECT_EQ(ObjectPanelBox(ObjectBox::Width)->text(), QStringLiteral("600"));
+        EXPECT_EQ(ObjectPanelBox(ObjectBox::Depth)->text(), QStringLiteral("580"));
+        EXPECT_EQ(ObjectPanelBox(ObjectBox::Height)->text(), QStringLiteral("720"));
+        EXPECT_EQ(ObjectPanelBox(ObjectBox::Altitude)->text(), QStringLiteral("870"));
+        EXPECT_EQ(ObjectPanelBox(ObjectBox::Width)->isEnabled(), c.width);
+        EXPECT_EQ(ObjectPanelBox(ObjectBox::Depth)->isEnabled(), c.depth);
+        EXPECT_EQ(ObjectPanelBox(ObjectBox::Height)->isEnabled(), c.height);
+        EXPECT_EQ(controls_.altitudeLabel->text(), QString::fromUtf8(c.altitude));
+    }
+    EXPECT_TRUE(Written().isEmpty());
+}
+
+// The texts the panel shows by code go through the dictionary in the current language.
+TEST_F(AttributePanelsOnAHost, AltitudeLabelAndToolTipAreTranslated) {
+    state_.strLanguage = QStringLiteral("ENG");
+    fake_.AnswerWith(QStringLiteral("Dico.GetStringFromKey"), [](const std::vector<Value>& args) {
+        return Value(
+            QStringLiteral("%1|%2").arg(std::get<QString>(args[1]), std::get<QString>(args[2])));
+    });
+    Refresh(2, 1);
+    EXPECT_EQ(controls_.altitudeLabel->text(), QStringLiteral("Altitude du bas :|ENG"));
+    EXPECT_EQ(controls_.objectPicture->toolTip(), QStringLiteral("Ouvrir|ENG"));
+}
+
+// By object type: a wall shows no picture and no distances but turns, with every dimension
+// variable; a door or window shows its distances (filled without writing) and does not turn;
+// a cabinet turns and shows its picture.
+TEST_F(AttributePanelsOnAHost, ObjectTypeChoosesTheRows) {
+    using dovrelia::ObjectBox;
+    using dovrelia::PanelPart;
+    struct Case {
+        const char* name;
+        const char* type;
+        bool picture, distances, rotation;
+    } const cases[] = {
+        {"wall", "7", false, false, true},           {"door", "1", true, true, false},
+        {"window", "2", true, true, false},          {"cabinet", "5", true, false, true},
+        {"unreadable type", "x", true, false, true},
+    };
+    for (int step : {0, 2, 3}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " in step " + std::to_string(step));
+            Refresh(step, 1);
+            info_[32] = QString::fromLatin1(c.type);
+            const bool wall = QLatin1String(c.type) == QLatin1String("7");
+            for (int32_t info : {15, 16, 17})
+                info_[info] = wall ? QStringLiteral("1") : QStringLiteral("0");
+            info_[27] = QStringLiteral("350");
+            info_[28] = QStringLiteral("1250");
+            fake_.ClearLog();
+            Refresh(step, 1);
+            EXPECT_TRUE(PartShown(PanelPart::ObjectPanel));
+            EXPECT_EQ(PartShown(PanelPart::ObjectPicture), c.picture);
+            EXPECT_EQ(PartShown(PanelPart::ObjectLeftDistance), c.distances);
+            EXPECT_EQ(PartShown(PanelPart::ObjectRightDistance), c.distances);
+            EXPECT_EQ(PartShown(PanelPart::ObjectRotation), c.rotation);
+            EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.ObjectExportImage")).size(),
+                      c.picture ? 1 : 0);
+            if (c.distances) {
+                EXPECT_EQ(ObjectPanelBox(ObjectBox::Left)->text(), QStringLiteral("350"));
+                EXPECT_EQ(ObjectPanelBox(ObjectBox::Right)->text(), QStringLiteral("1250"));
+            }
+            if (wall) {
+                EXPECT_TRUE(ObjectPanelBox(ObjectBox::Width)->isEnabled());
+                EXPECT_TRUE(ObjectPanelBox(ObjectBox::Depth)->isEnabled());
+                EXPECT_TRUE(ObjectPanelBox(ObjectBox::Height)->isEnabled());
+            }
+            // Showing a selection writes nothing to the engine.
+            EXPECT_TRUE(Written().isEmpty()) << Written().join('\n').toStdString();
+        }
+    }
+}
+
+// The engine calls of a fill in the room step and in the placing step, in order: the room
+// step reads the type before the script and reads no finishes.
+TEST_F(AttributePanelsOnAHost, FillAsksTheEngineInItsOrder) {
+    id_ = 0;
+    Refresh(0, 1);
+    fake_.ClearLog();
+    Refresh(0, 1);
+    ExpectInOrder({QStringLiteral("Scene.SelectionGetObjectsNb(7)"),
+                   QStringLiteral("Scene.SelectionGetObjectId(7, 1)"),
+                   QStringLiteral("Scene.ObjectGetInfo(7, 0, 5)"),
+                   QStringLiteral("Scene.ObjectGetInfo(7, 0, 12)"),
+                   QStringLiteral("Scene.ObjectGetInfo(7, 0, 23)"),
+                   QStringLiteral("Scene.ObjectGetInfo(7, 0, 17)"),
+                   QStringLiteral("Scene.ObjectGetInfo(7, 0, 55)"),
+                   QStringLiteral("Scene.ObjectGetInfo(7, 0, 32)"),
+                   QStringLiteral("Scene.ObjectGetScript(7, 0)"),
+                   QStringLiteral("Scene.ObjectGetInfo(7, 0, 62)"), ObjectExport(0, 0)});
+    EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.ObjectGetFinishesConfig")).isEmpty());
+    EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.GenericGetFinishesConfig")).isEmpty());
+
+    Refresh(2, 1);
+    fake_.ClearLog();
+    Refresh(2, 1);
+    ExpectInOrder({QStringLiteral("Scene.ObjectGetInfo(7, 0, 55)"),
+                   QStringLiteral("Scene.ObjectGetFinishesConfig(7, 0)"),
+                   QStringLiteral("Scene.ObjectGetScript(7, 0)"),
+                   QStringLiteral("Scene.ObjectGetInfo(7, 0, 32)"),
+                   QStringLiteral("Scene.ObjectGetInfo(7, 0, 62)"), ObjectExport(0, 0)});
+}
+
+// The picture is the engine's export at the size of the picture as the window placed it; its
+// tool tip names what a click will do; a failed export shows a blank picture, not the last
+// object's.
+TEST_F(AttributePanelsOnAHost, PictureIsTheObjectInItsOpeningState) {
+    struct Case {
+        const char* isOpen;
+        int opened;
+        const char* toolTip;
+    } const cases[] = {{"0", 0, "Ouvrir"},
+                       {"1", 1, "Fermer"},
+                       {"", 0, "Ouvrir"},
+                       {"2", 2, "Ouvrir"},
+                       {"ouvert", 0, "Ouvrir"}};
+    Refresh(2, 1);
+    dovrelia::PictureBox* picture = controls_.objectPicture;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.isOpen);
+        info_[62] = QString::fromLatin1(c.isOpen);
+        fake_.ClearLog();
+        Refresh(2, 1);
+        EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.ObjectExportImage")),
+                  QStringList{ObjectExport(12, c.opened)});
+        EXPECT_EQ(picture->toolTip(), QString::fromLatin1(c.toolTip));
+        EXPECT_EQ(picture->Picture().size(), QSize(103, 95));
+    }
+    const QImage exported = picture->Picture();
+    fake_.AnswerWith(QStringLiteral("Scene.ObjectExportImage"),
+                     [](const std::vector<Value>&) { return Value(false); });
+    Refresh(2, 1);
+    EXPECT_NE(picture->Picture(), exported);
+    EXPECT_EQ(picture->Picture().pixel(50, 50) & 0xFFFFFF, 0xFFFFFFu);
+}
+
+// "Configurer..." shows when the script calls a wizard library, whatever the case of the
+// marker and the blanks before it.
+TEST_F(AttributePanelsOnAHost, ConfigureShowsForAWizardScript) {
+    struct Case {
+        const char* script;
+        bool shown;
+    } const cases[] = {{"  @dll(x)", true},
+                       {"@DLL(\"pendix.dll\")", true},
+                       {"BOX() @Dll(a.dll) !BOX", true},
+                       {"", false},
+                       {"@DLL x", false},
+                       {"DLL(x)", false}};
+    for (int step : {0, 2}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.script) + " step " + std::to_string(step));
+            Refresh(step, 1);
+            script_ = QString::fromLatin1(c.script);
+            Refresh(step, 1);
+            EXPECT_EQ(PartShown(dovrelia::PanelPart::ObjectConfigure), c.shown);
+            EXPECT_EQ(panels_->Rows().configure, c.shown);
+        }
     }
 }
 

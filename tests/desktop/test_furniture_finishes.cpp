@@ -13,6 +13,7 @@
 #include "tests/desktop/support/form_fixture.h"
 #include "tests/desktop/support/main_window_fixture.h"
 #include "tests/desktop/support/prompt_log.h"
+#include "tests/desktop/support/recording_panel_host.h"
 
 #include <QComboBox>
 #include <QImage>
@@ -23,6 +24,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 using dovrelia::kFalse;
@@ -82,18 +84,50 @@ class FurnitureFinishesTest : public dovreliatest::MainWindowFixture {
         return *window_;
     }
 
+    // The furniture finishes alone on a stand-in for the window, in the step given, with the
+    // cabinets catalogue and the settings the window reads from DOV.INI; the log cleared.
+    void OnHost(int step, bool hideMessages = false) {
+        state_.strCabinetsCatalog = QStringLiteral("DEMO");
+        state_.bHideFinishesMessages = hideMessages ? kTrue : kFalse;
+        state_.lStep = step;
+        hostControls_.models = new QListWidget(&hostParent_);
+        for (int n = 0; n < dovrelia::FinishLines::kCount; ++n) {
+            hostControls_.lines.combos[size_t(n)] = new QComboBox(&hostParent_);
+            hostControls_.lines.labels[size_t(n)] = new QLabel(&hostParent_);
+        }
+        hostControls_.picture = new dovrelia::PictureBox(&hostParent_);
+        host_ = std::make_unique<dovreliatest::RecordingPanelHost>(state_);
+        finishes_ =
+            std::make_unique<dovrelia::FurnitureFinishes>(*host_, hostControls_, hostImages_);
+        fake_.ClearLog();
+    }
+
+    // The controls of the window, or those handed to the finishes on the stand-in.
     QComboBox* Combo(int line) const {
+        if (!window_) return hostControls_.lines.Combo(line);
         return qobject_cast<QComboBox*>(
             window_->Widget(QStringLiteral("ComboAttr3Fin%1").arg(line)));
     }
     QLabel* Label(int line) const {
+        if (!window_) return hostControls_.lines.Label(line);
         return qobject_cast<QLabel*>(window_->Widget(QStringLiteral("LabAttr3Fin%1").arg(line)));
     }
     QListWidget* List() const {
+        if (!window_) return hostControls_.models;
         return qobject_cast<QListWidget*>(window_->Widget(QStringLiteral("ModelsList")));
     }
     dovrelia::PictureBox* Picture() const {
+        if (!window_) return hostControls_.picture;
         return qobject_cast<dovrelia::PictureBox*>(window_->Widget(QStringLiteral("PictAttr3")));
+    }
+    std::vector<QPixmap>& ModelPictures() {
+        return window_ ? window_->ModelsImages() : hostImages_;
+    }
+    void UpdateGenericFinishes(int32_t line, int32_t finish) {
+        if (window_)
+            window_->UpdateGenericFinishes(line, finish);
+        else
+            finishes_->UpdateGenericFinishes(line, finish);
     }
     static QStringList Entries(const QComboBox* combo) {
         QStringList items;
@@ -106,7 +140,7 @@ class FurnitureFinishesTest : public dovreliatest::MainWindowFixture {
     // picture in a grey of its own.
     void FillList() {
         List()->clear();
-        window_->ModelsImages().clear();
+        ModelPictures().clear();
         for (int m = 0; m < 3; ++m)
             for (int f = 0; f < 2; ++f) {
                 auto* item = new QListWidgetItem(QStringLiteral("M%1 (F%2)").arg(m).arg(f));
@@ -114,7 +148,7 @@ class FurnitureFinishesTest : public dovreliatest::MainWindowFixture {
                 List()->addItem(item);
                 QPixmap picture(20, 10);
                 picture.fill(QColor::fromRgb(Grey(m, f), Grey(m, f), Grey(m, f)));
-                window_->ModelsImages().push_back(picture);
+                ModelPictures().push_back(picture);
             }
     }
     static int Grey(int m, int f) { return 40 + 30 * (2 * m + f); }
@@ -138,6 +172,11 @@ class FurnitureFinishesTest : public dovreliatest::MainWindowFixture {
             .arg(finish);
     }
 
+    QWidget hostParent_;
+    dovrelia::FurnitureFinishes::Controls hostControls_;
+    std::vector<QPixmap> hostImages_;
+    std::unique_ptr<dovreliatest::RecordingPanelHost> host_;
+    std::unique_ptr<dovrelia::FurnitureFinishes> finishes_;
     dovreliatest::PromptLog prompts_;
     dovrelia::ManualTimerClock clock_;
     QString generic_ = QStringLiteral("-1,10000,10001,10002;;0,0,0,0");
@@ -153,9 +192,9 @@ class FurnitureFinishesTest : public dovreliatest::MainWindowFixture {
 };
 
 TEST_F(FurnitureFinishesTest, OneComboPerLineFamilyTypesLeftOut) {
-    Open(0);
+    OnHost(0);
     modify_ = [](const Args&) { return QStringLiteral("-1,10000,20000,10001;;0,1,0,2"); };
-    window_->UpdateGenericFinishes(3, 0);
+    UpdateGenericFinishes(3, 0);
     const struct {
         bool shown;
         const char* label;
@@ -194,7 +233,7 @@ TEST_F(FurnitureFinishesTest, OneComboPerLineFamilyTypesLeftOut) {
 
 // One combo's fill consumes the heads of both lists, or nothing when the types are used up.
 TEST_F(FurnitureFinishesTest, AFillTakesTheHeadsOfBothLists) {
-    Open(0);
+    OnHost(0);
     const struct {
         const char *types, *finishes;
         bool result;
@@ -215,7 +254,8 @@ TEST_F(FurnitureFinishesTest, AFillTakesTheHeadsOfBothLists) {
         Label(2)->setText(QStringLiteral("avant"));
         QString types = QString::fromLatin1(c.types), finishes = QString::fromLatin1(c.finishes);
         fake_.ClearLog();
-        EXPECT_EQ(window_->FillGenericFinishesList(Combo(2), Label(2), types, finishes), c.result)
+        EXPECT_EQ(dovrelia::FillGenericFinishesList(state_, Combo(2), Label(2), types, finishes),
+                  c.result)
             << c.types;
         EXPECT_EQ(types, QString::fromLatin1(c.typesAfter)) << c.types;
         EXPECT_EQ(finishes, QString::fromLatin1(c.finishesAfter)) << c.types;
@@ -235,7 +275,7 @@ TEST_F(FurnitureFinishesTest, AFillTakesTheHeadsOfBothLists) {
 }
 
 TEST_F(FurnitureFinishesTest, EntriesStopAtTheFirstEmptyStarredOrBlankEndedAnswer) {
-    Open(0);
+    OnHost(0);
     const struct {
         QStringList answers; // then the last again and again, when `repeatLast`
         bool repeatLast;
@@ -258,7 +298,7 @@ TEST_F(FurnitureFinishesTest, EntriesStopAtTheFirstEmptyStarredOrBlankEndedAnswe
         });
         fake_.ClearLog();
         QString types = QStringLiteral("10000,"), finishes = QStringLiteral("0,");
-        window_->FillGenericFinishesList(Combo(1), Label(1), types, finishes);
+        dovrelia::FillGenericFinishesList(state_, Combo(1), Label(1), types, finishes);
         EXPECT_EQ(Entries(Combo(1)), c.entries) << c.answers.join('|').toStdString();
         EXPECT_EQ(fake_.Calls(QStringLiteral("Appli.CatalogGetFinishCodeAndName")).size(), c.calls)
             << c.answers.join('|').toStdString();
@@ -266,8 +306,8 @@ TEST_F(FurnitureFinishesTest, EntriesStopAtTheFirstEmptyStarredOrBlankEndedAnswe
 }
 
 TEST_F(FurnitureFinishesTest, AChoiceInAComboAppliesItsLineUnlessDisabled) {
-    Open(0);
-    window_->UpdateGenericFinishes(1, 0);
+    OnHost(0);
+    UpdateGenericFinishes(1, 0);
     ASSERT_EQ(Combo(4)->count(), 2);
     const struct {
         int line, index;
@@ -305,7 +345,7 @@ TEST_F(FurnitureFinishesTest, AChoiceInAComboAppliesItsLineUnlessDisabled) {
     // The fifth combo applies line 5.
     generic_ = QStringLiteral("-1,10000,10001,10002,10003;;0,0,0,0,0");
     entries_[10003] = {"Z;;Alu", "Y;;Bois"};
-    window_->UpdateGenericFinishes(1, 0);
+    UpdateGenericFinishes(1, 0);
     ASSERT_FALSE(Combo(5)->isHidden());
     fake_.ClearLog();
     Combo(5)->setCurrentIndex(1);
@@ -316,8 +356,8 @@ TEST_F(FurnitureFinishesTest, AChoiceInAComboAppliesItsLineUnlessDisabled) {
 
 TEST_F(FurnitureFinishesTest, TheEngineQuestionsAreSwitchedOffOnlyWhenTheSettingsSaySo) {
     for (const char* hide : {"1", "0"}) {
-        Open(0, std::string("HideFinishesMessages=") + hide + "\r\n");
-        window_->UpdateGenericFinishes(2, 1);
+        OnHost(0, hide[0] == '1');
+        UpdateGenericFinishes(2, 1);
         const QStringList log = fake_.Log();
         ASSERT_FALSE(log.isEmpty());
         if (hide[0] == '1')
@@ -332,9 +372,9 @@ TEST_F(FurnitureFinishesTest, TheEngineQuestionsAreSwitchedOffOnlyWhenTheSetting
 // A change the engine refuses (an empty answer) leaves everything shown as it was; the
 // questions still come back on.
 TEST_F(FurnitureFinishesTest, ARefusedChangeLeavesCombosRanksAndListAsTheyWere) {
-    Open(1, "HideFinishesMessages=1\r\n");
+    OnHost(1, true);
     FillList();
-    window_->UpdateGenericFinishes(2, 1);
+    UpdateGenericFinishes(2, 1);
     ASSERT_EQ(Combo(2)->currentIndex(), 1);
     ASSERT_EQ(dovrelia::ItemTag(List()->currentItem()), QStringLiteral("0-1"));
     const QImage picture = Picture()->Picture();
@@ -343,7 +383,7 @@ TEST_F(FurnitureFinishesTest, ARefusedChangeLeavesCombosRanksAndListAsTheyWere) 
     for (const char* answer : {"", "-1,10000"}) {
         modify_ = [answer](const Args&) { return QString::fromLatin1(answer); };
         fake_.ClearLog();
-        window_->UpdateGenericFinishes(1, 2);
+        UpdateGenericFinishes(1, 2);
         EXPECT_EQ(fake_.Log().last(), QStringLiteral("Appli.ShowMessages(True)"));
         EXPECT_TRUE(fake_.Calls(QStringLiteral("Appli.CatalogGetFinish")).isEmpty()) << answer;
         EXPECT_EQ(Entries(Combo(1)), (QStringList{"Alba", "=Rivoli", "Sienne"}));
@@ -358,7 +398,7 @@ TEST_F(FurnitureFinishesTest, ARefusedChangeLeavesCombosRanksAndListAsTheyWere) 
 }
 
 TEST_F(FurnitureFinishesTest, InTheModelsStepTheListFollowsTheCombos) {
-    Open(1);
+    OnHost(1);
     FillList();
     const struct {
         int line, finish;
@@ -368,7 +408,7 @@ TEST_F(FurnitureFinishesTest, InTheModelsStepTheListFollowsTheCombos) {
     for (const auto& c : cases) {
         const auto before = prompts_.Requests().size();
         if (!*c.selected) prompts_.QueueAnswer(dovrelia::Answer::Ok);
-        window_->UpdateGenericFinishes(c.line, c.finish);
+        UpdateGenericFinishes(c.line, c.finish);
         generic_ = Changed(generic_, c.line, c.finish);
         if (!*c.selected) {
             ASSERT_EQ(prompts_.Requests().size(), before + 1);
@@ -393,7 +433,7 @@ TEST_F(FurnitureFinishesTest, InTheModelsStepTheListFollowsTheCombos) {
 }
 
 TEST_F(FurnitureFinishesTest, TheModelPictureKeepsItsPictureWithoutAMatch) {
-    Open(0);
+    OnHost(0);
     FillList();
     // Disabled: what the test sets is no choice.
     Combo(1)->setEnabled(false);
@@ -405,15 +445,15 @@ TEST_F(FurnitureFinishesTest, TheModelPictureKeepsItsPictureWithoutAMatch) {
     Picture()->SetPicture(before);
     Combo(1)->setCurrentIndex(1);
     Combo(2)->setCurrentIndex(2); // "1-2": no such item
-    window_->ShowModelPicture();
+    finishes_->ShowModelPicture();
     EXPECT_EQ(Picture()->Picture(), before);
     Combo(2)->setCurrentIndex(1);
-    window_->ShowModelPicture();
+    finishes_->ShowModelPicture();
     EXPECT_EQ(Picture()->Picture().pixelColor(0, 0).red(), Grey(1, 1));
     // Items without pictures leave it too.
     Picture()->SetPicture(before);
-    window_->ModelsImages().clear();
-    window_->ShowModelPicture();
+    ModelPictures().clear();
+    finishes_->ShowModelPicture();
     EXPECT_EQ(Picture()->Picture(), before);
 }
 
@@ -488,6 +528,26 @@ TEST_F(FurnitureFinishesTest, ElevationAndThreeDViewsAreRedrawnAfterAChange) {
             !fake_.Calls(QStringLiteral("Appli.CatalogGetSectionsList(7, \"DEMO.cat\"")).isEmpty();
         EXPECT_EQ(reloaded, c.step == 2) << c.name;
         EXPECT_EQ(fake_.Log().last(), QStringLiteral("Appli.ShowMessages(True)"));
+    }
+}
+
+// The window reads the finishes' settings of the cabinets from DOV.INI: the engine's questions
+// switched off during a choice, the lists that depend on the model.
+TEST_F(FurnitureFinishesTest, TheWindowReadsTheFinishesSettings) {
+    const struct {
+        const char* settings;
+        int32_t hide, modelDependent;
+    } cases[] = {
+        {"HideFinishesMessages=1\r\n", kTrue, kFalse},
+        {"HideFinishesMessages=0\r\nModelDependentLists=1\r\n", kFalse, kTrue},
+        {"", kFalse, kFalse},
+    };
+    for (const auto& c : cases) {
+        state_.bHideFinishesMessages = c.hide == kTrue ? kFalse : kTrue;
+        state_.bModelDependentLists = c.modelDependent == kTrue ? kFalse : kTrue;
+        Open(0, c.settings);
+        EXPECT_EQ(state_.bHideFinishesMessages, c.hide) << c.settings;
+        EXPECT_EQ(state_.bModelDependentLists, c.modelDependent) << c.settings;
     }
 }
 

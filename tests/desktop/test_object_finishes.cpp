@@ -5,6 +5,7 @@
 #include "desktop/app/main_form.h"
 #include "desktop/app/view_timer.h"
 #include "desktop/panels/attribute_panels.h"
+#include "desktop/panels/finish_lines.h"
 #include "desktop/panels/object_finishes.h"
 #include "desktop/shell/desktop_state.h"
 #include "tests/desktop/support/form_fixture.h"
@@ -13,6 +14,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QWidget>
 
 #include <gtest/gtest.h>
 
@@ -72,10 +74,23 @@ class ObjectFinishesTest : public dovreliatest::MainWindowFixture {
         return *window_;
     }
 
+    // The finish lines alone, as the object panel is handed them, with no window; the log
+    // cleared.
+    void OnHost() {
+        for (int n = 0; n < dovrelia::FinishLines::kCount; ++n) {
+            hostLines_.combos[size_t(n)] = new QComboBox(&hostParent_);
+            hostLines_.labels[size_t(n)] = new QLabel(&hostParent_);
+        }
+        fake_.ClearLog();
+    }
+
+    // The window's finish lines, or those of the stand-in.
     QComboBox* Combo(int n) const {
+        if (!window_) return hostLines_.Combo(n);
         return qobject_cast<QComboBox*>(window_->Widget(QStringLiteral("ComboAttr2Fin%1").arg(n)));
     }
     QLabel* Label(int n) const {
+        if (!window_) return hostLines_.Label(n);
         return qobject_cast<QLabel*>(window_->Widget(QStringLiteral("LabAttr2Fin%1").arg(n)));
     }
     static QStringList Entries(const QComboBox* combo) {
@@ -85,6 +100,8 @@ class ObjectFinishesTest : public dovreliatest::MainWindowFixture {
         return texts;
     }
 
+    QWidget hostParent_;
+    dovrelia::FinishLines hostLines_;
     int32_t id_ = 12;
     bool endless_ = false;
     QString config_ = QStringLiteral("-1,10000,20000;;0,1,3");
@@ -151,7 +168,7 @@ TEST_F(ObjectFinishesTest, ListsEndWhereTheEngineSays) {
         {"none", {}, false, {}, 1},
         {"endless", {}, true, {}, dovrelia::kMaxFinishEntries},
     };
-    Open();
+    OnHost();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         entries_[10003] = c.answers;
@@ -159,7 +176,8 @@ TEST_F(ObjectFinishesTest, ListsEndWhereTheEngineSays) {
         QString types = QStringLiteral("10003,");
         QString finishes = QStringLiteral("0,");
         fake_.ClearLog();
-        EXPECT_TRUE(window_->FillObjectFinishesList(Combo(4), Label(4), 12, types, finishes));
+        EXPECT_TRUE(
+            dovrelia::FillObjectFinishesList(state_, Combo(4), Label(4), 12, types, finishes));
         EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.ObjectGetFinishCodeAndName")).size(), c.asked);
         if (c.endless) {
             EXPECT_EQ(Combo(4)->count(), dovrelia::kMaxFinishEntries);
@@ -191,17 +209,17 @@ TEST_F(ObjectFinishesTest, OneFillTakesOneLine) {
         {",", "1,", false, -1, ",", "1,"},
         {"abc,10001,", "0,1,", false, -1, "10001,", "1,"},
     };
-    Open();
+    OnHost();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.types) + "|" + c.finishes);
         Combo(3)->show();
         Label(3)->show();
         QString types = QString::fromLatin1(c.types);
         QString finishes = QString::fromLatin1(c.finishes);
-        EXPECT_EQ(window_->FillObjectFinishesList(Combo(3), Label(3), 12, types, finishes),
+        EXPECT_EQ(dovrelia::FillObjectFinishesList(state_, Combo(3), Label(3), 12, types, finishes),
                   c.shown);
-        EXPECT_EQ(window_->Shown(QStringLiteral("ComboAttr2Fin3")), c.shown);
-        EXPECT_EQ(window_->Shown(QStringLiteral("LabAttr2Fin3")), c.shown);
+        EXPECT_EQ(!Combo(3)->isHidden(), c.shown);
+        EXPECT_EQ(!Label(3)->isHidden(), c.shown);
         if (c.shown) {
             EXPECT_EQ(Combo(3)->currentIndex(), c.index);
         }
