@@ -191,12 +191,12 @@ void ExpectExtentNear(const BUILTEXTENT& got, const BUILTEXTENT& want, int toler
 void ExpectSameFinishes(const BUILTENTRY& got, const BUILTENTRY& want, int32_t flagsToggled) {
     ASSERT_EQ(got.parts.size(), want.parts.size());
     for (size_t i = 0; i < got.parts.size(); ++i) {
-        EXPECT_EQ(got.parts[i].flags, want.parts[i].flags ^ flagsToggled) << "part " << i;
-        EXPECT_EQ(got.parts[i].drawing, want.parts[i].drawing);
+        EXPECT_EQ(+got.parts[i].flags, want.parts[i].flags ^ flagsToggled) << "part " << i;
+        EXPECT_EQ(+got.parts[i].drawing, +want.parts[i].drawing);
         ASSERT_EQ(got.prims[i].size(), want.prims[i].size());
         for (size_t k = 0; k < got.prims[i].size(); ++k) {
-            EXPECT_EQ(got.prims[i][k].prim.type, want.prims[i][k].prim.type);
-            EXPECT_EQ(got.prims[i][k].prim.value, want.prims[i][k].prim.value);
+            EXPECT_EQ(+got.prims[i][k].prim.type, +want.prims[i][k].prim.type);
+            EXPECT_EQ(+got.prims[i][k].prim.value, +want.prims[i][k].prim.value);
             EXPECT_EQ(got.prims[i][k].points.size(), want.prims[i][k].points.size());
         }
     }
@@ -233,9 +233,9 @@ TEST_F(DemoBlocks3D, UnitsStandInTheirBoxWhereverTheyArePut) {
                 ASSERT_EQ(origin.result, 1);
                 ASSERT_FALSE(origin.extent.Empty());
                 // Whatever the drawing, it stands on the unit's width and height.
-                EXPECT_LE(origin.extent.lo[0], size.x);
+                EXPECT_LE(origin.extent.lo[0], +size.x);
                 EXPECT_GE(origin.extent.hi[0], 0);
-                EXPECT_LE(origin.extent.lo[2], size.z);
+                EXPECT_LE(origin.extent.lo[2], +size.z);
                 EXPECT_GE(origin.extent.hi[2], 0);
                 for (const Placement& pl : placements) {
                     BLOCK3DBUILD b = DemoUnitBuild(c, blk.drawing, size);
@@ -276,26 +276,26 @@ TEST_F(DemoBlocks3D, WallUnitIsACarcassWithItsDoorInFront) {
         ASSERT_EQ(e.result, 1);
         EXPECT_EQ(e.dimensionFlag, 1u);
         EXPECT_EQ(e.extent.lo[0], 0);
-        EXPECT_EQ(e.extent.hi[0], size.x);
+        EXPECT_EQ(e.extent.hi[0], +size.x);
         EXPECT_EQ(e.extent.lo[1], 0);
         EXPECT_EQ(e.extent.hi[1], size.y + 1);
         EXPECT_EQ(e.extent.lo[2], 0);
-        EXPECT_GE(e.extent.hi[2], size.z);
+        EXPECT_GE(e.extent.hi[2], +size.z);
         ASSERT_FALSE(e.groups.empty());
-        EXPECT_EQ(e.groups[0].depth, 0);
-        EXPECT_EQ(e.groups[0].drawing, door);
+        EXPECT_EQ(+e.groups[0].depth, 0);
+        EXPECT_EQ(+e.groups[0].drawing, door);
         int carcass = 0, panels = 0;
         for (size_t i = 0; i < e.parts.size(); ++i) {
             ASSERT_FALSE(e.prims[i].empty());
             const BUILTPRIM& face = e.prims[i][0];
-            EXPECT_EQ(face.prim.type, 0);
+            EXPECT_EQ(+face.prim.type, 0);
             bool atFront = !face.points.empty();
             for (const POINT3D& q : face.points)
                 atFront = atFront && q.y == size.y + 1;
             if (atFront) {
                 ++panels;
-                EXPECT_EQ(face.prim.colourClass, 5);
-                EXPECT_EQ(face.prim.value, 1);
+                EXPECT_EQ(+face.prim.colourClass, 5);
+                EXPECT_EQ(+face.prim.value, 1);
                 EXPECT_EQ(e.parts[i].flags & (kPartDecor | kPartDecorToBuild),
                           kPartDecor | kPartDecorToBuild);
             } else if (face.prim.colourClass == 20) {
@@ -402,7 +402,7 @@ TEST_F(DemoBlocks3D, WorktopsOfBothRangesCoverTheirRun) {
             ASSERT_FALSE(e.prims[0].empty());
             const std::vector<POINT3D>& top = e.prims[0][0].points;
             for (const POINT3D& q : top)
-                EXPECT_EQ(q.z, 900 + thickness);
+                EXPECT_EQ(+q.z, 900 + thickness);
             for (const POINT3D& corner : run) {
                 bool found = false;
                 for (const POINT3D& q : top)
@@ -416,7 +416,7 @@ TEST_F(DemoBlocks3D, WorktopsOfBothRangesCoverTheirRun) {
             ASSERT_FALSE(e.groups.empty());
             EXPECT_EQ(e.groups[0].partCount, 2);
             for (const PARTGROUP& g : e.groups)
-                EXPECT_EQ(g.drawing, b.drawing);
+                EXPECT_EQ(+g.drawing, +b.drawing);
         }
     }
 }
@@ -455,7 +455,7 @@ TEST_F(DemoBlocks3D, LinearArticlesFollowTheirRun) {
                     ASSERT_EQ(e.result, 1);
                     ASSERT_FALSE(e.extent.Empty());
                     EXPECT_EQ(e.extent.lo[2], 0);
-                    EXPECT_EQ(e.extent.hi[2], size.z);
+                    EXPECT_EQ(e.extent.hi[2], +size.z);
                     const BUILTEXTENT plan = PlanExtent(run);
                     for (int a = 0; a < 2; ++a) {
                         EXPECT_LE(e.extent.lo[a], plan.lo[a]);

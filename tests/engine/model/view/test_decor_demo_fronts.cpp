@@ -169,8 +169,8 @@ TEST_F(DecorDemoFronts, FlatFrontsInDoorUnitsForEveryUnitAndPlacement) {
                     EXPECT_NEAR(ux / width, std::cos(at.turn), 1e-6)
                         << "the face turns with the unit";
                     EXPECT_NEAR(uy / width, std::sin(at.turn), 1e-6);
-                    EXPECT_EQ(face[0].z, u.bottom);
-                    EXPECT_EQ(face[2].z, u.bottom + kFrontHeight);
+                    EXPECT_EQ(+face[0].z, u.bottom);
+                    EXPECT_EQ(+face[2].z, u.bottom + kFrontHeight);
 
                     std::vector<FrontBox> panels, joints;
                     std::vector<DECORCALL> calls;
@@ -181,7 +181,8 @@ TEST_F(DecorDemoFronts, FlatFrontsInDoorUnitsForEveryUnitAndPlacement) {
                             EXPECT_EQ(+g.prim.colourClass, kFrontPanelClass);
                             if (panels.size() == 1 && u.doors == 1 && at.turn == 0 &&
                                 door == doors[0])
-                                panelColours.push_back(g.prim.brush.color);
+                                // A copy: push_back would bind a reference to a packed field.
+                                panelColours.push_back(uint32_t{g.prim.brush.color});
                         } else if (g.prim.type == 1 && g.points.size() == 5) {
                             EXPECT_EQ(+g.points.front().x, +g.points.back().x) << "a closed joint";
                             EXPECT_EQ(+g.points.front().y, +g.points.back().y) << "a closed joint";
