@@ -35,12 +35,16 @@ struct Bitmap {
         }
         width = w;
         height = h;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) {
-                const auto* p = reinterpret_cast<const unsigned char*>(
-                    bytes.data() + offset + size_t(h - 1 - y) * stride + size_t(x) * 3);
-                pixels.push_back(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16);
-            }
+        // Through plain pointers: the tests compile without optimisation, where a push_back a
+        // pixel cost more than the engine's drawing of the picture.
+        pixels.resize(size_t(w) * size_t(h));
+        uint32_t* out = pixels.data();
+        for (int y = 0; y < h; ++y) {
+            const auto* p =
+                reinterpret_cast<const unsigned char*>(bytes.data() + offset + size_t(h - 1 - y) * stride);
+            for (const unsigned char* end = p + 3 * size_t(w); p != end; p += 3)
+                *out++ = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+        }
     }
     uint32_t At(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
     // Mean of red + green + blue over the picture.

@@ -5,6 +5,7 @@
 // run or up a leg, walls laid either way, rooms at the origin and moved, both worktop ranges,
 // each front colour of the demo's models.
 #include "tests/demo/kitchen_runs.h"
+#include "tests/support/section_pixels.h"
 
 #include "engine/api/exports/scene_files.h"
 #include "engine/api/exports/scene_view.h"
@@ -38,33 +39,10 @@ struct FrontColour {
     int rank;
 };
 
-// A picture's pixels, 0xRRGGBB, rows from the top.
-struct FrontPicture {
-    int width = 0, height = 0;
-    std::vector<uint32_t> rgb;
-    uint32_t At(int x, int y) const { return rgb[size_t(y) * size_t(width) + size_t(x)]; }
-};
-
-FrontPicture PictureOfSection(HBITMAP image, int width, int height) {
-    FrontPicture p;
-    DIBSECTION ds{};
-    if (!image || !orvex::DibSectionInfo(image, &ds)) return p;
-    p.width = width, p.height = height;
-    const int stride = (width * 3 + 3) & ~3;
-    const auto* bits = static_cast<const uint8_t*>(ds.dsBm.bmBits);
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* row = bits + size_t(height - 1 - y) * size_t(stride);
-        for (int x = 0; x < width; ++x)
-            p.rgb.push_back(uint32_t(row[3 * x + 2]) << 16 | uint32_t(row[3 * x + 1]) << 8 |
-                            row[3 * x]);
-    }
-    return p;
-}
-
 // The colour drawn most often where two pictures of one view differ (what an object hidden in
 // one of them shows in the other), and how many pixels differ.
-std::pair<uint32_t, int> ColourWhereTheyDiffer(const FrontPicture& with,
-                                               const FrontPicture& without) {
+std::pair<uint32_t, int> ColourWhereTheyDiffer(const drawtest::Pixels& with,
+                                               const drawtest::Pixels& without) {
     std::vector<uint32_t> seen;
     for (size_t i = 0; i < with.rgb.size() && i < without.rgb.size(); ++i)
         if (with.rgb[i] != without.rgb[i]) seen.push_back(with.rgb[i]);
@@ -185,9 +163,9 @@ class DishwasherFront : public demotest::KitchenRunsSession,
     // The colour the view shows an object in: where its picture differs from the picture
     // without it. The count of those pixels is 0 when the view does not show it.
     template <typename Draw> std::pair<uint32_t, int> SeenColour(int rank, Draw draw) {
-        const FrontPicture with = draw();
+        const drawtest::Pixels with = draw();
         Hide(WithConstituents(rank), true);
-        const FrontPicture without = draw();
+        const drawtest::Pixels without = draw();
         Hide(WithConstituents(rank), false);
         return ColourWhereTheyDiffer(with, without);
     }
@@ -209,7 +187,7 @@ class DishwasherFront : public demotest::KitchenRunsSession,
     }
 
     // The elevation of a wall side, framed on all it shows.
-    FrontPicture ElevationOf(int side) {
+    drawtest::Pixels ElevationOf(int side) {
         SCENE* s = Scene();
         int wall = -1;
         for (int r = 0; r < s->GetObjectNb() && wall < 0; ++r) {
@@ -233,17 +211,17 @@ class DishwasherFront : public demotest::KitchenRunsSession,
         s->SetZoomRect2D(&all, 1);
         const HBITMAP image = s->CreateViewDibSection(2, kFrontImageWidth, kFrontImageHeight,
                                                       0xFFFFFF, 0, 0, 0, 0, 0.0, nullptr);
-        FrontPicture p = PictureOfSection(image, kFrontImageWidth, kFrontImageHeight);
+        drawtest::Pixels p = drawtest::OfSection(image);
         if (image) DIBSECTION_Destroy(image);
         return p;
     }
 
     // The picture of a 3D draw mode as the desktop's 3D step shows it, from its own camera.
-    FrontPicture ThreeDOf(int mode) {
+    drawtest::Pixels ThreeDOf(int mode) {
         if (SV0000(0, mode) != 1 || SZ1005(0) != 1) return {};
         const HBITMAP image = Scene()->CreateViewDibSection(
             mode, kFrontImageWidth, kFrontImageHeight, 0xFFFFFF, 0, 0, 0, 0, 0.0, nullptr);
-        FrontPicture p = PictureOfSection(image, kFrontImageWidth, kFrontImageHeight);
+        drawtest::Pixels p = drawtest::OfSection(image);
         if (image) DIBSECTION_Destroy(image);
         return p;
     }

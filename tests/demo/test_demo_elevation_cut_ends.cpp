@@ -6,6 +6,7 @@
 // either way, rooms at the origin and moved, both worktop ranges, with and without the other
 // maker's dishwasher in a run.
 #include "tests/demo/kitchen_runs.h"
+#include "tests/support/section_pixels.h"
 
 #include "engine/base/dibsection.h"
 #include "engine/geometry/pointtable3d.h"
@@ -31,12 +32,6 @@ struct CutCase {
     int width, depth;
     int leftLeg, rightLeg; // base units up the side walls, mm; 0 for none
     bool dishwasher;
-};
-
-// A picture's pixels, 0xRRGGBB, rows from the top.
-struct CutPicture {
-    std::vector<uint32_t> rgb;
-    uint32_t At(int x, int y) const { return rgb[size_t(y) * kCutImageWidth + size_t(x)]; }
 };
 
 class ElevationCutEnds : public demotest::KitchenRunsSession {
@@ -110,8 +105,8 @@ class ElevationCutEnds : public demotest::KitchenRunsSession {
     }
 
     // The elevation of the wall of side `side` as the desktop frames it, its pixels.
-    CutPicture Elevation(int side) {
-        CutPicture picture;
+    drawtest::Pixels Elevation(int side) {
+        drawtest::Pixels picture;
         SCENE* s = Scene();
         const int wall = WallOfSide(side);
         EXPECT_GE(wall, 0) << "side " << side;
@@ -125,17 +120,7 @@ class ElevationCutEnds : public demotest::KitchenRunsSession {
         s->SetZoomRect2D(&framed, 1);
         const HBITMAP image = s->CreateViewDibSection(2, kCutImageWidth, kCutImageHeight, kCutPaper,
                                                       0, 0, 0, 0, 0.0, nullptr);
-        DIBSECTION ds{};
-        if (image && orvex::DibSectionInfo(image, &ds)) {
-            const int stride = (kCutImageWidth * 3 + 3) & ~3;
-            const auto* bits = static_cast<const uint8_t*>(ds.dsBm.bmBits);
-            for (int y = 0; y < kCutImageHeight; ++y) {
-                const uint8_t* row = bits + size_t(kCutImageHeight - 1 - y) * size_t(stride);
-                for (int x = 0; x < kCutImageWidth; ++x)
-                    picture.rgb.push_back(uint32_t(row[3 * x + 2]) << 16 |
-                                          uint32_t(row[3 * x + 1]) << 8 | row[3 * x]);
-            }
-        }
+        picture = drawtest::OfSection(image);
         if (image) DIBSECTION_Destroy(image);
         return picture;
     }
@@ -164,7 +149,7 @@ class ElevationCutEnds : public demotest::KitchenRunsSession {
     }
 
     // The colour drawn most often inside a pixel rectangle.
-    static uint32_t MostDrawn(const CutPicture& picture, const RECT2D& p) {
+    static uint32_t MostDrawn(const drawtest::Pixels& picture, const RECT2D& p) {
         std::vector<uint32_t> seen;
         for (int y = p.ymin; y <= p.ymax; ++y)
             for (int x = p.xmin; x <= p.xmax; ++x)
@@ -201,7 +186,7 @@ class ElevationCutEnds : public demotest::KitchenRunsSession {
     // wall's colour nor the paper inside it, and a worktop piece's section is in its finish.
     std::vector<std::string> SectionFaults(int side) {
         std::vector<std::string> faults;
-        const CutPicture picture = Elevation(side);
+        const drawtest::Pixels picture = Elevation(side);
         if (picture.rgb.empty()) {
             faults.push_back("side " + std::to_string(side) + ": no elevation drawn");
             return faults;

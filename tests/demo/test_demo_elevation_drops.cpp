@@ -168,19 +168,24 @@ class ElevationDrops : public demotest::DroppingSession {
             ADD_FAILURE() << "the outline picture is not of one bit a pixel and the work space's size";
             return box;
         }
-        auto bit = [&](int x, int y) {
-            const auto byte = static_cast<unsigned char>(
-                bytes[offset + size_t(H - 1 - y) * stride + size_t(x) / 8]);
-            return (byte >> (7 - x % 8)) & 1;
-        };
+        const auto* picture = reinterpret_cast<const unsigned char*>(bytes.data() + offset);
         // What the corner shows is the background, which the inverting paint leaves alone.
-        const int background = bit(0, 0);
-        for (int y = 0; y < H; ++y)
-            for (int x = 0; x < W; ++x) {
-                if (bit(x, y) == background) continue;
-                box = {std::min(box[0], x), std::min(box[1], y), std::max(box[2], x),
-                       std::max(box[3], y)};
+        const int background = picture[size_t(H - 1) * stride] >> 7 & 1;
+        const unsigned char blank = background ? 0xFF : 0x00;
+        for (int y = 0; y < H; ++y) {
+            const unsigned char* row = picture + size_t(H - 1 - y) * stride;
+            // Eight pixels a byte, the leftmost in the highest bit; a byte of background alone
+            // is passed over whole.
+            for (int x = 0; x < W; x += 8) {
+                const unsigned char byte = row[x / 8];
+                if (byte == blank) continue;
+                for (int k = 0; k < 8 && x + k < W; ++k) {
+                    if ((byte >> (7 - k) & 1) == background) continue;
+                    box = {std::min(box[0], x + k), std::min(box[1], y), std::max(box[2], x + k),
+                           std::max(box[3], y)};
+                }
             }
+        }
         return {box[0] - W / 2, box[1] - H / 2, box[2] - W / 2, box[3] - H / 2};
     }
 

@@ -5,6 +5,7 @@
 // in the quick elevation. Checked for base, wall and tall units turned the four ways, in a
 // galley and a U, walls laid either way, rooms at the origin and moved off it.
 #include "tests/demo/kitchen_runs.h"
+#include "tests/support/section_pixels.h"
 
 #include "engine/base/dibsection.h"
 #include "engine/geometry/rect2d.h"
@@ -22,12 +23,6 @@ constexpr int kTurnedWidth = 1200, kTurnedHeight = 900;
 // How far into the room the elevations look: past the middle of the room, where the turned
 // unit stands, short of the wall facing the one looked at.
 constexpr int kTurnedDepth = 2800;
-
-// A picture's pixels, 0xRRGGBB, rows from the top.
-struct TurnedPicture {
-    std::vector<uint32_t> rgb;
-    uint32_t At(int x, int y) const { return rgb[size_t(y) * kTurnedWidth + size_t(x)]; }
-};
 
 class TurnedUnitElevations : public demotest::KitchenRunsSession {
   protected:
@@ -84,32 +79,21 @@ class TurnedUnitElevations : public demotest::KitchenRunsSession {
         return true;
     }
 
-    TurnedPicture Picture(int drawMode) {
-        TurnedPicture picture;
+    drawtest::Pixels Picture(int drawMode) {
         const HBITMAP image = Scene()->CreateViewDibSection(drawMode, kTurnedWidth, kTurnedHeight,
                                                             0xFFFFFF, 0, 0, 0, 0, 0.0, nullptr);
-        DIBSECTION ds{};
-        if (image && orvex::DibSectionInfo(image, &ds)) {
-            const int stride = (kTurnedWidth * 3 + 3) & ~3;
-            const auto* bits = static_cast<const uint8_t*>(ds.dsBm.bmBits);
-            for (int y = 0; y < kTurnedHeight; ++y) {
-                const uint8_t* row = bits + size_t(kTurnedHeight - 1 - y) * size_t(stride);
-                for (int x = 0; x < kTurnedWidth; ++x)
-                    picture.rgb.push_back(uint32_t(row[3 * x + 2]) << 16 |
-                                          uint32_t(row[3 * x + 1]) << 8 | row[3 * x]);
-            }
-        }
+        drawtest::Pixels picture = drawtest::OfSection(image);
         if (image) DIBSECTION_Destroy(image);
         return picture;
     }
 
     // The elevation with the object hidden as the designer hides it, then shown again.
-    TurnedPicture PictureWithout(int32_t id, int drawMode) {
+    drawtest::Pixels PictureWithout(int32_t id, int drawMode) {
         const std::string list = std::to_string(id);
         EXPECT_EQ(SSL003(0, list.c_str()), 1);
         EXPECT_EQ(SSL010(0), 1);
         EXPECT_EQ(SSL003(0, ""), 1);
-        TurnedPicture picture = Picture(drawMode);
+        drawtest::Pixels picture = Picture(drawMode);
         EXPECT_EQ(SSL003(0, list.c_str()), 1);
         EXPECT_EQ(SSL011(0), 1);
         EXPECT_EQ(SSL003(0, ""), 1);
@@ -138,8 +122,8 @@ class TurnedUnitElevations : public demotest::KitchenRunsSession {
     // unit the designer hid dotted, so there an edge is drawn where the paper does not show.
     std::vector<std::string> Lacks(int32_t id, int drawMode, bool aboveItsPlinth = false) {
         std::vector<std::string> lacks;
-        const TurnedPicture without = PictureWithout(id, drawMode);
-        const TurnedPicture with = Picture(drawMode);
+        const drawtest::Pixels without = PictureWithout(id, drawMode);
+        const drawtest::Pixels with = Picture(drawMode);
         const int rank = Scene()->GetObjectRankFromId(id);
         RECT2D p = PixelsOf(rank);
         if (aboveItsPlinth) {
@@ -295,8 +279,8 @@ TEST_F(TurnedUnitElevations, EachWallOfAGalleyIsSeenFromBetweenTheWalls) {
                     // Each unit shows over most of its outline in the full elevation (the
                     // elevation looked at from outside had the wall hide them all).
                     for (const int32_t id : shown) {
-                        const TurnedPicture without = PictureWithout(id, 2);
-                        const TurnedPicture with = Picture(2);
+                        const drawtest::Pixels without = PictureWithout(id, 2);
+                        const drawtest::Pixels with = Picture(2);
                         const RECT2D p = PixelsOf(Scene()->GetObjectRankFromId(id));
                         ASSERT_FALSE(with.rgb.empty() || without.rgb.empty());
                         ASSERT_TRUE(p.xmax - p.xmin >= 10 && p.ymax - p.ymin >= 10 && p.xmin >= 0 &&

@@ -5,6 +5,7 @@
 // offers the laminate and the quartz, each with a swatch of its own colour.
 #include "tests/demo/demo_catalogue_session.h"
 #include "tests/support/demo_data.h"
+#include "tests/support/test_folder.h"
 #include "tools/demo/demo.h"
 
 #include "engine/api/exports/catalogue.h"
@@ -125,8 +126,7 @@ TEST_F(DemoWorktops, SwatchesAreExportedForBothFinishes) {
         SCOPED_TRACE(finish);
         const std::string file = copy_.Path("swatch" + std::to_string(finish) + ".bmp");
         ASSERT_EQ(CF0005(0, type - 1, finish - 1, 0, 200, 100, file.c_str(), 60, 30, 2), 1);
-        std::ifstream in(file, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        const std::string bytes = testsupport::ReadHostFile(file);
         ASSERT_GE(bytes.size(), 54u);
         ASSERT_EQ(bytes.compare(0, 2, "BM"), 0);
         uint32_t offset;

@@ -3,7 +3,7 @@
 // there, and a room of no walls keeps its floor under it when its width is typed. A closed room,
 // an L, a galley and a room of no walls.
 #include "tests/demo/dropping_session.h"
-#include "tests/engine/model/view/section_pixels.h"
+#include "tests/support/section_pixels.h"
 
 #include "engine/api/exports/scene_editing.h"
 #include "engine/api/exports/scene_objects.h"

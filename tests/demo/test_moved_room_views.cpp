@@ -5,7 +5,7 @@
 // off it either way: in each 3D draw mode the units are drawn where the camera projects them,
 // inside the picture.
 #include "tests/demo/dropping_session.h"
-#include "tests/engine/model/view/section_pixels.h"
+#include "tests/support/section_pixels.h"
 
 #include "engine/api/exports/scene_editing.h"
 #include "engine/api/exports/scene_objects.h"

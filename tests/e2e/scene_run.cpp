@@ -8,8 +8,8 @@
 #include "platform/kernel/profile.h"
 #include "tests/support/demo_data.h"
 #include "tests/support/test_folder.h"
+#include "tests/support/xml_parser.h"
 
-#include <expat.h>
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -96,29 +96,9 @@ struct XmlList {
     std::multiset<std::string> references;
 };
 
-// The lists declare the code page of their French texts, which the parser does not know by
-// itself: its 256 characters are given to it.
-int Windows1252(void*, const XML_Char* name, XML_Encoding* info) {
-    std::string n = name;
-    for (char& c : n)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    if (n != "windows-1252") return XML_STATUS_ERROR;
-    static const int kHigh[32] = {0x20AC, -1,     0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, -1,     0x017D, -1,
-                                  -1,     0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, -1,     0x017E, 0x0178};
-    for (int b = 0; b < 256; ++b)
-        info->map[b] = b >= 0x80 && b < 0xA0 ? kHigh[b - 0x80] : b;
-    info->data = nullptr;
-    info->convert = nullptr;
-    info->release = nullptr;
-    return XML_STATUS_OK;
-}
-
 XmlList ParseList(const std::string& bytes) {
     XmlList list;
-    XML_Parser parser = XML_ParserCreate(nullptr);
-    XML_SetUnknownEncodingHandler(parser, &Windows1252, nullptr);
+    XML_Parser parser = testsupport::MakeXmlParser();
     XML_SetUserData(parser, &list);
     XML_SetStartElementHandler(parser, [](void* data, const XML_Char* name, const XML_Char** atts) {
         auto* l = static_cast<XmlList*>(data);

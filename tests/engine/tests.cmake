@@ -23,6 +23,11 @@ orvex_add_test(test_view ${CMAKE_CURRENT_SOURCE_DIR}/engine/model/view/*.cpp)
 orvex_add_test(test_scene ${CMAKE_CURRENT_SOURCE_DIR}/engine/model/scene/*.cpp)
 orvex_add_test(test_edit ${CMAKE_CURRENT_SOURCE_DIR}/engine/model/edit/*.cpp)
 orvex_add_test(test_api ${CMAKE_CURRENT_SOURCE_DIR}/engine/api/*.cpp)
+# The XML export's documents are read back by an XML parser.
+if(TARGET test_api)
+  find_package(EXPAT REQUIRED)
+  target_link_libraries(test_api PRIVATE EXPAT::EXPAT)
+endif()
 
 # The panel import loads the panel library's stand-in from its build folder.
 if(TARGET test_catalog)

@@ -2,6 +2,7 @@
 // in scene units; coverage is counted on a grid of points over each unit's top, which tells an
 // area under two pieces or under none whatever the shapes' corners.
 #include "tests/support/kitchen_checker.h"
+#include "tests/support/section_pixels.h"
 
 #include "engine/api/exports/scene_headings.h"
 #include "engine/api/exports/scene_information.h"
@@ -798,18 +799,7 @@ std::vector<std::string> CheckElevations(SCENE* s, const Options& options) {
         s->SetZoomRect2D(&framed, 1);
         const HBITMAP image =
             s->CreateViewDibSection(2, kWidth, kHeight, kWhite, 0, 0, 0, 0, 0.0, nullptr);
-        std::vector<uint32_t> rgb;
-        DIBSECTION ds{};
-        if (image && orvex::DibSectionInfo(image, &ds)) {
-            const int stride = (kWidth * 3 + 3) & ~3;
-            const auto* bits = static_cast<const uint8_t*>(ds.dsBm.bmBits);
-            for (int y = 0; y < kHeight; ++y) {
-                const uint8_t* row = bits + size_t(kHeight - 1 - y) * size_t(stride);
-                for (int x = 0; x < kWidth; ++x)
-                    rgb.push_back(uint32_t(row[3 * x + 2]) << 16 | uint32_t(row[3 * x + 1]) << 8 |
-                                  row[3 * x]);
-            }
-        }
+        const std::vector<uint32_t> rgb = drawtest::OfSection(image).rgb;
         if (image) DIBSECTION_Destroy(image);
         if (rgb.empty()) {
             faults.push_back(wall + ": not drawn");

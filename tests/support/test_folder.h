@@ -4,13 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
+#include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 #include <unistd.h>
 
 namespace testsupport {
@@ -44,10 +48,23 @@ inline std::string MakeTestFolder(const std::string& prefix) {
     return p.string();
 }
 
-// The whole file's bytes; empty when it cannot be read.
+// The whole file's bytes; empty when it cannot be read. The stream buffer copies them in one
+// call: the tests compile without optimisation, where a loop of stream iterators costs tens of
+// calls a byte and made reading the pictures most of the slowest tests' time.
 inline std::string ReadHostFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (!in) return {};
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return std::move(bytes).str();
+}
+
+// The same as unsigned bytes.
+inline std::vector<uint8_t> ReadHostBytes(const std::string& path) {
+    const std::string bytes = ReadHostFile(path);
+    std::vector<uint8_t> out(bytes.size());
+    if (!bytes.empty()) std::memcpy(out.data(), bytes.data(), bytes.size());
+    return out;
 }
 
 // Writes the file's bytes, making its folder first.

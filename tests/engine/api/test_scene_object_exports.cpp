@@ -513,9 +513,7 @@ TEST_F(SceneObjectExports, AnObjectsImageIsWrittenAndTheSceneStaysAsItWas) {
         ASSERT_EQ(SO1023(session, baseLeft, 1, viewMode, platform::EnginePath(host).c_str(), 160,
                          120, "255,255,255", 0, 80, 1),
                   1);
-        std::ifstream in(host, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)),
-                                std::istreambuf_iterator<char>());
+        const std::string bytes = testsupport::ReadHostFile(host);
         EXPECT_EQ(JpegSize(bytes), std::make_pair(160, 120));
         EXPECT_EQ(Scene()->GetObjectNb(), count);
         EXPECT_EQ(Objects(), before);

@@ -17,11 +17,9 @@
 #include "tests/engine/api/keyword_scene_fixture.h"
 #include "tests/engine/model/scene/scene_test_util.h"
 #include "tests/support/test_folder.h"
+#include "tests/support/xml_parser.h"
 
 #include <gtest/gtest.h>
-
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cctype>
@@ -30,27 +28,7 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 namespace {
-
-// Whether python3's XML parser reads the file whole; the file is given as one argument of
-// an argument vector, never through a shell.
-bool ParsesAsXml(const std::string& hostPath) {
-    const char* script =
-        "import sys, xml.dom.minidom\n"
-        "xml.dom.minidom.parse(sys.argv[1])\n";
-    std::string a0 = "python3", a1 = "-c", a2 = script, a3 = hostPath;
-    char* argv[] = {a0.data(), a1.data(), a2.data(), a3.data(), nullptr};
-    pid_t pid = 0;
-    if (posix_spawnp(&pid, "python3", nullptr, nullptr, argv, environ) != 0) {
-        ADD_FAILURE() << "python3 cannot be started";
-        return false;
-    }
-    int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 class XmlExport : public kwtest::KeywordScene {
   protected:
@@ -71,7 +49,8 @@ class XmlExport : public kwtest::KeywordScene {
         const std::string host = folder_ + "/" + name;
         EXPECT_EQ(SCENE::ExportXml(scene, platform::EnginePath(host).c_str(), factorise), 1);
         const std::string text = testsupport::ReadHostFile(host);
-        EXPECT_TRUE(ParsesAsXml(host)) << text;
+        std::string why;
+        EXPECT_TRUE(testsupport::IsWellFormedXml(text, &why)) << why << "\n" << text;
         return text;
     }
 

@@ -52,8 +52,7 @@ class DicoTest : public ::testing::Test {
     std::string Host(const std::string& name) const { return dir_ + "/" + name; }
     static std::string Engine(const std::string& name) { return "C:\\" + name; }
     std::string Bytes(const std::string& name) const {
-        std::ifstream in(Host(name), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
+        return testsupport::ReadHostFile(Host(name));
     }
     void Put(const std::string& name, const std::string& bytes) const {
         std::ofstream out(Host(name), std::ios::binary | std::ios::trunc);

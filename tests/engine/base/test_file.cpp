@@ -1,6 +1,7 @@
 // Files: opening with and without waiting, writing with boxes, lines, appending, splitting,
 // mapping, copying and moving.
 #include "test_file_support.h"
+#include "tests/support/test_folder.h"
 
 #include "engine/base/file.h"
 #include "engine/base/list.h"
@@ -403,8 +404,7 @@ TEST_F(Files, MoveToAnotherFilesystemCopiesAndDeletes) {
     platform::SetDriveRoot('G', folder.string());
     Put("a.txt", "across");
     int moved = FILE_Move(Eng("a.txt").c_str(), "G:\\b.txt");
-    std::ifstream in(folder / "b.txt", std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), {});
+    const std::string bytes = testsupport::ReadHostFile((folder / "b.txt").string());
     std::filesystem::remove_all(folder, error);
     EXPECT_EQ(moved, 1);
     EXPECT_EQ(bytes, "across");

@@ -65,8 +65,7 @@ class FileTest : public ::testing::Test {
         std::ofstream(Host(relative), std::ios::binary) << bytes;
     }
     std::string Bytes(const std::string& relative) const {
-        std::ifstream in(Host(relative), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
+        return testsupport::ReadHostFile(Host(relative));
     }
     bool Exists(const std::string& relative) const {
         return std::filesystem::exists(Host(relative));

@@ -40,8 +40,7 @@ class ImageTest : public ::testing::Test {
         out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     }
     std::vector<uint8_t> ReadBytes(const std::string& name) const {
-        std::ifstream in(Path(name), std::ios::binary);
-        return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+        return testsupport::ReadHostBytes(Path(name));
     }
     // Files left in the folder other than the given names (temporary files of saves).
     std::vector<std::string> Leftovers(const std::vector<std::string>& keep) const {

@@ -53,8 +53,7 @@ class IniTest : public ::testing::Test {
         out << text;
     }
     std::string Read(const std::string& name) const {
-        std::ifstream in(Host(name), std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        return testsupport::ReadHostFile(Host(name));
     }
     std::string Value(const std::string& file, const char* section, const char* key,
                       const char* def = "<none>") const {

@@ -173,8 +173,7 @@ TEST_F(Printer, AFileMadeAtTheJobsNameMeanwhileIsNeverReplaced) {
     DeleteDC(dc);
 
     EXPECT_EQ(Jobs(), (std::vector<std::string>{"Devis (2).pdf", "Devis.pdf"}));
-    std::ifstream in(taken);
-    std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string kept = testsupport::ReadHostFile(taken);
     EXPECT_EQ(kept, "someone else's");
     EXPECT_EQ(pdftest::Read(platform::PrinterFolder() + "/Devis (2).pdf").error, "");
     std::vector<std::string> log = LogLines();

@@ -3,6 +3,8 @@
 // page's picture is inflated so that its pixels can be compared with a drawing.
 #pragma once
 
+#include "tests/support/test_folder.h"
+
 #include <zlib.h>
 
 #include <cstdint>
@@ -36,8 +38,7 @@ struct Document {
 };
 
 inline std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return testsupport::ReadHostFile(path);
 }
 
 inline int Int(const std::string& s, const std::string& key) {

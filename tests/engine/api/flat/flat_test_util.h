@@ -2,6 +2,8 @@
 // sessions a test started, ended when it ends.
 #pragma once
 
+#include "tests/support/test_folder.h"
+
 #include "engine/api/exports/application.h"
 
 #include <gtest/gtest.h>
@@ -27,8 +29,7 @@ class FlatTest : public ::testing::Test {
     }
     static std::string Engine(const std::string& name) { return std::string(std::getenv("ORVEX_ENGINE_DIR")) + "/" + name; }
     static std::string ReadFile(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return testsupport::ReadHostFile(path);
     }
     static void WriteFile(const std::string& path, const std::string& bytes) {
         std::ofstream(path, std::ios::binary) << bytes;

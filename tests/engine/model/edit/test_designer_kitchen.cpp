@@ -10,6 +10,7 @@
 #include "tests/engine/model/scene/demo_spool.h"
 #include "tests/engine/model/scene/scene_test_util.h"
 #include "tests/support/kitchen_rows.h"
+#include "tests/support/test_folder.h"
 
 #include "engine/base/list.h"
 #include "engine/model/edit/undo.h"
@@ -214,8 +215,7 @@ class DesignerKitchen : public DemoSpool {
     std::string Saved(SCENE* s, const std::string& name) {
         const std::string path = copy_.Path(name);
         EXPECT_EQ(s->WriteFile(path.c_str()), 0);
-        std::ifstream in(path, std::ios::binary);
-        std::string bytes(std::istreambuf_iterator<char>(in), {});
+        std::string bytes = testsupport::ReadHostFile(path);
         // The header's save time aside.
         for (size_t i = 4; i < 16 && i < bytes.size(); ++i)
             bytes[i] = 0;

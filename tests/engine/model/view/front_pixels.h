@@ -2,7 +2,7 @@
 // doors measured by their length, whatever their thickness or outline.
 #pragma once
 
-#include "tests/engine/model/view/section_pixels.h"
+#include "tests/support/section_pixels.h"
 
 #include <cstddef>
 #include <cstdlib>

@@ -277,8 +277,7 @@ class ChainFigures : public testsupport::DemoExportsSession<::testing::Test> {
     Drawing Draw(const std::string& name) {
         const std::string file = folder_ + "/" + name + ".wmf";
         EXPECT_EQ(SF1005(id_, platform::EnginePath(file).c_str(), 1000, 800, "", 0, -1, 1), 1);
-        std::ifstream in(file, std::ios::binary);
-        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+        const std::vector<uint8_t> bytes = testsupport::ReadHostBytes(file);
         Drawing out;
         if (bytes.size() <= 22) return out;
         int height = 0, width = 0, escapement = 0;

@@ -6,7 +6,7 @@
 #include "tests/engine/model/view/demo_scene3d.h"
 #include "tests/engine/model/view/draw_test_util.h"
 #include "tests/engine/model/view/front_pixels.h"
-#include "tests/engine/model/view/section_pixels.h"
+#include "tests/support/section_pixels.h"
 #include "tests/support/demo_data.h"
 #include "tests/support/renderer_standin.h"
 #include "tests/support/test_folder.h"
@@ -155,8 +155,7 @@ Pixels ReadPicture(const std::string& path) {
         DI1(dib);
         return p;
     }
-    std::ifstream in(path, std::ios::binary);
-    const std::vector<uint8_t> b((std::istreambuf_iterator<char>(in)), {});
+    const std::vector<uint8_t> b = testsupport::ReadHostBytes(path);
     auto le = [&b](size_t at, int n) {
         uint32_t v = 0;
         for (int k = n - 1; k >= 0; --k)
@@ -2439,8 +2438,7 @@ std::vector<drawtest::WmfRecord> ExportedRecords(SCENE* s, int drawMode, const s
     EXPECT_EQ(s->ExportDrawingEx(file.c_str(), nullptr, 0, drawMode, 0, 800, 600, kWhite, 0, -1,
                                  1, 0, 0, 0, 0, 0.0),
               0);
-    std::ifstream in(file, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    const std::vector<uint8_t> bytes = testsupport::ReadHostBytes(file);
     // A placeable header of 22 bytes stands before the metafile.
     if (bytes.size() <= 22) return {};
     return drawtest::Records(std::vector<uint8_t>(bytes.begin() + 22, bytes.end()));
@@ -2800,8 +2798,7 @@ TEST_F(DemoKitchen, ZoomAllThroughTheExportsFramesEveryFigure) {
             SCOPED_TRACE(name);
             const std::string file = folder + "/" + name + ".wmf";
             ASSERT_EQ(SF1005(0, platform::EnginePath(file).c_str(), 1000, 800, "", 0, -1, 1), 1);
-            std::ifstream in(file, std::ios::binary);
-            std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+            const std::vector<uint8_t> bytes = testsupport::ReadHostBytes(file);
             ASSERT_GT(bytes.size(), 22u);
             const DrawnDimensions drawn = DimensionsOf(
                 drawtest::Records(std::vector<uint8_t>(bytes.begin() + 22, bytes.end())));

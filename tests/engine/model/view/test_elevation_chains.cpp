@@ -210,8 +210,7 @@ class KitchenChains : public testsupport::DemoExportsSession<::testing::Test> {
     std::vector<Figure> Figures(const std::string& name) {
         const std::string file = folder_ + "/" + name + ".wmf";
         EXPECT_EQ(SF1005(id_, platform::EnginePath(file).c_str(), 1000, 800, "", 0, -1, 1), 1);
-        std::ifstream in(file, std::ios::binary);
-        std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+        const std::vector<uint8_t> bytes = testsupport::ReadHostBytes(file);
         std::vector<Figure> out;
         if (bytes.size() <= 22) return out;
         for (const drawtest::WmfRecord& r :

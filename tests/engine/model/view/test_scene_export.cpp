@@ -4,7 +4,7 @@
 // renderers that cannot draw, and the images of one object or catalogue element through a
 // copy that leaves the scene as it was.
 #include "tests/engine/model/view/demo_scene3d.h"
-#include "tests/engine/model/view/section_pixels.h"
+#include "tests/support/section_pixels.h"
 #include "tests/support/outside_decoder.h"
 #include "tests/support/test_folder.h"
 
@@ -82,9 +82,12 @@ Pixels OfPpm(const std::string& bytes) {
     if (bytes.size() < at + need) return p;
     p.width = header[0];
     p.height = header[1];
-    for (size_t i = 0; i < need; i += 3)
-        p.rgb.push_back(uint32_t(uint8_t(bytes[at + i])) << 16 |
-                        uint32_t(uint8_t(bytes[at + i + 1])) << 8 | uint8_t(bytes[at + i + 2]));
+    p.rgb.resize(need / 3);
+    const auto* in = reinterpret_cast<const uint8_t*>(bytes.data() + at);
+    for (uint32_t& c : p.rgb) {
+        c = uint32_t(in[0]) << 16 | uint32_t(in[1]) << 8 | in[2];
+        in += 3;
+    }
     return p;
 }
 

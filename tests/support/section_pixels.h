@@ -26,11 +26,14 @@ inline Pixels OfSection(HBITMAP section) {
     p.height = ds.dsBmih.biHeight;
     const int stride = (p.width * 3 + 3) & ~3;
     const auto* bits = static_cast<const uint8_t*>(ds.dsBm.bmBits);
+    // Written through a plain pointer: the tests compile without optimisation, where a
+    // push_back a pixel made the copy cost more than drawing the picture.
+    p.rgb.resize(size_t(p.width) * size_t(p.height));
+    uint32_t* out = p.rgb.data();
     for (int y = 0; y < p.height; ++y) {
         const uint8_t* row = bits + size_t(p.height - 1 - y) * size_t(stride);
-        for (int x = 0; x < p.width; ++x)
-            p.rgb.push_back(uint32_t(row[3 * x + 2]) << 16 | uint32_t(row[3 * x + 1]) << 8 |
-                            row[3 * x]);
+        for (const uint8_t* end = row + 3 * size_t(p.width); row != end; row += 3)
+            *out++ = uint32_t(row[2]) << 16 | uint32_t(row[1]) << 8 | row[0];
     }
     return p;
 }
