@@ -21,21 +21,16 @@ build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 # Tests keep their per-user state (WIN.INI, registry store, printed jobs) inside the build
-# folder, never in the user's own settings. Each test program first runs whole in one
-# process, its tests shuffled (a test that leaves state behind shows there); then either the
-# programs' tests run again in parallel shards (`make test`) or CTest runs every test alone
+# folder, never in the user's own settings. Each test program runs whole in one process, its
+# tests shuffled (a test that leaves state behind shows there); its tests also run in parallel
+# shards, side by side with the whole runs (`make test`, scripts/run-tests, after the checks
+# of the build itself), or CTest runs every test alone after the whole runs
 # (`make test-isolated`, `make sanitize`). The command fails when any pass does.
 define run_whole
 JOBS=$(JOBS) scripts/run-test-programs $(1) $(SEED)
 endef
 define run_isolated
 (cd $(1) && ORVEX_SETTINGS_DIR=$(abspath $(1))/tests/settings ctest --output-on-failure -j $(JOBS))
-endef
-# The checks of the build itself that are not test programs, then the shards, whose summary
-# of every test's result closes the output.
-define run_shards
-(cd $(1) && ORVEX_SETTINGS_DIR=$(abspath $(1))/tests/settings ctest --output-on-failure -L build) && \
-JOBS=$(JOBS) scripts/run-test-shards $(1)
 endef
 define run_tests
 status=0; \
@@ -46,7 +41,7 @@ exit $$status
 endef
 
 test: build
-	@$(call run_tests,$(BUILD),$(call run_shards,$(BUILD)))
+	@JOBS=$(JOBS) scripts/run-tests $(BUILD) $(SEED)
 
 test-isolated: build
 	@$(call run_tests,$(BUILD),$(call run_isolated,$(BUILD)))
