@@ -3,8 +3,8 @@
 # and runs the generator again for the byte comparisons.
 if(TARGET orvex_demo_gen)
   orvex_add_test(test_demo ${CMAKE_CURRENT_SOURCE_DIR}/demo/*.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/support/demo_data.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/support/kitchen_checker.cpp)
+  target_sources(test_demo PRIVATE ${ORVEX_TEST_DEMO_DATA})
   target_link_libraries(test_demo PRIVATE orvex_demo_gen)
   target_compile_definitions(test_demo PRIVATE ORVEX_DEMO_DATA="${PROJECT_BINARY_DIR}/data")
   add_dependencies(test_demo demo_data ok d3)

@@ -33,7 +33,7 @@ if(TARGET dovrelia_shell)
   add_executable(test_desktop ${ORVEX_DESKTOP_TESTS}
     ${CMAKE_CURRENT_SOURCE_DIR}/desktop/support/fake_orvantis.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/desktop/support/prompt_log.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/support/private_settings.cpp)
+    ${ORVEX_TEST_SETTINGS})
   set_target_properties(test_desktop PROPERTIES AUTOMOC ON)
   orvex_compile_test_in_batches(test_desktop)
   target_include_directories(test_desktop PRIVATE ${PROJECT_SOURCE_DIR})
@@ -51,7 +51,7 @@ if(TARGET dovrelia_shell)
   file(GLOB ORVEX_DESKTOP_WRAPPER_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/desktop/wrapper/*.cpp)
   if(ORVEX_DESKTOP_WRAPPER_TESTS AND TARGET Orvantis AND TARGET demo_data)
     orvex_add_desktop_engine_test(test_desktop_wrapper ${ORVEX_DESKTOP_WRAPPER_TESTS}
-      ${CMAKE_CURRENT_SOURCE_DIR}/support/private_settings.cpp)
+      ${ORVEX_TEST_SETTINGS})
   endif()
 endif()
 

@@ -6,7 +6,7 @@
 if(TARGET Orvantis AND TARGET demo_data)
   find_package(EXPAT REQUIRED)
   add_executable(test_e2e_scene ${CMAKE_CURRENT_SOURCE_DIR}/e2e/scene_run.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/support/demo_data.cpp)
+    ${ORVEX_TEST_DEMO_DATA})
   target_compile_options(test_e2e_scene PRIVATE ${ORVEX_CHARSET_FLAGS} ${ORVEX_TEST_CODE_FLAGS})
   target_include_directories(test_e2e_scene PRIVATE ${PROJECT_SOURCE_DIR})
   target_link_libraries(test_e2e_scene PRIVATE platform GTest::gtest EXPAT::EXPAT ${CMAKE_DL_LIBS})

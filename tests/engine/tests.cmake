@@ -66,7 +66,7 @@ endif()
 # catalogue's drawings: these tests take a private copy.
 foreach(t test_catalog test_scene test_edit test_view test_api)
   if(TARGET ${t} AND TARGET orvex_demo_gen)
-    target_sources(${t} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support/demo_data.cpp)
+    target_sources(${t} PRIVATE ${ORVEX_TEST_DEMO_DATA})
     target_compile_definitions(${t} PRIVATE ORVEX_DEMO_DATA="${PROJECT_BINARY_DIR}/data")
     add_dependencies(${t} demo_data)
   endif()

@@ -8,7 +8,7 @@ if(TARGET pendix AND TARGET pendix_form)
   add_executable(test_plugins ${ORVEX_PLUGIN_TESTS}
     ${CMAKE_CURRENT_SOURCE_DIR}/plugins/plugins_main.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/desktop/support/fake_orvantis.cpp
-    ${CMAKE_CURRENT_SOURCE_DIR}/support/private_settings.cpp)
+    ${ORVEX_TEST_SETTINGS})
   set_target_properties(test_plugins PROPERTIES AUTOMOC ON)
   target_include_directories(test_plugins PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_options(test_plugins PRIVATE ${ORVEX_TEST_CODE_FLAGS})
@@ -25,7 +25,7 @@ if(TARGET pendix AND TARGET pendix_form)
       add_executable(test_plugins_${kind}
         ${CMAKE_CURRENT_SOURCE_DIR}/plugins/test_pendix_${kind}.cpp
         ${CMAKE_CURRENT_SOURCE_DIR}/plugins/plugins_engine_main.cpp
-        ${CMAKE_CURRENT_SOURCE_DIR}/support/private_settings.cpp)
+        ${ORVEX_TEST_SETTINGS})
       target_include_directories(test_plugins_${kind} PRIVATE ${PROJECT_SOURCE_DIR})
       target_compile_options(test_plugins_${kind} PRIVATE ${ORVEX_TEST_CODE_FLAGS})
       target_link_libraries(test_plugins_${kind} PRIVATE dovrelia_shell GTest::gtest)

@@ -4,7 +4,7 @@
 # ProgID, and the wrapper loads liborvex.so from its own folder.
 if(TARGET Orvantis AND TARGET demo_data)
   file(GLOB ORVEX_WRAPPER_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/wrapper/*.cpp)
-  add_executable(test_wrapper ${ORVEX_WRAPPER_TESTS} ${CMAKE_CURRENT_SOURCE_DIR}/support/private_settings.cpp)
+  add_executable(test_wrapper ${ORVEX_WRAPPER_TESTS} ${ORVEX_TEST_SETTINGS})
   # The wrapper's text scanning is tested on its own as well, with values from tables.
   target_sources(test_wrapper PRIVATE ${PROJECT_SOURCE_DIR}/wrapper/scene_texts.cpp)
   orvex_compile_test_in_batches(test_wrapper)

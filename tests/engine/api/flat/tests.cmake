@@ -2,7 +2,7 @@
 # The flat exports are called through liborvex.so itself, as hosts call them: the program, and
 # the libraries it loads that call the engine back, then share the process's one engine.
 file(GLOB ORVEX_FLAT_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/engine/api/flat/*.cpp)
-add_executable(test_flat ${ORVEX_FLAT_TESTS} ${CMAKE_CURRENT_SOURCE_DIR}/support/private_settings.cpp)
+add_executable(test_flat ${ORVEX_FLAT_TESTS} ${ORVEX_TEST_SETTINGS})
 orvex_compile_test_in_batches(test_flat)
 target_compile_options(test_flat PRIVATE ${ORVEX_CHARSET_FLAGS} ${ORVEX_TEST_CODE_FLAGS})
 target_include_directories(test_flat PRIVATE ${PROJECT_SOURCE_DIR})
