@@ -529,10 +529,14 @@ bool orvex::FileSeekTo(HFILE h, int64_t offset) {
            _llseek(h, LONG(offset), FILE_BEGIN) == offset;
 }
 
+// Asked of the handle itself, which leaves its position alone: the lists check the size before
+// each read from a catalogue, and seeking to the end and back cost three more system calls.
 int64_t orvex::FileSizeOf(HFILE h) {
-    int64_t at = FileTell(h);
-    if (at < 0) return -1;
-    int64_t end = _llseek(h, 0, FILE_END);
-    if (!FileSeekTo(h, at) || end < 0) return -1;
-    return end;
+    if (h <= 0) return -1;
+    DWORD high = 0;
+    const DWORD low = GetFileSize(HANDLE(h), &high);
+    if (low == INVALID_FILE_SIZE && GetLastError() != ERROR_SUCCESS) return -1;
+    // Offsets in these files are 32-bit: a larger file is refused as the seek to its end was.
+    const int64_t size = int64_t(uint64_t(high) << 32 | low);
+    return size <= INT32_MAX ? size : -1;
 }

@@ -297,13 +297,19 @@ class FileObject : public KernelObject {
         if (fd >= 0) Close();
     }
 
-    // Whether another handle's lock covers part of [offset, offset + length).
-    bool LockedByOthers(uint64_t offset, uint64_t length) const {
+    // Whether another handle's lock covers part of [offset, offset + length), where `offset()`
+    // gives the offset (-1 when it cannot): asked only when another handle holds a lock on
+    // the file, which saves a system call on every read and write of an unlocked file.
+    template <class Offset> bool LockedByOthers(Offset offset, uint64_t length) const {
         std::lock_guard<std::mutex> lock(g_shareMutex);
         auto it = g_nodes.find(key);
         if (it == g_nodes.end()) return false;
-        for (const LockRange& l : it->second.locks)
-            if (l.owner != owner && Overlap(offset, length, l)) return true;
+        int64_t at = -2;
+        for (const LockRange& l : it->second.locks) {
+            if (l.owner == owner) continue;
+            if (at == -2) at = offset();
+            if (at < 0 || Overlap(uint64_t(at), length, l)) return true;
+        }
         return false;
     }
 };
@@ -528,9 +534,10 @@ Transfer StartTransfer(HANDLE h, bool writing, const void* buffer, DWORD bytes, 
     if (!(writing ? f->write : f->read)) return Failed(ERROR_ACCESS_DENIED);
     if (bytes == 0) return Transfer::Nothing;
     if (!buffer) return Failed(ERROR_INVALID_PARAMETER);
-    int64_t pos = Position(f->fd);
-    if (pos < 0) return Failed(ERROR_ACCESS_DENIED);
-    if (f->LockedByOthers(uint64_t(pos), bytes)) return Failed(ERROR_LOCK_VIOLATION);
+    int64_t pos = 0;
+    const int fd = f->fd;
+    if (f->LockedByOthers([&] { return pos = Position(fd); }, bytes))
+        return Failed(pos < 0 ? ERROR_ACCESS_DENIED : ERROR_LOCK_VIOLATION);
     return Transfer::Go;
 }
 
@@ -591,7 +598,11 @@ int64_t Seek(HANDLE h, int64_t distance, DWORD method) {
         return -1;
     }
     int64_t base = 0;
-    if (whence == SEEK_CUR) base = Position(f->fd);
+    if (whence == SEEK_CUR) {
+        base = Position(f->fd);
+        // Asking where the handle is moves nothing: one system call, not two.
+        if (distance == 0 && base >= 0) return base;
+    }
     if (whence == SEEK_END) {
         struct stat st;
         if (fstat(f->fd, &st) != 0) {

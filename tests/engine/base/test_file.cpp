@@ -178,6 +178,44 @@ TEST_F(Files, Lengths) {
     EXPECT_EQ(FILE_Length(Eng("zero.bin").c_str()), 0);
 }
 
+// The size of an open file, asked wherever the handle stands, leaves it there: a list read
+// from a catalogue checks the size, then reads from where it had sought.
+TEST_F(Files, SizeOfAnOpenFileLeavesItsPositionAlone) {
+    struct Case {
+        const char* bytes;
+        LONG at;
+    } cases[] = {{"", 0}, {"0123456789", 0}, {"0123456789", 4}, {"0123456789", 10}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << '"' << c.bytes << "\" at " << c.at);
+        Put("sized.bin", c.bytes);
+        HFILE h = Open("sized.bin");
+        ASSERT_EQ(_llseek(h, c.at, FILE_BEGIN), c.at);
+        EXPECT_EQ(orvex::FileSizeOf(h), int64_t(std::strlen(c.bytes)));
+        EXPECT_EQ(orvex::FileTell(h), c.at);
+        char next = 0;
+        if (c.at < LONG(std::strlen(c.bytes))) {
+            EXPECT_EQ(_lread(h, &next, 1), 1u);
+            EXPECT_EQ(next, c.bytes[c.at]);
+        }
+        _lclose(h);
+    }
+    // A file grown by another handle shows its new size at once.
+    Put("grown.bin", "ab");
+    HFILE reader = Open("grown.bin");
+    HFILE writer = Open("grown.bin", OF_READWRITE);
+    ASSERT_EQ(_llseek(writer, 0, FILE_END), 2);
+    ASSERT_EQ(_lwrite(writer, "cdef", 4), 4u);
+    EXPECT_EQ(orvex::FileSizeOf(reader), 6);
+    EXPECT_EQ(orvex::FileTell(reader), 0);
+    _lclose(writer);
+    _lclose(reader);
+    // No handle, or a closed one: no size.
+    EXPECT_EQ(orvex::FileSizeOf(reader), -1);
+    EXPECT_EQ(orvex::FileSizeOf(0), -1);
+    EXPECT_EQ(orvex::FileSizeOf(HFILE_ERROR), -1);
+    EXPECT_EQ(orvex::FileTell(HFILE_ERROR), -1);
+}
+
 // ---- Writing -----------------------------------------------------------------------------
 
 TEST_F(Files, WritersAndTheirLineBreaks) {
