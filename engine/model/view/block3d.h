@@ -43,6 +43,13 @@ bool SCENE2D_EnterBlock3D();
 // Lowers it on leaving a builder that entered.
 void SCENE2D_LeaveBlock3D();
 
+// The scale a block is built at: a scale of 1e-9 or less (zero, negative, not a number) is no
+// scale at all (null), so that a damaged scale neither collapses a block nor mirrors it. Every
+// builder of catalogue drawings reads its caller's scale through this.
+inline const double* UsableBlockScale(const double* scale) {
+    return scale && *scale > 1e-9 ? scale : nullptr;
+}
+
 // Build flags from the 16-bit option word of a block placement record.
 uint32_t DRAWFLAGS_FromCallOptions(uint16_t options);
 

@@ -77,8 +77,6 @@ void SCENE2D_LeaveBlock3D() {
 namespace {
 
 constexpr double kDegree = geom::kPi / 180.0;
-// A scale this small or less is no scale at all (as for plan blocks).
-constexpr double kLeastScale = 1e-9;
 
 // On a size slot, the flag that makes it an absolute end point of an extrusion.
 constexpr uint16_t kVpSizeIsEnd = kVpArcControl;
@@ -384,7 +382,7 @@ struct BUILD3D {
 // next to nothing is none.
 BLOCK3DBUILD SoundBuild(BLOCK3DBUILD b) {
     if (!b.outline) b.outlineCount = 0;
-    if (b.scale && !(*b.scale > kLeastScale)) b.scale = nullptr;
+    b.scale = UsableBlockScale(b.scale);
     return b;
 }
 

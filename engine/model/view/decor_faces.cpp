@@ -31,8 +31,6 @@ namespace {
 constexpr double kLeastSide = 1e-6;
 // A determinant this small cannot be divided by; the solution then takes it as 1.
 constexpr double kLeastDeterminant = 1e-6;
-// A scale this small or less is no scale at all (as the 2D builder takes it).
-constexpr double kLeastScale = 1e-9;
 // Outline modes of the 2D builder, meaningless in face coordinates without an outline.
 constexpr uint32_t kOutlineModes = kBuild2DOutlineModes | kBuild2DKeepOutside;
 // What the projection does for the decor: write the 2D points (the frame is already in the
@@ -124,7 +122,7 @@ int SCENE2D::MapDecorBlockOnFace(const DECORFACE& face) try {
                  (frame[1].z - o.z) / side1};
     const VEC3 v{(frame[2].x - o.x) / side2, (frame[2].y - o.y) / side2,
                  (frame[2].z - o.z) / side2};
-    const bool scaled = scale && *scale > kLeastScale;
+    const bool scaled = UsableBlockScale(scale) != nullptr;
     const int32_t width = orvex::RoundHalfUp(scaled ? side1 / *scale : side1);
     const int32_t height = orvex::RoundHalfUp(scaled ? side2 / *scale : side2);
 

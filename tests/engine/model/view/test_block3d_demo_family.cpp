@@ -484,6 +484,118 @@ TEST_F(DemoBlocks3D, LinearArticlesFollowTheirRun) {
     }
 }
 
+// Two builds of one entry alike: the same parts with their flags, primitives and points, and
+// the same part groups.
+void ExpectSameBuild(const BUILTENTRY& got, const BUILTENTRY& want) {
+    EXPECT_EQ(got.result, want.result);
+    ASSERT_EQ(got.parts.size(), want.parts.size());
+    for (size_t i = 0; i < got.parts.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "part " << i);
+        EXPECT_EQ(+got.parts[i].flags, +want.parts[i].flags);
+        ASSERT_EQ(got.prims[i].size(), want.prims[i].size());
+        for (size_t k = 0; k < got.prims[i].size(); ++k) {
+            EXPECT_EQ(+got.prims[i][k].prim.type, +want.prims[i][k].prim.type);
+            const std::vector<POINT3D>& g = got.prims[i][k].points;
+            const std::vector<POINT3D>& w = want.prims[i][k].points;
+            ASSERT_EQ(g.size(), w.size()) << "primitive " << k;
+            for (size_t q = 0; q < g.size(); ++q) {
+                EXPECT_EQ(+g[q].x, +w[q].x) << "primitive " << k << " point " << q;
+                EXPECT_EQ(+g[q].y, +w[q].y) << "primitive " << k << " point " << q;
+                EXPECT_EQ(+g[q].z, +w[q].z) << "primitive " << k << " point " << q;
+            }
+        }
+    }
+    ASSERT_EQ(got.groups.size(), want.groups.size());
+    for (size_t i = 0; i < got.groups.size(); ++i) {
+        EXPECT_EQ(+got.groups[i].firstPart, +want.groups[i].firstPart);
+        EXPECT_EQ(+got.groups[i].partCount, +want.groups[i].partCount);
+    }
+}
+
+// The scales a damaged record may carry that mean no scale: zero, negative, far below any
+// unit's ratio, not a number.
+const double kNoScales[] = {0.0, -1.0, -0.25, 1e-12, std::nan("")};
+
+// A worktop of either range whose record carries a scale of next to nothing is laid over its
+// run as the unscaled one: its top the run's outline at the range's thickness above the run
+// (a zero scale left it lying on the run, a negative one sank it below).
+TEST_F(DemoBlocks3D, WorktopWithANextToNothingScaleIsLaidUnscaled) {
+    const CATALOG* c = LoadWhole("DEMO");
+    ASSERT_NE(c, nullptr);
+    std::vector<int> profiles;
+    for (const DEMOBLOCK3D& blk : BlocksWith3D(c))
+        if (blk.kind == 5) profiles.push_back(blk.drawing);
+    ASSERT_EQ(profiles.size(), 2u);
+    for (const int32_t thickness : {38, 60}) {
+        for (const std::vector<POINT3D>& run : WorktopRuns()) {
+            BLOCK3DBUILD b = DemoUnitBuild(c, profiles[thickness == 38 ? 0 : 1],
+                                           DemoPoint3D(1000, 600, thickness));
+            b.outline = run.data();
+            b.outlineCount = int(run.size());
+            b.position = run.front();
+            b.buildFlags = kBuildPlane;
+            const BUILTENTRY unscaled = BuildDemoEntry(b, true);
+            ASSERT_EQ(unscaled.result, 1);
+            ASSERT_EQ(unscaled.extent.hi[2], 900 + thickness);
+            for (const double scale : kNoScales) {
+                SCOPED_TRACE(testing::Message()
+                             << thickness << " over a run of " << run.size() << " from "
+                             << run.front().x << "," << run.front().y << " at scale " << scale);
+                b.scale = &scale;
+                const BUILTENTRY e = BuildDemoEntry(b, true);
+                EXPECT_EQ(e.extent.lo[2], 900);
+                EXPECT_EQ(e.extent.hi[2], 900 + thickness);
+                ExpectSameBuild(e, unscaled);
+            }
+        }
+    }
+}
+
+// A linear article (the plinth's and the cornice's box drawing of both catalogues) whose record
+// carries a scale of next to nothing is swept along its run as the unscaled one: its full
+// height and depth, its caps only at the run's ends (a zero scale kept the inner caps, a
+// negative one laid every edge backwards).
+TEST_F(DemoBlocks3D, LinearArticleWithANextToNothingScaleIsSweptUnscaled) {
+    const std::vector<POINT3D> straight = {DemoPoint3D(0, 0, 0), DemoPoint3D(2400, 0, 0)};
+    const std::vector<POINT3D> ell = {DemoPoint3D(0, 2400, 0), DemoPoint3D(0, 0, 0),
+                                      DemoPoint3D(3000, 0, 0)};
+    const std::vector<POINT3D> you = {DemoPoint3D(0, 2400, 0), DemoPoint3D(0, 0, 0),
+                                      DemoPoint3D(3000, 0, 0), DemoPoint3D(3000, 2400, 0)};
+    std::vector<POINT3D> ellBack = ell;
+    std::reverse(ellBack.begin(), ellBack.end());
+    for (const char* name : {"DEMO", "DEMO2"}) {
+        const CATALOG* c = LoadWhole(name);
+        ASSERT_NE(c, nullptr);
+        int box = -1;
+        for (const DEMOBLOCK3D& blk : BlocksWith3D(c))
+            if (box < 0 && (blk.kind == 6 || std::string(name) == "DEMO2")) box = blk.drawing;
+        ASSERT_GE(box, 0);
+        for (const POINT3D& size : {DemoPoint3D(1000, 16, 100), DemoPoint3D(1000, 30, 60)})
+            for (const auto& shape : {straight, ell, you, ellBack})
+                for (const POINT3D& room : {DemoPoint3D(0, 0, 0), DemoPoint3D(20000, 15000, 0),
+                                            DemoPoint3D(-3000, 0, 0)}) {
+                    const std::vector<POINT3D> run = MovedRun(shape, room.x, room.y);
+                    BLOCK3DBUILD b = DemoUnitBuild(c, box, size);
+                    b.outline = run.data();
+                    b.outlineCount = int(run.size());
+                    b.buildFlags = kBuildLinear;
+                    const BUILTENTRY unscaled = BuildDemoEntry(b, true);
+                    ASSERT_EQ(unscaled.result, 1);
+                    for (const double scale : kNoScales) {
+                        SCOPED_TRACE(testing::Message()
+                                     << name << " " << size.y << "x" << size.z << " along "
+                                     << run.size() << " points from " << run.front().x << ","
+                                     << run.front().y << " at scale " << scale);
+                        b.scale = &scale;
+                        const BUILTENTRY e = BuildDemoEntry(b, true);
+                        EXPECT_EQ(e.extent.lo[2], 0);
+                        EXPECT_EQ(e.extent.hi[2], +size.z);
+                        ExpectSameBuild(e, unscaled);
+                    }
+                }
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // Requests the builders cannot serve
 
