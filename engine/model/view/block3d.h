@@ -62,3 +62,13 @@ constexpr int kPlacementAngles = 34;  // three doubles
 constexpr int kPlacementColour = 60;  // colour class
 constexpr int kPlacementTexture = 61; // int16 texture rank
 constexpr int kPlacementDecor = 63;   // int32 decor index, -1 none
+
+// The fields of a catalogue 3D drawing record (list 34, 64 bytes) that the views read, int16
+// each: the drawing's sizes (its height is how far a called block stands out) and the angles
+// an image of it is seen from.
+constexpr int k3DDrawingWidth = 25;
+constexpr int k3DDrawingDepth = 27;
+constexpr int k3DDrawingHeight = 29;
+constexpr int k3DDrawingViewHorizontal = 33; // degrees
+constexpr int k3DDrawingViewVertical = 35;   // degrees
+constexpr int k3DDrawingFieldAngle = 42;     // degrees

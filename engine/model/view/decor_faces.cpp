@@ -37,8 +37,6 @@ constexpr uint32_t kOutlineModes = kBuild2DOutlineModes | kBuild2DKeepOutside;
 // camera's axes), and clip as well when the part's outline was cut.
 constexpr int kProjectWrite = 4;
 constexpr int kProjectClipWrite = 6;
-// Slot of the drawing's height in a catalogue 3D drawing record.
-constexpr int kDrawingHeightOffset = 29;
 // The positioned primitives of the 3D store keep their extra data from point slot 5 on.
 constexpr int kPositionedTail = 5;
 // Where the text of a text or picture primitive starts among its 2D slots (position, size,
@@ -314,7 +312,7 @@ int SCENE2D::BuildDecorCall3D(const CATALOG* catalog, HFILE file, const DECORCAL
         uint8_t data[k3DDrawingSize] = {};
         if (catalog->Get3DDrawingData(drawing, data, nullptr, nullptr, file)) {
             int16_t h = 0;
-            std::memcpy(&h, data + kDrawingHeightOffset, sizeof h);
+            std::memcpy(&h, data + k3DDrawingHeight, sizeof h);
             height = h;
         }
     }
