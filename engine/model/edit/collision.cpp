@@ -112,6 +112,31 @@ int CountInMask(const SCENE* s, int mask) {
     return int(InMaskRanks(s, mask).size());
 }
 
+// The ranks of the selection's objects that meet others: crashable ones other than walls,
+// ascending.
+std::vector<int32_t> SelectedCrashables(const SCENE* s, int mask) {
+    std::vector<int32_t> out;
+    for (const int32_t i : InMaskRanks(s, mask))
+        if (const OBJECT* o = orvex::PeekObject(s, i); InMask(o, mask) && CrashableNotWall(o))
+            out.push_back(i);
+    return out;
+}
+
+// Whether an object outside the selection is one that the selection's objects meet: crashable
+// and not a wall, not marked with the selection, neither hidden, excluded nor absent.
+bool IsObstacle(const OBJECT* c, int mask) {
+    return !InMask(c, mask) && !(c->state & kObjTempMark) && CrashableNotWall(c) &&
+           !(c->state & kHiddenOrExcluded) && !(c->flags2 & (kObj2Absent | kObj2AbsentUnder));
+}
+
+// The ranks of the obstacles whose boxes meet `probe`, ascending.
+std::vector<int32_t> ObstaclesNear(SCENE* s, int mask, const RECT2D& probe) {
+    std::vector<int32_t> out;
+    for (const int32_t j : orvex::ContactSearchRanks(s, probe))
+        if (IsObstacle(orvex::PeekObject(s, j), mask)) out.push_back(j);
+    return out;
+}
+
 // The ranks of the walls, ascending.
 std::vector<int32_t> WallRanks(const SCENE* s) {
     std::vector<int32_t> walls;
@@ -212,9 +237,7 @@ void RingSpan(const std::vector<POINT2D>& ring, double ux, double uy, double* lo
 bool MoveGoesThroughWall(SCENE* s, int mask, const POINT2D& from, const POINT2D& to,
                          double turn) {
     const std::vector<int32_t> walls = WallRanks(s);
-    for (const int32_t i : InMaskRanks(s, mask)) {
-        const OBJECT* o = orvex::PeekObject(s, i);
-        if (!InMask(o, mask) || !CrashableNotWall(o)) continue;
+    for (const int32_t i : SelectedCrashables(s, mask)) {
         std::vector<POINT2D> ring;
         if (!ShrunkOutline(s, i, &ring)) continue;
         const POINT2D before = RingMiddle(ring);
@@ -285,19 +308,13 @@ struct MadeContact {
 
 std::vector<MadeContact> ContactsMade(SCENE* s, int mask, double reach) {
     std::vector<MadeContact> made;
-    for (const int32_t i : InMaskRanks(s, mask)) {
-        const OBJECT* o = orvex::PeekObject(s, i);
-        if (!InMask(o, mask) || !CrashableNotWall(o)) continue;
+    for (const int32_t i : SelectedCrashables(s, mask)) {
         std::vector<POINT2D> ring;
         if (!ShrunkOutline(s, i, &ring)) continue;
         int32_t top = 0, bottom = 0;
         s->GetObjectTopBottom(i, &top, &bottom);
         const RECT2D probe = GrownRingBounds(ring, Clamp32(std::llround(reach) + 2));
-        for (const int32_t j : orvex::ContactSearchRanks(s, probe)) {
-            OBJECT* c = orvex::PeekObject(s, j);
-            if (InMask(c, mask) || (c->state & kObjTempMark) || !CrashableNotWall(c) ||
-                (c->state & kHiddenOrExcluded) || (c->flags2 & (kObj2Absent | kObj2AbsentUnder)))
-                continue;
+        for (const int32_t j : ObstaclesNear(s, mask, probe)) {
             int32_t t = 0, b = 0;
             s->GetObjectTopBottom(j, &t, &b);
             if (!(b < top && t > bottom)) continue;
@@ -332,19 +349,13 @@ bool MoveBreaksContact(SCENE* s, const std::vector<MadeContact>& made, const POI
 // first such pair, by rank. The selection is marked.
 bool FindOverlap(SCENE* s, int mask, int32_t* own, int32_t* other) {
     constexpr int32_t kRounding = 2;
-    for (const int32_t i : InMaskRanks(s, mask)) {
-        const OBJECT* o = orvex::PeekObject(s, i);
-        if (!InMask(o, mask) || !CrashableNotWall(o)) continue;
+    for (const int32_t i : SelectedCrashables(s, mask)) {
         std::vector<POINT2D> ring;
         if (!ShrunkOutline(s, i, &ring)) continue;
         int32_t top = 0, bottom = 0;
         s->GetObjectTopBottom(i, &top, &bottom);
         const RECT2D probe = GrownRingBounds(ring, 2);
-        for (const int32_t j : orvex::ContactSearchRanks(s, probe)) {
-            OBJECT* c = orvex::PeekObject(s, j);
-            if (InMask(c, mask) || (c->state & kObjTempMark) || !CrashableNotWall(c) ||
-                (c->state & kHiddenOrExcluded) || (c->flags2 & (kObj2Absent | kObj2AbsentUnder)))
-                continue;
+        for (const int32_t j : ObstaclesNear(s, mask, probe)) {
             int32_t t = 0, b = 0;
             s->GetObjectTopBottom(j, &t, &b);
             if (!(b < top - kRounding && t > bottom + kRounding)) continue;
@@ -395,9 +406,7 @@ void TellOverlap(SCENE* s, int32_t own, int32_t other) {
 // has an outline.
 bool SelectionSpan(SCENE* s, int mask, double ux, double uy, double* lo, double* hi) {
     bool any = false;
-    for (const int32_t i : InMaskRanks(s, mask)) {
-        const OBJECT* o = orvex::PeekObject(s, i);
-        if (!InMask(o, mask) || !CrashableNotWall(o)) continue;
+    for (const int32_t i : SelectedCrashables(s, mask)) {
         std::vector<POINT2D> ring;
         if (!ShrunkOutline(s, i, &ring)) continue;
         double a = 0, b = 0;
@@ -438,9 +447,7 @@ bool LaneAlongWall(SCENE* s, int mask, int wall, bool walls, double reach, Lane*
     lane->hi = hi + 1;
     lane->spans.clear();
     int32_t top = INT32_MIN, bottom = INT32_MAX;
-    for (const int32_t i : InMaskRanks(s, mask)) {
-        const OBJECT* o = orvex::PeekObject(s, i);
-        if (!InMask(o, mask) || !CrashableNotWall(o)) continue;
+    for (const int32_t i : SelectedCrashables(s, mask)) {
         int32_t t = 0, b = 0;
         s->GetObjectTopBottom(i, &t, &b);
         top = std::max(top, t);
@@ -450,11 +457,11 @@ bool LaneAlongWall(SCENE* s, int mask, int wall, bool walls, double reach, Lane*
     for (const int32_t j :
          orvex::ContactSearchRanksInStrip(s, ux, uy, lo - reach, hi + reach, across0, across1)) {
         OBJECT* c = orvex::PeekObject(s, j);
-        if (InMask(c, mask) || (c->state & kObjTempMark) || j == wall) continue;
+        if (j == wall) continue;
         if (c->kind == OBJTYPE_WALL) {
-            if (!walls || !IsStandingWall(c)) continue;
-        } else if (!CrashableNotWall(c) || (c->state & kHiddenOrExcluded) ||
-                   (c->flags2 & (kObj2Absent | kObj2AbsentUnder))) {
+            if (InMask(c, mask) || (c->state & kObjTempMark) || !walls || !IsStandingWall(c))
+                continue;
+        } else if (!IsObstacle(c, mask)) {
             continue;
         }
         int32_t t = 0, b = 0;
@@ -545,9 +552,7 @@ void CloseGapAlongWall(SCENE* s, int mask, int wall, int32_t reach) {
 void LevelWithNeighbour(SCENE* s, int mask, int32_t reach) {
     if (reach <= 0) return;
     int32_t highest = INT32_MIN, lowest = INT32_MAX;
-    for (const int32_t i : InMaskRanks(s, mask)) {
-        const OBJECT* o = orvex::PeekObject(s, i);
-        if (!InMask(o, mask) || !CrashableNotWall(o)) continue;
+    for (const int32_t i : SelectedCrashables(s, mask)) {
         int32_t top = 0, bottom = 0;
         s->GetObjectTopBottom(i, &top, &bottom);
         highest = std::max(highest, top);
@@ -559,19 +564,13 @@ void LevelWithNeighbour(SCENE* s, int mask, int32_t reach) {
     };
     bool found = false;
     int32_t best = 0;
-    for (const int32_t i : InMaskRanks(s, mask)) {
-        const OBJECT* o = orvex::PeekObject(s, i);
-        if (!InMask(o, mask) || !CrashableNotWall(o)) continue;
+    for (const int32_t i : SelectedCrashables(s, mask)) {
         std::vector<POINT2D> ring;
         if (!ShrunkOutline(s, i, &ring)) continue;
         int32_t top = 0, bottom = 0;
         s->GetObjectTopBottom(i, &top, &bottom);
         const RECT2D probe = GrownRingBounds(ring, 4);
-        for (const int32_t j : orvex::ContactSearchRanks(s, probe)) {
-            OBJECT* c = orvex::PeekObject(s, j);
-            if (InMask(c, mask) || (c->state & kObjTempMark) || !CrashableNotWall(c) ||
-                (c->state & kHiddenOrExcluded) || (c->flags2 & (kObj2Absent | kObj2AbsentUnder)))
-                continue;
+        for (const int32_t j : ObstaclesNear(s, mask, probe)) {
             int32_t t = 0, b = 0;
             s->GetObjectTopBottom(j, &t, &b);
             if (!(b < top && t > bottom)) continue;
@@ -600,9 +599,7 @@ void LevelWithNeighbour(SCENE* s, int mask, int32_t reach) {
 int WallFacedInElevation(SCENE* s, int mask, double reach) {
     const double view = s->store3D.elevation.ElevationGetAngle();
     std::vector<std::vector<POINT2D>> rings;
-    for (const int32_t i : InMaskRanks(s, mask)) {
-        const OBJECT* o = orvex::PeekObject(s, i);
-        if (!InMask(o, mask) || !CrashableNotWall(o)) continue;
+    for (const int32_t i : SelectedCrashables(s, mask)) {
         std::vector<POINT2D> ring;
         if (ShrunkOutline(s, i, &ring)) rings.push_back(std::move(ring));
     }
@@ -656,11 +653,8 @@ void AlignWithinHost(SCENE* s, int mask, int32_t reach) {
         // A host it can slide into within reach lies across the article's rectangle grown by
         // the reach (and the unit its outline was shrunk by): the others are not looked at.
         const RECT2D probe = GrownRingBounds(ring, Clamp32(int64_t(std::max(reach, 0)) + 2));
-        for (const int32_t j : orvex::ContactSearchRanks(s, probe)) {
+        for (const int32_t j : ObstaclesNear(s, mask, probe)) {
             OBJECT* h = orvex::PeekObject(s, j);
-            if (InMask(h, mask) || (h->state & kObjTempMark) || !CrashableNotWall(h) ||
-                (h->state & kHiddenOrExcluded) || (h->flags2 & (kObj2Absent | kObj2AbsentUnder)))
-                continue;
             if (std::fabs(std::remainder(h->angle - o->angle, 2 * M_PI)) > 1e-6) continue;
             int32_t hTop = 0, hBottom = 0;
             s->GetObjectTopBottom(j, &hTop, &hBottom);
@@ -870,11 +864,8 @@ bool SetInArticleOutOfWalls(SCENE* s, int mask) {
         const RECT2D probe = GrownRingBounds(
             ring, Clamp32(std::llround(std::hypot(double(box.xmax) - box.xmin,
                                                   double(box.ymax) - box.ymin)) + 2));
-        for (const int32_t j : orvex::ContactSearchRanks(s, probe)) {
+        for (const int32_t j : ObstaclesNear(s, mask, probe)) {
             OBJECT* h = orvex::PeekObject(s, j);
-            if (InMask(h, mask) || (h->state & kObjTempMark) || !CrashableNotWall(h) ||
-                (h->state & kHiddenOrExcluded) || (h->flags2 & (kObj2Absent | kObj2AbsentUnder)))
-                continue;
             int32_t hTop = 0, hBottom = 0;
             s->GetObjectTopBottom(j, &hTop, &hBottom);
             if (!(bottom < hTop && top > hTop && bottom > hBottom)) continue;
@@ -1250,9 +1241,7 @@ int SCENE::TreatSelCrashInPlan(int mask, int margin, int restricted, int beep, i
 
     // A collision that remains is told once.
     if (beep && pushed) {
-        for (const int32_t i : InMaskRanks(this, mask)) {
-            const OBJECT* o = orvex::PeekObject(this, i);
-            if (!InMask(o, mask) || !CrashableNotWall(o)) continue;
+        for (const int32_t i : SelectedCrashables(this, mask)) {
             if (GetObjectContacts(i, -1, kObjTempMark, kBeepMargin, nullptr, nullptr, 0)) {
                 MessageBeep(0);
                 break;

@@ -278,8 +278,9 @@ int OBJECT::IsWithStdCuts() const {
     for (int i = 0; i < kObjectChoiceCount; ++i) {
         BLOCKCHOICE b;
         if (!ReadBlockChoice(c, blockChoices[i], &b, file)) continue;
-        const uint8_t* raw = reinterpret_cast<const uint8_t*>(&b);
-        if ((raw[41] & 0x10) && raw[109] != 0) return 1;
+        // A cut choice is one the finishes never apply (its cut data are no finish), with a
+        // cut kind.
+        if ((b.flags & BCF_NOT_APPLIED) && b.CutKind() != 0) return 1;
     }
     return 0;
 }

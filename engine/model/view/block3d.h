@@ -43,6 +43,13 @@ bool SCENE2D_EnterBlock3D();
 // Lowers it on leaving a builder that entered.
 void SCENE2D_LeaveBlock3D();
 
+// The scale a block is built at: a scale of 1e-9 or less (zero, negative, not a number) is no
+// scale at all (null), so that a damaged scale neither collapses a block nor mirrors it. Every
+// builder of catalogue drawings reads its caller's scale through this.
+inline const double* UsableBlockScale(const double* scale) {
+    return scale && *scale > 1e-9 ? scale : nullptr;
+}
+
 // Build flags from the 16-bit option word of a block placement record.
 uint32_t DRAWFLAGS_FromCallOptions(uint16_t options);
 
@@ -55,3 +62,13 @@ constexpr int kPlacementAngles = 34;  // three doubles
 constexpr int kPlacementColour = 60;  // colour class
 constexpr int kPlacementTexture = 61; // int16 texture rank
 constexpr int kPlacementDecor = 63;   // int32 decor index, -1 none
+
+// The fields of a catalogue 3D drawing record (list 34, 64 bytes) that the views read, int16
+// each: the drawing's sizes (its height is how far a called block stands out) and the angles
+// an image of it is seen from.
+constexpr int k3DDrawingWidth = 25;
+constexpr int k3DDrawingDepth = 27;
+constexpr int k3DDrawingHeight = 29;
+constexpr int k3DDrawingViewHorizontal = 33; // degrees
+constexpr int k3DDrawingViewVertical = 35;   // degrees
+constexpr int k3DDrawingFieldAngle = 42;     // degrees

@@ -77,8 +77,13 @@ void SCENE2D_LeaveBlock3D() {
 namespace {
 
 constexpr double kDegree = geom::kPi / 180.0;
-// A scale this small or less is no scale at all (as for plan blocks).
-constexpr double kLeastScale = 1e-9;
+
+// Bits of the block preview's option word (its high byte gives the build flags): the box it
+// frames reaches the origin and the first record's size; no hidden-face order and no decor.
+constexpr uint16_t kPreviewFromOrigin = 0x02;
+constexpr uint16_t kPreviewUnsorted = 0x10;
+// A preview of more parts than this is drawn unordered and without decor.
+constexpr int kPreviewMostPartsSorted = 5000;
 
 // On a size slot, the flag that makes it an absolute end point of an extrusion.
 constexpr uint16_t kVpSizeIsEnd = kVpArcControl;
@@ -384,7 +389,7 @@ struct BUILD3D {
 // next to nothing is none.
 BLOCK3DBUILD SoundBuild(BLOCK3DBUILD b) {
     if (!b.outline) b.outlineCount = 0;
-    if (b.scale && !(*b.scale > kLeastScale)) b.scale = nullptr;
+    b.scale = UsableBlockScale(b.scale);
     return b;
 }
 
@@ -896,7 +901,7 @@ int SCENE2D::BuildBlockPreview3D(const CATALOG* catalog, HFILE file, const uint8
     PT39(box8, 1, 1, 1, size.x, size.y, size.z);
     BOX3D box;
     GetEntries3DBox3D(0, GetEntry3DNb(), &box);
-    if (options & 0x02) {
+    if (options & kPreviewFromOrigin) {
         const POINT3D origin{0, 0, 0, 0};
         box.ExtendByPoint(&origin, 0, 0, 0);
         box.ExtendByPoint(&size, 0, 0, 0);
@@ -922,24 +927,27 @@ int SCENE2D::BuildBlockPreview3D(const CATALOG* catalog, HFILE file, const uint8
     // The preview's camera record: a copy of the default drawing record, never the shared one.
     uint8_t view[k3DDrawingSize];
     std::memcpy(view, CATALOG::GetDefault3DDrawing(), sizeof view);
-    ItemPut<int16_t>(view, 25, int16_t(ex));
-    ItemPut<int16_t>(view, 27, int16_t(ey));
-    ItemPut<int16_t>(view, 29, int16_t(ez));
+    ItemPut<int16_t>(view, k3DDrawingWidth, int16_t(ex));
+    ItemPut<int16_t>(view, k3DDrawingDepth, int16_t(ey));
+    ItemPut<int16_t>(view, k3DDrawingHeight, int16_t(ez));
     const int drawing = ItemGet<int16_t>(records, kPlacementDrawing);
     uint8_t own[k3DDrawingSize] = {};
     if (drawing >= 0 && catalog &&
         catalog->Get3DDrawingData(drawing, own, nullptr, nullptr, file)) {
-        ItemPut<int16_t>(view, 33, ItemGet<int16_t>(own, 33));
-        ItemPut<int16_t>(view, 35, ItemGet<int16_t>(own, 35));
-        ItemPut<int16_t>(view, 42, ItemGet<int16_t>(own, 42));
+        for (const int angle :
+             {k3DDrawingViewHorizontal, k3DDrawingViewVertical, k3DDrawingFieldAngle})
+            ItemPut<int16_t>(view, angle, ItemGet<int16_t>(own, angle));
     } else {
-        ItemPut<int16_t>(view, 33, 20);
-        ItemPut<int16_t>(view, 35, 20);
-        ItemPut<int16_t>(view, 42, 60);
+        ItemPut<int16_t>(view, k3DDrawingViewHorizontal, 20);
+        ItemPut<int16_t>(view, k3DDrawingViewVertical, 20);
+        ItemPut<int16_t>(view, k3DDrawingFieldAngle, 60);
     }
     OBSERVER camera;
-    camera.Set(ItemGet<int16_t>(view, 25), ItemGet<int16_t>(view, 27), ItemGet<int16_t>(view, 29),
-               ItemGet<int16_t>(view, 33), ItemGet<int16_t>(view, 35), ItemGet<int16_t>(view, 42));
+    camera.Set(ItemGet<int16_t>(view, k3DDrawingWidth), ItemGet<int16_t>(view, k3DDrawingDepth),
+               ItemGet<int16_t>(view, k3DDrawingHeight),
+               ItemGet<int16_t>(view, k3DDrawingViewHorizontal),
+               ItemGet<int16_t>(view, k3DDrawingViewVertical),
+               ItemGet<int16_t>(view, k3DDrawingFieldAngle));
     POINT2D projected[8];
     OBSERVER::ProjectPoints3D(&camera, 8, box8, nullptr, projected);
     perspective = camera;
@@ -948,7 +956,7 @@ int SCENE2D::BuildBlockPreview3D(const CATALOG* catalog, HFILE file, const uint8
     light.value1 = 80;
     light.value2 = 30;
     Observe(HDC(0), nullptr);
-    if (!(options & 0x10) && parts.items.count <= 5000) {
+    if (!(options & kPreviewUnsorted) && parts.items.count <= kPreviewMostPartsSorted) {
         SortHiddenFaces(HWND(0), nullptr);
         if (ItemGet<int32_t>(records, kPlacementDecor) != -1) {
             layer1.ClearClusters(0, layer1.clusters.count);

@@ -494,7 +494,7 @@ int PATHLAY::SweepRing(const POINT3D* q, int m, int r, Scratch3D& aside) {
     const bool open = openEnds || !ringClosed;
     const int firstBuilt = openEnds ? 2 : 1;
     const int lastBuilt = openEnds ? m - 2 : m - 1;
-    const double unit = from.scale && *from.scale != 0.0 ? *from.scale : 1.0;
+    const double unit = from.scale ? *from.scale : 1.0;
     bool capsFound = false;
     int startCap = -1, endCap = -1;
 
@@ -658,8 +658,12 @@ int SCENE2D::BuildEntry3DAlongPath(const BLOCK3DBUILD& build) {
         return 0;
     if (!SCENE2D_EnterBlock3D()) return 1;
     DepthGuard leave;
+    // A scale of next to nothing is none, as for the profile's own build: a zero scale would
+    // lay the profile's copies, caps and plane faces at nothing, a negative one mirror them.
+    BLOCK3DBUILD sound = build;
+    sound.scale = UsableBlockScale(build.scale);
     PATHLAY lay{.store = *this,
-                .from = build,
+                .from = sound,
                 .scratch = scratch,
                 .pts = static_cast<POINT3D*>(buffer3D.p),
                 .plan = static_cast<POINT2D*>(buffer2D.p),

@@ -31,16 +31,12 @@ namespace {
 constexpr double kLeastSide = 1e-6;
 // A determinant this small cannot be divided by; the solution then takes it as 1.
 constexpr double kLeastDeterminant = 1e-6;
-// A scale this small or less is no scale at all (as the 2D builder takes it).
-constexpr double kLeastScale = 1e-9;
 // Outline modes of the 2D builder, meaningless in face coordinates without an outline.
 constexpr uint32_t kOutlineModes = kBuild2DOutlineModes | kBuild2DKeepOutside;
 // What the projection does for the decor: write the 2D points (the frame is already in the
 // camera's axes), and clip as well when the part's outline was cut.
 constexpr int kProjectWrite = 4;
 constexpr int kProjectClipWrite = 6;
-// Slot of the drawing's height in a catalogue 3D drawing record.
-constexpr int kDrawingHeightOffset = 29;
 // The positioned primitives of the 3D store keep their extra data from point slot 5 on.
 constexpr int kPositionedTail = 5;
 // Where the text of a text or picture primitive starts among its 2D slots (position, size,
@@ -124,7 +120,7 @@ int SCENE2D::MapDecorBlockOnFace(const DECORFACE& face) try {
                  (frame[1].z - o.z) / side1};
     const VEC3 v{(frame[2].x - o.x) / side2, (frame[2].y - o.y) / side2,
                  (frame[2].z - o.z) / side2};
-    const bool scaled = scale && *scale > kLeastScale;
+    const bool scaled = UsableBlockScale(scale) != nullptr;
     const int32_t width = orvex::RoundHalfUp(scaled ? side1 / *scale : side1);
     const int32_t height = orvex::RoundHalfUp(scaled ? side2 / *scale : side2);
 
@@ -316,7 +312,7 @@ int SCENE2D::BuildDecorCall3D(const CATALOG* catalog, HFILE file, const DECORCAL
         uint8_t data[k3DDrawingSize] = {};
         if (catalog->Get3DDrawingData(drawing, data, nullptr, nullptr, file)) {
             int16_t h = 0;
-            std::memcpy(&h, data + kDrawingHeightOffset, sizeof h);
+            std::memcpy(&h, data + k3DDrawingHeight, sizeof h);
             height = h;
         }
     }

@@ -19,6 +19,7 @@
 #include "engine/geometry/offset.h"
 #include "engine/geometry/primitive.h"
 #include "engine/model/scene/scene2d.h"
+#include "engine/model/view/block3d.h"
 #include "platform/kernel/process.h"
 
 #include <algorithm>
@@ -32,8 +33,6 @@ namespace {
 
 constexpr double kPi = geom::kPi;
 constexpr double kDegree = kPi / 180.0;
-// A scale this small or less is no scale at all.
-constexpr double kLeastScale = 1e-9;
 
 // The engine-wide state of the builds: how deep block calls nest now (-1 between builds), and
 // whether the build running has met a loop (and said so).
@@ -340,7 +339,7 @@ bool NestingCutsOff() {
 // of next to nothing is none.
 PLANDRAWING Sound(PLANDRAWING d) {
     if (!d.sets) d.setCount = 0;
-    if (d.scale && !(*d.scale > kLeastScale)) d.scale = nullptr;
+    d.scale = UsableBlockScale(d.scale);
     return d;
 }
 

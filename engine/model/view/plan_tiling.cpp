@@ -3,6 +3,7 @@
 #include "engine/geometry/geomath.h"
 #include "engine/geometry/offset.h"
 #include "engine/model/scene/scene2d.h"
+#include "engine/model/view/block3d.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,7 +23,7 @@ int SCENE2D::BuildTiling2D(const PLANDRAWING& from, int32_t x, int32_t y, int32_
     if (from.set < 0 || from.drawing < 0 || tileWidth == 0 || tileDepth == 0) return 1;
     if (layer0.clusters.count <= 0) return 0;
     PLANDRAWING tileDrawing = from;
-    if (tileDrawing.scale && !(*tileDrawing.scale > 1e-9)) tileDrawing.scale = nullptr;
+    tileDrawing.scale = UsableBlockScale(tileDrawing.scale);
     const double* scale = tileDrawing.scale;
     SCENE2DSCRATCH tile;
     if (!tile.store) return 0;
@@ -61,7 +62,7 @@ int SCENE2D::BuildMoulding2D(const PLANDRAWING& from, const POINT2D* position, c
     PLANDRAWING profileDrawing = from;
     profileDrawing.sets = nullptr;
     profileDrawing.setCount = 0;
-    if (profileDrawing.scale && !(*profileDrawing.scale > 1e-9)) profileDrawing.scale = nullptr;
+    profileDrawing.scale = UsableBlockScale(profileDrawing.scale);
     const int8_t intensityOffset = from.intensityOffset;
     const uint32_t drawFlags = from.drawFlags;
     const POINT2D at = position ? *position : POINT2D{0, 0};

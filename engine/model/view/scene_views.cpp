@@ -12,6 +12,7 @@
 #include "engine/draw/observer.h"
 #include "engine/model/scene/scene2d.h"
 #include "engine/model/scene/view_queries.h"
+#include "engine/model/view/block3d.h"
 #include "engine/model/view/wall_cut.h"
 #include "engine/model/view/scene_building.h"
 #include "engine/model/scene/wall_facing.h"
@@ -38,10 +39,7 @@ constexpr uint32_t kOptionRebuildOnElevation = 0x800;
 constexpr uint16_t kPutPanelIn3D = 0x0040;
 // Second flag word: the DXF drawing is the background of the plan.
 constexpr uint32_t kObj2BackgroundDxf = 0x200;
-// The record of a catalogue 3D drawing (list 34) carries the angles an image of it is seen
-// from: horizontal and vertical, int16 degrees.
-constexpr int kDrawing3DHorizontalAt = 33;
-constexpr int kDrawing3DVerticalAt = 35;
+// An object's image is seen from these angles when its drawing gives none, through this field.
 constexpr int16_t kObjectImageAngle = 20;
 constexpr int16_t kFieldDegrees = 60;
 
@@ -249,8 +247,8 @@ void SCENE::SetObserverOnObject(int rank) {
         uint8_t record[k3DDrawingSize];
         if (drawings && d >= 0 && d < drawings->count && drawings->itemSize == k3DDrawingSize &&
             drawings->GetItem(record, d, file)) {
-            std::memcpy(&horizontal, record + kDrawing3DHorizontalAt, sizeof horizontal);
-            std::memcpy(&vertical, record + kDrawing3DVerticalAt, sizeof vertical);
+            std::memcpy(&horizontal, record + k3DDrawingViewHorizontal, sizeof horizontal);
+            std::memcpy(&vertical, record + k3DDrawingViewVertical, sizeof vertical);
         }
         o = UseObject(rank);
         if (!o) return;

@@ -5,6 +5,7 @@
 #include "../scene/scene_build_util.h"
 #include "pick_fixture.h"
 #include "../scene/scene_test_util.h"
+#include "engine/base/hooks.h"
 #include "engine/geometry/geomath.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/model/scene/view_queries.h"
@@ -15,6 +16,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -458,6 +460,44 @@ TEST_F(CollisionTest, AnObjectWithAPendingGapIsPutFromTheWallsEndNotSnapped) {
     EXPECT_EQ(+O(unit).pos.y, 200);
     EXPECT_EQ(+O(unit).setDistanceStart, -1) << "the gap is used once";
     EXPECT_EQ(Marked(), 0);
+}
+
+// An article released half into another is pushed out of it, flush beside it, and nothing is
+// said; an article hidden by its layer or absent is not in its way: the released
+// one stays where it was put, and is not told of an overlap with what the designer does not
+// see; wherever the kitchen lies in the plan.
+TEST_F(CollisionTest, OnlyArticlesThatAreThereStandInTheWay) {
+    struct Case {
+        const char* what;
+        uint32_t state;
+        uint32_t flags2;
+        int32_t landsAt; // x from the room's corner
+    };
+    const Case cases[] = {
+        {"shown", 0, 0, 2600},
+        {"hidden by its layer", kObjHiddenByLayer, 0, 2300},
+        {"removed by a finish choice", kObjRemovedByChoice, 0, 2300},
+        {"absent", 0, kObj2Absent, 2300},
+        {"absent from below", 0, kObj2AbsentUnder, 2300},
+    };
+    const POINT2D rooms[] = {{0, 0}, {20000, 15000}, {-3000, 0}};
+    for (const POINT2D& room : rooms)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message()
+                         << c.what << " in a room at " << room.x << "," << room.y);
+            while (s->GetObjectNb() > 0)
+                s->RemoveObject(s->GetObjectNb() - 1);
+            const int other = Article("FRIGO", room.x + 2000, room.y, 0, c.state);
+            O(other).flags2 |= c.flags2;
+            const int moved = Article("FRIGO", room.x + 2300, room.y, 0, kObjSelected);
+            orvex::ClearMessageBoxLog();
+            s->TreatSelCrash(0);
+            EXPECT_EQ(+O(moved).pos.x, room.x + c.landsAt);
+            EXPECT_EQ(+O(moved).pos.y, room.y);
+            EXPECT_TRUE(orvex::MessageBoxLog().empty()) << orvex::MessageBoxLog().front().text;
+            EXPECT_EQ(Marked(), 0);
+        }
+    orvex::ClearMessageBoxLog();
 }
 
 // ---------------------------------------------------------------------------------------

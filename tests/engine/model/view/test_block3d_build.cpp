@@ -997,6 +997,60 @@ TEST_F(Block3DBuild, CallsAndPreview) {
     EXPECT_EQ(s->BuildBlockPreview3D(c(), 0, nullptr, 1, -1, 0, 0, nullptr), 0);
 }
 
+// The preview is seen from the angles the catalogue's record of its first record's drawing
+// gives (horizontal, vertical, field), at the extents of what it shows; a first record without
+// a drawing is seen from the default angles 20, 20 and 60.
+TEST_F(Block3DBuild, PreviewIsSeenFromItsDrawingsOwnAngles) {
+    const int d = Drawing();
+    Add(d, Points(15, FrontRect()));
+    auto* drawingRecord = static_cast<uint8_t*>(c()->UseList(kCatListDrawings3D)->UseItem(d));
+    ASSERT_NE(drawingRecord, nullptr);
+    // The record as the catalogue lays it out: horizontal, vertical and field angles, int16 at
+    // bytes 33, 35 and 42.
+    orvex::ItemPut<int16_t>(drawingRecord, 33, 35);
+    orvex::ItemPut<int16_t>(drawingRecord, 35, 12);
+    orvex::ItemPut<int16_t>(drawingRecord, 42, 45);
+    auto placed = [](int drawing, POINT3D size) {
+        std::vector<uint8_t> r(kBlockPlacementSize, 0);
+        orvex::ItemPut<int16_t>(r.data(), kPlacementDrawing, int16_t(drawing));
+        std::memcpy(r.data() + kPlacementSize, &size, sizeof size);
+        r[kPlacementColour] = 5;
+        orvex::ItemPut<int16_t>(r.data(), kPlacementTexture, -1);
+        orvex::ItemPut<int32_t>(r.data(), kPlacementDecor, -1);
+        return r;
+    };
+    struct Case {
+        const char* name;
+        int firstDrawing;
+        int16_t horizontal, vertical, field;
+    };
+    const Case cases[] = {{"the drawing's own angles", d, 35, 12, 45},
+                          {"no drawing: the default angles", -1, 20, 20, 60}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::vector<uint8_t> records = placed(k.firstDrawing, P(600, 580, 720));
+        const std::vector<uint8_t> second = placed(d, P(900, 580, 640));
+        records.insert(records.end(), second.begin(), second.end());
+        s->Clear();
+        ASSERT_EQ(s->BuildBlockPreview3D(c(), 0, records.data(), 2, -1, 0, 0, nullptr), 1);
+        BOX3D box;
+        ASSERT_TRUE(s->GetEntries3DBox3D(0, s->GetEntry3DNb(), &box));
+        OBSERVER expected;
+        expected.Set(box.max.x - box.min.x, box.max.y - box.min.y, box.max.z - box.min.z,
+                     k.horizontal, k.vertical, k.field);
+        // The two cameras see points all round the preview at the same place.
+        const POINT3D probes[4] = {P(-450, -290, -360), P(450, 290, 360), P(0, 600, 0),
+                                   P(-300, 0, 200)};
+        POINT2D got[4] = {}, want[4] = {};
+        OBSERVER::ProjectPoints3D(&s->perspective, 4, probes, nullptr, got);
+        OBSERVER::ProjectPoints3D(&expected, 4, probes, nullptr, want);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(+got[i].x, +want[i].x) << i;
+            EXPECT_EQ(+got[i].y, +want[i].y) << i;
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------------------
 // The demo catalogue
 

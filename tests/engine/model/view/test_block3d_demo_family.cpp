@@ -71,6 +71,18 @@ POINT3D DemoPoint3D(int32_t x, int32_t y, int32_t z) {
     return POINT3D{x, y, z, 0};
 }
 
+// A build of a demo drawing at the origin in the given sizes, all of it, in colour class 5.
+BLOCK3DBUILD DemoUnitBuild(const CATALOG* c, int drawing, POINT3D size) {
+    BLOCK3DBUILD b;
+    b.catalog = c;
+    b.drawing = drawing;
+    b.primitiveIndex = -1;
+    b.size = size;
+    b.colourClass = 5;
+    b.texture = -1;
+    return b;
+}
+
 class DemoBlocks3D : public DemoSpool {
   protected:
     void SetUp() override {
@@ -84,6 +96,10 @@ class DemoBlocks3D : public DemoSpool {
         orvex::ClearMessageBoxLog();
         DemoSpool::TearDown();
     }
+
+    // Runs f(build, run, thickness) for a worktop of either range of the kitchen catalogue (its
+    // two profiles, 38 and 60 thick) laid over each worktop run.
+    template <class F> void ForEachWorktop(F f);
 
     // The blocks of a catalogue that carry a 3D drawing.
     static std::vector<DEMOBLOCK3D> BlocksWith3D(const CATALOG* c) {
@@ -149,15 +165,42 @@ class DemoBlocks3D : public DemoSpool {
         return out;
     }
 
-    static BLOCK3DBUILD DemoUnitBuild(const CATALOG* c, int drawing, POINT3D size) {
-        BLOCK3DBUILD b;
-        b.catalog = c;
-        b.drawing = drawing;
-        b.primitiveIndex = -1;
-        b.size = size;
-        b.colourClass = 5;
-        b.texture = -1;
-        return b;
+    // Runs f(build, run) for every linear article of the family: the box drawing of both
+    // catalogues (the plinth's in the kitchen catalogue, the appliances' in the other) in a
+    // plinth's and a cornice's sizes, laid along open runs (straight, an L, a U and the L walked
+    // the other way), in place and in rooms away from the origin.
+    template <class F> void ForEachLinearArticle(F f) {
+        const std::vector<POINT3D> straight = {DemoPoint3D(0, 0, 0), DemoPoint3D(2400, 0, 0)};
+        const std::vector<POINT3D> ell = {DemoPoint3D(0, 2400, 0), DemoPoint3D(0, 0, 0),
+                                          DemoPoint3D(3000, 0, 0)};
+        const std::vector<POINT3D> you = {DemoPoint3D(0, 2400, 0), DemoPoint3D(0, 0, 0),
+                                          DemoPoint3D(3000, 0, 0), DemoPoint3D(3000, 2400, 0)};
+        std::vector<POINT3D> ellBack = ell;
+        std::reverse(ellBack.begin(), ellBack.end());
+        for (const char* name : {"DEMO", "DEMO2"}) {
+            SCOPED_TRACE(name);
+            const CATALOG* c = LoadWhole(name);
+            ASSERT_NE(c, nullptr);
+            int box = -1;
+            for (const DEMOBLOCK3D& blk : BlocksWith3D(c))
+                if (box < 0 && (blk.kind == 6 || std::string(name) == "DEMO2")) box = blk.drawing;
+            ASSERT_GE(box, 0);
+            for (const POINT3D& size : {DemoPoint3D(1000, 16, 100), DemoPoint3D(1000, 30, 60)})
+                for (const auto& shape : {straight, ell, you, ellBack})
+                    for (const POINT3D& room : {DemoPoint3D(0, 0, 0), DemoPoint3D(20000, 15000, 0),
+                                                DemoPoint3D(-3000, 0, 0)}) {
+                        std::vector<POINT3D> run = shape;
+                        for (POINT3D& q : run) {
+                            q.x += room.x;
+                            q.y += room.y;
+                        }
+                        BLOCK3DBUILD b = DemoUnitBuild(c, box, size);
+                        b.outline = run.data();
+                        b.outlineCount = int(run.size());
+                        b.buildFlags = kBuildLinear;
+                        f(b, run);
+                    }
+        }
     }
 };
 
@@ -365,10 +408,7 @@ std::vector<std::vector<POINT3D>> WorktopRuns() {
     return runs;
 }
 
-// A worktop of either range laid over a run: its top face is the run's outline raised by the
-// range's thickness, the whole fills the run's plan between the run's height and that top, and
-// the run walked either way gives the same worktop.
-TEST_F(DemoBlocks3D, WorktopsOfBothRangesCoverTheirRun) {
+template <class F> void DemoBlocks3D::ForEachWorktop(F f) {
     const CATALOG* c = LoadWhole("DEMO");
     ASSERT_NE(c, nullptr);
     std::vector<int> profiles;
@@ -379,6 +419,7 @@ TEST_F(DemoBlocks3D, WorktopsOfBothRangesCoverTheirRun) {
         SCOPED_TRACE(thickness);
         for (const std::vector<POINT3D>& run : WorktopRuns()) {
             SCOPED_TRACE(::testing::PrintToString(run.front().x) + "," +
+                         ::testing::PrintToString(run.front().y) + " " +
                          ::testing::PrintToString(run.size()));
             BLOCK3DBUILD b = DemoUnitBuild(c, profiles[thickness == 38 ? 0 : 1],
                                            DemoPoint3D(1000, 600, thickness));
@@ -386,39 +427,48 @@ TEST_F(DemoBlocks3D, WorktopsOfBothRangesCoverTheirRun) {
             b.outlineCount = int(run.size());
             b.position = run.front();
             b.buildFlags = kBuildPlane;
-            const BUILTENTRY e = BuildDemoEntry(b, true);
-            ASSERT_EQ(e.result, 1);
-            const BUILTEXTENT plan = PlanExtent(run);
-            for (int a = 0; a < 2; ++a) {
-                EXPECT_EQ(e.extent.lo[a], plan.lo[a]) << a;
-                EXPECT_EQ(e.extent.hi[a], plan.hi[a]) << a;
-            }
-            EXPECT_EQ(e.extent.lo[2], 900);
-            EXPECT_EQ(e.extent.hi[2], 900 + thickness);
-            ASSERT_GE(e.parts.size(), 2u);
-            EXPECT_TRUE(e.parts[0].flags & kPartFinePlane);
-            EXPECT_TRUE(e.parts[0].flags & kPartPathPlane);
-            // The top: every corner of the run at the worktop's top, and nothing else.
-            ASSERT_FALSE(e.prims[0].empty());
-            const std::vector<POINT3D>& top = e.prims[0][0].points;
-            for (const POINT3D& q : top)
-                EXPECT_EQ(+q.z, 900 + thickness);
-            for (const POINT3D& corner : run) {
-                bool found = false;
-                for (const POINT3D& q : top)
-                    found = found || (q.x == corner.x && q.y == corner.y);
-                EXPECT_TRUE(found) << corner.x << "," << corner.y;
-            }
-            // A concave run (the L and the U) flags its top as holding holes.
-            const bool concave = run.size() > 5;
-            EXPECT_EQ((e.parts[0].flags & kPartHoles) != 0, concave);
-            // The part groups: the call's own first, holding the two faces of the plane.
-            ASSERT_FALSE(e.groups.empty());
-            EXPECT_EQ(e.groups[0].partCount, 2);
-            for (const PARTGROUP& g : e.groups)
-                EXPECT_EQ(+g.drawing, +b.drawing);
+            f(b, run, thickness);
         }
     }
+}
+
+// A worktop of either range laid over a run: its top face is the run's outline raised by the
+// range's thickness, the whole fills the run's plan between the run's height and that top, and
+// the run walked either way gives the same worktop.
+TEST_F(DemoBlocks3D, WorktopsOfBothRangesCoverTheirRun) {
+    ForEachWorktop([&](const BLOCK3DBUILD& b, const std::vector<POINT3D>& run, int32_t thickness) {
+        const BUILTENTRY e = BuildDemoEntry(b, true);
+        ASSERT_EQ(e.result, 1);
+        const BUILTEXTENT plan = PlanExtent(run);
+        for (int a = 0; a < 2; ++a) {
+            EXPECT_EQ(e.extent.lo[a], plan.lo[a]) << a;
+            EXPECT_EQ(e.extent.hi[a], plan.hi[a]) << a;
+        }
+        EXPECT_EQ(e.extent.lo[2], 900);
+        EXPECT_EQ(e.extent.hi[2], 900 + thickness);
+        ASSERT_GE(e.parts.size(), 2u);
+        EXPECT_TRUE(e.parts[0].flags & kPartFinePlane);
+        EXPECT_TRUE(e.parts[0].flags & kPartPathPlane);
+        // The top: every corner of the run at the worktop's top, and nothing else.
+        ASSERT_FALSE(e.prims[0].empty());
+        const std::vector<POINT3D>& top = e.prims[0][0].points;
+        for (const POINT3D& q : top)
+            EXPECT_EQ(+q.z, 900 + thickness);
+        for (const POINT3D& corner : run) {
+            bool found = false;
+            for (const POINT3D& q : top)
+                found = found || (q.x == corner.x && q.y == corner.y);
+            EXPECT_TRUE(found) << corner.x << "," << corner.y;
+        }
+        // A concave run (the L and the U) flags its top as holding holes.
+        const bool concave = run.size() > 5;
+        EXPECT_EQ((e.parts[0].flags & kPartHoles) != 0, concave);
+        // The part groups: the call's own first, holding the two faces of the plane.
+        ASSERT_FALSE(e.groups.empty());
+        EXPECT_EQ(e.groups[0].partCount, 2);
+        for (const PARTGROUP& g : e.groups)
+            EXPECT_EQ(+g.drawing, +b.drawing);
+    });
 }
 
 // A linear article (the plinth's and the cornice's box drawing, in both catalogues' boxes)
@@ -426,62 +476,109 @@ TEST_F(DemoBlocks3D, WorktopsOfBothRangesCoverTheirRun) {
 // rooms away from the origin. Its height spans [0, H] above the run, it reaches every corner
 // of the run and stays within its depth of it; each edge is a group of its own.
 TEST_F(DemoBlocks3D, LinearArticlesFollowTheirRun) {
-    const std::vector<POINT3D> straight = {DemoPoint3D(0, 0, 0), DemoPoint3D(2400, 0, 0)};
-    const std::vector<POINT3D> ell = {DemoPoint3D(0, 2400, 0), DemoPoint3D(0, 0, 0),
-                                      DemoPoint3D(3000, 0, 0)};
-    const std::vector<POINT3D> you = {DemoPoint3D(0, 2400, 0), DemoPoint3D(0, 0, 0),
-                                      DemoPoint3D(3000, 0, 0), DemoPoint3D(3000, 2400, 0)};
-    std::vector<POINT3D> ellBack = ell;
-    std::reverse(ellBack.begin(), ellBack.end());
-    for (const char* name : {"DEMO", "DEMO2"}) {
-        SCOPED_TRACE(name);
-        const CATALOG* c = LoadWhole(name);
-        ASSERT_NE(c, nullptr);
-        // The box drawing: the plinth's in the kitchen catalogue, the appliances' in the other.
-        int box = -1;
-        for (const DEMOBLOCK3D& blk : BlocksWith3D(c))
-            if (box < 0 && (blk.kind == 6 || std::string(name) == "DEMO2")) box = blk.drawing;
-        ASSERT_GE(box, 0);
-        for (const POINT3D& size : {DemoPoint3D(1000, 16, 100), DemoPoint3D(1000, 30, 60)})
-            for (const auto& shape : {straight, ell, you, ellBack})
-                for (const POINT3D& room : {DemoPoint3D(0, 0, 0), DemoPoint3D(20000, 15000, 0),
-                                            DemoPoint3D(-3000, 0, 0)}) {
-                    const std::vector<POINT3D> run = MovedRun(shape, room.x, room.y);
-                    BLOCK3DBUILD b = DemoUnitBuild(c, box, size);
-                    b.outline = run.data();
-                    b.outlineCount = int(run.size());
-                    b.buildFlags = kBuildLinear;
-                    const BUILTENTRY e = BuildDemoEntry(b, true);
-                    ASSERT_EQ(e.result, 1);
-                    ASSERT_FALSE(e.extent.Empty());
-                    EXPECT_EQ(e.extent.lo[2], 0);
-                    EXPECT_EQ(e.extent.hi[2], +size.z);
-                    const BUILTEXTENT plan = PlanExtent(run);
-                    for (int a = 0; a < 2; ++a) {
-                        EXPECT_LE(e.extent.lo[a], plan.lo[a]);
-                        EXPECT_GE(e.extent.hi[a], plan.hi[a]);
-                        EXPECT_GE(e.extent.lo[a], plan.lo[a] - size.y - 1);
-                        EXPECT_LE(e.extent.hi[a], plan.hi[a] + size.y + 1);
-                    }
-                    // Every corner of the run is a corner of the article at its foot.
-                    for (const POINT3D& corner : run) {
-                        bool found = false;
-                        for (const auto& prims : e.prims)
-                            for (const BUILTPRIM& g : prims)
-                                for (const POINT3D& q : g.points)
-                                    found =
-                                        found || (q.x == corner.x && q.y == corner.y && q.z == 0);
-                        EXPECT_TRUE(found) << corner.x << "," << corner.y;
-                    }
-                    // The call's group, then one group per edge one level deeper.
-                    ASSERT_EQ(e.groups.size(), run.size());
-                    EXPECT_EQ(e.groups[0].depth, 0);
-                    for (size_t k = 1; k < e.groups.size(); ++k) {
-                        EXPECT_EQ(e.groups[k].depth, 1);
-                        EXPECT_GT(e.groups[k].partCount, 0);
-                    }
-                }
+    ForEachLinearArticle([&](const BLOCK3DBUILD& b, const std::vector<POINT3D>& run) {
+        const POINT3D size = b.size;
+        const BUILTENTRY e = BuildDemoEntry(b, true);
+        ASSERT_EQ(e.result, 1);
+        ASSERT_FALSE(e.extent.Empty());
+        EXPECT_EQ(e.extent.lo[2], 0);
+        EXPECT_EQ(e.extent.hi[2], +size.z);
+        const BUILTEXTENT plan = PlanExtent(run);
+        for (int a = 0; a < 2; ++a) {
+            EXPECT_LE(e.extent.lo[a], plan.lo[a]);
+            EXPECT_GE(e.extent.hi[a], plan.hi[a]);
+            EXPECT_GE(e.extent.lo[a], plan.lo[a] - size.y - 1);
+            EXPECT_LE(e.extent.hi[a], plan.hi[a] + size.y + 1);
+        }
+        // Every corner of the run is a corner of the article at its foot.
+        for (const POINT3D& corner : run) {
+            bool found = false;
+            for (const auto& prims : e.prims)
+                for (const BUILTPRIM& g : prims)
+                    for (const POINT3D& q : g.points)
+                        found = found || (q.x == corner.x && q.y == corner.y && q.z == 0);
+            EXPECT_TRUE(found) << corner.x << "," << corner.y;
+        }
+        // The call's group, then one group per edge one level deeper.
+        ASSERT_EQ(e.groups.size(), run.size());
+        EXPECT_EQ(e.groups[0].depth, 0);
+        for (size_t k = 1; k < e.groups.size(); ++k) {
+            EXPECT_EQ(e.groups[k].depth, 1);
+            EXPECT_GT(e.groups[k].partCount, 0);
+        }
+    });
+}
+
+// Two builds of one entry alike: the same parts with their flags, primitives and points, and
+// the same part groups.
+void ExpectSameBuild(const BUILTENTRY& got, const BUILTENTRY& want) {
+    EXPECT_EQ(got.result, want.result);
+    ASSERT_EQ(got.parts.size(), want.parts.size());
+    for (size_t i = 0; i < got.parts.size(); ++i) {
+        SCOPED_TRACE(testing::Message() << "part " << i);
+        EXPECT_EQ(+got.parts[i].flags, +want.parts[i].flags);
+        ASSERT_EQ(got.prims[i].size(), want.prims[i].size());
+        for (size_t k = 0; k < got.prims[i].size(); ++k) {
+            EXPECT_EQ(+got.prims[i][k].prim.type, +want.prims[i][k].prim.type);
+            const std::vector<POINT3D>& g = got.prims[i][k].points;
+            const std::vector<POINT3D>& w = want.prims[i][k].points;
+            ASSERT_EQ(g.size(), w.size()) << "primitive " << k;
+            for (size_t q = 0; q < g.size(); ++q) {
+                EXPECT_EQ(+g[q].x, +w[q].x) << "primitive " << k << " point " << q;
+                EXPECT_EQ(+g[q].y, +w[q].y) << "primitive " << k << " point " << q;
+                EXPECT_EQ(+g[q].z, +w[q].z) << "primitive " << k << " point " << q;
+            }
+        }
     }
+    ASSERT_EQ(got.groups.size(), want.groups.size());
+    for (size_t i = 0; i < got.groups.size(); ++i) {
+        EXPECT_EQ(+got.groups[i].firstPart, +want.groups[i].firstPart);
+        EXPECT_EQ(+got.groups[i].partCount, +want.groups[i].partCount);
+    }
+}
+
+// The scales a damaged record may carry that mean no scale: zero, negative, far below any
+// unit's ratio, not a number.
+const double kNoScales[] = {0.0, -1.0, -0.25, 1e-12, std::nan("")};
+
+// A worktop of either range whose record carries a scale of next to nothing is laid over its
+// run as the unscaled one: its top the run's outline at the range's thickness above the run
+// (a zero scale left it lying on the run, a negative one sank it below).
+TEST_F(DemoBlocks3D, WorktopWithANextToNothingScaleIsLaidUnscaled) {
+    ForEachWorktop([&](BLOCK3DBUILD b, const std::vector<POINT3D>&, int32_t thickness) {
+        const BUILTENTRY unscaled = BuildDemoEntry(b, true);
+        ASSERT_EQ(unscaled.result, 1);
+        ASSERT_EQ(unscaled.extent.hi[2], 900 + thickness);
+        for (const double scale : kNoScales) {
+            SCOPED_TRACE(testing::Message() << "scale " << scale);
+            b.scale = &scale;
+            const BUILTENTRY e = BuildDemoEntry(b, true);
+            EXPECT_EQ(e.extent.lo[2], 900);
+            EXPECT_EQ(e.extent.hi[2], 900 + thickness);
+            ExpectSameBuild(e, unscaled);
+        }
+    });
+}
+
+// A linear article (the plinth's and the cornice's box drawing of both catalogues) whose record
+// carries a scale of next to nothing is swept along its run as the unscaled one: its full
+// height and depth, its caps only at the run's ends (a zero scale kept the inner caps, a
+// negative one laid every edge backwards).
+TEST_F(DemoBlocks3D, LinearArticleWithANextToNothingScaleIsSweptUnscaled) {
+    ForEachLinearArticle([&](BLOCK3DBUILD b, const std::vector<POINT3D>& run) {
+        const BUILTENTRY unscaled = BuildDemoEntry(b, true);
+        ASSERT_EQ(unscaled.result, 1);
+        for (const double scale : kNoScales) {
+            SCOPED_TRACE(testing::Message() << b.size.y << "x" << b.size.z << " along "
+                                            << run.size() << " points from " << run.front().x << ","
+                                            << run.front().y << " at scale " << scale);
+            b.scale = &scale;
+            const BUILTENTRY e = BuildDemoEntry(b, true);
+            EXPECT_EQ(e.extent.lo[2], 0);
+            EXPECT_EQ(e.extent.hi[2], +b.size.z);
+            ExpectSameBuild(e, unscaled);
+        }
+    });
 }
 
 // ---------------------------------------------------------------------------------------

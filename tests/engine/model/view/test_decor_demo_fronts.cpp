@@ -140,6 +140,9 @@ class DecorDemoFronts : public DemoScene3D {
 TEST_F(DecorDemoFronts, FlatFrontsInDoorUnitsForEveryUnitAndPlacement) {
     std::vector<uint32_t> panelColours;
     for (size_t f = 0; f < std::size(kFrontFinishes); ++f) {
+        // The demo's handles: a bar 160 long, a knob 30 across.
+        const bool bar = std::strstr(kFrontFinishes[f], "BARRE") != nullptr;
+        const int handleHalf = bar ? 80 : 15;
         for (const FrontUnit& u : kFrontUnits) {
             for (const FrontPlacement& at : kFrontPlacements) {
                 SCOPED_TRACE(testing::Message()
@@ -217,22 +220,27 @@ TEST_F(DecorDemoFronts, FlatFrontsInDoorUnitsForEveryUnitAndPlacement) {
                                              : k * share + kFrontHandleFromEdge;
                         const int y = u.handleAtTop ? kFrontHeight - kFrontHandleFromEnd
                                                     : kFrontHandleFromEnd;
-                        // The call point lies on the handle's middle line; where along it
-                        // depends on how the handle's drawing is centred: the 3D block's middle
-                        // is checked below.
+                        // A bar, longer than high, has its end at the door's handle point and
+                        // lies inward from it; a knob is centred on it. The call point is the
+                        // handle's middle.
+                        const int inward = k == 0 ? -1 : 1;
+                        const int middle = bar ? x + inward * handleHalf : x;
+                        EXPECT_NEAR(call.x, middle, 1);
                         EXPECT_NEAR(call.y, y, 1);
-                        EXPECT_LE(std::abs(int(call.x) - x), 80);
-                        centres.push_back(POINT2D{x, y});
+                        EXPECT_EQ(call.width, uint32_t(2 * handleHalf));
+                        centres.push_back(POINT2D{middle, y});
                     }
-                    // The handles' 3D blocks: extra parts of the entry, centred on the call points
-                    // of the door's face, standing out in front of it.
+                    // The handles' 3D blocks: extra parts of the entry, standing out in front of
+                    // the door's face, each on its door and centred on its call point: their
+                    // end faces half the handle's length either side of it.
                     const double vx = ux / width, vy = uy / width;
                     const double nx = -vy, ny = vx; // out of the front
                     std::vector<int> handleParts;
                     for (int part : parts)
                         if (part >= built + builtParts) handleParts.push_back(part);
                     ASSERT_FALSE(handleParts.empty()) << "the handles are 3D blocks of the entry";
-                    std::vector<bool> met(size_t(u.doors), false);
+                    std::vector<bool> startMet(size_t(u.doors), false),
+                        endMet(size_t(u.doors), false);
                     for (int part : handleParts) {
                         double along0 = 1e18, along1 = -1e18, up0 = 1e18, up1 = -1e18, out0 = 1e18;
                         for (const POINT3D& q : PartPoints(part)) {
@@ -244,15 +252,27 @@ TEST_F(DecorDemoFronts, FlatFrontsInDoorUnitsForEveryUnitAndPlacement) {
                             out0 = std::min(out0, out);
                         }
                         EXPECT_GE(out0, -1) << "a handle stands in front of the door";
+                        bool onADoor = false;
                         for (int k = 0; k < u.doors; ++k) {
-                            const double cx = (along0 + along1) / 2, cz = (up0 + up1) / 2;
-                            if (std::fabs(cx - centres[size_t(k)].x) <= 2 &&
-                                std::fabs(cz - centres[size_t(k)].y) <= 2)
-                                met[size_t(k)] = true;
+                            const POINT2D& c = centres[size_t(k)];
+                            if (along0 < c.x - handleHalf - 2 || along1 > c.x + handleHalf + 2 ||
+                                up0 < c.y - handleHalf - 2 || up1 > c.y + handleHalf + 2)
+                                continue;
+                            onADoor = along0 >= k * share && along1 <= (k + 1) * share;
+                            const double cz = (up0 + up1) / 2;
+                            if (along1 - along0 > 2 || std::fabs(cz - c.y) > 2) continue;
+                            if (std::fabs(along0 - (c.x - handleHalf)) <= 2)
+                                startMet[size_t(k)] = true;
+                            if (std::fabs(along0 - (c.x + handleHalf)) <= 2)
+                                endMet[size_t(k)] = true;
                         }
+                        EXPECT_TRUE(onADoor) << "handle part " << part << " from " << along0
+                                             << " to " << along1 << " along the front";
                     }
-                    for (int k = 0; k < u.doors; ++k)
-                        EXPECT_TRUE(met[size_t(k)]) << "no handle block at the call of door " << k;
+                    for (int k = 0; k < u.doors; ++k) {
+                        EXPECT_TRUE(startMet[size_t(k)] && endMet[size_t(k)])
+                            << "no handle block round the call of door " << k;
+                    }
                 }
                 ASSERT_EQ(Space()->SetFlatDecorMode(0), 1);
             }
