@@ -96,6 +96,7 @@ class RecordingPanelHost : public dovrelia::PanelHost {
     void UpdateModelsList() override { calls << QStringLiteral("UpdateModelsList"); }
     void ShowModelPicture() override { calls << QStringLiteral("ShowModelPicture"); }
     void UpdateWorktopsList() override { calls << QStringLiteral("UpdateWorktopsList"); }
+    void RoomSizesRefresh() override { calls << QStringLiteral("RoomSizesRefresh"); }
     void HideFacingWalls() override { calls << QStringLiteral("HideFacingWalls"); }
     void ShowAllWalls() override { calls << QStringLiteral("ShowAllWalls"); }
 
