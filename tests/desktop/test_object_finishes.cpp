@@ -203,7 +203,8 @@ TEST_F(ObjectFinishesTest, ConfigurationLinesFillTheCombos) {
 
 // The window hands the object panel's finish lines to the panels and shows and hides them as
 // the panels ask: the lines of the object's configuration with their labels, not the others; a
-// choice that leaves two lines hides the rest and exports the view again.
+// choice that leaves two lines hides the rest and exports the object's picture, at the size the
+// window places it, and the view again.
 TEST_F(ObjectFinishesTest, TheWindowShowsTheObjectsFinishLines) {
     Open();
     window_->AttributsRefresh();
@@ -219,6 +220,11 @@ TEST_F(ObjectFinishesTest, TheWindowShowsTheObjectsFinishLines) {
     Combo(2)->setCurrentIndex(2);
     for (int n = 1; n <= 5; ++n)
         EXPECT_EQ(window_->Shown(QStringLiteral("ComboAttr2Fin%1").arg(n)), n <= 2) << n;
+    // The object's picture at the size the window gives it.
+    EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.ObjectExportImage")),
+              QStringList{QStringLiteral("Scene.ObjectExportImage(7, 12, 0, 4, \"%1/ATTR2.JPG\", "
+                                         "103, 95, \"\", False, 75, 1)")
+                              .arg(state_.sessionImageFolder)});
     EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.FileExportImage")),
               QStringList{QStringLiteral("Scene.FileExportImage(7, \"%1/PLAN.BMP\", 653, 407, "
                                          "\"\", False, 75, 1)")
