@@ -295,118 +295,6 @@ TEST_F(AttributePanelsTest, NoStepChangesNothing) {
     }
 }
 
-// A typed dimension applies once the user presses Enter: one write of the box's information,
-// the worktops laid again, the linear articles regenerated where they show, and the view
-// refreshed. Object 0 is an object.
-TEST_F(AttributePanelsTest, EnterAppliesTheTypedDimension) {
-    struct Case {
-        const char* view;
-        int step;
-        bool elevation;
-        const char* file;
-        int antiAliasing;
-        bool linear;
-    } cases[] = {{"room", 0, false, "PLAN.BMP", 1, false},
-                 {"plan", 2, false, "PLAN.BMP", 1, false},
-                 {"elevation", 2, true, "PLAN.BMP", 2, true},
-                 {"3D", 3, false, "PERS.JPG", 2, true}};
-    id_ = 0;
-    Open(true);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.view);
-        info_[12] = QStringLiteral("600");
-        Enter(c.step, 1, c.elevation);
-        linear_.clear();
-        Type("TextAttr2Width", "700");
-        // Typing alone applies nothing.
-        EXPECT_TRUE(fake_.Log().isEmpty()) << fake_.Log().join('\n').toStdString();
-        QTest::keyClick(Box("TextAttr2Width"), Qt::Key_Return);
-        EXPECT_EQ(
-            fake_.Log(),
-            (QStringList{QStringLiteral("Scene.SelectionGetObjectId(7, 1)"),
-                         QStringLiteral("Scene.ObjectSetInfo(7, 0, \"700\", 12)"),
-                         // The box reads back the size the object took.
-                         QStringLiteral("Scene.ObjectGetInfo(7, 0, 12)"), Worktops(),
-                         ViewExport(c.file, c.antiAliasing),
-                         QStringLiteral("Scene.SelectionGetObjectsNb(7)"),
-                         QStringLiteral("Scene.FileExportSelectionImage(7, \"%1/SELIMAGE.BMP\", "
-                                        "653, 407)")
-                             .arg(state_.sessionImageFolder)}));
-        EXPECT_EQ(linear_, c.linear ? QStringList{state_.strCabinetsCatalog} : QStringList());
-        // Enter again, or leaving the box, applies nothing more.
-        fake_.ClearLog();
-        QTest::keyClick(Box("TextAttr2Width"), Qt::Key_Return);
-        W("TextAttr2Rot")->setFocus();
-        EXPECT_TRUE(fake_.Log().isEmpty()) << fake_.Log().join('\n').toStdString();
-    }
-}
-
-// Each box writes its own information, once, when the focus leaves it changed; leaving a box
-// unchanged writes nothing.
-TEST_F(AttributePanelsTest, LeavingAChangedBoxWritesItsInformation) {
-    struct Case {
-        const char* box;
-        int32_t info;
-    } cases[] = {{"TextAttr2Width", 12},
-                 {"TextAttr2Depth", 13},
-                 {"TextAttr2Height", 14},
-                 {"TextAttr2Alt", 23}};
-    for (int32_t var : {15, 16, 17})
-        info_[var] = QStringLiteral("1");
-    Open(true);
-    Enter(2, 1);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.box);
-        Box(c.box)->setFocus();
-        W("TextAttr2Rot")->setFocus();
-        EXPECT_TRUE(fake_.Log().isEmpty()) << fake_.Log().join('\n').toStdString();
-        Type(c.box, "45");
-        W("TextAttr2Rot")->setFocus();
-        EXPECT_EQ(
-            Written(),
-            QStringList{QStringLiteral("Scene.ObjectSetInfo(7, 12, \"45\", %1)").arg(c.info)});
-        EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.EditPlaceLinearObject")).size(), 1);
-        fake_.ClearLog();
-    }
-    // Typed back to what the engine last had: nothing to write.
-    Type("TextAttr2Width", "45");
-    QTest::keyClick(Box("TextAttr2Width"), Qt::Key_Return);
-    EXPECT_TRUE(fake_.Log().isEmpty()) << fake_.Log().join('\n').toStdString();
-}
-
-// A door's or window's distance applies on Enter; the other distance then shows where the
-// engine put the opening, and nothing more is written.
-TEST_F(AttributePanelsTest, DistanceMovesTheOpeningAndTheOtherDistanceFollows) {
-    struct Case {
-        const char* box;
-        int32_t info, other;
-        const char* otherBox;
-        const char* shown;
-    } cases[] = {{"TextAttr2Left", 27, 28, "TextAttr2Right", "1500"},
-                 {"TextAttr2Right", 28, 27, "TextAttr2Left", "1500"}};
-    info_[32] = QStringLiteral("2");
-    info_[27] = QStringLiteral("400");
-    info_[28] = QStringLiteral("1600");
-    Open(true);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.box);
-        Enter(2, 1);
-        Type(c.box, "500");
-        QTest::keyClick(Box(c.box), Qt::Key_Return);
-        EXPECT_EQ(
-            Written(),
-            QStringList{QStringLiteral("Scene.ObjectSetInfo(7, 12, \"500\", %1)").arg(c.info)});
-        ExpectInOrder({QStringLiteral("Scene.ObjectSetInfo(7, 12, \"500\", %1)").arg(c.info),
-                       QStringLiteral("Scene.ObjectGetInfo(7, 12, %1)").arg(c.other), Worktops(),
-                       ViewExport("PLAN.BMP", 1)});
-        EXPECT_EQ(Box(c.otherBox)->text(), QString::fromLatin1(c.shown));
-        fake_.ClearLog();
-        Box(c.otherBox)->setFocus();
-        QTest::keyClick(Box(c.otherBox), Qt::Key_Return);
-        EXPECT_TRUE(fake_.Log().isEmpty()) << fake_.Log().join('\n').toStdString();
-    }
-}
-
 // With nothing selected an edit writes nothing; a box hidden by a refresh while it holds an
 // unconfirmed edit applies nothing either.
 TEST_F(AttributePanelsTest, EditsWithoutTheirObjectWriteNothing) {
@@ -425,51 +313,6 @@ TEST_F(AttributePanelsTest, EditsWithoutTheirObjectWriteNothing) {
     EXPECT_FALSE(Shown("TextAttr2Alt"));
     EXPECT_TRUE(Written().isEmpty()) << fake_.Log().join('\n').toStdString();
     EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.EditPlaceLinearObject")).isEmpty());
-}
-
-// A click on the picture opens a closed object (the whole selection) and shows it open, a
-// second click closes it; the tool tip names the next click's effect.
-TEST_F(AttributePanelsTest, PictureClickOpensAndCloses) {
-    Open(true);
-    Enter(2, 1);
-    QWidget* picture = W("PictAttr2");
-    ASSERT_TRUE(picture->isVisible());
-    const QString refresh = ViewExport("PLAN.BMP", 1);
-    QTest::mouseClick(picture, Qt::LeftButton);
-    EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.Selection")).mid(0, 2),
-              (QStringList{QStringLiteral("Scene.SelectionGetObjectId(7, 1)"),
-                           QStringLiteral("Scene.SelectionOpen(7)")}));
-    ExpectInOrder({QStringLiteral("Scene.ObjectGetInfo(7, 12, 62)"),
-                   QStringLiteral("Scene.SelectionOpen(7)"), ObjectExport(12, 1), refresh});
-    EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.SelectionClose")).isEmpty());
-    EXPECT_EQ(picture->toolTip(), QStringLiteral("Fermer"));
-
-    fake_.ClearLog();
-    QTest::mouseClick(picture, Qt::LeftButton);
-    ExpectInOrder({QStringLiteral("Scene.SelectionClose(7)"), ObjectExport(12, 0), refresh});
-    EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.SelectionOpen")).isEmpty());
-    EXPECT_EQ(picture->toolTip(), QStringLiteral("Ouvrir"));
-    EXPECT_TRUE(Written().isEmpty());
-}
-
-// The wizard runs for the selected object, object 0 included, then the view is refreshed;
-// with nothing selected nothing runs.
-TEST_F(AttributePanelsTest, ConfigureRunsTheSelectedObjectsWizard) {
-    script_ = QStringLiteral("@dll(\"pendix.dll\")");
-    id_ = 0;
-    Open(true);
-    Enter(0, 1);
-    auto* button = qobject_cast<QPushButton*>(W("ButtonConfig"));
-    ASSERT_TRUE(button->isVisible());
-    QTest::mouseClick(button, Qt::LeftButton);
-    EXPECT_EQ(fake_.Log().mid(0, 3),
-              (QStringList{QStringLiteral("Scene.SelectionGetObjectId(7, 1)"),
-                           QStringLiteral("Scene.ObjectWizard(7, 0)"), ViewExport("PLAN.BMP", 1)}));
-
-    id_ = -1;
-    fake_.ClearLog();
-    button->click();
-    EXPECT_EQ(fake_.Log(), QStringList{QStringLiteral("Scene.SelectionGetObjectId(7, 1)")});
 }
 
 // The furniture panel reads generic 1's configuration and hands its two lists to the five
@@ -845,6 +688,49 @@ class AttributePanelsOnAHost : public AttributePanelsTest {
         panels_.reset();
         AttributePanelsTest::TearDown();
     }
+    // The stand-in's controls shown and active, as the window is when the user types or
+    // clicks, with the turn angle's box beside them to take the focus; the worktop finish to
+    // lay set, the linear articles' generation counted.
+    void ShowActive() {
+        state_.lWorktopFinish = 3;
+        auto* angle = new QLineEdit(&parent_);
+        angle->setObjectName(QStringLiteral("TextAttr2Rot"));
+        parent_.resize(910, 634);
+        parent_.show();
+        parent_.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&parent_));
+        panels_->CallsOut().generateLinearArticles = [this](const QString& catalog,
+                                                            const QString&) { linear_ << catalog; };
+    }
+    // The controls handed to the panels, by the window's names.
+    QWidget* W(const char* name) const {
+        const std::pair<const char*, dovrelia::ObjectBox> boxes[] = {
+            {"TextAttr2Width", dovrelia::ObjectBox::Width},
+            {"TextAttr2Depth", dovrelia::ObjectBox::Depth},
+            {"TextAttr2Height", dovrelia::ObjectBox::Height},
+            {"TextAttr2Alt", dovrelia::ObjectBox::Altitude},
+            {"TextAttr2Left", dovrelia::ObjectBox::Left},
+            {"TextAttr2Right", dovrelia::ObjectBox::Right}};
+        for (const auto& [boxName, box] : boxes)
+            if (std::string(name) == boxName) return ObjectPanelBox(box);
+        if (std::string(name) == "PictAttr2") return controls_.objectPicture;
+        if (std::string(name) == "ButtonConfig") return controls_.configure;
+        return parent_.findChild<QWidget*>(QString::fromLatin1(name));
+    }
+    QLineEdit* Box(const char* name) const { return qobject_cast<QLineEdit*>(W(name)); }
+    // Types into a box as the keyboard does, without confirming.
+    void Type(const char* box, const char* text) {
+        QLineEdit* edit = Box(box);
+        edit->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), edit);
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromLatin1(text));
+    }
+    // The log cleared, and what the panels asked of the window.
+    void ClearCalls() {
+        fake_.ClearLog();
+        host_.calls.clear();
+    }
     void Refresh(int step, int32_t count) {
         state_.lStep = step;
         count_ = count;
@@ -1171,6 +1057,179 @@ TEST_F(AttributePanelsOnAHost, ConfigureShowsForAWizardScript) {
             EXPECT_EQ(panels_->Rows().configure, c.shown);
         }
     }
+}
+
+// A typed dimension applies once the user presses Enter: one write of the box's information,
+// the worktops laid again, the linear articles regenerated where they show (an elevation of the
+// placing step, the 3D step), and the view refreshed. Object 0 is an object.
+TEST_F(AttributePanelsOnAHost, EnterAppliesTheTypedDimension) {
+    struct Case {
+        const char* view;
+        int step;
+        bool elevation;
+        bool linear;
+    } cases[] = {{"room", 0, false, false},
+                 {"plan", 2, false, false},
+                 {"elevation", 2, true, true},
+                 {"3D", 3, false, true}};
+    id_ = 0;
+    ShowActive();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.view);
+        info_[12] = QStringLiteral("600");
+        state_.bElevation = c.elevation ? kTrue : kFalse;
+        host_.pressedSteps = {c.step};
+        Refresh(c.step, 1);
+        linear_.clear();
+        ClearCalls();
+        Type("TextAttr2Width", "700");
+        // Typing alone applies nothing.
+        EXPECT_TRUE(fake_.Log().isEmpty()) << fake_.Log().join('\n').toStdString();
+        QTest::keyClick(Box("TextAttr2Width"), Qt::Key_Return);
+        EXPECT_EQ(fake_.Log(),
+                  (QStringList{QStringLiteral("Scene.SelectionGetObjectId(7, 1)"),
+                               QStringLiteral("Scene.ObjectSetInfo(7, 0, \"700\", 12)"),
+                               // The box reads back the size the object took.
+                               QStringLiteral("Scene.ObjectGetInfo(7, 0, 12)"), Worktops()}));
+        EXPECT_EQ(host_.calls, QStringList{QStringLiteral("WorkSpaceRefresh")});
+        EXPECT_EQ(linear_, c.linear ? QStringList{state_.strCabinetsCatalog} : QStringList());
+        // Enter again, or leaving the box, applies nothing more.
+        ClearCalls();
+        QTest::keyClick(Box("TextAttr2Width"), Qt::Key_Return);
+        W("TextAttr2Rot")->setFocus();
+        EXPECT_TRUE(fake_.Log().isEmpty()) << fake_.Log().join('\n').toStdString();
+        EXPECT_TRUE(host_.calls.isEmpty()) << host_.calls.join('\n').toStdString();
+    }
+}
+
+// Each box writes its own information, once, when the focus leaves it changed; leaving a box
+// unchanged writes nothing.
+TEST_F(AttributePanelsOnAHost, LeavingAChangedBoxWritesItsInformation) {
+    struct Case {
+        const char* box;
+        int32_t info;
+    } cases[] = {{"TextAttr2Width", 12},
+                 {"TextAttr2Depth", 13},
+                 {"TextAttr2Height", 14},
+                 {"TextAttr2Alt", 23}};
+    for (int32_t var : {15, 16, 17})
+        info_[var] = QStringLiteral("1");
+    ShowActive();
+    Refresh(2, 1);
+    ClearCalls();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        Box(c.box)->setFocus();
+        W("TextAttr2Rot")->setFocus();
+        EXPECT_TRUE(fake_.Log().isEmpty()) << fake_.Log().join('\n').toStdString();
+        Type(c.box, "45");
+        W("TextAttr2Rot")->setFocus();
+        EXPECT_EQ(
+            Written(),
+            QStringList{QStringLiteral("Scene.ObjectSetInfo(7, 12, \"45\", %1)").arg(c.info)});
+        EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.EditPlaceLinearObject")).size(), 1);
+        EXPECT_EQ(host_.calls, QStringList{QStringLiteral("WorkSpaceRefresh")});
+        ClearCalls();
+    }
+    // Typed back to what the engine last had: nothing to write.
+    Type("TextAttr2Width", "45");
+    QTest::keyClick(Box("TextAttr2Width"), Qt::Key_Return);
+    EXPECT_TRUE(fake_.Log().isEmpty()) << fake_.Log().join('\n').toStdString();
+    EXPECT_TRUE(host_.calls.isEmpty()) << host_.calls.join('\n').toStdString();
+}
+
+// A door's or window's distance applies on Enter; the other distance then shows where the
+// engine put the opening, and nothing more is written.
+TEST_F(AttributePanelsOnAHost, DistanceMovesTheOpeningAndTheOtherDistanceFollows) {
+    struct Case {
+        const char* box;
+        int32_t info, other;
+        const char* otherBox;
+        const char* shown;
+    } cases[] = {{"TextAttr2Left", 27, 28, "TextAttr2Right", "1500"},
+                 {"TextAttr2Right", 28, 27, "TextAttr2Left", "1500"}};
+    info_[32] = QStringLiteral("2");
+    info_[27] = QStringLiteral("400");
+    info_[28] = QStringLiteral("1600");
+    ShowActive();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.box);
+        Refresh(2, 1);
+        ClearCalls();
+        Type(c.box, "500");
+        QTest::keyClick(Box(c.box), Qt::Key_Return);
+        EXPECT_EQ(
+            Written(),
+            QStringList{QStringLiteral("Scene.ObjectSetInfo(7, 12, \"500\", %1)").arg(c.info)});
+        ExpectInOrder({QStringLiteral("Scene.ObjectSetInfo(7, 12, \"500\", %1)").arg(c.info),
+                       QStringLiteral("Scene.ObjectGetInfo(7, 12, %1)").arg(c.other), Worktops()});
+        EXPECT_EQ(fake_.Log().last(), Worktops());
+        EXPECT_EQ(host_.calls, QStringList{QStringLiteral("WorkSpaceRefresh")});
+        EXPECT_EQ(Box(c.otherBox)->text(), QString::fromLatin1(c.shown));
+        ClearCalls();
+        Box(c.otherBox)->setFocus();
+        QTest::keyClick(Box(c.otherBox), Qt::Key_Return);
+        EXPECT_TRUE(fake_.Log().isEmpty()) << fake_.Log().join('\n').toStdString();
+        EXPECT_TRUE(host_.calls.isEmpty()) << host_.calls.join('\n').toStdString();
+    }
+}
+
+// A click on the picture opens a closed object (the whole selection) and shows it open, a
+// second click closes it, each time with the view refreshed after the picture; the tool tip
+// names the next click's effect.
+TEST_F(AttributePanelsOnAHost, PictureClickOpensAndCloses) {
+    ShowActive();
+    Refresh(2, 1);
+    ASSERT_TRUE(PartShown(dovrelia::PanelPart::ObjectPicture));
+    QWidget* picture = W("PictAttr2");
+    ClearCalls();
+    QString exported;
+    bool exportedBeforeRefresh = false;
+    host_.onWorkSpaceRefresh = [&] { exportedBeforeRefresh = fake_.IndexOf(exported) >= 0; };
+    exported = ObjectExport(12, 1);
+    QTest::mouseClick(picture, Qt::LeftButton);
+    EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.Selection")).mid(0, 2),
+              (QStringList{QStringLiteral("Scene.SelectionGetObjectId(7, 1)"),
+                           QStringLiteral("Scene.SelectionOpen(7)")}));
+    ExpectInOrder({QStringLiteral("Scene.ObjectGetInfo(7, 12, 62)"),
+                   QStringLiteral("Scene.SelectionOpen(7)"), exported});
+    EXPECT_EQ(host_.calls, QStringList{QStringLiteral("WorkSpaceRefresh")});
+    EXPECT_TRUE(exportedBeforeRefresh);
+    EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.SelectionClose")).isEmpty());
+    EXPECT_EQ(picture->toolTip(), QStringLiteral("Fermer"));
+
+    ClearCalls();
+    exportedBeforeRefresh = false;
+    exported = ObjectExport(12, 0);
+    QTest::mouseClick(picture, Qt::LeftButton);
+    ExpectInOrder({QStringLiteral("Scene.SelectionClose(7)"), exported});
+    EXPECT_EQ(host_.calls, QStringList{QStringLiteral("WorkSpaceRefresh")});
+    EXPECT_TRUE(exportedBeforeRefresh);
+    EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.SelectionOpen")).isEmpty());
+    EXPECT_EQ(picture->toolTip(), QStringLiteral("Ouvrir"));
+    EXPECT_TRUE(Written().isEmpty());
+}
+
+// The wizard runs for the selected object, object 0 included, then the view is refreshed;
+// with nothing selected nothing runs.
+TEST_F(AttributePanelsOnAHost, ConfigureRunsTheSelectedObjectsWizard) {
+    script_ = QStringLiteral("@dll(\"pendix.dll\")");
+    id_ = 0;
+    ShowActive();
+    Refresh(0, 1);
+    ASSERT_TRUE(PartShown(dovrelia::PanelPart::ObjectConfigure));
+    auto* button = qobject_cast<QPushButton*>(W("ButtonConfig"));
+    ClearCalls();
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(fake_.Log(), (QStringList{QStringLiteral("Scene.SelectionGetObjectId(7, 1)"),
+                                        QStringLiteral("Scene.ObjectWizard(7, 0)")}));
+    EXPECT_EQ(host_.calls, QStringList{QStringLiteral("WorkSpaceRefresh")});
+
+    id_ = -1;
+    ClearCalls();
+    button->click();
+    EXPECT_EQ(fake_.Log(), QStringList{QStringLiteral("Scene.SelectionGetObjectId(7, 1)")});
+    EXPECT_TRUE(host_.calls.isEmpty()) << host_.calls.join('\n').toStdString();
 }
 
 } // namespace

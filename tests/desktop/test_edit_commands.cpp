@@ -7,15 +7,18 @@
 #include "desktop/panels/catalog_browser.h"
 #include "desktop/panels/edit_commands.h"
 #include "desktop/shell/desktop_state.h"
+#include "desktop/shell/form.h"
 #include "desktop/shell/picture_box.h"
 #include "platform/kernel/profile.h"
 #include "tests/desktop/support/decimal_separator.h"
 #include "tests/desktop/support/form_fixture.h"
 #include "tests/desktop/support/prompt_log.h"
+#include "tests/desktop/support/recording_panel_host.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -24,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -113,11 +117,67 @@ class EditCommandsTest : public dovreliatest::FormFixture {
         return *window_;
     }
 
-    QAction* Item(const char* name) const { return window_->Menu(QString::fromLatin1(name)); }
-    QLineEdit* Box(const char* name) const {
-        return qobject_cast<QLineEdit*>(window_->Widget(QString::fromLatin1(name)));
+    // The Edit commands alone on a stand-in for the window, in the plan of the placing step
+    // with nothing selected, the work space 653 x 407 pixels: the Edit menu and its items, the
+    // turning buttons and the angle box handed to them, and the object panel's width box,
+    // named and of the kinds of the window's design; the linear articles' generation counted,
+    // the log cleared.
+    void OnHost() {
+        host_ = std::make_unique<dovreliatest::RecordingPanelHost>(state_);
+        QWidget* parent = host_->ClientArea();
+        dovrelia::EditControls edit;
+        edit.menu = new QMenu(parent);
+        for (const char* name : {"mnuEditUndo", "mnuEditRETABLIR", "mnuEditSUPPR", "mnuEditSELALL"})
+            hostItems_[name] = edit.menu->addAction(QString::fromLatin1(name));
+        hostMenu_ = edit.menu;
+        edit.undo = hostItems_["mnuEditUndo"];
+        edit.redo = hostItems_["mnuEditRETABLIR"];
+        edit.del = hostItems_["mnuEditSUPPR"];
+        edit.selectAll = hostItems_["mnuEditSELALL"];
+        auto* left = new QPushButton(parent);
+        auto* right = new QPushButton(parent);
+        auto* angle = new QLineEdit(parent);
+        auto* width = new QLineEdit(parent);
+        dovrelia::NameControl(left, QStringLiteral("ButtonAttr2RotL"),
+                              QStringLiteral("CommandButton"));
+        dovrelia::NameControl(right, QStringLiteral("ButtonAttr2RotR"),
+                              QStringLiteral("CommandButton"));
+        dovrelia::NameControl(angle, QStringLiteral("TextAttr2Rot"), QStringLiteral("TextBox"));
+        dovrelia::NameControl(width, QStringLiteral("TextAttr2Width"), QStringLiteral("TextBox"));
+        dovrelia::NameControl(host_->WorkSpace(), QStringLiteral("WorkSpace"),
+                              QStringLiteral("PictureBox"));
+        edit.turnLeft = left;
+        edit.turnRight = right;
+        edit.angle = angle;
+        edit.workSpace = host_->WorkSpace();
+        commands_ = std::make_unique<dovrelia::EditCommands>(*host_, edit);
+        commands_->generateLinearArticles = [this](const QString& catalog, const QString&) {
+            linear_ << catalog;
+        };
+        state_.iWorkSpaceWidth = 653;
+        state_.iWorkSpaceHeight = 407;
+        state_.lStep = 2;
+        state_.bElevation = kFalse;
+        state_.strCabinetsCatalog = QStringLiteral("MEUBLES.CAT");
+        state_.strWorktopsCatalog = QStringLiteral("PLANS.CAT");
+        state_.strWorktopReference = QStringLiteral("PT-38");
+        state_.lWorktopFinish = 3;
+        fake_.ClearLog();
     }
-    void OpenEditMenu() const { emit Item("mnuEdit")->menu()->aboutToShow(); }
+
+    // The window's controls, or those handed to the commands on the stand-in.
+    QAction* Item(const char* name) const {
+        if (!window_) return hostItems_.at(name);
+        return window_->Menu(QString::fromLatin1(name));
+    }
+    QWidget* Control(const char* name) const {
+        if (!window_) return host_->ClientArea()->findChild<QWidget*>(QString::fromLatin1(name));
+        return window_->Widget(QString::fromLatin1(name));
+    }
+    QLineEdit* Box(const char* name) const { return qobject_cast<QLineEdit*>(Control(name)); }
+    void OpenEditMenu() const {
+        emit(window_ ? Item("mnuEdit")->menu() : hostMenu_)->aboutToShow();
+    }
     // Gives the focus to a control of the window and sends it a key, as the keyboard does.
     void Key(QWidget* focus, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
         focus->setFocus();
@@ -146,7 +206,8 @@ class EditCommandsTest : public dovreliatest::FormFixture {
     static QStringList RoomSizesRead() {
         QStringList lines;
         for (const char* keyword : {"@Scene.Width()", "@Scene.Depth()", "@Scene.Height()"})
-            lines << QStringLiteral("Scene.SceneGetKeywordInfo(7, \"%1\")").arg(QLatin1String(keyword));
+            lines << QStringLiteral("Scene.SceneGetKeywordInfo(7, \"%1\")")
+                         .arg(QLatin1String(keyword));
         return lines;
     }
     QStringList EditLog() const {
@@ -174,6 +235,12 @@ class EditCommandsTest : public dovreliatest::FormFixture {
     dovreliatest::PromptLog prompts_;
     dovrelia::ManualTimerClock clock_;
     std::unique_ptr<MainForm> window_;
+    // The stand-in, the Edit menu and items handed to the commands, and the commands, which go
+    // first.
+    std::unique_ptr<dovreliatest::RecordingPanelHost> host_;
+    QMenu* hostMenu_ = nullptr;
+    std::map<std::string, QAction*> hostItems_;
+    std::unique_ptr<dovrelia::EditCommands> commands_;
 };
 
 // Undo and Redo follow the engine; Delete is off while a text box has the focus or nothing is
@@ -192,7 +259,7 @@ TEST_F(EditCommandsTest, OpeningTheMenuUpdatesItsItems) {
         {true, true, 3, "TextAttr2Rot", true, true, false},
         {false, false, 1, "ButtonAttr2RotL", false, false, true},
     };
-    Open();
+    OnHost();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.focus + std::to_string(c.selected));
         // The opposite of what is expected, so that each state is seen to be set.
@@ -202,7 +269,8 @@ TEST_F(EditCommandsTest, OpeningTheMenuUpdatesItsItems) {
         undo_ = c.undo;
         redo_ = c.redo;
         selected_ = c.selected;
-        window_->Widget(QString::fromLatin1(c.focus))->setFocus();
+        host_->focusedControl = Control(c.focus);
+        ASSERT_NE(host_->focusedControl, nullptr);
         fake_.ClearLog();
         OpenEditMenu();
         EXPECT_EQ(EditLog(), Update());
@@ -252,48 +320,77 @@ TEST_F(EditCommandsTest, DelOnTheWorkSpaceDeletesWhatTheEngineHasSelected) {
 }
 
 // Delete lays the worktops again everywhere and regenerates the linear articles where they
-// show: in an elevation of the placing step and in the 3D step, not in its plan.
+// show: in an elevation of the placing step and in the 3D step, not in its plan; then the view
+// and the panels are refreshed.
 TEST_F(EditCommandsTest, DeleteRepairsTheViewItIsMadeIn) {
     struct Case {
         const char* view;
         int32_t step, elevation;
-        const char* file;
-        int antiAliasing;
         bool linear;
     } cases[] = {
-        {"plan", 2, kFalse, "PLAN.BMP", 1, false},
-        {"elevation", 2, kTrue, "PLAN.BMP", 2, true},
-        {"3D", 3, kFalse, "PERS.JPG", 2, true},
-        {"3D after an elevation", 3, kTrue, "PERS.JPG", 2, true},
+        {"plan", 2, kFalse, false},
+        {"elevation", 2, kTrue, true},
+        {"3D", 3, kFalse, true},
+        {"3D after an elevation", 3, kTrue, true},
     };
-    Open();
+    OnHost();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.view);
         state_.lStep = c.step;
         state_.bElevation = c.elevation;
-        state_.bModified = kFalse;
         linear_.clear();
+        host_->calls.clear();
         fake_.ClearLog();
         Item("mnuEditSUPPR")->trigger();
-        EXPECT_EQ(EditLog(), (QStringList{QStringLiteral("Scene.EditDelete(7)"), Worktops(),
-                                          Export(c.file, c.antiAliasing), Count(), Count()}));
+        EXPECT_EQ(EditLog(), (QStringList{QStringLiteral("Scene.EditDelete(7)"), Worktops()}));
         EXPECT_EQ(linear_, c.linear ? QStringList{QStringLiteral("MEUBLES.CAT")} : QStringList());
-        EXPECT_EQ(state_.bModified, kTrue);
+        EXPECT_EQ(host_->calls, (QStringList{QStringLiteral("WorkSpaceRefresh"),
+                                             QStringLiteral("AttributsRefresh")}));
     }
 }
 
 // Undo and Redo make the same engine call (the engine keeps one action and its reverse), then
-// refresh the view and the panels.
+// refresh the view, the panels and the room's size boxes.
 TEST_F(EditCommandsTest, UndoAndRedoUndoAndRefresh) {
-    Open();
+    OnHost();
     for (const char* item : {"mnuEditUndo", "mnuEditRETABLIR"}) {
         SCOPED_TRACE(item);
+        host_->calls.clear();
         fake_.ClearLog();
         Item(item)->trigger();
-        EXPECT_EQ(EditLog(), (QStringList{QStringLiteral("Scene.EditUndo(7)"),
-                                          Export("PLAN.BMP", 1), Count(), Count()} +
-                              RoomSizesRead()));
+        EXPECT_EQ(EditLog(), QStringList{QStringLiteral("Scene.EditUndo(7)")});
+        EXPECT_EQ(host_->calls, (QStringList{QStringLiteral("WorkSpaceRefresh"),
+                                             QStringLiteral("AttributsRefresh"),
+                                             QStringLiteral("RoomSizesRefresh")}));
     }
+}
+
+// The window hands its Edit menu and turning buttons to the commands; its refresh after one
+// exports the view of the step and marks the scene changed, its panels read the selection
+// again and an undo reads the room's sizes back.
+TEST_F(EditCommandsTest, TheWindowRefreshesItsViewAfterACommand) {
+    Open();
+    fake_.ClearLog();
+    Item("mnuEditUndo")->trigger();
+    EXPECT_EQ(EditLog(), (QStringList{QStringLiteral("Scene.EditUndo(7)"), Export("PLAN.BMP", 1),
+                                      Count(), Count()} +
+                          RoomSizesRead()));
+
+    state_.bElevation = kTrue;
+    state_.bModified = kFalse;
+    fake_.ClearLog();
+    Item("mnuEditSUPPR")->trigger();
+    EXPECT_EQ(EditLog(), (QStringList{QStringLiteral("Scene.EditDelete(7)"), Worktops(),
+                                      Export("PLAN.BMP", 2), Count(), Count()}));
+    EXPECT_EQ(linear_, QStringList{QStringLiteral("MEUBLES.CAT")});
+    EXPECT_EQ(state_.bModified, kTrue);
+
+    state_.bElevation = kFalse;
+    Box("TextAttr2Rot")->setText(QStringLiteral("90"));
+    fake_.ClearLog();
+    qobject_cast<QPushButton*>(window_->Widget(QStringLiteral("ButtonAttr2RotL")))->click();
+    EXPECT_EQ(EditLog(), (QStringList{QStringLiteral("Scene.SelectionRotate(7, 90, 0, 0)"),
+                                      Worktops(), Export("PLAN.BMP", 1), Count()}));
 }
 
 // Ctrl+Z asks the engine first: with an action to undo it undoes the scene, even from a text
@@ -303,8 +400,9 @@ TEST_F(EditCommandsTest, CtrlZUndoesWhenTheEngineHasSomethingToUndo) {
     // One object selected: the refresh keeps the object panel and its boxes.
     selected_ = 1;
     const QStringList undone =
-        Update() + QStringList{QStringLiteral("Scene.EditUndo(7)"), Export("PLAN.BMP", 1), Count(),
-                               SelectionExport(), Count()} +
+        Update() +
+        QStringList{QStringLiteral("Scene.EditUndo(7)"), Export("PLAN.BMP", 1), Count(),
+                    SelectionExport(), Count()} +
         RoomSizesRead();
     undo_ = true;
     Key(window_->WorkSpace(), Qt::Key_Z, Qt::ControlModifier);
@@ -337,8 +435,8 @@ TEST_F(EditCommandsTest, CtrlZUndoesWhenTheEngineHasSomethingToUndo) {
 }
 
 // Select all takes the overlay on screen away, selects, and paints the new overlay over the
-// same view: the view is not exported again. Nothing selected afterwards, or an overlay that
-// cannot be read, paints nothing.
+// same view: the view is not exported again, the panels are refreshed. Nothing selected
+// afterwards, or an overlay that cannot be read, paints nothing.
 TEST_F(EditCommandsTest, SelectAllRepaintsOnlyTheOverlay) {
     struct Case {
         const char* name;
@@ -350,7 +448,12 @@ TEST_F(EditCommandsTest, SelectAllRepaintsOnlyTheOverlay) {
         {"an empty scene", 0, 0, true},
         {"the overlay missing", 2, 5, false},
     };
-    Open();
+    OnHost();
+    // The view on the work space, in greys of its own.
+    QImage viewPicture(653, 407, QImage::Format_RGB32);
+    for (int y = 0; y < viewPicture.height(); ++y)
+        for (int x = 0; x < viewPicture.width(); ++x)
+            viewPicture.setPixel(x, y, qRgb(x % 256, y % 256, (x + y) % 256));
     // The new overlay differs from the one a refresh paints, so that both are seen.
     QImage marks(653, 407, QImage::Format_RGB32);
     marks.fill(Qt::black);
@@ -378,16 +481,14 @@ TEST_F(EditCommandsTest, SelectAllRepaintsOnlyTheOverlay) {
         // The view with the selection of before, as a refresh leaves it.
         write = true;
         selected_ = c.before;
-        window_->WorkSpaceRefresh();
-        const std::vector<QRgb> view = Pixels(QImage(ImageFile("PLAN.BMP")));
+        host_->WorkSpace()->SetPicture(viewPicture);
+        host_->SelectionImage() = QImage();
+        const std::vector<QRgb> view = Pixels(host_->WorkSpace()->Picture());
         if (c.before > 0) {
-            window_->WorkSpace()->PaintPicture(window_->SelectionImage(), 0, 0,
-                                               dovrelia::RasterOp::SourceInvert);
-            window_->SelectionImage() = refreshMarks;
-            window_->WorkSpace()->PaintPicture(refreshMarks, 0, 0,
-                                               dovrelia::RasterOp::SourceInvert);
+            host_->SelectionImage() = refreshMarks;
+            host_->WorkSpace()->PaintPicture(refreshMarks, 0, 0, dovrelia::RasterOp::SourceInvert);
         }
-        const std::vector<QRgb> shown = Pixels(window_->WorkSpace()->Picture());
+        const std::vector<QRgb> shown = Pixels(host_->WorkSpace()->Picture());
         ASSERT_EQ(shown, c.before > 0 ? Xor(view, Pixels(refreshMarks)) : view);
 
         write = c.written;
@@ -396,16 +497,17 @@ TEST_F(EditCommandsTest, SelectAllRepaintsOnlyTheOverlay) {
             return Value(true);
         });
         fake_.ClearLog();
+        host_->calls.clear();
         Item("mnuEditSELALL")->trigger();
         QStringList expected{Count(), QStringLiteral("Scene.EditSelectAll(7)"), Count()};
         if (c.after > 0) expected << SelectionExport();
-        expected << Count();
         EXPECT_EQ(EditLog(), expected);
+        EXPECT_EQ(host_->calls, QStringList{QStringLiteral("AttributsRefresh")});
         const bool painted = c.after > 0 && c.written;
-        EXPECT_TRUE(Pixels(window_->WorkSpace()->Picture()) ==
+        EXPECT_TRUE(Pixels(host_->WorkSpace()->Picture()) ==
                     (painted ? Xor(view, Pixels(marks)) : view));
         if (c.after > 0) {
-            EXPECT_EQ(window_->SelectionImage().isNull(), !c.written);
+            EXPECT_EQ(host_->SelectionImage().isNull(), !c.written);
         }
     }
 }
@@ -446,7 +548,7 @@ TEST_F(EditCommandsTest, TurnButtonsTurnByTheTypedAngle) {
         {"0", ".", "ButtonAttr2RotR", "0"},        {"22,5", ",", "ButtonAttr2RotL", "22.5"},
         {"22.5", ",", "ButtonAttr2RotL", nullptr},
     };
-    Open();
+    OnHost();
     QLineEdit* angle = Box("TextAttr2Rot");
     EXPECT_EQ(angle->text(), QStringLiteral("0"));
     EXPECT_EQ(angle->maxLength(), 4);
@@ -454,19 +556,22 @@ TEST_F(EditCommandsTest, TurnButtonsTurnByTheTypedAngle) {
         SCOPED_TRACE(std::string(c.text) + " " + c.button);
         DecimalSeparator separator(c.separator);
         angle->setText(QString::fromLatin1(c.text));
-        auto* button = qobject_cast<QPushButton*>(window_->Widget(QString::fromLatin1(c.button)));
+        auto* button = qobject_cast<QPushButton*>(Control(c.button));
         ASSERT_NE(button, nullptr);
         for (int press = 0; press < 2; ++press) {
             fake_.ClearLog();
+            host_->calls.clear();
             button->click();
             if (c.angle == nullptr) {
                 EXPECT_TRUE(fake_.Log().isEmpty()) << fake_.Log().join('\n').toStdString();
+                EXPECT_TRUE(host_->calls.isEmpty());
                 EXPECT_EQ(angle->text(), QStringLiteral("0"));
                 break;
             }
             EXPECT_EQ(EditLog(), (QStringList{QStringLiteral("Scene.SelectionRotate(7, %1, 0, 0)")
                                                   .arg(QLatin1String(c.angle)),
-                                              Worktops(), Export("PLAN.BMP", 1), Count()}));
+                                              Worktops()}));
+            EXPECT_EQ(host_->calls, QStringList{QStringLiteral("WorkSpaceRefresh")});
             EXPECT_EQ(angle->text(), QString::fromLatin1(c.text));
         }
     }
@@ -480,7 +585,7 @@ TEST_F(EditCommandsTest, TurnRegeneratesLinearArticlesInThe3DStepOnly) {
         int32_t step, elevation;
         bool linear;
     } cases[] = {{2, kFalse, false}, {2, kTrue, false}, {3, kFalse, true}};
-    Open();
+    OnHost();
     Box("TextAttr2Rot")->setText(QStringLiteral("90"));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.step * 10 + c.elevation);
@@ -488,11 +593,14 @@ TEST_F(EditCommandsTest, TurnRegeneratesLinearArticlesInThe3DStepOnly) {
         state_.bElevation = c.elevation;
         linear_.clear();
         fake_.ClearLog();
-        window_->Edit().TurnLeft();
+        host_->calls.clear();
+        commands_->TurnLeft();
         EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.EditPlaceLinearObject")),
                   QStringList{Worktops()});
         EXPECT_EQ(linear_, c.linear ? QStringList{QStringLiteral("MEUBLES.CAT")} : QStringList());
-        EXPECT_EQ(fake_.Log().last(), Count()) << "the refresh ends the turn";
+        EXPECT_EQ(fake_.Log().last(), Worktops());
+        EXPECT_EQ(host_->calls, QStringList{QStringLiteral("WorkSpaceRefresh")})
+            << "the refresh ends the turn";
     }
 }
 

@@ -9,6 +9,7 @@
 #include "platform/kernel/clock.h"
 #include "tests/desktop/support/decimal_separator.h"
 #include "tests/desktop/support/main_window_fixture.h"
+#include "tests/desktop/support/recording_panel_host.h"
 #include "tests/desktop/support/warning_log.h"
 
 #include <QDir>
@@ -113,6 +114,20 @@ class Estimate : public dovreliatest::MainWindowFixture {
     // The window opened on the DOV.INI, the scene's answers scripted, the log cleared.
     dovrelia::MainForm& Open(const SceneScript& script, const std::string& ini = "") {
         OpenWindow(ini);
+        Script(script);
+        return *window_;
+    }
+    // The estimate page alone on a stand-in for the window, with its own page label, on the
+    // DOV.INI; the scene's answers scripted, the log cleared.
+    void OnHost(const SceneScript& script, const std::string& ini = "") {
+        page_.reset();
+        host_ = std::make_unique<dovreliatest::RecordingPanelHost>(state_);
+        WriteInstallFile("DOV.INI", ini);
+        hostLabel_ = new dovrelia::HtmlLabel(host_->ClientArea());
+        page_ = std::make_unique<dovrelia::EstimatePage>(*host_, hostLabel_);
+        Script(script);
+    }
+    void Script(const SceneScript& script) {
         auto s = std::make_shared<SceneScript>(script);
         fake_.AnswerWith(
             QStringLiteral("Scene.HeadingGetParentsNb"),
@@ -148,13 +163,18 @@ class Estimate : public dovreliatest::MainWindowFixture {
                 return Value(found == s->scene.end() ? QStringLiteral("0") : found->second);
             });
         fake_.ClearLog();
-        return *window_;
     }
 
+    // The page built afresh, in the window or on the stand-in.
     QString Generate() {
+        if (!window_) {
+            page_->Generate();
+            return hostLabel_->DocumentHTML();
+        }
         window_->GenerateEstimate();
         return window_->Estimate()->DocumentHTML();
     }
+    dovrelia::HtmlLabel* Label() const { return window_ ? window_->Estimate() : hostLabel_; }
 
     // The cells of every row of the marked templates' page.
     static std::vector<QStringList> Rows(const QString& page) {
@@ -176,6 +196,10 @@ class Estimate : public dovreliatest::MainWindowFixture {
     }
 
     dovreliatest::DecimalSeparator comma_{","};
+    // The stand-in, the page's label (the stand-in's) and the page, which goes first.
+    std::unique_ptr<dovreliatest::RecordingPanelHost> host_;
+    dovrelia::HtmlLabel* hostLabel_ = nullptr;
+    std::unique_ptr<dovrelia::EstimatePage> page_;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -190,7 +214,7 @@ TEST_F(Estimate, HeaderRowHeaderAndFooterTakeTheirValuesFromTheDefaultKeys) {
     WriteTemplate("footer.htm", "@V");
     SceneScript scene;
     scene.entries = {{12, 1}};
-    Open(scene);
+    OnHost(scene);
     state_.strPriceValidityDate = QStringLiteral("31/12/2008");
     EXPECT_EQ(Generate(), QStringLiteral("logo.jpg|130|100|6ABA57|7-3-2008\n"
                                          "C8E4C0|Images\\1234\\12.JPG\n"
@@ -204,9 +228,9 @@ TEST_F(Estimate, ConfiguredNamesAndValuesAreUsedAsWritten) {
     WriteInstallFile("DOC/ENG/pied.htm", "<p>end</p>");
     SceneScript scene;
     scene.entries = {{3, 1}};
-    Open(scene, "[Application]\r\nLogo=pics\\logo&co.png\r\nLogoWidth=90\r\nLogoHeight=45\r\n"
-                "[Estimate]\r\nHeader=entete.htm\r\nRowHeader=ligne.htm\r\nFooter=pied.htm\r\n"
-                "BorderColor=<red>\r\nBackGroundColor=F0F0F0\r\n");
+    OnHost(scene, "[Application]\r\nLogo=pics\\logo&co.png\r\nLogoWidth=90\r\nLogoHeight=45\r\n"
+                  "[Estimate]\r\nHeader=entete.htm\r\nRowHeader=ligne.htm\r\nFooter=pied.htm\r\n"
+                  "BorderColor=<red>\r\nBackGroundColor=F0F0F0\r\n");
     state_.strLanguage = QStringLiteral("ENG");
     WarningLog warnings;
     EXPECT_EQ(Generate(), QStringLiteral("<b>pics\\logo&co.png 90 45 <red></b><i>F0F0F0</i>"
@@ -231,7 +255,7 @@ TEST_F(Estimate, PlaceholdersOfAnotherTemplateAndValuesPutInStayAsWritten) {
     scene.scene[QStringLiteral("@Scene.TotalSellingPriceVATIncl(2)")] = QStringLiteral("5");
     scene.scene[QStringLiteral("@Scene.NetTotalSellingPriceVATIncl(2)")] = QStringLiteral("5");
     scene.scene[QStringLiteral("@Scene.VATAmount(2)")] = QStringLiteral("1");
-    Open(scene);
+    OnHost(scene);
     const QString page = Generate();
     EXPECT_EQ(page, QStringLiteral("@CF @I @UP @TP @T @Dx"
                                    "@CB @DATE @Q"
@@ -249,7 +273,7 @@ TEST_F(Estimate, ATemplateWithoutMarkerGivesItsFirst15000Bytes) {
         big += "line " + std::to_string(i) + " caf\xE9\n";
     big.resize(20000);
     WriteTemplate("header.htm", big);
-    Open(SceneScript{});
+    OnHost(SceneScript{});
     const QString page = Generate();
     ASSERT_TRUE(page.endsWith(QLatin1String("[F 0,00|0,00|]")));
     const QString header = page.left(page.size() - QStringLiteral("[F 0,00|0,00|]").size());
@@ -265,7 +289,7 @@ TEST_F(Estimate, AMissingRowTemplateGivesEntriesWithoutRowsAndOneWarning) {
     scene.entries = {{12, 1}, {13, 1}};
     scene.Object(12, QStringLiteral("5"), QStringLiteral("1"), QStringLiteral("5"));
     scene.Object(13, QStringLiteral("5"), QStringLiteral("1"), QStringLiteral("5"));
-    Open(scene);
+    OnHost(scene);
     WarningLog warnings;
     EXPECT_EQ(Generate(), QStringLiteral("[H logo.jpg|130|100|6ABA57|7-3-2008]"
                                          "[RH C8E4C0|Images\\1234\\12.JPG][RF]"
@@ -279,7 +303,7 @@ TEST_F(Estimate, TemplatesAreReadAtEachUseAndNeverFromOutsideTheirFolder) {
     WriteMarkedTemplates();
     WriteInstallFile("secret.htm", "SECRET");
     SceneScript scene;
-    Open(scene, "[Estimate]\r\nFooter=..\\..\\secret.htm\r\n");
+    OnHost(scene, "[Estimate]\r\nFooter=..\\..\\secret.htm\r\n");
     WarningLog warnings;
     EXPECT_EQ(Generate(), QStringLiteral("[H logo.jpg|130|100|6ABA57|7-3-2008]"));
     EXPECT_EQ(warnings.Containing(QStringLiteral("secret.htm")).size(), 1);
@@ -295,7 +319,7 @@ TEST_F(Estimate, EntriesOpenInTurnAndExportTheirPictures) {
     WriteMarkedTemplates();
     SceneScript scene;
     scene.entries = {{21, 1}, {22, 1}, {23, 1}};
-    Open(scene);
+    OnHost(scene);
     const QString page = Generate();
     EXPECT_EQ(page, QStringLiteral("[H logo.jpg|130|100|6ABA57|7-3-2008]"
                                    "[RH C8E4C0|Images\\1234\\21.JPG][RF]"
@@ -327,7 +351,9 @@ TEST_F(Estimate, AnEntryOfSeveralObjectsIsPricedWithTheCoefficient) {
     scene.scene[QStringLiteral("@Scene.TotalSellingPriceVATIncl(2)")] = QStringLiteral("63");
     scene.scene[QStringLiteral("@Scene.NetTotalSellingPriceVATIncl(2)")] = QStringLiteral("63");
     scene.scene[QStringLiteral("@Scene.VATAmount(2)")] = QStringLiteral("10,33");
-    Open(scene, "[Cabinets]\r\nCatalogFileName=DEMO\r\nCatalogPassword=\r\nCoefficient=120\r\n");
+    OnHost(scene);
+    // The window reads it from DOV.INI's Coefficient.
+    state_.lCoefficient = 120;
     state_.strPriceValidityDate = QStringLiteral("30-6-2008");
     const QString page = Generate();
     const std::vector<QStringList> rows = Rows(page);
@@ -351,7 +377,7 @@ TEST_F(Estimate, ThePageTotalIsTheSumOfItsPrintedLinesLessTheDiscount) {
     scene.scene[QStringLiteral("@Scene.TotalSellingPriceVATIncl(2)")] = QStringLiteral("836,79");
     scene.scene[QStringLiteral("@Scene.NetTotalSellingPriceVATIncl(2)")] = QStringLiteral("753,11");
     scene.scene[QStringLiteral("@Scene.VATAmount(2)")] = QStringLiteral("123,43");
-    Open(scene);
+    OnHost(scene);
     state_.strPriceValidityDate = QStringLiteral("31/12/2027");
     const QString page = Generate();
     const std::vector<QStringList> rows = Rows(page);
@@ -373,7 +399,7 @@ TEST_F(Estimate, WithoutTheNetTotalThePageTotalStaysEmpty) {
     scene.scene[QStringLiteral("@Scene.TotalSellingPriceVATIncl(2)")] = QStringLiteral("406,23");
     scene.scene[QStringLiteral("@Scene.NetTotalSellingPriceVATIncl(2)")] = QStringLiteral("net");
     scene.scene[QStringLiteral("@Scene.VATAmount(2)")] = QStringLiteral("123,43");
-    Open(scene);
+    OnHost(scene);
     WarningLog warnings;
     EXPECT_TRUE(Generate().endsWith(QLatin1String("[F ||123,43|]")));
     EXPECT_EQ(warnings.Containing(QStringLiteral("\"net\"")).size(), 1);
@@ -412,7 +438,7 @@ TEST_F(Estimate, AmountsBeyondAnyPriceLeaveTheirCellsAndTheTotalEmpty) {
         scene.scene[QStringLiteral("@Scene.NetTotalSellingPriceVATIncl(2)")] =
             QString::fromLatin1(c.net);
         scene.scene[QStringLiteral("@Scene.VATAmount(2)")] = QStringLiteral("1");
-        Open(scene);
+        OnHost(scene);
         WarningLog warnings;
         const QString page = Generate();
         EXPECT_TRUE(page.endsWith(QLatin1String(c.footer))) << page.toStdString();
@@ -426,7 +452,7 @@ TEST_F(Estimate, AFreeEntryShowsNoPricesNorReference) {
     scene.entries = {{12, 3}};
     scene.Object(12, QStringLiteral("0"), QStringLiteral("2"), QStringLiteral("0"),
                  QStringLiteral("7"), QStringLiteral("Fileur"), QString(), QStringLiteral("FIL"));
-    Open(scene);
+    OnHost(scene);
     EXPECT_EQ(Rows(Generate()), std::vector<QStringList>({{"", "7", "Fileur", "", " ", "", ""}}));
     // Under this program title the quantity shows.
     state_.applicationTitle = QStringLiteral("Fenmora, ma salle de bains avec Trevalsi");
@@ -441,7 +467,7 @@ TEST_F(Estimate, AnEntryWithoutPriceKeepsItsHeaderOptionsAndFooter) {
     scene.Option(12, 40, QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("1"));
     scene.Object(40, QStringLiteral("4,5"), QStringLiteral("1"), QStringLiteral("4,5"),
                  QStringLiteral("9"), QStringLiteral("Poignée"), QString(), QStringLiteral("P1"));
-    Open(scene);
+    OnHost(scene);
     EXPECT_EQ(Generate(), QStringLiteral("[H logo.jpg|130|100|6ABA57|7-3-2008]"
                                          "[RH C8E4C0|Images\\1234\\12.JPG]"
                                          "{4,50||Poignée||P1|1|4,50}[RF]"
@@ -464,7 +490,7 @@ TEST_F(Estimate, QuantitiesAreTheirNumberTimesTheOccurrences) {
         scene.Object(id, QStringLiteral("1"), QString::fromLatin1(c.quantity), QStringLiteral("1"));
         ++id;
     }
-    Open(scene);
+    OnHost(scene);
     const std::vector<QStringList> rows = Rows(Generate());
     ASSERT_EQ(rows.size(), std::size(cases));
     for (size_t i = 0; i < rows.size(); ++i)
@@ -478,7 +504,7 @@ TEST_F(Estimate, TextsThatAreNotNumbersGiveEmptyCellsAndAWarningEach) {
     // The engine's texts follow the user's separator, a comma here.
     scene.Object(12, QStringLiteral("10.5"), QStringLiteral("deux"), QStringLiteral("21,0"));
     scene.scene[QStringLiteral("@Scene.TotalSellingPriceVATIncl(2)")] = QString();
-    Open(scene);
+    OnHost(scene);
     WarningLog warnings;
     const QString page = Generate();
     EXPECT_EQ(Rows(page),
@@ -516,7 +542,7 @@ TEST_F(Estimate, OnlyPlacedValidPricedOptionsGetARow) {
                      QStringLiteral("Option %1").arg(o.id), QStringLiteral("Blanc"),
                      QStringLiteral("OPT%1").arg(o.id));
     }
-    Open(scene);
+    OnHost(scene);
     const std::vector<QStringList> rows = Rows(Generate());
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1], QStringList({"4,50", "", "Option 41", "Blanc<BR>", "OPT41", "2", "9,00"}));
@@ -540,7 +566,7 @@ TEST_F(Estimate, ASceneWithoutEntriesGivesTheHeaderAndTheFooter) {
     scene.scene[QStringLiteral("@Scene.TotalSellingPriceVATIncl(2)")] = QStringLiteral("1234,5");
     scene.scene[QStringLiteral("@Scene.NetTotalSellingPriceVATIncl(2)")] = QStringLiteral("1234,5");
     scene.scene[QStringLiteral("@Scene.VATAmount(2)")] = QStringLiteral("-0,004");
-    Open(scene);
+    OnHost(scene);
     // The total is what the page's lines add up to: none here.
     EXPECT_EQ(Generate(), QStringLiteral("[H logo.jpg|130|100|6ABA57|7-3-2008][F 0,00|0,00|]"));
     EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.ObjectExportImage")).isEmpty());
@@ -689,15 +715,15 @@ TEST_F(EstimatePictures, EachDistinctSourceOfThePageIsAnsweredOnce) {
     WriteTemplate("footer.htm", "<p>fin</p>");
     SceneScript scene;
     scene.entries = {{12, 1}};
-    Open(scene);
+    OnHost(scene);
     std::vector<std::pair<QString, QImage>> asked;
-    // Connected after the window's own handler: it sees the picture that handler gave.
+    // Connected after the page's own handler: it sees the picture that handler gave.
     QObject::connect(
-        window_->Estimate(), &dovrelia::HtmlLabel::LoadImage,
+        Label(), &dovrelia::HtmlLabel::LoadImage,
         [&asked](const QString& source, QImage* image) { asked.emplace_back(source, *image); });
     WarningLog warnings;
-    window_->GenerateEstimate();
-    window_->Estimate()->document()->size(); // lays the page out
+    Generate();
+    Label()->document()->size(); // lays the page out
     std::map<QString, QImage> answers;
     for (const auto& [source, image] : asked) {
         EXPECT_TRUE(answers.emplace(source, image).second)

@@ -3,22 +3,27 @@
 // pictures' size from DOV.INI, and a click on a picture applied on the mouse release.
 #include "desktop/app/main_form.h"
 #include "desktop/app/view_timer.h"
+#include "desktop/panels/catalog_browser.h"
 #include "desktop/panels/furniture_finishes.h"
 #include "desktop/panels/list_items.h"
 #include "desktop/panels/models_list.h"
 #include "desktop/shell/desktop_state.h"
+#include "desktop/shell/picture_box.h"
 #include "tests/desktop/support/main_window_fixture.h"
 #include "tests/desktop/support/prompt_log.h"
+#include "tests/desktop/support/recording_panel_host.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QImage>
+#include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <vector>
 
 using dovrelia::Value;
@@ -322,8 +327,9 @@ TEST_F(ModelsListTest, PictureSizeComesFromTheSettings) {
     }
 }
 
-// The models list in the main window: made at its load, a picture click applied on the mouse
-// release, model first. Generic 1 of the scene keeps its configuration as the engine does.
+// The models list made at the main window's load, and a picture click applied on the mouse
+// release, model first, tried on the furniture finishes on a stand-in for the window. Generic 1 of
+// the scene keeps its configuration as the engine does.
 class ModelsListWindowTest : public dovreliatest::MainWindowFixture {
   protected:
     void SetUp() override {
@@ -348,11 +354,41 @@ class ModelsListWindowTest : public dovreliatest::MainWindowFixture {
             const int32_t i = Long(a, 3);
             return Value(it == entries.end() || i >= it->second.size() ? QString() : it->second[i]);
         });
-        OpenWindow("[Cabinets]\r\nCatalogFileName=DEMO\r\nCatalogPassword=\r\n");
+    }
+    // The window opened in the models step.
+    void Open() {
+        OpenWindow(kCabinetsIni);
         list_ = qobject_cast<QListWidget*>(window_->Widget(QStringLiteral("ModelsList")));
         window_->PressStep(1);
         fake_.ClearLog();
     }
+    // The furniture finishes alone on a stand-in for the window, in the models step, their
+    // models list made as the window makes it at its load and laid out at the window's size.
+    void OnHost() {
+        WriteInstallFile("DOV.INI", kCabinetsIni);
+        state_.strCabinetsCatalog = QStringLiteral("DEMO");
+        state_.strCabinetsPassword.clear();
+        state_.lStep = 1;
+        host_ = std::make_unique<dovreliatest::RecordingPanelHost>(state_);
+        dovrelia::FurnitureFinishes::Controls controls;
+        controls.models = list_ = new QListWidget(host_->ClientArea());
+        list_->setViewMode(QListView::IconMode);
+        list_->setGeometry(3, 47, 653, 407);
+        for (int n = 0; n < dovrelia::FinishLines::kCount; ++n) {
+            controls.lines.combos[size_t(n)] = new QComboBox(host_->ClientArea());
+            controls.lines.labels[size_t(n)] = new QLabel(host_->ClientArea());
+        }
+        controls.picture = new dovrelia::PictureBox(host_->ClientArea());
+        hostCombo1_ = controls.lines.Combo(1);
+        finishes_ = std::make_unique<dovrelia::FurnitureFinishes>(*host_, controls, hostImages_);
+        dovrelia::LoadModelsList(state_, list_, hostImages_, state_.strCabinetsCatalog,
+                                 dovrelia::DecodeCatalogPassword(state_, state_.strCabinetsPassword)
+                                     .value_or(QString()));
+        list_->doItemsLayout();
+        fake_.ClearLog();
+    }
+    static constexpr const char* kCabinetsIni =
+        "[Cabinets]\r\nCatalogFileName=DEMO\r\nCatalogPassword=\r\n";
 
     QListWidgetItem* Item(const char* tag) const {
         return dovrelia::FindItemByTag(list_, QString::fromLatin1(tag));
@@ -371,9 +407,16 @@ class ModelsListWindowTest : public dovreliatest::MainWindowFixture {
     dovrelia::ManualTimerClock clock_;
     QString generic_ = QStringLiteral("-1,10000,10001;;0,0,0");
     QListWidget* list_ = nullptr;
+    // The stand-in, the first finish combo handed to the finishes, their models' pictures and
+    // the finishes, which go first.
+    std::unique_ptr<dovreliatest::RecordingPanelHost> host_;
+    QComboBox* hostCombo1_ = nullptr;
+    std::vector<QPixmap> hostImages_;
+    std::unique_ptr<dovrelia::FurnitureFinishes> finishes_;
 };
 
 TEST_F(ModelsListWindowTest, TheWindowListsTheModelsAtItsLoad) {
+    Open();
     ASSERT_NE(list_, nullptr);
     ASSERT_EQ(list_->count(), 6);
     EXPECT_EQ(window_->ModelsImages().size(), 6u);
@@ -395,6 +438,7 @@ TEST_F(ModelsListWindowTest, APictureClickAppliesModelThenFrontColourOnTheReleas
         {"0-1", "\"2,0,0\", 1, 0", "\"0,0,0\", 2, 1", "0-1", "Alba"},
         {"2-1", "\"0,1,0\", 1, 2", "\"2,0,0\", 2, 1", "2-1", "Sienne"},
     };
+    OnHost();
     for (const auto& c : cases) {
         fake_.ClearLog();
         const QPoint at = Centre(c.tag);
@@ -414,10 +458,8 @@ TEST_F(ModelsListWindowTest, APictureClickAppliesModelThenFrontColourOnTheReleas
             EXPECT_EQ(dovrelia::ItemGhosted(list_->item(i)), list_->item(i) == Item(c.selected))
                 << c.tag << " item " << i;
         EXPECT_TRUE(Item(c.selected)->isSelected()) << c.tag;
-        EXPECT_EQ(qobject_cast<QComboBox*>(window_->Widget(QStringLiteral("ComboAttr3Fin1")))
-                      ->currentText(),
-                  QString::fromLatin1(c.combo1));
-        EXPECT_FALSE(window_->Finishes().ListClicked());
+        EXPECT_EQ(hostCombo1_->currentText(), QString::fromLatin1(c.combo1));
+        EXPECT_FALSE(finishes_->ListClicked());
         // A release alone applies nothing more.
         fake_.ClearLog();
         Mouse(QEvent::MouseButtonRelease, Qt::LeftButton, at);
@@ -427,6 +469,7 @@ TEST_F(ModelsListWindowTest, APictureClickAppliesModelThenFrontColourOnTheReleas
 }
 
 TEST_F(ModelsListWindowTest, PressesOffTheItemsOrWithTheOtherButtonApplyNothing) {
+    OnHost();
     const QRect last = list_->visualItemRect(list_->item(list_->count() - 1));
     const QPoint outside(last.right() + 40, last.bottom() + 40);
     ASSERT_EQ(list_->itemAt(outside), nullptr);
@@ -435,7 +478,7 @@ TEST_F(ModelsListWindowTest, PressesOffTheItemsOrWithTheOtherButtonApplyNothing)
     Mouse(QEvent::MouseButtonPress, Qt::RightButton, Centre("0-1"));
     Mouse(QEvent::MouseButtonRelease, Qt::RightButton, Centre("0-1"));
     EXPECT_TRUE(Changes().isEmpty());
-    EXPECT_FALSE(window_->Finishes().ListClicked());
+    EXPECT_FALSE(finishes_->ListClicked());
 }
 
 } // namespace

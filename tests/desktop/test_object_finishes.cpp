@@ -8,18 +8,23 @@
 #include "desktop/panels/finish_lines.h"
 #include "desktop/panels/object_finishes.h"
 #include "desktop/shell/desktop_state.h"
+#include "desktop/shell/picture_box.h"
 #include "tests/desktop/support/form_fixture.h"
 #include "tests/desktop/support/main_window_fixture.h"
 #include "tests/desktop/support/prompt_log.h"
+#include "tests/desktop/support/recording_panel_host.h"
 
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <map>
+#include <memory>
 
 using dovrelia::MainForm;
 using dovrelia::Value;
@@ -84,6 +89,50 @@ class ObjectFinishesTest : public dovreliatest::MainWindowFixture {
         fake_.ClearLog();
     }
 
+    // The attribute panels on a stand-in for the window, in the placing step with object 12
+    // selected: the object panel's controls handed to them, its picture at the size the
+    // window lays it out; the log cleared.
+    void OnPanels() {
+        host_ = std::make_unique<dovreliatest::RecordingPanelHost>(state_);
+        QWidget* parent = host_->ClientArea();
+        dovrelia::AttributePanels::Controls controls;
+        for (QLineEdit*& box : controls.boxes)
+            box = new QLineEdit(parent);
+        controls.objectTitle = new QLabel(parent);
+        controls.altitudeLabel = new QLabel(parent);
+        for (dovrelia::FinishLines* lines : {&controls.objectLines, &controls.furnitureLines})
+            for (int n = 0; n < dovrelia::FinishLines::kCount; ++n) {
+                lines->combos[size_t(n)] = new QComboBox(parent);
+                lines->labels[size_t(n)] = new QLabel(parent);
+            }
+        controls.objectPicture = new dovrelia::PictureBox(parent);
+        controls.objectPicture->resize(103, 95);
+        controls.configure = new QPushButton(parent);
+        hostLines_ = controls.objectLines;
+        panels_ = std::make_unique<dovrelia::AttributePanels>(*host_, controls);
+        host_->attributes = panels_.get();
+        state_.lStep = 2;
+        fake_.ClearLog();
+    }
+    // The panels filled again for the selection, as the window's AttributsRefresh does; on the
+    // stand-in, what they ask the window to show recorded afresh.
+    void Refresh() {
+        if (window_) {
+            window_->AttributsRefresh();
+            return;
+        }
+        host_->calls.clear();
+        host_->objectFinishLinesShown.clear();
+        panels_->Refresh();
+    }
+    // Whether the panels had the window show finish line n at their last refresh.
+    bool LineShownByRefresh(int n) const {
+        const auto it = host_->objectFinishLinesShown.find(n);
+        return it != host_->objectFinishLinesShown.end() && it->second;
+    }
+    // The window's commands and line visibilities the panels asked for since the last refresh.
+    QStringList HostCalls() const { return host_->calls; }
+
     // The window's finish lines, or those of the stand-in.
     QComboBox* Combo(int n) const {
         if (!window_) return hostLines_.Combo(n);
@@ -115,14 +164,17 @@ class ObjectFinishesTest : public dovreliatest::MainWindowFixture {
     };
     dovreliatest::PromptLog prompts_;
     dovrelia::ManualTimerClock clock_;
+    // The stand-in and the panels on it, which go first.
+    std::unique_ptr<dovreliatest::RecordingPanelHost> host_;
+    std::unique_ptr<dovrelia::AttributePanels> panels_;
 };
 
 // Each line of the object's configuration fills one combo, family finish types included: the
 // label from the selected object's catalogue, the entries from the object, the object's finish
 // selected; the combos past the last line hide. Filling changes no finish.
 TEST_F(ObjectFinishesTest, ConfigurationLinesFillTheCombos) {
-    Open();
-    window_->AttributsRefresh();
+    OnPanels();
+    Refresh();
     const char* const labels[] = {"-1 in DEMO.cat :", "10000 in DEMO.cat :", "20000 in DEMO.cat :"};
     const QStringList entries[] = {{"Alba", "=Rivoli", "Sienne"},
                                    {"Blanc laqué", "Chêne naturel", "Gris"},
@@ -130,18 +182,16 @@ TEST_F(ObjectFinishesTest, ConfigurationLinesFillTheCombos) {
     const int selected[] = {0, 1, 3};
     for (int n = 1; n <= 3; ++n) {
         SCOPED_TRACE(n);
-        EXPECT_TRUE(window_->Shown(QStringLiteral("ComboAttr2Fin%1").arg(n)));
-        EXPECT_TRUE(window_->Shown(QStringLiteral("LabAttr2Fin%1").arg(n)));
+        EXPECT_TRUE(LineShownByRefresh(n));
         EXPECT_EQ(Label(n)->text(), QString::fromUtf8(labels[n - 1]));
         EXPECT_EQ(Entries(Combo(n)), entries[n - 1]);
         EXPECT_EQ(Combo(n)->currentIndex(), selected[n - 1]);
         EXPECT_TRUE(Combo(n)->isEnabled());
-        EXPECT_TRUE(window_->Attributes().Rows().objectFinishes[size_t(n - 1)]);
+        EXPECT_TRUE(panels_->Rows().objectFinishes[size_t(n - 1)]);
     }
     for (int n = 4; n <= 5; ++n) {
-        EXPECT_FALSE(window_->Shown(QStringLiteral("ComboAttr2Fin%1").arg(n))) << n;
-        EXPECT_FALSE(window_->Shown(QStringLiteral("LabAttr2Fin%1").arg(n))) << n;
-        EXPECT_FALSE(window_->Attributes().Rows().objectFinishes[size_t(n - 1)]) << n;
+        EXPECT_FALSE(LineShownByRefresh(n)) << n;
+        EXPECT_FALSE(panels_->Rows().objectFinishes[size_t(n - 1)]) << n;
     }
     EXPECT_GE(fake_.IndexOf(QStringLiteral("Scene.ObjectGetInfo(7, 12, 0)")), 0);
     EXPECT_LT(fake_.IndexOf(QStringLiteral("Scene.ObjectGetInfo(7, -2, 0)")), 0);
@@ -149,6 +199,36 @@ TEST_F(ObjectFinishesTest, ConfigurationLinesFillTheCombos) {
               0);
     EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.ObjectModifyFinishesConfig")).isEmpty());
     EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.Generic")).isEmpty());
+}
+
+// The window hands the object panel's finish lines to the panels and shows and hides them as
+// the panels ask: the lines of the object's configuration with their labels, not the others; a
+// choice that leaves two lines hides the rest and exports the object's picture, at the size the
+// window places it, and the view again.
+TEST_F(ObjectFinishesTest, TheWindowShowsTheObjectsFinishLines) {
+    Open();
+    window_->AttributsRefresh();
+    for (int n = 1; n <= 5; ++n) {
+        EXPECT_EQ(window_->Shown(QStringLiteral("ComboAttr2Fin%1").arg(n)), n <= 3) << n;
+        EXPECT_EQ(window_->Shown(QStringLiteral("LabAttr2Fin%1").arg(n)), n <= 3) << n;
+    }
+    EXPECT_EQ(Label(1)->text(), QStringLiteral("-1 in DEMO.cat :"));
+    EXPECT_EQ(Combo(3)->currentIndex(), 3);
+    fake_.Answer(QStringLiteral("Scene.ObjectModifyFinishesConfig"),
+                 QStringLiteral("-1,10000;;2,2"));
+    fake_.ClearLog();
+    Combo(2)->setCurrentIndex(2);
+    for (int n = 1; n <= 5; ++n)
+        EXPECT_EQ(window_->Shown(QStringLiteral("ComboAttr2Fin%1").arg(n)), n <= 2) << n;
+    // The object's picture at the size the window gives it.
+    EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.ObjectExportImage")),
+              QStringList{QStringLiteral("Scene.ObjectExportImage(7, 12, 0, 4, \"%1/ATTR2.JPG\", "
+                                         "103, 95, \"\", False, 75, 1)")
+                              .arg(state_.sessionImageFolder)});
+    EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.FileExportImage")),
+              QStringList{QStringLiteral("Scene.FileExportImage(7, \"%1/PLAN.BMP\", 653, 407, "
+                                         "\"\", False, 75, 1)")
+                              .arg(state_.sessionImageFolder)});
 }
 
 // A list ends at the first answer that is empty or ends in "*" or a blank (not listed), and
@@ -230,8 +310,8 @@ TEST_F(ObjectFinishesTest, OneFillTakesOneLine) {
 }
 
 // A choice in the first four combos changes the selected object alone: the engine's answer
-// refills the five combos, the picture is exported again and the view refreshed. An entry of
-// the first combo beginning with "=" stands for the next model.
+// refills the five combos, the picture is exported again and then the view refreshed. An entry
+// of the first combo beginning with "=" stands for the next model.
 TEST_F(ObjectFinishesTest, ChoiceChangesTheObjectAndRefillsTheCombos) {
     struct Case {
         int combo, index;
@@ -239,35 +319,42 @@ TEST_F(ObjectFinishesTest, ChoiceChangesTheObjectAndRefillsTheCombos) {
     } cases[] = {{2, 2, "2, 2"}, {1, 1, "1, 2"}, {1, 0, "1, 0"}, {3, 0, "3, 0"}, {4, 1, "4, 1"}};
     // The object is of the third model.
     config_ = QStringLiteral("-1,10000,20000,10001,10002;;2,1,3,0,0");
-    Open();
+    OnPanels();
+    const QString pictureExport = QStringLiteral("Scene.ObjectExportImage(7, 12, 0, 4, "
+                                                 "\"%1/ATTR2.JPG\", 103, 95, \"\", False, 75, 1)")
+                                      .arg(state_.sessionImageFolder);
+    bool exportedBeforeRefresh = false;
+    host_->onWorkSpaceRefresh = [&] { exportedBeforeRefresh = fake_.IndexOf(pictureExport) >= 0; };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.combo) + "-" + std::to_string(c.index));
-        window_->AttributsRefresh();
+        Refresh();
         // The new model has two lines only.
         fake_.Answer(QStringLiteral("Scene.ObjectModifyFinishesConfig"),
                      QStringLiteral("-1,10000;;2,2"));
         fake_.ClearLog();
+        host_->calls.clear();
+        exportedBeforeRefresh = false;
         Combo(c.combo)->setCurrentIndex(c.index);
         ExpectInOrder({QStringLiteral("Scene.SelectionGetObjectId(7, 1)"),
                        QStringLiteral("Scene.ObjectModifyFinishesConfig(7, 12, %1, -1)")
                            .arg(QLatin1String(c.modify)),
                        QStringLiteral("Scene.ObjectGetFinishCodeAndName(7, 12, 10000, 0)"),
-                       QStringLiteral("Scene.ObjectGetInfo(7, 12, 62)"),
-                       QStringLiteral("Scene.ObjectExportImage(7, 12, 0, 4, \"%1/ATTR2.JPG\", "
-                                      "103, 95, \"\", False, 75, 1)")
-                           .arg(state_.sessionImageFolder),
-                       QStringLiteral("Scene.FileExportImage(7, \"%1/PLAN.BMP\", 653, 407, \"\", "
-                                      "False, 75, 1)")
-                           .arg(state_.sessionImageFolder)});
+                       QStringLiteral("Scene.ObjectGetInfo(7, 12, 62)"), pictureExport});
+        // The view refreshed once, after the picture, and no line shown or hidden by the window:
+        // the fill hid the lines past the second itself.
+        EXPECT_EQ(HostCalls(), QStringList{QStringLiteral("WorkSpaceRefresh")});
+        EXPECT_TRUE(exportedBeforeRefresh);
         EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.ObjectModifyFinishesConfig")).size(), 1);
         EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.Generic")).isEmpty());
         EXPECT_TRUE(fake_.Calls(QStringLiteral("Appli.CatalogModifyFinishesConfig")).isEmpty());
         EXPECT_EQ(Combo(1)->currentIndex(), 2);
         EXPECT_EQ(Combo(2)->currentIndex(), 2);
-        for (int n = 3; n <= 5; ++n)
-            EXPECT_FALSE(window_->Shown(QStringLiteral("ComboAttr2Fin%1").arg(n))) << n;
+        for (int n = 3; n <= 5; ++n) {
+            EXPECT_TRUE(Combo(n)->isHidden()) << n;
+            EXPECT_TRUE(Label(n)->isHidden()) << n;
+        }
         // The rows wait for the next refresh.
-        EXPECT_TRUE(window_->Attributes().Rows().objectFinishes[4]);
+        EXPECT_TRUE(panels_->Rows().objectFinishes[4]);
     }
 }
 
@@ -275,9 +362,10 @@ TEST_F(ObjectFinishesTest, ChoiceChangesTheObjectAndRefillsTheCombos) {
 // selected change nothing.
 TEST_F(ObjectFinishesTest, ChoicesThatChangeNothing) {
     config_ = QStringLiteral("-1,10000,20000,10001,10002;;0,1,3,0,0");
-    Open();
-    window_->AttributsRefresh();
+    OnPanels();
+    Refresh();
     fake_.ClearLog();
+    host_->calls.clear();
     Combo(5)->setCurrentIndex(1);
     EXPECT_TRUE(fake_.Log().isEmpty()) << fake_.Log().join('\n').toStdString();
 
@@ -289,14 +377,16 @@ TEST_F(ObjectFinishesTest, ChoicesThatChangeNothing) {
     id_ = -1;
     Combo(3)->setCurrentIndex(0);
     EXPECT_EQ(fake_.Log(), QStringList{QStringLiteral("Scene.SelectionGetObjectId(7, 1)")});
+    EXPECT_TRUE(HostCalls().isEmpty()) << HostCalls().join('\n').toStdString();
 }
 
 // A choice the engine refuses (an empty answer) puts the combo back on the object's finish
 // and leaves the other combos, the picture and the view as they were.
 TEST_F(ObjectFinishesTest, RefusedChoiceGoesBack) {
-    Open();
-    window_->AttributsRefresh();
+    OnPanels();
+    Refresh();
     fake_.ClearLog();
+    host_->calls.clear();
     Combo(3)->setCurrentIndex(0);
     EXPECT_EQ(fake_.Log(),
               (QStringList{QStringLiteral("Scene.SelectionGetObjectId(7, 1)"),
@@ -304,7 +394,8 @@ TEST_F(ObjectFinishesTest, RefusedChoiceGoesBack) {
     EXPECT_EQ(Combo(3)->currentIndex(), 3);
     EXPECT_TRUE(Combo(3)->isEnabled());
     EXPECT_EQ(Combo(2)->currentIndex(), 1);
-    EXPECT_TRUE(window_->Shown(QStringLiteral("ComboAttr2Fin3")));
+    EXPECT_FALSE(Combo(3)->isHidden());
+    EXPECT_TRUE(HostCalls().isEmpty()) << HostCalls().join('\n').toStdString();
 }
 
 // An empty configuration, or one the engine wrote wrongly, shows no combo and breaks nothing.
@@ -314,14 +405,14 @@ TEST_F(ObjectFinishesTest, EmptyOrDamagedConfigurations) {
         int shown;
     } cases[] = {{"", 0},         {";;", 0},    {"abc;;x", 0},
                  {"-1,10000", 2}, {";;0,1", 0}, {"-1,,10000;;0,1,2", 2}};
-    Open();
+    OnPanels();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.configuration);
         config_ = QString::fromLatin1(c.configuration);
-        window_->AttributsRefresh();
+        Refresh();
         int shown = 0;
         for (int n = 1; n <= 5; ++n)
-            shown += window_->Shown(QStringLiteral("ComboAttr2Fin%1").arg(n)) ? 1 : 0;
+            shown += LineShownByRefresh(n) ? 1 : 0;
         EXPECT_EQ(shown, c.shown);
     }
 }

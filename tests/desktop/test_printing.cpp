@@ -17,6 +17,7 @@
 #include "tests/desktop/support/form_fixture.h"
 #include "tests/desktop/support/main_window_fixture.h"
 #include "tests/desktop/support/printed_jobs.h"
+#include "tests/desktop/support/recording_panel_host.h"
 #include "tests/support/test_folder.h"
 
 #include <QAction>
@@ -30,6 +31,7 @@
 #include <csignal>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <sys/resource.h>
@@ -348,6 +350,21 @@ class PrintingTest : public dovreliatest::MainWindowFixture {
         return *window_;
     }
 
+    // The printing commands alone on a stand-in for the window, over an estimate page of their
+    // own and the stand-in's work space (653 x 407 pixels, as the window lays it out), on the
+    // DOV.INI of the window's tests; the log cleared.
+    dovrelia::Printing& OnHost() {
+        WriteInstallFile("DOV.INI", dovreliatest::kWindowIni);
+        printing_.reset();
+        host_ = std::make_unique<dovreliatest::RecordingPanelHost>(state_);
+        hostEstimate_ = new HtmlLabel(host_->ClientArea());
+        state_.iWorkSpaceWidth = 653;
+        state_.iWorkSpaceHeight = 407;
+        printing_ = std::make_unique<dovrelia::Printing>(*host_, hostEstimate_, host_->WorkSpace());
+        fake_.ClearLog();
+        return *printing_;
+    }
+
     // The one PDF file printed; empty (and a failure) when there is not exactly one.
     QString OnlyJob() const {
         const QStringList files = jobs_->Files();
@@ -381,6 +398,10 @@ class PrintingTest : public dovreliatest::MainWindowFixture {
     dovrelia::ManualTimerClock clock_; // before the window, whose timers it makes
     dovreliatest::PrinterPromptLog prompts_;
     std::unique_ptr<dovreliatest::PrintedJobsFolder> jobs_;
+    // The stand-in, the estimate page handed to the commands, and the commands, which go first.
+    std::unique_ptr<dovreliatest::RecordingPanelHost> host_;
+    HtmlLabel* hostEstimate_ = nullptr;
+    std::unique_ptr<dovrelia::Printing> printing_;
 };
 
 TEST_F(PrintingTest, PageImagesAreHalfTheLargestScaleAndAtLeastOne) {
@@ -388,16 +409,16 @@ TEST_F(PrintingTest, PageImagesAreHalfTheLargestScaleAndAtLeastOne) {
     EXPECT_EQ(HtmlLabel::GetMaxPrintScaleFactor(4000, 3000), 1);
     EXPECT_EQ(HtmlLabel::GetMaxPrintScaleFactor(0, 407), 0);
 
-    MainForm& window = Open();
-    HtmlLabel& estimate = *window.Estimate();
+    dovrelia::Printing& printing = OnHost();
+    HtmlLabel& estimate = *hostEstimate_;
     estimate.SetDocumentHTML(EstimatePage(3));
-    window.PrintEstimate();
+    printing.PrintEstimate();
     EXPECT_EQ(estimate.PageWidth(), 653);
     EXPECT_EQ(estimate.PageHeight(), 924);
     EXPECT_EQ(estimate.PrintScaleFactor(), 3);
     EXPECT_FALSE(estimate.PrintingMode());
     EXPECT_TRUE(jobs_->Files().isEmpty()) << "the job stays open for the caller";
-    const QString file = window.Print().Printer().EndDoc();
+    const QString file = printing.Printer().EndDoc();
     ASSERT_EQ(PdfPageCount(file), 1);
     EXPECT_FALSE(Landscape(PdfPageSizes(file)[0]));
     EXPECT_EQ(PdfImages(file, 1), std::vector<QSize>{QSize(1959, 2772)});
@@ -405,19 +426,20 @@ TEST_F(PrintingTest, PageImagesAreHalfTheLargestScaleAndAtLeastOne) {
     // A work space whose largest factor is 1 still gets page images, at scale 1.
     state_.iWorkSpaceWidth = 1000;
     state_.iWorkSpaceHeight = 9000;
-    window.PrintEstimate();
+    printing.PrintEstimate();
     EXPECT_EQ(estimate.PrintScaleFactor(), 1);
-    const QString second = window.Print().Printer().EndDoc();
+    const QString second = printing.Printer().EndDoc();
     EXPECT_EQ(PdfImages(second, 1), std::vector<QSize>{QSize(1000, 1414)});
 }
 
 TEST_F(PrintingTest, TheViewIsPrintedOnlyOnYes) {
-    MainForm& window = Open();
+    dovrelia::Printing& printing = OnHost();
     prompts_.QueueAnswer(Answer::No);
-    window.Menu(QStringLiteral("mnuFilePrint"))->trigger();
+    printing.PrintView();
     EXPECT_EQ(prompts_.Lines(), QStringList{Question("Imprimer la vue en cours ?")});
     EXPECT_TRUE(jobs_->Files().isEmpty());
-    EXPECT_FALSE(window.Print().Printer().JobStarted());
+    EXPECT_FALSE(printing.Printer().JobStarted());
+    EXPECT_TRUE(host_->calls.isEmpty()) << host_->calls.join('\n').toStdString();
     EXPECT_TRUE(fake_.Log().filter(QStringLiteral("Scene.")).isEmpty());
 }
 
@@ -426,11 +448,11 @@ TEST_F(PrintingTest, TheQuestionsAreTranslated) {
                      [](const std::vector<dovrelia::Value>& args) {
                          return dovrelia::Value(QStringLiteral("EN ") + std::get<QString>(args[1]));
                      });
-    MainForm& window = Open();
+    dovrelia::Printing& printing = OnHost();
     prompts_.QueueAnswer(Answer::No);
     prompts_.QueueAnswer(Answer::No);
-    window.Menu(QStringLiteral("mnuFilePrint"))->trigger();
-    window.Menu(QStringLiteral("mnuFilePrintAll"))->trigger();
+    printing.PrintView();
+    printing.PrintFile(653, 407);
     ASSERT_EQ(prompts_.Requests().size(), 2u);
     EXPECT_EQ(prompts_.Requests()[0].text, QStringLiteral("EN Imprimer la vue en cours ?"));
     EXPECT_EQ(prompts_.Requests()[1].text, QStringLiteral("EN Imprimer tout le dossier ?"));
@@ -478,7 +500,8 @@ TEST_F(PrintingTest, TheViewPrintsLandscapeWithItsLogoAndTheDisclaimer) {
 // the disclaimer at its top and no logo.
 TEST_F(PrintingTest, AnEmptyPictureStillPrintsItsPage) {
     WriteLogo("logo.jpg", 130, 100);
-    Open("[Application]\r\nRightTopLogo=logo.jpg\r\n");
+    WriteInstallFile("DOV.INI", std::string(dovreliatest::kWindowIni) +
+                                    "[Application]\r\nRightTopLogo=logo.jpg\r\n");
     PrintJob job;
     dovrelia::PrintPicturePage(job, state_, QImage(), true);
     const QString file = job.EndDoc();
@@ -494,7 +517,8 @@ TEST_F(PrintingTest, AnEmptyPictureStillPrintsItsPage) {
 // and none runs over the logo's pixels.
 TEST_F(PrintingTest, TheDisclaimerLineNeverRunsOverTheLogo) {
     WriteLogo("logo.jpg", 130, 100);
-    Open("[Application]\r\nRightTopLogo=logo.jpg\r\n");
+    WriteInstallFile("DOV.INI", std::string(dovreliatest::kWindowIni) +
+                                    "[Application]\r\nRightTopLogo=logo.jpg\r\n");
     QImage view(610, 440, QImage::Format_RGB32);
     view.fill(QColor(240, 240, 240));
     PrintJob job;
@@ -507,9 +531,9 @@ TEST_F(PrintingTest, TheDisclaimerLineNeverRunsOverTheLogo) {
     // The logo's red pixels, in points of the sheet.
     constexpr int kDpi = 72;
     const QString stem = QFileInfo(file).absolutePath() + QStringLiteral("/page");
-    dovreliatest::RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QString::number(kDpi),
-                                         QStringLiteral("-png"), QStringLiteral("-singlefile"),
-                                         file, stem});
+    dovreliatest::RunTool(QStringLiteral("pdftoppm"),
+                          {QStringLiteral("-r"), QString::number(kDpi), QStringLiteral("-png"),
+                           QStringLiteral("-singlefile"), file, stem});
     const QImage page(stem + QStringLiteral(".png"));
     ASSERT_FALSE(page.isNull());
     QRectF logo;
@@ -522,8 +546,8 @@ TEST_F(PrintingTest, TheDisclaimerLineNeverRunsOverTheLogo) {
     ASSERT_FALSE(logo.isEmpty()) << "the logo is printed";
 
     // The disclaimer's words with their boxes, as pdftotext places them.
-    const QString boxes = dovreliatest::RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file,
-                                                               QStringLiteral("-")});
+    const QString boxes = dovreliatest::RunTool(
+        QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")});
     const QRegularExpression word(QStringLiteral(
         "<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">"
         "([^<]*)</word>"));
@@ -563,12 +587,14 @@ TEST_F(PrintingTest, TheArticleListPrintsTheEstimatesPagesWithoutTheDisclaimer) 
 }
 
 TEST_F(PrintingTest, TheWholeFileIsPrintedOnlyOnYes) {
-    MainForm& window = Open();
+    dovrelia::Printing& printing = OnHost();
     prompts_.QueueAnswer(Answer::No);
-    window.PrintFile(653, 407);
+    printing.PrintFile(653, 407);
     EXPECT_EQ(prompts_.Lines(), QStringList{Question("Imprimer tout le dossier ?")});
     EXPECT_TRUE(jobs_->Files().isEmpty());
     EXPECT_TRUE(fake_.Log().filter(QStringLiteral("Scene.")).isEmpty());
+    // Neither the estimate built nor the walls changed for the views.
+    EXPECT_TRUE(host_->calls.isEmpty()) << host_->calls.join('\n').toStdString();
     EXPECT_TRUE(prompts_.WrittenMessages().isEmpty());
 }
 

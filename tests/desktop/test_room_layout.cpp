@@ -7,6 +7,7 @@
 #include "platform/kernel/clock.h"
 #include "tests/desktop/support/form_fixture.h"
 #include "tests/desktop/support/main_window_fixture.h"
+#include "tests/desktop/support/recording_panel_host.h"
 
 #include <QCheckBox>
 #include <QColor>
@@ -20,6 +21,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 
 using dovrelia::Answer;
 using dovrelia::kFalse;
@@ -91,6 +93,47 @@ class RoomLayoutTest : public dovreliatest::MainWindowFixture {
         fake_.ClearLog();
         return *window_;
     }
+    // The room panel alone on a stand-in for the window: its boxes and buttons as the window's
+    // design gives them (the sizes 3000, 2500 and 2500), the room's colours set, the log
+    // cleared. Each refresh of the work space the panel asks for is noted where it falls among
+    // the calls to the engine (see Log).
+    void OnHost() {
+        room_.reset();
+        host_ = std::make_unique<dovreliatest::RecordingPanelHost>(state_);
+        QWidget* parent = host_->ClientArea();
+        dovrelia::RoomLayout::Controls controls;
+        const char* const walls[] = {"CBTop", "CBRight", "CBBottom", "CBLeft"};
+        for (size_t w = 0; w < controls.walls.size(); ++w)
+            hostBoxes_[walls[w]] = controls.walls[w] = new QCheckBox(parent);
+        const char* const sizes[][2] = {
+            {"TextAttr1Length", "3000"}, {"TextAttr1Width", "2500"}, {"TextAttr1Height", "2500"}};
+        for (size_t b = 0; b < controls.sizes.size(); ++b)
+            hostSizeBoxes_[sizes[b][0]] = controls.sizes[b] =
+                new QLineEdit(QString::fromLatin1(sizes[b][1]), parent);
+        controls.colourFloor = hostButtons_["ColourFloor"] = new QPushButton(parent);
+        controls.colourWalls = hostButtons_["ColourWalls"] = new QPushButton(parent);
+        controls.colourApertures = hostButtons_["ColourApertures"] = new QPushButton(parent);
+        host_->onWorkSpaceRefresh = [this] { refreshesAt_.push_back(fake_.Log().size()); };
+        room_ = std::make_unique<dovrelia::RoomLayout>(*host_, controls);
+        state_.lColourWalls = kWalls;
+        state_.lColourFloor = kFloor;
+        state_.lColourApertures = kApertures;
+        state_.bModified = kFalse;
+        ClearLog();
+    }
+    void ClearLog() {
+        fake_.ClearLog();
+        refreshesAt_.clear();
+    }
+    // The calls to the engine with, on the stand-in, a line kRefresh where the panel asked the
+    // window to refresh the work space.
+    QStringList Log() const {
+        QStringList lines = fake_.Log();
+        for (auto at = refreshesAt_.rbegin(); at != refreshesAt_.rend(); ++at)
+            lines.insert(*at, kRefresh);
+        return lines;
+    }
+    static constexpr const char* kRefresh = "WorkSpaceRefresh";
 
     // The fake's scene holds these objects.
     void Describe(std::vector<FakeObject> objects) {
@@ -122,13 +165,17 @@ class RoomLayoutTest : public dovreliatest::MainWindowFixture {
                          });
     }
 
+    // The controls of the window, or those handed to the panel on the stand-in.
     QCheckBox* Box(const char* name) const {
+        if (!window_) return hostBoxes_.at(name);
         return qobject_cast<QCheckBox*>(window_->Widget(QString::fromLatin1(name)));
     }
     QLineEdit* SizeBox(const char* name) const {
+        if (!window_) return hostSizeBoxes_.at(name);
         return qobject_cast<QLineEdit*>(window_->Widget(QString::fromLatin1(name)));
     }
     QPushButton* Button(const char* name) const {
+        if (!window_) return hostButtons_.at(name);
         return qobject_cast<QPushButton*>(window_->Widget(QString::fromLatin1(name)));
     }
     QString Install(const char* file) const { return state_.installFolder + "/" + file; }
@@ -142,7 +189,7 @@ class RoomLayoutTest : public dovreliatest::MainWindowFixture {
     QStringList Between(const QString& from, const QString& to) const {
         QStringList lines;
         bool in = false;
-        for (const QString& line : fake_.Log()) {
+        for (const QString& line : Log()) {
             if (in && !to.isEmpty() && line.startsWith(to)) break;
             if (!in && line.startsWith(from)) in = true;
             if (in) lines << line;
@@ -165,13 +212,20 @@ class RoomLayoutTest : public dovreliatest::MainWindowFixture {
 
     std::vector<FakeObject> objects_;
     dovreliatest::PromptLog prompts_;
+    // The stand-in, its controls by the window's names, and the panel, which goes first.
+    std::unique_ptr<dovreliatest::RecordingPanelHost> host_;
+    std::map<std::string, QCheckBox*> hostBoxes_;
+    std::map<std::string, QLineEdit*> hostSizeBoxes_;
+    std::map<std::string, QPushButton*> hostButtons_;
+    std::vector<qsizetype> refreshesAt_;
+    std::unique_ptr<dovrelia::RoomLayout> room_;
 };
 
 // The settings a template load applies, in order, after the file's load: the date, the sizes,
 // the dimensions, the layers, the cabinets generic with the model and front colour, the colours
 // of each kind of object, then the framing and the view.
 TEST_F(RoomLayoutTest, TickingTopThenLeftLoadsTheirTemplatesAndAppliesTheRoom) {
-    Open();
+    OnHost();
     Describe({std::begin(kScene), std::end(kScene)});
     state_.strCabinetsCatalog = QStringLiteral("DEMO.CAT");
     state_.lModelRank = 2;
@@ -215,13 +269,13 @@ TEST_F(RoomLayoutTest, TickingTopThenLeftLoadsTheirTemplatesAndAppliesTheRoom) {
                                        Set(102, "001002003", 164), Set(103, "255128000", 163),
                                        Set(103, "255128000", 164), Set(104, "000255000", 163),
                                        Set(104, "000255000", 164)}));
-        EXPECT_EQ(lines.filter(QStringLiteral("Scene.FileExportImage")), QStringList{Export()});
+        EXPECT_EQ(lines.filter(kRefresh), QStringList{kRefresh});
         ASSERT_FALSE(writes.isEmpty());
         // The room framed once it has its sizes and its dimensions, right before the view, by
         // the engine's room zoom alone, which takes in the chains.
         const qsizetype framed = lines.indexOf(QStringLiteral("Scene.ZoomInitial(7)"));
         EXPECT_GT(framed, lines.indexOf(writes.last()));
-        EXPECT_EQ(lines.indexOf(Export()), framed + 1);
+        EXPECT_EQ(lines.indexOf(kRefresh), framed + 1);
         EXPECT_TRUE(lines.filter(QStringLiteral("Scene.ZoomFromPoint")).isEmpty());
     }
     EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.FileLoad")).size(), 2);
@@ -235,7 +289,7 @@ TEST_F(RoomLayoutTest, TickingTopThenLeftLoadsTheirTemplatesAndAppliesTheRoom) {
 // Each box gives its digit of the name, clearing a box too; the window's own entry loads the
 // boxes' template as they stand.
 TEST_F(RoomLayoutTest, EachBoxGivesItsDigit) {
-    Open();
+    OnHost();
     struct Case {
         const char* box;
         bool value;
@@ -245,13 +299,13 @@ TEST_F(RoomLayoutTest, EachBoxGivesItsDigit) {
                  {"CBRight", false, "1011.SCN"}, {"CBTop", false, "0011.SCN"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.box);
-        fake_.ClearLog();
+        ClearLog();
         Box(c.box)->setChecked(c.value);
         EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.FileLoad")),
                   QStringList{QStringLiteral("Scene.FileLoad(7, \"%1\")").arg(Install(c.file))});
     }
-    fake_.ClearLog();
-    window_->UpdateSceneLayout();
+    ClearLog();
+    room_->UpdateSceneLayout();
     EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.FileLoad")),
               QStringList{QStringLiteral("Scene.FileLoad(7, \"%1\")").arg(Install("0011.SCN"))});
 }
@@ -260,7 +314,7 @@ TEST_F(RoomLayoutTest, EachBoxGivesItsDigit) {
 // answer without finishes gives an empty front colour list.
 TEST_F(RoomLayoutTest, TemplateFoundWithoutRegardToCaseAndAnswerWithoutFinishes) {
     WriteInstallFile("1000.scn", "template");
-    Open();
+    OnHost();
     Box("CBTop")->setChecked(true);
     EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.FileLoad")),
               QStringList{QStringLiteral("Scene.FileLoad(7, \"%1\")").arg(Install("1000.scn"))});
@@ -272,7 +326,7 @@ TEST_F(RoomLayoutTest, TemplateFoundWithoutRegardToCaseAndAnswerWithoutFinishes)
 // translation: No puts the box back without a template or a second question, and the next
 // click asks again; Yes loads the template.
 TEST_F(RoomLayoutTest, ASceneWithAnArticleAsksBeforeItIsReplaced) {
-    Open();
+    OnHost();
     fake_.AnswerWith(QStringLiteral("Dico.GetStringFromKey"), [](const std::vector<Value>& a) {
         return Value(QStringLiteral("<") + std::get<QString>(a[1]) + QStringLiteral(">"));
     });
@@ -312,12 +366,12 @@ TEST_F(RoomLayoutTest, ASceneWithAnArticleAsksBeforeItIsReplaced) {
 // A box the program changes with its flag set only clears the flag; a change that leaves the
 // value as it was raises nothing, so the flag set for it waits for the next change.
 TEST_F(RoomLayoutTest, ASkipFlagTakesOneClick) {
-    Open();
+    OnHost();
     state_.bSkipCBLeft = kTrue;
     Box("CBLeft")->setChecked(true);
     EXPECT_EQ(state_.bSkipCBLeft, kFalse);
     EXPECT_TRUE(Box("CBLeft")->isChecked());
-    EXPECT_TRUE(fake_.Log().isEmpty()) << fake_.Log().join('\n').toStdString();
+    EXPECT_TRUE(Log().isEmpty()) << Log().join('\n').toStdString();
 
     state_.bSkipCBBottom = kTrue;
     Box("CBBottom")->setChecked(false); // as it was: no click
@@ -342,33 +396,33 @@ TEST_F(RoomLayoutTest, ASizeBoxWritesItsTextAtEveryKeystroke) {
     } cases[] = {{"TextAttr1Length", "@Scène.Largeur()"},
                  {"TextAttr1Width", "@Scène.Profondeur()"},
                  {"TextAttr1Height", "@Scène.Hauteur()"}};
-    Open();
+    OnHost();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.box);
         QLineEdit* box = SizeBox(c.box);
         box->clear();
-        fake_.ClearLog();
+        ClearLog();
         QStringList expected;
         for (const char* typed : {"4", "42", "420", "4200"})
             expected << QStringLiteral("Scene.SceneSetKeywordInfo(7, \"%1\", \"%2\")")
                             .arg(QString::fromLatin1(typed), QString::fromUtf8(c.keyword))
-                     << QStringLiteral("Scene.ZoomInitial(7)") << Export();
+                     << QStringLiteral("Scene.ZoomInitial(7)") << kRefresh;
         QTest::keyClicks(box, QStringLiteral("4200"));
         QTest::keyClick(box, Qt::Key_Return);
         emit box->editingFinished(); // the focus leaves the box
         QStringList written;
-        for (const QString& line : fake_.Log())
+        for (const QString& line : Log())
             for (const char* call : {"Scene.SceneSetKeywordInfo", "Scene.ZoomInitial",
-                                     "Scene.ZoomFromPoint", "Scene.FileExportImage"})
+                                     "Scene.ZoomFromPoint", kRefresh})
                 if (line.startsWith(QLatin1String(call))) written << line;
-        EXPECT_EQ(written, expected) << fake_.Log().join('\n').toStdString();
+        EXPECT_EQ(written, expected) << Log().join('\n').toStdString();
 
         // A text the program fills in writes nothing.
-        fake_.ClearLog();
+        ClearLog();
         state_.bRoomTextsFilling = kTrue;
         box->setText(QStringLiteral("3300"));
         state_.bRoomTextsFilling = kFalse;
-        EXPECT_TRUE(fake_.Log().isEmpty()) << fake_.Log().join('\n').toStdString();
+        EXPECT_TRUE(Log().isEmpty()) << Log().join('\n').toStdString();
 
         // Back to the text written before the fill: it is new again.
         box->setText(QStringLiteral("4200"));
@@ -379,14 +433,14 @@ TEST_F(RoomLayoutTest, ASizeBoxWritesItsTextAtEveryKeystroke) {
 // Confirming a design text unchanged writes nothing; a box that holds no size (emptied, a
 // sign alone, zero) leaves the room as it was until it holds one again.
 TEST_F(RoomLayoutTest, UnchangedTextsAndTextsThatAreNoSizeWriteNothing) {
-    Open();
+    OnHost();
     QLineEdit* box = SizeBox("TextAttr1Width");
     emit box->editingFinished();
     emit box->returnPressed();
-    EXPECT_TRUE(fake_.Log().isEmpty()) << fake_.Log().join('\n').toStdString();
+    EXPECT_TRUE(Log().isEmpty()) << Log().join('\n').toStdString();
     for (const char* text : {"", "-", "0", "x"}) {
         box->setText(QString::fromLatin1(text));
-        EXPECT_TRUE(fake_.Log().isEmpty()) << text << "\n" << fake_.Log().join('\n').toStdString();
+        EXPECT_TRUE(Log().isEmpty()) << text << "\n" << Log().join('\n').toStdString();
     }
     box->setText(QStringLiteral("2"));
     EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.SceneSetKeywordInfo")),
@@ -416,23 +470,23 @@ TEST_F(RoomLayoutTest, ColourCommandsRecolourTheirOwnObjects) {
                                 Set(104, code, 164)};
          }},
     };
-    Open();
+    OnHost();
     Describe({std::begin(kScene), std::end(kScene)});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.button);
-        fake_.ClearLog();
+        ClearLog();
         state_.bModified = kFalse;
         prompts_.QueueColour(QColor(255, 0, 0));
         Button(c.button)->click();
         EXPECT_EQ(state_.*c.colour, kRed);
         EXPECT_EQ(TextureWrites(), c.writes("255000000"));
-        EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.FileExportImage")).size(), 1);
+        EXPECT_EQ(Log().filter(kRefresh), QStringList{kRefresh});
         EXPECT_EQ(state_.bModified, kTrue);
         ASSERT_FALSE(prompts_.Requests().empty());
         EXPECT_EQ(prompts_.Requests().back().initialColour,
                   QColor(c.before & 0xFF, (c.before >> 8) & 0xFF, (c.before >> 16) & 0xFF));
 
-        fake_.ClearLog();
+        ClearLog();
         prompts_.QueueColour(std::nullopt);
         Button(c.button)->click();
         EXPECT_EQ(state_.*c.colour, kRed);
@@ -444,7 +498,7 @@ TEST_F(RoomLayoutTest, ColourCommandsRecolourTheirOwnObjects) {
 // An object whose type is no number gets a message naming it, its rank and the count, and the
 // command goes on with the next objects.
 TEST_F(RoomLayoutTest, ApertureColourReportsAnObjectWithoutANumericType) {
-    Open();
+    OnHost();
     Describe({{201, "1", "", "", "Porte"},
               {202, "7", "", "", "Mur"},
               {203, "x", "", "", "Bizarre"},
@@ -470,7 +524,7 @@ TEST_F(RoomLayoutTest, ApertureColourReportsAnObjectWithoutANumericType) {
 
 // An empty scene: the commands ask for the colour and write nothing.
 TEST_F(RoomLayoutTest, ColourCommandsOnAnEmptyScene) {
-    Open();
+    OnHost();
     for (const char* button : {"ColourWalls", "ColourFloor", "ColourApertures"}) {
         prompts_.QueueColour(QColor(1, 2, 3));
         Button(button)->click();
@@ -479,6 +533,42 @@ TEST_F(RoomLayoutTest, ColourCommandsOnAnEmptyScene) {
     EXPECT_EQ(state_.lColourWalls, 197121);
     EXPECT_EQ(state_.lColourFloor, 197121);
     EXPECT_EQ(state_.lColourApertures, 197121);
+}
+
+// The window hands its own room controls to the panel: a wall box's click loads its template
+// with the sizes the window's design shows and exports the view again at the work space's
+// size, its own entry loads the boxes' template as they stand, a size box writes its size and
+// a colour button recolours.
+TEST_F(RoomLayoutTest, TheWindowsRoomControlsWorkThePanel) {
+    Open();
+    Describe({std::begin(kScene), std::end(kScene)});
+    Box("CBTop")->setChecked(true);
+    const QString load = QStringLiteral("Scene.FileLoad(7, \"%1\")").arg(Install("1000.SCN"));
+    const QStringList lines = Between(load, QStringLiteral("Scene.FileLoad"));
+    for (const char* size : {"Scene.SceneSetKeywordInfo(7, \"3000\", \"@Scene.Width()\")",
+                             "Scene.SceneSetKeywordInfo(7, \"2500\", \"@Scene.Depth()\")",
+                             "Scene.SceneSetKeywordInfo(7, \"2500\", \"@Scene.Height()\")"})
+        EXPECT_TRUE(lines.contains(QString::fromLatin1(size))) << size << "\n"
+                                                               << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.filter(QStringLiteral("Scene.FileExportImage")), QStringList{Export()});
+    EXPECT_EQ(lines.indexOf(Export()), lines.indexOf(QStringLiteral("Scene.ZoomInitial(7)")) + 1);
+
+    ClearLog();
+    window_->UpdateSceneLayout();
+    EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.FileLoad")), QStringList{load});
+
+    ClearLog();
+    SizeBox("TextAttr1Width")->setText(QStringLiteral("2"));
+    EXPECT_EQ(fake_.Log().filter(QStringLiteral("Scene.SceneSetKeywordInfo")),
+              QStringList{QString::fromUtf8(
+                  "Scene.SceneSetKeywordInfo(7, \"2\", \"@Scène.Profondeur()\")")});
+    EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.FileExportImage")), QStringList{Export()});
+
+    ClearLog();
+    prompts_.QueueColour(QColor(255, 0, 0));
+    Button("ColourWalls")->click();
+    EXPECT_EQ(TextureWrites(), QStringList{Set(102, "255000000", 164)});
+    EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.FileExportImage")), QStringList{Export()});
 }
 
 // The room with no window: what a wall click does, the template's load with the room's
@@ -726,7 +816,8 @@ TEST_F(RoomLayoutPresenterTest, EachKeystrokeSizesTheRoomOfBeforeTheEdit) {
         EXPECT_TRUE(dovrelia::WriteRoomSize(state_, 0, text, last, &edit)) << text.toStdString();
         dovrelia::KeepRoomLeft(state_, edit);
     };
-    for (const char* text : {"3", "36", "360", "3600"}) type(QString::fromLatin1(text));
+    for (const char* text : {"3", "36", "360", "3600"})
+        type(QString::fromLatin1(text));
     EXPECT_EQ(scene, QStringLiteral("room 3000|3600"));
     // Emptied and typed again within the same edit: still from the room of before.
     EXPECT_FALSE(dovrelia::WriteRoomSize(state_, 0, QString(), last, &edit));

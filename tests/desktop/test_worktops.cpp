@@ -12,6 +12,7 @@
 #include "tests/desktop/support/form_fixture.h"
 #include "tests/desktop/support/main_window_fixture.h"
 #include "tests/desktop/support/prompt_log.h"
+#include "tests/desktop/support/recording_panel_host.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -21,7 +22,9 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 using dovrelia::kFalse;
 using dovrelia::kTrue;
@@ -93,18 +96,49 @@ class WorktopsTest : public dovreliatest::MainWindowFixture {
         OpenWindow(kIni + worktops);
         return *window_;
     }
+    // The worktops alone on a stand-in for the window, with the settings the window reads from
+    // DOV.INI (the worktops catalogue, NbSections, AutoWorktops) and the window's own swatch
+    // list (icons): the sections loaded as the window loads them when it opens, which chooses
+    // the first section and its first finish.
+    void OnHost(const std::string& worktops = "NbSections=3\r\nReference=PT-38\r\n",
+                int32_t nbSections = 3, bool automatic = true) {
+        panel_.reset();
+        host_ = std::make_unique<dovreliatest::RecordingPanelHost>(state_);
+        WriteInstallFile("DOV.INI", kIni + worktops);
+        state_.strWorktopsCatalog = QStringLiteral("PLANS");
+        state_.strWorktopsPassword.clear();
+        state_.lNbSections = nbSections;
+        state_.bAutoWorktops = automatic ? kTrue : kFalse;
+        hostControls_.sections = new QComboBox(host_->ClientArea());
+        hostControls_.list = new QListWidget(host_->ClientArea());
+        hostControls_.list->setViewMode(QListView::IconMode);
+        hostControls_.finishes = new QComboBox(host_->ClientArea());
+        hostControls_.swatch = new dovrelia::PictureBox(host_->ClientArea());
+        hostImages_.clear();
+        panel_ = std::make_unique<dovrelia::WorktopsPanel>(*host_, hostControls_, hostImages_);
+        dovrelia::LoadWorktopSections(
+            state_, Sections(), state_.strWorktopsCatalog,
+            dovrelia::DecodeCatalogPassword(state_, state_.strWorktopsPassword)
+                .value_or(QString()));
+    }
+    // The controls of the window, or those handed to the worktops on the stand-in.
     QComboBox* Sections() const {
+        if (!window_) return hostControls_.sections;
         return qobject_cast<QComboBox*>(window_->Widget(QStringLiteral("WorktopsSections")));
     }
     QListWidget* List() const {
+        if (!window_) return hostControls_.list;
         return qobject_cast<QListWidget*>(window_->Widget(QStringLiteral("WorktopsList")));
     }
     QComboBox* Finishes() const {
+        if (!window_) return hostControls_.finishes;
         return qobject_cast<QComboBox*>(window_->Widget(QStringLiteral("ComboAttr3Fin6")));
     }
     dovrelia::PictureBox* Swatch() const {
+        if (!window_) return hostControls_.swatch;
         return qobject_cast<dovrelia::PictureBox*>(window_->Widget(QStringLiteral("Pict2Attr3")));
     }
+    std::vector<QPixmap>& Swatches() { return window_ ? window_->WorktopsImages() : hostImages_; }
     static QStringList Texts(const QComboBox* combo) {
         QStringList texts;
         for (int i = 0; i < combo->count(); ++i)
@@ -140,22 +174,29 @@ class WorktopsTest : public dovreliatest::MainWindowFixture {
                                                                              : QString();
         });
     }
+
+    // Declared before the panel, which goes first.
+    std::unique_ptr<dovreliatest::RecordingPanelHost> host_;
+    dovrelia::WorktopsPanel::Controls hostControls_;
+    std::vector<QPixmap> hostImages_;
+    std::unique_ptr<dovrelia::WorktopsPanel> panel_;
 };
 
 // The sections offered: the configured article's section and those after it, as many as
-// NbSections says; the first is chosen, which loads its finishes and chooses the first one.
+// NbSections says; the first is chosen, which loads its finishes (once: the list's click runs
+// for its first entry only) and chooses the first one.
 TEST_F(WorktopsTest, SectionsStartAtTheConfiguredArticlesSection) {
     struct Case {
-        const char* nbSections;
+        int32_t nbSections;
         QStringList sections;
     } cases[] = {
-        {"3", {"Section 5", "Section 6", "Section 7"}},
-        {"1", {"Section 5"}},
+        {3, {"Section 5", "Section 6", "Section 7"}},
+        {1, {"Section 5"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.nbSections);
         fake_.ClearLog();
-        Open(std::string("Reference=PT-38\r\nNbSections=") + c.nbSections + "\r\n");
+        OnHost("Reference=PT-38\r\n", c.nbSections);
         ExpectInOrder({Load(), "Catalog.TableGetLineRankFromName(7, 3, 0, 1, \"PT-38\", False)",
                        "Catalog.TableGetClusterRankFromLineRank(7, 3, 412)",
                        "Catalog.TableGetClusterRankFromLineRank(7, 2, 41)",
@@ -170,8 +211,41 @@ TEST_F(WorktopsTest, SectionsStartAtTheConfiguredArticlesSection) {
         EXPECT_EQ(Finishes()->currentIndex(), 0);
         EXPECT_EQ(state_.lWorktopFinish, 0);
         EXPECT_EQ(state_.strWorktopFamilyCode, QStringLiteral("FAM5"));
-        // Loaded twice: by the sections list's click for its first entry only, then by the
-        // new project the window starts with.
+        EXPECT_EQ(fake_.Calls("Catalog.TableGetFirstLineRankFromClusterRank(7, 2,").size(), 1);
+    }
+}
+
+// The window reads the worktops' settings of DOV.INI when it opens: as many sections as
+// NbSections says from the configured reference's section, and with AutoWorktops off no
+// reference to lay. The first section's finishes are loaded twice: by the sections list's
+// click for its first entry, then by the new project the window starts with.
+TEST_F(WorktopsTest, TheWindowReadsTheWorktopsSettings) {
+    struct Case {
+        const char* settings;
+        QStringList sections;
+        int32_t automatic;
+        const char* reference;
+    } cases[] = {
+        {"Reference=PT-38\r\nNbSections=3\r\n",
+         {"Section 5", "Section 6", "Section 7"},
+         kTrue,
+         "REF1105"},
+        {"Reference=PT-38\r\nNbSections=1\r\n", {"Section 5"}, kTrue, "REF1105"},
+        {"Reference=PT-38\r\nNbSections=3\r\nAutoWorktops=0\r\n",
+         {"Section 5", "Section 6", "Section 7"},
+         kFalse,
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings);
+        fake_.ClearLog();
+        Open(c.settings);
+        EXPECT_EQ(Texts(Sections()), c.sections);
+        EXPECT_EQ(Sections()->currentIndex(), 0);
+        EXPECT_EQ(state_.bAutoWorktops, c.automatic);
+        EXPECT_EQ(state_.strWorktopReference, QString::fromLatin1(c.reference));
+        EXPECT_EQ(Texts(Finishes()), (QStringList{"Finish 25.1", "Finish 25.2", "Finish 25.3"}));
+        EXPECT_EQ(Finishes()->currentIndex(), 0);
         EXPECT_EQ(fake_.Calls("Catalog.TableGetFirstLineRankFromClusterRank(7, 2,").size(), 2);
         window_.reset();
     }
@@ -181,7 +255,7 @@ TEST_F(WorktopsTest, SectionsStartAtTheConfiguredArticlesSection) {
 // block's first article, the family of that block, and each finish of the family's first
 // finish type with its swatch, then chooses the first finish.
 TEST_F(WorktopsTest, ChoosingASectionLoadsItsFinishesAndSwatches) {
-    Open();
+    OnHost();
     fake_.ClearLog();
     Sections()->setCurrentIndex(2);
     QStringList expected = {Load(),
@@ -200,7 +274,7 @@ TEST_F(WorktopsTest, ChoosingASectionLoadsItsFinishesAndSwatches) {
 
     EXPECT_EQ(state_.strWorktopReference, QStringLiteral("REF1107"));
     EXPECT_EQ(state_.strWorktopFamilyCode, QStringLiteral("FAM7"));
-    const std::vector<QPixmap>& images = window_->WorktopsImages();
+    const std::vector<QPixmap>& images = Swatches();
     ASSERT_EQ(images.size(), 5u);
     ASSERT_EQ(List()->count(), 5);
     for (int i = 1; i <= 5; ++i) {
@@ -221,22 +295,26 @@ TEST_F(WorktopsTest, ChoosingASectionLoadsItsFinishesAndSwatches) {
 }
 
 // A finish chosen goes to every object of the worktop family; the list follows in the models
-// step, the worktops are laid again and the view refreshed in the 3D step, and nothing more
-// happens in the placing step.
+// step, the worktops are laid again and then the view refreshed in the 3D step, and nothing
+// more happens in the placing step.
 TEST_F(WorktopsTest, AFinishGoesToTheWorktopsAndFollowsTheStep) {
     const QString place =
         QStringLiteral("Scene.EditPlaceLinearObject(7, \"PLANS\", \"REF1105\", \"1\", 1)");
     for (int step : {1, 2, 3}) {
         SCOPED_TRACE(step);
-        Open();
-        window_->Worktops().SectionsClick();
+        OnHost();
+        panel_->SectionsClick();
         Scene({"FAM5", "MEUBLES", "", "FAM5"});
         state_.lStep = step;
+        // Where the view is refreshed, the worktops are already laid again.
+        bool laidBeforeRefresh = false;
+        host_->onWorkSpaceRefresh = [&] { laidBeforeRefresh = fake_.IndexOf(place) >= 0; };
+        host_->calls.clear();
         fake_.ClearLog();
         Finishes()->setCurrentIndex(1);
 
         EXPECT_EQ(state_.lWorktopFinish, 1);
-        EXPECT_EQ(Swatch()->Picture(), window_->WorktopsImages()[1].toImage());
+        EXPECT_EQ(Swatch()->Picture(), Swatches()[1].toImage());
         EXPECT_EQ(fake_.Calls("Scene.ObjectModifyFinishesConfig"),
                   (QStringList{"Scene.ObjectModifyFinishesConfig(7, 10, 1, 1, -1)",
                                "Scene.ObjectModifyFinishesConfig(7, 40, 1, 1, -1)"}));
@@ -245,24 +323,20 @@ TEST_F(WorktopsTest, AFinishGoesToTheWorktopsAndFollowsTheStep) {
         EXPECT_EQ(chosen->isSelected() && dovrelia::ItemGhosted(chosen), step == 1);
         if (step == 3) {
             ExpectInOrder({"Scene.ObjectModifyFinishesConfig(7, 40, 1, 1, -1)", place});
-            const int placed = fake_.IndexOf(place);
-            bool refreshed = false;
-            for (int i = placed + 1; i < fake_.Log().size(); ++i)
-                refreshed = refreshed || fake_.Log()[i].startsWith("Scene.FileExportImage(7, ");
-            EXPECT_TRUE(refreshed) << fake_.Log().join('\n').toStdString();
+            EXPECT_EQ(host_->calls, QStringList{"WorkSpaceRefresh"});
+            EXPECT_TRUE(laidBeforeRefresh);
         } else {
             EXPECT_EQ(fake_.IndexOf(place), -1);
-            EXPECT_TRUE(fake_.Calls("Scene.FileExportImage").isEmpty());
+            EXPECT_TRUE(host_->calls.isEmpty()) << host_->calls.join('\n').toStdString();
         }
-        window_.reset();
     }
 }
 
 // A unit whose script lays its worktop as one of its parts: the part of the worktop family
 // takes the finish, the unit's other parts and the unit itself do not.
 TEST_F(WorktopsTest, AWorktopLaidAsAUnitsPartTakesTheFinish) {
-    Open();
-    window_->Worktops().SectionsClick();
+    OnHost();
+    panel_->SectionsClick();
     // Object 10 a unit of the kitchen family with parts 11 (a worktop) and 12 (a plinth);
     // object 20 a worktop of its own.
     Scene({"MEUBLES", "FAM5"});
@@ -289,18 +363,17 @@ TEST_F(WorktopsTest, AWorktopLaidAsAUnitsPartTakesTheFinish) {
 
 // Without a worktop family no object is a worktop, not even those without a family.
 TEST_F(WorktopsTest, NoFamilyTouchesNoObject) {
-    Open();
     Scene({"", "MEUBLES"});
     state_.strWorktopFamilyCode.clear();
     fake_.ClearLog();
-    window_->ApplyWorktopsFinish();
+    dovrelia::ApplyWorktopsFinish(state_);
     EXPECT_TRUE(fake_.Calls("Scene.ObjectModifyFinishesConfig").isEmpty());
 }
 
 // The models step's list shows the combo's finish; a finish with no swatch in the list says so
 // and leaves the list's selection and ghosted swatch as they were.
 TEST_F(WorktopsTest, NoSwatchForTheChosenFinishLeavesTheListAsItWas) {
-    Open();
+    OnHost();
     state_.lStep = 1;
     QListWidgetItem* first = List()->item(0);
     dovrelia::SelectAndGhost(List(), first);
@@ -318,7 +391,7 @@ TEST_F(WorktopsTest, NoSwatchForTheChosenFinishLeavesTheListAsItWas) {
 // A swatch hit with the mouse applies nothing until the button comes up; a release without a
 // hit applies nothing.
 TEST_F(WorktopsTest, ASwatchClickAppliesWhenTheButtonComesUp) {
-    Open();
+    OnHost();
     Scene({"FAM5"});
     state_.lStep = 2;
     QListWidget* list = List();
@@ -361,7 +434,7 @@ TEST_F(WorktopsTest, ACharacterKeyAppliesTheSelectedSwatch) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Open();
+        OnHost();
         QListWidget* list = List();
         list->clearSelection();
         if (c.selected >= 0)
@@ -371,13 +444,12 @@ TEST_F(WorktopsTest, ACharacterKeyAppliesTheSelectedSwatch) {
         QTest::keyClick(list, c.key);
         EXPECT_EQ(Finishes()->currentIndex(), c.finish);
         EXPECT_EQ(state_.lWorktopFinish, c.finish);
-        window_.reset();
     }
 }
 
 // The combo's clicks count only while it is enabled.
 TEST_F(WorktopsTest, ADisabledComboAppliesNothing) {
-    Open();
+    OnHost();
     Scene({"FAM5"});
     Finishes()->setEnabled(false);
     fake_.ClearLog();
@@ -392,9 +464,8 @@ TEST_F(WorktopsTest, ADisabledComboAppliesNothing) {
 // AutoWorktops off: the finishes are offered as usual and still go to the worktops already
 // there, but the reference is empty, so that laying them lays nothing.
 TEST_F(WorktopsTest, AutoWorktopsOffKeepsTheFinishesButLaysNothing) {
-    Open("Reference=PT-38\r\nNbSections=3\r\nAutoWorktops=0\r\n");
-    window_->Worktops().SectionsClick();
-    EXPECT_EQ(state_.bAutoWorktops, kFalse);
+    OnHost("Reference=PT-38\r\n", 3, false);
+    panel_->SectionsClick();
     EXPECT_EQ(state_.strWorktopReference, QString());
     EXPECT_EQ(List()->count(), 3);
     Scene({"FAM5"});
@@ -421,7 +492,7 @@ TEST_F(WorktopsTest, AReferenceTheCatalogueLacksOffersNoSection) {
         const size_t before = prompts.Requests().size();
         prompts.QueueAnswer(dovrelia::Answer::Ok);
         fake_.ClearLog();
-        Open(std::string("NbSections=2\r\n") + c.key);
+        OnHost(c.key, 2);
         const QString looked = QString::fromLatin1(c.looked);
         EXPECT_GE(fake_.IndexOf(
                       QStringLiteral("Catalog.TableGetLineRankFromName(7, 3, 0, 1, \"%1\", False)")
@@ -438,10 +509,10 @@ TEST_F(WorktopsTest, AReferenceTheCatalogueLacksOffersNoSection) {
 
         // No section chosen: the finish list is emptied, without another message.
         Finishes()->addItem(QStringLiteral("old"));
-        dovrelia::LoadWorktopsList(state_, List(), window_->WorktopsImages(), Finishes(),
-                                   QStringLiteral("PLANS"), QString(), Sections()->currentIndex());
+        dovrelia::LoadWorktopsList(state_, List(), Swatches(), Finishes(), QStringLiteral("PLANS"),
+                                   QString(), Sections()->currentIndex());
         EXPECT_EQ(Finishes()->count(), 0);
-        EXPECT_TRUE(window_->WorktopsImages().empty());
+        EXPECT_TRUE(Swatches().empty());
         EXPECT_EQ(state_.strWorktopReference, QString());
         EXPECT_EQ(state_.strWorktopFamilyCode, QString());
         EXPECT_EQ(prompts.Requests().size(), before + 1);
@@ -453,7 +524,6 @@ TEST_F(WorktopsTest, AReferenceTheCatalogueLacksOffersNoSection) {
         EXPECT_EQ(prompts.Requests().size(), before + 2);
         EXPECT_EQ(state_.strWorktopReference, QString());
         EXPECT_EQ(Sections()->count(), 0);
-        window_.reset();
     }
 }
 
@@ -511,29 +581,29 @@ TEST_F(WorktopsTest, SwatchSizesTakeTheirDefaultsUnlessGiven) {
          60, 30, 200, 100},
         {"WorktopsImageWidth=0\r\nWorktopsImageHeight=&H20\r\n", 60, 32, 200, 100},
     };
-    Open();
+    OnHost();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
         WriteInstallFile("DOV.INI", kIni + "NbSections=3\r\nReference=PT-38\r\n" + c.keys);
         fake_.ClearLog();
-        dovrelia::LoadWorktopsList(state_, List(), window_->WorktopsImages(), Finishes(),
-                                   QStringLiteral("PLANS"), QString(), 0);
+        dovrelia::LoadWorktopsList(state_, List(), Swatches(), Finishes(), QStringLiteral("PLANS"),
+                                   QString(), 0);
         EXPECT_EQ(fake_.Calls("Catalog.FileExportFamilyFinishImage").value(0),
                   Export(25, 1, c.width, c.height, c.sampleWidth, c.sampleHeight));
         EXPECT_EQ(List()->iconSize(), QSize(c.width, c.height));
-        ASSERT_EQ(window_->WorktopsImages().size(), 3u);
-        EXPECT_EQ(window_->WorktopsImages()[0].size(), QSize(c.width, c.height));
+        ASSERT_EQ(Swatches().size(), 3u);
+        EXPECT_EQ(Swatches()[0].size(), QSize(c.width, c.height));
     }
 }
 
 // A swatch the engine did not write is an empty picture, not the swatch written before it.
 TEST_F(WorktopsTest, ASwatchNotWrittenIsEmpty) {
-    Open();
+    OnHost();
     fake_.Answer(QStringLiteral("Catalog.FileExportFamilyFinishImage"), true);
     fake_.Answer(QStringLiteral("Catalog.FileExportFamilyFinishImage"), false);
-    dovrelia::LoadWorktopsList(state_, List(), window_->WorktopsImages(), Finishes(),
-                               QStringLiteral("PLANS"), QString(), 0);
-    const std::vector<QPixmap>& images = window_->WorktopsImages();
+    dovrelia::LoadWorktopsList(state_, List(), Swatches(), Finishes(), QStringLiteral("PLANS"),
+                               QString(), 0);
+    const std::vector<QPixmap>& images = Swatches();
     ASSERT_EQ(images.size(), 3u);
     EXPECT_FALSE(images[0].isNull());
     EXPECT_TRUE(images[1].isNull());

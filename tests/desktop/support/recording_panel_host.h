@@ -72,9 +72,14 @@ class RecordingPanelHost : public dovrelia::PanelHost {
     }
     QString LayerSetsFile() override { return QDir(state_.installFolder).filePath("DOV.LAY"); }
 
-    // No panel tried on this stand-in reaches the other panels.
+    // No panel tried on this stand-in reaches the catalogue browser; the attribute panels are
+    // reached only when the test gives them (the object's finish lines refresh its picture
+    // through them).
     dovrelia::CatalogBrowser& Browser() override { Unexpected("Browser"); }
-    dovrelia::AttributePanels& Attributes() override { Unexpected("Attributes"); }
+    dovrelia::AttributePanels& Attributes() override {
+        if (attributes == nullptr) Unexpected("Attributes");
+        return *attributes;
+    }
 
     void WorkSpaceRefresh() override {
         calls << QStringLiteral("WorkSpaceRefresh");
@@ -91,6 +96,7 @@ class RecordingPanelHost : public dovrelia::PanelHost {
     void UpdateModelsList() override { calls << QStringLiteral("UpdateModelsList"); }
     void ShowModelPicture() override { calls << QStringLiteral("ShowModelPicture"); }
     void UpdateWorktopsList() override { calls << QStringLiteral("UpdateWorktopsList"); }
+    void RoomSizesRefresh() override { calls << QStringLiteral("RoomSizesRefresh"); }
     void HideFacingWalls() override { calls << QStringLiteral("HideFacingWalls"); }
     void ShowAllWalls() override { calls << QStringLiteral("ShowAllWalls"); }
 
@@ -113,6 +119,9 @@ class RecordingPanelHost : public dovrelia::PanelHost {
     std::function<void()> onWorkSpaceRefresh;
     // The control the stand-in says has the focus.
     const QWidget* focusedControl = nullptr;
+    // The attribute panels the stand-in hands out, made on it by the test; none: a panel that
+    // asks for them fails the test.
+    dovrelia::AttributePanels* attributes = nullptr;
 
     // The work space handed to the panels that draw on it, and the window's own pointer.
     dovrelia::PictureBox* WorkSpace() const { return workSpace_; }
