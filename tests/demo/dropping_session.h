@@ -30,38 +30,48 @@ namespace demotest {
 constexpr int kDropPixelsX = 1000;
 constexpr int kDropPixelsY = 800;
 
-class DroppingSession : public DemoSceneSession {
-  protected:
-    // The room's inside (x0, y0) to (x1, y1) of the template as stored about the origin: up to
-    // the face of each wall that looks into the room, up to the room's box elsewhere.
-    void InsideOf(double* x0, double* y0, double* x1, double* y1) {
-        SCENE* s = Scene();
-        *x0 = -s->room.x / 2.0, *y0 = -s->room.y / 2.0, *x1 = s->room.x / 2.0,
-        *y1 = s->room.y / 2.0;
-        for (int k = 0; k < s->GetObjectNb(); ++k) {
-            OBJECT* w = s->UseObject(k);
-            if (w->kind != OBJTYPE_WALL || (w->state & kObjDeleted)) continue;
-            POINT2D f[4];
-            w->GetFootprint2D(f);
-            double bx0 = 1e18, by0 = 1e18, bx1 = -1e18, by1 = -1e18;
-            for (const POINT2D& p : f) {
-                bx0 = std::min(bx0, double(p.x)), bx1 = std::max(bx1, double(p.x));
-                by0 = std::min(by0, double(p.y)), by1 = std::max(by1, double(p.y));
-            }
-            if (bx1 - bx0 > by1 - by0) {
-                if (by0 > 0)
-                    *y1 = std::min(*y1, by0);
-                else
-                    *y0 = std::max(*y0, by1);
-            } else {
-                if (bx0 > 0)
-                    *x1 = std::min(*x1, bx0);
-                else
-                    *x0 = std::max(*x0, bx1);
-            }
+// The box of a wall's footprint in plan, and whether it runs along x (the wall is longer
+// than thick that way).
+struct PlanBox {
+    double x0 = 1e18, y0 = 1e18, x1 = -1e18, y1 = -1e18;
+    bool AlongX() const { return x1 - x0 > y1 - y0; }
+};
+
+inline PlanBox FootprintBox(OBJECT* wall) {
+    POINT2D f[4];
+    wall->GetFootprint2D(f);
+    PlanBox b;
+    for (const POINT2D& p : f) {
+        b.x0 = std::min(b.x0, double(p.x)), b.x1 = std::max(b.x1, double(p.x));
+        b.y0 = std::min(b.y0, double(p.y)), b.y1 = std::max(b.y1, double(p.y));
+    }
+    return b;
+}
+
+// The room's inside (x0, y0) to (x1, y1) of a template as stored about the origin: up to the
+// face of each wall that looks into the room, up to the room's box where there is no wall.
+inline void RoomInside(SCENE* s, double* x0, double* y0, double* x1, double* y1) {
+    *x0 = -s->room.x / 2.0, *y0 = -s->room.y / 2.0, *x1 = s->room.x / 2.0, *y1 = s->room.y / 2.0;
+    for (int k = 0; k < s->GetObjectNb(); ++k) {
+        OBJECT* w = s->UseObject(k);
+        if (w->kind != OBJTYPE_WALL || (w->state & kObjDeleted)) continue;
+        const PlanBox b = FootprintBox(w);
+        if (b.AlongX()) {
+            if (b.y0 > 0)
+                *y1 = std::min(*y1, b.y0);
+            else
+                *y0 = std::max(*y0, b.y1);
+        } else {
+            if (b.x0 > 0)
+                *x1 = std::min(*x1, b.x0);
+            else
+                *x0 = std::max(*x0, b.x1);
         }
     }
+}
 
+class DroppingSession : public DemoSceneSession {
+  protected:
     // Opens the template, lays its walls the other way when asked, and moves the whole room by
     // (dx, dy) as a designer moves everything selected; the room's inside, moved with it.
     void Open(const std::string& room, bool counterClockwise, int dx, int dy, double* x0,
@@ -70,7 +80,7 @@ class DroppingSession : public DemoSceneSession {
         if (counterClockwise) {
             ASSERT_TRUE(testsupport::LayWallsTheOtherWay(0, Scene()));
         }
-        InsideOf(x0, y0, x1, y1);
+        RoomInside(Scene(), x0, y0, x1, y1);
         *x0 += dx, *x1 += dx, *y0 += dy, *y1 += dy;
         ASSERT_EQ(SE1015(0), 1);
         ASSERT_EQ(SSL005(0, 0, 0, 0, 0, 0, 0, dx, dy, 0, 0, 0, 0, 0, 0, 0), 1);

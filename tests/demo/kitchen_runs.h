@@ -127,6 +127,21 @@ class KitchenRunsSession : public DroppingSession {
     // The length of a side of the room's inside.
     double SideLength(int side) const { return side % 2 ? y1_ - y0_ : x1_ - x0_; }
 
+    // The wall along side `side` of the room (0 top, 1 right, 2 bottom, 3 left), by rank;
+    // -1 when the room has none there.
+    int WallOfSide(int side) {
+        for (int r = 0; r < Scene()->GetObjectNb(); ++r) {
+            OBJECT* w = Scene()->UseObject(r);
+            if (w->kind != OBJTYPE_WALL || (w->state & kObjDeleted)) continue;
+            const PlanBox b = FootprintBox(w);
+            const bool along = b.AlongX();
+            if ((side == 2 && along && b.y1 <= y0_ + 5) || (side == 0 && along && b.y0 >= y1_ - 5) ||
+                (side == 3 && !along && b.x1 <= x0_ + 5) || (side == 1 && !along && b.x0 >= x1_ - 5))
+                return r;
+        }
+        return -1;
+    }
+
     double x0_ = 0, y0_ = 0, x1_ = 0, y1_ = 0;
 };
 

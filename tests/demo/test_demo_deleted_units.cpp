@@ -161,22 +161,25 @@ std::vector<std::string> TrimsOverGaps(SCENE* s) {
     return faults;
 }
 
+// Where the object of rank r lies: its reference, position, size and path.
+std::string LaidAs(SCENE* s, int r) {
+    const OBJECT* o = s->UseObject(r);
+    const POINT3D pos = o->pos, size = o->size; // packed fields, read as copies
+    std::ostringstream line;
+    line << Text(o->reference, sizeof o->reference) << " at " << pos.x << "," << pos.y << ","
+         << pos.z << " sized " << size.x << "x" << size.y << "x" << size.z;
+    int32_t n = 0;
+    if (const POINT3D* path = s->UseObjectPath(r, &n))
+        for (int i = 0; i < n; ++i)
+            line << " (" << path[i].x << "," << path[i].y << "," << path[i].z << ")";
+    return line.str();
+}
+
 // The trims as they lie, without their ids, sorted: what laying them again must leave alike.
 std::vector<std::string> TrimLayout(SCENE* s) {
     std::vector<std::string> lines;
-    for (int r = 0; r < s->GetObjectNb(); ++r) {
-        const OBJECT* o = s->UseObject(r);
-        if (!IsTrim(o)) continue;
-        const POINT3D pos = o->pos, size = o->size; // packed fields, read as copies
-        std::ostringstream line;
-        line << Text(o->reference, sizeof o->reference) << " at " << pos.x << "," << pos.y << ","
-             << pos.z << " sized " << size.x << "x" << size.y << "x" << size.z;
-        int32_t n = 0;
-        if (const POINT3D* path = s->UseObjectPath(r, &n))
-            for (int i = 0; i < n; ++i)
-                line << " (" << path[i].x << "," << path[i].y << "," << path[i].z << ")";
-        lines.push_back(line.str());
-    }
+    for (int r = 0; r < s->GetObjectNb(); ++r)
+        if (IsTrim(s->UseObject(r))) lines.push_back(LaidAs(s, r));
     std::sort(lines.begin(), lines.end());
     return lines;
 }
@@ -187,16 +190,8 @@ std::map<int32_t, std::string> Placement(SCENE* s) {
     for (int r = 0; r < s->GetObjectNb(); ++r) {
         const OBJECT* o = s->UseObject(r);
         if (o->state & kObjDeleted) continue;
-        const POINT3D pos = o->pos, size = o->size;
-        std::ostringstream line;
-        line << Text(o->reference, sizeof o->reference) << " at " << pos.x << "," << pos.y << ","
-             << pos.z << " sized " << size.x << "x" << size.y << "x" << size.z;
-        int32_t n = 0;
-        if (const POINT3D* path = s->UseObjectPath(r, &n))
-            for (int i = 0; i < n; ++i)
-                line << " (" << path[i].x << "," << path[i].y << "," << path[i].z << ")";
         const int32_t id = o->id; // a copy: the record's fields are packed
-        out[id] = line.str();
+        out[id] = LaidAs(s, r);
     }
     return out;
 }

@@ -36,26 +36,6 @@ struct CutCase {
 
 class ElevationCutEnds : public demotest::KitchenRunsSession {
   protected:
-    // The wall along side `side` of the room (0 top, 1 right, 2 bottom, 3 left), by rank.
-    int WallOfSide(int side) {
-        for (int r = 0; r < Scene()->GetObjectNb(); ++r) {
-            OBJECT* w = Scene()->UseObject(r);
-            if (w->kind != OBJTYPE_WALL || (w->state & kObjDeleted)) continue;
-            POINT2D f[4];
-            w->GetFootprint2D(f);
-            double bx0 = 1e18, by0 = 1e18, bx1 = -1e18, by1 = -1e18;
-            for (const POINT2D& p : f) {
-                bx0 = std::min(bx0, double(p.x)), bx1 = std::max(bx1, double(p.x));
-                by0 = std::min(by0, double(p.y)), by1 = std::max(by1, double(p.y));
-            }
-            const bool along = bx1 - bx0 > by1 - by0;
-            if ((side == 2 && along && by1 <= y0_ + 5) || (side == 0 && along && by0 >= y1_ - 5) ||
-                (side == 3 && !along && bx1 <= x0_ + 5) || (side == 1 && !along && bx0 >= x1_ - 5))
-                return r;
-        }
-        return -1;
-    }
-
     // How far a scene point stands from the room face of side `side`, into the room.
     double FromSide(int side, double x, double y) const {
         switch (side) {

@@ -4,7 +4,7 @@
 // every template, an L either way round its corner, a U, with DEMO's units and appliances and
 // DEMO2's built-in ones. Each run draws its small offsets from a seed it prints on failure.
 #include "tests/demo/bitmap_file.h"
-#include "tests/demo/demo_scene_session.h"
+#include "tests/demo/dropping_session.h"
 #include "tests/engine/model/view/front_pixels.h"
 #include "tests/support/kitchen_checker.h"
 #include "tests/support/renderer_standin.h"
@@ -49,47 +49,6 @@ namespace {
 // The work space the drops are given in pixels of, as the desktop's plan.
 constexpr int kPixelsX = 1000;
 constexpr int kPixelsY = 800;
-
-// A wall of a template by its side: 0 top, 1 right, 2 bottom, 3 left (the template name's
-// digits). Its inside face and the direction a run along it takes, with the room on its left.
-struct Side {
-    double faceX, faceY; // a point of the face: the run's start corner
-    double ux, uy;       // along the run
-    double angle;        // the units' plan angle, degrees
-};
-
-// The room's inside, (x0, y0) to (x1, y1): up to the face of each wall that looks into the
-// room, up to the room's box on the sides without a wall.
-Side SideOf(int side, double x0, double y0, double x1, double y1) {
-    switch (side) {
-    case 0: return {x1, y1, -1, 0, 180};
-    case 1: return {x1, y0, 0, 1, 90};
-    case 2: return {x0, y0, 1, 0, 0};
-    default: return {x0, y1, 0, -1, 270};
-    }
-}
-
-void InsideOf(SCENE* s, double* x0, double* y0, double* x1, double* y1) {
-    *x0 = -s->room.x / 2.0, *y0 = -s->room.y / 2.0, *x1 = s->room.x / 2.0, *y1 = s->room.y / 2.0;
-    for (int k = 0; k < s->GetObjectNb(); ++k) {
-        OBJECT* w = s->UseObject(k);
-        if (w->kind != OBJTYPE_WALL || (w->state & kObjDeleted)) continue;
-        POINT2D f[4];
-        w->GetFootprint2D(f);
-        double bx0 = 1e18, by0 = 1e18, bx1 = -1e18, by1 = -1e18;
-        for (const POINT2D& p : f) {
-            bx0 = std::min(bx0, double(p.x)), bx1 = std::max(bx1, double(p.x));
-            by0 = std::min(by0, double(p.y)), by1 = std::max(by1, double(p.y));
-        }
-        if (bx1 - bx0 > by1 - by0) {
-            if (by0 > 0) *y1 = std::min(*y1, by0);
-            else *y0 = std::max(*y0, by1);
-        } else {
-            if (bx0 > 0) *x1 = std::min(*x1, bx0);
-            else *x0 = std::max(*x0, bx1);
-        }
-    }
-}
 
 // One article of a run: its catalogue, reference, width along the run, and what it stands on:
 // -1 the floor (a unit of the run), else the run's unit it is set into or hangs over.
@@ -163,7 +122,7 @@ class DemoKitchens : public demotest::DemoSceneSession {
 
     // Where a run of that length starts along the side of that length: at `start`, else past
     // or before the doors it would stand in front of; -1 when it fits nowhere.
-    double ClearOfDoors(const Side& side, double sideLength, double start, double length) const {
+    double ClearOfDoors(const demotest::WallSide& side, double sideLength, double start, double length) const {
         std::vector<std::pair<double, double>> doors;
         for (int r = 0; r < Scene()->GetObjectNb(); ++r) {
             OBJECT* o = Scene()->UseObject(r);
@@ -172,7 +131,7 @@ class DemoKitchens : public demotest::DemoSceneSession {
             o->GetFootprint2D(f);
             double lo = 1e18, hi = -1e18, off = 1e18;
             for (const POINT2D& p : f) {
-                const double dx = p.x - side.faceX, dy = p.y - side.faceY;
+                const double dx = p.x - side.x, dy = p.y - side.y;
                 lo = std::min(lo, dx * side.ux + dy * side.uy);
                 hi = std::max(hi, dx * side.ux + dy * side.uy);
                 off = std::min(off, std::abs(-dx * side.uy + dy * side.ux));
@@ -229,10 +188,10 @@ class DemoKitchens : public demotest::DemoSceneSession {
         ASSERT_EQ(SZ1004(0), 1);
         std::mt19937 random(seed);
         double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-        InsideOf(Scene(), &x0, &y0, &x1, &y1);
+        demotest::RoomInside(Scene(), &x0, &y0, &x1, &y1);
         const double w = x1 - x0, d = y1 - y0;
         for (WallRun run : k.runs) {
-            const Side side = SideOf(run.side, x0, y0, x1, y1);
+            const demotest::WallSide side = demotest::WallSideOf(run.side, x0, y0, x1, y1);
             const double sideLength = run.side % 2 ? d : w;
             const double nx = -side.uy, ny = side.ux; // into the room
             std::vector<double> at;
@@ -267,8 +226,8 @@ class DemoKitchens : public demotest::DemoSceneSession {
                     s = at[size_t(a.over)] + a.along;
                     depth = a.inset;
                 }
-                double x = side.faceX + s * side.ux + depth * nx;
-                double y = side.faceY + s * side.uy + depth * ny;
+                double x = side.x + s * side.ux + depth * nx;
+                double y = side.y + s * side.uy + depth * ny;
                 if (!a.turned) {
                     OBJECT o;
                     std::memset(&o, 0, sizeof o);
@@ -1445,8 +1404,8 @@ TEST_F(DemoKitchens, AHiddenWallTakesEverythingStandingAgainstItWithIt) {
         ASSERT_FALSE(HasFatalFailure());
         auto wallOfRun = [&]() {
             double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-            InsideOf(Scene(), &x0, &y0, &x1, &y1);
-            const Side side = SideOf(c.kitchen.runs[c.hidden].side, x0, y0, x1, y1);
+            demotest::RoomInside(Scene(), &x0, &y0, &x1, &y1);
+            const demotest::WallSide side = demotest::WallSideOf(c.kitchen.runs[c.hidden].side, x0, y0, x1, y1);
             int32_t best = -1;
             double nearest = 1e18;
             for (const int32_t id : WallIds(Scene())) {
@@ -1457,7 +1416,7 @@ TEST_F(DemoKitchens, AHiddenWallTakesEverythingStandingAgainstItWithIt) {
                 for (const POINT2D& p : f)
                     cx += p.x / 4.0, cy += p.y / 4.0;
                 // Distance across the side's direction from the side's face line.
-                const double d = std::abs(-(cx - side.faceX) * side.uy + (cy - side.faceY) * side.ux);
+                const double d = std::abs(-(cx - side.x) * side.uy + (cy - side.y) * side.ux);
                 if (d < nearest) nearest = d, best = id;
             }
             return best;
@@ -1467,12 +1426,12 @@ TEST_F(DemoKitchens, AHiddenWallTakesEverythingStandingAgainstItWithIt) {
         // The camera in the room's middle, looking at the middle of that wall's face.
         {
             double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-            InsideOf(Scene(), &x0, &y0, &x1, &y1);
-            const Side side = SideOf(c.kitchen.runs[c.hidden].side, x0, y0, x1, y1);
+            demotest::RoomInside(Scene(), &x0, &y0, &x1, &y1);
+            const demotest::WallSide side = demotest::WallSideOf(c.kitchen.runs[c.hidden].side, x0, y0, x1, y1);
             const double half = (c.kitchen.runs[c.hidden].side % 2 ? y1 - y0 : x1 - x0) / 2;
             OBSERVER& camera = Scene()->store3D.perspective;
             camera.eye = POINT3D{int32_t((x0 + x1) / 2), int32_t((y0 + y1) / 2), 1600, 0};
-            camera.LookAt(int32_t(side.faceX + half * side.ux), int32_t(side.faceY + half * side.uy),
+            camera.LookAt(int32_t(side.x + half * side.ux), int32_t(side.y + half * side.uy),
                           1000);
             Scene()->options2 |= kScenePerspectivePlaced;
             Scene()->store3D.flags |= kStoreProjectionOld;
@@ -1698,8 +1657,8 @@ namespace {
 // the run's side.
 int32_t WallOfRun(SCENE* s, const WallRun& run) {
     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    InsideOf(s, &x0, &y0, &x1, &y1);
-    const Side side = SideOf(run.side, x0, y0, x1, y1);
+    demotest::RoomInside(s, &x0, &y0, &x1, &y1);
+    const demotest::WallSide side = demotest::WallSideOf(run.side, x0, y0, x1, y1);
     int32_t best = -1;
     double nearest = 1e18;
     for (const int32_t id : WallIds(s)) {
@@ -1709,7 +1668,7 @@ int32_t WallOfRun(SCENE* s, const WallRun& run) {
         double cx = 0, cy = 0;
         for (const POINT2D& p : f)
             cx += p.x / 4.0, cy += p.y / 4.0;
-        const double d = std::abs(-(cx - side.faceX) * side.uy + (cy - side.faceY) * side.ux);
+        const double d = std::abs(-(cx - side.x) * side.uy + (cy - side.y) * side.ux);
         if (d < nearest) nearest = d, best = id;
     }
     return best;
@@ -1717,7 +1676,7 @@ int32_t WallOfRun(SCENE* s, const WallRun& run) {
 
 // The places (millimetres along the side of the run, from its start corner) that the wall's
 // automatic plan chains in sight mark, each chain apart.
-std::vector<std::vector<long>> WallChainPlaces(SCENE* s, int32_t wallId, const Side& side) {
+std::vector<std::vector<long>> WallChainPlaces(SCENE* s, int32_t wallId, const demotest::WallSide& side) {
     std::vector<std::vector<long>> chains;
     const OBJECT* wall = s->UseObject(s->GetObjectRankFromId(wallId));
     if (!wall) return chains;
@@ -1734,7 +1693,7 @@ std::vector<std::vector<long>> WallChainPlaces(SCENE* s, int32_t wallId, const S
         for (int i = 0; i < path.count; ++i) {
             POINT3D p;
             std::memcpy(&p, path.UseItem(i), sizeof p);
-            places.push_back(std::lround((p.x - side.faceX) * side.ux + (p.y - side.faceY) * side.uy));
+            places.push_back(std::lround((p.x - side.x) * side.ux + (p.y - side.y) * side.uy));
         }
         path.Destroy();
         chains.push_back(places);
@@ -1777,11 +1736,11 @@ TEST_F(DemoKitchens, AWorktopDroppedByHandIsInItsWallsChain) {
             // The laid worktops taken off, one dropped by hand from the start of the first run.
             SE1013(0, "DEMO", "PT120", "0", 0);
             double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-            InsideOf(Scene(), &x0, &y0, &x1, &y1);
-            const Side side = SideOf(k.runs[0].side, x0, y0, x1, y1);
+            demotest::RoomInside(Scene(), &x0, &y0, &x1, &y1);
+            const demotest::WallSide side = demotest::WallSideOf(k.runs[0].side, x0, y0, x1, y1);
             const double start = k.runs[0].start;
-            const int32_t worktop = Drop({"DEMO", "PT240", 2400}, side.faceX + start * side.ux,
-                                        side.faceY + start * side.uy, side.angle, false);
+            const int32_t worktop = Drop({"DEMO", "PT240", 2400}, side.x + start * side.ux,
+                                        side.y + start * side.uy, side.angle, false);
             ASSERT_GE(worktop, 0);
             // An object's extent along the run's side.
             auto extent = [&](int32_t id, long* from, long* to) {
@@ -1789,7 +1748,7 @@ TEST_F(DemoKitchens, AWorktopDroppedByHandIsInItsWallsChain) {
                 Scene()->UseObject(Scene()->GetObjectRankFromId(id))->GetFootprint2D(f);
                 for (const POINT2D& p : f) {
                     const long along =
-                        std::lround((p.x - side.faceX) * side.ux + (p.y - side.faceY) * side.uy);
+                        std::lround((p.x - side.x) * side.ux + (p.y - side.y) * side.uy);
                     *from = std::min(*from, along), *to = std::max(*to, along);
                 }
             };

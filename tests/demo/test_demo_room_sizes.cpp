@@ -4,7 +4,7 @@
 // every object where it stood, and redoing it takes them to the new room again. Kitchens of
 // several templates, their walls as stored and laid the other way round (still tied to the
 // room's box), made wider, narrower, deeper and shallower, with DEMO's and DEMO2's articles.
-#include "tests/demo/demo_scene_session.h"
+#include "tests/demo/dropping_session.h"
 #include "tests/support/kitchen_checker.h"
 
 #include "engine/api/exports/catalogue.h"
@@ -83,42 +83,6 @@ struct Kitchen {
     std::vector<WallRun> runs;
     bool otherWay = false; // the walls laid counter-clockwise, tied to the room's box
 };
-
-struct Side {
-    double faceX, faceY, ux, uy, angle;
-};
-
-// The room's inside: up to the face of each wall, up to the room's box where there is none.
-void InsideOf(SCENE* s, double* x0, double* y0, double* x1, double* y1) {
-    *x0 = -s->room.x / 2.0, *y0 = -s->room.y / 2.0, *x1 = s->room.x / 2.0, *y1 = s->room.y / 2.0;
-    for (int k = 0; k < s->GetObjectNb(); ++k) {
-        OBJECT* w = s->UseObject(k);
-        if (w->kind != OBJTYPE_WALL || (w->state & kObjDeleted)) continue;
-        POINT2D f[4];
-        w->GetFootprint2D(f);
-        double bx0 = 1e18, by0 = 1e18, bx1 = -1e18, by1 = -1e18;
-        for (const POINT2D& p : f) {
-            bx0 = std::min(bx0, double(p.x)), bx1 = std::max(bx1, double(p.x));
-            by0 = std::min(by0, double(p.y)), by1 = std::max(by1, double(p.y));
-        }
-        if (bx1 - bx0 > by1 - by0) {
-            if (by0 > 0) *y1 = std::min(*y1, by0);
-            else *y0 = std::max(*y0, by1);
-        } else {
-            if (bx0 > 0) *x1 = std::min(*x1, bx0);
-            else *x0 = std::max(*x0, bx1);
-        }
-    }
-}
-
-Side SideOf(int side, double x0, double y0, double x1, double y1) {
-    switch (side) {
-    case 0: return {x1, y1, -1, 0, 180};
-    case 1: return {x1, y0, 0, 1, 90};
-    case 2: return {x0, y0, 1, 0, 0};
-    default: return {x0, y1, 0, -1, 270};
-    }
-}
 
 // Where every object stands, by its id (orders close up when the objects an earlier step kept
 // deleted go for good): what an undo must bring back.
@@ -275,9 +239,9 @@ class RoomSizes : public demotest::DemoSceneSession {
         ASSERT_EQ(SV0000(0, 0), 1);
         ASSERT_EQ(SZ1004(0), 1);
         double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-        InsideOf(Scene(), &x0, &y0, &x1, &y1);
+        demotest::RoomInside(Scene(), &x0, &y0, &x1, &y1);
         for (const WallRun& run : k.runs) {
-            const Side side = SideOf(run.side, x0, y0, x1, y1);
+            const demotest::WallSide side = demotest::WallSideOf(run.side, x0, y0, x1, y1);
             const double sideLength = run.side % 2 ? y1 - y0 : x1 - x0;
             const double nx = -side.uy, ny = side.ux;
             double along = run.fromEnd ? sideLength - run.start - RunLength(run.articles) : run.start;
@@ -293,8 +257,8 @@ class RoomSizes : public demotest::DemoSceneSession {
                 } else {
                     s = at[size_t(a.over)], depth = 20;
                 }
-                const std::pair<double, double> p{side.faceX + s * side.ux + depth * nx,
-                                                  side.faceY + s * side.uy + depth * ny};
+                const std::pair<double, double> p{side.x + s * side.ux + depth * nx,
+                                                  side.y + s * side.uy + depth * ny};
                 (a.over == -1 ? base : a.over == -2 ? hung : setIn).push_back({&a, p});
             }
             if (run.fromEnd) {
