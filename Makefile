@@ -21,17 +21,21 @@ build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
 # Tests keep their per-user state (WIN.INI, registry store, printed jobs) inside the build
-# folder, never in the user's own settings. Each test program runs whole in one process, its
-# tests shuffled (a test that leaves state behind shows there); its tests also run in parallel
-# shards, side by side with the whole runs (`make test`, scripts/run-tests, after the checks
-# of the build itself), or CTest runs every test alone after the whole runs
-# (`make test-isolated`, `make sanitize`). The command fails when any pass does.
+# folder, never in the user's own settings. `make test` runs the checks of the build itself,
+# then each test program whole in one process, its tests shuffled in a new order each run (a
+# test that leaves state behind, or needs another to run first, shows there). `make
+# test-isolated` and `make sanitize` also have CTest run every test alone after the whole
+# runs. The command fails when any pass does.
 define run_whole
 JOBS=$(JOBS) scripts/run-test-programs $(1) $(SEED)
+endef
+define run_checks
+(cd $(1) && ORVEX_SETTINGS_DIR=$(abspath $(1))/tests/settings ctest --output-on-failure -L build -j $(JOBS))
 endef
 define run_isolated
 (cd $(1) && ORVEX_SETTINGS_DIR=$(abspath $(1))/tests/settings ctest --output-on-failure -j $(JOBS))
 endef
+# The whole runs first, then the pass given.
 define run_tests
 status=0; \
 $(call run_whole,$(1)) || status=1; \
@@ -40,8 +44,14 @@ if [ $$status -ne 0 ]; then echo "Tests FAILED in $(1)"; fi; \
 exit $$status
 endef
 
+# The checks of the build first, then the whole runs, whose summary of every test's result
+# closes the output.
 test: build
-	@JOBS=$(JOBS) scripts/run-tests $(BUILD) $(SEED)
+	@status=0; \
+	$(call run_checks,$(BUILD)) || status=1; \
+	$(call run_whole,$(BUILD)) || status=1; \
+	if [ $$status -ne 0 ]; then echo "Tests FAILED in $(BUILD)"; fi; \
+	exit $$status
 
 test-isolated: build
 	@$(call run_tests,$(BUILD),$(call run_isolated,$(BUILD)))

@@ -168,13 +168,14 @@ Pixels ReadPicture(const std::string& path) {
     if (w <= 0 || h <= 0 || offset + stride * size_t(h) > b.size()) return p;
     p.width = w;
     p.height = h;
+    // Through plain pointers: the test compiles without optimisation.
     p.rgb.resize(size_t(w) * size_t(h));
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const uint8_t* px = &b[offset + size_t(h - 1 - y) * stride + size_t(3 * x)];
-            p.rgb[size_t(y) * size_t(w) + size_t(x)] =
-                uint32_t(px[2]) << 16 | uint32_t(px[1]) << 8 | px[0];
-        }
+    uint32_t* out = p.rgb.data();
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* px = b.data() + offset + size_t(h - 1 - y) * stride;
+        for (const uint8_t* end = px + 3 * size_t(w); px != end; px += 3)
+            *out++ = uint32_t(px[2]) << 16 | uint32_t(px[1]) << 8 | px[0];
+    }
     return p;
 }
 
@@ -2262,10 +2263,13 @@ TEST_F(DemoKitchen, EveryRendererShowsTheFrontsAndHandlesOfTheHiddenFaces) {
         const bool photo = v.drawMode == 5 || v.drawMode == 6;
         const bool d3 = v.drawMode == 7 || v.drawMode == 8;
         if (photo) orvex::SetEngineModuleFolder(ORVEX_OK_STANDIN_DIR);
-        // The 3D renderer's device stays for both of its views, as the desktop keeps it.
+        // The 3D renderer's device stays for both of its views, as the desktop keeps it. The
+        // engine looks for the renderer once a process: a session an earlier test opened
+        // without it would leave it missing, so it is looked for again here.
         if (d3) {
             orvex::SetEngineModuleFolder(ORVEX_D3_STANDIN_DIR);
             if (!DIRECT3D_IsDeviceCreated()) {
+                DIRECT3D_Unload();
                 EXPECT_NE(DIRECT3D_CreateDevice(0), 0);
             }
         }
@@ -2329,8 +2333,9 @@ TEST_F(DemoKitchen, EveryRendererShowsTheFrontsAndHandlesOfTheHiddenFaces) {
             if (d3) {
                 orvex::SetEngineModuleFolder(ORVEX_D3_STANDIN_DIR);
                 if (!DIRECT3D_IsDeviceCreated()) {
-                EXPECT_NE(DIRECT3D_CreateDevice(0), 0);
-            }
+                    DIRECT3D_Unload(); // looked for again, as above
+                    EXPECT_NE(DIRECT3D_CreateDevice(0), 0);
+                }
             }
             const std::string file = folder + "/" + stage + "-object-" + v.name + v.extension;
             EXPECT_EQ(SO1023(0, id, 0, v.drawMode, platform::EnginePath(file).c_str(), W, H,
