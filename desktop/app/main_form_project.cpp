@@ -292,8 +292,13 @@ void MainForm::StartNewProject() {
     // The cabinets' tree and preview follow the new project's finishes.
     state.bTreeOutdated = kTrue;
 
-    if (QComboBox* sections = ComboBox(*this, "WorktopsSections")) sections->setCurrentIndex(0);
-    ReloadWorktopsList(*this, state, 0);
+    // The first section, when the configured worktop offered any: without it (the designer was
+    // told the article is missing) no section's finishes are read, which would lay another
+    // article's worktops in silence.
+    QComboBox* sections = ComboBox(*this, "WorktopsSections");
+    const bool offered = sections && sections->count() > 0;
+    if (offered) sections->setCurrentIndex(0);
+    ReloadWorktopsList(*this, state, offered ? 0 : -1);
     if (QComboBox* finishList = ComboBox(*this, "ComboAttr3Fin6");
         finishList && finishList->count() > 0)
         finishList->setCurrentIndex(0);

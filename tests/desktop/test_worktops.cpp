@@ -251,6 +251,29 @@ TEST_F(WorktopsTest, TheWindowReadsTheWorktopsSettings) {
     }
 }
 
+// A window opened on a reference the catalogue lacks starts its new project with no worktop to
+// lay: the designer was told the article is missing, and no other article's finishes are read
+// in its place.
+TEST_F(WorktopsTest, ANewProjectWithoutTheConfiguredArticleLaysNoOtherWorktop) {
+    for (const char* settings : {"Reference=ABSENT\r\nNbSections=3\r\n", "NbSections=1\r\n"}) {
+        SCOPED_TRACE(settings);
+        dovreliatest::PromptLog& prompts = unexpectedPrompts_;
+        const size_t before = prompts.Requests().size();
+        prompts.QueueAnswer(dovrelia::Answer::Ok);
+        fake_.ClearLog();
+        Open(settings);
+        ASSERT_EQ(prompts.Requests().size(), before + 1);
+        EXPECT_TRUE(prompts.Requests().back().text.contains(QStringLiteral("introuvable")));
+        EXPECT_EQ(Sections()->count(), 0);
+        EXPECT_EQ(Finishes()->count(), 0);
+        EXPECT_EQ(state_.strWorktopReference, QString());
+        EXPECT_EQ(state_.strWorktopFamilyCode, QString());
+        EXPECT_TRUE(fake_.Calls("Catalog.TableGetFirstLineRankFromClusterRank").isEmpty());
+        EXPECT_TRUE(fake_.Calls("Catalog.FileExportFamilyFinishImage").isEmpty());
+        window_.reset();
+    }
+}
+
 // Choosing the third section loads the finishes of section 7: the reference of its first
 // block's first article, the family of that block, and each finish of the family's first
 // finish type with its swatch, then chooses the first finish.
