@@ -43,6 +43,15 @@ using dovrelia::Value;
 
 namespace {
 
+// Types into a box as the keyboard does, without confirming.
+void TypeInto(QLineEdit* edit, const char* text) {
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), edit);
+    edit->selectAll();
+    QTest::keyClicks(edit, QString::fromLatin1(text));
+}
+
 const QString kTitle = QStringLiteral("Caractéristiques de l'objet sélectionné :");
 
 // Controls of the object panel that show with it whatever the object.
@@ -152,13 +161,7 @@ class AttributePanelsTest : public dovreliatest::MainWindowFixture {
     }
 
     // Types into a box as the keyboard does, without confirming.
-    void Type(const char* box, const char* text) {
-        QLineEdit* edit = Box(box);
-        edit->setFocus();
-        ASSERT_EQ(QApplication::focusWidget(), edit);
-        edit->selectAll();
-        QTest::keyClicks(edit, QString::fromLatin1(text));
-    }
+    void Type(const char* box, const char* text) { TypeInto(Box(box), text); }
 
     QString ObjectExport(int32_t id, int opened) const {
         return QStringLiteral("Scene.ObjectExportImage(7, %1, %2, 4, \"%3/ATTR2.JPG\", 103, 95, "
@@ -719,13 +722,7 @@ class AttributePanelsOnAHost : public AttributePanelsTest {
     }
     QLineEdit* Box(const char* name) const { return qobject_cast<QLineEdit*>(W(name)); }
     // Types into a box as the keyboard does, without confirming.
-    void Type(const char* box, const char* text) {
-        QLineEdit* edit = Box(box);
-        edit->setFocus();
-        ASSERT_EQ(QApplication::focusWidget(), edit);
-        edit->selectAll();
-        QTest::keyClicks(edit, QString::fromLatin1(text));
-    }
+    void Type(const char* box, const char* text) { TypeInto(Box(box), text); }
     // The log cleared, and what the panels asked of the window.
     void ClearCalls() {
         fake_.ClearLog();
