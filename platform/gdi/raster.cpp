@@ -308,19 +308,105 @@ uint32_t ApplyRop3(uint8_t rop3, uint32_t p, uint32_t s, uint32_t d) {
     return r & 0xFFFFFF;
 }
 
+namespace {
+
+// The ink of a region fill, a row at a time: what Ink::At gives, with the per-pixel work (the
+// hatch test, the pattern's wrapping and its monochrome look-up) done once per row or once per
+// fill.
+class InkRows {
+  public:
+    explicit InkRows(const Ink& ink) : ink_(ink) {
+        if (ink.kind != Ink::Pattern) return;
+        const Surface& p = *ink.pattern;
+        // Patterns are brush-sized; a huge one is read pixel by pixel instead of copied.
+        if (size_t(p.width) * size_t(p.height) > kMaxTable) return;
+        table_.resize(size_t(p.width) * size_t(p.height));
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x) {
+                COLORREF c = p.Get(x, y);
+                if (p.Mono()) c = p.NearestIndex(c) == 0 ? ink.monoFore : ink.monoBack;
+                table_[size_t(y) * size_t(p.width) + size_t(x)] = c;
+            }
+    }
+
+    // Calls put(x, colour) for each pixel of [x0, x1) on row y the ink paints.
+    template <class F> void Span(int y, int x0, int x1, F put) const {
+        switch (ink_.kind) {
+        case Ink::Solid:
+            for (int x = x0; x < x1; ++x)
+                put(x, ink_.color);
+            return;
+        case Ink::Hatch: {
+            // Bit i: the hatch holds the pixel i columns right of the brush origin (mod 8).
+            unsigned bits = 0;
+            for (int i = 0; i < 8; ++i)
+                if (HatchBit(ink_.hatch, i, y - ink_.org.y)) bits |= 1u << i;
+            for (int x = x0; x < x1; ++x) {
+                if ((bits >> ((x - ink_.org.x) & 7)) & 1)
+                    put(x, ink_.color);
+                else if (ink_.opaque)
+                    put(x, ink_.bk);
+            }
+            return;
+        }
+        case Ink::Pattern: {
+            if (table_.empty()) {
+                for (int x = x0; x < x1; ++x) {
+                    COLORREF c;
+                    if (ink_.At(x, y, c)) put(x, c);
+                }
+                return;
+            }
+            int w = ink_.pattern->width, h = ink_.pattern->height;
+            int py = ((y - ink_.org.y) % h + h) % h;
+            const COLORREF* row = table_.data() + size_t(py) * size_t(w);
+            int px = x0 < x1 ? ((x0 - ink_.org.x) % w + w) % w : 0;
+            for (int x = x0; x < x1; ++x) {
+                put(x, row[px]);
+                if (++px == w) px = 0;
+            }
+            return;
+        }
+        default:
+            return;
+        }
+    }
+
+  private:
+    static constexpr size_t kMaxTable = 1 << 16;
+    const Ink& ink_;
+    std::vector<COLORREF> table_;
+};
+
+} // namespace
+
 void PaintRegion(Surface& s, const Region& area, const Ink& ink, int rop2) {
     if (ink.kind == Ink::None) return;
-    bool fast = ink.kind == Ink::Solid && rop2 == R2_COPYPEN && (s.bpp == 24 || s.bpp == 32);
+    bool direct = s.bpp == 24 || s.bpp == 32;
+    bool fast = ink.kind == Ink::Solid && rop2 == R2_COPYPEN && direct;
+    InkRows rows(ink);
+    // The colour a pixel can hold, for the last colour asked (a palette search on the
+    // indexed depths).
+    COLORREF lastIn = CLR_INVALID, lastOut = 0;
+    auto nearest = [&](COLORREF c) {
+        if (direct) return c & 0xFFFFFF;
+        if (c != lastIn) {
+            lastIn = c;
+            lastOut = s.Nearest(c);
+        }
+        return lastOut;
+    };
+    size_t step = size_t(s.bpp / 8);
     for (const Band& b : area.Bands()) {
         int y0 = std::max(b.top, 0), y1 = std::min(b.bottom, s.height);
         for (int y = y0; y < y1; ++y) {
+            uint8_t* line = s.Row(y);
             for (size_t i = 0; i + 1 < b.x.size(); i += 2) {
                 int x0 = std::max(b.x[i], 0), x1 = std::min(b.x[i + 1], s.width);
                 if (fast) {
-                    uint8_t* p = s.Row(y) + size_t(x0) * (s.bpp / 8);
+                    uint8_t* p = line + size_t(x0) * step;
                     uint8_t bl = GetBValue(ink.color), g = GetGValue(ink.color),
                             r = GetRValue(ink.color);
-                    int step = s.bpp / 8;
                     for (int x = x0; x < x1; ++x, p += step) {
                         p[0] = bl;
                         p[1] = g;
@@ -328,11 +414,19 @@ void PaintRegion(Surface& s, const Region& area, const Ink& ink, int rop2) {
                     }
                     continue;
                 }
-                for (int x = x0; x < x1; ++x) {
-                    COLORREF c;
-                    if (!ink.At(x, y, c)) continue;
-                    s.Put(x, y, ApplyRop2(rop2, s.Nearest(c), s.Get(x, y)));
+                if (direct) {
+                    rows.Span(y, x0, x1, [&](int x, COLORREF c) {
+                        uint8_t* p = line + size_t(x) * step;
+                        uint32_t v = ApplyRop2(rop2, c & 0xFFFFFF, RGB(p[2], p[1], p[0]));
+                        p[0] = GetBValue(v);
+                        p[1] = GetGValue(v);
+                        p[2] = GetRValue(v);
+                    });
+                    continue;
                 }
+                rows.Span(y, x0, x1, [&](int x, COLORREF c) {
+                    s.Put(x, y, ApplyRop2(rop2, nearest(c), s.Get(x, y)));
+                });
             }
         }
     }
@@ -342,7 +436,8 @@ COLORREF PaintPixel(Surface& s, const Region& clip, int x, int y, COLORREF c, in
     if (!s.Inside(x, y) || !clip.Contains(x, y)) return CLR_INVALID;
     COLORREF v = ApplyRop2(rop2, s.Nearest(c & 0xFFFFFF), s.Get(x, y));
     s.Put(x, y, v);
-    return s.Get(x, y);
+    // 24 and 32-bit pixels hold any colour: no need to read it back.
+    return s.bpp == 24 || s.bpp == 32 ? v : s.Get(x, y);
 }
 
 } // namespace platform::gdi

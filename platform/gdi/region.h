@@ -45,7 +45,11 @@ class Region {
     bool AppendBandBelow(int top, int bottom, std::vector<int> intervals);
 
   private:
+    // a AND the rectangle [left, right) x [top, bottom).
+    static Region IntersectRect(const Region& a, int left, int top, int right, int bottom);
+    bool JoinsLastBand(int top, const std::vector<int>& x);
     void AppendBand(int top, int bottom, const std::vector<int>& x);
+    void AppendBand(int top, int bottom, std::vector<int>&& x);
     std::vector<Band> bands_;
 };
 
