@@ -11,12 +11,25 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace platform::gdi {
 
 namespace {
 
 using Rasterizer = agg::rasterizer_scanline_aa<agg::rasterizer_sl_clip_dbl>;
+
+// ApplyRop2, for the pixel loops of this file to have it inline.
+inline uint32_t Rop2(int rop2, uint32_t p, uint32_t d) {
+    // rop2 - 1 is the truth table over (pen, destination), index pen * 2 + destination.
+    unsigned code = unsigned(rop2 - 1) & 15;
+    uint32_t r = 0;
+    if (code & 1) r |= ~p & ~d;
+    if (code & 2) r |= ~p & d;
+    if (code & 4) r |= p & ~d;
+    if (code & 8) r |= p & d;
+    return r & 0xFFFFFF;
+}
 
 // Far enough for any surface, near enough for AGG's 24.8 fixed point.
 constexpr int kFar = 4000000;
@@ -113,7 +126,7 @@ void PaintAA(Surface& s, const Region& clip, Rasterizer& ras, const Ink& ink, in
                 COLORREF c;
                 if (!ink.At(x, y, c)) continue;
                 uint32_t d = s.Get(x, y);
-                s.Put(x, y, Blend(d, ApplyRop2(rop2, c, d), span->covers[k]));
+                s.Put(x, y, Blend(d, Rop2(rop2, c, d), span->covers[k]));
             }
         }
     }
@@ -289,14 +302,7 @@ Ink BrushInk(const Dc& dc, const GdiObject* brush) {
 }
 
 uint32_t ApplyRop2(int rop2, uint32_t p, uint32_t d) {
-    // rop2 - 1 is the truth table over (pen, destination), index pen * 2 + destination.
-    unsigned code = unsigned(rop2 - 1) & 15;
-    uint32_t r = 0;
-    if (code & 1) r |= ~p & ~d;
-    if (code & 2) r |= ~p & d;
-    if (code & 4) r |= p & ~d;
-    if (code & 8) r |= p & d;
-    return r & 0xFFFFFF;
+    return Rop2(rop2, p, d);
 }
 
 uint32_t ApplyRop3(uint8_t rop3, uint32_t p, uint32_t s, uint32_t d) {
@@ -378,6 +384,39 @@ class InkRows {
     std::vector<COLORREF> table_;
 };
 
+// A run of one colour on a 24-bit row is copied from a block of pixels made once; on a
+// 32-bit row the fourth byte of each pixel is left as it is.
+class SolidRun {
+  public:
+    SolidRun(COLORREF c, size_t step) : step_(step) {
+        for (size_t i = 0; i < kBlock; ++i) {
+            block_[3 * i] = GetBValue(c);
+            block_[3 * i + 1] = GetGValue(c);
+            block_[3 * i + 2] = GetRValue(c);
+        }
+    }
+    void Fill(uint8_t* p, size_t n) const {
+        if (step_ == 3) {
+            size_t bytes = n * 3;
+            for (; bytes >= sizeof block_; bytes -= sizeof block_, p += sizeof block_)
+                std::memcpy(p, block_, sizeof block_);
+            std::memcpy(p, block_, bytes);
+            return;
+        }
+        const uint8_t b = block_[0], g = block_[1], r = block_[2];
+        for (size_t i = 0; i < n; ++i, p += step_) {
+            p[0] = b;
+            p[1] = g;
+            p[2] = r;
+        }
+    }
+
+  private:
+    static constexpr size_t kBlock = 32; // pixels
+    size_t step_;
+    uint8_t block_[kBlock * 3];
+};
+
 } // namespace
 
 void PaintRegion(Surface& s, const Region& area, const Ink& ink, int rop2) {
@@ -397,6 +436,7 @@ void PaintRegion(Surface& s, const Region& area, const Ink& ink, int rop2) {
         return lastOut;
     };
     size_t step = size_t(s.bpp / 8);
+    SolidRun solid(ink.color, step);
     for (const Band& b : area.Bands()) {
         int y0 = std::max(b.top, 0), y1 = std::min(b.bottom, s.height);
         for (int y = y0; y < y1; ++y) {
@@ -404,20 +444,13 @@ void PaintRegion(Surface& s, const Region& area, const Ink& ink, int rop2) {
             for (size_t i = 0; i + 1 < b.x.size(); i += 2) {
                 int x0 = std::max(b.x[i], 0), x1 = std::min(b.x[i + 1], s.width);
                 if (fast) {
-                    uint8_t* p = line + size_t(x0) * step;
-                    uint8_t bl = GetBValue(ink.color), g = GetGValue(ink.color),
-                            r = GetRValue(ink.color);
-                    for (int x = x0; x < x1; ++x, p += step) {
-                        p[0] = bl;
-                        p[1] = g;
-                        p[2] = r;
-                    }
+                    if (x0 < x1) solid.Fill(line + size_t(x0) * step, size_t(x1 - x0));
                     continue;
                 }
                 if (direct) {
                     rows.Span(y, x0, x1, [&](int x, COLORREF c) {
                         uint8_t* p = line + size_t(x) * step;
-                        uint32_t v = ApplyRop2(rop2, c & 0xFFFFFF, RGB(p[2], p[1], p[0]));
+                        uint32_t v = Rop2(rop2, c & 0xFFFFFF, RGB(p[2], p[1], p[0]));
                         p[0] = GetBValue(v);
                         p[1] = GetGValue(v);
                         p[2] = GetRValue(v);
@@ -425,7 +458,7 @@ void PaintRegion(Surface& s, const Region& area, const Ink& ink, int rop2) {
                     continue;
                 }
                 rows.Span(y, x0, x1, [&](int x, COLORREF c) {
-                    s.Put(x, y, ApplyRop2(rop2, nearest(c), s.Get(x, y)));
+                    s.Put(x, y, Rop2(rop2, nearest(c), s.Get(x, y)));
                 });
             }
         }
@@ -434,7 +467,7 @@ void PaintRegion(Surface& s, const Region& area, const Ink& ink, int rop2) {
 
 COLORREF PaintPixel(Surface& s, const Region& clip, int x, int y, COLORREF c, int rop2) {
     if (!s.Inside(x, y) || !clip.Contains(x, y)) return CLR_INVALID;
-    COLORREF v = ApplyRop2(rop2, s.Nearest(c & 0xFFFFFF), s.Get(x, y));
+    COLORREF v = Rop2(rop2, s.Nearest(c & 0xFFFFFF), s.Get(x, y));
     s.Put(x, y, v);
     // 24 and 32-bit pixels hold any colour: no need to read it back.
     return s.bpp == 24 || s.bpp == 32 ? v : s.Get(x, y);

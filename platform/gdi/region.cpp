@@ -9,13 +9,23 @@
 
 namespace platform::gdi {
 
+namespace {
+
+// Pairs sorted, each non-empty, none overlapping or touching the next: what NormaliseIntervals
+// makes.
+bool IntervalsNormal(const std::vector<int>& x) {
+    if (x.size() % 2 != 0) return false;
+    for (size_t i = 0; i < x.size(); i += 2)
+        if (x[i] >= x[i + 1] || (i > 0 && x[i] <= x[i - 1])) return false;
+    return true;
+}
+
+} // namespace
+
 void NormaliseIntervals(std::vector<int>& x) {
-    size_t n = x.size() / 2;
     // Most lists come already normalised (spans of a scan line, pixels met in order).
-    bool normal = x.size() % 2 == 0;
-    for (size_t i = 0; normal && i < n; ++i)
-        normal = x[2 * i] < x[2 * i + 1] && (i == 0 || x[2 * i] > x[2 * i - 1]);
-    if (normal) return;
+    if (IntervalsNormal(x)) return;
+    size_t n = x.size() / 2;
     std::vector<std::pair<int, int>> v;
     v.reserve(n);
     for (size_t i = 0; i < n; ++i)
@@ -125,9 +135,18 @@ bool Region::AppendBandBelow(int top, int bottom, std::vector<int> intervals) {
     return true;
 }
 
-void Region::AppendRow(int y, std::vector<int> intervals) {
+void Region::AppendRow(int y, std::vector<int>&& intervals) {
     NormaliseIntervals(intervals);
     AppendBand(y, y + 1, std::move(intervals));
+}
+
+void Region::AppendRow(int y, const std::vector<int>& intervals) {
+    if (IntervalsNormal(intervals)) {
+        AppendBand(y, y + 1, intervals);
+        return;
+    }
+    std::vector<int> copy = intervals;
+    AppendRow(y, std::move(copy));
 }
 
 namespace {
