@@ -146,6 +146,30 @@ void Transfer(Dest& d, int dx, int dy, int dw, int dh, const SourceView* src, in
         return;
     }
     bool copyOnly = rop3 == 0xCC;
+    // The source columns of each destination column, worked out once for all rows (the area
+    // lies on the surface, so there are no more of them than the surface is wide).
+    RECT box = area.Box();
+    std::vector<Span> columns;
+    if (needS) {
+        columns.resize(size_t(box.right - box.left));
+        for (int x = box.left; x < box.right; ++x) {
+            int i = x - dx;
+            if (flipX) i = dw - 1 - i;
+            columns[size_t(x - box.left)] = SourceSpan(i, dw, sw, reduceX);
+        }
+    }
+    // The colour the destination can hold for the last pattern colour (a palette search on
+    // the indexed depths).
+    bool haveNearest = false;
+    uint32_t nearestOf = 0, nearestIs = 0;
+    auto nearest = [&](uint32_t c) {
+        if (!haveNearest || c != nearestOf) {
+            haveNearest = true;
+            nearestOf = c;
+            nearestIs = ds.Nearest(c);
+        }
+        return nearestIs;
+    };
     for (const Band& b : area.Bands()) {
         for (int y = b.top; y < b.bottom; ++y) {
             Span ry{0, 1};
@@ -162,9 +186,7 @@ void Transfer(Dest& d, int dx, int dy, int dw, int dh, const SourceView* src, in
                         P = pattern.At(x, y, c) ? c : d.dc->st.bkColor;
                     }
                     if (needS) {
-                        int i = x - dx;
-                        if (flipX) i = dw - 1 - i;
-                        Span rx = SourceSpan(i, dw, sw, reduceX);
+                        const Span& rx = columns[size_t(x - box.left)];
                         bool any = false;
                         uint32_t acc = 0;
                         unsigned sum[3] = {0, 0, 0}, n = 0;
@@ -197,7 +219,7 @@ void Transfer(Dest& d, int dx, int dy, int dw, int dh, const SourceView* src, in
                         continue;
                     }
                     uint32_t D = ds.Get(x, y);
-                    ds.Put(x, y, ApplyRop3(rop3, ds.Nearest(P), S, D));
+                    ds.Put(x, y, ApplyRop3(rop3, nearest(P), S, D));
                 }
             }
         }
