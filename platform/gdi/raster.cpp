@@ -431,6 +431,16 @@ void PaintRegion(Surface& s, const Region& area, const Ink& ink, int rop2) {
                     if (x0 < x1) solid.Fill(line + size_t(x0) * step, size_t(x1 - x0));
                     continue;
                 }
+                if (direct && rop2 == R2_COPYPEN) {
+                    // The pen colour as it stands: no need to read the pixel.
+                    rows.Span(y, x0, x1, [&](int x, COLORREF c) {
+                        uint8_t* p = line + size_t(x) * step;
+                        p[0] = GetBValue(c);
+                        p[1] = GetGValue(c);
+                        p[2] = GetRValue(c);
+                    });
+                    continue;
+                }
                 if (direct) {
                     rows.Span(y, x0, x1, [&](int x, COLORREF c) {
                         uint8_t* p = line + size_t(x) * step;
