@@ -504,4 +504,45 @@ TEST(DrawingFingerprint, EveryDrawingOnEveryDepthKeepsItsBytes) {
     EXPECT_EQ(platform::GdiLiveObjects(), before);
 }
 
+// A tall page (a printer's, say) with a few small figures far apart: the pen's pixels of a
+// filled figure lie on rows thousands apart.
+TEST(DrawingFingerprint, FiguresFarApartOnATallPage) {
+    const int width = 61, height = 9001;
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bi.bmiHeader.biWidth = width;
+    bi.bmiHeader.biHeight = height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 24;
+    void* p = nullptr;
+    HBITMAP page = CreateDIBSection(0, &bi, DIB_RGB_COLORS, &p, 0, 0);
+    ASSERT_TRUE(page);
+    HDC dc = CreateCompatibleDC(0);
+    HGDIOBJ old = SelectObject(dc, page);
+    PatBlt(dc, 0, 0, width, height, WHITENESS);
+    HPEN pen = CreatePen(PS_DOT, 1, RGB(0, 0, 0));
+    HBRUSH brush = CreateHatchBrush(HS_CROSS, RGB(200, 0, 0));
+    SelectObject(dc, pen);
+    SelectObject(dc, brush);
+    // Small triangles and squares at the top, the middle and the bottom of the page, one
+    // figure, so that the brush fills inside all of the pen's pixels at once.
+    POINT pts[] = {{3, 2},     {40, 9},    {10, 30},  {20, 4480}, {58, 4480},
+                   {58, 4520}, {20, 4520}, {5, 8960}, {55, 8990}, {30, 8999}};
+    int counts[] = {3, 4, 3};
+    PolyPolygon(dc, pts, counts, 3);
+    SetPolyFillMode(dc, WINDING);
+    Ellipse(dc, -10, 3000, 30, 3040);
+    Ellipse(dc, 30, 6000, 70, 6025);
+    uint64_t got = FingerprintBytes(static_cast<const uint8_t*>(p),
+                                    size_t(DibStride(width, 24)) * size_t(height));
+    SelectObject(dc, old);
+    SelectObject(dc, GetStockObject(BLACK_PEN));
+    SelectObject(dc, GetStockObject(WHITE_BRUSH));
+    DeleteObject(pen);
+    DeleteObject(brush);
+    DeleteDC(dc);
+    DeleteObject(page);
+    EXPECT_EQ(FingerprintHex(got), FingerprintHex(0x523804802c038c70ull));
+}
+
 } // namespace
