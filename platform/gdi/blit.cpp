@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace platform::gdi {
 
@@ -425,6 +427,16 @@ int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD width, DWORD height, 
     int dx = MapXLpToDp(m, xDest), dy = MapYLpToDp(m, yDest);
     Region area = Region::FromRect(dx, dy, dx + int(width), dy + int(height)).Intersect(d.clip);
     int64_t fullHeight = std::abs(info->bmiHeader.biHeight);
+    // 24-bit rows onto 24-bit rows are copied as bytes, unless the caller's rows are the
+    // surface's own memory, which the pixel loop reads and writes in its own order.
+    auto bytesOf = [](const Surface& s) {
+        return std::make_pair(reinterpret_cast<uintptr_t>(s.bits),
+                              reinterpret_cast<uintptr_t>(s.bits) +
+                                  size_t(s.stride) * size_t(s.height));
+    };
+    auto [viewFrom, viewTo] = bytesOf(view);
+    auto [surfFrom, surfTo] = bytesOf(*d.s);
+    bool sameRows = view.bpp == 24 && d.s->bpp == 24 && (viewTo <= surfFrom || surfTo <= viewFrom);
     for (const Band& b : area.Bands())
         for (int y = b.top; y < b.bottom; ++y) {
             int j = y - dy;
@@ -439,6 +451,17 @@ int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD width, DWORD height, 
                     inLines >= int64_t(lines))
                     continue;
                 viewRow = int(int64_t(lines) - 1 - inLines);
+            }
+            if (sameRows) {
+                for (size_t k = 0; k + 1 < b.x.size(); k += 2) {
+                    int64_t x0 = std::max<int64_t>(b.x[k], int64_t(dx) - xSrc);
+                    int64_t x1 = std::min<int64_t>(b.x[k + 1], int64_t(dx) - xSrc + view.width);
+                    if (x0 >= x1) continue;
+                    std::memcpy(d.s->Row(y) + size_t(x0) * 3,
+                                view.Row(viewRow) + size_t(int64_t(xSrc) + x0 - dx) * 3,
+                                size_t(x1 - x0) * 3);
+                }
+                continue;
             }
             for (size_t k = 0; k + 1 < b.x.size(); k += 2)
                 for (int x = b.x[k]; x < b.x[k + 1]; ++x) {
