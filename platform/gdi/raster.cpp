@@ -461,10 +461,11 @@ void PaintRegion(Surface& s, const Region& area, const Ink& ink, int rop2) {
 
 COLORREF PaintPixel(Surface& s, const Region& clip, int x, int y, COLORREF c, int rop2) {
     if (!s.Inside(x, y) || !clip.Contains(x, y)) return CLR_INVALID;
-    COLORREF v = ApplyRop2(rop2, s.Nearest(c & 0xFFFFFF), s.Get(x, y));
+    // 24 and 32-bit pixels hold any colour: no palette to match, no need to read it back.
+    bool direct = s.bpp == 24 || s.bpp == 32;
+    COLORREF v = ApplyRop2(rop2, direct ? c & 0xFFFFFF : s.Nearest(c & 0xFFFFFF), s.Get(x, y));
     s.Put(x, y, v);
-    // 24 and 32-bit pixels hold any colour: no need to read it back.
-    return s.bpp == 24 || s.bpp == 32 ? v : s.Get(x, y);
+    return direct ? v : s.Get(x, y);
 }
 
 } // namespace platform::gdi
