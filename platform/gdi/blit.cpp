@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace platform::gdi {
 
@@ -146,6 +148,30 @@ void Transfer(Dest& d, int dx, int dy, int dw, int dh, const SourceView* src, in
         return;
     }
     bool copyOnly = rop3 == 0xCC;
+    // The source columns of each destination column, worked out once for all rows (the area
+    // lies on the surface, so there are no more of them than the surface is wide).
+    RECT box = area.Box();
+    std::vector<Span> columns;
+    if (needS) {
+        columns.resize(size_t(box.right - box.left));
+        for (int x = box.left; x < box.right; ++x) {
+            int i = x - dx;
+            if (flipX) i = dw - 1 - i;
+            columns[size_t(x - box.left)] = SourceSpan(i, dw, sw, reduceX);
+        }
+    }
+    // The colour the destination can hold for the last pattern colour (a palette search on
+    // the indexed depths).
+    bool haveNearest = false;
+    uint32_t nearestOf = 0, nearestIs = 0;
+    auto nearest = [&](uint32_t c) {
+        if (!haveNearest || c != nearestOf) {
+            haveNearest = true;
+            nearestOf = c;
+            nearestIs = ds.Nearest(c);
+        }
+        return nearestIs;
+    };
     for (const Band& b : area.Bands()) {
         for (int y = b.top; y < b.bottom; ++y) {
             Span ry{0, 1};
@@ -162,9 +188,7 @@ void Transfer(Dest& d, int dx, int dy, int dw, int dh, const SourceView* src, in
                         P = pattern.At(x, y, c) ? c : d.dc->st.bkColor;
                     }
                     if (needS) {
-                        int i = x - dx;
-                        if (flipX) i = dw - 1 - i;
-                        Span rx = SourceSpan(i, dw, sw, reduceX);
+                        const Span& rx = columns[size_t(x - box.left)];
                         bool any = false;
                         uint32_t acc = 0;
                         unsigned sum[3] = {0, 0, 0}, n = 0;
@@ -197,7 +221,7 @@ void Transfer(Dest& d, int dx, int dy, int dw, int dh, const SourceView* src, in
                         continue;
                     }
                     uint32_t D = ds.Get(x, y);
-                    ds.Put(x, y, ApplyRop3(rop3, ds.Nearest(P), S, D));
+                    ds.Put(x, y, ApplyRop3(rop3, nearest(P), S, D));
                 }
             }
         }
@@ -403,6 +427,16 @@ int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD width, DWORD height, 
     int dx = MapXLpToDp(m, xDest), dy = MapYLpToDp(m, yDest);
     Region area = Region::FromRect(dx, dy, dx + int(width), dy + int(height)).Intersect(d.clip);
     int64_t fullHeight = std::abs(info->bmiHeader.biHeight);
+    // 24-bit rows onto 24-bit rows are copied as bytes, unless the caller's rows are the
+    // surface's own memory, which the pixel loop reads and writes in its own order.
+    auto bytesOf = [](const Surface& s) {
+        return std::make_pair(reinterpret_cast<uintptr_t>(s.bits),
+                              reinterpret_cast<uintptr_t>(s.bits) +
+                                  size_t(s.stride) * size_t(s.height));
+    };
+    auto [viewFrom, viewTo] = bytesOf(view);
+    auto [surfFrom, surfTo] = bytesOf(*d.s);
+    bool sameRows = view.bpp == 24 && d.s->bpp == 24 && (viewTo <= surfFrom || surfTo <= viewFrom);
     for (const Band& b : area.Bands())
         for (int y = b.top; y < b.bottom; ++y) {
             int j = y - dy;
@@ -417,6 +451,17 @@ int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD width, DWORD height, 
                     inLines >= int64_t(lines))
                     continue;
                 viewRow = int(int64_t(lines) - 1 - inLines);
+            }
+            if (sameRows) {
+                for (size_t k = 0; k + 1 < b.x.size(); k += 2) {
+                    int64_t x0 = std::max<int64_t>(b.x[k], int64_t(dx) - xSrc);
+                    int64_t x1 = std::min<int64_t>(b.x[k + 1], int64_t(dx) - xSrc + view.width);
+                    if (x0 >= x1) continue;
+                    std::memcpy(d.s->Row(y) + size_t(x0) * 3,
+                                view.Row(viewRow) + size_t(int64_t(xSrc) + x0 - dx) * 3,
+                                size_t(x1 - x0) * 3);
+                }
+                continue;
             }
             for (size_t k = 0; k + 1 < b.x.size(); k += 2)
                 for (int x = b.x[k]; x < b.x[k + 1]; ++x) {

@@ -179,19 +179,64 @@ void SmoothCorners(std::vector<POINT>& pts, bool closed) {
     pts.swap(out);
 }
 
-Region PixelsToRegion(std::vector<POINT>& px) {
-    std::sort(px.begin(), px.end(),
-              [](const POINT& a, const POINT& b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+// The pixels as a region. They are bucketed by row (they lie on the surface, so the rows are
+// few) and each row's columns sorted, rather than every pixel sorted at once.
+Region PixelsToRegion(const std::vector<POINT>& px) {
     Region r;
-    size_t i = 0;
-    while (i < px.size()) {
-        int y = px[i].y;
-        std::vector<int> row;
-        for (; i < px.size() && px[i].y == y; ++i) {
-            row.push_back(px[i].x);
-            row.push_back(px[i].x + 1);
+    if (px.empty()) return r;
+    LONG minY = px[0].y, maxY = px[0].y;
+    for (const POINT& p : px) {
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    size_t rows = size_t(int64_t(maxY) - minY) + 1;
+    if (rows > px.size() * 4 + 4096) {
+        // Rows far apart: sorting the pixels costs less than a table of the rows.
+        std::vector<POINT> sorted = px;
+        std::sort(sorted.begin(), sorted.end(), [](const POINT& a, const POINT& b) {
+            return a.y != b.y ? a.y < b.y : a.x < b.x;
+        });
+        size_t i = 0;
+        while (i < sorted.size()) {
+            LONG y = sorted[i].y;
+            std::vector<int> row;
+            for (; i < sorted.size() && sorted[i].y == y; ++i) {
+                row.push_back(sorted[i].x);
+                row.push_back(sorted[i].x + 1);
+            }
+            r.AppendRow(y, std::move(row));
         }
-        r.AppendRow(y, std::move(row));
+        return r;
+    }
+    // Counting sort by row: start[k] is where row minY + k begins in xs.
+    std::vector<size_t> start(rows + 1, 0);
+    for (const POINT& p : px)
+        ++start[size_t(p.y - minY) + 1];
+    for (size_t k = 1; k <= rows; ++k)
+        start[k] += start[k - 1];
+    std::vector<LONG> xs(px.size());
+    {
+        std::vector<size_t> fill(start.begin(), start.end() - 1);
+        for (const POINT& p : px)
+            xs[fill[size_t(p.y - minY)]++] = p.x;
+    }
+    std::vector<int> row;
+    for (size_t k = 0; k < rows; ++k) {
+        if (start[k] == start[k + 1]) continue;
+        auto first = xs.begin() + std::ptrdiff_t(start[k]),
+             last = xs.begin() + std::ptrdiff_t(start[k + 1]);
+        std::sort(first, last);
+        row.clear();
+        for (auto it = first; it != last; ++it) {
+            // Repeated and neighbouring pixels join the run before them.
+            if (!row.empty() && *it <= row.back())
+                row.back() = std::max(row.back(), int(*it) + 1);
+            else {
+                row.push_back(int(*it));
+                row.push_back(int(*it) + 1);
+            }
+        }
+        r.AppendRow(int(minY + LONG(k)), row);
     }
     return r;
 }

@@ -32,8 +32,27 @@ struct Surface {
         return bits + size_t(topDown ? y : height - 1 - y) * size_t(stride);
     }
     bool Inside(int x, int y) const { return x >= 0 && y >= 0 && x < width && y < height; }
-    COLORREF Get(int x, int y) const; // no bounds check
-    void Put(int x, int y, COLORREF c);
+    // No bounds check. The 24 and 32-bit pixels, by far the most drawn, are read and written
+    // here; the other depths out of line.
+    COLORREF Get(int x, int y) const {
+        if (bpp == 24 || bpp == 32) {
+            const uint8_t* p = Row(y) + size_t(x) * size_t(bpp / 8);
+            return RGB(p[2], p[1], p[0]);
+        }
+        return GetPacked(x, y);
+    }
+    void Put(int x, int y, COLORREF c) {
+        if (bpp == 24 || bpp == 32) {
+            uint8_t* p = Row(y) + size_t(x) * size_t(bpp / 8);
+            p[0] = GetBValue(c);
+            p[1] = GetGValue(c);
+            p[2] = GetRValue(c);
+            return;
+        }
+        PutPacked(x, y, c);
+    }
+    COLORREF GetPacked(int x, int y) const; // 1, 4, 8 and 16 bits
+    void PutPacked(int x, int y, COLORREF c);
     COLORREF Nearest(COLORREF c) const; // the colour a pixel can actually hold
     int NearestIndex(COLORREF c) const;
     bool Mono() const { return bpp == 1; }

@@ -72,14 +72,9 @@ std::shared_ptr<Surface> Surface::Make(int width, int height, int bpp, bool topD
     return s;
 }
 
-COLORREF Surface::Get(int x, int y) const {
+COLORREF Surface::GetPacked(int x, int y) const {
     const uint8_t* row = Row(y);
     switch (bpp) {
-    case 24:
-    case 32: {
-        const uint8_t* p = row + size_t(x) * (bpp / 8);
-        return RGB(p[2], p[1], p[0]);
-    }
     case 1:
     case 4:
     case 8: {
@@ -130,17 +125,9 @@ COLORREF Surface::Nearest(COLORREF c) const {
     return RGB(q.rgbRed, q.rgbGreen, q.rgbBlue);
 }
 
-void Surface::Put(int x, int y, COLORREF c) {
+void Surface::PutPacked(int x, int y, COLORREF c) {
     uint8_t* row = Row(y);
     switch (bpp) {
-    case 24:
-    case 32: {
-        uint8_t* p = row + size_t(x) * (bpp / 8);
-        p[0] = GetBValue(c);
-        p[1] = GetGValue(c);
-        p[2] = GetRValue(c);
-        return;
-    }
     case 1: {
         int i = NearestIndex(c);
         uint8_t mask = uint8_t(0x80 >> (x & 7));

@@ -11,12 +11,114 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace platform::gdi {
 
 namespace {
 
 using Rasterizer = agg::rasterizer_scanline_aa<agg::rasterizer_sl_clip_dbl>;
+
+// The ink of a region fill, a row at a time: what Ink::At gives, with the per-pixel work (the
+// hatch test, the pattern's wrapping and its monochrome look-up) done once per row or once per
+// fill.
+class InkRows {
+  public:
+    explicit InkRows(const Ink& ink) : ink_(ink) {
+        if (ink.kind != Ink::Pattern) return;
+        const Surface& p = *ink.pattern;
+        // Patterns are brush-sized; a huge one is read pixel by pixel instead of copied.
+        if (size_t(p.width) * size_t(p.height) > kMaxTable) return;
+        table_.resize(size_t(p.width) * size_t(p.height));
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x) {
+                COLORREF c = p.Get(x, y);
+                if (p.Mono()) c = p.NearestIndex(c) == 0 ? ink.monoFore : ink.monoBack;
+                table_[size_t(y) * size_t(p.width) + size_t(x)] = c;
+            }
+    }
+
+    // Calls put(x, colour) for each pixel of [x0, x1) on row y the ink paints.
+    template <class F> void Span(int y, int x0, int x1, F put) const {
+        switch (ink_.kind) {
+        case Ink::Solid:
+            for (int x = x0; x < x1; ++x)
+                put(x, ink_.color);
+            return;
+        case Ink::Hatch: {
+            // Bit i: the hatch holds the pixel i columns right of the brush origin (mod 8).
+            unsigned bits = 0;
+            for (int i = 0; i < 8; ++i)
+                if (HatchBit(ink_.hatch, i, y - ink_.org.y)) bits |= 1u << i;
+            for (int x = x0; x < x1; ++x) {
+                if ((bits >> ((x - ink_.org.x) & 7)) & 1)
+                    put(x, ink_.color);
+                else if (ink_.opaque)
+                    put(x, ink_.bk);
+            }
+            return;
+        }
+        case Ink::Pattern: {
+            if (table_.empty()) {
+                for (int x = x0; x < x1; ++x) {
+                    COLORREF c;
+                    if (ink_.At(x, y, c)) put(x, c);
+                }
+                return;
+            }
+            int w = ink_.pattern->width, h = ink_.pattern->height;
+            int py = ((y - ink_.org.y) % h + h) % h;
+            const COLORREF* row = table_.data() + size_t(py) * size_t(w);
+            int px = x0 < x1 ? ((x0 - ink_.org.x) % w + w) % w : 0;
+            for (int x = x0; x < x1; ++x) {
+                put(x, row[px]);
+                if (++px == w) px = 0;
+            }
+            return;
+        }
+        default:
+            return;
+        }
+    }
+
+  private:
+    static constexpr size_t kMaxTable = 1 << 16;
+    const Ink& ink_;
+    std::vector<COLORREF> table_;
+};
+
+// A run of one colour on a 24-bit row is copied from a block of pixels made once; on a
+// 32-bit row the fourth byte of each pixel is left as it is.
+class SolidRun {
+  public:
+    SolidRun(COLORREF c, size_t step) : step_(step) {
+        for (size_t i = 0; i < kBlock; ++i) {
+            block_[3 * i] = GetBValue(c);
+            block_[3 * i + 1] = GetGValue(c);
+            block_[3 * i + 2] = GetRValue(c);
+        }
+    }
+    void Fill(uint8_t* p, size_t n) const {
+        if (step_ == 3) {
+            size_t bytes = n * 3;
+            for (; bytes >= sizeof block_; bytes -= sizeof block_, p += sizeof block_)
+                std::memcpy(p, block_, sizeof block_);
+            std::memcpy(p, block_, bytes);
+            return;
+        }
+        const uint8_t b = block_[0], g = block_[1], r = block_[2];
+        for (size_t i = 0; i < n; ++i, p += step_) {
+            p[0] = b;
+            p[1] = g;
+            p[2] = r;
+        }
+    }
+
+  private:
+    static constexpr size_t kBlock = 32; // pixels
+    size_t step_;
+    uint8_t block_[kBlock * 3];
+};
 
 // Far enough for any surface, near enough for AGG's 24.8 fixed point.
 constexpr int kFar = 4000000;
@@ -86,11 +188,14 @@ template <class Source> std::vector<PathPoint> Vertices(Source& src) {
     return pts;
 }
 
+// d moved towards r by cover / 255 in each channel, rounded to the nearest (a product over 255
+// never ends in a half, so integers round exactly as the floating-point quotient does).
 uint32_t Blend(uint32_t d, uint32_t r, unsigned cover) {
     uint32_t out = 0;
     for (int sh = 0; sh < 24; sh += 8) {
         int dc = int((d >> sh) & 0xFF), rc = int((r >> sh) & 0xFF);
-        int v = dc + int(std::lround((rc - dc) * int(cover) / 255.0));
+        int n = (rc - dc) * int(cover);
+        int v = dc + (n >= 0 ? (n + 127) / 255 : -((127 - n) / 255));
         out |= uint32_t(std::clamp(v, 0, 255)) << sh;
     }
     return out;
@@ -101,19 +206,27 @@ void PaintAA(Surface& s, const Region& clip, Rasterizer& ras, const Ink& ink, in
     if (!ras.rewind_scanlines()) return;
     agg::scanline32_u8 sl;
     sl.reset(ras.min_x(), ras.max_x());
+    InkRows rows(ink);
     while (ras.sweep_scanline(sl)) {
         int y = sl.y();
         if (y < 0 || y >= s.height) continue;
+        const std::vector<int>* clipRow = clip.Row(y);
+        if (!clipRow) continue;
         unsigned n = sl.num_spans();
         auto span = sl.begin();
         for (unsigned i = 0; i < n; ++i, ++span) {
-            for (int k = 0; k < span->len; ++k) {
-                int x = span->x + k;
-                if (!s.Inside(x, y) || !clip.Contains(x, y)) continue;
-                COLORREF c;
-                if (!ink.At(x, y, c)) continue;
-                uint32_t d = s.Get(x, y);
-                s.Put(x, y, Blend(d, ApplyRop2(rop2, c, d), span->covers[k]));
+            if (span->len <= 0) continue;
+            int x0 = std::max(span->x, 0), x1 = std::min(span->x + span->len, s.width);
+            const auto* covers = span->covers;
+            int first = span->x;
+            // The span's pixels within the surface and each interval of the clip.
+            for (size_t k = 0; k + 1 < clipRow->size(); k += 2) {
+                int a = std::max((*clipRow)[k], x0), b = std::min((*clipRow)[k + 1], x1);
+                if (a >= b) continue;
+                rows.Span(y, a, b, [&](int x, COLORREF c) {
+                    uint32_t d = s.Get(x, y);
+                    s.Put(x, y, Blend(d, ApplyRop2(rop2, c, d), covers[x - first]));
+                });
             }
         }
     }
@@ -288,51 +401,59 @@ Ink BrushInk(const Dc& dc, const GdiObject* brush) {
     return ink;
 }
 
-uint32_t ApplyRop2(int rop2, uint32_t p, uint32_t d) {
-    // rop2 - 1 is the truth table over (pen, destination), index pen * 2 + destination.
-    unsigned code = unsigned(rop2 - 1) & 15;
-    uint32_t r = 0;
-    if (code & 1) r |= ~p & ~d;
-    if (code & 2) r |= ~p & d;
-    if (code & 4) r |= p & ~d;
-    if (code & 8) r |= p & d;
-    return r & 0xFFFFFF;
-}
-
-uint32_t ApplyRop3(uint8_t rop3, uint32_t p, uint32_t s, uint32_t d) {
-    uint32_t r = 0;
-    for (int i = 0; i < 8; ++i) {
-        if (!(rop3 & (1u << i))) continue;
-        r |= ((i & 4) ? p : ~p) & ((i & 2) ? s : ~s) & ((i & 1) ? d : ~d);
-    }
-    return r & 0xFFFFFF;
-}
-
 void PaintRegion(Surface& s, const Region& area, const Ink& ink, int rop2) {
     if (ink.kind == Ink::None) return;
-    bool fast = ink.kind == Ink::Solid && rop2 == R2_COPYPEN && (s.bpp == 24 || s.bpp == 32);
+    bool direct = s.bpp == 24 || s.bpp == 32;
+    bool fast = ink.kind == Ink::Solid && rop2 == R2_COPYPEN && direct;
+    InkRows rows(ink);
+    // The colour a pixel can hold, for the last colour asked (a palette search on the
+    // indexed depths).
+    bool haveLast = false;
+    COLORREF lastIn = 0, lastOut = 0;
+    auto nearest = [&](COLORREF c) {
+        if (direct) return c & 0xFFFFFF;
+        if (!haveLast || c != lastIn) {
+            haveLast = true;
+            lastIn = c;
+            lastOut = s.Nearest(c);
+        }
+        return lastOut;
+    };
+    size_t step = size_t(s.bpp / 8);
+    SolidRun solid(ink.color, step);
     for (const Band& b : area.Bands()) {
         int y0 = std::max(b.top, 0), y1 = std::min(b.bottom, s.height);
         for (int y = y0; y < y1; ++y) {
+            uint8_t* line = s.Row(y);
             for (size_t i = 0; i + 1 < b.x.size(); i += 2) {
                 int x0 = std::max(b.x[i], 0), x1 = std::min(b.x[i + 1], s.width);
                 if (fast) {
-                    uint8_t* p = s.Row(y) + size_t(x0) * (s.bpp / 8);
-                    uint8_t bl = GetBValue(ink.color), g = GetGValue(ink.color),
-                            r = GetRValue(ink.color);
-                    int step = s.bpp / 8;
-                    for (int x = x0; x < x1; ++x, p += step) {
-                        p[0] = bl;
-                        p[1] = g;
-                        p[2] = r;
-                    }
+                    if (x0 < x1) solid.Fill(line + size_t(x0) * step, size_t(x1 - x0));
                     continue;
                 }
-                for (int x = x0; x < x1; ++x) {
-                    COLORREF c;
-                    if (!ink.At(x, y, c)) continue;
-                    s.Put(x, y, ApplyRop2(rop2, s.Nearest(c), s.Get(x, y)));
+                if (direct && rop2 == R2_COPYPEN) {
+                    // The pen colour as it stands: no need to read the pixel.
+                    rows.Span(y, x0, x1, [&](int x, COLORREF c) {
+                        uint8_t* p = line + size_t(x) * step;
+                        p[0] = GetBValue(c);
+                        p[1] = GetGValue(c);
+                        p[2] = GetRValue(c);
+                    });
+                    continue;
                 }
+                if (direct) {
+                    rows.Span(y, x0, x1, [&](int x, COLORREF c) {
+                        uint8_t* p = line + size_t(x) * step;
+                        uint32_t v = ApplyRop2(rop2, c & 0xFFFFFF, RGB(p[2], p[1], p[0]));
+                        p[0] = GetBValue(v);
+                        p[1] = GetGValue(v);
+                        p[2] = GetRValue(v);
+                    });
+                    continue;
+                }
+                rows.Span(y, x0, x1, [&](int x, COLORREF c) {
+                    s.Put(x, y, ApplyRop2(rop2, nearest(c), s.Get(x, y)));
+                });
             }
         }
     }
@@ -340,9 +461,11 @@ void PaintRegion(Surface& s, const Region& area, const Ink& ink, int rop2) {
 
 COLORREF PaintPixel(Surface& s, const Region& clip, int x, int y, COLORREF c, int rop2) {
     if (!s.Inside(x, y) || !clip.Contains(x, y)) return CLR_INVALID;
-    COLORREF v = ApplyRop2(rop2, s.Nearest(c & 0xFFFFFF), s.Get(x, y));
+    // 24 and 32-bit pixels hold any colour: no palette to match, no need to read it back.
+    bool direct = s.bpp == 24 || s.bpp == 32;
+    COLORREF v = ApplyRop2(rop2, direct ? c & 0xFFFFFF : s.Nearest(c & 0xFFFFFF), s.Get(x, y));
     s.Put(x, y, v);
-    return s.Get(x, y);
+    return direct ? v : s.Get(x, y);
 }
 
 } // namespace platform::gdi

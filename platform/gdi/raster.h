@@ -100,9 +100,27 @@ Ink SolidInk(COLORREF c);
 // background mode and its brush origin).
 Ink BrushInk(const Dc& dc, const GdiObject* brush);
 
-uint32_t ApplyRop2(int rop2, uint32_t pen, uint32_t dst);
+// Binary raster operation over pen and destination colours (inline: it runs per pixel).
+inline uint32_t ApplyRop2(int rop2, uint32_t p, uint32_t d) {
+    // rop2 - 1 is the truth table over (pen, destination), index pen * 2 + destination.
+    unsigned code = unsigned(rop2 - 1) & 15;
+    uint32_t r = 0;
+    if (code & 1) r |= ~p & ~d;
+    if (code & 2) r |= ~p & d;
+    if (code & 4) r |= p & ~d;
+    if (code & 8) r |= p & d;
+    return r & 0xFFFFFF;
+}
+
 // Ternary raster operation (the truth-table byte) over pattern, source and destination.
-uint32_t ApplyRop3(uint8_t rop3, uint32_t p, uint32_t s, uint32_t d);
+inline uint32_t ApplyRop3(uint8_t rop3, uint32_t p, uint32_t s, uint32_t d) {
+    uint32_t r = 0;
+    for (int i = 0; i < 8; ++i) {
+        if (!(rop3 & (1u << i))) continue;
+        r |= ((i & 4) ? p : ~p) & ((i & 2) ? s : ~s) & ((i & 1) ? d : ~d);
+    }
+    return r & 0xFFFFFF;
+}
 
 // Paints every pixel of `area` (already clipped) with the ink through rop2.
 void PaintRegion(Surface& s, const Region& area, const Ink& ink, int rop2);

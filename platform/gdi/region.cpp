@@ -9,7 +9,22 @@
 
 namespace platform::gdi {
 
+namespace {
+
+// Pairs sorted, each non-empty, none overlapping or touching the next: what NormaliseIntervals
+// makes.
+bool IntervalsNormal(const std::vector<int>& x) {
+    if (x.size() % 2 != 0) return false;
+    for (size_t i = 0; i < x.size(); i += 2)
+        if (x[i] >= x[i + 1] || (i > 0 && x[i] <= x[i - 1])) return false;
+    return true;
+}
+
+} // namespace
+
 void NormaliseIntervals(std::vector<int>& x) {
+    // Most lists come already normalised (spans of a scan line, pixels met in order).
+    if (IntervalsNormal(x)) return;
     size_t n = x.size() / 2;
     std::vector<std::pair<int, int>> v;
     v.reserve(n);
@@ -90,35 +105,59 @@ bool Region::operator==(const Region& o) const {
     return true;
 }
 
+bool Region::JoinsLastBand(int top, const std::vector<int>& x) {
+    if (bands_.empty() || bands_.back().bottom != top || bands_.back().x != x) return false;
+    return true;
+}
+
 void Region::AppendBand(int top, int bottom, const std::vector<int>& x) {
     if (x.empty() || top >= bottom) return;
-    if (!bands_.empty() && bands_.back().bottom == top && bands_.back().x == x) {
+    if (JoinsLastBand(top, x)) {
         bands_.back().bottom = bottom;
         return;
     }
     bands_.push_back({top, bottom, x});
 }
 
+void Region::AppendBand(int top, int bottom, std::vector<int>&& x) {
+    if (x.empty() || top >= bottom) return;
+    if (JoinsLastBand(top, x)) {
+        bands_.back().bottom = bottom;
+        return;
+    }
+    bands_.push_back({top, bottom, std::move(x)});
+}
+
 bool Region::AppendBandBelow(int top, int bottom, std::vector<int> intervals) {
     if (top >= bottom || (!bands_.empty() && top < bands_.back().bottom)) return false;
     NormaliseIntervals(intervals);
-    AppendBand(top, bottom, intervals);
+    AppendBand(top, bottom, std::move(intervals));
     return true;
 }
 
-void Region::AppendRow(int y, std::vector<int> intervals) {
+void Region::AppendRow(int y, std::vector<int>&& intervals) {
     NormaliseIntervals(intervals);
-    AppendBand(y, y + 1, intervals);
+    AppendBand(y, y + 1, std::move(intervals));
+}
+
+void Region::AppendRow(int y, const std::vector<int>& intervals) {
+    if (IntervalsNormal(intervals)) {
+        AppendBand(y, y + 1, intervals);
+        return;
+    }
+    std::vector<int> copy = intervals;
+    AppendRow(y, std::move(copy));
 }
 
 namespace {
 
-// Combines two normalised interval lists.
-std::vector<int> CombineIntervals(const std::vector<int>* a, const std::vector<int>* b, int op) {
+// Combines two normalised interval lists into `out`.
+void CombineIntervals(const std::vector<int>* a, const std::vector<int>* b, int op,
+                      std::vector<int>& out) {
     static const std::vector<int> none;
     const std::vector<int>& A = a ? *a : none;
     const std::vector<int>& B = b ? *b : none;
-    std::vector<int> out;
+    out.clear();
     size_t i = 0, j = 0;
     bool inA = false, inB = false, inOut = false;
     while (i < A.size() || j < B.size()) {
@@ -159,26 +198,59 @@ std::vector<int> CombineIntervals(const std::vector<int>* a, const std::vector<i
             inOut = v;
         }
     }
-    return out;
+}
+
+// The band edges of a region from the top down (never decreasing: bands do not overlap).
+void BandEdges(const std::vector<Band>& bands, std::vector<int>& out) {
+    out.clear();
+    out.reserve(bands.size() * 2);
+    for (const Band& band : bands) {
+        out.push_back(band.top);
+        out.push_back(band.bottom);
+    }
 }
 
 } // namespace
 
+Region Region::IntersectRect(const Region& a, int left, int top, int right, int bottom) {
+    Region out;
+    std::vector<int> x;
+    for (const Band& band : a.bands_) {
+        if (band.bottom <= top) continue;
+        if (band.top >= bottom) break;
+        x.clear();
+        for (size_t i = 0; i + 1 < band.x.size(); i += 2) {
+            int x0 = std::max(band.x[i], left), x1 = std::min(band.x[i + 1], right);
+            if (x0 < x1) {
+                x.push_back(x0);
+                x.push_back(x1);
+            }
+        }
+        out.AppendBand(std::max(band.top, top), std::min(band.bottom, bottom), x);
+    }
+    return out;
+}
+
 Region Region::Combine(const Region& a, const Region& b, int op) {
     if (op == RGN_COPY) return a;
-    std::vector<int> ys;
-    ys.reserve((a.bands_.size() + b.bands_.size()) * 2);
-    for (const Band& band : a.bands_) {
-        ys.push_back(band.top);
-        ys.push_back(band.bottom);
+    // Clipping to a rectangle (the surface, a clip box) is the commonest operation by far.
+    auto isRect = [](const Region& r) { return r.bands_.size() == 1 && r.bands_[0].x.size() == 2; };
+    if (op == RGN_AND && isRect(b)) {
+        const Band& r = b.bands_[0];
+        return IntersectRect(a, r.x[0], r.top, r.x[1], r.bottom);
     }
-    for (const Band& band : b.bands_) {
-        ys.push_back(band.top);
-        ys.push_back(band.bottom);
+    if (op == RGN_AND && isRect(a)) {
+        const Band& r = a.bands_[0];
+        return IntersectRect(b, r.x[0], r.top, r.x[1], r.bottom);
     }
-    std::sort(ys.begin(), ys.end());
+    std::vector<int> ea, eb, ys;
+    BandEdges(a.bands_, ea);
+    BandEdges(b.bands_, eb);
+    ys.resize(ea.size() + eb.size());
+    std::merge(ea.begin(), ea.end(), eb.begin(), eb.end(), ys.begin());
     ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
     Region out;
+    std::vector<int> x;
     size_t ia = 0, ib = 0;
     for (size_t k = 0; k + 1 < ys.size(); ++k) {
         int y0 = ys[k], y1 = ys[k + 1];
@@ -191,7 +263,8 @@ Region Region::Combine(const Region& a, const Region& b, int op) {
         const std::vector<int>* rb =
             (ib < b.bands_.size() && b.bands_[ib].top <= y0) ? &b.bands_[ib].x : nullptr;
         if (!ra && !rb) continue;
-        out.AppendBand(y0, y1, CombineIntervals(ra, rb, op));
+        CombineIntervals(ra, rb, op, x);
+        out.AppendBand(y0, y1, x);
     }
     return out;
 }

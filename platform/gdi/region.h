@@ -39,13 +39,19 @@ class Region {
 
     // Rows are appended from the top down; each row's intervals sorted or not, overlapping
     // or not (they are normalised). Consecutive equal rows merge into one band.
-    void AppendRow(int y, std::vector<int> intervals);
+    void AppendRow(int y, std::vector<int>&& intervals);
+    // The same from a list the caller keeps (copied only when it starts a band of its own).
+    void AppendRow(int y, const std::vector<int>& intervals);
     // Appends the band [top, bottom) below the last one (its pairs normalised here); false,
     // leaving the region as it was, when the band is inverted or overlaps the last one.
     bool AppendBandBelow(int top, int bottom, std::vector<int> intervals);
 
   private:
+    // a AND the rectangle [left, right) x [top, bottom).
+    static Region IntersectRect(const Region& a, int left, int top, int right, int bottom);
+    bool JoinsLastBand(int top, const std::vector<int>& x);
     void AppendBand(int top, int bottom, const std::vector<int>& x);
+    void AppendBand(int top, int bottom, std::vector<int>&& x);
     std::vector<Band> bands_;
 };
 
