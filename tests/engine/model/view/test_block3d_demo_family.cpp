@@ -569,9 +569,10 @@ TEST_F(DemoBlocks3D, LinearArticleWithANextToNothingScaleIsSweptUnscaled) {
         const BUILTENTRY unscaled = BuildDemoEntry(b, true);
         ASSERT_EQ(unscaled.result, 1);
         for (const double scale : kNoScales) {
-            SCOPED_TRACE(testing::Message() << b.size.y << "x" << b.size.z << " along "
-                                            << run.size() << " points from " << run.front().x << ","
-                                            << run.front().y << " at scale " << scale);
+            // Copies of the packed fields: a stream takes its arguments by reference.
+            SCOPED_TRACE(testing::Message() << +b.size.y << "x" << +b.size.z << " along "
+                                            << run.size() << " points from " << +run.front().x
+                                            << "," << +run.front().y << " at scale " << scale);
             b.scale = &scale;
             const BUILTENTRY e = BuildDemoEntry(b, true);
             EXPECT_EQ(e.extent.lo[2], 0);
