@@ -12,6 +12,17 @@
 
 namespace gditest {
 
+// A new DIB section of that size and depth (no palette), its pixels' memory in *bits.
+inline HBITMAP NewDibSection(int width, int height, int bitCount, void** bits) {
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bi.bmiHeader.biWidth = width;
+    bi.bmiHeader.biHeight = height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = WORD(bitCount);
+    return CreateDIBSection(0, &bi, DIB_RGB_COLORS, bits, 0, 0);
+}
+
 struct Canvas {
     int width = 0, height = 0;
     HDC dc = 0;
@@ -22,14 +33,8 @@ struct Canvas {
     int bytes = 3; // per pixel
 
     Canvas(int w, int h, COLORREF fill = RGB(255, 255, 255), int bpp = 24) : width(w), height(h) {
-        BITMAPINFO bi{};
-        bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        bi.bmiHeader.biWidth = w;
-        bi.bmiHeader.biHeight = h;
-        bi.bmiHeader.biPlanes = 1;
-        bi.bmiHeader.biBitCount = WORD(bpp);
         void* p = nullptr;
-        bitmap = CreateDIBSection(0, &bi, DIB_RGB_COLORS, &p, 0, 0);
+        bitmap = NewDibSection(w, h, bpp, &p);
         bits = static_cast<uint8_t*>(p);
         stride = int(DibStride(w, WORD(bpp)));
         bytes = bpp / 8;

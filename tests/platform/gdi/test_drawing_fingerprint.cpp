@@ -90,14 +90,8 @@ HBITMAP PrintPatternBitmap(bool mono) {
         const WORD rows[8] = {0xAA, 0x55, 0xF0, 0x0F, 0xCC, 0x33, 0x81, 0x7E};
         return CreateBitmap(8, 8, 1, 1, rows);
     }
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bi.bmiHeader.biWidth = 8;
-    bi.bmiHeader.biHeight = 8;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 24;
     void* p = nullptr;
-    HBITMAP b = CreateDIBSection(0, &bi, DIB_RGB_COLORS, &p, 0, 0);
+    HBITMAP b = gditest::NewDibSection(8, 8, 24, &p);
     auto* px = static_cast<uint8_t*>(p);
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x) {
@@ -508,14 +502,8 @@ TEST(DrawingFingerprint, EveryDrawingOnEveryDepthKeepsItsBytes) {
 // filled figure lie on rows thousands apart.
 TEST(DrawingFingerprint, FiguresFarApartOnATallPage) {
     const int width = 61, height = 9001;
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bi.bmiHeader.biWidth = width;
-    bi.bmiHeader.biHeight = height;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 24;
     void* p = nullptr;
-    HBITMAP page = CreateDIBSection(0, &bi, DIB_RGB_COLORS, &p, 0, 0);
+    HBITMAP page = gditest::NewDibSection(width, height, 24, &p);
     ASSERT_TRUE(page);
     HDC dc = CreateCompatibleDC(0);
     HGDIOBJ old = SelectObject(dc, page);

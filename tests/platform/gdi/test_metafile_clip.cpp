@@ -53,14 +53,8 @@ HBRUSH MonoChecker() {
 
 // A 4 x 3 pattern of its own colours.
 HBRUSH ColourPattern() {
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bi.bmiHeader.biWidth = 4;
-    bi.bmiHeader.biHeight = 3;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 24;
     void* bits = nullptr;
-    HBITMAP bm = CreateDIBSection(0, &bi, DIB_RGB_COLORS, &bits, 0, 0);
+    HBITMAP bm = gditest::NewDibSection(4, 3, 24, &bits);
     auto* p = static_cast<uint8_t*>(bits);
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 4; ++x) {
