@@ -43,6 +43,23 @@ using dovrelia::Value;
 
 namespace {
 
+// The scene's answers about the selected object from `info`, by info id: ObjectGetInfo reads
+// it, and opening or closing the selection sets its open flag (62).
+void AnswerObjectInfo(dovreliatest::FakeOrvantis& fake, std::map<int32_t, QString>& info) {
+    fake.AnswerWith(QStringLiteral("Scene.ObjectGetInfo"), [&info](const std::vector<Value>& args) {
+        const auto it = info.find(std::get<int32_t>(args[2]));
+        return Value(it == info.end() ? QString() : it->second);
+    });
+    fake.AnswerWith(QStringLiteral("Scene.SelectionOpen"), [&info](const std::vector<Value>&) {
+        info[62] = QStringLiteral("1");
+        return Value(true);
+    });
+    fake.AnswerWith(QStringLiteral("Scene.SelectionClose"), [&info](const std::vector<Value>&) {
+        info[62] = QStringLiteral("0");
+        return Value(true);
+    });
+}
+
 // Types into a box as the keyboard does, without confirming.
 void TypeInto(QLineEdit* edit, const char* text) {
     ASSERT_NE(edit, nullptr);
@@ -73,11 +90,7 @@ class AttributePanelsTest : public dovreliatest::MainWindowFixture {
                          [this](const std::vector<Value>&) { return Value(count_); });
         fake_.AnswerWith(QStringLiteral("Scene.SelectionGetObjectId"),
                          [this](const std::vector<Value>&) { return Value(id_); });
-        fake_.AnswerWith(QStringLiteral("Scene.ObjectGetInfo"),
-                         [this](const std::vector<Value>& args) {
-                             const auto it = info_.find(std::get<int32_t>(args[2]));
-                             return Value(it == info_.end() ? QString() : it->second);
-                         });
+        AnswerObjectInfo(fake_, info_);
         // A door or window keeps its width between the wall corners: moving it from one
         // corner moves it from the other.
         fake_.AnswerWith(QStringLiteral("Scene.ObjectSetInfo"),
@@ -95,14 +108,6 @@ class AttributePanelsTest : public dovreliatest::MainWindowFixture {
                          [this](const std::vector<Value>&) { return Value(objectConfig_); });
         fake_.AnswerWith(QStringLiteral("Scene.GenericGetFinishesConfig"),
                          [this](const std::vector<Value>&) { return Value(genericConfig_); });
-        fake_.AnswerWith(QStringLiteral("Scene.SelectionOpen"), [this](const std::vector<Value>&) {
-            info_[62] = QStringLiteral("1");
-            return Value(true);
-        });
-        fake_.AnswerWith(QStringLiteral("Scene.SelectionClose"), [this](const std::vector<Value>&) {
-            info_[62] = QStringLiteral("0");
-            return Value(true);
-        });
         // A base unit of 600 x 580 x 720 on the floor, its width alone variable.
         info_ = {{5, QStringLiteral("Meuble bas 1 porte")},
                  {12, QStringLiteral("600")},
@@ -454,19 +459,7 @@ class AttributePanelsPresenterTest : public dovreliatest::FormFixture {
   protected:
     void SetUp() override {
         FormFixture::SetUp();
-        fake_.AnswerWith(QStringLiteral("Scene.ObjectGetInfo"),
-                         [this](const std::vector<Value>& args) {
-                             const auto it = info_.find(std::get<int32_t>(args[2]));
-                             return Value(it == info_.end() ? QString() : it->second);
-                         });
-        fake_.AnswerWith(QStringLiteral("Scene.SelectionOpen"), [this](const std::vector<Value>&) {
-            info_[62] = QStringLiteral("1");
-            return Value(true);
-        });
-        fake_.AnswerWith(QStringLiteral("Scene.SelectionClose"), [this](const std::vector<Value>&) {
-            info_[62] = QStringLiteral("0");
-            return Value(true);
-        });
+        AnswerObjectInfo(fake_, info_);
         info_ = {
             {5, QStringLiteral("Porte")}, {12, QStringLiteral("900")}, {13, QStringLiteral("70")},
             {14, QStringLiteral("2150")}, {15, QStringLiteral("1")},   {16, QStringLiteral("0")},
