@@ -175,9 +175,9 @@ void MainForm::SetObjectsShown(int32_t wall, bool shown) {
     // would be drawn across the units still shown in front of the camera.
     const QString against =
         scene.ObjectsAgainstWallGetList(state.lSessionId, wall, kAgainstWallDistance);
-    scene.SelectionSetList(state.lSessionId, against.isEmpty()
-                                                 ? QString::number(wall)
-                                                 : QString::number(wall) + QLatin1Char(',') + against);
+    scene.SelectionSetList(state.lSessionId,
+                           against.isEmpty() ? QString::number(wall)
+                                             : QString::number(wall) + QLatin1Char(',') + against);
     if (shown)
         scene.SelectionShow(state.lSessionId);
     else

@@ -188,8 +188,8 @@ class WorktopCorners : public demotest::KitchenRunsSession {
             for (const double u : {0.2, 0.5, 0.8})
                 for (const double v : {0.2, 0.5, 0.8}) {
                     const double d = kWorktopReach - 50;
-                    const bool in = Inside(outline, fx + (u * bax + v * bbx) * d,
-                                           fy + (u * bay + v * bby) * d);
+                    const bool in =
+                        Inside(outline, fx + (u * bax + v * bbx) * d, fy + (u * bay + v * bby) * d);
                     all = all && in;
                     any = any || in;
                 }

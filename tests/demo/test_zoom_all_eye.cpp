@@ -109,7 +109,8 @@ class ZoomAllEye : public demotest::DroppingSession {
                 bool in = false;
                 for (int i = 0, j = 3; i < 4; j = i++)
                     if ((f[i].y > y) != (f[j].y > y) &&
-                        x < double(f[j].x - f[i].x) * (y - f[i].y) / double(f[j].y - f[i].y) + f[i].x)
+                        x < double(f[j].x - f[i].x) * (y - f[i].y) / double(f[j].y - f[i].y) +
+                                f[i].x)
                         in = !in;
                 if (in) {
                     out << "the eye at (" << eye.x << ", " << eye.y << ") stands behind wall "
@@ -145,7 +146,8 @@ TEST_F(ZoomAllEye, TheEyeStaysInTheRoomAndTheKitchenShows) {
     const Case cases[] = {
         {"0011.SCN", false}, {"0111.SCN", true}, {"1111.SCN", false}, {"1010.SCN", true}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.room << (c.counterClockwise ? ", walls the other way" : ""));
+        SCOPED_TRACE(testing::Message()
+                     << c.room << (c.counterClockwise ? ", walls the other way" : ""));
         LayKitchen(c.room, c.counterClockwise);
         if (HasFatalFailure()) return;
         // The template's own camera, in the 3D step.

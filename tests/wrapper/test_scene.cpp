@@ -436,9 +436,12 @@ TEST_F(SceneFiles, ZoomAdjustedOnATiltedPerspectiveKeepsTheEyeOverTheFloor) {
         for (const LONG session : {id_, twin}) {
             ASSERT_EQ(Call(scene_, u"ViewSetMode", {L(session), L(4)}).Bool(), VARIANT_TRUE);
             // The eye in the room's middle, 1,200 over the floor, looking up.
-            ASSERT_EQ(Call(scene_, u"ViewSetObserverX", {L(session), L(2000)}).Bool(), VARIANT_TRUE);
-            ASSERT_EQ(Call(scene_, u"ViewSetObserverY", {L(session), L(1500)}).Bool(), VARIANT_TRUE);
-            ASSERT_EQ(Call(scene_, u"ViewSetObserverZ", {L(session), L(1200)}).Bool(), VARIANT_TRUE);
+            ASSERT_EQ(Call(scene_, u"ViewSetObserverX", {L(session), L(2000)}).Bool(),
+                      VARIANT_TRUE);
+            ASSERT_EQ(Call(scene_, u"ViewSetObserverY", {L(session), L(1500)}).Bool(),
+                      VARIANT_TRUE);
+            ASSERT_EQ(Call(scene_, u"ViewSetObserverZ", {L(session), L(1200)}).Bool(),
+                      VARIANT_TRUE);
             ASSERT_EQ(Call(scene_, u"ViewSetObserverVAngle", {L(session), L(tilt)}).Bool(),
                       VARIANT_TRUE);
         }

@@ -46,6 +46,8 @@ constexpr double kFitNearDepth = 100.0;
 constexpr int32_t kMaxEyeStepBack = 100000;
 // A framed perspective keeps this share of its larger side free on each side.
 constexpr int64_t kPerspectiveFitMarginShare = 24;
+// A line of sight this near the vertical has no level way back worth taking.
+constexpr double kLeastLevelShare = 0.05;
 // How far the eye keeps from a wall's face and from the floor when it steps back, mm.
 constexpr double kEyeClearanceMM = 100.0;
 // States of the objects a perspective does not show.
@@ -265,6 +267,16 @@ void ProjectBoxCorners(OBSERVER* camera, const BOX3D& box, POINT3D cam[8], POINT
     OBSERVER::ProjectPoints3D(camera, 8, corners, cam, view);
 }
 
+// Whether a plan ring holds a point (even-odd rule).
+bool RingHolds(const POINT2D* ring, int n, double x, double y) {
+    bool in = false;
+    for (int i = 0, j = n - 1; i < n; j = i++) {
+        const double xi = ring[i].x, yi = ring[i].y, xj = ring[j].x, yj = ring[j].y;
+        if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) in = !in;
+    }
+    return in;
+}
+
 // How far the eye may go from where it stands along the unit direction (bx, by, bz), up to
 // `wanted`, and still stand where a person could: never through a wall the perspective shows
 // (within the wall's height at the eye's height there), nor under the floor, keeping `clear` from
@@ -291,14 +303,9 @@ double RoomLimitedStep(SCENE* scene, const POINT3D& eye, double bx, double by, d
         scene->GetObjectTopBottom(rank, &top, &bottom);
         // An eye standing in a wall (a template's camera in the thickness of a wall laid the
         // other way round) is no further inside the room: it may go nowhere without passing it.
-        bool in = false;
+        if (RingHolds(ring, count, ex, ey) && eye.z >= bottom && eye.z <= top) return 0;
         for (int i = 0, j = count - 1; i < count; j = i++) {
-            const double xi = ring[i].x, yi = ring[i].y, xj = ring[j].x, yj = ring[j].y;
-            if ((yi > ey) != (yj > ey) && ex < (xj - xi) * (ey - yi) / (yj - yi) + xi) in = !in;
-        }
-        if (in && eye.z >= bottom && eye.z <= top) return 0;
-        for (int i = 0, j = count - 1; i < count; j = i++) {
-            // Where the eye's way in plan, E + t (bx, by), crosses the edge from ring[j] to ring[i].
+            // Where the eye's way in plan crosses the edge from ring[j] to ring[i].
             const double ax = ring[j].x, ay = ring[j].y;
             const double dx = double(ring[i].x) - ax, dy = double(ring[i].y) - ay;
             const double den = bx * dy - by * dx;
@@ -333,14 +340,9 @@ void LeaveOutWallsBeforeEye(SCENE* scene, const POINT3D& eye, bool steppedOut) {
                          std::cos(angle) * (double(start.y) - eye.y);
         const bool behind = orvex::RoomBehindWall(scene, rank) ? c <= 0 : c >= 0;
         // An eye standing in the wall itself would see only its inside.
-        bool within = false;
         int32_t count = 0;
         const POINT2D* ring = scene->UseObjectPlanPoints(rank, &count);
-        for (int i = 0, j = count - 1; ring && count >= 3 && i < count; j = i++) {
-            const double xi = ring[i].x, yi = ring[i].y, xj = ring[j].x, yj = ring[j].y;
-            if ((yi > eye.y) != (yj > eye.y) && eye.x < (xj - xi) * (eye.y - yi) / (yj - yi) + xi)
-                within = !within;
-        }
+        const bool within = ring && count >= 3 && RingHolds(ring, count, eye.x, eye.y);
         const bool left = (o->state & kObjNotInViewMode) != 0;
         const bool leave = within || (behind && (steppedOut || left));
         if (leave == left) continue;
@@ -385,8 +387,8 @@ int SCENE::StepPerspectiveEyeBack() {
         camera.UpdateCameraAxesEye();
         store3D.flags |= kStoreProjectionOld;
         raised = true;
-        OBSERVER::GetProjectionParams(&camera, &eyeX, &eyeY, &eyeZ, &camX, &camY, &camZ, &d,
-                                      &half, &parallel);
+        OBSERVER::GetProjectionParams(&camera, &eyeX, &eyeY, &eyeZ, &camX, &camY, &camZ, &d, &half,
+                                      &parallel);
         if (parallel || d <= 0) return 1;
     }
     // How far back the eye must go along its line of sight: going back by s adds s to the depth
@@ -421,22 +423,40 @@ int SCENE::StepPerspectiveEyeBack() {
     POINT3DD backwards{0, -1, 0};
     camera.RotateVectorToScene(&backwards);
     const double bx = backwards.x, by = backwards.y, bz = backwards.z;
-    // A person stands inside the room, above its floor: the eye stops before a wall, the window
-    // then widening round what it sees from there. Only where the kitchen cannot all stand in
-    // front of the eye from inside does the eye step past the wall; never under the floor.
-    const double underFloor = RoomLimitedStep(this, camera.eye, 0, 0, bz, back, clear);
-    const double inRoom = RoomLimitedStep(this, camera.eye, bx, by, bz, back, clear);
-    const bool stepsOut = inRoom < std::min(inFront, underFloor);
-    back = std::floor(stepsOut ? underFloor : inRoom);
-    if (!(back > 0)) {
+    // A person stands inside the room, above its floor. The eye goes back along its line of
+    // sight down to the floor at most, then on level (a level move adds to every depth by the
+    // level share of the line of sight), so that a camera turned up still takes the kitchen in.
+    // It stops before a wall it would pass, the window then widening round what it sees; only
+    // where the kitchen cannot all stand in front of it from inside does it go past the wall.
+    const double level = std::hypot(bx, by);
+    const double alongSight = RoomLimitedStep(this, camera.eye, 0, 0, bz, back, clear);
+    const double onLevel = alongSight < back && level > kLeastLevelShare
+                               ? std::min((back - alongSight) / level, double(kMaxEyeStepBack))
+                               : 0.0;
+    auto after = [&](double sight, double flat) {
+        POINT3D p = camera.eye;
+        const double hx = level > 0 ? bx / level : 0, hy = level > 0 ? by / level : 0;
+        p.x = Clamp32(int64_t(p.x) + std::llround(sight * bx + flat * hx));
+        p.y = Clamp32(int64_t(p.y) + std::llround(sight * by + flat * hy));
+        p.z = Clamp32(int64_t(p.z) + std::llround(sight * bz));
+        return p;
+    };
+    // The same way as far as the room lets the eye go.
+    double sightIn = RoomLimitedStep(this, camera.eye, bx, by, bz, alongSight, clear);
+    double flatIn = 0;
+    if (sightIn >= alongSight && onLevel > 0 && level > 0)
+        flatIn =
+            RoomLimitedStep(this, after(alongSight, 0), bx / level, by / level, 0, onLevel, clear);
+    const double gainIn = sightIn + flatIn * level;
+    const double gainAll = alongSight + onLevel * level;
+    const bool stepsOut = gainIn < std::min(inFront, gainAll);
+    const double sight = std::floor(stepsOut ? alongSight : sightIn);
+    const double flat = std::floor(stepsOut ? onLevel : flatIn);
+    if (!(sight > 0) && !(flat > 0)) {
         LeaveOutWallsBeforeEye(this, camera.eye, false);
         return raised ? 1 : 0;
     }
-    POINT3D eye = camera.eye;
-    eye.x = Clamp32(int64_t(eye.x) + std::llround(back * bx));
-    eye.y = Clamp32(int64_t(eye.y) + std::llround(back * by));
-    eye.z = Clamp32(int64_t(eye.z) + std::llround(back * bz));
-    camera.eye = eye;
+    camera.eye = after(sight, flat);
     camera.UpdateCameraAxesEye();
     store3D.flags |= kStoreProjectionOld;
     LeaveOutWallsBeforeEye(this, camera.eye, stepsOut);

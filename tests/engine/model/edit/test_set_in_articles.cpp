@@ -84,8 +84,8 @@ TEST_F(SetInArticles, OnlyWhatTheCatalogueSetsIntoTheWorktopMovesOntoIt) {
         FreeTestScene(s);
         s = NewTestScene();
         const int worktop = AppendTestRecord(s, w, 100);
-        const int article = AppendTestRecord(
-            s, Article(c.flags, c.altitudeType, c.altitude, c.height, "ART"), 200);
+        const int article =
+            AppendTestRecord(s, Article(c.flags, c.altitudeType, c.altitude, c.height, "ART"), 200);
         ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
         ASSERT_EQ(Top(worktop), 860);
         s->SetInArticlesOnWorktops(0);
