@@ -9,6 +9,7 @@
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_records.h"
 #include "engine/model/edit/set_in_articles.h"
+#include "engine/model/scene/object_geometry.h"
 #include "engine/model/scene/scene_paths.h"
 #include "engine/geometry/geomath.h"
 #include "engine/geometry/point2d.h"
@@ -190,15 +191,8 @@ int32_t EdgedWorktopThickness(SCENE* s, int32_t path) {
         int32_t top = 0, bottom = 0;
         s->GetObjectTopBottom(r, &top, &bottom);
         if (std::abs(int64_t(top) - pts[i].z) > 1 || top <= bottom) continue;
-        int32_t m = 0;
-        const POINT2D* plan = s->UseObjectPlanPoints(r, &m);
-        POINT2D footprint[4];
-        if (!plan || m < 3) {
-            o->GetFootprint2D(footprint);
-            plan = footprint;
-            m = 4;
-        }
-        if (NearRing(plan, m, mx, my, reach)) return top - bottom;
+        const std::vector<POINT2D> plan = orvex::PlanOutline(s, r);
+        if (NearRing(plan.data(), int(plan.size()), mx, my, reach)) return top - bottom;
     }
     return 0;
 }

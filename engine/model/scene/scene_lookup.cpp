@@ -385,14 +385,9 @@ bool ReachesAcrossRoom(const SCENE* s, int rank, const OBJECTZONE& zone) {
 bool CoversUnitOffTheWall(const SCENE* s, int rank, const OBJECTZONE& zone) {
     OBJECT* piece = s->UseObject(rank);
     if (!piece || piece->kind != OBJTYPE_PLANARTICLE) return false;
-    int32_t n = 0;
-    const POINT2D* plan = s->UseObjectPlanPoints(rank, &n);
-    POINT2D footprint[4];
-    if (!plan || n < 3) {
-        piece->GetFootprint2D(footprint);
-        plan = footprint;
-        n = 4;
-    }
+    const std::vector<POINT2D> outline = orvex::PlanOutline(s, rank);
+    const POINT2D* plan = outline.data();
+    const int n = int(outline.size());
     int32_t pieceTop = 0, pieceBottom = 0;
     s->GetObjectTopBottom(rank, &pieceTop, &pieceBottom);
     for (int i = 0; i < s->GetObjectNb(); ++i) {
