@@ -171,9 +171,13 @@ void MainForm::SetObjectsShown(int32_t wall, bool shown) {
     DesktopState& state = State();
     auto& scene = state.orvantis->Scene();
     const QString saved = scene.SelectionGetList(state.lSessionId);
+    // The wall goes with what stands against it: left in the picture with no fill, its edges
+    // would be drawn across the units still shown in front of the camera.
+    const QString against =
+        scene.ObjectsAgainstWallGetList(state.lSessionId, wall, kAgainstWallDistance);
     scene.SelectionSetList(state.lSessionId,
-                           scene.ObjectsAgainstWallGetList(state.lSessionId, wall,
-                                                           kAgainstWallDistance));
+                           against.isEmpty() ? QString::number(wall)
+                                             : QString::number(wall) + QLatin1Char(',') + against);
     if (shown)
         scene.SelectionShow(state.lSessionId);
     else

@@ -1439,6 +1439,29 @@ TEST_F(DemoKitchens, AHiddenWallTakesEverythingStandingAgainstItWithIt) {
             ASSERT_EQ(SZ1005(0), 1);
         }
         const demotest::Bitmap shown = picture(name + "-shown");
+        // Where the wall and what stands against it are drawn, seen alone: the rest of the
+        // kitchen hidden a moment.
+        std::vector<bool> where;
+        {
+            std::vector<char> list(32768);
+            ASSERT_EQ(SO1017(0, wall, 50, list.data(), int(list.size())), 1);
+            const std::string against = "," + std::to_string(wall) + "," + list.data() + ",";
+            std::string others;
+            for (int r = 0; r < Scene()->GetObjectNb(); ++r) {
+                const OBJECT* o = Scene()->UseObject(r);
+                if (!o || (o->state & kObjDeleted)) continue;
+                const std::string id = std::to_string(+o->id);
+                if (against.find("," + id + ",") != std::string::npos) continue;
+                others += (others.empty() ? "" : ",") + id;
+            }
+            ASSERT_EQ(SSL003(0, others.c_str()), 1);
+            ASSERT_EQ(SSL010(0), 1);
+            const demotest::Bitmap alone = picture(name + "-alone");
+            ASSERT_EQ(SSL011(0), 1);
+            ASSERT_EQ(SSL003(0, ""), 1);
+            for (const uint32_t p : alone.pixels)
+                where.push_back((p & 0xFFFFFF) != 0xFFFFFF);
+        }
         HideWallAsThe3DViewDoes(wall);
         ASSERT_FALSE(HasFatalFailure());
         const demotest::Bitmap hidden = picture(name + "-hidden");
@@ -1457,9 +1480,12 @@ TEST_F(DemoKitchens, AHiddenWallTakesEverythingStandingAgainstItWithIt) {
         ASSERT_FALSE(HasFatalFailure());
         const demotest::Bitmap expected = picture(name + "-without");
         ASSERT_EQ(hidden.pixels.size(), expected.pixels.size());
+        ASSERT_EQ(where.size(), expected.pixels.size());
+        // Compared where the hidden wall and what stands against it were drawn: elsewhere the
+        // trims laid again over the kitchen without the run may be laid otherwise than with it.
         size_t differ = 0, gone = 0;
         for (size_t i = 0; i < hidden.pixels.size(); ++i) {
-            differ += hidden.pixels[i] != expected.pixels[i];
+            differ += where[i] && hidden.pixels[i] != expected.pixels[i];
             gone += shown.pixels[i] != expected.pixels[i];
         }
         // The wall and its run were in the picture before it was hidden (framed on the whole

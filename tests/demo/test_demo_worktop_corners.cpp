@@ -17,6 +17,7 @@
 #include <cstring>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -137,6 +138,99 @@ class WorktopCorners : public demotest::KitchenRunsSession {
             << std::min(alongLength, upLength) << "), would run through within a slab";
         return out.str();
     }
+
+    // The right-angle corners between laid pieces: each piece with the end that meets the
+    // other (end cut kind 3 or 4 on both sides).
+    struct Joint {
+        int a, endA, b, endB;
+    };
+    std::vector<Joint> Joints() {
+        std::vector<Joint> joints;
+        for (int r : Pieces()) {
+            int32_t joined[2] = {-1, -1};
+            if (!Scene()->FindJoinedWorktops(r, joined)) continue;
+            // Each joint once: from the piece whose end 0 meets the other's end 1.
+            const int32_t n = joined[0];
+            if (n < 0) continue;
+            const int ka = Scene()->UseObject(r)->endCut[0], kb = Scene()->UseObject(n)->endCut[1];
+            if ((ka == 3 || ka == 4) && (kb == 3 || kb == 4)) joints.push_back({r, 0, int(n), 1});
+        }
+        return joints;
+    }
+
+    double FrontLength(int rank) const {
+        const OBJECT* o = Scene()->UseObject(rank);
+        return std::hypot(double(o->frontCut[0].x) - o->frontCut[1].x,
+                          double(o->frontCut[0].y) - o->frontCut[1].y);
+    }
+
+    // The pieces that cover the corner square of a joint: the square of the worktop's reach
+    // at the inside corner where the two pieces' back edges meet, sampled away from its edges.
+    std::vector<int> Covering(const Joint& j) {
+        // The corner's middle: the front lines of the two pieces cross at the corner's front
+        // point; the square lies behind it, toward both pieces' backs.
+        const OBJECT* a = Scene()->UseObject(j.a);
+        const OBJECT* b = Scene()->UseObject(j.b);
+        auto frontInScene = [&](const OBJECT* o, int end) {
+            const double c = std::cos(o->angle), s = std::sin(o->angle);
+            const POINT2D f = o->frontCut[end];
+            return std::pair<double, double>{o->pos.x + f.x * c - f.y * s,
+                                             o->pos.y + f.x * s + f.y * c};
+        };
+        const auto [fx, fy] = frontInScene(a, j.endA);
+        // Toward each piece's back: minus its local y.
+        const double bax = std::sin(a->angle), bay = -std::cos(a->angle);
+        const double bbx = std::sin(b->angle), bby = -std::cos(b->angle);
+        std::vector<int> covering;
+        for (int r : Pieces()) {
+            const Poly outline = OutlineOf(Scene(), r);
+            bool all = true, any = false;
+            for (const double u : {0.2, 0.5, 0.8})
+                for (const double v : {0.2, 0.5, 0.8}) {
+                    const double d = kWorktopReach - 50;
+                    const bool in =
+                        Inside(outline, fx + (u * bax + v * bbx) * d, fy + (u * bay + v * bby) * d);
+                    all = all && in;
+                    any = any || in;
+                }
+            if (any) covering.push_back(all ? r : -1 - r);
+        }
+        return covering;
+    }
+
+    // What is wrong with the scene's corners: each must be covered wholly by exactly one piece,
+    // the one whose end there is of kind 3, the other's being of kind 4.
+    std::string CornersFault(const std::string& when) {
+        std::ostringstream out;
+        const std::vector<Joint> joints = Joints();
+        if (joints.empty()) out << when << ": no corner joint found; ";
+        for (const Joint& j : joints) {
+            const int ka = Scene()->UseObject(j.a)->endCut[j.endA];
+            const int kb = Scene()->UseObject(j.b)->endCut[j.endB];
+            const int kind3 = ka == 3 ? j.a : kb == 3 ? j.b : -1;
+            const std::vector<int> c = Covering(j);
+            if (ka + kb != 7)
+                out << when << ": the joint of pieces " << j.a << " and " << j.b << " has kinds "
+                    << ka << " and " << kb << "; ";
+            if (c.size() != 1 || c[0] < 0)
+                out << when << ": " << c.size() << " pieces reach into the corner of pieces " << j.a
+                    << " and " << j.b << (c.size() == 1 ? " (not wholly)" : "") << "; ";
+            else if (c[0] != kind3)
+                out << when << ": piece " << c[0] << " covers the corner where piece " << kind3
+                    << " has the end of kind 3; ";
+        }
+        return out.str();
+    }
+
+    // The pieces' geometry as stored: position, length and depth.
+    std::vector<std::vector<int32_t>> Geometry() {
+        std::vector<std::vector<int32_t>> g;
+        for (int r : Pieces()) {
+            const OBJECT* o = Scene()->UseObject(r);
+            g.push_back({r, o->pos.x, o->pos.y, o->size.x, o->size.y, o->endCut[0], o->endCut[1]});
+        }
+        return g;
+    }
 };
 
 TEST_F(WorktopCorners, TheLongerLegRunsThroughEachCornerAndEveryUnitIsCoveredOnce) {
@@ -187,6 +281,169 @@ TEST_F(WorktopCorners, TheLongerLegRunsThroughEachCornerAndEveryUnitIsCoveredOnc
                     text += "  " + f + "\n";
                 EXPECT_TRUE(faults.empty()) << text << kitchencheck::Describe(Scene());
             }
+}
+
+// A corner's two pieces keep the kinds a scene stores: the end of kind 3 reaches past the corner
+// to the wall behind the other leg and covers it, the end of kind 4 stops against its front.
+// Scenes laid by earlier builds hold the shorter leg's piece with kind 3 over the corner: they
+// are made here as those builds laid them (the kinds put on the pieces and their cuts applied
+// once), then saved and opened again and re-cut piece by piece, as a size edit, its undo, a
+// change of choice and the cut cursor do: each corner stays covered once, by the same piece,
+// and nothing moves. The worktop laid again gives each corner to the longer leg, by its kinds.
+TEST_F(WorktopCorners, StoredKindsReCutAsLaidAndTheLayingGivesTheLongerLegKindThree) {
+    const Case cases[] = {
+        {"L on the left, the bottom longer", "0011.SCN", 3600, 3000, 1200, 0},
+        {"L on the right, the side longer", "0110.SCN", 2400, 3600, 0, 2400},
+        {"U 4000 x 3000, the middle the longest", "0111.SCN", 4000, 3000, 1200, 1800},
+    };
+    for (const Case& c : cases)
+        for (bool counterClockwise : {false, true})
+            for (const char* worktop : {"PT120", "PE120"}) {
+                std::ostringstream name;
+                name << c.name << ", " << worktop
+                     << (counterClockwise ? ", walls counter-clockwise" : "");
+                SCOPED_TRACE(name.str());
+                Lay(c, counterClockwise, counterClockwise ? 7000 : 0, 0, worktop, false);
+                if (HasFailure()) return;
+                // As laid now: the longer leg's end is of kind 3 and covers the corner.
+                EXPECT_EQ(CornersFault("as laid"), "") << kitchencheck::Describe(Scene());
+                for (const Joint& j : Joints()) {
+                    const int longer = FrontLength(j.a) >= FrontLength(j.b) ? j.a : j.b;
+                    const int end = longer == j.a ? j.endA : j.endB;
+                    EXPECT_EQ(+Scene()->UseObject(longer)->endCut[end], 3)
+                        << "the longer leg's piece " << longer;
+                }
+                // The scene as an earlier build laid it: the shorter leg's piece over the corner.
+                for (const Joint& j : Joints()) {
+                    const bool aShorter = FrontLength(j.a) < FrontLength(j.b);
+                    Scene()->UseObject(j.a)->endCut[j.endA] = uint8_t(aShorter ? 3 : 4);
+                    Scene()->UseObject(j.b)->endCut[j.endB] = uint8_t(aShorter ? 4 : 3);
+                    ASSERT_EQ(Scene()->ApplyObjectCuts(j.a, 1), 1);
+                    ASSERT_EQ(Scene()->ApplyObjectCuts(j.b, 1), 1);
+                }
+                ASSERT_EQ(CornersFault("stored"), "") << kitchencheck::Describe(Scene());
+                const std::string file = copy_.Path("stored-corners.scn");
+                ASSERT_EQ(SF1001(0, file.c_str()), 1);
+                ASSERT_EQ(SF1000(0, file.c_str()), 1);
+                // Built as the flat calls build a scene opened before they edit it.
+                ASSERT_EQ(Scene()->BuildAllObjects(0, 0, 0), 0);
+                const auto laid = Geometry();
+                EXPECT_EQ(CornersFault("opened"), "");
+                // Each piece re-cut alone, then with its neighbours passed the cut on, then by
+                // its cut choices.
+                for (const Joint& j : Joints())
+                    for (const int piece : {j.a, j.b}) {
+                        SCOPED_TRACE(testing::Message() << "piece " << piece);
+                        ASSERT_EQ(Scene()->ApplyObjectCuts(piece, 1), 1);
+                        EXPECT_EQ(CornersFault("re-cut alone"), "");
+                        EXPECT_EQ(Geometry(), laid) << "re-cut alone, the pieces moved";
+                        ASSERT_EQ(Scene()->SyncNeighbourCuts(piece), 1);
+                        EXPECT_EQ(CornersFault("passed on"), "");
+                        EXPECT_EQ(Geometry(), laid) << "passed on, the pieces moved";
+                        Scene()->UpdateObjectEndCuts(piece, 1);
+                        EXPECT_EQ(CornersFault("from its choices"), "");
+                        EXPECT_EQ(Geometry(), laid) << "from its choices, the pieces moved";
+                    }
+                // The cut cursor: the corner handed to the other piece and back.
+                for (const Joint& j : Joints()) {
+                    const int covering = Scene()->UseObject(j.a)->endCut[j.endA] == 3 ? j.a : j.b;
+                    const int end = covering == j.a ? j.endA : j.endB;
+                    EXPECT_NE(Scene()->GetObjectPossibleCuts(covering), 0);
+                    // Alternatives: 0/3 kind 4, 2/5 kind 3, at end 0 then end 1.
+                    const unsigned toFour = end == 0 ? 0 : 3, toThree = end == 0 ? 2 : 5;
+                    if (Scene()->possibleCuts.mask & (1u << toFour)) {
+                        ASSERT_EQ(Scene()->SetObjectPossibleCuts(covering, toFour), 1);
+                        EXPECT_EQ(CornersFault("handed over"), "");
+                        ASSERT_EQ(Scene()->SetObjectPossibleCuts(covering, toThree), 1);
+                        EXPECT_EQ(CornersFault("taken back"), "");
+                    }
+                }
+                EXPECT_EQ(Geometry(), laid) << "the pieces moved";
+                // The worktop laid again: the longer legs take the corners back.
+                ASSERT_GT(SE1013(0, "DEMO", worktop, "0", 1), 0);
+                EXPECT_EQ(CornersFault("laid again"), "");
+                for (const Joint& j : Joints()) {
+                    const int longer = FrontLength(j.a) >= FrontLength(j.b) ? j.a : j.b;
+                    const int end = longer == j.a ? j.endA : j.endB;
+                    EXPECT_EQ(+Scene()->UseObject(longer)->endCut[end], 3)
+                        << "laid again, the longer leg's piece " << longer;
+                }
+                const std::vector<std::string> faults = kitchencheck::Check(Scene());
+                std::string text;
+                for (const std::string& f : faults)
+                    text += "  " + f + "\n";
+                EXPECT_TRUE(faults.empty()) << text << kitchencheck::Describe(Scene());
+            }
+}
+
+// A wall hidden as the 3D step hides the one between the camera and the room takes what stands
+// against it, but a worktop piece that covers a unit still shown stays with that unit: the
+// piece of one leg running through the corner over the other leg's first unit. Each wall of Ls
+// and Us in turn: every base unit left shown is still under a piece left shown.
+TEST_F(WorktopCorners, AHiddenWallLeavesThePieceOverAUnitStillShown) {
+    const Case cases[] = {
+        {"L on the left, the bottom longer", "0011.SCN", 3600, 3000, 1200, 0},
+        {"L on the left, the side longer", "0011.SCN", 2400, 3600, 2400, 0},
+        {"U 4000 x 3000, the middle the longest", "0111.SCN", 4000, 3000, 1200, 1800},
+    };
+    for (const Case& c : cases)
+        for (bool counterClockwise : {false, true}) {
+            SCOPED_TRACE(testing::Message()
+                         << c.name << (counterClockwise ? ", walls counter-clockwise" : ""));
+            Lay(c, counterClockwise, 0, 0, "PT120", false);
+            if (HasFailure()) return;
+            SCENE* s = Scene();
+            // The base units and the pieces over each.
+            std::vector<int> units;
+            for (int r = 0; r < s->GetObjectNb(); ++r) {
+                const OBJECT* o = s->UseObject(r);
+                int32_t top = 0, bottom = 0;
+                s->GetObjectTopBottom(r, &top, &bottom);
+                if (o->kind == OBJTYPE_STANDARD && !(o->state & kObjDeleted) && o->parent < 0 &&
+                    bottom < 200 && top > 700 && top < 900)
+                    units.push_back(r);
+            }
+            ASSERT_FALSE(units.empty());
+            auto over = [&](int unit) {
+                POINT2D f[4];
+                s->UseObject(unit)->GetFootprint2D(f);
+                const double cx = (double(f[0].x) + f[1].x + f[2].x + f[3].x) / 4.0;
+                const double cy = (double(f[0].y) + f[1].y + f[2].y + f[3].y) / 4.0;
+                std::vector<int32_t> pieces;
+                for (int r : Pieces())
+                    if (Inside(OutlineOf(s, r), cx, cy)) pieces.push_back(s->UseObject(r)->id);
+                return pieces;
+            };
+            for (int w = 0; w < s->GetObjectNb(); ++w) {
+                const OBJECT* wall = s->UseObject(w);
+                if (wall->kind != OBJTYPE_WALL || (wall->state & kObjDeleted)) continue;
+                LSLONG list;
+                std::memset(&list, 0, sizeof list);
+                list.Create(16, 4);
+                ASSERT_EQ(s->GetObjectsAgainstWall(w, 50, &list), 1);
+                std::vector<int32_t> hidden{wall->id};
+                for (int i = 0; i < list.count; ++i) {
+                    int32_t id = 0;
+                    list.GetItem(&id, i, 0);
+                    hidden.push_back(id);
+                }
+                list.Destroy();
+                auto isHidden = [&](int32_t id) {
+                    return std::find(hidden.begin(), hidden.end(), id) != hidden.end();
+                };
+                for (int unit : units) {
+                    const int32_t id = s->UseObject(unit)->id;
+                    if (isHidden(id)) continue;
+                    const std::vector<int32_t> pieces = over(unit);
+                    const bool covered = std::any_of(pieces.begin(), pieces.end(),
+                                                     [&](int32_t p) { return !isHidden(p); });
+                    EXPECT_TRUE(pieces.empty() || covered)
+                        << "wall " << wall->id << " hidden: unit " << id
+                        << " stays shown but the piece over it goes\n"
+                        << kitchencheck::Describe(s);
+                }
+            }
+        }
 }
 
 } // namespace

@@ -2,8 +2,9 @@
 // the desktop turns it: after each click the walls between the camera and the room are hidden
 // with what stands against them and the view is framed on all objects. Whatever the clicks
 // brought the camera to (beside a run, over it, past a wall), the kitchen stands whole in front
-// of the eye and inside the picture. A U, two Ls and a galley, their walls either way, the room
-// on the plan's origin and away from it.
+// of the eye and inside the picture, the eye never under the floor (turned up so far that the
+// floor holds it, the eye frames what it can from just over the floor). A U, two Ls and a galley,
+// their walls either way, the room on the plan's origin and away from it.
 #include "tests/demo/bitmap_file.h"
 #include "tests/demo/dropping_session.h"
 #include "tests/support/test_folder.h"
@@ -71,6 +72,9 @@ constexpr TurnWalk kWalks[] = {
     {"\"H\" up to the top", 0, 5, 18},
     {"\"B\" down to the floor", 0, -5, 18},
 };
+
+// The height at which the floor holds an eye stepping back: the clearance it keeps over it.
+constexpr int32_t kFloorHeldEye = 101;
 
 class TurnedCameraFraming : public demotest::DroppingSession {
   protected:
@@ -274,6 +278,12 @@ TEST_F(TurnedCameraFraming, EveryClickShowsTheWholeKitchen) {
                 for (int click = 1; click <= walk.clicks; ++click) {
                     Click(walk.horizontal, walk.vertical);
                     if (HasFatalFailure()) return;
+                    // Never under the floor. Turned up far, the eye stepping back meets the
+                    // floor: from just over it, what it frames is what a camera turned up that
+                    // far can take in, the kitchen whole no longer.
+                    const int32_t eyeZ = Scene()->store3D.perspective.eye.z;
+                    ASSERT_GE(eyeZ, 0) << "after click " << click;
+                    if (walk.vertical > 0 && eyeZ <= kFloorHeldEye) continue;
                     const std::string missed = Missed();
                     ASSERT_EQ(missed, "") << "after click " << click;
                     // Now and then the picture itself: the kitchen alone, the room hidden, lies

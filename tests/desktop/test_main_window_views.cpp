@@ -524,7 +524,7 @@ TEST_F(MainWindowViewsTest, ElevationTimerEventDrawsOnlyTheElevation) {
 TEST_F(MainWindowViewsTest, HideFacingWallsWritesOnlyChangedWalls) {
     const QStringList hide{
         Line("Scene.SelectionGetList(7)"), Line("Scene.ObjectsAgainstWallGetList(7, 21, 50)"),
-        Line("Scene.SelectionSetList(7, \"4,9\")"), Line("Scene.SelectionHide(7)"),
+        Line("Scene.SelectionSetList(7, \"21,4,9\")"), Line("Scene.SelectionHide(7)"),
         Line("Scene.SelectionSetList(7, \"12\")")};
     QStringList show = hide;
     show[3] = Line("Scene.SelectionShow(7)");

@@ -425,6 +425,34 @@ TEST_F(SceneFiles, ZoomingFollowsTheEngineArgumentForArgument) {
     }
 }
 
+// "Zoom all" on a perspective tilted up: the eye steps back along its line of sight to take in
+// the units, which takes it down, but never under the floor, through the method as through the
+// engine's own call.
+TEST_F(SceneFiles, ZoomAdjustedOnATiltedPerspectiveKeepsTheEyeOverTheFloor) {
+    const LONG twin = Twin(true);
+    // Up or down, whichever sign the angle takes: the floor holds either way.
+    for (const LONG tilt : {40, 60, 80, -40, -60, -80}) {
+        SCOPED_TRACE(tilt);
+        for (const LONG session : {id_, twin}) {
+            ASSERT_EQ(Call(scene_, u"ViewSetMode", {L(session), L(4)}).Bool(), VARIANT_TRUE);
+            // The eye in the room's middle, 1,200 over the floor, looking up.
+            ASSERT_EQ(Call(scene_, u"ViewSetObserverX", {L(session), L(2000)}).Bool(),
+                      VARIANT_TRUE);
+            ASSERT_EQ(Call(scene_, u"ViewSetObserverY", {L(session), L(1500)}).Bool(),
+                      VARIANT_TRUE);
+            ASSERT_EQ(Call(scene_, u"ViewSetObserverZ", {L(session), L(1200)}).Bool(),
+                      VARIANT_TRUE);
+            ASSERT_EQ(Call(scene_, u"ViewSetObserverVAngle", {L(session), L(tilt)}).Bool(),
+                      VARIANT_TRUE);
+        }
+        ASSERT_EQ(Call(scene_, u"ZoomAdjusted", {L(id_)}).hr, S_OK);
+        ASSERT_EQ(Engine<int (*)(int32_t)>("SZ1005")(twin), 1);
+        EXPECT_GE(Call(scene_, u"ViewGetObserverZ", {L(id_)}).Long(), 0) << "through the method";
+        EXPECT_GE(Engine<int (*)(int32_t)>("SV0008")(twin), 0) << "through the engine's call";
+        EXPECT_EQ(EyeOf(id_), EyeOf(twin));
+    }
+}
+
 TEST_F(SceneFiles, SelectionMarksAsImagesAndRings) {
     const LONG twin = Twin(true);
     auto points = Engine<int (*)(int32_t, char*, int, int, int)>("SF1007");

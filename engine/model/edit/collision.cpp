@@ -8,6 +8,7 @@
 #include "engine/geometry/pointtable3d.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/model/edit/object_contacts.h"
+#include "engine/model/edit/set_in_articles.h"
 #include "engine/model/scene/marked_objects.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_fields.h"
@@ -676,12 +677,9 @@ void AlignWithinHost(SCENE* s, int mask, int32_t reach) {
     }
 }
 
-// An article the collisions leave alone (set into the top of another: a hob, a sink), save an
-// opening or a path.
+// An article set into the top of another (a hob, a sink), as its catalogue describes it.
 bool IsSetInArticle(const OBJECT* o) {
-    return (o->state & kObjCatalogued) && !o->IsCrashable() && o->kind != OBJTYPE_WALL &&
-           o->kind != OBJTYPE_PLAN && o->kind != OBJTYPE_LINEAR &&
-           !(o->kind >= OBJTYPE_DOOR && o->kind <= OBJTYPE_RECESS);
+    return orvex::IsSetIntoWorktop(o);
 }
 
 // A ring's box in a frame turned by an angle: its span along that direction (lo, hi) and across

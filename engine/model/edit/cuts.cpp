@@ -268,7 +268,7 @@ int SCENE::ComputeObjectCutGeometry(OBJECT* object, LIST* out, POINT2D* origin, 
     int32_t depth = plain[0];
     if (cap != -1 && cap < depth) depth = cap;
     const int32_t D = o->ObjectToSceneUnit(depth);
-    const int32_t buttReach = o->ObjectToSceneUnit(plain[2]);
+    const int32_t jointReach = o->ObjectToSceneUnit(plain[2]);
     const int32_t profileReach = o->ObjectToSceneUnit(plain[3]);
     const int32_t cornerReach = o->ObjectToSceneUnit(corner[3]);
 
@@ -294,16 +294,16 @@ int SCENE::ComputeObjectCutGeometry(OBJECT* object, LIST* out, POINT2D* origin, 
         outline = {A, B, turned[0], turned[1], turned[2]};
     } else {
         // 4. The front corners lengthened by the end kinds, the back corners at the depth.
-        // At a right-angle corner the piece whose end runs through (kind 4) reaches on past
-        // the corner by two depths, the walls cutting it back to the one behind the other leg,
-        // so it covers the corner; the piece that butts (kind 3) stops at the corner by the
-        // block's joint reach only, against the other's front edge.
+        // At a right-angle corner the piece of kind 3 reaches on past the corner by two
+        // depths, the walls cutting it back to the one behind the other leg, so it covers the
+        // corner; the piece of kind 4 stops at the corner by the block's joint reach only,
+        // against the other's front edge. Stored scenes hold these kinds with this meaning.
         auto reach = [&](int kind) -> int32_t {
             switch (kind) {
-            case 4:
-                return 2 * D;
             case 3:
-                return buttReach;
+                return 2 * D;
+            case 4:
+                return jointReach;
             case 6:
                 return cornerReach;
             case 8:
@@ -512,21 +512,21 @@ int SCENE::GetObjectPossibleCuts(int32_t rank) {
     for (int e = 0; e < 2; ++e) {
         OBJECT* n = UseObject(joined[e]);
         if (!n || !IsRightMitreAngle(o->cutAngle[e], e)) continue;
-        // The piece that runs through a corner covers it: switching it to butt hands the
-        // corner to the neighbour, which must be allowed that much longer; switching a butting
-        // piece to run through makes this one longer by the neighbour's depth.
+        // The piece of kind 3 covers the corner, the one of kind 4 stops against it: switching
+        // a kind 4 to 3 makes this piece longer by the neighbour's depth, switching a kind 3 to
+        // 4 hands the corner to the neighbour, which must be allowed that much longer.
         switch (o->endCut[e]) {
         case 4: {
-            const int32_t wider = n->size.x + n->SceneToObjectUnit(DepthInScene(o));
-            if (n->IsWidthAllowed(wider)) mask |= e == 0 ? 0x6 : 0x30;
+            const int32_t wider = o->size.x + o->SceneToObjectUnit(DepthInScene(n));
+            if (o->IsWidthAllowed(wider)) mask |= e == 0 ? 0x6 : 0x30;
             break;
         }
         case 2:
             mask |= e == 0 ? 0x5 : 0x28;
             break;
         case 3: {
-            const int32_t wider = o->size.x + o->SceneToObjectUnit(DepthInScene(n));
-            if (o->IsWidthAllowed(wider)) mask |= e == 0 ? 0x3 : 0x18;
+            const int32_t wider = n->size.x + n->SceneToObjectUnit(DepthInScene(o));
+            if (n->IsWidthAllowed(wider)) mask |= e == 0 ? 0x3 : 0x18;
             break;
         }
         default:

@@ -8,6 +8,8 @@
 #include "engine/base/smalldlg.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_records.h"
+#include "engine/model/edit/set_in_articles.h"
+#include "engine/model/scene/object_geometry.h"
 #include "engine/model/scene/scene_paths.h"
 #include "engine/geometry/geomath.h"
 #include "engine/geometry/point2d.h"
@@ -56,12 +58,13 @@ constexpr uint32_t kAskInvalid2 = 0x400 | 0x40 | 0x80;
 
 constexpr UINT kFrontOverhangLabel = 401;
 
-// The two pieces of a right-angle corner: the end that runs through (kind 4) is lengthened by
-// two depths by the cut geometry (the walls cutting it back, it covers the corner), the end
-// that butts (kind 3) by the block's joint reach only (it stops at the corner). The laying
-// gives the run-through to the longer segment.
-constexpr int kCoversCorner = 4;
-constexpr int kStopsAtCorner = 3;
+// The two pieces of a right-angle corner: the cut geometry lengthens the end of kind 3 by two
+// depths (the walls cutting it back, it covers the corner) and the end of kind 4 by the
+// block's joint reach only (it stops at the corner). Scenes saved by every build hold the
+// kinds with that meaning, so the laying gives the corner to the longer segment by the kind it
+// chooses, never by what a kind means.
+constexpr int kCoversCorner = 3;
+constexpr int kStopsAtCorner = 4;
 
 int Kind(const POINT3D& p) {
     return uint16_t(p.flags) & 0xFF;
@@ -188,15 +191,8 @@ int32_t EdgedWorktopThickness(SCENE* s, int32_t path) {
         int32_t top = 0, bottom = 0;
         s->GetObjectTopBottom(r, &top, &bottom);
         if (std::abs(int64_t(top) - pts[i].z) > 1 || top <= bottom) continue;
-        int32_t m = 0;
-        const POINT2D* plan = s->UseObjectPlanPoints(r, &m);
-        POINT2D footprint[4];
-        if (!plan || m < 3) {
-            o->GetFootprint2D(footprint);
-            plan = footprint;
-            m = 4;
-        }
-        if (NearRing(plan, m, mx, my, reach)) return top - bottom;
+        const std::vector<POINT2D> plan = orvex::PlanOutline(s, r);
+        if (NearRing(plan.data(), int(plan.size()), mx, my, reach)) return top - bottom;
     }
     return 0;
 }
@@ -489,12 +485,14 @@ int NearEndCut(const std::vector<POINT3D>& pts, int i, double alpha, double beta
     if (PlainOrFree(prev) && PlainOrFree(k)) {
         if (AG4(beta1, alpha, kHalfDegree)) return 1;
         if (AG4(beta1, alpha + kHalfTurn / 2, kHalfDegree)) {
+            // The longer segment covers the corner, with equal lengths the earlier one; a free
+            // segment stops against a plain one.
             if (prev == k)
                 return PlanLength(pts[size_t(i - 1)], pts[size_t(i)]) >=
                                PlanLength(pts[size_t(i)], pts[size_t(i + 1)])
-                           ? 3
-                           : 4;
-            return k == kSegFree ? 3 : 4;
+                           ? kStopsAtCorner
+                           : kCoversCorner;
+            return k == kSegFree ? kStopsAtCorner : kCoversCorner;
         }
         return 2;
     }
@@ -525,9 +523,9 @@ int FarEndCut(const std::vector<POINT3D>& pts, int i, double alpha, double beta0
             if (next == k)
                 return PlanLength(pts[size_t(i + 1)], pts[size_t(i + 2)]) >
                                PlanLength(pts[size_t(i)], pts[size_t(i + 1)])
-                           ? 3
-                           : 4;
-            return k == kSegFree ? 3 : 4;
+                           ? kStopsAtCorner
+                           : kCoversCorner;
+            return k == kSegFree ? kStopsAtCorner : kCoversCorner;
         }
         return 2;
     }
@@ -553,7 +551,7 @@ bool CrossesSetInArticle(SCENE* s, double ax, double ay, double bx, double by, i
     for (int r = 0; r < s->GetObjectNb(); ++r) {
         OBJECT* o = orvex::PeekObject(s, r);
         if (!o || (o->state & (kObjExcludedMask | kObjComponent)) || o->parent >= 0 ||
-            !(o->state & kObjCatalogued) || o->kind != OBJTYPE_STANDARD || o->IsCrashable())
+            !orvex::IsSetIntoWorktop(o))
             continue;
         int32_t top = 0, bottom = 0;
         s->GetObjectTopBottom(r, &top, &bottom);

@@ -1,6 +1,8 @@
 // Articles set into a worktop (a sink, a hob): kept out of the collisions, they rest on the
 // worktop under them by their rim, whichever worktop range it is and whichever of the two was
 // laid first.
+#include "engine/model/edit/set_in_articles.h"
+
 #include "engine/geometry/geomath.h"
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/point3d.h"
@@ -33,6 +35,15 @@ bool Inside(const POINT2D* ring, int n, double x, double y) {
 
 } // namespace
 
+namespace orvex {
+
+bool IsSetIntoWorktop(const OBJECT* o) {
+    return o && (o->state & kObjCatalogued) && o->kind == OBJTYPE_STANDARD && !o->IsCrashable() &&
+           o->altitudeType == 1;
+}
+
+} // namespace orvex
+
 int SCENE::SetInArticlesOnWorktops(int from) {
     struct Piece {
         int rank;
@@ -52,11 +63,9 @@ int SCENE::SetInArticlesOnWorktops(int from) {
     int moved = 0;
     for (int r = std::max(from, 0); r < GetObjectNb(); ++r) {
         OBJECT* o = orvex::PeekObject(this, r);
-        // Set into a worktop: a catalogued article the collisions leave alone, neither a wall,
-        // a path article nor an opening.
-        if (!Live(o) || !(o->state & kObjCatalogued) || o->kind != OBJTYPE_STANDARD ||
-            o->IsCrashable())
-            continue;
+        // Set into a worktop as its catalogue says: left out of the collisions and hanging
+        // from its top. Anything else the collisions leave alone keeps its own altitude.
+        if (!Live(o) || !orvex::IsSetIntoWorktop(o)) continue;
         int32_t top = 0, bottom = 0;
         GetObjectTopBottom(r, &top, &bottom);
         POINT2D f[4];

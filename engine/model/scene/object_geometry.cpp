@@ -15,6 +15,7 @@
 #include "engine/geometry/point3d.h"
 #include "engine/geometry/pointtable3d.h"
 #include "engine/model/scene/object.h"
+#include "engine/model/scene/scene.h"
 
 #include <algorithm>
 #include <climits>
@@ -603,3 +604,18 @@ int OBJECT::GetDimensionNormal(POINT3DD* out) const {
         *out = {0, 0, 1};
     return 1;
 }
+
+namespace orvex {
+
+std::vector<POINT2D> PlanOutline(const SCENE* scene, int rank) {
+    OBJECT* o = scene ? scene->UseObject(rank) : nullptr;
+    if (!o) return {};
+    int32_t n = 0;
+    const POINT2D* plan = scene->UseObjectPlanPoints(rank, &n);
+    if (plan && n >= 3) return std::vector<POINT2D>(plan, plan + n);
+    POINT2D footprint[4];
+    o->GetFootprint2D(footprint);
+    return std::vector<POINT2D>(footprint, footprint + 4);
+}
+
+} // namespace orvex

@@ -7,6 +7,7 @@
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/room_place.h"
 #include "engine/model/scene/scene.h"
+#include "engine/model/scene/wall_facing.h"
 #include "platform/gdi/dc.h"
 #include "platform/user/window.h"
 
@@ -45,6 +46,10 @@ constexpr double kFitNearDepth = 100.0;
 constexpr int32_t kMaxEyeStepBack = 100000;
 // A framed perspective keeps this share of its larger side free on each side.
 constexpr int64_t kPerspectiveFitMarginShare = 24;
+// A line of sight this near the vertical has no level way back worth taking.
+constexpr double kLeastLevelShare = 0.05;
+// How far the eye keeps from a wall's face and from the floor when it steps back, mm.
+constexpr double kEyeClearanceMM = 100.0;
 // States of the objects a perspective does not show.
 constexpr uint32_t kNotShownIn3D = kObjHidden | kObjHiddenByLayer | kObjNotInViewMode |
                                    kObjDeleted | kObjRemovedByChoice | kObjAbsentThroughParent |
@@ -262,6 +267,90 @@ void ProjectBoxCorners(OBSERVER* camera, const BOX3D& box, POINT3D cam[8], POINT
     OBSERVER::ProjectPoints3D(camera, 8, corners, cam, view);
 }
 
+// Whether a plan ring holds a point (even-odd rule).
+bool RingHolds(const POINT2D* ring, int n, double x, double y) {
+    bool in = false;
+    for (int i = 0, j = n - 1; i < n; j = i++) {
+        const double xi = ring[i].x, yi = ring[i].y, xj = ring[j].x, yj = ring[j].y;
+        if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) in = !in;
+    }
+    return in;
+}
+
+// How far the eye may go from where it stands along the unit direction (bx, by, bz), up to
+// `wanted`, and still stand where a person could: never through a wall the perspective shows
+// (within the wall's height at the eye's height there), nor under the floor, keeping `clear` from
+// both. A floor it is already under holds it where it is.
+double RoomLimitedStep(SCENE* scene, const POINT3D& eye, double bx, double by, double bz,
+                       double wanted, double clear) {
+    double limit = wanted;
+    if (bz < 0) {
+        const double above = double(eye.z) - clear;
+        if (above <= 0) return 0;
+        limit = std::min(limit, above / -bz);
+    }
+    const double plan = std::hypot(bx, by);
+    if (plan < 1e-9) return limit;
+    const double ex = eye.x, ey = eye.y;
+    const int n = scene->GetObjectNb();
+    for (int rank = 0; rank < n; ++rank) {
+        const OBJECT* o = scene->UseObject(rank);
+        if (!o || o->kind != OBJTYPE_WALL || (o->state & kNotShownIn3D)) continue;
+        int32_t count = 0;
+        const POINT2D* ring = scene->UseObjectPlanPoints(rank, &count);
+        if (!ring || count < 3) continue;
+        int32_t top = 0, bottom = 0;
+        scene->GetObjectTopBottom(rank, &top, &bottom);
+        // An eye standing in a wall (a template's camera in the thickness of a wall laid the
+        // other way round) is no further inside the room: it may go nowhere without passing it.
+        if (RingHolds(ring, count, ex, ey) && eye.z >= bottom && eye.z <= top) return 0;
+        for (int i = 0, j = count - 1; i < count; j = i++) {
+            // Where the eye's way in plan crosses the edge from ring[j] to ring[i].
+            const double ax = ring[j].x, ay = ring[j].y;
+            const double dx = double(ring[i].x) - ax, dy = double(ring[i].y) - ay;
+            const double den = bx * dy - by * dx;
+            if (std::fabs(den) < 1e-12) continue;
+            const double t = ((ax - ex) * dy - (ay - ey) * dx) / den;
+            const double u = ((ax - ex) * by - (ay - ey) * bx) / den;
+            if (t < 0 || t >= limit || u < 0 || u > 1) continue;
+            const double z = eye.z + t * bz;
+            if (z < bottom || z > top) continue;
+            limit = std::max(0.0, t - clear / plan);
+        }
+    }
+    return limit;
+}
+
+// The walls the eye stands behind, outside the room: when "zoom all" had to step the eye past
+// them to take the kitchen in, the perspective leaves them out of its picture (the view's own
+// hiding, as an elevation leaves out what it does not show), so that the picture is the kitchen
+// and not the wall. A wall so left out comes back as soon as the eye no longer stands behind
+// it; without such a step no wall is left out that was shown, save one the eye stands in.
+void LeaveOutWallsBeforeEye(SCENE* scene, const POINT3D& eye, bool steppedOut) {
+    if (scene->viewMode != 2) return;
+    const int n = scene->GetObjectNb();
+    for (int rank = 0; rank < n; ++rank) {
+        OBJECT* o = scene->UseObject(rank);
+        if (!o || o->kind != OBJTYPE_WALL || (o->state & kObjDeleted)) continue;
+        POINT3D start{};
+        double angle = 0;
+        o->GetPutPos(0, &start, &angle);
+        // Which side of the wall's line the eye stands on; the room's side is the engine's.
+        const double c = std::sin(angle) * (double(start.x) - eye.x) -
+                         std::cos(angle) * (double(start.y) - eye.y);
+        const bool behind = orvex::RoomBehindWall(scene, rank) ? c <= 0 : c >= 0;
+        // An eye standing in the wall itself would see only its inside.
+        int32_t count = 0;
+        const POINT2D* ring = scene->UseObjectPlanPoints(rank, &count);
+        const bool within = ring && count >= 3 && RingHolds(ring, count, eye.x, eye.y);
+        const bool left = (o->state & kObjNotInViewMode) != 0;
+        const bool leave = within || (behind && (steppedOut || left));
+        if (leave == left) continue;
+        o->state = leave ? (o->state | kObjNotInViewMode) : (o->state & ~kObjNotInViewMode);
+        scene->UpdateObjectEntriesState(rank);
+    }
+}
+
 } // namespace
 
 int SCENE::StepPerspectiveEyeBack() {
@@ -273,11 +362,40 @@ int SCENE::StepPerspectiveEyeBack() {
                                   &parallel);
     // A parallel projection shows the same whatever its eye's distance.
     if (parallel || d <= 0) return 0;
+    // An eye under the floor (a camera turned up about what it looks at swings down through it)
+    // first comes up above it along its line of sight, still looking at the same point; level,
+    // it is lifted. A wall in the way of that move has it lifted too.
+    const double clear = MMToSceneUnit(kEyeClearanceMM);
+    bool raised = false;
+    if (camera.eye.z < clear) {
+        POINT3DD ahead{0, 1, 0};
+        camera.RotateVectorToScene(&ahead);
+        POINT3D eye = camera.eye;
+        const double rise = clear - eye.z;
+        double t = std::fabs(ahead.z) > 0.05 ? rise / ahead.z : 0;
+        const double sign = t < 0 ? -1 : 1;
+        if (t != 0 && RoomLimitedStep(this, eye, sign * ahead.x, sign * ahead.y, sign * ahead.z,
+                                      std::fabs(t), 0) < std::fabs(t))
+            t = 0;
+        if (t != 0) {
+            eye.x = Clamp32(int64_t(eye.x) + std::llround(t * ahead.x));
+            eye.y = Clamp32(int64_t(eye.y) + std::llround(t * ahead.y));
+            eye.z = Clamp32(int64_t(eye.z) + std::llround(t * ahead.z));
+        }
+        if (eye.z < clear) eye.z = Clamp32(std::llround(std::ceil(clear)));
+        camera.eye = eye;
+        camera.UpdateCameraAxesEye();
+        store3D.flags |= kStoreProjectionOld;
+        raised = true;
+        OBSERVER::GetProjectionParams(&camera, &eyeX, &eyeY, &eyeZ, &camX, &camY, &camZ, &d, &half,
+                                      &parallel);
+        if (parallel || d <= 0) return 1;
+    }
     // How far back the eye must go along its line of sight: going back by s adds s to the depth
     // of every point and keeps its offsets across the view, so that each corner of the kitchen
     // asks for a depth of its own, to stand before the eye and inside the camera's field.
     const double distance = d;
-    double back = 0;
+    double back = 0, inFront = 0;
     bool any = false;
     const int n = GetObjectNb();
     for (int rank = 0; rank < n; ++rank) {
@@ -293,21 +411,55 @@ int SCENE::StepPerspectiveEyeBack() {
             const double across = std::max(std::fabs(double(p.x) - camX),
                                             std::fabs(double(p.z) - camZ));
             back = std::max({back, kFitNearDepth - depth, across * distance / kHalfField - depth});
+            inFront = std::max(inFront, kFitNearDepth - depth);
         }
     }
-    if (!any || !(back > 0)) return 0;
+    if (!any || !(back > 0)) {
+        LeaveOutWallsBeforeEye(this, camera.eye, false);
+        return raised ? 1 : 0;
+    }
     back = std::min(std::ceil(back), double(kMaxEyeStepBack));
     // Backwards along the line of sight, in scene axes.
     POINT3DD backwards{0, -1, 0};
     camera.RotateVectorToScene(&backwards);
     const double bx = backwards.x, by = backwards.y, bz = backwards.z;
-    POINT3D eye = camera.eye;
-    eye.x = Clamp32(int64_t(eye.x) + std::llround(back * bx));
-    eye.y = Clamp32(int64_t(eye.y) + std::llround(back * by));
-    eye.z = Clamp32(int64_t(eye.z) + std::llround(back * bz));
-    camera.eye = eye;
+    // A person stands inside the room, above its floor. The eye goes back along its line of
+    // sight down to the floor at most, then on level (a level move adds to every depth by the
+    // level share of the line of sight), so that a camera turned up still takes the kitchen in.
+    // It stops before a wall it would pass, the window then widening round what it sees; only
+    // where the kitchen cannot all stand in front of it from inside does it go past the wall.
+    const double level = std::hypot(bx, by);
+    const double alongSight = RoomLimitedStep(this, camera.eye, 0, 0, bz, back, clear);
+    const double onLevel = alongSight < back && level > kLeastLevelShare
+                               ? std::min((back - alongSight) / level, double(kMaxEyeStepBack))
+                               : 0.0;
+    auto after = [&](double sight, double flat) {
+        POINT3D p = camera.eye;
+        const double hx = level > 0 ? bx / level : 0, hy = level > 0 ? by / level : 0;
+        p.x = Clamp32(int64_t(p.x) + std::llround(sight * bx + flat * hx));
+        p.y = Clamp32(int64_t(p.y) + std::llround(sight * by + flat * hy));
+        p.z = Clamp32(int64_t(p.z) + std::llround(sight * bz));
+        return p;
+    };
+    // The same way as far as the room lets the eye go.
+    double sightIn = RoomLimitedStep(this, camera.eye, bx, by, bz, alongSight, clear);
+    double flatIn = 0;
+    if (sightIn >= alongSight && onLevel > 0 && level > 0)
+        flatIn =
+            RoomLimitedStep(this, after(alongSight, 0), bx / level, by / level, 0, onLevel, clear);
+    const double gainIn = sightIn + flatIn * level;
+    const double gainAll = alongSight + onLevel * level;
+    const bool stepsOut = gainIn < std::min(inFront, gainAll);
+    const double sight = std::floor(stepsOut ? alongSight : sightIn);
+    const double flat = std::floor(stepsOut ? onLevel : flatIn);
+    if (!(sight > 0) && !(flat > 0)) {
+        LeaveOutWallsBeforeEye(this, camera.eye, false);
+        return raised ? 1 : 0;
+    }
+    camera.eye = after(sight, flat);
     camera.UpdateCameraAxesEye();
     store3D.flags |= kStoreProjectionOld;
+    LeaveOutWallsBeforeEye(this, camera.eye, stepsOut);
     return 1;
 }
 

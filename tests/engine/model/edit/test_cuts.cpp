@@ -492,10 +492,10 @@ TEST_F(Cuts, ALaidPieceIsLengthenedAndCutAtItsEnds) {
          {-600, 0},
          3200,
          600},
-        {"a run-through end reaches two depths, a butt end the block's reach",
+        {"a butt end reaches two depths, a run-through end the block's reach",
          2000,
-         4,
          3,
+         4,
          0,
          0,
          600,
@@ -556,7 +556,7 @@ TEST_F(Cuts, ACornerPieceIsAPentagonOnItsFrontLine) {
 
 TEST_F(Cuts, ALaidPieceMovesToItsBoxAndKeepsItsFrontLineInTheScene) {
     OBJECT a = Piece(2000, 600, {0, 0, 850, 0}, 0);
-    a.endCut[0] = 4; // runs through the corner
+    a.endCut[0] = 3;
     const int rank = Add(a);
     const std::vector<POINT2D> before = FrontInScene(rank);
     ASSERT_EQ(s->ApplyObjectCuts(rank, 0), 1);
@@ -794,7 +794,7 @@ TEST_F(Cuts, ALaidPieceAgainstAWallStopsAtItsFace) {
         POINT2D origin;
         int32_t length, depth;
     };
-    // The piece reaches from x = -1200 (an end running through) to 2000, y 0 to 600, front on y = 600.
+    // The piece reaches from x = -1200 (a butt end) to 2000, y 0 to 600, front on y = 600.
     const Case cases[] = {
         // The wall across the end covers x -600 to -400: the part holding the front's middle
         // stays.
@@ -807,7 +807,7 @@ TEST_F(Cuts, ALaidPieceAgainstAWallStopsAtItsFace) {
         FreeTestScene(s);
         s = NewTestScene();
         OBJECT a = Piece(2000, 600, {0, 0, 850, 0}, 0);
-        a.endCut[0] = 4;
+        a.endCut[0] = 3;
         const int rank = Add(a);
         Add(k.wall);
         ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
@@ -865,10 +865,9 @@ TEST_F(Cuts, NoMitreIsOfferedAgainstADeeperNeighbourOrWithoutAMitreChoice) {
     O(first)->blockFlags &= uint16_t(~kBlockFinishes);
     EXPECT_NE(s->GetObjectPossibleCuts(first), 0);
     EXPECT_EQ(+s->possibleCuts.mask, 0x20);
-    // A piece that runs through is offered nothing at that end when its neighbour could not
-    // grow by its depth to take the corner over.
+    // A piece that could not grow by the neighbour's depth is offered nothing at that end.
     O(first)->blockFlags |= kBlockFinishes;
-    O(second)->size.x = 4500;
+    O(first)->size.x = 4500;
     EXPECT_NE(s->GetObjectPossibleCuts(first), 0);
     EXPECT_EQ(+s->possibleCuts.mask, 0);
 }

@@ -157,10 +157,11 @@ TEST_F(PlaceAlong, RightAngleCornersButtOrRunThroughAndOtherTurnsAreMitred) {
         int first0, second1; // far end of the first piece, near end of the second
     };
     const Case cases[] = {
-        // Clockwise (seen from above): the longer runs through, with equal lengths the earlier.
-        {"clockwise, equal", {P(0, 0), P(0, 2000), P(2000, 2000)}, 4, 3},
-        {"clockwise, first longer", {P(0, 0), P(0, 2500), P(1500, 2500)}, 4, 3},
-        {"clockwise, second longer", {P(0, 0), P(0, 1500), P(2500, 1500)}, 3, 4},
+        // Clockwise (seen from above): the longer covers the corner (kind 3, which reaches on
+        // past it), the other stops against it (kind 4); with equal lengths the earlier covers.
+        {"clockwise, equal", {P(0, 0), P(0, 2000), P(2000, 2000)}, 3, 4},
+        {"clockwise, first longer", {P(0, 0), P(0, 2500), P(1500, 2500)}, 3, 4},
+        {"clockwise, second longer", {P(0, 0), P(0, 1500), P(2500, 1500)}, 4, 3},
         // Counter-clockwise: both mitred.
         {"counter-clockwise", {P(0, 0), P(2000, 0), P(2000, 2000)}, 2, 2},
         // Any other angle: mitred.
@@ -345,9 +346,10 @@ TEST_F(PlaceAlong, PlainAndFreeSegmentsMeetingAtARightAngle) {
     const OBJECT* second = s->UseObject(walls + 1);
     EXPECT_EQ(+first->subKind, 0);
     EXPECT_EQ(+second->subKind, 1) << "a free segment takes the block for free ends";
-    // Different kinds: the free segment butts, the plain one runs through.
-    EXPECT_EQ(+first->endCut[0], 4);
-    EXPECT_EQ(+second->endCut[1], 3);
+    // Different kinds: the plain one covers the corner (kind 3), the free segment stops
+    // against it (kind 4).
+    EXPECT_EQ(+first->endCut[0], 3);
+    EXPECT_EQ(+second->endCut[1], 4);
 }
 
 TEST_F(PlaceAlong, AFreePieceIsMadeAgainAtTheDepthOfTheBlockForFreeEnds) {
@@ -389,7 +391,7 @@ TEST_F(PlaceAlong, AFreePieceIsMadeAgainAtTheDepthOfTheBlockForFreeEnds) {
         EXPECT_EQ(+plain->size.x, c.plainLength);
         EXPECT_EQ(+plain->size.y, 600);
         EXPECT_EQ(+freePiece->subKind, 1);
-        EXPECT_EQ(+freePiece->endCut[1], 3);
+        EXPECT_EQ(+freePiece->endCut[1], 4);
         EXPECT_EQ(+freePiece->size.x, 2000);
         EXPECT_EQ(+freePiece->size.y, 400);
         EXPECT_EQ(+freePiece->pos.x, 2000);
