@@ -17,8 +17,11 @@
 #include "engine/model/scene/scene2d.h"
 #include "engine/model/scene/scene2d_internal.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <tuple>
+#include <vector>
 
 using scene2d_detail::PartPrimitives;
 using scene2d_detail::PARTPRIMS;
@@ -187,29 +190,109 @@ double Dot(const POINT3DD& a, const POINT3DD& b) {
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
 
-// Up to kMostCoincident vertices, over the group's smooth parts whose face leans on this
-// part's by |dot| >= kSmoothDot, that lie within kCoincident of the point on each axis, in the
-// order of the parts and of their vertices (this part's own included). Their number.
-int FindCoincidentSmoothVertices(const SCENE2D& s, const GROUPPARTS& group, const POINT3DD& normal,
-                                 const float* point, COINCIDENT* out) {
-    int found = 0;
-    for (int g = 0; g < group.count && found < kMostCoincident; ++g) {
-        const int q = group.parts[g];
-        const ENTRY3DPART* other = PartAt(s, q);
-        if (!other || std::fabs(Dot(other->normal, normal)) < kSmoothDot) continue;
-        float* v = nullptr;
-        int n = 0;
-        s.UsePartVertices(q, &v, nullptr, &n);
-        for (int j = 0; j < n && found < kMostCoincident; ++j) {
-            const float* w = v + 3 * j;
-            if (std::fabs(w[0] - point[0]) <= kCoincident &&
-                std::fabs(w[1] - point[1]) <= kCoincident &&
-                std::fabs(w[2] - point[2]) <= kCoincident)
-                out[found++] = COINCIDENT{q, j};
-        }
-    }
-    return found;
+bool Coincident(const float* w, const float* point) {
+    return std::fabs(w[0] - point[0]) <= kCoincident && std::fabs(w[1] - point[1]) <= kCoincident &&
+           std::fabs(w[2] - point[2]) <= kCoincident;
 }
+
+// The vertices of a group's smooth parts sorted by the grid cell they lie in, then by part and
+// vertex: the vertices within kCoincident of a point lie in its cell or the 26 around it, so
+// that they are found in a few short runs rather than by a look at every vertex of the group
+// (an object of many coincident faces made every rebuild of it cost the square of its
+// vertices). Cells are ten times the tolerance, so that two coincident vertices' cells are
+// never more than one apart whatever the rounding; the cells of the far values are held at a
+// bound, which keeps that true. A vertex that is no number coincides with none.
+class COINCIDENCEGRID {
+  public:
+    COINCIDENCEGRID(const SCENE2D& s, const GROUPPARTS& group) : s_(s), group_(group) {
+        for (int g = 0; g < group.count; ++g) {
+            float* v = nullptr;
+            int n = 0;
+            s.UsePartVertices(group.parts[g], &v, nullptr, &n);
+            for (int j = 0; j < n; ++j) {
+                CELL c;
+                if (CellOf(v + 3 * j, &c)) vertices_.push_back({c, g, j});
+            }
+        }
+        std::sort(vertices_.begin(), vertices_.end(), [](const VERTEX& a, const VERTEX& b) {
+            return std::tie(a.cell.x, a.cell.y, a.cell.z, a.g, a.j) <
+                   std::tie(b.cell.x, b.cell.y, b.cell.z, b.g, b.j);
+        });
+    }
+
+    // Up to kMostCoincident vertices, over the group's smooth parts whose face leans on this
+    // part's by |dot| >= kSmoothDot, that lie within kCoincident of the point on each axis, in
+    // the order of the parts and of their vertices (this part's own included). Their number.
+    int Find(const POINT3DD& normal, const float* point, COINCIDENT* out) const {
+        CELL at;
+        if (!CellOf(point, &at)) return 0;
+        // The runs of the cells around the point, each in the order of parts and vertices,
+        // merged in that order.
+        struct RUN {
+            const VERTEX* next;
+            const VERTEX* end;
+        };
+        RUN runs[27];
+        int nRuns = 0;
+        for (int64_t dx = -1; dx <= 1; ++dx)
+            for (int64_t dy = -1; dy <= 1; ++dy)
+                for (int64_t dz = -1; dz <= 1; ++dz) {
+                    const CELL c{at.x + dx, at.y + dy, at.z + dz};
+                    const auto range = std::equal_range(
+                        vertices_.begin(), vertices_.end(), VERTEX{c, 0, 0},
+                        [](const VERTEX& a, const VERTEX& b) {
+                            return std::tie(a.cell.x, a.cell.y, a.cell.z) <
+                                   std::tie(b.cell.x, b.cell.y, b.cell.z);
+                        });
+                    if (range.first != range.second)
+                        runs[nRuns++] = RUN{&*range.first, &*range.first + (range.second - range.first)};
+                }
+        int found = 0;
+        while (found < kMostCoincident) {
+            RUN* first = nullptr;
+            for (int r = 0; r < nRuns; ++r)
+                if (runs[r].next != runs[r].end &&
+                    (!first || std::tie(runs[r].next->g, runs[r].next->j) <
+                                   std::tie(first->next->g, first->next->j)))
+                    first = &runs[r];
+            if (!first) break;
+            const VERTEX& c = *first->next++;
+            const int q = group_.parts[c.g];
+            const ENTRY3DPART* other = PartAt(s_, q);
+            if (!other || std::fabs(Dot(other->normal, normal)) < kSmoothDot) continue;
+            float* v = nullptr;
+            s_.UsePartVertices(q, &v, nullptr, nullptr);
+            if (Coincident(v + 3 * c.j, point)) out[found++] = COINCIDENT{q, c.j};
+        }
+        return found;
+    }
+
+  private:
+    struct CELL {
+        int64_t x, y, z;
+    };
+    struct VERTEX {
+        CELL cell;
+        int g; // the part's place in the group
+        int j; // the vertex's place in its part
+    };
+    static constexpr double kCell = 10.0 * double(kCoincident);
+    static constexpr double kFarCell = 1099511627776.0; // 2^40
+
+    static bool CellOf(const float* p, CELL* c) {
+        int64_t k[3];
+        for (int a = 0; a < 3; ++a) {
+            if (std::isnan(p[a])) return false;
+            k[a] = int64_t(std::clamp(std::floor(double(p[a]) / kCell), -kFarCell, kFarCell));
+        }
+        *c = CELL{k[0], k[1], k[2]};
+        return true;
+    }
+
+    const SCENE2D& s_;
+    const GROUPPARTS& group_;
+    std::vector<VERTEX> vertices_;
+};
 
 bool IsZero(const float* v) {
     return v[0] == 0.0f && v[1] == 0.0f && v[2] == 0.0f;
@@ -222,7 +305,7 @@ void SetFloats(float* out, double x, double y, double z) {
 }
 
 // The vertex normals of one smooth part of a group that are still zero.
-void SmoothPart(const SCENE2D& s, const GROUPPARTS& group, int part) {
+void SmoothPart(const SCENE2D& s, const COINCIDENCEGRID& grid, int part) {
     const ENTRY3DPART* p = PartAt(s, part);
     float* vertices = nullptr;
     float* normals = nullptr;
@@ -233,7 +316,7 @@ void SmoothPart(const SCENE2D& s, const GROUPPARTS& group, int part) {
     for (int i = 0; i < n; ++i) {
         if (!IsZero(normals + 3 * i)) continue;
         COINCIDENT hits[kMostCoincident];
-        const int found = FindCoincidentSmoothVertices(s, group, own, vertices + 3 * i, hits);
+        const int found = grid.Find(own, vertices + 3 * i, hits);
         POINT3DD sum{0, 0, 0};
         for (int h = 0; h < found; ++h) {
             const ENTRY3DPART* q = PartAt(s, hits[h].part);
@@ -620,8 +703,9 @@ void SCENE2D::SmoothEntry3DNormals(int rank) {
             if (!members.l.AddItem(&k)) return;
         }
         const GROUPPARTS group{static_cast<const int32_t*>(members.l.UseItems()), members.l.count};
+        const COINCIDENCEGRID grid(*this, group);
         for (int m = 0; m < group.count; ++m)
-            SmoothPart(*this, group, group.parts[m]);
+            SmoothPart(*this, grid, group.parts[m]);
     }
 }
 
