@@ -89,7 +89,7 @@ const DamagedKitchen kDamagedKitchens[] = {
      true},
     {"wall-door-window-damaged.scn", "a wall record of kind 0 and no unit factor, a door and a "
                                      "window naming no catalogue", true, 4, false},
-    {"slow-smoothing.scn", "plinths and edge strips whose paths run to thousands of arc points, "
+    {"plinths-of-many-arc-points.scn", "plinths and edge strips whose paths run to thousands of arc points, "
                            "an edge strip holding the id and order of a wall", true, -1, false},
 };
 

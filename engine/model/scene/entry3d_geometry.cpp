@@ -200,23 +200,27 @@ bool Coincident(const float* w, const float* point) {
 // that they are found in a few short runs rather than by a look at every vertex of the group
 // (an object of many coincident faces made every rebuild of it cost the square of its
 // vertices). Cells are ten times the tolerance, so that two coincident vertices' cells are
-// never more than one apart whatever the rounding; the cells of the far values are held at a
-// bound, which keeps that true. A vertex that is no number coincides with none.
+// never more than one apart whatever the rounding; the cells of far values are held at a
+// bound, which keeps that true. A vertex that is no number coincides with none. The positions
+// and the parts' normals are copied in, so that a look at a candidate reads no store.
 class COINCIDENCEGRID {
   public:
-    COINCIDENCEGRID(const SCENE2D& s, const GROUPPARTS& group) : s_(s), group_(group) {
+    COINCIDENCEGRID(const SCENE2D& s, const GROUPPARTS& group) : group_(group) {
+        normals_.reserve(size_t(group.count));
         for (int g = 0; g < group.count; ++g) {
+            const ENTRY3DPART* part = PartAt(s, group.parts[g]);
+            normals_.push_back(part ? part->normal : POINT3DD{0, 0, 0});
             float* v = nullptr;
             int n = 0;
-            s.UsePartVertices(group.parts[g], &v, nullptr, &n);
+            if (part) s.UsePartVertices(group.parts[g], &v, nullptr, &n);
             for (int j = 0; j < n; ++j) {
-                CELL c;
-                if (CellOf(v + 3 * j, &c)) vertices_.push_back({c, g, j});
+                VERTEX x{{}, g, j, {v[3 * j], v[3 * j + 1], v[3 * j + 2]}};
+                if (CellOf(x.at, x.cell)) vertices_.push_back(x);
             }
         }
         std::sort(vertices_.begin(), vertices_.end(), [](const VERTEX& a, const VERTEX& b) {
-            return std::tie(a.cell.x, a.cell.y, a.cell.z, a.g, a.j) <
-                   std::tie(b.cell.x, b.cell.y, b.cell.z, b.g, b.j);
+            return std::tie(a.cell[0], a.cell[1], a.cell[2], a.g, a.j) <
+                   std::tie(b.cell[0], b.cell[1], b.cell[2], b.g, b.j);
         });
     }
 
@@ -224,8 +228,8 @@ class COINCIDENCEGRID {
     // part's by |dot| >= kSmoothDot, that lie within kCoincident of the point on each axis, in
     // the order of the parts and of their vertices (this part's own included). Their number.
     int Find(const POINT3DD& normal, const float* point, COINCIDENT* out) const {
-        CELL at;
-        if (!CellOf(point, &at)) return 0;
+        int32_t at[3];
+        if (!CellOf(point, at)) return 0;
         // The runs of the cells around the point, each in the order of parts and vertices,
         // merged in that order.
         struct RUN {
@@ -234,16 +238,16 @@ class COINCIDENCEGRID {
         };
         RUN runs[27];
         int nRuns = 0;
-        for (int64_t dx = -1; dx <= 1; ++dx)
-            for (int64_t dy = -1; dy <= 1; ++dy)
-                for (int64_t dz = -1; dz <= 1; ++dz) {
-                    const CELL c{at.x + dx, at.y + dy, at.z + dz};
-                    const auto range = std::equal_range(
-                        vertices_.begin(), vertices_.end(), VERTEX{c, 0, 0},
-                        [](const VERTEX& a, const VERTEX& b) {
-                            return std::tie(a.cell.x, a.cell.y, a.cell.z) <
-                                   std::tie(b.cell.x, b.cell.y, b.cell.z);
-                        });
+        const auto byCell = [](const VERTEX& a, const VERTEX& b) {
+            return std::tie(a.cell[0], a.cell[1], a.cell[2]) <
+                   std::tie(b.cell[0], b.cell[1], b.cell[2]);
+        };
+        for (int32_t dx = -1; dx <= 1; ++dx)
+            for (int32_t dy = -1; dy <= 1; ++dy)
+                for (int32_t dz = -1; dz <= 1; ++dz) {
+                    const VERTEX key{{at[0] + dx, at[1] + dy, at[2] + dz}, 0, 0, {}};
+                    const auto range =
+                        std::equal_range(vertices_.begin(), vertices_.end(), key, byCell);
                     if (range.first != range.second)
                         runs[nRuns++] = RUN{&*range.first, &*range.first + (range.second - range.first)};
                 }
@@ -257,40 +261,32 @@ class COINCIDENCEGRID {
                     first = &runs[r];
             if (!first) break;
             const VERTEX& c = *first->next++;
-            const int q = group_.parts[c.g];
-            const ENTRY3DPART* other = PartAt(s_, q);
-            if (!other || std::fabs(Dot(other->normal, normal)) < kSmoothDot) continue;
-            float* v = nullptr;
-            s_.UsePartVertices(q, &v, nullptr, nullptr);
-            if (Coincident(v + 3 * c.j, point)) out[found++] = COINCIDENT{q, c.j};
+            if (std::fabs(Dot(normals_[size_t(c.g)], normal)) < kSmoothDot) continue;
+            if (Coincident(c.at, point)) out[found++] = COINCIDENT{group_.parts[c.g], c.j};
         }
         return found;
     }
 
   private:
-    struct CELL {
-        int64_t x, y, z;
-    };
     struct VERTEX {
-        CELL cell;
-        int g; // the part's place in the group
-        int j; // the vertex's place in its part
+        int32_t cell[3];
+        int32_t g; // the part's place in the group
+        int32_t j; // the vertex's place in its part
+        float at[3];
     };
     static constexpr double kCell = 10.0 * double(kCoincident);
-    static constexpr double kFarCell = 1099511627776.0; // 2^40
+    static constexpr double kFarCell = 1073741824.0; // 2^30 cells: a thousand kilometres
 
-    static bool CellOf(const float* p, CELL* c) {
-        int64_t k[3];
+    static bool CellOf(const float* p, int32_t* cell) {
         for (int a = 0; a < 3; ++a) {
             if (std::isnan(p[a])) return false;
-            k[a] = int64_t(std::clamp(std::floor(double(p[a]) / kCell), -kFarCell, kFarCell));
+            cell[a] = int32_t(std::clamp(std::floor(double(p[a]) / kCell), -kFarCell, kFarCell));
         }
-        *c = CELL{k[0], k[1], k[2]};
         return true;
     }
 
-    const SCENE2D& s_;
     const GROUPPARTS& group_;
+    std::vector<POINT3DD> normals_;
     std::vector<VERTEX> vertices_;
 };
 
