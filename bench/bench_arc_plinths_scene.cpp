@@ -32,8 +32,8 @@ class OpenedKitchen {
         if (!session_ || !BenchDemoCatalogue::Get().Ok()) return;
         namespace fs = std::filesystem;
         std::error_code ec;
-        folder_ = (fs::temp_directory_path(ec) / ("bench-arcs-" + std::to_string(getpid())))
-                      .string();
+        folder_ =
+            (fs::temp_directory_path(ec) / ("bench-arcs-" + std::to_string(getpid()))).string();
         fs::create_directories(folder_, ec);
         path_ = folder_ + "/kitchen.scn";
         fs::copy_file(ORVEX_ARC_PLINTHS_SCENE, path_, fs::copy_options::overwrite_existing, ec);

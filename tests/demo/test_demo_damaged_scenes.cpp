@@ -87,10 +87,14 @@ struct DamagedKitchen {
 const DamagedKitchen kDamagedKitchens[] = {
     {"plinth-of-no-known-kind.scn", "a plinth piece of no known kind, no plan drawing", true, 9,
      true},
-    {"wall-door-window-damaged.scn", "a wall record of kind 0 and no unit factor, a door and a "
-                                     "window naming no catalogue", true, 4, false},
-    {"plinths-of-many-arc-points.scn", "plinths and edge strips whose paths run to thousands of arc points, "
-                           "an edge strip holding the id and order of a wall", true, -1, false},
+    {"wall-door-window-damaged.scn",
+     "a wall record of kind 0 and no unit factor, a door and a "
+     "window naming no catalogue",
+     true, 4, false},
+    {"plinths-of-many-arc-points.scn",
+     "plinths and edge strips whose paths run to thousands of arc points, "
+     "an edge strip holding the id and order of a wall",
+     true, -1, false},
 };
 
 // The worktops, plinths and edge strips (the kitchens have no wall units to trim).
@@ -145,7 +149,8 @@ class DamagedScenes : public demotest::DroppingSession {
         for (const std::string& f : kitchencheck::Check(Scene())) {
             bool ofDamaged = false;
             for (int32_t id : damaged)
-                ofDamaged = ofDamaged || f.find("#" + std::to_string(id) + ":") != std::string::npos;
+                ofDamaged =
+                    ofDamaged || f.find("#" + std::to_string(id) + ":") != std::string::npos;
             if (!ofDamaged) out += "  " + f + "\n";
         }
         return out;

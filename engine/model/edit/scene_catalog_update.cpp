@@ -104,25 +104,28 @@ bool DrawnFromNoCatalogue(const OBJECT* o, std::map<std::string, bool>* found) {
 // an object before it holds (a damaged file) takes its rank as its order and a new id, so that
 // no edit, undo or link meant for the other reaches it. Whether any was mended.
 bool MendSharedIdentities(SCENE* s) {
+    const orvex::ObjectArray objects(s);
     std::set<int32_t> orders, ids;
     int32_t nextId = s->nextObjectId;
-    for (int r = 0; r < s->GetObjectNb(); ++r) {
-        const OBJECT* o = s->UseObject(r);
-        nextId = std::max(nextId, int32_t(std::min<int64_t>(int64_t(o->id) + 1, INT32_MAX)));
-    }
+    for (int r = 0; r < s->GetObjectNb(); ++r)
+        nextId =
+            std::max(nextId, int32_t(std::min<int64_t>(int64_t(objects[r]->id) + 1, INT32_MAX)));
     bool mended = false;
     for (int r = 0; r < s->GetObjectNb(); ++r) {
-        OBJECT* o = s->UseObject(r);
-        if (!orders.insert(o->order).second) {
-            o->order = r;
+        const OBJECT* o = objects[r];
+        const bool orderHeld = !orders.insert(o->order).second;
+        const bool idHeld = !ids.insert(o->id).second;
+        if (!orderHeld && !idHeld) continue;
+        OBJECT* mend = s->UseObject(r);
+        if (orderHeld) {
+            mend->order = r;
             orders.insert(r);
-            mended = true;
         }
-        if (!ids.insert(o->id).second) {
-            o->id = nextId++;
-            ids.insert(o->id);
-            mended = true;
+        if (idHeld) {
+            mend->id = nextId++;
+            ids.insert(mend->id);
         }
+        mended = true;
     }
     s->nextObjectId = nextId;
     return mended;
@@ -291,8 +294,9 @@ int SCENE::LoadAndUpdate(const char* path, HWND infoWindow, int interactive) {
         RestoreObjectsFinishesText();
         // Said once, whether or not a user answers: the rest of the scene is there to edit.
         std::map<std::string, bool> catalogues;
+        const orvex::ObjectArray objects(this);
         for (int r = 0; r < GetObjectNb() && !damaged; ++r) {
-            const OBJECT* o = UseObject(r);
+            const OBJECT* o = objects[r];
             damaged = !(o->state & kDeleted) &&
                       (OfNoKnownKind(o) || DrawnFromNoCatalogue(o, &catalogues));
         }

@@ -249,7 +249,8 @@ class COINCIDENCEGRID {
                     const auto range =
                         std::equal_range(vertices_.begin(), vertices_.end(), key, byCell);
                     if (range.first != range.second)
-                        runs[nRuns++] = RUN{&*range.first, &*range.first + (range.second - range.first)};
+                        runs[nRuns++] =
+                            RUN{&*range.first, &*range.first + (range.second - range.first)};
                 }
         int found = 0;
         while (found < kMostCoincident) {

@@ -531,10 +531,10 @@ TEST_F(Entry3DGeometry, FoldVerticesShareANormalWithinATenthOfAMillimetreWhereve
     struct CASE {
         int32_t at; // the fold's y, in units
         int32_t apart;
-    } cases[] = {{0, 0},      {0, 9},       {0, 10},      {0, 11},        {0, 40},
-                 {95, 9},     {99, 2},      {100, 10},    {-5, 9},        {-100, 10},
-                 {-96, 11},   {2000000, 9}, {1999990, 1}, {2100000000, 0}, {2100000000, 9},
-                 {2099999990, 200}};
+    } cases[] = {{0, 0},       {0, 9},          {0, 10},         {0, 11},
+                 {0, 40},      {95, 9},         {99, 2},         {100, 10},
+                 {-5, 9},      {-100, 10},      {-96, 11},       {2000000, 9},
+                 {1999990, 1}, {2100000000, 0}, {2100000000, 9}, {2099999990, 200}};
     for (const CASE& c : cases) {
         SCOPED_TRACE("fold at " + std::to_string(c.at) + ", apart by " + std::to_string(c.apart));
         s->Clear();
@@ -542,10 +542,12 @@ TEST_F(Entry3DGeometry, FoldVerticesShareANormalWithinATenthOfAMillimetreWhereve
         AddEntry();
         AddGroup(3);
         const int32_t ya = c.at, yb = c.at - c.apart;
-        const int a = AddFace({P(0, ya, 0), P(1000, ya, 0), P(1000, ya + 940, 342), P(0, ya + 940, 342)},
-                              RGB(1, 2, 3), kPartSmooth);
-        const int b = AddFace({P(0, yb, 0), P(0, yb - 940, 342), P(1000, yb - 940, 342), P(1000, yb, 0)},
-                              RGB(1, 2, 3), kPartSmooth);
+        const int a =
+            AddFace({P(0, ya, 0), P(1000, ya, 0), P(1000, ya + 940, 342), P(0, ya + 940, 342)},
+                    RGB(1, 2, 3), kPartSmooth);
+        const int b =
+            AddFace({P(0, yb, 0), P(0, yb - 940, 342), P(1000, yb - 940, 342), P(1000, yb, 0)},
+                    RGB(1, 2, 3), kPartSmooth);
         PartRef(a).drawing = PartRef(b).drawing = 3;
         ASSERT_EQ(s->BuildRendererVertices(0), 1);
         const float fa = float(double(ya) * kUnitMm * 0.001);
