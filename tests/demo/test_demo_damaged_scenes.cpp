@@ -9,6 +9,7 @@
 // the very scene the change made, doors and windows included, with or without units.
 #include "tests/demo/dropping_session.h"
 #include "tests/support/kitchen_checker.h"
+#include "tests/support/room_walls.h"
 
 #include "engine/api/exports/catalogue.h"
 #include "engine/api/exports/scene_editing.h"
@@ -260,6 +261,9 @@ struct TypedRoom {
     int size;
     bool withUnits;
     bool keyByKey; // each key a size of its own, as the room step writes while one types
+    // The walls laid again the other way round (still tied to the room's box), a window put
+    // back on the right (1) or left (3) wall.
+    int otherWayWindowSide = 0;
 };
 
 class RoomSizeRedo : public demotest::DroppingSession {
@@ -269,9 +273,18 @@ class RoomSizeRedo : public demotest::DroppingSession {
         ASSERT_EQ(CF0001(0, "DEMO.cat", ""), 1);
         ASSERT_EQ(SV0000(0, 0), 1);
         ASSERT_EQ(SZ1004(0), 1);
+        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+        if (c.otherWayWindowSide) {
+            ASSERT_TRUE(testsupport::LayWallsTheOtherWayTiedToTheRoom(0, Scene()));
+            demotest::RoomInside(Scene(), &x0, &y0, &x1, &y1);
+            const bool right = c.otherWayWindowSide == 1;
+            const int32_t window = SE1012(0, "PIECE", "FE080", 0, -1, -1, -1, int(right ? x1 : x0),
+                                          right ? 400 : -400, 1000, 0, 0.0, 0, 0, 0);
+            ASSERT_GE(window, 0);
+            ASSERT_GE(Object(window)->host, 0) << "the window on its wall";
+        }
         if (!c.withUnits) return;
         // A run of base units along the top wall from its left corner.
-        double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
         demotest::RoomInside(Scene(), &x0, &y0, &x1, &y1);
         double along = x0 + 900;
         for (const char* reference : {"MB1P060", "MB2P100", "MB1P060"}) {
@@ -299,11 +312,16 @@ TEST_F(RoomSizeRedo, TheRedoGivesBackTheSceneTheSizeChangeMade) {
         {"0101.SCN", "@Scène.Profondeur()", 1500, false, false},
         {"0101.SCN", "@Scène.Profondeur()", 2400, true, true},
         {"1111.SCN", "@Scène.Largeur()", 1600, true, false},
+        // The walls laid the other way round, a window put back on a side wall.
+        {"1111.SCN", "@Scène.Profondeur()", 1800, false, false, 1},
+        {"1111.SCN", "@Scène.Profondeur()", 1800, true, true, 1},
+        {"0011.SCN", "@Scène.Profondeur()", 1500, true, false, 3},
     };
     for (const TypedRoom& c : cases) {
         SCOPED_TRACE(std::string(c.room) + " " + c.keyword + " " + std::to_string(c.size) +
                      (c.withUnits ? " with units" : " bare") +
-                     (c.keyByKey ? ", typed key by key" : ", set at once"));
+                     (c.keyByKey ? ", typed key by key" : ", set at once") +
+                     (c.otherWayWindowSide ? ", walls laid the other way" : ""));
         Open(c);
         if (HasFatalFailure()) return;
         SCENE* s = Scene();
