@@ -6,6 +6,7 @@
 // room's box), made wider, narrower, deeper and shallower, with DEMO's and DEMO2's articles.
 #include "tests/demo/dropping_session.h"
 #include "tests/support/kitchen_checker.h"
+#include "tests/support/room_walls.h"
 
 #include "engine/api/exports/catalogue.h"
 #include "engine/api/exports/scene_editing.h"
@@ -13,14 +14,12 @@
 #include "engine/api/exports/scene_information.h"
 #include "engine/api/exports/scene_objects.h"
 #include "engine/api/exports/scene_view.h"
-#include "engine/geometry/vpoint.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -171,47 +170,6 @@ std::string Lines(const std::vector<std::string>& lines) {
 
 class RoomSizes : public demotest::DemoSceneSession {
   protected:
-    // Lays the walls of the template again from each one's end to its start, each tied to the
-    // room's box as the template's are (so that they still follow the room's size).
-    void LayWallsTheOtherWayTiedToTheRoom() {
-        SCENE* s = Scene();
-        struct Wall {
-            POINT3D from, to;
-            VPOINT3D size, pos;
-        };
-        std::vector<Wall> walls;
-        for (int r = 0; r < s->GetObjectNb(); ++r) {
-            OBJECT* o = s->UseObject(r);
-            if (o->kind != OBJTYPE_WALL || (o->state & kObjDeleted)) continue;
-            Wall w{};
-            double angle = 0;
-            o->GetPutPos(1, &w.from, &angle);
-            o->GetPutPos(0, &w.to, &angle);
-            walls.push_back(w);
-        }
-        ASSERT_EQ(SE1015(0), 1);
-        ASSERT_EQ(SE1010(0), 1);
-        const int32_t hw = s->room.x / 2, hd = s->room.y / 2;
-        for (Wall& w : walls) {
-            const int rank = s->PutSystemObject(OBJTYPE_WALL, &w.from, &w.to, 0, -1, 2500, 0);
-            ASSERT_GE(rank, 0);
-            const bool alongWidth = w.from.y == w.to.y;
-            VPOINT3D pos, size;
-            // The templates' walls start and end at the box's corners.
-            ASSERT_TRUE(std::abs(w.from.x) == hw && std::abs(w.from.y) == hd);
-            pos.Set(int16_t(w.from.x > 0 ? 1 : 0), 1, 0, int16_t(w.from.y > 0 ? 1 : 0), 1, 0, 0, 1,
-                    0);
-            size.Init();
-            size.flags = alongWidth ? uint16_t(kVpXFromL | kVpYFromP) : uint16_t(kVpXFromP | kVpYFromP);
-            size.SetAxis(0, 1, 1, 0);
-            size.SetAxis(1, 0, 1, s->UseObject(rank)->size.y);
-            size.SetAxis(2, 1, 1, 0);
-            ASSERT_EQ(s->SetObjectParametricPlacement(rank, &size, &pos, nullptr), 1);
-            ASSERT_TRUE(s->UseObject(rank)->IsAtParametricPlacement(
-                std::array<int32_t, 3>{s->room.x, s->room.y, s->room.z}.data()));
-        }
-    }
-
     // Drops an article as the desktop does: at the pixel of a scene point, turned, with the
     // collision push, the worktop taken off before and laid again after.
     int32_t Drop(const Article& a, double x, double y, double angle) {
@@ -231,8 +189,7 @@ class RoomSizes : public demotest::DemoSceneSession {
     void Lay(const Kitchen& k) {
         ASSERT_EQ(SF1000(0, copy_.Path(k.room).c_str()), 1) << k.room;
         if (k.otherWay) {
-            LayWallsTheOtherWayTiedToTheRoom();
-            if (HasFatalFailure()) return;
+            ASSERT_TRUE(testsupport::LayWallsTheOtherWayTiedToTheRoom(0, Scene()));
         }
         ASSERT_EQ(CF0001(0, "DEMO.cat", ""), 1);
         ASSERT_EQ(CF0001(0, "DEMO2.cat", ""), 1);

@@ -221,6 +221,11 @@ int SCENE::RebuildObjectEntries(int rank, int keepGeometry) {
     SCENE2D* space = &store3D;
 
     if (o->IsNotDisplayed()) return b.ResetEntry(plan, rank) && b.ResetEntry3D(space, rank);
+    // An object of no kind the engine knows (a damaged file) is kept as it was read, drawn
+    // nowhere: its entries are empty, so that the stores still hold one entry per object and
+    // the rest of the scene is built and edited.
+    if (o->kind > kObjectKindEnhancedMetafile)
+        return b.ResetEntry(plan, rank) && b.ResetEntry3D(space, rank);
     // Only a plan entry that exists can be kept: a scene just read has none yet.
     if (rank >= store2D.GetEntryNb()) keepGeometry = 0;
 
@@ -421,7 +426,6 @@ int SCENE::RebuildObjectEntries(int rank, int keepGeometry) {
     default:
         break;
     }
-    if (o->kind > kObjectKindEnhancedMetafile) return 0;
 
     // Catalogue articles, openings, path articles and symbols.
     if (o->kind == OBJTYPE_LINEAR && g.points3DCount > 1) {
@@ -456,6 +460,10 @@ int SCENE::RebuildObjectEntries(int rank, int keepGeometry) {
 
     CATALOG* catalog = OBJECT_UseCatalog(o, nullptr);
     o = UseObject(rank);
+    // No drawing is read from a catalogue that cannot be had (gone, or named by a damaged
+    // record): the object is kept, drawn nowhere, and the rest of the scene is still built.
+    const int16_t drawing2D = catalog ? o->drawing2D : int16_t(-1);
+    const int16_t drawing3D = catalog ? o->drawing3D : int16_t(-1);
     if (!keepGeometry) {
         int ok;
         if (twin >= 0) {
@@ -469,7 +477,7 @@ int SCENE::RebuildObjectEntries(int rank, int keepGeometry) {
             CONSTVAL constants; // the object's values of the catalogue constants, for this build
             std::memcpy(constants.pairs, o->bindings, sizeof constants.pairs);
             g.constants = &constants;
-            ok = b.SetEntryFromBlock(plan, rank, catalog, o->drawing2D, g, depth, o->textureKind,
+            ok = b.SetEntryFromBlock(plan, rank, catalog, drawing2D, g, depth, o->textureKind,
                                      o->baseTexture, reinterpret_cast<const uint8_t*>(o->carried),
                                      int(sizeof o->carried));
             g.constants = nullptr;
@@ -489,7 +497,7 @@ int SCENE::RebuildObjectEntries(int rank, int keepGeometry) {
         CONSTVAL constants; // the object's values of the catalogue constants, for this build
         std::memcpy(constants.pairs, o->bindings, sizeof constants.pairs);
         g.constants = &constants;
-        ok = b.SetEntry3DFromBlock(space, rank, catalog, o->drawing3D, g, o->textureKind,
+        ok = b.SetEntry3DFromBlock(space, rank, catalog, drawing3D, g, o->textureKind,
                                    o->baseTexture, &out);
         g.constants = nullptr;
         o = UseObject(rank);
@@ -840,24 +848,38 @@ int SCENE::PlaceObjectFromPick(int rank, const OBJECT* record) {
     return 1;
 }
 
-int SCENE::UpdateMovedObjects(const LIST* ranks) {
+namespace {
+
+int UpdateMoved(SCENE* s, const LIST* ranks, bool keepOpenings) {
     if (!ranks) return 1;
     const auto* list = static_cast<const int32_t*>(ranks->UseItems());
     const int n = list ? ranks->count : 0;
     for (int i = 0; i < n; ++i) {
-        const OBJECT* o = UseObject(list[i]);
+        const OBJECT* o = s->UseObject(list[i]);
         if (!o || (IsOpening(o) && o->host >= 0)) continue;
-        if (UpdateObject(list[i], kUpdateHostedCotes | kUpdatePrice | kUpdateDrawOrder) < 0)
+        if (s->UpdateObject(list[i], SCENE::kUpdateHostedCotes | SCENE::kUpdatePrice |
+                                         SCENE::kUpdateDrawOrder) < 0)
             return 0;
     }
     for (int i = 0; i < n; ++i) {
-        const OBJECT* o = UseObject(list[i]);
+        const OBJECT* o = s->UseObject(list[i]);
         if (!o || !IsOpening(o) || o->host < 0) continue;
-        if (UpdateObject(list[i], kUpdatePutOnHost | kUpdatePrice) < 0) return 0;
-        o = UseObject(list[i]);
-        if (o->wallHeight != o->host) UpdateObjectConstituents(list[i]);
+        const uint32_t placed = keepOpenings ? 0u : SCENE::kUpdatePutOnHost;
+        if (s->UpdateObject(list[i], placed | SCENE::kUpdatePrice) < 0) return 0;
+        o = s->UseObject(list[i]);
+        if (o->wallHeight != o->host) s->UpdateObjectConstituents(list[i]);
     }
-    return UpdateHostWallsOfOpenings(ranks);
+    return s->UpdateHostWallsOfOpenings(ranks);
+}
+
+} // namespace
+
+int orvex::UpdateObjectsPutBack(SCENE* scene, const LIST* ranks) {
+    return UpdateMoved(scene, ranks, true);
+}
+
+int SCENE::UpdateMovedObjects(const LIST* ranks) {
+    return UpdateMoved(this, ranks, false);
 }
 
 int SCENE::UpdateHostWallsOfOpenings(const LIST* ranks) {

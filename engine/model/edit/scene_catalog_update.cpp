@@ -23,8 +23,12 @@
 #include "platform/kernel/heap.h"
 #include "platform/user/window.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -57,6 +61,7 @@ constexpr int kInactiveText = 383;
 constexpr int kAttention = 215;
 constexpr int kArticleMissing = 809;
 constexpr int kCatalogMissing = 810;
+constexpr int kDataNotRight = 210;
 
 // Byte 63 of a catalogue-list record: not to be reported as missing. A catalogue so marked is
 // left out of the inactive-catalogue warning too.
@@ -74,9 +79,63 @@ std::string ResourceText(int id) {
     return text;
 }
 
+// An object of no kind the engine knows: a damaged record, kept as read (drawn nowhere).
+bool OfNoKnownKind(const OBJECT* o) {
+    return o->kind > kObjectKindEnhancedMetafile;
+}
+
+// Whether an object names drawings of a catalogue that cannot be had (its name empty or no
+// catalogue name, or the file gone) after the objects were checked: a damaged record (a
+// missing catalogue's objects were left without drawings), drawn nowhere. Each catalogue is
+// looked for once.
+bool DrawnFromNoCatalogue(const OBJECT* o, std::map<std::string, bool>* found) {
+    if (o->drawing2D < 0 && o->drawing3D < 0) return false;
+    const std::string catalog = CatalogName(o);
+    const auto known = found->find(catalog);
+    if (known != found->end()) return !known->second;
+    const bool there = !catalog.empty() &&
+                       CATALOG_IsPlainFileName(catalog.c_str(), kObjectCatalogNameSize + 1) &&
+                       CATALOGSPOOL_CatalogExists(catalog.c_str());
+    found->emplace(catalog, there);
+    return !there;
+}
+
+// Orders and ids name one object each, whatever lookup finds them: an object whose order or id
+// an object before it holds (a damaged file) takes its rank as its order and a new id, so that
+// no edit, undo or link meant for the other reaches it. Whether any was mended.
+bool MendSharedIdentities(SCENE* s) {
+    const orvex::ObjectArray objects(s);
+    std::set<int32_t> orders, ids;
+    int32_t nextId = s->nextObjectId;
+    for (int r = 0; r < s->GetObjectNb(); ++r)
+        nextId =
+            std::max(nextId, int32_t(std::min<int64_t>(int64_t(objects[r]->id) + 1, INT32_MAX)));
+    bool mended = false;
+    for (int r = 0; r < s->GetObjectNb(); ++r) {
+        const OBJECT* o = objects[r];
+        const bool orderHeld = !orders.insert(o->order).second;
+        const bool idHeld = !ids.insert(o->id).second;
+        if (!orderHeld && !idHeld) continue;
+        OBJECT* mend = s->UseObject(r);
+        if (orderHeld) {
+            mend->order = r;
+            orders.insert(r);
+        }
+        if (idHeld) {
+            mend->id = nextId++;
+            ids.insert(mend->id);
+        }
+        mended = true;
+    }
+    s->nextObjectId = nextId;
+    return mended;
+}
+
 // Whether two objects are of one article: same catalogue (case ignored), same reference (case
-// kept), same element flags, and both with a resolved plan drawing.
+// kept), same element flags, and both with a resolved plan drawing. A damaged object lends its
+// fields to none, nor takes another's (its kind would spread to every piece of the article).
 bool SameArticle(const OBJECT* a, const OBJECT* b) {
+    if (OfNoKnownKind(a) || OfNoKnownKind(b)) return false;
     return a->drawing2D != -1 && b->drawing2D != -1 && a->eltFlags == b->eltFlags &&
            std::memcmp(a->reference, b->reference, sizeof a->reference) == 0 &&
            b->IsInCatalog(CatalogName(a).c_str());
@@ -157,6 +216,7 @@ int SCENE::LoadAndUpdate(const char* path, HWND infoWindow, int interactive) {
 
     int result = Load(path);
     if (result == 0) {
+        bool damaged = MendSharedIdentities(this);
         if (infoWindow) SetWindowTextA(infoWindow, ResourceText(kCheckingText).c_str());
         for (int r = 0; r < GetObjectNb() && result == 0; ++r) {
             OBJECT* o = UseObject(r);
@@ -232,6 +292,15 @@ int SCENE::LoadAndUpdate(const char* path, HWND infoWindow, int interactive) {
         RemoveGenericsOfMissingCatalogs();
         RebuildAllGenerics();
         RestoreObjectsFinishesText();
+        // Said once, whether or not a user answers: the rest of the scene is there to edit.
+        std::map<std::string, bool> catalogues;
+        const orvex::ObjectArray objects(this);
+        for (int r = 0; r < GetObjectNb() && !damaged; ++r) {
+            const OBJECT* o = objects[r];
+            damaged = !(o->state & kDeleted) &&
+                      (OfNoKnownKind(o) || DrawnFromNoCatalogue(o, &catalogues));
+        }
+        if (damaged) MSG_Warning(0, 0, nullptr, kDataNotRight, path);
         if (interactive && result == 0) WarnInactiveCatalogs();
     }
     if (infoWindow) SetWindowTextA(infoWindow, "");

@@ -10,6 +10,7 @@
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_records.h"
 #include "engine/geometry/point3d.h"
+#include "engine/model/edit/object_update.h"
 #include "engine/model/scene/generic.h"
 #include "engine/model/scene/plan_bounds_index.h"
 #include "engine/model/scene/room_place.h"
@@ -633,9 +634,11 @@ void RestoreGeometry(SCENE* s, int type, const Records& records) {
         }
     }
     // Rebuilt in rank order, as an edit of the selection rebuilds them; a rebuild reprices
-    // the object, so unit prices follow the size put back.
+    // the object, so unit prices follow the size put back. An opening stays where its record
+    // puts it: placed on its wall again, it would be held inside the wall, elsewhere than the
+    // edit left it (a room made shallower leaves a window past its shortened wall's end).
     if (moved.count > 1) moved.ReverseItems(0, moved.count);
-    s->UpdateMovedObjects(&moved);
+    orvex::UpdateObjectsPutBack(s, &moved);
     moved.Destroy();
 }
 

@@ -17,8 +17,11 @@
 #include "engine/model/scene/scene2d.h"
 #include "engine/model/scene/scene2d_internal.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <tuple>
+#include <vector>
 
 using scene2d_detail::PartPrimitives;
 using scene2d_detail::PARTPRIMS;
@@ -187,29 +190,106 @@ double Dot(const POINT3DD& a, const POINT3DD& b) {
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
 
-// Up to kMostCoincident vertices, over the group's smooth parts whose face leans on this
-// part's by |dot| >= kSmoothDot, that lie within kCoincident of the point on each axis, in the
-// order of the parts and of their vertices (this part's own included). Their number.
-int FindCoincidentSmoothVertices(const SCENE2D& s, const GROUPPARTS& group, const POINT3DD& normal,
-                                 const float* point, COINCIDENT* out) {
-    int found = 0;
-    for (int g = 0; g < group.count && found < kMostCoincident; ++g) {
-        const int q = group.parts[g];
-        const ENTRY3DPART* other = PartAt(s, q);
-        if (!other || std::fabs(Dot(other->normal, normal)) < kSmoothDot) continue;
-        float* v = nullptr;
-        int n = 0;
-        s.UsePartVertices(q, &v, nullptr, &n);
-        for (int j = 0; j < n && found < kMostCoincident; ++j) {
-            const float* w = v + 3 * j;
-            if (std::fabs(w[0] - point[0]) <= kCoincident &&
-                std::fabs(w[1] - point[1]) <= kCoincident &&
-                std::fabs(w[2] - point[2]) <= kCoincident)
-                out[found++] = COINCIDENT{q, j};
-        }
-    }
-    return found;
+bool Coincident(const float* w, const float* point) {
+    return std::fabs(w[0] - point[0]) <= kCoincident && std::fabs(w[1] - point[1]) <= kCoincident &&
+           std::fabs(w[2] - point[2]) <= kCoincident;
 }
+
+// The vertices of a group's smooth parts sorted by the grid cell they lie in, then by part and
+// vertex: the vertices within kCoincident of a point lie in its cell or the 26 around it, so
+// that they are found in a few short runs rather than by a look at every vertex of the group
+// (an object of many coincident faces made every rebuild of it cost the square of its
+// vertices). Cells are ten times the tolerance, so that two coincident vertices' cells are
+// never more than one apart whatever the rounding; the cells of far values are held at a
+// bound, which keeps that true. A vertex that is no number coincides with none. The positions
+// and the parts' normals are copied in, so that a look at a candidate reads no store.
+class COINCIDENCEGRID {
+  public:
+    COINCIDENCEGRID(const SCENE2D& s, const GROUPPARTS& group) : group_(group) {
+        normals_.reserve(size_t(group.count));
+        for (int g = 0; g < group.count; ++g) {
+            const ENTRY3DPART* part = PartAt(s, group.parts[g]);
+            normals_.push_back(part ? part->normal : POINT3DD{0, 0, 0});
+            float* v = nullptr;
+            int n = 0;
+            if (part) s.UsePartVertices(group.parts[g], &v, nullptr, &n);
+            for (int j = 0; j < n; ++j) {
+                VERTEX x{{}, g, j, {v[3 * j], v[3 * j + 1], v[3 * j + 2]}};
+                if (CellOf(x.at, x.cell)) vertices_.push_back(x);
+            }
+        }
+        std::sort(vertices_.begin(), vertices_.end(), [](const VERTEX& a, const VERTEX& b) {
+            return std::tie(a.cell[0], a.cell[1], a.cell[2], a.g, a.j) <
+                   std::tie(b.cell[0], b.cell[1], b.cell[2], b.g, b.j);
+        });
+    }
+
+    // Up to kMostCoincident vertices, over the group's smooth parts whose face leans on this
+    // part's by |dot| >= kSmoothDot, that lie within kCoincident of the point on each axis, in
+    // the order of the parts and of their vertices (this part's own included). Their number.
+    int Find(const POINT3DD& normal, const float* point, COINCIDENT* out) const {
+        int32_t at[3];
+        if (!CellOf(point, at)) return 0;
+        // The runs of the cells around the point, each in the order of parts and vertices,
+        // merged in that order.
+        struct RUN {
+            const VERTEX* next;
+            const VERTEX* end;
+        };
+        RUN runs[27];
+        int nRuns = 0;
+        const auto byCell = [](const VERTEX& a, const VERTEX& b) {
+            return std::tie(a.cell[0], a.cell[1], a.cell[2]) <
+                   std::tie(b.cell[0], b.cell[1], b.cell[2]);
+        };
+        for (int32_t dx = -1; dx <= 1; ++dx)
+            for (int32_t dy = -1; dy <= 1; ++dy)
+                for (int32_t dz = -1; dz <= 1; ++dz) {
+                    const VERTEX key{{at[0] + dx, at[1] + dy, at[2] + dz}, 0, 0, {}};
+                    const auto range =
+                        std::equal_range(vertices_.begin(), vertices_.end(), key, byCell);
+                    if (range.first != range.second)
+                        runs[nRuns++] =
+                            RUN{&*range.first, &*range.first + (range.second - range.first)};
+                }
+        int found = 0;
+        while (found < kMostCoincident) {
+            RUN* first = nullptr;
+            for (int r = 0; r < nRuns; ++r)
+                if (runs[r].next != runs[r].end &&
+                    (!first || std::tie(runs[r].next->g, runs[r].next->j) <
+                                   std::tie(first->next->g, first->next->j)))
+                    first = &runs[r];
+            if (!first) break;
+            const VERTEX& c = *first->next++;
+            if (std::fabs(Dot(normals_[size_t(c.g)], normal)) < kSmoothDot) continue;
+            if (Coincident(c.at, point)) out[found++] = COINCIDENT{group_.parts[c.g], c.j};
+        }
+        return found;
+    }
+
+  private:
+    struct VERTEX {
+        int32_t cell[3];
+        int32_t g; // the part's place in the group
+        int32_t j; // the vertex's place in its part
+        float at[3];
+    };
+    static constexpr double kCell = 10.0 * double(kCoincident);
+    static constexpr double kFarCell = 1073741824.0; // 2^30 cells: a thousand kilometres
+
+    static bool CellOf(const float* p, int32_t* cell) {
+        for (int a = 0; a < 3; ++a) {
+            if (std::isnan(p[a])) return false;
+            cell[a] = int32_t(std::clamp(std::floor(double(p[a]) / kCell), -kFarCell, kFarCell));
+        }
+        return true;
+    }
+
+    const GROUPPARTS& group_;
+    std::vector<POINT3DD> normals_;
+    std::vector<VERTEX> vertices_;
+};
 
 bool IsZero(const float* v) {
     return v[0] == 0.0f && v[1] == 0.0f && v[2] == 0.0f;
@@ -222,7 +302,7 @@ void SetFloats(float* out, double x, double y, double z) {
 }
 
 // The vertex normals of one smooth part of a group that are still zero.
-void SmoothPart(const SCENE2D& s, const GROUPPARTS& group, int part) {
+void SmoothPart(const SCENE2D& s, const COINCIDENCEGRID& grid, int part) {
     const ENTRY3DPART* p = PartAt(s, part);
     float* vertices = nullptr;
     float* normals = nullptr;
@@ -233,7 +313,7 @@ void SmoothPart(const SCENE2D& s, const GROUPPARTS& group, int part) {
     for (int i = 0; i < n; ++i) {
         if (!IsZero(normals + 3 * i)) continue;
         COINCIDENT hits[kMostCoincident];
-        const int found = FindCoincidentSmoothVertices(s, group, own, vertices + 3 * i, hits);
+        const int found = grid.Find(own, vertices + 3 * i, hits);
         POINT3DD sum{0, 0, 0};
         for (int h = 0; h < found; ++h) {
             const ENTRY3DPART* q = PartAt(s, hits[h].part);
@@ -620,8 +700,9 @@ void SCENE2D::SmoothEntry3DNormals(int rank) {
             if (!members.l.AddItem(&k)) return;
         }
         const GROUPPARTS group{static_cast<const int32_t*>(members.l.UseItems()), members.l.count};
+        const COINCIDENCEGRID grid(*this, group);
         for (int m = 0; m < group.count; ++m)
-            SmoothPart(*this, group, group.parts[m]);
+            SmoothPart(*this, grid, group.parts[m]);
     }
 }
 

@@ -438,9 +438,16 @@ TEST_F(ObjectUpdate, SystemKindsBuildTheirFigures) {
     }
     EXPECT_EQ(xmax - xmin, 5) << "the panel keeps its own size";
 
-    // Kinds beyond the known ones build nothing and fail.
+    // A kind beyond the known ones (a damaged file) builds nothing, yet its entries are made
+    // empty: the stores keep one entry per object, and the objects after it are built.
     const int bad = AddRecord(s, System(40));
-    EXPECT_EQ(s->UpdateObject(bad, 0), -1);
+    EXPECT_EQ(s->UpdateObject(bad, 0), bad);
+    EXPECT_EQ(PlanPrimitives(bad), 0);
+    EXPECT_TRUE(SpacePoints(bad).empty());
+    EXPECT_EQ(s->store2D.GetEntryNb(), s->GetObjectNb());
+    EXPECT_EQ(s->store3D.GetEntry3DNb(), s->GetObjectNb());
+    const int after = AddRecord(s, System(OBJTYPE_TEXT));
+    EXPECT_EQ(s->UpdateObject(after, 0), after);
 }
 
 TEST_F(ObjectUpdate, MetafileObjectsHandTheirOwnHandleToTheShape) {

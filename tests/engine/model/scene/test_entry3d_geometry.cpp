@@ -522,6 +522,60 @@ TEST_F(Entry3DGeometry, CoincidentVerticesOfNeighbouringSmoothPartsShareOneNorma
     }
 }
 
+// The fold's two faces apart by a few hundredths of a millimetre across it, wherever the fold
+// lies: near the origin, astride a millimetre (the coincidence is looked for among neighbouring
+// cells of that size), below zero, far out. Their fold vertices share one normal exactly when
+// they lie within 0.1 mm of each other on every axis, as the metres the renderers receive.
+TEST_F(Entry3DGeometry, FoldVerticesShareANormalWithinATenthOfAMillimetreWhereverTheyLie) {
+    constexpr double kUnitMm = 0.01; // a hundredth of a millimetre per unit
+    struct CASE {
+        int32_t at; // the fold's y, in units
+        int32_t apart;
+    } cases[] = {{0, 0},       {0, 9},          {0, 10},         {0, 11},
+                 {0, 40},      {95, 9},         {99, 2},         {100, 10},
+                 {-5, 9},      {-100, 10},      {-96, 11},       {2000000, 9},
+                 {1999990, 1}, {2100000000, 0}, {2100000000, 9}, {2099999990, 200}};
+    for (const CASE& c : cases) {
+        SCOPED_TRACE("fold at " + std::to_string(c.at) + ", apart by " + std::to_string(c.apart));
+        s->Clear();
+        s->unitFactor = kUnitMm;
+        AddEntry();
+        AddGroup(3);
+        const int32_t ya = c.at, yb = c.at - c.apart;
+        const int a =
+            AddFace({P(0, ya, 0), P(1000, ya, 0), P(1000, ya + 940, 342), P(0, ya + 940, 342)},
+                    RGB(1, 2, 3), kPartSmooth);
+        const int b =
+            AddFace({P(0, yb, 0), P(0, yb - 940, 342), P(1000, yb - 940, 342), P(1000, yb, 0)},
+                    RGB(1, 2, 3), kPartSmooth);
+        PartRef(a).drawing = PartRef(b).drawing = 3;
+        ASSERT_EQ(s->BuildRendererVertices(0), 1);
+        const float fa = float(double(ya) * kUnitMm * 0.001);
+        const float fb = float(double(yb) * kUnitMm * 0.001);
+        const bool shared = std::fabs(fa - fb) <= 0.0001f;
+
+        std::vector<POINT3DF> na, nb;
+        const std::vector<POINT3DF> va = Vertices(a, &na), vb = Vertices(b, &nb);
+        const POINT3DD own = Part(a).normal;
+        int onFold = 0;
+        for (size_t i = 0; i < va.size(); ++i) {
+            if (va[i].y != fa) continue;
+            ++onFold;
+            SCOPED_TRACE(i);
+            if (!shared) {
+                EXPECT_NEAR(+na[i].z, -own.z, 1e-6) << "its own face's normal";
+                continue;
+            }
+            EXPECT_NEAR(std::fabs(na[i].z), 1.0, 1e-6) << "halving the fold";
+            for (size_t j = 0; j < vb.size(); ++j)
+                if (vb[j].x == va[i].x && vb[j].y == fb && vb[j].z == va[i].z) {
+                    EXPECT_EQ(nb[j], na[i]) << "the same normal";
+                }
+        }
+        EXPECT_GT(onFold, 0);
+    }
+}
+
 TEST_F(Entry3DGeometry, SmoothingLeavesNormalsAlreadySetAndPartsOutsideTheEntry) {
     AddEntry();
     AddGroup(3);
