@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 using namespace gditest;
@@ -284,6 +285,51 @@ TEST(FarFigures, AStretchFromAHugeSourceRectangleReadsOnlyTheSourcesPixels) {
                 ASSERT_EQ(c.At(x, y), y == row ? ColumnsDib::Colour(x / 4) : kWhite)
                     << x << "," << y;
     }
+}
+
+// A metafile hands the player its brush origin and its DIB records' sizes as they stand in
+// the file: one giving an origin at the ends of the range and a DIB width of INT_MAX - 1 paints
+// what the same records with the origin brought into the hatch's period and the DIB's own
+// width paint.
+TEST(FarFigures, AMetafilesExtremeBrushOriginAndDibWidthPaintAsTheirNearEquivalents) {
+    ColumnsDib dib;
+    std::vector<uint8_t> packed(sizeof(BITMAPINFOHEADER));
+    std::memcpy(packed.data(), &dib.info.bmiHeader, sizeof(BITMAPINFOHEADER));
+    packed.insert(packed.end(), dib.bits.begin(), dib.bits.end());
+    auto picture = [&](POINT origin, int32_t dibWidth) {
+        testsupport::EmfBuilder e(2);
+        e.Rec(EMR_SETBRUSHORGEX, {origin.x, origin.y});
+        e.Rec(EMR_CREATEBRUSHINDIRECT, {1, BS_HATCHED, int32_t(kBlue), HS_DIAGCROSS});
+        e.Rec(EMR_SELECTOBJECT, {1});
+        e.Rec(EMR_RECTANGLE, {1, 1, 30, 20});
+        // bounds(4), xDest, yDest, xSrc, ySrc, cxSrc, cySrc, offBmi, cbBmi, offBits, cbBits,
+        // usage, startScan, scans: the DIB follows at offset 76.
+        e.RecBytes(EMR_SETDIBITSTODEVICE,
+                   {0, 0, 0, 0, 5, 22, 0, 0, dibWidth, 4, 76, 40, 116, int32_t(dib.bits.size()),
+                    DIB_RGB_COLORS, 0, 4},
+                   packed);
+        std::vector<uint8_t> bytes = e.Done();
+        HENHMETAFILE mf = SetEnhMetaFileBits(UINT(bytes.size()), bytes.data());
+        EXPECT_NE(mf, 0u);
+        auto c = std::make_unique<Canvas>(32, 28);
+        HDC target = c->dc;
+        EXPECT_TRUE(EnumEnhMetaFile(
+            0, mf,
+            [](HDC, HANDLETABLE* t, const ENHMETARECORD* r, int n, void* data) {
+                return PlayEnhMetaFileRecord(*static_cast<HDC*>(data), t, r, UINT(n)) ? 1 : 0;
+            },
+            &target, nullptr));
+        DeleteEnhMetaFile(mf);
+        return c;
+    };
+    const auto got = picture({INT_MAX, INT_MIN}, INT_MAX - 1);
+    const auto want = picture({7, 0}, 12);
+    for (int y = 0; y < 28; ++y)
+        for (int x = 0; x < 32; ++x)
+            ASSERT_EQ(got->At(x, y), want->At(x, y)) << x << "," << y;
+    EXPECT_EQ(got->At(5, 22), ColumnsDib::Colour(0));
+    EXPECT_EQ(got->At(16, 25), ColumnsDib::Colour(11));
+    EXPECT_EQ(got->At(17, 25), kWhite);
 }
 
 } // namespace

@@ -478,7 +478,7 @@ TEST_F(TablesIdentity, ARenameSavedWithALookAlikeIsRefusedWhenTheOtherChangedIt)
         EXPECT_EQ(mine.SaveChanges(before), c.result);
         if (c.result == 0) {
             EXPECT_EQ(GetLastError(), DWORD(kTmemRenameUncertain));
-            EXPECT_EQ(Read("veltura.cfg"), theirs) << "the refused save wrote";
+            EXPECT_TRUE(Read("veltura.cfg") == theirs) << "the refused save wrote";
             ASSERT_NE(UserOf(mine, "Y2"), nullptr) << "this copy's change is kept";
             ASSERT_NE(UserOf(mine, "W"), nullptr);
             // The rename saved alone is certain; then W.
