@@ -15,13 +15,20 @@ using namespace gditest;
 
 namespace {
 
-struct Rgn {
-    HRGN h;
-    explicit Rgn(HRGN r) : h(r) {}
-    ~Rgn() { DeleteObject(h); }
-    Rgn(const Rgn&) = delete;
-    Rgn& operator=(const Rgn&) = delete;
-};
+// Plays EMF bits onto a DC record by record, in its device units; false when the bits are
+// refused or a record fails.
+bool PlayBits(HDC target, const std::vector<uint8_t>& bytes) {
+    HENHMETAFILE mf = SetEnhMetaFileBits(UINT(bytes.size()), bytes.data());
+    if (!mf) return false;
+    const BOOL played = EnumEnhMetaFile(
+        0, mf,
+        [](HDC, HANDLETABLE* t, const ENHMETARECORD* r, int n, void* data) {
+            return PlayEnhMetaFileRecord(*static_cast<HDC*>(data), t, r, UINT(n)) ? 1 : 0;
+        },
+        &target, nullptr);
+    DeleteEnhMetaFile(mf);
+    return played;
+}
 
 HRGN Polygon3(POINT a, POINT b, POINT c) {
     const POINT p[] = {a, b, c};
@@ -193,6 +200,13 @@ struct ColumnsDib {
     BITMAPINFO info{};
     std::vector<uint8_t> bits;
     static COLORREF Colour(int column) { return RGB(20 * column, 255 - 20 * column, 90); }
+    // Header and rows, as a metafile record carries them.
+    std::vector<uint8_t> Packed() const {
+        std::vector<uint8_t> p(sizeof(BITMAPINFOHEADER));
+        std::memcpy(p.data(), &info.bmiHeader, sizeof(BITMAPINFOHEADER));
+        p.insert(p.end(), bits.begin(), bits.end());
+        return p;
+    }
     explicit ColumnsDib(int bpp = 24) {
         info.bmiHeader = {sizeof(BITMAPINFOHEADER), 12, 4, 1, WORD(bpp), BI_RGB, 0, 0, 0, 0, 0};
         const size_t stride = DibStride(12, WORD(bpp));
@@ -247,15 +261,14 @@ TEST(FarFigures, SetDIBitsToDeviceOfAWidthNearTheLimitPutsTheImageWhereItBelongs
 // read. Only the picture's first row holds any of them; the rest is left as it was.
 TEST(FarFigures, AStretchFromAHugeSourceRectangleReadsOnlyTheSourcesPixels) {
     ColumnsDib dib;
-    std::vector<uint8_t> packed(sizeof(BITMAPINFOHEADER));
-    std::memcpy(packed.data(), &dib.info.bmiHeader, sizeof(BITMAPINFOHEADER));
-    packed.insert(packed.end(), dib.bits.begin(), dib.bits.end());
+    const std::vector<uint8_t> packed = dib.Packed();
     // A top-down copy of it, so that the source rectangle starts at the image's first row.
     BITMAPINFOHEADER topDown = dib.info.bmiHeader;
     topDown.biHeight = -4;
     std::vector<uint8_t> packedTopDown = packed;
     std::memcpy(packedTopDown.data(), &topDown, sizeof topDown);
-    for (const auto* image : {&packed, &packedTopDown}) {
+    for (const std::vector<uint8_t>* image :
+         std::initializer_list<const std::vector<uint8_t>*>{&packed, &packedTopDown}) {
         const bool bottomUp = image == &packed;
         SCOPED_TRACE(bottomUp ? "bottom-up DIB" : "top-down DIB");
         testsupport::EmfBuilder e;
@@ -265,18 +278,8 @@ TEST(FarFigures, AStretchFromAHugeSourceRectangleReadsOnlyTheSourcesPixels) {
                    {0, 0, 47, 31, 0, 0, 0, 0, 12, 0x7FFFFFF0, 80, 40, 120, int32_t(dib.bits.size()),
                     DIB_RGB_COLORS, int32_t(SRCCOPY), 48, 32},
                    *image);
-        std::vector<uint8_t> bytes = e.Done();
-        HENHMETAFILE mf = SetEnhMetaFileBits(UINT(bytes.size()), bytes.data());
-        ASSERT_NE(mf, 0u);
         Canvas c(48, 32);
-        HDC target = c.dc;
-        EXPECT_TRUE(EnumEnhMetaFile(
-            0, mf,
-            [](HDC, HANDLETABLE* t, const ENHMETARECORD* r, int n, void* data) {
-                return PlayEnhMetaFileRecord(*static_cast<HDC*>(data), t, r, UINT(n)) ? 1 : 0;
-            },
-            &target, nullptr));
-        DeleteEnhMetaFile(mf);
+        EXPECT_TRUE(PlayBits(c.dc, e.Done()));
         // A bottom-up image's rectangle runs up from its last row: its rows meet the picture's
         // last row instead.
         const int row = bottomUp ? 31 : 0;
@@ -293,9 +296,7 @@ TEST(FarFigures, AStretchFromAHugeSourceRectangleReadsOnlyTheSourcesPixels) {
 // width paint.
 TEST(FarFigures, AMetafilesExtremeBrushOriginAndDibWidthPaintAsTheirNearEquivalents) {
     ColumnsDib dib;
-    std::vector<uint8_t> packed(sizeof(BITMAPINFOHEADER));
-    std::memcpy(packed.data(), &dib.info.bmiHeader, sizeof(BITMAPINFOHEADER));
-    packed.insert(packed.end(), dib.bits.begin(), dib.bits.end());
+    const std::vector<uint8_t> packed = dib.Packed();
     auto picture = [&](POINT origin, int32_t dibWidth) {
         testsupport::EmfBuilder e(2);
         e.Rec(EMR_SETBRUSHORGEX, {origin.x, origin.y});
@@ -308,18 +309,8 @@ TEST(FarFigures, AMetafilesExtremeBrushOriginAndDibWidthPaintAsTheirNearEquivale
                    {0, 0, 0, 0, 5, 22, 0, 0, dibWidth, 4, 76, 40, 116, int32_t(dib.bits.size()),
                     DIB_RGB_COLORS, 0, 4},
                    packed);
-        std::vector<uint8_t> bytes = e.Done();
-        HENHMETAFILE mf = SetEnhMetaFileBits(UINT(bytes.size()), bytes.data());
-        EXPECT_NE(mf, 0u);
         auto c = std::make_unique<Canvas>(32, 28);
-        HDC target = c->dc;
-        EXPECT_TRUE(EnumEnhMetaFile(
-            0, mf,
-            [](HDC, HANDLETABLE* t, const ENHMETARECORD* r, int n, void* data) {
-                return PlayEnhMetaFileRecord(*static_cast<HDC*>(data), t, r, UINT(n)) ? 1 : 0;
-            },
-            &target, nullptr));
-        DeleteEnhMetaFile(mf);
+        EXPECT_TRUE(PlayBits(c->dc, e.Done()));
         return c;
     };
     const auto got = picture({INT_MAX, INT_MIN}, INT_MAX - 1);
