@@ -6,7 +6,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <climits>
 #include <cstdint>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -242,5 +244,55 @@ void BM_GdiRegionFromFigures(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_GdiRegionFromFigures)->Unit(benchmark::kMillisecond);
+
+// Regions of figures reaching far past any surface, as a view zoomed far in makes them, and
+// filled onto the view: the cost is bounded by the reach within which region pixels are worked
+// out, however far the figure goes. The counter is how much the process's peak memory grew.
+void BM_GdiFarRegionFills(benchmark::State& state) {
+    BenchSurface s;
+    if (!s.Ok()) return state.SkipWithError("no DIB section");
+    const POINT triangle[] = {{-1000000000, 1000000000}, {1000000000, 1000000000}, {0, -1000000000}};
+    HBRUSH brush = CreateSolidBrush(RGB(0, 90, 160));
+    struct rusage before {};
+    getrusage(RUSAGE_SELF, &before);
+    for (auto _ : state) {
+        HRGN r = 0;
+        switch (state.range(0)) {
+        case 0:
+            r = CreateEllipticRgn(-100000000, -100000000, 100000000, 100000000);
+            break;
+        case 1:
+            r = CreatePolygonRgn(triangle, 3, ALTERNATE);
+            break;
+        case 2:
+            r = CreateEllipticRgn(INT_MIN, INT_MIN, INT_MAX, INT_MAX);
+            break;
+        default:
+            r = CreateRoundRectRgn(5, 5, INT_MIN + 1, INT_MIN + 1, INT_MIN, 40);
+            break;
+        }
+        FillRgn(s.dc, r, brush);
+        DeleteObject(r);
+    }
+    struct rusage after {};
+    getrusage(RUSAGE_SELF, &after);
+    state.counters["peak_growth_MB"] = double(after.ru_maxrss - before.ru_maxrss) / 1024.0;
+    DeleteObject(brush);
+}
+BENCHMARK(BM_GdiFarRegionFills)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+// A stretch from a source rectangle some 2^31 rows high over a small image (as a damaged
+// metafile record asks): only the image's own pixels are read.
+void BM_GdiStretchFromAHugeSource(benchmark::State& state) {
+    BenchSurface s;
+    if (!s.Ok()) return state.SkipWithError("no DIB section");
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), 12, 4, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+    std::vector<uint8_t> bits(DibStride(12, 24) * 4, 0x80);
+    for (auto _ : state)
+        StretchDIBits(s.dc, 0, 0, kWidth, kHeight, 0, 0, 12, 0x7FFFFFF0, bits.data(), &info,
+                      DIB_RGB_COLORS, SRCCOPY);
+}
+BENCHMARK(BM_GdiStretchFromAHugeSource)->Unit(benchmark::kMillisecond);
 
 } // namespace

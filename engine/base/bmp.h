@@ -37,7 +37,8 @@ int BMP_ReadHeaders(HFILE file, BITMAPFILEHEADER* fileHeader, BITMAPINFOHEADER* 
 HGLOBAL BMP_Read(HFILE file, int* error = nullptr);
 
 // Writes a BMP file of 1-, 16-, 24- or 32-bit rows (bottom-up, padded to 4 bytes); 1-bit
-// images get a black and white colour table. 0, 2001 (bad size or depth), 2005 or 2008.
+// images get a black and white colour table. 0, 2001 (bad size or depth), 2005 or 2008; 0
+// with last error ERROR_WRITE_FAULT when written but the folder's flush failed after it.
 ORVEX_EXPORT int DI6(const void* bits, int width, int height, int bitCount, const char* file);
 // Puts the rows of BMP file 2 above those of file 1, in file 1; 1 or 0.
 ORVEX_EXPORT int DFC1(const char* file1, const char* file2);

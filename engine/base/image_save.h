@@ -24,7 +24,9 @@ class ImageSaveFile {
     HFILE handle() const { return save_.File(); }
     // Writes all bytes; false on a short write (and every later Write fails too).
     bool Write(const void* data, size_t bytes);
-    // Flushes and renames over the target; false when that fails or a write failed.
+    // Flushes and renames over the target; false when that fails or a write failed. True once
+    // renamed, with last error ERROR_WRITE_FAULT when the folder's flush failed after it
+    // (platform::SafeSave::Commit).
     bool Commit();
     // The save replaces only the file open at fd (platform::SafeSave::ReplaceOnly).
     void ReplaceOnly(int fd) { save_.ReplaceOnly(fd); }

@@ -159,6 +159,8 @@ struct ORVEX_API LSXML : LIST {
                                    const char* attributes);
     int AddTextLine(int level, const char* prefix, const char* text, const char* suffix);
     int GetDeclaration(char* out, int size) const;
+    // The text with its declaration saved whole at path: 1, or 0 with last error set (1 with
+    // ERROR_WRITE_FAULT when written but the folder's flush failed after it).
     int Save(const char* path) const;
 };
 struct ORVEX_API LSSHORT : LIST {

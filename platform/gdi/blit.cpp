@@ -6,6 +6,7 @@
 #include "platform/kernel/last_error.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -84,33 +85,40 @@ bool OpenDest(HDC hdc, Dest& d) {
 }
 
 // Source pixel for destination offset i of n over a source span of m (m > 0), with the
-// stretching mode's treatment of the pixels a reduction drops.
+// stretching mode's treatment of the pixels a reduction drops. Spans are 64-bit: a record may
+// ask for a source of 2^32 pixels.
 struct Span {
-    int first;
-    int count;
+    int64_t first;
+    int64_t count;
 };
-Span SourceSpan(int i, int n, int m, bool reduce) {
+Span SourceSpan(int64_t i, int64_t n, int64_t m, bool reduce) {
+    using Wide = __int128;
     if (!reduce) {
-        int v = int((int64_t(2 * i + 1) * m) / (2 * int64_t(n)));
-        return {std::clamp(v, 0, m - 1), 1};
+        int64_t v = int64_t((Wide(2 * i + 1) * m) / (2 * Wide(n)));
+        return {std::clamp<int64_t>(v, 0, m - 1), 1};
     }
-    int a = int(int64_t(i) * m / n), b = int(int64_t(i + 1) * m / n);
-    return {a, std::max(1, b - a)};
+    int64_t a = int64_t(Wide(i) * m / n), b = int64_t(Wide(i + 1) * m / n);
+    return {a, std::max<int64_t>(1, b - a)};
 }
 
 // A negative extent mirrors the span: it becomes the positive span over the same pixels, and
 // the mirroring toggles `flip`.
-void Unmirror(int& at, int& extent, bool& flip) {
+void Unmirror(int64_t& at, int64_t& extent, bool& flip) {
     if (extent >= 0) return;
     at += extent;
     extent = -extent;
     flip = !flip;
 }
 
+int ClampToInt(int64_t v) {
+    return int(std::clamp<int64_t>(v, INT_MIN, INT_MAX));
+}
+
 // The general transfer in device units. dx, dy, dw, dh: destination (dw, dh may be negative);
-// sx, sy, sw, sh: source in its surface's top-down pixel coordinates (signed too).
-void Transfer(Dest& d, int dx, int dy, int dw, int dh, const SourceView* src, int sx, int sy,
-              int sw, int sh, uint8_t rop3, int mode) {
+// sx, sy, sw, sh: source in its surface's top-down pixel coordinates (signed too). Only the
+// source pixels that lie on the source surface are ever visited, however far the spans reach.
+void Transfer(Dest& d, int64_t dx, int64_t dy, int64_t dw, int64_t dh, const SourceView* src,
+              int64_t sx, int64_t sy, int64_t sw, int64_t sh, uint8_t rop3, int mode) {
     if (dw == 0 || dh == 0) return;
     bool flipX = false, flipY = false;
     Unmirror(dx, dw, flipX);
@@ -120,7 +128,9 @@ void Transfer(Dest& d, int dx, int dy, int dw, int dh, const SourceView* src, in
         Unmirror(sx, sw, flipX);
         Unmirror(sy, sh, flipY);
     }
-    Region area = Region::FromRect(dx, dy, dx + dw, dy + dh).Intersect(d.clip);
+    Region area = Region::FromRect(ClampToInt(dx), ClampToInt(dy), ClampToInt(dx + dw),
+                                   ClampToInt(dy + dh))
+                      .Intersect(d.clip);
     if (area.Empty()) return;
     Ink pattern = BrushInk(*d.dc, d.dc->st.brushObj.get());
     bool needP = UsesPattern(rop3), needS = UsesSource(rop3) && src;
@@ -133,15 +143,15 @@ void Transfer(Dest& d, int dx, int dy, int dw, int dh, const SourceView* src, in
         int bytes = ds.bpp / 8;
         for (const Band& b : area.Bands())
             for (int y = b.top; y < b.bottom; ++y) {
-                int j = y - dy;
-                int py = sy + (flipY ? dh - 1 - j : j);
+                int64_t j = y - dy;
+                int64_t py = sy + (flipY ? dh - 1 - j : j);
                 if (py < 0 || py >= src->s->height) continue;
                 for (size_t k = 0; k + 1 < b.x.size(); k += 2) {
-                    int x0 = std::max(b.x[k], dx - sx),
-                        x1 = std::min(b.x[k + 1], dx - sx + src->s->width);
+                    int64_t x0 = std::max<int64_t>(b.x[k], dx - sx),
+                            x1 = std::min<int64_t>(b.x[k + 1], dx - sx + src->s->width);
                     if (x0 >= x1) continue;
                     std::memmove(ds.Row(y) + size_t(x0) * bytes,
-                                 src->s->Row(py) + size_t(sx + x0 - dx) * bytes,
+                                 src->s->Row(int(py)) + size_t(sx + x0 - dx) * bytes,
                                  size_t(x1 - x0) * bytes);
                 }
             }
@@ -155,7 +165,7 @@ void Transfer(Dest& d, int dx, int dy, int dw, int dh, const SourceView* src, in
     if (needS) {
         columns.resize(size_t(box.right - box.left));
         for (int x = box.left; x < box.right; ++x) {
-            int i = x - dx;
+            int64_t i = x - dx;
             if (flipX) i = dw - 1 - i;
             columns[size_t(x - box.left)] = SourceSpan(i, dw, sw, reduceX);
         }
@@ -174,11 +184,14 @@ void Transfer(Dest& d, int dx, int dy, int dw, int dh, const SourceView* src, in
     };
     for (const Band& b : area.Bands()) {
         for (int y = b.top; y < b.bottom; ++y) {
-            Span ry{0, 1};
+            // The source rows of this row that lie on the source surface.
+            int64_t rowFrom = 0, rowTo = 1;
             if (needS) {
-                int j = y - dy;
+                int64_t j = y - dy;
                 if (flipY) j = dh - 1 - j;
-                ry = SourceSpan(j, dh, sh, reduceY);
+                const Span ry = SourceSpan(j, dh, sh, reduceY);
+                rowFrom = std::max<int64_t>(sy + ry.first, 0);
+                rowTo = std::min<int64_t>(sy + ry.first + ry.count, src->s->height);
             }
             for (size_t k = 0; k + 1 < b.x.size(); k += 2) {
                 for (int x = b.x[k]; x < b.x[k + 1]; ++x) {
@@ -192,12 +205,12 @@ void Transfer(Dest& d, int dx, int dy, int dw, int dh, const SourceView* src, in
                         bool any = false;
                         uint32_t acc = 0;
                         unsigned sum[3] = {0, 0, 0}, n = 0;
-                        for (int yy = ry.first; yy < ry.first + ry.count; ++yy) {
-                            int py = sy + yy;
-                            for (int xx = rx.first; xx < rx.first + rx.count; ++xx) {
-                                int px = sx + xx;
-                                if (!src->s->Inside(px, py)) continue;
-                                uint32_t v = src->Pixel(px, py);
+                        const int64_t colFrom = std::max<int64_t>(sx + rx.first, 0);
+                        const int64_t colTo =
+                            std::min<int64_t>(sx + rx.first + rx.count, src->s->width);
+                        for (int64_t py = rowFrom; py < rowTo; ++py) {
+                            for (int64_t px = colFrom; px < colTo; ++px) {
+                                uint32_t v = src->Pixel(int(px), int(py));
                                 if (!any)
                                     acc = v;
                                 else if (mode == BLACKONWHITE)
@@ -307,7 +320,8 @@ BOOL DoStretchBlt(HDC dest, int x, int y, int w, int h, HDC src, int xs, int ys,
     int dx0 = MapXLpToDp(m, x), dy0 = MapYLpToDp(m, y);
     int dx1 = MapXLpToDp(m, int64_t(x) + w), dy1 = MapYLpToDp(m, int64_t(y) + h);
     if (!UsesSource(rop3)) {
-        Transfer(d, dx0, dy0, dx1 - dx0, dy1 - dy0, nullptr, 0, 0, 0, 0, rop3, COLORONCOLOR);
+        Transfer(d, dx0, dy0, int64_t(dx1) - dx0, int64_t(dy1) - dy0, nullptr, 0, 0, 0, 0, rop3,
+                 COLORONCOLOR);
         return TRUE;
     }
     Dc* sdc = GetDcPtr(src);
@@ -331,8 +345,8 @@ BOOL DoStretchBlt(HDC dest, int x, int y, int w, int h, HDC src, int xs, int ys,
         from = copy.get();
     }
     SourceView v = ViewOf(*d.dc, from, !ss->dib, sdc->st.bkColor);
-    Transfer(d, dx0, dy0, dx1 - dx0, dy1 - dy0, &v, sx0, sy0, sx1 - sx0, sy1 - sy0, rop3,
-             d.dc->st.stretchMode);
+    Transfer(d, dx0, dy0, int64_t(dx1) - dx0, int64_t(dy1) - dy0, &v, sx0, sy0,
+             int64_t(sx1) - sx0, int64_t(sy1) - sy0, rop3, d.dc->st.stretchMode);
     return TRUE;
 }
 
@@ -391,10 +405,10 @@ int StretchDIBits(HDC hdc, int xDest, int yDest, int destWidth, int destHeight, 
     int dx1 = MapXLpToDp(m, int64_t(xDest) + destWidth);
     int dy1 = MapYLpToDp(m, int64_t(yDest) + destHeight);
     // Source rows: from the lower-left corner in a bottom-up image.
-    int sy = view.topDown ? ySrc : view.height - ySrc - srcHeight;
+    int64_t sy = view.topDown ? int64_t(ySrc) : int64_t(view.height) - ySrc - srcHeight;
     SourceView v = ViewOf(*d.dc, &view, false, d.dc->st.bkColor);
-    Transfer(d, dx0, dy0, dx1 - dx0, dy1 - dy0, &v, xSrc, sy, srcWidth, srcHeight, rop3,
-             d.dc->st.stretchMode);
+    Transfer(d, dx0, dy0, int64_t(dx1) - dx0, int64_t(dy1) - dy0, &v, xSrc, sy, srcWidth,
+             srcHeight, rop3, d.dc->st.stretchMode);
     return std::abs(srcHeight);
 }
 
@@ -425,7 +439,9 @@ int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD width, DWORD height, 
     if (lines == 0) return 0;
     const Mapping& m = d.dc->st.map;
     int dx = MapXLpToDp(m, xDest), dy = MapYLpToDp(m, yDest);
-    Region area = Region::FromRect(dx, dy, dx + int(width), dy + int(height)).Intersect(d.clip);
+    Region area = Region::FromRect(dx, dy, ClampToInt(int64_t(dx) + width),
+                                   ClampToInt(int64_t(dy) + height))
+                      .Intersect(d.clip);
     int64_t fullHeight = std::abs(info->bmiHeader.biHeight);
     // 24-bit rows onto 24-bit rows are copied as bytes, unless the caller's rows are the
     // surface's own memory, which the pixel loop reads and writes in its own order.
@@ -439,11 +455,12 @@ int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD width, DWORD height, 
     bool sameRows = view.bpp == 24 && d.s->bpp == 24 && (viewTo <= surfFrom || surfTo <= viewFrom);
     for (const Band& b : area.Bands())
         for (int y = b.top; y < b.bottom; ++y) {
-            int j = y - dy;
+            const int64_t j = int64_t(y) - dy;
             int viewRow; // top-down row within the given lines
             if (view.topDown) {
-                viewRow = ySrc + j;
-                if (viewRow < 0 || viewRow >= view.height) continue;
+                const int64_t row = ySrc + j;
+                if (row < 0 || row >= view.height) continue;
+                viewRow = int(row);
             } else {
                 int64_t fromBottom = int64_t(ySrc) + int64_t(height) - 1 - j;
                 int64_t inLines = fromBottom - int64_t(startScan);
@@ -465,9 +482,9 @@ int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD width, DWORD height, 
             }
             for (size_t k = 0; k + 1 < b.x.size(); k += 2)
                 for (int x = b.x[k]; x < b.x[k + 1]; ++x) {
-                    int sx = xSrc + (x - dx);
+                    const int64_t sx = xSrc + (int64_t(x) - dx);
                     if (sx < 0 || sx >= view.width) continue;
-                    COLORREF c = view.Get(sx, viewRow);
+                    COLORREF c = view.Get(int(sx), viewRow);
                     if (d.s->Mono()) c = c == d.dc->st.bkColor ? 0xFFFFFF : 0;
                     d.s->Put(x, y, d.s->Nearest(c));
                 }

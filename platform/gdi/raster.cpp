@@ -10,6 +10,7 @@
 #include <agg_scanline_u.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstring>
 
@@ -49,9 +50,9 @@ class InkRows {
             // Bit i: the hatch holds the pixel i columns right of the brush origin (mod 8).
             unsigned bits = 0;
             for (int i = 0; i < 8; ++i)
-                if (HatchBit(ink_.hatch, i, y - ink_.org.y)) bits |= 1u << i;
+                if (HatchBit(ink_.hatch, i, Phase(y, ink_.org.y, 8))) bits |= 1u << i;
             for (int x = x0; x < x1; ++x) {
-                if ((bits >> ((x - ink_.org.x) & 7)) & 1)
+                if ((bits >> Phase(x, ink_.org.x, 8)) & 1)
                     put(x, ink_.color);
                 else if (ink_.opaque)
                     put(x, ink_.bk);
@@ -67,9 +68,9 @@ class InkRows {
                 return;
             }
             int w = ink_.pattern->width, h = ink_.pattern->height;
-            int py = ((y - ink_.org.y) % h + h) % h;
+            int py = Phase(y, ink_.org.y, h);
             const COLORREF* row = table_.data() + size_t(py) * size_t(w);
-            int px = x0 < x1 ? ((x0 - ink_.org.x) % w + w) % w : 0;
+            int px = x0 < x1 ? Phase(x0, ink_.org.x, w) : 0;
             for (int x = x0; x < x1; ++x) {
                 put(x, row[px]);
                 if (++px == w) px = 0;
@@ -120,26 +121,44 @@ class SolidRun {
     uint8_t block_[kBlock * 3];
 };
 
-// Far enough for any surface, near enough for AGG's 24.8 fixed point.
-constexpr int kFar = 4000000;
+// How far from the origin a figure drawn on a surface is worked out: its surface's box, never
+// beyond this, near enough for AGG's 24.8 fixed point, whose cell arithmetic wraps once a span
+// reaches about 2^22 pixels. A figure is cut to the box in floating point before any
+// coordinate becomes fixed point.
+constexpr int kFar = 1 << 20;
+// A region made from a figure (no surface yet) holds its pixels within this reach of the
+// origin: beyond every surface the system paints (a page at 600 dpi is some 10,000 pixels, the
+// largest bitmap 2^30 bytes), and small enough that a figure reaching past it in every
+// direction costs a few megabytes at most, not the hundreds its rows would take out to kFar.
+constexpr int kRegionReach = 1 << 16;
+// Figures taller than this are swept a strip of rows at a time, so that the rasteriser's cells
+// never hold more than one strip, and a strip no edge crosses is not swept at all.
+constexpr int kStripRows = 1 << 13;
+
+// The box a figure is cut to: `bounds` within the far box, or the reach of a region.
+RECT CutBox(const RECT* bounds) {
+    if (!bounds) return {-kRegionReach, -kRegionReach, kRegionReach, kRegionReach};
+    return {std::clamp<LONG>(bounds->left, -kFar, kFar), std::clamp<LONG>(bounds->top, -kFar, kFar),
+            std::clamp<LONG>(bounds->right, -kFar, kFar),
+            std::clamp<LONG>(bounds->bottom, -kFar, kFar)};
+}
 
 void SetBounds(Rasterizer& ras, const RECT* bounds) {
-    if (bounds)
-        ras.clip_box(bounds->left, bounds->top, bounds->right, bounds->bottom);
-    else
-        ras.clip_box(-kFar, -kFar, kFar, kFar);
+    const RECT b = CutBox(bounds);
+    ras.clip_box(b.left, b.top, b.right, b.bottom);
 }
 
 // Aliased sweep: a pixel belongs to the figure when at least half of it is covered, which
 // for straight integer edges is exactly Windows' rule of the excluded right and bottom edges.
-Region Sweep(Rasterizer& ras) {
-    Region out;
+// Rows from `from` to before `to` only.
+void SweepInto(Rasterizer& ras, Region& out, int from = INT_MIN, int to = INT_MAX) {
     ras.gamma(agg::gamma_threshold(0.5));
-    if (!ras.rewind_scanlines()) return out;
+    if (!ras.rewind_scanlines()) return;
     agg::scanline32_bin sl;
     sl.reset(ras.min_x(), ras.max_x());
     std::vector<int> row;
     while (ras.sweep_scanline(sl)) {
+        if (sl.y() < from || sl.y() >= to) continue;
         row.clear();
         unsigned n = sl.num_spans();
         auto span = sl.begin();
@@ -149,6 +168,11 @@ Region Sweep(Rasterizer& ras) {
         }
         out.AppendRow(sl.y(), row);
     }
+}
+
+Region Sweep(Rasterizer& ras) {
+    Region out;
+    SweepInto(ras, out);
     return out;
 }
 
@@ -160,6 +184,113 @@ void AddPolygons(agg::path_storage& path, const Polygons& polys, double shift) {
             path.line_to(p[i].x + shift, p[i].y + shift);
         path.close_polygon();
     }
+}
+
+// The pixels of closed polygons (points in device units, any size), cut to CutBox(bounds).
+// A figure of more rows than a strip is swept strip by strip, each strip given only the edges
+// that reach into it.
+Region FillPolygons(const Polygons& polys, bool nonZero, const RECT* bounds) {
+    const RECT box = CutBox(bounds);
+    double top = HUGE_VAL, bottom = -HUGE_VAL;
+    for (const auto& p : polys)
+        for (const PathPoint& q : p) {
+            top = std::min(top, q.y);
+            bottom = std::max(bottom, q.y);
+        }
+    const double rowsFrom = std::max<double>(top, box.top);
+    const double rowsTo = std::min<double>(bottom, box.bottom);
+    Rasterizer ras;
+    ras.filling_rule(nonZero ? agg::fill_non_zero : agg::fill_even_odd);
+    if (!(rowsTo - rowsFrom > kStripRows)) {
+        ras.clip_box(box.left, box.top, box.right, box.bottom);
+        agg::path_storage path;
+        AddPolygons(path, polys, 0.0);
+        ras.add_path(path);
+        return Sweep(ras);
+    }
+    struct Edge {
+        double x0, y0, x1, y1;
+    };
+    std::vector<Edge> edges;
+    for (const auto& p : polys)
+        for (size_t i = 0; i < p.size(); ++i) {
+            const PathPoint& a = p[i];
+            const PathPoint& b = p[(i + 1) % p.size()];
+            if (a.y == b.y || std::max(a.y, b.y) <= rowsFrom || std::min(a.y, b.y) >= rowsTo)
+                continue; // level, or wholly above or below the rows: it covers nothing
+            edges.push_back({a.x, a.y, b.x, b.y});
+        }
+    std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) {
+        return std::min(a.y0, a.y1) < std::min(b.y0, b.y1);
+    });
+    // Each edge is a figure of its own: closing it would cancel it.
+    ras.auto_close(false);
+    Region out;
+    const int first = int(std::floor(rowsFrom)), last = int(std::ceil(rowsTo));
+    size_t begin = 0;
+    std::vector<const Edge*> inStrip;
+    std::vector<std::pair<double, int>> changes; // where an edge left of the box starts or ends
+    for (int64_t y0 = first; y0 < last; y0 += kStripRows) {
+        const int y1 = int(std::min<int64_t>(y0 + kStripRows, last));
+        while (begin < edges.size() && std::max(edges[begin].y0, edges[begin].y1) <= double(y0))
+            ++begin;
+        inStrip.clear();
+        for (size_t i = begin; i < edges.size(); ++i) {
+            const Edge& e = edges[i];
+            if (std::min(e.y0, e.y1) >= y1) break;
+            if (std::max(e.y0, e.y1) > double(y0)) inStrip.push_back(&e);
+        }
+        // A strip that no edge crosses within the box is all inside the figure or all outside:
+        // the edges left of the box tell which, as a ray from the box's left side crosses them,
+        // as long as that count is the same on every row of the strip. Most of a far figure's
+        // strips are such, and cost their edges, not their rows.
+        bool uniform = true;
+        int winding = 0, crossings = 0;
+        const double sample = double(y0) + 0.5;
+        changes.clear();
+        for (const Edge* e : inStrip) {
+            const double lo = std::min(e->y0, e->y1), hi = std::max(e->y0, e->y1);
+            auto xAt = [&](double y) { return e->x0 + (y - e->y0) * (e->x1 - e->x0) / (e->y1 - e->y0); };
+            const double xa = xAt(std::max(lo, double(y0))), xb = xAt(std::min(hi, double(y1)));
+            if (std::min(xa, xb) >= box.right + 1.0) continue; // right of the box
+            if (std::max(xa, xb) > box.left - 1.0) {
+                uniform = false; // within the box
+                break;
+            }
+            const int dir = e->y1 > e->y0 ? 1 : -1;
+            if (lo > y0) changes.push_back({lo, nonZero ? dir : 1});
+            if (hi < y1) changes.push_back({hi, nonZero ? -dir : 1});
+            if (lo <= sample && sample < hi) {
+                winding += dir;
+                ++crossings;
+            }
+        }
+        if (uniform) {
+            // Edges meeting at a vertex within the strip must leave the count as it was.
+            std::sort(changes.begin(), changes.end());
+            for (size_t i = 0; i < changes.size() && uniform;) {
+                int net = 0;
+                size_t j = i;
+                for (; j < changes.size() && changes[j].first == changes[i].first; ++j)
+                    net += changes[j].second;
+                uniform = nonZero ? net == 0 : net % 2 == 0;
+                i = j;
+            }
+        }
+        if (uniform) {
+            if (nonZero ? winding != 0 : (crossings & 1) != 0)
+                out.AppendBandBelow(int(y0), y1, {box.left, box.right});
+            continue;
+        }
+        ras.reset();
+        ras.clip_box(box.left, double(y0), box.right, y1);
+        for (const Edge* e : inStrip) {
+            ras.move_to_d(e->x0, e->y0);
+            ras.line_to_d(e->x1, e->y1);
+        }
+        SweepInto(ras, out, int(y0), y1);
+    }
+    return out;
 }
 
 void AddLines(agg::path_storage& path, const Polygons& lines, const std::vector<bool>& closed) {
@@ -235,40 +366,26 @@ void PaintAA(Surface& s, const Region& clip, Rasterizer& ras, const Ink& ink, in
 } // namespace
 
 Region RasterisePolygons(const Polygons& polys, int fillMode, const RECT* bounds) {
-    Rasterizer ras;
-    SetBounds(ras, bounds);
-    ras.filling_rule(fillMode == WINDING ? agg::fill_non_zero : agg::fill_even_odd);
-    agg::path_storage path;
-    AddPolygons(path, polys, 0.0);
-    ras.add_path(path);
-    return Sweep(ras);
+    return FillPolygons(polys, fillMode == WINDING, bounds);
 }
 
+// Box edges and sizes in floating point: a box may run from INT_MIN to INT_MAX.
 Region EllipseArea(const RECT& box, const RECT* bounds) {
     if (box.right <= box.left || box.bottom <= box.top) return Region();
-    Rasterizer ras;
-    SetBounds(ras, bounds);
-    agg::ellipse e((box.left + box.right) / 2.0, (box.top + box.bottom) / 2.0,
-                   (box.right - box.left) / 2.0, (box.bottom - box.top) / 2.0);
-    agg::path_storage path;
-    AddPolygons(path, {Vertices(e)}, 0.0);
-    ras.add_path(path);
-    return Sweep(ras);
+    const double l = box.left, t = box.top, r = box.right, b = box.bottom;
+    agg::ellipse e((l + r) / 2, (t + b) / 2, (r - l) / 2, (b - t) / 2);
+    return FillPolygons({Vertices(e)}, true, bounds);
 }
 
 Region RoundRectArea(const RECT& box, int cw, int ch, const RECT* bounds) {
     if (box.right <= box.left || box.bottom <= box.top) return Region();
-    Rasterizer ras;
-    SetBounds(ras, bounds);
-    double rx = std::min(std::abs(cw) / 2.0, (box.right - box.left) / 2.0);
-    double ry = std::min(std::abs(ch) / 2.0, (box.bottom - box.top) / 2.0);
-    agg::rounded_rect rr(box.left, box.top, box.right, box.bottom, 0);
+    const double l = box.left, t = box.top, r = box.right, b = box.bottom;
+    double rx = std::min(std::fabs(double(cw)) / 2, (r - l) / 2);
+    double ry = std::min(std::fabs(double(ch)) / 2, (b - t) / 2);
+    agg::rounded_rect rr(l, t, r, b, 0);
     rr.radius(rx, ry);
     rr.normalize_radius();
-    agg::path_storage path;
-    AddPolygons(path, {Vertices(rr)}, 0.0);
-    ras.add_path(path);
-    return Sweep(ras);
+    return FillPolygons({Vertices(rr)}, true, bounds);
 }
 
 Region StrokeArea(const Polygons& lines, const std::vector<bool>& closed, double width,
@@ -341,7 +458,7 @@ bool Ink::At(int x, int y, COLORREF& out) const {
         out = color;
         return true;
     case Hatch:
-        if (HatchBit(hatch, x - org.x, y - org.y)) {
+        if (HatchBit(hatch, Phase(x, org.x, 8), Phase(y, org.y, 8))) {
             out = color;
             return true;
         }
@@ -350,7 +467,7 @@ bool Ink::At(int x, int y, COLORREF& out) const {
         return true;
     case Pattern: {
         int w = pattern->width, h = pattern->height;
-        int px = ((x - org.x) % w + w) % w, py = ((y - org.y) % h + h) % h;
+        int px = Phase(x, org.x, w), py = Phase(y, org.y, h);
         if (pattern->Mono()) {
             out = pattern->NearestIndex(pattern->Get(px, py)) == 0 ? monoFore : monoBack;
         } else {
@@ -374,7 +491,7 @@ Ink BrushInk(const Dc& dc, const GdiObject* brush) {
     Ink ink;
     if (!brush) return ink;
     const BrushData& b = brush->brush;
-    ink.org = {dc.st.brushOrg.x + dc.origin.x, dc.st.brushOrg.y + dc.origin.y}; // surface pixels
+    ink.org = {int64_t(dc.st.brushOrg.x) + dc.origin.x, int64_t(dc.st.brushOrg.y) + dc.origin.y};
     ink.bk = dc.st.bkColor & 0xFFFFFF;
     ink.opaque = dc.st.bkMode == OPAQUE;
     ink.color = b.color & 0xFFFFFF;

@@ -89,10 +89,21 @@ struct Ink {
     const Surface* pattern = nullptr;
     COLORREF monoFore = 0; // mono patterns: 0 bits
     COLORREF monoBack = 0xFFFFFF;
-    POINT org{0, 0};
+    // The brush origin in surface pixels, wide enough for any origin a caller sets plus the
+    // DC's place on its surface.
+    struct Origin {
+        int64_t x = 0, y = 0;
+    } org;
     // false: leave the pixel alone (transparent hatch background, null brush)
     bool At(int x, int y, COLORREF& out) const;
 };
+
+// Where v falls in a pattern of `period` pixels laid from `origin`: (v - origin) mod period,
+// in [0, period), for any origin.
+inline int Phase(int v, int64_t origin, int period) {
+    int64_t r = (int64_t(v) - origin) % period;
+    return int(r < 0 ? r + period : r);
+}
 
 bool HatchBit(int hatch, int x, int y); // x, y relative to the brush origin
 Ink SolidInk(COLORREF c);

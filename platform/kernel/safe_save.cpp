@@ -30,6 +30,16 @@ namespace {
 std::atomic<unsigned> g_lockWaitMs{5000};
 std::atomic<bool> g_flush{true};
 std::atomic<void (*)(const std::string&)> g_scratchCreated{nullptr};
+std::atomic<int (*)(FlushStage, const std::string&)> g_flushFault{nullptr};
+
+// A flush of a save: fsync of `fd`, unless the tests' seam makes it fail with its error.
+// 0, or the errno of the failure.
+int Flush(FlushStage stage, const std::string& path, int fd) {
+    if (auto* fault = g_flushFault.load())
+        if (int e = fault(stage, path)) return e;
+    if (!g_flush) return 0;
+    return fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
+}
 
 // Scratch names: ".<target name>.<16 hex digits>~", hidden and never matched by the
 // engine's own patterns ("*.scn", "*.cat"). A long target name is shortened in the scratch
@@ -137,7 +147,7 @@ void RemoveDeadScratches(const std::string& folder, const std::string& targetNam
 bool FlushFolder(const std::string& folder) {
     int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return false;
-    bool ok = fsync(fd) == 0 || errno == EINVAL;
+    bool ok = Flush(FlushStage::Folder, folder, fd) == 0;
     close(fd);
     return ok;
 }
@@ -193,6 +203,10 @@ unsigned SaveLockWait() {
 
 void SetScratchCreatedHook(void (*hook)(const std::string& scratch)) {
     g_scratchCreated = hook;
+}
+
+void SetFlushFaultHook(int (*hook)(FlushStage stage, const std::string& path)) {
+    g_flushFault = hook;
 }
 
 bool IsScratchOf(const std::string& target, const std::string& name) {
@@ -363,7 +377,7 @@ void SafeSave::ReplaceOnly(int fd) {
 bool SafeSave::Commit() {
     if (fd_ < 0) return Fail(ERROR_INVALID_HANDLE);
     DWORD error = ERROR_SUCCESS;
-    if (g_flush && fsync(fd_) != 0 && errno != EINVAL) error = ErrorOfErrno(errno);
+    if (int e = Flush(FlushStage::File, scratch_, fd_)) error = ErrorOfErrno(e);
     if (!error && hasOld_) {
         // The file stays its owner's and its group's where we may keep them; the hidden and
         // system attributes kept beside the old file go over too.
@@ -395,11 +409,12 @@ bool SafeSave::Commit() {
     scratch_.clear();
     close(fd_);
     fd_ = -1;
-    // The rename is on the disk only once the folder is.
-    bool flushed = !g_flush || FlushFolder(FolderToOpen(target_));
+    // The rename is on the disk only once the folder is. Past the rename the name holds the new
+    // bytes whatever the folder's flush gives: the save has happened, and says that it may not
+    // have reached the disk yet.
+    durable_ = FlushFolder(FolderToOpen(target_));
     Unlock();
-    if (!flushed) return Fail(ERROR_WRITE_FAULT);
-    SetLastError(ERROR_SUCCESS);
+    SetLastError(durable_ ? ERROR_SUCCESS : ERROR_WRITE_FAULT);
     return true;
 }
 

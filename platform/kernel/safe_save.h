@@ -1,8 +1,8 @@
 // The one way a file the system writes over is saved. The new bytes go into a scratch file
 // created new beside the target (a unique random name, never through a link), are flushed
 // to the disk, get the target's permissions and are renamed over the target; then the folder
-// is flushed. Whatever fails on the way answers failure and leaves the old file and no scratch
-// file. Two programs saving one file never interleave: a save holds an advisory lock on the
+// is flushed. Whatever fails up to the rename answers failure and leaves the old file and no
+// scratch file; once renamed, the new file is the save's, even when the folder's flush fails. Two programs saving one file never interleave: a save holds an advisory lock on the
 // target, and a second save waits for it a while, then fails with ERROR_SHARING_VIOLATION.
 #pragma once
 
@@ -45,8 +45,13 @@ class SafeSave {
     bool Write(const void* data, size_t bytes);
 
     // Flushes, sets the mode, renames over the target and flushes the folder. FALSE with last
-    // error set and the old file in place when any step fails.
+    // error set and the old file in place when any step up to the rename fails. TRUE once the
+    // name holds the new bytes; when the folder's flush then failed, with last error
+    // ERROR_WRITE_FAULT (and Durable() false): the file is written and whole, but a crash of
+    // the machine before its disk catches up could still bring the old one back.
     bool Commit();
+    // After a successful Commit: whether the rename was flushed to the disk too.
+    bool Durable() const { return durable_; }
     // Drops the scratch file; the target is left as it was.
     void Abandon();
     // For a save whose bytes were made from the file open at `fd` (read under its update lock):
@@ -68,12 +73,14 @@ class SafeSave {
     unsigned mode_ = 0; // the mode the saved file gets
     bool hasOld_ = false;
     unsigned oldUid_ = 0, oldGid_ = 0;
+    bool durable_ = false;
     bool expect_ = false; // ReplaceOnly: the file the target must still be
     dev_t expectDev_ = 0;
     ino_t expectIno_ = 0;
 };
 
-// The whole of a file saved at once through SafeSave; FALSE with last error set.
+// The whole of a file saved at once through SafeSave; FALSE with last error set, TRUE with
+// ERROR_WRITE_FAULT when saved but not flushed (as Commit).
 bool SaveWholeFile(const char* name, const void* data, size_t bytes,
                    SaveAccess access = SaveAccess::Usual);
 bool SaveWholeHostFile(const std::string& host, const void* data, size_t bytes,
@@ -101,6 +108,13 @@ void SetSaveFlush(bool on);
 // save holds its lock, where another program's save may be looking at the folder. nullptr
 // (the default) calls nothing.
 void SetScratchCreatedHook(void (*hook)(const std::string& scratch));
+
+// Tests' seam for a failing disk: called before each flush of a save (the scratch file's
+// before the rename, the folder's after it) with the path flushed; an errno it returns
+// (ENOSPC, EIO) makes that flush fail with it, 0 flushes as usual. Called whether or not
+// SetSaveFlush turned the flushes off. nullptr (the default) calls nothing.
+enum class FlushStage { File, Folder };
+void SetFlushFaultHook(int (*hook)(FlushStage stage, const std::string& path));
 
 // Whether a host name is one of the scratch files the saves of `target` make.
 bool IsScratchOf(const std::string& target, const std::string& name);

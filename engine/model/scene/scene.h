@@ -359,6 +359,8 @@ struct ORVEX_API SCENE {
     // Makes this record a new scene bound to the INI file and parameter tables; 1.
     int New(const char* iniPath, TMEM* tmem);
     // Writes the scene file through a temporary file renamed over the target: 0, 2005, 2008.
+    // 0 once renamed, with last error ERROR_WRITE_FAULT when the folder's flush then failed
+    // (the file is the new one but may not have reached the disk yet).
     int WriteFile(const char* path);
     // The lists and metafile bits after the header; 1 when all was written.
     int Write(HFILE file);

@@ -603,9 +603,14 @@ bool RenamedFrom(int table, const std::string& was, const std::string& now) {
 // An item is the one it was when its bytes are as they were, else when it has the same key,
 // else when its key changed and most of what it held stayed (a rename); the fixed slots by
 // their place. Never by place
-// otherwise: a removal and an addition in one save must not pass for a change.
+// otherwise: a removal and an addition in one save must not pass for a change. A rename is
+// paired only when it is the one item that looks renamed from that one item; `uncertain` gets
+// the items left unpaired although one item or more of this copy looks renamed from them
+// (an item renamed and another made from it in one save): whether they were renamed or
+// removed is not known.
 std::vector<int> PairWithBefore(int table, const std::vector<std::string>& before,
-                                const std::vector<std::string>& now) {
+                                const std::vector<std::string>& now,
+                                std::vector<size_t>* uncertain = nullptr) {
     std::vector<int> was(now.size(), -1);
     std::vector<bool> taken(before.size(), false);
     const size_t size = size_t(TMEM::ItemSize(table));
@@ -648,7 +653,19 @@ std::vector<int> PairWithBefore(int table, const std::vector<std::string>& befor
     pairUnique([&](const std::string& b, const std::string& n) {
         return ItemKey(table, b) == ItemKey(table, n);
     });
-    pairUnique([&](const std::string& b, const std::string& n) { return RenamedFrom(table, b, n); });
+    auto renamed = [&](const std::string& b, const std::string& n) {
+        return ItemKey(table, b) != ItemKey(table, n) && RenamedFrom(table, b, n);
+    };
+    pairUnique(renamed);
+    if (uncertain)
+        for (size_t b = 0; b < before.size(); ++b) {
+            if (!usable(b)) continue;
+            for (size_t j = 0; j < now.size(); ++j)
+                if (was[j] < 0 && now[j].size() == size && renamed(before[b], now[j])) {
+                    uncertain->push_back(b);
+                    break;
+                }
+        }
     return was;
 }
 
@@ -676,16 +693,31 @@ std::vector<std::string> ItemsOf(const LIST& l) {
 // - this copy put items in another order: the items it holds take that order in the places
 //   they have in the file; items the other added keep their places.
 // A change not made is counted in *dropped (the save then answers -1).
+// - this copy renamed an item and made another like it in the same save, so that which of the
+//   two is the renamed one is not known, and the other program changed or removed that item:
+//   nothing is merged (false with *uncertain set). Were the item as it was, taking it as
+//   removed and both as added would give the same rows.
 bool MergeTable(int table, const std::vector<std::string>& before, const LIST& nowList, LIST& file,
-                int* dropped) {
+                int* dropped, bool* uncertain) {
     const size_t size = size_t(nowList.itemSize);
     const std::vector<std::string> now = ItemsOf(nowList);
-    const std::vector<int> was = PairWithBefore(table, before, now);
+    std::vector<size_t> unsure;
+    const std::vector<int> was = PairWithBefore(table, before, now, &unsure);
     std::vector<int> nowOf(before.size(), -1);
     for (size_t j = 0; j < now.size(); ++j)
         if (was[j] >= 0) nowOf[size_t(was[j])] = int(j);
 
     std::vector<std::string> rows = ItemsOf(file);
+    for (size_t b : unsure) {
+        const std::string key = ItemKey(table, before[b]);
+        int same = 0, other = 0;
+        for (const std::string& row : rows)
+            if (row.size() == size && ItemKey(table, row) == key) ++(row == before[b] ? same : other);
+        if (same != 1 || other != 0) {
+            *uncertain = true;
+            return false;
+        }
+    }
     std::vector<int> rowNow(rows.size(), -1); // the item of this copy each row of the file is
     std::vector<bool> claimed(rows.size(), false), removed(rows.size(), false);
     const bool fixed = FixedSlots(table);
@@ -827,9 +859,13 @@ int TMEM::SaveChanges(const Items& changedFrom) {
         ScratchTables s;
         if (!lock.Locked() || !ReadTablesFile(target.c_str(), s)) {
             // Nothing to merge with: no file yet, or one too damaged to read.
-            if (WriteTables(*this, target, lock.Descriptor()) &&
-                WriteXml((target + ".xml").c_str())) {
+            if (WriteTables(*this, target, lock.Descriptor())) {
+                // The file holds this copy now: nothing of it waits any more, whatever the
+                // mirror and the folder's flush give (the merge below does the same).
+                const bool durable = GetLastError() != ERROR_WRITE_FAULT;
                 PendingChanges().erase(this);
+                WriteXml((target + ".xml").c_str());
+                SetLastError(durable ? ERROR_SUCCESS : ERROR_WRITE_FAULT);
                 return 1;
             }
             if (GetLastError() == ERROR_FILE_INVALID && attempt < 16) continue;
@@ -838,8 +874,13 @@ int TMEM::SaveChanges(const Items& changedFrom) {
         LIST* file = s.Lists();
         SealUserPasswords(file[kTmemUsers]);
         int dropped = 0;
+        bool uncertain = false;
         for (int i = 0; i < kTmemTableCount; ++i)
-            if (!MergeTable(i, before.items[i], lists[i], file[i], &dropped)) return keep();
+            if (!MergeTable(i, before.items[i], lists[i], file[i], &dropped, &uncertain)) {
+                keep();
+                if (uncertain) SetLastError(kTmemRenameUncertain);
+                return 0;
+            }
         // The current user is who it was, wherever the merge put it.
         std::string current;
         if (const TMEMUSER* u = UseCurUser()) current = orvex::FieldText(u->identifier);
@@ -856,8 +897,12 @@ int TMEM::SaveChanges(const Items& changedFrom) {
             if (replaced && attempt < 16) continue;
             return keep();
         }
-        WriteXml((target + ".xml").c_str());
+        // Renamed over the tables: this copy is the file's, even when the folder's flush failed
+        // (said by last error ERROR_WRITE_FAULT), so that the next save starts from it.
+        const bool durable = GetLastError() != ERROR_WRITE_FAULT;
         PendingChanges().erase(this);
+        WriteXml((target + ".xml").c_str());
+        SetLastError(durable ? ERROR_SUCCESS : ERROR_WRITE_FAULT);
         return dropped ? -1 : 1;
     }
 }

@@ -102,6 +102,10 @@ enum TmemTable : int {
     kTmemTableCount = 23,
 };
 
+// TMEM::SaveChanges' last error when it cannot tell a renamed item from a look-alike made in
+// the same save (an application's code: bit 29 set).
+constexpr uint32_t kTmemRenameUncertain = 0x20000001;
+
 struct ORVEX_API TMEM {
     int16_t version; // always 1
     uint16_t flags;  // bit 0: read from the tables' own file, not the default copy
@@ -134,9 +138,15 @@ struct ORVEX_API TMEM {
     // saving that; this copy then holds what the file holds. Items are matched by what
     // identifies them (a site's or currency's code, a user's identifier, a coded item's id; the
     // fixed slots of tables 3-5 by place), never by their place in the file.
-    // 1: every change saved. 0: nothing saved (no lock, a full disk): this copy keeps its
-    // changes and the next SaveChanges saves them with its own. -1: saved, but a change whose
-    // item is gone from the file (or is no longer one item) was not made.
+    // 1: every change saved; last error ERROR_WRITE_FAULT when the file holds them but the
+    // flush of its folder failed (they may not have reached the disk yet; this copy is the
+    // file's all the same, and the next save starts from it). 0: nothing saved (no lock, a
+    // full disk): this copy keeps its changes and the next SaveChanges saves them with its
+    // own; last error kTmemRenameUncertain when an item was renamed and another made like it
+    // in one save while another program changed or removed it, so that which of the two is
+    // that item is not known (saving the rename and the addition apart, or a Reload, settles
+    // it). -1: saved, but a change whose item is gone from the file (or is no longer one item)
+    // was not made.
     struct Items {
         std::vector<std::string> items[kTmemTableCount];
     };

@@ -102,6 +102,15 @@ struct Selected {
     }
 };
 
+// A region deleted at the end of the scope.
+struct Rgn {
+    HRGN h;
+    explicit Rgn(HRGN r) : h(r) {}
+    ~Rgn() { DeleteObject(h); }
+    Rgn(const Rgn&) = delete;
+    Rgn& operator=(const Rgn&) = delete;
+};
+
 constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 constexpr COLORREF kRed = RGB(255, 0, 0);

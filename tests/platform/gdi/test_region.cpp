@@ -4,12 +4,6 @@ using namespace gditest;
 
 namespace {
 
-struct Rgn {
-    HRGN h;
-    explicit Rgn(HRGN r) : h(r) {}
-    ~Rgn() { DeleteObject(h); }
-};
-
 int PixelCount(HRGN r, int w, int h) {
     int n = 0;
     for (int y = -2; y < h; ++y)

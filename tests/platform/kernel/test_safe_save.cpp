@@ -6,12 +6,14 @@
 #include "platform/kernel/last_error.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/profile.h"
+#include "tests/support/failing_flush.h"
 #include "tests/support/test_folder.h"
 #include "tests/support/two_savers.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -228,6 +230,52 @@ TEST_F(SafeSave, AFailedWriteKeepsTheOldFileAndNoScratch) {
     EXPECT_EQ(error, DWORD(ERROR_DISK_FULL));
     EXPECT_EQ(testsupport::ReadHostFile(Host("a.scn")), "old bytes");
     EXPECT_EQ(Names(), std::vector<std::string>{"a.scn"});
+}
+
+// A flush that fails before the rename fails the save and keeps the old file; one that fails
+// after it (the folder's) cannot take the rename back: the save answers TRUE, the file holds the
+// new bytes, and last error says they may not have reached the disk. The next save is as any.
+TEST_F(SafeSave, AFailedFlushAnswersWhatTheFileHolds) {
+    struct Case {
+        const char* what;
+        platform::FlushStage stage;
+        int error;
+        bool saved;
+        DWORD lastError;
+        const char* holds;
+    };
+    const Case cases[] = {
+        {"file, disk full", platform::FlushStage::File, ENOSPC, false, ERROR_DISK_FULL, "old"},
+        {"file, I/O error", platform::FlushStage::File, EIO, false, ERROR_WRITE_FAULT, "old"},
+        {"folder, disk full", platform::FlushStage::Folder, ENOSPC, true, ERROR_WRITE_FAULT,
+         "new"},
+        {"folder, I/O error", platform::FlushStage::Folder, EIO, true, ERROR_WRITE_FAULT, "new"},
+    };
+    for (const Case& c : cases)
+        for (bool flushing : {true, false}) {
+            SCOPED_TRACE(::testing::Message() << c.what << (flushing ? "" : ", flushes off"));
+            platform::SetSaveFlush(flushing);
+            testsupport::WriteHostFile(Host("a.scn"), "old");
+            {
+                testsupport::FailingFlush disk(c.stage, c.error);
+                platform::SafeSave save;
+                ASSERT_TRUE(save.Begin(Eng("a.scn").c_str()));
+                ASSERT_TRUE(save.Write("new", 3));
+                SetLastError(0);
+                EXPECT_EQ(save.Commit(), c.saved);
+                EXPECT_EQ(GetLastError(), c.lastError);
+                if (c.saved) {
+                    EXPECT_FALSE(save.Durable());
+                }
+                EXPECT_EQ(disk.Failed(), 1);
+            }
+            EXPECT_EQ(testsupport::ReadHostFile(Host("a.scn")), c.holds);
+            EXPECT_EQ(Names(), std::vector<std::string>{"a.scn"}) << "no scratch file left";
+            SetLastError(0);
+            EXPECT_TRUE(Save("a.scn", "next"));
+            EXPECT_EQ(GetLastError(), DWORD(ERROR_SUCCESS));
+            EXPECT_EQ(testsupport::ReadHostFile(Host("a.scn")), "next");
+        }
 }
 
 TEST_F(SafeSave, ASecondSaveWaitsForTheFirstOrFailsClearly) {

@@ -7,6 +7,8 @@
 #include "engine/geometry/geomath.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
+#include "engine/model/scene/tmem.h"
+#include "engine/base/bmp.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/enhmetafile.h"
 #include "platform/gdi/metafile.h"
@@ -14,12 +16,14 @@
 #include "platform/kernel/clock.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/heap.h"
+#include "platform/kernel/last_error.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/profile.h"
 #include "platform/kernel/safe_save.h"
 #include "tests/engine/model/scene/scene_test_util.h"
 #include "tests/support/damage.h"
 #include "tests/support/emf_builder.h"
+#include "tests/support/failing_flush.h"
 #include "tests/support/test_folder.h"
 #include "tests/support/two_savers.h"
 
@@ -27,6 +31,7 @@
 
 #include <functional>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -417,6 +422,51 @@ TEST_F(SceneFile, WriteReplacesThePreviousFileOrLeavesItWhole) {
     EXPECT_EQ(orvex::MessageBoxLog().size(), 2u);
     orvex::ClearMessageBoxLog();
     EXPECT_EQ(s->WriteFile(""), 2005);
+}
+
+// Every writer whose file is renamed into place and whose folder's flush then fails (a full or
+// failing disk) answers what is true: written (its own success answer, last error
+// ERROR_WRITE_FAULT: it may not have reached the disk yet), the file holding the bytes a
+// save without the failure writes, no scratch file left; and the next save is as any other.
+TEST_F(SceneFile, AWriteWhoseFolderFlushFailsAnswersWrittenAndTheNextWriteWorks) {
+    SCENE* scene = NewScene();
+    TMEM tables;
+    tables.SetDefaults();
+    const std::vector<uint8_t> pixels(DibStride(5, 24) * 3, 0x5A);
+    struct Writer {
+        const char* what;
+        const char* name;
+        std::function<bool(const std::string& path)> write; // the writer's answer: written
+    };
+    const Writer writers[] = {
+        {"scene", "w.scn", [&](const std::string& p) { return scene->WriteFile(p.c_str()) == 0; }},
+        {"tables' XML mirror", "w.xml",
+         [&](const std::string& p) { return tables.WriteXml(p.c_str()) == 1; }},
+        {"picture", "w.bmp",
+         [&](const std::string& p) { return DI6(pixels.data(), 5, 3, 24, p.c_str()) == 0; }},
+    };
+    for (const Writer& w : writers)
+        for (int error : {ENOSPC, EIO}) {
+            SCOPED_TRACE(::testing::Message() << w.what << ", errno " << error);
+            ASSERT_TRUE(w.write(Eng(w.name)));
+            const std::string expected = testsupport::ReadHostFile(Host(w.name));
+            testsupport::WriteHostFile(Host(w.name), "previous");
+            {
+                testsupport::FailingFlush disk(platform::FlushStage::Folder, error);
+                SetLastError(0);
+                EXPECT_TRUE(w.write(Eng(w.name)));
+                EXPECT_EQ(GetLastError(), DWORD(ERROR_WRITE_FAULT));
+                EXPECT_GE(disk.Failed(), 1);
+            }
+            EXPECT_EQ(testsupport::ReadHostFile(Host(w.name)), expected);
+            testsupport::WriteHostFile(Host(w.name), "previous");
+            SetLastError(0);
+            EXPECT_TRUE(w.write(Eng(w.name)));
+            EXPECT_EQ(testsupport::ReadHostFile(Host(w.name)), expected);
+            for (const auto& e : std::filesystem::directory_iterator(dir_))
+                EXPECT_FALSE(platform::IsScratchOf(Host(w.name), e.path().filename().string()))
+                    << e.path();
+        }
 }
 
 TEST_F(SceneFile, ASaveKeepsTheFilesPermissionsAndANewFileFollowsTheUmask) {

@@ -1,13 +1,16 @@
 #include "engine/model/scene/tmem.h"
 
 #include "engine/base/module.h"
+#include "platform/kernel/last_error.h"
 #include "tests/engine/api/session_test_util.h"
 #include "tests/engine/model/scene/tables_test_util.h"
+#include "tests/support/failing_flush.h"
 #include "tests/support/file_size_limit.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -822,6 +825,57 @@ TEST_F(TablesMerge, AChangeTheDiskDidNotTakeIsSavedWithTheNext) {
     EXPECT_STREQ(UserOf(read, "U2")->address.city, "Nantes");
     EXPECT_STREQ(UserOf(read, "U4")->person.name, "Durand");
     EXPECT_EQ(UserOf(read, "U1"), nullptr) << "the other program's change is kept too";
+}
+
+// A save whose file is renamed into place but whose folder's flush then fails (a full or failing
+// disk): the file holds the change, so this copy does too and nothing of it stays waiting; the
+// save answers 1 and says, by ERROR_WRITE_FAULT, that the change may not have reached the disk.
+// The user's next save is then merged from the file as it is, not refused as if another
+// program had written it. Saves of a new file and merges into an existing one alike.
+TEST_F(TablesMerge, AChangeWrittenWhoseFolderFlushFailedIsTheFilesAndTheNextSaveWorks) {
+    struct Case {
+        const char* what;
+        int error;
+        bool newFile; // no file to merge with: this copy is written whole
+    };
+    const Case cases[] = {{"disk full, merged", ENOSPC, false},
+                          {"I/O error, merged", EIO, false},
+                          {"disk full, a new file", ENOSPC, true}};
+    const std::string original = Read("veltura.cfg");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write("veltura.cfg", original);
+        TMEM t;
+        ASSERT_EQ(t.Load(Eng("veltura.cfg").c_str(), ""), 1);
+        auto savePhone = [&](const char* phone) {
+            TMEM::Items items;
+            t.TakeItems(&items);
+            std::strcpy(UserOf(t, "U2")->phone, phone);
+            if (c.newFile) ::unlink(Host("veltura.cfg").c_str());
+            return t.SaveChanges(items);
+        };
+        ASSERT_EQ(savePhone("5001"), 1);
+        {
+            testsupport::FailingFlush disk(platform::FlushStage::Folder, c.error);
+            SetLastError(0);
+            EXPECT_EQ(savePhone("5002"), 1);
+            EXPECT_EQ(GetLastError(), DWORD(ERROR_WRITE_FAULT));
+            EXPECT_GE(disk.Failed(), 1);
+        }
+        TMEM read;
+        ASSERT_EQ(read.Load(Eng("veltura.cfg").c_str(), ""), 1);
+        EXPECT_STREQ(UserOf(read, "U2")->phone, "5002") << "the file holds the change";
+        // Another program changes another field meanwhile; then this one saves again.
+        if (!c.newFile) Other([](TMEM& o) { std::strcpy(UserOf(o, "U4")->phone, "other"); });
+        SetLastError(0);
+        EXPECT_EQ(savePhone("5003"), 1) << "the retry is refused";
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_SUCCESS));
+        ASSERT_EQ(read.Reload(), 1);
+        EXPECT_STREQ(UserOf(read, "U2")->phone, "5003");
+        if (!c.newFile) {
+            EXPECT_STREQ(UserOf(read, "U4")->phone, "other");
+        }
+    }
 }
 
 } // namespace

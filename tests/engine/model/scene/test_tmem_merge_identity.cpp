@@ -3,6 +3,7 @@
 // or mix another program's is not made (the save says so with -1).
 #include "engine/model/scene/tmem.h"
 
+#include "platform/kernel/last_error.h"
 #include "platform/kernel/safe_save.h"
 #include "tests/engine/api/session_test_util.h"
 
@@ -421,6 +422,92 @@ void StopOnce(const std::string&) {
     (void)!::write(g_ready[1], "r", 1);
     char c;
     (void)!::read(g_go[0], &c, 1);
+}
+
+// Another process changes user Y while this one renames Y to Y2 and, in the same save, adds W
+// made from Y (all but its identifier and phone alike, as an editor copies a model user). Both
+// look renamed from Y, so which one is Y is not known: when the other process changed or
+// removed Y, the save is refused and says so, the file and this copy's changes stay as they
+// are; once the rename is saved alone it is merged with the other's change, and W follows.
+// When Y is as this copy read it, taking Y as removed and both as added gives the same rows.
+TEST_F(TablesIdentity, ARenameSavedWithALookAlikeIsRefusedWhenTheOtherChangedIt) {
+    struct Case {
+        const char* what;
+        std::function<void(TMEM&)> other;
+        int result; // of the save of the rename with the look-alike
+        const char* yName; // Y's or Y2's name in the file at the end
+    };
+    const Case cases[] = {
+        {"Y's name changed there",
+         [](TMEM& t) { std::strcpy(UserOf(t, "Y")->person.name, "Durand"); }, 0, "Durand"},
+        {"Y removed there", [](TMEM& t) { RemoveUser(t, "Y"); }, 0, nullptr},
+        {"X changed there, Y as it was",
+         [](TMEM& t) { std::strcpy(UserOf(t, "X")->phone, "0611"); }, 1, "Y-name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write("veltura.cfg", original_);
+        TMEM mine;
+        ASSERT_EQ(mine.Load(Eng("veltura.cfg").c_str(), ""), 1);
+        std::fflush(nullptr);
+        const pid_t other = ::fork();
+        if (other == 0) {
+            TMEM t;
+            if (t.Load(Eng("veltura.cfg").c_str(), "") != 1) ::_exit(2);
+            TMEM::Items before;
+            t.TakeItems(&before);
+            c.other(t);
+            ::_exit(t.SaveChanges(before) == 1 ? 0 : 1);
+        }
+        int status = -1;
+        ASSERT_EQ(::waitpid(other, &status, 0), other);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other save failed";
+        const std::string theirs = Read("veltura.cfg");
+
+        TMEM::Items before;
+        mine.TakeItems(&before);
+        TMEMUSER w = *UserOf(mine, "Y");
+        TMEMUSER* y = UserOf(mine, "Y");
+        std::memset(y->identifier, 0, sizeof y->identifier);
+        std::strcpy(y->identifier, "Y2");
+        std::memset(w.identifier, 0, sizeof w.identifier);
+        std::strcpy(w.identifier, "W");
+        std::strcpy(w.phone, "W-phone");
+        ASSERT_EQ(mine.lists[kTmemUsers].AddItem(&w), 1);
+        SetLastError(0);
+        EXPECT_EQ(mine.SaveChanges(before), c.result);
+        if (c.result == 0) {
+            EXPECT_EQ(GetLastError(), DWORD(kTmemRenameUncertain));
+            EXPECT_TRUE(Read("veltura.cfg") == theirs) << "the refused save wrote";
+            ASSERT_NE(UserOf(mine, "Y2"), nullptr) << "this copy's change is kept";
+            ASSERT_NE(UserOf(mine, "W"), nullptr);
+            // The rename saved alone is certain; then W.
+            RemoveUser(mine, "W");
+            mine.TakeItems(&before);
+            EXPECT_EQ(mine.SaveChanges(before), c.yName ? 1 : -1);
+            mine.TakeItems(&before);
+            ASSERT_EQ(mine.lists[kTmemUsers].AddItem(&w), 1);
+            EXPECT_EQ(mine.SaveChanges(before), 1);
+        }
+        TMEM read;
+        ASSERT_EQ(read.Load(Eng("veltura.cfg").c_str(), ""), 1);
+        EXPECT_EQ(UserOf(read, "Y"), nullptr);
+        const TMEMUSER* y2 = UserOf(read, "Y2");
+        if (!c.yName) {
+            EXPECT_EQ(y2, nullptr) << "a user removed there is not brought back by its rename";
+        } else {
+            ASSERT_NE(y2, nullptr);
+            EXPECT_EQ(Text(y2->person.name, 31), c.yName);
+            EXPECT_EQ(Text(y2->phone, 21), "Y-phone");
+        }
+        const TMEMUSER* wRead = UserOf(read, "W");
+        ASSERT_NE(wRead, nullptr);
+        EXPECT_EQ(Text(wRead->phone, 21), "W-phone");
+        ASSERT_NE(UserOf(read, "X"), nullptr);
+        const std::vector<std::string> ids = UserOrder(read);
+        EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), ids.size());
+        EXPECT_EQ(UserOrder(mine), ids) << "this copy holds what the file holds";
+    }
 }
 
 // A program stopped inside its save of the tables holds the lock of the file it read; meanwhile
