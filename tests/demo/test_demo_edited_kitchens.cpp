@@ -362,7 +362,6 @@ namespace {
 // are sold as the slabs that hold them (the top run's 2790 mm piece as the 3 m slab, not the
 // 1.2 m one), and stay so through the undo, the redo, a save and a reload.
 TEST_F(EditedKitchens, AUnitHiddenInTheCornerUnitDeletedLeavesTheWorktopsPricedAsLaid) {
-    GTEST_SKIP() << "the top run's piece laid again is sold as the 1.2 m slab";
     const std::string scene = copy_.Path("l-unit-hidden-in-corner-unit.scn");
     std::filesystem::copy_file(ORVEX_DEMO_SCENES "/l-unit-hidden-in-corner-unit.scn", scene);
     ASSERT_EQ(SF1000(0, scene.c_str()), 1);
