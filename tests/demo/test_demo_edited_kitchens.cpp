@@ -245,10 +245,12 @@ struct Place {
 struct Edit {
     std::string name;
     std::function<void()> make;
+    int widthBefore = 0; // the room typed to that width and saved before the edit, when given
 };
 
 TEST_F(EditedKitchens, EachEditUndoRedoAndReloadLeavesTheKitchenSoundAndPricedAsLaid) {
-    const Place places[] = {{false, 0, 0, "PT120"}, {true, 20000, 15000, "PE120"}};
+    const Place places[] = {
+        {false, 0, 0, "PT120"}, {true, 20000, 15000, "PE120"}, {false, -3000, 0, "PE120"}};
     // What today's code still gets wrong, by kitchen and edit: reported, not failed, until
     // mended (a case listed that holds wherever the kitchen lies is a failure, so that the list
     // is kept honest).
@@ -256,6 +258,7 @@ TEST_F(EditedKitchens, EachEditUndoRedoAndReloadLeavesTheKitchenSoundAndPricedAs
         {"an L: the corner unit deleted", false},
         {"a U: the corner unit deleted", false},
         {"a U: the room typed 300 mm wider", false},
+        {"a U: the room typed back from 300 mm wider", false},
     };
     std::vector<std::string> stillWrong;
     for (const Kitchen& k : Kitchens())
@@ -280,6 +283,8 @@ TEST_F(EditedKitchens, EachEditUndoRedoAndReloadLeavesTheKitchenSoundAndPricedAs
                 {"the end unit deleted", [&] { Delete(end); }},
                 {"a middle unit deleted", [&] { Delete(first[first.size() / 2]); }},
                 {"the room typed 300 mm wider", [&] { TypeWidth(kRoomWidth + 300); }},
+                {"the room typed back from 300 mm wider", [&] { TypeWidth(kRoomWidth); },
+                 kRoomWidth + 300},
             };
             if (legs_.size() > 1)
                 edits.push_back({"the corner unit deleted", [&] { Delete(first.front()); }});
@@ -287,7 +292,14 @@ TEST_F(EditedKitchens, EachEditUndoRedoAndReloadLeavesTheKitchenSoundAndPricedAs
                 edits.push_back({"the room typed 200 mm narrower", [&] { TypeWidth(kRoomWidth - 200); }});
             for (const Edit& e : edits) {
                 const std::string name = where + ": " + e.name;
-                const std::string faults = EditStages(laid, e.make);
+                std::string from = laid;
+                if (e.widthBefore) {
+                    from = copy_.Path("resized.scn");
+                    ASSERT_EQ(SF1000(0, laid.c_str()), 1);
+                    TypeWidth(e.widthBefore);
+                    ASSERT_EQ(SF1001(0, from.c_str()), 1);
+                }
+                const std::string faults = EditStages(from, e.make);
                 if (HasFatalFailure()) return;
                 const auto listed = known.find(k.name + ": " + e.name);
                 if (listed == known.end()) {
