@@ -23,6 +23,8 @@
 
 namespace {
 
+using demotest::Differences;
+
 // The trims laid after the worktop, as the desktop's 3D step lays them.
 constexpr const char* kTrims[] = {"CORN240", "CACHEL240", "PLI240", "CHANT240"};
 
@@ -193,21 +195,6 @@ std::map<int32_t, std::string> Placement(SCENE* s) {
         const int32_t id = o->id; // a copy: the record's fields are packed
         out[id] = LaidAs(s, r);
     }
-    return out;
-}
-
-std::string Differences(const std::map<int32_t, std::string>& want,
-                        const std::map<int32_t, std::string>& got) {
-    std::string out;
-    for (const auto& [id, line] : want) {
-        const auto it = got.find(id);
-        if (it == got.end())
-            out += "  #" + std::to_string(id) + " " + line + " is gone\n";
-        else if (it->second != line)
-            out += "  #" + std::to_string(id) + " " + it->second + " was " + line + "\n";
-    }
-    for (const auto& [id, line] : got)
-        if (!want.count(id)) out += "  #" + std::to_string(id) + " " + line + " is new\n";
     return out;
 }
 

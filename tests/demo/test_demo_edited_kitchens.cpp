@@ -27,6 +27,8 @@
 
 namespace {
 
+using demotest::Differences;
+
 using demotest::RunUnit;
 
 // The trims laid after the worktop, as the desktop's 3D step lays them.
@@ -103,21 +105,6 @@ std::map<int32_t, std::string> Placement(SCENE* s) {
         const int32_t id = o->id;
         out[id] = line.str();
     }
-    return out;
-}
-
-std::string Differences(const std::map<int32_t, std::string>& want,
-                        const std::map<int32_t, std::string>& got) {
-    std::string out;
-    for (const auto& [id, line] : want) {
-        const auto it = got.find(id);
-        if (it == got.end())
-            out += "  #" + std::to_string(id) + " " + line + " is gone\n";
-        else if (it->second != line)
-            out += "  #" + std::to_string(id) + " " + it->second + " was " + line + "\n";
-    }
-    for (const auto& [id, line] : got)
-        if (!want.count(id)) out += "  #" + std::to_string(id) + " " + line + " is new\n";
     return out;
 }
 
