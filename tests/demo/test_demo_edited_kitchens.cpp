@@ -244,8 +244,6 @@ TEST_F(EditedKitchens, EachEditUndoRedoAndReloadLeavesTheKitchenSoundAndPricedAs
     std::map<std::string, bool> known = {
         {"an L: the corner unit deleted", false},
         {"a U: the corner unit deleted", false},
-        {"a U: the room typed 300 mm wider", false},
-        {"a U: the room typed back from 300 mm wider", false},
     };
     std::vector<std::string> stillWrong;
     for (const Kitchen& k : Kitchens())
