@@ -114,8 +114,9 @@ bool MoveSelection(DesktopState& state, QPointF press, QPointF release, int32_t 
     auto& scene = state.orvantis->Scene();
     const int32_t sid = state.lSessionId;
     const QString finish = QString::number(state.lWorktopFinish);
-    scene.EditPlaceLinearObject(sid, state.strWorktopsCatalog, state.strWorktopReference, finish,
-                                0);
+    // The worktops stay while the selection moves and are laid again after it, in the step the
+    // move itself takes to undo: taken away in a call of their own first, they would be gone
+    // for good once the move took its step, and its undo would bring the units back bare.
     const QPoint from = RoundToPixel(press);
     const QPoint to = RoundToPixel(release);
     scene.SelectionPixelMove(sid, state.iWorkSpaceWidth, state.iWorkSpaceHeight, from.x(), from.y(),

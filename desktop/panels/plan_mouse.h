@@ -64,7 +64,7 @@ bool PointsAtWalls(const DesktopState& state);
 PanelCursor WallCursor(const DesktopState& state);
 
 // Moves (with `multiple`, copies) the selection from the press to the release pixel at the
-// outline's angle, the worktops taken away before and laid again after; percussion 0 keeps
+// outline's angle, the worktops laid again after it (one step to undo); percussion 0 keeps
 // other objects from being pushed. Answers whether the linear articles follow (in the placing
 // step's elevation and in the perspective step).
 bool MoveSelection(DesktopState& state, QPointF press, QPointF release, int32_t multiple,

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -70,6 +71,23 @@ inline int RunLength(const std::vector<RunUnit>& units) {
     for (const RunUnit& u : units)
         n += u.width;
     return n;
+}
+
+// What differs between two lists of the objects standing, by id (each object's line as the
+// test describes it): one line each, gone, changed or new.
+inline std::string Differences(const std::map<int32_t, std::string>& want,
+                               const std::map<int32_t, std::string>& got) {
+    std::string out;
+    for (const auto& [id, line] : want) {
+        const auto it = got.find(id);
+        if (it == got.end())
+            out += "  #" + std::to_string(id) + " " + line + " is gone\n";
+        else if (it->second != line)
+            out += "  #" + std::to_string(id) + " " + it->second + " was " + line + "\n";
+    }
+    for (const auto& [id, line] : got)
+        if (!want.count(id)) out += "  #" + std::to_string(id) + " " + line + " is new\n";
+    return out;
 }
 
 class KitchenRunsSession : public DroppingSession {

@@ -23,6 +23,8 @@
 
 namespace {
 
+using demotest::Differences;
+
 // The trims laid after the worktop, as the desktop's 3D step lays them.
 constexpr const char* kTrims[] = {"CORN240", "CACHEL240", "PLI240", "CHANT240"};
 
@@ -193,21 +195,6 @@ std::map<int32_t, std::string> Placement(SCENE* s) {
         const int32_t id = o->id; // a copy: the record's fields are packed
         out[id] = LaidAs(s, r);
     }
-    return out;
-}
-
-std::string Differences(const std::map<int32_t, std::string>& want,
-                        const std::map<int32_t, std::string>& got) {
-    std::string out;
-    for (const auto& [id, line] : want) {
-        const auto it = got.find(id);
-        if (it == got.end())
-            out += "  #" + std::to_string(id) + " " + line + " is gone\n";
-        else if (it->second != line)
-            out += "  #" + std::to_string(id) + " " + it->second + " was " + line + "\n";
-    }
-    for (const auto& [id, line] : got)
-        if (!want.count(id)) out += "  #" + std::to_string(id) + " " + line + " is new\n";
     return out;
 }
 
@@ -494,6 +481,84 @@ TEST_F(DeletedUnits, RemovingTheActiveUnitTakesItsTrimsAlong) {
         ASSERT_EQ(SE1000(0), 1);
         const std::string back = Differences(before, Placement(s));
         EXPECT_TRUE(back.empty()) << "after the undo:\n" << back;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The middle of a trim piece's own side, in plan.
+P TrimMiddle(SCENE* s, int rank) {
+    const std::vector<P> points = TrimPoints(s, rank);
+    return points.empty() ? P{0, 0} : points[points.size() / 2];
+}
+
+// The cornice pieces standing within 20 mm of a point, one line each.
+std::vector<std::string> CornicesAt(SCENE* s, P at) {
+    std::vector<std::string> found;
+    for (int r = 0; r < s->GetObjectNb(); ++r) {
+        const OBJECT* o = s->UseObject(r);
+        if (!IsTrim(o) || Text(o->reference, sizeof o->reference).rfind("CORN", 0) != 0) continue;
+        for (const P& p : TrimPoints(s, r))
+            if (std::hypot(p.x - at.x, p.y - at.y) <= 20) {
+                found.push_back(LaidAs(s, r));
+                break;
+            }
+    }
+    return found;
+}
+
+// A cornice return the designer deleted stays deleted when units are deleted afterwards away
+// from it, a base unit or a wall unit (whose cornice is laid again), and through their undo;
+// the trims along the units gone still follow them.
+TEST_F(DeletedUnits, ATrimTheDesignerDeletedStaysDeleted) {
+    for (const char* worktop : {"PT120", "PE120"}) {
+        SCOPED_TRACE(worktop);
+        worktop_ = worktop;
+        OpenSized("0010.SCN", kRoomWidth, kRoomDepth, true, 20000, 15000);
+        if (HasFatalFailure()) return;
+        const auto ids = Lay(Kitchens().front());
+        if (HasFatalFailure()) return;
+        SCENE* s = Scene();
+        // The cornice's return at the end of the first wall unit: the shortest cornice piece
+        // nearest to it.
+        const OBJECT* first = s->UseObject(s->GetObjectRankFromId(ids[0].second.front()));
+        ASSERT_NE(first, nullptr);
+        const P unit{double(first->pos.x), double(first->pos.y)};
+        int32_t ret = -1;
+        double best = 1e18;
+        for (int r = 0; r < s->GetObjectNb(); ++r) {
+            const OBJECT* o = s->UseObject(r);
+            if (!IsTrim(o) || Text(o->reference, sizeof o->reference).rfind("CORN", 0) != 0 ||
+                o->size.x > 400)
+                continue;
+            const P m = TrimMiddle(s, r);
+            const double d = std::hypot(m.x - unit.x, m.y - unit.y);
+            if (d < best) best = d, ret = o->id;
+        }
+        ASSERT_GE(ret, 0) << "no cornice return";
+        const P at = TrimMiddle(s, s->GetObjectRankFromId(ret));
+        ASSERT_EQ(SSL003(0, std::to_string(ret).c_str()), 1);
+        ASSERT_EQ(SE1010(0), 1);
+        ASSERT_TRUE(CornicesAt(s, at).empty());
+        const struct {
+            const char* what;
+            int32_t id;
+        } deletions[] = {{"a middle base unit", ids[0].first[ids[0].first.size() / 2]},
+                         {"the end wall unit", ids[0].second.back()}};
+        for (const auto& d : deletions) {
+            SCOPED_TRACE(d.what);
+            ASSERT_EQ(SSL003(0, std::to_string(d.id).c_str()), 1);
+            ASSERT_EQ(SE1010(0), 1);
+            EXPECT_TRUE(CornicesAt(s, at).empty()) << "the return is back:\n"
+                                                   << Lines(CornicesAt(s, at));
+            const std::vector<std::string> astray = TrimsOverGaps(s);
+            EXPECT_TRUE(astray.empty()) << Lines(astray);
+            ASSERT_EQ(SE1000(0), 1);
+            EXPECT_TRUE(CornicesAt(s, at).empty()) << "the return is back after the undo:\n"
+                                                   << Lines(CornicesAt(s, at));
+        }
     }
 }
 

@@ -340,12 +340,12 @@ TEST_F(PlanMouseTest, MoveStartsBeyondFourPixelsAndPlacesOnRelease) {
         EXPECT_EQ(state_.iMouseState, 3);
         Move(QPointF(150, 90));
         Release(Qt::LeftButton, QPointF(150, 90), c.modifiers);
-        ExpectInOrder({Worktops(0),
-                       QStringLiteral("Scene.SelectionPixelMove(7, 653, 407, 100, 60, 0, 150, 90, "
+        ExpectInOrder({QStringLiteral("Scene.SelectionPixelMove(7, 653, 407, 100, 60, 0, 150, 90, "
                                       "0, 0, %1, %2)")
                            .arg(c.duplicate)
                            .arg(c.percussion),
                        Worktops(1)});
+        EXPECT_FALSE(fake_.Log().contains(Worktops(0))) << "the worktops taken away on their own";
         EXPECT_EQ(events_, (QStringList{QStringLiteral("WorkSpaceRefresh"),
                                         QStringLiteral("AttributsRefresh")}));
         onHost_.reset();
@@ -639,8 +639,9 @@ TEST_F(PlanMousePresenterTest, EachStepAllowsItsOwnGestures) {
     EXPECT_EQ(dovrelia::WallCursor(state_), dovrelia::PanelCursor::WallElevation);
 }
 
-// A move: the worktops taken away, the selection moved at the outline's angle, the worktops
-// laid again; the linear articles follow in the placing step's elevation and in the
+// A move: the selection moved at the outline's angle with the worktops in place, then the
+// worktops laid again (so that the move and the laying are one step to undo, nothing taken
+// away in a call of its own before it); the linear articles follow in the placing step's elevation and in the
 // perspective step.
 TEST_F(PlanMousePresenterTest, AMoveIsMadeBetweenTheWorktops) {
     struct Case {
@@ -661,8 +662,7 @@ TEST_F(PlanMousePresenterTest, AMoveIsMadeBetweenTheWorktops) {
         EXPECT_EQ(dovrelia::MoveSelection(state_, QPointF(100.4, 50.6), QPointF(300.7, 80.2),
                                           c.multiple, c.percussion),
                   c.linear);
-        EXPECT_EQ(fake_.Log(), QStringList({Worktops(0),
-                                            QStringLiteral("Scene.SelectionPixelMove(7, 653, 407, "
+        EXPECT_EQ(fake_.Log(), QStringList({QStringLiteral("Scene.SelectionPixelMove(7, 653, 407, "
                                                            "100, 51, 0, 301, 80, -45, 0, %1, %2)")
                                                 .arg(c.multiple)
                                                 .arg(c.percussion),

@@ -9,6 +9,7 @@
 #include "engine/api/exports/scene_objects.h"
 #include "engine/base/dibsection.h"
 #include "engine/catalog/catalog.h"
+#include "engine/catalog/catalog_blocks.h"
 #include "engine/catalog/catalog_records.h"
 #include "engine/geometry/pointtable3d.h"
 #include "engine/geometry/rect2d.h"
@@ -325,6 +326,36 @@ EdgeStrips MeasureEdgeStrips(SCENE* s, const Options& options) {
     }
     return out;
 }
+// A worktop piece of a range sold by slabs is sold as the slab it is cut from: the article
+// whose slab holds its length, the shortest of its range that does. Empty when it is (or when no slab of its range
+// holds it, which the laying tells); else what it is sold as and what holds it.
+std::string SlabFault(const OBJECT* piece) {
+    // Only a range whose block asks for the element that best fits the size is sold by slabs;
+    // another keeps the article laid, whatever its length.
+    constexpr uint16_t kBestElement = 0x4000;
+    if (!(piece->blockFlags & kBestElement)) return {};
+    HFILE file = 0;
+    const CATALOG* c = OBJECT_UseCatalog(piece, &file, 0);
+    ELEMENT laid;
+    std::memset(&laid, 0, sizeof laid);
+    if (!c || !OBJECT_ReadElement(c, piece, &laid, file)) return "its slab cannot be read";
+    const int32_t length = piece->size.x, block = piece->block; // packed fields, read as copies
+    if (laid.width <= 0) return {}; // an article of any length
+    const VLIST* elements = c->UseVList(kCatListElements);
+    ELEMENT holding;
+    std::memset(&holding, 0, sizeof holding);
+    for (int i = 0; i < CATALOG_BlockElementCount(c, block, file); ++i) {
+        ELEMENT e;
+        if (!elements->GetItemInCluster(&e, block, i, file)) break;
+        if (e.width >= length && (holding.width <= 0 || e.width < holding.width)) holding = e;
+    }
+    if (holding.width <= 0 || holding.width == laid.width) return {};
+    const std::string ref(laid.reference, strnlen(laid.reference, sizeof laid.reference));
+    return Fmt("%.0f mm long, sold as ", length) + ref + Fmt(", a slab of %.0f mm; ", laid.width) +
+           std::string(holding.reference, strnlen(holding.reference, sizeof holding.reference)) +
+           Fmt(" (%.0f mm) holds it", holding.width);
+}
+
 } // namespace
 
 std::string Describe(SCENE* s) {
@@ -499,6 +530,7 @@ std::vector<std::string> Check(SCENE* s, const Options& options) {
             }
             if (over)
                 fault(w, Fmt("%.1f%% of it over no base unit beyond its overhang", 100.0 * over / n));
+            if (const std::string slab = SlabFault(w); !slab.empty()) fault(w, slab);
             int32_t top = 0, bottom = 0;
             s->GetObjectTopBottom(pieces[i], &top, &bottom);
             for (const Unit* u : base)

@@ -172,16 +172,16 @@ int RunCommand(SCENE* scene, int command) {
         scene->GetAction(kActionDelete);
         // The trims laid along deleted units follow them in the same step, as they follow a
         // room's walls: none is left over where the units stood.
-        const bool units = orvex::HoldsUnits(scene, kObjSelected);
+        const orvex::UnitPlaces gone = orvex::PlacesOfUnits(scene, kObjSelected);
         scene->DeleteSelection(kObjSelected);
-        if (units) orvex::RelayLinearKindsLeft(scene);
+        orvex::RelayLinearKindsLeft(scene, gone);
         return 1;
     }
     case kRemoveActive: {
         scene->GetAction(kActionDelete);
-        const bool units = orvex::HoldsUnits(scene, kObjActive);
+        const orvex::UnitPlaces gone = orvex::PlacesOfUnits(scene, kObjActive);
         const int32_t active = scene->RemoveActiveObject();
-        if (units) orvex::RelayLinearKindsLeft(scene);
+        orvex::RelayLinearKindsLeft(scene, gone);
         return active;
     }
     case kSelectAll: {

@@ -422,7 +422,14 @@ int SCENE::ApplyObjectCuts(int rank, int matchChoices) {
     if (!o) return 0;
     o->size.x = size[0];
     o->size.y = size[1];
-    if (o->blockFlags & kBlockBestElement) o->ResyncOnTheBestElement();
+    if ((o->blockFlags & kBlockBestElement) && !o->ResyncOnTheBestElement()) {
+        // A piece whose outline came out a millimetre or two deeper than its range's slabs (the
+        // contour's rounding) finds no slab for both its sizes: it is still cut from the slab
+        // that holds its length, never left on the slab it was first switched to.
+        const int32_t depth = o->size.y;
+        o->size.y = -1; // any depth
+        if (!o->ResyncOnTheBestElement() || o->size.y == -1) o->size.y = depth;
+    }
     UpdateObjectPrice(o, 1);
 
     // The front line stays where it was in the scene.

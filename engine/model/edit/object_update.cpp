@@ -765,6 +765,10 @@ void SCENE::UpdateCountedObjectsAbsence() {
 void SCENE::SetRoomSize(const POINT3D* size) {
     if (!size) return;
     if (size->x == room.x && size->y == room.y && size->z == room.z) return;
+    // The runs and what is laid along them are found from the objects' plan drawings, which a
+    // scene just read has not built yet: without them the worktops laid again find no outline
+    // and the kitchen is left bare.
+    if (GetObjectNb() > 0 && GetObjectNb() - 1 >= store2D.GetEntryNb()) BuildAllObjects(1, 0, 0);
     const int32_t oldBox[3] = {room.x, room.y, room.z};
     const int32_t newBox[3] = {size->x, size->y, size->z};
     // A change of the room's size is the designer's to undo: the walls, what follows them and

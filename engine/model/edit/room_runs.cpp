@@ -382,6 +382,7 @@ struct LaidPiece {
     Outline outline;
     P middle;
     std::string finishes; // its finish configuration, positions as text
+    int32_t top = 0, bottom = 0;
 };
 
 std::vector<LaidPiece> LaidPieces(SCENE* s) {
@@ -401,6 +402,7 @@ std::vector<LaidPiece> LaidPieces(SCENE* s) {
                         PlanOutlineOf(s, r),
                         {0, 0},
                         std::string(choices.data(), strnlen(choices.data(), choices.size()))};
+        s->GetObjectTopBottom(r, &piece.top, &piece.bottom);
         for (const P& p : piece.outline)
             piece.middle.x += p.x / double(piece.outline.size()),
                 piece.middle.y += p.y / double(piece.outline.size());
@@ -447,19 +449,84 @@ int RelayLinearKinds(SCENE* s, const std::vector<LaidLinearKind>& kinds) {
 
 namespace orvex {
 
-bool HoldsUnits(SCENE* s, uint32_t mask) {
+UnitPlaces PlacesOfUnits(SCENE* s, uint32_t mask) {
+    UnitPlaces places;
     for (int r = 0; r < s->GetObjectNb(); ++r) {
         OBJECT* o = s->UseObject(r);
-        if (o && (o->state & mask) && !(o->state & kObjExcludedMask) && IsUnit(o)) return true;
+        if (!o || !(o->state & mask) || (o->state & kObjExcludedMask) || !IsUnit(o)) continue;
+        std::array<POINT2D, 4> f{};
+        o->GetFootprint2D(f.data());
+        places.footprints.push_back(f);
     }
-    return false;
+    return places;
 }
 
-int RelayLinearKindsLeft(SCENE* s) {
-    // Only the kinds that still stand: a kind whose every piece the designer deleted with the
+int RelayLinearKindsLeft(SCENE* s, const UnitPlaces& gone) {
+    if (gone.footprints.empty()) return 0;
+    std::vector<Outline> units;
+    for (const auto& f : gone.footprints) {
+        Outline outline;
+        for (const POINT2D& p : f)
+            outline.push_back({double(p.x), double(p.y)});
+        units.push_back(outline);
+    }
+    // A new piece within a trim's reach of the units gone (a cornice's depth before them, an
+    // edge strip on the front of a worktop standing proud of them) is laid where they stood; one
+    // elsewhere stands where a piece of its article stood, along it.
+    const double reach = s->MMToSceneUnit(100);
+    const double along = std::max<double>(s->MMToSceneUnit(5), 1.0);
+    const std::vector<LaidPiece> old = LaidPieces(s);
+    auto near = [](const std::vector<Outline>& outlines, P p, double within) {
+        const Outline point{p};
+        return std::any_of(outlines.begin(), outlines.end(),
+                           [&](const Outline& o) { return Distance(o, point) <= within; });
+    };
+    auto sameArticle = [](const LaidPiece& a, const LaidPiece& b) {
+        return a.catalog == b.catalog && a.block == b.block;
+    };
+    // Every kind still laid is laid again, not only those along the units gone: a piece's ends
+    // depend on what stands beside it when it is laid, and so the kinds stay as laying them all
+    // again by hand would leave them. A kind whose every piece the designer deleted with the
     // units stays away.
     const std::vector<LaidLinearKind> kinds = LaidLinearKinds(s);
-    return kinds.empty() ? 0 : RelayLinearKinds(s, kinds);
+    if (kinds.empty()) return 0;
+    const int laid = RelayLinearKinds(s, kinds);
+    // A new piece where no piece of its article stood, away from the units gone and from any
+    // piece at its height laid otherwise than before (whose ends it may follow), is one the
+    // designer had deleted: it stays deleted.
+    const std::vector<LaidPiece> now = LaidPieces(s);
+    auto same = [&](const LaidPiece& a, const LaidPiece& b) {
+        if (!sameArticle(a, b) || a.outline.size() != b.outline.size()) return false;
+        for (size_t k = 0; k < a.outline.size(); ++k)
+            if (std::hypot(a.outline[k].x - b.outline[k].x, a.outline[k].y - b.outline[k].y) > along)
+                return false;
+        return true;
+    };
+    std::vector<const LaidPiece*> changed;
+    for (const LaidPiece& was : old)
+        if (std::none_of(now.begin(), now.end(), [&](const LaidPiece& is) { return same(is, was); }))
+            changed.push_back(&was);
+    for (const LaidPiece& is : now)
+        if (std::none_of(old.begin(), old.end(), [&](const LaidPiece& was) { return same(is, was); }))
+            changed.push_back(&is);
+    for (const LaidPiece& piece : now) {
+        if (std::any_of(old.begin(), old.end(), [&](const LaidPiece& was) { return was.id == piece.id; }))
+            continue;
+        std::vector<Outline> before;
+        for (const LaidPiece& was : old)
+            if (sameArticle(was, piece)) before.push_back(was.outline);
+        if (before.empty() || near(before, piece.middle, along) || near(units, piece.middle, reach))
+            continue;
+        const Outline middle{piece.middle};
+        if (std::any_of(changed.begin(), changed.end(), [&](const LaidPiece* c) {
+                return c != &piece && c->bottom <= piece.top && c->top >= piece.bottom &&
+                       Distance(c->outline, middle) <= reach;
+            }))
+            continue;
+        const int rank = s->GetObjectRankFromId(piece.id);
+        if (rank >= 0) s->MarkObjectDeleted(rank);
+    }
+    return laid;
 }
 
 } // namespace orvex

@@ -2,8 +2,10 @@
 // when the room changes size (engine/model/edit/room_runs.cpp).
 #pragma once
 
+#include "engine/geometry/point2d.h"
 #include "engine/model/scene/room_place.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -67,13 +69,18 @@ int MoveRoomRunsWithWalls(SCENE* scene, const RoomRunsBefore& before, bool* apar
 // were first laid in. The number of kinds that were laid.
 int RelayLinearKinds(SCENE* scene, const std::vector<LaidLinearKind>& kinds);
 
-// Whether the objects with a state of `mask` hold a unit (a piece of a run that linear articles
-// are laid along).
-bool HoldsUnits(SCENE* scene, uint32_t mask);
+// Where the units with a state of `mask` stand in plan (their footprints): taken before they
+// are deleted, what the pieces laid along them are found by.
+struct UnitPlaces {
+    std::vector<std::array<POINT2D, 4>> footprints;
+};
+UnitPlaces PlacesOfUnits(SCENE* scene, uint32_t mask);
 
-// Once units went, lays again every kind of linear article still laid along the outlines, so
-// that no piece is left over where the units stood, in the step the caller took to undo the
-// deletion. The number of kinds that were laid.
-int RelayLinearKindsLeft(SCENE* scene);
+// Once the units of `gone` went, lays again every kind of linear article still laid along the
+// outlines, so that no piece is left over where they stood, in the step the caller took to undo
+// the deletion. Only what they carried changes: a piece the new laying puts where no piece of
+// its article stood and away from the units gone (one the designer deleted) stays deleted. The
+// number of kinds that were laid.
+int RelayLinearKindsLeft(SCENE* scene, const UnitPlaces& gone);
 
 } // namespace orvex

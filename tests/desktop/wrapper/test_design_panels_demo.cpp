@@ -1,6 +1,6 @@
 // The design panels on the demo installation through the real automation library: the
-// catalogue trees, a block's articles, an article dragged onto the plan, moved, deleted and
-// brought back.
+// catalogue trees, a block's articles, an article dragged onto the plan, moved (the move undone
+// and redone), deleted and brought back.
 #include "desktop/app/main_form.h"
 #include "desktop/panels/catalog_browser.h"
 #include "desktop/panels/edit_commands.h"
@@ -95,6 +95,17 @@ TEST_F(DesignPanelsOnDemo, BrowsePlaceMoveDeleteAndUndo) {
     Send(work, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, QPointF(250, 150));
     const double x1 = client_.Scene().ObjectGetInfo(state_.lSessionId, placed, kInfoPosX).replace(',', '.').toDouble();
     EXPECT_GT(x1, x0);
+    auto xOf = [&] {
+        return client_.Scene().ObjectGetInfo(state_.lSessionId, placed, kInfoPosX).replace(',', '.').toDouble();
+    };
+    // The move with its worktop laid again is one step: undone, the unit is back where it was
+    // under its worktop; redone, moved again, under its worktop still.
+    window_->Edit().Undo();
+    EXPECT_EQ(xOf(), x0);
+    EXPECT_EQ(Parents(), before + 2) << "the unit or its worktop missing after the undo";
+    window_->Edit().Redo();
+    EXPECT_EQ(xOf(), x1);
+    EXPECT_EQ(Parents(), before + 2) << "the unit or its worktop missing after the redo";
 
     // Deleted, its worktop with it, then brought back.
     client_.Scene().SelectionSetList(state_.lSessionId, QString::number(placed));

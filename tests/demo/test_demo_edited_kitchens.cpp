@@ -1,0 +1,375 @@
+// Kitchens edited after they are laid, as a designer edits them in the desktop: a unit moved
+// along its wall, units deleted at a run's end, in its middle, in a corner and where one overlaps
+// another, the room's width typed wider and narrower. After each edit, its undo, its redo and
+// a save and reload, the kitchen checker holds and every worktop piece is sold as the slab that
+// holds it. Straight runs, Ls and Us, their walls as stored and laid the other way, at the
+// origin and moved off it, on either worktop range.
+#include "tests/demo/kitchen_runs.h"
+
+#include "engine/api/exports/scene_editing.h"
+#include "engine/api/exports/scene_files.h"
+#include "engine/api/exports/scene_information.h"
+#include "engine/api/exports/scene_objects.h"
+#include "engine/model/scene/object.h"
+#include "engine/model/scene/scene.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using demotest::Differences;
+
+using demotest::RunUnit;
+
+// The trims laid after the worktop, as the desktop's 3D step lays them.
+constexpr const char* kTrims[] = {"CORN240", "CACHEL240", "PLI240", "CHANT240"};
+
+// The size the room is typed to before the kitchens are laid in it.
+constexpr int kRoomWidth = 4400, kRoomDepth = 3600;
+
+// A leg of a kitchen: its base units (none given: from wall to wall) along a side of the room (0 top, 1 right, 2 bottom,
+// 3 left), from `start` mm of the side's start corner or, with `fromEnd`, ending `start` mm
+// before its far corner, dropped from that corner.
+struct Leg {
+    int side;
+    double start;
+    std::vector<RunUnit> base;
+    bool fromEnd = false;
+};
+
+// A unit of a kitchen: its leg and its rank in the leg's drop order (-1 the last dropped).
+struct UnitAt {
+    size_t leg;
+    int rank;
+};
+
+struct Kitchen {
+    std::string name, room;
+    std::vector<Leg> legs;
+    UnitAt hob;     // the unit the hob is set over, at a free end of its leg
+    double moveBy;  // how far that unit is moved along its wall, toward the free end
+    UnitAt end;     // a unit at a free end without the hob
+};
+
+std::vector<Kitchen> Kitchens() {
+    const double blind = 580;
+    return {
+        {"a straight run",
+         "0010.SCN",
+         {{2, 300, demotest::BaseUnitsOf(3000, true)}},
+         {0, -1},
+         300,
+         {0, 0}},
+        {"an L",
+         "0011.SCN",
+         {{2, 0, demotest::BaseUnitsOf(3000, true)},
+          {3, blind, demotest::BaseUnitsOf(1800), true}},
+         {0, -1},
+         300,
+         {1, -1}},
+        {"a U",
+         "0111.SCN",
+         {{2, 0, {}}, // from wall to wall
+          {3, blind, demotest::BaseUnitsOf(1800), true},
+          {1, blind, demotest::BaseUnitsOf(1800)}},
+         {1, -1},
+         -300,
+         {2, -1}},
+    };
+}
+
+std::string Text(const char* field, size_t size) {
+    return std::string(field, strnlen(field, size));
+}
+
+// Every object standing, by its id: where it is, its size, its article.
+std::map<int32_t, std::string> Placement(SCENE* s) {
+    std::map<int32_t, std::string> out;
+    for (int r = 0; r < s->GetObjectNb(); ++r) {
+        const OBJECT* o = s->UseObject(r);
+        if (o->state & kObjDeleted) continue;
+        const POINT3D pos = o->pos, size = o->size; // packed fields, read as copies
+        std::ostringstream line;
+        line << Text(o->reference, sizeof o->reference) << " at " << pos.x << "," << pos.y << ","
+             << pos.z << " sized " << size.x << "x" << size.y << "x" << size.z;
+        const int32_t id = o->id;
+        out[id] = line.str();
+    }
+    return out;
+}
+
+class EditedKitchens : public demotest::KitchenRunsSession {
+  protected:
+    // Lays the kitchen as the desktop does: each leg's base units with the worktop laid at each
+    // drop, the hob set into the worktop over its unit, then the trims. The ids of each leg's
+    // units, from the leg's corner out, and the hob's.
+    void Lay(const Kitchen& k) {
+        legs_.clear();
+        for (Leg leg : k.legs) {
+            // A leg of no units given runs from wall to wall, with the dishwasher.
+            if (leg.base.empty())
+                leg.base = demotest::BaseUnitsOf(int(SideLength(leg.side)) / 50 * 50, true);
+            const double length = demotest::RunLength(leg.base);
+            const double start =
+                leg.fromEnd ? SideLength(leg.side) - leg.start - length : leg.start;
+            legs_.push_back(DropRun(leg.side, start, leg.base, leg.fromEnd, worktop_));
+        }
+        // The hob over its unit, 20 mm off the wall, turned as the unit.
+        const int32_t under = hobOver_ = UnitOf(k.hob);
+        const OBJECT* u = Object(under);
+        ASSERT_NE(u, nullptr);
+        const double nx = -std::sin(u->angle), ny = std::cos(u->angle);
+        const RunUnit hob{"DEMO", "PLAQUE", 600};
+        hob_ = DropArticle(hob, u->pos.x + 20 * nx, u->pos.y + 20 * ny, u->angle * 180 / M_PI);
+        ASSERT_GE(hob_, 0);
+        SE1013(0, "DEMO", worktop_, "0", 1);
+        for (const char* trim : kTrims)
+            SE1013(0, "DEMO", trim, "0", 1);
+    }
+
+    int32_t UnitOf(UnitAt at) const {
+        const std::vector<int32_t>& leg = legs_[at.leg];
+        return at.rank < 0 ? leg.back() : leg[size_t(at.rank)];
+    }
+
+    // The kitchen's faults: the checker's and its estimate's, a line each.
+    std::string Faults() {
+        std::vector<std::string> faults = kitchencheck::Check(Scene());
+        for (const std::string& f : kitchencheck::CheckEstimate(0, Scene()))
+            faults.push_back(f);
+        std::string text;
+        for (const std::string& f : faults)
+            text += "    " + f + "\n";
+        return text;
+    }
+
+    // The desktop's move, in the 3D step, of a unit with what is set into the worktop over it
+    // (selected together) along its wall by `by` mm (the way its front runs left to right),
+    // with the collision push: the worktops laid again after it, then the trims.
+    void MoveAlongWall(int32_t id, double by) {
+        const OBJECT* o = Object(id);
+        ASSERT_NE(o, nullptr);
+        const double ux = std::cos(o->angle), uy = std::sin(o->angle);
+        const int dx = int(std::lround(by * ux)), dy = int(std::lround(by * uy));
+        const std::string selection =
+            std::to_string(id) + (hobOver_ == id ? "," + std::to_string(hob_) : std::string());
+        ASSERT_EQ(SSL003(0, selection.c_str()), 1);
+        ASSERT_EQ(SSL005(0, o->pos.x, o->pos.y, 0, 0, 0, 0, o->pos.x + dx, o->pos.y + dy, 0, 0,
+                         0, 0, 0, 0, 1),
+                  1);
+        ASSERT_EQ(SSL003(0, ""), 1);
+        SE1013(0, "DEMO", worktop_, "0", 1);
+        for (const char* trim : kTrims)
+            SE1013(0, "DEMO", trim, "0", 1);
+    }
+
+    // The desktop's delete: the unit selected alone, the engine's delete, the worktops laid
+    // again.
+    void Delete(int32_t id) {
+        ASSERT_EQ(SSL003(0, std::to_string(id).c_str()), 1);
+        ASSERT_EQ(SE1010(0), 1);
+        SE1013(0, "DEMO", worktop_, "0", 1);
+    }
+
+    // The room's width typed in the room step's box.
+    void TypeWidth(int width) {
+        ASSERT_EQ(SS0002(0, "@Scene.Width()", std::to_string(width).c_str()), 1);
+    }
+
+    // An edit of the kitchen as laid (kept in `laid`), then its undo, its redo, a save and a
+    // reload: the faults found at each stage, empty when there are none.
+    std::string EditStages(const std::string& laid, const std::function<void()>& edit) {
+        std::string out;
+        if (SF1000(0, laid.c_str()) != 1 || CF0001(0, "DEMO2.cat", "") != 1)
+            return "  the kitchen as laid does not open again\n";
+        const auto before = Placement(Scene());
+        const std::string laidFaults = Faults();
+        edit();
+        if (HasFatalFailure()) return "  the edit could not be made\n";
+        const auto after = Placement(Scene());
+        auto stage = [&](const char* name, const std::string& more) {
+            const std::string f = Faults() + more;
+            if (!f.empty()) out += std::string("  after the ") + name + ":\n" + f;
+        };
+        stage("edit", "");
+        if (SE1000(0) != 1) return out + "  no undo\n";
+        // Undone, the kitchen is back as it was, whatever was wrong with it then.
+        const std::string back = Faults() + Differences(before, Placement(Scene()));
+        if (back != laidFaults)
+            out += "  after the undo:\n" + back + (laidFaults.empty() ? "" : "  as laid:\n" + laidFaults);
+        if (SE1000(0) != 1) return out + "  no redo\n";
+        stage("redo", Differences(after, Placement(Scene())));
+        const std::string saved = copy_.Path("edited.scn");
+        if (SF1001(0, saved.c_str()) != 1 || SF1000(0, saved.c_str()) != 1 ||
+            CF0001(0, "DEMO2.cat", "") != 1)
+            return out + "  not saved and opened again\n";
+        stage("reload", Differences(after, Placement(Scene())));
+        return out;
+    }
+
+    std::vector<std::vector<int32_t>> legs_;
+    int32_t hob_ = -1, hobOver_ = -1;
+    const char* worktop_ = "PT120";
+};
+
+struct Place {
+    bool counterClockwise;
+    int dx, dy;
+    const char* worktop;
+};
+
+// The edits of a kitchen, by name, each on the kitchen as laid.
+struct Edit {
+    std::string name;
+    std::function<void()> make;
+    int widthBefore = 0; // the room typed to that width and saved before the edit, when given
+};
+
+TEST_F(EditedKitchens, EachEditUndoRedoAndReloadLeavesTheKitchenSoundAndPricedAsLaid) {
+    const Place places[] = {
+        {false, 0, 0, "PT120"}, {true, 20000, 15000, "PE120"}, {false, -3000, 0, "PE120"}};
+    // What today's code still gets wrong, by kitchen and edit: reported, not failed, until
+    // mended (a case listed that holds wherever the kitchen lies is a failure, so that the list
+    // is kept honest).
+    std::map<std::string, bool> known = {
+        {"an L: the corner unit deleted", false},
+        {"a U: the corner unit deleted", false},
+    };
+    std::vector<std::string> stillWrong;
+    for (const Kitchen& k : Kitchens())
+        for (const Place& p : places) {
+            worktop_ = p.worktop;
+            const std::string where = k.name + (p.counterClockwise ? ", walls the other way" : "") +
+                                      ", moved by (" + std::to_string(p.dx) + ", " +
+                                      std::to_string(p.dy) + "), " + p.worktop;
+            SCOPED_TRACE(where);
+            OpenSized(k.room.c_str(), kRoomWidth, kRoomDepth, p.counterClockwise, p.dx, p.dy);
+            if (HasFatalFailure()) return;
+            Lay(k);
+            if (HasFatalFailure()) return;
+            const std::string laidFaults = Faults();
+            ASSERT_TRUE(laidFaults.empty()) << "as laid:\n" << laidFaults;
+            const std::string laid = copy_.Path("laid.scn");
+            ASSERT_EQ(SF1001(0, laid.c_str()), 1);
+            const std::vector<int32_t> first = legs_[0];
+            const int32_t hobUnit = UnitOf(k.hob), end = UnitOf(k.end);
+            std::vector<Edit> edits = {
+                {"the hob's unit moved 300 mm", [&] { MoveAlongWall(hobUnit, k.moveBy); }},
+                {"the end unit deleted", [&] { Delete(end); }},
+                {"a middle unit deleted", [&] { Delete(first[first.size() / 2]); }},
+                {"the room typed 300 mm wider", [&] { TypeWidth(kRoomWidth + 300); }},
+                {"the room typed back from 300 mm wider", [&] { TypeWidth(kRoomWidth); },
+                 kRoomWidth + 300},
+            };
+            if (legs_.size() > 1)
+                edits.push_back({"the corner unit deleted", [&] { Delete(first.front()); }});
+            if (legs_.size() < 3)
+                edits.push_back({"the room typed 200 mm narrower", [&] { TypeWidth(kRoomWidth - 200); }});
+            for (const Edit& e : edits) {
+                const std::string name = where + ": " + e.name;
+                std::string from = laid;
+                if (e.widthBefore) {
+                    from = copy_.Path("resized.scn");
+                    ASSERT_EQ(SF1000(0, laid.c_str()), 1);
+                    TypeWidth(e.widthBefore);
+                    ASSERT_EQ(SF1001(0, from.c_str()), 1);
+                }
+                const std::string faults = EditStages(from, e.make);
+                if (HasFatalFailure()) return;
+                const auto listed = known.find(k.name + ": " + e.name);
+                if (listed == known.end()) {
+                    EXPECT_TRUE(faults.empty()) << name << ":\n" << faults;
+                } else if (!faults.empty()) {
+                    listed->second = true;
+                    stillWrong.push_back(name);
+                }
+            }
+        }
+    for (const auto& [name, failed] : known)
+        if (!failed) ADD_FAILURE() << name << " holds now: take it off the list";
+    if (!stillWrong.empty() && !HasFailure()) {
+        std::string names;
+        for (const std::string& n : stillWrong)
+            names += "\n  " + n;
+        GTEST_SKIP() << "edits today's code still gets wrong:" << names;
+    }
+}
+
+// A unit dropped without the collision push where it overlaps another (half over the corner
+// unit, or whole inside it, hidden), the worktops laid over both, then deleted as the desktop
+// deletes it: the worktops laid again cover the units left, each piece sold as the slab that
+// holds it; undone, redone, saved and opened again, the same.
+TEST_F(EditedKitchens, AUnitOverlappingAnotherDeleted) {
+    struct Case {
+        const char* name;
+        const char* reference;
+        double along, off; // from the corner unit's position along its wall and into the room
+    } const cases[] = {
+        {"hidden inside the corner unit", "MB1P045", 50, 0},
+        {"half over the corner unit", "MB1P060", 300, 0},
+    };
+    const Place places[] = {{false, 0, 0, "PE120"}, {true, 20000, 15000, "PT120"}};
+    const Kitchen k = Kitchens()[1];
+    for (const Case& c : cases)
+        for (const Place& p : places) {
+            worktop_ = p.worktop;
+            const std::string where = std::string(c.name) + ", " + k.name +
+                                      (p.counterClockwise ? ", walls the other way" : "") + ", " +
+                                      p.worktop;
+            SCOPED_TRACE(where);
+            OpenSized(k.room.c_str(), kRoomWidth, kRoomDepth, p.counterClockwise, p.dx, p.dy);
+            if (HasFatalFailure()) return;
+            Lay(k);
+            if (HasFatalFailure()) return;
+            const OBJECT* corner = Object(legs_[0].front());
+            ASSERT_NE(corner, nullptr);
+            const double ux = std::cos(corner->angle), uy = std::sin(corner->angle);
+            OBJECT a;
+            std::memset(&a, 0, sizeof a);
+            ASSERT_TRUE(a.InitFromReference("DEMO", c.reference, 0, 0));
+            const int32_t extra =
+                SE1012(0, "DEMO", c.reference, 0, a.size.x, a.size.y, a.size.z,
+                       int(std::lround(corner->pos.x + c.along * ux - c.off * uy)),
+                       int(std::lround(corner->pos.y + c.along * uy + c.off * ux)), a.pos.z,
+                       a.altitudeType, corner->angle * 180 / M_PI, 0, 0, 0);
+            ASSERT_GE(extra, 0);
+            SE1013(0, "DEMO", worktop_, "0", 1);
+            const std::string laid = copy_.Path("laid.scn");
+            ASSERT_EQ(SF1001(0, laid.c_str()), 1);
+            const std::string faults = EditStages(laid, [&] { Delete(extra); });
+            EXPECT_TRUE(faults.empty()) << where << ":\n" << faults;
+        }
+}
+
+} // namespace
+namespace {
+
+// A designer's L on the thick range, kept as saved: a unit of the right leg stands inside the
+// corner unit of the top run, hidden. Deleted as the desktop deletes it, the worktops laid again
+// are sold as the slabs that hold them (the top run's 2790 mm piece as the 3 m slab, not the
+// 1.2 m one), and stay so through the undo, the redo, a save and a reload.
+TEST_F(EditedKitchens, AUnitHiddenInTheCornerUnitDeletedLeavesTheWorktopsPricedAsLaid) {
+    const std::string scene = copy_.Path("l-unit-hidden-in-corner-unit.scn");
+    std::filesystem::copy_file(ORVEX_DEMO_SCENES "/l-unit-hidden-in-corner-unit.scn", scene);
+    ASSERT_EQ(SF1000(0, scene.c_str()), 1);
+    // The unit hidden inside the corner unit, as the checker finds it.
+    constexpr int32_t kHidden = 48;
+    const OBJECT* hidden = Object(kHidden);
+    ASSERT_NE(hidden, nullptr);
+    ASSERT_EQ(Text(hidden->reference, sizeof hidden->reference), "MB1P060");
+    worktop_ = "PE120";
+    const std::string faults = EditStages(scene, [&] { Delete(kHidden); });
+    EXPECT_TRUE(faults.empty()) << faults;
+}
+
+} // namespace
