@@ -6,8 +6,6 @@
 // off it, their walls as stored and laid the other way.
 #include "tests/demo/kitchen_runs.h"
 
-#include "platform/user/ui_driver.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,35 +18,6 @@ namespace {
 
 class DropsByWalls : public demotest::KitchenRunsSession {
   protected:
-    void SetUp() override {
-        KitchenRunsSession::SetUp();
-        platform::ui::ClearEvents();
-    }
-    void TearDown() override {
-        platform::ui::ClearEvents();
-        KitchenRunsSession::TearDown();
-    }
-
-    // The object's footprint along a run (lo, hi from the run's start corner) and across it
-    // (its nearest and furthest points from the wall's face, into the room).
-    struct Span {
-        double lo = 1e18, hi = -1e18, back = 1e18, front = -1e18;
-    };
-    Span SpanOf(int32_t id, const demotest::WallSide& at) {
-        Span s;
-        OBJECT* o = Object(id);
-        if (!o) return s;
-        POINT2D f[4];
-        o->GetFootprint2D(f);
-        for (const POINT2D& p : f) {
-            const double dx = p.x - at.x, dy = p.y - at.y;
-            const double along = dx * at.ux + dy * at.uy, across = -dx * at.uy + dy * at.ux;
-            s.lo = std::min(s.lo, along), s.hi = std::max(s.hi, along);
-            s.back = std::min(s.back, across), s.front = std::max(s.front, across);
-        }
-        return s;
-    }
-
     // Drops an article of DEMO with its put position at `along` on the run and `off` from the
     // wall's face into the room, turned by `angle` degrees.
     int32_t DropAt(const char* reference, const demotest::WallSide& at, double along, double off,
@@ -62,15 +31,6 @@ class DropsByWalls : public demotest::KitchenRunsSession {
         std::memset(&probe, 0, sizeof probe);
         if (!probe.InitFromReference(catalog, reference, 0, 0)) return 0;
         return probe.ObjectToSceneUnit(probe.size.x);
-    }
-
-    // Whether the designer was told, by a message box naming the article, where it went.
-    static bool Told(const char* reference) {
-        for (const platform::ui::Event& e : platform::ui::Events())
-            if (e.kind == platform::ui::EventKind::MessageBox &&
-                e.text.find(reference) != std::string::npos)
-                return true;
-        return false;
     }
 
     static double Turn(double radians, double degrees) {
@@ -364,6 +324,51 @@ TEST_F(DropsByWalls, APeninsulaUnitNeverOverlapsInSilence) {
         }
 }
 
+// Ls and Us with a tall unit at the end of a run and wall units over the base units, their walls
+// laid either way, the room at the origin and off it, on both worktop ranges: every trim (the
+// cornice, the pelmet, the plinth, the worktop's edge strip) runs square along the units it
+// follows, as long as it says, by the kitchen checker.
+TEST_F(DropsByWalls, TrimsOfLsAndUsWithTallAndWallUnitsRunSquare) {
+    const RoomCase rooms[] = {{"0011.SCN", false, 0, 0},
+                              {"0011.SCN", true, 20000, 15000},
+                              {"0111.SCN", false, -3000, 0},
+                              {"0111.SCN", true, 0, 0}};
+    const std::vector<demotest::RunUnit> base = {
+        {"DEMO", "MB1P060", 600}, {"DEMO", "MB2P080", 800}, {"DEMO", "MB1P045", 450}};
+    const std::vector<demotest::RunUnit> wall = {{"DEMO", "MH1P060", 600}, {"DEMO", "MH2P080", 800}};
+    const std::vector<demotest::RunUnit> tall = {{"DEMO", "COF060", 600}};
+    for (const RoomCase& c : rooms)
+        for (const char* range : {"PT120", "PE120"}) {
+            const std::string name = Name(c) + ", " + range;
+            SCOPED_TRACE(name);
+            OpenSized(c.room, 4000, 3400, c.counterClockwise, c.dx, c.dy);
+            if (HasFatalFailure()) return;
+            // Along the bottom wall from the left corner, then up the left wall from the
+            // bottom run's front; on the right wall of a U as well. A tall unit ends each run,
+            // the wall units hang over the first units.
+            const double depth = 580;
+            std::vector<std::pair<int, double>> runs = {{2, 0}, {3, depth}};
+            if (c.room[1] == '1') runs.push_back({1, depth});
+            for (const auto& [side, from] : runs) {
+                // The left wall's run starts at its far end: from the bottom run's front.
+                const double start = side == 3 ? SideLength(3) - from - 1850 - 600 : from;
+                DropRun(side, start, base, false);
+                const std::vector<int32_t> t = DropRun(side, start + 1850, tall, false);
+                DropRun(side, start, wall, false);
+                ASSERT_EQ(t.size(), 1u);
+            }
+            SE1013(0, "DEMO", range, "0", 1);
+            for (const char* linear : {"CORN240", "CACHEL240", "PLI240", "CHANT240"})
+                SE1013(0, "DEMO", linear, "0", 1);
+            // The trims' faults (the worktops' own are another matter).
+            std::string faults;
+            for (const std::string& f : kitchencheck::Check(Scene()))
+                for (const char* trim : {"CORN", "CACHEL", "PLI", "CHANT"})
+                    if (f.find(trim) == 0) faults += f + "\n";
+            EXPECT_EQ(faults, "") << kitchencheck::Describe(Scene());
+        }
+}
+
 // A room laid by hand from a new scene about a point far off the plan's origin, its walls laid
 // either way round: the room's zoom frames the walls where they stand (not the plan's origin
 // with them), so that a unit dropped by pixel into its corner lands within a few millimetres of
@@ -418,6 +423,21 @@ TEST_F(DropsByWalls, ARoomLaidByHandOffTheOriginIsFramedWhereItStands) {
             EXPECT_NEAR(sp.back, 0, 1.01);
             EXPECT_NEAR(sp.lo, 0, 1.01);
             EXPECT_LT(Turn(Object(unit)->angle, at.angle), 1e-6);
+
+            // The perspective placed on the room, then the whole scene moved and the move
+            // undone: the camera goes with the room and back, as for a template's room.
+            ASSERT_EQ(SV0000(0, 4), 1);
+            const POINT3D eye = Scene()->store3D.perspective.eye;
+            ASSERT_EQ(SE1015(0), 1);
+            ASSERT_EQ(SSL005(0, 0, 0, 0, 0, 0, 0, 3000, -2000, 0, 0, 0, 0, 0, 0, 0), 1);
+            const POINT3D moved = Scene()->store3D.perspective.eye;
+            EXPECT_EQ(moved.x - eye.x, 3000);
+            EXPECT_EQ(moved.y - eye.y, -2000);
+            ASSERT_EQ(SE1000(0), 1);
+            const POINT3D back = Scene()->store3D.perspective.eye;
+            EXPECT_EQ(back.x, eye.x) << "the camera stays where the undone move put it";
+            EXPECT_EQ(back.y, eye.y) << "the camera stays where the undone move put it";
+            ASSERT_EQ(SSL003(0, ""), 1);
         }
 }
 

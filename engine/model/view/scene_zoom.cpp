@@ -80,15 +80,12 @@ RECT2D CentredRect(int64_t hw, int64_t hh) {
 // The plan box of the standing walls when every one of them was laid by hand (none follows the
 // room's box): the room stands where the designer drew it, wherever that is on the plan. False
 // when there is no wall, or the room's box places one of them.
-bool HandLaidWallsBox(SCENE* scene, const int32_t box[3], orvex::RoomShift shift, RECT2D* out) {
+bool HandLaidWallsBox(SCENE* scene, RECT2D* out) {
     *out = EmptyRect();
     bool any = false;
-    for (int r = 0; r < scene->GetObjectNb(); ++r) {
-        OBJECT* o = scene->UseObject(r);
-        if (!o || o->kind != OBJTYPE_WALL || (o->state & (kObjExcludedMask | kObjDeleted)) ||
-            (o->flags2 & (kObj2Absent | kObj2AbsentUnder)))
-            continue;
-        if (orvex::FollowsRoomBox(o, box, shift)) return false;
+    for (const orvex::WallPlace& w : orvex::HandLaidWallPlaces(scene)) {
+        OBJECT* o = scene->UseObject(scene->GetObjectRankFromId(w.id));
+        if (!o) continue;
         POINT2D f[4];
         o->GetFootprint2D(f);
         for (const POINT2D& p : f)
@@ -211,9 +208,8 @@ RECT2D* SCENE::GetZoomRect2D(RECT2D* out, int view, uint32_t mask) {
             Clamp32(int64_t(roomRect.xmax) + shift.x), Clamp32(int64_t(roomRect.ymax) + shift.y)};
         // Walls drawn by hand stand where they were drawn: the room is theirs, with the
         // dimensions round it, not the box about the plan's origin.
-        const int32_t box[3] = {room.x, room.y, room.z};
         RECT2D walls{};
-        if (HandLaidWallsBox(this, box, shift, &walls))
+        if (HandLaidWallsBox(this, &walls))
             roomRect = RECT2D{Clamp32(int64_t(walls.xmin) - dimension),
                               Clamp32(int64_t(walls.ymin) - dimension),
                               Clamp32(int64_t(walls.xmax) + dimension),
