@@ -1012,8 +1012,17 @@ bool SnapToContact(SCENE* s, int mask, int rank, LIST* contacts, bool keepAngle,
 // nearest such wall; -1 when none.
 int WallBehind(SCENE* s, int mask, int rank, double reach) {
     const OBJECT* o = orvex::PeekObject(s, rank);
+    if (!o) return -1;
+    // The standing walls square to it, before its outline is taken: most drops meet none.
+    std::vector<int32_t> square;
+    for (const int32_t w : WallRanks(s)) {
+        OBJECT* wall = orvex::PeekObject(s, w);
+        if (IsStandingWall(wall) && !InMask(wall, mask) &&
+            std::fabs(std::sin(wall->angle - o->angle)) <= 1e-6)
+            square.push_back(w);
+    }
     std::vector<POINT2D> ring;
-    if (!o || !ShrunkOutline(s, rank, &ring)) return -1;
+    if (square.empty() || !ShrunkOutline(s, rank, &ring)) return -1;
     // Toward its front, and along its width.
     const double fx = -std::sin(o->angle), fy = std::cos(o->angle);
     const double ux = std::cos(o->angle), uy = std::sin(o->angle);
@@ -1024,12 +1033,9 @@ int WallBehind(SCENE* s, int mask, int rank, double reach) {
     back -= 1;
     int best = -1;
     double bestOff = reach;
-    for (const int32_t w : WallRanks(s)) {
-        OBJECT* wall = orvex::PeekObject(s, w);
-        if (!IsStandingWall(wall) || InMask(wall, mask)) continue;
-        if (std::fabs(std::sin(wall->angle - o->angle)) > 1e-6) continue;
+    for (const int32_t w : square) {
         POINT2D f[4];
-        WallFootprint(wall, f);
+        WallFootprint(orvex::PeekObject(s, w), f);
         const std::vector<POINT2D> footprint(f, f + 4);
         double lo = 0, hi = 0, w0 = 0, w1 = 0;
         RingSpan(footprint, fx, fy, &lo, &hi);
@@ -1184,7 +1190,7 @@ int SCENE::TreatSelCrashInPlan(int mask, int margin, int restricted, int beep, i
     // A unit released with its back along a wall, that the pushes may take off it.
     int32_t alongWall = -1;
     POINT3D released{};
-    if (beep && restricted == 0) {
+    if (beep && restricted == 0 && !WallRanks(this).empty()) {
         for (const int32_t i : SelectedCrashables(this, mask))
             if (WallBehind(this, mask, i, std::max(-margin, 0) + 1.0) >= 0) {
                 alongWall = i;
