@@ -68,8 +68,7 @@ TEST_F(DropsByWalls, AUnitDroppedNearACornerKeepsItsTurn) {
                                              std::to_string(corner.side) + " at its " +
                                              (corner.end ? "end" : "start") + ", " +
                                              std::to_string(int(off)) + " mm off its wall, " +
-                                             std::to_string(int(sideOff)) +
-                                             " mm off the side wall";
+                                             std::to_string(int(sideOff)) + " mm off the side wall";
                     SCOPED_TRACE(name);
                     double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
                     Open(c.room, c.counterClockwise, c.dx, c.dy, &x0, &y0, &x1, &y1);
@@ -113,9 +112,9 @@ TEST_F(DropsByWalls, AUnitDroppedNearACornerKeepsItsTurn) {
 // its back on that face, facing away from the wall, turned as it was dropped; never behind the
 // wall from where it was released.
 TEST_F(DropsByWalls, AUnitDroppedAcrossALoneWallLandsOnTheFaceItsMiddleIsNearer) {
-    const RoomCase rooms[] = {{"0010.SCN", false, 0, 0},    {"0010.SCN", true, 0, 0},
+    const RoomCase rooms[] = {{"0010.SCN", false, 0, 0},        {"0010.SCN", true, 0, 0},
                               {"1000.SCN", true, 20000, 15000}, {"0100.SCN", false, -3000, 0},
-                              {"0100.SCN", true, 0, 0},     {"0001.SCN", true, 0, -30000}};
+                              {"0100.SCN", true, 0, 0},         {"0001.SCN", true, 0, -30000}};
     const double width = WidthOf("DEMO", "MB1P060");
     for (const RoomCase& c : rooms) {
         const int side = int(std::string(c.room).find('1'));
@@ -127,9 +126,8 @@ TEST_F(DropsByWalls, AUnitDroppedAcrossALoneWallLandsOnTheFaceItsMiddleIsNearer)
         const Case cases[] = {{false, 1.0 / 3, 0}, {false, 1.0, 100}, {true, 1.0 / 3, 0}};
         for (const Case& k : cases) {
             const std::string name = Name(c) + (k.behind ? ", behind the wall" : "") +
-                                     ", its back " + std::to_string(k.into) +
-                                     " of the wall and " + std::to_string(int(k.extra)) +
-                                     " mm into it";
+                                     ", its back " + std::to_string(k.into) + " of the wall and " +
+                                     std::to_string(int(k.extra)) + " mm into it";
             SCOPED_TRACE(name);
             double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
             Open(c.room, c.counterClockwise, c.dx, c.dy, &x0, &y0, &x1, &y1);
@@ -223,12 +221,11 @@ TEST_F(DropsByWalls, ASetInArticleDroppedBesideItsUnitEndsWithinIt) {
                         // The 800 mm sink goes into the 800 mm unit only.
                         if (articleWidth > host.hi - host.lo + 0.5) continue;
                         // Its side `beside` past the unit's left or right side.
-                        const double along = beside < 0 ? host.lo + beside
-                                                        : host.hi - articleWidth + beside;
-                        const int32_t article = DropArticle({"DEMO", reference, 0},
-                                                            at.x + along * at.ux - 20 * at.uy,
-                                                            at.y + along * at.uy + 20 * at.ux,
-                                                            at.angle);
+                        const double along =
+                            beside < 0 ? host.lo + beside : host.hi - articleWidth + beside;
+                        const int32_t article =
+                            DropArticle({"DEMO", reference, 0}, at.x + along * at.ux - 20 * at.uy,
+                                        at.y + along * at.uy + 20 * at.ux, at.angle);
                         ASSERT_GE(article, 0);
                         const Span s = SpanOf(article, at);
                         EXPECT_GE(s.lo, host.lo - 0.51) << "past its unit's left side";
@@ -279,8 +276,8 @@ TEST_F(DropsByWalls, ALoneWallsChainsStandOutsideTheRoom) {
                         for (double y : {double(box.ymin), double(box.ymax)})
                             line = std::min(line, -(x - at.x) * at.uy + (y - at.y) * at.ux);
                     ++chains;
-                    EXPECT_LE(line, -thickness) << "a chain of the wall stands " << line
-                                                << " mm from the room's face";
+                    EXPECT_LE(line, -thickness)
+                        << "a chain of the wall stands " << line << " mm from the room's face";
                 }
                 EXPECT_GT(chains, 0) << "the wall has no chain";
             }
@@ -295,8 +292,8 @@ TEST_F(DropsByWalls, APeninsulaUnitNeverOverlapsInSilence) {
     const RoomCase rooms[] = {{"1111.SCN", false, 0, 0}, {"0011.SCN", true, 20000, 15000}};
     for (const RoomCase& c : rooms)
         for (const double gap : {0.0, 10.0, 30.0}) {
-            const std::string name = Name(c) + ", " + std::to_string(int(gap)) +
-                                     " mm in front of the run";
+            const std::string name =
+                Name(c) + ", " + std::to_string(int(gap)) + " mm in front of the run";
             SCOPED_TRACE(name);
             OpenSized(c.room, 4000, 3600, c.counterClockwise, c.dx, c.dy);
             if (HasFatalFailure()) return;
@@ -335,7 +332,8 @@ TEST_F(DropsByWalls, TrimsOfLsAndUsWithTallAndWallUnitsRunSquare) {
                               {"0111.SCN", true, 0, 0}};
     const std::vector<demotest::RunUnit> base = {
         {"DEMO", "MB1P060", 600}, {"DEMO", "MB2P080", 800}, {"DEMO", "MB1P045", 450}};
-    const std::vector<demotest::RunUnit> wall = {{"DEMO", "MH1P060", 600}, {"DEMO", "MH2P080", 800}};
+    const std::vector<demotest::RunUnit> wall = {{"DEMO", "MH1P060", 600},
+                                                 {"DEMO", "MH2P080", 800}};
     const std::vector<demotest::RunUnit> tall = {{"DEMO", "COF060", 600}};
     for (const RoomCase& c : rooms)
         for (const char* range : {"PT120", "PE120"}) {
@@ -366,6 +364,46 @@ TEST_F(DropsByWalls, TrimsOfLsAndUsWithTallAndWallUnitsRunSquare) {
                 for (const char* trim : {"CORN", "CACHEL", "PLI", "CHANT"})
                     if (f.find(trim) == 0) faults += f + "\n";
             EXPECT_EQ(faults, "") << kitchencheck::Describe(Scene());
+        }
+}
+
+// DEMO2's hood dropped on the wall unit over the hob, in a run of base units with the hob set
+// into the middle one and wall units over all three, the worktop laid: it hangs under that wall
+// unit, over the hob, or the designer is told where it went.
+TEST_F(DropsByWalls, TheHoodDroppedOnTheWallUnitOverTheHobHangsUnderIt) {
+    const RoomCase rooms[] = {{"0010.SCN", false, 0, 0}, {"0111.SCN", true, 20000, 15000}};
+    const std::vector<demotest::RunUnit> base = {
+        {"DEMO", "MB1P060", 600}, {"DEMO", "MB1P060", 600}, {"DEMO", "MB1P060", 600}};
+    const std::vector<demotest::RunUnit> wall = {
+        {"DEMO", "MH1P060", 600}, {"DEMO", "MH1P060", 600}, {"DEMO", "MH1P060", 600}};
+    for (const RoomCase& c : rooms)
+        for (const char* range : {"PT120", "PE120"}) {
+            const std::string name = Name(c) + ", " + range;
+            SCOPED_TRACE(name);
+            OpenSized(c.room, 4000, 3400, c.counterClockwise, c.dx, c.dy);
+            if (HasFatalFailure()) return;
+            DropRun(2, 600, base, false, range);
+            const std::vector<int32_t> hung = DropRun(2, 600, wall, false);
+            ASSERT_EQ(hung.size(), 3u);
+            const demotest::WallSide at = demotest::WallSideOf(2, x0_, y0_, x1_, y1_);
+            ASSERT_GE(DropArticle({"DEMO", "PLAQUE", 600}, at.x + 1200 * at.ux - 20 * at.uy,
+                                  at.y + 1200 * at.uy + 20 * at.ux, at.angle),
+                      0);
+            platform::ui::ClearEvents();
+            const int32_t hood = DropArticle({"DEMO2", "NHOTTE", 600}, at.x + 1200 * at.ux,
+                                             at.y + 1200 * at.uy, at.angle);
+            ASSERT_GE(hood, 0);
+            const Span h = SpanOf(hood, at), over = SpanOf(hung[1], at);
+            int32_t top = 0, bottom = 0, unitTop = 0, unitBottom = 0;
+            Object(hood)->GetTopBottom(&top, &bottom);
+            Object(hung[1])->GetTopBottom(&unitTop, &unitBottom);
+            const bool under = std::fabs(h.lo - over.lo) <= 1.01 &&
+                               std::fabs(h.hi - over.hi) <= 1.01 && top == unitBottom;
+            EXPECT_TRUE(under || Told("NHOTTE"))
+                << "the hood at " << h.lo << ".." << h.hi << ", " << bottom << ".." << top
+                << ", the wall unit over the hob at " << over.lo << ".." << over.hi << ", "
+                << unitBottom << ".." << unitTop;
+            EXPECT_EQ(Faults(), "") << name;
         }
 }
 
@@ -413,8 +451,8 @@ TEST_F(DropsByWalls, ARoomLaidByHandOffTheOriginIsFramedWhereItStands) {
             EXPECT_LE(std::max(top, bottom), demotest::kDropPixelsY);
             EXPECT_TRUE(std::abs(right - left) * 2 > demotest::kDropPixelsX ||
                         std::abs(bottom - top) * 2 > demotest::kDropPixelsY)
-                << "the room shows " << std::abs(right - left) << " by "
-                << std::abs(bottom - top) << " pixels";
+                << "the room shows " << std::abs(right - left) << " by " << std::abs(bottom - top)
+                << " pixels";
             // A unit dropped 6 mm off the bottom wall and the left wall lands in that corner.
             const demotest::WallSide at = demotest::WallSideOf(2, x0, y0, x1, y1);
             const int32_t unit = DropAt("MB1P060", at, 6, 6, at.angle);

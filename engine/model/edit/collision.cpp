@@ -417,9 +417,9 @@ void TellPutOffWall(SCENE* s, int32_t rank, const POINT3D& released) {
         std::hypot(double(o->pos.x) - released.x, double(o->pos.y) - released.y) * factor);
     char text[kObjectFieldTextSize + 200];
     std::snprintf(text, sizeof text,
-                  "%s : la place manque contre le mur où il a été déposé. Il a été déplacé "
-                  "de %ld mm et ne touche plus le mur. Faites-lui de la place ou choisissez une largeur "
-                  "plus petite.",
+                  "%s : la place manque contre le mur où il a été déposé. Il a été "
+                  "déplacé de %ld mm et ne touche plus le mur. Faites-lui de la place ou "
+                  "choisissez une largeur plus petite.",
                   a, moved);
     orvex::ShowMessageBox(text, "Attention", orvex::kMbOk | orvex::kMbIconWarning);
 }

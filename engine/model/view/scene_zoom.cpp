@@ -210,10 +210,9 @@ RECT2D* SCENE::GetZoomRect2D(RECT2D* out, int view, uint32_t mask) {
         // dimensions round it, not the box about the plan's origin.
         RECT2D walls{};
         if (HandLaidWallsBox(this, &walls))
-            roomRect = RECT2D{Clamp32(int64_t(walls.xmin) - dimension),
-                              Clamp32(int64_t(walls.ymin) - dimension),
-                              Clamp32(int64_t(walls.xmax) + dimension),
-                              Clamp32(int64_t(walls.ymax) + dimension)};
+            roomRect = RECT2D{
+                Clamp32(int64_t(walls.xmin) - dimension), Clamp32(int64_t(walls.ymin) - dimension),
+                Clamp32(int64_t(walls.xmax) + dimension), Clamp32(int64_t(walls.ymax) + dimension)};
     } else if (view == 1)
         roomRect = CentredRect(int64_t(extent[1][0]) / 2 + dimension,
                                int64_t(extent[1][1]) / 2 + dimension);
