@@ -42,6 +42,11 @@ class DropsByWalls : public demotest::KitchenRunsSession {
         bool counterClockwise;
         int dx, dy;
     };
+    // Opens the case's room typed to that size; false when it could not be opened.
+    bool OpenSizedCase(const RoomCase& c, int width, int depth) {
+        OpenSized(c.room, width, depth, c.counterClockwise, c.dx, c.dy);
+        return !HasFatalFailure();
+    }
     static std::string Name(const RoomCase& c) {
         return std::string(c.room) + (c.counterClockwise ? " laid counter-clockwise" : "") +
                " moved by (" + std::to_string(c.dx) + ", " + std::to_string(c.dy) + ")";
@@ -173,8 +178,7 @@ TEST_F(DropsByWalls, AUnitDroppedOnTheMiddleOfARunIsToldWhenNotPlaced) {
         for (const char* reference : {"MB1P060", "MB1P040"}) {
             const std::string name = Name(c) + ", " + reference;
             SCOPED_TRACE(name);
-            OpenSized(c.room, 3200, 3000, c.counterClockwise, c.dx, c.dy);
-            if (HasFatalFailure()) return;
+            if (!OpenSizedCase(c, 3200, 3000)) return;
             const int side = c.room[2] == '1' ? 2 : 0;
             const demotest::WallSide at = demotest::WallSideOf(side, x0_, y0_, x1_, y1_);
             // A run from the side wall to the side wall, then one more dropped on its middle.
@@ -208,8 +212,7 @@ TEST_F(DropsByWalls, ASetInArticleDroppedBesideItsUnitEndsWithinIt) {
                     const std::string name = Name(c) + ", " + range + ", " + reference + " " +
                                              std::to_string(int(beside)) + " mm beside";
                     SCOPED_TRACE(name);
-                    OpenSized(c.room, 4400, 3600, c.counterClockwise, c.dx, c.dy);
-                    if (HasFatalFailure()) return;
+                    if (!OpenSizedCase(c, 4400, 3600)) return;
                     const std::vector<int32_t> ids = DropRun(2, 300, units, false, range);
                     ASSERT_EQ(ids.size(), units.size());
                     SE1013(0, "DEMO", range, "0", 1);
@@ -295,8 +298,7 @@ TEST_F(DropsByWalls, APeninsulaUnitNeverOverlapsInSilence) {
             const std::string name =
                 Name(c) + ", " + std::to_string(int(gap)) + " mm in front of the run";
             SCOPED_TRACE(name);
-            OpenSized(c.room, 4000, 3600, c.counterClockwise, c.dx, c.dy);
-            if (HasFatalFailure()) return;
+            if (!OpenSizedCase(c, 4000, 3600)) return;
             DropRun(2, 0, demotest::BaseUnitsOf(1800), false);
             const demotest::WallSide at = demotest::WallSideOf(2, x0_, y0_, x1_, y1_);
             // Turned a quarter, its back toward the room's left: its put position (a back
@@ -339,8 +341,7 @@ TEST_F(DropsByWalls, TrimsOfLsAndUsWithTallAndWallUnitsRunSquare) {
         for (const char* range : {"PT120", "PE120"}) {
             const std::string name = Name(c) + ", " + range;
             SCOPED_TRACE(name);
-            OpenSized(c.room, 4000, 3400, c.counterClockwise, c.dx, c.dy);
-            if (HasFatalFailure()) return;
+            if (!OpenSizedCase(c, 4000, 3400)) return;
             // Along the bottom wall from the left corner, then up the left wall from the
             // bottom run's front; on the right wall of a U as well. A tall unit ends each run,
             // the wall units hang over the first units.
@@ -380,8 +381,7 @@ TEST_F(DropsByWalls, TheHoodDroppedOnTheWallUnitOverTheHobHangsUnderIt) {
         for (const char* range : {"PT120", "PE120"}) {
             const std::string name = Name(c) + ", " + range;
             SCOPED_TRACE(name);
-            OpenSized(c.room, 4000, 3400, c.counterClockwise, c.dx, c.dy);
-            if (HasFatalFailure()) return;
+            if (!OpenSizedCase(c, 4000, 3400)) return;
             DropRun(2, 600, base, false, range);
             const std::vector<int32_t> hung = DropRun(2, 600, wall, false);
             ASSERT_EQ(hung.size(), 3u);
