@@ -179,7 +179,10 @@ void CONTOUREDGE_SplitAtCrossings(LIST* list, int32_t tol) {
                 split(q);
             } else if (g.IsWithinSegmentBox(&ps, &pe, -tol) && g.IsWithinSegmentBox(&qs, &qe, 0)) {
                 split(p);
-            } else {
+            } else if (g.IsWithinSegmentBox(&ps, &pe, tol) && g.IsWithinSegmentBox(&qs, &qe, tol)) {
+                // Ends that nearly touch meet where the lines cross. A crossing by both edges
+                // only: the line of an edge far off (a unit's side metres away) gives an end
+                // nothing to snap to, which would slant it by the millimetres between.
                 auto snap = [&](CONTOUREDGE& edge) {
                     const POINT2D s = Plan(edge.start), t = Plan(edge.end);
                     if (PT26(&s, &g, h)) {

@@ -15,6 +15,7 @@
 #include "engine/api/exports/scene_view.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
+#include "platform/user/ui_driver.h"
 
 #include <gtest/gtest.h>
 
@@ -70,8 +71,54 @@ inline void RoomInside(SCENE* s, double* x0, double* y0, double* x1, double* y1)
     }
 }
 
+// A wall of a template by its side (0 top, 1 right, 2 bottom, 3 left): the corner a run along
+// its room face starts from, the run's direction with the room on its left, the units' angle.
+struct WallSide {
+    double x, y, ux, uy, angle;
+};
+
 class DroppingSession : public DemoSceneSession {
   protected:
+    // The messages the engine shows (what the collision push tells) are the test's own.
+    void SetUp() override {
+        DemoSceneSession::SetUp();
+        platform::ui::ClearEvents();
+    }
+    void TearDown() override {
+        platform::ui::ClearEvents();
+        DemoSceneSession::TearDown();
+    }
+
+    // Whether the designer was told, by a message box naming the article, what the collision
+    // push did with it.
+    static bool Told(const char* reference = "") {
+        for (const platform::ui::Event& e : platform::ui::Events())
+            if (e.kind == platform::ui::EventKind::MessageBox &&
+                e.text.find(reference) != std::string::npos)
+                return true;
+        return false;
+    }
+
+    // An object's footprint along a run (lo, hi from the run's start corner) and across it
+    // (its nearest and furthest points from the wall's face, into the room).
+    struct Span {
+        double lo = 1e18, hi = -1e18, back = 1e18, front = -1e18;
+    };
+    Span SpanOf(int32_t id, const WallSide& at) const {
+        Span s;
+        OBJECT* o = Object(id);
+        if (!o) return s;
+        POINT2D f[4];
+        o->GetFootprint2D(f);
+        for (const POINT2D& p : f) {
+            const double dx = p.x - at.x, dy = p.y - at.y;
+            const double along = dx * at.ux + dy * at.uy, across = -dx * at.uy + dy * at.ux;
+            s.lo = std::min(s.lo, along), s.hi = std::max(s.hi, along);
+            s.back = std::min(s.back, across), s.front = std::max(s.front, across);
+        }
+        return s;
+    }
+
     // Opens the template, lays its walls the other way when asked, and moves the whole room by
     // (dx, dy) as a designer moves everything selected; the room's inside, moved with it.
     void Open(const std::string& room, bool counterClockwise, int dx, int dy, double* x0,
@@ -134,12 +181,6 @@ class DroppingSession : public DemoSceneSession {
         options.worktopsLaid = false;
         return kitchencheck::Report(Scene(), options);
     }
-};
-
-// A wall of a template by its side (0 top, 1 right, 2 bottom, 3 left): the corner a run along
-// its room face starts from, the run's direction with the room on its left, the units' angle.
-struct WallSide {
-    double x, y, ux, uy, angle;
 };
 
 inline WallSide WallSideOf(int side, double x0, double y0, double x1, double y1) {

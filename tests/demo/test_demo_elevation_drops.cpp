@@ -28,15 +28,6 @@ constexpr int H = demotest::kDropPixelsY;
 
 class ElevationDrops : public demotest::DroppingSession {
   protected:
-    void SetUp() override {
-        DroppingSession::SetUp();
-        platform::ui::ClearEvents();
-    }
-    void TearDown() override {
-        platform::ui::ClearEvents();
-        DroppingSession::TearDown();
-    }
-
     struct RoomCase {
         const char* room;
         bool counterClockwise;
@@ -91,20 +82,9 @@ class ElevationDrops : public demotest::DroppingSession {
 
     // An object's footprint along the run on a side of the room opened (from the run's start
     // corner, its least and greatest) and its nearest point to that side's wall face.
-    std::array<double, 3> AlongRun(int32_t id, int side) {
-        const demotest::WallSide at = demotest::WallSideOf(side, x0_, y0_, x1_, y1_);
-        std::array<double, 3> span{1e18, -1e18, 1e18};
-        OBJECT* o = Object(id);
-        if (!o) return span;
-        POINT2D f[4];
-        o->GetFootprint2D(f);
-        for (const POINT2D& p : f) {
-            const double dx = p.x - at.x, dy = p.y - at.y;
-            span[0] = std::min(span[0], dx * at.ux + dy * at.uy);
-            span[1] = std::max(span[1], dx * at.ux + dy * at.uy);
-            span[2] = std::min(span[2], -dx * at.uy + dy * at.ux);
-        }
-        return span;
+    std::array<double, 3> AlongRun(int32_t id, int side) const {
+        const Span s = SpanOf(id, demotest::WallSideOf(side, x0_, y0_, x1_, y1_));
+        return {s.lo, s.hi, s.back};
     }
 
     // An object's top and bottom.
@@ -209,13 +189,6 @@ class ElevationDrops : public demotest::DroppingSession {
             span[2] = std::min(span[2], std::abs(-dx * uy + dy * ux));
         }
         return span;
-    }
-
-    // Whether a message box was shown since the events were cleared.
-    static bool Told() {
-        for (const platform::ui::Event& e : platform::ui::Events())
-            if (e.kind == platform::ui::EventKind::MessageBox) return true;
-        return false;
     }
 
     int32_t wall_ = -1;

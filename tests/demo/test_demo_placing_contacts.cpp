@@ -20,35 +20,6 @@ namespace {
 
 class PlacingContacts : public demotest::DroppingSession {
   protected:
-    void SetUp() override {
-        DroppingSession::SetUp();
-        platform::ui::ClearEvents();
-    }
-    void TearDown() override {
-        platform::ui::ClearEvents();
-        DroppingSession::TearDown();
-    }
-
-    // The object's footprint along the run (lo, hi from the run's start corner) and across it
-    // (its nearest point to the wall's face, into the room).
-    struct Span {
-        double lo = 1e18, hi = -1e18, back = 1e18;
-    };
-    Span SpanOf(int32_t id, const demotest::WallSide& at) {
-        Span s;
-        OBJECT* o = Object(id);
-        if (!o) return s;
-        POINT2D f[4];
-        o->GetFootprint2D(f);
-        for (const POINT2D& p : f) {
-            const double dx = p.x - at.x, dy = p.y - at.y;
-            const double along = dx * at.ux + dy * at.uy, across = -dx * at.uy + dy * at.ux;
-            s.lo = std::min(s.lo, along), s.hi = std::max(s.hi, along);
-            s.back = std::min(s.back, across);
-        }
-        return s;
-    }
-
     // Drops a unit with its side at `along` on the run, a few millimetres off the wall (into it
     // when `off` is negative).
     int32_t DropAt(const char* reference, const demotest::WallSide& at, double along,
@@ -85,16 +56,6 @@ class PlacingContacts : public demotest::DroppingSession {
         const std::string x = std::to_string(std::lround(o->pos.x + delta * at.ux));
         const std::string y = std::to_string(std::lround(o->pos.y + delta * at.uy));
         return SO1003(0, id, 21, x.c_str()) == 1 && SO1003(0, id, 22, y.c_str()) == 1;
-    }
-
-    // Whether the designer was told, by a message box naming the article, what the collision
-    // push left.
-    static bool Told(const char* reference = "") {
-        for (const platform::ui::Event& e : platform::ui::Events())
-            if (e.kind == platform::ui::EventKind::MessageBox &&
-                e.text.find(reference) != std::string::npos)
-                return true;
-        return false;
     }
 };
 

@@ -625,7 +625,7 @@ std::vector<std::string> Check(SCENE* s, const Options& options) {
 
         // What it goes with: the units (or pieces) its path runs along.
         std::vector<int32_t> tops, bottoms;
-        int sandwiched = 0, astray = 0;
+        int sandwiched = 0, astray = 0, slanted = 0;
         for (int i = 1; i < n; ++i) {
             const P a{double(path[i - 1].x), double(path[i - 1].y)};
             const P b{double(path[i].x), double(path[i].y)};
@@ -647,8 +647,10 @@ std::vector<std::string> Check(SCENE* s, const Options& options) {
                     }
                 continue;
             }
-            // Plinths, cornices and pelmets follow the outside of their units.
+            // Plinths, cornices and pelmets follow the outside of their units, square to the
+            // nearest of them to the millimetre: a slanted piece took a corner from elsewhere.
             bool inL = false, inR = false, near = false;
+            double nearest = 1e18, across = 0;
             for (const Unit& u : units) {
                 const Band band = BandOf(u);
                 const bool fits = role == LinearRole::Plinth ? band == Band::Base || band == Band::Tall
@@ -661,17 +663,28 @@ std::vector<std::string> Check(SCENE* s, const Options& options) {
                     inL = inL || Inside(u.footprint, l);
                     inR = inR || Inside(u.footprint, rr);
                 }
-                if (Distance(u.footprint, m) <= 40) {
+                if (const double d = Distance(u.footprint, m); d <= 40) {
                     near = true;
                     tops.push_back(u.top), bottoms.push_back(u.bottom);
+                    if (d < nearest) {
+                        // How far the segment strays from the unit's axes over its length.
+                        const double c = std::cos(u.o->angle), sn = std::sin(u.o->angle);
+                        const double along = (b.x - a.x) * c + (b.y - a.y) * sn;
+                        const double side = -(b.x - a.x) * sn + (b.y - a.y) * c;
+                        nearest = d;
+                        across = std::min(std::abs(along), std::abs(side));
+                    }
                 }
             }
             if (!near) ++astray;
+            if (near && across > 1.5) ++slanted;
             if (inL && inR) ++sandwiched;
         }
         if (astray) fault(o, Fmt("%.0f of its %.0f segments astray of what it goes with", astray, n - 1));
         if (sandwiched)
             fault(o, Fmt("%.0f of its segments run between two units", sandwiched));
+        if (slanted)
+            fault(o, Fmt("%.0f of its segments run slanted to the units they follow", slanted));
         if (tops.empty()) continue;
         const int32_t lowestBottom = *std::min_element(bottoms.begin(), bottoms.end());
         const int32_t highestTop = *std::max_element(tops.begin(), tops.end());

@@ -36,6 +36,10 @@ constexpr uint16_t kStretchesInHeight = 0x80;
 constexpr uint32_t kHiddenOrExcluded = 0x41A6000;
 constexpr double kOneDegree = 0.017453292519943295;
 constexpr int32_t kBeepMargin = -4; // a collision remains within 4 units
+// How far over a unit's top the bottom of an article set into the worktop over it may stand.
+constexpr int32_t kOverWorktopReach = 100;
+// How far off its wall a unit released square to it still counts as released along it.
+constexpr double kAlongWallReach = 50;
 constexpr double kOwnAxisRay = 2000.0;
 
 // A list of fixed items that frees itself.
@@ -403,6 +407,24 @@ void TellOverlap(SCENE* s, int32_t own, int32_t other) {
     orvex::ShowMessageBox(text, "Attention", orvex::kMbOk | orvex::kMbIconWarning);
 }
 
+// The designer is told where an object released along a wall went when the pushes found no
+// room for it there.
+void TellPutOffWall(SCENE* s, int32_t rank, const POINT3D& released) {
+    OBJECT* o = s->UseObject(rank);
+    char a[kObjectFieldTextSize] = "";
+    o->GetField(OBJINFO_REF, a, int(sizeof a));
+    const double factor = s->mmPerUnit > 0 ? s->mmPerUnit : 1;
+    const long moved = std::lround(
+        std::hypot(double(o->pos.x) - released.x, double(o->pos.y) - released.y) * factor);
+    char text[kObjectFieldTextSize + 200];
+    std::snprintf(text, sizeof text,
+                  "%s : la place manque contre le mur où il a été déposé. Il a été "
+                  "déplacé de %ld mm et ne touche plus le mur. Faites-lui de la place ou "
+                  "choisissez une largeur plus petite.",
+                  a, moved);
+    orvex::ShowMessageBox(text, "Attention", orvex::kMbOk | orvex::kMbIconWarning);
+}
+
 // The span of the selection's crashable objects along a direction (ux, uy); false when none
 // has an outline.
 bool SelectionSpan(SCENE* s, int mask, double ux, double uy, double* lo, double* hi) {
@@ -627,6 +649,8 @@ int WallFacedInElevation(SCENE* s, int mask, double reach) {
     return best;
 }
 
+bool IsSetInArticle(const OBJECT* o);
+
 // An article set into the top of another (a hob or a sink into its base unit) released a
 // little beside it: the selection slides along the host's width to stand within it when it
 // pokes out of it by no more than `reach`.
@@ -659,8 +683,12 @@ void AlignWithinHost(SCENE* s, int mask, int32_t reach) {
             if (std::fabs(std::remainder(h->angle - o->angle, 2 * M_PI)) > 1e-6) continue;
             int32_t hTop = 0, hBottom = 0;
             s->GetObjectTopBottom(j, &hTop, &hBottom);
-            // Set into its top: standing across the host's top, over its body.
-            if (!(bottom < hTop && top > hTop && bottom > hBottom)) continue;
+            // Set into its top: standing across the host's top, over its body; or, kept out
+            // of the collisions, resting on the worktop laid over it (a thick worktop lifts a
+            // hob's bottom over the unit's top).
+            if (!(top > hTop && bottom > hBottom &&
+                  (bottom < hTop || (IsSetInArticle(o) && bottom < hTop + kOverWorktopReach))))
+                continue;
             std::vector<POINT2D> host;
             if (!ShrunkOutline(s, j, &host)) continue;
             double h0 = 0, h1 = 0, d0 = 0, d1 = 0;
@@ -816,6 +844,10 @@ bool OutOfWallsIntoRoom(SCENE* s, int mask, bool reachingIn) {
                     continue;
                 WallAcross a;
                 if (!AcrossWall(s, w, f, &a)) continue;
+                // Where the walls close no room, either face may be the one meant: released
+                // across it, the object goes out on the side its middle lies nearer.
+                if (straddles && !orvex::WallEnclosesRoom(s, w))
+                    a.roomFar = middle.x * a.nx + middle.y * a.ny > (a.lo + a.hi) / 2;
                 if (!straddles) {
                     // Reaching in from the room's side only.
                     const double m = middle.x * a.nx + middle.y * a.ny;
@@ -972,6 +1004,49 @@ bool SnapToContact(SCENE* s, int mask, int rank, LIST* contacts, bool keepAngle,
     return false;
 }
 
+// The standing wall outside the selection that the object at rank stands square to with its
+// back toward the wall's face, no further off it (or into it) than `reach`, over some of the
+// wall's length: a unit released along its wall, whose turn is already the right one. The
+// nearest such wall; -1 when none.
+int WallBehind(SCENE* s, int mask, int rank, double reach) {
+    const OBJECT* o = orvex::PeekObject(s, rank);
+    if (!o) return -1;
+    // The standing walls square to it, before its outline is taken: most drops meet none.
+    std::vector<int32_t> square;
+    for (const int32_t w : WallRanks(s)) {
+        OBJECT* wall = orvex::PeekObject(s, w);
+        if (IsStandingWall(wall) && !InMask(wall, mask) &&
+            std::fabs(std::sin(wall->angle - o->angle)) <= 1e-6)
+            square.push_back(w);
+    }
+    std::vector<POINT2D> ring;
+    if (square.empty() || !ShrunkOutline(s, rank, &ring)) return -1;
+    // Toward its front, and along its width.
+    const double fx = -std::sin(o->angle), fy = std::cos(o->angle);
+    const double ux = std::cos(o->angle), uy = std::sin(o->angle);
+    double back = 0, front = 0, a0 = 0, a1 = 0;
+    RingSpan(ring, fx, fy, &back, &front);
+    RingSpan(ring, ux, uy, &a0, &a1);
+    // The outline was shrunk by a unit on each side.
+    back -= 1;
+    int best = -1;
+    double bestOff = reach;
+    for (const int32_t w : square) {
+        POINT2D f[4];
+        WallFootprint(orvex::PeekObject(s, w), f);
+        const std::vector<POINT2D> footprint(f, f + 4);
+        double lo = 0, hi = 0, w0 = 0, w1 = 0;
+        RingSpan(footprint, fx, fy, &lo, &hi);
+        RingSpan(footprint, ux, uy, &w0, &w1);
+        const double off = std::fabs(back - hi);
+        if (lo < back && off <= bestOff && a1 > w0 && a0 < w1) {
+            best = w;
+            bestOff = off;
+        }
+    }
+    return best;
+}
+
 // A stretch toward the nearest face in elevation: the growth of O's span along one view axis
 // (0 x for the width, 1 y for the height) up to the nearest face point of another object on
 // the corner's row or column; false when none lies that way.
@@ -1110,6 +1185,17 @@ int SCENE::TreatSelCrashInPlan(int mask, int margin, int restricted, int beep, i
     MarkSelection(this, mask);
     bool pushed = false;
     if (restricted == 0) OutOfWallsIntoRoom(this, mask, false);
+    // A unit released with its back along a wall, that the pushes may take off it.
+    int32_t alongWall = -1;
+    POINT3D released{};
+    if (beep && restricted == 0 && !WallRanks(this).empty()) {
+        for (const int32_t i : SelectedCrashables(this, mask))
+            if (WallBehind(this, mask, i, std::max(-margin, 0) + 1.0) >= 0) {
+                alongWall = i;
+                released = orvex::PeekObject(this, i)->pos;
+                break;
+            }
+    }
 
     // Walls first: an object (or a wall) that hits a wall is put flat against it.
     const std::vector<int32_t> selected = InMaskRanks(this, mask);
@@ -1137,7 +1223,13 @@ int SCENE::TreatSelCrashInPlan(int mask, int margin, int restricted, int beep, i
             // the passes below, which put it against the neighbour or the wall.
             // A unit the user only moved keeps its angle: moved along its wall into a side
             // wall, it is not turned onto that wall.
-            if (!SnapToContact(this, mask, i, contacts.Use(), keepAngle != 0, &made)) {
+            // Near a corner the side wall's point may be a millimetre nearer than its own
+            // wall's: a unit released already turned as one of the walls it meets goes onto
+            // that wall unturned, the turn being the designer's to give. Only where no wall
+            // it meets runs its way is it turned onto the nearest.
+            if (!SnapToContact(this, mask, i, contacts.Use(), true, &made) &&
+                (keepAngle != 0 || WallBehind(this, mask, i, kAlongWallReach) >= 0 ||
+                 !SnapToContact(this, mask, i, contacts.Use(), false, &made))) {
                 MarkSelection(this, mask);
                 continue;
             }
@@ -1178,6 +1270,12 @@ int SCENE::TreatSelCrashInPlan(int mask, int margin, int restricted, int beep, i
                     pushed = true;
                 } else {
                     pushed = true;
+                    // Released square to a wall it meets, it goes onto that one as it was
+                    // turned, not onto a side wall a millimetre nearer.
+                    if (keepAngle == 0) {
+                        const int behind = WallBehind(this, mask, i, kAlongWallReach);
+                        if (behind >= 0) wall = behind;
+                    }
                     // Put on the wall at the wall's angle; kept at its own, moved straight out
                     // of the wall, flush with its face.
                     std::vector<POINT2D> ring;
@@ -1254,7 +1352,12 @@ int SCENE::TreatSelCrashInPlan(int mask, int margin, int restricted, int beep, i
         int32_t own = -1, other = -1;
         const bool overlaps = FindOverlap(this, mask, &own, &other);
         ClearMarks(this);
-        if (overlaps) TellOverlap(this, own, other);
+        if (overlaps)
+            TellOverlap(this, own, other);
+        else if (alongWall >= 0 && WallBehind(this, mask, alongWall, 1.5) < 0 &&
+                 Distance(Plan(orvex::PeekObject(this, alongWall)->pos), Plan(released)) >
+                     std::max(-margin, 0) + 1.0)
+            TellPutOffWall(this, alongWall, released);
     }
     ClearMarks(this);
     return 1;

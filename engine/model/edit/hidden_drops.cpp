@@ -4,12 +4,15 @@
 // hanging unit, or beside the unit, where the designer sees it and can take it on from there.
 #include "engine/model/edit/hidden_drops.h"
 
+#include "engine/base/hooks.h"
 #include "engine/model/edit/selection_edits.h"
 #include "engine/model/scene/object.h"
+#include "engine/model/scene/object_fields.h"
 #include "engine/model/scene/scene.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 namespace orvex {
@@ -83,6 +86,26 @@ bool Counts(const OBJECT* o) {
            o->kind == OBJTYPE_STANDARD && o->IsCrashable();
 }
 
+// The designer is told that the article dropped inside a unit went elsewhere, and where (`where`
+// null: no place was free round the unit).
+void TellWhereItWent(SCENE* s, int rank, int unit, const char* where) {
+    char a[kObjectFieldTextSize] = "", b[kObjectFieldTextSize] = "";
+    s->UseObject(rank)->GetField(OBJINFO_REF, a, int(sizeof a));
+    s->UseObject(unit)->GetField(OBJINFO_REF, b, int(sizeof b));
+    char text[2 * kObjectFieldTextSize + 200];
+    if (where)
+        std::snprintf(text, sizeof text,
+                      "%s serait caché dans %s, où il n'a pas de place : il a été mis %s %s. "
+                      "Déplacez-le à la place voulue.",
+                      a, b, where, b);
+    else
+        std::snprintf(text, sizeof text,
+                      "%s est caché dans %s et aucune place n'est libre autour : déplacez-le à "
+                      "la place voulue.",
+                      a, b);
+    ShowMessageBox(text, "Attention", kMbOk | kMbIconWarning);
+}
+
 } // namespace
 
 int PutHiddenDropWhereSeen(SCENE* s, int rank) {
@@ -109,10 +132,11 @@ int PutHiddenDropWhereSeen(SCENE* s, int rank) {
     struct Move {
         double dx, dy;
         int32_t dz;
+        const char* where; // told to the designer; null for the place under a hanging unit
     };
     std::vector<Move> moves;
     if (unit.bottom - (dropped.top - dropped.bottom) >= 0)
-        moves.push_back({0, 0, unit.bottom - dropped.top});
+        moves.push_back({0, 0, unit.bottom - dropped.top, nullptr});
     const P u0 = unit.plan[0], u1 = unit.plan[1];
     const double width = std::hypot(u1.x - u0.x, u1.y - u0.y);
     if (width > 0) {
@@ -125,7 +149,7 @@ int PutHiddenDropWhereSeen(SCENE* s, int rank) {
         double shifts[2] = {width - lo, -hi};
         if (std::abs(shifts[1]) < std::abs(shifts[0])) std::swap(shifts[0], shifts[1]);
         for (const double shift : shifts)
-            moves.push_back({shift * u.x, shift * u.y, 0});
+            moves.push_back({shift * u.x, shift * u.y, 0, "à côté de"});
     }
     // Last, out in front of the unit, its back on the unit's front.
     const P u3 = unit.plan[3];
@@ -135,7 +159,7 @@ int PutHiddenDropWhereSeen(SCENE* s, int rank) {
         double lo = 1e18;
         for (const P& p : dropped.plan)
             lo = std::min(lo, (p.x - u0.x) * v.x + (p.y - u0.y) * v.y);
-        moves.push_back({(depth - lo) * v.x, (depth - lo) * v.y, 0});
+        moves.push_back({(depth - lo) * v.x, (depth - lo) * v.y, 0, "devant"});
     }
     for (const Move& m : moves) {
         std::vector<P> plan = dropped.plan;
@@ -152,11 +176,14 @@ int PutHiddenDropWhereSeen(SCENE* s, int rank) {
             if (!wall && (top <= b.bottom + slack || b.top <= bottom + slack)) continue;
             free = !Overlap(plan, b.plan, slack);
         }
-            if (!free) continue;
+        if (!free) continue;
         const POINT3D from{0, 0, 0, 0};
         const POINT3D to{int32_t(std::lround(m.dx)), int32_t(std::lround(m.dy)), m.dz, 0};
-        return TransformObjectAndDependants(s, rank, &from, 0, 0, 0, &to, 0, 0, 0) > 0 ? 1 : 0;
+        if (TransformObjectAndDependants(s, rank, &from, 0, 0, 0, &to, 0, 0, 0) <= 0) return 0;
+        if (m.where) TellWhereItWent(s, rank, around, m.where);
+        return 1;
     }
+    TellWhereItWent(s, rank, around, nullptr);
     return 0;
 }
 

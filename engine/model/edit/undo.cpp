@@ -890,6 +890,7 @@ int SCENE::CancelAction() {
     // it is written, and what the calls underneath change they tell themselves. Dropping it
     // instead would have the next edit count the whole scene again.
     const orvex::RoomShift roomBefore = orvex::FindRoomShift(this);
+    const std::vector<orvex::WallPlace> wallsBefore = orvex::HandLaidWallPlaces(this);
     ASIDE aside;
     TakeAside(this, &aside);
     const int type = std::abs(aside.step.type);
@@ -932,8 +933,10 @@ int SCENE::CancelAction() {
     UNDOSTEP now = LoadStep(this);
     now.count = GetObjectNb();
     StoreStep(this, now);
-    // A room moved as a whole goes back with the camera placed on it.
+    // A room moved as a whole goes back with the camera placed on it, whether its walls follow
+    // its box or were drawn by hand.
     orvex::CarryCameraWithRoom(this, roomBefore);
+    orvex::CarryCameraWithHandLaidWalls(this, wallsBefore);
     return 1;
 }
 

@@ -102,6 +102,38 @@ void CarryCameraWithRoom(SCENE* s, RoomShift before) {
     CarryCameraBy(s, int64_t(after.x) - before.x, int64_t(after.y) - before.y);
 }
 
+std::vector<WallPlace> HandLaidWallPlaces(SCENE* s) {
+    std::vector<WallPlace> places;
+    if (!s) return places;
+    const int32_t box[3] = {s->room.x, s->room.y, s->room.z};
+    const RoomShift shift = FindRoomShift(s, box);
+    for (int r = 0; r < s->GetObjectNb(); ++r) {
+        const OBJECT* o = PeekObject(s, r);
+        if (!o || o->kind != OBJTYPE_WALL || (o->state & (kObjExcludedMask | kObjDeleted)) ||
+            (o->flags2 & (kObj2Absent | kObj2AbsentUnder)))
+            continue;
+        if (FollowsRoomBox(o, box, shift)) return {};
+        places.push_back({o->id, o->pos.x, o->pos.y});
+    }
+    return places;
+}
+
+void CarryCameraWithHandLaidWalls(SCENE* s, const std::vector<WallPlace>& before) {
+    if (!s || before.empty()) return;
+    int64_t dx = 0, dy = 0;
+    for (size_t k = 0; k < before.size(); ++k) {
+        const int rank = s->GetObjectRankFromId(before[k].id);
+        const OBJECT* o = rank >= 0 ? PeekObject(s, rank) : nullptr;
+        if (!o || o->kind != OBJTYPE_WALL) return;
+        const int64_t x = int64_t(o->pos.x) - before[k].x, y = int64_t(o->pos.y) - before[k].y;
+        if (k == 0)
+            dx = x, dy = y;
+        else if (x != dx || y != dy)
+            return; // a wall moved on its own: the room did not move whole
+    }
+    CarryCameraBy(s, dx, dy);
+}
+
 bool FollowsRoomBox(const OBJECT* o, const int32_t box[3], RoomShift shift) {
     RoomShift own;
     if (!o || !box || !ShiftFromBox(o, box, &own)) return false;

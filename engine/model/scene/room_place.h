@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 struct OBJECT;
 struct SCENE;
@@ -33,6 +34,21 @@ void CarryCameraWithRoom(SCENE* scene, RoomShift before);
 
 // Moves the perspective camera placed on the scene by (dx, dy) in plan: the scene moved whole.
 void CarryCameraBy(SCENE* scene, int64_t dx, int64_t dy);
+
+// Where a standing wall stands in plan, by its id.
+struct WallPlace {
+    int32_t id, x, y;
+};
+
+// The places of the standing walls when every one of them was drawn by hand (none follows the
+// room's box, wherever it stands): such a room is wherever its walls are. Empty when a wall
+// follows the box, or there is none.
+std::vector<WallPlace> HandLaidWallPlaces(SCENE* scene);
+
+// After an edit that may have moved the whole of a room drawn by hand (its undo): when every one
+// of the walls of `before` stands shifted by one same amount, the perspective camera placed on
+// the room goes with them, as it goes with a template's room.
+void CarryCameraWithHandLaidWalls(SCENE* scene, const std::vector<WallPlace>& before);
 
 // Whether an object follows the room's box: it stands where its parametric size and position put
 // it in the box, either there or shifted as the room is (an object moved on its own stays).

@@ -199,18 +199,14 @@ int OtherWallsSide(const SCENE* scene, int rank, const WallLine& line, double fx
 
 } // namespace
 
-bool RoomBehindWall(const SCENE* scene, int rank) {
+namespace {
+
+// Twice the signed area (counter-clockwise positive) that the standing wall at rank and the
+// walls joined end to end with it enclose; 0 when they enclose nothing (a wall alone, walls in
+// a line). False for no standing wall.
+bool EnclosedArea(const SCENE* scene, int rank, double* area2) {
     OBJECT* wall = scene ? scene->UseObject(rank) : nullptr;
     if (!IsStandingWall(wall)) return false;
-    WallLine line;
-    if (!line.Of(wall)) return false;
-    // The wall's own front, as its frame lies; without a frame, the side away from its
-    // thickness.
-    double fx = -line.nx, fy = -line.ny;
-    FrontDirection(wall, &fx, &fy);
-
-    // The room is what the wall and the walls joined to it enclose: the side the line of their
-    // corners turns toward, closed or not (an L or a U encloses the inside of its corners).
     std::vector<WallRun> runs;
     size_t self = 0;
     for (int r = 0; r < scene->GetObjectNb(); ++r) {
@@ -226,17 +222,42 @@ bool RoomBehindWall(const SCENE* scene, int rank) {
     int32_t thickest = 0;
     const std::vector<std::pair<double, double>> chain =
         ChainThrough(runs, self, &along, &thickest);
-    double area2 = 0; // twice the signed area, counter-clockwise positive
+    *area2 = 0;
     for (size_t k = 0; k < chain.size(); ++k) {
         const auto& p = chain[k];
         const auto& q = chain[(k + 1) % chain.size()];
-        area2 += p.first * q.second - q.first * p.second;
+        *area2 += p.first * q.second - q.first * p.second;
     }
+    if (chain.size() < 3 || std::fabs(*area2) / 2 <= along * thickest / 4.0) *area2 = 0;
+    return true;
+}
+
+} // namespace
+
+bool WallEnclosesRoom(const SCENE* scene, int rank) {
+    double area2 = 0;
+    return EnclosedArea(scene, rank, &area2) && area2 != 0;
+}
+
+bool RoomBehindWall(const SCENE* scene, int rank) {
+    OBJECT* wall = scene ? scene->UseObject(rank) : nullptr;
+    if (!IsStandingWall(wall)) return false;
+    WallLine line;
+    if (!line.Of(wall)) return false;
+    // The wall's own front, as its frame lies; without a frame, the side away from its
+    // thickness.
+    double fx = -line.nx, fy = -line.ny;
+    FrontDirection(wall, &fx, &fy);
+
+    // The room is what the wall and the walls joined to it enclose: the side the line of their
+    // corners turns toward, closed or not (an L or a U encloses the inside of its corners).
+    double area2 = 0;
+    if (!EnclosedArea(scene, rank, &area2)) return false;
     // A wall alone, or walls in a line, enclose nothing: the room lies toward the other walls
     // standing on one side of it (between the two walls of a galley); where the walls tell
     // nothing, where the units stand against it, and with none on one side more than on the
     // other, in front of it.
-    if (chain.size() < 3 || std::fabs(area2) / 2 <= along * thickest / 4.0) {
+    if (area2 == 0) {
         if (const int side = OtherWallsSide(scene, rank, line, fx, fy)) return side < 0;
         constexpr int32_t kUnitsReach = 100;
         int front = 0, behind = 0;

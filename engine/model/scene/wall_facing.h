@@ -19,6 +19,10 @@ namespace orvex {
 // room in front. False for anything that is no wall.
 bool RoomBehindWall(const SCENE* scene, int rank);
 
+// Whether the wall at rank and the walls joined end to end with it enclose a room (an L, a U, a
+// closed room), told as the room's side is; a wall alone, or walls in a line, enclose nothing.
+bool WallEnclosesRoom(const SCENE* scene, int rank);
+
 // A wall's front frame (the four corners its elevation and its front zone are built from: the
 // near corner, the other end of the near edge, the far end of the depth edge on the wall, the
 // top) moved to the wall's other face: the same box seen from the other side, its near edge

@@ -82,6 +82,24 @@ RECT2D CentredRect(int64_t hw, int64_t hh) {
     return RECT2D{-w, -h, w, h};
 }
 
+// The plan box of the standing walls when every one of them was laid by hand (none follows the
+// room's box): the room stands where the designer drew it, wherever that is on the plan. False
+// when there is no wall, or the room's box places one of them.
+bool HandLaidWallsBox(SCENE* scene, RECT2D* out) {
+    *out = EmptyRect();
+    bool any = false;
+    for (const orvex::WallPlace& w : orvex::HandLaidWallPlaces(scene)) {
+        OBJECT* o = scene->UseObject(scene->GetObjectRankFromId(w.id));
+        if (!o) continue;
+        POINT2D f[4];
+        o->GetFootprint2D(f);
+        for (const POINT2D& p : f)
+            Unite(out, RECT2D{p.x, p.y, p.x, p.y});
+        any = true;
+    }
+    return any;
+}
+
 // A memory DC compatible with the screen, mapped onto an image of the scene's current view
 // the way the image is drawn, so that conversions agree with the drawing to the pixel.
 class ImageMapping {
@@ -193,6 +211,13 @@ RECT2D* SCENE::GetZoomRect2D(RECT2D* out, int view, uint32_t mask) {
         roomRect = RECT2D{
             Clamp32(int64_t(roomRect.xmin) + shift.x), Clamp32(int64_t(roomRect.ymin) + shift.y),
             Clamp32(int64_t(roomRect.xmax) + shift.x), Clamp32(int64_t(roomRect.ymax) + shift.y)};
+        // Walls drawn by hand stand where they were drawn: the room is theirs, with the
+        // dimensions round it, not the box about the plan's origin.
+        RECT2D walls{};
+        if (HandLaidWallsBox(this, &walls))
+            roomRect = RECT2D{
+                Clamp32(int64_t(walls.xmin) - dimension), Clamp32(int64_t(walls.ymin) - dimension),
+                Clamp32(int64_t(walls.xmax) + dimension), Clamp32(int64_t(walls.ymax) + dimension)};
     } else if (view == 1)
         roomRect = CentredRect(int64_t(extent[1][0]) / 2 + dimension,
                                int64_t(extent[1][1]) / 2 + dimension);
