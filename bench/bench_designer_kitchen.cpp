@@ -59,8 +59,8 @@ struct DesignerKitchen : BenchRoomScene {
     int articles = 0;
     int moved = 0; // articles the placing put elsewhere than they were dropped
 
-    // With worktops, the demo's worktop is laid along the first row once it is put, as the
-    // designer lays it, and the rest of the kitchen is put after it.
+    // With worktops, the demo's worktops are put along the first row once its units are, and
+    // the rest of the kitchen after them.
     DesignerKitchen(int articleCount, bool sparse, bool worktops = false)
         : BenchRoomScene(BenchDemoCatalogue::Get().Ini().c_str()) {
         if (!BenchDemoCatalogue::Get().Ok()) return;
@@ -83,8 +83,9 @@ struct DesignerKitchen : BenchRoomScene {
         firstRow = rows.places.empty() ? 0 : rows.places.front().y;
         for (const auto& d : rows.places) {
             if (worktops && !worktopsLaid && d.y != firstRow) {
-                const int16_t finish = 0;
-                if (s->PlaceLinearObject("DEMO", "PT120", &finish, 1, 0) <= 0) return;
+                // Worktops of 1,200 put by hand end to end along the first row's units.
+                for (int32_t x = 200; x + 1200 <= kRoomWidth - 200; x += 1200)
+                    if (!PutWorktop(x, firstRow)) return;
                 worktopsLaid = true;
             }
             if (!Place(d.article->reference, d.x, d.y)) return;
@@ -126,6 +127,15 @@ struct DesignerKitchen : BenchRoomScene {
     }
 
   private:
+    // A worktop dropped by hand, as its own undo step: it lies on the units under it.
+    bool PutWorktop(int32_t x, int32_t y) {
+        OBJECT o;
+        std::memset(&o, 0, sizeof o);
+        if (!s->InitObjectFromReference(&o, "DEMO", "PT120", 0, -1, -1, -1, x, y, 0, -1, 0.0, 0))
+            return false;
+        s->GetAction(kActionPut);
+        return s->PutCatalogObject(&o, -1, -1, 0) > 0;
+    }
     bool ok_ = false;
     int32_t depth_ = 0;
 };
@@ -360,7 +370,7 @@ void BM_DesignerPlaceInto(benchmark::State& state) {
             // Over the middle of the first row's units (the worktop reaches 600 deep from the
             // back wall), or in a row of its own past the kitchen's front.
             const int32_t x = 500 + (k / 2) * 400 % 10000;
-            const int32_t y = onTop ? kitchen->firstRow + 300 : kitchen->Depth() - 1200;
+            const int32_t y = onTop ? kitchen->firstRow + 50 : kitchen->Depth() - 1200;
             OBJECT o;
             std::memset(&o, 0, sizeof o);
             if (!s->InitObjectFromReference(&o, "DEMO", reference, 0, -1, -1, -1, x, y, 0, -1,
