@@ -348,8 +348,8 @@ BENCHMARK(BM_DesignerEdits)
 // demo's worktop along its first row: 50 articles put one at a time as the designer drops
 // them, a sink or a hob over the worktop's units in turn with a base unit in a row of its own
 // in front of the kitchen; they are taken away again afterwards (not timed). Placing one costs
-// the same whatever the kitchen holds. The counter "setIn" is the share of the sinks and hobs
-// that came to rest on the worktop.
+// the same whatever the kitchen holds. The counter "setInTop" is the mean altitude of the sinks'
+// and hobs' tops: with worktops, 2 mm over the worktops' top, where they rest by their rim.
 void BM_DesignerPlaceInto(benchmark::State& state) {
     constexpr int kPut = 50;
     const bool worktops = state.range(0) != 0;
@@ -361,9 +361,11 @@ void BM_DesignerPlaceInto(benchmark::State& state) {
     SCENE* s = kitchen->s;
     s->SetDrawMode(0);
     const int objects = kitchen->Objects();
-    int setIn = 0, over = 0;
+    double tops = 0;
+    int over = 0;
     for (auto _ : state) {
-        setIn = over = 0;
+        tops = 0;
+        over = 0;
         for (int k = 0; k < kPut; ++k) {
             const bool onTop = k % 2 == 0;
             const char* reference = onTop ? ((k / 2) % 2 ? "PLAQUE" : "EVIER") : "MB1P060";
@@ -389,7 +391,7 @@ void BM_DesignerPlaceInto(benchmark::State& state) {
                 ++over;
                 int32_t top = 0, bottom = 0;
                 s->GetObjectTopBottom(rank, &top, &bottom);
-                if (top > 820 && top < 900 && s->UseObject(rank)->pos.z != o.pos.z) ++setIn;
+                tops += top;
             }
         }
         state.PauseTiming();
@@ -399,7 +401,7 @@ void BM_DesignerPlaceInto(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["objects"] = objects;
-    state.counters["setIn"] = over > 0 ? double(setIn) / over : 0;
+    state.counters["setInTop"] = over > 0 ? tops / over : 0;
     state.SetItemsProcessed(int64_t(state.iterations()) * kPut);
 }
 BENCHMARK(BM_DesignerPlaceInto)
