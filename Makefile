@@ -1,5 +1,5 @@
 # Thin wrappers over CMake: `make test`, `make test-isolated`, `make run`, `make check-layers`,
-# `make bench`, `make sanitize`, `make fuzz`.
+# `make bench`, `make bench-compare`, `make sanitize`, `make fuzz`.
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
@@ -7,7 +7,7 @@ CMAKE_FLAGS ?=
 SEED ?=
 SANITIZE_FLAGS = -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer
 
-.PHONY: all deps configure build check-layers test test-isolated run bench sanitize fuzz clean
+.PHONY: all deps configure build check-layers test test-isolated run bench bench-compare sanitize fuzz clean
 
 all: build
 
@@ -71,6 +71,15 @@ bench: deps
 	@cmake --build $(BUILD)-bench -j $(JOBS)
 	@for b in $(BUILD)-bench/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
 
+# The benchmarks at the commit BASE (a temporary worktree built in $(BUILD)-bench-base) and at
+# the working tree, each benchmark's processor time at both and their ratio. BENCH picks the
+# programs (all when empty), FILTER the benchmarks in them.
+BASE ?=
+BENCH ?=
+FILTER ?=
+bench-compare: deps
+	@scripts/bench-compare "$(BASE)" "$(BENCH)" "$(FILTER)" "$(JOBS)" "$(BUILD)"
+
 # The whole suite built and run under AddressSanitizer and UndefinedBehaviorSanitizer (the
 # first undefined behaviour stops the program), in a build folder of its own.
 sanitize: deps
@@ -95,4 +104,4 @@ fuzz:
 	@scripts/run-fuzz -j $(FUZZ_JOBS) $(BUILD)-fuzz $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
 clean:
-	@rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-sanitize $(BUILD)-fuzz
+	@rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-bench-base $(BUILD)-sanitize $(BUILD)-fuzz

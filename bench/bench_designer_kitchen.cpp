@@ -29,6 +29,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <unistd.h>
 #include <vector>
 
@@ -58,7 +59,9 @@ struct DesignerKitchen : BenchRoomScene {
     int articles = 0;
     int moved = 0; // articles the placing put elsewhere than they were dropped
 
-    DesignerKitchen(int articleCount, bool sparse)
+    // With worktops, the demo's worktops are put along the first row once its units are, and
+    // the rest of the kitchen after them.
+    DesignerKitchen(int articleCount, bool sparse, bool worktops = false)
         : BenchRoomScene(BenchDemoCatalogue::Get().Ini().c_str()) {
         if (!BenchDemoCatalogue::Get().Ok()) return;
         // Where each article goes, worked out first: the room is drawn before anything in it.
@@ -77,14 +80,28 @@ struct DesignerKitchen : BenchRoomScene {
                 return;
             ++walls;
         }
-        for (const auto& d : rows.places)
+        firstRow = rows.places.empty() ? 0 : rows.places.front().y;
+        for (const auto& d : rows.places) {
+            if (worktops && !worktopsLaid && d.y != firstRow) {
+                // Worktops of 1,200 put by hand end to end along the first row's units.
+                for (int32_t x = 200; x + 1200 <= kRoomWidth - 200; x += 1200)
+                    if (!PutWorktop(x, firstRow)) return;
+                worktopsLaid = true;
+            }
             if (!Place(d.article->reference, d.x, d.y)) return;
+        }
+        depth_ = depth;
         ok_ = true;
     }
     bool Ok() const { return ok_; }
     int Objects() const { return int(s->GetObjectNb()); }
 
-  private:
+    int32_t firstRow = 0;      // the y of the first row, along which the worktops lie
+    bool worktopsLaid = false;
+
+    // The room's inside depth.
+    int32_t Depth() const { return depth_; }
+
     // As the drop of an article on the plan: the article made from its reference at the point,
     // put as the scene's next undo step, selected alone and active, its altitude and collisions
     // treated.
@@ -108,16 +125,29 @@ struct DesignerKitchen : BenchRoomScene {
         ++articles;
         return true;
     }
+
+  private:
+    // A worktop dropped by hand, as its own undo step: it lies on the units under it.
+    bool PutWorktop(int32_t x, int32_t y) {
+        OBJECT o;
+        std::memset(&o, 0, sizeof o);
+        if (!s->InitObjectFromReference(&o, "DEMO", "PT120", 0, -1, -1, -1, x, y, 0, -1, 0.0, 0))
+            return false;
+        s->GetAction(kActionPut);
+        return s->PutCatalogObject(&o, -1, -1, 0) > 0;
+    }
     bool ok_ = false;
+    int32_t depth_ = 0;
 };
 
 // One kitchen of each layout and size for the operations after the build, grown once.
-DesignerKitchen* Kitchen(int sparse, int articles) {
+DesignerKitchen* Kitchen(int sparse, int articles, bool worktops = false) {
     // Kept to the program's end and never destroyed: the engine's own state is torn down
     // before the program's statics, and a scene cannot be released after it.
-    static auto* grown = new std::map<std::pair<int, int>, std::unique_ptr<DesignerKitchen>>;
-    auto& k = (*grown)[{sparse, articles}];
-    if (!k) k = std::make_unique<DesignerKitchen>(articles, sparse != 0);
+    static auto* grown =
+        new std::map<std::tuple<int, int, bool>, std::unique_ptr<DesignerKitchen>>;
+    auto& k = (*grown)[{sparse, articles, worktops}];
+    if (!k) k = std::make_unique<DesignerKitchen>(articles, sparse != 0, worktops);
     return k->Ok() ? k.get() : nullptr;
 }
 
@@ -312,5 +342,87 @@ BENCHMARK(BM_DesignerEdits)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ComputeStatistics("min", Minimum);
+
+
+// Placing into a grown kitchen of 2,000 or 20,000 articles, without worktops or with the
+// demo's worktop along its first row: 50 articles put one at a time as the designer drops
+// them, a sink or a hob over the worktop's units in turn with a base unit in a row of its own
+// in front of the kitchen; they are taken away again afterwards (not timed). Placing one costs
+// the same whatever the kitchen holds. The counter "setInTop" is the mean altitude of the sinks'
+// and hobs' tops: with worktops, 2 mm over the worktops' top, where they rest by their rim.
+void BM_DesignerPlaceInto(benchmark::State& state) {
+    constexpr int kPut = 50;
+    const bool worktops = state.range(0) != 0;
+    DesignerKitchen* kitchen = Kitchen(0, int(state.range(1)), worktops);
+    if (!kitchen || (worktops && !kitchen->worktopsLaid)) {
+        state.SkipWithError("the demo kitchen cannot be grown");
+        return;
+    }
+    SCENE* s = kitchen->s;
+    s->SetDrawMode(0);
+    const int objects = kitchen->Objects();
+    double tops = 0;
+    int over = 0;
+    for (auto _ : state) {
+        tops = 0;
+        over = 0;
+        for (int k = 0; k < kPut; ++k) {
+            const bool onTop = k % 2 == 0;
+            const char* reference = onTop ? ((k / 2) % 2 ? "PLAQUE" : "EVIER") : "MB1P060";
+            // Over the middle of the first row's units (the worktop reaches 600 deep from the
+            // back wall), or in a row of its own past the kitchen's front.
+            const int32_t x = 500 + (k / 2) * 400 % 10000;
+            const int32_t y = onTop ? kitchen->firstRow + 50 : kitchen->Depth() - 1200;
+            OBJECT o;
+            std::memset(&o, 0, sizeof o);
+            if (!s->InitObjectFromReference(&o, "DEMO", reference, 0, -1, -1, -1, x, y, 0, -1,
+                                            0.0, 0)) {
+                state.SkipWithError("an article cannot be made");
+                break;
+            }
+            s->GetAction(kActionPut);
+            const int32_t id = s->nextObjectId;
+            if (s->PutCatalogObject(&o, -1, -1, 0) <= 0) {
+                state.SkipWithError("an article cannot be put");
+                break;
+            }
+            const int rank = s->GetObjectRankFromId(id);
+            if (onTop && rank >= 0) {
+                ++over;
+                int32_t top = 0, bottom = 0;
+                s->GetObjectTopBottom(rank, &top, &bottom);
+                tops += top;
+            }
+        }
+        state.PauseTiming();
+        for (int r = s->GetObjectNb() - 1; r >= objects; --r)
+            s->RemoveObject(r);
+        s->GetAction(kActionNone);
+        state.ResumeTiming();
+    }
+    state.counters["objects"] = objects;
+    state.counters["setInTop"] = over > 0 ? tops / over : 0;
+    state.SetItemsProcessed(int64_t(state.iterations()) * kPut);
+}
+BENCHMARK(BM_DesignerPlaceInto)
+    ->ArgsProduct({{0, 1}, {2000, 20000}})
+    ->ArgNames({"worktops", "articles"})
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(3)
+    ->ComputeStatistics("min", Minimum);
+
+// Every object built again after the kitchen is written and read back from its file, as
+// opening it does.
+void BM_DesignerRebuildAfterLoad(benchmark::State& state) {
+    DesignerKitchen* kitchen = Kitchen(int(state.range(0)), int(state.range(1)));
+    const std::string file = KitchenFile(int(state.range(0)), int(state.range(1)));
+    if (!kitchen || kitchen->s->WriteFile(file.c_str()) != 0) {
+        state.SkipWithError("the demo kitchen cannot be grown or written");
+        return;
+    }
+    BenchRebuildAfterLoad(state, file);
+    state.counters["objects"] = kitchen->Objects();
+}
+BENCHMARK(BM_DesignerRebuildAfterLoad)->Apply(Sizes);
 
 } // namespace

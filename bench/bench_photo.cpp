@@ -64,4 +64,37 @@ BENCHMARK(BM_PhotoRender)
     ->ArgNames({"articles"})
     ->Unit(benchmark::kMillisecond);
 
+
+// A fitted picture (the export's fit on what it shows) of a kitchen of 200 articles from the
+// camera standing inside the room by its front wall, the side walls running past it: argument
+// 4 the perspective with hidden faces, 5 the photo, at 640 x 480. The counter "covered" is
+// the share of the picture the kitchen and its room fill: a fit that took in the walls behind
+// the camera's field left the kitchen a sliver, and the photo a blank picture.
+void BM_FittedViewFromInside(benchmark::State& state) {
+    constexpr int kFitWidth = 640, kFitHeight = 480;
+    constexpr uint32_t kFitEntries = 0x01;
+    RendererFolder folder;
+    const int mode = int(state.range(0));
+    BenchKitchen kitchen(200);
+    if (!kitchen.Ok() || !kitchen.PlaceRenderedView(mode, kBackground)) {
+        state.SkipWithError("the demo kitchen or its view cannot be set");
+        return;
+    }
+    double covered = 0;
+    for (auto _ : state) {
+        HBITMAP section = kitchen.s->CreateViewDibSection(mode, kFitWidth, kFitHeight, kBackground,
+                                                          0, kFitEntries, 0, 0, 0, nullptr);
+        if (!section) {
+            state.SkipWithError("no picture");
+            break;
+        }
+        state.PauseTiming();
+        covered = BenchCoveredShare(section, kBackground);
+        DIBSECTION_Destroy(section);
+        state.ResumeTiming();
+    }
+    state.counters["covered"] = covered;
+}
+BENCHMARK(BM_FittedViewFromInside)->Arg(4)->Arg(5)->ArgNames({"mode"})->Unit(benchmark::kMillisecond);
+
 } // namespace

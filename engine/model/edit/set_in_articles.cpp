@@ -8,10 +8,14 @@
 #include "engine/geometry/point3d.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_array.h"
+#include "engine/model/scene/object_tally.h"
+#include "engine/model/scene/plan_bounds_index.h"
 #include "engine/model/scene/scene.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -33,6 +37,66 @@ bool Inside(const POINT2D* ring, int n, double x, double y) {
     return in;
 }
 
+// Set into a worktop as its catalogue says: left out of the collisions and hanging from its
+// top. Anything else the collisions leave alone keeps its own altitude.
+bool CanBeSetIn(const OBJECT* o) {
+    return Live(o) && orvex::IsSetIntoWorktop(o);
+}
+
+struct Piece {
+    int rank;
+    int32_t top, bottom;
+};
+
+// The worktop pieces (and every other catalogued linear article) whose plan could lie under a
+// point: those the scene's index of plan bounds finds there, or, for a scene without one,
+// every such article. Each piece is read once and kept for the next point.
+class Pieces {
+  public:
+    explicit Pieces(SCENE* s) : s_(s) {}
+
+    // The piece of the given rank, read when first met; null when it is none.
+    const Piece* Of(int rank) {
+        auto [it, fresh] = read_.try_emplace(rank);
+        if (fresh) {
+            const OBJECT* o = orvex::PeekObject(s_, rank);
+            it->second.rank = -1;
+            if (Live(o) && o->kind == OBJTYPE_PLANARTICLE && (o->state & kObjCatalogued)) {
+                Piece p{rank, 0, 0};
+                s_->GetObjectTopBottom(rank, &p.top, &p.bottom);
+                if (p.top > p.bottom) it->second = p;
+            }
+        }
+        return it->second.rank >= 0 ? &it->second : nullptr;
+    }
+
+    // The ranks to look at for a point, ascending (the first of equally high pieces wins).
+    const std::vector<int32_t>& Near(double x, double y) {
+        const int n = s_->GetObjectNb();
+        const auto at = [](double v) {
+            return int32_t(std::clamp(std::floor(v), double(INT32_MIN) + 2, double(INT32_MAX) - 2));
+        };
+        // A unit of slack either way: the point is tested against the piece's own outline.
+        const RECT2D probe{at(x) - 1, at(y) - 1, at(x) + 2, at(y) + 2};
+        if (!orvex::PlanBoundsMeeting(s_, probe, &near_, orvex::PlanBounds::Drawn)) {
+            // No index: every linear article of the scene.
+            if (!orvex::TallyRanksOfKind(s_, OBJTYPE_PLANARTICLE, &near_)) {
+                near_.clear();
+                for (int r = 0; r < n; ++r)
+                    near_.push_back(r);
+            }
+        }
+        while (!near_.empty() && near_.back() >= n)
+            near_.pop_back();
+        return near_;
+    }
+
+  private:
+    SCENE* s_;
+    std::unordered_map<int, Piece> read_;
+    std::vector<int32_t> near_;
+};
+
 } // namespace
 
 namespace orvex {
@@ -45,27 +109,30 @@ bool IsSetIntoWorktop(const OBJECT* o) {
 } // namespace orvex
 
 int SCENE::SetInArticlesOnWorktops(int from) {
-    struct Piece {
-        int rank;
-        int32_t top, bottom;
-    };
-    std::vector<Piece> pieces;
-    for (int r = 0; r < GetObjectNb(); ++r) {
-        const OBJECT* o = orvex::PeekObject(this, r);
-        if (!Live(o) || o->kind != OBJTYPE_PLANARTICLE || !(o->state & kObjCatalogued)) continue;
-        Piece p{r, 0, 0};
-        GetObjectTopBottom(r, &p.top, &p.bottom);
-        if (p.top > p.bottom) pieces.push_back(p);
+    const int n = GetObjectNb();
+    from = std::max(from, 0);
+    // Nothing to set in, or nothing to set it into: the placing of an ordinary article or a
+    // scene without linear articles costs nothing here.
+    if (from >= n || orvex::TallyCountOfKind(this, OBJTYPE_PLANARTICLE) == 0) return 0;
+    std::vector<int> articles;
+    std::vector<int32_t> kinds;
+    if (from > 0) {
+        for (int r = from; r < n; ++r)
+            if (CanBeSetIn(orvex::PeekObject(this, r))) articles.push_back(r);
+    } else if (orvex::TallyRanksOfKind(this, OBJTYPE_STANDARD, &kinds)) {
+        for (const int32_t r : kinds)
+            if (r < n && CanBeSetIn(orvex::PeekObject(this, r))) articles.push_back(r);
+    } else {
+        for (int r = 0; r < n; ++r)
+            if (CanBeSetIn(orvex::PeekObject(this, r))) articles.push_back(r);
     }
-    if (pieces.empty()) return 0;
+    if (articles.empty()) return 0;
 
+    Pieces pieces(this);
     const int32_t rim = MMToSceneUnit(kRimMM);
     int moved = 0;
-    for (int r = std::max(from, 0); r < GetObjectNb(); ++r) {
+    for (const int r : articles) {
         OBJECT* o = orvex::PeekObject(this, r);
-        // Set into a worktop as its catalogue says: left out of the collisions and hanging
-        // from its top. Anything else the collisions leave alone keeps its own altitude.
-        if (!Live(o) || !orvex::IsSetIntoWorktop(o)) continue;
         int32_t top = 0, bottom = 0;
         GetObjectTopBottom(r, &top, &bottom);
         POINT2D f[4];
@@ -76,21 +143,23 @@ int SCENE::SetInArticlesOnWorktops(int from) {
         // top or its slab, standing no more than its rim above it (a hood hung over the hob
         // is not set into anything).
         const Piece* host = nullptr;
-        for (const Piece& p : pieces) {
-            if (!(bottom < p.top && top > p.bottom && top <= int64_t(p.top) + 2 * int64_t(rim) +
-                                                                  (p.top - p.bottom)))
+        for (const int32_t k : pieces.Near(cx, cy)) {
+            const Piece* p = pieces.Of(k);
+            if (!p) continue;
+            if (!(bottom < p->top && top > p->bottom &&
+                  top <= int64_t(p->top) + 2 * int64_t(rim) + (p->top - p->bottom)))
                 continue;
-            int32_t n = 0;
-            const POINT2D* plan = UseObjectPlanPoints(p.rank, &n);
+            int32_t count = 0;
+            const POINT2D* plan = UseObjectPlanPoints(p->rank, &count);
             bool over = false;
-            if (plan && n >= 3) {
-                over = Inside(plan, n, cx, cy);
+            if (plan && count >= 3) {
+                over = Inside(plan, count, cx, cy);
             } else {
                 POINT2D g[4];
-                orvex::PeekObject(this, p.rank)->GetFootprint2D(g);
+                orvex::PeekObject(this, p->rank)->GetFootprint2D(g);
                 over = Inside(g, 4, cx, cy);
             }
-            if (over && (!host || p.top > host->top)) host = &p;
+            if (over && (!host || p->top > host->top)) host = p;
         }
         if (!host) continue;
         const int64_t shift = int64_t(host->top) + rim - top;

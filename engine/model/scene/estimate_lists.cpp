@@ -1084,14 +1084,22 @@ int ListObjects(SCENE* s, const char* supplier, long heading, const HEADING* rec
         }
         g_list.top[size_t(rank)] = top;
     }
-    out->QuickSort(SCENE::CompareEstimEntries);
+    // A list listed before comes back in the order its lines were given: it is sorted
+    // already, and a look at each neighbour tells so for a tenth of a sort's cost.
+    bool inOrder = true;
+    const auto* sorted = static_cast<const RANKNB*>(out->UseItems());
+    for (int j = 1; sorted && j < out->count && inOrder; ++j)
+        inOrder = SCENE::CompareEstimEntries(&sorted[j - 1], &sorted[j]) < 0;
+    if (!inOrder) out->QuickSort(SCENE::CompareEstimEntries);
     if (g_list.byLineRank)
         for (int j = 0; j < out->count; ++j) {
             const auto* e = static_cast<const RANKNB*>(out->UseItem(j));
             // An object keeps its line in 16 bits: past them it has none, and is sorted by
-            // the heading's keys.
-            if (!(e->flags & kRankNbHangs))
-                s->UseObject(e->ObjectRank())->line = int16_t(j <= INT16_MAX ? j : -1);
+            // the heading's keys. A line that stays is not written: writing keeps the record
+            // for the undo.
+            const int16_t line = int16_t(j <= INT16_MAX ? j : -1);
+            if (!(e->flags & kRankNbHangs) && orvex::PeekObject(s, e->ObjectRank())->line != line)
+                s->UseObject(e->ObjectRank())->line = line;
         }
     if (listFlags & kListAlternateLines) {
         bool on = false;

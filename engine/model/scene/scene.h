@@ -1245,6 +1245,12 @@ struct ORVEX_API SCENE {
     // the projected 3D boxes of the objects shown wholly in front of the eye, with a margin,
     // within the widest field the perspective clips to; 0 when none is.
     int GetPerspectiveFitRect2D(RECT2D* out);
+    // The perspective's window on what lies in its camera's field: the rectangle of the
+    // projected entries of the kitchen (the room's walls, openings, floor and ceiling when the
+    // field holds none of the kitchen) cut to the field, with a margin; 0 when the field holds
+    // nothing. A picture fitted on it shows what the camera looks at, however far the room's
+    // walls run past it on either side.
+    int GetPerspectiveFieldFitRect2D(RECT2D* out);
     // Moves the perspective's eye back along its line of sight, its target and angles kept,
     // until every shown object of the kitchen (not the room's walls, openings, floor and
     // ceiling) stands in front of it and inside its field; 1 when it moved.

@@ -154,7 +154,13 @@ void PlaceViewForExport(SCENE* scene, int drawMode, uint32_t exportFlags) {
     if (exportFlags & kExportFitEntries) {
         const SCENE2D& store = mode == 0 ? scene->store2D : space;
         RECT2D all;
-        if (store.GetEntriesRect2D(0, store.layer0.clusters.count, &all, 0)) {
+        // A perspective's entries run out to its wide clipping planes: a room's side walls,
+        // seen from a camera standing in it, reach far past the field on either side, and a
+        // window fitted on them left the kitchen a sliver in the middle (and the photo, which
+        // shows what the field holds, blank). It is fitted on what lies in the field.
+        if (scene->viewMode == 2 && scene->GetPerspectiveFieldFitRect2D(&all)) {
+            scene->SetZoomRect2D(&all, scene->viewMode);
+        } else if (store.GetEntriesRect2D(0, store.layer0.clusters.count, &all, 0)) {
             // A plan or an elevation fitted to its entries keeps a margin round them: drawn
             // edge to edge, the outer walls' outlines and hatching fell on the picture's edges
             // and were cut.

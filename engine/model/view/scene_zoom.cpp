@@ -540,6 +540,42 @@ int SCENE::GetPerspectiveFitRect2D(RECT2D* out) {
     return 1;
 }
 
+// Only a view whose entries run past the field (a camera standing in the room, its side walls
+// running past it) is framed this way: when every entry lies in the field, 0, and their own
+// rectangle frames them as it always did.
+int SCENE::GetPerspectiveFieldFitRect2D(RECT2D* out) {
+    if (!out) return 0;
+    *out = EmptyRect();
+    if (store3D.perspective.flags & kObserverElevation) return 0;
+    // The projection draws the field's edges at the half field either way from the middle.
+    const RECT2D field{-int32_t(kHalfField), -int32_t(kHalfField), int32_t(kHalfField),
+                       int32_t(kHalfField)};
+    RECT2D kitchen = EmptyRect(), walls = EmptyRect();
+    bool pastTheField = false;
+    const int n = std::min(GetObjectNb(), store3D.layer0.clusters.count);
+    for (int rank = 0; rank < n; ++rank) {
+        BOX3D box;
+        bool ofTheRoom = false;
+        if (!ShownBox3D(this, rank, &box, &ofTheRoom)) continue;
+        RECT2D drawn;
+        if (!store3D.GetEntriesRect2D(rank, 1, &drawn, 0)) continue;
+        pastTheField = pastTheField || drawn.xmin < field.xmin || drawn.ymin < field.ymin ||
+                       drawn.xmax > field.xmax || drawn.ymax > field.ymax;
+        const RECT2D in{std::max(drawn.xmin, field.xmin), std::max(drawn.ymin, field.ymin),
+                        std::min(drawn.xmax, field.xmax), std::min(drawn.ymax, field.ymax)};
+        if (in.xmin > in.xmax || in.ymin > in.ymax) continue;
+        Unite(ofTheRoom ? &walls : &kitchen, in);
+    }
+    const RECT2D& shown = IsEmpty(kitchen) ? walls : kitchen;
+    if (!pastTheField || IsEmpty(shown)) return 0;
+    const int64_t m =
+        std::max(int64_t(shown.xmax) - shown.xmin, int64_t(shown.ymax) - shown.ymin) /
+        kPerspectiveFitMarginShare;
+    *out = RECT2D{Clamp32(shown.xmin - m), Clamp32(shown.ymin - m), Clamp32(shown.xmax + m),
+                  Clamp32(shown.ymax + m)};
+    return 1;
+}
+
 RECT2D* SCENE::GetZoomRect2DFromPoint(RECT2D* out, int width, int height, int marginX, int marginY,
                                       int x, int y, int percentage) const {
     if (!out) return out;

@@ -28,8 +28,10 @@ bool WindowOf(const PHOTOVIEW& view, int width, int height, ViewWindow* out) {
         halfHeight = halfWidth * aspect;
     if (!std::isfinite(halfWidth) || !std::isfinite(halfHeight) || !(halfHeight > 0.0f))
         return false;
+    // The half-angle of the widest field the engine's perspective clips to.
+    constexpr float kWidestHalfField = 1.5f;
     *out = ViewWindow{w[0] + across * 0.5f, w[1] + high * 0.5f, halfWidth, halfHeight,
-                      std::tan(view.field * 0.5f)};
+                      std::tan(std::max(view.field * 0.5f, kWidestHalfField))};
     return true;
 }
 

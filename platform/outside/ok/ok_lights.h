@@ -45,9 +45,11 @@ inline Vec3 FromArray(const float* f) {
 struct ViewWindow {
     float cx = 0, cy = 0;
     float halfWidth = 1, halfHeight = 1;
-    // With a window, the picture shows what lies within the field (as far to each side as up
-    // and down: the engine's own perspective draws nothing beyond it), elsewhere the
-    // background: the half field's tangent; 0 shows everything.
+    // With a window, the picture shows what lies within the widest field the engine's own
+    // perspective clips to (1.5 radians either way from the line of sight, as far to each side
+    // as up and down, or the camera's own field when wider), elsewhere the background: that
+    // half field's tangent; 0 shows everything. A window wider than the camera's field (a
+    // picture wider than it is high, fitted on the field) so shows the same as the perspective.
     float field = 0;
     // Whether the point at (x, y) on the view plane at distance 1 is shown.
     bool Shows(float x, float y) const {

@@ -1,0 +1,175 @@
+// Fitted pictures (the export's fit on what the view shows) from a camera standing inside the
+// room, as a designer puts it to show the kitchen from where one stands in it: the room's side
+// walls run past the camera on either side, yet the perspective with hidden faces and the
+// photo both frame what lies in the camera's field, so that the kitchen fills the picture.
+// Every template with walls, a run of units along each of its walls, its walls laid either way
+// and the room at the origin or moved off it.
+#include "tests/demo/dropping_session.h"
+#include "tests/support/renderer_standin.h"
+#include "tests/support/section_pixels.h"
+
+#include "engine/api/exports/scene_editing.h"
+#include "engine/api/exports/scene_view.h"
+#include "engine/base/dibsection.h"
+#include "engine/draw/observer.h"
+#include "engine/model/scene/object.h"
+#include "engine/model/scene/scene.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace {
+
+constexpr COLORREF kWhite = 0xFFFFFF;
+constexpr uint32_t kFitOnWhatIsShown = 0x01;
+
+// What a picture shows: the share of its pixels drawn on, and the box of those pixels.
+struct Drawn {
+    double share = 0;
+    int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+    // The larger of the box's shares of the picture's width and height.
+    double Span(const drawtest::Pixels& p) const {
+        if (x1 < x0) return 0;
+        return std::max(double(x1 - x0 + 1) / p.width, double(y1 - y0 + 1) / p.height);
+    }
+};
+
+Drawn DrawnOn(const drawtest::Pixels& p) {
+    Drawn d;
+    d.x0 = p.width, d.y0 = p.height;
+    size_t n = 0;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            if ((p.At(x, y) & 0xFFFFFF) == kWhite) continue;
+            ++n;
+            d.x0 = std::min(d.x0, x), d.x1 = std::max(d.x1, x);
+            d.y0 = std::min(d.y0, y), d.y1 = std::max(d.y1, y);
+        }
+    d.share = p.rgb.empty() ? 0 : double(n) / double(p.rgb.size());
+    return d;
+}
+
+class InsideCameraPictures : public demotest::DroppingSession {
+  protected:
+    // The template opened, a run of base units with wall units over them along each of its
+    // walls, the worktop laid; the room's inside kept.
+    void Lay(const std::string& room, bool counterClockwise, int dx, int dy) {
+        Open(room, counterClockwise, dx, dy, &x0_, &y0_, &x1_, &y1_);
+        if (HasFatalFailure()) return;
+        for (int side = 0; side < 4; ++side) {
+            if (!demotest::HasSide(room, side)) continue;
+            const demotest::WallSide at = demotest::WallSideOf(side, x0_, y0_, x1_, y1_);
+            const double length = side % 2 ? y1_ - y0_ : x1_ - x0_;
+            const int units = std::min(3, int((length - 1200) / 600));
+            const double nx = -at.uy, ny = at.ux;
+            for (int i = 0; i < 2 * units - 1; ++i) {
+                const bool wall = i >= units;
+                const double along = 600 + 600 * (wall ? i - units : i) + 300;
+                const double off = wall ? 170 : 300;
+                ASSERT_GE(Drop(wall ? "MH1P060" : "MB1P060", at.x + along * at.ux + off * nx,
+                               at.y + along * at.uy + off * ny, at.angle),
+                          0)
+                    << "side " << side;
+            }
+        }
+        SE1013(0, "DEMO", "PT120", "0", 1);
+    }
+
+    // The camera in the room's middle at eye height, looking at the middle of the first walled
+    // side's face: the walls of the sides beside it run past the camera.
+    void StandInside(const std::string& room) {
+        int side = 0;
+        while (side < 4 && !demotest::HasSide(room, side))
+            ++side;
+        const demotest::WallSide at = demotest::WallSideOf(side, x0_, y0_, x1_, y1_);
+        const double half = (side % 2 ? y1_ - y0_ : x1_ - x0_) / 2;
+        OBSERVER& camera = Scene()->store3D.perspective;
+        camera.eye = POINT3D{int32_t((x0_ + x1_) / 2), int32_t((y0_ + y1_) / 2), 1600, 0};
+        camera.LookAt(int32_t(at.x + half * at.ux), int32_t(at.y + half * at.uy), 900);
+        Scene()->options2 |= kScenePerspectivePlaced;
+        Scene()->store3D.flags |= kStoreProjectionOld;
+    }
+
+    drawtest::Pixels Picture(int mode, int width, int height, uint32_t exportFlags) {
+        const testsupport::RendererStandIn renderer(mode, ORVEX_OK_STANDIN_DIR,
+                                                    ORVEX_D3_STANDIN_DIR);
+        HBITMAP section = Scene()->CreateViewDibSection(mode, width, height, kWhite, 0,
+                                                        exportFlags, 0, 0, 0, nullptr);
+        drawtest::Pixels p = drawtest::OfSection(section);
+        if (section) DIBSECTION_Destroy(section);
+        return p;
+    }
+
+    // The ids of the room's walls and openings, as the selection text takes them.
+    std::string RoomIds() {
+        std::string ids;
+        for (int r = 0; r < Scene()->GetObjectNb(); ++r) {
+            const OBJECT* o = Scene()->UseObject(r);
+            if (!o || (o->state & kObjDeleted)) continue;
+            if (o->kind != OBJTYPE_WALL && !IsOpeningKind(o->kind)) continue;
+            ids += (ids.empty() ? "" : ",") + std::to_string(+o->id);
+        }
+        return ids;
+    }
+
+    double x0_ = 0, y0_ = 0, x1_ = 0, y1_ = 0;
+};
+
+// The fitted picture is drawn all over (the room round the kitchen), and the kitchen alone,
+// drawn through the same window with the room hidden, spans most of it: the fit did not take
+// in the side walls' run past the camera. The photo shows what the perspective shows.
+TEST_F(InsideCameraPictures, TheKitchenFillsTheFittedPicture) {
+    const char* const kRooms[] = {"0001.SCN", "0010.SCN", "0011.SCN", "0100.SCN", "0101.SCN",
+                                  "0110.SCN", "0111.SCN", "1000.SCN", "1001.SCN", "1010.SCN",
+                                  "1011.SCN", "1100.SCN", "1101.SCN", "1110.SCN", "1111.SCN"};
+    struct Placement {
+        bool counterClockwise;
+        int dx, dy;
+    };
+    constexpr Placement kPlacements[] = {{false, 0, 0}, {true, 7000, -4000}};
+    // The perspective with hidden faces, and the photo at a smaller size (it is ray traced).
+    struct Shot {
+        int mode, width, height;
+        const char* name;
+    };
+    constexpr Shot kShots[] = {{4, 320, 240, "the perspective"}, {6, 160, 120, "the photo"}};
+    for (const char* room : kRooms)
+        for (const Placement& at : kPlacements) {
+            SCOPED_TRACE(testing::Message()
+                         << room << (at.counterClockwise ? ", walls laid counter-clockwise" : "")
+                         << ", moved by (" << at.dx << ", " << at.dy << ")");
+            Lay(room, at.counterClockwise, at.dx, at.dy);
+            if (HasFatalFailure()) return;
+            double perspective = 0; // the share the perspective draws
+            for (const Shot& shot : kShots) {
+                SCOPED_TRACE(shot.name);
+                StandInside(room);
+                const drawtest::Pixels all =
+                    Picture(shot.mode, shot.width, shot.height, kFitOnWhatIsShown);
+                ASSERT_EQ(all.width, shot.width);
+                const Drawn whole = DrawnOn(all);
+                EXPECT_GT(whole.share, 0.6) << "the picture is mostly blank";
+                // The photo shows what the perspective shows: none of its sides left blank.
+                if (shot.mode == 4)
+                    perspective = whole.share;
+                else
+                    EXPECT_GT(whole.share, perspective - 0.1)
+                        << "the photo leaves out what the perspective draws";
+                // The kitchen alone through the window the fit chose.
+                ASSERT_EQ(SSL003(0, RoomIds().c_str()), 1);
+                ASSERT_EQ(SSL010(0), 1);
+                const drawtest::Pixels kitchen = Picture(shot.mode, shot.width, shot.height, 0);
+                ASSERT_EQ(SSL011(0), 1);
+                ASSERT_EQ(SSL003(0, ""), 1);
+                const Drawn k = DrawnOn(kitchen);
+                EXPECT_GT(k.Span(kitchen), 0.7)
+                    << "the kitchen is small: columns " << k.x0 << "-" << k.x1 << ", rows "
+                    << k.y0 << "-" << k.y1 << " of " << shot.width << " x " << shot.height;
+                EXPECT_GT(k.share, 0.15) << "the kitchen is a sliver of the picture";
+            }
+        }
+}
+
+} // namespace
