@@ -3,6 +3,7 @@
 // neighbours repaired, the edges inside the group removed, and the rest chained into scene
 // paths that follow the outside of the group.
 #include "engine/model/edit/auto_contour.h"
+#include "engine/model/edit/object_at_point.h"
 
 #include "engine/base/list.h"
 #include "engine/model/scene/scene_paths.h"
@@ -16,6 +17,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -348,7 +350,8 @@ void DropCoveredAndShort(LIST* list, const TOLERANCES& t) {
 }
 
 // An edge whose left side another object covers (the probe point inside it) goes.
-void DropCoveredByObjects(const SCENE* s, LIST* list, int n, int flags, const TOLERANCES& t) {
+void DropCoveredByObjects(const orvex::ObjectAtPointFinder& objects, LIST* list, int n, int flags,
+                          const TOLERANCES& t) {
     for (int i = 0; i < list->count; ++i) {
         const CONTOUREDGE e = Edges(list)[i];
         if (Excluded(e)) continue;
@@ -374,7 +377,7 @@ void DropCoveredByObjects(const SCENE* s, LIST* list, int n, int flags, const TO
         POINT3D probe{Truncated(e.start.x + ux * along - uy * aside),
                       Truncated(e.start.y + uy * along + ux * aside),
                       (flags & kPreferLower) ? e.end.z - 1 : e.end.z + 1, 0};
-        if (s->GetObjectAtPoint3D(&probe, e.tag, n) >= 0) Edges(list)[i].flags |= kContourExcluded;
+        if (objects.Find(&probe, e.tag, n) >= 0) Edges(list)[i].flags |= kContourExcluded;
     }
 }
 
@@ -386,7 +389,8 @@ void DropCoveredByObjects(const SCENE* s, LIST* list, int n, int flags, const TO
 // worktop piece of its own over the corner. A unit's contour runs with the unit on its left;
 // a worktop piece's outline turns the other way, and what stands on its right is what is set
 // into it (a sink, a hob), not in front of it.
-void DropFacedEdges(const SCENE* s, LIST* list, int n, int flags, const TOLERANCES& t) {
+void DropFacedEdges(const SCENE* s, const orvex::ObjectAtPointFinder& objects, LIST* list, int n,
+                    int flags, const TOLERANCES& t) {
     for (int i = 0; i < list->count; ++i) {
         const CONTOUREDGE e = Edges(list)[i];
         const double length = PlanLength(e);
@@ -401,7 +405,7 @@ void DropFacedEdges(const SCENE* s, LIST* list, int n, int flags, const TOLERANC
             probe.x = Truncated(e.start.x + ux * length / 2 - uy * t.probe20);
             probe.y = Truncated(e.start.y + uy * length / 2 + ux * t.probe20);
         }
-        if (s->GetObjectAtPoint3D(&probe, e.tag, n) >= 0) Edges(list)[i].flags |= kContourExcluded;
+        if (objects.Find(&probe, e.tag, n) >= 0) Edges(list)[i].flags |= kContourExcluded;
     }
 }
 
@@ -434,7 +438,8 @@ struct CANDIDATE {
 
 // Chains grown from each anchor edge, preferring edges that lead back to an anchor
 // or against another object, and turning the way the outline flags ask.
-void ChainEdges(SCENE* s, LIST* list, int n, int flags, const TOLERANCES& t) {
+void ChainEdges(SCENE* s, const orvex::ObjectAtPointFinder& objects, LIST* list, int n, int flags,
+                const TOLERANCES& t) {
     const int preferredDirection = (flags & kKeepRightHand) ? 1 : 0;
     for (;;) {
         int anchor = -1;
@@ -495,7 +500,7 @@ void ChainEdges(SCENE* s, LIST* list, int n, int flags, const TOLERANCES& t) {
                         }
                         beyond.z = (flags & kPreferLower) ? farEnd.z - 1 : farEnd.z + 1;
                         beyond.flags = 0;
-                        if (s->GetObjectAtPoint3D(&beyond, e.tag, -1) >= 0) isOpen = false;
+                        if (objects.Find(&beyond, e.tag, -1) >= 0) isOpen = false;
                     }
                     CANDIDATE& best = isOpen ? open : bounded;
                     const bool better = smallest ? turn < best.s : turn > best.s;
@@ -613,6 +618,13 @@ int SCENE::SplitPathAtGaps(int32_t path) {
 int SCENE::BuildAutomaticContour(uint32_t mask, int n, int flags, int32_t minimum, int32_t maximum,
                                  LIST* edges, int clearing) {
     const TOLERANCES t = MakeTolerances(*this);
+    // The probes ask which object holds a point many times over a scene that the contour does
+    // not change: the objects are filed once, when the first probe comes.
+    std::optional<orvex::ObjectAtPointFinder> finder;
+    auto objects = [&]() -> const orvex::ObjectAtPointFinder& {
+        if (!finder) finder.emplace(this);
+        return *finder;
+    };
     LIST gathered{};
     LIST* list = edges;
     if (!list) {
@@ -629,13 +641,13 @@ int SCENE::BuildAutomaticContour(uint32_t mask, int n, int flags, int32_t minimu
         DropDuplicates(list, flags, t);
         if (flags & kKeepRightHand) DropNearParallel(list, t);
         DropCoveredAndShort(list, t);
-        if (flags & kDropCovered) DropCoveredByObjects(this, list, n, flags, t);
-        if (flags & (kDropCovered | kTakeBottoms)) DropFacedEdges(this, list, n, flags, t);
+        if (flags & kDropCovered) DropCoveredByObjects(objects(), list, n, flags, t);
+        if (flags & (kDropCovered | kTakeBottoms)) DropFacedEdges(this, objects(), list, n, flags, t);
     }
     if (clearing) ClearPath(-1);
     if (list->itemSize == int(sizeof(CONTOUREDGE)) && list->count > 0) {
         AddDirectPaths(this, list, n, flags);
-        ChainEdges(this, list, n, flags, t);
+        ChainEdges(this, objects(), list, n, flags, t);
     }
     if (NbPath() == 0) NewPath();
     if (list == &gathered) gathered.Destroy();

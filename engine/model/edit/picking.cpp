@@ -3,11 +3,14 @@
 // resizing ask of the objects (the object holding a 3D point, the nearest outline crossing).
 #include "engine/geometry/path2d.h"
 #include "engine/geometry/pathtools.h"
+#include "engine/model/edit/object_at_point.h"
 #include "engine/model/scene/marked_objects.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_array.h"
 #include "engine/model/scene/scene.h"
+#include "engine/model/scene/scene2d_read.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -181,23 +184,98 @@ int SCENE::GetRadiusFromPoint(const POINT2D* point, int32_t tolerance, int32_t* 
     return found;
 }
 
+bool orvex::ObjectHoldsPoint3D(const SCENE* s, int r, const OBJECT* o, const POINT3D* point,
+                               int excludedRank, int blockBit) {
+    if (o->state & kPickExcluded) return false;
+    if (excludedRank != -1) {
+        if (r == excludedRank) return false;
+        if ((o->state & kObjComponent) && s->IsObjectConstituentOf(excludedRank, r)) return false;
+    }
+    if (blockBit >= 0 && blockBit < 8 && ((o->searchBits >> blockBit) & 1)) return false;
+    if (o->kind != OBJTYPE_WALL && o->drawing3D == -1) return false;
+    int32_t top = 0, bottom = 0;
+    s->GetObjectTopBottom(r, &top, &bottom);
+    if (point->z < bottom || point->z > top) return false;
+    const POINT2D p{point->x, point->y};
+    return s->store2D.IsPoint2DInEntry(r, &p, 0) != 0;
+}
+
 int SCENE::GetObjectAtPoint3D(const POINT3D* point, int excludedRank, int blockBit) const {
     if (!point) return -1;
-    for (int r = 0; r < GetObjectNb(); ++r) {
-        const OBJECT* o = UseObject(r);
-        if (o->state & kPickExcluded) continue;
-        if (excludedRank != -1) {
-            if (r == excludedRank) continue;
-            if ((o->state & kObjComponent) && IsObjectConstituentOf(excludedRank, r)) continue;
+    for (int r = 0; r < GetObjectNb(); ++r)
+        if (orvex::ObjectHoldsPoint3D(this, r, UseObject(r), point, excludedRank, blockBit))
+            return r;
+    return -1;
+}
+
+namespace {
+
+// Cells per side of the finder's grid at most, and the cells a rectangle may cover before it
+// is looked at by every point instead.
+constexpr int64_t kMostGridSide = 512;
+constexpr int64_t kMostCellsCovered = 16;
+
+bool Holds(const RECT2D& r, int32_t x, int32_t y) {
+    return x >= r.xmin && x <= r.xmax && y >= r.ymin && y <= r.ymax;
+}
+
+} // namespace
+
+orvex::ObjectAtPointFinder::ObjectAtPointFinder(const SCENE* scene) : scene_(scene) {
+    // Only what can ever hold a point is filed: an object the test always turns down, or whose
+    // outline no point can lie strictly inside, is never the answer.
+    std::vector<Filed> filed;
+    for (int r = 0; r < scene->GetObjectNb(); ++r) {
+        const OBJECT* o = scene->UseObject(r);
+        if ((o->state & kPickExcluded) || (o->kind != OBJTYPE_WALL && o->drawing3D == -1)) continue;
+        RECT2D b{};
+        if (!SCENE2D_GetEntryPickBounds(&scene->store2D, r, &b)) continue;
+        if (filed.empty())
+            extent_ = b;
+        else
+            extent_.Union(&extent_, &b);
+        filed.push_back({r, b});
+    }
+    if (filed.empty()) return;
+    const int64_t side =
+        std::clamp<int64_t>(int64_t(std::ceil(std::sqrt(double(filed.size())))), 1, kMostGridSide);
+    const int64_t width = int64_t(extent_.xmax) - extent_.xmin + 1;
+    const int64_t height = int64_t(extent_.ymax) - extent_.ymin + 1;
+    cellWidth_ = std::max<int64_t>(1, (width + side - 1) / side);
+    cellHeight_ = std::max<int64_t>(1, (height + side - 1) / side);
+    columns_ = int32_t((width + cellWidth_ - 1) / cellWidth_);
+    rows_ = int32_t((height + cellHeight_ - 1) / cellHeight_);
+    cells_.resize(size_t(columns_) * size_t(rows_));
+    // Filed in rank order, so that every list runs from the lowest rank up.
+    for (const Filed& f : filed) {
+        const int64_t c0 = (int64_t(f.bounds.xmin) - extent_.xmin) / cellWidth_;
+        const int64_t c1 = (int64_t(f.bounds.xmax) - extent_.xmin) / cellWidth_;
+        const int64_t r0 = (int64_t(f.bounds.ymin) - extent_.ymin) / cellHeight_;
+        const int64_t r1 = (int64_t(f.bounds.ymax) - extent_.ymin) / cellHeight_;
+        if ((c1 - c0 + 1) * (r1 - r0 + 1) > kMostCellsCovered) {
+            wide_.push_back(f);
+            continue;
         }
-        if (blockBit >= 0 && blockBit < 8 && ((o->searchBits >> blockBit) & 1)) continue;
-        if (o->kind != OBJTYPE_WALL && o->drawing3D == -1) continue;
-        int32_t top = 0, bottom = 0;
-        GetObjectTopBottom(r, &top, &bottom);
-        if (point->z < bottom || point->z > top) continue;
-        const POINT2D p{point->x, point->y};
-        if (!store2D.IsPoint2DInEntry(r, &p, 0)) continue;
-        return r;
+        for (int64_t row = r0; row <= r1; ++row)
+            for (int64_t column = c0; column <= c1; ++column)
+                cells_[size_t(row * columns_ + column)].push_back(f);
+    }
+}
+
+int orvex::ObjectAtPointFinder::Find(const POINT3D* point, int excludedRank, int blockBit) const {
+    if (!point || cells_.empty() || !Holds(extent_, point->x, point->y)) return -1;
+    const int64_t column = (int64_t(point->x) - extent_.xmin) / cellWidth_;
+    const int64_t row = (int64_t(point->y) - extent_.ymin) / cellHeight_;
+    const std::vector<Filed>& cell = cells_[size_t(row * columns_ + column)];
+    // The cell's objects and the wide ones, both lists by rank, looked at lowest rank first.
+    size_t i = 0, j = 0;
+    while (i < cell.size() || j < wide_.size()) {
+        const bool fromCell = j >= wide_.size() || (i < cell.size() && cell[i].rank < wide_[j].rank);
+        const Filed& f = fromCell ? cell[i++] : wide_[j++];
+        if (!Holds(f.bounds, point->x, point->y)) continue;
+        if (ObjectHoldsPoint3D(scene_, f.rank, scene_->UseObject(f.rank), point, excludedRank,
+                               blockBit))
+            return f.rank;
     }
     return -1;
 }

@@ -4,6 +4,7 @@
 #include "pick_fixture.h"
 
 #include "engine/base/list.h"
+#include "engine/model/edit/object_at_point.h"
 #include "engine/geometry/rect2d.h"
 #include "platform/kernel/heap.h"
 
@@ -20,6 +21,13 @@ class Picking : public PickScene {
     }
     int Top(int32_t current, POINT2D p = kIn, unsigned char kind = 255) {
         return s->GetTopPointedObject(&p, 0, 0, 0, kind, current);
+    }
+    // The object holding the point by the scene's search, checked against the finder that
+    // files the objects of the scene as it now stands.
+    int At(const POINT3D* point, int excludedRank, int blockBit) {
+        const int found = s->GetObjectAtPoint3D(point, excludedRank, blockBit);
+        EXPECT_EQ(orvex::ObjectAtPointFinder(s).Find(point, excludedRank, blockBit), found);
+        return found;
     }
 };
 
@@ -196,33 +204,33 @@ TEST_F(Picking, RemovingActivatesTheTopOfThePreviousObject) {
 TEST_F(Picking, ObjectAtPoint3DNeedsTheAltitudeAndTheStrictInside) {
     const int box = Add(100, 100, 200, 200, 500, 300);
     const POINT3D inside{200, 200, 600, 0};
-    EXPECT_EQ(s->GetObjectAtPoint3D(&inside, -1, -1), box);
+    EXPECT_EQ(At(&inside, -1, -1), box);
     const POINT3D atTop{200, 200, 800, 0}, atBottom{200, 200, 500, 0};
-    EXPECT_EQ(s->GetObjectAtPoint3D(&atTop, -1, -1), box);
-    EXPECT_EQ(s->GetObjectAtPoint3D(&atBottom, -1, -1), box);
+    EXPECT_EQ(At(&atTop, -1, -1), box);
+    EXPECT_EQ(At(&atBottom, -1, -1), box);
     const POINT3D above{200, 200, 801, 0}, onEdge{100, 200, 600, 0};
-    EXPECT_EQ(s->GetObjectAtPoint3D(&above, -1, -1), -1);
-    EXPECT_EQ(s->GetObjectAtPoint3D(&onEdge, -1, -1), -1);
-    EXPECT_EQ(s->GetObjectAtPoint3D(&inside, box, -1), -1);
+    EXPECT_EQ(At(&above, -1, -1), -1);
+    EXPECT_EQ(At(&onEdge, -1, -1), -1);
+    EXPECT_EQ(At(&inside, box, -1), -1);
     // A constituent of the excluded object is left out too.
     const int part = Add(150, 150, 100, 100, 500, 300);
     Link(part, box);
-    EXPECT_EQ(s->GetObjectAtPoint3D(&inside, box, -1), -1);
+    EXPECT_EQ(At(&inside, box, -1), -1);
     // The block bit set filters; bits out of the byte filter nothing.
     s->UseObject(box)->searchBits = 0x4;
-    EXPECT_EQ(s->GetObjectAtPoint3D(&inside, -1, 2), part);
-    EXPECT_EQ(s->GetObjectAtPoint3D(&inside, -1, 3), box);
-    EXPECT_EQ(s->GetObjectAtPoint3D(&inside, -1, 40), box);
+    EXPECT_EQ(At(&inside, -1, 2), part);
+    EXPECT_EQ(At(&inside, -1, 3), box);
+    EXPECT_EQ(At(&inside, -1, 40), box);
     // Without a 3D item only a wall holds a point.
     s->UseObject(box)->drawing3D = -1;
     s->UseObject(part)->drawing3D = -1;
-    EXPECT_EQ(s->GetObjectAtPoint3D(&inside, -1, -1), -1);
+    EXPECT_EQ(At(&inside, -1, -1), -1);
     s->UseObject(box)->kind = OBJTYPE_WALL;
-    EXPECT_EQ(s->GetObjectAtPoint3D(&inside, -1, -1), box);
+    EXPECT_EQ(At(&inside, -1, -1), box);
     // A hidden entry holds nothing.
     s->store2D.SetEntriesStateBits(box, 1, kEntryHidden, 1);
-    EXPECT_EQ(s->GetObjectAtPoint3D(&inside, -1, -1), -1);
-    EXPECT_EQ(s->GetObjectAtPoint3D(nullptr, -1, -1), -1);
+    EXPECT_EQ(At(&inside, -1, -1), -1);
+    EXPECT_EQ(At(nullptr, -1, -1), -1);
 }
 
 TEST_F(Picking, NearestOutlineCrossingIsTheOneNearestTheTarget) {
