@@ -1,7 +1,7 @@
 // A kitchen of about 2,000 and 20,000 objects laid as the desktop lays it, through the flat
-// calls of a session: the room's four walls, rows of base units dropped with the collision
-// push, the worktops laid once, then the hobs and sinks set into them and the wall units hung
-// above. On it, what a designer does to a kitchen that size: everything deleted (select all,
+// calls of a session: the room's four walls and a wall behind each row, rows of base units
+// 3.7 m long dropped with the collision push, the worktops laid once, then the hobs and sinks
+// set into them and the wall units hung above. On it, what a designer does to a kitchen that size: everything deleted (select all,
 // delete, the worktops laid again, as the desktop's delete), that delete undone, the worktops
 // and the other linear articles laid once, an article dropped with the collision push and the
 // worktops laid again after it (as the desktop's drop), and hobs and sinks set into the
@@ -147,6 +147,14 @@ EditKitchen* Kitchen(int objects) {
     return k->Ok() ? k.get() : nullptr;
 }
 
+// The kitchen of the benchmark's size (argument 0); null, the benchmark skipped, when it
+// cannot be laid.
+EditKitchen* KitchenOrSkip(benchmark::State& state) {
+    EditKitchen* k = Kitchen(int(state.range(0)));
+    if (!k || k->reserved.empty()) state.SkipWithError("the kitchen cannot be laid");
+    return k && !k->reserved.empty() ? k : nullptr;
+}
+
 // The undo step closed, as the next edit closes it, outside the timing.
 void CloseStep(benchmark::State& state, SCENE* s) {
     state.PauseTiming();
@@ -154,14 +162,21 @@ void CloseStep(benchmark::State& state, SCENE* s) {
     state.ResumeTiming();
 }
 
+// The edit just timed undone and its step closed, outside the timing. False when the undo
+// failed.
+bool UndoUntimed(benchmark::State& state, const EditKitchen& k) {
+    state.PauseTiming();
+    const bool undone = SE1000(k.session.id) == 1;
+    k.session.Scene()->GetAction(kActionNone);
+    state.ResumeTiming();
+    return undone;
+}
+
 // Argument 1: 0 the desktop's delete of everything (select all, delete, the worktops laid
 // again), its undo not timed; 1 the undo of that delete, the delete not timed.
 void BM_KitchenDeleteAll(benchmark::State& state) {
-    EditKitchen* k = Kitchen(int(state.range(0)));
-    if (!k) {
-        state.SkipWithError("the kitchen cannot be laid");
-        return;
-    }
+    EditKitchen* k = KitchenOrSkip(state);
+    if (!k) return;
     const bool undo = state.range(1) == 1;
     const int32_t id = k->session.id;
     const int objects = k->Objects();
@@ -185,11 +200,8 @@ void BM_KitchenDeleteAll(benchmark::State& state) {
 // The worktops laid once over the whole kitchen (argument 1 = 0), or every linear article of
 // the demo's runs after them (1), the pieces they replace kept deleted until the step closes.
 void BM_KitchenLayLinears(benchmark::State& state) {
-    EditKitchen* k = Kitchen(int(state.range(0)));
-    if (!k) {
-        state.SkipWithError("the kitchen cannot be laid");
-        return;
-    }
+    EditKitchen* k = KitchenOrSkip(state);
+    if (!k) return;
     const bool all = state.range(1) == 1;
     SCENE* s = k->session.Scene();
     for (auto _ : state) {
@@ -215,24 +227,17 @@ void BM_KitchenLayLinears(benchmark::State& state) {
 // The desktop's drop: a unit dropped half over the end of the last row with the collision
 // push, then the worktops laid again (argument 1 = 1) or not (0); undone outside the timing.
 void BM_KitchenDrop(benchmark::State& state) {
-    EditKitchen* k = Kitchen(int(state.range(0)));
-    if (!k) {
-        state.SkipWithError("the kitchen cannot be laid");
-        return;
-    }
+    EditKitchen* k = KitchenOrSkip(state);
+    if (!k) return;
     const bool relay = state.range(1) == 1;
     SCENE* s = k->session.Scene();
     int32_t pushed = 0;
     for (auto _ : state) {
         const int32_t id = k->Drop({"MB1P030", k->dropX, k->dropY});
         if (relay) k->LayWorktops();
-        state.PauseTiming();
         const int rank = id >= 0 ? s->GetObjectRankFromId(id) : -1;
         if (rank >= 0) pushed = s->UseObject(rank)->pos.x - k->dropX;
-        const bool undone = SE1000(k->session.id) == 1;
-        s->GetAction(kActionNone);
-        state.ResumeTiming();
-        if (id < 0 || !undone) {
+        if (!UndoUntimed(state, *k) || id < 0) {
             state.SkipWithError("the drop or its undo failed");
             break;
         }
@@ -244,20 +249,12 @@ void BM_KitchenDrop(benchmark::State& state) {
 // The hobs and sinks of the last row set into its worktop one after the other, each dropped
 // with the collision push and undone outside the timing.
 void BM_KitchenSetIn(benchmark::State& state) {
-    EditKitchen* k = Kitchen(int(state.range(0)));
-    if (!k || k->reserved.empty()) {
-        state.SkipWithError("the kitchen cannot be laid");
-        return;
-    }
-    SCENE* s = k->session.Scene();
+    EditKitchen* k = KitchenOrSkip(state);
+    if (!k) return;
     for (auto _ : state)
         for (const Placed& p : k->reserved) {
             const int32_t id = k->Drop(p);
-            state.PauseTiming();
-            const bool undone = SE1000(k->session.id) == 1;
-            s->GetAction(kActionNone);
-            state.ResumeTiming();
-            if (id < 0 || !undone) {
+            if (!UndoUntimed(state, *k) || id < 0) {
                 state.SkipWithError("a set-in article could not be put or undone");
                 break;
             }
