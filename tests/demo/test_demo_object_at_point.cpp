@@ -1,5 +1,6 @@
-// The object that holds a point, found through the finder the automatic contour files the
-// objects in, is the one the scene's own search through every object finds: over kitchens laid
+// The object that holds a point, and the nearest outline a line crosses, found through the
+// finder the automatic contour files the objects in, are those the scene's own searches through
+// every object find: over kitchens laid
 // as the desktop lays them (straight runs, Ls and Us, the walls as stored and laid the other
 // way, at the origin and moved off it, with their worktops, set-in sinks and wall units), at
 // points all over the room, at the heights of the floor, the units, the worktop and the wall
@@ -49,8 +50,8 @@ class ObjectAtPoint : public demotest::KitchenRunsSession {
         SE1013(0, "DEMO", "PT120", "0", 1);
     }
 
-    // Every point of a 100 mm grid over the room and a margin, at each height, asked both ways;
-    // the differences, one line each.
+    // Every point of a 100 mm grid over the room and a margin, at each height, and the line
+    // from the room's middle to each, asked both ways; the differences, one line each.
     std::string Differences() {
         SCENE* s = Scene();
         const orvex::ObjectAtPointFinder finder(s);
@@ -72,8 +73,29 @@ class ObjectAtPoint : public demotest::KitchenRunsSession {
                                     << left << ", bit " << bit << ": " << got << " for " << want
                                     << "\n";
                         }
-        // The grid meets objects: a finder that finds nothing is no finder.
+        // Lines from the room's middle out through the grid, reaching 300 and 50 past it.
+        const POINT3D middle{int32_t((x0_ + x1_) / 2), int32_t((y0_ + y1_) / 2), 820, 0};
+        int crossed = 0, lines = 0;
+        for (const double reach : {300.0, 50.0})
+            for (const int left : excluded)
+                for (double x = x0_ - 300; x <= x1_ + 300; x += 100)
+                    for (double y = y0_ - 300; y <= y1_ + 300; y += 100) {
+                        const POINT2D b{int32_t(x), int32_t(y)};
+                        POINT3D want{}, got{};
+                        const int w = s->GetNearestOutlineCrossing(&middle, &b, &want, reach, left);
+                        const int g = finder.NearestOutlineCrossing(&middle, &b, &got, reach, left);
+                        ++lines;
+                        crossed += w;
+                        if (w != g || (w && (want.x != got.x || want.y != got.y)))
+                            out << "  crossing to (" << b.x << ", " << b.y << ") within " << reach
+                                << " without " << left << ": " << g << " at " << got.x << ", "
+                                << got.y << " for " << w << " at " << want.x << ", " << want.y
+                                << "\n";
+                    }
+        // The grid meets objects and the lines cross outlines: a finder that finds nothing is
+        // no finder.
         EXPECT_GT(found, asked / 50);
+        EXPECT_GT(crossed, lines / 50);
         return out.str();
     }
 };

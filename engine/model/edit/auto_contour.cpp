@@ -147,7 +147,7 @@ bool GatherEdges(SCENE* s, uint32_t mask, int n, int flags, int32_t minimum, int
 
 // Kind-0 edges whose ends stop short of each other near a corner meet at the
 // crossing of their lines, unless an extension would cross another object.
-void PairEdges(const SCENE* s, LIST* list, const TOLERANCES& t) {
+void PairEdges(const orvex::ObjectAtPointFinder& objects, LIST* list, const TOLERANCES& t) {
     auto pairable = [](const CONTOUREDGE& e) {
         return Kind(e) == 0 && !(e.flags & (kContourExcluded | kContourDropDangling));
     };
@@ -179,8 +179,8 @@ void PairEdges(const SCENE* s, LIST* list, const TOLERANCES& t) {
             const POINT3D& bFixed = aEnd == 0 ? B.start : B.end;
             auto crosses = [&](const POINT3D& fixed, const POINT3D& moving, int tag) {
                 const POINT2D m = Plan(moving);
-                return s->GetNearestOutlineCrossing(&fixed, &m, nullptr, m.GetDistanceTo(&x),
-                                                    tag) != 0;
+                return objects.NearestOutlineCrossing(&fixed, &m, nullptr, m.GetDistanceTo(&x),
+                                                      tag) != 0;
             };
             if (crosses(aFixed, aMoving, A.tag) || crosses(bFixed, bMoving, B.tag)) continue;
             aMoving.x = bMoving.x = x.x;
@@ -240,7 +240,8 @@ void SplitEdgeAt(const SCENE* s, LIST* list, int moved, const POINT3D& from, con
 
 // Free ends (or ends touching a kind-5 edge) run on to the nearest outline of another
 // object within 300 mm.
-void ExtendFreeEnds(const SCENE* s, LIST* list, const TOLERANCES& t) {
+void ExtendFreeEnds(const SCENE* s, const orvex::ObjectAtPointFinder& objects, LIST* list,
+                    const TOLERANCES& t) {
     for (int i = 0; i < list->count; ++i) {
         for (int which = 0; which < 2; ++which) {
             CONTOUREDGE e = Edges(list)[i];
@@ -253,7 +254,7 @@ void ExtendFreeEnds(const SCENE* s, LIST* list, const TOLERANCES& t) {
                 continue;
             const POINT2D b = Plan(end);
             POINT3D crossing{};
-            if (!s->GetNearestOutlineCrossing(&other, &b, &crossing, t.t300, e.tag)) continue;
+            if (!objects.NearestOutlineCrossing(&other, &b, &crossing, t.t300, e.tag)) continue;
             end.x = crossing.x;
             end.y = crossing.y;
             Edges(list)[i] = e;
@@ -618,8 +619,9 @@ int SCENE::SplitPathAtGaps(int32_t path) {
 int SCENE::BuildAutomaticContour(uint32_t mask, int n, int flags, int32_t minimum, int32_t maximum,
                                  LIST* edges, int clearing) {
     const TOLERANCES t = MakeTolerances(*this);
-    // The probes ask which object holds a point many times over a scene that the contour does
-    // not change: the objects are filed once, when the first probe comes.
+    // The probes ask which object holds a point, or which outline a line crosses, many times
+    // over a scene that the contour does not change: the objects are filed once, when the first
+    // probe comes.
     std::optional<orvex::ObjectAtPointFinder> finder;
     auto objects = [&]() -> const orvex::ObjectAtPointFinder& {
         if (!finder) finder.emplace(this);
@@ -634,9 +636,9 @@ int SCENE::BuildAutomaticContour(uint32_t mask, int n, int flags, int32_t minimu
         GatherEdges(this, mask, n, flags, minimum, maximum, list);
     }
     if (list->itemSize == int(sizeof(CONTOUREDGE)) && list->count > 0) {
-        PairEdges(this, list, t);
+        PairEdges(objects(), list, t);
         CONTOUREDGE_SplitAtCrossings(list, t.t8);
-        ExtendFreeEnds(this, list, t);
+        ExtendFreeEnds(this, objects(), list, t);
         DropDanglingEdges(list, t);
         DropDuplicates(list, flags, t);
         if (flags & kKeepRightHand) DropNearParallel(list, t);

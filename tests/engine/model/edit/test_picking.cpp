@@ -29,6 +29,22 @@ class Picking : public PickScene {
         EXPECT_EQ(orvex::ObjectAtPointFinder(s).Find(point, excludedRank, blockBit), found);
         return found;
     }
+    // The nearest outline crossing by the scene's search, checked against the finder's: the
+    // same answer and the same point.
+    int Crossing(const POINT3D* a, const POINT2D* b, POINT3D* out, double maxDistance,
+                 int excludedRank) {
+        POINT3D mine{-1, -1, -1, 0};
+        const int found = s->GetNearestOutlineCrossing(a, b, out, maxDistance, excludedRank);
+        EXPECT_EQ(orvex::ObjectAtPointFinder(s).NearestOutlineCrossing(a, b, &mine, maxDistance,
+                                                                       excludedRank),
+                  found);
+        if (found && out) {
+            EXPECT_EQ(mine.x, out->x);
+            EXPECT_EQ(mine.y, out->y);
+            EXPECT_EQ(mine.z, out->z);
+        }
+        return found;
+    }
 };
 
 TEST_F(Picking, RepeatedClicksStepDownThenStartAgainAtTheTop) {
@@ -238,18 +254,18 @@ TEST_F(Picking, NearestOutlineCrossingIsTheOneNearestTheTarget) {
     const POINT3D a{0, 50, 100, 0};
     const POINT2D b{160, 50};
     POINT3D out{};
-    ASSERT_EQ(s->GetNearestOutlineCrossing(&a, &b, &out, 1e9, -1), 1);
+    ASSERT_EQ(Crossing(&a, &b, &out, 1e9, -1), 1);
     EXPECT_EQ(out.x, 200);
     EXPECT_EQ(out.y, 50);
     EXPECT_EQ(out.z, 100);
     // The best distance starts at the given maximum.
-    EXPECT_EQ(s->GetNearestOutlineCrossing(&a, &b, &out, 30, -1), 0);
+    EXPECT_EQ(Crossing(&a, &b, &out, 30, -1), 0);
     // The excluded object, an altitude outside its height, a deleted object: nothing.
-    EXPECT_EQ(s->GetNearestOutlineCrossing(&a, &b, &out, 1e9, box), 0);
+    EXPECT_EQ(Crossing(&a, &b, &out, 1e9, box), 0);
     const POINT3D high{0, 50, 600, 0};
-    EXPECT_EQ(s->GetNearestOutlineCrossing(&high, &b, &out, 1e9, -1), 0);
+    EXPECT_EQ(Crossing(&high, &b, &out, 1e9, -1), 0);
     s->UseObject(box)->state |= kObjDeleted;
-    EXPECT_EQ(s->GetNearestOutlineCrossing(&a, &b, &out, 1e9, -1), 0);
+    EXPECT_EQ(Crossing(&a, &b, &out, 1e9, -1), 0);
 }
 
 TEST_F(Picking, ArcUnderThePointerNeedsAStrictSquare) {
