@@ -249,6 +249,41 @@ TEST_F(Picking, ObjectAtPoint3DNeedsTheAltitudeAndTheStrictInside) {
     EXPECT_EQ(At(nullptr, -1, -1), -1);
 }
 
+// Among many small objects (a fine grid), objects too wide for the grid's cells are filed apart
+// and still answer, in rank order with the others: a wide one put first is found before the
+// small ones over it, a wide one put last only where nothing before it holds the point.
+TEST_F(Picking, TheFinderAnswersAsTheSearchWithObjectsTooWideForItsCells) {
+    const int floor = Add(0, 0, 2000, 2000, 0, 300);
+    for (int i = 0; i < 10; ++i)
+        for (int j = 0; j < 10; ++j)
+            Add(100 + 200 * i, 100 + 200 * j, 100, 100, 200, 500);
+    const int beam = Add(-500, 900, 3000, 200, 400, 300);
+    const orvex::ObjectAtPointFinder finder(s);
+    int floorFound = 0, beamFound = 0, smallFound = 0;
+    for (const int32_t z : {100, 250, 450, 650})
+        for (const int excluded : {-1, floor})
+            for (int32_t x = -600; x <= 2600; x += 50)
+                for (int32_t y = -100; y <= 2100; y += 50) {
+                    const POINT3D p{x + 7, y + 7, z, 0};
+                    const int want = s->GetObjectAtPoint3D(&p, excluded, -1);
+                    ASSERT_EQ(finder.Find(&p, excluded, -1), want) << x << ", " << y << ", " << z;
+                    floorFound += want == floor;
+                    beamFound += want == beam;
+                    smallFound += want > floor && want < beam;
+                    const POINT2D b{x, y};
+                    POINT3D a{1000, -300, z, 0}, wantAt{}, got{};
+                    const int crossing = s->GetNearestOutlineCrossing(&a, &b, &wantAt, 120, excluded);
+                    ASSERT_EQ(finder.NearestOutlineCrossing(&a, &b, &got, 120, excluded), crossing);
+                    if (crossing) {
+                        EXPECT_EQ(got.x, wantAt.x);
+                        EXPECT_EQ(got.y, wantAt.y);
+                    }
+                }
+    EXPECT_GT(floorFound, 0);
+    EXPECT_GT(beamFound, 0);
+    EXPECT_GT(smallFound, 0);
+}
+
 TEST_F(Picking, NearestOutlineCrossingIsTheOneNearestTheTarget) {
     const int box = Add(100, 0, 100, 100, 0, 500);
     const POINT3D a{0, 50, 100, 0};
