@@ -3,66 +3,16 @@
 // sorted list, so the cost grows as n log n, never as n squared), and articles placed one after
 // the other (the cost of one placing should stay about flat as the scene fills).
 #include "bench/bench_scene.h"
+#include "bench/bench_session.h"
 
-#include "engine/api/exports/application.h"
 #include "engine/api/exports/scene_editing.h"
-#include "engine/api/session.h"
-#include "engine/base/module.h"
-#include "engine/catalog/catalog_spool.h"
-#include "platform/kernel/paths.h"
-#include "platform/kernel/profile.h"
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
-#ifndef ORVEX_DEMO_DATA
-#error "the editing benchmarks need ORVEX_DEMO_DATA, the build's demo installation"
-#endif
-
 namespace {
-
-// The demo installation copied into the engine's folder for the whole run.
-struct DemoEngineFolder {
-    std::string host;
-    DemoEngineFolder() {
-        namespace fs = std::filesystem;
-        std::error_code ec;
-        host = (fs::temp_directory_path(ec) / ("bench-editing-" + std::to_string(getpid()))).string();
-        fs::create_directories(host, ec);
-        for (const auto& entry : fs::directory_iterator(ORVEX_DEMO_DATA, ec))
-            if (entry.is_regular_file())
-                fs::copy_file(entry.path(), fs::path(host) / entry.path().filename(),
-                              fs::copy_options::overwrite_existing, ec);
-        WritePrivateProfileStringA("Catalogs", "Dir", host.c_str(), (host + "/SPACE.INI").c_str());
-        orvex::SetEngineModuleFolder(platform::EnginePath(host).c_str());
-    }
-    ~DemoEngineFolder() {
-        CATALOGSPOOL_Shutdown();
-        orvex::SetEngineModuleFolder(nullptr);
-        std::error_code ec;
-        std::filesystem::remove_all(host, ec);
-    }
-};
-
-// A session of its own, ended with the benchmark.
-struct Session {
-    int32_t id = 0;
-    Session() {
-        static DemoEngineFolder folder;
-        id = A10001("SPACE.INI");
-    }
-    ~Session() {
-        if (id) A10003(id);
-    }
-    SCENE* Scene() const {
-        const IDATA* s = SDK_FindSession(id);
-        return s ? s->scene : nullptr;
-    }
-};
 
 // n cabinets appended unbuilt to the session's scene with ids 1 to n (through the bench
 // scene's filler, pointed at the session's scene for the while), and the text of their ids
@@ -83,7 +33,7 @@ std::string FillScene(SCENE* scene, int n) {
 
 void BM_SelectionIdLists(benchmark::State& state) {
     const int n = int(state.range(0));
-    Session session;
+    BenchSession session;
     SCENE* scene = session.Scene();
     if (!scene) {
         state.SkipWithError("no session");
@@ -112,7 +62,7 @@ void BM_PlaceArticles(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         {
-            Session session; // started and ended outside the timing
+            BenchSession session; // started and ended outside the timing
             state.ResumeTiming();
             for (int i = 0; i < n; ++i)
                 if (SE1012(session.id, "DEMO", "FOUR", 0, -1, -1, -1, 700 * (i % 50),

@@ -3,6 +3,7 @@
 // neighbours repaired, the edges inside the group removed, and the rest chained into scene
 // paths that follow the outside of the group.
 #include "engine/model/edit/auto_contour.h"
+#include "engine/model/edit/object_at_point.h"
 
 #include "engine/base/list.h"
 #include "engine/model/scene/scene_paths.h"
@@ -16,6 +17,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -145,7 +147,7 @@ bool GatherEdges(SCENE* s, uint32_t mask, int n, int flags, int32_t minimum, int
 
 // Kind-0 edges whose ends stop short of each other near a corner meet at the
 // crossing of their lines, unless an extension would cross another object.
-void PairEdges(const SCENE* s, LIST* list, const TOLERANCES& t) {
+void PairEdges(const orvex::ObjectAtPointFinder& objects, LIST* list, const TOLERANCES& t) {
     auto pairable = [](const CONTOUREDGE& e) {
         return Kind(e) == 0 && !(e.flags & (kContourExcluded | kContourDropDangling));
     };
@@ -177,8 +179,8 @@ void PairEdges(const SCENE* s, LIST* list, const TOLERANCES& t) {
             const POINT3D& bFixed = aEnd == 0 ? B.start : B.end;
             auto crosses = [&](const POINT3D& fixed, const POINT3D& moving, int tag) {
                 const POINT2D m = Plan(moving);
-                return s->GetNearestOutlineCrossing(&fixed, &m, nullptr, m.GetDistanceTo(&x),
-                                                    tag) != 0;
+                return objects.NearestOutlineCrossing(&fixed, &m, nullptr, m.GetDistanceTo(&x),
+                                                      tag) != 0;
             };
             if (crosses(aFixed, aMoving, A.tag) || crosses(bFixed, bMoving, B.tag)) continue;
             aMoving.x = bMoving.x = x.x;
@@ -238,7 +240,8 @@ void SplitEdgeAt(const SCENE* s, LIST* list, int moved, const POINT3D& from, con
 
 // Free ends (or ends touching a kind-5 edge) run on to the nearest outline of another
 // object within 300 mm.
-void ExtendFreeEnds(const SCENE* s, LIST* list, const TOLERANCES& t) {
+void ExtendFreeEnds(const SCENE* s, const orvex::ObjectAtPointFinder& objects, LIST* list,
+                    const TOLERANCES& t) {
     for (int i = 0; i < list->count; ++i) {
         for (int which = 0; which < 2; ++which) {
             CONTOUREDGE e = Edges(list)[i];
@@ -251,7 +254,7 @@ void ExtendFreeEnds(const SCENE* s, LIST* list, const TOLERANCES& t) {
                 continue;
             const POINT2D b = Plan(end);
             POINT3D crossing{};
-            if (!s->GetNearestOutlineCrossing(&other, &b, &crossing, t.t300, e.tag)) continue;
+            if (!objects.NearestOutlineCrossing(&other, &b, &crossing, t.t300, e.tag)) continue;
             end.x = crossing.x;
             end.y = crossing.y;
             Edges(list)[i] = e;
@@ -348,7 +351,8 @@ void DropCoveredAndShort(LIST* list, const TOLERANCES& t) {
 }
 
 // An edge whose left side another object covers (the probe point inside it) goes.
-void DropCoveredByObjects(const SCENE* s, LIST* list, int n, int flags, const TOLERANCES& t) {
+void DropCoveredByObjects(const orvex::ObjectAtPointFinder& objects, LIST* list, int n, int flags,
+                          const TOLERANCES& t) {
     for (int i = 0; i < list->count; ++i) {
         const CONTOUREDGE e = Edges(list)[i];
         if (Excluded(e)) continue;
@@ -374,7 +378,7 @@ void DropCoveredByObjects(const SCENE* s, LIST* list, int n, int flags, const TO
         POINT3D probe{Truncated(e.start.x + ux * along - uy * aside),
                       Truncated(e.start.y + uy * along + ux * aside),
                       (flags & kPreferLower) ? e.end.z - 1 : e.end.z + 1, 0};
-        if (s->GetObjectAtPoint3D(&probe, e.tag, n) >= 0) Edges(list)[i].flags |= kContourExcluded;
+        if (objects.Find(&probe, e.tag, n) >= 0) Edges(list)[i].flags |= kContourExcluded;
     }
 }
 
@@ -386,7 +390,8 @@ void DropCoveredByObjects(const SCENE* s, LIST* list, int n, int flags, const TO
 // worktop piece of its own over the corner. A unit's contour runs with the unit on its left;
 // a worktop piece's outline turns the other way, and what stands on its right is what is set
 // into it (a sink, a hob), not in front of it.
-void DropFacedEdges(const SCENE* s, LIST* list, int n, int flags, const TOLERANCES& t) {
+void DropFacedEdges(const SCENE* s, const orvex::ObjectAtPointFinder& objects, LIST* list, int n,
+                    int flags, const TOLERANCES& t) {
     for (int i = 0; i < list->count; ++i) {
         const CONTOUREDGE e = Edges(list)[i];
         const double length = PlanLength(e);
@@ -401,7 +406,7 @@ void DropFacedEdges(const SCENE* s, LIST* list, int n, int flags, const TOLERANC
             probe.x = Truncated(e.start.x + ux * length / 2 - uy * t.probe20);
             probe.y = Truncated(e.start.y + uy * length / 2 + ux * t.probe20);
         }
-        if (s->GetObjectAtPoint3D(&probe, e.tag, n) >= 0) Edges(list)[i].flags |= kContourExcluded;
+        if (objects.Find(&probe, e.tag, n) >= 0) Edges(list)[i].flags |= kContourExcluded;
     }
 }
 
@@ -434,7 +439,8 @@ struct CANDIDATE {
 
 // Chains grown from each anchor edge, preferring edges that lead back to an anchor
 // or against another object, and turning the way the outline flags ask.
-void ChainEdges(SCENE* s, LIST* list, int n, int flags, const TOLERANCES& t) {
+void ChainEdges(SCENE* s, const orvex::ObjectAtPointFinder& objects, LIST* list, int n, int flags,
+                const TOLERANCES& t) {
     const int preferredDirection = (flags & kKeepRightHand) ? 1 : 0;
     for (;;) {
         int anchor = -1;
@@ -495,7 +501,7 @@ void ChainEdges(SCENE* s, LIST* list, int n, int flags, const TOLERANCES& t) {
                         }
                         beyond.z = (flags & kPreferLower) ? farEnd.z - 1 : farEnd.z + 1;
                         beyond.flags = 0;
-                        if (s->GetObjectAtPoint3D(&beyond, e.tag, -1) >= 0) isOpen = false;
+                        if (objects.Find(&beyond, e.tag, -1) >= 0) isOpen = false;
                     }
                     CANDIDATE& best = isOpen ? open : bounded;
                     const bool better = smallest ? turn < best.s : turn > best.s;
@@ -613,6 +619,14 @@ int SCENE::SplitPathAtGaps(int32_t path) {
 int SCENE::BuildAutomaticContour(uint32_t mask, int n, int flags, int32_t minimum, int32_t maximum,
                                  LIST* edges, int clearing) {
     const TOLERANCES t = MakeTolerances(*this);
+    // The probes ask which object holds a point, or which outline a line crosses, many times
+    // over a scene that the contour does not change: the objects are filed once, when the first
+    // probe comes.
+    std::optional<orvex::ObjectAtPointFinder> finder;
+    auto objects = [&]() -> const orvex::ObjectAtPointFinder& {
+        if (!finder) finder.emplace(this);
+        return *finder;
+    };
     LIST gathered{};
     LIST* list = edges;
     if (!list) {
@@ -622,20 +636,20 @@ int SCENE::BuildAutomaticContour(uint32_t mask, int n, int flags, int32_t minimu
         GatherEdges(this, mask, n, flags, minimum, maximum, list);
     }
     if (list->itemSize == int(sizeof(CONTOUREDGE)) && list->count > 0) {
-        PairEdges(this, list, t);
+        PairEdges(objects(), list, t);
         CONTOUREDGE_SplitAtCrossings(list, t.t8);
-        ExtendFreeEnds(this, list, t);
+        ExtendFreeEnds(this, objects(), list, t);
         DropDanglingEdges(list, t);
         DropDuplicates(list, flags, t);
         if (flags & kKeepRightHand) DropNearParallel(list, t);
         DropCoveredAndShort(list, t);
-        if (flags & kDropCovered) DropCoveredByObjects(this, list, n, flags, t);
-        if (flags & (kDropCovered | kTakeBottoms)) DropFacedEdges(this, list, n, flags, t);
+        if (flags & kDropCovered) DropCoveredByObjects(objects(), list, n, flags, t);
+        if (flags & (kDropCovered | kTakeBottoms)) DropFacedEdges(this, objects(), list, n, flags, t);
     }
     if (clearing) ClearPath(-1);
     if (list->itemSize == int(sizeof(CONTOUREDGE)) && list->count > 0) {
         AddDirectPaths(this, list, n, flags);
-        ChainEdges(this, list, n, flags, t);
+        ChainEdges(this, objects(), list, n, flags, t);
     }
     if (NbPath() == 0) NewPath();
     if (list == &gathered) gathered.Destroy();

@@ -3,14 +3,19 @@
 // resizing ask of the objects (the object holding a 3D point, the nearest outline crossing).
 #include "engine/geometry/path2d.h"
 #include "engine/geometry/pathtools.h"
+#include "engine/model/edit/object_at_point.h"
 #include "engine/model/scene/marked_objects.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_array.h"
 #include "engine/model/scene/scene.h"
+#include "engine/model/scene/scene2d_read.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -181,55 +186,201 @@ int SCENE::GetRadiusFromPoint(const POINT2D* point, int32_t tolerance, int32_t* 
     return found;
 }
 
+bool orvex::ObjectHoldsPoint3D(const SCENE* s, int r, const OBJECT* o, const POINT3D* point,
+                               int excludedRank, int blockBit) {
+    if (o->state & kPickExcluded) return false;
+    if (excludedRank != -1) {
+        if (r == excludedRank) return false;
+        if ((o->state & kObjComponent) && s->IsObjectConstituentOf(excludedRank, r)) return false;
+    }
+    if (blockBit >= 0 && blockBit < 8 && ((o->searchBits >> blockBit) & 1)) return false;
+    if (o->kind != OBJTYPE_WALL && o->drawing3D == -1) return false;
+    int32_t top = 0, bottom = 0;
+    s->GetObjectTopBottom(r, &top, &bottom);
+    if (point->z < bottom || point->z > top) return false;
+    const POINT2D p{point->x, point->y};
+    return s->store2D.IsPoint2DInEntry(r, &p, 0) != 0;
+}
+
 int SCENE::GetObjectAtPoint3D(const POINT3D* point, int excludedRank, int blockBit) const {
     if (!point) return -1;
-    for (int r = 0; r < GetObjectNb(); ++r) {
-        const OBJECT* o = UseObject(r);
-        if (o->state & kPickExcluded) continue;
-        if (excludedRank != -1) {
-            if (r == excludedRank) continue;
-            if ((o->state & kObjComponent) && IsObjectConstituentOf(excludedRank, r)) continue;
-        }
-        if (blockBit >= 0 && blockBit < 8 && ((o->searchBits >> blockBit) & 1)) continue;
-        if (o->kind != OBJTYPE_WALL && o->drawing3D == -1) continue;
-        int32_t top = 0, bottom = 0;
-        GetObjectTopBottom(r, &top, &bottom);
-        if (point->z < bottom || point->z > top) continue;
-        const POINT2D p{point->x, point->y};
-        if (!store2D.IsPoint2DInEntry(r, &p, 0)) continue;
-        return r;
-    }
+    for (int r = 0; r < GetObjectNb(); ++r)
+        if (orvex::ObjectHoldsPoint3D(this, r, UseObject(r), point, excludedRank, blockBit))
+            return r;
     return -1;
+}
+
+namespace {
+
+// Cells per side of a grid at most, and the cells a rectangle may cover before it is met by
+// every probe instead.
+constexpr int64_t kMostGridSide = 512;
+constexpr int64_t kMostCellsCovered = 16;
+
+bool Meet(const RECT2D& a, const RECT2D& b) {
+    return a.xmax >= b.xmin && a.xmin <= b.xmax && a.ymax >= b.ymin && a.ymin <= b.ymax;
+}
+
+int32_t Clamped(double v) {
+    return int32_t(std::clamp(v, double(INT32_MIN), double(INT32_MAX)));
+}
+
+} // namespace
+
+orvex::RankGrid::RankGrid(std::vector<Filed> filed) : filed_(std::move(filed)) {
+    if (filed_.empty()) return;
+    extent_ = filed_.front().bounds;
+    for (const Filed& f : filed_)
+        extent_.Union(&extent_, &f.bounds);
+    const int64_t side = std::clamp<int64_t>(
+        int64_t(std::ceil(std::sqrt(double(filed_.size())))), 1, kMostGridSide);
+    const int64_t width = int64_t(extent_.xmax) - extent_.xmin + 1;
+    const int64_t height = int64_t(extent_.ymax) - extent_.ymin + 1;
+    cellWidth_ = std::max<int64_t>(1, (width + side - 1) / side);
+    cellHeight_ = std::max<int64_t>(1, (height + side - 1) / side);
+    columns_ = int32_t((width + cellWidth_ - 1) / cellWidth_);
+    rows_ = int32_t((height + cellHeight_ - 1) / cellHeight_);
+    cells_.resize(size_t(columns_) * size_t(rows_));
+    for (size_t i = 0; i < filed_.size(); ++i) {
+        const RECT2D& b = filed_[i].bounds;
+        const int64_t c0 = (int64_t(b.xmin) - extent_.xmin) / cellWidth_;
+        const int64_t c1 = (int64_t(b.xmax) - extent_.xmin) / cellWidth_;
+        const int64_t r0 = (int64_t(b.ymin) - extent_.ymin) / cellHeight_;
+        const int64_t r1 = (int64_t(b.ymax) - extent_.ymin) / cellHeight_;
+        if ((c1 - c0 + 1) * (r1 - r0 + 1) > kMostCellsCovered) {
+            wide_.push_back(int32_t(i));
+            continue;
+        }
+        for (int64_t row = r0; row <= r1; ++row)
+            for (int64_t column = c0; column <= c1; ++column)
+                cells_[size_t(row * columns_ + column)].push_back(int32_t(i));
+    }
+}
+
+void orvex::RankGrid::Meeting(const RECT2D& probe, std::vector<int32_t>* ranks) const {
+    ranks->clear();
+    if (filed_.empty() || !Meet(probe, extent_)) return;
+    std::vector<int32_t> at = wide_;
+    const int64_t c0 = std::max<int64_t>(0, (int64_t(probe.xmin) - extent_.xmin) / cellWidth_);
+    const int64_t c1 =
+        std::min<int64_t>(columns_ - 1, (int64_t(probe.xmax) - extent_.xmin) / cellWidth_);
+    const int64_t r0 = std::max<int64_t>(0, (int64_t(probe.ymin) - extent_.ymin) / cellHeight_);
+    const int64_t r1 =
+        std::min<int64_t>(rows_ - 1, (int64_t(probe.ymax) - extent_.ymin) / cellHeight_);
+    for (int64_t row = r0; row <= r1; ++row)
+        for (int64_t column = c0; column <= c1; ++column) {
+            const std::vector<int32_t>& cell = cells_[size_t(row * columns_ + column)];
+            at.insert(at.end(), cell.begin(), cell.end());
+        }
+    // Filed by ascending rank: the indexes sorted give the ranks in order.
+    std::sort(at.begin(), at.end());
+    at.erase(std::unique(at.begin(), at.end()), at.end());
+    for (const int32_t i : at)
+        if (Meet(filed_[size_t(i)].bounds, probe)) ranks->push_back(filed_[size_t(i)].rank);
+}
+
+namespace {
+
+// The objects a point can be found in, by the bounds of the outline it is tested against; and
+// those a line can cross, by the bounds of their plan outline. An object the test always turns
+// down is never the answer and is not filed.
+std::vector<orvex::RankGrid::Filed> HoldingObjects(const SCENE* s) {
+    std::vector<orvex::RankGrid::Filed> filed;
+    for (int r = 0; r < s->GetObjectNb(); ++r) {
+        const OBJECT* o = s->UseObject(r);
+        if ((o->state & kPickExcluded) || (o->kind != OBJTYPE_WALL && o->drawing3D == -1)) continue;
+        RECT2D b{};
+        if (SCENE2D_GetEntryPickBounds(&s->store2D, r, &b)) filed.push_back({r, b});
+    }
+    return filed;
+}
+
+std::vector<orvex::RankGrid::Filed> CrossedObjects(const SCENE* s) {
+    std::vector<orvex::RankGrid::Filed> filed;
+    for (int r = 0; r < s->GetObjectNb(); ++r) {
+        const OBJECT* o = s->UseObject(r);
+        if ((o->state & kObjExcludedMask) || (o->flags2 & kAbsent2)) continue;
+        if (o->kind != OBJTYPE_WALL && o->drawing3D == -1) continue;
+        int32_t count = 0;
+        const POINT2D* pts = s->UseObjectPlanPoints(r, &count);
+        if (!pts || count < 2) continue;
+        RECT2D b{pts[0].x, pts[0].y, pts[0].x, pts[0].y};
+        for (int i = 1; i < count; ++i)
+            b = RECT2D{std::min(b.xmin, pts[i].x), std::min(b.ymin, pts[i].y),
+                       std::max(b.xmax, pts[i].x), std::max(b.ymax, pts[i].y)};
+        filed.push_back({r, b});
+    }
+    return filed;
+}
+
+} // namespace
+
+orvex::ObjectAtPointFinder::ObjectAtPointFinder(const SCENE* scene)
+    : scene_(scene), holding_(HoldingObjects(scene)), crossing_(CrossedObjects(scene)) {}
+
+int orvex::ObjectAtPointFinder::Find(const POINT3D* point, int excludedRank, int blockBit) const {
+    if (!point) return -1;
+    std::vector<int32_t> ranks;
+    holding_.Meeting(RECT2D{point->x, point->y, point->x, point->y}, &ranks);
+    for (const int32_t r : ranks)
+        if (ObjectHoldsPoint3D(scene_, r, scene_->UseObject(r), point, excludedRank, blockBit))
+            return r;
+    return -1;
+}
+
+int orvex::ObjectAtPointFinder::NearestOutlineCrossing(const POINT3D* a, const POINT2D* b,
+                                                       POINT3D* out, double maxDistance,
+                                                       int excludedRank) const {
+    if (!a || !b) return 0;
+    double best = maxDistance;
+    int found = 0;
+    // A crossing nearer b than the distance lies on an outline within it (two units more for
+    // the crossing's rounding): only the outlines whose bounds come that near are looked at.
+    std::vector<int32_t> ranks;
+    // (A distance that is no number bounds nothing: every outline is looked at.)
+    const double reach = std::isnan(maxDistance) ? double(INT64_MAX) : std::ceil(maxDistance) + 2;
+    if (reach > 0)
+        crossing_.Meeting(RECT2D{Clamped(b->x - reach), Clamped(b->y - reach),
+                                 Clamped(b->x + reach), Clamped(b->y + reach)},
+                          &ranks);
+    for (const int32_t r : ranks)
+        CrossObjectOutline(scene_, r, scene_->UseObject(r), a, b, excludedRank, &best, &found,
+                           out);
+    return found;
+}
+
+void orvex::CrossObjectOutline(const SCENE* s, int r, const OBJECT* o, const POINT3D* a,
+                               const POINT2D* b, int excludedRank, double* best, int* found,
+                               POINT3D* out) {
+    if ((o->state & kObjExcludedMask) || (o->flags2 & kAbsent2)) return;
+    if (r == excludedRank) return;
+    if (o->kind != OBJTYPE_WALL && o->drawing3D == -1) return;
+    int32_t top = 0, bottom = 0;
+    s->GetObjectTopBottom(r, &top, &bottom);
+    if (a->z < bottom || a->z > top) return;
+    int32_t count = 0;
+    const POINT2D* pts = s->UseObjectPlanPoints(r, &count);
+    if (!pts || count < 2) return;
+    const POINT2D a2{a->x, a->y};
+    for (int i = 0; i < count; ++i) {
+        const POINT2D& e1 = pts[i == 0 ? count - 1 : i - 1];
+        const POINT2D& e2 = pts[i];
+        POINT2D x{};
+        if (!x.IntersectLineWithSegment(&a2, b, &e1, &e2, 0)) continue;
+        const double toB = x.GetDistanceTo(b);
+        if (toB >= x.GetDistanceTo(&a2) || toB >= *best) continue;
+        *best = toB;
+        *found = 1;
+        if (out) *out = POINT3D{x.x, x.y, a->z, 0};
+    }
 }
 
 int SCENE::GetNearestOutlineCrossing(const POINT3D* a, const POINT2D* b, POINT3D* out,
                                      double maxDistance, int excludedRank) const {
     if (!a || !b) return 0;
-    const POINT2D a2{a->x, a->y};
     double best = maxDistance;
     int found = 0;
-    for (int r = 0; r < GetObjectNb(); ++r) {
-        const OBJECT* o = UseObject(r);
-        if ((o->state & kObjExcludedMask) || (o->flags2 & kAbsent2)) continue;
-        if (r == excludedRank) continue;
-        if (o->kind != OBJTYPE_WALL && o->drawing3D == -1) continue;
-        int32_t top = 0, bottom = 0;
-        GetObjectTopBottom(r, &top, &bottom);
-        if (a->z < bottom || a->z > top) continue;
-        int32_t count = 0;
-        const POINT2D* pts = UseObjectPlanPoints(r, &count);
-        if (!pts || count < 2) continue;
-        for (int i = 0; i < count; ++i) {
-            const POINT2D& e1 = pts[i == 0 ? count - 1 : i - 1];
-            const POINT2D& e2 = pts[i];
-            POINT2D x{};
-            if (!x.IntersectLineWithSegment(&a2, b, &e1, &e2, 0)) continue;
-            const double toB = x.GetDistanceTo(b);
-            if (toB >= x.GetDistanceTo(&a2) || toB >= best) continue;
-            best = toB;
-            found = 1;
-            if (out) *out = POINT3D{x.x, x.y, a->z, 0};
-        }
-    }
+    for (int r = 0; r < GetObjectNb(); ++r)
+        orvex::CrossObjectOutline(this, r, UseObject(r), a, b, excludedRank, &best, &found, out);
     return found;
 }

@@ -123,10 +123,13 @@ void SCENE::ShiftObjectNumbers(int rank, int inserted) {
     const int32_t number = o->number;
     const bool marks = (options2 & 0x1) && (viewMode == 0 || viewMode == 1);
     const int n = GetObjectNb();
+    // Read through one view of the list: a delete of many objects shifts the numbers once for
+    // each of them, and each pass looks at every object.
+    const orvex::ObjectArray objects(this);
     for (int i = 0; i < n; ++i) {
         if (i == rank) continue;
         // Only the objects whose number changes are handed out for the change.
-        OBJECT* p = orvex::PeekObject(this, i);
+        OBJECT* p = objects[i];
         if ((p->state & kOutOfNumbering) || !SameNumberingClass(o, p)) continue;
         int32_t to = p->number;
         if (inserted && p->number >= number)

@@ -5,6 +5,7 @@
 #include "engine/geometry/rect2d.h"
 #include "engine/draw/drawprim.h"
 #include "engine/model/scene/scene2d.h"
+#include "engine/model/scene/scene2d_read.h"
 
 #include <algorithm>
 #include <cmath>
@@ -130,6 +131,19 @@ int SCENE2D::IsPoint2DInEntry(int rank, const POINT2D* point, int onEdge) const 
     if (!point || !EntryOutline(*this, rank, &o)) return 0;
     if (StrictlyInside(o, *point)) return 1;
     return onEdge && OnOutline(o, *point) ? 1 : 0;
+}
+
+int SCENE2D_GetEntryPickBounds(const SCENE2D* store, int rank, RECT2D* out) {
+    OUTLINE o;
+    if (!store || !out || !EntryOutline(*store, rank, &o) || !o.closed || o.count < 3) return 0;
+    *out = RECT2D{o.points[0].x, o.points[0].y, o.points[0].x, o.points[0].y};
+    for (int i = 1; i < int(o.count); ++i) {
+        out->xmin = std::min(out->xmin, o.points[i].x);
+        out->ymin = std::min(out->ymin, o.points[i].y);
+        out->xmax = std::max(out->xmax, o.points[i].x);
+        out->ymax = std::max(out->ymax, o.points[i].y);
+    }
+    return 1;
 }
 
 int SCENE2D::IsEntryPointed(int rank, const POINT2D* point, int tolerance) const {

@@ -11,3 +11,8 @@ struct SCENE2D;
 // polylines of two points or more, annotation classes left out) of n entries from rank, as
 // SCENE2D::GetEntriesOutlines lists them. 0 when they have no point (no outline).
 int SCENE2D_GetEntriesOutlineBounds(const SCENE2D* store, int rank, int n, int m, RECT2D* out);
+
+// The bounding rectangle of the outline that SCENE2D::IsPoint2DInEntry tests a point against
+// (the entry's first primitive). 0 when no point can lie strictly inside it: no closed outline
+// of three points or more.
+int SCENE2D_GetEntryPickBounds(const SCENE2D* store, int rank, RECT2D* out);

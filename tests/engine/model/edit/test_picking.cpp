@@ -4,6 +4,7 @@
 #include "pick_fixture.h"
 
 #include "engine/base/list.h"
+#include "engine/model/edit/object_at_point.h"
 #include "engine/geometry/rect2d.h"
 #include "platform/kernel/heap.h"
 
@@ -20,6 +21,29 @@ class Picking : public PickScene {
     }
     int Top(int32_t current, POINT2D p = kIn, unsigned char kind = 255) {
         return s->GetTopPointedObject(&p, 0, 0, 0, kind, current);
+    }
+    // The object holding the point by the scene's search, checked against the finder that
+    // files the objects of the scene as it now stands.
+    int At(const POINT3D* point, int excludedRank, int blockBit) {
+        const int found = s->GetObjectAtPoint3D(point, excludedRank, blockBit);
+        EXPECT_EQ(orvex::ObjectAtPointFinder(s).Find(point, excludedRank, blockBit), found);
+        return found;
+    }
+    // The nearest outline crossing by the scene's search, checked against the finder's: the
+    // same answer and the same point.
+    int Crossing(const POINT3D* a, const POINT2D* b, POINT3D* out, double maxDistance,
+                 int excludedRank) {
+        POINT3D mine{-1, -1, -1, 0};
+        const int found = s->GetNearestOutlineCrossing(a, b, out, maxDistance, excludedRank);
+        EXPECT_EQ(orvex::ObjectAtPointFinder(s).NearestOutlineCrossing(a, b, &mine, maxDistance,
+                                                                       excludedRank),
+                  found);
+        if (found && out) {
+            EXPECT_EQ(mine.x, out->x);
+            EXPECT_EQ(mine.y, out->y);
+            EXPECT_EQ(mine.z, out->z);
+        }
+        return found;
     }
 };
 
@@ -196,33 +220,68 @@ TEST_F(Picking, RemovingActivatesTheTopOfThePreviousObject) {
 TEST_F(Picking, ObjectAtPoint3DNeedsTheAltitudeAndTheStrictInside) {
     const int box = Add(100, 100, 200, 200, 500, 300);
     const POINT3D inside{200, 200, 600, 0};
-    EXPECT_EQ(s->GetObjectAtPoint3D(&inside, -1, -1), box);
+    EXPECT_EQ(At(&inside, -1, -1), box);
     const POINT3D atTop{200, 200, 800, 0}, atBottom{200, 200, 500, 0};
-    EXPECT_EQ(s->GetObjectAtPoint3D(&atTop, -1, -1), box);
-    EXPECT_EQ(s->GetObjectAtPoint3D(&atBottom, -1, -1), box);
+    EXPECT_EQ(At(&atTop, -1, -1), box);
+    EXPECT_EQ(At(&atBottom, -1, -1), box);
     const POINT3D above{200, 200, 801, 0}, onEdge{100, 200, 600, 0};
-    EXPECT_EQ(s->GetObjectAtPoint3D(&above, -1, -1), -1);
-    EXPECT_EQ(s->GetObjectAtPoint3D(&onEdge, -1, -1), -1);
-    EXPECT_EQ(s->GetObjectAtPoint3D(&inside, box, -1), -1);
+    EXPECT_EQ(At(&above, -1, -1), -1);
+    EXPECT_EQ(At(&onEdge, -1, -1), -1);
+    EXPECT_EQ(At(&inside, box, -1), -1);
     // A constituent of the excluded object is left out too.
     const int part = Add(150, 150, 100, 100, 500, 300);
     Link(part, box);
-    EXPECT_EQ(s->GetObjectAtPoint3D(&inside, box, -1), -1);
+    EXPECT_EQ(At(&inside, box, -1), -1);
     // The block bit set filters; bits out of the byte filter nothing.
     s->UseObject(box)->searchBits = 0x4;
-    EXPECT_EQ(s->GetObjectAtPoint3D(&inside, -1, 2), part);
-    EXPECT_EQ(s->GetObjectAtPoint3D(&inside, -1, 3), box);
-    EXPECT_EQ(s->GetObjectAtPoint3D(&inside, -1, 40), box);
+    EXPECT_EQ(At(&inside, -1, 2), part);
+    EXPECT_EQ(At(&inside, -1, 3), box);
+    EXPECT_EQ(At(&inside, -1, 40), box);
     // Without a 3D item only a wall holds a point.
     s->UseObject(box)->drawing3D = -1;
     s->UseObject(part)->drawing3D = -1;
-    EXPECT_EQ(s->GetObjectAtPoint3D(&inside, -1, -1), -1);
+    EXPECT_EQ(At(&inside, -1, -1), -1);
     s->UseObject(box)->kind = OBJTYPE_WALL;
-    EXPECT_EQ(s->GetObjectAtPoint3D(&inside, -1, -1), box);
+    EXPECT_EQ(At(&inside, -1, -1), box);
     // A hidden entry holds nothing.
     s->store2D.SetEntriesStateBits(box, 1, kEntryHidden, 1);
-    EXPECT_EQ(s->GetObjectAtPoint3D(&inside, -1, -1), -1);
-    EXPECT_EQ(s->GetObjectAtPoint3D(nullptr, -1, -1), -1);
+    EXPECT_EQ(At(&inside, -1, -1), -1);
+    EXPECT_EQ(At(nullptr, -1, -1), -1);
+}
+
+// Among many small objects (a fine grid), objects too wide for the grid's cells are filed apart
+// and still answer, in rank order with the others: a wide one put first is found before the
+// small ones over it, a wide one put last only where nothing before it holds the point.
+TEST_F(Picking, TheFinderAnswersAsTheSearchWithObjectsTooWideForItsCells) {
+    const int floor = Add(0, 0, 2000, 2000, 0, 300);
+    for (int i = 0; i < 10; ++i)
+        for (int j = 0; j < 10; ++j)
+            Add(100 + 200 * i, 100 + 200 * j, 100, 100, 200, 500);
+    const int beam = Add(-500, 900, 3000, 200, 400, 300);
+    const orvex::ObjectAtPointFinder finder(s);
+    int floorFound = 0, beamFound = 0, smallFound = 0;
+    for (const int32_t z : {100, 250, 450, 650})
+        for (const int excluded : {-1, floor})
+            for (int32_t x = -600; x <= 2600; x += 50)
+                for (int32_t y = -100; y <= 2100; y += 50) {
+                    const POINT3D p{x + 7, y + 7, z, 0};
+                    const int want = s->GetObjectAtPoint3D(&p, excluded, -1);
+                    ASSERT_EQ(finder.Find(&p, excluded, -1), want) << x << ", " << y << ", " << z;
+                    floorFound += want == floor;
+                    beamFound += want == beam;
+                    smallFound += want > floor && want < beam;
+                    const POINT2D b{x, y};
+                    POINT3D a{1000, -300, z, 0}, wantAt{}, got{};
+                    const int crossing = s->GetNearestOutlineCrossing(&a, &b, &wantAt, 120, excluded);
+                    ASSERT_EQ(finder.NearestOutlineCrossing(&a, &b, &got, 120, excluded), crossing);
+                    if (crossing) {
+                        EXPECT_EQ(got.x, wantAt.x);
+                        EXPECT_EQ(got.y, wantAt.y);
+                    }
+                }
+    EXPECT_GT(floorFound, 0);
+    EXPECT_GT(beamFound, 0);
+    EXPECT_GT(smallFound, 0);
 }
 
 TEST_F(Picking, NearestOutlineCrossingIsTheOneNearestTheTarget) {
@@ -230,18 +289,18 @@ TEST_F(Picking, NearestOutlineCrossingIsTheOneNearestTheTarget) {
     const POINT3D a{0, 50, 100, 0};
     const POINT2D b{160, 50};
     POINT3D out{};
-    ASSERT_EQ(s->GetNearestOutlineCrossing(&a, &b, &out, 1e9, -1), 1);
+    ASSERT_EQ(Crossing(&a, &b, &out, 1e9, -1), 1);
     EXPECT_EQ(out.x, 200);
     EXPECT_EQ(out.y, 50);
     EXPECT_EQ(out.z, 100);
     // The best distance starts at the given maximum.
-    EXPECT_EQ(s->GetNearestOutlineCrossing(&a, &b, &out, 30, -1), 0);
+    EXPECT_EQ(Crossing(&a, &b, &out, 30, -1), 0);
     // The excluded object, an altitude outside its height, a deleted object: nothing.
-    EXPECT_EQ(s->GetNearestOutlineCrossing(&a, &b, &out, 1e9, box), 0);
+    EXPECT_EQ(Crossing(&a, &b, &out, 1e9, box), 0);
     const POINT3D high{0, 50, 600, 0};
-    EXPECT_EQ(s->GetNearestOutlineCrossing(&high, &b, &out, 1e9, -1), 0);
+    EXPECT_EQ(Crossing(&high, &b, &out, 1e9, -1), 0);
     s->UseObject(box)->state |= kObjDeleted;
-    EXPECT_EQ(s->GetNearestOutlineCrossing(&a, &b, &out, 1e9, -1), 0);
+    EXPECT_EQ(Crossing(&a, &b, &out, 1e9, -1), 0);
 }
 
 TEST_F(Picking, ArcUnderThePointerNeedsAStrictSquare) {

@@ -1,0 +1,288 @@
+// A kitchen of about 2,000 and 20,000 objects laid as the desktop lays it, through the flat
+// calls of a session: the room's four walls and a wall behind each row, rows of base units
+// 3.7 m long dropped with the collision push, the worktops laid once, then the hobs and sinks
+// set into them and the wall units hung above. On it, what a designer does to a kitchen that size: everything deleted (select all,
+// delete, the worktops laid again, as the desktop's delete), that delete undone, the worktops
+// and the other linear articles laid once, an article dropped with the collision push and the
+// worktops laid again after it (as the desktop's drop), and hobs and sinks set into the
+// worktops. Each edit is taken back outside the timing, so every run meets the same kitchen.
+// Each ten-fold step should cost at most about ten times as much: an edit costs what it
+// touches, not what the scene holds.
+#include "bench/bench_session.h"
+
+#include "engine/api/exports/catalogue.h"
+#include "engine/api/exports/scene_editing.h"
+#include "engine/model/edit/undo.h"
+#include "engine/model/scene/object.h"
+#include "engine/model/scene/scene.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kCatalog = "DEMO";
+constexpr const char* kWorktop = "PT120";
+// The demo's other linear articles, laid after the worktops as the desktop's 3D step does.
+constexpr const char* kLinears[] = {"CORN240", "CACHEL240", "PLI240", "CHANT240"};
+constexpr int32_t kRoomWidth = 4100, kRowStep = 1000, kThickness = 100;
+// Set into the worktop this far from the row's back, as the desktop's tests drop them.
+constexpr int32_t kInset = 20;
+
+double Minimum(const std::vector<double>& v) {
+    return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
+}
+
+// One unit of a row: the base unit, what is set into the worktop over it and what hangs over
+// it (none when null).
+struct RowUnit {
+    const char* base;
+    int32_t width;
+    const char* setIn;
+    const char* above;
+};
+constexpr RowUnit kRowUnits[] = {
+    {"MB1P060", 600, "PLAQUE", "MH1P060"},
+    {"MB2P080", 800, "EVIER", "MH2P080"},
+    {"MB1P045", 450, nullptr, nullptr},
+};
+// Objects a group makes with the constituents of its articles and its share of the walls and
+// worktop pieces (measured; it only sizes the kitchen).
+constexpr int kObjectsPerGroup = 14;
+// The set-in articles left for the set-in benchmark, the last ones of the kitchen.
+constexpr size_t kReservedSetIns = 12;
+
+struct Placed {
+    const char* reference;
+    int32_t x, y;
+};
+
+// The kitchen in a session of its own. Ok() is false when a wall or an article could not be
+// put; `reserved` holds the last set-in articles, left for the set-in benchmark.
+struct EditKitchen {
+    BenchSession session;
+    std::vector<Placed> reserved;
+    int32_t dropX = 0, dropY = 0; // where the drop benchmark's unit lands on a unit's end
+
+    explicit EditKitchen(int objects) {
+        SCENE* s = session.Scene();
+        if (!s || CF0001(session.id, "DEMO.cat", "") != 1) return;
+        std::vector<Placed> bases, setIns, aboves;
+        const int groups = std::max(1, objects / kObjectsPerGroup);
+        int32_t x = 200, y = kThickness;
+        for (int g = 0; g < groups; ++g)
+            for (const RowUnit& u : kRowUnits) {
+                if (x + u.width > kRoomWidth - 200) {
+                    x = 200;
+                    y += kRowStep;
+                }
+                bases.push_back({u.base, x, y});
+                if (u.setIn) setIns.push_back({u.setIn, x, y + kInset});
+                if (u.above) aboves.push_back({u.above, x, y});
+                x += u.width;
+            }
+        const int32_t depth = y + kRowStep + 2000;
+        const POINT3D corners[5] = {{0, 0, 0, 0},
+                                    {kRoomWidth, 0, 0, 0},
+                                    {kRoomWidth, depth, 0, 0},
+                                    {0, depth, 0, 0},
+                                    {0, 0, 0, 0}};
+        for (int k = 0; k < 4; ++k)
+            if (!PutWall(corners[k], corners[k + 1])) return;
+        // Every row after the first stands against a wall of its own, as a run along a wall.
+        for (int32_t wy = kRowStep; wy <= y; wy += kRowStep)
+            if (!PutWall({0, wy, 0, 0}, {kRoomWidth, wy, 0, 0})) return;
+        for (const Placed& p : bases)
+            if (Drop(p) < 0) return;
+        if (!SE1013(session.id, kCatalog, kWorktop, "0", 1)) return;
+        // The last set-in articles are left out: the set-in benchmark puts them.
+        const size_t kept = setIns.size() - std::min(setIns.size(), kReservedSetIns);
+        reserved.assign(setIns.begin() + std::ptrdiff_t(kept), setIns.end());
+        for (size_t i = 0; i < kept; ++i)
+            if (Drop(setIns[i]) < 0) return;
+        for (const Placed& p : aboves)
+            if (Drop(p) < 0) return;
+        dropX = x - 100;
+        dropY = y;
+        s->GetAction(kActionNone);
+        ok_ = true;
+    }
+    bool Ok() const { return ok_; }
+    int Objects() const { return int(session.Scene()->GetObjectNb()); }
+
+    // An article dropped as the desktop drops it: its catalogue sizes and altitude, with the
+    // collision push. Its id, -1 when refused.
+    int32_t Drop(const Placed& p) const {
+        OBJECT o;
+        std::memset(&o, 0, sizeof o);
+        if (!o.InitFromReference(kCatalog, p.reference, 0, 0)) return -1;
+        return SE1012(session.id, kCatalog, p.reference, 0, o.size.x, o.size.y, o.size.z, p.x,
+                      p.y, o.pos.z, o.altitudeType, 0.0, 0, 1, 0);
+    }
+    bool PutWall(const POINT3D& a, const POINT3D& b) const {
+        SCENE* s = session.Scene();
+        s->GetAction(kActionPut);
+        return s->PutSystemObject(OBJTYPE_WALL, &a, &b, 0, kThickness, 2500, 0) >= 0;
+    }
+    // The worktops laid again, as the desktop does after an edit.
+    bool LayWorktops() const { return SE1013(session.id, kCatalog, kWorktop, "0", 1) == 1; }
+
+  private:
+    bool ok_ = false;
+};
+
+// One kitchen of each size, laid once and kept to the program's end: the engine's own state is
+// torn down before the program's statics, and a session cannot be ended after it.
+EditKitchen* Kitchen(int objects) {
+    static auto* laid = new std::map<int, std::unique_ptr<EditKitchen>>;
+    auto& k = (*laid)[objects];
+    if (!k) k = std::make_unique<EditKitchen>(objects);
+    return k->Ok() ? k.get() : nullptr;
+}
+
+// The kitchen of the benchmark's size (argument 0); null, the benchmark skipped, when it
+// cannot be laid.
+EditKitchen* KitchenOrSkip(benchmark::State& state) {
+    EditKitchen* k = Kitchen(int(state.range(0)));
+    if (!k || k->reserved.empty()) state.SkipWithError("the kitchen cannot be laid");
+    return k && !k->reserved.empty() ? k : nullptr;
+}
+
+// The undo step closed, as the next edit closes it, outside the timing.
+void CloseStep(benchmark::State& state, SCENE* s) {
+    state.PauseTiming();
+    s->GetAction(kActionNone);
+    state.ResumeTiming();
+}
+
+// The edit just timed undone and its step closed, outside the timing. False when the undo
+// failed.
+bool UndoUntimed(benchmark::State& state, const EditKitchen& k) {
+    state.PauseTiming();
+    const bool undone = SE1000(k.session.id) == 1;
+    k.session.Scene()->GetAction(kActionNone);
+    state.ResumeTiming();
+    return undone;
+}
+
+// Argument 1: 0 the desktop's delete of everything (select all, delete, the worktops laid
+// again), its undo not timed; 1 the undo of that delete, the delete not timed.
+void BM_KitchenDeleteAll(benchmark::State& state) {
+    EditKitchen* k = KitchenOrSkip(state);
+    if (!k) return;
+    const bool undo = state.range(1) == 1;
+    const int32_t id = k->session.id;
+    const int objects = k->Objects();
+    for (auto _ : state) {
+        if (undo) state.PauseTiming();
+        const bool deleted = SE1015(id) == 1 && SE1010(id) == 1;
+        k->LayWorktops();
+        if (undo) state.ResumeTiming();
+        if (!undo) state.PauseTiming();
+        const bool undone = SE1000(id) == 1;
+        if (!undo) state.ResumeTiming();
+        CloseStep(state, k->session.Scene());
+        if (!deleted || !undone) {
+            state.SkipWithError("the delete or its undo failed");
+            break;
+        }
+    }
+    state.counters["objects"] = objects;
+}
+
+// The worktops laid once over the whole kitchen (argument 1 = 0), or every linear article of
+// the demo's runs after them (1), the pieces they replace kept deleted until the step closes.
+void BM_KitchenLayLinears(benchmark::State& state) {
+    EditKitchen* k = KitchenOrSkip(state);
+    if (!k) return;
+    const bool all = state.range(1) == 1;
+    SCENE* s = k->session.Scene();
+    for (auto _ : state) {
+        bool ok = k->LayWorktops();
+        if (all)
+            for (const char* linear : kLinears)
+                ok = SE1013(k->session.id, kCatalog, linear, "0", 1) == 1 && ok;
+        // The extra runs taken away again, so that the kitchen stays the same.
+        state.PauseTiming();
+        if (all)
+            for (const char* linear : kLinears)
+                SE1013(k->session.id, kCatalog, linear, "0", 0);
+        s->GetAction(kActionNone);
+        state.ResumeTiming();
+        if (!ok) {
+            state.SkipWithError("a linear article could not be laid");
+            break;
+        }
+    }
+    state.counters["objects"] = k->Objects();
+}
+
+// The desktop's drop: a unit dropped half over the end of the last row with the collision
+// push, then the worktops laid again (argument 1 = 1) or not (0); undone outside the timing.
+void BM_KitchenDrop(benchmark::State& state) {
+    EditKitchen* k = KitchenOrSkip(state);
+    if (!k) return;
+    const bool relay = state.range(1) == 1;
+    SCENE* s = k->session.Scene();
+    int32_t pushed = 0;
+    for (auto _ : state) {
+        const int32_t id = k->Drop({"MB1P030", k->dropX, k->dropY});
+        if (relay) k->LayWorktops();
+        const int rank = id >= 0 ? s->GetObjectRankFromId(id) : -1;
+        if (rank >= 0) pushed = s->UseObject(rank)->pos.x - k->dropX;
+        if (!UndoUntimed(state, *k) || id < 0) {
+            state.SkipWithError("the drop or its undo failed");
+            break;
+        }
+    }
+    state.counters["objects"] = k->Objects();
+    state.counters["pushed"] = pushed;
+}
+
+// The hobs and sinks of the last row set into its worktop one after the other, each dropped
+// with the collision push and undone outside the timing.
+void BM_KitchenSetIn(benchmark::State& state) {
+    EditKitchen* k = KitchenOrSkip(state);
+    if (!k) return;
+    for (auto _ : state)
+        for (const Placed& p : k->reserved) {
+            const int32_t id = k->Drop(p);
+            if (!UndoUntimed(state, *k) || id < 0) {
+                state.SkipWithError("a set-in article could not be put or undone");
+                break;
+            }
+        }
+    state.counters["objects"] = k->Objects();
+    state.counters["articles"] = double(k->reserved.size());
+}
+
+// Each benchmark over both kitchens, with its variants (argument 1) when it has some: three
+// runs of the smaller kitchen, one of the larger, whose edits take long on the old code.
+void Register(const char* name, void (*run)(benchmark::State&), const char* variant = nullptr) {
+    for (const int objects : {2000, 20000}) {
+        auto* b = benchmark::RegisterBenchmark(name, run);
+        if (variant)
+            b->ArgsProduct({{objects}, {0, 1}})->ArgNames({"objects", variant});
+        else
+            b->Arg(objects)->ArgName("objects");
+        b->Unit(benchmark::kMillisecond)->Iterations(1);
+        if (objects < 20000) b->Repetitions(3)->ComputeStatistics("min", Minimum);
+    }
+}
+
+const bool kRegistered = [] {
+    Register("BM_KitchenDeleteAll", BM_KitchenDeleteAll, "undo");
+    Register("BM_KitchenLayLinears", BM_KitchenLayLinears, "all");
+    Register("BM_KitchenDrop", BM_KitchenDrop, "relay");
+    Register("BM_KitchenSetIn", BM_KitchenSetIn);
+    return true;
+}();
+
+} // namespace

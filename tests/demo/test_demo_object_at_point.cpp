@@ -1,0 +1,141 @@
+// The object that holds a point, and the nearest outline a line crosses, found through the
+// finder the automatic contour files the objects in, are those the scene's own searches through
+// every object find: over kitchens laid
+// as the desktop lays them (straight runs, Ls and Us, the walls as stored and laid the other
+// way, at the origin and moved off it, with their worktops, set-in sinks and wall units), at
+// points all over the room, at the heights of the floor, the units, the worktop and the wall
+// units, with and without an object left out and a block bit that filters.
+#include "tests/demo/kitchen_runs.h"
+
+#include "engine/model/edit/object_at_point.h"
+#include "engine/model/scene/object.h"
+#include "engine/model/scene/scene.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using demotest::RunUnit;
+
+struct Leg {
+    int side;
+    std::vector<RunUnit> base;
+};
+
+struct Layout {
+    const char* room;
+    std::vector<Leg> legs;
+};
+
+class ObjectAtPoint : public demotest::KitchenRunsSession {
+  protected:
+    // Lays the legs from their start corner, the worktop laid at each drop, a sink set into
+    // the second unit of each leg and wall units over the first two.
+    void Lay(const Layout& k, bool counterClockwise, int dx, int dy) {
+        OpenSized(k.room, 4400, 3600, counterClockwise, dx, dy);
+        if (HasFatalFailure()) return;
+        for (const Leg& leg : k.legs) {
+            const std::vector<int32_t> ids = DropRun(leg.side, 300, leg.base, false, "PT120");
+            ASSERT_GE(ids.size(), 2u);
+            DropRun(leg.side, 300, {{"DEMO", "MH1P060", 600}, {"DEMO", "MH2P080", 800}}, false);
+            const demotest::WallSide at = demotest::WallSideOf(leg.side, x0_, y0_, x1_, y1_);
+            const double along = 300 + leg.base[0].width, inset = 20;
+            DropArticle({"DEMO", "EVIER", 800}, at.x + along * at.ux - inset * at.uy,
+                        at.y + along * at.uy + inset * at.ux, at.angle);
+        }
+        SE1013(0, "DEMO", "PT120", "0", 1);
+    }
+
+    // Every point of a 100 mm grid over the room and a margin, at each height, and the line
+    // from the room's middle to each, asked both ways; the differences, one line each.
+    std::string Differences() {
+        SCENE* s = Scene();
+        const orvex::ObjectAtPointFinder finder(s);
+        std::ostringstream out;
+        int found = 0, asked = 0;
+        const int excluded[] = {-1, s->GetObjectNb() / 2};
+        for (const int32_t z : {50, 820, 900, 1600})
+            for (const int left : excluded)
+                for (const int bit : {-1, 1})
+                    for (double x = x0_ - 300; x <= x1_ + 300; x += 100)
+                        for (double y = y0_ - 300; y <= y1_ + 300; y += 100) {
+                            const POINT3D p{int32_t(x), int32_t(y), z, 0};
+                            const int want = s->GetObjectAtPoint3D(&p, left, bit);
+                            const int got = finder.Find(&p, left, bit);
+                            ++asked;
+                            if (want >= 0) ++found;
+                            if (want != got)
+                                out << "  (" << p.x << ", " << p.y << ", " << z << ") without "
+                                    << left << ", bit " << bit << ": " << got << " for " << want
+                                    << "\n";
+                        }
+        // Lines from the room's middle out through the grid, reaching 300 and 50 past it.
+        const POINT3D middle{int32_t((x0_ + x1_) / 2), int32_t((y0_ + y1_) / 2), 820, 0};
+        int crossed = 0, lines = 0;
+        for (const double reach : {300.0, 50.0})
+            for (const int left : excluded)
+                for (double x = x0_ - 300; x <= x1_ + 300; x += 100)
+                    for (double y = y0_ - 300; y <= y1_ + 300; y += 100) {
+                        const POINT2D b{int32_t(x), int32_t(y)};
+                        POINT3D want{}, got{};
+                        const int w = s->GetNearestOutlineCrossing(&middle, &b, &want, reach, left);
+                        const int g = finder.NearestOutlineCrossing(&middle, &b, &got, reach, left);
+                        ++lines;
+                        crossed += w;
+                        if (w != g || (w && (want.x != got.x || want.y != got.y)))
+                            out << "  crossing to (" << b.x << ", " << b.y << ") within " << reach
+                                << " without " << left << ": " << g << " at " << got.x << ", "
+                                << got.y << " for " << w << " at " << want.x << ", " << want.y
+                                << "\n";
+                    }
+        // The grid meets objects and the lines cross outlines: a finder that finds nothing is
+        // no finder.
+        EXPECT_GT(found, asked / 50);
+        EXPECT_GT(crossed, lines / 50);
+        return out.str();
+    }
+};
+
+TEST_F(ObjectAtPoint, TheFinderFindsWhatTheSearchThroughEveryObjectFinds) {
+    const std::vector<Layout> layouts = {
+        {"0010.SCN", {{2, demotest::BaseUnitsOf(3000)}}},
+        {"0011.SCN", {{2, demotest::BaseUnitsOf(2400)}, {3, demotest::BaseUnitsOf(1800)}}},
+        {"0111.SCN",
+         {{1, demotest::BaseUnitsOf(1800)},
+          {2, demotest::BaseUnitsOf(2400)},
+          {3, demotest::BaseUnitsOf(1800, true)}}},
+    };
+    struct Placing {
+        bool counterClockwise;
+        int dx, dy;
+    };
+    for (const Layout& k : layouts)
+        for (const Placing& p : {Placing{false, 0, 0}, Placing{true, 0, 0}, Placing{false, 20000, -7000}}) {
+            SCOPED_TRACE(std::string(k.room) + (p.counterClockwise ? " walls the other way" : "") +
+                         " moved by " + std::to_string(p.dx) + ", " + std::to_string(p.dy));
+            Lay(k, p.counterClockwise, p.dx, p.dy);
+            if (HasFatalFailure()) return;
+            EXPECT_EQ(Differences(), "");
+        }
+}
+
+// Nothing changes between the finder's filing and its answers: an empty scene and a point
+// outside every object find nothing; a null point finds nothing.
+TEST_F(ObjectAtPoint, AnEmptySceneOrAPointOutsideFindsNothing) {
+    const orvex::ObjectAtPointFinder empty(Scene());
+    const POINT3D p{0, 0, 0, 0};
+    EXPECT_EQ(empty.Find(&p, -1, -1), -1);
+    EXPECT_EQ(empty.Find(nullptr, -1, -1), -1);
+    Lay({"0010.SCN", {{2, demotest::BaseUnitsOf(1800)}}}, false, 0, 0);
+    if (HasFatalFailure()) return;
+    const orvex::ObjectAtPointFinder finder(Scene());
+    const POINT3D far{int32_t(x1_) + 100000, int32_t(y1_) + 100000, 400, 0};
+    EXPECT_EQ(finder.Find(&far, -1, -1), -1);
+    EXPECT_EQ(finder.Find(nullptr, -1, -1), -1);
+}
+
+} // namespace
