@@ -16,6 +16,7 @@
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_array.h"
 #include "engine/model/scene/object_prices.h"
+#include "engine/model/scene/estimate_totals.h"
 #include "engine/model/scene/object_read_ahead.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/billing_services.h"
@@ -755,6 +756,9 @@ int SCENE::Load(const char* path) {
     if (code == 0) code = MigrateByDataVersion();
     if (code == 0) SoundViewRecords(this);
     if (code == 0 && !ObjectsSound(this)) code = 2002;
+    // Some earlier builds kept a copy of the heading's and the scene's discount in the lines'
+    // unit prices beside the discount itself: the copies go, the discount comes off once.
+    if (code == 0) orvex::TakeBackDiscountCopiesFromLines(this);
     if (code == 0) {
         const VLIST* keys = AsVlist(this, kMemberExtraKeyClusters);
         const VLIST* blobs = AsVlist(this, kMemberExtraBlobClusters);
