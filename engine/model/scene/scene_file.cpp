@@ -156,6 +156,7 @@ int SCENE::New(const char* iniPath, TMEM* tmem) {
     std::memcpy(currency2, money, sizeof currency2);
     SetConfig(iniPath, tmem, nullptr);
     ReadSettings();
+    orvex::LetFirstCameraLightScene(this);
     SCENE_LoadHeadings(this, iniPath);
     for (CURSOR* c : {&cursor1, &cursor2}) {
         c->pos.x = -room.x / 2;
