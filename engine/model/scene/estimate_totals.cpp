@@ -502,8 +502,12 @@ int SCENE::DistributeHeadingDiscount(long heading, int decimals) {
 
 int orvex::TakeBackDiscountCopiesFromLines(SCENE* s) {
     int taken = 0;
+    // Every scene read goes through here: the one field looked at is asked for ahead.
+    const orvex::ObjectArray objects(s);
+    const orvex::ObjectReadAhead ahead(s, {offsetof(OBJECT, adjustFlags)});
     for (int i = 0; i < s->GetObjectNb(); ++i) {
-        OBJECT* o = s->UseObject(i);
+        ahead.Ahead(i);
+        OBJECT* o = objects[i];
         if (!o || !(o->adjustFlags[2] & kAdjustDiscountCopy)) continue;
         o->adjust[2] = 0;
         o->adjustFlags[2] = 0;
