@@ -3,6 +3,7 @@
 #include "tests/wrapper/scene_fixture.h"
 #include "wrapper/orvantis.h"
 
+#include <cmath>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -316,8 +317,9 @@ TEST_F(SceneInformation, HeadingDiscountsOfAHeadingAndOfTheScene) {
     ASSERT_GE(unit, 0);
     ASSERT_TRUE(Bool(u"SceneUpdatePrices", {L(session)})) << "takes the headings again";
 
-    // A discount set is spread over the heading's lines (every heading's for the scene): the
-    // unit's line comes down by it, to the cent, and the heading keeps its own as set.
+    // A discount set is held by its heading (the scene's by the scene): the unit's line keeps
+    // its price, and the totals take each discount off once, the heading's then the scene's,
+    // to the cent; so do the heading's corrected net and the wrapper's own total methods.
     auto amount = [&](const char* keyword, LONG id) {
         std::string text = id < 0 ? Text(u"SceneGetKeywordInfo", {L(session), S(keyword)})
                                   : Text(u"ObjectGetKeywordInfo", {L(session), L(id), S(keyword)});
@@ -329,15 +331,18 @@ TEST_F(SceneInformation, HeadingDiscountsOfAHeadingAndOfTheScene) {
     ASSERT_TRUE(Bool(u"HeadingSetInfo", {L(session), L(0), S("7"), L(0)}));
     ASSERT_TRUE(Bool(u"HeadingSetInfo", {L(session), L(1), S("2.5"), L(0)}));
     ASSERT_TRUE(Bool(u"HeadingSetInfo", {L(session), L(-1), S("5"), L(0)}));
-    const double discounted = amount("@Object.SellingTotalPriceVATIncl(2)", unit);
-    EXPECT_NEAR(discounted, line * 0.93 * 0.95, 0.0151);
-    EXPECT_DOUBLE_EQ(discounted, amount("@Scene.NetTotalSellingPriceVATIncl(2)", -1))
-        << "the lines are the totals";
-    EXPECT_DOUBLE_EQ(discounted, amount("@Scene.TotalSellingPriceVATIncl(2)", -1));
+    EXPECT_DOUBLE_EQ(amount("@Object.SellingTotalPriceVATIncl(2)", unit), line);
+    EXPECT_DOUBLE_EQ(amount("@Scene.TotalSellingPriceVATIncl(2)", -1), line);
+    const double heading = std::round(line * 0.93 * 100) / 100;
+    const double net = heading - std::round(heading * 0.05 * 100) / 100;
+    EXPECT_NEAR(amount("@Scene.NetTotalSellingPriceVATIncl(2)", -1), net, 0.0101);
+    EXPECT_NEAR(amount("@Heading.NetTotalSellingPriceVATIncl(1,1,2)", -1), heading, 0.0101);
+    EXPECT_NEAR(amount("@Heading.CorrectedNetTotalSellingPriceVATIncl(1,2,2)", -1), net, 0.0101)
+        << "the scene's discount once";
     auto info = Engine<int (*)(int32_t, int, int, char*, int)>("SH0003");
     char text[64] = {};
-    // The second heading holds nothing: like any heading without lines it keeps no discount.
-    const std::map<LONG, double> set = {{0, 7}, {1, 0}, {-1, 5}};
+    // The second heading holds nothing yet: it keeps its discount for what it will hold.
+    const std::map<LONG, double> set = {{0, 7}, {1, 2.5}, {-1, 5}};
     for (LONG heading : {0, 1, -1}) {
         SCOPED_TRACE(heading);
         ASSERT_EQ(info(session, int(heading), 0, text, sizeof text), 1);

@@ -4,7 +4,6 @@
 
 #include "engine/api/exports/export_guard.h"
 #include "engine/base/list.h"
-#include "engine/model/scene/estimate_totals.h"
 #include "engine/model/scene/heading.h"
 #include "engine/model/scene/scene.h"
 
@@ -106,12 +105,9 @@ int SH0003(int32_t session, int heading, int id, char* out, int size) {
 int SH0004(int32_t session, int heading, int id, const char* value) {
     return InSession(session, Prologue::Use, 0, [&](IDATA* d) {
         if (!d->scene || !value || id < 0) return 0;
-        if (!d->scene->SetHeadingDiscountText(heading, unsigned(id), value)) return 0;
-        // The heading (the scene for -1) keeps the discount as set, read back as set; the
-        // lines show it spread as their discounted unit prices, the remainder on the dearest
-        // line, so that they add up to the totals to the cent. A discount set again replaces
-        // the spread of the one before (0 takes it away), never compounds it.
-        orvex::SpreadDiscountsOverLines(d->scene, d->scene->priceDecimals);
-        return 1;
+        // The heading (the scene for -1) holds the discount, stored once as the scene file
+        // stores it: the totals take it off every line of the heading when they add them up,
+        // lines placed later included; no line's own price carries a copy of it.
+        return d->scene->SetHeadingDiscountText(heading, unsigned(id), value);
     });
 }

@@ -178,10 +178,6 @@ int SCENE::ComputeTotals(int heading, double* t1, double* t2, double* t3, double
     // scene's net is then the sum of the headings' nets as a heading line prints them.
     const int headings = heading == -1 ? HeadingCount(this) : 0;
     std::vector<double> byHeading(size_t(2 * headings), 0.0);
-    // Lines that already carry a discount spread over them (orvex::SpreadDiscountsOverLines):
-    // their heading's discount, or the scene's, is in their amounts and comes off no more.
-    std::vector<char> headingSpread(size_t(headings), 0);
-    bool ownSpread = false;
     const auto* all = static_cast<const RANKNB*>(list.UseItems());
     for (int j = 0; j < list.count; ++j) {
         // A line's price reads most of its record: the whole of it is asked for ahead.
@@ -197,12 +193,6 @@ int SCENE::ComputeTotals(int heading, double* t1, double* t2, double* t3, double
                                   &a[5], &a[6], &a[7], decimals, 1, 1))
             continue;
         ++r.count;
-        const uint16_t spread = o->adjustFlags[2] & kAdjustSpread;
-        if (spread & kAdjustSpreadHeading) {
-            if (heading >= 0) ownSpread = true;
-            if (o->heading >= 0 && o->heading < headings) headingSpread[size_t(o->heading)] = 1;
-        }
-        if ((spread & kAdjustSpreadScene) && heading == -1) ownSpread = true;
         for (int k = 0; k < 6; ++k)
             r.t[k] += a[k];
         r[9] += a[6];
@@ -233,27 +223,24 @@ int SCENE::ComputeTotals(int heading, double* t1, double* t2, double* t3, double
     // the form the scene rounds on, then both to the cent.
     using orvex::RoundToCent;
     for (int i = 0; i < headings; ++i) {
-        const double keep =
-            headingSpread[size_t(i)] ? 1.0 : 1.0 - Heading(this, i)->discountPercent / 100.0;
+        const double keep = 1.0 - Heading(this, i)->discountPercent / 100.0;
         r[11] += RoundToCent(byHeading[size_t(2 * i)] * keep);
         r[12] += RoundToCent(byHeading[size_t(2 * i + 1)] * keep);
     }
     for (const int k : {7, 8, 9, 10, 11, 12, 13, 14})
         r[k] = RoundToCent(r[k]);
+    // A heading (or a scene) with nothing in it yet takes nothing off and keeps the discount
+    // the designer set on it: a total read before the first unit is placed (the payment
+    // schedule's before a save, a keyword) must not lose it, and what is placed afterwards
+    // comes with it.
     const std::vector<int> listed = orvex::CountObjectsOfEachHeading(this, headings);
     for (int i = 0; i < headings; ++i) {
-        if (listed[size_t(i)] > 0) {
-            if (headingSpread[size_t(i)]) continue;
-            const double amount = Heading(this, i)->discountAmount;
-            r[11] -= RoundToCent(amount);
-            r[12] -= RoundToCent(amount * GetHeadingVATCoeff(i));
-        } else {
-            ClearHeadingDiscount(i);
-        }
+        if (listed[size_t(i)] <= 0) continue;
+        const double amount = Heading(this, i)->discountAmount;
+        r[11] -= RoundToCent(amount);
+        r[12] -= RoundToCent(amount * GetHeadingVATCoeff(i));
     }
-    if (entries == 0) {
-        ClearHeadingDiscount(heading);
-    } else if ((flags & 1) && !ownSpread) {
+    if (entries > 0 && (flags & 1)) {
         // Open lines carry no discount.
         const double off11 = GetDiscountOn(heading, r[11] - r[13], 0);
         const double off12 = GetDiscountOn(heading, r[12] - r[14], 1);
@@ -379,8 +366,10 @@ void SCENE::ApplyGlobalDiscountShare(double* netExcl, double* netIncl, double he
         share = (*netExcl - headingCost) / (net11 - cost);
     else if (net11 > kTiny)
         share = *netExcl / net11;
-    *netExcl -= share * GetDiscountOn(-1, net11, 0);
-    if (netIncl) *netIncl -= share * GetDiscountOn(-1, net12, 1);
+    // The scene's discount is shared as its total takes it off: to the cent, so that a
+    // heading's corrected net is the scene's net when the heading holds everything.
+    *netExcl -= share * orvex::RoundToCent(GetDiscountOn(-1, net11, 0));
+    if (netIncl) *netIncl -= share * orvex::RoundToCent(GetDiscountOn(-1, net12, 1));
 }
 
 void SCENE::ClearHeadingDiscount(int heading) {
@@ -463,117 +452,68 @@ int SCENE::SetHeadingDiscountText(int heading, unsigned which, const char* text)
 
 // ---- spreading a discount over the objects ----
 
-namespace {
-
-// Spreads the discount of a heading (-1: the scene) over its lines as their discounted unit
-// prices, the rounding remainder on the line of the highest unit price, so that the lines add
-// up to the net the discount leaves. mark 0 takes every line that may carry a discount (its own
-// adjustment replaced); a mark takes only lines without an adjustment of the designer's own and
-// is added to the adjustment's flags. Gives the count of priced lines, 0 when there is nothing
-// to spread.
-int SpreadDiscount(SCENE* s, long heading, int decimals, uint16_t mark) {
-    const bool withVAT = RoundsWithVAT(s);
-    Totals before = Compute(s, int(heading), decimals, 1, false);
-    // A marked spread carries the heading's (the scene's) own discount alone: what the lines
-    // already carry, or what no line can carry, is no part of it.
-    double discount = withVAT ? before[10] - before[12] : before[9] - before[11];
-    if (mark != 0) {
-        Totals gross = Compute(s, int(heading), decimals, 0, false);
-        discount = withVAT ? gross[12] - before[12] : gross[11] - before[11];
-    }
+int SCENE::DistributeHeadingDiscount(long heading, int decimals) {
+    if (!ValidHeading(this, heading)) return 0;
+    const bool withVAT = RoundsWithVAT(this);
+    Totals before = Compute(this, int(heading), decimals, 1, false);
+    const double discount = withVAT ? before[10] - before[12] : before[9] - before[11];
     if (std::fabs(discount) <= 1e-9) return 0;
-    // A line may carry a share: priced, counted, in the estimate, no open line and, for a
-    // marked spread, no adjustment of the designer's own.
-    auto carries = [&](const OBJECT* o) {
-        if (!CarriesDiscount(s, o, heading) || IsOpenLine(o)) return false;
-        const uint16_t own = o->adjustFlags[2] & uint16_t(~kAdjustSpread);
-        return mark == 0 || (o->adjustFlags[2] & kAdjustSpread) ||
-               (own == 0 && o->adjust[2] == 0);
-    };
-    // The shares are weighed by the lines' reference amounts: those of the lines that carry
-    // them, for a marked spread, so that a line the designer priced himself pushes its share
-    // onto no one else's rounding; the Part's base otherwise.
-    double base = before[5] - before[13];
-    if (mark != 0) {
-        base = 0;
-        for (int i = 0; i < s->GetObjectNb(); ++i) {
-            OBJECT* o = s->UseObject(i);
-            double ref = 0;
-            if (carries(o) && s->GetObjectPrice(o, -1, nullptr, nullptr, nullptr, nullptr, &ref,
-                                                nullptr, nullptr, nullptr, decimals, 1, 1))
-                base += ref;
-        }
-    }
+    const double base = before[5] - before[13];
     if (std::fabs(base) <= kTiny) return 0; // nothing to weigh the shares by
 
     int carrier = -1;
     double carrierPrice = 0;
-    for (int i = 0; i < s->GetObjectNb(); ++i) {
-        OBJECT* o = s->UseObject(i);
-        if (!carries(o)) continue;
+    for (int i = 0; i < GetObjectNb(); ++i) {
+        OBJECT* o = UseObject(i);
+        if (!CarriesDiscount(this, o, heading) || IsOpenLine(o)) continue;
         double ref = 0, s9 = 0, s10 = 0;
-        if (!s->GetObjectPrice(o, -1, nullptr, nullptr, nullptr, nullptr, &ref, nullptr, &s9, &s10,
-                               decimals, 1, 1))
+        if (!GetObjectPrice(o, -1, nullptr, nullptr, nullptr, nullptr, &ref, nullptr, &s9, &s10,
+                            decimals, 1, 1))
             continue;
         const double q = o->quantity / 100.0;
         const double share = ref / base * discount;
-        const double unit = withVAT ? orvex::RoundMoney((s10 - share) / q, decimals) /
-                                          s->GetObjectHeadingVATCoeff(o)
-                                    : orvex::RoundMoney((s9 - share) / q, decimals);
+        const double unit =
+            withVAT ? orvex::RoundMoney((s10 - share) / q, decimals) / GetObjectHeadingVATCoeff(o)
+                    : orvex::RoundMoney((s9 - share) / q, decimals);
         o->adjust[2] = unit;
-        o->adjustFlags[2] =
-            mark ? uint16_t(kAdjustUnitPrice | mark | (o->adjustFlags[2] & kAdjustSpread))
-                 : kAdjustUnitPrice;
+        o->adjustFlags[2] = kAdjustUnitPrice;
         if (carrier < 0 || unit > carrierPrice) {
             carrier = i;
             carrierPrice = unit;
         }
     }
-    if (mark == 0) {
-        if (heading == -1)
-            for (int i = -1; i < HeadingCount(s); ++i)
-                s->ClearHeadingDiscount(i);
-        else
-            s->ClearHeadingDiscount(int(heading));
-    }
+    if (heading == -1)
+        for (int i = -1; i < HeadingCount(this); ++i)
+            ClearHeadingDiscount(i);
+    else
+        ClearHeadingDiscount(int(heading));
 
     // The rounding remainder goes to the object with the highest unit price; without one
     // there is nothing to carry it.
     if (carrier >= 0) {
-        Totals after = Compute(s, int(heading), decimals, 1, false);
-        OBJECT* o = s->UseObject(carrier);
-        // The lines' sum against the net: a marked spread's totals take its discount off no
-        // more, so their net is that sum.
-        const double sum = withVAT ? (mark ? after[12] : after[10]) : (mark ? after[11] : after[9]);
-        const double rest = withVAT ? (sum - before[12]) / s->GetObjectHeadingVATCoeff(o)
-                                    : sum - before[11];
+        Totals after = Compute(this, int(heading), decimals, 1, false);
+        OBJECT* o = UseObject(carrier);
+        const double rest = withVAT ? (after[10] - before[12]) / GetObjectHeadingVATCoeff(o)
+                                    : after[9] - before[11];
         if (std::fabs(rest) > 1e-9) o->adjust[2] -= rest / (o->quantity / 100.0);
     }
     return before.count;
 }
 
-} // namespace
-
-int SCENE::DistributeHeadingDiscount(long heading, int decimals) {
-    if (!ValidHeading(this, heading)) return 0;
-    return SpreadDiscount(this, heading, decimals, 0);
-}
-
-void orvex::SpreadDiscountsOverLines(SCENE* s, int decimals) {
-    // The earlier spread goes first: a discount set again replaces the one before it.
+int orvex::TakeBackDiscountCopiesFromLines(SCENE* s) {
+    int taken = 0;
+    // Every scene read goes through here: the one field looked at is asked for ahead.
+    const orvex::ObjectArray objects(s);
+    const orvex::ObjectReadAhead ahead(s, {offsetof(OBJECT, adjustFlags)});
     for (int i = 0; i < s->GetObjectNb(); ++i) {
-        OBJECT* o = s->UseObject(i);
-        if (!o || !(o->adjustFlags[2] & kAdjustSpread)) continue;
+        ahead.Ahead(i);
+        OBJECT* o = objects[i];
+        if (!o || !(o->adjustFlags[2] & kAdjustDiscountCopy)) continue;
         o->adjust[2] = 0;
         o->adjustFlags[2] = 0;
+        ++taken;
     }
-    // Each heading's own discount over its lines, then the scene's over every line: a heading's
-    // subtotal stays its net, and the scene's total the net of all the discounts.
-    for (int h = 0; h < HeadingCount(s); ++h)
-        if (s->GetHeadingOwnDiscountPercent(h) != 0 || s->GetHeadingOwnDiscountAmount(h, 0) != 0)
-            SpreadDiscount(s, h, decimals, kAdjustSpreadHeading);
-    if (s->discountPercent != 0 || s->discountAmount != 0)
-        SpreadDiscount(s, -1, decimals, kAdjustSpreadScene);
+    return taken;
 }
 
 void SCENE::DeleteDiscountDistrib(long heading) {

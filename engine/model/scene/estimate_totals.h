@@ -58,14 +58,15 @@ enum : unsigned {
     kKwHeadingTotalSellingPriceVATExclEcoPartExcl = 4251,
 };
 
-// Flags of a price adjustment (OBJECT::adjustFlags, beside kAdjustAmount and the others): a unit
-// price that carries a discount the designer set on the estimate, spread over the lines: the
-// discount of the object's heading, and that of the whole scene. The totals then take that
-// discount off no more, and setting the discount again replaces the spread (see
-// orvex::SpreadDiscountsOverLines); an adjustment without these bits is the designer's own.
-constexpr uint16_t kAdjustSpreadHeading = 0x08;
-constexpr uint16_t kAdjustSpreadScene = 0x10;
-constexpr uint16_t kAdjustSpread = kAdjustSpreadHeading | kAdjustSpreadScene;
+// Two flags of a price adjustment (OBJECT::adjustFlags, beside kAdjustAmount and the others)
+// that some earlier builds of this engine wrote on adjustment 2: a unit price that was only a
+// copy of the heading's (0x08) or the scene's (0x10) discount spread over the line, while the
+// heading and the scene kept that discount too. No scene written now holds them; a scene read
+// with them drops those copies (orvex::TakeBackDiscountCopiesFromLines), so that the discount
+// kept by the heading and the scene comes off once.
+constexpr uint16_t kAdjustDiscountCopyOfHeading = 0x08;
+constexpr uint16_t kAdjustDiscountCopyOfScene = 0x10;
+constexpr uint16_t kAdjustDiscountCopy = kAdjustDiscountCopyOfHeading | kAdjustDiscountCopyOfScene;
 
 // Discount kinds of the heading discount texts.
 constexpr int kDiscountPercentText = 0;
@@ -76,10 +77,8 @@ namespace orvex {
 // to the nearest cent, so that binary fractions below a cent (0.29 held as 0.28999...) are not
 // lost.
 int GrandTotalCents(double net, double vat, int decimals);
-// Shows the discounts the designer set (each heading's, then the scene's) spread over the
-// estimate's lines as their discounted unit prices, in place of the spread shown before: the
-// headings and the scene keep the discounts as set, and the lines come to the same however
-// often they were set. A line priced by the designer himself keeps its price and takes no
-// share.
-void SpreadDiscountsOverLines(SCENE* s, int decimals);
+// Clears adjustment 2 of every line that holds a copy of its heading's or the scene's discount
+// (kAdjustDiscountCopy), as some earlier builds wrote them beside the discount itself; a unit
+// price without those flags is the designer's own and stays. Gives the count of lines cleared.
+int TakeBackDiscountCopiesFromLines(SCENE* s);
 } // namespace orvex

@@ -80,6 +80,7 @@ struct Bindings {
     PlanBoundsIndex planBounds; // where the plan outlines lie, never copied either
     MarkedObjects marked;       // which objects may carry a selection bit, nor this
     LikeObjectsIndex like;      // which objects a new one may take after, nor this
+    bool lightFromFirstCamera = false; // a new scene's light still the installation's default
 };
 
 struct BindingTable {
@@ -171,6 +172,17 @@ UndoJournal* orvex::UseUndoJournal(const SCENE* scene) {
 
 UndoJournal* orvex::MakeUndoJournal(SCENE* scene) {
     return scene ? &BindingsOf(scene)->undo : nullptr;
+}
+
+void orvex::LetFirstCameraLightScene(SCENE* scene) {
+    if (scene) BindingsOf(scene)->lightFromFirstCamera = true;
+}
+
+bool orvex::FirstCameraLightsScene(const SCENE* scene) {
+    const Bindings* b = scene ? FindBindings(scene) : nullptr;
+    if (!b || !b->lightFromFirstCamera) return false;
+    const_cast<Bindings*>(b)->lightFromFirstCamera = false;
+    return true;
 }
 
 SCENE* orvex::FindLiveScene(const void* address) {

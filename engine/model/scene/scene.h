@@ -2206,6 +2206,13 @@ void ReleaseObjectMetafile(OBJECT* o);
 // The scene a caller outside the engine names by its address, when it is one that was created
 // and not yet destroyed; null otherwise. The address itself is never read to decide.
 SCENE* FindLiveScene(const void* address);
+
+// A new scene's light is the installation's default until the engine first places its
+// perspective camera, which may then light it from the designer's side. A scene read from a
+// file (a room template, a project) keeps the light it holds, however often the camera is
+// placed again. FirstCameraLightsScene answers once: whether that first placing lights it.
+void LetFirstCameraLightScene(SCENE* scene);
+bool FirstCameraLightsScene(const SCENE* scene);
 } // namespace orvex
 
 static_assert(sizeof(SCENE) == kSceneSize);

@@ -16,6 +16,7 @@
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_array.h"
 #include "engine/model/scene/object_prices.h"
+#include "engine/model/scene/estimate_totals.h"
 #include "engine/model/scene/object_read_ahead.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/billing_services.h"
@@ -155,6 +156,7 @@ int SCENE::New(const char* iniPath, TMEM* tmem) {
     std::memcpy(currency2, money, sizeof currency2);
     SetConfig(iniPath, tmem, nullptr);
     ReadSettings();
+    orvex::LetFirstCameraLightScene(this);
     SCENE_LoadHeadings(this, iniPath);
     for (CURSOR* c : {&cursor1, &cursor2}) {
         c->pos.x = -room.x / 2;
@@ -755,6 +757,9 @@ int SCENE::Load(const char* path) {
     if (code == 0) code = MigrateByDataVersion();
     if (code == 0) SoundViewRecords(this);
     if (code == 0 && !ObjectsSound(this)) code = 2002;
+    // Some earlier builds kept a copy of the heading's and the scene's discount in the lines'
+    // unit prices beside the discount itself: the copies go, the discount comes off once.
+    if (code == 0) orvex::TakeBackDiscountCopiesFromLines(this);
     if (code == 0) {
         const VLIST* keys = AsVlist(this, kMemberExtraKeyClusters);
         const VLIST* blobs = AsVlist(this, kMemberExtraBlobClusters);

@@ -207,7 +207,8 @@ void SCENE::SetTheBestObserver() {
     camera.SetVerticalAngle(-5);
     options2 |= kScenePerspectivePlaced;
     store3D.flags |= kStoreProjectionOld;
-    LightFromTheCamera(store3D);
+    // The camera only: the scene's light stays as it is, but for a new scene's first one.
+    if (orvex::FirstCameraLightsScene(this)) LightFromTheCamera(store3D);
 }
 
 void SCENE::SetObserverForGravityCenter() {

@@ -222,55 +222,81 @@ TEST_F(GrabOnDemo, TheEstimatePageAddsUpToTheCustomersTotal) {
     EXPECT_NEAR(Number(net), bold.back(), 0.001) << net.toStdString();
 }
 
-// A heading discount and a scene discount set through the automation class are spread over
-// the lines: every line of the page carries its share, the discount line reads nothing more,
-// and the lines add up to the page's total, the engine's net total with VAT, to the cent.
-TEST_F(GrabOnDemo, ADiscountOfAHeadingAndOfTheSceneIsInEveryLineOfThePage) {
-    ASSERT_NO_FATAL_FAILURE(PlaceTwoUnits());
-    auto bold = [&] { return BoldAmounts(window_->Estimate()->DocumentHTML()); };
-    window_->StepButton(4)->click();
-    const std::vector<double> before = bold();
-    ASSERT_GE(before.size(), 3u);
+// A heading discount and a scene discount set through the automation class, before anything is
+// placed or after the units are, are held by the heading and the scene: every line of the page
+// keeps its price, the discount line reads both discounts once, and the lines with it add up to
+// the page's total, the engine's net total with VAT, to the cent.
+class DiscountOnDemo : public GrabOnDemo {
+  protected:
+    void Check(bool placedFirst) {
+        auto bold = [&] { return BoldAmounts(window_->Estimate()->DocumentHTML()); };
+        std::vector<double> before;
+        if (placedFirst) {
+            ASSERT_NO_FATAL_FAILURE(PlaceTwoUnits());
+            window_->StepButton(4)->click();
+            before = bold();
+            ASSERT_GE(before.size(), 3u);
+        }
 
-    QString error;
-    std::unique_ptr<dovrelia::LateBound> scene =
-        client_.CreateObject(QStringLiteral("Orvantis.Scene"), &error);
-    ASSERT_TRUE(scene) << error.toStdString();
-    const struct {
-        int32_t heading;
-        const char* value;
-        int32_t type;
-    } discounts[] = {{0, "10", 0}, {-1, "50", 1}}; // 10 % off the units, 50 off the whole
-    for (const auto& d : discounts) {
-        std::vector<dovrelia::Value> args{state_.lSessionId, d.heading,
-                                          QString::fromLatin1(d.value), d.type};
-        const std::optional<dovrelia::Value> done =
-            scene->Call(QStringLiteral("HeadingSetInfo"), args, dovrelia::ValueKind::Bool);
-        ASSERT_TRUE(done && std::get<bool>(*done)) << d.heading;
+        QString error;
+        std::unique_ptr<dovrelia::LateBound> scene =
+            client_.CreateObject(QStringLiteral("Orvantis.Scene"), &error);
+        ASSERT_TRUE(scene) << error.toStdString();
+        const struct {
+            int32_t heading;
+            const char* value;
+            int32_t type;
+        } discounts[] = {{0, "10", 0}, {-1, "50", 1}}; // 10 % off the units, 50 off the whole
+        for (const auto& d : discounts) {
+            std::vector<dovrelia::Value> args{state_.lSessionId, d.heading,
+                                              QString::fromLatin1(d.value), d.type};
+            const std::optional<dovrelia::Value> done =
+                scene->Call(QStringLiteral("HeadingSetInfo"), args, dovrelia::ValueKind::Bool);
+            ASSERT_TRUE(done && std::get<bool>(*done)) << d.heading;
+        }
+        if (!placedFirst) {
+            ASSERT_NO_FATAL_FAILURE(PlaceTwoUnits());
+        }
+        window_->StepButton(2)->click();
+        window_->StepButton(4)->click();
+        const QString page = window_->Estimate()->DocumentHTML();
+        const std::vector<double> after = bold();
+        ASSERT_GE(after.size(), 3u) << page.toStdString();
+        if (placedFirst) {
+            ASSERT_EQ(after.size(), before.size()) << page.toStdString();
+            for (size_t i = 0; i + 1 < after.size(); ++i)
+                EXPECT_EQ(after[i], before[i]) << "line " << i << " keeps its price";
+        }
+        double lines = 0;
+        for (size_t i = 0; i + 1 < after.size(); ++i)
+            lines += after[i];
+        auto keyword = [&](const char* text) {
+            return Number(client_.Scene().SceneGetKeywordInfo(state_.lSessionId,
+                                                              QString::fromLatin1(text)));
+        };
+        const double units = keyword("@Heading.TotalSellingPriceVATIncl(1,1,2)");
+        ASSERT_GT(units, 0);
+        const QRegularExpressionMatch off = DiscountLine(page);
+        ASSERT_TRUE(off.hasMatch()) << page.toStdString();
+        const double discount = -Number(off.captured(1));
+        // 10 % of the units and 50 with its VAT, once: less than a quarter of VAT on the 50.
+        EXPECT_GE(discount, units * 0.1 + 50 - 0.011) << page.toStdString();
+        EXPECT_LE(discount, units * 0.1 + 50 * 1.25 + 0.011) << page.toStdString();
+        EXPECT_NEAR(discount,
+                    keyword("@Scene.TotalSellingPriceVATIncl(2)") -
+                        keyword("@Scene.NetTotalSellingPriceVATIncl(2)"),
+                    0.001);
+        EXPECT_NEAR(lines - discount, after.back(), 0.001);
+        EXPECT_NEAR(keyword("@Scene.NetTotalSellingPriceVATIncl(2)"), after.back(), 0.001);
     }
-    window_->StepButton(2)->click();
-    window_->StepButton(4)->click();
-    const QString page = window_->Estimate()->DocumentHTML();
-    const std::vector<double> after = bold();
-    ASSERT_EQ(after.size(), before.size()) << page.toStdString();
-    // The units' lines carry the heading's 10 % and their share of the 50; a line whose
-    // reference amount is nothing (the Parts share the discount by it) keeps its price.
-    double lines = 0;
-    int lowered = 0;
-    for (size_t i = 0; i + 1 < after.size(); ++i) {
-        EXPECT_LE(after[i], before[i]) << "line " << i;
-        if (after[i] < before[i]) ++lowered;
-        lines += after[i];
-    }
-    EXPECT_GE(lowered, 2) << page.toStdString();
-    const QRegularExpressionMatch off = DiscountLine(page);
-    ASSERT_TRUE(off.hasMatch()) << page.toStdString();
-    EXPECT_EQ(Number(off.captured(1)), 0) << "nothing is left to take off the lines";
-    EXPECT_NEAR(lines, after.back(), 0.001);
-    const QString net = client_.Scene().SceneGetKeywordInfo(
-        state_.lSessionId, QStringLiteral("@Scene.NetTotalSellingPriceVATIncl(2)"));
-    EXPECT_NEAR(Number(net), after.back(), 0.001) << net.toStdString();
-    EXPECT_LT(after.back(), before.back() - 50) << "at least the 50 off the whole";
+};
+
+TEST_F(DiscountOnDemo, SetOnTheUnitsPlaced) {
+    Check(true);
+}
+
+TEST_F(DiscountOnDemo, SetBeforeAnythingIsPlaced) {
+    Check(false);
 }
 
 } // namespace

@@ -26,6 +26,7 @@
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_fields.h"
 #include "engine/model/scene/object_prices.h"
+#include "engine/model/scene/estimate_lines.h"
 #include "engine/model/scene/scene.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/profile.h"
@@ -321,13 +322,17 @@ TEST(CurrencyDecimals, TheTablesFirstCurrencyGivesThem) {
     EXPECT_EQ(TMEM_GetCurrencyDecimals(nullptr), GetProfileIntA("intl", "iCurrDigits", 2));
 }
 
-// A heading discount and a scene discount set through the flat exports are spread over the
-// objects, the heading keeping its own as set: every line the customer reads carries its share, and the lines, the headings' and
-// the scene's totals, the XML export and the payment schedule agree to the cent.
-TEST_F(CustomerEstimate, ADiscountSpreadOverTheLinesAgreesWithEveryTotalToTheCent) {
+// A heading discount and a scene discount set through the flat exports are held by the heading
+// and by the scene, as set: every line keeps its own price, and the totals take each discount
+// off once: the headings' nets, the scene's net, the XML export and the payment schedule agree
+// to the cent.
+TEST_F(CustomerEstimate, ADiscountComesOffTheTotalsOnceAndNoLineCarriesIt) {
     const std::vector<int32_t> ids = Kitchen();
     const int64_t gross = orvex::CentsOf(std::atof(Expand("@Scene.NetTotalSellingPriceVATIncl(2)").c_str()));
     ASSERT_GT(gross, 0);
+    const int64_t units =
+        orvex::CentsOf(std::atof(Expand("@Heading.NetTotalSellingPriceVATIncl(1,1,2)").c_str()));
+    ASSERT_GT(units, 0);
     std::vector<std::string> before;
     for (int32_t id : ids) before.push_back(PriceText(s, 4324, s->GetObjectRankFromId(id)));
 
@@ -335,38 +340,45 @@ TEST_F(CustomerEstimate, ADiscountSpreadOverTheLinesAgreesWithEveryTotalToTheCen
     ASSERT_EQ(SH0004(id_, -1, 1, "50"), 1); // and 50 off the whole, without VAT
     char text[32] = "";
     ASSERT_EQ(SH0003(id_, 0, 0, text, sizeof text), 1);
-    EXPECT_STREQ(text, "10.00") << "the heading keeps its discount as set, spread in its lines";
+    EXPECT_STREQ(text, "10.00") << "the heading holds its discount as set";
+    ASSERT_EQ(SH0003(id_, -1, 1, text, sizeof text), 1);
+    EXPECT_STREQ(text, "50.00");
 
-    // Every line: its total is its unit price times its quantity; the units' lines are lower.
+    // Every line keeps its own price: the discounts are no part of it.
     int64_t lines = 0;
     for (size_t i = 0; i < ids.size(); ++i) {
         const int rank = s->GetObjectRankFromId(ids[i]);
         const OBJECT* o = s->UseObject(rank);
         SCOPED_TRACE(o->reference);
+        EXPECT_EQ(PriceText(s, 4324, rank), before[i]);
+        EXPECT_EQ(+o->adjustFlags[2], 0) << "no copy of a discount in the line";
         char total[64] = "";
         s->GetObjectPriceFromKeyWord(total, 4326, -2, rank, o->quantity / 100.0, sizeof total);
-        const int64_t unit = orvex::CentsOf(std::atof(PriceText(s, 4324, rank).c_str()));
-        EXPECT_EQ(orvex::CentsOf(std::atof(total)), orvex::CentsOf(unit * (o->quantity / 100.0) / 100.0));
-        EXPECT_LT(unit, orvex::CentsOf(std::atof(before[i].c_str())));
         lines += orvex::CentsOf(std::atof(total));
     }
+    EXPECT_EQ(lines, gross);
+    EXPECT_EQ(orvex::CentsOf(std::atof(Expand("@Scene.TotalSellingPriceVATIncl(2)").c_str())), gross);
+    // 10 % off the units' heading, then 50 and its VAT off the whole, each once.
+    const int64_t unitsOff = units - orvex::CentsOf(units * 0.9 / 100.0);
+    const int64_t fifty = orvex::CentsOf(50 * s->GetHeadingVATCoeff(-1));
     const int64_t net = orvex::CentsOf(std::atof(Expand("@Scene.NetTotalSellingPriceVATIncl(2)").c_str()));
-    EXPECT_EQ(lines, net);
-    EXPECT_EQ(Expand("@Scene.TotalSellingPriceVATIncl(2)"),
-              Expand("@Scene.NetTotalSellingPriceVATIncl(2)"));
-    // About what was asked: 10 % off the units' heading, then 50 plus VAT off the whole.
-    EXPECT_LT(net, gross - 5980);
+    EXPECT_EQ(net, gross - unitsOff - fifty);
     EXPECT_EQ(s->GetGrandTotalInCents(), net);
-    // The headings' nets add up to the scene's.
-    EXPECT_EQ(orvex::CentsOf(std::atof(Expand("@Heading.NetTotalSellingPriceVATIncl(1,5,2)").c_str())), net);
+    // The headings' nets carry their own discounts; the scene's comes off their sum.
+    EXPECT_EQ(orvex::CentsOf(std::atof(Expand("@Heading.NetTotalSellingPriceVATIncl(1,5,2)").c_str())),
+              gross - unitsOff);
+    // Each heading's corrected net carries its share of the scene's: they add up to its net.
+    EXPECT_NEAR(double(orvex::CentsOf(std::atof(
+                    Expand("@Heading.CorrectedNetTotalSellingPriceVATIncl(1,5,2)").c_str()))),
+                double(net), 1.0);
 
     // The payment schedule spreads that total, its lines adding up to it.
     s->UpdateBillbookTotal();
     const auto* book = reinterpret_cast<const BILLBOOK*>(s->billbook);
     EXPECT_EQ(book->GetTotalAmount(), net);
 
-    // The XML export: each item's net unit price with VAT times its quantity, to the cent,
-    // adds up to the scene's net with VAT.
+    // The XML export: the scene's percentage and amount as set, its net, and each item's net
+    // unit price with VAT times its quantity adding up to the lines' sum.
     const std::string file = copy_.Path("discounted.xml");
     ASSERT_EQ(SCN_FileExportXml(id_, 0, file.c_str()), 1);
     const std::string xml = Read(file);
@@ -374,6 +386,9 @@ TEST_F(CustomerEstimate, ADiscountSpreadOverTheLinesAgreesWithEveryTotalToTheCen
     const size_t sceneNet = xml.find(netTag);
     ASSERT_NE(sceneNet, std::string::npos);
     EXPECT_EQ(orvex::CentsOf(std::atof(xml.c_str() + sceneNet + netTag.size())), net);
+    const std::string valueTag = "<Discount Type=\"Value\" WithTax=\"0\">";
+    ASSERT_NE(xml.find(valueTag), std::string::npos);
+    EXPECT_EQ(xml.substr(xml.find(valueTag) + valueTag.size(), 5), "50.00");
     int64_t items = 0;
     int count = 0;
     for (size_t at = xml.find("<Item "); at != std::string::npos; at = xml.find("<Item ", at + 1)) {
@@ -387,7 +402,7 @@ TEST_F(CustomerEstimate, ADiscountSpreadOverTheLinesAgreesWithEveryTotalToTheCen
         ++count;
     }
     EXPECT_EQ(count, int(ids.size()));
-    EXPECT_EQ(items, net);
+    EXPECT_EQ(items, gross);
 }
 
 // The demo kitchen's XML export: every article under its heading, each line with its supplier,
@@ -508,38 +523,100 @@ TEST_F(CustomerEstimate, ASessionOnTheHostsBlockTranslatesWithTheHostsDictionary
     EXPECT_EQ(out, english);
 }
 
-// The discount stays as the designer set it, spread over the lines: read back as set by the
-// heading information and the scene's keyword, replaced by the next one set (never compounded:
-// 10 % then 5 % is 5 % off), the lines the same however often it is set, and 0 gives every
-// line its price back. Over two kitchens (the demo's straight run; the second maker's
-// appliances with units, far from the plan's origin), for the whole scene and for a heading,
-// each total the sum of the lines, kept through a save and a load.
+// The discount stays as the designer set it, held once by the scene (or its heading) as the
+// scene file holds it: read back as set by the heading information and the scene's keyword,
+// replaced by the next one set (10 % then 5 % is 5 % off), kept by an empty scene and an empty
+// heading, and taken off once by every figure of the estimate: the lines keep their prices,
+// the totals, the headings' nets and corrected nets, the margin lines, the scene's line and
+// the payment schedule count it once, before and after a save and a load, and a piece laid
+// after it comes with it. Over two kitchens (the demo's straight run; the second maker's
+// appliances with units, far from the plan's origin).
 class DiscountAsSet : public CustomerEstimate {
   protected:
-    // Each line's total with VAT in cents, in the order of the ids.
-    std::vector<int64_t> Lines(const std::vector<int32_t>& ids) {
-        std::vector<int64_t> out;
-        for (int32_t id : ids) {
-            const int rank = s->GetObjectRankFromId(id);
-            const OBJECT* o = s->UseObject(rank);
-            char total[64] = "";
-            s->GetObjectPriceFromKeyWord(total, 4326, -2, rank, o->quantity / 100.0, sizeof total);
-            out.push_back(orvex::CentsOf(std::atof(total)));
-        }
-        return out;
-    }
-    int64_t Net() {
-        return orvex::CentsOf(std::atof(Expand("@Scene.NetTotalSellingPriceVATIncl(2)").c_str()));
-    }
+    // What the estimate shows, in cents: each line's total with VAT, the scene's selling and
+    // net totals with VAT (and its net without), the headings' nets and corrected nets added
+    // up, their margin lines' nets added up, the payment schedule's total; the scene's
+    // percentage as SH0003 and the keyword read it; the scene line's selling total,
+    // percentage and net.
+    struct Figures {
+        std::vector<int64_t> lines;
+        int64_t gross = 0, net = 0, netExcl = 0, headingsNet = 0, corrected = 0, margins = 0,
+                grand = 0;
+        std::string percent, keyword;
+        int64_t lineSelling = 0, lineNet = 0;
+        std::string linePercent;
+    };
+    static int64_t Cents(const std::string& text) { return orvex::CentsOf(std::atof(text.c_str())); }
+    int64_t Net() { return Cents(Expand("@Scene.NetTotalSellingPriceVATIncl(2)")); }
+    int Headings() const { return s->UseMember(kMemberHeadings)->count; }
     std::string Discount(int heading) {
         char text[32] = "";
         EXPECT_EQ(SH0003(id_, heading, 0, text, sizeof text), 1);
         return text;
     }
-    static int64_t Sum(const std::vector<int64_t>& v) {
+    Figures Read(const std::vector<int32_t>& ids) {
+        Figures f;
+        for (int32_t id : ids) {
+            const int rank = s->GetObjectRankFromId(id);
+            const OBJECT* o = s->UseObject(rank);
+            char total[64] = "";
+            s->GetObjectPriceFromKeyWord(total, 4326, -2, rank, o->quantity / 100.0, sizeof total);
+            f.lines.push_back(Cents(total));
+        }
+        f.gross = Cents(Expand("@Scene.TotalSellingPriceVATIncl(2)"));
+        f.net = Net();
+        f.netExcl = Cents(Expand("@Scene.NetTotalSellingPriceVATExcl(2)"));
+        const std::string range = "(1," + std::to_string(Headings()) + ",2)";
+        f.headingsNet = Cents(Expand(("@Heading.NetTotalSellingPriceVATIncl" + range).c_str()));
+        f.corrected =
+            Cents(Expand(("@Heading.CorrectedNetTotalSellingPriceVATIncl" + range).c_str()));
+        for (int h = 0; h < Headings(); ++h) {
+            ESTIMLINE margin{};
+            s->GetHeadingEstimLine(h, &margin, kEstimLineMargin);
+            f.margins += Cents(margin.cells[3]);
+        }
+        f.grand = s->GetGrandTotalInCents();
+        f.percent = Discount(-1);
+        f.keyword = Expand("@Scene.DiscountPercentage(-2)");
+        ESTIMLINE line{};
+        s->GetHeadingEstimLine(-1, &line, kEstimLineSales);
+        f.lineSelling = Cents(line.cells[0]);
+        f.linePercent = line.cells[1];
+        f.lineNet = Cents(line.cells[3]);
+        return f;
+    }
+    // The figures of lines `full` (each at its own price) under a scene discount of p %: the
+    // percentage off the lines' sum once, everywhere.
+    void ExpectOnce(const Figures& f, const std::vector<int64_t>& full, double p) {
         int64_t sum = 0;
-        for (int64_t x : v) sum += x;
-        return sum;
+        for (int64_t x : full) sum += x;
+        const int64_t net = sum - orvex::CentsOf(sum / 100.0 * p / 100.0);
+        char percent[16];
+        std::snprintf(percent, sizeof percent, "%.2f", p);
+        EXPECT_EQ(f.lines, full) << "every line keeps its own price";
+        EXPECT_EQ(f.gross, sum);
+        EXPECT_EQ(f.net, net) << "the percentage once, off the lines' sum";
+        EXPECT_EQ(f.headingsNet, sum) << "no heading carries the scene's discount";
+        EXPECT_NEAR(double(f.corrected), double(net), 1.0) << "the headings' shares of it, once";
+        // Margin lines are shown without VAT unless the scene asks for them with it.
+        const bool marginWithVAT = (s->options1 & 0x00100000u) != 0;
+        EXPECT_NEAR(double(f.margins), double(marginWithVAT ? net : f.netExcl),
+                    double(Headings()));
+        EXPECT_EQ(f.grand, net);
+        EXPECT_EQ(f.percent, percent);
+        EXPECT_EQ(f.keyword, percent);
+        EXPECT_EQ(f.lineSelling, sum) << "the scene line: before its own discount";
+        EXPECT_EQ(f.linePercent, percent);
+        EXPECT_EQ(f.lineNet, net) << "the scene line: after it, once";
+    }
+    std::vector<int64_t> Lines(const std::vector<int32_t>& ids) { return Read(ids).lines; }
+    // The scene-wide percentage as a reader of the file finds it: the double at offset 5626
+    // of the header.
+    static double FilePercent(const std::string& path) {
+        const std::string bytes = CustomerEstimate::Read(path);
+        double p = -1;
+        if (bytes.size() >= 5634) std::memcpy(&p, bytes.data() + 5626, sizeof p);
+        return p;
     }
     // The other kitchen: the second maker's oven and dishwasher, units of other widths, a
     // wall unit and a worktop, far from the origin on the other side.
@@ -558,59 +635,67 @@ class DiscountAsSet : public CustomerEstimate {
         }
         return ids;
     }
-    void Check(const std::vector<int32_t>& ids) {
-        const std::vector<int64_t> full = Lines(ids);
-        const int64_t gross = Net();
-        ASSERT_EQ(Sum(full), gross);
-        ASSERT_GT(gross, 0);
+    void Check(std::vector<int32_t> ids) {
+        std::vector<int64_t> full = Lines(ids);
+        ASSERT_GT(Net(), 0);
         EXPECT_EQ(Discount(-1), "0.00");
+        ExpectOnce(Read(ids), full, 0);
 
         // The whole scene: 10 %, then 5 % in its place, set twice.
         for (const char* percent : {"10", "5", "5"}) {
             SCOPED_TRACE(testing::Message() << percent << " % off the whole");
             ASSERT_EQ(SH0004(id_, -1, 0, percent), 1);
-            const int64_t p = std::atoi(percent);
-            EXPECT_EQ(Discount(-1), std::string(percent) + ".00");
-            EXPECT_EQ(Expand("@Scene.DiscountPercentage(-2)"), std::string(percent) + ".00");
-            const std::vector<int64_t> lines = Lines(ids);
-            const int64_t net = Net();
-            EXPECT_EQ(net, gross - (gross * p + 50) / 100) << "the percentage once, off the gross";
-            EXPECT_EQ(Sum(lines), net) << "the lines add up to the total";
-            for (size_t i = 0; i < lines.size(); ++i) {
-                EXPECT_LT(lines[i], full[i]) << i;
-                EXPECT_GT(lines[i], full[i] - full[i] * 2 * p / 100) << i;
-            }
-            EXPECT_EQ(s->GetGrandTotalInCents(), net);
+            ExpectOnce(Read(ids), full, std::atof(percent));
         }
-        const std::vector<int64_t> fivePercent = Lines(ids);
 
-        // Kept through a save and a load: the percentage as set, the lines as spread.
+        // Kept through a save and a load: the percentage as set, once in the file's header,
+        // and the lines at their own prices, so that a reader of the file finds the net the
+        // engine gives.
         const std::string file = copy_.Path("discount.scn");
         ASSERT_EQ(SF1001(id_, file.c_str()), 1);
+        EXPECT_DOUBLE_EQ(FilePercent(file), 5.0);
         ASSERT_EQ(SF1000(id_, file.c_str()), 1);
         s = SDK_FindSession(id_)->scene;
-        EXPECT_EQ(Discount(-1), "5.00");
-        EXPECT_EQ(Lines(ids), fivePercent);
-        EXPECT_EQ(Net(), Sum(fivePercent));
+        {
+            SCOPED_TRACE("read back");
+            ExpectOnce(Read(ids), full, 5);
+        }
 
-        // 0 gives every line its price back.
+        // A piece laid after the discount comes with it.
+        const int32_t late = Place("DEMO", "MB1P060", 30000, 30000);
+        ASSERT_GE(late, 0);
+        ids.push_back(late);
+        full.push_back(Lines({late})[0]);
+        EXPECT_EQ(PriceText(s, 4324, s->GetObjectRankFromId(late)), "295.50");
+        {
+            SCOPED_TRACE("a piece laid afterwards");
+            ExpectOnce(Read(ids), full, 5);
+        }
+
+        // 0 takes it away.
         ASSERT_EQ(SH0004(id_, -1, 0, "0"), 1);
-        EXPECT_EQ(Discount(-1), "0.00");
-        EXPECT_EQ(Lines(ids), full);
-        EXPECT_EQ(Net(), gross);
+        ExpectOnce(Read(ids), full, 0);
 
-        // A heading's discount, set twice then taken away: the same lines each time.
-        ASSERT_EQ(SH0004(id_, 0, 0, "12.5"), 1);
-        const std::vector<int64_t> once = Lines(ids);
-        ASSERT_EQ(SH0004(id_, 0, 0, "12.5"), 1);
-        EXPECT_EQ(Discount(0), "12.50");
-        EXPECT_EQ(Lines(ids), once);
-        EXPECT_EQ(Sum(once), Net());
-        EXPECT_LT(Net(), gross);
+        // A heading's discount, set twice then taken away: the lines keep their prices, the
+        // heading's net loses it once and the scene's net with it.
+        const int64_t units = Cents(Expand("@Heading.NetTotalSellingPriceVATIncl(1,1,2)"));
+        ASSERT_GT(units, 0);
+        const int64_t gross = Net();
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_EQ(SH0004(id_, 0, 0, "12.5"), 1);
+            EXPECT_EQ(Discount(0), "12.50");
+            const Figures f = Read(ids);
+            EXPECT_EQ(f.lines, full);
+            const int64_t unitsNet = orvex::CentsOf(units / 100.0 * 0.875);
+            EXPECT_EQ(Cents(Expand("@Heading.NetTotalSellingPriceVATIncl(1,1,2)")), unitsNet);
+            EXPECT_EQ(f.net, gross - units + unitsNet);
+            EXPECT_EQ(f.headingsNet, f.net);
+            EXPECT_EQ(f.corrected, f.net) << "no scene discount to share";
+            EXPECT_EQ(f.grand, f.net);
+        }
         ASSERT_EQ(SH0004(id_, 0, 0, "0"), 1);
         EXPECT_EQ(Discount(0), "0.00");
-        EXPECT_EQ(Lines(ids), full);
-        EXPECT_EQ(Net(), gross);
+        ExpectOnce(Read(ids), full, 0);
     }
 };
 
@@ -622,22 +707,110 @@ TEST_F(DiscountAsSet, TheSecondMakersAppliancesFarFromTheOrigin) {
     Check(Other());
 }
 
-// One unit of 295.50: 10 % shows 265.95, and 5 % set after it 280.72 (5 % of 295.50 is 14.775,
-// a discount of 14.78), not 5 % more off the 10 %.
+// One unit of 295.50: 10 % makes the net 265.95, and 5 % set after it 280.72 (5 % of 295.50
+// is 14.775, a discount of 14.78), not 5 % more off the 10 %; the line stays 295.50.
 TEST_F(DiscountAsSet, OneUnitTenThenFivePercent) {
     const int32_t id = Place("DEMO", "MB1P060", 1000, 1000);
     ASSERT_GE(id, 0);
     const int rank = s->GetObjectRankFromId(id);
     ASSERT_EQ(PriceText(s, 4324, rank), "295.50");
     ASSERT_EQ(SH0004(id_, -1, 0, "10"), 1);
-    EXPECT_EQ(PriceText(s, 4324, rank), "265.95");
+    EXPECT_EQ(PriceText(s, 4324, rank), "295.50");
+    EXPECT_EQ(Expand("@Scene.NetTotalSellingPriceVATIncl(2)"), "265.95");
     ASSERT_EQ(SH0004(id_, -1, 0, "5"), 1);
-    EXPECT_EQ(PriceText(s, 4324, rank), "280.72");
     EXPECT_EQ(Expand("@Scene.NetTotalSellingPriceVATIncl(2)"), "280.72");
+    EXPECT_EQ(Expand("@Heading.CorrectedNetTotalSellingPriceVATIncl(1,5,2)"), "280.72");
     ASSERT_EQ(SH0004(id_, -1, 0, "0"), 1);
     EXPECT_EQ(PriceText(s, 4324, rank), "295.50");
-    // A new scene rounds its money with VAT, as its retail price list is given.
-    EXPECT_NE(s->options1 & kSceneRoundWithVAT, 0u);
+    EXPECT_EQ(Expand("@Scene.NetTotalSellingPriceVATIncl(-2)"), "295.50");
+}
+
+// A discount set before anything is placed, on the scene or on a heading that holds nothing
+// yet, stays as set (through totals read meanwhile, a save and a load), and the pieces placed
+// afterwards come with it.
+TEST_F(DiscountAsSet, SetWhereNothingIsPlacedYet) {
+    const struct {
+        int heading;         // -1 the scene
+        const char* before;  // placed before the discount, or null: nothing
+        const char* after;   // placed after it, in that heading
+    } cases[] = {{-1, nullptr, "MB1P060"}, {1, "MB1P060", "FOUR"}, {0, nullptr, "MB1P060"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "heading " << c.heading);
+        ASSERT_EQ(SF1003(id_, "DEMO.CAT"), 1);
+        s = SDK_FindSession(id_)->scene;
+        if (c.before) {
+            ASSERT_GE(Place("DEMO", c.before, 0, 0), 0);
+        }
+        const int64_t others = Net();
+        ASSERT_EQ(SH0004(id_, c.heading, 0, "10"), 1);
+        EXPECT_EQ(Discount(c.heading), "10.00");
+        // Totals read while nothing carries it, the payment schedule's before a save too.
+        EXPECT_EQ(Net(), others);
+        EXPECT_EQ(Expand("@Heading.NetTotalSellingPriceVATIncl(1,5,2)"),
+                  Expand("@Scene.NetTotalSellingPriceVATIncl(2)"));
+        EXPECT_EQ(Discount(c.heading), "10.00");
+        const std::string file = copy_.Path("empty-discount.scn");
+        ASSERT_EQ(SF1001(id_, file.c_str()), 1);
+        ASSERT_EQ(SF1000(id_, file.c_str()), 1);
+        s = SDK_FindSession(id_)->scene;
+        EXPECT_EQ(Discount(c.heading), "10.00") << "read back";
+        // Placed afterwards: 10 % off it, once.
+        const int32_t id = Place("DEMO", c.after, 3000, 3000);
+        ASSERT_GE(id, 0);
+        const int rank = s->GetObjectRankFromId(id);
+        if (c.heading >= 0) {
+            EXPECT_EQ(+s->UseObject(rank)->heading, c.heading);
+        }
+        const int64_t line = Cents(PriceText(s, 4324, rank));
+        ASSERT_GT(line, 0);
+        EXPECT_EQ(Net(), others + line - orvex::CentsOf(line / 100.0 * 0.1));
+        EXPECT_EQ(s->GetGrandTotalInCents(), Net());
+        EXPECT_EQ(Discount(c.heading), "10.00");
+    }
+}
+
+// Scenes saved by earlier builds of this engine hold the scene's (and a heading's) discount
+// and, in the lines, copies of it spread as unit prices, told apart by two flags of the
+// adjustment: read back, the copies go and the discount comes off once; a unit price the
+// designer set himself (no such flag) stays.
+TEST_F(DiscountAsSet, ScenesWithCopiesOfTheDiscountInTheirLinesReadItOnce) {
+    const std::vector<int32_t> ids = Kitchen();
+    const std::vector<int64_t> full = Lines(ids);
+    ASSERT_EQ(SH0004(id_, -1, 0, "10"), 1);
+    // The earlier build's bytes: each line's unit price 10 % down, flagged as the scene's copy
+    // (the first unit's as a copy of its heading's too).
+    for (size_t i = 1; i < ids.size(); ++i) {
+        OBJECT* o = s->UseObject(s->GetObjectRankFromId(ids[i]));
+        double s10 = 0;
+        ASSERT_EQ(s->GetObjectPrice(o, -1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                    nullptr, &s10, 2, 0, 1),
+                  1);
+        o->adjust[2] = orvex::RoundMoney(s10 * 0.9, 2) / s->GetObjectHeadingVATCoeff(o);
+        o->adjustFlags[2] = uint16_t(6 | 0x10 | (i == 1 ? 0x08 : 0));
+    }
+    // The first line: a unit price of the designer's own, 100 with VAT.
+    OBJECT* own = s->UseObject(s->GetObjectRankFromId(ids[0]));
+    own->adjust[2] = 100.0 / s->GetObjectHeadingVATCoeff(own);
+    own->adjustFlags[2] = 6;
+    const std::string file = copy_.Path("copies.scn");
+    ASSERT_EQ(SF1001(id_, file.c_str()), 1);
+    EXPECT_DOUBLE_EQ(FilePercent(file), 10.0);
+
+    ASSERT_EQ(SF1000(id_, file.c_str()), 1);
+    s = SDK_FindSession(id_)->scene;
+    std::vector<int64_t> expected = full;
+    expected[0] = 10000;
+    ExpectOnce(Read(ids), expected, 10);
+    for (size_t i = 1; i < ids.size(); ++i)
+        EXPECT_EQ(+s->UseObject(s->GetObjectRankFromId(ids[i]))->adjustFlags[2], 0) << i;
+    EXPECT_EQ(+s->UseObject(s->GetObjectRankFromId(ids[0]))->adjustFlags[2], 6);
+    // Saved again, the file holds the discount once: in its header alone.
+    const std::string again = copy_.Path("copies-again.scn");
+    ASSERT_EQ(SF1001(id_, again.c_str()), 1);
+    EXPECT_DOUBLE_EQ(FilePercent(again), 10.0);
+    ASSERT_EQ(SF1000(id_, again.c_str()), 1);
+    s = SDK_FindSession(id_)->scene;
+    ExpectOnce(Read(ids), expected, 10);
 }
 
 } // namespace

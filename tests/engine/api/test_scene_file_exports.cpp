@@ -3,9 +3,11 @@
 // where an outside host's image generation puts its article, and what every export answers
 // for a session without a scene.
 #include "engine/api/exports/application.h"
+#include "engine/api/exports/scene_editing.h"
 #include "engine/api/exports/scene_files.h"
 #include "engine/api/exports/scene_images.h"
 #include "engine/api/exports/scene_view.h"
+#include "engine/draw/light.h"
 #include "engine/api/session.h"
 #include "engine/base/inifile.h"
 #include "engine/base/module.h"
@@ -330,6 +332,69 @@ TEST_F(SceneExportsInside, PerspectiveZoomsOnAllObjectsWhenItPlacesItsObserver) 
     ASSERT_EQ(SV0000(id_, 0), 1);
     ASSERT_EQ(SV0000(id_, 3), 1);
     EXPECT_EQ(zoomOfView(), set);
+}
+
+// Placing the perspective camera places the camera only: a room template's light, and the light
+// of a scene read back, stay as they are however often the engine places its camera (the
+// first time the perspective is shown, or again once the scene no longer keeps it); a new
+// scene's first camera may give it its light, which then stays too and is saved.
+TEST_F(SceneExportsInside, PlacingTheCameraKeepsTheScenesLight) {
+    struct Light {
+        double horizontal, vertical;
+    };
+    auto light = [&] {
+        LIGHT l;
+        std::memcpy(&l, &s_->scene->store3D.light, sizeof l);
+        return Light{l.horizontal, l.vertical};
+    };
+    // The engine places its camera: the perspective shown while the scene keeps none.
+    auto placeCamera = [&] {
+        s_->scene->options2 &= ~kScenePerspectivePlaced;
+        ASSERT_EQ(SV0000(id_, 0), 1);
+        ASSERT_EQ(SV0000(id_, 3), 1);
+        EXPECT_NE(s_->scene->options2 & kScenePerspectivePlaced, 0u);
+    };
+    auto place = [&](int x, int y) {
+        ASSERT_GE(SE1012(id_, "DEMO", "MB1P060", 0, -1, -1, -1, x, y, 0, -1, 0, 0, 0, 0), 0);
+    };
+    const char* const templates[] = {"0000.SCN", "1100.SCN", "0110.SCN", "1111.SCN"};
+    for (const char* name : templates) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(SF1000(id_, Eng(name).c_str()), 1);
+        const Light own = light();
+        place(-500, -500);
+        for (int i = 0; i < 2; ++i) {
+            ASSERT_NO_FATAL_FAILURE(placeCamera());
+            EXPECT_EQ(light().horizontal, own.horizontal) << "the template's own light";
+            EXPECT_EQ(light().vertical, own.vertical);
+            place(500 * i, 800);
+        }
+        // Saved and read back: the light is the template's, and stays through a camera placed
+        // on the scene read back.
+        const std::string file = Eng("lit.scn");
+        ASSERT_EQ(SF1001(id_, file.c_str()), 1);
+        ASSERT_EQ(SF1000(id_, file.c_str()), 1);
+        EXPECT_EQ(light().horizontal, own.horizontal);
+        ASSERT_NO_FATAL_FAILURE(placeCamera());
+        EXPECT_EQ(light().horizontal, own.horizontal) << "read back";
+        EXPECT_EQ(light().vertical, own.vertical);
+    }
+
+    // A new scene: its first camera lights it; the light then stays, saved and read back.
+    ASSERT_EQ(SF1016(id_, 0, 4000, 3000, 2500), 1);
+    place(500, 900);
+    ASSERT_EQ(SV0000(id_, 3), 1);
+    const Light first = light();
+    place(2500, 900);
+    ASSERT_NO_FATAL_FAILURE(placeCamera());
+    EXPECT_EQ(light().horizontal, first.horizontal) << "the first camera's light stays";
+    const std::string file = Eng("new-lit.scn");
+    ASSERT_EQ(SF1001(id_, file.c_str()), 1);
+    ASSERT_EQ(SF1000(id_, file.c_str()), 1);
+    EXPECT_EQ(light().horizontal, first.horizontal);
+    ASSERT_NO_FATAL_FAILURE(placeCamera());
+    EXPECT_EQ(light().horizontal, first.horizontal);
+    EXPECT_EQ(light().vertical, first.vertical);
 }
 
 // Zoomed to fit, a perspective frames the objects it shows, whether or not the scene keeps its

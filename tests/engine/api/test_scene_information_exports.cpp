@@ -671,36 +671,40 @@ TEST_F(SceneInfoExports, HeadingDiscounts) {
     ASSERT_EQ(SH0003(0, -1, 1, text, sizeof text), 1);
     EXPECT_STREQ(text, "12.50");
 
-    // A percentage set is spread over the heading's objects: the unit's line comes down by it
-    // to the cent, and the heading keeps it as set. (The scene's own amount, spread too, out
-    // of the way.)
+    // A percentage set is held by the heading: the unit's line keeps its price, and the
+    // heading's net (with VAT, the form a new scene rounds on) loses it once, to the cent.
     s->discountAmount = 0;
     OBJECT* o = At(unit);
     ASSERT_EQ(s->UpdateObjectPrice(o, 1), 1);
-    double line = 0, spread = 0;
-    // Read in the VAT form the scene rounds on (with VAT, a new scene's).
+    auto linePrice = [&] {
+        double v = 0;
+        s->GetObjectPrice(o, -1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                          &v, s->priceDecimals, 1, 1);
+        return v;
+    };
+    auto headingNet = [&] {
+        double t[14] = {};
+        s->ComputeTotals(h, t, t + 1, t + 2, t + 3, t + 4, t + 5, t + 6, t + 7, t + 8, t + 9,
+                         t + 10, t + 11, t + 12, t + 13, s->priceDecimals, 1);
+        return t[11];
+    };
     ASSERT_NE(s->options1 & kSceneRoundWithVAT, 0u);
-    ASSERT_EQ(s->GetObjectPrice(o, -1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                                nullptr, &line, s->priceDecimals, 1, 1),
-              1);
+    const double line = linePrice();
     ASSERT_GT(line, 0);
     ASSERT_EQ(SH0004(0, h, 0, "10,5"), 1);
     ASSERT_EQ(SH0003(0, h, 0, text, sizeof text), 1);
     EXPECT_STREQ(text, "10.50");
     EXPECT_DOUBLE_EQ(s->GetHeadingOwnDiscountPercent(h), 10.5);
-    EXPECT_EQ(+o->adjustFlags[2], 6 | kAdjustSpreadHeading)
-        << "an absolute unit price that carries the heading's discount";
-    s->GetObjectPrice(o, -1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                      &spread, s->priceDecimals, 1, 1);
-    EXPECT_NEAR(spread, line * (1 - 0.105), 0.005);
-    // A further discount takes the place of the first, off the line's own price.
+    EXPECT_EQ(+o->adjustFlags[2], 0) << "the line carries no copy of it";
+    EXPECT_DOUBLE_EQ(linePrice(), line);
+    EXPECT_NEAR(headingNet(), line * (1 - 0.105), 0.005);
+    // A further discount takes the place of the first.
     ASSERT_EQ(SH0004(0, h, 0, "2.25"), 1);
-    double again = 0;
-    s->GetObjectPrice(o, -1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                      &again, s->priceDecimals, 1, 1);
-    EXPECT_NEAR(again, line * (1 - 0.0225), 0.005);
+    EXPECT_NEAR(headingNet(), line * (1 - 0.0225), 0.005);
+    EXPECT_DOUBLE_EQ(linePrice(), line);
     ASSERT_EQ(SH0003(0, h, 0, text, sizeof text), 1);
     EXPECT_STREQ(text, "2.25");
+    const double again = headingNet();
 
     for (const char* bad : {"abc", ""}) {
         SCOPED_TRACE(bad);
@@ -709,10 +713,8 @@ TEST_F(SceneInfoExports, HeadingDiscounts) {
     EXPECT_EQ(SH0004(0, h, 2, "5"), 0) << "an unknown id";
     EXPECT_EQ(SH0004(0, h + 1, 0, "5"), 0) << "a heading out of range";
     EXPECT_EQ(SH0004(0, -2, 0, "5"), 0);
-    double unchanged = 0;
-    s->GetObjectPrice(o, -1, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                      &unchanged, s->priceDecimals, 1, 1);
-    EXPECT_DOUBLE_EQ(unchanged, again) << "a refused write spreads nothing";
+    EXPECT_DOUBLE_EQ(headingNet(), again) << "a refused write changes nothing";
+    EXPECT_DOUBLE_EQ(linePrice(), line);
 
     std::strcpy(text, "kept");
     EXPECT_EQ(SH0003(0, h + 1, 0, text, sizeof text), 1);

@@ -282,26 +282,42 @@ TEST_F(EstimateTotals, DiscountAndRoundingTable) {
     }
 }
 
-TEST_F(EstimateTotals, EmptyListsLoseTheirDiscounts) {
+// A heading or a scene that lists nothing yet takes nothing off and keeps the discount set on
+// it, so that what is placed later comes with it.
+TEST_F(EstimateTotals, EmptyListsKeepTheirDiscountsAndTakeNothingOff) {
     const int full = AddHeading(1, 1.2, 10, 5);
     const int empty = AddHeading(1, 1.2, 20, 7);
     const int alone = AddHeading(1, 1.2, 30, 9);
     Add(Article(100, full));
     // a heading of its own without objects
-    EXPECT_EQ(Compute(alone, 1).count, 0);
-    EXPECT_EQ(+Heading(alone)->discountPercent, 0);
-    EXPECT_EQ(+Heading(alone)->discountAmount, 0);
-    // the scene total clears the headings that list nothing
+    const Totals none = Compute(alone, 1);
+    EXPECT_EQ(none.count, 0);
+    for (int k = 1; k <= 14; ++k)
+        EXPECT_EQ(none.t[k], 0) << k;
+    EXPECT_DOUBLE_EQ(+Heading(alone)->discountPercent, 30);
+    EXPECT_DOUBLE_EQ(+Heading(alone)->discountAmount, 9);
+    // the scene total takes off the discounts of the headings that list something only
     s->discountPercent = 3;
-    EXPECT_EQ(Compute(-1, 1).count, 1);
-    EXPECT_EQ(+Heading(empty)->discountPercent, 0);
-    EXPECT_EQ(+Heading(empty)->discountAmount, 0);
+    const Totals all = Compute(-1, 1);
+    EXPECT_EQ(all.count, 1);
+    EXPECT_NEAR(all.t[11], (90 - 5) * 0.97, 1e-9); // 82.45
+    EXPECT_DOUBLE_EQ(+Heading(empty)->discountPercent, 20);
+    EXPECT_DOUBLE_EQ(+Heading(empty)->discountAmount, 7);
     EXPECT_DOUBLE_EQ(+Heading(full)->discountPercent, 10);
     EXPECT_DOUBLE_EQ(+s->discountPercent, 3);
-    // a scene without listed objects loses its own
+    // a scene without listed objects keeps its own
     s->UseObject(0)->quantity = 0;
-    EXPECT_EQ(Compute(-1, 1).count, 0);
-    EXPECT_EQ(+s->discountPercent, 0);
+    const Totals nothing = Compute(-1, 1);
+    EXPECT_EQ(nothing.count, 0);
+    EXPECT_EQ(nothing.t[11], 0);
+    EXPECT_EQ(nothing.t[12], 0);
+    EXPECT_DOUBLE_EQ(+s->discountPercent, 3);
+    // the object counted again: every discount as before
+    s->UseObject(0)->quantity = 100;
+    EXPECT_NEAR(Compute(-1, 1).t[11], all.t[11], 1e-9);
+    // a heading placed into later: its own discount comes off what it now lists
+    Add(Article(200, empty));
+    EXPECT_NEAR(Compute(empty, 1).t[11], 200 - 40 - 7, 1e-9);
 }
 
 TEST_F(EstimateTotals, UnknownHeadingGivesZeroes) {
@@ -487,6 +503,21 @@ TEST_F(EstimateTotals, SceneWideDiscountShare) {
     s->discountAmount = 40;
     s->ApplyGlobalDiscountShare(&net11, nullptr, 0, 2);
     EXPECT_DOUBLE_EQ(net11, 100);
+}
+
+// The scene's discount is shared as its total takes it off, to the cent: 5 % of 295.50 is 14.78
+// off, for the heading that holds everything as for the scene.
+TEST_F(EstimateTotals, TheSceneDiscountIsSharedToTheCentAsItsTotalTakesIt) {
+    const int h = AddHeading(1, 1.2);
+    Add(Article(295.5, h));
+    s->discountPercent = 5;
+    const Totals scene = Compute(-1, 1);
+    const Totals heading = Compute(h, 1);
+    double net11 = heading.t[11], net12 = heading.t[12];
+    s->ApplyGlobalDiscountShare(&net11, &net12, heading.t[3], 2);
+    EXPECT_NEAR(net11, 280.72, 1e-9);
+    EXPECT_NEAR(net11, scene.t[11], 1e-9);
+    EXPECT_NEAR(net12, scene.t[12], 1e-9);
 }
 
 // ---------------------------------------------------------------------------------------
