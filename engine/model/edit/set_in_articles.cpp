@@ -78,13 +78,19 @@ class Pieces {
         };
         // A unit of slack either way: the point is tested against the piece's own outline.
         const RECT2D probe{at(x) - 1, at(y) - 1, at(x) + 2, at(y) + 2};
-        if (!orvex::PlanBoundsMeeting(s_, probe, &near_, orvex::PlanBounds::Drawn)) {
-            // No index: every linear article of the scene.
-            if (!orvex::TallyRanksOfKind(s_, OBJTYPE_PLANARTICLE, &near_)) {
-                near_.clear();
-                for (int r = 0; r < n; ++r)
-                    near_.push_back(r);
+        if (orvex::PlanBoundsMeeting(s_, probe, &near_, orvex::PlanBounds::Drawn)) {
+            // A piece that draws nothing in plan is tested by its footprint, which the index
+            // does not hold: it is looked at for every point.
+            const std::vector<int32_t>& undrawn = Undrawn();
+            if (!undrawn.empty()) {
+                const size_t found = near_.size();
+                near_.insert(near_.end(), undrawn.begin(), undrawn.end());
+                std::inplace_merge(near_.begin(), near_.begin() + std::ptrdiff_t(found),
+                                   near_.end());
+                near_.erase(std::unique(near_.begin(), near_.end()), near_.end());
             }
+        } else {
+            AllLinearArticles(&near_);
         }
         while (!near_.empty() && near_.back() >= n)
             near_.pop_back();
@@ -92,9 +98,38 @@ class Pieces {
     }
 
   private:
+    // Every linear article of the scene, ascending.
+    void AllLinearArticles(std::vector<int32_t>* ranks) {
+        if (!orvex::TallyRanksOfKind(s_, OBJTYPE_PLANARTICLE, ranks)) {
+            ranks->clear();
+            for (int r = 0; r < s_->GetObjectNb(); ++r)
+                ranks->push_back(r);
+        }
+    }
+
+    // The linear articles with no plan outline of their own, found once.
+    const std::vector<int32_t>& Undrawn() {
+        if (!undrawnRead_) {
+            undrawnRead_ = true;
+            std::vector<int32_t> all;
+            AllLinearArticles(&all);
+            for (const int32_t r : all) {
+                const OBJECT* o = r < s_->GetObjectNb() ? orvex::PeekObject(s_, r) : nullptr;
+                if (!Live(o) || o->kind != OBJTYPE_PLANARTICLE || !(o->state & kObjCatalogued))
+                    continue;
+                int32_t count = 0;
+                const POINT2D* plan = s_->UseObjectPlanPoints(r, &count);
+                if (!plan || count < 3) undrawn_.push_back(r);
+            }
+        }
+        return undrawn_;
+    }
+
     SCENE* s_;
     std::unordered_map<int, Piece> read_;
     std::vector<int32_t> near_;
+    std::vector<int32_t> undrawn_;
+    bool undrawnRead_ = false;
 };
 
 } // namespace
