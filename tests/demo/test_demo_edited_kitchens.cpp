@@ -19,7 +19,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
-#include <filesystem>
+#include <iomanip>
 #include <map>
 #include <sstream>
 #include <string>
@@ -37,9 +37,9 @@ constexpr const char* kTrims[] = {"CORN240", "CACHEL240", "PLI240", "CHANT240"};
 // The size the room is typed to before the kitchens are laid in it.
 constexpr int kRoomWidth = 4400, kRoomDepth = 3600;
 
-// A leg of a kitchen: its base units (none given: from wall to wall) along a side of the room (0 top, 1 right, 2 bottom,
-// 3 left), from `start` mm of the side's start corner or, with `fromEnd`, ending `start` mm
-// before its far corner, dropped from that corner.
+// A leg of a kitchen: its base units (none given: from wall to wall) along a side of the room (0
+// top, 1 right, 2 bottom, 3 left), from `start` mm of the side's start corner or, with `fromEnd`,
+// ending `start` mm before its far corner, dropped from that corner.
 struct Leg {
     int side;
     double start;
@@ -56,9 +56,9 @@ struct UnitAt {
 struct Kitchen {
     std::string name, room;
     std::vector<Leg> legs;
-    UnitAt hob;     // the unit the hob is set over, at a free end of its leg
-    double moveBy;  // how far that unit is moved along its wall, toward the free end
-    UnitAt end;     // a unit at a free end without the hob
+    UnitAt hob;    // the unit the hob is set over, at a free end of its leg
+    double moveBy; // how far that unit is moved along its wall, toward the free end
+    UnitAt end;    // a unit at a free end without the hob
 };
 
 std::vector<Kitchen> Kitchens() {
@@ -72,8 +72,7 @@ std::vector<Kitchen> Kitchens() {
          {0, 0}},
         {"an L",
          "0011.SCN",
-         {{2, 0, demotest::BaseUnitsOf(3000, true)},
-          {3, blind, demotest::BaseUnitsOf(1800), true}},
+         {{2, 0, demotest::BaseUnitsOf(3000, true)}, {3, blind, demotest::BaseUnitsOf(1800), true}},
          {0, -1},
          300,
          {1, -1}},
@@ -132,7 +131,7 @@ class EditedKitchens : public demotest::KitchenRunsSession {
         const RunUnit hob{"DEMO", "PLAQUE", 600};
         hob_ = DropArticle(hob, u->pos.x + 20 * nx, u->pos.y + 20 * ny, u->angle * 180 / M_PI);
         ASSERT_GE(hob_, 0);
-        SE1013(0, "DEMO", worktop_, "0", 1);
+        SE1013(0, "DEMO", worktop_, worktopFinish_, 1);
         for (const char* trim : kTrims)
             SE1013(0, "DEMO", trim, "0", 1);
     }
@@ -164,11 +163,11 @@ class EditedKitchens : public demotest::KitchenRunsSession {
         const std::string selection =
             std::to_string(id) + (hobOver_ == id ? "," + std::to_string(hob_) : std::string());
         ASSERT_EQ(SSL003(0, selection.c_str()), 1);
-        ASSERT_EQ(SSL005(0, o->pos.x, o->pos.y, 0, 0, 0, 0, o->pos.x + dx, o->pos.y + dy, 0, 0,
-                         0, 0, 0, 0, 1),
+        ASSERT_EQ(SSL005(0, o->pos.x, o->pos.y, 0, 0, 0, 0, o->pos.x + dx, o->pos.y + dy, 0, 0, 0,
+                         0, 0, 0, 1),
                   1);
         ASSERT_EQ(SSL003(0, ""), 1);
-        SE1013(0, "DEMO", worktop_, "0", 1);
+        SE1013(0, "DEMO", worktop_, worktopFinish_, 1);
         for (const char* trim : kTrims)
             SE1013(0, "DEMO", trim, "0", 1);
     }
@@ -178,7 +177,18 @@ class EditedKitchens : public demotest::KitchenRunsSession {
     void Delete(int32_t id) {
         ASSERT_EQ(SSL003(0, std::to_string(id).c_str()), 1);
         ASSERT_EQ(SE1010(0), 1);
-        SE1013(0, "DEMO", worktop_, "0", 1);
+        SE1013(0, "DEMO", worktop_, worktopFinish_, 1);
+    }
+
+    // Places an article at a scene point, turned (degrees), its sizes and altitude the
+    // catalogue's, without the collision push: where the designer puts it, even inside another
+    // unit. Its id, -1 when refused.
+    int32_t PlaceAt(const char* catalog, const char* reference, double x, double y, double angle) {
+        OBJECT a;
+        std::memset(&a, 0, sizeof a);
+        if (!a.InitFromReference(catalog, reference, 0, 0)) return -1;
+        return SE1012(0, catalog, reference, 0, a.size.x, a.size.y, a.size.z, int(std::lround(x)),
+                      int(std::lround(y)), a.pos.z, a.altitudeType, angle, 0, 0, 0);
     }
 
     // The room's width typed in the room step's box.
@@ -206,7 +216,8 @@ class EditedKitchens : public demotest::KitchenRunsSession {
         // Undone, the kitchen is back as it was, whatever was wrong with it then.
         const std::string back = Faults() + Differences(before, Placement(Scene()));
         if (back != laidFaults)
-            out += "  after the undo:\n" + back + (laidFaults.empty() ? "" : "  as laid:\n" + laidFaults);
+            out += "  after the undo:\n" + back +
+                   (laidFaults.empty() ? "" : "  as laid:\n" + laidFaults);
         if (SE1000(0) != 1) return out + "  no redo\n";
         stage("redo", Differences(after, Placement(Scene())));
         const std::string saved = copy_.Path("edited.scn");
@@ -220,6 +231,7 @@ class EditedKitchens : public demotest::KitchenRunsSession {
     std::vector<std::vector<int32_t>> legs_;
     int32_t hob_ = -1, hobOver_ = -1;
     const char* worktop_ = "PT120";
+    const char* worktopFinish_ = "0"; // the finish chosen for the worktops, by its rank
 };
 
 struct Place {
@@ -274,7 +286,8 @@ TEST_F(EditedKitchens, EachEditUndoRedoAndReloadLeavesTheKitchenSoundAndPricedAs
             if (legs_.size() > 1)
                 edits.push_back({"the corner unit deleted", [&] { Delete(first.front()); }});
             if (legs_.size() < 3)
-                edits.push_back({"the room typed 200 mm narrower", [&] { TypeWidth(kRoomWidth - 200); }});
+                edits.push_back(
+                    {"the room typed 200 mm narrower", [&] { TypeWidth(kRoomWidth - 200); }});
             for (const Edit& e : edits) {
                 const std::string name = where + ": " + e.name;
                 std::string from = laid;
@@ -334,16 +347,11 @@ TEST_F(EditedKitchens, AUnitOverlappingAnotherDeleted) {
             const OBJECT* corner = Object(legs_[0].front());
             ASSERT_NE(corner, nullptr);
             const double ux = std::cos(corner->angle), uy = std::sin(corner->angle);
-            OBJECT a;
-            std::memset(&a, 0, sizeof a);
-            ASSERT_TRUE(a.InitFromReference("DEMO", c.reference, 0, 0));
             const int32_t extra =
-                SE1012(0, "DEMO", c.reference, 0, a.size.x, a.size.y, a.size.z,
-                       int(std::lround(corner->pos.x + c.along * ux - c.off * uy)),
-                       int(std::lround(corner->pos.y + c.along * uy + c.off * ux)), a.pos.z,
-                       a.altitudeType, corner->angle * 180 / M_PI, 0, 0, 0);
+                PlaceAt("DEMO", c.reference, corner->pos.x + c.along * ux - c.off * uy,
+                        corner->pos.y + c.along * uy + c.off * ux, corner->angle * 180 / M_PI);
             ASSERT_GE(extra, 0);
-            SE1013(0, "DEMO", worktop_, "0", 1);
+            SE1013(0, "DEMO", worktop_, worktopFinish_, 1);
             const std::string laid = copy_.Path("laid.scn");
             ASSERT_EQ(SF1001(0, laid.c_str()), 1);
             const std::string faults = EditStages(laid, [&] { Delete(extra); });
@@ -354,21 +362,88 @@ TEST_F(EditedKitchens, AUnitOverlappingAnotherDeleted) {
 } // namespace
 namespace {
 
-// A designer's L on the thick range, kept as saved: a unit of the right leg stands inside the
-// corner unit of the top run, hidden. Deleted as the desktop deletes it, the worktops laid again
-// are sold as the slabs that hold them (the top run's 2790 mm piece as the 3 m slab, not the
-// 1.2 m one), and stay so through the undo, the redo, a save and a reload.
+// What the designer placed, as the desktop places it: an article at a point of the plan, given
+// from the room's inside corner where its top and right walls meet, turned (degrees).
+struct Placed {
+    const char* catalog;
+    const char* reference;
+    int right, up; // from the corner (negative: to its left, below it)
+    double angle;
+};
+
+// A designer's L on the thick range: room template 1100 typed 4500 x 3200 and moved on the plan,
+// a second window in its top wall, a tall unit and base units along the top wall with the 1 m
+// unit in the corner, the right leg along the right wall whose first unit stands inside the
+// corner unit, hidden (20 mm of it out below), a sink and a hob, wall units; worktops and trims
+// laid over all of it.
+constexpr Placed kHiddenInCorner[] = {
+    {"PIECE", "FE080", -2298, 0, 0},     // a second window in the top wall
+    {"DEMO", "COF060", -2790, 0, 180},   // the tall unit, the top run's left end
+    {"DEMO", "MB1P060", -2190, 0, 180},  // under the hob
+    {"DEMO", "MB2P080", -1390, 0, 180},  // under the sink
+    {"DEMO", "MB2P100", 0, 0, 180},      // the corner unit
+    {"DEMO", "MB1P035", -1040, 0, 180},  // 40 mm short of the corner unit
+    {"DEMO", "EVIER", -1390, -21, 180},  // the sink
+    {"DEMO", "PLAQUE", -2190, -21, 180}, // the hob
+    {"DEMO", "MB1P060", 0, -600, 90},    // the right leg's first, inside the corner unit
+    {"DEMO", "MB1P060", 0, -1200, 90},   //
+    {"DEMO", "MB2P080", 0, -2000, 90},   // the right leg's end
+    {"DEMO", "MH2P100", 0, 0, 180},      // wall units
+    {"DEMO", "MH1P045", -1000, 0, 180},  //
+    {"DEMO", "MH1P060", 0, -930, 90},    //
+};
+constexpr size_t kHiddenRank = 8; // the unit inside the corner unit, in the table above
+
+// The worktop pieces standing, a line each: the slab each is sold as, where it is laid, its size,
+// its price.
+std::vector<std::string> WorktopPieces(SCENE* s) {
+    std::vector<std::string> out;
+    for (int r = 0; r < s->GetObjectNb(); ++r) {
+        const OBJECT* o = s->UseObject(r);
+        if (o->kind != OBJTYPE_PLANARTICLE || (o->state & (kObjDeleted | kObjComponent))) continue;
+        const POINT3D pos = o->pos, size = o->size;
+        std::ostringstream line;
+        line << Text(o->reference, sizeof o->reference) << " at " << pos.x << "," << pos.y << ","
+             << pos.z << " sized " << size.x << "x" << size.y << "x" << size.z << " priced "
+             << std::fixed << std::setprecision(2) << double(o->price);
+        out.push_back(line.str());
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The hidden unit deleted as the desktop deletes it: the worktops laid again are sold as the slabs
+// that hold them (the top run's 2790 mm piece as the 3 m slab, not the 1.2 m one it is switched
+// to while laid), and stay so through the undo, the redo, a save and a reload.
 TEST_F(EditedKitchens, AUnitHiddenInTheCornerUnitDeletedLeavesTheWorktopsPricedAsLaid) {
-    const std::string scene = copy_.Path("l-unit-hidden-in-corner-unit.scn");
-    std::filesystem::copy_file(ORVEX_DEMO_SCENES "/l-unit-hidden-in-corner-unit.scn", scene);
-    ASSERT_EQ(SF1000(0, scene.c_str()), 1);
-    // The unit hidden inside the corner unit, as the checker finds it.
-    constexpr int32_t kHidden = 48;
-    const OBJECT* hidden = Object(kHidden);
-    ASSERT_NE(hidden, nullptr);
-    ASSERT_EQ(Text(hidden->reference, sizeof hidden->reference), "MB1P060");
+    // The room as the designer had it: typed to its size, then moved on the plan.
+    OpenSized("1100.SCN", 4500, 3200, false, 1037, -483);
+    if (HasFatalFailure()) return;
     worktop_ = "PE120";
-    const std::string faults = EditStages(scene, [&] { Delete(kHidden); });
+    worktopFinish_ = "1";
+    std::vector<int32_t> ids;
+    for (const Placed& p : kHiddenInCorner) {
+        SCOPED_TRACE(p.reference);
+        // The worktops taken up before each placing and laid again after it, as the desktop does.
+        SE1013(0, "DEMO", worktop_, worktopFinish_, 0);
+        ids.push_back(PlaceAt(p.catalog, p.reference, x1_ + p.right, y1_ + p.up, p.angle));
+        ASSERT_GE(ids.back(), 0);
+        SE1013(0, "DEMO", worktop_, worktopFinish_, 1);
+    }
+    for (const char* trim : kTrims)
+        SE1013(0, "DEMO", trim, "0", 1);
+    const int32_t hidden = ids[kHiddenRank];
+    // As laid, the top run's piece runs from the tall unit to the right wall, the right leg's
+    // from the top run's front down to the leg's end, each priced as the slab it is cut from in
+    // the finish chosen.
+    const std::vector<std::string> laidPieces = {
+        "PE180 at 3287,-883,820 sized 1350x650x60 priced 666.00",
+        "PE300 at 3287,1117,820 sized 2790x650x60 priced 1110.00",
+    };
+    EXPECT_EQ(WorktopPieces(Scene()), laidPieces) << kitchencheck::Describe(Scene());
+    const std::string laid = copy_.Path("hidden-in-corner.scn");
+    ASSERT_EQ(SF1001(0, laid.c_str()), 1);
+    const std::string faults = EditStages(laid, [&] { Delete(hidden); });
     EXPECT_TRUE(faults.empty()) << faults;
 }
 

@@ -11,8 +11,7 @@ if(TARGET orvex_demo_gen)
   target_link_libraries(orvex_kitchen_checker PRIVATE orvex_obj)
   target_sources(test_demo PRIVATE ${ORVEX_TEST_DEMO_DATA} $<TARGET_OBJECTS:orvex_kitchen_checker>)
   target_link_libraries(test_demo PRIVATE orvex_demo_gen)
-  target_compile_definitions(test_demo PRIVATE ORVEX_DEMO_DATA="${PROJECT_BINARY_DIR}/data"
-    ORVEX_DEMO_SCENES="${CMAKE_CURRENT_SOURCE_DIR}/demo/scenes")
+  target_compile_definitions(test_demo PRIVATE ORVEX_DEMO_DATA="${PROJECT_BINARY_DIR}/data")
   add_dependencies(test_demo demo_data ok d3)
   # The renderer stand-ins the kitchens' pictures are made with.
   target_compile_definitions(test_demo PRIVATE ORVEX_OK_STANDIN_DIR="$<TARGET_FILE_DIR:ok>/"
