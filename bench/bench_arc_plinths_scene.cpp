@@ -1,10 +1,12 @@
 // Edits of a saved kitchen whose plinths and edge strips were damaged into paths of thousands
-// of arc points: about a million smooth vertices in their 3D entries, every one of which the
-// rebuild of the objects smooths again. The opening's first build, and a unit dropped against
-// a wall with the worktops laid again after it, as the desktop edits: the smoothing finds each
+// of arc points (laid through the engine's calls, saved, then damaged as fuzzing found such a
+// file): about a million smooth vertices in their 3D entries, every one of which the rebuild
+// of the objects smooths again. The opening's first build, and a unit dropped against a wall
+// with the worktops laid again after it, as the desktop edits: the smoothing finds each
 // vertex's coincident ones among its neighbours on a grid (n log n), where a look at every
 // other vertex made each drop take 46 s.
 #include "bench/bench_demo.h"
+#include "tests/support/damaged_scenes.h"
 
 #include "engine/api/exports/scene_editing.h"
 #include "engine/api/exports/scene_files.h"
@@ -19,13 +21,9 @@
 #include <string>
 #include <unistd.h>
 
-#ifndef ORVEX_ARC_PLINTHS_SCENE
-#error "the benchmark needs ORVEX_ARC_PLINTHS_SCENE, the damaged kitchen of the tests' fixtures"
-#endif
-
 namespace {
 
-// The default session on a scene of its own, opened from a private copy of the kitchen.
+// The default session on a scene of its own, the damaged kitchen made in a private folder.
 class OpenedKitchen {
   public:
     OpenedKitchen() : session_(SDK_DefaultSession()) {
@@ -36,13 +34,14 @@ class OpenedKitchen {
             (fs::temp_directory_path(ec) / ("bench-arcs-" + std::to_string(getpid()))).string();
         fs::create_directories(folder_, ec);
         path_ = folder_ + "/kitchen.scn";
-        fs::copy_file(ORVEX_ARC_PLINTHS_SCENE, path_, fs::copy_options::overwrite_existing, ec);
-        fs::permissions(path_, fs::perms::owner_write, fs::perm_options::add, ec);
         own_ = session_->scene;
         scene_ = static_cast<SCENE*>(std::calloc(1, sizeof(SCENE)));
         if (!scene_ || scene_->New(INIFILE_Get(), nullptr) != 1) return;
         session_->scene = scene_;
-        ok_ = !ec;
+        ok_ = !ec && testsupport::MakeDamagedScene(scene_,
+                                                   testsupport::SceneDamage::PlinthsOfManyArcPoints,
+                                                   BenchDemoCatalogue::Get().Folder(), path_)
+                         .Ok();
     }
     ~OpenedKitchen() {
         if (session_ && scene_) {
@@ -71,7 +70,7 @@ class OpenedKitchen {
 void BM_OpenAndBuild(benchmark::State& state) {
     OpenedKitchen kitchen;
     if (!kitchen.Ok()) {
-        state.SkipWithError("no demo installation or session");
+        state.SkipWithError("no demo installation or session, or the kitchen was not made");
         return;
     }
     for (auto _ : state) {
@@ -83,7 +82,7 @@ BENCHMARK(BM_OpenAndBuild)->Unit(benchmark::kMillisecond)->Iterations(3);
 void BM_DropAndLayWorktops(benchmark::State& state) {
     OpenedKitchen kitchen;
     if (!kitchen.Ok()) {
-        state.SkipWithError("no demo installation or session");
+        state.SkipWithError("no demo installation or session, or the kitchen was not made");
         return;
     }
     for (auto _ : state) {

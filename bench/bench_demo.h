@@ -26,6 +26,8 @@ class BenchDemoCatalogue {
     bool Ok() const { return ok_; }
     // The installation's SPACE.INI, that new scenes take their settings from.
     std::string Ini() const { return folder_ + "/SPACE.INI"; }
+    // The copy's folder (room templates and catalogues).
+    const std::string& Folder() const { return folder_; }
 
   private:
     BenchDemoCatalogue() {

@@ -1,13 +1,15 @@
-// Kitchens saved with a damaged object (one of no known kind; a wall record made a standard
-// object with no unit factor and a door and window naming no catalogue; plinths whose paths were
-// blown up into thousands of arc points), each opened from a private copy and edited as a
-// designer does: the worktops taken off, a unit dropped against a wall, the worktops and trims
-// laid again, the laying undone and redone. The damaged object is kept as it was read and the
-// designer is told; it never stops the rest of the kitchen being built and edited.
+// Kitchens laid from the demo room templates, saved, and damaged in the saved file as fuzzing
+// found such files (an object of no known kind; a wall record made a standard object with no
+// unit factor and a door and window naming no catalogue; plinths whose paths were blown up into
+// thousands of arc points), each opened again and edited as a designer does: the worktops
+// taken off, a unit dropped against a wall, the worktops and trims laid again, the laying undone
+// and redone. The damaged object is kept as it was read and the designer is told; it never
+// stops the rest of the kitchen being built and edited.
 //
 // And the room made shallower or deeper as the room step types its size: the redo gives back
 // the very scene the change made, doors and windows included, with or without units.
 #include "tests/demo/dropping_session.h"
+#include "tests/support/damaged_scenes.h"
 #include "tests/support/kitchen_checker.h"
 #include "tests/support/room_walls.h"
 
@@ -25,7 +27,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -73,29 +74,31 @@ std::string PlacementChanges(const std::map<int32_t, Placed>& want,
     return out.str();
 }
 
-// A damaged kitchen of the tests' fixtures: what is damaged in it, and whether the designer is
-// told so when it is opened.
+// A damaged kitchen laid and saved by the test, then damaged: what is damaged in it, and
+// whether the designer is told so when it is opened.
 struct DamagedKitchen {
+    testsupport::SceneDamage made;
     const char* file;
     const char* damage;
     bool told;
-    int32_t damagedId; // the damaged object's id, -1 none that the load can tell
-    // Whether saved and opened again it is still told: an object of no known kind stays so,
-    // while a door drawn from no catalogue is left without drawings by the load.
+    // Whether the load can name the damaged object (it keeps its id), and whether, saved and
+    // opened again, it is still told: an object of no known kind stays so, while a door drawn
+    // from no catalogue is left without drawings by the load.
+    bool namesDamaged;
     bool toldAgain;
 };
 
 const DamagedKitchen kDamagedKitchens[] = {
-    {"plinth-of-no-known-kind.scn", "a plinth piece of no known kind, no plan drawing", true, 9,
-     true},
-    {"wall-door-window-damaged.scn",
+    {testsupport::SceneDamage::PlinthOfNoKnownKind, "plinth-of-no-known-kind.scn",
+     "a plinth piece of no known kind, no plan drawing", true, true, true},
+    {testsupport::SceneDamage::WallDoorWindowDamaged, "wall-door-window-damaged.scn",
      "a wall record of kind 0 and no unit factor, a door and a "
      "window naming no catalogue",
-     true, 4, false},
-    {"plinths-of-many-arc-points.scn",
+     true, true, false},
+    {testsupport::SceneDamage::PlinthsOfManyArcPoints, "plinths-of-many-arc-points.scn",
      "plinths and edge strips whose paths run to thousands of arc points, "
      "an edge strip holding the id and order of a wall",
-     true, -1, false},
+     true, false, false},
 };
 
 // The worktops, plinths and edge strips (the kitchens have no wall units to trim).
@@ -112,12 +115,15 @@ class DamagedScenes : public demotest::DroppingSession {
         DroppingSession::TearDown();
     }
 
-    // The fixture copied into the test's own folder, opened, with the room in view.
-    void Open(const DamagedKitchen& k) {
+    // The kitchen laid from its room template, saved and damaged in the test's own folder,
+    // then opened with the room in view; the damaged object's id (-1 none the load keeps).
+    void Open(const DamagedKitchen& k, int32_t* damagedId) {
         const std::string path = copy_.Path(k.file);
-        std::filesystem::copy_file(std::string(ORVEX_FIXTURES) + "/" + k.file, path);
-        std::filesystem::permissions(path, std::filesystem::perms::owner_write,
-                                     std::filesystem::perm_options::add);
+        const testsupport::DamagedScene made =
+            testsupport::MakeDamagedScene(Scene(), k.made, copy_.Folder(), path);
+        ASSERT_TRUE(made.Ok()) << made.error;
+        *damagedId = k.namesDamaged ? made.damagedId : -1;
+        platform::ui::ClearEvents();
         ASSERT_EQ(SF1000(0, path.c_str()), 1);
         ASSERT_EQ(CF0001(0, "DEMO.cat", ""), 1);
         ASSERT_EQ(SV0000(0, 0), 1);
@@ -161,8 +167,8 @@ class DamagedScenes : public demotest::DroppingSession {
 TEST_F(DamagedScenes, ADamagedObjectIsKeptAndToldAndTheRestOfTheKitchenIsEdited) {
     for (const DamagedKitchen& k : kDamagedKitchens) {
         SCOPED_TRACE(std::string(k.file) + ": " + k.damage);
-        platform::ui::ClearEvents();
-        Open(k);
+        int32_t damagedId = -1;
+        Open(k, &damagedId);
         if (HasFatalFailure()) return;
         SCENE* s = Scene();
         EXPECT_EQ(ToldOf(k.file), k.told);
@@ -170,16 +176,16 @@ TEST_F(DamagedScenes, ADamagedObjectIsKeptAndToldAndTheRestOfTheKitchenIsEdited)
         // all again.
         EXPECT_EQ(s->store2D.GetEntryNb(), s->GetObjectNb());
         EXPECT_EQ(s->store3D.GetEntry3DNb(), s->GetObjectNb());
-        const int damagedRank = k.damagedId >= 0 ? s->GetObjectRankFromId(k.damagedId) : -1;
+        const int damagedRank = damagedId >= 0 ? s->GetObjectRankFromId(damagedId) : -1;
         OBJECT damagedBefore{};
-        if (k.damagedId >= 0) {
+        if (damagedId >= 0) {
             ASSERT_GE(damagedRank, 0);
             damagedBefore = *s->UseObject(damagedRank);
         }
         // The plinths and strips the file brought are laid again below; the faults of the
         // damaged object itself are no concern of the rest of the kitchen.
         std::vector<int32_t> damaged;
-        if (k.damagedId >= 0) damaged.push_back(k.damagedId);
+        if (damagedId >= 0) damaged.push_back(damagedId);
 
         // The worktops taken off: none left.
         ASSERT_EQ(SE1013(0, "DEMO", "PT120", "0", 0), 1);
@@ -217,8 +223,8 @@ TEST_F(DamagedScenes, ADamagedObjectIsKeptAndToldAndTheRestOfTheKitchenIsEdited)
 
         // The damaged object is still there as the file held it, drawn nowhere, and saved
         // again as it was read.
-        if (k.damagedId >= 0) {
-            const int rank = s->GetObjectRankFromId(k.damagedId);
+        if (damagedId >= 0) {
+            const int rank = s->GetObjectRankFromId(damagedId);
             ASSERT_GE(rank, 0);
             const OBJECT* o = s->UseObject(rank);
             EXPECT_EQ(o->kind, damagedBefore.kind);
@@ -228,7 +234,7 @@ TEST_F(DamagedScenes, ADamagedObjectIsKeptAndToldAndTheRestOfTheKitchenIsEdited)
             platform::ui::ClearEvents();
             ASSERT_EQ(SF1000(0, saved.c_str()), 1);
             EXPECT_EQ(ToldOf(saved), k.toldAgain);
-            const int again = Scene()->GetObjectRankFromId(k.damagedId);
+            const int again = Scene()->GetObjectRankFromId(damagedId);
             ASSERT_GE(again, 0);
             EXPECT_EQ(Scene()->UseObject(again)->kind, damagedBefore.kind);
         }
@@ -238,14 +244,16 @@ TEST_F(DamagedScenes, ADamagedObjectIsKeptAndToldAndTheRestOfTheKitchenIsEdited)
 // The load leaves every object of an article as the catalogue resolves it: a damaged piece of
 // the article lends its kind to none of the others.
 TEST_F(DamagedScenes, TheOtherPiecesOfADamagedObjectsArticleKeepTheirKind) {
-    Open(kDamagedKitchens[0]);
+    int32_t damagedId = -1;
+    Open(kDamagedKitchens[0], &damagedId);
     if (HasFatalFailure()) return;
+    ASSERT_GE(damagedId, 0);
     int plinths = 0;
     for (int r = 0; r < Scene()->GetObjectNb(); ++r) {
         const OBJECT* o = Scene()->UseObject(r);
         if (std::strncmp(o->reference, "PLI240", sizeof o->reference) != 0) continue;
         const int32_t id = o->id;
-        if (id == kDamagedKitchens[0].damagedId) continue;
+        if (id == damagedId) continue;
         EXPECT_EQ(o->kind, OBJTYPE_LINEAR) << "plinth #" << id;
         ++plinths;
     }
