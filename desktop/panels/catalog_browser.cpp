@@ -315,13 +315,21 @@ bool CatalogBrowser::LoadCatalogTree(const QString& catalog, const std::optional
             AddBlocks(node, position, catalog, finishes, expand);
         }
         const auto view = views_.find(catalog);
-        if (view == views_.end() || !RestoreView(view->second)) {
+        const bool restored = view != views_.end() && RestoreView(view->second);
+        if (!restored) {
             if (QTreeWidgetItem* first = tree_->topLevelItem(0)) {
                 tree_->setCurrentItem(first);
                 first->setExpanded(expand);
             }
         }
         s.strTreeCatalog = catalog;
+        // A section opened again as the designer left it shows its blocks' own pictures, drawn
+        // anew: the files of before may hold another catalogue's blocks of the same ranks.
+        if (restored && s.bCatalogsImagesPerBlock)
+            for (int i = 0; i < tree_->topLevelItemCount(); ++i) {
+                QTreeWidgetItem* section = tree_->topLevelItem(i);
+                if (section->isExpanded() && NeedsPictures(section)) ExportSectionPictures(section);
+            }
     }
 
     tree_->setVisible(!wasHidden);

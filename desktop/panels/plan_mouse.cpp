@@ -59,6 +59,16 @@ int32_t PointedObjectType(DesktopState& state, int32_t id) {
     return ok ? type : -1;
 }
 
+int32_t FirstClickedObject(DesktopState& state, QPointF at) {
+    const int32_t top = PointedObject(state, at, -1);
+    if (top < 0 || state.bElevation) return top;
+    const int32_t type = PointedObjectType(state, top);
+    if (type != kTypePlanArticle && type != kTypeLinear) return top;
+    const int32_t below = PointedObject(state, at, top);
+    if (below < 0 || below == top || PointedObjectType(state, below) == kTypeWall) return top;
+    return below;
+}
+
 std::optional<MagneticPoint> ReadMagneticPoint(DesktopState& state, QPointF at) {
     const QPoint p = RoundToPixel(at);
     const QString text = state.orvantis->Scene().EditGetMagneticPoint(
@@ -386,7 +396,7 @@ void PlanMouse::LeftUp(Qt::KeyboardModifiers modifiers, QPointF at) {
 void PlanMouse::Click(QPointF at, int32_t multiple) {
     auto& scene = state_.orvantis->Scene();
     const int32_t sid = state_.lSessionId;
-    lastPointed_ = PointedObject(state_, at, -1);
+    lastPointed_ = FirstClickedObject(state_, at);
     if (state_.lStep == 0 || PointedObjectType(state_, lastPointed_) != kTypeWall) {
         // The band drawn at the press goes with the click.
         DrawBand();

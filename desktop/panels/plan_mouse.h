@@ -35,6 +35,12 @@ int32_t PointedObject(DesktopState& state, QPointF at, int32_t after);
 // An object's type; -1 when the engine gives no number.
 int32_t PointedObjectType(DesktopState& state, int32_t id);
 
+// The object a first click on the plan takes: the top one under the point, unless that is an
+// article laid along the units (a worktop, which covers its base units whole in plan, a plinth,
+// a cornice) lying over another object that is no wall: that object then, the article being the
+// next click's. In an elevation what is seen is what is taken.
+int32_t FirstClickedObject(DesktopState& state, QPointF at);
+
 // The engine's magnetic point near a work-space position: in scene units and in pixels. Nothing
 // when the engine gives none (an empty answer or fewer than four fields).
 struct MagneticPoint {

@@ -638,16 +638,18 @@ RoomLayout::RoomLayout(PanelHost& window, const Controls& controls)
         QLineEdit* box = SizeBox(Size(s));
         // The design's texts count as filled in: confirming one unchanged writes nothing.
         lastSizes_[size_t(s)] = box->text();
-        // The box's Change: every keystroke writes the size and shows the room again. The texts
-        // Open fills in are the scene's own already.
+        // The texts Open fills in are the scene's own already. What the designer types is only
+        // text until the edit is over: a room drawn at each keystroke (3, 36, 360 on the way to
+        // 3600) would show its units scattered across rooms nobody asked for.
         connect(box, &QLineEdit::textChanged, this, [this, s](const QString& text) {
-            if (state_.bRoomTextsFilling)
-                lastSizes_[size_t(s)] = text;
-            else
-                SizeEdited(Size(s));
+            if (state_.bRoomTextsFilling) lastSizes_[size_t(s)] = text;
         });
-        // Enter, Tab or a click elsewhere: the edit of the box is over.
-        connect(box, &QLineEdit::editingFinished, this, [this] { SizeEditFinished(); });
+        // Enter, Tab or a click elsewhere: the size typed is written, the room shown, and the
+        // designer told what it did to the units.
+        connect(box, &QLineEdit::editingFinished, this, [this, s] {
+            SizeEdited(Size(s));
+            SizeEditFinished();
+        });
     }
     connect(controls_.colourFloor, &QPushButton::clicked, this, [this] { ColourFloor(); });
     connect(controls_.colourWalls, &QPushButton::clicked, this, [this] { ColourWalls(); });
@@ -683,6 +685,9 @@ void RoomLayout::UpdateSceneLayout() {
                      {Box(kTop)->isChecked(), Box(kRight)->isChecked(), Box(kBottom)->isChecked(),
                       Box(kLeft)->isChecked()},
                      sizes, window_.LayerSetsFile());
+    // The template's room has the boxes' sizes now: the same text confirmed writes nothing.
+    for (size_t s = 0; s < sizes.size(); ++s)
+        lastSizes_[s] = sizes[s];
     window_.WorkSpaceRefresh();
 }
 

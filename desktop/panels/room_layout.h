@@ -169,8 +169,8 @@ class RoomLayout : public QObject {
     void WallClicked(Wall wall);
     // Loads the template of the boxes as they are and applies the room's settings to it.
     void UpdateSceneLayout();
-    // A size box changed (each keystroke): its text written when it is new, the room framed and
-    // shown again.
+    // A size box's edit is over (Enter, Tab, the focus gone): its text written when it is new,
+    // the room framed and shown again.
     void SizeEdited(Size size);
     // The size boxes show the scene's sizes (after an undo, say), as Open fills them.
     void ShowSceneSizes();

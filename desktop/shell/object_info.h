@@ -19,6 +19,8 @@ constexpr int32_t kInfoRoomBehindWall = 198; // a wall's: "1" the room lies behi
 
 constexpr int32_t kTypeDoor = 1;
 constexpr int32_t kTypeWindow = 2;
+constexpr int32_t kTypePlanArticle = 5; // a worktop laid along the units among them
+constexpr int32_t kTypeLinear = 6;      // plinths, cornices, pelmets, edge strips
 constexpr int32_t kTypeWall = 7;
 
 } // namespace dovrelia

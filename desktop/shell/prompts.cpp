@@ -4,10 +4,17 @@
 #include <QColorDialog>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QListView>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTreeView>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace dovrelia {
 namespace {
@@ -61,6 +68,29 @@ Answer AnswerOf(QMessageBox::StandardButton button) {
     }
 }
 
+// Qt's own file dialog opens too narrow for its columns: the title of the modification date and
+// the names of the places beside the list come out cut. It opens wide enough for them (within
+// the screen), its places as wide as their names, the name column taking what the size, type
+// and date columns leave, each of those as wide as its title and its texts.
+void FitFileDialogColumns(QFileDialog& dialog) {
+    QSize size = dialog.size().expandedTo(QSize(900, 540));
+    if (const QScreen* screen = dialog.screen())
+        size = size.boundedTo(screen->availableGeometry().size() * 0.9);
+    dialog.resize(size);
+    if (auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = list->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int column = 1; column < header->count(); ++column)
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+    // The places' list is laid out before the dialog shows: at least as wide as its names.
+    if (auto* places = dialog.findChild<QListView*>(QStringLiteral("sidebar")))
+        places->setMinimumWidth(std::min(size.width() / 3,
+                                         places->sizeHintForColumn(0) + 2 * places->frameWidth() +
+                                             places->verticalScrollBar()->sizeHint().width()));
+}
+
 std::optional<QString> RunFileDialog(const FileDialogRequest& request, bool save) {
     QFileDialog dialog(DialogParent(), request.title, request.initialFolder);
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
@@ -69,6 +99,7 @@ std::optional<QString> RunFileDialog(const FileDialogRequest& request, bool save
     if (!filters.isEmpty()) dialog.setNameFilters(filters);
     if (!request.initialName.isEmpty()) dialog.selectFile(request.initialName);
     if (save && !request.defaultSuffix.isEmpty()) dialog.setDefaultSuffix(request.defaultSuffix);
+    FitFileDialogColumns(dialog);
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty() || chosen.first().isEmpty()) return std::nullopt;

@@ -450,6 +450,48 @@ TEST_F(CatalogBrowserTest, BlockPicturesAtOnceForTheFirstSectionAndOnASectionCli
     EXPECT_TRUE(fake_.Log().isEmpty());
 }
 
+// The engine names a block's picture after its rank alone, so that the other catalogue's blocks
+// of the same ranks overwrite it: a section that comes back open when the designer returns to
+// its tab is given its blocks' pictures anew, from its own catalogue, never the generic picture
+// nor the files the other catalogue left.
+TEST_F(CatalogBrowserTest, ASectionOpenAgainShowsItsOwnBlocksPictures) {
+    state_.bCatalogsImagesPerBlock = kTrue;
+    Catalogue(QStringLiteral("Bas|Hauts|"),
+              {{1, {QStringLiteral("A|1|B|1|"), 1}}, {2, {QStringLiteral("C|1|"), 3}}});
+    auto picture = [this](const char* key) {
+        return Key(key)->data(0, CatalogBrowser::kPictureRole).toInt();
+    };
+    auto exported = [this](const char* catalog, std::initializer_list<int> ranks) {
+        QStringList lines;
+        for (int rank : ranks)
+            lines << QStringLiteral("Scene.FileExportCatalogBlockImages(7, \"%1\", \"%2\", 2, 0, 4, "
+                                    "\"%3/toto.JPG\", 32, 32, \"\", False, 75, 2)")
+                         .arg(QLatin1String(catalog))
+                         .arg(rank)
+                         .arg(Images());
+        return lines;
+    };
+    for (const char* catalog : {"DEMO", "DEMO2"}) {
+        ASSERT_TRUE(browser_->LoadCatalogTree(QString::fromLatin1(catalog), QString(), false));
+        tree_->itemClicked(Key("S1"), 0);
+        Key("S1")->setExpanded(true);
+    }
+    for (const char* catalog : {"DEMO", "DEMO2", "DEMO"}) {
+        SCOPED_TRACE(catalog);
+        fake_.ClearLog();
+        ASSERT_TRUE(browser_->LoadCatalogTree(QString::fromLatin1(catalog), QString(), false));
+        ASSERT_TRUE(Key("S1")->isExpanded());
+        EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.FileExportCatalogBlockImages")),
+                  exported(catalog, {1, 2}));
+        for (const char* block : {"B1", "B2"}) {
+            EXPECT_GT(picture(block), 6) << block;
+            EXPECT_FALSE(browser_->Images()[size_t(picture(block) - 1)].isNull()) << block;
+        }
+        // The closed section keeps the generic picture until it is clicked.
+        EXPECT_EQ(picture("B3"), 5);
+    }
+}
+
 TEST_F(CatalogBrowserTest, NoBlockPicturesUnlessTheSettingAsks) {
     Catalogue(QStringLiteral("Bas|Hauts|"),
               {{1, {QStringLiteral("A|1|"), 1}}, {2, {QStringLiteral("B|1|"), 2}}});

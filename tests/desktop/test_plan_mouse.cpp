@@ -227,6 +227,52 @@ TEST_F(PlanMouseTest, ClickOnASelectedObjectSelectsTheOneBelow) {
     EXPECT_EQ(state_.iMouseState, 0);
 }
 
+// In plan a worktop covers its base units whole, and a plinth or a cornice runs along them: a
+// first click on a unit takes the unit under such an article, and the next click on it reaches
+// the article. What lies alone under the point, a wall under an article, the top of the stack in
+// an elevation (where what is seen is what is taken) are taken as the engine gives them.
+TEST_F(PlanMouseTest, AFirstClickTakesTheUnitUnderAnArticleLaidAlongIt) {
+    struct Case {
+        const char* name;
+        std::vector<std::tuple<int32_t, const char*, const char*>> stack; // top down
+        bool elevation;
+        int32_t first, second; // the objects the first and the second click select
+    } const cases[] = {
+        {"worktop over a base unit", {{21, "0", "5"}, {22, "0", "0"}}, false, 22, 21},
+        {"plinth over a base unit", {{31, "0", "6"}, {22, "0", "0"}}, false, 22, 31},
+        {"cornice over a wall unit", {{41, "0", "6"}, {42, "0", "0"}}, false, 42, 41},
+        {"wall unit over a base unit", {{42, "0", "0"}, {22, "0", "0"}}, false, 42, 22},
+        {"a worktop alone", {{21, "0", "5"}}, false, 21, 21},
+        {"a worktop over a wall", {{21, "0", "5"}, {9, "0", "7"}}, false, 21, 9},
+        {"worktop over a base unit, in an elevation", {{21, "0", "5"}, {22, "0", "0"}}, true, 21,
+         22},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open();
+        state_.bElevation = c.elevation ? kTrue : kFalse;
+        fake_.Answer(QStringLiteral("Scene.ObjectSelect"), int32_t(1));
+        Stack(c.stack);
+        Press(Qt::LeftButton, QPointF(100, 60));
+        Release(Qt::LeftButton, QPointF(100, 60));
+        EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.ObjectSelect")),
+                  QStringList{QStringLiteral("Scene.ObjectSelect(7, %1, 0)").arg(c.first)});
+        EXPECT_EQ(Mouse().LastPointedObject(), c.first);
+        // The object the click took is selected now: the next click on it goes on down the
+        // stack from it, round to the top after the lowest.
+        auto stack = c.stack;
+        for (auto& o : stack)
+            std::get<1>(o) = std::get<0>(o) == c.first ? "1" : "0";
+        Stack(stack);
+        fake_.ClearLog();
+        Press(Qt::LeftButton, QPointF(100, 60));
+        Release(Qt::LeftButton, QPointF(100, 60));
+        EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.ObjectSelect")),
+                  QStringList{QStringLiteral("Scene.ObjectSelect(7, %1, 0)").arg(c.second)});
+        EXPECT_EQ(Mouse().LastPointedObject(), c.second);
+    }
+}
+
 // Two quick clicks on a selected object: the second press comes as a double-click, which goes
 // on down the stack as a press on a selected object would; on an object not selected it does
 // nothing.

@@ -8,16 +8,21 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QListView>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 using dovrelia::Answer;
@@ -150,6 +155,64 @@ TEST(QtPrompts, FileDialogsStartWhereAskedAndAnswerThePathOrNothing) {
     });
     EXPECT_FALSE(dovrelia::CurrentPrompts().SaveFile(request));
     EXPECT_TRUE(proposed.endsWith(QLatin1String("projet.scn"))) << proposed.toStdString();
+}
+
+// The open and save dialogs show every column whole: the titles (the modification date's is the
+// longest), the names, sizes, types and dates of the projects, the places beside the list, and
+// all the columns within the list's width, with nothing to scroll sideways.
+TEST(QtPrompts, FileDialogsShowTheirColumnsWhole) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const char* name : {"Cuisine de la maison de campagne.scn", "l.scn"}) {
+        QFile f(QDir(dir.path()).filePath(QString::fromUtf8(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    dovrelia::SetPrompts(nullptr);
+    dovrelia::FileDialogRequest request;
+    request.title = QStringLiteral("Ouvrir");
+    request.filter = QStringLiteral("Fichiers scène (*.SCN)|*.scn");
+    request.initialFolder = dir.path();
+    for (bool save : {false, true}) {
+        SCOPED_TRACE(save ? "save" : "open");
+        QStringList cut;
+        bool looked = false;
+        WhenShown<QFileDialog>([&](QFileDialog* d) {
+            auto* list = d->findChild<QTreeView*>(QStringLiteral("treeView"));
+            auto* places = d->findChild<QListView*>(QStringLiteral("sidebar"));
+            if (list && places && QTest::qWaitFor([&] { return list->model()->rowCount(list->rootIndex()) == 2; }, 5000)) {
+                looked = true;
+                QCoreApplication::processEvents();
+                QHeaderView* header = list->header();
+                for (int c = 0; c < header->count(); ++c) {
+                    if (header->isSectionHidden(c)) continue;
+                    const int needed =
+                        std::max(header->sectionSizeHint(c),
+                                 static_cast<QAbstractItemView*>(list)->sizeHintForColumn(c));
+                    if (header->sectionSize(c) < needed)
+                        cut << QStringLiteral("column %1: %2 < %3")
+                                   .arg(c)
+                                   .arg(header->sectionSize(c))
+                                   .arg(needed);
+                }
+                if (header->length() > list->viewport()->width())
+                    cut << QStringLiteral("the columns reach %1 past a list of %2")
+                               .arg(header->length())
+                               .arg(list->viewport()->width());
+                if (places->viewport()->width() < places->sizeHintForColumn(0))
+                    cut << QStringLiteral("places: %1 < %2")
+                               .arg(places->viewport()->width())
+                               .arg(places->sizeHintForColumn(0));
+            }
+            d->reject();
+        });
+        if (save)
+            dovrelia::CurrentPrompts().SaveFile(request);
+        else
+            dovrelia::CurrentPrompts().OpenFile(request);
+        EXPECT_TRUE(looked);
+        EXPECT_TRUE(cut.isEmpty()) << cut.join('\n').toStdString();
+    }
 }
 
 TEST(QtPrompts, TheColourDialogAnswersTheChosenColourOrNothing) {

@@ -389,43 +389,59 @@ TEST_F(RoomLayoutTest, ASkipFlagTakesOneClick) {
 // A size box writes its text under its French keyword at every keystroke, each time with the
 // framing and one view: typing 4200 writes 4, 42, 420 and 4200. Enter or leaving the box adds
 // nothing; a text the program fills in writes nothing.
-TEST_F(RoomLayoutTest, ASizeBoxWritesItsTextAtEveryKeystroke) {
+// What the designer types is only text until the edit is over: the keys of 4200 draw no room of
+// 4, 42 or 420 with the units scattered across it. Enter, or the focus leaving the box, writes
+// the size once, frames the room and shows it.
+TEST_F(RoomLayoutTest, ASizeBoxWritesItsTextWhenTheEditIsOver) {
     struct Case {
         const char* box;
         const char* keyword;
-    } cases[] = {{"TextAttr1Length", "@Scène.Largeur()"},
-                 {"TextAttr1Width", "@Scène.Profondeur()"},
-                 {"TextAttr1Height", "@Scène.Hauteur()"}};
+        bool enter; // Enter, else the focus leaves the box
+    } cases[] = {{"TextAttr1Length", "@Scène.Largeur()", true},
+                 {"TextAttr1Width", "@Scène.Profondeur()", false},
+                 {"TextAttr1Height", "@Scène.Hauteur()", true}};
     OnHost();
+    auto written = [this] {
+        QStringList lines;
+        for (const QString& line : Log())
+            for (const char* call : {"Scene.SceneSetKeywordInfo", "Scene.ZoomInitial",
+                                     "Scene.ZoomFromPoint", kRefresh})
+                if (line.startsWith(QLatin1String(call))) lines << line;
+        return lines;
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.box);
         QLineEdit* box = SizeBox(c.box);
         box->clear();
         ClearLog();
-        QStringList expected;
-        for (const char* typed : {"4", "42", "420", "4200"})
-            expected << QStringLiteral("Scene.SceneSetKeywordInfo(7, \"%1\", \"%2\")")
-                            .arg(QString::fromLatin1(typed), QString::fromUtf8(c.keyword))
-                     << QStringLiteral("Scene.ZoomInitial(7)") << kRefresh;
         QTest::keyClicks(box, QStringLiteral("4200"));
-        QTest::keyClick(box, Qt::Key_Return);
-        emit box->editingFinished(); // the focus leaves the box
-        QStringList written;
-        for (const QString& line : Log())
-            for (const char* call : {"Scene.SceneSetKeywordInfo", "Scene.ZoomInitial",
-                                     "Scene.ZoomFromPoint", kRefresh})
-                if (line.startsWith(QLatin1String(call))) written << line;
-        EXPECT_EQ(written, expected) << Log().join('\n').toStdString();
+        EXPECT_TRUE(written().isEmpty()) << Log().join('\n').toStdString();
+        if (c.enter)
+            QTest::keyClick(box, Qt::Key_Return);
+        else
+            emit box->editingFinished();
+        const QStringList once = {
+            QStringLiteral("Scene.SceneSetKeywordInfo(7, \"4200\", \"%1\")")
+                .arg(QString::fromUtf8(c.keyword)),
+            QStringLiteral("Scene.ZoomInitial(7)"), kRefresh};
+        EXPECT_EQ(written(), once) << Log().join('\n').toStdString();
+        // The edit ended once more (Enter, then the focus gone): the same size writes nothing.
+        ClearLog();
+        emit box->editingFinished();
+        EXPECT_TRUE(written().isEmpty()) << Log().join('\n').toStdString();
 
-        // A text the program fills in writes nothing.
+        // A text the program fills in writes nothing, not even when the edit ends.
         ClearLog();
         state_.bRoomTextsFilling = kTrue;
         box->setText(QStringLiteral("3300"));
         state_.bRoomTextsFilling = kFalse;
+        emit box->editingFinished();
         EXPECT_TRUE(Log().isEmpty()) << Log().join('\n').toStdString();
 
         // Back to the text written before the fill: it is new again.
         box->setText(QStringLiteral("4200"));
+        EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.SceneSetKeywordInfo")).isEmpty());
+        emit box->editingFinished();
         EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.SceneSetKeywordInfo")).size(), 1);
     }
 }
@@ -440,9 +456,11 @@ TEST_F(RoomLayoutTest, UnchangedTextsAndTextsThatAreNoSizeWriteNothing) {
     EXPECT_TRUE(Log().isEmpty()) << Log().join('\n').toStdString();
     for (const char* text : {"", "-", "0", "x"}) {
         box->setText(QString::fromLatin1(text));
+        emit box->editingFinished();
         EXPECT_TRUE(Log().isEmpty()) << text << "\n" << Log().join('\n').toStdString();
     }
     box->setText(QStringLiteral("2"));
+    emit box->editingFinished();
     EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.SceneSetKeywordInfo")),
               QStringList{QString::fromUtf8(
                   "Scene.SceneSetKeywordInfo(7, \"2\", \"@Scène.Profondeur()\")")});
@@ -559,6 +577,7 @@ TEST_F(RoomLayoutTest, TheWindowsRoomControlsWorkThePanel) {
 
     ClearLog();
     SizeBox("TextAttr1Width")->setText(QStringLiteral("2"));
+    emit SizeBox("TextAttr1Width")->editingFinished();
     EXPECT_EQ(fake_.Log().filter(QStringLiteral("Scene.SceneSetKeywordInfo")),
               QStringList{QString::fromUtf8(
                   "Scene.SceneSetKeywordInfo(7, \"2\", \"@Scène.Profondeur()\")")});

@@ -233,6 +233,7 @@ TEST_F(RoomSizesAfterAnUndo, TheSizeBoxesShowTheScenesRoom) {
     EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.SceneSetKeywordInfo")).isEmpty());
     // Typing the size shown again writes nothing: it is the scene's own.
     box("TextAttr1Length")->setText(QStringLiteral("3600"));
+    emit box("TextAttr1Length")->editingFinished();
     EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.SceneSetKeywordInfo")).isEmpty());
 }
 

@@ -39,6 +39,32 @@ std::string WriteSecondCatalogue(Output& out) {
                               0x303030);
     const int hungPlan = b.Plan(t.Use("Appareil haut", "Wall-hung appliance"), hungSymbol);
     const int box = b.Box(t.Use("Boîte", "Box"));
+    // What shows its front among the units (the microwave in its tall unit, the hood under the
+    // wall units) has a maker's front on a steel body: a panel whose decor the block lays on it.
+    const int fronted = b.DoorBox(t.Use("Appareil à façade", "Appliance with a front"), steel);
+    const int glass = b.Texture(t.Use("Verre fumé", "Smoked glass"), "gris.bmp", 0x282828);
+    const int graphite = b.Texture(t.Use("Graphite", "Graphite"), "gris.bmp", 0x383838);
+    // The microwave: a smoked glass door over most of its width, its controls in a graphite
+    // strip on the right with a steel opening button.
+    const int microwaveFront = b.DecorDrawing(t.Use("Façade micro-ondes", "Microwave front"));
+    b.DecorShape(microwaveFront, 0, 0, glass,
+                 {DrawingPoint(0, 1, 25, 0, 1, 25), DrawingPoint(1, 1, -160, 0, 1, 25),
+                  DrawingPoint(1, 1, -160, 1, 1, -25), DrawingPoint(0, 1, 25, 1, 1, -25)});
+    b.DecorShape(microwaveFront, 0, 0, graphite,
+                 {DrawingPoint(1, 1, -145, 0, 1, 25), DrawingPoint(1, 1, -25, 0, 1, 25),
+                  DrawingPoint(1, 1, -25, 1, 1, -25), DrawingPoint(1, 1, -145, 1, 1, -25)});
+    b.DecorShape(microwaveFront, 0, 0, steel,
+                 {DrawingPoint(1, 1, -115, 0, 1, 45), DrawingPoint(1, 1, -55, 0, 1, 45),
+                  DrawingPoint(1, 1, -55, 0, 1, 75), DrawingPoint(1, 1, -115, 0, 1, 75)});
+    // The telescopic hood: its steel body above a graphite visor drawn out along its bottom,
+    // the lights and fan switches in a smoked glass band on the visor's right.
+    const int hoodFront = b.DecorDrawing(t.Use("Façade hotte", "Hood front"));
+    b.DecorShape(hoodFront, 0, 0, graphite,
+                 {DrawingPoint(0, 1, 0, 0, 1, 0), DrawingPoint(1, 1, 0, 0, 1, 0),
+                  DrawingPoint(1, 1, 0, 0, 1, 70), DrawingPoint(0, 1, 0, 0, 1, 70)});
+    b.DecorShape(hoodFront, 0, 0, glass,
+                 {DrawingPoint(1, 1, -190, 0, 1, 20), DrawingPoint(1, 1, -30, 0, 1, 20),
+                  DrawingPoint(1, 1, -30, 0, 1, 50), DrawingPoint(1, 1, -190, 0, 1, 50)});
     // What stands among the base units traces their contours: the worktop runs on over it and
     // the plinth along its front.
     const int builtInPlan = b.Plan(t.Use("Encastrable sous plan", "Built in under the worktop"), symbol);
@@ -53,14 +79,17 @@ std::string WriteSecondCatalogue(Output& out) {
         int width, depth, height;
         int32_t price;
         int16_t altitude;
+        int front = -1; // the decor on its front; -1: a plain steel body (built in, hidden)
     };
     const Appliance list[] = {
         {"NFOUR", "Four multifonction", "Multifunction oven", 595, 560, 595, 59900, 900},
-        {"NMICRO", "Four micro-ondes", "Microwave oven", 595, 400, 390, 32900, 1500},
+        {"NMICRO", "Four micro-ondes", "Microwave oven", 595, 400, 390, 32900, 1500,
+         microwaveFront},
         // Built in among the base units: under the worktop, behind their plinth, its door
         // panel flush with their fronts.
         {"NLV", "Lave-vaisselle intégrable", "Integrated dishwasher", 600, 580, 720, 54900, 100},
-        {"NHOTTE", "Hotte télescopique", "Telescopic hood", 600, 290, 200, 27900, 1450}};
+        {"NHOTTE", "Hotte télescopique", "Telescopic hood", 600, 290, 200, 27900, 1450,
+         hoodFront}};
     // The one that hangs over the worktop among the wall units.
     constexpr const char* kHungOver = "NHOTTE";
     for (const Appliance& a : list) {
@@ -69,11 +98,12 @@ std::string WriteSecondCatalogue(Output& out) {
         spec.drawing2D = std::string(a.code) == kBuiltInUnder ? builtInPlan
                          : std::string(a.code) == kHungOver  ? hungPlan
                                                              : plan;
-        spec.drawing3D = box;
+        spec.drawing3D = a.front >= 0 ? fronted : box;
         spec.texture = steel;
         spec.altitude = a.altitude;
         spec.layer = kLayerAppliances;
         const int block = b.Block(category, t.Use(a.french, a.english), spec);
+        if (a.front >= 0) b.Decor(category, block, 0, a.front);
         b.Element(category, block, a.code, a.width, a.depth, a.height, a.price);
         // Built in, it is hidden behind a door front of the kitchen's units, which the
         // kitchen's own catalogue makes in its models' finishes.

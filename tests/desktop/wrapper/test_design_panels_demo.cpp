@@ -18,6 +18,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 
 namespace {
 
@@ -114,6 +115,68 @@ TEST_F(DesignPanelsOnDemo, BrowsePlaceMoveDeleteAndUndo) {
     window_->Edit().Undo();
     EXPECT_EQ(Parents(), before + 2);
     EXPECT_TRUE(prompts_.Lines().isEmpty()) << prompts_.Lines().join('\n').toStdString();
+}
+
+// The blocks' pictures of a section of the tree: each block's own picture, by its caption.
+std::map<QString, QImage> SectionPictures(dovrelia::CatalogBrowser& browser, QTreeWidgetItem* section) {
+    std::map<QString, QImage> pictures;
+    for (int i = 0; i < section->childCount(); ++i) {
+        QTreeWidgetItem* block = section->child(i);
+        if (block->text(0).isEmpty()) continue;
+        const int at = block->data(0, dovrelia::CatalogBrowser::kPictureRole).toInt();
+        pictures[block->text(0)] =
+            at >= 1 && at <= int(browser.Images().size()) ? browser.Images()[size_t(at - 1)].toImage()
+                                                          : QImage();
+    }
+    return pictures;
+}
+
+// Each catalogue's blocks keep their own pictures whatever tab was shown in between: the section
+// the designer had open comes back open with its blocks' own pictures, never the generic block
+// picture nor the other catalogue's (the engine names both catalogues' pictures after the
+// block's rank), however often the designer goes back and forth.
+TEST_F(DesignPanelsOnDemo, EachCataloguesBlocksKeepTheirOwnPictures) {
+    window_->PressStep(2);
+    auto& browser = window_->Browser();
+    ASSERT_EQ(state_.strTreeCatalog, QStringLiteral("DEMO"));
+    // The section clicked and opened, as the designer does on a tab's first visit.
+    auto openFirstSection = [&] {
+        QTreeWidgetItem* section = Tree()->topLevelItem(0);
+        browser.NodeClick(section);
+        section->setExpanded(true);
+        return SectionPictures(browser, section);
+    };
+    // The section as the tab shows it when the designer comes back to it.
+    auto firstSection = [&] {
+        EXPECT_TRUE(Tree()->topLevelItem(0)->isExpanded());
+        return SectionPictures(browser, Tree()->topLevelItem(0));
+    };
+    const auto units = openFirstSection();
+    ASSERT_GE(units.size(), 2u);
+    browser.ElectroCatClick();
+    ASSERT_EQ(state_.strTreeCatalog, QStringLiteral("DEMO2"));
+    const auto appliances = openFirstSection();
+    ASSERT_GE(appliances.size(), 2u);
+    const QImage generic = browser.Images()[4].toImage(); // the program's block picture
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        browser.CabinetsCatClick();
+        ASSERT_EQ(state_.strTreeCatalog, QStringLiteral("DEMO"));
+        const auto again = firstSection();
+        ASSERT_EQ(again.size(), units.size());
+        for (const auto& [caption, picture] : units) {
+            EXPECT_FALSE(picture.isNull()) << caption.toStdString();
+            EXPECT_TRUE(again.at(caption) == picture) << caption.toStdString();
+            EXPECT_FALSE(again.at(caption) == generic) << caption.toStdString();
+            for (const auto& [other, appliance] : appliances)
+                EXPECT_FALSE(again.at(caption) == appliance)
+                    << caption.toStdString() << " shows " << other.toStdString();
+        }
+        browser.ElectroCatClick();
+        const auto appliancesAgain = firstSection();
+        for (const auto& [caption, picture] : appliances)
+            EXPECT_TRUE(appliancesAgain.at(caption) == picture) << caption.toStdString();
+    }
 }
 
 } // namespace

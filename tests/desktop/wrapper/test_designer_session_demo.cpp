@@ -81,36 +81,41 @@ class DesignerSessionOnDemo : public dovreliatest::DemoWindowFixture {
     }
 };
 
-TEST_F(DesignerSessionOnDemo, TheLengthTypedKeyByKeyGivesTheRoomAfterTheFourthKey) {
+// The keys of a length draw no intermediate room: the room takes the length when the designer
+// has finished typing it (Enter, or the focus leaving the box), and the plan shows it then.
+TEST_F(DesignerSessionOnDemo, TheLengthTypedKeyByKeyGivesTheRoomWhenTheEditIsOver) {
     Control<QCheckBox>("CBTop")->setChecked(true);
     Control<QCheckBox>("CBLeft")->setChecked(true);
     const QImage before = WorkSpace();
+    const QString width = Keyword("@Scene.Width()");
     QLineEdit* length = Control<QLineEdit>("TextAttr1Length");
     length->setFocus();
     length->selectAll();
-    QTest::keyClick(length, Qt::Key_3);
-    QTest::keyClick(length, Qt::Key_6);
-    QTest::keyClick(length, Qt::Key_0);
-    EXPECT_NE(Keyword("@Scene.Width()"), QStringLiteral("3600"));
-    QTest::keyClick(length, Qt::Key_0);
+    for (Qt::Key key : {Qt::Key_3, Qt::Key_6, Qt::Key_0, Qt::Key_0}) {
+        QTest::keyClick(length, key);
+        EXPECT_EQ(Keyword("@Scene.Width()"), width);
+        EXPECT_EQ(WorkSpace(), before);
+    }
     EXPECT_EQ(length->text(), QStringLiteral("3600"));
-    // No Enter, no leaving the box: the fourth key gave the room its length, and the plan
-    // shows the wider room.
+    QTest::keyClick(length, Qt::Key_Return);
     EXPECT_EQ(Keyword("@Scene.Width()"), QStringLiteral("3600"));
     EXPECT_NE(WorkSpace(), before);
 
-    // A text the engine refuses leaves the room as it was.
+    // A text the engine refuses leaves the room as it was, also once the edit is over.
     length->selectAll();
     QTest::keyClick(length, Qt::Key_Backspace);
     EXPECT_EQ(length->text(), QString());
+    QTest::keyClick(length, Qt::Key_Return);
     EXPECT_EQ(Keyword("@Scene.Width()"), QStringLiteral("3600"));
 }
 
 TEST_F(DesignerSessionOnDemo, TheFloorIsTheRoomsInside) {
     Control<QCheckBox>("CBTop")->setChecked(true);
     Control<QCheckBox>("CBRight")->setChecked(true);
-    Control<QLineEdit>("TextAttr1Length")->setText(QStringLiteral("3600"));
-    Control<QLineEdit>("TextAttr1Width")->setText(QStringLiteral("3000"));
+    for (auto [box, text] : {std::pair{"TextAttr1Length", "3600"}, {"TextAttr1Width", "3000"}}) {
+        Control<QLineEdit>(box)->setText(QString::fromLatin1(text));
+        emit Control<QLineEdit>(box)->editingFinished();
+    }
     const int32_t floor = Floor();
     ASSERT_NE(floor, 0);
     // The walls stand outside the room's box (their faces on its edges): the floor is the box.

@@ -150,7 +150,9 @@ TEST_F(RoomLayoutOnDemo, SizesTypedKeyByKeyGiveTheRoomOfTheSizesSetAtOnce) {
         // Set at once: each box changes once, straight to its size.
         freshRoom(ticked);
         length->setText(QStringLiteral("3600"));
+        emit length->editingFinished();
         width->setText(QStringLiteral("3200"));
+        emit width->editingFinished();
         const QStringList atOnce = RoomGeometry(client_, state_.lSessionId);
         ASSERT_FALSE(atOnce.isEmpty());
 
