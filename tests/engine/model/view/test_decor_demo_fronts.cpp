@@ -342,27 +342,42 @@ TEST_F(DecorDemoFronts, TheViewOfAFrontFollowsTheUnitAnywhere) {
     }
 }
 
-// The other maker's appliances carry no decor of their own: their parts get none, and the
-// units beside them keep their fronts.
-TEST_F(DecorDemoFronts, TheSecondCataloguesAppliancesCarryNoDecor) {
+// The other maker's appliances built in behind the units' fronts (the oven, the dishwasher)
+// carry no decor of their own; the hood, in sight under the wall units, carries its maker's
+// front on its one front part. The units beside them keep their fronts.
+TEST_F(DecorDemoFronts, TheSecondCataloguesAppliancesCarryOnlyTheirMakersFronts) {
     ASSERT_NE(LoadWhole("DEMO2"), nullptr);
     const int unit = PlaceUnit(kFrontUnits[2], kFrontPlacements[1], kFrontFinishes[1]);
-    std::vector<int> appliances;
-    for (const char* reference : {"NFOUR", "NLV", "NHOTTE"}) {
+    struct Appliance {
+        const char* reference;
+        bool front;
+        int rank;
+    };
+    Appliance appliances[] = {{"NFOUR", false, -1}, {"NLV", false, -1}, {"NHOTTE", true, -1}};
+    int32_t y = 15600;
+    for (Appliance& a : appliances) {
         OBJECT o;
-        ASSERT_EQ(o.InitFromReference("DEMO2", reference, 0, 0), 1) << reference;
+        ASSERT_EQ(o.InitFromReference("DEMO2", a.reference, 0, 0), 1) << a.reference;
         o.host = o.parent = -1;
-        o.pos = POINT3D{20000, 15600 + 700 * int32_t(appliances.size()), 0, 0};
+        o.pos = POINT3D{20000, y, 0, 0};
         o.angle = M_PI / 2;
-        appliances.push_back(AppendTestRecord(s, o, 100));
+        y += 700;
+        a.rank = AppendTestRecord(s, o, 100);
     }
     ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
     ASSERT_EQ(Space()->SetFlatDecorMode(1), 1);
     ASSERT_EQ(s->UpdateDecorList(HWND(0), nullptr), 1);
-    for (int rank : appliances) {
-        EXPECT_TRUE(DoorParts(rank).empty()) << rank;
-        for (int part : PartsOf(rank))
-            EXPECT_TRUE(DoorDecor(part).empty()) << rank << " " << part;
+    for (const Appliance& a : appliances) {
+        SCOPED_TRACE(a.reference);
+        const std::vector<int> fronts = DoorParts(a.rank);
+        if (!a.front) {
+            EXPECT_TRUE(fronts.empty());
+            for (int part : PartsOf(a.rank))
+                EXPECT_TRUE(DoorDecor(part).empty()) << part;
+            continue;
+        }
+        ASSERT_EQ(fronts.size(), 1u);
+        EXPECT_FALSE(DoorDecor(fronts[0]).empty()) << "the maker's front";
     }
     const std::vector<int> doors = DoorParts(unit);
     ASSERT_EQ(doors.size(), 2u);
