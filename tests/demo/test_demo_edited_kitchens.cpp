@@ -204,11 +204,23 @@ class EditedKitchens : public demotest::KitchenRunsSession {
             return "  the kitchen as laid does not open again\n";
         const auto before = Placement(Scene());
         const std::string laidFaults = Faults();
+        kitchencheck::WallContacts contacts = kitchencheck::TakeWallContacts(Scene());
         edit();
         if (HasFatalFailure()) return "  the edit could not be made\n";
         const auto after = Placement(Scene());
+        // The units left stay against their walls, and those that met at a corner still meet.
+        auto gone = [&](int32_t id) { return !after.count(id); };
+        contacts.contacts.erase(std::remove_if(contacts.contacts.begin(), contacts.contacts.end(),
+                                               [&](const auto& c) { return gone(c.unit); }),
+                                contacts.contacts.end());
+        contacts.meetings.erase(
+            std::remove_if(contacts.meetings.begin(), contacts.meetings.end(),
+                           [&](const auto& m) { return gone(m.unit) || gone(m.other); }),
+            contacts.meetings.end());
         auto stage = [&](const char* name, const std::string& more) {
-            const std::string f = Faults() + more;
+            std::string f = Faults() + more;
+            for (const std::string& c : kitchencheck::CheckWallContacts(Scene(), contacts))
+                f += "    " + c + "\n";
             if (!f.empty()) out += std::string("  after the ") + name + ":\n" + f;
         };
         stage("edit", "");
@@ -253,6 +265,9 @@ TEST_F(EditedKitchens, EachEditUndoRedoAndReloadLeavesTheKitchenSoundAndPricedAs
     // What today's code still gets wrong, by kitchen and edit: reported, not failed, until
     // mended (a case listed that holds wherever the kitchen lies is a failure, so that the list
     // is kept honest).
+    // The corner unit deleted: the two legs' fronts end a few millimetres from each other at the
+    // empty corner, and the contour joins fronts that end that near (within 50 mm), as it does
+    // for two units laid so: the worktop is laid over the corner.
     std::map<std::string, bool> known = {
         {"an L: the corner unit deleted", false},
         {"a U: the corner unit deleted", false},
@@ -283,8 +298,11 @@ TEST_F(EditedKitchens, EachEditUndoRedoAndReloadLeavesTheKitchenSoundAndPricedAs
                 {"the room typed back from 300 mm wider", [&] { TypeWidth(kRoomWidth); },
                  kRoomWidth + 300},
             };
-            if (legs_.size() > 1)
+            if (legs_.size() > 1) {
                 edits.push_back({"the corner unit deleted", [&] { Delete(first.front()); }});
+                // The corner unit left alone in its corner, the other leg against its front.
+                edits.push_back({"the unit beside the corner unit deleted", [&] { Delete(first[1]); }});
+            }
             if (legs_.size() < 3)
                 edits.push_back(
                     {"the room typed 200 mm narrower", [&] { TypeWidth(kRoomWidth - 200); }});

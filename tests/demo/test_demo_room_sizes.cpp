@@ -368,8 +368,8 @@ class RoomSizesOfUs : public RoomSizes {
 };
 
 // Us and an L made wider, narrower, deeper and shallower. A U whose back run goes from wall to
-// wall, made wider, keeps its back run in the middle while the legs go out with their walls:
-// what was laid along the U (worktops, edge strips, plinths, cornices) is laid again along the
+// wall, made wider, parts its back run: each end goes out with its wall and its leg, the corners
+// staying closed and the gap opening in the middle; what was laid along the U (worktops, edge strips, plinths, cornices) is laid again along the
 // units where they stand, every unit's top under one worktop, no piece left where the units
 // were. A U of two corners (its back run in two parts) and an L go their corners' ways. Deeper
 // or shallower, each moves with its back wall.

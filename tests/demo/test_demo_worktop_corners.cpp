@@ -69,7 +69,7 @@ class WorktopCorners : public demotest::KitchenRunsSession {
         if (HasFatalFailure()) return;
         const char* each = layEachDrop ? worktop : nullptr;
         const int bottom = int(SideLength(2)) / 50 * 50;
-        DropRun(2, 0, demotest::BaseUnitsOf(bottom, c.dishwasher), false, each);
+        bottom_ = DropRun(2, 0, demotest::BaseUnitsOf(bottom, c.dishwasher), false, each);
         if (c.leftLeg > 0) {
             const auto leg = demotest::BaseUnitsOf(c.leftLeg);
             DropRun(3, SideLength(3) - 580 - demotest::RunLength(leg), leg, true, each);
@@ -80,6 +80,9 @@ class WorktopCorners : public demotest::KitchenRunsSession {
         if (HasFailure()) return;
         ASSERT_GT(SE1013(0, "DEMO", worktop, "0", 1), 0) << "the worktop step lays a worktop";
     }
+
+    // The bottom run's units, from the side wall out.
+    std::vector<int32_t> bottom_;
 
     std::vector<int> Pieces() const {
         std::vector<int> ranks;
@@ -444,6 +447,55 @@ TEST_F(WorktopCorners, AHiddenWallLeavesThePieceOverAUnitStillShown) {
                 }
             }
         }
+}
+
+} // namespace
+
+namespace {
+
+// A U whose middle leg no slab holds over both its corners: it hands one over to a side leg.
+// With a sink set into the middle leg wherever the designer put it (over either corner unit,
+// or further along), the worktop laid again hands over the corner whose joint keeps clear of
+// the sink: the sink stands inside one piece, and every unit's top is still under one piece.
+TEST_F(WorktopCorners, NoJointThroughASinkInAUWhoseMiddleTakesNoCorner) {
+    const Case c{"U 4400 x 3600", "0111.SCN", 4400, 3600, 1800, 1200};
+    struct Sink {
+        const char* where;
+        int unit;     // the bottom run's unit it stands over, from the left wall (-1 the last)
+        double along; // from that unit's start
+    } const sinks[] = {
+        {"over the left corner unit", 0, 200},
+        {"over the unit beside the left corner unit", 1, 200},
+        {"over the right corner unit", -1, 100},
+    };
+    for (const Sink& sink : sinks)
+        for (bool counterClockwise : {false, true})
+            for (const char* worktop : {"PT120", "PE120"}) {
+                std::ostringstream name;
+                name << c.name << ", the sink " << sink.where << ", " << worktop
+                     << (counterClockwise ? ", walls counter-clockwise" : "");
+                SCOPED_TRACE(name.str());
+                Lay(c, counterClockwise, counterClockwise ? 20000 : 0, 0, worktop, false);
+                if (HasFatalFailure()) return;
+                ASSERT_FALSE(bottom_.empty());
+                const OBJECT* u =
+                    Object(sink.unit < 0 ? bottom_.back() : bottom_[size_t(sink.unit)]);
+                ASSERT_NE(u, nullptr);
+                const double ux = std::cos(u->angle), uy = std::sin(u->angle);
+                const double nx = -uy, ny = ux;
+                const int32_t id = DropArticle({"DEMO", "EVIER", 800},
+                                               u->pos.x + sink.along * ux + 20 * nx,
+                                               u->pos.y + sink.along * uy + 20 * ny,
+                                               u->angle * 180 / M_PI);
+                ASSERT_GE(id, 0);
+                // The step change lays the worktop again with the sink in place.
+                ASSERT_GT(SE1013(0, "DEMO", worktop, "0", 1), 0);
+                const std::vector<std::string> faults = kitchencheck::Check(Scene());
+                std::string text;
+                for (const std::string& f : faults)
+                    text += "  " + f + "\n";
+                EXPECT_TRUE(faults.empty()) << text << kitchencheck::Describe(Scene());
+            }
 }
 
 } // namespace

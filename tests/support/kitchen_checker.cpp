@@ -1084,6 +1084,22 @@ void UnitsAndWalls(SCENE* s, std::vector<Unit>* units, std::vector<std::pair<int
     }
 }
 
+// How far apart two footprints stand: 0 when they touch or overlap.
+double Gap(const Polygon& a, const Polygon& b) {
+    double best = 1e18;
+    for (const P& p : a)
+        best = std::min(best, Distance(b, p));
+    for (const P& p : b)
+        best = std::min(best, Distance(a, p));
+    return best;
+}
+
+// Whether two units are of two legs (turned to one another) and touch: a corner of the kitchen.
+bool MeetAtCorner(const Unit& a, const Unit& b) {
+    return std::abs(std::sin(a.o->angle - b.o->angle)) > 0.1 &&
+           Gap(a.footprint, b.footprint) <= kTolerance;
+}
+
 } // namespace
 
 WallContacts TakeWallContacts(SCENE* s, const Options& options) {
@@ -1095,6 +1111,12 @@ WallContacts TakeWallContacts(SCENE* s, const Options& options) {
         for (const auto& [order, w] : walls)
             if (BackOff(u.footprint, w, options.againstWall) >= 0)
                 out.contacts.push_back({int32_t(u.o->id), order});
+    for (size_t i = 0; i < units.size(); ++i)
+        for (size_t j = i + 1; j < units.size(); ++j)
+            if (MeetAtCorner(units[i], units[j]))
+                out.meetings.push_back({int32_t(units[i].o->id), int32_t(units[j].o->id),
+                                        double(units[j].o->pos.x) - units[i].o->pos.x,
+                                        double(units[j].o->pos.y) - units[i].o->pos.y});
     return out;
 }
 
@@ -1126,6 +1148,24 @@ std::vector<std::string> CheckWallContacts(SCENE* s, const WallContacts& before,
                              ", which it stood against");
         if (in > kTolerance)
             faults.push_back(Name(u->o) + Fmt(": its back now lies %.0f mm in ", in) + wall);
+    }
+    auto unit = [&](int32_t id) {
+        return std::find_if(units.begin(), units.end(), [&](const Unit& x) { return x.o->id == id; });
+    };
+    for (const WallContacts::Meeting& m : before.meetings) {
+        const auto a = unit(m.unit), b = unit(m.other);
+        if (a == units.end() || b == units.end()) {
+            faults.push_back("unit #" + std::to_string(m.unit) + " or unit #" +
+                             std::to_string(m.other) + ", which met at a corner, is gone");
+            continue;
+        }
+        const double moved = std::hypot(double(b->o->pos.x) - a->o->pos.x - m.dx,
+                                        double(b->o->pos.y) - a->o->pos.y - m.dy);
+        if (!MeetAtCorner(*a, *b) || moved > kTolerance)
+            faults.push_back(Name(a->o) + " and " + Name(b->o) +
+                             Fmt(", which met at a corner, now stand %.0f mm apart, %.0f mm "
+                                 "from where they met",
+                                 Gap(a->footprint, b->footprint), moved));
     }
     return faults;
 }

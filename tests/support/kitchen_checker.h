@@ -48,16 +48,24 @@ std::vector<std::string> CheckElevations(SCENE* scene, const Options& options = 
 std::vector<std::string> CheckEstimate(int32_t session, SCENE* scene);
 
 // Which wall each unit stands against (its back on the wall's face), by the unit's and the
-// wall's ids: what a change of the room must keep.
+// wall's ids, and which units of two legs meet at a corner (turned to one another and
+// touching), by their ids, with where the one stands from the other: what a change of the room
+// must keep.
 struct WallContacts {
     struct Contact {
         int32_t unit, wall;
     };
     std::vector<Contact> contacts;
+    struct Meeting {
+        int32_t unit, other;
+        double dx, dy; // the other's position from the unit's
+    };
+    std::vector<Meeting> meetings;
 };
 WallContacts TakeWallContacts(SCENE* scene, const Options& options = {});
 // The faults of the units that stood against a wall and no longer do (gone from its face, or
-// their back now off it or in it), one line each.
+// their back now off it or in it), and of the units that met at a corner and no longer meet
+// there as they did (apart, or slid along one another), one line each.
 std::vector<std::string> CheckWallContacts(SCENE* scene, const WallContacts& before,
                                            const Options& options = {});
 

@@ -196,23 +196,28 @@ void PairEdges(const orvex::ObjectAtPointFinder& objects, LIST* list, const TOLE
 // the split edge on the side of the run's own object lies behind that run (the front of the
 // corner unit that a blind leg, dropped short of it, runs on to): the run turns the corner
 // over it, and it carries nothing of its own.
+// Which side of a run from `from` to `at` the object of rank `tag` lies on: 1 left, -1 right,
+// 0 when a point a probe's length off the run, halfway, does not tell.
+int OwnSide(const SCENE* s, int32_t tag, const POINT3D& from, const POINT3D& at,
+            const TOLERANCES& t) {
+    const double dx = double(at.x) - from.x, dy = double(at.y) - from.y;
+    const double length = std::hypot(dx, dy);
+    if (length <= 0) return 0;
+    const POINT2D left{Truncated(from.x + dx / 2 - dy / length * t.probe20),
+                       Truncated(from.y + dy / 2 + dx / length * t.probe20)};
+    const POINT2D right{Truncated(from.x + dx / 2 + dy / length * t.probe20),
+                        Truncated(from.y + dy / 2 - dx / length * t.probe20)};
+    const bool inLeft = s->store2D.IsPoint2DInEntry(tag, &left, 0) != 0;
+    const bool inRight = s->store2D.IsPoint2DInEntry(tag, &right, 0) != 0;
+    return inLeft == inRight ? 0 : inLeft ? 1 : -1;
+}
+
 void SplitEdgeAt(const SCENE* s, LIST* list, int moved, const POINT3D& from, const POINT3D& at,
                  const TOLERANCES& t) {
     const POINT2D p = Plan(at);
     const int32_t tag = Edges(list)[moved].tag;
-    // Which side of the run its object lies on: a point a probe's length off the run, halfway.
     const double dx = double(at.x) - from.x, dy = double(at.y) - from.y;
-    const double length = std::hypot(dx, dy);
-    int ownSide = 0;
-    if (length > 0) {
-        const POINT2D left{Truncated(from.x + dx / 2 - dy / length * t.probe20),
-                           Truncated(from.y + dy / 2 + dx / length * t.probe20)};
-        const POINT2D right{Truncated(from.x + dx / 2 + dy / length * t.probe20),
-                            Truncated(from.y + dy / 2 - dx / length * t.probe20)};
-        const bool inLeft = s->store2D.IsPoint2DInEntry(tag, &left, 0) != 0;
-        const bool inRight = s->store2D.IsPoint2DInEntry(tag, &right, 0) != 0;
-        ownSide = inLeft == inRight ? 0 : inLeft ? 1 : -1;
-    }
+    const int ownSide = OwnSide(s, tag, from, at, t);
     // The side of the run a point lies on: 1 left, -1 right.
     auto side = [&](const POINT3D& q) {
         const double cross = dx * (double(q.y) - from.y) - dy * (double(q.x) - from.x);
@@ -238,8 +243,27 @@ void SplitEdgeAt(const SCENE* s, LIST* list, int moved, const POINT3D& from, con
     }
 }
 
+// Whether the outline an end running on from `from` past `end` meets at `crossing` stands
+// across the run's own band (a wall, a tall unit, the corner unit a blind leg runs on to), not
+// only touching its line from the far side: the side of the units of the other leg, their corner
+// unit gone, lies along the line of this leg's front, and running on to it would lay a piece
+// over the empty corner.
+bool StopsTheRun(const SCENE* s, const orvex::ObjectAtPointFinder& objects, int32_t tag,
+                 const POINT3D& from, const POINT3D& end, const POINT3D& crossing,
+                 const TOLERANCES& t) {
+    const int own = OwnSide(s, tag, from, end, t);
+    const double dx = double(crossing.x) - from.x, dy = double(crossing.y) - from.y;
+    const double length = std::hypot(dx, dy);
+    if (own == 0 || length <= 0) return true;
+    // A point just past the crossing, on the run's own side.
+    const double ux = dx / length, uy = dy / length;
+    const POINT3D probe{Truncated(crossing.x + ux * t.t8 - own * uy * t.probe10),
+                        Truncated(crossing.y + uy * t.t8 + own * ux * t.probe10), end.z, 0};
+    return objects.Find(&probe, tag, -1) >= 0;
+}
+
 // Free ends (or ends touching a kind-5 edge) run on to the nearest outline of another
-// object within 300 mm.
+// object within 300 mm that stands across their run.
 void ExtendFreeEnds(const SCENE* s, const orvex::ObjectAtPointFinder& objects, LIST* list,
                     const TOLERANCES& t) {
     for (int i = 0; i < list->count; ++i) {
@@ -255,6 +279,7 @@ void ExtendFreeEnds(const SCENE* s, const orvex::ObjectAtPointFinder& objects, L
             const POINT2D b = Plan(end);
             POINT3D crossing{};
             if (!objects.NearestOutlineCrossing(&other, &b, &crossing, t.t300, e.tag)) continue;
+            if (!StopsTheRun(s, objects, e.tag, other, end, crossing, t)) continue;
             end.x = crossing.x;
             end.y = crossing.y;
             Edges(list)[i] = e;

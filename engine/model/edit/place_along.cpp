@@ -661,6 +661,9 @@ int SCENE::PutWorktopsOnPath(const OBJECT* article, int32_t path, int32_t front,
     // would cut through a sink or a hob and the other way round would not, the other piece
     // covers the corner instead.
     std::vector<bool> turnedJoint(size_t(n), false);
+    // At each corner, whether the joint crosses a set-in article when the piece before it
+    // covers the corner, and when the piece after it does.
+    std::vector<bool> crossesIfPreviousCovers(size_t(n), false), crossesIfNextCovers(size_t(n), false);
     {
         const double depth = double(o.ObjectToSceneUnit(o.size.y));
         for (int k = 1; k + 1 < n; ++k) {
@@ -678,17 +681,15 @@ int SCENE::PutWorktopsOnPath(const OBJECT* article, int32_t path, int32_t front,
             const double ax = (double(C.x) - A.x) / pa, ay = (double(C.y) - A.y) / pa;
             const double bx = (double(B.x) - C.x) / pb, by = (double(B.y) - C.y) / pb;
             const bool previousRuns = far == kCoversCorner;
-            const bool ruled =
-                previousRuns ? CrossesSetInArticle(this, C.x, C.y, C.x + ax * depth,
-                                                   C.y + ay * depth, C.z)
-                             : CrossesSetInArticle(this, C.x, C.y, C.x - bx * depth,
-                                                   C.y - by * depth, C.z);
+            crossesIfPreviousCovers[size_t(k)] =
+                CrossesSetInArticle(this, C.x, C.y, C.x + ax * depth, C.y + ay * depth, C.z);
+            crossesIfNextCovers[size_t(k)] =
+                CrossesSetInArticle(this, C.x, C.y, C.x - bx * depth, C.y - by * depth, C.z);
+            const bool ruled = previousRuns ? crossesIfPreviousCovers[size_t(k)]
+                                            : crossesIfNextCovers[size_t(k)];
             if (!ruled) continue;
-            const bool other =
-                previousRuns ? CrossesSetInArticle(this, C.x, C.y, C.x - bx * depth,
-                                                   C.y - by * depth, C.z)
-                             : CrossesSetInArticle(this, C.x, C.y, C.x + ax * depth,
-                                                   C.y + ay * depth, C.z);
+            const bool other = previousRuns ? crossesIfNextCovers[size_t(k)]
+                                            : crossesIfPreviousCovers[size_t(k)];
             turnedJoint[size_t(k)] = !other;
         }
     }
@@ -791,7 +792,16 @@ int SCENE::PutWorktopsOnPath(const OBJECT* article, int32_t path, int32_t front,
             const bool tooLong = size[0] > hi.x;
             const int handOver = tooLong ? kCoversCorner : kStopsAtCorner;
             const int takeOver = tooLong ? kStopsAtCorner : kCoversCorner;
-            if (attempt < 2 && farCut == handOver && i + 1 < segs && !tooShort(i + 1)) {
+            // A piece too long over both its corners hands over one of them: the near one
+            // where handing over the far one would put its joint through a sink or a hob and
+            // handing over the near one would not.
+            const bool nearCanHandOver = nearCut == handOver && previousPiece >= 0 &&
+                                         previousSegment == i - 1 &&
+                                         !crossesIfPreviousCovers[size_t(i)];
+            const bool keepFar = tooLong && i + 1 < segs &&
+                                 crossesIfNextCovers[size_t(i + 1)] && nearCanHandOver;
+            if (attempt < 2 && farCut == handOver && i + 1 < segs && !tooShort(i + 1) &&
+                !keepFar) {
                 turnedJoint[size_t(i + 1)] = !turnedJoint[size_t(i + 1)];
                 farCut = takeOver;
                 continue;

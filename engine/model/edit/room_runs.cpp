@@ -342,25 +342,80 @@ int MoveRoomRunsWithWalls(SCENE* s, const RoomRunsBefore& before, bool* apart) {
         move.swap(moveNow);
         if (!changed) break;
     }
-    int moved = 0;
-    bool first = true;
-    int32_t firstX = 0, firstY = 0;
+    // A run that touches two walls of one direction which moved apart (the back run of a U from
+    // wall to wall, the room made wider) cannot follow both as one: it parts, each of its
+    // objects going with the nearer of those walls, so that both its ends stay against their
+    // walls and its corners closed; the gap opens in its middle. Walls moved together leave it
+    // no room to part: it takes the mean.
+    auto partingWalls = [&](size_t r, size_t d) {
+        std::vector<const RoomWallBefore*> walls;
+        std::vector<double> across;
+        for (int32_t order : before.runs[r].walls)
+            for (size_t m = 0; m < moves.size(); ++m)
+                if (moves[m].order == order && moves[m].direction == d) {
+                    walls.push_back(&before.walls[m]);
+                    across.push_back(moves[m].across);
+                }
+        if (walls.size() < 2) return std::vector<std::pair<const RoomWallBefore*, double>>{};
+        // Where each wall stood along the direction, and whether the farthest two moved apart.
+        const Direction dir = directions[d];
+        size_t lo = 0, hi = 0;
+        auto at = [&](size_t i) { return walls[i]->x * dir.nx + walls[i]->y * dir.ny; };
+        for (size_t i = 1; i < walls.size(); ++i) {
+            if (at(i) < at(lo)) lo = i;
+            if (at(i) > at(hi)) hi = i;
+        }
+        if (!(across[hi] - across[lo] > 0.5)) return std::vector<std::pair<const RoomWallBefore*, double>>{};
+        std::vector<std::pair<const RoomWallBefore*, double>> out;
+        for (size_t i = 0; i < walls.size(); ++i)
+            out.push_back({walls[i], across[i]});
+        return out;
+    };
+    // Each object's move, then the objects moved by one move together.
+    struct ObjectMove {
+        int32_t order, x, y;
+    };
+    std::vector<ObjectMove> objectMoves;
     for (size_t r = 0; r < nr; ++r) {
-        double dx = 0, dy = 0;
+        std::vector<std::vector<std::pair<const RoomWallBefore*, double>>> parting(nd);
         for (size_t d = 0; d < nd; ++d)
-            dx += directions[d].nx * move[r][d], dy += directions[d].ny * move[r][d];
-        const int32_t ix = int32_t(std::lround(dx)), iy = int32_t(std::lround(dy));
-        if (first) firstX = ix, firstY = iy, first = false;
-        if (apart && (ix != firstX || iy != firstY)) *apart = true;
-        if (ix == 0 && iy == 0) continue;
-        int marked = 0;
+            parting[d] = partingWalls(r, d);
         for (const std::vector<int32_t>* list : {&before.runs[r].objects, &before.runs[r].carried})
             for (int32_t order : *list) {
-                OBJECT* o = s->UseObjectFromOrder(order);
-                if (!o) continue;
-                o->state |= kObjWorkMark;
-                ++marked;
+                const int rank = s->GetObjectRankFromOrder(order);
+                if (rank < 0) continue;
+                P middle{0, 0};
+                const Outline outline = PlanOutlineOf(s, rank);
+                for (const P& p : outline)
+                    middle.x += p.x / double(outline.size()), middle.y += p.y / double(outline.size());
+                double dx = 0, dy = 0;
+                for (size_t d = 0; d < nd; ++d) {
+                    double by = move[r][d], nearest = 1e18;
+                    for (const auto& [w, across] : parting[d]) {
+                        const double off = std::abs((middle.x - w->x) * w->nx + (middle.y - w->y) * w->ny);
+                        if (off < nearest) nearest = off, by = across;
+                    }
+                    dx += directions[d].nx * by, dy += directions[d].ny * by;
+                }
+                objectMoves.push_back({order, int32_t(std::lround(dx)), int32_t(std::lround(dy))});
             }
+    }
+    for (const ObjectMove& m : objectMoves)
+        if (apart && (m.x != objectMoves.front().x || m.y != objectMoves.front().y)) *apart = true;
+    int moved = 0;
+    std::vector<char> done(objectMoves.size(), 0);
+    for (size_t i = 0; i < objectMoves.size(); ++i) {
+        if (done[i]) continue;
+        const int32_t ix = objectMoves[i].x, iy = objectMoves[i].y;
+        int marked = 0;
+        for (size_t j = i; j < objectMoves.size(); ++j) {
+            if (done[j] || objectMoves[j].x != ix || objectMoves[j].y != iy) continue;
+            done[j] = 1;
+            OBJECT* o = s->UseObjectFromOrder(objectMoves[j].order);
+            if (!o || (ix == 0 && iy == 0)) continue;
+            o->state |= kObjWorkMark;
+            ++marked;
+        }
         if (!marked) continue;
         const POINT3D source{0, 0, 0, 0};
         const POINT3D target{ix, iy, 0, 0};
@@ -383,6 +438,7 @@ struct LaidPiece {
     P middle;
     std::string finishes; // its finish configuration, positions as text
     int32_t top = 0, bottom = 0;
+    double angle = 0;
 };
 
 std::vector<LaidPiece> LaidPieces(SCENE* s) {
@@ -403,6 +459,7 @@ std::vector<LaidPiece> LaidPieces(SCENE* s) {
                         {0, 0},
                         std::string(choices.data(), strnlen(choices.data(), choices.size()))};
         s->GetObjectTopBottom(r, &piece.top, &piece.bottom);
+        piece.angle = o->angle;
         for (const P& p : piece.outline)
             piece.middle.x += p.x / double(piece.outline.size()),
                 piece.middle.y += p.y / double(piece.outline.size());
@@ -428,14 +485,19 @@ int RelayLinearKinds(SCENE* s, const std::vector<LaidLinearKind>& kinds) {
         // A piece that stands as it stood was not laid again.
         if (std::any_of(old.begin(), old.end(), [&](const LaidPiece& was) { return was.id == piece.id; }))
             continue;
+        // Of the old pieces it meets, the one along the same line first (a run parted in its
+        // middle: its new piece meets the leg's piece over the corner too), then the nearest.
         const LaidPiece* replaced = nullptr;
         double best = 1e18, bestMiddle = 1e18;
+        bool bestAlong = false;
         for (const LaidPiece& was : old) {
             if (was.catalog != piece.catalog || was.block != piece.block) continue;
             const double d = Distance(was.outline, piece.outline);
             const double m = std::hypot(was.middle.x - piece.middle.x, was.middle.y - piece.middle.y);
-            if (d < best - 1e-9 || (d <= best + 1e-9 && m < bestMiddle))
-                best = d, bestMiddle = m, replaced = &was;
+            const bool along = std::abs(std::sin(was.angle - piece.angle)) < 1e-3;
+            if (d < best - 1e-9 ||
+                (d <= best + 1e-9 && (along > bestAlong || (along == bestAlong && m < bestMiddle))))
+                best = d, bestMiddle = m, bestAlong = along, replaced = &was;
         }
         if (!replaced || replaced->finishes == piece.finishes || replaced->finishes.empty())
             continue;

@@ -55,8 +55,11 @@ RoomRunsBefore CollectRoomRuns(SCENE* scene);
 // Once the walls have taken their new places, moves each run by the move across of the walls it
 // touches (a run in a corner by both walls' moves), and along a wall it touches none of by the
 // runs it touches (the leg of an L follows the other leg into their corner), with everything it
-// carries. Where two walls (or runs) it touches moved apart or together, it cannot follow both:
-// it takes the mean of their moves. The number of runs moved.
+// carries. Where two walls it touches moved apart (the back run of a U from wall to wall, the
+// room made wider), it parts: each of its objects goes with the nearer of them, its ends staying
+// against their walls. Where they moved together, or two runs it touches moved differently, it
+// cannot follow both: it takes the mean of their moves. The number of moves made (objects moved
+// by one move together count once).
 // `apart`, when given, tells whether the runs moved by different amounts (the legs of a U pulled
 // apart or together, the two runs of a galley), which leaves what was laid along their outlines
 // across them no longer along them.
