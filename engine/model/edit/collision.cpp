@@ -1001,6 +1001,41 @@ bool IntoHousing(SCENE* s, int mask, bool tell, int32_t reach) {
     return true;
 }
 
+// Released a hand's rounding into a neighbour it is to stay beside as it was turned (a drop
+// lands on a pixel), the selection moves straight out of it the shortest way, without turning.
+// False when the object stands in no neighbour at its height, or the way out goes into a wall.
+// The selection is marked.
+bool ShiftOutOfNeighbour(SCENE* s, int mask, int rank) {
+    std::vector<POINT2D> ring;
+    if (!ShrunkOutline(s, rank, &ring)) return false;
+    int32_t top = 0, bottom = 0;
+    s->GetObjectTopBottom(rank, &top, &bottom);
+    for (const int32_t j : ObstaclesNear(s, mask, GrownRingBounds(ring, 2))) {
+        int32_t t = 0, b = 0;
+        s->GetObjectTopBottom(j, &t, &b);
+        if (!(b < top && t > bottom)) continue;
+        std::vector<POINT2D> other;
+        if (!ShrunkOutline(s, j, &other)) continue;
+        const double angle = orvex::PeekObject(s, j)->angle;
+        const TurnedBox a = BoxAlong(ring, angle), n = BoxAlong(other, angle);
+        // The moves out past each of the neighbour's four sides, the outlines having been
+        // shrunk by a unit on each side: along its width, then across it.
+        const double out[4] = {n.hi - a.lo + 2, n.lo - a.hi - 2, n.far - a.near + 2,
+                               n.near - a.far - 2};
+        if (out[0] <= 0.5 || out[1] >= -0.5 || out[2] <= 0.5 || out[3] >= -0.5) continue;
+        int k = 0;
+        for (int e = 1; e < 4; ++e)
+            if (std::fabs(out[e]) < std::fabs(out[k])) k = e;
+        const double ux = std::cos(angle), uy = std::sin(angle);
+        const double dx = k < 2 ? out[k] * ux : -out[k] * uy, dy = k < 2 ? out[k] * uy : out[k] * ux;
+        const POINT2D to{Clamp32(std::llround(dx)), Clamp32(std::llround(dy))};
+        if (MoveGoesThroughWall(s, mask, POINT2D{0, 0}, to, 0)) return false;
+        Shift(s, mask, to.x, to.y, 0);
+        return true;
+    }
+    return false;
+}
+
 // The selection put onto a wall's face stays within the face's length: at a free end of the
 // wall (the room's open edge) it does not reach past the wall, out of the room. `to` is where
 // the point `from` of the selection goes; a selection longer than the face is left as it is.
@@ -1330,8 +1365,19 @@ int SCENE::TreatSelCrashInPlan(int mask, int margin, int restricted, int beep, i
                 if (wall < 0) {
                     // A neighbour whose every snap would put the selection in a wall leaves it
                     // to the walls' pass.
-                    if (!SnapToContact(this, mask, i, contacts.Use(),
-                                       touchedWall >= 0 || keepAngle != 0)) {
+                    bool snapped = SnapToContact(this, mask, i, contacts.Use(), true);
+                    if (!snapped && touchedWall < 0 && keepAngle == 0) {
+                        // Every snap would turn it. Released clear of its neighbour (back to
+                        // back with it, in an island), it keeps the turn the designer gave it;
+                        // only one released into its neighbour is turned onto it.
+                        MarkSelection(this, mask);
+                        int32_t own = -1, other = -1;
+                        const bool overlaps = FindOverlap(this, mask, &own, &other);
+                        if (!overlaps) snapped = ShiftOutOfNeighbour(this, mask, i);
+                        ClearMarks(this);
+                        if (overlaps) snapped = SnapToContact(this, mask, i, contacts.Use(), false);
+                    }
+                    if (!snapped) {
                         MarkSelection(this, mask);
                         continue;
                     }

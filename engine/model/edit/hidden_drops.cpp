@@ -7,6 +7,7 @@
 #include "engine/base/hooks.h"
 #include "engine/model/edit/selection_edits.h"
 #include "engine/model/scene/object.h"
+#include "engine/model/scene/object_array.h"
 #include "engine/model/scene/object_fields.h"
 #include "engine/model/scene/scene.h"
 
@@ -113,8 +114,9 @@ double Slack(const SCENE* s) {
 } // namespace
 
 bool CanHouse(SCENE* s, int unit, int rank) {
-    OBJECT* u = s ? s->UseObject(unit) : nullptr;
-    OBJECT* o = s ? s->UseObject(rank) : nullptr;
+    // Only looked at: the open undo step keeps no record of the units passed over.
+    OBJECT* u = s ? PeekObject(s, unit) : nullptr;
+    OBJECT* o = s ? PeekObject(s, rank) : nullptr;
     if (unit == rank || !Counts(u) || !o || o->parent >= 0 || (o->state & kObjExcludedMask) ||
         !(o->state & kObjCatalogued) || o->kind != OBJTYPE_STANDARD ||
         u->altitudeType != ALTITUDETYPE_ON || o->altitudeType != ALTITUDETYPE_ON)
@@ -131,7 +133,7 @@ bool CanHouse(SCENE* s, int unit, int rank) {
 
 bool StandsHousedIn(SCENE* s, int rank, int unit) {
     if (!CanHouse(s, unit, rank)) return false;
-    if (std::fabs(std::remainder(s->UseObject(rank)->angle - s->UseObject(unit)->angle,
+    if (std::fabs(std::remainder(PeekObject(s, rank)->angle - PeekObject(s, unit)->angle,
                                  2 * M_PI)) > 1e-6)
         return false;
     const double slack = Slack(s);
