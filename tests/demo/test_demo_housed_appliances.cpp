@@ -53,6 +53,31 @@ class HousedAppliances : public demotest::KitchenRunsSession {
                            cy - (w * std::sin(a) + d * std::cos(a)), angle);
     }
 
+    // The oven stands in its column's opening: turned as the column, within its width, its front
+    // on the column's front, at its own altitude between the column's bottom and top.
+    void ExpectInItsColumn(int32_t id, int32_t col, const demotest::WallSide& at,
+                           const demotest::RunUnit& oven) {
+        OBJECT* o = Object(id);
+        OBJECT* h = Object(col);
+        ASSERT_TRUE(o && h);
+        const Span c = SpanOf(col, at), s = SpanOf(id, at);
+        EXPECT_NEAR(std::remainder(o->angle - h->angle, 2 * M_PI), 0, 1e-6) << "turned as its column";
+        EXPECT_GE(s.lo, c.lo - 1.5) << "within the column's width";
+        EXPECT_LE(s.hi, c.hi + 1.5) << "within the column's width";
+        EXPECT_NEAR(s.front, c.front, 1.5) << "its front on the column's front";
+        EXPECT_GE(s.back, c.back - 1.5);
+        OBJECT fresh;
+        std::memset(&fresh, 0, sizeof fresh);
+        ASSERT_TRUE(fresh.InitFromReference(oven.catalog, oven.reference, 0, 0));
+        const int32_t z = o->pos.z, catalogued = fresh.pos.z;
+        EXPECT_EQ(z, catalogued) << "at its own altitude";
+        int32_t top = 0, bottom = 0, hTop = 0, hBottom = 0;
+        o->GetTopBottom(&top, &bottom);
+        h->GetTopBottom(&hTop, &hBottom);
+        EXPECT_GT(bottom, hBottom);
+        EXPECT_LT(top, hTop);
+    }
+
     // The ids the estimate lists, one per line.
     static std::vector<int32_t> EstimateIds() {
         std::vector<int32_t> ids;
@@ -106,26 +131,7 @@ TEST_F(HousedAppliances, AnOvenDroppedOnItsColumnGoesIntoTheOpeningAndShows) {
                         DropCentredOn(oven, at.x + along * at.ux - across * at.uy,
                                       at.y + along * at.uy + across * at.ux, at.angle + turn);
                     ASSERT_GE(id, 0);
-                    OBJECT* o = Object(id);
-                    OBJECT* h = Object(col);
-                    ASSERT_TRUE(o && h);
-                    const Span s = SpanOf(id, at);
-                    EXPECT_NEAR(std::remainder(o->angle - h->angle, 2 * M_PI), 0, 1e-6)
-                        << "turned as its column";
-                    EXPECT_GE(s.lo, c.lo - 1.5) << "within the column's width";
-                    EXPECT_LE(s.hi, c.hi + 1.5) << "within the column's width";
-                    EXPECT_NEAR(s.front, c.front, 1.5) << "its front on the column's front";
-                    EXPECT_GE(s.back, c.back - 1.5);
-                    OBJECT fresh;
-                    std::memset(&fresh, 0, sizeof fresh);
-                    ASSERT_TRUE(fresh.InitFromReference(oven.catalog, oven.reference, 0, 0));
-                    const int32_t z = o->pos.z, catalogued = fresh.pos.z;
-                    EXPECT_EQ(z, catalogued) << "at its own altitude";
-                    int32_t top = 0, bottom = 0, hTop = 0, hBottom = 0;
-                    o->GetTopBottom(&top, &bottom);
-                    h->GetTopBottom(&hTop, &hBottom);
-                    EXPECT_GT(bottom, hBottom);
-                    EXPECT_LT(top, hTop);
+                    ExpectInItsColumn(id, col, at, oven);
                     if (offMiddle != 0 || turn != 0) {
                         EXPECT_TRUE(Told(oven.reference)) << "moved into its column: told";
                     } else {
@@ -141,6 +147,51 @@ TEST_F(HousedAppliances, AnOvenDroppedOnItsColumnGoesIntoTheOpeningAndShows) {
                     const std::string faults = Faults();
                     EXPECT_TRUE(faults.empty()) << faults;
                 }
+}
+
+// The oven put into its column by a drop across it, then the drop undone, redone, and the kitchen
+// saved and opened again: undone, the oven is gone and the column stands as it stood; redone and
+// reopened, the oven is back in the column's opening, where the kitchen checker's plan checks
+// find nothing.
+TEST_F(HousedAppliances, TheOvenInItsColumnGoesAndComesBackWithUndoRedoAndReload) {
+    const demotest::RunUnit oven{"DEMO2", "NFOUR60", 600}, column{"DEMO", "COF060", 600},
+        base{"DEMO", "MB1P060", 600};
+    OpenSized("1111.SCN", 4000, 3000, true, 20000, 15000);
+    if (HasFatalFailure()) return;
+    const demotest::WallSide at = demotest::WallSideOf(2, x0_, y0_, x1_, y1_);
+    ASSERT_GE(DropOnRun(base, at, 600, 0, at.angle), 0);
+    const int32_t col = DropOnRun(column, at, 1200, 0, at.angle);
+    ASSERT_GE(col, 0);
+    const Span c = SpanOf(col, at);
+    const double along = (c.lo + c.hi) / 2 - 150, across = (c.back + c.front) / 2;
+    const int32_t id = DropCentredOn(oven, at.x + along * at.ux - across * at.uy,
+                                     at.y + along * at.uy + across * at.ux, at.angle + 90);
+    ASSERT_GE(id, 0);
+    ExpectInItsColumn(id, col, at, oven);
+    EXPECT_EQ(Faults(), "") << "as dropped";
+    const Span placed = SpanOf(id, at);
+    ASSERT_EQ(SE1000(0), 1);
+    const OBJECT* undone = Object(id);
+    EXPECT_TRUE(!undone || (undone->state & kObjDeleted)) << "the drop undone, the oven is gone";
+    const Span still = SpanOf(col, at);
+    EXPECT_NEAR(still.lo, c.lo, 0.5) << "the column stands as it stood";
+    EXPECT_NEAR(still.front, c.front, 0.5);
+    ASSERT_EQ(SE1000(0), 1);
+    ExpectInItsColumn(id, col, at, oven);
+    const std::string saved = copy_.Path("housed.scn");
+    ASSERT_EQ(SF1001(0, saved.c_str()), 1);
+    ASSERT_EQ(SF1000(0, saved.c_str()), 1);
+    ASSERT_EQ(CF0001(0, "DEMO.cat", ""), 1);
+    ASSERT_EQ(CF0001(0, "DEMO2.cat", ""), 1);
+    ASSERT_EQ(SV0000(0, 0), 1);
+    ExpectInItsColumn(id, col, at, oven);
+    const Span reopened = SpanOf(id, at);
+    EXPECT_NEAR(reopened.lo, placed.lo, 0.5) << "reopened where it was saved";
+    EXPECT_NEAR(reopened.front, placed.front, 0.5);
+    kitchencheck::Options options;
+    options.worktopsLaid = false;
+    for (const std::string& f : kitchencheck::Check(Scene(), options))
+        ADD_FAILURE() << "reopened: " << f;
 }
 
 } // namespace
