@@ -428,12 +428,25 @@ std::vector<std::string> Check(SCENE* s, const Options& options) {
         if (inWall) fault(u.o, "stands in a wall");
     }
 
+    // An appliance in the unit made to house it (an oven in its column): its heights within the
+    // unit's, its plan within the unit's and its front on the unit's front, seen through the
+    // unit's opening. Its place, not an overlap nor hidden.
+    auto housed = [](const Unit& a, const Unit& b) {
+        if (a.bottom <= b.bottom || a.top >= b.top) return false;
+        for (const P& p : a.footprint)
+            if (Distance(b.footprint, p) > kTolerance) return false;
+        for (const P& p : {a.footprint[2], a.footprint[3]})
+            if (SegmentDistance(p, b.footprint[3], b.footprint[2]) > kTolerance) return false;
+        return true;
+    };
+
     // No two units in the same place (a wall unit over a base unit is not in its place).
     for (size_t i = 0; i < units.size(); ++i)
         for (size_t j = i + 1; j < units.size(); ++j) {
             const Unit& a = units[i];
             const Unit& b = units[j];
             if (a.top <= b.bottom + kTolerance || b.top <= a.bottom + kTolerance) continue;
+            if (housed(a, b) || housed(b, a)) continue;
             if (Overlap(a.footprint, b.footprint)) fault(a.o, "overlaps " + Name(b.o));
         }
 
@@ -441,7 +454,8 @@ std::vector<std::string> Check(SCENE* s, const Options& options) {
     // priced but unseen): its plan inside the other's, its heights within the other's.
     for (const Unit& a : units)
         for (const Unit& b : units) {
-            if (&a == &b || a.bottom < b.bottom - kTolerance || a.top > b.top + kTolerance)
+            if (&a == &b || a.bottom < b.bottom - kTolerance || a.top > b.top + kTolerance ||
+                housed(a, b))
                 continue;
             bool inside = true;
             for (const P& p : a.footprint)
@@ -453,8 +467,11 @@ std::vector<std::string> Check(SCENE* s, const Options& options) {
         }
 
     // Against a wall: the back (the footprint's first side) on the wall's face, the front
-    // toward the room.
+    // toward the room. What is housed in a unit stands by the unit's front, not by the wall.
     for (const Unit& u : units) {
+        if (std::any_of(units.begin(), units.end(),
+                        [&](const Unit& b) { return &b != &u && housed(u, b); }))
+            continue;
         const P front{(u.footprint[2].x + u.footprint[3].x) / 2,
                       (u.footprint[2].y + u.footprint[3].y) / 2};
         for (const Polygon& w : walls) {

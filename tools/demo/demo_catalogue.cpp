@@ -118,12 +118,18 @@ int UnitFront(CatalogueBuilder& b, const char* name, int doors, bool handleAtTop
     return drawing;
 }
 
+// The oven column's opening, between its two doors: 700 to 1,300 mm up its carcass, which
+// stands on the 100 mm plinth. A built-in oven stands at the opening's bottom, so that, dropped
+// on the column, it goes into the opening.
+constexpr int kOvenOpeningLow = 700, kOvenOpeningHigh = 1300;
+constexpr int16_t kOvenOpeningAltitude = 100 + kOvenOpeningLow;
+
 // The front of a tall unit: a door below and a door above, and between them at a working
-// height (700 to 1,300 mm) either the built-in oven (a steel fascia round a dark glass door)
+// height (the oven opening) either the built-in oven (a steel fascia round a dark glass door)
 // or nothing, the two doors then meeting there.
 int TallFront(CatalogueBuilder& b, const char* name, bool oven, int joint, int steel, int glass) {
     const int drawing = b.DecorDrawing(name);
-    const int low = 700, high = oven ? 1300 : 700;
+    const int low = kOvenOpeningLow, high = oven ? kOvenOpeningHigh : kOvenOpeningLow;
     Door(b, drawing, DoorSpan{0, 1, 1, 0, 0, 0, low}, joint,
          DrawingPoint(1, 1, -110, 0, 1, low - 60));
     if (oven) {
@@ -592,7 +598,8 @@ std::string WriteDemoCatalogue(Output& out) {
         {"EVIER", "Évier", "Sink", sinkPlan, sink3D, steel, 800, 500, 200, 18900, 1, kSetInTop},
         {"PLAQUE", "Plaque de cuisson", "Hob", hobPlan, hob3D, ovenGlass, 600, 520, 50, 34900, 1,
          kSetInTop},
-        {"FOUR", "Four", "Oven", appliancePlan, box, steel, 600, 560, 600, 49900, 0, 900},
+        {"FOUR", "Four", "Oven", appliancePlan, box, steel, 600, 560, 600, 49900, 0,
+         kOvenOpeningAltitude},
         {"FRIGO", "Réfrigérateur", "Fridge", appliancePlan, box, steel, 600, 560, 1780, 69900, 0,
          100}};
     // Kept out of collision handling: an article set into the worktop is dropped over its

@@ -7,6 +7,7 @@
 #include "engine/geometry/geomath.h"
 #include "engine/geometry/pointtable3d.h"
 #include "engine/geometry/rect2d.h"
+#include "engine/model/edit/hidden_drops.h"
 #include "engine/model/edit/object_contacts.h"
 #include "engine/model/edit/set_in_articles.h"
 #include "engine/model/scene/marked_objects.h"
@@ -938,6 +939,103 @@ bool SetInArticleOutOfWalls(SCENE* s, int mask) {
     return moved;
 }
 
+// The designer is told that the article dropped on the unit made to house it was put into it,
+// turned and moved along the unit by that much, to stand in its opening.
+void TellPutIntoHousing(SCENE* s, int32_t rank, int32_t unit, bool turned, double along) {
+    char a[kObjectFieldTextSize] = "", b[kObjectFieldTextSize] = "";
+    s->UseObject(rank)->GetField(OBJINFO_REF, a, int(sizeof a));
+    s->UseObject(unit)->GetField(OBJINFO_REF, b, int(sizeof b));
+    const double factor = s->mmPerUnit > 0 ? s->mmPerUnit : 1;
+    char text[2 * kObjectFieldTextSize + 200];
+    std::snprintf(text, sizeof text,
+                  "%s a été mis dans %s, fait pour le loger : %sdéplacé de %ld mm le long de %s "
+                  "pour se tenir dans son ouverture.",
+                  a, b, turned ? "tourné comme lui et " : "", std::lround(std::fabs(along) * factor),
+                  b);
+    orvex::ShowMessageBox(text, "Attention", orvex::kMbOk | orvex::kMbIconWarning);
+}
+
+// An appliance dropped over the unit made to house it (an oven over its column) goes into it:
+// turned as the unit, centred along its width, its front on the unit's front where it is seen,
+// at its own altitude. The selection must be that article alone (with what depends on it); the
+// unit is the one under the article's middle. Told when it had to be turned or moved along the
+// unit further than `reach` (a drop lands on a pixel). True when it was put into a unit: the
+// pushes leave it there.
+bool IntoHousing(SCENE* s, int mask, bool tell, int32_t reach) {
+    const std::vector<int32_t> selected = SelectedCrashables(s, mask);
+    if (selected.size() != 1) return false;
+    const int32_t i = selected[0];
+    std::vector<POINT2D> ring;
+    if (!ShrunkOutline(s, i, &ring)) return false;
+    const POINT2D middle = RingMiddle(ring);
+    int32_t unit = -1;
+    std::vector<POINT2D> under;
+    const RECT2D probe{middle.x, middle.y, middle.x, middle.y};
+    for (const int32_t j : ObstaclesNear(s, mask, probe)) {
+        if (!orvex::CanHouse(s, j, i) || !ShrunkOutline(s, j, &under) || !RingHolds(under, middle))
+            continue;
+        unit = j;
+        break;
+    }
+    if (unit < 0) return false;
+    ClearMarks(s);
+    const OBJECT* o = orvex::PeekObject(s, i);
+    const double angle = orvex::PeekObject(s, unit)->angle;
+    const bool turned = std::fabs(std::remainder(angle - o->angle, 2 * M_PI)) > 1e-6;
+    if (turned) {
+        const POINT3D pivot = At(middle, 0);
+        s->TransformSelection(uint32_t(mask), &pivot, o->angle, 0, 0, &pivot, angle, 0, 0);
+    }
+    double along = 0;
+    if (ShrunkOutline(s, i, &ring) && ShrunkOutline(s, unit, &under)) {
+        const TurnedBox a = BoxAlong(ring, angle), b = BoxAlong(under, angle);
+        along = (b.lo + b.hi) / 2 - (a.lo + a.hi) / 2;
+        const double across = b.far - a.far;
+        const double ux = std::cos(angle), uy = std::sin(angle);
+        Shift(s, mask, Clamp32(std::llround(along * ux - across * uy)),
+              Clamp32(std::llround(along * uy + across * ux)), 0);
+    }
+    MarkSelection(s, mask);
+    if (tell && (turned || std::fabs(along) > std::max(reach, 0) + 1.0))
+        TellPutIntoHousing(s, i, unit, turned, along);
+    return true;
+}
+
+// Released a hand's rounding into a neighbour it is to stay beside as it was turned (a drop
+// lands on a pixel), the selection moves straight out of it the shortest way, without turning.
+// False when the object stands in no neighbour at its height, or the way out goes into a wall.
+// The selection is marked.
+bool ShiftOutOfNeighbour(SCENE* s, int mask, int rank) {
+    std::vector<POINT2D> ring;
+    if (!ShrunkOutline(s, rank, &ring)) return false;
+    int32_t top = 0, bottom = 0;
+    s->GetObjectTopBottom(rank, &top, &bottom);
+    for (const int32_t j : ObstaclesNear(s, mask, GrownRingBounds(ring, 2))) {
+        int32_t t = 0, b = 0;
+        s->GetObjectTopBottom(j, &t, &b);
+        if (!(b < top && t > bottom)) continue;
+        std::vector<POINT2D> other;
+        if (!ShrunkOutline(s, j, &other)) continue;
+        const double angle = orvex::PeekObject(s, j)->angle;
+        const TurnedBox a = BoxAlong(ring, angle), n = BoxAlong(other, angle);
+        // The moves out past each of the neighbour's four sides, the outlines having been
+        // shrunk by a unit on each side: along its width, then across it.
+        const double out[4] = {n.hi - a.lo + 2, n.lo - a.hi - 2, n.far - a.near + 2,
+                               n.near - a.far - 2};
+        if (out[0] <= 0.5 || out[1] >= -0.5 || out[2] <= 0.5 || out[3] >= -0.5) continue;
+        int k = 0;
+        for (int e = 1; e < 4; ++e)
+            if (std::fabs(out[e]) < std::fabs(out[k])) k = e;
+        const double ux = std::cos(angle), uy = std::sin(angle);
+        const double dx = k < 2 ? out[k] * ux : -out[k] * uy, dy = k < 2 ? out[k] * uy : out[k] * ux;
+        const POINT2D to{Clamp32(std::llround(dx)), Clamp32(std::llround(dy))};
+        if (MoveGoesThroughWall(s, mask, POINT2D{0, 0}, to, 0)) return false;
+        Shift(s, mask, to.x, to.y, 0);
+        return true;
+    }
+    return false;
+}
+
 // The selection put onto a wall's face stays within the face's length: at a free end of the
 // wall (the room's open edge) it does not reach past the wall, out of the room. `to` is where
 // the point `from` of the selection goes; a selection longer than the face is left as it is.
@@ -1183,6 +1281,11 @@ void SCENE::TreatSelCrash(int restricted, int keepAngle) {
 
 int SCENE::TreatSelCrashInPlan(int mask, int margin, int restricted, int beep, int keepAngle) {
     MarkSelection(this, mask);
+    // Dropped over the unit made to house it, an appliance goes into it and stays there.
+    if (restricted == 0 && IntoHousing(this, mask, beep != 0, -margin)) {
+        ClearMarks(this);
+        return 1;
+    }
     bool pushed = false;
     if (restricted == 0) OutOfWallsIntoRoom(this, mask, false);
     // A unit released with its back along a wall, that the pushes may take off it.
@@ -1262,8 +1365,19 @@ int SCENE::TreatSelCrashInPlan(int mask, int margin, int restricted, int beep, i
                 if (wall < 0) {
                     // A neighbour whose every snap would put the selection in a wall leaves it
                     // to the walls' pass.
-                    if (!SnapToContact(this, mask, i, contacts.Use(),
-                                       touchedWall >= 0 || keepAngle != 0)) {
+                    bool snapped = SnapToContact(this, mask, i, contacts.Use(), true);
+                    if (!snapped && touchedWall < 0 && keepAngle == 0) {
+                        // Every snap would turn it. Released clear of its neighbour (back to
+                        // back with it, in an island), it keeps the turn the designer gave it;
+                        // only one released into its neighbour is turned onto it.
+                        MarkSelection(this, mask);
+                        int32_t own = -1, other = -1;
+                        const bool overlaps = FindOverlap(this, mask, &own, &other);
+                        if (!overlaps) snapped = ShiftOutOfNeighbour(this, mask, i);
+                        ClearMarks(this);
+                        if (overlaps) snapped = SnapToContact(this, mask, i, contacts.Use(), false);
+                    }
+                    if (!snapped) {
                         MarkSelection(this, mask);
                         continue;
                     }

@@ -7,6 +7,7 @@
 #include "engine/base/hooks.h"
 #include "engine/model/edit/selection_edits.h"
 #include "engine/model/scene/object.h"
+#include "engine/model/scene/object_array.h"
 #include "engine/model/scene/object_fields.h"
 #include "engine/model/scene/scene.h"
 
@@ -106,12 +107,54 @@ void TellWhereItWent(SCENE* s, int rank, int unit, const char* where) {
     ShowMessageBox(text, "Attention", kMbOk | kMbIconWarning);
 }
 
+double Slack(const SCENE* s) {
+    return kSlackMm / (s->mmPerUnit > 0 ? s->mmPerUnit : 1.0);
+}
+
 } // namespace
+
+bool CanHouse(SCENE* s, int unit, int rank) {
+    // Only looked at: the open undo step keeps no record of the units passed over.
+    OBJECT* u = s ? PeekObject(s, unit) : nullptr;
+    OBJECT* o = s ? PeekObject(s, rank) : nullptr;
+    if (unit == rank || !Counts(u) || !o || o->parent >= 0 || (o->state & kObjExcludedMask) ||
+        !(o->state & kObjCatalogued) || o->kind != OBJTYPE_STANDARD ||
+        u->altitudeType != ALTITUDETYPE_ON || o->altitudeType != ALTITUDETYPE_ON)
+        return false;
+    const double slack = Slack(s);
+    if (o->ObjectToSceneUnit(o->size.x) > u->ObjectToSceneUnit(u->size.x) + slack ||
+        o->ObjectToSceneUnit(o->size.y) > u->ObjectToSceneUnit(u->size.y) + slack)
+        return false;
+    int32_t top = 0, bottom = 0, uTop = 0, uBottom = 0;
+    s->GetObjectTopBottom(rank, &top, &bottom);
+    s->GetObjectTopBottom(unit, &uTop, &uBottom);
+    return top > bottom && bottom > uBottom && top < uTop;
+}
+
+bool StandsHousedIn(SCENE* s, int rank, int unit) {
+    if (!CanHouse(s, unit, rank)) return false;
+    if (std::fabs(std::remainder(PeekObject(s, rank)->angle - PeekObject(s, unit)->angle,
+                                 2 * M_PI)) > 1e-6)
+        return false;
+    const double slack = Slack(s);
+    const Box a = BoxOf(s, rank), u = BoxOf(s, unit);
+    for (const P& p : a.plan)
+        if (!Within(u.plan, p, slack)) return false;
+    // The front's corners (the footprint's third and fourth) on the unit's front.
+    for (int k : {2, 3}) {
+        const P p = a.plan[size_t(k)], f0 = u.plan[3], f1 = u.plan[2];
+        const double len = std::hypot(f1.x - f0.x, f1.y - f0.y);
+        if (len == 0 || std::fabs((f1.x - f0.x) * (p.y - f0.y) - (f1.y - f0.y) * (p.x - f0.x)) /
+                                len > slack)
+            return false;
+    }
+    return true;
+}
 
 int PutHiddenDropWhereSeen(SCENE* s, int rank) {
     OBJECT* o = s ? s->UseObject(rank) : nullptr;
     if (!Counts(o)) return 0;
-    const double slack = kSlackMm / (s->mmPerUnit > 0 ? s->mmPerUnit : 1.0);
+    const double slack = Slack(s);
     const Box dropped = BoxOf(s, rank);
     int around = -1;
     Box unit;
@@ -125,6 +168,8 @@ int PutHiddenDropWhereSeen(SCENE* s, int rank) {
         if (inside) around = r, unit = b;
     }
     if (around < 0) return 0;
+    // In the unit made to house it, its front on the unit's: seen through the unit's opening.
+    if (StandsHousedIn(s, rank, around)) return 0;
 
     // The places it may go, in this order: under the unit when there is room for it there (a
     // hood dropped on a wall unit), then beside the unit along its width, past the side nearer

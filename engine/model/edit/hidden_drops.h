@@ -13,4 +13,13 @@ namespace orvex {
 // told by a message where it went.
 int PutHiddenDropWhereSeen(SCENE* scene, int rank);
 
+// Whether the unit at `unit` is made to house the article at `rank` (an oven and its column):
+// both catalogued and standing on their altitude, the article as wide and as deep as the unit at
+// most, its heights strictly within the unit's (above the unit's bottom, below its top).
+bool CanHouse(SCENE* scene, int unit, int rank);
+
+// Whether the article at `rank` stands in the unit at `unit` that houses it, where it is seen:
+// turned as the unit, within its width and its depth, its front on the unit's front.
+bool StandsHousedIn(SCENE* scene, int rank, int unit);
+
 } // namespace orvex

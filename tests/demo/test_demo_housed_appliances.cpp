@@ -1,0 +1,197 @@
+// Appliances dropped on the unit made to house them, as the desktop drops them (by pixel, with
+// the collision push): DEMO's and DEMO2's ovens on DEMO's oven column standing in a run, dropped
+// over the column's middle and off it, turned as the run and across it. Each goes into the
+// column's opening at its own altitude, turned as the column, its front on the column's front
+// where it is seen, and the estimate lists both; a drop the engine had to move is told. Rooms at
+// the plan's origin and off it, their walls as stored and laid the other way.
+#include "tests/demo/kitchen_runs.h"
+
+#include "engine/api/exports/scene_headings.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+class HousedAppliances : public demotest::KitchenRunsSession {
+  protected:
+    struct RoomCase {
+        const char* room;
+        bool counterClockwise;
+        int dx, dy;
+        int side; // the wall the run stands along (0 top, 1 right, 2 bottom, 3 left)
+    };
+    static std::string Name(const RoomCase& c) {
+        return std::string(c.room) + (c.counterClockwise ? " laid counter-clockwise" : "") +
+               " moved by (" + std::to_string(c.dx) + ", " + std::to_string(c.dy) + "), side " +
+               std::to_string(c.side);
+    }
+
+    // Drops an article with its put position at `along` on the run and `off` from the wall's
+    // face into the room, turned by `angle` degrees.
+    int32_t DropOnRun(const demotest::RunUnit& u, const demotest::WallSide& at, double along,
+                      double off, double angle) {
+        return DropArticle(u, at.x + along * at.ux - off * at.uy,
+                           at.y + along * at.uy + off * at.ux, angle);
+    }
+
+    // Drops an article turned by `angle` degrees so that the middle of its outline falls on the
+    // scene point (cx, cy).
+    int32_t DropCentredOn(const demotest::RunUnit& u, double cx, double cy, double angle) {
+        OBJECT probe;
+        std::memset(&probe, 0, sizeof probe);
+        if (!probe.InitFromReference(u.catalog, u.reference, 0, 0)) return -1;
+        const double w = probe.ObjectToSceneUnit(probe.size.x) / 2.0;
+        const double d = probe.ObjectToSceneUnit(probe.size.y) / 2.0;
+        const double a = angle * M_PI / 180;
+        return DropArticle(u, cx - (w * std::cos(a) - d * std::sin(a)),
+                           cy - (w * std::sin(a) + d * std::cos(a)), angle);
+    }
+
+    // The oven stands in its column's opening: turned as the column, within its width, its front
+    // on the column's front, at its own altitude between the column's bottom and top.
+    void ExpectInItsColumn(int32_t id, int32_t col, const demotest::WallSide& at,
+                           const demotest::RunUnit& oven) {
+        OBJECT* o = Object(id);
+        OBJECT* h = Object(col);
+        ASSERT_TRUE(o && h);
+        const Span c = SpanOf(col, at), s = SpanOf(id, at);
+        EXPECT_NEAR(std::remainder(o->angle - h->angle, 2 * M_PI), 0, 1e-6) << "turned as its column";
+        EXPECT_GE(s.lo, c.lo - 1.5) << "within the column's width";
+        EXPECT_LE(s.hi, c.hi + 1.5) << "within the column's width";
+        EXPECT_NEAR(s.front, c.front, 1.5) << "its front on the column's front";
+        EXPECT_GE(s.back, c.back - 1.5);
+        OBJECT fresh;
+        std::memset(&fresh, 0, sizeof fresh);
+        ASSERT_TRUE(fresh.InitFromReference(oven.catalog, oven.reference, 0, 0));
+        const int32_t z = o->pos.z, catalogued = fresh.pos.z;
+        EXPECT_EQ(z, catalogued) << "at its own altitude";
+        int32_t top = 0, bottom = 0, hTop = 0, hBottom = 0;
+        o->GetTopBottom(&top, &bottom);
+        h->GetTopBottom(&hTop, &hBottom);
+        EXPECT_GT(bottom, hBottom);
+        EXPECT_LT(top, hTop);
+    }
+
+    // The ids the estimate lists, one per line.
+    static std::vector<int32_t> EstimateIds() {
+        std::vector<int32_t> ids;
+        const int entries = SH1000(0, -1, 1);
+        for (int u = 0; u < entries; ++u)
+            ids.push_back(SH1001(0, -1, 1, u));
+        return ids;
+    }
+};
+
+// The ovens of both catalogues dropped on DEMO's oven column in a run of base and wall units:
+// over the column's middle or 200 mm along the run off it, turned as the run or a quarter turn
+// across it. Whatever the drop, the oven ends in the column: turned as it, within its width,
+// its front on the column's front (seen through the opening, not hidden behind the door), at
+// its own altitude; the kitchen checker finds nothing and the estimate prices both. A drop that
+// had to be turned or moved along the run is told.
+TEST_F(HousedAppliances, AnOvenDroppedOnItsColumnGoesIntoTheOpeningAndShows) {
+    const RoomCase rooms[] = {{"0010.SCN", false, 0, 0, 2},
+                              {"1111.SCN", true, 20000, 15000, 2},
+                              {"1111.SCN", false, -30000, 2000, 1}};
+    const demotest::RunUnit ovens[] = {{"DEMO", "FOUR", 600}, {"DEMO2", "NFOUR60", 600}};
+    const demotest::RunUnit base{"DEMO", "MB1P060", 600}, wallUnit{"DEMO", "MH1P060", 600},
+        column{"DEMO", "COF060", 600};
+    for (const RoomCase& room : rooms)
+        for (const demotest::RunUnit& oven : ovens)
+            for (const double offMiddle : {0.0, 200.0})
+                for (const double turn : {0.0, 90.0}) {
+                    SCOPED_TRACE(Name(room) + ": " + oven.reference + " dropped " +
+                                 std::to_string(int(offMiddle)) + " mm off the middle, turned " +
+                                 std::to_string(int(turn)));
+                    OpenSized(room.room, 4000, 3000, room.counterClockwise, room.dx, room.dy);
+                    if (HasFatalFailure()) return;
+                    const demotest::WallSide at =
+                        demotest::WallSideOf(room.side, x0_, y0_, x1_, y1_);
+                    const double a = 1200;
+                    ASSERT_GE(DropOnRun(base, at, a - 600, 0, at.angle), 0);
+                    ASSERT_GE(DropOnRun(wallUnit, at, a - 600, 0, at.angle), 0);
+                    const int32_t col = DropOnRun(column, at, a, 0, at.angle);
+                    ASSERT_GE(col, 0);
+                    ASSERT_GE(DropOnRun(base, at, a + 600, 0, at.angle), 0);
+                    ASSERT_GE(DropOnRun(wallUnit, at, a + 600, 0, at.angle), 0);
+                    const Span c = SpanOf(col, at);
+                    // Dropped on a pixel of the plan: where it was dropped within one.
+                    ASSERT_NEAR(c.lo, a, 6) << "the column stands where it was dropped";
+                    platform::ui::ClearEvents();
+
+                    // Over the column's middle, or along the run off it.
+                    const double along = (c.lo + c.hi) / 2 + offMiddle;
+                    const double across = (c.back + c.front) / 2;
+                    const int32_t id =
+                        DropCentredOn(oven, at.x + along * at.ux - across * at.uy,
+                                      at.y + along * at.uy + across * at.ux, at.angle + turn);
+                    ASSERT_GE(id, 0);
+                    ExpectInItsColumn(id, col, at, oven);
+                    if (offMiddle != 0 || turn != 0) {
+                        EXPECT_TRUE(Told(oven.reference)) << "moved into its column: told";
+                    } else {
+                        EXPECT_FALSE(Told()) << "dropped in its place: nothing to tell";
+                    }
+                    const std::vector<int32_t> ids = EstimateIds();
+                    EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end())
+                        << "the oven is on the estimate";
+                    EXPECT_NE(std::find(ids.begin(), ids.end(), col), ids.end())
+                        << "the column is on the estimate";
+                    for (const std::string& f : kitchencheck::CheckEstimate(0, Scene()))
+                        ADD_FAILURE() << f;
+                    const std::string faults = Faults();
+                    EXPECT_TRUE(faults.empty()) << faults;
+                }
+}
+
+// The oven put into its column by a drop across it, then the drop undone, redone, and the kitchen
+// saved and opened again: undone, the oven is gone and the column stands as it stood; redone and
+// reopened, the oven is back in the column's opening, where the kitchen checker's plan checks
+// find nothing.
+TEST_F(HousedAppliances, TheOvenInItsColumnGoesAndComesBackWithUndoRedoAndReload) {
+    const demotest::RunUnit oven{"DEMO2", "NFOUR60", 600}, column{"DEMO", "COF060", 600},
+        base{"DEMO", "MB1P060", 600};
+    OpenSized("1111.SCN", 4000, 3000, true, 20000, 15000);
+    if (HasFatalFailure()) return;
+    const demotest::WallSide at = demotest::WallSideOf(2, x0_, y0_, x1_, y1_);
+    ASSERT_GE(DropOnRun(base, at, 600, 0, at.angle), 0);
+    const int32_t col = DropOnRun(column, at, 1200, 0, at.angle);
+    ASSERT_GE(col, 0);
+    const Span c = SpanOf(col, at);
+    const double along = (c.lo + c.hi) / 2 - 150, across = (c.back + c.front) / 2;
+    const int32_t id = DropCentredOn(oven, at.x + along * at.ux - across * at.uy,
+                                     at.y + along * at.uy + across * at.ux, at.angle + 90);
+    ASSERT_GE(id, 0);
+    ExpectInItsColumn(id, col, at, oven);
+    EXPECT_EQ(Faults(), "") << "as dropped";
+    const Span placed = SpanOf(id, at);
+    ASSERT_EQ(SE1000(0), 1);
+    const OBJECT* undone = Object(id);
+    EXPECT_TRUE(!undone || (undone->state & kObjDeleted)) << "the drop undone, the oven is gone";
+    const Span still = SpanOf(col, at);
+    EXPECT_NEAR(still.lo, c.lo, 0.5) << "the column stands as it stood";
+    EXPECT_NEAR(still.front, c.front, 0.5);
+    ASSERT_EQ(SE1000(0), 1);
+    ExpectInItsColumn(id, col, at, oven);
+    const std::string saved = copy_.Path("housed.scn");
+    ASSERT_EQ(SF1001(0, saved.c_str()), 1);
+    ASSERT_EQ(SF1000(0, saved.c_str()), 1);
+    ASSERT_EQ(CF0001(0, "DEMO.cat", ""), 1);
+    ASSERT_EQ(CF0001(0, "DEMO2.cat", ""), 1);
+    ASSERT_EQ(SV0000(0, 0), 1);
+    ExpectInItsColumn(id, col, at, oven);
+    const Span reopened = SpanOf(id, at);
+    EXPECT_NEAR(reopened.lo, placed.lo, 0.5) << "reopened where it was saved";
+    EXPECT_NEAR(reopened.front, placed.front, 0.5);
+    kitchencheck::Options options;
+    options.worktopsLaid = false;
+    for (const std::string& f : kitchencheck::Check(Scene(), options))
+        ADD_FAILURE() << "reopened: " << f;
+}
+
+} // namespace
