@@ -144,7 +144,7 @@ class DamagedScenes : public demotest::DroppingSession {
         std::vector<int32_t> ids;
         for (int r = 0; r < Scene()->GetObjectNb(); ++r) {
             const OBJECT* o = Scene()->UseObject(r);
-            if (o->kind == OBJTYPE_PLANARTICLE && !(o->state & kObjDeleted)) ids.push_back(o->id);
+            if (o->kind == OBJTYPE_PLANARTICLE && !(o->state & kObjDeleted)) ids.push_back(int32_t(o->id));
         }
         return ids;
     }

@@ -113,8 +113,9 @@ bool MendSharedIdentities(SCENE* s) {
     bool mended = false;
     for (int r = 0; r < s->GetObjectNb(); ++r) {
         const OBJECT* o = objects[r];
-        const bool orderHeld = !orders.insert(o->order).second;
-        const bool idHeld = !ids.insert(o->id).second;
+        // Packed fields, copied before the sets take them by reference.
+        const bool orderHeld = !orders.insert(int32_t(o->order)).second;
+        const bool idHeld = !ids.insert(int32_t(o->id)).second;
         if (!orderHeld && !idHeld) continue;
         OBJECT* mend = s->UseObject(r);
         if (orderHeld) {
@@ -123,7 +124,7 @@ bool MendSharedIdentities(SCENE* s) {
         }
         if (idHeld) {
             mend->id = nextId++;
-            ids.insert(mend->id);
+            ids.insert(int32_t(mend->id));
         }
         mended = true;
     }

@@ -552,7 +552,7 @@ int SCENE::GetPerspectiveFieldFitRect2D(RECT2D* out) {
                        int32_t(kHalfField)};
     RECT2D kitchen = EmptyRect(), walls = EmptyRect();
     bool pastTheField = false;
-    const int n = std::min(GetObjectNb(), store3D.layer0.clusters.count);
+    const int n = std::min(GetObjectNb(), int(store3D.layer0.clusters.count));
     for (int rank = 0; rank < n; ++rank) {
         BOX3D box;
         bool ofTheRoom = false;
