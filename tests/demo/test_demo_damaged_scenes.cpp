@@ -289,7 +289,7 @@ class RoomSizeRedo : public demotest::DroppingSession {
             const int32_t window = SE1012(0, "PIECE", "FE080", 0, -1, -1, -1, int(right ? x1 : x0),
                                           right ? 400 : -400, 1000, 0, 0.0, 0, 0, 0);
             ASSERT_GE(window, 0);
-            ASSERT_GE(Object(window)->host, 0) << "the window on its wall";
+            ASSERT_GE(int32_t(Object(window)->host), 0) << "the window on its wall";
         }
         if (!c.withUnits) return;
         // A run of base units along the top wall from its left corner.

@@ -472,7 +472,7 @@ TEST_F(DeletedUnits, RemovingTheActiveUnitTakesItsTrimsAlong) {
         const int32_t last = ids.back().second.back();
         const int active = s->GetActiveObject();
         ASSERT_GE(active, 0);
-        ASSERT_EQ(s->UseObject(active)->id, last);
+        ASSERT_EQ(+s->UseObject(active)->id, last);
         const auto before = Placement(s);
         ASSERT_GE(SE1023(0), -1);
         ASSERT_EQ(Placement(s).count(last), 0u);
