@@ -414,7 +414,7 @@ TEST_F(WorktopCorners, AHiddenWallLeavesThePieceOverAUnitStillShown) {
                 const double cy = (double(f[0].y) + f[1].y + f[2].y + f[3].y) / 4.0;
                 std::vector<int32_t> pieces;
                 for (int r : Pieces())
-                    if (Inside(OutlineOf(s, r), cx, cy)) pieces.push_back(s->UseObject(r)->id);
+                    if (Inside(OutlineOf(s, r), cx, cy)) pieces.push_back(int32_t(s->UseObject(r)->id));
                 return pieces;
             };
             for (int w = 0; w < s->GetObjectNb(); ++w) {
