@@ -104,16 +104,9 @@ const DamagedKitchen kDamagedKitchens[] = {
 // The worktops, plinths and edge strips (the kitchens have no wall units to trim).
 constexpr const char* kLinears[] = {"PT120", "PLI240", "CHANT240"};
 
+// The messages are cleared around each test by the dropping session itself.
 class DamagedScenes : public demotest::DroppingSession {
   protected:
-    void SetUp() override {
-        DroppingSession::SetUp();
-        platform::ui::ClearEvents();
-    }
-    void TearDown() override {
-        platform::ui::ClearEvents();
-        DroppingSession::TearDown();
-    }
 
     // The kitchen laid from its room template, saved and damaged in the test's own folder,
     // then opened with the room in view; the damaged object's id (-1 none the load keeps).
