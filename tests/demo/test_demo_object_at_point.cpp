@@ -1,5 +1,6 @@
 // The object that holds a point, and the nearest outline a line crosses, found through the
-// finder the automatic contour files the objects in, are those the scene's own searches through
+// finder the automatic contour files the objects in, and the walls a worktop piece's outline
+// meets, found through the walls filed for a laying, are those the scene's own searches through
 // every object find: over kitchens laid
 // as the desktop lays them (straight runs, Ls and Us, the walls as stored and laid the other
 // way, at the origin and moved off it, with their worktops, set-in sinks and wall units), at
@@ -7,11 +8,17 @@
 // units, with and without an object left out and a block bit that filters.
 #include "tests/demo/kitchen_runs.h"
 
+#include "engine/base/list.h"
+#include "engine/geometry/contour.h"
 #include "engine/model/edit/object_at_point.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
+#include "engine/model/scene/undo_step.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <optional>
 
 #include <sstream>
 #include <string>
@@ -98,6 +105,68 @@ class ObjectAtPoint : public demotest::KitchenRunsSession {
         EXPECT_GT(crossed, lines / 50);
         return out.str();
     }
+
+    // The walls a piece's outline meets and their edges, as GetWallsMeetingOutline answers.
+    std::string WallsMet(const POINT2D* outline, int32_t top, int32_t bottom) {
+        LIST edges;
+        edges.Create(16, int(sizeof(CONTOUREDGE)));
+        std::ostringstream out;
+        out << Scene()->GetWallsMeetingOutline(outline, 4, top, bottom, &edges);
+        for (int i = 0; i < edges.count; ++i) {
+            const auto* e = static_cast<const CONTOUREDGE*>(edges.UseItem(i));
+            out << " (" << e->start.x << ", " << e->start.y << ", " << e->start.flags << ")-("
+                << e->end.x << ", " << e->end.y << ") " << e->tag << "/" << e->flags;
+        }
+        edges.Destroy();
+        return out.str();
+    }
+
+    // Pieces' outlines of a few sizes and turns all over the room and past its walls, at the
+    // heights of the worktop, the wall units and above the walls: what each meets through
+    // every object, then through one filing of the walls for all of them, as one laying asks
+    // for its pieces; one line per difference.
+    std::string WallDifferences() {
+        struct Asked {
+            POINT2D rect[4];
+            int32_t top, bottom;
+            std::string plain;
+        };
+        std::vector<Asked> asked;
+        struct Range {
+            int32_t top, bottom;
+        };
+        for (const Range h : {Range{900, 870}, Range{2160, 1440}, Range{3200, 2600}})
+            for (const double angle : {0.0, M_PI / 2, M_PI / 5, M_PI})
+                for (const int32_t depth : {300, 650})
+                    for (double x = x0_ - 400; x <= x1_ + 400; x += 150)
+                        for (double y = y0_ - 400; y <= y1_ + 400; y += 150) {
+                            Asked a{};
+                            POINT2D::Tab_SetRotatedRect(a.rect, int32_t(x), int32_t(y), 900, depth,
+                                                        0, 0, angle);
+                            a.top = h.top;
+                            a.bottom = h.bottom;
+                            asked.push_back(a);
+                        }
+        int met = 0;
+        for (Asked& a : asked) {
+            a.plain = WallsMet(a.rect, a.top, a.bottom);
+            if (a.plain[0] == '1') ++met;
+        }
+        std::ostringstream out;
+        const orvex::WallsFiledWhileLaying laying(Scene());
+        for (const Asked& a : asked) {
+            const std::string filed = WallsMet(a.rect, a.top, a.bottom);
+            if (filed != a.plain)
+                out << "  (" << a.rect[0].x << ", " << a.rect[0].y << ") to (" << a.rect[2].x
+                    << ", " << a.rect[2].y << "), " << a.bottom << "-" << a.top << ": " << filed
+                    << " for " << a.plain << "\n";
+        }
+        // Outlines meet walls, and some miss them all: a filing that finds nothing, or
+        // everything, proves nothing.
+        EXPECT_GT(met, int(asked.size()) / 20);
+        EXPECT_LT(met, int(asked.size()));
+        return out.str();
+    }
 };
 
 TEST_F(ObjectAtPoint, TheFinderFindsWhatTheSearchThroughEveryObjectFinds) {
@@ -121,6 +190,51 @@ TEST_F(ObjectAtPoint, TheFinderFindsWhatTheSearchThroughEveryObjectFinds) {
             if (HasFatalFailure()) return;
             EXPECT_EQ(Differences(), "");
         }
+}
+
+TEST_F(ObjectAtPoint, TheWallsFiledForALayingAreThoseTheSearchThroughEveryObjectMeets) {
+    const std::vector<Layout> layouts = {
+        {"0010.SCN", {{2, demotest::BaseUnitsOf(3000)}}},
+        {"0111.SCN",
+         {{1, demotest::BaseUnitsOf(1800)},
+          {2, demotest::BaseUnitsOf(2400)},
+          {3, demotest::BaseUnitsOf(1800, true)}}},
+        {"1111.SCN", {{0, demotest::BaseUnitsOf(2400)}, {3, demotest::BaseUnitsOf(1800)}}},
+    };
+    struct Placing {
+        bool counterClockwise;
+        int dx, dy;
+    };
+    for (const Layout& k : layouts)
+        for (const Placing& p : {Placing{false, 0, 0}, Placing{true, 0, 0}, Placing{false, 20000, -7000}}) {
+            SCOPED_TRACE(std::string(k.room) + (p.counterClockwise ? " walls the other way" : "") +
+                         " moved by " + std::to_string(p.dx) + ", " + std::to_string(p.dy));
+            Lay(k, p.counterClockwise, p.dx, p.dy);
+            if (HasFatalFailure()) return;
+            EXPECT_EQ(WallDifferences(), "");
+        }
+}
+
+// A wall put while the walls are filed (among the walls, so the objects filed after it take
+// other ranks) is met as the search through every object meets it.
+TEST_F(ObjectAtPoint, AWallPutAfterTheFilingIsMetToo) {
+    Lay({"0010.SCN", {{2, demotest::BaseUnitsOf(1800)}}}, false, 0, 0);
+    if (HasFatalFailure()) return;
+    SCENE* s = Scene();
+    POINT2D rect[4];
+    const int32_t mx = int32_t((x0_ + x1_) / 2), my = int32_t((y0_ + y1_) / 2);
+    POINT2D::Tab_SetRotatedRect(rect, mx - 450, my - 300, 900, 600, 0, 0, 0.0);
+    std::string filed;
+    {
+        const orvex::WallsFiledWhileLaying laying(s);
+        EXPECT_EQ(WallsMet(rect, 900, 870), "0");
+        const POINT3D a{mx - 1000, my, 0, 0}, b{mx + 1000, my, 0, 0};
+        s->GetAction(kActionPut);
+        ASSERT_GE(s->PutSystemObject(OBJTYPE_WALL, &a, &b, 0, 100, 2500, 0), 0);
+        filed = WallsMet(rect, 900, 870);
+    }
+    EXPECT_EQ(filed.substr(0, 1), "1");
+    EXPECT_EQ(filed, WallsMet(rect, 900, 870));
 }
 
 // Nothing changes between the finder's filing and its answers: an empty scene and a point

@@ -63,4 +63,43 @@ class ObjectAtPointFinder {
     RankGrid crossing_; // by the bounds of the plan outline a line is crossed with
 };
 
+// The scene's walls filed by the bounds of their plan outline, for the many outlines a laying
+// tests against the walls one piece at a time (GetWallsMeetingOutline): each outline looks only
+// at the walls whose bounds it reaches, instead of at every object of the scene. Objects added
+// at the end after the filing are looked at one by one, as the plain search looks at them; the
+// walls filed must not move or change meanwhile (laying pieces along paths changes no wall).
+class WallFiling {
+  public:
+    explicit WallFiling(const SCENE* scene);
+    const SCENE* Scene() const { return scene_; }
+    // False once an object was put or taken away before the end of the objects filed (their
+    // ranks are no longer those filed): the filing must be made again.
+    bool StillFiled() const;
+    // The ranks, ascending, that may hold a wall whose plan outline meets a polygon of these
+    // bounds: the filed walls whose bounds meet them, then every rank added since the filing.
+    void Meeting(const RECT2D& bounds, std::vector<int32_t>* ranks) const;
+
+  private:
+    const SCENE* scene_;
+    int32_t filedCount_;
+    int32_t lastFiledId_ = 0; // the id of the last object filed
+    RankGrid walls_;
+};
+
+// While it lives, GetWallsMeetingOutline on its scene asks a filing of the scene's walls, made
+// when the first outline asks. One at a time: an inner one leaves the outer one's in place.
+class WallsFiledWhileLaying {
+  public:
+    explicit WallsFiledWhileLaying(const SCENE* scene);
+    ~WallsFiledWhileLaying();
+    WallsFiledWhileLaying(const WallsFiledWhileLaying&) = delete;
+    WallsFiledWhileLaying& operator=(const WallsFiledWhileLaying&) = delete;
+
+  private:
+    bool owns_ = false;
+};
+
+// The filing open for the scene (made now when it is not yet), null when none is open.
+const WallFiling* FiledWallsOf(const SCENE* scene);
+
 } // namespace orvex

@@ -7,6 +7,7 @@
 #include "engine/geometry/point3d.h"
 #include "engine/geometry/polybool.h"
 #include "engine/geometry/rect2d.h"
+#include "engine/model/edit/object_at_point.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/view_queries.h"
@@ -591,19 +592,32 @@ int SCENE::GetWallsMeetingOutline(const POINT2D* outline, int n, int32_t top, in
                                   LIST* list) {
     if (!outline || n <= 0) return 0;
     int met = 0;
-    for (int r = 0; r < GetObjectNb(); ++r) {
+    auto meet = [&](int r) {
         const OBJECT* o = UseObject(r);
-        if (!o || o->kind != OBJTYPE_WALL) continue;
+        if (!o || o->kind != OBJTYPE_WALL) return;
         int32_t wallTop = 0, wallBottom = 0;
         GetObjectTopBottom(r, &wallTop, &wallBottom);
-        if (!(wallBottom < top && wallTop > bottom)) continue;
+        if (!(wallBottom < top && wallTop > bottom)) return;
         // The first outline of the wall's plan entry, its boxes compared first.
         int32_t count = 0;
         const POINT2D* wall = UseObjectPlanPoints(r, &count);
-        if (!wall || count < 2) continue;
-        if (!POINT2D::Polygon_Interference(wall, count, outline, n, 1)) continue;
+        if (!wall || count < 2) return;
+        if (!POINT2D::Polygon_Interference(wall, count, outline, n, 1)) return;
         met = 1;
         if (list) ViewQueries().GetWallEntrySegments(&store2D, r, list);
+    };
+    // A laying asks for each of its pieces: the walls filed for it are those whose bounds the
+    // outline's bounds meet, the only ones whose boxes the test lets through.
+    if (const orvex::WallFiling* filed = orvex::FiledWallsOf(this)) {
+        RECT2D bounds{};
+        bounds.SetFromPoints(outline, n);
+        std::vector<int32_t> ranks;
+        filed->Meeting(bounds, &ranks);
+        for (const int32_t r : ranks)
+            if (r < GetObjectNb()) meet(r);
+        return met;
     }
+    for (int r = 0; r < GetObjectNb(); ++r)
+        meet(r);
     return met;
 }

@@ -13,7 +13,9 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -213,7 +215,8 @@ int SCENE::GetObjectAtPoint3D(const POINT3D* point, int excludedRank, int blockB
 namespace {
 
 // Cells per side of a grid at most, and the cells a rectangle may cover before it is met by
-// every probe instead.
+// every probe instead: a few, or one row or column of the grid across (a wall along the room,
+// which every probe would otherwise sort in).
 constexpr int64_t kMostGridSide = 512;
 constexpr int64_t kMostCellsCovered = 16;
 
@@ -247,7 +250,7 @@ orvex::RankGrid::RankGrid(std::vector<Filed> filed) : filed_(std::move(filed)) {
         const int64_t c1 = (int64_t(b.xmax) - extent_.xmin) / cellWidth_;
         const int64_t r0 = (int64_t(b.ymin) - extent_.ymin) / cellHeight_;
         const int64_t r1 = (int64_t(b.ymax) - extent_.ymin) / cellHeight_;
-        if ((c1 - c0 + 1) * (r1 - r0 + 1) > kMostCellsCovered) {
+        if ((c1 - c0 + 1) * (r1 - r0 + 1) > std::max<int64_t>(kMostCellsCovered, 2 * side)) {
             wide_.push_back(int32_t(i));
             continue;
         }
@@ -260,21 +263,28 @@ orvex::RankGrid::RankGrid(std::vector<Filed> filed) : filed_(std::move(filed)) {
 void orvex::RankGrid::Meeting(const RECT2D& probe, std::vector<int32_t>* ranks) const {
     ranks->clear();
     if (filed_.empty() || !Meet(probe, extent_)) return;
-    std::vector<int32_t> at = wide_;
     const int64_t c0 = std::max<int64_t>(0, (int64_t(probe.xmin) - extent_.xmin) / cellWidth_);
     const int64_t c1 =
         std::min<int64_t>(columns_ - 1, (int64_t(probe.xmax) - extent_.xmin) / cellWidth_);
     const int64_t r0 = std::max<int64_t>(0, (int64_t(probe.ymin) - extent_.ymin) / cellHeight_);
     const int64_t r1 =
         std::min<int64_t>(rows_ - 1, (int64_t(probe.ymax) - extent_.ymin) / cellHeight_);
+    // Filed by ascending rank, each cell and the wide ones in that order: the indexes sorted
+    // give the ranks in order. A probe within one cell has its indexes in order already; a
+    // wider one may meet an index in several cells.
+    std::vector<int32_t> at;
     for (int64_t row = r0; row <= r1; ++row)
         for (int64_t column = c0; column <= c1; ++column) {
             const std::vector<int32_t>& cell = cells_[size_t(row * columns_ + column)];
             at.insert(at.end(), cell.begin(), cell.end());
         }
-    // Filed by ascending rank: the indexes sorted give the ranks in order.
-    std::sort(at.begin(), at.end());
-    at.erase(std::unique(at.begin(), at.end()), at.end());
+    if (r1 > r0 || c1 > c0) {
+        std::sort(at.begin(), at.end());
+        at.erase(std::unique(at.begin(), at.end()), at.end());
+    }
+    const size_t cellsMet = at.size();
+    at.insert(at.end(), wide_.begin(), wide_.end());
+    std::inplace_merge(at.begin(), at.begin() + std::ptrdiff_t(cellsMet), at.end());
     for (const int32_t i : at)
         if (Meet(filed_[size_t(i)].bounds, probe)) ranks->push_back(filed_[size_t(i)].rank);
 }
@@ -373,6 +383,74 @@ void orvex::CrossObjectOutline(const SCENE* s, int r, const OBJECT* o, const POI
         *found = 1;
         if (out) *out = POINT3D{x.x, x.y, a->z, 0};
     }
+}
+
+namespace {
+
+// The bounds of the object's plan outline (its first outline, as the walls' searches read it);
+// false when it has fewer than two points.
+bool PlanBounds(const SCENE* s, int r, RECT2D* b) {
+    int32_t count = 0;
+    const POINT2D* pts = s->UseObjectPlanPoints(r, &count);
+    if (!pts || count < 2) return false;
+    b->SetFromPoints(pts, count);
+    return true;
+}
+
+std::vector<orvex::RankGrid::Filed> FiledWalls(const SCENE* s) {
+    std::vector<orvex::RankGrid::Filed> filed;
+    for (int r = 0; r < s->GetObjectNb(); ++r) {
+        const OBJECT* o = s->UseObject(r);
+        RECT2D b{};
+        if (o && o->kind == OBJTYPE_WALL && PlanBounds(s, r, &b)) filed.push_back({r, b});
+    }
+    return filed;
+}
+
+// The scene a laying runs on and its walls' filing, made when the first outline asks (one
+// laying at a time).
+struct OpenWallFiling {
+    const SCENE* scene = nullptr;
+    std::unique_ptr<orvex::WallFiling> filing;
+};
+OpenWallFiling g_openWallFiling;
+
+} // namespace
+
+orvex::WallFiling::WallFiling(const SCENE* scene)
+    : scene_(scene), filedCount_(scene ? int32_t(scene->GetObjectNb()) : 0),
+      walls_(scene ? FiledWalls(scene) : std::vector<RankGrid::Filed>{}) {
+    if (filedCount_ > 0) lastFiledId_ = scene->UseObject(filedCount_ - 1)->id;
+}
+
+bool orvex::WallFiling::StillFiled() const {
+    if (filedCount_ == 0) return true;
+    if (scene_->GetObjectNb() < filedCount_) return false;
+    const OBJECT* last = scene_->UseObject(filedCount_ - 1);
+    return last && last->id == lastFiledId_;
+}
+
+void orvex::WallFiling::Meeting(const RECT2D& bounds, std::vector<int32_t>* ranks) const {
+    walls_.Meeting(bounds, ranks);
+    for (int32_t r = filedCount_; r < int32_t(scene_->GetObjectNb()); ++r)
+        ranks->push_back(r);
+}
+
+orvex::WallsFiledWhileLaying::WallsFiledWhileLaying(const SCENE* scene) {
+    if (!scene || g_openWallFiling.scene) return;
+    g_openWallFiling.scene = scene;
+    owns_ = true;
+}
+
+orvex::WallsFiledWhileLaying::~WallsFiledWhileLaying() {
+    if (owns_) g_openWallFiling = OpenWallFiling{};
+}
+
+const orvex::WallFiling* orvex::FiledWallsOf(const SCENE* scene) {
+    if (!scene || g_openWallFiling.scene != scene) return nullptr;
+    if (!g_openWallFiling.filing || !g_openWallFiling.filing->StillFiled())
+        g_openWallFiling.filing = std::make_unique<WallFiling>(scene);
+    return g_openWallFiling.filing.get();
 }
 
 int SCENE::GetNearestOutlineCrossing(const POINT3D* a, const POINT2D* b, POINT3D* out,

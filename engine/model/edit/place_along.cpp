@@ -8,6 +8,7 @@
 #include "engine/base/smalldlg.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_records.h"
+#include "engine/model/edit/object_at_point.h"
 #include "engine/model/edit/set_in_articles.h"
 #include "engine/model/scene/object_geometry.h"
 #include "engine/model/scene/scene_paths.h"
@@ -249,6 +250,9 @@ int SCENE::PutObjectOnPathes(const OBJECT* article, int altitudeSource, int32_t 
     int32_t front = article->ObjectToSceneUnit(article->frontOverhang);
     const int32_t side = article->ObjectToSceneUnit(article->sideOverhang);
     bool asked = false;
+    // Each piece and each free end asks which walls its outline meets: the walls, which the
+    // laying does not change, are filed once for all of them.
+    const orvex::WallsFiledWhileLaying walls(this);
 
     int ok = 1;
     for (int p = 0; ok && p < NbPath(); ++p) {
