@@ -4,8 +4,11 @@
 #include "engine/geometry/geomath.h"
 #include "engine/geometry/worktable.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
 
 namespace {
 
@@ -42,6 +45,149 @@ int CONTOUREDGE_FindTouchingEnd(const LIST* list, int skip, const POINT3D* p, in
     if (!e) return 0;
     for (int i = 0; i < list->count; ++i) {
         if (i == skip || (e[i].flags & kContourExcluded)) continue;
+        int which = -1;
+        if (e[i].start.IsNear(p, tol))
+            which = 0;
+        else if (e[i].end.IsNear(p, tol))
+            which = 1;
+        if (which < 0) continue;
+        if (index) *index = i;
+        if (end) *end = which;
+        return 1;
+    }
+    return 0;
+}
+
+// ---- the grid of edges ----
+
+namespace {
+
+// Cells an edge's box may cover before every query meets it instead.
+constexpr int64_t kMostCellsPerEdge = 64;
+
+} // namespace
+
+CONTOUREDGEGRID::CONTOUREDGEGRID(const LIST* list) : list_(list) {
+    const int n = IsEdgeList(list) ? list->count : 0;
+    boxes_.resize(size_t(n));
+    if (n == 0) return;
+    Box extent{INT64_MAX, INT64_MAX, INT64_MIN, INT64_MIN};
+    for (int i = 0; i < n; ++i) {
+        const Box b = BoxOf(i);
+        extent = Box{std::min(extent.xmin, b.xmin), std::min(extent.ymin, b.ymin),
+                     std::max(extent.xmax, b.xmax), std::max(extent.ymax, b.ymax)};
+    }
+    // Square cells, about as many as edges.
+    const double width = double(extent.xmax - extent.xmin) + 1;
+    const double height = double(extent.ymax - extent.ymin) + 1;
+    cell_ = std::max<int64_t>(1, int64_t(std::ceil(std::sqrt(width * height / n))));
+    x0_ = extent.xmin;
+    y0_ = extent.ymin;
+    for (;;) {
+        columns_ = int64_t(width / double(cell_)) + 1;
+        rows_ = int64_t(height / double(cell_)) + 1;
+        if (columns_ * rows_ <= 4 * int64_t(n) + 16) break;
+        cell_ *= 2;
+    }
+    cells_.resize(size_t(columns_ * rows_));
+    for (int i = 0; i < n; ++i)
+        File(i);
+}
+
+CONTOUREDGEGRID::Box CONTOUREDGEGRID::BoxOf(int i) const {
+    const CONTOUREDGE& e = Edges(list_)[i];
+    return Box{std::min<int64_t>(e.start.x, e.end.x), std::min<int64_t>(e.start.y, e.end.y),
+               std::max<int64_t>(e.start.x, e.end.x), std::max<int64_t>(e.start.y, e.end.y)};
+}
+
+// A box's cells, clamped to the grid: what lies outside goes to the border cells, and a query
+// out there is clamped the same way, so boxes that meet still share a cell.
+CONTOUREDGEGRID::Cells CONTOUREDGEGRID::CellsOf(const Box& b) const {
+    auto column = [&](int64_t x) {
+        return std::clamp<int64_t>(x < x0_ ? -1 : (x - x0_) / cell_, 0, columns_ - 1);
+    };
+    auto row = [&](int64_t y) {
+        return std::clamp<int64_t>(y < y0_ ? -1 : (y - y0_) / cell_, 0, rows_ - 1);
+    };
+    return Cells{column(b.xmin), row(b.ymin), column(b.xmax), row(b.ymax)};
+}
+
+bool CONTOUREDGEGRID::IsWide(const Cells& c) const {
+    return (c.c1 - c.c0 + 1) * (c.r1 - c.r0 + 1) > kMostCellsPerEdge;
+}
+
+void CONTOUREDGEGRID::File(int32_t i) {
+    const Box b = BoxOf(i);
+    boxes_[size_t(i)] = b;
+    const Cells c = CellsOf(b);
+    auto put = [i](std::vector<int32_t>* v) { v->insert(std::lower_bound(v->begin(), v->end(), i), i); };
+    if (IsWide(c)) {
+        put(&wide_);
+        return;
+    }
+    for (int64_t r = c.r0; r <= c.r1; ++r)
+        for (int64_t k = c.c0; k <= c.c1; ++k)
+            put(&cells_[size_t(r * columns_ + k)]);
+}
+
+void CONTOUREDGEGRID::Unfile(int32_t i) {
+    const Cells c = CellsOf(boxes_[size_t(i)]);
+    auto take = [i](std::vector<int32_t>* v) {
+        const auto at = std::lower_bound(v->begin(), v->end(), i);
+        if (at != v->end() && *at == i) v->erase(at);
+    };
+    if (IsWide(c)) {
+        take(&wide_);
+        return;
+    }
+    for (int64_t r = c.r0; r <= c.r1; ++r)
+        for (int64_t k = c.c0; k <= c.c1; ++k)
+            take(&cells_[size_t(r * columns_ + k)]);
+}
+
+void CONTOUREDGEGRID::Refile(int i) {
+    if (i < 0 || size_t(i) >= boxes_.size()) return;
+    Unfile(i);
+    File(i);
+}
+
+void CONTOUREDGEGRID::Meeting(int64_t xmin, int64_t ymin, int64_t xmax, int64_t ymax,
+                              std::vector<int32_t>* indexes) const {
+    indexes->clear();
+    if (boxes_.empty()) return;
+    const Cells c = CellsOf(Box{xmin, ymin, xmax, ymax});
+    for (int64_t r = c.r0; r <= c.r1; ++r)
+        for (int64_t k = c.c0; k <= c.c1; ++k) {
+            const std::vector<int32_t>& cell = cells_[size_t(r * columns_ + k)];
+            indexes->insert(indexes->end(), cell.begin(), cell.end());
+        }
+    if (c.r1 > c.r0 || c.c1 > c.c0) {
+        std::sort(indexes->begin(), indexes->end());
+        indexes->erase(std::unique(indexes->begin(), indexes->end()), indexes->end());
+    }
+    const size_t inCells = indexes->size();
+    indexes->insert(indexes->end(), wide_.begin(), wide_.end());
+    std::inplace_merge(indexes->begin(), indexes->begin() + std::ptrdiff_t(inCells),
+                       indexes->end());
+    indexes->erase(std::remove_if(indexes->begin(), indexes->end(),
+                                  [&](int32_t i) {
+                                      const Box& b = boxes_[size_t(i)];
+                                      return b.xmax < xmin || b.xmin > xmax || b.ymax < ymin ||
+                                             b.ymin > ymax;
+                                  }),
+                   indexes->end());
+}
+
+int CONTOUREDGE_FindTouchingEndIn(const CONTOUREDGEGRID& grid, const LIST* list, int skip,
+                                  const POINT3D* p, int32_t tol, int* index, int* end) {
+    if (index) *index = -1;
+    if (!IsEdgeList(list) || !p) return 0;
+    const CONTOUREDGE* e = Edges(list);
+    if (!e) return 0;
+    std::vector<int32_t> near;
+    grid.Near(*p, tol, &near);
+    for (const int32_t i : near) {
+        if (i == skip || i >= list->count || (e[i].flags & kContourExcluded)) continue;
         int which = -1;
         if (e[i].start.IsNear(p, tol))
             which = 0;
@@ -147,9 +293,27 @@ void CONTOUREDGE_SplitAtCrossings(LIST* list, int32_t tol) {
     // the splits are few; the cap only guards against a pathological list.
     const int64_t n0 = list->count;
     int64_t splitsLeft = 4 * n0 * n0 + 16;
+    // Two edges act on each other only where their lines cross within tol of both boxes (the
+    // crossing, rounded to a unit, lies on each line): each edge looks only at the edges whose
+    // boxes come that near its own. The grid follows the edges moved; a split renumbers them
+    // and files them all again.
+    const int64_t reach = 2 * (int64_t(tol) + 2);
+    std::optional<CONTOUREDGEGRID> grid;
+    grid.emplace(list);
+    std::vector<int32_t> near;
     for (int p = 0; p < list->count; ++p) {
         if (!Qualifies(Edges(list)[p], tol)) continue;
-        for (int q = 0; q < list->count; ++q) {
+        auto nearP = [&](int after) {
+            const CONTOUREDGE& e = Edges(list)[p];
+            grid->Meeting(int64_t(std::min(e.start.x, e.end.x)) - reach,
+                          int64_t(std::min(e.start.y, e.end.y)) - reach,
+                          int64_t(std::max(e.start.x, e.end.x)) + reach,
+                          int64_t(std::max(e.start.y, e.end.y)) + reach, &near);
+            return size_t(std::upper_bound(near.begin(), near.end(), after) - near.begin());
+        };
+        size_t k = nearP(-1);
+        while (k < near.size()) {
+            int q = near[k++];
             if (q == p) continue;
             CONTOUREDGE* e = Edges(list);
             CONTOUREDGE& ep = e[p];
@@ -163,6 +327,7 @@ void CONTOUREDGE_SplitAtCrossings(LIST* list, int32_t tol) {
             const POINT2D qs = Plan(eq.start), qe = Plan(eq.end);
             POINT2D g;
             if (!g.IntersectLines(&ps, &pe, &qs, &qe)) continue;
+            bool renumbered = false;
             auto split = [&](int at) {
                 if (splitsLeft-- <= 0) return;
                 CONTOUREDGE piece = Edges(list)[at];
@@ -174,7 +339,9 @@ void CONTOUREDGE_SplitAtCrossings(LIST* list, int32_t tol) {
                 // Keep p and q on the same edges.
                 if (at < p) ++p;
                 if (at < q) ++q;
+                renumbered = true;
             };
+            const CONTOUREDGE pWas = ep, qWas = eq;
             if (g.IsWithinSegmentBox(&ps, &pe, 0) && g.IsWithinSegmentBox(&qs, &qe, -tol)) {
                 split(q);
             } else if (g.IsWithinSegmentBox(&ps, &pe, -tol) && g.IsWithinSegmentBox(&qs, &qe, 0)) {
@@ -196,6 +363,17 @@ void CONTOUREDGE_SplitAtCrossings(LIST* list, int32_t tol) {
                 snap(ep);
                 snap(eq);
             }
+            if (renumbered) {
+                grid.emplace(list);
+                k = nearP(q);
+                continue;
+            }
+            const CONTOUREDGE* now = Edges(list);
+            const bool pMoved = std::memcmp(&now[p], &pWas, sizeof pWas) != 0;
+            const bool qMoved = std::memcmp(&now[q], &qWas, sizeof qWas) != 0;
+            if (qMoved) grid->Refile(q);
+            if (pMoved) grid->Refile(p);
+            if (pMoved || qMoved) k = nearP(q);
         }
     }
 }

@@ -7,6 +7,7 @@
 #include "engine/geometry/point3d.h"
 
 #include <cstdint>
+#include <vector>
 
 struct LIST;
 
@@ -53,5 +54,51 @@ void CONTOUREDGE_ResetChainSearch();
 void CONTOUREDGE_SplitAtCrossings(LIST* list, int32_t tol);
 // Within edge i's group: the edge ending at i's start (prev) and the one starting at its end.
 void CONTOUREDGE_FindNeighbours(const LIST* list, int i, int* prev, int* next);
+// The edges of a list filed in a grid by their plan boxes, so that a pass over the edges looks,
+// for each edge or point, only at the edges filed around it instead of at every edge of the
+// list: an edge within some distance of a point, or crossing another edge, has its box within
+// that distance of it. The grid holds indexes: an edge moved is filed again (Refile), and edges
+// put in or taken out of the list need a new grid.
+class CONTOUREDGEGRID {
+  public:
+    explicit CONTOUREDGEGRID(const LIST* list);
+    // Edge i's points changed: files it by its new box.
+    void Refile(int i);
+    // The indexes, ascending, of the edges whose plan box meets the rectangle (edges touching
+    // count).
+    void Meeting(int64_t xmin, int64_t ymin, int64_t xmax, int64_t ymax,
+                 std::vector<int32_t>* indexes) const;
+    // The same around a point, `reach` either way.
+    void Near(const POINT3D& p, int64_t reach, std::vector<int32_t>* indexes) const {
+        Meeting(int64_t(p.x) - reach, int64_t(p.y) - reach, int64_t(p.x) + reach,
+                int64_t(p.y) + reach, indexes);
+    }
+
+  private:
+    struct Box {
+        int64_t xmin, ymin, xmax, ymax;
+    };
+    struct Cells {
+        int64_t c0, r0, c1, r1;
+    };
+    Box BoxOf(int i) const;
+    Cells CellsOf(const Box& b) const;
+    bool IsWide(const Cells& c) const;
+    void File(int32_t i);
+    void Unfile(int32_t i);
+
+    const LIST* list_;
+    int64_t x0_ = 0, y0_ = 0, cell_ = 1;
+    int64_t columns_ = 1, rows_ = 1;
+    std::vector<std::vector<int32_t>> cells_; // ascending indexes
+    std::vector<int32_t> wide_;               // ascending; met by every query
+    std::vector<Box> boxes_;                  // each edge's box as filed
+};
+
+// CONTOUREDGE_FindTouchingEnd's answer, looking only at the edges the grid (of the same list,
+// filed as it stands) holds around the point.
+int CONTOUREDGE_FindTouchingEndIn(const CONTOUREDGEGRID& grid, const LIST* list, int skip,
+                                  const POINT3D* p, int32_t tol, int* index, int* end);
+
 // Triangle area by Heron's formula; 0.001 for a degenerate triangle, never 0.
 double TRIANGLE_GetArea(double ax, double ay, double bx, double by, double cx, double cy);

@@ -85,9 +85,11 @@ TOLERANCES MakeTolerances(const SCENE& s) {
 
 // Whether the end of edge i is free: no other edge that is not excluded has an end within
 // the tolerance of it. *touching gets the edge that touches it (-1 when free).
-bool IsFreeEnd(LIST* list, int i, const POINT3D& end, int32_t tol, int* touching = nullptr) {
+bool IsFreeEnd(LIST* list, int i, const POINT3D& end, int32_t tol, int* touching = nullptr,
+               const CONTOUREDGEGRID* grid = nullptr) {
     int index = -1, which = 0;
-    const int found = CONTOUREDGE_FindTouchingEnd(list, i, &end, tol, &index, &which);
+    const int found = grid ? CONTOUREDGE_FindTouchingEndIn(*grid, list, i, &end, tol, &index, &which)
+                           : CONTOUREDGE_FindTouchingEnd(list, i, &end, tol, &index, &which);
     if (touching) *touching = found ? index : -1;
     return !found;
 }
@@ -151,10 +153,25 @@ void PairEdges(const orvex::ObjectAtPointFinder& objects, LIST* list, const TOLE
     auto pairable = [](const CONTOUREDGE& e) {
         return Kind(e) == 0 && !(e.flags & (kContourExcluded | kContourDropDangling));
     };
-    // The list does not grow here: its items stay where they are.
+    // The list does not grow here: its items stay where they are. A pair has an end of one
+    // within 50 mm of an end of the other: each edge looks only at the edges whose boxes come
+    // that near one of its ends, the grid following the ends moved.
     CONTOUREDGE* edges = Edges(list);
+    CONTOUREDGEGRID grid(list);
+    std::vector<int32_t> near, nearEnd;
     for (int a = 0; edges && a < list->count; ++a) {
-        for (int b = 0; b < list->count; ++b) {
+        if (!pairable(edges[a])) continue;
+        auto nearA = [&](int after) {
+            grid.Near(edges[a].start, t.t50, &near);
+            grid.Near(edges[a].end, t.t50, &nearEnd);
+            const size_t starts = near.size();
+            near.insert(near.end(), nearEnd.begin(), nearEnd.end());
+            std::inplace_merge(near.begin(), near.begin() + std::ptrdiff_t(starts), near.end());
+            near.erase(std::unique(near.begin(), near.end()), near.end());
+            return size_t(std::upper_bound(near.begin(), near.end(), after) - near.begin());
+        };
+        for (size_t k = nearA(-1); k < near.size();) {
+            const int b = near[k++];
             if (!pairable(edges[a])) break;
             if (b == a || !pairable(edges[b]) || edges[a].start.z != edges[b].start.z) continue;
             CONTOUREDGE A = edges[a];
@@ -163,11 +180,11 @@ void PairEdges(const orvex::ObjectAtPointFinder& objects, LIST* list, const TOLE
                           be = Plan(B.end);
             // Which ends move: A's start with B's end, or A's end with B's start.
             int aEnd = -1;
-            if (PT26(&as, &be, t.t50) && IsFreeEnd(list, a, A.start, t.t8) &&
-                IsFreeEnd(list, b, B.end, t.t8))
+            if (PT26(&as, &be, t.t50) && IsFreeEnd(list, a, A.start, t.t8, nullptr, &grid) &&
+                IsFreeEnd(list, b, B.end, t.t8, nullptr, &grid))
                 aEnd = 0;
-            else if (PT26(&ae, &bs, t.t50) && IsFreeEnd(list, a, A.end, t.t8) &&
-                     IsFreeEnd(list, b, B.start, t.t8))
+            else if (PT26(&ae, &bs, t.t50) && IsFreeEnd(list, a, A.end, t.t8, nullptr, &grid) &&
+                     IsFreeEnd(list, b, B.start, t.t8, nullptr, &grid))
                 aEnd = 1;
             if (aEnd < 0) continue;
             POINT2D x{};
@@ -187,6 +204,9 @@ void PairEdges(const orvex::ObjectAtPointFinder& objects, LIST* list, const TOLE
             aMoving.y = bMoving.y = x.y;
             edges[a] = A;
             edges[b] = B;
+            grid.Refile(a);
+            grid.Refile(b);
+            k = nearA(b);
         }
     }
 }
@@ -290,12 +310,16 @@ void ExtendFreeEnds(const SCENE* s, const orvex::ObjectAtPointFinder& objects, L
 
 // Edges dropped when they dangle go while one of their ends is free.
 void DropDanglingEdges(LIST* list, const TOLERANCES& t) {
+    // Nothing moves here: one grid answers every pass.
+    const CONTOUREDGEGRID grid(list);
     for (bool changed = true; changed;) {
         changed = false;
         for (int i = 0; i < list->count; ++i) {
             const CONTOUREDGE e = Edges(list)[i];
             if (Excluded(e) || !(e.flags & kContourDropDangling)) continue;
-            if (!IsFreeEnd(list, i, e.start, t.t8) && !IsFreeEnd(list, i, e.end, t.t8)) continue;
+            if (!IsFreeEnd(list, i, e.start, t.t8, nullptr, &grid) &&
+                !IsFreeEnd(list, i, e.end, t.t8, nullptr, &grid))
+                continue;
             Edges(list)[i].flags |= kContourExcluded;
             changed = true;
         }
@@ -307,8 +331,12 @@ void DropDanglingEdges(LIST* list, const TOLERANCES& t) {
 void DropDuplicates(LIST* list, int flags, const TOLERANCES& t) {
     const int32_t h = t.t8 / 2;
     CONTOUREDGE* e = Edges(list);
+    // A duplicate has an end within h of A's start: only the edges filed that near it.
+    const CONTOUREDGEGRID grid(list);
+    std::vector<int32_t> near;
     for (int a = 0; e && a < list->count; ++a) {
-        for (int b = 0; b < list->count; ++b) {
+        grid.Near(e[a].start, h, &near);
+        for (const int b : near) {
             if (Excluded(e[a])) break;
             if (b == a || Excluded(e[b])) continue;
             const POINT2D as = Plan(e[a].start), ae = Plan(e[a].end), bs = Plan(e[b].start),
@@ -331,8 +359,12 @@ void DropDuplicates(LIST* list, int flags, const TOLERANCES& t) {
 // Of two long edges running side by side within 50 mm, the right-hand one stays.
 void DropNearParallel(LIST* list, const TOLERANCES& t) {
     CONTOUREDGE* e = Edges(list);
+    // The other edge has an end within 50 mm of A's start: only the edges filed that near it.
+    const CONTOUREDGEGRID grid(list);
+    std::vector<int32_t> near;
     for (int a = 0; e && a < list->count; ++a) {
-        for (int b = 0; b < list->count; ++b) {
+        grid.Near(e[a].start, t.t50, &near);
+        for (const int b : near) {
             if (Excluded(e[a]) || PlanLength(e[a]) <= 2.0 * t.t50) break;
             if (b == a || Excluded(e[b]) || e[b].start.z != e[a].start.z) continue;
             const POINT2D as = Plan(e[a].start), ae = Plan(e[a].end), bs = Plan(e[b].start),
@@ -355,8 +387,13 @@ void DropNearParallel(LIST* list, const TOLERANCES& t) {
 // them and its chain would cross the room.
 void DropCoveredAndShort(LIST* list, const TOLERANCES& t) {
     CONTOUREDGE* e = Edges(list);
+    // A's start lies within 8 mm of the other edge, inside its box widened that much: only the
+    // edges filed that near it.
+    const CONTOUREDGEGRID grid(list);
+    std::vector<int32_t> near;
     for (int a = 0; e && a < list->count; ++a) {
-        for (int b = 0; b < list->count; ++b) {
+        grid.Near(e[a].start, t.t8, &near);
+        for (const int b : near) {
             if (Excluded(e[a])) break;
             if (b == a || Excluded(e[b])) continue;
             const POINT2D as = Plan(e[a].start), ae = Plan(e[a].end), bs = Plan(e[b].start),
@@ -467,6 +504,9 @@ struct CANDIDATE {
 void ChainEdges(SCENE* s, const orvex::ObjectAtPointFinder& objects, LIST* list, int n, int flags,
                 const TOLERANCES& t) {
     const int preferredDirection = (flags & kKeepRightHand) ? 1 : 0;
+    // The chaining moves no edge: one grid gives the edges with an end near each tip.
+    const CONTOUREDGEGRID grid(list);
+    std::vector<int32_t> near;
     for (;;) {
         int anchor = -1;
         for (int i = 0; i < list->count && anchor < 0; ++i) {
@@ -491,7 +531,9 @@ void ChainEdges(SCENE* s, const orvex::ObjectAtPointFinder& objects, LIST* list,
                 const double bx = double(tip.x) - base.x, by = double(tip.y) - base.y;
                 const double baseLength = std::hypot(bx, by);
                 const CONTOUREDGE* edges = Edges(list);
-                for (int k = 0; edges && k < list->count; ++k) {
+                grid.Near(tip, t.t8, &near);
+                for (const int k : near) {
+                    if (!edges) break;
                     const CONTOUREDGE e = edges[k];
                     if (Excluded(e)) continue;
                     const bool startNear = e.start.IsNear(&tip, t.t8) != 0;
