@@ -1,5 +1,6 @@
-// Contour edges: touching ends, chains to an anchor, splits at crossings, neighbours, and
-// the triangle area of the path measures.
+// Contour edges: touching ends, chains to an anchor, splits at crossings, neighbours, the
+// grid of edges the contour's passes look through (against a look at every edge), and the
+// triangle area of the path measures.
 #include "engine/base/list.h"
 #include "engine/geometry/contour.h"
 #include "geometry_test_util.h"
@@ -7,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -168,3 +172,206 @@ TEST_F(Contour, NeighboursWithinTheGroup) {
 }
 
 } // namespace
+
+// ---- the grid of edges against the searches through every edge ----
+
+namespace {
+
+// The splitting as it looked through every edge for each edge, kept as the answer the grid's
+// splitting must give.
+void SplitAtCrossingsThroughEveryEdge(LIST* list, int32_t tol) {
+    auto edges = [list] { return static_cast<CONTOUREDGE*>(list->UseItems()); };
+    auto qualifies = [tol](const CONTOUREDGE& e) {
+        return (std::llabs(int64_t(e.end.x) - e.start.x) >= tol ||
+                std::llabs(int64_t(e.end.y) - e.start.y) >= tol) &&
+               std::llabs(int64_t(e.end.z) - e.start.z) <= 1;
+    };
+    auto same = [](const POINT3D& a, const POINT3D& b) {
+        return a.x == b.x && a.y == b.y && a.z == b.z;
+    };
+    if (tol < 2) tol = 2;
+    const int32_t h = tol / 2;
+    const int64_t n0 = list->count;
+    int64_t splitsLeft = 4 * n0 * n0 + 16;
+    for (int p = 0; p < list->count; ++p) {
+        if (!qualifies(edges()[p])) continue;
+        for (int q = 0; q < list->count; ++q) {
+            if (q == p) continue;
+            CONTOUREDGE& ep = edges()[p];
+            CONTOUREDGE& eq = edges()[q];
+            if (!qualifies(ep) || !qualifies(eq)) continue;
+            if (std::llabs(int64_t(eq.start.z) - ep.start.z) > h) continue;
+            if (same(ep.start, eq.start) || same(ep.start, eq.end) || same(ep.end, eq.start) ||
+                same(ep.end, eq.end))
+                continue;
+            const POINT2D ps{ep.start.x, ep.start.y}, pe{ep.end.x, ep.end.y};
+            const POINT2D qs{eq.start.x, eq.start.y}, qe{eq.end.x, eq.end.y};
+            POINT2D g;
+            if (!g.IntersectLines(&ps, &pe, &qs, &qe)) continue;
+            auto split = [&](int at) {
+                if (splitsLeft-- <= 0) return;
+                CONTOUREDGE piece = edges()[at];
+                piece.start = POINT3D{g.x, g.y, piece.start.z, piece.start.flags};
+                if (!list->InsertItem(&piece, at + 1)) return;
+                edges()[at].end.x = g.x;
+                edges()[at].end.y = g.y;
+                if (at < p) ++p;
+                if (at < q) ++q;
+            };
+            if (g.IsWithinSegmentBox(&ps, &pe, 0) && g.IsWithinSegmentBox(&qs, &qe, -tol)) {
+                split(q);
+            } else if (g.IsWithinSegmentBox(&ps, &pe, -tol) && g.IsWithinSegmentBox(&qs, &qe, 0)) {
+                split(p);
+            } else if (g.IsWithinSegmentBox(&ps, &pe, tol) && g.IsWithinSegmentBox(&qs, &qe, tol)) {
+                auto snap = [&](CONTOUREDGE& edge) {
+                    const POINT2D s{edge.start.x, edge.start.y}, t{edge.end.x, edge.end.y};
+                    if (PT26(&s, &g, h)) {
+                        edge.start.x = g.x;
+                        edge.start.y = g.y;
+                    } else if (PT26(&t, &g, h)) {
+                        edge.end.x = g.x;
+                        edge.end.y = g.y;
+                    }
+                };
+                snap(ep);
+                snap(eq);
+            }
+        }
+    }
+}
+
+// Kitchen-like edge lists: the sides of units of a few widths in rows along the axes and
+// turned, their ends a few units off one another (so that ends snap and edges split), a few
+// long edges across (walls) and some far off, at two heights, some edges excluded.
+std::vector<CONTOUREDGE> KitchenLikeEdges(unsigned seed, int units) {
+    unsigned state = seed * 2654435761u + 1;
+    auto next = [&state](int n) {
+        state = state * 1103515245u + 12345u;
+        return int((state >> 8) % unsigned(n));
+    };
+    std::vector<CONTOUREDGE> edges;
+    int32_t x = 0, y = 0;
+    for (int u = 0; u < units; ++u) {
+        const int32_t w = 300 + 150 * next(6), d = 560 + next(3) * 20;
+        const int32_t jitter = next(5) == 0 ? next(13) - 6 : 0;
+        const int32_t z = next(4) == 0 ? 2160 : 870;
+        const int16_t flags = next(10) == 0 ? kContourExcluded : next(3) == 0 ? kContourAnchor : 0;
+        const int32_t x0 = x + jitter, y0 = y;
+        const int32_t c[5][2] = {{x0, y0}, {x0 + w, y0}, {x0 + w, y0 + d}, {x0, y0 + d}, {x0, y0}};
+        for (int k = 0; k < 4; ++k)
+            edges.push_back(Edge(c[k][0], c[k][1], c[k + 1][0], c[k + 1][1], u, flags, z));
+        x += w;
+        if (next(7) == 0) {
+            // A new row, sometimes turned a little so that lines cross at odd angles.
+            x = next(200) - 100;
+            y += 1000 + next(40);
+            if (next(2) == 0)
+                edges.push_back(Edge(x - 50, y - 20, x + 3000, y + 400 + next(300), u, 0, z));
+        }
+        if (next(25) == 0) edges.push_back(Edge(-500, y - 100, 9000, y - 100, u, 0, 870)); // a wall
+        if (next(40) == 0) edges.push_back(Edge(900000, -900000, 900400, -899000, u, 0, 870));
+    }
+    return edges;
+}
+
+} // namespace
+
+// The grid gives, for any rectangle, the edges whose boxes meet it, as a look at every edge
+// does, before and after edges are moved and filed again.
+TEST_F(Contour, TheGridMeetsTheEdgesEveryEdgeLookedAtMeets) {
+    for (const unsigned seed : {1u, 7u, 42u}) {
+        SCOPED_TRACE(seed);
+        Set(KitchenLikeEdges(seed, 120));
+        CONTOUREDGEGRID grid(&list);
+        auto check = [&](int64_t x0, int64_t y0, int64_t x1, int64_t y1) {
+            std::vector<int32_t> got, want;
+            grid.Meeting(x0, y0, x1, y1, &got);
+            for (int i = 0; i < list.count; ++i) {
+                const CONTOUREDGE& e = At(i);
+                if (std::max<int64_t>(e.start.x, e.end.x) >= x0 &&
+                    std::min<int64_t>(e.start.x, e.end.x) <= x1 &&
+                    std::max<int64_t>(e.start.y, e.end.y) >= y0 &&
+                    std::min<int64_t>(e.start.y, e.end.y) <= y1)
+                    want.push_back(i);
+            }
+            EXPECT_EQ(got, want) << x0 << ", " << y0 << " - " << x1 << ", " << y1;
+            return !want.empty();
+        };
+        int met = 0, asked = 0;
+        for (int round = 0; round < 2; ++round) {
+            for (int64_t x = -1500; x <= 12000; x += 730)
+                for (int64_t y = -1500; y <= 30000; y += 810)
+                    for (const int64_t r : {0, 8, 50, 700}) {
+                        met += check(x - r, y - r, x + r, y + r);
+                        ++asked;
+                    }
+            // Far off, wider than everything, and exactly on edges' ends.
+            check(-2000000, -2000000, 2000000, 2000000);
+            check(5000000, 5000000, 5000001, 5000001);
+            for (int i = 0; i < list.count; i += 3)
+                check(At(i).end.x, At(i).end.y, At(i).end.x, At(i).end.y);
+            // Edges moved (some far outside what was filed), then filed again.
+            for (int i = 0; i < list.count; i += 5) {
+                At(i).end.x += (i % 2 ? 37 : -2000000);
+                At(i).start.y -= 11;
+                grid.Refile(i);
+            }
+        }
+        EXPECT_GT(met, asked / 10);
+    }
+}
+
+// The touching end found through the grid is the one found through every edge.
+TEST_F(Contour, TheGridFindsTheTouchingEndEveryEdgeLookedAtFinds) {
+    for (const unsigned seed : {3u, 11u}) {
+        SCOPED_TRACE(seed);
+        Set(KitchenLikeEdges(seed, 150));
+        const CONTOUREDGEGRID grid(&list);
+        int found = 0;
+        for (int i = 0; i < list.count; ++i)
+            for (const int end : {0, 1})
+                for (const int32_t tol : {0, 8, 50})
+                    for (const int skip : {-1, i}) {
+                        POINT3D p = end ? At(i).end : At(i).start;
+                        p.x += (i % 3) - 1;
+                        int wi = 7, we = 7, gi = 7, ge = 7;
+                        const int want = CONTOUREDGE_FindTouchingEnd(&list, skip, &p, tol, &wi, &we);
+                        const int got = CONTOUREDGE_FindTouchingEndIn(grid, &list, skip, &p, tol, &gi, &ge);
+                        ASSERT_EQ(got, want) << i << " " << end << " " << tol << " " << skip;
+                        ASSERT_EQ(gi, wi);
+                        if (want) {
+                            EXPECT_EQ(ge, we);
+                        }
+                        found += want;
+                    }
+        EXPECT_GT(found, list.count);
+    }
+}
+
+// Splitting at crossings through the grid leaves the list, edge for edge, as splitting through
+// every edge does: on lists with crossings, ends a few units apart, two heights and far edges.
+TEST_F(Contour, SplittingThroughTheGridLeavesTheListAsThroughEveryEdge) {
+    for (const unsigned seed : {1u, 2u, 5u, 9u, 23u}) {
+        for (const int32_t tol : {2, 8, 30}) {
+            SCOPED_TRACE(std::to_string(seed) + " tol " + std::to_string(tol));
+            const std::vector<CONTOUREDGE> edges = KitchenLikeEdges(seed, 90);
+            LIST plain;
+            plain.Create(8, int(sizeof(CONTOUREDGE)));
+            plain.AddItems(edges.data(), int(edges.size()));
+            SplitAtCrossingsThroughEveryEdge(&plain, tol);
+            Set(edges);
+            CONTOUREDGE_SplitAtCrossings(&list, tol);
+            ASSERT_EQ(list.count, plain.count);
+            int changed = 0;
+            for (int i = 0; i < list.count; ++i) {
+                const auto* want = static_cast<const CONTOUREDGE*>(plain.UseItem(i));
+                EXPECT_EQ(std::memcmp(&At(i), want, sizeof(CONTOUREDGE)), 0) << i;
+                changed += i >= int(edges.size()) ||
+                           std::memcmp(&edges[size_t(i)], want, sizeof(CONTOUREDGE)) != 0;
+            }
+            // The lists do split and snap: a test of lists left alone would prove little.
+            EXPECT_GT(changed, 0);
+            plain.Destroy();
+        }
+    }
+}
