@@ -1,7 +1,7 @@
 // The object that holds a point, and the nearest outline a line crosses, found through the
 // finder the automatic contour files the objects in, and the walls a worktop piece's outline
-// meets, found through the walls filed for a laying, are those the scene's own searches through
-// every object find: over kitchens laid
+// meets, found through the walls filed for a laying, and the contour's edges near a point, found
+// through their grid, are those the searches through every object or edge find: over kitchens laid
 // as the desktop lays them (straight runs, Ls and Us, the walls as stored and laid the other
 // way, at the origin and moved off it, with their worktops, set-in sinks and wall units), at
 // points all over the room, at the heights of the floor, the units, the worktop and the wall
@@ -14,10 +14,12 @@
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/undo_step.h"
+#include "tests/engine/geometry/contour_reference.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <optional>
 
 #include <sstream>
@@ -212,6 +214,61 @@ TEST_F(ObjectAtPoint, TheWallsFiledForALayingAreThoseTheSearchThroughEveryObject
             Lay(k, p.counterClockwise, p.dx, p.dy);
             if (HasFatalFailure()) return;
             EXPECT_EQ(WallDifferences(), "");
+        }
+}
+
+// The contour's edges of every outline code of the kitchens of the family: the touching ends
+// found and the crossings split through the grid of edges are those a look at every edge gives.
+TEST_F(ObjectAtPoint, TheContourEdgesGridAnswersAsALookAtEveryEdge) {
+    const std::vector<Layout> layouts = {
+        {"0011.SCN", {{2, demotest::BaseUnitsOf(2400)}, {3, demotest::BaseUnitsOf(1800)}}},
+        {"0111.SCN",
+         {{1, demotest::BaseUnitsOf(1800)},
+          {2, demotest::BaseUnitsOf(2400)},
+          {3, demotest::BaseUnitsOf(1800, true)}}},
+    };
+    for (const Layout& k : layouts)
+        for (const bool counterClockwise : {false, true}) {
+            SCOPED_TRACE(std::string(k.room) + (counterClockwise ? " walls the other way" : ""));
+            Lay(k, counterClockwise, 0, 0);
+            if (HasFatalFailure()) return;
+            SCENE* s = Scene();
+            LIST edges;
+            edges.Create(64, int(sizeof(CONTOUREDGE)));
+            for (int r = 0; r < s->GetObjectNb(); ++r)
+                for (int code = 0; code < 8; ++code)
+                    s->store2D.GetEntryCodeSegments(r, code, 870 + 100 * (code % 2), &edges);
+            ASSERT_GT(edges.count, 20);
+            {
+                const CONTOUREDGEGRID grid(&edges);
+                int touching = 0;
+                for (int i = 0; i < edges.count; ++i) {
+                    const auto* e = static_cast<const CONTOUREDGE*>(edges.UseItem(i));
+                    for (const POINT3D& p : {e->start, e->end})
+                        for (const int32_t tol : {8, 50}) {
+                            int wi = 7, we = 7, gi = 7, ge = 7;
+                            const int want = CONTOUREDGE_FindTouchingEnd(&edges, i, &p, tol, &wi, &we);
+                            const int got =
+                                CONTOUREDGE_FindTouchingEndIn(grid, &edges, i, &p, tol, &gi, &ge);
+                            EXPECT_EQ(got, want) << i;
+                            EXPECT_EQ(gi, wi) << i;
+                            EXPECT_EQ(want ? ge : 0, want ? we : 0) << i;
+                            touching += want;
+                        }
+                }
+                EXPECT_GT(touching, edges.count);
+            }
+            LIST plain;
+            plain.Create(64, int(sizeof(CONTOUREDGE)));
+            plain.AddItems(edges.UseItems(), edges.count);
+            contourtest::SplitAtCrossingsThroughEveryEdge(&plain, 8);
+            CONTOUREDGE_SplitAtCrossings(&edges, 8);
+            ASSERT_EQ(edges.count, plain.count);
+            EXPECT_EQ(std::memcmp(edges.UseItems(), plain.UseItems(),
+                                  size_t(edges.count) * sizeof(CONTOUREDGE)),
+                      0);
+            plain.Destroy();
+            edges.Destroy();
         }
 }
 
