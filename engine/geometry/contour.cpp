@@ -35,6 +35,22 @@ bool Qualifies(const CONTOUREDGE& e, int32_t tol) {
            std::llabs(int64_t(e.end.z) - e.start.z) <= 1;
 }
 
+// Whether edge i (not skip, not excluded) has its start, else its end, within tol of p: then
+// its index and which end.
+bool TakeTouchingEnd(const CONTOUREDGE* e, int i, int skip, const POINT3D* p, int32_t tol,
+                     int* index, int* end) {
+    if (i == skip || (e[i].flags & kContourExcluded)) return false;
+    int which = -1;
+    if (e[i].start.IsNear(p, tol))
+        which = 0;
+    else if (e[i].end.IsNear(p, tol))
+        which = 1;
+    if (which < 0) return false;
+    if (index) *index = i;
+    if (end) *end = which;
+    return true;
+}
+
 } // namespace
 
 int CONTOUREDGE_FindTouchingEnd(const LIST* list, int skip, const POINT3D* p, int32_t tol,
@@ -43,18 +59,8 @@ int CONTOUREDGE_FindTouchingEnd(const LIST* list, int skip, const POINT3D* p, in
     if (!IsEdgeList(list) || !p) return 0;
     const CONTOUREDGE* e = Edges(list);
     if (!e) return 0;
-    for (int i = 0; i < list->count; ++i) {
-        if (i == skip || (e[i].flags & kContourExcluded)) continue;
-        int which = -1;
-        if (e[i].start.IsNear(p, tol))
-            which = 0;
-        else if (e[i].end.IsNear(p, tol))
-            which = 1;
-        if (which < 0) continue;
-        if (index) *index = i;
-        if (end) *end = which;
-        return 1;
-    }
+    for (int i = 0; i < list->count; ++i)
+        if (TakeTouchingEnd(e, i, skip, p, tol, index, end)) return 1;
     return 0;
 }
 
@@ -186,18 +192,8 @@ int CONTOUREDGE_FindTouchingEndIn(const CONTOUREDGEGRID& grid, const LIST* list,
     if (!e) return 0;
     std::vector<int32_t> near;
     grid.Near(*p, tol, &near);
-    for (const int32_t i : near) {
-        if (i == skip || i >= list->count || (e[i].flags & kContourExcluded)) continue;
-        int which = -1;
-        if (e[i].start.IsNear(p, tol))
-            which = 0;
-        else if (e[i].end.IsNear(p, tol))
-            which = 1;
-        if (which < 0) continue;
-        if (index) *index = i;
-        if (end) *end = which;
-        return 1;
-    }
+    for (const int32_t i : near)
+        if (i < list->count && TakeTouchingEnd(e, i, skip, p, tol, index, end)) return 1;
     return 0;
 }
 

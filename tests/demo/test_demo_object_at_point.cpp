@@ -59,6 +59,25 @@ class ObjectAtPoint : public demotest::KitchenRunsSession {
         SE1013(0, "DEMO", "PT120", "0", 1);
     }
 
+    // Each layout laid as stored, with its walls the other way and moved off the origin, and
+    // the check run on each.
+    template <class Check> void ForEachPlacing(const std::vector<Layout>& layouts, Check check) {
+        struct Placing {
+            bool counterClockwise;
+            int dx, dy;
+        };
+        for (const Layout& k : layouts)
+            for (const Placing& p :
+                 {Placing{false, 0, 0}, Placing{true, 0, 0}, Placing{false, 20000, -7000}}) {
+                SCOPED_TRACE(std::string(k.room) +
+                             (p.counterClockwise ? " walls the other way" : "") + " moved by " +
+                             std::to_string(p.dx) + ", " + std::to_string(p.dy));
+                Lay(k, p.counterClockwise, p.dx, p.dy);
+                if (HasFatalFailure()) return;
+                check();
+            }
+    }
+
     // Every point of a 100 mm grid over the room and a margin, at each height, and the line
     // from the room's middle to each, asked both ways; the differences, one line each.
     std::string Differences() {
@@ -180,18 +199,7 @@ TEST_F(ObjectAtPoint, TheFinderFindsWhatTheSearchThroughEveryObjectFinds) {
           {2, demotest::BaseUnitsOf(2400)},
           {3, demotest::BaseUnitsOf(1800, true)}}},
     };
-    struct Placing {
-        bool counterClockwise;
-        int dx, dy;
-    };
-    for (const Layout& k : layouts)
-        for (const Placing& p : {Placing{false, 0, 0}, Placing{true, 0, 0}, Placing{false, 20000, -7000}}) {
-            SCOPED_TRACE(std::string(k.room) + (p.counterClockwise ? " walls the other way" : "") +
-                         " moved by " + std::to_string(p.dx) + ", " + std::to_string(p.dy));
-            Lay(k, p.counterClockwise, p.dx, p.dy);
-            if (HasFatalFailure()) return;
-            EXPECT_EQ(Differences(), "");
-        }
+    ForEachPlacing(layouts, [&] { EXPECT_EQ(Differences(), ""); });
 }
 
 TEST_F(ObjectAtPoint, TheWallsFiledForALayingAreThoseTheSearchThroughEveryObjectMeets) {
@@ -203,18 +211,7 @@ TEST_F(ObjectAtPoint, TheWallsFiledForALayingAreThoseTheSearchThroughEveryObject
           {3, demotest::BaseUnitsOf(1800, true)}}},
         {"1111.SCN", {{0, demotest::BaseUnitsOf(2400)}, {3, demotest::BaseUnitsOf(1800)}}},
     };
-    struct Placing {
-        bool counterClockwise;
-        int dx, dy;
-    };
-    for (const Layout& k : layouts)
-        for (const Placing& p : {Placing{false, 0, 0}, Placing{true, 0, 0}, Placing{false, 20000, -7000}}) {
-            SCOPED_TRACE(std::string(k.room) + (p.counterClockwise ? " walls the other way" : "") +
-                         " moved by " + std::to_string(p.dx) + ", " + std::to_string(p.dy));
-            Lay(k, p.counterClockwise, p.dx, p.dy);
-            if (HasFatalFailure()) return;
-            EXPECT_EQ(WallDifferences(), "");
-        }
+    ForEachPlacing(layouts, [&] { EXPECT_EQ(WallDifferences(), ""); });
 }
 
 // The contour's edges of every outline code of the kitchens of the family: the touching ends
