@@ -157,6 +157,22 @@ void CONTOUREDGEGRID::Refile(int i) {
     File(i);
 }
 
+void CONTOUREDGEGRID::FileAppended() {
+    const int n = IsEdgeList(list_) ? list_->count : 0;
+    if (n <= int(boxes_.size())) return;
+    if (cells_.empty()) {
+        // Nothing was filed to size the grid: one cell holds them all.
+        cells_.resize(1);
+        x0_ = y0_ = 0;
+        cell_ = INT64_MAX / 4;
+        columns_ = rows_ = 1;
+    }
+    for (int i = int(boxes_.size()); i < n; ++i) {
+        boxes_.push_back(Box{});
+        File(i);
+    }
+}
+
 void CONTOUREDGEGRID::Meeting(int64_t xmin, int64_t ymin, int64_t xmax, int64_t ymax,
                               std::vector<int32_t>* indexes) const {
     indexes->clear();
@@ -371,6 +387,30 @@ void CONTOUREDGE_SplitAtCrossings(LIST* list, int32_t tol) {
             if (pMoved) grid->Refile(p);
             if (pMoved || qMoved) k = nearP(q);
         }
+    }
+}
+
+void CONTOUREDGE_FindNeighboursIn(const CONTOUREDGEGRID& grid, const LIST* list, int i, int* prev,
+                                  int* next) {
+    if (prev) *prev = -1;
+    if (next) *next = -1;
+    if (!IsEdgeList(list) || i < 0 || i >= list->count) return;
+    const CONTOUREDGE* e = Edges(list);
+    if (!e) return;
+    const CONTOUREDGE& me = e[i];
+    // The last edge of the group ending at i's start, and the last one starting at its end.
+    std::vector<int32_t> near;
+    if (prev) {
+        grid.Near(me.start, 1, &near);
+        for (const int32_t k : near)
+            if (k != i && k < list->count && e[k].tag == me.tag && e[k].end.IsNear(&me.start, 1))
+                *prev = k;
+    }
+    if (next) {
+        grid.Near(me.end, 1, &near);
+        for (const int32_t k : near)
+            if (k != i && k < list->count && e[k].tag == me.tag && e[k].start.IsNear(&me.end, 1))
+                *next = k;
     }
 }
 

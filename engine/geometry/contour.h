@@ -64,6 +64,8 @@ class CONTOUREDGEGRID {
     explicit CONTOUREDGEGRID(const LIST* list);
     // Edge i's points changed: files it by its new box.
     void Refile(int i);
+    // Edges were appended to the list: files them.
+    void FileAppended();
     // The indexes, ascending, of the edges whose plan box meets the rectangle (edges touching
     // count).
     void Meeting(int64_t xmin, int64_t ymin, int64_t xmax, int64_t ymax,
@@ -99,6 +101,11 @@ class CONTOUREDGEGRID {
 // filed as it stands) holds around the point.
 int CONTOUREDGE_FindTouchingEndIn(const CONTOUREDGEGRID& grid, const LIST* list, int skip,
                                   const POINT3D* p, int32_t tol, int* index, int* end);
+
+// CONTOUREDGE_FindNeighbours' answer, looking only at the edges the grid holds around edge i's
+// ends.
+void CONTOUREDGE_FindNeighboursIn(const CONTOUREDGEGRID& grid, const LIST* list, int i, int* prev,
+                                  int* next);
 
 // Triangle area by Heron's formula; 0.001 for a degenerate triangle, never 0.
 double TRIANGLE_GetArea(double ax, double ay, double bx, double by, double cx, double cy);

@@ -215,7 +215,8 @@ TEST_F(ObjectAtPoint, TheWallsFiledForALayingAreThoseTheSearchThroughEveryObject
 }
 
 // The contour's edges of every outline code of the kitchens of the family: the touching ends
-// found and the crossings split through the grid of edges are those a look at every edge gives.
+// and neighbours found and the crossings split through the grid of edges are those a look at
+// every edge gives.
 TEST_F(ObjectAtPoint, TheContourEdgesGridAnswersAsALookAtEveryEdge) {
     const std::vector<Layout> layouts = {
         {"0011.SCN", {{2, demotest::BaseUnitsOf(2400)}, {3, demotest::BaseUnitsOf(1800)}}},
@@ -254,6 +255,13 @@ TEST_F(ObjectAtPoint, TheContourEdgesGridAnswersAsALookAtEveryEdge) {
                         }
                 }
                 EXPECT_GT(touching, edges.count);
+                for (int i = 0; i < edges.count; ++i) {
+                    int wp = 7, wn = 7, gp = 7, gn = 7;
+                    CONTOUREDGE_FindNeighbours(&edges, i, &wp, &wn);
+                    CONTOUREDGE_FindNeighboursIn(grid, &edges, i, &gp, &gn);
+                    EXPECT_EQ(gp, wp) << i;
+                    EXPECT_EQ(gn, wn) << i;
+                }
             }
             LIST plain;
             plain.Create(64, int(sizeof(CONTOUREDGE)));

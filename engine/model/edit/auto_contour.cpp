@@ -232,8 +232,8 @@ int OwnSide(const SCENE* s, int32_t tag, const POINT3D& from, const POINT3D& at,
     return inLeft == inRight ? 0 : inLeft ? 1 : -1;
 }
 
-void SplitEdgeAt(const SCENE* s, LIST* list, int moved, const POINT3D& from, const POINT3D& at,
-                 const TOLERANCES& t) {
+void SplitEdgeAt(const SCENE* s, LIST* list, CONTOUREDGEGRID* grid, int moved,
+                 const POINT3D& from, const POINT3D& at, const TOLERANCES& t) {
     const POINT2D p = Plan(at);
     const int32_t tag = Edges(list)[moved].tag;
     const double dx = double(at.x) - from.x, dy = double(at.y) - from.y;
@@ -243,7 +243,10 @@ void SplitEdgeAt(const SCENE* s, LIST* list, int moved, const POINT3D& from, con
         const double cross = dx * (double(q.y) - from.y) - dy * (double(q.x) - from.x);
         return cross > 0 ? 1 : cross < 0 ? -1 : 0;
     };
-    for (int j = 0; j < list->count; ++j) {
+    // The edge split has the end within 8 mm of it: only the edges filed that near the end.
+    std::vector<int32_t> near;
+    grid->Near(at, t.t8, &near);
+    for (const int j : near) {
         CONTOUREDGE e = Edges(list)[j];
         if (j == moved || Excluded(e) || e.start.z != at.z) continue;
         const POINT2D a = Plan(e.start), b = Plan(e.end);
@@ -259,6 +262,8 @@ void SplitEdgeAt(const SCENE* s, LIST* list, int moved, const POINT3D& from, con
         if (ownSide != 0 && side(piece.end) == ownSide) piece.flags |= kContourExcluded;
         Edges(list)[j] = e;
         list->AddItem(&piece);
+        grid->Refile(j);
+        grid->FileAppended();
         return;
     }
 }
@@ -286,6 +291,8 @@ bool StopsTheRun(const SCENE* s, const orvex::ObjectAtPointFinder& objects, int3
 // object within 300 mm that stands across their run.
 void ExtendFreeEnds(const SCENE* s, const orvex::ObjectAtPointFinder& objects, LIST* list,
                     const TOLERANCES& t) {
+    // Ends move and split edges are appended: the grid follows both.
+    CONTOUREDGEGRID grid(list);
     for (int i = 0; i < list->count; ++i) {
         for (int which = 0; which < 2; ++which) {
             CONTOUREDGE e = Edges(list)[i];
@@ -294,7 +301,8 @@ void ExtendFreeEnds(const SCENE* s, const orvex::ObjectAtPointFinder& objects, L
             POINT3D& end = which == 0 ? e.start : e.end;
             const POINT3D& other = which == 0 ? e.end : e.start;
             int touching = -1;
-            if (!IsFreeEnd(list, i, end, t.t8, &touching) && Kind(Edges(list)[touching]) != 5)
+            if (!IsFreeEnd(list, i, end, t.t8, &touching, &grid) &&
+                Kind(Edges(list)[touching]) != 5)
                 continue;
             const POINT2D b = Plan(end);
             POINT3D crossing{};
@@ -303,7 +311,8 @@ void ExtendFreeEnds(const SCENE* s, const orvex::ObjectAtPointFinder& objects, L
             end.x = crossing.x;
             end.y = crossing.y;
             Edges(list)[i] = e;
-            SplitEdgeAt(s, list, i, other, end, t);
+            grid.Refile(i);
+            SplitEdgeAt(s, list, &grid, i, other, end, t);
         }
     }
 }
@@ -415,11 +424,12 @@ void DropCoveredAndShort(LIST* list, const TOLERANCES& t) {
 // An edge whose left side another object covers (the probe point inside it) goes.
 void DropCoveredByObjects(const orvex::ObjectAtPointFinder& objects, LIST* list, int n, int flags,
                           const TOLERANCES& t) {
+    const CONTOUREDGEGRID grid(list);
     for (int i = 0; i < list->count; ++i) {
         const CONTOUREDGE e = Edges(list)[i];
         if (Excluded(e)) continue;
         int prev = -1, next = -1;
-        CONTOUREDGE_FindNeighbours(list, i, &prev, &next);
+        CONTOUREDGE_FindNeighboursIn(grid, list, i, &prev, &next);
         auto anchored = [list](int k) {
             if (k < 0) return false;
             const CONTOUREDGE& m = Edges(list)[k];

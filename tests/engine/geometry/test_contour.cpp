@@ -248,18 +248,39 @@ TEST_F(Contour, TheGridMeetsTheEdgesEveryEdgeLookedAtMeets) {
             check(5000000, 5000000, 5000001, 5000001);
             for (int i = 0; i < list.count; i += 3)
                 check(At(i).end.x, At(i).end.y, At(i).end.x, At(i).end.y);
-            // Edges moved (some far outside what was filed), then filed again.
+            // Edges moved (some far outside what was filed), then filed again, and edges
+            // appended.
             for (int i = 0; i < list.count; i += 5) {
                 At(i).end.x += (i % 2 ? 37 : -2000000);
                 At(i).start.y -= 11;
                 grid.Refile(i);
             }
+            const CONTOUREDGE appended[] = {Edge(100, 100, 4000, 100), Edge(-900000, 5, -899000, 7)};
+            list.AddItems(appended, 2);
+            grid.FileAppended();
         }
         EXPECT_GT(met, asked / 10);
     }
 }
 
-// The touching end found through the grid is the one found through every edge.
+// An empty list's grid files the edges appended to it.
+TEST_F(Contour, AnEmptyListsGridFilesWhatIsAppended) {
+    Set({});
+    CONTOUREDGEGRID grid(&list);
+    std::vector<int32_t> got;
+    grid.Meeting(-10, -10, 10, 10, &got);
+    EXPECT_TRUE(got.empty());
+    const CONTOUREDGE e[] = {Edge(0, 0, 10, 0), Edge(500000, 0, 500010, 0)};
+    list.AddItems(e, 2);
+    grid.FileAppended();
+    grid.Meeting(-10, -10, 10, 10, &got);
+    EXPECT_EQ(got, (std::vector<int32_t>{0}));
+    grid.Meeting(-10, -10, 600000, 10, &got);
+    EXPECT_EQ(got, (std::vector<int32_t>{0, 1}));
+}
+
+// The touching end, and the neighbours in the group, found through the grid are those found
+// through every edge.
 TEST_F(Contour, TheGridFindsTheTouchingEndEveryEdgeLookedAtFinds) {
     for (const unsigned seed : {3u, 11u}) {
         SCOPED_TRACE(seed);
@@ -283,6 +304,17 @@ TEST_F(Contour, TheGridFindsTheTouchingEndEveryEdgeLookedAtFinds) {
                         found += want;
                     }
         EXPECT_GT(found, list.count);
+        // And the neighbours of each edge within its group.
+        int neighbours = 0;
+        for (int i = 0; i < list.count; ++i) {
+            int wp = 7, wn = 7, gp = 7, gn = 7;
+            CONTOUREDGE_FindNeighbours(&list, i, &wp, &wn);
+            CONTOUREDGE_FindNeighboursIn(grid, &list, i, &gp, &gn);
+            EXPECT_EQ(gp, wp) << i;
+            EXPECT_EQ(gn, wn) << i;
+            neighbours += (wp >= 0) + (wn >= 0);
+        }
+        EXPECT_GT(neighbours, list.count);
     }
 }
 
