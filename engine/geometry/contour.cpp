@@ -122,26 +122,9 @@ bool CONTOUREDGEGRID::IsWide(const Cells& c) const {
     return (c.c1 - c.c0 + 1) * (c.r1 - c.r0 + 1) > kMostCellsPerEdge;
 }
 
-void CONTOUREDGEGRID::File(int32_t i) {
-    const Box b = BoxOf(i);
-    boxes_[size_t(i)] = b;
+// The lists a box is filed in: the wide ones, or each of its cells.
+template <class Take> void CONTOUREDGEGRID::ForEachList(const Box& b, Take take) {
     const Cells c = CellsOf(b);
-    auto put = [i](std::vector<int32_t>* v) { v->insert(std::lower_bound(v->begin(), v->end(), i), i); };
-    if (IsWide(c)) {
-        put(&wide_);
-        return;
-    }
-    for (int64_t r = c.r0; r <= c.r1; ++r)
-        for (int64_t k = c.c0; k <= c.c1; ++k)
-            put(&cells_[size_t(r * columns_ + k)]);
-}
-
-void CONTOUREDGEGRID::Unfile(int32_t i) {
-    const Cells c = CellsOf(boxes_[size_t(i)]);
-    auto take = [i](std::vector<int32_t>* v) {
-        const auto at = std::lower_bound(v->begin(), v->end(), i);
-        if (at != v->end() && *at == i) v->erase(at);
-    };
     if (IsWide(c)) {
         take(&wide_);
         return;
@@ -149,6 +132,20 @@ void CONTOUREDGEGRID::Unfile(int32_t i) {
     for (int64_t r = c.r0; r <= c.r1; ++r)
         for (int64_t k = c.c0; k <= c.c1; ++k)
             take(&cells_[size_t(r * columns_ + k)]);
+}
+
+void CONTOUREDGEGRID::File(int32_t i) {
+    boxes_[size_t(i)] = BoxOf(i);
+    ForEachList(boxes_[size_t(i)], [i](std::vector<int32_t>* v) {
+        v->insert(std::lower_bound(v->begin(), v->end(), i), i);
+    });
+}
+
+void CONTOUREDGEGRID::Unfile(int32_t i) {
+    ForEachList(boxes_[size_t(i)], [i](std::vector<int32_t>* v) {
+        const auto at = std::lower_bound(v->begin(), v->end(), i);
+        if (at != v->end() && *at == i) v->erase(at);
+    });
 }
 
 void CONTOUREDGEGRID::Refile(int i) {

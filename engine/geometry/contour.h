@@ -86,6 +86,7 @@ class CONTOUREDGEGRID {
     Box BoxOf(int i) const;
     Cells CellsOf(const Box& b) const;
     bool IsWide(const Cells& c) const;
+    template <class Take> void ForEachList(const Box& b, Take take);
     void File(int32_t i);
     void Unfile(int32_t i);
 

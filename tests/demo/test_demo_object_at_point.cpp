@@ -245,7 +245,8 @@ TEST_F(ObjectAtPoint, TheContourEdgesGridAnswersAsALookAtEveryEdge) {
                     for (const POINT3D& p : {e->start, e->end})
                         for (const int32_t tol : {8, 50}) {
                             int wi = 7, we = 7, gi = 7, ge = 7;
-                            const int want = CONTOUREDGE_FindTouchingEnd(&edges, i, &p, tol, &wi, &we);
+                            const int want =
+                                CONTOUREDGE_FindTouchingEnd(&edges, i, &p, tol, &wi, &we);
                             const int got =
                                 CONTOUREDGE_FindTouchingEndIn(grid, &edges, i, &p, tol, &gi, &ge);
                             EXPECT_EQ(got, want) << i;

@@ -88,8 +88,9 @@ TOLERANCES MakeTolerances(const SCENE& s) {
 bool IsFreeEnd(LIST* list, int i, const POINT3D& end, int32_t tol, int* touching = nullptr,
                const CONTOUREDGEGRID* grid = nullptr) {
     int index = -1, which = 0;
-    const int found = grid ? CONTOUREDGE_FindTouchingEndIn(*grid, list, i, &end, tol, &index, &which)
-                           : CONTOUREDGE_FindTouchingEnd(list, i, &end, tol, &index, &which);
+    const int found = grid
+                          ? CONTOUREDGE_FindTouchingEndIn(*grid, list, i, &end, tol, &index, &which)
+                          : CONTOUREDGE_FindTouchingEnd(list, i, &end, tol, &index, &which);
     if (touching) *touching = found ? index : -1;
     return !found;
 }
@@ -232,8 +233,8 @@ int OwnSide(const SCENE* s, int32_t tag, const POINT3D& from, const POINT3D& at,
     return inLeft == inRight ? 0 : inLeft ? 1 : -1;
 }
 
-void SplitEdgeAt(const SCENE* s, LIST* list, CONTOUREDGEGRID* grid, int moved,
-                 const POINT3D& from, const POINT3D& at, const TOLERANCES& t) {
+void SplitEdgeAt(const SCENE* s, LIST* list, CONTOUREDGEGRID* grid, int moved, const POINT3D& from,
+                 const POINT3D& at, const TOLERANCES& t) {
     const POINT2D p = Plan(at);
     const int32_t tag = Edges(list)[moved].tag;
     const double dx = double(at.x) - from.x, dy = double(at.y) - from.y;

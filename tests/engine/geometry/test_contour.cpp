@@ -255,7 +255,8 @@ TEST_F(Contour, TheGridMeetsTheEdgesEveryEdgeLookedAtMeets) {
                 At(i).start.y -= 11;
                 grid.Refile(i);
             }
-            const CONTOUREDGE appended[] = {Edge(100, 100, 4000, 100), Edge(-900000, 5, -899000, 7)};
+            const CONTOUREDGE appended[] = {Edge(100, 100, 4000, 100),
+                                            Edge(-900000, 5, -899000, 7)};
             list.AddItems(appended, 2);
             grid.FileAppended();
         }
@@ -294,8 +295,10 @@ TEST_F(Contour, TheGridFindsTheTouchingEndEveryEdgeLookedAtFinds) {
                         POINT3D p = end ? At(i).end : At(i).start;
                         p.x += (i % 3) - 1;
                         int wi = 7, we = 7, gi = 7, ge = 7;
-                        const int want = CONTOUREDGE_FindTouchingEnd(&list, skip, &p, tol, &wi, &we);
-                        const int got = CONTOUREDGE_FindTouchingEndIn(grid, &list, skip, &p, tol, &gi, &ge);
+                        const int want =
+                            CONTOUREDGE_FindTouchingEnd(&list, skip, &p, tol, &wi, &we);
+                        const int got =
+                            CONTOUREDGE_FindTouchingEndIn(grid, &list, skip, &p, tol, &gi, &ge);
                         ASSERT_EQ(got, want) << i << " " << end << " " << tol << " " << skip;
                         ASSERT_EQ(gi, wi);
                         if (want) {
