@@ -349,3 +349,44 @@ TEST_F(IslandKitchens, AnIslandGetsOneTopWhereASlabHoldsItAndPlinthsAndEdgeStrip
 }
 
 } // namespace
+
+namespace {
+
+// The same islands in the same rooms: the plan measures where each stands, from the face of a
+// side wall to the island along the room and from the back or front wall across it, as laid,
+// with a unit deleted, and saved and opened again.
+TEST_F(IslandKitchens, AnIslandsPlaceIsMeasuredFromTheWalls) {
+    struct RoomCase {
+        const char* room;
+        bool counterClockwise;
+        int dx, dy;
+    };
+    const RoomCase rooms[] = {{"1111.SCN", false, 0, 0},
+                              {"1111.SCN", true, 20000, 15000},
+                              {"1101.SCN", false, -30000, 2000},
+                              {"1011.SCN", true, 0, 0}};
+    for (const RoomCase& room : rooms)
+        for (const Shape& shape : kShapes) {
+            SCOPED_TRACE(std::string(room.room) + (room.counterClockwise ? " laid the other way" : "") +
+                         " moved by (" + std::to_string(room.dx) + ", " + std::to_string(room.dy) +
+                         "), " + shape.name);
+            OpenSized(room.room, 5000, 4000, room.counterClockwise, room.dx, room.dy);
+            if (HasFatalFailure()) return;
+            LayIsland(shape);
+            if (HasFatalFailure()) return;
+            const std::string laid = PlaceFaults();
+            EXPECT_TRUE(laid.empty()) << "as laid:\n" << laid;
+            const std::string path = copy_.Path("island.scn");
+            ASSERT_EQ(SF1001(0, path.c_str()), 1);
+            ASSERT_EQ(SSL003(0, std::to_string(ids_.front()).c_str()), 1);
+            ASSERT_EQ(SE1010(0), 1);
+            Relay();
+            const std::string deleted = PlaceFaults();
+            EXPECT_TRUE(deleted.empty()) << "its first unit deleted:\n" << deleted;
+            ASSERT_EQ(SF1000(0, path.c_str()), 1);
+            const std::string reloaded = PlaceFaults();
+            EXPECT_TRUE(reloaded.empty()) << "saved and opened again:\n" << reloaded;
+        }
+}
+
+} // namespace
