@@ -214,6 +214,14 @@ void CloseFreeBacks(SCENE* s, const orvex::ObjectAtPointFinder& objects, LIST* l
         if (PT26(&a, &b, t.t8) || !a.IsNearSegment(&f[0], &f[1], t.t8, 1) ||
             !b.IsNearSegment(&f[0], &f[1], t.t8, 1))
             continue;
+        // The chain goes round the unit, off its back: an edge along the back itself (a contour
+        // traced along one side only) is the whole of it, and nothing is to be closed.
+        bool alongBack = false;
+        for (int k = from; k < last && !alongBack; ++k) {
+            const POINT2D p = Plan(Edges(list)[k].start), q = Plan(Edges(list)[k].end);
+            alongBack = p.IsNearSegment(&f[0], &f[1], t.t8, 1) && q.IsNearSegment(&f[0], &f[1], t.t8, 1);
+        }
+        if (alongBack) continue;
         // Behind the back: away from the footprint's middle.
         const double bx = double(f[1].x) - f[0].x, by = double(f[1].y) - f[0].y;
         const double length = std::hypot(bx, by);
