@@ -244,12 +244,29 @@ class IslandKitchens : public Islands {
                 ix0 = std::min(ix0, double(p.x)), ix1 = std::max(ix1, double(p.x)),
                 iy0 = std::min(iy0, double(p.y)), iy1 = std::max(iy1, double(p.y));
         bool alongX = false, alongY = false;
+        std::string out;
         auto at = [](double v, double w) { return std::fabs(v - w) <= 2; };
         for (int r = 0; r < s->GetObjectNb(); ++r) {
             const OBJECT* d = s->UseObject(r);
             if (d->kind != OBJTYPE_LINEARDIMENSION || (d->state & (0x1000 | kObjDeleted))) continue;
             int32_t n = 0;
             const POINT3D* p = s->UseObjectPath(r, &n);
+            // Drawn over what it measures: its picture spans its points along its line, give
+            // or take its arrows and figure, not a whole length beside them.
+            RECT2D drawn{};
+            if (p && n >= 2 && s->GetObjectRect2D(r, &drawn, 1, 0)) {
+                double lo = 1e18, hi = -1e18;
+                const bool alongX = std::abs(p[0].y - p[n - 1].y) <= 2;
+                for (int i = 0; i < n; ++i)
+                    lo = std::min(lo, double(alongX ? p[i].x : p[i].y)),
+                    hi = std::max(hi, double(alongX ? p[i].x : p[i].y));
+                const double from = alongX ? drawn.xmin : drawn.ymin, to = alongX ? drawn.xmax : drawn.ymax;
+                if (from > lo + 2 || to < hi - 2 || from < lo - 400 || to > hi + 400)
+                    out += "    a dimension of " + std::to_string(int(hi - lo)) + " drawn from " +
+                           std::to_string(int(from)) + " to " + std::to_string(int(to)) +
+                           ", its points from " + std::to_string(int(lo)) + " to " +
+                           std::to_string(int(hi)) + "\n";
+            }
             for (int i = 1; p && i < n; ++i) {
                 const POINT3D& a = p[i - 1];
                 const POINT3D& b = p[i];
@@ -261,7 +278,6 @@ class IslandKitchens : public Islands {
                         alongY = alongY || (at(a.y, w) && at(b.y, e)) || (at(a.y, e) && at(b.y, w));
             }
         }
-        std::string out;
         if (!alongX) out += "    no dimension from a side wall to the island\n";
         if (!alongY) out += "    no dimension from the back or front wall to the island\n";
         return out;
