@@ -121,6 +121,23 @@ const Shape kShapes[] = {
 
 constexpr const char* kIslandTrims[] = {"CORN240", "CACHEL240", "PLI240", "CHANT240"};
 
+// The rooms the islands are laid in: templates with four and three walls, walls either way, at
+// the plan's origin and off it, each with the worktop range laid in it.
+struct IslandRoom {
+    const char* room;
+    bool counterClockwise;
+    int dx, dy;
+    const char* worktop;
+    std::string Name() const {
+        return std::string(room) + (counterClockwise ? " laid the other way" : "") + " moved by (" +
+               std::to_string(dx) + ", " + std::to_string(dy) + ")";
+    }
+};
+const IslandRoom kIslandRooms[] = {{"1111.SCN", false, 0, 0, "PT120"},
+                                   {"1111.SCN", true, 20000, 15000, "PE120"},
+                                   {"1101.SCN", false, -30000, 2000, "PE120"},
+                                   {"1011.SCN", true, 0, 0, "PT120"}};
+
 class IslandKitchens : public Islands {
   protected:
     // Drops the island's units one after the other in the middle of the room, each against the
@@ -135,6 +152,13 @@ class IslandKitchens : public Islands {
             ids_.push_back(id);
         }
         Relay();
+    }
+
+    // The room typed to 5 x 4 m, the island dropped in its middle and its tops and trims laid.
+    void OpenAndLay(const IslandRoom& room, const Shape& shape) {
+        OpenSized(room.room, 5000, 4000, room.counterClockwise, room.dx, room.dy);
+        if (HasFatalFailure()) return;
+        LayIsland(shape);
     }
 
     void Relay() {
@@ -315,28 +339,11 @@ int PiecesOf(const Shape& shape) {
 // the deletion undone and redone, the kitchen saved and opened again: the same holds at each
 // stage.
 TEST_F(IslandKitchens, AnIslandGetsOneTopWhereASlabHoldsItAndPlinthsAndEdgeStripsAllRound) {
-    struct RoomCase {
-        const char* room;
-        bool counterClockwise;
-        int dx, dy;
-        const char* worktop;
-    };
-    const RoomCase rooms[] = {{"1111.SCN", false, 0, 0, "PT120"},
-                              {"1111.SCN", true, 20000, 15000, "PE120"},
-                              {"1101.SCN", false, -30000, 2000, "PE120"},
-                              {"1011.SCN", true, 0, 0, "PT120"}};
-    for (const RoomCase& room : rooms)
+    for (const IslandRoom& room : kIslandRooms)
         for (const Shape& shape : kShapes) {
-            const std::string name = std::string(room.room) +
-                                     (room.counterClockwise ? " laid the other way" : "") +
-                                     " moved by (" + std::to_string(room.dx) + ", " +
-                                     std::to_string(room.dy) + "), " + room.worktop + ", " +
-                                     shape.name;
-            SCOPED_TRACE(name);
+            SCOPED_TRACE(room.Name() + ", " + room.worktop + ", " + shape.name);
             worktop_ = room.worktop;
-            OpenSized(room.room, 5000, 4000, room.counterClockwise, room.dx, room.dy);
-            if (HasFatalFailure()) return;
-            LayIsland(shape);
+            OpenAndLay(room, shape);
             if (HasFatalFailure()) return;
             const int pieces = PiecesOf(shape);
             const std::string laid = Faults(pieces);
@@ -372,23 +379,10 @@ namespace {
 // side wall to the island along the room and from the back or front wall across it, as laid,
 // with a unit deleted, and saved and opened again.
 TEST_F(IslandKitchens, AnIslandsPlaceIsMeasuredFromTheWalls) {
-    struct RoomCase {
-        const char* room;
-        bool counterClockwise;
-        int dx, dy;
-    };
-    const RoomCase rooms[] = {{"1111.SCN", false, 0, 0},
-                              {"1111.SCN", true, 20000, 15000},
-                              {"1101.SCN", false, -30000, 2000},
-                              {"1011.SCN", true, 0, 0}};
-    for (const RoomCase& room : rooms)
+    for (const IslandRoom& room : kIslandRooms)
         for (const Shape& shape : kShapes) {
-            SCOPED_TRACE(std::string(room.room) + (room.counterClockwise ? " laid the other way" : "") +
-                         " moved by (" + std::to_string(room.dx) + ", " + std::to_string(room.dy) +
-                         "), " + shape.name);
-            OpenSized(room.room, 5000, 4000, room.counterClockwise, room.dx, room.dy);
-            if (HasFatalFailure()) return;
-            LayIsland(shape);
+            SCOPED_TRACE(room.Name() + ", " + shape.name);
+            OpenAndLay(room, shape);
             if (HasFatalFailure()) return;
             const std::string laid = PlaceFaults();
             EXPECT_TRUE(laid.empty()) << "as laid:\n" << laid;
