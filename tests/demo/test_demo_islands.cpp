@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -90,6 +93,309 @@ TEST_F(Islands, UnitsDroppedBackToBackInTheMiddleOfTheRoomStayAsDropped) {
             EXPECT_FALSE(Told()) << "nothing was moved to tell";
             const std::string faults = Faults();
             EXPECT_TRUE(faults.empty()) << faults;
+        }
+}
+
+} // namespace
+
+namespace {
+
+// One unit of an island: its column (600 mm each, left to right) and its row: 0 faces one way
+// (unturned, its back on the island's middle line), 1 stands back to back with it, turned half
+// round.
+struct Slot {
+    int column, row;
+};
+struct Shape {
+    const char* name;
+    std::vector<Slot> slots;
+};
+
+const Shape kShapes[] = {
+    {"two back to back", {{0, 0}, {0, 1}}},
+    {"two side by side", {{0, 0}, {1, 0}}},
+    {"three side by side", {{0, 0}, {1, 0}, {2, 0}}},
+    {"three, two side by side and one behind", {{0, 0}, {1, 0}, {0, 1}}},
+    {"four back to back", {{0, 0}, {1, 0}, {0, 1}, {1, 1}}},
+};
+
+constexpr const char* kIslandTrims[] = {"CORN240", "CACHEL240", "PLI240", "CHANT240"};
+
+// The rooms the islands are laid in: templates with four and three walls, walls either way, at
+// the plan's origin and off it, each with the worktop range laid in it.
+struct IslandRoom {
+    const char* room;
+    bool counterClockwise;
+    int dx, dy;
+    const char* worktop;
+    std::string Name() const {
+        return std::string(room) + (counterClockwise ? " laid the other way" : "") + " moved by (" +
+               std::to_string(dx) + ", " + std::to_string(dy) + ")";
+    }
+};
+const IslandRoom kIslandRooms[] = {{"1111.SCN", false, 0, 0, "PT120"},
+                                   {"1111.SCN", true, 20000, 15000, "PE120"},
+                                   {"1101.SCN", false, -30000, 2000, "PE120"},
+                                   {"1011.SCN", true, 0, 0, "PT120"}};
+
+class IslandKitchens : public Islands {
+  protected:
+    // Drops the island's units one after the other in the middle of the room, each against the
+    // one before it, then lays the worktop and the trims as the desktop does after a drop.
+    void LayIsland(const Shape& shape) {
+        ids_.clear();
+        const double cx = (x0_ + x1_) / 2 - 300, cy = (y0_ + y1_) / 2;
+        for (const Slot& slot : shape.slots) {
+            const int32_t id = DropBackMiddleOn("MB1P060", cx + 600 * slot.column, cy,
+                                                slot.row ? 180 : 0);
+            ASSERT_GE(id, 0);
+            ids_.push_back(id);
+        }
+        Relay();
+    }
+
+    // The room typed to 5 x 4 m, the island dropped in its middle and its tops and trims laid.
+    void OpenAndLay(const IslandRoom& room, const Shape& shape) {
+        OpenSized(room.room, 5000, 4000, room.counterClockwise, room.dx, room.dy);
+        if (HasFatalFailure()) return;
+        LayIsland(shape);
+    }
+
+    void Relay() {
+        SE1013(0, "DEMO", worktop_, "0", 1);
+        for (const char* trim : kIslandTrims)
+            SE1013(0, "DEMO", trim, "0", 1);
+    }
+
+    // The footprints of the island's units standing.
+    std::vector<std::vector<POINT2D>> Units() const {
+        std::vector<std::vector<POINT2D>> out;
+        for (int r = 0; r < Scene()->GetObjectNb(); ++r) {
+            OBJECT* o = Scene()->UseObject(r);
+            if ((o->state & kObjDeleted) || o->kind != OBJTYPE_STANDARD || o->parent >= 0 ||
+                std::strncmp(o->reference, "MB1P060", 7) != 0)
+                continue;
+            std::vector<POINT2D> f(4);
+            o->GetFootprint2D(f.data());
+            out.push_back(f);
+        }
+        return out;
+    }
+
+    static bool InsideQuad(const std::vector<POINT2D>& q, double x, double y) {
+        bool in = false;
+        for (size_t i = 0, j = q.size() - 1; i < q.size(); j = i++)
+            if ((q[i].y > y) != (q[j].y > y) &&
+                x < (double(q[j].x) - q[i].x) * (y - q[i].y) / (double(q[j].y) - q[i].y) + q[i].x)
+                in = !in;
+        return in;
+    }
+
+    static double SegmentDistance(double px, double py, const POINT3D& a, const POINT3D& b) {
+        const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+        const double l2 = dx * dx + dy * dy;
+        double t = l2 > 0 ? ((px - a.x) * dx + (py - a.y) * dy) / l2 : 0;
+        t = std::clamp(t, 0.0, 1.0);
+        return std::hypot(px - (a.x + t * dx), py - (a.y + t * dy));
+    }
+
+    // What the island lacks, a line each: a stretch of a unit's side that faces the room
+    // (no other unit of the island within 15 mm outside it) without a plinth along it; the
+    // worktop in more pieces than the slab that holds it needs.
+    std::string IslandFaults(int pieces) {
+        std::string out;
+        SCENE* s = Scene();
+        std::vector<std::pair<POINT3D, POINT3D>> plinths;
+        int laid = 0;
+        for (int r = 0; r < s->GetObjectNb(); ++r) {
+            OBJECT* o = s->UseObject(r);
+            if (o->state & kObjDeleted) continue;
+            if (o->kind == OBJTYPE_PLANARTICLE && (o->state & kObjCatalogued)) ++laid;
+            if (o->kind != OBJTYPE_LINEAR || o->parent >= 0 ||
+                std::strncmp(o->reference, "PLI", 3) != 0)
+                continue;
+            // A mitred piece's path holds the points before and after its side, which it only
+            // takes its cut angles from.
+            int32_t n = 0;
+            const POINT3D* p = s->UseObjectPath(r, &n);
+            const int skip = o->subKind <= 1 && n >= 4 ? 1 : 0;
+            for (int i = 1 + skip; p && i < n - skip; ++i)
+                plinths.emplace_back(p[i - 1], p[i]);
+        }
+        if (pieces > 0 && laid != pieces)
+            out += "    the worktop in " + std::to_string(laid) + " pieces, a slab holds it in " +
+                   std::to_string(pieces) + "\n";
+        const auto units = Units();
+        double bare = 0;
+        for (size_t u = 0; u < units.size(); ++u) {
+            const std::vector<POINT2D>& f = units[u];
+            double mx = 0, my = 0;
+            for (const POINT2D& p : f)
+                mx += p.x / 4.0, my += p.y / 4.0;
+            for (int e = 0; e < 4; ++e) {
+                const POINT2D a = f[size_t(e)], b = f[size_t((e + 1) % 4)];
+                const double len = std::hypot(double(b.x) - a.x, double(b.y) - a.y);
+                double nx = -(double(b.y) - a.y) / len, ny = (double(b.x) - a.x) / len;
+                if (((a.x + b.x) / 2.0 - mx) * nx + ((a.y + b.y) / 2.0 - my) * ny < 0)
+                    nx = -nx, ny = -ny;
+                for (double t = 30; t <= len - 30; t += 25) {
+                    const double px = a.x + (b.x - a.x) * t / len, py = a.y + (b.y - a.y) * t / len;
+                    bool inner = false;
+                    for (size_t v = 0; v < units.size(); ++v)
+                        inner = inner || (v != u && InsideQuad(units[v], px + nx * 15, py + ny * 15));
+                    if (inner) continue;
+                    double nearest = 1e18;
+                    for (const auto& [pa, pb] : plinths)
+                        nearest = std::min(nearest, SegmentDistance(px, py, pa, pb));
+                    bare += nearest > 20 ? 25 : 0;
+                }
+            }
+        }
+        if (bare > 0) out += "    " + std::to_string(int(bare)) + " mm of the units' sides facing the room without a plinth\n";
+        return out;
+    }
+
+    // Whether the plan's automatic dimensions measure the island's place: from the face of a
+    // wall across the room to the island's nearest edge, across x and across y.
+    std::string PlaceFaults() {
+        SCENE* s = Scene();
+        s->options1 |= kSceneAutoDim2D;
+        if (s->creationDataVersion < 17) s->creationDataVersion = 17;
+        s->UpdatePlanAutomaticDimensions(1);
+        double ix0 = 1e18, iy0 = 1e18, ix1 = -1e18, iy1 = -1e18;
+        for (const auto& f : Units())
+            for (const POINT2D& p : f)
+                ix0 = std::min(ix0, double(p.x)), ix1 = std::max(ix1, double(p.x)),
+                iy0 = std::min(iy0, double(p.y)), iy1 = std::max(iy1, double(p.y));
+        bool alongX = false, alongY = false;
+        std::string out;
+        auto at = [](double v, double w) { return std::fabs(v - w) <= 2; };
+        for (int r = 0; r < s->GetObjectNb(); ++r) {
+            const OBJECT* d = s->UseObject(r);
+            if (d->kind != OBJTYPE_LINEARDIMENSION || (d->state & (0x1000 | kObjDeleted))) continue;
+            int32_t n = 0;
+            const POINT3D* p = s->UseObjectPath(r, &n);
+            // Drawn over what it measures: its picture spans its points along its line, give
+            // or take its arrows and figure, not a whole length beside them.
+            RECT2D drawn{};
+            if (p && n >= 2 && s->GetObjectRect2D(r, &drawn, 1, 0)) {
+                double lo = 1e18, hi = -1e18;
+                const bool alongX = std::abs(p[0].y - p[n - 1].y) <= 2;
+                for (int i = 0; i < n; ++i)
+                    lo = std::min(lo, double(alongX ? p[i].x : p[i].y)),
+                    hi = std::max(hi, double(alongX ? p[i].x : p[i].y));
+                const double from = alongX ? drawn.xmin : drawn.ymin, to = alongX ? drawn.xmax : drawn.ymax;
+                if (from > lo + 2 || to < hi - 2 || from < lo - 400 || to > hi + 400)
+                    out += "    a dimension of " + std::to_string(int(hi - lo)) + " drawn from " +
+                           std::to_string(int(from)) + " to " + std::to_string(int(to)) +
+                           ", its points from " + std::to_string(int(lo)) + " to " +
+                           std::to_string(int(hi)) + "\n";
+            }
+            for (int i = 1; p && i < n; ++i) {
+                const POINT3D& a = p[i - 1];
+                const POINT3D& b = p[i];
+                if (at(a.y, b.y))
+                    for (const auto& [w, e] : {std::pair{x0_, ix0}, std::pair{x1_, ix1}})
+                        alongX = alongX || (at(a.x, w) && at(b.x, e)) || (at(a.x, e) && at(b.x, w));
+                if (at(a.x, b.x))
+                    for (const auto& [w, e] : {std::pair{y0_, iy0}, std::pair{y1_, iy1}})
+                        alongY = alongY || (at(a.y, w) && at(b.y, e)) || (at(a.y, e) && at(b.y, w));
+            }
+        }
+        if (!alongX) out += "    no dimension from a side wall to the island\n";
+        if (!alongY) out += "    no dimension from the back or front wall to the island\n";
+        return out;
+    }
+
+    std::string Faults(int pieces) {
+        std::string out;
+        for (const std::string& f : kitchencheck::Check(Scene()))
+            out += "    " + f + "\n";
+        for (const std::string& f : kitchencheck::CheckEstimate(0, Scene()))
+            out += "    " + f + "\n";
+        return out + IslandFaults(pieces);
+    }
+
+    std::vector<int32_t> ids_;
+    const char* worktop_ = "PT120";
+};
+
+// The pieces one slab holds the island's top in: a rectangle of units, in one row (the slab
+// along its fronts) or one column of two back to back (the slab across, 600 mm wide); 0 when
+// no slab holds it whole.
+int PiecesOf(const Shape& shape) {
+    int columns = 0, rows = 0;
+    for (const Slot& s : shape.slots)
+        columns = std::max(columns, s.column + 1), rows = std::max(rows, s.row + 1);
+    const bool rectangle = int(shape.slots.size()) == columns * rows;
+    return rectangle && (rows == 1 || columns == 1) ? 1 : 0;
+}
+
+// Islands of two to four units, back to back and side by side, dropped in the middle of rooms
+// of several templates, walls either way, at and off the plan's origin, on both worktop ranges:
+// the worktop covers every unit's top once, in one piece where a slab holds it, with edge
+// strips all round; a plinth runs along every side that faces the room; each estimate line is
+// priced as laid. Then a unit deleted,
+// the deletion undone and redone, the kitchen saved and opened again: the same holds at each
+// stage.
+TEST_F(IslandKitchens, AnIslandGetsOneTopWhereASlabHoldsItAndPlinthsAndEdgeStripsAllRound) {
+    for (const IslandRoom& room : kIslandRooms)
+        for (const Shape& shape : kShapes) {
+            SCOPED_TRACE(room.Name() + ", " + room.worktop + ", " + shape.name);
+            worktop_ = room.worktop;
+            OpenAndLay(room, shape);
+            if (HasFatalFailure()) return;
+            const int pieces = PiecesOf(shape);
+            const std::string laid = Faults(pieces);
+            EXPECT_TRUE(laid.empty()) << "as laid:\n" << laid << kitchencheck::Describe(Scene());
+            // The last unit dropped deleted, the worktop and trims laid again.
+            const std::string path = copy_.Path("island.scn");
+            ASSERT_EQ(SF1001(0, path.c_str()), 1);
+            ASSERT_EQ(SSL003(0, std::to_string(ids_.back()).c_str()), 1);
+            ASSERT_EQ(SE1010(0), 1);
+            Relay();
+            Shape smaller = shape;
+            smaller.slots.pop_back();
+            const std::string deleted = Faults(PiecesOf(smaller));
+            EXPECT_TRUE(deleted.empty()) << "a unit deleted:\n" << deleted;
+            ASSERT_EQ(SE1000(0), 1);
+            const std::string undone = Faults(pieces);
+            EXPECT_TRUE(undone.empty()) << "the deletion undone:\n" << undone;
+            ASSERT_EQ(SE1000(0), 1);
+            const std::string redone = Faults(PiecesOf(smaller));
+            EXPECT_TRUE(redone.empty()) << "the deletion redone:\n" << redone;
+            ASSERT_EQ(SF1000(0, path.c_str()), 1);
+            ASSERT_EQ(CF0001(0, "DEMO2.cat", ""), 1);
+            const std::string reloaded = Faults(pieces);
+            EXPECT_TRUE(reloaded.empty()) << "saved and opened again:\n" << reloaded;
+        }
+}
+
+} // namespace
+
+namespace {
+
+// The same islands in the same rooms: the plan measures where each stands, from the face of a
+// side wall to the island along the room and from the back or front wall across it, as laid,
+// with a unit deleted, and saved and opened again.
+TEST_F(IslandKitchens, AnIslandsPlaceIsMeasuredFromTheWalls) {
+    for (const IslandRoom& room : kIslandRooms)
+        for (const Shape& shape : kShapes) {
+            SCOPED_TRACE(room.Name() + ", " + shape.name);
+            OpenAndLay(room, shape);
+            if (HasFatalFailure()) return;
+            const std::string laid = PlaceFaults();
+            EXPECT_TRUE(laid.empty()) << "as laid:\n" << laid;
+            const std::string path = copy_.Path("island.scn");
+            ASSERT_EQ(SF1001(0, path.c_str()), 1);
+            ASSERT_EQ(SSL003(0, std::to_string(ids_.front()).c_str()), 1);
+            ASSERT_EQ(SE1010(0), 1);
+            Relay();
+            const std::string deleted = PlaceFaults();
+            EXPECT_TRUE(deleted.empty()) << "its first unit deleted:\n" << deleted;
+            ASSERT_EQ(SF1000(0, path.c_str()), 1);
+            const std::string reloaded = PlaceFaults();
+            EXPECT_TRUE(reloaded.empty()) << "saved and opened again:\n" << reloaded;
         }
 }
 

@@ -304,6 +304,45 @@ TEST_F(ArticlePlacingTest, RightPressTurnsAndDoubleClickTurnsAgainTheSameWay) {
 
 // On the work space's first row or column, or beyond its last, nothing is placed and the
 // outline goes away.
+// An island's second unit: turned half round during the drag by four quick right clicks, as
+// the window system gives them (a press, then a double-click in place of the second press, each
+// with its release, twice), then released over the work space. The article is placed at the
+// angle the four clicks gave (an eighth each, 180 less four eighths), not the one the drag began
+// with; the next drag begins unturned again.
+TEST_F(ArticlePlacingTest, FourRightClicksDuringTheDragTurnTheDropHalfRound) {
+    for (const bool shift : {false, true}) {
+        SCOPED_TRACE(shift);
+        const Qt::KeyboardModifiers modifiers = shift ? Qt::ShiftModifier : Qt::NoModifier;
+        Open();
+        Press(Qt::LeftButton, QPointF(20, 20));
+        Move(Over(200, 150));
+        for (int pair = 0; pair < 2; ++pair) {
+            Press(Qt::RightButton, Over(200, 150), modifiers);
+            Release(Qt::RightButton, Over(200, 150), modifiers);
+            SendMouse(Preview(), QEvent::MouseButtonDblClick, Qt::RightButton,
+                      Qt::LeftButton | Qt::RightButton, Over(200, 150), modifiers);
+            Release(Qt::RightButton, Over(200, 150), modifiers);
+        }
+        const int turned = shift ? 360 : 0;
+        EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.FileExportCatalogOutlineImage")).last(),
+                  OutlineExport(turned));
+        Release(Qt::LeftButton, Over(200, 150));
+        QString placed = Placing(-1);
+        placed.replace(QStringLiteral(", 180, 0, -1, 0)"),
+                       QStringLiteral(", %1, 0, -1, 0)").arg(turned));
+        EXPECT_NE(fake_.IndexOf(placed), -1) << "placed at " << turned << " degrees";
+        EXPECT_EQ(fake_.IndexOf(Placing(-1)), -1) << "placed unturned";
+        // The next drag starts from the unturned outline.
+        Press(Qt::LeftButton, QPointF(20, 20));
+        Move(Over(300, 200));
+        EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.FileExportCatalogOutlineImage")).last(),
+                  OutlineExport(180));
+        Release(Qt::LeftButton, Over(0, 0));
+        placing_.reset();
+        linearArticles_.clear();
+    }
+}
+
 TEST_F(ArticlePlacingTest, ReleaseOnOrBeyondTheEdgesPlacesNothing) {
     const QPointF edges[] = {{0, 150}, {653, 150}, {200, 0}, {200, 407}, {-50, 500}};
     for (QPointF edge : edges) {

@@ -148,6 +148,110 @@ bool GatherEdges(SCENE* s, uint32_t mask, int n, int flags, int32_t minimum, int
     return true;
 }
 
+// A unit's drawing traces its contour along its sides and front and leaves the back out, so that
+// a run against a wall stops at the wall. A unit standing free with nothing behind it (an
+// island's row, a unit alone in the room) shows its back as much as its front: its contour is
+// closed across the back, with the kind and flags of the edge that reaches the back, so that
+// the plinth (or the cornice, or the pelmet) goes all round it. The back counts as free when
+// no object (a wall, a unit back to back with it, another stand) holds a point just behind it,
+// near either end or in the middle, within its height.
+void CloseFreeBacks(SCENE* s, const orvex::ObjectAtPointFinder& objects, LIST* list, int flags,
+                    const TOLERANCES& t) {
+    // A wall hidden from the view (the 3D view hides the one between the camera and the room)
+    // still stands behind the units against it.
+    std::vector<std::vector<POINT2D>> walls;
+    for (int r = 0; r < s->GetObjectNb(); ++r) {
+        OBJECT* w = s->UseObject(r);
+        if (!w || w->kind != OBJTYPE_WALL || (w->state & kObjDeleted) ||
+            (w->flags2 & (kObj2Absent | kObj2AbsentUnder)))
+            continue;
+        std::vector<POINT2D> f(4);
+        w->GetFootprint2D(f.data());
+        walls.push_back(f);
+    }
+    auto inWall = [&walls](double x, double y) {
+        for (const std::vector<POINT2D>& f : walls) {
+            bool in = false;
+            for (size_t i = 0, j = f.size() - 1; i < f.size(); j = i++)
+                if ((f[i].y > y) != (f[j].y > y) &&
+                    x < (double(f[j].x) - f[i].x) * (y - f[i].y) / (double(f[j].y) - f[i].y) + f[i].x)
+                    in = !in;
+            if (in) return true;
+        }
+        return false;
+    };
+    const int count = list->count;
+    for (int first = 0; first < count;) {
+        const int32_t tag = Edges(list)[first].tag;
+        int last = first;
+        while (last < count && Edges(list)[last].tag == tag)
+            ++last;
+        const int from = first;
+        first = last;
+        OBJECT* o = s->UseObject(tag);
+        if (!o || o->kind != OBJTYPE_STANDARD) continue;
+        // The chain's two free ends: the start of one edge and the end of another, each
+        // touching no other edge of the object.
+        auto touches = [&](const POINT3D& p, int self) {
+            for (int k = from; k < last; ++k) {
+                if (k == self) continue;
+                const CONTOUREDGE& e = Edges(list)[k];
+                for (const POINT3D& q : {e.start, e.end})
+                    if (std::abs(int64_t(q.x) - p.x) <= t.t8 && std::abs(int64_t(q.y) - p.y) <= t.t8 &&
+                        std::abs(int64_t(q.z) - p.z) <= t.t8)
+                        return true;
+            }
+            return false;
+        };
+        int head = -1, tail = -1, heads = 0, tails = 0;
+        for (int k = from; k < last; ++k) {
+            const CONTOUREDGE& e = Edges(list)[k];
+            if (!touches(e.start, k)) head = k, ++heads;
+            if (!touches(e.end, k)) tail = k, ++tails;
+        }
+        if (heads != 1 || tails != 1) continue;
+        const POINT3D start = Edges(list)[head].start, end = Edges(list)[tail].end;
+        POINT2D f[4];
+        o->GetFootprint2D(f);
+        const POINT2D a = Plan(start), b = Plan(end);
+        if (PT26(&a, &b, t.t8) || !a.IsNearSegment(&f[0], &f[1], t.t8, 1) ||
+            !b.IsNearSegment(&f[0], &f[1], t.t8, 1))
+            continue;
+        // The chain goes round the unit, off its back: an edge along the back itself (a contour
+        // traced along one side only) is the whole of it, and nothing is to be closed.
+        bool alongBack = false;
+        for (int k = from; k < last && !alongBack; ++k) {
+            const POINT2D p = Plan(Edges(list)[k].start), q = Plan(Edges(list)[k].end);
+            alongBack = p.IsNearSegment(&f[0], &f[1], t.t8, 1) && q.IsNearSegment(&f[0], &f[1], t.t8, 1);
+        }
+        if (alongBack) continue;
+        // Behind the back: away from the footprint's middle.
+        const double bx = double(f[1].x) - f[0].x, by = double(f[1].y) - f[0].y;
+        const double length = std::hypot(bx, by);
+        if (length <= 2.0 * t.probe20) continue;
+        const double ux = bx / length, uy = by / length;
+        double nx = -uy, ny = ux;
+        const double mx = (double(f[0].x) + f[1].x + f[2].x + f[3].x) / 4 - f[0].x;
+        const double my = (double(f[0].y) + f[1].y + f[2].y + f[3].y) / 4 - f[0].y;
+        if (mx * nx + my * ny > 0) nx = -nx, ny = -ny;
+        const int32_t z = (flags & kTakeBottoms) ? start.z + 1 : start.z - 1;
+        bool held = false;
+        for (const double along : {double(t.probe20), length / 2, length - t.probe20})
+            for (const double behind : {double(t.probe10), double(t.t50), 2.0 * t.t50}) {
+                const POINT3D probe{Truncated(f[0].x + ux * along + nx * behind),
+                                    Truncated(f[0].y + uy * along + ny * behind), z, 0};
+                held = held || inWall(probe.x, probe.y) || objects.Find(&probe, tag, -1) >= 0;
+            }
+        if (held) continue;
+        CONTOUREDGE back = Edges(list)[tail];
+        back.start = end;
+        back.end = start;
+        back.end.flags = 0;
+        back.start.flags = Edges(list)[tail].start.flags;
+        if (!list->AddItem(&back)) return;
+    }
+}
+
 // Kind-0 edges whose ends stop short of each other near a corner meet at the
 // crossing of their lines, unless an extension would cross another object.
 void PairEdges(const orvex::ObjectAtPointFinder& objects, LIST* list, const TOLERANCES& t) {
@@ -712,6 +816,7 @@ int SCENE::BuildAutomaticContour(uint32_t mask, int n, int flags, int32_t minimu
         list = &gathered;
         // What was gathered before memory ran out is still worked on.
         GatherEdges(this, mask, n, flags, minimum, maximum, list);
+        if (list->count > 0) CloseFreeBacks(this, objects(), list, flags, t);
     }
     if (list->itemSize == int(sizeof(CONTOUREDGE)) && list->count > 0) {
         PairEdges(objects(), list, t);

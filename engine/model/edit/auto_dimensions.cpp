@@ -59,6 +59,13 @@ constexpr int32_t kLinedUp = 10;
 // The overall chain: every wall shows its whole length, whatever its other chains say.
 constexpr int kOverallLevel = 3;
 
+// The dimensions that measure where an object standing free in the room (an island's unit)
+// stands: one along its width and one across it, each from the face of the wall it looks at
+// across the room to its side. Their index bytes follow any pair index a standard object's own
+// dimensions can take.
+constexpr int kPlaceIndex[2] = {0xF0, 0xF1};
+constexpr int kPlaceLevel = 1;
+
 bool Excluded(const OBJECT* o) {
     return (o->state & kFeatureExcluded) || (o->flags2 & (kFeatureExcluded2 | kObj2Absent));
 }
@@ -78,6 +85,100 @@ POINT3D Point(int32_t x, int32_t y, int32_t z) {
     p.y = y;
     p.z = z;
     return p;
+}
+
+// A plan ray from `from` along (dx, dy), unit long: the distance at which it first meets a
+// side of the quad, beyond half a unit; negative when it meets none.
+double RayToQuad(const POINT2D& from, double dx, double dy, const POINT2D* q) {
+    double best = -1;
+    for (int e = 0; e < 4; ++e) {
+        const POINT2D& a = q[e];
+        const POINT2D& b = q[(e + 1) % 4];
+        const double ex = double(b.x) - a.x, ey = double(b.y) - a.y;
+        const double det = dx * ey - dy * ex;
+        if (std::fabs(det) < 1e-9) continue;
+        const double wx = double(a.x) - from.x, wy = double(a.y) - from.y;
+        const double t = (wx * ey - wy * ex) / det;
+        const double s = (wx * dy - wy * dx) / det;
+        if (t > 0.5 && s >= -1e-9 && s <= 1 + 1e-9 && (best < 0 || t < best)) best = t;
+    }
+    return best;
+}
+
+// One place dimension of a free-standing object: the wall's face and the object's side, and
+// the line its side lies on (to tell one island's units apart that measure the same place).
+struct PlaceDimension {
+    int rank = -1, axis = 0;
+    POINT3D points[2]{};
+    double dx = 0, dy = 0, line = 0, length = 0;
+    bool shown = false;
+};
+
+// The place dimension of the object at rank along its width (axis 0) or across it (1): from the
+// middle of one of its two sides that way, out to the nearest wall with nothing standing
+// between, the nearer of the two when both see a wall. Not shown when neither does.
+PlaceDimension PlaceDimensionOf(SCENE* s, int rank, int axis,
+                                const std::vector<std::vector<POINT2D>>& walls) {
+    PlaceDimension d;
+    d.rank = rank;
+    d.axis = axis;
+    OBJECT* o = s->UseObject(rank);
+    POINT2D f[4];
+    o->GetFootprint2D(f);
+    int32_t top = 0, bottom = 0;
+    s->GetObjectTopBottom(rank, &top, &bottom);
+    const double a = o->angle;
+    const double ux = axis == 0 ? std::cos(a) : -std::sin(a), uy = axis == 0 ? std::sin(a) : std::cos(a);
+    double cx = 0, cy = 0;
+    for (const POINT2D& p : f)
+        cx += p.x / 4.0, cy += p.y / 4.0;
+    for (const double sense : {1.0, -1.0}) {
+        const double dx = ux * sense, dy = uy * sense;
+        // The middle of the side facing that way: the footprint's side whose middle lies
+        // farthest along the direction.
+        POINT2D middle{};
+        double farthest = -1e300;
+        for (int e = 0; e < 4; ++e) {
+            const double mx = (double(f[e].x) + f[(e + 1) % 4].x) / 2;
+            const double my = (double(f[e].y) + f[(e + 1) % 4].y) / 2;
+            const double along = (mx - cx) * dx + (my - cy) * dy;
+            if (along > farthest) {
+                farthest = along;
+                middle = POINT2D{geom::Clamp32(std::llround(mx)), geom::Clamp32(std::llround(my))};
+            }
+        }
+        double wall = -1;
+        for (const std::vector<POINT2D>& w : walls) {
+            const double t = RayToQuad(middle, dx, dy, w.data());
+            if (t > 0 && (wall < 0 || t < wall)) wall = t;
+        }
+        if (wall < 0) continue;
+        // Another object standing between (the island's next unit, a table) hides the wall.
+        bool hidden = false;
+        for (int r = 0; r < s->GetObjectNb() && !hidden; ++r) {
+            if (r == rank) continue;
+            OBJECT* other = s->UseObject(r);
+            if (Excluded(other) || other->kind != OBJTYPE_STANDARD || !HasPlanAnd3D(other))
+                continue;
+            int32_t t = 0, b = 0;
+            s->GetObjectTopBottom(r, &t, &b);
+            if (!(b < top && t > bottom)) continue;
+            POINT2D g[4];
+            other->GetFootprint2D(g);
+            const double hit = RayToQuad(middle, dx, dy, g);
+            hidden = hit > 0 && hit < wall;
+        }
+        if (hidden || (d.shown && wall >= d.length)) continue;
+        d.shown = true;
+        d.length = wall;
+        d.dx = dx;
+        d.dy = dy;
+        d.line = middle.x * dx + middle.y * dy;
+        d.points[0] = Point(geom::Clamp32(std::llround(middle.x + dx * wall)),
+                            geom::Clamp32(std::llround(middle.y + dy * wall)), 0);
+        d.points[1] = Point(middle.x, middle.y, 0);
+    }
+    return d;
 }
 
 // A list of COTEITEM, made and destroyed with the scope.
@@ -293,12 +394,49 @@ int SCENE::GetWallFrontZones(LIST* zones) {
     return 1;
 }
 
+namespace {
+
+// Each object standing free in the room (outside every wall's front zone) is measured from the
+// walls: along its width and across it, from the face of the nearest wall it looks at to its
+// side. The units of an island that stand on one line and look at the same wall measure the
+// same place: the first of them carries the dimension. The number of updates made.
+int UpdatePlaceDimensions(SCENE* s, const std::vector<int>& free, int keepRemoved) {
+    std::vector<std::vector<POINT2D>> walls;
+    for (int r = 0; r < s->GetObjectNb(); ++r) {
+        OBJECT* w = s->UseObject(r);
+        if (w->kind != OBJTYPE_WALL || Excluded(w)) continue;
+        std::vector<POINT2D> f(4);
+        w->GetFootprint2D(f.data());
+        walls.push_back(f);
+    }
+    std::vector<PlaceDimension> all;
+    for (const int r : free)
+        for (const int axis : {0, 1})
+            all.push_back(PlaceDimensionOf(s, r, axis, walls));
+    int updates = 0;
+    for (size_t i = 0; i < all.size(); ++i) {
+        PlaceDimension& d = all[i];
+        for (size_t j = 0; j < i && d.shown; ++j) {
+            const PlaceDimension& e = all[j];
+            d.shown = !(e.shown && std::fabs(e.dx - d.dx) < 1e-6 && std::fabs(e.dy - d.dy) < 1e-6 &&
+                        std::fabs(e.line - d.line) <= kLinedUp &&
+                        std::fabs(e.length - d.length) <= kLinedUp);
+        }
+        updates += s->SetAutomaticDimension(kDimensionType, kPlaceIndex[d.axis], d.rank, kPlaceLevel,
+                                            d.points, d.shown ? 2 : 0, keepRemoved);
+    }
+    return updates;
+}
+
+} // namespace
+
 int SCENE::UpdatePlanAutomaticDimensions(int keepRemoved) {
     LIST zones;
     zones.Create(8, int(sizeof(OBJECTZONE)));
     GetWallFrontZones(&zones);
     const auto* z = static_cast<const OBJECTZONE*>(zones.UseItems());
     int updates = 0;
+    std::vector<int> free;
     for (int r = 0; r < GetObjectNb(); ++r) {
         const OBJECT* o = UseObject(r);
         if (!o || (o->state & kObjDeleted)) continue;
@@ -306,13 +444,16 @@ int SCENE::UpdatePlanAutomaticDimensions(int keepRemoved) {
             if (o->size.y < o->size.x)
                 updates += UpdateObjectAutomaticDimensions(r, -1, keepRemoved);
         } else if (o->flags2 & kDimensionFlag2) {
-            if (z && IsObjectInZones(r, z, zones.count))
+            if (z && IsObjectInZones(r, z, zones.count)) {
                 updates += HideAutomaticDimensionsOf(r);
-            else
+            } else {
                 updates += UpdateObjectAutomaticDimensions(r, -1, keepRemoved);
+                if (o->kind == OBJTYPE_STANDARD) free.push_back(r);
+            }
         }
     }
     zones.Destroy();
+    updates += UpdatePlaceDimensions(this, free, keepRemoved);
     return updates;
 }
 

@@ -41,6 +41,9 @@ constexpr int32_t kBeepMargin = -4; // a collision remains within 4 units
 constexpr int32_t kOverWorktopReach = 100;
 // How far off its wall a unit released square to it still counts as released along it.
 constexpr double kAlongWallReach = 50;
+// How far a unit released beside or back to back with another slides to line up with it: two
+// pixels of a plan framed on a room of a few metres.
+constexpr double kLineUpReachMM = 12;
 constexpr double kOwnAxisRay = 2000.0;
 
 // A list of fixed items that frees itself.
@@ -1036,6 +1039,49 @@ bool ShiftOutOfNeighbour(SCENE* s, int mask, int rank) {
     return false;
 }
 
+// Released back to back with a neighbour, or side by side with it, square to it, a hand's
+// rounding off its line (a drop lands on a pixel of the plan): the selection slides along the
+// sides they share so that their ends (back to back) or their fronts and backs (side by side)
+// are flush, as the designer laying an island means them. Only a slide of `reach` at most, and
+// one that goes into no wall. The selection is marked.
+void LineUpWithNeighbour(SCENE* s, int mask, int rank, double reach) {
+    std::vector<POINT2D> ring;
+    if (!ShrunkOutline(s, rank, &ring)) return;
+    const OBJECT* self = orvex::PeekObject(s, rank);
+    int32_t top = 0, bottom = 0;
+    s->GetObjectTopBottom(rank, &top, &bottom);
+    const int32_t grow = Clamp32(std::llround(reach)) + 2;
+    for (const int32_t j : ObstaclesNear(s, mask, GrownRingBounds(ring, grow))) {
+        const OBJECT* o = orvex::PeekObject(s, j);
+        // Square to it: turned the same way, or half round.
+        const double turn = std::remainder(self->angle - o->angle, M_PI);
+        if (std::fabs(turn) > 1e-3) continue;
+        int32_t t = 0, b = 0;
+        s->GetObjectTopBottom(j, &t, &b);
+        if (!(b < top && t > bottom)) continue;
+        std::vector<POINT2D> other;
+        if (!ShrunkOutline(s, j, &other)) continue;
+        const TurnedBox a = BoxAlong(ring, o->angle), n = BoxAlong(other, o->angle);
+        const double across = std::min(a.far, n.far) - std::max(a.near, n.near);
+        const double along = std::min(a.hi, n.hi) - std::max(a.lo, n.lo);
+        // Back to back (or front to back): facing across, their widths sharing a stretch.
+        const bool facing = along > 0 && std::fabs(across) <= grow;
+        // Side by side: their sides facing along, their depths sharing a stretch.
+        const bool beside = across > 0 && std::fabs(along) <= grow;
+        if (facing == beside) continue;
+        const double first = facing ? n.lo - a.lo : n.near - a.near;
+        const double second = facing ? n.hi - a.hi : n.far - a.far;
+        const double slide = std::fabs(first) <= std::fabs(second) ? first : second;
+        if (std::fabs(slide) < 0.5 || std::fabs(slide) > reach) continue;
+        const double ux = std::cos(o->angle), uy = std::sin(o->angle);
+        const double dx = facing ? slide * ux : -slide * uy, dy = facing ? slide * uy : slide * ux;
+        const POINT2D to{Clamp32(std::llround(dx)), Clamp32(std::llround(dy))};
+        if (MoveGoesThroughWall(s, mask, POINT2D{0, 0}, to, 0)) continue;
+        Shift(s, mask, to.x, to.y, 0);
+        return;
+    }
+}
+
 // The selection put onto a wall's face stays within the face's length: at a free end of the
 // wall (the room's open edge) it does not reach past the wall, out of the room. `to` is where
 // the point `from` of the selection goes; a selection longer than the face is left as it is.
@@ -1373,7 +1419,10 @@ int SCENE::TreatSelCrashInPlan(int mask, int margin, int restricted, int beep, i
                         MarkSelection(this, mask);
                         int32_t own = -1, other = -1;
                         const bool overlaps = FindOverlap(this, mask, &own, &other);
-                        if (!overlaps) snapped = ShiftOutOfNeighbour(this, mask, i);
+                        if (!overlaps) {
+                            snapped = ShiftOutOfNeighbour(this, mask, i);
+                            LineUpWithNeighbour(this, mask, i, MMToSceneUnit(kLineUpReachMM));
+                        }
                         ClearMarks(this);
                         if (overlaps) snapped = SnapToContact(this, mask, i, contacts.Use(), false);
                     }

@@ -198,6 +198,65 @@ int32_t EdgedWorktopThickness(SCENE* s, int32_t path) {
     return 0;
 }
 
+// One worktop piece laid across a free-standing island of units back to back: its run (the
+// points the piece's depth lies on the left of) and how far that run is shifted outward.
+struct AcrossPiece {
+    POINT3D from{}, to{};
+    int32_t shift = 0;
+};
+
+// The two rows of an island stand back to back: the worktop's runs along their fronts (paths p
+// and q, one straight segment each) face away from each other over the same stretch, with the
+// units' tops between them and nothing at either end. Along the fronts each row would take a
+// piece of its own and the top would have a joint down its middle; where the island is no wider
+// than a slab is deep and a slab is as long as the island is deep with its overhangs, one piece
+// laid across it covers the whole top: its run goes along the island's end from beyond one front
+// to beyond the other, shifted out so that the slab's spare depth overhangs both ends equally.
+bool IslandAcross(SCENE* s, const OBJECT& o, int32_t p, int32_t q, int32_t front,
+                  AcrossPiece* out) {
+    if (s->PathNbPoint(p) != 2 || s->PathNbPoint(q) != 2) return false;
+    POINT3D P{}, N{}, Q0{}, Q1{};
+    if (!s->GetPointInPath(p, &P, 0) || !s->GetPointInPath(p, &N, 1) ||
+        !s->GetPointInPath(q, &Q0, 0) || !s->GetPointInPath(q, &Q1, 1))
+        return false;
+    if (P.z != N.z || Q0.z != P.z || Q1.z != P.z) return false;
+    const double width = PlanLength(P, N);
+    if (width < 1 || std::fabs(PlanLength(Q0, Q1) - width) > s->MMToSceneUnit(8)) return false;
+    const double ux = (double(N.x) - P.x) / width, uy = (double(N.y) - P.y) / width;
+    const double lx = -uy, ly = ux; // toward the units, the depth's side
+    // The other run comes back the other way, over the same stretch, on the units' side.
+    const double tolerance = s->MMToSceneUnit(8);
+    auto along = [&](const POINT3D& r) { return (double(r.x) - P.x) * ux + (double(r.y) - P.y) * uy; };
+    auto across = [&](const POINT3D& r) { return (double(r.x) - P.x) * lx + (double(r.y) - P.y) * ly; };
+    if (std::fabs(along(Q0) - width) > tolerance || std::fabs(along(Q1)) > tolerance) return false;
+    const double depth = across(Q0);
+    if (depth <= 0 || std::fabs(across(Q1) - depth) > tolerance) return false;
+    // The slab: as deep as the island is wide, as long as the island is deep with both
+    // overhangs.
+    const double slabDepth = o.ObjectToSceneUnit(o.size.y);
+    POINT3D lo{0, 0, 0, 0}, hi{0, 0, 0, 0};
+    o.GetDimMinMaxStep(&lo, &hi, nullptr);
+    const double length = depth + 2.0 * front;
+    if (width > slabDepth || hi.x <= 0 || length > o.ObjectToSceneUnit(hi.x)) return false;
+    // The units' tops fill the island, and nothing stands at either end of it.
+    auto at = [&](double a, double c) {
+        const POINT3D probe{Clamp32(std::llround(P.x + ux * a + lx * c)),
+                            Clamp32(std::llround(P.y + uy * a + ly * c)), P.z - 1, 0};
+        return s->GetObjectAtPoint3D(&probe, -1, -1) >= 0;
+    };
+    const double reach = (slabDepth - width) / 2 + s->MMToSceneUnit(20);
+    for (const double c : {depth / 4, depth * 3 / 4}) {
+        if (!at(width / 2, c)) return false;
+        if (at(-reach, c) || at(width + reach, c)) return false;
+    }
+    out->from = POINT3D{Clamp32(std::llround(N.x - lx * front)),
+                        Clamp32(std::llround(N.y - ly * front)), P.z, 0};
+    out->to = POINT3D{Clamp32(std::llround(N.x + lx * (depth + front))),
+                      Clamp32(std::llround(N.y + ly * (depth + front))), P.z, 0};
+    out->shift = Clamp32(std::llround((slabDepth - width) / 2));
+    return true;
+}
+
 } // namespace
 
 void SCENE::ResetFrontOverhangAnswer() {
@@ -255,9 +314,12 @@ int SCENE::PutObjectOnPathes(const OBJECT* article, int altitudeSource, int32_t 
     const orvex::WallsFiledWhileLaying walls(this);
 
     int ok = 1;
+    // Runs of an island laid across it with another run's piece.
+    std::vector<bool> laidAcross(size_t(std::max(NbPath(), 0)), false);
     for (int p = 0; ok && p < NbPath(); ++p) {
         if (path != -1 && p != path) continue;
         if (PathNbPoint(p) < 2 || IsPathInAnother(p)) continue;
+        if (size_t(p) < laidAcross.size() && laidAcross[size_t(p)]) continue;
 
         OBJECT o;
         std::memcpy(&o, article, sizeof o);
@@ -298,7 +360,21 @@ int SCENE::PutObjectOnPathes(const OBJECT* article, int altitudeSource, int32_t 
                 asked = true;
             }
             LastRefusedPiece() = RefusedPiece{};
-            ok = PutWorktopsOnPath(&o, p, front, side);
+            AcrossPiece island;
+            int partner = -1;
+            for (int q = p + 1; path == -1 && partner < 0 && q < int(laidAcross.size()); ++q)
+                if (!laidAcross[size_t(q)] && !IsPathInAnother(q) &&
+                    IslandAcross(this, o, p, q, front, &island))
+                    partner = q;
+            if (partner >= 0) {
+                laidAcross[size_t(partner)] = true;
+                const int run = NewPath() ? NbPath() - 1 : -1;
+                ok = run >= 0 && AddPointInPath(run, island.from) && AddPointInPath(run, island.to)
+                         ? PutWorktopsOnPath(&o, run, island.shift, 0)
+                         : 0;
+            } else {
+                ok = PutWorktopsOnPath(&o, p, front, side);
+            }
         }
         RestorePathes(&saved.records, &saved.points);
         // A run whose piece no slab covers ends the laying here: the designer is told which run

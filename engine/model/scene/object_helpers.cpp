@@ -199,7 +199,13 @@ int SCENE::FitObjectToPath(int rank, LIST* gaps, int apply) {
     constexpr int kSpacingSize = 3 * int(sizeof(int32_t));
     if (gaps && gaps->itemSize != kSpacingSize && gaps->itemSize != int(sizeof(int32_t))) return 0;
     double direction = o->size.z != 0 ? o->angleY : o->angle;
-    if (o->state & kObjReversed) direction += M_PI;
+    // A reversed dimension drawn in plan (one with a depth) is drawn back from the far end of its
+    // width to its position (its drawing point is its width, turned half round): its position
+    // is the start of its points along its own angle, so that it is drawn over them. Taken from
+    // the other end it would be drawn a whole width off, beside what it measures.
+    const bool drawnBack =
+        o->kind == OBJTYPE_LINEARDIMENSION && o->size.z == 0 && o->size.y != 0;
+    if ((o->state & kObjReversed) && !drawnBack) direction += M_PI;
     // The plane of the path: the three doubles of the first price adjustment area hold its
     // normal for path objects; none there means the plan.
     double v[3];

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <algorithm>
 #include <tuple>
 #include <vector>
@@ -213,6 +215,8 @@ TEST_F(AutoContour, SidesFacingEachOtherAFewMillimetresApartGoTogether) {
         for (int r = s->GetObjectNb() - 1; r >= 0; --r)
             s->RemoveObject(r);
         const int32_t b = 450 + gap;
+        // Against a wall: their backs stay open.
+        Add(-100, -200, 1500, 200, 0, 2500, OBJTYPE_WALL);
         const int left = Unit(0, 0, 450, 330);
         const int right = Unit(b, 0, 800, 330);
         Only(left, {Edge(450, 0, 450, 330), Edge(450, 330, 0, 330), Edge(0, 330, 0, 0)});
@@ -718,5 +722,34 @@ TEST_F(AutoContour, AHeightBeyondEveryIntegerInSceneUnitsGivesNoEdge) {
         for (const Points& p : Paths())
             EXPECT_TRUE(p.empty());
         s->mmPerUnit = 1.0; // the units stay, each a millimetre unit again: the next round adds two
+    }
+}
+
+// A unit's drawing traces its sides and front and leaves its back out. Standing free in the
+// room (an island's row) its contour closes across the back, so the plinth goes all round;
+// with its back against a wall, or against another unit back to back, it stays open there.
+TEST_F(AutoContour, AFreeUnitsContourClosesAcrossItsBack) {
+    const struct {
+        const char* behind;
+        bool closed;
+    } cases[] = {{"nothing", true}, {"a wall", false}, {"a unit back to back", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.behind);
+        s->ClearPath(-1);
+        for (int r = s->GetObjectNb() - 1; r >= 0; --r)
+            s->RemoveObject(r);
+        const int unit = Unit(0, 0, 600, 580);
+        Only(unit, {Edge(600, 0, 600, 580), Edge(600, 580, 0, 580), Edge(0, 580, 0, 0)});
+        if (std::string(c.behind) == "a wall") Add(-300, -200, 1200, 200, 0, 2500, OBJTYPE_WALL);
+        if (std::string(c.behind) == "a unit back to back") {
+            const int other = Unit(0, -580, 600, 580);
+            Only(other, {});
+        }
+        ASSERT_EQ(Build(), 1);
+        ASSERT_EQ(s->NbPath(), 1);
+        if (c.closed)
+            EXPECT_EQ(Plan(Path(0)), (PlanPoints{{600, 0}, {600, 580}, {0, 580}, {0, 0}, {600, 0}}));
+        else
+            EXPECT_EQ(Plan(Path(0)), (PlanPoints{{600, 0}, {600, 580}, {0, 580}, {0, 0}}));
     }
 }

@@ -615,7 +615,8 @@ TEST_F(AutoDimensions, ThePlanUpdateTakesLongWallsAndDimensionedObjectsOutsideWa
     EXPECT_EQ(s->UpdatePlanAutomaticDimensions(1), 5 + 1);
     EXPECT_EQ(DimsOf(wall).size(), 1u);
     EXPECT_TRUE(DimsOf(stub).empty());
-    ASSERT_EQ(DimsOf(free).size(), 1u);
+    // Standing free, it carries its width and its place from the wall it looks at.
+    ASSERT_EQ(DimsOf(free).size(), 2u);
     EXPECT_TRUE(DimsOf(plain).empty()) << "its dimension flag is off";
 
     // Moved against the wall, the object's dimensions are hidden: the wall measures it.
@@ -624,8 +625,9 @@ TEST_F(AutoDimensions, ThePlanUpdateTakesLongWallsAndDimensionedObjectsOutsideWa
     O(free).pos.y = (zone.corners[0].y + zone.corners[1].y) / 2;
     O(free).size.y = 10;
     Front(free); // its entry follows it
-    EXPECT_EQ(s->UpdatePlanAutomaticDimensions(1), 5 + 1);
-    EXPECT_TRUE(O(DimsOf(free)[0]).state & kNotNeeded);
+    EXPECT_EQ(s->UpdatePlanAutomaticDimensions(1), 5 + 2);
+    for (const int d : DimsOf(free))
+        EXPECT_TRUE(O(d).state & kNotNeeded);
     EXPECT_EQ(DimsOf(wall).size(), 2u) << "the wall's low chain now";
 }
 
