@@ -296,13 +296,7 @@ TEST_F(EditedKitchens, EachEditUndoRedoAndReloadLeavesTheKitchenSoundAndPricedAs
     // What today's code still gets wrong, by kitchen and edit: reported, not failed, until
     // mended (a case listed that holds wherever the kitchen lies is a failure, so that the list
     // is kept honest).
-    // The corner unit deleted: the two legs' fronts end a few millimetres from each other at the
-    // empty corner, and the contour joins fronts that end that near (within 50 mm), as it does
-    // for two units laid so: the worktop is laid over the corner.
-    std::map<std::string, bool> known = {
-        {"an L: the corner unit deleted", false},
-        {"a U: the corner unit deleted", false},
-    };
+    std::map<std::string, bool> known = {};
     std::vector<std::string> stillWrong;
     for (const Kitchen& k : Kitchens())
         for (const Place& p : places) {
