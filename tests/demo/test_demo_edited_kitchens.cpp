@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <iomanip>
@@ -61,6 +62,19 @@ struct Kitchen {
     UnitAt end;    // a unit at a free end without the hob
 };
 
+// A run of 3000 mm led by a one-door unit of that width and a 600 mm unit, ending with a
+// 600 mm unit (the hob's).
+std::vector<RunUnit> NarrowFirst(int width) {
+    static char names[13][16];
+    char* name = names[(width - 300) / 50];
+    std::snprintf(name, 16, "MB1P%03d", width / 10);
+    std::vector<RunUnit> run = {{"DEMO", name, width}, {"DEMO", "MB1P060", 600}};
+    for (const RunUnit& u : demotest::BaseUnitsOf(3000 - 1200 - width))
+        run.push_back(u);
+    run.push_back({"DEMO", "MB1P060", 600});
+    return run;
+}
+
 std::vector<Kitchen> Kitchens() {
     const double blind = 580;
     return {
@@ -73,6 +87,20 @@ std::vector<Kitchen> Kitchens() {
         {"an L",
          "0011.SCN",
          {{2, 0, demotest::BaseUnitsOf(3000, true)}, {3, blind, demotest::BaseUnitsOf(1800), true}},
+         {0, -1},
+         300,
+         {1, -1}},
+        // A narrow unit in the L's corner, wholly behind the other leg's end: the unit beside
+        // it deleted, it is left alone in the corner.
+        {"an L with a 350 mm unit in its corner",
+         "0011.SCN",
+         {{2, 0, NarrowFirst(350)}, {3, blind, demotest::BaseUnitsOf(1800), true}},
+         {0, -1},
+         300,
+         {1, -1}},
+        {"an L with a 450 mm unit in its corner",
+         "0011.SCN",
+         {{2, 0, NarrowFirst(450)}, {3, blind, demotest::BaseUnitsOf(1800), true}},
          {0, -1},
          300,
          {1, -1}},
@@ -296,7 +324,18 @@ TEST_F(EditedKitchens, EachEditUndoRedoAndReloadLeavesTheKitchenSoundAndPricedAs
     // What today's code still gets wrong, by kitchen and edit: reported, not failed, until
     // mended (a case listed that holds wherever the kitchen lies is a failure, so that the list
     // is kept honest).
-    std::map<std::string, bool> known = {};
+    // A narrow unit (350, 450 mm) left alone in an L's corner by deleting the unit beside it
+    // stands wholly behind the other leg's end: its front faces that leg's last unit and is no
+    // outer edge, and no run turns the corner over it, so its top is left bare. Kept, its front
+    // would lay a piece of its own whose front overhang runs on to the other leg's top.
+    // The 450 mm unit in the corner deleted: the other leg still runs on to the front of the
+    // unit that was beside it, and the piece turning that corner covers the empty corner back
+    // to the walls.
+    std::map<std::string, bool> known = {
+        {"an L with a 350 mm unit in its corner: the unit beside the corner unit deleted", false},
+        {"an L with a 450 mm unit in its corner: the unit beside the corner unit deleted", false},
+        {"an L with a 450 mm unit in its corner: the corner unit deleted", false},
+    };
     std::vector<std::string> stillWrong;
     for (const Kitchen& k : Kitchens())
         for (const Place& p : places) {
