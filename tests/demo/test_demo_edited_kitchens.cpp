@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <iomanip>
@@ -61,6 +62,19 @@ struct Kitchen {
     UnitAt end;    // a unit at a free end without the hob
 };
 
+// A run of 3000 mm led by a one-door unit of that width and a 600 mm unit, ending with a
+// 600 mm unit (the hob's).
+std::vector<RunUnit> NarrowFirst(int width) {
+    static char names[13][16];
+    char* name = names[(width - 300) / 50];
+    std::snprintf(name, 16, "MB1P%03d", width / 10);
+    std::vector<RunUnit> run = {{"DEMO", name, width}, {"DEMO", "MB1P060", 600}};
+    for (const RunUnit& u : demotest::BaseUnitsOf(3000 - 1200 - width))
+        run.push_back(u);
+    run.push_back({"DEMO", "MB1P060", 600});
+    return run;
+}
+
 std::vector<Kitchen> Kitchens() {
     const double blind = 580;
     return {
@@ -73,6 +87,20 @@ std::vector<Kitchen> Kitchens() {
         {"an L",
          "0011.SCN",
          {{2, 0, demotest::BaseUnitsOf(3000, true)}, {3, blind, demotest::BaseUnitsOf(1800), true}},
+         {0, -1},
+         300,
+         {1, -1}},
+        // A narrow unit in the L's corner, wholly behind the other leg's end: the unit beside
+        // it deleted, it is left alone in the corner.
+        {"an L with a 350 mm unit in its corner",
+         "0011.SCN",
+         {{2, 0, NarrowFirst(350)}, {3, blind, demotest::BaseUnitsOf(1800), true}},
+         {0, -1},
+         300,
+         {1, -1}},
+        {"an L with a 450 mm unit in its corner",
+         "0011.SCN",
+         {{2, 0, NarrowFirst(450)}, {3, blind, demotest::BaseUnitsOf(1800), true}},
          {0, -1},
          300,
          {1, -1}},
@@ -153,15 +181,16 @@ class EditedKitchens : public demotest::KitchenRunsSession {
     }
 
     // The desktop's move, in the 3D step, of a unit with what is set into the worktop over it
-    // (selected together) along its wall by `by` mm (the way its front runs left to right),
-    // with the collision push: the worktops laid again after it, then the trims.
-    void MoveAlongWall(int32_t id, double by) {
+    // (selected together, unless `alone`) along its wall by `by` mm (the way its front runs left
+    // to right), with the collision push: the worktops laid again after it, then the trims.
+    void MoveAlongWall(int32_t id, double by, bool alone = false) {
         const OBJECT* o = Object(id);
         ASSERT_NE(o, nullptr);
         const double ux = std::cos(o->angle), uy = std::sin(o->angle);
         const int dx = int(std::lround(by * ux)), dy = int(std::lround(by * uy));
         const std::string selection =
-            std::to_string(id) + (hobOver_ == id ? "," + std::to_string(hob_) : std::string());
+            std::to_string(id) +
+            (hobOver_ == id && !alone ? "," + std::to_string(hob_) : std::string());
         ASSERT_EQ(SSL003(0, selection.c_str()), 1);
         ASSERT_EQ(SSL005(0, o->pos.x, o->pos.y, 0, 0, 0, 0, o->pos.x + dx, o->pos.y + dy, 0, 0, 0,
                          0, 0, 0, 1),
@@ -191,14 +220,42 @@ class EditedKitchens : public demotest::KitchenRunsSession {
                       int(std::lround(y)), a.pos.z, a.altitudeType, angle, 0, 0, 0);
     }
 
+    // Where the hob stands off the unit it was set over: its corners outside the unit's outline
+    // (by more than a millimetre); empty when it stands within it.
+    std::string HobOffItsUnit() {
+        OBJECT* unit = Object(hobOver_);
+        OBJECT* hob = Object(hob_);
+        if (!unit || !hob) return "    the hob or its unit is gone\n";
+        POINT2D u[4], h[4];
+        unit->GetFootprint2D(u);
+        hob->GetFootprint2D(h);
+        const double ax = double(u[1].x) - u[0].x, ay = double(u[1].y) - u[0].y;
+        const double bx = double(u[3].x) - u[0].x, by = double(u[3].y) - u[0].y;
+        const double la = std::hypot(ax, ay), lb = std::hypot(bx, by);
+        std::string out;
+        for (const POINT2D& p : h) {
+            const double dx = double(p.x) - u[0].x, dy = double(p.y) - u[0].y;
+            const double s = (dx * ax + dy * ay) / la, t = (dx * bx + dy * by) / lb;
+            if (s < -1 || s > la + 1 || t < -1 || t > lb + 1) {
+                std::ostringstream line;
+                line << "    the hob's corner at " << p.x << "," << p.y
+                     << " stands off the unit it is set over\n";
+                out += line.str();
+            }
+        }
+        return out;
+    }
+
     // The room's width typed in the room step's box.
     void TypeWidth(int width) {
         ASSERT_EQ(SS0002(0, "@Scene.Width()", std::to_string(width).c_str()), 1);
     }
 
     // An edit of the kitchen as laid (kept in `laid`), then its undo, its redo, a save and a
-    // reload: the faults found at each stage, empty when there are none.
-    std::string EditStages(const std::string& laid, const std::function<void()>& edit) {
+    // reload: the faults found at each stage (the checker's, and what `holds` finds when
+    // given), empty when there are none.
+    std::string EditStages(const std::string& laid, const std::function<void()>& edit,
+                           const std::function<std::string()>& holds = {}) {
         std::string out;
         if (SF1000(0, laid.c_str()) != 1 || CF0001(0, "DEMO2.cat", "") != 1)
             return "  the kitchen as laid does not open again\n";
@@ -218,7 +275,7 @@ class EditedKitchens : public demotest::KitchenRunsSession {
                            [&](const auto& m) { return gone(m.unit) || gone(m.other); }),
             contacts.meetings.end());
         auto stage = [&](const char* name, const std::string& more) {
-            std::string f = Faults() + more;
+            std::string f = Faults() + more + (holds ? holds() : std::string());
             for (const std::string& c : kitchencheck::CheckWallContacts(Scene(), contacts))
                 f += "    " + c + "\n";
             if (!f.empty()) out += std::string("  after the ") + name + ":\n" + f;
@@ -230,6 +287,7 @@ class EditedKitchens : public demotest::KitchenRunsSession {
         if (back != laidFaults)
             out += "  after the undo:\n" + back +
                    (laidFaults.empty() ? "" : "  as laid:\n" + laidFaults);
+        if (holds && !holds().empty()) out += "  after the undo:\n" + holds();
         if (SE1000(0) != 1) return out + "  no redo\n";
         stage("redo", Differences(after, Placement(Scene())));
         const std::string saved = copy_.Path("edited.scn");
@@ -257,6 +315,7 @@ struct Edit {
     std::string name;
     std::function<void()> make;
     int widthBefore = 0; // the room typed to that width and saved before the edit, when given
+    std::function<std::string()> holds = {}; // what must hold besides the checker, when given
 };
 
 TEST_F(EditedKitchens, EachEditUndoRedoAndReloadLeavesTheKitchenSoundAndPricedAsLaid) {
@@ -265,12 +324,17 @@ TEST_F(EditedKitchens, EachEditUndoRedoAndReloadLeavesTheKitchenSoundAndPricedAs
     // What today's code still gets wrong, by kitchen and edit: reported, not failed, until
     // mended (a case listed that holds wherever the kitchen lies is a failure, so that the list
     // is kept honest).
-    // The corner unit deleted: the two legs' fronts end a few millimetres from each other at the
-    // empty corner, and the contour joins fronts that end that near (within 50 mm), as it does
-    // for two units laid so: the worktop is laid over the corner.
+    // A narrow unit (350, 450 mm) left alone in an L's corner by deleting the unit beside it
+    // stands wholly behind the other leg's end: its front faces that leg's last unit and is no
+    // outer edge, and no run turns the corner over it, so its top is left bare. Kept, its front
+    // would lay a piece of its own whose front overhang runs on to the other leg's top.
+    // The 450 mm unit in the corner deleted: the other leg still runs on to the front of the
+    // unit that was beside it, and the piece turning that corner covers the empty corner back
+    // to the walls.
     std::map<std::string, bool> known = {
-        {"an L: the corner unit deleted", false},
-        {"a U: the corner unit deleted", false},
+        {"an L with a 350 mm unit in its corner: the unit beside the corner unit deleted", false},
+        {"an L with a 450 mm unit in its corner: the unit beside the corner unit deleted", false},
+        {"an L with a 450 mm unit in its corner: the corner unit deleted", false},
     };
     std::vector<std::string> stillWrong;
     for (const Kitchen& k : Kitchens())
@@ -292,6 +356,11 @@ TEST_F(EditedKitchens, EachEditUndoRedoAndReloadLeavesTheKitchenSoundAndPricedAs
             const int32_t hobUnit = UnitOf(k.hob), end = UnitOf(k.end);
             std::vector<Edit> edits = {
                 {"the hob's unit moved 300 mm", [&] { MoveAlongWall(hobUnit, k.moveBy); }},
+                // Moved alone, the hob set into the worktop over it not selected: the hob goes
+                // with it, in the same step.
+                {"the hob's unit moved 300 mm alone",
+                 [&] { MoveAlongWall(hobUnit, k.moveBy, true); }, 0,
+                 [&] { return HobOffItsUnit(); }},
                 {"the end unit deleted", [&] { Delete(end); }},
                 {"a middle unit deleted", [&] { Delete(first[first.size() / 2]); }},
                 {"the room typed 300 mm wider", [&] { TypeWidth(kRoomWidth + 300); }},
@@ -315,7 +384,7 @@ TEST_F(EditedKitchens, EachEditUndoRedoAndReloadLeavesTheKitchenSoundAndPricedAs
                     TypeWidth(e.widthBefore);
                     ASSERT_EQ(SF1001(0, from.c_str()), 1);
                 }
-                const std::string faults = EditStages(from, e.make);
+                const std::string faults = EditStages(from, e.make, e.holds);
                 if (HasFatalFailure()) return;
                 const auto listed = known.find(k.name + ": " + e.name);
                 if (listed == known.end()) {

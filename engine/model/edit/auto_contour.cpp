@@ -252,9 +252,56 @@ void CloseFreeBacks(SCENE* s, const orvex::ObjectAtPointFinder& objects, LIST* l
     }
 }
 
+int OwnSide(const SCENE* s, int32_t tag, const POINT3D& from, const POINT3D& at,
+            const TOLERANCES& t);
+
+// Whether the corner behind the crossing `x` of two edges is anything but a pocket of floor
+// closed by walls: something stands in it (at a probe's length in from the crossing on the
+// side of each edge's own object, within the objects' height, as for a faced edge), or no wall
+// closes it behind both edges within a unit's depth. Two legs of an L whose fronts stop short
+// of each other with their corner unit gone leave that pocket: joined, their top would be
+// laid over it. A side that cannot be told keeps the edges paired.
+bool CornerHeld(const SCENE* s, const orvex::ObjectAtPointFinder& objects, const CONTOUREDGE& a,
+                const POINT3D& aFixed, const CONTOUREDGE& b, const POINT3D& bFixed,
+                const POINT2D& x, int flags, const TOLERANCES& t) {
+    double px = x.x, py = x.y;
+    double inward[2][2] = {}; // toward each edge's own object, across the edge
+    int k = 0;
+    for (const auto& [e, fixed] : {std::pair{&a, &aFixed}, std::pair{&b, &bFixed}}) {
+        const POINT3D at{x.x, x.y, fixed->z, 0};
+        const int own = OwnSide(s, e->tag, *fixed, at, t);
+        const double dx = double(x.x) - fixed->x, dy = double(x.y) - fixed->y;
+        const double length = std::hypot(dx, dy);
+        if (own == 0 || length <= 0) return true;
+        inward[k][0] = -own * dy / length;
+        inward[k][1] = own * dx / length;
+        px += inward[k][0] * t.probe20;
+        py += inward[k][1] * t.probe20;
+        ++k;
+    }
+    const int32_t z = (flags & kTakeBottoms) ? aFixed.z + 1 : aFixed.z - 1;
+    const POINT3D probe{Truncated(px), Truncated(py), z, 0};
+    if (objects.Find(&probe, -1, -1) >= 0) return true;
+    // A wall across each way in from the probe, before anything else.
+    const double reach = 2 * t.t300 + t.t300 / 3; // a unit's depth, with room to spare
+    for (const auto& n : inward) {
+        const POINT3D back{Truncated(px - n[0] * t.t8), Truncated(py - n[1] * t.t8), z, 0};
+        const POINT2D from{probe.x, probe.y};
+        POINT3D crossing{};
+        if (!objects.NearestOutlineCrossing(&back, &from, &crossing, reach, -1)) return true;
+        const POINT3D beyond{Truncated(crossing.x + n[0] * t.probe10),
+                             Truncated(crossing.y + n[1] * t.probe10), z, 0};
+        const int r = objects.Find(&beyond, -1, -1);
+        if (r < 0 || s->UseObject(r)->kind != OBJTYPE_WALL) return true;
+    }
+    return false;
+}
+
 // Kind-0 edges whose ends stop short of each other near a corner meet at the
-// crossing of their lines, unless an extension would cross another object.
-void PairEdges(const orvex::ObjectAtPointFinder& objects, LIST* list, const TOLERANCES& t) {
+// crossing of their lines, unless an extension would cross another object, or the corner
+// behind their crossing is empty.
+void PairEdges(const SCENE* s, const orvex::ObjectAtPointFinder& objects, LIST* list, int flags,
+               const TOLERANCES& t) {
     auto pairable = [](const CONTOUREDGE& e) {
         return Kind(e) == 0 && !(e.flags & (kContourExcluded | kContourDropDangling));
     };
@@ -305,6 +352,7 @@ void PairEdges(const orvex::ObjectAtPointFinder& objects, LIST* list, const TOLE
                                                       tag) != 0;
             };
             if (crosses(aFixed, aMoving, A.tag) || crosses(bFixed, bMoving, B.tag)) continue;
+            if (!CornerHeld(s, objects, A, aFixed, B, bFixed, x, flags, t)) continue;
             aMoving.x = bMoving.x = x.x;
             aMoving.y = bMoving.y = x.y;
             edges[a] = A;
@@ -819,7 +867,7 @@ int SCENE::BuildAutomaticContour(uint32_t mask, int n, int flags, int32_t minimu
         if (list->count > 0) CloseFreeBacks(this, objects(), list, flags, t);
     }
     if (list->itemSize == int(sizeof(CONTOUREDGE)) && list->count > 0) {
-        PairEdges(objects(), list, t);
+        PairEdges(this, objects(), list, flags, t);
         CONTOUREDGE_SplitAtCrossings(list, t.t8);
         ExtendFreeEnds(this, objects(), list, t);
         DropDanglingEdges(list, t);

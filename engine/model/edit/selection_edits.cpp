@@ -6,6 +6,7 @@
 #include "engine/base/vlist.h"
 #include "engine/catalog/catalog_choices.h"
 #include "engine/model/edit/selection_edits.h"
+#include "engine/model/edit/set_in_articles.h"
 #include "engine/model/edit/undo.h"
 #include "engine/geometry/point3d.h"
 #include "engine/geometry/pointtable3d.h"
@@ -490,6 +491,16 @@ void SCENE::SelectionMove3D(const POINT3D* source, double sourceZ, double source
                             int copy, int treatCrash, int crashOption) {
     GetAction(copy ? 2 : 5);
     const orvex::RoomShift roomBefore = orvex::FindRoomShift(this);
+    // A unit moved without the hob or sink set into the worktop over it takes them along, in
+    // the same step: left behind they would stand on nothing once the worktops follow the
+    // unit. They are selected for the move only.
+    std::vector<int32_t> carried;
+    if (!copy) carried = orvex::SetInArticlesOverUnits(this, kObjSelected);
+    auto selectCarried = [&](int on) {
+        for (const int32_t id : carried)
+            if (const int r = GetObjectRankFromId(id); r >= 0) SetObjectState(r, kObjSelected, on);
+    };
+    selectCarried(1);
     // Everything the designer can select is moved: the scene moves whole, the camera with it,
     // whether its walls are tied to the room's box or were drawn by hand.
     bool everything = !copy && source && target;
@@ -514,6 +525,7 @@ void SCENE::SelectionMove3D(const POINT3D* source, double sourceZ, double source
                              int64_t(target->y) - source->y);
     else
         orvex::CarryCameraWithRoom(this, roomBefore);
+    selectCarried(0);
 }
 
 // ---------------------------------------------------------------------------------------

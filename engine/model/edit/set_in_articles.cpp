@@ -141,6 +141,50 @@ bool IsSetIntoWorktop(const OBJECT* o) {
            o->altitudeType == 1;
 }
 
+std::vector<int32_t> SetInArticlesOverUnits(SCENE* s, uint32_t mask) {
+    std::vector<int32_t> out;
+    if (!s) return out;
+    struct Unit {
+        POINT2D footprint[4];
+        int32_t top;
+    };
+    std::vector<Unit> units;
+    std::vector<int> articles;
+    for (int r = 0; r < s->GetObjectNb(); ++r) {
+        OBJECT* o = orvex::PeekObject(s, r);
+        if (!Live(o)) continue;
+        const bool inMask = (o->state & mask) != 0;
+        if (CanBeSetIn(o)) {
+            if (!inMask) articles.push_back(r);
+        } else if (inMask && o->kind == OBJTYPE_STANDARD && (o->state & kObjCatalogued) &&
+                   o->IsCrashable()) {
+            Unit u{};
+            int32_t bottom = 0;
+            s->GetObjectTopBottom(r, &u.top, &bottom);
+            o->GetFootprint2D(u.footprint);
+            units.push_back(u);
+        }
+    }
+    if (units.empty()) return out;
+    for (const int r : articles) {
+        OBJECT* o = orvex::PeekObject(s, r);
+        int32_t top = 0, bottom = 0;
+        s->GetObjectTopBottom(r, &top, &bottom);
+        POINT2D f[4];
+        o->GetFootprint2D(f);
+        const double cx = (double(f[0].x) + f[1].x + f[2].x + f[3].x) / 4.0;
+        const double cy = (double(f[0].y) + f[1].y + f[2].y + f[3].y) / 4.0;
+        // Over the unit and above its top: set into the worktop laid on it, not a hood or a
+        // wall unit's article hung higher up, nor something on the floor beside it.
+        for (const Unit& u : units)
+            if (top >= u.top && Inside(u.footprint, 4, cx, cy)) {
+                out.push_back(o->id);
+                break;
+            }
+    }
+    return out;
+}
+
 } // namespace orvex
 
 int SCENE::SetInArticlesOnWorktops(int from) {

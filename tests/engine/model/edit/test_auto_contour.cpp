@@ -243,6 +243,31 @@ TEST_F(AutoContour, FrontEdgesEnding60MillimetresApartNearACornerStayApart) {
     EXPECT_EQ(Plan(Path(1)), (PlanPoints{{600, -660}, {600, -1200}}));
 }
 
+// The two legs of an L whose corner unit is gone: their fronts still stop 40 mm short of
+// each other, but behind their crossing lies a pocket of floor that the walls close. Joined,
+// the top laid along them would cover it; each keeps its own end. With a wall behind one leg
+// only, the corner is no such pocket and the fronts meet as above.
+TEST_F(AutoContour, FrontsNearACornerStayApartOverAPocketOfFloorClosedByWalls) {
+    for (const bool both : {true, false}) {
+        SCOPED_TRACE(both ? "walls behind both legs" : "a wall behind one leg");
+        s->ClearPath(-1);
+        for (int r = s->GetObjectNb() - 1; r >= 0; --r)
+            s->RemoveObject(r);
+        Corner(40);
+        Add(-100, 0, 1400, 100, 0, 2500, OBJTYPE_WALL); // behind A
+        if (both) Add(1200, -1300, 100, 1300, 0, 2500, OBJTYPE_WALL); // behind B
+        ASSERT_EQ(Build(), 1);
+        if (both) {
+            ASSERT_EQ(s->NbPath(), 2);
+            EXPECT_EQ(Plan(Path(0)), (PlanPoints{{0, -600}, {560, -600}}));
+            EXPECT_EQ(Plan(Path(1)), (PlanPoints{{600, -640}, {600, -1200}}));
+        } else {
+            ASSERT_EQ(s->NbPath(), 1);
+            EXPECT_EQ(Plan(Path(0)), (PlanPoints{{0, -600}, {600, -600}, {600, -1200}}));
+        }
+    }
+}
+
 TEST_F(AutoContour, APairingThatWouldCrossAnotherObjectIsLeftOut) {
     Corner(40);
     // A post without contour edges standing in the corner of the floor space.
