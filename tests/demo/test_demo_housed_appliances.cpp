@@ -151,8 +151,8 @@ TEST_F(HousedAppliances, AnOvenDroppedOnItsColumnGoesIntoTheOpeningAndShows) {
 
 // The oven put into its column by a drop across it, then the drop undone, redone, and the kitchen
 // saved and opened again: undone, the oven is gone and the column stands as it stood; redone and
-// reopened, the oven is back in the column's opening, where the kitchen checker's plan checks
-// find nothing.
+// reopened, the oven is back in the column's opening, where the kitchen checker finds nothing,
+// in plan or in the wall's elevation.
 TEST_F(HousedAppliances, TheOvenInItsColumnGoesAndComesBackWithUndoRedoAndReload) {
     const demotest::RunUnit oven{"DEMO2", "NFOUR60", 600}, column{"DEMO", "COF060", 600},
         base{"DEMO", "MB1P060", 600};
@@ -188,10 +188,7 @@ TEST_F(HousedAppliances, TheOvenInItsColumnGoesAndComesBackWithUndoRedoAndReload
     const Span reopened = SpanOf(id, at);
     EXPECT_NEAR(reopened.lo, placed.lo, 0.5) << "reopened where it was saved";
     EXPECT_NEAR(reopened.front, placed.front, 0.5);
-    kitchencheck::Options options;
-    options.worktopsLaid = false;
-    for (const std::string& f : kitchencheck::Check(Scene(), options))
-        ADD_FAILURE() << "reopened: " << f;
+    EXPECT_EQ(Faults(), "") << "reopened, its elevations included";
 }
 
 } // namespace
