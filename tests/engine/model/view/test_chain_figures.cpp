@@ -596,9 +596,10 @@ std::vector<DrawnText> ChainFiguresOf(const std::vector<DrawnText>& texts, const
 
 // An L or a U whose run along the bottom wall ends in the corner of the right wall, and a run
 // up the right wall from the corner unit's side, the worktops laid after each drop on either
-// range: the chains of both walls, as the plan prints them, read what stands against the wall
-// and nothing else: the corner unit's side, each unit's width once, the rest of the face and
-// the face's whole length, no two figures over each other. Where the worktop running through
+// range, the run up the wall flush with the corner unit's side or dropped a few centimetres off
+// it: the chains of both walls, as the plan prints them, read what stands against the wall and
+// nothing else: from the corner to the first unit, each unit's width once, the rest of the face
+// and the face's whole length, no two figures over each other. Where the worktop running through
 // the corner ends along the other leg's wall (inside the first unit of that leg, or a few
 // millimetres off a unit's side) is no place of the chain: it would cut a unit's figure in two,
 // or print a figure of a millimetre or two between its marks.
@@ -615,7 +616,7 @@ TEST_F(ChainFigures, TheChainsOfAnLsWallsReadEachUnitAgainstThemOnce) {
     for (const FigureKitchen& k : kitchens)
         for (const char* range : {"PT120", "PE120"})
             for (const bool clockwise : {true, false})
-                for (const int32_t first : {0, 20})
+                for (const int32_t first : {0, 20, 72})
                 for (const Shift& shift : {kShifts[0], kShifts[1]}) {
                     SCOPED_TRACE(std::string(k.name) + " on " + k.room + ", " + range +
                                  (clockwise ? ", walls clockwise" : ", walls counter-clockwise") +
@@ -652,7 +653,7 @@ TEST_F(ChainFigures, TheChainsOfAnLsWallsReadEachUnitAgainstThemOnce) {
                         SCOPED_TRACE(std::string("beside the ") + kFigureSideNames[side] + " wall");
                         const bool alongX = side == kBottomWall;
                         // The places the chain must mark: the face's ends, and where each unit
-                        // whose back or side is against the wall's face begins and ends along it.
+                        // with its back against the wall's face begins and ends along it.
                         std::vector<int32_t> marks{alongX ? inside.xmin : inside.ymin,
                                                    alongX ? inside.xmax : inside.ymax};
                         for (int r = 0; r < s->GetObjectNb(); ++r) {
@@ -661,7 +662,9 @@ TEST_F(ChainFigures, TheChainsOfAnLsWallsReadEachUnitAgainstThemOnce) {
                                 o->parent >= 0)
                                 continue;
                             const RECT2D b = FootprintBox(r);
-                            if (std::abs(alongX ? b.ymin - inside.ymin : b.xmax - inside.xmax) > 2)
+                            const double turn = alongX ? 0 : M_PI / 2;
+                            if (std::abs(alongX ? b.ymin - inside.ymin : b.xmax - inside.xmax) > 2 ||
+                                std::fabs(std::remainder(o->angle - turn, 2 * M_PI)) > 0.01)
                                 continue;
                             marks.push_back(alongX ? b.xmin : b.ymin);
                             marks.push_back(alongX ? b.xmax : b.ymax);
