@@ -481,20 +481,37 @@ int CatalogueBuilder::HousingBox(const char* name, int carcass, int16_t low, int
         p.Set(int16_t(x), 1, 0, int16_t(y), 1, dy, int16_t(z), 1, dz);
         return p;
     };
-    // The carcass: the box of DoorBox, its front face `recess` units back.
+    // The carcass: the box of DoorBox, whole but for its front across the opening, which
+    // stands `recess` units back (the housing's inside) with the opening's bottom and top
+    // between. Each face wound clockwise seen from outside, as an extruded box's are.
     constexpr int kCarcassClass = 20;
     PRIMITIVE face;
     face.Init(15);
     face.texture = int16_t(carcass);
     face.colourClass = kCarcassClass;
-    const int16_t back = int16_t(-recess);
-    const VPOINT3D base[5] = {at(0, 0, 0, 0, 0), at(1, 0, 0, 0, 0), at(1, 1, back, 0, 0),
-                              at(0, 1, back, 0, 0), at(0, 0, 0, 0, 0)};
+    const int16_t in = int16_t(-recess);
+    const std::vector<std::vector<VPOINT3D>> faces = {
+        // bottom, top, back, left, right
+        {at(0, 0, 0, 0, 0), at(1, 0, 0, 0, 0), at(1, 1, 0, 0, 0), at(0, 1, 0, 0, 0)},
+        {at(0, 0, 0, 1, 0), at(0, 1, 0, 1, 0), at(1, 1, 0, 1, 0), at(1, 0, 0, 1, 0)},
+        {at(0, 0, 0, 0, 0), at(0, 0, 0, 1, 0), at(1, 0, 0, 1, 0), at(1, 0, 0, 0, 0)},
+        {at(0, 0, 0, 0, 0), at(0, 1, 0, 0, 0), at(0, 1, 0, 1, 0), at(0, 0, 0, 1, 0)},
+        {at(1, 0, 0, 0, 0), at(1, 0, 0, 1, 0), at(1, 1, 0, 1, 0), at(1, 1, 0, 0, 0)},
+        // the front below the opening, the inside across it, the front above it
+        {at(1, 1, 0, 0, 0), at(1, 1, 0, 0, low), at(0, 1, 0, 0, low), at(0, 1, 0, 0, 0)},
+        {at(1, 1, in, 0, low), at(1, 1, in, 0, high), at(0, 1, in, 0, high), at(0, 1, in, 0, low)},
+        {at(1, 1, 0, 0, high), at(1, 1, 0, 1, 0), at(0, 1, 0, 1, 0), at(0, 1, 0, 0, high)},
+        // the opening's bottom, facing up, and its top, facing down
+        {at(0, 1, in, 0, low), at(0, 1, 0, 0, low), at(1, 1, 0, 0, low), at(1, 1, in, 0, low)},
+        {at(0, 1, in, 0, high), at(1, 1, in, 0, high), at(1, 1, 0, 0, high), at(0, 1, 0, 0, high)}};
     LIST points;
     points.Create(8, sizeof(VPOINT3D));
-    int added = points.AddItems(base, 5) && D2311(cat_, &face, &points, drawing, -1);
-    const VPOINT3D up = Point3D(0, 0, 1);
-    added = added && cat_->ExtrudeFace(drawing, 0, &up);
+    int added = 1;
+    for (const std::vector<VPOINT3D>& f : faces) {
+        points.Clear();
+        added = added && points.AddItems(f.data(), int(f.size())) && points.AddItem(&f.front()) &&
+                D2311(cat_, &face, &points, drawing, -1);
+    }
     // The door panels below and above the opening, 1 unit in front of the unit's front, wound
     // as DoorBox's, each with its decor position (the lower door's, then the upper one's).
     PRIMITIVE panel;

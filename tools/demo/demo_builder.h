@@ -143,8 +143,8 @@ class CatalogueBuilder {
     // the height) and the door's width as a dimension segment; its rank.
     int DoorBox(const char* name, int carcass);
     // A housing's carcass: DoorBox with an opening across its front from `low` to `high`
-    // units up, where an appliance goes in: no door panel there, and the carcass's front
-    // stands `recess` units back, so that what the opening shows is the housing's inside, or
+    // units up, where an appliance goes in: no door panel there, and the carcass's front across
+    // the opening stands `recess` units back, so that what it shows is the housing's inside, or
     // the front of the appliance housed in it (which stands on the unit's front), never a
     // panel in front of it. A door panel below the opening and one above, each with a decor
     // position of its own (the lower one's first). Its rank.
