@@ -90,14 +90,7 @@ class HousedAppliances : public demotest::KitchenRunsSession {
         const int viewMode = s->viewMode;
         constexpr int kWidth = 480, kHeight = 360;
         uint32_t colour = 0xFFFFFFFF;
-        s->elevationWidth = 1000;
-        if (s->SetElevationViewFromObject(wall, 0) == 1) {
-            s->SetViewMode(1);
-            RECT2D all{};
-            s->GetZoomRect2D(&all, 1, 0x04);
-            const int32_t mx = (all.xmax - all.xmin) / 16, my = (all.ymax - all.ymin) / 16;
-            const RECT2D framed{all.xmin - mx, all.ymin - my, all.xmax + mx, all.ymax + my};
-            s->SetZoomRect2D(&framed, 1);
+        if (FrameElevationOf(wall, 1000)) {
             const HBITMAP image =
                 s->CreateViewDibSection(2, kWidth, kHeight, 0xFFFFFF, 0, 0, 0, 0, 0.0, nullptr);
             const std::vector<uint32_t> rgb = drawtest::OfSection(image).rgb;
