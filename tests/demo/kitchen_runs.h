@@ -8,6 +8,7 @@
 #include "engine/api/exports/scene_editing.h"
 #include "engine/api/exports/scene_files.h"
 #include "engine/api/exports/scene_information.h"
+#include "engine/geometry/rect2d.h"
 
 #include <gtest/gtest.h>
 
@@ -140,6 +141,22 @@ class KitchenRunsSession : public DroppingSession {
             if (worktop) SE1013(0, "DEMO", worktop, "0", 1);
         }
         return ids;
+    }
+
+    // The elevation of the wall at rank `wall`, `depth` deep, framed as the desktop frames it
+    // (all it shows, with a sixteenth of it for margin all round), the scene left in elevation
+    // mode; false when no elevation is made from the wall.
+    bool FrameElevationOf(int wall, int depth) {
+        SCENE* s = Scene();
+        s->elevationWidth = depth;
+        if (wall < 0 || s->SetElevationViewFromObject(wall, 0) != 1) return false;
+        s->SetViewMode(1);
+        RECT2D all{};
+        s->GetZoomRect2D(&all, 1, 0x04);
+        const int32_t mx = (all.xmax - all.xmin) / 16, my = (all.ymax - all.ymin) / 16;
+        const RECT2D framed{all.xmin - mx, all.ymin - my, all.xmax + mx, all.ymax + my};
+        s->SetZoomRect2D(&framed, 1);
+        return true;
     }
 
     // The length of a side of the room's inside.

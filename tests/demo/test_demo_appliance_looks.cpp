@@ -2,8 +2,8 @@
 // telescopic hood, show a maker's front: the microwave's smoked glass door and its graphite
 // control strip, the hood's graphite visor, never a plain steel box. Seen in the pictures the
 // engine draws of the catalogue's blocks (the desktop's catalogue tree shows them), each block
-// alone and framed whole, against the oven that stays a plain steel box (it is built into its
-// tall unit, behind the unit's own oven front).
+// alone and framed whole, against the oven that is still a plain steel box (seen in the
+// opening of the tall unit it is built into).
 #include "tests/demo/bitmap_file.h"
 #include "tests/demo/demo_scene_session.h"
 

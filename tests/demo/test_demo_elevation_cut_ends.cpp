@@ -90,14 +90,7 @@ class ElevationCutEnds : public demotest::KitchenRunsSession {
         SCENE* s = Scene();
         const int wall = WallOfSide(side);
         EXPECT_GE(wall, 0) << "side " << side;
-        s->elevationWidth = kElevationDepth;
-        if (wall < 0 || s->SetElevationViewFromObject(wall, 0) != 1) return picture;
-        s->SetViewMode(1);
-        RECT2D all{};
-        s->GetZoomRect2D(&all, 1, 0x04);
-        const int32_t mx = (all.xmax - all.xmin) / 16, my = (all.ymax - all.ymin) / 16;
-        const RECT2D framed{all.xmin - mx, all.ymin - my, all.xmax + mx, all.ymax + my};
-        s->SetZoomRect2D(&framed, 1);
+        if (!FrameElevationOf(wall, kElevationDepth)) return picture;
         const HBITMAP image = s->CreateViewDibSection(2, kCutImageWidth, kCutImageHeight, kCutPaper,
                                                       0, 0, 0, 0, 0.0, nullptr);
         picture = drawtest::OfSection(image);

@@ -6,7 +6,11 @@
 // the plan's origin and off it, their walls as stored and laid the other way.
 #include "tests/demo/kitchen_runs.h"
 
+#include "tests/support/section_pixels.h"
+
 #include "engine/api/exports/scene_headings.h"
+#include "engine/base/dibsection.h"
+#include "engine/geometry/rect2d.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +80,47 @@ class HousedAppliances : public demotest::KitchenRunsSession {
         h->GetTopBottom(&hTop, &hBottom);
         EXPECT_GT(bottom, hBottom);
         EXPECT_LT(top, hTop);
+    }
+
+    // The colour (0xRRGGBB) the elevation of the wall at rank `wall`, framed on all it shows,
+    // draws at the middle of the width of the object with id `id` and `z` up from the floor;
+    // 0xFFFFFFFF when it cannot be read. The scene goes back to its view mode.
+    uint32_t ElevationColourAt(int wall, int32_t id, int32_t z) {
+        SCENE* s = Scene();
+        const int viewMode = s->viewMode;
+        constexpr int kWidth = 480, kHeight = 360;
+        uint32_t colour = 0xFFFFFFFF;
+        if (FrameElevationOf(wall, 1000)) {
+            const HBITMAP image =
+                s->CreateViewDibSection(2, kWidth, kHeight, 0xFFFFFF, 0, 0, 0, 0, 0.0, nullptr);
+            const std::vector<uint32_t> rgb = drawtest::OfSection(image).rgb;
+            if (image) DIBSECTION_Destroy(image);
+            RECT2D r{};
+            const int rank = s->GetObjectRankFromId(id);
+            if (!rgb.empty() && s->store3D.GetEntries3DRect2D(rank, 1, &r, 0, 1) == 1 &&
+                r.ymax > r.ymin) {
+                // The heights the entry's bottom and top stand at, to find z between them.
+                const POINT2D corners[2] = {{r.xmin, r.ymin}, {r.xmax, r.ymax}};
+                POINT3D seen[2]{};
+                s->store3D.elevation.ElevationPoint2DToPoint3D(2, corners, seen);
+                const double z0 = seen[0].z, z1 = seen[1].z;
+                if (z1 != z0) {
+                    const POINT2D at{(r.xmin + r.xmax) / 2,
+                                     int32_t(std::lround(r.ymin + (z - z0) / (z1 - z0) *
+                                                                      (double(r.ymax) - r.ymin)))};
+                    POINT2D px{};
+                    s->Point2DToPixel(kWidth, kHeight, 0, 0, &at, &px);
+                    if (px.x >= 0 && px.y >= 0 && px.x < kWidth && px.y < kHeight)
+                        colour = rgb[size_t(px.y) * kWidth + size_t(px.x)] & 0xFFFFFF;
+                }
+            }
+        }
+        s->SetViewMode(viewMode);
+        return colour;
+    }
+    static bool Dark(uint32_t colour) {
+        return ((colour >> 16) & 0xFF) < 0x60 && ((colour >> 8) & 0xFF) < 0x60 &&
+               (colour & 0xFF) < 0x60;
     }
 
     // The ids the estimate lists, one per line.
@@ -151,8 +196,8 @@ TEST_F(HousedAppliances, AnOvenDroppedOnItsColumnGoesIntoTheOpeningAndShows) {
 
 // The oven put into its column by a drop across it, then the drop undone, redone, and the kitchen
 // saved and opened again: undone, the oven is gone and the column stands as it stood; redone and
-// reopened, the oven is back in the column's opening, where the kitchen checker's plan checks
-// find nothing.
+// reopened, the oven is back in the column's opening, where the kitchen checker finds nothing,
+// in plan or in the wall's elevation.
 TEST_F(HousedAppliances, TheOvenInItsColumnGoesAndComesBackWithUndoRedoAndReload) {
     const demotest::RunUnit oven{"DEMO2", "NFOUR60", 600}, column{"DEMO", "COF060", 600},
         base{"DEMO", "MB1P060", 600};
@@ -188,10 +233,48 @@ TEST_F(HousedAppliances, TheOvenInItsColumnGoesAndComesBackWithUndoRedoAndReload
     const Span reopened = SpanOf(id, at);
     EXPECT_NEAR(reopened.lo, placed.lo, 0.5) << "reopened where it was saved";
     EXPECT_NEAR(reopened.front, placed.front, 0.5);
-    kitchencheck::Options options;
-    options.worktopsLaid = false;
-    for (const std::string& f : kitchencheck::Check(Scene(), options))
-        ADD_FAILURE() << "reopened: " << f;
+    EXPECT_EQ(Faults(), "") << "reopened, its elevations included";
+}
+
+// DEMO's oven column in a run, in its wall's elevation: it shows the opening a maker's housing
+// has between its doors, not an oven of its own drawn on its front; with DEMO's or DEMO2's oven
+// dropped on it, the opening shows the oven housed. Rooms at the plan's origin and off it, their
+// walls as stored and laid the other way.
+TEST_F(HousedAppliances, TheOvenColumnIsOpenWhereItsOvenGoes) {
+    const RoomCase rooms[] = {{"0010.SCN", false, 0, 0, 2},
+                              {"1111.SCN", true, 20000, 15000, 2},
+                              {"1111.SCN", false, -30000, 2000, 1}};
+    const demotest::RunUnit ovens[] = {{"DEMO", "FOUR", 600}, {"DEMO2", "NFOUR60", 600}};
+    const demotest::RunUnit base{"DEMO", "MB1P060", 600}, column{"DEMO", "COF060", 600};
+    // The middle of the opening, on the column's 100 mm plinth: 700 to 1,300 mm up its carcass.
+    constexpr int32_t kOpeningMiddle = 100 + 1000;
+    for (const RoomCase& room : rooms)
+        for (const demotest::RunUnit& oven : ovens) {
+            SCOPED_TRACE(Name(room) + ": " + oven.reference);
+            OpenSized(room.room, 4000, 3000, room.counterClockwise, room.dx, room.dy);
+            if (HasFatalFailure()) return;
+            const demotest::WallSide at = demotest::WallSideOf(room.side, x0_, y0_, x1_, y1_);
+            ASSERT_GE(DropOnRun(base, at, 600, 0, at.angle), 0);
+            const int32_t col = DropOnRun(column, at, 1200, 0, at.angle);
+            ASSERT_GE(col, 0);
+            ASSERT_GE(DropOnRun(base, at, 1800, 0, at.angle), 0);
+            const int wall = WallOfSide(room.side);
+            ASSERT_GE(wall, 0);
+            const uint32_t empty = ElevationColourAt(wall, col, kOpeningMiddle);
+            ASSERT_NE(empty, 0xFFFFFFFFu) << "the column is in its wall's elevation";
+            EXPECT_FALSE(Dark(empty)) << std::hex << empty
+                                      << ": the empty opening shows an oven's dark glass door";
+            const Span c = SpanOf(col, at);
+            const double along = (c.lo + c.hi) / 2, across = (c.back + c.front) / 2;
+            const int32_t id = DropCentredOn(oven, at.x + along * at.ux - across * at.uy,
+                                             at.y + along * at.uy + across * at.ux, at.angle);
+            ASSERT_GE(id, 0);
+            ExpectInItsColumn(id, col, at, oven);
+            const uint32_t housed = ElevationColourAt(wall, col, kOpeningMiddle);
+            EXPECT_NE(housed, empty) << std::hex << housed
+                                     << ": the oven housed does not show in the opening";
+            EXPECT_EQ(Faults(), "");
+        }
 }
 
 } // namespace

@@ -482,6 +482,37 @@ TEST_F(DemoKitchens, KitchensInCounterClockwiseRooms) {
     ExpectAll(kitchens, Seed());
 }
 
+// The L and U kitchens round their corners, walls either way, saved and opened again: every
+// check that held on the kitchen as laid holds on the kitchen opened, its walls' elevations
+// included, before any view of it was drawn (the elevations of a scene opened show each unit
+// against its wall as those of the scene laid did).
+TEST_F(DemoKitchens, EveryCheckHoldsOnTheKitchenSavedAndOpenedAgain) {
+    const unsigned seed = Seed();
+    std::vector<Kitchen> kitchens;
+    for (const bool counterClockwise : {false, true})
+        for (Kitchen k : CornerKitchens()) {
+            // Laid the other way, the U's back run no longer fits between its side walls.
+            if (!k.layWhileDropping || (counterClockwise && k.name[0] == 'U')) continue;
+            k.counterClockwise = counterClockwise;
+            if (counterClockwise) k.name += ", walls laid counter-clockwise";
+            kitchens.push_back(k);
+        }
+    for (const Kitchen& k : kitchens) {
+        SCOPED_TRACE(k.room + ": " + k.name);
+        Lay(k, seed);
+        if (HasFatalFailure()) return;
+        {
+            SCOPED_TRACE("as laid");
+            ExpectChecked(k, seed);
+        }
+        const std::string saved = copy_.Path("reopened.scn");
+        ASSERT_EQ(SF1001(0, saved.c_str()), 1);
+        ASSERT_EQ(SF1000(0, saved.c_str()), 1);
+        SCOPED_TRACE("saved and opened again");
+        ExpectChecked(k, seed);
+    }
+}
+
 // The hob and the sink released with their outlines over a wall, as a hand drops them: over the
 // wall behind their units, turned as the units or not turned at all, and over the side wall
 // where their unit stands in the corner. Each lands in its unit, out of the walls and inside the

@@ -45,18 +45,8 @@ class TurnedUnitElevations : public demotest::KitchenRunsSession {
     // The elevation of the wall of side `side` framed on what it shows; false when the room
     // has no wall there.
     bool LookAt(int side, int depth = kTurnedDepth) {
-        SCENE* s = Scene();
         const int wall = WallOfSide(side);
-        if (wall < 0) return false;
-        s->elevationWidth = depth;
-        if (s->SetElevationViewFromObject(wall, 0) != 1) return false;
-        s->SetViewMode(1);
-        RECT2D all{};
-        s->GetZoomRect2D(&all, 1, 0x04);
-        const int32_t mx = (all.xmax - all.xmin) / 16, my = (all.ymax - all.ymin) / 16;
-        const RECT2D framed{all.xmin - mx, all.ymin - my, all.xmax + mx, all.ymax + my};
-        s->SetZoomRect2D(&framed, 1);
-        return true;
+        return wall >= 0 && FrameElevationOf(wall, depth);
     }
 
     drawtest::Pixels Picture(int drawMode) {

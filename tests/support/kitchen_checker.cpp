@@ -835,6 +835,11 @@ std::vector<std::string> CheckElevations(SCENE* s, const Options& options) {
             RoleOf(o, options) == LinearRole::EdgeStrip)
             strips.push_back(r);
     }
+    // A scene just opened has no entries until its first picture: the desktop's first view of
+    // it builds them (the exported pictures build a scene that is not built), and so do we,
+    // or a scene opened would show nothing of its units in any elevation drawn from here.
+    if (s->store2D.GetEntryNb() < s->GetObjectNb() && s->BuildAllObjects(0, 0, 0) != 0)
+        faults.push_back("the scene's objects: not built");
     const int viewMode = s->viewMode;
     constexpr int kWidth = 480, kHeight = 360;
     constexpr uint32_t kWhite = 0xFFFFFF;

@@ -470,6 +470,87 @@ int CatalogueBuilder::DoorBox(const char* name, int carcass) {
     return Ok() ? drawing : -1;
 }
 
+int CatalogueBuilder::HousingBox(const char* name, int carcass, int16_t low, int16_t high,
+                                  int16_t recess) {
+    if (!Ok() || !Check(cat_->Add3DDrawing(name), std::string("3D drawing ") + name)) return -1;
+    const int drawing = cat_->UseList(kCatListDrawings3D)->count - 1;
+    // A point at shares x, y and z of the three sizes, moved by dy units across and dz up.
+    auto at = [](int x, int y, int16_t dy, int z, int16_t dz) {
+        VPOINT3D p;
+        p.Init();
+        p.Set(int16_t(x), 1, 0, int16_t(y), 1, dy, int16_t(z), 1, dz);
+        return p;
+    };
+    // The carcass: the box of DoorBox, whole but for its front across the opening, which
+    // stands `recess` units back (the housing's inside) with the opening's bottom and top
+    // between. Each face wound clockwise seen from outside, as an extruded box's are.
+    constexpr int kCarcassClass = 20;
+    PRIMITIVE face;
+    face.Init(15);
+    face.texture = int16_t(carcass);
+    face.colourClass = kCarcassClass;
+    const int16_t in = int16_t(-recess);
+    const std::vector<std::vector<VPOINT3D>> faces = {
+        // bottom, top, back, left, right
+        {at(0, 0, 0, 0, 0), at(1, 0, 0, 0, 0), at(1, 1, 0, 0, 0), at(0, 1, 0, 0, 0)},
+        {at(0, 0, 0, 1, 0), at(0, 1, 0, 1, 0), at(1, 1, 0, 1, 0), at(1, 0, 0, 1, 0)},
+        {at(0, 0, 0, 0, 0), at(0, 0, 0, 1, 0), at(1, 0, 0, 1, 0), at(1, 0, 0, 0, 0)},
+        {at(0, 0, 0, 0, 0), at(0, 1, 0, 0, 0), at(0, 1, 0, 1, 0), at(0, 0, 0, 1, 0)},
+        {at(1, 0, 0, 0, 0), at(1, 0, 0, 1, 0), at(1, 1, 0, 1, 0), at(1, 1, 0, 0, 0)},
+        // the front below the opening, the inside across it, the front above it
+        {at(1, 1, 0, 0, 0), at(1, 1, 0, 0, low), at(0, 1, 0, 0, low), at(0, 1, 0, 0, 0)},
+        {at(1, 1, in, 0, low), at(1, 1, in, 0, high), at(0, 1, in, 0, high), at(0, 1, in, 0, low)},
+        {at(1, 1, 0, 0, high), at(1, 1, 0, 1, 0), at(0, 1, 0, 1, 0), at(0, 1, 0, 0, high)},
+        // the opening's bottom, facing up, and its top, facing down
+        {at(0, 1, in, 0, low), at(0, 1, 0, 0, low), at(1, 1, 0, 0, low), at(1, 1, in, 0, low)},
+        {at(0, 1, in, 0, high), at(1, 1, in, 0, high), at(1, 1, 0, 0, high), at(0, 1, 0, 0, high)}};
+    LIST points;
+    points.Create(8, sizeof(VPOINT3D));
+    int added = 1;
+    for (const std::vector<VPOINT3D>& f : faces) {
+        points.Clear();
+        added = added && points.AddItems(f.data(), int(f.size())) && points.AddItem(&f.front()) &&
+                D2311(cat_, &face, &points, drawing, -1);
+    }
+    // The door panels below and above the opening, 1 unit in front of the unit's front, wound
+    // as DoorBox's, each with its decor position (the lower door's, then the upper one's).
+    PRIMITIVE panel;
+    panel.Init(15);
+    panel.texture = -1;
+    panel.colourClass = 1;
+    PRIMITIVE position;
+    position.Init(17);
+    position.texture = -1;
+    position.colourClass = 1;
+    struct Span {
+        int bottom;
+        int16_t bottomUp;
+        int top;
+        int16_t topUp;
+    };
+    for (const Span& d : {Span{0, 0, 0, low}, Span{0, high, 1, 0}}) {
+        const VPOINT3D corners[5] = {at(0, 1, 1, d.bottom, d.bottomUp), at(1, 1, 1, d.bottom, d.bottomUp),
+                                     at(1, 1, 1, d.top, d.topUp), at(0, 1, 1, d.top, d.topUp),
+                                     at(0, 1, 1, d.bottom, d.bottomUp)};
+        points.Clear();
+        added = added && points.AddItems(corners, 5) && D2311(cat_, &panel, &points, drawing, -1);
+        const VPOINT3D frame[3] = {at(0, 1, 1, d.bottom, d.bottomUp),
+                                   at(1, 1, 1, d.bottom, d.bottomUp), at(0, 1, 1, d.top, d.topUp)};
+        points.Clear();
+        added = added && points.AddItems(frame, 3) && D2311(cat_, &position, &points, drawing, -1);
+    }
+    PRIMITIVE measure;
+    measure.Init(45);
+    measure.texture = -1;
+    measure.colourClass = 1;
+    const VPOINT3D width[2] = {Point3DAt(0, 1, 1, 0), Point3DAt(1, 1, 1, 0)};
+    points.Clear();
+    added = added && points.AddItems(width, 2) && D2311(cat_, &measure, &points, drawing, -1);
+    points.Destroy();
+    Check(added, std::string("housing ") + name);
+    return Ok() ? drawing : -1;
+}
+
 int CatalogueBuilder::DoorPanel(const char* name) {
     if (!Ok() || !Check(cat_->Add3DDrawing(name), std::string("3D drawing ") + name)) return -1;
     const int drawing = cat_->UseList(kCatListDrawings3D)->count - 1;

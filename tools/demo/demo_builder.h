@@ -142,6 +142,13 @@ class CatalogueBuilder {
     // position on the panel (origin at the bottom left, first side along the width, second up
     // the height) and the door's width as a dimension segment; its rank.
     int DoorBox(const char* name, int carcass);
+    // A housing's carcass: DoorBox with an opening across its front from `low` to `high`
+    // units up, where an appliance goes in: no door panel there, and the carcass's front across
+    // the opening stands `recess` units back, so that what it shows is the housing's inside, or
+    // the front of the appliance housed in it (which stands on the unit's front), never a
+    // panel in front of it. A door panel below the opening and one above, each with a decor
+    // position of its own (the lower one's first). Its rank.
+    int HousingBox(const char* name, int carcass, int16_t low, int16_t high, int16_t recess);
     // The door panel of DoorBox alone, with its decor position, where no box stands behind it:
     // the front laid on an appliance built in among the units; its rank.
     int DoorPanel(const char* name);

@@ -123,28 +123,28 @@ int UnitFront(CatalogueBuilder& b, const char* name, int doors, bool handleAtTop
 // on the column, it goes into the opening.
 constexpr int kOvenOpeningLow = 700, kOvenOpeningHigh = 1300;
 constexpr int16_t kOvenOpeningAltitude = 100 + kOvenOpeningLow;
+// How far back the housing's inside shows in its opening, behind the unit's front where the
+// housed oven's front stands.
+constexpr int16_t kHousingRecess = 20;
 
-// The front of a tall unit: a door below and a door above, and between them at a working
-// height (the oven opening) either the built-in oven (a steel fascia round a dark glass door)
-// or nothing, the two doors then meeting there.
-int TallFront(CatalogueBuilder& b, const char* name, bool oven, int joint, int steel, int glass) {
+// The front of a tall unit: a door below and a door above, meeting at a working height.
+int TallFront(CatalogueBuilder& b, const char* name, int joint) {
     const int drawing = b.DecorDrawing(name);
-    const int low = kOvenOpeningLow, high = oven ? kOvenOpeningHigh : kOvenOpeningLow;
+    const int low = kOvenOpeningLow;
     Door(b, drawing, DoorSpan{0, 1, 1, 0, 0, 0, low}, joint,
          DrawingPoint(1, 1, -110, 0, 1, low - 60));
-    if (oven) {
-        b.DecorShape(drawing, 0, 0, steel,
-                     {DrawingPoint(0, 1, kJointInset, 0, 1, low + kJointInset),
-                      DrawingPoint(1, 1, -kJointInset, 0, 1, low + kJointInset),
-                      DrawingPoint(1, 1, -kJointInset, 0, 1, high - kJointInset),
-                      DrawingPoint(0, 1, kJointInset, 0, 1, high - kJointInset)});
-        b.DecorShape(
-            drawing, 0, 0, glass,
-            {DrawingPoint(0, 1, 60, 0, 1, low + 60), DrawingPoint(1, 1, -60, 0, 1, low + 60),
-             DrawingPoint(1, 1, -60, 0, 1, high - 120), DrawingPoint(0, 1, 60, 0, 1, high - 120)});
-    }
-    Door(b, drawing, DoorSpan{0, 1, 1, 0, high, 1, 0}, joint,
-         DrawingPoint(1, 1, -110, 0, 1, high + 60));
+    Door(b, drawing, DoorSpan{0, 1, 1, 0, low, 1, 0}, joint,
+         DrawingPoint(1, 1, -110, 0, 1, low + 60));
+    return drawing;
+}
+
+// The doors of the oven column, below and above its opening, which is left open for the
+// built-in oven that goes into it: each door fills the panel of the housing's carcass it is
+// laid on, its handle by the opening.
+int HousingDoor(CatalogueBuilder& b, const char* name, bool below, int joint) {
+    const int drawing = b.DecorDrawing(name);
+    Door(b, drawing, DoorSpan{0, 1, 1, 0, 0, 1, 0}, joint,
+         below ? DrawingPoint(1, 1, -110, 1, 1, -60) : DrawingPoint(1, 1, -110, 0, 1, 60));
     return drawing;
 }
 
@@ -373,10 +373,11 @@ std::string WriteDemoCatalogue(Output& out) {
     const int wallOneFront = UnitFront(b, t.Use("Façade haute", "Wall front"), 1, false, joint);
     const int wallTwoFront =
         UnitFront(b, t.Use("Façade haute 2 portes", "Wall front, 2 doors"), 2, false, joint);
-    const int ovenFront = TallFront(b, t.Use("Façade colonne four", "Oven tall front"), true, joint,
-                                    steel, ovenGlass);
-    const int tallFront =
-        TallFront(b, t.Use("Façade colonne", "Tall front"), false, joint, steel, ovenGlass);
+    const int ovenDoorBelow =
+        HousingDoor(b, t.Use("Façade colonne four, bas", "Oven tall front, below"), true, joint);
+    const int ovenDoorAbove =
+        HousingDoor(b, t.Use("Façade colonne four, haut", "Oven tall front, above"), false, joint);
+    const int tallFront = TallFront(b, t.Use("Façade colonne", "Tall front"), joint);
 
     const int base = b.Category(t.Use("Meubles bas", "Base units"), "BAS");
     const int wall = b.Category(t.Use("Meubles hauts", "Wall units"), "HAUT");
@@ -527,9 +528,15 @@ std::string WriteDemoCatalogue(Output& out) {
     spec.drawing3D = door;
     spec.texture = white;
     spec.altitude = 100;
+    // The oven column's carcass is a housing: open between its doors, where the oven goes.
+    spec.drawing3D = b.HousingBox(t.Use("Caisson à niche", "Housing carcass"), white,
+                                  kOvenOpeningLow, kOvenOpeningHigh, kHousingRecess);
+    b.HeightMarks(spec.drawing3D, 0);
     const int ovenCarcass =
         b.Block(parts, t.Use("Caisson colonne four", "Oven tall carcass"), spec);
-    b.Decor(parts, ovenCarcass, 0, ovenFront);
+    spec.drawing3D = door;
+    b.Decor(parts, ovenCarcass, 0, ovenDoorBelow);
+    b.Decor(parts, ovenCarcass, 1, ovenDoorAbove);
     b.Element(parts, ovenCarcass, "CAISSONF", 600, 580, 2060, 0);
     spec.code = "CAISSONR";
     const int fridgeCarcass =
@@ -548,9 +555,12 @@ std::string WriteDemoCatalogue(Output& out) {
     b.Script(tall, oven,
              (std::string("CAISSONF(TC=\"") + ovenName + "\") !CAISSONF !PLINTHE(Z=-100, H=100)")
                  .c_str());
-    // As for the base units, each carcass the script draws takes the front.
-    b.Decor(tall, oven, 0, ovenFront);
-    b.Decor(tall, oven, 1, ovenFront);
+    // As for the base units, each carcass the script draws takes the front: here its two
+    // doors, each on its panel.
+    for (int position = 0; position < 4; position += 2) {
+        b.Decor(tall, oven, position, ovenDoorBelow);
+        b.Decor(tall, oven, position + 1, ovenDoorAbove);
+    }
     PriceByModels(b, tall, oven, tallWidths, TallUnitPrice);
     spec.code = "COLR";
     const char* fridgeName = t.Use("Colonne réfrigérateur", "Fridge tall unit");

@@ -24,6 +24,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -320,11 +321,15 @@ void AddEndsAlongWall(const SCENE* scene, int rank, const OBJECTZONE& zone, cons
 }
 
 // Adds to a wall's chain (cluster of `out`, its points in order from p0 toward p1) the places
-// it does not mark yet, each where it falls along the wall; a place within a millimetre of one
-// the chain marks is that place, and places past the chain's ends are left out. False when
-// memory runs out.
+// it does not mark yet, each where it falls along the wall. A place lined up with one the chain
+// marks (within the few millimetres a unit's marks stand proud of its outline) is that place; a
+// place inside a span that something standing against the wall covers (`covered`, from and to
+// along the wall) is none of the chain's: a worktop running on over the next unit, through a
+// corner, ends at a joint that would cut that unit's figure in two. Places past the chain's ends
+// are left out. False when memory runs out.
 bool MergePlaces(VLIST* out, int cluster, const POINT3D& p0, const POINT3D& p1,
-                 const std::vector<POINT3D>& places) {
+                 const std::vector<POINT3D>& places,
+                 const std::vector<std::pair<double, double>>& covered) {
     std::vector<POINT3D> chain = ClusterPoints(out, cluster);
     const double wx = double(p1.x) - p0.x, wy = double(p1.y) - p0.y;
     const double wl = std::hypot(wx, wy);
@@ -339,7 +344,9 @@ bool MergePlaces(VLIST* out, int cluster, const POINT3D& p0, const POINT3D& p1,
         if (d <= first || d >= last) continue;
         bool marked = false;
         for (const POINT3D& c : chain)
-            marked = marked || std::fabs(along(c) - d) <= 1.0;
+            marked = marked || std::fabs(along(c) - d) <= kLinedUp;
+        for (const auto& [from, to] : covered)
+            marked = marked || (d > from && d < to);
         if (marked) continue;
         size_t at = 0;
         while (at < chain.size() && along(chain[at]) < d)
@@ -673,7 +680,15 @@ int SCENE::GetObjectDimensionPoints(int rank, VLIST* out) {
             any = true;
         }
         POINT3D_VListAddPlanPointUnic(out, &p1, cluster);
-        if (lowChain && !MergePlaces(out, cluster, p0, p1, worktopEnds)) return 0;
+        if (lowChain && !worktopEnds.empty()) {
+            // What stands against the wall covers the spans its own marks measure.
+            std::vector<std::pair<double, double>> covered;
+            for (const Feature& f : own) {
+                const double a = alongWall(f.a), b = alongWall(f.b);
+                covered.emplace_back(std::min(a, b), std::max(a, b));
+            }
+            if (!MergePlaces(out, cluster, p0, p1, worktopEnds, covered)) return 0;
+        }
         // A chain that marks exactly the places a lower one marks (wall units hung over base
         // units of the same widths) is not drawn a second time: its level is left without
         // points. A chain that differs by a few millimetres says something of its own, and the

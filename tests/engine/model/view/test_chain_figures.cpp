@@ -8,6 +8,7 @@
 #include "tests/support/exports_session.h"
 #include "tests/support/test_folder.h"
 
+#include "engine/api/exports/catalogue.h"
 #include "engine/api/exports/scene_editing.h"
 #include "engine/api/exports/scene_files.h"
 #include "engine/api/exports/scene_images.h"
@@ -563,6 +564,131 @@ TEST_F(ChainFigures, ExtensionLinesLeaveTheInnerChainsFiguresClear) {
             EXPECT_GE(figures, 3 * int(sides.size()));
         }
     }
+}
+
+// The figures of a wall's chains in plan: outside the room past the wall's face, written along
+// the wall (those moved past a chain's end included).
+std::vector<DrawnText> ChainFiguresOf(const std::vector<DrawnText>& texts, const RECT2D& inside,
+                                      FigureSide side) {
+    std::vector<DrawnText> out;
+    for (const DrawnText& t : texts) {
+        if (!IsNumber(t.text)) continue;
+        const bool alongX = t.escapement % 1800 == 0;
+        bool beside = false;
+        switch (side) {
+        case kTopWall:
+            beside = alongX && t.y > inside.ymax;
+            break;
+        case kBottomWall:
+            beside = alongX && t.y < inside.ymin;
+            break;
+        case kLeftWall:
+            beside = !alongX && t.x < inside.xmin;
+            break;
+        case kRightWall:
+            beside = !alongX && t.x > inside.xmax;
+            break;
+        }
+        if (beside) out.push_back(t);
+    }
+    return out;
+}
+
+// An L or a U whose run along the bottom wall ends in the corner of the right wall, and a run
+// up the right wall from the corner unit's side, the worktops laid after each drop on either
+// range, the run up the wall flush with the corner unit's side or dropped a few centimetres off
+// it: the chains of both walls, as the plan prints them, read what stands against the wall and
+// nothing else: from the corner to the first unit, each unit's width once, the rest of the face
+// and the face's whole length, no two figures over each other. Where the worktop running through
+// the corner ends along the other leg's wall (inside the first unit of that leg, or a few
+// millimetres off a unit's side) is no place of the chain: it would cut a unit's figure in two,
+// or print a figure of a millimetre or two between its marks.
+TEST_F(ChainFigures, TheChainsOfAnLsWallsReadEachUnitAgainstThemOnce) {
+    struct Laid {
+        const char* catalogue;
+        const char* reference;
+        int32_t width;
+    };
+    const Laid bottomRun[] = {{"DEMO", "MB2P120", 1200}, {"DEMO", "MB1P060", 600}};
+    const Laid rightRun[] = {{"DEMO", "MB1P060", 600}, {"DEMO2", "NLV", 600}, {"DEMO", "MB1P030", 300}};
+    constexpr FigureKitchen kitchens[] = {
+        {"1111.SCN", "L in a room of four walls"}, {"0111.SCN", "U"}, {"1101.SCN", "U"}};
+    for (const FigureKitchen& k : kitchens)
+        for (const char* range : {"PT120", "PE120"})
+            for (const bool clockwise : {true, false})
+                for (const int32_t first : {0, 20, 72})
+                for (const Shift& shift : {kShifts[0], kShifts[1]}) {
+                    SCOPED_TRACE(std::string(k.name) + " on " + k.room + ", " + range +
+                                 (clockwise ? ", walls clockwise" : ", walls counter-clockwise") +
+                                 ", moved by " + std::to_string(shift.dx) + "," +
+                                 std::to_string(shift.dy) + ", the run up the wall dropped " +
+                                 std::to_string(first) + " mm off the corner unit");
+                    ASSERT_NO_FATAL_FAILURE(Room(k.room, clockwise, shift.dx, shift.dy));
+                    ASSERT_EQ(CF0001(id_, "DEMO2.cat", ""), 1);
+                    const RECT2D inside = Inside();
+                    auto drop = [&](FigureSide side, const Laid& u, int32_t along) {
+                        // The worktops taken away, the unit dropped, the worktops laid again.
+                        SE1013(id_, "DEMO", range, "0", 0);
+                        EXPECT_GE(DropAgainst(side, u.catalogue, u.reference, along, u.width), 0)
+                            << u.reference;
+                        EXPECT_EQ(SE1013(id_, "DEMO", range, "0", 1), 1);
+                    };
+                    const bool corner = WallOn(kBottomWall) >= 0;
+                    int32_t along = Face(kBottomWall) - 1800;
+                    if (corner)
+                        for (const Laid& u : bottomRun) {
+                            drop(kBottomWall, u, along);
+                            along += u.width;
+                        }
+                    // From the corner unit's side (580 deep), or from the corner.
+                    along = (corner ? 580 : 0) + first;
+                    for (const Laid& u : rightRun) {
+                        drop(kRightWall, u, along);
+                        along += u.width;
+                    }
+                    ASSERT_NO_FATAL_FAILURE(DimensionsOn());
+                    const Drawing plan = Plan("plan");
+                    for (const FigureSide side : {kBottomWall, kRightWall}) {
+                        if (WallOn(side) < 0) continue;
+                        SCOPED_TRACE(std::string("beside the ") + kFigureSideNames[side] + " wall");
+                        const bool alongX = side == kBottomWall;
+                        // The places the chain must mark: the face's ends, and where each unit
+                        // with its back against the wall's face begins and ends along it.
+                        std::vector<int32_t> marks{alongX ? inside.xmin : inside.ymin,
+                                                   alongX ? inside.xmax : inside.ymax};
+                        for (int r = 0; r < s->GetObjectNb(); ++r) {
+                            const OBJECT* o = s->UseObject(r);
+                            if (o->kind != OBJTYPE_STANDARD || (o->state & kObjDeleted) ||
+                                o->parent >= 0)
+                                continue;
+                            const RECT2D b = FootprintBox(r);
+                            const double turn = alongX ? 0 : M_PI / 2;
+                            if (std::abs(alongX ? b.ymin - inside.ymin : b.xmax - inside.xmax) > 2 ||
+                                std::fabs(std::remainder(o->angle - turn, 2 * M_PI)) > 0.01)
+                                continue;
+                            marks.push_back(alongX ? b.xmin : b.ymin);
+                            marks.push_back(alongX ? b.xmax : b.ymax);
+                        }
+                        std::sort(marks.begin(), marks.end());
+                        std::vector<std::string> want{std::to_string(Face(side))};
+                        for (size_t i = 0; i + 1 < marks.size(); ++i)
+                            if (marks[i + 1] - marks[i] > 1)
+                                want.push_back(std::to_string(marks[i + 1] - marks[i]));
+                        const std::vector<DrawnText> beside = ChainFiguresOf(plan.texts, inside, side);
+                        std::vector<std::string> got;
+                        for (const DrawnText& t : beside)
+                            got.push_back(t.text);
+                        std::sort(got.begin(), got.end());
+                        std::sort(want.begin(), want.end());
+                        EXPECT_EQ(got, want) << "drawn:" << Describe(beside);
+                        for (size_t i = 0; i < beside.size(); ++i)
+                            for (size_t j = i + 1; j < beside.size(); ++j)
+                                EXPECT_FALSE(Overlap(AreaOf(beside[i]), AreaOf(beside[j])))
+                                    << "\"" << beside[i].text << "\" at " << beside[i].x << ","
+                                    << beside[i].y << " over \"" << beside[j].text << "\" at "
+                                    << beside[j].x << "," << beside[j].y;
+                    }
+                }
 }
 
 } // namespace

@@ -866,8 +866,9 @@ TEST_F(DemoKitchen, WallUnitsHangWellAboveTheWorktop) {
 }
 
 // Every unit shows its doors: in the elevation each door is a panel in the chosen front finish
-// (oak), outlined by its joint, with the chosen handle (a graphite bar) on it; the tall unit
-// shows its oven. In perspective the fronts are oak, shaded, and the handles show too.
+// (oak), outlined by its joint, with the chosen handle (a graphite bar) on it; the oven column
+// shows the opening its oven goes into between its doors (no oven of its own drawn there: no
+// dark glass, no door). In perspective the fronts are oak, shaded, and the handles show too.
 TEST_F(DemoKitchen, UnitsShowTheirDoorsAndHandles) {
     Build();
     constexpr uint32_t kOak = 0xC08C5A, kGraphite = 0x383838, kJoint = 0x606060,
@@ -906,7 +907,18 @@ TEST_F(DemoKitchen, UnitsShowTheirDoorsAndHandles) {
         EXPECT_GT(handle, 10) << "no handle on the doors";
         EXPECT_GT(joint, 10) << "no joint round the doors";
         if (u.rank == articles_[2]) {
-            EXPECT_GT(glass * 10, all) << "the oven's glass door";
+            EXPECT_EQ(glass, 0) << "an oven's glass door drawn on the column's own front";
+            // The opening: 700 to 1,300 mm up the carcass, on its 100 mm plinth; a few
+            // rows inside it, clear of the doors' joints.
+            int opening = 0, openingOak = 0;
+            const int o0 = ElevationRow(W, H, 1400 - 20), o1 = ElevationRow(W, H, 800 + 20);
+            for (int y = std::min(o0, o1); y <= std::max(o0, o1); ++y)
+                for (int x = std::min(x0, x1) + 4; x <= std::max(x0, x1) - 4; ++x) {
+                    ++opening;
+                    openingOak += p.At(x, y) == kOak;
+                }
+            ASSERT_GT(opening, 100);
+            EXPECT_EQ(openingOak, 0) << "a door across the column's opening";
         }
     }
 
