@@ -429,6 +429,12 @@ TEST_F(SceneFile, WriteReplacesThePreviousFileOrLeavesItWhole) {
 // ERROR_WRITE_FAULT: it may not have reached the disk yet), the file holding the bytes a
 // save without the failure writes, no scratch file left; and the next save is as any other.
 TEST_F(SceneFile, AWriteWhoseFolderFlushFailsAnswersWrittenAndTheNextWriteWorks) {
+    // A scene file holds the time of its save: the clock stands still, so that every save of
+    // the same scene writes the same bytes whenever the second turns.
+    struct StoppedClock {
+        StoppedClock() { platform::SetFakeClock(1797513385000); }
+        ~StoppedClock() { platform::ClearFakeClock(); }
+    } stopped;
     SCENE* scene = NewScene();
     TMEM tables;
     tables.SetDefaults();
