@@ -223,13 +223,12 @@ int SCENE::DeleteSelection(uint32_t mask) {
             ranks.erase(ranks.begin() + std::ptrdiff_t(i));
         }
     }
-    int n = 0;
-    for (size_t i = ranks.size(); i-- > 0;) {
-        if (UseObject(ranks[i])->state & kObjDeleted) continue;
-        MarkObjectDeleted(ranks[i]);
-        ++n;
-    }
-    return n;
+    std::vector<int32_t> live;
+    live.reserve(ranks.size());
+    for (const int32_t r : ranks)
+        if (!(orvex::PeekObject(this, r)->state & kObjDeleted)) live.push_back(r);
+    MarkObjectsDeleted(live.data(), int(live.size()));
+    return int(live.size());
 }
 
 int SCENE::MarkObjectsDeletedFromList(LIST* ranks) {

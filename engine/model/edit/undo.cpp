@@ -737,7 +737,25 @@ void RestoreColours(SCENE* s, int type, const ASIDE& aside) {
 void RestoreStates(SCENE* s, int type, int typeNow, const ASIDE& aside) {
     // Numbers are left as they are after a deletion is redone: deleting renumbered the rest.
     const bool keepNumbers = typeNow == kActionDelete || typeNow == 13;
-    for (const KEPT<STATERECORD>& entry : KeptByRank<STATERECORD>(s, aside.records, true)) {
+    const std::vector<KEPT<STATERECORD>> kept = KeptByRank<STATERECORD>(s, aside.records, true);
+    // The objects brought back are put back after the others, from the first rank up: each one's
+    // entries then go in front of entries of objects still deleted, which hold none, and no
+    // entry of an object already back is moved again. From the last rank down, as the delete
+    // took them out, every object brought back would move the entries of all those after it.
+    std::vector<const KEPT<STATERECORD>*> broughtBack;
+    for (const KEPT<STATERECORD>& entry : kept) {
+        const OBJECT* o = orvex::PeekObject(s, entry.rank);
+        if (o && (o->state & kObjDeleted) && !(entry.record.state & kObjDeleted))
+            broughtBack.push_back(&entry);
+    }
+    std::vector<const KEPT<STATERECORD>*> order;
+    order.reserve(kept.size());
+    for (const KEPT<STATERECORD>& entry : kept)
+        if (!std::binary_search(broughtBack.begin(), broughtBack.end(), &entry))
+            order.push_back(&entry);
+    order.insert(order.end(), broughtBack.rbegin(), broughtBack.rend());
+    for (const KEPT<STATERECORD>* at : order) {
+        const KEPT<STATERECORD>& entry = *at;
         const int rank = entry.rank;
         OBJECT* o = s->UseObject(rank);
         if (!o) continue;

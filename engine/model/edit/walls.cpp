@@ -423,8 +423,22 @@ int SCENE::GetWallOpenings(int32_t wallRank, char kind, LIST* out) const {
     if (!wall) return 1;
     const int first = out->count;
     const double per = mmPerUnit > 0 ? mmPerUnit : 1.0;
-    for (int r = 0; r < GetObjectNb(); ++r) {
-        const OBJECT* o = UseObject(r);
+    // Only read: handing each object out for a change would have the open undo step keep all
+    // of them. The openings hang on the wall: the tally names the few objects that do, where it
+    // can, so that rebuilding a wall does not cost a look at every object of the scene.
+    const orvex::ObjectArray objects(this);
+    std::vector<int32_t> ranks;
+    if (orvex::TallyObjectsHangingOn(this, wall->order, &ranks)) {
+        std::sort(ranks.begin(), ranks.end());
+        ranks.erase(std::unique(ranks.begin(), ranks.end()), ranks.end());
+    } else {
+        ranks.resize(size_t(std::max(GetObjectNb(), 0)));
+        for (size_t r = 0; r < ranks.size(); ++r)
+            ranks[r] = int32_t(r);
+    }
+    for (const int32_t r : ranks) {
+        const OBJECT* o = objects[r];
+        if (!o) continue;
         if (o->host != wall->order || r == wallRank || (o->state & kObjDeleted) || !IsOpening(o))
             continue;
         if (kind != -1 && o->kind != kind) continue;

@@ -174,29 +174,135 @@ void SCENE::SetObjectNumber(int rank, int number) {
 
 // ---- deleting and undeleting ----
 
-void SCENE::MarkObjectDeleted(int rank) {
-    OBJECT* o = UseObject(rank);
+namespace {
+
+// Sums over positions 0 .. n - 1 with an addition to every position from one on.
+class SuffixAdds {
+  public:
+    explicit SuffixAdds(size_t n) : tree_(n + 1, 0) {}
+    void AddFrom(size_t at, int32_t v) {
+        for (size_t i = at + 1; i < tree_.size(); i += i & (~i + 1))
+            tree_[i] += v;
+    }
+    int32_t At(size_t at) const {
+        int32_t sum = 0;
+        for (size_t i = at + 1; i > 0; i -= i & (~i + 1))
+            sum += tree_[i];
+        return sum;
+    }
+
+  private:
+    std::vector<int32_t> tree_;
+};
+
+// The numbers as ShiftObjectNumbers(rank, 0) leaves them after each of the deleted objects in
+// turn, found without a pass over the scene for each: a shift takes one from every number above
+// the deleted one's in its class, so the class sorted by number stays sorted, and each shift is
+// one addition to a run of that order.
+void CloseNumberGaps(SCENE* s, const std::vector<int32_t>& deleted) {
+    if (deleted.empty()) return;
+    const int n = s->GetObjectNb();
+    const orvex::ObjectArray objects(s);
+    // Each class by its first member's rank, its members sorted by number (rank on a tie, as
+    // the objects lie).
+    std::vector<int32_t> classOf(size_t(n), -1);
+    std::vector<std::vector<int32_t>> classes;
+    std::vector<int32_t> heads;
+    for (int i = 0; i < n; ++i) {
+        const OBJECT* p = objects[i];
+        if (p->state & kOutOfNumbering) continue;
+        size_t c = 0;
+        while (c < heads.size() && !SameNumberingClass(objects[heads[c]], p))
+            ++c;
+        if (c == heads.size()) {
+            heads.push_back(i);
+            classes.emplace_back();
+        }
+        classOf[size_t(i)] = int32_t(c);
+        classes[c].push_back(i);
+    }
+    std::vector<int32_t> placeOf(size_t(n), -1);
+    std::vector<int32_t> numbers(size_t(n), 0);
+    for (auto& members : classes) {
+        for (const int32_t i : members)
+            numbers[size_t(i)] = objects[i]->number;
+        std::stable_sort(members.begin(), members.end(), [&](int32_t a, int32_t b) {
+            return numbers[size_t(a)] < numbers[size_t(b)];
+        });
+        for (size_t k = 0; k < members.size(); ++k)
+            placeOf[size_t(members[k])] = int32_t(k);
+    }
+    std::vector<SuffixAdds> shifts;
+    shifts.reserve(classes.size());
+    for (const auto& members : classes)
+        shifts.emplace_back(members.size());
+    auto current = [&](int32_t i) {
+        return numbers[size_t(i)] +
+               shifts[size_t(classOf[size_t(i)])].At(size_t(placeOf[size_t(i)]));
+    };
+    for (const int32_t d : deleted) {
+        if (d < 0 || d >= n || classOf[size_t(d)] < 0) continue;
+        const auto& members = classes[size_t(classOf[size_t(d)])];
+        const int32_t gap = current(d);
+        // The first member above the gap: the numbers never go down along the order.
+        size_t low = 0, high = members.size();
+        while (low < high) {
+            const size_t mid = (low + high) / 2;
+            if (current(members[mid]) > gap)
+                high = mid;
+            else
+                low = mid + 1;
+        }
+        shifts[size_t(classOf[size_t(d)])].AddFrom(low, -1);
+    }
+    const bool marks = (s->options2 & 0x1) && (s->viewMode == 0 || s->viewMode == 1);
+    for (int i = 0; i < n; ++i) {
+        if (classOf[size_t(i)] < 0) continue;
+        const int32_t to = current(i);
+        if (to == numbers[size_t(i)]) continue;
+        const bool numbered = (objects[i]->state & kObjNumbered) != 0;
+        if (marks && numbered) s->InvalidateObjectMark(i);
+        s->UseObject(i)->number = to;
+        if (marks && numbered) s->InvalidateObjectMark(i);
+    }
+}
+
+// One object marked deleted, its number's gap left open: true when it leaves one to close.
+bool MarkDeletedLeavingGap(SCENE* s, int rank) {
+    OBJECT* o = s->UseObject(rank);
     // A second mark would complement the id back while the object stays deleted.
-    if (!o || (o->state & kObjDeleted)) return;
-    InvalidateObject(rank);
-    o = UseObject(rank);
+    if (!o || (o->state & kObjDeleted)) return false;
+    s->InvalidateObject(rank);
+    o = s->UseObject(rank);
     o->id = ~o->id;
     if (o->state & kObjJoinable) {
         // Rebuilt without the bit so that its neighbours drop their joins with it.
         o->state &= ~kObjJoinable;
-        UpdateObject(rank, kUpdateNoRedraw);
-        o = UseObject(rank);
+        s->UpdateObject(rank, kUpdateNoRedraw);
+        o = s->UseObject(rank);
         o->state |= kObjJoinable;
     }
     o->state = (o->state & ~(kObjSelected | kObjActive)) | kObjDeleted;
-    orvex::TallyObjectChangedAt(this, rank);
-    ShowDeletedState(this, rank, 1, kUpdateNoRedraw | kUpdateNoJoins);
-    UpdateGroupedQuantities(rank);
-    RefreshOpeningHost(this, rank);
-    o = UseObject(rank);
-    if (!(o->state & kOutOfNumbering) && o->kind != OBJTYPE_GROUP) ShiftObjectNumbers(rank, 0);
-    o = UseObject(rank);
-    if (o->kind == OBJTYPE_GROUP) MoveGroupMembers(this, o->order, -o->order - 2, rank);
+    orvex::TallyObjectChangedAt(s, rank);
+    ShowDeletedState(s, rank, 1, kUpdateNoRedraw | kUpdateNoJoins);
+    s->UpdateGroupedQuantities(rank);
+    RefreshOpeningHost(s, rank);
+    o = s->UseObject(rank);
+    if (o->kind == OBJTYPE_GROUP) MoveGroupMembers(s, o->order, -o->order - 2, rank);
+    return !(o->state & kOutOfNumbering) && o->kind != OBJTYPE_GROUP;
+}
+
+} // namespace
+
+void SCENE::MarkObjectDeleted(int rank) {
+    if (MarkDeletedLeavingGap(this, rank)) ShiftObjectNumbers(rank, 0);
+}
+
+void SCENE::MarkObjectsDeleted(const int32_t* ranks, int n) {
+    std::vector<int32_t> gaps;
+    for (int i = n - 1; ranks && i >= 0; --i)
+        if (MarkDeletedLeavingGap(this, ranks[i])) gaps.push_back(ranks[i]);
+    CloseNumberGaps(this, gaps);
 }
 
 void SCENE::UndeleteObject(int rank) {
@@ -300,17 +406,29 @@ void SCENE::UpdateWallJoins(int rank) {
     o = UseObject(rank);
     if (!joinable) return;
     const int n = GetObjectNb();
-    for (int i = 0; i < n; ++i) {
-        o = UseObject(rank);
+    // The candidates are only read until one joins: the open undo step keeps the walls a join
+    // changes, not every object looked at.
+    // Only objects of its kind join it: the tally names them where it can.
+    std::vector<int32_t> candidates;
+    if (!orvex::TallyRanksOfKind(this, o->kind, &candidates)) {
+        candidates.resize(size_t(std::max(n, 0)));
+        for (size_t i = 0; i < candidates.size(); ++i)
+            candidates[i] = int32_t(i);
+    }
+    orvex::ObjectArray objects(this);
+    for (const int32_t i : candidates) {
+        if (i < 0 || i >= n) continue;
+        o = objects[rank];
         if (o->neighbour[0] != -1 && o->neighbour[1] != -1) break;
         if (i == rank) continue;
-        const OBJECT* p = UseObject(i);
+        const OBJECT* p = objects[i];
         if (!(p->state & kObjJoinable) || p->kind != o->kind || (p->state & kNotListed) ||
             (p->neighbour[0] != -1 && p->neighbour[1] != -1))
             continue;
         int changed = 0;
         if (JoinWalls(rank, i, &changed) && changed)
             UpdateObject(i, kUpdateNoRedraw | kUpdateNoJoins);
+        objects = orvex::ObjectArray(this);
     }
 }
 

@@ -602,6 +602,9 @@ struct ORVEX_API SCENE {
     void SetObjectNumber(int rank, int number);
     // Deleting as the user sees it: the object stays in the list, hidden, its id complemented.
     void MarkObjectDeleted(int rank);
+    // The objects of ranks (ascending, once each) deleted from the last one down, as that many
+    // MarkObjectDeleted calls leave them, the numbers of their classes closed in one pass.
+    void MarkObjectsDeleted(const int32_t* ranks, int n);
     void UndeleteObject(int rank);
     // Drops the object's extra data and metafile and shifts every order and link above it.
     void UnlinkObjectBeforeRemove(int rank);

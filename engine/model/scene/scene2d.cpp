@@ -154,8 +154,10 @@ void RemoveClusterRanges(VLIST& v, const int32_t* ranks, const int32_t* counts, 
     }
     if (m > 0) v.items.RemoveItemRanges(itemFirsts, itemCounts, m);
     v.clusters.RemoveItemRanges(ranks, counts, n);
+    // The clusters before the first range keep their places: only those after it move down,
+    // so that taking out one object's entries near the end costs what follows them.
     INDEX* d = Descriptors(v);
-    for (int k = 0; d && k < v.clusters.count; ++k)
+    for (int k = std::max(ranks[0], 0); d && k < v.clusters.count; ++k)
         d[k].first = k == 0 ? 0 : d[k - 1].first + d[k - 1].count;
 }
 

@@ -593,11 +593,42 @@ int SCENE::CollectDependants(int order, int recursive, LIST* ranks) const {
 int SCENE::CollectMaskAndDependants(int mask, int withDependants, LIST* ranks) const {
     if (!IsInt32List(ranks)) return 0;
     const orvex::ObjectArray objects(this);
+    // Which ranks the list holds, so that a selection of every object is not searched once
+    // for each of them; the dependants of each object are gathered apart, then added.
+    const int n = GetObjectNb();
+    std::vector<char> held(size_t(std::max(n, 0)), 0);
+    const auto* items = static_cast<const int32_t*>(ranks->UseItems());
+    for (int k = 0; items && k < ranks->count; ++k)
+        if (items[k] >= 0 && items[k] < n) held[size_t(items[k])] = 1;
+    auto add = [&](int32_t r) {
+        if (r >= 0 && r < n && held[size_t(r)]) return true;
+        if (!ranks->AddItem(&r)) return false;
+        if (r >= 0 && r < n) held[size_t(r)] = 1;
+        return true;
+    };
+    LIST dependants;
+    std::memset(static_cast<void*>(&dependants), 0, sizeof dependants);
+    dependants.Create(16, int(sizeof(int32_t)));
+    int ok = 1;
     for (const int32_t i : orvex::RanksInMask(this, uint32_t(mask))) {
         const OBJECT* o = objects[i];
-        if (!AppendOnce(ranks, i)) return 0;
-        if (withDependants && !CollectDependants(o->order, 1, ranks)) return 0;
+        if (!add(i)) {
+            ok = 0;
+            break;
+        }
+        if (!withDependants) continue;
+        dependants.Clear();
+        if (!CollectDependants(o->order, 1, &dependants)) {
+            ok = 0;
+            break;
+        }
+        const auto* found = static_cast<const int32_t*>(dependants.UseItems());
+        for (int k = 0; ok && found && k < dependants.count; ++k)
+            if (!add(found[k])) ok = 0;
+        if (!ok) break;
     }
+    dependants.Destroy();
+    if (!ok) return 0;
     if (ranks->count > 1) ranks->QuickSortOnField(0, 4, 3, 0);
     return 1;
 }

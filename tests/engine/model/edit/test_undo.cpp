@@ -4,12 +4,14 @@
 #include "../scene/finish_fixture.h"
 #include "../scene/scene_test_util.h"
 #include "engine/catalog/catalog_elements.h"
+#include "engine/draw/drawprim.h"
 #include "engine/model/edit/undo.h"
 #include "engine/model/scene/generic.h"
 #include "platform/kernel/heap.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <functional>
@@ -179,6 +181,120 @@ TEST_F(Undo, DeletingTheSelectionComesBackWithItsSelectionBits) {
     EXPECT_EQ(O(1)->state & (kObjSelected | kObjActive), kObjSelected | kObjActive);
     EXPECT_EQ(O(2)->state & (kObjSelected | kObjActive), kObjSelected);
     EXPECT_EQ(O(0)->state & (kObjSelected | kObjActive), 0u);
+}
+
+// What an object's entries draw: each plan primitive with its points, each 3D part's
+// primitives with their 3D points, read from the stores at the object's rank.
+std::string Drawn(SCENE* s, int rank) {
+    std::string out;
+    auto bytes = [&](const void* p, size_t n) {
+        if (p && n > 0) out.append(static_cast<const char*>(p), n);
+    };
+    auto primitives = [&](const VLIST& layer, const VLIST& points, int cluster, size_t pointSize) {
+        int32_t n = 0;
+        const auto* prims = static_cast<const DRAWPRIM*>(layer.UseCluster(cluster, &n));
+        const int32_t first = static_cast<const INDEX*>(layer.clusters.UseItems())[cluster].first;
+        for (int32_t k = 0; prims && k < n; ++k) {
+            bytes(&prims[k], sizeof(DRAWPRIM));
+            int32_t m = 0;
+            const void* p = points.UseCluster(first + k, &m);
+            bytes(p, size_t(m) * pointSize);
+            out += '|';
+        }
+    };
+    if (rank < s->store2D.layer0.clusters.count)
+        primitives(s->store2D.layer0, s->store2D.points0, rank, sizeof(POINT2D));
+    out += '#';
+    int32_t firstPart = 0, parts = 0;
+    if (s->store3D.GetEntry3DSpan(rank, 1, &firstPart, &parts))
+        for (int32_t p = firstPart; p < firstPart + parts; ++p)
+            primitives(s->store3D.layer0, s->store3D.points3D0, p, sizeof(POINT3D));
+    return out;
+}
+
+// The numbers a delete leaves, as the objects were deleted one by one from the last rank down:
+// each deletion closes its number's gap among the numbered objects still in the numbering,
+// deleted ones included.
+std::vector<int32_t> NumbersAfterDeleting(std::vector<int32_t> numbers,
+                                          const std::vector<bool>& outOfNumbering,
+                                          const std::vector<int>& deleted) {
+    for (auto d = deleted.rbegin(); d != deleted.rend(); ++d) {
+        if (outOfNumbering[size_t(*d)]) continue;
+        const int32_t gap = numbers[size_t(*d)];
+        for (size_t i = 0; i < numbers.size(); ++i)
+            if (int(i) != *d && !outOfNumbering[i] && numbers[i] > gap) --numbers[i];
+    }
+    return numbers;
+}
+
+TEST_F(Undo, DeletingObjectsAmongManyAndUndoingItDrawsAndNumbersEveryObjectAsBefore) {
+    // Rows of units with their constituents, some turned, numbered with gaps and repeats as a
+    // designer's numbers can be; a scattered selection and a run in the middle of the stores
+    // deleted.
+    const char* const kReferences[] = {"MB1P060", "MB2P080", "MH1P060", "MB1P045"};
+    for (int i = 0; i < 24; ++i) {
+        OBJECT o;
+        ASSERT_EQ(o.InitFromReference("DEMO", kReferences[i % 4], 0, 0), 1);
+        o.pos = At(1000 * (i % 6), 1200 * (i / 6));
+        o.angle = (i % 7 == 3) ? 0.5 : 0.0;
+        o.host = o.parent = -1;
+        ASSERT_GE(+s->PutCatalogObject(&o, -1, -1, 0), 1);
+    }
+    const int count = s->GetObjectNb();
+    ASSERT_GE(count, 48);
+    std::vector<int32_t> numbers(static_cast<size_t>(count));
+    std::vector<bool> outOfNumbering(static_cast<size_t>(count));
+    for (int r = 0; r < count; ++r) {
+        numbers[size_t(r)] = 1 + r + (r > count / 3 ? 3 : 0) - (r % 11 == 5 ? 1 : 0);
+        O(r)->state |= kObjNumbered;
+        O(r)->number = numbers[size_t(r)];
+        outOfNumbering[size_t(r)] =
+            (O(r)->state & (kObjRemovedByChoice | kObjAbsentThroughParent)) != 0;
+    }
+    for (int r = 0; r < count; ++r)
+        if (r % 5 == 1 || (r >= count / 2 && r < count / 2 + 10)) O(r)->state |= kObjSelected;
+    std::vector<std::string> before(static_cast<size_t>(count));
+    int drawn = 0;
+    for (int r = 0; r < count; ++r) {
+        before[size_t(r)] = Drawn(s, r);
+        drawn += before[size_t(r)].size() > 2 ? 1 : 0;
+    }
+    ASSERT_GE(drawn, 24) << "the units draw in plan and in 3D";
+
+    ASSERT_EQ(+s->GetAction(kActionDelete), 1);
+    const int n = s->DeleteSelection(kObjSelected);
+    std::vector<int> deleted;
+    for (int r = 0; r < count; ++r)
+        if (O(r)->state & kObjDeleted) deleted.push_back(r);
+    ASSERT_EQ(n, int(deleted.size()));
+    ASSERT_GE(n, count / 5);
+    ASSERT_LT(n, count);
+    const std::vector<int32_t> expected = NumbersAfterDeleting(numbers, outOfNumbering, deleted);
+    std::vector<std::string> afterDelete(static_cast<size_t>(count));
+    for (int r = 0; r < count; ++r) {
+        const bool gone = std::find(deleted.begin(), deleted.end(), r) != deleted.end();
+        EXPECT_EQ(+O(r)->number, expected[size_t(r)]) << r;
+        afterDelete[size_t(r)] = Drawn(s, r);
+        if (gone)
+            EXPECT_EQ(afterDelete[size_t(r)], "#") << "a deleted object draws nothing: " << r;
+        else
+            EXPECT_EQ(afterDelete[size_t(r)], before[size_t(r)]) << r;
+    }
+
+    s->CancelAction();
+    for (int r = 0; r < count; ++r) {
+        EXPECT_FALSE(O(r)->state & kObjDeleted) << r;
+        EXPECT_EQ(+O(r)->number, numbers[size_t(r)]) << r;
+        EXPECT_EQ(Drawn(s, r), before[size_t(r)]) << r;
+    }
+
+    s->CancelAction(); // redone
+    for (int r = 0; r < count; ++r) {
+        const bool gone = std::find(deleted.begin(), deleted.end(), r) != deleted.end();
+        EXPECT_EQ(bool(O(r)->state & kObjDeleted), gone) << r;
+        EXPECT_EQ(+O(r)->number, expected[size_t(r)]) << r;
+        EXPECT_EQ(Drawn(s, r), afterDelete[size_t(r)]) << r;
+    }
 }
 
 TEST_F(Undo, TheNextActionRemovesForGoodWhatTheDeletionKept) {
