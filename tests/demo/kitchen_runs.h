@@ -159,6 +159,51 @@ class KitchenRunsSession : public DroppingSession {
         return true;
     }
 
+    // A unit of a peninsula: its id, where it belongs across the run's side (its footprint's
+    // near and far edges, into the room from the wall's face) and how far into the room it was
+    // released (its near edge).
+    struct PeninsulaUnit {
+        int32_t id;
+        double near, far, released;
+    };
+
+    // A peninsula: DEMO's `reference` units dropped square to the run along `side` whose end is
+    // `end` mm from the side's start corner (the run's right end, the run lying before it, or
+    // with `leftEnd` its left end), their backs in line with that end and their fronts toward
+    // the run's middle, one after another into the room from the run's front, or with
+    // `fromFreeEnd` from the free end back toward the run. Each is released `into` mm toward
+    // the run from where it belongs (into the one before it, the run's end unit for the first;
+    // a negative `into` short of it). The worktop `worktop` is laid after each drop when given.
+    // The units from the run out.
+    std::vector<PeninsulaUnit> DropPeninsula(int side, double end, bool leftEnd, int count,
+                                             const char* reference, double into, bool fromFreeEnd,
+                                             const char* worktop = nullptr) {
+        const WallSide at = WallSideOf(side, x0_, y0_, x1_, y1_);
+        OBJECT probe;
+        std::memset(&probe, 0, sizeof probe);
+        EXPECT_TRUE(probe.InitFromReference("DEMO", reference, 0, 0)) << reference;
+        const double width = probe.ObjectToSceneUnit(probe.size.x);
+        // The run's units are as deep as the peninsula's.
+        const double front = probe.ObjectToSceneUnit(probe.size.y);
+        std::vector<PeninsulaUnit> units;
+        for (int k = 0; k < count; ++k)
+            units.push_back(
+                {-1, front + width * k, front + width * (k + 1), front + width * k - into});
+        for (int n = 0; n < count; ++n) {
+            PeninsulaUnit& u = units[size_t(fromFreeEnd ? count - 1 - n : n)];
+            // The put position is a back corner: the near one turned a quarter toward the
+            // run's start, the far one turned toward its end.
+            const double across = leftEnd ? u.released + width : u.released;
+            const double x = at.x + end * at.ux - across * at.uy;
+            const double y = at.y + end * at.uy + across * at.ux;
+            if (worktop) SE1013(0, "DEMO", worktop, "0", 0);
+            u.id = DropArticle({"DEMO", reference, int(width)}, x, y, at.angle + (leftEnd ? 270 : 90));
+            EXPECT_GE(u.id, 0) << reference << " of the peninsula";
+            if (worktop) SE1013(0, "DEMO", worktop, "0", 1);
+        }
+        return units;
+    }
+
     // The length of a side of the room's inside.
     double SideLength(int side) const { return side % 2 ? y1_ - y0_ : x1_ - x0_; }
 

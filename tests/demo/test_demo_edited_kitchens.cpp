@@ -405,6 +405,57 @@ TEST_F(EditedKitchens, EachEditUndoRedoAndReloadLeavesTheKitchenSoundAndPricedAs
     }
 }
 
+// A peninsula of three units at the free end of a run along the bottom wall (a straight run
+// from either corner, an L with a leg up the side wall), dropped from the run out, each flush
+// with the one before it, the worktop and trims laid: each unit of the
+// peninsula deleted in turn (the one at the run, the middle one, the free end), then undone,
+// redone, saved and opened again. At each stage the kitchen checker holds (every unit under one
+// worktop, no piece past the units it covers) and every line of the estimate is priced as laid.
+TEST_F(EditedKitchens, APeninsulaUnitDeletedLeavesTheWorktopOverTheUnitsLeft) {
+    struct Case {
+        const char* room;
+        bool counterClockwise;
+        int dx, dy;
+        bool fromRight; // the run from the bottom wall's right corner, the peninsula at its left end
+        int leg;        // the side of an L's other leg, -1 none
+        const char* worktop;
+    } const cases[] = {{"1111.SCN", false, 0, 0, false, -1, "PT120"},
+                       {"0110.SCN", true, 20000, 15000, true, 1, "PE120"},
+                       {"0011.SCN", false, -3000, 0, false, 3, "PT120"}};
+    for (const Case& c : cases) {
+        worktop_ = c.worktop;
+        const std::string where = std::string(c.room) +
+                                  (c.counterClockwise ? ", walls the other way" : "") + ", " +
+                                  c.worktop;
+        SCOPED_TRACE(where);
+        OpenSized(c.room, kRoomWidth, kRoomDepth, c.counterClockwise, c.dx, c.dy);
+        if (HasFatalFailure()) return;
+        const double length = 2400, start = c.fromRight ? SideLength(2) - length : 0;
+        DropRun(2, start, demotest::BaseUnitsOf(int(length)), c.fromRight, worktop_);
+        if (c.leg >= 0)
+            DropRun(c.leg, c.leg == 3 ? SideLength(3) - 580 - 1200 : 580,
+                    demotest::BaseUnitsOf(1200), c.leg == 3, worktop_);
+        const std::vector<PeninsulaUnit> peninsula =
+            DropPeninsula(2, c.fromRight ? start : start + length, c.fromRight, 3, "MB1P060", 0,
+                          false, worktop_);
+        for (const PeninsulaUnit& u : peninsula)
+            ASSERT_GE(u.id, 0);
+        SE1013(0, "DEMO", worktop_, worktopFinish_, 1);
+        for (const char* trim : kTrims)
+            SE1013(0, "DEMO", trim, "0", 1);
+        const std::string laidFaults = Faults();
+        ASSERT_TRUE(laidFaults.empty()) << "as laid:\n" << laidFaults << kitchencheck::Describe(Scene());
+        const std::string laid = copy_.Path("peninsula.scn");
+        ASSERT_EQ(SF1001(0, laid.c_str()), 1);
+        const char* const names[] = {"the unit at the run", "the middle unit", "the free end's unit"};
+        for (size_t k = 0; k < peninsula.size(); ++k) {
+            const std::string faults = EditStages(laid, [&] { Delete(peninsula[k].id); });
+            if (HasFatalFailure()) return;
+            EXPECT_TRUE(faults.empty()) << where << ": " << names[k] << " deleted:\n" << faults;
+        }
+    }
+}
+
 // A unit dropped without the collision push where it overlaps another (half over the corner
 // unit, or whole inside it, hidden), the worktops laid over both, then deleted as the desktop
 // deletes it: the worktops laid again cover the units left, each piece sold as the slab that

@@ -1004,21 +1004,24 @@ bool IntoHousing(SCENE* s, int mask, bool tell, int32_t reach) {
     return true;
 }
 
-// Released a hand's rounding into a neighbour it is to stay beside as it was turned (a drop
-// lands on a pixel), the selection moves straight out of it the shortest way, without turning.
-// False when the object stands in no neighbour at its height, or the way out goes into a wall.
-// The selection is marked.
+// Released into a neighbour it is to stay beside as it was turned, its middle outside it (a
+// hand's rounding in, as a drop lands on a pixel, or a leg's first unit released square to a
+// run with its end poking into the run's front), the selection moves straight out of it the
+// shortest way, without turning. A neighbour holding the object's middle is one it was dropped
+// onto: the snaps decide where it goes. False when the object stands in no such neighbour at
+// its height, or the way out goes into a wall. The selection is marked.
 bool ShiftOutOfNeighbour(SCENE* s, int mask, int rank) {
     std::vector<POINT2D> ring;
     if (!ShrunkOutline(s, rank, &ring)) return false;
     int32_t top = 0, bottom = 0;
     s->GetObjectTopBottom(rank, &top, &bottom);
+    const POINT2D middle = RingMiddle(ring);
     for (const int32_t j : ObstaclesNear(s, mask, GrownRingBounds(ring, 2))) {
         int32_t t = 0, b = 0;
         s->GetObjectTopBottom(j, &t, &b);
         if (!(b < top && t > bottom)) continue;
         std::vector<POINT2D> other;
-        if (!ShrunkOutline(s, j, &other)) continue;
+        if (!ShrunkOutline(s, j, &other) || RingHolds(other, middle)) continue;
         const double angle = orvex::PeekObject(s, j)->angle;
         const TurnedBox a = BoxAlong(ring, angle), n = BoxAlong(other, angle);
         // The moves out past each of the neighbour's four sides, the outlines having been
@@ -1414,17 +1417,19 @@ int SCENE::TreatSelCrashInPlan(int mask, int margin, int restricted, int beep, i
                     bool snapped = SnapToContact(this, mask, i, contacts.Use(), true);
                     if (!snapped && touchedWall < 0 && keepAngle == 0) {
                         // Every snap would turn it. Released clear of its neighbour (back to
-                        // back with it, in an island), it keeps the turn the designer gave it;
-                        // only one released into its neighbour is turned onto it.
+                        // back with it, in an island) or beside it with an end poking into it
+                        // (a peninsula's first unit square to the run's front), it keeps the
+                        // turn the designer gave it; only one dropped onto its neighbour is
+                        // turned onto it.
                         MarkSelection(this, mask);
                         int32_t own = -1, other = -1;
                         const bool overlaps = FindOverlap(this, mask, &own, &other);
-                        if (!overlaps) {
-                            snapped = ShiftOutOfNeighbour(this, mask, i);
+                        snapped = ShiftOutOfNeighbour(this, mask, i);
+                        if (!overlaps)
                             LineUpWithNeighbour(this, mask, i, MMToSceneUnit(kLineUpReachMM));
-                        }
                         ClearMarks(this);
-                        if (overlaps) snapped = SnapToContact(this, mask, i, contacts.Use(), false);
+                        if (overlaps && !snapped)
+                            snapped = SnapToContact(this, mask, i, contacts.Use(), false);
                     }
                     if (!snapped) {
                         MarkSelection(this, mask);

@@ -655,6 +655,26 @@ bool CrossesSetInArticle(SCENE* s, double ax, double ay, double bx, double by, i
     return false;
 }
 
+// Whether a wall stands across the reach of a worktop piece that covers a right-angle corner
+// at C: the band from C along (ux, uy), as long as the piece is deep and 300 mm more, on the
+// piece's back side (the left of the path's direction (dx, dy)). The band is taken between a
+// quarter and three quarters of the depth, so that the wall a run's back stands against,
+// touching the piece's back edge, does not count.
+bool WallCutsCornerReach(SCENE* s, const POINT3D& C, double ux, double uy, double dx, double dy,
+                         double depth, const OBJECT& article) {
+    const double reach = depth + s->MMToSceneUnit(300);
+    const double lx = -dy, ly = dx;
+    auto at = [&](double along, double back) {
+        return POINT2D{orvex::RoundHalfUp(C.x + ux * along + lx * back),
+                       orvex::RoundHalfUp(C.y + uy * along + ly * back)};
+    };
+    const POINT2D band[4] = {at(0, depth / 4), at(reach, depth / 4), at(reach, depth * 3 / 4),
+                             at(0, depth * 3 / 4)};
+    int32_t top = 0, bottom = 0;
+    article.GetTopBottom(&top, &bottom);
+    return s->GetWallsMeetingOutline(band, 4, top, bottom, nullptr) != 0;
+}
+
 } // namespace
 
 int SCENE::PutWorktopsOnPath(const OBJECT* article, int32_t path, int32_t front, int32_t side) {
@@ -761,6 +781,17 @@ int SCENE::PutWorktopsOnPath(const OBJECT* article, int32_t path, int32_t front,
             const double ax = (double(C.x) - A.x) / pa, ay = (double(C.y) - A.y) / pa;
             const double bx = (double(B.x) - C.x) / pb, by = (double(B.y) - C.y) / pb;
             const bool previousRuns = far == kCoversCorner;
+            // The piece that covers the corner reaches on past it, the walls cutting it back: on
+            // the side of a peninsula (a leg standing free in the room off a run along a wall)
+            // no wall stands there, and the run's piece would run on past the peninsula's back
+            // into the room. Where only one of the two pieces is cut back by a wall within its
+            // reach, that one covers the corner, the other stopping against it.
+            const bool previousBacked = WallCutsCornerReach(this, C, ax, ay, ax, ay, depth, o);
+            const bool nextBacked = WallCutsCornerReach(this, C, -bx, -by, bx, by, depth, o);
+            if (previousBacked != nextBacked) {
+                turnedJoint[size_t(k)] = previousRuns != previousBacked;
+                continue;
+            }
             crossesIfPreviousCovers[size_t(k)] =
                 CrossesSetInArticle(this, C.x, C.y, C.x + ax * depth, C.y + ay * depth, C.z);
             crossesIfNextCovers[size_t(k)] =

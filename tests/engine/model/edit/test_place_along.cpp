@@ -334,29 +334,48 @@ TEST_F(PlaceAlong, PlainAndFreeSegmentsMeetingAtARightAngle) {
     // With an end block for free ends, plain segments with nothing behind become free: a wall
     // behind the first segment, beyond the pieces' depth (600) but within an end block's depth
     // plus 300 mm, keeps it plain; the second is free.
+    struct Case {
+        const char* name;
+        int32_t wallEnd;       // the wall runs along x = -750 from y = -500 to here
+        int firstCut, secondCut; // the kinds of the two ends at the corner
+    };
+    const Case cases[] = {
+        // Different kinds, no wall across either piece's reach past the corner: the plain one
+        // covers the corner (kind 3), the free segment stops against it (kind 4).
+        {"the wall behind the first segment only", 1500, 3, 4},
+        // The wall runs on across the free piece's reach past the corner, cutting it back,
+        // while nothing stands across the plain one's (it would run on past the free piece's
+        // back): the free piece covers the corner.
+        {"the wall across the free piece's reach", 2500, 4, 3},
+    };
     WorktopBlock(1, "PT1");
     SyncCalls();
-    const POINT3D w0{-750, -500, 0, 0}, w1{-750, 2500, 0, 0};
-    ASSERT_GE(s->PutSystemObject(OBJTYPE_WALL, &w0, &w1, 0, 100, 2500, 0), 0);
-    const int walls = s->GetObjectNb();
-    Path({P(0, 0), P(0, 2000), P(2000, 2000)});
-    const OBJECT a = Article(worktop_);
-    ASSERT_EQ(s->PutObjectOnPathes(&a, -1, -1, 0), 2);
-    const OBJECT* first = s->UseObject(walls);
-    const OBJECT* second = s->UseObject(walls + 1);
-    EXPECT_EQ(+first->subKind, 0);
-    EXPECT_EQ(+second->subKind, 1) << "a free segment takes the block for free ends";
-    // Different kinds: the plain one covers the corner (kind 3), the free segment stops
-    // against it (kind 4).
-    EXPECT_EQ(+first->endCut[0], 3);
-    EXPECT_EQ(+second->endCut[1], 4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FreeTestScene(s);
+        s = NewTestScene();
+        const POINT3D w0{-750, -500, 0, 0}, w1{-750, c.wallEnd, 0, 0};
+        ASSERT_GE(s->PutSystemObject(OBJTYPE_WALL, &w0, &w1, 0, 100, 2500, 0), 0);
+        const int walls = s->GetObjectNb();
+        Path({P(0, 0), P(0, 2000), P(2000, 2000)});
+        const OBJECT a = Article(worktop_);
+        ASSERT_EQ(s->PutObjectOnPathes(&a, -1, -1, 0), 2);
+        const OBJECT* first = s->UseObject(walls);
+        const OBJECT* second = s->UseObject(walls + 1);
+        EXPECT_EQ(+first->subKind, 0);
+        EXPECT_EQ(+second->subKind, 1) << "a free segment takes the block for free ends";
+        EXPECT_EQ(+first->endCut[0], c.firstCut);
+        EXPECT_EQ(+second->endCut[1], c.secondCut);
+    }
 }
 
 TEST_F(PlaceAlong, AFreePieceIsMadeAgainAtTheDepthOfTheBlockForFreeEnds) {
     // Free ends only come 400 deep, plain pieces 600. A wall 650 behind the first segment keeps
     // it plain (within 400 + 300 mm) without touching its 600-deep piece; the second segment
-    // has nothing behind it and is free. The free piece butts against the first at the corner,
-    // which runs through it by twice its own depth, nothing standing across its end.
+    // has nothing behind it and is free. Where the wall runs on across the free piece's reach
+    // past the corner, the free piece covers the corner, cut back by the wall, and the first
+    // stops at the corner; where it does not, the free piece butts against the first, which
+    // runs through it by twice its own depth, nothing standing across either end.
     const int freeBlock = Block(0x0004);
     Element(freeBlock, "PT1", 0, 3000, 400, 38);
     BLOCK* b = UseBlock(freeBlock);
@@ -369,10 +388,12 @@ TEST_F(PlaceAlong, AFreePieceIsMadeAgainAtTheDepthOfTheBlockForFreeEnds) {
         const char* name;
         int32_t wallEnd;     // the wall runs along x = -650 from y = -500 to here
         int32_t plainLength; // 2000 along the segment, plus the reach on past the corner
+        int freeCut;         // the free piece's end at the corner
+        int32_t freeLength;  // 2000 along its segment, plus the reach on past the corner
     };
     const Case cases[] = {
-        {"the wall behind the whole run", 2500, 2000 + 2 * 600},
-        {"the wall behind the first segment only", 1500, 2000 + 2 * 600},
+        {"the wall behind the whole run", 2500, 2000, 3, 2000 + 650},
+        {"the wall behind the first segment only", 1500, 2000 + 2 * 600, 4, 2000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -391,8 +412,8 @@ TEST_F(PlaceAlong, AFreePieceIsMadeAgainAtTheDepthOfTheBlockForFreeEnds) {
         EXPECT_EQ(+plain->size.x, c.plainLength);
         EXPECT_EQ(+plain->size.y, 600);
         EXPECT_EQ(+freePiece->subKind, 1);
-        EXPECT_EQ(+freePiece->endCut[1], 4);
-        EXPECT_EQ(+freePiece->size.x, 2000);
+        EXPECT_EQ(+freePiece->endCut[1], c.freeCut);
+        EXPECT_EQ(+freePiece->size.x, c.freeLength);
         EXPECT_EQ(+freePiece->size.y, 400);
         EXPECT_EQ(+freePiece->pos.x, 2000);
         EXPECT_EQ(+freePiece->pos.y, 2400);
