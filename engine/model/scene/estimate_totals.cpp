@@ -233,12 +233,23 @@ int SCENE::ComputeTotals(int heading, double* t1, double* t2, double* t3, double
     // the designer set on it: a total read before the first unit is placed (the payment
     // schedule's before a save, a keyword) must not lose it, and what is placed afterwards
     // comes with it.
-    const std::vector<int> listed = orvex::CountObjectsOfEachHeading(this, headings);
+    // Counting a heading's objects is a pass over the whole scene: it is made only when some
+    // heading has an amount to take off.
+    std::vector<double> offExcl(size_t(headings), 0.0), offIncl(size_t(headings), 0.0);
+    bool anyOff = false;
     for (int i = 0; i < headings; ++i) {
-        if (listed[size_t(i)] <= 0) continue;
         const double amount = Heading(this, i)->discountAmount;
-        r[11] -= RoundToCent(amount);
-        r[12] -= RoundToCent(amount * GetHeadingVATCoeff(i));
+        offExcl[size_t(i)] = RoundToCent(amount);
+        offIncl[size_t(i)] = RoundToCent(amount * GetHeadingVATCoeff(i));
+        anyOff = anyOff || offExcl[size_t(i)] != 0 || offIncl[size_t(i)] != 0;
+    }
+    if (anyOff) {
+        const std::vector<int> listed = orvex::CountObjectsOfEachHeading(this, headings);
+        for (int i = 0; i < headings; ++i) {
+            if (listed[size_t(i)] <= 0) continue;
+            r[11] -= offExcl[size_t(i)];
+            r[12] -= offIncl[size_t(i)];
+        }
     }
     if (entries > 0 && (flags & 1)) {
         // Open lines carry no discount.

@@ -656,6 +656,9 @@ const int32_t* FindRank(const int32_t* items, const int32_t* end, int32_t rank) 
 
 orvex::DrawOrderRanksHeld* g_heldRanks = nullptr; // the innermost one
 
+// A kept level's place when none is kept.
+constexpr int64_t kUnknownLevel = INT64_MIN + 1;
+
 } // namespace
 
 namespace orvex {
@@ -681,6 +684,7 @@ bool DrawOrderRanksHeld::Current(const LIST& order) const {
 
 void DrawOrderRanksHeld::Read(const LIST& order) {
     held_.clear();
+    levels_.clear(); // the ranks may name other objects now
     read_ = true;
     data_ = order.data;
     count_ = order.count;
@@ -722,6 +726,20 @@ void DrawOrderRanksHeld::Noted(const LIST& order, int32_t rank, bool inserted) {
     capacity_ = order.capacity;
 }
 
+bool DrawOrderRanksHeld::KeptLevel(int32_t rank, int64_t* level) const {
+    if (rank < 0 || size_t(rank) >= levels_.size() || levels_[size_t(rank)] == kUnknownLevel)
+        return false;
+    *level = levels_[size_t(rank)];
+    return true;
+}
+
+void DrawOrderRanksHeld::KeepLevel(int32_t rank, int64_t level) {
+    // Ranks beyond the objects (a damaged order) are not kept past a bound in proportion.
+    if (rank < 0 || rank > 4 * int64_t(count_ > 0 ? count_ : 0) + 1024) return;
+    if (size_t(rank) >= levels_.size()) levels_.resize(size_t(rank) + 1, kUnknownLevel);
+    levels_[size_t(rank)] = level;
+}
+
 } // namespace orvex
 
 void SCENE::SortObjectInDrawOrder(int rank) {
@@ -743,14 +761,67 @@ void SCENE::SortObjectInDrawOrder(int rank) {
     }
     // The order is sorted by level: the object goes after every object of its level or lower.
     const int32_t key = o->GetDrawingLevel();
+    if (held) held->KeepLevel(int32_t(rank), key);
     const int others = order.count - (from >= 0 ? 1 : 0);
     int lo = 0, hi = others;
-    if (items) {
+    // The ranks of the order without the object's own place.
+    auto rankAt = [&](int place) { return items[from >= 0 && place >= from ? place + 1 : place]; };
+    const orvex::ObjectArray objects(this);
+    auto levelOf = [&](int32_t r) -> int64_t {
+        const OBJECT* other = objects[r];
+        return other ? other->GetDrawingLevel() : orvex::DrawOrderRanksHeld::kNoLevel;
+    };
+    // A rank that names no object is never drawn over the object.
+    auto over = [&](int64_t level) {
+        return level != orvex::DrawOrderRanksHeld::kNoLevel && level > key;
+    };
+    bool found = false;
+    if (items && held) {
+        // Halved over the kept levels, the ranks on the way noted; then their records are
+        // asked for together and checked: when each still has its kept level, halving over the
+        // records would have taken the same way to the same place.
+        int32_t path[64];
+        int steps = 0;
+        int a = 0, b = others;
+        while (a < b && steps < int(std::size(path))) {
+            const int mid = a + (b - a) / 2;
+            const int32_t r = rankAt(mid);
+            int64_t level;
+            if (!held->KeptLevel(r, &level)) {
+                level = levelOf(r);
+                held->KeepLevel(r, level);
+            }
+            path[steps++] = r;
+            if (over(level))
+                b = mid;
+            else
+                a = mid + 1;
+        }
+        if (a >= b) {
+            for (int k = 0; k < steps; ++k)
+                orvex::PrefetchObject(objects[path[k]]);
+            bool same = true;
+            for (int k = 0; k < steps; ++k) {
+                const int64_t level = levelOf(path[k]);
+                int64_t kept = 0;
+                if (!held->KeptLevel(path[k], &kept) || kept != level) {
+                    same = false;
+                    held->KeepLevel(path[k], level);
+                }
+            }
+            if (same) {
+                lo = hi = a;
+                found = true;
+            }
+        }
+    }
+    if (items && !found) {
         while (lo < hi) {
             const int mid = lo + (hi - lo) / 2;
-            const OBJECT* other =
-                orvex::PeekObject(this, items[from >= 0 && mid >= from ? mid + 1 : mid]);
-            if (other && other->GetDrawingLevel() > key)
+            const int32_t r = rankAt(mid);
+            const int64_t level = levelOf(r);
+            if (held) held->KeepLevel(r, level);
+            if (over(level))
                 hi = mid;
             else
                 lo = mid + 1;

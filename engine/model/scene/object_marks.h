@@ -8,6 +8,9 @@
 // hold. What it keeps is checked before each use (the order's block, count and capacity, and
 // the stores' renumberings of an order in place) and read again from the order when anything
 // else changed it; a rank it holds is still searched for, so its first place is the one found.
+// It also keeps the drawing level last read of each object the sort compared with: the sort
+// halves the order over the kept levels first, then reads the objects on that path all at once
+// to check them, where a halving over the records waits for each record in turn.
 #pragma once
 
 #include "engine/base/list.h"
@@ -35,6 +38,13 @@ class DrawOrderRanksHeld {
     // After the order was changed by putting the rank in it (inserted: whether it went in).
     void Noted(const LIST& order, int32_t rank, bool inserted);
 
+    // The drawing level last read of the object of the rank, kNoLevel for a rank that named
+    // no object; false when none is kept. A kept level is a guess: the objects may have
+    // changed since, and the caller reads them again to check it.
+    static constexpr int64_t kNoLevel = INT64_MIN;
+    bool KeptLevel(int32_t rank, int64_t* level) const;
+    void KeepLevel(int32_t rank, int64_t level);
+
   private:
     void Read(const LIST& order);
     bool Current(const LIST& order) const;
@@ -46,6 +56,7 @@ class DrawOrderRanksHeld {
     int32_t count_ = -1, capacity_ = -1;
     uint32_t renumberings_ = 0;
     std::vector<uint8_t> held_; // by rank: 1 when the order holds it; none held beyond
+    std::vector<int64_t> levels_; // by rank: the level last read, or a mark of none
 };
 
 } // namespace orvex

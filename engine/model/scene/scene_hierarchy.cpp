@@ -228,20 +228,31 @@ using orvex::hierarchy::RunEnd;
 
 int SCENE::GetObjectComponentList(int rank, LSLONG* out, int recursive, int withHidden,
                                   int presentOnly) const {
-    const OBJECT* o = UseObject(rank);
+    // Only read, through one view of the objects: a listing hands no object out for a change
+    // (the estimate's merge lists the constituents of every object it compares).
+    const orvex::ObjectArray objects(this);
+    const OBJECT* o = objects[rank];
     if (!o || !out) return out ? 1 : 0;
-    const int end = RunEnd(this, rank);
+    // As RunEnd: the end of the run of constituents that follows an object.
+    auto runEnd = [&objects](int r) {
+        const int32_t order = objects[r]->order;
+        int j = r + 1;
+        for (const OBJECT* c; (c = objects[j]) != nullptr; ++j)
+            if (!(c->state & kObjComponent) || c->parent < order) break;
+        return j;
+    };
+    const int end = runEnd(rank);
     int i = rank + 1;
     while (i < end) {
-        const OBJECT* c = UseObject(i);
+        const OBJECT* c = objects[i];
         if (presentOnly && IsListExcluded(c)) {
-            i = RunEnd(this, i); // with everything under it
+            i = runEnd(i); // with everything under it
             continue;
         }
         const bool direct = c->parent == o->order;
         if ((recursive || direct) && (withHidden || !(c->blockFlags & kBlockTitle)))
             if (!AppendRank(out, i)) return 0;
-        i = recursive ? i + 1 : RunEnd(this, i);
+        i = recursive ? i + 1 : runEnd(i);
     }
     return 1;
 }

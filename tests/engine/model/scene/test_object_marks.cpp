@@ -634,7 +634,8 @@ TEST_F(Marks, DrawOrderSortedAgainInPlaceKeepsTheCapacityOfARemovalAndInsertion)
 // before: new objects and ones sorted again, many of one level, and the order changed between
 // two sorts by the store (an entry inserted, entries removed from the order or renumbered in
 // place with the count unchanged), by hand (a rank beyond the objects, a negative one, the list
-// emptied) or under a keeper of another scene.
+// emptied), by objects in it raised or lowered without being sorted again (the levels the
+// keeper read of them no longer hold), or under a keeper of another scene.
 TEST_F(Marks, DrawOrderWithKeptRanksEqualsTheScanningOrder) {
     LIST& order = s->store2D.drawOrder;
     auto ranks = [&] {
@@ -715,6 +716,16 @@ TEST_F(Marks, DrawOrderWithKeptRanksEqualsTheScanningOrder) {
              ASSERT_TRUE(order.InsertItem(&negative, 0));
          }},
         {"the order emptied", [&](std::mt19937&) { order.Destroy(); }},
+        {"objects in the order raised or lowered, not sorted again",
+         [&](std::mt19937& random) {
+             // As a rebuild may change an object sorted before: the order is then no longer
+             // sorted, and the place found must still be the one halving the records gives.
+             for (int k = 0; k < 3 && order.count > 0; ++k) {
+                 const int32_t r =
+                     *static_cast<int32_t*>(order.UseItem(int(random() % unsigned(order.count))));
+                 if (OBJECT* o = s->UseObject(r)) o->pos.z = int32_t(random() % 4) * 100 + 50;
+             }
+         }},
         {"kept for another scene too",
          [&](std::mt19937&) {
              if (!other) other = NewTestScene();
