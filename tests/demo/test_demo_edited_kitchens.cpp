@@ -377,6 +377,66 @@ TEST_F(EditedKitchens, AUnitOverlappingAnotherDeleted) {
         }
 }
 
+// A U in a room 4.8 m wide, the sink across the joint the left leg would put at its corner, the
+// hob halfway along the middle leg: no slab holds the middle leg over a corner, so it is jointed
+// along its length, clear of both. Each leg's end unit deleted as the desktop deletes it, undone,
+// redone, saved and opened again: at each stage the sink and the hob stay inside one piece each,
+// every unit is under one piece, and every piece is sold as the slab that holds it.
+TEST_F(EditedKitchens, AMiddleLegJointedAlongItKeepsItsJointClearThroughEdits) {
+    const double blind = 580;
+    const Kitchen k{"a U 4800 x 3600",
+                    "0111.SCN",
+                    {{2, 0, {}}, // from wall to wall
+                     {3, blind, demotest::BaseUnitsOf(1800), true},
+                     {1, blind, demotest::BaseUnitsOf(1200)}},
+                    {0, 3}, // the hob over the middle leg's unit from 2400 to 3600
+                    0,
+                    {1, -1}};
+    const Place places[] = {
+        {false, 0, 0, "PT120"}, {true, 20000, 15000, "PE120"}, {false, -3000, 0, "PE120"}};
+    for (const Place& p : places) {
+        worktop_ = p.worktop;
+        const std::string where = k.name + (p.counterClockwise ? ", walls the other way" : "") +
+                                  ", moved by (" + std::to_string(p.dx) + ", " +
+                                  std::to_string(p.dy) + "), " + p.worktop;
+        SCOPED_TRACE(where);
+        // Walls laid the other way stand inside the typed size: typed wider by their thickness,
+        // the middle leg is as long.
+        OpenSized(k.room.c_str(), p.counterClockwise ? 5300 : 4800, 3600, p.counterClockwise, p.dx,
+                  p.dy);
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(SideLength(2), 4800);
+        Lay(k);
+        if (HasFatalFailure()) return;
+        // The sink from 200 mm of the left wall, across the left corner's joint.
+        const OBJECT* first = Object(legs_[0].front());
+        ASSERT_NE(first, nullptr);
+        const double ux = std::cos(first->angle), uy = std::sin(first->angle);
+        const int32_t sink =
+            DropArticle({"DEMO", "EVIER", 800}, first->pos.x + 200 * ux - 20 * uy,
+                        first->pos.y + 200 * uy + 20 * ux, first->angle * 180 / M_PI);
+        ASSERT_GE(sink, 0);
+        SE1013(0, "DEMO", worktop_, worktopFinish_, 1);
+        for (const char* trim : kTrims)
+            SE1013(0, "DEMO", trim, "0", 1);
+        const std::string laidFaults = Faults();
+        EXPECT_TRUE(laidFaults.empty()) << "as laid:\n"
+                                        << laidFaults << kitchencheck::Describe(Scene());
+        const std::string laid = copy_.Path("laid.scn");
+        ASSERT_EQ(SF1001(0, laid.c_str()), 1);
+        const int32_t leftEnd = UnitOf({1, -1}), rightEnd = UnitOf({2, -1});
+        const std::vector<Edit> edits = {
+            {"the left leg's end unit deleted", [&] { Delete(leftEnd); }},
+            {"the right leg's end unit deleted", [&] { Delete(rightEnd); }},
+        };
+        for (const Edit& e : edits) {
+            const std::string faults = EditStages(laid, e.make);
+            if (HasFatalFailure()) return;
+            EXPECT_TRUE(faults.empty()) << where << ": " << e.name << ":\n" << faults;
+        }
+    }
+}
+
 } // namespace
 namespace {
 
