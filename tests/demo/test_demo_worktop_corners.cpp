@@ -544,8 +544,9 @@ TEST_F(WorktopCorners, AMiddleLegNoSlabHoldsWithACornerIsJointedClearOfItsSinkAn
                     // wider by their thickness so that its middle leg is as long.
                     const int typed = width + (counterClockwise ? 500 : 0);
                     const Case c{"U", "0111.SCN", typed, 3600, 1800, 1200};
-                    const int dx = counterClockwise ? 20000 : width == 5000 ? 0 : -3000;
-                    const int dy = counterClockwise ? 15000 : 0;
+                    // The room at the origin, or moved on the plan.
+                    const int dx = counterClockwise ? 20000 : width == 4800 ? 0 : -3000;
+                    const int dy = counterClockwise ? 15000 : width == 5200 ? -2000 : 0;
                     std::ostringstream name;
                     name << "U " << typed << " x 3600, " << layout.name << ", " << worktop
                          << (counterClockwise ? ", walls counter-clockwise" : "") << ", moved by ("
