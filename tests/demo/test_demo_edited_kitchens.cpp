@@ -142,15 +142,7 @@ class EditedKitchens : public demotest::KitchenRunsSession {
     }
 
     // The kitchen's faults: the checker's and its estimate's, a line each.
-    std::string Faults() {
-        std::vector<std::string> faults = kitchencheck::Check(Scene());
-        for (const std::string& f : kitchencheck::CheckEstimate(0, Scene()))
-            faults.push_back(f);
-        std::string text;
-        for (const std::string& f : faults)
-            text += "    " + f + "\n";
-        return text;
-    }
+    std::string Faults() { return KitchenFaults("    "); }
 
     // The desktop's move, in the 3D step, of a unit with what is set into the worktop over it
     // (selected together) along its wall by `by` mm (the way its front runs left to right),
@@ -409,13 +401,7 @@ TEST_F(EditedKitchens, AMiddleLegJointedAlongItKeepsItsJointClearThroughEdits) {
         Lay(k);
         if (HasFatalFailure()) return;
         // The sink from 200 mm of the left wall, across the left corner's joint.
-        const OBJECT* first = Object(legs_[0].front());
-        ASSERT_NE(first, nullptr);
-        const double ux = std::cos(first->angle), uy = std::sin(first->angle);
-        const int32_t sink =
-            DropArticle({"DEMO", "EVIER", 800}, first->pos.x + 200 * ux - 20 * uy,
-                        first->pos.y + 200 * uy + 20 * ux, first->angle * 180 / M_PI);
-        ASSERT_GE(sink, 0);
+        ASSERT_GE(DropOver(legs_[0].front(), {"DEMO", "EVIER", 800}, 200), 0);
         SE1013(0, "DEMO", worktop_, worktopFinish_, 1);
         for (const char* trim : kTrims)
             SE1013(0, "DEMO", trim, "0", 1);

@@ -556,10 +556,6 @@ TEST_F(WorktopCorners, AMiddleLegNoSlabHoldsWithACornerIsJointedClearOfItsSinkAn
                     Lay(c, counterClockwise, dx, dy, worktop, false);
                     if (HasFatalFailure()) return;
                     ASSERT_FALSE(bottom_.empty());
-                    const OBJECT* first = Object(bottom_.front());
-                    ASSERT_NE(first, nullptr);
-                    const double ux = std::cos(first->angle), uy = std::sin(first->angle);
-                    const double nx = -uy, ny = ux;
                     const double run = SideLength(2);
                     ASSERT_GT(run - kWorktopReach, kLongestSlab)
                         << "the middle leg over one corner would fit a slab";
@@ -569,23 +565,17 @@ TEST_F(WorktopCorners, AMiddleLegNoSlabHoldsWithACornerIsJointedClearOfItsSinkAn
                             {layout.inTheMiddle, (run - widthOf(layout.inTheMiddle)) / 2});
                     for (const SetIn& a : articles) {
                         const double along = a.along < 0 ? run + a.along : a.along;
-                        const int32_t id = DropArticle({"DEMO", a.reference, widthOf(a.reference)},
-                                                       first->pos.x + along * ux + 20 * nx,
-                                                       first->pos.y + along * uy + 20 * ny,
-                                                       first->angle * 180 / M_PI);
-                        ASSERT_GE(id, 0) << a.reference;
+                        ASSERT_GE(DropOver(bottom_.front(),
+                                           {"DEMO", a.reference, widthOf(a.reference)}, along),
+                                  0)
+                            << a.reference;
                     }
                     // The step change lays the worktop again with the sinks and hobs in place.
                     ASSERT_GT(SE1013(0, "DEMO", worktop, "0", 1), 0);
                     for (const orvex::MessageBoxRecord& m : orvex::MessageBoxLog())
                         ADD_FAILURE() << "told: " << m.text;
-                    std::vector<std::string> faults = kitchencheck::Check(Scene());
-                    for (const std::string& f : kitchencheck::CheckEstimate(0, Scene()))
-                        faults.push_back(f);
-                    std::string text;
-                    for (const std::string& f : faults)
-                        text += "  " + f + "\n";
-                    EXPECT_TRUE(faults.empty()) << text << kitchencheck::Describe(Scene());
+                    const std::string faults = KitchenFaults("  ");
+                    EXPECT_TRUE(faults.empty()) << faults << kitchencheck::Describe(Scene());
                 }
 }
 
