@@ -244,6 +244,12 @@ struct Place {
     const char* worktop;
 };
 
+// A kitchen's name with where it is laid and on which range.
+std::string Where(const std::string& kitchen, const Place& p) {
+    return kitchen + (p.counterClockwise ? ", walls the other way" : "") + ", moved by (" +
+           std::to_string(p.dx) + ", " + std::to_string(p.dy) + "), " + p.worktop;
+}
+
 // The edits of a kitchen, by name, each on the kitchen as laid.
 struct Edit {
     std::string name;
@@ -268,9 +274,7 @@ TEST_F(EditedKitchens, EachEditUndoRedoAndReloadLeavesTheKitchenSoundAndPricedAs
     for (const Kitchen& k : Kitchens())
         for (const Place& p : places) {
             worktop_ = p.worktop;
-            const std::string where = k.name + (p.counterClockwise ? ", walls the other way" : "") +
-                                      ", moved by (" + std::to_string(p.dx) + ", " +
-                                      std::to_string(p.dy) + "), " + p.worktop;
+            const std::string where = Where(k.name, p);
             SCOPED_TRACE(where);
             OpenSized(k.room.c_str(), kRoomWidth, kRoomDepth, p.counterClockwise, p.dx, p.dy);
             if (HasFatalFailure()) return;
@@ -388,9 +392,7 @@ TEST_F(EditedKitchens, AMiddleLegJointedAlongItKeepsItsJointClearThroughEdits) {
         {false, 0, 0, "PT120"}, {true, 20000, 15000, "PE120"}, {false, -3000, 0, "PE120"}};
     for (const Place& p : places) {
         worktop_ = p.worktop;
-        const std::string where = k.name + (p.counterClockwise ? ", walls the other way" : "") +
-                                  ", moved by (" + std::to_string(p.dx) + ", " +
-                                  std::to_string(p.dy) + "), " + p.worktop;
+        const std::string where = Where(k.name, p);
         SCOPED_TRACE(where);
         // Walls laid the other way stand inside the typed size: typed wider by their thickness,
         // the middle leg is as long.
