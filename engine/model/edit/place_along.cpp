@@ -584,18 +584,26 @@ struct CornerJoint {
     bool crossesIfPreviousCovers = false, crossesIfNextCovers = false;
 };
 
-CornerJoint CornerJointAt(SCENE* s, const std::vector<POINT3D>& pts, int k, double depth) {
-    CornerJoint c;
+// Whether a right-angle corner joins the segments that meet at point k.
+bool RightAngleCornerAt(const std::vector<POINT3D>& pts, int k) {
     const int n = int(pts.size());
-    if (k < 1 || k + 1 >= n) return c;
+    if (k < 1 || k + 1 >= n) return false;
     const POINT3D& A = pts[size_t(k - 1)];
     const POINT3D& C = pts[size_t(k)];
     const POINT3D& B = pts[size_t(k + 1)];
-    if (!PlainOrFree(Kind(A)) || !PlainOrFree(Kind(C))) return c;
+    if (!PlainOrFree(Kind(A)) || !PlainOrFree(Kind(C))) return false;
+    if (PlanLength(A, C) < 1 || PlanLength(C, B) < 1) return false;
     const int far = FarEndCut(pts, k - 1, Direction(A, C), Direction(C, B));
-    if (far != 3 && far != 4) return c;
+    return far == 3 || far == 4;
+}
+
+CornerJoint CornerJointAt(SCENE* s, const std::vector<POINT3D>& pts, int k, double depth) {
+    CornerJoint c;
+    if (!RightAngleCornerAt(pts, k)) return c;
+    const POINT3D& A = pts[size_t(k - 1)];
+    const POINT3D& C = pts[size_t(k)];
+    const POINT3D& B = pts[size_t(k + 1)];
     const double pa = PlanLength(A, C), pb = PlanLength(C, B);
-    if (pa < 1 || pb < 1) return c;
     const double ax = (double(C.x) - A.x) / pa, ay = (double(C.y) - A.y) / pa;
     const double bx = (double(B.x) - C.x) / pb, by = (double(B.y) - C.y) / pb;
     c.corner = true;
@@ -606,18 +614,37 @@ CornerJoint CornerJointAt(SCENE* s, const std::vector<POINT3D>& pts, int k, doub
     return c;
 }
 
+// The longest slab of the block a worktop article cuts the pieces of a plain or a free segment
+// from, in scene units; 0 when it has none.
+double LongestSlab(const OBJECT& article, int kind) {
+    OBJECT probe;
+    std::memcpy(&probe, &article, sizeof probe);
+    if (probe.SwitchToEndBlock(kind == kSegFree ? 1 : 0, -1, -1) != 0) return 0;
+    POINT3D smallest{0, 0, 0, 0}, largest{0, 0, 0, 0};
+    probe.GetDimMinMaxStep(&smallest, &largest, nullptr);
+    return double(probe.ObjectToSceneUnit(largest.x));
+}
+
 // A segment whose piece no slab holds over the corners a sink or a hob asks it to cover: the
 // legs beside it would run through those corners and put their joints across the sink or the
 // hob. The segment is cut in two instead, the halves meeting straight on, at the point nearest
 // its middle whose joint keeps clear of every set-in article and leaves each half within the
 // longest slab even as it covers its corner: each half then takes its corner as the set-in
-// articles rule. Whether a point was put in (after point i).
-bool JointAlongClearOfSetInArticles(SCENE* s, const OBJECT& article, std::vector<POINT3D>& pts,
-                                    int i, double depth, double shortest) {
+// articles rule. `longest` holds the longest slab of plain and of free segments. Whether a
+// point was put in (after point i).
+bool JointAlongClearOfSetInArticles(SCENE* s, std::vector<POINT3D>& pts, int i, double depth,
+                                    const double longest[2], double shortest) {
     const POINT3D P = pts[size_t(i)];
     const POINT3D N = pts[size_t(i + 1)];
     const int kind = Kind(P);
     if (!PlainOrFree(kind)) return false;
+    const double slab = longest[kind == kSegFree ? 1 : 0];
+    const double length = PlanLength(P, N);
+    const bool nearIsCorner = RightAngleCornerAt(pts, i),
+               farIsCorner = RightAngleCornerAt(pts, i + 1);
+    // Held by a slab over every corner it has, it needs no joint: looked at before the sinks
+    // and hobs, which every object of the scene is gone through to find.
+    if (slab <= 0 || length + depth * (int(nearIsCorner) + int(farIsCorner)) <= slab) return false;
     const CornerJoint nearCorner = CornerJointAt(s, pts, i, depth);
     const CornerJoint farCorner = CornerJointAt(s, pts, i + 1, depth);
     // A corner whose joint crosses a set-in article unless this segment's piece covers it.
@@ -626,22 +653,12 @@ bool JointAlongClearOfSetInArticles(SCENE* s, const OBJECT& article, std::vector
     const bool wantsFar =
         farCorner.corner && farCorner.crossesIfNextCovers && !farCorner.crossesIfPreviousCovers;
     if (!wantsNear && !wantsFar) return false;
-    // The longest slab of the block the segment's piece is cut from.
-    OBJECT probe;
-    std::memcpy(&probe, &article, sizeof probe);
-    if (probe.SwitchToEndBlock(kind == kSegFree ? 1 : 0, -1, -1) != 0) return false;
-    POINT3D smallest{0, 0, 0, 0}, largest{0, 0, 0, 0};
-    probe.GetDimMinMaxStep(&smallest, &largest, nullptr);
-    const double longest = double(probe.ObjectToSceneUnit(largest.x));
-    const double length = PlanLength(P, N);
-    if (longest <= 0 || length + depth * (int(wantsNear) + int(wantsFar)) <= longest) return false;
+    if (length + depth * (int(wantsNear) + int(wantsFar)) <= slab) return false;
     // Each half as long as it is along the front, and a depth more over a corner; a margin
     // for the joint reach of the piece stopping against the other and the walls' rounding.
     const double margin = shortest / 2;
-    const double lo =
-        std::max(shortest, length - (longest - margin - (farCorner.corner ? depth : 0)));
-    const double hi =
-        std::min(length - shortest, longest - margin - (nearCorner.corner ? depth : 0));
+    const double lo = std::max(shortest, length - (slab - margin - (farIsCorner ? depth : 0)));
+    const double hi = std::min(length - shortest, slab - margin - (nearIsCorner ? depth : 0));
     if (lo > hi) return false;
     const double ux = (double(N.x) - P.x) / length, uy = (double(N.y) - P.y) / length;
     // The piece lies on the left of its segment, from its front to the wall behind it; the
@@ -753,8 +770,9 @@ int SCENE::PutWorktopsOnPath(const OBJECT* article, int32_t path, int32_t front,
     // jointed along its length, clear of them.
     {
         const double depth = double(o.ObjectToSceneUnit(o.size.y));
+        const double longest[2] = {LongestSlab(o, kSegPlain), LongestSlab(o, kSegFree)};
         for (int i = 0; i + 1 < int(pts.size()); ++i)
-            if (JointAlongClearOfSetInArticles(this, o, pts, i, depth, double(shortest))) ++i;
+            if (JointAlongClearOfSetInArticles(this, pts, i, depth, longest, double(shortest))) ++i;
         n = int(pts.size());
     }
     const int segs = n - 1;
