@@ -119,6 +119,28 @@ class KitchenRunsSession : public DroppingSession {
                       kDropPixelsY, px, py, o.pos.z, o.altitudeType, angle, 0, 1, 0);
     }
 
+    // Drops an article (a sink, a hob) over a unit, turned as the unit, `along` mm from the
+    // unit's start and `off` mm off the wall behind it; its id, -1 when refused.
+    int32_t DropOver(int32_t unit, const RunUnit& a, double along, double off = 20) {
+        const OBJECT* u = Object(unit);
+        if (!u) return -1;
+        const double ux = std::cos(u->angle), uy = std::sin(u->angle);
+        return DropArticle(a, u->pos.x + along * ux - off * uy, u->pos.y + along * uy + off * ux,
+                           u->angle * 180 / M_PI);
+    }
+
+    // The kitchen's faults, the checker's and its estimate's as the desktop prints it, a line
+    // each after `indent`; empty when there are none.
+    std::string KitchenFaults(const std::string& indent) {
+        std::vector<std::string> faults = kitchencheck::Check(Scene());
+        for (const std::string& f : kitchencheck::CheckEstimate(0, Scene()))
+            faults.push_back(f);
+        std::string text;
+        for (const std::string& f : faults)
+            text += indent + f + "\n";
+        return text;
+    }
+
     // Drops a run along a side from `start` (mm from the side's start corner), in order, or
     // from its far end back when `backwards`; the worktop `worktop` is laid after each drop
     // when it is given. The ids dropped.

@@ -170,15 +170,7 @@ class EditedKitchens : public demotest::KitchenRunsSession {
     }
 
     // The kitchen's faults: the checker's and its estimate's, a line each.
-    std::string Faults() {
-        std::vector<std::string> faults = kitchencheck::Check(Scene());
-        for (const std::string& f : kitchencheck::CheckEstimate(0, Scene()))
-            faults.push_back(f);
-        std::string text;
-        for (const std::string& f : faults)
-            text += "    " + f + "\n";
-        return text;
-    }
+    std::string Faults() { return KitchenFaults("    "); }
 
     // The desktop's move, in the 3D step, of a unit with what is set into the worktop over it
     // (selected together, unless `alone`) along its wall by `by` mm (the way its front runs left
@@ -310,6 +302,12 @@ struct Place {
     const char* worktop;
 };
 
+// A kitchen's name with where it is laid and on which range.
+std::string Where(const std::string& kitchen, const Place& p) {
+    return kitchen + (p.counterClockwise ? ", walls the other way" : "") + ", moved by (" +
+           std::to_string(p.dx) + ", " + std::to_string(p.dy) + "), " + p.worktop;
+}
+
 // The edits of a kitchen, by name, each on the kitchen as laid.
 struct Edit {
     std::string name;
@@ -340,9 +338,7 @@ TEST_F(EditedKitchens, EachEditUndoRedoAndReloadLeavesTheKitchenSoundAndPricedAs
     for (const Kitchen& k : Kitchens())
         for (const Place& p : places) {
             worktop_ = p.worktop;
-            const std::string where = k.name + (p.counterClockwise ? ", walls the other way" : "") +
-                                      ", moved by (" + std::to_string(p.dx) + ", " +
-                                      std::to_string(p.dy) + "), " + p.worktop;
+            const std::string where = Where(k.name, p);
             SCOPED_TRACE(where);
             OpenSized(k.room.c_str(), kRoomWidth, kRoomDepth, p.counterClockwise, p.dx, p.dy);
             if (HasFatalFailure()) return;
@@ -495,6 +491,58 @@ TEST_F(EditedKitchens, AUnitOverlappingAnotherDeleted) {
             const std::string faults = EditStages(laid, [&] { Delete(extra); });
             EXPECT_TRUE(faults.empty()) << where << ":\n" << faults;
         }
+}
+
+// A U in a room 4.8 m wide, the sink across the joint the left leg would put at its corner, the
+// hob halfway along the middle leg: no slab holds the middle leg over a corner, so it is jointed
+// along its length, clear of both. Each leg's end unit deleted as the desktop deletes it, undone,
+// redone, saved and opened again: at each stage the sink and the hob stay inside one piece each,
+// every unit is under one piece, and every piece is sold as the slab that holds it.
+TEST_F(EditedKitchens, AMiddleLegJointedAlongItKeepsItsJointClearThroughEdits) {
+    const double blind = 580;
+    const Kitchen k{"a U 4800 x 3600",
+                    "0111.SCN",
+                    {{2, 0, {}}, // from wall to wall
+                     {3, blind, demotest::BaseUnitsOf(1800), true},
+                     {1, blind, demotest::BaseUnitsOf(1200)}},
+                    {0, 3}, // the hob over the middle leg's unit from 2400 to 3600
+                    0,
+                    {1, -1}};
+    const Place places[] = {
+        {false, 0, 0, "PT120"}, {true, 20000, 15000, "PE120"}, {false, -3000, 0, "PE120"}};
+    for (const Place& p : places) {
+        worktop_ = p.worktop;
+        const std::string where = Where(k.name, p);
+        SCOPED_TRACE(where);
+        // Walls laid the other way stand inside the typed size: typed wider by their thickness,
+        // the middle leg is as long.
+        OpenSized(k.room.c_str(), p.counterClockwise ? 5300 : 4800, 3600, p.counterClockwise, p.dx,
+                  p.dy);
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(SideLength(2), 4800);
+        Lay(k);
+        if (HasFatalFailure()) return;
+        // The sink from 200 mm of the left wall, across the left corner's joint.
+        ASSERT_GE(DropOver(legs_[0].front(), {"DEMO", "EVIER", 800}, 200), 0);
+        SE1013(0, "DEMO", worktop_, worktopFinish_, 1);
+        for (const char* trim : kTrims)
+            SE1013(0, "DEMO", trim, "0", 1);
+        const std::string laidFaults = Faults();
+        EXPECT_TRUE(laidFaults.empty()) << "as laid:\n"
+                                        << laidFaults << kitchencheck::Describe(Scene());
+        const std::string laid = copy_.Path("laid.scn");
+        ASSERT_EQ(SF1001(0, laid.c_str()), 1);
+        const int32_t leftEnd = UnitOf({1, -1}), rightEnd = UnitOf({2, -1});
+        const std::vector<Edit> edits = {
+            {"the left leg's end unit deleted", [&] { Delete(leftEnd); }},
+            {"the right leg's end unit deleted", [&] { Delete(rightEnd); }},
+        };
+        for (const Edit& e : edits) {
+            const std::string faults = EditStages(laid, e.make);
+            if (HasFatalFailure()) return;
+            EXPECT_TRUE(faults.empty()) << where << ": " << e.name << ":\n" << faults;
+        }
+    }
 }
 
 } // namespace

@@ -499,3 +499,84 @@ TEST_F(WorktopCorners, NoJointThroughASinkInAUWhoseMiddleTakesNoCorner) {
 }
 
 } // namespace
+
+namespace {
+
+// A U whose middle leg no slab holds over even one of its corners (rooms 4.8 to 5.2 m wide): the
+// side legs run through both corners, and where a sink or a hob stands across the joint that
+// puts at a corner, the middle leg takes that corner and is cut in two along its length instead,
+// the joint placed clear of every sink and hob set into it. Sinks and hobs across either corner,
+// both, and along the middle where a joint in the middle of the leg would cut them; walls either
+// way, rooms off the origin, both ranges: each sink and hob inside one piece, every unit's top
+// under one piece, no piece over the floor, each piece sold as the slab that holds it, and nothing
+// told.
+TEST_F(WorktopCorners, AMiddleLegNoSlabHoldsWithACornerIsJointedClearOfItsSinkAndHob) {
+    struct SetIn {
+        const char* reference; // DEMO's sink or hob
+        double along;          // its start from the bottom run's start, mm; negative: from its end
+    };
+    struct Layout {
+        const char* name;
+        std::vector<SetIn> articles;
+        // Set in halfway along the middle leg, where its joint would fall if it ignored them.
+        const char* inTheMiddle = nullptr;
+    } const layouts[] = {
+        {"the sink across the left corner's joint", {{"EVIER", 200}}},
+        {"the sink across the right corner's joint", {{"EVIER", -1000}}},
+        {"the hob across the left corner's joint, the sink across the right one",
+         {{"PLAQUE", 300}, {"EVIER", -1000}}},
+        {"the sink across the left corner's joint, the hob in the middle",
+         {{"EVIER", 200}},
+         "PLAQUE"},
+        {"the hob across the right corner's joint, the sink in the middle",
+         {{"PLAQUE", -900}},
+         "EVIER"},
+    };
+    auto widthOf = [](const char* reference) {
+        return std::strcmp(reference, "EVIER") == 0 ? 800 : 600;
+    };
+    const int widths[] = {4800, 5000, 5200};
+    for (const int width : widths)
+        for (const Layout& layout : layouts)
+            for (bool counterClockwise : {false, true})
+                for (const char* worktop : {"PT120", "PE120"}) {
+                    // Walls laid the other way stand inside the typed size: the room is typed
+                    // wider by their thickness so that its middle leg is as long.
+                    const int typed = width + (counterClockwise ? 500 : 0);
+                    const Case c{"U", "0111.SCN", typed, 3600, 1800, 1200};
+                    // The room at the origin, or moved on the plan.
+                    const int dx = counterClockwise ? 20000 : width == 4800 ? 0 : -3000;
+                    const int dy = counterClockwise ? 15000 : width == 5200 ? -2000 : 0;
+                    std::ostringstream name;
+                    name << "U " << typed << " x 3600, " << layout.name << ", " << worktop
+                         << (counterClockwise ? ", walls counter-clockwise" : "") << ", moved by ("
+                         << dx << ", " << dy << ")";
+                    SCOPED_TRACE(name.str());
+                    orvex::ClearMessageBoxLog();
+                    Lay(c, counterClockwise, dx, dy, worktop, false);
+                    if (HasFatalFailure()) return;
+                    ASSERT_FALSE(bottom_.empty());
+                    const double run = SideLength(2);
+                    ASSERT_GT(run - kWorktopReach, kLongestSlab)
+                        << "the middle leg over one corner would fit a slab";
+                    std::vector<SetIn> articles = layout.articles;
+                    if (layout.inTheMiddle)
+                        articles.push_back(
+                            {layout.inTheMiddle, (run - widthOf(layout.inTheMiddle)) / 2});
+                    for (const SetIn& a : articles) {
+                        const double along = a.along < 0 ? run + a.along : a.along;
+                        ASSERT_GE(DropOver(bottom_.front(),
+                                           {"DEMO", a.reference, widthOf(a.reference)}, along),
+                                  0)
+                            << a.reference;
+                    }
+                    // The step change lays the worktop again with the sinks and hobs in place.
+                    ASSERT_GT(SE1013(0, "DEMO", worktop, "0", 1), 0);
+                    for (const orvex::MessageBoxRecord& m : orvex::MessageBoxLog())
+                        ADD_FAILURE() << "told: " << m.text;
+                    const std::string faults = KitchenFaults("  ");
+                    EXPECT_TRUE(faults.empty()) << faults << kitchencheck::Describe(Scene());
+                }
+}
+
+} // namespace

@@ -675,6 +675,118 @@ bool WallCutsCornerReach(SCENE* s, const POINT3D& C, double ux, double uy, doubl
     return s->GetWallsMeetingOutline(band, 4, top, bottom, nullptr) != 0;
 }
 
+// Whether a right-angle corner joins the segments that meet at point k (the kinds 3 and 4 of
+// the laying), and then whether its joint crosses a set-in article when the piece before the
+// corner covers it, and when the piece after it does. The joint runs from the corner along the
+// front of the piece that covers it, prolonged across the other's depth.
+struct CornerJoint {
+    bool corner = false;
+    bool crossesIfPreviousCovers = false, crossesIfNextCovers = false;
+};
+
+// Whether a right-angle corner joins the segments that meet at point k.
+bool RightAngleCornerAt(const std::vector<POINT3D>& pts, int k) {
+    const int n = int(pts.size());
+    if (k < 1 || k + 1 >= n) return false;
+    const POINT3D& A = pts[size_t(k - 1)];
+    const POINT3D& C = pts[size_t(k)];
+    const POINT3D& B = pts[size_t(k + 1)];
+    if (!PlainOrFree(Kind(A)) || !PlainOrFree(Kind(C))) return false;
+    if (PlanLength(A, C) < 1 || PlanLength(C, B) < 1) return false;
+    const int far = FarEndCut(pts, k - 1, Direction(A, C), Direction(C, B));
+    return far == 3 || far == 4;
+}
+
+CornerJoint CornerJointAt(SCENE* s, const std::vector<POINT3D>& pts, int k, double depth) {
+    CornerJoint c;
+    if (!RightAngleCornerAt(pts, k)) return c;
+    const POINT3D& A = pts[size_t(k - 1)];
+    const POINT3D& C = pts[size_t(k)];
+    const POINT3D& B = pts[size_t(k + 1)];
+    const double pa = PlanLength(A, C), pb = PlanLength(C, B);
+    const double ax = (double(C.x) - A.x) / pa, ay = (double(C.y) - A.y) / pa;
+    const double bx = (double(B.x) - C.x) / pb, by = (double(B.y) - C.y) / pb;
+    c.corner = true;
+    c.crossesIfPreviousCovers =
+        CrossesSetInArticle(s, C.x, C.y, C.x + ax * depth, C.y + ay * depth, C.z);
+    c.crossesIfNextCovers =
+        CrossesSetInArticle(s, C.x, C.y, C.x - bx * depth, C.y - by * depth, C.z);
+    return c;
+}
+
+// The longest slab of the block a worktop article cuts the pieces of a plain or a free segment
+// from, in scene units; 0 when it has none.
+double LongestSlab(const OBJECT& article, int kind) {
+    OBJECT probe;
+    std::memcpy(&probe, &article, sizeof probe);
+    if (probe.SwitchToEndBlock(kind == kSegFree ? 1 : 0, -1, -1) != 0) return 0;
+    POINT3D smallest{0, 0, 0, 0}, largest{0, 0, 0, 0};
+    probe.GetDimMinMaxStep(&smallest, &largest, nullptr);
+    return double(probe.ObjectToSceneUnit(largest.x));
+}
+
+// A segment whose piece no slab holds over the corners a sink or a hob asks it to cover: the
+// legs beside it would run through those corners and put their joints across the sink or the
+// hob. The segment is cut in two instead, the halves meeting straight on, at the point nearest
+// its middle whose joint keeps clear of every set-in article and leaves each half within the
+// longest slab even as it covers its corner: each half then takes its corner as the set-in
+// articles rule. `longest` holds the longest slab of plain and of free segments. Whether a
+// point was put in (after point i).
+bool JointAlongClearOfSetInArticles(SCENE* s, std::vector<POINT3D>& pts, int i, double depth,
+                                    const double longest[2], double shortest) {
+    const POINT3D P = pts[size_t(i)];
+    const POINT3D N = pts[size_t(i + 1)];
+    const int kind = Kind(P);
+    if (!PlainOrFree(kind)) return false;
+    const double slab = longest[kind == kSegFree ? 1 : 0];
+    const double length = PlanLength(P, N);
+    const bool nearIsCorner = RightAngleCornerAt(pts, i),
+               farIsCorner = RightAngleCornerAt(pts, i + 1);
+    // Held by a slab over every corner it has, it needs no joint: looked at before the sinks
+    // and hobs, which every object of the scene is gone through to find.
+    if (slab <= 0 || length + depth * (int(nearIsCorner) + int(farIsCorner)) <= slab) return false;
+    const CornerJoint nearCorner = CornerJointAt(s, pts, i, depth);
+    const CornerJoint farCorner = CornerJointAt(s, pts, i + 1, depth);
+    // A corner whose joint crosses a set-in article unless this segment's piece covers it.
+    const bool wantsNear =
+        nearCorner.corner && nearCorner.crossesIfPreviousCovers && !nearCorner.crossesIfNextCovers;
+    const bool wantsFar =
+        farCorner.corner && farCorner.crossesIfNextCovers && !farCorner.crossesIfPreviousCovers;
+    if (!wantsNear && !wantsFar) return false;
+    if (length + depth * (int(wantsNear) + int(wantsFar)) <= slab) return false;
+    // Each half as long as it is along the front, and a depth more over a corner; a margin
+    // for the joint reach of the piece stopping against the other and the walls' rounding.
+    const double margin = shortest / 2;
+    const double lo = std::max(shortest, length - (slab - margin - (farIsCorner ? depth : 0)));
+    const double hi = std::min(length - shortest, slab - margin - (nearIsCorner ? depth : 0));
+    if (lo > hi) return false;
+    const double ux = (double(N.x) - P.x) / length, uy = (double(N.y) - P.y) / length;
+    // The piece lies on the left of its segment, from its front to the wall behind it; the
+    // joint keeps a clearance either side of it.
+    const double bx = -uy * depth, by = ux * depth;
+    const double clearance = shortest / 2;
+    auto clear = [&](double at) {
+        for (const double d : {-clearance, 0.0, clearance}) {
+            const double x = P.x + ux * (at + d), y = P.y + uy * (at + d);
+            if (CrossesSetInArticle(s, x, y, x + bx, y + by, P.z)) return false;
+        }
+        return true;
+    };
+    const double middle = std::clamp(length / 2, lo, hi);
+    const double step = std::max(shortest / 20, 1.0);
+    for (double off = 0; middle - off >= lo || middle + off <= hi; off += step)
+        for (const double at : {middle - off, middle + off}) {
+            if (at < lo || at > hi || !clear(at)) continue;
+            POINT3D x = P;
+            x.x = orvex::RoundHalfUp(P.x + ux * at);
+            x.y = orvex::RoundHalfUp(P.y + uy * at);
+            x.z = orvex::RoundHalfUp(P.z + (double(N.z) - P.z) * at / length);
+            pts.insert(pts.begin() + i + 1, x);
+            return true;
+        }
+    return false;
+}
+
 } // namespace
 
 int SCENE::PutWorktopsOnPath(const OBJECT* article, int32_t path, int32_t front, int32_t side) {
@@ -753,8 +865,17 @@ int SCENE::PutWorktopsOnPath(const OBJECT* article, int32_t path, int32_t front,
     std::memcpy(&o, article, sizeof o);
     MarkFreePathEnds(&o, pts.data(), n);
 
-    const int segs = n - 1;
     const int32_t shortest = MMToSceneUnit(100);
+    // A segment too long for a slab over the corners its sinks and hobs ask it to cover is
+    // jointed along its length, clear of them.
+    {
+        const double depth = double(o.ObjectToSceneUnit(o.size.y));
+        const double longest[2] = {LongestSlab(o, kSegPlain), LongestSlab(o, kSegFree)};
+        for (int i = 0; i + 1 < int(pts.size()); ++i)
+            if (JointAlongClearOfSetInArticles(this, pts, i, depth, longest, double(shortest))) ++i;
+        n = int(pts.size());
+    }
+    const int segs = n - 1;
 
     // At a right-angle corner one piece covers the corner and the other stops against it, as
     // the lengths of the two segments decide; where the joint this puts across the worktop
@@ -767,40 +888,32 @@ int SCENE::PutWorktopsOnPath(const OBJECT* article, int32_t path, int32_t front,
     {
         const double depth = double(o.ObjectToSceneUnit(o.size.y));
         for (int k = 1; k + 1 < n; ++k) {
+            const CornerJoint c = CornerJointAt(this, pts, k, depth);
+            if (!c.corner) continue;
             const POINT3D& A = pts[size_t(k - 1)];
             const POINT3D& C = pts[size_t(k)];
             const POINT3D& B = pts[size_t(k + 1)];
-            if (!PlainOrFree(Kind(A)) || !PlainOrFree(Kind(C))) continue;
-            const double a = Direction(A, C), b = Direction(C, B);
-            const int far = FarEndCut(pts, k - 1, a, b);
-            if (far != 3 && far != 4) continue;
-            // The joint runs from the corner along the front of the piece that covers it,
-            // prolonged across the other's depth.
-            const double pa = PlanLength(A, C), pb = PlanLength(C, B);
-            if (pa < 1 || pb < 1) continue;
-            const double ax = (double(C.x) - A.x) / pa, ay = (double(C.y) - A.y) / pa;
-            const double bx = (double(B.x) - C.x) / pb, by = (double(B.y) - C.y) / pb;
-            const bool previousRuns = far == kCoversCorner;
+            const bool previousRuns =
+                FarEndCut(pts, k - 1, Direction(A, C), Direction(C, B)) == kCoversCorner;
             // The piece that covers the corner reaches on past it, the walls cutting it back: on
             // the side of a peninsula (a leg standing free in the room off a run along a wall)
             // no wall stands there, and the run's piece would run on past the peninsula's back
             // into the room. Where only one of the two pieces is cut back by a wall within its
             // reach, that one covers the corner, the other stopping against it.
+            const double pa = PlanLength(A, C), pb = PlanLength(C, B);
+            const double ax = (double(C.x) - A.x) / pa, ay = (double(C.y) - A.y) / pa;
+            const double bx = (double(B.x) - C.x) / pb, by = (double(B.y) - C.y) / pb;
             const bool previousBacked = WallCutsCornerReach(this, C, ax, ay, ax, ay, depth, o);
             const bool nextBacked = WallCutsCornerReach(this, C, -bx, -by, bx, by, depth, o);
             if (previousBacked != nextBacked) {
                 turnedJoint[size_t(k)] = previousRuns != previousBacked;
                 continue;
             }
-            crossesIfPreviousCovers[size_t(k)] =
-                CrossesSetInArticle(this, C.x, C.y, C.x + ax * depth, C.y + ay * depth, C.z);
-            crossesIfNextCovers[size_t(k)] =
-                CrossesSetInArticle(this, C.x, C.y, C.x - bx * depth, C.y - by * depth, C.z);
-            const bool ruled = previousRuns ? crossesIfPreviousCovers[size_t(k)]
-                                            : crossesIfNextCovers[size_t(k)];
+            crossesIfPreviousCovers[size_t(k)] = c.crossesIfPreviousCovers;
+            crossesIfNextCovers[size_t(k)] = c.crossesIfNextCovers;
+            const bool ruled = previousRuns ? c.crossesIfPreviousCovers : c.crossesIfNextCovers;
             if (!ruled) continue;
-            const bool other = previousRuns ? crossesIfNextCovers[size_t(k)]
-                                            : crossesIfPreviousCovers[size_t(k)];
+            const bool other = previousRuns ? c.crossesIfNextCovers : c.crossesIfPreviousCovers;
             turnedJoint[size_t(k)] = !other;
         }
     }
