@@ -14,6 +14,8 @@
 #include "desktop/shell/splash_form.h"
 #include "desktop/shell/translation.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QIcon>
 #include <QLabel>
@@ -48,6 +50,17 @@ bool EndsWithStarOrBlank(const QString& name) {
 QPixmap ProgramPicture(const DesktopState& state, const QString& file) {
     const QString path = InstallationFilePath(state.installFolder, file);
     return path.isEmpty() ? QPixmap() : ReadPixmapFile(path);
+}
+
+QString BlockPicturesFolder(const DesktopState& state, const QString& catalog) {
+    // The engine names a block's picture after its rank alone, and the session folder also
+    // holds the estimate's entry pictures, named after object ids: each catalogue's blocks are
+    // drawn in a folder of their own, so that no other picture can take a block's name.
+    // Without the session's folder there is nowhere to draw them.
+    if (state.sessionImageFolder.isEmpty()) return QString();
+    const QString folder = state.sessionImageFolder + QStringLiteral("/Blocs/") + catalog;
+    QDir().mkpath(folder);
+    return folder;
 }
 
 void SetBold(QLabel* label, bool bold) {
@@ -176,12 +189,16 @@ std::vector<CatalogBlock> ReadSectionBlocks(DesktopState& state, const QString& 
 }
 
 QString ExportBlockPictures(DesktopState& state, const QString& catalog, const QString& rank) {
+    const QString folder = BlockPicturesFolder(state, catalog);
+    if (folder.isEmpty()) return QString();
+    const QString picture = folder + QStringLiteral("/%1.JPG").arg(rank);
+    // A failed drawing shows no picture rather than the one drawn before.
+    QFile::remove(picture);
     state.orvantis->Scene().FileExportCatalogBlockImages(
-        state.lSessionId, catalog, rank, 2, 0, kRealView,
-        state.sessionImageFolder + QStringLiteral("/toto.JPG"), state.lCatalogImageWidth,
-        state.lCatalogImageHeight, QString(), false, 75, 2);
+        state.lSessionId, catalog, rank, 2, 0, kRealView, folder + QStringLiteral("/toto.JPG"),
+        state.lCatalogImageWidth, state.lCatalogImageHeight, QString(), false, 75, 2);
     // The engine names the picture after the block's rank.
-    return state.sessionImageFolder + QStringLiteral("/%1.JPG").arg(rank);
+    return picture;
 }
 
 void SetBlockPictureDrawing(DesktopState& state, bool drawingPictures) {
@@ -403,8 +420,9 @@ void CatalogBrowser::ExportSectionPictures(QTreeWidgetItem* section) {
         const QString rank = child->data(0, kKeyRole).toString().mid(1);
         const int picture = ExportBlockPicture(s.strTreeCatalog, rank);
         int selected = picture;
-        const QString open = s.sessionImageFolder + QStringLiteral("/%1_O.JPG").arg(rank);
-        if (QFileInfo::exists(open)) selected = AddImage(ReadPixmapFile(open));
+        const QString folder = BlockPicturesFolder(s, s.strTreeCatalog);
+        const QString open = folder + QStringLiteral("/%1_O.JPG").arg(rank);
+        if (!folder.isEmpty() && QFileInfo::exists(open)) selected = AddImage(ReadPixmapFile(open));
         SetPictures(child, picture, selected);
     }
     SetBlockPictureDrawing(s, false);

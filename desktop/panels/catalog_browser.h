@@ -91,8 +91,9 @@ struct CatalogBlock {
 std::vector<CatalogBlock> ReadSectionBlocks(DesktopState& state, const QString& catalog,
                                             int position, const CatalogFinishes& finishes);
 
-// Exports a block's pictures into the session image folder at the catalogue picture size; the
-// path of its picture (the engine names it after the rank; "_O" for the open one).
+// Exports a block's pictures into its catalogue's folder of the session image folder at the
+// catalogue picture size; the path of its picture (the engine names it after the rank; "_O" for
+// the open one), empty without a session folder.
 QString ExportBlockPictures(DesktopState& state, const QString& catalog, const QString& rank);
 
 // Block pictures are drawn without the surfaces' and shadows' extra work: off before a

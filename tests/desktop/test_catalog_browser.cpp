@@ -10,6 +10,8 @@
 #include "tests/desktop/support/form_fixture.h"
 #include "tests/desktop/support/prompt_log.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QListWidget>
@@ -18,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <random>
@@ -410,20 +413,23 @@ TEST_F(CatalogBrowserTest, BlockPicturesAtOnceForTheFirstSectionAndOnASectionCli
     state_.bCatalogsImagesPerBlock = kTrue;
     Catalogue(QStringLiteral("Ouvertures|Portes|"), {{1, {QStringLiteral("Passage|1|Porte|1|"), 1}},
                                                      {2, {QStringLiteral("P1|1||1|P2|1|"), 3}}});
-    // The engine writes "<rank>.JPG" whatever file it is given; block 5 also has its open look.
-    fake_.AnswerWith(QStringLiteral("Scene.FileExportCatalogBlockImages"), [this](const Args& a) {
-        QImage(32, 32, QImage::Format_RGB32)
-            .save(Images() + QLatin1Char('/') + std::get<QString>(a[2]) + ".JPG");
-        return true;
+    // The engine writes "<rank>.JPG" in the folder of the file it is given, each catalogue's
+    // blocks in a folder of their own; block 5 also has its open look.
+    const QString blocks = Images() + QStringLiteral("/Blocs/PIECE");
+    fake_.AnswerWith(QStringLiteral("Scene.FileExportCatalogBlockImages"), [](const Args& a) {
+        return QImage(32, 32, QImage::Format_RGB32)
+            .save(QFileInfo(std::get<QString>(a[6])).dir().filePath(std::get<QString>(a[2]) +
+                                                                     QStringLiteral(".JPG")));
     });
-    QImage(32, 32, QImage::Format_RGB32).save(Images() + QStringLiteral("/5_O.JPG"));
+    ASSERT_TRUE(QDir().mkpath(blocks));
+    QImage(32, 32, QImage::Format_RGB32).save(blocks + QStringLiteral("/5_O.JPG"));
     state_.bAEW = kTrue;
     ASSERT_TRUE(browser_->LoadCatalogTree(QStringLiteral("PIECE"), QString(), true));
     const QString exportLine = QStringLiteral("Scene.FileExportCatalogBlockImages(7, \"PIECE\", "
                                               "\"%1\", 2, 0, 4, \"%2/toto.JPG\", 32, 32, "
                                               "\"\", False, 75, 2)");
     EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.FileExportCatalogBlockImages")),
-              (QStringList{exportLine.arg(1).arg(Images()), exportLine.arg(2).arg(Images())}));
+              (QStringList{exportLine.arg(1).arg(blocks), exportLine.arg(2).arg(blocks)}));
     EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.SceneSetInfo")).isEmpty());
     EXPECT_EQ(Key("B1")->data(0, CatalogBrowser::kPictureRole).toInt(), 7);
     EXPECT_EQ(Key("B2")->data(0, CatalogBrowser::kSelectedPictureRole).toInt(), 8);
@@ -433,7 +439,7 @@ TEST_F(CatalogBrowserTest, BlockPicturesAtOnceForTheFirstSectionAndOnASectionCli
     tree_->itemClicked(Key("S2"), 0);
     QStringList expected = {"Scene.SceneSetInfo(7, \"2\", 10)", "Scene.SceneSetInfo(7, \"0\", 16)"};
     for (int rank : {3, 4, 5})
-        expected << exportLine.arg(rank).arg(Images());
+        expected << exportLine.arg(rank).arg(blocks);
     expected << "Scene.SceneSetInfo(7, \"3\", 10)"
              << "Scene.SceneSetInfo(7, \"1\", 16)";
     EXPECT_EQ(fake_.Log(), expected);
@@ -465,7 +471,7 @@ TEST_F(CatalogBrowserTest, ASectionOpenAgainShowsItsOwnBlocksPictures) {
         QStringList lines;
         for (int rank : ranks)
             lines << QStringLiteral("Scene.FileExportCatalogBlockImages(7, \"%1\", \"%2\", 2, 0, 4, "
-                                    "\"%3/toto.JPG\", 32, 32, \"\", False, 75, 2)")
+                                    "\"%3/Blocs/%1/toto.JPG\", 32, 32, \"\", False, 75, 2)")
                          .arg(QLatin1String(catalog))
                          .arg(rank)
                          .arg(Images());
@@ -489,6 +495,72 @@ TEST_F(CatalogBrowserTest, ASectionOpenAgainShowsItsOwnBlocksPictures) {
         }
         // The closed section keeps the generic picture until it is clicked.
         EXPECT_EQ(picture("B3"), 5);
+    }
+}
+
+// The session's picture folder is shared: the estimate writes each entry's picture there named
+// after the object's id ("13.JPG" for an oven of id 13), as the engine names a block's picture
+// after its rank. A block shows its own catalogue's picture, freshly drawn, or the generic one
+// when the engine drew nothing: never an estimate entry's picture nor the other catalogue's.
+TEST_F(CatalogBrowserTest, ABlockPictureIsNeverAnotherCataloguesOrAnEstimateEntrys) {
+    state_.bCatalogsImagesPerBlock = kTrue;
+    Catalogue(QStringLiteral("Bas|"), {{1, {QStringLiteral("A|1|B|1|"), 1}}});
+    // Each catalogue draws its blocks in its own colour ("<rank>.JPG" in the folder of the file
+    // given); "DEMO" draws nothing once asked to fail. A number answered is the engine's own
+    // answer: the fake writes no picture of its own over the one drawn here.
+    bool demoFails = false;
+    const std::map<QString, QColor> colours = {{QStringLiteral("DEMO"), Qt::blue},
+                                               {QStringLiteral("DEMO2"), Qt::green}};
+    fake_.AnswerWith(QStringLiteral("Scene.FileExportCatalogBlockImages"),
+                     [&](const Args& a) -> Value {
+                         const QString catalog = std::get<QString>(a[1]);
+                         if (catalog == QLatin1String("DEMO") && demoFails) return int32_t(0);
+                         QImage picture(32, 32, QImage::Format_RGB32);
+                         picture.fill(colours.at(catalog));
+                         const QDir folder = QFileInfo(std::get<QString>(a[6])).dir();
+                         return int32_t(picture.save(folder.filePath(
+                             std::get<QString>(a[2]) + QStringLiteral(".JPG"))));
+                     });
+    // What a block shows: its picture's colour, "generic" without a picture of its own.
+    auto shown = [this](const char* key) -> QString {
+        const int at = Key(key)->data(0, CatalogBrowser::kPictureRole).toInt();
+        if (at <= 6) return QStringLiteral("generic");
+        const QPixmap& picture = browser_->Images()[size_t(at - 1)];
+        if (picture.isNull()) return QStringLiteral("none");
+        const QColor c = picture.toImage().pixelColor(16, 16);
+        if (c.red() > 180 && c.green() < 80 && c.blue() < 80) return QStringLiteral("red");
+        if (c.green() > 180 && c.red() < 80 && c.blue() < 80) return QStringLiteral("green");
+        if (c.blue() > 180 && c.red() < 80 && c.green() < 80) return QStringLiteral("blue");
+        return c.name();
+    };
+    auto open = [this](const char* catalog) {
+        ASSERT_TRUE(browser_->LoadCatalogTree(QString::fromLatin1(catalog), QString(), false));
+        tree_->itemClicked(Key("S1"), 0);
+        Key("S1")->setExpanded(true);
+    };
+    open("DEMO");
+    EXPECT_EQ(shown("B1"), QStringLiteral("blue"));
+    open("DEMO2");
+    EXPECT_EQ(shown("B2"), QStringLiteral("green"));
+    // The estimate's entries 1 and 2 (a red oven), written where the blocks' pictures were.
+    for (const char* entry : {"1.JPG", "2.JPG", "1_O.JPG"}) {
+        QImage oven(80, 80, QImage::Format_RGB32);
+        oven.fill(Qt::red);
+        ASSERT_TRUE(oven.save(QDir(Images()).filePath(QLatin1String(entry))));
+    }
+    open("DEMO");
+    for (const char* block : {"B1", "B2"}) {
+        EXPECT_EQ(shown(block), QStringLiteral("blue")) << block;
+        const int selected = Key(block)->data(0, CatalogBrowser::kSelectedPictureRole).toInt();
+        EXPECT_EQ(selected, Key(block)->data(0, CatalogBrowser::kPictureRole).toInt()) << block;
+    }
+    // The engine draws nothing for "DEMO" now: the blocks keep no picture of another.
+    demoFails = true;
+    open("DEMO2");
+    open("DEMO");
+    for (const char* block : {"B1", "B2"}) {
+        EXPECT_NE(shown(block), QStringLiteral("red")) << block;
+        EXPECT_NE(shown(block), QStringLiteral("green")) << block;
     }
 }
 
@@ -779,13 +851,14 @@ TEST_F(CatalogBrowserPresenterTest, ABlocksArticlesAreLinedInRankOrder) {
 TEST_F(CatalogBrowserPresenterTest, BlockPicturesAreExportedWithTheLighterDrawing) {
     dovrelia::SetBlockPictureDrawing(state_, true);
     EXPECT_EQ(dovrelia::ExportBlockPictures(state_, QStringLiteral("DEMO"), QStringLiteral("14")),
-              state_.sessionImageFolder + QStringLiteral("/14.JPG"));
+              state_.sessionImageFolder + QStringLiteral("/Blocs/DEMO/14.JPG"));
     dovrelia::SetBlockPictureDrawing(state_, false);
     EXPECT_EQ(fake_.Log(),
               QStringList({QStringLiteral("Scene.SceneSetInfo(7, \"2\", 10)"),
                            QStringLiteral("Scene.SceneSetInfo(7, \"0\", 16)"),
                            QStringLiteral("Scene.FileExportCatalogBlockImages(7, \"DEMO\", \"14\", "
-                                          "2, 0, 4, \"%1/toto.JPG\", 32, 24, \"\", False, 75, 2)")
+                                          "2, 0, 4, \"%1/Blocs/DEMO/toto.JPG\", 32, 24, \"\", False, "
+                                          "75, 2)")
                                .arg(state_.sessionImageFolder),
                            QStringLiteral("Scene.SceneSetInfo(7, \"3\", 10)"),
                            QStringLiteral("Scene.SceneSetInfo(7, \"1\", 16)")}));
