@@ -1,0 +1,16 @@
+// The standard headers and the catalogue records nearly every file of the catalogue layer
+// includes, compiled once for the layer (the build precompiles them). Each file still includes
+// what it uses: this only saves parsing the same headers in every file.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/catalog/catalog.h"
+#include "engine/catalog/catalog_blocks.h"
+#include "engine/catalog/catalog_records.h"
