@@ -20,14 +20,14 @@ constexpr uint8_t kEntryHoldsNothing =
 constexpr uint8_t kTypePolygon = 0;
 constexpr uint8_t kTypePolyline = 1;
 
-struct OUTLINE {
+struct EntryRing {
     const POINT2D* points = nullptr;
     int32_t count = 0;
     bool closed = false;
 };
 
 // The first primitive of the entry when it is a polygon or a polyline of at least one point.
-bool EntryOutline(const SCENE2D& s, int rank, OUTLINE* out) {
+bool EntryOutline(const SCENE2D& s, int rank, EntryRing* out) {
     if (rank < 0 || rank >= s.GetEntryNb() || rank >= s.layer0.clusters.count) return false;
     const auto* state = static_cast<const ENTRYSTATE*>(s.states.UseItem(rank));
     if (!state || (state->bits & kEntryHoldsNothing)) return false;
@@ -64,11 +64,11 @@ double SegmentDistance(const POINT2D& a, const POINT2D& b, const POINT2D& p) {
     return std::hypot(a.x + t * dx - p.x, a.y + t * dy - p.y);
 }
 
-int EdgeCount(const OUTLINE& o) {
+int EdgeCount(const EntryRing& o) {
     return o.closed ? int(o.count) : int(o.count) - 1;
 }
 
-bool OnOutline(const OUTLINE& o, const POINT2D& p) {
+bool OnOutline(const EntryRing& o, const POINT2D& p) {
     if (o.count == 1) return o.points[0].x == p.x && o.points[0].y == p.y;
     for (int i = 0; i < EdgeCount(o); ++i)
         if (OnSegment(o.points[i], o.points[(i + 1) % o.count], p)) return true;
@@ -76,7 +76,7 @@ bool OnOutline(const OUTLINE& o, const POINT2D& p) {
 }
 
 // Strictly inside a closed outline (even-odd rule); a polyline has no inside.
-bool StrictlyInside(const OUTLINE& o, const POINT2D& p) {
+bool StrictlyInside(const EntryRing& o, const POINT2D& p) {
     if (!o.closed || o.count < 3 || OnOutline(o, p)) return false;
     bool in = false;
     for (int i = 0, j = int(o.count) - 1; i < int(o.count); j = i++) {
@@ -90,7 +90,7 @@ bool StrictlyInside(const OUTLINE& o, const POINT2D& p) {
     return in;
 }
 
-double DistanceToOutline(const OUTLINE& o, const POINT2D& p) {
+double DistanceToOutline(const EntryRing& o, const POINT2D& p) {
     if (o.count == 1) return std::hypot(double(o.points[0].x) - p.x, double(o.points[0].y) - p.y);
     double best = HUGE_VAL;
     for (int i = 0; i < EdgeCount(o); ++i)
@@ -127,14 +127,14 @@ template <class Test> int AnyPartEntry(const SCENE2D& s, int rank, Test test) {
 } // namespace
 
 int SCENE2D::IsPoint2DInEntry(int rank, const POINT2D* point, int onEdge) const {
-    OUTLINE o;
+    EntryRing o;
     if (!point || !EntryOutline(*this, rank, &o)) return 0;
     if (StrictlyInside(o, *point)) return 1;
     return onEdge && OnOutline(o, *point) ? 1 : 0;
 }
 
 int SCENE2D_GetEntryPickBounds(const SCENE2D* store, int rank, RECT2D* out) {
-    OUTLINE o;
+    EntryRing o;
     if (!store || !out || !EntryOutline(*store, rank, &o) || !o.closed || o.count < 3) return 0;
     *out = RECT2D{o.points[0].x, o.points[0].y, o.points[0].x, o.points[0].y};
     for (int i = 1; i < int(o.count); ++i) {
@@ -147,7 +147,7 @@ int SCENE2D_GetEntryPickBounds(const SCENE2D* store, int rank, RECT2D* out) {
 }
 
 int SCENE2D::IsEntryPointed(int rank, const POINT2D* point, int tolerance) const {
-    OUTLINE o;
+    EntryRing o;
     if (!point || !EntryOutline(*this, rank, &o)) return 0;
     const bool on = OnOutline(o, *point);
     if (!on && !StrictlyInside(o, *point)) {
@@ -159,7 +159,7 @@ int SCENE2D::IsEntryPointed(int rank, const POINT2D* point, int tolerance) const
 }
 
 int SCENE2D::IsEntryInRect2D(int rank, const RECT2D* rect) const {
-    OUTLINE o;
+    EntryRing o;
     if (!rect || !EntryOutline(*this, rank, &o)) return 0;
     for (int i = 0; i < int(o.count); ++i) {
         const POINT2D& p = o.points[i];
