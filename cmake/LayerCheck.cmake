@@ -9,10 +9,13 @@ string(REPLACE ";" "$<COMMA>" ORVEX_LAYERS_DONE_ARG "${ORVEX_LAYERS_DONE}")
 # The system's python3 (scripts/setup-deps) before any version manager's, whose start-up
 # shim costs seconds at every run.
 find_program(ORVEX_PYTHON3 python3 HINTS /usr/bin REQUIRED)
-set(ORVEX_LAYER_OBJECTS "--objects=platform=$<JOIN:$<TARGET_OBJECTS:platform>,|>")
+# (a target's objects list its precompiled header too, which holds no symbols to check)
+set(ORVEX_LAYER_OBJECTS
+  "--objects=platform=$<JOIN:$<FILTER:$<TARGET_OBJECTS:platform>,EXCLUDE,\\.gch$>,|>")
 set(ORVEX_LAYER_TARGETS platform)
 foreach(layer IN LISTS ORVEX_ENGINE_LAYERS)
-  list(APPEND ORVEX_LAYER_OBJECTS "--objects=engine=$<JOIN:$<TARGET_OBJECTS:orvex_${layer}_obj>,|>")
+  list(APPEND ORVEX_LAYER_OBJECTS
+    "--objects=engine=$<JOIN:$<FILTER:$<TARGET_OBJECTS:orvex_${layer}_obj>,EXCLUDE,\\.gch$>,|>")
   list(APPEND ORVEX_LAYER_TARGETS orvex_${layer}_obj)
 endforeach()
 if(TARGET Orvantis)
