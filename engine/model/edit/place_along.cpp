@@ -362,9 +362,12 @@ int SCENE::PutObjectOnPathes(const OBJECT* article, int altitudeSource, int32_t 
             LastRefusedPiece() = RefusedPiece{};
             AcrossPiece island;
             int partner = -1;
+            // Whether a run lies inside another compares it with every path: it is asked only
+            // of a run that comes back along this one, so that finding the partner does not cost
+            // every run of the scene times every path.
             for (int q = p + 1; path == -1 && partner < 0 && q < int(laidAcross.size()); ++q)
-                if (!laidAcross[size_t(q)] && !IsPathInAnother(q) &&
-                    IslandAcross(this, o, p, q, front, &island))
+                if (!laidAcross[size_t(q)] && IslandAcross(this, o, p, q, front, &island) &&
+                    !IsPathInAnother(q))
                     partner = q;
             if (partner >= 0) {
                 laidAcross[size_t(partner)] = true;
