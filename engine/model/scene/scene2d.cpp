@@ -161,6 +161,32 @@ void RemoveClusterRanges(VLIST& v, const int32_t* ranks, const int32_t* counts, 
         d[k].first = k == 0 ? 0 : d[k - 1].first + d[k - 1].count;
 }
 
+void ClearClusterRanges(VLIST& v, const int32_t* ranks, const int32_t* counts, int n,
+                        int32_t* itemFirsts, int32_t* itemCounts) {
+    if (n <= 0) return;
+    int m = 0;
+    for (int r = 0; r < n; ++r) {
+        int32_t f, c;
+        ClusterSpan(v, ranks[r], counts[r], &f, &c);
+        if (c > 0) {
+            itemFirsts[m] = f;
+            itemCounts[m] = c;
+            ++m;
+        }
+    }
+    if (m > 0) v.items.RemoveItemRanges(itemFirsts, itemCounts, m);
+    // The clusters in a range hold nothing now; those from the first range on take their
+    // places again in one walk.
+    INDEX* d = Descriptors(v);
+    int r = 0;
+    for (int k = std::max(ranks[0], 0); d && k < v.clusters.count; ++k) {
+        while (r < n && int64_t(k) >= int64_t(ranks[r]) + counts[r])
+            ++r;
+        if (r < n && k >= ranks[r]) d[k].count = 0;
+        d[k].first = k == 0 ? 0 : d[k - 1].first + d[k - 1].count;
+    }
+}
+
 int RangesWithin(const int32_t* ranks, const int32_t* counts, int n, int count) {
     int k = 0;
     while (k < n && int64_t(ranks[k]) + counts[k] <= count)
