@@ -350,11 +350,22 @@ int SCENE2D::RemoveEntries3D(int rank, int n) {
     return 1;
 }
 
-int SCENE2D::RemoveEntry3DRanges(const int32_t* ranks, const int32_t* counts, int number) {
+namespace {
+
+// What removing and emptying several ascending ranges of 3D entries share: the ranges checked
+// (ascending, not overlapping, within the 3D entries; empty ones skipped, a bad one stops
+// everything), the store entries of their parts taken out with their points and textures in
+// one pass per list, then the 3D entries themselves removed, or kept empty with their renderer
+// records freed (keep). The removal gives the renderer records' result (0 without a navigation
+// record); emptying gives 1. 0 and nothing changed for a bad range or no work memory.
+int TakeOutEntry3DRanges(SCENE2D& s, const int32_t* ranks, const int32_t* counts, int number,
+                         bool keep) {
     if (number < 0 || (number > 0 && (!ranks || !counts)) || number > INT32_MAX / 40) return 0;
-    if (flags & kStoreProjectionOld) Observe(HDC(0), nullptr);
-    INTERACTIVITY* record = UseInteractivity();
-    if (number == 0) return record ? 1 : 0;
+    if (s.flags & kStoreProjectionOld) s.Observe(HDC(0), nullptr);
+    INTERACTIVITY* record = s.UseInteractivity();
+    VLIST& parts = s.parts;
+    VLIST& partGroups = s.partGroups;
+    if (number == 0) return record || keep ? 1 : 0;
     // The work arrays: the 3D entry ranges kept, the part ranges they hold, and the removal's
     // own arrays.
     void* block = nullptr;
@@ -387,23 +398,47 @@ int SCENE2D::RemoveEntry3DRanges(const int32_t* ranks, const int32_t* counts, in
             ++j;
         }
     }
-    if (ok && j > 0) ok = PartEntriesRemovable(*this, partFirsts, partCounts, j);
+    if (ok && j > 0) ok = PartEntriesRemovable(s, partFirsts, partCounts, j);
     int result = 0;
     if (ok) {
         if (j > 0) {
-            for (int r = 0; r < j; ++r)
-                STORE_ReleasePartsTextures(this, partFirsts[r], partCounts[r]);
-            flags |= kPartChangesFlags;
-            RemovePartEntries(*this, partFirsts, partCounts, j, removal);
+            // An emptied entry gives back its textures as one entry emptied alone does.
+            if (keep) {
+                for (int r = 0; r < m; ++r)
+                    if (parts.GetItemNbInClusters(entryFirsts[r], entryCounts[r]) > 0)
+                        STORE_ReleaseEntries3DTextures(&s, entryFirsts[r], entryCounts[r]);
+            } else {
+                for (int r = 0; r < j; ++r)
+                    STORE_ReleasePartsTextures(&s, partFirsts[r], partCounts[r]);
+            }
+            s.flags |= kPartChangesFlags;
+            RemovePartEntries(s, partFirsts, partCounts, j, removal);
         }
-        RemoveClusterRanges(parts, entryFirsts, entryCounts, m, removal, removal + number);
+        const auto take = keep ? ClearClusterRanges : RemoveClusterRanges;
+        take(parts, entryFirsts, entryCounts, m, removal, removal + number);
         const int g = ClampRanges(entryFirsts, entryCounts, m, partGroups.clusters.count,
                                   partFirsts, partCounts);
-        RemoveClusterRanges(partGroups, partFirsts, partCounts, g, removal, removal + number);
-        result = record ? record->RemoveEntryRanges(entryFirsts, entryCounts, m) : 0;
+        take(partGroups, partFirsts, partCounts, g, removal, removal + number);
+        if (!keep) {
+            result = record ? record->RemoveEntryRanges(entryFirsts, entryCounts, m) : 0;
+        } else {
+            for (int r = 0; record && r < m; ++r)
+                record->FreeEntries(entryFirsts[r], entryCounts[r]);
+            result = 1;
+        }
     }
     MM1(&block);
     return result;
+}
+
+} // namespace
+
+int SCENE2D::RemoveEntry3DRanges(const int32_t* ranks, const int32_t* counts, int number) {
+    return TakeOutEntry3DRanges(*this, ranks, counts, number, false);
+}
+
+int SCENE2D::ClearEntry3DRanges(const int32_t* ranks, const int32_t* counts, int number) {
+    return TakeOutEntry3DRanges(*this, ranks, counts, number, true);
 }
 
 int SCENE2D::ClearEntries3D(int rank, int n) {

@@ -298,7 +298,44 @@ void SCENE::MarkObjectDeleted(int rank) {
     if (MarkDeletedLeavingGap(this, rank)) ShiftObjectNumbers(rank, 0);
 }
 
+namespace {
+
+// The 3D entries that the delete of these objects empties one by one, emptied first in one pass
+// over the shared 3D store: emptying them one at a time moves every later entry's place once
+// per object. Only in the plan, where marking an object deleted reads its plan entry alone;
+// a wall that joins is rebuilt before it is emptied, and an object drawn deleted keeps its
+// entries, so both are left to their own turn.
+void ClearDeletedEntries3D(SCENE* s, const int32_t* ranks, int n) {
+    if (s->viewMode != 0 || n < 2) return;
+    const int entries = s->store3D.GetEntry3DNb();
+    std::vector<int32_t> cleared;
+    cleared.reserve(size_t(n));
+    for (int i = 0; i < n; ++i) {
+        const OBJECT* o = orvex::PeekObject(s, ranks[i]);
+        if (!o || ranks[i] < 0 || ranks[i] >= entries || (o->state & (kObjDeleted | kObjJoinable)) ||
+            !RebuiltWhenDeleted(o))
+            continue;
+        cleared.push_back(ranks[i]);
+    }
+    std::sort(cleared.begin(), cleared.end());
+    cleared.erase(std::unique(cleared.begin(), cleared.end()), cleared.end());
+    std::vector<int32_t> firsts, counts;
+    for (const int32_t r : cleared) {
+        if (!firsts.empty() && firsts.back() + counts.back() == r) {
+            ++counts.back();
+            continue;
+        }
+        firsts.push_back(r);
+        counts.push_back(1);
+    }
+    // Left as it is when the store cannot: each object's own turn empties its entry then.
+    if (!firsts.empty()) s->store3D.ClearEntry3DRanges(firsts.data(), counts.data(), int(firsts.size()));
+}
+
+} // namespace
+
 void SCENE::MarkObjectsDeleted(const int32_t* ranks, int n) {
+    if (ranks) ClearDeletedEntries3D(this, ranks, n);
     std::vector<int32_t> gaps;
     for (int i = n - 1; ranks && i >= 0; --i)
         if (MarkDeletedLeavingGap(this, ranks[i])) gaps.push_back(ranks[i]);

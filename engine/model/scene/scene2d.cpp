@@ -137,11 +137,12 @@ bool ClusterSpan(const VLIST& v, int rank, int n, int32_t* first, int32_t* total
     return true;
 }
 
-// Removes ascending cluster ranges that lie in the list, with their items, without
-// allocating anything: the item ranges go into the work arrays given.
-void RemoveClusterRanges(VLIST& v, const int32_t* ranks, const int32_t* counts, int n,
-                         int32_t* itemFirsts, int32_t* itemCounts) {
-    if (n <= 0) return;
+namespace {
+
+// The items of ascending cluster ranges that lie in the list taken out, their descriptors left
+// as they are; the item ranges go into the work arrays given.
+void RemoveItemsOfClusterRanges(VLIST& v, const int32_t* ranks, const int32_t* counts, int n,
+                                int32_t* itemFirsts, int32_t* itemCounts) {
     int m = 0;
     for (int r = 0; r < n; ++r) {
         int32_t f, c;
@@ -153,12 +154,38 @@ void RemoveClusterRanges(VLIST& v, const int32_t* ranks, const int32_t* counts, 
         }
     }
     if (m > 0) v.items.RemoveItemRanges(itemFirsts, itemCounts, m);
+}
+
+} // namespace
+
+// Removes ascending cluster ranges that lie in the list, with their items, without
+// allocating anything: the item ranges go into the work arrays given.
+void RemoveClusterRanges(VLIST& v, const int32_t* ranks, const int32_t* counts, int n,
+                         int32_t* itemFirsts, int32_t* itemCounts) {
+    if (n <= 0) return;
+    RemoveItemsOfClusterRanges(v, ranks, counts, n, itemFirsts, itemCounts);
     v.clusters.RemoveItemRanges(ranks, counts, n);
     // The clusters before the first range keep their places: only those after it move down,
     // so that taking out one object's entries near the end costs what follows them.
     INDEX* d = Descriptors(v);
     for (int k = std::max(ranks[0], 0); d && k < v.clusters.count; ++k)
         d[k].first = k == 0 ? 0 : d[k - 1].first + d[k - 1].count;
+}
+
+void ClearClusterRanges(VLIST& v, const int32_t* ranks, const int32_t* counts, int n,
+                        int32_t* itemFirsts, int32_t* itemCounts) {
+    if (n <= 0) return;
+    RemoveItemsOfClusterRanges(v, ranks, counts, n, itemFirsts, itemCounts);
+    // The clusters in a range hold nothing now; those from the first range on take their
+    // places again in one walk.
+    INDEX* d = Descriptors(v);
+    int r = 0;
+    for (int k = std::max(ranks[0], 0); d && k < v.clusters.count; ++k) {
+        while (r < n && int64_t(k) >= int64_t(ranks[r]) + counts[r])
+            ++r;
+        if (r < n && k >= ranks[r]) d[k].count = 0;
+        d[k].first = k == 0 ? 0 : d[k - 1].first + d[k - 1].count;
+    }
 }
 
 int RangesWithin(const int32_t* ranks, const int32_t* counts, int n, int count) {

@@ -493,6 +493,9 @@ struct SCENE2D {
     // Empties n 3D entries (the count cut at the last one) and keeps them, their renderer
     // records freed.
     int ClearEntries3D(int rank, int n);
+    // The same for several ascending ranges in one pass per list: 1, or 0 and nothing emptied
+    // for a bad range or when the work memory cannot be had.
+    int ClearEntry3DRanges(const int32_t* ranks, const int32_t* counts, int number);
     // 3D entry n emptied, or appended when n is the count.
     int ResetEntry3D(int n);
     // 3D entry n replaced by the first 3D entry of the scratch store; with keep, the entry's

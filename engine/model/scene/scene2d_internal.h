@@ -42,6 +42,11 @@ bool ClusterSpan(const VLIST& v, int rank, int n, int32_t* first, int32_t* total
 void RemoveClusterRanges(VLIST& v, const int32_t* ranks, const int32_t* counts, int n,
                          int32_t* itemFirsts, int32_t* itemCounts);
 
+// Empties ascending cluster ranges that lie in the list and keeps them, their items removed;
+// the clusters after the first range are re-placed once. Work arrays as above.
+void ClearClusterRanges(VLIST& v, const int32_t* ranks, const int32_t* counts, int n,
+                        int32_t* itemFirsts, int32_t* itemCounts);
+
 // How many of the ascending ranges end within count.
 int RangesWithin(const int32_t* ranks, const int32_t* counts, int n, int count);
 

@@ -297,6 +297,115 @@ TEST_F(Undo, DeletingObjectsAmongManyAndUndoingItDrawsAndNumbersEveryObjectAsBef
     }
 }
 
+// Every list of the 3D store as bytes: the entries, their part groups, the parts' primitives,
+// points and renderer vertices, their states and their draw order.
+std::string Store3DBytes(const SCENE2D& st) {
+    std::string out;
+    auto list = [&](const LIST& l) {
+        const char* p = static_cast<const char*>(l.UseItems());
+        if (p && l.count > 0) out.append(p, size_t(l.count) * size_t(l.itemSize));
+        out += '/';
+    };
+    for (const VLIST* v : {&st.parts, &st.partGroups, &st.layer0, &st.layer1, &st.layer2,
+                           &st.points0, &st.points1, &st.points2, &st.points3D0, &st.points3D2,
+                           &st.vertexBytes}) {
+        list(v->clusters);
+        list(v->items);
+    }
+    list(st.states);
+    list(st.drawOrder);
+    return out;
+}
+
+TEST_F(Undo, DeletingManyObjectsAtOnceEmptiesThe3DStoreAsDeletingThemOneByOne) {
+    // Units with their constituents, a plan-only dimension among them (kept drawn deleted), and
+    // two units whose 3D entries are empty (seen in plan only); the selections take the first
+    // and the last entries of the store, runs of neighbours and scattered objects.
+    const char* const kReferences[] = {"MB1P060", "MB2P080", "MH1P060", "MB1P045"};
+    std::vector<int> units;
+    for (int i = 0; i < 10; ++i) {
+        if (i == 4) {
+            OBJECT d = SystemTestObject(OBJTYPE_LINEARDIMENSION, 0, 3000, 100, 40);
+            AppendTestRecord(s, d, 100);
+            ASSERT_EQ(s->store2D.ResetEntry(s->store2D.GetEntryNb()), 1);
+            ASSERT_EQ(s->store3D.ResetEntry3D(s->store3D.GetEntry3DNb()), 1);
+            s->UpdateObject(s->GetObjectNb() - 1, 0);
+        }
+        OBJECT o;
+        ASSERT_EQ(o.InitFromReference("DEMO", kReferences[i % 4], 0, 0), 1);
+        o.pos = At(1000 * (i % 5), 1200 * (i / 5));
+        o.host = o.parent = -1;
+        units.push_back(s->GetObjectNb());
+        ASSERT_GE(+s->PutCatalogObject(&o, -1, -1, 0), 1);
+    }
+    const int count = s->GetObjectNb();
+    ASSERT_EQ(s->store3D.GetEntry3DNb(), count);
+    // An undo builds the units again: their 3D entries are emptied anew after each.
+    auto emptyTwo = [&] {
+        for (const int u : {units[2], units[7]})
+            ASSERT_EQ(s->store3D.ClearEntries3D(u, 1), 1);
+    };
+    emptyTwo();
+    std::vector<std::string> before(static_cast<size_t>(count));
+    for (int r = 0; r < count; ++r)
+        before[size_t(r)] = Drawn(s, r);
+    const int dimension = units[4] - 1;
+    ASSERT_NE(before[size_t(dimension)], "#") << "the dimension draws in plan";
+
+    std::vector<int> everyOther, middle;
+    for (int r = 0; r < count; r += 2)
+        everyOther.push_back(r);
+    for (int r = units[2] - 1; r <= units[5]; ++r)
+        middle.push_back(r);
+    const struct {
+        const char* what;
+        std::vector<int> ranks;
+    } kCases[] = {
+        {"the first and the last", {0, count - 1}},
+        {"the first three", {0, 1, 2}},
+        {"the last three", {count - 3, count - 2, count - 1}},
+        {"every other", everyOther},
+        {"a run over the empty entry and the dimension", middle},
+        {"the empty entries alone", {units[2], units[7]}},
+        {"the empty entries and their neighbours",
+         {units[2] - 1, units[2], units[2] + 1, units[7] - 1, units[7], units[7] + 1}},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<int32_t> ranks(c.ranks.begin(), c.ranks.end());
+        // One by one, from the last rank down, as a single delete does it.
+        ASSERT_EQ(+s->GetAction(kActionDelete), 1);
+        for (auto r = ranks.rbegin(); r != ranks.rend(); ++r)
+            s->MarkObjectDeleted(*r);
+        const std::string oneByOne = Store3DBytes(s->store3D);
+        std::vector<std::string> drawnOneByOne(static_cast<size_t>(count));
+        for (int r = 0; r < count; ++r)
+            drawnOneByOne[size_t(r)] = Drawn(s, r);
+        s->CancelAction();
+        emptyTwo();
+        for (int r = 0; r < count; ++r)
+            ASSERT_EQ(Drawn(s, r), before[size_t(r)]) << r;
+        ASSERT_EQ(+s->GetAction(kActionHide), 1); // the undone delete forgotten
+
+        ASSERT_EQ(+s->GetAction(kActionDelete), 1);
+        s->MarkObjectsDeleted(ranks.data(), int(ranks.size()));
+        EXPECT_EQ(Store3DBytes(s->store3D), oneByOne);
+        for (int r = 0; r < count; ++r) {
+            const bool gone = std::find(ranks.begin(), ranks.end(), r) != ranks.end();
+            EXPECT_EQ(bool(O(r)->state & kObjDeleted), gone) << r;
+            EXPECT_EQ(Drawn(s, r), drawnOneByOne[size_t(r)]) << r;
+            if (!gone) EXPECT_EQ(Drawn(s, r), before[size_t(r)]) << r;
+        }
+        s->CancelAction();
+        emptyTwo();
+        for (int r = 0; r < count; ++r) {
+            EXPECT_FALSE(O(r)->state & kObjDeleted) << r;
+            EXPECT_EQ(Drawn(s, r), before[size_t(r)]) << r;
+        }
+        ASSERT_EQ(+s->GetAction(kActionHide), 1);
+    }
+}
+
 TEST_F(Undo, TheNextActionRemovesForGoodWhatTheDeletionKept) {
     ThreeArticles();
     const int32_t lastId = O(2)->id;
