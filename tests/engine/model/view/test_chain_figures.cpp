@@ -342,6 +342,23 @@ struct Shift {
 };
 constexpr Shift kShifts[] = {{0, 0}, {20000, 15000}, {-3000, 0}};
 
+// Whether a figure stands past the face of a side's wall, out of the room, given whether it
+// lies along the top and bottom walls or along the left and right ones.
+bool PastSide(const DrawnText& t, const RECT2D& inside, FigureSide side, bool alongX,
+              bool alongY) {
+    switch (side) {
+    case kTopWall:
+        return alongX && t.y > inside.ymax;
+    case kBottomWall:
+        return alongX && t.y < inside.ymin;
+    case kLeftWall:
+        return alongY && t.x < inside.xmin;
+    case kRightWall:
+        return alongY && t.x > inside.xmax;
+    }
+    return false;
+}
+
 // The plan's figures beside the wall of a side: past its face in the room, along the face.
 std::vector<DrawnText> FiguresBeside(const std::vector<DrawnText>& texts, const RECT2D& inside,
                                      FigureSide side) {
@@ -350,22 +367,7 @@ std::vector<DrawnText> FiguresBeside(const std::vector<DrawnText>& texts, const 
         if (!IsNumber(t.text)) continue;
         const bool alongX = t.x > inside.xmin && t.x < inside.xmax;
         const bool alongY = t.y > inside.ymin && t.y < inside.ymax;
-        bool beside = false;
-        switch (side) {
-        case kTopWall:
-            beside = alongX && t.y > inside.ymax;
-            break;
-        case kBottomWall:
-            beside = alongX && t.y < inside.ymin;
-            break;
-        case kLeftWall:
-            beside = alongY && t.x < inside.xmin;
-            break;
-        case kRightWall:
-            beside = alongY && t.x > inside.xmax;
-            break;
-        }
-        if (beside) out.push_back(t);
+        if (PastSide(t, inside, side, alongX, alongY)) out.push_back(t);
     }
     return out;
 }
@@ -574,22 +576,7 @@ std::vector<DrawnText> ChainFiguresOf(const std::vector<DrawnText>& texts, const
     for (const DrawnText& t : texts) {
         if (!IsNumber(t.text)) continue;
         const bool alongX = t.escapement % 1800 == 0;
-        bool beside = false;
-        switch (side) {
-        case kTopWall:
-            beside = alongX && t.y > inside.ymax;
-            break;
-        case kBottomWall:
-            beside = alongX && t.y < inside.ymin;
-            break;
-        case kLeftWall:
-            beside = !alongX && t.x < inside.xmin;
-            break;
-        case kRightWall:
-            beside = !alongX && t.x > inside.xmax;
-            break;
-        }
-        if (beside) out.push_back(t);
+        if (PastSide(t, inside, side, alongX, !alongX)) out.push_back(t);
     }
     return out;
 }
