@@ -313,11 +313,11 @@ void CONTOUREDGE_SplitAtCrossings(LIST* list, int32_t tol) {
     for (int p = 0; p < list->count; ++p) {
         if (!Qualifies(Edges(list)[p], tol)) continue;
         auto nearP = [&](int after) {
+            // (the points are packed: their coordinates are copied, never bound by reference)
             const CONTOUREDGE& e = Edges(list)[p];
-            grid->Meeting(int64_t(std::min(e.start.x, e.end.x)) - reach,
-                          int64_t(std::min(e.start.y, e.end.y)) - reach,
-                          int64_t(std::max(e.start.x, e.end.x)) + reach,
-                          int64_t(std::max(e.start.y, e.end.y)) + reach, &near);
+            const int64_t sx = e.start.x, sy = e.start.y, ex = e.end.x, ey = e.end.y;
+            grid->Meeting(std::min(sx, ex) - reach, std::min(sy, ey) - reach,
+                          std::max(sx, ex) + reach, std::max(sy, ey) + reach, &near);
             return size_t(std::upper_bound(near.begin(), near.end(), after) - near.begin());
         };
         size_t k = nearP(-1);
