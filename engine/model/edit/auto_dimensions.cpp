@@ -454,8 +454,11 @@ int SCENE::UpdatePlanAutomaticDimensions(int keepRemoved) {
             if (z && IsObjectInZones(r, z, zones.count)) {
                 updates += HideAutomaticDimensionsOf(r);
             } else {
+                // Its dimensions are objects added to the list, which may move it: its kind is
+                // read before.
+                const bool standard = o->kind == OBJTYPE_STANDARD;
                 updates += UpdateObjectAutomaticDimensions(r, -1, keepRemoved);
-                if (o->kind == OBJTYPE_STANDARD) free.push_back(r);
+                if (standard) free.push_back(r);
             }
         }
     }

@@ -178,7 +178,7 @@ std::vector<int32_t> SetInArticlesOverUnits(SCENE* s, uint32_t mask) {
         // wall unit's article hung higher up, nor something on the floor beside it.
         for (const Unit& u : units)
             if (top >= u.top && Inside(u.footprint, 4, cx, cy)) {
-                out.push_back(o->id);
+                out.push_back(int32_t(o->id));
                 break;
             }
     }
