@@ -998,9 +998,84 @@ bool IntoHousing(SCENE* s, int mask, bool tell, int32_t reach) {
         Shift(s, mask, Clamp32(std::llround(along * ux - across * uy)),
               Clamp32(std::llround(along * uy + across * ux)), 0);
     }
+    // Its opening already filled (a second oven dropped on the column), it is not left over what
+    // stands there: it goes where it is seen round the unit, and the designer is told.
+    const int32_t holder = orvex::OpeningHolder(s, i, unit);
+    if (holder >= 0) {
+        orvex::PutOutOfTakenOpening(s, i, unit, holder);
+        MarkSelection(s, mask);
+        return true;
+    }
     MarkSelection(s, mask);
     if (tell && (turned || std::fabs(along) > std::max(reach, 0) + 1.0))
         TellPutIntoHousing(s, i, unit, turned, along);
+    return true;
+}
+
+// The designer is told that the article dropped on a hanging unit was put under it, moved along
+// the unit by that much.
+void TellPutUnder(SCENE* s, int32_t rank, int32_t unit, double along) {
+    char a[kObjectFieldTextSize] = "", b[kObjectFieldTextSize] = "";
+    orvex::PeekObject(s, rank)->GetField(OBJINFO_REF, a, int(sizeof a));
+    orvex::PeekObject(s, unit)->GetField(OBJINFO_REF, b, int(sizeof b));
+    const double factor = s->mmPerUnit > 0 ? s->mmPerUnit : 1;
+    char text[2 * kObjectFieldTextSize + 200];
+    std::snprintf(text, sizeof text,
+                  "%s a été mis sous %s, sur lequel il a été posé : déplacé de %ld mm le long de "
+                  "%s pour s'y tenir dessous.",
+                  a, b, std::lround(std::fabs(along) * factor), b);
+    orvex::ShowMessageBox(text, "Attention", orvex::kMbOk | orvex::kMbIconWarning);
+}
+
+// An article dropped on or under a hanging unit it is to hang under (a hood dropped at the wall
+// unit over the hob) goes under that unit, wherever its outline was turned: turned as the unit,
+// centred along its width, its back on the unit's back, then put under the unit when there is
+// room there (or where it is seen round it, told). Without this the pushes take it out of the
+// unit's heights sideways, beside the unit, under the next one. The unit is the one under the
+// article's middle; told when it was moved along the unit further than `reach`. True when it
+// was dealt with: the pushes leave it there.
+bool UnderHangingUnit(SCENE* s, int mask, bool tell, int32_t reach) {
+    const std::vector<int32_t> selected = SelectedCrashables(s, mask);
+    if (selected.size() != 1) return false;
+    const int32_t i = selected[0];
+    std::vector<POINT2D> ring;
+    if (!ShrunkOutline(s, i, &ring)) return false;
+    const POINT2D middle = RingMiddle(ring);
+    int32_t unit = -1;
+    std::vector<POINT2D> under;
+    const RECT2D probe{middle.x, middle.y, middle.x, middle.y};
+    for (const int32_t j : ObstaclesNear(s, mask, probe)) {
+        if (!orvex::CanHangUnder(s, j, i) || !ShrunkOutline(s, j, &under) ||
+            !RingHolds(under, middle))
+            continue;
+        unit = j;
+        break;
+    }
+    if (unit < 0) return false;
+    ClearMarks(s);
+    const OBJECT* o = orvex::PeekObject(s, i);
+    const double angle = orvex::PeekObject(s, unit)->angle;
+    if (std::fabs(std::remainder(angle - o->angle, 2 * M_PI)) > 1e-6) {
+        const POINT3D pivot = At(middle, 0);
+        s->TransformSelection(uint32_t(mask), &pivot, o->angle, 0, 0, &pivot, angle, 0, 0);
+    }
+    double along = 0;
+    if (ShrunkOutline(s, i, &ring) && ShrunkOutline(s, unit, &under)) {
+        const TurnedBox a = BoxAlong(ring, angle), b = BoxAlong(under, angle);
+        along = (b.lo + b.hi) / 2 - (a.lo + a.hi) / 2;
+        const double across = b.near - a.near;
+        const double ux = std::cos(angle), uy = std::sin(angle);
+        Shift(s, mask, Clamp32(std::llround(along * ux - across * uy)),
+              Clamp32(std::llround(along * uy + across * ux)), 0);
+    }
+    // Whole within the unit now: under it when there is room, else where it is seen (told).
+    orvex::PutHiddenDropWhereSeen(s, i);
+    MarkSelection(s, mask);
+    int32_t top = 0, bottom = 0, unitTop = 0, unitBottom = 0;
+    s->GetObjectTopBottom(i, &top, &bottom);
+    s->GetObjectTopBottom(unit, &unitTop, &unitBottom);
+    if (tell && top <= unitBottom && std::fabs(along) > std::max(reach, 0) + 1.0)
+        TellPutUnder(s, i, unit, along);
     return true;
 }
 
@@ -1332,6 +1407,11 @@ int SCENE::TreatSelCrashInPlan(int mask, int margin, int restricted, int beep, i
     MarkSelection(this, mask);
     // Dropped over the unit made to house it, an appliance goes into it and stays there.
     if (restricted == 0 && IntoHousing(this, mask, beep != 0, -margin)) {
+        ClearMarks(this);
+        return 1;
+    }
+    // Dropped on or under a hanging unit it is to hang under, it goes under that unit.
+    if (restricted == 0 && UnderHangingUnit(this, mask, beep != 0, -margin)) {
         ClearMarks(this);
         return 1;
     }
