@@ -1,10 +1,10 @@
 // The appliances that stand in sight among the units show a maker's front, never a plain steel
-// box: the ovens of both catalogues (seen in their column's opening) a smoked glass door with a
-// steel handle bar across it under a control strip, the microwave its smoked glass door and
-// graphite control strip, the telescopic hood its graphite visor under a grille. Seen in the
-// pictures the engine draws of the catalogues' articles (the desktop's catalogue tree and its
-// preview show them), each alone and framed whole, against the dishwasher that is built in
-// behind a unit's door and stays a plain steel box.
+// box: the ovens of both catalogues (seen in their column's opening) a dark door with a smoked
+// glass window and a steel handle bar across it under a control strip, the microwave its smoked
+// glass door and graphite control strip, the telescopic hood its graphite visor under a grille.
+// Seen in the pictures the engine draws of the catalogues' articles (the desktop's catalogue
+// tree and its preview show them), each alone and framed whole, against the dishwasher that is
+// built in behind a unit's door and stays a plain steel box.
 #include "tests/demo/bitmap_file.h"
 #include "tests/demo/demo_scene_session.h"
 
@@ -118,7 +118,7 @@ int SlotPixels(const demotest::Bitmap& p, int reach) {
 
 // Each appliance seen among the units, in the picture the desktop's preview shows: more of it
 // dark glass or graphite than the plain dishwasher's body has (its front, not a steel box), and
-// what makes it that appliance: the ovens' steel handle bar across their dark glass door, the
+// what makes it that appliance: the ovens' steel handle bar across their dark door, the
 // hood's dark grille slots in its steel body.
 TEST_F(ApplianceLooks, TheOvensTheMicrowaveAndTheHoodShowWhatTheyAre) {
     ASSERT_EQ(SF1000(0, copy_.Path("0010.SCN").c_str()), 1);

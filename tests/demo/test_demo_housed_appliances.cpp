@@ -212,60 +212,68 @@ TEST_F(HousedAppliances, ASecondApplianceOnAFullColumnStaysOutOfItsOpeningAndIsT
                           {{"DEMO2", "NFOUR60", 600}, {"DEMO", "FOUR", 600}},
                           {{"DEMO2", "NFOUR60", 600}, {"DEMO2", "NFOUR60", 600}}};
     const demotest::RunUnit base{"DEMO", "MB1P060", 600}, column{"DEMO", "COF060", 600};
+    // The column in the middle of a run, or at its start in the room's corner (past which, along
+    // a lone wall, the room ends).
     for (const RoomCase& room : rooms)
         for (const Pair& pair : pairs)
-            for (const double offMiddle : {0.0, 150.0}) {
-                SCOPED_TRACE(Name(room) + ": " + pair.second.reference + " dropped " +
-                             std::to_string(int(offMiddle)) + " mm off the middle of the column " +
-                             "holding " + pair.first.reference);
-                OpenSized(room.room, 4000, 3000, room.counterClockwise, room.dx, room.dy);
-                if (HasFatalFailure()) return;
-                const demotest::WallSide at = demotest::WallSideOf(room.side, x0_, y0_, x1_, y1_);
-                ASSERT_GE(DropOnRun(base, at, 600, 0, at.angle), 0);
-                const int32_t col = DropOnRun(column, at, 1200, 0, at.angle);
-                ASSERT_GE(col, 0);
-                ASSERT_GE(DropOnRun(base, at, 1800, 0, at.angle), 0);
-                const Span c = SpanOf(col, at);
-                const double along = (c.lo + c.hi) / 2, across = (c.back + c.front) / 2;
-                const int32_t first =
-                    DropCentredOn(pair.first, at.x + along * at.ux - across * at.uy,
-                                  at.y + along * at.uy + across * at.ux, at.angle);
-                ASSERT_GE(first, 0);
-                ExpectInItsColumn(first, col, at, pair.first);
-                const Span housed = SpanOf(first, at);
-                platform::ui::ClearEvents();
+            for (const double columnAt : {1200.0, 0.0})
+                for (const double offMiddle : {0.0, 150.0}) {
+                    SCOPED_TRACE(Name(room) + ": " + pair.second.reference + " dropped " +
+                                 std::to_string(int(offMiddle)) +
+                                 " mm off the middle of the column " + "holding " +
+                                 pair.first.reference + " at " + std::to_string(int(columnAt)));
+                    OpenSized(room.room, 4000, 3000, room.counterClockwise, room.dx, room.dy);
+                    if (HasFatalFailure()) return;
+                    const demotest::WallSide at =
+                        demotest::WallSideOf(room.side, x0_, y0_, x1_, y1_);
+                    if (columnAt >= 600)
+                        ASSERT_GE(DropOnRun(base, at, columnAt - 600, 0, at.angle), 0);
+                    const int32_t col = DropOnRun(column, at, columnAt, 0, at.angle);
+                    ASSERT_GE(col, 0);
+                    ASSERT_GE(DropOnRun(base, at, columnAt + 600, 0, at.angle), 0);
+                    const Span c = SpanOf(col, at);
+                    const double along = (c.lo + c.hi) / 2, across = (c.back + c.front) / 2;
+                    const int32_t first =
+                        DropCentredOn(pair.first, at.x + along * at.ux - across * at.uy,
+                                      at.y + along * at.uy + across * at.ux, at.angle);
+                    ASSERT_GE(first, 0);
+                    ExpectInItsColumn(first, col, at, pair.first);
+                    const Span housed = SpanOf(first, at);
+                    platform::ui::ClearEvents();
 
-                const double a2 = along + offMiddle;
-                const int32_t second =
-                    DropCentredOn(pair.second, at.x + a2 * at.ux - across * at.uy,
-                                  at.y + a2 * at.uy + across * at.ux, at.angle);
-                ASSERT_GE(second, 0);
-                const Span still = SpanOf(first, at);
-                EXPECT_NEAR(still.lo, housed.lo, 0.5) << "the first oven stays in the opening";
-                EXPECT_NEAR(still.front, housed.front, 0.5);
-                // Not in the column: its plan clear of the column's, or its heights clear of it.
-                const Span s = SpanOf(second, at);
-                int32_t top = 0, bottom = 0, cTop = 0, cBottom = 0;
-                Object(second)->GetTopBottom(&top, &bottom);
-                Object(col)->GetTopBottom(&cTop, &cBottom);
-                const bool planClear =
-                    s.lo >= c.hi - 1.5 || s.hi <= c.lo + 1.5 || s.back >= c.front - 1.5;
-                EXPECT_TRUE(planClear || bottom >= cTop)
-                    << "the second stands in the column, at " << s.lo << ".." << s.hi << " along, "
-                    << s.back << ".." << s.front << " across; the column " << c.lo << ".." << c.hi
-                    << ", " << c.back << ".." << c.front;
-                EXPECT_TRUE(Told(pair.second.reference)) << "where it went is told";
-                EXPECT_TRUE(Told(pair.first.reference)) << "why (what the opening holds) is told";
-                // Two of one article make one line of the estimate, under the first's id.
-                const std::vector<int32_t> ids = EstimateIds();
-                const bool same = std::string(pair.first.reference) == pair.second.reference;
-                EXPECT_NE(std::find(ids.begin(), ids.end(), same ? first : second), ids.end())
-                    << "the second appliance is on the estimate";
-                for (const std::string& f : kitchencheck::CheckEstimate(0, Scene()))
-                    ADD_FAILURE() << f;
-                const std::string faults = Faults();
-                EXPECT_TRUE(faults.empty()) << faults;
-            }
+                    const double a2 = along + offMiddle;
+                    const int32_t second =
+                        DropCentredOn(pair.second, at.x + a2 * at.ux - across * at.uy,
+                                      at.y + a2 * at.uy + across * at.ux, at.angle);
+                    ASSERT_GE(second, 0);
+                    const Span still = SpanOf(first, at);
+                    EXPECT_NEAR(still.lo, housed.lo, 0.5) << "the first oven stays in the opening";
+                    EXPECT_NEAR(still.front, housed.front, 0.5);
+                    // Not in the column: its plan clear of the column's, or its heights clear of
+                    // it.
+                    const Span s = SpanOf(second, at);
+                    int32_t top = 0, bottom = 0, cTop = 0, cBottom = 0;
+                    Object(second)->GetTopBottom(&top, &bottom);
+                    Object(col)->GetTopBottom(&cTop, &cBottom);
+                    const bool planClear =
+                        s.lo >= c.hi - 1.5 || s.hi <= c.lo + 1.5 || s.back >= c.front - 1.5;
+                    EXPECT_TRUE(planClear || bottom >= cTop)
+                        << "the second stands in the column, at " << s.lo << ".." << s.hi
+                        << " along, " << s.back << ".." << s.front << " across; the column " << c.lo
+                        << ".." << c.hi << ", " << c.back << ".." << c.front;
+                    EXPECT_TRUE(Told(pair.second.reference)) << "where it went is told";
+                    EXPECT_TRUE(Told(pair.first.reference))
+                        << "why (what the opening holds) is told";
+                    // Two of one article make one line of the estimate, under the first's id.
+                    const std::vector<int32_t> ids = EstimateIds();
+                    const bool same = std::string(pair.first.reference) == pair.second.reference;
+                    EXPECT_NE(std::find(ids.begin(), ids.end(), same ? first : second), ids.end())
+                        << "the second appliance is on the estimate";
+                    for (const std::string& f : kitchencheck::CheckEstimate(0, Scene()))
+                        ADD_FAILURE() << f;
+                    const std::string faults = Faults();
+                    EXPECT_TRUE(faults.empty()) << faults;
+                }
 }
 
 // DEMO2's hood dropped as the desktop drops it under the wall unit over the hob, in a run of

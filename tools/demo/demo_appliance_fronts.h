@@ -9,15 +9,15 @@ namespace demo {
 
 // The textures an appliance front is drawn in.
 struct FrontTextures {
-    int glass;    // the door's smoked glass
+    int door;     // the door's dark glass
     int window;   // the darker window in it, through which the oven's inside is seen
-    int graphite; // the control strip's display and knobs
+    int controls; // the control strip's display and knobs
     int steel;    // the handle, and the body the front lies on
 };
 
-// A built-in oven's front: a smoked glass door over the height below a steel control strip,
-// a darker window in the door, a steel handle bar across the door's top, and in the strip a
-// graphite display between two graphite knobs. The decor drawing's rank.
+// A built-in oven's front: a dark glass door over the height below a steel control strip, a
+// darker window in the door, a steel handle bar across the door's top, and in the strip a
+// display between two knobs. The decor drawing's rank.
 int OvenFront(CatalogueBuilder& b, const char* name, const FrontTextures& t);
 
 } // namespace demo

@@ -605,11 +605,10 @@ std::string WriteDemoCatalogue(Output& out) {
         DrawingPoint(5, 100, 0, 5, 100, 0), DrawingPoint(95, 100, 0, 5, 100, 0),
         DrawingPoint(95, 100, 0, 95, 100, 0), DrawingPoint(5, 100, 0, 95, 100, 0)};
     const int hob3D = b.ApplianceTop(t.Use("Plaque", "Hob"), steel, kRim, casing, rings);
-    // The oven, seen in its column's opening, has a maker's front on its steel body: a glass
-    // door with its window and handle under a control strip.
-    const int ovenWindow = b.Texture(t.Use("Verre noir", "Black glass"), "gris.bmp", 0x141414);
+    // The oven, seen in its column's opening, has a maker's front on its steel body: a graphite
+    // door with its smoked glass window and handle under a control strip.
     const int ovenFront = OvenFront(b, t.Use("Façade four", "Oven front"),
-                                    FrontTextures{ovenGlass, ovenWindow, graphite, steel});
+                                    FrontTextures{graphite, ovenGlass, graphite, steel});
     const int ovenBody = b.DoorBox(t.Use("Appareil à façade", "Appliance with a front"), steel);
     const Appliance list[] = {
         {"EVIER", "Évier", "Sink", sinkPlan, sink3D, steel, 800, 500, 200, 18900, 1, kSetInTop},

@@ -76,11 +76,10 @@ std::string WriteSecondCatalogue(Output& out) {
                       DrawingPoint(k, kGrilleSlots, 5, 0, 1, 95),
                       DrawingPoint(k, kGrilleSlots, 5, 1, 1, -25),
                       DrawingPoint(k, kGrilleSlots, -5, 1, 1, -25)});
-    // The oven, seen in its column's opening: a glass door with its window and handle under a
-    // control strip.
-    const int window = b.Texture(t.Use("Verre noir", "Black glass"), "gris.bmp", 0x141414);
+    // The oven, seen in its column's opening: a graphite door with its smoked glass window and
+    // handle under a control strip.
     const int ovenFront = OvenFront(b, t.Use("Façade four", "Oven front"),
-                                    FrontTextures{glass, window, graphite, steel});
+                                    FrontTextures{graphite, glass, graphite, steel});
     // What stands among the base units traces their contours: the worktop runs on over it and
     // the plinth along its front.
     const int builtInPlan = b.Plan(t.Use("Encastrable sous plan", "Built in under the worktop"), symbol);

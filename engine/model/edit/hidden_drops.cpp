@@ -235,12 +235,26 @@ int PutWhereSeen(SCENE* s, int rank, int around, const Box& unit, int holder) {
             lo = std::min(lo, (p.x - u0.x) * v.x + (p.y - u0.y) * v.y);
         moves.push_back({(depth - lo) * v.x, (depth - lo) * v.y, 0, "devant"});
     }
+    // The room's floors (what lies on the floor at most), when the room has any: a place off
+    // every floor is out of the room (past the end of a run along a lone wall).
+    std::vector<std::vector<P>> floors;
+    for (int r = 0; r < s->GetObjectNb(); ++r) {
+        const OBJECT* f = PeekObject(s, r);
+        if (r == rank || !f || f->parent >= 0 || (f->state & kObjExcludedMask) ||
+            !(f->state & kObjCatalogued) || f->kind != OBJTYPE_STANDARD)
+            continue;
+        const Box b = BoxOf(s, r);
+        if (b.top <= 0) floors.push_back(b.plan);
+    }
     for (const Move& m : moves) {
         std::vector<P> plan = dropped.plan;
         for (P& p : plan)
             p.x += m.dx, p.y += m.dy;
         const int32_t top = dropped.top + m.dz, bottom = dropped.bottom + m.dz;
-        bool free = true;
+        bool free = floors.empty() || std::any_of(floors.begin(), floors.end(), [&](const auto& f) {
+                        return std::all_of(plan.begin(), plan.end(),
+                                           [&](const P& p) { return Within(f, p, slack); });
+                    });
         for (int r = 0; r < s->GetObjectNb() && free; ++r) {
             const OBJECT* other = s->UseObject(r);
             if (r == rank || !other || other->parent >= 0 || (other->state & kObjExcludedMask)) continue;

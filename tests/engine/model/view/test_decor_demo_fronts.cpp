@@ -344,7 +344,7 @@ TEST_F(DecorDemoFronts, TheViewOfAFrontFollowsTheUnitAnywhere) {
 
 // The other maker's appliance built in behind a unit's front (the dishwasher) carries no decor
 // of its own; the oven, in sight in its column's opening, and the hood, in sight under the wall
-// units, carry their maker's front on their one front part (the oven's glass door, window,
+// units, carry their maker's front on their one front part (the oven's door, window,
 // handle bar, display and two knobs). The units beside them keep their fronts.
 TEST_F(DecorDemoFronts, TheSecondCataloguesAppliancesCarryOnlyTheirMakersFronts) {
     ASSERT_NE(LoadWhole("DEMO2"), nullptr);
