@@ -63,54 +63,50 @@ class ApplianceLooks : public demotest::DemoSceneSession {
     static constexpr int kSide = 200;
 };
 
-// A pixel's brightest and dimmest channels.
-uint32_t Brightest(uint32_t c) {
-    return std::max({c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF});
-}
-uint32_t Dimmest(uint32_t c) {
-    return std::min({c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF});
-}
+// The light pixels (no channel under 0x90) and the dark ones (no channel above `darkest`) of a
+// picture; a pixel outside it is neither.
+struct Shades {
+    const demotest::Bitmap& p;
+    uint32_t darkest;
+    uint32_t At(int x, int y) const { return p.pixels[size_t(y) * size_t(p.width) + size_t(x)]; }
+    bool In(int x, int y) const { return x >= 0 && y >= 0 && x < p.width && y < p.height; }
+    bool Light(int x, int y) const {
+        const uint32_t c = In(x, y) ? At(x, y) : 0;
+        return In(x, y) && std::min({c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF}) >= 0x90;
+    }
+    bool Dark(int x, int y) const {
+        const uint32_t c = In(x, y) ? At(x, y) : 0;
+        return In(x, y) && std::max({c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF}) <= darkest;
+    }
+};
 
-// The pixels of a light bar lying on dark glass (a handle across a door): light (no channel under
-// 0x90), with dark pixels (no channel above 0x50) within `reach` above and below it, and light
-// pixels either side along it.
+// The pixels of a light bar lying on a dark door (a handle across it): light, with light pixels
+// either side along it and dark pixels within `reach` above and below it.
 int BarOnDarkPixels(const demotest::Bitmap& p, int reach) {
-    auto at = [&](int x, int y) { return p.pixels[size_t(y) * size_t(p.width) + size_t(x)]; };
-    auto light = [&](int x, int y) {
-        return x >= 0 && y >= 0 && x < p.width && y < p.height && Dimmest(at(x, y)) >= 0x90;
-    };
-    auto dark = [&](int x, int y) {
-        return x >= 0 && y >= 0 && x < p.width && y < p.height && Brightest(at(x, y)) <= 0x50;
-    };
+    const Shades sh{p, 0x50};
     int n = 0;
     for (int y = 0; y < p.height; ++y)
         for (int x = 0; x < p.width; ++x) {
-            if (!light(x, y) || !light(x - 1, y) || !light(x + 1, y)) continue;
+            if (!sh.Light(x, y) || !sh.Light(x - 1, y) || !sh.Light(x + 1, y)) continue;
             bool above = false, below = false;
             for (int d = 1; d <= reach; ++d)
-                above = above || dark(x, y - d), below = below || dark(x, y + d);
+                above = above || sh.Dark(x, y - d), below = below || sh.Dark(x, y + d);
             if (above && below) ++n;
         }
     return n;
 }
 
-// The pixels of dark slots in a light body (a grille): dark, with light pixels within `reach`
-// left and right of it, and dark pixels above and below along the slot.
+// The pixels of dark slots in a light body (a grille): dark, with dark pixels above and below
+// along the slot and light pixels within `reach` left and right of it.
 int SlotPixels(const demotest::Bitmap& p, int reach) {
-    auto at = [&](int x, int y) { return p.pixels[size_t(y) * size_t(p.width) + size_t(x)]; };
-    auto light = [&](int x, int y) {
-        return x >= 0 && y >= 0 && x < p.width && y < p.height && Dimmest(at(x, y)) >= 0x90;
-    };
-    auto dark = [&](int x, int y) {
-        return x >= 0 && y >= 0 && x < p.width && y < p.height && Brightest(at(x, y)) <= 0x60;
-    };
+    const Shades sh{p, 0x60};
     int n = 0;
     for (int y = 0; y < p.height; ++y)
         for (int x = 0; x < p.width; ++x) {
-            if (!dark(x, y) || !dark(x, y - 1) || !dark(x, y + 1)) continue;
+            if (!sh.Dark(x, y) || !sh.Dark(x, y - 1) || !sh.Dark(x, y + 1)) continue;
             bool left = false, right = false;
             for (int d = 1; d <= reach; ++d)
-                left = left || light(x - d, y), right = right || light(x + d, y);
+                left = left || sh.Light(x - d, y), right = right || sh.Light(x + d, y);
             if (left && right) ++n;
         }
     return n;

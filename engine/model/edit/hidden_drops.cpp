@@ -126,6 +126,23 @@ double Slack(const SCENE* s) {
 
 } // namespace
 
+namespace {
+
+// Whether the article at `rank` is as wide and as deep as the unit at `unit` at most; its heights
+// and the unit's kept.
+bool FitsIn(SCENE* s, const OBJECT* u, const OBJECT* o, int unit, int rank, int32_t* top,
+            int32_t* bottom, int32_t* uTop, int32_t* uBottom) {
+    const double slack = Slack(s);
+    if (o->ObjectToSceneUnit(o->size.x) > u->ObjectToSceneUnit(u->size.x) + slack ||
+        o->ObjectToSceneUnit(o->size.y) > u->ObjectToSceneUnit(u->size.y) + slack)
+        return false;
+    s->GetObjectTopBottom(rank, top, bottom);
+    s->GetObjectTopBottom(unit, uTop, uBottom);
+    return *top > *bottom;
+}
+
+} // namespace
+
 bool CanHouse(SCENE* s, int unit, int rank) {
     // Only looked at: the open undo step keeps no record of the units passed over.
     OBJECT* u = s ? PeekObject(s, unit) : nullptr;
@@ -134,28 +151,18 @@ bool CanHouse(SCENE* s, int unit, int rank) {
         !(o->state & kObjCatalogued) || o->kind != OBJTYPE_STANDARD ||
         u->altitudeType != ALTITUDETYPE_ON || o->altitudeType != ALTITUDETYPE_ON)
         return false;
-    const double slack = Slack(s);
-    if (o->ObjectToSceneUnit(o->size.x) > u->ObjectToSceneUnit(u->size.x) + slack ||
-        o->ObjectToSceneUnit(o->size.y) > u->ObjectToSceneUnit(u->size.y) + slack)
-        return false;
     int32_t top = 0, bottom = 0, uTop = 0, uBottom = 0;
-    s->GetObjectTopBottom(rank, &top, &bottom);
-    s->GetObjectTopBottom(unit, &uTop, &uBottom);
-    return top > bottom && bottom > uBottom && top < uTop;
+    return FitsIn(s, u, o, unit, rank, &top, &bottom, &uTop, &uBottom) && bottom > uBottom &&
+           top < uTop;
 }
 
 bool CanHangUnder(SCENE* s, int unit, int rank) {
     OBJECT* u = s ? PeekObject(s, unit) : nullptr;
     OBJECT* o = s ? PeekObject(s, rank) : nullptr;
     if (unit == rank || !Counts(u) || !Counts(o)) return false;
-    const double slack = Slack(s);
-    if (o->ObjectToSceneUnit(o->size.x) > u->ObjectToSceneUnit(u->size.x) + slack ||
-        o->ObjectToSceneUnit(o->size.y) > u->ObjectToSceneUnit(u->size.y) + slack)
-        return false;
     int32_t top = 0, bottom = 0, uTop = 0, uBottom = 0;
-    s->GetObjectTopBottom(rank, &top, &bottom);
-    s->GetObjectTopBottom(unit, &uTop, &uBottom);
-    return top > bottom && bottom > uBottom && bottom < uTop && uBottom - (top - bottom) >= 0;
+    return FitsIn(s, u, o, unit, rank, &top, &bottom, &uTop, &uBottom) && bottom > uBottom &&
+           bottom < uTop && uBottom - (top - bottom) >= 0;
 }
 
 bool StandsHousedIn(SCENE* s, int rank, int unit) {
