@@ -1,10 +1,11 @@
-// Appliances dropped on the unit made to house them, as the desktop drops them (by pixel, with
-// the collision push), and DEMO2's hood under the wall unit over the hob: DEMO's and DEMO2's
-// ovens on DEMO's oven column standing in a run, dropped
-// over the column's middle and off it, turned as the run and across it. Each goes into the
-// column's opening at its own altitude, turned as the column, its front on the column's front
-// where it is seen, and the estimate lists both; a drop the engine had to move is told. Rooms at
-// the plan's origin and off it, their walls as stored and laid the other way.
+// Appliances dropped on the unit made to house them or to hang under, as the desktop drops them
+// (by pixel, with the collision push): DEMO's and DEMO2's ovens on DEMO's oven column standing in
+// a run, dropped over the column's middle and off it, turned as the run and across it. Each goes
+// into the column's opening at its own altitude, turned as the column, its front on the column's
+// front where it is seen, and the estimate lists both; a second one finds the opening taken and
+// is put where it is seen; DEMO2's hood dropped at the wall unit over the hob hangs under it. A
+// drop the engine had to move is told. Rooms at the plan's origin and off it, their walls as
+// stored and laid the other way.
 #include "tests/demo/kitchen_runs.h"
 
 #include "tests/support/section_pixels.h"
