@@ -1,9 +1,11 @@
-// Appliances dropped on the unit made to house them, as the desktop drops them (by pixel, with
-// the collision push): DEMO's and DEMO2's ovens on DEMO's oven column standing in a run, dropped
-// over the column's middle and off it, turned as the run and across it. Each goes into the
-// column's opening at its own altitude, turned as the column, its front on the column's front
-// where it is seen, and the estimate lists both; a drop the engine had to move is told. Rooms at
-// the plan's origin and off it, their walls as stored and laid the other way.
+// Appliances dropped on the unit made to house them or to hang under, as the desktop drops them
+// (by pixel, with the collision push): DEMO's and DEMO2's ovens on DEMO's oven column standing in
+// a run, dropped over the column's middle and off it, turned as the run and across it. Each goes
+// into the column's opening at its own altitude, turned as the column, its front on the column's
+// front where it is seen, and the estimate lists both; a second one finds the opening taken and
+// is put where it is seen; DEMO2's hood dropped at the wall unit over the hob hangs under it. A
+// drop the engine had to move is told. Rooms at the plan's origin and off it, their walls as
+// stored and laid the other way.
 #include "tests/demo/kitchen_runs.h"
 
 #include "tests/support/section_pixels.h"
@@ -192,6 +194,146 @@ TEST_F(HousedAppliances, AnOvenDroppedOnItsColumnGoesIntoTheOpeningAndShows) {
                     const std::string faults = Faults();
                     EXPECT_TRUE(faults.empty()) << faults;
                 }
+}
+
+// A second appliance dropped over an oven column whose opening already holds an oven: the
+// column has no other opening at the second one's altitude, so it is not put into it, over the
+// first; it ends where it is seen, clear of both, the first oven left in the opening, and the
+// designer is told what became of it and why. Both catalogues' ovens either way round, over the
+// column's middle and off it, rooms at the plan's origin and off it, walls as stored and laid
+// the other way.
+TEST_F(HousedAppliances, ASecondApplianceOnAFullColumnStaysOutOfItsOpeningAndIsTold) {
+    const RoomCase rooms[] = {{"0010.SCN", false, 0, 0, 2},
+                              {"1111.SCN", true, 20000, 15000, 2},
+                              {"1111.SCN", false, -30000, 2000, 1}};
+    struct Pair {
+        demotest::RunUnit first, second;
+    };
+    const Pair pairs[] = {{{"DEMO", "FOUR", 600}, {"DEMO2", "NFOUR60", 600}},
+                          {{"DEMO2", "NFOUR60", 600}, {"DEMO", "FOUR", 600}},
+                          {{"DEMO2", "NFOUR60", 600}, {"DEMO2", "NFOUR60", 600}}};
+    const demotest::RunUnit base{"DEMO", "MB1P060", 600}, column{"DEMO", "COF060", 600};
+    // The column in the middle of a run, or at its start in the room's corner (past which, along
+    // a lone wall, the room ends).
+    for (const RoomCase& room : rooms)
+        for (const Pair& pair : pairs)
+            for (const double columnAt : {1200.0, 0.0})
+                for (const double offMiddle : {0.0, 150.0}) {
+                    SCOPED_TRACE(Name(room) + ": " + pair.second.reference + " dropped " +
+                                 std::to_string(int(offMiddle)) +
+                                 " mm off the middle of the column " + "holding " +
+                                 pair.first.reference + " at " + std::to_string(int(columnAt)));
+                    OpenSized(room.room, 4000, 3000, room.counterClockwise, room.dx, room.dy);
+                    if (HasFatalFailure()) return;
+                    const demotest::WallSide at =
+                        demotest::WallSideOf(room.side, x0_, y0_, x1_, y1_);
+                    if (columnAt >= 600)
+                        ASSERT_GE(DropOnRun(base, at, columnAt - 600, 0, at.angle), 0);
+                    const int32_t col = DropOnRun(column, at, columnAt, 0, at.angle);
+                    ASSERT_GE(col, 0);
+                    ASSERT_GE(DropOnRun(base, at, columnAt + 600, 0, at.angle), 0);
+                    const Span c = SpanOf(col, at);
+                    const double along = (c.lo + c.hi) / 2, across = (c.back + c.front) / 2;
+                    const int32_t first =
+                        DropCentredOn(pair.first, at.x + along * at.ux - across * at.uy,
+                                      at.y + along * at.uy + across * at.ux, at.angle);
+                    ASSERT_GE(first, 0);
+                    ExpectInItsColumn(first, col, at, pair.first);
+                    const Span housed = SpanOf(first, at);
+                    platform::ui::ClearEvents();
+
+                    const double a2 = along + offMiddle;
+                    const int32_t second =
+                        DropCentredOn(pair.second, at.x + a2 * at.ux - across * at.uy,
+                                      at.y + a2 * at.uy + across * at.ux, at.angle);
+                    ASSERT_GE(second, 0);
+                    const Span still = SpanOf(first, at);
+                    EXPECT_NEAR(still.lo, housed.lo, 0.5) << "the first oven stays in the opening";
+                    EXPECT_NEAR(still.front, housed.front, 0.5);
+                    // Not in the column: its plan clear of the column's, or its heights clear of
+                    // it.
+                    const Span s = SpanOf(second, at);
+                    int32_t top = 0, bottom = 0, cTop = 0, cBottom = 0;
+                    Object(second)->GetTopBottom(&top, &bottom);
+                    Object(col)->GetTopBottom(&cTop, &cBottom);
+                    const bool planClear =
+                        s.lo >= c.hi - 1.5 || s.hi <= c.lo + 1.5 || s.back >= c.front - 1.5;
+                    EXPECT_TRUE(planClear || bottom >= cTop)
+                        << "the second stands in the column, at " << s.lo << ".." << s.hi
+                        << " along, " << s.back << ".." << s.front << " across; the column " << c.lo
+                        << ".." << c.hi << ", " << c.back << ".." << c.front;
+                    EXPECT_TRUE(Told(pair.second.reference)) << "where it went is told";
+                    EXPECT_TRUE(Told(pair.first.reference))
+                        << "why (what the opening holds) is told";
+                    // Two of one article make one line of the estimate, under the first's id.
+                    const std::vector<int32_t> ids = EstimateIds();
+                    const bool same = std::string(pair.first.reference) == pair.second.reference;
+                    EXPECT_NE(std::find(ids.begin(), ids.end(), same ? first : second), ids.end())
+                        << "the second appliance is on the estimate";
+                    for (const std::string& f : kitchencheck::CheckEstimate(0, Scene()))
+                        ADD_FAILURE() << f;
+                    const std::string faults = Faults();
+                    EXPECT_TRUE(faults.empty()) << faults;
+                }
+}
+
+// DEMO2's hood dropped as the desktop drops it under the wall unit over the hob, in a run of
+// three base units and three wall units: the outline held turned as the desktop gives it (half
+// round) or as the run, aimed at the wall unit's width against the wall. It hangs under that
+// wall unit, over the hob, its back on the wall and its top at the unit's bottom, turned as the
+// run: not beside it over the next unit. A drop the engine had to move along the run is told.
+TEST_F(HousedAppliances, TheHoodDroppedUnderTheWallUnitOverTheHobHangsThere) {
+    const RoomCase rooms[] = {{"0010.SCN", false, 0, 0, 2},
+                              {"0010.SCN", true, 0, 0, 2},
+                              {"1111.SCN", true, 20000, 15000, 0},
+                              {"1111.SCN", false, -30000, 2000, 1}};
+    const demotest::RunUnit base{"DEMO", "MB1P060", 600}, wallUnit{"DEMO", "MH1P060", 600},
+        hob{"DEMO", "PLAQUE", 600}, hood{"DEMO2", "NHOTTE", 600};
+    for (const RoomCase& room : rooms)
+        for (const bool desktopTurn : {true, false}) {
+            SCOPED_TRACE(Name(room) + (desktopTurn ? ", outline turned half round"
+                                                   : ", outline turned as the run"));
+            OpenSized(room.room, 4000, 3000, room.counterClockwise, room.dx, room.dy);
+            if (HasFatalFailure()) return;
+            const demotest::WallSide at = demotest::WallSideOf(room.side, x0_, y0_, x1_, y1_);
+            int32_t over = -1, under = -1;
+            for (const double along : {600.0, 1200.0, 1800.0}) {
+                const int32_t b = DropOnRun(base, at, along, 0, at.angle);
+                ASSERT_GE(b, 0);
+                const int32_t w = DropOnRun(wallUnit, at, along, 0, at.angle);
+                ASSERT_GE(w, 0);
+                if (along == 1200.0) under = b, over = w;
+            }
+            ASSERT_GE(DropOver(under, hob, 0), 0);
+            const Span w = SpanOf(over, at);
+            ASSERT_NEAR(w.lo, 1200, 6) << "the wall unit stands where it was dropped";
+            platform::ui::ClearEvents();
+
+            OBJECT probe;
+            std::memset(&probe, 0, sizeof probe);
+            ASSERT_TRUE(probe.InitFromReference(hood.catalog, hood.reference, 0, 0));
+            const double halfDepth = probe.ObjectToSceneUnit(probe.size.y) / 2.0;
+            const double along = (w.lo + w.hi) / 2, across = w.back + halfDepth;
+            const int32_t id =
+                DropCentredOn(hood, at.x + along * at.ux - across * at.uy,
+                              at.y + along * at.uy + across * at.ux, desktopTurn ? 180 : at.angle);
+            ASSERT_GE(id, 0);
+            const Span h = SpanOf(id, at);
+            EXPECT_NEAR(std::remainder(Object(id)->angle - Object(over)->angle, 2 * M_PI), 0, 1e-6)
+                << "turned as the run";
+            EXPECT_GE(h.lo, w.lo - 1.5) << "under the wall unit, not beside it";
+            EXPECT_LE(h.hi, w.hi + 1.5) << "under the wall unit, not beside it";
+            EXPECT_NEAR(h.back, w.back, 1.5) << "its back on the wall";
+            int32_t top = 0, bottom = 0, wTop = 0, wBottom = 0;
+            Object(id)->GetTopBottom(&top, &bottom);
+            Object(over)->GetTopBottom(&wTop, &wBottom);
+            EXPECT_EQ(top, wBottom) << "its top at the wall unit's bottom";
+            if (std::fabs((h.lo + h.hi) / 2 - along) > 6) {
+                EXPECT_TRUE(Told(hood.reference)) << "moved along the run: told";
+            }
+            const std::string faults = Faults();
+            EXPECT_TRUE(faults.empty()) << faults;
+        }
 }
 
 // The oven put into its column by a drop across it, then the drop undone, redone, and the kitchen

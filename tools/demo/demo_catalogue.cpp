@@ -2,6 +2,7 @@
 // linear articles, three models with their fronts, carcasses and handles, and worktops priced
 // by finish.
 #include "tools/demo/demo.h"
+#include "tools/demo/demo_appliance_fronts.h"
 #include "tools/demo/demo_builder.h"
 #include "tools/demo/demo_linear.h"
 
@@ -604,11 +605,16 @@ std::string WriteDemoCatalogue(Output& out) {
         DrawingPoint(5, 100, 0, 5, 100, 0), DrawingPoint(95, 100, 0, 5, 100, 0),
         DrawingPoint(95, 100, 0, 95, 100, 0), DrawingPoint(5, 100, 0, 95, 100, 0)};
     const int hob3D = b.ApplianceTop(t.Use("Plaque", "Hob"), steel, kRim, casing, rings);
+    // The oven, seen in its column's opening, has a maker's front on its steel body: a graphite
+    // door with its smoked glass window and handle under a control strip.
+    const int ovenFront = OvenFront(b, t.Use("Façade four", "Oven front"),
+                                    FrontTextures{graphite, ovenGlass, graphite, steel});
+    const int ovenBody = b.DoorBox(t.Use("Appareil à façade", "Appliance with a front"), steel);
     const Appliance list[] = {
         {"EVIER", "Évier", "Sink", sinkPlan, sink3D, steel, 800, 500, 200, 18900, 1, kSetInTop},
         {"PLAQUE", "Plaque de cuisson", "Hob", hobPlan, hob3D, ovenGlass, 600, 520, 50, 34900, 1,
          kSetInTop},
-        {"FOUR", "Four", "Oven", appliancePlan, box, steel, 600, 560, 600, 49900, 0,
+        {"FOUR", "Four", "Oven", appliancePlan, ovenBody, steel, 600, 560, 600, 49900, 0,
          kOvenOpeningAltitude},
         {"FRIGO", "Réfrigérateur", "Fridge", appliancePlan, box, steel, 600, 560, 1780, 69900, 0,
          100}};
@@ -626,6 +632,7 @@ std::string WriteDemoCatalogue(Output& out) {
         spec.altitude = a.altitude;
         spec.layer = kLayerAppliances;
         const int block = b.Block(appliances, t.Use(a.french, a.english), spec);
+        if (a.drawing3D == ovenBody) b.Decor(appliances, block, 0, ovenFront);
         b.Element(appliances, block, a.code, a.width, a.depth, a.height, a.price);
     }
 

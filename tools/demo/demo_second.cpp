@@ -1,5 +1,6 @@
 // DEMO2.CAT: built-in appliances of another maker, a catalogue of its own with no base.
 #include "tools/demo/demo.h"
+#include "tools/demo/demo_appliance_fronts.h"
 #include "tools/demo/demo_builder.h"
 #include "tools/demo/demo_linear.h"
 
@@ -39,8 +40,9 @@ std::string WriteSecondCatalogue(Output& out) {
                               0x303030);
     const int hungPlan = b.Plan(t.Use("Appareil haut", "Wall-hung appliance"), hungSymbol);
     const int box = b.Box(t.Use("Boîte", "Box"));
-    // What shows its front among the units (the microwave in its tall unit, the hood under the
-    // wall units) has a maker's front on a steel body: a panel whose decor the block lays on it.
+    // What shows its front among the units (the oven and the microwave in their tall units, the
+    // hood under the wall units) has a maker's front on a steel body: a panel whose decor the block
+    // lays on it.
     const int fronted = b.DoorBox(t.Use("Appareil à façade", "Appliance with a front"), steel);
     const int glass = b.Texture(t.Use("Verre fumé", "Smoked glass"), "gris.bmp", 0x282828);
     const int graphite = b.Texture(t.Use("Graphite", "Graphite"), "gris.bmp", 0x383838);
@@ -65,6 +67,19 @@ std::string WriteSecondCatalogue(Output& out) {
     b.DecorShape(hoodFront, 0, 0, glass,
                  {DrawingPoint(1, 1, -190, 0, 1, 20), DrawingPoint(1, 1, -30, 0, 1, 20),
                   DrawingPoint(1, 1, -30, 0, 1, 50), DrawingPoint(1, 1, -190, 0, 1, 50)});
+    // Above the visor, the grille the fan draws the air through: graphite slots across the
+    // steel body.
+    constexpr int kGrilleSlots = 15;
+    for (int k = 1; k < kGrilleSlots; ++k)
+        b.DecorShape(hoodFront, 0, 0, graphite,
+                     {DrawingPoint(k, kGrilleSlots, -5, 0, 1, 95),
+                      DrawingPoint(k, kGrilleSlots, 5, 0, 1, 95),
+                      DrawingPoint(k, kGrilleSlots, 5, 1, 1, -25),
+                      DrawingPoint(k, kGrilleSlots, -5, 1, 1, -25)});
+    // The oven, seen in its column's opening: a graphite door with its smoked glass window and
+    // handle under a control strip.
+    const int ovenFront = OvenFront(b, t.Use("Façade four", "Oven front"),
+                                    FrontTextures{graphite, glass, graphite, steel});
     // What stands among the base units traces their contours: the worktop runs on over it and
     // the plinth along its front.
     const int builtInPlan = b.Plan(t.Use("Encastrable sous plan", "Built in under the worktop"), symbol);
@@ -84,14 +99,13 @@ std::string WriteSecondCatalogue(Output& out) {
     const Appliance list[] = {
         // At the bottom of the opening of the fitted-kitchen catalogue's oven column (its
         // plinth's 100 and 700 up its carcass), so that it goes into that column.
-        {"NFOUR", "Four multifonction", "Multifunction oven", 595, 560, 595, 59900, 800},
+        {"NFOUR", "Four multifonction", "Multifunction oven", 595, 560, 595, 59900, 800, ovenFront},
         {"NMICRO", "Four micro-ondes", "Microwave oven", 595, 400, 390, 32900, 1500,
          microwaveFront},
         // Built in among the base units: under the worktop, behind their plinth, its door
         // panel flush with their fronts.
         {"NLV", "Lave-vaisselle intégrable", "Integrated dishwasher", 600, 580, 720, 54900, 100},
-        {"NHOTTE", "Hotte télescopique", "Telescopic hood", 600, 290, 200, 27900, 1450,
-         hoodFront}};
+        {"NHOTTE", "Hotte télescopique", "Telescopic hood", 600, 290, 200, 27900, 1450, hoodFront}};
     // The one that hangs over the worktop among the wall units.
     constexpr const char* kHungOver = "NHOTTE";
     for (const Appliance& a : list) {

@@ -958,6 +958,55 @@ void TellPutIntoHousing(SCENE* s, int32_t rank, int32_t unit, bool turned, doubl
     orvex::ShowMessageBox(text, "Attention", orvex::kMbOk | orvex::kMbIconWarning);
 }
 
+// The article the selection is (alone, with what depends on it) and the unit under the middle of
+// its outline that `takes` it (the unit's rank, the article's): false when there is none. The
+// middle is kept for the turn.
+struct ArticleOverUnit {
+    int32_t article = -1, unit = -1;
+    POINT2D middle{};
+};
+bool FindArticleOverUnit(SCENE* s, int mask, bool (*takes)(SCENE*, int, int),
+                         ArticleOverUnit* out) {
+    const std::vector<int32_t> selected = SelectedCrashables(s, mask);
+    if (selected.size() != 1) return false;
+    const int32_t i = selected[0];
+    std::vector<POINT2D> ring, under;
+    if (!ShrunkOutline(s, i, &ring)) return false;
+    const POINT2D middle = RingMiddle(ring);
+    const RECT2D probe{middle.x, middle.y, middle.x, middle.y};
+    for (const int32_t j : ObstaclesNear(s, mask, probe)) {
+        if (!takes(s, j, i) || !ShrunkOutline(s, j, &under) || !RingHolds(under, middle)) continue;
+        *out = ArticleOverUnit{i, j, middle};
+        return true;
+    }
+    return false;
+}
+
+// The selection turned as the unit about the article's middle, then moved along the unit to its
+// middle and across it to its front (`front`) or its back. Whether it was turned; `along` the
+// move along the unit. The marks are cleared.
+bool AlignWithUnit(SCENE* s, int mask, const ArticleOverUnit& a, bool front, double* along) {
+    ClearMarks(s);
+    const OBJECT* o = orvex::PeekObject(s, a.article);
+    const double angle = orvex::PeekObject(s, a.unit)->angle;
+    const bool turned = std::fabs(std::remainder(angle - o->angle, 2 * M_PI)) > 1e-6;
+    if (turned) {
+        const POINT3D pivot = At(a.middle, 0);
+        s->TransformSelection(uint32_t(mask), &pivot, o->angle, 0, 0, &pivot, angle, 0, 0);
+    }
+    *along = 0;
+    std::vector<POINT2D> ring, under;
+    if (ShrunkOutline(s, a.article, &ring) && ShrunkOutline(s, a.unit, &under)) {
+        const TurnedBox t = BoxAlong(ring, angle), u = BoxAlong(under, angle);
+        *along = (u.lo + u.hi) / 2 - (t.lo + t.hi) / 2;
+        const double across = front ? u.far - t.far : u.near - t.near;
+        const double ux = std::cos(angle), uy = std::sin(angle);
+        Shift(s, mask, Clamp32(std::llround(*along * ux - across * uy)),
+              Clamp32(std::llround(*along * uy + across * ux)), 0);
+    }
+    return turned;
+}
+
 // An appliance dropped over the unit made to house it (an oven over its column) goes into it:
 // turned as the unit, centred along its width, its front on the unit's front where it is seen,
 // at its own altitude. The selection must be that article alone (with what depends on it); the
@@ -965,42 +1014,59 @@ void TellPutIntoHousing(SCENE* s, int32_t rank, int32_t unit, bool turned, doubl
 // unit further than `reach` (a drop lands on a pixel). True when it was put into a unit: the
 // pushes leave it there.
 bool IntoHousing(SCENE* s, int mask, bool tell, int32_t reach) {
-    const std::vector<int32_t> selected = SelectedCrashables(s, mask);
-    if (selected.size() != 1) return false;
-    const int32_t i = selected[0];
-    std::vector<POINT2D> ring;
-    if (!ShrunkOutline(s, i, &ring)) return false;
-    const POINT2D middle = RingMiddle(ring);
-    int32_t unit = -1;
-    std::vector<POINT2D> under;
-    const RECT2D probe{middle.x, middle.y, middle.x, middle.y};
-    for (const int32_t j : ObstaclesNear(s, mask, probe)) {
-        if (!orvex::CanHouse(s, j, i) || !ShrunkOutline(s, j, &under) || !RingHolds(under, middle))
-            continue;
-        unit = j;
-        break;
-    }
-    if (unit < 0) return false;
-    ClearMarks(s);
-    const OBJECT* o = orvex::PeekObject(s, i);
-    const double angle = orvex::PeekObject(s, unit)->angle;
-    const bool turned = std::fabs(std::remainder(angle - o->angle, 2 * M_PI)) > 1e-6;
-    if (turned) {
-        const POINT3D pivot = At(middle, 0);
-        s->TransformSelection(uint32_t(mask), &pivot, o->angle, 0, 0, &pivot, angle, 0, 0);
-    }
+    ArticleOverUnit a;
+    if (!FindArticleOverUnit(s, mask, orvex::CanHouse, &a)) return false;
     double along = 0;
-    if (ShrunkOutline(s, i, &ring) && ShrunkOutline(s, unit, &under)) {
-        const TurnedBox a = BoxAlong(ring, angle), b = BoxAlong(under, angle);
-        along = (b.lo + b.hi) / 2 - (a.lo + a.hi) / 2;
-        const double across = b.far - a.far;
-        const double ux = std::cos(angle), uy = std::sin(angle);
-        Shift(s, mask, Clamp32(std::llround(along * ux - across * uy)),
-              Clamp32(std::llround(along * uy + across * ux)), 0);
+    const bool turned = AlignWithUnit(s, mask, a, true, &along);
+    // Its opening already filled (a second oven dropped on the column), it is not left over what
+    // stands there: it goes where it is seen round the unit, and the designer is told.
+    const int32_t holder = orvex::OpeningHolder(s, a.article, a.unit);
+    if (holder >= 0) {
+        orvex::PutOutOfTakenOpening(s, a.article, a.unit, holder);
+        MarkSelection(s, mask);
+        return true;
     }
     MarkSelection(s, mask);
     if (tell && (turned || std::fabs(along) > std::max(reach, 0) + 1.0))
-        TellPutIntoHousing(s, i, unit, turned, along);
+        TellPutIntoHousing(s, a.article, a.unit, turned, along);
+    return true;
+}
+
+// The designer is told that the article dropped on a hanging unit was put under it, moved along
+// the unit by that much.
+void TellPutUnder(SCENE* s, int32_t rank, int32_t unit, double along) {
+    char a[kObjectFieldTextSize] = "", b[kObjectFieldTextSize] = "";
+    orvex::PeekObject(s, rank)->GetField(OBJINFO_REF, a, int(sizeof a));
+    orvex::PeekObject(s, unit)->GetField(OBJINFO_REF, b, int(sizeof b));
+    const double factor = s->mmPerUnit > 0 ? s->mmPerUnit : 1;
+    char text[2 * kObjectFieldTextSize + 200];
+    std::snprintf(text, sizeof text,
+                  "%s a été mis sous %s, sur lequel il a été posé : déplacé de %ld mm le long de "
+                  "%s pour s'y tenir dessous.",
+                  a, b, std::lround(std::fabs(along) * factor), b);
+    orvex::ShowMessageBox(text, "Attention", orvex::kMbOk | orvex::kMbIconWarning);
+}
+
+// An article dropped on or under a hanging unit it is to hang under (a hood dropped at the wall
+// unit over the hob) goes under that unit, wherever its outline was turned: turned as the unit,
+// centred along its width, its back on the unit's back, then put under the unit when there is
+// room there (or where it is seen round it, told). Without this the pushes take it out of the
+// unit's heights sideways, beside the unit, under the next one. The unit is the one under the
+// article's middle; told when it was moved along the unit further than `reach`. True when it
+// was dealt with: the pushes leave it there.
+bool UnderHangingUnit(SCENE* s, int mask, bool tell, int32_t reach) {
+    ArticleOverUnit a;
+    if (!FindArticleOverUnit(s, mask, orvex::CanHangUnder, &a)) return false;
+    double along = 0;
+    AlignWithUnit(s, mask, a, false, &along);
+    // Whole within the unit now: under it when there is room, else where it is seen (told).
+    orvex::PutHiddenDropWhereSeen(s, a.article);
+    MarkSelection(s, mask);
+    int32_t top = 0, bottom = 0, unitTop = 0, unitBottom = 0;
+    s->GetObjectTopBottom(a.article, &top, &bottom);
+    s->GetObjectTopBottom(a.unit, &unitTop, &unitBottom);
+    if (tell && top <= unitBottom && std::fabs(along) > std::max(reach, 0) + 1.0)
+        TellPutUnder(s, a.article, a.unit, along);
     return true;
 }
 
@@ -1332,6 +1398,11 @@ int SCENE::TreatSelCrashInPlan(int mask, int margin, int restricted, int beep, i
     MarkSelection(this, mask);
     // Dropped over the unit made to house it, an appliance goes into it and stays there.
     if (restricted == 0 && IntoHousing(this, mask, beep != 0, -margin)) {
+        ClearMarks(this);
+        return 1;
+    }
+    // Dropped on or under a hanging unit it is to hang under, it goes under that unit.
+    if (restricted == 0 && UnderHangingUnit(this, mask, beep != 0, -margin)) {
         ClearMarks(this);
         return 1;
     }

@@ -35,7 +35,8 @@ constexpr double kSlackMm = 1.01;
 Box BoxOf(SCENE* s, int rank) {
     Box b;
     POINT2D f[4];
-    s->UseObject(rank)->GetFootprint2D(f);
+    // Only looked at: the open undo step keeps no record of the units passed over.
+    PeekObject(s, rank)->GetFootprint2D(f);
     for (const POINT2D& p : f)
         b.plan.push_back({double(p.x), double(p.y)});
     s->GetObjectTopBottom(rank, &b.top, &b.bottom);
@@ -88,17 +89,29 @@ bool Counts(const OBJECT* o) {
 }
 
 // The designer is told that the article dropped inside a unit went elsewhere, and where (`where`
-// null: no place was free round the unit).
-void TellWhereItWent(SCENE* s, int rank, int unit, const char* where) {
-    char a[kObjectFieldTextSize] = "", b[kObjectFieldTextSize] = "";
-    s->UseObject(rank)->GetField(OBJINFO_REF, a, int(sizeof a));
-    s->UseObject(unit)->GetField(OBJINFO_REF, b, int(sizeof b));
-    char text[2 * kObjectFieldTextSize + 200];
+// null: no place was free round the unit); `holder` >= 0 is what already stands in the opening of
+// the unit made to house it, the reason it was not put there.
+void TellWhereItWent(SCENE* s, int rank, int unit, const char* where, int holder) {
+    char a[kObjectFieldTextSize] = "", b[kObjectFieldTextSize] = "", h[kObjectFieldTextSize] = "";
+    PeekObject(s, rank)->GetField(OBJINFO_REF, a, int(sizeof a));
+    PeekObject(s, unit)->GetField(OBJINFO_REF, b, int(sizeof b));
+    if (holder >= 0) PeekObject(s, holder)->GetField(OBJINFO_REF, h, int(sizeof h));
+    char why[2 * kObjectFieldTextSize + 100];
+    if (holder >= 0)
+        std::snprintf(why, sizeof why, "n'a pas été mis dans %s, dont l'ouverture loge déjà %s", b,
+                      h);
+    else
+        std::snprintf(why, sizeof why, "serait caché dans %s, où il n'a pas de place", b);
+    char text[4 * kObjectFieldTextSize + 200];
     if (where)
         std::snprintf(text, sizeof text,
-                      "%s serait caché dans %s, où il n'a pas de place : il a été mis %s %s. "
-                      "Déplacez-le à la place voulue.",
-                      a, b, where, b);
+                      "%s %s : il a été mis %s %s. Déplacez-le à la place voulue.", a, why, where,
+                      b);
+    else if (holder >= 0)
+        std::snprintf(text, sizeof text,
+                      "%s %s, et aucune place n'est libre autour : il y reste caché. Déplacez-le "
+                      "à la place voulue.",
+                      a, why);
     else
         std::snprintf(text, sizeof text,
                       "%s est caché dans %s et aucune place n'est libre autour : déplacez-le à "
@@ -113,6 +126,23 @@ double Slack(const SCENE* s) {
 
 } // namespace
 
+namespace {
+
+// Whether the article at `rank` is as wide and as deep as the unit at `unit` at most; its heights
+// and the unit's kept.
+bool FitsIn(SCENE* s, const OBJECT* u, const OBJECT* o, int unit, int rank, int32_t* top,
+            int32_t* bottom, int32_t* uTop, int32_t* uBottom) {
+    const double slack = Slack(s);
+    if (o->ObjectToSceneUnit(o->size.x) > u->ObjectToSceneUnit(u->size.x) + slack ||
+        o->ObjectToSceneUnit(o->size.y) > u->ObjectToSceneUnit(u->size.y) + slack)
+        return false;
+    s->GetObjectTopBottom(rank, top, bottom);
+    s->GetObjectTopBottom(unit, uTop, uBottom);
+    return *top > *bottom;
+}
+
+} // namespace
+
 bool CanHouse(SCENE* s, int unit, int rank) {
     // Only looked at: the open undo step keeps no record of the units passed over.
     OBJECT* u = s ? PeekObject(s, unit) : nullptr;
@@ -121,14 +151,18 @@ bool CanHouse(SCENE* s, int unit, int rank) {
         !(o->state & kObjCatalogued) || o->kind != OBJTYPE_STANDARD ||
         u->altitudeType != ALTITUDETYPE_ON || o->altitudeType != ALTITUDETYPE_ON)
         return false;
-    const double slack = Slack(s);
-    if (o->ObjectToSceneUnit(o->size.x) > u->ObjectToSceneUnit(u->size.x) + slack ||
-        o->ObjectToSceneUnit(o->size.y) > u->ObjectToSceneUnit(u->size.y) + slack)
-        return false;
     int32_t top = 0, bottom = 0, uTop = 0, uBottom = 0;
-    s->GetObjectTopBottom(rank, &top, &bottom);
-    s->GetObjectTopBottom(unit, &uTop, &uBottom);
-    return top > bottom && bottom > uBottom && top < uTop;
+    return FitsIn(s, u, o, unit, rank, &top, &bottom, &uTop, &uBottom) && bottom > uBottom &&
+           top < uTop;
+}
+
+bool CanHangUnder(SCENE* s, int unit, int rank) {
+    OBJECT* u = s ? PeekObject(s, unit) : nullptr;
+    OBJECT* o = s ? PeekObject(s, rank) : nullptr;
+    if (unit == rank || !Counts(u) || !Counts(o)) return false;
+    int32_t top = 0, bottom = 0, uTop = 0, uBottom = 0;
+    return FitsIn(s, u, o, unit, rank, &top, &bottom, &uTop, &uBottom) && bottom > uBottom &&
+           bottom < uTop && uBottom - (top - bottom) >= 0;
 }
 
 bool StandsHousedIn(SCENE* s, int rank, int unit) {
@@ -151,26 +185,28 @@ bool StandsHousedIn(SCENE* s, int rank, int unit) {
     return true;
 }
 
-int PutHiddenDropWhereSeen(SCENE* s, int rank) {
-    OBJECT* o = s ? s->UseObject(rank) : nullptr;
-    if (!Counts(o)) return 0;
+int OpeningHolder(SCENE* s, int rank, int unit) {
+    if (!s) return -1;
+    int32_t top = 0, bottom = 0;
+    s->GetObjectTopBottom(rank, &top, &bottom);
+    const double slack = Slack(s);
+    for (int r = 0; r < s->GetObjectNb(); ++r) {
+        if (r == rank || r == unit || !Counts(PeekObject(s, r)) || !StandsHousedIn(s, r, unit))
+            continue;
+        int32_t t = 0, b = 0;
+        s->GetObjectTopBottom(r, &t, &b);
+        if (t > bottom + slack && top > b + slack) return r;
+    }
+    return -1;
+}
+
+namespace {
+
+// The article at `rank`, whole inside the unit at `around` (whose box is `unit`) where it cannot
+// be seen or where `holder` already stands, goes to the first free place round the unit; told.
+int PutWhereSeen(SCENE* s, int rank, int around, const Box& unit, int holder) {
     const double slack = Slack(s);
     const Box dropped = BoxOf(s, rank);
-    int around = -1;
-    Box unit;
-    for (int r = 0; r < s->GetObjectNb() && around < 0; ++r) {
-        if (r == rank || !Counts(s->UseObject(r))) continue;
-        const Box b = BoxOf(s, r);
-        if (dropped.bottom < b.bottom - slack || dropped.top > b.top + slack) continue;
-        bool inside = true;
-        for (const P& p : dropped.plan)
-            inside = inside && Within(b.plan, p, slack);
-        if (inside) around = r, unit = b;
-    }
-    if (around < 0) return 0;
-    // In the unit made to house it, its front on the unit's: seen through the unit's opening.
-    if (StandsHousedIn(s, rank, around)) return 0;
-
     // The places it may go, in this order: under the unit when there is room for it there (a
     // hood dropped on a wall unit), then beside the unit along its width, past the side nearer
     // to it first, then in front of it (an oven dropped on a column in a run).
@@ -206,12 +242,26 @@ int PutHiddenDropWhereSeen(SCENE* s, int rank) {
             lo = std::min(lo, (p.x - u0.x) * v.x + (p.y - u0.y) * v.y);
         moves.push_back({(depth - lo) * v.x, (depth - lo) * v.y, 0, "devant"});
     }
+    // The room's floors (what lies on the floor at most), when the room has any: a place off
+    // every floor is out of the room (past the end of a run along a lone wall).
+    std::vector<std::vector<P>> floors;
+    for (int r = 0; r < s->GetObjectNb(); ++r) {
+        const OBJECT* f = PeekObject(s, r);
+        if (r == rank || !f || f->parent >= 0 || (f->state & kObjExcludedMask) ||
+            !(f->state & kObjCatalogued) || f->kind != OBJTYPE_STANDARD)
+            continue;
+        const Box b = BoxOf(s, r);
+        if (b.top <= 0) floors.push_back(b.plan);
+    }
     for (const Move& m : moves) {
         std::vector<P> plan = dropped.plan;
         for (P& p : plan)
             p.x += m.dx, p.y += m.dy;
         const int32_t top = dropped.top + m.dz, bottom = dropped.bottom + m.dz;
-        bool free = true;
+        bool free = floors.empty() || std::any_of(floors.begin(), floors.end(), [&](const auto& f) {
+                        return std::all_of(plan.begin(), plan.end(),
+                                           [&](const P& p) { return Within(f, p, slack); });
+                    });
         for (int r = 0; r < s->GetObjectNb() && free; ++r) {
             const OBJECT* other = s->UseObject(r);
             if (r == rank || !other || other->parent >= 0 || (other->state & kObjExcludedMask)) continue;
@@ -225,11 +275,45 @@ int PutHiddenDropWhereSeen(SCENE* s, int rank) {
         const POINT3D from{0, 0, 0, 0};
         const POINT3D to{int32_t(std::lround(m.dx)), int32_t(std::lround(m.dy)), m.dz, 0};
         if (TransformObjectAndDependants(s, rank, &from, 0, 0, 0, &to, 0, 0, 0) <= 0) return 0;
-        if (m.where) TellWhereItWent(s, rank, around, m.where);
+        // Under a hanging unit it is where the designer meant it: nothing to tell, unless an
+        // opening it was dropped on was taken.
+        if (m.where || holder >= 0)
+            TellWhereItWent(s, rank, around, m.where ? m.where : "sous", holder);
         return 1;
     }
-    TellWhereItWent(s, rank, around, nullptr);
+    TellWhereItWent(s, rank, around, nullptr, holder);
     return 0;
+}
+
+} // namespace
+
+int PutHiddenDropWhereSeen(SCENE* s, int rank) {
+    OBJECT* o = s ? PeekObject(s, rank) : nullptr;
+    if (!Counts(o)) return 0;
+    const double slack = Slack(s);
+    const Box dropped = BoxOf(s, rank);
+    int around = -1;
+    Box unit;
+    for (int r = 0; r < s->GetObjectNb() && around < 0; ++r) {
+        if (r == rank || !Counts(PeekObject(s, r))) continue;
+        const Box b = BoxOf(s, r);
+        if (dropped.bottom < b.bottom - slack || dropped.top > b.top + slack) continue;
+        bool inside = true;
+        for (const P& p : dropped.plan)
+            inside = inside && Within(b.plan, p, slack);
+        if (inside) around = r, unit = b;
+    }
+    if (around < 0) return 0;
+    // In the unit made to house it, its front on the unit's: seen through the unit's opening,
+    // unless another article already stands there.
+    const int holder = StandsHousedIn(s, rank, around) ? OpeningHolder(s, rank, around) : -1;
+    if (StandsHousedIn(s, rank, around) && holder < 0) return 0;
+    return PutWhereSeen(s, rank, around, unit, holder);
+}
+
+int PutOutOfTakenOpening(SCENE* s, int rank, int unit, int holder) {
+    if (!s || !Counts(PeekObject(s, rank)) || !Counts(PeekObject(s, unit))) return 0;
+    return PutWhereSeen(s, rank, unit, BoxOf(s, unit), holder);
 }
 
 } // namespace orvex

@@ -22,4 +22,20 @@ bool CanHouse(SCENE* scene, int unit, int rank);
 // turned as the unit, within its width and its depth, its front on the unit's front.
 bool StandsHousedIn(SCENE* scene, int rank, int unit);
 
+// Whether the article at `rank` was dropped into the heights of the hanging unit at `unit` and
+// is to hang under it (a hood dropped on or under the wall unit over the hob): both catalogued
+// and crashable, the article as wide and as deep as the unit at most, its bottom within the
+// unit's heights but above the unit's bottom (not a unit like it), room for it under the unit.
+bool CanHangUnder(SCENE* scene, int unit, int rank);
+
+// The article already standing in the opening of the unit at `unit` where the article at `rank`
+// would go: housed in the unit, its heights meeting the article's at its own altitude. A unit
+// has an opening for each altitude its appliances take; -1 when that one is free.
+int OpeningHolder(SCENE* scene, int rank, int unit);
+
+// The article at `rank`, put into the unit at `unit` whose opening `holder` already fills, goes
+// to the first free place round the unit (under it when it hangs, beside it, in front of it), and
+// the designer is told where and why; 1 when it was moved.
+int PutOutOfTakenOpening(SCENE* scene, int rank, int unit, int holder);
+
 } // namespace orvex

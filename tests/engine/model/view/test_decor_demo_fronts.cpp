@@ -342,9 +342,10 @@ TEST_F(DecorDemoFronts, TheViewOfAFrontFollowsTheUnitAnywhere) {
     }
 }
 
-// The other maker's appliances built in behind the units' fronts (the oven, the dishwasher)
-// carry no decor of their own; the hood, in sight under the wall units, carries its maker's
-// front on its one front part. The units beside them keep their fronts.
+// The other maker's appliance built in behind a unit's front (the dishwasher) carries no decor
+// of its own; the oven, in sight in its column's opening, and the hood, in sight under the wall
+// units, carry their maker's front on their one front part (the oven's door, window,
+// handle bar, display and two knobs). The units beside them keep their fronts.
 TEST_F(DecorDemoFronts, TheSecondCataloguesAppliancesCarryOnlyTheirMakersFronts) {
     ASSERT_NE(LoadWhole("DEMO2"), nullptr);
     const int unit = PlaceUnit(kFrontUnits[2], kFrontPlacements[1], kFrontFinishes[1]);
@@ -353,7 +354,7 @@ TEST_F(DecorDemoFronts, TheSecondCataloguesAppliancesCarryOnlyTheirMakersFronts)
         bool front;
         int rank;
     };
-    Appliance appliances[] = {{"NFOUR", false, -1}, {"NLV", false, -1}, {"NHOTTE", true, -1}};
+    Appliance appliances[] = {{"NFOUR", true, -1}, {"NLV", false, -1}, {"NHOTTE", true, -1}};
     int32_t y = 15600;
     for (Appliance& a : appliances) {
         OBJECT o;
