@@ -239,19 +239,21 @@ void CloseFreeBacks(SCENE* s, const orvex::ObjectAtPointFinder& objects, LIST* l
             return POINT3D{Truncated(f[0].x + ux * along + nx * behind),
                            Truncated(f[0].y + uy * along + ny * behind), z, 0};
         };
-        // A wall behind holds the whole back: the unit stands against it.
-        bool walled = false;
+        // A wall behind holds the whole back: the unit stands against it. Nothing behind near
+        // either end or in the middle leaves it all free.
+        bool walled = false, held = false;
         for (const double along : {double(t.probe20), length / 2, length - t.probe20})
             for (const double behind : {double(t.probe10), double(t.t50), 2.0 * t.t50}) {
                 const POINT3D probe = behindAt(along, behind);
                 walled = walled || inWall(probe.x, probe.y);
+                held = held || objects.Find(&probe, tag, -1) >= 0;
             }
         if (walled) continue;
         // The stretches of the back that objects behind it cover (a unit back to back with it,
         // in line or shifted along), each the span of that object's footprint along the back.
         std::vector<std::pair<double, double>> covered;
         std::vector<int> seen;
-        const int samples = int(std::ceil(length / std::max(1.0, double(t.t15)))) + 1;
+        const int samples = held ? int(std::ceil(length / std::max(1.0, double(t.t15)))) + 1 : 0;
         for (int k = 0; k < samples; ++k)
             for (const double behind : {double(t.probe10), double(t.t50), 2.0 * t.t50}) {
                 const double along = t.probe10 + (length - 2.0 * t.probe10) * k / (samples - 1);
