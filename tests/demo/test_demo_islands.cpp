@@ -46,9 +46,10 @@ class Islands : public demotest::KitchenRunsSession {
 };
 
 // Two units dropped in the middle of a closed room, the second turned half round with its back
-// on the first's back (within a few millimetres, as a hand releases it): the first stays where
-// it was dropped, the second stays back to back with it, turned as it was dropped; a third
-// dropped beside the first, flush with its side, stays beside it. No drop is pushed elsewhere.
+// on the first's back or released short of it within the collision margin (20 mm, as a hand
+// releases it a pixel or two off): the first stays where it was dropped, the second stands back
+// to back with it, against it, turned as it was dropped; a third dropped beside the first,
+// flush with its side or as short of it, stands against its side. No drop is pushed elsewhere.
 TEST_F(Islands, UnitsDroppedBackToBackInTheMiddleOfTheRoomStayAsDropped) {
     struct RoomCase {
         const char* room;
@@ -59,7 +60,7 @@ TEST_F(Islands, UnitsDroppedBackToBackInTheMiddleOfTheRoomStayAsDropped) {
                               {"1111.SCN", true, 20000, 15000},
                               {"1101.SCN", false, -30000, 2000}};
     for (const RoomCase& room : rooms)
-        for (const double gap : {0.0, 3.0}) {
+        for (const double gap : {0.0, 3.0, 9.0, 15.0}) {
             SCOPED_TRACE(std::string(room.room) + (room.counterClockwise ? " laid the other way" : "") +
                          " moved by (" + std::to_string(room.dx) + ", " + std::to_string(room.dy) +
                          "), released " + std::to_string(int(gap)) + " mm apart");
@@ -78,8 +79,7 @@ TEST_F(Islands, UnitsDroppedBackToBackInTheMiddleOfTheRoomStayAsDropped) {
             const Place b = PlaceOf(second);
             EXPECT_NEAR(std::fabs(b.angle), 180, 0.01) << "turned as it was dropped";
             EXPECT_NEAR(b.x, a.x, 6) << "back to back with the first, not beside it";
-            // Released on a pixel of the plan (5 mm here): where it was released within one.
-            EXPECT_NEAR(b.y, a.y - gap, 6) << "its back on the first's back, as released";
+            EXPECT_NEAR(b.y, a.y, 1.5) << "its back against the first's back";
             const Place again = PlaceOf(first);
             EXPECT_NEAR(again.x, a.x, 0.5) << "the first did not move";
             EXPECT_NEAR(again.y, a.y, 0.5);
@@ -89,7 +89,7 @@ TEST_F(Islands, UnitsDroppedBackToBackInTheMiddleOfTheRoomStayAsDropped) {
             const Place c = PlaceOf(third);
             EXPECT_NEAR(c.angle, 0, 0.01);
             EXPECT_NEAR(c.y, a.y, 1.5) << "in line with the first";
-            EXPECT_NEAR(c.x, a.x + 600, gap + 1.5) << "beside the first";
+            EXPECT_NEAR(c.x, a.x + 600, 1.5) << "against the first's side";
             EXPECT_FALSE(Told()) << "nothing was moved to tell";
             const std::string faults = Faults();
             EXPECT_TRUE(faults.empty()) << faults;
@@ -100,54 +100,93 @@ TEST_F(Islands, UnitsDroppedBackToBackInTheMiddleOfTheRoomStayAsDropped) {
 
 namespace {
 
-// One unit of an island: its column (600 mm each, left to right) and its row: 0 faces one way
-// (unturned, its back on the island's middle line), 1 stands back to back with it, turned half
-// round.
+// One unit of an island: where the middle of its back falls, from the island's start on the
+// room's middle line (x along the room, y across it, plus `fronts` times a unit's depth), and its
+// turn: 0 faces +y, 180 stands back to back with it, 90 and 270 run a leg across the room.
 struct Slot {
-    int column, row;
+    double x, y;
+    int angle;
+    int fronts = 0;
 };
+// An island and the worktop pieces one slab holds its top in, as laid and with its last unit
+// deleted (0: no slab holds it whole, the count is not asked).
 struct Shape {
     const char* name;
     std::vector<Slot> slots;
+    int pieces, piecesWithoutLast;
 };
 
 const Shape kShapes[] = {
-    {"two back to back", {{0, 0}, {0, 1}}},
-    {"two side by side", {{0, 0}, {1, 0}}},
-    {"three side by side", {{0, 0}, {1, 0}, {2, 0}}},
-    {"three, two side by side and one behind", {{0, 0}, {1, 0}, {0, 1}}},
-    {"four back to back", {{0, 0}, {1, 0}, {0, 1}, {1, 1}}},
+    {"two back to back", {{0, 0, 0}, {0, 0, 180}}, 1, 1},
+    {"two side by side", {{0, 0, 0}, {600, 0, 0}}, 1, 1},
+    {"three side by side", {{0, 0, 0}, {600, 0, 0}, {1200, 0, 0}}, 1, 1},
+    {"three, two side by side and one behind", {{0, 0, 0}, {600, 0, 0}, {0, 0, 180}}, 0, 1},
+    {"four back to back", {{0, 0, 0}, {600, 0, 0}, {0, 0, 180}, {600, 0, 180}}, 0, 0},
+    // Rows back to back, the second shifted along by half a unit: the back of each unit is
+    // half covered by the other's.
+    {"two back to back, offset by half a unit", {{0, 0, 0}, {300, 0, 180}}, 0, 1},
+    {"two side by side and one behind, offset by half a unit",
+     {{0, 0, 0}, {600, 0, 0}, {300, 0, 180}},
+     0,
+     1},
+    // Ls standing free: a row and a leg square to it at one end, the leg's first unit against
+    // the front of the row's end unit, every front on the L's inner side.
+    {"an L of three, its leg at the right end",
+     {{0, -600, 0}, {600, -600, 0}, {900, -300, 90, 1}},
+     0,
+     1},
+    {"an L of three, its leg at the left end",
+     {{0, -600, 0}, {600, -600, 0}, {-300, -300, 270, 1}},
+     0,
+     1},
+    {"an L of four, two and two",
+     {{0, -600, 0}, {600, -600, 0}, {900, -300, 90, 1}, {900, 300, 90, 1}},
+     0,
+     0},
+    {"an L of four, three facing the other way and one",
+     {{0, 0, 180}, {600, 0, 180}, {1200, 0, 180}, {1500, -300, 90, -1}},
+     0,
+     1},
 };
 
 constexpr const char* kIslandTrims[] = {"CORN240", "CACHEL240", "PLI240", "CHANT240"};
 
 // The rooms the islands are laid in: templates with four and three walls, walls either way, at
 // the plan's origin and off it, each with the worktop range laid in it.
+// A unit turned half round is released `gap` mm off the back it is to stand against, as a hand
+// releases it a pixel or two short (the scene's collision margin is 20 mm).
 struct IslandRoom {
     const char* room;
     bool counterClockwise;
     int dx, dy;
     const char* worktop;
+    int gap;
     std::string Name() const {
         return std::string(room) + (counterClockwise ? " laid the other way" : "") + " moved by (" +
-               std::to_string(dx) + ", " + std::to_string(dy) + ")";
+               std::to_string(dx) + ", " + std::to_string(dy) + "), released " +
+               std::to_string(gap) + " mm apart";
     }
 };
-const IslandRoom kIslandRooms[] = {{"1111.SCN", false, 0, 0, "PT120"},
-                                   {"1111.SCN", true, 20000, 15000, "PE120"},
-                                   {"1101.SCN", false, -30000, 2000, "PE120"},
-                                   {"1011.SCN", true, 0, 0, "PT120"}};
+const IslandRoom kIslandRooms[] = {{"1111.SCN", false, 0, 0, "PT120", 0},
+                                   {"1111.SCN", true, 20000, 15000, "PE120", 8},
+                                   {"1101.SCN", false, -30000, 2000, "PE120", 15},
+                                   {"1011.SCN", true, 0, 0, "PT120", 4}};
 
 class IslandKitchens : public Islands {
   protected:
     // Drops the island's units one after the other in the middle of the room, each against the
     // one before it, then lays the worktop and the trims as the desktop does after a drop.
-    void LayIsland(const Shape& shape) {
+    void LayIsland(const Shape& shape, int gap) {
         ids_.clear();
         const double cx = (x0_ + x1_) / 2 - 300, cy = (y0_ + y1_) / 2;
+        OBJECT probe;
+        std::memset(&probe, 0, sizeof probe);
+        ASSERT_TRUE(probe.InitFromReference("DEMO", "MB1P060", 0, 0));
+        const double depth = probe.ObjectToSceneUnit(probe.size.y);
         for (const Slot& slot : shape.slots) {
-            const int32_t id = DropBackMiddleOn("MB1P060", cx + 600 * slot.column, cy,
-                                                slot.row ? 180 : 0);
+            const int32_t id = DropBackMiddleOn(
+                "MB1P060", cx + slot.x,
+                cy + slot.y + slot.fronts * depth - (slot.angle == 180 ? gap : 0), slot.angle);
             ASSERT_GE(id, 0);
             ids_.push_back(id);
         }
@@ -158,7 +197,7 @@ class IslandKitchens : public Islands {
     void OpenAndLay(const IslandRoom& room, const Shape& shape) {
         OpenSized(room.room, 5000, 4000, room.counterClockwise, room.dx, room.dy);
         if (HasFatalFailure()) return;
-        LayIsland(shape);
+        LayIsland(shape, room.gap);
     }
 
     void Relay() {
@@ -320,19 +359,10 @@ class IslandKitchens : public Islands {
     const char* worktop_ = "PT120";
 };
 
-// The pieces one slab holds the island's top in: a rectangle of units, in one row (the slab
-// along its fronts) or one column of two back to back (the slab across, 600 mm wide); 0 when
-// no slab holds it whole.
-int PiecesOf(const Shape& shape) {
-    int columns = 0, rows = 0;
-    for (const Slot& s : shape.slots)
-        columns = std::max(columns, s.column + 1), rows = std::max(rows, s.row + 1);
-    const bool rectangle = int(shape.slots.size()) == columns * rows;
-    return rectangle && (rows == 1 || columns == 1) ? 1 : 0;
-}
-
-// Islands of two to four units, back to back and side by side, dropped in the middle of rooms
-// of several templates, walls either way, at and off the plan's origin, on both worktop ranges:
+// Islands of two to four units, back to back (in line and offset along), side by side and in
+// Ls, dropped in the middle of rooms of several templates, walls either way, at and off the
+// plan's origin, on both worktop ranges, the rows released against each other or a little
+// short: every piece ends at the units it covers,
 // the worktop covers every unit's top once, in one piece where a slab holds it, with edge
 // strips all round; a plinth runs along every side that faces the room; each estimate line is
 // priced as laid. Then a unit deleted,
@@ -345,7 +375,7 @@ TEST_F(IslandKitchens, AnIslandGetsOneTopWhereASlabHoldsItAndPlinthsAndEdgeStrip
             worktop_ = room.worktop;
             OpenAndLay(room, shape);
             if (HasFatalFailure()) return;
-            const int pieces = PiecesOf(shape);
+            const int pieces = shape.pieces;
             const std::string laid = Faults(pieces);
             EXPECT_TRUE(laid.empty()) << "as laid:\n" << laid << kitchencheck::Describe(Scene());
             // The last unit dropped deleted, the worktop and trims laid again.
@@ -354,15 +384,13 @@ TEST_F(IslandKitchens, AnIslandGetsOneTopWhereASlabHoldsItAndPlinthsAndEdgeStrip
             ASSERT_EQ(SSL003(0, std::to_string(ids_.back()).c_str()), 1);
             ASSERT_EQ(SE1010(0), 1);
             Relay();
-            Shape smaller = shape;
-            smaller.slots.pop_back();
-            const std::string deleted = Faults(PiecesOf(smaller));
+            const std::string deleted = Faults(shape.piecesWithoutLast);
             EXPECT_TRUE(deleted.empty()) << "a unit deleted:\n" << deleted;
             ASSERT_EQ(SE1000(0), 1);
             const std::string undone = Faults(pieces);
             EXPECT_TRUE(undone.empty()) << "the deletion undone:\n" << undone;
             ASSERT_EQ(SE1000(0), 1);
-            const std::string redone = Faults(PiecesOf(smaller));
+            const std::string redone = Faults(shape.piecesWithoutLast);
             EXPECT_TRUE(redone.empty()) << "the deletion redone:\n" << redone;
             ASSERT_EQ(SF1000(0, path.c_str()), 1);
             ASSERT_EQ(CF0001(0, "DEMO2.cat", ""), 1);

@@ -235,20 +235,74 @@ void CloseFreeBacks(SCENE* s, const orvex::ObjectAtPointFinder& objects, LIST* l
         const double my = (double(f[0].y) + f[1].y + f[2].y + f[3].y) / 4 - f[0].y;
         if (mx * nx + my * ny > 0) nx = -nx, ny = -ny;
         const int32_t z = (flags & kTakeBottoms) ? start.z + 1 : start.z - 1;
-        bool held = false;
+        auto behindAt = [&](double along, double behind) {
+            return POINT3D{Truncated(f[0].x + ux * along + nx * behind),
+                           Truncated(f[0].y + uy * along + ny * behind), z, 0};
+        };
+        // A wall behind holds the whole back: the unit stands against it. Nothing behind near
+        // either end or in the middle leaves it all free.
+        bool walled = false, held = false;
         for (const double along : {double(t.probe20), length / 2, length - t.probe20})
             for (const double behind : {double(t.probe10), double(t.t50), 2.0 * t.t50}) {
-                const POINT3D probe{Truncated(f[0].x + ux * along + nx * behind),
-                                    Truncated(f[0].y + uy * along + ny * behind), z, 0};
-                held = held || inWall(probe.x, probe.y) || objects.Find(&probe, tag, -1) >= 0;
+                const POINT3D probe = behindAt(along, behind);
+                walled = walled || inWall(probe.x, probe.y);
+                held = held || objects.Find(&probe, tag, -1) >= 0;
             }
-        if (held) continue;
-        CONTOUREDGE back = Edges(list)[tail];
-        back.start = end;
-        back.end = start;
-        back.end.flags = 0;
-        back.start.flags = Edges(list)[tail].start.flags;
-        if (!list->AddItem(&back)) return;
+        if (walled) continue;
+        // The stretches of the back that objects behind it cover (a unit back to back with it,
+        // in line or shifted along), each the span of that object's footprint along the back.
+        std::vector<std::pair<double, double>> covered;
+        std::vector<int> seen;
+        const int samples = held ? int(std::ceil(length / std::max(1.0, double(t.t15)))) + 1 : 0;
+        for (int k = 0; k < samples; ++k)
+            for (const double behind : {double(t.probe10), double(t.t50), 2.0 * t.t50}) {
+                const double along = t.probe10 + (length - 2.0 * t.probe10) * k / (samples - 1);
+                const POINT3D probe = behindAt(along, behind);
+                const int rank = objects.Find(&probe, tag, -1);
+                if (rank < 0 || std::find(seen.begin(), seen.end(), rank) != seen.end()) continue;
+                seen.push_back(rank);
+                OBJECT* h = s->UseObject(rank);
+                if (!h) continue;
+                POINT2D g[4];
+                h->GetFootprint2D(g);
+                double lo = length, hi = 0;
+                for (const POINT2D& q : g) {
+                    const double at = (double(q.x) - f[0].x) * ux + (double(q.y) - f[0].y) * uy;
+                    lo = std::min(lo, at), hi = std::max(hi, at);
+                }
+                covered.emplace_back(std::max(lo, 0.0), std::min(hi, length));
+            }
+        // What is left free of them, leaving out slivers a hand's rounding leaves.
+        std::sort(covered.begin(), covered.end());
+        std::vector<std::pair<double, double>> open;
+        double reached = 0;
+        for (const auto& [lo, hi] : covered) {
+            if (lo > reached) open.emplace_back(reached, lo);
+            reached = std::max(reached, hi);
+        }
+        if (reached < length) open.emplace_back(reached, length);
+        // The back is closed from the chain's end to its start, with the kind and flags of the
+        // edge that reaches it; a free stretch gets the piece of that edge lying along it.
+        const double ta = (double(end.x) - f[0].x) * ux + (double(end.y) - f[0].y) * uy;
+        const double tb = (double(start.x) - f[0].x) * ux + (double(start.y) - f[0].y) * uy;
+        if (std::fabs(tb - ta) < 1) continue;
+        auto onBack = [&](double along) {
+            const double k = (along - ta) / (tb - ta);
+            return POINT3D{Truncated(std::round(end.x + (double(start.x) - end.x) * k)),
+                           Truncated(std::round(end.y + (double(start.y) - end.y) * k)), end.z, 0};
+        };
+        const bool whole = covered.empty();
+        for (const auto& [lo, hi] : open) {
+            if (!whole && hi - lo < t.t50) continue;
+            CONTOUREDGE back = Edges(list)[tail];
+            const bool fromEnd = ta < tb;
+            const double a0 = fromEnd ? lo : hi, a1 = fromEnd ? hi : lo;
+            back.start = whole || std::fabs(a0 - ta) <= t.t8 ? end : onBack(a0);
+            back.end = whole || std::fabs(a1 - tb) <= t.t8 ? start : onBack(a1);
+            back.end.flags = 0;
+            back.start.flags = Edges(list)[tail].start.flags;
+            if (!list->AddItem(&back)) return;
+        }
     }
 }
 

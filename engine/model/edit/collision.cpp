@@ -1108,22 +1108,26 @@ bool ShiftOutOfNeighbour(SCENE* s, int mask, int rank) {
     return false;
 }
 
-// Released back to back with a neighbour, or side by side with it, square to it, a hand's
-// rounding off its line (a drop lands on a pixel of the plan): the selection slides along the
-// sides they share so that their ends (back to back) or their fronts and backs (side by side)
-// are flush, as the designer laying an island means them. Only a slide of `reach` at most, and
-// one that goes into no wall. The selection is marked.
-void LineUpWithNeighbour(SCENE* s, int mask, int rank, double reach) {
+// Released back to back with a neighbour, or side by side with it, or square to it against its
+// front, a hand's rounding off its line (a drop lands on a pixel of the plan): the selection
+// slides along the sides they share so that their ends (back to back, or a leg's back and the
+// run's end) or their fronts and backs (side by side) are flush, as the designer laying an
+// island means them. Only a slide of `reach` at most, and one that goes into no wall. Released
+// short of the neighbour's side by no more than `margin` (the collision margin, within which a
+// drop meets what it nearly touches), it is also brought against that side, so that two rows
+// back to back meet. The selection is marked.
+void LineUpWithNeighbour(SCENE* s, int mask, int rank, double reach, double margin) {
     std::vector<POINT2D> ring;
     if (!ShrunkOutline(s, rank, &ring)) return;
     const OBJECT* self = orvex::PeekObject(s, rank);
     int32_t top = 0, bottom = 0;
     s->GetObjectTopBottom(rank, &top, &bottom);
-    const int32_t grow = Clamp32(std::llround(reach)) + 2;
+    const int32_t grow = Clamp32(std::llround(std::max(reach, margin))) + 2;
     for (const int32_t j : ObstaclesNear(s, mask, GrownRingBounds(ring, grow))) {
         const OBJECT* o = orvex::PeekObject(s, j);
-        // Square to it: turned the same way, or half round.
-        const double turn = std::remainder(self->angle - o->angle, M_PI);
+        // Square to it: turned the same way, half round, or a quarter (a leg's unit against the
+        // front of a run's end unit, its back in line with the run's end).
+        const double turn = std::remainder(self->angle - o->angle, M_PI / 2);
         if (std::fabs(turn) > 1e-3) continue;
         int32_t t = 0, b = 0;
         s->GetObjectTopBottom(j, &t, &b);
@@ -1140,11 +1144,24 @@ void LineUpWithNeighbour(SCENE* s, int mask, int rank, double reach) {
         if (facing == beside) continue;
         const double first = facing ? n.lo - a.lo : n.near - a.near;
         const double second = facing ? n.hi - a.hi : n.far - a.far;
-        const double slide = std::fabs(first) <= std::fabs(second) ? first : second;
-        if (std::fabs(slide) < 0.5 || std::fabs(slide) > reach) continue;
+        double slide = std::fabs(first) <= std::fabs(second) ? first : second;
+        if (std::fabs(slide) > reach) slide = 0;
+        // The gap between the sides that face each other (the outlines were shrunk by a unit
+        // on each side), closed toward the neighbour when the margin reaches over it.
+        const double lo = facing ? a.near : a.lo, hi = facing ? a.far : a.hi;
+        const double nlo = facing ? n.near : n.lo, nhi = facing ? n.far : n.hi;
+        double close = 0;
+        if (lo >= nhi)
+            close = -(lo - nhi - 2);
+        else if (nlo >= hi)
+            close = nlo - hi - 2;
+        if (std::fabs(close) > margin) close = 0;
+        if (std::fabs(slide) < 0.5 && std::fabs(close) < 0.5) continue;
         const double ux = std::cos(o->angle), uy = std::sin(o->angle);
-        const double dx = facing ? slide * ux : -slide * uy, dy = facing ? slide * uy : slide * ux;
-        const POINT2D to{Clamp32(std::llround(dx)), Clamp32(std::llround(dy))};
+        // Along the neighbour's width by `w`, across it (to its left) by `d`.
+        const double w = facing ? slide : close, d = facing ? close : slide;
+        const POINT2D to{Clamp32(std::llround(w * ux - d * uy)),
+                         Clamp32(std::llround(w * uy + d * ux))};
         if (MoveGoesThroughWall(s, mask, POINT2D{0, 0}, to, 0)) continue;
         Shift(s, mask, to.x, to.y, 0);
         return;
@@ -1496,8 +1513,9 @@ int SCENE::TreatSelCrashInPlan(int mask, int margin, int restricted, int beep, i
                         int32_t own = -1, other = -1;
                         const bool overlaps = FindOverlap(this, mask, &own, &other);
                         snapped = ShiftOutOfNeighbour(this, mask, i);
-                        if (!overlaps)
-                            LineUpWithNeighbour(this, mask, i, MMToSceneUnit(kLineUpReachMM));
+                        if (!overlaps || snapped)
+                            LineUpWithNeighbour(this, mask, i, MMToSceneUnit(kLineUpReachMM),
+                                                std::max(-margin, 0));
                         ClearMarks(this);
                         if (overlaps && !snapped)
                             snapped = SnapToContact(this, mask, i, contacts.Use(), false);

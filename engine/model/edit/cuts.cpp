@@ -279,6 +279,8 @@ int SCENE::ComputeObjectCutGeometry(OBJECT* object, LIST* out, POINT2D* origin, 
     const int32_t c = orvex::RoundHalfUp(A.GetDistanceTo(&B));
     const double toA = geom::Atan2(double(A.y) - B.y, double(A.x) - B.x);
 
+    int32_t top = 0, bottom = 0;
+    o->GetTopBottom(&top, &bottom);
     std::vector<POINT2D> outline;
     if (o->subKind == 2) {
         // 3. A 45-degree corner piece.
@@ -298,10 +300,22 @@ int SCENE::ComputeObjectCutGeometry(OBJECT* object, LIST* out, POINT2D* origin, 
         // depths, the walls cutting it back to the one behind the other leg, so it covers the
         // corner; the piece of kind 4 stops at the corner by the block's joint reach only,
         // against the other's front edge. Stored scenes hold these kinds with this meaning.
-        auto reach = [&](int kind) -> int32_t {
+        // With no wall across its second depth (an L standing free in the room) nothing would
+        // cut it back: it reaches one depth, to the other leg's back, and ends at what it
+        // covers. The band is taken between a quarter and three quarters of the depth, so that
+        // the wall the piece's own back stands against does not count.
+        auto wallInSecondDepth = [&](int end) {
+            const int32_t from = end == 0 ? c + D : -D, to = end == 0 ? c + 2 * D : -2 * D;
+            const POINT2D band[4] = {
+                {from, D / 4}, {to, D / 4}, {to, D * 3 / 4}, {from, D * 3 / 4}};
+            POINT2D scene[4];
+            PT219(band, 4, scene, B.x, B.y, toA);
+            return GetWallsMeetingOutline(scene, 4, top, bottom, nullptr) != 0;
+        };
+        auto reach = [&](int kind, int end) -> int32_t {
             switch (kind) {
             case 3:
-                return 2 * D;
+                return wallInSecondDepth(end) ? 2 * D : D;
             case 4:
                 return jointReach;
             case 6:
@@ -315,8 +329,8 @@ int SCENE::ComputeObjectCutGeometry(OBJECT* object, LIST* out, POINT2D* origin, 
         auto lean = [&](int end) -> int32_t {
             return o->endCut[end] == 2 ? geom::Round(std::tan(double(o->cutAngle[end])) * D) : 0;
         };
-        const POINT2D front0{c + reach(o->endCut[0]), 0};
-        const POINT2D front1{-reach(o->endCut[1]), 0};
+        const POINT2D front0{c + reach(o->endCut[0], 0), 0};
+        const POINT2D front1{-reach(o->endCut[1], 1), 0};
         const POINT2D back1{front1.x - lean(1), D};
         const POINT2D back0{front0.x - lean(0), D};
         std::vector<POINT2D> frame;
@@ -336,8 +350,6 @@ int SCENE::ComputeObjectCutGeometry(OBJECT* object, LIST* out, POINT2D* origin, 
 
     // 6. The walls clip the outline.
     int result = 1;
-    int32_t top = 0, bottom = 0;
-    o->GetTopBottom(&top, &bottom);
     ScratchList edges(int(sizeof(CONTOUREDGE)));
     if (GetWallsMeetingOutline(outline.data(), int(outline.size()), top, bottom, &edges) &&
         edges.count > 0) {

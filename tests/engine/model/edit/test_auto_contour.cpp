@@ -752,12 +752,25 @@ TEST_F(AutoContour, AHeightBeyondEveryIntegerInSceneUnitsGivesNoEdge) {
 
 // A unit's drawing traces its sides and front and leaves its back out. Standing free in the
 // room (an island's row) its contour closes across the back, so the plinth goes all round;
-// with its back against a wall, or against another unit back to back, it stays open there.
+// with its back against a wall, or against another unit back to back, it stays open there; a
+// unit behind it shifted along (rows offset) leaves the rest of the back free, closed as far as
+// that unit's side.
 TEST_F(AutoContour, AFreeUnitsContourClosesAcrossItsBack) {
     const struct {
         const char* behind;
-        bool closed;
-    } cases[] = {{"nothing", true}, {"a wall", false}, {"a unit back to back", false}};
+        int32_t otherAt; // where a unit behind starts along the back; none when < -1000
+        PlanPoints path;
+    } cases[] = {
+        {"nothing", -2000, {{600, 0}, {600, 580}, {0, 580}, {0, 0}, {600, 0}}},
+        {"a wall", -2000, {{600, 0}, {600, 580}, {0, 580}, {0, 0}}},
+        {"a unit back to back", 0, {{600, 0}, {600, 580}, {0, 580}, {0, 0}}},
+        {"a unit back to back, shifted along by half",
+         300,
+         {{600, 0}, {600, 580}, {0, 580}, {0, 0}, {300, 0}}},
+        {"a unit back to back, shifted the other way",
+         -300,
+         {{300, 0}, {600, 0}, {600, 580}, {0, 580}, {0, 0}}},
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.behind);
         s->ClearPath(-1);
@@ -766,15 +779,12 @@ TEST_F(AutoContour, AFreeUnitsContourClosesAcrossItsBack) {
         const int unit = Unit(0, 0, 600, 580);
         Only(unit, {Edge(600, 0, 600, 580), Edge(600, 580, 0, 580), Edge(0, 580, 0, 0)});
         if (std::string(c.behind) == "a wall") Add(-300, -200, 1200, 200, 0, 2500, OBJTYPE_WALL);
-        if (std::string(c.behind) == "a unit back to back") {
-            const int other = Unit(0, -580, 600, 580);
+        if (c.otherAt > -1000) {
+            const int other = Unit(c.otherAt, -580, 600, 580);
             Only(other, {});
         }
         ASSERT_EQ(Build(), 1);
         ASSERT_EQ(s->NbPath(), 1);
-        if (c.closed)
-            EXPECT_EQ(Plan(Path(0)), (PlanPoints{{600, 0}, {600, 580}, {0, 580}, {0, 0}, {600, 0}}));
-        else
-            EXPECT_EQ(Plan(Path(0)), (PlanPoints{{600, 0}, {600, 580}, {0, 580}, {0, 0}}));
+        EXPECT_EQ(Plan(Path(0)), c.path);
     }
 }

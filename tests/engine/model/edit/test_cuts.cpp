@@ -492,16 +492,18 @@ TEST_F(Cuts, ALaidPieceIsLengthenedAndCutAtItsEnds) {
          {-600, 0},
          3200,
          600},
-        {"a butt end reaches two depths, a run-through end the block's reach",
+        // No wall stands across a butt end's second depth to cut it back (an L standing free):
+        // it reaches one depth, to the other leg's back.
+        {"a butt end with no wall beyond reaches one depth, a run-through end the block's reach",
          2000,
          3,
          4,
          0,
          0,
          600,
-         {{-1200, 600}, {2250, 600}, {2250, 0}, {-1200, 0}},
-         {-1200, 0},
-         3450,
+         {{-600, 600}, {2250, 600}, {2250, 0}, {-600, 0}},
+         {-600, 0},
+         2850,
          600},
         // Mitred inward, the end lines cross at (400, 200), before the back at y = 0; the
         // diagonals would cross at (400, -600), outside the piece.
@@ -555,26 +557,27 @@ TEST_F(Cuts, ACornerPieceIsAPentagonOnItsFrontLine) {
 // ---- applying the cuts again ----
 
 TEST_F(Cuts, ALaidPieceMovesToItsBoxAndKeepsItsFrontLineInTheScene) {
+    // A butt end with nothing beyond it: lengthened by one depth.
     OBJECT a = Piece(2000, 600, {0, 0, 850, 0}, 0);
     a.endCut[0] = 3;
     const int rank = Add(a);
     const std::vector<POINT2D> before = FrontInScene(rank);
     ASSERT_EQ(s->ApplyObjectCuts(rank, 0), 1);
     const OBJECT* o = O(rank);
-    EXPECT_EQ(+o->pos.x, -1200);
+    EXPECT_EQ(+o->pos.x, -600);
     EXPECT_EQ(+o->pos.y, 0);
     EXPECT_EQ(+o->pos.z, 850) << "the altitude stays";
-    EXPECT_EQ(+o->size.x, 3200);
+    EXPECT_EQ(+o->size.x, 2600);
     EXPECT_EQ(+o->size.y, 600);
     EXPECT_EQ(Text(FrontInScene(rank)), Text(before));
-    EXPECT_EQ(Text({o->frontCut[0], o->frontCut[1]}), Text({{1200, 600}, {3200, 600}}));
+    EXPECT_EQ(Text({o->frontCut[0], o->frontCut[1]}), Text({{600, 600}, {2600, 600}}));
     // Its path is the computed outline.
     int32_t n = 0;
     const POINT3D* path = s->UseObjectPath(rank, &n);
     ASSERT_NE(path, nullptr);
     std::vector<POINT2D> plan(static_cast<size_t>(n));
     POINT3D::Tab_ToPoint2D(path, n, plan.data());
-    EXPECT_NEAR(Area(plan), 3200.0 * 600.0, 1.0) << Text(plan);
+    EXPECT_NEAR(Area(plan), 2600.0 * 600.0, 1.0) << Text(plan);
 }
 
 TEST_F(Cuts, APieceNotLaidOnlyTakesItsPathFromItsOutline) {
@@ -794,13 +797,21 @@ TEST_F(Cuts, ALaidPieceAgainstAWallStopsAtItsFace) {
         POINT2D origin;
         int32_t length, depth;
     };
-    // The piece reaches from x = -1200 (a butt end) to 2000, y 0 to 600, front on y = 600.
+    // The piece runs to 2000, y 0 to 600, front on y = 600; its butt end reaches x = -1200
+    // when a wall stands across its second depth (x -600 to -1200) to cut it back, else -600.
     const Case cases[] = {
         // The wall across the end covers x -600 to -400: the part holding the front's middle
         // stays.
         {"an end wall", WallAlongY(-400), {-400, 0}, 2400, 600},
-        // The back wall covers y -100 to 100: the depth stops at 100.
-        {"a back wall", WallAlongX(-100), {-1200, 100}, 3200, 500},
+        // Across the second depth, x -1100 to -900: cut back to it.
+        {"an end wall a little beyond the other leg's back",
+         WallAlongY(-900),
+         {-900, 0},
+         2900,
+         600},
+        // The back wall covers y -100 to 100: the depth stops at 100; it stands behind the
+        // piece, not across its end, which reaches one depth.
+        {"a back wall", WallAlongX(-100), {-600, 100}, 2600, 500},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);

@@ -375,7 +375,8 @@ TEST_F(PlaceAlong, AFreePieceIsMadeAgainAtTheDepthOfTheBlockForFreeEnds) {
     // has nothing behind it and is free. Where the wall runs on across the free piece's reach
     // past the corner, the free piece covers the corner, cut back by the wall, and the first
     // stops at the corner; where it does not, the free piece butts against the first, which
-    // runs through it by twice its own depth, nothing standing across either end.
+    // runs through it by its own depth (not twice: nothing stands across its end to cut it
+    // back).
     const int freeBlock = Block(0x0004);
     Element(freeBlock, "PT1", 0, 3000, 400, 38);
     BLOCK* b = UseBlock(freeBlock);
@@ -393,7 +394,7 @@ TEST_F(PlaceAlong, AFreePieceIsMadeAgainAtTheDepthOfTheBlockForFreeEnds) {
     };
     const Case cases[] = {
         {"the wall behind the whole run", 2500, 2000, 3, 2000 + 650},
-        {"the wall behind the first segment only", 1500, 2000 + 2 * 600, 4, 2000},
+        {"the wall behind the first segment only", 1500, 2000 + 600, 4, 2000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
