@@ -77,9 +77,10 @@ void UndoEdit(DesktopState& state) {
 EditRepairs DeleteSelection(DesktopState& state) {
     state.orvantis->Scene().EditDelete(state.lSessionId);
     PlaceWorktops(state);
-    // The linear articles show in an elevation of the placing step and in the 3D step.
-    const bool shown = (state.bElevation != kFalse && state.lStep == 2) || state.lStep == 3;
-    return RelayLinearArticles(state, shown);
+    // The engine's delete has laid again the trims the deleted units carried. Generating the
+    // linear articles again here, in whatever step, would lay every run anew and bring back a
+    // trim the designer deleted (a cornice's return) with the very delete that took it away.
+    return RelayLinearArticles(state, false);
 }
 
 void SelectAllObjects(DesktopState& state) {

@@ -47,8 +47,9 @@ struct EditRepairs {
 // Undoes the engine's last action (undoing again restores it: the engine keeps one action and
 // its reverse).
 void UndoEdit(DesktopState& state);
-// Deletes the selection and lays the worktops again; the linear articles follow in an
-// elevation of the placing step and in the 3D step.
+// Deletes the selection and lays the worktops again. The linear articles are not generated
+// again in any step: the engine's delete lays again what the deleted units carried and leaves
+// the trims the designer deleted away.
 EditRepairs DeleteSelection(DesktopState& state);
 // Selects every object.
 void SelectAllObjects(DesktopState& state);

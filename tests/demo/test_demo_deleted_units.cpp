@@ -510,8 +510,8 @@ std::vector<std::string> CornicesAt(SCENE* s, P at) {
 }
 
 // A cornice return the designer deleted stays deleted when units are deleted afterwards away
-// from it, a base unit or a wall unit (whose cornice is laid again), and through their undo;
-// the trims along the units gone still follow them.
+// from it, a base unit (the one standing under it too) or a wall unit (whose cornice is laid
+// again), and through their undo; the trims along the units gone still follow them.
 TEST_F(DeletedUnits, ATrimTheDesignerDeletedStaysDeleted) {
     for (const char* worktop : {"PT120", "PE120"}) {
         SCOPED_TRACE(worktop);
@@ -542,10 +542,23 @@ TEST_F(DeletedUnits, ATrimTheDesignerDeletedStaysDeleted) {
         ASSERT_EQ(SSL003(0, std::to_string(ret).c_str()), 1);
         ASSERT_EQ(SE1010(0), 1);
         ASSERT_TRUE(CornicesAt(s, at).empty());
+        // The base unit under the return, far below it: its place in plan holds the return's.
+        int32_t under = -1;
+        for (const int32_t id : ids[0].first) {
+            POINT2D f[4];
+            s->UseObject(s->GetObjectRankFromId(id))->GetFootprint2D(f);
+            const double x0 = std::min({f[0].x, f[1].x, f[2].x, f[3].x}) - 1.0;
+            const double x1 = std::max({f[0].x, f[1].x, f[2].x, f[3].x}) + 1.0;
+            const double y0 = std::min({f[0].y, f[1].y, f[2].y, f[3].y}) - 1.0;
+            const double y1 = std::max({f[0].y, f[1].y, f[2].y, f[3].y}) + 1.0;
+            if (at.x >= x0 && at.x <= x1 && at.y >= y0 && at.y <= y1) under = id;
+        }
+        ASSERT_GE(under, 0) << "no base unit under the return";
         const struct {
             const char* what;
             int32_t id;
         } deletions[] = {{"a middle base unit", ids[0].first[ids[0].first.size() / 2]},
+                         {"the base unit under the return", under},
                          {"the end wall unit", ids[0].second.back()}};
         for (const auto& d : deletions) {
             SCOPED_TRACE(d.what);

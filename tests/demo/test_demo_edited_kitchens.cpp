@@ -10,7 +10,9 @@
 #include "engine/api/exports/scene_files.h"
 #include "engine/api/exports/scene_information.h"
 #include "engine/api/exports/scene_objects.h"
+#include "engine/api/exports/scene_view.h"
 #include "engine/model/scene/object.h"
+#include "engine/model/scene/object_fields.h"
 #include "engine/model/scene/scene.h"
 
 #include <gtest/gtest.h>
@@ -193,6 +195,68 @@ class EditedKitchens : public demotest::KitchenRunsSession {
             SE1013(0, "DEMO", trim, "0", 1);
     }
 
+    // The worktops and then the trims laid again, as the desktop lays them after an edit.
+    void LayAgain() {
+        SE1013(0, "DEMO", worktop_, worktopFinish_, 1);
+        for (const char* trim : kTrims)
+            SE1013(0, "DEMO", trim, "0", 1);
+    }
+
+    // A unit's position typed along its wall by `by` mm (the one coordinate its wall runs
+    // along), as an automation client types it into the object's information, then the worktops
+    // and trims laid again.
+    void TypePositionAlongWall(int32_t id, double by) {
+        const OBJECT* o = Object(id);
+        ASSERT_NE(o, nullptr);
+        const double ux = std::cos(o->angle), uy = std::sin(o->angle);
+        const bool alongX = std::fabs(ux) > std::fabs(uy);
+        const int info = alongX ? OBJINFO_POSX : OBJINFO_POSY;
+        const int32_t was = alongX ? o->pos.x : o->pos.y;
+        const long to = std::lround(was + by * (alongX ? ux : uy));
+        SO1003(0, id, info, std::to_string(to).c_str());
+        o = Object(id);
+        ASSERT_EQ(alongX ? o->pos.x : o->pos.y, to) << "the typed position was not taken";
+        LayAgain();
+    }
+
+    // The desktop's move in the elevation of the unit's wall: the wall's elevation shown, the
+    // unit alone selected in it and dragged along the wall by about `by` mm (the way its front
+    // runs left to right), with the collision push, the worktops and trims laid again after it;
+    // back to the plan.
+    void MoveInElevation(int32_t id, double by) {
+        const OBJECT* o = Object(id);
+        ASSERT_NE(o, nullptr);
+        const double ux = std::cos(o->angle), uy = std::sin(o->angle);
+        const POINT3D was = o->pos;
+        const int32_t wall = SO1027(0, id, 100);
+        ASSERT_GE(wall, 0) << "no wall behind the unit";
+        ASSERT_GE(SO1018(0, wall, 0), 1);
+        ASSERT_EQ(SV0000(0, 2), 1);
+        ASSERT_EQ(SZ1004(0), 1);
+        constexpr int kImage = 1000;
+        SCENE* s = Scene();
+        auto along = [&](int px) {
+            const POINT2D p{s->ConvertPixelCoord(kImage, kImage, 0, 0, px, 1, 0),
+                            s->ConvertPixelCoord(kImage, kImage, 0, 0, kImage / 2, 0, 0)};
+            POINT3D q{};
+            EXPECT_TRUE(s->Point3DFromPoint2D(&q, &p, 0));
+            return q.x * ux + q.y * uy;
+        };
+        const double perPixel = (along(kImage / 2 + 100) - along(kImage / 2)) / 100;
+        ASSERT_GT(std::fabs(perPixel), 0.01);
+        const int pixels = int(std::lround(by / perPixel));
+        ASSERT_EQ(SSL003(0, std::to_string(id).c_str()), 1);
+        ASSERT_EQ(SSL004(0, kImage, kImage, kImage / 2, kImage / 2, 0, kImage / 2 + pixels,
+                         kImage / 2, 0, 0.0, 0, 1),
+                  1);
+        ASSERT_EQ(SSL003(0, ""), 1);
+        LayAgain();
+        ASSERT_EQ(SV0000(0, 0), 1);
+        o = Object(id);
+        const double moved = (o->pos.x - was.x) * ux + (o->pos.y - was.y) * uy;
+        ASSERT_GT(moved * by, 0) << "the unit did not move along its wall";
+    }
+
     // The desktop's delete: the unit selected alone, the engine's delete, the worktops laid
     // again.
     void Delete(int32_t id) {
@@ -356,6 +420,13 @@ TEST_F(EditedKitchens, EachEditUndoRedoAndReloadLeavesTheKitchenSoundAndPricedAs
                 // with it, in the same step.
                 {"the hob's unit moved 300 mm alone",
                  [&] { MoveAlongWall(hobUnit, k.moveBy, true); }, 0,
+                 [&] { return HobOffItsUnit(); }},
+                // Its position typed, or dragged in its wall's elevation: the hob goes with it.
+                {"the hob's unit's position typed 300 mm along its wall",
+                 [&] { TypePositionAlongWall(hobUnit, k.moveBy); }, 0,
+                 [&] { return HobOffItsUnit(); }},
+                {"the hob's unit moved 300 mm in its wall's elevation",
+                 [&] { MoveInElevation(hobUnit, k.moveBy); }, 0,
                  [&] { return HobOffItsUnit(); }},
                 {"the end unit deleted", [&] { Delete(end); }},
                 {"a middle unit deleted", [&] { Delete(first[first.size() / 2]); }},

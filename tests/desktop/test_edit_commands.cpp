@@ -319,9 +319,10 @@ TEST_F(EditCommandsTest, DelOnTheWorkSpaceDeletesWhatTheEngineHasSelected) {
     EXPECT_EQ(EditLog(), Update());
 }
 
-// Delete lays the worktops again everywhere and regenerates the linear articles where they
-// show: in an elevation of the placing step and in the 3D step, not in its plan; then the view
-// and the panels are refreshed.
+// Delete lays the worktops again everywhere and regenerates the linear articles nowhere, not
+// even where they show (an elevation of the placing step, the 3D step): the engine's delete
+// has laid again the trims of the units gone, and laying every run anew would bring back a trim
+// the designer deleted. Then the view and the panels are refreshed.
 TEST_F(EditCommandsTest, DeleteRepairsTheViewItIsMadeIn) {
     struct Case {
         const char* view;
@@ -329,9 +330,9 @@ TEST_F(EditCommandsTest, DeleteRepairsTheViewItIsMadeIn) {
         bool linear;
     } cases[] = {
         {"plan", 2, kFalse, false},
-        {"elevation", 2, kTrue, true},
-        {"3D", 3, kFalse, true},
-        {"3D after an elevation", 3, kTrue, true},
+        {"elevation", 2, kTrue, false},
+        {"3D", 3, kFalse, false},
+        {"3D after an elevation", 3, kTrue, false},
     };
     OnHost();
     for (const Case& c : cases) {
@@ -382,7 +383,7 @@ TEST_F(EditCommandsTest, TheWindowRefreshesItsViewAfterACommand) {
     Item("mnuEditSUPPR")->trigger();
     EXPECT_EQ(EditLog(), (QStringList{QStringLiteral("Scene.EditDelete(7)"), Worktops(),
                                       Export("PLAN.BMP", 2), Count(), Count()}));
-    EXPECT_EQ(linear_, QStringList{QStringLiteral("MEUBLES.CAT")});
+    EXPECT_TRUE(linear_.isEmpty()) << "a delete lays no linear article anew";
     EXPECT_EQ(state_.bModified, kTrue);
 
     state_.bElevation = kFalse;
@@ -658,14 +659,16 @@ TEST_F(EditCommandsPresenterTest, TheMenuItemsFollowTheEngineAndTheFocus) {
     }
 }
 
-// A delete lays the worktops again; the linear articles follow in an elevation of the placing
-// step and in the 3D step, with the cabinets catalogue's decoded password.
+// A delete lays the worktops again, in every step. It never generates the linear articles
+// again: that would lay every run anew, and a trim the designer deleted (a cornice's return)
+// would come back with the next delete; the engine's delete has already laid again the trims
+// the deleted units carried.
 TEST_F(EditCommandsPresenterTest, DeleteLaysTheWorktopsAndSaysWhatFollows) {
     struct Case {
         int32_t step, elevation;
         bool linear;
-    } const cases[] = {{2, kFalse, false}, {2, kTrue, true},  {3, kFalse, true},
-                       {3, kTrue, true},   {1, kTrue, false}, {0, kFalse, false}};
+    } const cases[] = {{2, kFalse, false}, {2, kTrue, false},  {3, kFalse, false},
+                       {3, kTrue, false},  {1, kTrue, false}, {0, kFalse, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.step * 10 + c.elevation);
         state_.lStep = c.step;

@@ -3,6 +3,7 @@
 // heading names, counts), and the writes that move, resize, reprice, select or rebuild the
 // object rather than only store a value.
 #include "engine/model/edit/object_fields_scene.h"
+#include "engine/model/edit/set_in_articles.h"
 
 #include "engine/model/scene/suplist.h"
 #include "engine/base/list.h"
@@ -329,7 +330,11 @@ int SCENE::SetObjectField(long rank, unsigned id, const char* text) {
         const int32_t v = value.length;
         POINT3D at = o->pos;
         (id == OBJINFO_POSX ? at.x : id == OBJINFO_POSY ? at.y : at.z) = v;
+        // A unit typed elsewhere takes the hob or sink set into the worktop over it, as it does
+        // when it is dragged.
+        const orvex::SetInArticlesOnUnit carried = orvex::SetInArticlesOverUnit(this, r);
         MoveObjectToPos(r, &at);
+        orvex::CarrySetInArticles(this, carried);
         return 1;
     }
     case OBJINFO_ANGLEXY:
@@ -341,7 +346,9 @@ int SCENE::SetObjectField(long rank, unsigned id, const char* text) {
         const double az = id == OBJINFO_ANGLEXY ? radians : double(o->angle);
         const double ax = id == OBJINFO_ANGLEYZ ? radians : double(o->angleX);
         const double ay = id == OBJINFO_ANGLEZX ? radians : double(o->angleY);
+        const orvex::SetInArticlesOnUnit carried = orvex::SetInArticlesOverUnit(this, r);
         MoveObject(r, o->altitudeType, &at, az, ax, ay, (o->state & kObjReversed) ? 1 : 0, 1);
+        orvex::CarrySetInArticles(this, carried);
         return 1;
     }
     case OBJINFO_DISTLEFTWALL:

@@ -519,6 +519,9 @@ UnitPlaces PlacesOfUnits(SCENE* s, uint32_t mask) {
         std::array<POINT2D, 4> f{};
         o->GetFootprint2D(f.data());
         places.footprints.push_back(f);
+        int32_t top = 0, bottom = 0;
+        s->GetObjectTopBottom(r, &top, &bottom);
+        places.heights.emplace_back(bottom, top);
     }
     return places;
 }
@@ -545,6 +548,20 @@ int RelayLinearKindsLeft(SCENE* s, const UnitPlaces& gone) {
     };
     auto sameArticle = [](const LaidPiece& a, const LaidPiece& b) {
         return a.catalog == b.catalog && a.block == b.block;
+    };
+    // Within a trim's reach of a unit gone, in plan and in height: a cornice over a wall unit
+    // stands in the plan of the base unit under it, and that base unit gone carried no cornice.
+    auto nearUnitGone = [&](const LaidPiece& piece) {
+        const Outline middle{piece.middle};
+        for (size_t k = 0; k < units.size(); ++k) {
+            if (k < gone.heights.size()) {
+                const auto [bottom, top] = gone.heights[k];
+                if (double(piece.bottom) > top + reach || double(piece.top) < bottom - reach)
+                    continue;
+            }
+            if (Distance(units[k], middle) <= reach) return true;
+        }
+        return false;
     };
     // Every kind still laid is laid again, not only those along the units gone: a piece's ends
     // depend on what stands beside it when it is laid, and so the kinds stay as laying them all
@@ -577,7 +594,7 @@ int RelayLinearKindsLeft(SCENE* s, const UnitPlaces& gone) {
         std::vector<Outline> before;
         for (const LaidPiece& was : old)
             if (sameArticle(was, piece)) before.push_back(was.outline);
-        if (before.empty() || near(before, piece.middle, along) || near(units, piece.middle, reach))
+        if (before.empty() || near(before, piece.middle, along) || nearUnitGone(piece))
             continue;
         const Outline middle{piece.middle};
         if (std::any_of(changed.begin(), changed.end(), [&](const LaidPiece* c) {

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct OBJECT;
@@ -72,10 +73,12 @@ int MoveRoomRunsWithWalls(SCENE* scene, const RoomRunsBefore& before, bool* apar
 // were first laid in. The number of kinds that were laid.
 int RelayLinearKinds(SCENE* scene, const std::vector<LaidLinearKind>& kinds);
 
-// Where the units with a state of `mask` stand in plan (their footprints): taken before they
-// are deleted, what the pieces laid along them are found by.
+// Where the units with a state of `mask` stand in plan (their footprints) and how high (their
+// bottoms and tops, one pair a footprint): taken before they are deleted, what the pieces laid
+// along them are found by.
 struct UnitPlaces {
     std::vector<std::array<POINT2D, 4>> footprints;
+    std::vector<std::pair<int32_t, int32_t>> heights;
 };
 UnitPlaces PlacesOfUnits(SCENE* scene, uint32_t mask);
 

@@ -3,6 +3,7 @@
 // laid first.
 #include "engine/model/edit/set_in_articles.h"
 
+#include "engine/model/edit/selection_edits.h"
 #include "engine/geometry/geomath.h"
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/point3d.h"
@@ -132,16 +133,10 @@ class Pieces {
     bool undrawnRead_ = false;
 };
 
-} // namespace
-
-namespace orvex {
-
-bool IsSetIntoWorktop(const OBJECT* o) {
-    return o && (o->state & kObjCatalogued) && o->kind == OBJTYPE_STANDARD && !o->IsCrashable() &&
-           o->altitudeType == 1;
-}
-
-std::vector<int32_t> SetInArticlesOverUnits(SCENE* s, uint32_t mask) {
+// The ids of the articles set into the worktop over the units `moved` picks (their middle over
+// the unit, their top above the unit's) that are not picked themselves.
+template <class Moved>
+std::vector<int32_t> ArticlesOverUnits(SCENE* s, Moved moved) {
     std::vector<int32_t> out;
     if (!s) return out;
     struct Unit {
@@ -153,10 +148,10 @@ std::vector<int32_t> SetInArticlesOverUnits(SCENE* s, uint32_t mask) {
     for (int r = 0; r < s->GetObjectNb(); ++r) {
         OBJECT* o = orvex::PeekObject(s, r);
         if (!Live(o)) continue;
-        const bool inMask = (o->state & mask) != 0;
+        const bool picked = moved(r, o);
         if (CanBeSetIn(o)) {
-            if (!inMask) articles.push_back(r);
-        } else if (inMask && o->kind == OBJTYPE_STANDARD && (o->state & kObjCatalogued) &&
+            if (!picked) articles.push_back(r);
+        } else if (picked && o->kind == OBJTYPE_STANDARD && (o->state & kObjCatalogued) &&
                    o->IsCrashable()) {
             Unit u{};
             int32_t bottom = 0;
@@ -183,6 +178,51 @@ std::vector<int32_t> SetInArticlesOverUnits(SCENE* s, uint32_t mask) {
             }
     }
     return out;
+}
+
+} // namespace
+
+namespace orvex {
+
+bool IsSetIntoWorktop(const OBJECT* o) {
+    return o && (o->state & kObjCatalogued) && o->kind == OBJTYPE_STANDARD && !o->IsCrashable() &&
+           o->altitudeType == 1;
+}
+
+std::vector<int32_t> SetInArticlesOverUnits(SCENE* s, uint32_t mask) {
+    return ArticlesOverUnits(s, [mask](int, const OBJECT* o) { return (o->state & mask) != 0; });
+}
+
+SetInArticlesOnUnit SetInArticlesOverUnit(SCENE* s, int rank) {
+    SetInArticlesOnUnit found;
+    const OBJECT* unit = s && rank >= 0 && rank < s->GetObjectNb() ? PeekObject(s, rank) : nullptr;
+    if (!unit) return found;
+    // Copied out of the packed record.
+    found.unit = unit->id;
+    found.pos = unit->pos;
+    found.angle = unit->angle;
+    found.angleX = unit->angleX;
+    found.angleY = unit->angleY;
+    found.ids = ArticlesOverUnits(s, [rank](int r, const OBJECT*) { return r == rank; });
+    return found;
+}
+
+int CarrySetInArticles(SCENE* s, const SetInArticlesOnUnit& found) {
+    if (!s || found.ids.empty()) return 0;
+    const int rank = s->GetObjectRankFromId(found.unit);
+    if (rank < 0) return 0;
+    const OBJECT* unit = PeekObject(s, rank);
+    const POINT3D pos = unit->pos;
+    const double angle = unit->angle, angleX = unit->angleX, angleY = unit->angleY;
+    if (pos.x == found.pos.x && pos.y == found.pos.y && pos.z == found.pos.z &&
+        angle == found.angle && angleX == found.angleX && angleY == found.angleY)
+        return 0;
+    int moved = 0;
+    for (const int32_t id : found.ids)
+        if (const int r = s->GetObjectRankFromId(id); r >= 0)
+            moved += TransformObjectAndDependants(s, r, &found.pos, found.angle, found.angleX,
+                                                  found.angleY, &pos, angle, angleX, angleY) > 0;
+    return moved;
 }
 
 } // namespace orvex

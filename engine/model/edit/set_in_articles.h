@@ -1,6 +1,8 @@
 // Articles set into a worktop (a sink, a hob), as their catalogue describes them.
 #pragma once
 
+#include "engine/geometry/point3d.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -19,5 +21,19 @@ bool IsSetIntoWorktop(const OBJECT* o);
 // unit, their top above the unit's) that are not in `mask` themselves: what a designer moving
 // the unit alone expects to go with it, the hob being part of the unit's place in the run.
 std::vector<int32_t> SetInArticlesOverUnits(SCENE* s, uint32_t mask);
+
+// The articles set into the worktop over one unit, found before the unit is moved on its own
+// (its place or its angle typed), with the frame the unit stood in then.
+struct SetInArticlesOnUnit {
+    int32_t unit = -1; // the unit's id; -1 when the rank named no object
+    POINT3D pos{};
+    double angle = 0, angleX = 0, angleY = 0;
+    std::vector<int32_t> ids;
+};
+SetInArticlesOnUnit SetInArticlesOverUnit(SCENE* s, int rank);
+
+// Moves the articles found over the unit the way the unit has moved since they were found, so
+// that each keeps its place on it. The number of articles moved.
+int CarrySetInArticles(SCENE* s, const SetInArticlesOnUnit& found);
 
 } // namespace orvex

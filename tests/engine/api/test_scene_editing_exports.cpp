@@ -10,6 +10,7 @@
 #include "engine/geometry/rect2d.h"
 #include "engine/model/edit/selection_lists.h"
 #include "engine/model/scene/object.h"
+#include "engine/model/scene/object_fields.h"
 #include "engine/model/scene/scene.h"
 #include "engine/draw/observer.h"
 #include "platform/user/system.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <numbers>
@@ -480,6 +482,82 @@ TEST_F(SceneEditingExports, AWorktopIsLaidOverARunOfBaseUnitsInTheFinishGiven) {
     const int32_t dropped = SE1012(id_, "DEMO", "PT120", 0, -1, -1, -1, 0, 0, -1, -1, 0, 0, 0, 0);
     ASSERT_NE(dropped, -1);
     EXPECT_EQ(+Object(dropped)->pos.z, 820);
+}
+
+// A unit's position or angle typed into its information takes the hob set into the
+// worktop over it the same way, in the same undo step: the hob keeps its place on the unit. The
+// sink over the unit beside it, and the unit's neighbour, stay where they were.
+TEST_F(SceneEditingExports, AUnitsTypedPlaceTakesTheHobOverItInTheSameStep) {
+    POINT3D a{-500, -250, 0, 0}, b{3000, -250, 0, 0};
+    ASSERT_GE(s->PutSystemObject(OBJTYPE_WALL, &a, &b, 0, -1, -1, 0), 0);
+    const int32_t unit = SE1012(id_, "DEMO", "MB1P060", 0, -1, -1, -1, 0, 0, 0, -1, 0, 0, 0, 0);
+    const int32_t beside =
+        SE1012(id_, "DEMO", "MB1P060", 0, -1, -1, -1, 600, 0, 0, -1, 0, 0, 0, 0);
+    ASSERT_NE(unit, -1);
+    ASSERT_NE(beside, -1);
+    const int32_t hob = SE1012(id_, "DEMO", "PLAQUE", 0, -1, -1, -1, 0, 50, -1, -1, 0, 0, 0, 0);
+    const int32_t sink = SE1012(id_, "DEMO", "EVIER", 0, -1, -1, -1, 650, 50, -1, -1, 0, 0, 0, 0);
+    ASSERT_NE(hob, -1);
+    ASSERT_NE(sink, -1);
+    ASSERT_EQ(SE1013(id_, "DEMO", "PT120", "0", 1), 1);
+
+    struct Place {
+        POINT3D pos;
+        double angle;
+    };
+    auto place = [&](int32_t id) {
+        const OBJECT* o = Object(id);
+        return Place{o->pos, double(o->angle)};
+    };
+    // Where a point of the hob stands in the unit's own frame.
+    auto onUnit = [&](const POINT3D& p) {
+        const Place u = place(unit);
+        const double dx = double(p.x) - u.pos.x, dy = double(p.y) - u.pos.y;
+        const double c = std::cos(u.angle), sn = std::sin(u.angle);
+        return std::array<double, 3>{dx * c + dy * sn, -dx * sn + dy * c, double(p.z) - u.pos.z};
+    };
+    const auto hobOnUnit = onUnit(place(hob).pos);
+    const double hobTurn = place(hob).angle - place(unit).angle;
+    const Place sinkWas = place(sink), besideWas = place(beside);
+
+    struct Case {
+        int info;
+        const char* value;
+    } const cases[] = {
+        {OBJINFO_POSX, "-400"},  // along the wall, away from its neighbour
+        {OBJINFO_POSY, "300"},   // out from the wall
+        {OBJINFO_ANGLEXY, "90"}, // turned about its placing point
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("info ") + std::to_string(c.info) + " typed " + c.value);
+        const Place unitWas = place(unit), hobWas = place(hob);
+        SO1003(id_, unit, c.info, c.value);
+        const Place unitNow = place(unit), hobNow = place(hob);
+        ASSERT_FALSE(unitNow.pos.x == unitWas.pos.x && unitNow.pos.y == unitWas.pos.y &&
+                     unitNow.pos.z == unitWas.pos.z && unitNow.angle == unitWas.angle)
+            << "the unit did not take the typed value";
+        const auto now = onUnit(hobNow.pos);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(now[i], hobOnUnit[i], 1.0) << "the hob's place on its unit, axis " << i;
+        EXPECT_NEAR(Turn(hobNow.angle - unitNow.angle), Turn(hobTurn), 1e-6);
+        EXPECT_EQ(+Object(sink)->pos.x, sinkWas.pos.x);
+        EXPECT_EQ(+Object(sink)->pos.z, sinkWas.pos.z);
+        EXPECT_EQ(+Object(beside)->pos.x, besideWas.pos.x);
+        // One step: undone, both are back; redone, both moved again.
+        ASSERT_EQ(SE1000(id_), 1);
+        EXPECT_EQ(+Object(unit)->pos.x, unitWas.pos.x);
+        EXPECT_EQ(+Object(hob)->pos.x, hobWas.pos.x);
+        EXPECT_EQ(+Object(hob)->pos.y, hobWas.pos.y);
+        EXPECT_EQ(+Object(hob)->pos.z, hobWas.pos.z);
+        EXPECT_DOUBLE_EQ(double(Object(hob)->angle), hobWas.angle);
+        ASSERT_EQ(SE1000(id_), 1);
+        EXPECT_EQ(+Object(hob)->pos.x, hobNow.pos.x);
+        EXPECT_EQ(+Object(hob)->pos.y, hobNow.pos.y);
+        EXPECT_EQ(+Object(hob)->pos.z, hobNow.pos.z);
+        EXPECT_DOUBLE_EQ(double(Object(hob)->angle), hobNow.angle);
+        // Undone for the next case, which types from the unit's first place.
+        ASSERT_EQ(SE1000(id_), 1);
+    }
 }
 
 // Units dropped by hand stand a few millimetres apart: the run's worktop goes over gaps up to
