@@ -617,6 +617,7 @@ void DropCoveredByObjects(const orvex::ObjectAtPointFinder& objects, LIST* list,
 // into it (a sink, a hob), not in front of it.
 void DropFacedEdges(const SCENE* s, const orvex::ObjectAtPointFinder& objects, LIST* list, int n,
                     int flags, const TOLERANCES& t) {
+    std::vector<int> faced;
     for (int i = 0; i < list->count; ++i) {
         const CONTOUREDGE e = Edges(list)[i];
         const double length = PlanLength(e);
@@ -631,8 +632,43 @@ void DropFacedEdges(const SCENE* s, const orvex::ObjectAtPointFinder& objects, L
             probe.x = Truncated(e.start.x + ux * length / 2 - uy * t.probe20);
             probe.y = Truncated(e.start.y + uy * length / 2 + ux * t.probe20);
         }
-        if (objects.Find(&probe, e.tag, n) >= 0) Edges(list)[i].flags |= kContourExcluded;
+        if (objects.Find(&probe, e.tag, n) >= 0) {
+            Edges(list)[i].flags |= kContourExcluded;
+            faced.push_back(i);
+        }
     }
+    // A narrow unit left alone in the corner of an L stands wholly behind the other leg's end:
+    // every edge it gave is faced, and no run turns the corner over it (the other leg's front
+    // ends short of it). Its faced edges stay when nothing else of it is left and open floor
+    // lies beyond one end of them, just inside the unit's own side (the unit beside it gone):
+    // its top takes a piece of its own along them. A unit with a neighbour beside it is turned
+    // over by the run, and a plinth never runs between two units.
+    if (flags & kTakeBottoms) return;
+    auto keeps = [&](int i) {
+        const CONTOUREDGE& e = Edges(list)[i];
+        for (int k = 0; k < list->count; ++k) {
+            const CONTOUREDGE& o = Edges(list)[k];
+            if (o.tag == e.tag && !Excluded(o)) return false;
+        }
+        const double length = PlanLength(e);
+        const double ux = (double(e.end.x) - e.start.x) / length,
+                     uy = (double(e.end.y) - e.start.y) / length;
+        for (const double along : {-double(t.probe20), length + t.probe20}) {
+            const POINT3D probe{Truncated(e.start.x + ux * along - uy * t.probe20),
+                                Truncated(e.start.y + uy * along + ux * t.probe20), e.end.z - 1,
+                                0};
+            const POINT2D inside{Truncated(e.start.x + ux * length / 2 - uy * t.probe20),
+                                 Truncated(e.start.y + uy * length / 2 + ux * t.probe20)};
+            if (!s->store2D.IsPoint2DInEntry(e.tag, &inside, 0)) return false;
+            if (objects.Find(&probe, e.tag, -1) < 0) return true;
+        }
+        return false;
+    };
+    std::vector<int> kept;
+    for (const int i : faced)
+        if (keeps(i)) kept.push_back(i);
+    for (const int i : kept)
+        Edges(list)[i].flags = int16_t(Edges(list)[i].flags & ~kContourExcluded);
 }
 
 // Kind-6 edges go into paths as they stand, one path per tag run.
