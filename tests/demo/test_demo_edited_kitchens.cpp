@@ -322,18 +322,10 @@ TEST_F(EditedKitchens, EachEditUndoRedoAndReloadLeavesTheKitchenSoundAndPricedAs
     // What today's code still gets wrong, by kitchen and edit: reported, not failed, until
     // mended (a case listed that holds wherever the kitchen lies is a failure, so that the list
     // is kept honest).
-    // A narrow unit (350, 450 mm) left alone in an L's corner by deleting the unit beside it
-    // stands wholly behind the other leg's end and takes a piece of its own along its front,
-    // with no front overhang, cut from the slab that would hold it with one: covered and priced
-    // after the edit, the undo and the redo. Saved and opened again, the piece's outline is
-    // made again at its slab's full depth from the wall and lies 70 mm over the other leg's end
-    // unit, under its piece.
     // The 450 mm unit in the corner deleted: the other leg still runs on to the front of the
     // unit that was beside it, and the piece turning that corner covers the empty corner back
     // to the walls.
     std::map<std::string, bool> known = {
-        {"an L with a 350 mm unit in its corner: the unit beside the corner unit deleted", false},
-        {"an L with a 450 mm unit in its corner: the unit beside the corner unit deleted", false},
         {"an L with a 450 mm unit in its corner: the corner unit deleted", false},
     };
     std::vector<std::string> stillWrong;
