@@ -478,6 +478,42 @@ TEST_F(PlaceAlong, AnEndNextToAnObjectKeepsItsPlace) {
     ExpectNear(f.end1, -200, 0, "the free start moves by the side overhang");
 }
 
+// A run of one segment whose whole front something stands against (a narrow unit left alone in
+// a corner, the other leg's end unit across its front) takes no front overhang: it would lie on
+// that unit's top. Anything less keeps the overhang: a run of two segments, something in front
+// of part of the run only, nothing in front.
+TEST_F(PlaceAlong, ALoneSegmentWithSomethingAcrossItsWholeFrontTakesNoFrontOverhang) {
+    struct Case {
+        const char* what;
+        std::vector<POINT3D> path;
+        int32_t from, to; // where a wall stands across the front, along x (none when equal)
+        int32_t frontY;   // where the piece's front line lies
+    } const cases[] = {
+        {"across the whole front", {P(2000, 0), P(0, 0)}, -300, 2300, 0},
+        {"nothing in front", {P(2000, 0), P(0, 0)}, 0, 0, 50},
+        {"in front of half the run", {P(2000, 0), P(0, 0)}, 1000, 2300, 50},
+        {"a run of two segments", {P(2000, 2000), P(2000, 0), P(0, 0)}, -300, 2300, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FreeTestScene(s);
+        s = NewTestScene();
+        if (c.from != c.to) {
+            // 80 thick, on the run's side of its line: against the front.
+            const POINT3D w0{c.to, 80, 0, 0}, w1{c.from, 80, 0, 0};
+            ASSERT_GE(s->PutSystemObject(OBJTYPE_WALL, &w0, &w1, 0, 80, 2500, 0), 0);
+        }
+        const int before = s->GetObjectNb();
+        Path(c.path);
+        const OBJECT a = Article(worktop_);
+        ASSERT_EQ(s->PutWorktopsOnPath(&a, 0, 50, 0), 1);
+        ASSERT_GT(s->GetObjectNb(), before);
+        const Front f = SceneFront(s->UseObject(s->GetObjectNb() - 1));
+        EXPECT_EQ(+f.end0.y, c.frontY);
+        EXPECT_EQ(+f.end1.y, c.frontY);
+    }
+}
+
 // ---- free segments ----
 
 TEST_F(PlaceAlong, PlainSegmentsWithoutAWallBehindBecomeFree) {
