@@ -172,6 +172,21 @@ bool IsRightMitreAngle(double a, int end) {
     return AG4(a, 5 * kPi / 4, tol) || AG4(a, kPi / 4, tol);
 }
 
+// Of the rings a cut left, the piece is the one whose outline passes near the middle of its
+// front line: `outline` becomes it, and stays as it was when none does.
+void TakeRingAtFront(const VLIST& rings, const POINT2D& middle, std::vector<POINT2D>* outline) {
+    for (int r = 0; r < rings.clusters.count; ++r) {
+        std::vector<POINT2D> ring = Cluster(rings, r);
+        if (ring.size() > 1 && ring.front().x == ring.back().x && ring.front().y == ring.back().y)
+            ring.pop_back();
+        if (ring.size() >= 3 &&
+            PTN7(&middle, ring.data(), int(ring.size()), kFrontMiddleTolerance)) {
+            *outline = ring;
+            return;
+        }
+    }
+}
+
 // The outline of a piece that covers a right-angle corner, its reach past the corner cut back
 // by the walls, less the pocket of empty floor behind the corner: the corner unit gone, the
 // floor between the walls, this leg's first unit and the other leg's end unit stays bare, as
@@ -237,18 +252,7 @@ std::vector<POINT2D> WithoutEmptyCorner(SCENE* s, OBJECT* o, std::vector<POINT2D
         if (!POINT2D::Polygon_Boolean(pocket, 4, outline.data(), int(outline.size()), &left,
                                       kOutlineMinusPath))
             continue;
-        const POINT2D middle = scene(double(c) / 2, 0);
-        for (int r = 0; r < left.clusters.count; ++r) {
-            std::vector<POINT2D> ring = Cluster(left, r);
-            if (ring.size() > 1 && ring.front().x == ring.back().x &&
-                ring.front().y == ring.back().y)
-                ring.pop_back();
-            if (ring.size() >= 3 &&
-                PTN7(&middle, ring.data(), int(ring.size()), kFrontMiddleTolerance)) {
-                outline = ring;
-                break;
-            }
-        }
+        TakeRingAtFront(left, scene(double(c) / 2, 0), &outline);
     }
     return outline;
 }
@@ -442,17 +446,7 @@ int SCENE::ComputeObjectCutGeometry(OBJECT* object, LIST* out, POINT2D* origin, 
                 result = 0;
                 break;
             }
-            for (int r = 0; r < left.clusters.count; ++r) {
-                std::vector<POINT2D> ring = Cluster(left, r);
-                if (ring.size() > 1 && ring.front().x == ring.back().x &&
-                    ring.front().y == ring.back().y)
-                    ring.pop_back();
-                if (ring.size() >= 3 &&
-                    PTN7(&middle, ring.data(), int(ring.size()), kFrontMiddleTolerance)) {
-                    outline = ring;
-                    break;
-                }
-            }
+            TakeRingAtFront(left, middle, &outline);
         }
         ExchangePathes(&records, &paths);
         records.Destroy();

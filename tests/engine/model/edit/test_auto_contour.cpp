@@ -177,6 +177,12 @@ class AutoContour : public PickScene {
         }
         Only(0, {Edge(0, -600, 600, -600, kContourAnchor, kind)});
     }
+    // The scene without objects or paths.
+    void Empty() {
+        s->ClearPath(-1);
+        for (int r = s->GetObjectNb() - 1; r >= 0; --r)
+            s->RemoveObject(r);
+    }
     // A path of given points in a cleared store; its index.
     int PutPath(const Points& p) {
         s->ClearPath(-1);
@@ -212,9 +218,7 @@ TEST_F(AutoContour, TwoBaseUnitsSideBySideGiveOneContourAroundBoth) {
 TEST_F(AutoContour, SidesFacingEachOtherAFewMillimetresApartGoTogether) {
     for (const int32_t gap : {2, 5, 7}) {
         SCOPED_TRACE(gap);
-        s->ClearPath(-1);
-        for (int r = s->GetObjectNb() - 1; r >= 0; --r)
-            s->RemoveObject(r);
+        Empty();
         const int32_t b = 450 + gap;
         // Against a wall: their backs stay open.
         Add(-100, -200, 1500, 200, 0, 2500, OBJTYPE_WALL);
@@ -251,9 +255,7 @@ TEST_F(AutoContour, FrontEdgesEnding60MillimetresApartNearACornerStayApart) {
 TEST_F(AutoContour, FrontsNearACornerStayApartOverAPocketOfFloorClosedByWalls) {
     for (const bool both : {true, false}) {
         SCOPED_TRACE(both ? "walls behind both legs" : "a wall behind one leg");
-        s->ClearPath(-1);
-        for (int r = s->GetObjectNb() - 1; r >= 0; --r)
-            s->RemoveObject(r);
+        Empty();
         Corner(40);
         Add(-100, 0, 1400, 100, 0, 2500, OBJTYPE_WALL); // behind A
         if (both) Add(1200, -1300, 100, 1300, 0, 2500, OBJTYPE_WALL); // behind B
@@ -276,9 +278,7 @@ TEST_F(AutoContour, FrontsNearACornerStayApartOverAPocketOfFloorClosedByWalls) {
 TEST_F(AutoContour, ANarrowUnitAloneBehindTheOtherLegsEndKeepsItsFacedFront) {
     for (const bool beside : {true, false}) {
         SCOPED_TRACE(beside ? "the unit beside it there" : "the unit beside it gone");
-        s->ClearPath(-1);
-        for (int r = s->GetObjectNb() - 1; r >= 0; --r)
-            s->RemoveObject(r);
+        Empty();
         Add(-100, -100, 3000, 100, 0, 2500, OBJTYPE_WALL);
         Add(-100, 0, 100, 3000, 0, 2500, OBJTYPE_WALL);
         Only(Unit(0, 0, 350, 600), {Edge(350, 600, 0, 600)});
@@ -790,9 +790,7 @@ TEST_F(AutoContour, AFreeUnitsContourClosesAcrossItsBack) {
     } cases[] = {{"nothing", true}, {"a wall", false}, {"a unit back to back", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.behind);
-        s->ClearPath(-1);
-        for (int r = s->GetObjectNb() - 1; r >= 0; --r)
-            s->RemoveObject(r);
+        Empty();
         const int unit = Unit(0, 0, 600, 580);
         Only(unit, {Edge(600, 0, 600, 580), Edge(600, 580, 0, 580), Edge(0, 580, 0, 0)});
         if (std::string(c.behind) == "a wall") Add(-300, -200, 1200, 200, 0, 2500, OBJTYPE_WALL);

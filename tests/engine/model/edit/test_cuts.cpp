@@ -142,6 +142,15 @@ class Cuts : public finishtest::DemoFinishesScene {
         return o;
     }
     int Add(const OBJECT& o) { return AppendTestRecord(s, o, 100); }
+    // A new scene holding only a piece from x = -1200 (its butt end, reaching two depths past
+    // its front line's end) to 2000, y 0 to 600, front on y = 600; its rank.
+    int ButtPieceAlone() {
+        FreeTestScene(s);
+        s = NewTestScene();
+        OBJECT a = Piece(2000, 600, {0, 0, 850, 0}, 0);
+        a.endCut[0] = 3;
+        return Add(a);
+    }
     // Two pieces in an L, joined at the inner corner (2000, 600): the first along x with its
     // back on y = 0 and its end 1 at the corner running through it, the second along y with its
     // back on x = 2600 and its end 0 at the corner butting; both ends at a right-angle mitre.
@@ -804,11 +813,7 @@ TEST_F(Cuts, ALaidPieceAgainstAWallStopsAtItsFace) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        FreeTestScene(s);
-        s = NewTestScene();
-        OBJECT a = Piece(2000, 600, {0, 0, 850, 0}, 0);
-        a.endCut[0] = 3;
-        const int rank = Add(a);
+        const int rank = ButtPieceAlone();
         Add(k.wall);
         ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
         const int paths = s->NbPath();
@@ -829,8 +834,7 @@ TEST_F(Cuts, ALaidPieceAgainstAWallStopsAtItsFace) {
 // corner, not the floor between them. Anything standing in the corner, a leg that does not
 // close it, or a gap narrower than a shortest piece leaves the piece whole.
 TEST_F(Cuts, APieceOverAnEmptyCornerLeavesThePocketBehindItBare) {
-    // The piece from x = -1200 (its butt end) to 2000, y 0 to 600, front on y = 600; the
-    // walls behind it (y -200 to 0) and across its end (x -800 to -600).
+    // The walls behind the piece (y -200 to 0) and across its butt end (x -800 to -600).
     struct Box {
         int32_t x, y, w, d;
     };
@@ -847,11 +851,7 @@ TEST_F(Cuts, APieceOverAnEmptyCornerLeavesThePocketBehindItBare) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        FreeTestScene(s);
-        s = NewTestScene();
-        OBJECT a = Piece(2000, 600, {0, 0, 850, 0}, 0);
-        a.endCut[0] = 3;
-        const int rank = Add(a);
+        const int rank = ButtPieceAlone();
         Add(WallAlongX(-200));
         Add(WallAlongY(-600));
         std::vector<int> units;
