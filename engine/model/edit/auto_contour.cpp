@@ -18,6 +18,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -607,6 +609,14 @@ void DropCoveredByObjects(const orvex::ObjectAtPointFinder& objects, LIST* list,
     }
 }
 
+// The fronts the last contour kept for a lone unit behind another's side, with the scene it
+// was made of: the worktops' laying asks for them right after, before probing such a front.
+struct KeptFacedFronts {
+    const SCENE* scene = nullptr;
+    std::vector<std::pair<POINT3D, POINT3D>> fronts;
+};
+KeptFacedFronts g_keptFacedFronts;
+
 // With covered edges dropped, or along the objects' bottoms (units standing side by side on
 // the floor): an edge that another object stands right in front of (on the side away from its
 // own object, within the height of the objects it was gathered from) is no outer edge: the
@@ -644,12 +654,17 @@ void DropFacedEdges(const SCENE* s, const orvex::ObjectAtPointFinder& objects, L
     // its top takes a piece of its own along them. A unit with a neighbour beside it is turned
     // over by the run, and a plinth never runs between two units.
     if (flags & kTakeBottoms) return;
+    KeptFacedFronts& remembered = g_keptFacedFronts;
+    remembered.scene = s;
+    remembered.fronts.clear();
+    if (faced.empty()) return;
+    // The objects with an edge left, gathered once: asked of every faced edge.
+    std::unordered_set<int32_t> withEdgeLeft;
+    for (int k = 0; k < list->count; ++k)
+        if (!Excluded(Edges(list)[k])) withEdgeLeft.insert(Edges(list)[k].tag);
     auto keeps = [&](int i) {
         const CONTOUREDGE& e = Edges(list)[i];
-        for (int k = 0; k < list->count; ++k) {
-            const CONTOUREDGE& o = Edges(list)[k];
-            if (o.tag == e.tag && !Excluded(o)) return false;
-        }
+        if (withEdgeLeft.count(e.tag)) return false;
         const double length = PlanLength(e);
         const double ux = (double(e.end.x) - e.start.x) / length,
                      uy = (double(e.end.y) - e.start.y) / length;
@@ -667,8 +682,10 @@ void DropFacedEdges(const SCENE* s, const orvex::ObjectAtPointFinder& objects, L
     std::vector<int> kept;
     for (const int i : faced)
         if (keeps(i)) kept.push_back(i);
-    for (const int i : kept)
+    for (const int i : kept) {
         Edges(list)[i].flags = int16_t(Edges(list)[i].flags & ~kContourExcluded);
+        remembered.fronts.push_back({Edges(list)[i].start, Edges(list)[i].end});
+    }
 }
 
 // Kind-6 edges go into paths as they stand, one path per tag run.
@@ -921,4 +938,21 @@ int SCENE::BuildAutomaticContour(uint32_t mask, int n, int flags, int32_t minimu
     if (NbPath() == 0) NewPath();
     if (list == &gathered) gathered.Destroy();
     return 1;
+}
+
+bool IsKeptFacedFront(const SCENE* scene, const POINT3D& a, const POINT3D& b, int32_t tolerance) {
+    const KeptFacedFronts& remembered = g_keptFacedFronts;
+    if (!scene || remembered.scene != scene) return false;
+    const POINT2D pa = Plan(a), pb = Plan(b);
+    for (const auto& [start, end] : remembered.fronts) {
+        const POINT2D s = Plan(start), e = Plan(end);
+        if ((PT26(&pa, &s, tolerance) && PT26(&pb, &e, tolerance)) ||
+            (PT26(&pa, &e, tolerance) && PT26(&pb, &s, tolerance)))
+            return true;
+    }
+    return false;
+}
+
+void ResetKeptFacedFronts() {
+    g_keptFacedFronts = KeptFacedFronts{};
 }

@@ -8,6 +8,7 @@
 #include "engine/base/smalldlg.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_records.h"
+#include "engine/model/edit/auto_contour.h"
 #include "engine/model/edit/object_at_point.h"
 #include "engine/model/edit/set_in_articles.h"
 #include "engine/model/scene/object_geometry.h"
@@ -790,13 +791,16 @@ bool JointAlongClearOfSetInArticles(SCENE* s, std::vector<POINT3D>& pts, int i, 
     return false;
 }
 
-// Whether the path is one straight segment with an object standing just in front of it (on
-// its right, away from the units it runs along) at its middle and 20 mm from either end,
-// within the units' height.
+// Whether the path is one straight segment, a front the contour kept for a unit left alone
+// behind another's side, with an object standing just in front of it (on its right, away from
+// the units it runs along) at its middle and 20 mm from either end, within the units' height.
 bool FrontStoodAgainst(SCENE* s, int32_t path) {
     int32_t count = 0;
     const POINT3D* p = s->UsePath(path, &count);
     if (!p || count != 2) return false;
+    // Only a front the contour kept for such a unit is probed: every run of one segment would
+    // otherwise ask each object of the scene three times.
+    if (!IsKeptFacedFront(s, p[0], p[1], s->MMToSceneUnit(8))) return false;
     const double length = PlanLength(p[0], p[1]);
     const double reach = s->MMToSceneUnit(20);
     if (length <= 2 * reach) return false;
