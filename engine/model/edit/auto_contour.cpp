@@ -19,7 +19,6 @@
 #include <cstring>
 #include <optional>
 #include <unordered_set>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -611,9 +610,13 @@ void DropCoveredByObjects(const orvex::ObjectAtPointFinder& objects, LIST* list,
 
 // The fronts the last contour kept for a lone unit behind another's side, with the scene it
 // was made of: the worktops' laying asks for them right after, before probing such a front.
+// Plain data, so that the engine's shut-down may reset it after the C++ exits have run; a front
+// past the room kept is laid as any other.
 struct KeptFacedFronts {
+    static constexpr int kRoom = 64;
     const SCENE* scene = nullptr;
-    std::vector<std::pair<POINT3D, POINT3D>> fronts;
+    int count = 0;
+    POINT3D starts[kRoom], ends[kRoom];
 };
 KeptFacedFronts g_keptFacedFronts;
 
@@ -656,7 +659,7 @@ void DropFacedEdges(const SCENE* s, const orvex::ObjectAtPointFinder& objects, L
     if (flags & kTakeBottoms) return;
     KeptFacedFronts& remembered = g_keptFacedFronts;
     remembered.scene = s;
-    remembered.fronts.clear();
+    remembered.count = 0;
     if (faced.empty()) return;
     // The objects with an edge left, gathered once: asked of every faced edge.
     std::unordered_set<int32_t> withEdgeLeft;
@@ -684,7 +687,10 @@ void DropFacedEdges(const SCENE* s, const orvex::ObjectAtPointFinder& objects, L
         if (keeps(i)) kept.push_back(i);
     for (const int i : kept) {
         Edges(list)[i].flags = int16_t(Edges(list)[i].flags & ~kContourExcluded);
-        remembered.fronts.push_back({Edges(list)[i].start, Edges(list)[i].end});
+        if (remembered.count < KeptFacedFronts::kRoom) {
+            remembered.starts[remembered.count] = Edges(list)[i].start;
+            remembered.ends[remembered.count++] = Edges(list)[i].end;
+        }
     }
 }
 
@@ -944,8 +950,8 @@ bool IsKeptFacedFront(const SCENE* scene, const POINT3D& a, const POINT3D& b, in
     const KeptFacedFronts& remembered = g_keptFacedFronts;
     if (!scene || remembered.scene != scene) return false;
     const POINT2D pa = Plan(a), pb = Plan(b);
-    for (const auto& [start, end] : remembered.fronts) {
-        const POINT2D s = Plan(start), e = Plan(end);
+    for (int i = 0; i < remembered.count; ++i) {
+        const POINT2D s = Plan(remembered.starts[i]), e = Plan(remembered.ends[i]);
         if ((PT26(&pa, &s, tolerance) && PT26(&pb, &e, tolerance)) ||
             (PT26(&pa, &e, tolerance) && PT26(&pb, &s, tolerance)))
             return true;
