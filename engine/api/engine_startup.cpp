@@ -32,6 +32,7 @@
 #include "engine/model/view/direct3d.h"
 #include "engine/model/view/scene_page.h"
 #include "engine/model/view/photo_renderer.h"
+#include "engine/model/edit/auto_contour.h"
 #include "engine/model/edit/scene_building_services.h"
 #include "engine/model/view/scene_building.h"
 #include "engine/model/view/store_release_services.h"
@@ -93,6 +94,7 @@ void EngineShutdown() {
     if (!g_engineRunning) return;
     g_engineRunning = false;
     SDK_ExitSessions(); // first: the sessions' catalogues go back to the spool
+    ResetKeptFacedFronts(); // the fronts the last contour kept name a scene now gone
     PLUGINLIST_Exit();  // the list's memory; libraries still loaded stay
     CLIENTAPP_Exit();
     DIRECT3D_Unload();       // first: the renderer libraries read scenes through us; the

@@ -383,22 +383,6 @@ struct Edit {
 TEST_F(EditedKitchens, EachEditUndoRedoAndReloadLeavesTheKitchenSoundAndPricedAsLaid) {
     const Place places[] = {
         {false, 0, 0, "PT120"}, {true, 20000, 15000, "PE120"}, {false, -3000, 0, "PE120"}};
-    // What today's code still gets wrong, by kitchen and edit: reported, not failed, until
-    // mended (a case listed that holds wherever the kitchen lies is a failure, so that the list
-    // is kept honest).
-    // A narrow unit (350, 450 mm) left alone in an L's corner by deleting the unit beside it
-    // stands wholly behind the other leg's end: its front faces that leg's last unit and is no
-    // outer edge, and no run turns the corner over it, so its top is left bare. Kept, its front
-    // would lay a piece of its own whose front overhang runs on to the other leg's top.
-    // The 450 mm unit in the corner deleted: the other leg still runs on to the front of the
-    // unit that was beside it, and the piece turning that corner covers the empty corner back
-    // to the walls.
-    std::map<std::string, bool> known = {
-        {"an L with a 350 mm unit in its corner: the unit beside the corner unit deleted", false},
-        {"an L with a 450 mm unit in its corner: the unit beside the corner unit deleted", false},
-        {"an L with a 450 mm unit in its corner: the corner unit deleted", false},
-    };
-    std::vector<std::string> stillWrong;
     for (const Kitchen& k : Kitchens())
         for (const Place& p : places) {
             worktop_ = p.worktop;
@@ -453,23 +437,9 @@ TEST_F(EditedKitchens, EachEditUndoRedoAndReloadLeavesTheKitchenSoundAndPricedAs
                 }
                 const std::string faults = EditStages(from, e.make, e.holds);
                 if (HasFatalFailure()) return;
-                const auto listed = known.find(k.name + ": " + e.name);
-                if (listed == known.end()) {
-                    EXPECT_TRUE(faults.empty()) << name << ":\n" << faults;
-                } else if (!faults.empty()) {
-                    listed->second = true;
-                    stillWrong.push_back(name);
-                }
+                EXPECT_TRUE(faults.empty()) << name << ":\n" << faults;
             }
         }
-    for (const auto& [name, failed] : known)
-        if (!failed) ADD_FAILURE() << name << " holds now: take it off the list";
-    if (!stillWrong.empty() && !HasFailure()) {
-        std::string names;
-        for (const std::string& n : stillWrong)
-            names += "\n  " + n;
-        GTEST_SKIP() << "edits today's code still gets wrong:" << names;
-    }
 }
 
 // A peninsula of three units at the free end of a run along the bottom wall (a straight run

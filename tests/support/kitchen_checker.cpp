@@ -127,6 +127,15 @@ Polygon Footprint(OBJECT* o) {
     return poly;
 }
 
+// A scene just opened has no entries until its first picture: the desktop's first view of it
+// builds them (the exported pictures build a scene that is not built), and so do we before
+// anything drawn is read, or a scene opened would show nothing of its units in any elevation
+// and each worktop piece as the box of its slab instead of its plan outline, which a piece the
+// walls cut shallower than its slab is not. Whether the scene is built.
+bool BuiltAsFirstShown(SCENE* s) {
+    return s->store2D.GetEntryNb() >= s->GetObjectNb() || s->BuildAllObjects(0, 0, 0) == 0;
+}
+
 // A worktop piece's plan outline: its plan drawing's polygon, else its footprint.
 Polygon PieceOutline(SCENE* s, int rank) {
     int32_t n = 0;
@@ -374,6 +383,7 @@ std::string Describe(SCENE* s) {
 
 std::vector<std::string> Check(SCENE* s, const Options& options) {
     std::vector<std::string> faults;
+    if (!BuiltAsFirstShown(s)) faults.push_back("the scene's objects: not built");
     auto fault = [&](const OBJECT* o, const std::string& text) {
         faults.push_back((o ? Name(o) + ": " : std::string()) + text);
     };
@@ -835,11 +845,7 @@ std::vector<std::string> CheckElevations(SCENE* s, const Options& options) {
             RoleOf(o, options) == LinearRole::EdgeStrip)
             strips.push_back(r);
     }
-    // A scene just opened has no entries until its first picture: the desktop's first view of
-    // it builds them (the exported pictures build a scene that is not built), and so do we,
-    // or a scene opened would show nothing of its units in any elevation drawn from here.
-    if (s->store2D.GetEntryNb() < s->GetObjectNb() && s->BuildAllObjects(0, 0, 0) != 0)
-        faults.push_back("the scene's objects: not built");
+    if (!BuiltAsFirstShown(s)) faults.push_back("the scene's objects: not built");
     const int viewMode = s->viewMode;
     constexpr int kWidth = 480, kHeight = 360;
     constexpr uint32_t kWhite = 0xFFFFFF;

@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -661,6 +662,18 @@ void DropCoveredByObjects(const orvex::ObjectAtPointFinder& objects, LIST* list,
     }
 }
 
+// The fronts the last contour kept for a lone unit behind another's side, with the scene it
+// was made of: the worktops' laying asks for them right after, before probing such a front.
+// Plain data, so that the engine's shut-down may reset it after the C++ exits have run; a front
+// past the room kept is laid as any other.
+struct KeptFacedFronts {
+    static constexpr int kRoom = 64;
+    const SCENE* scene = nullptr;
+    int count = 0;
+    POINT3D starts[kRoom], ends[kRoom];
+};
+KeptFacedFronts g_keptFacedFronts;
+
 // With covered edges dropped, or along the objects' bottoms (units standing side by side on
 // the floor): an edge that another object stands right in front of (on the side away from its
 // own object, within the height of the objects it was gathered from) is no outer edge: the
@@ -671,6 +684,7 @@ void DropCoveredByObjects(const orvex::ObjectAtPointFinder& objects, LIST* list,
 // into it (a sink, a hob), not in front of it.
 void DropFacedEdges(const SCENE* s, const orvex::ObjectAtPointFinder& objects, LIST* list, int n,
                     int flags, const TOLERANCES& t) {
+    std::vector<int> faced;
     for (int i = 0; i < list->count; ++i) {
         const CONTOUREDGE e = Edges(list)[i];
         const double length = PlanLength(e);
@@ -685,7 +699,52 @@ void DropFacedEdges(const SCENE* s, const orvex::ObjectAtPointFinder& objects, L
             probe.x = Truncated(e.start.x + ux * length / 2 - uy * t.probe20);
             probe.y = Truncated(e.start.y + uy * length / 2 + ux * t.probe20);
         }
-        if (objects.Find(&probe, e.tag, n) >= 0) Edges(list)[i].flags |= kContourExcluded;
+        if (objects.Find(&probe, e.tag, n) >= 0) {
+            Edges(list)[i].flags |= kContourExcluded;
+            faced.push_back(i);
+        }
+    }
+    // A narrow unit left alone in the corner of an L stands wholly behind the other leg's end:
+    // every edge it gave is faced, and no run turns the corner over it (the other leg's front
+    // ends short of it). Its faced edges stay when nothing else of it is left and open floor
+    // lies beyond one end of them, just inside the unit's own side (the unit beside it gone):
+    // its top takes a piece of its own along them. A unit with a neighbour beside it is turned
+    // over by the run, and a plinth never runs between two units.
+    if (flags & kTakeBottoms) return;
+    KeptFacedFronts& remembered = g_keptFacedFronts;
+    remembered.scene = s;
+    remembered.count = 0;
+    if (faced.empty()) return;
+    // The objects with an edge left, gathered once: asked of every faced edge.
+    std::unordered_set<int32_t> withEdgeLeft;
+    for (int k = 0; k < list->count; ++k)
+        if (!Excluded(Edges(list)[k])) withEdgeLeft.insert(Edges(list)[k].tag);
+    auto keeps = [&](int i) {
+        const CONTOUREDGE& e = Edges(list)[i];
+        if (withEdgeLeft.count(e.tag)) return false;
+        const double length = PlanLength(e);
+        const double ux = (double(e.end.x) - e.start.x) / length,
+                     uy = (double(e.end.y) - e.start.y) / length;
+        for (const double along : {-double(t.probe20), length + t.probe20}) {
+            const POINT3D probe{Truncated(e.start.x + ux * along - uy * t.probe20),
+                                Truncated(e.start.y + uy * along + ux * t.probe20), e.end.z - 1,
+                                0};
+            const POINT2D inside{Truncated(e.start.x + ux * length / 2 - uy * t.probe20),
+                                 Truncated(e.start.y + uy * length / 2 + ux * t.probe20)};
+            if (!s->store2D.IsPoint2DInEntry(e.tag, &inside, 0)) return false;
+            if (objects.Find(&probe, e.tag, -1) < 0) return true;
+        }
+        return false;
+    };
+    std::vector<int> kept;
+    for (const int i : faced)
+        if (keeps(i)) kept.push_back(i);
+    for (const int i : kept) {
+        Edges(list)[i].flags = int16_t(Edges(list)[i].flags & ~kContourExcluded);
+        if (remembered.count < KeptFacedFronts::kRoom) {
+            remembered.starts[remembered.count] = Edges(list)[i].start;
+            remembered.ends[remembered.count++] = Edges(list)[i].end;
+        }
     }
 }
 
@@ -939,4 +998,21 @@ int SCENE::BuildAutomaticContour(uint32_t mask, int n, int flags, int32_t minimu
     if (NbPath() == 0) NewPath();
     if (list == &gathered) gathered.Destroy();
     return 1;
+}
+
+bool IsKeptFacedFront(const SCENE* scene, const POINT3D& a, const POINT3D& b, int32_t tolerance) {
+    const KeptFacedFronts& remembered = g_keptFacedFronts;
+    if (!scene || remembered.scene != scene) return false;
+    const POINT2D pa = Plan(a), pb = Plan(b);
+    for (int i = 0; i < remembered.count; ++i) {
+        const POINT2D s = Plan(remembered.starts[i]), e = Plan(remembered.ends[i]);
+        if ((PT26(&pa, &s, tolerance) && PT26(&pb, &e, tolerance)) ||
+            (PT26(&pa, &e, tolerance) && PT26(&pb, &s, tolerance)))
+            return true;
+    }
+    return false;
+}
+
+void ResetKeptFacedFronts() {
+    g_keptFacedFronts = KeptFacedFronts{};
 }

@@ -172,6 +172,91 @@ bool IsRightMitreAngle(double a, int end) {
     return AG4(a, 5 * kPi / 4, tol) || AG4(a, kPi / 4, tol);
 }
 
+// Of the rings a cut left, the piece is the one whose outline passes near the middle of its
+// front line: `outline` becomes it, and stays as it was when none does.
+void TakeRingAtFront(const VLIST& rings, const POINT2D& middle, std::vector<POINT2D>* outline) {
+    for (int r = 0; r < rings.clusters.count; ++r) {
+        std::vector<POINT2D> ring = Cluster(rings, r);
+        if (ring.size() > 1 && ring.front().x == ring.back().x && ring.front().y == ring.back().y)
+            ring.pop_back();
+        if (ring.size() >= 3 &&
+            PTN7(&middle, ring.data(), int(ring.size()), kFrontMiddleTolerance)) {
+            *outline = ring;
+            return;
+        }
+    }
+}
+
+// The outline of a piece that covers a right-angle corner, its reach past the corner cut back
+// by the walls, less the pocket of empty floor behind the corner: the corner unit gone, the
+// floor between the walls, this leg's first unit and the other leg's end unit stays bare, as
+// it is left bare where the two legs' pieces end apart. Nothing stands at the back of the
+// reach, 20 mm in from the far end and the back; this leg's units stop short of the far end,
+// and the other leg's end unit stands across the reach short of the back, each by a shortest
+// piece's length (100 mm) or more: the pocket is what lies between them and the walls. The
+// outline as it was when the corner holds anything else, or when it cannot be told.
+std::vector<POINT2D> WithoutEmptyCorner(SCENE* s, OBJECT* o, std::vector<POINT2D> outline,
+                                        const POINT2D& B, double toA, int32_t c) {
+    if (o->subKind == 2 || outline.size() < 3) return outline;
+    const double ux = std::cos(toA), uy = std::sin(toA);
+    // The frame's depth axis as the outline was turned (PT219).
+    POINT2D depthAxis{0, 10000}, turned{};
+    PT219(&depthAxis, 1, &turned, 0, 0, toA);
+    const double vx = turned.x / 10000.0, vy = turned.y / 10000.0;
+    auto along = [&](const POINT2D& p) { return (double(p.x) - B.x) * ux + (double(p.y) - B.y) * uy; };
+    auto across = [&](const POINT2D& p) { return (double(p.x) - B.x) * vx + (double(p.y) - B.y) * vy; };
+    auto scene = [&](double x, double y) {
+        return POINT2D{orvex::RoundHalfUp(B.x + ux * x + vx * y),
+                       orvex::RoundHalfUp(B.y + uy * x + vy * y)};
+    };
+    int32_t top = 0, bottom = 0;
+    o->GetTopBottom(&top, &bottom);
+    const int32_t z = bottom - 1;
+    const double probe = s->MMToSceneUnit(20), shortest = s->MMToSceneUnit(100);
+    double back = 0;
+    for (const POINT2D& p : outline)
+        back = std::max(back, across(p));
+    for (int end = 0; end < 2; ++end) {
+        if (o->endCut[end] != 3) continue;
+        // Past the corner: beyond the front line's end, x > c at end 0, x < 0 at end 1.
+        const double sign = end == 0 ? 1 : -1, corner = end == 0 ? double(c) : 0.0;
+        double far = corner;
+        for (const POINT2D& p : outline)
+            far = end == 0 ? std::max(far, along(p)) : std::min(far, along(p));
+        if ((far - corner) * sign < shortest) continue;
+        const double qx = far - sign * probe, qy = back - probe;
+        const POINT2D q = scene(qx, qy);
+        const POINT3D q3{q.x, q.y, z, 0};
+        if (s->GetObjectAtPoint3D(&q3, -1, -1) >= 0) continue;
+        // From the probe toward the corner along the piece, and toward the front across it.
+        auto reach = [&](double dx, double dy, double limit, double* at) {
+            const POINT2D behind = scene(qx - dx * probe, qy - dy * probe);
+            const POINT3D from{behind.x, behind.y, z, 0};
+            POINT3D x{};
+            if (!s->GetNearestOutlineCrossing(&from, &q, &x, limit, -1)) return false;
+            const POINT2D x2{x.x, x.y};
+            *at = dx != 0 ? along(x2) : across(x2);
+            return true;
+        };
+        double units = 0, otherLeg = 0;
+        if (!reach(-sign, 0, (far - corner) * sign + probe, &units) ||
+            !reach(0, -1, back, &otherLeg))
+            continue;
+        if ((far - units) * sign < shortest || back - otherLeg < shortest) continue;
+        // The pocket, running on past the walls that cut the reach.
+        const double beyond = s->MMToSceneUnit(1000);
+        const POINT2D pocket[4] = {scene(units, otherLeg), scene(far + sign * beyond, otherLeg),
+                                   scene(far + sign * beyond, back + beyond),
+                                   scene(units, back + beyond)};
+        ScratchRings left;
+        if (!POINT2D::Polygon_Boolean(pocket, 4, outline.data(), int(outline.size()), &left,
+                                      kOutlineMinusPath))
+            continue;
+        TakeRingAtFront(left, scene(double(c) / 2, 0), &outline);
+    }
+    return outline;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -373,22 +458,13 @@ int SCENE::ComputeObjectCutGeometry(OBJECT* object, LIST* out, POINT2D* origin, 
                 result = 0;
                 break;
             }
-            for (int r = 0; r < left.clusters.count; ++r) {
-                std::vector<POINT2D> ring = Cluster(left, r);
-                if (ring.size() > 1 && ring.front().x == ring.back().x &&
-                    ring.front().y == ring.back().y)
-                    ring.pop_back();
-                if (ring.size() >= 3 &&
-                    PTN7(&middle, ring.data(), int(ring.size()), kFrontMiddleTolerance)) {
-                    outline = ring;
-                    break;
-                }
-            }
+            TakeRingAtFront(left, middle, &outline);
         }
         ExchangePathes(&records, &paths);
         records.Destroy();
         paths.Destroy();
     }
+    if (result) outline = WithoutEmptyCorner(this, o, std::move(outline), B, toA, c);
     if (!outline.empty() && !out->AddItems(outline.data(), int(outline.size()))) return 0;
     if (!result) return 0;
 

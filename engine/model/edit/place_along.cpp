@@ -8,6 +8,7 @@
 #include "engine/base/smalldlg.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_records.h"
+#include "engine/model/edit/auto_contour.h"
 #include "engine/model/edit/object_at_point.h"
 #include "engine/model/edit/set_in_articles.h"
 #include "engine/model/scene/object_geometry.h"
@@ -790,10 +791,41 @@ bool JointAlongClearOfSetInArticles(SCENE* s, std::vector<POINT3D>& pts, int i, 
     return false;
 }
 
+// Whether the path is one straight segment, a front the contour kept for a unit left alone
+// behind another's side, with an object standing just in front of it (on its right, away from
+// the units it runs along) at its middle and 20 mm from either end, within the units' height.
+bool FrontStoodAgainst(SCENE* s, int32_t path) {
+    int32_t count = 0;
+    const POINT3D* p = s->UsePath(path, &count);
+    if (!p || count != 2) return false;
+    // Only a front the contour kept for such a unit is probed: every run of one segment would
+    // otherwise ask each object of the scene three times.
+    if (!IsKeptFacedFront(s, p[0], p[1], s->MMToSceneUnit(8))) return false;
+    const double length = PlanLength(p[0], p[1]);
+    const double reach = s->MMToSceneUnit(20);
+    if (length <= 2 * reach) return false;
+    const double ux = (double(p[1].x) - p[0].x) / length, uy = (double(p[1].y) - p[0].y) / length;
+    for (const double along : {reach, length / 2, length - reach}) {
+        const POINT3D probe{orvex::RoundHalfUp(p[0].x + ux * along + uy * reach),
+                            orvex::RoundHalfUp(p[0].y + uy * along - ux * reach), p[0].z - 1, 0};
+        if (s->GetObjectAtPoint3D(&probe, -1, -1) < 0) return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int SCENE::PutWorktopsOnPath(const OBJECT* article, int32_t path, int32_t front, int32_t side) {
     if (!article) return 0;
+    // A run of one segment whose whole front another unit stands against (the unit left alone
+    // in a corner, behind the other leg's end) takes no front overhang: it would lie on that
+    // unit's top, under the other leg's piece. Its slab is the one that would have held it with
+    // its overhang, cut down along the front.
+    int32_t cutOffFront = 0;
+    if (front > 0 && FrontStoodAgainst(this, path)) {
+        cutOffFront = front;
+        front = 0;
+    }
     LIST list;
     list.Create(16, int(sizeof(POINT3D)));
     const int shifted = ShiftPath(path, 0, front, 1, 0, &list);
@@ -1009,6 +1041,10 @@ int SCENE::PutWorktopsOnPath(const OBJECT* article, int32_t path, int32_t front,
             if (!made) return 0;
 
             if (o.SwitchToEndBlock(o.subKind, size[0], size[1]) == 0) break;
+            if (cutOffFront > 0 &&
+                o.SwitchToEndBlock(o.subKind, size[0],
+                                   size[1] + o.SceneToObjectUnit(cutOffFront)) == 0)
+                break;
             POINT3D lo{0, 0, 0, 0}, hi{0, 0, 0, 0};
             o.GetDimMinMaxStep(&lo, &hi, nullptr);
             // No slab holds the piece as it covers a corner: the neighbour covers that corner

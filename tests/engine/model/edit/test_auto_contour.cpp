@@ -33,6 +33,7 @@ inline std::tuple<int, int, int, int> Xyzf(const POINT3D& p) {
 using Points = std::vector<POINT3D>;
 
 constexpr int kCode = 2; // the outline code of the tests: colour class 37
+constexpr int kContourFlagsDropCovered = 4; // drop edges that another object covers
 
 POINT3D P(int32_t x, int32_t y, int32_t z = 0, int kind = 0) {
     return POINT3D{x, y, z, int16_t(kind)};
@@ -176,6 +177,12 @@ class AutoContour : public PickScene {
         }
         Only(0, {Edge(0, -600, 600, -600, kContourAnchor, kind)});
     }
+    // The scene without objects or paths.
+    void Empty() {
+        s->ClearPath(-1);
+        for (int r = s->GetObjectNb() - 1; r >= 0; --r)
+            s->RemoveObject(r);
+    }
     // A path of given points in a cleared store; its index.
     int PutPath(const Points& p) {
         s->ClearPath(-1);
@@ -211,9 +218,7 @@ TEST_F(AutoContour, TwoBaseUnitsSideBySideGiveOneContourAroundBoth) {
 TEST_F(AutoContour, SidesFacingEachOtherAFewMillimetresApartGoTogether) {
     for (const int32_t gap : {2, 5, 7}) {
         SCOPED_TRACE(gap);
-        s->ClearPath(-1);
-        for (int r = s->GetObjectNb() - 1; r >= 0; --r)
-            s->RemoveObject(r);
+        Empty();
         const int32_t b = 450 + gap;
         // Against a wall: their backs stay open.
         Add(-100, -200, 1500, 200, 0, 2500, OBJTYPE_WALL);
@@ -250,9 +255,7 @@ TEST_F(AutoContour, FrontEdgesEnding60MillimetresApartNearACornerStayApart) {
 TEST_F(AutoContour, FrontsNearACornerStayApartOverAPocketOfFloorClosedByWalls) {
     for (const bool both : {true, false}) {
         SCOPED_TRACE(both ? "walls behind both legs" : "a wall behind one leg");
-        s->ClearPath(-1);
-        for (int r = s->GetObjectNb() - 1; r >= 0; --r)
-            s->RemoveObject(r);
+        Empty();
         Corner(40);
         Add(-100, 0, 1400, 100, 0, 2500, OBJTYPE_WALL); // behind A
         if (both) Add(1200, -1300, 100, 1300, 0, 2500, OBJTYPE_WALL); // behind B
@@ -264,6 +267,33 @@ TEST_F(AutoContour, FrontsNearACornerStayApartOverAPocketOfFloorClosedByWalls) {
         } else {
             ASSERT_EQ(s->NbPath(), 1);
             EXPECT_EQ(Plan(Path(0)), (PlanPoints{{0, -600}, {600, -600}, {600, -1200}}));
+        }
+    }
+}
+
+// A narrow unit in the corner of an L stands wholly behind the other leg's end unit: its front
+// faces that unit and is no outer edge while the unit beside it is there (the run turns the
+// corner over it). With that unit gone, open floor lies beyond its front's end and nothing
+// else of it is left: its front stays, so that its top is not left bare.
+TEST_F(AutoContour, ANarrowUnitAloneBehindTheOtherLegsEndKeepsItsFacedFront) {
+    for (const bool beside : {true, false}) {
+        SCOPED_TRACE(beside ? "the unit beside it there" : "the unit beside it gone");
+        Empty();
+        Add(-100, -100, 3000, 100, 0, 2500, OBJTYPE_WALL);
+        Add(-100, 0, 100, 3000, 0, 2500, OBJTYPE_WALL);
+        Only(Unit(0, 0, 350, 600), {Edge(350, 600, 0, 600)});
+        Only(Unit(0, 600, 600, 600), {Edge(600, 600, 600, 1200)});
+        if (beside) Only(Unit(350, 0, 600, 600), {Edge(950, 600, 350, 600)});
+        ASSERT_EQ(Build(kContourFlagsDropCovered), 1);
+        bool front = false;
+        for (const Points& p : Paths())
+            for (size_t i = 0; i + 1 < p.size(); ++i)
+                front = front || (p[i].y == 600 && p[i + 1].y == 600 &&
+                                  std::min(p[i].x, p[i + 1].x) == 0 &&
+                                  std::max(p[i].x, p[i + 1].x) == 350);
+        EXPECT_EQ(front, !beside);
+        if (!beside) {
+            ASSERT_EQ(s->NbPath(), 2);
         }
     }
 }
@@ -773,9 +803,7 @@ TEST_F(AutoContour, AFreeUnitsContourClosesAcrossItsBack) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.behind);
-        s->ClearPath(-1);
-        for (int r = s->GetObjectNb() - 1; r >= 0; --r)
-            s->RemoveObject(r);
+        Empty();
         const int unit = Unit(0, 0, 600, 580);
         Only(unit, {Edge(600, 0, 600, 580), Edge(600, 580, 0, 580), Edge(0, 580, 0, 0)});
         if (std::string(c.behind) == "a wall") Add(-300, -200, 1200, 200, 0, 2500, OBJTYPE_WALL);

@@ -142,6 +142,15 @@ class Cuts : public finishtest::DemoFinishesScene {
         return o;
     }
     int Add(const OBJECT& o) { return AppendTestRecord(s, o, 100); }
+    // A new scene holding only a piece from x = -1200 (its butt end, reaching two depths past
+    // its front line's end) to 2000, y 0 to 600, front on y = 600; its rank.
+    int ButtPieceAlone() {
+        FreeTestScene(s);
+        s = NewTestScene();
+        OBJECT a = Piece(2000, 600, {0, 0, 850, 0}, 0);
+        a.endCut[0] = 3;
+        return Add(a);
+    }
     // Two pieces in an L, joined at the inner corner (2000, 600): the first along x with its
     // back on y = 0 and its end 1 at the corner running through it, the second along y with its
     // back on x = 2600 and its end 0 at the corner butting; both ends at a right-angle mitre.
@@ -815,11 +824,7 @@ TEST_F(Cuts, ALaidPieceAgainstAWallStopsAtItsFace) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        FreeTestScene(s);
-        s = NewTestScene();
-        OBJECT a = Piece(2000, 600, {0, 0, 850, 0}, 0);
-        a.endCut[0] = 3;
-        const int rank = Add(a);
+        const int rank = ButtPieceAlone();
         Add(k.wall);
         ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
         const int paths = s->NbPath();
@@ -831,6 +836,63 @@ TEST_F(Cuts, ALaidPieceAgainstAWallStopsAtItsFace) {
         EXPECT_EQ(size[0], k.length);
         EXPECT_EQ(size[1], k.depth);
         EXPECT_EQ(s->NbPath(), paths) << "the path store is put back";
+    }
+}
+
+// A piece whose butt end reaches past an L's corner, cut back by the walls, keeps off the floor
+// its corner unit left: with the unit beside the corner and the other leg's end unit closing
+// that pocket, the piece covers the other leg's end unit up to the walls and the unit beside the
+// corner, not the floor between them. Anything standing in the corner, a leg that does not
+// close it, or a gap narrower than a shortest piece leaves the piece whole.
+TEST_F(Cuts, APieceOverAnEmptyCornerLeavesThePocketBehindItBare) {
+    // The walls behind the piece (y -200 to 0) and across its butt end (x -800 to -600).
+    struct Box {
+        int32_t x, y, w, d;
+    };
+    const Box beside{-150, 0, 1150, 580}, otherLeg{-600, 580, 580, 600};
+    struct Case {
+        const char* what;
+        std::vector<Box> units;
+        bool notched;
+    } const cases[] = {
+        {"the corner unit gone", {beside, otherLeg}, true},
+        {"the corner unit there", {beside, otherLeg, {-600, 0, 450, 580}}, false},
+        {"no other leg across the corner", {beside}, false},
+        {"a gap narrower than a shortest piece", {{-540, 0, 1540, 580}, otherLeg}, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const int rank = ButtPieceAlone();
+        Add(WallAlongX(-200));
+        Add(WallAlongY(-600));
+        std::vector<int> units;
+        for (const Box& b : k.units) {
+            OBJECT u = Piece(b.w, b.d, {b.x, b.y, 0, 0}, 0, false);
+            u.kind = OBJTYPE_STANDARD;
+            u.size.z = 850;
+            u.drawing3D = 0;
+            units.push_back(Add(u));
+        }
+        ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+        for (const int u : units)
+            ASSERT_EQ(realentries::PutBoxPlanEntry(s, u), 1);
+        PlanList out;
+        POINT2D origin{};
+        int32_t size[2] = {0, 0};
+        ASSERT_EQ(s->ComputeObjectCutGeometry(O(rank), &out, &origin, size, 600), 1);
+        const std::vector<POINT2D> got = out.Points();
+        // The box stays: the piece is as long and as deep, and sold as the same slab.
+        EXPECT_EQ(Text({origin}), Text({{-600, 0}})) << Text(got);
+        EXPECT_EQ(size[0], 2600);
+        EXPECT_EQ(size[1], 600);
+        if (k.notched) {
+            EXPECT_NEAR(Area(got), 2600.0 * 600 - 450.0 * 580, 1) << Text(got);
+            for (const POINT2D q : {POINT2D{-150, 0}, POINT2D{-150, 580}, POINT2D{-600, 580},
+                                    POINT2D{-600, 600}})
+                EXPECT_TRUE(Has(got, q)) << Text({q}) << " in " << Text(got);
+        } else {
+            EXPECT_NEAR(Area(got), 2600.0 * 600, 1) << Text(got);
+        }
     }
 }
 

@@ -8,6 +8,8 @@
 #include "engine/model/scene/scene_paths.h"
 #include "engine/model/scene/scene2d.h"
 #include "tests/support/elevation_frame.h"
+#include "tests/support/real_entries.h"
+#include "engine/geometry/contour.h"
 #include "platform/user/dialog.h"
 #include "platform/user/ui_driver.h"
 #include "platform/user/window.h"
@@ -133,6 +135,17 @@ class PlaceAlong : public finishtest::DemoFinishesScene {
         f.end0 = out[0];
         f.end1 = out[1];
         return f;
+    }
+    // A base unit standing from (x, y) to (x + w, y + d), 900 high; its rank. Its plan entry is
+    // put once the scene is built.
+    int UnitAt(int32_t x, int32_t y, int32_t w, int32_t d) {
+        const int r = AddTestObject(s, 1000 + s->GetObjectNb());
+        OBJECT* o = s->UseObject(r);
+        o->kind = OBJTYPE_STANDARD;
+        o->pos = POINT3D{x, y, 0, 0};
+        o->size = POINT3D{w, d, 900, 0};
+        o->mmPerUnit = 1.0;
+        return r;
     }
     int DialogCount() {
         int n = 0;
@@ -477,6 +490,65 @@ TEST_F(PlaceAlong, AnEndNextToAnObjectKeepsItsPlace) {
     const Front f = SceneFront(s->UseObject(walls));
     ExpectNear(f.end0, 2000, 0, "the end next to the wall stays");
     ExpectNear(f.end1, -200, 0, "the free start moves by the side overhang");
+}
+
+// A run of one segment whose whole front another unit stands against (a narrow unit left alone
+// in a corner, the other leg's end unit across its front), kept by the contour as all that unit
+// has, takes no front overhang: it would lie on that unit's top. Anything less keeps the
+// overhang: the front half faced only (the contour drops nothing), nothing in front. With units
+// beside both its ends the unit is not alone: the contour drops its faced front, the run of the
+// units beside it turning over it.
+TEST_F(PlaceAlong, ALoneUnitsFrontWithAUnitAcrossItTakesNoFrontOverhang) {
+    struct Box {
+        int32_t x, y, w, d;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Box> others; // beside the lone unit, x 0 to 2000, y -600 to 0
+        bool overhang;
+        bool kept = true; // the front kept by the contour
+    } const cases[] = {
+        {"a unit across the whole front", {{-300, 0, 2600, 600}}, false},
+        {"nothing in front", {}, true},
+        {"a unit across half the front", {{1200, 0, 1100, 600}}, true},
+        {"units beside both its ends",
+         {{-300, 0, 2600, 600}, {-600, -600, 600, 600}, {2000, -600, 600, 600}},
+         true,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FreeTestScene(s);
+        s = NewTestScene();
+        std::vector<int> units;
+        for (const Box& b : c.others)
+            units.push_back(UnitAt(b.x, b.y, b.w, b.d));
+        const int lone = UnitAt(0, -600, 2000, 600);
+        units.push_back(lone);
+        ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+        for (const int u : units)
+            ASSERT_EQ(realentries::PutBoxPlanEntry(s, u), 1);
+        // The lone unit's front, the units' top: the contour that drops covered and faced edges.
+        LIST edges;
+        edges.Create(15, int(sizeof(CONTOUREDGE)));
+        const CONTOUREDGE front{P(2000, 0, 900), P(0, 0, 900), lone, 1};
+        ASSERT_TRUE(edges.AddItem(&front));
+        ASSERT_EQ(s->BuildAutomaticContour(0, 0, 4, INT32_MIN, INT32_MAX, &edges, 1), 1);
+        edges.Destroy();
+        ASSERT_EQ(s->NbPath(), 1);
+        if (!c.kept) {
+            EXPECT_EQ(s->PathNbPoint(0), 0);
+            continue;
+        }
+        ASSERT_EQ(s->PathNbPoint(0), 2);
+        const int before = s->GetObjectNb();
+        const OBJECT a = Article(worktop_);
+        ASSERT_EQ(s->PutWorktopsOnPath(&a, 0, 50, 0), 1);
+        ASSERT_GT(s->GetObjectNb(), before);
+        const Front f = SceneFront(s->UseObject(before));
+        EXPECT_EQ(+f.end0.y, c.overhang ? 50 : 0);
+        EXPECT_EQ(+f.end1.y, c.overhang ? 50 : 0);
+    }
 }
 
 // ---- free segments ----
