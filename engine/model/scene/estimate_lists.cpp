@@ -20,6 +20,7 @@
 #include "engine/model/scene/estimate_totals.h"
 #include "engine/model/scene/object_tally.h"
 #include "engine/model/scene/object_read_ahead.h"
+#include "engine/model/scene/scene_hierarchy.h"
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/text_encoding.h"
 #include "platform/kernel/profile.h"
@@ -323,12 +324,16 @@ int TopEntryOf(SCENE* s, int rank, const std::vector<char>& listed) {
     return inList(r) ? r : rank;
 }
 
-// A merge reads the fields of its signature, spread over the record.
+// A merge reads the fields of its signature, spread over the record, and the compare with
+// the entry it merges into its sizes, prices and adjustments too (from their first byte to
+// their last: a record is not aligned on cache lines).
 orvex::ObjectReadAhead MergeReadAhead(const SCENE* s) {
-    return orvex::ObjectReadAhead(s, {offsetof(OBJECT, reference), offsetof(OBJECT, state),
-                                      offsetof(OBJECT, blockFlags), offsetof(OBJECT, compFlags),
-                                      offsetof(OBJECT, heading), offsetof(OBJECT, attrText),
-                                      offsetof(OBJECT, amount)});
+    return orvex::ObjectReadAhead(
+        s, {offsetof(OBJECT, reference), offsetof(OBJECT, state), offsetof(OBJECT, size),
+            offsetof(OBJECT, blockFlags), offsetof(OBJECT, compFlags), offsetof(OBJECT, heading),
+            offsetof(OBJECT, quantity), offsetof(OBJECT, adjust),
+            offsetof(OBJECT, grossPrice) + sizeof(double) - 1, offsetof(OBJECT, attrText),
+            offsetof(OBJECT, price), offsetof(OBJECT, amount)});
 }
 
 // The entries of a list being made, by merge signature: an object is compared only with the
@@ -838,8 +843,20 @@ int SCENE::ObjectIsFactorizableWith(long a, long b, int ignorePrices, int nested
         return same;
     };
     if ((oa->state | ob->state) & kObjHasConstituents) {
-        if (!sameLists([&](int r, LSLONG* l) { return GetObjectComponentList(r, l, 0, 1, 0); }))
-            return 0;
+        // Read into plain arrays: a merge compares every object it meets, and a list of the
+        // heap would cost a handle and a kept address per compare.
+        std::vector<int> ca, cb;
+        auto constituents = [this](int r, std::vector<int>* out) {
+            return orvex::ForEachObjectComponent(this, r, false, true, false, [out](int c) {
+                out->push_back(c);
+                return true;
+            });
+        };
+        bool same = constituents(int(a), &ca) && constituents(int(b), &cb) &&
+                    ca.size() == cb.size();
+        for (size_t i = 0; same && i < ca.size(); ++i)
+            same = ObjectIsFactorizableWith(ca[i], cb[i], ignorePrices, 1) != 0;
+        if (!same) return 0;
     }
     if ((oa->state | ob->state) & kObjHostsObjects) {
         auto* self = const_cast<SCENE*>(this);

@@ -185,12 +185,14 @@ void AddLine(const LinePrice& p, int heading, Totals* r, std::vector<double>* by
     t[12] += p.a[7];
 }
 
-// The fields a line's price reads besides those the list reads: its cost, adjustment, gross
-// and purchase prices.
+// The fields a line's price reads besides those the list reads: its topic and generic, its
+// cost, adjustment, reference and gross prices, its catalogue and purchase prices (each range
+// from its first byte to its last: a record is not aligned on cache lines).
 orvex::ObjectReadAhead PriceReadAhead(const SCENE* s) {
-    return orvex::ObjectReadAhead(s, {offsetof(OBJECT, costPrice), offsetof(OBJECT, adjust),
-                                      offsetof(OBJECT, grossPrice), offsetof(OBJECT, basePrice),
-                                      offsetof(OBJECT, purchasePrice), offsetof(OBJECT, topic)});
+    return orvex::ObjectReadAhead(
+        s, {offsetof(OBJECT, topic), offsetof(OBJECT, generic), offsetof(OBJECT, costPrice),
+            offsetof(OBJECT, grossPrice) + sizeof(double) - 1, offsetof(OBJECT, price),
+            offsetof(OBJECT, purchasePrice) + 2 * sizeof(double) - 1});
 }
 
 void WriteNumber(char* out, double value, int decimals) {
