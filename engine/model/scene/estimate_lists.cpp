@@ -20,6 +20,7 @@
 #include "engine/model/scene/estimate_totals.h"
 #include "engine/model/scene/object_tally.h"
 #include "engine/model/scene/object_read_ahead.h"
+#include "engine/model/scene/scene_hierarchy.h"
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/text_encoding.h"
 #include "platform/kernel/profile.h"
@@ -30,6 +31,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -322,12 +324,16 @@ int TopEntryOf(SCENE* s, int rank, const std::vector<char>& listed) {
     return inList(r) ? r : rank;
 }
 
-// A merge reads the fields of its signature, spread over the record.
+// A merge reads the fields of its signature, spread over the record, and the compare with
+// the entry it merges into its sizes, prices and adjustments too (from their first byte to
+// their last: a record is not aligned on cache lines).
 orvex::ObjectReadAhead MergeReadAhead(const SCENE* s) {
-    return orvex::ObjectReadAhead(s, {offsetof(OBJECT, reference), offsetof(OBJECT, state),
-                                      offsetof(OBJECT, blockFlags), offsetof(OBJECT, compFlags),
-                                      offsetof(OBJECT, heading), offsetof(OBJECT, attrText),
-                                      offsetof(OBJECT, amount)});
+    return orvex::ObjectReadAhead(
+        s, {offsetof(OBJECT, reference), offsetof(OBJECT, state), offsetof(OBJECT, size),
+            offsetof(OBJECT, blockFlags), offsetof(OBJECT, compFlags), offsetof(OBJECT, heading),
+            offsetof(OBJECT, quantity), offsetof(OBJECT, adjust),
+            offsetof(OBJECT, grossPrice) + sizeof(double) - 1, offsetof(OBJECT, attrText),
+            offsetof(OBJECT, price), offsetof(OBJECT, amount)});
 }
 
 // The entries of a list being made, by merge signature: an object is compared only with the
@@ -837,8 +843,20 @@ int SCENE::ObjectIsFactorizableWith(long a, long b, int ignorePrices, int nested
         return same;
     };
     if ((oa->state | ob->state) & kObjHasConstituents) {
-        if (!sameLists([&](int r, LSLONG* l) { return GetObjectComponentList(r, l, 0, 1, 0); }))
-            return 0;
+        // Read into plain arrays: a merge compares every object it meets, and a list of the
+        // heap would cost a handle and a kept address per compare.
+        std::vector<int> ca, cb;
+        auto constituents = [this](int r, std::vector<int>* out) {
+            return orvex::ForEachObjectComponent(this, r, false, true, false, [out](int c) {
+                out->push_back(c);
+                return true;
+            });
+        };
+        bool same = constituents(int(a), &ca) && constituents(int(b), &cb) &&
+                    ca.size() == cb.size();
+        for (size_t i = 0; same && i < ca.size(); ++i)
+            same = ObjectIsFactorizableWith(ca[i], cb[i], ignorePrices, 1) != 0;
+        if (!same) return 0;
     }
     if ((oa->state | ob->state) & kObjHostsObjects) {
         auto* self = const_cast<SCENE*>(this);
@@ -993,10 +1011,12 @@ namespace {
 
 // The list of GetObjectList once the counted components are up to date. `candidates`, when
 // given, are the ranks (rising) the caller knows to be all the objects of the list: only they
-// are looked at, the rest as the whole scan would do it.
+// are looked at, the rest as the whole scan would do it. `added`, when given, is told the rank
+// of each object as it is added to the list, while its record was just read.
 int ListObjects(SCENE* s, const char* supplier, long heading, const HEADING* record,
                 const HEADINGCAT* cats, int count, LSRANKNB* out, unsigned short listFlags,
-                const std::vector<int>* candidates) {
+                const std::vector<int>* candidates,
+                const std::function<void(int)>* added = nullptr) {
     const LIST* headings = s->UseMember(kMemberHeadings);
     if (heading >= headings->count) return 0;
     if (!PrepareList(out)) return 0;
@@ -1020,6 +1040,30 @@ int ListObjects(SCENE* s, const char* supplier, long heading, const HEADING* rec
     MergeIndex mergeIndex;
     MergeIndex* index = merge && g_listsIndexed ? &mergeIndex : nullptr;
     const orvex::ObjectReadAhead mergeAhead = MergeReadAhead(s);
+    // Working state for the compare function.
+    g_list.scene = s;
+    g_list.heading = work;
+    g_list.byLineRank = heading >= 0 && !merge;
+    // By rank, but only the entries' ranks are ever read, each written before it is read: the
+    // blocks are sized once, not filled again for every list of a heading.
+    const size_t ranks = size_t(s->GetObjectNb());
+    if (g_list.top.size() != ranks) g_list.top.assign(ranks, -1);
+    if (g_list.quantity.size() != ranks) g_list.quantity.assign(ranks, 0);
+    if (g_list.keys.size() != ranks) g_list.keys.assign(ranks, SortKeys{});
+    g_list.texts.clear();
+    // What the sort compares is read from the record of an entry's first object as the entry
+    // is made, while that record was just read: a large kitchen's records are read once per
+    // list. Only the quantity of a merged entry is known at the end.
+    auto add = [&](int i) {
+        const int before = out->count;
+        if (!AddEntry(s, out, i, merge, ignorePrices, index)) return false;
+        if (out->count > before) {
+            g_list.quantity[size_t(i)] = orvex::PeekObject(s, i)->quantity;
+            ReadSortKeys(s, i);
+        }
+        if (added) (*added)(i);
+        return true;
+    };
     if (candidates) {
         const int n = int(candidates->size());
         for (int c = 0; c < n; ++c) {
@@ -1029,7 +1073,7 @@ int ListObjects(SCENE* s, const char* supplier, long heading, const HEADING* rec
                 ahead.Ahead(next, 0);
                 if (merge) mergeAhead.Ahead(next, 0);
             }
-            if (!AddEntry(s, out, i, merge, ignorePrices, index)) {
+            if (!add(i)) {
                 result = 0;
                 break;
             }
@@ -1040,24 +1084,17 @@ int ListObjects(SCENE* s, const char* supplier, long heading, const HEADING* rec
             if (merge) mergeAhead.Ahead(i);
             if (!s->IsObjectInList(i, supplier, int(heading), record, cats, count, listFlags))
                 continue;
-            if (!AddEntry(s, out, i, merge, ignorePrices, index)) {
+            if (!add(i)) {
                 result = 0;
                 break;
             }
         }
     }
-    // Working state for the compare function.
-    g_list.scene = s;
-    g_list.heading = work;
-    g_list.byLineRank = heading >= 0 && !merge;
-    // By rank, but only the entries' ranks are ever read, each written in the walk below
-    // first: the blocks are sized once, not filled again for every list of a heading.
-    const size_t ranks = size_t(s->GetObjectNb());
-    if (g_list.top.size() != ranks) g_list.top.assign(ranks, -1);
-    if (g_list.quantity.size() != ranks) g_list.quantity.assign(ranks, 0);
-    if (g_list.keys.size() != ranks) g_list.keys.assign(ranks, SortKeys{});
-    g_list.texts.clear();
-    // One walk over the entries reads what the sort compares, each record once.
+    // The heading's places that sort by the entry's quantity.
+    bool byQuantity[4] = {};
+    for (int place = 0; place < 4; ++place)
+        byQuantity[place] = work.sortKeys[place] == 8;
+    // One walk over the entries: the merged quantities, and what each entry is sorted with.
     const auto* entries = static_cast<const RANKNB*>(out->UseItems());
     // The entries' ranks, marked when the first entry that hangs on another needs them.
     std::vector<char> listed;
@@ -1068,17 +1105,18 @@ int ListObjects(SCENE* s, const char* supplier, long heading, const HEADING* rec
             listed[size_t(entries[j].ObjectRank())] = 1;
     };
     for (int j = 0; j < out->count; ++j) {
-        if (entries && j + orvex::ObjectReadAhead::kDistance < out->count)
-            ahead.Ahead(entries[j + orvex::ObjectReadAhead::kDistance].ObjectRank(), 0);
         const auto* e = static_cast<const RANKNB*>(out->UseItem(j));
         const int rank = e->ObjectRank();
         g_list.quantity[size_t(rank)] = e->quantity;
-        ReadSortKeys(s, rank);
+        for (int place = 0; place < 4; ++place)
+            if (byQuantity[place]) g_list.keys[size_t(rank)].value[place].number = e->quantity;
         int top = rank;
-        if (Hangs(orvex::PeekObject(s, rank)) && g_listsIndexed) {
+        // Whether the object hangs on another was noted in its entry as it was made.
+        const bool hangs = (e->flags & kRankNbHangs) != 0;
+        if (hangs && g_listsIndexed) {
             markListed();
             top = TopEntryOf(s, rank, listed);
-        } else if (Hangs(orvex::PeekObject(s, rank))) {
+        } else if (hangs) {
             top = s->GetObjectOverTopInRankNbList(rank, -4, out);
             if (top < 0 || out->FindItemFromObjectRank(top) < 0) top = rank;
         }
@@ -1126,6 +1164,12 @@ int SCENE::GetObjectList(const char* supplier, long heading, const HEADING* reco
                          unsigned short listFlags) {
     UpdateCountedComponents();
     return ListObjects(this, supplier, heading, record, cats, count, out, listFlags, nullptr);
+}
+
+int orvex::GetObjectListTelling(SCENE* s, long heading, const HEADING* record, LSRANKNB* out,
+                                const std::function<void(int)>& listed) {
+    s->UpdateCountedComponents();
+    return ListObjects(s, nullptr, heading, record, nullptr, 0, out, 0, nullptr, &listed);
 }
 
 int SCENE::GetHeadingObjectList(int heading, int merge, LSRANKNB* out) {

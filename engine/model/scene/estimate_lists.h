@@ -2,8 +2,12 @@
 // modules and the tests take from them beside those methods.
 #pragma once
 
+#include "engine/base/list.h"
+
+#include <functional>
 #include <vector>
 
+struct HEADING;
 struct SCENE;
 
 // Loads the headings of the INI file's [Headings] section.
@@ -15,6 +19,11 @@ namespace orvex {
 // them): the objects are sorted into their headings in one scan, and each heading's list is
 // made of its own objects only.
 std::vector<int> CountObjectsOfEachHeading(SCENE* scene, int headings);
+// GetObjectList(nullptr, heading, record, nullptr, 0, out, 0), telling `listed` the rank of each
+// object as it is added, while its record was just read: a caller that reads more of every
+// listed object does it then, not in a second pass over the records once the list is sorted.
+int GetObjectListTelling(SCENE* scene, long heading, const HEADING* record, LSRANKNB* out,
+                         const std::function<void(int)>& listed);
 // Off (the tests' reference): each heading is counted by CountObjectsInList, a scan of every
 // object per heading. Returns the previous setting.
 bool SetHeadingCountsInOneScan(bool on);

@@ -18,7 +18,10 @@
 #include "engine/model/scene/billing_services.h"
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
+#include <functional>
+#include <memory>
 #include <strings.h>
 #include <vector>
 
@@ -123,6 +126,75 @@ bool CarriesDiscount(const SCENE* s, const OBJECT* o, long heading) {
     return HeadingCount(s) == 0 || o->heading >= 0;
 }
 
+bool g_pricedWhileListed = true;
+
+// What one listed object adds to the totals, worked out from its record alone.
+struct LinePrice {
+    bool priced; // false: a line without amounts, which adds nothing
+    bool open;   // an open line (an eco-part), which carries no discount
+    int16_t heading;
+    double a[8]; // the eight amounts of SCENE::GetObjectPrice, by quantity, discounted
+    double gross, grossWithVAT; // the gross amount as the line prints it, to the cent
+};
+
+// Prices the object of that rank for the totals. `peek`: the record is read only, not handed
+// out for a change (pricing changes nothing in it).
+void PriceLine(SCENE* s, int rank, int decimals, bool peek, LinePrice* p) {
+    p->priced = false;
+    OBJECT* o = peek ? orvex::PeekObject(s, rank) : s->UseObject(rank);
+    if (!o) return;
+    double* a = p->a;
+    std::fill(a, a + 8, 0.0);
+    const double quantity = o->quantity / 100.0;
+    const int priced =
+        peek && !(o->blockFlags4 & kObjBlock4AmountsFromConstituents)
+            ? s->GetObjectPrice(o, quantity, &a[0], &a[1], &a[2], &a[3], &a[4], &a[5], &a[6],
+                                &a[7], decimals, 1, 1)
+            : s->GetObjectPriceByRank(rank, quantity, &a[0], &a[1], &a[2], &a[3], &a[4], &a[5],
+                                      &a[6], &a[7], decimals, 1, 1);
+    if (!priced) return;
+    p->priced = true;
+    p->open = IsOpenLine(o);
+    p->heading = o->heading;
+    p->gross = orvex::RoundToCent(quantity * o->grossPrice);
+    p->grossWithVAT = orvex::RoundToCent(p->gross * s->GetObjectHeadingVATCoeff(o));
+}
+
+// Adds a priced line to the totals of `heading`; for the whole scene, a heading's lines (open
+// lines apart) go to its two sums in `byHeading`.
+void AddLine(const LinePrice& p, int heading, Totals* r, std::vector<double>* byHeading) {
+    if (!p.priced) return;
+    Totals& t = *r;
+    ++t.count;
+    for (int k = 0; k < 6; ++k)
+        t.t[k] += p.a[k];
+    t[9] += p.a[6];
+    t[10] += p.a[7];
+    t[7] += p.gross;
+    t[8] += p.grossWithVAT;
+    const int headings = int(byHeading->size() / 2);
+    if (p.open) {
+        t[13] += p.a[6];
+        t[14] += p.a[7];
+    } else if (heading == -1 && p.heading >= 0 && p.heading < headings) {
+        (*byHeading)[size_t(2 * p.heading)] += p.a[6];
+        (*byHeading)[size_t(2 * p.heading + 1)] += p.a[7];
+        return;
+    }
+    t[11] += p.a[6];
+    t[12] += p.a[7];
+}
+
+// The fields a line's price reads besides those the list reads: its topic and generic, its
+// cost, adjustment, reference and gross prices, its catalogue and purchase prices (each range
+// from its first byte to its last: a record is not aligned on cache lines).
+orvex::ObjectReadAhead PriceReadAhead(const SCENE* s) {
+    return orvex::ObjectReadAhead(
+        s, {offsetof(OBJECT, topic), offsetof(OBJECT, generic), offsetof(OBJECT, costPrice),
+            offsetof(OBJECT, grossPrice) + sizeof(double) - 1, offsetof(OBJECT, price),
+            offsetof(OBJECT, purchasePrice) + 2 * sizeof(double) - 1});
+}
+
 void WriteNumber(char* out, double value, int decimals) {
     DB0Sized(value, out, kPriceKeywordTextSize, decimals);
 }
@@ -136,6 +208,12 @@ double InCurrency(const SCENE* s, double value, const char* code) {
 }
 
 } // namespace
+
+bool orvex::SetTotalsPricedWhileListed(bool on) {
+    const bool old = g_pricedWhileListed;
+    g_pricedWhileListed = on;
+    return old;
+}
 
 int orvex::GrandTotalCents(double net, double vat, int decimals) {
     const double total =
@@ -163,56 +241,52 @@ int SCENE::ComputeTotals(int heading, double* t1, double* t2, double* t3, double
         unmerged = *own;
         unmerged.flags &= ~(kHeadingMerge | kHeadingMergeAnyPrice);
     }
-    LSRANKNB list{};
-    if (!GetObjectList(nullptr, heading, own ? &unmerged : nullptr, nullptr, 0, &list, 0)) {
-        // A list that could not be made whole (memory ran out) would give a total of part of
-        // the objects: the designer is told, and no total is given.
-        if (list.itemSize) list.Destroy();
-        MSG_InternalError(orvex::EngineModule(), nullptr, ERR_MEMORY, nullptr);
-        Copy(r, outs);
-        return 0;
-    }
-    const int entries = list.count;
     // For the whole scene, the selling amounts of each heading's lines (open lines apart) are
     // summed first and lowered by that heading's percentage once, rounded to the cent: the
     // scene's net is then the sum of the headings' nets as a heading line prints them.
     const int headings = heading == -1 ? HeadingCount(this) : 0;
     std::vector<double> byHeading(size_t(2 * headings), 0.0);
-    const auto* all = static_cast<const RANKNB*>(list.UseItems());
-    for (int j = 0; j < list.count; ++j) {
-        // A line's price reads most of its record: the whole of it is asked for ahead.
-        if (all && j + orvex::ObjectReadAhead::kDistance < list.count)
-            orvex::PrefetchObject(
-                orvex::PeekObject(this, all[j + orvex::ObjectReadAhead::kDistance].ObjectRank()));
-        const auto* e = static_cast<const RANKNB*>(list.UseItem(j));
-        const int rank = e->ObjectRank();
-        const OBJECT* o = UseObject(rank);
-        if (!o) continue;
-        double a[8] = {};
-        if (!GetObjectPriceByRank(rank, o->quantity / 100.0, &a[0], &a[1], &a[2], &a[3], &a[4],
-                                  &a[5], &a[6], &a[7], decimals, 1, 1))
-            continue;
-        ++r.count;
-        for (int k = 0; k < 6; ++k)
-            r.t[k] += a[k];
-        r[9] += a[6];
-        r[10] += a[7];
-        // The gross amounts as a line would print them, to the cent.
-        const double gross = orvex::RoundToCent(o->quantity / 100.0 * o->grossPrice);
-        r[7] += gross;
-        r[8] += orvex::RoundToCent(gross * GetObjectHeadingVATCoeff(o));
-        const double s9 = a[6], s10 = a[7];
-        if (IsOpenLine(o)) {
-            r[13] += s9;
-            r[14] += s10;
-        } else if (heading == -1 && o->heading >= 0 && o->heading < headings) {
-            byHeading[size_t(2 * o->heading)] += s9;
-            byHeading[size_t(2 * o->heading + 1)] += s10;
-            continue;
+    LSRANKNB list{};
+    const HEADING* record = own ? &unmerged : nullptr;
+    bool listed = false;
+    if (g_pricedWhileListed) {
+        // Each object is priced as the list takes it in, its record just read, and the amounts
+        // are summed afterwards in the list's order, so that every total is the same sum; a
+        // large kitchen's records are then read once less.
+        const int objects = GetObjectNb();
+        std::unique_ptr<LinePrice[]> prices(new LinePrice[size_t(objects > 0 ? objects : 0)]);
+        const orvex::ObjectReadAhead ahead = PriceReadAhead(this);
+        const std::function<void(int)> price = [&](int rank) {
+            ahead.Ahead(rank);
+            if (rank < objects) PriceLine(this, rank, decimals, true, &prices[size_t(rank)]);
+        };
+        listed = orvex::GetObjectListTelling(this, heading, record, &list, price) != 0;
+        for (int j = 0; listed && j < list.count; ++j) {
+            const int rank = static_cast<const RANKNB*>(list.UseItem(j))->ObjectRank();
+            if (rank >= 0 && rank < objects) AddLine(prices[size_t(rank)], heading, &r, &byHeading);
         }
-        r[11] += s9;
-        r[12] += s10;
+    } else if ((listed = GetObjectList(nullptr, heading, record, nullptr, 0, &list, 0) != 0)) {
+        const auto* all = static_cast<const RANKNB*>(list.UseItems());
+        for (int j = 0; j < list.count; ++j) {
+            // A line's price reads most of its record: the whole of it is asked for ahead.
+            if (all && j + orvex::ObjectReadAhead::kDistance < list.count)
+                orvex::PrefetchObject(orvex::PeekObject(
+                    this, all[j + orvex::ObjectReadAhead::kDistance].ObjectRank()));
+            LinePrice line;
+            PriceLine(this, static_cast<const RANKNB*>(list.UseItem(j))->ObjectRank(), decimals,
+                      false, &line);
+            AddLine(line, heading, &r, &byHeading);
+        }
     }
+    if (!listed) {
+        // A list that could not be made whole (memory ran out) would give a total of part of
+        // the objects: the designer is told, and no total is given.
+        if (list.itemSize) list.Destroy();
+        MSG_InternalError(orvex::EngineModule(), nullptr, ERR_MEMORY, nullptr);
+        Copy(Totals{}, outs);
+        return 0;
+    }
+    const int entries = list.count;
     list.Destroy();
 
     // Where the money is rounded (each step as the estimate prints it): every line's amount

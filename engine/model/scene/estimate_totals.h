@@ -81,4 +81,8 @@ int GrandTotalCents(double net, double vat, int decimals);
 // (kAdjustDiscountCopy), as some earlier builds wrote them beside the discount itself; a unit
 // price without those flags is the designer's own and stays. Gives the count of lines cleared.
 int TakeBackDiscountCopiesFromLines(SCENE* s);
+// Off (the tests' reference): the totals list their objects first, then price each line in a
+// second pass over the list, in place of pricing each object as the list takes it in. Returns
+// the previous setting.
+bool SetTotalsPricedWhileListed(bool on);
 } // namespace orvex

@@ -25,11 +25,14 @@ class ObjectReadAhead {
         const LIST* objects = scene->UseMember(kMemberObjects);
         base_ = reinterpret_cast<uintptr_t>(objects->UseItems());
         count_ = base_ ? objects->count : 0;
-        // Fields within one cache line's length of each other are asked for once.
+        // A field given twice is asked for once. Fields near each other are not merged here:
+        // records are not aligned on cache lines, so two fields a few bytes apart may lie on
+        // two lines in one record and on one in the next; each hint asks for its own line,
+        // and a line asked for twice costs nothing more.
         for (size_t field : fields) {
             bool known = false;
             for (int i = 0; i < fieldCount_; ++i)
-                known = known || field_[i] / kLine == field / kLine;
+                known = known || field_[i] == field;
             if (!known && fieldCount_ < kMaxFields) field_[fieldCount_++] = field;
         }
     }
@@ -39,8 +42,13 @@ class ObjectReadAhead {
         const int64_t at = int64_t(rank) + distance;
         if (at < 0 || at >= count_) return;
         const uintptr_t record = base_ + uintptr_t(at) * sizeof(OBJECT);
-        for (int i = 0; i < fieldCount_; ++i)
+        uintptr_t last = ~uintptr_t(0);
+        for (int i = 0; i < fieldCount_; ++i) {
+            const uintptr_t line = (record + field_[i]) / kLine;
+            if (line == last) continue;
+            last = line;
             __builtin_prefetch(reinterpret_cast<const void*>(record + field_[i]));
+        }
     }
 
     static constexpr int kDistance = 6;
@@ -57,7 +65,7 @@ class ObjectReadAhead {
 
   private:
     static constexpr size_t kLine = 64;
-    static constexpr int kMaxFields = 12;
+    static constexpr int kMaxFields = 16;
     uintptr_t base_ = 0;
     int64_t count_ = 0;
     size_t field_[kMaxFields] = {}; // offsets of the fields asked for, one per cache line

@@ -12,6 +12,7 @@
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/object_tally.h"
 #include "engine/model/scene/constituent_run.h"
+#include "engine/model/scene/scene_hierarchy.h"
 
 #include "engine/base/vlist.h"
 #include "engine/geometry/vpoint.h"
@@ -30,6 +31,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -226,13 +228,13 @@ int SCENE::GetObjectOverDepth(int rank) const {
 
 using orvex::hierarchy::RunEnd;
 
-int SCENE::GetObjectComponentList(int rank, LSLONG* out, int recursive, int withHidden,
-                                  int presentOnly) const {
+bool orvex::ForEachObjectComponent(const SCENE* s, int rank, bool recursive, bool withHidden,
+                                   bool presentOnly, const std::function<bool(int)>& take) {
     // Only read, through one view of the objects: a listing hands no object out for a change
     // (the estimate's merge lists the constituents of every object it compares).
-    const orvex::ObjectArray objects(this);
+    const orvex::ObjectArray objects(s);
     const OBJECT* o = objects[rank];
-    if (!o || !out) return out ? 1 : 0;
+    if (!o) return true;
     // As RunEnd: the end of the run of constituents that follows an object.
     auto runEnd = [&objects](int r) {
         const int32_t order = objects[r]->order;
@@ -251,10 +253,20 @@ int SCENE::GetObjectComponentList(int rank, LSLONG* out, int recursive, int with
         }
         const bool direct = c->parent == o->order;
         if ((recursive || direct) && (withHidden || !(c->blockFlags & kBlockTitle)))
-            if (!AppendRank(out, i)) return 0;
+            if (!take(i)) return false;
         i = recursive ? i + 1 : runEnd(i);
     }
-    return 1;
+    return true;
+}
+
+int SCENE::GetObjectComponentList(int rank, LSLONG* out, int recursive, int withHidden,
+                                  int presentOnly) const {
+    if (!out) return 0;
+    return orvex::ForEachObjectComponent(this, rank, recursive != 0, withHidden != 0,
+                                         presentOnly != 0,
+                                         [out](int r) { return AppendRank(out, r); })
+               ? 1
+               : 0;
 }
 
 int SCENE::CountObjectComponents(int rank, int recursive, int withHidden) const {

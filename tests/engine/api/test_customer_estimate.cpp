@@ -27,6 +27,8 @@
 #include "engine/model/scene/object_fields.h"
 #include "engine/model/scene/object_prices.h"
 #include "engine/model/scene/estimate_lines.h"
+#include "engine/model/scene/estimate_totals.h"
+#include "engine/model/scene/heading.h"
 #include "engine/model/scene/scene.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/profile.h"
@@ -39,6 +41,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -811,6 +814,93 @@ TEST_F(DiscountAsSet, ScenesWithCopiesOfTheDiscountInTheirLinesReadItOnce) {
     ASSERT_EQ(SF1000(id_, again.c_str()), 1);
     s = SDK_FindSession(id_)->scene;
     ExpectOnce(Read(ids), expected, 10);
+}
+
+// The estimate pages of the session's kitchen as the page builder reads them, as bytes: for the
+// whole scene and each heading, every merged line (its cells and its description), the heading's
+// line of each kind, its totals with and without the discounts; then the grand total and the
+// scene's net keywords.
+std::vector<std::string> EstimatePages(SCENE* s, const std::function<std::string(const char*)>& expand) {
+    std::vector<std::string> out;
+    auto bytes = [](const void* p, size_t n) { return std::string(static_cast<const char*>(p), n); };
+    const int headings = s->UseMember(kMemberHeadings)->count;
+    for (int h = -1; h < headings; ++h) {
+        LSRANKNB list{};
+        EXPECT_TRUE(s->GetHeadingObjectList(h, 1, &list)) << h;
+        for (int i = 0; i < list.count; ++i) {
+            const auto* e = static_cast<const RANKNB*>(list.UseItem(i));
+            ESTIMLINE line{};
+            s->GetObjectEstimLine(e->ObjectRank(), e->quantity, &line, 2, 1);
+            LSCHAR text{};
+            text.Create(kLsCharStep, 1);
+            s->GetObjectEstimDescription(e->ObjectRank(), &text);
+            out.push_back(bytes(&line, sizeof line) +
+                          bytes(text.UseItems(), size_t(text.count) * size_t(text.itemSize)));
+            text.Destroy();
+        }
+        if (list.itemSize) list.Destroy();
+        for (int kind = 1; kind <= 4; ++kind) {
+            ESTIMLINE line{};
+            const int count = s->GetHeadingEstimLine(h, &line, kind);
+            out.push_back(std::to_string(count) + bytes(&line, sizeof line));
+        }
+        for (int flags = 0; flags < 2; ++flags) {
+            double t[14] = {};
+            const int count =
+                s->ComputeHeadingTotals(h, &t[0], &t[1], &t[2], &t[3], &t[4], &t[5], &t[6], &t[7],
+                                        &t[8], &t[9], &t[10], &t[11], &t[12], &t[13], 2, flags);
+            out.push_back(std::to_string(count) + bytes(t, sizeof t));
+        }
+    }
+    out.push_back(std::to_string(s->GetGrandTotalInCents()));
+    for (const char* keyword :
+         {"@Scene.NetTotalSellingPriceVATIncl(2)", "@Scene.NetTotalSellingPriceVATExcl(2)",
+          "@Scene.TotalSellingPriceVATIncl(2)", "@Heading.CorrectedNetTotalSellingPriceVATIncl(1,5,2)"})
+        out.push_back(expand(keyword));
+    return out;
+}
+
+// Pricing each object as the totals' list takes it in gives the estimate pages, byte for byte,
+// that listing first and pricing each line afterwards gives: the demo's straight run and the
+// second maker's appliances far from the origin, without a discount, with percentages and
+// amounts off the scene and off headings, with grouped headings, rounded with VAT or without.
+TEST_F(DiscountAsSet, TotalsPricedWhileListedGiveThePagesOfTotalsPricedAfterwards) {
+    auto expand = [this](const char* text) { return Expand(text); };
+    const struct {
+        const char* name;
+        std::vector<std::pair<int, std::pair<int, const char*>>> discounts; // heading, (id, value)
+        bool grouped, roundWithVAT;
+    } cases[] = {
+        {"no discount", {}, false, true},
+        {"7.5 % off the scene", {{-1, {0, "7.5"}}}, false, true},
+        {"12.5 % off the units, 5 % off the scene", {{0, {0, "12.5"}}, {-1, {0, "5"}}}, false, true},
+        {"amounts off a heading and the scene", {{1, {1, "30"}}, {-1, {1, "20"}}}, false, true},
+        {"grouped headings", {{0, {0, "10"}}, {2, {1, "15"}}}, true, true},
+        {"rounded without VAT", {{0, {0, "12.5"}}, {-1, {1, "20"}}}, false, false},
+    };
+    for (int kitchen = 0; kitchen < 2; ++kitchen)
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << "kitchen " << kitchen << ", " << c.name);
+            ASSERT_EQ(SF1003(id_, "DEMO.CAT"), 1);
+            s = SDK_FindSession(id_)->scene;
+            const std::vector<int32_t> ids = kitchen == 0 ? Kitchen() : Other();
+            ASSERT_FALSE(ids.empty());
+            for (const auto& d : c.discounts)
+                ASSERT_EQ(SH0004(id_, d.first, d.second.first, d.second.second), 1);
+            if (c.grouped) s->options1 |= kSceneGroupHeadings;
+            if (!c.roundWithVAT) s->options1 &= ~kSceneRoundWithVAT;
+            std::vector<std::string> pages[2];
+            for (int reference = 0; reference < 2; ++reference) {
+                const bool former = orvex::SetTotalsPricedWhileListed(reference == 0);
+                pages[reference] = EstimatePages(s, expand);
+                orvex::SetTotalsPricedWhileListed(former);
+            }
+            ASSERT_EQ(pages[0].size(), pages[1].size());
+            for (size_t i = 0; i < pages[0].size(); ++i)
+                EXPECT_TRUE(pages[0][i] == pages[1][i]) << "part " << i << " differs";
+            // The kitchen is priced: the pages compare figures, not empty cells.
+            EXPECT_GT(s->GetGrandTotalInCents(), 0);
+        }
 }
 
 } // namespace

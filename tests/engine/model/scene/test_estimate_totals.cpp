@@ -794,12 +794,14 @@ TEST_F(EstimateTotals, EveryFigureOfTheKitchenIsTheSumOfItsPrintedLinesToTheCent
 }
 
 // ---------------------------------------------------------------------------------------
-// The one-scan heading counts and the merge index against the plain scans
+// The one-scan heading counts, the merge index and the totals priced as they are listed,
+// against the plain scans
 
 // A kitchen drawn at random from a seed: articles of three catalogues and four references in
 // two widths, priced and unpriced, some without quantity, with constituents hanging on their
-// article, fittings hosted by another, comments, code texts, amounts and merge-counted marks,
-// spread over four headings (merging, merging at any price, plain, merging) and none.
+// article (some articles priced by them), fittings hosted by another, comments, code texts,
+// amounts and merge-counted marks, spread over four headings (merging, merging at any price,
+// plain, merging) and none.
 void GrowFamilyKitchen(SCENE* s, unsigned seed) {
     std::mt19937 random(seed);
     auto pick = [&random](int n) { return int(random() % unsigned(n)); };
@@ -823,6 +825,8 @@ void GrowFamilyKitchen(SCENE* s, unsigned seed) {
         if (a > 0 && pick(6) == 0) o.host = pick(s->GetObjectNb());
         const bool parts = pick(4) == 0;
         if (parts) o.state |= kObjHasConstituents;
+        // Some articles are priced by their constituents' amounts.
+        if (parts && pick(2) == 0) o.blockFlags4 |= kObjBlock4AmountsFromConstituents;
         OBJECT main = o;
         main.order = s->GetObjectNb();
         const int rank = AppendTestRecord(s, o, 1000);
@@ -911,9 +915,11 @@ TEST_F(EstimateTotals, OneScanCountsAndIndexedListsGiveWhatThePlainScansGive) {
             GrowFamilyKitchen(s, seed);
             const bool formerCounts = orvex::SetHeadingCountsInOneScan(reference == 0);
             const bool formerMerge = orvex::SetEstimateListsIndexed(reference == 0);
+            const bool formerPricing = orvex::SetTotalsPricedWhileListed(reference == 0);
             results[reference] = EstimateOf(s, 4);
             orvex::SetHeadingCountsInOneScan(formerCounts);
             orvex::SetEstimateListsIndexed(formerMerge);
+            orvex::SetTotalsPricedWhileListed(formerPricing);
         }
         ASSERT_EQ(results[0].size(), results[1].size());
         for (size_t i = 0; i < results[0].size(); ++i)
