@@ -429,7 +429,7 @@ bool FindFrontAgainstUnit(SCENE* s, int mask, double reach, double overlap, int3
         return true;
     };
     for (const int32_t i : SelectedCrashables(s, mask)) {
-        OBJECT* o = s->UseObject(i);
+        const OBJECT* o = orvex::PeekObject(s, i);
         if (o->kind != OBJTYPE_STANDARD || o->altitudeType != ALTITUDETYPE_ON) continue;
         double nx = 0, ny = 0;
         std::vector<POINT2D> ring;
@@ -441,7 +441,7 @@ bool FindFrontAgainstUnit(SCENE* s, int mask, double reach, double overlap, int3
         s->GetObjectTopBottom(i, &top, &bottom);
         const RECT2D probe = GrownRingBounds(ring, Clamp32(std::llround(reach) + 2));
         for (const int32_t j : ObstaclesNear(s, mask, probe)) {
-            OBJECT* c = s->UseObject(j);
+            const OBJECT* c = orvex::PeekObject(s, j);
             if (c->kind != OBJTYPE_STANDARD || c->altitudeType != ALTITUDETYPE_ON) continue;
             int32_t t = 0, b = 0;
             s->GetObjectTopBottom(j, &t, &b);
