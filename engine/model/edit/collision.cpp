@@ -400,17 +400,23 @@ bool FindOverlap(SCENE* s, int mask, int32_t* own, int32_t* other) {
     return false;
 }
 
-// The designer is told which object stands in which.
-void TellOverlap(SCENE* s, int32_t own, int32_t other) {
+// The designer is told, in a warning naming two objects by their references, what stands
+// where: `format` takes the two references in turn.
+void TellAboutPair(SCENE* s, const char* format, int32_t own, int32_t other) {
     char a[kObjectFieldTextSize] = "", b[kObjectFieldTextSize] = "";
     s->UseObject(own)->GetField(OBJINFO_REF, a, int(sizeof a));
     s->UseObject(other)->GetField(OBJINFO_REF, b, int(sizeof b));
-    char text[2 * kObjectFieldTextSize + 160];
-    std::snprintf(text, sizeof text,
+    char text[2 * kObjectFieldTextSize + 200];
+    std::snprintf(text, sizeof text, format, a, b);
+    orvex::ShowMessageBox(text, "Attention", orvex::kMbOk | orvex::kMbIconWarning);
+}
+
+// The designer is told which object stands in which.
+void TellOverlap(SCENE* s, int32_t own, int32_t other) {
+    TellAboutPair(s,
                   "%s chevauche %s : la place manque pour le mettre là. "
                   "Déplacez-le ou choisissez une largeur plus petite.",
-                  a, b);
-    orvex::ShowMessageBox(text, "Attention", orvex::kMbOk | orvex::kMbIconWarning);
+                  own, other);
 }
 
 // A standing unit of the selection whose doors face another standing unit's front or back
@@ -469,15 +475,10 @@ bool FindFrontAgainstUnit(SCENE* s, int mask, double reach, double overlap, int3
 
 // The designer is told which unit stands with its doors against which.
 void TellFrontAgainstUnit(SCENE* s, int32_t own, int32_t other) {
-    char a[kObjectFieldTextSize] = "", b[kObjectFieldTextSize] = "";
-    s->UseObject(own)->GetField(OBJINFO_REF, a, int(sizeof a));
-    s->UseObject(other)->GetField(OBJINFO_REF, b, int(sizeof b));
-    char text[2 * kObjectFieldTextSize + 200];
-    std::snprintf(text, sizeof text,
+    TellAboutPair(s,
                   "%s a sa façade contre %s : ses portes ne peuvent pas s'ouvrir et les plans "
                   "de travail des deux se chevaucheraient. Écartez-les ou tournez-le.",
-                  a, b);
-    orvex::ShowMessageBox(text, "Attention", orvex::kMbOk | orvex::kMbIconWarning);
+                  own, other);
 }
 
 // The designer is told where an object released along a wall went when the pushes found no
