@@ -428,3 +428,88 @@ TEST_F(IslandKitchens, AnIslandsPlaceIsMeasuredFromTheWalls) {
 }
 
 } // namespace
+
+namespace {
+
+// Whether the designer was told that a unit stands with its doors against another unit.
+bool ToldDoorsBlocked() {
+    for (const platform::ui::Event& e : platform::ui::Events())
+        if (e.kind == platform::ui::EventKind::MessageBox &&
+            e.text.find("MB1P060") != std::string::npos &&
+            e.text.find("sa façade contre MB1P060") != std::string::npos)
+            return true;
+    return false;
+}
+
+// A row of one or two units dropped in the middle of the room, then a second row turned half
+// round with its fronts against the first row's, released flush or a few millimetres off: each
+// drop stays turned as it was released, against the first row's fronts or where it was
+// released, and the designer is told that the doors cannot open and the worktops would meet. A second row a walkway's width off, or back to back, is not told.
+// The same drops after a unit deleted, the deletion undone and redone, and the kitchen saved
+// and opened again.
+TEST_F(IslandKitchens, UnitsDroppedFrontToFrontAreTold) {
+    struct Case {
+        int units, gap;
+        bool told;
+    };
+    const Case cases[] = {{1, 0, true}, {2, 0, true}, {1, 10, true}, {2, 15, true},
+                          {1, 60, false}, {2, 900, false}};
+    for (const IslandRoom& room : kIslandRooms)
+        for (const Case& c : cases) {
+            SCOPED_TRACE(room.Name() + ", " + room.worktop + ", " + std::to_string(c.units) +
+                         " a row, fronts released " + std::to_string(c.gap) + " mm apart");
+            worktop_ = room.worktop;
+            OpenSized(room.room, 5000, 4000, room.counterClockwise, room.dx, room.dy);
+            if (HasFatalFailure()) return;
+            const double cx = (x0_ + x1_) / 2 - 300, cy = (y0_ + y1_) / 2 - 600;
+            OBJECT probe;
+            std::memset(&probe, 0, sizeof probe);
+            ASSERT_TRUE(probe.InitFromReference("DEMO", "MB1P060", 0, 0));
+            const double fronts = 2.0 * probe.ObjectToSceneUnit(probe.size.y);
+            platform::ui::ClearEvents();
+            std::vector<int32_t> first;
+            for (int k = 0; k < c.units; ++k)
+                first.push_back(DropBackMiddleOn("MB1P060", cx + 600 * k, cy, 0));
+            ASSERT_FALSE(ToldDoorsBlocked()) << "a row alone";
+            // The row facing it: dropped one by one, the first of it is told already.
+            auto dropFacing = [&](int k) {
+                platform::ui::ClearEvents();
+                const int32_t id = DropBackMiddleOn("MB1P060", cx + 600 * k, cy + fronts + c.gap, 180);
+                EXPECT_GE(id, 0);
+                const Place p = PlaceOf(id);
+                // A drop by the pixel lands within a few millimetres of where it was released.
+                EXPECT_NEAR(p.x, cx + 600 * k, 6) << "stays where it was released";
+                // Released within the collision margin, it may be snapped against the front.
+                const double against = PlaceOf(first[size_t(k)]).y + fronts;
+                EXPECT_GE(p.y, against - 1.5) << "not pushed into the facing unit";
+                EXPECT_LE(p.y, cy + fronts + c.gap + 6) << "not pushed away";
+                EXPECT_NEAR(std::fabs(p.angle), 180, 0.01);
+                return id;
+            };
+            for (int k = 0; k < c.units; ++k) {
+                dropFacing(k);
+                EXPECT_EQ(ToldDoorsBlocked(), c.told) << "unit " << k << " of the facing row";
+            }
+            if (c.units < 2) continue;
+            // The first row's last unit deleted, the deletion undone and redone, the kitchen
+            // saved and opened again: the unit dropped back in its place is told as before.
+            const std::string path = copy_.Path("fronts.scn");
+            const Place gone = PlaceOf(first.back());
+            ASSERT_EQ(SSL003(0, std::to_string(first.back()).c_str()), 1);
+            ASSERT_EQ(SE1010(0), 1);
+            ASSERT_EQ(SE1000(0), 1);
+            ASSERT_EQ(SE1000(0), 1);
+            ASSERT_EQ(SF1001(0, path.c_str()), 1);
+            ASSERT_EQ(SF1000(0, path.c_str()), 1);
+            ASSERT_EQ(CF0001(0, "DEMO.cat", ""), 1);
+            platform::ui::ClearEvents();
+            const int32_t again = DropBackMiddleOn("MB1P060", gone.x, gone.y, 0);
+            ASSERT_GE(again, 0);
+            const Place p = PlaceOf(again);
+            EXPECT_NEAR(p.x, gone.x, 3) << "back where it was";
+            EXPECT_NEAR(p.y, gone.y, 3) << "back where it was";
+            EXPECT_EQ(ToldDoorsBlocked(), c.told) << "dropped again after delete, undo, redo, reload";
+        }
+}
+
+} // namespace

@@ -44,6 +44,8 @@ constexpr double kAlongWallReach = 50;
 // How far a unit released beside or back to back with another slides to line up with it: two
 // pixels of a plan framed on a room of a few metres.
 constexpr double kLineUpReachMM = 12;
+// Doors overlapped by less than this along their front still open.
+constexpr double kFrontOverlapMM = 50;
 constexpr double kOwnAxisRay = 2000.0;
 
 // A list of fixed items that frees itself.
@@ -398,17 +400,85 @@ bool FindOverlap(SCENE* s, int mask, int32_t* own, int32_t* other) {
     return false;
 }
 
-// The designer is told which object stands in which.
-void TellOverlap(SCENE* s, int32_t own, int32_t other) {
+// The designer is told, in a warning naming two objects by their references, what stands
+// where: `format` takes the two references in turn.
+void TellAboutPair(SCENE* s, const char* format, int32_t own, int32_t other) {
     char a[kObjectFieldTextSize] = "", b[kObjectFieldTextSize] = "";
     s->UseObject(own)->GetField(OBJINFO_REF, a, int(sizeof a));
     s->UseObject(other)->GetField(OBJINFO_REF, b, int(sizeof b));
-    char text[2 * kObjectFieldTextSize + 160];
-    std::snprintf(text, sizeof text,
+    char text[2 * kObjectFieldTextSize + 200];
+    std::snprintf(text, sizeof text, format, a, b);
+    orvex::ShowMessageBox(text, "Attention", orvex::kMbOk | orvex::kMbIconWarning);
+}
+
+// The designer is told which object stands in which.
+void TellOverlap(SCENE* s, int32_t own, int32_t other) {
+    TellAboutPair(s,
                   "%s chevauche %s : la place manque pour le mettre là. "
                   "Déplacez-le ou choisissez une largeur plus petite.",
-                  a, b);
-    orvex::ShowMessageBox(text, "Attention", orvex::kMbOk | orvex::kMbIconWarning);
+                  own, other);
+}
+
+// A standing unit of the selection whose doors face another standing unit's front or back
+// across no more than `reach` (their faces parallel, overlapping along by more than `overlap`):
+// its doors cannot open and the worktops laid on the two would meet over the gap. The first
+// such pair, by rank. The selection is marked.
+bool FindFrontAgainstUnit(SCENE* s, int mask, double reach, double overlap, int32_t* own,
+                          int32_t* other) {
+    constexpr double kParallel = 0.999;
+    constexpr int32_t kRounding = 2;
+    // The way a unit faces: unturned, its front looks along +y; reversed, the other way.
+    auto facing = [](const OBJECT* o, double* nx, double* ny) {
+        const double sign = (o->state & kObjReversed) ? -1.0 : 1.0;
+        *nx = -std::sin(o->angle) * sign;
+        *ny = std::cos(o->angle) * sign;
+        return true;
+    };
+    for (const int32_t i : SelectedCrashables(s, mask)) {
+        const OBJECT* o = orvex::PeekObject(s, i);
+        if (o->kind != OBJTYPE_STANDARD || o->altitudeType != ALTITUDETYPE_ON) continue;
+        double nx = 0, ny = 0;
+        std::vector<POINT2D> ring;
+        if (!facing(o, &nx, &ny) || !ShrunkOutline(s, i, &ring)) continue;
+        double back = 0, front = 0, a0 = 0, a1 = 0;
+        RingSpan(ring, nx, ny, &back, &front);
+        RingSpan(ring, -ny, nx, &a0, &a1);
+        int32_t top = 0, bottom = 0;
+        s->GetObjectTopBottom(i, &top, &bottom);
+        const RECT2D probe = GrownRingBounds(ring, Clamp32(std::llround(reach) + 2));
+        for (const int32_t j : ObstaclesNear(s, mask, probe)) {
+            const OBJECT* c = orvex::PeekObject(s, j);
+            if (c->kind != OBJTYPE_STANDARD || c->altitudeType != ALTITUDETYPE_ON) continue;
+            int32_t t = 0, b = 0;
+            s->GetObjectTopBottom(j, &t, &b);
+            if (!(b < top - kRounding && t > bottom + kRounding)) continue;
+            double mx = 0, my = 0;
+            std::vector<POINT2D> theirs;
+            if (!facing(c, &mx, &my) || !ShrunkOutline(s, j, &theirs)) continue;
+            // Its front turned towards this front, or its back (it faces the same way); a side
+            // against this front is a corner's blind end, as laid on purpose.
+            const double turn = mx * nx + my * ny;
+            if (std::fabs(turn) < kParallel) continue;
+            double near = 0, far = 0, b0 = 0, b1 = 0;
+            RingSpan(theirs, nx, ny, &near, &far);
+            RingSpan(theirs, -ny, nx, &b0, &b1);
+            const double gap = near - front;
+            if (gap < -kRounding || gap > reach) continue;
+            if (std::min(a1, b1) - std::max(a0, b0) <= overlap) continue;
+            *own = i;
+            *other = j;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The designer is told which unit stands with its doors against which.
+void TellFrontAgainstUnit(SCENE* s, int32_t own, int32_t other) {
+    TellAboutPair(s,
+                  "%s a sa façade contre %s : ses portes ne peuvent pas s'ouvrir et les plans "
+                  "de travail des deux se chevaucheraient. Écartez-les ou tournez-le.",
+                  own, other);
 }
 
 // The designer is told where an object released along a wall went when the pushes found no
@@ -1608,9 +1678,16 @@ int SCENE::TreatSelCrashInPlan(int mask, int margin, int restricted, int beep, i
         MarkSelection(this, mask);
         int32_t own = -1, other = -1;
         const bool overlaps = FindOverlap(this, mask, &own, &other);
+        // Doors against another unit are told too: the pushes leave them so without a sound.
+        int32_t front = -1, facing = -1;
+        const bool blocked =
+            !overlaps && FindFrontAgainstUnit(this, mask, std::max(-margin, 0) + 2.0,
+                                              MMToSceneUnit(kFrontOverlapMM), &front, &facing);
         ClearMarks(this);
         if (overlaps)
             TellOverlap(this, own, other);
+        else if (blocked)
+            TellFrontAgainstUnit(this, front, facing);
         else if (alongWall >= 0 && WallBehind(this, mask, alongWall, 1.5) < 0 &&
                  Distance(Plan(orvex::PeekObject(this, alongWall)->pos), Plan(released)) >
                      std::max(-margin, 0) + 1.0)
