@@ -312,13 +312,20 @@ int SCENE::PutObjectOnPathes(const OBJECT* article, int altitudeSource, int32_t 
     // Each piece and each free end asks which walls its outline meets: the walls, which the
     // laying does not change, are filed once for all of them.
     const orvex::WallsFiledWhileLaying walls(this);
+    // Each run asks whether it lies inside another path: the paths, which every run's laying
+    // puts back as they were, are bounded once and each run answered once.
+    PathsInOthers inOthers(this);
+    auto isPathInAnother = [&](int q) {
+        if (NbPath() != int(inOthers.Count())) inOthers = PathsInOthers(this);
+        return inOthers.IsInAnother(q);
+    };
 
     int ok = 1;
     // Runs of an island laid across it with another run's piece.
     std::vector<bool> laidAcross(size_t(std::max(NbPath(), 0)), false);
     for (int p = 0; ok && p < NbPath(); ++p) {
         if (path != -1 && p != path) continue;
-        if (PathNbPoint(p) < 2 || IsPathInAnother(p)) continue;
+        if (PathNbPoint(p) < 2 || isPathInAnother(p)) continue;
         if (size_t(p) < laidAcross.size() && laidAcross[size_t(p)]) continue;
 
         OBJECT o;
@@ -367,7 +374,7 @@ int SCENE::PutObjectOnPathes(const OBJECT* article, int altitudeSource, int32_t 
             // every run of the scene times every path.
             for (int q = p + 1; path == -1 && partner < 0 && q < int(laidAcross.size()); ++q)
                 if (!laidAcross[size_t(q)] && IslandAcross(this, o, p, q, front, &island) &&
-                    !IsPathInAnother(q))
+                    !isPathInAnother(q))
                     partner = q;
             if (partner >= 0) {
                 laidAcross[size_t(partner)] = true;
@@ -385,7 +392,7 @@ int SCENE::PutObjectOnPathes(const OBJECT* article, int altitudeSource, int32_t 
         if (!ok && LastRefusedPiece().refused) {
             int stopped = 0;
             for (int q = p + 1; q < NbPath(); ++q)
-                if ((path == -1 || q == path) && PathNbPoint(q) >= 2 && !IsPathInAnother(q))
+                if ((path == -1 || q == path) && PathNbPoint(q) >= 2 && !isPathInAnother(q))
                     ++stopped;
             TellRunLeftBare(LastRefusedPiece(), stopped);
         }
