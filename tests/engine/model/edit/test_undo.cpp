@@ -317,6 +317,16 @@ std::string Store3DBytes(const SCENE2D& st) {
     return out;
 }
 
+// A dimension drawn in the plan only, appended with its entries and built: deleted, it stays
+// drawn.
+void AppendPlanDimension(SCENE* s) {
+    OBJECT d = SystemTestObject(OBJTYPE_LINEARDIMENSION, 0, 3000, 100, 40);
+    AppendTestRecord(s, d, 100);
+    ASSERT_EQ(s->store2D.ResetEntry(s->store2D.GetEntryNb()), 1);
+    ASSERT_EQ(s->store3D.ResetEntry3D(s->store3D.GetEntry3DNb()), 1);
+    s->UpdateObject(s->GetObjectNb() - 1, 0);
+}
+
 TEST_F(Undo, DeletingManyObjectsAtOnceEmptiesThe3DStoreAsDeletingThemOneByOne) {
     // Units with their constituents, a plan-only dimension among them (kept drawn deleted), and
     // two units whose 3D entries are empty (seen in plan only); the selections take the first
@@ -325,11 +335,8 @@ TEST_F(Undo, DeletingManyObjectsAtOnceEmptiesThe3DStoreAsDeletingThemOneByOne) {
     std::vector<int> units;
     for (int i = 0; i < 10; ++i) {
         if (i == 4) {
-            OBJECT d = SystemTestObject(OBJTYPE_LINEARDIMENSION, 0, 3000, 100, 40);
-            AppendTestRecord(s, d, 100);
-            ASSERT_EQ(s->store2D.ResetEntry(s->store2D.GetEntryNb()), 1);
-            ASSERT_EQ(s->store3D.ResetEntry3D(s->store3D.GetEntry3DNb()), 1);
-            s->UpdateObject(s->GetObjectNb() - 1, 0);
+            AppendPlanDimension(s);
+            ASSERT_FALSE(HasFatalFailure());
         }
         OBJECT o;
         ASSERT_EQ(o.InitFromReference("DEMO", kReferences[i % 4], 0, 0), 1);
@@ -422,11 +429,8 @@ TEST_F(Undo, DeletingManyObjectsAtOnceEmptiesThePlanStoreAsDeletingThemOneByOne)
     std::vector<int> alone;
     for (int i = 0; i < 15; ++i) {
         if (i == 7) {
-            OBJECT d = SystemTestObject(OBJTYPE_LINEARDIMENSION, 0, 3000, 100, 40);
-            AppendTestRecord(s, d, 100);
-            ASSERT_EQ(s->store2D.ResetEntry(s->store2D.GetEntryNb()), 1);
-            ASSERT_EQ(s->store3D.ResetEntry3D(s->store3D.GetEntry3DNb()), 1);
-            s->UpdateObject(s->GetObjectNb() - 1, 0);
+            AppendPlanDimension(s);
+            ASSERT_FALSE(HasFatalFailure());
         }
         OBJECT o;
         ASSERT_EQ(o.InitFromReference("DEMO", kReferences[i % 5], 0, 0), 1);
