@@ -322,16 +322,23 @@ void RankRanges(const std::vector<int32_t>& ranks, std::vector<int32_t>* firsts,
     }
 }
 
-// The rectangles that invalidating the object adds to the scene's list, taken without adding
-// them.
-std::vector<RECT2D> RedrawRectsOf(SCENE* s, int rank) {
+// The rectangles that invalidating each object adds to the scene's list, taken without adding
+// them, by rank.
+std::vector<std::pair<int32_t, std::vector<RECT2D>>> RedrawRectsOf(SCENE* s,
+                                                                   const std::vector<int32_t>& ranks) {
+    std::vector<std::pair<int32_t, std::vector<RECT2D>>> taken;
+    taken.reserve(ranks.size());
     LIST* rects = s->UseMember(kMemberRedrawRects);
     const LIST kept = *rects;
     rects->Create(kept.growStep, kept.itemSize);
-    s->InvalidateObject(rank);
-    std::vector<RECT2D> taken;
-    for (int i = 0; i < rects->count; ++i)
-        if (const auto* r = static_cast<const RECT2D*>(rects->UseItem(i))) taken.push_back(*r);
+    for (const int32_t r : ranks) {
+        const int from = rects->count;
+        s->InvalidateObject(r);
+        taken.emplace_back(r, std::vector<RECT2D>{});
+        for (int i = from; i < rects->count; ++i)
+            if (const auto* q = static_cast<const RECT2D*>(rects->UseItem(i)))
+                taken.back().second.push_back(*q);
+    }
     rects->Destroy();
     *rects = kept;
     return taken;
@@ -379,8 +386,7 @@ std::vector<std::pair<int32_t, std::vector<RECT2D>>> ClearDeletedEntries(SCENE* 
     if (!firsts.empty()) s->store3D.ClearEntry3DRanges(firsts.data(), counts.data(), int(firsts.size()));
 
     if (!planAhead || planCleared.size() < 2) return redraw;
-    for (const int32_t r : planCleared)
-        redraw.emplace_back(r, RedrawRectsOf(s, r));
+    redraw = RedrawRectsOf(s, planCleared);
     firsts.clear();
     counts.clear();
     RankRanges(planCleared, &firsts, &counts);
