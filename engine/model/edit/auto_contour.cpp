@@ -783,13 +783,16 @@ void ChainEdges(SCENE* s, const orvex::ObjectAtPointFinder& objects, LIST* list,
     // The chaining moves no edge: one grid gives the edges with an end near each tip.
     const CONTOUREDGEGRID grid(list);
     std::vector<int32_t> near;
+    // The chaining only ever excludes edges: the first anchor left lies at or after the last
+    // one taken, and the search for it goes on from there rather than from the first edge.
+    int anchor = 0;
     for (;;) {
-        int anchor = -1;
-        for (int i = 0; i < list->count && anchor < 0; ++i) {
-            const CONTOUREDGE& e = Edges(list)[i];
-            if (!Excluded(e) && (e.flags & kContourAnchor)) anchor = i;
-        }
-        if (anchor < 0) break;
+        const CONTOUREDGE* edges = Edges(list);
+        int i = anchor;
+        while (edges && i < list->count && (Excluded(edges[i]) || !(edges[i].flags & kContourAnchor)))
+            ++i;
+        if (!edges || i >= list->count) break;
+        anchor = i;
         std::vector<POINT3D> chain;
         {
             CONTOUREDGE& a = Edges(list)[anchor];

@@ -258,6 +258,54 @@ bool IslandAcross(SCENE* s, const OBJECT& o, int32_t p, int32_t q, int32_t front
     return true;
 }
 
+// How far from a run's first point, in plan, the second point of a run that comes back along an
+// island's end can lie for IslandAcross to lay a piece across them (it lies about as deep as
+// the island from it, and a slab is at most that long with both overhangs); negative when no
+// slab can be had at all.
+double IslandReach(SCENE* s, const OBJECT& o, int32_t front) {
+    POINT3D lo{0, 0, 0, 0}, hi{0, 0, 0, 0};
+    o.GetDimMinMaxStep(&lo, &hi, nullptr);
+    if (hi.x <= 0) return -1;
+    const double deepest = std::max(0.0, double(o.ObjectToSceneUnit(hi.x)) - 2.0 * front);
+    return deepest + 2.0 * s->MMToSceneUnit(8) + 2;
+}
+
+// The runs of two points of the scene by the plan position of their second point, sorted by its
+// y: the runs that may come back along a run are those whose second point lies within the
+// reach of its first, found without looking at every run of the scene.
+class RunEnds {
+  public:
+    explicit RunEnds(SCENE* s) {
+        for (int q = 0; q < s->NbPath(); ++q) {
+            POINT3D e{};
+            if (s->PathNbPoint(q) == 2 && s->GetPointInPath(q, &e, 1))
+                ends_.push_back({e.x, e.y, q});
+        }
+        std::sort(ends_.begin(), ends_.end(),
+                  [](const End& a, const End& b) { return a.y < b.y || (a.y == b.y && a.q < b.q); });
+    }
+    // The runs after `after` and before `end` whose second point lies within `reach` of `at`
+    // in both directions, in ascending order.
+    void Near(const POINT3D& at, double reach, int after, int end, std::vector<int>* out) const {
+        out->clear();
+        if (reach < 0) return;
+        const double ylo = double(at.y) - reach, yhi = double(at.y) + reach;
+        auto k = std::lower_bound(ends_.begin(), ends_.end(), ylo,
+                                  [](const End& e, double y) { return double(e.y) < y; });
+        for (; k != ends_.end() && double(k->y) <= yhi; ++k)
+            if (k->q > after && k->q < end && std::fabs(double(k->x) - at.x) <= reach)
+                out->push_back(k->q);
+        std::sort(out->begin(), out->end());
+    }
+
+  private:
+    struct End {
+        int32_t x, y;
+        int q;
+    };
+    std::vector<End> ends_;
+};
+
 } // namespace
 
 void SCENE::ResetFrontOverhangAnswer() {
@@ -313,13 +361,23 @@ int SCENE::PutObjectOnPathes(const OBJECT* article, int altitudeSource, int32_t 
     // Each piece and each free end asks which walls its outline meets: the walls, which the
     // laying does not change, are filed once for all of them.
     const orvex::WallsFiledWhileLaying walls(this);
+    // Each run asks whether it lies inside another path: the paths, which every run's laying
+    // puts back as they were, are bounded once and each run answered once.
+    PathsInOthers inOthers(this);
+    auto isPathInAnother = [&](int q) {
+        if (NbPath() != int(inOthers.Count())) inOthers = PathsInOthers(this);
+        return inOthers.IsInAnother(q);
+    };
 
     int ok = 1;
     // Runs of an island laid across it with another run's piece.
     std::vector<bool> laidAcross(size_t(std::max(NbPath(), 0)), false);
+    // The runs that may come back along each run, from the runs' ends filed once.
+    const RunEnds runEnds(this);
+    std::vector<int> comingBack;
     for (int p = 0; ok && p < NbPath(); ++p) {
         if (path != -1 && p != path) continue;
-        if (PathNbPoint(p) < 2 || IsPathInAnother(p)) continue;
+        if (PathNbPoint(p) < 2 || isPathInAnother(p)) continue;
         if (size_t(p) < laidAcross.size() && laidAcross[size_t(p)]) continue;
 
         OBJECT o;
@@ -366,9 +424,15 @@ int SCENE::PutObjectOnPathes(const OBJECT* article, int altitudeSource, int32_t 
             // Whether a run lies inside another compares it with every path: it is asked only
             // of a run that comes back along this one, so that finding the partner does not cost
             // every run of the scene times every path.
-            for (int q = p + 1; path == -1 && partner < 0 && q < int(laidAcross.size()); ++q)
-                if (!laidAcross[size_t(q)] && IslandAcross(this, o, p, q, front, &island) &&
-                    !IsPathInAnother(q))
+            POINT3D start{};
+            if (path == -1 && PathNbPoint(p) == 2 && GetPointInPath(p, &start, 0))
+                runEnds.Near(start, IslandReach(this, o, front), p, int(laidAcross.size()),
+                             &comingBack);
+            else
+                comingBack.clear();
+            for (const int q : comingBack)
+                if (partner < 0 && !laidAcross[size_t(q)] &&
+                    IslandAcross(this, o, p, q, front, &island) && !isPathInAnother(q))
                     partner = q;
             if (partner >= 0) {
                 laidAcross[size_t(partner)] = true;
@@ -386,7 +450,7 @@ int SCENE::PutObjectOnPathes(const OBJECT* article, int altitudeSource, int32_t 
         if (!ok && LastRefusedPiece().refused) {
             int stopped = 0;
             for (int q = p + 1; q < NbPath(); ++q)
-                if ((path == -1 || q == path) && PathNbPoint(q) >= 2 && !IsPathInAnother(q))
+                if ((path == -1 || q == path) && PathNbPoint(q) >= 2 && !isPathInAnother(q))
                     ++stopped;
             TellRunLeftBare(LastRefusedPiece(), stopped);
         }

@@ -8,6 +8,7 @@
 // the corners where they meet, and plan articles at the crossing of their front lines.
 #include "engine/geometry/geomath.h"
 #include "engine/geometry/point2d.h"
+#include "engine/geometry/rect2d.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/plan_bounds_index.h"
 #include "engine/model/scene/object_array.h"
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -268,11 +270,18 @@ void CloseNumberGaps(SCENE* s, const std::vector<int32_t>& deleted) {
 }
 
 // One object marked deleted, its number's gap left open: true when it leaves one to close.
-bool MarkDeletedLeavingGap(SCENE* s, int rank) {
+// `redraw`, when given, holds the rectangles its invalidation added before its plan entry was
+// emptied ahead of its turn: they are added in its place.
+bool MarkDeletedLeavingGap(SCENE* s, int rank, const std::vector<RECT2D>* redraw = nullptr) {
     OBJECT* o = s->UseObject(rank);
     // A second mark would complement the id back while the object stays deleted.
     if (!o || (o->state & kObjDeleted)) return false;
-    s->InvalidateObject(rank);
+    if (redraw) {
+        for (const RECT2D& r : *redraw)
+            s->UseMember(kMemberRedrawRects)->AddItem(&r);
+    } else {
+        s->InvalidateObject(rank);
+    }
     o = s->UseObject(rank);
     o->id = ~o->id;
     if (o->state & kObjJoinable) {
@@ -300,45 +309,110 @@ void SCENE::MarkObjectDeleted(int rank) {
 
 namespace {
 
-// The 3D entries that the delete of these objects empties one by one, emptied first in one pass
-// over the shared 3D store: emptying them one at a time moves every later entry's place once
-// per object. Only in the plan, where marking an object deleted reads its plan entry alone;
-// a wall that joins is rebuilt before it is emptied, and an object drawn deleted keeps its
-// entries, so both are left to their own turn.
-void ClearDeletedEntries3D(SCENE* s, const int32_t* ranks, int n) {
-    if (s->viewMode != 0 || n < 2) return;
+// Ascending ranks as ranges of consecutive ranks.
+void RankRanges(const std::vector<int32_t>& ranks, std::vector<int32_t>* firsts,
+                std::vector<int32_t>* counts) {
+    for (const int32_t r : ranks) {
+        if (!firsts->empty() && firsts->back() + counts->back() == r) {
+            ++counts->back();
+            continue;
+        }
+        firsts->push_back(r);
+        counts->push_back(1);
+    }
+}
+
+// The rectangles that invalidating each object adds to the scene's list, taken without adding
+// them, by rank.
+std::vector<std::pair<int32_t, std::vector<RECT2D>>> RedrawRectsOf(SCENE* s,
+                                                                   const std::vector<int32_t>& ranks) {
+    std::vector<std::pair<int32_t, std::vector<RECT2D>>> taken;
+    taken.reserve(ranks.size());
+    LIST* rects = s->UseMember(kMemberRedrawRects);
+    const LIST kept = *rects;
+    rects->Create(kept.growStep, kept.itemSize);
+    for (const int32_t r : ranks) {
+        const int from = rects->count;
+        s->InvalidateObject(r);
+        taken.emplace_back(r, std::vector<RECT2D>{});
+        for (int i = from; i < rects->count; ++i)
+            if (const auto* q = static_cast<const RECT2D*>(rects->UseItem(i)))
+                taken.back().second.push_back(*q);
+    }
+    rects->Destroy();
+    *rects = kept;
+    return taken;
+}
+
+// The entries that the delete of these objects empties one by one, emptied first in one pass
+// over each shared store: emptying them one at a time moves every later entry's place once per
+// object. Only in the plan, where marking an object deleted reads its plan entry alone; a wall
+// that joins is rebuilt before it is emptied, and an object drawn deleted keeps its entries, so
+// both are left to their own turn.
+// A plan entry is emptied ahead only where nothing else the delete does reads it before the
+// object's turn: not a wall (an opening's delete rebuilds its wall), nor an opening, a group
+// or an object with constituents or a parent (whose rectangles take in one another's). The
+// rectangles its turn would invalidate are taken first and returned by rank, to be added at
+// its turn in the same order as before.
+std::vector<std::pair<int32_t, std::vector<RECT2D>>> ClearDeletedEntries(SCENE* s,
+                                                                         const int32_t* ranks,
+                                                                         int n) {
+    std::vector<std::pair<int32_t, std::vector<RECT2D>>> redraw;
+    if (s->viewMode != 0 || n < 2) return redraw;
     const int entries = s->store3D.GetEntry3DNb();
-    std::vector<int32_t> cleared;
+    const int planEntries = s->store2D.GetEntryNb();
+    std::vector<int32_t> cleared, planCleared;
     cleared.reserve(size_t(n));
+    bool planAhead = true;
     for (int i = 0; i < n; ++i) {
         const OBJECT* o = orvex::PeekObject(s, ranks[i]);
-        if (!o || ranks[i] < 0 || ranks[i] >= entries || (o->state & (kObjDeleted | kObjJoinable)) ||
+        if (!o || ranks[i] < 0) continue;
+        if (o->kind == OBJTYPE_GROUP || IsOpening(o)) planAhead = false;
+        if (ranks[i] >= entries || (o->state & (kObjDeleted | kObjJoinable)) ||
             !RebuiltWhenDeleted(o))
             continue;
         cleared.push_back(ranks[i]);
+        if (ranks[i] < planEntries && o->kind != OBJTYPE_WALL && o->parent == -1 &&
+            !(o->state & kObjHasConstituents))
+            planCleared.push_back(ranks[i]);
     }
-    std::sort(cleared.begin(), cleared.end());
-    cleared.erase(std::unique(cleared.begin(), cleared.end()), cleared.end());
+    for (auto* list : {&cleared, &planCleared}) {
+        std::sort(list->begin(), list->end());
+        list->erase(std::unique(list->begin(), list->end()), list->end());
+    }
     std::vector<int32_t> firsts, counts;
-    for (const int32_t r : cleared) {
-        if (!firsts.empty() && firsts.back() + counts.back() == r) {
-            ++counts.back();
-            continue;
-        }
-        firsts.push_back(r);
-        counts.push_back(1);
-    }
+    RankRanges(cleared, &firsts, &counts);
     // Left as it is when the store cannot: each object's own turn empties its entry then.
     if (!firsts.empty()) s->store3D.ClearEntry3DRanges(firsts.data(), counts.data(), int(firsts.size()));
+
+    if (!planAhead || planCleared.size() < 2) return redraw;
+    redraw = RedrawRectsOf(s, planCleared);
+    firsts.clear();
+    counts.clear();
+    RankRanges(planCleared, &firsts, &counts);
+    if (!s->store2D.ClearEntryRanges(firsts.data(), counts.data(), int(firsts.size()))) {
+        redraw.clear();
+        return redraw;
+    }
+    for (size_t k = 0; k < firsts.size(); ++k)
+        orvex::PlanBoundsChanged(s, firsts[k], counts[k]);
+    return redraw;
 }
 
 } // namespace
 
 void SCENE::MarkObjectsDeleted(const int32_t* ranks, int n) {
-    if (ranks) ClearDeletedEntries3D(this, ranks, n);
+    const auto redraw = ranks ? ClearDeletedEntries(this, ranks, n)
+                              : std::vector<std::pair<int32_t, std::vector<RECT2D>>>{};
     std::vector<int32_t> gaps;
-    for (int i = n - 1; ranks && i >= 0; --i)
-        if (MarkDeletedLeavingGap(this, ranks[i])) gaps.push_back(ranks[i]);
+    for (int i = n - 1; ranks && i >= 0; --i) {
+        const auto at = std::lower_bound(
+            redraw.begin(), redraw.end(), ranks[i],
+            [](const std::pair<int32_t, std::vector<RECT2D>>& e, int32_t r) { return e.first < r; });
+        const bool ahead = at != redraw.end() && at->first == ranks[i];
+        if (MarkDeletedLeavingGap(this, ranks[i], ahead ? &at->second : nullptr))
+            gaps.push_back(ranks[i]);
+    }
     CloseNumberGaps(this, gaps);
 }
 

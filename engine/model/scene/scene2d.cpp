@@ -401,12 +401,16 @@ namespace {
 
 // The work of removing ascending, validated ranges of entries: nothing in it allocates, so
 // once it starts every list ends in step. `work` holds 4 x number int32.
-void RemoveValidRanges(SCENE2D& s, const int32_t* ranks, const int32_t* counts, int number,
-                       int32_t* work) {
+// The entries of valid ranges taken out (keep false) or emptied and kept (true): the points of
+// their primitives go, then the primitives' clusters are removed or emptied, each list in one
+// pass. Removed entries also leave the states and the draw order.
+void TakeOutValidRanges(SCENE2D& s, const int32_t* ranks, const int32_t* counts, int number,
+                        int32_t* work, bool keep) {
     int32_t* pointFirsts = work;
     int32_t* pointCounts = work + number;
     int32_t* itemFirsts = work + 2 * number;
     int32_t* itemCounts = work + 3 * number;
+    const auto take = keep ? ClearClusterRanges : RemoveClusterRanges;
     for (int layer = 0; layer < 3; ++layer) {
         VLIST *primitives, *points;
         s.GetLayerLists(layer, &primitives, &points);
@@ -422,14 +426,19 @@ void RemoveValidRanges(SCENE2D& s, const int32_t* ranks, const int32_t* counts, 
             }
         }
         RemoveClusterRanges(*points, pointFirsts, pointCounts, m, itemFirsts, itemCounts);
-        RemoveClusterRanges(*primitives, ranks, counts, k, itemFirsts, itemCounts);
+        take(*primitives, ranks, counts, k, itemFirsts, itemCounts);
     }
-    s.states.RemoveItemRanges(ranks, counts, number);
+    if (!keep) s.states.RemoveItemRanges(ranks, counts, number);
     if (s.flags & (kStoreParallel | kStore3D)) {
         const int k = RangesWithin(ranks, counts, number, s.vertexBytes.clusters.count);
-        RemoveClusterRanges(s.vertexBytes, ranks, counts, k, itemFirsts, itemCounts);
+        take(s.vertexBytes, ranks, counts, k, itemFirsts, itemCounts);
     }
-    RemoveFromDrawOrder(s, ranks, counts, number, work);
+    if (!keep) RemoveFromDrawOrder(s, ranks, counts, number, work);
+}
+
+void RemoveValidRanges(SCENE2D& s, const int32_t* ranks, const int32_t* counts, int number,
+                       int32_t* work) {
+    TakeOutValidRanges(s, ranks, counts, number, work, false);
 }
 
 // Checks the ranges against the entries and copies the non-empty ones; -1 when one is bad
@@ -477,7 +486,10 @@ int SCENE2D::RemoveEntries(int rank, int n) {
     return 1;
 }
 
-int SCENE2D::RemoveEntryRanges(const int32_t* ranks, const int32_t* counts, int number) {
+namespace {
+// The checks and the work memory of the ranged removal and emptying.
+int TakeOutEntryRanges(SCENE2D& s, const int32_t* ranks, const int32_t* counts, int number,
+                       bool keep) {
     if (number == 0) return 1;
     if (!ranks || !counts || number < 0 || number > 0x1FFFFFFF / 6) return 0;
     void* block = nullptr;
@@ -485,16 +497,25 @@ int SCENE2D::RemoveEntryRanges(const int32_t* ranks, const int32_t* counts, int 
     if (!work) return 0;
     int32_t* validRanks = work + 4 * number;
     int32_t* validCounts = work + 5 * number;
-    const int m = CollectRanges(*this, ranks, counts, number, validRanks, validCounts);
+    const int m = CollectRanges(s, ranks, counts, number, validRanks, validCounts);
     int result = 0;
     if (m == 0) {
         result = 1;
-    } else if (m > 0 && LayersInStep(*this, validRanks, validCounts, m)) {
-        RemoveValidRanges(*this, validRanks, validCounts, m, work);
+    } else if (m > 0 && LayersInStep(s, validRanks, validCounts, m)) {
+        TakeOutValidRanges(s, validRanks, validCounts, m, work, keep);
         result = 1;
     }
     MM1(&block);
     return result;
+}
+} // namespace
+
+int SCENE2D::RemoveEntryRanges(const int32_t* ranks, const int32_t* counts, int number) {
+    return TakeOutEntryRanges(*this, ranks, counts, number, false);
+}
+
+int SCENE2D::ClearEntryRanges(const int32_t* ranks, const int32_t* counts, int number) {
+    return TakeOutEntryRanges(*this, ranks, counts, number, true);
 }
 
 int SCENE2D::ClearEntries(int rank, int n) {

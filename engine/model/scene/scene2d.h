@@ -292,6 +292,9 @@ struct SCENE2D {
     int RemoveEntryRanges(const int32_t* ranks, const int32_t* counts, int number);
     // Empties n entries and keeps them.
     int ClearEntries(int rank, int n);
+    // The same for ascending ranges that do not overlap, in one pass per list: 1, or 0 and
+    // nothing emptied for a bad range or when the work memory cannot be had.
+    int ClearEntryRanges(const int32_t* ranks, const int32_t* counts, int number);
     // Appends a copy of an entry (state, layer-0 primitives and points, empty layer 1) moved
     // by (dx, dy); 0 and nothing added on a failure.
     int DuplicateEntry(int rank, int32_t dx, int32_t dy);

@@ -38,6 +38,20 @@ bool SameRing(const POINT3D* a, const POINT3D* b, int n) {
     }
     return false;
 }
+
+// How far from a path's outline, in plan, a point can still be found inside it: the test turns
+// both paths into the outer one's plane and rounds each coordinate twice (under two units in
+// all), and a point it accepts lies within a unit of a sloping path's plane, or anywhere
+// straight above or below a level one.
+constexpr int64_t kInsideReach = 16;
+// Beyond this the turned coordinates may be clamped, and nothing is left out on the bounds.
+constexpr int64_t kBoundedCoordinate = int64_t(1) << 29;
+
+PathsInOthers::Bounds BoundsOfPath(const SCENE* s, int32_t path) {
+    int32_t n = 0;
+    const POINT3D* p = s->UsePath(path, &n);
+    return PathsInOthers::BoundsOf(p, n);
+}
 } // namespace
 
 POINT3D* SCENE::UsePath(int path, int32_t* count) const {
@@ -217,8 +231,11 @@ int SCENE::GetPathWithHoles(int32_t path, LIST* out) const {
     rings.Create(8, sizeof(POINT3D), 16);
     int ok = rings.AddCluster(p, n);
     if (ok && n > 2) {
+        const PathsInOthers::Bounds outer = PathsInOthers::BoundsOf(p, n);
         for (int i = 0; ok && i < NbPath(); ++i) {
-            if (i == path || !IsPathInPath(i, path)) continue;
+            if (i == path || !PathsInOthers::MayLieInside(BoundsOfPath(this, i), outer) ||
+                !IsPathInPath(i, path))
+                continue;
             int32_t m = 0;
             const POINT3D* q = UsePath(i, &m);
             ok = rings.AddCluster(q, m);
@@ -694,20 +711,69 @@ int SCENE::IsPathInPath(int32_t a, int32_t b) const {
                : 0;
 }
 
+
+PathsInOthers::Bounds PathsInOthers::BoundsOf(const POINT3D* p, int n) {
+    Bounds b;
+    if (!p || n <= 0) return b;
+    b.xmin = b.xmax = p[0].x;
+    b.ymin = b.ymax = p[0].y;
+    b.exact = true;
+    for (int i = 0; i < n; ++i) {
+        b.xmin = std::min<int64_t>(b.xmin, p[i].x);
+        b.xmax = std::max<int64_t>(b.xmax, p[i].x);
+        b.ymin = std::min<int64_t>(b.ymin, p[i].y);
+        b.ymax = std::max<int64_t>(b.ymax, p[i].y);
+        const auto far = [](int32_t v) { return std::llabs(int64_t(v)) > kBoundedCoordinate; };
+        if (far(p[i].x) || far(p[i].y) || far(p[i].z)) b.exact = false;
+    }
+    return b;
+}
+
+bool PathsInOthers::MayLieInside(const Bounds& inner, const Bounds& outer) {
+    if (!inner.exact || !outer.exact) return true;
+    return inner.xmin >= outer.xmin - kInsideReach && inner.xmax <= outer.xmax + kInsideReach &&
+           inner.ymin >= outer.ymin - kInsideReach && inner.ymax <= outer.ymax + kInsideReach;
+}
+
+PathsInOthers::PathsInOthers(const SCENE* scene) : scene_(scene) {
+    const int count = scene ? scene->NbPath() : 0;
+    bounds_.reserve(size_t(std::max(count, 0)));
+    for (int k = 0; k < count; ++k)
+        bounds_.push_back(BoundsOfPath(scene, k));
+    answers_.assign(bounds_.size(), -1);
+}
+
+int PathsInOthers::IsInAnother(int32_t path) {
+    if (!scene_) return 0;
+    path = Resolve(scene_, path);
+    if (path < 0 || size_t(path) >= bounds_.size()) return 0;
+    int8_t& answer = answers_[size_t(path)];
+    if (answer >= 0) return answer;
+    answer = 0;
+    for (int k = 0; k < int(bounds_.size()) && !answer; ++k)
+        if (k != path && MayLieInside(bounds_[size_t(path)], bounds_[size_t(k)]) &&
+            scene_->IsPathInPath(path, k))
+            answer = 1;
+    return answer;
+}
+
 int SCENE::IsPathInAnother(int32_t path) const {
     path = Resolve(this, path);
     if (!InRange(this, path)) return 0;
-    for (int k = 0; k < NbPath(); ++k)
-        if (k != path && IsPathInPath(path, k)) return 1;
-    return 0;
+    return PathsInOthers(this).IsInAnother(path);
 }
 
 int32_t SCENE::GetOutermostPath(int32_t path) const {
     if (path == -1) return -1;
     path = Resolve(this, path);
     int32_t answer = path;
+    PathsInOthers::Bounds inner = BoundsOfPath(this, answer);
     for (int k = 0; k < NbPath(); ++k)
-        if (k != answer && k != path && IsPathInPath(answer, k)) answer = k;
+        if (k != answer && k != path && PathsInOthers::MayLieInside(inner, BoundsOfPath(this, k)) &&
+            IsPathInPath(answer, k)) {
+            answer = k;
+            inner = BoundsOfPath(this, answer);
+        }
     return answer;
 }
 

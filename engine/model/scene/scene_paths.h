@@ -7,6 +7,9 @@
 #include "engine/geometry/point3d.h"
 
 #include <cstdint>
+#include <vector>
+
+struct SCENE;
 
 #pragma pack(push, 1)
 
@@ -53,6 +56,36 @@ struct SCENEPATHSNAPSHOT {
     }
     SCENEPATHSNAPSHOT(const SCENEPATHSNAPSHOT&) = delete;
     SCENEPATHSNAPSHOT& operator=(const SCENEPATHSNAPSHOT&) = delete;
+};
+
+// Whether paths lie inside others (SCENE::IsPathInAnother, the same answers), for an operation
+// that asks it of many paths while the paths stay as they are: each path's plan bounds are read
+// once, a path is tested only against the paths whose bounds can hold it, and each answer is
+// kept. Comparing every path with every other made laying the linear articles of a large
+// kitchen cost the square of its runs.
+class PathsInOthers {
+  public:
+    explicit PathsInOthers(const SCENE* scene);
+    // 1 when the path lies inside another path, as SCENE::IsPathInAnother.
+    int IsInAnother(int32_t path);
+    // The paths bounded (the scene's count when made).
+    size_t Count() const { return bounds_.size(); }
+
+    // The plan bounds of a path's points; `exact` is false when the points lie so far out that
+    // the test's rounding could not be bounded, and the path is then always tested.
+    struct Bounds {
+        int64_t xmin = 0, ymin = 0, xmax = -1, ymax = -1;
+        bool exact = false;
+    };
+    static Bounds BoundsOf(const POINT3D* p, int n);
+    // False only when no point within `inner` can be found inside the path of `outer` by
+    // SCENE::IsPathInPath: a point it finds inside lies within a few units of that path.
+    static bool MayLieInside(const Bounds& inner, const Bounds& outer);
+
+  private:
+    const SCENE* scene_;
+    std::vector<Bounds> bounds_;
+    std::vector<int8_t> answers_;
 };
 
 static_assert(sizeof(OUTLINE) == 3);

@@ -297,8 +297,8 @@ TEST_F(Undo, DeletingObjectsAmongManyAndUndoingItDrawsAndNumbersEveryObjectAsBef
     }
 }
 
-// Every list of the 3D store as bytes: the entries, their part groups, the parts' primitives,
-// points and renderer vertices, their states and their draw order.
+// Every list of a store as bytes: the entries, their part groups, the primitives, points and
+// renderer vertices, their states and their draw order.
 std::string Store3DBytes(const SCENE2D& st) {
     std::string out;
     auto list = [&](const LIST& l) {
@@ -317,6 +317,16 @@ std::string Store3DBytes(const SCENE2D& st) {
     return out;
 }
 
+// A dimension drawn in the plan only, appended with its entries and built: deleted, it stays
+// drawn.
+void AppendPlanDimension(SCENE* s) {
+    OBJECT d = SystemTestObject(OBJTYPE_LINEARDIMENSION, 0, 3000, 100, 40);
+    AppendTestRecord(s, d, 100);
+    ASSERT_EQ(s->store2D.ResetEntry(s->store2D.GetEntryNb()), 1);
+    ASSERT_EQ(s->store3D.ResetEntry3D(s->store3D.GetEntry3DNb()), 1);
+    s->UpdateObject(s->GetObjectNb() - 1, 0);
+}
+
 TEST_F(Undo, DeletingManyObjectsAtOnceEmptiesThe3DStoreAsDeletingThemOneByOne) {
     // Units with their constituents, a plan-only dimension among them (kept drawn deleted), and
     // two units whose 3D entries are empty (seen in plan only); the selections take the first
@@ -325,11 +335,8 @@ TEST_F(Undo, DeletingManyObjectsAtOnceEmptiesThe3DStoreAsDeletingThemOneByOne) {
     std::vector<int> units;
     for (int i = 0; i < 10; ++i) {
         if (i == 4) {
-            OBJECT d = SystemTestObject(OBJTYPE_LINEARDIMENSION, 0, 3000, 100, 40);
-            AppendTestRecord(s, d, 100);
-            ASSERT_EQ(s->store2D.ResetEntry(s->store2D.GetEntryNb()), 1);
-            ASSERT_EQ(s->store3D.ResetEntry3D(s->store3D.GetEntry3DNb()), 1);
-            s->UpdateObject(s->GetObjectNb() - 1, 0);
+            AppendPlanDimension(s);
+            ASSERT_FALSE(HasFatalFailure());
         }
         OBJECT o;
         ASSERT_EQ(o.InitFromReference("DEMO", kReferences[i % 4], 0, 0), 1);
@@ -398,6 +405,99 @@ TEST_F(Undo, DeletingManyObjectsAtOnceEmptiesThe3DStoreAsDeletingThemOneByOne) {
         }
         s->CancelAction();
         emptyTwo();
+        for (int r = 0; r < count; ++r) {
+            EXPECT_FALSE(O(r)->state & kObjDeleted) << r;
+            EXPECT_EQ(Drawn(s, r), before[size_t(r)]) << r;
+        }
+        ASSERT_EQ(+s->GetAction(kActionHide), 1);
+    }
+}
+
+// The rectangles the scene keeps to redraw, as bytes.
+std::string RedrawRectBytes(SCENE* s) {
+    const LIST* l = s->UseMember(kMemberRedrawRects);
+    const char* p = static_cast<const char*>(l->UseItems());
+    return p && l->count > 0 ? std::string(p, size_t(l->count) * size_t(l->itemSize)) : "";
+}
+
+TEST_F(Undo, DeletingManyObjectsAtOnceEmptiesThePlanStoreAsDeletingThemOneByOne) {
+    // Linear articles standing alone (a plinth, a cornice, numbered or not: their plan entries
+    // are emptied ahead of the delete) between units with their constituents and a dimension
+    // (left to their own turn), in the plan; selections of runs, scattered objects, the first
+    // and the last entries, and of both kinds mixed.
+    const char* const kReferences[] = {"PLI240", "CORN240", "MB1P060", "PLI240", "CORN240"};
+    std::vector<int> alone;
+    for (int i = 0; i < 15; ++i) {
+        if (i == 7) {
+            AppendPlanDimension(s);
+            ASSERT_FALSE(HasFatalFailure());
+        }
+        OBJECT o;
+        ASSERT_EQ(o.InitFromReference("DEMO", kReferences[i % 5], 0, 0), 1);
+        o.pos = At(900 * (i % 5), 1300 * (i / 5));
+        o.angle = i % 4 == 1 ? 0.5 : 0.0;
+        o.host = o.parent = -1;
+        const int rank = s->GetObjectNb();
+        ASSERT_GE(+s->PutCatalogObject(&o, -1, -1, 0), 1);
+        if (i % 5 != 2) alone.push_back(rank);
+        if (i % 3 == 0) O(rank)->state |= kObjNumbered;
+    }
+    ASSERT_EQ(s->viewMode, 0);
+    const int count = s->GetObjectNb();
+    ASSERT_EQ(s->store2D.GetEntryNb(), count);
+    std::vector<std::string> before(static_cast<size_t>(count));
+    for (int r = 0; r < count; ++r)
+        before[size_t(r)] = Drawn(s, r);
+    for (const int r : alone)
+        ASSERT_GT(before[size_t(r)].size(), 2u) << "a linear article draws: " << r;
+
+    std::vector<int> everyOther, everyThird, middle;
+    for (int r = 0; r < count; r += 2)
+        everyOther.push_back(r);
+    for (int r = 1; r < count; r += 3)
+        everyThird.push_back(r);
+    for (int r = count / 3; r < 2 * count / 3; ++r)
+        middle.push_back(r);
+    const struct {
+        const char* what;
+        std::vector<int> ranks;
+    } kCases[] = {
+        {"the linear articles", alone},
+        {"the first and the last", {0, count - 1}},
+        {"the first two linear articles", {alone[0], alone[1]}},
+        {"the last two linear articles", {alone[alone.size() - 2], alone.back()}},
+        {"every other", everyOther},
+        {"every third", everyThird},
+        {"a run in the middle", middle},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<int32_t> ranks(c.ranks.begin(), c.ranks.end());
+        s->ClearInvalidRects();
+        ASSERT_EQ(+s->GetAction(kActionDelete), 1);
+        for (auto r = ranks.rbegin(); r != ranks.rend(); ++r)
+            s->MarkObjectDeleted(*r);
+        const std::string plan = Store3DBytes(s->store2D), space = Store3DBytes(s->store3D);
+        const std::string redraw = RedrawRectBytes(s);
+        std::vector<std::string> drawnOneByOne(static_cast<size_t>(count));
+        for (int r = 0; r < count; ++r)
+            drawnOneByOne[size_t(r)] = Drawn(s, r);
+        s->CancelAction();
+        ASSERT_EQ(+s->GetAction(kActionHide), 1);
+
+        s->ClearInvalidRects();
+        ASSERT_EQ(+s->GetAction(kActionDelete), 1);
+        s->MarkObjectsDeleted(ranks.data(), int(ranks.size()));
+        EXPECT_EQ(Store3DBytes(s->store2D), plan) << "the plan store";
+        EXPECT_EQ(Store3DBytes(s->store3D), space) << "the 3D store";
+        EXPECT_EQ(RedrawRectBytes(s), redraw) << "the rectangles to redraw";
+        for (int r = 0; r < count; ++r) {
+            const bool gone = std::find(ranks.begin(), ranks.end(), r) != ranks.end();
+            EXPECT_EQ(bool(O(r)->state & kObjDeleted), gone) << r;
+            EXPECT_EQ(Drawn(s, r), drawnOneByOne[size_t(r)]) << r;
+            if (!gone) EXPECT_EQ(Drawn(s, r), before[size_t(r)]) << r;
+        }
+        s->CancelAction();
         for (int r = 0; r < count; ++r) {
             EXPECT_FALSE(O(r)->state & kObjDeleted) << r;
             EXPECT_EQ(Drawn(s, r), before[size_t(r)]) << r;

@@ -3,6 +3,7 @@
 #include "scene_test_util.h"
 #include "engine/base/clipboard.h"
 #include "engine/model/scene/scene_paths.h"
+#include "engine/geometry/path3d.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/model/scene/object.h"
 #include "platform/kernel/paths.h"
@@ -15,6 +16,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -394,6 +396,144 @@ TEST_F(ScenePaths, ContainmentAndOutermost) {
         Add({P(40, 40, 50), P(60, 40, 50), P(60, 60, 50), P(40, 60, 50), P(40, 40, 50)});
     s->PutPointInPath(raised, P(60, 60, 51), 2);
     EXPECT_EQ(s->IsPathInPath(raised, big), 0);
+}
+
+// Whether a path lies inside another is asked of its bounds first: a pair left out on them
+// must be one the exact test finds apart, and every answer must be the one of the test run
+// against every other path. The cases sit on each edge of that test: inner paths on the outer
+// one's outline, raised above a level one, a unit off a sloping or upright one's plane, turned,
+// and so far out that the turning's rounding is not bounded.
+TEST_F(ScenePaths, PathsLeftOutOnTheirBoundsAreThoseNoneLiesInside) {
+    struct Case {
+        const char* what;
+        std::vector<POINT3D> outer, inner;
+        int inside; // the exact test's answer, inner in outer
+    };
+    const int32_t far = 600000000;
+    const std::vector<Case> cases = {
+        {"level in level",
+         {P(0, 0), P(1000, 0), P(1000, 800), P(0, 800), P(0, 0)},
+         {P(100, 100), P(300, 100), P(300, 300), P(100, 100)},
+         1},
+        {"raised over a level one",
+         {P(2000, 0, 0), P(3000, 0, 0), P(3000, 800, 0), P(2000, 800, 0), P(2000, 0, 0)},
+         {P(2100, 100, 900), P(2300, 100, 900), P(2300, 300, 900), P(2100, 100, 900)},
+         1},
+        {"on the outline",
+         {P(4000, 0), P(5000, 0), P(5000, 800), P(4000, 800), P(4000, 0)},
+         {P(4000, 0), P(4500, 0), P(4500, 800), P(4000, 800), P(4000, 0)},
+         1},
+        {"a unit past the outline",
+         {P(6000, 0), P(7000, 0), P(7000, 800), P(6000, 800), P(6000, 0)},
+         {P(6100, 100), P(7001, 100), P(7001, 300), P(6100, 100)},
+         0},
+        {"a unit off an upright path's plane",
+         {P(8000, 0, 0), P(9000, 0, 0), P(9000, 0, 1000), P(8000, 0, 1000), P(8000, 0, 0)},
+         {P(8100, 1, 100), P(8300, 1, 100), P(8300, 1, 300), P(8100, 1, 100)},
+         1},
+        {"a unit off a sloping path's plane",
+         {P(10000, 0, 0), P(11000, 0, 0), P(11000, 1000, 1000), P(10000, 1000, 1000),
+          P(10000, 0, 0)},
+         {P(10000, 1, 0), P(10500, 1, 0), P(10500, 501, 500), P(10000, 1, 0)},
+         1},
+        {"turned, its corners on the outline",
+         {P(12500, 0), P(13000, 500), P(12500, 1000), P(12000, 500), P(12500, 0)},
+         {P(12500, 0), P(12750, 250), P(12500, 500), P(12250, 250), P(12500, 0)},
+         1},
+        {"beyond the bounded coordinates",
+         {P(far, far), P(far + 1000, far), P(far + 1000, far + 800), P(far, far + 800),
+          P(far, far)},
+         {P(far + 100, far + 100), P(far + 300, far + 100), P(far + 300, far + 300),
+          P(far + 100, far + 100)},
+         1},
+    };
+    std::vector<std::pair<int, int>> pairs;
+    for (const Case& c : cases)
+        pairs.push_back({Add(c.outer), Add(c.inner)});
+    for (size_t k = 0; k < cases.size(); ++k)
+        EXPECT_EQ(s->IsPathInPath(pairs[k].second, pairs[k].first), cases[k].inside)
+            << cases[k].what;
+
+    // A crowd of small paths on a coarse grid, so that many share corners and edges with
+    // others: squares, turned squares and triangles, level at a few heights or sloping.
+    std::mt19937 random(143);
+    auto pick = [&random](int n) { return int(random() % unsigned(n)); };
+    for (int k = 0; k < 120; ++k) {
+        const int32_t x = 20000 + 100 * pick(12), y = 100 * pick(12), w = 100 * (1 + pick(5));
+        const int32_t z = 100 * pick(3), rise = pick(4) == 0 ? 100 * pick(5) : 0;
+        switch (pick(3)) {
+        case 0:
+            Add({P(x, y, z), P(x + w, y, z), P(x + w, y + w, z + rise), P(x, y + w, z + rise),
+                 P(x, y, z)});
+            break;
+        case 1:
+            Add({P(x + w, y, z), P(x + 2 * w, y + w, z), P(x + w, y + 2 * w, z),
+                 P(x, y + w, z), P(x + w, y, z)});
+            break;
+        default:
+            Add({P(x, y, z), P(x + w, y, z), P(x, y + w, z + rise), P(x, y, z)});
+            break;
+        }
+    }
+
+    const int count = s->NbPath();
+    std::vector<PathsInOthers::Bounds> bounds;
+    for (int k = 0; k < count; ++k) {
+        int32_t n = 0;
+        const POINT3D* p = s->UsePath(k, &n);
+        bounds.push_back(PathsInOthers::BoundsOf(p, n));
+    }
+    int found = 0;
+    for (int a = 0; a < count; ++a)
+        for (int b = 0; b < count; ++b)
+            if (s->IsPathInPath(a, b)) {
+                ++found;
+                EXPECT_TRUE(PathsInOthers::MayLieInside(bounds[size_t(a)], bounds[size_t(b)]))
+                    << "path " << a << " lies inside path " << b << " but its bounds leave it out";
+            }
+    EXPECT_GT(found, int(cases.size()) + 20) << "the crowd must nest";
+
+    PathsInOthers inOthers(s);
+    for (int a = 0; a < count; ++a) {
+        int inside = 0, outermost = a;
+        for (int b = 0; b < count; ++b)
+            if (b != a && s->IsPathInPath(a, b)) inside = 1;
+        for (int b = 0; b < count; ++b)
+            if (b != outermost && b != a && s->IsPathInPath(outermost, b)) outermost = b;
+        EXPECT_EQ(s->IsPathInAnother(a), inside) << "path " << a;
+        EXPECT_EQ(inOthers.IsInAnother(a), inside) << "path " << a;
+        EXPECT_EQ(inOthers.IsInAnother(a), inside) << "path " << a << ", asked again";
+        EXPECT_EQ(s->GetOutermostPath(a), outermost) << "path " << a;
+        // The path with its holes: the rings of every path found inside it joined in.
+        int32_t n = 0;
+        const POINT3D* p = s->UsePath(a, &n);
+        VLIST rings;
+        rings.Create(8, sizeof(POINT3D), 16);
+        rings.AddCluster(p, n);
+        for (int b = 0; n > 2 && b < count; ++b)
+            if (b != a && s->IsPathInPath(b, a)) {
+                int32_t m = 0;
+                const POINT3D* q = s->UsePath(b, &m);
+                rings.AddCluster(q, m);
+            }
+        std::vector<POINT3D> want(size_t(std::max(POINT3D_JoinRings(&rings, nullptr), 0)));
+        if (!want.empty()) POINT3D_JoinRings(&rings, want.data());
+        rings.Destroy();
+        TLIST<POINT3D> got;
+        got.Create(16);
+        EXPECT_EQ(s->GetPathWithHoles(a, &got), 1) << "path " << a;
+        EXPECT_EQ(size_t(got.count), want.size()) << "path " << a;
+        for (size_t i = 0; i < want.size() && i < size_t(got.count); ++i) {
+            const auto* g = static_cast<const POINT3D*>(got.UseItem(int(i)));
+            EXPECT_TRUE(g->x == want[i].x && g->y == want[i].y && g->z == want[i].z)
+                << "path " << a << ", point " << i;
+        }
+        got.Destroy();
+    }
+    s->currentPath = pairs[0].second;
+    EXPECT_EQ(inOthers.IsInAnother(-2), 1) << "the current path";
+    EXPECT_EQ(inOthers.IsInAnother(count), 0) << "no such path";
+    EXPECT_EQ(inOthers.IsInAnother(-1), 0) << "no such path";
 }
 
 TEST_F(ScenePaths, LargestIsNoneWhenAllAreasAreZero) {
