@@ -35,6 +35,7 @@ constexpr int32_t kInfoDimX = 12;
 constexpr int32_t kInfoPosZ = 23;
 constexpr int32_t kInfoAngle = 24;
 constexpr int kTypeDimensionLine = 9;
+constexpr int kModelsStep = 1;
 constexpr int kPlacingStep = 2;
 constexpr int k3DStep = 3;
 constexpr int kEstimateStep = 4;
@@ -104,6 +105,22 @@ class StepVisitsUndoOnDemo : public dovreliatest::DemoWindowFixture {
         }
         return hollow;
     }
+    int32_t FirstWall() {
+        const int32_t count = Scene().SceneGetObjectsNb(Sid());
+        for (int32_t rank = 1; rank <= count; ++rank) {
+            const int32_t id = Scene().SceneGetObjectId(Sid(), rank);
+            if (Info(id, kInfoType).trimmed().toInt() == kTypeWall) return id;
+        }
+        return -1;
+    }
+    // The models step, a wall's elevation in the placing step, then its plan.
+    void VisitModelsAndAnElevation() {
+        window_->PressStep(kModelsStep);
+        state_.bElevation = dovrelia::kTrue;
+        state_.lElevationWall = FirstWall();
+        window_->PressStep(kPlacingStep);
+        window_->ChooseViewPlan();
+    }
     bool CanUndo() { return Scene().EditIsUndoPossible(Sid()); }
     bool CanRedo() { return Scene().EditIsRedoPossible(Sid()); }
 
@@ -112,7 +129,7 @@ class StepVisitsUndoOnDemo : public dovreliatest::DemoWindowFixture {
 
 static std::string Text(const QStringList& list) { return list.join('\n').toStdString(); }
 
-// Each edit, then the 3D step, the estimate and the plan; Undo gives back the kitchen before
+// Each edit, then the 3D step, the estimate, the models step, an elevation and the plan; Undo gives back the kitchen before
 // the edit, Redo the kitchen after it, whichever step they are made in, and the walls are as
 // the step shown wants them after each.
 TEST_F(StepVisitsUndoOnDemo, UndoAndRedoTakeTheDesignersEditAfterTheStepsWereVisited) {
@@ -158,7 +175,7 @@ TEST_F(StepVisitsUndoOnDemo, UndoAndRedoTakeTheDesignersEditAfterTheStepsWereVis
         EXPECT_GT(HollowWalls(), 0);
         const QStringList after = Kitchen();
         window_->PressStep(kEstimateStep);
-        window_->PressStep(kPlacingStep);
+        VisitModelsAndAnElevation();
         EXPECT_EQ(HollowWalls(), 0);
         EXPECT_EQ(Text(Kitchen()), Text(after));
 
@@ -177,7 +194,7 @@ TEST_F(StepVisitsUndoOnDemo, UndoAndRedoTakeTheDesignersEditAfterTheStepsWereVis
         EXPECT_EQ(Text(Kitchen()), Text(after)) << "redone in the 3D step";
         EXPECT_GT(HollowWalls(), 0) << "the 3D step's walls after the redo";
 
-        window_->PressStep(kPlacingStep);
+        VisitModelsAndAnElevation();
         window_->Edit().Undo();
         EXPECT_EQ(Text(Kitchen()), Text(before)) << "undone again in the plan";
         EXPECT_EQ(HollowWalls(), 0);
