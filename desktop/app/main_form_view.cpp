@@ -14,6 +14,7 @@
 #include <QDir>
 
 #include <cmath>
+#include <optional>
 
 namespace dovrelia {
 
@@ -225,7 +226,8 @@ void MainForm::HideFacingWalls() {
     auto& scene = state.orvantis->Scene();
     const double ox = scene.ViewGetObserverX(state.lSessionId);
     const double oy = scene.ViewGetObserverY(state.lSessionId);
-    const ViewWrites viewOnly(state);
+    // Taken at the first wall written: a view that changes nothing writes nothing.
+    std::optional<ViewWrites> viewOnly;
     constexpr double kPi = 3.14159265358979;
     for (int32_t wall : Walls()) {
         auto groups = MaterialGroups(scene.ObjectGetInfo(state.lSessionId, wall, kInfoTexture2));
@@ -251,6 +253,7 @@ void MainForm::HideFacingWalls() {
         // An unchanged wall is not written: every write is an undo step of its own.
         if (fill == target) continue;
         fill = target;
+        if (!viewOnly) viewOnly.emplace(state);
         SetObjectsShown(wall, !facing);
         scene.ObjectSetInfo(state.lSessionId, wall, JoinGroups(*groups), kInfoTexture2);
     }
