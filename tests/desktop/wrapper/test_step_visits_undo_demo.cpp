@@ -54,7 +54,8 @@ class StepVisitsUndoOnDemo : public dovreliatest::DemoWindowFixture {
         for (const char* wall : {"CBTop", "CBRight", "CBBottom", "CBLeft"})
             Control<QCheckBox>(wall)->setChecked(true);
         window_->PressStep(kPlacingStep);
-        for (int x : {200, 260, 320}) units_.push_back(PlaceBlock(QStringLiteral("Meuble bas 1 porte"), x));
+        for (int x : {200, 260, 320})
+            units_.push_back(PlaceBlock(QStringLiteral("Meuble bas 1 porte"), QPoint(x, 150)));
         for (int32_t unit : units_) ASSERT_GT(unit, 0);
         window_->PressStep(k3DStep);
         window_->PressStep(kPlacingStep);
@@ -62,15 +63,6 @@ class StepVisitsUndoOnDemo : public dovreliatest::DemoWindowFixture {
 
     auto& Scene() { return client_.Scene(); }
     int32_t Sid() const { return state_.lSessionId; }
-
-    int32_t PlaceBlock(const QString& name, int x) {
-        QTreeWidgetItem* block = TreeBlock(name);
-        if (block == nullptr) return -1;
-        window_->Browser().NodeClick(block);
-        DropFromPreview(QPoint(x, 150));
-        if (Scene().SelectionGetObjectsNb(Sid()) != 1) return -1;
-        return Scene().SelectionGetObjectId(Sid(), 1);
-    }
 
     // What the designer sees of the kitchen: every object by its article, place, turn and
     // length, in a stable order; the walls by their place (their fill is the view's). The
