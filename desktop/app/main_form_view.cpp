@@ -14,12 +14,15 @@
 #include <QDir>
 
 #include <cmath>
+#include <optional>
 
 namespace dovrelia {
 
 namespace {
 
 constexpr int32_t kAgainstWallDistance = 50;
+// The session's switch under which hiding, showing and object writes take no undo step.
+constexpr int32_t kViewWritesInfo = 18;
 const QString kSolid = QStringLiteral("@1");
 const QString kHollow = QStringLiteral("@2");
 
@@ -45,6 +48,25 @@ QString JoinGroups(const std::vector<QStringList>& groups) {
     for (const QStringList& g : groups) parts << g.join(QLatin1Char(','));
     return parts.join(QLatin1Char(';'));
 }
+
+// What a view alone wants of the walls is written under the engine's switch that takes no
+// undo step for it: recorded, each write replaced the designer's last edit as the one to undo,
+// and a visit to the 3D step or the estimate took away the undo of a move.
+class ViewWrites {
+  public:
+    explicit ViewWrites(DesktopState& state) : state_(state) { Set(true); }
+    ~ViewWrites() { Set(false); }
+    ViewWrites(const ViewWrites&) = delete;
+    ViewWrites& operator=(const ViewWrites&) = delete;
+
+  private:
+    void Set(bool on) {
+        state_.orvantis->Scene().SceneSetInfo(state_.lSessionId,
+                                              on ? QStringLiteral("1") : QStringLiteral("0"),
+                                              kViewWritesInfo);
+    }
+    DesktopState& state_;
+};
 
 } // namespace
 
@@ -204,6 +226,8 @@ void MainForm::HideFacingWalls() {
     auto& scene = state.orvantis->Scene();
     const double ox = scene.ViewGetObserverX(state.lSessionId);
     const double oy = scene.ViewGetObserverY(state.lSessionId);
+    // Taken at the first wall written: a view that changes nothing writes nothing.
+    std::optional<ViewWrites> viewOnly;
     constexpr double kPi = 3.14159265358979;
     for (int32_t wall : Walls()) {
         auto groups = MaterialGroups(scene.ObjectGetInfo(state.lSessionId, wall, kInfoTexture2));
@@ -229,6 +253,7 @@ void MainForm::HideFacingWalls() {
         // An unchanged wall is not written: every write is an undo step of its own.
         if (fill == target) continue;
         fill = target;
+        if (!viewOnly) viewOnly.emplace(state);
         SetObjectsShown(wall, !facing);
         scene.ObjectSetInfo(state.lSessionId, wall, JoinGroups(*groups), kInfoTexture2);
     }
@@ -237,6 +262,7 @@ void MainForm::HideFacingWalls() {
 void MainForm::ShowAllWalls() {
     DesktopState& state = State();
     auto& scene = state.orvantis->Scene();
+    const ViewWrites viewOnly(state);
     for (int32_t wall : Walls()) {
         auto groups = MaterialGroups(scene.ObjectGetInfo(state.lSessionId, wall, kInfoTexture2));
         if (!groups || (*groups)[0][1] == kSolid) continue;

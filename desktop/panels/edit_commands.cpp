@@ -176,6 +176,7 @@ void EditCommands::UpdateMenu() {
 
 void EditCommands::Undo() {
     UndoEdit(window_.State());
+    ShowWallsAsTheViewWants();
     window_.WorkSpaceRefresh();
     window_.AttributsRefresh();
     // An undone change of the room's size gives the room its former size.
@@ -184,6 +185,16 @@ void EditCommands::Undo() {
 
 void EditCommands::Redo() {
     Undo();
+}
+
+// The undo puts back the walls, and what stands against them, as they were when the edit was
+// kept, whatever the view then showed; the view shown now has them again as it wants them (the
+// walls facing the 3D camera hidden, every wall whole elsewhere). Neither takes an undo step.
+void EditCommands::ShowWallsAsTheViewWants() {
+    const DesktopState& state = window_.State();
+    if (state.lViewKind < 0) return; // the step shows no view
+    window_.ShowAllWalls();
+    if (state.lStep == 3 && state.bHideBackwardWalls) window_.HideFacingWalls();
 }
 
 void EditCommands::Delete() {

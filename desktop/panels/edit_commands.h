@@ -108,6 +108,7 @@ class EditCommands : public QObject {
   private:
     void Turn(double sign);
     void Repair(const EditRepairs& repairs);
+    void ShowWallsAsTheViewWants();
     void RemoveOverlay();
     void ShowOverlay();
 

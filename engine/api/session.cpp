@@ -81,6 +81,7 @@ void IDATA::Init() {
     flags = 0;
     linkBlock = nullptr;
     contextDico = nullptr;
+    viewWrites = false;
     std::strcpy(language, "ENG");
     std::strcpy(iniName, "space.ini");
 }

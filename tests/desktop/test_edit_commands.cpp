@@ -210,6 +210,16 @@ class EditCommandsTest : public dovreliatest::FormFixture {
                          .arg(QLatin1String(keyword));
         return lines;
     }
+    // The plan's walls made whole again in a scene without walls, under the switch that takes
+    // no undo step, the selection kept.
+    static QStringList WallsShownAgain() {
+        return {QStringLiteral("Scene.SceneSetInfo(7, \"1\", 18)"),
+                QStringLiteral("Scene.SceneGetObjectsNb(7)"),
+                QStringLiteral("Scene.SelectionGetList(7)"), QStringLiteral("Scene.EditSelectAll(7)"),
+                QStringLiteral("Scene.SelectionShow(7)"),
+                QStringLiteral("Scene.SelectionSetList(7, \"\")"),
+                QStringLiteral("Scene.SceneSetInfo(7, \"0\", 18)")};
+    }
     QStringList EditLog() const {
         static const char* const fill[] = {
             "Scene.SelectionGetObjectId", "Scene.ObjectGet", "Scene.ObjectExportImage",
@@ -351,18 +361,39 @@ TEST_F(EditCommandsTest, DeleteRepairsTheViewItIsMadeIn) {
 }
 
 // Undo and Redo make the same engine call (the engine keeps one action and its reverse), then
-// refresh the view, the panels and the room's size boxes.
+// have the walls as the view shown wants them (the undo puts them back as they were when the
+// edit was kept, whatever view then showed), then refresh the view, the panels and the room's
+// size boxes. A step that shows no view leaves the walls.
 TEST_F(EditCommandsTest, UndoAndRedoUndoAndRefresh) {
     OnHost();
-    for (const char* item : {"mnuEditUndo", "mnuEditRETABLIR"}) {
-        SCOPED_TRACE(item);
-        host_->calls.clear();
-        fake_.ClearLog();
-        Item(item)->trigger();
-        EXPECT_EQ(EditLog(), QStringList{QStringLiteral("Scene.EditUndo(7)")});
-        EXPECT_EQ(host_->calls, (QStringList{QStringLiteral("WorkSpaceRefresh"),
-                                             QStringLiteral("AttributsRefresh"),
-                                             QStringLiteral("RoomSizesRefresh")}));
+    const QStringList refresh{QStringLiteral("WorkSpaceRefresh"), QStringLiteral("AttributsRefresh"),
+                              QStringLiteral("RoomSizesRefresh")};
+    const QStringList whole{QStringLiteral("ShowAllWalls")};
+    const QStringList facingHidden{QStringLiteral("ShowAllWalls"), QStringLiteral("HideFacingWalls")};
+    struct View {
+        const char* name;
+        int32_t step, viewKind, hideFacing;
+        QStringList walls;
+    } views[] = {
+        {"plan", 2, 0, kTrue, whole},
+        {"3D, facing walls hidden", 3, 4, kTrue, facingHidden},
+        {"3D, every wall kept", 3, 4, kFalse, whole},
+        {"room", 0, 0, kTrue, whole},
+        {"estimate", 4, -1, kTrue, {}},
+        {"models", 1, -1, kTrue, {}},
+    };
+    for (const View& view : views) {
+        state_.lStep = view.step;
+        state_.lViewKind = view.viewKind;
+        state_.bHideBackwardWalls = view.hideFacing;
+        for (const char* item : {"mnuEditUndo", "mnuEditRETABLIR"}) {
+            SCOPED_TRACE(std::string(view.name) + ", " + item);
+            host_->calls.clear();
+            fake_.ClearLog();
+            Item(item)->trigger();
+            EXPECT_EQ(EditLog(), QStringList{QStringLiteral("Scene.EditUndo(7)")});
+            EXPECT_EQ(host_->calls, view.walls + refresh);
+        }
     }
 }
 
@@ -373,8 +404,8 @@ TEST_F(EditCommandsTest, TheWindowRefreshesItsViewAfterACommand) {
     Open();
     fake_.ClearLog();
     Item("mnuEditUndo")->trigger();
-    EXPECT_EQ(EditLog(), (QStringList{QStringLiteral("Scene.EditUndo(7)"), Export("PLAN.BMP", 1),
-                                      Count(), Count()} +
+    EXPECT_EQ(EditLog(), (QStringList{QStringLiteral("Scene.EditUndo(7)")} + WallsShownAgain() +
+                          QStringList{Export("PLAN.BMP", 1), Count(), Count()} +
                           RoomSizesRead()));
 
     state_.bElevation = kTrue;
@@ -402,8 +433,8 @@ TEST_F(EditCommandsTest, CtrlZUndoesWhenTheEngineHasSomethingToUndo) {
     selected_ = 1;
     const QStringList undone =
         Update() +
-        QStringList{QStringLiteral("Scene.EditUndo(7)"), Export("PLAN.BMP", 1), Count(),
-                    SelectionExport(), Count()} +
+        QStringList{QStringLiteral("Scene.EditUndo(7)")} + WallsShownAgain() +
+        QStringList{Export("PLAN.BMP", 1), Count(), SelectionExport(), Count()} +
         RoomSizesRead();
     undo_ = true;
     Key(window_->WorkSpace(), Qt::Key_Z, Qt::ControlModifier);

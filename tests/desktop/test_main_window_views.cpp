@@ -140,6 +140,12 @@ class MainWindowViewsTest : public dovreliatest::MainWindowFixture {
         return out;
     }
 
+    // Writes made for a view's sake, between the engine's switch on and off: they take no undo
+    // step of their own.
+    static QStringList ViewOnly(const QStringList& writes) {
+        return QStringList{QStringLiteral("Scene.SceneSetInfo(7, \"1\", 18)")} + writes +
+               QStringList{QStringLiteral("Scene.SceneSetInfo(7, \"0\", 18)")};
+    }
     static std::string Dump(const QStringList& lines) { return lines.join('\n').toStdString(); }
 
     dovreliatest::PromptLog prompts_;  // a prompt never blocks a test
@@ -643,7 +649,9 @@ TEST_F(MainWindowViewsTest, HideFacingWallsWritesOnlyChangedWalls) {
         ScriptScene({c.wall}, c.ox, c.oy);
         fake_.ClearLog();
         window.HideFacingWalls();
-        EXPECT_EQ(Changes(), c.changes) << Dump(fake_.Log());
+        // A wall written is written under the switch that takes no undo step.
+        EXPECT_EQ(Changes(), c.changes.isEmpty() ? c.changes : ViewOnly(c.changes))
+            << Dump(fake_.Log());
         EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.ObjectGetInfo(7, 21, 24)")).size(),
                   c.geometryRead ? 1 : 0);
         if (QLatin1String(c.wall.type) != QLatin1String("7")) {
@@ -692,10 +700,10 @@ TEST_F(MainWindowViewsTest, ShowAllWallsMakesEveryWallSolidAndShowsEverything) {
     window.ShowAllWalls();
     EXPECT_EQ(
         Changes(),
-        (QStringList{Line("Scene.ObjectSetInfo(7, 21, \"255255255,@1;000000000,@1\", 164)"),
-                     Line("Scene.ObjectSetInfo(7, 25, \"128064032,@1\", 164)"),
-                     Line("Scene.SelectionGetList(7)"), Line("Scene.EditSelectAll(7)"),
-                     Line("Scene.SelectionShow(7)"), Line("Scene.SelectionSetList(7, \"12\")")}));
+        ViewOnly({Line("Scene.ObjectSetInfo(7, 21, \"255255255,@1;000000000,@1\", 164)"),
+                  Line("Scene.ObjectSetInfo(7, 25, \"128064032,@1\", 164)"),
+                  Line("Scene.SelectionGetList(7)"), Line("Scene.EditSelectAll(7)"),
+                  Line("Scene.SelectionShow(7)"), Line("Scene.SelectionSetList(7, \"12\")")}));
     // A wall is known by its type alone; the others are not read further.
     EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.ObjectGetInfo(7, 24")),
               QStringList{Line("Scene.ObjectGetInfo(7, 24, 32)")});

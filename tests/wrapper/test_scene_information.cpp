@@ -84,10 +84,11 @@ TEST_F(SceneInformation, InformationFieldsAreWrittenAndReadBack) {
         EXPECT_TRUE(Bool(u"SceneSetInfo", {L(id_), S(k.value), L(k.id)})) << k.id;
         EXPECT_EQ(Text(u"SceneGetInfo", {L(id_), L(k.id)}), k.read) << k.id;
     }
-    // Fields that are only read, and ids that are none, are not written: False.
+    // Fields that are only read, and ids that are none, are not written: False. (18 is the
+    // session's switch for a view's own writes.)
     char unit[256] = {};
     ASSERT_EQ(Engine<int (*)(int32_t, int, char*, int)>("SS0003")(id_, 2, unit, sizeof unit), 1);
-    for (LONG id : {2, 3, 17, 18, -1}) {
+    for (LONG id : {2, 3, 17, 19, -1}) {
         EXPECT_FALSE(Bool(u"SceneSetInfo", {L(id_), S("9"), L(id)})) << id;
     }
     EXPECT_EQ(Text(u"SceneGetInfo", {L(id_), L(2)}), unit);

@@ -164,7 +164,7 @@ int CountLinearArticles(const SCENE* scene) {
     return n;
 }
 
-int RunCommand(SCENE* scene, int command) {
+int RunCommand(SCENE* scene, int command, bool viewWrites) {
     switch (command) {
     case kUndo:
         return scene->CancelAction();
@@ -207,7 +207,8 @@ int RunCommand(SCENE* scene, int command) {
         return 1;
     case kHideSelection:
     case kShowSelection:
-        scene->GetAction(command == kHideSelection ? kActionHide : kActionShow);
+        // Hidden for a view's sake only, the objects take no step: the designer's stays.
+        if (!viewWrites) scene->GetAction(command == kHideSelection ? kActionHide : kActionShow);
         scene->HideSelection(kObjSelected, command == kHideSelection ? 1 : 0);
         return 1;
     case kZoomOut:
@@ -241,7 +242,7 @@ int SCN_RunEditCommand(int32_t session, int command) {
         if (!s->scene) return 0;
         if (const int error = RebuildWhenNeeded(s->scene)) return error;
         if (command < 0 || command >= kCommandCount) return 0;
-        return RunCommand(s->scene, command);
+        return RunCommand(s->scene, command, s->viewWrites);
     });
 }
 

@@ -4,6 +4,7 @@
 #include "engine/api/exports/export_guard.h"
 #include "engine/base/list.h"
 #include "engine/base/measureunit.h"
+#include "engine/base/string.h"
 #include "engine/model/scene/countable_objects.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/scene_layer_sets.h"
@@ -19,6 +20,10 @@ namespace {
 
 // A length text: callers hand a buffer without its size, 64 bytes is what they are told.
 constexpr int kLengthTextRoom = 64;
+
+// The session's own switch, not the scene's: "1" while the caller writes what a view alone
+// wants (walls hidden before the camera), which then takes no undo step.
+constexpr int kInfoViewWrites = 18;
 
 // The scene information ids that are written; the others are read only.
 bool WritableInfo(int id) { return id == 0 || id == 1 || (id >= 8 && id <= 16); }
@@ -63,6 +68,10 @@ int SS0002(int32_t session, const char* keyword, const char* value) {
 int SS0003(int32_t session, int id, char* out, int size) {
     return InSession(session, Prologue::Use, 0, [&](IDATA* d) {
         if (!d->scene || !out || size <= 0) return 0;
+        if (id == kInfoViewWrites) {
+            orvex::CopyCut(out, size, d->viewWrites ? "1" : "0");
+            return 1;
+        }
         d->scene->GetSettingText(id, out, size);
         return 1;
     });
@@ -71,7 +80,12 @@ int SS0003(int32_t session, int id, char* out, int size) {
 int SS0004(int32_t session, int id, const char* value) {
     // 1 when the field was written: a caller can tell a read-only id from a write.
     return InSession(session, Prologue::Use, 0, [&](IDATA* d) {
-        if (!d->scene || !value || !WritableInfo(id)) return 0;
+        if (!d->scene || !value) return 0;
+        if (id == kInfoViewWrites) {
+            d->viewWrites = std::strcmp(value, "0") != 0 && value[0] != 0;
+            return 1;
+        }
+        if (!WritableInfo(id)) return 0;
         d->scene->SetSettingFromText(id, value);
         return 1;
     });

@@ -184,13 +184,17 @@ int SO1002(int32_t session, int32_t object, int info, char* out, int size) {
 }
 
 int SO1003(int32_t session, int32_t object, int info, const char* value) {
-    return OnObject(session, object, Prologue::Use, 0, [&](SCENE* scene, int rank) {
+    return InSession(session, Prologue::Use, 0, [&](IDATA* s) {
+        const int rank = ObjectRank(s, object);
+        if (rank < 0) return 0;
+        SCENE* scene = s->scene;
         // A write refused (a field that cannot be written, a text that is not its value)
-        // changes nothing and so records no undo step: the user's last one stays.
+        // changes nothing and so records no undo step: the user's last one stays. So does a
+        // write made for a view's sake only (a wall's fill drawn hollow before the camera).
         if (!value || info < 0 ||
             !orvex::ObjectFieldAccepts(*scene, *scene->UseObject(rank), unsigned(info), value))
             return 0;
-        scene->GetAction(kActionObjectInfo);
+        if (!s->viewWrites) scene->GetAction(kActionObjectInfo);
         SpoolServingOff off;
         return scene->SetObjectField(rank, unsigned(info), value);
     });

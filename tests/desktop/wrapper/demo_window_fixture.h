@@ -5,6 +5,7 @@
 #pragma once
 
 #include "desktop/app/main_form.h"
+#include "desktop/panels/catalog_browser.h"
 #include "desktop/app/startup.h"
 #include "desktop/client/automation_client.h"
 #include "desktop/shell/desktop_state.h"
@@ -110,6 +111,18 @@ class DemoWindowFixture : public ::testing::Test {
         Send(preview, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, Over(pixel.x(), pixel.y()));
         Send(preview, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton,
              Over(pixel.x(), pixel.y()));
+    }
+
+    // Places the block of that name from the placing step's tree at that pixel of the plan
+    // and answers the placed object, which is then the selection; -1 when none was placed.
+    int32_t PlaceBlock(const QString& name, QPoint at = QPoint(200, 150)) {
+        QTreeWidgetItem* block = TreeBlock(name);
+        if (block == nullptr) return -1;
+        window_->Browser().NodeClick(block);
+        DropFromPreview(at);
+        auto& scene = client_.Scene();
+        if (scene.SelectionGetObjectsNb(state_.lSessionId) != 1) return -1;
+        return scene.SelectionGetObjectId(state_.lSessionId, 1);
     }
 
     std::string user_;

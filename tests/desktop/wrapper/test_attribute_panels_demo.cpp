@@ -42,16 +42,6 @@ class AttributePanelsOnDemo : public dovreliatest::DemoWindowFixture {
     QLineEdit* Box(const char* name) {
         return qobject_cast<QLineEdit*>(window_->Widget(QString::fromLatin1(name)));
     }
-    // Places the block of that name from the placing step's tree at (200, 150) of the plan
-    // and answers the placed object, which is then the selection.
-    int32_t PlaceBlock(const QString& name) {
-        QTreeWidgetItem* block = TreeBlock(name);
-        if (block == nullptr) return -1;
-        window_->Browser().NodeClick(block);
-        DropFromPreview(QPoint(200, 150));
-        if (client_.Scene().SelectionGetObjectsNb(state_.lSessionId) != 1) return -1;
-        return client_.Scene().SelectionGetObjectId(state_.lSessionId, 1);
-    }
 };
 
 TEST_F(AttributePanelsOnDemo, PlacedBaseUnitShowsItselfAndTakesAnEditUndoably) {

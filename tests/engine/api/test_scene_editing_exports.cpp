@@ -5,6 +5,7 @@
 // read back through the engine.
 #include "engine/geometry/geomath.h"
 #include "engine/api/exports/scene_editing.h"
+#include "engine/api/exports/scene_information.h"
 #include "engine/api/exports/scene_objects.h"
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/rect2d.h"
@@ -22,6 +23,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -657,6 +659,63 @@ TEST_F(SceneEditingExports, DeletingHidingAndZoomingThroughTheCommands) {
     s->options2 |= 0x80000;
     EXPECT_EQ(SE1003(id_), 1);
     s->options2 &= ~0x80000u;
+}
+
+// What a view alone wants of the scene (walls hidden before the 3D camera, their fill drawn
+// hollow) is written under the session's switch, scene information 18: hiding, showing and
+// object writes then take no undo step, and the designer's last edit stays the one to undo and
+// redo. Off, they take their step as they always have.
+TEST_F(SceneEditingExports, WritesForAViewAloneLeaveTheDesignersStepToUndo) {
+    char text[8] = "?";
+    ASSERT_EQ(SS0003(id_, 18, text, sizeof text), 1);
+    EXPECT_STREQ(text, "0") << "a session starts with the switch off";
+    const int32_t a = Oven(1000, 1000);
+    const int32_t b = Oven(3000, 1000); // the designer's last edit: b placed, b selected
+    ASSERT_NE(b, -1);
+    const std::string comment = "seen from the camera";
+
+    struct Write {
+        const char* name;
+        std::function<int()> write;
+        std::function<bool()> done;
+    } writes[] = {
+        {"the selection hidden", [&] { return SSL010(id_); },
+         [&] { return (Object(b)->state & kObjHidden) != 0; }},
+        {"the selection shown", [&] { return SSL011(id_); },
+         [&] { return !(Object(b)->state & kObjHidden); }},
+        {"an object's information written",
+         [&] { return SO1003(id_, a, OBJINFO_COMMENT_CUSTOMER, comment.c_str()); },
+         [&] {
+             char out[64] = {};
+             SO1002(id_, a, OBJINFO_COMMENT_CUSTOMER, out, sizeof out);
+             return comment == out;
+         }},
+    };
+    ASSERT_EQ(SS0004(id_, 18, "1"), 1);
+    ASSERT_EQ(SS0003(id_, 18, text, sizeof text), 1);
+    EXPECT_STREQ(text, "1");
+    for (const Write& w : writes) {
+        SCOPED_TRACE(w.name);
+        EXPECT_EQ(w.write(), 1);
+        EXPECT_TRUE(w.done());
+        EXPECT_EQ(UndoRedo(), std::make_pair(1, 0)) << "the placing is still the step to undo";
+    }
+    ASSERT_EQ(SS0004(id_, 18, "0"), 1);
+    // Undo takes b's placing away, redo puts it back.
+    ASSERT_EQ(SE1000(id_), 1);
+    EXPECT_TRUE(Deleted(b));
+    EXPECT_FALSE(Deleted(a));
+    EXPECT_EQ(UndoRedo(), std::make_pair(0, 1));
+    ASSERT_EQ(SE1000(id_), 1);
+    EXPECT_FALSE(Deleted(b));
+
+    // Switched off, a hide is a step of its own again: its undo shows b again.
+    ASSERT_EQ(SSL003(id_, std::to_string(b).c_str()), 1);
+    EXPECT_EQ(SSL010(id_), 1);
+    EXPECT_TRUE(Object(b)->state & kObjHidden);
+    ASSERT_EQ(SE1000(id_), 1);
+    EXPECT_FALSE(Object(b)->state & kObjHidden);
+    EXPECT_FALSE(Deleted(b)) << "the undo took back the hide, not the placing";
 }
 
 // ---- sessions ----

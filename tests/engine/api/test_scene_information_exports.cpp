@@ -228,12 +228,13 @@ TEST_F(SceneInfoExports, DrawingSurfaceOfThePlanSetsItsDisplayFlags) {
 TEST_F(SceneInfoExports, ReadOnlyAndUnknownIds) {
     const std::string unit = Info(2);
     EXPECT_FALSE(unit.empty());
-    for (int id : {2, 3, 4, 7, 17, 18, -1}) {
+    // 18 is the session's switch for a view's own writes (the scene editing exports' tests).
+    for (int id : {2, 3, 4, 7, 17, 19, -1}) {
         SCOPED_TRACE(id);
         EXPECT_EQ(SS0004(0, id, "5"), 0) << "nothing is written";
     }
     EXPECT_EQ(Info(2), unit);
-    EXPECT_EQ(Info(18), "");
+    EXPECT_EQ(Info(19), "");
     EXPECT_EQ(Info(-5), "");
     ASSERT_EQ(s->SetFileName("C:\\Projets\\cuisine.scn"), 1);
     char expected[300] = {};
