@@ -277,6 +277,67 @@ TEST_F(HousedAppliances, ASecondApplianceOnAFullColumnStaysOutOfItsOpeningAndIsT
                 }
 }
 
+// An appliance dropped on a tall unit whose front is shut at the appliance's heights: DEMO2's
+// microwave (at 1,500 mm, above the oven column's opening) on the oven column, and DEMO's oven
+// or DEMO2's microwave on the fridge column (doors all its height). It fits the column's sizes,
+// but put into it, it would stand behind a door, priced and never seen: it ends where it is
+// seen, clear of the column, and the designer is told what became of it. The column in the
+// middle of a run and in the room's corner, rooms at the plan's origin and off it, their walls as
+// stored and laid the other way.
+TEST_F(HousedAppliances, AnApplianceOnAColumnShutAtItsHeightsIsPutWhereItIsSeenAndTold) {
+    const RoomCase rooms[] = {{"0010.SCN", false, 0, 0, 2},
+                              {"0010.SCN", true, 0, 0, 2},
+                              {"1111.SCN", true, 20000, 15000, 2},
+                              {"1111.SCN", false, -30000, 2000, 1}};
+    struct Drop {
+        demotest::RunUnit appliance, column;
+    };
+    const Drop drops[] = {{{"DEMO2", "NMICRO", 600}, {"DEMO", "COF060", 600}},
+                          {{"DEMO", "FOUR", 600}, {"DEMO", "COR060", 600}},
+                          {{"DEMO2", "NMICRO", 600}, {"DEMO", "COR060", 600}}};
+    const demotest::RunUnit base{"DEMO", "MB1P060", 600};
+    for (const RoomCase& room : rooms)
+        for (const Drop& drop : drops)
+            for (const double columnAt : {1200.0, 0.0}) {
+                SCOPED_TRACE(Name(room) + ": " + drop.appliance.reference + " dropped on " +
+                             drop.column.reference + " at " + std::to_string(int(columnAt)));
+                OpenSized(room.room, 4000, 3000, room.counterClockwise, room.dx, room.dy);
+                if (HasFatalFailure()) return;
+                const demotest::WallSide at = demotest::WallSideOf(room.side, x0_, y0_, x1_, y1_);
+                if (columnAt >= 600)
+                    ASSERT_GE(DropOnRun(base, at, columnAt - 600, 0, at.angle), 0);
+                const int32_t col = DropOnRun(drop.column, at, columnAt, 0, at.angle);
+                ASSERT_GE(col, 0);
+                ASSERT_GE(DropOnRun(base, at, columnAt + 600, 0, at.angle), 0);
+                const Span c = SpanOf(col, at);
+                platform::ui::ClearEvents();
+
+                const double along = (c.lo + c.hi) / 2, across = (c.back + c.front) / 2;
+                const int32_t id =
+                    DropCentredOn(drop.appliance, at.x + along * at.ux - across * at.uy,
+                                  at.y + along * at.uy + across * at.ux, at.angle);
+                ASSERT_GE(id, 0);
+                const Span s = SpanOf(id, at);
+                int32_t top = 0, bottom = 0, cTop = 0, cBottom = 0;
+                Object(id)->GetTopBottom(&top, &bottom);
+                Object(col)->GetTopBottom(&cTop, &cBottom);
+                const bool planClear =
+                    s.lo >= c.hi - 1.5 || s.hi <= c.lo + 1.5 || s.back >= c.front - 1.5;
+                EXPECT_TRUE(planClear || bottom >= cTop)
+                    << "behind the column's door, at " << s.lo << ".." << s.hi << " along, "
+                    << s.back << ".." << s.front << " across, " << bottom << ".." << top
+                    << " up; the column " << c.lo << ".." << c.hi << ", " << c.back << ".."
+                    << c.front;
+                EXPECT_TRUE(Told(drop.appliance.reference)) << "where it went is told";
+                EXPECT_TRUE(Told("porte")) << "why (the column's door) is told";
+                const std::vector<int32_t> ids = EstimateIds();
+                EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end())
+                    << "the appliance is on the estimate";
+                const std::string faults = Faults();
+                EXPECT_TRUE(faults.empty()) << faults;
+            }
+}
+
 // DEMO2's hood dropped as the desktop drops it under the wall unit over the hob, in a run of
 // three base units and three wall units: the outline held turned as the desktop gives it (half
 // round) or as the run, aimed at the wall unit's width against the wall. It hangs under that
