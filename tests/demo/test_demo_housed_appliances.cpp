@@ -304,8 +304,9 @@ TEST_F(HousedAppliances, AnApplianceOnAColumnShutAtItsHeightsIsPutWhereItIsSeenA
                 OpenSized(room.room, 4000, 3000, room.counterClockwise, room.dx, room.dy);
                 if (HasFatalFailure()) return;
                 const demotest::WallSide at = demotest::WallSideOf(room.side, x0_, y0_, x1_, y1_);
-                if (columnAt >= 600)
+                if (columnAt >= 600) {
                     ASSERT_GE(DropOnRun(base, at, columnAt - 600, 0, at.angle), 0);
+                }
                 const int32_t col = DropOnRun(drop.column, at, columnAt, 0, at.angle);
                 ASSERT_GE(col, 0);
                 ASSERT_GE(DropOnRun(base, at, columnAt + 600, 0, at.angle), 0);
