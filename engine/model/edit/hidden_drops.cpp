@@ -164,7 +164,8 @@ bool ShutAt(SCENE* s, int unit, int32_t top, int32_t bottom) {
     for (int r = unit; r < n; ++r) {
         const OBJECT* o = PeekObject(s, r);
         if (!o || (r > unit && (!(o->state & kObjComponent) || o->parent < order))) break;
-        // A constituent left out of the estimate (the script's "!") is drawn all the same.
+        // A constituent marked removed by choice is drawn all the same (a tall unit's carcass
+        // is): only the deleted and the absent are passed over.
         if (o->drawing3D < 0 || (o->state & (kObjDeleted | kObjAbsentThroughParent))) continue;
         HFILE file = 0;
         const CATALOG* c = OBJECT_UseCatalog(o, &file, 0);
