@@ -125,6 +125,37 @@ class HousedAppliances : public demotest::KitchenRunsSession {
                (colour & 0xFF) < 0x60;
     }
 
+    // The room of `room` opened at 4000 x 3000 and a column dropped on the run along its side,
+    // `columnAt` along it, a base unit beside it on either hand (only past it, at the run's
+    // start). `col` is the column's id.
+    void ColumnInRun(const RoomCase& room, const demotest::RunUnit& column, double columnAt,
+                     demotest::WallSide* at, int32_t* col) {
+        const demotest::RunUnit base{"DEMO", "MB1P060", 600};
+        OpenSized(room.room, 4000, 3000, room.counterClockwise, room.dx, room.dy);
+        if (HasFatalFailure()) return;
+        *at = demotest::WallSideOf(room.side, x0_, y0_, x1_, y1_);
+        if (columnAt >= 600) {
+            ASSERT_GE(DropOnRun(base, *at, columnAt - 600, 0, at->angle), 0);
+        }
+        *col = DropOnRun(column, *at, columnAt, 0, at->angle);
+        ASSERT_GE(*col, 0);
+        ASSERT_GE(DropOnRun(base, *at, columnAt + 600, 0, at->angle), 0);
+    }
+
+    // The article with id `id` is not in the column with id `col`: its plan clear of the
+    // column's, or its heights above it.
+    void ExpectOutOfColumn(int32_t id, int32_t col, const demotest::WallSide& at) {
+        const Span s = SpanOf(id, at), c = SpanOf(col, at);
+        int32_t top = 0, bottom = 0, cTop = 0, cBottom = 0;
+        Object(id)->GetTopBottom(&top, &bottom);
+        Object(col)->GetTopBottom(&cTop, &cBottom);
+        const bool planClear = s.lo >= c.hi - 1.5 || s.hi <= c.lo + 1.5 || s.back >= c.front - 1.5;
+        EXPECT_TRUE(planClear || bottom >= cTop)
+            << "it stands in the column, at " << s.lo << ".." << s.hi << " along, " << s.back
+            << ".." << s.front << " across, " << bottom << ".." << top << " up; the column "
+            << c.lo << ".." << c.hi << ", " << c.back << ".." << c.front;
+    }
+
     // The ids the estimate lists, one per line.
     static std::vector<int32_t> EstimateIds() {
         std::vector<int32_t> ids;
@@ -212,7 +243,7 @@ TEST_F(HousedAppliances, ASecondApplianceOnAFullColumnStaysOutOfItsOpeningAndIsT
     const Pair pairs[] = {{{"DEMO", "FOUR", 600}, {"DEMO2", "NFOUR60", 600}},
                           {{"DEMO2", "NFOUR60", 600}, {"DEMO", "FOUR", 600}},
                           {{"DEMO2", "NFOUR60", 600}, {"DEMO2", "NFOUR60", 600}}};
-    const demotest::RunUnit base{"DEMO", "MB1P060", 600}, column{"DEMO", "COF060", 600};
+    const demotest::RunUnit column{"DEMO", "COF060", 600};
     // The column in the middle of a run, or at its start in the room's corner (past which, along
     // a lone wall, the room ends).
     for (const RoomCase& room : rooms)
@@ -223,15 +254,10 @@ TEST_F(HousedAppliances, ASecondApplianceOnAFullColumnStaysOutOfItsOpeningAndIsT
                                  std::to_string(int(offMiddle)) +
                                  " mm off the middle of the column " + "holding " +
                                  pair.first.reference + " at " + std::to_string(int(columnAt)));
-                    OpenSized(room.room, 4000, 3000, room.counterClockwise, room.dx, room.dy);
+                    demotest::WallSide at{};
+                    int32_t col = -1;
+                    ColumnInRun(room, column, columnAt, &at, &col);
                     if (HasFatalFailure()) return;
-                    const demotest::WallSide at =
-                        demotest::WallSideOf(room.side, x0_, y0_, x1_, y1_);
-                    if (columnAt >= 600)
-                        ASSERT_GE(DropOnRun(base, at, columnAt - 600, 0, at.angle), 0);
-                    const int32_t col = DropOnRun(column, at, columnAt, 0, at.angle);
-                    ASSERT_GE(col, 0);
-                    ASSERT_GE(DropOnRun(base, at, columnAt + 600, 0, at.angle), 0);
                     const Span c = SpanOf(col, at);
                     const double along = (c.lo + c.hi) / 2, across = (c.back + c.front) / 2;
                     const int32_t first =
@@ -250,18 +276,7 @@ TEST_F(HousedAppliances, ASecondApplianceOnAFullColumnStaysOutOfItsOpeningAndIsT
                     const Span still = SpanOf(first, at);
                     EXPECT_NEAR(still.lo, housed.lo, 0.5) << "the first oven stays in the opening";
                     EXPECT_NEAR(still.front, housed.front, 0.5);
-                    // Not in the column: its plan clear of the column's, or its heights clear of
-                    // it.
-                    const Span s = SpanOf(second, at);
-                    int32_t top = 0, bottom = 0, cTop = 0, cBottom = 0;
-                    Object(second)->GetTopBottom(&top, &bottom);
-                    Object(col)->GetTopBottom(&cTop, &cBottom);
-                    const bool planClear =
-                        s.lo >= c.hi - 1.5 || s.hi <= c.lo + 1.5 || s.back >= c.front - 1.5;
-                    EXPECT_TRUE(planClear || bottom >= cTop)
-                        << "the second stands in the column, at " << s.lo << ".." << s.hi
-                        << " along, " << s.back << ".." << s.front << " across; the column " << c.lo
-                        << ".." << c.hi << ", " << c.back << ".." << c.front;
+                    ExpectOutOfColumn(second, col, at);
                     EXPECT_TRUE(Told(pair.second.reference)) << "where it went is told";
                     EXPECT_TRUE(Told(pair.first.reference))
                         << "why (what the opening holds) is told";
@@ -275,6 +290,52 @@ TEST_F(HousedAppliances, ASecondApplianceOnAFullColumnStaysOutOfItsOpeningAndIsT
                     const std::string faults = Faults();
                     EXPECT_TRUE(faults.empty()) << faults;
                 }
+}
+
+// An appliance dropped on a tall unit whose front is shut at the appliance's heights: DEMO2's
+// microwave (at 1,500 mm, above the oven column's opening) on the oven column, and DEMO's oven
+// or DEMO2's microwave on the fridge column (doors all its height). It fits the column's sizes,
+// but put into it, it would stand behind a door, priced and never seen: it ends where it is
+// seen, clear of the column, and the designer is told what became of it. The column in the
+// middle of a run and in the room's corner, rooms at the plan's origin and off it, their walls as
+// stored and laid the other way.
+TEST_F(HousedAppliances, AnApplianceOnAColumnShutAtItsHeightsIsPutWhereItIsSeenAndTold) {
+    const RoomCase rooms[] = {{"0010.SCN", false, 0, 0, 2},
+                              {"0010.SCN", true, 0, 0, 2},
+                              {"1111.SCN", true, 20000, 15000, 2},
+                              {"1111.SCN", false, -30000, 2000, 1}};
+    struct Drop {
+        demotest::RunUnit appliance, column;
+    };
+    const Drop drops[] = {{{"DEMO2", "NMICRO", 600}, {"DEMO", "COF060", 600}},
+                          {{"DEMO", "FOUR", 600}, {"DEMO", "COR060", 600}},
+                          {{"DEMO2", "NMICRO", 600}, {"DEMO", "COR060", 600}}};
+    for (const RoomCase& room : rooms)
+        for (const Drop& drop : drops)
+            for (const double columnAt : {1200.0, 0.0}) {
+                SCOPED_TRACE(Name(room) + ": " + drop.appliance.reference + " dropped on " +
+                             drop.column.reference + " at " + std::to_string(int(columnAt)));
+                demotest::WallSide at{};
+                int32_t col = -1;
+                ColumnInRun(room, drop.column, columnAt, &at, &col);
+                if (HasFatalFailure()) return;
+                const Span c = SpanOf(col, at);
+                platform::ui::ClearEvents();
+
+                const double along = (c.lo + c.hi) / 2, across = (c.back + c.front) / 2;
+                const int32_t id =
+                    DropCentredOn(drop.appliance, at.x + along * at.ux - across * at.uy,
+                                  at.y + along * at.uy + across * at.ux, at.angle);
+                ASSERT_GE(id, 0);
+                ExpectOutOfColumn(id, col, at);
+                EXPECT_TRUE(Told(drop.appliance.reference)) << "where it went is told";
+                EXPECT_TRUE(Told("porte")) << "why (the column's door) is told";
+                const std::vector<int32_t> ids = EstimateIds();
+                EXPECT_NE(std::find(ids.begin(), ids.end(), id), ids.end())
+                    << "the appliance is on the estimate";
+                const std::string faults = Faults();
+                EXPECT_TRUE(faults.empty()) << faults;
+            }
 }
 
 // DEMO2's hood dropped as the desktop drops it under the wall unit over the hob, in a run of

@@ -1085,9 +1085,19 @@ bool AlignWithUnit(SCENE* s, int mask, const ArticleOverUnit& a, bool front, dou
 // pushes leave it there.
 bool IntoHousing(SCENE* s, int mask, bool tell, int32_t reach) {
     ArticleOverUnit a;
-    if (!FindArticleOverUnit(s, mask, orvex::CanHouse, &a)) return false;
+    if (!FindArticleOverUnit(s, mask, orvex::FitsHousing, &a)) return false;
+    // Shut at its heights, a hanging unit the article may hang under takes it under it instead.
+    const bool shut = !orvex::CanHouse(s, a.unit, a.article);
+    if (shut && orvex::CanHangUnder(s, a.unit, a.article)) return false;
     double along = 0;
     const bool turned = AlignWithUnit(s, mask, a, true, &along);
+    // The unit is shut by a door at its heights (a microwave dropped over an oven column's upper
+    // door): put into it, it would be hidden; it goes where it is seen, and the designer is told.
+    if (shut) {
+        orvex::PutOutOfShutHousing(s, a.article, a.unit);
+        MarkSelection(s, mask);
+        return true;
+    }
     // Its opening already filled (a second oven dropped on the column), it is not left over what
     // stands there: it goes where it is seen round the unit, and the designer is told.
     const int32_t holder = orvex::OpeningHolder(s, a.article, a.unit);

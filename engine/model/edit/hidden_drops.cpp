@@ -5,6 +5,12 @@
 #include "engine/model/edit/hidden_drops.h"
 
 #include "engine/base/hooks.h"
+#include "engine/catalog/catalog.h"
+#include "engine/catalog/catalog_geolists.h"
+#include "engine/geometry/primitive.h"
+#include "engine/geometry/vpoint.h"
+#include "engine/base/list.h"
+#include "engine/base/vlist.h"
 #include "engine/model/edit/selection_edits.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_array.h"
@@ -90,8 +96,9 @@ bool Counts(const OBJECT* o) {
 
 // The designer is told that the article dropped inside a unit went elsewhere, and where (`where`
 // null: no place was free round the unit); `holder` >= 0 is what already stands in the opening of
-// the unit made to house it, the reason it was not put there.
-void TellWhereItWent(SCENE* s, int rank, int unit, const char* where, int holder) {
+// the unit made to house it, the reason it was not put there; `shut`: the unit fits it but has a
+// door across its heights, behind which it would be hidden.
+void TellWhereItWent(SCENE* s, int rank, int unit, const char* where, int holder, bool shut) {
     char a[kObjectFieldTextSize] = "", b[kObjectFieldTextSize] = "", h[kObjectFieldTextSize] = "";
     PeekObject(s, rank)->GetField(OBJINFO_REF, a, int(sizeof a));
     PeekObject(s, unit)->GetField(OBJINFO_REF, b, int(sizeof b));
@@ -100,6 +107,8 @@ void TellWhereItWent(SCENE* s, int rank, int unit, const char* where, int holder
     if (holder >= 0)
         std::snprintf(why, sizeof why, "n'a pas été mis dans %s, dont l'ouverture loge déjà %s", b,
                       h);
+    else if (shut)
+        std::snprintf(why, sizeof why, "n'a pas été mis dans %s, où une porte le cacherait", b);
     else
         std::snprintf(why, sizeof why, "serait caché dans %s, où il n'a pas de place", b);
     char text[4 * kObjectFieldTextSize + 200];
@@ -107,7 +116,7 @@ void TellWhereItWent(SCENE* s, int rank, int unit, const char* where, int holder
         std::snprintf(text, sizeof text,
                       "%s %s : il a été mis %s %s. Déplacez-le à la place voulue.", a, why, where,
                       b);
-    else if (holder >= 0)
+    else if (holder >= 0 || shut)
         std::snprintf(text, sizeof text,
                       "%s %s, et aucune place n'est libre autour : il y reste caché. Déplacez-le "
                       "à la place voulue.",
@@ -141,9 +150,61 @@ bool FitsIn(SCENE* s, const OBJECT* u, const OBJECT* o, int unit, int rank, int3
     return *top > *bottom;
 }
 
+// Whether the front of the unit at `unit` is shut by a door somewhere between `bottom` and
+// `top` (scene units): a door is where the unit's drawing, or that of one of its constituents
+// (a tall unit's carcass), takes a front's decor. An appliance housed there stands behind the
+// door, unseen; a housing is open, between its doors, where its appliance goes. A unit whose
+// drawings carry no front is judged by its sizes alone.
+bool ShutAt(SCENE* s, int unit, int32_t top, int32_t bottom) {
+    const OBJECT* u = PeekObject(s, unit);
+    if (!u) return false;
+    const int32_t order = u->order;
+    const double slack = Slack(s);
+    const int n = s->GetObjectNb();
+    for (int r = unit; r < n; ++r) {
+        const OBJECT* o = PeekObject(s, r);
+        if (!o || (r > unit && (!(o->state & kObjComponent) || o->parent < order))) break;
+        // A constituent marked removed by choice is drawn all the same (a tall unit's carcass
+        // is): only the deleted and the absent are passed over.
+        if (o->drawing3D < 0 || (o->state & (kObjDeleted | kObjAbsentThroughParent))) continue;
+        HFILE file = 0;
+        const CATALOG* c = OBJECT_UseCatalog(o, &file, 0);
+        o = PeekObject(s, r);
+        if (!c || !o) continue;
+        int32_t oTop = 0, oBottom = 0;
+        s->GetObjectTopBottom(r, &oTop, &oBottom);
+        ScopedList prims(32, kPrimitiveRecordSize);
+        ScopedVList clusters(8, k3DSlotSize, 15);
+        uint8_t record[k3DDrawingSize] = {};
+        if (!c->Get3DDrawingData(o->drawing3D, record, &prims.l, &clusters.v, file) ||
+            (prims.l.count > 0 && clusters.v.items.itemSize != k3DSlotSize))
+            continue;
+        for (int i = 0; i < prims.l.count; ++i) {
+            PRIMITIVE p;
+            int32_t m = 0;
+            if (!prims.l.GetItem(&p, i, 0) || p.kind != 17 || p.IsPacked() ||
+                i >= clusters.v.clusters.count)
+                continue;
+            const auto* at = static_cast<const VPOINT3D*>(clusters.v.UseCluster(i, &m));
+            if (!at || m <= 0) continue;
+            // The decor's corners evaluated in the object's own sizes: the heights its door
+            // covers.
+            std::vector<POINT3D> pts(static_cast<size_t>(m));
+            VPT32(at, m, pts.data(), o->size.x, o->size.y, o->size.z, nullptr);
+            int32_t zLo = pts[0].z, zHi = pts[0].z;
+            for (const POINT3D& q : pts)
+                zLo = std::min(zLo, q.z), zHi = std::max(zHi, q.z);
+            const double lo = oBottom + double(o->ObjectToSceneUnit(zLo));
+            const double hi = oBottom + double(o->ObjectToSceneUnit(zHi));
+            if (hi > bottom + slack && top > lo + slack) return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
-bool CanHouse(SCENE* s, int unit, int rank) {
+bool FitsHousing(SCENE* s, int unit, int rank) {
     // Only looked at: the open undo step keeps no record of the units passed over.
     OBJECT* u = s ? PeekObject(s, unit) : nullptr;
     OBJECT* o = s ? PeekObject(s, rank) : nullptr;
@@ -154,6 +215,13 @@ bool CanHouse(SCENE* s, int unit, int rank) {
     int32_t top = 0, bottom = 0, uTop = 0, uBottom = 0;
     return FitsIn(s, u, o, unit, rank, &top, &bottom, &uTop, &uBottom) && bottom > uBottom &&
            top < uTop;
+}
+
+bool CanHouse(SCENE* s, int unit, int rank) {
+    if (!FitsHousing(s, unit, rank)) return false;
+    int32_t top = 0, bottom = 0;
+    s->GetObjectTopBottom(rank, &top, &bottom);
+    return !ShutAt(s, unit, top, bottom);
 }
 
 bool CanHangUnder(SCENE* s, int unit, int rank) {
@@ -203,8 +271,9 @@ int OpeningHolder(SCENE* s, int rank, int unit) {
 namespace {
 
 // The article at `rank`, whole inside the unit at `around` (whose box is `unit`) where it cannot
-// be seen or where `holder` already stands, goes to the first free place round the unit; told.
-int PutWhereSeen(SCENE* s, int rank, int around, const Box& unit, int holder) {
+// be seen or where `holder` already stands (or behind its door, `shut`), goes to the first free
+// place round the unit; told.
+int PutWhereSeen(SCENE* s, int rank, int around, const Box& unit, int holder, bool shut) {
     const double slack = Slack(s);
     const Box dropped = BoxOf(s, rank);
     // The places it may go, in this order: under the unit when there is room for it there (a
@@ -277,11 +346,11 @@ int PutWhereSeen(SCENE* s, int rank, int around, const Box& unit, int holder) {
         if (TransformObjectAndDependants(s, rank, &from, 0, 0, 0, &to, 0, 0, 0) <= 0) return 0;
         // Under a hanging unit it is where the designer meant it: nothing to tell, unless an
         // opening it was dropped on was taken.
-        if (m.where || holder >= 0)
-            TellWhereItWent(s, rank, around, m.where ? m.where : "sous", holder);
+        if (m.where || holder >= 0 || shut)
+            TellWhereItWent(s, rank, around, m.where ? m.where : "sous", holder, shut);
         return 1;
     }
-    TellWhereItWent(s, rank, around, nullptr, holder);
+    TellWhereItWent(s, rank, around, nullptr, holder, shut);
     return 0;
 }
 
@@ -308,12 +377,18 @@ int PutHiddenDropWhereSeen(SCENE* s, int rank) {
     // unless another article already stands there.
     const int holder = StandsHousedIn(s, rank, around) ? OpeningHolder(s, rank, around) : -1;
     if (StandsHousedIn(s, rank, around) && holder < 0) return 0;
-    return PutWhereSeen(s, rank, around, unit, holder);
+    return PutWhereSeen(s, rank, around, unit, holder, holder < 0 && FitsHousing(s, around, rank) &&
+                                                          !CanHouse(s, around, rank));
 }
 
 int PutOutOfTakenOpening(SCENE* s, int rank, int unit, int holder) {
     if (!s || !Counts(PeekObject(s, rank)) || !Counts(PeekObject(s, unit))) return 0;
-    return PutWhereSeen(s, rank, unit, BoxOf(s, unit), holder);
+    return PutWhereSeen(s, rank, unit, BoxOf(s, unit), holder, false);
+}
+
+int PutOutOfShutHousing(SCENE* s, int rank, int unit) {
+    if (!s || !Counts(PeekObject(s, rank)) || !Counts(PeekObject(s, unit))) return 0;
+    return PutWhereSeen(s, rank, unit, BoxOf(s, unit), -1, true);
 }
 
 } // namespace orvex

@@ -13,9 +13,14 @@ namespace orvex {
 // told by a message where it went.
 int PutHiddenDropWhereSeen(SCENE* scene, int rank);
 
-// Whether the unit at `unit` is made to house the article at `rank` (an oven and its column):
-// both catalogued and standing on their altitude, the article as wide and as deep as the unit at
+// Whether the article at `rank` fits in the unit at `unit` as an appliance in its housing: both
+// catalogued and standing on their altitude, the article as wide and as deep as the unit at
 // most, its heights strictly within the unit's (above the unit's bottom, below its top).
+bool FitsHousing(SCENE* scene, int unit, int rank);
+
+// Whether the unit at `unit` is made to house the article at `rank` (an oven and its column): it
+// fits, and the unit's front is open at the article's heights (no door of the unit's drawing, or
+// of its constituents', across them), so that the article housed there is seen.
 bool CanHouse(SCENE* scene, int unit, int rank);
 
 // Whether the article at `rank` stands in the unit at `unit` that houses it, where it is seen:
@@ -37,5 +42,10 @@ int OpeningHolder(SCENE* scene, int rank, int unit);
 // to the first free place round the unit (under it when it hangs, beside it, in front of it), and
 // the designer is told where and why; 1 when it was moved.
 int PutOutOfTakenOpening(SCENE* scene, int rank, int unit, int holder);
+
+// The article at `rank`, dropped on the unit at `unit` that fits it but is shut by a door at its
+// heights (a microwave over an oven column's upper door), goes to the first free place round the
+// unit, and the designer is told where and why; 1 when it was moved.
+int PutOutOfShutHousing(SCENE* scene, int rank, int unit);
 
 } // namespace orvex
