@@ -355,7 +355,26 @@ TEST_F(DropsByWalls, AUnitDroppedWithItsFrontOnARunUnitsSideIsTold) {
                                                                : 0.0;
     }();
     ASSERT_GT(depth, 0);
-    for (const Case& c : rooms)
+    for (const Case& c : rooms) {
+        // A blind corner laid leg by leg, the corner unit last: its back on its wall, its doors
+        // on the other leg's side as a blind corner is meant to be, it stands as dropped and
+        // nothing is told.
+        {
+            const RoomCase rc{c.room, c.counterClockwise, c.dx, c.dy};
+            SCOPED_TRACE(Name(rc) + ", " + c.worktop + ", a blind corner, its corner unit last");
+            if (!OpenSizedCase(rc, 4000, 3600)) return;
+            DropRun(3, SideLength(3) - depth - 600, {{"DEMO", "MB1P060", 600}}, false, c.worktop);
+            platform::ui::ClearEvents();
+            const std::vector<int32_t> corner =
+                DropRun(2, 0, {{"DEMO", "MB1P060", 600}}, false, c.worktop);
+            ASSERT_EQ(corner.size(), 1u);
+            const demotest::WallSide at = demotest::WallSideOf(2, x0_, y0_, x1_, y1_);
+            OBJECT* o = Object(corner[0]);
+            ASSERT_NE(o, nullptr);
+            EXPECT_NEAR(o->pos.x, at.x, 3) << "stands as dropped, in the corner";
+            EXPECT_NEAR(o->pos.y, at.y, 3) << "stands as dropped, in the corner";
+            EXPECT_FALSE(Told("MB1P060")) << "a blind corner told as a fault";
+        }
         for (const Release& d : drops) {
             const RoomCase rc{c.room, c.counterClockwise, c.dx, c.dy};
             const std::string name = Name(rc) + ", " + c.worktop + ", its side " +
@@ -412,6 +431,7 @@ TEST_F(DropsByWalls, AUnitDroppedWithItsFrontOnARunUnitsSideIsTold) {
                 EXPECT_LT(Turn(o->angle, at.angle + 90), 1e-6) << "turned";
             }
         }
+    }
 }
 
 // Ls and Us with a tall unit at the end of a run and wall units over the base units, their walls
