@@ -450,7 +450,6 @@ bool FindFrontAgainstUnit(SCENE* s, int mask, double reach, double overlap, int3
         double nx = 0, ny = 0;
         std::vector<POINT2D> ring;
         if (!facing(o, &nx, &ny) || !ShrunkOutline(s, i, &ring)) continue;
-        if (sides && WallBehind(s, mask, i, kAlongWallReach) >= 0) continue;
         double back = 0, front = 0, a0 = 0, a1 = 0;
         RingSpan(ring, nx, ny, &back, &front);
         RingSpan(ring, -ny, nx, &a0, &a1);
@@ -476,6 +475,8 @@ bool FindFrontAgainstUnit(SCENE* s, int mask, double reach, double overlap, int3
             const double gap = near - front;
             if (gap < -kRounding || gap > reach) continue;
             if (std::min(a1, b1) - std::max(a0, b0) <= overlap) continue;
+            // Looked for only now: most drops face no unit's side.
+            if (sides && WallBehind(s, mask, i, kAlongWallReach) >= 0) break;
             *own = i;
             *other = j;
             return true;
