@@ -323,6 +323,117 @@ TEST_F(DropsByWalls, APeninsulaUnitNeverOverlapsInSilence) {
         }
 }
 
+// A unit dropped square to a run, its front on the side of the run's end unit (its back toward
+// the room's middle), with the run's worktop laid after each drop as the desktop does, on both
+// worktop ranges: its doors cannot open there. Its side touching the wall, the push turns it
+// onto that wall beside the run, and the designer is told it was turned and how far it went;
+// its side off the wall, it stays where it was released, and the designer is told that its
+// doors cannot open and that the worktop leaves part of it bare. Released well clear of the
+// run's side, nothing is told.
+TEST_F(DropsByWalls, AUnitDroppedWithItsFrontOnARunUnitsSideIsTold) {
+    struct Case {
+        const char* room;
+        bool counterClockwise;
+        int dx, dy;
+        const char* worktop;
+    };
+    const Case rooms[] = {{"1111.SCN", false, 0, 0, "PT120"},
+                          {"1111.SCN", true, 20000, 15000, "PE120"},
+                          {"1011.SCN", false, -30000, 2000, "PE120"},
+                          {"1011.SCN", true, 0, 0, "PT120"}};
+    struct Release {
+        double off, gap;
+        const char* told; // what the message says; null: no message
+    };
+    const Release drops[] = {{0, 0, "Il a été tourné de 90°"},
+                          {100, 0, "le plan de travail ne le couvrira pas en entier"},
+                          {100, 300, nullptr}};
+    const double depth = [] {
+        OBJECT probe;
+        std::memset(&probe, 0, sizeof probe);
+        return probe.InitFromReference("DEMO", "MB1P060", 0, 0) ? probe.ObjectToSceneUnit(probe.size.y)
+                                                               : 0.0;
+    }();
+    ASSERT_GT(depth, 0);
+    for (const Case& c : rooms) {
+        // A blind corner laid leg by leg, the corner unit last: its back on its wall, its doors
+        // on the other leg's side as a blind corner is meant to be, it stands as dropped and
+        // nothing is told.
+        {
+            const RoomCase rc{c.room, c.counterClockwise, c.dx, c.dy};
+            SCOPED_TRACE(Name(rc) + ", " + c.worktop + ", a blind corner, its corner unit last");
+            if (!OpenSizedCase(rc, 4000, 3600)) return;
+            DropRun(3, SideLength(3) - depth - 600, {{"DEMO", "MB1P060", 600}}, false, c.worktop);
+            platform::ui::ClearEvents();
+            const std::vector<int32_t> corner =
+                DropRun(2, 0, {{"DEMO", "MB1P060", 600}}, false, c.worktop);
+            ASSERT_EQ(corner.size(), 1u);
+            const demotest::WallSide at = demotest::WallSideOf(2, x0_, y0_, x1_, y1_);
+            OBJECT* o = Object(corner[0]);
+            ASSERT_NE(o, nullptr);
+            EXPECT_NEAR(o->pos.x, at.x, 3) << "stands as dropped, in the corner";
+            EXPECT_NEAR(o->pos.y, at.y, 3) << "stands as dropped, in the corner";
+            EXPECT_FALSE(Told("MB1P060")) << "a blind corner told as a fault";
+        }
+        for (const Release& d : drops) {
+            const RoomCase rc{c.room, c.counterClockwise, c.dx, c.dy};
+            const std::string name = Name(rc) + ", " + c.worktop + ", its side " +
+                                     std::to_string(int(d.off)) + " mm off the wall, its front " +
+                                     std::to_string(int(d.gap)) + " mm off the run's side";
+            SCOPED_TRACE(name);
+            if (!OpenSizedCase(rc, 4000, 3600)) return;
+            const std::vector<int32_t> run =
+                DropRun(2, 0, {{"DEMO", "MB1P060", 600}}, false, c.worktop);
+            ASSERT_EQ(run.size(), 1u);
+            const demotest::WallSide at = demotest::WallSideOf(2, x0_, y0_, x1_, y1_);
+            // Turned a quarter: its back corner (its put position) `depth` past its front.
+            const double along = 600 + d.gap + depth;
+            // The middle of its footprint as released.
+            const double ma = along - depth / 2, mo = d.off + 300;
+            const double rx = at.x + ma * at.ux - mo * at.uy, ry = at.y + ma * at.uy + mo * at.ux;
+            platform::ui::ClearEvents();
+            SE1013(0, "DEMO", c.worktop, "0", 0);
+            const int32_t unit = DropAt("MB1P060", at, along, d.off, at.angle + 90);
+            SE1013(0, "DEMO", c.worktop, "0", 1);
+            ASSERT_GE(unit, 0);
+            OBJECT* o = Object(unit);
+            ASSERT_NE(o, nullptr);
+            POINT2D f[4];
+            o->GetFootprint2D(f);
+            const double moved = std::hypot((double(f[0].x) + f[1].x + f[2].x + f[3].x) / 4 - rx,
+                                            (double(f[0].y) + f[1].y + f[2].y + f[3].y) / 4 - ry);
+            std::string text;
+            for (const platform::ui::Event& e : platform::ui::Events())
+                if (e.kind == platform::ui::EventKind::MessageBox &&
+                    e.text.find("MB1P060") != std::string::npos)
+                    text += e.text + "\n";
+            const std::string faults = KitchenFaults("  ");
+            if (!d.told) {
+                EXPECT_EQ(text, "") << "nothing to tell";
+                EXPECT_LT(moved, 6) << "stays where it was released";
+                continue;
+            }
+            EXPECT_NE(text.find("MB1P060 a"), std::string::npos) << text;
+            EXPECT_NE(text.find("contre le côté de MB1P060"), std::string::npos) << text;
+            EXPECT_NE(text.find(d.told), std::string::npos) << text;
+            if (d.off == 0) {
+                // Turned onto the wall beside the run: the distance told is the one its middle
+                // went, within the few millimetres a drop by the pixel lands off.
+                EXPECT_LT(Turn(o->angle, at.angle), 1e-6) << "not turned onto the wall";
+                const std::string said = "milieu déplacé de ";
+                const size_t n = text.find(said);
+                ASSERT_NE(n, std::string::npos) << text;
+                EXPECT_NEAR(std::stod(text.substr(n + said.size())), moved, 3)
+                    << text << "moved " << moved;
+                EXPECT_EQ(faults.find("overlaps"), std::string::npos) << faults;
+            } else {
+                EXPECT_LT(moved, 6) << "stays where it was released";
+                EXPECT_LT(Turn(o->angle, at.angle + 90), 1e-6) << "turned";
+            }
+        }
+    }
+}
+
 // Ls and Us with a tall unit at the end of a run and wall units over the base units, their walls
 // laid either way, the room at the origin and off it, on both worktop ranges: every trim (the
 // cornice, the pelmet, the plinth, the worktop's edge strip) runs square along the units it

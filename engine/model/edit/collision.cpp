@@ -419,12 +419,22 @@ void TellOverlap(SCENE* s, int32_t own, int32_t other) {
                   own, other);
 }
 
-// A standing unit of the selection whose doors face another standing unit's front or back
-// across no more than `reach` (their faces parallel, overlapping along by more than `overlap`):
-// its doors cannot open and the worktops laid on the two would meet over the gap. The first
-// such pair, by rank. The selection is marked.
+int WallBehind(SCENE* s, int mask, int rank, double reach);
+
+// What a unit's doors are looked for against: another unit's front or back (the two parallel),
+// or another unit's side (the two square), the unit's own back standing off every wall.
+enum class DoorsAgainst { kFrontOrBack, kSide };
+
+// A standing unit of the selection whose doors face another standing unit across no more than
+// `reach`, overlapping it along by more than `overlap`: its doors cannot open. Against a front
+// or back, the worktops laid on the two would meet over the gap; against a side (a unit
+// released square to a run, its front on the run's end unit), the run's worktop covers the
+// unit only in part. A blind corner's unit stands so with its back on its wall, as laid on
+// purpose: a unit with a wall behind it is not looked at for sides. The first such pair, by
+// rank. The selection is marked.
 bool FindFrontAgainstUnit(SCENE* s, int mask, double reach, double overlap, int32_t* own,
-                          int32_t* other) {
+                          int32_t* other, DoorsAgainst against = DoorsAgainst::kFrontOrBack) {
+    const bool sides = against == DoorsAgainst::kSide;
     constexpr double kParallel = 0.999;
     constexpr int32_t kRounding = 2;
     // The way a unit faces: unturned, its front looks along +y; reversed, the other way.
@@ -458,13 +468,15 @@ bool FindFrontAgainstUnit(SCENE* s, int mask, double reach, double overlap, int3
             // Its front turned towards this front, or its back (it faces the same way); a side
             // against this front is a corner's blind end, as laid on purpose.
             const double turn = mx * nx + my * ny;
-            if (std::fabs(turn) < kParallel) continue;
+            if (sides ? std::fabs(turn) > 1 - kParallel : std::fabs(turn) < kParallel) continue;
             double near = 0, far = 0, b0 = 0, b1 = 0;
             RingSpan(theirs, nx, ny, &near, &far);
             RingSpan(theirs, -ny, nx, &b0, &b1);
             const double gap = near - front;
             if (gap < -kRounding || gap > reach) continue;
             if (std::min(a1, b1) - std::max(a0, b0) <= overlap) continue;
+            // Looked for only now: most drops face no unit's side.
+            if (sides && WallBehind(s, mask, i, kAlongWallReach) >= 0) break;
             *own = i;
             *other = j;
             return true;
@@ -479,6 +491,59 @@ void TellFrontAgainstUnit(SCENE* s, int32_t own, int32_t other) {
                   "%s a sa façade contre %s : ses portes ne peuvent pas s'ouvrir et les plans "
                   "de travail des deux se chevaucheraient. Écartez-les ou tournez-le.",
                   own, other);
+}
+
+// The designer is told that a unit stands with its doors on another unit's side: left there,
+// its doors cannot open and the worktop along the other's run leaves part of its top bare.
+void TellFrontAgainstSide(SCENE* s, int32_t own, int32_t other) {
+    TellAboutPair(s,
+                  "%s a sa façade contre le côté de %s : ses portes ne peuvent pas s'ouvrir et "
+                  "le plan de travail ne le couvrira pas en entier. Écartez-le ou tournez-le.",
+                  own, other);
+}
+
+// The middle of an object's footprint in plan: where it stands, whichever way it was turned
+// (its put position is a corner, which a turn carries far).
+POINT2D FootprintMiddle(SCENE* s, int32_t rank) {
+    POINT2D f[4];
+    s->UseObject(rank)->GetFootprint2D(f);
+    return {int32_t(std::lround((double(f[0].x) + f[1].x + f[2].x + f[3].x) / 4)),
+            int32_t(std::lround((double(f[0].y) + f[1].y + f[2].y + f[3].y) / 4))};
+}
+
+// Whether the pushes turned the object at rank from `angle` or moved its middle in plan further
+// than `reach` from `released`.
+bool MovedOrTurned(SCENE* s, int32_t rank, const POINT2D& released, double angle, double reach) {
+    const OBJECT* o = orvex::PeekObject(s, rank);
+    return std::fabs(std::remainder(o->angle - angle, 2 * M_PI)) > 1e-3 ||
+           Distance(FootprintMiddle(s, rank), released) > reach;
+}
+
+// The designer is told that a unit released with its doors on another unit's side was turned
+// onto the wall it touched, and how far it went.
+void TellTurnedOffSide(SCENE* s, int32_t own, int32_t other, const POINT2D& released,
+                       double releasedAngle) {
+    const OBJECT* o = orvex::PeekObject(s, own);
+    char a[kObjectFieldTextSize] = "", b[kObjectFieldTextSize] = "";
+    s->UseObject(own)->GetField(OBJINFO_REF, a, int(sizeof a));
+    s->UseObject(other)->GetField(OBJINFO_REF, b, int(sizeof b));
+    const double factor = s->mmPerUnit > 0 ? s->mmPerUnit : 1;
+    const long moved = std::lround(Distance(FootprintMiddle(s, own), released) * factor);
+    const long turned =
+        std::lround(std::fabs(std::remainder(o->angle - releasedAngle, 2 * M_PI)) * 180 / M_PI);
+    char text[2 * kObjectFieldTextSize + 300];
+    if (turned > 0)
+        std::snprintf(text, sizeof text,
+                      "%s avait sa façade contre le côté de %s, où ses portes ne pouvaient pas "
+                      "s'ouvrir. Il a été tourné de %ld° et mis contre le mur qu'il touchait, son "
+                      "milieu déplacé de %ld mm.",
+                      a, b, turned, moved);
+    else
+        std::snprintf(text, sizeof text,
+                      "%s avait sa façade contre le côté de %s, où ses portes ne pouvaient pas "
+                      "s'ouvrir. Son milieu a été déplacé de %ld mm.",
+                      a, b, moved);
+    orvex::ShowMessageBox(text, "Attention", orvex::kMbOk | orvex::kMbIconWarning);
 }
 
 // The designer is told where an object released along a wall went when the pushes found no
@@ -1516,6 +1581,19 @@ int SCENE::TreatSelCrashInPlan(int mask, int margin, int restricted, int beep, i
                 break;
             }
     }
+    // A unit released with its doors on another unit's side, where the pushes may turn it.
+    int32_t onSide = -1, sideOf = -1;
+    POINT2D sideReleased{};
+    double sideAngle = 0;
+    if (beep && restricted == 0) {
+        MarkSelection(this, mask);
+        if (FindFrontAgainstUnit(this, mask, std::max(-margin, 0) + 2.0,
+                                 MMToSceneUnit(kFrontOverlapMM), &onSide, &sideOf,
+                                 DoorsAgainst::kSide)) {
+            sideReleased = FootprintMiddle(this, onSide);
+            sideAngle = orvex::PeekObject(this, onSide)->angle;
+        }
+    }
 
     // Walls first: an object (or a wall) that hits a wall is put flat against it.
     const std::vector<int32_t> selected = InMaskRanks(this, mask);
@@ -1698,6 +1776,11 @@ int SCENE::TreatSelCrashInPlan(int mask, int margin, int restricted, int beep, i
             TellOverlap(this, own, other);
         else if (blocked)
             TellFrontAgainstUnit(this, front, facing);
+        else if (onSide >= 0 && MovedOrTurned(this, onSide, sideReleased, sideAngle,
+                                               std::max(-margin, 0) + 1.0))
+            TellTurnedOffSide(this, onSide, sideOf, sideReleased, sideAngle);
+        else if (onSide >= 0)
+            TellFrontAgainstSide(this, onSide, sideOf);
         else if (alongWall >= 0 && WallBehind(this, mask, alongWall, 1.5) < 0 &&
                  Distance(Plan(orvex::PeekObject(this, alongWall)->pos), Plan(released)) >
                      std::max(-margin, 0) + 1.0)
