@@ -24,14 +24,10 @@ namespace dovrelia {
 namespace {
 
 constexpr int32_t kInfoCatalogFileName = 0;
-constexpr int32_t kInfoName = 5;
-constexpr int32_t kInfoDimX = 12;
-constexpr int32_t kInfoDimY = 13;
 constexpr int32_t kInfoDimZ = 14;
 constexpr int32_t kInfoIsDimXVar = 15;
 constexpr int32_t kInfoIsDimYVar = 16;
 constexpr int32_t kInfoIsDimZVar = 17;
-constexpr int32_t kInfoPosZ = 23;
 constexpr int32_t kInfoDistLeftWall = 27;
 constexpr int32_t kInfoDistRightWall = 28;
 constexpr int32_t kInfoOnOrUnder = 55;

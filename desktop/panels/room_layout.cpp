@@ -39,9 +39,6 @@ void ForEachObject(const DesktopState& state,
 }
 
 constexpr int32_t kInfoSectionName = 3;
-constexpr int32_t kInfoDimX = 12;
-constexpr int32_t kInfoDimY = 13;
-constexpr int32_t kInfoName = 5;
 // SCNINFO_AUTO_2D_DIMENSIONS and SCNINFO_AUTO_ELEVATION_DIMENSIONS.
 constexpr int32_t kAuto2DDimensions = 0;
 constexpr int32_t kAutoElevationDimensions = 1;
@@ -343,7 +340,6 @@ void TakeRoomBeforeEdit(DesktopState& state, RoomSizeEdit& edit, int size) {
 namespace {
 
 constexpr int32_t kInfoDimZ = 14;
-constexpr int32_t kInfoPosZ = 23;
 constexpr int32_t kInfoOnOrUnder = 55;
 constexpr int32_t kInfoComponentLevel = 171;
 // The kind of the catalogue's units and appliances.

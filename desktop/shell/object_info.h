@@ -6,9 +6,14 @@
 
 namespace dovrelia {
 
+constexpr int32_t kInfoName = 5;
+constexpr int32_t kInfoReference = 8;
 constexpr int32_t kInfoLength = 12;
+constexpr int32_t kInfoDimX = kInfoLength;
+constexpr int32_t kInfoDimY = 13;
 constexpr int32_t kInfoPosX = 21; // also a wall's start point
 constexpr int32_t kInfoPosY = 22;
+constexpr int32_t kInfoPosZ = 23; // the altitude of the bottom
 constexpr int32_t kInfoDirection = 24; // degrees
 constexpr int32_t kInfoType = 32;
 constexpr int32_t kInfoIsSelected = 60;

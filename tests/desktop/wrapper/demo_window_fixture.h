@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -69,6 +70,14 @@ class DemoWindowFixture : public ::testing::Test {
         ASSERT_TRUE(splash.PressStartControl());
         QApplication::processEvents();
         ASSERT_TRUE(window_->isVisible());
+    }
+    // The window opened and made the active one, as the tests that type into its boxes or
+    // press its menus' shortcuts need it.
+    void OpenActive() {
+        Open();
+        if (HasFatalFailure()) return;
+        window_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
     }
 
     // A control of the window by its design name, of that class; null when it is not one.

@@ -6,6 +6,7 @@
 #include "desktop/panels/catalog_browser.h"
 #include "desktop/panels/edit_commands.h"
 #include "desktop/shell/desktop_state.h"
+#include "desktop/shell/object_info.h"
 #include "desktop/shell/picture_box.h"
 #include "tests/desktop/support/picture_counts.h"
 #include "tests/desktop/wrapper/demo_window_fixture.h"
@@ -22,22 +23,20 @@
 namespace {
 
 using dovreliatest::Colours;
+using dovrelia::kInfoDimX;
+using dovrelia::kInfoDimY;
+using dovrelia::kInfoName;
+using dovrelia::kInfoPosZ;
 using dovrelia::MainForm;
 
-constexpr int32_t kInfoName = 5;
-constexpr int32_t kInfoDimX = 12;
-constexpr int32_t kInfoDimY = 13;
 constexpr int32_t kInfoDimZ = 14;
 constexpr int32_t kInfoIsDimXVar = 15;
-constexpr int32_t kInfoPosZ = 23;
 
 class AttributePanelsOnDemo : public dovreliatest::DemoWindowFixture {
   protected:
     void SetUp() override {
         DemoWindowFixture::SetUp();
-        Open();
-        window_->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+        OpenActive();
     }
     QLineEdit* Box(const char* name) {
         return qobject_cast<QLineEdit*>(window_->Widget(QString::fromLatin1(name)));

@@ -24,16 +24,16 @@
 
 namespace {
 
+using dovrelia::kInfoDimX;
+using dovrelia::kInfoDirection;
 using dovrelia::kInfoPosX;
 using dovrelia::kInfoPosY;
+using dovrelia::kInfoPosZ;
+using dovrelia::kInfoReference;
 using dovrelia::kInfoTexture2;
 using dovrelia::kInfoType;
 using dovrelia::kTypeWall;
 
-constexpr int32_t kInfoRef = 8;
-constexpr int32_t kInfoDimX = 12;
-constexpr int32_t kInfoPosZ = 23;
-constexpr int32_t kInfoAngle = 24;
 constexpr int kTypeDimensionLine = 9;
 constexpr int kModelsStep = 1;
 constexpr int kPlacingStep = 2;
@@ -44,9 +44,7 @@ class StepVisitsUndoOnDemo : public dovreliatest::DemoWindowFixture {
   protected:
     void SetUp() override {
         DemoWindowFixture::SetUp();
-        Open();
-        window_->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window_.get()));
+        OpenActive();
         // The 3D step hides the walls between the camera and the room.
         state_.bHideBackwardWalls = dovrelia::kTrue;
         // A room closed by four walls (the camera stands behind some), three base units, their
@@ -78,8 +76,8 @@ class StepVisitsUndoOnDemo : public dovreliatest::DemoWindowFixture {
                 kitchen << QStringLiteral("wall at %1,%2").arg(Info(id, kInfoPosX), Info(id, kInfoPosY));
                 continue;
             }
-            kitchen << QStringList{Info(id, kInfoRef), Info(id, kInfoPosX), Info(id, kInfoPosY),
-                                   Info(id, kInfoPosZ), Info(id, kInfoAngle), Info(id, kInfoDimX)}
+            kitchen << QStringList{Info(id, kInfoReference), Info(id, kInfoPosX), Info(id, kInfoPosY),
+                                   Info(id, kInfoPosZ), Info(id, kInfoDirection), Info(id, kInfoDimX)}
                            .join(QLatin1Char(' '));
         }
         kitchen.sort();
