@@ -717,11 +717,12 @@ void DropFacedEdges(const SCENE* s, const orvex::ObjectAtPointFinder& objects, L
     if (faced.empty()) return;
     // The objects with an edge left, gathered once: asked of every faced edge.
     std::unordered_set<int32_t> withEdgeLeft;
+    // The tags are copied out of the packed edges before the set takes them by reference.
     for (int k = 0; k < list->count; ++k)
-        if (!Excluded(Edges(list)[k])) withEdgeLeft.insert(Edges(list)[k].tag);
+        if (!Excluded(Edges(list)[k])) withEdgeLeft.insert(int32_t{Edges(list)[k].tag});
     auto keeps = [&](int i) {
         const CONTOUREDGE& e = Edges(list)[i];
-        if (withEdgeLeft.count(e.tag)) return false;
+        if (withEdgeLeft.count(int32_t{e.tag})) return false;
         const double length = PlanLength(e);
         const double ux = (double(e.end.x) - e.start.x) / length,
                      uy = (double(e.end.y) - e.start.y) / length;

@@ -442,7 +442,7 @@ TEST_F(Undo, DeletingManyObjectsAtOnceEmptiesThePlanStoreAsDeletingThemOneByOne)
         if (i % 5 != 2) alone.push_back(rank);
         if (i % 3 == 0) O(rank)->state |= kObjNumbered;
     }
-    ASSERT_EQ(s->viewMode, 0);
+    ASSERT_EQ(int{s->viewMode}, 0);
     const int count = s->GetObjectNb();
     ASSERT_EQ(s->store2D.GetEntryNb(), count);
     std::vector<std::string> before(static_cast<size_t>(count));
