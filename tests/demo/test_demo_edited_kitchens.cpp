@@ -215,7 +215,7 @@ class EditedKitchens : public demotest::KitchenRunsSession {
         const long to = std::lround(was + by * (alongX ? ux : uy));
         SO1003(0, id, info, std::to_string(to).c_str());
         o = Object(id);
-        ASSERT_EQ(alongX ? o->pos.x : o->pos.y, to) << "the typed position was not taken";
+        ASSERT_EQ(int32_t{alongX ? o->pos.x : o->pos.y}, to) << "the typed position was not taken";
         LayAgain();
     }
 

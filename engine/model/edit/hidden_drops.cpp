@@ -192,8 +192,10 @@ bool ShutAt(SCENE* s, int unit, int32_t top, int32_t bottom) {
             std::vector<POINT3D> pts(static_cast<size_t>(m));
             VPT32(at, m, pts.data(), o->size.x, o->size.y, o->size.z, nullptr);
             int32_t zLo = pts[0].z, zHi = pts[0].z;
-            for (const POINT3D& q : pts)
-                zLo = std::min(zLo, q.z), zHi = std::max(zHi, q.z);
+            for (const POINT3D& q : pts) {
+                const int32_t z = q.z; // copied out of the packed point
+                zLo = std::min(zLo, z), zHi = std::max(zHi, z);
+            }
             const double lo = oBottom + double(o->ObjectToSceneUnit(zLo));
             const double hi = oBottom + double(o->ObjectToSceneUnit(zHi));
             if (hi > bottom + slack && top > lo + slack) return true;

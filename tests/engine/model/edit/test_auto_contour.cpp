@@ -289,8 +289,8 @@ TEST_F(AutoContour, ANarrowUnitAloneBehindTheOtherLegsEndKeepsItsFacedFront) {
         for (const Points& p : Paths())
             for (size_t i = 0; i + 1 < p.size(); ++i)
                 front = front || (p[i].y == 600 && p[i + 1].y == 600 &&
-                                  std::min(p[i].x, p[i + 1].x) == 0 &&
-                                  std::max(p[i].x, p[i + 1].x) == 350);
+                                  std::min(int32_t{p[i].x}, int32_t{p[i + 1].x}) == 0 &&
+                                  std::max(int32_t{p[i].x}, int32_t{p[i + 1].x}) == 350);
         EXPECT_EQ(front, !beside);
         if (!beside) {
             ASSERT_EQ(s->NbPath(), 2);
