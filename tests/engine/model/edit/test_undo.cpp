@@ -327,24 +327,35 @@ void AppendPlanDimension(SCENE* s) {
     s->UpdateObject(s->GetObjectNb() - 1, 0);
 }
 
+// Articles of the demo catalogue put in rows of five, `step` apart along x and `row` apart
+// along y, taking the references in turn, every fourth from the second turned by `turn`; a
+// plan-only dimension put before the `dimensionAt`-th. The ranks of the articles, in order.
+std::vector<int> PutRowsOfArticles(SCENE* s, const std::vector<const char*>& references, int n,
+                                   int dimensionAt, int32_t step, int32_t row, double turn) {
+    std::vector<int> ranks;
+    for (int i = 0; i < n; ++i) {
+        if (i == dimensionAt) {
+            AppendPlanDimension(s);
+            if (::testing::Test::HasFatalFailure()) return ranks;
+        }
+        OBJECT o;
+        EXPECT_EQ(o.InitFromReference("DEMO", references[size_t(i) % references.size()], 0, 0), 1);
+        o.pos = At(step * (i % 5), row * (i / 5));
+        o.angle = i % 4 == 1 ? turn : 0.0;
+        o.host = o.parent = -1;
+        ranks.push_back(s->GetObjectNb());
+        EXPECT_GE(+s->PutCatalogObject(&o, -1, -1, 0), 1);
+    }
+    return ranks;
+}
+
 TEST_F(Undo, DeletingManyObjectsAtOnceEmptiesThe3DStoreAsDeletingThemOneByOne) {
     // Units with their constituents, a plan-only dimension among them (kept drawn deleted), and
     // two units whose 3D entries are empty (seen in plan only); the selections take the first
     // and the last entries of the store, runs of neighbours and scattered objects.
-    const char* const kReferences[] = {"MB1P060", "MB2P080", "MH1P060", "MB1P045"};
-    std::vector<int> units;
-    for (int i = 0; i < 10; ++i) {
-        if (i == 4) {
-            AppendPlanDimension(s);
-            ASSERT_FALSE(HasFatalFailure());
-        }
-        OBJECT o;
-        ASSERT_EQ(o.InitFromReference("DEMO", kReferences[i % 4], 0, 0), 1);
-        o.pos = At(1000 * (i % 5), 1200 * (i / 5));
-        o.host = o.parent = -1;
-        units.push_back(s->GetObjectNb());
-        ASSERT_GE(+s->PutCatalogObject(&o, -1, -1, 0), 1);
-    }
+    const std::vector<int> units =
+        PutRowsOfArticles(s, {"MB1P060", "MB2P080", "MH1P060", "MB1P045"}, 10, 4, 1000, 1200, 0.0);
+    ASSERT_FALSE(HasFailure());
     const int count = s->GetObjectNb();
     ASSERT_EQ(s->store3D.GetEntry3DNb(), count);
     // An undo builds the units again: their 3D entries are emptied anew after each.
@@ -425,22 +436,13 @@ TEST_F(Undo, DeletingManyObjectsAtOnceEmptiesThePlanStoreAsDeletingThemOneByOne)
     // are emptied ahead of the delete) between units with their constituents and a dimension
     // (left to their own turn), in the plan; selections of runs, scattered objects, the first
     // and the last entries, and of both kinds mixed.
-    const char* const kReferences[] = {"PLI240", "CORN240", "MB1P060", "PLI240", "CORN240"};
+    const std::vector<int> ranks = PutRowsOfArticles(
+        s, {"PLI240", "CORN240", "MB1P060", "PLI240", "CORN240"}, 15, 7, 900, 1300, 0.5);
+    ASSERT_FALSE(HasFailure());
     std::vector<int> alone;
     for (int i = 0; i < 15; ++i) {
-        if (i == 7) {
-            AppendPlanDimension(s);
-            ASSERT_FALSE(HasFatalFailure());
-        }
-        OBJECT o;
-        ASSERT_EQ(o.InitFromReference("DEMO", kReferences[i % 5], 0, 0), 1);
-        o.pos = At(900 * (i % 5), 1300 * (i / 5));
-        o.angle = i % 4 == 1 ? 0.5 : 0.0;
-        o.host = o.parent = -1;
-        const int rank = s->GetObjectNb();
-        ASSERT_GE(+s->PutCatalogObject(&o, -1, -1, 0), 1);
-        if (i % 5 != 2) alone.push_back(rank);
-        if (i % 3 == 0) O(rank)->state |= kObjNumbered;
+        if (i % 5 != 2) alone.push_back(ranks[size_t(i)]);
+        if (i % 3 == 0) O(ranks[size_t(i)])->state |= kObjNumbered;
     }
     ASSERT_EQ(int{s->viewMode}, 0);
     const int count = s->GetObjectNb();
