@@ -81,6 +81,27 @@ double PutAngle(OBJECT* o) {
     return a;
 }
 
+// Whether walls a and b (a the lower rank) meet end to end as the join rule counts it: not
+// parallel, and a corner of one end of a on the opposite-side corner of an end of b. The
+// corners that meet, as JoinCorners numbers them, in *cornerA and *cornerB. It only reads the
+// walls.
+bool WallCornersMeet(OBJECT* a, OBJECT* b, int* cornerA, int* cornerB) {
+    double gap = geom::NormalizeAngle(PutAngle(a) - PutAngle(b));
+    if (gap > M_PI) gap -= M_PI; // opposite walls are parallel too
+    if (gap < kParallelTolerance || M_PI - gap < kParallelTolerance) return false;
+    POINT2D ca[4], cb[4];
+    JoinCorners(a, ca);
+    JoinCorners(b, cb);
+    for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 4; ++i)
+            if (((i + j) & 1) && PT26(&ca[j], &cb[i], 1)) {
+                *cornerA = j;
+                *cornerB = i;
+                return true;
+            }
+    return false;
+}
+
 // The dimensions of the live wall that hosts an opening follow the opening's change.
 void RefreshOpeningHost(SCENE* s, int rank) {
     const OBJECT* o = s->UseObject(rank);
@@ -532,9 +553,15 @@ void SCENE::UpdateWallJoins(int rank) {
         o = objects[rank];
         if (o->neighbour[0] != -1 && o->neighbour[1] != -1) break;
         if (i == rank) continue;
-        const OBJECT* p = objects[i];
+        OBJECT* p = objects[i];
         if (!(p->state & kObjJoinable) || p->kind != o->kind || (p->state & kNotListed) ||
             (p->neighbour[0] != -1 && p->neighbour[1] != -1))
+            continue;
+        // Walls that do not meet are only read: JoinWalls would leave them as they are, and
+        // handing each one out for a change would cost every wall of the scene, each time.
+        int cornerA = 0, cornerB = 0;
+        if (!(i < rank ? WallCornersMeet(p, o, &cornerA, &cornerB)
+                       : WallCornersMeet(o, p, &cornerA, &cornerB)))
             continue;
         int changed = 0;
         if (JoinWalls(rank, i, &changed) && changed)
@@ -550,20 +577,8 @@ int SCENE::JoinWalls(int rankA, int rankB, int* changed) {
     OBJECT* a = UseObject(rankA);
     OBJECT* b = UseObject(rankB);
     if (!a || !b) return 0;
-    double gap = geom::NormalizeAngle(PutAngle(a) - PutAngle(b));
-    if (gap > M_PI) gap -= M_PI; // opposite walls are parallel too
-    if (gap < kParallelTolerance || M_PI - gap < kParallelTolerance) return 0;
-    POINT2D ca[4], cb[4];
-    JoinCorners(a, ca);
-    JoinCorners(b, cb);
     int j = 0, i = 0;
-    bool found = false;
-    for (j = 0; j < 4 && !found; ++j)
-        for (i = 0; i < 4 && !found; ++i)
-            found = ((i + j) & 1) && PT26(&ca[j], &cb[i], 1);
-    if (!found) return 0;
-    --j; // the loops stepped past the pair
-    --i;
+    if (!WallCornersMeet(a, b, &j, &i)) return 0;
     const int endA = j / 2, endB = i / 2;
     // Each end must be free or already name the other: taking over an end joined elsewhere
     // would leave the third wall naming a wall that no longer names it back.

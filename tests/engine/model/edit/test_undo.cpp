@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -1211,6 +1212,57 @@ TEST_F(Undo, AnOpeningPutBackOnItsFormerWallKeepsTheWallItLeavesAsItsPreviousHos
         << "the wall it stood in before the undo, for that wall to drop it";
     // A wall keeps its recorded height.
     EXPECT_EQ(+O(a)->wallHeight, 2500);
+}
+
+TEST_F(Undo, AWallLooksForJoinsWithoutKeepingTheWallsItDoesNotMeet) {
+    // A along x; B up from A's end 1 (their corners meet); the rest of a long room's walls
+    // far away, free at both ends, at every angle.
+    auto wall = [this](int32_t x, int32_t y, double degrees) {
+        const int r = AddTestObject(s, 100 + s->GetObjectNb());
+        OBJECT* w = O(r);
+        w->kind = OBJTYPE_WALL;
+        w->size = {3000, 100, 2500, 0};
+        w->pos = {x, y, 0, 0};
+        w->angle = degrees * M_PI / 180;
+        w->wallHeight = 2500;
+        w->mmPerUnit = 1;
+        w->state |= kObjJoinable;
+        w->neighbour[0] = w->neighbour[1] = -1;
+        return r;
+    };
+    const int far = wall(-20000, 0, 90);
+    const int a = wall(0, 0, 0);
+    std::vector<int> others;
+    for (int k = 0; k < 6; ++k)
+        others.push_back(wall(10000 * (k + 1), 20000, 45.0 * k + 10));
+    const int b = wall(3000, 0, 90);
+    others.push_back(far);
+
+    ASSERT_EQ(+s->GetAction(kActionMove), 1);
+    s->UpdateWallJoins(a);
+    EXPECT_EQ(+O(a)->neighbour[1], +O(b)->order);
+    EXPECT_EQ(+O(b)->neighbour[0], +O(a)->order);
+    // The step keeps the walls the join changes, not every wall the search looked at: each
+    // wall brought back by an undo would otherwise keep every other wall of the scene.
+    const LIST* kept = s->UseMember(kMemberUndoObjects);
+    const int entry = orvex::UndoEntrySize(kActionMove);
+    ASSERT_GT(entry, 4);
+    std::vector<int32_t> orders;
+    for (int k = 0; k < kept->itemSize * kept->count / entry; ++k) {
+        int32_t order = -1;
+        std::memcpy(&order, static_cast<const char*>(kept->UseItems()) + size_t(k) * entry,
+                    sizeof order);
+        orders.push_back(order);
+    }
+    auto keeps = [&orders](int32_t order) {
+        return std::find(orders.begin(), orders.end(), order) != orders.end();
+    };
+    EXPECT_TRUE(keeps(O(b)->order));
+    for (const int r : others) {
+        EXPECT_FALSE(keeps(O(r)->order)) << "wall " << r << " kept";
+        EXPECT_EQ(+O(r)->neighbour[0], -1);
+        EXPECT_EQ(+O(r)->neighbour[1], -1);
+    }
 }
 
 TEST_F(Undo, ColoursAndLayersComeBackWithTheLayerTables) {
