@@ -12,6 +12,7 @@
 #include "engine/geometry/point3d.h"
 #include "engine/model/edit/object_update.h"
 #include "engine/model/scene/generic.h"
+#include "engine/model/scene/interactivity.h"
 #include "engine/model/scene/plan_bounds_index.h"
 #include "engine/model/scene/room_place.h"
 #include "engine/model/scene/object.h"
@@ -734,6 +735,85 @@ void RestoreColours(SCENE* s, int type, const ASIDE& aside) {
     }
 }
 
+// The objects an undo brings back, from the first rank up, each rebuild putting its entries
+// in front of the empty entries of every object still to come: each put moves the cluster
+// descriptors of all those later entries, and bringing back a whole scene costs the square of
+// its objects. While the objects that end the scene are brought back, and their entries are
+// empty, those empty entries are set aside from the lists that hold one cluster per entry
+// (the plan layers, the 3D parts and part groups) and given back one at a time, just before
+// their object's turn: each rebuild then works at the end of the lists. Only in the plan view,
+// where marking an object does not read its 3D entry. The renderer records of the 3D entries
+// stay as they are; a 3D entry opened at the end of the parts ahead of its turn (an empty one,
+// for an object still deleted) adds a record at the end, taken away again.
+class EmptyEntriesSetAside {
+  public:
+    EmptyEntriesSetAside(SCENE* s, const std::vector<int32_t>& broughtBack) : s_(s) {
+        const int n = s->GetObjectNb();
+        SCENE2D& plan = s->store2D;
+        SCENE2D& space = s->store3D;
+        if (s->viewMode != 0 || plan.UseInteractivity() || n <= 0 || broughtBack.empty() ||
+            broughtBack.back() != n - 1)
+            return;
+        const INTERACTIVITY* records = space.UseInteractivity();
+        if (records && records->records.count != n) return;
+        VLIST* lists[] = {&plan.layer0, &plan.layer1, &space.parts, &space.partGroups};
+        if (plan.GetEntryNb() != n) return;
+        for (const VLIST* v : lists)
+            if (v->clusters.count != n) return;
+        // The run of objects brought back that ends the scene, as far as their entries are empty.
+        int from = n;
+        // An empty entry at the end of a list starts at its last item.
+        auto emptyAtEnd = [](const VLIST* v, int rank) {
+            INDEX d{-1, -1};
+            v->UseCluster(&d, rank);
+            return d.count == 0 && d.first == v->items.count;
+        };
+        for (auto at = broughtBack.rbegin(); at != broughtBack.rend() && *at == from - 1; ++at) {
+            bool empty = true;
+            for (const VLIST* v : lists)
+                empty = empty && emptyAtEnd(v, from - 1);
+            if (!empty) break;
+            --from;
+        }
+        if (from >= n) return;
+        for (VLIST* v : lists)
+            if (!v->RemoveClusters(from, n - from)) {
+                GiveBack(n);
+                return;
+            }
+        count_ = n;
+    }
+    ~EmptyEntriesSetAside() { End(); }
+    EmptyEntriesSetAside(const EmptyEntriesSetAside&) = delete;
+    EmptyEntriesSetAside& operator=(const EmptyEntriesSetAside&) = delete;
+
+    // The empty entries up to that rank given back, before its object is touched.
+    void Reach(int rank) {
+        if (count_ > 0) GiveBack(std::min(rank + 1, count_));
+    }
+
+    // Every entry set aside given back.
+    void End() {
+        GiveBack(count_);
+        count_ = 0;
+    }
+
+  private:
+    void GiveBack(int upTo) {
+        if (upTo <= 0) return;
+        for (VLIST* v : {&s_->store2D.layer0, &s_->store2D.layer1, &s_->store3D.parts,
+                         &s_->store3D.partGroups})
+            while (v->clusters.count < upTo)
+                if (!v->AddCluster(nullptr, 0)) break;
+        INTERACTIVITY* records = s_->store3D.UseInteractivity();
+        if (records && count_ > 0 && records->records.count > count_)
+            records->RemoveEntries(count_, records->records.count - count_);
+    }
+
+    SCENE* s_;
+    int count_ = 0; // the entries the lists hold when all are given back; 0: none set aside
+};
+
 void RestoreStates(SCENE* s, int type, int typeNow, const ASIDE& aside) {
     // Numbers are left as they are after a deletion is redone: deleting renumbered the rest.
     const bool keepNumbers = typeNow == kActionDelete || typeNow == 13;
@@ -754,9 +834,15 @@ void RestoreStates(SCENE* s, int type, int typeNow, const ASIDE& aside) {
         if (!std::binary_search(broughtBack.begin(), broughtBack.end(), &entry))
             order.push_back(&entry);
     order.insert(order.end(), broughtBack.rbegin(), broughtBack.rend());
+    std::vector<int32_t> ranksBack;
+    ranksBack.reserve(broughtBack.size());
+    for (auto at = broughtBack.rbegin(); at != broughtBack.rend(); ++at)
+        ranksBack.push_back((*at)->rank);
+    EmptyEntriesSetAside tail(s, ranksBack);
     for (const KEPT<STATERECORD>* at : order) {
         const KEPT<STATERECORD>& entry = *at;
         const int rank = entry.rank;
+        tail.Reach(rank);
         OBJECT* o = s->UseObject(rank);
         if (!o) continue;
         STATERECORD r = entry.record;
@@ -793,6 +879,7 @@ void RestoreStates(SCENE* s, int type, int typeNow, const ASIDE& aside) {
             o->line = r.line;
         }
     }
+    tail.End();
     if (type == kActionPath) {
         const int rank = s->GetObjectRankFromOrder(aside.step.activeOrder);
         LIST path = aside.Member(kMemberUndoPathPoints);

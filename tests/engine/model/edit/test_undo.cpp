@@ -509,6 +509,101 @@ TEST_F(Undo, DeletingManyObjectsAtOnceEmptiesThePlanStoreAsDeletingThemOneByOne)
     }
 }
 
+// A joinable wall of the given length, put along the angle from (x, y), built with its entries.
+void AppendWall(SCENE* s, int32_t x, int32_t y, double degrees, int32_t length) {
+    OBJECT w = SystemTestObject(OBJTYPE_WALL, x, y, length, 100);
+    w.angle = degrees * M_PI / 180;
+    w.size.z = w.wallHeight = 2500;
+    w.state |= kObjJoinable;
+    w.neighbour[0] = w.neighbour[1] = -1;
+    AppendTestRecord(s, w, 100);
+    ASSERT_EQ(s->store2D.ResetEntry(s->store2D.GetEntryNb()), 1);
+    ASSERT_EQ(s->store3D.ResetEntry3D(s->store3D.GetEntry3DNb()), 1);
+    s->UpdateObject(s->GetObjectNb() - 1, 0);
+}
+
+TEST_F(Undo, UndoingADeleteOfTheLastObjectsBuildsTheStoresAsBringingThemBackOneByOne) {
+    // Walls joined in a corner, units with their constituents, linear articles standing alone
+    // and a plan-only dimension (its entries kept drawn while deleted); the selections end the
+    // scene, or stop short of its end, or leave the dimension's drawn entries among them.
+    AppendWall(s, 0, 0, 0, 6000);
+    AppendWall(s, 6000, 0, 90, 4000);
+    ASSERT_FALSE(HasFailure());
+    const std::vector<int> ranks = PutRowsOfArticles(
+        s, {"MB1P060", "PLI240", "MB2P080", "CORN240", "MH1P060"}, 12, 9, 1000, 1300, 0.5);
+    AppendWall(s, -3000, 5000, 270, 3000);
+    AppendWall(s, -3000, 2000, 0, 2000);
+    ASSERT_FALSE(HasFailure());
+    ASSERT_EQ(int{s->viewMode}, 0);
+    const int count = s->GetObjectNb();
+    ASSERT_EQ(s->store2D.GetEntryNb(), count);
+    ASSERT_EQ(s->store3D.GetEntry3DNb(), count);
+    ASSERT_NE(+O(0)->neighbour[1], -1) << "the first walls join";
+    std::vector<std::string> before(static_cast<size_t>(count));
+    for (int r = 0; r < count; ++r)
+        before[size_t(r)] = Drawn(s, r);
+    const int dimension = ranks[9] - 1;
+    ASSERT_NE(before[size_t(dimension)], "#") << "the dimension draws in plan";
+
+    auto from = [count](int first) {
+        std::vector<int> v;
+        for (int r = first; r < count; ++r)
+            v.push_back(r);
+        return v;
+    };
+    std::vector<int> allButLast = from(0), everyOther;
+    allButLast.pop_back();
+    for (int r = 1; r < count; r += 2)
+        everyOther.push_back(r);
+    const struct {
+        const char* what;
+        std::vector<int> ranks;
+    } kCases[] = {
+        {"everything", from(0)},
+        {"the last half", from(count / 2)},
+        {"from the dimension on", from(dimension)},
+        {"after the dimension", from(dimension + 1)},
+        {"the last wall", {count - 1}},
+        {"the two last walls", {count - 2, count - 1}},
+        {"every other, the last among them", everyOther},
+        {"all but the last", allButLast},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<int32_t> deleted(c.ranks.begin(), c.ranks.end());
+        // Brought back one by one from the first rank up, each rebuilt in place.
+        s->ClearInvalidRects();
+        ASSERT_EQ(+s->GetAction(kActionDelete), 1);
+        s->MarkObjectsDeleted(deleted.data(), int(deleted.size()));
+        for (const int32_t r : deleted) {
+            s->InvalidateObject(r);
+            s->UndeleteObject(r);
+        }
+        const std::string plan = Store3DBytes(s->store2D), space = Store3DBytes(s->store3D);
+        const std::string redraw = RedrawRectBytes(s);
+        s->CancelAction();
+        ASSERT_EQ(+s->GetAction(kActionHide), 1);
+        for (int r = 0; r < count; ++r)
+            ASSERT_EQ(Drawn(s, r), before[size_t(r)]) << r;
+
+        // By the undo.
+        s->ClearInvalidRects();
+        ASSERT_EQ(+s->GetAction(kActionDelete), 1);
+        s->MarkObjectsDeleted(deleted.data(), int(deleted.size()));
+        s->CancelAction();
+        EXPECT_EQ(Store3DBytes(s->store2D), plan) << "the plan store";
+        EXPECT_EQ(Store3DBytes(s->store3D), space) << "the 3D store";
+        EXPECT_EQ(RedrawRectBytes(s), redraw) << "the rectangles to redraw";
+        for (int r = 0; r < count; ++r) {
+            EXPECT_FALSE(O(r)->state & kObjDeleted) << r;
+            EXPECT_EQ(Drawn(s, r), before[size_t(r)]) << r;
+        }
+        EXPECT_EQ(+O(0)->neighbour[1], +O(1)->order);
+        EXPECT_EQ(+O(1)->neighbour[0], +O(0)->order);
+        ASSERT_EQ(+s->GetAction(kActionHide), 1);
+    }
+}
+
 TEST_F(Undo, TheNextActionRemovesForGoodWhatTheDeletionKept) {
     ThreeArticles();
     const int32_t lastId = O(2)->id;
