@@ -741,10 +741,11 @@ void RestoreColours(SCENE* s, int type, const ASIDE& aside) {
 // its objects. While the objects that end the scene are brought back, and their entries are
 // empty, those empty entries are set aside from the lists that hold one cluster per entry
 // (the plan layers, the 3D parts and part groups) and given back one at a time, just before
-// their object's turn: each rebuild then works at the end of the lists. Only in the plan view,
-// where marking an object does not read its 3D entry. The renderer records of the 3D entries
-// stay as they are; a 3D entry opened at the end of the parts ahead of its turn (an empty one,
-// for an object still deleted) adds a record at the end, taken away again.
+// their object's turn: each rebuild then works at the end of the lists. The run stops at an
+// object whose entries the bringing back of another one may reach before its own turn. Only in
+// the plan view, where marking an object does not read its 3D entry. The renderer records of
+// the 3D entries stay as they are; a 3D entry opened at the end of the parts ahead of its turn
+// (an empty one, for an object still deleted) adds a record at the end, taken away again.
 class EmptyEntriesSetAside {
   public:
     EmptyEntriesSetAside(SCENE* s, const std::vector<int32_t>& broughtBack) : s_(s) {
@@ -768,7 +769,16 @@ class EmptyEntriesSetAside {
             v->UseCluster(&d, rank);
             return d.count == 0 && d.first == v->items.count;
         };
+        // Bringing back a wall rejoins its neighbours and draws the openings and dimensions
+        // hung on it; a group takes its members back: their entries are not set aside.
+        const orvex::ObjectArray objects(s);
+        auto reachedByOthers = [&objects](int rank) {
+            const OBJECT* o = objects[rank];
+            return !o || o->kind == OBJTYPE_WALL || o->kind == OBJTYPE_PLANNINGAREA ||
+                   o->kind == OBJTYPE_LINEARDIMENSION || o->kind == OBJTYPE_GROUP || IsOpening(o);
+        };
         for (auto at = broughtBack.rbegin(); at != broughtBack.rend() && *at == from - 1; ++at) {
+            if (reachedByOthers(from - 1)) break;
             bool empty = true;
             for (const VLIST* v : lists)
                 empty = empty && emptyAtEnd(v, from - 1);

@@ -523,16 +523,17 @@ void AppendWall(SCENE* s, int32_t x, int32_t y, double degrees, int32_t length) 
 }
 
 TEST_F(Undo, UndoingADeleteOfTheLastObjectsBuildsTheStoresAsBringingThemBackOneByOne) {
-    // Walls joined in a corner, units with their constituents, linear articles standing alone
-    // and a plan-only dimension (its entries kept drawn while deleted); the selections end the
-    // scene, or stop short of its end, or leave the dimension's drawn entries among them.
+    // Walls joined in corners, then units with their constituents, linear articles standing
+    // alone and a plan-only dimension (its entries kept drawn while deleted); the selections
+    // end the scene, or stop short of its end, take the walls or not, or leave the dimension's
+    // drawn entries among them.
     AppendWall(s, 0, 0, 0, 6000);
     AppendWall(s, 6000, 0, 90, 4000);
+    AppendWall(s, -3000, 5000, 270, 3000);
+    AppendWall(s, -3000, 2000, 0, 2000);
     ASSERT_FALSE(HasFailure());
     const std::vector<int> ranks = PutRowsOfArticles(
         s, {"MB1P060", "PLI240", "MB2P080", "CORN240", "MH1P060"}, 12, 9, 1000, 1300, 0.5);
-    AppendWall(s, -3000, 5000, 270, 3000);
-    AppendWall(s, -3000, 2000, 0, 2000);
     ASSERT_FALSE(HasFailure());
     ASSERT_EQ(int{s->viewMode}, 0);
     const int count = s->GetObjectNb();
@@ -563,8 +564,9 @@ TEST_F(Undo, UndoingADeleteOfTheLastObjectsBuildsTheStoresAsBringingThemBackOneB
         {"the last half", from(count / 2)},
         {"from the dimension on", from(dimension)},
         {"after the dimension", from(dimension + 1)},
-        {"the last wall", {count - 1}},
-        {"the two last walls", {count - 2, count - 1}},
+        {"the last object", {count - 1}},
+        {"the two last objects", {count - 2, count - 1}},
+        {"the walls and the last object", {0, 1, 2, 3, count - 1}},
         {"every other, the last among them", everyOther},
         {"all but the last", allButLast},
     };
