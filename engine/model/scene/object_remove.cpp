@@ -12,6 +12,7 @@
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/plan_bounds_index.h"
 #include "engine/model/scene/object_array.h"
+#include "engine/model/scene/object_rebuild.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/undo_journal.h"
 #include "engine/model/scene/object_tally.h"
@@ -388,12 +389,13 @@ RedrawByRank RedrawRectsAtTheirTurn(SCENE* s, const int32_t* ranks, int n,
 // delete of others rebuilds first are left whole to their turn, and nothing is emptied ahead
 // when one of them belongs to another object (its rebuild would change that object's
 // rectangle).
-RedrawByRank ClearDeletedEntries(SCENE* s, const int32_t* ranks, int n) {
+RedrawByRank ClearDeletedEntries(SCENE* s, const int32_t* ranks, int n,
+                                 std::vector<int32_t>* atEnd) {
     RedrawByRank redraw;
     if (s->viewMode != 0 || n < 2) return redraw;
     const int entries = s->store3D.GetEntry3DNb();
     const int planEntries = s->store2D.GetEntryNb();
-    std::vector<int32_t> cleared, planCleared;
+    std::vector<int32_t> cleared, planCleared, walls;
     cleared.reserve(size_t(n));
     planCleared.reserve(size_t(n));
     bool openings = false;
@@ -406,13 +408,16 @@ RedrawByRank ClearDeletedEntries(SCENE* s, const int32_t* ranks, int n) {
         const OBJECT* o = orvex::PeekObject(s, ranks[i]);
         if (!o || ranks[i] < 0) continue;
         live[size_t(i)] = RebuiltByOthersDelete(o, openings) ? 1 : 0;
+        if (live[size_t(i)] && ranks[i] < entries && ranks[i] < planEntries &&
+            !(o->state & kObjDeleted) && RebuiltWhenDeleted(o))
+            walls.push_back(ranks[i]);
         if (ranks[i] >= entries || (o->state & (kObjDeleted | kObjJoinable)) ||
             !RebuiltWhenDeleted(o))
             continue;
         cleared.push_back(ranks[i]);
         if (ranks[i] < planEntries && !live[size_t(i)]) planCleared.push_back(ranks[i]);
     }
-    for (auto* list : {&cleared, &planCleared}) {
+    for (auto* list : {&cleared, &planCleared, &walls}) {
         std::sort(list->begin(), list->end());
         list->erase(std::unique(list->begin(), list->end()), list->end());
     }
@@ -428,6 +433,9 @@ RedrawByRank ClearDeletedEntries(SCENE* s, const int32_t* ranks, int n) {
         const OBJECT* o = all[r];
         if (o && o->parent != -1 && RebuiltByOthersDelete(o, openings)) return redraw;
     }
+    // What the others' delete rebuilds is emptied after the last turn, where nothing reads it
+    // any more: a deleted object is left out of every rectangle and every join.
+    *atEnd = std::move(walls);
     redraw = RedrawRectsAtTheirTurn(s, ranks, n, live);
     firsts.clear();
     counts.clear();
@@ -443,8 +451,67 @@ RedrawByRank ClearDeletedEntries(SCENE* s, const int32_t* ranks, int n) {
 
 } // namespace
 
+namespace {
+
+// The objects of the delete running on this thread whose entries are emptied at its end
+// (ascending ranks), with their scene.
+thread_local const SCENE* tDeleting = nullptr;
+thread_local const std::vector<int32_t>* tEmptiedAtEnd = nullptr;
+
+// Empties at the end of a delete, in one pass over each store, the entries of `ranks` that
+// its turns left as they were.
+class EntriesEmptiedAtEnd {
+  public:
+    EntriesEmptiedAtEnd(const SCENE* s, const std::vector<int32_t>* ranks)
+        : scene_(tDeleting), ranks_(tEmptiedAtEnd) {
+        tDeleting = s;
+        tEmptiedAtEnd = ranks;
+    }
+    ~EntriesEmptiedAtEnd() {
+        tDeleting = scene_;
+        tEmptiedAtEnd = ranks_;
+    }
+    EntriesEmptiedAtEnd(const EntriesEmptiedAtEnd&) = delete;
+    EntriesEmptiedAtEnd& operator=(const EntriesEmptiedAtEnd&) = delete;
+
+  private:
+    const SCENE* scene_;
+    const std::vector<int32_t>* ranks_;
+};
+
+// The entries left to the end emptied: those of objects the delete marked deleted. A store that
+// cannot empty them all at once empties them one at a time.
+void EmptyEntriesLeftToTheEnd(SCENE* s, const std::vector<int32_t>& left) {
+    std::vector<int32_t> ranks;
+    for (const int32_t r : left) {
+        const OBJECT* o = orvex::PeekObject(s, r);
+        if (o && (o->state & kObjDeleted) && o->IsNotDisplayed()) ranks.push_back(r);
+    }
+    if (ranks.empty()) return;
+    std::vector<int32_t> firsts, counts;
+    RankRanges(ranks, &firsts, &counts);
+    const int m = int(firsts.size());
+    if (!s->store2D.ClearEntryRanges(firsts.data(), counts.data(), m))
+        for (const int32_t r : ranks)
+            s->store2D.ResetEntry(r);
+    for (int k = 0; k < m; ++k)
+        orvex::PlanBoundsChanged(s, firsts[size_t(k)], counts[size_t(k)]);
+    if (!s->store3D.ClearEntry3DRanges(firsts.data(), counts.data(), m))
+        for (const int32_t r : ranks)
+            s->store3D.ResetEntry3D(r);
+}
+
+} // namespace
+
+bool orvex::EntriesEmptiedAtDeleteEnd(const SCENE* scene, int rank) {
+    return tEmptiedAtEnd && tDeleting == scene &&
+           std::binary_search(tEmptiedAtEnd->begin(), tEmptiedAtEnd->end(), int32_t(rank));
+}
+
 void SCENE::MarkObjectsDeleted(const int32_t* ranks, int n) {
-    const RedrawByRank redraw = ranks ? ClearDeletedEntries(this, ranks, n) : RedrawByRank{};
+    std::vector<int32_t> atEnd;
+    const RedrawByRank redraw = ranks ? ClearDeletedEntries(this, ranks, n, &atEnd) : RedrawByRank{};
+    const EntriesEmptiedAtEnd leftToTheEnd(this, &atEnd);
     std::vector<int32_t> gaps;
     for (int i = n - 1; ranks && i >= 0; --i) {
         const auto at = std::lower_bound(
@@ -454,6 +521,7 @@ void SCENE::MarkObjectsDeleted(const int32_t* ranks, int n) {
         if (MarkDeletedLeavingGap(this, ranks[i], ahead ? &at->second : nullptr))
             gaps.push_back(ranks[i]);
     }
+    EmptyEntriesLeftToTheEnd(this, atEnd);
     CloseNumberGaps(this, gaps);
 }
 
