@@ -510,7 +510,8 @@ bool orvex::EntriesEmptiedAtDeleteEnd(const SCENE* scene, int rank) {
 
 void SCENE::MarkObjectsDeleted(const int32_t* ranks, int n) {
     std::vector<int32_t> atEnd;
-    const RedrawByRank redraw = ranks ? ClearDeletedEntries(this, ranks, n, &atEnd) : RedrawByRank{};
+    const RedrawByRank redraw =
+        ranks ? ClearDeletedEntries(this, ranks, n, &atEnd) : RedrawByRank{};
     const EntriesEmptiedAtEnd leftToTheEnd(this, &atEnd);
     std::vector<int32_t> gaps;
     for (int i = n - 1; ranks && i >= 0; --i) {

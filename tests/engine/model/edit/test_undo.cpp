@@ -432,6 +432,53 @@ std::string RedrawRectBytes(SCENE* s) {
     return p && l->count > 0 ? std::string(p, size_t(l->count) * size_t(l->itemSize)) : "";
 }
 
+// Deletes `ranks` one by one from the last rank down as a single delete does, undoes it, then
+// deletes them at once: both stores, the rectangles to redraw, every object's drawing and number
+// must be the one-by-one result (and the objects kept drawn as before when `keptAsBefore`: a
+// wall changes when its joined neighbour goes); undone, the scene must draw and number as before.
+void ExpectDeletedAtOnceAsOneByOne(SCENE* s, const std::vector<int32_t>& ranks,
+                                   bool keptAsBefore) {
+    const int count = s->GetObjectNb();
+    auto drawnAndNumbers = [&] {
+        std::vector<std::pair<std::string, int32_t>> out;
+        for (int r = 0; r < count; ++r)
+            out.emplace_back(Drawn(s, r), int32_t{s->UseObject(r)->number});
+        return out;
+    };
+    const auto before = drawnAndNumbers();
+    s->ClearInvalidRects();
+    ASSERT_EQ(+s->GetAction(kActionDelete), 1);
+    for (auto r = ranks.rbegin(); r != ranks.rend(); ++r)
+        s->MarkObjectDeleted(*r);
+    const std::string plan = Store3DBytes(s->store2D), space = Store3DBytes(s->store3D);
+    const std::string redraw = RedrawRectBytes(s);
+    const auto oneByOne = drawnAndNumbers();
+    s->CancelAction();
+    ASSERT_EQ(+s->GetAction(kActionHide), 1);
+    ASSERT_EQ(drawnAndNumbers(), before) << "the one-by-one delete undone";
+
+    s->ClearInvalidRects();
+    ASSERT_EQ(+s->GetAction(kActionDelete), 1);
+    s->MarkObjectsDeleted(ranks.data(), int(ranks.size()));
+    EXPECT_EQ(Store3DBytes(s->store2D), plan) << "the plan store";
+    EXPECT_EQ(Store3DBytes(s->store3D), space) << "the 3D store";
+    EXPECT_EQ(RedrawRectBytes(s), redraw) << "the rectangles to redraw";
+    const auto atOnce = drawnAndNumbers();
+    for (int r = 0; r < count; ++r) {
+        const bool gone = std::find(ranks.begin(), ranks.end(), r) != ranks.end();
+        EXPECT_EQ(bool(s->UseObject(r)->state & kObjDeleted), gone) << r;
+        EXPECT_EQ(atOnce[size_t(r)], oneByOne[size_t(r)]) << r;
+        if (!gone && keptAsBefore) {
+            EXPECT_EQ(atOnce[size_t(r)].first, before[size_t(r)].first) << r;
+        }
+    }
+    s->CancelAction();
+    for (int r = 0; r < count; ++r)
+        EXPECT_FALSE(s->UseObject(r)->state & kObjDeleted) << r;
+    EXPECT_EQ(drawnAndNumbers(), before) << "undone";
+    ASSERT_EQ(+s->GetAction(kActionHide), 1);
+}
+
 TEST_F(Undo, DeletingManyObjectsAtOnceEmptiesThePlanStoreAsDeletingThemOneByOne) {
     // Linear articles standing alone (a plinth, a cornice, numbered or not: their plan entries
     // are emptied ahead of the delete) between units with their constituents and a dimension
@@ -475,37 +522,8 @@ TEST_F(Undo, DeletingManyObjectsAtOnceEmptiesThePlanStoreAsDeletingThemOneByOne)
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.what);
-        const std::vector<int32_t> ranks(c.ranks.begin(), c.ranks.end());
-        s->ClearInvalidRects();
-        ASSERT_EQ(+s->GetAction(kActionDelete), 1);
-        for (auto r = ranks.rbegin(); r != ranks.rend(); ++r)
-            s->MarkObjectDeleted(*r);
-        const std::string plan = Store3DBytes(s->store2D), space = Store3DBytes(s->store3D);
-        const std::string redraw = RedrawRectBytes(s);
-        std::vector<std::string> drawnOneByOne(static_cast<size_t>(count));
-        for (int r = 0; r < count; ++r)
-            drawnOneByOne[size_t(r)] = Drawn(s, r);
-        s->CancelAction();
-        ASSERT_EQ(+s->GetAction(kActionHide), 1);
-
-        s->ClearInvalidRects();
-        ASSERT_EQ(+s->GetAction(kActionDelete), 1);
-        s->MarkObjectsDeleted(ranks.data(), int(ranks.size()));
-        EXPECT_EQ(Store3DBytes(s->store2D), plan) << "the plan store";
-        EXPECT_EQ(Store3DBytes(s->store3D), space) << "the 3D store";
-        EXPECT_EQ(RedrawRectBytes(s), redraw) << "the rectangles to redraw";
-        for (int r = 0; r < count; ++r) {
-            const bool gone = std::find(ranks.begin(), ranks.end(), r) != ranks.end();
-            EXPECT_EQ(bool(O(r)->state & kObjDeleted), gone) << r;
-            EXPECT_EQ(Drawn(s, r), drawnOneByOne[size_t(r)]) << r;
-            if (!gone) EXPECT_EQ(Drawn(s, r), before[size_t(r)]) << r;
-        }
-        s->CancelAction();
-        for (int r = 0; r < count; ++r) {
-            EXPECT_FALSE(O(r)->state & kObjDeleted) << r;
-            EXPECT_EQ(Drawn(s, r), before[size_t(r)]) << r;
-        }
-        ASSERT_EQ(+s->GetAction(kActionHide), 1);
+        ExpectDeletedAtOnceAsOneByOne(s, std::vector<int32_t>(c.ranks.begin(), c.ranks.end()),
+                                      true);
     }
 }
 
@@ -578,14 +596,8 @@ TEST_F(Undo, DeletingWallsOpeningsGroupsAndUnitsAtOnceLeavesTheStoresAsDeletingT
     ASSERT_FALSE(constituents.empty()) << "the units have constituents";
     ASSERT_EQ(int{s->viewMode}, 0);
     ASSERT_EQ(s->store2D.GetEntryNb(), count);
-    std::vector<std::string> before(static_cast<size_t>(count));
-    std::vector<int32_t> numbers(static_cast<size_t>(count));
-    for (int r = 0; r < count; ++r) {
-        before[size_t(r)] = Drawn(s, r);
-        numbers[size_t(r)] = O(r)->number;
-    }
     for (const int r : walls)
-        ASSERT_GT(before[size_t(r)].size(), 2u) << "a wall draws: " << r;
+        ASSERT_GT(Drawn(s, r).size(), 2u) << "a wall draws: " << r;
 
     std::vector<int> everything, unitsAndGroup, everyOther, wallsAndOpenings, lastHalf;
     for (int r = 0; r < count; ++r) {
@@ -619,43 +631,8 @@ TEST_F(Undo, DeletingWallsOpeningsGroupsAndUnitsAtOnceLeavesTheStoresAsDeletingT
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.what);
-        const std::vector<int32_t> ranks(c.ranks.begin(), c.ranks.end());
-        s->ClearInvalidRects();
-        ASSERT_EQ(+s->GetAction(kActionDelete), 1);
-        for (auto r = ranks.rbegin(); r != ranks.rend(); ++r)
-            s->MarkObjectDeleted(*r);
-        const std::string plan = Store3DBytes(s->store2D), space = Store3DBytes(s->store3D);
-        const std::string redraw = RedrawRectBytes(s);
-        std::vector<std::string> drawnOneByOne(static_cast<size_t>(count));
-        std::vector<int32_t> numbersOneByOne(static_cast<size_t>(count));
-        for (int r = 0; r < count; ++r) {
-            drawnOneByOne[size_t(r)] = Drawn(s, r);
-            numbersOneByOne[size_t(r)] = O(r)->number;
-        }
-        s->CancelAction();
-        ASSERT_EQ(+s->GetAction(kActionHide), 1);
-        for (int r = 0; r < count; ++r)
-            ASSERT_EQ(Drawn(s, r), before[size_t(r)]) << r;
-
-        s->ClearInvalidRects();
-        ASSERT_EQ(+s->GetAction(kActionDelete), 1);
-        s->MarkObjectsDeleted(ranks.data(), int(ranks.size()));
-        EXPECT_EQ(Store3DBytes(s->store2D), plan) << "the plan store";
-        EXPECT_EQ(Store3DBytes(s->store3D), space) << "the 3D store";
-        EXPECT_EQ(RedrawRectBytes(s), redraw) << "the rectangles to redraw";
-        for (int r = 0; r < count; ++r) {
-            const bool gone = std::find(ranks.begin(), ranks.end(), r) != ranks.end();
-            EXPECT_EQ(bool(O(r)->state & kObjDeleted), gone) << r;
-            EXPECT_EQ(Drawn(s, r), drawnOneByOne[size_t(r)]) << r;
-            EXPECT_EQ(+O(r)->number, numbersOneByOne[size_t(r)]) << r;
-        }
-        s->CancelAction();
-        for (int r = 0; r < count; ++r) {
-            EXPECT_FALSE(O(r)->state & kObjDeleted) << r;
-            EXPECT_EQ(Drawn(s, r), before[size_t(r)]) << r;
-            EXPECT_EQ(+O(r)->number, numbers[size_t(r)]) << r;
-        }
-        ASSERT_EQ(+s->GetAction(kActionHide), 1);
+        ExpectDeletedAtOnceAsOneByOne(s, std::vector<int32_t>(c.ranks.begin(), c.ranks.end()),
+                                      false);
     }
 }
 
