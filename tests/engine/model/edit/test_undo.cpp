@@ -546,7 +546,7 @@ TEST_F(Undo, DeletingWallsOpeningsGroupsAndUnitsAtOnceLeavesTheStoresAsDeletingT
     const POINT3D alone[2] = {At(1000, 2500), At(4000, 2500)};
     walls.push_back(s->PutSystemObject(OBJTYPE_WALL, &alone[0], &alone[1], 0, 100, 2500, 0));
     ASSERT_GE(walls.back(), 0);
-    ASSERT_NE(s->UseObject(walls[0])->neighbour[0], -1) << "the room's walls join";
+    ASSERT_NE(int32_t{s->UseObject(walls[0])->neighbour[0]}, -1) << "the room's walls join";
     std::vector<int> openings;
     const struct {
         int kind;
