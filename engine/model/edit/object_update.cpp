@@ -220,7 +220,10 @@ int SCENE::RebuildObjectEntries(int rank, int keepGeometry) {
     SCENE2D* plan = &store2D;
     SCENE2D* space = &store3D;
 
-    if (o->IsNotDisplayed()) return b.ResetEntry(plan, rank) && b.ResetEntry3D(space, rank);
+    if (o->IsNotDisplayed()) {
+        if (orvex::EntriesEmptiedAtDeleteEnd(this, rank)) return 1;
+        return b.ResetEntry(plan, rank) && b.ResetEntry3D(space, rank);
+    }
     // An object of no kind the engine knows (a damaged file) is kept as it was read, drawn
     // nowhere: its entries are empty, so that the stores still hold one entry per object and
     // the rest of the scene is built and edited.

@@ -32,3 +32,12 @@ struct ObjectRebuildServices {
 // Installs the services (null removes them); returns the previous ones.
 ObjectRebuildServices* SCENE_SetObjectRebuild(ObjectRebuildServices* services);
 ObjectRebuildServices* SCENE_UseObjectRebuild();
+
+namespace orvex {
+
+// While a delete of many objects runs, the entries of some of them (walls, whose delete rebuilds
+// them first) are emptied together at its end rather than one at a time: a rebuild that would
+// empty the entry of one of these deleted objects leaves it to that end. True for those ranks.
+bool EntriesEmptiedAtDeleteEnd(const SCENE* scene, int rank);
+
+} // namespace orvex

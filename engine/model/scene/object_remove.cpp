@@ -12,6 +12,7 @@
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/plan_bounds_index.h"
 #include "engine/model/scene/object_array.h"
+#include "engine/model/scene/object_rebuild.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/undo_journal.h"
 #include "engine/model/scene/object_tally.h"
@@ -343,25 +344,58 @@ void RankRanges(const std::vector<int32_t>& ranks, std::vector<int32_t>* firsts,
     }
 }
 
-// The rectangles that invalidating each object adds to the scene's list, taken without adding
-// them, by rank.
-std::vector<std::pair<int32_t, std::vector<RECT2D>>> RedrawRectsOf(SCENE* s,
-                                                                   const std::vector<int32_t>& ranks) {
-    std::vector<std::pair<int32_t, std::vector<RECT2D>>> taken;
-    taken.reserve(ranks.size());
+// Objects whose entries the delete of others rebuilds before their own turn: walls and
+// planning areas drop their joins with a deleted neighbour, and a deleted opening rebuilds its
+// wall with the dimensions it hosts. What they draw at their turn is only known then.
+bool RebuiltByOthersDelete(const OBJECT* o, bool openings) {
+    return o->kind == OBJTYPE_WALL || o->kind == OBJTYPE_PLANNINGAREA ||
+           (o->state & kObjJoinable) ||
+           (openings && o->kind == OBJTYPE_LINEARDIMENSION && o->host >= 0);
+}
+
+using RedrawByRank = std::vector<std::pair<int32_t, std::vector<RECT2D>>>;
+
+// The rectangles that invalidating each object at its turn adds to the scene's list, taken
+// ahead without adding them, by rank; the objects met in the order the delete meets them (last
+// given first). An object's rectangle takes in its members and constituents still there at its
+// turn: each object is marked deleted once its rectangles are taken, as its turn would leave
+// it, and every mark is taken back at the end. Objects in `live` are passed over (their turn
+// invalidates them itself). Only the marks change while the view is taken: no step keeps a
+// record with them, since each object is handed out by its own invalidation before it is
+// marked.
+RedrawByRank RedrawRectsAtTheirTurn(SCENE* s, const int32_t* ranks, int n,
+                                    const std::vector<char>& live) {
+    RedrawByRank taken;
+    taken.reserve(size_t(n));
+    // The tally is counted before any mark: a count taken under the marks would keep them.
+    std::vector<int32_t> none;
+    orvex::TallyObjectsHangingOn(s, -1, &none);
     LIST* rects = s->UseMember(kMemberRedrawRects);
     const LIST kept = *rects;
     rects->Create(kept.growStep, kept.itemSize);
-    for (const int32_t r : ranks) {
-        const int from = rects->count;
-        s->InvalidateObject(r);
-        taken.emplace_back(r, std::vector<RECT2D>{});
-        for (int i = from; i < rects->count; ++i)
-            if (const auto* q = static_cast<const RECT2D*>(rects->UseItem(i)))
-                taken.back().second.push_back(*q);
+    std::vector<int32_t> marked;
+    marked.reserve(size_t(n));
+    for (int i = n - 1; i >= 0; --i) {
+        OBJECT* o = orvex::PeekObject(s, ranks[i]);
+        if (!o || (o->state & kObjDeleted)) continue;
+        if (!live[size_t(i)]) {
+            const int from = rects->count;
+            s->InvalidateObject(ranks[i]);
+            taken.emplace_back(ranks[i], std::vector<RECT2D>{});
+            for (int k = from; k < rects->count; ++k)
+                if (const auto* q = static_cast<const RECT2D*>(rects->UseItem(k)))
+                    taken.back().second.push_back(*q);
+            o = orvex::PeekObject(s, ranks[i]);
+        }
+        o->state |= kObjDeleted;
+        marked.push_back(ranks[i]);
     }
+    for (const int32_t r : marked)
+        orvex::PeekObject(s, r)->state &= ~kObjDeleted;
     rects->Destroy();
     *rects = kept;
+    std::sort(taken.begin(), taken.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
     return taken;
 }
 
@@ -370,34 +404,41 @@ std::vector<std::pair<int32_t, std::vector<RECT2D>>> RedrawRectsOf(SCENE* s,
 // object. Only in the plan, where marking an object deleted reads its plan entry alone; a wall
 // that joins is rebuilt before it is emptied, and an object drawn deleted keeps its entries, so
 // both are left to their own turn.
-// A plan entry is emptied ahead only where nothing else the delete does reads it before the
-// object's turn: not a wall (an opening's delete rebuilds its wall), nor an opening, a group
-// or an object with constituents or a parent (whose rectangles take in one another's). The
-// rectangles its turn would invalidate are taken first and returned by rank, to be added at
-// its turn in the same order as before.
-std::vector<std::pair<int32_t, std::vector<RECT2D>>> ClearDeletedEntries(SCENE* s,
-                                                                         const int32_t* ranks,
-                                                                         int n) {
-    std::vector<std::pair<int32_t, std::vector<RECT2D>>> redraw;
+// A plan entry is read before its object's turn only by the rectangles of the groups and
+// articles it belongs to: every object's rectangles are taken ahead, as at its turn, and added
+// at its turn, so that the redraw list is the same bytes in the same order. Objects that the
+// delete of others rebuilds first are left whole to their turn, and nothing is emptied ahead
+// when one of them belongs to another object (its rebuild would change that object's
+// rectangle).
+RedrawByRank ClearDeletedEntries(SCENE* s, const int32_t* ranks, int n,
+                                 std::vector<int32_t>* atEnd) {
+    RedrawByRank redraw;
     if (s->viewMode != 0 || n < 2) return redraw;
     const int entries = s->store3D.GetEntry3DNb();
     const int planEntries = s->store2D.GetEntryNb();
-    std::vector<int32_t> cleared, planCleared;
+    std::vector<int32_t> cleared, planCleared, walls;
     cleared.reserve(size_t(n));
-    bool planAhead = true;
+    planCleared.reserve(size_t(n));
+    bool openings = false;
+    for (int i = 0; i < n; ++i) {
+        const OBJECT* o = orvex::PeekObject(s, ranks[i]);
+        if (o && ranks[i] >= 0 && IsOpening(o)) openings = true;
+    }
+    std::vector<char> live(size_t(n), 0);
     for (int i = 0; i < n; ++i) {
         const OBJECT* o = orvex::PeekObject(s, ranks[i]);
         if (!o || ranks[i] < 0) continue;
-        if (o->kind == OBJTYPE_GROUP || IsOpening(o)) planAhead = false;
+        live[size_t(i)] = RebuiltByOthersDelete(o, openings) ? 1 : 0;
+        if (live[size_t(i)] && ranks[i] < entries && ranks[i] < planEntries &&
+            !(o->state & kObjDeleted) && RebuiltWhenDeleted(o))
+            walls.push_back(ranks[i]);
         if (ranks[i] >= entries || (o->state & (kObjDeleted | kObjJoinable)) ||
             !RebuiltWhenDeleted(o))
             continue;
         cleared.push_back(ranks[i]);
-        if (ranks[i] < planEntries && o->kind != OBJTYPE_WALL && o->parent == -1 &&
-            !(o->state & kObjHasConstituents))
-            planCleared.push_back(ranks[i]);
+        if (ranks[i] < planEntries && !live[size_t(i)]) planCleared.push_back(ranks[i]);
     }
-    for (auto* list : {&cleared, &planCleared}) {
+    for (auto* list : {&cleared, &planCleared, &walls}) {
         std::sort(list->begin(), list->end());
         list->erase(std::unique(list->begin(), list->end()), list->end());
     }
@@ -406,8 +447,17 @@ std::vector<std::pair<int32_t, std::vector<RECT2D>>> ClearDeletedEntries(SCENE* 
     // Left as it is when the store cannot: each object's own turn empties its entry then.
     if (!firsts.empty()) s->store3D.ClearEntry3DRanges(firsts.data(), counts.data(), int(firsts.size()));
 
-    if (!planAhead || planCleared.size() < 2) return redraw;
-    redraw = RedrawRectsOf(s, planCleared);
+    if (planCleared.size() < 2) return redraw;
+    const int objects = s->GetObjectNb();
+    const orvex::ObjectArray all(s);
+    for (int r = 0; r < objects; ++r) {
+        const OBJECT* o = all[r];
+        if (o && o->parent != -1 && RebuiltByOthersDelete(o, openings)) return redraw;
+    }
+    // What the others' delete rebuilds is emptied after the last turn, where nothing reads it
+    // any more: a deleted object is left out of every rectangle and every join.
+    *atEnd = std::move(walls);
+    redraw = RedrawRectsAtTheirTurn(s, ranks, n, live);
     firsts.clear();
     counts.clear();
     RankRanges(planCleared, &firsts, &counts);
@@ -422,9 +472,68 @@ std::vector<std::pair<int32_t, std::vector<RECT2D>>> ClearDeletedEntries(SCENE* 
 
 } // namespace
 
+namespace {
+
+// The objects of the delete running on this thread whose entries are emptied at its end
+// (ascending ranks), with their scene.
+thread_local const SCENE* tDeleting = nullptr;
+thread_local const std::vector<int32_t>* tEmptiedAtEnd = nullptr;
+
+// Empties at the end of a delete, in one pass over each store, the entries of `ranks` that
+// its turns left as they were.
+class EntriesEmptiedAtEnd {
+  public:
+    EntriesEmptiedAtEnd(const SCENE* s, const std::vector<int32_t>* ranks)
+        : scene_(tDeleting), ranks_(tEmptiedAtEnd) {
+        tDeleting = s;
+        tEmptiedAtEnd = ranks;
+    }
+    ~EntriesEmptiedAtEnd() {
+        tDeleting = scene_;
+        tEmptiedAtEnd = ranks_;
+    }
+    EntriesEmptiedAtEnd(const EntriesEmptiedAtEnd&) = delete;
+    EntriesEmptiedAtEnd& operator=(const EntriesEmptiedAtEnd&) = delete;
+
+  private:
+    const SCENE* scene_;
+    const std::vector<int32_t>* ranks_;
+};
+
+// The entries left to the end emptied: those of objects the delete marked deleted. A store that
+// cannot empty them all at once empties them one at a time.
+void EmptyEntriesLeftToTheEnd(SCENE* s, const std::vector<int32_t>& left) {
+    std::vector<int32_t> ranks;
+    for (const int32_t r : left) {
+        const OBJECT* o = orvex::PeekObject(s, r);
+        if (o && (o->state & kObjDeleted) && o->IsNotDisplayed()) ranks.push_back(r);
+    }
+    if (ranks.empty()) return;
+    std::vector<int32_t> firsts, counts;
+    RankRanges(ranks, &firsts, &counts);
+    const int m = int(firsts.size());
+    if (!s->store2D.ClearEntryRanges(firsts.data(), counts.data(), m))
+        for (const int32_t r : ranks)
+            s->store2D.ResetEntry(r);
+    for (int k = 0; k < m; ++k)
+        orvex::PlanBoundsChanged(s, firsts[size_t(k)], counts[size_t(k)]);
+    if (!s->store3D.ClearEntry3DRanges(firsts.data(), counts.data(), m))
+        for (const int32_t r : ranks)
+            s->store3D.ResetEntry3D(r);
+}
+
+} // namespace
+
+bool orvex::EntriesEmptiedAtDeleteEnd(const SCENE* scene, int rank) {
+    return tEmptiedAtEnd && tDeleting == scene &&
+           std::binary_search(tEmptiedAtEnd->begin(), tEmptiedAtEnd->end(), int32_t(rank));
+}
+
 void SCENE::MarkObjectsDeleted(const int32_t* ranks, int n) {
-    const auto redraw = ranks ? ClearDeletedEntries(this, ranks, n)
-                              : std::vector<std::pair<int32_t, std::vector<RECT2D>>>{};
+    std::vector<int32_t> atEnd;
+    const RedrawByRank redraw =
+        ranks ? ClearDeletedEntries(this, ranks, n, &atEnd) : RedrawByRank{};
+    const EntriesEmptiedAtEnd leftToTheEnd(this, &atEnd);
     std::vector<int32_t> gaps;
     for (int i = n - 1; ranks && i >= 0; --i) {
         const auto at = std::lower_bound(
@@ -434,6 +543,7 @@ void SCENE::MarkObjectsDeleted(const int32_t* ranks, int n) {
         if (MarkDeletedLeavingGap(this, ranks[i], ahead ? &at->second : nullptr))
             gaps.push_back(ranks[i]);
     }
+    EmptyEntriesLeftToTheEnd(this, atEnd);
     CloseNumberGaps(this, gaps);
 }
 

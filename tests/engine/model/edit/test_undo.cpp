@@ -7,6 +7,7 @@
 #include "engine/draw/drawprim.h"
 #include "engine/model/edit/undo.h"
 #include "engine/model/scene/generic.h"
+#include "engine/model/scene/object_tally.h"
 #include "platform/kernel/heap.h"
 
 #include <gtest/gtest.h>
@@ -432,6 +433,53 @@ std::string RedrawRectBytes(SCENE* s) {
     return p && l->count > 0 ? std::string(p, size_t(l->count) * size_t(l->itemSize)) : "";
 }
 
+// Deletes `ranks` one by one from the last rank down as a single delete does, undoes it, then
+// deletes them at once: both stores, the rectangles to redraw, every object's drawing and number
+// must be the one-by-one result (and the objects kept drawn as before when `keptAsBefore`: a
+// wall changes when its joined neighbour goes); undone, the scene must draw and number as before.
+void ExpectDeletedAtOnceAsOneByOne(SCENE* s, const std::vector<int32_t>& ranks,
+                                   bool keptAsBefore) {
+    const int count = s->GetObjectNb();
+    auto drawnAndNumbers = [&] {
+        std::vector<std::pair<std::string, int32_t>> out;
+        for (int r = 0; r < count; ++r)
+            out.emplace_back(Drawn(s, r), int32_t{s->UseObject(r)->number});
+        return out;
+    };
+    const auto before = drawnAndNumbers();
+    s->ClearInvalidRects();
+    ASSERT_EQ(+s->GetAction(kActionDelete), 1);
+    for (auto r = ranks.rbegin(); r != ranks.rend(); ++r)
+        s->MarkObjectDeleted(*r);
+    const std::string plan = Store3DBytes(s->store2D), space = Store3DBytes(s->store3D);
+    const std::string redraw = RedrawRectBytes(s);
+    const auto oneByOne = drawnAndNumbers();
+    s->CancelAction();
+    ASSERT_EQ(+s->GetAction(kActionHide), 1);
+    ASSERT_EQ(drawnAndNumbers(), before) << "the one-by-one delete undone";
+
+    s->ClearInvalidRects();
+    ASSERT_EQ(+s->GetAction(kActionDelete), 1);
+    s->MarkObjectsDeleted(ranks.data(), int(ranks.size()));
+    EXPECT_EQ(Store3DBytes(s->store2D), plan) << "the plan store";
+    EXPECT_EQ(Store3DBytes(s->store3D), space) << "the 3D store";
+    EXPECT_EQ(RedrawRectBytes(s), redraw) << "the rectangles to redraw";
+    const auto atOnce = drawnAndNumbers();
+    for (int r = 0; r < count; ++r) {
+        const bool gone = std::find(ranks.begin(), ranks.end(), r) != ranks.end();
+        EXPECT_EQ(bool(s->UseObject(r)->state & kObjDeleted), gone) << r;
+        EXPECT_EQ(atOnce[size_t(r)], oneByOne[size_t(r)]) << r;
+        if (!gone && keptAsBefore) {
+            EXPECT_EQ(atOnce[size_t(r)].first, before[size_t(r)].first) << r;
+        }
+    }
+    s->CancelAction();
+    for (int r = 0; r < count; ++r)
+        EXPECT_FALSE(s->UseObject(r)->state & kObjDeleted) << r;
+    EXPECT_EQ(drawnAndNumbers(), before) << "undone";
+    ASSERT_EQ(+s->GetAction(kActionHide), 1);
+}
+
 TEST_F(Undo, DeletingManyObjectsAtOnceEmptiesThePlanStoreAsDeletingThemOneByOne) {
     // Linear articles standing alone (a plinth, a cornice, numbered or not: their plan entries
     // are emptied ahead of the delete) between units with their constituents and a dimension
@@ -475,37 +523,117 @@ TEST_F(Undo, DeletingManyObjectsAtOnceEmptiesThePlanStoreAsDeletingThemOneByOne)
     };
     for (const auto& c : kCases) {
         SCOPED_TRACE(c.what);
-        const std::vector<int32_t> ranks(c.ranks.begin(), c.ranks.end());
-        s->ClearInvalidRects();
-        ASSERT_EQ(+s->GetAction(kActionDelete), 1);
-        for (auto r = ranks.rbegin(); r != ranks.rend(); ++r)
-            s->MarkObjectDeleted(*r);
-        const std::string plan = Store3DBytes(s->store2D), space = Store3DBytes(s->store3D);
-        const std::string redraw = RedrawRectBytes(s);
-        std::vector<std::string> drawnOneByOne(static_cast<size_t>(count));
-        for (int r = 0; r < count; ++r)
-            drawnOneByOne[size_t(r)] = Drawn(s, r);
-        s->CancelAction();
-        ASSERT_EQ(+s->GetAction(kActionHide), 1);
+        ExpectDeletedAtOnceAsOneByOne(s, std::vector<int32_t>(c.ranks.begin(), c.ranks.end()),
+                                      true);
+    }
+}
 
-        s->ClearInvalidRects();
-        ASSERT_EQ(+s->GetAction(kActionDelete), 1);
-        s->MarkObjectsDeleted(ranks.data(), int(ranks.size()));
-        EXPECT_EQ(Store3DBytes(s->store2D), plan) << "the plan store";
-        EXPECT_EQ(Store3DBytes(s->store3D), space) << "the 3D store";
-        EXPECT_EQ(RedrawRectBytes(s), redraw) << "the rectangles to redraw";
-        for (int r = 0; r < count; ++r) {
-            const bool gone = std::find(ranks.begin(), ranks.end(), r) != ranks.end();
-            EXPECT_EQ(bool(O(r)->state & kObjDeleted), gone) << r;
-            EXPECT_EQ(Drawn(s, r), drawnOneByOne[size_t(r)]) << r;
-            if (!gone) EXPECT_EQ(Drawn(s, r), before[size_t(r)]) << r;
+TEST_F(Undo, DeletingWallsOpeningsGroupsAndUnitsAtOnceLeavesTheStoresAsDeletingThemOneByOne) {
+    // A room of four joined walls with a door and a window, a wall of its own with a window,
+    // units with their constituents (some turned), a group of three of them, a dimension drawn
+    // in the plan and standing plinths, in the plan. Each selection is deleted one by one from
+    // the last rank down, undone, then deleted at once: both stores, the rectangles to redraw,
+    // every object's drawing and number must be the one-by-one result, and the undo must give
+    // back the scene as it was. The plan entries of units, their constituents and group members
+    // are emptied ahead of their turn; what a wall's or an opening's delete rebuilds is not.
+    ASSERT_EQ(+s->GetAction(kActionPut), 1);
+    const POINT3D corners[5] = {At(0, 0), At(5000, 0), At(5000, 4000), At(0, 4000), At(0, 0)};
+    std::vector<int> walls;
+    for (int k = 0; k < 4; ++k) {
+        walls.push_back(s->PutSystemObject(OBJTYPE_WALL, &corners[k], &corners[k + 1], 0, 100,
+                                           2500, 0));
+        ASSERT_GE(walls.back(), 0);
+    }
+    const POINT3D alone[2] = {At(1000, 2500), At(4000, 2500)};
+    walls.push_back(s->PutSystemObject(OBJTYPE_WALL, &alone[0], &alone[1], 0, 100, 2500, 0));
+    ASSERT_GE(walls.back(), 0);
+    ASSERT_NE(int32_t{s->UseObject(walls[0])->neighbour[0]}, -1) << "the room's walls join";
+    std::vector<int> openings;
+    const struct {
+        int kind;
+        int wall;
+        int32_t x, y;
+    } kOpenings[] = {{OBJTYPE_DOOR, 0, 1200, 0},
+                     {OBJTYPE_WINDOW, 1, 5000, 2000},
+                     {OBJTYPE_WINDOW, 4, 2500, 2500}};
+    for (const auto& k : kOpenings) {
+        OBJECT o = SystemTestObject(k.kind, k.x, k.y, 800, 100);
+        o.size.z = 1200;
+        o.host = O(walls[size_t(k.wall)])->order;
+        const int r = AppendTestRecord(s, o, 300);
+        ASSERT_GE(r, 0);
+        ASSERT_EQ(s->UpdateObject(r, SCENE::kUpdatePutOnHost | SCENE::kUpdateHostWall), r);
+        openings.push_back(r);
+    }
+    s->GetAction(kActionNone);
+    const std::vector<int> units = PutRowsOfArticles(
+        s, {"MB1P060", "PLI240", "MB2P080", "MH1P060", "MB1P045"}, 15, 8, 900, 700, 0.5);
+    ASSERT_FALSE(HasFailure());
+    for (const int i : {0, 2, 4})
+        O(units[size_t(i)])->state |= kObjSelected;
+    const int group = s->GroupSelection(kObjSelected);
+    ASSERT_GE(group, 0);
+    // Two units put after the group join it, far from its other members, as a file may hold
+    // them: the group's rectangle at its turn leaves them out once they are deleted.
+    for (const int r : PutRowsOfArticles(s, {"MB1P060", "MB2P080"}, 2, -1, 3000, 0, 0.0)) {
+        O(r)->pos.y += 6000;
+        ASSERT_EQ(s->UpdateObject(r, 0), r);
+        O(r)->parent = O(group)->order;
+        orvex::TallyObjectChangedAt(s, r);
+    }
+    ASSERT_FALSE(HasFailure());
+    const int count = s->GetObjectNb();
+    for (int r = 0; r < count; ++r) {
+        O(r)->state &= ~(kObjSelected | kObjActive);
+        if (r % 3 == 0 && !(O(r)->state & kObjNumbered)) {
+            O(r)->state |= kObjNumbered;
+            O(r)->number = 1 + r / 3;
         }
-        s->CancelAction();
-        for (int r = 0; r < count; ++r) {
-            EXPECT_FALSE(O(r)->state & kObjDeleted) << r;
-            EXPECT_EQ(Drawn(s, r), before[size_t(r)]) << r;
-        }
-        ASSERT_EQ(+s->GetAction(kActionHide), 1);
+    }
+    std::vector<int> constituents;
+    for (int r = 0; r < count; ++r)
+        if (O(r)->parent != -1 && r != group && O(r)->parent != O(group)->order)
+            constituents.push_back(r);
+    ASSERT_FALSE(constituents.empty()) << "the units have constituents";
+    ASSERT_EQ(int{s->viewMode}, 0);
+    ASSERT_EQ(s->store2D.GetEntryNb(), count);
+    for (const int r : walls)
+        ASSERT_GT(Drawn(s, r).size(), 2u) << "a wall draws: " << r;
+
+    std::vector<int> everything, unitsAndGroup, everyOther, wallsAndOpenings, lastHalf;
+    for (int r = 0; r < count; ++r) {
+        everything.push_back(r);
+        if (r >= units[0]) unitsAndGroup.push_back(r);
+        if (r % 2 == 1) everyOther.push_back(r);
+        if (r >= count / 2) lastHalf.push_back(r);
+    }
+    wallsAndOpenings = walls;
+    wallsAndOpenings.insert(wallsAndOpenings.end(), openings.begin(), openings.end());
+    std::sort(wallsAndOpenings.begin(), wallsAndOpenings.end());
+    std::vector<int> groupAndMembers{group};
+    for (int r = 0; r < count; ++r)
+        if (O(r)->parent == O(group)->order) groupAndMembers.push_back(r);
+    std::sort(groupAndMembers.begin(), groupAndMembers.end());
+    std::vector<int> unitsWithoutOpenings = unitsAndGroup;
+    unitsWithoutOpenings.insert(unitsWithoutOpenings.begin(), walls.begin(), walls.end());
+    std::sort(unitsWithoutOpenings.begin(), unitsWithoutOpenings.end());
+    const struct {
+        const char* what;
+        std::vector<int> ranks;
+    } kCases[] = {
+        {"everything", everything},
+        {"the units, their constituents and the group", unitsAndGroup},
+        {"the group and its members", groupAndMembers},
+        {"the constituents alone", constituents},
+        {"the walls and the openings", wallsAndOpenings},
+        {"the walls and the units, the openings kept", unitsWithoutOpenings},
+        {"every other object", everyOther},
+        {"the last half", lastHalf},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        ExpectDeletedAtOnceAsOneByOne(s, std::vector<int32_t>(c.ranks.begin(), c.ranks.end()),
+                                      false);
     }
 }
 
