@@ -419,7 +419,7 @@ OpenWallFiling g_openWallFiling;
 
 orvex::WallFiling::WallFiling(const SCENE* scene)
     : scene_(scene), filedCount_(scene ? int32_t(scene->GetObjectNb()) : 0),
-      walls_(scene ? FiledWalls(scene) : std::vector<RankGrid::Filed>{}) {
+      walls_(scene ? FiledWalls(scene) : std::vector<RankGrid::Filed>{}), lookedTo_(filedCount_) {
     if (filedCount_ > 0) lastFiledId_ = scene->UseObject(filedCount_ - 1)->id;
 }
 
@@ -432,8 +432,20 @@ bool orvex::WallFiling::StillFiled() const {
 
 void orvex::WallFiling::Meeting(const RECT2D& bounds, std::vector<int32_t>* ranks) const {
     walls_.Meeting(bounds, ranks);
-    for (int32_t r = filedCount_; r < int32_t(scene_->GetObjectNb()); ++r)
-        ranks->push_back(r);
+    const int32_t count = int32_t(scene_->GetObjectNb());
+    if (lookedTo_ > filedCount_) {
+        const OBJECT* last = lookedTo_ <= count ? scene_->UseObject(lookedTo_ - 1) : nullptr;
+        if (!last || last->id != lastLookedId_) {
+            lookedTo_ = filedCount_;
+            lateWalls_.clear();
+        }
+    }
+    for (; lookedTo_ < count; ++lookedTo_) {
+        const OBJECT* o = scene_->UseObject(lookedTo_);
+        if (o && o->kind == OBJTYPE_WALL) lateWalls_.push_back(lookedTo_);
+        lastLookedId_ = o ? o->id : 0;
+    }
+    ranks->insert(ranks->end(), lateWalls_.begin(), lateWalls_.end());
 }
 
 orvex::WallsFiledWhileLaying::WallsFiledWhileLaying(const SCENE* scene) {
