@@ -235,12 +235,19 @@ orvex::RankGrid::RankGrid(std::vector<Filed> filed) : filed_(std::move(filed)) {
     extent_ = filed_.front().bounds;
     for (const Filed& f : filed_)
         extent_.Union(&extent_, &f.bounds);
-    const int64_t side = std::clamp<int64_t>(
-        int64_t(std::ceil(std::sqrt(double(filed_.size())))), 1, kMostGridSide);
     const int64_t width = int64_t(extent_.xmax) - extent_.xmin + 1;
     const int64_t height = int64_t(extent_.ymax) - extent_.ymin + 1;
-    cellWidth_ = std::max<int64_t>(1, (width + side - 1) / side);
-    cellHeight_ = std::max<int64_t>(1, (height + side - 1) / side);
+    // About as many cells as rectangles, about square: a long narrow extent (rows of units down
+    // a long room, each with its wall across) cut into as many columns as rows would give cells
+    // as tall as many rows, and every probe along a row would gather all their walls.
+    const double cell = std::sqrt(double(width) * double(height) / double(filed_.size()));
+    auto cellsAlong = [&](int64_t length) {
+        return std::clamp<int64_t>(int64_t(std::ceil(double(length) / cell)), 1, kMostGridSide);
+    };
+    const int64_t across = cellsAlong(width), down = cellsAlong(height);
+    const int64_t side = std::max(across, down);
+    cellWidth_ = std::max<int64_t>(1, (width + across - 1) / across);
+    cellHeight_ = std::max<int64_t>(1, (height + down - 1) / down);
     columns_ = int32_t((width + cellWidth_ - 1) / cellWidth_);
     rows_ = int32_t((height + cellHeight_ - 1) / cellHeight_);
     cells_.resize(size_t(columns_) * size_t(rows_));
