@@ -112,6 +112,12 @@ struct EditKitchen {
         dropX = x - 100;
         dropY = y;
         s->GetAction(kActionNone);
+        // The worktops laid once more and that undone: the stores grow once to what an edit of
+        // the kitchen needs, as in a kitchen the designer has been editing, so that the first
+        // benchmark to run does not pay alone for that growth of stores of the whole kitchen
+        // (a run of the larger kitchen is timed once, the smaller one's least of three).
+        if (!LayWorktops() || SE1000(session.id) != 1) return;
+        s->GetAction(kActionNone);
         ok_ = true;
     }
     bool Ok() const { return ok_; }

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -298,6 +299,94 @@ TEST_F(ObjectAtPoint, AWallPutAfterTheFilingIsMetToo) {
     }
     EXPECT_EQ(filed.substr(0, 1), "1");
     EXPECT_EQ(filed, WallsMet(rect, 900, 870));
+}
+
+// A filing kept while a laying appends its pieces, a wall is put after them, and objects are
+// taken away from the end and a wall put there again: every wall whose plan bounds meet an
+// outline's bounds is among the ranks the filing gives, in ascending order, as the search
+// through every object would look at it. Rooms of one and three walls, walls either way, off
+// the origin.
+TEST_F(ObjectAtPoint, WallsPutAfterTheFilingAndThePiecesLaidSinceAreMet) {
+    const std::vector<Layout> layouts = {
+        {"0010.SCN", {{2, demotest::BaseUnitsOf(3000)}}},
+        {"0111.SCN", {{1, demotest::BaseUnitsOf(1800)}, {2, demotest::BaseUnitsOf(2400)}}},
+    };
+    ForEachPlacing(layouts, [&] {
+        SCENE* s = Scene();
+        // The step closed, so that the pieces the laying below replaces are only marked.
+        s->GetAction(kActionNone);
+        const orvex::WallFiling filing(s);
+        // Outlines of 700 x 500 all over the room and past its walls.
+        auto missed = [&](const char* stage) {
+            std::ostringstream out;
+            int walls = 0;
+            for (double x = x0_ - 300; x <= x1_ + 300; x += 250)
+                for (double y = y0_ - 300; y <= y1_ + 300; y += 250) {
+                    const RECT2D probe{int32_t(x), int32_t(y), int32_t(x) + 700, int32_t(y) + 500};
+                    std::vector<int32_t> ranks;
+                    filing.Meeting(probe, &ranks);
+                    if (!std::is_sorted(ranks.begin(), ranks.end()))
+                        out << "  " << stage << ": ranks out of order at " << x << ", " << y << "\n";
+                    for (int r = 0; r < s->GetObjectNb(); ++r) {
+                        const OBJECT* o = s->UseObject(r);
+                        int32_t n = 0;
+                        const POINT2D* plan = s->UseObjectPlanPoints(r, &n);
+                        if (!o || o->kind != OBJTYPE_WALL || !plan || n < 2) continue;
+                        RECT2D b{};
+                        b.SetFromPoints(plan, n);
+                        if (b.xmax < probe.xmin || b.xmin > probe.xmax || b.ymax < probe.ymin ||
+                            b.ymin > probe.ymax)
+                            continue;
+                        ++walls;
+                        if (!std::binary_search(ranks.begin(), ranks.end(), r))
+                            out << "  " << stage << ": wall " << r << " missed at " << x << ", "
+                                << y << "\n";
+                    }
+                }
+            // Outlines meet walls: a check that meets none proves nothing.
+            EXPECT_GT(walls, 0) << stage;
+            return out.str();
+        };
+        EXPECT_EQ(missed("filed"), "");
+        // The worktop's edge strips and the cornices laid: their pieces come after every
+        // object filed.
+        const int before = s->GetObjectNb();
+        SE1013(0, "DEMO", "CHANT240", "0", 1);
+        SE1013(0, "DEMO", "CORN240", "0", 1);
+        ASSERT_GT(s->GetObjectNb(), before);
+        ASSERT_TRUE(filing.StillFiled());
+        EXPECT_EQ(missed("pieces laid"), "");
+        // A wall across the room's middle after the pieces.
+        int wallRank = -1;
+        for (int r = 0; r < s->GetObjectNb() && wallRank < 0; ++r)
+            if (s->UseObject(r)->kind == OBJTYPE_WALL) wallRank = r;
+        ASSERT_GE(wallRank, 0);
+        auto putWall = [&](int32_t y) {
+            OBJECT wall;
+            std::memcpy(&wall, s->UseObject(wallRank), sizeof wall);
+            wall.pos.x = int32_t(x0_ + 300);
+            wall.pos.y = y;
+            wall.angle = 0;
+            const int end = s->GetObjectNb();
+            ASSERT_EQ(s->AddObject(&wall), end);
+        };
+        putWall(int32_t((y0_ + y1_) / 2));
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(filing.StillFiled());
+        EXPECT_EQ(missed("a wall after the pieces"), "");
+        // That wall and the last two pieces taken away, then a wall put at the end again: fewer
+        // objects than the filing had looked at.
+        LIST ranks;
+        ranks.Create(4, int(sizeof(int32_t)));
+        for (int32_t r = s->GetObjectNb() - 3; r < s->GetObjectNb(); ++r)
+            ranks.AddItem(&r);
+        s->RemoveObjectsByRanks(&ranks);
+        ranks.Destroy();
+        putWall(int32_t((y0_ + 2 * y1_) / 3));
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(filing.StillFiled());
+        EXPECT_EQ(missed("objects taken away, a wall put"), "");
+    });
 }
 
 // Nothing changes between the finder's filing and its answers: an empty scene and a point

@@ -159,8 +159,11 @@ bool GatherEdges(SCENE* s, uint32_t mask, int n, int flags, int32_t minimum, int
 void CloseFreeBacks(SCENE* s, const orvex::ObjectAtPointFinder& objects, LIST* list, int flags,
                     const TOLERANCES& t) {
     // A wall hidden from the view (the 3D view hides the one between the camera and the room)
-    // still stands behind the units against it.
+    // still stands behind the units against it. The walls are filed by their footprint's
+    // bounds: a point outside them is in no crossing of the footprint, and each probe looks
+    // only at the walls whose bounds hold it, not at every wall of a large kitchen.
     std::vector<std::vector<POINT2D>> walls;
+    std::vector<orvex::RankGrid::Filed> filed;
     for (int r = 0; r < s->GetObjectNb(); ++r) {
         OBJECT* w = s->UseObject(r);
         if (!w || w->kind != OBJTYPE_WALL || (w->state & kObjDeleted) ||
@@ -168,10 +171,18 @@ void CloseFreeBacks(SCENE* s, const orvex::ObjectAtPointFinder& objects, LIST* l
             continue;
         std::vector<POINT2D> f(4);
         w->GetFootprint2D(f.data());
+        RECT2D bounds{};
+        bounds.SetFromPoints(f.data(), 4);
+        filed.push_back({int32_t(walls.size()), bounds});
         walls.push_back(f);
     }
-    auto inWall = [&walls](double x, double y) {
-        for (const std::vector<POINT2D>& f : walls) {
+    const orvex::RankGrid wallGrid(std::move(filed));
+    std::vector<int32_t> near;
+    auto inWall = [&walls, &wallGrid, &near](const POINT3D& probe) {
+        const double x = probe.x, y = probe.y;
+        wallGrid.Meeting(RECT2D{probe.x, probe.y, probe.x, probe.y}, &near);
+        for (const int32_t k : near) {
+            const std::vector<POINT2D>& f = walls[size_t(k)];
             bool in = false;
             for (size_t i = 0, j = f.size() - 1; i < f.size(); j = i++)
                 if ((f[i].y > y) != (f[j].y > y) &&
@@ -246,7 +257,7 @@ void CloseFreeBacks(SCENE* s, const orvex::ObjectAtPointFinder& objects, LIST* l
         for (const double along : {double(t.probe20), length / 2, length - t.probe20})
             for (const double behind : {double(t.probe10), double(t.t50), 2.0 * t.t50}) {
                 const POINT3D probe = behindAt(along, behind);
-                walled = walled || inWall(probe.x, probe.y);
+                walled = walled || inWall(probe);
                 held = held || objects.Find(&probe, tag, -1) >= 0;
             }
         if (walled) continue;

@@ -66,8 +66,10 @@ class ObjectAtPointFinder {
 // The scene's walls filed by the bounds of their plan outline, for the many outlines a laying
 // tests against the walls one piece at a time (GetWallsMeetingOutline): each outline looks only
 // at the walls whose bounds it reaches, instead of at every object of the scene. Objects added
-// at the end after the filing are looked at one by one, as the plain search looks at them; the
-// walls filed must not move or change meanwhile (laying pieces along paths changes no wall).
+// at the end after the filing are looked at once each, as the plain search looks at them, and
+// the walls among them kept (a laying appends its pieces: each piece looking at all those before
+// it cost the square of the pieces); the walls filed must not move or change meanwhile (laying
+// pieces along paths changes no wall).
 class WallFiling {
   public:
     explicit WallFiling(const SCENE* scene);
@@ -76,7 +78,7 @@ class WallFiling {
     // ranks are no longer those filed): the filing must be made again.
     bool StillFiled() const;
     // The ranks, ascending, that may hold a wall whose plan outline meets a polygon of these
-    // bounds: the filed walls whose bounds meet them, then every rank added since the filing.
+    // bounds: the filed walls whose bounds meet them, then every wall added since the filing.
     void Meeting(const RECT2D& bounds, std::vector<int32_t>* ranks) const;
 
   private:
@@ -84,6 +86,12 @@ class WallFiling {
     int32_t filedCount_;
     int32_t lastFiledId_ = 0; // the id of the last object filed
     RankGrid walls_;
+    // The objects added since the filing looked at so far: up to this rank, the id of the last
+    // one (when any) and the walls among them. Looked at again from the filing's end when an
+    // object among them was taken away or put before the last.
+    mutable int32_t lookedTo_;
+    mutable int32_t lastLookedId_ = 0;
+    mutable std::vector<int32_t> lateWalls_;
 };
 
 // While it lives, GetWallsMeetingOutline on its scene asks a filing of the scene's walls, made

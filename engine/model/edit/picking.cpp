@@ -235,12 +235,19 @@ orvex::RankGrid::RankGrid(std::vector<Filed> filed) : filed_(std::move(filed)) {
     extent_ = filed_.front().bounds;
     for (const Filed& f : filed_)
         extent_.Union(&extent_, &f.bounds);
-    const int64_t side = std::clamp<int64_t>(
-        int64_t(std::ceil(std::sqrt(double(filed_.size())))), 1, kMostGridSide);
     const int64_t width = int64_t(extent_.xmax) - extent_.xmin + 1;
     const int64_t height = int64_t(extent_.ymax) - extent_.ymin + 1;
-    cellWidth_ = std::max<int64_t>(1, (width + side - 1) / side);
-    cellHeight_ = std::max<int64_t>(1, (height + side - 1) / side);
+    // About as many cells as rectangles, about square: a long narrow extent (rows of units down
+    // a long room, each with its wall across) cut into as many columns as rows would give cells
+    // as tall as many rows, and every probe along a row would gather all their walls.
+    const double cell = std::sqrt(double(width) * double(height) / double(filed_.size()));
+    auto cellsAlong = [&](int64_t length) {
+        return std::clamp<int64_t>(int64_t(std::ceil(double(length) / cell)), 1, kMostGridSide);
+    };
+    const int64_t across = cellsAlong(width), down = cellsAlong(height);
+    const int64_t side = std::max(across, down);
+    cellWidth_ = std::max<int64_t>(1, (width + across - 1) / across);
+    cellHeight_ = std::max<int64_t>(1, (height + down - 1) / down);
     columns_ = int32_t((width + cellWidth_ - 1) / cellWidth_);
     rows_ = int32_t((height + cellHeight_ - 1) / cellHeight_);
     cells_.resize(size_t(columns_) * size_t(rows_));
@@ -419,7 +426,7 @@ OpenWallFiling g_openWallFiling;
 
 orvex::WallFiling::WallFiling(const SCENE* scene)
     : scene_(scene), filedCount_(scene ? int32_t(scene->GetObjectNb()) : 0),
-      walls_(scene ? FiledWalls(scene) : std::vector<RankGrid::Filed>{}) {
+      walls_(scene ? FiledWalls(scene) : std::vector<RankGrid::Filed>{}), lookedTo_(filedCount_) {
     if (filedCount_ > 0) lastFiledId_ = scene->UseObject(filedCount_ - 1)->id;
 }
 
@@ -432,8 +439,20 @@ bool orvex::WallFiling::StillFiled() const {
 
 void orvex::WallFiling::Meeting(const RECT2D& bounds, std::vector<int32_t>* ranks) const {
     walls_.Meeting(bounds, ranks);
-    for (int32_t r = filedCount_; r < int32_t(scene_->GetObjectNb()); ++r)
-        ranks->push_back(r);
+    const int32_t count = int32_t(scene_->GetObjectNb());
+    if (lookedTo_ > filedCount_) {
+        const OBJECT* last = lookedTo_ <= count ? scene_->UseObject(lookedTo_ - 1) : nullptr;
+        if (!last || last->id != lastLookedId_) {
+            lookedTo_ = filedCount_;
+            lateWalls_.clear();
+        }
+    }
+    for (; lookedTo_ < count; ++lookedTo_) {
+        const OBJECT* o = scene_->UseObject(lookedTo_);
+        if (o && o->kind == OBJTYPE_WALL) lateWalls_.push_back(lookedTo_);
+        lastLookedId_ = o ? o->id : 0;
+    }
+    ranks->insert(ranks->end(), lateWalls_.begin(), lateWalls_.end());
 }
 
 orvex::WallsFiledWhileLaying::WallsFiledWhileLaying(const SCENE* scene) {

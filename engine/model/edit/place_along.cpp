@@ -29,6 +29,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -172,32 +173,83 @@ bool NearRing(const POINT2D* ring, int n, double x, double y, double reach) {
     return false;
 }
 
-// The thickness of the worktop piece whose edge a path runs along, in scene units: a piece
-// whose top lies at the path's altitude and whose outline the middle of the path's first
-// segment lies on. 0 when the path edges no worktop.
-int32_t EdgedWorktopThickness(SCENE* s, int32_t path) {
-    int32_t n = 0;
-    const POINT3D* pts = s->UsePath(path, &n);
-    if (!pts || n < 2) return 0;
-    int i = 0;
-    while (i + 1 < n && pts[i].x == pts[i + 1].x && pts[i].y == pts[i + 1].y)
-        ++i;
-    if (i + 1 >= n) return 0;
-    const double mx = (double(pts[i].x) + pts[i + 1].x) / 2.0;
-    const double my = (double(pts[i].y) + pts[i + 1].y) / 2.0;
-    const double reach = std::max<double>(s->MMToSceneUnit(5), 1.0);
-    for (int r = 0; r < s->GetObjectNb(); ++r) {
-        OBJECT* o = orvex::PeekObject(s, r);
-        if (!o || o->kind != OBJTYPE_PLANARTICLE || (o->state & (kObjExcludedMask | kObjComponent)))
-            continue;
-        int32_t top = 0, bottom = 0;
-        s->GetObjectTopBottom(r, &top, &bottom);
-        if (std::abs(int64_t(top) - pts[i].z) > 1 || top <= bottom) continue;
-        const std::vector<POINT2D> plan = orvex::PlanOutline(s, r);
-        if (NearRing(plan.data(), int(plan.size()), mx, my, reach)) return top - bottom;
+// The thickness of the worktop piece whose edge a path runs along, in scene units: the first
+// piece by rank whose top lies at the path's altitude and whose outline the middle of the path's
+// first segment lies on. 0 when the path edges no worktop. The pieces are read once for all the
+// runs of a laying and filed by the bounds of their outline, so that each run looks only at the
+// pieces near it: looking through every object of the scene for each run made edging the
+// worktops of a large kitchen cost its runs times its objects. The laying of strips puts and
+// takes away no worktop piece, so the pieces read stay as they were.
+class EdgedWorktops {
+  public:
+    explicit EdgedWorktops(SCENE* s) : s_(s) {}
+
+    int32_t Thickness(int32_t path) {
+        if (!grid_) Read();
+        int32_t n = 0;
+        const POINT3D* pts = s_->UsePath(path, &n);
+        if (!pts || n < 2) return 0;
+        int i = 0;
+        while (i + 1 < n && pts[i].x == pts[i + 1].x && pts[i].y == pts[i + 1].y)
+            ++i;
+        if (i + 1 >= n) return 0;
+        const double mx = (double(pts[i].x) + pts[i + 1].x) / 2.0;
+        const double my = (double(pts[i].y) + pts[i + 1].y) / 2.0;
+        const double reach = std::max<double>(s_->MMToSceneUnit(5), 1.0);
+        // A point within the reach of an outline lies within its bounds widened by the reach;
+        // a unit more takes in the rounding of the nearest point.
+        auto clamped = [](double v) {
+            return int32_t(std::clamp(v, double(INT32_MIN), double(INT32_MAX)));
+        };
+        const RECT2D probe{clamped(std::floor(mx - reach) - 1), clamped(std::floor(my - reach) - 1),
+                           clamped(std::ceil(mx + reach) + 1), clamped(std::ceil(my + reach) + 1)};
+        grid_->Meeting(probe, &met_);
+        for (const int32_t k : met_) {
+            const Piece& piece = pieces_[size_t(k)];
+            if (std::abs(int64_t(piece.top) - pts[i].z) > 1) continue;
+            if (NearRing(piece.plan.data(), int(piece.plan.size()), mx, my, reach))
+                return piece.top - piece.bottom;
+        }
+        return 0;
     }
-    return 0;
-}
+
+  private:
+    struct Piece {
+        int32_t top, bottom;
+        std::vector<POINT2D> plan;
+    };
+
+    // The worktop pieces standing, by ascending rank, each filed by its index.
+    void Read() {
+        std::vector<orvex::RankGrid::Filed> filed;
+        for (int r = 0; r < s_->GetObjectNb(); ++r) {
+            OBJECT* o = orvex::PeekObject(s_, r);
+            if (!o || o->kind != OBJTYPE_PLANARTICLE ||
+                (o->state & (kObjExcludedMask | kObjComponent)))
+                continue;
+            int32_t top = 0, bottom = 0;
+            s_->GetObjectTopBottom(r, &top, &bottom);
+            if (top <= bottom) continue;
+            Piece piece{top, bottom, orvex::PlanOutline(s_, r)};
+            if (piece.plan.empty()) continue; // no edge for a point to lie near
+            RECT2D bounds{piece.plan[0].x, piece.plan[0].y, piece.plan[0].x, piece.plan[0].y};
+            for (const POINT2D& q : piece.plan) {
+                bounds.xmin = std::min(bounds.xmin, q.x);
+                bounds.ymin = std::min(bounds.ymin, q.y);
+                bounds.xmax = std::max(bounds.xmax, q.x);
+                bounds.ymax = std::max(bounds.ymax, q.y);
+            }
+            filed.push_back({int32_t(pieces_.size()), bounds});
+            pieces_.push_back(std::move(piece));
+        }
+        grid_.emplace(std::move(filed));
+    }
+
+    SCENE* s_;
+    std::vector<Piece> pieces_;
+    std::optional<orvex::RankGrid> grid_;
+    std::vector<int32_t> met_;
+};
 
 // One worktop piece laid across a free-standing island of units back to back: its run (the
 // points the piece's depth lies on the left of) and how far that run is shifted outward.
@@ -358,6 +410,7 @@ int SCENE::PutObjectOnPathes(const OBJECT* article, int altitudeSource, int32_t 
     int32_t front = article->ObjectToSceneUnit(article->frontOverhang);
     const int32_t side = article->ObjectToSceneUnit(article->sideOverhang);
     bool asked = false;
+    EdgedWorktops edged(this);
     // Each piece and each free end asks which walls its outline meets: the walls, which the
     // laying does not change, are filed once for all of them.
     const orvex::WallsFiledWhileLaying walls(this);
@@ -375,6 +428,11 @@ int SCENE::PutObjectOnPathes(const OBJECT* article, int altitudeSource, int32_t 
     // The runs that may come back along each run, from the runs' ends filed once.
     const RunEnds runEnds(this);
     std::vector<int> comingBack;
+    // Temporary paths and offsets made while laying a run must leave no trace: the paths are
+    // put back after each run as they were before the first. Copied once, not once a run: the
+    // copy costs all the paths of the scene.
+    SCENEPATHSNAPSHOT saved;
+    bool savedTaken = false;
     for (int p = 0; ok && p < NbPath(); ++p) {
         if (path != -1 && p != path) continue;
         if (PathNbPoint(p) < 2 || isPathInAnother(p)) continue;
@@ -392,9 +450,9 @@ int SCENE::PutObjectOnPathes(const OBJECT* article, int altitudeSource, int32_t 
             o.altitudeType = 0;
         }
 
-        // Temporary paths and offsets made while laying must leave no trace.
-        SCENEPATHSNAPSHOT saved;
-        if (!SavePathes(&saved.records, &saved.points)) return GetObjectNb() - before;
+        if (!savedTaken && !SavePathes(&saved.records, &saved.points))
+            return GetObjectNb() - before;
+        savedTaken = true;
         if (o.kind == OBJTYPE_TILE) {
             ok = PutObjectOnPathGrid(&o, p, flags);
         } else if (o.kind == OBJTYPE_PLAN || o.kind == OBJTYPE_LINEAR) {
@@ -403,7 +461,7 @@ int SCENE::PutObjectOnPathes(const OBJECT* article, int altitudeSource, int32_t 
             // bottom of a thick top raw.
             if ((o.blockFlags & BLOCKF_HEIGHT_VARIABLE) && o.altitudeType == 1 &&
                 (pathFlags & kPathBuiltForOutline)) {
-                if (const int32_t thick = EdgedWorktopThickness(this, p); thick > 0) {
+                if (const int32_t thick = edged.Thickness(p); thick > 0) {
                     POINT3D lo{0, 0, 0, 0}, hi{INT32_MAX, INT32_MAX, INT32_MAX, 0};
                     o.GetDimMinMaxStep(&lo, &hi, nullptr);
                     const double ratio = o.GetObjectToSceneUnitRatio();
@@ -444,7 +502,8 @@ int SCENE::PutObjectOnPathes(const OBJECT* article, int altitudeSource, int32_t 
                 ok = PutWorktopsOnPath(&o, p, front, side);
             }
         }
-        RestorePathes(&saved.records, &saved.points);
+        // Paths that could not be put back are copied again before the next run, as they are.
+        savedTaken = RestorePathes(&saved.records, &saved.points) == 1;
         // A run whose piece no slab covers ends the laying here: the designer is told which run
         // is bare and how many after it were not laid, rather than left with bare units.
         if (!ok && LastRefusedPiece().refused) {

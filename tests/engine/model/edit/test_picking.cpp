@@ -8,7 +8,12 @@
 #include "engine/geometry/rect2d.h"
 #include "platform/kernel/heap.h"
 
+#include <algorithm>
 #include <cmath>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -504,3 +509,74 @@ TEST_F(Picking, StoreEntriesHoldNothingWhenHiddenAndPolylinesOnlyOnTheirLine) {
 }
 
 } // namespace
+
+namespace {
+
+// The ranks a grid over these rectangles gives for each probe, against a look at every
+// rectangle; one line per difference.
+std::string GridDifferences(const std::vector<orvex::RankGrid::Filed>& filed,
+                            const std::vector<RECT2D>& probes) {
+    const orvex::RankGrid grid(filed);
+    std::ostringstream out;
+    std::vector<int32_t> got;
+    for (const RECT2D& p : probes) {
+        std::vector<int32_t> want;
+        for (const orvex::RankGrid::Filed& f : filed)
+            if (f.bounds.xmax >= p.xmin && f.bounds.xmin <= p.xmax && f.bounds.ymax >= p.ymin &&
+                f.bounds.ymin <= p.ymax)
+                want.push_back(f.rank);
+        grid.Meeting(p, &got);
+        if (got != want)
+            out << "  (" << p.xmin << ", " << p.ymin << ")-(" << p.xmax << ", " << p.ymax
+                << "): " << got.size() << " ranks for " << want.size() << "\n";
+    }
+    return out.str();
+}
+
+} // namespace
+
+// The grid the contour's finder and a laying's walls are filed in gives, for any probe, the
+// ranks whose rectangles meet it, ascending, whatever the shape of the extent: square rooms, a
+// room thousands of times longer than wide either way (rows of units down a long room, a wall
+// across each row), rectangles on one line, one rectangle, far coordinates, and rectangles
+// covering many cells; probes of a point, of a piece, of a whole row, and past the extent.
+TEST(RankGrid, MeetsWhatALookAtEveryRectangleMeetsOverExtentsOfEveryShape) {
+    std::mt19937 random(1143);
+    auto between = [&](int32_t lo, int32_t hi) {
+        return std::uniform_int_distribution<int32_t>(lo, hi)(random);
+    };
+    struct Extent {
+        const char* name;
+        int32_t x0, y0, width, height;
+        int count;
+    };
+    const Extent extents[] = {
+        {"square room", 0, 0, 4000, 4000, 300},
+        {"long room down", 0, 0, 4100, 714000, 1500},
+        {"long room across", -20000, 7000, 900000, 4100, 1500},
+        {"a line", 0, 500, 60000, 1, 200},
+        {"one rectangle", 100, 100, 600, 600, 1},
+        {"far off", 1 << 29, -(1 << 29), 50000, 30000, 400},
+    };
+    for (const Extent& e : extents) {
+        SCOPED_TRACE(e.name);
+        std::vector<orvex::RankGrid::Filed> filed;
+        for (int k = 0; k < e.count; ++k) {
+            const int32_t x = e.x0 + between(0, e.width - 1), y = e.y0 + between(0, e.height - 1);
+            int32_t w = between(0, std::min(e.width, 1200)), h = between(0, std::min(e.height, 800));
+            if (k % 7 == 0) w = e.width; // across the whole extent: a wall along a row
+            if (k % 11 == 0) h = e.height;
+            filed.push_back({int32_t(3 * k + 1), RECT2D{x, y, x + w, y + h}});
+        }
+        std::vector<RECT2D> probes;
+        for (int k = 0; k < 400; ++k) {
+            const int32_t x = e.x0 - 2000 + between(0, e.width + 4000);
+            const int32_t y = e.y0 - 2000 + between(0, e.height + 4000);
+            const int32_t reach = k % 4 == 0 ? 0 : between(1, 3700);
+            probes.push_back(RECT2D{x, y, x + reach, y + reach / 2});
+        }
+        probes.push_back(RECT2D{e.x0, e.y0 + e.height / 2, e.x0 + e.width, e.y0 + e.height / 2 + 600});
+        probes.push_back(RECT2D{e.x0 - 10, e.y0 - 10, e.x0 + e.width + 10, e.y0 + e.height + 10});
+        EXPECT_EQ(GridDifferences(filed, probes), "");
+    }
+}
