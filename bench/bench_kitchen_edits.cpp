@@ -111,8 +111,6 @@ struct EditKitchen {
             if (Drop(p) < 0) return;
         dropX = x - 100;
         dropY = y;
-        // Laid with nothing selected: the state every run is brought back to.
-        s->SelectAllObjects(kObjSelected | kObjActive, 0);
         s->GetAction(kActionNone);
         ok_ = true;
     }
@@ -157,13 +155,9 @@ EditKitchen* KitchenOrSkip(benchmark::State& state) {
     return k && !k->reserved.empty() ? k : nullptr;
 }
 
-// The selection the delete made taken back and the undo step closed, as the next edit closes
-// it, outside the timing. The undo brings the objects back selected, as they were when deleted:
-// left so, every later run and benchmark would meet a kitchen whose every object the next edit
-// deselects (and keeps for its undo), half as much work again for a set-in at 2,000 objects.
+// The undo step closed, as the next edit closes it, outside the timing.
 void CloseStep(benchmark::State& state, SCENE* s) {
     state.PauseTiming();
-    s->SelectAllObjects(kObjSelected | kObjActive, 0);
     s->GetAction(kActionNone);
     state.ResumeTiming();
 }
