@@ -5,6 +5,8 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 # The order in which the test programs run whole (empty: a new random one, printed).
 SEED ?=
+# Process runs of each side that `make bench-compare` takes the fastest of.
+RUNS ?= 3
 SANITIZE_FLAGS = -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer
 
 .PHONY: all deps configure build check-layers test test-isolated run bench bench-compare sanitize fuzz clean
@@ -78,7 +80,7 @@ BASE ?=
 BENCH ?=
 FILTER ?=
 bench-compare: deps
-	@scripts/bench-compare "$(BASE)" "$(BENCH)" "$(FILTER)" "$(JOBS)" "$(BUILD)"
+	@BENCH_RUNS="$(RUNS)" scripts/bench-compare "$(BASE)" "$(BENCH)" "$(FILTER)" "$(JOBS)" "$(BUILD)"
 
 # The whole suite built and run under AddressSanitizer and UndefinedBehaviorSanitizer (the
 # first undefined behaviour stops the program), in a build folder of its own.

@@ -1,16 +1,18 @@
 #!/usr/bin/env python3
 """Prints each benchmark's processor time at a base commit and at the working tree, and their
-ratio, from the JSON files Google Benchmark wrote (<program>.base.json, <program>.here.json).
+ratio, from the JSON files Google Benchmark wrote: <program>.base.json and <program>.here.json,
+or one file per process run, <program>.base.<n>.json and <program>.here.<n>.json.
 
     bench_compare.py BASE RESULTS_FOLDER PROGRAM...
 
 A benchmark run with repetitions is taken by its "min" aggregate, else its "mean"; one without
-by its single run. Benchmarks found at one side only are listed apart. Damaged or missing files
-are reported and skipped."""
+by its single run; over several process runs, by the fastest of them. Benchmarks found at one
+side only are listed apart. Damaged or missing files are reported and skipped."""
 
 import json
 import math
 import os
+import re
 import sys
 
 UNITS = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
@@ -53,6 +55,26 @@ def times(path):
     return {name: seconds for name, (_, seconds) in chosen.items()}
 
 
+def side_times(folder, program, side):
+    """Benchmark name -> the fastest processor time over the side's process runs (the numbered
+    files, else the single one), and how many runs were read; None when none can be read."""
+    numbered = re.compile(re.escape(f"{program}.{side}.") + r"\d+\.json")
+    paths = sorted(os.path.join(folder, f) for f in os.listdir(folder) if numbered.fullmatch(f)) \
+        if os.path.isdir(folder) else []
+    if not paths:
+        paths = [os.path.join(folder, f"{program}.{side}.json")]
+    best, read = {}, 0
+    for path in paths:
+        found = times(path)
+        if found is None:
+            continue
+        read += 1
+        for name, seconds in found.items():
+            if name not in best or seconds < best[name]:
+                best[name] = seconds
+    return (best, read) if read else (None, 0)
+
+
 def shown(seconds):
     for unit, scale in (("s", 1.0), ("ms", 1e-3), ("us", 1e-6)):
         if seconds >= scale:
@@ -65,12 +87,13 @@ def main(argv):
         print(__doc__.strip(), file=sys.stderr)
         return 2
     base, folder, programs = argv[1], argv[2], argv[3:]
-    rows, alone = [], []
+    rows, alone, counts = [], [], []
     for program in programs:
-        before = times(os.path.join(folder, program + ".base.json"))
-        after = times(os.path.join(folder, program + ".here.json"))
+        before, base_runs = side_times(folder, program, "base")
+        after, here_runs = side_times(folder, program, "here")
         if before is None or after is None:
             continue
+        counts.append(f"{program}: fastest of {base_runs} run(s) at the base, {here_runs} here")
         for name, t in after.items():
             if name in before:
                 b = before[name]
@@ -88,6 +111,8 @@ def main(argv):
     for name, b, t, ratio in rows:
         print(f"{name:<{width}}  {shown(b):>14}  {shown(t):>14}  {ratio:>7.3f}")
     for line in alone:
+        print(line)
+    for line in counts:
         print(line)
     return 0
 

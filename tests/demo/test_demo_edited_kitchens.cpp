@@ -13,7 +13,11 @@
 #include "engine/api/exports/scene_view.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_fields.h"
+#include "engine/model/scene/object_marks.h"
 #include "engine/model/scene/scene.h"
+#include "engine/model/scene/scene2d.h"
+#include "engine/model/scene/undo_step.h"
+#include "platform/kernel/heap.h"
 
 #include <gtest/gtest.h>
 
@@ -672,6 +676,81 @@ TEST_F(EditedKitchens, AUnitHiddenInTheCornerUnitDeletedLeavesTheWorktopsPricedA
     ASSERT_EQ(SF1001(0, laid.c_str()), 1);
     const std::string faults = EditStages(laid, [&] { Delete(hidden); });
     EXPECT_TRUE(faults.empty()) << faults;
+}
+
+// What a scene holds, by count: every member list but the redraw list (bounded on its own),
+// every list of the plan and 3D stores, and the heap's live blocks. A line per list.
+std::vector<std::string> Holdings(SCENE* s) {
+    std::vector<std::string> out;
+    for (int n = 0; n < kSceneMemberCount; ++n)
+        if (n != kMemberRedrawRects)
+            out.push_back("member " + std::to_string(n) + ": " +
+                          std::to_string(s->UseMember(n)->count));
+    const std::pair<const char*, SCENE2D*> stores[] = {{"plan", &s->store2D}, {"3D", &s->store3D}};
+    for (const auto& [name, store] : stores)
+        for (int n = 0; n < 28; ++n)
+            if (const LIST* l = store->GetMember(n))
+                out.push_back(std::string(name) + " store list " + std::to_string(n) + ": " +
+                              std::to_string(l->count));
+    out.push_back("live heap blocks: " + std::to_string(platform::HeapLiveBlocks()));
+    return out;
+}
+
+// Every object standing, as lines without ids (pieces laid again take new ones), sorted.
+std::vector<std::string> StandingLines(SCENE* s) {
+    std::vector<std::string> lines;
+    for (const auto& [id, line] : Placement(s))
+        lines.push_back(line);
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+// A designer deletes the whole kitchen and takes it back, again and again through a session:
+// select all, delete, the worktops laid again (the desktop's delete), undo, redo, undo, the
+// worktops and trims laid again, the step closed by the next edit. Each time the kitchen is
+// the one laid, and the scene holds what it held after the first time: no object, entry,
+// store item or heap block is kept per edit, and the rectangles waiting to be redrawn stay
+// bounded, so that the hundredth edit costs what the first did. Straight, L and U kitchens,
+// their walls as stored and the other way off the origin, on both worktop ranges.
+TEST_F(EditedKitchens, DeletingEverythingAndTakingItBackLeavesTheSceneHoldingWhatItHeld) {
+    const Place places[] = {{false, 0, 0, "PT120"}, {true, 20000, 15000, "PE120"}};
+    const std::vector<Kitchen> kitchens = Kitchens();
+    constexpr int kCycles = 6;
+    for (const size_t k : {size_t(0), size_t(1), size_t(4)})
+        for (const Place& p : places) {
+            worktop_ = p.worktop;
+            SCOPED_TRACE(Where(kitchens[k].name, p));
+            OpenSized(kitchens[k].room.c_str(), kRoomWidth, kRoomDepth, p.counterClockwise, p.dx,
+                      p.dy);
+            if (HasFatalFailure()) return;
+            Lay(kitchens[k]);
+            if (HasFatalFailure()) return;
+            SCENE* s = Scene();
+            s->GetAction(kActionNone);
+            const std::vector<std::string> laid = StandingLines(s);
+            std::vector<std::string> held;
+            for (int cycle = 1; cycle <= kCycles; ++cycle) {
+                SCOPED_TRACE("cycle " + std::to_string(cycle));
+                ASSERT_EQ(SE1015(0), 1);
+                ASSERT_EQ(SE1010(0), 1);
+                SE1013(0, "DEMO", worktop_, worktopFinish_, 1);
+                EXPECT_TRUE(StandingLines(s).empty()) << kitchencheck::Describe(s);
+                ASSERT_EQ(SE1000(0), 1) << "undo";
+                ASSERT_EQ(SE1000(0), 1) << "redo";
+                ASSERT_EQ(SE1000(0), 1) << "undo again";
+                LayAgain();
+                s->GetAction(kActionNone);
+                EXPECT_EQ(StandingLines(s), laid);
+                EXPECT_LE(s->UseMember(kMemberRedrawRects)->count, orvex::kMostRedrawRects);
+                // The first cycle sets the lists' working sizes; every later one leaves them.
+                if (cycle == 1)
+                    held = Holdings(s);
+                else
+                    EXPECT_EQ(Holdings(s), held);
+            }
+            const std::string faults = Faults();
+            EXPECT_TRUE(faults.empty()) << faults;
+        }
 }
 
 } // namespace

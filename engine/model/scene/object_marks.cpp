@@ -857,16 +857,21 @@ void SCENE::ClearInvalidRects() {
     rects->AddItem(&all);
 }
 
+void orvex::AddRedrawRect(SCENE* scene, const RECT2D& rect) {
+    LIST* rects = scene->UseMember(kMemberRedrawRects);
+    if (rects->count >= kMostRedrawRects) scene->ClearInvalidRects();
+    rects->AddItem(&rect);
+}
+
 void SCENE::InvalidateObject(int rank) {
     OBJECT* o = UseObject(rank);
     if (!o) return;
     const uint32_t extras = (options2 >> 8) & 0xFF;
     if (viewMode == 1 && !(extras & 0x8)) return;
     if (viewMode == 2 && !(extras & 0x4)) return;
-    LIST* rects = UseMember(kMemberRedrawRects);
     RECT2D r;
     GetObjectRect2D(rank, &r, 1, 1);
-    if (!IsEmpty(r)) rects->AddItem(&r);
+    if (!IsEmpty(r)) orvex::AddRedrawRect(this, r);
     if (viewMode == 1 && o->kind == OBJTYPE_TECHNICALSYMBOL && !(o->putFlags & kPutNoMarkers)) {
         // The two marker segments drawn beside the symbol, from its scaled values.
         RECT2D whole;
@@ -877,7 +882,7 @@ void SCENE::InvalidateObject(int rank) {
                 const int32_t edge = side ? whole.xmax : whole.xmin;
                 RECT2D m{(x < edge ? x : edge) - 1, whole.ymin - 1, (x > edge ? x : edge) + 1,
                          whole.ymax + 1};
-                rects->AddItem(&m);
+                orvex::AddRedrawRect(this, m);
             }
         }
     }
@@ -895,7 +900,7 @@ void SCENE::InvalidateObjectMark(int rank) {
         const POINT2D t = Turn(p.x, p.y, a);
         AddPoint(&r, corner.x + t.x, corner.y + t.y);
     }
-    UseMember(kMemberRedrawRects)->AddItem(&r);
+    orvex::AddRedrawRect(this, r);
 }
 
 // ---- absence ----

@@ -18,9 +18,20 @@
 #include <cstdint>
 #include <vector>
 
+struct RECT2D;
 struct SCENE;
 
 namespace orvex {
+
+// The most rectangles the scene's list of rectangles to redraw holds. Nothing in the system
+// takes rectangles out of it as it redraws (a zoom empties it to the whole-view mark), so every
+// edit would leave its rectangles there for the rest of the session: a large kitchen deleted
+// and undone adds tens of thousands each time. Past this many, redrawing them one by one
+// would cost more than redrawing the view, so the list becomes the whole-view mark again.
+constexpr int kMostRedrawRects = 1024;
+// Adds a rectangle to the scene's list of rectangles to redraw; a list already holding
+// kMostRedrawRects is first emptied to the whole-view mark, which covers them all.
+void AddRedrawRect(SCENE* scene, const RECT2D& rect);
 
 // One scene at a time; an inner one for another scene stands in until it ends.
 class DrawOrderRanksHeld {

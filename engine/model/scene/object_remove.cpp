@@ -10,6 +10,7 @@
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/model/scene/object.h"
+#include "engine/model/scene/object_marks.h"
 #include "engine/model/scene/plan_bounds_index.h"
 #include "engine/model/scene/object_array.h"
 #include "engine/model/scene/object_rebuild.h"
@@ -300,7 +301,7 @@ bool MarkDeletedLeavingGap(SCENE* s, int rank, const std::vector<RECT2D>* redraw
     if (!o || (o->state & kObjDeleted)) return false;
     if (redraw) {
         for (const RECT2D& r : *redraw)
-            s->UseMember(kMemberRedrawRects)->AddItem(&r);
+            orvex::AddRedrawRect(s, r);
     } else {
         s->InvalidateObject(rank);
     }

@@ -801,6 +801,49 @@ TEST_F(Marks, RedrawRectanglesOfObjectsAndMarks) {
     EXPECT_EQ(Rects().size(), 1u);
 }
 
+TEST_F(Marks, RedrawRectanglesNeverPileUpPastTheWholeViewMark) {
+    // Nothing takes rectangles out of the list as the view is redrawn: a session of edits
+    // would otherwise keep every rectangle it ever invalidated. Each object adds its outline
+    // and its mark; invalidated from a list that starts empty (a new scene's) or from the
+    // whole-view mark, many more times than the list holds.
+    const int a = Add(OBJTYPE_STANDARD, 7, {0, 0, 600, 580});
+    const int b = Add(OBJTYPE_STANDARD, 8, {1000, 0, 1450, 580});
+    char text[8];
+    for (const int r : {a, b})
+        s->GetObjectMarkGeometry(r, text, sizeof text, nullptr, nullptr, nullptr, 0);
+    auto isWholeView = [](const RECT2D& q) {
+        return q.xmin == -1 && q.ymin == -1 && q.xmax == -1 && q.ymax == -1;
+    };
+    for (const bool fromWholeView : {false, true}) {
+        SCOPED_TRACE(fromWholeView ? "from the whole-view mark" : "from an empty list");
+        if (fromWholeView)
+            s->ClearInvalidRects();
+        else
+            s->UseMember(kMemberRedrawRects)->Clear();
+        size_t most = 0;
+        for (int i = 0; i < 3 * orvex::kMostRedrawRects; ++i) {
+            s->InvalidateObject(i % 2 ? b : a);
+            most = std::max(most, Rects().size());
+        }
+        EXPECT_LE(most, size_t(orvex::kMostRedrawRects));
+        // What was dropped is covered by the whole-view mark, and the last object's outline
+        // and mark are still there, in the order they came.
+        const std::vector<RECT2D> v = Rects();
+        ASSERT_GE(v.size(), 3u);
+        EXPECT_TRUE(isWholeView(v[0]));
+        EXPECT_EQ(+v[v.size() - 2].xmin, 1000);
+        EXPECT_EQ(+v[v.size() - 2].xmax, 1450);
+        EXPECT_EQ(+v.back().ymin, 240) << "the mark";
+        // Under the bound, nothing is dropped: the list from the whole-view mark keeps every
+        // rectangle.
+        s->ClearInvalidRects();
+        s->InvalidateObject(a);
+        s->InvalidateObject(b);
+        EXPECT_EQ(Rects().size(), 5u);
+    }
+    s->ClearInvalidRects();
+}
+
 // ---- selection ----
 
 TEST_F(Marks, SingleSelectionReplacesOrToggles) {
