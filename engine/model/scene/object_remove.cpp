@@ -83,10 +83,10 @@ double PutAngle(OBJECT* o) {
     return a;
 }
 
-// Whether walls a and b (a the lower rank) meet end to end as the join rule counts it: not
-// parallel, and a corner of one end of a on the opposite-side corner of an end of b. The
-// corners that meet, as JoinCorners numbers them, in *cornerA and *cornerB. It only reads the
-// walls.
+// Whether walls a and b meet end to end as the join rule counts it: not parallel, and a corner
+// of one end of a on the opposite-side corner of an end of b (the answer is the same either way
+// round). The corners that meet, as JoinCorners numbers them, in *cornerA and *cornerB. It only
+// reads the walls.
 bool WallCornersMeet(OBJECT* a, OBJECT* b, int* cornerA, int* cornerB) {
     double gap = geom::NormalizeAngle(PutAngle(a) - PutAngle(b));
     if (gap > M_PI) gap -= M_PI; // opposite walls are parallel too
@@ -671,9 +671,7 @@ void SCENE::UpdateWallJoins(int rank) {
         // Walls that do not meet are only read: JoinWalls would leave them as they are, and
         // handing each one out for a change would cost every wall of the scene, each time.
         int cornerA = 0, cornerB = 0;
-        if (!(i < rank ? WallCornersMeet(p, o, &cornerA, &cornerB)
-                       : WallCornersMeet(o, p, &cornerA, &cornerB)))
-            continue;
+        if (!WallCornersMeet(o, p, &cornerA, &cornerB)) continue;
         int changed = 0;
         if (JoinWalls(rank, i, &changed) && changed)
             UpdateObject(i, kUpdateNoRedraw | kUpdateNoJoins);
