@@ -14,8 +14,8 @@
 
 #include "engine/base/list.h"
 #include "engine/model/edit/undo.h"
-#include "engine/model/scene/estimate_lines.h"
-#include "engine/model/scene/heading.h"
+#include "engine/model/estimate/estimate_lines.h"
+#include "engine/model/estimate/heading.h"
 #include "engine/model/scene/scene2d.h"
 #include "platform/gdi/gdi.h"
 

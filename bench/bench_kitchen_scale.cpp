@@ -7,7 +7,7 @@
 // about ten times as much.
 #include "bench/bench_kitchen_view.h"
 
-#include "engine/model/scene/heading.h"
+#include "engine/model/estimate/heading.h"
 #include "engine/model/scene/scene2d.h"
 #include "platform/gdi/gdi.h"
 

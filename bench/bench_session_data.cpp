@@ -2,8 +2,8 @@
 // mirrored; a supplier list of 100 suppliers x 10 catalogues x 2,000 reference records loaded
 // and saved; a list of 5,000 suppliers updated from a text file of 5,000 lines. Each grows
 // linearly with its input (the argument scales it).
-#include "engine/model/scene/suplist.h"
-#include "engine/model/scene/tmem.h"
+#include "engine/model/tables/suplist.h"
+#include "engine/model/tables/tmem.h"
 #include "platform/kernel/paths.h"
 
 #include <benchmark/benchmark.h>

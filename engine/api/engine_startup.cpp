@@ -17,7 +17,7 @@
 #include "engine/catalog/catalog_spool.h"
 #include "engine/catalog/catalog_texts.h"
 #include "engine/catalog/catalog_wizards.h"
-#include "engine/model/scene/estimate_services.h"
+#include "engine/model/estimate/estimate_services.h"
 #include "engine/model/edit/object_update.h"
 #include "engine/model/scene/object_rebuild.h"
 #include "engine/model/scene/undo_journal.h"

@@ -12,7 +12,7 @@
 #include "engine/api/session.h"
 #include "engine/api/keyword_table.h"
 #include "engine/base/plandate.h"
-#include "engine/model/scene/tmem.h"
+#include "engine/model/tables/tmem.h"
 #include "engine/base/dico.h"
 #include "engine/base/measureunit.h"
 #include "engine/base/string.h"

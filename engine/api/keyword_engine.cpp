@@ -9,7 +9,7 @@
 #include "engine/base/list.h"
 #include "engine/base/string.h"
 #include "engine/base/typedvalue.h"
-#include "engine/model/scene/object_prices.h"
+#include "engine/model/estimate/object_prices.h"
 #include "engine/model/scene/scene.h"
 
 #include <algorithm>

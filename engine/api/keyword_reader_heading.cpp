@@ -7,10 +7,10 @@
 #include "engine/base/number.h"
 #include "engine/base/string.h"
 #include "engine/catalog/catalog.h"
-#include "engine/model/scene/estimate_totals.h"
+#include "engine/model/estimate/estimate_totals.h"
 #include "engine/model/scene/generic.h"
-#include "engine/model/scene/heading.h"
-#include "engine/model/scene/object_prices.h"
+#include "engine/model/estimate/heading.h"
+#include "engine/model/estimate/object_prices.h"
 #include "engine/model/scene/scene.h"
 
 #include <cstdio>

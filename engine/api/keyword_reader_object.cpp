@@ -5,7 +5,7 @@
 #include "engine/api/keyword_table.h"
 #include "engine/base/list.h"
 #include "engine/model/scene/object.h"
-#include "engine/model/scene/object_prices.h"
+#include "engine/model/estimate/object_prices.h"
 #include "engine/model/scene/scene.h"
 
 #include <cstring>

@@ -1,7 +1,7 @@
 // The Supplier keyword class: fields of the suppliers of the scene's supplier list.
 #include "engine/api/keyword_reader_args.h"
 #include "engine/api/keyword_table.h"
-#include "engine/model/scene/suplist.h"
+#include "engine/model/tables/suplist.h"
 #include "engine/base/string.h"
 #include "engine/model/scene/scene.h"
 #include "platform/kernel/text_encoding.h"

@@ -1,7 +1,7 @@
 // The System keyword class: today's date, the reference currency's symbol.
 #include "engine/api/keyword_reader_args.h"
 #include "engine/api/keyword_table.h"
-#include "engine/model/scene/tmem.h"
+#include "engine/model/tables/tmem.h"
 #include "engine/model/scene/scene.h"
 #include "platform/kernel/clock.h"
 

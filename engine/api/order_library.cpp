@@ -2,7 +2,7 @@
 
 #include "engine/model/scene/callparams.h"
 #include "engine/api/outside_library.h"
-#include "engine/model/scene/suplist.h"
+#include "engine/model/tables/suplist.h"
 #include "engine/base/dll.h"
 #include "engine/draw/dxf.h"
 #include "engine/base/inifile.h"

@@ -1,6 +1,6 @@
 // The session layer's answers to a scene: sellers' names from the parameter tables and the
 // render settings of the configuration INI.
-#include "engine/model/scene/tmem.h"
+#include "engine/model/tables/tmem.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/scene_session.h"
 

@@ -3,8 +3,8 @@
 #include "engine/api/session.h"
 #include "engine/api/user_context.h"
 
-#include "engine/model/scene/suplist.h"
-#include "engine/model/scene/tmem.h"
+#include "engine/model/tables/suplist.h"
+#include "engine/model/tables/tmem.h"
 #include "engine/base/dico.h"
 #include "engine/base/inifile.h"
 #include "engine/base/module.h"

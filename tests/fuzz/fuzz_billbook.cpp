@@ -1,6 +1,6 @@
 // Billbook lines as a scene file holds them: ten 55-byte lines and a total from the input,
 // spread, re-totalled, their percentages recomputed, filled from templates; and a planned date.
-#include "engine/model/scene/billbook.h"
+#include "engine/model/tables/billbook.h"
 #include "engine/base/plandate.h"
 #include "engine/base/list.h"
 #include "tests/fuzz/fuzz_support.h"

@@ -2,7 +2,7 @@
 // markers): any text expands into a bounded, terminated text, and nothing stays on the heap.
 // The first bytes of the input choose the object's sizes, kind and handing, so that the
 // markers meet odd objects as well.
-#include "engine/model/scene/estimate_lines.h"
+#include "engine/model/estimate/estimate_lines.h"
 #include "tests/fuzz/fuzz_support.h"
 
 #include "engine/base/list.h"

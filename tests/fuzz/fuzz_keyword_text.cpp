@@ -6,7 +6,7 @@
 // outside library is allowed to be called.
 #include "engine/api/keyword_engine.h"
 #include "engine/api/keyword_table.h"
-#include "engine/model/scene/tmem.h"
+#include "engine/model/tables/tmem.h"
 #include "tests/fuzz/fuzz_demo_support.h"
 #include "tests/fuzz/fuzz_support.h"
 

@@ -1,6 +1,6 @@
 // Supplier list: the input read as veltura.sup (SUPLIST::Load, the look-ups, a transfer out
 // and back, a save), then as a supplier text file (SUPLIST::UpdateFromTXTFile).
-#include "engine/model/scene/suplist.h"
+#include "engine/model/tables/suplist.h"
 #include "tests/fuzz/fuzz_support.h"
 
 #include <cstring>

@@ -1,6 +1,6 @@
 // Parameter tables: the input read as veltura.cfg (TMEM::Load, then Reload, the look-ups and
 // a save of what was read), then as a tables text file (TMEM::UpdateFromTablesTXTFile).
-#include "engine/model/scene/tmem.h"
+#include "engine/model/tables/tmem.h"
 #include "tests/fuzz/fuzz_support.h"
 
 #include <cstring>

@@ -6,7 +6,8 @@ the automation wrapper stands on the platform and the engine's flat exports alon
 engine and calls it by export name), and the desktop program and the plug-ins stand on the
 platform alone (they reach the engine through the automation client). Within the platform its
 parts are ordered as well, so that the device contexts never come to need the windows again;
-the model's themes (scene, view, edit) are its folders, ordered as MODEL_THEME_PARTS says.
+the model's themes (tables, scene, estimate, view, edit) are its folders, ordered as
+MODEL_THEME_PARTS says.
 
 Two things go up a layer, and the check reports both:
 - symbols: a global symbol undefined in an object of a layer and defined only in objects of
@@ -34,18 +35,22 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from include_graph import folder_of, include_edges  # noqa: E402
 
-# The model layer's themes, from the lowest: scene < view < edit. A theme may use the themes
-# before it and nothing after it: each theme is a part of its own.
-MODEL_THEMES = ('engine/model/scene', 'engine/model/view', 'engine/model/edit')
-MODEL_THEME_PARTS = [[theme] for theme in MODEL_THEMES]
+# The model layer's themes, from the lowest: the shared tables (users, sites, suppliers) <
+# the scene and the estimate < view < edit. A theme may use the themes before it and nothing
+# after it. The scene and the estimate are still one part: the scene prices an object when it
+# changes, and reads its estimate heading, through calls defined in the estimate theme.
+MODEL_THEMES = ('engine/model/tables', 'engine/model/scene', 'engine/model/estimate',
+                'engine/model/view', 'engine/model/edit')
+MODEL_THEME_PARTS = [['engine/model/tables'], ['engine/model/scene', 'engine/model/estimate'],
+                     ['engine/model/view'], ['engine/model/edit']]
 
 
 def layer_table(model_themes):
     """(layer, its folders from the lowest of its ordered parts, the layers or folders it stands
     on, or None for every layer below it), from the lowest layer. A folder name ending in /*
     stands for every folder under it. Folders of one list are one part: they may use each other.
-    `model_themes` is the model's parts: a list of lists of themes, or False for the three
-    themes as one part.
+    `model_themes` is the model's parts: a list of lists of themes, or False for every
+    theme as one part.
     """
     if model_themes is False:
         themes = [list(MODEL_THEMES)]

@@ -90,6 +90,30 @@ SPELLINGS_TREE = [
                           'int Frame() { return ObjectCount() + SessionCount(); }\n'),
 ]
 
+# The themes under and beside the scene: the shared tables under it, taking nothing from it;
+# the estimate in one part with it (each uses the other), under the view.
+THEMES_TREE = [
+    ('engine/model/tables/tmem.h', 'int SiteCount();\n'),
+    ('engine/model/tables/tmem.cpp', '#include "engine/model/tables/tmem.h"\n'
+                                     '#include "engine/model/scene/scene.h"\n'
+                                     'int SiteCount() { return SceneCount(); }\n'),
+    ('engine/model/scene/scene.h', 'int SceneCount();\n'),
+    ('engine/model/scene/scene.cpp', '#include "engine/model/scene/scene.h"\n'
+                                     '#include "engine/model/estimate/prices.h"\n'
+                                     'int SceneCount() { return 2; }\n'
+                                     'int ScenePrice() { return Price(); }\n'),
+    ('engine/model/estimate/prices.h', 'int Price();\n'),
+    ('engine/model/estimate/prices.cpp', '#include "engine/model/estimate/prices.h"\n'
+                                         '#include "engine/model/scene/scene.h"\n'
+                                         '#include "engine/model/view/plan.h"\n'
+                                         'int Price() { return SceneCount() + PlanWidth(); }\n'),
+    ('engine/model/view/plan.h', 'int PlanWidth();\n'),
+    ('engine/model/view/plan.cpp', '#include "engine/model/view/plan.h"\n'
+                                   '#include "engine/model/estimate/prices.h"\n'
+                                   'int PlanWidth() { return 1; }\n'
+                                   'int PlanPrice() { return Price(); }\n'),
+]
+
 
 def make_tree(folder, tree):
     """Writes the tree's files under `folder`/src and compiles its sources (the desktop's
@@ -271,7 +295,7 @@ class IncludeSpellings(unittest.TestCase):
         return '\n'.join(lines), failed
 
     def test_model_themes_ordered_scene_below_view_below_edit(self):
-        # The three themes as one part may use each other.
+        # The themes as one part may use each other.
         text, failed = self.report_with_model_parts(False)
         self.assertFalse(failed, text)
         # The scene below the view and edit themes as one part, then each theme a part, as the
@@ -280,7 +304,8 @@ class IncludeSpellings(unittest.TestCase):
                 ([['engine/model/scene'], ['engine/model/view', 'engine/model/edit']],
                  'model [engine/model/scene < engine/model/view engine/model/edit]'),
                 (check_layers.MODEL_THEME_PARTS,
-                 'model [engine/model/scene < engine/model/view < engine/model/edit]')):
+                 'model [engine/model/tables < engine/model/scene engine/model/estimate < '
+                 'engine/model/view < engine/model/edit]')):
             with self.subTest(order=order):
                 text, failed = self.report_with_model_parts(parts)
                 self.assertTrue(failed, text)
@@ -296,6 +321,29 @@ class IncludeSpellings(unittest.TestCase):
                 self.assertNotIn('ObjectCount', text)
                 self.assertNotIn('engine/model/view ->', text)
                 self.assertNotIn('engine/model/edit ->', text)
+
+class ModelThemes(unittest.TestCase):
+    def test_tables_under_the_scene_and_the_estimate_one_part_with_it_under_the_view(self):
+        with tempfile.TemporaryDirectory() as folder:
+            root, groups = make_tree(folder, THEMES_TREE)
+            found = check_layers.analyse(root, sorted(groups.items()))
+            lines, failed = check_layers.report(found, ['model'])
+        text = '\n'.join(lines)
+        self.assertTrue(failed, text)
+        for shown in ('engine/model/tables <- engine/model/scene: SceneCount()   used by '
+                      'engine/model/tables/tmem.cpp; defined in engine/model/scene/scene.cpp',
+                      'model: engine/model/tables -> engine/model/scene, 1 include line(s)\n'
+                      '      engine/model/tables/tmem.cpp:2 "engine/model/scene/scene.h"\n',
+                      'engine/model/estimate <- engine/model/view: PlanWidth()   used by '
+                      'engine/model/estimate/prices.cpp; defined in engine/model/view/plan.cpp',
+                      'model: engine/model/estimate -> engine/model/view, 1 include line(s)\n'
+                      '      engine/model/estimate/prices.cpp:3 "engine/model/view/plan.h"\n'):
+            self.assertIn(shown, text)
+        # The scene and the estimate take from each other, the view from the estimate: no fault.
+        self.assertNotIn('engine/model/scene ->', text)
+        self.assertNotIn('engine/model/view ->', text)
+        self.assertNotIn('Price()', text)
+
 
 if __name__ == '__main__':
     if len(sys.argv) > 1:

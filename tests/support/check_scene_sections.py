@@ -44,7 +44,8 @@ HEADER = 'engine/model/scene/scene.h'
 RECORD = 'SCENE'
 # The defining folders from the lowest: a block may only come after the blocks of the folders
 # before it.
-ORDER = ('engine/model/scene', 'engine/model/view', 'engine/model/edit', 'engine/api')
+ORDER = ('engine/model/scene', 'engine/model/estimate', 'engine/model/view', 'engine/model/edit',
+         'engine/api')
 
 BANNER = re.compile(r'^\s*// ={4,} (?P<title>.*?) \((?P<folder>[\w./-]+)\) ={4,}\s*$')
 SECTION = re.compile(r'^\s*// ---- (?P<title>.*?) \((?P<path>[\w./-]+\.(?:cpp|cc|c|h))\) ----\s*$')

@@ -3,7 +3,7 @@
 // clock. Installed for the life of the object; the production table comes back afterwards.
 #pragma once
 
-#include "engine/model/scene/estimate_services.h"
+#include "engine/model/estimate/estimate_services.h"
 
 #include <map>
 #include <string>

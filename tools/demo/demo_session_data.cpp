@@ -3,8 +3,8 @@
 // (veltura.sup), one supplier per demo catalogue.
 #include "tools/demo/demo.h"
 
-#include "engine/model/scene/suplist.h"
-#include "engine/model/scene/tmem.h"
+#include "engine/model/tables/suplist.h"
+#include "engine/model/tables/tmem.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_file.h"
 #include "platform/kernel/paths.h"

@@ -9,7 +9,7 @@
 #include "engine/base/vlist.h"
 #include "engine/catalog/catalog.h"
 #include "engine/geometry/geomath.h"
-#include "engine/model/scene/heading.h"
+#include "engine/model/estimate/heading.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/plan_bounds_index.h"
 #include "engine/model/scene/scene.h"

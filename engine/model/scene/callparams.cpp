@@ -1,7 +1,7 @@
 // The call parameter block and the table of what blocks lend to outside code.
 #include "engine/model/scene/callparams.h"
 
-#include "engine/model/scene/suplist.h"
+#include "engine/model/tables/suplist.h"
 #include "engine/base/string.h"
 #include "platform/kernel/handle_table.h"
 

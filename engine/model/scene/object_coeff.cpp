@@ -7,7 +7,7 @@
 #include "engine/base/string.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_fields.h"
-#include "engine/model/scene/object_prices.h"
+#include "engine/model/estimate/object_prices.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/object_tally.h"
 #include "platform/user/dialog.h"

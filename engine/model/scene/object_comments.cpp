@@ -1,6 +1,6 @@
 // Object comments and descriptions: the user's texts of an object (comment slots of its extra
 // data), keyed values inside them, its finish lines and the description built from them.
-#include "engine/model/scene/estimate_lines.h"
+#include "engine/model/estimate/estimate_lines.h"
 
 #include "engine/base/dico.h"
 #include "engine/base/list.h"

@@ -4,7 +4,7 @@
 // through, an object's place in an elevation and the supplier it belongs to.
 #include "engine/model/scene/object_helpers.h"
 
-#include "engine/model/scene/suplist.h"
+#include "engine/model/tables/suplist.h"
 #include "engine/base/list.h"
 #include "engine/base/number.h"
 #include "engine/model/scene/object.h"

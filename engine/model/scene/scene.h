@@ -16,7 +16,7 @@
 // the objects that define it (`make test` runs it; its --fix moves a declaration to its file).
 #pragma once
 
-#include "engine/model/scene/billbook.h"
+#include "engine/model/tables/billbook.h"
 #include "engine/model/scene/keyword_context.h"
 #include "engine/base/date.h"
 #include "engine/base/list.h"
@@ -820,61 +820,6 @@ struct ORVEX_API SCENE {
     // asking when the mask holds no object.
     int ActionOnSelOnly(uint32_t mask, HINSTANCE module, unsigned short titleId) const;
 
-    // ---- object prices (engine/model/scene/object_prices.cpp) ----
-    // Amounts are doubles in the scene's currency; catalogue prices are hundredths of points.
-    // UpdateObjectPrice recomputes one object.
-    int UpdateObjectPrice(OBJECT* object, int updateCoefficients);
-    // Every priced object in list order, stopping at the first failure; 1 when all succeeded.
-    // refresh first reloads the headings from the configuration.
-    int UpdateObjectsPrice(int refresh);
-    // The object's catalogue points; the outs (may be null) get the last base price and the
-    // last price. 1, also without catalogue; 0 when the catalogue cannot be opened.
-    int CalcObjectCatalogPrices(OBJECT* object, int refreshTexts, double* lastBasePrice,
-                                double* lastPrice);
-    // One contribution to the running prices (hundredths of points, -100 none).
-    void AddPriceContribution(OBJECT* object, int32_t price, int32_t basePrice, int unitKind,
-                              int unitQuantity, int first, int adds);
-    // A price scaled by a price unit kind (running: the running value kinds 32 and 52 use).
-    double ScalePriceByUnitKind(const OBJECT* object, double price, int unitKind,
-                                int unitQuantity, double running);
-    // The special-rule price of a constituent (unit kind 34); the price unchanged otherwise.
-    double GetRuleElementPrice(OBJECT* object, double price);
-    // Coefficients from the supplier list or a like object; 1 when found.
-    int FindObjectCoefficients(OBJECT* object, struct OBJCOEFFS* out);
-    void UpdateObjectCoefficients(OBJECT* object);
-    void DecodeNetPurchaseCoefficient(OBJECT* object, struct OBJCOEFFS* coeffs);
-    // The six unit prices; out (may be null) gets two values, normally purchase and net
-    // purchase. 1.
-    int CalcObjectRefAndBrutPrices(OBJECT* object, double* out = nullptr);
-    // The eight amounts (each out may be null): purchase, net purchase, cost, net cost totals,
-    // reference without and with VAT, selling without and with VAT. Quantity -1: the object's
-    // own. 1 when the object has amounts, else 0 with every given out 0.
-    int GetObjectPrice(OBJECT* object, double quantity, double* purchase, double* netPurchase,
-                       double* cost, double* netCost, double* refExcl, double* refIncl,
-                       double* sellExcl, double* sellIncl, int decimals, int byQuantity,
-                       int withDiscount);
-    // The same for the object at a rank, summed over its constituents when its amounts come
-    // from them.
-    int GetObjectPriceByRank(long rank, double quantity, double* purchase, double* netPurchase,
-                             double* cost, double* netCost, double* refExcl, double* refIncl,
-                             double* sellExcl, double* sellIncl, int decimals, int byQuantity,
-                             int withDiscount);
-    double GetObjectHeadingVATCoeff(const OBJECT* object) const;
-    double GetObjectCatalogVATCoeff(const OBJECT* object) const;
-    // One price keyword's value as text into out (size bytes), or an empty text.
-    void GetObjectPriceFromKeyWord(char* out, int keyword, int decimals, long rank,
-                                   double quantity, int size = 64);
-    // Constituent prices folded into a parent priced from its constituents.
-    void SumConstituentPrices(OBJECT* object);
-    void UpdateConstituentParentPrice(OBJECT* object);
-    // Finish texts of the flat interface; the texts hold kFinishesTextSize bytes.
-    int GetObjectFinishesText(long rank, char* description, char* codes);
-    int SetObjectFinishesText(long rank, const char* codes);
-    int PreviewObjectFinishChange(long rank, char* description, char* codes, int line, int choice,
-                                  int apply);
-    // Raises a plug-in event for an object id; 0 when a plug-in vetoed it.
-    int CallPluginsFunctionIfExist(int event, const char* name, int32_t objectId);
-
     // ---- coefficients asked of the user (engine/model/scene/object_coeff.cpp) ----
     // The coefficient dialog and typed points.
     static int AskCoeff_Activation(int on);
@@ -908,89 +853,6 @@ struct ORVEX_API SCENE {
     int ModifyObjectFinishLine(long rank, char* finishTypes, char* finishes, int size, int line,
                                int finish, int modify);
 
-    // ---- estimate lists by heading (engine/model/scene/estimate_lists.cpp) ----
-    // Headings are member list 14 (HEADING records, heading.h); entries of an estimate list
-    // are RANKNB items of an LSRANKNB.
-    int IsEstimInHeadingMode() const;
-    // Reloads the headings from [Headings] of the configuration file, keeping the discounts of
-    // the headings of the same rank; 1, or 0 when the list cannot grow.
-    int LoadHeadings();
-    // Writes "Heading1" ... into [Headings]; 0 at the first failed write.
-    int SaveHeadings() const;
-    // Heading types from [Topics] of the file (null or missing: from the topic numbers).
-    void UpdateHeadingTypes(const char* iniPath);
-    // The heading's generic when it lies in the generic list, else -1 (null).
-    int GetGenericOfHeading(long heading) const;
-    GENERIC* UseHeadingGeneric(long heading) const;
-    struct CATALOG* GetHeadingCatalog(long heading, int* handle) const;
-    void SetCurHeading(long heading);
-    // The name shown for a heading (text: kHeadingNameSize bytes); keptOwnName is 1 when the
-    // heading refers to a generic and keeps its own name. 0 for an unknown heading.
-    int GetHeadingDisplayName(long heading, char* text, int* keptOwnName) const;
-    int ObjectMatchesHeading(const OBJECT* object, const struct HEADING* heading,
-                             const struct HEADINGCAT* cats, int count) const;
-    int IsObjectInList(int rank, const char* supplier, int heading, const struct HEADING* record,
-                       const struct HEADINGCAT* cats, int count, int listFlags) const;
-    // Which heading suits an object; -1 for none.
-    int GetBestHeadingForObject(const OBJECT* object) const;
-    int FindObjectHeading(int rank) const;
-    void SetObjectHeading(int rank, int heading);
-    int UpdateObjectHeading(int rank);
-    int GetObjectDisplayHeading(int rank) const;
-    int GetHeadingNbObjectForDisplay(long heading) const;
-    // Fills a list or combo box with the headings (item data: the heading index); the option
-    // flags, restored.
-    uint32_t FillListCtrlByHeadings(HWND control, int selected, int grouped);
-    // Identical objects (merged in the estimate).
-    int ObjectIsFactorizableWith(long a, long b, int ignorePrices, int nested) const;
-    int GetIdenticalObjects(int rank, LSLONG* out) const;
-    int CountIdenticalObjects(int rank) const;
-    int CopyObjectFactor(int model, int target);
-    int SetObjectFactorOnSel(long model, uint32_t mask);
-    // Clears the factorisation mask everywhere; when on, puts it on the objects identical to
-    // an active one sold by surface or pack (or of any kind with allKinds).
-    void SetActiveFactorization(int on, int allKinds);
-    // Estimate lists: entries of the objects of a heading (-1 all), merged and sorted as the
-    // heading says. 1, or 0 when an entry could not be added (the entries so far stay) or the
-    // heading is past the last one. One list at a time: the compare works on engine-wide state.
-    int GetObjectList(const char* supplier, long heading, const struct HEADING* record,
-                      const struct HEADINGCAT* cats, int count, LSRANKNB* out,
-                      unsigned short listFlags);
-    static int CompareEstimEntries(const void* a, const void* b);
-    // Heading -1 and up as GetObjectList; -2 every catalogued object, -3 every object.
-    int GetHeadingObjectList(int heading, int merge, LSRANKNB* out);
-    int GetHeadingParentList(int heading, int merge, LSRANKNB* out);
-    int CountObjectsInList(const char* supplier, long heading, const struct HEADING* record,
-                           const struct HEADINGCAT* cats, int count, unsigned short listFlags);
-    int CountSupplierObjects(const char* supplier);
-    // The cutting list of the scene's leaf constituents (panels only: component types 2 and 3)
-    // with texts from the section of the INI file; merged lines add their quantities. 1, or 0
-    // when the list cannot grow.
-    int GetDetailedListLines(TLIST<struct DETAILEDLISTLINE>* out, int panelsOnly, int mergeLines,
-                             const char* iniFile, const char* section);
-
-    // ---- estimate lines and descriptions (engine/model/scene/estimate_lines.cpp) ----
-    // Estimate lines (ESTIMLINE, estimate_lines.h). The object line: quantity in hundredths
-    // (used when useQuantity is set, else the object's own); 1 when the object is priced in
-    // points, else 0.
-    int GetObjectEstimLine(long rank, long quantity, struct ESTIMLINE* line, int decimals,
-                           int useQuantity);
-    // A heading's (-1: the scene's) summary line of a kind 1 to 4; the number of priced objects.
-    int GetHeadingEstimLine(long heading, struct ESTIMLINE* line, int kind);
-    // The reference printed for an object (out: at least 32 bytes).
-    void GetObjectEstimRef(long rank, char* out);
-    // Descriptions appended to text (LSCHAR); 1 when built, 0 when an append failed.
-    int GetObjectEstimDescription(long rank, LSCHAR* text);
-    int GetObjectDescription(OBJECT* object, LSCHAR* text);
-    int GetObjectDescriptionOrName(OBJECT* object, LSCHAR* text);
-    int GetObjectDescriptionSection(OBJECT* object, const char* key, int occurrence, LSCHAR* text);
-    int ExpandDescriptionTemplate(OBJECT* object, char* pattern, LSCHAR* text);
-    int GetHeadingDescription(long heading, LSCHAR* text);
-    void GetHeadingModelDescriptionLines(long heading, int firstLine, int lastLine, LSCHAR* text);
-    // Texts of the heading keywords 4205 to 4210 for a choice line of the heading's generic
-    // (out: at least 64 bytes; empty when there is nothing to say).
-    void GetHeadingGenericText(long heading, int line, int keyword, char* out);
-
     // ---- object comments (engine/model/scene/object_comments.cpp) ----
     // Object comments (slots 1 fitter, 2 customer, 3 supplier, 4 description, 10 XML).
     // UseObjectComment and SetObjectComment are declared with the extra data above.
@@ -1007,65 +869,6 @@ struct ORVEX_API SCENE {
                              LSSHORT* modelChoices, LSSHORT* blockOptions, LSSHORT* blockChoices);
     int GetObjectFinishesDescription(long rank, LIST* text);
     int GetObjectBuiltDescription(long rank, LSCHAR* text, unsigned short parts);
-
-    // ---- estimate totals and discounts (engine/model/scene/estimate_totals.cpp) ----
-    // The fourteen totals (each out may be null): purchase, net purchase, cost, net cost,
-    // reference without and with VAT, gross without and with VAT, selling without and with VAT,
-    // net without and with VAT, open lines without and with VAT. Heading -1: the whole scene.
-    // flags bit 0 applies the heading's (the scene's) own discount. The count of priced
-    // entries; a heading (or the scene) with an empty list loses its discount.
-    int ComputeTotals(int heading, double* t1, double* t2, double* t3, double* t4, double* t5,
-                      double* t6, double* t7, double* t8, double* t9, double* t10, double* t11,
-                      double* t12, double* t13, double* t14, int decimals, int flags);
-    // As ComputeTotals; with grouped headings heading 0 sums the headings of type 1 and the
-    // others of type 1 give zeroes.
-    int ComputeHeadingTotals(int heading, double* t1, double* t2, double* t3, double* t4,
-                             double* t5, double* t6, double* t7, double* t8, double* t9,
-                             double* t10, double* t11, double* t12, double* t13, double* t14,
-                             int decimals, int flags);
-    // The VAT coefficient at the current index: the heading's (-1: the scene's); a coefficient
-    // of 0 takes the scene's, then 1.196.
-    double GetHeadingVATCoeff(int heading) const;
-    // The VAT rate in percent as text (out: kPriceKeywordTextSize bytes).
-    void GetHeadingVATRateText(char* out, int decimals, int heading) const;
-    // An amount of the scene's currency in another currency; 0 for an unknown code.
-    double ConvertToCurrency(double amount, const char* currencyCode) const;
-    double GetHeadingOwnDiscountPercent(int heading) const;
-    double GetHeadingOwnDiscountAmount(int heading, int withVAT) const;
-    // The discount shown for a heading: with grouped headings heading 0 stands for the headings
-    // of type 1.
-    double GetHeadingDiscountPercent(int heading);
-    double GetHeadingDiscountAmount(int heading, int withVAT);
-    // amount times the own percentage / 100 plus the own amount.
-    double GetDiscountOn(int heading, double amount, int withVAT) const;
-    // Takes a heading's share of the scene-wide discount off its net amounts (netIncl may be
-    // null).
-    void ApplyGlobalDiscountShare(double* netExcl, double* netIncl, double headingCost,
-                                  int decimals);
-    void ClearHeadingDiscount(int heading);
-    // Sets a heading's (-1: the scene's) discount from a percentage, an amount or a target net
-    // (each may be null).
-    void SetHeadingEstimModif(long heading, double* percent, double* amount, double* targetNet,
-                              int decimals, int withVAT);
-    // which 0: the percentage, 1: the amount, as text with 2 decimals. 1.
-    int GetHeadingDiscountText(int heading, int which, char* out, int size);
-    // 1 when the text is a number and was set; 0 otherwise.
-    int SetHeadingDiscountText(int heading, unsigned which, const char* text);
-    // Moves a heading's (-1: every) discount into its objects as absolute unit prices; the
-    // count of priced entries, 0 when there was nothing to spread.
-    int DistributeHeadingDiscount(long heading, int decimals);
-    void DeleteDiscountDistrib(long heading);
-    // The scene's net total with VAT in cents, and the billbook kept in step with it.
-    int GetGrandTotalInCents();
-    void UpdateBillbookTotal();
-    // Price keywords of the scene and of a range of headings (last -1: the last heading); the
-    // texts hold kPriceKeywordTextSize bytes.
-    void GetScenePriceKeywordText(char* out, unsigned keyword, int decimals,
-                                  const char* currencyCode);
-    double GetHeadingsPriceKeywordValue(unsigned keyword, int first, int last,
-                                        const char* currencyCode);
-    void GetHeadingsPriceKeywordText(char* out, int keyword, int decimals, int first, int last,
-                                     const char* currencyCode);
 
     // ---- generics (engine/model/scene/generic.cpp) ----
     // The generic's own name when not empty, else its built name; name holds at least 64
@@ -1194,6 +997,205 @@ struct ORVEX_API SCENE {
                                     const char* formerCatalogName, int keyGeneric,
                                     const struct GENERICFINISHES* formerFinishes, int* decision,
                                     int selectionOnly);
+
+    // ======== methods defined in the estimate theme (engine/model/estimate) ========
+
+    // ---- object prices (engine/model/estimate/object_prices.cpp) ----
+    // Amounts are doubles in the scene's currency; catalogue prices are hundredths of points.
+    // UpdateObjectPrice recomputes one object.
+    int UpdateObjectPrice(OBJECT* object, int updateCoefficients);
+    // Every priced object in list order, stopping at the first failure; 1 when all succeeded.
+    // refresh first reloads the headings from the configuration.
+    int UpdateObjectsPrice(int refresh);
+    // The object's catalogue points; the outs (may be null) get the last base price and the
+    // last price. 1, also without catalogue; 0 when the catalogue cannot be opened.
+    int CalcObjectCatalogPrices(OBJECT* object, int refreshTexts, double* lastBasePrice,
+                                double* lastPrice);
+    // One contribution to the running prices (hundredths of points, -100 none).
+    void AddPriceContribution(OBJECT* object, int32_t price, int32_t basePrice, int unitKind,
+                              int unitQuantity, int first, int adds);
+    // A price scaled by a price unit kind (running: the running value kinds 32 and 52 use).
+    double ScalePriceByUnitKind(const OBJECT* object, double price, int unitKind,
+                                int unitQuantity, double running);
+    // The special-rule price of a constituent (unit kind 34); the price unchanged otherwise.
+    double GetRuleElementPrice(OBJECT* object, double price);
+    // Coefficients from the supplier list or a like object; 1 when found.
+    int FindObjectCoefficients(OBJECT* object, struct OBJCOEFFS* out);
+    void UpdateObjectCoefficients(OBJECT* object);
+    void DecodeNetPurchaseCoefficient(OBJECT* object, struct OBJCOEFFS* coeffs);
+    // The six unit prices; out (may be null) gets two values, normally purchase and net
+    // purchase. 1.
+    int CalcObjectRefAndBrutPrices(OBJECT* object, double* out = nullptr);
+    // The eight amounts (each out may be null): purchase, net purchase, cost, net cost totals,
+    // reference without and with VAT, selling without and with VAT. Quantity -1: the object's
+    // own. 1 when the object has amounts, else 0 with every given out 0.
+    int GetObjectPrice(OBJECT* object, double quantity, double* purchase, double* netPurchase,
+                       double* cost, double* netCost, double* refExcl, double* refIncl,
+                       double* sellExcl, double* sellIncl, int decimals, int byQuantity,
+                       int withDiscount);
+    // The same for the object at a rank, summed over its constituents when its amounts come
+    // from them.
+    int GetObjectPriceByRank(long rank, double quantity, double* purchase, double* netPurchase,
+                             double* cost, double* netCost, double* refExcl, double* refIncl,
+                             double* sellExcl, double* sellIncl, int decimals, int byQuantity,
+                             int withDiscount);
+    double GetObjectHeadingVATCoeff(const OBJECT* object) const;
+    double GetObjectCatalogVATCoeff(const OBJECT* object) const;
+    // One price keyword's value as text into out (size bytes), or an empty text.
+    void GetObjectPriceFromKeyWord(char* out, int keyword, int decimals, long rank,
+                                   double quantity, int size = 64);
+    // Constituent prices folded into a parent priced from its constituents.
+    void SumConstituentPrices(OBJECT* object);
+    void UpdateConstituentParentPrice(OBJECT* object);
+    // Finish texts of the flat interface; the texts hold kFinishesTextSize bytes.
+    int GetObjectFinishesText(long rank, char* description, char* codes);
+    int SetObjectFinishesText(long rank, const char* codes);
+    int PreviewObjectFinishChange(long rank, char* description, char* codes, int line, int choice,
+                                  int apply);
+    // Raises a plug-in event for an object id; 0 when a plug-in vetoed it.
+    int CallPluginsFunctionIfExist(int event, const char* name, int32_t objectId);
+
+    // ---- estimate lists by heading (engine/model/estimate/estimate_lists.cpp) ----
+    // Headings are member list 14 (HEADING records, heading.h); entries of an estimate list
+    // are RANKNB items of an LSRANKNB.
+    int IsEstimInHeadingMode() const;
+    // Reloads the headings from [Headings] of the configuration file, keeping the discounts of
+    // the headings of the same rank; 1, or 0 when the list cannot grow.
+    int LoadHeadings();
+    // Writes "Heading1" ... into [Headings]; 0 at the first failed write.
+    int SaveHeadings() const;
+    // Heading types from [Topics] of the file (null or missing: from the topic numbers).
+    void UpdateHeadingTypes(const char* iniPath);
+    // The heading's generic when it lies in the generic list, else -1 (null).
+    int GetGenericOfHeading(long heading) const;
+    GENERIC* UseHeadingGeneric(long heading) const;
+    struct CATALOG* GetHeadingCatalog(long heading, int* handle) const;
+    void SetCurHeading(long heading);
+    // The name shown for a heading (text: kHeadingNameSize bytes); keptOwnName is 1 when the
+    // heading refers to a generic and keeps its own name. 0 for an unknown heading.
+    int GetHeadingDisplayName(long heading, char* text, int* keptOwnName) const;
+    int ObjectMatchesHeading(const OBJECT* object, const struct HEADING* heading,
+                             const struct HEADINGCAT* cats, int count) const;
+    int IsObjectInList(int rank, const char* supplier, int heading, const struct HEADING* record,
+                       const struct HEADINGCAT* cats, int count, int listFlags) const;
+    // Which heading suits an object; -1 for none.
+    int GetBestHeadingForObject(const OBJECT* object) const;
+    int FindObjectHeading(int rank) const;
+    void SetObjectHeading(int rank, int heading);
+    int UpdateObjectHeading(int rank);
+    int GetObjectDisplayHeading(int rank) const;
+    int GetHeadingNbObjectForDisplay(long heading) const;
+    // Fills a list or combo box with the headings (item data: the heading index); the option
+    // flags, restored.
+    uint32_t FillListCtrlByHeadings(HWND control, int selected, int grouped);
+    // Identical objects (merged in the estimate).
+    int ObjectIsFactorizableWith(long a, long b, int ignorePrices, int nested) const;
+    int GetIdenticalObjects(int rank, LSLONG* out) const;
+    int CountIdenticalObjects(int rank) const;
+    int CopyObjectFactor(int model, int target);
+    int SetObjectFactorOnSel(long model, uint32_t mask);
+    // Clears the factorisation mask everywhere; when on, puts it on the objects identical to
+    // an active one sold by surface or pack (or of any kind with allKinds).
+    void SetActiveFactorization(int on, int allKinds);
+    // Estimate lists: entries of the objects of a heading (-1 all), merged and sorted as the
+    // heading says. 1, or 0 when an entry could not be added (the entries so far stay) or the
+    // heading is past the last one. One list at a time: the compare works on engine-wide state.
+    int GetObjectList(const char* supplier, long heading, const struct HEADING* record,
+                      const struct HEADINGCAT* cats, int count, LSRANKNB* out,
+                      unsigned short listFlags);
+    static int CompareEstimEntries(const void* a, const void* b);
+    // Heading -1 and up as GetObjectList; -2 every catalogued object, -3 every object.
+    int GetHeadingObjectList(int heading, int merge, LSRANKNB* out);
+    int GetHeadingParentList(int heading, int merge, LSRANKNB* out);
+    int CountObjectsInList(const char* supplier, long heading, const struct HEADING* record,
+                           const struct HEADINGCAT* cats, int count, unsigned short listFlags);
+    int CountSupplierObjects(const char* supplier);
+    // The cutting list of the scene's leaf constituents (panels only: component types 2 and 3)
+    // with texts from the section of the INI file; merged lines add their quantities. 1, or 0
+    // when the list cannot grow.
+    int GetDetailedListLines(TLIST<struct DETAILEDLISTLINE>* out, int panelsOnly, int mergeLines,
+                             const char* iniFile, const char* section);
+
+    // ---- estimate lines and descriptions (engine/model/estimate/estimate_lines.cpp) ----
+    // Estimate lines (ESTIMLINE, estimate_lines.h). The object line: quantity in hundredths
+    // (used when useQuantity is set, else the object's own); 1 when the object is priced in
+    // points, else 0.
+    int GetObjectEstimLine(long rank, long quantity, struct ESTIMLINE* line, int decimals,
+                           int useQuantity);
+    // A heading's (-1: the scene's) summary line of a kind 1 to 4; the number of priced objects.
+    int GetHeadingEstimLine(long heading, struct ESTIMLINE* line, int kind);
+    // The reference printed for an object (out: at least 32 bytes).
+    void GetObjectEstimRef(long rank, char* out);
+    // Descriptions appended to text (LSCHAR); 1 when built, 0 when an append failed.
+    int GetObjectEstimDescription(long rank, LSCHAR* text);
+    int GetObjectDescription(OBJECT* object, LSCHAR* text);
+    int GetObjectDescriptionOrName(OBJECT* object, LSCHAR* text);
+    int GetObjectDescriptionSection(OBJECT* object, const char* key, int occurrence, LSCHAR* text);
+    int ExpandDescriptionTemplate(OBJECT* object, char* pattern, LSCHAR* text);
+    int GetHeadingDescription(long heading, LSCHAR* text);
+    void GetHeadingModelDescriptionLines(long heading, int firstLine, int lastLine, LSCHAR* text);
+    // Texts of the heading keywords 4205 to 4210 for a choice line of the heading's generic
+    // (out: at least 64 bytes; empty when there is nothing to say).
+    void GetHeadingGenericText(long heading, int line, int keyword, char* out);
+
+    // ---- estimate totals and discounts (engine/model/estimate/estimate_totals.cpp) ----
+    // The fourteen totals (each out may be null): purchase, net purchase, cost, net cost,
+    // reference without and with VAT, gross without and with VAT, selling without and with VAT,
+    // net without and with VAT, open lines without and with VAT. Heading -1: the whole scene.
+    // flags bit 0 applies the heading's (the scene's) own discount. The count of priced
+    // entries; a heading (or the scene) with an empty list loses its discount.
+    int ComputeTotals(int heading, double* t1, double* t2, double* t3, double* t4, double* t5,
+                      double* t6, double* t7, double* t8, double* t9, double* t10, double* t11,
+                      double* t12, double* t13, double* t14, int decimals, int flags);
+    // As ComputeTotals; with grouped headings heading 0 sums the headings of type 1 and the
+    // others of type 1 give zeroes.
+    int ComputeHeadingTotals(int heading, double* t1, double* t2, double* t3, double* t4,
+                             double* t5, double* t6, double* t7, double* t8, double* t9,
+                             double* t10, double* t11, double* t12, double* t13, double* t14,
+                             int decimals, int flags);
+    // The VAT coefficient at the current index: the heading's (-1: the scene's); a coefficient
+    // of 0 takes the scene's, then 1.196.
+    double GetHeadingVATCoeff(int heading) const;
+    // The VAT rate in percent as text (out: kPriceKeywordTextSize bytes).
+    void GetHeadingVATRateText(char* out, int decimals, int heading) const;
+    // An amount of the scene's currency in another currency; 0 for an unknown code.
+    double ConvertToCurrency(double amount, const char* currencyCode) const;
+    double GetHeadingOwnDiscountPercent(int heading) const;
+    double GetHeadingOwnDiscountAmount(int heading, int withVAT) const;
+    // The discount shown for a heading: with grouped headings heading 0 stands for the headings
+    // of type 1.
+    double GetHeadingDiscountPercent(int heading);
+    double GetHeadingDiscountAmount(int heading, int withVAT);
+    // amount times the own percentage / 100 plus the own amount.
+    double GetDiscountOn(int heading, double amount, int withVAT) const;
+    // Takes a heading's share of the scene-wide discount off its net amounts (netIncl may be
+    // null).
+    void ApplyGlobalDiscountShare(double* netExcl, double* netIncl, double headingCost,
+                                  int decimals);
+    void ClearHeadingDiscount(int heading);
+    // Sets a heading's (-1: the scene's) discount from a percentage, an amount or a target net
+    // (each may be null).
+    void SetHeadingEstimModif(long heading, double* percent, double* amount, double* targetNet,
+                              int decimals, int withVAT);
+    // which 0: the percentage, 1: the amount, as text with 2 decimals. 1.
+    int GetHeadingDiscountText(int heading, int which, char* out, int size);
+    // 1 when the text is a number and was set; 0 otherwise.
+    int SetHeadingDiscountText(int heading, unsigned which, const char* text);
+    // Moves a heading's (-1: every) discount into its objects as absolute unit prices; the
+    // count of priced entries, 0 when there was nothing to spread.
+    int DistributeHeadingDiscount(long heading, int decimals);
+    void DeleteDiscountDistrib(long heading);
+    // The scene's net total with VAT in cents, and the billbook kept in step with it.
+    int GetGrandTotalInCents();
+    void UpdateBillbookTotal();
+    // Price keywords of the scene and of a range of headings (last -1: the last heading); the
+    // texts hold kPriceKeywordTextSize bytes.
+    void GetScenePriceKeywordText(char* out, unsigned keyword, int decimals,
+                                  const char* currencyCode);
+    double GetHeadingsPriceKeywordValue(unsigned keyword, int first, int last,
+                                        const char* currencyCode);
+    void GetHeadingsPriceKeywordText(char* out, int keyword, int decimals, int first, int last,
+                                     const char* currencyCode);
 
     // ======== methods defined in the view theme (engine/model/view) ========
 

@@ -4,7 +4,7 @@
 // state bit 0x80 and a parent order not below the object's order); group members stand
 // anywhere. Links read from a file may loop or point nowhere, so every climb and walk here
 // takes at most as many steps as there are objects and stops at a link that names no object.
-#include "engine/model/scene/heading.h"
+#include "engine/model/estimate/heading.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_array.h"
 #include "engine/base/string.h"

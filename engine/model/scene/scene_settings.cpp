@@ -4,7 +4,7 @@
 // of the scene's currency.
 #include "engine/model/scene/scene_settings.h"
 
-#include "engine/model/scene/tmem.h"
+#include "engine/model/tables/tmem.h"
 #include "engine/draw/grid.h"
 #include "engine/base/measureunit.h"
 #include "engine/base/string.h"

@@ -4,8 +4,8 @@
 // two currencies) and supplier list bound to it. Everything is given back after each test.
 #pragma once
 
-#include "engine/model/scene/suplist.h"
-#include "engine/model/scene/tmem.h"
+#include "engine/model/tables/suplist.h"
+#include "engine/model/tables/tmem.h"
 #include "engine/base/vlist.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"

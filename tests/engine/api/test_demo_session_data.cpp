@@ -1,7 +1,7 @@
 // The demo installation's session data, read back by the engine's own readers.
-#include "engine/model/scene/billbook.h"
-#include "engine/model/scene/suplist.h"
-#include "engine/model/scene/tmem.h"
+#include "engine/model/tables/billbook.h"
+#include "engine/model/tables/suplist.h"
+#include "engine/model/tables/tmem.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/profile.h"
 #include "tests/support/demo_data.h"

@@ -4,7 +4,7 @@
 // checked for their mechanics (they stay as written while their classes do not answer).
 #include "tests/engine/api/keyword_fixture.h"
 
-#include "engine/model/scene/object_prices.h"
+#include "engine/model/estimate/object_prices.h"
 #include "platform/kernel/heap.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "tests/engine/api/flat/flat_test_util.h"
 
 #include "engine/api/order_library.h"
-#include "engine/model/scene/suplist.h"
+#include "engine/model/tables/suplist.h"
 #include "engine/base/list.h"
 #include "engine/base/vlist.h"
 #include "engine/model/scene/object.h"

@@ -5,7 +5,7 @@
 
 #include "engine/api/plugins.h"
 #include "engine/base/vlist.h"
-#include "engine/model/scene/estimate_services.h"
+#include "engine/model/estimate/estimate_services.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/object_wizard_launcher.h"

@@ -8,7 +8,7 @@
 #include "engine/base/vlist.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/model/scene/generic.h"
-#include "engine/model/scene/heading.h"
+#include "engine/model/estimate/heading.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 #include "engine/draw/observer.h"

@@ -5,7 +5,7 @@
 // compacted, the scene saved and loaded again.
 #include "../scene/scene_test_util.h"
 #include "engine/model/edit/undo.h"
-#include "engine/model/scene/object_prices.h"
+#include "engine/model/estimate/object_prices.h"
 #include "engine/model/scene/object_tally.h"
 #include "platform/kernel/paths.h"
 #include "tests/support/test_folder.h"

@@ -1,7 +1,7 @@
 // What the tables tests share: the tables file two programs start from.
 #pragma once
 
-#include "engine/model/scene/tmem.h"
+#include "engine/model/tables/tmem.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "engine/model/scene/billbook.h"
+#include "engine/model/tables/billbook.h"
 #include "engine/base/plandate.h"
-#include "engine/model/scene/tmem.h"
+#include "engine/model/tables/tmem.h"
 
 #include <gtest/gtest.h>
 

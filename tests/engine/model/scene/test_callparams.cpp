@@ -1,7 +1,7 @@
 // The call parameter block: its binary layout, its information items, and the handles that
 // stop naming anything once the engine's call has returned.
 #include "engine/model/scene/callparams.h"
-#include "engine/model/scene/suplist.h"
+#include "engine/model/tables/suplist.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Estimate lines and descriptions: the cells of an object's estimate line, the expansion of
 // catalogue description templates (sizes, units, factors, operations, finishes, handing),
 // damaged templates, descriptions read from the demo catalogue and heading texts.
-#include "engine/model/scene/estimate_lines.h"
+#include "engine/model/estimate/estimate_lines.h"
 #include "tests/engine/model/scene/demo_spool.h"
 #include "tests/engine/model/scene/scene_test_util.h"
 #include "tests/support/estimate_services_double.h"
@@ -12,7 +12,7 @@
 #include "engine/catalog/catalog.h"
 #include "engine/model/scene/generic.h"
 #include "engine/model/scene/object.h"
-#include "engine/model/scene/object_prices.h"
+#include "engine/model/estimate/object_prices.h"
 #include "engine/model/scene/scene.h"
 
 #include <gtest/gtest.h>

@@ -5,7 +5,7 @@
 
 #include "engine/base/list.h"
 #include "engine/base/number.h"
-#include "engine/model/scene/heading.h"
+#include "engine/model/estimate/heading.h"
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/profile.h"
 #include "platform/user/message.h"

@@ -1,10 +1,10 @@
 // The estimate of a scene of more objects than a 16-bit rank counts: every object listed once
 // and priced, the totals the sum of the lines, merged entries whose counts never wrap, and
 // headings whose objects all stand past rank 32,767 keeping their discounts.
-#include "engine/model/scene/estimate_lists.h"
+#include "engine/model/estimate/estimate_lists.h"
 #include "tests/engine/model/scene/scene_test_util.h"
 
-#include "engine/model/scene/heading.h"
+#include "engine/model/estimate/heading.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 #include "platform/kernel/heap.h"

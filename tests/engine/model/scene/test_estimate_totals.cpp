@@ -1,18 +1,18 @@
 // Estimate totals and discounts: the fourteen totals of a heading and of the scene, heading,
 // grouped and scene-wide discounts, discounts spread over the objects, the grand total and the
 // billbook, and the scene and heading price keywords.
-#include "engine/model/scene/estimate_totals.h"
-#include "engine/model/scene/estimate_lines.h"
-#include "engine/model/scene/estimate_lists.h"
+#include "engine/model/estimate/estimate_totals.h"
+#include "engine/model/estimate/estimate_lines.h"
+#include "engine/model/estimate/estimate_lists.h"
 #include "tests/engine/model/scene/scene_test_util.h"
 
 #include "engine/base/number.h"
 #include "engine/model/scene/generic.h"
-#include "engine/model/scene/heading.h"
+#include "engine/model/estimate/heading.h"
 #include "engine/model/scene/object.h"
-#include "engine/model/scene/object_prices.h"
+#include "engine/model/estimate/object_prices.h"
 #include "engine/model/scene/scene.h"
-#include "engine/model/scene/billing_services.h"
+#include "engine/model/estimate/billing_services.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The object coefficient dialog through scripted answers, the ask flag, the answer spread to
 // the objects of the same generic, and points typed by the user.
-#include "engine/model/scene/object_prices.h"
+#include "engine/model/estimate/object_prices.h"
 #include "tests/engine/model/scene/scene_test_util.h"
 #include "tests/support/estimate_services_double.h"
 

@@ -1,9 +1,9 @@
 // Object comments and descriptions: comment slots and keyed values, the window round trip,
 // the user's description against the catalogue's, finish lines, own finishes and the built
 // description.
-#include "engine/model/scene/estimate_lines.h"
+#include "engine/model/estimate/estimate_lines.h"
 #include "engine/model/scene/generic.h"
-#include "engine/model/scene/heading.h"
+#include "engine/model/estimate/heading.h"
 #include "tests/engine/model/scene/finish_fixture.h"
 #include "tests/engine/model/scene/scene_test_util.h"
 #include "tests/support/dico_build.h"

@@ -1,7 +1,7 @@
 // Object prices: price unit kinds, coefficients from the supplier list and from like objects,
 // unit prices, priced amounts with VAT, discount and rounding, VAT coefficients, price
 // keywords, and catalogue points read from the demo catalogue.
-#include "engine/model/scene/object_prices.h"
+#include "engine/model/estimate/object_prices.h"
 #include "tests/engine/model/scene/demo_spool.h"
 #include "tests/engine/model/scene/scene_test_util.h"
 #include "tests/support/estimate_services_double.h"
@@ -10,7 +10,7 @@
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_blocks.h"
 #include "engine/catalog/catalog_records.h"
-#include "engine/model/scene/heading.h"
+#include "engine/model/estimate/heading.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 

@@ -7,7 +7,7 @@
 #include "engine/geometry/geomath.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
-#include "engine/model/scene/tmem.h"
+#include "engine/model/tables/tmem.h"
 #include "engine/base/bmp.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/enhmetafile.h"

@@ -7,7 +7,7 @@
 #include "engine/base/msg.h"
 #include "engine/model/scene/generic.h"
 #include "engine/model/scene/object.h"
-#include "engine/model/scene/object_prices.h"
+#include "engine/model/estimate/object_prices.h"
 #include "engine/model/scene/scene.h"
 #include "platform/kernel/heap.h"
 

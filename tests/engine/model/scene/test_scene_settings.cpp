@@ -1,6 +1,6 @@
 #include "engine/model/scene/scene_settings.h"
 
-#include "engine/model/scene/tmem.h"
+#include "engine/model/tables/tmem.h"
 #include "engine/base/measureunit.h"
 #include "engine/model/scene/scene.h"
 #include "tests/engine/api/session_test_util.h"

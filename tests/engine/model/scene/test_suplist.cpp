@@ -1,4 +1,4 @@
-#include "engine/model/scene/suplist.h"
+#include "engine/model/tables/suplist.h"
 
 #include "engine/catalog/catalog_families.h"
 #include "engine/catalog/catalog_list.h"

@@ -2,7 +2,7 @@
 // folder at its name is refused at once, and a stopped program holding its lock makes a write
 // fail at the lock's deadline, the file as it was. Each call runs in a child process killed
 // after 20 s, so that a hang fails the test.
-#include "engine/model/scene/tmem.h"
+#include "engine/model/tables/tmem.h"
 
 #include "platform/kernel/safe_save.h"
 #include "tests/engine/api/session_test_util.h"

@@ -1,4 +1,4 @@
-#include "engine/model/scene/tmem.h"
+#include "engine/model/tables/tmem.h"
 
 #include "engine/base/module.h"
 #include "platform/kernel/last_error.h"

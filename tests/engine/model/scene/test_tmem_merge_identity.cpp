@@ -1,7 +1,7 @@
 // The tables' merge of one program's changes into what another program saved meanwhile: rows
 // are told apart by what identifies them, fields are taken whole, and a change that would undo
 // or mix another program's is not made (the save says so with -1).
-#include "engine/model/scene/tmem.h"
+#include "engine/model/tables/tmem.h"
 
 #include "platform/kernel/last_error.h"
 #include "platform/kernel/safe_save.h"

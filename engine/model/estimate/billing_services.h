@@ -3,7 +3,7 @@
 // install doubles; the production table answers from the real tables and billbook.
 #pragma once
 
-#include "engine/model/scene/tmem.h"
+#include "engine/model/tables/tmem.h"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 // follow in schema order. An XML mirror beside it is rewritten on every save.
 #pragma once
 
-#include "engine/model/scene/billbook.h"
+#include "engine/model/tables/billbook.h"
 #include "engine/base/api.h"
 #include "engine/base/list.h"
 #include "engine/base/vlist.h"

@@ -1,21 +1,21 @@
 // Estimate totals and discounts: the fourteen totals of a heading or of the scene, heading and
 // scene-wide discounts, discounts spread over the objects as unit prices, the grand total the
 // billbook is spread over, and the scene and heading price keywords.
-#include "engine/model/scene/estimate_totals.h"
-#include "engine/model/scene/estimate_lists.h"
+#include "engine/model/estimate/estimate_totals.h"
+#include "engine/model/estimate/estimate_lists.h"
 
 #include "engine/base/module.h"
 #include "engine/base/money.h"
 #include "engine/base/msg.h"
 #include "engine/base/number.h"
 #include "engine/base/string.h"
-#include "engine/model/scene/heading.h"
+#include "engine/model/estimate/heading.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_array.h"
 #include "engine/model/scene/object_read_ahead.h"
-#include "engine/model/scene/object_prices.h"
+#include "engine/model/estimate/object_prices.h"
 #include "engine/model/scene/scene.h"
-#include "engine/model/scene/billing_services.h"
+#include "engine/model/estimate/billing_services.h"
 
 #include <cmath>
 #include <algorithm>

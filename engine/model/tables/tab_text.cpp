@@ -1,4 +1,4 @@
-#include "engine/model/scene/tab_text.h"
+#include "engine/model/tables/tab_text.h"
 
 #include "platform/kernel/files.h"
 

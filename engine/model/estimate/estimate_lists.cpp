@@ -1,7 +1,7 @@
 // Estimate lists by heading: the scene's heading list and its configuration lines, which heading
 // suits an object, the ordered and merged estimate entries of a heading, and the operations on
 // identical objects.
-#include "engine/model/scene/suplist.h"
+#include "engine/model/tables/suplist.h"
 #include "engine/base/dico.h"
 #include "engine/base/inifile.h"
 #include "engine/base/list.h"
@@ -11,13 +11,13 @@
 #include "engine/catalog/catalog_name.h"
 #include "engine/catalog/catalog_spool.h"
 #include "engine/model/scene/generic.h"
-#include "engine/model/scene/heading.h"
+#include "engine/model/estimate/heading.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_array.h"
 #include "engine/model/scene/scene.h"
-#include "engine/model/scene/estimate_lists.h"
-#include "engine/model/scene/billing_services.h"
-#include "engine/model/scene/estimate_totals.h"
+#include "engine/model/estimate/estimate_lists.h"
+#include "engine/model/estimate/billing_services.h"
+#include "engine/model/estimate/estimate_totals.h"
 #include "engine/model/scene/object_tally.h"
 #include "engine/model/scene/object_read_ahead.h"
 #include "engine/model/scene/scene_hierarchy.h"

@@ -1,6 +1,6 @@
-#include "engine/model/scene/tmem.h"
+#include "engine/model/tables/tmem.h"
 
-#include "engine/model/scene/tab_text.h"
+#include "engine/model/tables/tab_text.h"
 #include "engine/base/dico.h"
 #include "engine/base/file.h"
 #include "engine/base/image_save.h"

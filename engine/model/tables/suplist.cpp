@@ -1,9 +1,9 @@
-#include "engine/model/scene/suplist.h"
+#include "engine/model/tables/suplist.h"
 
 #include "engine/base/string.h"
 #include "engine/catalog/catalog_name.h"
 
-#include "engine/model/scene/tab_text.h"
+#include "engine/model/tables/tab_text.h"
 #include "engine/base/file.h"
 #include "engine/base/image_save.h"
 #include "engine/base/msg.h"

@@ -1,7 +1,7 @@
 // Estimate lines and descriptions: the printed cells of an estimate entry and of a heading,
 // and the descriptive texts that go with them (catalogue descriptions expanded from their
 // templates, heading descriptions and the heading texts of the keyword engine).
-#include "engine/model/scene/estimate_lines.h"
+#include "engine/model/estimate/estimate_lines.h"
 
 #include "engine/base/dico.h"
 #include "engine/base/list.h"
@@ -14,11 +14,11 @@
 #include "engine/catalog/catalog_variant.h"
 #include "engine/base/resources/string_table.h"
 #include "engine/model/scene/generic.h"
-#include "engine/model/scene/heading.h"
+#include "engine/model/estimate/heading.h"
 #include "engine/model/scene/object.h"
-#include "engine/model/scene/object_prices.h"
+#include "engine/model/estimate/object_prices.h"
 #include "engine/model/scene/scene.h"
-#include "engine/model/scene/billing_services.h"
+#include "engine/model/estimate/billing_services.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
-#include "engine/model/scene/estimate_services.h"
+#include "engine/model/estimate/estimate_services.h"
 
-#include "engine/model/scene/suplist.h"
-#include "engine/model/scene/tmem.h"
+#include "engine/model/tables/suplist.h"
+#include "engine/model/tables/tmem.h"
 #include "engine/model/scene/scene.h"
 #include "platform/kernel/clock.h"
 

@@ -6,7 +6,6 @@
 #include "engine/base/api.h"
 #include "engine/base/list.h"
 #include "engine/base/vlist.h"
-#include "engine/model/scene/estimate_services.h" // SUPCOEFF
 
 #include <cstddef>
 #include <cstdint>
@@ -15,6 +14,20 @@ struct CATINFO;
 struct CATALOG;
 
 #pragma pack(push, 1)
+
+// A 128-byte coefficient record of the supplier list.
+struct SUPCOEFF {
+    char name[16];        // 0: model name, family name or article reference
+    int32_t number;       // 16: the model's number in its catalogue, 0 for families
+    uint8_t unused20[2];  // 20
+    float coeffs[7];      // 22: point value, purchase, bottom sales, default sales, 3 more
+    int32_t validFrom;    // 50: promotion start (seconds since 1970)
+    int32_t validTo;      // 54: promotion end
+    int32_t windowLow;    // 58: compared with the scene's first promotion value
+    int32_t windowHigh;   // 62: compared with the scene's second promotion value
+    int32_t percentage;   // 66: promotion percentage
+    uint8_t unused70[58]; // 70
+};
 
 struct SUPPLIER {
     char name[32];
@@ -99,6 +112,11 @@ struct ORVEX_API SUPLIST {
 };
 
 #pragma pack(pop)
+
+static_assert(sizeof(SUPCOEFF) == 128);
+static_assert(offsetof(SUPCOEFF, coeffs) == 22);
+static_assert(offsetof(SUPCOEFF, validFrom) == 50);
+static_assert(offsetof(SUPCOEFF, percentage) == 66);
 
 static_assert(sizeof(SUPPLIER) == 1024);
 static_assert(offsetof(SUPPLIER, customerCode) == 328);

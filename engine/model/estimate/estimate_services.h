@@ -5,34 +5,11 @@
 // system clock).
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
+#include "engine/model/tables/suplist.h" // SUPCOEFF
+
 struct SCENE;
-struct SUPLIST;
-
-#pragma pack(push, 1)
-
-// A 128-byte coefficient record of the supplier list.
-struct SUPCOEFF {
-    char name[16];        // 0: model name, family name or article reference
-    int32_t number;       // 16: the model's number in its catalogue, 0 for families
-    uint8_t unused20[2];  // 20
-    float coeffs[7];      // 22: point value, purchase, bottom sales, default sales, 3 more
-    int32_t validFrom;    // 50: promotion start (seconds since 1970)
-    int32_t validTo;      // 54: promotion end
-    int32_t windowLow;    // 58: compared with the scene's first promotion value
-    int32_t windowHigh;   // 62: compared with the scene's second promotion value
-    int32_t percentage;   // 66: promotion percentage
-    uint8_t unused70[58]; // 70
-};
-
-#pragma pack(pop)
-
-static_assert(sizeof(SUPCOEFF) == 128);
-static_assert(offsetof(SUPCOEFF, coeffs) == 22);
-static_assert(offsetof(SUPCOEFF, validFrom) == 50);
-static_assert(offsetof(SUPCOEFF, percentage) == 66);
 
 // Plug-in events raised by pricing.
 constexpr int kEventObjectCatalogPrices = 98;

@@ -1,6 +1,6 @@
 // Prices of placed objects: catalogue points, coefficients, unit prices and priced amounts.
 // Catalogue prices are hundredths of points; amounts are doubles in the scene's currency.
-#include "engine/model/scene/object_prices.h"
+#include "engine/model/estimate/object_prices.h"
 
 #include "engine/base/list.h"
 #include "engine/base/measureunit.h"
@@ -11,9 +11,9 @@
 #include "engine/catalog/catalog_choices.h"
 #include "engine/catalog/catalog_models.h"
 #include "engine/catalog/catalog_records.h"
-#include "engine/model/scene/estimate_services.h"
+#include "engine/model/estimate/estimate_services.h"
 #include "engine/model/scene/generic.h"
-#include "engine/model/scene/heading.h"
+#include "engine/model/estimate/heading.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/object_tally.h"

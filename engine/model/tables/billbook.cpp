@@ -1,4 +1,4 @@
-#include "engine/model/scene/billbook.h"
+#include "engine/model/tables/billbook.h"
 
 #include "engine/base/list.h"
 #include "engine/base/number.h"

@@ -1,6 +1,6 @@
-#include "engine/model/scene/billing_services.h"
+#include "engine/model/estimate/billing_services.h"
 
-#include "engine/model/scene/billbook.h"
+#include "engine/model/tables/billbook.h"
 #include "engine/model/scene/scene.h"
 
 #include "platform/kernel/profile.h"
