@@ -15,6 +15,7 @@
 #include "engine/base/list.h"
 #include "engine/model/edit/undo.h"
 #include "engine/model/estimate/estimate_lines.h"
+#include "engine/model/estimate/estimate_totals.h"
 #include "engine/model/estimate/heading.h"
 #include "engine/model/scene/scene2d.h"
 #include "platform/gdi/gdi.h"
@@ -267,10 +268,9 @@ void BM_DesignerEstimate(benchmark::State& state) {
         }
         ESTIMLINE summary{};
         s->GetHeadingEstimLine(-1, &summary, 3);
-        double t[14] = {};
-        s->ComputeTotals(-1, &t[0], &t[1], &t[2], &t[3], &t[4], &t[5], &t[6], &t[7], &t[8], &t[9],
-                         &t[10], &t[11], &t[12], &t[13], 2, 0);
-        total = t[9];
+        double t[kTotalSlots] = {};
+        orvex::ComputeTotalsBySlot(s, -1, t, 2, 0);
+        total = t[kTotalSellingExcl];
         list.Destroy();
     }
     state.counters["entries"] = entries;

@@ -7,6 +7,7 @@
 // about ten times as much.
 #include "bench/bench_kitchen_view.h"
 
+#include "engine/model/estimate/estimate_totals.h"
 #include "engine/model/estimate/heading.h"
 #include "engine/model/scene/scene2d.h"
 #include "platform/gdi/gdi.h"
@@ -105,10 +106,8 @@ void BM_KitchenEstimate(benchmark::State& state) {
         if (!s->GetObjectList(nullptr, -1, nullptr, nullptr, 0, &list, kListMerge))
             state.SkipWithError("the estimate list failed");
         entries = list.count;
-        double t[14] = {};
-        const int priced = s->ComputeTotals(-1, &t[0], &t[1], &t[2], &t[3], &t[4], &t[5], &t[6],
-                                            &t[7], &t[8], &t[9], &t[10], &t[11], &t[12], &t[13],
-                                            2, 0);
+        double t[kTotalSlots] = {};
+        const int priced = orvex::ComputeTotalsBySlot(s, -1, t, 2, 0);
         benchmark::DoNotOptimize(priced);
     }
     list.Destroy();

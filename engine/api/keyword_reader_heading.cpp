@@ -52,12 +52,11 @@ int LastHeading(const ARGS& a, int first, int count) {
 double Computed(SCENE* s, int id, int first, int last) {
     double s1 = 0, s2 = 0;
     for (int h = first; h <= last; ++h) {
-        double t[14] = {};
-        s->ComputeHeadingTotals(h, t, t + 1, t + 2, t + 3, t + 4, t + 5, t + 6, t + 7, t + 8, t + 9,
-                                t + 10, t + 11, t + 12, t + 13, s->priceDecimals, 1);
-        double c = t[2], nc = t[3];
-        const double gx = t[6], gi = t[7];
-        double nx = t[10], ni = t[11];
+        double t[kTotalSlots] = {};
+        orvex::ComputeTotalsBySlot(s, h, t, s->priceDecimals, 1, true);
+        double c = t[kTotalCost], nc = t[kTotalNetCost];
+        const double gx = t[kTotalGrossExcl], gi = t[kTotalGrossIncl];
+        double nx = t[kTotalNetExcl], ni = t[kTotalNetIncl];
         if (c == 0) c = nx;
         if (nc == 0) nc = c;
         s->ApplyGlobalDiscountShare(&nx, &ni, c, s->priceDecimals);
@@ -220,10 +219,9 @@ int SCENE::GetHeadingKeywordValue(int id, const char* args, VLIST* answer, int d
         if (!a.Has(2) || !a.Has(3)) return kBadArgument;
         double sum = 0;
         for (int h = heading, last = LastHeading(a, heading, count); h <= last; ++h) {
-            double t[14] = {};
-            ComputeTotals(h, t, t + 1, t + 2, t + 3, t + 4, t + 5, t + 6, t + 7, t + 8, t + 9,
-                          t + 10, t + 11, t + 12, t + 13, priceDecimals, 1);
-            sum += t[11] - t[10];
+            double t[kTotalSlots] = {};
+            orvex::ComputeTotalsBySlot(this, h, t, priceDecimals, 1);
+            sum += t[kTotalNetIncl] - t[kTotalNetExcl];
         }
         return Answer(answer, Number(sum, a.Number(3, 2)));
     }

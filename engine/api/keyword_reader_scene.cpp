@@ -35,10 +35,9 @@ struct NET {
 
 // The net totals (discounts applied) of a heading, or of the scene for -1.
 NET NetTotals(SCENE* s, int heading) {
-    double t[14] = {};
-    s->ComputeTotals(heading, t, t + 1, t + 2, t + 3, t + 4, t + 5, t + 6, t + 7, t + 8, t + 9,
-                     t + 10, t + 11, t + 12, t + 13, s->priceDecimals, 1);
-    return NET{t[10], t[11]};
+    double t[kTotalSlots] = {};
+    orvex::ComputeTotalsBySlot(s, heading, t, s->priceDecimals, 1);
+    return NET{t[kTotalNetExcl], t[kTotalNetIncl]};
 }
 
 // The distinct VAT coefficients of the priced objects, largest first; the scene's own rate

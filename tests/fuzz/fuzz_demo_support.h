@@ -12,6 +12,7 @@
 #include "engine/catalog/catalog_blocks.h"
 #include "engine/catalog/catalog_list.h"
 #include "engine/catalog/catalog_spool.h"
+#include "engine/model/estimate/estimate_totals.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 #include "tests/fuzz/fuzz_image_support.h"
@@ -110,9 +111,8 @@ inline void UseScene(SCENE* s) {
     s->BuildAllObjects(1, 0, 0);
     for (int i = 0; i < s->GetObjectNb(); ++i)
         if (OBJECT* o = s->UseObject(i)) s->UpdateObjectPrice(o, 1);
-    double t[15] = {};
-    s->ComputeTotals(-1, t + 1, t + 2, t + 3, t + 4, t + 5, t + 6, t + 7, t + 8, t + 9, t + 10,
-                     t + 11, t + 12, t + 13, t + 14, 2, 1);
+    double t[kTotalSlots] = {};
+    orvex::ComputeTotalsBySlot(s, -1, t, 2, 1);
     for (int mode : {0, 1, 2}) {
         Canvas canvas(64, 48);
         s->Draw(canvas.dc, 0, mode, nullptr, 0, nullptr);

@@ -19,6 +19,7 @@
 #include "engine/model/estimate/object_prices.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/estimate/billing_services.h"
+#include "engine/model/estimate/estimate_totals.h"
 
 #include <algorithm>
 #include <cmath>
@@ -244,38 +245,37 @@ int SCENE::GetHeadingEstimLine(long heading, ESTIMLINE* line, int kind) {
     }
     PutCell(line->label, kEstimLabelSize, text);
 
-    // t[1] .. t[14] as ComputeTotals names them, discounts applied.
+    // The heading's totals, discounts applied.
     const int p = priceDecimals;
-    double t[15] = {};
-    const int count =
-        ComputeHeadingTotals(int(heading), t + 1, t + 2, t + 3, t + 4, t + 5, t + 6, t + 7, t + 8,
-                             t + 9, t + 10, t + 11, t + 12, t + 13, t + 14, p, 1);
-    const double cost = t[3], netCost = t[4];
+    double t[kTotalSlots] = {};
+    const int count = orvex::ComputeTotalsBySlot(this, int(heading), t, p, 1, true);
+    const double cost = t[kTotalCost], netCost = t[kTotalNetCost];
     const bool rated = currencyRate != 0;
 
     if (kind == kEstimLineMargin) {
         const bool withVAT = (options1 & kSceneMarginWithVAT) != 0;
-        if (heading != -1) ApplyGlobalDiscountShare(&t[11], &t[12], cost, p);
+        if (heading != -1) ApplyGlobalDiscountShare(&t[kTotalNetExcl], &t[kTotalNetIncl], cost, p);
         if (rated)
-            for (const int i : {7, 8, 11, 12})
+            for (const TotalSlot i :
+                 {kTotalGrossExcl, kTotalGrossIncl, kTotalNetExcl, kTotalNetIncl})
                 t[i] *= currencyRate;
-        const double gross = withVAT ? t[8] : t[7];
-        const double net = withVAT ? t[12] : t[11];
+        const double gross = withVAT ? t[kTotalGrossIncl] : t[kTotalGrossExcl];
+        const double net = withVAT ? t[kTotalNetIncl] : t[kTotalNetExcl];
         PutNumber(line->cells[0], cost, -p);
         PutNumber(line->cells[1], gross, -p);
         PutNumber(line->cells[2], gross - net, -p);
         PutNumber(line->cells[3], net, -p);
-        PutNumber(line->cells[4], t[11] - cost, -p);
+        PutNumber(line->cells[4], t[kTotalNetExcl] - cost, -p);
         if (cost > kMarginTiny) PutNumber(line->cells[5], net / cost, -2);
         return count;
     }
     if (kind == kEstimLinePurchaseMargin) {
-        if (heading != -1) ApplyGlobalDiscountShare(&t[11], nullptr, cost, p);
+        if (heading != -1) ApplyGlobalDiscountShare(&t[kTotalNetExcl], nullptr, cost, p);
         if (rated) {
-            t[7] *= currencyRate;
-            t[11] *= currencyRate;
+            t[kTotalGrossExcl] *= currencyRate;
+            t[kTotalNetExcl] *= currencyRate;
         }
-        const double gross = t[7], net = t[11];
+        const double gross = t[kTotalGrossExcl], net = t[kTotalNetExcl];
         PutNumber(line->cells[0], netCost, -p);
         PutNumber(line->cells[1], gross, -p);
         PutNumber(line->cells[2], gross - net, -p);
@@ -289,13 +289,12 @@ int SCENE::GetHeadingEstimLine(long heading, ESTIMLINE* line, int kind) {
 
     // The sales line (kinds 1, 4 and any other).
     const bool withVAT = (options1 & kSceneRoundWithVAT) != 0;
-    double selling = withVAT ? t[10] : t[9];
+    double selling = withVAT ? t[kTotalSellingIncl] : t[kTotalSellingExcl];
     if (kind == kEstimLineSales && heading == -1) {
         // The scene line shows what the headings come to before the scene's own discount.
-        double raw[15] = {};
-        ComputeTotals(-1, raw + 1, raw + 2, raw + 3, raw + 4, raw + 5, raw + 6, raw + 7, raw + 8,
-                      raw + 9, raw + 10, raw + 11, raw + 12, raw + 13, raw + 14, p, 0);
-        selling = withVAT ? raw[12] : raw[11];
+        double raw[kTotalSlots] = {};
+        orvex::ComputeTotalsBySlot(this, -1, raw, p, 0);
+        selling = withVAT ? raw[kTotalNetIncl] : raw[kTotalNetExcl];
     }
     if (kind == kEstimLineSalesOwnTotals && heading == -1 && (options1 & kSceneOwnTotalsOnly)) {
         // Headings of topic type 3 are sold apart: out of the scene's cost, reference and net.
@@ -303,32 +302,32 @@ int SCENE::GetHeadingEstimLine(long heading, ESTIMLINE* line, int kind) {
         for (int h = 0; headings && h < headings->count; ++h) {
             const auto* hd = static_cast<const HEADING*>(headings->UseItem(h));
             if (!hd || TopicTypeFromTopic(hd->topics[0]) != 3) continue;
-            double o[15] = {};
-            if (!ComputeTotals(h, o + 1, o + 2, o + 3, o + 4, o + 5, o + 6, o + 7, o + 8, o + 9,
-                               o + 10, o + 11, o + 12, o + 13, o + 14, p, 1))
-                continue;
-            for (const int i : {3, 5, 6, 11, 12})
+            double o[kTotalSlots] = {};
+            if (!orvex::ComputeTotalsBySlot(this, h, o, p, 1)) continue;
+            for (const TotalSlot i :
+                 {kTotalCost, kTotalRefExcl, kTotalRefIncl, kTotalNetExcl, kTotalNetIncl})
                 t[i] -= o[i];
         }
     }
     if (rated) {
-        t[11] *= currencyRate;
-        t[12] *= currencyRate;
+        t[kTotalNetExcl] *= currencyRate;
+        t[kTotalNetIncl] *= currencyRate;
     }
-    const double net = withVAT ? t[12] : t[11];
-    const double otherNet = withVAT ? t[11] : t[12];
-    const double reference = withVAT ? t[6] : t[5];
+    const double net = withVAT ? t[kTotalNetIncl] : t[kTotalNetExcl];
+    const double otherNet = withVAT ? t[kTotalNetExcl] : t[kTotalNetIncl];
+    const double reference = withVAT ? t[kTotalRefIncl] : t[kTotalRefExcl];
     const int wholeCells = p == 0 ? 0 : -2;
     PutNumber(line->cells[0], selling, wholeCells);
     PutNumber(line->cells[1], GetHeadingDiscountPercent(int(heading)), -2);
     PutNumber(line->cells[2], GetHeadingDiscountAmount(int(heading), withVAT ? 1 : 0), -2);
     PutNumber(line->cells[3], net, wholeCells);
-    PutNumber(line->cells[4], t[12] - t[11], -2);
+    PutNumber(line->cells[4], t[kTotalNetIncl] - t[kTotalNetExcl], -2);
     PutNumber(line->cells[5], otherNet, -2);
     PutNumber(line->cells[6], net - reference, 0);
-    if (t[11] > kMarginTiny) PutNumber(line->cells[7], (t[11] - t[3]) / t[11] * 100.0, 0);
-    PutNumber(line->cells[8], t[11] - t[3], 0);
-    if (t[3] > kMarginTiny) PutNumber(line->cells[9], net / t[3], -2);
+    if (t[kTotalNetExcl] > kMarginTiny)
+        PutNumber(line->cells[7], (t[kTotalNetExcl] - t[kTotalCost]) / t[kTotalNetExcl] * 100.0, 0);
+    PutNumber(line->cells[8], t[kTotalNetExcl] - t[kTotalCost], 0);
+    if (t[kTotalCost] > kMarginTiny) PutNumber(line->cells[9], net / t[kTotalCost], -2);
     return count;
 }
 

@@ -33,11 +33,11 @@ constexpr uint32_t kObj2NoEstimate = 0x0002;   // second flag word: out of the e
 constexpr uint8_t kOptionBillbookUnits = 0x02; // option byte: billbook rounded to units
 constexpr uint16_t kAdjustUnitPrice = kAdjustAmount | kAdjustReplaces;
 
-// The fourteen totals in the order of the outputs.
+// The fourteen totals by slot, and the count of priced entries.
 struct Totals {
-    double t[14] = {};
+    double t[kTotalSlots] = {};
     int count = 0;
-    double& operator[](int i) { return t[i - 1]; } // 1-based as the outputs are named
+    double& operator[](TotalSlot i) { return t[i]; }
 };
 
 // The eco-part amounts, in the order of their keywords (the scene's from
@@ -47,21 +47,21 @@ struct Totals {
 double EcoPartAmount(Totals& t, unsigned k) {
     switch (k) {
     case 0:
-        return t[14];
+        return t[kTotalOpenIncl];
     case 1:
-        return t[13];
+        return t[kTotalOpenExcl];
     case 2:
-        return t[12] - t[14];
+        return t[kTotalNetIncl] - t[kTotalOpenIncl];
     case 3:
-        return t[11] - t[13];
+        return t[kTotalNetExcl] - t[kTotalOpenExcl];
     case 4:
-        return t[14] - t[13];
+        return t[kTotalOpenIncl] - t[kTotalOpenExcl];
     case 5:
-        return (t[12] - t[14]) - (t[11] - t[13]);
+        return (t[kTotalNetIncl] - t[kTotalOpenIncl]) - (t[kTotalNetExcl] - t[kTotalOpenExcl]);
     case 6:
-        return t[10] - t[14];
+        return t[kTotalSellingIncl] - t[kTotalOpenIncl];
     case 7:
-        return t[9] - t[13];
+        return t[kTotalSellingExcl] - t[kTotalOpenExcl];
     default:
         return 0;
     }
@@ -103,18 +103,12 @@ double HeadingVat(const HEADING* h, int index) {
 // Totals of one heading through the fourteen-output form.
 Totals Compute(SCENE* s, int heading, int decimals, int flags, bool grouped) {
     Totals r;
-    double* t = r.t;
-    r.count =
-        grouped
-            ? s->ComputeHeadingTotals(heading, t, t + 1, t + 2, t + 3, t + 4, t + 5, t + 6, t + 7,
-                                      t + 8, t + 9, t + 10, t + 11, t + 12, t + 13, decimals, flags)
-            : s->ComputeTotals(heading, t, t + 1, t + 2, t + 3, t + 4, t + 5, t + 6, t + 7, t + 8,
-                               t + 9, t + 10, t + 11, t + 12, t + 13, decimals, flags);
+    r.count = orvex::ComputeTotalsBySlot(s, heading, r.t, decimals, flags, grouped);
     return r;
 }
 
 void Copy(const Totals& r, double* const* outs) {
-    for (int i = 0; i < 14; ++i)
+    for (int i = 0; i < kTotalSlots; ++i)
         if (outs[i]) *outs[i] = r.t[i];
 }
 
@@ -166,23 +160,23 @@ void AddLine(const LinePrice& p, int heading, Totals* r, std::vector<double>* by
     if (!p.priced) return;
     Totals& t = *r;
     ++t.count;
-    for (int k = 0; k < 6; ++k)
+    for (int k = kTotalPurchase; k <= kTotalRefIncl; ++k) // a[0] to a[5] are the same amounts
         t.t[k] += p.a[k];
-    t[9] += p.a[6];
-    t[10] += p.a[7];
-    t[7] += p.gross;
-    t[8] += p.grossWithVAT;
+    t[kTotalSellingExcl] += p.a[6];
+    t[kTotalSellingIncl] += p.a[7];
+    t[kTotalGrossExcl] += p.gross;
+    t[kTotalGrossIncl] += p.grossWithVAT;
     const int headings = int(byHeading->size() / 2);
     if (p.open) {
-        t[13] += p.a[6];
-        t[14] += p.a[7];
+        t[kTotalOpenExcl] += p.a[6];
+        t[kTotalOpenIncl] += p.a[7];
     } else if (heading == -1 && p.heading >= 0 && p.heading < headings) {
         (*byHeading)[size_t(2 * p.heading)] += p.a[6];
         (*byHeading)[size_t(2 * p.heading + 1)] += p.a[7];
         return;
     }
-    t[11] += p.a[6];
-    t[12] += p.a[7];
+    t[kTotalNetExcl] += p.a[6];
+    t[kTotalNetIncl] += p.a[7];
 }
 
 // The fields a line's price reads besides those the list reads: its topic and generic, its
@@ -223,10 +217,22 @@ int orvex::GrandTotalCents(double net, double vat, int decimals) {
 
 // ---- totals ----
 
+// The outputs are in slot order: output k + 1 is slot k.
+int orvex::ComputeTotalsBySlot(SCENE* s, int heading, double (&t)[kTotalSlots], int decimals,
+                               int flags, bool grouped) {
+    double* const o = t;
+    return grouped
+               ? s->ComputeHeadingTotals(heading, o, o + 1, o + 2, o + 3, o + 4, o + 5, o + 6,
+                                         o + 7, o + 8, o + 9, o + 10, o + 11, o + 12, o + 13,
+                                         decimals, flags)
+               : s->ComputeTotals(heading, o, o + 1, o + 2, o + 3, o + 4, o + 5, o + 6, o + 7,
+                                  o + 8, o + 9, o + 10, o + 11, o + 12, o + 13, decimals, flags);
+}
+
 int SCENE::ComputeTotals(int heading, double* t1, double* t2, double* t3, double* t4, double* t5,
                          double* t6, double* t7, double* t8, double* t9, double* t10, double* t11,
                          double* t12, double* t13, double* t14, int decimals, int flags) {
-    double* const outs[14] = {t1, t2, t3, t4, t5, t6, t7, t8, t9, t10, t11, t12, t13, t14};
+    double* const outs[kTotalSlots] = {t1, t2, t3, t4, t5, t6, t7, t8, t9, t10, t11, t12, t13, t14};
     Totals r;
     if (!ValidHeading(this, heading)) {
         Copy(r, outs);
@@ -298,10 +304,12 @@ int SCENE::ComputeTotals(int heading, double* t1, double* t2, double* t3, double
     using orvex::RoundToCent;
     for (int i = 0; i < headings; ++i) {
         const double keep = 1.0 - Heading(this, i)->discountPercent / 100.0;
-        r[11] += RoundToCent(byHeading[size_t(2 * i)] * keep);
-        r[12] += RoundToCent(byHeading[size_t(2 * i + 1)] * keep);
+        r[kTotalNetExcl] += RoundToCent(byHeading[size_t(2 * i)] * keep);
+        r[kTotalNetIncl] += RoundToCent(byHeading[size_t(2 * i + 1)] * keep);
     }
-    for (const int k : {7, 8, 9, 10, 11, 12, 13, 14})
+    for (const TotalSlot k :
+         {kTotalGrossExcl, kTotalGrossIncl, kTotalSellingExcl, kTotalSellingIncl, kTotalNetExcl,
+          kTotalNetIncl, kTotalOpenExcl, kTotalOpenIncl})
         r[k] = RoundToCent(r[k]);
     // A heading (or a scene) with nothing in it yet takes nothing off and keeps the discount
     // the designer set on it: a total read before the first unit is placed (the payment
@@ -321,23 +329,23 @@ int SCENE::ComputeTotals(int heading, double* t1, double* t2, double* t3, double
         const std::vector<int> listed = orvex::CountObjectsOfEachHeading(this, headings);
         for (int i = 0; i < headings; ++i) {
             if (listed[size_t(i)] <= 0) continue;
-            r[11] -= offExcl[size_t(i)];
-            r[12] -= offIncl[size_t(i)];
+            r[kTotalNetExcl] -= offExcl[size_t(i)];
+            r[kTotalNetIncl] -= offIncl[size_t(i)];
         }
     }
     if (entries > 0 && (flags & 1)) {
         // Open lines carry no discount.
-        const double off11 = GetDiscountOn(heading, r[11] - r[13], 0);
-        const double off12 = GetDiscountOn(heading, r[12] - r[14], 1);
-        r[11] -= RoundToCent(off11);
-        r[12] -= RoundToCent(off12);
+        const double off11 = GetDiscountOn(heading, r[kTotalNetExcl] - r[kTotalOpenExcl], 0);
+        const double off12 = GetDiscountOn(heading, r[kTotalNetIncl] - r[kTotalOpenIncl], 1);
+        r[kTotalNetExcl] -= RoundToCent(off11);
+        r[kTotalNetIncl] -= RoundToCent(off12);
     }
     if (RoundsWithVAT(this))
-        r[12] = orvex::RoundMoney(r[12], decimals);
+        r[kTotalNetIncl] = orvex::RoundMoney(r[kTotalNetIncl], decimals);
     else
-        r[11] = orvex::RoundMoney(r[11], decimals);
-    r[11] = RoundToCent(r[11]);
-    r[12] = RoundToCent(r[12]);
+        r[kTotalNetExcl] = orvex::RoundMoney(r[kTotalNetExcl], decimals);
+    r[kTotalNetExcl] = RoundToCent(r[kTotalNetExcl]);
+    r[kTotalNetIncl] = RoundToCent(r[kTotalNetIncl]);
     Copy(r, outs);
     return r.count;
 }
@@ -350,13 +358,13 @@ int SCENE::ComputeHeadingTotals(int heading, double* t1, double* t2, double* t3,
     if (!Grouping(this) || heading == -1 || !h || h->type != 1)
         return ComputeTotals(heading, t1, t2, t3, t4, t5, t6, t7, t8, t9, t10, t11, t12, t13, t14,
                              decimals, flags);
-    double* const outs[14] = {t1, t2, t3, t4, t5, t6, t7, t8, t9, t10, t11, t12, t13, t14};
+    double* const outs[kTotalSlots] = {t1, t2, t3, t4, t5, t6, t7, t8, t9, t10, t11, t12, t13, t14};
     Totals sum;
     if (heading == 0)
         for (int i = 0; i < HeadingCount(this); ++i) {
             if (Heading(this, i)->type != 1) continue;
             const Totals one = Compute(this, i, decimals, flags, false);
-            for (int k = 0; k < 14; ++k)
+            for (int k = 0; k < kTotalSlots; ++k)
                 sum.t[k] += one.t[k];
             sum.count += one.count;
         }
@@ -415,7 +423,7 @@ double SCENE::GetHeadingDiscountPercent(int heading) {
         double weighted = 0, weights = 0;
         for (int i = 0; i < HeadingCount(this); ++i) {
             if (Heading(this, i)->type != 1) continue;
-            const double w = Compute(this, i, 2, 0, false)[9];
+            const double w = Compute(this, i, 2, 0, false)[kTotalSellingExcl];
             weighted += w * Heading(this, i)->discountPercent;
             weights += w;
         }
@@ -445,7 +453,8 @@ void SCENE::ApplyGlobalDiscountShare(double* netExcl, double* netIncl, double he
                                      int decimals) {
     if (!netExcl) return;
     Totals scene = Compute(this, -1, decimals, 0, false);
-    const double cost = scene[3], net11 = scene[11], net12 = scene[12];
+    const double cost = scene[kTotalCost], net11 = scene[kTotalNetExcl],
+                 net12 = scene[kTotalNetIncl];
     double share = 0;
     if (net11 - cost > kTiny)
         share = (*netExcl - headingCost) / (net11 - cost);
@@ -492,12 +501,14 @@ void SCENE::SetHeadingEstimModif(long heading, double* percent, double* amount, 
         } else {
             // Shared among the grouped headings by their selling totals; heading 0 takes the
             // rest, and the whole amount when the group sells nothing.
-            const double all = Compute(this, 0, 2, 0, true)[9];
+            const double all = Compute(this, 0, 2, 0, true)[kTotalSellingExcl];
             double rest = value;
             for (int i = HeadingCount(this) - 1; i > 0; --i) {
                 if (Heading(this, i)->type != 1) continue;
                 double part = 0;
-                if (all > kTiny) part = std::trunc(value * Compute(this, i, 2, 0, false)[9] / all);
+                if (all > kTiny)
+                    part =
+                        std::trunc(value * Compute(this, i, 2, 0, false)[kTotalSellingExcl] / all);
                 Heading(this, i)->discountAmount = part;
                 rest -= part;
             }
@@ -508,7 +519,7 @@ void SCENE::SetHeadingEstimModif(long heading, double* percent, double* amount, 
     if (targetNet) {
         setAmount(0, 0);
         Totals t = Compute(this, int(heading), decimals, 1, true);
-        const double net = withVAT ? t[12] : t[11];
+        const double net = withVAT ? t[kTotalNetIncl] : t[kTotalNetExcl];
         setAmount(net - *targetNet, withVAT);
     }
 }
@@ -541,9 +552,10 @@ int SCENE::DistributeHeadingDiscount(long heading, int decimals) {
     if (!ValidHeading(this, heading)) return 0;
     const bool withVAT = RoundsWithVAT(this);
     Totals before = Compute(this, int(heading), decimals, 1, false);
-    const double discount = withVAT ? before[10] - before[12] : before[9] - before[11];
+    const double discount = withVAT ? before[kTotalSellingIncl] - before[kTotalNetIncl]
+                                    : before[kTotalSellingExcl] - before[kTotalNetExcl];
     if (std::fabs(discount) <= 1e-9) return 0;
-    const double base = before[5] - before[13];
+    const double base = before[kTotalRefExcl] - before[kTotalOpenExcl];
     if (std::fabs(base) <= kTiny) return 0; // nothing to weigh the shares by
 
     int carrier = -1;
@@ -578,8 +590,9 @@ int SCENE::DistributeHeadingDiscount(long heading, int decimals) {
     if (carrier >= 0) {
         Totals after = Compute(this, int(heading), decimals, 1, false);
         OBJECT* o = UseObject(carrier);
-        const double rest = withVAT ? (after[10] - before[12]) / GetObjectHeadingVATCoeff(o)
-                                    : after[9] - before[11];
+        const double rest = withVAT ? (after[kTotalSellingIncl] - before[kTotalNetIncl]) /
+                                          GetObjectHeadingVATCoeff(o)
+                                    : after[kTotalSellingExcl] - before[kTotalNetExcl];
         if (std::fabs(rest) > 1e-9) o->adjust[2] -= rest / (o->quantity / 100.0);
     }
     return before.count;
@@ -618,7 +631,7 @@ void SCENE::DeleteDiscountDistrib(long heading) {
 // whatever the price decimals.
 int SCENE::GetGrandTotalInCents() {
     Totals t = Compute(this, -1, priceDecimals, 1, false);
-    return orvex::CentsOf(t[12]);
+    return orvex::CentsOf(t[kTotalNetIncl]);
 }
 
 void SCENE::UpdateBillbookTotal() {
@@ -636,40 +649,40 @@ void SCENE::GetScenePriceKeywordText(char* out, unsigned keyword, int decimals,
     double v = 0;
     switch (keyword) {
     case kKwTotalDiscountAmountVATIncl:
-        v = t[10] - t[12];
+        v = t[kTotalSellingIncl] - t[kTotalNetIncl];
         break;
     case kKwTotalDiscountAmountVATExcl:
-        v = t[9] - t[11];
+        v = t[kTotalSellingExcl] - t[kTotalNetExcl];
         break;
     case kKwGlobalDiscountAmountVATIncl:
-        v = Compute(this, -1, priceDecimals, 0, false)[12] - t[12];
+        v = Compute(this, -1, priceDecimals, 0, false)[kTotalNetIncl] - t[kTotalNetIncl];
         break;
     case kKwGlobalDiscountAmountVATExcl:
-        v = Compute(this, -1, priceDecimals, 0, false)[11] - t[11];
+        v = Compute(this, -1, priceDecimals, 0, false)[kTotalNetExcl] - t[kTotalNetExcl];
         break;
     case kKwTotalSellingPriceVATIncl:
-        v = t[10];
+        v = t[kTotalSellingIncl];
         break;
     case kKwNetTotalSellingPriceVATIncl:
-        v = t[12];
+        v = t[kTotalNetIncl];
         break;
     case kKwTotalSellingPriceVATExcl:
-        v = t[9];
+        v = t[kTotalSellingExcl];
         break;
     case kKwNetTotalSellingPriceVATExcl:
-        v = t[11];
+        v = t[kTotalNetExcl];
         break;
     case kKwTotalRefSellingPriceVATIncl:
-        v = t[6];
+        v = t[kTotalRefIncl];
         break;
     case kKwTotalRefSellingPriceVATExcl:
-        v = t[5];
+        v = t[kTotalRefExcl];
         break;
     case kKwNetTotalSellingPriceVATInclCurrency:
-        v = InCurrency(this, t[12], currencyCode);
+        v = InCurrency(this, t[kTotalNetIncl], currencyCode);
         break;
     case kKwNetTotalSellingPriceVATExclCurrency:
-        v = InCurrency(this, t[11], currencyCode);
+        v = InCurrency(this, t[kTotalNetExcl], currencyCode);
         break;
     case kKwTotalEcoPartVATIncl:
     case kKwTotalEcoPartVATExcl:
@@ -695,57 +708,57 @@ double SCENE::GetHeadingsPriceKeywordValue(unsigned keyword, int first, int last
     double sum = 0;
     for (int h = first; h <= last; ++h) {
         Totals t = Compute(this, h, priceDecimals, 1, true);
-        if (t[1] == 0) t[1] = t[11];
-        if (t[2] == 0) t[2] = t[1];
-        if (t[3] == 0) t[3] = t[11];
-        if (t[4] == 0) t[4] = t[1];
+        if (t[kTotalPurchase] == 0) t[kTotalPurchase] = t[kTotalNetExcl];
+        if (t[kTotalNetPurchase] == 0) t[kTotalNetPurchase] = t[kTotalPurchase];
+        if (t[kTotalCost] == 0) t[kTotalCost] = t[kTotalNetExcl];
+        if (t[kTotalNetCost] == 0) t[kTotalNetCost] = t[kTotalPurchase];
         double v = 0;
         switch (keyword) {
         case kKwHeadingDiscountVATIncl:
-            v = t[10] - t[12];
+            v = t[kTotalSellingIncl] - t[kTotalNetIncl];
             break;
         case kKwHeadingDiscountVATExcl:
-            v = t[9] - t[11];
+            v = t[kTotalSellingExcl] - t[kTotalNetExcl];
             break;
         case kKwHeadingTotalPurchasePriceVATExcl:
-            v = t[1];
+            v = t[kTotalPurchase];
             break;
         case kKwHeadingNetTotalPurchasePriceVATExcl:
-            v = t[2];
+            v = t[kTotalNetPurchase];
             break;
         case kKwHeadingGrossTotalSellingPriceVATIncl:
-            v = t[8];
+            v = t[kTotalGrossIncl];
             break;
         case kKwHeadingGrossTotalSellingPriceVATExcl:
-            v = t[7];
+            v = t[kTotalGrossExcl];
             break;
         case kKwHeadingTotalSellingPriceVATIncl:
-            v = t[10];
+            v = t[kTotalSellingIncl];
             break;
         case kKwHeadingTotalSellingPriceVATExcl:
-            v = t[9];
+            v = t[kTotalSellingExcl];
             break;
         case kKwHeadingNetTotalSellingPriceVATIncl:
         case kKwHeadingNetTotalSellingPriceVATInclCurrency:
-            v = t[12];
+            v = t[kTotalNetIncl];
             break;
         case kKwHeadingNetTotalSellingPriceVATExcl:
         case kKwHeadingNetTotalSellingPriceVATExclCurrency:
-            v = t[11];
+            v = t[kTotalNetExcl];
             break;
         case kKwHeadingCorrectedNetTotalSellingPriceVATIncl:
         case kKwHeadingCorrectedNetTotalSellingPriceVATExcl: {
-            double net11 = t[11], net12 = t[12];
-            ApplyGlobalDiscountShare(&net11, &net12, t[3], priceDecimals);
+            double net11 = t[kTotalNetExcl], net12 = t[kTotalNetIncl];
+            ApplyGlobalDiscountShare(&net11, &net12, t[kTotalCost], priceDecimals);
             v = keyword == kKwHeadingCorrectedNetTotalSellingPriceVATIncl ? net12 : net11;
             if (currencyRate != 0) v *= currencyRate;
             break;
         }
         case kKwHeadingTotalCostPriceVATExcl:
-            v = t[3];
+            v = t[kTotalCost];
             break;
         case kKwHeadingNetTotalCostPriceVATExcl:
-            v = t[4];
+            v = t[kTotalNetCost];
             break;
         case kKwHeadingTotalEcoPartVATIncl:
         case kKwHeadingTotalEcoPartVATExcl:

@@ -6,6 +6,29 @@
 
 struct SCENE;
 
+// The fourteen totals of SCENE::ComputeTotals and ComputeHeadingTotals, in the order of their
+// outputs, each slot named after what it holds: amounts in the scene's currency, "Excl" without
+// VAT and "Incl" with it. Read them as an array of kTotalSlots doubles indexed by slot
+// (orvex::ComputeTotalsBySlot fills one); the totals are worked out for each request and never
+// stored.
+enum TotalSlot : int {
+    kTotalPurchase,    // the purchase price
+    kTotalNetPurchase, // the net purchase price
+    kTotalCost,        // the cost price
+    kTotalNetCost,     // the net cost price
+    kTotalRefExcl,     // the reference selling price
+    kTotalRefIncl,
+    kTotalGrossExcl, // the gross selling price, each line to the cent as it prints
+    kTotalGrossIncl,
+    kTotalSellingExcl, // the selling price, the lines' own discounts applied
+    kTotalSellingIncl,
+    kTotalNetExcl, // the net selling price: the heading's (the scene's) discount applied too
+    kTotalNetIncl,
+    kTotalOpenExcl, // the open lines (eco-parts), which carry no discount
+    kTotalOpenIncl,
+    kTotalSlots
+};
+
 // Scene price keywords answered from the scene's totals.
 enum : unsigned {
     kKwTotalDiscountAmountVATIncl = 4166,
@@ -85,4 +108,8 @@ int TakeBackDiscountCopiesFromLines(SCENE* s);
 // second pass over the list, in place of pricing each object as the list takes it in. Returns
 // the previous setting.
 bool SetTotalsPricedWhileListed(bool on);
+// SCENE::ComputeTotals (grouped: ComputeHeadingTotals) into one array indexed by TotalSlot;
+// the same count of priced entries.
+int ComputeTotalsBySlot(SCENE* s, int heading, double (&t)[kTotalSlots], int decimals, int flags,
+                        bool grouped = false);
 } // namespace orvex

@@ -1141,7 +1141,8 @@ struct ORVEX_API SCENE {
     // ---- estimate totals and discounts (engine/model/estimate/estimate_totals.cpp) ----
     // The fourteen totals (each out may be null): purchase, net purchase, cost, net cost,
     // reference without and with VAT, gross without and with VAT, selling without and with VAT,
-    // net without and with VAT, open lines without and with VAT. Heading -1: the whole scene.
+    // net without and with VAT, open lines without and with VAT: the slots of TotalSlot
+    // (estimate_totals.h), in order. Heading -1: the whole scene.
     // flags bit 0 applies the heading's (the scene's) own discount. The count of priced
     // entries; a heading (or the scene) with an empty list loses its discount.
     int ComputeTotals(int heading, double* t1, double* t2, double* t3, double* t4, double* t5,

@@ -845,10 +845,8 @@ std::vector<std::string> EstimatePages(SCENE* s, const std::function<std::string
             out.push_back(std::to_string(count) + bytes(&line, sizeof line));
         }
         for (int flags = 0; flags < 2; ++flags) {
-            double t[14] = {};
-            const int count =
-                s->ComputeHeadingTotals(h, &t[0], &t[1], &t[2], &t[3], &t[4], &t[5], &t[6], &t[7],
-                                        &t[8], &t[9], &t[10], &t[11], &t[12], &t[13], 2, flags);
+            double t[kTotalSlots] = {};
+            const int count = orvex::ComputeTotalsBySlot(s, h, t, 2, flags, true);
             out.push_back(std::to_string(count) + bytes(t, sizeof t));
         }
     }

@@ -684,10 +684,9 @@ TEST_F(SceneInfoExports, HeadingDiscounts) {
         return v;
     };
     auto headingNet = [&] {
-        double t[14] = {};
-        s->ComputeTotals(h, t, t + 1, t + 2, t + 3, t + 4, t + 5, t + 6, t + 7, t + 8, t + 9,
-                         t + 10, t + 11, t + 12, t + 13, s->priceDecimals, 1);
-        return t[11];
+        double t[kTotalSlots] = {};
+        orvex::ComputeTotalsBySlot(s, h, t, s->priceDecimals, 1);
+        return t[kTotalNetIncl];
     };
     ASSERT_NE(s->options1 & kSceneRoundWithVAT, 0u);
     const double line = linePrice();

@@ -185,9 +185,8 @@ class DesignerKitchen : public DemoSpool {
         ESTIMLINE summary{};
         s->GetHeadingEstimLine(-1, &summary, 3);
         out += Bytes(&summary, sizeof summary);
-        double t[14] = {};
-        s->ComputeTotals(-1, &t[0], &t[1], &t[2], &t[3], &t[4], &t[5], &t[6], &t[7], &t[8], &t[9],
-                         &t[10], &t[11], &t[12], &t[13], 2, 0);
+        double t[kTotalSlots] = {};
+        orvex::ComputeTotalsBySlot(s, -1, t, 2, 0);
         return out + Bytes(t, sizeof t);
     }
 

@@ -2,6 +2,7 @@
 // and priced, the totals the sum of the lines, merged entries whose counts never wrap, and
 // headings whose objects all stand past rank 32,767 keeping their discounts.
 #include "engine/model/estimate/estimate_lists.h"
+#include "engine/model/estimate/estimate_totals.h"
 #include "tests/engine/model/scene/scene_test_util.h"
 
 #include "engine/model/estimate/heading.h"
@@ -100,13 +101,11 @@ class ManyObjectsEstimate : public ::testing::Test {
     }
     struct Totals {
         int count = 0;
-        double t[15] = {}; // t[1] to t[14]
+        double t[kTotalSlots] = {};
     };
     Totals Compute(int heading) {
         Totals r;
-        double* t = r.t;
-        r.count = s->ComputeTotals(heading, t + 1, t + 2, t + 3, t + 4, t + 5, t + 6, t + 7, t + 8,
-                                   t + 9, t + 10, t + 11, t + 12, t + 13, t + 14, 2, 1);
+        r.count = orvex::ComputeTotalsBySlot(s, heading, r.t, 2, 1);
         return r;
     }
 
@@ -147,17 +146,18 @@ TEST_F(ManyObjectsEstimate, EveryObjectIsListedOnceAndPriced) {
         // their price, and the headings add up to the scene.
         const Totals all = Compute(-1);
         EXPECT_EQ(all.count, n);
-        EXPECT_NEAR(all.t[9], want.total, 1e-6);
-        EXPECT_NEAR(all.t[11], want.total, 1e-6);
-        EXPECT_NEAR(all.t[12], std::round(want.total * 1.2 * 100) / 100, 1e-6);
+        EXPECT_NEAR(all.t[kTotalSellingExcl], want.total, 1e-6);
+        EXPECT_NEAR(all.t[kTotalNetExcl], want.total, 1e-6);
+        EXPECT_NEAR(all.t[kTotalNetIncl], std::round(want.total * 1.2 * 100) / 100, 1e-6);
         double headings = 0;
         for (int h = 0; h < 2; ++h) {
             const Totals one = Compute(h);
             EXPECT_EQ(one.count, want.count[h]) << "heading " << h;
-            EXPECT_NEAR(one.t[9], want.count[h] * kRankPrices[h], 1e-6) << "heading " << h;
-            headings += one.t[9];
+            EXPECT_NEAR(one.t[kTotalSellingExcl], want.count[h] * kRankPrices[h], 1e-6)
+                << "heading " << h;
+            headings += one.t[kTotalSellingExcl];
         }
-        EXPECT_NEAR(headings, all.t[9], 1e-6);
+        EXPECT_NEAR(headings, all.t[kTotalSellingExcl], 1e-6);
 
         // Each heading counts all of its objects.
         const std::vector<int> counts = orvex::CountObjectsOfEachHeading(s, kRankHeadings);
@@ -212,9 +212,9 @@ TEST_F(ManyObjectsEstimate, AHeadingOfObjectsPastTheShortRanksKeepsItsDiscount) 
     const double amount = third->discountAmount;
     EXPECT_EQ(amount, 5.0) << "the discount of a heading listed whole is kept";
     EXPECT_EQ(own.count, 3);
-    EXPECT_NEAR(own.t[9], 3 * kRankPrices[0], 1e-6);
+    EXPECT_NEAR(own.t[kTotalSellingExcl], 3 * kRankPrices[0], 1e-6);
     // The scene's net takes heading 2's amount off the sum of every line.
-    EXPECT_NEAR(all.t[11], want.total - 5.0, 1e-6);
+    EXPECT_NEAR(all.t[kTotalNetExcl], want.total - 5.0, 1e-6);
 
     while (s->GetObjectNb() > first)
         RemoveTestObject(s, s->GetObjectNb() - 1);
@@ -227,11 +227,10 @@ TEST_F(SceneTest, AnEstimateListCutShortGivesNoPartialTotal) {
     SetTestPricing(s, 1.2);
     for (int k = 0; k < 200; ++k)
         ASSERT_GE(AppendTestRecord(s, RankArticle(-1), 1), 0);
-    double t[14] = {};
+    double t[kTotalSlots] = {};
     auto compute = [&] {
         std::fill(std::begin(t), std::end(t), -1.0);
-        return s->ComputeTotals(-1, &t[0], &t[1], &t[2], &t[3], &t[4], &t[5], &t[6], &t[7], &t[8],
-                                &t[9], &t[10], &t[11], &t[12], &t[13], 2, 1);
+        return orvex::ComputeTotalsBySlot(s, -1, t, 2, 1);
     };
     platform::ui::ClearEvents();
     platform::HeapInjectFailures(2, -1);
@@ -244,7 +243,7 @@ TEST_F(SceneTest, AnEstimateListCutShortGivesNoPartialTotal) {
     platform::ui::ClearEvents();
 
     EXPECT_EQ(compute(), 200);
-    EXPECT_NEAR(t[8], 200 * kRankPrices[0], 1e-6);
+    EXPECT_NEAR(t[kTotalSellingExcl], 200 * kRankPrices[0], 1e-6);
 }
 
 } // namespace

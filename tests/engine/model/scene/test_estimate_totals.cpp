@@ -132,21 +132,16 @@ class EstimateTotals : public SceneTest {
     }
     struct Totals {
         int count;
-        double t[15]; // t[1] to t[14]
+        double t[kTotalSlots];
     };
     Totals Compute(int heading, int flags, int decimals = 2) {
         Totals r{};
-        double* t = r.t;
-        r.count = s->ComputeTotals(heading, t + 1, t + 2, t + 3, t + 4, t + 5, t + 6, t + 7, t + 8,
-                                   t + 9, t + 10, t + 11, t + 12, t + 13, t + 14, decimals, flags);
+        r.count = orvex::ComputeTotalsBySlot(s, heading, r.t, decimals, flags);
         return r;
     }
     Totals ComputeGrouped(int heading, int flags, int decimals = 2) {
         Totals r{};
-        double* t = r.t;
-        r.count =
-            s->ComputeHeadingTotals(heading, t + 1, t + 2, t + 3, t + 4, t + 5, t + 6, t + 7, t + 8,
-                                    t + 9, t + 10, t + 11, t + 12, t + 13, t + 14, decimals, flags);
+        r.count = orvex::ComputeTotalsBySlot(s, heading, r.t, decimals, flags, true);
         return r;
     }
     std::string SceneKeyword(unsigned id, const char* currency = "EUR", int decimals = 2) {
@@ -167,21 +162,22 @@ TEST_F(EstimateTotals, HeadingDiscountPercentAndAmount) {
     Add(Article(300, h));
     const Totals plain = Compute(h, 0);
     EXPECT_EQ(plain.count, 2);
-    EXPECT_NEAR(plain.t[1], 200, 1e-9); // purchase: half of the selling price here
-    EXPECT_NEAR(plain.t[3], 200, 1e-9);
-    EXPECT_NEAR(plain.t[5], 400, 1e-9);
-    EXPECT_NEAR(plain.t[6], 480, 1e-9);
-    EXPECT_NEAR(plain.t[7], 400, 1e-9);
-    EXPECT_NEAR(plain.t[8], 480, 1e-9);
-    EXPECT_NEAR(plain.t[9], 400, 1e-9);
-    EXPECT_NEAR(plain.t[10], 480, 1e-9);
-    EXPECT_NEAR(plain.t[11], 400, 1e-9); // no discount asked for
-    EXPECT_NEAR(plain.t[12], 480, 1e-9);
+    EXPECT_NEAR(plain.t[kTotalPurchase], 200, 1e-9); // purchase: half of the selling price here
+    EXPECT_NEAR(plain.t[kTotalCost], 200, 1e-9);
+    EXPECT_NEAR(plain.t[kTotalRefExcl], 400, 1e-9);
+    EXPECT_NEAR(plain.t[kTotalRefIncl], 480, 1e-9);
+    EXPECT_NEAR(plain.t[kTotalGrossExcl], 400, 1e-9);
+    EXPECT_NEAR(plain.t[kTotalGrossIncl], 480, 1e-9);
+    EXPECT_NEAR(plain.t[kTotalSellingExcl], 400, 1e-9);
+    EXPECT_NEAR(plain.t[kTotalSellingIncl], 480, 1e-9);
+    EXPECT_NEAR(plain.t[kTotalNetExcl], 400, 1e-9); // no discount asked for
+    EXPECT_NEAR(plain.t[kTotalNetIncl], 480, 1e-9);
 
     const Totals net = Compute(h, 1);
-    EXPECT_NEAR(net.t[9], 400, 1e-9);
-    EXPECT_NEAR(net.t[11], 340, 1e-9);                 // 400 - 40 - 20
-    EXPECT_NEAR(net.t[12], 480 - 48 - 20 * 1.2, 1e-9); // the amount with the heading's VAT
+    EXPECT_NEAR(net.t[kTotalSellingExcl], 400, 1e-9);
+    EXPECT_NEAR(net.t[kTotalNetExcl], 340, 1e-9); // 400 - 40 - 20
+    EXPECT_NEAR(net.t[kTotalNetIncl], 480 - 48 - 20 * 1.2,
+                1e-9); // the amount with the heading's VAT
     // the discount stays on the heading
     EXPECT_DOUBLE_EQ(+Heading(h)->discountPercent, 10);
     EXPECT_DOUBLE_EQ(+Heading(h)->discountAmount, 20);
@@ -203,13 +199,14 @@ TEST_F(EstimateTotals, AMergingHeadingTotalsEveryObject) {
         Add(Article(50.0, other, 200));
         const Totals t = Compute(h, 0);
         EXPECT_EQ(t.count, 7);
-        EXPECT_NEAR(t.t[9], 2382.5, 1e-9);
-        EXPECT_NEAR(t.t[11], 2382.5, 1e-9);
+        EXPECT_NEAR(t.t[kTotalSellingExcl], 2382.5, 1e-9);
+        EXPECT_NEAR(t.t[kTotalNetExcl], 2382.5, 1e-9);
         const Totals all = Compute(-1, 0);
         const Totals second = Compute(other, 0);
         EXPECT_EQ(all.count, t.count + second.count);
-        EXPECT_NEAR(all.t[9], t.t[9] + second.t[9], 1e-9);
-        EXPECT_NEAR(all.t[11], t.t[11] + second.t[11], 1e-9);
+        EXPECT_NEAR(all.t[kTotalSellingExcl], t.t[kTotalSellingExcl] + second.t[kTotalSellingExcl],
+                    1e-9);
+        EXPECT_NEAR(all.t[kTotalNetExcl], t.t[kTotalNetExcl] + second.t[kTotalNetExcl], 1e-9);
     }
 }
 
@@ -220,16 +217,16 @@ TEST_F(EstimateTotals, SceneTotalTakesHeadingPercentagesThenTheSceneDiscount) {
     s->discountPercent = 5;
     const Totals t = Compute(-1, 1);
     EXPECT_EQ(t.count, 2);
-    EXPECT_NEAR(t.t[9], 400, 1e-9);
-    EXPECT_NEAR(t.t[11], 342, 1e-9); // 360 less 5 %
-    EXPECT_NEAR(t.t[12], 480 * 0.9 * 0.95, 1e-9);
+    EXPECT_NEAR(t.t[kTotalSellingExcl], 400, 1e-9);
+    EXPECT_NEAR(t.t[kTotalNetExcl], 342, 1e-9); // 360 less 5 %
+    EXPECT_NEAR(t.t[kTotalNetIncl], 480 * 0.9 * 0.95, 1e-9);
     // without the scene's own discount the heading percentages still count
-    EXPECT_NEAR(Compute(-1, 0).t[11], 360, 1e-9);
+    EXPECT_NEAR(Compute(-1, 0).t[kTotalNetExcl], 360, 1e-9);
     // a heading's fixed amount comes off the scene's net too
     Heading(h)->discountAmount = 10;
     const Totals withAmount = Compute(-1, 0);
-    EXPECT_NEAR(withAmount.t[11], 350, 1e-9);
-    EXPECT_NEAR(withAmount.t[12], 432 - 12, 1e-9);
+    EXPECT_NEAR(withAmount.t[kTotalNetExcl], 350, 1e-9);
+    EXPECT_NEAR(withAmount.t[kTotalNetIncl], 432 - 12, 1e-9);
 }
 
 TEST_F(EstimateTotals, OpenLinesCarryNoDiscount) {
@@ -239,14 +236,14 @@ TEST_F(EstimateTotals, OpenLinesCarryNoDiscount) {
     Add(EcoLine(10, h));
     const Totals t = Compute(h, 1);
     EXPECT_EQ(t.count, 3);
-    EXPECT_NEAR(t.t[13], 10, 1e-9);
-    EXPECT_NEAR(t.t[14], 12, 1e-9);
-    EXPECT_NEAR(t.t[11], 400 - 40 + 10, 1e-9);
+    EXPECT_NEAR(t.t[kTotalOpenExcl], 10, 1e-9);
+    EXPECT_NEAR(t.t[kTotalOpenIncl], 12, 1e-9);
+    EXPECT_NEAR(t.t[kTotalNetExcl], 400 - 40 + 10, 1e-9);
     // the scene total leaves the line out of the heading's percentage as well
     s->discountPercent = 50;
     const Totals all = Compute(-1, 1);
-    EXPECT_NEAR(all.t[11], (360 + 10) - 360 * 0.5, 1e-9);
-    EXPECT_NEAR(all.t[13], 10, 1e-9);
+    EXPECT_NEAR(all.t[kTotalNetExcl], (360 + 10) - 360 * 0.5, 1e-9);
+    EXPECT_NEAR(all.t[kTotalOpenExcl], 10, 1e-9);
 }
 
 struct DiscountCase {
@@ -277,8 +274,8 @@ TEST_F(EstimateTotals, DiscountAndRoundingTable) {
         Heading(h)->discountAmount = c.amount;
         s->options1 = c.roundWithVAT ? kSceneRoundWithVAT : 0;
         const Totals t = Compute(h, 1);
-        EXPECT_NEAR(t.t[11], c.net11, 1e-9);
-        EXPECT_NEAR(t.t[12], c.net12, 1e-9);
+        EXPECT_NEAR(t.t[kTotalNetExcl], c.net11, 1e-9);
+        EXPECT_NEAR(t.t[kTotalNetIncl], c.net12, 1e-9);
     }
 }
 
@@ -300,7 +297,7 @@ TEST_F(EstimateTotals, EmptyListsKeepTheirDiscountsAndTakeNothingOff) {
     s->discountPercent = 3;
     const Totals all = Compute(-1, 1);
     EXPECT_EQ(all.count, 1);
-    EXPECT_NEAR(all.t[11], (90 - 5) * 0.97, 1e-9); // 82.45
+    EXPECT_NEAR(all.t[kTotalNetExcl], (90 - 5) * 0.97, 1e-9); // 82.45
     EXPECT_DOUBLE_EQ(+Heading(empty)->discountPercent, 20);
     EXPECT_DOUBLE_EQ(+Heading(empty)->discountAmount, 7);
     EXPECT_DOUBLE_EQ(+Heading(full)->discountPercent, 10);
@@ -309,15 +306,15 @@ TEST_F(EstimateTotals, EmptyListsKeepTheirDiscountsAndTakeNothingOff) {
     s->UseObject(0)->quantity = 0;
     const Totals nothing = Compute(-1, 1);
     EXPECT_EQ(nothing.count, 0);
-    EXPECT_EQ(nothing.t[11], 0);
-    EXPECT_EQ(nothing.t[12], 0);
+    EXPECT_EQ(nothing.t[kTotalNetExcl], 0);
+    EXPECT_EQ(nothing.t[kTotalNetIncl], 0);
     EXPECT_DOUBLE_EQ(+s->discountPercent, 3);
     // the object counted again: every discount as before
     s->UseObject(0)->quantity = 100;
-    EXPECT_NEAR(Compute(-1, 1).t[11], all.t[11], 1e-9);
+    EXPECT_NEAR(Compute(-1, 1).t[kTotalNetExcl], all.t[kTotalNetExcl], 1e-9);
     // a heading placed into later: its own discount comes off what it now lists
     Add(Article(200, empty));
-    EXPECT_NEAR(Compute(empty, 1).t[11], 200 - 40 - 7, 1e-9);
+    EXPECT_NEAR(Compute(empty, 1).t[kTotalNetExcl], 200 - 40 - 7, 1e-9);
 }
 
 TEST_F(EstimateTotals, UnknownHeadingGivesZeroes) {
@@ -349,16 +346,16 @@ class GroupedHeadings : public EstimateTotals {
 TEST_F(GroupedHeadings, HeadingZeroSumsTheGroup) {
     const Totals zero = ComputeGrouped(0, 0);
     EXPECT_EQ(zero.count, 2);
-    EXPECT_NEAR(zero.t[9], 400, 1e-9);
-    EXPECT_NEAR(ComputeGrouped(0, 1).t[11], (100 - 10 - 4) + (300 - 60 - 6), 1e-9);
+    EXPECT_NEAR(zero.t[kTotalSellingExcl], 400, 1e-9);
+    EXPECT_NEAR(ComputeGrouped(0, 1).t[kTotalNetExcl], (100 - 10 - 4) + (300 - 60 - 6), 1e-9);
     const Totals member = ComputeGrouped(1, 0);
     EXPECT_EQ(member.count, 0);
-    EXPECT_EQ(member.t[9], 0);
-    EXPECT_NEAR(ComputeGrouped(2, 0).t[9], 50, 1e-9);
+    EXPECT_EQ(member.t[kTotalSellingExcl], 0);
+    EXPECT_NEAR(ComputeGrouped(2, 0).t[kTotalSellingExcl], 50, 1e-9);
     // without grouping each heading counts alone
     s->options1 &= ~kSceneGroupHeadings;
-    EXPECT_NEAR(ComputeGrouped(0, 0).t[9], 100, 1e-9);
-    EXPECT_NEAR(ComputeGrouped(1, 0).t[9], 300, 1e-9);
+    EXPECT_NEAR(ComputeGrouped(0, 0).t[kTotalSellingExcl], 100, 1e-9);
+    EXPECT_NEAR(ComputeGrouped(1, 0).t[kTotalSellingExcl], 300, 1e-9);
 }
 
 TEST_F(GroupedHeadings, DiscountValuesOfTheGroup) {
@@ -412,7 +409,7 @@ TEST_F(EstimateTotals, SettingPercentagesAmountsAndTargets) {
     double target = 300;
     s->SetHeadingEstimModif(h, nullptr, nullptr, &target, 2, 0);
     EXPECT_NEAR(+Heading(h)->discountAmount, 60, 1e-9); // 400 - 40 = 360 before
-    EXPECT_NEAR(Compute(h, 1).t[11], 300, 1e-9);
+    EXPECT_NEAR(Compute(h, 1).t[kTotalNetExcl], 300, 1e-9);
     // with VAT
     target = 396;
     s->SetHeadingEstimModif(h, nullptr, nullptr, &target, 2, 1);
@@ -513,11 +510,11 @@ TEST_F(EstimateTotals, TheSceneDiscountIsSharedToTheCentAsItsTotalTakesIt) {
     s->discountPercent = 5;
     const Totals scene = Compute(-1, 1);
     const Totals heading = Compute(h, 1);
-    double net11 = heading.t[11], net12 = heading.t[12];
-    s->ApplyGlobalDiscountShare(&net11, &net12, heading.t[3], 2);
+    double net11 = heading.t[kTotalNetExcl], net12 = heading.t[kTotalNetIncl];
+    s->ApplyGlobalDiscountShare(&net11, &net12, heading.t[kTotalCost], 2);
     EXPECT_NEAR(net11, 280.72, 1e-9);
-    EXPECT_NEAR(net11, scene.t[11], 1e-9);
-    EXPECT_NEAR(net12, scene.t[12], 1e-9);
+    EXPECT_NEAR(net11, scene.t[kTotalNetExcl], 1e-9);
+    EXPECT_NEAR(net12, scene.t[kTotalNetIncl], 1e-9);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -532,14 +529,14 @@ TEST_F(EstimateTotals, SpreadingGivesSharesByReferenceAmount) {
     EXPECT_NEAR(+s->UseObject(b)->adjust[2], 270, 1e-9);
     EXPECT_EQ(+s->UseObject(a)->adjustFlags[2], kAdjustAmount | kAdjustReplaces);
     EXPECT_EQ(+Heading(h)->discountAmount, 0);
-    EXPECT_NEAR(Compute(h, 1).t[11], 360, 1e-9);
+    EXPECT_NEAR(Compute(h, 1).t[kTotalNetExcl], 360, 1e-9);
     // nothing left to spread
     EXPECT_EQ(s->DistributeHeadingDiscount(h, 2), 0);
     // taken out again, without the heading's discount coming back
     s->DeleteDiscountDistrib(h);
     EXPECT_EQ(+s->UseObject(a)->adjust[2], 0);
     EXPECT_EQ(+s->UseObject(b)->adjustFlags[2], 0);
-    EXPECT_NEAR(Compute(h, 1).t[11], 400, 1e-9);
+    EXPECT_NEAR(Compute(h, 1).t[kTotalNetExcl], 400, 1e-9);
 }
 
 TEST_F(EstimateTotals, SpreadingPutsTheRemainderOnTheHighestUnitPrice) {
@@ -552,7 +549,7 @@ TEST_F(EstimateTotals, SpreadingPutsTheRemainderOnTheHighestUnitPrice) {
     EXPECT_NEAR(+s->UseObject(a)->adjust[2], 6.77, 1e-9);
     EXPECT_NEAR(+s->UseObject(b)->adjust[2], 6.77, 1e-9);
     EXPECT_NEAR(+s->UseObject(c)->adjust[2], 7.46, 1e-9);
-    EXPECT_NEAR(Compute(h, 1).t[11], 21, 1e-9);
+    EXPECT_NEAR(Compute(h, 1).t[kTotalNetExcl], 21, 1e-9);
     // equal unit prices: the first one carries it
     s->DeleteDiscountDistrib(h);
     s->UseObject(c)->grossPrice = s->UseObject(c)->refPrice = 10;
@@ -561,7 +558,7 @@ TEST_F(EstimateTotals, SpreadingPutsTheRemainderOnTheHighestUnitPrice) {
     EXPECT_NEAR(+s->UseObject(a)->adjust[2], 6.66, 1e-9);
     EXPECT_NEAR(+s->UseObject(b)->adjust[2], 6.67, 1e-9);
     EXPECT_NEAR(+s->UseObject(c)->adjust[2], 6.67, 1e-9);
-    EXPECT_NEAR(Compute(h, 1).t[11], 20, 1e-9);
+    EXPECT_NEAR(Compute(h, 1).t[kTotalNetExcl], 20, 1e-9);
 }
 
 TEST_F(EstimateTotals, SpreadingWithVATInclusiveRounding) {
@@ -569,12 +566,12 @@ TEST_F(EstimateTotals, SpreadingWithVATInclusiveRounding) {
     const int h = AddHeading(1, 1.2, 10, 0);
     const int a = Add(Article(100, h));
     const int b = Add(Article(300, h));
-    const double before = Compute(h, 1).t[12];
+    const double before = Compute(h, 1).t[kTotalNetIncl];
     EXPECT_NEAR(before, 432, 1e-9);
     EXPECT_EQ(s->DistributeHeadingDiscount(h, 2), 2);
     EXPECT_NEAR(+s->UseObject(a)->adjust[2], 108 / 1.2, 1e-9);
     EXPECT_NEAR(+s->UseObject(b)->adjust[2], 324 / 1.2, 1e-9);
-    EXPECT_NEAR(Compute(h, 1).t[12], 432, 1e-9);
+    EXPECT_NEAR(Compute(h, 1).t[kTotalNetIncl], 432, 1e-9);
 }
 
 TEST_F(EstimateTotals, SpreadingOverTheWholeSceneClearsEveryDiscount) {
@@ -583,13 +580,13 @@ TEST_F(EstimateTotals, SpreadingOverTheWholeSceneClearsEveryDiscount) {
     Add(Article(100, h0));
     Add(Article(300, h1));
     s->discountPercent = 10;
-    const double net = Compute(-1, 1).t[11]; // (90 + 300 - 30) less 10 %
+    const double net = Compute(-1, 1).t[kTotalNetExcl]; // (90 + 300 - 30) less 10 %
     EXPECT_NEAR(net, 324, 1e-9);
     EXPECT_EQ(s->DistributeHeadingDiscount(-1, 2), 2);
     EXPECT_EQ(+s->discountPercent, 0);
     EXPECT_EQ(+Heading(h0)->discountPercent, 0);
     EXPECT_EQ(+Heading(h1)->discountAmount, 0);
-    EXPECT_NEAR(Compute(-1, 1).t[11], net, 1e-9);
+    EXPECT_NEAR(Compute(-1, 1).t[kTotalNetExcl], net, 1e-9);
 }
 
 TEST_F(EstimateTotals, SpreadingWithoutBaseOrCarrier) {
@@ -770,9 +767,9 @@ TEST_F(EstimateTotals, EveryFigureOfTheKitchenIsTheSumOfItsPrintedLinesToTheCent
         }
         const Totals all = Compute(-1, 1, k.decimals);
         EXPECT_NEAR(all.t[k.roundsWithVAT ? 10 : 9], printed, 1e-9);
-        EXPECT_NEAR(all.t[10], printedWithVAT, 1e-9);
-        EXPECT_NEAR(all.t[11], k.net11, 1e-9);
-        EXPECT_NEAR(all.t[12], k.net12, 1e-9);
+        EXPECT_NEAR(all.t[kTotalSellingIncl], printedWithVAT, 1e-9);
+        EXPECT_NEAR(all.t[kTotalNetExcl], k.net11, 1e-9);
+        EXPECT_NEAR(all.t[kTotalNetIncl], k.net12, 1e-9);
 
         // The printed scene line, the keywords, the billbook's total and the grand total.
         ESTIMLINE scene{};
@@ -885,10 +882,8 @@ std::vector<std::string> EstimateOf(SCENE* s, int headings) {
         }
     }
     for (int h = -1; h < headings; ++h) {
-        double t[14] = {};
-        const int count =
-            s->ComputeTotals(h, &t[0], &t[1], &t[2], &t[3], &t[4], &t[5], &t[6], &t[7], &t[8],
-                             &t[9], &t[10], &t[11], &t[12], &t[13], 2, 1);
+        double t[kTotalSlots] = {};
+        const int count = orvex::ComputeTotalsBySlot(s, h, t, 2, 1);
         out.push_back(std::to_string(count) +
                       std::string(reinterpret_cast<const char*>(t), sizeof t));
     }
