@@ -289,7 +289,7 @@ TEST_F(EstimateTotals, EmptyListsKeepTheirDiscountsAndTakeNothingOff) {
     // a heading of its own without objects
     const Totals none = Compute(alone, 1);
     EXPECT_EQ(none.count, 0);
-    for (int k = 1; k <= 14; ++k)
+    for (int k = 0; k < kTotalSlots; ++k)
         EXPECT_EQ(none.t[k], 0) << k;
     EXPECT_DOUBLE_EQ(+Heading(alone)->discountPercent, 30);
     EXPECT_DOUBLE_EQ(+Heading(alone)->discountAmount, 9);
@@ -322,7 +322,7 @@ TEST_F(EstimateTotals, UnknownHeadingGivesZeroes) {
     Add(Article(100, 0));
     const Totals t = Compute(4, 1);
     EXPECT_EQ(t.count, 0);
-    for (int i = 1; i <= 14; ++i)
+    for (int i = 0; i < kTotalSlots; ++i)
         EXPECT_EQ(t.t[i], 0) << i;
 }
 
@@ -766,7 +766,7 @@ TEST_F(EstimateTotals, EveryFigureOfTheKitchenIsTheSumOfItsPrintedLinesToTheCent
             printedWithVAT += std::atof(text);
         }
         const Totals all = Compute(-1, 1, k.decimals);
-        EXPECT_NEAR(all.t[k.roundsWithVAT ? 10 : 9], printed, 1e-9);
+        EXPECT_NEAR(all.t[k.roundsWithVAT ? kTotalSellingIncl : kTotalSellingExcl], printed, 1e-9);
         EXPECT_NEAR(all.t[kTotalSellingIncl], printedWithVAT, 1e-9);
         EXPECT_NEAR(all.t[kTotalNetExcl], k.net11, 1e-9);
         EXPECT_NEAR(all.t[kTotalNetIncl], k.net12, 1e-9);
