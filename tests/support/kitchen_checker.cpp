@@ -381,366 +381,504 @@ std::string Describe(SCENE* s) {
     return out.str();
 }
 
-std::vector<std::string> Check(SCENE* s, const Options& options) {
-    std::vector<std::string> faults;
-    if (!BuiltAsFirstShown(s)) faults.push_back("the scene's objects: not built");
-    auto fault = [&](const OBJECT* o, const std::string& text) {
-        faults.push_back((o ? Name(o) + ": " : std::string()) + text);
-    };
+namespace {
 
-    std::vector<Unit> units, setIn, floors;
-    std::vector<Polygon> walls;
-    std::vector<int> pieces, linears, wallRanks;
+// The kitchen as the checks read it: its objects sorted by what they are, and the faults
+// found so far, one line each.
+struct KITCHEN {
+    SCENE* s;
+    const Options& options;
+    std::vector<std::string> faults = {};
+
+    std::vector<Unit> units = {};  // the units that collide: base, tall and wall units
+    std::vector<Unit> setIn = {};  // what is set into a unit (a hob, a sink): kept out of them
+    std::vector<Unit> floors = {}; // the floor, whose outline is the room's
+    std::vector<Polygon> walls = {};
+    std::vector<int> wallRanks = {}, pieces = {}, linears = {}; // by rank
+    std::vector<Polygon> outlines = {}; // the worktop pieces' plan outlines, by piece
+    std::vector<const Unit*> base = {}; // the base units, which the worktops cover
+
+    void Fault(const OBJECT* o, const std::string& text) {
+        faults.push_back((o ? Name(o) + ": " : std::string()) + text);
+    }
+};
+
+// The standing objects sorted: the walls, the worktop pieces, the linear articles, and the
+// catalogued units by how they stand (on the floor's level with no height: the floor; in the
+// collisions: a unit; else set into one).
+void SortObjects(KITCHEN& k) {
+    SCENE* s = k.s;
     for (int r = 0; r < s->GetObjectNb(); ++r) {
         OBJECT* o = s->UseObject(r);
         if (!Live(o) || o->parent >= 0) continue;
         if (o->kind == OBJTYPE_WALL) {
-            walls.push_back(Footprint(o));
-            wallRanks.push_back(r);
+            k.walls.push_back(Footprint(o));
+            k.wallRanks.push_back(r);
             continue;
         }
         if (!(o->state & kObjCatalogued)) continue;
         if (o->kind == OBJTYPE_PLANARTICLE) {
-            pieces.push_back(r);
+            k.pieces.push_back(r);
             continue;
         }
         if (o->kind == OBJTYPE_LINEAR) {
-            linears.push_back(r);
+            k.linears.push_back(r);
             continue;
         }
         if (o->kind != OBJTYPE_STANDARD) continue;
         Unit u{r, o, Footprint(o), 0, 0};
         s->GetObjectTopBottom(r, &u.top, &u.bottom);
         if (u.top <= 0)
-            floors.push_back(u);
+            k.floors.push_back(u);
         else if (o->IsCrashable())
-            units.push_back(u);
+            k.units.push_back(u);
         else
-            setIn.push_back(u);
+            k.setIn.push_back(u);
     }
+}
 
-    // The room: the floor's outline when there is one. What is set into a unit (a hob, a sink)
-    // is kept out of the collisions, so nothing but its own placing keeps it out of the walls.
+// Every unit and what is set into one inside the room (the floor's outline, when there is one)
+// and out of the walls. What is set into a unit is kept out of the collisions, so nothing but
+// its own placing keeps it out of the walls.
+void CheckInsideTheRoom(KITCHEN& k) {
     std::vector<const Unit*> placed;
-    for (const std::vector<Unit>* group : {&units, &setIn})
+    for (const std::vector<Unit>* group : {&k.units, &k.setIn})
         for (const Unit& u : *group)
             placed.push_back(&u);
     for (const Unit* each : placed) {
         const Unit& u = *each;
-        for (const Unit& f : floors)
+        for (const Unit& f : k.floors)
             for (const P& p : u.footprint)
                 if (Distance(f.footprint, p) > kTolerance)
-                    fault(u.o, Fmt("corner (%.0f, %.0f) outside the room", p.x, p.y));
+                    k.Fault(u.o, Fmt("corner (%.0f, %.0f) outside the room", p.x, p.y));
         int inWall = 0;
-        for (const Polygon& w : walls)
+        for (const Polygon& w : k.walls)
             for (const P& p : Samples(u.footprint, kTolerance, 50))
                 if (Inside(w, p)) ++inWall;
-        if (inWall) fault(u.o, "stands in a wall");
+        if (inWall) k.Fault(u.o, "stands in a wall");
     }
+}
 
-    // An appliance in the unit made to house it (an oven in its column): its heights within the
-    // unit's, its plan within the unit's and its front on the unit's front, seen through the
-    // unit's opening. Its place, not an overlap nor hidden.
-    auto housed = [](const Unit& a, const Unit& b) {
-        if (a.bottom <= b.bottom || a.top >= b.top) return false;
-        for (const P& p : a.footprint)
-            if (Distance(b.footprint, p) > kTolerance) return false;
-        for (const P& p : {a.footprint[2], a.footprint[3]})
-            if (SegmentDistance(p, b.footprint[3], b.footprint[2]) > kTolerance) return false;
-        return true;
-    };
+// An appliance in the unit made to house it (an oven in its column): its heights within the
+// unit's, its plan within the unit's and its front on the unit's front, seen through the
+// unit's opening. Its place, not an overlap nor hidden.
+bool Housed(const Unit& a, const Unit& b) {
+    if (a.bottom <= b.bottom || a.top >= b.top) return false;
+    for (const P& p : a.footprint)
+        if (Distance(b.footprint, p) > kTolerance) return false;
+    for (const P& p : {a.footprint[2], a.footprint[3]})
+        if (SegmentDistance(p, b.footprint[3], b.footprint[2]) > kTolerance) return false;
+    return true;
+}
 
-    // No two units in the same place (a wall unit over a base unit is not in its place).
+// No two units in the same place (a wall unit over a base unit is not in its place).
+void CheckNoTwoInOnePlace(KITCHEN& k) {
+    const std::vector<Unit>& units = k.units;
     for (size_t i = 0; i < units.size(); ++i)
         for (size_t j = i + 1; j < units.size(); ++j) {
             const Unit& a = units[i];
             const Unit& b = units[j];
             if (a.top <= b.bottom + kTolerance || b.top <= a.bottom + kTolerance) continue;
-            if (housed(a, b) || housed(b, a)) continue;
-            if (Overlap(a.footprint, b.footprint)) fault(a.o, "overlaps " + Name(b.o));
+            if (Housed(a, b) || Housed(b, a)) continue;
+            if (Overlap(a.footprint, b.footprint)) k.Fault(a.o, "overlaps " + Name(b.o));
         }
+}
 
-    // Nothing stands hidden inside another unit (an appliance inside a column or a wall unit,
-    // priced but unseen): its plan inside the other's, its heights within the other's.
-    for (const Unit& a : units)
-        for (const Unit& b : units) {
+// Nothing stands hidden inside another unit (an appliance inside a column or a wall unit,
+// priced but unseen): its plan inside the other's, its heights within the other's.
+void CheckNothingHiddenInside(KITCHEN& k) {
+    for (const Unit& a : k.units)
+        for (const Unit& b : k.units) {
             if (&a == &b || a.bottom < b.bottom - kTolerance || a.top > b.top + kTolerance ||
-                housed(a, b))
+                Housed(a, b))
                 continue;
             bool inside = true;
             for (const P& p : a.footprint)
                 inside = inside && Distance(b.footprint, p) <= kTolerance;
             if (inside)
-                fault(a.o, "stands hidden inside " + Name(b.o) +
-                               Fmt(" (%.0f..%.0f within %.0f..%.0f)", a.bottom, a.top, b.bottom,
-                                   b.top));
+                k.Fault(a.o, "stands hidden inside " + Name(b.o) +
+                                 Fmt(" (%.0f..%.0f within %.0f..%.0f)", a.bottom, a.top, b.bottom,
+                                     b.top));
         }
+}
 
-    // Against a wall: the back (the footprint's first side) on the wall's face, the front
-    // toward the room. What is housed in a unit stands by the unit's front, not by the wall.
-    for (const Unit& u : units) {
-        if (std::any_of(units.begin(), units.end(),
-                        [&](const Unit& b) { return &b != &u && housed(u, b); }))
+// Against a wall: the back (the footprint's first side) on the wall's face, the front toward
+// the room. What is housed in a unit stands by the unit's front, not by the wall.
+void CheckAgainstTheirWalls(KITCHEN& k) {
+    SCENE* s = k.s;
+    for (const Unit& u : k.units) {
+        if (std::any_of(k.units.begin(), k.units.end(),
+                        [&](const Unit& b) { return &b != &u && Housed(u, b); }))
             continue;
         const P front{(u.footprint[2].x + u.footprint[3].x) / 2,
                       (u.footprint[2].y + u.footprint[3].y) / 2};
-        for (const Polygon& w : walls) {
-            const double far = BackOff(u.footprint, w, options.againstWall);
+        for (const Polygon& w : k.walls) {
+            const double far = BackOff(u.footprint, w, k.options.againstWall);
             if (far < 0) continue;
             // Its back along this wall (both ends near it), not a side touching it.
             if (far > kTolerance)
-                fault(u.o, Fmt("its back stands %.0f mm off the wall it was dropped against", far));
-            if (Distance(w, front) < 100) fault(u.o, "its front does not face the room");
+                k.Fault(u.o,
+                        Fmt("its back stands %.0f mm off the wall it was dropped against", far));
+            if (Distance(w, front) < 100) k.Fault(u.o, "its front does not face the room");
             // The wall's front zone, where its elevation, its chains and the desktop look for
             // what stands against it, lies on the room's side and holds the unit.
-            const int wallRank = wallRanks[size_t(&w - walls.data())];
+            const int wallRank = k.wallRanks[size_t(&w - k.walls.data())];
             const int32_t wallId = s->UseObject(wallRank)->id;
             if (!s->IsObjectAgainstWall(u.rank, wallRank, 100))
-                fault(u.o, "not in the front zone of wall #" + std::to_string(wallId) +
-                               ", which it stands against");
+                k.Fault(u.o, "not in the front zone of wall #" + std::to_string(wallId) +
+                                 ", which it stands against");
             else if (s->GetWallOfObject(u.rank, 100) < 0)
-                fault(u.o, "against no wall by its walls' front zones");
+                k.Fault(u.o, "against no wall by its walls' front zones");
         }
-        for (const Polygon& w : walls)
-            if (Inside(w, front)) fault(u.o, "its front lies in a wall");
+        for (const Polygon& w : k.walls)
+            if (Inside(w, front)) k.Fault(u.o, "its front lies in a wall");
     }
+}
 
-    // Worktops: every base unit's top under one piece, no piece over nothing beyond its
-    // overhangs, each at the units' top.
-    std::vector<Polygon> outlines;
-    for (int r : pieces)
-        outlines.push_back(PieceOutline(s, r));
-    std::vector<const Unit*> base;
-    for (const Unit& u : units)
-        if (BandOf(u) == Band::Base) base.push_back(&u);
-    if (pieces.empty() && options.worktopsLaid)
-        for (const Unit* u : base)
-            fault(u->o, "no worktop laid over it, nor over any base unit");
-    if (!pieces.empty()) {
-        for (const Unit* u : base) {
-            int none = 0, twice = 0, n = 0;
-            for (const P& p : Samples(u->footprint, kInset)) {
-                // Pieces that meet overlap by no more than the tolerance.
-                int count = 0, deep = 0;
-                for (const Polygon& w : outlines) {
-                    count += Distance(w, p) <= kTolerance ? 1 : 0;
-                    deep += Inside(w, p) && Depth(w, p) > kTolerance ? 1 : 0;
-                }
-                ++n;
-                none += count == 0;
-                twice += deep > 1;
-            }
-            if (none) fault(u->o, Fmt("%.0f%% of its top under no worktop", 100.0 * none / n));
-            if (twice) fault(u->o, Fmt("%.0f%% of its top under two worktops", 100.0 * twice / n));
-        }
-        for (size_t i = 0; i < pieces.size(); ++i) {
-            OBJECT* w = s->UseObject(pieces[i]);
-            const double overhang = std::max<double>(
-                {0.0, double(w->frontOverhang), double(w->sideOverhang)});
-            int over = 0, n = 0;
-            for (const P& p : Samples(outlines[i], kInset)) {
-                double nearest = 1e18, next = 1e18, stop = 1e18;
-                for (const Unit* u : base) {
-                    const double d = Distance(u->footprint, p);
-                    next = std::min(next, std::max(nearest, d));
-                    nearest = std::min(nearest, d);
-                }
-                // A run's worktop goes over a gap of up to 300 mm to a wall, a tall unit or
-                // another base unit (a blind leg dropped short of the corner unit's front).
-                stop = next;
-                for (const Polygon& w : walls)
-                    stop = std::min(stop, Distance(w, p));
-                for (const Unit& u : units)
-                    if (BandOf(u) == Band::Tall) stop = std::min(stop, Distance(u.footprint, p));
-                ++n;
-                over += nearest > overhang + 8 && nearest + stop > 300 + overhang + 8;
-            }
-            if (over)
-                fault(w, Fmt("%.1f%% of it over no base unit beyond its overhang", 100.0 * over / n));
-            if (const std::string slab = SlabFault(w); !slab.empty()) fault(w, slab);
-            int32_t top = 0, bottom = 0;
-            s->GetObjectTopBottom(pieces[i], &top, &bottom);
-            for (const Unit* u : base)
-                if (Distance(u->footprint, Samples(outlines[i], kInset).front()) == 0 &&
-                    std::abs(bottom - u->top) > kTolerance)
-                    fault(w, Fmt("lies at %.0f, the units' top is %.0f", bottom, u->top));
-        }
-        for (const Unit& a : setIn) {
-            if (a.bottom < 400 || a.top > 1100) continue; // not set into a worktop
-            bool held = false;
-            for (size_t k = 0; k < outlines.size(); ++k) {
-                bool all = true;
-                for (const P& p : a.footprint)
-                    all = all && Distance(outlines[k], p) <= kTolerance;
-                if (!all) continue;
-                held = true;
-                // Set into it, it rests on its top by its rim: hidden under the top it would
-                // be seen nowhere, standing higher it would float.
-                int32_t top = 0, bottom = 0;
-                s->GetObjectTopBottom(pieces[k], &top, &bottom);
-                if (a.top < top || a.top > top + kRim)
-                    fault(a.o, Fmt("its top at %.0f, the worktop it is set into has its top at %.0f",
-                                   a.top, top));
-            }
-            if (!held) fault(a.o, "not inside one worktop piece");
-        }
+// The worktop pieces' plan outlines, and the base units they cover.
+void TakeWorktops(KITCHEN& k) {
+    for (int r : k.pieces)
+        k.outlines.push_back(PieceOutline(k.s, r));
+    for (const Unit& u : k.units)
+        if (BandOf(u) == Band::Base) k.base.push_back(&u);
+}
+
+// Every base unit's top under one piece: none anywhere when the worktops were laid and there
+// is none; else no part under no piece, nor under two (pieces that meet overlap by no more
+// than the tolerance).
+void CheckBaseUnitsCovered(KITCHEN& k) {
+    if (k.pieces.empty()) {
+        if (k.options.worktopsLaid)
+            for (const Unit* u : k.base)
+                k.Fault(u->o, "no worktop laid over it, nor over any base unit");
+        return;
     }
-
-    // Edge strips along the worktops' edges that face the room, each once, and along no
-    // other edge: not against a wall, a tall unit or the next piece.
-    if (const EdgeStrips strips = MeasureEdgeStrips(s, options); strips.any)
-        for (const EdgeStrips::Piece& p : strips.pieces) {
-            const OBJECT* w = s->UseObject(p.rank);
-            if (p.bare > kStep)
-                fault(w, Fmt("%.0f mm of its edges facing the room without an edge strip", p.bare));
-            if (p.twice > kStep)
-                fault(w, Fmt("%.0f mm of its edges under two edge strips", p.twice));
-            if (p.against > kStep)
-                fault(w, Fmt("an edge strip along %.0f mm of its edges against a wall, a unit or "
-                             "another piece",
-                             p.against));
+    for (const Unit* u : k.base) {
+        int none = 0, twice = 0, n = 0;
+        for (const P& p : Samples(u->footprint, kInset)) {
+            int count = 0, deep = 0;
+            for (const Polygon& w : k.outlines) {
+                count += Distance(w, p) <= kTolerance ? 1 : 0;
+                deep += Inside(w, p) && Depth(w, p) > kTolerance ? 1 : 0;
+            }
+            ++n;
+            none += count == 0;
+            twice += deep > 1;
         }
+        if (none) k.Fault(u->o, Fmt("%.0f%% of its top under no worktop", 100.0 * none / n));
+        if (twice) k.Fault(u->o, Fmt("%.0f%% of its top under two worktops", 100.0 * twice / n));
+    }
+}
 
-    // Linear articles.
-    for (int r : linears) {
-        OBJECT* o = s->UseObject(r);
-        const LinearRole role = RoleOf(o, options);
+// Each worktop piece: over base units but for its overhangs (a run's worktop goes over a gap
+// of up to 300 mm to a wall, a tall unit or another base unit: a blind leg dropped short of the
+// corner unit's front), sold as the slab that holds it, and at the units' top.
+void CheckWorktopPieces(KITCHEN& k) {
+    SCENE* s = k.s;
+    for (size_t i = 0; i < k.pieces.size(); ++i) {
+        OBJECT* w = s->UseObject(k.pieces[i]);
+        const double overhang =
+            std::max<double>({0.0, double(w->frontOverhang), double(w->sideOverhang)});
+        int over = 0, n = 0;
+        for (const P& p : Samples(k.outlines[i], kInset)) {
+            double nearest = 1e18, next = 1e18, stop = 1e18;
+            for (const Unit* u : k.base) {
+                const double d = Distance(u->footprint, p);
+                next = std::min(next, std::max(nearest, d));
+                nearest = std::min(nearest, d);
+            }
+            stop = next;
+            for (const Polygon& wall : k.walls)
+                stop = std::min(stop, Distance(wall, p));
+            for (const Unit& u : k.units)
+                if (BandOf(u) == Band::Tall) stop = std::min(stop, Distance(u.footprint, p));
+            ++n;
+            over += nearest > overhang + 8 && nearest + stop > 300 + overhang + 8;
+        }
+        if (over)
+            k.Fault(w, Fmt("%.1f%% of it over no base unit beyond its overhang", 100.0 * over / n));
+        if (const std::string slab = SlabFault(w); !slab.empty()) k.Fault(w, slab);
         int32_t top = 0, bottom = 0;
-        s->GetObjectTopBottom(r, &top, &bottom);
-        // Drawn where it stands: a hanging piece's drawing ends at its altitude.
-        BOX3D drawn{};
-        if (s->store3D.GetEntries3DBox3D(r, 1, &drawn) == 1 &&
-            (std::abs(drawn.min.z - bottom) > kTolerance || std::abs(drawn.max.z - top) > kTolerance))
-            fault(o, Fmt("drawn at %.0f..%.0f, stands at %.0f..%.0f", drawn.min.z, drawn.max.z,
-                         bottom, top));
-        int32_t n = 0;
-        const POINT3D* path = s->UseObjectPath(r, &n);
-        // A mitred piece's path holds the points before and after its side, which it only
-        // takes its cut angles from; the length it reports is the band as deep as the piece
-        // on either side of its side: the side's length, and at each mitre the depth times the
-        // tangent of half the turn.
-        double mitres = 0;
-        if (path && o->subKind <= 1 && n >= 4) {
-            const double depth = o->size.y / o->GetObjectToSceneUnitRatio();
-            auto turn = [](const POINT3D& a, const POINT3D& b, const POINT3D& c) {
-                const double t = std::atan2(double(c.y - b.y), double(c.x - b.x)) -
-                                 std::atan2(double(b.y - a.y), double(b.x - a.x));
-                return std::remainder(t, 2 * M_PI);
-            };
-            mitres = depth * (std::abs(std::tan(turn(path[0], path[1], path[2]) / 2)) +
-                              std::abs(std::tan(turn(path[n - 3], path[n - 2], path[n - 1]) / 2)));
-            ++path;
-            n -= 2;
+        s->GetObjectTopBottom(k.pieces[i], &top, &bottom);
+        for (const Unit* u : k.base)
+            if (Distance(u->footprint, Samples(k.outlines[i], kInset).front()) == 0 &&
+                std::abs(bottom - u->top) > kTolerance)
+                k.Fault(w, Fmt("lies at %.0f, the units' top is %.0f", bottom, u->top));
+    }
+}
+
+// What is set into a worktop (at its height) lies inside one piece, and rests on its top by its
+// rim: hidden under the top it would be seen nowhere, standing higher it would float.
+void CheckSetInArticles(KITCHEN& k) {
+    for (const Unit& a : k.setIn) {
+        if (a.bottom < 400 || a.top > 1100) continue; // not set into a worktop
+        bool held = false;
+        for (size_t i = 0; i < k.outlines.size(); ++i) {
+            bool all = true;
+            for (const P& p : a.footprint)
+                all = all && Distance(k.outlines[i], p) <= kTolerance;
+            if (!all) continue;
+            held = true;
+            int32_t top = 0, bottom = 0;
+            k.s->GetObjectTopBottom(k.pieces[i], &top, &bottom);
+            if (a.top < top || a.top > top + kRim)
+                k.Fault(a.o, Fmt("its top at %.0f, the worktop it is set into has its top at %.0f",
+                                 a.top, top));
         }
-        double length = 0;
-        for (int i = 1; path && i < n; ++i)
-            length += std::hypot(double(path[i].x - path[i - 1].x),
-                                 double(path[i].y - path[i - 1].y),
-                                 double(path[i].z - path[i - 1].z));
-        if (n < 2) {
-            fault(o, "a linear piece without its path");
+        if (!held) k.Fault(a.o, "not inside one worktop piece");
+    }
+}
+
+// Edge strips along the worktops' edges that face the room, each once, and along no other
+// edge: not against a wall, a tall unit or the next piece.
+void CheckEdgeStrips(KITCHEN& k) {
+    const EdgeStrips strips = MeasureEdgeStrips(k.s, k.options);
+    if (!strips.any) return;
+    for (const EdgeStrips::Piece& p : strips.pieces) {
+        const OBJECT* w = k.s->UseObject(p.rank);
+        if (p.bare > kStep)
+            k.Fault(w, Fmt("%.0f mm of its edges facing the room without an edge strip", p.bare));
+        if (p.twice > kStep) k.Fault(w, Fmt("%.0f mm of its edges under two edge strips", p.twice));
+        if (p.against > kStep)
+            k.Fault(w, Fmt("an edge strip along %.0f mm of its edges against a wall, a unit or "
+                           "another piece",
+                           p.against));
+    }
+}
+
+// A linear article as its checks read it: what it is for, the heights it stands at, its side's
+// path (a mitred piece's path holds the points before and after its side, which it only takes
+// its cut angles from) and what its mitres add to its length.
+struct LINEAR {
+    int rank;
+    OBJECT* o;
+    LinearRole role;
+    int32_t top = 0, bottom = 0;
+    const POINT3D* path = nullptr;
+    int32_t n = 0;
+    double mitres = 0;
+};
+
+// What it is for and the heights it stands at.
+LINEAR ReadLinear(const KITCHEN& k, int r) {
+    OBJECT* o = k.s->UseObject(r);
+    LINEAR l{r, o, RoleOf(o, k.options)};
+    k.s->GetObjectTopBottom(r, &l.top, &l.bottom);
+    return l;
+}
+
+// Its side's path. The length a mitred piece reports is the band as deep as the piece on
+// either side of its side: the side's length, and at each mitre the depth times the tangent of
+// half the turn.
+void TakeLinearPath(const KITCHEN& k, LINEAR* l) {
+    const OBJECT* o = l->o;
+    l->path = k.s->UseObjectPath(l->rank, &l->n);
+    if (l->path && o->subKind <= 1 && l->n >= 4) {
+        const double depth = o->size.y / o->GetObjectToSceneUnitRatio();
+        auto turn = [](const POINT3D& a, const POINT3D& b, const POINT3D& c) {
+            const double t = std::atan2(double(c.y - b.y), double(c.x - b.x)) -
+                             std::atan2(double(b.y - a.y), double(b.x - a.x));
+            return std::remainder(t, 2 * M_PI);
+        };
+        const POINT3D* path = l->path;
+        const int32_t n = l->n;
+        l->mitres = depth * (std::abs(std::tan(turn(path[0], path[1], path[2]) / 2)) +
+                             std::abs(std::tan(turn(path[n - 3], path[n - 2], path[n - 1]) / 2)));
+        ++l->path;
+        l->n -= 2;
+    }
+}
+
+// Drawn where it stands: a hanging piece's drawing ends at its altitude.
+void CheckLinearDrawn(KITCHEN& k, const LINEAR& l) {
+    BOX3D drawn{};
+    if (k.s->store3D.GetEntries3DBox3D(l.rank, 1, &drawn) == 1 &&
+        (std::abs(drawn.min.z - l.bottom) > kTolerance ||
+         std::abs(drawn.max.z - l.top) > kTolerance))
+        k.Fault(l.o, Fmt("drawn at %.0f..%.0f, stands at %.0f..%.0f", drawn.min.z, drawn.max.z,
+                         l.bottom, l.top));
+}
+
+// The length it reports (in metres, its field 36) is its side's with its mitres.
+void CheckLinearLength(KITCHEN& k, const LINEAR& l) {
+    double length = 0;
+    for (int i = 1; l.path && i < l.n; ++i)
+        length +=
+            std::hypot(double(l.path[i].x - l.path[i - 1].x), double(l.path[i].y - l.path[i - 1].y),
+                       double(l.path[i].z - l.path[i - 1].z));
+    char text[64] = {};
+    k.s->GetObjectField(l.rank, 36, text, sizeof text);
+    for (char* c = text; *c; ++c)
+        if (*c == ',') *c = '.';
+    const double reported = std::atof(text) * 1000; // metres
+    if (std::abs(reported - length - l.mitres) > 2)
+        k.Fault(l.o, Fmt("reports a length of %.0f mm, its path is %.0f mm and its mitres %.0f",
+                         reported, length, l.mitres));
+}
+
+// The units a linear article follows: a plinth the base and tall units, a cornice the wall and
+// tall units, a pelmet the wall units.
+bool Follows(LinearRole role, Band band) {
+    switch (role) {
+    case LinearRole::Plinth:
+        return band == Band::Base || band == Band::Tall;
+    case LinearRole::Cornice:
+        return band == Band::Wall || band == Band::Tall;
+    case LinearRole::Pelmet:
+        return band == Band::Wall;
+    default:
+        return false;
+    }
+}
+
+// What a linear article goes with along its path: the heights of the units (or pieces) it runs
+// along, and how many of its segments stray from them, run between two of them or slant to
+// them.
+struct LINEARCOURSE {
+    std::vector<int32_t> tops = {}, bottoms = {};
+    int sandwiched = 0, astray = 0, slanted = 0;
+};
+
+// An edge strip runs along a piece's edge: the piece on one side of each segment, not both,
+// within 20 mm. Plinths, cornices and pelmets follow the outside of their units (within 40 mm),
+// square to the nearest of them to the millimetre: a slanted piece took a corner from
+// elsewhere; a unit beside the piece's side hides it only when it reaches its height.
+LINEARCOURSE FollowLinear(const KITCHEN& k, const LINEAR& l) {
+    LINEARCOURSE c;
+    const POINT3D* path = l.path;
+    for (int i = 1; i < l.n; ++i) {
+        const P a{double(path[i - 1].x), double(path[i - 1].y)};
+        const P b{double(path[i].x), double(path[i].y)};
+        const double len = std::hypot(b.x - a.x, b.y - a.y);
+        if (len < 1) continue;
+        const P m{(a.x + b.x) / 2, (a.y + b.y) / 2};
+        const P side{-(b.y - a.y) / len * 12, (b.x - a.x) / len * 12};
+        const P left{m.x + side.x, m.y + side.y}, right{m.x - side.x, m.y - side.y};
+        if (l.role == LinearRole::EdgeStrip) {
+            int inL = 0, inR = 0;
+            for (const Polygon& w : k.outlines)
+                inL += Inside(w, left), inR += Inside(w, right);
+            if ((inL > 0) == (inR > 0)) ++c.astray;
+            for (size_t p = 0; p < k.outlines.size(); ++p)
+                if (Distance(k.outlines[p], m) <= 20) {
+                    int32_t t = 0, bt = 0;
+                    k.s->GetObjectTopBottom(k.pieces[p], &t, &bt);
+                    c.tops.push_back(t), c.bottoms.push_back(bt);
+                }
             continue;
         }
-        char text[64] = {};
-        s->GetObjectField(r, 36, text, sizeof text);
-        for (char* c = text; *c; ++c)
-            if (*c == ',') *c = '.';
-        const double reported = std::atof(text) * 1000; // metres
-        if (std::abs(reported - length - mitres) > 2)
-            fault(o, Fmt("reports a length of %.0f mm, its path is %.0f mm and its mitres %.0f",
-                         reported, length, mitres));
-
-        // What it goes with: the units (or pieces) its path runs along.
-        std::vector<int32_t> tops, bottoms;
-        int sandwiched = 0, astray = 0, slanted = 0;
-        for (int i = 1; i < n; ++i) {
-            const P a{double(path[i - 1].x), double(path[i - 1].y)};
-            const P b{double(path[i].x), double(path[i].y)};
-            const double len = std::hypot(b.x - a.x, b.y - a.y);
-            if (len < 1) continue;
-            const P m{(a.x + b.x) / 2, (a.y + b.y) / 2};
-            const P side{-(b.y - a.y) / len * 12, (b.x - a.x) / len * 12};
-            const P l{m.x + side.x, m.y + side.y}, rr{m.x - side.x, m.y - side.y};
-            if (role == LinearRole::EdgeStrip) {
-                int inL = 0, inR = 0;
-                for (const Polygon& w : outlines)
-                    inL += Inside(w, l), inR += Inside(w, rr);
-                if ((inL > 0) == (inR > 0)) ++astray;
-                for (size_t k = 0; k < outlines.size(); ++k)
-                    if (Distance(outlines[k], m) <= 20) {
-                        int32_t t = 0, bt = 0;
-                        s->GetObjectTopBottom(pieces[k], &t, &bt);
-                        tops.push_back(t), bottoms.push_back(bt);
-                    }
-                continue;
+        bool inL = false, inR = false, near = false;
+        double nearest = 1e18, across = 0;
+        for (const Unit& u : k.units) {
+            const Band band = BandOf(u);
+            if (!Follows(l.role, band)) continue;
+            if (u.bottom <= l.top + kTolerance && u.top >= l.bottom - kTolerance) {
+                inL = inL || Inside(u.footprint, left);
+                inR = inR || Inside(u.footprint, right);
             }
-            // Plinths, cornices and pelmets follow the outside of their units, square to the
-            // nearest of them to the millimetre: a slanted piece took a corner from elsewhere.
-            bool inL = false, inR = false, near = false;
-            double nearest = 1e18, across = 0;
-            for (const Unit& u : units) {
-                const Band band = BandOf(u);
-                const bool fits = role == LinearRole::Plinth ? band == Band::Base || band == Band::Tall
-                                  : role == LinearRole::Cornice ? band == Band::Wall || band == Band::Tall
-                                  : role == LinearRole::Pelmet  ? band == Band::Wall
-                                                                : false;
-                if (!fits) continue;
-                // A unit beside the piece's side hides it only when it reaches its height.
-                if (u.bottom <= top + kTolerance && u.top >= bottom - kTolerance) {
-                    inL = inL || Inside(u.footprint, l);
-                    inR = inR || Inside(u.footprint, rr);
-                }
-                if (const double d = Distance(u.footprint, m); d <= 40) {
-                    near = true;
-                    tops.push_back(u.top), bottoms.push_back(u.bottom);
-                    if (d < nearest) {
-                        // How far the segment strays from the unit's axes over its length.
-                        const double c = std::cos(u.o->angle), sn = std::sin(u.o->angle);
-                        const double along = (b.x - a.x) * c + (b.y - a.y) * sn;
-                        const double side = -(b.x - a.x) * sn + (b.y - a.y) * c;
-                        nearest = d;
-                        across = std::min(std::abs(along), std::abs(side));
-                    }
+            if (const double d = Distance(u.footprint, m); d <= 40) {
+                near = true;
+                c.tops.push_back(u.top), c.bottoms.push_back(u.bottom);
+                if (d < nearest) {
+                    // How far the segment strays from the unit's axes over its length.
+                    const double cs = std::cos(u.o->angle), sn = std::sin(u.o->angle);
+                    const double along = (b.x - a.x) * cs + (b.y - a.y) * sn;
+                    const double aside = -(b.x - a.x) * sn + (b.y - a.y) * cs;
+                    nearest = d;
+                    across = std::min(std::abs(along), std::abs(aside));
                 }
             }
-            if (!near) ++astray;
-            if (near && across > 1.5) ++slanted;
-            if (inL && inR) ++sandwiched;
         }
-        if (astray) fault(o, Fmt("%.0f of its %.0f segments astray of what it goes with", astray, n - 1));
-        if (sandwiched)
-            fault(o, Fmt("%.0f of its segments run between two units", sandwiched));
-        if (slanted)
-            fault(o, Fmt("%.0f of its segments run slanted to the units they follow", slanted));
-        if (tops.empty()) continue;
-        const int32_t lowestBottom = *std::min_element(bottoms.begin(), bottoms.end());
-        const int32_t highestTop = *std::max_element(tops.begin(), tops.end());
-        switch (role) {
-        case LinearRole::Plinth:
-            if (bottom != 0 || std::abs(top - lowestBottom) > kTolerance)
-                fault(o, Fmt("plinth at %.0f..%.0f, not from the floor to the carcasses' %.0f",
-                             bottom, top, lowestBottom));
-            break;
-        case LinearRole::Pelmet:
-            if (std::abs(top - lowestBottom) > kTolerance)
-                fault(o, Fmt("pelmet at %.0f..%.0f, not under the wall units' %.0f", bottom, top,
-                             lowestBottom));
-            break;
-        case LinearRole::Cornice:
-            if (std::abs(bottom - highestTop) > kTolerance)
-                fault(o, Fmt("cornice at %.0f..%.0f, not on the units' top %.0f", bottom, top,
-                             highestTop));
-            break;
-        case LinearRole::EdgeStrip:
-            if (std::abs(top - highestTop) > kTolerance || std::abs(bottom - lowestBottom) > kTolerance)
-                fault(o, Fmt("edge strip at %.0f..%.0f, not along the worktop's edge %.0f..%.0f",
-                             bottom, top, lowestBottom, highestTop));
-            break;
-        default:
-            break;
-        }
+        if (!near) ++c.astray;
+        if (near && across > 1.5) ++c.slanted;
+        if (inL && inR) ++c.sandwiched;
     }
-    return faults;
+    return c;
+}
+
+// Its course: no segment astray of what it goes with, none between two units, none slanted.
+void CheckLinearCourse(KITCHEN& k, const LINEAR& l, const LINEARCOURSE& c) {
+    if (c.astray)
+        k.Fault(l.o,
+                Fmt("%.0f of its %.0f segments astray of what it goes with", c.astray, l.n - 1));
+    if (c.sandwiched) k.Fault(l.o, Fmt("%.0f of its segments run between two units", c.sandwiched));
+    if (c.slanted)
+        k.Fault(l.o, Fmt("%.0f of its segments run slanted to the units they follow", c.slanted));
+}
+
+// Its heights by what it is for, against what it goes with: a plinth from the floor to the
+// carcasses, a pelmet under the wall units, a cornice on the units' top, an edge strip along
+// the worktop's edge.
+void CheckLinearHeight(KITCHEN& k, const LINEAR& l, const LINEARCOURSE& c) {
+    if (c.tops.empty()) return;
+    const int32_t lowestBottom = *std::min_element(c.bottoms.begin(), c.bottoms.end());
+    const int32_t highestTop = *std::max_element(c.tops.begin(), c.tops.end());
+    const int32_t top = l.top, bottom = l.bottom;
+    switch (l.role) {
+    case LinearRole::Plinth:
+        if (bottom != 0 || std::abs(top - lowestBottom) > kTolerance)
+            k.Fault(l.o, Fmt("plinth at %.0f..%.0f, not from the floor to the carcasses' %.0f",
+                             bottom, top, lowestBottom));
+        break;
+    case LinearRole::Pelmet:
+        if (std::abs(top - lowestBottom) > kTolerance)
+            k.Fault(l.o, Fmt("pelmet at %.0f..%.0f, not under the wall units' %.0f", bottom, top,
+                             lowestBottom));
+        break;
+    case LinearRole::Cornice:
+        if (std::abs(bottom - highestTop) > kTolerance)
+            k.Fault(l.o, Fmt("cornice at %.0f..%.0f, not on the units' top %.0f", bottom, top,
+                             highestTop));
+        break;
+    case LinearRole::EdgeStrip:
+        if (std::abs(top - highestTop) > kTolerance || std::abs(bottom - lowestBottom) > kTolerance)
+            k.Fault(l.o, Fmt("edge strip at %.0f..%.0f, not along the worktop's edge %.0f..%.0f",
+                             bottom, top, lowestBottom, highestTop));
+        break;
+    default:
+        break;
+    }
+}
+
+// Each linear article: drawn where it stands, as long as it reports, along what it goes with
+// and at its height.
+void CheckLinear(KITCHEN& k, int r) {
+    LINEAR l = ReadLinear(k, r);
+    CheckLinearDrawn(k, l);
+    TakeLinearPath(k, &l);
+    if (l.n < 2) {
+        k.Fault(l.o, "a linear piece without its path");
+        return;
+    }
+    CheckLinearLength(k, l);
+    const LINEARCOURSE course = FollowLinear(k, l);
+    CheckLinearCourse(k, l, course);
+    CheckLinearHeight(k, l, course);
+}
+
+} // namespace
+
+std::vector<std::string> Check(SCENE* s, const Options& options) {
+    KITCHEN k{.s = s, .options = options};
+    if (!BuiltAsFirstShown(s)) k.faults.push_back("the scene's objects: not built");
+    SortObjects(k);
+    // The units and what is set into them.
+    CheckInsideTheRoom(k);
+    CheckNoTwoInOnePlace(k);
+    CheckNothingHiddenInside(k);
+    CheckAgainstTheirWalls(k);
+    // The worktops over the base units, and what is set into them.
+    TakeWorktops(k);
+    CheckBaseUnitsCovered(k);
+    if (!k.pieces.empty()) {
+        CheckWorktopPieces(k);
+        CheckSetInArticles(k);
+    }
+    CheckEdgeStrips(k);
+    // The linear articles.
+    for (int r : k.linears)
+        CheckLinear(k, r);
+    return k.faults;
 }
 
 namespace {

@@ -277,6 +277,380 @@ void FindCutClosingParts(SCENE2D& s, int firstPart, int partCount, const OBSERVE
     }
 }
 
+// One projection of a run of the store's 3D entries for its camera: what the camera and its
+// planes give every primitive, the two work lists, and how the run stands.
+struct PROJECTION3D {
+    SCENE2D& s;
+    const HDC dc;
+    const TexQuadAbortProc cancel;
+
+    // Read from the store's camera.
+    bool elevationStore = false; // the store is an elevation's (parallel, its own planes)
+    OBSERVER* obs = nullptr;
+    int32_t eyeX = 0, eyeY = 0, eyeZ = 0, camX = 0, camY = 0, camZ = 0, dist = 0, half = 0;
+    int mode = 0;                                   // the 2D projection: elevation, parallel, eye
+    bool turn = false, clip = false, write = false; // what the caller asked to be done
+
+    // The camera's planes, and those of the view's frame alone.
+    int planeCount = 0, frameCount = 0;
+    PLANENORMAL planes[6] = {}, framePlanes[6] = {};
+    POINT3D clipPoints[6] = {}, framePoints[6] = {};
+    bool closeCuts = false;         // faces closing an elevation's cut are looked for
+    std::vector<char> closing = {}; // by part of the current entry: it closes such a cut
+
+    LIST work = {}, clipped = {}; // created by the routine, destroyed as it ends
+    bool cancelled = false, failed = false;
+
+    void ReadCamera(int what);
+    void ReadPlanes();
+    void ProjectEntry(int entry);
+    void ProjectPart(int p, int firstPart);
+    int Finish();
+};
+
+// One part while its primitives are projected: its record, its view bounds growing from its
+// first primitive, and the centre and turn its billboard takes from it.
+struct PARTWORK {
+    int p, firstPart;
+    ENTRY3DPART* part;
+    int32_t b[6] = {INT_MAX, INT_MAX, INT_MAX, INT_MIN, INT_MIN, INT_MIN};
+    int32_t billboardCx = 0, billboardCy = 0;
+    double billboardAngle = 0;
+};
+
+// One primitive while it is projected: its stored points (src) and the work copy (w) that the
+// steps turn, clip and write.
+struct PRIMWORK {
+    int g;
+    bool firstPrim;
+    DRAWPRIM prim;
+    PrimClass cls;
+    int32_t n;
+    POINT3D* src;
+    POINT3D* w;
+};
+
+// The run asked for, held to the entries the store has: an old projection is redone whole.
+// False when there is nothing to project.
+bool TakeRange(const SCENE2D& s, int* first, int* count) {
+    const int entries3D = s.GetEntry3DNb();
+    if (s.flags & kStoreProjectionOld) {
+        *first = 0;
+        *count = entries3D;
+    }
+    if (*count <= 0) return false;
+    if (*first < 0) *first = 0;
+    if (*first >= entries3D) return false;
+    if (*count > entries3D - *first) *count = entries3D - *first;
+    return true;
+}
+
+// The store's camera (the elevation's for a parallel store) and its projection; an elevation
+// made without clipping is never clipped, whatever the caller asked.
+void PROJECTION3D::ReadCamera(int what) {
+    elevationStore = (s.flags & kStoreParallel) != 0;
+    obs = elevationStore ? &s.elevation : &s.perspective;
+    obs->UpdateTrigAndClipPlanes();
+    int32_t parallel = 0;
+    OBSERVER::GetProjectionParams(obs, &eyeX, &eyeY, &eyeZ, &camX, &camY, &camZ, &dist, &half,
+                                  &parallel);
+    mode = elevationStore ? 0 : (parallel ? 1 : 2);
+    if (elevationStore && (obs->flags & kObserverNoClipping)) what &= ~2;
+    turn = (what & 1) != 0;
+    clip = (what & 2) != 0;
+    write = (what & 4) != 0;
+}
+
+// The planes the faces are clipped by. A perspective's planes meet midway between the two eyes,
+// while the view is projected from the current eye: cut there, the faces lost a strip of the
+// eye's field on one side (some pixels wide at the picture's edge, more for what stands near).
+// Each side plane is moved out to the eye on its side, so that the faces cover the field of
+// either eye. The planes of the view's frame alone are kept for the faces that close an
+// elevation's cut.
+void PROJECTION3D::ReadPlanes() {
+    planeCount = obs->clipCount < 0 ? 0 : (obs->clipCount > 6 ? 6 : obs->clipCount);
+    for (int j = 0; j < planeCount; ++j)
+        planes[j] =
+            PLANENORMAL{obs->clipNormals[j].x, obs->clipNormals[j].y, obs->clipNormals[j].z};
+    for (int j = 0; j < 6; ++j)
+        clipPoints[j] = obs->clipPoints[j];
+    if (!(obs->flags & kObserverElevation) && planeCount >= 2) {
+        const int64_t halfStep = std::abs(int64_t(obs->eyeStep) / 2);
+        clipPoints[0].x = geom::Clamp32(int64_t(clipPoints[0].x) - halfStep);
+        clipPoints[1].x = geom::Clamp32(int64_t(clipPoints[1].x) + halfStep);
+    }
+    for (int j = 0; j < planeCount; ++j)
+        if (!CutFacesViewer(planes[j])) {
+            framePoints[frameCount] = clipPoints[j];
+            framePlanes[frameCount++] = planes[j];
+        }
+    closeCuts = elevationStore && turn && clip && frameCount < planeCount;
+}
+
+// The primitive's stored points copied into the work list, which the steps change in its
+// place. False when memory runs out.
+bool LoadPrimitive(PROJECTION3D& pr, int g, bool firstPrim, PRIMWORK* pm) {
+    SCENE2D& s = pr.s;
+    pm->g = g;
+    pm->firstPrim = firstPrim;
+    pm->prim = *static_cast<const DRAWPRIM*>(s.layer0.items.UseItem(g));
+    pm->cls = ClassOf(pm->prim.type);
+    pm->n = 0;
+    pm->src = static_cast<POINT3D*>(
+        g < s.points3D0.clusters.count ? s.points3D0.UseCluster(g, &pm->n) : nullptr);
+    if (!pm->src) pm->n = 0;
+    pr.work.Clear();
+    if (pm->n > 0 && !pr.work.NewItems(pm->n)) return false;
+    pm->w = static_cast<POINT3D*>(pr.work.UseItems());
+    if (pm->n > 0) std::memcpy(pm->w, pm->src, size_t(pm->n) * sizeof(POINT3D));
+    return true;
+}
+
+// A billboard always faces the camera: its stored points are turned about their centre (taken
+// with its facing from its first primitive) to face the camera's heading, and its normal
+// follows them.
+void TurnBillboard(const PROJECTION3D& pr, PARTWORK& pw, PRIMWORK& pm) {
+    ENTRY3DPART* part = pw.part;
+    POINT3D* src = pm.src;
+    const int32_t n = pm.n;
+    if (pm.firstPrim) {
+        BOX3D box;
+        box.SetFromPoints(src, n);
+        pw.billboardCx = HalfTowardZero(box.max.x) + HalfTowardZero(box.min.x);
+        pw.billboardCy = HalfTowardZero(box.max.y) + HalfTowardZero(box.min.y);
+        POINT3DD nrm{0, 0, 0};
+        POINT3D::Polygon_GetNormal(src, n, &nrm);
+        double a = std::atan2(nrm.y, nrm.x);
+        if (a < 0) a += 2 * kPi;
+        pw.billboardAngle = a - (pr.obs->h + kPi / 2);
+    }
+    const int moved = pm.prim.type == 42 ? n - 1 : n;
+    if (moved > 0) {
+        PT36(src, moved, src, -pw.billboardCx, -pw.billboardCy, 0);
+        PT321(src, moved, src, pw.billboardCx, pw.billboardCy, 0, -pw.billboardAngle);
+    }
+    std::memcpy(pm.w, src, size_t(n) * sizeof(POINT3D));
+    if (pm.firstPrim && n >= 3) {
+        POINT3DD nrm{0, 0, 0};
+        POINT3D::Polygon_GetCornerNormal(src, n, (part->flags & kPartMirrored) ? 1 : 0, &nrm);
+        nrm.Normalize();
+        part->normal = nrm;
+    }
+}
+
+// Whether the part's face is seen from behind, told by its first primitive: an elevation looks
+// along one direction, a perspective from its eye to the face. The back of a two-sided face is
+// drawn (mirrored), any other back face is not.
+void ClassifyFacing(const PROJECTION3D& pr, ENTRY3DPART* part, const POINT3D* src, int32_t n) {
+    part->flags &= ~(kPartBackFace | kPartBackOfTwoSided);
+    if (n < 3) {
+        part->flags |= kPartBackFace;
+        return;
+    }
+    const POINT3DD& nr = part->normal;
+    double d;
+    if (pr.elevationStore)
+        d = double(pr.eyeX) * nr.x + double(pr.eyeY) * nr.y + double(pr.eyeZ) * nr.z;
+    else
+        d = (double(pr.eyeX) - src[0].x) * nr.x + (double(pr.eyeY) - src[0].y) * nr.y +
+            (double(pr.eyeZ) - src[0].z) * nr.z;
+    if (d >= 0) {
+        if ((part->flags & kPartTwoSided) && d > 0)
+            part->flags |= kPartBackOfTwoSided;
+        else
+            part->flags |= kPartBackFace;
+    }
+}
+
+// A face's points into the camera's axes: a decor face is marked to be built flat, a billboard
+// turned to the camera, the part's facing told, and the work points turned (the first
+// primitive's give the part's depth bounds).
+void TurnFace(PROJECTION3D& pr, PARTWORK& pw, PRIMWORK& pm) {
+    ENTRY3DPART* part = pw.part;
+    const uint8_t type = pm.prim.type;
+    if (!(pr.s.flags & kStoreFlatDecor) && (type == 17 || type == 42))
+        part->flags |= kPartDecorToBuild;
+    if ((part->flags & kPartBillboard) && pm.n > 0) TurnBillboard(pr, pw, pm);
+    if (pm.firstPrim) ClassifyFacing(pr, part, pm.src, pm.n);
+    if (pm.n > 0) {
+        pr.obs->RotatePoints3D(pm.n, pm.w, pm.w, pm.firstPrim ? &pw.b[2] : nullptr,
+                               pm.firstPrim ? &pw.b[5] : nullptr);
+        // The fourth slot of a type-42 primitive holds data, not a point.
+        if (type == 42 && pm.n >= 4) pm.w[3] = pm.src[3];
+    }
+}
+
+// A positioned primitive (a text, a symbol) turns its position alone: its other slots hold
+// sizes and data, kept as they are with what the view does not use cleared.
+void TurnPositioned(const PROJECTION3D& pr, PRIMWORK& pm) {
+    const POINT3D* src = pm.src;
+    POINT3D* w = pm.w;
+    const int32_t n = pm.n;
+    POINT3D first3D = src[0];
+    pr.obs->RotatePoints3D(1, &first3D, &first3D, nullptr, nullptr);
+    std::memset(w, 0, size_t(n) * sizeof(POINT3D));
+    w[0] = first3D;
+    if (n > 1) w[1] = POINT3D{src[1].x, src[1].y, src[1].z, 0};
+    for (int i : {3, 4})
+        if (n > i) w[i] = POINT3D{src[i].x, src[i].y, 0, 0};
+    if (n > 5) std::memcpy(w + 5, src + 5, size_t(n - 5) * sizeof(POINT3D));
+}
+
+// A face clipped by the camera's planes (a face closing a cut by the frame's alone). A part
+// seen in elevations only is shown there and hidden elsewhere, unclipped; a face wholly
+// outside hides its part, and once the part's first face was cut, its other faces go with
+// theirs. False when memory runs out.
+bool ClipFace(PROJECTION3D& pr, const PARTWORK& pw, const PRIMWORK& pm) {
+    ENTRY3DPART* part = pw.part;
+    ENTRYSTATE* state = StateAt(pr.s, pw.p);
+    if (part->flags & kPartElevationOnly) {
+        if (pm.firstPrim) {
+            part->flags &= ~kPartClipped;
+            if (pr.elevationStore) {
+                part->flags &= ~kPartOutside;
+                if (state) state->bits &= uint8_t(~kEntryHidden);
+            } else {
+                part->flags |= kPartOutside;
+                if (state) state->bits |= kEntryHidden;
+            }
+        }
+        return true;
+    }
+    if (pr.work.count <= 0 || NeverClipped(pm.prim.type)) return true;
+    if (pm.firstPrim && pr.turn) {
+        part->flags &= ~(kPartClipped | kPartOutside);
+        if (state) state->bits &= uint8_t(~kEntryHidden);
+    }
+    pr.clipped.Clear();
+    const size_t at = size_t(pw.p - pw.firstPart);
+    const bool closes = at < pr.closing.size() && pr.closing[at];
+    const int r = POINT3D::Polygon_ClipByPlanes(
+        static_cast<const POINT3D*>(pr.work.UseItems()), pr.work.count, pm.prim.type == 1 ? 0 : 1,
+        closes ? pr.framePoints : pr.clipPoints, closes ? pr.framePlanes : pr.planes,
+        closes ? pr.frameCount : pr.planeCount, &pr.clipped);
+    if (r == 1) {
+        if (!pr.work.SetItems(pr.clipped.UseItems(), pr.clipped.count)) return false;
+        if (pm.firstPrim) part->flags |= kPartClipped;
+    } else if (r == 2) {
+        if (pm.firstPrim) {
+            part->flags |= kPartOutside;
+            if (state) state->bits |= kEntryHidden;
+            if (!pr.turn) pr.work.Clear();
+        } else if (part->flags & kPartClipped) {
+            pr.work.Clear();
+        }
+    }
+    return true;
+}
+
+// A face written as its 2D view points: projected unless its part is outside, mirrored for a
+// back of a two-sided or mirrored face, grown into the part's view bounds (first primitive)
+// and drawn when asked. False when memory runs out.
+bool WriteFace(PROJECTION3D& pr, PARTWORK& pw, const PRIMWORK& pm, uint8_t bits) {
+    const int m = pr.work.count;
+    const auto* wp = static_cast<const POINT3D*>(pr.work.UseItems());
+    auto* out = static_cast<POINT2D*>(Resize2DCluster(pr.s.points0, pm.g, m));
+    if (!out) return false;
+    if (m <= 0 || (pw.part->flags & kPartOutside)) return true;
+    POINT3D::Tab_ProjectToView2D(wp, m, out, pr.mode, pr.camX, pr.camY, pr.camZ, pr.dist, pr.half);
+    if (pm.firstPrim) {
+        if (pw.part->flags & (kPartBackOfTwoSided | kPartMirrored)) PTN17(out, m, out);
+        for (int i = 0; i < m; ++i) {
+            pw.b[0] = std::min(pw.b[0], out[i].x);
+            pw.b[1] = std::min(pw.b[1], out[i].y);
+            pw.b[3] = std::max(pw.b[3], out[i].x);
+            pw.b[4] = std::max(pw.b[4], out[i].y);
+        }
+    }
+    if (pr.dc && !(bits & kEntryNotDrawn))
+        pm.prim.DrawOutline(out, m, pr.dc, nullptr, (bits & kEntryHiddenByUser) ? 1 : 0);
+    return true;
+}
+
+// What the primitive leaves in the 2D point list, by its class: a face its view points, a sign
+// or a 3D dimension nothing (a sign hides its part in the view), a point list its work points
+// byte for byte, a positioned primitive its record. False when memory runs out.
+bool WritePrimitive(PROJECTION3D& pr, PARTWORK& pw, const PRIMWORK& pm) {
+    const ENTRYSTATE* state = StateAt(pr.s, pw.p);
+    const uint8_t bits = state ? state->bits : 0;
+    switch (pm.cls) {
+    case PrimClass::Face:
+        return WriteFace(pr, pw, pm, bits);
+    case PrimClass::Sign:
+    case PrimClass::Dimension:
+        if (pm.cls == PrimClass::Sign)
+            if (ENTRYSTATE* st = StateAt(pr.s, pw.p)) st->bits |= kEntryHidden;
+        return Resize2DCluster(pr.s.points0, pm.g, 0) != nullptr;
+    case PrimClass::PointList: {
+        const int64_t bytes = int64_t(pr.work.count) * int64_t(sizeof(POINT3D));
+        const int slots = int((bytes - 1) / 8) + 1;
+        auto* out = static_cast<POINT2D*>(Resize2DCluster(pr.s.points0, pm.g, slots));
+        if (!out) return false;
+        if (pr.work.count > 0) std::memcpy(out, pr.work.UseItems(), size_t(bytes));
+        return true;
+    }
+    default:
+        return WritePositioned(pr.s.points0, pm.g, pm.prim.type,
+                               static_cast<const POINT3D*>(pr.work.UseItems()), pr.work.count,
+                               pr.camX, pr.camZ) != 0;
+    }
+}
+
+// One primitive through the steps asked for: turned, clipped, written. False when memory runs
+// out.
+bool ProjectPrimitive(PROJECTION3D& pr, PARTWORK& pw, int g, bool firstPrim) {
+    PRIMWORK pm;
+    if (!LoadPrimitive(pr, g, firstPrim, &pm)) return false;
+    if (pr.turn && pm.cls == PrimClass::Face)
+        TurnFace(pr, pw, pm);
+    else if (pr.turn && pm.cls == PrimClass::Positioned && pm.n > 0)
+        TurnPositioned(pr, pm);
+    if (pr.clip && pm.cls == PrimClass::Face && !ClipFace(pr, pw, pm)) return false;
+    return !pr.write || WritePrimitive(pr, pw, pm);
+}
+
+// A part's primitives projected, then its view bounds kept (its primitives' 2D clusters may
+// have moved the list) and the store's order and shadows marked old; the caller may stop the
+// run after each part.
+void PROJECTION3D::ProjectPart(int p, int firstPart) {
+    PARTWORK pw{p, firstPart, PartAt(s, p)};
+    if (!pw.part || p >= s.layer0.clusters.count) return;
+    const INDEX prims = static_cast<const INDEX*>(s.layer0.clusters.UseItems())[p];
+    for (int k = 0; k < prims.count; ++k)
+        if (!ProjectPrimitive(*this, pw, prims.first + k, k == 0)) {
+            failed = true;
+            return;
+        }
+    std::memcpy(PartAt(s, p)->bounds, pw.b, sizeof pw.b);
+    s.flags |= kStoreOrderOld | kStoreShadowProjectionOld;
+    if (cancel && cancel()) cancelled = true;
+}
+
+// An entry's parts, after the faces that close an elevation's cut were found among them.
+void PROJECTION3D::ProjectEntry(int entry) {
+    const INDEX span = static_cast<const INDEX*>(s.parts.clusters.UseItems())[entry];
+    closing.clear();
+    if (closeCuts)
+        FindCutClosingParts(s, span.first, span.count, *obs, clipPoints, planes, planeCount,
+                            &closing);
+    for (int p = span.first; p < span.first + span.count && !cancelled && !failed; ++p)
+        ProjectPart(p, span.first);
+}
+
+// The run's answer: 0 when memory ran out, or when it was stopped (the projection is then old
+// and redone whole next time); 1 with the projection up to date.
+int PROJECTION3D::Finish() {
+    work.Destroy();
+    clipped.Destroy();
+    if (failed) return 0;
+    if (cancelled) {
+        s.flags |= kStoreProjectionOld;
+        return 0;
+    }
+    s.flags &= ~kStoreProjectionOld;
+    return 1;
+}
+
 } // namespace
 
 int SCENE2D::Observe(HDC dc, TexQuadAbortProc cancel) {
@@ -290,272 +664,13 @@ int SCENE2D::Observe(HDC dc, TexQuadAbortProc cancel) {
 }
 
 int SCENE2D::ProjectEntries3D(int first, int count, int what, HDC dc, TexQuadAbortProc cancel) {
-    const int entries3D = GetEntry3DNb();
-    if (flags & kStoreProjectionOld) {
-        first = 0;
-        count = entries3D;
-    }
-    if (count <= 0) return 1;
-    if (first < 0) first = 0;
-    if (first >= entries3D) return 1;
-    if (count > entries3D - first) count = entries3D - first;
-
-    const bool elevationStore = (flags & kStoreParallel) != 0;
-    OBSERVER& obs = elevationStore ? elevation : perspective;
-    obs.UpdateTrigAndClipPlanes();
-    int32_t eyeX = 0, eyeY = 0, eyeZ = 0, camX = 0, camY = 0, camZ = 0, dist = 0, half = 0,
-            parallel = 0;
-    OBSERVER::GetProjectionParams(&obs, &eyeX, &eyeY, &eyeZ, &camX, &camY, &camZ, &dist, &half,
-                                  &parallel);
-    const int mode = elevationStore ? 0 : (parallel ? 1 : 2);
-    if (elevationStore && (obs.flags & kObserverNoClipping)) what &= ~2;
-    const bool turn = (what & 1) != 0, clip = (what & 2) != 0, write = (what & 4) != 0;
-
-    const int planeCount = obs.clipCount < 0 ? 0 : (obs.clipCount > 6 ? 6 : obs.clipCount);
-    PLANENORMAL planes[6];
-    for (int j = 0; j < planeCount; ++j)
-        planes[j] = PLANENORMAL{obs.clipNormals[j].x, obs.clipNormals[j].y, obs.clipNormals[j].z};
-    // A perspective's planes meet midway between the two eyes, while the view is projected
-    // from the current eye: cut there, the faces lost a strip of the eye's field on one side
-    // (some pixels wide at the picture's edge, more for what stands near). Each side plane is
-    // moved out to the eye on its side, so that the faces cover the field of either eye.
-    POINT3D clipPoints[6];
-    for (int j = 0; j < 6; ++j)
-        clipPoints[j] = obs.clipPoints[j];
-    if (!(obs.flags & kObserverElevation) && planeCount >= 2) {
-        const int64_t half = std::abs(int64_t(obs.eyeStep) / 2);
-        clipPoints[0].x = geom::Clamp32(int64_t(clipPoints[0].x) - half);
-        clipPoints[1].x = geom::Clamp32(int64_t(clipPoints[1].x) + half);
-    }
-
-    // The planes of the view's frame alone, for the faces that close an elevation's cut.
-    POINT3D framePoints[6];
-    PLANENORMAL framePlanes[6];
-    int frameCount = 0;
-    for (int j = 0; j < planeCount; ++j)
-        if (!CutFacesViewer(planes[j])) {
-            framePoints[frameCount] = clipPoints[j];
-            framePlanes[frameCount++] = planes[j];
-        }
-    const bool closeCuts = elevationStore && turn && clip && frameCount < planeCount;
-    std::vector<char> closing;
-
-    LIST work, clipped;
-    work.Create(25, int(sizeof(POINT3D)));
-    clipped.Create(25, int(sizeof(POINT3D)));
-    bool cancelled = false, failed = false;
-
-    const auto* entryClusters = static_cast<const INDEX*>(parts.clusters.UseItems());
-    for (int e3 = first; e3 < first + count && !cancelled && !failed; ++e3) {
-        const INDEX span = entryClusters[e3];
-        closing.clear();
-        if (closeCuts)
-            FindCutClosingParts(*this, span.first, span.count, obs, clipPoints, planes, planeCount,
-                                &closing);
-        for (int p = span.first; p < span.first + span.count && !cancelled && !failed; ++p) {
-            ENTRY3DPART* part = PartAt(*this, p);
-            if (!part || p >= layer0.clusters.count) continue;
-            int32_t b[6] = {INT_MAX, INT_MAX, INT_MAX, INT_MIN, INT_MIN, INT_MIN};
-            const INDEX prims = static_cast<const INDEX*>(layer0.clusters.UseItems())[p];
-            int32_t billboardCx = 0, billboardCy = 0;
-            double billboardAngle = 0;
-            for (int k = 0; k < prims.count && !failed; ++k) {
-                const int g = prims.first + k;
-                const bool firstPrim = k == 0;
-                const DRAWPRIM prim = *static_cast<const DRAWPRIM*>(layer0.items.UseItem(g));
-                const PrimClass cls = ClassOf(prim.type);
-                int32_t n = 0;
-                auto* src = static_cast<POINT3D*>(
-                    g < points3D0.clusters.count ? points3D0.UseCluster(g, &n) : nullptr);
-                if (!src) n = 0;
-                work.Clear();
-                if (n > 0 && !work.NewItems(n)) {
-                    failed = true;
-                    break;
-                }
-                auto* w = static_cast<POINT3D*>(work.UseItems());
-                if (n > 0) std::memcpy(w, src, size_t(n) * sizeof(POINT3D));
-
-                if (turn && cls == PrimClass::Face) {
-                    if (!(flags & kStoreFlatDecor) && (prim.type == 17 || prim.type == 42))
-                        part->flags |= kPartDecorToBuild;
-                    if ((part->flags & kPartBillboard) && n > 0) {
-                        if (firstPrim) {
-                            BOX3D box;
-                            box.SetFromPoints(src, n);
-                            billboardCx = HalfTowardZero(box.max.x) + HalfTowardZero(box.min.x);
-                            billboardCy = HalfTowardZero(box.max.y) + HalfTowardZero(box.min.y);
-                            POINT3DD nrm{0, 0, 0};
-                            POINT3D::Polygon_GetNormal(src, n, &nrm);
-                            double a = std::atan2(nrm.y, nrm.x);
-                            if (a < 0) a += 2 * kPi;
-                            billboardAngle = a - (obs.h + kPi / 2);
-                        }
-                        const int moved = prim.type == 42 ? n - 1 : n;
-                        if (moved > 0) {
-                            PT36(src, moved, src, -billboardCx, -billboardCy, 0);
-                            PT321(src, moved, src, billboardCx, billboardCy, 0, -billboardAngle);
-                        }
-                        std::memcpy(w, src, size_t(n) * sizeof(POINT3D));
-                        if (firstPrim && n >= 3) {
-                            POINT3DD nrm{0, 0, 0};
-                            POINT3D::Polygon_GetCornerNormal(src, n,
-                                                             (part->flags & kPartMirrored) ? 1 : 0,
-                                                             &nrm);
-                            nrm.Normalize();
-                            part->normal = nrm;
-                        }
-                    }
-                    if (firstPrim) {
-                        part->flags &= ~(kPartBackFace | kPartBackOfTwoSided);
-                        if (n < 3) {
-                            part->flags |= kPartBackFace;
-                        } else {
-                            const POINT3DD& nr = part->normal;
-                            double d;
-                            if (elevationStore)
-                                d = double(eyeX) * nr.x + double(eyeY) * nr.y + double(eyeZ) * nr.z;
-                            else
-                                d = (double(eyeX) - src[0].x) * nr.x +
-                                    (double(eyeY) - src[0].y) * nr.y +
-                                    (double(eyeZ) - src[0].z) * nr.z;
-                            if (d >= 0) {
-                                if ((part->flags & kPartTwoSided) && d > 0)
-                                    part->flags |= kPartBackOfTwoSided;
-                                else
-                                    part->flags |= kPartBackFace;
-                            }
-                        }
-                    }
-                    if (n > 0) {
-                        obs.RotatePoints3D(n, w, w, firstPrim ? &b[2] : nullptr,
-                                           firstPrim ? &b[5] : nullptr);
-                        // The fourth slot of a type-42 primitive holds data, not a point.
-                        if (prim.type == 42 && n >= 4) w[3] = src[3];
-                    }
-                } else if (turn && cls == PrimClass::Positioned && n > 0) {
-                    POINT3D first3D = src[0];
-                    obs.RotatePoints3D(1, &first3D, &first3D, nullptr, nullptr);
-                    std::memset(w, 0, size_t(n) * sizeof(POINT3D));
-                    w[0] = first3D;
-                    if (n > 1) w[1] = POINT3D{src[1].x, src[1].y, src[1].z, 0};
-                    for (int i : {3, 4})
-                        if (n > i) w[i] = POINT3D{src[i].x, src[i].y, 0, 0};
-                    if (n > 5) std::memcpy(w + 5, src + 5, size_t(n - 5) * sizeof(POINT3D));
-                }
-
-                if (clip && cls == PrimClass::Face) {
-                    ENTRYSTATE* state = StateAt(*this, p);
-                    if (part->flags & kPartElevationOnly) {
-                        if (firstPrim) {
-                            part->flags &= ~kPartClipped;
-                            if (elevationStore) {
-                                part->flags &= ~kPartOutside;
-                                if (state) state->bits &= uint8_t(~kEntryHidden);
-                            } else {
-                                part->flags |= kPartOutside;
-                                if (state) state->bits |= kEntryHidden;
-                            }
-                        }
-                    } else if (work.count > 0 && !NeverClipped(prim.type)) {
-                        if (firstPrim && turn) {
-                            part->flags &= ~(kPartClipped | kPartOutside);
-                            if (state) state->bits &= uint8_t(~kEntryHidden);
-                        }
-                        clipped.Clear();
-                        // A face closing a cut is kept by the frame's planes alone.
-                        const bool closes = size_t(p - span.first) < closing.size() &&
-                                            closing[size_t(p - span.first)];
-                        const int r = POINT3D::Polygon_ClipByPlanes(
-                            static_cast<const POINT3D*>(work.UseItems()), work.count,
-                            prim.type == 1 ? 0 : 1, closes ? framePoints : clipPoints,
-                            closes ? framePlanes : planes, closes ? frameCount : planeCount,
-                            &clipped);
-                        if (r == 1) {
-                            if (!work.SetItems(clipped.UseItems(), clipped.count)) {
-                                failed = true;
-                                break;
-                            }
-                            if (firstPrim) part->flags |= kPartClipped;
-                        } else if (r == 2) {
-                            if (firstPrim) {
-                                part->flags |= kPartOutside;
-                                if (state) state->bits |= kEntryHidden;
-                                if (!turn) work.Clear();
-                            } else if (part->flags & kPartClipped) {
-                                work.Clear();
-                            }
-                        }
-                    }
-                }
-
-                if (write) {
-                    const int m = work.count;
-                    const auto* wp = static_cast<const POINT3D*>(work.UseItems());
-                    const ENTRYSTATE* state = StateAt(*this, p);
-                    const uint8_t bits = state ? state->bits : 0;
-                    if (cls == PrimClass::Face) {
-                        auto* out = static_cast<POINT2D*>(Resize2DCluster(points0, g, m));
-                        if (!out) {
-                            failed = true;
-                            break;
-                        }
-                        if (m > 0 && !(part->flags & kPartOutside)) {
-                            POINT3D::Tab_ProjectToView2D(wp, m, out, mode, camX, camY, camZ, dist,
-                                                         half);
-                            if (firstPrim) {
-                                if (part->flags & (kPartBackOfTwoSided | kPartMirrored))
-                                    PTN17(out, m, out);
-                                for (int i = 0; i < m; ++i) {
-                                    b[0] = std::min(b[0], out[i].x);
-                                    b[1] = std::min(b[1], out[i].y);
-                                    b[3] = std::max(b[3], out[i].x);
-                                    b[4] = std::max(b[4], out[i].y);
-                                }
-                            }
-                            if (dc && !(bits & kEntryNotDrawn))
-                                prim.DrawOutline(out, m, dc, nullptr,
-                                                 (bits & kEntryHiddenByUser) ? 1 : 0);
-                        }
-                    } else if (cls == PrimClass::Sign || cls == PrimClass::Dimension) {
-                        if (cls == PrimClass::Sign) {
-                            ENTRYSTATE* st = StateAt(*this, p);
-                            if (st) st->bits |= kEntryHidden;
-                        }
-                        if (!Resize2DCluster(points0, g, 0)) {
-                            failed = true;
-                            break;
-                        }
-                    } else if (cls == PrimClass::PointList) {
-                        const int64_t bytes = int64_t(m) * int64_t(sizeof(POINT3D));
-                        const int slots = int((bytes - 1) / 8) + 1;
-                        auto* out = static_cast<POINT2D*>(Resize2DCluster(points0, g, slots));
-                        if (!out) {
-                            failed = true;
-                            break;
-                        }
-                        if (m > 0) std::memcpy(out, wp, size_t(bytes));
-                    } else if (!WritePositioned(points0, g, prim.type, wp, m, camX, camZ)) {
-                        failed = true;
-                        break;
-                    }
-                }
-            }
-            if (failed) break;
-            // The part's view bounds; its primitives' 2D clusters may have moved the list.
-            part = PartAt(*this, p);
-            std::memcpy(part->bounds, b, sizeof b);
-            flags |= kStoreOrderOld | kStoreShadowProjectionOld;
-            if (cancel && cancel()) cancelled = true;
-        }
-    }
-    work.Destroy();
-    clipped.Destroy();
-    if (failed) return 0;
-    if (cancelled) {
-        flags |= kStoreProjectionOld;
-        return 0;
-    }
-    flags &= ~kStoreProjectionOld;
-    return 1;
+    if (!TakeRange(*this, &first, &count)) return 1;
+    PROJECTION3D pr{.s = *this, .dc = dc, .cancel = cancel};
+    pr.ReadCamera(what);
+    pr.ReadPlanes();
+    pr.work.Create(25, int(sizeof(POINT3D)));
+    pr.clipped.Create(25, int(sizeof(POINT3D)));
+    for (int e3 = first; e3 < first + count && !pr.cancelled && !pr.failed; ++e3)
+        pr.ProjectEntry(e3);
+    return pr.Finish();
 }

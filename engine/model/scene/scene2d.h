@@ -214,6 +214,22 @@ struct PHOTOLIGHT {
     uint8_t percent; // the primitive's intensity byte
 };
 
+// A chain of linear dimensions to draw, in scene units: from its origin (x, y) along angle a,
+// the whole length c, drawn d across from what it measures; its partial lengths (n of them,
+// none when null) laid end to end, the last span running to c. f is the text and arrow size;
+// mode the drawing's bits; slant the angle of the measured line off the chain's, which
+// shortens the extension lines of a projected oblique measure.
+struct DIMENSIONCHAIN {
+    int32_t x = 0, y = 0;
+    int32_t c = 0, d = 0;
+    double a = 0;
+    const int32_t* partial = nullptr;
+    int n = 0;
+    int32_t f = 0;
+    int mode = 0;
+    double slant = 0;
+};
+
 // The view bounds of one 3D entry over its parts.
 struct ENTRY3DVIEWBOUNDS {
     int32_t minX, minY, minDepth;
@@ -782,9 +798,7 @@ struct SCENE2D {
     // Dimensions (draw_dimensions.cpp), lengths in scene units; f is text and arrow size.
     void DrawDimension(HDC dc, int32_t x, int32_t y, int32_t c, int32_t d, double a,
                        const int32_t* partial, int n, int32_t f, int mode) const;
-    void DrawDimensionChain(HDC dc, int32_t x, int32_t y, int32_t c, int32_t d, double a,
-                            const int32_t* partial, int n, int32_t f, int mode,
-                            double slant) const;
+    void DrawDimensionChain(HDC dc, const DIMENSIONCHAIN& chain) const;
     // The slots of a kind-23 (start, centre, end) or kind-52 (P0, P1, P2) primitive.
     void DrawAngleDimension(HDC dc, const POINT2D* slots, int32_t a, int mode,
                             int32_t r) const;

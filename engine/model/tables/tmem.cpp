@@ -678,6 +678,191 @@ std::vector<std::string> ItemsOf(const LIST& l) {
     return items;
 }
 
+// One merge of a table: this copy's items paired with what they were, and the file's rows as
+// the merge changes them, each with the item of this copy it is (-1: none) and whether it goes.
+struct TABLEMERGE {
+    const int table;
+    const std::vector<std::string>& before; // the items when this copy's change began
+    const size_t size;                      // an item's bytes; a row of another size is left out
+    const bool fixed;                       // the table's items are fixed slots, paired by place
+    int* dropped;                           // the changes not made
+
+    std::vector<std::string> now = {}; // this copy's items
+    std::vector<int> was = {};         // by item of this copy, the item it was (-1: added here)
+    std::vector<int> nowOf = {};       // by item before, the item of this copy it is (-1: removed)
+    std::vector<size_t> unsure = {};   // items before that look renamed into more than one
+
+    std::vector<std::string> rows = {}; // the file's rows, as merged so far
+    std::vector<int> rowNow = {};       // by row, the item of this copy it is
+    std::vector<bool> claimed = {};     // by row, paired with an item before already
+    std::vector<bool> removed = {};     // by row, removed here
+
+    void PairItems(const LIST& nowList);
+    bool RenamesAreSure() const;
+    int Locate(size_t b) const;
+    bool KeyTaken(const std::string& key, int except) const;
+    void MergeItem(size_t b);
+    void AddItem(size_t j);
+    bool Reordered() const;
+    void TakeOrder();
+    bool WriteRows(LIST& file) const;
+};
+
+// This copy's items, each paired with the item it was, both ways.
+void TABLEMERGE::PairItems(const LIST& nowList) {
+    now = ItemsOf(nowList);
+    was = PairWithBefore(table, before, now, &unsure);
+    nowOf.assign(before.size(), -1);
+    for (size_t j = 0; j < now.size(); ++j)
+        if (was[j] >= 0) nowOf[size_t(was[j])] = int(j);
+}
+
+// An item renamed here beside another made like it can be merged only while the file still
+// holds it as it was, once: else which of the two is the renamed one decides what is lost.
+bool TABLEMERGE::RenamesAreSure() const {
+    for (size_t b : unsure) {
+        const std::string key = ItemKey(table, before[b]);
+        int same = 0, other = 0;
+        for (const std::string& row : rows)
+            if (row.size() == size && ItemKey(table, row) == key) ++(row == before[b] ? same : other);
+        if (same != 1 || other != 0) return false;
+    }
+    return true;
+}
+
+// The row of the file that was item `b` when this copy read it: its slot, or the one row of its
+// key (of several, the one still as it was); -1 when the file has none.
+int TABLEMERGE::Locate(size_t b) const {
+    if (fixed) return b < rows.size() ? int(b) : -1;
+    const std::string key = ItemKey(table, before[b]);
+    int found = -1, count = 0, exact = -1;
+    for (size_t f = 0; f < rows.size(); ++f) {
+        if (claimed[f] || rows[f].size() != size || ItemKey(table, rows[f]) != key) continue;
+        ++count;
+        found = int(f);
+        if (exact < 0 && rows[f] == before[b]) exact = int(f);
+    }
+    return count == 1 ? found : exact;
+}
+
+// Whether a row other than `except` that stays holds the key.
+bool TABLEMERGE::KeyTaken(const std::string& key, int except) const {
+    for (size_t f = 0; f < rows.size(); ++f)
+        if (int(f) != except && !removed[f] && ItemKey(table, rows[f]) == key) return true;
+    return false;
+}
+
+// What this copy did to item `b`, put into its row: a removal takes the row whatever it holds
+// now; a change to a row the other removed is dropped, not brought back; a change takes each
+// field this copy changed where the other left it (or wrote the same), and is dropped whole
+// when the other changed one of those fields too, or when a rename takes a key another row
+// holds.
+void TABLEMERGE::MergeItem(size_t b) {
+    const int f = Locate(b);
+    if (f >= 0) claimed[size_t(f)] = true;
+    const int n = nowOf[b];
+    if (n < 0) {
+        if (f >= 0) removed[size_t(f)] = true;
+        return;
+    }
+    const std::string& mine = now[size_t(n)];
+    if (f < 0) {
+        if (mine != before[b]) ++*dropped;
+        return;
+    }
+    rowNow[size_t(f)] = n;
+    if (mine == before[b]) return;
+    std::string merged = rows[size_t(f)];
+    bool clash = false;
+    for (const ItemField& x : FieldsOf(table)) {
+        if (SameField(mine, before[b], x)) continue;
+        if (SameField(rows[size_t(f)], before[b], x) || SameField(rows[size_t(f)], mine, x))
+            std::memcpy(&merged[x.at], mine.data() + x.at, x.size);
+        else
+            clash = true;
+    }
+    if (!fixed && ItemKey(table, mine) != ItemKey(table, before[b]) &&
+        KeyTaken(ItemKey(table, mine), f))
+        clash = true; // two items of one key
+    if (clash)
+        ++*dropped;
+    else
+        rows[size_t(f)] = merged;
+}
+
+// An item added here, after the row of the item it follows in this copy (before the row of the
+// first that follows it, when none comes before it); a fixed slot at the end. The other's item
+// of its key is kept: the same item is not added twice, another one is dropped.
+void TABLEMERGE::AddItem(size_t j) {
+    if (!fixed) {
+        const std::string key = ItemKey(table, now[j]);
+        bool same = false, other = false;
+        for (size_t f = 0; f < rows.size(); ++f) {
+            if (removed[f] || ItemKey(table, rows[f]) != key) continue;
+            (rows[f] == now[j] ? same : other) = true;
+        }
+        if (same) return;
+        if (other) {
+            ++*dropped;
+            return;
+        }
+    }
+    size_t at = rows.size();
+    int after = -1;
+    for (size_t f = 0; f < rows.size(); ++f)
+        if (rowNow[f] >= 0 && rowNow[f] < int(j) &&
+            (after < 0 || rowNow[f] > rowNow[size_t(after)]))
+            after = int(f);
+    if (after >= 0) {
+        at = size_t(after) + 1;
+    } else {
+        for (size_t f = 0; f < rows.size(); ++f)
+            if (rowNow[f] > int(j)) {
+                at = f;
+                break;
+            }
+    }
+    if (fixed) at = rows.size();
+    rows.insert(rows.begin() + long(at), now[j]);
+    rowNow.insert(rowNow.begin() + long(at), int(j));
+    removed.insert(removed.begin() + long(at), false);
+}
+
+// Whether this copy put the items it kept in another order (fixed slots keep theirs).
+bool TABLEMERGE::Reordered() const {
+    int last = -1;
+    for (size_t j = 0; j < now.size() && !fixed; ++j) {
+        if (was[j] < 0) continue;
+        if (was[j] < last) return true;
+        last = was[j];
+    }
+    return false;
+}
+
+// This copy's order taken by its items, in the places their rows have in the file: rows the
+// other added stay where they are.
+void TABLEMERGE::TakeOrder() {
+    std::vector<size_t> slots;
+    for (size_t f = 0; f < rows.size(); ++f)
+        if (rowNow[f] >= 0 && !removed[f]) slots.push_back(f);
+    std::vector<size_t> order = slots;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return rowNow[a] < rowNow[b]; });
+    std::vector<std::string> placed;
+    for (size_t f : order)
+        placed.push_back(rows[f]);
+    for (size_t i = 0; i < slots.size(); ++i)
+        rows[slots[i]] = placed[i];
+}
+
+// The merged rows that stay, written as the table; false when memory runs out.
+bool TABLEMERGE::WriteRows(LIST& file) const {
+    if (!file.Clear()) return false;
+    for (size_t f = 0; f < rows.size(); ++f)
+        if (!removed[f] && rows[f].size() == size && !file.AddItem(rows[f].data())) return false;
+    return true;
+}
+
 // Puts into `file` (the tables as another program may have saved them since `before` was
 // taken) what this copy changed from `before` to `now` in one table, item by item by their
 // identity, field by field. A change meets another program's as follows:
@@ -699,140 +884,26 @@ std::vector<std::string> ItemsOf(const LIST& l) {
 //   removed and both as added would give the same rows.
 bool MergeTable(int table, const std::vector<std::string>& before, const LIST& nowList, LIST& file,
                 int* dropped, bool* uncertain) {
-    const size_t size = size_t(nowList.itemSize);
-    const std::vector<std::string> now = ItemsOf(nowList);
-    std::vector<size_t> unsure;
-    const std::vector<int> was = PairWithBefore(table, before, now, &unsure);
-    std::vector<int> nowOf(before.size(), -1);
-    for (size_t j = 0; j < now.size(); ++j)
-        if (was[j] >= 0) nowOf[size_t(was[j])] = int(j);
-
-    std::vector<std::string> rows = ItemsOf(file);
-    for (size_t b : unsure) {
-        const std::string key = ItemKey(table, before[b]);
-        int same = 0, other = 0;
-        for (const std::string& row : rows)
-            if (row.size() == size && ItemKey(table, row) == key) ++(row == before[b] ? same : other);
-        if (same != 1 || other != 0) {
-            *uncertain = true;
-            return false;
-        }
-    }
-    std::vector<int> rowNow(rows.size(), -1); // the item of this copy each row of the file is
-    std::vector<bool> claimed(rows.size(), false), removed(rows.size(), false);
-    const bool fixed = FixedSlots(table);
-    // The row of the file that was `item` when this copy read it: its slot, or the one row of its
-    // key (of several, the one still as it was); -1 when the file has none.
-    auto locate = [&](size_t b) {
-        if (fixed) return b < rows.size() ? int(b) : -1;
-        const std::string key = ItemKey(table, before[b]);
-        int found = -1, count = 0, exact = -1;
-        for (size_t f = 0; f < rows.size(); ++f) {
-            if (claimed[f] || rows[f].size() != size || ItemKey(table, rows[f]) != key) continue;
-            ++count;
-            found = int(f);
-            if (exact < 0 && rows[f] == before[b]) exact = int(f);
-        }
-        return count == 1 ? found : exact;
-    };
-    auto keyTaken = [&](const std::string& key, int except) {
-        for (size_t f = 0; f < rows.size(); ++f)
-            if (int(f) != except && !removed[f] && ItemKey(table, rows[f]) == key) return true;
+    TABLEMERGE m{.table = table,
+                 .before = before,
+                 .size = size_t(nowList.itemSize),
+                 .fixed = FixedSlots(table),
+                 .dropped = dropped};
+    m.PairItems(nowList);
+    m.rows = ItemsOf(file);
+    if (!m.RenamesAreSure()) {
+        *uncertain = true;
         return false;
-    };
-    for (size_t b = 0; b < before.size(); ++b) {
-        if (before[b].size() != size) continue;
-        const int f = locate(b);
-        if (f >= 0) claimed[size_t(f)] = true;
-        const int n = nowOf[b];
-        if (n < 0) { // removed here: the row goes, whatever was changed in it meanwhile
-            if (f >= 0) removed[size_t(f)] = true;
-            continue;
-        }
-        const std::string& mine = now[size_t(n)];
-        if (f < 0) {
-            if (mine != before[b]) ++*dropped; // removed there: not brought back
-            continue;
-        }
-        rowNow[size_t(f)] = n;
-        if (mine == before[b]) continue;
-        std::string merged = rows[size_t(f)];
-        bool clash = false;
-        for (const ItemField& x : FieldsOf(table)) {
-            if (SameField(mine, before[b], x)) continue;
-            if (SameField(rows[size_t(f)], before[b], x) || SameField(rows[size_t(f)], mine, x))
-                std::memcpy(&merged[x.at], mine.data() + x.at, x.size);
-            else
-                clash = true;
-        }
-        if (!fixed && ItemKey(table, mine) != ItemKey(table, before[b]) &&
-            keyTaken(ItemKey(table, mine), f))
-            clash = true; // two items of one key
-        if (clash)
-            ++*dropped;
-        else
-            rows[size_t(f)] = merged;
     }
-    // Items added here, each after the item it follows in this copy.
-    for (size_t j = 0; j < now.size(); ++j) {
-        if (was[j] >= 0 || now[j].size() != size) continue;
-        if (!fixed) {
-            const std::string key = ItemKey(table, now[j]);
-            bool same = false, other = false;
-            for (size_t f = 0; f < rows.size(); ++f) {
-                if (removed[f] || ItemKey(table, rows[f]) != key) continue;
-                (rows[f] == now[j] ? same : other) = true;
-            }
-            if (same) continue;
-            if (other) {
-                ++*dropped;
-                continue;
-            }
-        }
-        size_t at = rows.size();
-        int after = -1;
-        for (size_t f = 0; f < rows.size(); ++f)
-            if (rowNow[f] >= 0 && rowNow[f] < int(j) && (after < 0 || rowNow[f] > rowNow[size_t(after)]))
-                after = int(f);
-        if (after >= 0) {
-            at = size_t(after) + 1;
-        } else {
-            for (size_t f = 0; f < rows.size(); ++f)
-                if (rowNow[f] > int(j)) {
-                    at = f;
-                    break;
-                }
-        }
-        if (fixed) at = rows.size();
-        rows.insert(rows.begin() + long(at), now[j]);
-        rowNow.insert(rowNow.begin() + long(at), int(j));
-        removed.insert(removed.begin() + long(at), false);
-    }
-    // This copy's order, where it changed it.
-    bool reordered = false;
-    int last = -1;
-    for (size_t j = 0; j < now.size() && !fixed; ++j) {
-        if (was[j] < 0) continue;
-        if (was[j] < last) reordered = true;
-        last = was[j];
-    }
-    if (reordered) {
-        std::vector<size_t> slots;
-        for (size_t f = 0; f < rows.size(); ++f)
-            if (rowNow[f] >= 0 && !removed[f]) slots.push_back(f);
-        std::vector<size_t> order = slots;
-        std::stable_sort(order.begin(), order.end(),
-                         [&](size_t a, size_t b) { return rowNow[a] < rowNow[b]; });
-        std::vector<std::string> placed;
-        for (size_t f : order)
-            placed.push_back(rows[f]);
-        for (size_t i = 0; i < slots.size(); ++i)
-            rows[slots[i]] = placed[i];
-    }
-    if (!file.Clear()) return false;
-    for (size_t f = 0; f < rows.size(); ++f)
-        if (!removed[f] && rows[f].size() == size && !file.AddItem(rows[f].data())) return false;
-    return true;
+    m.rowNow.assign(m.rows.size(), -1);
+    m.claimed.assign(m.rows.size(), false);
+    m.removed.assign(m.rows.size(), false);
+    for (size_t b = 0; b < before.size(); ++b)
+        if (before[b].size() == m.size) m.MergeItem(b);
+    for (size_t j = 0; j < m.now.size(); ++j)
+        if (m.was[j] < 0 && m.now[j].size() == m.size) m.AddItem(j);
+    if (m.Reordered()) m.TakeOrder();
+    return m.WriteRows(file);
 }
 
 } // namespace

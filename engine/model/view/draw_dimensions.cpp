@@ -57,6 +57,19 @@ std::string LengthText(const SCENE2D* store, int32_t value) {
     return text;
 }
 
+// One span of a chain, from B to C along its line: the partial lengths laid end to end from
+// the origin, the last span running to the whole length; a chain of one span may run either
+// way.
+struct SPAN {
+    int64_t B, C;
+};
+
+SPAN SpanOf(const DIMENSIONCHAIN& ch, int i, int64_t start) {
+    int64_t B = start, C = i < ch.n ? start + ch.partial[i] : ch.c;
+    if (ch.n == 0 && C < B) std::swap(B, C);
+    return {B, C};
+}
+
 // Where a chain's figure stands along its line: its centre and the width its text is given,
 // and whether it stands beside its span rather than in it.
 struct FigurePlace {
@@ -71,20 +84,19 @@ struct FigurePlace {
 // so far: the spans' own figures first, then those of the chain's ends, outward first, then
 // the others, past their end before their start. The figures' texts are their lengths, so
 // their widths are known before anything is drawn.
-std::vector<FigurePlace> PlaceFigures(const SCENE2D* store, int32_t c, const int32_t* partial,
-                                      int n, int32_t f) {
+std::vector<FigurePlace> PlaceFigures(const SCENE2D* store, const DIMENSIONCHAIN& ch) {
     struct Span {
         int64_t B, C, J;
     };
+    const int32_t f = ch.f;
     std::vector<Span> spans;
     int64_t start = 0;
-    for (int i = 0; i <= n; ++i) {
-        int64_t B = start, C = i < n ? start + partial[i] : c;
-        if (n == 0 && C < B) std::swap(B, C);
+    for (int i = 0; i <= ch.n; ++i) {
+        const auto [B, C] = SpanOf(ch, i, start);
         const int64_t F = C - B;
         const int64_t J = F > 1 ? int64_t(LengthText(store, Clamp32(F)).size()) * f : 0;
         spans.push_back({B, C, J});
-        if (i < n) start += partial[i];
+        if (i < ch.n) start += ch.partial[i];
     }
     const int64_t gap = std::max<int64_t>(1, f / 4);
     // A text of width J is drawn in a box two thirds as wide.
@@ -216,7 +228,7 @@ void SCENE2D::DrawDimension(HDC dc, int32_t x, int32_t y, int32_t c, int32_t d, 
     AG2(&a);
     if (!partial || n < 0) n = 0;
     if (!(mode & 0x3000)) {
-        DrawDimensionChain(dc, x, y, c, d, a, partial, n, f, mode, 0.0);
+        DrawDimensionChain(dc, DIMENSIONCHAIN{x, y, c, d, a, partial, n, f, mode, 0.0});
         return;
     }
     // The projected partial lengths need a buffer of their own; without one nothing is drawn.
@@ -247,17 +259,58 @@ void SCENE2D::DrawDimension(HDC dc, int32_t x, int32_t y, int32_t c, int32_t d, 
         direction = (a < kPi / 2 || a > 3 * kPi / 2) ? 0.0 : kPi;
         slant = a;
     }
-    DrawDimensionChain(dc, x, y, c, d, direction, projected, n, f, mode, slant);
+    DrawDimensionChain(dc, DIMENSIONCHAIN{x, y, c, d, direction, projected, n, f, mode, slant});
     if (block) MM1(&block);
 }
 
-void SCENE2D::DrawDimensionChain(HDC dc, int32_t x, int32_t y, int32_t c, int32_t d, double a,
-                                 const int32_t* partial, int n, int32_t f, int mode,
-                                 double slant) const {
-    AG2(&a);
-    if (!partial || n < 0) n = 0;
-    const bool running = (mode & 0x600) != 0;
-    double t = running ? a + kPi / 2 : a;
+namespace {
+
+// One drawing of a chain: the request made sound, and what the figures, arrows and marks of
+// every span share.
+struct CHAINDRAW {
+    const SCENE2D& store;
+    const HDC dc;
+    const DIMENSIONCHAIN ch; // made sound: its angle in [0, 2pi), no partial count without them
+
+    // How the figures are written, from the mode.
+    bool running = false;  // each figure measures from the chain's origin, across at its mark
+    double t = 0;          // the figures' angle, never upside down
+    bool parallel = false; // the figures are written along the line
+    int64_t hs = 0;        // half the text size
+    int headStyle = 0;     // the arrow heads' shape
+    double tanSlant = 0;   // how the extension lines shorten along an oblique measure
+    orvex::drawing::DimensionFigures* others = nullptr; // the figures of the chains drawn so far
+    bool collecting = false; // only this chain's figures are laid out: nothing is drawn
+
+    // Where the figures stand, placed before any is drawn.
+    std::vector<FigurePlace> figures = {}; // a parallel chain's, by span
+    std::vector<int64_t> runningAt = {};   // a running chain's, along it, by span
+
+    void TakeWriting();
+    void PlaceRunningFigures();
+    int64_t WriteFigure(int i, const SPAN& s) const;
+    void DrawSpanArrows(const SPAN& s, int64_t J) const;
+    void DrawMarks(int i, const SPAN& s) const;
+    POINT2D Place(int64_t along, int64_t across) const;
+    void ExtensionLine(int64_t at) const;
+};
+
+// The request as the drawing reads it: the angle turned into [0, 2pi), no partial lengths
+// counted that are not given.
+DIMENSIONCHAIN SoundChain(DIMENSIONCHAIN ch) {
+    AG2(&ch.a);
+    if (!ch.partial || ch.n < 0) ch.n = 0;
+    return ch;
+}
+
+// The figures' angle and shape from the mode: a running chain writes across its line, another
+// along it unless the mode asks for level (0x10) or upright (0x20) texts, turned over by 0x800;
+// no text reads upside down. Whether the chain's figures are only laid out for the others'
+// extension lines to keep clear of.
+void CHAINDRAW::TakeWriting() {
+    const int mode = ch.mode;
+    running = (mode & 0x600) != 0;
+    t = running ? ch.a + kPi / 2 : ch.a;
     if (ReadsUpsideDown(t - 1e-6)) t += kPi;
     if (!running) {
         if (mode & 0x20)
@@ -266,147 +319,168 @@ void SCENE2D::DrawDimensionChain(HDC dc, int32_t x, int32_t y, int32_t c, int32_
             t = 0.0;
         if (mode & 0x800) t += kPi;
     }
-    const bool parallel = AG4(t, a, kOneDegree) || AG4(t, a + kPi, kOneDegree);
-    const int64_t hs = f / 2;
-    const int headStyle = (mode & 0x2) ? 0x2 : 0x4;
-    const double tanSlant = std::tan(slant);
+    parallel = AG4(t, ch.a, kOneDegree) || AG4(t, ch.a + kPi, kOneDegree);
+    hs = ch.f / 2;
+    headStyle = (mode & 0x2) ? 0x2 : 0x4;
+    tanSlant = std::tan(ch.slant);
+    others = orvex::drawing::CurrentDimensionFigures();
+    collecting = others && others->collecting;
+}
 
-    auto place = [&](int64_t along, int64_t across) {
-        POINT2D p{Clamp32(along), Clamp32(across)};
-        PT219(&p, 1, &p, x, y, a);
-        return p;
-    };
-    orvex::drawing::DimensionFigures* others = orvex::drawing::CurrentDimensionFigures();
-    const bool collecting = others && others->collecting;
-    auto extensionLine = [&](int64_t at) {
-        const int64_t length = (mode & 0x100) ? f : geom::Trunc(double(d) - tanSlant * double(at));
-        const POINT2D p = place(at, d);
-        if (!others || others->boxes.empty()) {
-            DrawLine(dc, p.x, p.y, Clamp32(length), a - kPi / 2);
-            return;
-        }
-        // Broken where it would strike through the figures of another chain.
-        for (const auto& [from, to] :
-             ClearStretches(p, double(length), a - kPi / 2, others->boxes, others->owner)) {
-            const POINT2D piece[2] = {{Clamp32(std::llround(from)), 0},
-                                      {Clamp32(std::llround(to)), 0}};
-            if (piece[1].x != piece[0].x) PT217(piece, 2, p.x, p.y, a - kPi / 2, 1, dc);
-        }
-    };
-    auto tick = [&](int64_t at) {
-        const POINT2D slash[2] = {{Clamp32(at + hs), d}, {Clamp32(at - hs), Clamp32(d - f)}};
-        PT217(slash, 2, x, y, a, 1, dc);
-    };
-
-    // Where the figures of a chain written along its line stand. A figure too long for its
-    // span is written at its full size beside the span, on a side where it meets no other
-    // figure, rather than squeezed into a few pixels; only where neither side has room is it
-    // narrowed to the span.
-    std::vector<FigurePlace> figures;
-    if (!running && parallel) figures = PlaceFigures(this, c, partial, n, f);
-    // The figures of a running chain stand across it at their marks, each as far along as its
-    // text is high: two marks closer than that (a carcass's top and the worktop's over it) get
-    // their figures moved apart along the chain, away from its origin, rather than printed
-    // over each other.
-    std::vector<int64_t> runningAt;
-    if (running) {
-        const int64_t step = hs * 3 + std::max<int64_t>(1, f / 4);
-        int64_t start = 0;
-        bool any = false;
-        int64_t last = 0;
-        for (int i = 0; i <= n; ++i) {
-            int64_t B = start, C = i < n ? start + partial[i] : c;
-            if (n == 0 && C < B) std::swap(B, C);
-            int64_t along = (mode & 0x400) ? B : C;
-            if (C - B > 1) {
-                if (any) along = std::max(along, last + step);
-                last = along;
-                any = true;
-            }
-            runningAt.push_back(along);
-            if (i < n) start += partial[i];
-        }
-    }
-
+// The figures of a running chain stand across it at their marks, each as far along as its text
+// is high: two marks closer than that (a carcass's top and the worktop's over it) get their
+// figures moved apart along the chain, away from its origin, rather than printed over each
+// other.
+void CHAINDRAW::PlaceRunningFigures() {
+    const int64_t step = hs * 3 + std::max<int64_t>(1, ch.f / 4);
     int64_t start = 0;
-    for (int i = 0; i <= n; ++i) {
-        int64_t B = start;
-        int64_t C = i < n ? start + partial[i] : c;
-        if (n == 0 && C < B) std::swap(B, C);
-        const int64_t F = C - B;
-        if (F > 1) {
-            const int64_t value = (mode & 0x200) ? C : (mode & 0x400) ? int64_t(c) - B : F;
-            const std::string text = LengthText(this, Clamp32(value));
-            int64_t J = int64_t(text.size()) * f;
-            const bool besideItsSpan = !figures.empty() && figures[size_t(i)].beside;
-            if (!figures.empty())
-                J = figures[size_t(i)].width;
-            else if (!running && J >= F)
-                J = std::max(F - 2, J / 4);
+    bool any = false;
+    int64_t last = 0;
+    for (int i = 0; i <= ch.n; ++i) {
+        const SPAN s = SpanOf(ch, i, start);
+        int64_t along = (ch.mode & 0x400) ? s.B : s.C;
+        if (s.C - s.B > 1) {
+            if (any) along = std::max(along, last + step);
+            last = along;
+            any = true;
+        }
+        runningAt.push_back(along);
+        if (i < ch.n) start += ch.partial[i];
+    }
+}
 
-            int64_t along, across;
-            if (running) {
-                along = runningAt[size_t(i)];
-                across = d + J / 2 + hs;
-            } else {
-                along = besideItsSpan ? figures[size_t(i)].centre : B + F / 2;
-                across = d - hs;
-                // A text along the line stands on its far side from what it measures, whichever
-                // way it reads: turned so as not to read upside down, it would otherwise hang
-                // between the line and the objects, over the arrows of a chain nearer them.
-                if (parallel) across += d < 0 ? -int64_t(f) : int64_t(f);
-            }
-            const POINT2D centre = place(along, across);
-            if (collecting)
-                others->boxes.push_back(FigureBox(others->owner, centre, J / 3 * 2, hs * 3, t,
-                                                  std::max<int64_t>(1, f / 8)));
-            else
-                ST6(dc, centre.x, centre.y, Clamp32(J / 3 * 2), Clamp32(hs * 3), t, text.c_str());
+// A point of the chain's axes (x along its line from its origin, y across) in the scene.
+POINT2D CHAINDRAW::Place(int64_t along, int64_t across) const {
+    POINT2D p{Clamp32(along), Clamp32(across)};
+    PT219(&p, 1, &p, ch.x, ch.y, ch.a);
+    return p;
+}
 
-            if (collecting) {
-                // Laid out only: nothing is drawn.
-            } else if (parallel || running) {
-                const bool noHeads =
-                    (mode & 0x1) || (running ? F <= 2 * int64_t(f) : F <= 5 * int64_t(f));
-                int style = 0;
-                if (!noHeads) {
-                    style = headStyle;
-                    if (!(mode & 0x200)) style |= 0x8;
-                    if (!(mode & 0x400)) style |= 0x10;
-                }
-                const POINT2D p = place(B, d - hs);
-                DrawArrow(dc, p.x, p.y, Clamp32(F), f, a, style);
-            } else {
-                // The text stands across the line in the middle: two arrows from the gap out
-                // to the ends.
-                const int64_t k = F - J - hs;
-                if (k > 0) {
-                    const int64_t k2 = k / 2;
-                    const int style = ((mode & 0x1) || 2 * int64_t(f) >= k2) ? 0 : headStyle | 0x10;
-                    const POINT2D p = place(B + k2, d - hs);
-                    DrawArrow(dc, p.x, p.y, Clamp32(k2), f, a + kPi, style);
-                    const POINT2D q = place(C - k2, d - hs);
-                    DrawArrow(dc, q.x, q.y, Clamp32(k2), f, a, style);
-                }
-            }
+// The figure of a span: its length (or, in a running chain, its end's distance from the
+// origin, or from the far end), where it stands and how wide its text is. Laid out only while
+// the chains' figures are collected. The width its text was given, which the arrows keep clear
+// of.
+int64_t CHAINDRAW::WriteFigure(int i, const SPAN& s) const {
+    const int mode = ch.mode;
+    const int64_t F = s.C - s.B;
+    const int64_t value = (mode & 0x200) ? s.C : (mode & 0x400) ? int64_t(ch.c) - s.B : F;
+    const std::string text = LengthText(&store, Clamp32(value));
+    int64_t J = int64_t(text.size()) * ch.f;
+    const bool besideItsSpan = !figures.empty() && figures[size_t(i)].beside;
+    if (!figures.empty())
+        J = figures[size_t(i)].width;
+    else if (!running && J >= F)
+        J = std::max(F - 2, J / 4);
+
+    int64_t along, across;
+    if (running) {
+        along = runningAt[size_t(i)];
+        across = ch.d + J / 2 + hs;
+    } else {
+        along = besideItsSpan ? figures[size_t(i)].centre : s.B + F / 2;
+        across = ch.d - hs;
+        // A text along the line stands on its far side from what it measures, whichever way
+        // it reads: turned so as not to read upside down, it would otherwise hang between the
+        // line and the objects, over the arrows of a chain nearer them.
+        if (parallel) across += ch.d < 0 ? -int64_t(ch.f) : int64_t(ch.f);
+    }
+    const POINT2D centre = Place(along, across);
+    if (collecting)
+        others->boxes.push_back(
+            FigureBox(others->owner, centre, J / 3 * 2, hs * 3, t, std::max<int64_t>(1, ch.f / 8)));
+    else
+        ST6(dc, centre.x, centre.y, Clamp32(J / 3 * 2), Clamp32(hs * 3), t, text.c_str());
+    return J;
+}
+
+// The span's arrows: one from end to end under a figure written along the line (or across a
+// running chain's), headless when the span is too short for heads; else two from the gap the
+// text leaves in the middle out to the ends.
+void CHAINDRAW::DrawSpanArrows(const SPAN& s, int64_t J) const {
+    const int mode = ch.mode;
+    const int64_t F = s.C - s.B;
+    if (parallel || running) {
+        const bool noHeads =
+            (mode & 0x1) || (running ? F <= 2 * int64_t(ch.f) : F <= 5 * int64_t(ch.f));
+        int style = 0;
+        if (!noHeads) {
+            style = headStyle;
+            if (!(mode & 0x200)) style |= 0x8;
+            if (!(mode & 0x400)) style |= 0x10;
         }
-        if (collecting) {
-            if (i < n) start += partial[i];
-            continue;
+        const POINT2D p = Place(s.B, ch.d - hs);
+        store.DrawArrow(dc, p.x, p.y, Clamp32(F), ch.f, ch.a, style);
+        return;
+    }
+    const int64_t k = F - J - hs;
+    if (k <= 0) return;
+    const int64_t k2 = k / 2;
+    const int style = ((mode & 0x1) || 2 * int64_t(ch.f) >= k2) ? 0 : headStyle | 0x10;
+    const POINT2D p = Place(s.B + k2, ch.d - hs);
+    store.DrawArrow(dc, p.x, p.y, Clamp32(k2), ch.f, ch.a + kPi, style);
+    const POINT2D q = Place(s.C - k2, ch.d - hs);
+    store.DrawArrow(dc, q.x, q.y, Clamp32(k2), ch.f, ch.a, style);
+}
+
+// An extension line from the dimension line back to what it measures (the text size long with
+// 0x100), broken where it would strike through the figures of another chain.
+void CHAINDRAW::ExtensionLine(int64_t at) const {
+    const int64_t length =
+        (ch.mode & 0x100) ? ch.f : geom::Trunc(double(ch.d) - tanSlant * double(at));
+    const POINT2D p = Place(at, ch.d);
+    if (!others || others->boxes.empty()) {
+        store.DrawLine(dc, p.x, p.y, Clamp32(length), ch.a - kPi / 2);
+        return;
+    }
+    for (const auto& [from, to] :
+         ClearStretches(p, double(length), ch.a - kPi / 2, others->boxes, others->owner)) {
+        const POINT2D piece[2] = {{Clamp32(std::llround(from)), 0}, {Clamp32(std::llround(to)), 0}};
+        if (piece[1].x != piece[0].x) PT217(piece, 2, p.x, p.y, ch.a - kPi / 2, 1, dc);
+    }
+}
+
+// The span's marks: the extension line at its start (and at its end after the last span), a
+// tick across each with 0x1, and a running chain's origin circled.
+void CHAINDRAW::DrawMarks(int i, const SPAN& s) const {
+    const int mode = ch.mode;
+    auto tick = [&](int64_t at) {
+        const POINT2D slash[2] = {{Clamp32(at + hs), ch.d},
+                                  {Clamp32(at - hs), Clamp32(ch.d - ch.f)}};
+        PT217(slash, 2, ch.x, ch.y, ch.a, 1, dc);
+    };
+    ExtensionLine(s.B);
+    if (i == ch.n) ExtensionLine(s.C);
+    if (mode & 0x1) {
+        tick(s.B);
+        if (i == ch.n) tick(s.C);
+    }
+    if (mode & 0x600) {
+        const POINT2D o = Place((mode & 0x200) ? 0 : ch.c, ch.d - hs);
+        StockSelection hollow(dc, HOLLOW_BRUSH);
+        const int32_t diameter = Clamp32(2 * int64_t(ch.f));
+        store.DrawEllipse(dc, o.x, o.y, diameter, diameter, 0.0, 0.0, 0.0, 0);
+    }
+}
+
+} // namespace
+
+void SCENE2D::DrawDimensionChain(HDC dc, const DIMENSIONCHAIN& request) const {
+    CHAINDRAW draw{.store = *this, .dc = dc, .ch = SoundChain(request)};
+    draw.TakeWriting();
+    // A figure too long for its span is written at its full size beside the span, on a side
+    // where it meets no other figure, rather than squeezed into a few pixels; only where
+    // neither side has room is it narrowed to the span.
+    if (!draw.running && draw.parallel) draw.figures = PlaceFigures(this, draw.ch);
+    if (draw.running) draw.PlaceRunningFigures();
+    int64_t start = 0;
+    for (int i = 0; i <= draw.ch.n; ++i) {
+        const SPAN s = SpanOf(draw.ch, i, start);
+        if (s.C - s.B > 1) {
+            const int64_t J = draw.WriteFigure(i, s);
+            if (!draw.collecting) draw.DrawSpanArrows(s, J);
         }
-        extensionLine(B);
-        if (i == n) extensionLine(C);
-        if (mode & 0x1) {
-            tick(B);
-            if (i == n) tick(C);
-        }
-        if (mode & 0x600) {
-            const POINT2D o = place((mode & 0x200) ? 0 : c, d - hs);
-            StockSelection hollow(dc, HOLLOW_BRUSH);
-            const int32_t diameter = Clamp32(2 * int64_t(f));
-            DrawEllipse(dc, o.x, o.y, diameter, diameter, 0.0, 0.0, 0.0, 0);
-        }
-        if (i < n) start += partial[i];
+        if (!draw.collecting) draw.DrawMarks(i, s);
+        if (i < draw.ch.n) start += draw.ch.partial[i];
     }
 }
 

@@ -370,7 +370,14 @@ TEST_F(DrawDimensions, HorizontalProjectionMeasuresTheRunOfAnObliqueLine) {
     const auto records = Dimension(1000, 100, a, {400}, 100, 0x1000);
     const auto chain = RecordDrawing([&](HDC dc) {
         const int32_t projected[1] = {200};
-        s->DrawDimensionChain(dc, 0, 0, 500, 966, 0.0, projected, 1, 100, 0x1000, a);
+        s->DrawDimensionChain(dc, {.c = 500,
+                                   .d = 966,
+                                   .a = 0.0,
+                                   .partial = projected,
+                                   .n = 1,
+                                   .f = 100,
+                                   .mode = 0x1000,
+                                   .slant = a});
     });
     EXPECT_EQ(records.size(), chain.size());
     EXPECT_EQ(TextRecords(records), TextRecords(chain));
@@ -391,7 +398,8 @@ TEST_F(DrawDimensions, VerticalProjectionMeasuresTheRiseOfAnObliqueLine) {
     const double a = 3 * kPi / 4;
     const auto records = Dimension(1000, 100, a, {}, 100, 0x2000);
     const auto chain = RecordDrawing([&](HDC dc) {
-        s->DrawDimensionChain(dc, 0, 0, 707, 807, kPi / 2, nullptr, 0, 100, 0x2000, a - kPi / 2);
+        s->DrawDimensionChain(
+            dc, {.c = 707, .d = 807, .a = kPi / 2, .f = 100, .mode = 0x2000, .slant = a - kPi / 2});
     });
     EXPECT_EQ(TextRecords(records), TextRecords(chain));
     EXPECT_EQ(AllPoints(records, META_POLYLINE), AllPoints(chain, META_POLYLINE));
@@ -401,14 +409,22 @@ TEST_F(DrawDimensions, VerticalProjectionMeasuresTheRiseOfAnObliqueLine) {
     // keeps the offset.
     const auto down = Dimension(1000, 100, 5 * kPi / 3, {}, 100, 0x2000);
     const auto downChain = RecordDrawing([&](HDC dc) {
-        s->DrawDimensionChain(dc, 0, 0, 866, 600, -kPi / 2, nullptr, 0, 100, 0x2000,
-                              5 * kPi / 3 - kPi / 2);
+        s->DrawDimensionChain(dc, {.c = 866,
+                                   .d = 600,
+                                   .a = -kPi / 2,
+                                   .f = 100,
+                                   .mode = 0x2000,
+                                   .slant = 5 * kPi / 3 - kPi / 2});
     });
     EXPECT_EQ(AllPoints(down, META_POLYLINE), AllPoints(downChain, META_POLYLINE));
     const auto keep = Dimension(1000, 100, kPi / 3, {}, 100, 0x2000);
     const auto keepChain = RecordDrawing([&](HDC dc) {
-        s->DrawDimensionChain(dc, 0, 0, 866, 100, kPi / 2, nullptr, 0, 100, 0x2000,
-                              kPi / 3 - kPi / 2);
+        s->DrawDimensionChain(dc, {.c = 866,
+                                   .d = 100,
+                                   .a = kPi / 2,
+                                   .f = 100,
+                                   .mode = 0x2000,
+                                   .slant = kPi / 3 - kPi / 2});
     });
     EXPECT_EQ(AllPoints(keep, META_POLYLINE), AllPoints(keepChain, META_POLYLINE));
 }
