@@ -1556,236 +1556,297 @@ void SCENE::TreatSelCrash(int restricted, int keepAngle) {
     TreatSelCrashInPlan(1, crashMargin, restricted, 1, keepAngle);
 }
 
-int SCENE::TreatSelCrashInPlan(int mask, int margin, int restricted, int beep, int keepAngle) {
-    MarkSelection(this, mask);
-    // Dropped over the unit made to house it, an appliance goes into it and stays there.
-    if (restricted == 0 && IntoHousing(this, mask, beep != 0, -margin)) {
-        ClearMarks(this);
-        return 1;
-    }
-    // Dropped on or under a hanging unit it is to hang under, it goes under that unit.
-    if (restricted == 0 && UnderHangingUnit(this, mask, beep != 0, -margin)) {
-        ClearMarks(this);
-        return 1;
-    }
-    bool pushed = false;
-    if (restricted == 0) OutOfWallsIntoRoom(this, mask, false);
-    // A unit released with its back along a wall, that the pushes may take off it.
-    int32_t alongWall = -1;
+namespace {
+
+// One treatment of the selection's collisions in plan: the call's terms, what the pushes did,
+// and the units watched as they were released (along a wall, with their doors on another
+// unit's side) so that the designer is told what the pushes made of them. Each step below
+// works on this record.
+struct CRASHTREATMENT {
+    const int mask, margin, restricted, beep, keepAngle;
+    bool pushed = false;    // a pass put the selection somewhere
+    int pushedWall = -1;    // the wall the objects' passes put it against
+    int32_t alongWall = -1; // a unit released with its back along a wall
     POINT3D released{};
-    if (beep && restricted == 0 && !WallRanks(this).empty()) {
-        for (const int32_t i : SelectedCrashables(this, mask))
-            if (WallBehind(this, mask, i, std::max(-margin, 0) + 1.0) >= 0) {
-                alongWall = i;
-                released = orvex::PeekObject(this, i)->pos;
-                break;
-            }
-    }
-    // A unit released with its doors on another unit's side, where the pushes may turn it.
-    int32_t onSide = -1, sideOf = -1;
+    int32_t onSide = -1, sideOf = -1; // a unit released with its doors on another's side
     POINT2D sideReleased{};
     double sideAngle = 0;
-    if (beep && restricted == 0) {
-        MarkSelection(this, mask);
-        if (FindFrontAgainstUnit(this, mask, std::max(-margin, 0) + 2.0,
-                                 MMToSceneUnit(kFrontOverlapMM), &onSide, &sideOf,
-                                 DoorsAgainst::kSide)) {
-            sideReleased = FootprintMiddle(this, onSide);
-            sideAngle = orvex::PeekObject(this, onSide)->angle;
-        }
-    }
 
-    // Walls first: an object (or a wall) that hits a wall is put flat against it.
-    const std::vector<int32_t> selected = InMaskRanks(this, mask);
-    for (size_t k = 0; k < selected.size() && !pushed; ++k) {
-        const int i = selected[k];
-        const OBJECT* o = orvex::PeekObject(this, i);
-        if (!InMask(o, mask) || !(o->IsCrashable() || o->kind == OBJTYPE_WALL)) continue;
-        if (o->setDistanceStart != -1 || o->setDistanceEnd != -1) continue;
-        ScratchList contacts(int(sizeof(SYNCPT)));
-        int wall = -1;
-        GetObjectContacts(i, -1, kObjTempMark, margin, &wall, contacts.Use(), 0);
-        if (wall < 0 || contacts.Count() == 0) continue;
-        // The neighbours the selection was released against, within the margin's reach: a
-        // wall's point further along than such a neighbour would take it away from it (a unit
-        // dropped flush against a run's end a little short of a side wall).
-        const std::vector<MadeContact> made =
-            o->kind == OBJTYPE_WALL ? std::vector<MadeContact>{}
-                                    : ContactsMade(this, mask, std::max(-margin, 0) + 1.0);
-        ClearMarks(this);
-        if (orvex::PeekObject(this, i)->kind == OBJTYPE_WALL) {
-            SnapSelectionToContact(mask, i, contacts.Use());
-        } else {
-            // An object snapped onto a wall's end would go behind the wall, or away from the
-            // neighbour it was released against: when every pair does, the object is left to
-            // the passes below, which put it against the neighbour or the wall.
-            // A unit the user only moved keeps its angle: moved along its wall into a side
-            // wall, it is not turned onto that wall.
-            // Near a corner the side wall's point may be a millimetre nearer than its own
-            // wall's: a unit released already turned as one of the walls it meets goes onto
-            // that wall unturned, the turn being the designer's to give. Only where no wall
-            // it meets runs its way is it turned onto the nearest.
-            if (!SnapToContact(this, mask, i, contacts.Use(), true, &made) &&
-                (keepAngle != 0 || WallBehind(this, mask, i, kAlongWallReach) >= 0 ||
-                 !SnapToContact(this, mask, i, contacts.Use(), false, &made))) {
-                MarkSelection(this, mask);
-                continue;
-            }
-            PushObjectOutOfWallCorner(i, uint32_t(mask), restricted);
-        }
-        pushed = true;
-        MarkSelection(this, mask);
-    }
+    // The margin's reach outside the outline, and that much more.
+    double Reach(double more) const { return std::max(-margin, 0) + more; }
+};
 
-    // Objects next: first against objects only, then against walls too.
-    int pushedWall = -1;
-    if (!pushed && restricted == 0) {
-        for (int pass = 0; pass < 2 && !pushed; ++pass) {
-            const std::vector<int32_t> selected = InMaskRanks(this, mask);
-            for (size_t k = 0; k < selected.size() && !pushed; ++k) {
-                const int i = selected[k];
-                const OBJECT* o = orvex::PeekObject(this, i);
-                if (!InMask(o, mask) || !CrashableNotWall(o)) continue;
-                ScratchList contacts(int(sizeof(SYNCPT)));
-                int wall = -1;
-                if (!GetObjectContacts(i, -1, kObjTempMark, margin, &wall, contacts.Use(),
-                                       pass == 0))
-                    continue;
-                // Dropped against a wall as well, the object keeps the angle it was given: a
-                // snap that would turn it away from the wall leaves it to the walls' pass.
-                int touchedWall = -1;
-                if (wall < 0)
-                    GetObjectContacts(i, -1, kObjTempMark, margin, &touchedWall, nullptr, 0);
-                ClearMarks(this);
-                if (wall < 0) {
-                    // A neighbour whose every snap would put the selection in a wall leaves it
-                    // to the walls' pass.
-                    bool snapped = SnapToContact(this, mask, i, contacts.Use(), true);
-                    if (!snapped && touchedWall < 0 && keepAngle == 0) {
-                        // Every snap would turn it. Released clear of its neighbour (back to
-                        // back with it, in an island) or beside it with an end poking into it
-                        // (a peninsula's first unit square to the run's front), it keeps the
-                        // turn the designer gave it; only one dropped onto its neighbour is
-                        // turned onto it.
-                        MarkSelection(this, mask);
-                        int32_t own = -1, other = -1;
-                        const bool overlaps = FindOverlap(this, mask, &own, &other);
-                        snapped = ShiftOutOfNeighbour(this, mask, i);
-                        if (!overlaps || snapped)
-                            LineUpWithNeighbour(this, mask, i, MMToSceneUnit(kLineUpReachMM),
-                                                std::max(-margin, 0));
-                        ClearMarks(this);
-                        if (overlaps && !snapped)
-                            snapped = SnapToContact(this, mask, i, contacts.Use(), false);
-                    }
-                    if (!snapped) {
-                        MarkSelection(this, mask);
-                        continue;
-                    }
-                    pushed = true;
-                } else {
-                    pushed = true;
-                    // Released square to a wall it meets, it goes onto that one as it was
-                    // turned, not onto a side wall a millimetre nearer.
-                    if (keepAngle == 0) {
-                        const int behind = WallBehind(this, mask, i, kAlongWallReach);
-                        if (behind >= 0) wall = behind;
-                    }
-                    // Put on the wall at the wall's angle; kept at its own, moved straight out
-                    // of the wall, flush with its face.
-                    std::vector<POINT2D> ring;
-                    if (keepAngle == 0)
-                        PutSelectionAgainstWall(mask, i, wall, 0);
-                    else if (ShrunkOutline(this, i, &ring))
-                        ShiftOutOfWall(this, mask, ring, wall);
-                    pushedWall = wall;
-                }
-                MarkSelection(this, mask);
-            }
-        }
+// Dropped over the unit made to house it, an appliance goes into it and stays there; dropped
+// on or under a hanging unit it is to hang under, it goes under that unit. Whether it did.
+bool HousedOrHungUnder(SCENE* scene, const CRASHTREATMENT& t) {
+    if (t.restricted != 0) return false;
+    if (IntoHousing(scene, t.mask, t.beep != 0, -t.margin) ||
+        UnderHangingUnit(scene, t.mask, t.beep != 0, -t.margin)) {
+        ClearMarks(scene);
+        return true;
     }
+    return false;
+}
 
-    // Chained pushes: put against one wall, the selection may now touch another.
-    if (pushedWall >= 0) {
-        const int limit = CountInMask(this, mask);
-        for (int step = 0; step < limit; ++step) {
-            int rank = -1, wall = -1;
-            ScratchList contacts(int(sizeof(SYNCPT)));
-            const std::vector<int32_t> selected = InMaskRanks(this, mask);
-            for (size_t k = 0; k < selected.size() && rank < 0; ++k) {
-                const int i = selected[k];
-                const OBJECT* o = orvex::PeekObject(this, i);
-                if (!InMask(o, mask) || !CrashableNotWall(o)) continue;
-                int w = -1;
-                GetObjectContacts(i, pushedWall, kObjTempMark, 0, &w, contacts.Use(), 0);
-                if (contacts.Count() > 0) {
-                    rank = i;
-                    wall = w;
-                }
-            }
-            if (rank < 0) break;
-            ClearMarks(this);
-            if (wall < 0) {
-                // Flat against the wall, the selection keeps its angle: snapped onto its
-                // neighbour without turning, or else slid along the wall out of it.
-                if (!SnapToContact(this, mask, rank, contacts.Use(), true)) {
-                    MarkSelection(this, mask);
-                    SlideAlongWallOutOfObjects(this, mask, pushedWall);
-                }
-                MarkSelection(this, mask);
-                break;
-            }
-            PutSelectionAgainstWall(mask, rank, wall, 1);
-            MarkSelection(this, mask);
+// A unit released with its back along a wall, that the pushes may take off it, and where it
+// was released.
+void NoteUnitAlongWall(SCENE* scene, CRASHTREATMENT& t) {
+    if (!t.beep || t.restricted != 0 || WallRanks(scene).empty()) return;
+    for (const int32_t i : SelectedCrashables(scene, t.mask))
+        if (WallBehind(scene, t.mask, i, t.Reach(1.0)) >= 0) {
+            t.alongWall = i;
+            t.released = orvex::PeekObject(scene, i)->pos;
+            return;
         }
-        // A margin that reaches past the outline snaps what was released short of its place.
-        if (margin < 0) CloseGapAlongWall(this, mask, pushedWall, -margin);
-    }
+}
 
-    // Set-in articles the passes above left alone: out of the walls, then within their unit.
-    MarkSelection(this, mask);
-    const bool setIn = SetInArticleOutOfWalls(this, mask);
-    if (!pushed && !setIn && restricted == 0 && margin < 0) {
-        MarkSelection(this, mask);
-        AlignWithinHost(this, mask, -margin);
+// A unit released with its doors on another unit's side, where the pushes may turn it, and
+// where and how it was released.
+void NoteUnitOnSide(SCENE* scene, CRASHTREATMENT& t) {
+    if (!t.beep || t.restricted != 0) return;
+    MarkSelection(scene, t.mask);
+    if (FindFrontAgainstUnit(scene, t.mask, t.Reach(2.0), scene->MMToSceneUnit(kFrontOverlapMM),
+                             &t.onSide, &t.sideOf, DoorsAgainst::kSide)) {
+        t.sideReleased = FootprintMiddle(scene, t.onSide);
+        t.sideAngle = orvex::PeekObject(scene, t.onSide)->angle;
     }
+}
 
-    // A collision that remains is told once.
-    if (beep && pushed) {
-        for (const int32_t i : SelectedCrashables(this, mask)) {
-            if (GetObjectContacts(i, -1, kObjTempMark, kBeepMargin, nullptr, nullptr, 0)) {
-                MessageBeep(0);
-                break;
-            }
+// The object at rank i (or a wall), if it hits a wall, put flat against it; whether it was.
+bool PushAgainstWall(SCENE* scene, const CRASHTREATMENT& t, int i) {
+    const int mask = t.mask;
+    const OBJECT* o = orvex::PeekObject(scene, i);
+    if (!InMask(o, mask) || !(o->IsCrashable() || o->kind == OBJTYPE_WALL)) return false;
+    if (o->setDistanceStart != -1 || o->setDistanceEnd != -1) return false;
+    ScratchList contacts(int(sizeof(SYNCPT)));
+    int wall = -1;
+    scene->GetObjectContacts(i, -1, kObjTempMark, t.margin, &wall, contacts.Use(), 0);
+    if (wall < 0 || contacts.Count() == 0) return false;
+    // The neighbours the selection was released against, within the margin's reach: a wall's
+    // point further along than such a neighbour would take it away from it (a unit dropped
+    // flush against a run's end a little short of a side wall).
+    const std::vector<MadeContact> made = o->kind == OBJTYPE_WALL
+                                              ? std::vector<MadeContact>{}
+                                              : ContactsMade(scene, mask, t.Reach(1.0));
+    ClearMarks(scene);
+    if (orvex::PeekObject(scene, i)->kind == OBJTYPE_WALL) {
+        scene->SnapSelectionToContact(mask, i, contacts.Use());
+    } else {
+        // An object snapped onto a wall's end would go behind the wall, or away from the
+        // neighbour it was released against: when every pair does, the object is left to the
+        // passes below, which put it against the neighbour or the wall.
+        // A unit the user only moved keeps its angle: moved along its wall into a side wall,
+        // it is not turned onto that wall.
+        // Near a corner the side wall's point may be a millimetre nearer than its own wall's:
+        // a unit released already turned as one of the walls it meets goes onto that wall
+        // unturned, the turn being the designer's to give. Only where no wall it meets runs
+        // its way is it turned onto the nearest.
+        if (!SnapToContact(scene, mask, i, contacts.Use(), true, &made) &&
+            (t.keepAngle != 0 || WallBehind(scene, mask, i, kAlongWallReach) >= 0 ||
+             !SnapToContact(scene, mask, i, contacts.Use(), false, &made))) {
+            MarkSelection(scene, mask);
+            return false;
         }
+        scene->PushObjectOutOfWallCorner(i, uint32_t(mask), t.restricted);
     }
-    // The beep sounds for a selection merely flat against its neighbours too: one the pushes
-    // left standing in another object (no room where it was put) is told in words, so that
-    // the designer never keeps an overlap unseen.
-    if (beep && restricted == 0) {
-        MarkSelection(this, mask);
+    MarkSelection(scene, mask);
+    return true;
+}
+
+// Walls first: the first object of the selection (or wall) that hits a wall is put flat
+// against it.
+void PushOffWalls(SCENE* scene, CRASHTREATMENT& t) {
+    const std::vector<int32_t> selected = InMaskRanks(scene, t.mask);
+    for (size_t k = 0; k < selected.size() && !t.pushed; ++k)
+        t.pushed = PushAgainstWall(scene, t, selected[k]);
+}
+
+// A snap onto a neighbour for an object that touches no wall. A neighbour whose every snap
+// would put the selection in a wall leaves it to the walls' pass. Whether it snapped.
+bool SnapOntoNeighbour(SCENE* scene, const CRASHTREATMENT& t, int i, ScratchList& contacts,
+                       int touchedWall) {
+    const int mask = t.mask;
+    bool snapped = SnapToContact(scene, mask, i, contacts.Use(), true);
+    if (!snapped && touchedWall < 0 && t.keepAngle == 0) {
+        // Every snap would turn it. Released clear of its neighbour (back to back with it, in
+        // an island) or beside it with an end poking into it (a peninsula's first unit square
+        // to the run's front), it keeps the turn the designer gave it; only one dropped onto
+        // its neighbour is turned onto it.
+        MarkSelection(scene, mask);
         int32_t own = -1, other = -1;
-        const bool overlaps = FindOverlap(this, mask, &own, &other);
-        // Doors against another unit are told too: the pushes leave them so without a sound.
-        int32_t front = -1, facing = -1;
-        const bool blocked =
-            !overlaps && FindFrontAgainstUnit(this, mask, std::max(-margin, 0) + 2.0,
-                                              MMToSceneUnit(kFrontOverlapMM), &front, &facing);
-        ClearMarks(this);
-        if (overlaps)
-            TellOverlap(this, own, other);
-        else if (blocked)
-            TellFrontAgainstUnit(this, front, facing);
-        else if (onSide >= 0 && MovedOrTurned(this, onSide, sideReleased, sideAngle,
-                                               std::max(-margin, 0) + 1.0))
-            TellTurnedOffSide(this, onSide, sideOf, sideReleased, sideAngle);
-        else if (onSide >= 0)
-            TellFrontAgainstSide(this, onSide, sideOf);
-        else if (alongWall >= 0 && WallBehind(this, mask, alongWall, 1.5) < 0 &&
-                 Distance(Plan(orvex::PeekObject(this, alongWall)->pos), Plan(released)) >
-                     std::max(-margin, 0) + 1.0)
-            TellPutOffWall(this, alongWall, released);
+        const bool overlaps = FindOverlap(scene, mask, &own, &other);
+        snapped = ShiftOutOfNeighbour(scene, mask, i);
+        if (!overlaps || snapped)
+            LineUpWithNeighbour(scene, mask, i, scene->MMToSceneUnit(kLineUpReachMM),
+                                std::max(-t.margin, 0));
+        ClearMarks(scene);
+        if (overlaps && !snapped) snapped = SnapToContact(scene, mask, i, contacts.Use(), false);
     }
+    return snapped;
+}
+
+// Released square to a wall it meets, the object goes onto that one as it was turned, not
+// onto a side wall a millimetre nearer: put on the wall at the wall's angle, or kept at its
+// own and moved straight out of the wall, flush with its face.
+void PutAgainstTouchedWall(SCENE* scene, CRASHTREATMENT& t, int i, int wall) {
+    if (t.keepAngle == 0) {
+        const int behind = WallBehind(scene, t.mask, i, kAlongWallReach);
+        if (behind >= 0) wall = behind;
+    }
+    std::vector<POINT2D> ring;
+    if (t.keepAngle == 0)
+        scene->PutSelectionAgainstWall(t.mask, i, wall, 0);
+    else if (ShrunkOutline(scene, i, &ring))
+        ShiftOutOfWall(scene, t.mask, ring, wall);
+    t.pushedWall = wall;
+}
+
+// The object at rank i, if it touches objects (on pass 0, objects only; on pass 1, walls too),
+// snapped onto its neighbour or put against the wall it touches; whether it was. Dropped
+// against a wall as well, the object keeps the angle it was given: a snap that would turn it
+// away from the wall leaves it to the walls' pass.
+bool PushAgainstNeighbour(SCENE* scene, CRASHTREATMENT& t, int i, int pass) {
+    const int mask = t.mask;
+    const OBJECT* o = orvex::PeekObject(scene, i);
+    if (!InMask(o, mask) || !CrashableNotWall(o)) return false;
+    ScratchList contacts(int(sizeof(SYNCPT)));
+    int wall = -1;
+    if (!scene->GetObjectContacts(i, -1, kObjTempMark, t.margin, &wall, contacts.Use(), pass == 0))
+        return false;
+    int touchedWall = -1;
+    if (wall < 0) scene->GetObjectContacts(i, -1, kObjTempMark, t.margin, &touchedWall, nullptr, 0);
+    ClearMarks(scene);
+    if (wall >= 0) {
+        PutAgainstTouchedWall(scene, t, i, wall);
+    } else if (!SnapOntoNeighbour(scene, t, i, contacts, touchedWall)) {
+        MarkSelection(scene, mask);
+        return false;
+    }
+    MarkSelection(scene, mask);
+    return true;
+}
+
+// Objects next, where no wall pushed the selection: first against objects only, then against
+// walls too.
+void PushOffObjects(SCENE* scene, CRASHTREATMENT& t) {
+    if (t.pushed || t.restricted != 0) return;
+    for (int pass = 0; pass < 2 && !t.pushed; ++pass) {
+        const std::vector<int32_t> selected = InMaskRanks(scene, t.mask);
+        for (size_t k = 0; k < selected.size() && !t.pushed; ++k)
+            t.pushed = PushAgainstNeighbour(scene, t, selected[k], pass);
+    }
+}
+
+// Chained pushes: put against one wall, the selection may now touch another, or an object
+// along the wall. A margin that reaches past the outline snaps what was released short of its
+// place.
+void FollowChainedPushes(SCENE* scene, const CRASHTREATMENT& t) {
+    if (t.pushedWall < 0) return;
+    const int mask = t.mask;
+    const int limit = CountInMask(scene, mask);
+    for (int step = 0; step < limit; ++step) {
+        int rank = -1, wall = -1;
+        ScratchList contacts(int(sizeof(SYNCPT)));
+        const std::vector<int32_t> selected = InMaskRanks(scene, mask);
+        for (size_t k = 0; k < selected.size() && rank < 0; ++k) {
+            const int i = selected[k];
+            const OBJECT* o = orvex::PeekObject(scene, i);
+            if (!InMask(o, mask) || !CrashableNotWall(o)) continue;
+            int w = -1;
+            scene->GetObjectContacts(i, t.pushedWall, kObjTempMark, 0, &w, contacts.Use(), 0);
+            if (contacts.Count() > 0) {
+                rank = i;
+                wall = w;
+            }
+        }
+        if (rank < 0) break;
+        ClearMarks(scene);
+        if (wall < 0) {
+            // Flat against the wall, the selection keeps its angle: snapped onto its neighbour
+            // without turning, or else slid along the wall out of it.
+            if (!SnapToContact(scene, mask, rank, contacts.Use(), true)) {
+                MarkSelection(scene, mask);
+                SlideAlongWallOutOfObjects(scene, mask, t.pushedWall);
+            }
+            MarkSelection(scene, mask);
+            break;
+        }
+        scene->PutSelectionAgainstWall(mask, rank, wall, 1);
+        MarkSelection(scene, mask);
+    }
+    if (t.margin < 0) CloseGapAlongWall(scene, mask, t.pushedWall, -t.margin);
+}
+
+// Set-in articles the passes above left alone: out of the walls, then within their unit.
+void PlaceSetInArticles(SCENE* scene, const CRASHTREATMENT& t) {
+    MarkSelection(scene, t.mask);
+    const bool setIn = SetInArticleOutOfWalls(scene, t.mask);
+    if (!t.pushed && !setIn && t.restricted == 0 && t.margin < 0) {
+        MarkSelection(scene, t.mask);
+        AlignWithinHost(scene, t.mask, -t.margin);
+    }
+}
+
+// A collision that remains after the pushes is told once, by a beep.
+void BeepAtRemainingCollision(SCENE* scene, const CRASHTREATMENT& t) {
+    if (!t.beep || !t.pushed) return;
+    for (const int32_t i : SelectedCrashables(scene, t.mask)) {
+        if (scene->GetObjectContacts(i, -1, kObjTempMark, kBeepMargin, nullptr, nullptr, 0)) {
+            MessageBeep(0);
+            break;
+        }
+    }
+}
+
+// The beep sounds for a selection merely flat against its neighbours too: one the pushes left
+// standing in another object (no room where it was put) is told in words, so that the
+// designer never keeps an overlap unseen; doors against another unit are told too (the pushes
+// leave them so without a sound), and so is a unit the pushes turned off another's side or
+// took off its wall.
+void TellWhatWasLeft(SCENE* scene, const CRASHTREATMENT& t) {
+    if (!t.beep || t.restricted != 0) return;
+    MarkSelection(scene, t.mask);
+    int32_t own = -1, other = -1;
+    const bool overlaps = FindOverlap(scene, t.mask, &own, &other);
+    int32_t front = -1, facing = -1;
+    const bool blocked =
+        !overlaps && FindFrontAgainstUnit(scene, t.mask, t.Reach(2.0),
+                                          scene->MMToSceneUnit(kFrontOverlapMM), &front, &facing);
+    ClearMarks(scene);
+    if (overlaps)
+        TellOverlap(scene, own, other);
+    else if (blocked)
+        TellFrontAgainstUnit(scene, front, facing);
+    else if (t.onSide >= 0 &&
+             MovedOrTurned(scene, t.onSide, t.sideReleased, t.sideAngle, t.Reach(1.0)))
+        TellTurnedOffSide(scene, t.onSide, t.sideOf, t.sideReleased, t.sideAngle);
+    else if (t.onSide >= 0)
+        TellFrontAgainstSide(scene, t.onSide, t.sideOf);
+    else if (t.alongWall >= 0 && WallBehind(scene, t.mask, t.alongWall, 1.5) < 0 &&
+             Distance(Plan(orvex::PeekObject(scene, t.alongWall)->pos), Plan(t.released)) >
+                 t.Reach(1.0))
+        TellPutOffWall(scene, t.alongWall, t.released);
+}
+
+} // namespace
+
+int SCENE::TreatSelCrashInPlan(int mask, int margin, int restricted, int beep, int keepAngle) {
+    CRASHTREATMENT t{.mask = mask,
+                     .margin = margin,
+                     .restricted = restricted,
+                     .beep = beep,
+                     .keepAngle = keepAngle};
+    MarkSelection(this, mask);
+    if (HousedOrHungUnder(this, t)) return 1;
+    if (restricted == 0) OutOfWallsIntoRoom(this, mask, false);
+    NoteUnitAlongWall(this, t);
+    NoteUnitOnSide(this, t);
+    PushOffWalls(this, t);
+    PushOffObjects(this, t);
+    FollowChainedPushes(this, t);
+    PlaceSetInArticles(this, t);
+    BeepAtRemainingCollision(this, t);
+    TellWhatWasLeft(this, t);
     ClearMarks(this);
     return 1;
 }

@@ -204,6 +204,422 @@ struct Built {
     OwnedList<POINT3D> points3D{64};
 };
 
+// One rebuild of an object's two entries: the builders and the two stores, what the object's
+// record gives the build (its text, geometry and points), and for a catalogue article the
+// catalogue and drawings it is built from. Each step below works on this record.
+struct ENTRIESREBUILD {
+    const int rank;
+    ENTRYBUILDERS& b;
+    SCENE2D* const plan;
+    SCENE2D* const space;
+    bool keepGeometry = false; // the plan entry is kept as it is
+    const char* text = "";     // a text's or a group's comment
+    Built built{};
+    bool raised = false; // drawn in 3D (a height given), not on the plan
+    int mode = 0;        // the object's put flags
+    int textSize = 1;    // the text's bytes with its zero
+    CATALOG* catalog = nullptr;
+    int16_t drawing2D = -1, drawing3D = -1;
+
+    ENTRYGEOMETRY& G() { return built.g; }
+    // Both entries emptied.
+    int ResetBoth() const { return b.ResetEntry(plan, rank) && b.ResetEntry3D(space, rank); }
+};
+
+// An object not shown has empty entries, but for one whose entries the end of a deletion
+// emptied already.
+int EmptyHiddenEntries(SCENE* scene, const ENTRIESREBUILD& r) {
+    if (orvex::EntriesEmptiedAtDeleteEnd(scene, r.rank)) return 1;
+    return r.ResetBoth();
+}
+
+// What the record needs before the build: a text's or a group's comment, a reversed worktop
+// turned back, a dimension laid on its points or across its host, the drawing's point and
+// angle reset.
+void PrepareObject(SCENE* scene, ENTRIESREBUILD& r) {
+    OBJECT* o = scene->UseObject(r.rank);
+    const char* text = nullptr;
+    if (o->kind == OBJTYPE_TEXT || o->kind == OBJTYPE_GROUP)
+        text = scene->UseObjectComment(r.rank, 1);
+    r.text = text ? text : "";
+    if (o->kind == OBJTYPE_PLANARTICLE && (o->state & kObjReversed)) o->ApplyReversal();
+    if (o->kind == OBJTYPE_LINEARDIMENSION && o->host >= 0) {
+        // A dimension laid on points (a wall's chain) is as long as its points say: a wall
+        // laid the other way round is measured between its inside corners, shorter than the
+        // wall itself, and the drawing reads the length taken here before the fit to the points
+        // further down. Only a dimension without points takes its host's width.
+        int32_t pathPoints = 0;
+        const OBJECT* host = scene->UseObjectFromOrder(o->host);
+        if (scene->UseObjectPath(r.rank, &pathPoints) && pathPoints >= 2)
+            scene->FitObjectToPath(r.rank, nullptr, 1);
+        else if (host && !IsPathArticle(host->kind))
+            scene->SetObjectWidthFromHost(o);
+        o = scene->UseObject(r.rank);
+    }
+    o->drawPoint[0] = o->drawPoint[1] = 0;
+    o->drawAngle = 0;
+}
+
+// The geometry the object's record gives its build, with its plan and 3D points, and what the
+// shapes' builds read of it.
+void ReadBuildGeometry(SCENE* scene, ENTRIESREBUILD& r) {
+    ENTRYGEOMETRY& g = r.G();
+    scene->GetObjectBuildGeometry(r.rank, r.text, &g.size, &g.position, &g.angleZ, &g.angleX,
+                                  &g.angleY, &g.unitRatio, &g.partFlags, &r.built.points2D.list,
+                                  &r.built.points3D.list);
+    g.points2D = r.built.points2D.Data();
+    g.points2DCount = r.built.points2D.Count();
+    g.points3D = r.built.points3D.Data();
+    g.points3DCount = r.built.points3D.Count();
+    const OBJECT* o = scene->UseObject(r.rank);
+    r.raised = o->size.z != 0;
+    r.mode = o->putFlags;
+    r.textSize = int(std::strlen(r.text)) + 1;
+}
+
+// A wall's plan entry (unless kept) and 3D entry, its openings taking its pens and brushes
+// and linked to its points; a wall without 3D points takes them from its catalogue 3D drawing.
+int BuildWallEntries(SCENE* scene, ENTRIESREBUILD& r) {
+    ENTRYBUILDERS& b = r.b;
+    ENTRYGEOMETRY& g = r.G();
+    OwnedList<WALLOPENING> openings;
+    scene->GetWallOpenings(r.rank, char(-1), &openings.list);
+    OBJECT* o = scene->UseObject(r.rank);
+    for (int i = 0; i < openings.Count(); ++i)
+        b.SetEntries3DPensAndBrushes(r.space, openings.Data()[i].rank, 1, 2, 1, nullptr,
+                                     &o->pens[1], &o->brushes[1]);
+    int ok = 1;
+    double start = o->cutAngle[0], end = o->cutAngle[1];
+    if (!r.keepGeometry)
+        ok = b.SetWallEntry(r.plan, r.rank, g, &start, &end, openings.Data(), openings.Count());
+    std::vector<POINT3D> fromDrawing;
+    o = scene->UseObject(r.rank);
+    if (ok && g.points3DCount == 0 && o->drawing3D != -1) {
+        TempStore temp{uint16_t(kStore3D)};
+        CATALOG* catalog = OBJECT_UseCatalog(o, nullptr);
+        if (temp.store && b.NewEntry3D(temp.store) &&
+            b.BuildEntry3D(temp.store, catalog, o->drawing3D, g)) {
+            const int n = b.GetEntry3DPoints(temp.store, 0, nullptr, 0);
+            if (n > 0) {
+                fromDrawing.resize(size_t(n));
+                b.GetEntry3DPoints(temp.store, 0, fromDrawing.data(), n);
+                g.points3D = fromDrawing.data();
+                g.points3DCount = n;
+            }
+        }
+    }
+    if (!ok) return 0;
+    b.LinkHostedObjectsPoints3D(r.space, openings.Data(), openings.Count());
+    o = scene->UseObject(r.rank);
+    return b.SetWallEntry3D(r.space, r.rank, g, o->wallHeight, &start, &end, openings.Data(),
+                            openings.Count());
+}
+
+// A shape drawn on the plan, or in 3D alone when raised (the other entry emptied).
+int BuildPlanOrRaisedShape(SCENE* scene, ENTRIESREBUILD& r, int form, const void* payload,
+                           int size) {
+    const OBJECT* o = scene->UseObject(r.rank);
+    ENTRYBUILDERS& b = r.b;
+    if (r.raised)
+        return b.ResetEntry(r.plan, r.rank) &&
+               b.SetShapeEntry3D(r.space, r.rank, form, r.G(), payload, size, o->symbolSize, r.mode,
+                                 0);
+    return b.SetShapeEntry(r.plan, r.rank, form, r.G(), payload, size, o->symbolSize, r.mode, 0) &&
+           b.ResetEntry3D(r.space, r.rank);
+}
+
+// A shape drawn on the plan alone.
+int BuildPlanShape(const ENTRIESREBUILD& r, int form, const void* payload, int size,
+                   int32_t value) {
+    return r.b.SetShapeEntry(r.plan, r.rank, form, r.built.g, payload, size, value, r.mode, 0) &&
+           r.b.ResetEntry3D(r.space, r.rank);
+}
+
+// The figures of a linear dimension: the gaps between its points (read into `gaps`, kept by
+// the caller until the entry is built), or for one standing on a wall the spans of the wall's
+// openings, read the way the dimension runs; the last left out.
+std::vector<int32_t> DimensionFigures(SCENE* scene, const ENTRIESREBUILD& r,
+                                      OwnedList<int32_t>& gaps) {
+    std::vector<int32_t> values;
+    if (scene->FitObjectToPath(r.rank, &gaps.list, 1) && gaps.Count() > 0) {
+        values.assign(gaps.Data(), gaps.Data() + gaps.Count());
+        values.pop_back();
+        return values;
+    }
+    const OBJECT* o = nullptr;
+    if (r.raised || (o = scene->UseObject(r.rank))->host < 0) return values;
+    const int hostRank = scene->GetObjectRankFromOrder(o->host);
+    const OBJECT* wall = scene->UseObject(hostRank);
+    if (!wall || wall->kind != OBJTYPE_WALL) return values;
+    OwnedList<int32_t> spans;
+    scene->GetWallOpeningSpans(hostRank, &spans.list);
+    o = scene->UseObject(r.rank);
+    wall = scene->UseObject(hostRank);
+    values.assign(spans.Data(), spans.Data() + spans.Count());
+    const int turn = RoundDegrees(wall->angle - o->angle);
+    const bool sameReversal = (wall->state & kObjReversed) == (o->state & kObjReversed);
+    if ((turn == 0 && !sameReversal) || (turn == 180 && sameReversal))
+        std::reverse(values.begin(), values.end());
+    if (!values.empty()) values.pop_back();
+    return values;
+}
+
+int BuildLinearDimension(SCENE* scene, ENTRIESREBUILD& r) {
+    OwnedList<int32_t> gaps;
+    const std::vector<int32_t> values = DimensionFigures(scene, r, gaps);
+    const int size = int(values.size() * sizeof(int32_t));
+    return BuildPlanOrRaisedShape(scene, r, kShapeDimension,
+                                  values.empty() ? nullptr : values.data(), size);
+}
+
+// An angular dimension's arc, on the plan or raised in 3D.
+int BuildAngularDimension(SCENE* scene, ENTRIESREBUILD& r) {
+    const OBJECT* o = scene->UseObject(r.rank);
+    const ENTRYGEOMETRY& g = r.G();
+    ENTRYBUILDERS& b = r.b;
+    if (r.raised)
+        return b.ResetEntry(r.plan, r.rank) &&
+               b.SetCoteArcEntry3D(r.space, r.rank, g.angleZ, g.points3D, g.points3DCount,
+                                   o->size.z, o->symbolSize, r.mode, g.partFlags, o->cutAngle[0],
+                                   o->cutAngle[1]);
+    return b.SetCoteArcEntry(r.plan, r.rank, g.points2D, g.points2DCount, o->size.y, o->symbolSize,
+                             r.mode, g.partFlags, o->cutAngle[0], o->cutAngle[1]) &&
+           b.ResetEntry3D(r.space, r.rank);
+}
+
+// A radius dimension's line, on the plan or raised in 3D.
+int BuildRadiusDimension(SCENE* scene, ENTRIESREBUILD& r) {
+    const OBJECT* o = scene->UseObject(r.rank);
+    const ENTRYGEOMETRY& g = r.G();
+    ENTRYBUILDERS& b = r.b;
+    if (r.raised)
+        return b.ResetEntry(r.plan, r.rank) &&
+               b.SetCoteLineEntry3D(r.space, r.rank, g.angleZ, g.points3D, g.points3DCount,
+                                    o->size.x, o->symbolSize, r.mode);
+    return b.SetCoteLineEntry(r.plan, r.rank, g.points2D, g.points2DCount, o->size.x, o->symbolSize,
+                              r.mode) &&
+           b.ResetEntry3D(r.space, r.rank);
+}
+
+// An imported drawing: its picture file drawn on the plan (and in 3D for a 3D one) over the
+// view's background, or an empty frame where the file cannot be had.
+int BuildImportedDrawing(SCENE* scene, ENTRIESREBUILD& r) {
+    const OBJECT* o = scene->UseObject(r.rank);
+    ENTRYBUILDERS& b = r.b;
+    char path[MAX_PATH] = {};
+    const bool found = FindPictureFile(scene->UseObjectComment(r.rank, 5), path);
+    if (!found) return BuildPlanShape(r, kShapePictureFrame, nullptr, 0, 0);
+    int32_t length = 0;
+    const auto* records =
+        static_cast<const uint8_t*>(scene->UseObjectExtraData(r.rank, 6, &length));
+    const int recordCount = records ? int(length / 64) : 0;
+    const int view = o->kind == OBJTYPE_DXF2D ? 0 : 2;
+    const uint32_t background =
+        (scene->drawFlags[view] & 0x10) ? uint32_t(scene->viewColour[view]) : 0xFFFFFFu;
+    if (o->kind == OBJTYPE_DXF2D)
+        return b.BuildPicture2D(r.plan, r.rank, path, records, recordCount, r.G(), background) &&
+               b.ResetEntry3D(r.space, r.rank);
+    return b.BuildPicture2D(r.plan, r.rank, path, records, recordCount, r.G(), background) &&
+           b.BuildPicture3D(r.space, r.rank, path, records, recordCount, r.G(), background);
+}
+
+// A picture (a metafile or a bitmap file): an empty plan entry of 20 at least each way, and a
+// panel in 3D when its put flags ask for one.
+int BuildPicturePanel(SCENE* scene, ENTRIESREBUILD& r) {
+    const OBJECT* o = scene->UseObject(r.rank);
+    ENTRYBUILDERS& b = r.b;
+    const ENTRYGEOMETRY& g = r.G();
+    const char* picture = scene->UseObjectComment(r.rank, 5);
+    ENTRYGEOMETRY flat = g;
+    flat.size.x = std::max<int32_t>(flat.size.x, 20);
+    flat.size.y = std::max<int32_t>(flat.size.y, 20);
+    if (o->kind != OBJTYPE_BMP) {
+        flat.points2D = nullptr;
+        flat.points2DCount = 0;
+    }
+    if (!b.SetEmptyEntry(r.plan, r.rank, flat, picture)) return 0;
+    o = scene->UseObject(r.rank);
+    if (o->putFlags & 0x40) {
+        const bool bitmap = o->kind == OBJTYPE_BMP;
+        return b.SetPanelEntry3D(r.space, r.rank, g, o->size, picture,
+                                 bitmap ? g.points3D : nullptr, bitmap ? g.points3DCount : 0,
+                                 o->putFlags);
+    }
+    return b.ResetEntry3D(r.space, r.rank);
+}
+
+// The entries of an object of the system's own kinds, each built its own way; false for a
+// catalogue article, an opening, a path article or a symbol, built from its catalogue.
+bool BuildSystemObject(SCENE* scene, ENTRIESREBUILD& r, int* result) {
+    const OBJECT* o = scene->UseObject(r.rank);
+    switch (o->kind) {
+    case OBJTYPE_WALL:
+        *result = BuildWallEntries(scene, r);
+        return true;
+    case OBJTYPE_TEXT:
+        *result = BuildPlanOrRaisedShape(scene, r, kShapeText, r.text, r.textSize);
+        return true;
+    case OBJTYPE_LINEARDIMENSION:
+        *result = BuildLinearDimension(scene, r);
+        return true;
+    case OBJTYPE_ARROW:
+        *result = BuildPlanOrRaisedShape(scene, r, kShapeArrow, nullptr, 0);
+        return true;
+    case OBJTYPE_PLANNINGAREA: {
+        double start = o->cutAngle[0], end = o->cutAngle[1];
+        *result = r.b.SetWallEntry(r.plan, r.rank, r.G(), &start, &end, nullptr, 0) &&
+                  r.b.ResetEntry3D(r.space, r.rank);
+        return true;
+    }
+    case OBJTYPE_ELEVATIONSYMBOL:
+        *result = BuildPlanShape(r, kShapeElevationMark, nullptr, 0, o->symbolSize);
+        return true;
+    case OBJTYPE_ANGULARDIMENSION:
+        *result = BuildAngularDimension(scene, r);
+        return true;
+    case OBJTYPE_RADIUSDIMENSION:
+        *result = BuildRadiusDimension(scene, r);
+        return true;
+    case OBJTYPE_DXF3D:
+    case OBJTYPE_DXF2D:
+        *result = BuildImportedDrawing(scene, r);
+        return true;
+    case OBJTYPE_WMF:
+    case OBJTYPE_BMP:
+        *result = BuildPicturePanel(scene, r);
+        return true;
+    case OBJTYPE_GROUP:
+        *result = BuildPlanShape(r, kShapeText, r.text, r.textSize, o->symbolSize);
+        return true;
+    case OBJTYPE_OPEN:
+        *result = r.ResetBoth();
+        return true;
+    case OBJTYPE_METAFILE:
+    case kObjectKindEnhancedMetafile: {
+        const uint32_t handle = uint32_t(o->element);
+        const int form = o->kind == OBJTYPE_METAFILE ? kShapeMetafile : kShapeEnhancedMetafile;
+        *result = BuildPlanShape(r, form, &handle, int(sizeof handle), o->block);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// The value an article along a path is priced by: a linear article's band length, a plan
+// article's area in the scene's square units.
+void MeasureArticleValue(SCENE* scene, const ENTRIESREBUILD& r) {
+    OBJECT* o = scene->UseObject(r.rank);
+    const ENTRYGEOMETRY& g = r.built.g;
+    if (o->kind == OBJTYPE_LINEAR && g.points3DCount > 1) {
+        const int skip = o->subKind == 0 || o->subKind == 1;
+        o->value = POINT3D::Path_GetBandLength(g.points3D, g.points3DCount, g.unitRatio, o->size.y,
+                                               o->size.y, skip, nullptr);
+    } else if ((o->kind == OBJTYPE_PLAN || o->kind == OBJTYPE_PLANARTICLE) && g.points3DCount > 1) {
+        const double objectMm = o->mmPerUnit > 0 ? o->mmPerUnit : 1.0;
+        const double ratio = scene->mmPerUnit / objectMm;
+        o->value =
+            std::fabs(POINT3D::Polygon_GetArea(g.points3D, g.points3DCount - 1)) * ratio * ratio;
+    }
+}
+
+// A new object like one placed before it copies that one's plan entry: the nearest such one
+// before it (only the objects holding its key can be it); -1 when there is none.
+int FindPlanTwin(SCENE* scene, const ENTRIESREBUILD& r) {
+    const int rank = r.rank;
+    if (rank < scene->store2D.drawOrder.count || r.built.g.points2DCount != 0) return -1;
+    const OBJECT* o = scene->UseObject(rank);
+    const orvex::ObjectArray objects(scene);
+    int found = -1;
+    if (const std::vector<int32_t>* candidates = orvex::PlanTwinCandidates(scene, o)) {
+        for (auto it = std::lower_bound(candidates->begin(), candidates->end(), rank);
+             found < 0 && it != candidates->begin();) {
+            --it;
+            if (orvex::IsPlanTwin(*objects[*it], *o)) found = *it;
+        }
+    } else {
+        for (int k = rank - 1; found < 0 && k >= 0; --k)
+            if (orvex::IsPlanTwin(*objects[k], *o)) found = k;
+    }
+    return found >= 0 && found < scene->store2D.GetEntryNb() ? found : -1;
+}
+
+// The catalogue the article is built from and its two drawings. No drawing is read from a
+// catalogue that cannot be had (gone, or named by a damaged record): the object is kept, drawn
+// nowhere, and the rest of the scene is still built.
+void ReadArticleDrawings(SCENE* scene, ENTRIESREBUILD& r) {
+    r.catalog = OBJECT_UseCatalog(scene->UseObject(r.rank), nullptr);
+    const OBJECT* o = scene->UseObject(r.rank);
+    r.drawing2D = r.catalog ? o->drawing2D : int16_t(-1);
+    r.drawing3D = r.catalog ? o->drawing3D : int16_t(-1);
+}
+
+// The object's values of the catalogue constants, for one build.
+CONSTVAL ConstantsOf(const OBJECT* o) {
+    CONSTVAL constants;
+    std::memcpy(constants.pairs, o->bindings, sizeof constants.pairs);
+    return constants;
+}
+
+// The article's plan entry: its twin's copied and moved, or built from its catalogue 2D
+// drawing (a vertical linear article by its height), its outline then turned clockwise.
+// False when the build fails.
+bool BuildArticlePlanEntry(SCENE* scene, ENTRIESREBUILD& r, int twin) {
+    const OBJECT* o = scene->UseObject(r.rank);
+    ENTRYGEOMETRY& g = r.G();
+    int ok;
+    if (twin >= 0) {
+        const OBJECT* t = scene->UseObject(twin);
+        ok = r.b.CopyEntry(r.plan, r.rank, twin, o->pos.x - t->pos.x, o->pos.y - t->pos.y);
+    } else {
+        int32_t depth = o->size.y;
+        if (o->kind == OBJTYPE_LINEAR && g.points3DCount > 2 &&
+            POINT3D::Polygon_IsVertical(g.points3D, g.points3DCount, nullptr))
+            depth = -o->size.z;
+        const CONSTVAL constants = ConstantsOf(o);
+        g.constants = &constants;
+        ok = r.b.SetEntryFromBlock(r.plan, r.rank, r.catalog, r.drawing2D, g, depth, o->textureKind,
+                                   o->baseTexture, reinterpret_cast<const uint8_t*>(o->carried),
+                                   int(sizeof o->carried));
+        g.constants = nullptr;
+    }
+    if (!ok) return false;
+    int count = 0;
+    if (POINT2D* outline = scene->UseObjectPlanPoints(r.rank, &count))
+        if (count > 2 && !POINT2D::Polygon_IsClockwise(outline, count))
+            PTN17(outline, count, outline);
+    return true;
+}
+
+// The article's 3D entry, built now when every object's is or the object is in the elevation
+// or perspective shown (else emptied, built when it comes into view); the record notes
+// whether the drawing gave dimension points. False when the build fails.
+bool BuildArticle3DEntry(SCENE* scene, ENTRIESREBUILD& r) {
+    OBJECT* o = scene->UseObject(r.rank);
+    const bool all3D = !(scene->options1 & kOptions1Deferred3D);
+    if (!all3D && !((scene->options2 & kOptions2Projection) && scene->IsObjectInView(r.rank)))
+        return r.b.ResetEntry3D(r.space, r.rank) != 0;
+    ENTRYGEOMETRY& g = r.G();
+    int32_t out = 0;
+    const CONSTVAL constants = ConstantsOf(o);
+    g.constants = &constants;
+    const int ok = r.b.SetEntry3DFromBlock(r.space, r.rank, r.catalog, r.drawing3D, g,
+                                           o->textureKind, o->baseTexture, &out);
+    g.constants = nullptr;
+    o = scene->UseObject(r.rank);
+    if (out & 1)
+        o->flags2 |= kObj2DimensionPoints;
+    else
+        o->flags2 &= ~kObj2DimensionPoints;
+    return ok != 0;
+}
+
+// An article without colours of its own takes those its build set.
+void CaptureBuiltColours(SCENE* scene, const ENTRIESREBUILD& r) {
+    const OBJECT* o = scene->UseObject(r.rank);
+    if (!(o->state & kObjOwnColours) && SlotSet(o, 0)) scene->CaptureObjectColors(r.rank);
+}
+
 } // namespace
 
 int SCENE::RebuildObjectEntries(int rank, int keepGeometry) {
@@ -216,305 +632,26 @@ int SCENE::RebuildObjectEntries(int rank, int keepGeometry) {
         ~Told() { orvex::PlanBoundsChanged(s, rank); }
     } told{this, rank};
     orvex::PlanBoundsChanged(this, rank);
-    ENTRYBUILDERS& b = EntryBuilders();
-    SCENE2D* plan = &store2D;
-    SCENE2D* space = &store3D;
-
-    if (o->IsNotDisplayed()) {
-        if (orvex::EntriesEmptiedAtDeleteEnd(this, rank)) return 1;
-        return b.ResetEntry(plan, rank) && b.ResetEntry3D(space, rank);
-    }
+    ENTRIESREBUILD r{.rank = rank, .b = EntryBuilders(), .plan = &store2D, .space = &store3D};
+    if (o->IsNotDisplayed()) return EmptyHiddenEntries(this, r);
     // An object of no kind the engine knows (a damaged file) is kept as it was read, drawn
     // nowhere: its entries are empty, so that the stores still hold one entry per object and
     // the rest of the scene is built and edited.
-    if (o->kind > kObjectKindEnhancedMetafile)
-        return b.ResetEntry(plan, rank) && b.ResetEntry3D(space, rank);
+    if (o->kind > kObjectKindEnhancedMetafile) return r.ResetBoth();
     // Only a plan entry that exists can be kept: a scene just read has none yet.
-    if (rank >= store2D.GetEntryNb()) keepGeometry = 0;
+    r.keepGeometry = keepGeometry && rank < store2D.GetEntryNb();
 
-    // Preparation.
-    const char* text = nullptr;
-    if (o->kind == OBJTYPE_TEXT || o->kind == OBJTYPE_GROUP) text = UseObjectComment(rank, 1);
-    if (!text) text = "";
-    if (o->kind == OBJTYPE_PLANARTICLE && (o->state & kObjReversed)) o->ApplyReversal();
-    if (o->kind == OBJTYPE_LINEARDIMENSION && o->host >= 0) {
-        // A dimension laid on points (a wall's chain) is as long as its points say: a wall
-        // laid the other way round is measured between its inside corners, shorter than the
-        // wall itself, and the drawing reads the length taken here before the fit to the points
-        // further down. Only a dimension without points takes its host's width.
-        int32_t pathPoints = 0;
-        const OBJECT* host = UseObjectFromOrder(o->host);
-        if (UseObjectPath(rank, &pathPoints) && pathPoints >= 2)
-            FitObjectToPath(rank, nullptr, 1);
-        else if (host && !IsPathArticle(host->kind))
-            SetObjectWidthFromHost(o);
-        o = UseObject(rank);
-    }
-    o->drawPoint[0] = o->drawPoint[1] = 0;
-    o->drawAngle = 0;
-
-    Built built;
-    ENTRYGEOMETRY& g = built.g;
-    GetObjectBuildGeometry(rank, text, &g.size, &g.position, &g.angleZ, &g.angleX, &g.angleY,
-                           &g.unitRatio, &g.partFlags, &built.points2D.list, &built.points3D.list);
-    g.points2D = built.points2D.Data();
-    g.points2DCount = built.points2D.Count();
-    g.points3D = built.points3D.Data();
-    g.points3DCount = built.points3D.Count();
-
-    o = UseObject(rank);
-    const bool raised = o->size.z != 0;
-    const int mode = o->putFlags;
-    const int textSize = int(std::strlen(text)) + 1;
-
-    switch (o->kind) {
-    case OBJTYPE_WALL: {
-        OwnedList<WALLOPENING> openings;
-        GetWallOpenings(rank, char(-1), &openings.list);
-        o = UseObject(rank);
-        for (int i = 0; i < openings.Count(); ++i)
-            b.SetEntries3DPensAndBrushes(space, openings.Data()[i].rank, 1, 2, 1, nullptr,
-                                         &o->pens[1], &o->brushes[1]);
-        int ok = 1;
-        double start = o->cutAngle[0], end = o->cutAngle[1];
-        if (!keepGeometry)
-            ok = b.SetWallEntry(plan, rank, g, &start, &end, openings.Data(), openings.Count());
-        // A wall without 3D points takes them from its catalogue 3D drawing.
-        std::vector<POINT3D> fromDrawing;
-        o = UseObject(rank);
-        if (ok && g.points3DCount == 0 && o->drawing3D != -1) {
-            TempStore temp{uint16_t(kStore3D)};
-            CATALOG* catalog = OBJECT_UseCatalog(o, nullptr);
-            if (temp.store && b.NewEntry3D(temp.store) &&
-                b.BuildEntry3D(temp.store, catalog, o->drawing3D, g)) {
-                const int n = b.GetEntry3DPoints(temp.store, 0, nullptr, 0);
-                if (n > 0) {
-                    fromDrawing.resize(size_t(n));
-                    b.GetEntry3DPoints(temp.store, 0, fromDrawing.data(), n);
-                    g.points3D = fromDrawing.data();
-                    g.points3DCount = n;
-                }
-            }
-        }
-        if (!ok) return 0;
-        b.LinkHostedObjectsPoints3D(space, openings.Data(), openings.Count());
-        o = UseObject(rank);
-        return b.SetWallEntry3D(space, rank, g, o->wallHeight, &start, &end, openings.Data(),
-                                openings.Count());
-    }
-    case OBJTYPE_TEXT:
-        if (raised)
-            return b.ResetEntry(plan, rank) && b.SetShapeEntry3D(space, rank, kShapeText, g, text,
-                                                                 textSize, o->symbolSize, mode, 0);
-        return b.SetShapeEntry(plan, rank, kShapeText, g, text, textSize, o->symbolSize, mode, 0) &&
-               b.ResetEntry3D(space, rank);
-    case OBJTYPE_LINEARDIMENSION: {
-        std::vector<int32_t> values;
-        OwnedList<int32_t> gaps;
-        if (FitObjectToPath(rank, &gaps.list, 1) && gaps.Count() > 0) {
-            values.assign(gaps.Data(), gaps.Data() + gaps.Count());
-            values.pop_back();
-        } else if (!raised && (o = UseObject(rank))->host >= 0) {
-            const int hostRank = GetObjectRankFromOrder(o->host);
-            const OBJECT* wall = UseObject(hostRank);
-            if (wall && wall->kind == OBJTYPE_WALL) {
-                OwnedList<int32_t> spans;
-                GetWallOpeningSpans(hostRank, &spans.list);
-                o = UseObject(rank);
-                wall = UseObject(hostRank);
-                values.assign(spans.Data(), spans.Data() + spans.Count());
-                const int turn = RoundDegrees(wall->angle - o->angle);
-                const bool sameReversal = (wall->state & kObjReversed) == (o->state & kObjReversed);
-                if ((turn == 0 && !sameReversal) || (turn == 180 && sameReversal))
-                    std::reverse(values.begin(), values.end());
-                if (!values.empty()) values.pop_back();
-            }
-        }
-        o = UseObject(rank);
-        const int size = int(values.size() * sizeof(int32_t));
-        const void* payload = values.empty() ? nullptr : values.data();
-        if (raised)
-            return b.ResetEntry(plan, rank) &&
-                   b.SetShapeEntry3D(space, rank, kShapeDimension, g, payload, size, o->symbolSize,
-                                     mode, 0);
-        return b.SetShapeEntry(plan, rank, kShapeDimension, g, payload, size, o->symbolSize, mode,
-                               0) &&
-               b.ResetEntry3D(space, rank);
-    }
-    case OBJTYPE_ARROW:
-        if (raised)
-            return b.ResetEntry(plan, rank) &&
-                   b.SetShapeEntry3D(space, rank, kShapeArrow, g, nullptr, 0, o->symbolSize, mode,
-                                     0);
-        return b.SetShapeEntry(plan, rank, kShapeArrow, g, nullptr, 0, o->symbolSize, mode, 0) &&
-               b.ResetEntry3D(space, rank);
-    case OBJTYPE_PLANNINGAREA: {
-        double start = o->cutAngle[0], end = o->cutAngle[1];
-        return b.SetWallEntry(plan, rank, g, &start, &end, nullptr, 0) &&
-               b.ResetEntry3D(space, rank);
-    }
-    case OBJTYPE_ELEVATIONSYMBOL:
-        return b.SetShapeEntry(plan, rank, kShapeElevationMark, g, nullptr, 0, o->symbolSize, mode,
-                               0) &&
-               b.ResetEntry3D(space, rank);
-    case OBJTYPE_ANGULARDIMENSION:
-        if (raised)
-            return b.ResetEntry(plan, rank) &&
-                   b.SetCoteArcEntry3D(space, rank, g.angleZ, g.points3D, g.points3DCount,
-                                       o->size.z, o->symbolSize, mode, g.partFlags,
-                                       o->cutAngle[0], o->cutAngle[1]);
-        return b.SetCoteArcEntry(plan, rank, g.points2D, g.points2DCount, o->size.y, o->symbolSize,
-                                 mode, g.partFlags, o->cutAngle[0], o->cutAngle[1]) &&
-               b.ResetEntry3D(space, rank);
-    case OBJTYPE_RADIUSDIMENSION:
-        if (raised)
-            return b.ResetEntry(plan, rank) &&
-                   b.SetCoteLineEntry3D(space, rank, g.angleZ, g.points3D, g.points3DCount,
-                                        o->size.x, o->symbolSize, mode);
-        return b.SetCoteLineEntry(plan, rank, g.points2D, g.points2DCount, o->size.x, o->symbolSize,
-                                  mode) &&
-               b.ResetEntry3D(space, rank);
-    case OBJTYPE_DXF3D:
-    case OBJTYPE_DXF2D: {
-        char path[MAX_PATH] = {};
-        const bool found = FindPictureFile(UseObjectComment(rank, 5), path);
-        if (!found)
-            return b.SetShapeEntry(plan, rank, kShapePictureFrame, g, nullptr, 0, 0, mode, 0) &&
-                   b.ResetEntry3D(space, rank);
-        int32_t length = 0;
-        const auto* records = static_cast<const uint8_t*>(UseObjectExtraData(rank, 6, &length));
-        const int recordCount = records ? int(length / 64) : 0;
-        const int view = o->kind == OBJTYPE_DXF2D ? 0 : 2;
-        const uint32_t background =
-            (drawFlags[view] & 0x10) ? uint32_t(viewColour[view]) : 0xFFFFFFu;
-        if (o->kind == OBJTYPE_DXF2D)
-            return b.BuildPicture2D(plan, rank, path, records, recordCount, g, background) &&
-                   b.ResetEntry3D(space, rank);
-        return b.BuildPicture2D(plan, rank, path, records, recordCount, g, background) &&
-               b.BuildPicture3D(space, rank, path, records, recordCount, g, background);
-    }
-    case OBJTYPE_WMF:
-    case OBJTYPE_BMP: {
-        const char* picture = UseObjectComment(rank, 5);
-        ENTRYGEOMETRY flat = g;
-        flat.size.x = std::max<int32_t>(flat.size.x, 20);
-        flat.size.y = std::max<int32_t>(flat.size.y, 20);
-        if (o->kind != OBJTYPE_BMP) {
-            flat.points2D = nullptr;
-            flat.points2DCount = 0;
-        }
-        if (!b.SetEmptyEntry(plan, rank, flat, picture)) return 0;
-        o = UseObject(rank);
-        if (o->putFlags & 0x40) {
-            const bool bitmap = o->kind == OBJTYPE_BMP;
-            return b.SetPanelEntry3D(space, rank, g, o->size, picture,
-                                     bitmap ? g.points3D : nullptr, bitmap ? g.points3DCount : 0,
-                                     o->putFlags);
-        }
-        return b.ResetEntry3D(space, rank);
-    }
-    case OBJTYPE_GROUP:
-        return b.SetShapeEntry(plan, rank, kShapeText, g, text, textSize, o->symbolSize, mode, 0) &&
-               b.ResetEntry3D(space, rank);
-    case OBJTYPE_OPEN:
-        return b.ResetEntry(plan, rank) && b.ResetEntry3D(space, rank);
-    case OBJTYPE_METAFILE:
-    case kObjectKindEnhancedMetafile: {
-        const uint32_t handle = uint32_t(o->element);
-        const int form = o->kind == OBJTYPE_METAFILE ? kShapeMetafile : kShapeEnhancedMetafile;
-        return b.SetShapeEntry(plan, rank, form, g, &handle, int(sizeof handle), o->block, mode,
-                               0) &&
-               b.ResetEntry3D(space, rank);
-    }
-    default:
-        break;
-    }
-
+    PrepareObject(this, r);
+    ReadBuildGeometry(this, r);
+    int built = 0;
+    if (BuildSystemObject(this, r, &built)) return built;
     // Catalogue articles, openings, path articles and symbols.
-    if (o->kind == OBJTYPE_LINEAR && g.points3DCount > 1) {
-        const int skip = o->subKind == 0 || o->subKind == 1;
-        o->value = POINT3D::Path_GetBandLength(g.points3D, g.points3DCount, g.unitRatio, o->size.y,
-                                               o->size.y, skip, nullptr);
-    } else if ((o->kind == OBJTYPE_PLAN || o->kind == OBJTYPE_PLANARTICLE) && g.points3DCount > 1) {
-        const double objectMm = o->mmPerUnit > 0 ? o->mmPerUnit : 1.0;
-        const double ratio = mmPerUnit / objectMm;
-        o->value =
-            std::fabs(POINT3D::Polygon_GetArea(g.points3D, g.points3DCount - 1)) * ratio * ratio;
-    }
-
-    // A new object like one placed before it copies that one's plan entry.
-    int twin = -1;
-    if (rank >= store2D.drawOrder.count && g.points2DCount == 0) {
-        const orvex::ObjectArray objects(this);
-        // The nearest one before it; only the objects holding its key can be it.
-        int found = -1;
-        if (const std::vector<int32_t>* candidates = orvex::PlanTwinCandidates(this, o)) {
-            for (auto it = std::lower_bound(candidates->begin(), candidates->end(), rank);
-                 found < 0 && it != candidates->begin();) {
-                --it;
-                if (orvex::IsPlanTwin(*objects[*it], *o)) found = *it;
-            }
-        } else {
-            for (int r = rank - 1; found < 0 && r >= 0; --r)
-                if (orvex::IsPlanTwin(*objects[r], *o)) found = r;
-        }
-        if (found >= 0 && found < store2D.GetEntryNb()) twin = found;
-    }
-
-    CATALOG* catalog = OBJECT_UseCatalog(o, nullptr);
-    o = UseObject(rank);
-    // No drawing is read from a catalogue that cannot be had (gone, or named by a damaged
-    // record): the object is kept, drawn nowhere, and the rest of the scene is still built.
-    const int16_t drawing2D = catalog ? o->drawing2D : int16_t(-1);
-    const int16_t drawing3D = catalog ? o->drawing3D : int16_t(-1);
-    if (!keepGeometry) {
-        int ok;
-        if (twin >= 0) {
-            const OBJECT* t = UseObject(twin);
-            ok = b.CopyEntry(plan, rank, twin, o->pos.x - t->pos.x, o->pos.y - t->pos.y);
-        } else {
-            int32_t depth = o->size.y;
-            if (o->kind == OBJTYPE_LINEAR && g.points3DCount > 2 &&
-                POINT3D::Polygon_IsVertical(g.points3D, g.points3DCount, nullptr))
-                depth = -o->size.z;
-            CONSTVAL constants; // the object's values of the catalogue constants, for this build
-            std::memcpy(constants.pairs, o->bindings, sizeof constants.pairs);
-            g.constants = &constants;
-            ok = b.SetEntryFromBlock(plan, rank, catalog, drawing2D, g, depth, o->textureKind,
-                                     o->baseTexture, reinterpret_cast<const uint8_t*>(o->carried),
-                                     int(sizeof o->carried));
-            g.constants = nullptr;
-        }
-        if (!ok) return 0;
-        int count = 0;
-        if (POINT2D* outline = UseObjectPlanPoints(rank, &count))
-            if (count > 2 && !POINT2D::Polygon_IsClockwise(outline, count))
-                PTN17(outline, count, outline);
-    }
-
-    o = UseObject(rank);
-    const bool all3D = !(options1 & kOptions1Deferred3D);
-    int ok;
-    if (all3D || ((options2 & kOptions2Projection) && IsObjectInView(rank))) {
-        int32_t out = 0;
-        CONSTVAL constants; // the object's values of the catalogue constants, for this build
-        std::memcpy(constants.pairs, o->bindings, sizeof constants.pairs);
-        g.constants = &constants;
-        ok = b.SetEntry3DFromBlock(space, rank, catalog, drawing3D, g, o->textureKind,
-                                   o->baseTexture, &out);
-        g.constants = nullptr;
-        o = UseObject(rank);
-        if (out & 1)
-            o->flags2 |= kObj2DimensionPoints;
-        else
-            o->flags2 &= ~kObj2DimensionPoints;
-    } else {
-        ok = b.ResetEntry3D(space, rank);
-    }
-    if (!ok) return 0;
-
-    o = UseObject(rank);
-    if (!(o->state & kObjOwnColours) && SlotSet(o, 0)) CaptureObjectColors(rank);
+    MeasureArticleValue(this, r);
+    const int twin = FindPlanTwin(this, r);
+    ReadArticleDrawings(this, r);
+    if (!r.keepGeometry && !BuildArticlePlanEntry(this, r, twin)) return 0;
+    if (!BuildArticle3DEntry(this, r)) return 0;
+    CaptureBuiltColours(this, r);
     return 1;
 }
 

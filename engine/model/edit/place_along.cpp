@@ -936,295 +936,418 @@ bool FrontStoodAgainst(SCENE* s, int32_t path) {
     return true;
 }
 
-} // namespace
+// One laying of worktop pieces along a path: the path's points once the overhangs put them
+// where the pieces' fronts and ends go, the piece the article's record is copied into and laid
+// from segment to segment, and what the corners decided. Each step below works on this record.
+struct WORKTOPLAYING {
+    const OBJECT* article;
+    const int32_t path;
+    int32_t front;           // the front overhang, 0 where a unit stands against the run's front
+    const int32_t side;      // the side overhang of a free end
+    int32_t cutOffFront = 0; // the front overhang taken off, that the slab is still chosen with
+    std::vector<POINT3D> pts{};
+    OBJECT o{};           // the piece being laid, the article's record to begin with
+    int32_t shortest = 0; // the shortest segment that takes a piece
+    double depth = 0;     // the pieces' depth, in scene units
+    // At each point of a right-angle corner: whether the other piece covers the corner than
+    // the lengths of its two segments say, and whether the joint crosses a set-in article when
+    // the piece before the corner covers it, and when the piece after it does.
+    std::vector<bool> turnedJoint{}, crossesIfPreviousCovers{}, crossesIfNextCovers{};
+    int previousPiece = -1, previousSegment = -1; // the piece laid for the segment before
 
-int SCENE::PutWorktopsOnPath(const OBJECT* article, int32_t path, int32_t front, int32_t side) {
-    if (!article) return 0;
-    // A run of one segment whose whole front another unit stands against (the unit left alone
-    // in a corner, behind the other leg's end) takes no front overhang: it would lie on that
-    // unit's top, under the other leg's piece. Its slab is the one that would have held it with
-    // its overhang, cut down along the front.
-    int32_t cutOffFront = 0;
-    if (front > 0 && FrontStoodAgainst(this, path)) {
-        cutOffFront = front;
-        front = 0;
+    int Segments() const { return int(pts.size()) - 1; }
+};
+
+// One segment's piece as it is laid: where it runs, its directions (its own, the one before
+// it and the one after it) and the cuts of its ends.
+struct SEGMENTPIECE {
+    int i = 0;
+    POINT3D P{}, N{};
+    int kind = 0, endKind = 0;
+    double alpha = 0, beta0 = 0, beta1 = 0;
+    POINT2D previousReturn{0, 0}, nextReturn{0, 0};
+    int nearCut = 0, farCut = 0;
+};
+
+// A run of one segment whose whole front another unit stands against (the unit left alone in
+// a corner, behind the other leg's end) takes no front overhang: it would lie on that unit's
+// top, under the other leg's piece. Its slab is the one that would have held it with its
+// overhang, cut down along the front.
+void DropFrontOverhangOnUnit(SCENE* scene, WORKTOPLAYING& w) {
+    if (w.front > 0 && FrontStoodAgainst(scene, w.path)) {
+        w.cutOffFront = w.front;
+        w.front = 0;
     }
+}
+
+// The path moved out by the front overhang, a point repeated at once left out; false when the
+// path cannot be moved or leaves less than a segment, and nothing is laid.
+bool ReadShiftedPath(SCENE* scene, WORKTOPLAYING& w) {
     LIST list;
     list.Create(16, int(sizeof(POINT3D)));
-    const int shifted = ShiftPath(path, 0, front, 1, 0, &list);
+    const int shifted = scene->ShiftPath(w.path, 0, w.front, 1, 0, &list);
     std::vector<POINT3D> raw = PointsOf(list);
     list.Destroy();
-    if (!shifted) return 1;
-    std::vector<POINT3D> pts;
+    if (!shifted) return false;
     for (size_t i = 0; i < raw.size(); ++i) {
         if (i + 1 < raw.size() && raw[i].x == raw[i + 1].x && raw[i].y == raw[i + 1].y &&
             raw[i].z == raw[i + 1].z)
             continue;
-        pts.push_back(raw[i]);
+        w.pts.push_back(raw[i]);
     }
-    int n = int(pts.size());
-    if (n < 2) return 1;
+    return w.pts.size() >= 2;
+}
 
-    // The ends of an open run: a free plain end takes the side overhang, a return stands at
-    // its own overhang from the run.
-    const POINT3D& first = pts[0];
-    const POINT3D& last = pts[size_t(n - 1)];
-    const bool open = first.x != last.x || first.y != last.y || first.z != last.z;
-    if (open) {
-        for (int atEnd = 0; atEnd < 2; ++atEnd) {
-            const int e = atEnd ? n - 1 : 0;
-            const int in = atEnd ? n - 2 : 1;
-            const int k = Kind(pts[size_t(atEnd ? n - 2 : 0)]);
-            POINT3D& E = pts[size_t(e)];
-            POINT3D& I = pts[size_t(in)];
-            if (k == kSegPlain) {
-                const POINT2D e2{E.x, E.y}, i2{I.x, I.y};
-                // The path's direction at this end, and its left.
-                const double dir = atEnd ? Direction(I, E) : Direction(E, I);
-                const double lx = -std::sin(dir), ly = std::cos(dir);
-                bool found = false;
-                for (int32_t d = 5; !found && d <= side; d += 5) {
-                    POINT2D beyond{};
-                    beyond.SetOnVectorAtDistance(&e2, &i2, -double(d));
-                    for (double mm : {100.0, 200.0, 300.0}) {
-                        const int32_t lateral = MMToSceneUnit(mm);
-                        const POINT3D probe{orvex::RoundHalfUp(beyond.x + lx * lateral),
-                                            orvex::RoundHalfUp(beyond.y + ly * lateral), pts[0].z,
-                                            0};
-                        if (GetObjectAtPoint3D(&probe, -1, -1) >= 0) {
-                            found = true;
-                            break;
-                        }
-                    }
-                }
-                if (!found && side != 0) {
-                    POINT2D moved{};
-                    moved.SetOnVectorAtDistance(&e2, &i2, -double(side));
-                    E.x = moved.x;
-                    E.y = moved.y;
-                }
-            } else if (IsReturn(k) && n >= 3) {
-                const int32_t v = k == kSegReturnFront ? front : side;
-                const POINT3D& after = pts[size_t(atEnd ? n - 3 : 2)];
-                const double a1 = Direction(I, after);
-                const double a2 = Direction(E, I);
-                const int64_t shift =
-                    int64_t(v) - std::llround(std::fabs(std::sin(a2 - a1)) * front);
-                const POINT2D vec = Turned(shift, 0, a1);
-                E.x = Clamp32(int64_t(E.x) - vec.x);
-                E.y = Clamp32(int64_t(E.y) - vec.y);
-                I.x = Clamp32(int64_t(I.x) - vec.x);
-                I.y = Clamp32(int64_t(I.y) - vec.y);
-            }
-        }
-    }
+bool IsOpenPath(const std::vector<POINT3D>& pts) {
+    const POINT3D& first = pts.front();
+    const POINT3D& last = pts.back();
+    return first.x != last.x || first.y != last.y || first.z != last.z;
+}
 
-    OBJECT o;
-    std::memcpy(&o, article, sizeof o);
-    MarkFreePathEnds(&o, pts.data(), n);
-
-    const int32_t shortest = MMToSceneUnit(100);
-    // A segment too long for a slab over the corners its sinks and hobs ask it to cover is
-    // jointed along its length, clear of them.
-    {
-        const double depth = double(o.ObjectToSceneUnit(o.size.y));
-        const double longest[2] = {LongestSlab(o, kSegPlain), LongestSlab(o, kSegFree)};
-        for (int i = 0; i + 1 < int(pts.size()); ++i)
-            if (JointAlongClearOfSetInArticles(this, pts, i, depth, longest, double(shortest))) ++i;
-        n = int(pts.size());
-    }
-    const int segs = n - 1;
-
-    // At a right-angle corner one piece covers the corner and the other stops against it, as
-    // the lengths of the two segments decide; where the joint this puts across the worktop
-    // would cut through a sink or a hob and the other way round would not, the other piece
-    // covers the corner instead.
-    std::vector<bool> turnedJoint(size_t(n), false);
-    // At each corner, whether the joint crosses a set-in article when the piece before it
-    // covers the corner, and when the piece after it does.
-    std::vector<bool> crossesIfPreviousCovers(size_t(n), false), crossesIfNextCovers(size_t(n), false);
-    {
-        const double depth = double(o.ObjectToSceneUnit(o.size.y));
-        for (int k = 1; k + 1 < n; ++k) {
-            const CornerJoint c = CornerJointAt(this, pts, k, depth);
-            if (!c.corner) continue;
-            const POINT3D& A = pts[size_t(k - 1)];
-            const POINT3D& C = pts[size_t(k)];
-            const POINT3D& B = pts[size_t(k + 1)];
-            const bool previousRuns =
-                FarEndCut(pts, k - 1, Direction(A, C), Direction(C, B)) == kCoversCorner;
-            // The piece that covers the corner reaches on past it, the walls cutting it back: on
-            // the side of a peninsula (a leg standing free in the room off a run along a wall)
-            // no wall stands there, and the run's piece would run on past the peninsula's back
-            // into the room. Where only one of the two pieces is cut back by a wall within its
-            // reach, that one covers the corner, the other stopping against it.
-            const double pa = PlanLength(A, C), pb = PlanLength(C, B);
-            const double ax = (double(C.x) - A.x) / pa, ay = (double(C.y) - A.y) / pa;
-            const double bx = (double(B.x) - C.x) / pb, by = (double(B.y) - C.y) / pb;
-            const bool previousBacked = WallCutsCornerReach(this, C, ax, ay, ax, ay, depth, o);
-            const bool nextBacked = WallCutsCornerReach(this, C, -bx, -by, bx, by, depth, o);
-            if (previousBacked != nextBacked) {
-                turnedJoint[size_t(k)] = previousRuns != previousBacked;
-                continue;
-            }
-            crossesIfPreviousCovers[size_t(k)] = c.crossesIfPreviousCovers;
-            crossesIfNextCovers[size_t(k)] = c.crossesIfNextCovers;
-            const bool ruled = previousRuns ? c.crossesIfPreviousCovers : c.crossesIfNextCovers;
-            if (!ruled) continue;
-            const bool other = previousRuns ? c.crossesIfNextCovers : c.crossesIfPreviousCovers;
-            turnedJoint[size_t(k)] = !other;
-        }
-    }
-    int previousPiece = -1, previousSegment = -1; // the piece laid for the segment before
-    auto turned = [&](int point, int cut) {
-        if (!turnedJoint[size_t(point)]) return cut;
-        return cut == 3 ? 4 : cut == 4 ? 3 : cut;
-    };
-
-    for (int i = 0; i < segs; ++i) {
-        const POINT3D P = pts[size_t(i)];
-        const POINT3D N = pts[size_t(i + 1)];
-        const int k = Kind(P);
-        if (IsReturn(k)) continue;
-        if (P.x == N.x && P.y == N.y) continue;
-        if (PlainOrFree(k) && PlanLength(P, N) < shortest) continue;
-        const int endKind = k == kSegFree ? 1 : k == kSegCorner45 ? 2 : 0;
-        if (o.SwitchToEndBlock(endKind, -1, -1) != 0) continue;
-
-        double alpha = Direction(P, N);
-        double beta1 = alpha, beta0 = alpha;
-        if (i > 0 && PlainOrFree(Kind(pts[size_t(i - 1)])))
-            beta1 = Direction(pts[size_t(i - 1)], P);
-        if (i < segs - 1 && PlainOrFree(Kind(pts[size_t(i + 1)])))
-            beta0 = Direction(N, pts[size_t(i + 2)]);
-        if (k == kSegCorner45) alpha += kHalfTurn / 4;
-        beta0 = Normalised(beta0);
-        beta1 = Normalised(beta1);
-
-        POINT2D previousReturn{0, 0}, nextReturn{0, 0};
-        if (i > 0 && IsReturn(Kind(pts[size_t(i - 1)])))
-            previousReturn = Turned(int64_t(P.x) - pts[size_t(i - 1)].x,
-                                    int64_t(P.y) - pts[size_t(i - 1)].y, -alpha);
-        if (i + 1 < segs && IsReturn(Kind(pts[size_t(i + 1)])))
-            nextReturn = Turned(int64_t(pts[size_t(i + 2)].x) - N.x,
-                                int64_t(pts[size_t(i + 2)].y) - N.y, -alpha);
-
-        int nearCut = turned(i, NearEndCut(pts, i, alpha, beta1));
-        int farCut = turned(i + 1, FarEndCut(pts, i, alpha, beta0));
-        // A run that ends on a segment too short for a piece of its own (the few millimetres of
-        // a corner unit's front left free by the leg abutting it) has its last piece cover that
-        // corner, the walls cutting it back, so that it covers the corner unit: cut as if the
-        // short segment had a piece, it would leave the corner bare or be refused.
-        auto tooShort = [&](int seg) {
-            return seg >= 0 && seg < segs && PlainOrFree(Kind(pts[size_t(seg)])) &&
-                   PlanLength(pts[size_t(seg)], pts[size_t(seg + 1)]) < shortest;
-        };
-        if (PlainOrFree(k) && i == segs - 2 && tooShort(segs - 1)) farCut = kCoversCorner;
-        if (PlainOrFree(k) && i == 1 && tooShort(0)) nearCut = kCoversCorner;
-
-        const double angle = alpha + kHalfTurn;
-        o.angle = Normalised(angle);
-        o.ends[0] = POINT3D{nextReturn.x, nextReturn.y, 0, 0};
-        o.ends[1] = POINT3D{previousReturn.x, previousReturn.y, 0, 0};
-        o.frontCut[0] = Turned(int64_t(N.x) - o.pos.x, int64_t(N.y) - o.pos.y, -angle);
-        o.frontCut[1] = Turned(int64_t(P.x) - o.pos.x, int64_t(P.y) - o.pos.y, -angle);
-        if (nextReturn.y > 0) o.frontCut[0].x = Clamp32(int64_t(o.frontCut[0].x) - nextReturn.x);
-        if (previousReturn.y < 0)
-            o.frontCut[1].x = Clamp32(int64_t(o.frontCut[1].x) + previousReturn.x);
-        o.cutAngle[0] = Normalised((beta0 - alpha + kFullTurn) / 2.0);
-        o.cutAngle[1] = Normalised((beta1 - alpha + kFullTurn) / 2.0);
-        o.state &= ~kObjReversed;
-        o.state |= kObjAlongPath;
-
-        for (int attempt = 0;; ++attempt) {
-            o.subKind = uint8_t(endKind);
-            o.endCut[0] = uint8_t(farCut);
-            o.endCut[1] = uint8_t(nearCut);
-
-            // The piece's outline clipped by the walls gives its length and depth.
-            int32_t size[2] = {0, 0};
-            POINT2D origin{};
-            LIST outline;
-            outline.Create(16, int(sizeof(POINT2D)));
-            auto geometry = [&](int32_t cap) {
-                return ComputeObjectCutGeometry(&o, &outline, &origin, size,
-                                                int16_t(std::min<int32_t>(cap, INT16_MAX)));
-            };
-            int made = geometry(o.MMToObjectUnit(1500));
-            int32_t plain[4] = {0, 0, 0, 0}, freeEnd[4] = {0, 0, 0, 0};
-            const bool hasFree = o.GetEndComponentSizes(kSegFree, freeEnd) != 0;
-            const bool hasPlain = o.GetEndComponentSizes(kSegPlain, plain) != 0;
-            if (o.subKind == 0 || o.subKind == 1) {
-                if (hasFree && hasPlain &&
-                    int64_t(size[1]) > int64_t(plain[0]) + o.MMToObjectUnit(300))
-                    o.subKind = 1;
-                if (made && hasFree && o.subKind == 1) made = geometry(freeEnd[0]);
-            }
-            outline.Destroy();
-            if (!made) return 0;
-
-            if (o.SwitchToEndBlock(o.subKind, size[0], size[1]) == 0) break;
-            if (cutOffFront > 0 &&
-                o.SwitchToEndBlock(o.subKind, size[0],
-                                   size[1] + o.SceneToObjectUnit(cutOffFront)) == 0)
+// A free plain end of an open run takes the side overhang, unless an object stands beside
+// the run within the overhang's reach (100 to 300 mm to the path's left, every 5 mm out).
+void OverhangFreeEnd(SCENE* scene, WORKTOPLAYING& w, int atEnd) {
+    const int n = int(w.pts.size());
+    POINT3D& E = w.pts[size_t(atEnd ? n - 1 : 0)];
+    const POINT3D& I = w.pts[size_t(atEnd ? n - 2 : 1)];
+    const POINT2D e2{E.x, E.y}, i2{I.x, I.y};
+    // The path's direction at this end, and its left.
+    const double dir = atEnd ? Direction(I, E) : Direction(E, I);
+    const double lx = -std::sin(dir), ly = std::cos(dir);
+    bool found = false;
+    for (int32_t d = 5; !found && d <= w.side; d += 5) {
+        POINT2D beyond{};
+        beyond.SetOnVectorAtDistance(&e2, &i2, -double(d));
+        for (double mm : {100.0, 200.0, 300.0}) {
+            const int32_t lateral = scene->MMToSceneUnit(mm);
+            const POINT3D probe{orvex::RoundHalfUp(beyond.x + lx * lateral),
+                                orvex::RoundHalfUp(beyond.y + ly * lateral), w.pts[0].z, 0};
+            if (scene->GetObjectAtPoint3D(&probe, -1, -1) >= 0) {
+                found = true;
                 break;
-            POINT3D lo{0, 0, 0, 0}, hi{0, 0, 0, 0};
-            o.GetDimMinMaxStep(&lo, &hi, nullptr);
-            // No slab holds the piece as it covers a corner: the neighbour covers that corner
-            // instead, this piece stopping against it, where the neighbour is still to be laid
-            // or was laid just before (a U's middle leg over both corners would be as long as
-            // the room). A piece too small for any element as it stops at a corner (the short
-            // step of a run's front between two corners) takes that corner over instead.
-            const bool tooLong = size[0] > hi.x;
-            const int handOver = tooLong ? kCoversCorner : kStopsAtCorner;
-            const int takeOver = tooLong ? kStopsAtCorner : kCoversCorner;
-            // A piece too long over both its corners hands over one of them: the near one
-            // where handing over the far one would put its joint through a sink or a hob and
-            // handing over the near one would not.
-            const bool nearCanHandOver = nearCut == handOver && previousPiece >= 0 &&
-                                         previousSegment == i - 1 &&
-                                         !crossesIfPreviousCovers[size_t(i)];
-            const bool keepFar = tooLong && i + 1 < segs &&
-                                 crossesIfNextCovers[size_t(i + 1)] && nearCanHandOver;
-            if (attempt < 2 && farCut == handOver && i + 1 < segs && !tooShort(i + 1) &&
-                !keepFar) {
-                turnedJoint[size_t(i + 1)] = !turnedJoint[size_t(i + 1)];
-                farCut = takeOver;
-                continue;
             }
-            if (attempt < 2 && nearCut == handOver && previousPiece >= 0 &&
-                previousSegment == i - 1) {
-                OBJECT* previous = UseObject(previousPiece);
-                if (previous && previous->endCut[0] == takeOver) {
-                    previous->endCut[0] = uint8_t(handOver);
-                    if (ApplyObjectCuts(previousPiece, 1)) {
-                        turnedJoint[size_t(i)] = !turnedJoint[size_t(i)];
-                        nearCut = takeOver;
-                        continue;
-                    }
-                    if ((previous = UseObject(previousPiece)) != nullptr)
-                        previous->endCut[0] = uint8_t(takeOver);
-                    ApplyObjectCuts(previousPiece, 1);
-                }
-            }
-            RefusedPiece& r = LastRefusedPiece();
-            r.refused = true;
-            r.length = std::lround(size[0] * o.mmPerUnit);
-            r.depth = std::lround(size[1] * o.mmPerUnit);
-            r.longest = std::lround(hi.x * o.mmPerUnit);
-            r.from = P;
-            r.to = N;
-            return 0;
         }
-        const int rank = InsertObjectWithConstituents(&o, -1, 0);
-        if (rank < 0) return 0;
-        previousPiece = -1;
-        if (!ApplyObjectCuts(rank, 1)) {
-            RemoveObject(rank);
-        } else {
-            previousPiece = rank;
-            previousSegment = i;
-        }
+    }
+    if (!found && w.side != 0) {
+        POINT2D moved{};
+        moved.SetOnVectorAtDistance(&e2, &i2, -double(w.side));
+        E.x = moved.x;
+        E.y = moved.y;
+    }
+}
+
+// A return at an end of an open run stands at its own overhang (the front's or the side's)
+// from the run: its segment moves along the run's next segment.
+void StandReturnOff(WORKTOPLAYING& w, int atEnd, int kind) {
+    const int n = int(w.pts.size());
+    POINT3D& E = w.pts[size_t(atEnd ? n - 1 : 0)];
+    POINT3D& I = w.pts[size_t(atEnd ? n - 2 : 1)];
+    const int32_t v = kind == kSegReturnFront ? w.front : w.side;
+    const POINT3D& after = w.pts[size_t(atEnd ? n - 3 : 2)];
+    const double a1 = Direction(I, after);
+    const double a2 = Direction(E, I);
+    const int64_t shift = int64_t(v) - std::llround(std::fabs(std::sin(a2 - a1)) * w.front);
+    const POINT2D vec = Turned(shift, 0, a1);
+    E.x = Clamp32(int64_t(E.x) - vec.x);
+    E.y = Clamp32(int64_t(E.y) - vec.y);
+    I.x = Clamp32(int64_t(I.x) - vec.x);
+    I.y = Clamp32(int64_t(I.y) - vec.y);
+}
+
+// The two ends of an open run in turn, the start first, as their segments' kinds ask.
+void PlaceOpenEnds(SCENE* scene, WORKTOPLAYING& w) {
+    if (!IsOpenPath(w.pts)) return;
+    const int n = int(w.pts.size());
+    for (int atEnd = 0; atEnd < 2; ++atEnd) {
+        const int k = Kind(w.pts[size_t(atEnd ? n - 2 : 0)]);
+        if (k == kSegPlain)
+            OverhangFreeEnd(scene, w, atEnd);
+        else if (IsReturn(k) && n >= 3)
+            StandReturnOff(w, atEnd, k);
+    }
+}
+
+// The piece starts as the article, its free ends marked on the path's points.
+void StartPiece(SCENE* scene, WORKTOPLAYING& w) {
+    std::memcpy(&w.o, w.article, sizeof w.o);
+    scene->MarkFreePathEnds(&w.o, w.pts.data(), int(w.pts.size()));
+    w.shortest = scene->MMToSceneUnit(100);
+    w.depth = double(w.o.ObjectToSceneUnit(w.o.size.y));
+}
+
+// A segment too long for a slab over the corners its sinks and hobs ask it to cover is
+// jointed along its length, clear of them.
+void JointSegmentsTooLongForASlab(SCENE* scene, WORKTOPLAYING& w) {
+    const double longest[2] = {LongestSlab(w.o, kSegPlain), LongestSlab(w.o, kSegFree)};
+    for (int i = 0; i + 1 < int(w.pts.size()); ++i)
+        if (JointAlongClearOfSetInArticles(scene, w.pts, i, w.depth, longest, double(w.shortest)))
+            ++i;
+}
+
+// At a right-angle corner (point k) one piece covers the corner and the other stops against
+// it, as the lengths of the two segments decide; where the joint this puts across the worktop
+// would cut through a sink or a hob and the other way round would not, the other piece covers
+// the corner instead.
+void ChooseCornerCover(SCENE* scene, WORKTOPLAYING& w, int k) {
+    const CornerJoint c = CornerJointAt(scene, w.pts, k, w.depth);
+    if (!c.corner) return;
+    const POINT3D& A = w.pts[size_t(k - 1)];
+    const POINT3D& C = w.pts[size_t(k)];
+    const POINT3D& B = w.pts[size_t(k + 1)];
+    const bool previousRuns =
+        FarEndCut(w.pts, k - 1, Direction(A, C), Direction(C, B)) == kCoversCorner;
+    // The piece that covers the corner reaches on past it, the walls cutting it back: on the
+    // side of a peninsula (a leg standing free in the room off a run along a wall) no wall
+    // stands there, and the run's piece would run on past the peninsula's back into the room.
+    // Where only one of the two pieces is cut back by a wall within its reach, that one covers
+    // the corner, the other stopping against it.
+    const double pa = PlanLength(A, C), pb = PlanLength(C, B);
+    const double ax = (double(C.x) - A.x) / pa, ay = (double(C.y) - A.y) / pa;
+    const double bx = (double(B.x) - C.x) / pb, by = (double(B.y) - C.y) / pb;
+    const bool previousBacked = WallCutsCornerReach(scene, C, ax, ay, ax, ay, w.depth, w.o);
+    const bool nextBacked = WallCutsCornerReach(scene, C, -bx, -by, bx, by, w.depth, w.o);
+    if (previousBacked != nextBacked) {
+        w.turnedJoint[size_t(k)] = previousRuns != previousBacked;
+        return;
+    }
+    w.crossesIfPreviousCovers[size_t(k)] = c.crossesIfPreviousCovers;
+    w.crossesIfNextCovers[size_t(k)] = c.crossesIfNextCovers;
+    const bool ruled = previousRuns ? c.crossesIfPreviousCovers : c.crossesIfNextCovers;
+    if (!ruled) return;
+    const bool other = previousRuns ? c.crossesIfNextCovers : c.crossesIfPreviousCovers;
+    w.turnedJoint[size_t(k)] = !other;
+}
+
+void ChooseCornerCovers(SCENE* scene, WORKTOPLAYING& w) {
+    const int n = int(w.pts.size());
+    w.turnedJoint.assign(size_t(n), false);
+    w.crossesIfPreviousCovers.assign(size_t(n), false);
+    w.crossesIfNextCovers.assign(size_t(n), false);
+    for (int k = 1; k + 1 < n; ++k)
+        ChooseCornerCover(scene, w, k);
+}
+
+// A cut of the end at a point whose corner was turned: covering and stopping trade places.
+int AsTurned(const WORKTOPLAYING& w, int point, int cut) {
+    if (!w.turnedJoint[size_t(point)]) return cut;
+    return cut == 3 ? 4 : cut == 4 ? 3 : cut;
+}
+
+// A plain or free segment too short for a piece of its own.
+bool TooShortForAPiece(const WORKTOPLAYING& w, int seg) {
+    return seg >= 0 && seg < w.Segments() && PlainOrFree(Kind(w.pts[size_t(seg)])) &&
+           PlanLength(w.pts[size_t(seg)], w.pts[size_t(seg + 1)]) < w.shortest;
+}
+
+// Whether segment i takes a piece: no return, no segment without length or too short, and a
+// block of the article for its kind of end; the piece switched to that block.
+bool TakesAPiece(WORKTOPLAYING& w, int i, SEGMENTPIECE* s) {
+    s->i = i;
+    s->P = w.pts[size_t(i)];
+    s->N = w.pts[size_t(i + 1)];
+    s->kind = Kind(s->P);
+    if (IsReturn(s->kind)) return false;
+    if (s->P.x == s->N.x && s->P.y == s->N.y) return false;
+    if (PlainOrFree(s->kind) && PlanLength(s->P, s->N) < w.shortest) return false;
+    s->endKind = s->kind == kSegFree ? 1 : s->kind == kSegCorner45 ? 2 : 0;
+    return w.o.SwitchToEndBlock(s->endKind, -1, -1) == 0;
+}
+
+// The segment's direction, those of the plain or free segments either side of it, and the
+// returns standing at its ends, in the segment's own axes.
+void ReadDirections(const WORKTOPLAYING& w, SEGMENTPIECE& s) {
+    const int i = s.i, segs = w.Segments();
+    const std::vector<POINT3D>& pts = w.pts;
+    s.alpha = Direction(s.P, s.N);
+    s.beta1 = s.alpha;
+    s.beta0 = s.alpha;
+    if (i > 0 && PlainOrFree(Kind(pts[size_t(i - 1)])))
+        s.beta1 = Direction(pts[size_t(i - 1)], s.P);
+    if (i < segs - 1 && PlainOrFree(Kind(pts[size_t(i + 1)])))
+        s.beta0 = Direction(s.N, pts[size_t(i + 2)]);
+    if (s.kind == kSegCorner45) s.alpha += kHalfTurn / 4;
+    s.beta0 = Normalised(s.beta0);
+    s.beta1 = Normalised(s.beta1);
+    if (i > 0 && IsReturn(Kind(pts[size_t(i - 1)])))
+        s.previousReturn = Turned(int64_t(s.P.x) - pts[size_t(i - 1)].x,
+                                  int64_t(s.P.y) - pts[size_t(i - 1)].y, -s.alpha);
+    if (i + 1 < segs && IsReturn(Kind(pts[size_t(i + 1)])))
+        s.nextReturn = Turned(int64_t(pts[size_t(i + 2)].x) - s.N.x,
+                              int64_t(pts[size_t(i + 2)].y) - s.N.y, -s.alpha);
+}
+
+// The cuts of the piece's two ends, as its neighbours and the corners' choices say. A run that
+// ends on a segment too short for a piece of its own (the few millimetres of a corner unit's
+// front left free by the leg abutting it) has its last piece cover that corner, the walls
+// cutting it back, so that it covers the corner unit: cut as if the short segment had a piece,
+// it would leave the corner bare or be refused.
+void ChooseEndCuts(const WORKTOPLAYING& w, SEGMENTPIECE& s) {
+    const int i = s.i, segs = w.Segments();
+    s.nearCut = AsTurned(w, i, NearEndCut(w.pts, i, s.alpha, s.beta1));
+    s.farCut = AsTurned(w, i + 1, FarEndCut(w.pts, i, s.alpha, s.beta0));
+    if (PlainOrFree(s.kind) && i == segs - 2 && TooShortForAPiece(w, segs - 1))
+        s.farCut = kCoversCorner;
+    if (PlainOrFree(s.kind) && i == 1 && TooShortForAPiece(w, 0)) s.nearCut = kCoversCorner;
+}
+
+// The piece turned along its segment, its front cut between the segment's ends and its ends
+// mitred toward its neighbours, marked as laid along a path.
+void LayAlongSegment(WORKTOPLAYING& w, const SEGMENTPIECE& s) {
+    OBJECT& o = w.o;
+    const double angle = s.alpha + kHalfTurn;
+    o.angle = Normalised(angle);
+    o.ends[0] = POINT3D{s.nextReturn.x, s.nextReturn.y, 0, 0};
+    o.ends[1] = POINT3D{s.previousReturn.x, s.previousReturn.y, 0, 0};
+    o.frontCut[0] = Turned(int64_t(s.N.x) - o.pos.x, int64_t(s.N.y) - o.pos.y, -angle);
+    o.frontCut[1] = Turned(int64_t(s.P.x) - o.pos.x, int64_t(s.P.y) - o.pos.y, -angle);
+    if (s.nextReturn.y > 0) o.frontCut[0].x = Clamp32(int64_t(o.frontCut[0].x) - s.nextReturn.x);
+    if (s.previousReturn.y < 0)
+        o.frontCut[1].x = Clamp32(int64_t(o.frontCut[1].x) + s.previousReturn.x);
+    o.cutAngle[0] = Normalised((s.beta0 - s.alpha + kFullTurn) / 2.0);
+    o.cutAngle[1] = Normalised((s.beta1 - s.alpha + kFullTurn) / 2.0);
+    o.state &= ~kObjReversed;
+    o.state |= kObjAlongPath;
+}
+
+// The piece's outline clipped by the walls gives its length and depth (size); a plain piece
+// deeper than its plain end's element and 300 mm is a free one, measured again with the free
+// end's element. False when the outline cannot be had.
+bool MeasurePiece(SCENE* scene, WORKTOPLAYING& w, int32_t size[2]) {
+    OBJECT& o = w.o;
+    POINT2D origin{};
+    LIST outline;
+    outline.Create(16, int(sizeof(POINT2D)));
+    auto geometry = [&](int32_t cap) {
+        return scene->ComputeObjectCutGeometry(&o, &outline, &origin, size,
+                                               int16_t(std::min<int32_t>(cap, INT16_MAX)));
+    };
+    int made = geometry(o.MMToObjectUnit(1500));
+    int32_t plain[4] = {0, 0, 0, 0}, freeEnd[4] = {0, 0, 0, 0};
+    const bool hasFree = o.GetEndComponentSizes(kSegFree, freeEnd) != 0;
+    const bool hasPlain = o.GetEndComponentSizes(kSegPlain, plain) != 0;
+    if (o.subKind == 0 || o.subKind == 1) {
+        if (hasFree && hasPlain && int64_t(size[1]) > int64_t(plain[0]) + o.MMToObjectUnit(300))
+            o.subKind = 1;
+        if (made && hasFree && o.subKind == 1) made = geometry(freeEnd[0]);
+    }
+    outline.Destroy();
+    return made != 0;
+}
+
+// Whether a slab of the piece's range holds it as measured, or with the front overhang taken
+// off; the piece switched to that slab.
+bool SlabHolds(WORKTOPLAYING& w, const int32_t size[2]) {
+    OBJECT& o = w.o;
+    if (o.SwitchToEndBlock(o.subKind, size[0], size[1]) == 0) return true;
+    return w.cutOffFront > 0 &&
+           o.SwitchToEndBlock(o.subKind, size[0], size[1] + o.SceneToObjectUnit(w.cutOffFront)) ==
+               0;
+}
+
+// No slab holds the piece as it covers a corner: the neighbour covers that corner instead,
+// this piece stopping against it, where the neighbour is still to be laid or was laid just
+// before (a U's middle leg over both corners would be as long as the room). A piece too small
+// for any element as it stops at a corner (the short step of a run's front between two
+// corners) takes that corner over instead. Whether a corner changed hands, to be tried again.
+bool HandCornerOver(SCENE* scene, WORKTOPLAYING& w, SEGMENTPIECE& s, bool tooLong) {
+    const int i = s.i;
+    const int handOver = tooLong ? kCoversCorner : kStopsAtCorner;
+    const int takeOver = tooLong ? kStopsAtCorner : kCoversCorner;
+    const bool previousJustLaid = w.previousPiece >= 0 && w.previousSegment == i - 1;
+    // A piece too long over both its corners hands over one of them: the near one where
+    // handing over the far one would put its joint through a sink or a hob and handing over
+    // the near one would not.
+    const bool nearCanHandOver =
+        s.nearCut == handOver && previousJustLaid && !w.crossesIfPreviousCovers[size_t(i)];
+    const bool keepFar =
+        tooLong && i + 1 < w.Segments() && w.crossesIfNextCovers[size_t(i + 1)] && nearCanHandOver;
+    if (s.farCut == handOver && i + 1 < w.Segments() && !TooShortForAPiece(w, i + 1) && !keepFar) {
+        w.turnedJoint[size_t(i + 1)] = !w.turnedJoint[size_t(i + 1)];
+        s.farCut = takeOver;
+        return true;
+    }
+    if (s.nearCut != handOver || !previousJustLaid) return false;
+    OBJECT* previous = scene->UseObject(w.previousPiece);
+    if (!previous || previous->endCut[0] != takeOver) return false;
+    previous->endCut[0] = uint8_t(handOver);
+    if (scene->ApplyObjectCuts(w.previousPiece, 1)) {
+        w.turnedJoint[size_t(i)] = !w.turnedJoint[size_t(i)];
+        s.nearCut = takeOver;
+        return true;
+    }
+    if ((previous = scene->UseObject(w.previousPiece)) != nullptr)
+        previous->endCut[0] = uint8_t(takeOver);
+    scene->ApplyObjectCuts(w.previousPiece, 1);
+    return false;
+}
+
+// The piece no slab holds, noted for the designer: its length and depth, the longest slab, in
+// millimetres, and its segment's ends.
+void NoteRefusedPiece(const WORKTOPLAYING& w, const SEGMENTPIECE& s, const int32_t size[2],
+                      int32_t longest) {
+    RefusedPiece& r = LastRefusedPiece();
+    r.refused = true;
+    r.length = std::lround(size[0] * w.o.mmPerUnit);
+    r.depth = std::lround(size[1] * w.o.mmPerUnit);
+    r.longest = std::lround(longest * w.o.mmPerUnit);
+    r.from = s.P;
+    r.to = s.N;
+}
+
+// The piece cut at its ends and switched to the slab that holds it, a corner handed over to a
+// neighbour (twice at most) where no slab does. False when none holds it or it cannot be
+// measured: the laying stops there.
+bool FitToSlab(SCENE* scene, WORKTOPLAYING& w, SEGMENTPIECE& s) {
+    for (int attempt = 0;; ++attempt) {
+        w.o.subKind = uint8_t(s.endKind);
+        w.o.endCut[0] = uint8_t(s.farCut);
+        w.o.endCut[1] = uint8_t(s.nearCut);
+        int32_t size[2] = {0, 0};
+        if (!MeasurePiece(scene, w, size)) return false;
+        if (SlabHolds(w, size)) return true;
+        POINT3D lo{0, 0, 0, 0}, hi{0, 0, 0, 0};
+        w.o.GetDimMinMaxStep(&lo, &hi, nullptr);
+        if (attempt < 2 && HandCornerOver(scene, w, s, size[0] > hi.x)) continue;
+        NoteRefusedPiece(w, s, size, hi.x);
+        return false;
+    }
+}
+
+// The piece put into the scene with its constituents and cut; one whose cuts fail is taken out
+// again, and the next piece has no piece before it to hand a corner to. False when the scene
+// refuses it.
+bool InsertPiece(SCENE* scene, WORKTOPLAYING& w, int i) {
+    const int rank = scene->InsertObjectWithConstituents(&w.o, -1, 0);
+    if (rank < 0) return false;
+    w.previousPiece = -1;
+    if (!scene->ApplyObjectCuts(rank, 1)) {
+        scene->RemoveObject(rank);
+    } else {
+        w.previousPiece = rank;
+        w.previousSegment = i;
+    }
+    return true;
+}
+
+} // namespace
+
+int SCENE::PutWorktopsOnPath(const OBJECT* article, int32_t path, int32_t front, int32_t side) {
+    if (!article) return 0;
+    WORKTOPLAYING w{.article = article, .path = path, .front = front, .side = side};
+    DropFrontOverhangOnUnit(this, w);
+    if (!ReadShiftedPath(this, w)) return 1;
+    PlaceOpenEnds(this, w);
+    StartPiece(this, w);
+    JointSegmentsTooLongForASlab(this, w);
+    ChooseCornerCovers(this, w);
+    for (int i = 0; i < w.Segments(); ++i) {
+        SEGMENTPIECE s;
+        if (!TakesAPiece(w, i, &s)) continue;
+        ReadDirections(w, s);
+        ChooseEndCuts(w, s);
+        LayAlongSegment(w, s);
+        if (!FitToSlab(this, w, s)) return 0;
+        if (!InsertPiece(this, w, i)) return 0;
     }
     return 1;
 }
