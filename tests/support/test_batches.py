@@ -417,6 +417,7 @@ class NameCheck:
 
     def save(self):
         text = json.dumps(self.used, sort_keys=True, indent=0)
+        os.makedirs(self.folder, exist_ok=True)
         write_if_changed(self.cache_path, text)
 
     @staticmethod
