@@ -3,7 +3,8 @@
 # only for those listed here as done, so that a layer once clean stays clean. The target
 # `layer_check` runs it on the objects built (`make run` does before it starts the program);
 # `make test` runs the same command as the test engine_layers_take_nothing_from_above.
-set(ORVEX_LAYERS_DONE platform base geometry draw catalog model api wrapper desktop)
+set(ORVEX_LAYERS_DONE platform base geometry draw catalog model api wrapper desktop tools tests
+  bench)
 # (a comma would part the generator expression that writes the arguments below)
 string(REPLACE ";" "$<COMMA>" ORVEX_LAYERS_DONE_ARG "${ORVEX_LAYERS_DONE}")
 # The system's python3 (scripts/setup-deps) before any version manager's, whose start-up

@@ -28,7 +28,9 @@ endfunction()
 # the real wrapper over a private copy of the demo installation (test_desktop_wrapper). Qt
 # runs on its offscreen platform: each program sets it before it makes its application.
 if(TARGET dovrelia_shell)
-  find_package(Qt6 6.4 REQUIRED COMPONENTS Test)
+  # (Widgets too: the desktop library's own, seen here so that the check of the batched
+  # sources' names compiles their headers with the desktop's folders)
+  find_package(Qt6 6.4 REQUIRED COMPONENTS Test Widgets PrintSupport)
   file(GLOB ORVEX_DESKTOP_TESTS CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/desktop/*.cpp)
   add_executable(test_desktop ${ORVEX_DESKTOP_TESTS}
     ${CMAKE_CURRENT_SOURCE_DIR}/desktop/support/fake_orvantis.cpp

@@ -4,7 +4,9 @@
 The layers, from the lowest, are listed in LAYERS below; a layer may use every layer under it,
 the automation wrapper stands on the platform and the engine's flat exports alone (it loads the
 engine and calls it by export name), and the desktop program and the plug-ins stand on the
-platform alone (they reach the engine through the automation client). Within the platform its
+platform alone (they reach the engine through the automation client); the tools, the tests and
+the benchmarks stand on all of them, in that order, and nothing under them includes them. Within
+the platform its
 parts are ordered as well, so that the device contexts never come to need the windows again;
 the model's themes (tables, scene, estimate, view, edit) are its folders, ordered as
 MODEL_THEME_PARTS says.
@@ -67,6 +69,12 @@ def layer_table(model_themes):
         ('api', [['engine/api']], None),
         ('wrapper', [['wrapper']], ['platform', 'engine/api/exports']),
         ('desktop', [['desktop/*', 'plugins']], ['platform']),
+        # The programs built on everything above: the tools (the demo installation's maker),
+        # the tests, which lay kitchens with the demo's builders, and the benchmarks, which
+        # borrow the tests' fixtures. Nothing under them may include them.
+        ('tools', [['tools']], None),
+        ('tests', [['tests']], None),
+        ('bench', [['bench']], None),
     ]
 
 

@@ -345,6 +345,72 @@ class ModelThemes(unittest.TestCase):
         self.assertNotIn('Price()', text)
 
 
+# The programs above the system: the tools, the tests and the benchmarks, in that order. Each
+# folder under them includes one of the three (headers only: include lines alone are read).
+TOP_TREE = [
+    ('tools/demo/builder.h', '#include "engine/base/list.h"\n'),
+    ('tests/support/checker.h', '#include "tools/demo/builder.h"\n#include "engine/base/list.h"\n'),
+    ('bench/kitchen.h', '#include "tests/support/checker.h"\n'),
+    ('engine/base/list.h', 'int ListLength();\n'),
+    ('engine/geometry/ring.h', '#include "tests/support/checker.h"\n'),
+    ('engine/api/session.h', '#include <bench/kitchen.h>\n'),
+    ('platform/kernel/heap.h', '#include "../../tools/demo/builder.h"\n'),
+    ('wrapper/bodies.h', '#include "tests/support/checker.h"\n'),
+    ('desktop/shell/form.h', '#include "bench/kitchen.h"\n'),
+    ('plugins/wizard/page.h', '#include "tools/demo/builder.h"\n'),
+    ('tools/demo/rooms.h', '#include "tests/support/checker.h"\n'),
+    ('tests/support/timing.h', '#include "bench/kitchen.h"\n'),
+]
+
+
+class TopFolders(unittest.TestCase):
+    """Nothing includes a header of a program above it: the engine, the platform, the wrapper,
+    the desktop and the plug-ins none of the tools, tests or benchmarks; the tools none of the
+    tests, the tests none of the benchmarks."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.folder = tempfile.TemporaryDirectory()
+        cls.root = cls.folder.name
+        for path, text in TOP_TREE:
+            full = os.path.join(cls.root, path)
+            os.makedirs(os.path.dirname(full), exist_ok=True)
+            with open(full, 'w') as f:
+                f.write(text)
+        cls.found = check_layers.analyse(cls.root, [])
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.folder.cleanup()
+
+    def test_an_include_of_a_program_above_goes_up(self):
+        lines, failed = check_layers.report(self.found, check_layers.LAYER_NAMES)
+        text = '\n'.join(lines)
+        self.assertTrue(failed, text)
+        for shown in ('geometry: engine/geometry -> tests, 1 include line(s)',
+                      'api: engine/api -> bench, 1 include line(s)\n'
+                      '      engine/api/session.h:1 <bench/kitchen.h>',
+                      'platform: platform/kernel -> tools, 1 include line(s)',
+                      'wrapper: wrapper -> tests, 1 include line(s)',
+                      'desktop: desktop/shell -> bench, 1 include line(s)',
+                      'desktop: plugins -> tools, 1 include line(s)',
+                      'tools: tools -> tests, 1 include line(s)',
+                      'tests: tests -> bench, 1 include line(s)'):
+            with self.subTest(shown=shown):
+                self.assertIn(shown + '\n', text)
+        # Down is no fault: the tests take the tools and the engine, the benchmarks the tests.
+        for down in ('tests -> tools', 'tests -> engine', 'bench -> tests', 'tools -> engine'):
+            with self.subTest(down=down):
+                self.assertNotIn(down, text)
+        self.assertNotIn('of no layer', text)
+
+    def test_each_layer_under_a_program_fails_when_done(self):
+        for done in ('geometry', 'api', 'platform', 'wrapper', 'desktop', 'tools', 'tests'):
+            with self.subTest(done=done):
+                self.assertTrue(check_layers.report(self.found, [done])[1])
+        self.assertFalse(check_layers.report(self.found, ['base', 'bench'])[1])
+
+
 if __name__ == '__main__':
     if len(sys.argv) > 1:
         CXX = sys.argv.pop(1)

@@ -7,8 +7,8 @@ compiler finds it: `#include "x"` first beside the including file (so "object.h"
 "../model/scene/object.h" are seen), then from the project's root (the one include folder the
 build gives); `#include <x>` from the root only, where a system header such as <vector> names
 no file of the tree and is no edge. A folder is engine/<area>, engine/model/<theme>,
-platform/<area>, desktop/<area>, wrapper or plugins (what lies deeper belongs to the folder
-above it), and an include within one folder is no edge. The script prints each edge with its
+platform/<area>, desktop/<area>, wrapper, plugins, tools, tests or bench (what lies deeper
+belongs to the folder above it), and an include within one folder is no edge. The script prints each edge with its
 count of include lines, the pairs of folders that include each other, the groups of folders
 that reach each other (the graph's strongly connected parts) and how many elementary cycles
 run through them; a graph without cycles is said to be acyclic.
@@ -24,7 +24,9 @@ import re
 import sys
 
 SOURCE_SUFFIXES = ('.h', '.hpp', '.cpp', '.cc', '.in', '.inc')
-TOP_FOLDERS = ('engine', 'platform', 'desktop', 'wrapper', 'plugins')
+TOP_FOLDERS = ('engine', 'platform', 'desktop', 'wrapper', 'plugins', 'tools', 'tests', 'bench')
+# Top folders that are one folder of the graph each, whatever lies under them.
+WHOLE_FOLDERS = ('wrapper', 'plugins', 'tools', 'tests', 'bench')
 # An include line in either spelling: the delimiters ("" or <>) and the path between them.
 INCLUDE = re.compile(r'\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)')
 # The engine's model layer is cut in themes, each a folder of its own.
@@ -38,7 +40,7 @@ def folder_of(path):
     parts = path.split('/')
     if parts[0] not in TOP_FOLDERS:
         return None
-    if parts[0] in ('wrapper', 'plugins'):
+    if parts[0] in WHOLE_FOLDERS:
         return parts[0]
     if len(parts) < 3:  # a file straight in engine/, platform/ or desktop/
         return None

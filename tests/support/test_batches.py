@@ -15,13 +15,26 @@ other, and the compiler keeps each source's names to itself:
     } }
 
 Each source's helpers, fixtures, tests and using-directives stand in a namespace of their own
-that no other source names, so a source batched sees exactly the names it sees compiled alone,
-plus those of the headers the other sources include (which every test shares through the
-precompiled header anyway): the compiler, not a reading of the names, keeps one source's helper
-from standing in for another's. Its macros are undefined after it.
+that no other source names, so that no source sees another's helpers, fixtures or
+using-directives; its macros are undefined after it. A source batched also sees the names of
+the headers the other sources of its batch include: sources share a batch only when they see
+the same headers of the tests that declare outside every namespace what could join an overload
+set (a function, an operator, a using-declaration or directive); the headers of the engine and
+the platform they may see beyond their own are not compared.
 
-A source compiles alone when wrapping it would change what it means, which this reads from its
-text (a wrong reading makes the build fail, never bind otherwise):
+Wrapped in a namespace, a source's own name hides a header's of the same spelling where compiled
+alone the two meet in one lookup (a helper `Pick(long)` beside a header's `Pick(int)`: `Pick(0)`
+calls the header's alone, the helper batched). So a source compiles alone when one of its own
+names (of its file scope, its anonymous namespaces, or a namespace of its own that it brings in
+with a using-directive; the enumerators of its enumerations) is declared by its headers, the
+precompiled header included, at file scope or in a namespace it brings in with a
+using-directive: the compiler says which, compiling the headers once for a group of sources
+with a line naming each of their names (see NameCheck; its answers are kept beside the batches
+while no file it read changes). The source's own names are read from its text, leaning to more
+names when unsure.
+
+A source compiles alone too when wrapping it would change what it means in a way its text shows
+(a wrong reading makes the build fail, never bind otherwise):
 - it includes a header after its first line of code, or under a condition, or after a macro
   of its own (the header's text could depend on where it stands);
 - it includes a header of the project that has no include guard (it would be read again inside
@@ -34,16 +47,23 @@ text (a wrong reading makes the build fail, never bind otherwise):
   other files share, which must stay outside its own);
 - it is not a test source (a program may compile a source of the system itself).
 
-Usage: test_batches.py <batch size> <list file> <output folder>; the list file has
-"<program> <source>" lines. Each program's batched sources are cut in their order into batches of
-up to <batch size>, written as <output folder>/<program>_<n>.cpp (a file left as it is when its
+Usage: test_batches.py <batch size> <list file> <output folder> <compiler> <flags file>; the
+list file has "<program> <source>" lines, the flags file "<program><tab><flag><tab>..." lines
+(the flags each program's sources compile with: the language, include folders, macros, the
+precompiled header as -include). Each program's batched sources are cut in their order into
+batches of up to <batch size>, written as <output folder>/<program>_<n>.cpp (a file left as it is when its
 text is unchanged, so that configuring again rebuilds nothing); prints "<program> <batch file>
 <source>" for every batched source, and "<program> - <source> <why>" for a source compiled alone.
 """
+import concurrent.futures
 import functools
+import hashlib
+import json
 import os
 import re
+import subprocess
 import sys
+import tempfile
 
 IDENT = re.compile(r'[A-Za-z_]\w*')
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
@@ -249,12 +269,286 @@ def may_join_a_lookup(statement):
     return True
 
 
+KEYWORDS = frozenset("""
+    alignas alignof asm auto bool break case catch char char8_t char16_t char32_t class concept
+    const consteval constexpr constinit const_cast continue co_await co_return co_yield decltype
+    default delete do double dynamic_cast else enum explicit export extern false float for friend
+    goto if inline int long mutable namespace new noexcept nullptr operator private protected
+    public register reinterpret_cast requires return short signed sizeof static static_assert
+    static_cast struct switch template this thread_local throw true try typedef typeid typename
+    union unsigned using virtual void volatile wchar_t while final override""".split())
+TEST_MACRO = re.compile(r'(TEST\w*|INSTANTIATE_\w+|TYPED_TEST\w*|REGISTER_\w+)\s*\(')
+USING_DIRECTIVE = re.compile(r'\busing\s+namespace\s+((?:::)?\w+(?:\s*::\s*\w+)*)\s*;')
+UNSCOPED_ENUM = re.compile(r'\benum\b(?!\s+(?:class|struct)\b)[^;{}()]*\{([^{}]*)\}')
+
+
+def skip_template_heads(s):
+    """The statement without its leading `template <...>` heads."""
+    while True:
+        m = re.match(r'template\s*<', s)
+        if not m:
+            return s
+        depth, i = 1, m.end()
+        while i < len(s) and depth:
+            depth += {'<': 1, '>': -1}.get(s[i], 0)
+            i += 1
+        s = s[i:].lstrip()
+
+
+def top_level_split(text, separator=','):
+    """The text cut at each separator outside brackets."""
+    parts, depth, start = [], 0, 0
+    for i, c in enumerate(text):
+        if c in '([<{':
+            depth += 1
+        elif c in ')]>}':
+            depth = max(depth - 1, 0)
+        elif c == separator and depth == 0:
+            parts.append(text[start:i])
+            start = i + 1
+    parts.append(text[start:])
+    return parts
+
+
+def plain_names(text):
+    return [name for name in IDENT.findall(text) if name not in KEYWORDS]
+
+
+def declared_names(statement):
+    """The names a statement of namespace scope declares, leaning to more when unsure: a
+    function's, a variable's, a class's, an alias's, a using-declaration's; for what reads as a
+    macro at file scope (a name and parentheses, no type), every name in the parentheses."""
+    s = re.sub(r'\[\[.*?\]\]', ' ', statement, flags=re.S).strip()
+    if not s or TEST_MACRO.match(s):
+        return set()
+    s = skip_template_heads(s)
+    if re.match(r'using\s+namespace\b', s) or re.match(r'static_assert\b', s):
+        return set()
+    m = re.match(r'(?:using|namespace)\s+(\w+)\s*=', s)
+    if m:
+        return {m.group(1)}
+    if re.match(r'using\b', s):   # using-declarations: the last part of each name
+        return {plain_names(part)[-1] for part in s[5:].split(',') if plain_names(part)}
+    if re.match(r'typedef\b', s):
+        pointers = re.findall(r'\(\s*[*&]+\s*(\w+)\s*\)', s)
+        names = set(pointers) or set(plain_names(s)[-1:])
+        m = re.match(r'typedef\s+(?:struct|class|union|enum)\s+(\w+)', s)
+        return names | ({m.group(1)} if m else set())
+    head = s.split('{', 1)[0]
+    m = re.match(r'(?:(?:static|inline|constexpr|const|volatile|thread_local|constinit)\s+)*'
+                 r'(?:class|struct|union|enum)\b(?:\s+(?:class|struct)\b)?\s*(\w+)?', s)
+    if m and '(' not in head:
+        # A class (its declarators after the body too: "struct P {...} a, b;").
+        names = {m.group(1)} if m.group(1) and m.group(1) not in KEYWORDS else set()
+        if '{' in s:
+            for part in top_level_split(s.split('{', 1)[1]):
+                names.update(plain_names(re.split(r'[=({\[]', part, maxsplit=1)[0])[-1:])
+        return names
+    names = set()
+    for number, part in enumerate(top_level_split(s)):
+        part = part.split('{', 1)[0] if number == 0 else part
+        paren = part.find('(')
+        equal = re.search(r'(?<![=!<>])=(?!=)', part)
+        m = re.search(r'\boperator\s*([^\w\s(]+|\(\s*\))', part)
+        if m and (paren < 0 or m.start() < paren or part[m.start():].startswith('operator(')):
+            names.add('operator' + re.sub(r'\s', '', m.group(1)))
+            continue
+        if paren >= 0 and (equal is None or paren < equal.start()):
+            before = part[:paren]
+            pointer = re.match(r'\(\s*[*&]+\s*(\w+)', part[paren:])
+            if pointer:   # a pointer to a function: "int (*Make)(int)"
+                names.add(pointer.group(1))
+                continue
+            if len(IDENT.findall(before)) == 1 and number == 0:
+                # No type before the name: a macro's call, whatever it declares.
+                names.update(plain_names(part))
+                continue
+            names.update(plain_names(before)[-1:])
+            continue
+        declarator = re.split(r'[=(\[]', part, maxsplit=1)[0]
+        names.update(plain_names(declarator)[-1:])
+    return names
+
+
+def own_names(text):
+    """(the names the source declares where its file scope sees them, the namespaces it brings
+    in with using-directives): names of its file scope and anonymous namespaces, of a namespace
+    of its own that it brings in, the enumerators of every enumeration without a scope (leaning
+    to more), and the namespaces named by every using-directive, wherever it stands."""
+    blank = blank_literals(text)
+    directives = [re.sub(r'\s', '', m.group(1)) for m in USING_DIRECTIVE.finditer(blank)]
+    brought = {d.lstrip(':').split('::')[0] for d in directives}
+    names = set()
+    for spaces, statement in file_scope_statements(text):
+        if all(space == '' or space.split('::')[0] in brought for space in spaces[:1]):
+            names.update(declared_names(statement))
+    for m in UNSCOPED_ENUM.finditer(re.sub(r'^\s*#.*$', '', blank, flags=re.M)):
+        for part in m.group(1).split(','):
+            names.update(plain_names(part)[:1])
+    return sorted(names), list(dict.fromkeys(directives))
+
+
+class NameCheck:
+    """Asks the compiler which of a source's own names its headers declare where its file scope
+    sees them (at file scope, or in a namespace the source brings in): compiled alone, such a
+    name of the source joins the header's in one lookup; wrapped in a namespace, the source's
+    hides the header's, and a call may bind to another function without a word. One check
+    compiles the headers of a group of sources once, then for each source, in a namespace of its
+    own with the source's using-directives, a function naming each of its names; the compiler's
+    "not declared" on a line says the headers do not declare that name. Each answer is kept in
+    a file beside the batches, with every file the check read, and taken again while none of
+    those files changed."""
+
+    NOT_DECLARED = re.compile(r"was not declared in this scope|' not defined|has not been declared")
+    ERROR = re.compile(r'^(.*?):(\d+):\d+: (?:fatal )?error: (.*)$')
+
+    def __init__(self, compiler, flags, folder, jobs=None):
+        self.compiler = compiler
+        self.flags = flags          # {program: [flag, ...]}
+        self.folder = folder
+        self.jobs = jobs or int(os.environ.get('JOBS') or 0) or os.cpu_count() or 1
+        self.cache_path = os.path.join(folder, 'header_names.json')
+        try:
+            with open(self.cache_path, encoding='utf-8') as f:
+                self.cache = json.load(f)
+        except (OSError, ValueError):
+            self.cache = {}
+        self.used = {}
+
+    def save(self):
+        text = json.dumps(self.used, sort_keys=True, indent=0)
+        os.makedirs(self.folder, exist_ok=True)
+        write_if_changed(self.cache_path, text)
+
+    @staticmethod
+    def probe_text(includes, members):
+        """(the check's text, {line: (member index, name or None)})."""
+        lines = ['// Which names of the sources below their headers declare.'] + list(includes)
+        where = {}
+        for k, (names, directives) in enumerate(members):
+            lines.append('namespace orvex_names_%d {' % k)
+            for directive in directives:
+                lines.append('using namespace %s;' % directive)
+                where[len(lines)] = (k, None)
+            for j, name in enumerate(names):
+                lines.append('void orvex_names_%d_%d() { %s; }' % (k, j, name))
+                where[len(lines)] = (k, name)
+            lines.append('}')
+        return '\n'.join(lines) + '\n', where
+
+    def stamp(self, paths):
+        out = {}
+        for path in paths:
+            try:
+                st = os.stat(path)
+                out[path] = [st.st_mtime_ns, st.st_size]
+            except OSError:
+                out[path] = None
+        return out
+
+    def run(self, program, text):
+        """(errors [(line, message)] of the check's own file, error of another file or None,
+        files read)."""
+        os.makedirs(self.folder, exist_ok=True)
+        with tempfile.TemporaryDirectory(dir=self.folder) as work:
+            probe = os.path.join(work, 'names.cpp')
+            with open(probe, 'w', encoding='utf-8') as f:
+                f.write(text)
+            deps = os.path.join(work, 'names.d')
+            done = subprocess.run(
+                [self.compiler, *self.flags.get(program, []), '-fsyntax-only', '-w',
+                 '-MD', '-MF', deps, probe],
+                capture_output=True, text=True, env={**os.environ, 'LC_ALL': 'C'})
+            errors, other = [], None
+            for line in done.stderr.splitlines():
+                m = self.ERROR.match(line)
+                if not m:
+                    continue
+                if os.path.normpath(m.group(1)) == os.path.normpath(probe):
+                    errors.append((int(m.group(2)), m.group(3)))
+                elif other is None:
+                    other = '%s:%s: %s' % (m.group(1), m.group(2), m.group(3))
+            if done.returncode != 0 and not errors and other is None:
+                other = (done.stderr.strip().splitlines() or ['the compiler failed'])[-1]
+            read = []
+            try:
+                with open(deps, encoding='utf-8') as f:
+                    read = [p for p in f.read().replace('\\\n', ' ').split(':', 1)[1].split()
+                            if p != probe]
+            except (OSError, IndexError):
+                pass
+        return errors, other, read
+
+    def answer(self, program, text):
+        key = hashlib.sha1('\0'.join([self.compiler, *self.flags.get(program, []), text])
+                           .encode()).hexdigest()
+        kept = self.cache.get(key)
+        if kept and kept['read'] and self.stamp(kept['read']) == kept['stamp']:
+            self.used[key] = kept
+            return kept
+        errors, other, read = self.run(program, text)
+        kept = {'errors': errors, 'other': other, 'read': read, 'stamp': self.stamp(read)}
+        self.used[key] = self.cache[key] = kept
+        return kept
+
+    def prefetch(self, checks):
+        """Answers the checks [(program, group)] of every program at once, so that the checks
+        of all programs share the processors."""
+        jobs = []
+        for program, (includes, members) in checks:
+            members = [m for m in members if m[1]]
+            if members:
+                jobs.append((program, self.probe_text(includes, [(n, d) for _, n, d in members])[0]))
+        with concurrent.futures.ThreadPoolExecutor(max(1, self.jobs)) as pool:
+            list(pool.map(lambda job: self.answer(*job), jobs))
+
+    def meetings(self, program, groups):
+        """For each group (the includes, [(source, own names, directives)]): {source: why it
+        must compile alone}, for each source whose own names its headers declare, or whose
+        check did not compile."""
+        jobs = []
+        for includes, members in groups:
+            members = [m for m in members if m[1]]
+            if members:
+                text, where = self.probe_text(includes, [(n, d) for _, n, d in members])
+                jobs.append((members, text, where))
+        found = {}
+        with concurrent.futures.ThreadPoolExecutor(max(1, self.jobs)) as pool:
+            answers = list(pool.map(lambda job: self.answer(program, job[1]), jobs))
+        for (members, _, where), kept in zip(jobs, answers):
+            missing = {}   # member: names the headers do not declare
+            broken = {}
+            for line, message in kept['errors']:
+                if line not in where:
+                    kept = dict(kept, other=kept['other'] or 'line %d: %s' % (line, message))
+                    continue
+                k, name = where[line]
+                if name is None or not self.NOT_DECLARED.search(message):
+                    if name is None:
+                        broken.setdefault(k, message)
+                    continue
+                missing.setdefault(k, set()).add(name)
+            for k, (source, names, _) in enumerate(members):
+                if kept['other']:
+                    found[source] = 'the check of its names against its headers failed: ' + kept['other']
+                elif k in broken:
+                    found[source] = 'the check of its names against its headers failed: ' + broken[k]
+                else:
+                    met = [n for n in names if n not in missing.get(k, set())]
+                    if met:
+                        found[source] = ('its own %s meet%s the same name%s in its headers'
+                                         % (', '.join(met), 's' if len(met) == 1 else '',
+                                            '' if len(met) == 1 else 's'))
+        return found
+
+
 class Tree:
     """The project's files as the batches need them, each read once."""
 
-    def __init__(self, root, read=read_text):
+    def __init__(self, root, read=read_text, names=None):
         self.root = os.path.normpath(root)
         self.read = read
+        self.names = names   # the NameCheck of the sources' own names, or None
         self.tests = os.path.join(self.root, 'tests') + os.sep
         self.cache = {}
         self.plans = {}
@@ -393,6 +687,39 @@ def write_if_changed(path, text):
         f.write(text)
 
 
+def names_meeting_headers(program, sources, size, tree):
+    """{source: why it compiles alone} for each source the wrapping could not leave as it is
+    alone: one whose own names its headers declare too (asked of the compiler, a group of the
+    sources that could share batches at a time). None without a check."""
+    if tree.names is None:
+        return {}
+    return tree.names.meetings(program, name_checks(program, sources, size, tree))
+
+
+def name_checks(program, sources, size, tree):
+    """[(the includes, [(source, own names, using-directives)])]: the groups of the program's
+    sources whose names are checked together, those that could share a batch."""
+    groups = {}
+    for source in sources:
+        source = os.path.normpath(source)
+        hoisted, _, why = tree.plan(source)
+        if why:
+            continue
+        names, directives = own_names(tree.text(source))
+        own = tree.opened_by(source)
+        directives = [d for d in directives if d.lstrip(':').split('::')[0] not in own]
+        members = groups.setdefault(tree.shared_ground(source), [[]])
+        if len(members[-1]) == size:
+            members.append([])
+        members[-1].append((source, hoisted, names, directives))
+    checks = []
+    for cut in groups.values():
+        for members in cut:
+            includes = list(dict.fromkeys(line for m in members for line in m[1]))
+            checks.append((includes, [(m[0], m[2], m[3]) for m in members]))
+    return checks
+
+
 def batches(program, sources, size, out_dir, tree):
     """[(batch file or None, source, why alone)], each program's sources in their order; writes
     the batch files and removes this program's batch files no longer made. Sources share a batch
@@ -412,10 +739,11 @@ def batches(program, sources, size, out_dir, tree):
                 batch_of[member] = path
 
     order = []
+    meeting = names_meeting_headers(program, sources, size, tree)
     for source in sources:
         source = os.path.normpath(source)
         order.append(source)
-        why = tree.plan(source)[2]
+        why = tree.plan(source)[2] or meeting.get(source)
         if why:
             placed.append(source)
             batch_of[source] = (None, why)
@@ -440,7 +768,7 @@ def batches(program, sources, size, out_dir, tree):
 
 
 def main(argv):
-    if len(argv) != 4:
+    if len(argv) != 6:
         print(__doc__, file=sys.stderr)
         return 2
     size = int(argv[1])
@@ -452,14 +780,24 @@ def main(argv):
                 programs.setdefault(program, []).append(source)
     out_dir = argv[3]
     os.makedirs(out_dir, exist_ok=True)
+    flags = {}
+    with open(argv[5], encoding='utf-8') as f:
+        for line in f:
+            if line.strip():
+                program, *given = line.rstrip('\n').split('\t')
+                flags[program] = [flag for flag in given if flag]
+    check = NameCheck(argv[4], flags, os.path.join(out_dir, 'names'))
     root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
-    tree = Tree(root)
+    tree = Tree(root, names=check)
+    check.prefetch([(program, group) for program, sources in programs.items()
+                    for group in name_checks(program, sources, size, tree)])
     for program, sources in programs.items():
         for path, source, why in batches(program, sources, size, out_dir, tree):
             if path:
                 print(program, path, source)
             else:
                 print(program, '-', source, why)
+    check.save()
     return 0
 
 

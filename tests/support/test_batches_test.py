@@ -91,14 +91,19 @@ class Tree(unittest.TestCase):
         return path
 
     def tree(self):
-        return test_batches.Tree(self.root)
+        flags = ['-std=c++20', '-I', self.root, '-I', os.path.join(self.root, 'tests')]
+        check = test_batches.NameCheck(COMPILER, {'test_scratch': flags},
+                                       os.path.join(self.root, 'out', 'names'), jobs=2)
+        return test_batches.Tree(self.root, names=check)
 
     def batch(self, program, sources, size=8):
         return test_batches.batches(program, sources, size, os.path.join(self.root, 'out'),
                                     self.tree())
 
 
-class BatchedAsAlone(Tree):
+class Compiled(Tree):
+    """A tree whose sources record what they compute, built into a program and run."""
+
     def build_and_run(self, sources, flags=()):
         exe = os.path.join(self.root, 'out', 'program')
         command = [COMPILER, '-std=c++20', '-Wall', '-Wextra', '-Werror', '-Wsubobject-linkage',
@@ -114,6 +119,11 @@ class BatchedAsAlone(Tree):
         self.write('tests/main.cpp', MAIN)
         self.write('engine/outside.h', OUTSIDE)
         self.write('tests/picking.h', PICKING)
+
+
+class BatchedAsAlone(Compiled):
+    def setUp(self):
+        super().setUp()
         self.first = self.write('tests/first.cpp', FIRST)
         self.second = self.write('tests/second.cpp', SECOND)
 
@@ -139,6 +149,119 @@ class BatchedAsAlone(Tree):
         placed = self.batch('test_scratch', [self.second, self.first])
         self.assertEqual(sorted(self.build_and_run(sorted({p for p, _, _ in placed}))),
                          sorted(ALONE_RESULTS))
+
+
+# Headers declaring a function where a source's file scope sees it: at file scope, and in the
+# engine's namespace, which a source brings in with a using-directive.
+CHOOSING = """#pragma once
+inline long Choose(int) { return 1; }
+"""
+ENGINE_CHOOSING = """#pragma once
+namespace orvex {
+inline long Pick(int) { return 1; }
+struct Marker {};
+}  // namespace orvex
+"""
+# Sources with helpers of their own of the same names, worse matches for the calls: compiled
+# alone each calls the header's function, each helper joining the header's in one lookup.
+OWN_CHOOSE = """#include "registry.h"
+#include "choosing.h"
+[[maybe_unused]] static long Choose(long) { return 2; }
+static registry::Record choose("choose", Choose(0));
+"""
+OWN_PICK = """#include "registry.h"
+#include "engine/choosing.h"
+using namespace orvex;
+namespace {
+[[maybe_unused]] long Pick(long) { return 2; }
+}  // namespace
+static registry::Record pick("pick", Pick(0));
+"""
+# A helper in a namespace of the source's own, brought in by a using-directive.
+OWN_NAMESPACE = """#include "registry.h"
+#include "engine/choosing.h"
+namespace helpers {
+inline long Pick(long) { return 3; }
+}  // namespace helpers
+using namespace orvex;
+using namespace helpers;
+static registry::Record pick("helpers", Pick(0) + 2);
+"""
+# Its helper's name is nowhere in its headers: batched.
+OWN_OTHER = """#include "registry.h"
+#include "engine/choosing.h"
+using namespace orvex;
+namespace {
+long Choice(long) { return 4; }
+}  // namespace
+static registry::Record choice("choice", Choice(0) + Pick(0));
+"""
+
+
+class OwnNamesMeetingHeaders(Compiled):
+    """A source whose own names its headers declare where its file scope sees them compiles
+    alone: wrapped in a namespace, its helper would hide the header's function and take its
+    calls, even in a batch of one, without a word from the compiler."""
+
+    def setUp(self):
+        super().setUp()
+        self.write('tests/choosing.h', CHOOSING)
+        self.write('engine/choosing.h', ENGINE_CHOOSING)
+        self.sources = [self.write('tests/own_%s.cpp' % name, text) for name, text in
+                        (('choose', OWN_CHOOSE), ('pick', OWN_PICK), ('namespace', OWN_NAMESPACE),
+                         ('other', OWN_OTHER))]
+
+    def built(self, sources, size=8):
+        placed = self.batch('test_scratch', sources, size)
+        files = sorted({path for path, _, _ in placed if path} |
+                       {source for path, source, _ in placed if not path})
+        return placed, self.build_and_run(files)
+
+    def test_each_binds_as_alone_batched_alone_or_with_others(self):
+        alone = self.build_and_run(self.sources)
+        self.assertEqual(alone, ['choose=1', 'pick=1', 'helpers=3', 'choice=5'])
+        for sources in ([s] for s in self.sources):
+            with self.subTest(source=os.path.basename(sources[0])):
+                self.assertEqual(self.built(sources)[1],
+                                 [r for r in alone if r.startswith(
+                                     dict(zip(self.sources, ('choose=', 'pick=', 'helpers=', 'choice=')))[sources[0]])])
+        placed, results = self.built(self.sources)
+        self.assertEqual(sorted(results), sorted(alone))
+        whys = {os.path.basename(source): why for path, source, why in placed}
+        self.assertEqual(whys, {
+            'own_choose.cpp': 'its own Choose meets the same name in its headers',
+            'own_pick.cpp': 'its own Pick meets the same name in its headers',
+            'own_namespace.cpp': 'its own Pick meets the same name in its headers',
+            'own_other.cpp': None})
+
+    def test_names_of_a_header_class_variable_or_template_count_too(self):
+        self.write('tests/kinds.h', '#pragma once\nstruct Shape {};\ninline int gCount = 0;\n'
+                                    'template <class T> T Twice(T x) { return x + x; }\n'
+                                    'namespace orvex { enum Side { kLeft, kRight }; }\n')
+        cases = [
+            ('namespace {\nstruct Shape { int sides = 4; };\n}\n', ['Shape']),
+            ('static int gCount = 2;\n', ['gCount']),
+            ('namespace {\nlong Twice(long x) { return 3 * x; }\n}\n', ['Twice']),
+            ('using namespace orvex;\nenum Local { kLeft = 5 };\n', ['Local', 'kLeft']),
+            ('namespace {\nint kRight = 1;\n}\n', []),   # orvex not brought in
+        ]
+        for text, met in cases:
+            with self.subTest(text=text):
+                source = self.write('tests/kind.cpp', '#include "kinds.h"\n' + text)
+                placed = self.batch('test_scratch', [source])
+                why = placed[0][2]
+                if met:
+                    self.assertIsNotNone(why)
+                    self.assertIn('its own %s meet' % ', '.join(
+                        n for n in met if n in ('Shape', 'gCount', 'Twice', 'kLeft')), why)
+                else:
+                    self.assertIsNone(why, placed)
+
+    def test_a_check_that_does_not_compile_keeps_its_sources_alone(self):
+        source = self.write('tests/broken.cpp', '#include "registry.h"\nusing namespace nowhere;\n'
+                                                'static int Helper() { return 1; }\n')
+        why = self.batch('test_scratch', [source])[0][2]
+        self.assertTrue(why.startswith('the check of its names against its headers failed: '), why)
 
 
 class CompiledAlone(Tree):
