@@ -310,12 +310,12 @@ void MainForm::MakePanels() {
     edit.turnRight = ControlAs<QAbstractButton>(QStringLiteral("ButtonAttr2RotR"));
     edit.angle = ControlAs<QLineEdit>(QStringLiteral("TextAttr2Rot"));
     edit.workSpace = workSpace_;
-    editCommands_ = std::make_unique<EditCommands>(*this, edit);
+    editCommands_ = std::make_unique<EditCommands>(*this, *this, *this, *this, edit);
 
     placing_ = std::make_unique<ArticlePlacing>(
-        *this, ControlAs<PictureBox>(QStringLiteral("Preview")),
+        *this, *this, *this, ControlAs<PictureBox>(QStringLiteral("Preview")),
         ControlAs<QListWidget>(QStringLiteral("Articles")), workSpace_);
-    planMouse_ = std::make_unique<PlanMouse>(*this, workSpace_, client_);
+    planMouse_ = std::make_unique<PlanMouse>(*this, *this, *this, workSpace_, client_);
 
     RoomLayout::Controls room;
     const char* const walls[] = {"CBTop", "CBRight", "CBBottom", "CBLeft"};
@@ -340,7 +340,7 @@ void MainForm::MakePanels() {
     attributes.altitudeLabel = ControlAs<QLabel>(QStringLiteral("LabAttr2Alt"));
     attributes.objectLines = FinishLinesOf("ComboAttr2Fin", "LabAttr2Fin");
     attributes.furnitureLines = FinishLinesOf("ComboAttr3Fin", "LabAttr3Fin");
-    attributePanels_ = std::make_unique<AttributePanels>(*this, attributes);
+    attributePanels_ = std::make_unique<AttributePanels>(*this, *this, *this, attributes);
 
     FurnitureFinishes::Controls furniture;
     furniture.models = ControlAs<QListWidget>(QStringLiteral("ModelsList"));
@@ -361,7 +361,8 @@ void MainForm::MakePanels() {
                                       ControlAs<QCheckBox>(QStringLiteral("CheckPlinth"))});
     estimatePage_ = std::make_unique<EstimatePage>(*this, estimate_);
 
-    printing_ = std::make_unique<Printing>(*this, estimate_, workSpace_);
+    printing_ = std::make_unique<Printing>(*this, *this, estimate_, workSpace_);
+    FollowPanels();
     // The view mode a step without a view leaves in force is the one of the step left.
     for (QPushButton* step : step1_)
         connect(step, &QPushButton::toggled, this, [this](bool down) {

@@ -133,20 +133,20 @@ class MainForm : public Form, public PanelHost {
     // The Click of Step1(step): the step entered.
     void EnterStep(int step);
     // Sets Step1(step) to pressed; entering the step when it was not (as a click does).
-    void PressStep(int step) override;
+    void PressStep(int step);
     void ChooseViewPlan();
     void ChooseViewPers();
     void ChooseViewPhoto();
     void ShowRoomStep();
     void ShowModelsStep();
-    void ShowPlanStep() override;
-    void ShowElevationStep() override;
+    void ShowPlanStep();
+    void ShowElevationStep();
     void ShowPersStep();
     void ShowPhotoView();
     void ShowArticlesStep();
 
     // Views.
-    void WorkSpaceRefresh() override;
+    void WorkSpaceRefresh();
     void PersZoom();
     // The perspective framed on what its camera shows of the kitchen.
     void FramePerspective();
@@ -183,13 +183,13 @@ class MainForm : public Form, public PanelHost {
     bool SaveScene(const QString& path);
     // The panels' commands that the window carries out: the attribute panels refreshed, the
     // linear articles and the estimate made again, the cabinets' or the appliances' tab shown.
-    void AttributsRefresh() override;
-    void RoomSizesRefresh() override;
-    void GenerateLinearArticles(const QString& catalog, const QString& password) override;
-    void GenerateEstimate() override;
+    void AttributsRefresh();
+    void RoomSizesRefresh();
+    void GenerateLinearArticles(const QString& catalog, const QString& password);
+    void GenerateEstimate();
     void CabinetsCatClick();
     void ElectroCatClick();
-    CatalogBrowser& Browser() override { return *catalogBrowser_; }
+    CatalogBrowser& Browser() { return *catalogBrowser_; }
 
     // The design panels' calls into one another: the room templates, the worktop finish, the
     // furniture's generic finishes and the models list. The image lists hold the pictures of
@@ -197,12 +197,12 @@ class MainForm : public Form, public PanelHost {
     void UpdateSceneLayout();
     void UpdateWorktopsFinishes(int32_t lNewIndex);
     void ApplyWorktopsFinish();
-    void UpdateWorktopsList() override;
+    void UpdateWorktopsList();
     bool FillGenericFinishesList(QComboBox* combo, QLabel* label, QString& strFinishTypes,
                                  QString& strFinishes);
     void UpdateGenericFinishes(int32_t lModifiedFinish, int32_t lNewIndex);
-    void UpdateModelsList() override;
-    void ShowModelPicture() override;
+    void UpdateModelsList();
+    void ShowModelPicture();
     void PlaceWorktops();
     std::vector<QPixmap>& ModelsImages() { return modelsImages_; }
     std::vector<QPixmap>& WorktopsImages() { return worktopsImages_; }
@@ -211,7 +211,7 @@ class MainForm : public Form, public PanelHost {
 
     // The attribute panels (their row flags, the object panel's edits, picture and wizard) and
     // the selected object's own finishes in the object panel's combos.
-    AttributePanels& Attributes() override { return *attributePanels_; }
+    AttributePanels& Attributes() { return *attributePanels_; }
     bool FillObjectFinishesList(QComboBox* combo, QLabel* label, int32_t lSelectedObject,
                                 QString& strFinishTypes, QString& strFinishes);
     void UpdateObjectFinishes(int32_t lModifiedFinish, int32_t lNewIndex);
@@ -258,6 +258,9 @@ class MainForm : public Form, public PanelHost {
     void BuildMenus();
     void BuildPanels();
     void MakePanels();
+    // What the window does when a panel announces something happened: the view drawn again,
+    // the attribute panels refreshed, the linear articles laid again, a step entered...
+    void FollowPanels();
     // The combos and labels <comboPrefix>1 to 5 and <labelPrefix>1 to 5.
     FinishLines FinishLinesOf(const char* comboPrefix, const char* labelPrefix) const;
     // Adds a control of the client area at its design twips.

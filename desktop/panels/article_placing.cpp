@@ -42,19 +42,6 @@ int32_t WholeNumber(const QString& text) {
 
 } // namespace
 
-WindowCalls WindowCalls::Of(PanelHost& window) {
-    WindowCalls calls;
-    calls.attributsRefresh = [&window] { window.AttributsRefresh(); };
-    calls.generateLinearArticles = [&window](const QString& catalog, const QString& password) {
-        window.GenerateLinearArticles(catalog, password);
-    };
-    calls.workSpaceRefresh = [&window] { window.WorkSpaceRefresh(); };
-    calls.showPlanStep = [&window] { window.ShowPlanStep(); };
-    calls.showElevationStep = [&window] { window.ShowElevationStep(); };
-    calls.pressStep = [&window](int step) { window.PressStep(step); };
-    return calls;
-}
-
 double ScreenTwipsPerPixelX() {
     return 1440.0 / ScreenDpi(true);
 }
@@ -211,10 +198,11 @@ void ExportSelectionOverlay(DesktopState& state, const QString& path) {
                                                      state.iWorkSpaceHeight);
 }
 
-ArticlePlacing::ArticlePlacing(PanelHost& window, PictureBox* preview, QListWidget* articles,
+ArticlePlacing::ArticlePlacing(DesignSession& session, SelectionOverlays& overlays,
+                               WindowControls& window, PictureBox* preview, QListWidget* articles,
                                PictureBox* workSpace)
-    : window_(window), preview_(preview), articles_(articles), workSpace_(workSpace),
-      state_(window.State()), calls_(WindowCalls::Of(window)) {
+    : session_(session), overlays_(overlays), window_(window), preview_(preview),
+      articles_(articles), workSpace_(workSpace), state_(session.State()) {
     preview->setToolTip(QStringLiteral("Enfin, pour poser l'article choisi, enfoncez le bouton "
                                        "gauche de la souris, glissez et relâchez."));
     preview->setCursor(MakePanelCursor(state_, PanelCursor::OpenHand));
@@ -261,7 +249,7 @@ void ArticlePlacing::ArticleClick(int listIndex) {
         return;
     }
     ReadArticleLine(state_, listIndex);
-    const QString path = window_.ImageFile(QStringLiteral("PREVIEW.JPG"));
+    const QString path = session_.ImageFile(QStringLiteral("PREVIEW.JPG"));
     ExportArticlePreview(state_, path, ScreenPixels(window_.PreviewTwips().size()));
     preview->setEnabled(true);
     if (!preview->LoadPicture(path)) preview->ClearPicture();
@@ -272,7 +260,7 @@ QPointF ArticlePlacing::ToWorkSpace(QPointF previewPixels) const {
 }
 
 void ArticlePlacing::PaintOutline() {
-    workSpace_->PaintPicture(window_.SelectionOutline(),
+    workSpace_->PaintPicture(overlays_.SelectionOutline(),
                              RoundToPixel(double(state_.outlineOffsetX)),
                              RoundToPixel(double(state_.outlineOffsetY)), RasterOp::SourceInvert);
 }
@@ -282,11 +270,11 @@ void ArticlePlacing::SetOffset(QPointF at) {
 }
 
 void ArticlePlacing::ExportOutline() {
-    const QString path = window_.ImageFile(QStringLiteral("DDOUTLINE.BMP"));
+    const QString path = session_.ImageFile(QStringLiteral("DDOUTLINE.BMP"));
     ExportArticleOutline(state_, path);
     // A picture that is not there paints nothing.
     const QImage outline(path);
-    window_.SelectionOutline() =
+    overlays_.SelectionOutline() =
         outline.isNull() ? QImage() : outline.convertToFormat(QImage::Format_RGB32);
 }
 
@@ -363,12 +351,12 @@ void ArticlePlacing::PreviewMouseUp(Qt::MouseButton button, Qt::KeyboardModifier
         }
         state_.iTurnFlag = 0;
     }
-    calls_.attributsRefresh();
+    emit attributesOutdated();
 }
 
 void ArticlePlacing::Place(int px, int py, bool ctrl) {
     if (PlaceArticle(state_, px, py, ctrl))
-        calls_.generateLinearArticles(state_.strCabinetsCatalog, CabinetsPassword(state_));
+        emit linearArticlesOutdated(state_.strCabinetsCatalog, CabinetsPassword(state_));
     RefreshAfterDrop();
 }
 
@@ -377,7 +365,7 @@ void ArticlePlacing::RefreshAfterDrop() {
     PictureBox* workSpace = workSpace_;
     bool viewShown = false;
     if (!drop.file.isEmpty()) {
-        const QString path = window_.ImageFile(drop.file);
+        const QString path = session_.ImageFile(drop.file);
         ExportDropView(state_, path, drop.antiAliasing);
         const QImage view(path);
         if (!view.isNull()) workSpace->SetPicture(view);
@@ -385,12 +373,12 @@ void ArticlePlacing::RefreshAfterDrop() {
     }
     // No new view came to cover the outline: it is taken away as a release outside would.
     if (!viewShown && state_.iPreviewDrag == 2) PaintOutline();
-    const QString overlayPath = window_.ImageFile(QStringLiteral("SELIMAGE.BMP"));
+    const QString overlayPath = session_.ImageFile(QStringLiteral("SELIMAGE.BMP"));
     ExportSelectionOverlay(state_, overlayPath);
     const QImage overlay(overlayPath);
-    window_.SelectionImage() =
+    overlays_.SelectionImage() =
         overlay.isNull() ? QImage() : overlay.convertToFormat(QImage::Format_RGB32);
-    workSpace->PaintPicture(window_.SelectionImage(), 0, 0, RasterOp::SourceInvert);
+    workSpace->PaintPicture(overlays_.SelectionImage(), 0, 0, RasterOp::SourceInvert);
     // The scene changed (or may have): closing asks to save it.
     state_.bModified = kTrue;
 }

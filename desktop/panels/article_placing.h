@@ -11,27 +11,16 @@
 #include <QSize>
 #include <QString>
 
-#include <functional>
 
 class QListWidget;
 
 namespace dovrelia {
 
-class PanelHost;
+class DesignSession;
 class PictureBox;
+class SelectionOverlays;
+class WindowControls;
 struct DesktopState;
-
-// The window's commands the panels call, replaceable so that a test sees them run.
-struct WindowCalls {
-    std::function<void()> attributsRefresh;
-    std::function<void(const QString& catalog, const QString& password)> generateLinearArticles;
-    std::function<void()> workSpaceRefresh;
-    std::function<void()> showPlanStep;
-    std::function<void()> showElevationStep;
-    std::function<void(int step)> pressStep;
-
-    static WindowCalls Of(PanelHost& window);
-};
 
 // The screen's twips per pixel across and down (15 at 96 dots an inch).
 double ScreenTwipsPerPixelX();
@@ -108,10 +97,8 @@ void ExportSelectionOverlay(DesktopState& state, const QString& path);
 class ArticlePlacing : public QObject {
     Q_OBJECT
   public:
-    ArticlePlacing(PanelHost& window, PictureBox* preview, QListWidget* articles,
-                   PictureBox* workSpace);
-
-    WindowCalls& Calls() { return calls_; }
+    ArticlePlacing(DesignSession& session, SelectionOverlays& overlays, WindowControls& window,
+                   PictureBox* preview, QListWidget* articles, PictureBox* workSpace);
 
     // The Click of Articles: the line of that index chosen (below 0: none).
     void ArticleClick(int listIndex);
@@ -126,6 +113,13 @@ class ArticlePlacing : public QObject {
 
     // A preview position (pixels) in work-space pixels, unrounded.
     QPointF ToWorkSpace(QPointF previewPixels) const;
+
+  signals:
+    // A drop ended: what the attribute panels show of the selection is out of date.
+    void attributesOutdated();
+    // An article was placed: the linear articles along the cabinets of that catalogue are to
+    // be laid again.
+    void linearArticlesOutdated(const QString& catalog, const QString& password);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -143,12 +137,13 @@ class ArticlePlacing : public QObject {
     void Place(int px, int py, bool ctrl);
     void RefreshAfterDrop();
 
-    PanelHost& window_;
+    DesignSession& session_;
+    SelectionOverlays& overlays_;
+    WindowControls& window_;
     PictureBox* preview_;
     QListWidget* articles_;
     PictureBox* workSpace_;
     DesktopState& state_;
-    WindowCalls calls_;
 };
 
 } // namespace dovrelia

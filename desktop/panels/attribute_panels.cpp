@@ -167,19 +167,13 @@ int32_t ObjectBoxInfo(ObjectBox box) {
     return Design(box).info;
 }
 
-AttributePanels::AttributePanels(PanelHost& window, const Controls& controls)
-    : window_(window), controls_(controls) {
-    out_.fillGenericFinishesList = [&window](QComboBox* combo, QLabel* label, QString& types,
-                                             QString& finishes) {
-        return FillGenericFinishesList(window.State(), combo, label, types, finishes);
+AttributePanels::AttributePanels(DesignSession& session, WindowControls& window,
+                                 PanelParts& parts, const Controls& controls)
+    : session_(session), window_(window), parts_(parts), controls_(controls) {
+    out_.fillGenericFinishesList = [&session](QComboBox* combo, QLabel* label, QString& types,
+                                              QString& finishes) {
+        return FillGenericFinishesList(session.State(), combo, label, types, finishes);
     };
-    out_.showModelPicture = [&window] { window.ShowModelPicture(); };
-    out_.updateModelsList = [&window] { window.UpdateModelsList(); };
-    out_.updateWorktopsList = [&window] { window.UpdateWorktopsList(); };
-    out_.generateLinearArticles = [&window](const QString& catalog, const QString& password) {
-        window.GenerateLinearArticles(catalog, password);
-    };
-    out_.workSpaceRefresh = [&window] { window.WorkSpaceRefresh(); };
 
     for (const BoxDesign& d : kBoxes) {
         QLineEdit* box = Box(d.box);
@@ -198,13 +192,13 @@ AttributePanels::AttributePanels(PanelHost& window, const Controls& controls)
     for (int n = 1; n <= 5; ++n)
         if (QComboBox* combo = controls_.objectLines.Combo(n))
             connect(combo, &QComboBox::currentIndexChanged, this,
-                    [this, n] { ComboAttr2FinClick(window_, controls_.objectLines, n); });
+                    [this, n] { ComboAttr2FinClick(session_.State(), *this, controls_.objectLines, n); });
 }
 
 AttributePanels::~AttributePanels() = default;
 
 void AttributePanels::Refresh() {
-    DesktopState& state = window_.State();
+    DesktopState& state = session_.State();
     if (state.lStep < 0 || state.lStep > 4) return;
     const bool one = OneObjectSelected(state);
     const int step = state.lStep;
@@ -246,34 +240,34 @@ void AttributePanels::Refresh() {
 
     // The dressing of the lower and right areas.
     const AreasDressing areas = DressAreas(state, step, one);
-    window_.ShowPart(PanelPart::CatalogTabs, areas.tabs);
-    if (areas.tabTexts) window_.ShowPart(PanelPart::CatalogTabTexts, *areas.tabTexts);
-    window_.ShowPart(PanelPart::LeftBottomArea, areas.leftBottom);
-    window_.ShowPart(PanelPart::RightBottomArea, areas.rightBottom);
-    window_.ShowPart(PanelPart::LeftBottomAreaExpanded, areas.leftBottomExpanded);
-    if (areas.comment) window_.ShowPart(PanelPart::Comment, *areas.comment);
+    parts_.ShowPart(PanelPart::CatalogTabs, areas.tabs);
+    if (areas.tabTexts) parts_.ShowPart(PanelPart::CatalogTabTexts, *areas.tabTexts);
+    parts_.ShowPart(PanelPart::LeftBottomArea, areas.leftBottom);
+    parts_.ShowPart(PanelPart::RightBottomArea, areas.rightBottom);
+    parts_.ShowPart(PanelPart::LeftBottomAreaExpanded, areas.leftBottomExpanded);
+    if (areas.comment) parts_.ShowPart(PanelPart::Comment, *areas.comment);
 }
 
 void AttributePanels::SetAttributs1(bool visible) {
-    window_.ShowRoomPanel(visible);
+    parts_.ShowRoomPanel(visible);
 }
 
 void AttributePanels::SetAttributs2(bool visible) {
-    window_.ShowPart(PanelPart::ObjectPanel, visible);
-    window_.ShowPart(PanelPart::ObjectPicture, visible && rows_.picture);
-    window_.ShowPart(PanelPart::ObjectRotation, visible && rows_.rotation);
-    window_.ShowPart(PanelPart::ObjectLeftDistance, visible && rows_.left);
-    window_.ShowPart(PanelPart::ObjectRightDistance, visible && rows_.right);
+    parts_.ShowPart(PanelPart::ObjectPanel, visible);
+    parts_.ShowPart(PanelPart::ObjectPicture, visible && rows_.picture);
+    parts_.ShowPart(PanelPart::ObjectRotation, visible && rows_.rotation);
+    parts_.ShowPart(PanelPart::ObjectLeftDistance, visible && rows_.left);
+    parts_.ShowPart(PanelPart::ObjectRightDistance, visible && rows_.right);
     for (int n = 1; n <= 5; ++n)
-        window_.ShowObjectFinishLine(n, visible && rows_.objectFinishes[size_t(n - 1)]);
-    window_.ShowPart(PanelPart::ObjectConfigure, visible && rows_.configure);
+        parts_.ShowObjectFinishLine(n, visible && rows_.objectFinishes[size_t(n - 1)]);
+    parts_.ShowPart(PanelPart::ObjectConfigure, visible && rows_.configure);
 }
 
 void AttributePanels::SetAttributs3(bool visible) {
-    window_.ShowPart(PanelPart::FurniturePanel, visible);
+    parts_.ShowPart(PanelPart::FurniturePanel, visible);
     for (int n = 1; n <= 5; ++n)
-        window_.ShowFurnitureFinishLine(n, visible && rows_.furnitureFinishes[size_t(n - 1)]);
-    window_.ShowPart(PanelPart::WorktopAndLinearRows, visible && rows_.worktopAndLinear);
+        parts_.ShowFurnitureFinishLine(n, visible && rows_.furnitureFinishes[size_t(n - 1)]);
+    parts_.ShowPart(PanelPart::WorktopAndLinearRows, visible && rows_.worktopAndLinear);
 }
 
 void AttributePanels::SetBoxText(ObjectBox box, const QString& text) {
@@ -285,7 +279,7 @@ void AttributePanels::SetBoxText(ObjectBox box, const QString& text) {
 }
 
 void AttributePanels::FillObjectPanel(int step) {
-    DesktopState& state = window_.State();
+    DesktopState& state = session_.State();
     auto& scene = state.orvantis->Scene();
     const int32_t sid = state.lSessionId;
     const int32_t id = SelectedObject(state);
@@ -354,7 +348,7 @@ void AttributePanels::FillObjectPanel(int step) {
 }
 
 void AttributePanels::FillFurniturePanel(int step) {
-    DesktopState& state = window_.State();
+    DesktopState& state = session_.State();
     QString types, finishes;
     SplitFinishesConfiguration(
         state.orvantis->Scene().GenericGetFinishesConfig(state.lSessionId, 1), types, finishes);
@@ -362,11 +356,7 @@ void AttributePanels::FillFurniturePanel(int step) {
     for (int n = 1; n <= 5; ++n)
         rows_.furnitureFinishes[size_t(n - 1)] = out_.fillGenericFinishesList(
             controls_.furnitureLines.Combo(n), controls_.furnitureLines.Label(n), types, finishes);
-    out_.showModelPicture();
-    if (step == 1) {
-        out_.updateModelsList();
-        out_.updateWorktopsList();
-    }
+    emit furniturePanelFilled(step);
     rows_.worktopAndLinear = step == 1 || step == 3;
     if (step == 1) SetAttributs1(false);
     SetAttributs2(false);
@@ -374,18 +364,18 @@ void AttributePanels::FillFurniturePanel(int step) {
 }
 
 int32_t AttributePanels::OpeningState(int32_t objectId) {
-    return ObjectOpeningState(window_.State(), objectId);
+    return ObjectOpeningState(session_.State(), objectId);
 }
 
 void AttributePanels::RefreshObjectPicture(int32_t objectId, int32_t opened) {
-    DesktopState& state = window_.State();
+    DesktopState& state = session_.State();
     PictureBox* picture = controls_.objectPicture;
     if (picture == nullptr) return;
     if (state.sessionImageFolder.isEmpty()) {
         // No folder to draw in: no picture rather than one of another object.
         picture->ClearPicture();
     } else {
-        const QString file = window_.ImageFile(QStringLiteral("ATTR2.JPG"));
+        const QString file = session_.ImageFile(QStringLiteral("ATTR2.JPG"));
         const QRect twips = window_.ObjectPictureTwips();
         ExportObjectPicture(state, objectId, opened, file,
                             QSize(TwipsToPixels(twips.width()), TwipsToPixels(twips.height())));
@@ -419,7 +409,7 @@ void AttributePanels::BoxFinished(ObjectBox box) {
 
 bool AttributePanels::WriteBox(int32_t objectId, ObjectBox box) {
     if (!BoxChanged(box)) return false;
-    DesktopState& state = window_.State();
+    DesktopState& state = session_.State();
     const QString text = Box(box)->text();
     // As typed: the engine reads it as a length in its unit and ignores what it cannot read.
     auto& scene = state.orvantis->Scene();
@@ -434,7 +424,7 @@ bool AttributePanels::WriteBox(int32_t objectId, ObjectBox box) {
 }
 
 void AttributePanels::UpdateObjectAttributs(int32_t lModifiedAttribut) {
-    DesktopState& state = window_.State();
+    DesktopState& state = session_.State();
     auto& scene = state.orvantis->Scene();
     const int32_t sid = state.lSessionId;
     const int32_t id = SelectedObject(state);
@@ -459,26 +449,31 @@ void AttributePanels::UpdateObjectAttributs(int32_t lModifiedAttribut) {
     if (!wrote) return;
 
     if (RelayAfterObjectEdit(state, window_.StepPressed(3), window_.StepPressed(2)))
-        out_.generateLinearArticles(
+        emit linearArticlesOutdated(
             state.strCabinetsCatalog,
             DecodeCatalogPassword(state, state.strCabinetsPassword).value_or(QString()));
-    out_.workSpaceRefresh();
+    emit workSpaceOutdated();
+}
+
+void AttributePanels::ObjectFinishesChanged(int32_t objectId) {
+    RefreshObjectPicture(objectId, OpeningState(objectId));
+    emit workSpaceOutdated();
 }
 
 void AttributePanels::PictureClick() {
-    DesktopState& state = window_.State();
+    DesktopState& state = session_.State();
     const int32_t id = SelectedObject(state);
     if (id < 0) return;
     RefreshObjectPicture(id, ToggleSelectionOpening(state, id));
-    out_.workSpaceRefresh();
+    emit workSpaceOutdated();
 }
 
 void AttributePanels::ConfigClick() {
-    DesktopState& state = window_.State();
+    DesktopState& state = session_.State();
     const int32_t id = SelectedObject(state);
     if (id < 0) return;
     state.orvantis->Scene().ObjectWizard(state.lSessionId, id);
-    out_.workSpaceRefresh();
+    emit workSpaceOutdated();
 }
 
 } // namespace dovrelia

@@ -24,8 +24,10 @@ class QPushButton;
 
 namespace dovrelia {
 
-class PanelHost;
+class DesignSession;
+class PanelParts;
 class PictureBox;
+class WindowControls;
 struct DesktopState;
 
 // The rows of the object and furniture panels that show only when their flag is set, besides
@@ -111,15 +113,10 @@ int32_t ObjectBoxInfo(ObjectBox box);
 class AttributePanels : public QObject {
     Q_OBJECT
   public:
-    // The calls the refresh and the edits make into the other panels and the view,
-    // replaceable so that a test sees them made.
+    // How the furniture panel's finish lines are filled, replaceable so that a test sees them
+    // filled.
     struct Calls {
         std::function<bool(QComboBox*, QLabel*, QString&, QString&)> fillGenericFinishesList;
-        std::function<void()> showModelPicture;
-        std::function<void()> updateModelsList;
-        std::function<void()> updateWorktopsList;
-        std::function<void(const QString& catalog, const QString& password)> generateLinearArticles;
-        std::function<void()> workSpaceRefresh;
     };
 
     // The window's controls the panels fill and read: the object panel's text boxes (in
@@ -139,7 +136,8 @@ class AttributePanels : public QObject {
     };
 
     // Connects the object panel's boxes, picture, button and finish combos.
-    AttributePanels(PanelHost& window, const Controls& controls);
+    AttributePanels(DesignSession& session, WindowControls& window, PanelParts& parts,
+                    const Controls& controls);
     ~AttributePanels() override;
 
     Calls& CallsOut() { return out_; }
@@ -173,6 +171,19 @@ class AttributePanels : public QObject {
     // Exports the object's picture in that opening state into ATTR2.JPG at the picture box's
     // size, shows it, and names in the tool tip what a click will do.
     void RefreshObjectPicture(int32_t objectId, int32_t opened);
+    // The object's own finishes changed (a new model or colour in its panel's combos): its
+    // picture shows them, and the work space is out of date.
+    void ObjectFinishesChanged(int32_t objectId);
+
+  signals:
+    // What the work space shows is out of date: an edit of the object panel changed the scene.
+    void workSpaceOutdated();
+    // An edit of the object changed the cabinets of that catalogue (opened with that
+    // password): their linear articles are to be laid again.
+    void linearArticlesOutdated(const QString& catalog, const QString& password);
+    // The furniture panel's finish lines were filled for the step: the model's picture, and in
+    // the models step (1) the models and worktops lists, are to follow them.
+    void furniturePanelFilled(int step);
 
   private:
     void FillObjectPanel(int step);
@@ -186,7 +197,9 @@ class AttributePanels : public QObject {
     bool WriteBox(int32_t objectId, ObjectBox box);
     QLineEdit* Box(ObjectBox box) const { return controls_.boxes[size_t(box)]; }
 
-    PanelHost& window_;
+    DesignSession& session_;
+    WindowControls& window_;
+    PanelParts& parts_;
     Controls controls_;
     Calls out_;
     AttributRows rows_;

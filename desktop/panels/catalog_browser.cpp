@@ -3,7 +3,6 @@
 
 #include "desktop/client/catalog_password.h"
 #include "desktop/client/orvantis_client.h"
-#include "desktop/panels/panel_host.h"
 #include "desktop/shell/desktop_state.h"
 #include "desktop/shell/form.h"
 #include "desktop/shell/message_captions.h"

@@ -112,11 +112,9 @@ std::optional<EditRepairs> TurnSelection(DesktopState& state, const QString& ang
     return RelayLinearArticles(state, state.lStep == 3);
 }
 
-EditCommands::EditCommands(PanelHost& window, const EditControls& controls)
-    : window_(window), controls_(controls) {
-    generateLinearArticles = [this](const QString& catalog, const QString& password) {
-        window_.GenerateLinearArticles(catalog, password);
-    };
+EditCommands::EditCommands(DesignSession& session, SelectionOverlays& overlays,
+                           WindowControls& window, WallViews& walls, const EditControls& controls)
+    : session_(session), overlays_(overlays), window_(window), walls_(walls), controls_(controls) {
     if (controls_.menu)
         connect(controls_.menu, &QMenu::aboutToShow, this, &EditCommands::UpdateMenu);
     auto on = [this](QAction* item, void (EditCommands::*command)()) {
@@ -168,19 +166,19 @@ bool EditCommands::eventFilter(QObject* watched, QEvent* event) {
 void EditCommands::UpdateMenu() {
     const QWidget* active = window_.FocusedControl();
     const EditMenuItems items = ReadEditMenu(
-        window_.State(), active != nullptr && KindName(active) == QLatin1String("TextBox"));
+        session_.State(), active != nullptr && KindName(active) == QLatin1String("TextBox"));
     if (controls_.undo) controls_.undo->setEnabled(items.undo);
     if (controls_.redo) controls_.redo->setEnabled(items.redo);
     if (controls_.del) controls_.del->setEnabled(items.del);
 }
 
 void EditCommands::Undo() {
-    UndoEdit(window_.State());
+    UndoEdit(session_.State());
     ShowWallsAsTheViewWants();
-    window_.WorkSpaceRefresh();
-    window_.AttributsRefresh();
+    emit workSpaceOutdated();
+    emit attributesOutdated();
     // An undone change of the room's size gives the room its former size.
-    window_.RoomSizesRefresh();
+    emit roomSizesOutdated();
 }
 
 void EditCommands::Redo() {
@@ -191,23 +189,23 @@ void EditCommands::Redo() {
 // kept, whatever the view then showed; the view shown now has them again as it wants them (the
 // walls facing the 3D camera hidden, every wall whole elsewhere). Neither takes an undo step.
 void EditCommands::ShowWallsAsTheViewWants() {
-    const DesktopState& state = window_.State();
+    const DesktopState& state = session_.State();
     if (state.lViewKind < 0) return; // the step shows no view
-    window_.ShowAllWalls();
-    if (state.lStep == 3 && state.bHideBackwardWalls) window_.HideFacingWalls();
+    walls_.ShowAllWalls();
+    if (state.lStep == 3 && state.bHideBackwardWalls) walls_.HideFacingWalls();
 }
 
 void EditCommands::Delete() {
-    Repair(DeleteSelection(window_.State()));
-    window_.WorkSpaceRefresh();
-    window_.AttributsRefresh();
+    Repair(DeleteSelection(session_.State()));
+    emit workSpaceOutdated();
+    emit attributesOutdated();
 }
 
 void EditCommands::SelectAll() {
     RemoveOverlay();
-    SelectAllObjects(window_.State());
+    SelectAllObjects(session_.State());
     ShowOverlay();
-    window_.AttributsRefresh();
+    emit attributesOutdated();
 }
 
 void EditCommands::TurnLeft() {
@@ -222,36 +220,36 @@ void EditCommands::Turn(double sign) {
     QLineEdit* box = controls_.angle;
     if (box == nullptr) return;
     const std::optional<EditRepairs> repairs =
-        TurnSelection(window_.State(), box->text(), sign, SystemDecimalSeparator());
+        TurnSelection(session_.State(), box->text(), sign, SystemDecimalSeparator());
     if (!repairs) {
         box->setText(QStringLiteral("0"));
         return;
     }
     Repair(*repairs);
-    window_.WorkSpaceRefresh();
+    emit workSpaceOutdated();
 }
 
 void EditCommands::Repair(const EditRepairs& repairs) {
     if (repairs.relayLinearArticles)
-        generateLinearArticles(window_.State().strCabinetsCatalog, repairs.password);
+        emit linearArticlesOutdated(session_.State().strCabinetsCatalog, repairs.password);
 }
 
 void EditCommands::RemoveOverlay() {
-    if (!HasSelection(window_.State())) return;
-    const QImage& overlay = window_.SelectionImage();
+    if (!HasSelection(session_.State())) return;
+    const QImage& overlay = overlays_.SelectionImage();
     if (!overlay.isNull() && controls_.workSpace)
         controls_.workSpace->PaintPicture(overlay, 0, 0, RasterOp::SourceInvert);
 }
 
 void EditCommands::ShowOverlay() {
-    const QString path = window_.ImageFile(QStringLiteral("SELIMAGE.BMP"));
-    if (!ExportSelectionPicture(window_.State(), path)) return;
+    const QString path = session_.ImageFile(QStringLiteral("SELIMAGE.BMP"));
+    if (!ExportSelectionPicture(session_.State(), path)) return;
     const QImage overlay(path);
     // A picture that could not be read paints nothing, and the next removal paints nothing.
-    window_.SelectionImage() =
+    overlays_.SelectionImage() =
         overlay.isNull() ? QImage() : overlay.convertToFormat(QImage::Format_RGB32);
-    if (!window_.SelectionImage().isNull() && controls_.workSpace)
-        controls_.workSpace->PaintPicture(window_.SelectionImage(), 0, 0, RasterOp::SourceInvert);
+    if (!overlays_.SelectionImage().isNull() && controls_.workSpace)
+        controls_.workSpace->PaintPicture(overlays_.SelectionImage(), 0, 0, RasterOp::SourceInvert);
 }
 
 } // namespace dovrelia

@@ -7,7 +7,6 @@
 #include <QObject>
 #include <QString>
 
-#include <functional>
 #include <optional>
 
 class QAbstractButton;
@@ -17,8 +16,11 @@ class QMenu;
 
 namespace dovrelia {
 
-class PanelHost;
+class DesignSession;
 class PictureBox;
+class SelectionOverlays;
+class WallViews;
+class WindowControls;
 struct DesktopState;
 
 // The text as a number the way the user's settings write one: blanks around it, a sign, digits
@@ -84,7 +86,8 @@ class EditCommands : public QObject {
     Q_OBJECT
   public:
     // Connects the Edit menu's opening, its items and the turning buttons.
-    EditCommands(PanelHost& window, const EditControls& controls);
+    EditCommands(DesignSession& session, SelectionOverlays& overlays, WindowControls& window,
+                 WallViews& walls, const EditControls& controls);
     ~EditCommands() override;
 
     // The menu's opening: Undo and Redo as the engine allows, Delete unless a text box has
@@ -98,9 +101,17 @@ class EditCommands : public QObject {
     void TurnLeft();
     void TurnRight();
 
-    // Regenerates the linear articles of a catalogue opened with a password; the window's
-    // generator unless replaced.
-    std::function<void(const QString& catalog, const QString& password)> generateLinearArticles;
+  signals:
+    // An edit changed the scene as the work space shows it.
+    void workSpaceOutdated();
+    // An edit changed the selection or its objects: what the attribute panels show is out of
+    // date.
+    void attributesOutdated();
+    // An undo may have given the room other sizes than its panel shows.
+    void roomSizesOutdated();
+    // An edit moved or removed cabinets of that catalogue (opened with that password): their
+    // linear articles are to be laid again.
+    void linearArticlesOutdated(const QString& catalog, const QString& password);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -112,7 +123,10 @@ class EditCommands : public QObject {
     void RemoveOverlay();
     void ShowOverlay();
 
-    PanelHost& window_;
+    DesignSession& session_;
+    SelectionOverlays& overlays_;
+    WindowControls& window_;
+    WallViews& walls_;
     EditControls controls_;
 };
 

@@ -566,10 +566,10 @@ QString BuildEstimatePage(const DesktopState& state) {
     return PageBuilder(state).Build();
 }
 
-EstimatePage::EstimatePage(PanelHost& window, HtmlLabel* estimate)
-    : window_(window), estimate_(estimate) {
+EstimatePage::EstimatePage(DesignSession& session, HtmlLabel* estimate)
+    : session_(session), estimate_(estimate) {
     connect(estimate_, &HtmlLabel::LoadImage, this, [this](const QString& source, QImage* image) {
-        if (image) *image = LoadEstimatePicture(window_.State(), source);
+        if (image) *image = LoadEstimatePicture(session_.State(), source);
     });
 }
 
@@ -577,7 +577,7 @@ EstimatePage::~EstimatePage() = default;
 
 void EstimatePage::Generate() {
     HtmlLabel* label = estimate_;
-    label->SetDocumentHTML(BuildEstimatePage(window_.State()));
+    label->SetDocumentHTML(BuildEstimatePage(session_.State()));
     label->Refresh();
 }
 

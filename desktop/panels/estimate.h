@@ -12,7 +12,7 @@
 namespace dovrelia {
 
 class HtmlLabel;
-class PanelHost;
+class DesignSession;
 struct DesktopState;
 
 // A price as text: the value rounded half away from zero at the second decimal of its shortest
@@ -50,14 +50,14 @@ class EstimatePage : public QObject {
     Q_OBJECT
   public:
     // Connects the picture requests of the window's Estimate label.
-    EstimatePage(PanelHost& window, HtmlLabel* estimate);
+    EstimatePage(DesignSession& session, HtmlLabel* estimate);
     ~EstimatePage() override;
 
     // Builds the page from scratch and shows it.
     void Generate();
 
   private:
-    PanelHost& window_;
+    DesignSession& session_;
     HtmlLabel* estimate_;
 };
 

@@ -195,7 +195,7 @@ bool FillGenericFinishesList(DesktopState& state, QComboBox* combo, QLabel* labe
 }
 
 void FurnitureFinishes::UpdateGenericFinishes(int32_t lModifiedFinish, int32_t lNewIndex) {
-    DesktopState& state = window_.State();
+    DesktopState& state = session_.State();
     std::array<QComboBox*, kFinishCombos> combos{};
     std::array<QLabel*, kFinishCombos> labels{};
     std::array<bool, kFinishCombos> listable{};
@@ -213,11 +213,10 @@ void FurnitureFinishes::UpdateGenericFinishes(int32_t lModifiedFinish, int32_t l
         ShowModelPicture();
         if (change.updateModelsList) UpdateModelsList();
         if (change.relayLinearArticles) {
-            window_.GenerateLinearArticles(state.strCabinetsCatalog, change.password);
-            window_.WorkSpaceRefresh();
+            emit linearArticlesOutdated(state.strCabinetsCatalog, change.password);
+            emit workSpaceOutdated();
         }
-        if (change.reloadTree)
-            window_.Browser().LoadTree(state.strCabinetsCatalog, state.strCabinetsPassword, false);
+        if (change.reloadTree) emit cabinetsTreeOutdated();
     }
     EndGenericFinishChange(state);
 }
@@ -233,7 +232,7 @@ void FurnitureFinishes::UpdateModelsList() {
         ModelPairTag(model ? model->currentIndex() : -1, colour ? colour->currentIndex() : -1);
     QListWidgetItem* item = FindItemByTag(models, key);
     if (!item) {
-        CurrentPrompts().Message(NoModelItemMessage(), window_.State().applicationTitle,
+        CurrentPrompts().Message(NoModelItemMessage(), session_.State().applicationTitle,
                                  Buttons::Ok, Icon::None);
         return;
     }
@@ -255,9 +254,9 @@ void FurnitureFinishes::ShowModelPicture() {
     picture->SetPicture(images[size_t(row)].toImage());
 }
 
-FurnitureFinishes::FurnitureFinishes(PanelHost& window, const Controls& controls,
+FurnitureFinishes::FurnitureFinishes(DesignSession& session, const Controls& controls,
                                      std::vector<QPixmap>& images)
-    : window_(window), controls_(controls), images_(images) {
+    : session_(session), controls_(controls), images_(images) {
     models_ = controls_.models;
     if (models_) {
         // The pictures stay in the order they were made: the user chooses, never arranges.

@@ -24,7 +24,7 @@ class QListWidgetItem;
 
 namespace dovrelia {
 
-class PanelHost;
+class DesignSession;
 class PictureBox;
 struct DesktopState;
 
@@ -116,7 +116,8 @@ class FurnitureFinishes : public QObject {
 
     // Connects the models list's mouse and the Click of the five finish combos; `images` are
     // the models list's pictures, in item order.
-    FurnitureFinishes(PanelHost& window, const Controls& controls, std::vector<QPixmap>& images);
+    FurnitureFinishes(DesignSession& session, const Controls& controls,
+                      std::vector<QPixmap>& images);
     ~FurnitureFinishes() override;
 
     // A choice in a furniture finish line (1 the model, 2 the front colour): generic 1's
@@ -141,11 +142,20 @@ class FurnitureFinishes : public QObject {
     int32_t ClickedModel() const { return lClickedModel_; }
     int32_t ClickedFrontColour() const { return lClickedFrontColour_; }
 
+  signals:
+    // What the work space shows is out of date: the scene changed as it shows it.
+    void workSpaceOutdated();
+    // A new model or front colour changed the cabinets of that catalogue (opened with that
+    // password): their linear articles are to be laid again.
+    void linearArticlesOutdated(const QString& catalog, const QString& password);
+    // The catalogue tree shows the cabinets in a model they no longer have.
+    void cabinetsTreeOutdated();
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    PanelHost& window_;
+    DesignSession& session_;
     Controls controls_;
     std::vector<QPixmap>& images_;
     QListWidget* models_ = nullptr;

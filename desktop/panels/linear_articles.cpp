@@ -87,8 +87,8 @@ void RelayLinearArticles(DesktopState& state, const LinearBoxes& boxes) {
         LayLinearArticles(state, state.strCabinetsCatalog, *password, boxes);
 }
 
-LinearArticles::LinearArticles(PanelHost& window, const Boxes3& boxes)
-    : window_(window), boxes_(boxes) {
+LinearArticles::LinearArticles(DesignSession& session, const Boxes3& boxes)
+    : session_(session), boxes_(boxes) {
     for (QCheckBox* box : boxes_)
         if (box) connect(box, &QCheckBox::toggled, this, [this] { BoxClick(); });
 }
@@ -105,15 +105,15 @@ LinearBoxes LinearArticles::Boxes() const {
 }
 
 void LinearArticles::Generate(const QString& catalog, const QString& password) {
-    LayLinearArticles(window_.State(), catalog, password, Boxes());
+    LayLinearArticles(session_.State(), catalog, password, Boxes());
 }
 
 void LinearArticles::BoxClick() {
-    DesktopState& state = window_.State();
+    DesktopState& state = session_.State();
     if (!LinearArticlesShown(state)) return;
     Hourglass hourglass;
     RelayLinearArticles(state, Boxes());
-    window_.WorkSpaceRefresh();
+    emit workSpaceOutdated();
 }
 
 } // namespace dovrelia

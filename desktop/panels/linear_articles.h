@@ -14,7 +14,7 @@ class QCheckBox;
 
 namespace dovrelia {
 
-class PanelHost;
+class DesignSession;
 struct DesktopState;
 
 // A run's article as its block's first article names it: the reference to lay and the finish
@@ -62,7 +62,7 @@ class LinearArticles : public QObject {
     // the window has none).
     using Boxes3 = std::array<QCheckBox*, 3>;
     // Connects the Click of the three boxes.
-    LinearArticles(PanelHost& window, const Boxes3& boxes);
+    LinearArticles(DesignSession& session, const Boxes3& boxes);
     ~LinearArticles() override;
 
     // Lays the whole set again from scratch from a catalogue (its name, no folder nor
@@ -72,11 +72,15 @@ class LinearArticles : public QObject {
     // again with the box's new value and the view refreshed; elsewhere the next laying takes it.
     void BoxClick();
 
+  signals:
+    // What the work space shows is out of date: the scene changed as it shows it.
+    void workSpaceOutdated();
+
   private:
     // The boxes' values; a box the window lacks lays nothing.
     LinearBoxes Boxes() const;
 
-    PanelHost& window_;
+    DesignSession& session_;
     Boxes3 boxes_;
 };
 

@@ -3,7 +3,6 @@
 #include "desktop/client/orvantis_client.h"
 #include "desktop/panels/attribute_panels.h"
 #include "desktop/panels/finish_lines.h"
-#include "desktop/panels/panel_host.h"
 #include "desktop/shell/desktop_state.h"
 
 #include <QComboBox>
@@ -125,9 +124,9 @@ bool FillObjectFinishesList(DesktopState& state, QComboBox* combo, QLabel* label
     return true;
 }
 
-void UpdateObjectFinishes(PanelHost& host, const FinishLines& lines, int32_t lModifiedFinish,
-                          int32_t lNewIndex) {
-    const ObjectFinishChange change = ChangeObjectFinish(host.State(), lModifiedFinish, lNewIndex);
+void UpdateObjectFinishes(DesktopState& state, AttributePanels& panels, const FinishLines& lines,
+                          int32_t lModifiedFinish, int32_t lNewIndex) {
+    const ObjectFinishChange change = ChangeObjectFinish(state, lModifiedFinish, lNewIndex);
     if (change.object < 0) return;
     if (change.configuration.isEmpty()) {
         // The engine changed nothing: the combo goes back to the object's finish.
@@ -144,19 +143,18 @@ void UpdateObjectFinishes(PanelHost& host, const FinishLines& lines, int32_t lMo
     // A new model can bring other finish types: all five are filled again. The row flags
     // wait for the next refresh.
     for (int n = 1; n <= 5; ++n)
-        FillObjectFinishesList(host.State(), lines.Combo(n), lines.Label(n), change.object, types,
+        FillObjectFinishesList(state, lines.Combo(n), lines.Label(n), change.object, types,
                                finishes);
-    AttributePanels& panels = host.Attributes();
-    panels.RefreshObjectPicture(change.object, panels.OpeningState(change.object));
-    panels.CallsOut().workSpaceRefresh();
+    panels.ObjectFinishesChanged(change.object);
 }
 
-void ComboAttr2FinClick(PanelHost& host, const FinishLines& lines, int n) {
+void ComboAttr2FinClick(DesktopState& state, AttributePanels& panels, const FinishLines& lines,
+                        int n) {
     if (n < 1 || n > 4) return;
     QComboBox* combo = lines.Combo(n);
     if (combo == nullptr || !combo->isEnabled()) return;
     if (const auto index = ObjectFinishChoice(n, combo->currentIndex(), combo->currentText()))
-        UpdateObjectFinishes(host, lines, n, *index);
+        UpdateObjectFinishes(state, panels, lines, n, *index);
 }
 
 } // namespace dovrelia

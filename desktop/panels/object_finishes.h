@@ -14,7 +14,7 @@ class QLabel;
 
 namespace dovrelia {
 
-class PanelHost;
+class AttributePanels;
 struct FinishLines;
 struct DesktopState;
 
@@ -80,11 +80,12 @@ bool FillObjectFinishesList(DesktopState& state, QComboBox* combo, QLabel* label
 
 // A choice in the object panel's finish line: the selected object's configuration changed and
 // the five lines filled again, or the combo set back when the engine changed nothing.
-// `lines` are the object panel's finish lines.
-void UpdateObjectFinishes(PanelHost& host, const FinishLines& lines, int32_t lModifiedFinish,
-                          int32_t lNewIndex);
+// `lines` are the object panel's finish lines; `panels` show the object's new picture.
+void UpdateObjectFinishes(DesktopState& state, AttributePanels& panels, const FinishLines& lines,
+                          int32_t lModifiedFinish, int32_t lNewIndex);
 
 // The Click of ComboAttr2Fin<n>: nothing for the fifth, nor while the combo is disabled.
-void ComboAttr2FinClick(PanelHost& host, const FinishLines& lines, int n);
+void ComboAttr2FinClick(DesktopState& state, AttributePanels& panels, const FinishLines& lines,
+                        int n);
 
 } // namespace dovrelia

@@ -1,10 +1,13 @@
-// What the design panels ask of the window that holds them: the program's state, the selection
-// overlays, the session image files, the window's commands that run across panels, and what the
-// panels have the window do with its own controls (show or hide a part of a panel, tell whether
-// a step is pressed, where a control was placed, the window's pointer and focus). A panel's own
-// controls, the work space among them, are handed to it, typed, when the window makes it;
-// neither the window itself nor a control by its name is handed out. The main window implements
-// this; a panel knows nothing else of the window.
+// What the design panels ask of the window that holds them, one small interface for each kind
+// of request: the design being worked (the program's state and the session's files), the
+// selection's overlays on the work space, the window's own controls (where they are, which step
+// is pressed, the pointer, the focus), the parts of the window's panels that show or hide, and
+// the 3D views' walls. A panel takes only the ones it asks of. What a panel does that the window
+// or another panel follows (a redraw, the linear articles laid again, a step entered), it
+// announces as a signal of its own; the window connects what it must. A panel's own controls,
+// the work space among them, are handed to it, typed, when the window makes it; neither the
+// window itself nor a control by its name is handed out. The main window implements them all
+// (PanelHost); a panel knows nothing else of the window.
 #pragma once
 
 #include <QImage>
@@ -18,9 +21,55 @@ class QWidget;
 
 namespace dovrelia {
 
-class AttributePanels;
-class CatalogBrowser;
 struct DesktopState;
+
+// The design being worked: the program's state (the client, the session, the design's own
+// settings) and the files of the session.
+class DesignSession {
+  public:
+    virtual DesktopState& State() = 0;
+    // The path of a file of the session's image folder.
+    virtual QString ImageFile(const QString& file) = 0;
+    // The full path of DOV.LAY.
+    virtual QString LayerSetsFile() = 0;
+
+  protected:
+    ~DesignSession() = default;
+};
+
+// The selection's pictures over the work space: the overlay last painted (painting it again
+// removes it) and the outline of the selection being moved.
+class SelectionOverlays {
+  public:
+    virtual QImage& SelectionImage() = 0;
+    virtual QImage& SelectionOutline() = 0;
+
+  protected:
+    ~SelectionOverlays() = default;
+};
+
+// What a panel asks of the window's own controls.
+class WindowControls {
+  public:
+    // Whether the step button Step1(step) is pressed.
+    virtual bool StepPressed(int step) const = 0;
+    // The twips rectangles of the work space, the article preview and the selected object's
+    // picture as the window last placed them.
+    virtual QRect WorkSpaceTwips() const = 0;
+    virtual QRect PreviewTwips() const = 0;
+    virtual QRect ObjectPictureTwips() const = 0;
+    // The pointer over the whole window while a drag goes on (the closed hand), and each
+    // control's own pointer again once it ends.
+    virtual void SetWindowCursor(const QCursor& cursor) = 0;
+    virtual void UnsetWindowCursor() = 0;
+    // The control of the window that has the keyboard focus (null: none), and whether a
+    // widget is one of the window's (a key offered to it is the window's).
+    virtual const QWidget* FocusedControl() const = 0;
+    virtual bool HoldsWidget(const QWidget& widget) const = 0;
+
+  protected:
+    ~WindowControls() = default;
+};
 
 // The parts of the window's panels and areas that the attribute panels show and hide, each a
 // group of the window's controls that shows or hides as one.
@@ -46,13 +95,9 @@ enum class PanelPart {
     WorktopAndLinearRows,
 };
 
-class PanelHost {
+// The parts of the window's panels shown or hidden, worked by the window.
+class PanelParts {
   public:
-    virtual ~PanelHost() = default;
-
-    virtual DesktopState& State() = 0;
-
-    // The window's controls, worked by the window.
     // Shows or hides a part of a panel or area.
     virtual void ShowPart(PanelPart part, bool visible) = 0;
     // Shows or hides finish line n (1 to 5: its label and combo) of the selected object's
@@ -61,54 +106,31 @@ class PanelHost {
     virtual void ShowFurnitureFinishLine(int line, bool visible) = 0;
     // Shows or hides every control of the room panel.
     virtual void ShowRoomPanel(bool visible) = 0;
-    // Whether the step button Step1(step) is pressed.
-    virtual bool StepPressed(int step) const = 0;
-    // The twips rectangles of the work space, the article preview and the selected object's
-    // picture as the window last placed them.
-    virtual QRect WorkSpaceTwips() const = 0;
-    virtual QRect PreviewTwips() const = 0;
-    virtual QRect ObjectPictureTwips() const = 0;
-    // The pointer over the whole window while a drag goes on (the closed hand), and each
-    // control's own pointer again once it ends.
-    virtual void SetWindowCursor(const QCursor& cursor) = 0;
-    virtual void UnsetWindowCursor() = 0;
-    // The control of the window that has the keyboard focus (null: none), and whether a
-    // widget is one of the window's (a key offered to it is the window's).
-    virtual const QWidget* FocusedControl() const = 0;
-    virtual bool HoldsWidget(const QWidget& widget) const = 0;
 
-    // The selection overlay last painted (painting it again removes it) and the outline of the
-    // selection being moved.
-    virtual QImage& SelectionImage() = 0;
-    virtual QImage& SelectionOutline() = 0;
-    // The path of a file of the session's image folder.
-    virtual QString ImageFile(const QString& file) = 0;
-    // The full path of DOV.LAY.
-    virtual QString LayerSetsFile() = 0;
+  protected:
+    ~PanelParts() = default;
+};
 
-    // The other panels a panel calls.
-    virtual CatalogBrowser& Browser() = 0;
-    virtual AttributePanels& Attributes() = 0;
-
-    // The window's commands.
-    virtual void WorkSpaceRefresh() = 0;
-    virtual void AttributsRefresh() = 0;
-    virtual void ShowPlanStep() = 0;
-    virtual void ShowElevationStep() = 0;
-    // Sets Step1(step) to pressed; entering the step when it was not (as a click does).
-    virtual void PressStep(int step) = 0;
-    virtual void GenerateLinearArticles(const QString& catalog, const QString& password) = 0;
-    virtual void GenerateEstimate() = 0;
-    // The furniture's and the worktops' panels, following a change of the furniture panel.
-    virtual void UpdateModelsList() = 0;
-    virtual void ShowModelPicture() = 0;
-    virtual void UpdateWorktopsList() = 0;
-    // The room panel's size boxes show the scene's room again (after an undo changed it).
-    virtual void RoomSizesRefresh() {}
-    // The 3D views' walls: those between the observer and the room made hollow with what
-    // stands against them hidden; every wall solid again and every object shown.
+// The 3D views' walls: those between the observer and the room made hollow with what stands
+// against them hidden; every wall solid again and every object shown. A panel that exports a
+// view waits for them, so they are asked for, not announced.
+class WallViews {
+  public:
     virtual void HideFacingWalls() = 0;
     virtual void ShowAllWalls() = 0;
+
+  protected:
+    ~WallViews() = default;
+};
+
+// All of them: what the main window, and a test's stand-in for it, answers.
+class PanelHost : public DesignSession,
+                  public SelectionOverlays,
+                  public WindowControls,
+                  public PanelParts,
+                  public WallViews {
+  public:
+    virtual ~PanelHost() = default;
 
   protected:
     PanelHost() = default;

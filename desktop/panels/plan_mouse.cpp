@@ -163,9 +163,10 @@ void ReleaseWall(DesktopState& state) {
     state.orvantis->Scene().ObjectSelect(state.lSessionId, -1, 0);
 }
 
-PlanMouse::PlanMouse(PanelHost& window, PictureBox* workSpace, QWidget* clientArea)
-    : window_(window), workSpace_(workSpace), state_(window.State()),
-      calls_(WindowCalls::Of(window)) {
+PlanMouse::PlanMouse(DesignSession& session, SelectionOverlays& overlays, WindowControls& window,
+                     PictureBox* workSpace, QWidget* clientArea)
+    : session_(session), overlays_(overlays), window_(window), workSpace_(workSpace),
+      state_(session.State()) {
     meter_ = new QPushButton(QStringLiteral("100"), clientArea);
     meter_->setObjectName(QStringLiteral("MeterButton"));
     meter_->setAutoFillBackground(true);
@@ -195,13 +196,13 @@ void PlanMouse::DrawBand() {
 }
 
 void PlanMouse::PaintOutline() {
-    workSpace_->PaintPicture(window_.SelectionOutline(),
+    workSpace_->PaintPicture(overlays_.SelectionOutline(),
                              RoundToPixel(double(state_.outlineOffsetX)),
                              RoundToPixel(double(state_.outlineOffsetY)), RasterOp::SourceInvert);
 }
 
 void PlanMouse::ExportOutline() {
-    const QString path = window_.ImageFile(QStringLiteral("SELOUTLINE.BMP"));
+    const QString path = session_.ImageFile(QStringLiteral("SELOUTLINE.BMP"));
     QFile::remove(path);
     const QPoint centre = RoundToPixel(press_);
     state_.orvantis->Scene().FileExportSelectionOutlineImage(
@@ -209,25 +210,25 @@ void PlanMouse::ExportOutline() {
         state_.iWorkSpaceWidth, state_.iWorkSpaceHeight);
     // A picture that is not there paints nothing.
     const QImage outline(path);
-    window_.SelectionOutline() =
+    overlays_.SelectionOutline() =
         outline.isNull() ? QImage() : outline.convertToFormat(QImage::Format_RGB32);
     PaintOutline();
 }
 
 void PlanMouse::RemoveOverlay() {
     if (state_.orvantis->Scene().SelectionGetObjectsNb(state_.lSessionId) > 0)
-        workSpace_->PaintPicture(window_.SelectionImage(), 0, 0, RasterOp::SourceInvert);
+        workSpace_->PaintPicture(overlays_.SelectionImage(), 0, 0, RasterOp::SourceInvert);
 }
 
 void PlanMouse::ShowOverlay() {
-    const QString path = window_.ImageFile(QStringLiteral("SELIMAGE.BMP"));
+    const QString path = session_.ImageFile(QStringLiteral("SELIMAGE.BMP"));
     QFile::remove(path);
     state_.orvantis->Scene().FileExportSelectionImage(
         state_.lSessionId, path, state_.iWorkSpaceWidth, state_.iWorkSpaceHeight);
     const QImage overlay(path);
-    window_.SelectionImage() =
+    overlays_.SelectionImage() =
         overlay.isNull() ? QImage() : overlay.convertToFormat(QImage::Format_RGB32);
-    workSpace_->PaintPicture(window_.SelectionImage(), 0, 0, RasterOp::SourceInvert);
+    workSpace_->PaintPicture(overlays_.SelectionImage(), 0, 0, RasterOp::SourceInvert);
 }
 
 bool PlanMouse::Magnetic(QPointF at, QPointF& scene, QPointF& pixel) {
@@ -350,7 +351,7 @@ void PlanMouse::MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers,
     } else if (button == Qt::MiddleButton) {
         PanView(state_, panStart_, at);
         workSpace_->SetPanOffset(QPoint(0, 0));
-        calls_.workSpaceRefresh();
+        emit workSpaceOutdated();
         state_.bPanning = kFalse;
         window_.UnsetWindowCursor();
     }
@@ -367,8 +368,8 @@ void PlanMouse::LeftUp(Qt::KeyboardModifiers modifiers, QPointF at) {
     if (state_.iMouseState == 3) {
         PaintOutline();
         if (MoveSelection(state_, press_, current_, multiple, percussion))
-            calls_.generateLinearArticles(state_.strCabinetsCatalog, CabinetsPassword(state_));
-        calls_.workSpaceRefresh();
+            emit linearArticlesOutdated(state_.strCabinetsCatalog, CabinetsPassword(state_));
+        emit workSpaceOutdated();
         workSpace_->unsetCursor();
     } else if (state_.iMouseState == 2) {
         RemoveOverlay();
@@ -390,7 +391,7 @@ void PlanMouse::LeftUp(Qt::KeyboardModifiers modifiers, QPointF at) {
     }
     state_.iMouseState = 0;
     state_.iTurnFlag = 0;
-    calls_.attributsRefresh();
+    emit attributesOutdated();
 }
 
 void PlanMouse::Click(QPointF at, int32_t multiple) {
@@ -409,19 +410,9 @@ void PlanMouse::Click(QPointF at, int32_t multiple) {
     // Looking at a wall's elevation, or back at the plan, changes nothing the designer made:
     // the project is no more to be saved afterwards than it was before.
     const int32_t modified = state_.bModified;
-    switch (ToggleWallElevation(state_, lastPointed_, multiple)) {
-    case ElevationCommand::PressPlacingStep:
-        calls_.pressStep(2);
-        break;
-    case ElevationCommand::ShowPlan:
-        calls_.showPlanStep();
-        break;
-    case ElevationCommand::ShowElevation:
-        calls_.showElevationStep();
-        break;
-    }
+    emit wallElevationToggled(ToggleWallElevation(state_, lastPointed_, multiple));
     ReleaseWall(state_);
-    calls_.workSpaceRefresh();
+    emit workSpaceOutdated();
     state_.bModified = modified;
 }
 

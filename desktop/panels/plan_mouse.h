@@ -19,9 +19,11 @@ class QPushButton;
 
 namespace dovrelia {
 
-class PanelHost;
+class DesignSession;
 class PictureBox;
 class OrvantisClient;
+class SelectionOverlays;
+class WindowControls;
 struct DesktopState;
 
 // Whether one of the objects lying under the pixel point is selected: the engine's picking order
@@ -93,9 +95,9 @@ class PlanMouse : public QObject {
   public:
     // The mouse of `workSpace`, where the band, the outline and the overlay are drawn; the
     // band's distance shows in a button of `clientArea`, the area the window's twips count in.
-    PlanMouse(PanelHost& window, PictureBox* workSpace, QWidget* clientArea);
+    PlanMouse(DesignSession& session, SelectionOverlays& overlays, WindowControls& window,
+              PictureBox* workSpace, QWidget* clientArea);
 
-    WindowCalls& Calls() { return calls_; }
     // The distance shown beside the cursor during a band, and its place in twips.
     QPushButton* Meter() const { return meter_; }
     QRect MeterTwips() const { return meterTwips_; }
@@ -106,6 +108,17 @@ class PlanMouse : public QObject {
     void MouseUp(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, QPointF at);
     void DoubleClick();
     void KeyPress(int key);
+
+  signals:
+    // What the work space shows is out of date (a move, a band, a pan or an elevation ended).
+    void workSpaceOutdated();
+    // The selection changed: what the attribute panels show of it is out of date.
+    void attributesOutdated();
+    // A move ended among the cabinets of that catalogue: their linear articles are to be laid
+    // again.
+    void linearArticlesOutdated(const QString& catalog, const QString& password);
+    // A click on a wall opened or closed its elevation: the view that follows.
+    void wallElevationToggled(dovrelia::ElevationCommand view);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -124,10 +137,11 @@ class PlanMouse : public QObject {
     void ShowOverlay();
     void PlaceMeter(QPointF at, int distance);
 
-    PanelHost& window_;
+    DesignSession& session_;
+    SelectionOverlays& overlays_;
+    WindowControls& window_;
     PictureBox* workSpace_;
     DesktopState& state_;
-    WindowCalls calls_;
     QPushButton* meter_;
     QRect meterTwips_;
     QPointF press_, pressScene_, current_, currentScene_, panStart_;

@@ -157,19 +157,20 @@ QString PrintedToFileMessage(DesktopState& state, const QString& written) {
            Translate(state, QString::fromUtf8(kOpenPrintedFolderText));
 }
 
-Printing::Printing(PanelHost& window, HtmlLabel* estimate, const PictureBox* workSpace)
-    : window_(window), estimate_(estimate), workSpace_(workSpace) {}
+Printing::Printing(DesignSession& session, WallViews& walls, HtmlLabel* estimate,
+                   const PictureBox* workSpace)
+    : session_(session), walls_(walls), estimate_(estimate), workSpace_(workSpace) {}
 
 void Printing::StepLeft() {
     lastViewMode_ = ViewModeInForce();
 }
 
 int32_t Printing::ViewModeInForce() const {
-    return StepViewMode(window_.State()).value_or(lastViewMode_);
+    return StepViewMode(session_.State()).value_or(lastViewMode_);
 }
 
 bool Printing::Ask(const char* question) {
-    DesktopState& state = window_.State();
+    DesktopState& state = session_.State();
     const Answer answer =
         CurrentPrompts().Message(Translate(state, QString::fromUtf8(question)),
                                  state.applicationTitle, Buttons::YesNo, Icon::Question);
@@ -179,7 +180,7 @@ bool Printing::Ask(const char* question) {
 }
 
 void Printing::PrintEstimate() {
-    const DesktopState& state = window_.State();
+    const DesktopState& state = session_.State();
     HtmlLabel& estimate = *estimate_;
     printer_.SetOrientation(PrintJob::kPortrait);
     estimate.SetPrintingMode(true);
@@ -199,7 +200,7 @@ void Printing::PrintEstimate() {
 void Printing::PrintView() {
     if (!Ask("Imprimer la vue en cours ?")) return;
     if (!workSpace_->isHidden())
-        PrintPicturePage(printer_, window_.State(), workSpace_->Picture(), true);
+        PrintPicturePage(printer_, session_.State(), workSpace_->Picture(), true);
     else
         PrintEstimate();
     EndDocument();
@@ -207,9 +208,9 @@ void Printing::PrintView() {
 
 void Printing::PrintExportedView(int32_t mode, const QString& layerSet, const QString& file,
                                  int32_t width, int32_t height, int32_t antiAliasing) {
-    DesktopState& state = window_.State();
-    const QString path = window_.ImageFile(file);
-    ExportViewToPrint(state, mode, window_.LayerSetsFile(), layerSet, path, width, height,
+    DesktopState& state = session_.State();
+    const QString path = session_.ImageFile(file);
+    ExportViewToPrint(state, mode, session_.LayerSetsFile(), layerSet, path, width, height,
                       antiAliasing);
     // Whatever the export answered: a file that does not load leaves the page blank.
     const QImage picture = ReadImageFile(path);
@@ -219,23 +220,23 @@ void Printing::PrintExportedView(int32_t mode, const QString& layerSet, const QS
 }
 
 void Printing::PrintPerspective(int32_t width, int32_t height) {
-    DesktopState& state = window_.State();
+    DesktopState& state = session_.State();
     auto& scene = state.orvantis->Scene();
-    const QString path = window_.ImageFile(QStringLiteral("PERS.JPG"));
+    const QString path = session_.ImageFile(QStringLiteral("PERS.JPG"));
     scene.ViewSetMode(state.lSessionId, 4);
-    scene.LayersSetLoad(state.lSessionId, window_.LayerSetsFile(), QStringLiteral("Pers"));
+    scene.LayersSetLoad(state.lSessionId, session_.LayerSetsFile(), QStringLiteral("Pers"));
     // The page shows the kitchen as the 3D view would from the same camera, whatever step it
     // is printed from: the walls between the camera and the room go with what stands against
     // them (a project just reopened, or printed from the plan, still had them all solid, and
     // the page showed a blank wall), and the picture is framed on what is left.
     const bool hide = state.bHideBackwardWalls;
-    if (hide) window_.HideFacingWalls();
+    if (hide) walls_.HideFacingWalls();
     // The zoom window on all the objects shown.
-    FramePerspectiveOnKitchen(state, hide ? std::function<void()>([this] { window_.HideFacingWalls(); })
+    FramePerspectiveOnKitchen(state, hide ? std::function<void()>([this] { walls_.HideFacingWalls(); })
                                           : std::function<void()>());
     scene.FileExportImage(state.lSessionId, path, width, height, QString(), false, 75, 2);
     // Outside the 3D step the walls are all solid, as the other steps show them.
-    if (hide && state.lStep != 3) window_.ShowAllWalls();
+    if (hide && state.lStep != 3) walls_.ShowAllWalls();
     QImage picture;
     if (!picture.load(path))
         qWarning("The view %s cannot be loaded; its page prints without it", qUtf8Printable(path));
@@ -244,28 +245,28 @@ void Printing::PrintPerspective(int32_t width, int32_t height) {
 
 void Printing::PrintFile(int32_t width, int32_t height) {
     if (!Ask("Imprimer tout le dossier ?")) return;
-    DesktopState& state = window_.State();
+    DesktopState& state = session_.State();
     const int32_t modeBefore = ViewModeInForce();
-    window_.GenerateEstimate();
+    emit estimateDue();
     PrintEstimate();
     printer_.NewPage();
     // The plan shows every unit, as the plan step does: printed from the 3D view, the walls it
     // hides between the camera and the room, with what stands against them, left their runs
     // drawn as bare outlines on the plan's page. The perspective's page hides them again.
-    if (state.lStep == 3 && state.bHideBackwardWalls) window_.ShowAllWalls();
+    if (state.lStep == 3 && state.bHideBackwardWalls) walls_.ShowAllWalls();
     PrintExportedView(0, QStringLiteral("Furniture"), QStringLiteral("PLAN.BMP"), width, height, 1);
     printer_.NewPage();
     PrintPerspective(width, height);
 
     // The engine gets back the view it showed, and the layers the step shows it with.
-    GiveBackPrintedView(state, modeBefore, window_.LayerSetsFile());
+    GiveBackPrintedView(state, modeBefore, session_.LayerSetsFile());
     EndDocument();
 }
 
 void Printing::EndDocument() {
     const QString written = printer_.EndDoc();
     if (written.isEmpty()) return;
-    DesktopState& state = window_.State();
+    DesktopState& state = session_.State();
     const QString text = PrintedToFileMessage(state, written);
     if (CurrentPrompts().Message(text, state.applicationTitle, Buttons::YesNo, Icon::Information) ==
         Answer::Yes)
@@ -273,7 +274,7 @@ void Printing::EndDocument() {
 }
 
 void Printing::SetUpPrinter() {
-    DesktopState& state = window_.State();
+    DesktopState& state = session_.State();
     if (CurrentPrompts().SetUpPrinter(
             Translate(state, QStringLiteral("Configuration de l'imprimante"))))
         printer_.UseChosenPrinter();

@@ -7,6 +7,7 @@
 #include "desktop/shell/print_job.h"
 
 #include <QImage>
+#include <QObject>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -17,8 +18,9 @@
 namespace dovrelia {
 
 class HtmlLabel;
-class PanelHost;
+class DesignSession;
 class PictureBox;
+class WallViews;
 struct DesktopState;
 
 // The line printed under every view, in every language.
@@ -85,11 +87,11 @@ QString PrintedToFileMessage(DesktopState& state, const QString& written);
 
 // The printing commands of the main window, over its estimate page and its work space (the
 // view printed as it shows); the window connects its print menu items and buttons to them.
-class Printing {
+class Printing : public QObject {
+    Q_OBJECT
   public:
-    Printing(PanelHost& window, HtmlLabel* estimate, const PictureBox* workSpace);
-    Printing(const Printing&) = delete;
-    Printing& operator=(const Printing&) = delete;
+    Printing(DesignSession& session, WallViews& walls, HtmlLabel* estimate,
+             const PictureBox* workSpace);
 
     PrintJob& Printer() { return printer_; }
 
@@ -110,6 +112,10 @@ class Printing {
     // of the step left, known while its button is released, before the next step is entered.
     void StepLeft();
 
+  signals:
+    // The estimate is about to be printed: its page is to be made from the scene as it is.
+    void estimateDue();
+
   private:
     // Exports the view at the size into the session image folder and prints it.
     void PrintExportedView(int32_t mode, const QString& layerSet, const QString& file,
@@ -121,7 +127,8 @@ class Printing {
     // Ends the job; a job written to a PDF file is told: the file named, its folder offered.
     void EndDocument();
 
-    PanelHost& window_;
+    DesignSession& session_;
+    WallViews& walls_;
     HtmlLabel* estimate_;
     const PictureBox* workSpace_;
     PrintJob printer_;

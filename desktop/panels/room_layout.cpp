@@ -626,8 +626,8 @@ void PaintRoomApertures(DesktopState& state, const std::function<void(const QStr
     });
 }
 
-RoomLayout::RoomLayout(PanelHost& window, const Controls& controls)
-    : window_(window), controls_(controls), state_(window.State()) {
+RoomLayout::RoomLayout(DesignSession& session, const Controls& controls)
+    : session_(session), controls_(controls), state_(session.State()) {
     for (int w = 0; w < 4; ++w)
         connect(Box(Wall(w)), &QCheckBox::toggled, this, [this, w] { WallClicked(Wall(w)); });
     for (int s = 0; s < 3; ++s) {
@@ -680,17 +680,17 @@ void RoomLayout::UpdateSceneLayout() {
     LoadRoomTemplate(state_,
                      {Box(kTop)->isChecked(), Box(kRight)->isChecked(), Box(kBottom)->isChecked(),
                       Box(kLeft)->isChecked()},
-                     sizes, window_.LayerSetsFile());
+                     sizes, session_.LayerSetsFile());
     // The template's room has the boxes' sizes now: the same text confirmed writes nothing.
     for (size_t s = 0; s < sizes.size(); ++s)
         lastSizes_[s] = sizes[s];
-    window_.WorkSpaceRefresh();
+    emit workSpaceOutdated();
 }
 
 void RoomLayout::SizeEdited(Size size) {
     if (state_.bRoomTextsFilling) return;
     if (WriteRoomSize(state_, size, SizeBox(size)->text(), lastSizes_[size_t(size)], &sizeEdit_)) {
-        window_.WorkSpaceRefresh();
+        emit workSpaceOutdated();
         KeepRoomLeft(state_, sizeEdit_);
     }
 }
@@ -723,7 +723,7 @@ void RoomLayout::SizeEditFinished() {
         });
     if (!back) return;
     ShowSceneSizes();
-    window_.WorkSpaceRefresh();
+    emit workSpaceOutdated();
 }
 
 void RoomLayout::ChooseColour(int32_t& colour) {
@@ -734,14 +734,14 @@ void RoomLayout::ColourFloor() {
     ChooseColour(state_.lColourFloor);
     PaintRoomFloor(state_);
     // The room is seen in its new colour at once.
-    window_.WorkSpaceRefresh();
+    emit workSpaceOutdated();
 }
 
 void RoomLayout::ColourWalls() {
     ChooseColour(state_.lColourWalls);
     PaintRoomWalls(state_);
     // The room is seen in its new colour at once.
-    window_.WorkSpaceRefresh();
+    emit workSpaceOutdated();
 }
 
 void RoomLayout::ColourApertures() {
@@ -749,7 +749,7 @@ void RoomLayout::ColourApertures() {
     PaintRoomApertures(state_, [this](const QString& message) {
         CurrentPrompts().Message(message, state_.applicationTitle, Buttons::Ok, Icon::None);
     });
-    window_.WorkSpaceRefresh();
+    emit workSpaceOutdated();
 }
 
 } // namespace dovrelia

@@ -23,7 +23,7 @@ class QPushButton;
 
 namespace dovrelia {
 
-class PanelHost;
+class DesignSession;
 struct DesktopState;
 
 // The 9-digit colour text of the engine ("255128000") for a colour number whose low byte is
@@ -162,7 +162,7 @@ class RoomLayout : public QObject {
     };
 
     // Connects the wall boxes, the size boxes and the colour buttons.
-    RoomLayout(PanelHost& window, const Controls& controls);
+    RoomLayout(DesignSession& session, const Controls& controls);
     ~RoomLayout() override;
 
     // A wall box's click: the box has its new value already.
@@ -180,13 +180,17 @@ class RoomLayout : public QObject {
     void ColourWalls();
     void ColourApertures();
 
+  signals:
+    // What the work space shows is out of date: the scene changed as it shows it.
+    void workSpaceOutdated();
+
   private:
     QCheckBox* Box(Wall wall) const { return controls_.walls[size_t(wall)]; }
     QLineEdit* SizeBox(Size size) const { return controls_.sizes[size_t(size)]; }
     // Asks for a colour starting from `colour`, which keeps its value when the user cancels.
     void ChooseColour(int32_t& colour);
 
-    PanelHost& window_;
+    DesignSession& session_;
     Controls controls_;
     DesktopState& state_;
     // The text of each size box last written to the scene or filled in by the program: the

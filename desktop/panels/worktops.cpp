@@ -205,9 +205,9 @@ QString NoWorktopItemMessage() {
     return QStringLiteral("No Worktop ListItemFound");
 }
 
-WorktopsPanel::WorktopsPanel(PanelHost& window, const Controls& controls,
+WorktopsPanel::WorktopsPanel(DesignSession& session, const Controls& controls,
                              std::vector<QPixmap>& images)
-    : window_(window), controls_(controls), images_(images), state_(window.State()) {
+    : session_(session), controls_(controls), images_(images), state_(session.State()) {
     if (QComboBox* sections = Sections())
         connect(sections, &QComboBox::currentIndexChanged, this, [this] { SectionsClick(); });
     if (QListWidget* list = List()) {
@@ -285,7 +285,7 @@ void WorktopsPanel::UpdateFinishes(int32_t lNewIndex) {
     }
     const WorktopFinishFollowUp follow = FollowWorktopFinish(state_);
     if (follow.updateList) UpdateList();
-    if (follow.refresh) window_.WorkSpaceRefresh();
+    if (follow.refresh) emit workSpaceOutdated();
 }
 
 void ApplyWorktopsFinish(DesktopState& state) {

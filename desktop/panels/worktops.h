@@ -21,7 +21,7 @@ class QListWidgetItem;
 namespace dovrelia {
 
 struct DesktopState;
-class PanelHost;
+class DesignSession;
 class PictureBox;
 
 // The item role holding the number of an item's picture in the worktops' image list (from 1).
@@ -112,7 +112,7 @@ class WorktopsPanel : public QObject {
     };
 
     // `images` are the swatch list's pictures, in item order.
-    WorktopsPanel(PanelHost& window, const Controls& controls, std::vector<QPixmap>& images);
+    WorktopsPanel(DesignSession& session, const Controls& controls, std::vector<QPixmap>& images);
 
     // A new worktop finish (the worktops combo's index): its swatch in the furniture panel,
     // the finish applied to the scene's worktops, then the list's choice followed (room step)
@@ -131,6 +131,10 @@ class WorktopsPanel : public QObject {
     // The worktops combo's click, with its new list index.
     void FinishClick(int index);
 
+  signals:
+    // What the work space shows is out of date: the scene changed as it shows it.
+    void workSpaceOutdated();
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -142,7 +146,7 @@ class WorktopsPanel : public QObject {
     // the index changes).
     void ChooseFinish(int index);
 
-    PanelHost& window_;
+    DesignSession& session_;
     Controls controls_;
     std::vector<QPixmap>& images_;
     DesktopState& state_;

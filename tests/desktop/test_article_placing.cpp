@@ -52,7 +52,8 @@ struct PlacingOnAHost {
         preview->resize(230, 160);
         articles = new QListWidget(&panel);
         placing =
-            std::make_unique<dovrelia::ArticlePlacing>(host, preview, articles, host.WorkSpace());
+            std::make_unique<dovrelia::ArticlePlacing>(host, host, host, preview, articles,
+                                                       host.WorkSpace());
     }
 
     dovreliatest::RecordingPanelHost host;
@@ -105,11 +106,12 @@ class ArticlePlacingTest : public dovreliatest::FormFixture {
         state_.lWorktopFinish = 3;
         state_.lBlockRank = 12;
         attributsRefreshes_ = 0;
-        auto& calls = placing_->placing->Calls();
-        calls.attributsRefresh = [this] { ++attributsRefreshes_; };
-        calls.generateLinearArticles = [this](const QString& catalog, const QString&) {
-            linearArticles_ << catalog;
-        };
+        dovrelia::ArticlePlacing& placing = *placing_->placing;
+        dovreliatest::FollowInstead(placing, &dovrelia::ArticlePlacing::attributesOutdated,
+                                    [this] { ++attributsRefreshes_; });
+        dovreliatest::FollowInstead(
+            placing, &dovrelia::ArticlePlacing::linearArticlesOutdated,
+            [this](const QString& catalog, const QString&) { linearArticles_ << catalog; });
         WorkSpace()->SetPicture(PatternedView(653, 407));
         Articles()->addItems({QStringLiteral("MB1P450"), QStringLiteral(" "),
                               QStringLiteral("MB1P600 G"), QStringLiteral("MH1P300 D")});

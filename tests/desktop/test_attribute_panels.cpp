@@ -136,8 +136,9 @@ class AttributePanelsTest : public dovreliatest::MainWindowFixture {
             EXPECT_TRUE(QTest::qWaitForWindowActive(window_.get()));
             window_->LayOut(13650, 9510);
         }
-        Panels().CallsOut().generateLinearArticles = [this](const QString& catalog,
-                                                            const QString&) { linear_ << catalog; };
+        dovreliatest::FollowInstead(
+            Panels(), &AttributePanels::linearArticlesOutdated,
+            [this](const QString& catalog, const QString&) { linear_ << catalog; });
         fake_.ClearLog();
         return *window_;
     }
@@ -359,9 +360,15 @@ TEST_F(AttributePanelsTest, FurniturePanelCallsTheFinishesCode) {
             dovrelia::TakeListHead(finishes);
             return answers[fill++];
         };
-        out.showModelPicture = [&] { calls << QStringLiteral("picture"); };
-        out.updateModelsList = [&] { calls << QStringLiteral("models"); };
-        out.updateWorktopsList = [&] { calls << QStringLiteral("worktops"); };
+        // The window's answer to the filled panel: the model's picture, and in the models step
+        // the models and worktops lists.
+        dovreliatest::FollowInstead(Panels(), &AttributePanels::furniturePanelFilled,
+                                    [&](int step) {
+                                        calls << QStringLiteral("picture");
+                                        if (step == 1)
+                                            calls << QStringLiteral("models")
+                                                  << QStringLiteral("worktops");
+                                    });
         genericConfig_ = QString::fromLatin1(c.configuration);
         count_ = 0;
         state_.lStep = c.step;
@@ -675,7 +682,8 @@ class AttributePanelsOnAHost : public AttributePanelsTest {
         controls_.objectPicture = new dovrelia::PictureBox(&parent_);
         controls_.objectPicture->resize(103, 95);
         controls_.configure = new QPushButton(&parent_);
-        panels_ = std::make_unique<AttributePanels>(host_, controls_);
+        panels_ = std::make_unique<AttributePanels>(host_, host_, host_, controls_);
+        host_.Hear(*panels_);
         state_.strCabinetsCatalog = QStringLiteral("MEUBLES");
         state_.strWorktopsCatalog = QStringLiteral("PLANS.CAT");
         state_.strWorktopReference = QStringLiteral("PT-38");
@@ -695,8 +703,9 @@ class AttributePanelsOnAHost : public AttributePanelsTest {
         parent_.show();
         parent_.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&parent_));
-        panels_->CallsOut().generateLinearArticles = [this](const QString& catalog,
-                                                            const QString&) { linear_ << catalog; };
+        dovreliatest::FollowInstead(
+            *panels_, &AttributePanels::linearArticlesOutdated,
+            [this](const QString& catalog, const QString&) { linear_ << catalog; });
     }
     // The controls handed to the panels, by the window's names.
     QWidget* W(const char* name) const {

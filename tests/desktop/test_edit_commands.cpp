@@ -110,9 +110,9 @@ class EditCommandsTest : public dovreliatest::FormFixture {
         window_->AttributsRefresh();
         selected_ = 0;
         EXPECT_TRUE(Box("TextAttr2Width")->isVisible());
-        window_->Edit().generateLinearArticles = [this](const QString& catalog, const QString&) {
-            linear_ << catalog;
-        };
+        dovreliatest::FollowInstead(
+            window_->Edit(), &dovrelia::EditCommands::linearArticlesOutdated,
+            [this](const QString& catalog, const QString&) { linear_ << catalog; });
         fake_.ClearLog();
         return *window_;
     }
@@ -150,10 +150,11 @@ class EditCommandsTest : public dovreliatest::FormFixture {
         edit.turnRight = right;
         edit.angle = angle;
         edit.workSpace = host_->WorkSpace();
-        commands_ = std::make_unique<dovrelia::EditCommands>(*host_, edit);
-        commands_->generateLinearArticles = [this](const QString& catalog, const QString&) {
-            linear_ << catalog;
-        };
+        commands_ = std::make_unique<dovrelia::EditCommands>(*host_, *host_, *host_, *host_, edit);
+        host_->Hear(*commands_);
+        dovreliatest::FollowInstead(
+            *commands_, &dovrelia::EditCommands::linearArticlesOutdated,
+            [this](const QString& catalog, const QString&) { linear_ << catalog; });
         state_.iWorkSpaceWidth = 653;
         state_.iWorkSpaceHeight = 407;
         state_.lStep = 2;

@@ -99,6 +99,7 @@ class FurnitureFinishesTest : public dovreliatest::MainWindowFixture {
         host_ = std::make_unique<dovreliatest::RecordingPanelHost>(state_);
         finishes_ =
             std::make_unique<dovrelia::FurnitureFinishes>(*host_, hostControls_, hostImages_);
+        host_->Hear(*finishes_);
         fake_.ClearLog();
     }
 

@@ -37,6 +37,7 @@ struct LinearOnAHost {
             box->setChecked(true);
         }
         linear = std::make_unique<dovrelia::LinearArticles>(host, boxes);
+        host.Hear(*linear);
     }
 
     dovreliatest::RecordingPanelHost host;

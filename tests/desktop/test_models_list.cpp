@@ -381,6 +381,7 @@ class ModelsListWindowTest : public dovreliatest::MainWindowFixture {
         controls.picture = new dovrelia::PictureBox(host_->ClientArea());
         hostCombo1_ = controls.lines.Combo(1);
         finishes_ = std::make_unique<dovrelia::FurnitureFinishes>(*host_, controls, hostImages_);
+        host_->Hear(*finishes_);
         dovrelia::LoadModelsList(state_, list_, hostImages_, state_.strCabinetsCatalog,
                                  dovrelia::DecodeCatalogPassword(state_, state_.strCabinetsPassword)
                                      .value_or(QString()));

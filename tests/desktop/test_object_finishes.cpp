@@ -109,8 +109,8 @@ class ObjectFinishesTest : public dovreliatest::MainWindowFixture {
         controls.objectPicture->resize(103, 95);
         controls.configure = new QPushButton(parent);
         hostLines_ = controls.objectLines;
-        panels_ = std::make_unique<dovrelia::AttributePanels>(*host_, controls);
-        host_->attributes = panels_.get();
+        panels_ = std::make_unique<dovrelia::AttributePanels>(*host_, *host_, *host_, controls);
+        host_->Hear(*panels_);
         state_.lStep = 2;
         fake_.ClearLog();
     }

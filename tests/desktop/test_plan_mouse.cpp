@@ -42,7 +42,7 @@ using dovreliatest::PatternedView;
 // 653 x 407 pixels.
 struct MouseOnAHost {
     explicit MouseOnAHost(dovrelia::DesktopState& state)
-        : host(state), mouse(host, host.WorkSpace(), host.ClientArea()) {}
+        : host(state), mouse(host, host, host, host.WorkSpace(), host.ClientArea()) {}
 
     dovreliatest::RecordingPanelHost host;
     dovrelia::PlanMouse mouse;
@@ -81,18 +81,25 @@ class PlanMouseTest : public dovreliatest::MainWindowFixture {
         state_.strWorktopReference = QStringLiteral("PT-38");
         state_.strCabinetsCatalog = QStringLiteral("DEMO");
         state_.lWorktopFinish = 3;
-        auto& calls = mouse.Calls();
-        calls.attributsRefresh = [this] { events_ << QStringLiteral("AttributsRefresh"); };
-        calls.generateLinearArticles = [this](const QString& catalog, const QString&) {
-            events_ << QStringLiteral("GenerateLinearArticles ") + catalog;
-        };
-        calls.workSpaceRefresh = [this] {
+        using dovrelia::ElevationCommand;
+        using dovrelia::PlanMouse;
+        using dovreliatest::FollowInstead;
+        FollowInstead(mouse, &PlanMouse::attributesOutdated,
+                      [this] { events_ << QStringLiteral("AttributsRefresh"); });
+        FollowInstead(mouse, &PlanMouse::linearArticlesOutdated,
+                      [this](const QString& catalog, const QString&) {
+                          events_ << QStringLiteral("GenerateLinearArticles ") + catalog;
+                      });
+        FollowInstead(mouse, &PlanMouse::workSpaceOutdated, [this] {
             events_ << QStringLiteral("WorkSpaceRefresh");
             if (window_) window_->WorkSpaceRefresh();
-        };
-        calls.showPlanStep = [this] { events_ << QStringLiteral("ShowPlanStep"); };
-        calls.showElevationStep = [this] { events_ << QStringLiteral("ShowElevationStep"); };
-        calls.pressStep = [this](int step) { events_ << QStringLiteral("PressStep %1").arg(step); };
+        });
+        FollowInstead(mouse, &PlanMouse::wallElevationToggled, [this](ElevationCommand view) {
+            if (view == ElevationCommand::PressPlacingStep) events_ << QStringLiteral("PressStep 2");
+            if (view == ElevationCommand::ShowPlan) events_ << QStringLiteral("ShowPlanStep");
+            if (view == ElevationCommand::ShowElevation)
+                events_ << QStringLiteral("ShowElevationStep");
+        });
         WorkSpace()->SetPicture(PatternedView(653, 407));
         fake_.ClearLog();
     }

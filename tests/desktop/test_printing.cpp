@@ -360,7 +360,9 @@ class PrintingTest : public dovreliatest::MainWindowFixture {
         hostEstimate_ = new HtmlLabel(host_->ClientArea());
         state_.iWorkSpaceWidth = 653;
         state_.iWorkSpaceHeight = 407;
-        printing_ = std::make_unique<dovrelia::Printing>(*host_, hostEstimate_, host_->WorkSpace());
+        printing_ = std::make_unique<dovrelia::Printing>(*host_, *host_, hostEstimate_,
+                                                         host_->WorkSpace());
+        host_->Hear(*printing_);
         fake_.ClearLog();
         return *printing_;
     }

@@ -115,6 +115,7 @@ class RoomLayoutTest : public dovreliatest::MainWindowFixture {
         controls.colourApertures = hostButtons_["ColourApertures"] = new QPushButton(parent);
         host_->onWorkSpaceRefresh = [this] { refreshesAt_.push_back(fake_.Log().size()); };
         room_ = std::make_unique<dovrelia::RoomLayout>(*host_, controls);
+        host_->Hear(*room_);
         state_.lColourWalls = kWalls;
         state_.lColourFloor = kFloor;
         state_.lColourApertures = kApertures;

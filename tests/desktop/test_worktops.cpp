@@ -116,6 +116,7 @@ class WorktopsTest : public dovreliatest::MainWindowFixture {
         hostControls_.swatch = new dovrelia::PictureBox(host_->ClientArea());
         hostImages_.clear();
         panel_ = std::make_unique<dovrelia::WorktopsPanel>(*host_, hostControls_, hostImages_);
+        host_->Hear(*panel_);
         dovrelia::LoadWorktopSections(
             state_, Sections(), state_.strWorktopsCatalog,
             dovrelia::DecodeCatalogPassword(state_, state_.strWorktopsPassword)

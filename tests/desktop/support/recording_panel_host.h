@@ -1,7 +1,8 @@
 // A stand-in for the main window under the design panels: it records what a panel asks the
-// window to do (parts shown or hidden, commands run, the window's pointer) and answers its
-// questions (pressed steps, twips, image files, the focus) from what the test set, so that a
-// panel is tried without a window. It holds a work space of the size the window gives it
+// window to do (parts shown or hidden, the window's pointer) and, once it hears a panel, what
+// the window does at the panel's announcements (the same commands the main window runs), and
+// answers its questions (pressed steps, twips, image files, the focus) from what the test set,
+// so that a panel is tried without a window. It holds a work space of the size the window gives it
 // (653 x 407 pixels) for the panels that draw on one, in a stand-in widget for the window.
 #pragma once
 
@@ -19,7 +20,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 #include <map>
 #include <optional>
@@ -27,6 +27,14 @@
 #include <utility>
 
 namespace dovreliatest {
+
+// The panel's announcement followed by the test alone, in place of whatever followed it (the
+// window's answer, or the stand-in's record).
+template <typename Panel, typename Signal, typename Follow>
+void FollowInstead(Panel& panel, Signal announcement, Follow follow) {
+    QObject::disconnect(&panel, announcement, nullptr, nullptr);
+    QObject::connect(&panel, announcement, &panel, std::move(follow));
+}
 
 class RecordingPanelHost : public dovrelia::PanelHost {
   public:
@@ -72,33 +80,45 @@ class RecordingPanelHost : public dovrelia::PanelHost {
     }
     QString LayerSetsFile() override { return QDir(state_.installFolder).filePath("DOV.LAY"); }
 
-    // No panel tried on this stand-in reaches the catalogue browser; the attribute panels are
-    // reached only when the test gives them (the object's finish lines refresh its picture
-    // through them).
-    dovrelia::CatalogBrowser& Browser() override { Unexpected("Browser"); }
-    dovrelia::AttributePanels& Attributes() override {
-        if (attributes == nullptr) Unexpected("Attributes");
-        return *attributes;
-    }
-
-    void WorkSpaceRefresh() override {
-        calls << QStringLiteral("WorkSpaceRefresh");
-        if (onWorkSpaceRefresh) onWorkSpaceRefresh();
-    }
-    void AttributsRefresh() override { calls << QStringLiteral("AttributsRefresh"); }
-    void ShowPlanStep() override { calls << QStringLiteral("ShowPlanStep"); }
-    void ShowElevationStep() override { calls << QStringLiteral("ShowElevationStep"); }
-    void PressStep(int step) override { calls << QStringLiteral("PressStep(%1)").arg(step); }
-    void GenerateLinearArticles(const QString& catalog, const QString& password) override {
-        calls << QStringLiteral("GenerateLinearArticles(%1, %2)").arg(catalog, password);
-    }
-    void GenerateEstimate() override { calls << QStringLiteral("GenerateEstimate"); }
-    void UpdateModelsList() override { calls << QStringLiteral("UpdateModelsList"); }
-    void ShowModelPicture() override { calls << QStringLiteral("ShowModelPicture"); }
-    void UpdateWorktopsList() override { calls << QStringLiteral("UpdateWorktopsList"); }
-    void RoomSizesRefresh() override { calls << QStringLiteral("RoomSizesRefresh"); }
     void HideFacingWalls() override { calls << QStringLiteral("HideFacingWalls"); }
     void ShowAllWalls() override { calls << QStringLiteral("ShowAllWalls"); }
+
+    // Follows the panel's announcements as the main window does, recording the window's
+    // command each one runs there.
+    template <typename Panel>
+    void Hear(Panel& panel) {
+        auto record = [this](QString call) {
+            return [this, call] {
+                calls << call;
+                if (call == QLatin1String("WorkSpaceRefresh") && onWorkSpaceRefresh)
+                    onWorkSpaceRefresh();
+            };
+        };
+        if constexpr (requires { &Panel::workSpaceOutdated; })
+            QObject::connect(&panel, &Panel::workSpaceOutdated, &window_,
+                             record(QStringLiteral("WorkSpaceRefresh")));
+        if constexpr (requires { &Panel::attributesOutdated; })
+            QObject::connect(&panel, &Panel::attributesOutdated, &window_,
+                             record(QStringLiteral("AttributsRefresh")));
+        if constexpr (requires { &Panel::roomSizesOutdated; })
+            QObject::connect(&panel, &Panel::roomSizesOutdated, &window_,
+                             record(QStringLiteral("RoomSizesRefresh")));
+        if constexpr (requires { &Panel::estimateDue; })
+            QObject::connect(&panel, &Panel::estimateDue, &window_,
+                             record(QStringLiteral("GenerateEstimate")));
+        if constexpr (requires { &Panel::linearArticlesOutdated; })
+            QObject::connect(&panel, &Panel::linearArticlesOutdated, &window_,
+                             [this](const QString& catalog, const QString& password) {
+                                 calls << QStringLiteral("GenerateLinearArticles(%1, %2)")
+                                              .arg(catalog, password);
+                             });
+        if constexpr (requires { &Panel::furniturePanelFilled; })
+            QObject::connect(&panel, &Panel::furniturePanelFilled, &window_, [this](int step) {
+                calls << QStringLiteral("ShowModelPicture");
+                if (step == 1)
+                    calls << QStringLiteral("UpdateModelsList") << QStringLiteral("UpdateWorktopsList");
+            });
+    }
 
     // The window's commands and control operations in the order the panel asked for them.
     QStringList calls;
@@ -119,9 +139,6 @@ class RecordingPanelHost : public dovrelia::PanelHost {
     std::function<void()> onWorkSpaceRefresh;
     // The control the stand-in says has the focus.
     const QWidget* focusedControl = nullptr;
-    // The attribute panels the stand-in hands out, made on it by the test; none: a panel that
-    // asks for them fails the test.
-    dovrelia::AttributePanels* attributes = nullptr;
 
     // The work space handed to the panels that draw on it, and the window's own pointer.
     dovrelia::PictureBox* WorkSpace() const { return workSpace_; }
@@ -129,11 +146,6 @@ class RecordingPanelHost : public dovrelia::PanelHost {
     QWidget* ClientArea() { return &window_; }
 
   private:
-    [[noreturn]] static void Unexpected(const char* call) {
-        ADD_FAILURE() << "the panel asked the window for " << call;
-        std::abort();
-    }
-
     dovrelia::DesktopState& state_;
     QWidget window_;
     dovrelia::PictureBox* workSpace_;
