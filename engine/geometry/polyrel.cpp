@@ -373,3 +373,37 @@ int POINT2D::Polygon_GetEdgeNearestAngle(const POINT2D* pts, int n, double angle
     }
     return result;
 }
+
+namespace {
+
+// The even-odd count over any ring of points with x and y; see RingHolds.
+template <class Point> bool EvenOddHolds(const Point* ring, size_t n, double x, double y) {
+    bool in = false;
+    for (size_t i = 0, j = n - 1; i < n; j = i++) {
+        const double xi = ring[i].x, yi = ring[i].y, xj = ring[j].x, yj = ring[j].y;
+        if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) in = !in;
+    }
+    return in;
+}
+
+} // namespace
+
+namespace geom {
+
+bool RingHolds(const POINT2D* ring, int count, double x, double y) {
+    return ring && count > 0 && EvenOddHolds(ring, size_t(count), x, y);
+}
+
+bool RingHolds(const std::vector<POINT2D>& ring, double x, double y) {
+    return EvenOddHolds(ring.data(), ring.size(), x, y);
+}
+
+bool RingHolds(const std::vector<POINT2D>& ring, const POINT2D& p) {
+    return EvenOddHolds(ring.data(), ring.size(), p.x, p.y);
+}
+
+bool RingHolds(const std::vector<POINT2DD>& ring, const POINT2DD& p) {
+    return EvenOddHolds(ring.data(), ring.size(), p.x, p.y);
+}
+
+} // namespace geom

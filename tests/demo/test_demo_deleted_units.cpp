@@ -8,6 +8,7 @@
 
 #include "engine/api/exports/scene_editing.h"
 #include "engine/api/exports/scene_objects.h"
+#include "engine/geometry/polyrel.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 
@@ -36,9 +37,7 @@ constexpr double kTrimReach = 100;
 // The size the room is typed to before the kitchens are laid in it.
 constexpr int kRoomWidth = 4400, kRoomDepth = 3600;
 
-struct P {
-    double x, y;
-};
+using P = POINT2DD;
 
 double SegmentDistance(P p, P a, P b) {
     const double dx = b.x - a.x, dy = b.y - a.y;
@@ -50,16 +49,11 @@ double SegmentDistance(P p, P a, P b) {
 
 // The distance from a point to a footprint: 0 inside it.
 double DistanceTo(const std::vector<P>& poly, P p) {
-    bool in = false;
+    if (geom::RingHolds(poly, p)) return 0;
     double best = 1e18;
-    for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
-        const P& a = poly[i];
-        const P& b = poly[j];
-        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
-            in = !in;
-        best = std::min(best, SegmentDistance(p, a, b));
-    }
-    return in ? 0 : best;
+    for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++)
+        best = std::min(best, SegmentDistance(p, poly[i], poly[j]));
+    return best;
 }
 
 // A trim piece is a linear article laid along the outlines, or a worktop piece laid along them.

@@ -7,6 +7,7 @@
 
 #include "engine/api/exports/scene_editing.h"
 #include "engine/api/exports/scene_objects.h"
+#include "engine/geometry/polyrel.h"
 
 #include <gtest/gtest.h>
 
@@ -33,17 +34,16 @@ struct ReachKitchen {
 
 // The plan distance from a point to a four-corner outline, 0 inside it.
 double DistanceToQuad(double x, double y, const POINT2D* f) {
-    bool inside = false;
+    if (geom::RingHolds(f, 4, x, y)) return 0.0;
     double nearest = 1e300;
     for (int k = 0, j = 3; k < 4; j = k++) {
         const double ax = f[j].x, ay = f[j].y, bx = f[k].x, by = f[k].y;
-        if ((ay > y) != (by > y) && x < (bx - ax) * (y - ay) / (by - ay) + ax) inside = !inside;
         const double dx = bx - ax, dy = by - ay, length = dx * dx + dy * dy;
         double t = length > 0 ? ((x - ax) * dx + (y - ay) * dy) / length : 0.0;
         t = std::clamp(t, 0.0, 1.0);
         nearest = std::min(nearest, std::hypot(x - (ax + t * dx), y - (ay + t * dy)));
     }
-    return inside ? 0.0 : nearest;
+    return nearest;
 }
 
 class HiddenWallReach : public demotest::DroppingSession {

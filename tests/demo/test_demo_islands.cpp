@@ -4,6 +4,8 @@
 // stored and laid the other way.
 #include "tests/demo/kitchen_runs.h"
 
+#include "engine/geometry/polyrel.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -221,15 +223,6 @@ class IslandKitchens : public Islands {
         return out;
     }
 
-    static bool InsideQuad(const std::vector<POINT2D>& q, double x, double y) {
-        bool in = false;
-        for (size_t i = 0, j = q.size() - 1; i < q.size(); j = i++)
-            if ((q[i].y > y) != (q[j].y > y) &&
-                x < (double(q[j].x) - q[i].x) * (y - q[i].y) / (double(q[j].y) - q[i].y) + q[i].x)
-                in = !in;
-        return in;
-    }
-
     static double SegmentDistance(double px, double py, const POINT3D& a, const POINT3D& b) {
         const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
         const double l2 = dx * dx + dy * dy;
@@ -281,7 +274,8 @@ class IslandKitchens : public Islands {
                     const double px = a.x + (b.x - a.x) * t / len, py = a.y + (b.y - a.y) * t / len;
                     bool inner = false;
                     for (size_t v = 0; v < units.size(); ++v)
-                        inner = inner || (v != u && InsideQuad(units[v], px + nx * 15, py + ny * 15));
+                        inner = inner ||
+                                (v != u && geom::RingHolds(units[v], px + nx * 15, py + ny * 15));
                     if (inner) continue;
                     double nearest = 1e18;
                     for (const auto& [pa, pb] : plinths)

@@ -9,6 +9,7 @@
 
 #include "engine/api/exports/scene_editing.h"
 #include "engine/base/hooks.h"
+#include "engine/geometry/polyrel.h"
 
 #include <gtest/gtest.h>
 
@@ -47,15 +48,6 @@ Poly OutlineOf(SCENE* s, int rank) {
         poly.assign(f, f + 4);
     }
     return poly;
-}
-
-bool Inside(const Poly& poly, double x, double y) {
-    bool in = false;
-    for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
-        const double xi = poly[i].x, yi = poly[i].y, xj = poly[j].x, yj = poly[j].y;
-        if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) in = !in;
-    }
-    return in;
 }
 
 class WorktopCorners : public demotest::KitchenRunsSession {
@@ -106,7 +98,7 @@ class WorktopCorners : public demotest::KitchenRunsSession {
         for (int r : Pieces()) {
             const OBJECT* o = Scene()->UseObject(r);
             const Poly outline = OutlineOf(Scene(), r);
-            if (Inside(outline, mx, my)) covering.push_back(r);
+            if (geom::RingHolds(outline, mx, my)) covering.push_back(r);
             // The piece's front line, kept where it was laid: its length is its segment's.
             const POINT2D f0 = o->frontCut[0], f1 = o->frontCut[1];
             const double front = std::hypot(double(f0.x) - f1.x, double(f0.y) - f1.y);
@@ -191,8 +183,8 @@ class WorktopCorners : public demotest::KitchenRunsSession {
             for (const double u : {0.2, 0.5, 0.8})
                 for (const double v : {0.2, 0.5, 0.8}) {
                     const double d = kWorktopReach - 50;
-                    const bool in =
-                        Inside(outline, fx + (u * bax + v * bbx) * d, fy + (u * bay + v * bby) * d);
+                    const bool in = geom::RingHolds(outline, fx + (u * bax + v * bbx) * d,
+                                                    fy + (u * bay + v * bby) * d);
                     all = all && in;
                     any = any || in;
                 }
@@ -414,7 +406,8 @@ TEST_F(WorktopCorners, AHiddenWallLeavesThePieceOverAUnitStillShown) {
                 const double cy = (double(f[0].y) + f[1].y + f[2].y + f[3].y) / 4.0;
                 std::vector<int32_t> pieces;
                 for (int r : Pieces())
-                    if (Inside(OutlineOf(s, r), cx, cy)) pieces.push_back(int32_t(s->UseObject(r)->id));
+                    if (geom::RingHolds(OutlineOf(s, r), cx, cy))
+                        pieces.push_back(int32_t(s->UseObject(r)->id));
                 return pieces;
             };
             for (int w = 0; w < s->GetObjectNb(); ++w) {

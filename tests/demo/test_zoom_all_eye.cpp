@@ -13,6 +13,7 @@
 #include "engine/api/exports/scene_images.h"
 #include "engine/api/exports/scene_view.h"
 #include "engine/draw/observer.h"
+#include "engine/geometry/polyrel.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 
@@ -106,13 +107,7 @@ class ZoomAllEye : public demotest::DroppingSession {
             for (int k = 0; k <= 400; ++k) {
                 const double x = eye.x + (kx - eye.x) * k / 400.0;
                 const double y = eye.y + (ky - eye.y) * k / 400.0;
-                bool in = false;
-                for (int i = 0, j = 3; i < 4; j = i++)
-                    if ((f[i].y > y) != (f[j].y > y) &&
-                        x < double(f[j].x - f[i].x) * (y - f[i].y) / double(f[j].y - f[i].y) +
-                                f[i].x)
-                        in = !in;
-                if (in) {
+                if (geom::RingHolds(f, 4, x, y)) {
                     out << "the eye at (" << eye.x << ", " << eye.y << ") stands behind wall "
                         << w->id << ", which the picture shows; ";
                     break;

@@ -12,6 +12,7 @@
 #include "engine/catalog/catalog_blocks.h"
 #include "engine/catalog/catalog_records.h"
 #include "engine/geometry/pointtable3d.h"
+#include "engine/geometry/polyrel.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/model/scene/scene_paths.h"
 #include "engine/model/scene/object.h"
@@ -30,9 +31,7 @@ namespace kitchencheck {
 
 namespace {
 
-struct P {
-    double x, y;
-};
+using P = POINT2DD;
 using Polygon = std::vector<P>;
 
 // The grid step of the coverage samples, and how far inside an outline they start.
@@ -42,18 +41,6 @@ constexpr double kInset = 3;
 constexpr double kTolerance = 1.01;
 // The most a set-in article's rim may stand above the worktop it is set into, in mm.
 constexpr double kRim = 5;
-
-bool Inside(const Polygon& poly, P p) {
-    bool in = false;
-    const size_t n = poly.size();
-    for (size_t i = 0, j = n - 1; i < n; j = i++) {
-        const P& a = poly[i];
-        const P& b = poly[j];
-        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
-            in = !in;
-    }
-    return in;
-}
 
 double SegmentDistance(P p, P a, P b) {
     const double dx = b.x - a.x, dy = b.y - a.y;
@@ -65,7 +52,7 @@ double SegmentDistance(P p, P a, P b) {
 
 // Distance from a point to a polygon's area: 0 inside.
 double Distance(const Polygon& poly, P p) {
-    if (Inside(poly, p)) return 0;
+    if (geom::RingHolds(poly, p)) return 0;
     double best = 1e18;
     for (size_t i = 0; i < poly.size(); ++i)
         best = std::min(best, SegmentDistance(p, poly[i], poly[(i + 1) % poly.size()]));
@@ -102,7 +89,7 @@ std::vector<P> Samples(const Polygon& poly, double inset, double step = kStep) {
     for (double x = x0 + inset; x <= x1 - inset + 1e-9; x += step)
         for (double y = y0 + inset; y <= y1 - inset + 1e-9; y += step) {
             const P p{x, y};
-            if (!Inside(poly, p)) continue;
+            if (!geom::RingHolds(poly, p)) continue;
             bool deep = true;
             for (size_t i = 0; i < poly.size() && deep; ++i)
                 deep = SegmentDistance(p, poly[i], poly[(i + 1) % poly.size()]) >= inset - 1e-9;
@@ -113,7 +100,7 @@ std::vector<P> Samples(const Polygon& poly, double inset, double step = kStep) {
         P c{0, 0};
         for (const P& p : poly)
             c.x += p.x / double(poly.size()), c.y += p.y / double(poly.size());
-        if (Inside(poly, c)) out.push_back(c);
+        if (geom::RingHolds(poly, c)) out.push_back(c);
     }
     return out;
 }
@@ -304,12 +291,12 @@ EdgeStrips MeasureEdgeStrips(SCENE* s, const Options& options) {
                 const P p{a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
                 const P q{p.x + outward.x * kOutside, p.y + outward.y * kOutside};
                 for (const Polygon& wall : walls)
-                    open[j] = open[j] && !Inside(wall, q);
+                    open[j] = open[j] && !geom::RingHolds(wall, q);
                 for (size_t o = 0; o < outlines.size(); ++o)
                     open[j] = open[j] && (o == i || Distance(outlines[o], q) > kTolerance);
                 for (const Unit& u : units)
                     open[j] = open[j] &&
-                              !(u.bottom < top - 1 && u.top > top - 1 && Inside(u.footprint, q));
+                              !(u.bottom < top - 1 && u.top > top - 1 && geom::RingHolds(u.footprint, q));
                 for (const auto& [sa, sb] : strips)
                     along[j] += SegmentDistance(p, sa, sb) <= kAlong;
             }
@@ -454,7 +441,7 @@ void CheckInsideTheRoom(KITCHEN& k) {
         int inWall = 0;
         for (const Polygon& w : k.walls)
             for (const P& p : Samples(u.footprint, kTolerance, 50))
-                if (Inside(w, p)) ++inWall;
+                if (geom::RingHolds(w, p)) ++inWall;
         if (inWall) k.Fault(u.o, "stands in a wall");
     }
 }
@@ -531,7 +518,7 @@ void CheckAgainstTheirWalls(KITCHEN& k) {
                 k.Fault(u.o, "against no wall by its walls' front zones");
         }
         for (const Polygon& w : k.walls)
-            if (Inside(w, front)) k.Fault(u.o, "its front lies in a wall");
+            if (geom::RingHolds(w, front)) k.Fault(u.o, "its front lies in a wall");
     }
 }
 
@@ -559,7 +546,7 @@ void CheckBaseUnitsCovered(KITCHEN& k) {
             int count = 0, deep = 0;
             for (const Polygon& w : k.outlines) {
                 count += Distance(w, p) <= kTolerance ? 1 : 0;
-                deep += Inside(w, p) && Depth(w, p) > kTolerance ? 1 : 0;
+                deep += geom::RingHolds(w, p) && Depth(w, p) > kTolerance ? 1 : 0;
             }
             ++n;
             none += count == 0;
@@ -757,7 +744,7 @@ LINEARCOURSE FollowLinear(const KITCHEN& k, const LINEAR& l) {
         if (l.role == LinearRole::EdgeStrip) {
             int inL = 0, inR = 0;
             for (const Polygon& w : k.outlines)
-                inL += Inside(w, left), inR += Inside(w, right);
+                inL += geom::RingHolds(w, left), inR += geom::RingHolds(w, right);
             if ((inL > 0) == (inR > 0)) ++c.astray;
             for (size_t p = 0; p < k.outlines.size(); ++p)
                 if (Distance(k.outlines[p], m) <= 20) {
@@ -773,8 +760,8 @@ LINEARCOURSE FollowLinear(const KITCHEN& k, const LINEAR& l) {
             const Band band = BandOf(u);
             if (!Follows(l.role, band)) continue;
             if (u.bottom <= l.top + kTolerance && u.top >= l.bottom - kTolerance) {
-                inL = inL || Inside(u.footprint, left);
-                inR = inR || Inside(u.footprint, right);
+                inL = inL || geom::RingHolds(u.footprint, left);
+                inR = inR || geom::RingHolds(u.footprint, right);
             }
             if (const double d = Distance(u.footprint, m); d <= 40) {
                 near = true;
@@ -1307,8 +1294,8 @@ std::vector<std::string> CheckWallContacts(SCENE* s, const WallContacts& before,
         const P mid{(b0.x + b1.x) / 2, (b0.y + b1.y) / 2};
         const double off = std::max({Distance(w->second, b0), Distance(w->second, b1),
                                      Distance(w->second, mid)});
-        const double in = std::max({Inside(w->second, b0) ? Depth(w->second, b0) : 0.0,
-                                    Inside(w->second, b1) ? Depth(w->second, b1) : 0.0});
+        const double in = std::max({geom::RingHolds(w->second, b0) ? Depth(w->second, b0) : 0.0,
+                                    geom::RingHolds(w->second, b1) ? Depth(w->second, b1) : 0.0});
         if (off > kTolerance)
             faults.push_back(Name(u->o) + Fmt(": its back now stands %.0f mm off ", off) + wall +
                              ", which it stood against");

@@ -9,6 +9,7 @@
 #include "engine/model/scene/scene_paths.h"
 #include "engine/geometry/contour.h"
 #include "engine/geometry/point2d.h"
+#include "engine/geometry/polyrel.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/view_queries.h"
@@ -182,13 +183,7 @@ void CloseFreeBacks(SCENE* s, const orvex::ObjectAtPointFinder& objects, LIST* l
         const double x = probe.x, y = probe.y;
         wallGrid.Meeting(RECT2D{probe.x, probe.y, probe.x, probe.y}, &near);
         for (const int32_t k : near) {
-            const std::vector<POINT2D>& f = walls[size_t(k)];
-            bool in = false;
-            for (size_t i = 0, j = f.size() - 1; i < f.size(); j = i++)
-                if ((f[i].y > y) != (f[j].y > y) &&
-                    x < (double(f[j].x) - f[i].x) * (y - f[i].y) / (double(f[j].y) - f[i].y) + f[i].x)
-                    in = !in;
-            if (in) return true;
+            if (geom::RingHolds(walls[size_t(k)], x, y)) return true;
         }
         return false;
     };

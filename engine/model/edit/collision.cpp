@@ -6,6 +6,7 @@
 #include "engine/catalog/catalog_records.h"
 #include "engine/geometry/geomath.h"
 #include "engine/geometry/pointtable3d.h"
+#include "engine/geometry/polyrel.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/model/edit/hidden_drops.h"
 #include "engine/model/edit/object_contacts.h"
@@ -272,19 +273,6 @@ bool MoveGoesThroughWall(SCENE* s, int mask, const POINT2D& from, const POINT2D&
     return false;
 }
 
-// Whether the ring holds the point (even-odd rule).
-bool RingHolds(const std::vector<POINT2D>& ring, const POINT2D& p) {
-    bool in = false;
-    for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
-        const POINT2D& u = ring[i];
-        const POINT2D& v = ring[j];
-        if ((u.y > p.y) != (v.y > p.y) &&
-            p.x < (double(v.x) - u.x) * (double(p.y) - u.y) / (double(v.y) - u.y) + u.x)
-            in = !in;
-    }
-    return in;
-}
-
 // The distance between two rings in plan: 0 when they meet or one holds the other.
 double RingDistance(const std::vector<POINT2D>& a, const std::vector<POINT2D>& b) {
     auto segment = [](const POINT2D& p, const POINT2D& q, const POINT2D& r) {
@@ -295,7 +283,7 @@ double RingDistance(const std::vector<POINT2D>& a, const std::vector<POINT2D>& b
         return std::hypot(p.x + t * dx - r.x, p.y + t * dy - r.y);
     };
     if (a.size() < 3 || b.size() < 3) return HUGE_VAL;
-    if (RingHolds(a, b[0]) || RingHolds(b, a[0])) return 0;
+    if (geom::RingHolds(a, b[0]) || geom::RingHolds(b, a[0])) return 0;
     double best = HUGE_VAL;
     for (size_t i = 0; i < a.size(); ++i) {
         const POINT2D& p = a[i];
@@ -385,7 +373,8 @@ bool FindOverlap(SCENE* s, int mask, int32_t* own, int32_t* other) {
             if (ShrunkOutline(s, j, &theirs)) {
                 auto within = [](const std::vector<POINT2D>& in, const std::vector<POINT2D>& out) {
                     for (const POINT2D& p : in)
-                        if (!RingHolds(out, p) && RingDistance({p, p, p}, out) > 2) return false;
+                        if (!geom::RingHolds(out, p) && RingDistance({p, p, p}, out) > 2)
+                            return false;
                     return true;
                 };
                 if ((bottom >= b && top <= t && within(ring, theirs)) ||
@@ -976,7 +965,7 @@ bool OutOfWallsIntoRoom(SCENE* s, int mask, bool reachingIn) {
                 if (InMask(wall, mask) || !IsStandingWall(wall)) continue;
                 POINT2D f[4];
                 WallFootprint(wall, f);
-                const bool straddles = RingHolds(std::vector<POINT2D>(f, f + 4), middle);
+                const bool straddles = geom::RingHolds(f, 4, middle.x, middle.y);
                 if (!straddles &&
                     (!reachingIn || !AlongWallLength(f, middle) ||
                      !s->IsObjectInOutlineAndHeight(w, ring.data(), int(ring.size()), top, bottom)))
@@ -1110,7 +1099,8 @@ bool FindArticleOverUnit(SCENE* s, int mask, bool (*takes)(SCENE*, int, int),
     const POINT2D middle = RingMiddle(ring);
     const RECT2D probe{middle.x, middle.y, middle.x, middle.y};
     for (const int32_t j : ObstaclesNear(s, mask, probe)) {
-        if (!takes(s, j, i) || !ShrunkOutline(s, j, &under) || !RingHolds(under, middle)) continue;
+        if (!takes(s, j, i) || !ShrunkOutline(s, j, &under) || !geom::RingHolds(under, middle))
+            continue;
         *out = ArticleOverUnit{i, j, middle};
         return true;
     }
@@ -1232,7 +1222,7 @@ bool ShiftOutOfNeighbour(SCENE* s, int mask, int rank) {
         s->GetObjectTopBottom(j, &t, &b);
         if (!(b < top && t > bottom)) continue;
         std::vector<POINT2D> other;
-        if (!ShrunkOutline(s, j, &other) || RingHolds(other, middle)) continue;
+        if (!ShrunkOutline(s, j, &other) || geom::RingHolds(other, middle)) continue;
         const double angle = orvex::PeekObject(s, j)->angle;
         const TurnedBox a = BoxAlong(ring, angle), n = BoxAlong(other, angle);
         // The moves out past each of the neighbour's four sides, the outlines having been

@@ -5,6 +5,7 @@
 
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/point3d.h"
+#include "engine/geometry/polyrel.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 
@@ -19,9 +20,7 @@ namespace orvex {
 
 namespace {
 
-struct P {
-    double x, y;
-};
+using P = POINT2DD;
 using Outline = std::vector<P>;
 
 // How near an object must come to another for the two to make one run, and to a wall's face to
@@ -37,21 +36,10 @@ double SegmentDistance(P p, P a, P b) {
     return std::hypot(p.x - (a.x + t * dx), p.y - (a.y + t * dy));
 }
 
-bool Inside(const Outline& poly, P p) {
-    bool in = false;
-    for (size_t i = 0, j = poly.size() - 1; i < poly.size(); j = i++) {
-        const P& a = poly[i];
-        const P& b = poly[j];
-        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
-            in = !in;
-    }
-    return in;
-}
-
 // The distance between two outlines: 0 when they overlap.
 double Distance(const Outline& a, const Outline& b) {
     if (a.empty() || b.empty()) return 1e18;
-    if (Inside(a, b[0]) || Inside(b, a[0])) return 0;
+    if (geom::RingHolds(a, b[0]) || geom::RingHolds(b, a[0])) return 0;
     double best = 1e18;
     for (const Outline* one : {&a, &b}) {
         const Outline& other = one == &a ? b : a;

@@ -7,6 +7,7 @@
 #include "engine/geometry/geomath.h"
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/point3d.h"
+#include "engine/geometry/polyrel.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_array.h"
 #include "engine/model/scene/object_tally.h"
@@ -26,16 +27,6 @@ constexpr double kRimMM = 2.0;
 
 bool Live(const OBJECT* o) {
     return o && !(o->state & (kObjExcludedMask | kObjComponent)) && o->parent < 0;
-}
-
-// Whether a point lies inside a plan polygon (even-odd rule).
-bool Inside(const POINT2D* ring, int n, double x, double y) {
-    bool in = false;
-    for (int i = 0, j = n - 1; i < n; j = i++) {
-        const double xi = ring[i].x, yi = ring[i].y, xj = ring[j].x, yj = ring[j].y;
-        if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) in = !in;
-    }
-    return in;
 }
 
 // Set into a worktop as its catalogue says: left out of the collisions and hanging from its
@@ -172,7 +163,7 @@ std::vector<int32_t> ArticlesOverUnits(SCENE* s, Moved moved) {
         // Over the unit and above its top: set into the worktop laid on it, not a hood or a
         // wall unit's article hung higher up, nor something on the floor beside it.
         for (const Unit& u : units)
-            if (top >= u.top && Inside(u.footprint, 4, cx, cy)) {
+            if (top >= u.top && geom::RingHolds(u.footprint, 4, cx, cy)) {
                 out.push_back(int32_t(o->id));
                 break;
             }
@@ -272,11 +263,11 @@ int SCENE::SetInArticlesOnWorktops(int from) {
             const POINT2D* plan = UseObjectPlanPoints(p->rank, &count);
             bool over = false;
             if (plan && count >= 3) {
-                over = Inside(plan, count, cx, cy);
+                over = geom::RingHolds(plan, count, cx, cy);
             } else {
                 POINT2D g[4];
                 orvex::PeekObject(this, p->rank)->GetFootprint2D(g);
-                over = Inside(g, 4, cx, cy);
+                over = geom::RingHolds(g, 4, cx, cy);
             }
             if (over && (!host || p->top > host->top)) host = p;
         }

@@ -2,6 +2,7 @@
 // border, and whether an entry lies in a rectangle; for the plan store's entries and for the
 // parts of the 3D store's entries.
 #include "engine/base/vlist.h"
+#include "engine/geometry/polyrel.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/draw/drawprim.h"
 #include "engine/model/scene/scene2d.h"
@@ -77,17 +78,8 @@ bool OnOutline(const EntryRing& o, const POINT2D& p) {
 
 // Strictly inside a closed outline (even-odd rule); a polyline has no inside.
 bool StrictlyInside(const EntryRing& o, const POINT2D& p) {
-    if (!o.closed || o.count < 3 || OnOutline(o, p)) return false;
-    bool in = false;
-    for (int i = 0, j = int(o.count) - 1; i < int(o.count); j = i++) {
-        const POINT2D& a = o.points[i];
-        const POINT2D& b = o.points[j];
-        if ((a.y > p.y) != (b.y > p.y)) {
-            const double x = a.x + (double(p.y) - a.y) * (double(b.x) - a.x) / (double(b.y) - a.y);
-            if (p.x < x) in = !in;
-        }
-    }
-    return in;
+    return o.closed && o.count >= 3 && !OnOutline(o, p) &&
+           geom::RingHolds(o.points, int(o.count), p.x, p.y);
 }
 
 double DistanceToOutline(const EntryRing& o, const POINT2D& p) {

@@ -4,6 +4,7 @@
 // lookups of one object or of the next one in rank order cost one or two comparisons. The
 // engine calls them from one thread only.
 #include "engine/geometry/pointtable3d.h"
+#include "engine/geometry/polyrel.h"
 #include "engine/model/scene/object_tally.h"
 #include "engine/model/scene/like_objects.h"
 #include "engine/model/scene/marked_objects.h"
@@ -346,17 +347,16 @@ bool IsStandingUnit(const OBJECT* o) {
 
 // The plan distance from a point to a four-corner outline, 0 inside it.
 double DistanceToOutline(double x, double y, const POINT2D* f) {
-    bool inside = false;
+    if (geom::RingHolds(f, 4, x, y)) return 0.0;
     double nearest = 1e300;
     for (int k = 0, j = 3; k < 4; j = k++) {
         const double ax = f[j].x, ay = f[j].y, bx = f[k].x, by = f[k].y;
-        if ((ay > y) != (by > y) && x < (bx - ax) * (y - ay) / (by - ay) + ax) inside = !inside;
         const double dx = bx - ax, dy = by - ay, length = dx * dx + dy * dy;
         double t = length > 0 ? ((x - ax) * dx + (y - ay) * dy) / length : 0.0;
         t = t < 0 ? 0 : (t > 1 ? 1 : t);
         nearest = std::min(nearest, std::hypot(x - (ax + t * dx), y - (ay + t * dy)));
     }
-    return inside ? 0.0 : nearest;
+    return nearest;
 }
 
 // How far from a wall's zone the outline of what stands against the wall may reach: the depth
@@ -403,13 +403,7 @@ bool CoversUnitOffTheWall(const SCENE* s, int rank, const OBJECTZONE& zone) {
         o->GetFootprint2D(f);
         const double cx = (double(f[0].x) + f[1].x + f[2].x + f[3].x) / 4.0;
         const double cy = (double(f[0].y) + f[1].y + f[2].y + f[3].y) / 4.0;
-        bool inside = false;
-        for (int k = 0, j = n - 1; k < n; j = k++) {
-            const double xk = plan[k].x, yk = plan[k].y, xj = plan[j].x, yj = plan[j].y;
-            if ((yk > cy) != (yj > cy) && cx < (xj - xk) * (cy - yk) / (yj - yk) + xk)
-                inside = !inside;
-        }
-        if (!inside) continue;
+        if (!geom::RingHolds(plan, n, cx, cy)) continue;
         if (!s->IsObjectInZones(i, &zone, 1) || ReachesAcrossRoom(s, i, zone)) return true;
     }
     return false;

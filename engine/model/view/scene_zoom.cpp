@@ -3,6 +3,7 @@
 #include "engine/draw/observer.h"
 #include "engine/geometry/geomath.h"
 #include "engine/geometry/pointtable3d.h"
+#include "engine/geometry/polyrel.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/room_place.h"
@@ -292,16 +293,6 @@ void ProjectBoxCorners(OBSERVER* camera, const BOX3D& box, POINT3D cam[8], POINT
     OBSERVER::ProjectPoints3D(camera, 8, corners, cam, view);
 }
 
-// Whether a plan ring holds a point (even-odd rule).
-bool RingHolds(const POINT2D* ring, int n, double x, double y) {
-    bool in = false;
-    for (int i = 0, j = n - 1; i < n; j = i++) {
-        const double xi = ring[i].x, yi = ring[i].y, xj = ring[j].x, yj = ring[j].y;
-        if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) in = !in;
-    }
-    return in;
-}
-
 // How far the eye may go from where it stands along the unit direction (bx, by, bz), up to
 // `wanted`, and still stand where a person could: never through a wall the perspective shows
 // (within the wall's height at the eye's height there), nor under the floor, keeping `clear` from
@@ -328,7 +319,7 @@ double RoomLimitedStep(SCENE* scene, const POINT3D& eye, double bx, double by, d
         scene->GetObjectTopBottom(rank, &top, &bottom);
         // An eye standing in a wall (a template's camera in the thickness of a wall laid the
         // other way round) is no further inside the room: it may go nowhere without passing it.
-        if (RingHolds(ring, count, ex, ey) && eye.z >= bottom && eye.z <= top) return 0;
+        if (geom::RingHolds(ring, count, ex, ey) && eye.z >= bottom && eye.z <= top) return 0;
         for (int i = 0, j = count - 1; i < count; j = i++) {
             // Where the eye's way in plan crosses the edge from ring[j] to ring[i].
             const double ax = ring[j].x, ay = ring[j].y;
@@ -367,7 +358,7 @@ void LeaveOutWallsBeforeEye(SCENE* scene, const POINT3D& eye, bool steppedOut) {
         // An eye standing in the wall itself would see only its inside.
         int32_t count = 0;
         const POINT2D* ring = scene->UseObjectPlanPoints(rank, &count);
-        const bool within = ring && count >= 3 && RingHolds(ring, count, eye.x, eye.y);
+        const bool within = ring && count >= 3 && geom::RingHolds(ring, count, eye.x, eye.y);
         const bool left = (o->state & kObjNotInViewMode) != 0;
         const bool leave = within || (behind && (steppedOut || left));
         if (leave == left) continue;

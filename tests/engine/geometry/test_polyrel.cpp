@@ -1,11 +1,14 @@
 // Polygon relations: interference, overlap points, gaps, equal rings, turning sense, points
-// inside, clean-up and picking.
+// inside (the exact test and the even-odd rule the model shares), clean-up and picking.
 #include "engine/base/list.h"
 #include "engine/geometry/polyrel.h"
 #include "geometry_test_util.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <random>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -181,6 +184,105 @@ TEST_F(PolyRel, ArePointsIn) {
     EXPECT_EQ(POINT2D::Polygon_ArePointsIn(kSquare.data(), 4, out.data(), 2), 0);
     EXPECT_EQ(POINT2D::Polygon_ArePointsIn(kSquare.data(), 4, nullptr, 0), 1);
     EXPECT_EQ(POINT2D::Polygon_ArePointsIn(kSquare.data(), 2, in.data(), 2), 0);
+}
+
+// Whether a ring holds a point, asked through every form the callers use: a ring of whole
+// units with a count, as a vector with the point in doubles and as a point, and in doubles.
+bool Holds(const Ring& ring, double x, double y) {
+    const bool counted = geom::RingHolds(ring.data(), int(ring.size()), x, y);
+    EXPECT_EQ(geom::RingHolds(ring, x, y), counted);
+    if (x == double(int32_t(x)) && y == double(int32_t(y)))
+        EXPECT_EQ(geom::RingHolds(ring, POINT2D{int32_t(x), int32_t(y)}), counted);
+    std::vector<POINT2DD> doubles;
+    for (const POINT2D& p : ring)
+        doubles.push_back({double(p.x), double(p.y)});
+    EXPECT_EQ(geom::RingHolds(doubles, POINT2DD{x, y}), counted);
+    return counted;
+}
+
+Ring Reversed(const Ring& ring) {
+    return Ring(ring.rbegin(), ring.rend());
+}
+
+Ring Closed(const Ring& ring) {
+    Ring closed = ring;
+    closed.push_back(ring.front());
+    return closed;
+}
+
+// Each case on a square, an L (concave) and a triangle (a slanted edge), each ring read both
+// ways round and with its first point repeated at the end: the same answer every time.
+TEST_F(PolyRel, RingHoldsPoints) {
+    const Ring el = {{0, 0}, {20, 0}, {20, 10}, {10, 10}, {10, 20}, {0, 20}};
+    const Ring triangle = {{0, 0}, {10, 0}, {0, 10}};
+    struct Case {
+        const char* what;
+        const Ring* ring;
+        double x, y;
+        bool held;
+    };
+    const Case cases[] = {
+        {"inside", &kSquare, 5, 5, true},
+        {"inside, off the units", &kSquare, 0.5, 9.75, true},
+        {"outside to the left", &kSquare, -1, 5, false},
+        {"outside to the right", &kSquare, 11, 5, false},
+        {"outside above", &kSquare, 5, 11, false},
+        {"outside level with an edge", &kSquare, 15, 0, false},
+        {"on the left edge", &kSquare, 0, 5, true},
+        {"on the lower edge", &kSquare, 5, 0, true},
+        {"on the right edge", &kSquare, 10, 5, false},
+        {"on the upper edge", &kSquare, 5, 10, false},
+        {"at the lower left corner", &kSquare, 0, 0, true},
+        {"at the lower right corner", &kSquare, 10, 0, false},
+        {"at the upper right corner", &kSquare, 10, 10, false},
+        {"at the upper left corner", &kSquare, 0, 10, false},
+        {"in the L's foot", &el, 15, 5, true},
+        {"in the L's leg", &el, 5, 15, true},
+        {"in the L's notch", &el, 15, 15, false},
+        {"on the notch's lower edge", &el, 15, 10, false},
+        {"on the notch's left edge", &el, 10, 15, false},
+        {"at the notch's inner corner", &el, 10, 10, false},
+        {"level with the notch's corner, inside", &el, 5, 10, true},
+        {"inside the triangle", &triangle, 4, 5, true},
+        {"on the slanted edge", &triangle, 5, 5, false},
+        {"just inside the slanted edge", &triangle, 4.999, 5, true},
+        {"beyond the slanted edge", &triangle, 6, 5, false},
+        {"on the triangle's lower edge", &triangle, 5, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Holds(*c.ring, c.x, c.y), c.held);
+        EXPECT_EQ(Holds(Reversed(*c.ring), c.x, c.y), c.held) << "the other way round";
+        EXPECT_EQ(Holds(Closed(*c.ring), c.x, c.y), c.held) << "closed";
+        EXPECT_EQ(Holds(Closed(Reversed(*c.ring)), c.x, c.y), c.held) << "closed, other way";
+    }
+}
+
+// Fewer than three points enclose nothing; a null ring answers too.
+TEST_F(PolyRel, RingOfFewerThanThreePointsHoldsNothing) {
+    const Ring rings[] = {{}, {{5, 5}}, {{0, 0}, {10, 10}}, {{0, 10}, {10, 0}}, {{0, 0}, {0, 10}}};
+    for (const Ring& ring : rings)
+        for (const auto& [x, y] : {std::pair{5.0, 5.0}, {0.0, 5.0}, {-1.0, 5.0}, {0.0, 0.0}})
+            EXPECT_FALSE(Holds(ring, x, y)) << ring.size() << " points, (" << x << ", " << y << ")";
+    EXPECT_FALSE(geom::RingHolds(nullptr, 4, 5, 5));
+    EXPECT_FALSE(geom::RingHolds(kSquare.data(), -1, 5, 5));
+}
+
+// Over random rings of whole units (concave, crossing themselves, with repeated points), every
+// point of the grid, on the outline or not, answers as the same point moved a little up and
+// then right, which lies on no edge.
+TEST_F(PolyRel, RingHoldsAPointOnTheOutlineAsMovedUpAndRight) {
+    std::mt19937 rng(20261217);
+    std::uniform_int_distribution<int> coord(-6, 6), size(3, 8);
+    for (int round = 0; round < 300; ++round) {
+        Ring ring(size_t(size(rng)));
+        for (POINT2D& p : ring)
+            p = {coord(rng), coord(rng)};
+        for (int x = -7; x <= 7; ++x)
+            for (int y = -7; y <= 7; ++y)
+                ASSERT_EQ(Holds(ring, x, y), Holds(ring, x + 1e-3, y + 1e-7))
+                    << "round " << round << ", (" << x << ", " << y << ")";
+    }
 }
 
 TEST_F(PolyRel, SimplifyRemovesCollinearAndSpikes) {
