@@ -523,7 +523,7 @@ int ReadOpenClosed(const CellRead& r, std::string* out) {
 int ReadPassedDirection(const CellRead& r, std::string* out) {
     const uint16_t f = ItemGet<uint16_t>(r.rec, r.at);
     int v = 0;
-    if ((PRIMITIVE_GetParamFlags(r.rec[0]) & 0x4000) && (f & 0x1000)) {
+    if ((PRIMITIVE_GetParamFlags(r.rec[0]) & kPrimBlockCall) && (f & 0x1000)) {
         const bool a = f & 0x2000, b = f & 0x4000;
         v = a && b ? 1 : a ? 2 : b ? 3 : 4;
     }
@@ -808,7 +808,7 @@ int WriteFamilyFlag(CellWrite& w, const char* text) {
 // Only the primitive types that smooth take the flag.
 int WriteNotSmoothed(CellWrite& w, const char* text) {
     if (w.width != 0) return WritePlain(w, text);
-    if (w.rec[0] != 15 && w.rec[0] != 25) return 0;
+    if (w.rec[0] != primkind::kFace && w.rec[0] != primkind::kTwoSidedFace) return 0;
     PutFlag(w);
     return 1;
 }
@@ -1122,7 +1122,7 @@ int WriteOpenClosed(CellWrite& w, const char* text) {
 }
 int WritePassedDirection(CellWrite& w, const char* text) {
     long v = 0;
-    if (!(PRIMITIVE_GetParamFlags(w.rec[0]) & 0x4000) || !ParseInt(text, &v)) return 0;
+    if (!(PRIMITIVE_GetParamFlags(w.rec[0]) & kPrimBlockCall) || !ParseInt(text, &v)) return 0;
     uint16_t f = ItemGet<uint16_t>(w.rec, w.at) & uint16_t(~0x7000);
     if (v > 0) {
         f |= 0x1000;

@@ -740,7 +740,7 @@ int Walk(const CATALOG* c, int a, int b, int running, int count, int16_t* refere
         const auto* p =
             static_cast<const PRIMITIVE*>(c->UseList(kCatListPrimitives3D)->UseItem(rank));
         if (!p || ((p->flagsA | (p->flagsB << 8)) & 0x0402)) continue;
-        if (p->kind == 17) ++running;
+        if (p->kind == primkind::kDecor) ++running;
         const int called = Called3DDrawing(c, rank);
         if (called < 0 || called == a) continue;
         if (called == b) {

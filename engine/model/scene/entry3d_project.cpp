@@ -9,6 +9,7 @@
 #include "engine/geometry/pointtable3d.h"
 #include "engine/geometry/polygon3d.h"
 #include "engine/draw/drawprim.h"
+#include "engine/geometry/primitive.h"
 #include "engine/model/scene/scene2d.h"
 
 #include <algorithm>
@@ -25,14 +26,27 @@ constexpr double kPi = 3.14159265358979323846;
 enum class PrimClass { Face, Sign, Dimension, PointList, Positioned };
 
 PrimClass ClassOf(uint8_t type) {
+    using namespace primkind;
     switch (type) {
-    case 0: case 1: case 2: case 17: case 42: case 45: case 46: case 47: case 255:
+    case kPolygon:
+    case kPolyline:
+    case kHole:
+    case kDecor:
+    case kDecorFrame:
+    case kDimensionSegment:
+    case kHorizontalDimensionPoints:
+    case kVerticalDimensionPoints:
+    case 255:
         return PrimClass::Face;
-    case 33: case 34: case 35:
+    case kPointLight:
+    case kOtherLight:
+    case kSpotLight:
         return PrimClass::Sign;
-    case 23: case 51: case 52:
+    case kAngleDimension:
+    case kTextureFrame:
+    case kRadiusDimension:
         return PrimClass::Dimension;
-    case 21:
+    case kHandle:
         return PrimClass::PointList;
     default:
         return PrimClass::Positioned;
@@ -41,7 +55,9 @@ PrimClass ClassOf(uint8_t type) {
 
 // Face types whose points carry texture or decor frames: never clipped.
 bool NeverClipped(uint8_t type) {
-    return type == 17 || type == 42 || type == 45 || type == 46 || type == 47;
+    using namespace primkind;
+    return type == kDecor || type == kDecorFrame || type == kDimensionSegment ||
+           type == kHorizontalDimensionPoints || type == kVerticalDimensionPoints;
 }
 
 int32_t HalfTowardZero(int32_t v) {
@@ -79,7 +95,7 @@ int WritePositioned(VLIST& points2D, int g, uint8_t type, const POINT3D* work, i
     int slots = 4;
     size_t copy = 0;
     bool terminate = false;
-    if (type == 3 || type == 37) {
+    if (type == primkind::kTextBox || type == primkind::kPicture) {
         // The text may lack its zero within the slots: it is cut at their end and ended here.
         size_t len = 0;
         while (tail && len < tailBytes && tail[len] != 0)
@@ -87,7 +103,7 @@ int WritePositioned(VLIST& points2D, int g, uint8_t type, const POINT3D* work, i
         slots = int(len / 8) + 5;
         copy = len;
         terminate = true;
-    } else if (type == 5 && n > 5) {
+    } else if (type == primkind::kDimension && n > 5) {
         int32_t c = 0;
         std::memcpy(&c, tail, sizeof c);
         if (c < 0) c = 0;
@@ -101,7 +117,7 @@ int WritePositioned(VLIST& points2D, int g, uint8_t type, const POINT3D* work, i
     auto* out = static_cast<POINT2D*>(Resize2DCluster(points2D, g, slots));
     if (!out) return 0;
     auto slot = [&](int i) { return i < n ? work[i] : POINT3D{0, 0, 0, 0}; };
-    if (type == 37)
+    if (type == primkind::kPicture)
         out[0] = POINT2D{slot(0).x, slot(0).z};
     else
         out[0] = POINT2D{int32_t(int64_t(slot(0).x) - camX), int32_t(int64_t(slot(0).z) - camZ)};
@@ -227,7 +243,8 @@ void FindCutClosingParts(SCENE2D& s, int firstPart, int partCount, const OBSERVE
         if (prims.count <= 0) continue;
         const int g = prims.first;
         const DRAWPRIM prim = *static_cast<const DRAWPRIM*>(s.layer0.items.UseItem(g));
-        if (ClassOf(prim.type) != PrimClass::Face || NeverClipped(prim.type) || prim.type == 1)
+        if (ClassOf(prim.type) != PrimClass::Face || NeverClipped(prim.type) ||
+            prim.type == primkind::kPolyline)
             continue;
         int32_t n = 0;
         const auto* src = static_cast<const POINT3D*>(
@@ -377,7 +394,8 @@ int SCENE2D::ProjectEntries3D(int first, int count, int what, HDC dc, TexQuadAbo
                 if (n > 0) std::memcpy(w, src, size_t(n) * sizeof(POINT3D));
 
                 if (turn && cls == PrimClass::Face) {
-                    if (!(flags & kStoreFlatDecor) && (prim.type == 17 || prim.type == 42))
+                    if (!(flags & kStoreFlatDecor) &&
+                        (prim.type == primkind::kDecor || prim.type == primkind::kDecorFrame))
                         part->flags |= kPartDecorToBuild;
                     if ((part->flags & kPartBillboard) && n > 0) {
                         if (firstPrim) {
@@ -391,7 +409,7 @@ int SCENE2D::ProjectEntries3D(int first, int count, int what, HDC dc, TexQuadAbo
                             if (a < 0) a += 2 * kPi;
                             billboardAngle = a - (obs.h + kPi / 2);
                         }
-                        const int moved = prim.type == 42 ? n - 1 : n;
+                        const int moved = prim.type == primkind::kDecorFrame ? n - 1 : n;
                         if (moved > 0) {
                             PT36(src, moved, src, -billboardCx, -billboardCy, 0);
                             PT321(src, moved, src, billboardCx, billboardCy, 0, -billboardAngle);
@@ -430,8 +448,8 @@ int SCENE2D::ProjectEntries3D(int first, int count, int what, HDC dc, TexQuadAbo
                     if (n > 0) {
                         obs.RotatePoints3D(n, w, w, firstPrim ? &b[2] : nullptr,
                                            firstPrim ? &b[5] : nullptr);
-                        // The fourth slot of a type-42 primitive holds data, not a point.
-                        if (prim.type == 42 && n >= 4) w[3] = src[3];
+                        // The fourth slot of a decor frame holds data, not a point.
+                        if (prim.type == primkind::kDecorFrame && n >= 4) w[3] = src[3];
                     }
                 } else if (turn && cls == PrimClass::Positioned && n > 0) {
                     POINT3D first3D = src[0];
@@ -468,9 +486,9 @@ int SCENE2D::ProjectEntries3D(int first, int count, int what, HDC dc, TexQuadAbo
                                             closing[size_t(p - span.first)];
                         const int r = POINT3D::Polygon_ClipByPlanes(
                             static_cast<const POINT3D*>(work.UseItems()), work.count,
-                            prim.type == 1 ? 0 : 1, closes ? framePoints : clipPoints,
-                            closes ? framePlanes : planes, closes ? frameCount : planeCount,
-                            &clipped);
+                            prim.type == primkind::kPolyline ? 0 : 1,
+                            closes ? framePoints : clipPoints, closes ? framePlanes : planes,
+                            closes ? frameCount : planeCount, &clipped);
                         if (r == 1) {
                             if (!work.SetItems(clipped.UseItems(), clipped.count)) {
                                 failed = true;

@@ -280,7 +280,7 @@ int OBJECT::IsWithStdCuts() const {
         if (!ReadBlockChoice(c, blockChoices[i], &b, file)) continue;
         // A cut choice is one the finishes never apply (its cut data are no finish), with a
         // cut kind.
-        if ((b.flags & BCF_NOT_APPLIED) && b.CutKind() != 0) return 1;
+        if ((b.flags & BCF_CUT) && b.CutKind() != 0) return 1;
     }
     return 0;
 }
