@@ -733,7 +733,7 @@ int UpdateConstant(CATALOG* c, int rank, int16_t value) {
     std::snprintf(lower, sizeof lower, "c%d", number);
     const LIST* blocks = c->UseList(kCatListBlocks);
     for (int b = 0; b < blocks->count; ++b) {
-        const char* script = c->UseItemText(kCatListBlocks, b, 24);
+        const char* script = c->UseItemText(kCatListBlocks, b, kCellScript);
         if (!script || (!std::strstr(script, upper) && !std::strstr(script, lower))) continue;
         ok &= c->PrepareBlockRegeneration(b);
         rec = static_cast<uint8_t*>(c->UseItem(kCatListConstants, rank));
@@ -1643,8 +1643,8 @@ int CATALOG::FormatItemsList(int list, int cluster, int translate, const char* f
                 used = 3;
                 LSCHAR t;
                 t.Create(kLsCharStep, 1);
-                if ((translate ? GetItemTextWithTranslation(&t, list, r, 23, file)
-                               : GetItemText(&t, list, r, 23, file)) &&
+                if ((translate ? GetItemTextWithTranslation(&t, list, r, kCellDescription, file)
+                               : GetItemText(&t, list, r, kCellDescription, file)) &&
                     t.count > 0)
                     value = static_cast<const char*>(t.UseItems());
                 t.Destroy();

@@ -6,6 +6,7 @@
 #include "engine/base/measureunit.h"
 #include "engine/base/number.h"
 #include "engine/base/texture.h"
+#include "engine/catalog/catalog_cells.h"
 #include "engine/geometry/vpoint.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_anchors.h"
@@ -48,7 +49,8 @@ std::string ScriptOf(const CATALOG* c, int block) {
     LSCHAR text;
     text.Create(kLsCharStep, 1);
     std::string out;
-    if (c->GetItemText(&text, kCatListBlocks, block, 24, c->IsOnDemand() ? c->fileHandle : 0) &&
+    if (c->GetItemText(&text, kCatListBlocks, block, kCellScript,
+                       c->IsOnDemand() ? c->fileHandle : 0) &&
         text.count > 0)
         out.assign(static_cast<const char*>(text.UseItem(0)),
                    strnlen(static_cast<const char*>(text.UseItem(0)), size_t(text.count)));

@@ -2,6 +2,7 @@
 #include "engine/catalog/catalog_modelscript.h"
 
 #include "engine/catalog/catalog.h"
+#include "engine/catalog/catalog_cells.h"
 #include "engine/catalog/catalog_geolists.h"
 #include "engine/catalog/catalog_models.h"
 #include "engine/catalog/catalog_script.h"
@@ -37,7 +38,8 @@ std::string ModelScriptText(const CATALOG* c, int model) {
     LSCHAR text;
     text.Create(kLsCharStep, 1);
     std::string out;
-    if (c->GetItemText(&text, kCatListModels, model, 24, c->IsOnDemand() ? c->fileHandle : 0) &&
+    if (c->GetItemText(&text, kCatListModels, model, kCellScript,
+                       c->IsOnDemand() ? c->fileHandle : 0) &&
         text.count > 0)
         out.assign(static_cast<const char*>(text.UseItem(0)),
                    strnlen(static_cast<const char*>(text.UseItem(0)), size_t(text.count)));

@@ -2,6 +2,7 @@
 
 #include "engine/base/list.h"
 #include "engine/base/material.h"
+#include "engine/catalog/catalog_cells.h"
 #include "engine/geometry/vpoint.h"
 #include "engine/catalog/catalog_blocks.h"
 #include "engine/catalog/catalog_calls.h"
@@ -177,8 +178,8 @@ void CatalogueBuilder::Script(int category, int rank, const char* script) {
     LSCHAR text;
     text.Create(kLsCharStep, 1);
     const int block = BlockRank(category, rank);
-    const int ok =
-        block >= 0 && text.AddString(script) && cat_->SetItemText(&text, kCatListBlocks, block, 24);
+    const int ok = block >= 0 && text.AddString(script) &&
+                   cat_->SetItemText(&text, kCatListBlocks, block, kCellScript);
     text.Destroy();
     Check(ok, std::string("script ") + script);
 }
