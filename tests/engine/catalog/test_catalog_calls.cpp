@@ -370,7 +370,7 @@ TEST_F(BlockCalls, TexturesAndDrawingAnglesFromACall) {
     };
     for (const Case& k : cases) {
         PRIMITIVE p;
-        p.Init(6);
+        p.Init(primkind::kCall2D);
         p.colourClass = 1;
         p.texture = -1;
         EXPECT_EQ(c()->SetTextureFromCode(&p, k.tt, k.t), 1);

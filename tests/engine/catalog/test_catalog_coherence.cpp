@@ -3,6 +3,7 @@
 #include "catalog_blocks_build.h"
 
 #include "engine/catalog/catalog_geolists.h"
+#include "engine/geometry/primitive.h"
 
 #include <gtest/gtest.h>
 
@@ -259,9 +260,9 @@ TEST_F(UserScripts, PollutedThreeDCallsAreToldOnly) {
     ASSERT_EQ(c()->Add3DDrawing("Porte"), 1);
     const int base = c()->UseList(kCatListDrawings3D)->count - 2;
     auto call = [&](int drawing, int value) {
-        ASSERT_EQ(
-            c()->Build3DPrimitive(base + drawing, 16, value, 0, -1, nullptr, nullptr, nullptr, 0),
-            1);
+        ASSERT_EQ(c()->Build3DPrimitive(base + drawing, primkind::kCall3D, value, 0, -1, nullptr,
+                                        nullptr, nullptr, 0),
+                  1);
     };
     call(0, base + 1); // a drawing that exists
     call(1, -1);       // no drawing
