@@ -2,6 +2,7 @@
 // components, the working form and 3D calls of missing drawings.
 #include "catalog_blocks_build.h"
 
+#include "engine/catalog/catalog_cells.h"
 #include "engine/catalog/catalog_geolists.h"
 #include "engine/geometry/primitive.h"
 
@@ -79,7 +80,7 @@ TEST_F(UserScripts, NumberingLevels) {
                             ? c()->UseList(kCatListTextures)->count - 1
                             : -1;
     ASSERT_GE(texture, 0);
-    const CATFIELD* f = CATALOG::FindField(kCatListTextures, 200);
+    const CATFIELD* f = CATALOG::FindField(kCatListTextures, kCellEntityNumber);
     ASSERT_NE(f, nullptr);
     auto* item = static_cast<uint8_t*>(c()->UseList(kCatListTextures)->UseItem(texture));
     Put16(item, f->offset, 20005);

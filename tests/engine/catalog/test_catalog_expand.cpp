@@ -3,6 +3,7 @@
 #include "catalog_blocks_build.h"
 
 #include "engine/catalog/catalog_calls.h"
+#include "engine/catalog/catalog_cells.h"
 #include "engine/catalog/catalog_components.h"
 #include "engine/catalog/catalog_anchors.h"
 #include "engine/catalog/catalog_expand.h"
@@ -50,7 +51,8 @@ class Expand : public BlockCatalogue {
     int SetScript(int block, const char* script) {
         LSCHAR text;
         text.Create(kLsCharStep, 1);
-        const int ok = text.AddString(script) && c()->SetItemText(&text, kCatListBlocks, block, 24);
+        const int ok =
+            text.AddString(script) && c()->SetItemText(&text, kCatListBlocks, block, kCellScript);
         text.Destroy();
         return ok;
     }
@@ -147,7 +149,7 @@ TEST_F(Expand, ThePerLineFormKeepsTheNameAndDescriptionTheUserSet) {
     LSCHAR d;
     d.Create(kLsCharStep, 1);
     ASSERT_TRUE(d.AddString("My own words"));
-    ASSERT_EQ(c()->SetItemText(&d, kCatListBlocks, s, 23), 1);
+    ASSERT_EQ(c()->SetItemText(&d, kCatListBlocks, s, kCellDescription), 1);
     d.Destroy();
     c()->extendedFlags |= CATEXT_PER_LINE;
     ASSERT_EQ(SetScript(s, "B60(TC=\"Low\") !B60"), 1);

@@ -3,6 +3,7 @@
 // from other sets, texture kinds replaced.
 #include "test_catalog_support.h"
 
+#include "engine/catalog/catalog_cells.h"
 #include "engine/catalog/catalog_geolists.h"
 #include "engine/catalog/catalog_modelscript.h"
 #include "engine/catalog/catalog_models.h"
@@ -110,13 +111,14 @@ class ModelScripts : public ::testing::Test {
     int SetScript(int model, const char* script) {
         LSCHAR text;
         text.Create(kLsCharStep, 1);
-        const int ok = text.AddString(script) && c()->SetItemText(&text, kCatListModels, model, 24);
+        const int ok =
+            text.AddString(script) && c()->SetItemText(&text, kCatListModels, model, kCellScript);
         text.Destroy();
         return ok;
     }
     int Texture(const char* code) {
         std::vector<uint8_t> rec(size_t(c()->UseList(kCatListTextures)->itemSize), 0);
-        const CATFIELD* f = CATALOG::FindField(kCatListTextures, 1);
+        const CATFIELD* f = CATALOG::FindField(kCatListTextures, kCellCode);
         EXPECT_NE(f, nullptr);
         std::strncpy(reinterpret_cast<char*>(rec.data()) + f->offset, code, size_t(f->width - 1));
         EXPECT_EQ(c()->AddItemInCluster(4, rec.data(), 0), 1);
