@@ -6,6 +6,7 @@
 #include "bench/bench_scene.h"
 
 #include "engine/draw/drawprim.h"
+#include "engine/geometry/primitive.h"
 #include "engine/model/scene/scene2d.h"
 
 #include <benchmark/benchmark.h>
@@ -24,8 +25,8 @@ bool AddUnit(BenchScene& scene, int32_t x, int32_t y) {
     s->UseObject(rank)->size.z = 870;
     if (!s->store2D.NewEntry()) return false;
     DRAWPRIM prims[2];
-    prims[0].Init(0);
-    prims[1].Init(1);
+    prims[0].Init(primkind::kPolygon);
+    prims[1].Init(primkind::kPolyline);
     prims[1].colourClass = 35 + kCode;
     prims[1].pen.style = 0; // solid: anchor edges
     const POINT2D pts[4 + 5] = {{x, y}, {x + 600, y}, {x + 600, y + 580}, {x, y + 580},

@@ -3,6 +3,7 @@
 // beside one entry at a time, and replacing every 3D entry from a scratch store as a rebuild
 // of all objects does.
 #include "engine/model/scene/scene2d.h"
+#include "engine/geometry/primitive.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,7 +19,7 @@ constexpr int kPrimitives = 3;
 void AddObject(SCENE2D& s) {
     const POINT3D points[5] = {{0, 0, 0, 0}, {10, 0, 0, 0}, {10, 10, 0, 0}, {0, 10, 0, 0}, {0, 0, 0, 0}};
     DRAWPRIM d;
-    d.Init(0);
+    d.Init(primkind::kPolygon);
     ENTRY3DPART part;
     std::memset(&part, 0, sizeof part);
     part.drawing = -1;

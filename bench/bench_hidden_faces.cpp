@@ -10,6 +10,7 @@
 #include "engine/geometry/point3d.h"
 #include "engine/draw/drawprim.h"
 #include "engine/draw/observer.h"
+#include "engine/geometry/primitive.h"
 #include "engine/model/scene/scene2d.h"
 
 #include <benchmark/benchmark.h>
@@ -74,7 +75,7 @@ struct Showroom {
         part.normal = n;
         if (!s->AddEntry3DPart(&part, 0)) return false;
         DRAWPRIM d;
-        d.Init(0);
+        d.Init(primkind::kPolygon);
         d.colourClass = d.baseClass = 3;
         d.SetPenAndBrush(0, 0, 0, colour);
         return s->AddLastEntryPrimitive3D(&d, pts, 4) != 0;

@@ -7,6 +7,7 @@
 #include "bench/bench_demo.h"
 #include "bench/bench_scene.h"
 
+#include "engine/geometry/primitive.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/draw/drawprim.h"
 #include "engine/model/view/photo_reader.h"
@@ -45,7 +46,8 @@ struct BenchRoomScene : BenchScene {
             auto* p = static_cast<DRAWPRIM*>(plan->layer0.items.UseItem(i));
             if (p->colourClass != 255 || p->type > 2) continue;
             p->colourClass = p->baseClass = 3;
-            p->SetPenAndBrush(PS_SOLID, RGB(0, 0, 0), p->type == 1 ? BS_HOLLOW : BS_SOLID,
+            p->SetPenAndBrush(PS_SOLID, RGB(0, 0, 0),
+                              p->type == primkind::kPolyline ? BS_HOLLOW : BS_SOLID,
                               RGB(200 + i % 50, 180, 150));
         }
     }

@@ -2,6 +2,7 @@
 // three primitives with five points each): appending the entries, and removing every other
 // one in one pass over each list beside one range at a time.
 #include "engine/model/scene/scene2d.h"
+#include "engine/geometry/primitive.h"
 
 #include <benchmark/benchmark.h>
 
@@ -15,7 +16,7 @@ constexpr int kEntries = 4000;
 void Fill(SCENE2D& s) {
     const POINT2D points[5] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}};
     DRAWPRIM d;
-    d.Init(0);
+    d.Init(primkind::kPolygon);
     for (int e = 0; e < kEntries; ++e) {
         s.NewEntry();
         for (int k = 0; k < 3; ++k)

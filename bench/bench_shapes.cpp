@@ -34,7 +34,7 @@ void Tessellate(CATALOG* c, int triangles, int perPanel) {
     c->Add3DDrawing("panels");
     const int d = c->UseList(kCatListDrawings3D)->count - 1;
     PRIMITIVE p;
-    p.Init(15);
+    p.Init(primkind::kFace);
     p.texture = -1;
     LIST pts;
     pts.Create(4, 32);

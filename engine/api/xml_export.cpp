@@ -1,6 +1,7 @@
 #include "engine/api/xml_export.h"
 
 #include "engine/base/plandate.h"
+#include "engine/catalog/catalog_cells.h"
 #include "engine/model/tables/suplist.h"
 #include "engine/model/tables/tmem.h"
 #include "engine/base/list.h"
@@ -237,7 +238,7 @@ void Export::ModelElement(const CATALOG* c, HFILE file, int model, int level) {
     LSCHAR text{};
     text.Create(kLsCharStep, 1);
     std::string description;
-    if (c->GetItemTextWithTranslation(&text, 24, model, 23, file) && text.count > 0)
+    if (c->GetItemTextWithTranslation(&text, 24, model, kCellDescription, file) && text.count > 0)
         description =
             orvex::FieldText(static_cast<const char*>(text.UseItems()), size_t(text.count));
     text.Destroy();

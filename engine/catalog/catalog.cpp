@@ -1,5 +1,6 @@
 // The catalogue record, its list schema and the operations that need nothing beyond it.
 #include "engine/catalog/catalog.h"
+#include "engine/catalog/catalog_cells.h"
 #include "engine/catalog/catalog_wizards.h"
 
 #include "engine/base/dico.h"
@@ -322,14 +323,14 @@ int CATALOG::GetTextSlot(int list, int type) {
     switch (GetTextList(list)) {
     case 11:
     case 28:
-        return type == 23 ? 0 : type == 24 ? 1 : -1;
+        return type == kCellDescription ? 0 : type == kCellScript ? 1 : -1;
     case 51:
     case 55:
-        return type >= 134 && type <= 138 ? type - 134 : -1;
+        return type >= kCellText && type <= kCellVariables ? type - kCellText : -1;
     case 59:
-        return type >= 139 && type <= 141 ? type - 139 : 3;
+        return type >= kCellCondition && type <= kCellFalse ? type - kCellCondition : 3;
     case 64:
-        return type == 23 ? 0 : 1;
+        return type == kCellDescription ? 0 : 1;
     default:
         return -1;
     }

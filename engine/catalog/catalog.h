@@ -945,7 +945,7 @@ struct ORVEX_API CATALOG {
     // The values of the catalogue constants (list 67) numbered by 16 {number, value} pairs;
     // 0x80000000 for a pair without number or an unknown constant (catalog_anchors.cpp).
     int FillConstVal(int32_t* table, const int16_t (*pairs)[2]) const;
-    // Appends the anchors (side 0: kinds 30, 10) or receivers (side 1: kinds 32, 31) of a
+    // Appends the anchors (side 0: left, right) or receivers (side 1: left, right) of a
     // set-0 drawing whose decor flag 0x40 matches `decor`, as ANCHORITEM, their offsets tied
     // to an overridden constant resized to the call's value (catalog_anchors.cpp).
     int CollectAnchorPrimitives(int drawing, const int16_t (*pairs)[2], int side, LIST* out,

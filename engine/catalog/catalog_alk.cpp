@@ -438,7 +438,8 @@ int CATALOG_ImportAlkData(CATALOG* c, const ALKIMPORT* data, int kind, int* draw
             VPOINT2D at;
             at.Init();
             at.Set(1, 1, 0, 0, 1, 0);
-            if (!c->Build2DPrimitive(0, result, 6, first, 0, -1, &at, nullptr, nullptr, 0))
+            if (!c->Build2DPrimitive(0, result, primkind::kCall2D, first, 0, -1, &at, nullptr,
+                                     nullptr, 0))
                 return 0;
         } else {
             result = RectDrawing(c);
@@ -534,8 +535,10 @@ int CATALOG_ImportAlkData(CATALOG* c, const ALKIMPORT* data, int kind, int* draw
             for (int at : {25, 27, 29, 33, 35, 42})
                 ItemPut<int16_t>(rec, at, ItemGet<int16_t>(from, at));
             const VPOINT3D at = P3(1, 1, 0, 1, 0, 1);
-            if (!c->Build3DPrimitive(result, 16, first, 0, -1, &at, nullptr, nullptr, 0) ||
-                !c->Build3DPrimitive(result, 16, b.dim, 0, -1, nullptr, nullptr, nullptr, 0))
+            if (!c->Build3DPrimitive(result, primkind::kCall3D, first, 0, -1, &at, nullptr, nullptr,
+                                     0) ||
+                !c->Build3DPrimitive(result, primkind::kCall3D, b.dim, 0, -1, nullptr, nullptr,
+                                     nullptr, 0))
                 return 0;
             if (drawing3D) *drawing3D = result;
         }

@@ -77,8 +77,9 @@ int CATALOG::CollectAnchorPrimitives(int drawing, const int16_t (*pairs)[2], int
     if (n <= 0) return 1;
     int32_t values[16];
     FillConstVal(values, pairs);
-    const uint8_t kinds[2] = {uint8_t(side == kReceiverSide ? 32 : 30),
-                              uint8_t(side == kReceiverSide ? 31 : 10)};
+    const uint8_t kinds[2] = {
+        uint8_t(side == kReceiverSide ? primkind::kLeftReceiver : primkind::kLeftAnchor),
+        uint8_t(side == kReceiverSide ? primkind::kRightReceiver : primkind::kRightAnchor)};
     LIST slots;
     slots.Create(4, int(sizeof(VPOINT2D)));
     int ok = 1;
@@ -117,16 +118,16 @@ int CATALOG_PlaceCallOnSlots(BLOCKCALL* call, LIST* slots, const LIST* anchors) 
         return 0;
     for (int i = 0; i < anchors->count; ++i) {
         const ANCHORITEM anchor = ItemAt(anchors, i);
-        if (anchor.kind != 30) continue;
+        if (anchor.kind != primkind::kLeftAnchor) continue;
         int j = 0;
-        while (j < slots->count &&
-               (ItemAt(slots, j).kind != 32 || ItemAt(slots, j).number != anchor.number))
+        while (j < slots->count && (ItemAt(slots, j).kind != primkind::kLeftReceiver ||
+                                    ItemAt(slots, j).number != anchor.number))
             ++j;
         if (j == slots->count) continue;
         auto follows = [&](int k) {
             if (k >= slots->count) return false;
             const ANCHORITEM s = ItemAt(slots, k);
-            return s.kind == 31 && s.number == anchor.number;
+            return s.kind == primkind::kRightReceiver && s.number == anchor.number;
         };
         const int used = follows(j + 1) ? (follows(j + 2) ? 3 : 2) : 1;
         const ANCHORITEM slot = ItemAt(slots, j);

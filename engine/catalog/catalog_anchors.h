@@ -14,8 +14,8 @@ struct LIST;
 constexpr int32_t kConstUnset = int32_t(0x80000000u);
 
 // Sides of CATALOG::CollectAnchorPrimitives.
-constexpr int kAnchorSide = 0;   // anchors: kinds 30 and 10
-constexpr int kReceiverSide = 1; // receivers (slots): kinds 32 and 31
+constexpr int kAnchorSide = 0;   // anchors: primkind::kLeftAnchor and kRightAnchor
+constexpr int kReceiverSide = 1; // receivers (slots): primkind::kLeftReceiver and kRightReceiver
 
 #pragma pack(push, 1)
 // One anchor or receiver of a drawing. Its number is the primitive's texture field, the code

@@ -6,6 +6,7 @@
 #include "engine/base/hooks.h"
 #include "engine/base/listctrl.h"
 #include "engine/base/msg.h"
+#include "engine/catalog/catalog_cells.h"
 #include "engine/catalog/catalog_elements.h"
 #include "engine/catalog/catalog_price.h"
 #include "engine/catalog/catalog_pricerows.h"
@@ -582,8 +583,8 @@ int CATALOG::AddScriptBlock(const char* categoryCode, const char* blockCode, con
     const int global = CATALOG_BlockRank(this, category, rank);
     LSCHAR text;
     text.Create(256, 1);
-    const int ok =
-        text.AddString(script ? script : "") && SetItemText(&text, kCatListBlocks, global, 24);
+    const int ok = text.AddString(script ? script : "") &&
+                   SetItemText(&text, kCatListBlocks, global, kCellScript);
     text.Destroy();
     return ok ? global : -1;
 }

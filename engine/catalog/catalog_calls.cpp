@@ -4,6 +4,7 @@
 #include "engine/base/measureunit.h"
 #include "engine/base/string.h"
 #include "engine/catalog/catalog.h"
+#include "engine/catalog/catalog_cells.h"
 #include "engine/catalog/catalog_components.h"
 #include "engine/catalog/catalog_records.h"
 #include "engine/geometry/primitive.h"
@@ -941,7 +942,8 @@ int CATALOG::GetScriptDeclarations(int block, LIST* texts) const {
     if (block < 0 || block >= UseList(kCatListBlocks)->count) return 0;
     LSCHAR script;
     script.Create(kLsCharStep, 1);
-    int ok = GetItemText(&script, kCatListBlocks, block, 24, IsOnDemand() ? fileHandle : 0);
+    int ok =
+        GetItemText(&script, kCatListBlocks, block, kCellScript, IsOnDemand() ? fileHandle : 0);
     LSBLOCKCALL calls;
     calls.Create();
     if (ok) ok = calls.Set(const_cast<CATALOG*>(this), 0, &script);

@@ -523,7 +523,7 @@ int ReadOpenClosed(const CellRead& r, std::string* out) {
 int ReadPassedDirection(const CellRead& r, std::string* out) {
     const uint16_t f = ItemGet<uint16_t>(r.rec, r.at);
     int v = 0;
-    if ((PRIMITIVE_GetParamFlags(r.rec[0]) & 0x4000) && (f & 0x1000)) {
+    if ((PRIMITIVE_GetParamFlags(r.rec[0]) & kPrimBlockCall) && (f & 0x1000)) {
         const bool a = f & 0x2000, b = f & 0x4000;
         v = a && b ? 1 : a ? 2 : b ? 3 : 4;
     }
@@ -733,7 +733,7 @@ int UpdateConstant(CATALOG* c, int rank, int16_t value) {
     std::snprintf(lower, sizeof lower, "c%d", number);
     const LIST* blocks = c->UseList(kCatListBlocks);
     for (int b = 0; b < blocks->count; ++b) {
-        const char* script = c->UseItemText(kCatListBlocks, b, 24);
+        const char* script = c->UseItemText(kCatListBlocks, b, kCellScript);
         if (!script || (!std::strstr(script, upper) && !std::strstr(script, lower))) continue;
         ok &= c->PrepareBlockRegeneration(b);
         rec = static_cast<uint8_t*>(c->UseItem(kCatListConstants, rank));
@@ -808,7 +808,7 @@ int WriteFamilyFlag(CellWrite& w, const char* text) {
 // Only the primitive types that smooth take the flag.
 int WriteNotSmoothed(CellWrite& w, const char* text) {
     if (w.width != 0) return WritePlain(w, text);
-    if (w.rec[0] != 15 && w.rec[0] != 25) return 0;
+    if (w.rec[0] != primkind::kFace && w.rec[0] != primkind::kTwoSidedFace) return 0;
     PutFlag(w);
     return 1;
 }
@@ -1122,7 +1122,7 @@ int WriteOpenClosed(CellWrite& w, const char* text) {
 }
 int WritePassedDirection(CellWrite& w, const char* text) {
     long v = 0;
-    if (!(PRIMITIVE_GetParamFlags(w.rec[0]) & 0x4000) || !ParseInt(text, &v)) return 0;
+    if (!(PRIMITIVE_GetParamFlags(w.rec[0]) & kPrimBlockCall) || !ParseInt(text, &v)) return 0;
     uint16_t f = ItemGet<uint16_t>(w.rec, w.at) & uint16_t(~0x7000);
     if (v > 0) {
         f |= 0x1000;
@@ -1643,8 +1643,8 @@ int CATALOG::FormatItemsList(int list, int cluster, int translate, const char* f
                 used = 3;
                 LSCHAR t;
                 t.Create(kLsCharStep, 1);
-                if ((translate ? GetItemTextWithTranslation(&t, list, r, 23, file)
-                               : GetItemText(&t, list, r, 23, file)) &&
+                if ((translate ? GetItemTextWithTranslation(&t, list, r, kCellDescription, file)
+                               : GetItemText(&t, list, r, kCellDescription, file)) &&
                     t.count > 0)
                     value = static_cast<const char*>(t.UseItems());
                 t.Destroy();

@@ -72,7 +72,10 @@ constexpr uint16_t BCF_OWN_DECORS = 0x0010;
 constexpr uint16_t BCF_GRAIN = 0x0040;
 constexpr uint16_t BCF_PER_ARTICLE = 0x0080;
 constexpr uint16_t BCF_ADDED = 0x0100;
-constexpr uint16_t BCF_NOT_APPLIED = 0x1000;
+// The choice is a cut: its slots at 109 to 118 hold a cut (kind, end, values) rather than a
+// finish's data, and the finishes never apply it. The bit is the .cat file's and may never
+// change.
+constexpr uint16_t BCF_CUT = 0x1000;
 
 // A (finish type, choice) pair of the sample lists.
 struct FINISHPAIR {

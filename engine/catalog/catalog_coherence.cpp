@@ -5,6 +5,7 @@
 
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_blocks.h"
+#include "engine/catalog/catalog_cells.h"
 #include "engine/catalog/catalog_geolists.h"
 #include "engine/catalog/catalog_records.h"
 
@@ -94,7 +95,7 @@ int CATALOG::GetUserScriptElement(int element, const char* script, int* created)
     LSCHAR text;
     text.Create(kLsCharStep, 1);
     const int ok = text.AddString(script) &&
-                   SetItemText(&text, kCatListBlocks, CATALOG_BlockRank(this, c2, r2), 24);
+                   SetItemText(&text, kCatListBlocks, CATALOG_BlockRank(this, c2, r2), kCellScript);
     text.Destroy();
     if (created) *created = 1;
     return ok ? copy : -1;

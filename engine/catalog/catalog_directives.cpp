@@ -4,6 +4,7 @@
 #include "engine/base/material.h"
 
 #include "engine/base/measureunit.h"
+#include "engine/catalog/catalog_cells.h"
 #include "engine/geometry/vpoint.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_blocks.h"
@@ -96,7 +97,8 @@ int StoreBlockName(CATALOG* c, int block, const char* name) {
 int StoreDescription(CATALOG* c, int block, const std::string& text) {
     LSCHAR t;
     t.Create(kLsCharStep, 1);
-    const int ok = t.AddString(text.c_str()) && c->SetItemText(&t, kCatListBlocks, block, 23);
+    const int ok =
+        t.AddString(text.c_str()) && c->SetItemText(&t, kCatListBlocks, block, kCellDescription);
     t.Destroy();
     return ok;
 }

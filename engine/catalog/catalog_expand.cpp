@@ -6,6 +6,7 @@
 #include "engine/base/measureunit.h"
 #include "engine/base/number.h"
 #include "engine/base/texture.h"
+#include "engine/catalog/catalog_cells.h"
 #include "engine/geometry/vpoint.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_anchors.h"
@@ -48,7 +49,8 @@ std::string ScriptOf(const CATALOG* c, int block) {
     LSCHAR text;
     text.Create(kLsCharStep, 1);
     std::string out;
-    if (c->GetItemText(&text, kCatListBlocks, block, 24, c->IsOnDemand() ? c->fileHandle : 0) &&
+    if (c->GetItemText(&text, kCatListBlocks, block, kCellScript,
+                       c->IsOnDemand() ? c->fileHandle : 0) &&
         text.count > 0)
         out.assign(static_cast<const char*>(text.UseItem(0)),
                    strnlen(static_cast<const char*>(text.UseItem(0)), size_t(text.count)));
@@ -506,8 +508,10 @@ int AddCallPrimitive2D(CATALOG* c, int drawing, const BLOCKCALL& call, const BLO
                        int callDrawing) {
     const std::vector<VPOINT3D> outline = OutlinePoints(c, call);
     const bool gab = call.texts[kCallTextGab] && *call.texts[kCallTextGab] && !outline.empty();
-    const int kind = gab ? (callee.kind == 4 || callee.kind == 5 ? 44 : 43)
-                         : (call.callFlags & CALLF_ANCHOR2 ? 49 : 6);
+    const int kind =
+        gab ? (callee.kind == 4 || callee.kind == 5 ? primkind::kMouldingAroundOutline
+                                                    : primkind::kMouldingAlongPath)
+            : (call.callFlags & CALLF_ANCHOR2 ? primkind::kCall2DBetween : primkind::kCall2D);
     const PRIMITIVE p = CallPrimitiveHeader(c, kind, call, callee, false);
     LIST none, slots;
     none.Create(4, int(sizeof(VPOINT2D)));
@@ -544,8 +548,10 @@ int AddCallPrimitive3D(CATALOG* c, int drawing, const BLOCKCALL& call, const BLO
                        int callDrawing) {
     const std::vector<VPOINT3D> outline = OutlinePoints(c, call);
     const bool gab = call.texts[kCallTextGab] && *call.texts[kCallTextGab] && !outline.empty();
-    const int kind = gab ? (callee.kind == 4 || callee.kind == 5 ? 27 : 26)
-                         : (call.callFlags & CALLF_ANCHOR2 ? 50 : 16);
+    const int kind =
+        gab ? (callee.kind == 4 || callee.kind == 5 ? primkind::kProfileAroundOutline
+                                                    : primkind::kProfileAlongPath)
+            : (call.callFlags & CALLF_ANCHOR2 ? primkind::kCall3DBetween : primkind::kCall3D);
     const PRIMITIVE p = CallPrimitiveHeader(c, kind, call, callee, true);
     LIST none, slots;
     none.Create(4, int(sizeof(VPOINT3D)));
@@ -1102,7 +1108,8 @@ int CATALOG::ExpandBlockScript(int block, int setName, int setDescription) {
             ANCHORITEM lead;
             lead.kind = 0;
             if (anchors.count > 0) std::memcpy(&lead, anchors.UseItem(0), sizeof lead);
-            if (lead.kind == 10) CopyAnchorPrimitive(this, callee2D, lead, call.angles[0], drawn2D);
+            if (lead.kind == primkind::kRightAnchor)
+                CopyAnchorPrimitive(this, callee2D, lead, call.angles[0], drawn2D);
         }
         if (!(call.callFlags & CALLF_N3D) && drawn3D >= 0 && callee3D >= 0) {
             const int before = Get3DDecorPosNb(drawn3D);

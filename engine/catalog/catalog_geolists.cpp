@@ -519,7 +519,7 @@ int CATALOG::Add2DFrameRectangle(int drawing) {
     const DRAWINGGROUP g = CATALOG_2DGroup(0);
     if (CATALOG_GetGroupPrimitiveNb(this, g, drawing) < 0) return 0;
     PRIMITIVE p;
-    p.Init(0);
+    p.Init(primkind::kPolygon);
     p.colourClass = 3;
     p.texture = -1;
     VPOINT2D corners[4];
@@ -642,7 +642,8 @@ int CATALOG::Has2DHandle(int set, int drawing, int handle) const {
     ScopedList params(8, k2DSlotSize);
     for (int i = 0; i < n; ++i) {
         PRIMITIVE p;
-        if (!CATALOG_GetGroupPrimitive(this, g, drawing, i, &p, &params.l) || p.kind != 21)
+        if (!CATALOG_GetGroupPrimitive(this, g, drawing, i, &p, &params.l) ||
+            p.kind != primkind::kHandle)
             continue;
         PRIM2DPARAMS d;
         d.Build(p.kind, &params.l);
@@ -1217,7 +1218,7 @@ int DecorNb(const CATALOG* c, int drawing, std::set<int>& path) {
         const auto* p =
             static_cast<const PRIMITIVE*>(c->UseList(kCatListPrimitives3D)->UseItem(rank));
         if (!p || CATALOG_IsDecorSkipped(p)) continue;
-        if (p->kind == 17) ++total;
+        if (p->kind == primkind::kDecor) ++total;
         const int called = CATALOG_Get3DCalled(c, rank);
         if (called >= 0 && called != drawing) total += DecorNb(c, called, path);
     }
@@ -1238,7 +1239,7 @@ bool DecorAt(const CATALOG* c, int drawing, int& n, PRIMITIVE* prim, VPOINT3D* p
         int32_t k = 0;
         const PRIMITIVE* p = c->Use3DPrimitiveData(rank, &slots, &k);
         if (!p || CATALOG_IsDecorSkipped(p)) continue;
-        if (p->kind == 17) {
+        if (p->kind == primkind::kDecor) {
             if (n == 0) {
                 if (prim) std::memcpy(static_cast<void*>(prim), p, sizeof *prim);
                 ScopedList params(4, k3DSlotSize);
@@ -1510,7 +1511,7 @@ int D2311(CATALOG* c, const PRIMITIVE* prim, const LIST* params, int drawing, in
         const auto* p =
             static_cast<const PRIMITIVE*>(c->UseList(kCatListPrimitives3D)->UseItem(rank));
         if (!p || CATALOG_IsDecorSkipped(p)) continue;
-        if (p->kind == 17) ++before;
+        if (p->kind == primkind::kDecor) ++before;
         const int called = CATALOG_Get3DCalled(c, rank);
         if (called >= 0 && called != drawing) {
             path.clear();
@@ -1524,7 +1525,7 @@ int D2311(CATALOG* c, const PRIMITIVE* prim, const LIST* params, int drawing, in
     const auto* p = static_cast<const PRIMITIVE*>(c->UseList(kCatListPrimitives3D)->UseItem(rank));
     int brings = 0;
     if (p && !CATALOG_IsDecorSkipped(p)) {
-        if (p->kind == 17) brings = 1;
+        if (p->kind == primkind::kDecor) brings = 1;
         const int called = CATALOG_Get3DCalled(c, rank);
         if (called >= 0 && called != drawing) {
             path.clear();
@@ -1582,15 +1583,15 @@ int D2315(CATALOG* c, int drawing, int index) {
     // a face the drawing never showed, and the drawing would lose what they carry. Magnet
     // points (inside and outside) are the drawing's snap points, no face either.
     switch (stored.kind) {
-    case 2:
-    case 17:
-    case 39:
-    case 40:
-    case 42:
-    case 45:
-    case 46:
-    case 47:
-    case 51:
+    case primkind::kHole:
+    case primkind::kDecor:
+    case primkind::kSnapInnerFace:
+    case primkind::kSnapOuterFace:
+    case primkind::kDecorFrame:
+    case primkind::kDimensionSegment:
+    case primkind::kHorizontalDimensionPoints:
+    case primkind::kVerticalDimensionPoints:
+    case primkind::kTextureFrame:
         return 0;
     default:
         break;

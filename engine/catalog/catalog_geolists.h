@@ -13,7 +13,7 @@ constexpr int k3DDrawingSize = 64;
 constexpr int kPrimitiveRecordSize = 10;
 constexpr int k2DSlotSize = 16;
 constexpr int k3DSlotSize = 32;
-constexpr int kMaxPrimitiveKind = 51;
+constexpr int kMaxPrimitiveKind = primkind::kTextureFrame; // the last kind a catalogue stores
 
 // The fields of a 3D drawing record (list 34) that its builders read.
 constexpr int k3DDrawingOptions = 37;      // uint16 option word; its low byte the options below

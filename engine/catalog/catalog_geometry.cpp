@@ -2,6 +2,7 @@
 
 #include "engine/base/hooks.h"
 #include "engine/base/listctrl.h"
+#include "engine/catalog/catalog_cells.h"
 #include "engine/catalog/catalog_flat.h"
 #include "engine/catalog/catalog_items.h"
 #include "engine/base/material.h"
@@ -395,7 +396,7 @@ int CATALOG::InsertDefaultItem(int list, int cluster, int position) {
             }
             Put16(item.data(), dims[d], v);
         }
-        const char* description = UseItemText(kCatListBlocks, cl, 23);
+        const char* description = UseItemText(kCatListBlocks, cl, kCellDescription);
         std::string upper = description ? description : "";
         for (char& ch : upper)
             if (ch >= 'a' && ch <= 'z') ch = char(ch - 'a' + 'A');
@@ -635,7 +636,7 @@ int CATALOG::FillListControl(HWND control, int list, int kind, int group, int se
             const bool drawing =
                 shown == 34 || (shown >= kGeometryListBase && (shown - kGeometryListBase) % 5 == 0);
             if (drawing) {
-                const CATFIELD* f = FindField(shown, 200);
+                const CATFIELD* f = FindField(shown, kCellEntityNumber);
                 const auto* item = static_cast<const char*>(UseList(shown)->UseItem(r));
                 keep = f && item && f->offset >= 0 && Get16(item, f->offset) >= level;
             }
@@ -740,7 +741,7 @@ int Walk(const CATALOG* c, int a, int b, int running, int count, int16_t* refere
         const auto* p =
             static_cast<const PRIMITIVE*>(c->UseList(kCatListPrimitives3D)->UseItem(rank));
         if (!p || ((p->flagsA | (p->flagsB << 8)) & 0x0402)) continue;
-        if (p->kind == 17) ++running;
+        if (p->kind == primkind::kDecor) ++running;
         const int called = Called3DDrawing(c, rank);
         if (called < 0 || called == a) continue;
         if (called == b) {

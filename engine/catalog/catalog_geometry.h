@@ -43,5 +43,5 @@ static_assert(sizeof(SETCHOOSERENTRY) == 68);
 
 // A drawing name that marks a drawing generated from a block script ("Script " first).
 int CATALOG_IsScriptDrawingName(const char* name);
-// The int16 pair {set, drawing} that a 2D primitive calls (kinds 6, 7, 43, 44, 49), or null.
+// The int16 pair {set, drawing} that a 2D call, tiles or moulding primitive calls, or null.
 int16_t* CATALOG_Use2DCallPair(const PRIMITIVE* primitive, VPOINT2D* points, int count);

@@ -3,6 +3,7 @@
 #include "engine/catalog/catalog_items.h"
 
 #include "engine/catalog/catalog_blocks.h"
+#include "engine/catalog/catalog_cells.h"
 #include "engine/catalog/catalog_geometry.h"
 #include "engine/catalog/catalog_pricerows.h"
 #include "engine/catalog/catalog_records.h"
@@ -249,8 +250,9 @@ int CATALOG::ShiftReferencesInChain(int list, int parent, int grandparent, int i
             } else if (holder == 17 && row >= 8 && row <= 10) {
                 const char* script = nullptr;
                 if (row == 10)
-                    script = UseItemText(kCatListBlocks,
-                                         GetClusterRankOfItem(kCatListComponents, rank), 24);
+                    script =
+                        UseItemText(kCatListBlocks, GetClusterRankOfItem(kCatListComponents, rank),
+                                    kCellScript);
                 if (script && *script)
                     Put16(rec, at, 0);
                 else
@@ -547,7 +549,7 @@ int CATALOG::PutItemInCluster(int list, const void* item, const void* second, co
     char price[sizeof(LIST)];
     const bool keepPrice = IsPriceHolder(list) && l->itemSize >= kPriceListOffset + 20;
     if (keepPrice) std::memcpy(price, stored + kPriceListOffset, sizeof price);
-    const CATFIELD* entity = FindField(list, 200);
+    const CATFIELD* entity = FindField(list, kCellEntityNumber);
     int16_t number = entity && entity->offset >= 0 ? Get16(stored, entity->offset) : 0;
     const std::vector<char> before(stored, stored + l->itemSize);
     std::memmove(stored, item, size_t(l->itemSize));
@@ -664,7 +666,7 @@ int CATALOG::InsertItemInCluster(int list, const void* item, const void* second,
         LSCHAR script;
         script.Create(16, 1);
         ok = category && name && b && script.AddString("=") &&
-             SetItemText(&script, kCatListBlocks, block, 24);
+             SetItemText(&script, kCatListBlocks, block, kCellScript);
         script.Destroy();
         if (ok) {
             std::memcpy(category, "=", 2);

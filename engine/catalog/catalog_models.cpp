@@ -506,8 +506,8 @@ int CATALOG::DeduplicateHandlePositions(int set) {
             auto* s = abs >= 0 && abs < slots->clusters.count
                           ? static_cast<uint8_t*>(slots->UseCluster(abs, &count))
                           : nullptr;
-            if (!prims->GetItemInCluster(&p, d, i, 0) || p.kind != 21 || p.IsPacked() || !s ||
-                count < 1) {
+            if (!prims->GetItemInCluster(&p, d, i, 0) || p.kind != primkind::kHandle ||
+                p.IsPacked() || !s || count < 1) {
                 ++i;
                 continue;
             }

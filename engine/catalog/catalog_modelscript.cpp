@@ -2,6 +2,7 @@
 #include "engine/catalog/catalog_modelscript.h"
 
 #include "engine/catalog/catalog.h"
+#include "engine/catalog/catalog_cells.h"
 #include "engine/catalog/catalog_geolists.h"
 #include "engine/catalog/catalog_models.h"
 #include "engine/catalog/catalog_script.h"
@@ -37,7 +38,8 @@ std::string ModelScriptText(const CATALOG* c, int model) {
     LSCHAR text;
     text.Create(kLsCharStep, 1);
     std::string out;
-    if (c->GetItemText(&text, kCatListModels, model, 24, c->IsOnDemand() ? c->fileHandle : 0) &&
+    if (c->GetItemText(&text, kCatListModels, model, kCellScript,
+                       c->IsOnDemand() ? c->fileHandle : 0) &&
         text.count > 0)
         out.assign(static_cast<const char*>(text.UseItem(0)),
                    strnlen(static_cast<const char*>(text.UseItem(0)), size_t(text.count)));
@@ -131,7 +133,7 @@ bool HandleKindOffered(const CATALOG* c, int model, int kind) {
     return false;
 }
 
-// Handle positions (kind 21) of the model's drawings that ask for a handle kind none of the
+// Handle positions of the model's drawings that ask for a handle kind none of the
 // model's handles offers fall back to kind 0; 0, 1 and 255 are the kinds every catalogue
 // knows and stay. 0 when a primitive cannot be read or written.
 int ResetForeignHandleKinds(CATALOG* c, int model, int set) {
@@ -143,7 +145,7 @@ int ResetForeignHandleKinds(CATALOG* c, int model, int set) {
             params.Create(8, int(sizeof(VPOINT2D)));
             slots.Create(8, int(sizeof(VPOINT2D)));
             int ok = D2163(c, &p, &params, set, d, i);
-            if (ok && p.kind == 21) {
+            if (ok && p.kind == primkind::kHandle) {
                 PRIM2DPARAMS q;
                 q.Build(p.kind, &params);
                 const int kind = q.single[2];
@@ -266,7 +268,8 @@ int CATALOG::ExpandModelScript(int model) {
         if (r.flags & MSCRIPT_CALLED) {
             ok = Clear2DDrawing(s, target);
             if (ok)
-                ok = Build2DPrimitive(s, target, 6, source, 1, -1, nullptr, nullptr, nullptr, 0);
+                ok = Build2DPrimitive(s, target, primkind::kCall2D, source, 1, -1, nullptr, nullptr,
+                                      nullptr, 0);
             if (ok) {
                 const int n = PrimitiveCount(this, s, target);
                 const int rank =

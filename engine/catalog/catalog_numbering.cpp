@@ -7,6 +7,7 @@
 #include "engine/base/file.h"
 #include "engine/base/string.h"
 #include "engine/catalog/catalog_blocks.h"
+#include "engine/catalog/catalog_cells.h"
 #include "engine/catalog/catalog_options.h"
 #include "engine/catalog/catalog_spool.h"
 #include "platform/kernel/text_encoding.h"
@@ -38,7 +39,7 @@ int CounterOffset(int counter) {
 // The offset of the entity number in the items of a numbered list, -1 when its items are too
 // small to hold it (a damaged or foreign list).
 int NumberOffset(const CATALOG* c, int list) {
-    const CATFIELD* f = CATALOG::FindField(list, 200);
+    const CATFIELD* f = CATALOG::FindField(list, kCellEntityNumber);
     const LIST* l = c->UseList(list);
     if (!f || !l || f->offset < 0 || f->offset + 2 > l->itemSize) return -1;
     return f->offset;

@@ -24,7 +24,6 @@ constexpr int kCodeSize = 9;
 constexpr int kNameSize = 31;
 constexpr int kChoiceFlagsOffset = 40;
 // Block choices (list 21).
-constexpr uint16_t kBlockChoiceNeverApplied = 0x1000;
 constexpr int kBlockChoiceLink = 91;
 constexpr int kBlockChoiceSlots = 93;
 // Model choices (list 32).
@@ -361,7 +360,7 @@ int CATALOG::ApplyBlockFinishChoices(const int16_t* pairTypes, const int16_t* pa
         const int16_t type = pairTypes[p], finish = pairFinishes[p];
         if (type == -1 || finish == -1) continue;
         if (!ReadChoice(this, 21, finish, rec, file)) continue;
-        if (ItemGet<uint16_t>(rec, kChoiceFlagsOffset) & kBlockChoiceNeverApplied) continue;
+        if (ItemGet<uint16_t>(rec, kChoiceFlagsOffset) & BCF_CUT) continue;
         const int pairKind = KindOf(this, 18, type, file);
         int taken = -1;
         for (int line = 0; line < types->count && taken < 0; ++line) {

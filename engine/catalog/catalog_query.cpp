@@ -557,7 +557,7 @@ int CATALOG::GetDrawingPointAndAngle(int drawing, const POINT3D* size, const dou
         LIST params;
         params.Create(8, k2DSlotSize);
         const int ok = CATALOG_GetGroupPrimitive(this, g, drawing, i, &p, &params);
-        if (!ok || p.kind != 10) {
+        if (!ok || p.kind != primkind::kRightAnchor) {
             params.Destroy();
             if (!ok) return 0;
             continue;

@@ -9,6 +9,7 @@
 #include "engine/geometry/point3d.h"
 #include "engine/geometry/pointtable3d.h"
 #include "engine/geometry/polygon3d.h"
+#include "engine/geometry/primitive.h"
 #include "platform/user/window.h"
 
 #include <algorithm>
@@ -23,7 +24,6 @@ using orvex::ItemPut;
 
 namespace {
 
-constexpr uint8_t kFaceKind = 15;
 constexpr uint8_t kMarkedFace = 241; // a face the orientation fill has visited
 
 int PrimNb(const CATALOG* c, int drawing) {
@@ -41,11 +41,13 @@ PRIMITIVE* PrimAt(const CATALOG* c, int drawing, int index) {
 }
 
 bool IsCallKind(int kind) {
-    return kind == 16 || kind == 26 || kind == 27 || kind == 36 || kind == 50;
+    using namespace primkind;
+    return kind == kCall3D || kind == kProfileAlongPath || kind == kProfileAroundOutline ||
+           kind == kCall3DWithPair || kind == kCall3DBetween;
 }
 
 bool IsPackedFace(const PRIMITIVE* p) {
-    return p && p->kind == kFaceKind && p->IsPacked();
+    return p && p->kind == primkind::kFace && p->IsPacked();
 }
 
 // A packed face's points in packed units, without the padding and without a closing copy of
@@ -141,7 +143,7 @@ int CATALOG::RemovePrimitiveOf3D(int drawing, int primitive) {
     if (!p) return 0;
     int k = 0;
     if (!CATALOG_IsDecorSkipped(p)) {
-        if (p->kind == 17) k = 1;
+        if (p->kind == primkind::kDecor) k = 1;
         if (IsCallKind(p->kind)) {
             const int called = CATALOG_Get3DCalled(this, RankOf(this, drawing, primitive));
             k = called >= 0 && called != drawing ? Get3DDecorPosNb(called) : 0;
@@ -152,7 +154,7 @@ int CATALOG::RemovePrimitiveOf3D(int drawing, int primitive) {
         for (int i = 0; i < primitive; ++i) {
             const PRIMITIVE* q = PrimAt(this, drawing, i);
             if (!q || CATALOG_IsDecorSkipped(q)) continue;
-            if (q->kind == 17) ++first;
+            if (q->kind == primkind::kDecor) ++first;
             const int called = CATALOG_Get3DCalled(this, RankOf(this, drawing, i));
             if (called >= 0 && called != drawing) first += Get3DDecorPosNb(called);
         }
@@ -194,12 +196,12 @@ int CATALOG::Find3DGroupHead(int drawing, int primitive) const {
     for (int i = primitive; i >= 0; --i) {
         const PRIMITIVE* p = PrimAt(this, drawing, i);
         switch (p ? p->kind : 0) {
-        case 15:
-        case 25:
-        case 28:
-        case 29:
-        case 39:
-        case 40:
+        case primkind::kFace:
+        case primkind::kTwoSidedFace:
+        case primkind::kBillboardFace:
+        case primkind::kOverlayFace:
+        case primkind::kSnapInnerFace:
+        case primkind::kSnapOuterFace:
             return i;
         default:
             break;
@@ -224,7 +226,7 @@ int CATALOG::Set3DPrimitiveType(int kind, int drawing, int primitive) {
         if (!PRIMITIVE_Change3DKind(&p, &params.l, uint8_t(kind))) return 0;
         return D2312(this, &p, &params.l, drawing, primitive);
     }
-    if (kind == 17 || kind == 42) {
+    if (kind == primkind::kDecor || kind == primkind::kDecorFrame) {
         ScopedList params(8, k3DSlotSize);
         PRIMITIVE p;
         if (!D2313(this, &p, &params.l, drawing, primitive)) return 0;
@@ -357,7 +359,7 @@ int CATALOG::ExtrudeFace(int drawing, int primitive, const VPOINT3D* offset) {
     for (int k = 0;; ++k) {
         PRIMITIVE p;
         if (!D2313(this, &p, &params.l, drawing, primitive + k)) break;
-        if (k > 0 && p.kind != 2) break;
+        if (k > 0 && p.kind != primkind::kHole) break;
         const auto* v = static_cast<const VPOINT3D*>(params.l.UseItems());
         rings.push_back({p, std::vector<VPOINT3D>(v, v + params.l.count)});
     }
@@ -367,7 +369,7 @@ int CATALOG::ExtrudeFace(int drawing, int primitive, const VPOINT3D* offset) {
         const bool closed = VPT31(&r.pts[0], &r.pts[size_t(n - 1)]) != 0;
         const int edges = closed ? n - 1 : n;
         PRIMITIVE face = r.p;
-        face.kind = kFaceKind;
+        face.kind = primkind::kFace;
         for (int e = 0; e < edges; ++e) {
             const int cur = closed ? e + 1 : (e + 1) % n;
             const int prev = closed ? e : e;
@@ -506,7 +508,7 @@ int CATALOG::ReverseLikeFace(int drawing, int face, HWND window, int top) {
             for (int f = 0; f < n; ++f) {
                 const PRIMITIVE* q = PrimAt(this, drawing, f);
                 if (q && q->kind == kMarkedFace) ++marked;
-                if (q && (q->kind == kMarkedFace || q->kind == kFaceKind)) ++faces;
+                if (q && (q->kind == kMarkedFace || q->kind == primkind::kFace)) ++faces;
             }
             char t[32];
             std::snprintf(t, sizeof t, "%d / %d", marked, faces);
@@ -519,7 +521,7 @@ int CATALOG::ReverseLikeFace(int drawing, int face, HWND window, int top) {
         const int n = PrimNb(this, drawing);
         for (int f = 0; f < n; ++f) {
             PRIMITIVE* q = PrimAt(this, drawing, f);
-            if (q && q->kind == kMarkedFace) q->kind = kFaceKind;
+            if (q && q->kind == kMarkedFace) q->kind = primkind::kFace;
         }
         text.Restore();
     }

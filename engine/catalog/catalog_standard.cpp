@@ -1,5 +1,6 @@
 #include "engine/catalog/catalog_standard.h"
 
+#include "engine/catalog/catalog_cells.h"
 #include "engine/catalog/catalog_tables.h"
 #include "platform/user/system.h"
 
@@ -48,7 +49,7 @@ int CATALOG::IsItemBufferStandard(int list, const void* item) const {
     default:
         break;
     }
-    const CATFIELD* f = FindField(list, 200);
+    const CATFIELD* f = FindField(list, kCellEntityNumber);
     if (!f || f->offset < 0) {
         MessageBeep(0);
         return 0;
@@ -92,7 +93,7 @@ int CATALOG::IsItemStandard(int list, int rank) const {
     }
     if (list >= kGeometryListBase && (list - kGeometryListBase) % 5 == 2)
         return IsItemStandard(list - 2, GetClusterRankOfItem(list, rank));
-    const CATFIELD* f = FindField(list, 200);
+    const CATFIELD* f = FindField(list, kCellEntityNumber);
     if (!f || f->offset < 0) return 0;
     return read(list, rank) && I16(item + f->offset) > 0 ? 1 : 0;
 }

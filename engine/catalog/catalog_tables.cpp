@@ -443,7 +443,7 @@ int CATALOG::GetItemWithTranslation(void* buffer, int list, int cluster, int ite
 int CATALOG::GetItemWithDisplayName(void* buffer, int list, int cluster, int item,
                                     HFILE file) const {
     if (!GetItemWithTranslation(buffer, list, cluster, item, file)) return 0;
-    if (const CATFIELD* f = FindField(list, 0); f && f->offset >= 0 && f->width > 0) {
+    if (const CATFIELD* f = FindField(list, kCellName); f && f->offset >= 0 && f->width > 0) {
         char* name = static_cast<char*>(buffer) + f->offset;
         if (void* at = std::memchr(name, '@', size_t(f->width))) *static_cast<char*>(at) = 0;
     }
@@ -534,7 +534,7 @@ void* CATALOG::UseField(int list, int type, int cluster, int item) const {
     switch (type) {
     case 108: {
         auto* record = static_cast<const uint8_t*>(UseItem(kCatListBlocks, block));
-        return record ? UseField(kCatListFamilies, 0, -1, I16(record + kBlockFamilyOffset))
+        return record ? UseField(kCatListFamilies, kCellName, -1, I16(record + kBlockFamilyOffset))
                       : nullptr;
     }
     default:
@@ -548,11 +548,11 @@ void* CATALOG::UseTypedField(int list, int type, int cluster, int item) const {
 
 int CATALOG::IsFieldApplicable(int list, int type, int item) const {
     if (list != 21) return 1;
-    if (type == 65 || type == 66) {
+    if (type == kCellChoiceWidth || type == kCellChoiceDepth) {
         auto* b = static_cast<const uint8_t*>(UseItem(kCatListBlockChoices, item));
         return b && (b[109] == 8 || b[109] == 6) ? 1 : 0;
     }
-    if (type == 77) {
+    if (type == kCellChoiceHeight) {
         auto* t = static_cast<const uint8_t*>(
             UseItem(kCatListBlockFinishTypes, GetFirstBlockChoiceOption(item)));
         return t && t[30] == 7 ? 1 : 0;
@@ -589,7 +589,7 @@ int CATALOG::GetItemCode(char* buffer, int list, int rank, HFILE file, int size)
     } else if (list == 67) {
         std::snprintf(code, sizeof code, "%d", I16(item + 100));
     } else {
-        const CATFIELD* f = FindField(list, 1);
+        const CATFIELD* f = FindField(list, kCellCode);
         if (!f || f->offset < 0) return 0;
         int width = f->width > 0 ? f->width : l->itemSize - f->offset;
         width = std::min(width, l->itemSize - f->offset);
@@ -606,7 +606,7 @@ int CATALOG::GetItemName(char* buffer, int list, int rank, int translate, HFILE 
     buffer[0] = 0;
     if (list == 9) list = 7;
     const LIST* l = UseList(list);
-    const CATFIELD* f = FindField(list, 0);
+    const CATFIELD* f = FindField(list, kCellName);
     uint8_t item[kMaxItemSize];
     if (!l || !f || f->offset < 0 || l->itemSize <= 0 || l->itemSize > kMaxItemSize) return 0;
     if (!GetItemInList(list, item, -1, rank, file)) return 0;
@@ -642,7 +642,7 @@ int CATALOG::FindName(int list, const char* name, int exact, int start, int back
     if (!name) return -1;
     const int nameList = list == 9 ? 7 : list;
     const LIST* l = UseList(nameList);
-    const CATFIELD* f = FindField(nameList, 0);
+    const CATFIELD* f = FindField(nameList, kCellName);
     if (!l || !f || f->offset < 0) return -1;
     const HFILE file = IsOnDemand() ? fileHandle : 0;
     const int n = l->count;

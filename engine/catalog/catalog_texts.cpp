@@ -4,6 +4,7 @@
 #include "engine/base/dico_lines.h"
 #include "engine/base/string.h"
 #include "engine/catalog/catalog_blocks.h"
+#include "engine/catalog/catalog_cells.h"
 #include "engine/catalog/catalog_file.h"
 #include "engine/catalog/catalog_models.h"
 #include "engine/catalog/catalog_tables.h"
@@ -159,7 +160,7 @@ int CATALOG::GetItemText(LSCHAR* text, int list, int rank, int type, HFILE file)
 int CATALOG::GetItemTextWithTranslation(LSCHAR* text, int list, int rank, int type,
                                         HFILE file) const {
     if (!GetItemText(text, list, rank, type, file)) return 0;
-    if (version < 23 || (type != 23 && type != 134)) return 1;
+    if (version < 23 || (type != kCellDescription && type != kCellText)) return 1;
     const std::string source = TextOf(*text);
     if (source.empty()) return 1;
     std::vector<char> out(source.size() * 4 + 4096);
@@ -197,14 +198,14 @@ int CATALOG::SetItemText(const LSCHAR* text, int list, int rank, int type) {
     if (rank >= v->clusters.count && (!owner || rank >= owner->count)) return 0;
     while (v->clusters.count <= rank)
         if (!v->AddCluster(nullptr, 0)) return 0;
-    if (list == 9 && type == 24) PrepareBlockRegeneration(rank);
+    if (list == 9 && type == kCellScript) PrepareBlockRegeneration(rank);
     std::string neu = text ? TextOf(*text) : std::string();
     // A script is stored with its unknown codes marked by '?', so that the user sees which
     // call the expansion could not follow.
     // In the element-per-line form a script is the line's own mark ("=" and the like), not
     // calls to check.
     const uint32_t extended = extendedFlags; // by value: the field is packed
-    if (type == 24 && (list == 9 || list == 24) && !neu.empty() &&
+    if (type == kCellScript && (list == 9 || list == 24) && !neu.empty() &&
         !(extended & CATEXT_PER_LINE)) {
         LIST marked;
         marked.Create(kLsCharStep, 1);
@@ -216,7 +217,7 @@ int CATALOG::SetItemText(const LSCHAR* text, int list, int rank, int type) {
     int32_t n = 0;
     const char* bytes = static_cast<const char*>(v->UseCluster(rank, &n));
     std::vector<std::string> slots = SplitSlots(bytes, n);
-    if ((type == 23 || type == 134) && !slots.empty())
+    if ((type == kCellDescription || type == kCellText) && !slots.empty())
         RecordTextChange(size_t(slot) < slots.size() ? slots[size_t(slot)].c_str() : "",
                          neu.c_str(), 1);
     while (slots.size() <= size_t(slot))
@@ -224,7 +225,7 @@ int CATALOG::SetItemText(const LSCHAR* text, int list, int rank, int type) {
     slots[size_t(slot)] = neu;
     const std::string joined = JoinSlots(slots);
     if (!v->PutCluster(joined.data(), int(joined.size()), rank)) return 0;
-    if (type == 24) {
+    if (type == kCellScript) {
         if (list == 9) RegenerateBlockFromScript(rank);
         if (list == 24) ReadModelScript(rank);
     }
@@ -274,7 +275,7 @@ int CATALOG::GetScriptDirectiveText(int list, int rank, int directive, char* buf
     LSCHAR script;
     script.Create(kLsCharStep, 1);
     int found = 0;
-    if (GetItemText(&script, list, rank, 24, file))
+    if (GetItemText(&script, list, rank, kCellScript, file))
         found = GetScriptTokenText(TextOf(script).c_str(), directive, buffer, size);
     script.Destroy();
     return found;
@@ -346,7 +347,7 @@ int CATALOG::HasTranslatableNames(int list, const CATALOG* catalogue) {
 }
 
 int CATALOG::TranslateName(void* item, int list) const {
-    const CATFIELD* f = FindField(list, 0);
+    const CATFIELD* f = FindField(list, kCellName);
     if (!item || !f || f->offset < 0 || f->width <= 1) return 0;
     const int itemSize = GetSchemaItemSize(list);
     const int width = itemSize > 0 ? std::min<int>(f->width, itemSize - f->offset) : f->width;
@@ -419,13 +420,13 @@ bool KeyedText(const CATALOG& c, int keyList, int i, std::string& text, std::str
     LSCHAR t;
     t.Create(kLsCharStep, 1);
     if (keyList == 10 || keyList == 27 || keyList == 63) {
-        c.GetItemText(&t, list, i, 23, 0);
+        c.GetItemText(&t, list, i, kCellDescription, 0);
         text = TextOf(t);
     } else if (keyList == 54) {
-        c.GetItemText(&t, list, i, 134, 0);
+        c.GetItemText(&t, list, i, kCellText, 0);
         text = TextOf(t);
     } else {
-        const CATFIELD* f = CATALOG::FindField(nameList, 0);
+        const CATFIELD* f = CATALOG::FindField(nameList, kCellName);
         text = f && f->offset >= 0
                    ? FieldText(item, f->offset, std::min<int>(f->width, l->itemSize - f->offset))
                    : std::string();
@@ -556,7 +557,7 @@ int CATALOG::ResetStringsInDico() {
     LIST declarations;
     declarations.Create(kLsCharStep, 1);
     for (int b = 0; ok && b < UseList(kCatListBlocks)->count; ++b) {
-        GetItemText(&script, kCatListBlocks, b, 24, 0);
+        GetItemText(&script, kCatListBlocks, b, kCellScript, 0);
         std::string s = TextOf(script);
         for (char& ch : s)
             ch = char(platform::Cp1252Lower(static_cast<unsigned char>(ch)));
@@ -613,11 +614,11 @@ int CATALOG::SwitchLanguage(int lang, int forgetOwnTexts) {
                     LSCHAR d;
                     d.Create(kLsCharStep, 1);
                     SetText(&d, t.data());
-                    SetItemText(&d, list, i, 23);
+                    SetItemText(&d, list, i, kCellDescription);
                     d.Destroy();
                     continue;
                 }
-                const CATFIELD* f = FindField(nameList, 0);
+                const CATFIELD* f = FindField(nameList, kCellName);
                 auto* item = static_cast<char*>(UseItem(nameList, i));
                 if (!f || f->offset < 0 || !item) continue;
                 const int width = std::min<int>(f->width, GetSchemaItemSize(nameList) - f->offset);
@@ -640,10 +641,11 @@ int CATALOG::SwitchLanguage(int lang, int forgetOwnTexts) {
         for (int b = 0; b < UseList(kCatListBlocks)->count; ++b) {
             if (IsItemStandard(kCatListBlocks, b)) continue;
             if (char* n = static_cast<char*>(UseItem(kCatListBlockNames, b))) std::memset(n, 0, 31);
-            SetItemText(nullptr, kCatListBlocks, b, 23);
+            SetItemText(nullptr, kCatListBlocks, b, kCellDescription);
         }
         for (int m = 0; m < UseList(kCatListModels)->count; ++m)
-            if (!IsItemStandard(kCatListModels, m)) SetItemText(nullptr, kCatListModels, m, 23);
+            if (!IsItemStandard(kCatListModels, m))
+                SetItemText(nullptr, kCatListModels, m, kCellDescription);
     }
     return 1;
 }

@@ -627,7 +627,8 @@ int SampleSlots(const CATALOG* c, int list, int choice, int type, int position, 
     const LIST* l = c->UseList(list);
     if (!l || choice < 0 || choice >= l->count || !c->GetItemInList(list, rec, -1, choice, 0))
         return 0;
-    if ((ItemGet<uint16_t>(rec, 40) & 0x1000) && rec[109] != 0) return 1;
+    // A cut (its kind at 109) has no sample slots; a model choice is read at the same places.
+    if ((ItemGet<uint16_t>(rec, offsetof(BLOCKCHOICE, flags)) & BCF_CUT) && rec[109] != 0) return 1;
     const int side = list == 21 ? 18 : 29;
     if (type >= 0 && c->IsSampleFinishType(side, type)) {
         const int16_t p = int16_t(position);

@@ -6,6 +6,7 @@
 #include "engine/base/dico.h"
 #include "engine/base/resource_strings.h"
 #include "engine/catalog/catalog_cells.h"
+#include "engine/catalog/catalog_choices.h"
 #include "engine/catalog/catalog_records.h"
 #include "engine/catalog/catalog_embedded.h"
 
@@ -274,25 +275,26 @@ int CATALOG::GetTableColumnTitle(int table, int priceEnd, int column, int cluste
         char text[256] = {};
         GetColumnTitle(type, text, sizeof text);
         title = text;
-        if (type == 109) {
+        if (type == kCellMargin) {
             title = (catalogFlags & CATFLAG_MARGIN_PURCHASE) ? "% >>" : "<< %";
-        } else if (rank >= 0 && table == 3 && type == 110) {
+        } else if (rank >= 0 && table == 3 && type == kCellFinishChoice) {
             const int block = GetClusterRankOfItem(kCatListElements, rank);
             const auto* b = static_cast<const uint8_t*>(UseItem(kCatListBlocks, block));
             const int finishType = b ? ItemGet<int16_t>(b, 46) : -1;
             title = finishType >= 0 && finishType < UseList(kCatListBlockFinishTypes)->count
                         ? Name(this, 18, finishType)
                         : std::string(kBlank);
-        } else if (rank >= 0 && (table == 9 || table == 12) && type == 0) {
+        } else if (rank >= 0 && (table == 9 || table == 12) && type == kCellName) {
             const int typeList = table == 9 ? 29 : 18;
             const auto* option = static_cast<const uint8_t*>(UseItem(typeList, cluster));
             const bool generic = option && (option[31] & 0x80);
             if (table == 9 && generic) title = TitleString(815);
             if (table == 12 && generic && option[30] != 0) title = TitleString(815);
-        } else if (rank >= 0 && table == 12 && type >= 26 && type <= 33) {
-            const auto* choice = static_cast<const uint8_t*>(UseItem(kCatListBlockChoices, rank));
-            if (choice && (choice[41] & 0x10) && choice[109] != 0) title = kBlank;
-        } else if (rank >= 0 && (table == 17 || table == 18) && type == 101) {
+        } else if (rank >= 0 && table == 12 && type >= kCellTexture1 && type <= kCellTexture8) {
+            const auto* choice =
+                static_cast<const BLOCKCHOICE*>(UseItem(kCatListBlockChoices, rank));
+            if (choice && (choice->flags & BCF_CUT) && choice->CutKind() != 0) title = kBlank;
+        } else if (rank >= 0 && (table == 17 || table == 18) && type == kCellChained) {
             const auto* option = static_cast<const uint8_t*>(UseItem(list, rank));
             if (option && (option[31] & 0x80)) {
                 int16_t kind = 0;

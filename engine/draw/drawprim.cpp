@@ -172,21 +172,21 @@ int DRAWPRIM::GetPositionPointCount(int n) const {
     if (n <= 0) return 0;
     int moved;
     switch (type) {
-    case 23:
-    case 42:
-    case 52:
+    case primkind::kAngleDimension:
+    case primkind::kDecorFrame:
+    case primkind::kRadiusDimension:
         moved = 3;
         break;
-    case 51:
+    case primkind::kTextureFrame:
         moved = 0;
         break;
-    case 3:
-    case 5:
-    case 33:
-    case 34:
+    case primkind::kTextBox:
+    case primkind::kDimension:
+    case primkind::kPointLight:
+    case primkind::kOtherLight:
         moved = 1;
         break;
-    case 35:
+    case primkind::kSpotLight:
         moved = 2;
         break;
     default:

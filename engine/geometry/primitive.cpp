@@ -25,10 +25,51 @@ constexpr uint32_t kKindFlags[52] = {
     0x40000, 0x84C0C,    0x84E04,    0x100000,                                       // 48-51
 };
 
-constexpr int k2DOrder[] = {0, 2, 1, 6, 49, 43, 44, 9,  10, 30, 31, 32,
-                            7, 3, 4, 5, 21, 11, 12, 13, 37, 41, 48};
-constexpr int k3DOrder[] = {15, 25, 28, 29, 17, 42, 51, 0,  1,  2, 45,
-                            46, 47, 16, 50, 26, 27, 39, 40, 33, 35};
+namespace pk = primkind;
+constexpr int k2DOrder[] = {pk::kPolygon,
+                            pk::kHole,
+                            pk::kPolyline,
+                            pk::kCall2D,
+                            pk::kCall2DBetween,
+                            pk::kMouldingAlongPath,
+                            pk::kMouldingAroundOutline,
+                            pk::kLabelBox,
+                            pk::kRightAnchor,
+                            pk::kLeftAnchor,
+                            pk::kRightReceiver,
+                            pk::kLeftReceiver,
+                            pk::kTiles,
+                            pk::kTextBox,
+                            pk::kArrow,
+                            pk::kDimension,
+                            pk::kHandle,
+                            pk::kEllipse,
+                            pk::kArc,
+                            pk::kSector,
+                            pk::kPicture,
+                            pk::kFootprint,
+                            pk::kByteTable};
+constexpr int k3DOrder[] = {pk::kFace,
+                            pk::kTwoSidedFace,
+                            pk::kBillboardFace,
+                            pk::kOverlayFace,
+                            pk::kDecor,
+                            pk::kDecorFrame,
+                            pk::kTextureFrame,
+                            pk::kPolygon,
+                            pk::kPolyline,
+                            pk::kHole,
+                            pk::kDimensionSegment,
+                            pk::kHorizontalDimensionPoints,
+                            pk::kVerticalDimensionPoints,
+                            pk::kCall3D,
+                            pk::kCall3DBetween,
+                            pk::kProfileAlongPath,
+                            pk::kProfileAroundOutline,
+                            pk::kSnapInnerFace,
+                            pk::kSnapOuterFace,
+                            pk::kPointLight,
+                            pk::kSpotLight};
 
 constexpr uint32_t kValue2D =
     kPrimAngle | kPrimPair | kPrimPair2 | kPrimLength | kPrimHandle | kPrimShort0 | kPrimShort1;
@@ -37,7 +78,7 @@ constexpr int kPairsBytes = 16 * int(sizeof(VREFPAIR));
 constexpr int kPackOne = 16384;
 
 uint32_t FlagsOf(int kind) {
-    return kind >= 0 && kind < 52 ? kKindFlags[kind] : 0;
+    return kind >= 0 && kind < int(std::size(kKindFlags)) ? kKindFlags[kind] : 0;
 }
 
 // Where each parameter of a kind lies among its slots (-1: absent).
@@ -66,7 +107,7 @@ Layout MakeLayout(int kind, bool is3D, const void* slots, int count) {
     if (f & (is3D ? kValue3D : kValue2D)) take(L.value);
     if (is3D && (f & kPrimExtra)) take(L.extra);
     if (is3D && (f & kPrimLights)) {
-        const int got = std::min(kind == 35 ? 2 : 1, count - i);
+        const int got = std::min(kind == pk::kSpotLight ? 2 : 1, count - i);
         if (got > 0) {
             L.light = i;
             L.lightCount = got;
@@ -331,11 +372,11 @@ int32_t PRIMITIVE::GetDrawFlags(int32_t drawFlags) const {
             f |= 6;
     }
     if (flagsA & 0x80) f |= 0x40000;
-    if (kind == 26 || kind == 43) {
+    if (kind == pk::kProfileAlongPath || kind == pk::kMouldingAlongPath) {
         f |= 0x100;
         if (flagsB & 0x01) f |= 0x8000;
     }
-    if (kind == 27 || kind == 44) f |= 0x200;
+    if (kind == pk::kProfileAroundOutline || kind == pk::kMouldingAroundOutline) f |= 0x200;
     return f;
 }
 
@@ -372,11 +413,11 @@ int CATALOG_3DKindFromRank(int rank) {
 int16_t* PRIMITIVE_Use2DShortPair(const PRIMITIVE* prim, VPOINT2D* slots, int count) {
     if (!prim || !slots) return nullptr;
     switch (prim->kind) {
-    case 6:
-    case 7:
-    case 43:
-    case 44:
-    case 49:
+    case pk::kCall2D:
+    case pk::kTiles:
+    case pk::kMouldingAlongPath:
+    case pk::kMouldingAroundOutline:
+    case pk::kCall2DBetween:
         break;
     default:
         return nullptr;
@@ -388,11 +429,11 @@ int16_t* PRIMITIVE_Use2DShortPair(const PRIMITIVE* prim, VPOINT2D* slots, int co
 int16_t* PRIMITIVE_Use3DShortPair(const PRIMITIVE* prim, VPOINT3D* slots, int count) {
     if (!prim || !slots) return nullptr;
     switch (prim->kind) {
-    case 16:
-    case 26:
-    case 27:
-    case 36:
-    case 50:
+    case pk::kCall3D:
+    case pk::kProfileAlongPath:
+    case pk::kProfileAroundOutline:
+    case pk::kCall3DWithPair:
+    case pk::kCall3DBetween:
         break;
     default:
         return nullptr;
@@ -402,7 +443,7 @@ int16_t* PRIMITIVE_Use3DShortPair(const PRIMITIVE* prim, VPOINT3D* slots, int co
 }
 
 int16_t* PRIMITIVE_UseType42ShortPair(const PRIMITIVE* prim, VPOINT3D* slots, int count) {
-    if (!prim || !slots || prim->kind != 42 || count < 1) return nullptr;
+    if (!prim || !slots || prim->kind != pk::kDecorFrame || count < 1) return nullptr;
     return &slots[0].axis[0].den;
 }
 
@@ -529,10 +570,10 @@ int PRIMITIVE_Collect3DRefs(const PRIMITIVE* prim, const VPOINT3D* slots, int co
 int PRIMITIVE_Can2DBePacked(const PRIMITIVE* prim, const VPOINT2D* points, int n) {
     if (!prim || prim->IsPacked()) return 0;
     switch (prim->kind) {
-    case 0:
-    case 1:
-    case 2:
-    case 41:
+    case pk::kPolygon:
+    case pk::kPolyline:
+    case pk::kHole:
+    case pk::kFootprint:
         return VPOINT2D::Tab_IsRatioOnly(points, n) ? 1 : 0;
     default:
         return 0;
@@ -542,18 +583,18 @@ int PRIMITIVE_Can2DBePacked(const PRIMITIVE* prim, const VPOINT2D* points, int n
 int PRIMITIVE_Can3DBePacked(const PRIMITIVE* prim, const VPOINT3D* points, int n) {
     if (!prim || prim->IsPacked()) return 0;
     switch (prim->kind) {
-    case 0:
-    case 1:
-    case 2:
-    case 15:
-    case 25:
-    case 28:
-    case 29:
-    case 39:
-    case 40:
-    case 45:
-    case 46:
-    case 47:
+    case pk::kPolygon:
+    case pk::kPolyline:
+    case pk::kHole:
+    case pk::kFace:
+    case pk::kTwoSidedFace:
+    case pk::kBillboardFace:
+    case pk::kOverlayFace:
+    case pk::kSnapInnerFace:
+    case pk::kSnapOuterFace:
+    case pk::kDimensionSegment:
+    case pk::kHorizontalDimensionPoints:
+    case pk::kVerticalDimensionPoints:
         return VPOINT3D::Tab_IsRatioOnly(points, n) ? 1 : 0;
     default:
         return 0;
@@ -688,7 +729,7 @@ void PRIM3DPARAMS::Build(int newKind, const LIST* params) {
     }
     if (L.extra >= 0) extra = slots[L.extra];
     // Two lights are stored second one first.
-    if (L.lightCount == 1) light[newKind == 35 ? 1 : 0] = slots[L.light];
+    if (L.lightCount == 1) light[newKind == pk::kSpotLight ? 1 : 0] = slots[L.light];
     if (L.lightCount == 2) {
         light[1] = slots[L.light];
         light[0] = slots[L.light + 1];
@@ -713,7 +754,7 @@ int PRIM3DPARAMS::ToList(int newKind, LIST* out) const {
     }
     if ((f & kPrimExtra) && !Append(s, extra)) return 0;
     if (f & kPrimLights) {
-        if (newKind == 35) {
+        if (newKind == pk::kSpotLight) {
             if (!Append(s, light[1]) || !Append(s, light[0])) return 0;
         } else if (!Append(s, light[0])) {
             return 0;

@@ -11,6 +11,70 @@
 
 struct LIST;
 
+// The kinds of drawing primitives: PRIMITIVE::kind in a catalogue's 2D and 3D drawings, and the
+// type of the plan and 3D store entries built from them. The values are the .cat file's (every
+// stored primitive carries one) and may never change. 2D and 3D drawings share the numbering,
+// each using its own kinds (the editors' display orders list them); the kinds marked "engine"
+// are never stored in a catalogue: the engine makes them for the entries it draws itself.
+namespace primkind {
+enum Kind : uint8_t {
+    kPolygon = 0,                    // a filled ring; in 3D a flat face that opens a part
+    kPolyline = 1,                   // an open line through the points
+    kHole = 2,                       // a ring cut out of the polygon or face before it
+    kTextBox = 3,                    // a text in a box at a position, size and angle
+    kArrow = 4,                      // an arrow from a start to a second point
+    kDimension = 5,                  // a dimension line from a start to a second point
+    kCall2D = 6,                     // a 2D drawing called at a position, size and angle
+    kTiles = 7,                      // a 2D drawing laid as tiles over the points' outline
+    kReserved8 = 8,                  // position, size, angle, points: nothing offers or lays it
+    kLabelBox = 9,                   // a label in a box at a position, size and angle
+    kRightAnchor = 10,               // a snap point a neighbour's left side joins
+    kEllipse = 11,                   // an ellipse in a box at a position, size and angle
+    kArc = 12,                       // an arc of an ellipse between two angles
+    kSector = 13,                    // a sector of an ellipse between two angles
+    kReserved14 = 14,                // no parameters; nothing makes or draws it
+    kFace = 15,                      // 3D: a face opening a part, smoothed with the next
+    kCall3D = 16,                    // 3D: a 3D drawing called at a position, size, angles
+    kDecor = 17,                     // 3D: where a decor is laid on the face before it
+    kBackgroundMode = 18,            // engine: the background mode of the text after it
+    kReserved19 = 19,                // no parameters; nothing makes or draws it
+    kWallBody = 20,                  // engine: a wall's body in plan
+    kHandle = 21,                    // 2D: a handle's place, drawn from the handle's drawing
+    kElevationSymbol = 22,           // engine: the mark of an elevation in plan
+    kAngleDimension = 23,            // engine: a dimension of an angle
+    kTurnedRect = 24,                // engine: a rectangle at an angle
+    kTwoSidedFace = 25,              // 3D: a face seen from both sides, smoothed
+    kProfileAlongPath = 26,          // 3D: a profile drawing laid along the points
+    kProfileAroundOutline = 27,      // 3D: a profile laid round the points' closed outline
+    kBillboardFace = 28,             // 3D: a face that turns to the viewer
+    kOverlayFace = 29,               // 3D: a face drawn over the others
+    kLeftAnchor = 30,                // a snap point a neighbour's right side joins
+    kRightReceiver = 31,             // a snap slot that takes a right anchor
+    kLeftReceiver = 32,              // a snap slot that takes a left anchor
+    kPointLight = 33,                // 3D: a light shining all round
+    kOtherLight = 34,                // 3D: a third sort of light, lit as a point by photos
+    kSpotLight = 35,                 // 3D: a light shining at a target
+    kCall3DWithPair = 36,            // 3D: a 3D drawing called, a value pair handed down
+    kPicture = 37,                   // 2D: a picture file in a box
+    kMetafile = 38,                  // engine: a metafile played in a box
+    kSnapInnerFace = 39,             // 3D: a face of magnet points inside the drawing
+    kSnapOuterFace = 40,             // 3D: a face of magnet points outside the drawing
+    kFootprint = 41,                 // 2D: the drawing's outline on the floor, not drawn
+    kDecorFrame = 42,                // 3D: a decor laid in a frame of points, two values
+    kMouldingAlongPath = 43,         // 2D: a moulding drawing laid along the points
+    kMouldingAroundOutline = 44,     // 2D: a moulding laid round the points' closed outline
+    kDimensionSegment = 45,          // a segment an automatic dimension measures
+    kHorizontalDimensionPoints = 46, // points an automatic dimension measures across
+    kVerticalDimensionPoints = 47,   // points an automatic dimension measures up
+    kByteTable = 48,                 // 2D: a table of bytes; lays nothing
+    kCall2DBetween = 49,             // 2D: a 2D drawing called between two points
+    kCall3DBetween = 50,             // 3D: a 3D drawing called between two points
+    kTextureFrame = 51,              // 3D: a texture's (u, v) frame on the last face
+    kRadiusDimension = 52,           // engine: a dimension of a radius
+    kEnhancedMetafile = 53,          // engine: an enhanced metafile played in a box
+};
+} // namespace primkind
+
 // Bits of a kind's flag word.
 constexpr uint32_t kPrimPosition = 0x0001;
 constexpr uint32_t kPrimAngle = 0x0002;
@@ -127,8 +191,8 @@ int CATALOG_2DKindFromRank(int rank);
 int CATALOG_3DKindToRank(int kind);
 int CATALOG_3DKindFromRank(int rank);
 
-// The second int16 of the drawing pair (2D kinds 6, 7, 43, 44, 49), of the 3D drawing
-// number (3D kinds 16, 26, 27, 36, 50) or of kind 42's first slot; null for other kinds or
+// The second int16 of the drawing pair (the 2D calls, tiles and mouldings), of the 3D drawing
+// number (the 3D calls and profiles) or of a decor frame's first slot; null for other kinds or
 // when the slot is missing.
 int16_t* PRIMITIVE_Use2DShortPair(const PRIMITIVE* prim, VPOINT2D* slots, int count);
 int16_t* PRIMITIVE_Use3DShortPair(const PRIMITIVE* prim, VPOINT3D* slots, int count);

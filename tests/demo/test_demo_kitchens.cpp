@@ -28,6 +28,7 @@
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_list.h"
 #include "engine/catalog/catalog_spool.h"
+#include "engine/geometry/primitive.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 
@@ -619,8 +620,8 @@ bool Trace(demo::CatalogueBuilder& b, int drawing, int code, int texture, bool s
     points.push_back(DrawingPoint(1, 1, 0, 1, 1, -inset));
     points.push_back(DrawingPoint(0, 1, 0, 1, 1, -inset));
     if (sides) points.push_back(DrawingPoint(0, 1, 0, 0, 1, 0));
-    return b.c()->Build2DPrimitive(0, drawing, 1, 0, 35 + code, texture, nullptr, nullptr,
-                                   points.data(), int(points.size())) == 1;
+    return b.c()->Build2DPrimitive(0, drawing, primkind::kPolyline, 0, 35 + code, texture, nullptr,
+                                   nullptr, points.data(), int(points.size())) == 1;
 }
 
 int32_t Price(int width) {

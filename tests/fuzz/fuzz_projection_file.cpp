@@ -2,6 +2,7 @@
 // (a box on a floor), then used as a drawing would: hidden faces sorted, shadows projected,
 // the store drawn in its order with decor and shadows.
 #include "engine/base/dibsection.h"
+#include "engine/geometry/primitive.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/model/view/drawentries.h"
 #include "engine/draw/drawprim.h"
@@ -28,7 +29,7 @@ void AddFace(SCENE2D* s, const std::vector<POINT3D>& pts, COLORREF colour) {
     part.normal = n;
     s->AddEntry3DPart(&part, 0);
     DRAWPRIM d;
-    d.Init(0);
+    d.Init(primkind::kPolygon);
     d.colourClass = 3;
     d.SetPenAndBrush(0, 0, 0, colour);
     s->AddLastEntryPrimitive3D(&d, pts.data(), int(pts.size()));
@@ -55,7 +56,7 @@ SCENE2D* NewStore() {
     s->SortHiddenFaces(0, nullptr);
     s->BuildShadows(0, nullptr);
     DRAWPRIM decor;
-    decor.Init(0);
+    decor.Init(primkind::kPolygon);
     decor.SetPenAndBrush(0, 0, 0, RGB(1, 2, 3));
     const POINT2D square[4] = {{0, 0}, {0, 10}, {10, 10}, {10, 0}};
     // On the floor's entry, its 2D points at the primitive's place in layer 1.

@@ -14,6 +14,7 @@
 #pragma once
 
 #include "engine/geometry/geomath.h"
+#include "engine/geometry/primitive.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 #include "engine/draw/drawprim.h"
@@ -97,7 +98,7 @@ inline DRAWPRIM SyncPrimitive(const SyncPoint& p) {
 
 inline DRAWPRIM ContourPrimitive(const ContourLine& line) {
     DRAWPRIM d;
-    d.Init(1);
+    d.Init(primkind::kPolyline);
     d.colourClass = uint8_t(35 + line.code);
     d.baseClass = d.colourClass;
     d.SetPenAndBrush(line.penStyle, 0, line.brushStyle, line.brushColour);
@@ -223,7 +224,7 @@ inline POINT3DD FaceNormal(const std::vector<POINT3D>& pts) {
 // A face polygon (type 0) filled with a colour, colour class 3.
 inline DRAWPRIM FacePrimitive(COLORREF colour) {
     DRAWPRIM d;
-    d.Init(0);
+    d.Init(primkind::kPolygon);
     d.colourClass = 3;
     d.baseClass = 3;
     d.SetPenAndBrush(0, 0, 0, colour);
@@ -270,7 +271,7 @@ inline int PutEntry3D(SCENE2D& store, int rank, const std::vector<std::vector<PO
     if (coteSegment.size() >= 2) {
         ENTRY3DPART part = scene2d_detail::NewPart3D(0);
         DRAWPRIM d;
-        d.Init(45);
+        d.Init(primkind::kDimensionSegment);
         if (!S.AddEntry3DPart(&part, 0) ||
             !S.AddLastEntryPrimitive3D(&d, coteSegment.data(), int(coteSegment.size())))
             return 0;
@@ -396,7 +397,7 @@ inline std::vector<int32_t> Entry3DContents(const SCENE* s, int rank) {
 constexpr POINT2D kMarker{-77777, 55555};
 inline int AddMarker(SCENE* s, int rank) {
     DRAWPRIM prim;
-    prim.Init(10);
+    prim.Init(primkind::kRightAnchor);
     const POINT2D slots[2] = {kMarker, DRAWPRIM_DoubleSlot(0.0)};
     return s->store2D.AddEntryPrimitive(rank, prim, slots, 2);
 }
@@ -411,7 +412,7 @@ inline bool HasMarker(const SCENE* s, int rank) {
 // it away, and the entry's own primitives stay first, as its outline's readers expect.
 inline int AddEndMark(SCENE* s, int rank) {
     DRAWPRIM mark;
-    mark.Init(1);
+    mark.Init(primkind::kPolyline);
     const POINT2D points[2] = {{7, 7}, {8, 8}};
     return s->store2D.AddEntryPrimitive(rank, mark, points, 2);
 }

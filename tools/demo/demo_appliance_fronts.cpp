@@ -8,7 +8,7 @@ namespace {
 // or height moved by units.
 void Panel(CatalogueBuilder& b, int drawing, int texture, int x0n, int x0, int y0n, int y0, int x1n,
            int x1, int y1n, int y1) {
-    b.DecorShape(drawing, 0, 0, texture,
+    b.DecorShape(drawing, primkind::kPolygon, 0, texture,
                  {DrawingPoint(x0n, 1, x0, y0n, 1, y0), DrawingPoint(x1n, 1, x1, y0n, 1, y0),
                   DrawingPoint(x1n, 1, x1, y1n, 1, y1), DrawingPoint(x0n, 1, x0, y1n, 1, y1)});
 }
@@ -25,7 +25,7 @@ int OvenFront(CatalogueBuilder& b, const char* name, const FrontTextures& t) {
     // The handle bar across the door's top, standing off its ends.
     Panel(b, drawing, t.steel, 0, 50, 1, -kStrip - 70, 1, -50, 1, -kStrip - 40);
     // The strip: a display in its middle between two knobs.
-    b.DecorShape(drawing, 0, 0, t.controls,
+    b.DecorShape(drawing, primkind::kPolygon, 0, t.controls,
                  {DrawingPoint(1, 2, -80, 1, 1, -kStrip + 25),
                   DrawingPoint(1, 2, 80, 1, 1, -kStrip + 25), DrawingPoint(1, 2, 80, 1, 1, -25),
                   DrawingPoint(1, 2, -80, 1, 1, -25)});

@@ -2,6 +2,7 @@
 
 #include "engine/base/list.h"
 #include "engine/base/material.h"
+#include "engine/catalog/catalog_cells.h"
 #include "engine/geometry/vpoint.h"
 #include "engine/catalog/catalog_blocks.h"
 #include "engine/catalog/catalog_calls.h"
@@ -177,8 +178,8 @@ void CatalogueBuilder::Script(int category, int rank, const char* script) {
     LSCHAR text;
     text.Create(kLsCharStep, 1);
     const int block = BlockRank(category, rank);
-    const int ok =
-        block >= 0 && text.AddString(script) && cat_->SetItemText(&text, kCatListBlocks, block, 24);
+    const int ok = block >= 0 && text.AddString(script) &&
+                   cat_->SetItemText(&text, kCatListBlocks, block, kCellScript);
     text.Destroy();
     Check(ok, std::string("script ") + script);
 }
@@ -209,13 +210,14 @@ int CatalogueBuilder::Plan(const char* name, int symbol, int ellipses, int colou
                                  Point2D(0, 1, 1, 1)};
     // Colour class 0 keeps the symbol's own texture whatever the object's finishes: the plan
     // shows each article in the colours of its kind, outlined by the texture's pen.
-    Check(cat_->Build2DPrimitive(0, drawing, 0, 0, colourClass, symbol, nullptr, nullptr, outline,
-                                 4),
+    Check(cat_->Build2DPrimitive(0, drawing, primkind::kPolygon, 0, colourClass, symbol, nullptr,
+                                 nullptr, outline, 4),
           std::string("outline of ") + name);
     for (int i = 0; Ok() && i < ellipses; ++i) {
         const VPOINT2D centre = Point2D(2 * i + 1, 2 * ellipses, 1, 2);
         const VPOINT2D size = Point2D(2, 3 * ellipses, 1, 2);
-        Check(cat_->Build2DPrimitive(0, drawing, 11, 0, 0, symbol, &centre, &size, nullptr, 0),
+        Check(cat_->Build2DPrimitive(0, drawing, primkind::kEllipse, 0, 0, symbol, &centre, &size,
+                                     nullptr, 0),
               std::string("ellipse of ") + name);
     }
     return Ok() ? drawing : -1;
@@ -225,7 +227,7 @@ void CatalogueBuilder::PlanShape(int drawing, int kind, int symbol,
                                  const std::vector<VPOINT2D>& points) {
     if (!Ok()) return;
     const VPOINT2D* p = points.data();
-    const bool ellipse = kind == 11;
+    const bool ellipse = kind == primkind::kEllipse;
     Check(drawing >= 0 && (!ellipse || points.size() == 2) &&
               cat_->Build2DPrimitive(0, drawing, kind, 0, 0, symbol, ellipse ? &p[0] : nullptr,
                                      ellipse ? &p[1] : nullptr, ellipse ? nullptr : p,
@@ -241,7 +243,7 @@ int CatalogueBuilder::DoorPlan(const char* name, int symbol) {
         p.flags = uint16_t((p.flags & ~(kVpXFromP | kVpYFromP)) | kVpXFromL | kVpYFromL);
         return p;
     };
-    PlanShape(drawing, 1, symbol, {across(0, 1, 0, 1), across(0, 1, -1, 1)});
+    PlanShape(drawing, primkind::kPolyline, symbol, {across(0, 1, 0, 1), across(0, 1, -1, 1)});
     constexpr int kSteps = 12;
     std::vector<VPOINT2D> arc;
     for (int k = 0; k <= kSteps; ++k) {
@@ -249,14 +251,14 @@ int CatalogueBuilder::DoorPlan(const char* name, int symbol) {
         arc.push_back(across(int(std::lround(1000 * std::cos(a))), 1000,
                              -int(std::lround(1000 * std::sin(a))), 1000));
     }
-    PlanShape(drawing, 1, symbol, arc);
+    PlanShape(drawing, primkind::kPolyline, symbol, arc);
     return Ok() ? drawing : -1;
 }
 
 int CatalogueBuilder::WindowPlan(const char* name, int symbol) {
     const int drawing = Plan(name, symbol);
     for (const int y : {38, 62})
-        PlanShape(drawing, 1, symbol,
+        PlanShape(drawing, primkind::kPolyline, symbol,
                   {DrawingPoint(0, 1, 0, y, 100, 0), DrawingPoint(1, 1, 0, y, 100, 0)});
     return Ok() ? drawing : -1;
 }
@@ -265,7 +267,7 @@ int CatalogueBuilder::Box(const char* name, int colourClass, int texture) {
     if (!Ok() || !Check(cat_->Add3DDrawing(name), std::string("3D drawing ") + name)) return -1;
     const int drawing = cat_->UseList(kCatListDrawings3D)->count - 1;
     PRIMITIVE face;
-    face.Init(15);
+    face.Init(primkind::kFace);
     face.texture = int16_t(texture);
     face.colourClass = uint8_t(colourClass);
     const VPOINT3D base[5] = {Point3D(0, 0, 0), Point3D(1, 0, 0), Point3D(1, 1, 0),
@@ -292,7 +294,7 @@ int CatalogueBuilder::OpeningBox(const char* name) {
     for (int e = 0; e < 4; ++e)
         faces.push_back({at(e, 0), at(e, 1), at((e + 1) % 4, 1), at((e + 1) % 4, 0)});
     PRIMITIVE face;
-    face.Init(15);
+    face.Init(primkind::kFace);
     face.texture = -1;
     face.colourClass = 1;
     LIST points;
@@ -337,23 +339,27 @@ int CatalogueBuilder::OpeningFrame(const char* name, int reveal, int16_t leaf) {
     // The outlines the wall cuts out, wound like a box's faces (clockwise seen from outside),
     // open rings of four points: snap point runs, which no view draws and no renderer takes,
     // so that the opening shows through where a face would close it.
-    constexpr uint8_t kSnapPoints = 39, kFace = 15, kDoubleFace = 25;
-    add(kSnapPoints, 1, -1, {at(0, 0, 1, 0), at(1, 0, 1, 0), at(2, 0, 1, 0), at(3, 0, 1, 0)});
-    add(kSnapPoints, 1, -1, {at(3, 1, 1, 0), at(2, 1, 1, 0), at(1, 1, 1, 0), at(0, 1, 1, 0)});
+    add(primkind::kSnapInnerFace, 1, -1,
+        {at(0, 0, 1, 0), at(1, 0, 1, 0), at(2, 0, 1, 0), at(3, 0, 1, 0)});
+    add(primkind::kSnapInnerFace, 1, -1,
+        {at(3, 1, 1, 0), at(2, 1, 1, 0), at(1, 1, 1, 0), at(0, 1, 1, 0)});
     // The reveals: the sides, the head and the sill of the hole through the wall.
     for (int e = 0; e < 4; ++e)
-        add(kDoubleFace, 0, reveal,
+        add(primkind::kTwoSidedFace, 0, reveal,
             {at(e, 0, 1, 0), at(e, 1, 1, 0), at((e + 1) % 4, 1, 1, 0), at((e + 1) % 4, 0, 1, 0)});
     if (leaf <= 0) {
         // The pane across the middle of the wall.
-        add(kDoubleFace, 1, -1, {at(0, 1, 2, 0), at(1, 1, 2, 0), at(2, 1, 2, 0), at(3, 1, 2, 0)});
+        add(primkind::kTwoSidedFace, 1, -1,
+            {at(0, 1, 2, 0), at(1, 1, 2, 0), at(2, 1, 2, 0), at(3, 1, 2, 0)});
     } else {
         // The leaf: a slab across the middle of the wall, its faces wound outwards.
         const int h = leaf / 2, f = -h, b = leaf - h;
-        add(kFace, 1, -1, {at(0, 1, 2, f), at(1, 1, 2, f), at(2, 1, 2, f), at(3, 1, 2, f)});
-        add(kFace, 1, -1, {at(3, 1, 2, b), at(2, 1, 2, b), at(1, 1, 2, b), at(0, 1, 2, b)});
+        add(primkind::kFace, 1, -1,
+            {at(0, 1, 2, f), at(1, 1, 2, f), at(2, 1, 2, f), at(3, 1, 2, f)});
+        add(primkind::kFace, 1, -1,
+            {at(3, 1, 2, b), at(2, 1, 2, b), at(1, 1, 2, b), at(0, 1, 2, b)});
         for (int e = 0; e < 4; ++e)
-            add(kFace, 1, -1,
+            add(primkind::kFace, 1, -1,
                 {at(e, 1, 2, f), at(e, 1, 2, b), at((e + 1) % 4, 1, 2, b),
                  at((e + 1) % 4, 1, 2, f)});
     }
@@ -390,7 +396,7 @@ int CatalogueBuilder::ApplianceTop(const char* name, int texture, int16_t rim,
             faces.push_back({at(c[e], zn0, dz0), at(c[e], zn1, dz1), at(c[(e + 1) % 4], zn1, dz1),
                              at(c[(e + 1) % 4], zn0, dz0)});
         PRIMITIVE face;
-        face.Init(15);
+        face.Init(primkind::kFace);
         face.texture = -1;
         face.colourClass = 1;
         for (const auto& f : faces) {
@@ -420,7 +426,7 @@ int CatalogueBuilder::ApplianceTop(const char* name, int texture, int16_t rim,
             added = added && points.AddItem(&p);
         }
         PRIMITIVE face;
-        face.Init(15);
+        face.Init(primkind::kFace);
         face.texture = int16_t(texture);
         face.colourClass = 0;
         added = added && D2311(cat_, &face, &points, drawing, -1);
@@ -443,7 +449,7 @@ int CatalogueBuilder::HandleBox(const char* name, int colourClass, int16_t heigh
         return p;
     };
     PRIMITIVE face;
-    face.Init(15);
+    face.Init(primkind::kFace);
     face.texture = -1;
     face.colourClass = uint8_t(colourClass);
     const VPOINT3D base[5] = {at(-1, -1, -1), at(1, -1, -1), at(1, 1, -1), at(-1, 1, -1),
@@ -486,7 +492,7 @@ int CatalogueBuilder::HousingBox(const char* name, int carcass, int16_t low, int
     // between. Each face wound clockwise seen from outside, as an extruded box's are.
     constexpr int kCarcassClass = 20;
     PRIMITIVE face;
-    face.Init(15);
+    face.Init(primkind::kFace);
     face.texture = int16_t(carcass);
     face.colourClass = kCarcassClass;
     const int16_t in = int16_t(-recess);
@@ -515,11 +521,11 @@ int CatalogueBuilder::HousingBox(const char* name, int carcass, int16_t low, int
     // The door panels below and above the opening, 1 unit in front of the unit's front, wound
     // as DoorBox's, each with its decor position (the lower door's, then the upper one's).
     PRIMITIVE panel;
-    panel.Init(15);
+    panel.Init(primkind::kFace);
     panel.texture = -1;
     panel.colourClass = 1;
     PRIMITIVE position;
-    position.Init(17);
+    position.Init(primkind::kDecor);
     position.texture = -1;
     position.colourClass = 1;
     struct Span {
@@ -540,7 +546,7 @@ int CatalogueBuilder::HousingBox(const char* name, int carcass, int16_t low, int
         added = added && points.AddItems(frame, 3) && D2311(cat_, &position, &points, drawing, -1);
     }
     PRIMITIVE measure;
-    measure.Init(45);
+    measure.Init(primkind::kDimensionSegment);
     measure.texture = -1;
     measure.colourClass = 1;
     const VPOINT3D width[2] = {Point3DAt(0, 1, 1, 0), Point3DAt(1, 1, 1, 0)};
@@ -562,21 +568,21 @@ void CatalogueBuilder::AddDoor(int drawing, const char* name, bool measured) {
     // The door: a panel 1 unit in front of the box's front face (y = depth), wound like the
     // box's faces, then the decor position that lays the door front on it.
     PRIMITIVE panel;
-    panel.Init(15);
+    panel.Init(primkind::kFace);
     panel.texture = -1;
     panel.colourClass = 1;
     const VPOINT3D corners[5] = {Point3DAt(0, 1, 1, 0), Point3DAt(1, 1, 1, 0),
                                  Point3DAt(1, 1, 1, 1), Point3DAt(0, 1, 1, 1),
                                  Point3DAt(0, 1, 1, 0)};
     PRIMITIVE position;
-    position.Init(17);
+    position.Init(primkind::kDecor);
     position.texture = -1;
     position.colourClass = 1;
     const VPOINT3D frame[3] = {Point3DAt(0, 1, 1, 0), Point3DAt(1, 1, 1, 0),
                                Point3DAt(0, 1, 1, 1)};
     // The width the elevation's automatic dimensions measure: the door's bottom edge.
     PRIMITIVE measure;
-    measure.Init(45);
+    measure.Init(primkind::kDimensionSegment);
     measure.texture = -1;
     measure.colourClass = 1;
     const VPOINT3D width[2] = {Point3DAt(0, 1, 1, 0), Point3DAt(1, 1, 1, 0)};
@@ -596,7 +602,7 @@ void CatalogueBuilder::AddDoor(int drawing, const char* name, bool measured) {
 void CatalogueBuilder::HeightMarks(int drawing, int16_t aboveTop) {
     if (!Ok()) return;
     PRIMITIVE marks;
-    marks.Init(47);
+    marks.Init(primkind::kVerticalDimensionPoints);
     marks.texture = -1;
     marks.colourClass = 1;
     VPOINT3D top;
@@ -629,8 +635,8 @@ void CatalogueBuilder::DecorShape(int drawing, int kind, int colourClass, int te
 
 void CatalogueBuilder::DecorHandle(int drawing, const VPOINT2D& at) {
     if (!Ok()) return;
-    Check(drawing >= 0 && cat_->Build2DPrimitive(kDecorSet, drawing, 21, 0, 0, -1, &at, nullptr,
-                                                 nullptr, 0),
+    Check(drawing >= 0 && cat_->Build2DPrimitive(kDecorSet, drawing, primkind::kHandle, 0, 0, -1,
+                                                 &at, nullptr, nullptr, 0),
           "handle of decor drawing " + std::to_string(drawing));
 }
 
@@ -709,7 +715,7 @@ int CatalogueBuilder::WorktopProfile(const char* name, int colourClass, int text
         {Point3D(1, 1, 0), Point3D(1, 0, 0), Point3D(1, 0, 1), Point3D(1, 1, 1), Point3D(1, 1, 0)},
     };
     PRIMITIVE face;
-    face.Init(15);
+    face.Init(primkind::kFace);
     face.texture = int16_t(texture);
     face.colourClass = uint8_t(colourClass);
     LIST points;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "engine/catalog/catalog.h"
+#include "engine/geometry/primitive.h"
 #include "engine/geometry/vpoint.h"
 #include "engine/catalog/catalog_records.h"
 
@@ -102,8 +103,8 @@ class CatalogueBuilder {
     // colourClass 3 and up take the object's own colour of that slot (3 the first).
     int Plan(const char* name, int symbol, int ellipses = 0, int colourClass = 0);
     // A shape added to a plan drawing (set 0) in the symbol texture's pen and fill: a polygon
-    // (kind 0) or a polyline (kind 1) through the points, or an ellipse (kind 11) of a size at
-    // a centre (the first two points).
+    // or a polyline through the points, or an ellipse of a size at a centre (the first two
+    // points); `kind` a primkind.
     void PlanShape(int drawing, int kind, int symbol, const std::vector<VPOINT2D>& points);
     // The plan of a door: its frame over the width and depth, its leaf open square to the wall
     // and the arc the leaf sweeps, before the depth's 0 (the room's side); its rank.
@@ -152,14 +153,14 @@ class CatalogueBuilder {
     // The door panel of DoorBox alone, with its decor position, where no box stands behind it:
     // the front laid on an appliance built in among the units; its rank.
     int DoorPanel(const char* name);
-    // The heights a fitter reads off an elevation, as vertical dimension points (kind 47) on
+    // The heights a fitter reads off an elevation, as vertical dimension points on
     // the left side of a 3D drawing's front: its bottom and `aboveTop` units above its top (a
     // base unit's worktop stands on it).
     void HeightMarks(int drawing, int16_t aboveTop);
     // An empty drawing of the decor geometry set, which door fronts and handles are drawn in;
     // its rank in the set.
     int DecorDrawing(const char* name);
-    // A polygon (kind 0) or polyline (kind 1) of a decor drawing, in a colour class (19 the
+    // A polygon or polyline (`kind`, a primkind) of a decor drawing, in a colour class (19 the
     // model's front finish, 27 its handle finish) or, with class 0, in a texture of its own.
     void DecorShape(int drawing, int kind, int colourClass, int texture,
                     std::initializer_list<VPOINT2D> points);

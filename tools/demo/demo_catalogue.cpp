@@ -97,9 +97,9 @@ void Door(CatalogueBuilder& b, int drawing, const DoorSpan& d, int joint, const 
                                  DrawingPoint(d.x1, d.n, -in, d.y0n, 1, d.y0 + in),
                                  DrawingPoint(d.x1, d.n, -in, d.y1n, 1, d.y1 - in),
                                  DrawingPoint(d.x0, d.n, in, d.y1n, 1, d.y1 - in)};
-    b.DecorShape(drawing, 0, kFrontFinishClass, -1,
+    b.DecorShape(drawing, primkind::kPolygon, kFrontFinishClass, -1,
                  {corners[0], corners[1], corners[2], corners[3]});
-    b.DecorShape(drawing, 1, 0, joint,
+    b.DecorShape(drawing, primkind::kPolyline, 0, joint,
                  {corners[0], corners[1], corners[2], corners[3], corners[0]});
     b.DecorHandle(drawing, handle);
 }
@@ -291,10 +291,12 @@ std::string WriteDemoCatalogue(Output& out) {
     const VPOINT2D centred[4] = {DrawingPoint(-1, 2, 0, -1, 2, 0), DrawingPoint(1, 2, 0, -1, 2, 0),
                                  DrawingPoint(1, 2, 0, 1, 2, 0), DrawingPoint(-1, 2, 0, 1, 2, 0)};
     const int barDrawing = b.DecorDrawing(t.Use("Poignée barre", "Bar handle"));
-    b.DecorShape(barDrawing, 0, 27, -1, {centred[0], centred[1], centred[2], centred[3]});
+    b.DecorShape(barDrawing, primkind::kPolygon, 27, -1,
+                 {centred[0], centred[1], centred[2], centred[3]});
     const int bar3D = b.HandleBox(t.Use("Poignée barre", "Bar handle"), 27, 30);
     const int knobDrawing = b.DecorDrawing(t.Use("Bouton rond", "Round knob"));
-    b.DecorShape(knobDrawing, 0, 27, -1, {centred[0], centred[1], centred[2], centred[3]});
+    b.DecorShape(knobDrawing, primkind::kPolygon, 27, -1,
+                 {centred[0], centred[1], centred[2], centred[3]});
     const int knob3D = b.HandleBox(t.Use("Bouton rond", "Round knob"), 27, 25);
     // Plan symbols: each kind of article filled in a light colour of its own and outlined in
     // dark grey, as a designer draws a plan.
@@ -346,24 +348,24 @@ std::string WriteDemoCatalogue(Output& out) {
     // The sink: its bowl on the left with the drain in its middle, the tap behind it, the
     // drainer's grooves on the right (the back of an article is at the depth's 0).
     const int sinkPlan = b.Plan(t.Use("Évier", "Sink"), applianceSymbol);
-    b.PlanShape(sinkPlan, 0, applianceSymbol,
+    b.PlanShape(sinkPlan, primkind::kPolygon, applianceSymbol,
                 {DrawingPoint(8, 100, 0, 18, 100, 0), DrawingPoint(56, 100, 0, 18, 100, 0),
                  DrawingPoint(56, 100, 0, 88, 100, 0), DrawingPoint(8, 100, 0, 88, 100, 0)});
-    b.PlanShape(sinkPlan, 11, applianceSymbol,
+    b.PlanShape(sinkPlan, primkind::kEllipse, applianceSymbol,
                 {DrawingPoint(32, 100, 0, 53, 100, 0), Across(6, 100, 6, 100)});
-    b.PlanShape(sinkPlan, 11, applianceSymbol,
+    b.PlanShape(sinkPlan, primkind::kEllipse, applianceSymbol,
                 {DrawingPoint(32, 100, 0, 9, 100, 0), Across(5, 100, 5, 100)});
     for (int groove = 0; groove < 4; ++groove)
-        b.PlanShape(sinkPlan, 1, applianceSymbol,
+        b.PlanShape(sinkPlan, primkind::kPolyline, applianceSymbol,
                     {DrawingPoint(64, 100, 0, 26 + 16 * groove, 100, 0),
                      DrawingPoint(92, 100, 0, 26 + 16 * groove, 100, 0)});
     // The hob: four rings, two large and two small, each an outer and an inner circle.
     const int hobPlan = b.Plan(t.Use("Plaque", "Hob"), applianceSymbol);
     for (const HobRing& r : kHobRings) {
-        b.PlanShape(hobPlan, 11, applianceSymbol,
+        b.PlanShape(hobPlan, primkind::kEllipse, applianceSymbol,
                     {DrawingPoint(r.x, 100, 0, r.y, 100, 0), Across(r.size, 100, r.size, 100)});
         b.PlanShape(
-            hobPlan, 11, applianceSymbol,
+            hobPlan, primkind::kEllipse, applianceSymbol,
             {DrawingPoint(r.x, 100, 0, r.y, 100, 0), Across(r.size / 2, 100, r.size / 2, 100)});
     }
     const int appliancePlan = b.Plan(t.Use("Appareil", "Appliance"), applianceSymbol);

@@ -15,15 +15,14 @@ namespace {
 // the back right corner, the front right, the front left, the back left, the way the outline
 // of a unit turns. The back, against the wall, is left out, so that a run returns along the
 // free sides and stops at the wall.
-constexpr int kPolyline = 1;
 constexpr int kContourClass = 35 + kLinearContourCode;
 
 bool TraceContour(CatalogueBuilder& b, int drawing, int texture) {
     if (drawing < 0 || texture < 0) return false;
     const VPOINT2D sides[4] = {DrawingPoint(1, 1, 0, 0, 1, 0), DrawingPoint(1, 1, 0, 1, 1, 0),
                                DrawingPoint(0, 1, 0, 1, 1, 0), DrawingPoint(0, 1, 0, 0, 1, 0)};
-    return b.c()->Build2DPrimitive(0, drawing, kPolyline, 0, kContourClass, texture, nullptr,
-                                   nullptr, sides, 4) == 1;
+    return b.c()->Build2DPrimitive(0, drawing, primkind::kPolyline, 0, kContourClass, texture,
+                                   nullptr, nullptr, sides, 4) == 1;
 }
 
 // The worktops' contour: the front alone, right to left, of an unfilled polyline (edges of kind
@@ -34,8 +33,8 @@ bool TraceWorktopFront(CatalogueBuilder& b, int drawing, int texture) {
     if (drawing < 0 || texture < 0) return false;
     const VPOINT2D front[2] = {DrawingPoint(1, 1, 0, 1, 1, -kWorktopContourInset),
                                DrawingPoint(0, 1, 0, 1, 1, -kWorktopContourInset)};
-    return b.c()->Build2DPrimitive(0, drawing, kPolyline, 0, 35 + kWorktopContourCode, texture,
-                                   nullptr, nullptr, front, 2) == 1;
+    return b.c()->Build2DPrimitive(0, drawing, primkind::kPolyline, 0, 35 + kWorktopContourCode,
+                                   texture, nullptr, nullptr, front, 2) == 1;
 }
 
 // The contour's own textures: a solid pen makes each edge an anchor of the contour, drawn in

@@ -49,29 +49,29 @@ std::string WriteSecondCatalogue(Output& out) {
     // The microwave: a smoked glass door over most of its width, its controls in a graphite
     // strip on the right with a steel opening button.
     const int microwaveFront = b.DecorDrawing(t.Use("Façade micro-ondes", "Microwave front"));
-    b.DecorShape(microwaveFront, 0, 0, glass,
+    b.DecorShape(microwaveFront, primkind::kPolygon, 0, glass,
                  {DrawingPoint(0, 1, 25, 0, 1, 25), DrawingPoint(1, 1, -160, 0, 1, 25),
                   DrawingPoint(1, 1, -160, 1, 1, -25), DrawingPoint(0, 1, 25, 1, 1, -25)});
-    b.DecorShape(microwaveFront, 0, 0, graphite,
+    b.DecorShape(microwaveFront, primkind::kPolygon, 0, graphite,
                  {DrawingPoint(1, 1, -145, 0, 1, 25), DrawingPoint(1, 1, -25, 0, 1, 25),
                   DrawingPoint(1, 1, -25, 1, 1, -25), DrawingPoint(1, 1, -145, 1, 1, -25)});
-    b.DecorShape(microwaveFront, 0, 0, steel,
+    b.DecorShape(microwaveFront, primkind::kPolygon, 0, steel,
                  {DrawingPoint(1, 1, -115, 0, 1, 45), DrawingPoint(1, 1, -55, 0, 1, 45),
                   DrawingPoint(1, 1, -55, 0, 1, 75), DrawingPoint(1, 1, -115, 0, 1, 75)});
     // The telescopic hood: its steel body above a graphite visor drawn out along its bottom,
     // the lights and fan switches in a smoked glass band on the visor's right.
     const int hoodFront = b.DecorDrawing(t.Use("Façade hotte", "Hood front"));
-    b.DecorShape(hoodFront, 0, 0, graphite,
+    b.DecorShape(hoodFront, primkind::kPolygon, 0, graphite,
                  {DrawingPoint(0, 1, 0, 0, 1, 0), DrawingPoint(1, 1, 0, 0, 1, 0),
                   DrawingPoint(1, 1, 0, 0, 1, 70), DrawingPoint(0, 1, 0, 0, 1, 70)});
-    b.DecorShape(hoodFront, 0, 0, glass,
+    b.DecorShape(hoodFront, primkind::kPolygon, 0, glass,
                  {DrawingPoint(1, 1, -190, 0, 1, 20), DrawingPoint(1, 1, -30, 0, 1, 20),
                   DrawingPoint(1, 1, -30, 0, 1, 50), DrawingPoint(1, 1, -190, 0, 1, 50)});
     // Above the visor, the grille the fan draws the air through: graphite slots across the
     // steel body.
     constexpr int kGrilleSlots = 15;
     for (int k = 1; k < kGrilleSlots; ++k)
-        b.DecorShape(hoodFront, 0, 0, graphite,
+        b.DecorShape(hoodFront, primkind::kPolygon, 0, graphite,
                      {DrawingPoint(k, kGrilleSlots, -5, 0, 1, 95),
                       DrawingPoint(k, kGrilleSlots, 5, 0, 1, 95),
                       DrawingPoint(k, kGrilleSlots, 5, 1, 1, -25),

@@ -26,7 +26,6 @@
 namespace {
 
 constexpr double kPi = geom::kPi;
-constexpr uint8_t kChoiceCutData = 0x10; // flag byte at 41
 constexpr int kChoiceDrawing2D = 78;
 constexpr int kChoiceCutKind = 109;
 constexpr int kChoiceValue1 = 111;
@@ -318,7 +317,7 @@ int SCENE::ApplyCutsToOutline(long rank, LIST* rings) {
         if (!choices->GetItem(&rec, choice, file)) continue;
         const auto* bytes = reinterpret_cast<const uint8_t*>(&rec);
         const int16_t drawing = Get16(bytes, kChoiceDrawing2D);
-        if (!(bytes[41] & kChoiceCutData) || drawing < 0) continue;
+        if (!(rec.flags & BCF_CUT) || drawing < 0) continue;
         ScratchList plan(int(sizeof(POINT2D)));
         o = UseObject(int(rank));
         if (!GetObjectOutline2D(o, drawing, &plan) || !cutBy(plan)) result = 0;

@@ -182,7 +182,7 @@ bool ShutAt(SCENE* s, int unit, int32_t top, int32_t bottom) {
         for (int i = 0; i < prims.l.count; ++i) {
             PRIMITIVE p;
             int32_t m = 0;
-            if (!prims.l.GetItem(&p, i, 0) || p.kind != 17 || p.IsPacked() ||
+            if (!prims.l.GetItem(&p, i, 0) || p.kind != primkind::kDecor || p.IsPacked() ||
                 i >= clusters.v.clusters.count)
                 continue;
             const auto* at = static_cast<const VPOINT3D*>(clusters.v.UseCluster(i, &m));

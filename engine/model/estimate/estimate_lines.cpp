@@ -9,6 +9,7 @@
 #include "engine/base/number.h"
 #include "engine/base/vlist.h"
 #include "engine/catalog/catalog.h"
+#include "engine/catalog/catalog_cells.h"
 #include "engine/catalog/catalog_choices.h"
 #include "engine/catalog/catalog_spool.h"
 #include "engine/catalog/catalog_variant.h"
@@ -634,7 +635,7 @@ void SCENE::GetHeadingModelDescriptionLines(long heading, int firstLine, int las
     if (!g || !c || g->model < 0) return;
     LSCHAR source;
     source.Create(kLsCharStep, 1);
-    if (c->GetItemTextWithTranslation(&source, 24, g->model, 23, HFILE(handle))) {
+    if (c->GetItemTextWithTranslation(&source, 24, g->model, kCellDescription, HFILE(handle))) {
         const std::string all = CharListText(&source);
         DropTrailingNul(text);
         text->AddTextLines(all.c_str(), firstLine, lastLine, "\r\n");

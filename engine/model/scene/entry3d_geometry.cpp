@@ -13,6 +13,7 @@
 #include "engine/geometry/point3d.h"
 #include "engine/geometry/point3df_tri.h"
 #include "engine/draw/drawprim.h"
+#include "engine/geometry/primitive.h"
 #include "engine/model/scene/interactivity.h"
 #include "engine/model/scene/scene2d.h"
 #include "engine/model/scene/scene2d_internal.h"
@@ -28,12 +29,6 @@ using scene2d_detail::PARTPRIMS;
 
 namespace {
 
-constexpr uint8_t kTypeFace = 0;
-constexpr uint8_t kTypeHole = 2;
-constexpr uint8_t kTypePointLight = 33;
-constexpr uint8_t kTypeLight34 = 34;
-constexpr uint8_t kTypeSpotLight = 35;
-constexpr uint8_t kTypeTextureUV = 51;
 constexpr int16_t kPrimTextured = 0x0080;
 constexpr int32_t kPartDrawnAfterSort = 0x00000002;
 constexpr int32_t kPartHolesOrConcave = kPartHoles | kPartFaceHoles;
@@ -78,7 +73,7 @@ const POINT3D* Points3D(const SCENE2D& s, int global, int* n) {
 const POINT3D* FacePoints(const SCENE2D& s, int part, int* n) {
     *n = 0;
     const PARTPRIMS pp = PartPrimitives(s, part);
-    if (pp.count <= 0 || pp.prims[0].type != kTypeFace) return nullptr;
+    if (pp.count <= 0 || pp.prims[0].type != primkind::kPolygon) return nullptr;
     return Points3D(s, pp.first, n);
 }
 
@@ -165,7 +160,7 @@ int Subdivide(LIST* triangles, double limit) {
 bool HasNoRendererData(const SCENE2D& s, int part, const ENTRY3DPART& p) {
     if (p.flags & (kPartDrawnAfterSort | kPartLight)) return true;
     const PARTPRIMS pp = PartPrimitives(s, part);
-    if (pp.count <= 0 || pp.prims[0].type != kTypeFace) return true;
+    if (pp.count <= 0 || pp.prims[0].type != primkind::kPolygon) return true;
     const DRAWPRIM& face = pp.prims[0];
     if (p.drawing != -1 && face.baseClass == 0 && face.value == -1 && !(p.flags & kPartDecor))
         return true;
@@ -370,7 +365,7 @@ int SCENE2D::GetPartRingsInMetres(int part, LIST* rings, LIST* points) {
         // The holes follow the face; one that touches the outline at a point would make the
         // rings meet, so it stays out.
         const PARTPRIMS pp = PartPrimitives(*this, part);
-        for (int i = 1; ok && i < pp.count && pp.prims[i].type == kTypeHole; ++i) {
+        for (int i = 1; ok && i < pp.count && pp.prims[i].type == primkind::kHole; ++i) {
             int m = 0;
             const POINT3D* hole = Points3D(*this, pp.first + i, &m);
             if (!hole || SharesPoint(hole, m, face, n)) continue;
@@ -482,7 +477,7 @@ const float* SCENE2D::UsePartTextureUV(int part, int* count) const {
     if (!p || !(p->flags & kPartTextured)) return nullptr;
     const PARTPRIMS pp = PartPrimitives(*this, part);
     for (int i = 0; i < pp.count; ++i) {
-        if (pp.prims[i].type != kTypeTextureUV) continue;
+        if (pp.prims[i].type != primkind::kTextureFrame) continue;
         int n = 0;
         const POINT3D* raw = Points3D(*this, pp.first + i, &n);
         // Three (u, v) float pairs fill 24 bytes of the primitive's point items.
@@ -541,16 +536,17 @@ int SCENE2D::AddPhotoLights(LIST* out) {
         const PARTPRIMS pp = PartPrimitives(*this, k);
         for (int i = 0; i < pp.count; ++i) {
             const DRAWPRIM& d = pp.prims[i];
-            if (d.type != kTypePointLight && d.type != kTypeLight34 && d.type != kTypeSpotLight)
+            if (d.type != primkind::kPointLight && d.type != primkind::kOtherLight &&
+                d.type != primkind::kSpotLight)
                 continue;
             // The position, the target of a spot, then one item of seven light values.
-            const int valuesAt = d.type == kTypeSpotLight ? 2 : 1;
+            const int valuesAt = d.type == primkind::kSpotLight ? 2 : 1;
             int n = 0;
             const POINT3D* pts = Points3D(*this, pp.first + i, &n);
             if (!pts || n <= valuesAt) continue;
             PHOTOLIGHT l;
             std::memset(&l, 0, sizeof l);
-            l.kind = d.type == kTypePointLight ? 1 : d.type == kTypeLight34 ? 3 : 2;
+            l.kind = d.type == primkind::kPointLight ? 1 : d.type == primkind::kOtherLight ? 3 : 2;
             const uint32_t c = d.brush.color;
             l.colour[0] = float(c & 0xff) / 256.0f;
             l.colour[1] = float((c >> 8) & 0xff) / 256.0f;
@@ -558,7 +554,7 @@ int SCENE2D::AddPhotoLights(LIST* out) {
             l.percent = uint8_t(d.intensity);
             const POINT3DF at = ToMetres(pts[0], f);
             std::memcpy(l.position, &at, sizeof l.position);
-            if (d.type == kTypeSpotLight) {
+            if (d.type == primkind::kSpotLight) {
                 const POINT3DF target = ToMetres(pts[1], f);
                 std::memcpy(l.target, &target, sizeof l.target);
             }

@@ -9,6 +9,7 @@
 #include "engine/geometry/pointtable3d.h"
 #include "engine/geometry/polygon3d.h"
 #include "engine/draw/drawprim.h"
+#include "engine/geometry/primitive.h"
 #include "engine/model/scene/scene2d.h"
 
 #include <algorithm>
@@ -25,14 +26,27 @@ constexpr double kPi = 3.14159265358979323846;
 enum class PrimClass { Face, Sign, Dimension, PointList, Positioned };
 
 PrimClass ClassOf(uint8_t type) {
+    using namespace primkind;
     switch (type) {
-    case 0: case 1: case 2: case 17: case 42: case 45: case 46: case 47: case 255:
+    case kPolygon:
+    case kPolyline:
+    case kHole:
+    case kDecor:
+    case kDecorFrame:
+    case kDimensionSegment:
+    case kHorizontalDimensionPoints:
+    case kVerticalDimensionPoints:
+    case 255:
         return PrimClass::Face;
-    case 33: case 34: case 35:
+    case kPointLight:
+    case kOtherLight:
+    case kSpotLight:
         return PrimClass::Sign;
-    case 23: case 51: case 52:
+    case kAngleDimension:
+    case kTextureFrame:
+    case kRadiusDimension:
         return PrimClass::Dimension;
-    case 21:
+    case kHandle:
         return PrimClass::PointList;
     default:
         return PrimClass::Positioned;
@@ -41,7 +55,9 @@ PrimClass ClassOf(uint8_t type) {
 
 // Face types whose points carry texture or decor frames: never clipped.
 bool NeverClipped(uint8_t type) {
-    return type == 17 || type == 42 || type == 45 || type == 46 || type == 47;
+    using namespace primkind;
+    return type == kDecor || type == kDecorFrame || type == kDimensionSegment ||
+           type == kHorizontalDimensionPoints || type == kVerticalDimensionPoints;
 }
 
 int32_t HalfTowardZero(int32_t v) {
@@ -79,7 +95,7 @@ int WritePositioned(VLIST& points2D, int g, uint8_t type, const POINT3D* work, i
     int slots = 4;
     size_t copy = 0;
     bool terminate = false;
-    if (type == 3 || type == 37) {
+    if (type == primkind::kTextBox || type == primkind::kPicture) {
         // The text may lack its zero within the slots: it is cut at their end and ended here.
         size_t len = 0;
         while (tail && len < tailBytes && tail[len] != 0)
@@ -87,7 +103,7 @@ int WritePositioned(VLIST& points2D, int g, uint8_t type, const POINT3D* work, i
         slots = int(len / 8) + 5;
         copy = len;
         terminate = true;
-    } else if (type == 5 && n > 5) {
+    } else if (type == primkind::kDimension && n > 5) {
         int32_t c = 0;
         std::memcpy(&c, tail, sizeof c);
         if (c < 0) c = 0;
@@ -101,7 +117,7 @@ int WritePositioned(VLIST& points2D, int g, uint8_t type, const POINT3D* work, i
     auto* out = static_cast<POINT2D*>(Resize2DCluster(points2D, g, slots));
     if (!out) return 0;
     auto slot = [&](int i) { return i < n ? work[i] : POINT3D{0, 0, 0, 0}; };
-    if (type == 37)
+    if (type == primkind::kPicture)
         out[0] = POINT2D{slot(0).x, slot(0).z};
     else
         out[0] = POINT2D{int32_t(int64_t(slot(0).x) - camX), int32_t(int64_t(slot(0).z) - camZ)};
@@ -227,7 +243,8 @@ void FindCutClosingParts(SCENE2D& s, int firstPart, int partCount, const OBSERVE
         if (prims.count <= 0) continue;
         const int g = prims.first;
         const DRAWPRIM prim = *static_cast<const DRAWPRIM*>(s.layer0.items.UseItem(g));
-        if (ClassOf(prim.type) != PrimClass::Face || NeverClipped(prim.type) || prim.type == 1)
+        if (ClassOf(prim.type) != PrimClass::Face || NeverClipped(prim.type) ||
+            prim.type == primkind::kPolyline)
             continue;
         int32_t n = 0;
         const auto* src = static_cast<const POINT3D*>(
@@ -424,7 +441,7 @@ void TurnBillboard(const PROJECTION3D& pr, PARTWORK& pw, PRIMWORK& pm) {
         if (a < 0) a += 2 * kPi;
         pw.billboardAngle = a - (pr.obs->h + kPi / 2);
     }
-    const int moved = pm.prim.type == 42 ? n - 1 : n;
+    const int moved = pm.prim.type == primkind::kDecorFrame ? n - 1 : n;
     if (moved > 0) {
         PT36(src, moved, src, -pw.billboardCx, -pw.billboardCy, 0);
         PT321(src, moved, src, pw.billboardCx, pw.billboardCy, 0, -pw.billboardAngle);
@@ -468,15 +485,16 @@ void ClassifyFacing(const PROJECTION3D& pr, ENTRY3DPART* part, const POINT3D* sr
 void TurnFace(PROJECTION3D& pr, PARTWORK& pw, PRIMWORK& pm) {
     ENTRY3DPART* part = pw.part;
     const uint8_t type = pm.prim.type;
-    if (!(pr.s.flags & kStoreFlatDecor) && (type == 17 || type == 42))
+    if (!(pr.s.flags & kStoreFlatDecor) &&
+        (type == primkind::kDecor || type == primkind::kDecorFrame))
         part->flags |= kPartDecorToBuild;
     if ((part->flags & kPartBillboard) && pm.n > 0) TurnBillboard(pr, pw, pm);
     if (pm.firstPrim) ClassifyFacing(pr, part, pm.src, pm.n);
     if (pm.n > 0) {
         pr.obs->RotatePoints3D(pm.n, pm.w, pm.w, pm.firstPrim ? &pw.b[2] : nullptr,
                                pm.firstPrim ? &pw.b[5] : nullptr);
-        // The fourth slot of a type-42 primitive holds data, not a point.
-        if (type == 42 && pm.n >= 4) pm.w[3] = pm.src[3];
+        // The fourth slot of a decor frame holds data, not a point.
+        if (type == primkind::kDecorFrame && pm.n >= 4) pm.w[3] = pm.src[3];
     }
 }
 
@@ -525,9 +543,9 @@ bool ClipFace(PROJECTION3D& pr, const PARTWORK& pw, const PRIMWORK& pm) {
     const size_t at = size_t(pw.p - pw.firstPart);
     const bool closes = at < pr.closing.size() && pr.closing[at];
     const int r = POINT3D::Polygon_ClipByPlanes(
-        static_cast<const POINT3D*>(pr.work.UseItems()), pr.work.count, pm.prim.type == 1 ? 0 : 1,
-        closes ? pr.framePoints : pr.clipPoints, closes ? pr.framePlanes : pr.planes,
-        closes ? pr.frameCount : pr.planeCount, &pr.clipped);
+        static_cast<const POINT3D*>(pr.work.UseItems()), pr.work.count,
+        pm.prim.type == primkind::kPolyline ? 0 : 1, closes ? pr.framePoints : pr.clipPoints,
+        closes ? pr.framePlanes : pr.planes, closes ? pr.frameCount : pr.planeCount, &pr.clipped);
     if (r == 1) {
         if (!pr.work.SetItems(pr.clipped.UseItems(), pr.clipped.count)) return false;
         if (pm.firstPrim) part->flags |= kPartClipped;

@@ -8,6 +8,7 @@
 #include "engine/draw/drawprim.h"
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/point3d.h"
+#include "engine/geometry/primitive.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 
@@ -100,7 +101,9 @@ POINT2D* SCENE::UseObjectPlanPoints(int rank, int32_t* count) const {
     if (!entries || entries[rank].count <= 0) return nullptr;
     const int32_t first = entries[rank].first;
     const auto* primitive = static_cast<const DRAWPRIM*>(store.layer0.items.UseItem(first));
-    if (!primitive || (primitive->type != 0 && primitive->type != 1)) return nullptr;
+    if (!primitive ||
+        (primitive->type != primkind::kPolygon && primitive->type != primkind::kPolyline))
+        return nullptr;
     if (first >= store.points0.clusters.count) return nullptr;
     int32_t n = 0;
     auto* points = static_cast<POINT2D*>(store.points0.UseCluster(first, &n));

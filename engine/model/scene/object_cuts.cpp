@@ -36,7 +36,8 @@ CutData CutOf(const uint8_t* rec) {
     d.end = rec[110];
     std::memcpy(&d.value1, rec + 111, 2);
     std::memcpy(&d.value2, rec + 115, 2);
-    d.present = (rec[41] & 0x10) && d.kind != 0;
+    d.present =
+        (orvex::ItemGet<uint16_t>(rec, offsetof(BLOCKCHOICE, flags)) & BCF_CUT) && d.kind != 0;
     return d;
 }
 
@@ -250,7 +251,6 @@ int OBJECT::BuildPathFromCuts(POINT3D* out, int* count, int elevation, double vi
 
 namespace {
 
-constexpr uint8_t kChoiceCutData = 0x10; // second flag byte
 constexpr int kCutKindOffset = 109;
 constexpr int kEndSelectorOffset = 110;
 
@@ -276,7 +276,7 @@ int SCENE::GetObjectStdCuts(int rank, BLOCKCHOICE* cuts, int standardOnly) const
         if (!choices->GetItem(&rec, choice, file)) continue;
         const auto* bytes = reinterpret_cast<const uint8_t*>(&rec);
         const uint8_t kind = bytes[kCutKindOffset];
-        if (!(bytes[41] & kChoiceCutData) || kind == 0 || kind == 255) continue;
+        if (!(rec.flags & BCF_CUT) || kind == 0 || kind == 255) continue;
         if (standardOnly && (kind < 1 || kind > 4)) continue;
         if (cuts) cuts[bytes[kEndSelectorOffset] == 0 ? 0 : 1] = rec;
         found = 1;

@@ -2,6 +2,7 @@
 // and write, the object's name and reference texts, the texts of its catalogue block and
 // block script, its finish-type records, and the small tests on its kind and codes.
 #include "engine/model/scene/object_fields.h"
+#include "engine/catalog/catalog_cells.h"
 #include "engine/model/scene/object.h"
 
 #include "engine/base/list.h"
@@ -280,7 +281,7 @@ int OBJECT::IsWithStdCuts() const {
         if (!ReadBlockChoice(c, blockChoices[i], &b, file)) continue;
         // A cut choice is one the finishes never apply (its cut data are no finish), with a
         // cut kind.
-        if ((b.flags & BCF_NOT_APPLIED) && b.CutKind() != 0) return 1;
+        if ((b.flags & BCF_CUT) && b.CutKind() != 0) return 1;
     }
     return 0;
 }
@@ -425,7 +426,7 @@ int OBJECT::GetBlockCallList(LSBLOCKCALL* calls) const {
     if (!c || !calls || block < 0) return 0;
     LSCHAR script;
     script.Create(64, 1);
-    int ok = c->GetItemText(&script, kCatListBlocks, block, 24, file);
+    int ok = c->GetItemText(&script, kCatListBlocks, block, kCellScript, file);
     if (ok) {
         std::string text(static_cast<const char*>(script.UseItems()),
                          script.count > 0 ? strnlen(static_cast<const char*>(script.UseItems()),

@@ -1,6 +1,7 @@
 #include "engine/model/scene/scene2d.h"
 
 #include "engine/geometry/geomath.h"
+#include "engine/geometry/primitive.h"
 #include "engine/model/scene/object_marks.h"
 #include "engine/model/scene/interactivity.h"
 #include "engine/model/scene/scene2d_internal.h"
@@ -568,34 +569,34 @@ namespace {
 // How many leading points of a primitive of this type a move carries (-1: all of them).
 int MovedPoints(uint8_t type) {
     switch (type) {
-    case 0:
-    case 1:
-    case 2:
-    case 41:
-    case 45:
-    case 46:
-    case 47:
+    case primkind::kPolygon:
+    case primkind::kPolyline:
+    case primkind::kHole:
+    case primkind::kFootprint:
+    case primkind::kDimensionSegment:
+    case primkind::kHorizontalDimensionPoints:
+    case primkind::kVerticalDimensionPoints:
         return -1;
-    case 23:
-    case 52:
+    case primkind::kAngleDimension:
+    case primkind::kRadiusDimension:
         return 3;
-    case 3:
-    case 4:
-    case 5:
-    case 9:
-    case 10:
-    case 11:
-    case 12:
-    case 13:
-    case 20:
-    case 22:
-    case 24:
-    case 30:
-    case 31:
-    case 32:
-    case 37:
-    case 38:
-    case 53:
+    case primkind::kTextBox:
+    case primkind::kArrow:
+    case primkind::kDimension:
+    case primkind::kLabelBox:
+    case primkind::kRightAnchor:
+    case primkind::kEllipse:
+    case primkind::kArc:
+    case primkind::kSector:
+    case primkind::kWallBody:
+    case primkind::kElevationSymbol:
+    case primkind::kTurnedRect:
+    case primkind::kLeftAnchor:
+    case primkind::kRightReceiver:
+    case primkind::kLeftReceiver:
+    case primkind::kPicture:
+    case primkind::kMetafile:
+    case primkind::kEnhancedMetafile:
         return 1;
     default:
         return 0;
@@ -624,7 +625,7 @@ int SCENE2D::MoveEntries(int rank, int n, int32_t dx, int32_t dy) {
         if (!points || count <= 0) continue;
         const DRAWPRIM& prim = prims[i];
         const int moved = MovedPoints(prim.type);
-        if (prim.type == 37) {
+        if (prim.type == primkind::kPicture) {
             int listCount = 0;
             if (POINT2D* list = prim.UsePointList(points, count, &listCount))
                 Shift(list, listCount, dx, dy);

@@ -210,7 +210,7 @@ struct PHOTOLIGHT {
     uint8_t zero[2];
     float colour[3]; // 0 to 1
     int16_t last;    // light value 7; 0 and 3 for the two sun records
-    uint8_t kind;    // 0 sun, 1 point, 2 spot, 3 the light of kind 34
+    uint8_t kind;    // 0 sun, 1 point, 2 spot, 3 a primkind::kOtherLight
     uint8_t percent; // the primitive's intensity byte
 };
 

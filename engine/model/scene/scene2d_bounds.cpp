@@ -4,6 +4,7 @@
 #include "engine/base/list.h"
 #include "engine/base/vlist.h"
 #include "engine/geometry/point2d.h"
+#include "engine/geometry/primitive.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/draw/drawprim.h"
 #include "engine/model/scene/scene2d.h"
@@ -78,23 +79,23 @@ void AddPrimitive(RECT2D* r, const DRAWPRIM& prim, const POINT2D* slots, int n) 
     if (prim.colourClass >= 35 && prim.colourClass <= 43) return;
     if (!slots || n <= 0) return;
     switch (prim.type) {
-    case 0:
-    case 1:
+    case primkind::kPolygon:
+    case primkind::kPolyline:
         if (n < 2) return;
         for (int i = 0; i < n; ++i)
             Add(r, slots[i].x, slots[i].y);
         return;
-    case 3:
-    case 37:
+    case primkind::kTextBox:
+    case primkind::kPicture:
         if (n >= 3)
             AddTurnedBox(r, slots[0], slots[1].x, slots[1].y, DRAWPRIM_SlotDouble(slots[2]));
         return;
-    case 22:
+    case primkind::kElevationSymbol:
         if (n >= 4)
             AddTurnedBox(r, slots[0], slots[1].x, 3.0 * slots[3].x + slots[1].y,
                          DRAWPRIM_SlotDouble(slots[2]));
         return;
-    case 5:
+    case primkind::kDimension:
         if (n >= 4) {
             POINT2D box[4];
             int16_t mode;
@@ -113,15 +114,15 @@ void AddPrimitive(RECT2D* r, const DRAWPRIM& prim, const POINT2D* slots, int n) 
             Add(r, int64_t(b.xmax) + 2 * int64_t(grow), int64_t(b.ymax) + grow);
         }
         return;
-    case 11:
+    case primkind::kEllipse:
         if (n >= 2) {
             const int32_t rad = Radius(slots[1]);
             Add(r, int64_t(slots[0].x) - rad, int64_t(slots[0].y) - rad);
             Add(r, int64_t(slots[0].x) + rad, int64_t(slots[0].y) + rad);
         }
         return;
-    case 12:
-    case 13:
+    case primkind::kArc:
+    case primkind::kSector:
         if (n >= 5) AddArc(r, slots);
         return;
     default:

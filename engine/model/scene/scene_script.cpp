@@ -4,6 +4,7 @@
 #include "engine/base/list.h"
 #include "engine/base/measureunit.h"
 #include "engine/base/number.h"
+#include "engine/catalog/catalog_cells.h"
 #include "engine/geometry/scratch_lists.h"
 #include "engine/base/string.h"
 #include "engine/geometry/vpoint.h"
@@ -100,7 +101,7 @@ std::string BlockScript(const CATALOG* c, HFILE file, int block) {
     LSCHAR script;
     script.Create(64, 1);
     std::string text;
-    if (c->GetItemText(&script, kCatListBlocks, block, 24, file) && script.count > 0) {
+    if (c->GetItemText(&script, kCatListBlocks, block, kCellScript, file) && script.count > 0) {
         const auto* chars = static_cast<const char*>(script.UseItems());
         if (chars) text.assign(chars, strnlen(chars, size_t(script.count)));
     }

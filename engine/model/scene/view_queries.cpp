@@ -2,6 +2,7 @@
 
 #include "engine/base/list.h"
 #include "engine/base/number.h"
+#include "engine/geometry/primitive.h"
 #include "engine/geometry/scratch_lists.h"
 #include "engine/base/vlist.h"
 #include "engine/geometry/contour.h"
@@ -19,11 +20,6 @@
 
 namespace {
 
-constexpr uint8_t kTypePolygon = 0;
-constexpr uint8_t kTypePolyline = 1;
-constexpr uint8_t kTypeCoteSegment = 45;
-constexpr uint8_t kTypeCoteHorizontal = 46;
-constexpr uint8_t kTypeCoteVertical = 47;
 constexpr uint8_t kNoSnapClass = 253; // an anchor that takes no part in snapping
 constexpr int16_t kNoSnapCode = -3;
 constexpr double kBestStart = 2147483647.0;
@@ -38,7 +34,7 @@ bool IsAnchor(int type) {
 }
 
 bool IsOutlineType(uint8_t type) {
-    return type == kTypePolygon || type == kTypePolyline;
+    return type == primkind::kPolygon || type == primkind::kPolyline;
 }
 
 double Normalized(double a) {

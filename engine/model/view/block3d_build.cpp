@@ -106,16 +106,20 @@ struct DepthHold {
 };
 
 bool IsPartStarter(int kind) {
-    return kind == 0 || kind == 15 || kind == 25 || kind == 28 || kind == 29 || kind == 39 ||
-           kind == 40;
+    using namespace primkind;
+    return kind == kPolygon || kind == kFace || kind == kTwoSidedFace || kind == kBillboardFace ||
+           kind == kOverlayFace || kind == kSnapInnerFace || kind == kSnapOuterFace;
 }
 bool IsLight(int kind) {
-    return kind == 33 || kind == 34 || kind == 35;
+    using namespace primkind;
+    return kind == kPointLight || kind == kOtherLight || kind == kSpotLight;
 }
 // The kinds a filtered part starter takes away with it.
 bool FollowsStarter(int kind) {
-    return kind == 0 || kind == 1 || kind == 2 || kind == 17 || kind == 45 || kind == 46 ||
-           kind == 47;
+    using namespace primkind;
+    return kind == kPolygon || kind == kPolyline || kind == kHole || kind == kDecor ||
+           kind == kDimensionSegment || kind == kHorizontalDimensionPoints ||
+           kind == kVerticalDimensionPoints;
 }
 
 int8_t ClampPercent8(int v) {
@@ -232,7 +236,7 @@ void Evaluate(const PRIMITIVE& p, const SLOTS3D& s, int32_t L, int32_t P, int32_
         }
     }
     if (f & kPrimLights) {
-        if (p.kind == 35)
+        if (p.kind == primkind::kSpotLight)
             if (const VPOINT3D* target = take()) VPT32(target, 1, &e->target, L, P, H, scale);
         if (const VPOINT3D* light = take()) {
             std::memcpy(&e->light, light, sizeof e->light);
@@ -274,17 +278,17 @@ int32_t NewPartFlags(int kind, bool starter, int32_t previous, HFILE file) {
     if (IsLight(kind)) return kPartLight;
     if (!starter) return overlay;
     switch (kind) {
-    case 0:
+    case primkind::kPolygon:
         return previous & (kPartElevationOnly | kPartOverlay);
-    case 25:
+    case primkind::kTwoSidedFace:
         return kPartTwoSided;
-    case 28:
+    case primkind::kBillboardFace:
         return kPartBillboard;
-    case 29:
+    case primkind::kOverlayFace:
         return overlay;
-    case 39:
+    case primkind::kSnapInnerFace:
         return kPartSnapInner;
-    case 40:
+    case primkind::kSnapOuterFace:
         return kPartSnapOuter;
     default:
         return 0;
@@ -458,14 +462,15 @@ bool BUILD3D::PassesFilters(const PRIMITIVE& p) {
                          ((flags & kBuildSkipB04) && (p.flagsB & 0x04)) ||
                          ((flags & kBuildSkipA01) && (p.flagsA & 0x01));
     if (!dropped) return true;
-    dropFollowers = IsPartStarter(p.kind) && p.kind != 0;
+    dropFollowers = IsPartStarter(p.kind) && p.kind != primkind::kPolygon;
     return false;
 }
 
 // The primitive's colour class remapped for the build (a decor frame keeps its own), and what
 // it hands on. Its constants and flags are set once its slots are read.
 HANDEDON3D BUILD3D::HandOn(PRIMITIVE& p) const {
-    if (p.kind != 42) PRIMITIVE_RemapColourClass(&p.colourClass, from.buildFlags, remap1718);
+    if (p.kind != primkind::kDecorFrame)
+        PRIMITIVE_RemapColourClass(&p.colourClass, from.buildFlags, remap1718);
     HANDEDON3D on{.colourClass = p.colourClass, .texture = p.texture};
     if (p.colourClass == 1) {
         on.colourClass = callerClass;
@@ -508,12 +513,12 @@ int BUILD3D::BuildPrimitive(PRIMITIVE& p, int i, const VLIST& clusters) {
     on.buildFlags = uint32_t(p.GetDrawFlags(int32_t(from.buildFlags)));
 
     switch (p.kind) {
-    case 16:
-    case 36:
-    case 50:
+    case primkind::kCall3D:
+    case primkind::kCall3DWithPair:
+    case primkind::kCall3DBetween:
         return CallDrawing(p, e, on);
-    case 26:
-    case 27:
+    case primkind::kProfileAlongPath:
+    case primkind::kProfileAroundOutline:
         // The path's own result does not stop this drawing.
         LayAlongPath(p, e, on);
         return 1;
@@ -523,7 +528,7 @@ int BUILD3D::BuildPrimitive(PRIMITIVE& p, int i, const VLIST& clusters) {
 }
 
 // A block call: the called drawing at the call's position, size and turn, without outline,
-// in this build's scale; kind 36 hands its pair down. Its result is the call's.
+// in this build's scale; a call with a pair hands its pair down. Its result is the call's.
 int BUILD3D::CallDrawing(const PRIMITIVE& p, const PARAMS3D& e, const HANDEDON3D& on) {
     return store.BuildEntry3D({.catalog = from.catalog,
                                .file = from.file,
@@ -538,13 +543,13 @@ int BUILD3D::CallDrawing(const PRIMITIVE& p, const PARAMS3D& e, const HANDEDON3D
                                .colourClass = on.colourClass,
                                .texture = on.texture,
                                .intensityOffset = on.intensity,
-                               .pair = p.kind == 36 ? e.pair : nullptr,
+                               .pair = p.kind == primkind::kCall3DWithPair ? e.pair : nullptr,
                                .constants = on.constants,
                                .buildFlags = on.buildFlags},
                               dimensionFlag);
 }
 
-// A profile laid along the primitive's points (26) or over their outline (27), moved with
+// A profile laid along the primitive's points or over their outline, moved with
 // this build. A size slot given as an end point becomes the height from the points' plane to
 // it, the plane's normal handed to the path builder.
 void BUILD3D::LayAlongPath(const PRIMITIVE& p, PARAMS3D& e, const HANDEDON3D& on) {
@@ -560,7 +565,8 @@ void BUILD3D::LayAlongPath(const PRIMITIVE& p, PARAMS3D& e, const HANDEDON3D& on
         size.x = geom::Add(size.x, -int64_t(e.points[0].x));
         size.y = geom::Add(size.y, -int64_t(e.points[0].y));
         size.z = geom::Add(size.z, -int64_t(e.points[0].z));
-        if (p.kind == 27 || POINT3D::Tab_IsLooped(e.points.data(), n)) {
+        if (p.kind == primkind::kProfileAroundOutline ||
+            POINT3D::Tab_IsLooped(e.points.data(), n)) {
             if (POINT3D::Polygon_GetNormal(e.points.data(), n, &normal))
                 normal = POINT3DD{-normal.x, -normal.y, -normal.z};
             else
@@ -597,7 +603,7 @@ void BUILD3D::LayAlongPath(const PRIMITIVE& p, PARAMS3D& e, const HANDEDON3D& on
                                  .buildFlags = on.buildFlags});
 }
 
-// A texture frame (kind 51) on the last part's face: a frame of three points, made from the
+// A texture frame on the last part's face: a frame of three points, made from the
 // face's first three vertices and the (u, v) pairs' bounds, is stored as a primitive of its
 // own, and the primitive itself keeps the raw pairs. Without a face of three points or exactly
 // three pairs it keeps no points and no frame is made. False when the store cannot take the
@@ -624,7 +630,7 @@ bool BUILD3D::AddTextureFrame(const DRAWPRIM& d, PARAMS3D& e, int32_t entryParts
     for (POINT3D& q : frame)
         q.flags = 0;
     DRAWPRIM f = d;
-    f.type = 17;
+    f.type = primkind::kDecor;
     f.flags = int16_t(f.flags | kDrawTextureFrame);
     if (!store.AddLastEntryPrimitive3D(&f, frame, 3)) return false;
     POINT3D raw[2];
@@ -641,13 +647,13 @@ std::vector<POINT3D> BUILD3D::StoredPoints(const PRIMITIVE& p, const PARAMS3D& e
     if (!IsLight(p.kind)) return e.points;
     std::vector<POINT3D> pts;
     pts.push_back(e.position);
-    if (p.kind == 35) pts.push_back(e.target);
+    if (p.kind == primkind::kSpotLight) pts.push_back(e.target);
     pts.push_back(e.light);
     return pts;
 }
 
 // A new part for a light, a part starter or a first primitive, with the flags of its kind and
-// of the drawing's options; a face stores a face polygon (a kind-0 polygon moved 2 units
+// of the drawing's options; a face stores a face polygon (a polygon moved 2 units
 // against its own normal, snap points in class 254). Under kBuildPrimitiveIndex the part keeps
 // its primitive's index at the top, -1 deeper. False when the store cannot take it.
 bool BUILD3D::OpenPart(const PRIMITIVE& p, int i, int32_t entryParts, DRAWPRIM* d,
@@ -657,16 +663,17 @@ bool BUILD3D::OpenPart(const PRIMITIVE& p, int i, int32_t entryParts, DRAWPRIM* 
     if (entryParts > 0) previous = LastPart()->flags;
     ENTRY3DPART part = scene2d_detail::NewPart3D(
         NewPartFlags(p.kind, IsPartStarter(p.kind), previous, from.file) | optionFlags);
-    if (p.kind == 0) part.flags &= ~kPartSmooth;
+    if (p.kind == primkind::kPolygon) part.flags &= ~kPartSmooth;
     part.drawing = int16_t(from.drawing);
     part.link = 0; // set by the append
     if (!light) {
-        d->type = 0;
-        if (p.kind == 0) {
+        d->type = primkind::kPolygon;
+        if (p.kind == primkind::kPolygon) {
             POINT3D::Polygon_MoveAlongNormal(pts->data(), int(pts->size()), 2.0f);
             d->flags = int16_t(d->flags | kDrawMovedPolygon);
         }
-        if (p.kind == 39 || p.kind == 40) d->colourClass = d->baseClass = 254;
+        if (p.kind == primkind::kSnapInnerFace || p.kind == primkind::kSnapOuterFace)
+            d->colourClass = d->baseClass = 254;
         if (POINT3D::Polygon_IsConcave(pts->data(), int(pts->size()))) {
             part.flags |= kPartHoles;
             part.flags &= ~kPartSmooth;
@@ -684,18 +691,18 @@ bool BUILD3D::OpenPart(const PRIMITIVE& p, int i, int32_t entryParts, DRAWPRIM* 
 void BUILD3D::JoinLastPart(const PRIMITIVE& p, int i, const PARAMS3D& e, DRAWPRIM* d,
                            std::vector<POINT3D>* pts) {
     ENTRY3DPART* last = LastPart();
-    if (p.kind == 2) {
+    if (p.kind == primkind::kHole) {
         last->flags &= ~kPartSmooth;
         last->flags |= kPartFaceHoles;
     }
-    if (p.kind == 42) pts->push_back(e.values);
-    if (p.kind == 17 || p.kind == 42) {
+    if (p.kind == primkind::kDecorFrame) pts->push_back(e.values);
+    if (p.kind == primkind::kDecor || p.kind == primkind::kDecorFrame) {
         if (from.buildFlags & kBuildSkipA02) d->flags = int16_t(d->flags | kDrawDecorSkipA02);
         if (from.buildFlags & kBuildSkipA04) d->flags = int16_t(d->flags | kDrawDecorSkipA04);
         last->flags |= kPartDecor | kPartDecorToBuild;
         if (i == 0) last->flags |= kPartDecorFirst;
     }
-    if (p.kind == 45 && dimensionFlag) *dimensionFlag = 1;
+    if (p.kind == primkind::kDimensionSegment && dimensionFlag) *dimensionFlag = 1;
 }
 
 // A primitive the build stores itself, in its material: in a part of its own or in the last
@@ -706,7 +713,7 @@ int BUILD3D::AddOwnPrimitive(const PRIMITIVE& p, int i, PARAMS3D& e, const HANDE
     from.catalog->GetPrimitiveMaterial(on.colourClass, on.texture, from.intensityOffset, &p, &d,
                                        int(from.buildFlags), from.file);
     const int32_t entryParts = store.parts.GetClusterNb(entry, 0);
-    if (p.kind == 51 && !AddTextureFrame(d, e, entryParts)) return 0;
+    if (p.kind == primkind::kTextureFrame && !AddTextureFrame(d, e, entryParts)) return 0;
     std::vector<POINT3D> pts = StoredPoints(p, e);
     if (IsLight(p.kind) || IsPartStarter(p.kind) || entryParts == 0) {
         if (!OpenPart(p, i, entryParts, &d, &pts)) return 0;
@@ -773,7 +780,7 @@ void BUILD3D::PlaceAdded() const {
                 }
                 if (moved > 0 && moves)
                     POINT3D::Tab_Rotate3Move(q, moved, q, dx, dy, dz, a1, a2, a3);
-                if (reversed && prim->type == 45) PT35(q, n, q);
+                if (reversed && prim->type == primkind::kDimensionSegment) PT35(q, n, q);
             }
             if (reversed && j == 0)
                 if (auto* part = static_cast<ENTRY3DPART*>(s.parts.items.UseItem(k)))

@@ -6,6 +6,7 @@
 // leaves half-changed parts behind.
 #include "engine/model/view/block3d.h"
 
+#include "engine/geometry/primitive.h"
 #include "engine/geometry/scratch_lists.h"
 #include "engine/base/vlist.h"
 #include "engine/geometry/geomath.h"
@@ -33,12 +34,9 @@ namespace {
 constexpr int32_t kPartSnapBits = 0x40; // first flag byte at or above it: a snap-point part
 constexpr int16_t kPointArc = 0x400;    // point made by arc expansion
 constexpr int16_t kPointArcLow = 8;     // low flag byte of an arc point
-constexpr uint8_t kTypeFace = 0;
-constexpr uint8_t kTypeDecor = 17;
-constexpr uint8_t kTypeDecorFrame = 42;
 
 bool IsDecor(uint8_t type) {
-    return type == kTypeDecor || type == kTypeDecorFrame;
+    return type == primkind::kDecor || type == primkind::kDecorFrame;
 }
 
 // A 3D store of its own holding one empty 3D entry, destroyed with the holder.
@@ -357,14 +355,14 @@ void PATHLAY::MarkPlanePart(int k, bool framesAll, PartCopy* p) const {
     p->part.flags |= kPartPathPlane;
     if (scratch.store->FindPartDecorPrimitive(k, 0, nullptr) >= 0) return;
     size_t at = 0;
-    while (at < p->prims.size() && p->prims[at].prim.type != kTypeFace)
+    while (at < p->prims.size() && p->prims[at].prim.type != primkind::kPolygon)
         ++at;
     PrimCopy decor;
     if (at < p->prims.size())
         decor.prim = p->prims[at].prim;
     else
-        decor.prim.Init(kTypeDecor);
-    decor.prim.type = kTypeDecor;
+        decor.prim.Init(primkind::kDecor);
+    decor.prim.type = primkind::kDecor;
     decor.points.assign(3, POINT3D{0, 0, 0, 0});
     decor.setFrame = true;
     const size_t where = at < p->prims.size() ? at + 1 : p->prims.size();
@@ -380,7 +378,7 @@ bool PATHLAY::SetFacePoints(int k, const VLIST& region, PartCopy* p, int32_t* fi
     const uint32_t flags = from.buildFlags;
     bool partFaceSeen = false;
     for (PrimCopy& c : p->prims) {
-        if (c.prim.type != kTypeFace) continue;
+        if (c.prim.type != primkind::kPolygon) continue;
         const int32_t faceZ = c.points.empty() ? 0 : c.points[0].z;
         if (!*haveFirstFace) {
             *firstFaceZ = faceZ;
@@ -643,7 +641,8 @@ int SCENE2D::BuildEntry3DAlongPath(const BLOCK3DBUILD& build) {
     // The parts go to the last 3D entry, which must exist with its part-group cluster.
     if (parts.clusters.count <= 0 || partGroups.clusters.count < parts.clusters.count) return 0;
 
-    // Arcs of the path are laid as segments; an outline (kind 27) is closed on its first point.
+    // Arcs of the path are laid as segments; an outline (a profile laid around an outline) is
+    // closed on its first point.
     PATHPOINTS path;
     if (!ExpandArcs(build.outline, build.outlineCount, &path)) return 0;
     const bool closing = (build.buildFlags & kBuildPlane) && path.count >= 3 &&

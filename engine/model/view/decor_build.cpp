@@ -7,6 +7,7 @@
 #include "engine/catalog/catalog_spool.h"
 #include "engine/catalog/catalog_textures.h"
 #include "engine/geometry/polygon3d.h"
+#include "engine/geometry/primitive.h"
 #include "engine/model/view/entry3d_records.h"
 #include "engine/model/view/decor.h"
 #include "engine/model/scene/object.h"
@@ -64,11 +65,6 @@ constexpr int kModelDecorSet = 4;
 // A frame's points: its origin and the ends of its two sides, then its (set, drawing).
 constexpr int kFrameValuesSlot = 3;
 constexpr int kFrameWithValuesPoints = 4;
-
-constexpr uint8_t kDecorPosition = 17;
-constexpr uint8_t kDecorFrame = 42;
-constexpr uint8_t kDecorCall = 21;
-constexpr uint8_t kText = 37;
 
 bool InClasses(int c, int first, int last) {
     return c >= first && c <= last;
@@ -129,7 +125,7 @@ void ShiftPrimitives(SCENE2D& t, int from, int32_t dx, int32_t dy) {
         int32_t n = 0;
         auto* pts = static_cast<POINT2D*>(t.points0.UseCluster(d.first + k, &n));
         if (!pts || n <= 0) continue;
-        if (prim.type == kDecorCall) {
+        if (prim.type == primkind::kHandle) {
             if (n * int(sizeof(POINT2D)) < int(sizeof(DECORCALL))) continue;
             DECORCALL call;
             std::memcpy(&call, pts, sizeof call);
@@ -138,7 +134,7 @@ void ShiftPrimitives(SCENE2D& t, int from, int32_t dx, int32_t dy) {
             std::memcpy(static_cast<void*>(pts), &call, sizeof call);
             continue;
         }
-        const int moved = prim.type == kText ? 1 : prim.GetPositionPointCount(n);
+        const int moved = prim.type == primkind::kPicture ? 1 : prim.GetPositionPointCount(n);
         for (int i = 0; i < moved; ++i) {
             pts[i].x = int32_t(int64_t(pts[i].x) + dx);
             pts[i].y = int32_t(int64_t(pts[i].y) + dy);
@@ -153,7 +149,7 @@ void SetDecorCallTextures(SCENE2D& t, const int16_t* textures) {
     for (int k = 0; k < d.count; ++k) {
         DRAWPRIM prim;
         std::memcpy(&prim, t.layer0.UseItemInCluster(0, k), sizeof prim);
-        if (prim.type != kDecorCall) continue;
+        if (prim.type != primkind::kHandle) continue;
         int32_t n = 0;
         auto* pts = static_cast<uint8_t*>(t.points0.UseCluster(d.first + k, &n));
         if (!pts || n * int(sizeof(POINT2D)) < int(sizeof(DECORCALL))) continue;
@@ -188,7 +184,7 @@ bool HasLayer1Call(const SCENE2D& s, int part) {
     for (int k = 0; k < d.count; ++k) {
         DRAWPRIM prim;
         std::memcpy(&prim, s.layer1.UseItemInCluster(part, k), sizeof prim);
-        if (prim.type == kDecorCall) return true;
+        if (prim.type == primkind::kHandle) return true;
     }
     return false;
 }
@@ -197,7 +193,7 @@ int CountPositions(const SCENE2D& s, int part) {
     const scene2d_detail::PARTPRIMS pp = scene2d_detail::PartPrimitives(s, part);
     int n = 0;
     for (int k = 0; k < pp.count; ++k)
-        if (pp.prims[k].type == kDecorPosition) ++n;
+        if (pp.prims[k].type == primkind::kDecor) ++n;
     return n;
 }
 
@@ -377,7 +373,7 @@ void PartSideAndBound(DECORREBUILD& r, PARTDECOR& p, LIST& bound) {
 // False when the primitive gets no decor.
 bool DecorOfPrimitive(DECORREBUILD& r, const PARTDECOR& p, const DRAWPRIM& prim, const POINT3D* q,
                       int n, int* set, int* drawing) {
-    if (prim.type == kDecorPosition) {
+    if (prim.type == primkind::kDecor) {
         ++r.position;
         return FindDecorPosition(r.positions.list, r.position, set, drawing);
     }
@@ -415,7 +411,7 @@ bool LayDecorBlock(DECORREBUILD& r, PARTDECOR& p, SCENE2D& t, const DRAWPRIM& pr
 
     uint8_t colourClass = r.in.material;
     int32_t value = r.in.texture;
-    if (prim.type == kDecorFrame && r.catalog->version >= kFrameOwnFinishVersion &&
+    if (prim.type == primkind::kDecorFrame && r.catalog->version >= kFrameOwnFinishVersion &&
         prim.colourClass != kMaterialClass) {
         colourClass = prim.colourClass;
         value = prim.value;
@@ -466,7 +462,7 @@ void LayPartDecor(DECORREBUILD& r, PARTDECOR& p, SCENE2D& t) {
         if (j >= now.count) break;
         DRAWPRIM prim;
         std::memcpy(&prim, &now.prims[j], sizeof prim);
-        if (prim.type != kDecorPosition && prim.type != kDecorFrame) continue;
+        if (prim.type != primkind::kDecor && prim.type != primkind::kDecorFrame) continue;
         int32_t n = 0;
         const auto* q = static_cast<const POINT3D*>(s.points3D0.UseCluster(now.first + j, &n));
         POINT3D frame3[3] = {};

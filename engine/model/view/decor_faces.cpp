@@ -16,6 +16,7 @@
 #include "engine/geometry/geomath.h"
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/point3d.h"
+#include "engine/geometry/primitive.h"
 #include "engine/model/view/block3d.h"
 #include "engine/draw/drawprim.h"
 #include "engine/model/view/entry3d_records.h"
@@ -85,12 +86,15 @@ std::vector<POINT3D> TextCluster(const POINT2D* q, int n, const POINT3DD& o, con
 }
 
 bool IsPointListType(uint8_t t) {
-    return t == 0 || t == 1 || t == 2 || t == 45 || t == 46 || t == 47;
+    using namespace primkind;
+    return t == kPolygon || t == kPolyline || t == kHole || t == kDimensionSegment ||
+           t == kHorizontalDimensionPoints || t == kVerticalDimensionPoints;
 }
 
 // The types a perspective receives of a decor: faces, lines, holes, pictures and calls.
 bool IsHandedOver(uint8_t t) {
-    return t == 0 || t == 1 || t == 2 || t == 37 || t == 21;
+    using namespace primkind;
+    return t == kPolygon || t == kPolyline || t == kHole || t == kPicture || t == kHandle;
 }
 
 } // namespace
@@ -184,9 +188,10 @@ int SCENE2D::MapDecorBlockOnFace(const DECORFACE& face) try {
                 pts.resize(size_t(n));
                 for (int i = 0; i < n; ++i)
                     pts[size_t(i)] = OnFace(o, u, v, q[i].x, q[i].y);
-            } else if (type == 37 || (elevationTarget && type == 3)) {
+            } else if (type == primkind::kPicture ||
+                       (elevationTarget && type == primkind::kTextBox)) {
                 pts = TextCluster(q, n, o, u, v);
-            } else if (type == 21) {
+            } else if (type == primkind::kHandle) {
                 // The call record goes as it is, read later by the 3D call builder.
                 pts.assign(kPositionedTail, POINT3D{0, 0, 0, 0});
                 const size_t bytes = geom::Min(size_t(n) * sizeof(POINT2D), sizeof(DECORCALL));
@@ -246,7 +251,7 @@ int SCENE2D::BuildPartDecorCalls3D(const CATALOG* catalog, HFILE file, const SCE
         DRAWPRIM d;
         std::memcpy(static_cast<void*>(&d), source->layer1.items.UseItem(calls.first + k),
                     sizeof d);
-        if (d.type != 21) continue;
+        if (d.type != primkind::kHandle) continue;
         int32_t n = 0;
         const void* q = calls.first + k < source->points1.clusters.count
                             ? source->points1.UseCluster(calls.first + k, &n)

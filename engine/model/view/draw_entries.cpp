@@ -17,6 +17,7 @@
 #include "engine/geometry/geomath.h"
 #include "engine/geometry/point3d.h"
 #include "engine/geometry/polygon3d.h"
+#include "engine/geometry/primitive.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/model/scene/object.h"
 #include "engine/draw/cursor.h"
@@ -44,32 +45,6 @@ namespace {
 using orvex::drawing::IsTransparentBrush;
 using orvex::drawing::PointsMeetClip;
 
-constexpr uint8_t kPolygon = 0;
-constexpr uint8_t kPolyline = 1;
-constexpr uint8_t kHole = 2;
-constexpr uint8_t kTextBox = 3;
-constexpr uint8_t kArrow = 4;
-constexpr uint8_t kDimension = 5;
-constexpr uint8_t kLabelBox = 9;
-constexpr uint8_t kEllipse = 11;
-constexpr uint8_t kArc = 12;
-constexpr uint8_t kSector = 13;
-constexpr uint8_t kBackgroundMode = 18;
-constexpr uint8_t kWallBody = 20;
-constexpr uint8_t kElevationSymbol = 22;
-constexpr uint8_t kAngleDimension = 23;
-constexpr uint8_t kTurnedRect = 24;
-constexpr uint8_t kPicture = 37;
-// The decor frames of a face: where its decor is laid.
-constexpr uint8_t kDecorPosition = 17;
-constexpr uint8_t kDecorFrame = 42;
-constexpr uint8_t kMetafile = 38;
-constexpr uint8_t kFootprint = 41;
-constexpr uint8_t kMeasureFirst = 45;
-constexpr uint8_t kMeasureLast = 47;
-constexpr uint8_t kRadiusDimension = 52;
-constexpr uint8_t kEnhancedMetafile = 53;
-
 constexpr int32_t kPartOpenedAfterSort = 0x2; // its decor is drawn even without layer 1
 constexpr int32_t kPartDoubleBack = 0x10000;
 constexpr int32_t kPartDecorFirst = 0x20000;
@@ -80,32 +55,32 @@ constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 
 bool IsMeasureKind(uint8_t type) {
-    return type >= kMeasureFirst && type <= kMeasureLast;
+    return type >= primkind::kDimensionSegment && type <= primkind::kVerticalDimensionPoints;
 }
 
 // The kinds that are drawn on a device context; the others (snap points, footprints, calls,
 // 3D kinds) are not.
 bool IsDrawnKind(uint8_t type) {
     switch (type) {
-    case kPolygon:
-    case kPolyline:
-    case kHole:
-    case kTextBox:
-    case kArrow:
-    case kDimension:
-    case kLabelBox:
-    case kEllipse:
-    case kArc:
-    case kSector:
-    case kBackgroundMode:
-    case kWallBody:
-    case kElevationSymbol:
-    case kAngleDimension:
-    case kTurnedRect:
-    case kPicture:
-    case kMetafile:
-    case kRadiusDimension:
-    case kEnhancedMetafile:
+    case primkind::kPolygon:
+    case primkind::kPolyline:
+    case primkind::kHole:
+    case primkind::kTextBox:
+    case primkind::kArrow:
+    case primkind::kDimension:
+    case primkind::kLabelBox:
+    case primkind::kEllipse:
+    case primkind::kArc:
+    case primkind::kSector:
+    case primkind::kBackgroundMode:
+    case primkind::kWallBody:
+    case primkind::kElevationSymbol:
+    case primkind::kAngleDimension:
+    case primkind::kTurnedRect:
+    case primkind::kPicture:
+    case primkind::kMetafile:
+    case primkind::kRadiusDimension:
+    case primkind::kEnhancedMetafile:
         return true;
     default:
         return IsMeasureKind(type);
@@ -511,7 +486,7 @@ void EntryDrawing::CollectDimensionFigures(int rank) {
         INDEX d{0, 0};
         const auto* cluster = static_cast<const DRAWPRIM*>(prims.UseCluster(&d, rank));
         for (int k = 0; cluster && k < d.count; ++k) {
-            if (cluster[k].type != kDimension) continue;
+            if (cluster[k].type != primkind::kDimension) continue;
             int n = 0;
             const POINT2D* slots = SlotsOf(Points(layer), d.first + k, &n);
             if (slots && (!clip_ || PointsMeetClip(slots, n, clip_))) DrawDimensionSlots(rank, slots, n);
@@ -541,7 +516,7 @@ bool EntryDrawing::FlatDecorFrame(EntryContext& e) const {
     INDEX d{0, 0};
     const auto* prims = static_cast<const DRAWPRIM*>(s_.layer0.UseCluster(&d, e.rank));
     for (int k = 1; prims && k < d.count; ++k) {
-        if (prims[k].type != kDecorPosition && prims[k].type != kDecorFrame) continue;
+        if (prims[k].type != primkind::kDecor && prims[k].type != primkind::kDecorFrame) continue;
         const int g = d.first + k;
         int32_t n = 0;
         const auto* f = g < s_.points3D0.clusters.count
@@ -572,7 +547,8 @@ bool EntryDrawing::FlatDecorFrame(EntryContext& e) const {
 
 bool EntryDrawing::MapFlatDecor(const EntryContext& e, PrimitiveContext& c) const {
     const uint8_t type = c.cluster[c.k].type;
-    if (!e.flatFrame || (type != kPolygon && type != kPolyline) || !c.slots || c.n <= 0)
+    if (!e.flatFrame || (type != primkind::kPolygon && type != primkind::kPolyline) || !c.slots ||
+        c.n <= 0)
         return false;
     std::vector<POINT3D> space(size_t(c.n));
     for (int i = 0; i < c.n; ++i) {
@@ -608,8 +584,9 @@ bool EntryDrawing::MapFlatDecor(const EntryContext& e, PrimitiveContext& c) cons
     LIST clipped;
     clipped.Create(25, int(sizeof(POINT3D)));
     if (planeCount > 0 && !(camera.flags & kObserverNoClipping)) {
-        const int r = POINT3D::Polygon_ClipByPlanes(space.data(), n, type == kPolyline ? 0 : 1,
-                                                    planePoints, planes, planeCount, &clipped);
+        const int r =
+            POINT3D::Polygon_ClipByPlanes(space.data(), n, type == primkind::kPolyline ? 0 : 1,
+                                          planePoints, planes, planeCount, &clipped);
         if (r == 2 || (r == 1 && clipped.count <= 0)) {
             clipped.Destroy();
             return false;
@@ -638,7 +615,7 @@ POINT2D* EntryDrawing::JoinHoles(const PrimitiveContext& c, int* count, bool* fa
     // Flat decor laid on its face is drawn without its holes: theirs are face units.
     if (!c.mapped.empty()) return nullptr;
     int holes = 0;
-    while (c.k + 1 + holes < c.count && c.cluster[c.k + 1 + holes].type == kHole)
+    while (c.k + 1 + holes < c.count && c.cluster[c.k + 1 + holes].type == primkind::kHole)
         ++holes;
     if (!holes) return nullptr;
     const VLIST& points = Points(c.layer);
@@ -681,13 +658,15 @@ void EntryDrawing::DrawPrimitive(EntryContext& e, PrimitiveContext& c) {
 
     // Filters.
     if (!IsDrawnKind(type)) return;
-    if (!(flags_ & kDrawAnnotations) && ((cls >= 35 && cls <= 42) || type == kFootprint)) return;
+    if (!(flags_ & kDrawAnnotations) && ((cls >= 35 && cls <= 42) || type == primkind::kFootprint))
+        return;
     if (!(flags_ & kDrawMeasureKinds) && IsMeasureKind(type)) return;
-    if (type == kPicture && (flags_ & kDrawNoPictures)) return;
+    if (type == primkind::kPicture && (flags_ & kDrawNoPictures)) return;
     c.slots = SlotsOf(Points(c.layer), c.first + c.k, &c.n);
     // Flat decor is in the units of its face, not of the view: laid on the face, or not drawn.
     if (c.layer == 1 && FlatDecorLaidOnFaces() && !MapFlatDecor(e, c)) return;
-    if (clip_ && (type == kPolygon || type == kPolyline || IsMeasureKind(type)) &&
+    if (clip_ &&
+        (type == primkind::kPolygon || type == primkind::kPolyline || IsMeasureKind(type)) &&
         !PointsMeetClip(c.slots, c.n, clip_))
         return;
     if (cls == 255 || cls == 254) return;
@@ -700,7 +679,7 @@ void EntryDrawing::DrawPrimitive(EntryContext& e, PrimitiveContext& c) {
         std::string file;
         const char* fileName = nullptr;
         const POINT2D* boxSize = nullptr;
-        if (type == kPicture) {
+        if (type == primkind::kPicture) {
             if (c.n >= 5) {
                 file = SlotText(c.slots, c.n, 4);
                 fileName = file.c_str();
@@ -730,14 +709,14 @@ void EntryDrawing::DrawPrimitive(EntryContext& e, PrimitiveContext& c) {
     }
     const bool smooth = e.part && (e.part->flags & kPartSmooth);
     SPEN pen;
-    const bool ownPen = type == kTextBox ||
+    const bool ownPen = type == primkind::kTextBox ||
                         (p.brush.style == BS_HOLLOW && !(flags_ & kDrawKeepOutlines)) ||
                         ((p.pen.style != PS_NULL || c.transparent) &&
                          (!e.part || (colour && !(c.layer == 0 && smooth))));
     if (ownPen) {
         pen = p.pen;
         pen.color = primPen;
-        if (type <= kHole) COLOR_Darken(&pen.color, outlineDarken_);
+        if (type <= primkind::kHole) COLOR_Darken(&pen.color, outlineDarken_);
     } else {
         pen = SPEN{uint16_t((colour && (c.transparent || smooth)) ? PS_NULL : PS_SOLID), 0, 0,
                    primBrush};
@@ -798,7 +777,7 @@ void EntryDrawing::DrawPrimitive(EntryContext& e, PrimitiveContext& c) {
                     c.transparent = 0;
                 }
                 if (flags_ & kDrawChannels) {
-                    if (type != kPolygon) return;
+                    if (type != primkind::kPolygon) return;
                     const float q = (flags_ & kDrawChannel50)   ? m.fill
                                     : (flags_ & kDrawChannel46) ? m.coef46
                                                                 : m.coef26;
@@ -818,7 +797,7 @@ void EntryDrawing::DrawPrimitive(EntryContext& e, PrimitiveContext& c) {
     shift_ = shift;
 
     // A texture lays the face itself, transparency included.
-    if (c.ready && colour && type == kPolygon) c.transparent = 0;
+    if (c.ready && colour && type == primkind::kPolygon) c.transparent = 0;
 
     if (c.transparent && raster_) {
         // A stipple of the colour over what lies below: the pattern's dots cleared, then
@@ -841,7 +820,7 @@ void EntryDrawing::DrawPrimitive(EntryContext& e, PrimitiveContext& c) {
         tools_.Reselect();
     } else if (c.transparent) {
         // Elsewhere only transparent polygons, through the three-pass fill.
-        if (type != kPolygon || c.n < 3) return;
+        if (type != primkind::kPolygon || c.n < 3) return;
         tools_.Pen(c.pen);
         tools_.Brush(BrushRecord(c.brush));
         if (c.clipToFace) DC_ClipToPolygon(dc_, e.outline, e.outlineCount);
@@ -980,34 +959,34 @@ void EntryDrawing::DrawKind(EntryContext& e, PrimitiveContext& c, HBRUSH fill) {
     const POINT2D* s = c.slots;
     const int n = c.n;
     switch (c.cluster[c.k].type) {
-    case kPolygon:
+    case primkind::kPolygon:
         DrawPolygon(e, c, fill);
         break;
-    case kPolyline:
-    case 45:
-    case 46:
-    case 47:
+    case primkind::kPolyline:
+    case primkind::kDimensionSegment:
+    case primkind::kHorizontalDimensionPoints:
+    case primkind::kVerticalDimensionPoints:
         POINT2D::Tab_Draw(s, n, 1, dc_);
         break;
-    case kHole:
+    case primkind::kHole:
         SelectObject(dc_, GetStockObject(NULL_BRUSH));
         POINT2D::Tab_Draw(s, n, 0, dc_);
         SelectObject(dc_, fill);
         break;
-    case kTextBox:
+    case primkind::kTextBox:
         if (n > 4) {
             const std::string text = SlotText(s, n, 4);
             s_.DrawTextBox(dc_, s[0].x, s[0].y, s[1].x, s[1].y, SlotAngle(s[2]), s[3].y,
                            text.c_str());
         }
         break;
-    case kArrow:
+    case primkind::kArrow:
         if (n > 3) s_.DrawArrow(dc_, s[0].x, s[0].y, s[1].x, s[1].y, SlotAngle(s[2]), s[3].y);
         break;
-    case kDimension:
+    case primkind::kDimension:
         DrawDimensionSlots(e.rank, s, n);
         break;
-    case kLabelBox:
+    case primkind::kLabelBox:
         if ((flags_ & kDrawLabelBoxes) && n >= 3) {
             const POINT2D half{s[1].x / 2, s[1].y / 2};
             POINT2D centre;
@@ -1015,17 +994,17 @@ void EntryDrawing::DrawKind(EntryContext& e, PrimitiveContext& c, HBRUSH fill) {
             ST6(dc_, centre.x, centre.y, s[1].x, s[1].y, SlotAngle(s[2]), "99");
         }
         break;
-    case kEllipse:
+    case primkind::kEllipse:
         if (n >= 3)
             s_.DrawEllipse(dc_, s[0].x, s[0].y, s[1].x, s[1].y, SlotAngle(s[2]), 0.0, 0.0, 0);
         break;
-    case kArc:
-    case kSector:
+    case primkind::kArc:
+    case primkind::kSector:
         if (n >= 5)
             s_.DrawEllipse(dc_, s[0].x, s[0].y, s[1].x, s[1].y, SlotAngle(s[2]), SlotAngle(s[3]),
-                           SlotAngle(s[4]), c.cluster[c.k].type == kArc ? 1 : 2);
+                           SlotAngle(s[4]), c.cluster[c.k].type == primkind::kArc ? 1 : 2);
         break;
-    case kBackgroundMode:
+    case primkind::kBackgroundMode:
         if (c.brush.style == BS_HOLLOW) {
             SetBkMode(dc_, TRANSPARENT);
         } else {
@@ -1033,15 +1012,15 @@ void EntryDrawing::DrawKind(EntryContext& e, PrimitiveContext& c, HBRUSH fill) {
             SetBkMode(dc_, OPAQUE);
         }
         break;
-    case kWallBody:
+    case primkind::kWallBody:
         if (n >= 5) s_.DrawWallBody(dc_, s, n - 5);
         break;
-    case kElevationSymbol:
+    case primkind::kElevationSymbol:
         if (n > 3)
             s_.DrawElevationSymbol(dc_, s[0].x, s[0].y, s[1].x, s[1].y, SlotAngle(s[2]), s[3].x);
         break;
-    case kAngleDimension:
-    case kRadiusDimension: {
+    case primkind::kAngleDimension:
+    case primkind::kRadiusDimension: {
         if (n < 5) break;
         std::vector<POINT2D> own;
         const POINT2D* slots = s;
@@ -1050,28 +1029,28 @@ void EntryDrawing::DrawKind(EntryContext& e, PrimitiveContext& c, HBRUSH fill) {
             if (!DimensionPointsFromSpace(c, &own)) break;
             slots = own.data();
         }
-        if (c.cluster[c.k].type == kAngleDimension)
+        if (c.cluster[c.k].type == primkind::kAngleDimension)
             s_.DrawAngleDimension(dc_, slots, slots[3].x, slots[3].y, slots[4].x);
         else
             s_.DrawRadiusDimension(dc_, slots, slots[3].x, slots[3].y, slots[4].x);
         break;
     }
-    case kTurnedRect:
+    case primkind::kTurnedRect:
         if (n >= 3) {
             const RECT2D box{0, 0, s[1].x, s[1].y};
             box.Draw(s[0].x, s[0].y, SlotAngle(s[2]), dc_);
         }
         break;
-    case kPicture:
+    case primkind::kPicture:
         DrawPicture(e, c);
         break;
-    case kMetafile:
-    case kEnhancedMetafile:
+    case primkind::kMetafile:
+    case primkind::kEnhancedMetafile:
         if (n >= 5) {
             uint32_t handle;
             std::memcpy(&handle, &s[4], sizeof handle);
             if (!handle) break;
-            if (c.cluster[c.k].type == kMetafile)
+            if (c.cluster[c.k].type == primkind::kMetafile)
                 METAFILE_PlayInRect(HMETAFILE(handle), s[0], &s[1].x, dc_);
             else
                 ENHMETAFILE_PlayInRect(HENHMETAFILE(handle), s[0], &s[1].x, dc_);

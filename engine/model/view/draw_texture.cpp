@@ -16,6 +16,7 @@
 #include "engine/catalog/catalog_spool.h"
 #include "engine/geometry/geomath.h"
 #include "engine/geometry/point2d.h"
+#include "engine/geometry/primitive.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/view/drawentries.h"
 #include "engine/draw/drawprim.h"
@@ -36,8 +37,6 @@
 
 namespace {
 
-constexpr uint8_t kTypePicture = 37;
-constexpr uint8_t kTypeTextureUV = 51;
 constexpr int16_t kPrimPictureFlag = 0x40;
 constexpr int16_t kPrimTextured = 0x80;
 constexpr int16_t kPrimQuarterTurn = 0x200; // second option byte, bit 0x2
@@ -290,7 +289,7 @@ int SCENE2D::PrepareTexture(uint32_t drawFlags, int entry, int flat, TEXTUREWORK
     const bool textured = (drawFlags & kDrawTextured) != 0;
     const bool brushTexture = textured && brush.style == BS_SOLID && brush.hatch > 0;
     const bool objectTexture = textured && (primitive->flags & kPrimTextured) && hasObjects;
-    const bool picture = primitive->type == kTypePicture && hasObjects;
+    const bool picture = primitive->type == primkind::kPicture && hasObjects;
     if (!brushTexture && !objectTexture && !picture) return 0;
 
     // The entry's object, once per entry; a store without an object list (a catalogue
@@ -380,7 +379,7 @@ bool PartTextureWindow(const SCENE2D& s, int entry, double* umin, double* vmin, 
     const auto* prims = static_cast<const DRAWPRIM*>(s.layer0.UseCluster(&d, entry));
     if (!prims) return false;
     for (int k = 0; k < d.count; ++k) {
-        if (prims[k].type != kTypeTextureUV) continue;
+        if (prims[k].type != primkind::kTextureFrame) continue;
         int32_t n = 0;
         const void* raw = s.points3D0.UseCluster(d.first + k, &n);
         // Six floats in the point data: two 14-byte points hold them.

@@ -34,8 +34,6 @@ namespace {
 constexpr uint8_t kClassNone = 255;
 constexpr uint8_t kClassOutline = 1;
 constexpr uint8_t kClassFigure = 3;
-constexpr uint8_t kPolygon = 0;
-constexpr uint8_t kTextureFrame = 42;
 constexpr int kPenSolid = 0;
 constexpr int kBrushSolid = 0;
 constexpr int kBrushHollow = 1;
@@ -81,7 +79,7 @@ bool LastShapePart(const SCENE2D& s, int figureType, int* part, int* outline) {
     int32_t first = 0, total = 0;
     if (last < 0 || !s.GetEntry3DSpan(last, 1, &first, &total) || total <= 0) return false;
     const PARTPRIMS pp = PartPrimitives(s, first + total - 1);
-    if (pp.count != 2 || pp.prims[0].type != kPolygon || pp.prims[1].type != figureType ||
+    if (pp.count != 2 || pp.prims[0].type != primkind::kPolygon || pp.prims[1].type != figureType ||
         pp.first + 2 > s.points3D0.clusters.count)
         return false;
     *part = first + total - 1;
@@ -97,7 +95,7 @@ bool HoldsDimensionParts(const SCENE2D& s, int n, int figureType, int* part, int
     if (n < 0 || n >= s.GetEntry3DNb() || !s.GetEntry3DSpan(n, 1, &first, &total) || total != 1)
         return false;
     const PARTPRIMS pp = PartPrimitives(s, first);
-    if (pp.count != 2 || pp.prims[0].type != kPolygon || pp.prims[1].type != figureType ||
+    if (pp.count != 2 || pp.prims[0].type != primkind::kPolygon || pp.prims[1].type != figureType ||
         pp.first + 2 > s.points3D0.clusters.count)
         return false;
     int32_t slots = 0;
@@ -149,7 +147,7 @@ int SCENE2D::AddShapeParts3D(int shapeType) {
     bool ok = AddEntry3DPart(&part, 0) != 0;
     bool partAdded = ok;
     if (ok) {
-        DRAWPRIM outline = Primitive(kPolygon, kClassNone);
+        DRAWPRIM outline = Primitive(primkind::kPolygon, kClassNone);
         if (shapeType == kShapeFormRectangle) {
             // A picture whose file is missing shows where it would be.
             outline.colourClass = outline.baseClass = kClassOutline;
@@ -404,8 +402,8 @@ int SCENE2D::BuildPanelEntry3D(const PANEL3D& panel) {
     const int partsBefore = parts.GetClusterNb(last, 0);
     const PARTGROUP group{-1, 0, partsBefore, 2, 0};
     if (!partGroups.AddItemInCluster(&group, last)) return 0;
-    DRAWPRIM face = Primitive(kPolygon, kClassFigure);
-    const DRAWPRIM texture = Primitive(kTextureFrame, kClassOutline);
+    DRAWPRIM face = Primitive(primkind::kPolygon, kClassFigure);
+    const DRAWPRIM texture = Primitive(primkind::kDecorFrame, kClassOutline);
     for (int side = 0; side < 2; ++side) {
         const ENTRY3DPART part = NewPart3D(side == 0 ? frontFlags : backFlags);
         const std::vector<POINT3D>& points = side == 0 ? front : back;
@@ -450,9 +448,9 @@ int SCENE2D::ExportEntry3DToCatalog(CATALOG* catalog, int drawing, int index) co
         const PARTPRIMS pp = PartPrimitives(*this, entry);
         for (int i = 0; i < pp.count; ++i) {
             const DRAWPRIM& d = pp.prims[i];
-            if (d.type > 2) continue;
+            if (d.type > primkind::kHole) continue;
             PRIMITIVE p;
-            p.Init(d.type == kPolygon ? 15 : d.type);
+            p.Init(d.type == primkind::kPolygon ? primkind::kFace : d.type);
             p.colourClass = d.baseClass;
             p.texture = d.value;
             const auto word = uint16_t(d.flags);

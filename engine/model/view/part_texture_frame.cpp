@@ -3,6 +3,7 @@
 // in a 3D store or over an entry's rectangle, slid so that the texture's tiles start at the
 // entry's anchor (plan) or at the decor frame's origin (3D).
 #include "engine/base/vlist.h"
+#include "engine/geometry/primitive.h"
 #include "engine/geometry/vpoint.h"
 #include "engine/geometry/geomath.h"
 #include "engine/geometry/point2d.h"
@@ -23,10 +24,6 @@ using scene2d_detail::PARTPRIMS;
 
 namespace {
 
-constexpr uint8_t kTypePolygon = 0;
-constexpr uint8_t kTypePolyline = 1;
-constexpr uint8_t kTypeDecorFrame = 17;
-constexpr uint8_t kTypeDecorFrame2 = 42;
 constexpr int16_t kPrimOutlineOnly = 0x40; // a polyline that frames a decor
 constexpr int16_t kPrimTextured = 0x80;
 constexpr int32_t kPartOwnTexCoords = 0x800000;
@@ -34,8 +31,8 @@ constexpr uint32_t kFrameFromRectangle = 0x01000000;
 constexpr double kSlideTolerance = 0.02; // of the texture's size
 
 bool IsDecorType(const DRAWPRIM& p) {
-    return p.type == kTypeDecorFrame || p.type == kTypeDecorFrame2 ||
-           (p.type == kTypePolyline && (p.flags & kPrimOutlineOnly));
+    return p.type == primkind::kDecor || p.type == primkind::kDecorFrame ||
+           (p.type == primkind::kPolyline && (p.flags & kPrimOutlineOnly));
 }
 
 // The plan points of a primitive: the run of points at the end of its slots (all of them for
@@ -120,7 +117,7 @@ int SCENE2D::FindPartDecorPrimitive(int part, int start, int* textured) const {
     // The scan ends at the next face polygon: a decor belongs to the face before it.
     for (int i = start; i < pp.count; ++i) {
         const DRAWPRIM& p = pp.prims[i];
-        if (i != start && p.type == kTypePolygon) break;
+        if (i != start && p.type == primkind::kPolygon) break;
         if (!IsDecorType(p)) continue;
         int n = 0;
         if (plan)

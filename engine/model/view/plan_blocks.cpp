@@ -23,6 +23,7 @@
 #include "platform/kernel/process.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -57,7 +58,9 @@ struct DepthHold {
 };
 
 bool IsSnapKind(int kind) {
-    return kind == 10 || kind == 30 || kind == 31 || kind == 32;
+    using namespace primkind;
+    return kind == kRightAnchor || kind == kLeftAnchor || kind == kRightReceiver ||
+           kind == kLeftReceiver;
 }
 
 int8_t ClampPercent8(int v) {
@@ -114,7 +117,7 @@ void Unpack(const VPOINT2D* cluster, int slotCount, SLOTS* out) {
 // memory runs out.
 bool OutlinePoints(int kind, const VPOINT2D* list, int count, const POINT2D* outline, int n,
                    int32_t P, const double* scale, uint32_t drawFlags, std::vector<POINT2D>* out) {
-    if (kind != 0 && kind != 1) return true;
+    if (kind != primkind::kPolygon && kind != primkind::kPolyline) return true;
     std::vector<POINT2D> ev(size_t(count > 0 ? count : 0));
     if (count > 0)
         VPT21(list, count, ev.data(), 0, (drawFlags & kBuild2DOutlineNoDepth) ? 0 : P, scale);
@@ -122,7 +125,7 @@ bool OutlinePoints(int kind, const VPOINT2D* list, int count, const POINT2D* out
         to->resize(size_t(n));
         return POINT2D::Polygon_Offset(outline, n, to->data(), d) != 0;
     };
-    if (kind == 1) {
+    if (kind == primkind::kPolyline) {
         if (!offset(count > 0 ? geom::Neg(ev[0].y) : 0, out)) return false;
         if ((drawFlags & kBuild2DOpenEnds) && out->size() >= 2) {
             out->pop_back();
@@ -178,14 +181,16 @@ bool Evaluate(const PRIMITIVE& p, const SLOTS& s, int32_t L, int32_t P, const do
             second->ToFloatPoint(b, L, P);
             const double dx = double(b[0]) - a[0], dy = double(b[1]) - a[1];
             double length = std::hypot(dx, dy);
-            if (scale && p.kind != 49) length *= *scale;
+            if (scale && p.kind != primkind::kCall2DBetween) length *= *scale;
             out->size = POINT2D{geom::Trunc(std::floor(length + 0.5)), 0};
             out->angle = MTN1(dy, dx);
         }
     }
     if (f & kPrimDimension) {
         if (const VPOINT2D* dim = take()) {
-            const bool unscaled = p.kind == 6 || p.kind == 7 || p.kind == 43 || p.kind == 44;
+            const bool unscaled = p.kind == primkind::kCall2D || p.kind == primkind::kTiles ||
+                                  p.kind == primkind::kMouldingAlongPath ||
+                                  p.kind == primkind::kMouldingAroundOutline;
             POINT2D sz;
             VPT21(dim, 1, &sz, L, P, unscaled ? nullptr : scale);
             if (f & kPrimSecond)
@@ -299,7 +304,7 @@ struct PLACESLOTS {
 };
 PLACESLOTS PlaceSlots(uint8_t kind) {
     PLACESLOTS r;
-    if (kind == 21) {
+    if (kind == primkind::kHandle) {
         // A handle for the 3D side: its size first, then its position and angle.
         r.size = 0;
         r.position = 1;
@@ -521,17 +526,17 @@ int ENTRYBUILD::BuildPrimitive(PRIMITIVE& p, int i, const VLIST& clusters) {
     on.constants = e.hasExtra ? &e.extra : from.constants;
 
     switch (p.kind) {
-    case 6:
-    case 49:
+    case primkind::kCall2D:
+    case primkind::kCall2DBetween:
         return CallDrawing(p, e, on);
-    case 7:
+    case primkind::kTiles:
         return LayTiles(e, on);
-    case 43:
-    case 44:
+    case primkind::kMouldingAlongPath:
+    case primkind::kMouldingAroundOutline:
         return LayMoulding(p, e, on);
-    case 48:
+    case primkind::kByteTable:
         return 1;
-    case 21:
+    case primkind::kHandle:
         return DrawHandle(e, on);
     default:
         return AddOwnPrimitive(p, e);
@@ -657,7 +662,7 @@ int ENTRYBUILD::KeepHandleFor3D(const HANDLEPLACE& hp, const HANDEDON& on, bool*
         h.drawingIndex == -1)
         return 1;
     DRAWPRIM d;
-    d.Init(21);
+    d.Init(primkind::kHandle);
     std::vector<POINT2D> s(8, POINT2D{0, 0});
     s[0] = hp.size;
     s[1] = hp.position;
@@ -734,7 +739,7 @@ int ENTRYBUILD::FinishEntry() {
 
 // An entry that starts with a right anchor starts with what follows it instead.
 bool ENTRYBUILD::LeadWithoutRightAnchor(const INDEX& at) {
-    if (firstAdded != 0 || at.count < 2 || Prim(0)->type != 10) return true;
+    if (firstAdded != 0 || at.count < 2 || Prim(0)->type != primkind::kRightAnchor) return true;
     const DRAWPRIM first = *Prim(0);
     int32_t n = 0;
     const auto* p0 = static_cast<const POINT2D*>(store.points0.UseCluster(at.first, &n));
@@ -750,30 +755,30 @@ bool ENTRYBUILD::LeadWithoutRightAnchor(const INDEX& at) {
 int ENTRYBUILD::AddDefaultSnaps() {
     INDEX at{0, 0};
     store.layer0.UseCluster(&at, entry);
-    int anchor30 = -1;
-    bool has10 = false;
+    int leftAnchor = -1;
+    bool hasRightAnchor = false;
     for (int k = firstAdded; k < at.count; ++k) {
         const uint8_t t = Prim(k)->type;
-        if (t == 30 && anchor30 < 0) anchor30 = k;
-        if (t == 10) has10 = true;
+        if (t == primkind::kLeftAnchor && leftAnchor < 0) leftAnchor = k;
+        if (t == primkind::kRightAnchor) hasRightAnchor = true;
     }
     bool atOrigin = false;
-    if (anchor30 >= 0) {
+    if (leftAnchor >= 0) {
         int32_t n = 0;
         const auto* q =
-            static_cast<const POINT2D*>(store.points0.UseCluster(at.first + anchor30, &n));
+            static_cast<const POINT2D*>(store.points0.UseCluster(at.first + leftAnchor, &n));
         atOrigin = q && n >= 2 && q[0].x == 0 && q[0].y == 0 && DRAWPRIM_SlotDouble(q[1]) == 0.0;
     }
     if (!atOrigin) {
         DRAWPRIM d;
-        d.Init(30);
+        d.Init(primkind::kLeftAnchor);
         d.colourClass = d.baseClass = 253;
         const POINT2D s[2] = {{0, 0}, DRAWPRIM_DoubleSlot(0.0)};
         if (!store.InsertEntryPrimitive(&d, s, 2, entry, 1)) return 0;
     }
-    if (has10) return 1;
+    if (hasRightAnchor) return 1;
     DRAWPRIM d;
-    d.Init(10);
+    d.Init(primkind::kRightAnchor);
     d.colourClass = d.baseClass = 253;
     const int32_t x = from.scale ? geom::Round(L * *from.scale) : L;
     const POINT2D s[2] = {{x, 0}, DRAWPRIM_DoubleSlot(kPi)};
@@ -793,7 +798,8 @@ void ENTRYBUILD::PlaceAdded() {
         auto* q = static_cast<POINT2D*>(store.points0.UseCluster(at.first + k, &n));
         if (!d || !q || n <= 0) continue;
         const uint8_t t = d->type;
-        if (t == 0 || t == 1 || t == 2 || t == 41) {
+        if (t == primkind::kPolygon || t == primkind::kPolyline || t == primkind::kHole ||
+            t == primkind::kFootprint) {
             if (!outlineMode)
                 POINT2D::Tab_MirrorRotateMove(q, n, q, mx, my, angle, dx, dy, mx != my);
         } else if (IsSnapKind(t)) {
@@ -817,8 +823,15 @@ void ENTRYBUILD::PlaceSnapPoint(DRAWPRIM* d, POINT2D* q, int n, bool mx, bool my
         a = -a;
     }
     if (mx != my) {
-        static const uint8_t kOther[33] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 30, 0, 0, 0,  0,  0, 0,
-                                           0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,  0, 0, 10, 32, 31};
+        static constexpr auto kOther = [] {
+            using namespace primkind;
+            std::array<uint8_t, kLeftReceiver + 1> other{};
+            other[kRightAnchor] = kLeftAnchor;
+            other[kLeftAnchor] = kRightAnchor;
+            other[kRightReceiver] = kLeftReceiver;
+            other[kLeftReceiver] = kRightReceiver;
+            return other;
+        }();
         d->type = kOther[d->type];
     }
     if (n >= 2) q[1] = DRAWPRIM_DoubleSlot(a + angle);
@@ -840,7 +853,8 @@ void ENTRYBUILD::PlaceBySlots(DRAWPRIM* d, POINT2D* q, int n, bool mx, bool my) 
         }
         if (swap && ps.angle >= 0 && ps.angle < n)
             q[ps.angle] = DRAWPRIM_DoubleSlot(-DRAWPRIM_SlotDouble(q[ps.angle]));
-        if (swap && (t == 12 || t == 13) && ps.angles >= 0 && ps.angles + 1 < n) {
+        if (swap && (t == primkind::kArc || t == primkind::kSector) && ps.angles >= 0 &&
+            ps.angles + 1 < n) {
             const double a1 = DRAWPRIM_SlotDouble(q[ps.angles]),
                          a2 = DRAWPRIM_SlotDouble(q[ps.angles + 1]);
             q[ps.angles] = DRAWPRIM_DoubleSlot(-a2);
@@ -851,7 +865,7 @@ void ENTRYBUILD::PlaceBySlots(DRAWPRIM* d, POINT2D* q, int n, bool mx, bool my) 
         q[ps.angle] = DRAWPRIM_DoubleSlot(DRAWPRIM_SlotDouble(q[ps.angle]) + angle);
     if (ps.position >= 0 && ps.position < n)
         PT219(&q[ps.position], 1, &q[ps.position], dx, dy, angle);
-    if (t == 37) {
+    if (t == primkind::kPicture) {
         int m = 0;
         if (POINT2D* list = d->UsePointList(q, n, &m))
             POINT2D::Tab_MirrorRotateMove(list, m, list, mx, my, angle, dx, dy, swap);

@@ -3,6 +3,7 @@
 // dimensions. Every figure is built in a store of its own and put in place of entry n only
 // when it is whole, so that a build that fails halfway leaves the object's old entry.
 #include "engine/base/measureunit.h"
+#include "engine/geometry/primitive.h"
 #include "engine/model/scene/walls.h"
 #include "engine/geometry/geomath.h"
 #include "engine/geometry/point2d.h"
@@ -27,13 +28,6 @@ namespace {
 constexpr uint8_t kClassNone = 255;
 constexpr uint8_t kClassFigure = 3;
 constexpr uint8_t kClassOutline = 1;
-constexpr uint8_t kPolygon = 0;
-constexpr uint8_t kReceiver31 = 31;
-constexpr uint8_t kReceiver32 = 32;
-constexpr uint8_t kBackground = 18;
-constexpr uint8_t kWallBody = 20;
-constexpr uint8_t kAngleDimension = 23;
-constexpr uint8_t kRadiusDimension = 52;
 constexpr int kPenSolid = 0;
 constexpr int kBrushSolid = 0;
 constexpr int kBrushHollow = 1;
@@ -68,7 +62,7 @@ bool KeptPrimitives(const SCENE2D* s, int n, uint8_t figureType, DRAWPRIM out[2]
     if (!d || d->count != 2) return false;
     const auto* p = static_cast<const DRAWPRIM*>(s->layer0.items.UseItem(d->first));
     const auto* q = static_cast<const DRAWPRIM*>(s->layer0.items.UseItem(d->first + 1));
-    if (!p || !q || p->type != kPolygon || q->type != figureType) return false;
+    if (!p || !q || p->type != primkind::kPolygon || q->type != figureType) return false;
     out[0] = *p;
     out[1] = *q;
     return true;
@@ -110,7 +104,7 @@ int PutDimensionEntry(SCENE2D* s, int n, int form, const std::vector<POINT2D>& f
 int SCENE2D::InitShapeEntry(int form) {
     const int type = scene2d_detail::ShapeFigureType(form);
     if (type < 0 || GetEntryNb() <= 0) return 0;
-    DRAWPRIM frame = Primitive(kPolygon, kClassNone);
+    DRAWPRIM frame = Primitive(primkind::kPolygon, kClassNone);
     if (form == kShapeFormRectangle) {
         // A picture whose file is missing shows where it would be.
         frame.colourClass = frame.baseClass = kClassOutline;
@@ -243,7 +237,7 @@ int SCENE2D::BuildWallEntry(int32_t x, int32_t y, int32_t L, int32_t t, double a
         return 0;
     };
 
-    DRAWPRIM outline = Primitive(kPolygon, kClassNone);
+    DRAWPRIM outline = Primitive(primkind::kPolygon, kClassNone);
     if (!AddLastEntryPrimitive(&outline, P, 8)) return fail();
 
     // Receivers where other walls join: both corners of each end, facing along the wall at
@@ -252,21 +246,21 @@ int SCENE2D::BuildWallEntry(int32_t x, int32_t y, int32_t L, int32_t t, double a
         uint8_t type;
         int point;
         double angle;
-    } receivers[4] = {{kReceiver31, s >= pi ? 1 : 0, a},
-                      {kReceiver32, s >= pi ? 3 : 2, a},
-                      {kReceiver31, e >= pi ? 5 : 4, a + pi},
-                      {kReceiver32, e >= pi ? 7 : 6, a + pi}};
+    } receivers[4] = {{primkind::kRightReceiver, s >= pi ? 1 : 0, a},
+                      {primkind::kLeftReceiver, s >= pi ? 3 : 2, a},
+                      {primkind::kRightReceiver, e >= pi ? 5 : 4, a + pi},
+                      {primkind::kLeftReceiver, e >= pi ? 7 : 6, a + pi}};
     for (const auto& r : receivers) {
         DRAWPRIM p = Primitive(r.type, kClassNone);
         const POINT2D slots[2] = {P[r.point], DRAWPRIM_DoubleSlot(r.angle)};
         if (!AddLastEntryPrimitive(&p, slots, 2)) return fail();
     }
 
-    DRAWPRIM opaque = Primitive(kBackground, kClassOutline);
+    DRAWPRIM opaque = Primitive(primkind::kBackgroundMode, kClassOutline);
     opaque.SetPenAndBrush(5, 0, kBrushSolid, kWhite);
     if (!AddLastEntryPrimitive(&opaque, nullptr, 0)) return fail();
 
-    DRAWPRIM body = Primitive(kWallBody, kClassFigure);
+    DRAWPRIM body = Primitive(primkind::kWallBody, kClassFigure);
     body.SetPenAndBrush(kPenSolid, 0, kBrushSolid, kWhite);
     std::vector<POINT2D> slots = {{x, y},
                                   {L, t},
@@ -278,7 +272,7 @@ int SCENE2D::BuildWallEntry(int32_t x, int32_t y, int32_t L, int32_t t, double a
             slots.push_back({hosted[i].distance, hosted[i].width});
     if (!AddLastEntryPrimitive(&body, slots.data(), int(slots.size()))) return fail();
 
-    DRAWPRIM transparent = Primitive(kBackground, kClassOutline);
+    DRAWPRIM transparent = Primitive(primkind::kBackgroundMode, kClassOutline);
     if (!AddLastEntryPrimitive(&transparent, nullptr, 0)) return fail();
     return 1;
 }
@@ -402,23 +396,23 @@ int SCENE2D::BuildNoEntry(int n) {
 int scene2d_detail::ShapeFigureType(int form) {
     switch (form) {
     case 0:
-        return 3; // text
+        return primkind::kTextBox;
     case 1:
-        return 4; // arrow
+        return primkind::kArrow;
     case 2:
-        return 5; // linear dimension
+        return primkind::kDimension;
     case kShapeFormAngleDimension:
-        return kAngleDimension;
+        return primkind::kAngleDimension;
     case 4:
-        return 22; // elevation symbol
+        return primkind::kElevationSymbol;
     case kShapeFormRectangle:
-        return 24;
+        return primkind::kTurnedRect;
     case 6:
-        return 38; // Windows metafile
+        return primkind::kMetafile;
     case kShapeFormRadiusDimension:
-        return kRadiusDimension;
+        return primkind::kRadiusDimension;
     case 11:
-        return 53; // enhanced metafile
+        return primkind::kEnhancedMetafile;
     default:
         return -1;
     }

@@ -2,6 +2,7 @@
 // profile drawing swept along a path as shaded strips.
 #include "engine/geometry/geomath.h"
 #include "engine/geometry/offset.h"
+#include "engine/geometry/primitive.h"
 #include "engine/model/scene/scene2d.h"
 #include "engine/model/view/block3d.h"
 
@@ -127,7 +128,7 @@ int SCENE2D::BuildMoulding2D(const PLANDRAWING& from, const POINT2D* position, c
     }
     for (int k = 0; k < entry.count; ++k) {
         const DRAWPRIM& pr = prims[entry.first + k];
-        if (pr.type != 0 && pr.type != 1) continue;
+        if (pr.type != primkind::kPolygon && pr.type != primkind::kPolyline) continue;
         int32_t m = 0;
         const auto* q =
             static_cast<const POINT2D*>(profile.store->points0.UseCluster(entry.first + k, &m));
@@ -140,7 +141,8 @@ int SCENE2D::BuildMoulding2D(const PLANDRAWING& from, const POINT2D* position, c
         if (!POINT2D::Polygon_Offset(path, n, pathA.data(), geom::Neg(ymin)) ||
             !POINT2D::Polygon_Offset(path, n, pathB.data(), geom::Neg(ymax)))
             return 0;
-        const bool line = pr.type == 1 || (k == entry.count - 1 && !(pr.flags & 0x40));
+        const bool line =
+            pr.type == primkind::kPolyline || (k == entry.count - 1 && !(pr.flags & 0x40));
         for (int j = first; j <= last; ++j) {
             DRAWPRIM d = pr;
             d.flags = int16_t(d.flags | 0x40);
@@ -165,7 +167,7 @@ int SCENE2D::BuildMoulding2D(const PLANDRAWING& from, const POINT2D* position, c
                 if (!steep) mark = !mark;
             }
             d.flags = int16_t(mark ? (d.flags | 0x200) : (d.flags & ~0x200));
-            if (pr.type == 0) {
+            if (pr.type == primkind::kPolygon) {
                 const POINT2D quad[4] = {pathA[size_t(j - 1)], pathA[size_t(j)], pathB[size_t(j)],
                                          pathB[size_t(j - 1)]};
                 if (!AddLastEntryPrimitive(&d, quad, 4)) return 0;

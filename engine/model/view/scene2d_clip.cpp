@@ -3,6 +3,7 @@
 // cut to its object's outline).
 #include "engine/geometry/offset.h"
 #include "engine/geometry/polybool.h"
+#include "engine/geometry/primitive.h"
 #include "engine/model/scene/scene2d.h"
 
 #include <cstring>
@@ -10,12 +11,11 @@
 
 namespace {
 
-constexpr int kPolygon = 0;
-constexpr int kPolyline = 1;
 constexpr int16_t kNoOutline = 0x40;
 
 bool IsSnapKind(uint8_t type) {
-    return type == 10 || type == 30 || type == 31 || type == 32;
+    return type == primkind::kRightAnchor || type == primkind::kLeftAnchor ||
+           type == primkind::kRightReceiver || type == primkind::kLeftReceiver;
 }
 
 // A VLIST of points created here and destroyed on every way out.
@@ -137,11 +137,11 @@ int SCENE2D::ClipEntriesToPolygon(int entry, int firstPrimitive, int count, SCEN
     if (clip && !SplitRegion(polygon, polygonCount, &region)) return 0;
     for (Piece& p : pieces) {
         const uint8_t type = p.prim.type;
-        if (type != kPolygon && type != kPolyline) continue;
+        if (type != primkind::kPolygon && type != primkind::kPolyline) continue;
         if (!p.points.empty())
             PT211(p.points.data(), int(p.points.size()), p.points.data(), dx, dy);
         // A polyline without outline is neither drawn as an edge nor cut: it goes as it is.
-        const bool asItIs = !clip || (type == kPolyline && (p.prim.flags & kNoOutline));
+        const bool asItIs = !clip || (type == primkind::kPolyline && (p.prim.flags & kNoOutline));
         if (asItIs) {
             if (!target->AddLastEntryPrimitive(&p.prim, p.points.data(), int(p.points.size())))
                 return 0;
@@ -150,7 +150,7 @@ int SCENE2D::ClipEntriesToPolygon(int entry, int firstPrimitive, int count, SCEN
         if (p.points.empty()) continue;
         Rings result;
         if (!POINT2D_ClipToRegion(&region.v, p.points.data(), int(p.points.size()),
-                                  type == kPolygon, &result.v, 0))
+                                  type == primkind::kPolygon, &result.v, 0))
             return 0;
         for (int k = 0; k < result.Count(); ++k) {
             int32_t n = 0;
@@ -178,16 +178,16 @@ int SCENE2D::ClipEntryToPolygon(int entry, const POINT2D* polygon, int count, ui
         for (size_t i = 0; i < pieces.size(); ++i) {
             const Piece& p = pieces[i];
             const uint8_t type = p.prim.type;
-            const bool outlined =
-                type == kPolygon || (type == kPolyline && !(p.prim.flags & kNoOutline));
+            const bool outlined = type == primkind::kPolygon ||
+                                  (type == primkind::kPolyline && !(p.prim.flags & kNoOutline));
             if (!outlined) {
                 // Snap points and lines without outline stay; what cannot be cut goes.
-                if (IsSnapKind(type) || type == kPolyline) kept.push_back(p);
+                if (IsSnapKind(type) || type == primkind::kPolyline) kept.push_back(p);
                 continue;
             }
             if (p.points.empty()) continue;
             if (outside) {
-                if (type == kPolyline) continue;
+                if (type == primkind::kPolyline) continue;
                 std::vector<POINT2D> ring;
                 bool found = false;
                 if (!FirstRingOutside(region, p.points, &ring, &found)) return 0;
@@ -196,7 +196,7 @@ int SCENE2D::ClipEntryToPolygon(int entry, const POINT2D* polygon, int count, ui
             }
             Rings result;
             if (!POINT2D_ClipToRegion(&region.v, p.points.data(), int(p.points.size()),
-                                      type == kPolygon, &result.v, 0))
+                                      type == primkind::kPolygon, &result.v, 0))
                 return 0;
             // The first primitive is the symbol's own outline: nothing of it inside, nothing
             // of the symbol is shown.

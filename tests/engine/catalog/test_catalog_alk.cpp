@@ -9,6 +9,7 @@
 #include "engine/base/texture.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/modules.h"
+#include "engine/geometry/primitive.h"
 
 #include <gtest/gtest.h>
 
@@ -139,7 +140,7 @@ TEST_F(CatalogAlk, A2DOnlyPanelGivesTwoDrawingsAndTheBaseDrawings) {
     // The outline, then the flagged edges in classes 35, 37, 38 and the back edge in 36.
     const int n = CATALOG_GetGroupPrimitiveNb(c(), CATALOG_2DGroup(0), own);
     EXPECT_EQ(n, 1 + 3 + 1);
-    EXPECT_EQ(c()->Use2DPrimitive(0, own, 0)->kind, 0);
+    EXPECT_EQ(c()->Use2DPrimitive(0, own, 0)->kind, primkind::kPolygon);
     int back = 0;
     for (int i = 1; i < n; ++i)
         back += c()->Use2DPrimitive(0, own, i)->colourClass == 36;

@@ -3,6 +3,7 @@
 // block services.
 #include "catalog_blocks_build.h"
 
+#include "engine/catalog/catalog_cells.h"
 #include "engine/catalog/catalog_decors.h"
 #include "engine/catalog/catalog_items.h"
 #include "engine/catalog/catalog_tables.h"
@@ -610,7 +611,7 @@ TEST_F(BlockCatalogue, AScriptBlockGoesToItsCategoryMadeBeforeTheStandardOnes) {
     char code[11];
     BlockAt(n).GetCode(code);
     EXPECT_STREQ(code, "SCR");
-    EXPECT_STREQ(c()->UseItemText(kCatListBlocks, n, 24), "?A ?B")
+    EXPECT_STREQ(c()->UseItemText(kCatListBlocks, n, kCellScript), "?A ?B")
         << "codes of no block are marked";
     // A second one joins the same category.
     const int second = c()->AddScriptBlock("u_s_", "SCR2", "C");

@@ -4,6 +4,7 @@
 
 #include "engine/base/material.h"
 #include "engine/catalog/catalog_calls.h"
+#include "engine/catalog/catalog_cells.h"
 #include "engine/geometry/primitive.h"
 
 #include <gtest/gtest.h>
@@ -290,7 +291,7 @@ TEST_F(BlockCalls, DeclarationsOfABlockScript) {
     script.Create(kLsCharStep, 1);
     const char* text = "@var(LG=600) @var(\"EP\"=19) @var() A";
     script.AddItems(text, int(std::strlen(text)) + 1);
-    ASSERT_EQ(c()->SetItemText(&script, kCatListBlocks, b, 24), 1);
+    ASSERT_EQ(c()->SetItemText(&script, kCatListBlocks, b, kCellScript), 1);
     script.Destroy();
     LIST names;
     names.Create(kLsCharStep, 1);
@@ -370,7 +371,7 @@ TEST_F(BlockCalls, TexturesAndDrawingAnglesFromACall) {
     };
     for (const Case& k : cases) {
         PRIMITIVE p;
-        p.Init(6);
+        p.Init(primkind::kCall2D);
         p.colourClass = 1;
         p.texture = -1;
         EXPECT_EQ(c()->SetTextureFromCode(&p, k.tt, k.t), 1);

@@ -391,7 +391,7 @@ TEST_F(CatalogCells, BlankAndMissingCells) {
     EXPECT_EQ(last_, 0);
     EXPECT_EQ(Set(99, 0, 0, "x"), 0);
     char small[4] = "abc";
-    EXPECT_EQ(c()->GetCellText(9, 1, -1, block_, small, 0), 0);
+    EXPECT_EQ(c()->GetCellText(9, kCellCode, -1, block_, small, 0), 0);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -601,11 +601,11 @@ TEST_F(CatalogCells, GroupCellsGoThroughTheIndexListsInUnflatForm) {
     ASSERT_EQ(Set(18, 0, b, "B"), 1);
     c()->catalogFlags |= CATFLAG_UNFLAT | CATFLAG_UNFLAT_DONE;
     char text[32];
-    ASSERT_EQ(c()->GetGroupCellText(18, 0, family, 0, text, sizeof text), 1);
+    ASSERT_EQ(c()->GetGroupCellText(18, kCellName, family, 0, text, sizeof text), 1);
     EXPECT_STREQ(text, "B");
-    ASSERT_EQ(c()->SetGroupCellText(18, 0, family, 1, "A2"), 1);
+    ASSERT_EQ(c()->SetGroupCellText(18, kCellName, family, 1, "A2"), 1);
     EXPECT_EQ(Cell(18, 0, a), "A2");
-    EXPECT_EQ(c()->GetGroupCellText(18, 0, family, 2, text, sizeof text), 0);
+    EXPECT_EQ(c()->GetGroupCellText(18, kCellName, family, 2, text, sizeof text), 0);
 }
 
 TEST_F(CatalogCells, CellsOfACatalogueReadOnDemand) {
@@ -620,13 +620,13 @@ TEST_F(CatalogCells, CellsOfACatalogueReadOnDemand) {
     HFILE h = d->OpenOnDemand(path.c_str(), 1);
     ASSERT_GT(h, 0);
     char text[64];
-    ASSERT_EQ(d->GetCellText(15, 36, -1, element_, text, sizeof text), 1);
+    ASSERT_EQ(d->GetCellText(15, kCellPrice, -1, element_, text, sizeof text), 1);
     EXPECT_STREQ(text, "12.5");
-    ASSERT_EQ(d->GetCellText(15, 13, -1, element_, text, sizeof text), 1);
+    ASSERT_EQ(d->GetCellText(15, kCellReference, -1, element_, text, sizeof text), 1);
     EXPECT_STREQ(text, "REF");
-    ASSERT_EQ(d->GetCellText(9, 72, -1, block_, text, sizeof text), 1);
+    ASSERT_EQ(d->GetCellText(9, kCellElementCount, -1, block_, text, sizeof text), 1);
     EXPECT_STREQ(text, "2");
-    EXPECT_EQ(d->SetCellText(15, 13, -1, element_, "NEW"), 0); // read only
+    EXPECT_EQ(d->SetCellText(15, kCellReference, -1, element_, "NEW"), 0); // read only
     d->CloseOnDemand(&h);
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);

@@ -2,7 +2,9 @@
 // components, the working form and 3D calls of missing drawings.
 #include "catalog_blocks_build.h"
 
+#include "engine/catalog/catalog_cells.h"
 #include "engine/catalog/catalog_geolists.h"
+#include "engine/geometry/primitive.h"
 
 #include <gtest/gtest.h>
 
@@ -78,7 +80,7 @@ TEST_F(UserScripts, NumberingLevels) {
                             ? c()->UseList(kCatListTextures)->count - 1
                             : -1;
     ASSERT_GE(texture, 0);
-    const CATFIELD* f = CATALOG::FindField(kCatListTextures, 200);
+    const CATFIELD* f = CATALOG::FindField(kCatListTextures, kCellEntityNumber);
     ASSERT_NE(f, nullptr);
     auto* item = static_cast<uint8_t*>(c()->UseList(kCatListTextures)->UseItem(texture));
     Put16(item, f->offset, 20005);
@@ -259,9 +261,9 @@ TEST_F(UserScripts, PollutedThreeDCallsAreToldOnly) {
     ASSERT_EQ(c()->Add3DDrawing("Porte"), 1);
     const int base = c()->UseList(kCatListDrawings3D)->count - 2;
     auto call = [&](int drawing, int value) {
-        ASSERT_EQ(
-            c()->Build3DPrimitive(base + drawing, 16, value, 0, -1, nullptr, nullptr, nullptr, 0),
-            1);
+        ASSERT_EQ(c()->Build3DPrimitive(base + drawing, primkind::kCall3D, value, 0, -1, nullptr,
+                                        nullptr, nullptr, 0),
+                  1);
     };
     call(0, base + 1); // a drawing that exists
     call(1, -1);       // no drawing

@@ -4,6 +4,7 @@
 
 #include "engine/catalog/catalog_anchors.h"
 #include "tests/support/demo_data.h"
+#include "engine/catalog/catalog_cells.h"
 
 #include <gtest/gtest.h>
 
@@ -104,11 +105,11 @@ TEST_F(DemoReads, EveryPrimitiveReadsAsItsTextAndTheTextWritesItBack) {
             SCOPED_TRACE(testing::Message() << "list " << list << " primitive " << r);
             LSCHAR text;
             text.Create(kLsCharStep, 1);
-            ASSERT_EQ(c->GetItemText(&text, list, r, 0, 0), 1);
+            ASSERT_EQ(c->GetItemText(&text, list, r, kCellName, 0), 1);
             const std::string t = static_cast<const char*>(text.UseItems());
             EXPECT_EQ(t.substr(0, 5), list == 36 ? "3DV1_" : "2DV1_");
             const std::string before = PrimitiveBytes(c.get(), list, params, r);
-            EXPECT_EQ(c->SetItemText(&text, list, r, 0), 1);
+            EXPECT_EQ(c->SetItemText(&text, list, r, kCellName), 1);
             EXPECT_EQ(PrimitiveBytes(c.get(), list, params, r), before);
             text.Destroy();
             ++(list == 36 ? seen3D : seen2D);
@@ -119,10 +120,10 @@ TEST_F(DemoReads, EveryPrimitiveReadsAsItsTextAndTheTextWritesItBack) {
     // Other geometry lists have no text, and a text of another form is refused.
     LSCHAR text;
     text.Create(kLsCharStep, 1);
-    EXPECT_EQ(c->GetItemText(&text, kGeometryListBase, 0, 0, 0), 1);
+    EXPECT_EQ(c->GetItemText(&text, kGeometryListBase, 0, kCellName, 0), 1);
     EXPECT_STREQ(static_cast<const char*>(text.UseItems()), "");
     text.SetItems("2DV1_00", 8);
-    EXPECT_EQ(c->SetItemText(&text, kCatListPrimitives3D, 0, 0), 0);
+    EXPECT_EQ(c->SetItemText(&text, kCatListPrimitives3D, 0, kCellName), 0);
     text.Destroy();
 }
 
@@ -143,7 +144,7 @@ TEST_F(DemoReads, PrimitiveTextsReadOnDemandAreTheWholeReads) {
         const auto textOf = [](const CATALOG* c, int list, int rank, HFILE file, int* ok) {
             LSCHAR text;
             text.Create(kLsCharStep, 1);
-            *ok = c->GetItemText(&text, list, rank, 0, file);
+            *ok = c->GetItemText(&text, list, rank, kCellName, file);
             std::string t = text.count > 0 ? static_cast<const char*>(text.UseItems()) : "?";
             text.Destroy();
             return t;

@@ -4,6 +4,7 @@
 
 #include "engine/base/inifile.h"
 #include "engine/base/module.h"
+#include "engine/catalog/catalog_cells.h"
 #include "engine/catalog/catalog_directives.h"
 #include "engine/catalog/catalog_script.h"
 #include "engine/catalog/catalog_wizards.h"
@@ -42,7 +43,7 @@ class Directives : public BlockCatalogue {
         LSCHAR text;
         text.Create(kLsCharStep, 1);
         ASSERT_TRUE(text.AddString(script));
-        ASSERT_EQ(c()->SetItemText(&text, kCatListBlocks, block_, 24), 1);
+        ASSERT_EQ(c()->SetItemText(&text, kCatListBlocks, block_, kCellScript), 1);
         text.Destroy();
     }
     // An opener that appends its arguments, one a line, to a file.
@@ -357,7 +358,8 @@ class ScriptBlocks : public BlockCatalogue {
     int SetScript(int block, const char* script) {
         LSCHAR text;
         text.Create(kLsCharStep, 1);
-        const int ok = text.AddString(script) && c()->SetItemText(&text, kCatListBlocks, block, 24);
+        const int ok =
+            text.AddString(script) && c()->SetItemText(&text, kCatListBlocks, block, kCellScript);
         text.Destroy();
         return ok;
     }

@@ -3,6 +3,7 @@
 #include "catalog_blocks_build.h"
 
 #include "engine/catalog/catalog_calls.h"
+#include "engine/catalog/catalog_cells.h"
 #include "engine/catalog/catalog_components.h"
 #include "engine/catalog/catalog_anchors.h"
 #include "engine/catalog/catalog_expand.h"
@@ -50,7 +51,8 @@ class Expand : public BlockCatalogue {
     int SetScript(int block, const char* script) {
         LSCHAR text;
         text.Create(kLsCharStep, 1);
-        const int ok = text.AddString(script) && c()->SetItemText(&text, kCatListBlocks, block, 24);
+        const int ok =
+            text.AddString(script) && c()->SetItemText(&text, kCatListBlocks, block, kCellScript);
         text.Destroy();
         return ok;
     }
@@ -147,7 +149,7 @@ TEST_F(Expand, ThePerLineFormKeepsTheNameAndDescriptionTheUserSet) {
     LSCHAR d;
     d.Create(kLsCharStep, 1);
     ASSERT_TRUE(d.AddString("My own words"));
-    ASSERT_EQ(c()->SetItemText(&d, kCatListBlocks, s, 23), 1);
+    ASSERT_EQ(c()->SetItemText(&d, kCatListBlocks, s, kCellDescription), 1);
     d.Destroy();
     c()->extendedFlags |= CATEXT_PER_LINE;
     ASSERT_EQ(SetScript(s, "B60(TC=\"Low\") !B60"), 1);
@@ -529,7 +531,9 @@ TEST_F(Expand, ScriptDrawingRecords) {
 
     // Calling X next, T keeps its own drawings, emptied, with X's sizes.
     const int own2 = BlockAt(t).drawing2D, own3 = BlockAt(t).drawing3D;
-    ASSERT_EQ(c()->Build2DPrimitive(0, own2, 0, 0, 0, -1, nullptr, nullptr, nullptr, 0) >= 0, true);
+    ASSERT_EQ(c()->Build2DPrimitive(0, own2, primkind::kPolygon, 0, 0, -1, nullptr, nullptr,
+                                    nullptr, 0) >= 0,
+              true);
     const int drawings = c()->UseList(kGeometryListBase)->count;
     ASSERT_EQ(SetScript(t, "X"), 1);
     EXPECT_EQ(int(BlockAt(t).drawing2D), own2);
@@ -708,7 +712,8 @@ TEST_F(ExpandDrawings, CollectsAnchorsAndReceivers) {
     Anchor(d, 10, 2, 40, 50);
     Anchor(d, 31, 1, 60, 70);
     Anchor(d, 30, 3, 80, 90, 0, 0, 0x40); // a decor anchor
-    ASSERT_EQ(c()->Build2DPrimitive(0, d, 0, 0, 0, -1, nullptr, nullptr, nullptr, 0), 1);
+    ASSERT_EQ(
+        c()->Build2DPrimitive(0, d, primkind::kPolygon, 0, 0, -1, nullptr, nullptr, nullptr, 0), 1);
     const int16_t pairs[16][2] = {{5, 250}};
     struct Case {
         int side, decor;
@@ -823,7 +828,8 @@ TEST_F(ExpandDrawings, BlockCallPrimitives) {
     for (VPOINT3D& t : tri)
         t.Init();
     tri[1].SetOffset(0, 100), tri[2].SetOffset(1, 100);
-    ASSERT_EQ(c()->Build3DPrimitive(shape, 17, -1, 0, -1, nullptr, nullptr, tri, 3), 1);
+    ASSERT_EQ(c()->Build3DPrimitive(shape, primkind::kDecor, -1, 0, -1, nullptr, nullptr, tri, 3),
+              1);
     Draw(x, plan, shape);
     BLOCK bx = BlockAt(x);
     bx.texture1 = 3;
@@ -840,7 +846,7 @@ TEST_F(ExpandDrawings, BlockCallPrimitives) {
     const BLOCK got = BlockAt(s);
     const std::vector<Prim2D> p2 = Prims2D(got.drawing2D);
     ASSERT_EQ(p2.size(), 2u);
-    EXPECT_EQ(int(p2[0].p.kind), 6);
+    EXPECT_EQ(int(p2[0].p.kind), primkind::kCall2D);
     EXPECT_EQ(int(p2[0].p.texture), 3) << "the called block's texture";
     EXPECT_EQ(int(p2[0].q.angle), 90);
     EXPECT_EQ((std::vector<int>{p2[0].q.pair[0], p2[0].q.pair[1]}), (std::vector<int>{0, plan}));
@@ -850,13 +856,13 @@ TEST_F(ExpandDrawings, BlockCallPrimitives) {
     EXPECT_EQ(int(p2[0].q.pairs[0].ref), 5);
     EXPECT_EQ(int(p2[0].q.pairs[0].value), 250);
     EXPECT_EQ(uint16_t(p2[0].slots[2].axis[1].num), 0x5002) << "the handing word is kept";
-    EXPECT_EQ(int(p2[1].p.kind), 43);
+    EXPECT_EQ(int(p2[1].p.kind), primkind::kMouldingAlongPath);
     EXPECT_EQ(p2[1].slots.size(), 1u + 1u + 3u) << "dimension, value, three outline points";
 
     const std::vector<Prim3D> p3 = Prims3D(got.drawing3D);
     ASSERT_EQ(p3.size(), 2u);
     for (const Prim3D& k : p3) {
-        EXPECT_EQ(int(k.p.kind), 16);
+        EXPECT_EQ(int(k.p.kind), primkind::kCall3D);
         EXPECT_EQ(int(k.q.value), shape);
     }
     EXPECT_EQ((std::vector<int>{p3[0].q.angles[0], p3[0].q.angles[1]}), (std::vector<int>{90, 5}));
@@ -875,8 +881,8 @@ TEST_F(ExpandDrawings, BlockCallPrimitives) {
     bx.kind = 4;
     SetBlock(x, bx);
     ASSERT_EQ(SetScript(s, "X(GAB=\"0,0,0;100,0,0;100,50,0\")"), 1);
-    EXPECT_EQ(int(Prims2D(BlockAt(s).drawing2D)[0].p.kind), 44);
-    EXPECT_EQ(int(Prims3D(BlockAt(s).drawing3D)[0].p.kind), 27);
+    EXPECT_EQ(int(Prims2D(BlockAt(s).drawing2D)[0].p.kind), primkind::kMouldingAroundOutline);
+    EXPECT_EQ(int(Prims3D(BlockAt(s).drawing3D)[0].p.kind), primkind::kProfileAroundOutline);
     EXPECT_EQ(Prims3D(BlockAt(s).drawing3D)[0].pointCount, 3);
     // Naming the script drawings themselves draws nothing into them.
     const std::string own2 = Drawing2DName(s);
@@ -953,7 +959,8 @@ TEST_F(ExpandDrawings, FamilyPerLineFormAndDecorFlag) {
     VPOINT3D tri[3];
     for (VPOINT3D& p : tri)
         p.Init();
-    ASSERT_EQ(c()->Build3DPrimitive(shape, 0, -1, 0, -1, nullptr, nullptr, tri, 3), 1);
+    ASSERT_EQ(c()->Build3DPrimitive(shape, primkind::kPolygon, -1, 0, -1, nullptr, nullptr, tri, 3),
+              1);
     ASSERT_GT(c()->UseList(kCatListPrimitives3D)->count, 0);
     auto* prim = static_cast<PRIMITIVE*>(
         c()->UseList(kCatListPrimitives3D)
@@ -1073,7 +1080,7 @@ TEST_F(ExpandDrawings, DamagedOutlinesAndAnchors) {
     Anchor(frame, 32, 1, 100, 0, 90);
     Anchor(frame, 31, 1, 300, 0);
     PRIMITIVE bare;
-    bare.Init(32); // a receiver without any parameter slot
+    bare.Init(primkind::kLeftReceiver); // a receiver without any parameter slot
     bare.texture = 1;
     ASSERT_EQ(D2160(c(), &bare, nullptr, 0, 0, frame), 1);
     Draw(f, frame, Shape("SF"));

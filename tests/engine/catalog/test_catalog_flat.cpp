@@ -2,6 +2,7 @@
 // copies, and insertion and removal through the groups of the unflat form.
 #include "test_catalog_cells_support.h"
 
+#include "engine/catalog/catalog_cells.h"
 #include "engine/catalog/catalog_file.h"
 #include "engine/catalog/catalog_flat.h"
 
@@ -130,7 +131,7 @@ TEST_F(CatalogFlat, ChainedGenericBlockFinishTypesGetACopyWhileUnflat) {
     EXPECT_EQ(Group(46, family), (std::vector<int>{generic, count}));
 
     // A change of the generic finish type spreads again: still one copy.
-    ASSERT_EQ(c()->SetCellText(18, 0, -1, generic, "Coloris"), 1);
+    ASSERT_EQ(c()->SetCellText(18, kCellName, -1, generic, "Coloris"), 1);
     EXPECT_EQ(c()->UseList(kCatListBlockFinishTypes)->count, count + 1);
 
     ASSERT_EQ(c()->SetUnflat(0), 1);

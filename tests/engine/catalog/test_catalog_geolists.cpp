@@ -10,6 +10,7 @@
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/pointtable3d.h"
 #include "platform/kernel/heap.h"
+#include "engine/geometry/primitive.h"
 
 #include <gtest/gtest.h>
 
@@ -54,8 +55,8 @@ class CatalogGeoLists : public ::testing::Test {
     }
     // A primitive of kind 6 calling {pairSet, pairDrawing}; its rank in the set.
     int Call(int set, int drawing, int pairSet, int pairDrawing) {
-        EXPECT_EQ(c()->Build2DPrimitive(set, drawing, 6, pairDrawing, 0, -1, nullptr, nullptr,
-                                        nullptr, 0),
+        EXPECT_EQ(c()->Build2DPrimitive(set, drawing, primkind::kCall2D, pairDrawing, 0, -1,
+                                        nullptr, nullptr, nullptr, 0),
                   1);
         const int n = CATALOG_GetGroupPrimitiveNb(c(), CATALOG_2DGroup(set), drawing);
         const int rank = CATALOG_GetGroupPrimitiveRank(c(), CATALOG_2DGroup(set), drawing, n - 1);
@@ -126,7 +127,7 @@ class CatalogGeoLists : public ::testing::Test {
 TEST_F(CatalogGeoLists, RatioPointsAreStoredPackedAndReadBackReduced) {
     Drawings(0, 1);
     PRIMITIVE p;
-    p.Init(0);
+    p.Init(primkind::kPolygon);
     p.texture = -1;
     const VPOINT2D plain[3] = {V2(0, 1, 0, 0, 1, 0), V2(1, 2, 0, 1, 2, 0), V2(1, 1, 0, 1, 1, 0)};
     ASSERT_EQ(D2160(c(), &p, plain, 3, 0, 0), 1);
@@ -185,7 +186,7 @@ TEST_F(CatalogGeoLists, RatioPointsAreStoredPackedAndReadBackReduced) {
 TEST_F(CatalogGeoLists, HexTextFormRoundTripsAndRefusesWhatDoesNotFit) {
     Drawings(0, 2);
     PRIMITIVE p;
-    p.Init(0);
+    p.Init(primkind::kPolygon);
     p.texture = 3;
     ASSERT_EQ(D2160(c(), &p, nullptr, 0, 0, 0), 1);
     LIST text;
@@ -198,7 +199,7 @@ TEST_F(CatalogGeoLists, HexTextFormRoundTripsAndRefusesWhatDoesNotFit) {
 
     // A polyline with an offset point: its text, taken over by another primitive.
     PRIMITIVE q;
-    q.Init(1);
+    q.Init(primkind::kPolyline);
     q.texture = 7;
     q.colourClass = 4;
     const VPOINT2D pts[2] = {V2(1, 3, 5, 0, 1, 0), V2(1, 1, 0, 1, 1, -2)};
@@ -212,7 +213,7 @@ TEST_F(CatalogGeoLists, HexTextFormRoundTripsAndRefusesWhatDoesNotFit) {
     LIST params;
     params.Create(8, k2DSlotSize);
     ASSERT_EQ(D2163(c(), &got, &params, 0, 0, 0), 1);
-    EXPECT_EQ(got.kind, 1);
+    EXPECT_EQ(got.kind, primkind::kPolyline);
     EXPECT_EQ(got.colourClass, 4);
     EXPECT_EQ(got.texture, 3) << "the texture stays the primitive's own";
     ASSERT_EQ(params.count, 2);
@@ -271,7 +272,7 @@ TEST_F(CatalogGeoLists, MovingAcrossSetsTurnsPairsAndDropsSetZeroOnlyReferences)
     const int in2 = Call(2, 0, 2, 1);
     // The moved drawing has a primitive of its own: it goes along.
     PRIMITIVE p;
-    p.Init(1);
+    p.Init(primkind::kPolyline);
     p.texture = -1;
     const VPOINT2D pts[2] = {V2(0, 1, 5, 0, 1, 0), V2(1, 1, 0, 1, 1, 0)};
     ASSERT_EQ(D2160(c(), &p, pts, 2, 0, 2), 1);
@@ -305,7 +306,7 @@ TEST_F(CatalogGeoLists, AMoveThatFailsPartWayLeavesEveryReferenceAsItWas) {
     Call(0, 0, 0, 3);
     Call(2, 0, 2, 1);
     PRIMITIVE p;
-    p.Init(1);
+    p.Init(primkind::kPolyline);
     p.texture = -1;
     const VPOINT2D pts[2] = {V2(0, 1, 5, 0, 1, 0), V2(1, 1, 0, 1, 1, 0)};
     for (int i = 0; i < 3; ++i)
@@ -386,7 +387,7 @@ TEST_F(CatalogGeoLists, WalksOverCallsEndOnACycle) {
     EXPECT_EQ(c()->Collect2DRefs(0, 0, &refs, &sizes, &axes), 1);
     // A flagged primitive in the called drawing is found through the call.
     PRIMITIVE p;
-    p.Init(1);
+    p.Init(primkind::kPolyline);
     p.texture = -1;
     p.flagsB = 0x08;
     const VPOINT2D pts[2] = {V2(0, 1, 5, 0, 1, 0), V2(1, 1, 0, 1, 1, 0)};
@@ -409,7 +410,7 @@ TEST_F(CatalogGeoLists, LookupsByNameLikenessAndCode) {
     EXPECT_EQ(at, -1);
     // Likeness: the same primitives, packed or not.
     PRIMITIVE p;
-    p.Init(0);
+    p.Init(primkind::kPolygon);
     p.texture = -1;
     const VPOINT2D pts[3] = {V2(0, 1, 0, 0, 1, 0), V2(1, 2, 0, 1, 2, 0), V2(1, 1, 0, 1, 1, 0)};
     ASSERT_EQ(D2160(c(), &p, pts, 3, 0, 0), 1);
@@ -486,7 +487,7 @@ TEST_F(CatalogGeoLists, FrameRectangleBuiltPrimitivesAndPlacedPoints) {
     LIST params;
     params.Create(8, k2DSlotSize);
     ASSERT_EQ(D2163(c(), &p, &params, 0, 0, 0), 1);
-    EXPECT_EQ(p.kind, 0);
+    EXPECT_EQ(p.kind, primkind::kPolygon);
     EXPECT_EQ(p.colourClass, 3);
     EXPECT_EQ(params.count, 4);
     LIST placed;
@@ -529,7 +530,7 @@ TEST_F(CatalogGeoLists, DrawingsAddedByNameAndTheDefault3DRecord) {
 TEST_F(CatalogGeoLists, UnitsHandlesShortFieldsAndPointParameters) {
     Drawings(0, 1);
     PRIMITIVE p;
-    p.Init(1);
+    p.Init(primkind::kPolyline);
     p.texture = -1;
     const VPOINT2D offsetPts[2] = {V2(0, 1, 5, 0, 1, 0), V2(1, 1, 0, 1, 1, -3)};
     const VPOINT2D ratioPts[2] = {V2(0, 1, 0, 0, 1, 0), V2(1, 1, 0, 1, 1, 0)};
@@ -537,7 +538,7 @@ TEST_F(CatalogGeoLists, UnitsHandlesShortFieldsAndPointParameters) {
     ASSERT_EQ(D2160(c(), &p, ratioPts, 2, 0, 0), 1);
     // A handle (kind 21) whose reference is 12.
     PRIMITIVE h;
-    h.Init(21);
+    h.Init(primkind::kHandle);
     h.texture = -1;
     LIST slots;
     slots.Create(4, k2DSlotSize);
@@ -584,9 +585,9 @@ TEST_F(CatalogGeoLists, UnitsHandlesShortFieldsAndPointParameters) {
     EXPECT_EQ(c()->Use2DPrimitiveShortField(99, 0, drawing, index), nullptr);
     // Changing a kind: the same layout takes only the kind byte, another is laid out again.
     ASSERT_EQ(c()->Set2DPrimitiveType(2, 0, 0, 0), 1);
-    EXPECT_EQ(c()->Use2DPrimitive(0, 0, 0)->kind, 2);
+    EXPECT_EQ(c()->Use2DPrimitive(0, 0, 0)->kind, primkind::kHole);
     ASSERT_EQ(c()->Set2DPrimitiveType(7, 0, 0, 0), 1);
-    EXPECT_EQ(c()->Use2DPrimitive(0, 0, 0)->kind, 7);
+    EXPECT_EQ(c()->Use2DPrimitive(0, 0, 0)->kind, primkind::kTiles);
     EXPECT_EQ(c()->Set2DPrimitiveType(52, 0, 0, 0), 0);
     slots.Destroy();
 }
@@ -594,7 +595,7 @@ TEST_F(CatalogGeoLists, UnitsHandlesShortFieldsAndPointParameters) {
 TEST_F(CatalogGeoLists, PackedInsertionsScaleToTheBox) {
     Drawings(0, 1);
     PRIMITIVE p;
-    p.Init(0);
+    p.Init(primkind::kPolygon);
     p.texture = -1;
     const POINT2D flat[2] = {{0, 0}, {100, -7}};
     ASSERT_EQ(c()->InsertPacked2DPrimitive(&p, flat, 2, 0, 0), 1);
@@ -614,7 +615,7 @@ TEST_F(CatalogGeoLists, PackedInsertionsScaleToTheBox) {
 
     ASSERT_EQ(c()->Add3DDrawing("B"), 1);
     PRIMITIVE f;
-    f.Init(15);
+    f.Init(primkind::kFace);
     f.texture = -1;
     // Shares of the box's width 400, depth 100 and height 40, in 16384ths.
     POINT3D pts[3] = {{100, 0, 0, 0}, {400, 50, 20, 0}, {200, 100, 40, 0}};
@@ -651,13 +652,13 @@ TEST_F(CatalogGeoLists, TheDebugLogGoesBesideTheEngine) {
 TEST_F(CatalogGeoLists, DrawingsOfACatalogueReadOnDemandComeFromItsFile) {
     Drawings(0, 2);
     PRIMITIVE p;
-    p.Init(1);
+    p.Init(primkind::kPolyline);
     p.texture = -1;
     const VPOINT2D pts[2] = {V2(0, 1, 5, 0, 1, 0), V2(1, 1, 0, 1, 1, 0)};
     ASSERT_EQ(D2160(c(), &p, pts, 2, 0, 1), 1);
     ASSERT_EQ(c()->Add3DDrawing("Body"), 1);
     PRIMITIVE f;
-    f.Init(15);
+    f.Init(primkind::kFace);
     f.texture = -1;
     LIST l;
     l.Create(4, k3DSlotSize);
@@ -686,7 +687,7 @@ TEST_F(CatalogGeoLists, DrawingsOfACatalogueReadOnDemandComeFromItsFile) {
     EXPECT_EQ(std::memcmp(clusters.UseItemInCluster(0, 0), &pts[0], sizeof(VPOINT2D)), 0);
     PRIMITIVE got;
     ASSERT_EQ(d->Get2DPrimitive(0, &got, 1, 0, h), 1);
-    EXPECT_EQ(got.kind, 1);
+    EXPECT_EQ(got.kind, primkind::kPolyline);
     EXPECT_EQ(d->Get2DPrimitive(0, &got, 1, 1, h), 0);
     EXPECT_EQ(d->Get2DDrawingData(0, 9, rec, &prims, nullptr, h), 1) << "out of range: 1";
     uint8_t rec3[k3DDrawingSize] = {};
@@ -720,7 +721,7 @@ class CatalogGeoLists3D : public CatalogGeoLists {
         none[0].Init();
         if (kind == 17) {
             PRIMITIVE p;
-            p.Init(17);
+            p.Init(primkind::kDecor);
             p.texture = -1;
             p.flagsA = uint8_t(flags);
             p.flagsB = uint8_t(flags >> 8);
@@ -753,7 +754,7 @@ TEST_F(CatalogGeoLists3D, DecorPositionsCountThroughCallsAndSkipFlaggedPrimitive
     VPOINT3D pts[3];
     for (int n = 0; n < 3; ++n)
         EXPECT_EQ(c()->Get3DDecorPosition(a, n, &p, pts), 1) << n;
-    EXPECT_EQ(p.kind, 17);
+    EXPECT_EQ(p.kind, primkind::kDecor);
     EXPECT_EQ(c()->Get3DDecorPosition(a, 3, &p, pts), 0) << "position n is always one counted";
     EXPECT_EQ(c()->Get3DDecorPosition(a, -1, &p, pts), 0);
     EXPECT_EQ(c()->Get3DDecorPosNb(-1), 0);
@@ -772,7 +773,7 @@ TEST_F(CatalogGeoLists3D, InsertingADecorPrimitiveRenumbersTheBlocksThatShowIt) 
     Decor(through, 2, -1, -1);
     // A new first position in drawing a.
     PRIMITIVE p;
-    p.Init(17);
+    p.Init(primkind::kDecor);
     p.texture = -1;
     LIST l;
     l.Create(4, k3DSlotSize);
@@ -811,7 +812,9 @@ TEST_F(CatalogGeoLists3D, MovingA3DDrawingCarriesCallsBlocksAndPrimitives) {
 TEST_F(CatalogGeoLists3D, OptionTexturesMoveClassesElevenToEighteen) {
     const int a = Drawing3D();
     for (int cls : {10, 11, 18, 19}) {
-        ASSERT_EQ(c()->Build3DPrimitive(a, 16, -1, cls, 2, nullptr, nullptr, nullptr, 0), 1);
+        ASSERT_EQ(
+            c()->Build3DPrimitive(a, primkind::kCall3D, -1, cls, 2, nullptr, nullptr, nullptr, 0),
+            1);
     }
     EXPECT_EQ(CTTM3D(c(), a), 0) << "no textures: nothing";
     // The first texture goes in at rank 0: the primitives' texture 2 becomes 3.
@@ -890,7 +893,7 @@ TEST_F(CatalogGeoLists3D, ReferenceResizingTouchesUnpackedPointsOfTheChosenDrawi
     pt[1].ref[1] = 3;
     for (int d : {flagged, plain}) {
         PRIMITIVE p;
-        p.Init(15);
+        p.Init(primkind::kFace);
         p.texture = -1;
         LIST l;
         l.Create(4, k3DSlotSize);
@@ -918,7 +921,7 @@ TEST_F(CatalogGeoLists3D, ReferenceResizingTouchesUnpackedPointsOfTheChosenDrawi
     VPOINT2D q[2] = {V2(0, 1, 100, 0, 1, 0), V2(1, 1, 0, 1, 1, 0)};
     q[0].ref[0] = 3;
     PRIMITIVE line;
-    line.Init(1);
+    line.Init(primkind::kPolyline);
     line.texture = -1;
     for (int d : {0, 1})
         ASSERT_EQ(D2160(c(), &line, q, 2, 0, d), 1);
@@ -946,7 +949,7 @@ TEST_F(CatalogGeoLists3D, AConstantsNewValueReachesEveryDrawingThatUsesIt) {
     pt[1].SetOffset(1, 100);
     pt[1].ref[1] = 4;
     PRIMITIVE p;
-    p.Init(15);
+    p.Init(primkind::kFace);
     p.texture = -1;
     LIST l;
     l.Create(4, k3DSlotSize);
@@ -957,7 +960,7 @@ TEST_F(CatalogGeoLists3D, AConstantsNewValueReachesEveryDrawingThatUsesIt) {
     VPOINT2D q[2] = {V2(0, 1, 100, 0, 1, 0), V2(1, 1, 0, 1, 1, 0)};
     q[0].ref[0] = 3;
     PRIMITIVE line;
-    line.Init(1);
+    line.Init(primkind::kPolyline);
     line.texture = -1;
     ASSERT_EQ(D2160(c(), &line, q, 2, 0, 0), 1);
     VPOINT3D expected3 = pt[0];
@@ -985,7 +988,7 @@ TEST_F(CatalogGeoLists3D, PairsOfKind42AreReadWrittenAndFollowTheirDrawing) {
     const int a = Drawing3D();
     Drawings(2, 3);
     PRIMITIVE p;
-    p.Init(42);
+    p.Init(primkind::kDecorFrame);
     p.texture = -1;
     LIST none;
     none.Create(4, k3DSlotSize);

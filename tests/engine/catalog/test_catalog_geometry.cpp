@@ -13,6 +13,7 @@
 #include "platform/kernel/heap.h"
 #include "platform/kernel/paths.h"
 #include "platform/user/window.h"
+#include "engine/geometry/primitive.h"
 
 #include <gtest/gtest.h>
 
@@ -51,7 +52,7 @@ class CatalogGeometry : public ::testing::Test {
         const int d = c()->UseList(list)->count - 1;
         ASSERT_EQ(c()->InsertDefaultItem(list + 2, d, -1), 1);
         PRIMITIVE p;
-        p.Init(6);
+        p.Init(primkind::kCall2D);
         VPOINT2D slots[7];
         std::memset(slots, 0, sizeof slots);
         int16_t* pair = CATALOG_Use2DCallPair(&p, slots, 7);

@@ -3,6 +3,7 @@
 #include "test_catalog_support.h"
 
 #include "engine/catalog/catalog_blocks.h"
+#include "engine/catalog/catalog_cells.h"
 #include "engine/catalog/catalog_elements.h"
 #include "engine/catalog/catalog_items.h"
 #include "engine/catalog/catalog_tables.h"
@@ -464,7 +465,7 @@ TEST_F(CatalogItems, CopyingBlocksCarriesElementsTextsAndNames) {
         static_cast<const char*>(c()->UseVList(kCatListBlockNames)->UseItemInCluster(1, 0)), "B");
     EXPECT_EQ(c()->UseVList(kCatListElements)->GetClusterNb(1, 0), 2);
     EXPECT_EQ(ReferenceAt(c(), 1, 1), "E2");
-    EXPECT_STREQ(c()->UseItemText(kCatListBlocks, 1, 24), "script");
+    EXPECT_STREQ(c()->UseItemText(kCatListBlocks, 1, kCellScript), "script");
     ASSERT_EQ(c()->UseVList(kCatListComponents)->GetClusterNb(1, 0), 1);
     EXPECT_EQ(Get16(c()->UseVList(kCatListComponents)->UseItemInCluster(1, 0), 31), 0)
         << "same catalogue";
@@ -759,7 +760,7 @@ TEST_F(CatalogItems, PerLineElementsBringTheirOwnCategoryFamilyAndBlock) {
     EXPECT_STREQ(Item(5, 0), "=");
     EXPECT_STREQ(
         static_cast<const char*>(c()->UseVList(kCatListBlockNames)->UseItemInCluster(0, 0)), "=");
-    EXPECT_STREQ(c()->UseItemText(kCatListBlocks, 0, 24), "=");
+    EXPECT_STREQ(c()->UseItemText(kCatListBlocks, 0, kCellScript), "=");
     EXPECT_EQ(Get16(Item(9, 0), 3) & 0x100, 0x100);
     EXPECT_EQ(Get16(Item(9, 1), kBlockFamilyOffset), 1) << "the family moved up with its line";
     EXPECT_EQ(ReferenceAt(c(), 0, 0), "SECOND");

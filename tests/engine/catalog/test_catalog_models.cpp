@@ -5,6 +5,7 @@
 
 #include "engine/base/hooks.h"
 #include "engine/base/number.h"
+#include "engine/catalog/catalog_cells.h"
 #include "engine/geometry/vpoint.h"
 #include "engine/catalog/catalog_models.h"
 #include "engine/catalog/catalog_options.h"
@@ -1193,7 +1194,7 @@ TEST_F(ModelsTest, ADirectiveOfAScriptGivesTheWordThatFollowsIt) {
     LSCHAR script;
     script.Create(kLsCharStep, 1);
     script.AddString("@cf(\"MODEL\")");
-    ASSERT_TRUE(cat_->SetItemText(&script, kCatListModels, m, 24));
+    ASSERT_TRUE(cat_->SetItemText(&script, kCatListModels, m, kCellScript));
     script.Destroy();
     ASSERT_EQ(cat_->GetScriptDirectiveText(24, m, 18, buffer, sizeof buffer, 0), 1);
     EXPECT_STREQ(buffer, "MODEL");

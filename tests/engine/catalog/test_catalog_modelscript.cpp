@@ -3,6 +3,7 @@
 // from other sets, texture kinds replaced.
 #include "test_catalog_support.h"
 
+#include "engine/catalog/catalog_cells.h"
 #include "engine/catalog/catalog_geolists.h"
 #include "engine/catalog/catalog_modelscript.h"
 #include "engine/catalog/catalog_models.h"
@@ -74,7 +75,7 @@ class ModelScripts : public ::testing::Test {
     // A line (kind 1) of texture kind `kind` from the point to (0, 0).
     void Primitive(int set, int drawing, int kind, const VPOINT2D& point) {
         PRIMITIVE p;
-        p.Init(1);
+        p.Init(primkind::kPolyline);
         p.colourClass = uint8_t(kind);
         p.texture = -1;
         const VPOINT2D pts[2] = {point, Point(0, 0)};
@@ -110,13 +111,14 @@ class ModelScripts : public ::testing::Test {
     int SetScript(int model, const char* script) {
         LSCHAR text;
         text.Create(kLsCharStep, 1);
-        const int ok = text.AddString(script) && c()->SetItemText(&text, kCatListModels, model, 24);
+        const int ok =
+            text.AddString(script) && c()->SetItemText(&text, kCatListModels, model, kCellScript);
         text.Destroy();
         return ok;
     }
     int Texture(const char* code) {
         std::vector<uint8_t> rec(size_t(c()->UseList(kCatListTextures)->itemSize), 0);
-        const CATFIELD* f = CATALOG::FindField(kCatListTextures, 1);
+        const CATFIELD* f = CATALOG::FindField(kCatListTextures, kCellCode);
         EXPECT_NE(f, nullptr);
         std::strncpy(reinterpret_cast<char*>(rec.data()) + f->offset, code, size_t(f->width - 1));
         EXPECT_EQ(c()->AddItemInCluster(4, rec.data(), 0), 1);
@@ -190,7 +192,7 @@ TEST_F(ModelScripts, FirstModelGivesItsSetSlotsAndConstants) {
 TEST_F(ModelScripts, FurtherWordsGiveSingleDrawings) {
     ASSERT_EQ(SetScript(pin_, "CHENE PIN(Face>Plan)"), 1);
     ASSERT_EQ(Count(6, 1), 1);
-    EXPECT_EQ(Prim(6, 1, 0)->kind, 6);
+    EXPECT_EQ(Prim(6, 1, 0)->kind, primkind::kCall2D);
     EXPECT_EQ(Prim(6, 1, 0)->colourClass, 1);
     int16_t pairSet = -9, pairDrawing = -9;
     const int rank = CATALOG_GetGroupPrimitiveRank(c(), CATALOG_2DGroup(6), 1, 0);
@@ -202,7 +204,7 @@ TEST_F(ModelScripts, FurtherWordsGiveSingleDrawings) {
     const int wood = Texture("WOOD");
     ASSERT_EQ(SetScript(pin_, "CHENE @dec(Face=Deco, TO1=@tf1, T=WOOD)"), 1);
     ASSERT_EQ(Count(6, 1), 2);
-    EXPECT_EQ(Prim(6, 1, 0)->kind, 1);
+    EXPECT_EQ(Prim(6, 1, 0)->kind, primkind::kPolyline);
     EXPECT_EQ(Prim(6, 1, 0)->colourClass, 19);
     EXPECT_EQ(Prim(6, 1, 1)->colourClass, 0);
     EXPECT_EQ(int(Prim(6, 1, 1)->texture), wood);
@@ -240,7 +242,7 @@ TEST_F(ModelScripts, FirstWordNotAModelAndNoScript) {
         EXPECT_EQ(c()->ExpandModelScript(pin_), 0);
         EXPECT_EQ(Count(6, 0), 1);
         EXPECT_EQ(Count(6, 1), 1);
-        EXPECT_EQ(Prim(6, 1, 0)->kind, 1);
+        EXPECT_EQ(Prim(6, 1, 0)->kind, primkind::kPolyline);
         EXPECT_EQ(FirstOffset(6, 0, 0), 450);
     }
 
@@ -324,7 +326,7 @@ class ModelScriptHandles : public ModelScripts {
     }
     void HandlePosition(int set, int drawing, int kind) {
         PRIMITIVE p;
-        p.Init(21);
+        p.Init(primkind::kHandle);
         LIST none, slots;
         none.Create(4, 16), slots.Create(4, 16);
         PRIM2DPARAMS q;
@@ -344,7 +346,7 @@ class ModelScriptHandles : public ModelScripts {
             LIST params;
             params.Create(8, 16);
             EXPECT_EQ(D2163(c(), &p, &params, set, drawing, i), 1);
-            if (p.kind == 21) {
+            if (p.kind == primkind::kHandle) {
                 PRIM2DPARAMS q;
                 q.Build(p.kind, &params);
                 out.push_back(q.single[2]);

@@ -4,6 +4,7 @@
 #include "test_catalog_support.h"
 
 #include "engine/catalog/catalog_numbering.h"
+#include "engine/geometry/primitive.h"
 
 #include <gtest/gtest.h>
 
@@ -182,9 +183,12 @@ TEST_F(Numbering, RenumberingGivesTheNextNumbersInListOrder) {
     ASSERT_EQ(CATALOG_SetNumberingCounter(c(), kCounterTextures, 10003), 1);
     // Primitives of list 36 and of sets 0-3 keep a copy of their colour class.
     const int d = c()->UseList(kCatListDrawings3D)->count - 1;
-    ASSERT_EQ(c()->Build3DPrimitive(d, 16, -1, 3, -1, nullptr, nullptr, nullptr, 0), 1);
+    ASSERT_EQ(c()->Build3DPrimitive(d, primkind::kCall3D, -1, 3, -1, nullptr, nullptr, nullptr, 0),
+              1);
     for (int s = 0; s < 5; ++s) {
-        ASSERT_EQ(c()->Build2DPrimitive(s, 0, 6, -1, 3, -1, nullptr, nullptr, nullptr, 0), 1);
+        ASSERT_EQ(
+            c()->Build2DPrimitive(s, 0, primkind::kCall2D, -1, 3, -1, nullptr, nullptr, nullptr, 0),
+            1);
         const LIST* l = c()->UseList(2002 + 5 * s);
         ASSERT_EQ(static_cast<uint8_t*>(l->UseItem(l->count - 1))[1], 3) << s;
     }
@@ -251,7 +255,9 @@ TEST_F(Numbering, FirstOwnEntityOfEachList) {
     EXPECT_EQ(c()->GetFirstOwnEntity(2002), -1) << "nor 2D primitives of an empty set";
     // A clustered list starts its own items with the first own drawing's cluster.
     for (int d : {0, 1, 2, 2})
-        ASSERT_EQ(c()->Build3DPrimitive(d, 16, -1, 0, -1, nullptr, nullptr, nullptr, 0), 1);
+        ASSERT_EQ(
+            c()->Build3DPrimitive(d, primkind::kCall3D, -1, 0, -1, nullptr, nullptr, nullptr, 0),
+            1);
     EXPECT_EQ(c()->GetFirstOwnEntity(36), 2);
     // Without a level every number is the catalogue's own.
     SetAll(0);

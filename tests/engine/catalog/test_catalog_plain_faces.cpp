@@ -7,6 +7,7 @@
 #include "engine/catalog/catalog_geolists.h"
 #include "engine/catalog/catalog_pictures.h"
 #include "engine/draw/drawprim.h"
+#include "engine/geometry/primitive.h"
 #include "engine/model/view/entry3d_records.h"
 #include "engine/model/scene/scene2d.h"
 #include "engine/model/scene/scene2d_internal.h"
@@ -132,8 +133,11 @@ class PlainFaces : public DemoCatalogueTest {
                 if (kinds.count(p.kind)) continue;
                 // Only kinds that give faces of their own: decor positions, dimension
                 // segments, texture frames and magnet points build none.
-                if (p.kind == 17 || p.kind == 42 || (p.kind >= 45 && p.kind <= 47) ||
-                    p.kind == 51 || p.kind == 2 || p.kind == 39 || p.kind == 40)
+                if (p.kind == primkind::kDecor || p.kind == primkind::kDecorFrame ||
+                    (p.kind >= primkind::kDimensionSegment &&
+                     p.kind <= primkind::kVerticalDimensionPoints) ||
+                    p.kind == primkind::kTextureFrame || p.kind == primkind::kHole ||
+                    p.kind == primkind::kSnapInnerFace || p.kind == primkind::kSnapOuterFace)
                     continue;
                 kinds[p.kind] = {d, i};
             }
@@ -161,7 +165,9 @@ TEST_F(PlainFaces, EachKindOfTheDemoDrawingsGivesTheSameFacesBeforeAndAfter) {
             // The primitive is gone; plain faces stand in its place, the rest follows.
             EXPECT_GE(PrimitiveNb(c.get(), drawing), count);
             const PRIMITIVE first = PrimitiveAt(c.get(), drawing, index);
-            EXPECT_TRUE(first.kind == 15 || first.kind == 1 || first.kind == 2) << +first.kind;
+            EXPECT_TRUE(first.kind == primkind::kFace || first.kind == primkind::kPolyline ||
+                        first.kind == primkind::kHole)
+                << +first.kind;
             ExpectSameFaces(BuiltFaces(c.get(), drawing), before);
 
             const std::string saved = copy_.Path("replaced.cat");
@@ -221,8 +227,10 @@ TEST_F(PlainFaces, AKindThatBuildsNoFaceIsLeftAsItWasAndAnswers0) {
         for (int d = 0; d < c->UseList(kCatListDrawings3D)->count; ++d)
             for (int i = 0; i < PrimitiveNb(c.get(), d); ++i) {
                 const int kind = PrimitiveAt(c.get(), d, i).kind;
-                if (kind != 2 && kind != 17 && kind != 42 && (kind < 45 || kind > 47) &&
-                    kind != 51 && kind != 39 && kind != 40)
+                if (kind != primkind::kHole && kind != primkind::kDecor &&
+                    kind != primkind::kDecorFrame && (kind < 45 || kind > 47) &&
+                    kind != primkind::kTextureFrame && kind != primkind::kSnapInnerFace &&
+                    kind != primkind::kSnapOuterFace)
                     continue;
                 if (!seen.insert(kind).second) continue;
                 SCOPED_TRACE(testing::Message() << name << " kind " << kind << " drawing " << d
@@ -279,7 +287,7 @@ TEST_F(PlainFaces, MagnetPointsAreLeftAsTheyWereAndAnswer0) {
         int drawing = -1, index = -1;
         for (int d = 0; drawing < 0 && d < c->UseList(kCatListDrawings3D)->count; ++d)
             for (int i = 0; i < PrimitiveNb(c.get(), d); ++i)
-                if (PrimitiveAt(c.get(), d, i).kind == 39) {
+                if (PrimitiveAt(c.get(), d, i).kind == primkind::kSnapInnerFace) {
                     drawing = d;
                     index = i;
                     break;

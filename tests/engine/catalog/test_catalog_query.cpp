@@ -482,7 +482,7 @@ TEST_F(CatalogQuery, PrimitiveColoursFollowClassAndTexture) {
     ASSERT_EQ(c()->AddItemInCluster(4, &m), 1);
     const int texture = c()->UseList(kCatListTextures)->count - 1;
     PRIMITIVE p;
-    p.Init(3);
+    p.Init(primkind::kTextBox);
     p.colourClass = 1;
     p.texture = int16_t(texture);
     p.layer = 2;
@@ -654,9 +654,15 @@ TEST_F(CatalogQuery, DrawingPointOfTheFirstMarker) {
     first.Set(1, 2, 0, 0, 1, 100); // half the width; 100 deep
     second.Init();
     second.Set(1, 1, 0, 1, 1, 0);
-    ASSERT_EQ(c()->Build2DPrimitive(0, drawing, 3, 0, 0, -1, &second, nullptr, nullptr, 0), 1);
-    ASSERT_EQ(c()->Build2DPrimitive(0, drawing, 10, 0, 0, -1, &first, nullptr, nullptr, 0), 1);
-    ASSERT_EQ(c()->Build2DPrimitive(0, drawing, 10, 0, 0, -1, &second, nullptr, nullptr, 0), 1);
+    ASSERT_EQ(c()->Build2DPrimitive(0, drawing, primkind::kTextBox, 0, 0, -1, &second, nullptr,
+                                    nullptr, 0),
+              1);
+    ASSERT_EQ(c()->Build2DPrimitive(0, drawing, primkind::kRightAnchor, 0, 0, -1, &first, nullptr,
+                                    nullptr, 0),
+              1);
+    ASSERT_EQ(c()->Build2DPrimitive(0, drawing, primkind::kRightAnchor, 0, 0, -1, &second, nullptr,
+                                    nullptr, 0),
+              1);
     POINT3D size{};
     size.x = 1200;
     size.y = 600;

@@ -2,6 +2,7 @@
 #include "test_catalog_support.h"
 
 #include "engine/base/hooks.h"
+#include "engine/catalog/catalog_cells.h"
 #include "engine/catalog/catalog_probe.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/files.h"
@@ -62,8 +63,8 @@ TEST(CatalogRecord, SchemaQueries) {
     const CATFIELD* f = CATALOG::FindField(kCatListBlockChoices, 30);
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(+f->offset, 70);
-    EXPECT_EQ(CATALOG::FindField(kCatListElements, 106)->offset, -1);
-    EXPECT_EQ(CATALOG::FindField(2002, 86)->width, 1);
+    EXPECT_EQ(CATALOG::FindField(kCatListElements, kCellCategoryName)->offset, -1);
+    EXPECT_EQ(CATALOG::FindField(2002, kCellPrimitiveType)->width, 1);
     EXPECT_EQ(CATALOG::FindField(kCatListCategories, 999), nullptr);
     EXPECT_EQ(CATALOG::GetTextList(15), 11);
     EXPECT_EQ(CATALOG::GetTextSlot(kCatListWizardRuleTexts, 150), 3);

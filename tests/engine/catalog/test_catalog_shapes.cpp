@@ -53,7 +53,9 @@ class CatalogShapes : public ::testing::Test {
         l.Destroy();
     }
     void Call(int d, int called, int flags = 0) {
-        ASSERT_EQ(c()->Build3DPrimitive(d, 16, called, 0, -1, nullptr, nullptr, nullptr, 0), 1);
+        ASSERT_EQ(c()->Build3DPrimitive(d, primkind::kCall3D, called, 0, -1, nullptr, nullptr,
+                                        nullptr, 0),
+                  1);
         PRIMITIVE* p = c()->Use3DPrimitiveDataAt(d, Count(d) - 1, nullptr, nullptr);
         p->flagsA = uint8_t(flags);
         p->flagsB = uint8_t(flags >> 8);
@@ -122,7 +124,7 @@ TEST_F(CatalogShapes, ExtrudingAClosedSquareAddsFourSidesAndACap) {
     ASSERT_EQ(Count(d), 6);
     for (int i = 1; i <= 4; ++i) {
         const std::vector<VPOINT3D> side = Points(d, i);
-        EXPECT_EQ(c()->Use3DPrimitiveDataAt(d, i, nullptr, nullptr)->kind, 15);
+        EXPECT_EQ(c()->Use3DPrimitiveDataAt(d, i, nullptr, nullptr)->kind, primkind::kFace);
         ASSERT_EQ(side.size(), 4u) << i;
         EXPECT_EQ(side[1].axis[2].num, 1) << "previous + offset";
         EXPECT_EQ(side[3].axis[2].num, 0);
@@ -183,7 +185,7 @@ TEST_F(CatalogShapes, OrientationFillReversesOnlyTheFaceThatDisagrees) {
         ASSERT_EQ(c()->ReverseLikeFace(d, start, 0, 1), 1);
         for (int f = 0; f < 6; ++f) {
             std::vector<std::array<int, 3>> now = Packed(d, f);
-            EXPECT_EQ(c()->Use3DPrimitiveDataAt(d, f, nullptr, nullptr)->kind, 15)
+            EXPECT_EQ(c()->Use3DPrimitiveDataAt(d, f, nullptr, nullptr)->kind, primkind::kFace)
                 << "marks are taken back";
             if (f != flipped) {
                 EXPECT_EQ(now, before[size_t(f)]) << "face " << f << ", flipped " << flipped;
@@ -311,7 +313,7 @@ TEST_F(CatalogShapes, KindsGroupHeadsAndShortFields) {
     EXPECT_EQ(x, -1);
     // A type-17 made from the hole takes three points of the face before.
     ASSERT_EQ(c()->Set3DPrimitiveType(17, d, 1), 1);
-    EXPECT_EQ(c()->Use3DPrimitiveDataAt(d, 1, nullptr, nullptr)->kind, 17);
+    EXPECT_EQ(c()->Use3DPrimitiveDataAt(d, 1, nullptr, nullptr)->kind, primkind::kDecor);
     const std::vector<VPOINT3D> three = Points(d, 1);
     ASSERT_EQ(three.size(), 3u);
     EXPECT_EQ(three[1].axis[0].num, 1) << "first, last, second";
@@ -324,7 +326,8 @@ TEST_F(CatalogShapes, KindsGroupHeadsAndShortFields) {
 
 TEST_F(CatalogShapes, TextFormKeepsTextureCallAndRefusesOtherPrefixes) {
     const int d = Drawing(), e = Drawing();
-    ASSERT_EQ(c()->Build3DPrimitive(d, 16, e, 3, 5, nullptr, nullptr, nullptr, 0), 1);
+    ASSERT_EQ(c()->Build3DPrimitive(d, primkind::kCall3D, e, 3, 5, nullptr, nullptr, nullptr, 0),
+              1);
     Face(d, {R(0, 0, 0), R(1, 0, 0), R(1, 1, 0)});
     LIST text;
     text.Create(64, 1);
@@ -397,7 +400,7 @@ TEST_F(CatalogShapes, LongOperationsGiveTheCallersWindowItsTextBack) {
     std::string text3 = static_cast<const char*>(t.UseItems());
     text3.replace(5, 2, "34"); // kind 52
     EXPECT_EQ(c()->Set3DPrimitiveText(Rank(d, 0), text3.c_str()), 0);
-    EXPECT_EQ(c()->Use3DPrimitiveDataAt(d, 0, nullptr, nullptr)->kind, 15);
+    EXPECT_EQ(c()->Use3DPrimitiveDataAt(d, 0, nullptr, nullptr)->kind, primkind::kFace);
     t.Destroy();
 }
 

@@ -4,6 +4,7 @@
 #include "test_catalog_support.h"
 
 #include "engine/base/dico.h"
+#include "engine/catalog/catalog_cells.h"
 #include "engine/catalog/catalog_tables.h"
 #include "engine/catalog/catalog_texts.h"
 
@@ -273,13 +274,18 @@ TEST_F(CatalogTables, ElementFieldsComeFromTheirBlockCategoryAndFamily) {
     uint8_t fam[128] = {};
     std::strcpy(reinterpret_cast<char*>(fam), "Famille");
     ASSERT_TRUE(cat_->UseList(kCatListFamilies)->AddItem(fam));
-    EXPECT_EQ(*static_cast<uint8_t*>(cat_->UseField(kCatListElements, 20, -1, element)), 7);
-    EXPECT_STREQ(static_cast<char*>(cat_->UseField(kCatListElements, 106, -1, element)), "Bas");
-    EXPECT_STREQ(static_cast<char*>(cat_->UseField(kCatListElements, 107, -1, element)),
+    EXPECT_EQ(*static_cast<uint8_t*>(cat_->UseField(kCatListElements, kCellPricing, -1, element)),
+              7);
+    EXPECT_STREQ(
+        static_cast<char*>(cat_->UseField(kCatListElements, kCellCategoryName, -1, element)),
+        "Bas");
+    EXPECT_STREQ(static_cast<char*>(cat_->UseField(kCatListElements, kCellBlockName, -1, element)),
                  "Caisson bas");
-    EXPECT_STREQ(static_cast<char*>(cat_->UseField(kCatListElements, 108, -1, element)), "Famille");
-    EXPECT_STREQ(static_cast<char*>(cat_->UseField(kCatListElements, 13, block, 0)), "R1");
-    EXPECT_EQ(cat_->UseField(kCatListElements, 106, -1, element + 1), nullptr);
+    EXPECT_STREQ(static_cast<char*>(cat_->UseField(kCatListElements, kCellFamilyName, -1, element)),
+                 "Famille");
+    EXPECT_STREQ(static_cast<char*>(cat_->UseField(kCatListElements, kCellReference, block, 0)),
+                 "R1");
+    EXPECT_EQ(cat_->UseField(kCatListElements, kCellCategoryName, -1, element + 1), nullptr);
     EXPECT_EQ(cat_->UseField(kCatListElements, 999, -1, element), nullptr);
 }
 
@@ -456,19 +462,20 @@ TEST_F(CatalogTables, TextSlotsReadAndWrite) {
     int cat = b_.Category("A", "A");
     int block = b_.Block(cat, "K");
     b_.TextCluster(11, block, std::string("desc\0", 5));
-    EXPECT_EQ(cat_->GetItemText(&text_, kCatListBlocks, block, 24, 0), 1);
+    EXPECT_EQ(cat_->GetItemText(&text_, kCatListBlocks, block, kCellScript, 0), 1);
     EXPECT_EQ(Text(text_), "");
-    EXPECT_EQ(cat_->GetItemText(&text_, kCatListBlocks, block, 23, 0), 1);
+    EXPECT_EQ(cat_->GetItemText(&text_, kCatListBlocks, block, kCellDescription, 0), 1);
     EXPECT_EQ(Text(text_), "desc");
     LSCHAR script;
     script.Create(kLsCharStep, 1);
     script.AddString("s");
-    ASSERT_EQ(cat_->SetItemText(&script, kCatListBlocks, block, 24), 1);
+    ASSERT_EQ(cat_->SetItemText(&script, kCatListBlocks, block, kCellScript), 1);
     // The script's code names no block: it is stored marked.
     EXPECT_EQ(b_.Cluster(11, block), std::string("desc\0?s\0", 8));
-    EXPECT_STREQ(cat_->UseItemText(kCatListBlocks, block, 24), "?s");
-    EXPECT_STREQ(cat_->UseItemText(kCatListBlocks, block, 23), "desc");
-    EXPECT_EQ(cat_->SetItemText(&script, kCatListBlocks, block + 1, 24), 0) << "no such block";
+    EXPECT_STREQ(cat_->UseItemText(kCatListBlocks, block, kCellScript), "?s");
+    EXPECT_STREQ(cat_->UseItemText(kCatListBlocks, block, kCellDescription), "desc");
+    EXPECT_EQ(cat_->SetItemText(&script, kCatListBlocks, block + 1, kCellScript), 0)
+        << "no such block";
 
     // A wizard's cluster "t": slot 2 is written after an empty slot 1.
     uint8_t wizard[512] = {};
@@ -477,22 +484,24 @@ TEST_F(CatalogTables, TextSlotsReadAndWrite) {
     LSCHAR a;
     a.Create(kLsCharStep, 1);
     a.AddString("a");
-    ASSERT_EQ(cat_->SetItemText(&a, kCatListWizards, 0, 136), 1);
+    ASSERT_EQ(cat_->SetItemText(&a, kCatListWizards, 0, kCellAttributes), 1);
     EXPECT_EQ(b_.Cluster(51, 0), std::string("t\0\0a\0", 5));
     a.Destroy();
     script.Destroy();
 
     // A cluster without its final NUL ends at its last byte.
     b_.TextCluster(11, block, "abc");
-    EXPECT_EQ(cat_->GetItemText(&text_, kCatListBlocks, block, 23, 0), 1);
+    EXPECT_EQ(cat_->GetItemText(&text_, kCatListBlocks, block, kCellDescription, 0), 1);
     EXPECT_EQ(Text(text_), "abc");
-    EXPECT_STREQ(cat_->UseItemText(kCatListBlocks, block, 23), "") << "not handed out unterminated";
-    EXPECT_EQ(cat_->UseItemText(kCatListCategories, 0, 23), nullptr) << "categories have no texts";
-    EXPECT_EQ(cat_->GetItemText(&text_, kCatListCategories, 0, 23, 0), 1);
+    EXPECT_STREQ(cat_->UseItemText(kCatListBlocks, block, kCellDescription), "")
+        << "not handed out unterminated";
+    EXPECT_EQ(cat_->UseItemText(kCatListCategories, 0, kCellDescription), nullptr)
+        << "categories have no texts";
+    EXPECT_EQ(cat_->GetItemText(&text_, kCatListCategories, 0, kCellDescription, 0), 1);
     EXPECT_EQ(Text(text_), "");
     // Elements read their block's texts.
     b_.Element(block, "E");
-    EXPECT_EQ(cat_->GetItemText(&text_, kCatListElements, 0, 23, 0), 1);
+    EXPECT_EQ(cat_->GetItemText(&text_, kCatListElements, 0, kCellDescription, 0), 1);
     EXPECT_EQ(Text(text_), "abc");
 }
 
@@ -553,7 +562,7 @@ TEST_F(CatalogTranslation, DescriptionsMissingLinesAreTranslatedAlone) {
     int cat = b_.Category("A", "A");
     int block = b_.Block(cat, "K");
     b_.TextCluster(11, block, std::string("Ligne un\r\nLigne deux\0", 21));
-    ASSERT_EQ(cat_->GetItemTextWithTranslation(&text_, 9, block, 23, 0), 1);
+    ASSERT_EQ(cat_->GetItemTextWithTranslation(&text_, 9, block, kCellDescription, 0), 1);
     EXPECT_EQ(Text(text_), "Line one\r\nLine two");
 }
 
@@ -604,7 +613,7 @@ TEST_F(CatalogTranslation, SwitchingLanguageRewritesNamesAndDescriptions) {
     auto* category = static_cast<char*>(cat_->UseItem(kCatListCategories, 0));
     EXPECT_EQ(std::string(category), std::string("Base units of a very long name").substr(0, 30));
     EXPECT_EQ(In("Bas", 2), std::string(category)) << "the cut text is the translation";
-    cat_->GetItemText(&text_, kCatListBlocks, block, 23, 0);
+    cat_->GetItemText(&text_, kCatListBlocks, block, kCellDescription, 0);
     EXPECT_EQ(Text(text_), "Text");
     EXPECT_EQ(cat_->SwitchLanguage(2, 1), 1) << "same language: nothing";
     EXPECT_EQ(cat_->SwitchLanguage(99, 0), 0);
@@ -822,9 +831,9 @@ TEST(CatalogOnDemand, LookUpsReadThroughTheOpenFile) {
     EXPECT_EQ(d->UseItemAt(kCatListBlocks, cat, 0), nullptr);
     LSCHAR t;
     t.Create(kLsCharStep, 1);
-    EXPECT_EQ(d->GetItemText(&t, kCatListBlocks, block, 23, h), 1);
+    EXPECT_EQ(d->GetItemText(&t, kCatListBlocks, block, kCellDescription, h), 1);
     EXPECT_EQ(Text(t), "desc");
-    EXPECT_EQ(d->SetItemText(&t, kCatListBlocks, block, 24), 0) << "never written";
+    EXPECT_EQ(d->SetItemText(&t, kCatListBlocks, block, kCellScript), 0) << "never written";
     t.Destroy();
     LIST copy;
     copy.Create(4, 1);
@@ -852,11 +861,11 @@ TEST(CatalogChoices, BlockChoiceFieldsAndStandardFollowTheirFirstFinishType) {
     ASSERT_TRUE(c->UseVList(kCatListBlockFinishTypeChoices)->AddCluster(second, 2));
     EXPECT_EQ(c->GetFirstBlockChoiceOption(2), 1);
     EXPECT_EQ(c->GetFirstBlockChoiceOption(5), -1);
-    EXPECT_EQ(c->IsFieldApplicable(kCatListBlockChoices, 77, 0), 1);
-    EXPECT_EQ(c->IsFieldApplicable(kCatListBlockChoices, 77, 1), 0);
-    EXPECT_EQ(c->IsFieldApplicable(kCatListBlockChoices, 65, 1), 1);
-    EXPECT_EQ(c->IsFieldApplicable(kCatListBlockChoices, 65, 9), 0);
-    EXPECT_EQ(c->IsFieldApplicable(kCatListModels, 65, 9), 1);
+    EXPECT_EQ(c->IsFieldApplicable(kCatListBlockChoices, kCellChoiceHeight, 0), 1);
+    EXPECT_EQ(c->IsFieldApplicable(kCatListBlockChoices, kCellChoiceHeight, 1), 0);
+    EXPECT_EQ(c->IsFieldApplicable(kCatListBlockChoices, kCellChoiceWidth, 1), 1);
+    EXPECT_EQ(c->IsFieldApplicable(kCatListBlockChoices, kCellChoiceWidth, 9), 0);
+    EXPECT_EQ(c->IsFieldApplicable(kCatListModels, kCellChoiceWidth, 9), 1);
     EXPECT_EQ(c->IsItemStandard(kCatListBlockChoices, 0), 0);
     EXPECT_EQ(c->IsItemStandard(kCatListBlockChoices, 1), 1);
     EXPECT_EQ(c->GetStandardEntitiesNb(21, -1), 2);

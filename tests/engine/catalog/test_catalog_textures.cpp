@@ -273,9 +273,12 @@ class TextureSlots : public Textures {
         bchoice_ = f.BlockChoice("BC", {}, 0x100, -1, "Block choice");
         Put16(c()->UseItem(kCatListBlockChoices, bchoice_), 76, 2);
         ASSERT_EQ(c()->Add3DDrawing("Box"), 1);
-        ASSERT_EQ(c()->Build3DPrimitive(0, 16, -1, 0, 1, nullptr, nullptr, nullptr, 0), 1);
+        ASSERT_EQ(
+            c()->Build3DPrimitive(0, primkind::kCall3D, -1, 0, 1, nullptr, nullptr, nullptr, 0), 1);
         ASSERT_EQ(c()->Add2DDrawing("Plan"), 1);
-        ASSERT_EQ(c()->Build2DPrimitive(0, 0, 1, 0, 0, 2, nullptr, nullptr, nullptr, 0), 1);
+        ASSERT_EQ(
+            c()->Build2DPrimitive(0, 0, primkind::kPolyline, 0, 0, 2, nullptr, nullptr, nullptr, 0),
+            1);
     }
     // The texture slots in the order the setup filled them.
     std::vector<int> Slots() {

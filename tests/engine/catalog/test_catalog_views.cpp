@@ -1,6 +1,7 @@
 // Table views: tables as lists, columns as type codes, titles, cells by table line.
 #include "test_catalog_cells_support.h"
 
+#include "engine/catalog/catalog_cells.h"
 #include "engine/catalog/catalog_views.h"
 
 #include <gtest/gtest.h>
@@ -109,12 +110,12 @@ TEST_F(CatalogViews, PriceColumnTitlesNameTheModels) {
     const int block = Block(category);
     const int element = Element(block);
     const int model = Append(24);
-    ASSERT_EQ(c()->SetCellText(24, 0, -1, model, "Chêne"), 1);
-    ASSERT_EQ(c()->SetCellText(24, 1, -1, model, "CH"), 1);
+    ASSERT_EQ(c()->SetCellText(24, kCellName, -1, model, "Chêne"), 1);
+    ASSERT_EQ(c()->SetCellText(24, kCellCode, -1, model, "CH"), 1);
     Put16(Item(24, model), 78, 2);
     // Without prices per model the column has no title of its own.
     EXPECT_EQ(Title(4, 3, block, 0), " ");
-    ASSERT_EQ(c()->SetCellText(9, 20, -1, block, "1"), 1);
+    ASSERT_EQ(c()->SetCellText(9, kCellPricing, -1, block, "1"), 1);
     uint16_t flags;
     std::memcpy(&flags, Item(9, block) + 3, 2);
     flags |= 0x200;
@@ -168,10 +169,10 @@ TEST_F(CatalogViews, CellsByTableLine) {
     EXPECT_EQ(Put(3, 0, block, 1, "REF-2"), 1);
     EXPECT_EQ(Get(3, 0, block, 1), "REF-2");
     EXPECT_EQ(last_, 1);
-    EXPECT_EQ(c()->GetCellText(15, 13, -1, second, nullptr, 0), 0);
+    EXPECT_EQ(c()->GetCellText(15, kCellReference, -1, second, nullptr, 0), 0);
     // The cell write's result comes back; tables, columns and lines that do not exist give 0.
     EXPECT_EQ(Put(4, 2, block, 1, "12"), 0); // unpriced block
-    ASSERT_EQ(c()->SetCellText(9, 20, -1, block, "1"), 1);
+    ASSERT_EQ(c()->SetCellText(9, kCellPricing, -1, block, "1"), 1);
     EXPECT_EQ(Put(4, 2, block, 1, "12a"), 0);
     EXPECT_EQ(Put(4, 2, block, 1, "12,5"), 1);
     EXPECT_EQ(Get(4, 2, block, 1), "12.5");
@@ -187,8 +188,8 @@ TEST_F(CatalogViews, FinishTypeLinesGoThroughTheirFamilyInBothForms) {
     Append(44);
     const int family = Append(44);
     const int a = Append(18), b = Append(18);
-    ASSERT_EQ(c()->SetCellText(18, 0, -1, a, "A"), 1);
-    ASSERT_EQ(c()->SetCellText(18, 0, -1, b, "B"), 1);
+    ASSERT_EQ(c()->SetCellText(18, kCellName, -1, a, "A"), 1);
+    ASSERT_EQ(c()->SetCellText(18, kCellName, -1, b, "B"), 1);
     const int16_t rank = int16_t(b);
     ASSERT_EQ(c()->UseVList(kCatListFamilyFinishTypes)->InsertItemsInCluster(&rank, 1, family, 0),
               1);
@@ -215,7 +216,7 @@ TEST_F(CatalogViews, LinesSkipLeadingStandardEntities) {
     const int standard = Append(4);
     const int own = Append(4);
     Put16(Item(4, standard), 52, 3);
-    ASSERT_EQ(c()->SetCellText(4, 1, -1, own, "OWN"), 1);
+    ASSERT_EQ(c()->SetCellText(4, kCellCode, -1, own, "OWN"), 1);
     EXPECT_EQ(Get(7, 0, -1, 0), "OWN");
     EXPECT_EQ(Put(7, 0, -1, 1, "x"), 0);
 }
@@ -224,7 +225,7 @@ TEST_F(CatalogViews, LineInformation) {
     const int category = Category();
     const int block = Block(category);
     Element(block);
-    ASSERT_EQ(c()->SetCellText(9, 1, -1, block, "B1"), 1);
+    ASSERT_EQ(c()->SetCellText(9, kCellCode, -1, block, "B1"), 1);
     char text[64];
     ASSERT_EQ(c()->GetTableLineInfo(2, category, 0, 1, text, sizeof text), 1);
     EXPECT_STREQ(text, "B1");

@@ -57,7 +57,7 @@ TEST_F(Primitive, InitClearsTheHeader) {
     static_assert(sizeof(PRIMITIVE) == 10);
     PRIMITIVE p;
     std::memset(&p, 0xFF, sizeof p);
-    p.Init(16);
+    p.Init(primkind::kCall3D);
     uint8_t bytes[10];
     std::memcpy(bytes, &p, 10);
     EXPECT_EQ(bytes[0], 16);
@@ -374,7 +374,7 @@ TEST_F(Primitive, PolygonToBoundingOutlineChangesOnlyTheKind) {
     p.layer = 2;
     const uint32_t block = slots2D.data;
     ASSERT_EQ(PRIMITIVE_Change2DKind(&p, &slots2D, 41), 1);
-    EXPECT_EQ(p.kind, 41);
+    EXPECT_EQ(p.kind, primkind::kFootprint);
     EXPECT_EQ(p.colourClass, 4);
     EXPECT_EQ(slots2D.data, block);
     EXPECT_EQ(slots2D.count, 3);
@@ -384,7 +384,7 @@ TEST_F(Primitive, PolygonToBoundingOutlineChangesOnlyTheKind) {
     ASSERT_TRUE(slots3D.AddItems(q, 3));
     PRIMITIVE f = Prim(0);
     ASSERT_EQ(PRIMITIVE_Change3DKind(&f, &slots3D, 15), 1);
-    EXPECT_EQ(f.kind, 15);
+    EXPECT_EQ(f.kind, primkind::kFace);
     EXPECT_EQ(slots3D.count, 3);
 }
 
@@ -405,7 +405,7 @@ TEST_F(Primitive, BlockCallToStartEndCallRelaysTheSlots) {
     p.colourClass = 7;
     p.flagsA = 0x08;
     ASSERT_EQ(PRIMITIVE_Change2DKind(&p, &slots2D, 49), 1);
-    EXPECT_EQ(p.kind, 49);
+    EXPECT_EQ(p.kind, primkind::kCall2DBetween);
     EXPECT_EQ(p.colourClass, 7);
     EXPECT_EQ(p.flagsA, 0x08);
     ASSERT_EQ(slots2D.count, 4 + 4);
@@ -428,7 +428,7 @@ TEST_F(Primitive, PackedPointsAreNotRelaid) {
     PRIMITIVE p = Prim(0);
     p.flagsB = kPrimPacked;
     EXPECT_EQ(PRIMITIVE_Change2DKind(&p, &slots2D, 7), 0);
-    EXPECT_EQ(p.kind, 0);
+    EXPECT_EQ(p.kind, primkind::kPolygon);
     EXPECT_EQ(slots2D.count, 3);
 }
 

@@ -4,6 +4,7 @@
 
 #include "../scene/scene_test_util.h"
 #include "engine/draw/drawprim.h"
+#include "engine/geometry/primitive.h"
 #include "engine/model/scene/scene2d.h"
 #include "tests/support/real_entries.h"
 
@@ -26,7 +27,7 @@ class PickScene : public SceneTest {
         if (w > 0 || d > 0) {
             const POINT2D pts[4] = {{x, y}, {x + w, y}, {x + w, y + d}, {x, y + d}};
             DRAWPRIM p;
-            p.Init(0);
+            p.Init(primkind::kPolygon);
             const int32_t count = 4;
             EXPECT_TRUE(s->store2D.PutEntryPrimitives(r, &p, 1, pts, &count));
         }

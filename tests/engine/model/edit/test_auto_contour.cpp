@@ -2,6 +2,7 @@
 // sides, covered edges, chaining, straightening and gaps; and the contour edges the view
 // queries give from plan primitives and wall outlines.
 #include "engine/base/list.h"
+#include "engine/geometry/primitive.h"
 #include "engine/model/edit/auto_contour.h"
 #include "engine/model/scene/scene_paths.h"
 #include "engine/geometry/contour.h"
@@ -718,15 +719,15 @@ TEST_F(AutoContour, ProductionQueriesReadContourPolylinesAndWallOutlines) {
     const int r = Add(0, 0, 600, 600, 0, 870);
     // The entry: its outline polygon, then three polylines of which two carry code 2.
     DRAWPRIM prims[4];
-    prims[0].Init(0);
-    prims[1].Init(1);
+    prims[0].Init(primkind::kPolygon);
+    prims[1].Init(primkind::kPolyline);
     prims[1].colourClass = 35 + kCode;
     prims[1].pen.style = 1; // dashed
     prims[1].brush.style = BS_HATCHED;
     prims[1].brush.hatch = HS_BDIAGONAL; // kind 6
-    prims[2].Init(1);
+    prims[2].Init(primkind::kPolyline);
     prims[2].colourClass = 35 + kCode + 1; // another code
-    prims[3].Init(1);
+    prims[3].Init(primkind::kPolyline);
     prims[3].colourClass = 35 + kCode;
     prims[3].pen.style = 0; // solid
     const POINT2D pts[4 + 3 + 2 + 2] = {{0, 0},   {600, 0}, {600, 600}, {0, 600}, {0, 0}, {300, 0},
@@ -746,7 +747,7 @@ TEST_F(AutoContour, ProductionQueriesReadContourPolylinesAndWallOutlines) {
     // A wall's outline of eight points whose sides are not parallel gives no anchors.
     const int w = Add(0, 2000, 0, 0, 0, 2500, OBJTYPE_WALL);
     DRAWPRIM outline;
-    outline.Init(0);
+    outline.Init(primkind::kPolygon);
     const POINT2D skew[8] = {{0, 2000},    {0, 2000},    {0, 2100},    {1000, 2100},
                              {2000, 2100}, {3000, 2100}, {3000, 2100}, {0, 3000}};
     const int32_t eight = 8;

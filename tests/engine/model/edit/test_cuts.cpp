@@ -11,6 +11,7 @@
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/point3d.h"
 #include "engine/draw/drawprim.h"
+#include "engine/geometry/primitive.h"
 #include "engine/model/scene/scene2d.h"
 
 #include <gtest/gtest.h>
@@ -389,7 +390,8 @@ TEST_F(Cuts, AChoiceNamingADrawingCutsTheOuterRingByThatDrawingsOutline) {
         box[k].Init();
         box[k].Set(int16_t(corners[k][0]), 1, 0, int16_t(corners[k][1]), 1, 0);
     }
-    ASSERT_EQ(c_->Build2DPrimitive(0, piece, 0, 0, 0, -1, nullptr, nullptr, box, 4), 1);
+    ASSERT_EQ(
+        c_->Build2DPrimitive(0, piece, primkind::kPolygon, 0, 0, -1, nullptr, nullptr, box, 4), 1);
     const int drawn = CutChoice("D7", 0, 0, 0);
     Put16(c_->UseList(kCatListBlockChoices)->UseItem(drawn), 78, piece);
     OBJECT o = Piece(1000, 600, {0, 0, 0, 0}, 0, false);

@@ -10,6 +10,7 @@
 #include "engine/base/list.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_records.h"
+#include "engine/geometry/primitive.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_tally.h"
@@ -48,7 +49,7 @@ RECT2D PlanExtent(const SCENE* s, int rank) {
     INDEX d{0, 0};
     const auto* prims = static_cast<const DRAWPRIM*>(s->store2D.layer0.UseCluster(&d, rank));
     for (int i = 0; prims && i < d.count; ++i) {
-        if (prims[i].type != 0 && prims[i].type != 1) continue;
+        if (prims[i].type != primkind::kPolygon && prims[i].type != primkind::kPolyline) continue;
         int32_t n = 0;
         const auto* p = static_cast<const POINT2D*>(s->store2D.points0.UseCluster(d.first + i, &n));
         for (int k = 0; p && k < n; ++k) {

@@ -4,6 +4,7 @@
 #include "../scene/scene_test_util.h"
 
 #include "engine/draw/drawprim.h"
+#include "engine/geometry/primitive.h"
 #include "engine/geometry/rect2d.h"
 
 #include <gtest/gtest.h>
@@ -30,7 +31,7 @@ class Rectangles : public ::testing::Test {
         while (s_->store2D.GetEntryNb() <= rank)
             ASSERT_EQ(s_->store2D.NewEntry(), 1);
         DRAWPRIM p;
-        p.Init(0);
+        p.Init(primkind::kPolygon);
         const POINT2D corners[4] = {{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}};
         ASSERT_EQ(s_->store2D.AddEntryPrimitive(rank, p, corners, 4), 1);
     }

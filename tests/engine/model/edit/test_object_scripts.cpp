@@ -6,6 +6,7 @@
 #include "../scene/scene_build_util.h"
 #include "../scene/scene_test_util.h"
 
+#include "engine/catalog/catalog_cells.h"
 #include "engine/model/scene/callparams.h"
 #include "engine/base/inifile.h"
 #include "engine/base/module.h"
@@ -67,7 +68,7 @@ void SetBlockScript(CATALOG* c, int block, const std::string& script) {
     LSCHAR text;
     text.Create(64, 1);
     ASSERT_TRUE(text.AddString(script.c_str()));
-    ASSERT_TRUE(c->SetItemText(&text, kCatListBlocks, block, 24));
+    ASSERT_TRUE(c->SetItemText(&text, kCatListBlocks, block, kCellScript));
     text.Destroy();
 }
 
@@ -449,7 +450,7 @@ TEST_F(ScriptRebuild, ANewScriptMovesTheObjectToABlockOfTheLocalCopy) {
     ASSERT_NE(c, nullptr);
     LSCHAR blockScript;
     blockScript.Create(16, 1);
-    ASSERT_TRUE(c->GetItemText(&blockScript, kCatListBlocks, now.block, 24, file));
+    ASSERT_TRUE(c->GetItemText(&blockScript, kCatListBlocks, now.block, kCellScript, file));
     EXPECT_EQ(Text(blockScript), script);
     blockScript.Destroy();
     EXPECT_NE(+now.block, s->GetObjectScriptBlockRank(n));
@@ -509,7 +510,8 @@ TEST_F(ScriptRebuild, ACatalogueKeptInTheSpoolServesTheNewScriptBlock) {
     EXPECT_EQ(c->UseList(kCatListBlocks)->count, blocks + 1);
     LSCHAR blockScript;
     blockScript.Create(16, 1);
-    ASSERT_TRUE(c->GetItemText(&blockScript, kCatListBlocks, s->UseObject(n)->block, 24, file));
+    ASSERT_TRUE(
+        c->GetItemText(&blockScript, kCatListBlocks, s->UseObject(n)->block, kCellScript, file));
     EXPECT_EQ(Text(blockScript), script);
     blockScript.Destroy();
 }

@@ -4,6 +4,7 @@
 #include "../scene/scene_build_util.h"
 #include "../scene/scene_test_util.h"
 #include "engine/base/window.h"
+#include "engine/geometry/primitive.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/draw/drawprim.h"
 #include "platform/kernel/files.h"
@@ -35,7 +36,7 @@ class EntryUpkeep : public SceneTest {};
 
 DRAWPRIM Prim(uint8_t cls) {
     DRAWPRIM p;
-    p.Init(0);
+    p.Init(primkind::kPolygon);
     p.colourClass = cls;
     p.baseClass = cls;
     return p;
@@ -308,7 +309,7 @@ class ObjectUpdate : public SceneTest {
     // (a wall's outline, read by its openings) stays in place meanwhile.
     void Mark(int rank) {
         DRAWPRIM mark;
-        mark.Init(1);
+        mark.Init(primkind::kPolyline);
         const POINT2D points[2] = {{7, 7}, {8, 8}};
         ASSERT_EQ(+s->store2D.AddEntryPrimitive(rank, mark, points, 2), 1);
         ASSERT_EQ(+s->store3D.ResetEntry3D(rank), 1);
@@ -1125,7 +1126,7 @@ TEST_F(CabinetUpdate, ALikeCabinetCopiesThePreviousPlanEntry) {
     ASSERT_GT(drawn, 0) << "drawn from its catalogue drawing";
     // A mark of the first entry's own, which no drawing has: a copy carries it along.
     DRAWPRIM mark;
-    mark.Init(1);
+    mark.Init(primkind::kPolyline);
     const POINT2D marked[2] = {{7, 7}, {8, 8}};
     ASSERT_EQ(+s->store2D.AddEntryPrimitive(a, mark, marked, 2), 1);
 

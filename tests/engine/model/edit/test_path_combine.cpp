@@ -5,6 +5,7 @@
 #include "engine/base/vlist.h"
 #include "engine/geometry/contour.h"
 #include "engine/geometry/point3d.h"
+#include "engine/geometry/primitive.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 #include "engine/draw/drawprim.h"
@@ -351,7 +352,7 @@ TEST_F(PathCombine, WallsMeetingOutlineByHeightAndPlan) {
     // The wall's plan entry: its outline of eight points, two of them repeated.
     ASSERT_TRUE(s->store2D.NewEntry());
     DRAWPRIM outline;
-    outline.Init(0);
+    outline.Init(primkind::kPolygon);
     const POINT2D eight[8] = {{0, 0},      {0, 0},      {0, 100},    {1000, 100},
                               {2000, 100}, {3000, 100}, {3000, 100}, {3000, 0}};
     const int32_t n = 8;

@@ -4,6 +4,7 @@
 #include "pick_fixture.h"
 
 #include "engine/base/list.h"
+#include "engine/geometry/primitive.h"
 #include "engine/model/edit/object_at_point.h"
 #include "engine/geometry/rect2d.h"
 #include "platform/kernel/heap.h"
@@ -489,7 +490,7 @@ TEST_F(Picking, StoreEntriesHoldNothingWhenHiddenAndPolylinesOnlyOnTheirLine) {
     const int line = Add(0, 0, 0, 0, 0, 10);
     const POINT2D pts[3] = {{0, 1000}, {500, 1000}, {500, 1500}};
     DRAWPRIM p;
-    p.Init(1);
+    p.Init(primkind::kPolyline);
     const int32_t count = 3;
     ASSERT_TRUE(st.PutEntryPrimitives(line, &p, 1, pts, &count));
     const POINT2D onLine{250, 1000}, nearLine{250, 1004}, inBend{400, 1200};

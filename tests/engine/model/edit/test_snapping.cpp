@@ -6,6 +6,7 @@
 #include "snapping_fixture.h"
 
 #include "engine/base/list.h"
+#include "engine/geometry/primitive.h"
 #include "engine/model/scene/observerpoints.h"
 #include "engine/model/scene/view_queries.h"
 #include "tests/support/real_entries.h"
@@ -372,7 +373,7 @@ TEST_F(SnappingPlan, DrawingsSnapToAnyOfTheirOutlines) {
     o->kind = OBJTYPE_DXF2D;
     // Both entries hold a triangle after their outline, beside it.
     DRAWPRIM p;
-    p.Init(0);
+    p.Init(primkind::kPolygon);
     const POINT2D besideOther[3] = {{3500, 1000}, {3600, 1000}, {3550, 1100}};
     const POINT2D besideActive[3] = {{1700, 1000}, {1800, 1000}, {1750, 1100}};
     ASSERT_TRUE(s->store2D.AddEntryPrimitive(other, p, besideOther, 3));

@@ -4,6 +4,7 @@
 #include "../scene/demo_spool.h"
 #include "../scene/scene_build_util.h"
 #include "../scene/scene_test_util.h"
+#include "engine/geometry/primitive.h"
 #include "engine/model/scene/walls.h"
 #include "engine/geometry/geomath.h"
 #include "engine/draw/drawprim.h"
@@ -119,7 +120,7 @@ class Walls : public SceneTest {
         while (st3.GetEntry3DNb() <= r)
             ASSERT_EQ(st3.ResetEntry3D(st3.GetEntry3DNb()), 1);
         DRAWPRIM prim;
-        prim.Init(0);
+        prim.Init(primkind::kPolygon);
         ASSERT_EQ(st.AddEntryPrimitive(r, prim, pts, n), 1);
     }
     // The number of parts of an object's 3D entry.
@@ -899,7 +900,7 @@ class DemoWalls : public DemoScene {
         while (st.GetEntryNb() <= r)
             ASSERT_EQ(st.ResetEntry(st.GetEntryNb()), 1);
         DRAWPRIM prim;
-        prim.Init(0);
+        prim.Init(primkind::kPolygon);
         ASSERT_EQ(st.AddEntryPrimitive(r, prim, pts, n), 1);
     }
 };

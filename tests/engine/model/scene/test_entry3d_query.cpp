@@ -7,6 +7,7 @@
 #include "tests/engine/model/view/entry3d_fixture.h"
 #include "tests/support/elevation_frame.h"
 
+#include "engine/geometry/primitive.h"
 #include "engine/model/scene/observerpoints.h"
 #include "engine/geometry/pointtable3d.h"
 #include "engine/geometry/rect2d.h"
@@ -281,7 +282,7 @@ TEST_F(Entry3DQuery, OutlinePointsComeFromTheFirstOverlayPartWithoutColourClass)
     AddFace({P(0, 0, 0), P(10, 0, 0), P(10, 0, 10)}, RGB(1, 2, 3), kPartOverlay); // class 3
     const int noClassTwoPoints = AddEmptyPart(kPartOverlay);
     DRAWPRIM d;
-    d.Init(1);
+    d.Init(primkind::kPolyline);
     d.colourClass = 255;
     const POINT3D two[2] = {P(0, 0, 0), P(1, 0, 0)};
     ASSERT_EQ(s->AddLastEntryPrimitive3D(&d, two, 2), 1);
@@ -486,7 +487,7 @@ TEST_F(Entry3DQuery, MarkRectangleOverTheShadowsOfTheParts) {
     // The shadow layer has a cluster per store entry; the shadows lie in the first three.
     for (const auto& sh : shadows) {
         DRAWPRIM d;
-        d.Init(0);
+        d.Init(primkind::kPolygon);
         d.pen.color = sh.caster;
         ASSERT_TRUE(s->layer2.AddCluster(&d, 1));
         const POINT2D pts[2] = {sh.a, sh.b};

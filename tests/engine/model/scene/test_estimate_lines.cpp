@@ -10,6 +10,7 @@
 #include "engine/base/measureunit.h"
 #include "engine/base/number.h"
 #include "engine/catalog/catalog.h"
+#include "engine/catalog/catalog_cells.h"
 #include "engine/model/scene/generic.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/estimate/object_prices.h"
@@ -393,7 +394,7 @@ class EstimateCatalogTexts : public DemoSpool {
         LSCHAR text;
         text.Create(kLsCharStep, 1);
         text.AddString(description);
-        EXPECT_EQ(demo_->SetItemText(&text, kCatListBlocks, o.block, 23), 1);
+        EXPECT_EQ(demo_->SetItemText(&text, kCatListBlocks, o.block, kCellDescription), 1);
         text.Destroy();
         return AddObject(s, o);
     }

@@ -12,6 +12,7 @@
 #include "engine/base/list.h"
 #include "engine/base/module.h"
 #include "engine/base/vlist.h"
+#include "engine/catalog/catalog_cells.h"
 #include "engine/catalog/catalog_list.h"
 #include "engine/model/estimate/heading.h"
 #include "engine/model/scene/object.h"
@@ -861,7 +862,7 @@ TEST_F(Generics, ModelUrlGivesWebAddressesOnly) {
         std::memset(&t, 0, sizeof t);
         t.Create(kLsCharStep, 1);
         t.AddString(text);
-        EXPECT_EQ(c_->SetItemText(&t, kCatListModels, m, 24), 1);
+        EXPECT_EQ(c_->SetItemText(&t, kCatListModels, m, kCellScript), 1);
         t.Destroy();
     };
     char url[300];

@@ -2,6 +2,7 @@
 // the user's description against the catalogue's, finish lines, own finishes and the built
 // description.
 #include "engine/model/estimate/estimate_lines.h"
+#include "engine/catalog/catalog_cells.h"
 #include "engine/model/scene/generic.h"
 #include "engine/model/estimate/heading.h"
 #include "tests/engine/model/scene/finish_fixture.h"
@@ -220,7 +221,8 @@ class CommentFinishes : public finishtest::DemoFinishes {
         LSCHAR t;
         t.Create(kLsCharStep, 1);
         t.AddString(text);
-        EXPECT_EQ(c_->SetItemText(&t, kCatListBlocks, s->UseObject(rank)->block, 23), 1);
+        EXPECT_EQ(c_->SetItemText(&t, kCatListBlocks, s->UseObject(rank)->block, kCellDescription),
+                  1);
         t.Destroy();
     }
     std::string Description(unsigned short parts) {
@@ -385,7 +387,7 @@ TEST_F(HeadingTexts, HeadingDescriptionListsModelAndChoices) {
     LSCHAR model;
     model.Create(kLsCharStep, 1);
     model.AddString("Façades laquées\r\nPoignées en inox");
-    ASSERT_EQ(c_->SetItemText(&model, kCatListModels, this->model, 23), 1);
+    ASSERT_EQ(c_->SetItemText(&model, kCatListModels, this->model, kCellDescription), 1);
     model.Destroy();
     s->GetHeadingModelDescriptionLines(0, 2, 2, &text);
     EXPECT_EQ(Text(text), "Poignées en inox");

@@ -3,6 +3,7 @@
 // records, the web link of a block, and the size items of dialogs.
 #include "finish_fixture.h"
 
+#include "engine/catalog/catalog_cells.h"
 #include "engine/geometry/geomath.h"
 #include "engine/base/hooks.h"
 #include "engine/base/list.h"
@@ -73,7 +74,7 @@ class Fields : public DemoFinishes {
         LSCHAR text;
         text.Create(kLsCharStep, 1);
         ASSERT_TRUE(text.AddString(script));
-        ASSERT_EQ(c_->SetItemText(&text, kCatListBlocks, BlockRank(blockIndex), 24), 1);
+        ASSERT_EQ(c_->SetItemText(&text, kCatListBlocks, BlockRank(blockIndex), kCellScript), 1);
         text.Destroy();
     }
 

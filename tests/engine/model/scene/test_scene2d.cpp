@@ -168,7 +168,7 @@ TEST(Scene2DRecords, SyncPointInitFillsInOrderAndReturnsTheRecord) {
     EXPECT_EQ(+p.x, -5);
     EXPECT_EQ(+p.y, 7);
     EXPECT_EQ(+p.angle, 1.25);
-    EXPECT_EQ(+p.type, 31);
+    EXPECT_EQ(+p.type, primkind::kRightReceiver);
     EXPECT_EQ(+p.code, -1);
     EXPECT_EQ(+p.entry, 12);
 }
@@ -669,8 +669,8 @@ TEST_F(Store, DuplicatingAppendsAMovedCopy) {
     int32_t n = 0;
     auto* prims = static_cast<DRAWPRIM*>(s->layer0.UseCluster(3, &n));
     ASSERT_EQ(n, 2);
-    EXPECT_EQ(+prims[0].type, 0);
-    EXPECT_EQ(+prims[1].type, 10);
+    EXPECT_EQ(+prims[0].type, primkind::kPolygon);
+    EXPECT_EQ(+prims[1].type, primkind::kRightAnchor);
     EXPECT_EQ(s->layer1.GetItemNbInClusters(3, 1), 0) << "no decor drawing copied";
     const int first = s->layer0.items.count - 2;
     auto* a = static_cast<POINT2D*>(s->points0.UseCluster(first, &n));
@@ -1002,7 +1002,7 @@ TEST_F(Store, InsertingAndRemovingPrimitivesKeepsThePointClustersInStep) {
     for (int e = 0; e < 3; ++e)
         AddTagged(e, 3);
     DRAWPRIM d;
-    d.Init(30);
+    d.Init(primkind::kLeftAnchor);
     const POINT2D at[2] = {{555, 5}, {0, 0}};
     ASSERT_EQ(s->InsertEntryPrimitive(&d, at, 2, 1, 1), 1);
     auto prims = EntryPrims(s, 1);
@@ -1046,7 +1046,7 @@ TEST_F(Store, AFailedPrimitiveInsertionAddsNothing) {
     for (int e = 0; e < 2; ++e)
         AddTagged(e, 2);
     DRAWPRIM d;
-    d.Init(1);
+    d.Init(primkind::kPolyline);
     const POINT2D at[3] = {{1, 1}, {2, 2}, {3, 3}};
     const auto before = Snapshot();
     for (int skip = 0;; ++skip) {
@@ -1171,8 +1171,8 @@ TEST_F(Store, ClassColoursGoToBothLayersAndReadBackInBaseColours) {
 TEST(DrawPrim, InitGivesANullPenAHollowBrushAndNoValue) {
     DRAWPRIM d;
     std::memset(&d, 0xCD, sizeof d);
-    d.Init(41);
-    EXPECT_EQ(+d.type, 41);
+    d.Init(primkind::kFootprint);
+    EXPECT_EQ(+d.type, primkind::kFootprint);
     EXPECT_EQ(+d.value, -1);
     EXPECT_EQ(+d.pen.style, 5);
     EXPECT_EQ(+d.brush.style, 1);
@@ -1183,7 +1183,7 @@ TEST(DrawPrim, InitGivesANullPenAHollowBrushAndNoValue) {
 
 TEST(DrawPrim, BaseColoursAreBlueGreenRed) {
     DRAWPRIM d;
-    d.Init(0);
+    d.Init(primkind::kPolygon);
     d.pen.color = 0x00112233; // red 0x33, green 0x22, blue 0x11
     d.brush.color = 0x00445566;
     EXPECT_EQ(d.SavePenBaseColour(), &d);

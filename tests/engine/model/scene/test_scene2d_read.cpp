@@ -8,6 +8,7 @@
 #include "engine/base/list.h"
 #include "engine/base/vlist.h"
 #include "engine/geometry/contour.h"
+#include "engine/geometry/primitive.h"
 #include "engine/model/scene/observerpoints.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/draw/drawprim.h"
@@ -122,7 +123,7 @@ TEST_F(StoreRead, FindsTheFirstPrimitiveOfATypeAndItsPoints) {
     // Layer 1 (decor drawings) is read the same way, from its own lists.
     EXPECT_EQ(s->FindEntryLayer1PrimitivePoints(b, 1, &n), nullptr);
     DRAWPRIM decor;
-    decor.Init(1);
+    decor.Init(primkind::kPolyline);
     const POINT2D line[2] = {{40, 41}, {42, 43}};
     ASSERT_EQ(s->layer1.AddLastItemAndCluster(&decor, &s->points1, line, 2), 1);
     pts = s->FindEntryLayer1PrimitivePoints(b, 1, &n);
@@ -208,7 +209,7 @@ TEST_F(StoreRead, SyncPointsOfThePrimitivesByTypeModeAndFilter) {
     ASSERT_EQ(s->GetEntrySyncPoints(e, kSyncAllTypes, 0, nullptr, 0, &all.list), 1);
     ASSERT_EQ(all.Count(), 4);
     const SYNCPT anchor = all.At(1);
-    EXPECT_EQ(int(anchor.type), 10);
+    EXPECT_EQ(int(anchor.type), primkind::kRightAnchor);
     EXPECT_EQ(+anchor.code, 8);
     EXPECT_EQ(+anchor.entry, e);
     EXPECT_EQ(+anchor.x, 100);
@@ -328,8 +329,8 @@ TEST_F(StoreRead, PairingNeverJoinsAnAnchorOfType10WithAReceiverOfType32) {
     ASSERT_EQ(SCENE2D_MatchSyncPoints(&tens.list, &thirtyOnes.list, &centre, 8, nullptr, nullptr,
                                       &ia, &ib),
               1);
-    EXPECT_EQ(int(tens.At(ia).type), 10);
-    EXPECT_EQ(int(thirtyOnes.At(ib).type), 31);
+    EXPECT_EQ(int(tens.At(ia).type), primkind::kRightAnchor);
+    EXPECT_EQ(int(thirtyOnes.At(ib).type), primkind::kRightReceiver);
     distance = 2147483647.0;
     turn = 2147483647.0;
     ASSERT_EQ(SCENE2D_MatchSyncPoints(&tens.list, &thirtyOnes.list, &centre, 2 | 8, &distance,
@@ -570,7 +571,7 @@ TEST_F(StoreRead, BoundsSkipDeletedAndHiddenEntriesAndNeedTheWholeRange) {
     // Layer 1 with the flag: the decor drawing of the entry.
     EXPECT_EQ(s->GetEntriesRect2D(hidden, 1, &r, 1), 0);
     DRAWPRIM decor;
-    decor.Init(1);
+    decor.Init(primkind::kPolyline);
     const POINT2D line[2] = {{-40, -41}, {-42, -43}};
     ASSERT_EQ(s->layer1.AddLastItemAndCluster(&decor, &s->points1, line, 2), 1);
     s->SetEntriesStateBits(hidden, 1, kEntryHidden, 0);
@@ -597,7 +598,7 @@ TEST_F(StoreRead, ShadowBoundsByTheEntriesThatCastThem) {
         ASSERT_EQ(s->layer2.AddCluster(nullptr, 0), 1);
     for (const auto& sh : shadows) {
         DRAWPRIM d;
-        d.Init(0);
+        d.Init(primkind::kPolygon);
         d.pen.color = uint32_t(sh.caster);
         ASSERT_EQ(s->layer2.AddItemInCluster(&d, sh.on), 1);
     }

@@ -6,6 +6,7 @@
 #include "engine/base/list.h"
 #include "engine/catalog/catalog_components.h"
 #include "engine/catalog/catalog_list.h"
+#include "engine/geometry/primitive.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/base/resources/dialogs.h"
 #include "engine/draw/drawprim.h"
@@ -318,7 +319,7 @@ class Rectangles : public Hierarchy {
         while (s_->store2D.GetEntryNb() <= rank)
             ASSERT_EQ(s_->store2D.NewEntry(), 1);
         DRAWPRIM p;
-        p.Init(0);
+        p.Init(primkind::kPolygon);
         const POINT2D corners[4] = {{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}};
         ASSERT_EQ(s_->store2D.AddEntryPrimitive(rank, p, corners, 4), 1);
     }

@@ -7,6 +7,7 @@
 
 #include "engine/base/list.h"
 #include "engine/geometry/geomath.h"
+#include "engine/geometry/primitive.h"
 #include "engine/model/scene/observerpoints.h"
 #include "engine/model/scene/view_queries.h"
 
@@ -397,7 +398,8 @@ class ViewQueriesProduction : public PickScene {
             d.colourClass = p.colourClass;
             d.flags = p.flags;
             records.push_back(d);
-            if (p.type == 10 || p.type == 30 || p.type == 31 || p.type == 32) {
+            if (p.type == primkind::kRightAnchor || p.type == primkind::kLeftAnchor ||
+                p.type == primkind::kRightReceiver || p.type == primkind::kLeftReceiver) {
                 POINT2D slot{};
                 std::memcpy(&slot, &p.angle, sizeof slot);
                 points.push_back(p.points.at(0));

@@ -10,6 +10,7 @@
 #include "engine/geometry/pointtable3d.h"
 #include "tests/engine/model/scene/demo_spool.h"
 #include "platform/user/window.h"
+#include "engine/geometry/primitive.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -36,13 +37,13 @@ class Block3DBuild : public b3d::Block3DTest {
         std::memcpy(&v, bytes, std::min(n, sizeof v));
         return v;
     }
-    // A light of a kind at an offset point; kind 35 aims at a target.
+    // A light of a kind at an offset point; a spot light aims at a target.
     static Prim Light(uint8_t kind, VPOINT3D at, VPOINT3D target = At(0, 0, 0)) {
         const int16_t values[7] = {1, 2, 3, 4, 5, 6, 7};
         Prim p;
         p.kind = kind;
         p.slots.push_back(at);
-        if (kind == 35) p.slots.push_back(target);
+        if (kind == primkind::kSpotLight) p.slots.push_back(target);
         p.slots.push_back(Raw(values, sizeof values));
         return p;
     }
@@ -52,11 +53,11 @@ class Block3DBuild : public b3d::Block3DTest {
         std::memcpy(bytes, &count, sizeof count);
         std::memcpy(bytes + 8, uv.data(), std::min<size_t>(3, uv.size()) * sizeof(POINT2DF));
         Prim p;
-        p.kind = 51;
+        p.kind = primkind::kTextureFrame;
         p.slots.push_back(Raw(bytes, sizeof bytes));
         return p;
     }
-    // A call from begin to end (kind 50) of a drawing with a size slot.
+    // A call from begin to end (a call between two points) of a drawing with a size slot.
     static Prim CallFromTo(int drawing, VPOINT3D begin, VPOINT3D end, VPOINT3D size) {
         PRIM3DPARAMS q = Blank(50);
         q.position = begin;
@@ -64,7 +65,7 @@ class Block3DBuild : public b3d::Block3DTest {
         q.dimension = size;
         q.value = int16_t(drawing);
         Prim p;
-        p.kind = 50;
+        p.kind = primkind::kCall3DBetween;
         p.slots = Params(50, q);
         p.colourClass = 1;
         return p;
@@ -81,19 +82,19 @@ class Block3DBuild : public b3d::Block3DTest {
 // ---------------------------------------------------------------------------------------
 // Parts and their primitives
 
-// Each part starter opens a part with its own flags and stores a face polygon (type 0) of the
+// Each part starter opens a part with its own flags and stores a face polygon (a polygon) of the
 // points evaluated for the block's sizes; snap-point faces take colour class 254.
 TEST_F(Block3DBuild, PartStartersOpenPartsWithTheirFlags) {
     struct Case {
         uint8_t kind;
         int32_t flags;
     };
-    const Case cases[] = {{15, 0},
-                          {25, kPartTwoSided},
-                          {28, kPartBillboard},
-                          {29, kPartOverlay},
-                          {39, kPartSnapInner},
-                          {40, kPartSnapOuter}};
+    const Case cases[] = {{primkind::kFace, 0},
+                          {primkind::kTwoSidedFace, kPartTwoSided},
+                          {primkind::kBillboardFace, kPartBillboard},
+                          {primkind::kOverlayFace, kPartOverlay},
+                          {primkind::kSnapInnerFace, kPartSnapInner},
+                          {primkind::kSnapOuterFace, kPartSnapOuter}};
     const int d = Drawing();
     for (const Case& k : cases)
         Add(d, Points(k.kind, FrontRect()));
@@ -106,8 +107,9 @@ TEST_F(Block3DBuild, PartStartersOpenPartsWithTheirFlags) {
         EXPECT_EQ(parts[i].flags & ~kPartChanged, cases[i].flags);
         EXPECT_EQ(parts[i].drawing, d);
         ASSERT_EQ(all[i].size(), 1u);
-        EXPECT_EQ(all[i][0].prim.type, 0);
-        if (cases[i].kind == 39 || cases[i].kind == 40) {
+        EXPECT_EQ(all[i][0].prim.type, primkind::kPolygon);
+        if (cases[i].kind == primkind::kSnapInnerFace ||
+            cases[i].kind == primkind::kSnapOuterFace) {
             EXPECT_EQ(all[i][0].prim.colourClass, 254);
         }
         EXPECT_EQ(all[i][0].points,
@@ -121,10 +123,10 @@ TEST_F(Block3DBuild, PrimitivesJoinTheLastPart) {
     const int d = Drawing();
     uint8_t* rec = static_cast<uint8_t*>(c()->UseList(kCatListDrawings3D)->UseItem(d));
     rec[37] = 0x01 | 0x10; // smooth parts, realist view
-    Add(d, Points(15, FrontRect()));
-    Add(d, Points(1, {At(0, 0, 0), At(10, 0, 10)}));
-    Add(d, Points(17, {At(0, 0, 0), At(50, 0, 0), At(0, 0, 50)}));
-    Add(d, Points(2, {At(10, 0, 10), At(20, 0, 10), At(20, 0, 20)}));
+    Add(d, Points(primkind::kFace, FrontRect()));
+    Add(d, Points(primkind::kPolyline, {At(0, 0, 0), At(10, 0, 10)}));
+    Add(d, Points(primkind::kDecor, {At(0, 0, 0), At(50, 0, 0), At(0, 0, 50)}));
+    Add(d, Points(primkind::kHole, {At(10, 0, 10), At(20, 0, 10), At(20, 0, 20)}));
     uint32_t dimension = 0;
     ASSERT_EQ(Build(Request{}, nullptr, &dimension), 1);
     EXPECT_EQ(dimension, 0u);
@@ -134,11 +136,11 @@ TEST_F(Block3DBuild, PrimitivesJoinTheLastPart) {
               0x400000 | kPartDecor | kPartDecorToBuild | kPartFaceHoles);
     const auto all = All();
     ASSERT_EQ(all[0].size(), 4u);
-    EXPECT_EQ(all[0][0].prim.type, 0);
-    EXPECT_EQ(all[0][1].prim.type, 1);
-    EXPECT_EQ(all[0][2].prim.type, 17);
+    EXPECT_EQ(all[0][0].prim.type, primkind::kPolygon);
+    EXPECT_EQ(all[0][1].prim.type, primkind::kPolyline);
+    EXPECT_EQ(all[0][2].prim.type, primkind::kDecor);
     EXPECT_EQ(all[0][2].prim.flags & 0x6000, 0);
-    EXPECT_EQ(all[0][3].prim.type, 2);
+    EXPECT_EQ(all[0][3].prim.type, primkind::kHole);
     EXPECT_EQ(all[0][3].points.size(), 3u);
 }
 
@@ -151,13 +153,13 @@ TEST_F(Block3DBuild, DecorFramesAndFirstDecor) {
     values.axis[0].num = 11;
     values.axis[0].den = 22;
     Prim decorFrame;
-    decorFrame.kind = 42;
+    decorFrame.kind = primkind::kDecorFrame;
     decorFrame.slots = {values, At(0, 0, 0), At(100, 0, 0), At(0, 0, 100)};
     const int decor = Drawing("decor");
     Add(decor, decorFrame);
-    Add(decor, Points(17, {At(0, 0, 0), At(50, 0, 0), At(0, 0, 50)}));
+    Add(decor, Points(primkind::kDecor, {At(0, 0, 0), At(50, 0, 0), At(0, 0, 50)}));
     const int d = Drawing();
-    Add(d, Points(15, FrontRect()));
+    Add(d, Points(primkind::kFace, FrontRect()));
     Add(d, Call(decor, At(10, 0, 0), Ratio(1, 1, 1, 1, 1, 1)));
     Request r;
     r.drawing = d;
@@ -169,14 +171,14 @@ TEST_F(Block3DBuild, DecorFramesAndFirstDecor) {
               kPartDecor | kPartDecorToBuild | 0x20000);
     const auto prims = All()[0];
     ASSERT_EQ(prims.size(), 3u);
-    EXPECT_EQ(prims[1].prim.type, 42);
+    EXPECT_EQ(prims[1].prim.type, primkind::kDecorFrame);
     EXPECT_EQ(prims[1].prim.flags & 0x6000, 0x6000);
     // The call moves what it added to the caller's face, not the face itself, and leaves the
     // frame's values point where it is.
     EXPECT_EQ(prims[0].points[0], P(0, 0, 0));
     EXPECT_EQ(prims[1].points,
               (b3d::Points3D{P(10, 0, 0), P(110, 0, 0), P(10, 0, 100), P(11, 22, 0)}));
-    EXPECT_EQ(prims[2].prim.type, 17);
+    EXPECT_EQ(prims[2].prim.type, primkind::kDecor);
     EXPECT_EQ(prims[2].points[0], P(10, 0, 0));
 
     ASSERT_EQ(s->NewEntry3D(), 1);
@@ -188,18 +190,18 @@ TEST_F(Block3DBuild, DecorFramesAndFirstDecor) {
     EXPECT_EQ(alone[0].flags & ~kPartChanged, kPartOverlay | kPartDecor | kPartDecorToBuild);
     const auto own = All()[0];
     ASSERT_EQ(own.size(), 2u);
-    EXPECT_EQ(own[0].prim.type, 0);
+    EXPECT_EQ(own[0].prim.type, primkind::kPolygon);
     EXPECT_EQ(own[0].points.size(), 3u);
 }
 
-// A kind-0 polygon after a face is a part of its own, 2 units against its own normal, with
+// A polygon after a face is a part of its own, 2 units against its own normal, with
 // flags 1 and 2 of the part before it and never the smooth flag.
 TEST_F(Block3DBuild, PolygonAfterAFaceIsANewPartInFrontOfIt) {
     const int d = Drawing();
     uint8_t* rec = static_cast<uint8_t*>(c()->UseList(kCatListDrawings3D)->UseItem(d));
     rec[37] = 0x01;
-    Add(d, Points(29, FrontRect()));
-    Add(d, Points(0, FrontRect()));
+    Add(d, Points(primkind::kOverlayFace, FrontRect()));
+    Add(d, Points(primkind::kPolygon, FrontRect()));
     ASSERT_EQ(Build(Request{}), 1);
     const auto parts = Parts();
     ASSERT_EQ(parts.size(), 2u);
@@ -207,7 +209,7 @@ TEST_F(Block3DBuild, PolygonAfterAFaceIsANewPartInFrontOfIt) {
     EXPECT_EQ(parts[1].flags & ~kPartChanged, kPartOverlay);
     const auto all = All();
     ASSERT_EQ(all[1].size(), 1u);
-    EXPECT_EQ(all[1][0].prim.type, 0);
+    EXPECT_EQ(all[1][0].prim.type, primkind::kPolygon);
     EXPECT_EQ(all[1][0].prim.flags & 0x200, 0x200);
     const b3d::Points3D face = all[0][0].points;
     POINT3DD n{0, 0, 0};
@@ -227,16 +229,16 @@ TEST_F(Block3DBuild, PolygonAfterAFaceIsANewPartInFrontOfIt) {
 // and becomes its face polygon.
 TEST_F(Block3DBuild, FirstPolylineInAnEmptyEntryOpensAnOverlayPart) {
     const int d = Drawing();
-    Add(d, Points(1, {At(0, 0, 0), At(100, 0, 0)}));
-    Add(d, Points(47, {At(5, 5, 5)}));
+    Add(d, Points(primkind::kPolyline, {At(0, 0, 0), At(100, 0, 0)}));
+    Add(d, Points(primkind::kVerticalDimensionPoints, {At(5, 5, 5)}));
     ASSERT_EQ(Build(Request{}), 1);
     const auto parts = Parts();
     ASSERT_EQ(parts.size(), 1u);
     EXPECT_EQ(parts[0].flags & ~kPartChanged, kPartOverlay);
     const auto prims = All()[0];
     ASSERT_EQ(prims.size(), 2u);
-    EXPECT_EQ(prims[0].prim.type, 0);
-    EXPECT_EQ(prims[1].prim.type, 47);
+    EXPECT_EQ(prims[0].prim.type, primkind::kPolygon);
+    EXPECT_EQ(prims[1].prim.type, primkind::kVerticalDimensionPoints);
     EXPECT_EQ(prims[1].points, (b3d::Points3D{P(5, 5, 5)}));
 }
 
@@ -244,10 +246,10 @@ TEST_F(Block3DBuild, FirstPolylineInAnEmptyEntryOpensAnOverlayPart) {
 // values as one more item; their positions are placed with the block.
 TEST_F(Block3DBuild, LightsArePartsOfTheirOwn) {
     const int d = Drawing();
-    Add(d, Points(15, FrontRect()));
-    Add(d, Light(33, At(100, 200, 300)));
-    Add(d, Light(34, At(1, 2, 3)));
-    Add(d, Light(35, At(10, 20, 30), At(10, 20, 0)));
+    Add(d, Points(primkind::kFace, FrontRect()));
+    Add(d, Light(primkind::kPointLight, At(100, 200, 300)));
+    Add(d, Light(primkind::kOtherLight, At(1, 2, 3)));
+    Add(d, Light(primkind::kSpotLight, At(10, 20, 30), At(10, 20, 0)));
     Request r;
     r.dx = 1000;
     ASSERT_EQ(Build(r), 1);
@@ -276,7 +278,7 @@ TEST_F(Block3DBuild, LightsArePartsOfTheirOwn) {
 }
 
 // A texture frame maps the bounds of its three (u, v) pairs through the face's first three
-// vertices: a frame primitive (type 17, flag 0x80) and part flag 0x800000. A slot whose count
+// vertices: a frame primitive (a decor, flag 0x80) and part flag 0x800000. A slot whose count
 // is not exactly 3, or a part without a face of three points, adds no frame.
 TEST_F(Block3DBuild, TextureFrameOnlyForExactlyThreePairs) {
     const std::vector<POINT2DF> uv = {{0, 0}, {1, 0}, {1, 1}};
@@ -290,7 +292,8 @@ TEST_F(Block3DBuild, TextureFrameOnlyForExactlyThreePairs) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.count);
         const int d = Drawing();
-        Add(d, k.face ? Points(15, FrontRect()) : Points(15, {At(0, 0, 0), At(1, 0, 0)}));
+        Add(d, k.face ? Points(primkind::kFace, FrontRect())
+                      : Points(primkind::kFace, {At(0, 0, 0), At(1, 0, 0)}));
         Add(d, Frame(k.count, uv));
         ASSERT_EQ(s->NewEntry3D(), 1);
         Request r;
@@ -302,14 +305,14 @@ TEST_F(Block3DBuild, TextureFrameOnlyForExactlyThreePairs) {
         const auto prims = All()[0];
         if (!k.framed) {
             ASSERT_EQ(prims.size(), 2u);
-            EXPECT_EQ(prims[1].prim.type, 51);
+            EXPECT_EQ(prims[1].prim.type, primkind::kTextureFrame);
             continue;
         }
         ASSERT_EQ(prims.size(), 3u);
-        EXPECT_EQ(prims[1].prim.type, 17);
+        EXPECT_EQ(prims[1].prim.type, primkind::kDecor);
         EXPECT_EQ(prims[1].prim.flags & 0x80, 0x80);
         EXPECT_EQ(prims[1].points, (b3d::Points3D{P(0, 0, 0), P(600, 0, 0), P(0, 0, 720)}));
-        EXPECT_EQ(prims[2].prim.type, 51);
+        EXPECT_EQ(prims[2].prim.type, primkind::kTextureFrame);
         ASSERT_EQ(prims[2].points.size(), 2u);
         EXPECT_EQ(std::memcmp(prims[2].points.data(), uv.data(), 3 * sizeof(POINT2DF)), 0);
     }
@@ -318,8 +321,8 @@ TEST_F(Block3DBuild, TextureFrameOnlyForExactlyThreePairs) {
 // A dimension segment tells the caller through the flag it hands in.
 TEST_F(Block3DBuild, DimensionSegmentSetsTheCallersFlag) {
     const int d = Drawing();
-    Add(d, Points(15, FrontRect()));
-    Add(d, Points(45, {At(0, 0, 0), At(600, 0, 0)}));
+    Add(d, Points(primkind::kFace, FrontRect()));
+    Add(d, Points(primkind::kDimensionSegment, {At(0, 0, 0), At(600, 0, 0)}));
     uint32_t dimension = 7;
     ASSERT_EQ(Build(Request{}, nullptr, &dimension), 1);
     EXPECT_EQ(dimension, 1u);
@@ -333,11 +336,11 @@ TEST_F(Block3DBuild, DimensionSegmentSetsTheCallersFlag) {
 // A filter of 3 builds only primitive 3 (here a polyline, which then opens a part).
 TEST_F(Block3DBuild, PrimitiveFilterBuildsOnlyThatPrimitive) {
     const int d = Drawing();
-    Add(d, Points(15, FrontRect()));
-    Add(d, Points(25, FrontRect()));
-    Add(d, Points(28, FrontRect()));
-    Add(d, Points(1, {At(1, 2, 3), At(4, 5, 6)}));
-    Add(d, Points(29, FrontRect()));
+    Add(d, Points(primkind::kFace, FrontRect()));
+    Add(d, Points(primkind::kTwoSidedFace, FrontRect()));
+    Add(d, Points(primkind::kBillboardFace, FrontRect()));
+    Add(d, Points(primkind::kPolyline, {At(1, 2, 3), At(4, 5, 6)}));
+    Add(d, Points(primkind::kOverlayFace, FrontRect()));
     Request r;
     r.index = 3;
     ASSERT_EQ(Build(r), 1);
@@ -362,19 +365,22 @@ TEST_F(Block3DBuild, FilteredPartStarterDropsWhatBelongsToIt) {
                               {kBuildSkipB08, 0, 0x08},
                               {kBuildSkipB04, 0, 0x04}};
     const int callee = Drawing("callee");
-    Add(callee, Points(15, FrontRect()));
+    Add(callee, Points(primkind::kFace, FrontRect()));
     for (const Filter& f : filters) {
         SCOPED_TRACE(f.flag);
         const int d = Drawing();
-        Add(d, Points(15, FrontRect()));
-        Prim starter = Points(25, FrontRect());
+        Add(d, Points(primkind::kFace, FrontRect()));
+        Prim starter = Points(primkind::kTwoSidedFace, FrontRect());
         starter.flagsA = f.a;
         starter.flagsB = f.b;
         Add(d, starter);
-        for (uint8_t kind : {0, 1, 2, 17, 45, 46, 47})
+        for (uint8_t kind :
+             {primkind::kPolygon, primkind::kPolyline, primkind::kHole, primkind::kDecor,
+              primkind::kDimensionSegment, primkind::kHorizontalDimensionPoints,
+              primkind::kVerticalDimensionPoints})
             Add(d, Points(kind, FrontRect()));
-        Add(d, Light(33, At(1, 1, 1)));
-        Add(d, Points(1, {At(0, 0, 0), At(9, 9, 9)})); // follows the light: kept
+        Add(d, Light(primkind::kPointLight, At(1, 1, 1)));
+        Add(d, Points(primkind::kPolyline, {At(0, 0, 0), At(9, 9, 9)})); // follows the light: kept
         Add(d, Call(callee, At(0, 0, 0), Ratio(1, 1, 1, 1, 1, 1)));
         ASSERT_EQ(s->NewEntry3D(), 1);
         Request r;
@@ -391,7 +397,7 @@ TEST_F(Block3DBuild, FilteredPartStarterDropsWhatBelongsToIt) {
         const auto all = All();
         EXPECT_EQ(all[0].size(), 1u);
         ASSERT_EQ(all[1].size(), 2u);
-        EXPECT_EQ(all[1][1].prim.type, 1);
+        EXPECT_EQ(all[1][1].prim.type, primkind::kPolyline);
 
         // Without the filter everything is built.
         ASSERT_EQ(s->NewEntry3D(), 1);
@@ -410,10 +416,11 @@ TEST_F(Block3DBuild, FilteredPartStarterDropsWhatBelongsToIt) {
 TEST_F(Block3DBuild, MirrorsAndNegativeSizesReverseTheOrientation) {
     const int16_t tex = Material(0x00AA00);
     const int d = Drawing();
-    Prim face = Points(15, FrontRect(), 17);
+    Prim face = Points(primkind::kFace, FrontRect(), 17);
     face.texture = tex;
     Add(d, face);
-    Prim dim = Points(45, {Ratio(0, 1, 0, 1, 0, 1), Ratio(1, 1, 0, 1, 0, 1)}, 18);
+    Prim dim =
+        Points(primkind::kDimensionSegment, {Ratio(0, 1, 0, 1, 0, 1), Ratio(1, 1, 0, 1, 0, 1)}, 18);
     dim.texture = tex;
     Add(d, dim);
     struct Case {
@@ -464,7 +471,7 @@ TEST_F(Block3DBuild, MirrorsAndNegativeSizesReverseTheOrientation) {
 // The move and the turns come last: about Y first, then X, then Z.
 TEST_F(Block3DBuild, TurnAndMoveComeLast) {
     const int d = Drawing();
-    Add(d, Points(1, {At(100, 0, 0), At(0, 0, 100)}));
+    Add(d, Points(primkind::kPolyline, {At(100, 0, 0), At(0, 0, 100)}));
     Request r;
     r.dx = 10;
     r.dy = 20;
@@ -481,7 +488,7 @@ TEST_F(Block3DBuild, TurnAndMoveComeLast) {
 // size slot says, turned by pi/4 about Z; depth and height come from the size slot.
 TEST_F(Block3DBuild, BeginEndCallStretchesTheCalledDrawing) {
     const int callee = Drawing("callee");
-    Add(callee, Points(15, FrontRect()));
+    Add(callee, Points(primkind::kFace, FrontRect()));
     const int d = Drawing();
     Add(d, CallFromTo(callee, At(0, 0, 0), At(1000, 1000, 0), At(77, 40, 500)));
     const double scale = 1.0;
@@ -506,12 +513,12 @@ TEST_F(Block3DBuild, BeginEndCallStretchesTheCalledDrawing) {
 // block call places the called drawing by its own position and turn, then by the caller's.
 TEST_F(Block3DBuild, CallsWriteTheirPartGroups) {
     const int leaf = Drawing("leaf");
-    Add(leaf, Points(15, FrontRect()));
+    Add(leaf, Points(primkind::kFace, FrontRect()));
     const int mid = Drawing("mid");
     static_cast<uint8_t*>(c()->UseList(kCatListDrawings3D)->UseItem(mid))[37] = 0x02;
-    Add(mid, Points(15, FrontRect()));
+    Add(mid, Points(primkind::kFace, FrontRect()));
     Add(mid, Call(leaf, At(100, 0, 0), At(10, 20, 30)));
-    Add(mid, Points(25, FrontRect()));
+    Add(mid, Points(primkind::kTwoSidedFace, FrontRect()));
     const int top = Drawing("top");
     Add(top, Call(mid, At(1000, 0, 0), At(50, 60, 70), 90));
     Add(top, Call(leaf, At(0, 0, 0), At(1, 2, 3)));
@@ -546,12 +553,12 @@ TEST_F(Block3DBuild, CallsWriteTheirPartGroups) {
 // made it; parts of called drawings keep -1. Without it the link names the last part group.
 TEST_F(Block3DBuild, PrimitiveIndexIsKeptAtTheTopOnly) {
     const int leaf = Drawing("leaf");
-    Add(leaf, Points(15, FrontRect()));
+    Add(leaf, Points(primkind::kFace, FrontRect()));
     const int d = Drawing();
-    Add(d, Points(15, FrontRect()));
-    Add(d, Points(1, FrontRect()));
+    Add(d, Points(primkind::kFace, FrontRect()));
+    Add(d, Points(primkind::kPolyline, FrontRect()));
     Add(d, Call(leaf, At(0, 0, 0), At(1, 1, 1)));
-    Add(d, Points(25, FrontRect()));
+    Add(d, Points(primkind::kTwoSidedFace, FrontRect()));
     Request r;
     r.drawing = d;
     r.flags = kBuildPrimitiveIndex;
@@ -578,7 +585,7 @@ TEST_F(Block3DBuild, PrimitiveIndexIsKeptAtTheTopOnly) {
 // was made, says so once, and the depth is back to idle.
 TEST_F(Block3DBuild, DrawingThatCallsItselfStopsOnce) {
     const int d = Drawing();
-    Add(d, Points(15, FrontRect()));
+    Add(d, Points(primkind::kFace, FrontRect()));
     Add(d, Call(d, At(10, 0, 0), Ratio(1, 1, 1, 1, 1, 1)));
     Add(d, Call(d, At(20, 0, 0), Ratio(1, 1, 1, 1, 1, 1)));
     Request r;
@@ -602,7 +609,7 @@ TEST_F(Block3DBuild, DrawingThatCallsItselfStopsOnce) {
 TEST_F(Block3DBuild, CallHandsItsIntensityAndFinishDown) {
     const int16_t tex = Material(0x123456);
     const int leaf = Drawing("leaf");
-    Prim own = Points(15, FrontRect(), 1);
+    Prim own = Points(primkind::kFace, FrontRect(), 1);
     own.intensity = 5;
     Add(leaf, own);
     const int d = Drawing();
@@ -629,9 +636,9 @@ TEST_F(Block3DBuild, ConstantValuesMoveTiedOffsets) {
     VPOINT3D tied = At(100, 10, 0);
     tied.ref[0] = 5;
     const int leaf = Drawing("leaf");
-    Add(leaf, Points(1, {At(0, 0, 0), tied}));
+    Add(leaf, Points(primkind::kPolyline, {At(0, 0, 0), tied}));
     const int d = Drawing();
-    Add(d, Points(1, {At(0, 0, 0), tied}));
+    Add(d, Points(primkind::kPolyline, {At(0, 0, 0), tied}));
     Add(d, Call(leaf, At(0, 0, 0), Ratio(1, 1, 1, 1, 1, 1)));
     Prim own = Call(leaf, At(0, 0, 0), Ratio(1, 1, 1, 1, 1, 1));
     VREFPAIR pairs[16] = {};
@@ -684,10 +691,10 @@ TEST_F(Block3DBuild, ColourClassRemapsAndScale) {
         const int d = Drawing();
         uint8_t* rec = static_cast<uint8_t*>(c()->UseList(kCatListDrawings3D)->UseItem(d));
         orvex::ItemPut<int16_t>(rec, 40, k.rule);
-        Add(d, Points(15, FrontRect()));
+        Add(d, Points(primkind::kFace, FrontRect()));
         Prim p = Points(k.kind, {At(0, 0, 0), At(1, 0, 0), At(0, 0, 1)}, k.cls);
         p.texture = tex;
-        if (k.kind == 42) p.slots.insert(p.slots.begin(), At(0, 0, 0));
+        if (k.kind == primkind::kDecorFrame) p.slots.insert(p.slots.begin(), At(0, 0, 0));
         Add(d, p);
         ASSERT_EQ(s->NewEntry3D(), 1);
         Request r;
@@ -701,8 +708,8 @@ TEST_F(Block3DBuild, ColourClassRemapsAndScale) {
         EXPECT_EQ(prims[1].prim.colourClass, k.want);
     }
     const int d = Drawing();
-    Add(d, Points(1, {At(100, 200, 300), Ratio(1, 1, 0, 1, 0, 1)}));
-    Add(d, Light(33, At(10, 0, 0)));
+    Add(d, Points(primkind::kPolyline, {At(100, 200, 300), Ratio(1, 1, 0, 1, 0, 1)}));
+    Add(d, Light(primkind::kPointLight, At(10, 0, 0)));
     ASSERT_EQ(s->NewEntry3D(), 1);
     const double scale = 2.0;
     Request r;
@@ -719,9 +726,9 @@ TEST_F(Block3DBuild, ColourClassRemapsAndScale) {
 // the drawing goes on with its next primitives.
 TEST_F(Block3DBuild, PathPrimitivesDoNotStopTheDrawing) {
     const int profile = Drawing("profile");
-    Add(profile, Points(15, FrontRect()));
+    Add(profile, Points(primkind::kFace, FrontRect()));
     const int d = Drawing();
-    for (uint8_t kind : {26, 27}) {
+    for (uint8_t kind : {primkind::kProfileAlongPath, primkind::kProfileAroundOutline}) {
         PRIM3DPARAMS q = Blank(kind);
         q.position = At(0, 0, 0);
         q.dimension = At(100, 20, 30);
@@ -733,7 +740,7 @@ TEST_F(Block3DBuild, PathPrimitivesDoNotStopTheDrawing) {
             p.slots.push_back(v);
         Add(d, p);
     }
-    Add(d, Points(15, FrontRect()));
+    Add(d, Points(primkind::kFace, FrontRect()));
     Request r;
     r.drawing = d;
     ASSERT_EQ(Build(r), 1);
@@ -750,9 +757,9 @@ TEST_F(Block3DBuild, PathPrimitivesDoNotStopTheDrawing) {
 // padding of the last item are dropped, and a count never reaches past the cluster.
 TEST_F(Block3DBuild, PackedPointsAreUnpackedWithinTheirCluster) {
     const int d = Drawing();
-    Add(d, Points(15, FrontRect()));
+    Add(d, Points(primkind::kFace, FrontRect()));
     PRIMITIVE stored;
-    stored.Init(1);
+    stored.Init(primkind::kPolyline);
     stored.colourClass = 2;
     stored.texture = -1;
     stored.flagsB = kPrimPacked;
@@ -774,17 +781,17 @@ TEST_F(Block3DBuild, PackedPointsAreUnpackedWithinTheirCluster) {
 // Clusters cut short leave their parameters at their defaults: no crash, no read past them.
 TEST_F(Block3DBuild, ShortClustersBuildWithoutCrashing) {
     const int callee = Drawing("callee");
-    Add(callee, Points(15, FrontRect()));
+    Add(callee, Points(primkind::kFace, FrontRect()));
     const int d = Drawing();
-    Add(d, Points(15, {}));
-    for (uint8_t kind : {16, 50, 36}) {
+    Add(d, Points(primkind::kFace, {}));
+    for (uint8_t kind : {primkind::kCall3D, primkind::kCall3DBetween, primkind::kCall3DWithPair}) {
         Prim p = Call(callee, At(0, 0, 0), At(1, 1, 1));
         p.kind = kind;
         p.slots.resize(1);
         Add(d, p);
     }
     Add(d, Prim{33, {}});
-    Prim spot = Light(35, At(1, 1, 1));
+    Prim spot = Light(primkind::kSpotLight, At(1, 1, 1));
     spot.slots.resize(1);
     Add(d, spot);
     Add(d, Prim{51, {}});
@@ -804,8 +811,8 @@ TEST_F(Block3DBuild, ShortClustersBuildWithoutCrashing) {
     EXPECT_TRUE(all[0][0].points.empty());
     // The frame without its pair slot keeps what it has: its values point.
     ASSERT_EQ(all[2].size(), 3u);
-    EXPECT_EQ(all[2][1].prim.type, 51);
-    EXPECT_EQ(all[2][2].prim.type, 42);
+    EXPECT_EQ(all[2][1].prim.type, primkind::kTextureFrame);
+    EXPECT_EQ(all[2][2].prim.type, primkind::kDecorFrame);
     EXPECT_EQ(all[3][0].points.size(), 4u);
     EXPECT_EQ(SCENE2D_GetBlock3DDepth(), -1);
 }
@@ -843,7 +850,7 @@ TEST_F(Block3DBuild, UnreadableAndNegativeDrawings) {
 TEST_F(Block3DBuild, FailedAppendKeepsWhatWasMade) {
     const int d = Drawing();
     for (int k = 0; k < 40; ++k)
-        Add(d, Points(15, FrontRect()));
+        Add(d, Points(primkind::kFace, FrontRect()));
     Request r;
     r.dx = 7;
     bool partial = false;
@@ -881,8 +888,8 @@ TEST_F(Block3DBuild, CallOptionsGiveBuildFlags) {
 // empties it; n equal to the count appends one.
 TEST_F(Block3DBuild, EntryFromBlockReplacesOnlyOnSuccess) {
     const int d = Drawing();
-    Add(d, Points(15, FrontRect()));
-    Add(d, Points(45, {At(0, 0, 0), At(1, 0, 0)}));
+    Add(d, Points(primkind::kFace, FrontRect()));
+    Add(d, Points(primkind::kDimensionSegment, {At(0, 0, 0), At(1, 0, 0)}));
     const POINT3D at = P(100, 200, 300), size = P(600, 580, 720);
     // The object's build of a drawing, at its place and size.
     auto build = [&](int drawing) {
@@ -925,7 +932,7 @@ TEST_F(Block3DBuild, EntryFromBlockReplacesOnlyOnSuccess) {
 // the angles are read each through its own pointer.
 TEST_F(Block3DBuild, EntryFromBlockReadsEachAngleOnItsOwn) {
     const int d = Drawing();
-    Add(d, Points(1, {At(100, 0, 0)}));
+    Add(d, Points(primkind::kPolyline, {At(100, 0, 0)}));
     const POINT3D at = P(0, 0, 0), size = P(600, 580, 720);
     const double a1 = geom::kPi / 2, a2 = 0, a3 = 0;
     ASSERT_EQ(s->SetEntry3DFromBlock(0,
@@ -948,7 +955,7 @@ TEST_F(Block3DBuild, EntryFromBlockReadsEachAngleOnItsOwn) {
 // projects the corners of the first record's size box.
 TEST_F(Block3DBuild, CallsAndPreview) {
     const int d = Drawing();
-    Add(d, Points(15, FrontRect()));
+    Add(d, Points(primkind::kFace, FrontRect()));
     auto record = [](int drawing, POINT3D at, POINT3D size) {
         std::vector<uint8_t> r(kBlockPlacementSize, 0);
         orvex::ItemPut<int16_t>(r.data(), kPlacementDrawing, int16_t(drawing));
@@ -1002,7 +1009,7 @@ TEST_F(Block3DBuild, CallsAndPreview) {
 // a drawing is seen from the default angles 20, 20 and 60.
 TEST_F(Block3DBuild, PreviewIsSeenFromItsDrawingsOwnAngles) {
     const int d = Drawing();
-    Add(d, Points(15, FrontRect()));
+    Add(d, Points(primkind::kFace, FrontRect()));
     auto* drawingRecord = static_cast<uint8_t*>(c()->UseList(kCatListDrawings3D)->UseItem(d));
     ASSERT_NE(drawingRecord, nullptr);
     // The record as the catalogue lays it out: horizontal, vertical and field angles, int16 at
@@ -1158,7 +1165,7 @@ TEST_F(Block3DBuild, TheLoopBoxHasNoOwnerWindowWhateverWindowIsActive) {
     SetActiveWindow(active);
     ASSERT_EQ(GetActiveWindow(), active);
     const int d = Drawing();
-    Add(d, Points(15, FrontRect()));
+    Add(d, Points(primkind::kFace, FrontRect()));
     Add(d, Call(d, At(10, 0, 0), Ratio(1, 1, 1, 1, 1, 1)));
     orvex::ClearMessageBoxLog();
     Request r;

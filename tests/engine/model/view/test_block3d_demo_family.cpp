@@ -145,7 +145,7 @@ class DemoBlocks3D : public DemoSpool {
                         static_cast<const POINT3D*>(s->points3D0.UseCluster(d.first + k, &n));
                     if (q && n > 0) g.points.assign(q, q + n);
                     // What a designer sees: the faces (a decor frame only places a picture).
-                    if (g.prim.type == 0)
+                    if (g.prim.type == primkind::kPolygon)
                         for (const POINT3D& q : g.points)
                             out.extent.Take(q);
                     prims.push_back(g);
@@ -331,7 +331,7 @@ TEST_F(DemoBlocks3D, WallUnitIsACarcassWithItsDoorInFront) {
         for (size_t i = 0; i < e.parts.size(); ++i) {
             ASSERT_FALSE(e.prims[i].empty());
             const BUILTPRIM& face = e.prims[i][0];
-            EXPECT_EQ(+face.prim.type, 0);
+            EXPECT_EQ(+face.prim.type, primkind::kPolygon);
             bool atFront = !face.points.empty();
             for (const POINT3D& q : face.points)
                 atFront = atFront && q.y == size.y + 1;
@@ -638,7 +638,7 @@ TEST_F(DemoBlocks3D, BadRequestsGetTheirAnswers) {
     for (const auto& [drawing, called] :
          {std::pair{looping, looping}, std::pair{calling, count + 50}}) {
         PRIMITIVE face;
-        face.Init(15);
+        face.Init(primkind::kFace);
         face.colourClass = 2;
         face.texture = -1;
         LIST slots;
@@ -664,7 +664,7 @@ TEST_F(DemoBlocks3D, BadRequestsGetTheirAnswers) {
         q.value = int16_t(called);
         ASSERT_EQ(q.ToList(16, &slots), 1);
         PRIMITIVE call;
-        call.Init(16);
+        call.Init(primkind::kCall3D);
         call.colourClass = 1;
         ASSERT_EQ(D2311(c, &call, &slots, drawing, -1), 1);
         slots.Destroy();

@@ -2,6 +2,7 @@
 #include "tests/engine/model/view/block3d_fixture.h"
 
 #include "platform/kernel/heap.h"
+#include "engine/geometry/primitive.h"
 
 #include <algorithm>
 
@@ -133,7 +134,7 @@ TEST_F(Block3DPathCut, FacesCutIntoPiecesCountedInTheirGroup) {
         for (int i : PartIndexes(rank)) {
             const std::vector<Got> prims = PartPrims(i);
             ASSERT_EQ(prims.size(), 1u);
-            EXPECT_EQ(prims[0].prim.type, 0);
+            EXPECT_EQ(prims[0].prim.type, primkind::kPolygon);
             for (const POINT3D& p : prims[0].points)
                 EXPECT_EQ(+p.z, 100);
             got.push_back(Bounds(prims[0].points));
@@ -164,9 +165,9 @@ TEST_F(Block3DPathCut, KeepsFaceAndFirstDecorDropsTheRest) {
     EXPECT_EQ(Part(parts[0]).flags & kPartFaceHoles, kPartFaceHoles) << "the part record is copied";
     const std::vector<Got> prims = PartPrims(parts[0]);
     ASSERT_EQ(prims.size(), 2u);
-    EXPECT_EQ(prims[0].prim.type, 0);
+    EXPECT_EQ(prims[0].prim.type, primkind::kPolygon);
     EXPECT_EQ(Bounds(prims[0].points), (std::array<int32_t, 4>{0, 0, 500, 1000}));
-    EXPECT_EQ(prims[1].prim.type, 42);
+    EXPECT_EQ(prims[1].prim.type, primkind::kDecorFrame);
     EXPECT_TRUE(SamePoints(prims[1].points, Points3D(decor.begin(), decor.begin() + 3)));
 }
 
@@ -589,7 +590,7 @@ TEST_F(Block3DPathAlong, PlaneModeReplacesTopAndBottomByTheOutline) {
     ASSERT_EQ(t.size(), 2u);
     EXPECT_TRUE(SamePoints(t[0].points, {P(0, 0, 40), P(0, 600, 40), P(2000, 600, 40),
                                          P(2000, 0, 40), P(0, 0, 40)}));
-    EXPECT_EQ(t[1].prim.type, 17) << "a decor frame inserted after the face";
+    EXPECT_EQ(t[1].prim.type, primkind::kDecor) << "a decor frame inserted after the face";
     EXPECT_TRUE(SamePoints(t[1].points, {P(100, 200, 40), P(1100, 200, 40), P(100, 200, 40)}));
     const std::vector<Got> b = PartPrims(parts[1]);
     ASSERT_EQ(b.size(), 2u);

@@ -4,6 +4,7 @@
 #include "tests/engine/model/view/entry3d_fixture.h"
 #include "tests/support/test_folder.h"
 
+#include "engine/geometry/primitive.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/view/decor.h"
 #include "engine/draw/drawprim.h"
@@ -149,7 +150,7 @@ class DecorBitmaps : public e3d::Store3DTest {
         SCENE2DSCRATCH plan;
         ASSERT_NE(plan.store, nullptr);
         DRAWPRIM d;
-        d.Init(0);
+        d.Init(primkind::kPolygon);
         d.colourClass = d.baseClass = 11;
         d.value = 0;
         d.SetPenAndBrush(PS_NULL, colour, BS_SOLID, colour);

@@ -5,6 +5,7 @@
 
 #include "engine/catalog/catalog_models.h"
 #include "tests/support/test_folder.h"
+#include "engine/geometry/primitive.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ class DecorBuild : public DecorTest {
         SCENE2DSCRATCH aside;
         ASSERT_NE(aside.store, nullptr);
         DRAWPRIM d;
-        d.Init(1);
+        d.Init(primkind::kPolyline);
         d.colourClass = kOldClass;
         const POINT2D pts[2] = {{0, 0}, {10, 10}};
         ASSERT_EQ(aside.store->AddLastEntryPrimitive(&d, pts, 2), 1);
@@ -512,7 +513,7 @@ TEST_F(DecorNumbering, FlatHandlesBecomeDecorPartGroups) {
     EXPECT_EQ(built, 1);
     int calls = 0;
     for (const auto& g : Layer1(door)) {
-        if (g.prim.type != 21) continue;
+        if (g.prim.type != primkind::kHandle) continue;
         ++calls;
         ASSERT_GE(g.points.size() * sizeof(POINT2D), sizeof(DECORCALL));
         DECORCALL call;

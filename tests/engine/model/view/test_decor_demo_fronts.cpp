@@ -5,6 +5,7 @@
 // blocks of the entry) and from the room; and the decor rebuild's answers to bad requests.
 #include "tests/engine/model/view/demo_scene3d.h"
 
+#include "engine/geometry/primitive.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene2d.h"
 #include "engine/model/view/decor.h"
@@ -179,18 +180,18 @@ TEST_F(DecorDemoFronts, FlatFrontsInDoorUnitsForEveryUnitAndPlacement) {
                     std::vector<DECORCALL> calls;
                     std::vector<POINT2D> centres; // of the handles, in door units
                     for (const FrontPrim& g : DoorDecor(door)) {
-                        if (g.prim.type == 0 && g.points.size() == 4) {
+                        if (g.prim.type == primkind::kPolygon && g.points.size() == 4) {
                             panels.push_back(g.Box());
                             EXPECT_EQ(+g.prim.colourClass, kFrontPanelClass);
                             if (panels.size() == 1 && u.doors == 1 && at.turn == 0 &&
                                 door == doors[0])
                                 // A copy: push_back would bind a reference to a packed field.
                                 panelColours.push_back(uint32_t{g.prim.brush.color});
-                        } else if (g.prim.type == 1 && g.points.size() == 5) {
+                        } else if (g.prim.type == primkind::kPolyline && g.points.size() == 5) {
                             EXPECT_EQ(+g.points.front().x, +g.points.back().x) << "a closed joint";
                             EXPECT_EQ(+g.points.front().y, +g.points.back().y) << "a closed joint";
                             joints.push_back(g.Box());
-                        } else if (g.prim.type == 21) {
+                        } else if (g.prim.type == primkind::kHandle) {
                             ASSERT_GE(g.points.size() * sizeof(POINT2D), sizeof(DECORCALL));
                             DECORCALL call;
                             std::memcpy(&call, g.points.data(), sizeof call);
@@ -320,7 +321,8 @@ TEST_F(DecorDemoFronts, TheViewOfAFrontFollowsTheUnitAnywhere) {
                     EXPECT_GE(+q.y, part.bounds[1] - 1);
                     EXPECT_LE(+q.y, part.bounds[4] + 1);
                 }
-                if (g.prim.type == 1 && g.points.size() == 5) seen.push_back(g.Box());
+                if (g.prim.type == primkind::kPolyline && g.points.size() == 5)
+                    seen.push_back(g.Box());
             }
             ASSERT_EQ(seen.size(), size_t(u.doors));
             // Seen from before the unit, its first door (on its left edge) is on the view's right.

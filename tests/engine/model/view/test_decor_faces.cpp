@@ -9,6 +9,7 @@
 #include "engine/catalog/catalog_models.h"
 #include "engine/catalog/catalog_records.h"
 #include "engine/geometry/pointtable3d.h"
+#include "engine/geometry/primitive.h"
 #include "engine/model/view/entry3d_records.h"
 #include "engine/model/view/decor.h"
 #include "engine/model/view/plan_blocks.h"
@@ -397,7 +398,7 @@ TEST_F(DecorFaces, ClippedPartClipsItsDecor) {
         ASSERT_EQ(Map(t, frame, 0, {}, nullptr, flags), 1);
         const std::vector<Slot2D> g = t.Last();
         ASSERT_FALSE(g.empty());
-        ASSERT_EQ(+g[0].prim.type, 0);
+        ASSERT_EQ(+g[0].prim.type, primkind::kPolygon);
         ASSERT_FALSE(g[0].slots.empty());
         int32_t reach = 0;
         for (const POINT2D& p : g[0].slots)
@@ -509,7 +510,7 @@ TEST_F(DecorFaces, ClipOutlineCutsAndAnUnsolvableOneStillMaps) {
         ASSERT_EQ(Map(t, frame, 0, clip), 1);
         const std::vector<Slot2D> g = t.Last();
         ASSERT_FALSE(g.empty());
-        ASSERT_EQ(+g[0].prim.type, 0);
+        ASSERT_EQ(+g[0].prim.type, primkind::kPolygon);
         int32_t x0 = INT32_MAX, x1 = INT32_MIN, z0 = INT32_MAX, z1 = INT32_MIN;
         for (const POINT2D& p : g[0].slots) {
             x0 = geom::Min(x0, int32_t(p.x)), x1 = geom::Max(x1, int32_t(p.x));
@@ -527,7 +528,7 @@ TEST_F(DecorFaces, ClipOutlineCutsAndAnUnsolvableOneStillMaps) {
         ASSERT_EQ(Map(t, frame, 0, clip), 1);
         const std::vector<Slot2D> g = t.Last();
         ASSERT_FALSE(g.empty());
-        ASSERT_EQ(+g[0].prim.type, 0);
+        ASSERT_EQ(+g[0].prim.type, primkind::kPolygon);
         // (x, y) on the face is (0, x, y) in space, drawn at (0, y).
         const std::vector<POINT2D> moulding = {{0, 50}, {0, 50}, {0, -50}, {0, -50}};
         ASSERT_EQ(g[0].slots.size(), moulding.size());
@@ -743,7 +744,7 @@ TEST_F(DecorFaces, PartCallsEdges) {
     ASSERT_NE(calls.store, nullptr);
     for (int32_t x : {100, 400}) {
         DRAWPRIM d;
-        d.Init(21);
+        d.Init(primkind::kHandle);
         const DECORCALL call = Call(x, 300);
         POINT2D slots[8];
         std::memcpy(slots, &call, sizeof slots);

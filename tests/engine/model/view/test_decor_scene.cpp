@@ -6,6 +6,7 @@
 #include "tests/support/test_folder.h"
 
 #include "engine/base/dibsection.h"
+#include "engine/geometry/primitive.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/view/block3d.h"
@@ -174,11 +175,12 @@ TEST_F(DecorScene, EachDoorIsDrawnWithItsFrontForTheView) {
                 r.xmax = std::max(r.xmax, int32_t(q.x));
                 r.ymax = std::max(r.ymax, int32_t(q.y));
             }
-            if (d.type == 1 && d.points.size() == 5) {
+            if (d.type == primkind::kPolyline && d.points.size() == 5) {
                 EXPECT_EQ(+d.points.front().x, +d.points.back().x) << "a closed joint";
                 EXPECT_EQ(+d.points.front().y, +d.points.back().y) << "a closed joint";
                 joints.push_back(r);
-            } else if (d.type == 0 && d.points.size() == 4 && panels.size() < joints.size() + 1) {
+            } else if (d.type == primkind::kPolygon && d.points.size() == 4 &&
+                       panels.size() < joints.size() + 1) {
                 panels.push_back(r);
             }
         }

@@ -23,6 +23,7 @@
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/point3df_tri.h"
 #include "engine/geometry/pointtable3d.h"
+#include "engine/geometry/primitive.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
@@ -461,7 +462,7 @@ class DemoKitchen : public DemoScene3D {
             for (int k = 0; k < d->count; ++k) {
                 const auto* prim =
                     static_cast<const DRAWPRIM*>(Space()->layer0.UseItemInCluster(part, k));
-                if (prim->type != 0) continue; // faces only
+                if (prim->type != primkind::kPolygon) continue; // faces only
                 int32_t n = 0;
                 const auto* p =
                     static_cast<const POINT3D*>(Space()->points3D0.UseCluster(d->first + k, &n));
@@ -982,7 +983,7 @@ TEST_F(DemoKitchen, HandlesStandOutOfTheirDoorsNearTheirOpeningEdges) {
             if (!d || d->count <= 0) continue;
             const auto* prim =
                 static_cast<const DRAWPRIM*>(Space()->layer0.UseItemInCluster(part, 0));
-            if (prim->type != 0 || prim->colourClass != 27) continue;
+            if (prim->type != primkind::kPolygon || prim->colourClass != 27) continue;
             Box b{{INT32_MAX, INT32_MAX, INT32_MAX}, {INT32_MIN, INT32_MIN, INT32_MIN}};
             for (const POINT3D& v : Face(part)) {
                 const int32_t c[3] = {v.x, v.y, v.z};
@@ -1856,7 +1857,7 @@ TEST_F(DemoKitchen, TheDoorAndTheWindowShowTheirLeafSwingAndGlazing) {
             if (!d || d->count <= 0) continue;
             const auto* prim =
                 static_cast<const DRAWPRIM*>(Space()->layer0.UseItemInCluster(part, 0));
-            if (prim->type != 0) continue; // faces only
+            if (prim->type != primkind::kPolygon) continue; // faces only
             // Snap point runs (the outlines the wall cuts out) are not drawn.
             const auto* info = static_cast<const ENTRY3DPART*>(Space()->parts.items.UseItem(part));
             if (info && (info->flags & (kPartSnapInner | kPartSnapOuter))) continue;

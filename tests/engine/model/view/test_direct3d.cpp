@@ -4,6 +4,7 @@
 #include "tests/engine/model/view/direct3d_fixture.h"
 
 #include "engine/base/msg.h"
+#include "engine/geometry/primitive.h"
 #include "engine/model/scene/scene2d.h"
 #include "engine/model/scene/store_releases.h"
 #include "platform/user/system.h"
@@ -246,7 +247,7 @@ TEST_F(Direct3DLightChoice, ThePreparationKeepsTheEightLightsOfTheScene) {
         ENTRY3DPART part = scene2d_detail::NewPart3D(kPartLight);
         ASSERT_EQ(Store().AddEntry3DPart(&part, 0), 1);
         DRAWPRIM d;
-        d.Init(33);
+        d.Init(primkind::kPointLight);
         d.SetPenAndBrush(0, 0, 0, RGB(255, 255, 255));
         d.intensity = 100;
         const int16_t values[7] = {100, 0, 0, 0, 0, 0, 0};

@@ -1,6 +1,7 @@
 // A store, or one entry, drawn into a new 24-bit DIB section over a world rectangle, and the
 // store shown in a window.
 #include "engine/base/dibsection.h"
+#include "engine/geometry/primitive.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/model/view/drawentries.h"
 #include "engine/draw/drawprim.h"
@@ -36,7 +37,7 @@ class DrawInDib : public ::testing::Test {
         EXPECT_EQ(s->NewEntry(), 1);
         const int e = s->GetEntryNb() - 1;
         DRAWPRIM d;
-        d.Init(0);
+        d.Init(primkind::kPolygon);
         d.colourClass = d.baseClass = 3;
         d.SetPenAndBrush(PS_SOLID, kRed, BS_SOLID, kRed);
         const POINT2D pts[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};

@@ -9,6 +9,7 @@
 #include "engine/draw/dc.h"
 #include "engine/base/list.h"
 #include "engine/base/vlist.h"
+#include "engine/geometry/primitive.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/view/draw_colour.h"
 #include "engine/model/view/drawentries.h"
@@ -116,7 +117,7 @@ class DrawEntries : public ::testing::Test {
             ASSERT_EQ(s->layer2.AddCluster(nullptr, 0), 1);
         for (const Points& r : rings) {
             DRAWPRIM d;
-            d.Init(0);
+            d.Init(primkind::kPolygon);
             d.SetPenAndBrush(PS_NULL, COLORREF(caster), BS_SOLID, 0);
             d.pen.color = uint32_t(caster);
             ASSERT_EQ(s->layer2.AddItemInCluster(&d, on), 1);
@@ -466,7 +467,7 @@ TEST_F(DrawEntries, PrimitivesWithFewerSlotsThanTheirKindNeedsAreSkipped) {
     prims.push_back(chain);
     Entry(prims);
     DRAWPRIM bare;
-    bare.Init(0);
+    bare.Init(primkind::kPolygon);
     ASSERT_EQ(s->layer0.AddItemInCluster(&bare, 0), 1);
     Canvas c(40, 40);
     Draw(c.dc, kDrawColour | kDrawLayer0 | kDrawLabelBoxes);

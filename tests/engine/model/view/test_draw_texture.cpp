@@ -11,6 +11,7 @@
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_embedded.h"
 #include "engine/geometry/geomath.h"
+#include "engine/geometry/primitive.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/view/draw_texture.h"
@@ -391,7 +392,7 @@ TEST_F(PlanFrame, AnAnchorWithoutDecorOrientsTheFrameAlongTheAnchorAngle) {
 TEST_F(PlanFrame, TheRectangleOptionFramesTheEntrysLayer1Rectangle) {
     Add(0, kFace);
     DRAWPRIM d;
-    d.Init(0);
+    d.Init(primkind::kPolygon);
     const POINT2D ring[4] = {{-10, 5}, {40, 5}, {40, 70}, {-10, 70}};
     ASSERT_EQ(s->layer1.AddLastItemAndCluster(&d, &s->points1, ring, 4), 1);
     EXPECT_EQ(Frame(600, 600, 1, kDrawRaw),

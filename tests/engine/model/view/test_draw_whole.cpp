@@ -3,6 +3,7 @@
 #include "tests/engine/model/view/draw_test_util.h"
 #include "tests/engine/model/view/texture_fixture.h"
 
+#include "engine/geometry/primitive.h"
 #include "engine/model/view/drawentries.h"
 #include "engine/draw/drawprim.h"
 #include "engine/model/scene/scene2d.h"
@@ -112,12 +113,12 @@ Points DimensionSlots(int32_t c, int32_t d, int32_t f, int32_t mode) {
 
 TEST_F(DrawWhole, DimensionsAndFiguresReachTheirRenderers) {
     DRAWPRIM dim;
-    dim.Init(5);
+    dim.Init(primkind::kDimension);
     dim.colourClass = dim.baseClass = 3;
     dim.SetPenAndBrush(PS_SOLID, 0, BS_SOLID, 0);
     AddEntry(dim, DimensionSlots(1000, 300, 100, 0));
     DRAWPRIM box;
-    box.Init(3);
+    box.Init(primkind::kTextBox);
     box.colourClass = box.baseClass = 3;
     box.SetPenAndBrush(PS_SOLID, 0, BS_HOLLOW, 0);
     Points slots = {{2000, 0}, {600, 200}, DRAWPRIM_DoubleSlot(0.0), {0, 0}};

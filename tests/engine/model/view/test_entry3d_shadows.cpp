@@ -3,6 +3,7 @@
 // the store, or written to a scratch file and read back.
 #include "engine/geometry/geomath.h"
 #include "engine/base/dibsection.h"
+#include "engine/geometry/primitive.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/base/resources/string_table.h"
 #include "engine/model/view/drawentries.h"
@@ -235,7 +236,7 @@ TEST_F(Shadows, AnOccluderCastsItsOutlineOnTheFaceBelow) {
     const std::vector<DRAWPRIM> onFloor = ShadowsOn(floor);
     ASSERT_EQ(onFloor.size(), 1u);
     const DRAWPRIM& d = onFloor[0];
-    EXPECT_EQ(+d.type, 0);
+    EXPECT_EQ(+d.type, primkind::kPolygon);
     EXPECT_EQ(+d.value, -1);
     EXPECT_EQ(+d.flags, 0);
     EXPECT_EQ(+d.pen.style, 5);
@@ -303,8 +304,8 @@ TEST_F(Shadows, AnOccluderWithAHoleCastsItsShadowThenTheLitHole) {
     ASSERT_EQ(s->BuildShadows(0, nullptr), 1);
     const std::vector<DRAWPRIM> onFloor = ShadowsOn(floor);
     ASSERT_EQ(onFloor.size(), 2u);
-    EXPECT_EQ(+onFloor[0].type, 0);
-    EXPECT_EQ(+onFloor[1].type, 2);
+    EXPECT_EQ(+onFloor[0].type, primkind::kPolygon);
+    EXPECT_EQ(+onFloor[1].type, primkind::kHole);
     EXPECT_EQ(uint32_t(onFloor[1].pen.color), uint32_t(plate));
     EXPECT_EQ(Corners(ShadowPoints(floor, 0), 2),
               Corners(Horizontal(-1000, -1000, 1000, 1000, 0), 2));
@@ -425,7 +426,7 @@ TEST_F(Shadows, ProjectionLeavesOutShadowsSeenFromBehind) {
     ASSERT_EQ(s->layer2.AddCluster(nullptr, 0), 1);
     ASSERT_EQ(floor, 0);
     DRAWPRIM d;
-    d.Init(0);
+    d.Init(primkind::kPolygon);
     Points3D ring = Horizontal(-500, -500, 500, 500, 0);
     ASSERT_EQ(s->AddLastShadowPrimitive3D(&d, ring.data(), 4), 1);
     std::reverse(ring.begin(), ring.end());

@@ -162,11 +162,11 @@ TEST_F(System3D, TextShapeHasOneOverlayPartWithItsSlots) {
 
     const std::vector<Prim> prims = Prims(parts[0]);
     ASSERT_EQ(prims.size(), 2u);
-    EXPECT_EQ(prims[0].d.type, 0);
+    EXPECT_EQ(prims[0].d.type, primkind::kPolygon);
     EXPECT_EQ(prims[0].d.value, -1);
     EXPECT_EQ(prims[0].d.colourClass, 255);
     EXPECT_EQ(prims[0].points.size(), 4u);
-    EXPECT_EQ(prims[1].d.type, 3);
+    EXPECT_EQ(prims[1].d.type, primkind::kTextBox);
     EXPECT_EQ(prims[1].d.colourClass, 3);
     EXPECT_EQ(prims[1].d.pen.style, 0);
     EXPECT_EQ(prims[1].d.brush.style, 0);
@@ -265,7 +265,7 @@ TEST_F(System3D, ArrowOutlineIsUprightAndTurnedAboutTheVertical) {
                   1);
         const std::vector<Prim> prims = Prims(Parts(0)[0]);
         ASSERT_EQ(prims.size(), 2u);
-        EXPECT_EQ(prims[1].d.type, 4);
+        EXPECT_EQ(prims[1].d.type, primkind::kArrow);
         EXPECT_EQ(prims[1].points.size(), 5u);
         Points3D turned;
         for (const POINT3D& p : prims[0].points) {
@@ -297,7 +297,7 @@ TEST_F(System3D, LinearDimensionHoldsItsValuesAndSlantedBox) {
               1);
     const std::vector<Prim> prims = Prims(Parts(0)[0]);
     ASSERT_EQ(prims.size(), 2u);
-    EXPECT_EQ(prims[1].d.type, 5);
+    EXPECT_EQ(prims[1].d.type, primkind::kDimension);
     ASSERT_EQ(prims[1].points.size(), size_t(5 + (3 * 4 + 3) / 14 + 1));
     const std::string payload = Payload(prims[1]);
     int32_t read[4];
@@ -504,7 +504,7 @@ TEST_F(System3D, AngularDimensionFrameLiesInItsVerticalPlane) {
         EXPECT_EQ(PartFlags(parts[0]) & ~kPartChanged, kPartElevationOnly | kPartOverlay);
         const std::vector<Prim> prims = Prims(parts[0]);
         ASSERT_EQ(prims.size(), 2u);
-        EXPECT_EQ(prims[1].d.type, 23);
+        EXPECT_EQ(prims[1].d.type, primkind::kAngleDimension);
         const Points3D& frame = prims[0].points;
         ASSERT_EQ(frame.size(), 6u) << "a right angle: the centre and five arc points";
         EXPECT_TRUE(Near(frame[0], c.points[1])) << Show(frame[0]);
@@ -542,7 +542,7 @@ TEST_F(System3D, RadiusDimensionHasFivePointsInItsPlane) {
     ASSERT_EQ(s->SetCoteLineEntry3D(0, kPi, points, 1000, 80, 3, 0), 1);
     const std::vector<Prim> prims = Prims(Parts(0)[0]);
     ASSERT_EQ(prims.size(), 2u);
-    EXPECT_EQ(prims[1].d.type, 52);
+    EXPECT_EQ(prims[1].d.type, primkind::kRadiusDimension);
     const Points3D& frame = prims[0].points;
     ASSERT_EQ(frame.size(), 5u);
     for (const POINT3D& p : frame)
@@ -628,7 +628,7 @@ TEST_F(System3D, DimensionIntoAnEntryWithoutItsPartsBuildsThemFirst) {
         ASSERT_EQ(Parts(1).size(), 1u);
         const std::vector<Prim> one = Prims(Parts(1)[0]);
         ASSERT_EQ(one.size(), 2u);
-        EXPECT_EQ(one[1].d.type, 52);
+        EXPECT_EQ(one[1].d.type, primkind::kRadiusDimension);
         EXPECT_EQ(one[0].points.size(), 5u);
         EXPECT_EQ(Groups(1).size(), 1u);
         for (const auto& [was, rank] : {std::pair{zero, 0}, std::pair{two, 2}}) {
@@ -720,11 +720,11 @@ TEST_F(System3D, PanelPartFlagsFollowThePanelFlags) {
         for (int part : parts) {
             const std::vector<Prim> prims = Prims(part);
             ASSERT_EQ(prims.size(), 2u);
-            EXPECT_EQ(prims[0].d.type, 0);
+            EXPECT_EQ(prims[0].d.type, primkind::kPolygon);
             EXPECT_EQ(prims[0].d.colourClass, 3);
             EXPECT_EQ(prims[0].d.value, -1);
             EXPECT_EQ(prims[0].points.size(), 4u);
-            EXPECT_EQ(prims[1].d.type, 42);
+            EXPECT_EQ(prims[1].d.type, primkind::kDecorFrame);
             EXPECT_EQ(prims[1].d.colourClass, 1);
             ASSERT_EQ(prims[1].points.size(), 4u);
             EXPECT_TRUE(Same(prims[1].points[3], P(0, 0, 0)));

@@ -7,6 +7,7 @@
 #include "tests/engine/model/view/entry3d_fixture.h"
 
 #include "engine/geometry/geomath.h"
+#include "engine/geometry/primitive.h"
 #include "engine/model/scene/walls.h"
 #include "engine/model/view/entry3d_records.h"
 #include "engine/model/scene/scene2d_internal.h"
@@ -160,7 +161,7 @@ TEST_F(Wall3D, APlainWallHasTwoSidesTwoEndsAndAFlatTop) {
         EXPECT_EQ(f[size_t(i)].flags, flags[i]);
         ASSERT_EQ(f[size_t(i)].prims.size(), 1u) << "no holes";
         const Prim& p = f[size_t(i)].prims[0];
-        EXPECT_EQ(p.type, 0);
+        EXPECT_EQ(p.type, primkind::kPolygon);
         EXPECT_EQ(p.colourClass, 4);
         EXPECT_EQ(p.value, -1);
         EXPECT_EQ(Str(p.pts), Str(expected[i]));
@@ -347,10 +348,10 @@ TEST_F(Wall3D, AnOpeningRingOfTheProfileMakesHolesInBothSidesAndItsReveals) {
     ASSERT_EQ(f[0].prims.size(), 2u);
     ASSERT_EQ(f[1].prims.size(), 2u);
     EXPECT_EQ(f[0].prims[0].pts.size(), 8u);
-    EXPECT_EQ(f[0].prims[1].type, 2);
+    EXPECT_EQ(f[0].prims[1].type, primkind::kHole);
     EXPECT_EQ(f[0].prims[1].colourClass, 4);
     EXPECT_EQ(Str(f[0].prims[1].pts), Str(ring));
-    EXPECT_EQ(f[1].prims[1].type, 2);
+    EXPECT_EQ(f[1].prims[1].type, primkind::kHole);
     EXPECT_EQ(Str(f[1].prims[1].pts), Str(back));
     for (int o = 0; o < 4; ++o) {
         SCOPED_TRACE(o);
@@ -448,7 +449,7 @@ TEST_F(Wall3D, DoorsJoinTheSideOutlinesAndWindowsAndRecessesCutHoles) {
     // Holes in list order: side 0 the window only (the recess has no outline there), side 1
     // the window then the recess.
     ASSERT_EQ(f[0].prims.size(), 2u);
-    EXPECT_EQ(f[0].prims[1].type, 2);
+    EXPECT_EQ(f[0].prims[1].type, primkind::kHole);
     EXPECT_EQ(Str(f[0].prims[1].pts), Str(WindowOutline(400, 600, 0, 900, 1500)));
     ASSERT_EQ(f[1].prims.size(), 3u);
     EXPECT_EQ(Str(f[1].prims[1].pts), Str(WindowOutline(400, 600, T, 900, 1500)));
@@ -469,7 +470,7 @@ TEST_F(Wall3D, AWindowWithoutAnOutlineOnASideLeavesAnEmptyHoleThereARecessNone) 
     const std::vector<Face> f = Faces(n);
     ASSERT_EQ(f[0].prims.size(), 3u) << "window and recess on side 0";
     ASSERT_EQ(f[1].prims.size(), 2u) << "the window's empty hole only";
-    EXPECT_EQ(f[1].prims[1].type, 2);
+    EXPECT_EQ(f[1].prims[1].type, primkind::kHole);
     EXPECT_TRUE(f[1].prims[1].pts.empty());
 }
 

@@ -8,6 +8,7 @@
 
 #include "engine/base/material.h"
 #include "engine/base/module.h"
+#include "engine/geometry/primitive.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 #include "engine/draw/drawprim.h"
@@ -82,7 +83,7 @@ class PhotoBridge : public DemoScene3D {
             ENTRY3DPART part = scene2d_detail::NewPart3D(partFlags);
             EXPECT_EQ(Store().AddEntry3DPart(&part, 0), 1);
             DRAWPRIM d;
-            d.Init(0);
+            d.Init(primkind::kPolygon);
             d.colourClass = d.baseClass = 3;
             d.SetPenAndBrush(0, 0, 0, colour);
             EXPECT_EQ(Store().AddLastEntryPrimitive3D(&d, f.data(), int(f.size())), 1);

@@ -11,6 +11,7 @@
 #include "engine/base/texture.h"
 #include "engine/catalog/catalog_embedded.h"
 #include "engine/catalog/catalog_spool.h"
+#include "engine/geometry/primitive.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/view/decor.h"
 #include "engine/model/view/draw_texture.h"
@@ -723,7 +724,7 @@ TEST_F(PhotoTextures, ATiledTextureRepeatsEveryTileAlongTheFrameAxes) {
         const int part = AddDoor(0, kRed);
         if (c.framePrimitive) {
             DRAWPRIM frame;
-            frame.Init(17);
+            frame.Init(primkind::kDecor);
             frame.flags = kTextured;
             const Points3D corners = {P(0, 0, 0), P(600, 0, 0), P(0, 0, 700)};
             ASSERT_EQ(s->AddLastEntryPrimitive3D(&frame, corners.data(), 3), 1);
@@ -755,7 +756,7 @@ TEST_F(PhotoTextures, ADecorFrameGivesCoordinatesFromZeroToOneAcrossIt) {
     const int part = AddDoor(0, kRed);
     // The frame covers the door's inner part, skewed: its second side leans along U.
     DRAWPRIM frame;
-    frame.Init(17);
+    frame.Init(primkind::kDecor);
     const Points3D corners = {P(100, 0, 100), P(500, 0, 100), P(200, 0, 600)};
     ASSERT_EQ(s->AddLastEntryPrimitive3D(&frame, corners.data(), 3), 1);
     SetPartDecor(part, 0);
@@ -809,7 +810,7 @@ TEST_F(PhotoTextures, TheFramePrimitiveIsUsedOnlyWhenAskedAndNotDegenerate) {
         const int part = AddDoor(0, kRed);
         SetPartFlags(part, c.partFlags);
         DRAWPRIM frame;
-        frame.Init(42);
+        frame.Init(primkind::kDecorFrame);
         frame.flags = c.primitiveFlags;
         ASSERT_EQ(s->AddLastEntryPrimitive3D(&frame, c.corners.data(), 3), 1);
         ASSERT_EQ(s->BuildRendererVertices(1), 1);
@@ -840,7 +841,7 @@ TEST_F(PhotoTextures, RunsFollowThePartsAndOnlyTexturedRecordsGetCoordinates) {
     Points3D raw(2);
     std::memcpy(raw.data(), pairs, sizeof pairs);
     DRAWPRIM uvPrimitive;
-    uvPrimitive.Init(51);
+    uvPrimitive.Init(primkind::kTextureFrame);
     ASSERT_EQ(s->AddLastEntryPrimitive3D(&uvPrimitive, raw.data(), int(raw.size())), 1);
     ASSERT_EQ(s->BuildRendererVertices(1), 1);
     s->AssignPhotoTexture(plain, AddRecord(Tiled(600, 600, "")));
@@ -906,14 +907,14 @@ TEST_F(PhotoTextures, DecorRecordsWriteTheirBitmapsAndMarkTheirParts) {
     const int part = AddFace(face, kRed, kPartDecor);
     Face(part).value = 0;
     DRAWPRIM frame;
-    frame.Init(17);
+    frame.Init(primkind::kDecor);
     const Points3D corners = {P(0, 0, 0), P(600, 0, 0), P(0, 0, 700)};
     ASSERT_EQ(s->AddLastEntryPrimitive3D(&frame, corners.data(), 3), 1);
     {
         SCENE2DSCRATCH plan;
         ASSERT_NE(plan.store, nullptr);
         DRAWPRIM d;
-        d.Init(0);
+        d.Init(primkind::kPolygon);
         d.colourClass = d.baseClass = 11;
         d.value = 0;
         d.SetPenAndBrush(PS_NULL, kBlue, BS_SOLID, kBlue);

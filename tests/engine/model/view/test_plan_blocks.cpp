@@ -362,7 +362,7 @@ TEST_F(PlanBlocks, PrimitiveIndexSkipsFilteredPrimitives) {
         ASSERT_EQ(Build(r), 1);
         std::vector<int> kept;
         for (const Got& g : Entry())
-            kept.push_back(g.type == 30 ? -1 : g.slots[1].y);
+            kept.push_back(g.type == primkind::kLeftAnchor ? -1 : g.slots[1].y);
         EXPECT_EQ(kept, k.kept);
     }
 }
@@ -586,7 +586,7 @@ TEST_F(PlanBlocks, TilingLaysTheTileOverTheArea) {
     ASSERT_EQ(g.size(), 6u);
     std::vector<POINT2D> corners;
     for (const Got& x : g) {
-        ASSERT_EQ(x.type, 0);
+        ASSERT_EQ(x.type, primkind::kPolygon);
         ASSERT_EQ(x.slots.size(), 4u);
         corners.push_back(x.slots[0]);
         EXPECT_EQ(x.slots[2].x - x.slots[0].x, 100);
@@ -610,7 +610,7 @@ TEST_F(PlanBlocks, TilingLaysTheTileOverTheArea) {
     ASSERT_EQ(Build(r), 1);
     double area = 0;
     for (const Got& x : Entry()) {
-        ASSERT_EQ(x.type, 0);
+        ASSERT_EQ(x.type, primkind::kPolygon);
         area += POINT2D::Polygon_GetArea(x.slots.data(), int(x.slots.size()), nullptr);
     }
     EXPECT_NEAR(area, 20000, 300);
@@ -697,7 +697,7 @@ TEST_F(PlanBlocks, DamagedDrawingsAreReadWithinTheirClusters) {
     const DRAWINGGROUP g0 = CATALOG_2DGroup(0);
     // A text primitive with its position only.
     PRIMITIVE text;
-    text.Init(3);
+    text.Init(primkind::kTextBox);
     text.colourClass = 2;
     const VPOINT2D onlyPosition[1] = {At(7, 8)};
     ASSERT_EQ(CATALOG_PutGroupPrimitiveRaw(c(), g0, &text, onlyPosition, 1, d, 0), 1);
@@ -707,12 +707,12 @@ TEST_F(PlanBlocks, DamagedDrawingsAreReadWithinTheirClusters) {
     ASSERT_EQ(CATALOG_PutGroupPrimitiveRaw(c(), g0, &text, noEnd, 4, d, 1), 1);
     // A block call without its values slot.
     PRIMITIVE call;
-    call.Init(6);
+    call.Init(primkind::kCall2D);
     const VPOINT2D callSlots[2] = {At(0, 0), At(10, 10)};
     ASSERT_EQ(CATALOG_PutGroupPrimitiveRaw(c(), g0, &call, callSlots, 2, d, 2), 1);
     // A packed polygon of one slot: four pairs, the last two repeating.
     PRIMITIVE packed;
-    packed.Init(0);
+    packed.Init(primkind::kPolygon);
     packed.flagsB = kPrimPacked;
     const PACKPOINT2D pairs[4] = {{0, 0}, {16384, 0}, {16384, 16384}, {16384, 16384}};
     ASSERT_EQ(CATALOG_PutGroupPrimitiveRaw(c(), g0, &packed, pairs, 1, d, 3), 1);
@@ -1177,7 +1177,7 @@ TEST_F(DemoBlocks, TopViewOfABaseUnitFromMemoryAndFromFile) {
     const std::vector<Got> fromMemory = build(whole, 0);
 
     ASSERT_GE(fromMemory.size(), 3u);
-    EXPECT_EQ(fromMemory[0].type, 0);
+    EXPECT_EQ(fromMemory[0].type, primkind::kPolygon);
     ASSERT_GE(fromMemory[0].slots.size(), 3u);
     for (const POINT2D& p : fromMemory[0].slots) {
         EXPECT_GE(p.x, 0);
@@ -1185,8 +1185,8 @@ TEST_F(DemoBlocks, TopViewOfABaseUnitFromMemoryAndFromFile) {
     }
     bool left = false, right = false;
     for (const Got& x : fromMemory) {
-        if (x.type == 30 && x.slots[0] == (POINT2D{0, 0})) left = true;
-        if (x.type == 10 && x.slots[0] == (POINT2D{600, 0})) right = true;
+        if (x.type == primkind::kLeftAnchor && x.slots[0] == (POINT2D{0, 0})) left = true;
+        if (x.type == primkind::kRightAnchor && x.slots[0] == (POINT2D{600, 0})) right = true;
     }
     EXPECT_TRUE(left);
     EXPECT_TRUE(right);
@@ -1213,7 +1213,7 @@ TEST_F(DemoBlocks, EntryFromBlockReplacesTheEntryOnlyWhenTheBuildSucceeds) {
     s->Create(kStorePlan);
     ASSERT_EQ(s->NewEntry(), 1);
     DRAWPRIM old;
-    old.Init(1);
+    old.Init(primkind::kPolyline);
     const POINT2D line[2] = {{7, 7}, {8, 8}};
     ASSERT_EQ(s->AddLastEntryPrimitive(&old, line, 2), 1);
 
@@ -1223,7 +1223,7 @@ TEST_F(DemoBlocks, EntryFromBlockReplacesTheEntryOnlyWhenTheBuildSucceeds) {
               0);
     std::vector<Got> kept = EntryOf(s, 0);
     ASSERT_EQ(kept.size(), 1u);
-    EXPECT_EQ(kept[0].type, 1);
+    EXPECT_EQ(kept[0].type, primkind::kPolyline);
     EXPECT_EQ(kept[0].slots[0], line[0]);
 
     // The block's top view at (1000, 2000): the outline first, the right anchor at x + L.
@@ -1232,10 +1232,10 @@ TEST_F(DemoBlocks, EntryFromBlockReplacesTheEntryOnlyWhenTheBuildSucceeds) {
               1);
     const std::vector<Got> built = EntryOf(s, 0);
     ASSERT_GE(built.size(), 3u);
-    EXPECT_EQ(built[0].type, 0);
+    EXPECT_EQ(built[0].type, primkind::kPolygon);
     bool right = false;
     for (const Got& g : built)
-        if (g.type == 10 && g.slots[0] == (POINT2D{1600, 2000})) right = true;
+        if (g.type == primkind::kRightAnchor && g.slots[0] == (POINT2D{1600, 2000})) right = true;
     EXPECT_TRUE(right);
 
     // n equal to the count appends the entry; beyond it nothing is built.

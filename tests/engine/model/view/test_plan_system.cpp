@@ -6,6 +6,7 @@
 #include "tests/engine/model/view/plan_store_test.h"
 #include "tests/engine/model/view/view_test_util.h"
 #include "engine/base/measureunit.h"
+#include "engine/geometry/primitive.h"
 #include "engine/model/scene/walls.h"
 #include "engine/draw/drawprim.h"
 #include "engine/model/view/entry_builders.h"
@@ -67,7 +68,7 @@ class PlanSystem : public PlanStoreTest {
     void AddMarkerEntry(int32_t tag) {
         ASSERT_EQ(s->NewEntry(), 1);
         DRAWPRIM p;
-        p.Init(0);
+        p.Init(primkind::kPolygon);
         const POINT2D point{tag, tag};
         ASSERT_EQ(s->AddLastEntryPrimitive(&p, &point, 1), 1);
     }
@@ -600,7 +601,7 @@ TEST_F(PlanSystem, ALabelIsReadSoThatItNeverReadsUpsideDown) {
     ASSERT_EQ(s->NewEntry(), 1);
     auto addLabel = [this](POINT2D at, double angle) {
         DRAWPRIM p;
-        p.Init(9);
+        p.Init(primkind::kLabelBox);
         const POINT2D slots[3] = {at, {40, 10}, DRAWPRIM_DoubleSlot(angle)};
         ASSERT_EQ(s->AddLastEntryPrimitive(&p, slots, 3), 1);
     };

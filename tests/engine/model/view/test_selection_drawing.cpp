@@ -3,6 +3,7 @@
 #include "tests/engine/model/edit/snapping_fixture.h"
 
 #include "engine/base/list.h"
+#include "engine/geometry/primitive.h"
 #include "engine/model/scene/observerpoints.h"
 #include "platform/gdi/gdi.h"
 #include "tests/platform/gdi/gdi_fixture.h"
@@ -206,7 +207,7 @@ TEST_F(SnappingFrames, OneObjectShowsAllItsOutlinesUpToFiftyPrimitives) {
     const int a = Add(0, 0, 400, 400, 0, 800, OBJTYPE_STANDARD, kObjSelected);
     const POINT2D inner[3] = {{100, 100}, {200, 100}, {150, 200}};
     DRAWPRIM p;
-    p.Init(0);
+    p.Init(primkind::kPolygon);
     ASSERT_TRUE(s->store2D.AddEntryPrimitive(a, p, inner, 3));
     // One object of 2 primitives: all its outlines.
     std::vector<SEGMENT2D> f = Frame(kObjSelected, 0, 0);
