@@ -7,6 +7,7 @@
 
 #include "engine/draw/drawprim.h"
 #include "engine/geometry/primitive.h"
+#include "engine/model/edit/auto_contour.h"
 #include "engine/model/scene/scene2d.h"
 
 #include <benchmark/benchmark.h>
@@ -45,7 +46,7 @@ void BM_AutomaticContour(benchmark::State& state) {
             return;
         }
     for (auto _ : state) {
-        scene.s->BuildAutomaticContour(0, kCode, 4, 0, 5000, nullptr, 1);
+        orvex::BuildAutomaticContour(scene.s, 0, kCode, 4, 0, 5000, nullptr, 1);
         benchmark::DoNotOptimize(scene.s->NbPath());
     }
     if (scene.s->NbPath() != (units + kRun - 1) / kRun)

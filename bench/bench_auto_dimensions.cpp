@@ -3,6 +3,8 @@
 // dimensions are all there (what each plan export costs). 40 walls is the plan to watch; 10
 // and 20 show how the cost grows with the walls (each wall looks at every object).
 #include "bench/bench_scene.h"
+#include "engine/model/edit/auto_dimensions.h"
+#include "engine/model/edit/object_update.h"
 
 #include <benchmark/benchmark.h>
 
@@ -56,7 +58,7 @@ bool BuildPlan(BenchScene& scene, int walls) {
         s->UseObject(window)->host = s->UseObject(w)->order;
         s->UseObject(window)->hostDistance = 1600;
     }
-    return s->BuildAllObjects(0, 0, 0) == 0;
+    return orvex::BuildAllObjects(s, 0, 0, 0) == 0;
 }
 
 void BM_FirstAutomaticDimensions(benchmark::State& state) {
@@ -69,7 +71,7 @@ void BM_FirstAutomaticDimensions(benchmark::State& state) {
             break;
         }
         state.ResumeTiming();
-        benchmark::DoNotOptimize(scene->s->UpdateAutomaticDimensions());
+        benchmark::DoNotOptimize(orvex::UpdateAutomaticDimensions(scene->s));
         state.PauseTiming();
         scene.reset();
         state.ResumeTiming();
@@ -87,13 +89,13 @@ BENCHMARK(BM_FirstAutomaticDimensions)
 void BM_UpdateAutomaticDimensions(benchmark::State& state) {
     const int walls = int(state.range(0));
     BenchScene scene;
-    if (!BuildPlan(scene, walls) || scene.s->UpdateAutomaticDimensions() != 5 * walls) {
+    if (!BuildPlan(scene, walls) || orvex::UpdateAutomaticDimensions(scene.s) != 5 * walls) {
         state.SkipWithError("the plan could not be dimensioned");
         return;
     }
     const int objects = scene.s->GetObjectNb();
     for (auto _ : state)
-        benchmark::DoNotOptimize(scene.s->UpdateAutomaticDimensions());
+        benchmark::DoNotOptimize(orvex::UpdateAutomaticDimensions(scene.s));
     if (scene.s->GetObjectNb() != objects) state.SkipWithError("an update made dimensions again");
     state.SetItemsProcessed(int64_t(state.iterations()) * walls);
     state.SetComplexityN(walls);

@@ -4,6 +4,8 @@
 // the cost should grow linearly with the scene.
 #include "bench/bench_demo.h"
 #include "bench/bench_scene.h"
+#include "engine/model/edit/collision.h"
+#include "engine/model/edit/object_update.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,7 +36,7 @@ struct FridgeScene : BenchScene {
             const int r = Add("FOUR", 700 * i, 0);
             if (r >= 0) s->UseObject(r)->pos.z = 100 - 600;
         }
-        s->BuildAllObjects(0, 0, 0);
+        orvex::BuildAllObjects(s, 0, 0, 0);
     }
     int Add(const char* reference, int32_t x, int32_t y) {
         return AddDemoArticle(reference, x, y);
@@ -49,7 +51,7 @@ void BM_AutomaticAltitude(benchmark::State& state) {
     const int n = int(state.range(0));
     FridgeScene scene(n);
     for (auto _ : state)
-        benchmark::DoNotOptimize(scene.s->TreatSelAutomaticAltitude(kObjSelected));
+        benchmark::DoNotOptimize(orvex::TreatSelAutomaticAltitude(scene.s, kObjSelected));
     state.SetItemsProcessed(int64_t(state.iterations()) * n);
     state.SetComplexityN(n);
 }
@@ -65,7 +67,7 @@ void BM_CrashInPlan(benchmark::State& state) {
     const int n = int(state.range(0));
     FridgeScene scene(n);
     for (auto _ : state)
-        benchmark::DoNotOptimize(scene.s->TreatSelCrashInPlan(kObjSelected, 0, 0, 1));
+        benchmark::DoNotOptimize(orvex::TreatSelCrashInPlan(scene.s, kObjSelected, 0, 0, 1));
     state.SetItemsProcessed(int64_t(state.iterations()) * n);
     state.SetComplexityN(n);
 }

@@ -11,6 +11,7 @@
 // each size apart. Every ten-fold step should cost about ten times as much.
 #include "bench/bench_kitchen_view.h"
 
+#include "engine/model/edit/object_edits.h"
 #include "engine/model/edit/undo.h"
 #include "engine/model/scene/scene2d.h"
 #include "platform/gdi/gdi.h"
@@ -296,9 +297,9 @@ void BM_DenseEdits(benchmark::State& state) {
         const OBJECT* o = s->UseObject(rank);
         POINT3D to = o->pos;
         to.x += (step++ % 2) ? -10 : 10; // back and forth over the runs
-        return s->GetAction(kActionMove) == 1 &&
-               s->MoveObject(rank, o->altitudeType, &to, o->angle, o->angleX, o->angleY,
-                             (o->state & kObjReversed) != 0, 0) == 1;
+        return orvex::GetAction(s, kActionMove) == 1 &&
+               orvex::MoveObject(s, rank, o->altitudeType, &to, o->angle, o->angleX, o->angleY,
+                                 (o->state & kObjReversed) != 0, 0) == 1;
     };
     for (auto _ : state) {
         for (int k = 0; k < kEdits; ++k) {
@@ -309,13 +310,13 @@ void BM_DenseEdits(benchmark::State& state) {
                 state.SkipWithError("an edit failed");
                 break;
             }
-            if (undo && s->CancelAction() != 1) {
+            if (undo && orvex::CancelAction(s) != 1) {
                 state.SkipWithError("an undo failed");
                 break;
             }
         }
     }
-    s->GetAction(kActionNone);
+    orvex::GetAction(s, kActionNone);
     state.counters["objects"] = kitchen->Objects();
 }
 BENCHMARK(BM_DenseEdits)

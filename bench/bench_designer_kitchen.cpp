@@ -13,6 +13,10 @@
 #include "tests/support/kitchen_rows.h"
 
 #include "engine/base/list.h"
+#include "engine/model/edit/collision.h"
+#include "engine/model/edit/object_place.h"
+#include "engine/model/edit/picking.h"
+#include "engine/model/edit/selection_edits.h"
 #include "engine/model/edit/undo.h"
 #include "engine/model/estimate/estimate_lines.h"
 #include "engine/model/estimate/estimate_totals.h"
@@ -75,9 +79,9 @@ struct DesignerKitchen : BenchRoomScene {
                                     {0, depth, 0, 0},
                                     {0, 0, 0, 0}};
         for (int k = 0; k < 4; ++k) {
-            s->GetAction(kActionPut);
-            if (s->PutSystemObject(OBJTYPE_WALL, &corners[k], &corners[k + 1], 0, kThickness, 2500,
-                                   0) < 0)
+            orvex::GetAction(s, kActionPut);
+            if (orvex::PutSystemObject(s, OBJTYPE_WALL, &corners[k], &corners[k + 1], 0, kThickness,
+                                       2500, 0) < 0)
                 return;
             ++walls;
         }
@@ -111,16 +115,16 @@ struct DesignerKitchen : BenchRoomScene {
         std::memset(&o, 0, sizeof o);
         if (!s->InitObjectFromReference(&o, "DEMO", reference, 0, -1, -1, -1, x, y, 0, -1, 0.0, 0))
             return false;
-        s->GetAction(kActionPut);
+        orvex::GetAction(s, kActionPut);
         const int32_t id = s->nextObjectId;
-        if (s->PutCatalogObject(&o, -1, -1, 0) <= 0) return false;
+        if (orvex::PutCatalogObject(s, &o, -1, -1, 0) <= 0) return false;
         const int rank = s->GetObjectRankFromId(id);
         if (rank < 0) return false;
         s->SelectAllObjects(kObjSelected, 0);
         s->SetObjectState(rank, kObjSelected, 1);
-        s->SetActiveObject(rank);
-        s->TreatSelAutomaticAltitude(kObjSelected);
-        s->TreatSelCrash(0);
+        orvex::SetActiveObject(s, rank);
+        orvex::TreatSelAutomaticAltitude(s, kObjSelected);
+        orvex::TreatSelCrash(s, 0);
         const OBJECT* put = s->UseObject(rank);
         if (put->pos.x != x || put->pos.y != y) ++moved;
         ++articles;
@@ -134,8 +138,8 @@ struct DesignerKitchen : BenchRoomScene {
         std::memset(&o, 0, sizeof o);
         if (!s->InitObjectFromReference(&o, "DEMO", "PT120", 0, -1, -1, -1, x, y, 0, -1, 0.0, 0))
             return false;
-        s->GetAction(kActionPut);
-        return s->PutCatalogObject(&o, -1, -1, 0) > 0;
+        orvex::GetAction(s, kActionPut);
+        return orvex::PutCatalogObject(s, &o, -1, -1, 0) > 0;
     }
     bool ok_ = false;
     int32_t depth_ = 0;
@@ -322,10 +326,10 @@ void BM_DesignerEdits(benchmark::State& state) {
             const POINT3D from = s->UseObject(rank)->pos;
             const POINT3D to{from.x + 10, from.y, from.z, 0};
             if (!undo) state.ResumeTiming();
-            s->SelectionMove3D(&from, 0, 0, 0, &to, 0, 0, 0, 0, 1, 0);
+            orvex::SelectionMove3D(s, &from, 0, 0, 0, &to, 0, 0, 0, 0, 1, 0);
             if (!undo) state.PauseTiming();
             if (undo) state.ResumeTiming();
-            const int undone = s->CancelAction();
+            const int undone = orvex::CancelAction(s);
             if (!undo) state.ResumeTiming();
             if (undone != 1) {
                 state.SkipWithError("an undo failed");
@@ -333,7 +337,7 @@ void BM_DesignerEdits(benchmark::State& state) {
             }
         }
     }
-    s->GetAction(kActionNone);
+    orvex::GetAction(s, kActionNone);
     state.counters["objects"] = objects;
 }
 BENCHMARK(BM_DesignerEdits)
@@ -380,9 +384,9 @@ void BM_DesignerPlaceInto(benchmark::State& state) {
                 state.SkipWithError("an article cannot be made");
                 break;
             }
-            s->GetAction(kActionPut);
+            orvex::GetAction(s, kActionPut);
             const int32_t id = s->nextObjectId;
-            if (s->PutCatalogObject(&o, -1, -1, 0) <= 0) {
+            if (orvex::PutCatalogObject(s, &o, -1, -1, 0) <= 0) {
                 state.SkipWithError("an article cannot be put");
                 break;
             }
@@ -397,7 +401,7 @@ void BM_DesignerPlaceInto(benchmark::State& state) {
         state.PauseTiming();
         for (int r = s->GetObjectNb() - 1; r >= objects; --r)
             s->RemoveObject(r);
-        s->GetAction(kActionNone);
+        orvex::GetAction(s, kActionNone);
         state.ResumeTiming();
     }
     state.counters["objects"] = objects;

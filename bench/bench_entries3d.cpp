@@ -2,6 +2,7 @@
 // of the demo catalogue at 200 to 1,600 articles, where the time per object must stay flat, and
 // rooms of 40 to 160 walls, each with a door or a window cut through it.
 #include "bench/bench_kitchen.h"
+#include "engine/model/edit/object_update.h"
 
 #include <benchmark/benchmark.h>
 
@@ -12,7 +13,7 @@ int Rebuild3D(SCENE* s) {
     const int n = int(s->GetObjectNb());
     int ok = 1;
     for (int rank = 0; rank < n; ++rank)
-        ok &= s->RebuildObjectEntries(rank, 1) ? 1 : 0;
+        ok &= orvex::RebuildObjectEntries(s, rank, 1) ? 1 : 0;
     return ok;
 }
 

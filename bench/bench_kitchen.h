@@ -10,6 +10,7 @@
 #include "engine/geometry/primitive.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/draw/drawprim.h"
+#include "engine/model/edit/object_update.h"
 #include "engine/model/view/photo_reader.h"
 #include "engine/model/view/photo_renderer.h"
 #include "engine/model/scene/scene2d.h"
@@ -130,7 +131,7 @@ struct BenchKitchen : BenchRoomScene {
                 AddOpening(OBJTYPE_WINDOW, right, kRoomWidth, 1000, 90, 1200, 1100, 1000) < 0)
                 return;
         }
-        built_ = s->BuildAllObjects(0, 0, 0) == 0;
+        built_ = orvex::BuildAllObjects(s, 0, 0, 0) == 0;
     }
 
   public:
@@ -232,7 +233,7 @@ struct BenchWallRoom : BenchRoomScene {
                                door ? 0 : 1000) < 0)
                     return;
             }
-        built_ = s->BuildAllObjects(0, 0, 0) == 0;
+        built_ = orvex::BuildAllObjects(s, 0, 0, 0) == 0;
     }
     bool Ok() const { return built_ && walls > 0; }
     int Objects() const { return int(s->GetObjectNb()); }

@@ -12,6 +12,7 @@
 
 #include "engine/api/exports/catalogue.h"
 #include "engine/api/exports/scene_editing.h"
+#include "engine/model/edit/object_place.h"
 #include "engine/model/edit/undo.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
@@ -111,13 +112,13 @@ struct EditKitchen {
             if (Drop(p) < 0) return;
         dropX = x - 100;
         dropY = y;
-        s->GetAction(kActionNone);
+        orvex::GetAction(s, kActionNone);
         // The worktops laid once more and that undone: the stores grow once to what an edit of
         // the kitchen needs, as in a kitchen the designer has been editing, so that the first
         // benchmark to run does not pay alone for that growth of stores of the whole kitchen
         // (a run of the larger kitchen is timed once, the smaller one's least of three).
         if (!LayWorktops() || SE1000(session.id) != 1) return;
-        s->GetAction(kActionNone);
+        orvex::GetAction(s, kActionNone);
         ok_ = true;
     }
     bool Ok() const { return ok_; }
@@ -134,8 +135,8 @@ struct EditKitchen {
     }
     bool PutWall(const POINT3D& a, const POINT3D& b) const {
         SCENE* s = session.Scene();
-        s->GetAction(kActionPut);
-        return s->PutSystemObject(OBJTYPE_WALL, &a, &b, 0, kThickness, 2500, 0) >= 0;
+        orvex::GetAction(s, kActionPut);
+        return orvex::PutSystemObject(s, OBJTYPE_WALL, &a, &b, 0, kThickness, 2500, 0) >= 0;
     }
     // The worktops laid again, as the desktop does after an edit.
     bool LayWorktops() const { return SE1013(session.id, kCatalog, kWorktop, "0", 1) == 1; }
@@ -164,7 +165,7 @@ EditKitchen* KitchenOrSkip(benchmark::State& state) {
 // The undo step closed, as the next edit closes it, outside the timing.
 void CloseStep(benchmark::State& state, SCENE* s) {
     state.PauseTiming();
-    s->GetAction(kActionNone);
+    orvex::GetAction(s, kActionNone);
     state.ResumeTiming();
 }
 
@@ -173,7 +174,7 @@ void CloseStep(benchmark::State& state, SCENE* s) {
 bool UndoUntimed(benchmark::State& state, const EditKitchen& k) {
     state.PauseTiming();
     const bool undone = SE1000(k.session.id) == 1;
-    k.session.Scene()->GetAction(kActionNone);
+    orvex::GetAction(k.session.Scene(), kActionNone);
     state.ResumeTiming();
     return undone;
 }
@@ -220,7 +221,7 @@ void BM_KitchenLayLinears(benchmark::State& state) {
         if (all)
             for (const char* linear : kLinears)
                 SE1013(k->session.id, kCatalog, linear, "0", 0);
-        s->GetAction(kActionNone);
+        orvex::GetAction(s, kActionNone);
         state.ResumeTiming();
         if (!ok) {
             state.SkipWithError("a linear article could not be laid");

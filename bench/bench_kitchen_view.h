@@ -6,6 +6,7 @@
 
 #include "engine/base/dibsection.h"
 #include "engine/geometry/rect2d.h"
+#include "engine/model/edit/object_update.h"
 #include "platform/gdi/gdi.h"
 
 #include <benchmark/benchmark.h>
@@ -76,7 +77,7 @@ inline void BenchRebuildAfterLoad(benchmark::State& state, const std::string& fi
         auto* s = static_cast<SCENE*>(std::calloc(1, sizeof(SCENE)));
         const int read = s->Load(file.c_str());
         state.ResumeTiming();
-        const int built = read == 0 ? s->BuildAllObjects(0, 0, 0) : -1;
+        const int built = read == 0 ? orvex::BuildAllObjects(s, 0, 0, 0) : -1;
         state.PauseTiming();
         s->Destroy();
         std::free(s);

@@ -2,6 +2,7 @@
 // after the other (each one after the first copies its neighbour's plan entry), and a whole
 // scene rebuilt at 500 to 2,000 objects, where the time per object should stay flat.
 #include "bench/bench_scene.h"
+#include "engine/model/edit/object_update.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,9 +26,9 @@ void BM_BuildAllObjects(benchmark::State& state) {
     BenchScene scene;
     for (int i = 0; i < n; ++i)
         scene.AddCabinet(600 * (i % 50));
-    if (scene.s->BuildAllObjects(0, 0, 0) != 0) state.SkipWithError("first build failed");
+    if (orvex::BuildAllObjects(scene.s, 0, 0, 0) != 0) state.SkipWithError("first build failed");
     for (auto _ : state)
-        benchmark::DoNotOptimize(scene.s->BuildAllObjects(0, 0, 0));
+        benchmark::DoNotOptimize(orvex::BuildAllObjects(scene.s, 0, 0, 0));
     state.SetItemsProcessed(int64_t(state.iterations()) * n);
     state.SetComplexityN(n);
 }

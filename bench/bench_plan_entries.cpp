@@ -3,6 +3,7 @@
 // figure) in a scratch store and put in place of its own, so the time per object should stay
 // flat as the kitchen grows.
 #include "bench/bench_kitchen.h"
+#include "engine/model/edit/object_update.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,7 +17,7 @@ void RebuildPlanEntries(benchmark::State& state, bool withWalls) {
     }
     const int objects = kitchen.Objects();
     for (auto _ : state)
-        benchmark::DoNotOptimize(kitchen.s->BuildAllObjects(0, 0, 0));
+        benchmark::DoNotOptimize(orvex::BuildAllObjects(kitchen.s, 0, 0, 0));
     state.SetItemsProcessed(int64_t(state.iterations()) * objects);
     state.SetComplexityN(objects);
     state.counters["objects"] = objects;

@@ -3,6 +3,9 @@
 // object should stay about flat as the scene grows.
 #include "bench/bench_scene.h"
 #include "engine/geometry/rect2d.h"
+#include "engine/model/edit/object_update.h"
+#include "engine/model/edit/picking.h"
+#include "engine/model/edit/selection_edits.h"
 
 #include <benchmark/benchmark.h>
 
@@ -16,7 +19,7 @@ struct RowsScene : BenchScene {
     explicit RowsScene(int n) {
         for (int i = 0; i < n; ++i)
             AddCabinet(700 * (i % 50), 800 * (i / 50));
-        s->BuildAllObjects(0, 0, 0);
+        orvex::BuildAllObjects(s, 0, 0, 0);
     }
 };
 
@@ -26,7 +29,7 @@ void BM_PickObject(benchmark::State& state) {
     // Inside the last cabinet, so that the whole stack is looked at.
     const POINT2D point{700 * ((n - 1) % 50) + 300, 800 * ((n - 1) / 50) + 290};
     for (auto _ : state)
-        benchmark::DoNotOptimize(scene.s->GetPointedObject(&point, 0, 4, 0, -1));
+        benchmark::DoNotOptimize(orvex::GetPointedObject(scene.s, &point, 0, 4, 0, -1));
     state.SetItemsProcessed(int64_t(state.iterations()) * n);
     state.SetComplexityN(n);
 }
@@ -52,8 +55,10 @@ void BM_MirrorSelection(benchmark::State& state) {
     scene.s->SelectAllObjects(kObjSelected, 1);
     const POINT3D centre{17500, 0, 0, 0};
     for (auto _ : state) {
-        benchmark::DoNotOptimize(scene.s->MirrorSelection(kObjSelected, &centre, kPi / 2, 1));
-        benchmark::DoNotOptimize(scene.s->MirrorSelection(kObjSelected, &centre, kPi / 2, 1));
+        benchmark::DoNotOptimize(
+            orvex::MirrorSelection(scene.s, kObjSelected, &centre, kPi / 2, 1));
+        benchmark::DoNotOptimize(
+            orvex::MirrorSelection(scene.s, kObjSelected, &centre, kPi / 2, 1));
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * 2 * n);
     state.SetComplexityN(n);

@@ -12,6 +12,7 @@
 #include "engine/api/session.h"
 #include "engine/api/keyword_table.h"
 #include "engine/base/plandate.h"
+#include "engine/model/edit/object_update.h"
 #include "engine/model/tables/tmem.h"
 #include "engine/base/dico.h"
 #include "engine/base/measureunit.h"
@@ -576,7 +577,7 @@ int SCENE::SetKeywordValue(int id, int index, const char* value) {
         if (id == kKeywordSceneWidth) size.x = v;
         if (id == kKeywordSceneDepth) size.y = v;
         if (id == kKeywordSceneHeight) size.z = v;
-        SetRoomSize(&size);
+        orvex::SetRoomSize(this, &size);
         return 1;
     }
     case kKeywordSceneComment:

@@ -4,6 +4,8 @@
 // middle of a run, where there is no room for them; a hob and a sink released a few millimetres
 // beside the unit they are set into, on either worktop range. Rooms at the plan's origin and
 // off it, their walls as stored and laid the other way.
+#include "engine/model/edit/auto_dimensions.h"
+#include "engine/model/edit/object_place.h"
 #include "tests/demo/kitchen_runs.h"
 
 #include <gtest/gtest.h>
@@ -258,7 +260,7 @@ TEST_F(DropsByWalls, ALoneWallsChainsStandOutsideTheRoom) {
                 SCENE* s = Scene();
                 s->options1 |= kSceneAutoDim2D;
                 if (s->creationDataVersion < 17) s->creationDataVersion = 17;
-                s->UpdatePlanAutomaticDimensions(1);
+                orvex::UpdatePlanAutomaticDimensions(s, 1);
                 const double thickness = WallThickness();
                 int chains = 0;
                 for (int r = 0; r < s->GetObjectNb(); ++r) {
@@ -536,7 +538,7 @@ TEST_F(DropsByWalls, ARoomLaidByHandOffTheOriginIsFramedWhereItStands) {
             for (int k = 0; k < 4; ++k) {
                 const POINT3D* a = &corners[clockwise ? k : (k + 1) % 4];
                 const POINT3D* b = &corners[clockwise ? (k + 1) % 4 : k];
-                ASSERT_GE(Scene()->PutSystemObject(OBJTYPE_WALL, a, b, 0, -1, 2500, 0), 0);
+                ASSERT_GE(orvex::PutSystemObject(Scene(), OBJTYPE_WALL, a, b, 0, -1, 2500, 0), 0);
             }
             ASSERT_EQ(CF0001(0, "DEMO.cat", ""), 1);
             ASSERT_EQ(SV0000(0, 0), 1);

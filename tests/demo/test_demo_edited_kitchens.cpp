@@ -11,6 +11,7 @@
 #include "engine/api/exports/scene_information.h"
 #include "engine/api/exports/scene_objects.h"
 #include "engine/api/exports/scene_view.h"
+#include "engine/model/edit/undo.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_fields.h"
 #include "engine/model/scene/object_marks.h"
@@ -726,7 +727,7 @@ TEST_F(EditedKitchens, DeletingEverythingAndTakingItBackLeavesTheSceneHoldingWha
             Lay(kitchens[k]);
             if (HasFatalFailure()) return;
             SCENE* s = Scene();
-            s->GetAction(kActionNone);
+            orvex::GetAction(s, kActionNone);
             const std::vector<std::string> laid = StandingLines(s);
             std::vector<std::string> held;
             for (int cycle = 1; cycle <= kCycles; ++cycle) {
@@ -739,7 +740,7 @@ TEST_F(EditedKitchens, DeletingEverythingAndTakingItBackLeavesTheSceneHoldingWha
                 ASSERT_EQ(SE1000(0), 1) << "redo";
                 ASSERT_EQ(SE1000(0), 1) << "undo again";
                 LayAgain();
-                s->GetAction(kActionNone);
+                orvex::GetAction(s, kActionNone);
                 EXPECT_EQ(StandingLines(s), laid);
                 EXPECT_LE(s->UseMember(kMemberRedrawRects)->count, orvex::kMostRedrawRects);
                 // The first cycle sets the lists' working sizes; every later one leaves them.

@@ -2,6 +2,7 @@
 // every wall, each against the one before it, back to back and side by side, turned as the
 // designer turned them during the drag. Rooms at the plan's origin and off it, their walls as
 // stored and laid the other way.
+#include "engine/model/edit/auto_dimensions.h"
 #include "tests/demo/kitchen_runs.h"
 
 #include "engine/geometry/polyrel.h"
@@ -294,7 +295,7 @@ class IslandKitchens : public Islands {
         SCENE* s = Scene();
         s->options1 |= kSceneAutoDim2D;
         if (s->creationDataVersion < 17) s->creationDataVersion = 17;
-        s->UpdatePlanAutomaticDimensions(1);
+        orvex::UpdatePlanAutomaticDimensions(s, 1);
         double ix0 = 1e18, iy0 = 1e18, ix1 = -1e18, iy1 = -1e18;
         for (const auto& f : Units())
             for (const POINT2D& p : f)

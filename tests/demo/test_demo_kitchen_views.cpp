@@ -16,6 +16,7 @@
 #include "engine/api/exports/scene_view.h"
 #include "engine/base/dibsection.h"
 #include "engine/geometry/rect2d.h"
+#include "engine/model/edit/object_place.h"
 
 #include <gtest/gtest.h>
 
@@ -330,7 +331,7 @@ TEST_F(KitchenViews, AHandDrawnRoomIsLitFromTheDesignersSide) {
         for (auto& e : ends) {
             const POINT3D* a = clockwise ? e[0] : e[1];
             const POINT3D* b = clockwise ? e[1] : e[0];
-            ASSERT_GE(Scene()->PutSystemObject(OBJTYPE_WALL, a, b, 0, -1, 2500, 0), 0);
+            ASSERT_GE(orvex::PutSystemObject(Scene(), OBJTYPE_WALL, a, b, 0, -1, 2500, 0), 0);
         }
         ASSERT_EQ(CF0001(0, "DEMO.cat", ""), 1);
         ASSERT_EQ(SV0000(0, 0), 1);

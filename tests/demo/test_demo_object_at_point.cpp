@@ -11,6 +11,11 @@
 #include "engine/base/list.h"
 #include "engine/geometry/contour.h"
 #include "engine/model/edit/object_at_point.h"
+#include "engine/model/edit/object_place.h"
+#include "engine/model/edit/path_combine.h"
+#include "engine/model/edit/picking.h"
+#include "engine/model/edit/selection_edits.h"
+#include "engine/model/edit/undo.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/undo_step.h"
@@ -93,7 +98,7 @@ class ObjectAtPoint : public demotest::KitchenRunsSession {
                     for (double x = x0_ - 300; x <= x1_ + 300; x += 100)
                         for (double y = y0_ - 300; y <= y1_ + 300; y += 100) {
                             const POINT3D p{int32_t(x), int32_t(y), z, 0};
-                            const int want = s->GetObjectAtPoint3D(&p, left, bit);
+                            const int want = orvex::GetObjectAtPoint3D(s, &p, left, bit);
                             const int got = finder.Find(&p, left, bit);
                             ++asked;
                             if (want >= 0) ++found;
@@ -111,7 +116,8 @@ class ObjectAtPoint : public demotest::KitchenRunsSession {
                     for (double y = y0_ - 300; y <= y1_ + 300; y += 100) {
                         const POINT2D b{int32_t(x), int32_t(y)};
                         POINT3D want{}, got{};
-                        const int w = s->GetNearestOutlineCrossing(&middle, &b, &want, reach, left);
+                        const int w =
+                            orvex::GetNearestOutlineCrossing(s, &middle, &b, &want, reach, left);
                         const int g = finder.NearestOutlineCrossing(&middle, &b, &got, reach, left);
                         ++lines;
                         crossed += w;
@@ -133,7 +139,7 @@ class ObjectAtPoint : public demotest::KitchenRunsSession {
         LIST edges;
         edges.Create(16, int(sizeof(CONTOUREDGE)));
         std::ostringstream out;
-        out << Scene()->GetWallsMeetingOutline(outline, 4, top, bottom, &edges);
+        out << orvex::GetWallsMeetingOutline(Scene(), outline, 4, top, bottom, &edges);
         for (int i = 0; i < edges.count; ++i) {
             const auto* e = static_cast<const CONTOUREDGE*>(edges.UseItem(i));
             out << " (" << e->start.x << ", " << e->start.y << ", " << e->start.flags << ")-("
@@ -293,8 +299,8 @@ TEST_F(ObjectAtPoint, AWallPutAfterTheFilingIsMetToo) {
         const orvex::WallsFiledWhileLaying laying(s);
         EXPECT_EQ(WallsMet(rect, 900, 870), "0");
         const POINT3D a{mx - 1000, my, 0, 0}, b{mx + 1000, my, 0, 0};
-        s->GetAction(kActionPut);
-        ASSERT_GE(s->PutSystemObject(OBJTYPE_WALL, &a, &b, 0, 100, 2500, 0), 0);
+        orvex::GetAction(s, kActionPut);
+        ASSERT_GE(orvex::PutSystemObject(s, OBJTYPE_WALL, &a, &b, 0, 100, 2500, 0), 0);
         filed = WallsMet(rect, 900, 870);
     }
     EXPECT_EQ(filed.substr(0, 1), "1");
@@ -314,7 +320,7 @@ TEST_F(ObjectAtPoint, WallsPutAfterTheFilingAndThePiecesLaidSinceAreMet) {
     ForEachPlacing(layouts, [&] {
         SCENE* s = Scene();
         // The step closed, so that the pieces the laying below replaces are only marked.
-        s->GetAction(kActionNone);
+        orvex::GetAction(s, kActionNone);
         const orvex::WallFiling filing(s);
         // Outlines of 700 x 500 all over the room and past its walls.
         auto missed = [&](const char* stage) {
@@ -368,7 +374,7 @@ TEST_F(ObjectAtPoint, WallsPutAfterTheFilingAndThePiecesLaidSinceAreMet) {
             wall.pos.y = y;
             wall.angle = 0;
             const int end = s->GetObjectNb();
-            ASSERT_EQ(s->AddObject(&wall), end);
+            ASSERT_EQ(orvex::AddObject(s, &wall), end);
         };
         putWall(int32_t((y0_ + y1_) / 2));
         if (HasFatalFailure()) return;
@@ -380,7 +386,7 @@ TEST_F(ObjectAtPoint, WallsPutAfterTheFilingAndThePiecesLaidSinceAreMet) {
         ranks.Create(4, int(sizeof(int32_t)));
         for (int32_t r = s->GetObjectNb() - 3; r < s->GetObjectNb(); ++r)
             ranks.AddItem(&r);
-        s->RemoveObjectsByRanks(&ranks);
+        orvex::RemoveObjectsByRanks(s, &ranks);
         ranks.Destroy();
         putWall(int32_t((y0_ + 2 * y1_) / 3));
         if (HasFatalFailure()) return;

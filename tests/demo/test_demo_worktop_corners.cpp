@@ -10,6 +10,8 @@
 #include "engine/api/exports/scene_editing.h"
 #include "engine/base/hooks.h"
 #include "engine/geometry/polyrel.h"
+#include "engine/model/edit/cuts.h"
+#include "engine/model/edit/object_update.h"
 
 #include <gtest/gtest.h>
 
@@ -143,7 +145,7 @@ class WorktopCorners : public demotest::KitchenRunsSession {
         std::vector<Joint> joints;
         for (int r : Pieces()) {
             int32_t joined[2] = {-1, -1};
-            if (!Scene()->FindJoinedWorktops(r, joined)) continue;
+            if (!orvex::FindJoinedWorktops(Scene(), r, joined)) continue;
             // Each joint once: from the piece whose end 0 meets the other's end 1.
             const int32_t n = joined[0];
             if (n < 0) continue;
@@ -313,15 +315,15 @@ TEST_F(WorktopCorners, StoredKindsReCutAsLaidAndTheLayingGivesTheLongerLegKindTh
                     const bool aShorter = FrontLength(j.a) < FrontLength(j.b);
                     Scene()->UseObject(j.a)->endCut[j.endA] = uint8_t(aShorter ? 3 : 4);
                     Scene()->UseObject(j.b)->endCut[j.endB] = uint8_t(aShorter ? 4 : 3);
-                    ASSERT_EQ(Scene()->ApplyObjectCuts(j.a, 1), 1);
-                    ASSERT_EQ(Scene()->ApplyObjectCuts(j.b, 1), 1);
+                    ASSERT_EQ(orvex::ApplyObjectCuts(Scene(), j.a, 1), 1);
+                    ASSERT_EQ(orvex::ApplyObjectCuts(Scene(), j.b, 1), 1);
                 }
                 ASSERT_EQ(CornersFault("stored"), "") << kitchencheck::Describe(Scene());
                 const std::string file = copy_.Path("stored-corners.scn");
                 ASSERT_EQ(SF1001(0, file.c_str()), 1);
                 ASSERT_EQ(SF1000(0, file.c_str()), 1);
                 // Built as the flat calls build a scene opened before they edit it.
-                ASSERT_EQ(Scene()->BuildAllObjects(0, 0, 0), 0);
+                ASSERT_EQ(orvex::BuildAllObjects(Scene(), 0, 0, 0), 0);
                 const auto laid = Geometry();
                 EXPECT_EQ(CornersFault("opened"), "");
                 // Each piece re-cut alone, then with its neighbours passed the cut on, then by
@@ -329,13 +331,13 @@ TEST_F(WorktopCorners, StoredKindsReCutAsLaidAndTheLayingGivesTheLongerLegKindTh
                 for (const Joint& j : Joints())
                     for (const int piece : {j.a, j.b}) {
                         SCOPED_TRACE(testing::Message() << "piece " << piece);
-                        ASSERT_EQ(Scene()->ApplyObjectCuts(piece, 1), 1);
+                        ASSERT_EQ(orvex::ApplyObjectCuts(Scene(), piece, 1), 1);
                         EXPECT_EQ(CornersFault("re-cut alone"), "");
                         EXPECT_EQ(Geometry(), laid) << "re-cut alone, the pieces moved";
-                        ASSERT_EQ(Scene()->SyncNeighbourCuts(piece), 1);
+                        ASSERT_EQ(orvex::SyncNeighbourCuts(Scene(), piece), 1);
                         EXPECT_EQ(CornersFault("passed on"), "");
                         EXPECT_EQ(Geometry(), laid) << "passed on, the pieces moved";
-                        Scene()->UpdateObjectEndCuts(piece, 1);
+                        orvex::UpdateObjectEndCuts(Scene(), piece, 1);
                         EXPECT_EQ(CornersFault("from its choices"), "");
                         EXPECT_EQ(Geometry(), laid) << "from its choices, the pieces moved";
                     }
@@ -343,13 +345,13 @@ TEST_F(WorktopCorners, StoredKindsReCutAsLaidAndTheLayingGivesTheLongerLegKindTh
                 for (const Joint& j : Joints()) {
                     const int covering = Scene()->UseObject(j.a)->endCut[j.endA] == 3 ? j.a : j.b;
                     const int end = covering == j.a ? j.endA : j.endB;
-                    EXPECT_NE(Scene()->GetObjectPossibleCuts(covering), 0);
+                    EXPECT_NE(orvex::GetObjectPossibleCuts(Scene(), covering), 0);
                     // Alternatives: 0/3 kind 4, 2/5 kind 3, at end 0 then end 1.
                     const unsigned toFour = end == 0 ? 0 : 3, toThree = end == 0 ? 2 : 5;
                     if (Scene()->possibleCuts.mask & (1u << toFour)) {
-                        ASSERT_EQ(Scene()->SetObjectPossibleCuts(covering, toFour), 1);
+                        ASSERT_EQ(orvex::SetObjectPossibleCuts(Scene(), covering, toFour), 1);
                         EXPECT_EQ(CornersFault("handed over"), "");
-                        ASSERT_EQ(Scene()->SetObjectPossibleCuts(covering, toThree), 1);
+                        ASSERT_EQ(orvex::SetObjectPossibleCuts(Scene(), covering, toThree), 1);
                         EXPECT_EQ(CornersFault("taken back"), "");
                     }
                 }

@@ -14,6 +14,7 @@
 #include "engine/api/exports/catalogue.h"
 #include "engine/api/exports/scene_view.h"
 #include "engine/geometry/rect2d.h"
+#include "engine/model/edit/object_place.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 
@@ -95,7 +96,8 @@ class OpenedScenePlan : public demotest::DemoSceneSession {
             for (int k = 0; k < 4; ++k) {
                 POINT3D from = c[b.counterClockwise ? k : (4 - k) % 4];
                 POINT3D to = c[b.counterClockwise ? (k + 1) % 4 : (3 - k + 4) % 4];
-                ASSERT_GE(Scene()->PutSystemObject(OBJTYPE_WALL, &from, &to, 0, -1, 2500, 0), 0);
+                ASSERT_GE(orvex::PutSystemObject(Scene(), OBJTYPE_WALL, &from, &to, 0, -1, 2500, 0),
+                          0);
             }
         }
         ASSERT_EQ(CF0001(0, "DEMO.cat", ""), 1);

@@ -12,6 +12,8 @@
 #include "engine/catalog/catalog_blocks.h"
 #include "engine/catalog/catalog_list.h"
 #include "engine/catalog/catalog_spool.h"
+#include "engine/model/edit/object_place.h"
+#include "engine/model/edit/object_update.h"
 #include "engine/model/estimate/estimate_totals.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
@@ -99,7 +101,7 @@ inline int PutArticles(SCENE* s, const char* catalogue, int categories, int bloc
             if (!o.InitFromCatalog(catalogue, cat, b, 0, s->unitRank, 0)) continue;
             o.pos = POINT3D{int32_t(700 * put), 300, 0, 0};
             o.host = o.parent = -1;
-            put += s->PutCatalogObject(&o, -1, -1, 0);
+            put += orvex::PutCatalogObject(s, &o, -1, -1, 0);
             if (s->GetObjectNb() > 64) return put;
         }
     return put;
@@ -108,7 +110,7 @@ inline int PutArticles(SCENE* s, const char* catalogue, int categories, int bloc
 // Rebuilds, prices and draws a scene in plan, elevation and perspective, then saves it and
 // reads it back: what was saved reads.
 inline void UseScene(SCENE* s) {
-    s->BuildAllObjects(1, 0, 0);
+    orvex::BuildAllObjects(s, 1, 0, 0);
     for (int i = 0; i < s->GetObjectNb(); ++i)
         if (OBJECT* o = s->UseObject(i)) s->UpdateObjectPrice(o, 1);
     double t[kTotalSlots] = {};
@@ -134,7 +136,7 @@ inline void SeedDemoKitchen(const std::string& dir) {
     SCENE* s = NewDemoScene();
     PutArticles(s, "DEMO", 4, 3);
     PutArticles(s, "DEMO2", 2, 2);
-    s->BuildAllObjects(1, 0, 0);
+    orvex::BuildAllObjects(s, 1, 0, 0);
     s->WriteFile(Eng("kitchen.scn").c_str());
     SeedFromFile(dir, "kitchen.scn");
     FreeScene(s);
@@ -164,7 +166,7 @@ inline void SeedDemoKitchen(const std::string& dir) {
                 reinterpret_cast<VLIST*>(room->UseMember(kMemberExtraKeyClusters))
                     ->AddCluster(nullptr, 0);
         }
-        room->BuildAllObjects(1, 0, 0);
+        orvex::BuildAllObjects(room, 1, 0, 0);
         room->WriteFile(Eng("reversed.scn").c_str());
         SeedFromFile(dir, "reversed.scn");
     }

@@ -7,6 +7,9 @@
 // plan, elevation and perspective, saved and read again: a scene saved always reads. Seeds
 // include a kitchen of the demo catalogues saved through the engine.
 #include "engine/base/vlist.h"
+#include "engine/model/edit/dimension_objects.h"
+#include "engine/model/edit/object_update.h"
+#include "engine/model/edit/walls.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 #include "platform/gdi/draw.h"
@@ -73,12 +76,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(code == 0 || code == 2002 || code == 2003 || code == 2007 || code == 2010 ||
                    code == 2013);
         if (code == 0 && s->GetObjectNb() <= 64) {
-            s->BuildAllObjects(1, 0, 0);
+            orvex::BuildAllObjects(s, 1, 0, 0);
             for (int i = 0; i < s->GetObjectNb(); ++i) {
                 s->GetObjectOverEx(i, -9, 0, 0);
                 s->UpdateWallJoins(i);
                 int32_t rank = i;
-                s->GetWallChain(&rank, nullptr, nullptr);
+                orvex::GetWallChain(s, &rank, nullptr, nullptr);
             }
             if (s->GetObjectNb() > 0) s->RemoveObject(0);
         }
@@ -98,7 +101,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         HDC dc = CreateMetaFileA(nullptr);
         Rectangle(dc, 0, 0, 10, 20);
         const METAFILEPICT picture{MM_ANISOTROPIC, 400, 300, CloseMetaFile(dc)};
-        bound->PutMetaFileObject(&picture);
+        orvex::PutMetaFileObject(bound, &picture);
         DeleteMetaFile(picture.hMF);
         fuzz::UseScene(bound);
     }

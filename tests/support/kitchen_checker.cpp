@@ -14,6 +14,8 @@
 #include "engine/geometry/pointtable3d.h"
 #include "engine/geometry/polyrel.h"
 #include "engine/geometry/rect2d.h"
+#include "engine/model/edit/object_fields_scene.h"
+#include "engine/model/edit/object_update.h"
 #include "engine/model/scene/scene_paths.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
@@ -120,7 +122,7 @@ Polygon Footprint(OBJECT* o) {
 // and each worktop piece as the box of its slab instead of its plan outline, which a piece the
 // walls cut shallower than its slab is not. Whether the scene is built.
 bool BuiltAsFirstShown(SCENE* s) {
-    return s->store2D.GetEntryNb() >= s->GetObjectNb() || s->BuildAllObjects(0, 0, 0) == 0;
+    return s->store2D.GetEntryNb() >= s->GetObjectNb() || orvex::BuildAllObjects(s, 0, 0, 0) == 0;
 }
 
 // A worktop piece's plan outline: its plan drawing's polygon, else its footprint.
@@ -694,7 +696,7 @@ void CheckLinearLength(KITCHEN& k, const LINEAR& l) {
             std::hypot(double(l.path[i].x - l.path[i - 1].x), double(l.path[i].y - l.path[i - 1].y),
                        double(l.path[i].z - l.path[i - 1].z));
     char text[64] = {};
-    k.s->GetObjectField(l.rank, 36, text, sizeof text);
+    orvex::GetObjectField(k.s, l.rank, 36, text, sizeof text);
     for (char* c = text; *c; ++c)
         if (*c == ',') *c = '.';
     const double reported = std::atof(text) * 1000; // metres

@@ -5,6 +5,8 @@
 
 #include "engine/api/exports/scene_editing.h"
 #include "engine/geometry/vpoint.h"
+#include "engine/model/edit/object_edits.h"
+#include "engine/model/edit/object_place.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 
@@ -30,7 +32,7 @@ inline bool LayWallsTheOtherWay(int32_t session, SCENE* s) {
     }
     if (SE1015(session) != 1 || SE1010(session) != 1) return false;
     for (auto& [from, to] : walls)
-        if (s->PutSystemObject(OBJTYPE_WALL, &from, &to, 0, -1, 2500, 0) < 0) return false;
+        if (orvex::PutSystemObject(s, OBJTYPE_WALL, &from, &to, 0, -1, 2500, 0) < 0) return false;
     return true;
 }
 
@@ -55,7 +57,7 @@ inline bool LayWallsTheOtherWayTiedToTheRoom(int32_t session, SCENE* s) {
     if (SE1015(session) != 1 || SE1010(session) != 1) return false;
     const int32_t hw = s->room.x / 2, hd = s->room.y / 2;
     for (Wall& w : walls) {
-        const int rank = s->PutSystemObject(OBJTYPE_WALL, &w.from, &w.to, 0, -1, 2500, 0);
+        const int rank = orvex::PutSystemObject(s, OBJTYPE_WALL, &w.from, &w.to, 0, -1, 2500, 0);
         if (rank < 0 || std::abs(w.from.x) != hw || std::abs(w.from.y) != hd) return false;
         const bool alongWidth = w.from.y == w.to.y;
         VPOINT3D pos, size;
@@ -65,7 +67,7 @@ inline bool LayWallsTheOtherWayTiedToTheRoom(int32_t session, SCENE* s) {
         size.SetAxis(0, 1, 1, 0);
         size.SetAxis(1, 0, 1, s->UseObject(rank)->size.y);
         size.SetAxis(2, 1, 1, 0);
-        if (s->SetObjectParametricPlacement(rank, &size, &pos, nullptr) != 1) return false;
+        if (orvex::SetObjectParametricPlacement(s, rank, &size, &pos, nullptr) != 1) return false;
         const int32_t box[3] = {s->room.x, s->room.y, s->room.z};
         if (!s->UseObject(rank)->IsAtParametricPlacement(box)) return false;
     }

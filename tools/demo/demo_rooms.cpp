@@ -13,6 +13,9 @@
 #include "engine/geometry/vpoint.h"
 #include "engine/catalog/catalog_spool.h"
 #include "engine/geometry/point3d.h"
+#include "engine/model/edit/object_edits.h"
+#include "engine/model/edit/object_place.h"
+#include "engine/model/edit/picking.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 #include "engine/draw/observer.h"
@@ -53,7 +56,7 @@ constexpr Side kSides[4] = {
 int PutWall(SCENE* scene, const Side& side) {
     const POINT3D from{side.fromX * kRoomWidth / 2, side.fromY * kRoomDepth / 2, 0, 0};
     const POINT3D to{side.toX * kRoomWidth / 2, side.toY * kRoomDepth / 2, 0, 0};
-    const int rank = scene->PutSystemObject(OBJTYPE_WALL, &from, &to, 0, -1, kRoomHeight, 0);
+    const int rank = orvex::PutSystemObject(scene, OBJTYPE_WALL, &from, &to, 0, -1, kRoomHeight, 0);
     if (rank < 0) return 0;
     // The start as a fraction of the box (0 its low edge, 1 its high one), the box's halves
     // taken off by the engine; the length the box's width or depth, the thickness as put, the
@@ -66,7 +69,7 @@ int PutWall(SCENE* scene, const Side& side) {
     size.SetAxis(0, 1, 1, 0);
     size.SetAxis(1, 0, 1, scene->UseObject(rank)->size.y);
     size.SetAxis(2, 1, 1, 0);
-    return scene->SetObjectParametricPlacement(rank, &size, &pos, nullptr);
+    return orvex::SetObjectParametricPlacement(scene, rank, &size, &pos, nullptr);
 }
 
 // Ties the floor's place and size to the room's box: its corner at the box's low corner, as wide
@@ -80,7 +83,7 @@ int TieFloorToRoom(SCENE* scene, int rank) {
     size.SetAxis(0, 1, 1, 0);
     size.SetAxis(1, 1, 1, 0);
     size.SetAxis(2, 0, 1, scene->UseObject(rank)->size.z);
-    return scene->SetObjectParametricPlacement(rank, &size, &pos, nullptr);
+    return orvex::SetObjectParametricPlacement(scene, rank, &size, &pos, nullptr);
 }
 
 // The articles of PIECE.CAT a template holds: the door and the window (their element codes, as
@@ -195,7 +198,7 @@ std::string WriteTemplate(Output& out, int sides) {
     scene->SetDrawMode(0);
     // Nothing selected in the file: a template opens with the room panel.
     scene->SelectAllObjects(kObjSelected, 0);
-    scene->SetActiveObject(-1);
+    orvex::SetActiveObject(scene, -1);
     const std::string path = out.Path(name);
     DeleteFileA(path.c_str());
     return SF1001(0, path.c_str()) == 1 ? std::string() : error;

@@ -6,8 +6,17 @@
 #include "engine/api/exports/scene_view.h"
 #include "engine/base/list.h"
 #include "engine/base/string.h"
+#include "engine/model/edit/auto_dimensions.h"
+#include "engine/model/edit/auto_linear.h"
+#include "engine/model/edit/collision.h"
 #include "engine/model/edit/hidden_drops.h"
+#include "engine/model/edit/object_place.h"
+#include "engine/model/edit/object_replace.h"
+#include "engine/model/edit/object_scripts.h"
+#include "engine/model/edit/object_update.h"
+#include "engine/model/edit/picking.h"
 #include "engine/model/edit/room_runs.h"
+#include "engine/model/edit/selection_edits.h"
 #include "engine/model/edit/selection_lists.h"
 #include "engine/model/edit/undo.h"
 #include "engine/geometry/point2d.h"
@@ -85,7 +94,8 @@ int ReadIdList(const char* text, LIST* ids) {
 // The entries of objects added since the last build are made before an edit works on them:
 // 0, or the error code of the rebuild (2011 interrupted, 2003 failed).
 int RebuildWhenNeeded(SCENE* scene) {
-    if (scene->GetObjectNb() - 1 >= scene->store2D.GetEntryNb()) return scene->BuildAllObjects(1, 0, 0);
+    if (scene->GetObjectNb() - 1 >= scene->store2D.GetEntryNb())
+        return orvex::BuildAllObjects(scene, 1, 0, 0);
     return 0;
 }
 
@@ -121,16 +131,16 @@ int32_t PlaceArticle(IDATA* s, const char* catalogFile, const char* reference, i
                                         angleXY, opened))
         return -1;
     StopAskingCoefficients(s);
-    scene->GetAction(kActionPut);
+    orvex::GetAction(scene, kActionPut);
     const int32_t id = scene->nextObjectId;
-    if (scene->PutCatalogObject(&article, -1, -1, pool ? kPutPool : 0) <= 0) return -1;
+    if (orvex::PutCatalogObject(scene, &article, -1, -1, pool ? kPutPool : 0) <= 0) return -1;
     const int rank = scene->GetObjectRankFromId(id);
     scene->SelectAllObjects(kObjSelected, 0);
     if (rank >= 0) scene->SetObjectState(rank, kObjSelected, 1);
-    scene->SetActiveObject(rank);
+    orvex::SetActiveObject(scene, rank);
     if (percussion) {
-        if (scene->viewMode != 1) scene->TreatSelAutomaticAltitude(kObjSelected);
-        scene->TreatSelCrash(CtrlDown() ? 1 : 0);
+        if (scene->viewMode != 1) orvex::TreatSelAutomaticAltitude(scene, kObjSelected);
+        orvex::TreatSelCrash(scene, CtrlDown() ? 1 : 0);
         // Left whole inside a unit, the article would be priced and seen nowhere.
         const int placed = scene->GetObjectRankFromId(id);
         if (placed >= 0) orvex::PutHiddenDropWhereSeen(scene, placed);
@@ -146,7 +156,7 @@ int MoveSelection(SCENE* scene, POINT3D origin, const double originAngles[3], PO
         v.SetDistance(distance);
         end = POINT3D{origin.x + v.x, origin.y + v.y, origin.z + v.z, 0};
     }
-    scene->SelectionMove3D(&origin, originAngles[0] * kDegrees, originAngles[1] * kDegrees,
+    orvex::SelectionMove3D(scene, &origin, originAngles[0] * kDegrees, originAngles[1] * kDegrees,
                            originAngles[2] * kDegrees, &end, endAngles[0] * kDegrees,
                            endAngles[1] * kDegrees, endAngles[2] * kDegrees, duplicate, 1,
                            percussion ? 0 : 1);
@@ -167,20 +177,20 @@ int CountLinearArticles(const SCENE* scene) {
 int RunCommand(SCENE* scene, int command, bool viewWrites) {
     switch (command) {
     case kUndo:
-        return scene->CancelAction();
+        return orvex::CancelAction(scene);
     case kDeleteSelection: {
-        scene->GetAction(kActionDelete);
+        orvex::GetAction(scene, kActionDelete);
         // The trims laid along deleted units follow them in the same step, as they follow a
         // room's walls: none is left over where the units stood.
         const orvex::UnitPlaces gone = orvex::PlacesOfUnits(scene, kObjSelected);
-        scene->DeleteSelection(kObjSelected);
+        orvex::DeleteSelection(scene, kObjSelected);
         orvex::RelayLinearKindsLeft(scene, gone);
         return 1;
     }
     case kRemoveActive: {
-        scene->GetAction(kActionDelete);
+        orvex::GetAction(scene, kActionDelete);
         const orvex::UnitPlaces gone = orvex::PlacesOfUnits(scene, kObjActive);
-        const int32_t active = scene->RemoveActiveObject();
+        const int32_t active = orvex::RemoveActiveObject(scene);
         orvex::RelayLinearKindsLeft(scene, gone);
         return active;
     }
@@ -190,26 +200,27 @@ int RunCommand(SCENE* scene, int command, bool viewWrites) {
         return 1;
     }
     case kInvertSelection:
-        scene->GetAction(kActionMove);
+        orvex::GetAction(scene, kActionMove);
         scene->InvertSelection(kObjSelected);
         scene->SelectSelection(kNotSelectable, kObjSelected, 0);
         return 1;
     case kCountSelection:
         return scene->GetSelectionNb(kObjSelected);
     case kDimensionSelection:
-        scene->GetAction(kActionPut);
-        scene->CoteSelection(kObjSelected);
+        orvex::GetAction(scene, kActionPut);
+        orvex::CoteSelection(scene, kObjSelected);
         return 1;
     case kOpenSelection:
     case kCloseSelection:
-        scene->GetAction(command == kOpenSelection ? kActionOpen : kActionClose);
-        scene->OpenSelection(kObjSelected, command == kOpenSelection ? 1 : 0);
+        orvex::GetAction(scene, command == kOpenSelection ? kActionOpen : kActionClose);
+        orvex::OpenSelection(scene, kObjSelected, command == kOpenSelection ? 1 : 0);
         return 1;
     case kHideSelection:
     case kShowSelection:
         // Hidden for a view's sake only, the objects take no step: the designer's stays.
-        if (!viewWrites) scene->GetAction(command == kHideSelection ? kActionHide : kActionShow);
-        scene->HideSelection(kObjSelected, command == kHideSelection ? 1 : 0);
+        if (!viewWrites)
+            orvex::GetAction(scene, command == kHideSelection ? kActionHide : kActionShow);
+        orvex::HideSelection(scene, kObjSelected, command == kHideSelection ? 1 : 0);
         return 1;
     case kZoomOut:
     case kZoomRoom:
@@ -279,7 +290,7 @@ int32_t SE1011(int32_t session, const char* catalogFile, const char* reference, 
                                         percussion, pool);
         if (id != -1) {
             const int rank = scene->GetObjectRankFromId(id);
-            if (rank >= 0) scene->RunObjectWizard(rank, GetActiveWindow(), 1);
+            if (rank >= 0) orvex::RunObjectWizard(scene, rank, GetActiveWindow(), 1);
         }
         return id;
     });
@@ -308,10 +319,10 @@ int SE1013(int32_t session, const char* catalogFile, const char* reference, cons
         values.FromString(finishes ? finishes : "");
         StopAskingCoefficients(s);
         const int before = CountLinearArticles(scene);
-        const int laid = scene->PlaceLinearObject(
-            catalogFile ? catalogFile : "", reference ? reference : "",
+        const int laid = orvex::PlaceLinearObject(
+            scene, catalogFile ? catalogFile : "", reference ? reference : "",
             static_cast<const int16_t*>(values.UseItems()), values.count,
-            place ? 0 : SCENE::kLinearRemoveOnly);
+            place ? 0 : orvex::kLinearRemoveOnly);
         values.Destroy();
         if (laid > 0) return 1;
         return CountLinearArticles(scene) < before ? 1 : 0;
@@ -328,8 +339,8 @@ int SE1014(int32_t session, const char* catalogFile, const char* reference, int 
         if (!scene->InitObjectFromReference(&article, catalogFile, reference, NormalHanding(handing),
                                             width, depth, height, 0, 0, 0, 0, 0.0, opened))
             return 0;
-        scene->GetAction(kActionReplace);
-        return scene->ReplaceSelectionWithObject(kObjSelected, &article);
+        orvex::GetAction(scene, kActionReplace);
+        return orvex::ReplaceSelectionWithObject(scene, kObjSelected, &article);
     });
 }
 
@@ -344,20 +355,20 @@ int SE1017(int32_t session, int imageWidth, int imageHeight, int x1, int y1, int
                           std::max(a.y, b.y)};
         const int n = scene->SelectObjectsInRect2D(&rect, scene->viewMode != 0, multiple);
         if (!multiple)
-            scene->SetActiveObject(n == 1 ? scene->GetSelectedObject(kObjSelected, 0) : -1);
+            orvex::SetActiveObject(scene, n == 1 ? scene->GetSelectedObject(kObjSelected, 0) : -1);
         return n;
     });
 }
 
 int SE1001(int32_t session) {
     return InSession(session, Prologue::Touch, 0, [&](IDATA* s) {
-        return s->scene && s->scene->GetActionType() > 0 ? 1 : 0;
+        return s->scene && orvex::GetActionType(s->scene) > 0 ? 1 : 0;
     });
 }
 
 int SE1002(int32_t session) {
     return InSession(session, Prologue::Touch, 0, [&](IDATA* s) {
-        return s->scene && s->scene->GetActionType() < 0 ? 1 : 0;
+        return s->scene && orvex::GetActionType(s->scene) < 0 ? 1 : 0;
     });
 }
 
@@ -439,8 +450,8 @@ int SSL006(int32_t session, double angleXY, double angleYZ, double angleZX) {
         if (scene->GetSelectionNb(kObjSelected) == 0 ||
             !SCENE_GetSelectionPivot(scene, kObjSelected, &pivot))
             return 0;
-        scene->SelectionMove3D(&pivot, 0, 0, 0, &pivot, angleXY * kDegrees, angleYZ * kDegrees,
-                               angleZX * kDegrees, 0, 0, 0);
+        orvex::SelectionMove3D(scene, &pivot, 0, 0, 0, &pivot, angleXY * kDegrees,
+                               angleYZ * kDegrees, angleZX * kDegrees, 0, 0, 0);
         return 1;
     });
 }

@@ -9,6 +9,8 @@
 #include "engine/base/string.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_spool.h"
+#include "engine/model/edit/object_update.h"
+#include "engine/model/edit/scene_catalog_update.h"
 #include "engine/model/scene/object.h"
 #include "platform/kernel/last_error.h"
 #include "platform/kernel/safe_save.h"
@@ -66,7 +68,7 @@ int SF1016(int32_t session, int measureUnit, int width, int depth, int height) {
             if (width != -1) size.x = width;
             if (depth != -1) size.y = depth;
             if (height != -1) size.z = height;
-            scene->SetRoomSize(&size);
+            orvex::SetRoomSize(scene, &size);
         }
         // The plan's extent is the room: its corners are what the plan snaps to.
         scene->extent[0][0] = scene->room.x;
@@ -84,7 +86,7 @@ int SF1000(int32_t session, const char* sceneFile) {
     return InSessionScene(session, Prologue::Use, 0, [&](IDATA*, SCENE* scene) {
         if (!sceneFile || !*sceneFile) return 0;
         scene->Destroy();
-        if (scene->LoadAndUpdate(sceneFile, 0, 0) != 0) {
+        if (orvex::LoadAndUpdate(scene, sceneFile, 0, 0) != 0) {
             // The record a failed load leaves is no scene to work on: a new one stands in.
             scene->Destroy();
             SCN_MakeNewScene(scene);
@@ -145,7 +147,7 @@ int SF1004(int32_t session, const char* catalogFile) {
 int SS0000(int32_t session) {
     return InSessionScene(session, Prologue::Use, 0, [](IDATA*, SCENE* scene) {
         if (scene->GetObjectNb() == 0) return 1;
-        return scene->BuildAllObjects(0, 0, 0) == 0 ? 1 : 0;
+        return orvex::BuildAllObjects(scene, 0, 0, 0) == 0 ? 1 : 0;
     });
 }
 

@@ -12,6 +12,9 @@
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/point3d.h"
 #include "engine/geometry/rect2d.h"
+#include "engine/model/edit/object_place.h"
+#include "engine/model/edit/object_update.h"
+#include "engine/model/edit/selection_edits.h"
 #include "engine/model/scene/object.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/path_parts.h"
@@ -195,7 +198,7 @@ int ExportCatalogOutline(int32_t session, const char* catalogFile, const char* r
         // Dropped on an elevation, an article lands at the height of the point it is released
         // at, not at its catalogue altitude: its outline shows it there, under the pointer.
         if (scene->viewMode == 1) object.pos.z = at.z;
-        const int rank = scratch->InsertObjectWithConstituents(&object, 0, 1);
+        const int rank = orvex::InsertObjectWithConstituents(scratch, &object, 0, 1);
         if (rank < 0) return 0;
         scratch->SetObjectsStateBits(kObjSelected, &rank, 1, 1);
         RECT2D zoom{};
@@ -254,7 +257,7 @@ int SCN_ExportView(int32_t session, const char* file, char* out, int size, int w
     return InSessionScene(session, Prologue::Use, 0, [&](IDATA*, SCENE* scene) {
         if (!file && (!out || size <= 0)) return 0;
         bool built = true;
-        if (!orvex::SceneIsBuilt(scene)) built = scene->BuildAllObjects(0, 0, 0) == 0;
+        if (!orvex::SceneIsBuilt(scene)) built = orvex::BuildAllObjects(scene, 0, 0, 0) == 0;
         SCN_UpdateShownDimensions(scene);
         const int result = scene->ExportDrawingEx(
             file, out, size, scene->drawMode, 0, width, height, Colour(colour), transparent,
@@ -273,7 +276,7 @@ int SCN_PlaceReference(IDATA* session, const char* catalogFile, const char* refe
     if (!scene->InitObjectFromReference(&object, catalogFile, reference, handing, width, depth,
                                         height, x, y, altitude, altitudeType, degrees, opened))
         object.Init();
-    return scene->InsertObjectWithConstituents(&object, -1, 1);
+    return orvex::InsertObjectWithConstituents(scene, &object, -1, 1);
 }
 
 int SF1005(int32_t session, const char* file, int width, int height, const char* colour,
@@ -378,11 +381,11 @@ int SF1014(int32_t session, const char* catalogFile, const char* script, int han
         ScriptCatalog catalog(catalogFile, SDK_DefaultSession());
         if (!catalog.get()) return 0;
         bool ok = true;
-        if (!orvex::SceneIsBuilt(scene)) ok = scene->BuildAllObjects(0, 0, 0) == 0;
+        if (!orvex::SceneIsBuilt(scene)) ok = orvex::BuildAllObjects(scene, 0, 0, 0) == 0;
         TempArticle article(catalog.get(), script, handing, articleWidth, articleDepth,
                             articleHeight);
         if (!article.Ok()) return 0;
-        if (MarkTempArticle(scene) > 0) scene->DeleteObjectsWithState(kMarkedForRemoval);
+        if (MarkTempArticle(scene) > 0) orvex::DeleteObjectsWithState(scene, kMarkedForRemoval);
         const int rank =
             SCN_PlaceReference(s, catalogFile, kTempReference, handing, articleWidth, articleDepth,
                                articleHeight, x, y, altitude, altitudeType, degrees, opened);

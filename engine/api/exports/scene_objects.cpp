@@ -9,6 +9,9 @@
 #include "engine/base/string.h"
 #include "engine/catalog/catalog_spool.h"
 #include "engine/geometry/pointtable3d.h"
+#include "engine/model/edit/object_paths.h"
+#include "engine/model/edit/object_scripts.h"
+#include "engine/model/edit/undo.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_fields.h"
 #include "engine/model/edit/object_fields_scene.h"
@@ -167,9 +170,9 @@ int SO1001(int32_t session, int32_t object, const char* keyword, const char* val
         // size the object refuses, which must leave the user's last step undoable.
         if (info == kNoInfo || !value) return 1;
         if (!orvex::ObjectFieldAccepts(*scene, *scene->UseObject(rank), info, value)) return 1;
-        scene->GetAction(kActionObjectInfo);
+        orvex::GetAction(scene, kActionObjectInfo);
         SpoolServingOff off;
-        scene->SetObjectField(rank, info, value);
+        orvex::SetObjectField(scene, rank, info, value);
         return 1;
     });
 }
@@ -179,7 +182,7 @@ int SO1002(int32_t session, int32_t object, int info, char* out, int size) {
     if (out && size > 0) out[0] = 0;
     return OnObject(session, object, Prologue::Use, 0, [&](SCENE* scene, int rank) {
         if (!out || size <= 0 || info < 0) return 0;
-        return scene->GetObjectField(rank, unsigned(info), out, size);
+        return orvex::GetObjectField(scene, rank, unsigned(info), out, size);
     });
 }
 
@@ -194,9 +197,9 @@ int SO1003(int32_t session, int32_t object, int info, const char* value) {
         if (!value || info < 0 ||
             !orvex::ObjectFieldAccepts(*scene, *scene->UseObject(rank), unsigned(info), value))
             return 0;
-        if (!s->viewWrites) scene->GetAction(kActionObjectInfo);
+        if (!s->viewWrites) orvex::GetAction(scene, kActionObjectInfo);
         SpoolServingOff off;
-        return scene->SetObjectField(rank, unsigned(info), value);
+        return orvex::SetObjectField(scene, rank, unsigned(info), value);
     });
 }
 
@@ -228,7 +231,7 @@ int SO1006(int32_t session, int32_t object, char* out, int size) {
     return OnObject(session, object, Prologue::Use, 0, [&](SCENE* scene, int rank) {
         if (!out || size <= 0) return 0;
         CharList script;
-        if (!scene->GetObjectScript(rank, &script.l)) return 0;
+        if (!orvex::GetObjectScript(scene, rank, &script.l)) return 0;
         orvex::CopyCut(out, size, script.Text());
         return 1;
     });
@@ -237,13 +240,13 @@ int SO1006(int32_t session, int32_t object, char* out, int size) {
 int SO1007(int32_t session, int32_t object, const char* script) {
     return OnObject(session, object, Prologue::Use, 0, [&](SCENE* scene, int rank) {
         SpoolServingOff off;
-        return scene->SetObjectScript(rank, script ? script : "");
+        return orvex::SetObjectScript(scene, rank, script ? script : "");
     });
 }
 
 int SO1008(int32_t session, int32_t object) {
     return OnObject(session, object, Prologue::Use, 0, [&](SCENE* scene, int rank) {
-        return scene->RunObjectWizard(rank, GetActiveWindow(), 0);
+        return orvex::RunObjectWizard(scene, rank, GetActiveWindow(), 0);
     });
 }
 
@@ -286,7 +289,7 @@ int SO1012(int32_t session, int32_t object, const char* text) {
         points.Create(16, sizeof(POINT3D));
         int result = 0;
         if (POINT3D_ListFromText(&points, text ? text : ""))
-            result = scene->SetObjectPathFromPoints(rank, &points, -1);
+            result = orvex::SetObjectPathFromPoints(scene, rank, &points, -1);
         points.Destroy();
         return result;
     });

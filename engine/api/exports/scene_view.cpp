@@ -8,6 +8,9 @@
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/point3d.h"
 #include "engine/geometry/rect2d.h"
+#include "engine/model/edit/auto_dimensions.h"
+#include "engine/model/edit/picking.h"
+#include "engine/model/edit/snapping.h"
 #include "engine/model/scene/object.h"
 #include "engine/draw/observer.h"
 #include "engine/model/scene/scene2d.h"
@@ -84,7 +87,7 @@ void SCN_UpdateShownDimensions(SCENE* scene) {
                        (scene->viewMode == 1 && (scene->options1 & kSceneAutoDimEL));
     if (!shown) return;
     if (scene->creationDataVersion <= 16) scene->creationDataVersion = 17;
-    scene->UpdateAutomaticDimensions();
+    orvex::UpdateAutomaticDimensions(scene);
 }
 
 int SCN_ZoomOnView(SCENE* scene, uint32_t mask) {
@@ -304,8 +307,8 @@ int SE1022(int32_t session, int width, int height, int pixelX, int pixelY, int m
         POINT2D snapped{};
         POINT3D snapped3{};
         double angle = 0;
-        if (scene->GetSynchroPoint3D(&at, 0, &snapped, &snapped3, &angle, std::abs(tolerance),
-                                     ctrl ? kSnapPointer : kSnapAll))
+        if (orvex::GetSynchroPoint3D(scene, &at, 0, &snapped, &snapped3, &angle,
+                                     std::abs(tolerance), ctrl ? kSnapPointer : kSnapAll))
             write(snapped, convert(snapped.x, 1, 1), convert(snapped.y, 0, 1), snapped3);
         return 1;
     });
@@ -320,8 +323,8 @@ int32_t SG1000(int32_t session, int width, int height, int pixelX, int pixelY, i
             const int previous = previousId == -1 ? -1 : scene->GetObjectRankFromId(previousId);
             const uint32_t tolerance =
                 uint32_t(scene->GetPickToleranceFromImage(width, height, 0, 0));
-            const int rank =
-                scene->GetPointedObject(&at, scene->viewMode, tolerance, kPickExcluded, previous);
+            const int rank = orvex::GetPointedObject(scene, &at, scene->viewMode, tolerance,
+                                                     kPickExcluded, previous);
             return rank >= 0 ? scene->GetObjectIdFromRank(rank) : -1;
         });
 }

@@ -885,8 +885,8 @@ void ChainEdges(SCENE* s, const orvex::ObjectAtPointFinder& objects, LIST* list,
         if (!s->NewPathWithFlags(int16_t(flags), uint8_t(n))) continue;
         const int path = s->NbPath() - 1;
         if (!s->SetPathPoints(path, chain.data(), int(chain.size()))) continue;
-        s->RemoveAlignedPathPoints(path);
-        s->SplitPathAtGaps(path);
+        orvex::RemoveAlignedPathPoints(s, path);
+        orvex::SplitPathAtGaps(s, path);
     }
 }
 
@@ -901,12 +901,14 @@ int POINT3D_IsNearlyAligned(const POINT3D* a, const POINT3D* b, const POINT3D* c
     return std::fabs(std::sin(angle) * shorter) < tolerance ? 1 : 0;
 }
 
-int SCENE::RemoveAlignedPathPoints(int32_t path) {
+namespace orvex {
+
+int RemoveAlignedPathPoints(SCENE* scene, int32_t path) {
     int32_t count = 0;
-    const POINT3D* stored = UsePath(path, &count);
+    const POINT3D* stored = scene->UsePath(path, &count);
     if (!stored) return 0;
     std::vector<POINT3D> p(stored, stored + count);
-    const double tol = MakeTolerances(*this).t8;
+    const double tol = MakeTolerances(*scene).t8;
     auto straight = [](int kind) { return kind != 6 && kind != 8; };
     for (size_t i = 1; i + 1 < p.size();) {
         const int kind = Kind(p[i]);
@@ -924,13 +926,13 @@ int SCENE::RemoveAlignedPathPoints(int32_t path) {
         p.front() = p.back();
     }
     if (p.size() == size_t(count)) return 1;
-    return SetPathPoints(path, p.data(), int(p.size()));
+    return scene->SetPathPoints(path, p.data(), int(p.size()));
 }
 
-int SCENE::SplitPathAtGaps(int32_t path) {
-    if (path == -2) path = currentPath;
+int SplitPathAtGaps(SCENE* scene, int32_t path) {
+    if (path == -2) path = scene->currentPath;
     int32_t count = 0;
-    const POINT3D* stored = UsePath(path, &count);
+    const POINT3D* stored = scene->UsePath(path, &count);
     if (!stored) return 0;
     const std::vector<POINT3D> p(stored, stored + count);
     if (std::none_of(p.begin(), p.end(), [](const POINT3D& q) { return Kind(q) == 6; })) return 1;
@@ -956,28 +958,28 @@ int SCENE::SplitPathAtGaps(int32_t path) {
         inPiece = true;
     }
     OUTLINE record{0, 255};
-    const LIST* records = UseMember(kMemberPaths);
+    const LIST* records = scene->UseMember(kMemberPaths);
     if (path < records->count) std::memcpy(&record, records->UseItem(path), sizeof record);
-    const int before = NbPath();
+    const int before = scene->NbPath();
     for (const std::vector<POINT3D>& piece : pieces) {
-        if (AddPath(&record, piece.data(), int(piece.size()))) continue;
+        if (scene->AddPath(&record, piece.data(), int(piece.size()))) continue;
         // The path stays whole rather than in part.
-        if (NbPath() > before) RemovePathes(before, NbPath() - before);
+        if (scene->NbPath() > before) scene->RemovePathes(before, scene->NbPath() - before);
         return 0;
     }
-    RemovePath(path);
+    scene->RemovePath(path);
     return 1;
 }
 
-int SCENE::BuildAutomaticContour(uint32_t mask, int n, int flags, int32_t minimum, int32_t maximum,
-                                 LIST* edges, int clearing) {
-    const TOLERANCES t = MakeTolerances(*this);
+int BuildAutomaticContour(SCENE* scene, uint32_t mask, int n, int flags, int32_t minimum,
+                          int32_t maximum, LIST* edges, int clearing) {
+    const TOLERANCES t = MakeTolerances(*scene);
     // The probes ask which object holds a point, or which outline a line crosses, many times
     // over a scene that the contour does not change: the objects are filed once, when the first
     // probe comes.
     std::optional<orvex::ObjectAtPointFinder> finder;
     auto objects = [&]() -> const orvex::ObjectAtPointFinder& {
-        if (!finder) finder.emplace(this);
+        if (!finder) finder.emplace(scene);
         return *finder;
     };
     LIST gathered{};
@@ -986,29 +988,32 @@ int SCENE::BuildAutomaticContour(uint32_t mask, int n, int flags, int32_t minimu
         gathered.Create(kEdgeGrowStep, int(sizeof(CONTOUREDGE)));
         list = &gathered;
         // What was gathered before memory ran out is still worked on.
-        GatherEdges(this, mask, n, flags, minimum, maximum, list);
-        if (list->count > 0) CloseFreeBacks(this, objects(), list, flags, t);
+        GatherEdges(scene, mask, n, flags, minimum, maximum, list);
+        if (list->count > 0) CloseFreeBacks(scene, objects(), list, flags, t);
     }
     if (list->itemSize == int(sizeof(CONTOUREDGE)) && list->count > 0) {
-        PairEdges(this, objects(), list, flags, t);
+        PairEdges(scene, objects(), list, flags, t);
         CONTOUREDGE_SplitAtCrossings(list, t.t8);
-        ExtendFreeEnds(this, objects(), list, t);
+        ExtendFreeEnds(scene, objects(), list, t);
         DropDanglingEdges(list, t);
         DropDuplicates(list, flags, t);
         if (flags & kKeepRightHand) DropNearParallel(list, t);
         DropCoveredAndShort(list, t);
         if (flags & kDropCovered) DropCoveredByObjects(objects(), list, n, flags, t);
-        if (flags & (kDropCovered | kTakeBottoms)) DropFacedEdges(this, objects(), list, n, flags, t);
+        if (flags & (kDropCovered | kTakeBottoms))
+            DropFacedEdges(scene, objects(), list, n, flags, t);
     }
-    if (clearing) ClearPath(-1);
+    if (clearing) scene->ClearPath(-1);
     if (list->itemSize == int(sizeof(CONTOUREDGE)) && list->count > 0) {
-        AddDirectPaths(this, list, n, flags);
-        ChainEdges(this, objects(), list, n, flags, t);
+        AddDirectPaths(scene, list, n, flags);
+        ChainEdges(scene, objects(), list, n, flags, t);
     }
-    if (NbPath() == 0) NewPath();
+    if (scene->NbPath() == 0) scene->NewPath();
     if (list == &gathered) gathered.Destroy();
     return 1;
 }
+
+} // namespace orvex
 
 bool IsKeptFacedFront(const SCENE* scene, const POINT3D& a, const POINT3D& b, int32_t tolerance) {
     const KeptFacedFronts& remembered = g_keptFacedFronts;

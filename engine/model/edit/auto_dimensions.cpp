@@ -11,6 +11,10 @@
 #include "engine/geometry/point3d.h"
 #include "engine/geometry/pointtable3d.h"
 #include "engine/geometry/rect2d.h"
+#include "engine/model/edit/auto_dimensions.h"
+#include "engine/model/edit/dimension_objects.h"
+#include "engine/model/edit/object_paths.h"
+#include "engine/model/edit/object_place.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_geometry.h"
 #include "engine/model/scene/scene.h"
@@ -366,40 +370,44 @@ bool MergePlaces(VLIST* out, int cluster, const POINT3D& p0, const POINT3D& p1,
 // ---------------------------------------------------------------------------------------
 // Entry points
 
-int SCENE::UpdateAutomaticDimensions() {
-    if (creationDataVersion <= 16) return 0;
-    if (viewMode == 0) return UpdatePlanAutomaticDimensions(1);
-    if (viewMode == 1) {
-        const OBJECT* from = UseObjectFromId(elevationFromId);
+namespace orvex {
+
+int UpdateAutomaticDimensions(SCENE* scene) {
+    if (scene->creationDataVersion <= 16) return 0;
+    if (scene->viewMode == 0) return UpdatePlanAutomaticDimensions(scene, 1);
+    if (scene->viewMode == 1) {
+        const OBJECT* from = scene->UseObjectFromId(scene->elevationFromId);
         if (from && (from->kind == OBJTYPE_WALL || from->kind == OBJTYPE_ELEVATIONSYMBOL))
-            return UpdateElevationDimensions(0, 1);
+            return UpdateElevationDimensions(scene, 0, 1);
     }
     return 0;
 }
 
-int SCENE::CoteSelection(uint32_t mask) {
-    if (viewMode == 0) return CotePlanSelection(int(mask));
-    if (viewMode == 1) return UpdateElevationDimensions(int(mask), 0);
+int CoteSelection(SCENE* scene, uint32_t mask) {
+    if (scene->viewMode == 0) return CotePlanSelection(scene, int(mask));
+    if (scene->viewMode == 1) return UpdateElevationDimensions(scene, int(mask), 0);
     return 0;
 }
 
 // ---------------------------------------------------------------------------------------
 // Plan
 
-int SCENE::GetWallFrontZones(LIST* zones) {
+int GetWallFrontZones(SCENE* scene, LIST* zones) {
     if (!zones || zones->itemSize != int(sizeof(OBJECTZONE))) return 0;
-    const int32_t depth = coteTextSize + 2 * coteSymbolSize;
-    for (int r = 0; r < GetObjectNb(); ++r) {
-        OBJECT* o = UseObject(r);
+    const int32_t depth = scene->coteTextSize + 2 * scene->coteSymbolSize;
+    for (int r = 0; r < scene->GetObjectNb(); ++r) {
+        OBJECT* o = scene->UseObject(r);
         // A wall deleted for undo is no longer there to stand against.
         if (!o || o->kind != OBJTYPE_WALL || (o->state & kObjDeleted)) continue;
         OBJECTZONE zone;
-        if (!orvex::WallFrontZone(this, r, &zone, depth)) continue;
+        if (!orvex::WallFrontZone(scene, r, &zone, depth)) continue;
         zone.value = r;
         if (!zones->AddItem(&zone)) return 0;
     }
     return 1;
 }
+
+} // namespace orvex
 
 namespace {
 
@@ -429,59 +437,64 @@ int UpdatePlaceDimensions(SCENE* s, const std::vector<int>& free, int keepRemove
                         std::fabs(e.line - d.line) <= kLinedUp &&
                         std::fabs(e.length - d.length) <= kLinedUp);
         }
-        updates += s->SetAutomaticDimension(kDimensionType, kPlaceIndex[d.axis], d.rank, kPlaceLevel,
-                                            d.points, d.shown ? 2 : 0, keepRemoved);
+        updates +=
+            orvex::SetAutomaticDimension(s, kDimensionType, kPlaceIndex[d.axis], d.rank,
+                                         kPlaceLevel, d.points, d.shown ? 2 : 0, keepRemoved);
     }
     return updates;
 }
 
 } // namespace
 
-int SCENE::UpdatePlanAutomaticDimensions(int keepRemoved) {
+namespace orvex {
+
+int UpdatePlanAutomaticDimensions(SCENE* scene, int keepRemoved) {
     LIST zones;
     zones.Create(8, int(sizeof(OBJECTZONE)));
-    GetWallFrontZones(&zones);
+    GetWallFrontZones(scene, &zones);
     const auto* z = static_cast<const OBJECTZONE*>(zones.UseItems());
     int updates = 0;
     std::vector<int> free;
-    for (int r = 0; r < GetObjectNb(); ++r) {
-        const OBJECT* o = UseObject(r);
+    for (int r = 0; r < scene->GetObjectNb(); ++r) {
+        const OBJECT* o = scene->UseObject(r);
         if (!o || (o->state & kObjDeleted)) continue;
         if (o->kind == OBJTYPE_WALL) {
             if (o->size.y < o->size.x)
-                updates += UpdateObjectAutomaticDimensions(r, -1, keepRemoved);
+                updates += UpdateObjectAutomaticDimensions(scene, r, -1, keepRemoved);
         } else if (o->flags2 & kDimensionFlag2) {
-            if (z && IsObjectInZones(r, z, zones.count)) {
-                updates += HideAutomaticDimensionsOf(r);
+            if (z && scene->IsObjectInZones(r, z, zones.count)) {
+                updates += HideAutomaticDimensionsOf(scene, r);
             } else {
                 // Its dimensions are objects added to the list, which may move it: its kind is
                 // read before.
                 const bool standard = o->kind == OBJTYPE_STANDARD;
-                updates += UpdateObjectAutomaticDimensions(r, -1, keepRemoved);
+                updates += UpdateObjectAutomaticDimensions(scene, r, -1, keepRemoved);
                 if (standard) free.push_back(r);
             }
         }
     }
     zones.Destroy();
-    updates += UpdatePlaceDimensions(this, free, keepRemoved);
+    updates += UpdatePlaceDimensions(scene, free, keepRemoved);
     return updates;
 }
 
-int SCENE::HideAutomaticDimensionsOf(int rank) {
-    const OBJECT* host = UseObject(rank);
+int HideAutomaticDimensionsOf(SCENE* scene, int rank) {
+    const OBJECT* host = scene->UseObject(rank);
     if (!host) return 0;
     const int32_t order = host->order;
     int n = 0;
-    for (int r = 0; r < GetObjectNb(); ++r) {
-        OBJECT* d = UseObject(r);
+    for (int r = 0; r < scene->GetObjectNb(); ++r) {
+        OBJECT* d = scene->UseObject(r);
         if (d->kind != OBJTYPE_LINEARDIMENSION || !(d->state & kDimAutomatic) || d->host != order)
             continue;
         d->state |= kDimNotNeeded;
-        UpdateObject(r, 0);
+        scene->UpdateObject(r, 0);
         ++n;
     }
     return n;
 }
+
+} // namespace orvex
 
 namespace {
 
@@ -766,44 +779,46 @@ bool AddLevelChain(SCENE* scene, DIMENSIONREADING& d, int level) {
 
 } // namespace
 
-int SCENE::GetObjectDimensionPoints(int rank, VLIST* out) {
-    OBJECT* self = UseObject(rank);
+namespace orvex {
+
+int GetObjectDimensionPoints(SCENE* scene, int rank, VLIST* out) {
+    OBJECT* self = scene->UseObject(rank);
     if (!self || !out || out->items.itemSize != int(sizeof(POINT3D))) return 0;
     DIMENSIONREADING d{.rank = rank, .self = self, .out = out, .wall = self->kind == OBJTYPE_WALL};
     ReadPutPositions(d);
     if (d.wall)
-        CollectWallFeatures(this, d);
+        CollectWallFeatures(scene, d);
     else if (self->kind == OBJTYPE_STANDARD)
-        CollectOwnSegments(this, d);
+        CollectOwnSegments(scene, d);
     MeasureRun(d);
     d.firstCluster = out->clusters.count;
     for (int level = 1; level <= 3; ++level)
-        if (!AddLevelChain(this, d, level)) return 0;
+        if (!AddLevelChain(scene, d, level)) return 0;
     if (d.readFromOtherSide)
         for (int cluster = d.firstCluster; cluster < out->clusters.count; ++cluster)
             out->ReverseCluster(cluster);
     return 1;
 }
 
-int SCENE::UpdateObjectAutomaticDimensions(int rank, int level, int keepRemoved) {
-    const OBJECT* o = UseObject(rank);
+int UpdateObjectAutomaticDimensions(SCENE* scene, int rank, int level, int keepRemoved) {
+    const OBJECT* o = scene->UseObject(rank);
     if (!o) return 0;
     const bool wall = o->kind == OBJTYPE_WALL;
     VLIST points;
     CreatePointLists(&points, 1);
-    GetObjectDimensionPoints(rank, &points);
+    GetObjectDimensionPoints(scene, rank, &points);
     int calls = 0;
     for (int l = 1; l <= kLevelCount; ++l) {
         if (level != -1 && level != l) continue;
         const std::vector<POINT3D> pts = ClusterPoints(&points, l - 1);
         if (wall) {
-            SetAutomaticDimension(kDimensionType, -1, rank, l, pts.data(), int(pts.size()),
+            SetAutomaticDimension(scene, kDimensionType, -1, rank, l, pts.data(), int(pts.size()),
                                   keepRemoved);
             ++calls;
             continue;
         }
         for (size_t pair = 0; pair + 1 < pts.size(); pair += 2) {
-            SetAutomaticDimension(kDimensionType, int(pair / 2), rank, l, &pts[pair], 2,
+            SetAutomaticDimension(scene, kDimensionType, int(pair / 2), rank, l, &pts[pair], 2,
                                   keepRemoved);
             ++calls;
         }
@@ -812,15 +827,15 @@ int SCENE::UpdateObjectAutomaticDimensions(int rank, int level, int keepRemoved)
     return calls;
 }
 
-int SCENE::SetAutomaticDimension(int type, int index, int ownerRank, int level,
-                                 const POINT3D* points, int count, int keepRemoved) {
-    const OBJECT* owner = UseObject(ownerRank);
+int SetAutomaticDimension(SCENE* scene, int type, int index, int ownerRank, int level,
+                          const POINT3D* points, int count, int keepRemoved) {
+    const OBJECT* owner = scene->UseObject(ownerRank);
     if (!owner) return 0;
     if (!points) count = 0;
     const int32_t order = owner->order;
     auto find = [&] {
-        for (int r = 0; r < GetObjectNb(); ++r) {
-            const OBJECT* d = UseObject(r);
+        for (int r = 0; r < scene->GetObjectNb(); ++r) {
+            const OBJECT* d = scene->UseObject(r);
             if (d->kind == OBJTYPE_LINEARDIMENSION && (d->state & kDimAutomatic) &&
                 d->host == order && uint8_t(d->userRef[1]) == uint8_t(index) &&
                 int(d->value) == level)
@@ -832,19 +847,20 @@ int SCENE::SetAutomaticDimension(int type, int index, int ownerRank, int level,
     if (found < 0) {
         if (count > 0) {
             const int automatic = 1;
-            const unsigned short flags = viewMode == 1 ? 0x100 : 0;
-            PutCotesOnPoints(unsigned(type), double(level), ownerRank, index, flags, &automatic,
-                             points, count);
+            const unsigned short flags = scene->viewMode == 1 ? 0x100 : 0;
+            PutCotesOnPoints(scene, unsigned(type), double(level), ownerRank, index, flags,
+                             &automatic, points, count);
             const int made = find();
-            if (made >= 0 && SpaceLevel(this, UseObject(made))) UpdateObject(made, 0);
+            if (made >= 0 && SpaceLevel(scene, scene->UseObject(made)))
+                scene->UpdateObject(made, 0);
         }
         return 0;
     }
-    OBJECT* d = UseObject(found);
+    OBJECT* d = scene->UseObject(found);
     if (count <= 0) {
         if (!(d->state & kDimNotNeeded)) {
             d->state |= kDimNotNeeded;
-            UpdateObject(found, 0);
+            scene->UpdateObject(found, 0);
         }
         return 1;
     }
@@ -852,14 +868,14 @@ int SCENE::SetAutomaticDimension(int type, int index, int ownerRank, int level,
     int changed = 0;
     if (d->state & (kDimRemovedByUser | kDimNotNeeded)) {
         d->state &= ~(kDimRemovedByUser | kDimNotNeeded);
-        orvex::TallyObjectChangedAt(this, found);
+        orvex::TallyObjectChangedAt(scene, found);
         changed = 1;
     }
     // Chains laid before their levels were spaced for their figures move out to their place.
-    if (SpaceLevel(this, d)) changed = 1;
+    if (SpaceLevel(scene, d)) changed = 1;
     if (index >= 0) {
         const uint16_t before = d->putFlags;
-        const double* normal = GetNormalOfViewMode();
+        const double* normal = scene->GetNormalOfViewMode();
         POINT3DD n{0, 0, 0};
         if (normal) {
             // The view's normal is as long as the elevation frame is deep.
@@ -869,16 +885,16 @@ int SCENE::SetAutomaticDimension(int type, int index, int ownerRank, int level,
         d->OrientOnPathSegment(unsigned(type), points, count, normal ? &n : nullptr);
         if (d->putFlags != before) changed = 1;
     }
-    SetObjectPathIfChanged(found, points, count, changed);
+    SetObjectPathIfChanged(scene, found, points, count, changed);
     return 1;
 }
 
 // ---------------------------------------------------------------------------------------
 // Elevation
 
-int SCENE::ElevationPosToPoint3D(POINT3D* out, int x, int height) const {
+int ElevationPosToPoint3D(const SCENE* scene, POINT3D* out, int x, int height) {
     if (!out) return 0;
-    const OBSERVER& camera = store3D.elevation;
+    const OBSERVER& camera = scene->store3D.elevation;
     const double h = camera.h;
     POINT2D p{int32_t(std::lround(double(x) * std::cos(h))),
               int32_t(std::lround(double(x) * std::sin(h)))};
@@ -887,12 +903,14 @@ int SCENE::ElevationPosToPoint3D(POINT3D* out, int x, int height) const {
     return 1;
 }
 
-int SCENE::AddDimensionPoint(VLIST* list, int cluster, int x, int height) {
+int AddDimensionPoint(SCENE* scene, VLIST* list, int cluster, int x, int height) {
     if (!list) return 0;
     POINT3D p;
-    ElevationPosToPoint3D(&p, x, height);
+    ElevationPosToPoint3D(scene, &p, x, height);
     return list->AddItemUnicInCluster(&p, cluster);
 }
+
+} // namespace orvex
 
 namespace {
 
@@ -1012,29 +1030,31 @@ void UnmarkedFeatures(SCENE* scene, const std::vector<int>& ranks, LIST* segment
 
 } // namespace
 
-int SCENE::GetElevationDimensionPoints(int mask, VLIST* points, LIST* flags) {
+namespace orvex {
+
+int GetElevationDimensionPoints(SCENE* scene, int mask, VLIST* points, LIST* flags) {
     if (!points || !flags) return 0;
-    const ElevationFrame frame(store3D.elevation);
+    const ElevationFrame frame(scene->store3D.elevation);
     int32_t L = frame.L, R = frame.R;
     const int32_t B = frame.B, T = frame.T;
     const int32_t cx = frame.cx, cy = frame.cy;
     // Measured from inside the room, whichever way round the walls were laid.
-    InsideFaceOfElevation(this, &L, &R);
+    InsideFaceOfElevation(scene, &L, &R);
 
     // The features of the elevation come as points of the view about the frame's centre
     // (x along the view, y up); moved by the centre they are in the frame's measures.
     CoteList segmentList, horizontalList, verticalList;
     VIEWQUERIES& views = ViewQueries();
     std::vector<int> unmarked;
-    for (int r = 0; r < GetObjectNb(); ++r) {
-        const OBJECT* o = UseObject(r);
+    for (int r = 0; r < scene->GetObjectNb(); ++r) {
+        const OBJECT* o = scene->UseObject(r);
         if (Excluded(o)) continue;
         int count = 0;
-        views.GetEntry3DCotePoints(&store3D, r, 1, nullptr, &segmentList.list, &horizontalList.list,
-                                   &verticalList.list, &count);
+        views.GetEntry3DCotePoints(&scene->store3D, r, 1, nullptr, &segmentList.list,
+                                   &horizontalList.list, &verticalList.list, &count);
         if (count == 0) unmarked.push_back(r);
     }
-    UnmarkedFeatures(this, unmarked, &segmentList.list, &verticalList.list);
+    UnmarkedFeatures(scene, unmarked, &segmentList.list, &verticalList.list);
     auto moved = [&](const CoteList& l) {
         std::vector<COTEITEM> items = l.Items();
         for (COTEITEM& c : items) {
@@ -1052,14 +1072,14 @@ int SCENE::GetElevationDimensionPoints(int mask, VLIST* points, LIST* flags) {
 
     // A mask that no object carries filters nothing.
     bool filter = false;
-    for (int r = 0; mask && r < GetObjectNb() && !filter; ++r)
-        filter = (UseObject(r)->state & uint32_t(mask)) != 0;
+    for (int r = 0; mask && r < scene->GetObjectNb() && !filter; ++r)
+        filter = (scene->UseObject(r)->state & uint32_t(mask)) != 0;
     auto inMask = [&](int owner) {
-        const OBJECT* o = owner >= 0 ? UseObject(owner) : nullptr;
+        const OBJECT* o = owner >= 0 ? scene->UseObject(owner) : nullptr;
         return o && (o->state & uint32_t(mask));
     };
     auto isReversed = [&](int owner) {
-        const OBJECT* o = owner >= 0 ? UseObject(owner) : nullptr;
+        const OBJECT* o = owner >= 0 ? scene->UseObject(owner) : nullptr;
         return o && (o->state & kObjReversed);
     };
     const POINT2D startCorner[4] = {{L, B}, {L, B}, {L, T}, {R, B}};
@@ -1110,15 +1130,16 @@ int SCENE::GetElevationDimensionPoints(int mask, VLIST* points, LIST* flags) {
                                           [&](const COTEITEM& c) { return !inMask(c.owner); }),
                            left.end());
             if (left.empty()) break; // the run stays empty and is the side's last
-            AddDimensionPoint(&points[side], cluster, startCorner[side].x, startCorner[side].y);
+            AddDimensionPoint(scene, &points[side], cluster, startCorner[side].x,
+                              startCorner[side].y);
             // The segments that overlap one taken stay for the next run, further out.
             int32_t end = 0;
             bool first = true;
             for (size_t i = 0; i < left.size();) {
                 // Lined up with the end reached, within a unit's marks' few millimetres.
                 if (first || along(left[i].a) >= end - kLinedUp) {
-                    AddDimensionPoint(&points[side], cluster, left[i].a.x, left[i].a.y);
-                    AddDimensionPoint(&points[side], cluster, left[i].b.x, left[i].b.y);
+                    AddDimensionPoint(scene, &points[side], cluster, left[i].a.x, left[i].a.y);
+                    AddDimensionPoint(scene, &points[side], cluster, left[i].b.x, left[i].b.y);
                     end = along(left[i].b);
                     first = false;
                     left.erase(left.begin() + long(i));
@@ -1126,14 +1147,14 @@ int SCENE::GetElevationDimensionPoints(int mask, VLIST* points, LIST* flags) {
                     ++i;
                 }
             }
-            AddDimensionPoint(&points[side], cluster, endCorner[side].x, endCorner[side].y);
+            AddDimensionPoint(scene, &points[side], cluster, endCorner[side].x, endCorner[side].y);
         }
 
         // Point run.
         const std::vector<COTEITEM>& source = horizontalSide ? horizontal : vertical;
         std::vector<COTEITEM> chosen;
         for (const COTEITEM& c : source) {
-            const OBJECT* owner = c.owner >= 0 ? UseObject(c.owner) : nullptr;
+            const OBJECT* owner = c.owner >= 0 ? scene->UseObject(c.owner) : nullptr;
             bool take = false;
             if (side == 0)
                 take = isReversed(c.owner);
@@ -1161,22 +1182,22 @@ int SCENE::GetElevationDimensionPoints(int mask, VLIST* points, LIST* flags) {
                                         [&](const COTEITEM& c) { return !inMask(c.owner); }),
                          chosen.end());
         if (chosen.empty()) continue;
-        AddDimensionPoint(&points[list], cluster, pointStart[side].x, pointStart[side].y);
+        AddDimensionPoint(scene, &points[list], cluster, pointStart[side].x, pointStart[side].y);
         for (const COTEITEM& c : chosen)
-            AddDimensionPoint(&points[list], cluster, c.a.x, c.a.y);
-        AddDimensionPoint(&points[list], cluster, pointEnd[side].x, pointEnd[side].y);
+            AddDimensionPoint(scene, &points[list], cluster, c.a.x, c.a.y);
+        AddDimensionPoint(scene, &points[list], cluster, pointEnd[side].x, pointEnd[side].y);
         if (side == 2) points[list].ReverseCluster(cluster);
     }
     return runs;
 }
 
-int SCENE::UpdateElevationDimensions(int mask, int keepRemoved) {
+int UpdateElevationDimensions(SCENE* scene, int mask, int keepRemoved) {
     VLIST points[4];
     LIST flags[4];
     CreatePointLists(points, 4);
     for (LIST& f : flags)
         f.Create(4, int(sizeof(int32_t)));
-    const int runs = GetElevationDimensionPoints(mask, points, flags);
+    const int runs = GetElevationDimensionPoints(scene, mask, points, flags);
     // Wall units over base units of exactly the same widths give a top chain that says what
     // the bottom one does: it is not drawn a second time (made none, or the one made before
     // hidden).
@@ -1191,8 +1212,8 @@ int SCENE::UpdateElevationDimensions(int mask, int keepRemoved) {
     };
     int calls = 0;
     if (runs > 0) {
-        const OBJECT* from = UseObjectFromId(elevationFromId);
-        const int owner = from ? GetObjectRankFromId(elevationFromId) : -1;
+        const OBJECT* from = scene->UseObjectFromId(scene->elevationFromId);
+        const int owner = from ? scene->GetObjectRankFromId(scene->elevationFromId) : -1;
         for (int side = 0; owner >= 0 && side < 4; ++side) {
             for (int run = 0; run < kRunsPerSide; ++run) {
                 int type = -1;
@@ -1204,8 +1225,8 @@ int SCENE::UpdateElevationDimensions(int mask, int keepRemoved) {
                     pts = ClusterPoints(&points[side], run);
                     if (flag && side == kTopSide && repeatsBottomRun(pts)) pts.clear();
                 }
-                SetAutomaticDimension(type, side, owner, run + 1, pts.data(), int(pts.size()),
-                                      keepRemoved);
+                SetAutomaticDimension(scene, type, side, owner, run + 1, pts.data(),
+                                      int(pts.size()), keepRemoved);
                 ++calls;
             }
         }
@@ -1214,62 +1235,62 @@ int SCENE::UpdateElevationDimensions(int mask, int keepRemoved) {
         points[i].Destroy();
         flags[i].Destroy();
     }
-    if (runs <= 0) return CotePlanSelection(mask);
+    if (runs <= 0) return CotePlanSelection(scene, mask);
     return calls;
 }
 
 // ---------------------------------------------------------------------------------------
 // Dimensioning a selection
 
-int SCENE::CotePlanSelection(int mask) {
+int CotePlanSelection(SCENE* scene, int mask) {
     const uint32_t m = uint32_t(mask);
     LIST zones;
     zones.Create(8, int(sizeof(OBJECTZONE)));
     // Without the zones the command could dimension what the walls measure: it fails instead.
-    if (!GetWallFrontZones(&zones)) {
+    if (!GetWallFrontZones(scene, &zones)) {
         zones.Destroy();
         return -1;
     }
     const auto* z = static_cast<const OBJECTZONE*>(zones.UseItems());
-    const int count = GetObjectNb();
+    const int count = scene->GetObjectNb();
     auto hasSegments = [&](int r) {
         CoteList segments;
         int n = 0;
-        ViewQueries().GetEntry3DCotePoints(&store3D, r, viewMode == 1 ? 1 : 0, nullptr,
-                                           &segments.list, nullptr, nullptr, &n);
+        ViewQueries().GetEntry3DCotePoints(&scene->store3D, r, scene->viewMode == 1 ? 1 : 0,
+                                           nullptr, &segments.list, nullptr, nullptr, &n);
         return segments.list.count > 0;
     };
 
     bool pricedInEstimate = false;
     for (int r = 0; r < count && !pricedInEstimate; ++r) {
-        const OBJECT* o = UseObject(r);
+        const OBJECT* o = scene->UseObject(r);
         if ((o->state & m) && !(o->state & kObjExcludedMask) && (o->blockFlags & kObjBlockPriced) &&
-            IsObjectInList(r, nullptr, -1, nullptr, nullptr, 0, 0))
+            scene->IsObjectInList(r, nullptr, -1, nullptr, nullptr, 0, 0))
             pricedInEstimate = true;
     }
 
     int made = 0;
-    auto add = [&](OBJECT* dim) { return AddObjectReplacingIdentical(dim) >= 0; };
+    auto add = [&](OBJECT* dim) { return AddObjectReplacingIdentical(scene, dim) >= 0; };
     int result = 0;
     for (int r = 0; r < count && result >= 0; ++r) {
-        OBJECT* o = UseObject(r);
+        OBJECT* o = scene->UseObject(r);
         if (!(o->state & m) || (o->state & kObjExcludedMask)) continue;
-        if (viewMode == 0) {
+        if (scene->viewMode == 0) {
             if ((o->state & kObjCatalogued) && !o->IsCataloguedAndWith2D()) continue;
             if (IsOpening(o) && o->host >= 0) {
-                const OBJECT* wall = UseObjectFromOrder(o->host);
+                const OBJECT* wall = scene->UseObjectFromOrder(o->host);
                 if (wall && (wall->state & m)) continue;
             }
             const int kind = o->kind;
             // What stands against a wall is measured by the wall's chain. A wall drawn from
             // the catalogue lies in its own zone, but it measures itself.
-            if (creationDataVersion >= 17 && kind != OBJTYPE_WALL && z &&
-                IsObjectInZones(r, z, zones.count))
+            if (scene->creationDataVersion >= 17 && kind != OBJTYPE_WALL && z &&
+                scene->IsObjectInZones(r, z, zones.count))
                 continue;
             if (kind == OBJTYPE_PLAN || kind == OBJTYPE_PLANARTICLE || kind == OBJTYPE_LINEAR) {
                 LIST path;
                 path.Create(8, int(sizeof(POINT3D)));
-                if (!GetObjectPathVertices(r, &path)) {
+                if (!scene->GetObjectPathVertices(r, &path)) {
                     path.Destroy();
                     result = -1;
                     break;
@@ -1284,10 +1305,10 @@ int SCENE::CotePlanSelection(int mask) {
                 if (!flat) continue;
                 for (size_t i = 0; i + 1 < pts.size(); ++i) {
                     POINT3D a = pts[i], b = pts[i + 1];
-                    o = UseObject(r);
+                    o = scene->UseObject(r);
                     int32_t extraDepth = 0;
                     if (kind == OBJTYPE_LINEAR) {
-                        if (!ViewQueries().GetEntryAxisExtent(&store2D, r, int(i), &a, &b))
+                        if (!ViewQueries().GetEntryAxisExtent(&scene->store2D, r, int(i), &a, &b))
                             continue;
                         a.z = b.z = 0;
                         extraDepth = o->ObjectToSceneUnit(o->size.y);
@@ -1296,11 +1317,11 @@ int SCENE::CotePlanSelection(int mask) {
                         continue;
                     }
                     OBJECT dim;
-                    InitSystemObject(&dim, OBJTYPE_LINEARDIMENSION);
+                    InitSystemObject(scene, &dim, OBJTYPE_LINEARDIMENSION);
                     dim.layer = kDimensionLayer;
                     dim.host = o->order;
                     dim.state |= kObjWorkMark;
-                    SetObjectFromTwoPoints(&dim, &a, &b, 0);
+                    SetObjectFromTwoPoints(scene, &dim, &a, &b, 0);
                     dim.size.y += extraDepth;
                     if (!add(&dim)) {
                         result = -1;
@@ -1312,12 +1333,12 @@ int SCENE::CotePlanSelection(int mask) {
             }
             if (kind > OBJTYPE_RECESS && kind != OBJTYPE_WALL) continue;
             if (pricedInEstimate && kind != OBJTYPE_WALL && !hasSegments(r)) continue;
-            const int updated = UpdateObjectAutomaticDimensions(r, -1, 0);
+            const int updated = UpdateObjectAutomaticDimensions(scene, r, -1, 0);
             made += updated;
             if (updated > 0) continue;
-            o = UseObject(r);
+            o = scene->UseObject(r);
             OBJECT dim;
-            InitSystemObject(&dim, OBJTYPE_LINEARDIMENSION);
+            InitSystemObject(scene, &dim, OBJTYPE_LINEARDIMENSION);
             dim.layer = kDimensionLayer;
             dim.host = o->order;
             dim.pos = Point(o->pos.x, o->pos.y, 0);
@@ -1330,33 +1351,33 @@ int SCENE::CotePlanSelection(int mask) {
                 dim.state |= kObjReversed;
             else
                 dim.state &= ~kObjReversed;
-            SetObjectScaledValue(&dim, coteTextSize);
+            scene->SetObjectScaledValue(&dim, scene->coteTextSize);
             if (!add(&dim)) {
                 result = -1;
                 break;
             }
             ++made;
-        } else if (viewMode == 1 && o->kind < OBJTYPE_TEXT) {
+        } else if (scene->viewMode == 1 && o->kind < OBJTYPE_TEXT) {
             RECT2D rect;
-            if (!store3D.GetEntries3DRect2D(r, 1, &rect, 0, 0)) continue;
-            const ElevationFrame frame(store3D.elevation);
+            if (!scene->store3D.GetEntries3DRect2D(r, 1, &rect, 0, 0)) continue;
+            const ElevationFrame frame(scene->store3D.elevation);
             const int32_t cx = frame.cx, cy = frame.cy;
             const int32_t x0 = rect.xmin + cx, x1 = rect.xmax + cx;
             const int32_t y0 = rect.ymin + cy, y1 = rect.ymax + cy;
             POINT3D corners[3];
-            ElevationPosToPoint3D(&corners[0], x0, y0);
-            ElevationPosToPoint3D(&corners[1], x1, y0);
-            ElevationPosToPoint3D(&corners[2], x1, y1);
+            ElevationPosToPoint3D(scene, &corners[0], x0, y0);
+            ElevationPosToPoint3D(scene, &corners[1], x1, y0);
+            ElevationPosToPoint3D(scene, &corners[2], x1, y1);
             const int32_t lengths[2] = {x1 - x0, y1 - y0};
             for (int e = 0; e < 2; ++e) {
-                if (lengths[e] < arrowSize) continue;
-                o = UseObject(r);
+                if (lengths[e] < scene->arrowSize) continue;
+                o = scene->UseObject(r);
                 OBJECT dim;
-                InitSystemObject(&dim, OBJTYPE_LINEARDIMENSION);
+                InitSystemObject(scene, &dim, OBJTYPE_LINEARDIMENSION);
                 dim.layer = kDimensionLayer;
                 dim.host = o->order;
                 dim.state |= kObjWorkMark | kObjReversed;
-                SetObjectFromTwoPoints(&dim, &corners[e], &corners[e + 1], 1);
+                SetObjectFromTwoPoints(scene, &dim, &corners[e], &corners[e + 1], 1);
                 if (!add(&dim)) {
                     result = -1;
                     break;
@@ -1368,3 +1389,5 @@ int SCENE::CotePlanSelection(int mask) {
     zones.Destroy();
     return result < 0 ? -1 : made;
 }
+
+} // namespace orvex

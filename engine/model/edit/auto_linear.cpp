@@ -4,6 +4,11 @@
 #include "engine/base/number.h"
 #include "engine/base/vlist.h"
 #include "engine/catalog/catalog_records.h"
+#include "engine/model/edit/auto_contour.h"
+#include "engine/model/edit/auto_linear.h"
+#include "engine/model/edit/object_place.h"
+#include "engine/model/edit/path_combine.h"
+#include "engine/model/edit/selection_edits.h"
 #include "engine/model/scene/scene_paths.h"
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/rect2d.h"
@@ -105,34 +110,36 @@ int32_t TileExtent(int32_t w, int32_t d, double angle) {
 
 // ---- linear articles ----
 
-int SCENE::PlaceLinearObject(const char* catalogName, const char* reference, const int16_t* values,
-                             int count, unsigned flags) {
+namespace orvex {
+
+int PlaceLinearObject(SCENE* scene, const char* catalogName, const char* reference,
+                      const int16_t* values, int count, unsigned flags) {
     OUTLINETYPE types[kOutlineTypeCount];
     std::memset(types, 0, sizeof types);
     for (OUTLINETYPE& t : types)
         t.index = -1;
-    OUTLINETYPE::Tab_LoadFromIniFile(types, kOutlineTypeCount, UseIniPath());
+    OUTLINETYPE::Tab_LoadFromIniFile(types, kOutlineTypeCount, scene->UseIniPath());
 
-    const int mask = (flags & kLinearSelectionOnly) ? int(kObjSelected) : 0;
+    const int mask = (flags & orvex::kLinearSelectionOnly) ? int(kObjSelected) : 0;
     // The linear articles of a type go as one undoable deletion; the work mark goes with it.
     // Only the pieces laid along the outlines go: a worktop the user put by hand is no piece of
     // the automatic worktops, and laying them again must not take it away.
     auto removeType = [&](int type) {
-        int marked = MarkLinearsOfOutlineType(type, mask, int(kObjTempMark), 1);
-        for (int i = 0; i < GetObjectNb(); ++i) {
-            OBJECT* o = UseObject(i);
+        int marked = scene->MarkLinearsOfOutlineType(type, mask, int(kObjTempMark), 1);
+        for (int i = 0; i < scene->GetObjectNb(); ++i) {
+            OBJECT* o = scene->UseObject(i);
             if ((o->state & kObjTempMark) && o->kind == OBJTYPE_PLANARTICLE &&
                 !(o->state & kObjAlongPath)) {
                 o->state &= ~kObjTempMark;
                 --marked;
             }
         }
-        if (marked > 0) DeleteSelection(kObjTempMark);
-        SelectAllObjects(kObjTempMark, 0);
+        if (marked > 0) DeleteSelection(scene, kObjTempMark);
+        scene->SelectAllObjects(kObjTempMark, 0);
     };
 
     if (!reference || !reference[0]) {
-        if (flags & kLinearRemoveOnly)
+        if (flags & orvex::kLinearRemoveOnly)
             for (const OUTLINETYPE& t : types)
                 if (t.index != -1 && t.index != kKeptOutlineType) removeType(t.index);
         return 0;
@@ -140,7 +147,7 @@ int SCENE::PlaceLinearObject(const char* catalogName, const char* reference, con
 
     OBJECT o;
     std::memset(&o, 0, sizeof o);
-    if (!catalogName || !o.InitFromReference(catalogName, reference, 0, unitRank)) return 0;
+    if (!catalogName || !o.InitFromReference(catalogName, reference, 0, scene->unitRank)) return 0;
     HFILE file = 0;
     const CATALOG* c = OBJECT_UseCatalog(&o, &file, 0);
     BLOCK block;
@@ -148,40 +155,40 @@ int SCENE::PlaceLinearObject(const char* catalogName, const char* reference, con
     if (!c || !OBJECT_ReadBlock(c, &o, &block, file)) return 0;
     if (block.linearType == kNoOutlineType) return 0;
 
-    InitObjectGenericAndFinishes(&o, kFinishBeforeLines);
+    scene->InitObjectGenericAndFinishes(&o, kFinishBeforeLines);
     for (int i = 0; values && i < count; ++i)
         o.ModifyFinishesConfig(i, values[i], kBlockLine);
-    const uint16_t finishMode =
-        uint16_t(((flags & kLinearSelectionOnly) ? kFinishSelectionOnly : kFinishWholeScene) |
-                 (flags & kLinearFinishOption));
-    InitObjectGenericAndFinishes(&o, finishMode);
+    const uint16_t finishMode = uint16_t(
+        ((flags & orvex::kLinearSelectionOnly) ? kFinishSelectionOnly : kFinishWholeScene) |
+        (flags & orvex::kLinearFinishOption));
+    scene->InitObjectGenericAndFinishes(&o, finishMode);
 
     const int typeCode = int8_t(block.linearType);
     for (const OUTLINETYPE& t : types) {
         if (t.index != typeCode) continue;
         removeType(typeCode);
         int placed = 0;
-        if (!(flags & kLinearRemoveOnly))
-            placed = PutCatalogObjectOnContour(&o, block.linearType2, t.flags, t.minimum, t.maximum,
-                                               mask);
-        ClearPath(-1);
+        if (!(flags & orvex::kLinearRemoveOnly))
+            placed = PutCatalogObjectOnContour(scene, &o, block.linearType2, t.flags, t.minimum,
+                                               t.maximum, mask);
+        scene->ClearPath(-1);
         return placed;
     }
     return 0;
 }
 
-int SCENE::PutCatalogObjectOnContour(const OBJECT* article, int n, int flags, int32_t minimum,
-                                     int32_t maximum, int mask) {
+int PutCatalogObjectOnContour(SCENE* scene, const OBJECT* article, int n, int flags,
+                              int32_t minimum, int32_t maximum, int mask) {
     if (!article) return 0;
-    BuildAutomaticContour(uint32_t(mask), n, flags, minimum, maximum, nullptr, 1);
+    BuildAutomaticContour(scene, uint32_t(mask), n, flags, minimum, maximum, nullptr, 1);
     // Altitude source n: each piece takes the altitude and hanging of its contour path.
-    return PutCatalogObject(article, n, -1, kPutAlongPaths);
+    return PutCatalogObject(scene, article, n, -1, kPutAlongPaths);
 }
 
 // ---- tile layers ----
 
-int SCENE::FindTileSegmentHost(POINT2D* segment, int32_t minimum, int32_t maximum,
-                               int32_t* hostOrder) const {
+int FindTileSegmentHost(const SCENE* scene, POINT2D* segment, int32_t minimum, int32_t maximum,
+                        int32_t* hostOrder) {
     if (hostOrder) *hostOrder = -1;
     if (!segment) return 0;
     POINT2D& a = segment[0];
@@ -193,19 +200,19 @@ int SCENE::FindTileSegmentHost(POINT2D* segment, int32_t minimum, int32_t maximu
     double best = 0;
     LIST simple;
     simple.Create(16, int(sizeof(POINT2D)));
-    for (int r = 0; r < GetObjectNb(); ++r) {
-        const OBJECT* o = UseObject(r);
+    for (int r = 0; r < scene->GetObjectNb(); ++r) {
+        const OBJECT* o = scene->UseObject(r);
         if (!o || (o->state & kExcludedStates) || (o->flags2 & kInvalidFlags2)) continue;
         if (o->kind != OBJTYPE_WALL && !o->IsCataloguedAndWith3D()) continue;
         int32_t n = 0;
-        const POINT2D* plan = UseObjectPlanPoints(r, &n);
+        const POINT2D* plan = scene->UseObjectPlanPoints(r, &n);
         if (!plan || n < 2) continue;
         simple.Clear();
         if (!POINT2D::Polygon_Simplify(plan, n, &simple) || simple.count < 2) continue;
         const auto* p = static_cast<const POINT2D*>(simple.UseItems());
         const int m = simple.count;
         int32_t top = 0, bottom = 0;
-        GetObjectTopBottom(r, &top, &bottom);
+        scene->GetObjectTopBottom(r, &top, &bottom);
         const double height = double(std::min(top, maximum)) - double(std::max(bottom, minimum));
         // The closing edge first, then the others in turn.
         for (int k = 0; k < m; ++k) {
@@ -224,15 +231,15 @@ int SCENE::FindTileSegmentHost(POINT2D* segment, int32_t minimum, int32_t maximu
     }
     simple.Destroy();
     if (winner < 0) return 0;
-    if (hostOrder) *hostOrder = UseObject(winner)->order;
+    if (hostOrder) *hostOrder = scene->UseObject(winner)->order;
     if (a.GetDistanceTo(&winnerEdgeStart) > b.GetDistanceTo(&winnerEdgeStart)) std::swap(a, b);
     return 1;
 }
 
-int SCENE::AutoPutTileLayers() {
-    const int before = GetObjectNb();
+int AutoPutTileLayers(SCENE* scene) {
+    const int before = scene->GetObjectNb();
     SCENEPATHSNAPSHOT saved;
-    if (!SavePathes(&saved.records, &saved.points)) return 0;
+    if (!scene->SavePathes(&saved.records, &saved.points)) return 0;
     VLSPOINT3D& savedPaths = saved.points;
     const int pathCount = savedPaths.clusters.count;
     auto pathPoints = [&](int p) {
@@ -248,19 +255,19 @@ int SCENE::AutoPutTileLayers() {
             const POINT2D a{pts[i].x, pts[i].y}, b{pts[i + 1].x, pts[i + 1].y};
             LIST ranks;
             ranks.Create(16, int(sizeof(int32_t)));
-            if (GetTilesAlongSegment(&a, &b, pts[i].z, INT32_MAX, &ranks))
-                MarkObjectsDeletedFromList(&ranks);
+            if (scene->GetTilesAlongSegment(&a, &b, pts[i].z, INT32_MAX, &ranks))
+                MarkObjectsDeletedFromList(scene, &ranks);
             ranks.Destroy();
         }
     }
 
-    const std::vector<Layer> layers = ReadTileLayers(this);
+    const std::vector<Layer> layers = ReadTileLayers(scene);
     int32_t lowest = INT32_MAX, highest = INT32_MIN;
     for (const Layer& l : layers) {
         lowest = std::min(lowest, +l.record.bottom);
         highest = std::max(highest, +l.record.top);
     }
-    const int32_t sizeFloor = MMToSceneUnit(8) + 2;
+    const int32_t sizeFloor = scene->MMToSceneUnit(8) + 2;
 
     bool going = true;
     for (int p = 0; p < pathCount && going; ++p) {
@@ -269,7 +276,7 @@ int SCENE::AutoPutTileLayers() {
         for (size_t i = 0; i + 1 < pts.size() && going; ++i) {
             POINT2D seg[2] = {{pts[i].x, pts[i].y}, {pts[i + 1].x, pts[i + 1].y}};
             int32_t host = -1;
-            if (!FindTileSegmentHost(seg, lowest, highest, &host)) std::swap(seg[0], seg[1]);
+            if (!FindTileSegmentHost(scene, seg, lowest, highest, &host)) std::swap(seg[0], seg[1]);
             const POINT2D& a = seg[0];
             const POINT2D& b = seg[1];
             const int32_t length = orvex::RoundHalfUp(a.GetDistanceTo(&b));
@@ -281,24 +288,24 @@ int SCENE::AutoPutTileLayers() {
                 start.SetOnVectorAtDistance(&a, &b, offsets[k]);
 
                 // The band on the wall face, cut round the openings and other faces.
-                ClearPath(-1);
+                scene->ClearPath(-1);
                 const int32_t lo = l.record.bottom, hi = l.record.top;
                 const POINT3D band[5] = {{b.x, b.y, lo, 0},
                                          {b.x, b.y, hi, 0},
                                          {a.x, a.y, hi, 0},
                                          {a.x, a.y, lo, 0},
                                          {b.x, b.y, lo, 0}};
-                if (!AddPath(nullptr, band, 5)) {
+                if (!scene->AddPath(nullptr, band, 5)) {
                     going = false;
                     break;
                 }
                 // The emptied store's blank path gives way to the band.
-                if (NbPath() > 1 && PathNbPoint(0) == 0) RemovePath(0);
-                CutPathByFaces(NbPath() - 1, host);
+                if (scene->NbPath() > 1 && scene->PathNbPoint(0) == 0) scene->RemovePath(0);
+                CutPathByFaces(scene, scene->NbPath() - 1, host);
 
                 OBJECT tile;
                 std::memset(&tile, 0, sizeof tile);
-                if (!tile.InitFromReference(l.catalog, l.reference, 0, unitRank)) {
+                if (!tile.InitFromReference(l.catalog, l.reference, 0, scene->unitRank)) {
                     going = false;
                     break;
                 }
@@ -318,11 +325,13 @@ int SCENE::AutoPutTileLayers() {
                 const int32_t extent = TileExtent(tile.size.x, tile.size.y, tile.angle);
                 offsets[k] = NextTileOffset(length, offsets[k], extent);
 
-                if (PutCatalogObject(&tile, -1, -1, kPutAlongPaths) <= 0) going = false;
+                if (PutCatalogObject(scene, &tile, -1, -1, kPutAlongPaths) <= 0) going = false;
             }
         }
     }
 
-    RestorePathes(&saved.records, &saved.points);
-    return GetObjectNb() - before;
+    scene->RestorePathes(&saved.records, &saved.points);
+    return scene->GetObjectNb() - before;
 }
+
+} // namespace orvex

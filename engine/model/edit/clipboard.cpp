@@ -11,6 +11,10 @@
 #include "engine/base/vlist.h"
 #include "engine/geometry/geomath.h"
 #include "engine/geometry/rect2d.h"
+#include "engine/model/edit/clipboard.h"
+#include "engine/model/edit/object_paths.h"
+#include "engine/model/edit/object_place.h"
+#include "engine/model/edit/walls.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/object_tally.h"
@@ -202,8 +206,10 @@ int16_t ScaledShort(int16_t v, double r) {
 // ---------------------------------------------------------------------------------------
 // Copying
 
-int SCENE::CopySelectionTo(uint32_t mask, SCENE* target, int flags) {
-    if (!target || target == this) return 0;
+namespace orvex {
+
+int CopySelectionTo(SCENE* scene, uint32_t mask, SCENE* target, int flags) {
+    if (!target || target == scene) return 0;
 
     // A target whose extra data are out of step with its objects takes nothing.
     const int before = target->GetObjectNb();
@@ -211,18 +217,18 @@ int SCENE::CopySelectionTo(uint32_t mask, SCENE* target, int flags) {
     if (keys->clusters.count != before) return 0;
 
     LIST* targetHeadings = target->UseMember(kMemberHeadings);
-    const LIST* headings = UseMember(kMemberHeadings);
+    const LIST* headings = scene->UseMember(kMemberHeadings);
     if (targetHeadings->count == 0 && headings->count > 0 &&
         !targetHeadings->AddItems(headings->UseItems(), headings->count))
         return 0;
 
-    MarkSelectionAndDependants(int(mask), int(kObjTempMark), 1);
+    scene->MarkSelectionAndDependants(int(mask), int(kObjTempMark), 1);
 
     LIST* objects = target->UseMember(kMemberObjects);
     int ok = 1;
-    const int n = GetObjectNb();
+    const int n = scene->GetObjectNb();
     for (int rank = 0; rank < n; ++rank) {
-        OBJECT* o = UseObject(rank);
+        OBJECT* o = scene->UseObject(rank);
         if (!(o->state & kObjTempMark)) continue;
         // The mark never stays on the source, also when the copy stops.
         o->state &= ~kObjTempMark;
@@ -233,7 +239,7 @@ int SCENE::CopySelectionTo(uint32_t mask, SCENE* target, int flags) {
         copy.flags2 &= ~kObj2ClipboardCleared;
         copy.line = -1;
         // Until its picture is copied the record still names the source's.
-        if (!CarryGeneric(this, target, &copy) || !CopyObjectMetafile(&copy)) {
+        if (!CarryGeneric(scene, target, &copy) || !CopyObjectMetafile(&copy)) {
             ok = 0;
             continue;
         }
@@ -243,7 +249,7 @@ int SCENE::CopySelectionTo(uint32_t mask, SCENE* target, int flags) {
             continue;
         }
         orvex::TallyObjectInserted(target, objects->count - 1);
-        if (!keys->AddCluster(nullptr, 0) || !CopyObjectExtraDataTo(rank, target)) {
+        if (!keys->AddCluster(nullptr, 0) || !scene->CopyObjectExtraDataTo(rank, target)) {
             DropLastAppended(target);
             ok = 0;
         }
@@ -254,72 +260,72 @@ int SCENE::CopySelectionTo(uint32_t mask, SCENE* target, int flags) {
     RenumberAfterCopy(target, before);
     for (int r = before; r < target->GetObjectNb(); ++r)
         GiveHeading(target, r);
-    target->RenumberObjects();
+    RenumberObjects(target);
 
     CURSOR& cursor = target->cursor1;
-    if (flags & kCopyKeepCursor) {
-        cursor.pos = cursor1.pos;
-        cursor.angleZ = cursor1.angleZ;
-        cursor.angleX = cursor1.angleX;
-        cursor.angleY = cursor1.angleY;
+    if (flags & orvex::kCopyKeepCursor) {
+        cursor.pos = scene->cursor1.pos;
+        cursor.angleZ = scene->cursor1.angleZ;
+        cursor.angleX = scene->cursor1.angleX;
+        cursor.angleY = scene->cursor1.angleY;
     } else {
         RECT2D r;
-        GetSelectionRect2D(mask, &r, 0);
+        scene->GetSelectionRect2D(mask, &r, 0);
         cursor.pos.x = Middle(r.xmin, r.xmax);
         cursor.pos.y = Middle(r.ymin, r.ymax);
         cursor.pos.z = 0;
         cursor.angleZ = cursor.angleX = cursor.angleY = 0;
     }
-    target->mmPerUnit = mmPerUnit;
+    target->mmPerUnit = scene->mmPerUnit;
     return ok;
 }
 
 // ---------------------------------------------------------------------------------------
 // Pasting
 
-int SCENE::PasteTo(SCENE* target, int flags) {
-    if (!target || target == this) return -1;
-    const int count = GetObjectNb();
+int PasteTo(SCENE* scene, SCENE* target, int flags) {
+    if (!target || target == scene) return -1;
+    const int count = scene->GetObjectNb();
 
     TRANSFORM3D t{};
     t.scaleNumerator = 1.0;
     t.scaleDenominator = 1.0;
     const bool elevation =
         target->viewMode == 1 && (target->store3D.elevation.flags & kObserverElevation);
-    if (flags & kPasteByCursors) {
-        t.sourceOrigin = cursor1.pos;
-        t.sourceAngleZ = cursor1.angleZ;
-        t.sourceAngleX = cursor1.angleX;
-        t.sourceAngleY = cursor1.angleY;
+    if (flags & orvex::kPasteByCursors) {
+        t.sourceOrigin = scene->cursor1.pos;
+        t.sourceAngleZ = scene->cursor1.angleZ;
+        t.sourceAngleX = scene->cursor1.angleX;
+        t.sourceAngleY = scene->cursor1.angleY;
         t.targetPosition = target->cursor1.pos;
         t.targetAngleZ = target->cursor1.angleZ;
         t.targetAngleX = target->cursor1.angleX;
         t.targetAngleY = target->cursor1.angleY;
     } else if (elevation) {
-        const OBJECT* first = UseObject(0);
+        const OBJECT* first = scene->UseObject(0);
         if (!first) return 1;
         t.sourceOrigin = first->pos;
         t.sourceAngleZ = first->angle;
         t.sourceAngleX = first->angleX;
         t.sourceAngleY = first->angleY;
-        target->GetViewCenter3D(&t.targetPosition);
+        GetViewCenter3D(target, &t.targetPosition);
         t.targetAngleZ = target->store3D.elevation.ElevationGetAngle();
         if (!first->IsFlat() && !(first->state & kObjReversed)) t.targetAngleZ += M_PI;
         t.targetAngleX = first->angleX;
         t.targetAngleY = first->angleY;
     } else {
-        t.sourceOrigin = cursor1.pos;
-        t.sourceAngleZ = cursor1.angleZ;
-        t.sourceAngleX = cursor1.angleX;
-        t.sourceAngleY = cursor1.angleY;
-        target->GetViewCenter3D(&t.targetPosition);
+        t.sourceOrigin = scene->cursor1.pos;
+        t.sourceAngleZ = scene->cursor1.angleZ;
+        t.sourceAngleX = scene->cursor1.angleX;
+        t.sourceAngleY = scene->cursor1.angleY;
+        GetViewCenter3D(target, &t.targetPosition);
     }
-    if (flags & kPasteKeepHeights) {
+    if (flags & orvex::kPasteKeepHeights) {
         t.sourceOrigin.z = 0;
         t.targetPosition.z = 0;
     }
     const double targetMm = ValidMm(target->mmPerUnit);
-    t.scaleNumerator = ValidMm(mmPerUnit);
+    t.scaleNumerator = ValidMm(scene->mmPerUnit);
     t.scaleDenominator = targetMm;
     const double ratio = t.scaleNumerator / t.scaleDenominator;
     if (count == 0) return 1;
@@ -330,7 +336,7 @@ int SCENE::PasteTo(SCENE* target, int flags) {
     const int before = target->GetObjectNb();
     std::map<int32_t, int> rankOfOrder;
     for (int rank = 0; rank < count; ++rank)
-        rankOfOrder.emplace(int32_t{UseObject(rank)->order}, rank);
+        rankOfOrder.emplace(int32_t{scene->UseObject(rank)->order}, rank);
     std::map<int32_t, int32_t> newOrder;
     for (const auto& [order, rank] : rankOfOrder)
         newOrder.emplace(order, int32_t(before + int(newOrder.size())));
@@ -345,10 +351,10 @@ int SCENE::PasteTo(SCENE* target, int flags) {
     VLIST* keys = Keys(target);
     if (keys->clusters.count != before) return -1;
     for (const auto& [order, rank] : rankOfOrder) {
-        OBJECT c = *UseObject(rank);
-        if ((flags & kPasteSelect) && c.parent == -1) c.state |= kObjSelected;
-        if (flags & kPasteClearFlags2) c.flags2 &= ~(kObj2Pasted08 | kObj2Pasted10);
-        c.ApplyTransform(&t, c.kind == OBJTYPE_TILE ? IsObjectPathFlat(rank) : 0);
+        OBJECT c = *scene->UseObject(rank);
+        if ((flags & orvex::kPasteSelect) && c.parent == -1) c.state |= kObjSelected;
+        if (flags & orvex::kPasteClearFlags2) c.flags2 &= ~(kObj2Pasted08 | kObj2Pasted10);
+        c.ApplyTransform(&t, c.kind == OBJTYPE_TILE ? scene->IsObjectPathFlat(rank) : 0);
         c.neighbour[0] = c.neighbour[1] = -1;
         c.cutAngle[0] = c.cutAngle[1] = 0;
         if (IsOpeningKind(c.kind) || c.kind == OBJTYPE_WMF)
@@ -356,7 +362,7 @@ int SCENE::PasteTo(SCENE* target, int flags) {
         c.displayUnit = target->unitRank;
         if (!(c.state & kObjCatalogued)) {
             // Sizes are in the object's own unit, which becomes the target's.
-            const double r = OwnMmPerUnit(&c, ValidMm(mmPerUnit)) / targetMm;
+            const double r = OwnMmPerUnit(&c, ValidMm(scene->mmPerUnit)) / targetMm;
             c.SetMeasureUnit(target->unitRank);
             POINT3D::Tab_Scale(&c.size, 1, r);
             switch (c.kind) {
@@ -390,7 +396,7 @@ int SCENE::PasteTo(SCENE* target, int flags) {
         c.id = target->nextObjectId++;
         c.order = o;
         // Until its picture is copied the record still names the clipboard's.
-        if (!CarryGeneric(this, target, &c) || !CopyObjectMetafile(&c)) {
+        if (!CarryGeneric(scene, target, &c) || !CopyObjectMetafile(&c)) {
             result = -1;
             break;
         }
@@ -399,7 +405,7 @@ int SCENE::PasteTo(SCENE* target, int flags) {
             result = -1;
             break;
         }
-        if (!CopyObjectExtraDataTo(rank, target) || !objects->AddItem(&c)) {
+        if (!scene->CopyObjectExtraDataTo(rank, target) || !objects->AddItem(&c)) {
             orvex::ReleaseObjectMetafile(&c);
             target->RemoveObjectExtraData(o);
             result = -1;
@@ -407,7 +413,7 @@ int SCENE::PasteTo(SCENE* target, int flags) {
         }
         orvex::TallyObjectInserted(target, objects->count - 1);
         orvex::ResetSceneLookupCaches();
-        target->TransformObjectPath(o, &t);
+        TransformObjectPath(target, o, &t);
         GiveHeading(target, o);
     }
     DropDanglingLinks(target, before);
@@ -422,7 +428,7 @@ int SCENE::PasteTo(SCENE* target, int flags) {
         if (IsOpeningKind(o->kind)) {
             const int wall = o->host >= 0 ? target->GetObjectRankFromOrder(o->host) : -1;
             if (wall >= 0 && wall < rank)
-                target->PlaceObjectOnHostWall(o, 0);
+                PlaceObjectOnHostWall(target, o, 0);
             else
                 later.push_back(+o->id); // packed field: by value
         }
@@ -438,9 +444,9 @@ int SCENE::PasteTo(SCENE* target, int flags) {
         const int rank = target->GetObjectRankFromId(id);
         if (rank < 0) continue;
         OBJECT* o = target->UseObject(rank);
-        if (o->host < 0 && target->SetHostWall(o) < 0) continue;
+        if (o->host < 0 && SetHostWall(target, o) < 0) continue;
         o = target->UseObject(rank);
-        if (!target->PlaceObjectOnHostWall(o, 0)) continue;
+        if (!PlaceObjectOnHostWall(target, o, 0)) continue;
         if (target->UpdateObject(rank, kUpdatePasted) < 0) {
             target->RemoveObject(rank);
             result = -1;
@@ -448,3 +454,5 @@ int SCENE::PasteTo(SCENE* target, int flags) {
     }
     return result;
 }
+
+} // namespace orvex

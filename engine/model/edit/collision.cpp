@@ -8,9 +8,13 @@
 #include "engine/geometry/pointtable3d.h"
 #include "engine/geometry/polyrel.h"
 #include "engine/geometry/rect2d.h"
+#include "engine/model/edit/collision.h"
 #include "engine/model/edit/hidden_drops.h"
 #include "engine/model/edit/object_contacts.h"
+#include "engine/model/edit/object_edits.h"
+#include "engine/model/edit/selection_edits.h"
 #include "engine/model/edit/set_in_articles.h"
+#include "engine/model/edit/walls.h"
 #include "engine/model/scene/marked_objects.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_fields.h"
@@ -108,11 +112,11 @@ void Shift(SCENE* s, int mask, int32_t dx, int32_t dy, int32_t dz) {
     if (dx == 0 && dy == 0 && dz == 0) return;
     const POINT3D from{0, 0, 0, 0};
     const POINT3D to{dx, dy, dz, 0};
-    s->TransformSelection(uint32_t(mask), &from, 0, 0, 0, &to, 0, 0, 0);
+    orvex::TransformSelection(s, uint32_t(mask), &from, 0, 0, 0, &to, 0, 0, 0);
 }
 
 void MoveFromTo(SCENE* s, int mask, const POINT3D& from, const POINT3D& to) {
-    s->TransformSelection(uint32_t(mask), &from, 0, 0, 0, &to, 0, 0, 0);
+    orvex::TransformSelection(s, uint32_t(mask), &from, 0, 0, 0, &to, 0, 0, 0);
 }
 
 // The ranks of the objects of the mask, ascending.
@@ -219,7 +223,8 @@ bool SegmentsCross(const POINT2D& a, const POINT2D& b, const POINT2D& c, const P
 bool ShrunkOutline(SCENE* s, int rank, std::vector<POINT2D>* out) {
     ScratchList outline(int(sizeof(POINT2D)));
     out->clear();
-    if (!s->GetObjectPlanOutline(rank, -1, 1, outline.Use()) || outline.Count() < 3) return false;
+    if (!orvex::GetObjectPlanOutline(s, rank, -1, 1, outline.Use()) || outline.Count() < 3)
+        return false;
     for (int k = 0; k < outline.Count(); ++k)
         out->push_back(outline.At<POINT2D>(k));
     return true;
@@ -261,7 +266,7 @@ bool MoveGoesThroughWall(SCENE* s, int mask, const POINT2D& from, const POINT2D&
         for (const int32_t w : walls) {
             OBJECT* wall = orvex::PeekObject(s, w);
             if (!IsStandingWall(wall) || InMask(wall, mask)) continue;
-            if (s->IsObjectInOutlineAndHeight(w, ring.data(), int(ring.size()), top, bottom))
+            if (orvex::IsObjectInOutlineAndHeight(s, w, ring.data(), int(ring.size()), top, bottom))
                 return true;
             POINT2D f[4];
             WallFootprint(wall, f);
@@ -360,7 +365,7 @@ bool FindOverlap(SCENE* s, int mask, int32_t* own, int32_t* other) {
             if (!(b < top - kRounding && t > bottom + kRounding)) continue;
             // The other's outline shrunk further: still met, the two overlap.
             ScratchList outline(int(sizeof(POINT2D)));
-            if (!s->GetObjectPlanOutline(j, -1 - kRounding, 1, outline.Use()) ||
+            if (!orvex::GetObjectPlanOutline(s, j, -1 - kRounding, 1, outline.Use()) ||
                 outline.Count() < 3)
                 continue;
             std::vector<POINT2D> inner;
@@ -866,7 +871,8 @@ int DeepestWall(SCENE* s, int mask, const std::vector<POINT2D>& ring, int32_t to
     for (const int32_t w : WallRanks(s)) {
         OBJECT* wall = orvex::PeekObject(s, w);
         if (!IsStandingWall(wall) || InMask(wall, mask)) continue;
-        if (!s->IsObjectInOutlineAndHeight(w, ring.data(), int(ring.size()), top, bottom)) continue;
+        if (!orvex::IsObjectInOutlineAndHeight(s, w, ring.data(), int(ring.size()), top, bottom))
+            continue;
         POINT2D f[4];
         WallFootprint(wall, f);
         const double area = SharedArea(BoxAlong(ring, wall->angle),
@@ -966,9 +972,9 @@ bool OutOfWallsIntoRoom(SCENE* s, int mask, bool reachingIn) {
                 POINT2D f[4];
                 WallFootprint(wall, f);
                 const bool straddles = geom::RingHolds(f, 4, middle.x, middle.y);
-                if (!straddles &&
-                    (!reachingIn || !AlongWallLength(f, middle) ||
-                     !s->IsObjectInOutlineAndHeight(w, ring.data(), int(ring.size()), top, bottom)))
+                if (!straddles && (!reachingIn || !AlongWallLength(f, middle) ||
+                                   !orvex::IsObjectInOutlineAndHeight(
+                                       s, w, ring.data(), int(ring.size()), top, bottom)))
                     continue;
                 WallAcross a;
                 if (!AcrossWall(s, w, f, &a)) continue;
@@ -1041,7 +1047,8 @@ bool SetInArticleOutOfWalls(SCENE* s, int mask) {
             const double angle = h->angle;
             if (std::fabs(std::remainder(angle - o->angle, 2 * M_PI)) > 1e-9) {
                 const POINT3D pivot = At(RingMiddle(ring), 0);
-                s->TransformSelection(uint32_t(mask), &pivot, o->angle, 0, 0, &pivot, angle, 0, 0);
+                orvex::TransformSelection(s, uint32_t(mask), &pivot, o->angle, 0, 0, &pivot, angle,
+                                          0, 0);
             }
             std::vector<POINT2D> under;
             if (ShrunkOutline(s, i, &ring) && ShrunkOutline(s, host, &under)) {
@@ -1053,7 +1060,7 @@ bool SetInArticleOutOfWalls(SCENE* s, int mask) {
                       Clamp32(std::llround(along * uy + across * ux)), 0);
             }
         } else {
-            s->PutSelectionAgainstWall(mask, i, wall, 0);
+            orvex::PutSelectionAgainstWall(s, mask, i, wall, 0);
         }
         // Longer than its unit, or in a corner: straight out of each wall it still lies in.
         for (int step = 0; step < 4 && ShrunkOutline(s, i, &ring); ++step) {
@@ -1117,7 +1124,7 @@ bool AlignWithUnit(SCENE* s, int mask, const ArticleOverUnit& a, bool front, dou
     const bool turned = std::fabs(std::remainder(angle - o->angle, 2 * M_PI)) > 1e-6;
     if (turned) {
         const POINT3D pivot = At(a.middle, 0);
-        s->TransformSelection(uint32_t(mask), &pivot, o->angle, 0, 0, &pivot, angle, 0, 0);
+        orvex::TransformSelection(s, uint32_t(mask), &pivot, o->angle, 0, 0, &pivot, angle, 0, 0);
     }
     *along = 0;
     std::vector<POINT2D> ring, under;
@@ -1338,7 +1345,7 @@ bool SnapToContact(SCENE* s, int mask, int rank, LIST* contacts, bool keepAngle,
     OBJECT* o = s->UseObject(rank);
     if (!o || !contacts || contacts->count == 0) return false;
     ScratchList own(int(sizeof(SYNCPT)));
-    s->GetObjectSyncPoints(rank, kSyncAllTypes, nullptr, 0, own.Use());
+    orvex::GetObjectSyncPoints(s, rank, kSyncAllTypes, nullptr, 0, own.Use());
     RECT2D r{};
     const POINT2D centre =
         s->GetSelectionRect2D(uint32_t(mask), &r, 0) > 0 ? RectCentre(r) : Plan(o->pos);
@@ -1363,7 +1370,8 @@ bool SnapToContact(SCENE* s, int mask, int rank, LIST* contacts, bool keepAngle,
             continue;
         }
         const POINT3D source{a.x, a.y, 0, 0}, target{b.x, b.y, 0, 0};
-        s->TransformSelection(uint32_t(mask), &source, a.angle, 0, 0, &target, b.angle, 0, 0);
+        orvex::TransformSelection(s, uint32_t(mask), &source, a.angle, 0, 0, &target, b.angle, 0,
+                                  0);
         return true;
     }
     return false;
@@ -1475,7 +1483,7 @@ void StretchToFaces(SCENE* s, int mask, int rank, int corner) {
     POINT3D size = o->size;
     if (width) size.x = Clamp32(int64_t(size.x) + o->SceneToObjectUnit(growW));
     if (height) size.z = Clamp32(int64_t(size.z) + o->SceneToObjectUnit(growH));
-    if (!s->SetObjectDim(rank, &size)) {
+    if (!orvex::SetObjectDim(s, rank, &size)) {
         MessageBeep(0xFFFFFFFF);
         return;
     }
@@ -1484,12 +1492,14 @@ void StretchToFaces(SCENE* s, int mask, int rank, int corner) {
     POINT2D back{0, 0};
     if (width && opposite.x < c.x) back.x = -growW;
     if (height && opposite.y < c.y) back.y = -growH;
-    if (back.x != 0 || back.y != 0) s->MoveSelectionInPlanOfView(mask, &back);
+    if (back.x != 0 || back.y != 0) orvex::MoveSelectionInPlanOfView(s, mask, &back);
 }
 
 } // namespace
 
-int SCENE::TreatSelAutomaticAltitude(uint32_t mask) {
+namespace orvex {
+
+int TreatSelAutomaticAltitude(SCENE* scene, uint32_t mask) {
     int64_t down = INT32_MAX, up = INT32_MAX;
     bool dropFound = false, riseFound = false;
     auto drop = [&](int64_t v) {
@@ -1502,8 +1512,8 @@ int SCENE::TreatSelAutomaticAltitude(uint32_t mask) {
         riseFound = true;
         if (v < up) up = v;
     };
-    for (const int32_t i : InMaskRanks(this, int(mask))) {
-        const OBJECT* o = orvex::PeekObject(this, i);
+    for (const int32_t i : InMaskRanks(scene, int(mask))) {
+        const OBJECT* o = orvex::PeekObject(scene, i);
         if (!InMask(o, int(mask)) || !(o->blockFlags4 & kTakesAutoAltitude)) continue;
         // Only an object that still stands where its catalogue put it.
         BLOCK block;
@@ -1511,40 +1521,42 @@ int SCENE::TreatSelAutomaticAltitude(uint32_t mask) {
         if (o->altitudeType != block.installation) continue;
         if (o->pos.z != o->ObjectToSceneUnit(block.altitude)) continue;
         int32_t top = 0, bottom = 0;
-        GetObjectTopBottom(i, &top, &bottom);
+        scene->GetObjectTopBottom(i, &top, &bottom);
         ScratchListOf<LSLONG> found(int(sizeof(int32_t)));
         if (o->altitudeType == ALTITUDETYPE_ON) {
             drop(bottom); // down to the floor
-            GetObjectsOverlapping(i, -4, bottom, 0, mask, found.Use());
+            GetObjectsOverlapping(scene, i, -4, bottom, 0, mask, found.Use());
             for (int k = 0; k < found.Count(); ++k) {
                 int32_t t = 0, b = 0;
-                GetObjectTopBottom(found.At<int32_t>(k), &t, &b);
+                scene->GetObjectTopBottom(found.At<int32_t>(k), &t, &b);
                 drop(int64_t(bottom) - t);
             }
         } else {
-            const int32_t limit = wallHeight;
+            const int32_t limit = scene->wallHeight;
             rise(int64_t(limit) - top); // up to the ceiling
-            GetObjectsOverlapping(i, -4, limit, top, mask, found.Use());
+            GetObjectsOverlapping(scene, i, -4, limit, top, mask, found.Use());
             for (int k = 0; k < found.Count(); ++k) {
                 int32_t t = 0, b = 0;
-                GetObjectTopBottom(found.At<int32_t>(k), &t, &b);
+                scene->GetObjectTopBottom(found.At<int32_t>(k), &t, &b);
                 rise(int64_t(b) - top);
             }
         }
     }
     const int64_t shift = dropFound ? -down : riseFound ? up : 0;
-    if (shift != 0) Shift(this, int(mask), 0, 0, Clamp32(shift));
+    if (shift != 0) Shift(scene, int(mask), 0, 0, Clamp32(shift));
     return 1;
 }
 
-void SCENE::TreatSelCrash(int restricted, int keepAngle) {
-    if (viewMode == 1) {
+void TreatSelCrash(SCENE* scene, int restricted, int keepAngle) {
+    if (scene->viewMode == 1) {
         // Control held in elevation: the user places by hand.
-        if (restricted == 0) TreatSelCrashInElevation(1);
+        if (restricted == 0) TreatSelCrashInElevation(scene, 1);
         return;
     }
-    TreatSelCrashInPlan(1, crashMargin, restricted, 1, keepAngle);
+    TreatSelCrashInPlan(scene, 1, scene->crashMargin, restricted, 1, keepAngle);
 }
+
+} // namespace orvex
 
 namespace {
 
@@ -1610,7 +1622,7 @@ bool PushAgainstWall(SCENE* scene, const CRASHTREATMENT& t, int i) {
     if (o->setDistanceStart != -1 || o->setDistanceEnd != -1) return false;
     ScratchList contacts(int(sizeof(SYNCPT)));
     int wall = -1;
-    scene->GetObjectContacts(i, -1, kObjTempMark, t.margin, &wall, contacts.Use(), 0);
+    orvex::GetObjectContacts(scene, i, -1, kObjTempMark, t.margin, &wall, contacts.Use(), 0);
     if (wall < 0 || contacts.Count() == 0) return false;
     // The neighbours the selection was released against, within the margin's reach: a wall's
     // point further along than such a neighbour would take it away from it (a unit dropped
@@ -1620,7 +1632,7 @@ bool PushAgainstWall(SCENE* scene, const CRASHTREATMENT& t, int i) {
                                               : ContactsMade(scene, mask, t.Reach(1.0));
     ClearMarks(scene);
     if (orvex::PeekObject(scene, i)->kind == OBJTYPE_WALL) {
-        scene->SnapSelectionToContact(mask, i, contacts.Use());
+        orvex::SnapSelectionToContact(scene, mask, i, contacts.Use());
     } else {
         // An object snapped onto a wall's end would go behind the wall, or away from the
         // neighbour it was released against: when every pair does, the object is left to the
@@ -1637,7 +1649,7 @@ bool PushAgainstWall(SCENE* scene, const CRASHTREATMENT& t, int i) {
             MarkSelection(scene, mask);
             return false;
         }
-        scene->PushObjectOutOfWallCorner(i, uint32_t(mask), t.restricted);
+        orvex::PushObjectOutOfWallCorner(scene, i, uint32_t(mask), t.restricted);
     }
     MarkSelection(scene, mask);
     return true;
@@ -1685,7 +1697,7 @@ void PutAgainstTouchedWall(SCENE* scene, CRASHTREATMENT& t, int i, int wall) {
     }
     std::vector<POINT2D> ring;
     if (t.keepAngle == 0)
-        scene->PutSelectionAgainstWall(t.mask, i, wall, 0);
+        orvex::PutSelectionAgainstWall(scene, t.mask, i, wall, 0);
     else if (ShrunkOutline(scene, i, &ring))
         ShiftOutOfWall(scene, t.mask, ring, wall);
     t.pushedWall = wall;
@@ -1701,10 +1713,12 @@ bool PushAgainstNeighbour(SCENE* scene, CRASHTREATMENT& t, int i, int pass) {
     if (!InMask(o, mask) || !CrashableNotWall(o)) return false;
     ScratchList contacts(int(sizeof(SYNCPT)));
     int wall = -1;
-    if (!scene->GetObjectContacts(i, -1, kObjTempMark, t.margin, &wall, contacts.Use(), pass == 0))
+    if (!orvex::GetObjectContacts(scene, i, -1, kObjTempMark, t.margin, &wall, contacts.Use(),
+                                  pass == 0))
         return false;
     int touchedWall = -1;
-    if (wall < 0) scene->GetObjectContacts(i, -1, kObjTempMark, t.margin, &touchedWall, nullptr, 0);
+    if (wall < 0)
+        orvex::GetObjectContacts(scene, i, -1, kObjTempMark, t.margin, &touchedWall, nullptr, 0);
     ClearMarks(scene);
     if (wall >= 0) {
         PutAgainstTouchedWall(scene, t, i, wall);
@@ -1743,7 +1757,8 @@ void FollowChainedPushes(SCENE* scene, const CRASHTREATMENT& t) {
             const OBJECT* o = orvex::PeekObject(scene, i);
             if (!InMask(o, mask) || !CrashableNotWall(o)) continue;
             int w = -1;
-            scene->GetObjectContacts(i, t.pushedWall, kObjTempMark, 0, &w, contacts.Use(), 0);
+            orvex::GetObjectContacts(scene, i, t.pushedWall, kObjTempMark, 0, &w, contacts.Use(),
+                                     0);
             if (contacts.Count() > 0) {
                 rank = i;
                 wall = w;
@@ -1761,7 +1776,7 @@ void FollowChainedPushes(SCENE* scene, const CRASHTREATMENT& t) {
             MarkSelection(scene, mask);
             break;
         }
-        scene->PutSelectionAgainstWall(mask, rank, wall, 1);
+        orvex::PutSelectionAgainstWall(scene, mask, rank, wall, 1);
         MarkSelection(scene, mask);
     }
     if (t.margin < 0) CloseGapAlongWall(scene, mask, t.pushedWall, -t.margin);
@@ -1781,7 +1796,8 @@ void PlaceSetInArticles(SCENE* scene, const CRASHTREATMENT& t) {
 void BeepAtRemainingCollision(SCENE* scene, const CRASHTREATMENT& t) {
     if (!t.beep || !t.pushed) return;
     for (const int32_t i : SelectedCrashables(scene, t.mask)) {
-        if (scene->GetObjectContacts(i, -1, kObjTempMark, kBeepMargin, nullptr, nullptr, 0)) {
+        if (orvex::GetObjectContacts(scene, i, -1, kObjTempMark, kBeepMargin, nullptr, nullptr,
+                                     0)) {
             MessageBeep(0);
             break;
         }
@@ -1820,38 +1836,41 @@ void TellWhatWasLeft(SCENE* scene, const CRASHTREATMENT& t) {
 
 } // namespace
 
-int SCENE::TreatSelCrashInPlan(int mask, int margin, int restricted, int beep, int keepAngle) {
+namespace orvex {
+
+int TreatSelCrashInPlan(SCENE* scene, int mask, int margin, int restricted, int beep,
+                        int keepAngle) {
     CRASHTREATMENT t{.mask = mask,
                      .margin = margin,
                      .restricted = restricted,
                      .beep = beep,
                      .keepAngle = keepAngle};
-    MarkSelection(this, mask);
-    if (HousedOrHungUnder(this, t)) return 1;
-    if (restricted == 0) OutOfWallsIntoRoom(this, mask, false);
-    NoteUnitAlongWall(this, t);
-    NoteUnitOnSide(this, t);
-    PushOffWalls(this, t);
-    PushOffObjects(this, t);
-    FollowChainedPushes(this, t);
-    PlaceSetInArticles(this, t);
-    BeepAtRemainingCollision(this, t);
-    TellWhatWasLeft(this, t);
-    ClearMarks(this);
+    MarkSelection(scene, mask);
+    if (HousedOrHungUnder(scene, t)) return 1;
+    if (restricted == 0) OutOfWallsIntoRoom(scene, mask, false);
+    NoteUnitAlongWall(scene, t);
+    NoteUnitOnSide(scene, t);
+    PushOffWalls(scene, t);
+    PushOffObjects(scene, t);
+    FollowChainedPushes(scene, t);
+    PlaceSetInArticles(scene, t);
+    BeepAtRemainingCollision(scene, t);
+    TellWhatWasLeft(scene, t);
+    ClearMarks(scene);
     return 1;
 }
 
-int SCENE::TreatSelCrashInElevation(int mask) {
+int TreatSelCrashInElevation(SCENE* scene, int mask) {
     POINT2D shift{0, 0};
-    if (GetSelectionWallShift(mask, &shift)) MoveSelectionInPlanOfView(mask, &shift);
+    if (GetSelectionWallShift(scene, mask, &shift)) MoveSelectionInPlanOfView(scene, mask, &shift);
 
-    if (AllTiles(this, mask)) {
-        for (int i = 0; i < GetObjectNb(); ++i) {
-            OBJECT* o = UseObject(i);
+    if (AllTiles(scene, mask)) {
+        for (int i = 0; i < scene->GetObjectNb(); ++i) {
+            OBJECT* o = scene->UseObject(i);
             if (!InMask(o, mask) || !o->IsCrashable()) continue;
             ScratchList contacts(int(sizeof(SYNCPT)));
-            if (!GetObjectPathContacts(i, uint32_t(mask), contacts.Use())) continue;
-            SnapSelectionToPathContact(mask, i, contacts.Use());
+            if (!GetObjectPathContacts(scene, i, uint32_t(mask), contacts.Use())) continue;
+            SnapSelectionToPathContact(scene, mask, i, contacts.Use());
             break;
         }
         return 1;
@@ -1859,50 +1878,50 @@ int SCENE::TreatSelCrashInElevation(int mask) {
 
     // Released partly into a wall (the side wall at an end of the viewed wall, seen edge-on),
     // the selection comes out of it onto the room's side, against its face, as in plan.
-    MarkSelection(this, mask);
-    OutOfWallsIntoRoom(this, mask, true);
-    ClearMarks(this);
+    MarkSelection(scene, mask);
+    OutOfWallsIntoRoom(scene, mask, true);
+    ClearMarks(scene);
 
     bool anchor = false;
-    for (int i = 0; i < GetObjectNb(); ++i) {
-        OBJECT* o = UseObject(i);
+    for (int i = 0; i < scene->GetObjectNb(); ++i) {
+        OBJECT* o = scene->UseObject(i);
         if (!InMask(o, mask) || !o->IsCrashable()) continue;
-        if (ViewQueries().EntryHasAnchor(&store2D, i)) anchor = true;
+        if (ViewQueries().EntryHasAnchor(&scene->store2D, i)) anchor = true;
         POINT2D push{0, 0}, total{0, 0}, aligned{0, 0};
         int pushCorner = -1, alignedCorner = -1;
         const bool pushFound =
-            GetObjectCrashShift(i, uint32_t(mask), 0, &push, &total, &pushCorner);
-        if (pushFound) MoveSelectionInPlanOfView(mask, &total);
+            GetObjectCrashShift(scene, i, uint32_t(mask), 0, &push, &total, &pushCorner);
+        if (pushFound) MoveSelectionInPlanOfView(scene, mask, &total);
         POINT2D unused{0, 0};
         const bool alignedFound =
-            GetObjectCrashShift(i, uint32_t(mask), 1, &aligned, &unused, &alignedCorner);
+            GetObjectCrashShift(scene, i, uint32_t(mask), 1, &aligned, &unused, &alignedCorner);
         if (!pushFound && !alignedFound) continue;
-        MoveSelectionInPlanOfView(mask, alignedFound ? &aligned : &push);
-        if ((UseObject(i)->blockFlags4 & (kStretchesInWidth | kStretchesInHeight)) &&
-            CountInMask(this, mask) == 1)
-            StretchToFaces(this, mask, i, alignedFound ? alignedCorner : pushCorner);
+        MoveSelectionInPlanOfView(scene, mask, alignedFound ? &aligned : &push);
+        if ((scene->UseObject(i)->blockFlags4 & (kStretchesInWidth | kStretchesInHeight)) &&
+            CountInMask(scene, mask) == 1)
+            StretchToFaces(scene, mask, i, alignedFound ? alignedCorner : pushCorner);
         break;
     }
     // Released a little short of a unit or a corner along the viewed wall (the drop lands on a
     // pixel), the selection meets it when it lies within the scene's margin, as in plan: a
     // hand's drop leaves no sliver between units.
-    if (crashMargin < 0) {
-        MarkSelection(this, mask);
-        const int wall = WallFacedInElevation(this, mask, 2.0);
+    if (scene->crashMargin < 0) {
+        MarkSelection(scene, mask);
+        const int wall = WallFacedInElevation(scene, mask, 2.0);
         if (wall >= 0) {
-            CloseGapAlongWall(this, mask, wall, -crashMargin);
-            MarkSelection(this, mask);
-            LevelWithNeighbour(this, mask, -crashMargin);
+            CloseGapAlongWall(scene, mask, wall, -scene->crashMargin);
+            MarkSelection(scene, mask);
+            LevelWithNeighbour(scene, mask, -scene->crashMargin);
         }
-        ClearMarks(this);
+        ClearMarks(scene);
     }
-    if (anchor) TreatSelCrashInPlan(mask, 0, 0, 0);
+    if (anchor) TreatSelCrashInPlan(scene, mask, 0, 0, 0);
     return 1;
 }
 
-void SCENE::PutSelectionAgainstWall(int mask, int rank, int wall, int alongOwnAxis) {
-    OBJECT* o = UseObject(rank);
-    OBJECT* w = UseObject(wall);
+void PutSelectionAgainstWall(SCENE* scene, int mask, int rank, int wall, int alongOwnAxis) {
+    OBJECT* o = scene->UseObject(rank);
+    OBJECT* w = scene->UseObject(wall);
     if (!o || !w || rank == wall) return;
     POINT2D p[4];
     WallFootprint(w, p);
@@ -1911,7 +1930,7 @@ void SCENE::PutSelectionAgainstWall(int mask, int rank, int wall, int alongOwnAx
     w->GetPutPos(0, &wallPos, &wallAngle);
 
     RECT2D r{};
-    const POINT2D centre = GetMaskRect2D(mask, &r, 0) > 0 ? RectCentre(r) : Plan(o->pos);
+    const POINT2D centre = scene->GetMaskRect2D(mask, &r, 0) > 0 ? RectCentre(r) : Plan(o->pos);
     // The face nearer to the selection: the far one (p1-p2) on a tie.
     const bool farFace = Distance(p[1], centre) <= Distance(p[0], centre);
     const POINT2D faceA = farFace ? p[1] : p[0];
@@ -1927,22 +1946,22 @@ void SCENE::PutSelectionAgainstWall(int mask, int rank, int wall, int alongOwnAx
         if (farFace == reversed) target += M_PI;
         const POINT3D pivot = At(centre, 0);
         if (o->angle != target)
-            TransformSelection(uint32_t(mask), &pivot, o->angle, 0, 0, &pivot, target, 0, 0);
-        o = UseObject(rank);
+            TransformSelection(scene, uint32_t(mask), &pivot, o->angle, 0, 0, &pivot, target, 0, 0);
+        o = scene->UseObject(rank);
 
         const POINT3D from = o->pos;
         POINT2D to = Plan(from);
         const int32_t gapAfter = o->setDistanceStart, gapBefore = o->setDistanceEnd;
         if (gapAfter == -1 && gapBefore == -1) {
             to.ProjectOnVector(&faceA, &faceB);
-            KeepAlongFace(this, mask, faceA, faceB, Plan(from), &to);
+            KeepAlongFace(scene, mask, faceA, faceB, Plan(from), &to);
         } else {
             int32_t count = 0;
-            const POINT2D* outline = UseObjectPlanPoints(rank, &count);
+            const POINT2D* outline = scene->UseObjectPlanPoints(rank, &count);
             // The free stretch of the wall the object stands in: after the opening before it
             // (spanAfter) and up to the opening after it (spanBefore).
             int32_t spanAfter = 0, spanBefore = 0;
-            GetWallFreeSpan(wall, outline, count, &spanAfter, &spanBefore);
+            GetWallFreeSpan(scene, wall, outline, count, &spanAfter, &spanBefore);
             POINT2D start = faceA, end = faceB;
             if ((!farFace && reversed) || (farFace && !reversed)) std::swap(start, end);
             const int32_t width =
@@ -1952,7 +1971,7 @@ void SCENE::PutSelectionAgainstWall(int mask, int rank, int wall, int alongOwnAx
             to.SetOnVectorAtDistance(&start, &end, d);
             o->setDistanceStart = o->setDistanceEnd = -1;
         }
-        MoveFromTo(this, mask, from, At(to, from.z));
+        MoveFromTo(scene, mask, from, At(to, from.z));
         return;
     }
 
@@ -1971,18 +1990,18 @@ void SCENE::PutSelectionAgainstWall(int mask, int rank, int wall, int alongOwnAx
     const POINT3D& f =
         Distance(Plan(normal), endMiddle) < Distance(Plan(other), endMiddle) ? normal : other;
     const double reach = double(o->ObjectToSceneUnit(o->size.x)) + o->ObjectToSceneUnit(o->size.y);
-    if (Distance(Plan(f), x) < reach) MoveFromTo(this, mask, f, At(x, f.z));
+    if (Distance(Plan(f), x) < reach) MoveFromTo(scene, mask, f, At(x, f.z));
 }
 
-void SCENE::SnapSelectionToContact(int mask, int rank, LIST* contacts) {
-    OBJECT* o = UseObject(rank);
+void SnapSelectionToContact(SCENE* scene, int mask, int rank, LIST* contacts) {
+    OBJECT* o = scene->UseObject(rank);
     if (!o || !contacts || contacts->count == 0) return;
     if (o->kind != OBJTYPE_WALL) {
-        SnapToContact(this, mask, rank, contacts, false);
+        SnapToContact(scene, mask, rank, contacts, false);
         return;
     }
     ScratchList own(int(sizeof(SYNCPT)));
-    GetObjectSyncPoints(rank, kSyncAllTypes, nullptr, 0, own.Use());
+    GetObjectSyncPoints(scene, rank, kSyncAllTypes, nullptr, 0, own.Use());
     const bool isWall = o->kind == OBJTYPE_WALL;
     if (isWall) {
         // A moved wall docks its own ends onto another wall's ends.
@@ -1996,8 +2015,8 @@ void SCENE::SnapSelectionToContact(int mask, int rank, LIST* contacts) {
     }
     RECT2D r{};
     const POINT2D centre =
-        GetSelectionRect2D(uint32_t(mask), &r, 0) > 0 ? RectCentre(r) : Plan(o->pos);
-    unsigned mode = AllTiles(this, mask) ? 7u : 3u;
+        scene->GetSelectionRect2D(uint32_t(mask), &r, 0) > 0 ? RectCentre(r) : Plan(o->pos);
+    unsigned mode = AllTiles(scene, mask) ? 7u : 3u;
     if (isWall) mode += kMatchNoTurn;
     int ia = -1, ib = -1;
     if (!SCENE2D_MatchSyncPoints(own.Use(), contacts, &centre, mode, nullptr, nullptr, &ia, &ib))
@@ -2005,7 +2024,7 @@ void SCENE::SnapSelectionToContact(int mask, int rank, LIST* contacts) {
     const SYNCPT a = own.At<SYNCPT>(ia);
     const SYNCPT b = *static_cast<const SYNCPT*>(contacts->UseItem(ib));
 
-    OBJECT* other = UseObject(b.entry);
+    OBJECT* other = scene->UseObject(b.entry);
     if (isWall && a.entry == rank && other && other->kind == OBJTYPE_WALL && b.entry != rank) {
         // Walls join end to end: the nearest pair of ends decides.
         POINT3D mine[2], theirs[2];
@@ -2029,26 +2048,26 @@ void SCENE::SnapSelectionToContact(int mask, int rank, LIST* contacts) {
         if (bestMine == bestTheirs) {
             // Start on start or end on end: the wall turns round and its other end docks.
             const POINT3D source = At(Plan(mine[1 - bestMine]), 0);
-            TransformSelection(uint32_t(mask), &source, o->angle, 0, 0, &target, o->angle + M_PI, 0,
-                               0);
+            TransformSelection(scene, uint32_t(mask), &source, o->angle, 0, 0, &target,
+                               o->angle + M_PI, 0, 0);
         } else {
-            MoveFromTo(this, mask, At(Plan(mine[bestMine]), 0), target);
+            MoveFromTo(scene, mask, At(Plan(mine[bestMine]), 0), target);
         }
         return;
     }
     const POINT3D source{a.x, a.y, 0, 0}, target{b.x, b.y, 0, 0};
-    TransformSelection(uint32_t(mask), &source, a.angle, 0, 0, &target, b.angle, 0, 0);
+    TransformSelection(scene, uint32_t(mask), &source, a.angle, 0, 0, &target, b.angle, 0, 0);
 }
 
-void SCENE::SnapSelectionToPathContact(int mask, int rank, LIST* contacts) {
-    if (!UseObject(rank) || !contacts || contacts->count == 0) return;
+void SnapSelectionToPathContact(SCENE* scene, int mask, int rank, LIST* contacts) {
+    if (!scene->UseObject(rank) || !contacts || contacts->count == 0) return;
     ScratchList own(int(sizeof(SYNCPT)));
-    GetObjectPathSyncPoints(rank, own.Use());
+    GetObjectPathSyncPoints(scene, rank, own.Use());
     if (own.Count() == 0) return;
     // The turning centre: the middle of the selection's rectangle in the 3D store, whatever
     // camera the scene keeps; without one, the middle of the points that move.
     RECT2D r{};
-    if (!Selection3DRect(this, mask, &r)) {
+    if (!Selection3DRect(scene, mask, &r)) {
         r = RECT2D{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
         for (int k = 0; k < own.Count(); ++k) {
             const POINT2D p{own.At<SYNCPT>(k).x, own.At<SYNCPT>(k).y};
@@ -2063,33 +2082,33 @@ void SCENE::SnapSelectionToPathContact(int mask, int rank, LIST* contacts) {
     const SYNCPT b = *static_cast<const SYNCPT*>(contacts->UseItem(ib));
     const POINT2D flat[2] = {{a.x, a.y}, {b.x, b.y}};
     POINT3D space[2]{};
-    store3D.elevation.ElevationPoint2DToPoint3D(2, flat, space);
-    const double facing = store3D.elevation.ElevationGetAngle() - M_PI;
-    TransformSelection(uint32_t(mask), &space[0], facing, 0, a.angle, &space[1], facing, 0,
+    scene->store3D.elevation.ElevationPoint2DToPoint3D(2, flat, space);
+    const double facing = scene->store3D.elevation.ElevationGetAngle() - M_PI;
+    TransformSelection(scene, uint32_t(mask), &space[0], facing, 0, a.angle, &space[1], facing, 0,
                        b.angle);
 }
 
-int SCENE::GetSelectionWallShift(int mask, POINT2D* shift) {
+int GetSelectionWallShift(SCENE* scene, int mask, POINT2D* shift) {
     if (shift) *shift = POINT2D{0, 0};
     RECT2D sel{INT32_MAX, INT32_MAX, INT32_MIN, INT32_MIN};
     bool any = false;
-    for (int i = 0; i < GetObjectNb(); ++i) {
-        OBJECT* o = UseObject(i);
+    for (int i = 0; i < scene->GetObjectNb(); ++i) {
+        OBJECT* o = scene->UseObject(i);
         if (!InMask(o, mask) || !o->IsCrashable()) continue;
         if (o->kind == OBJTYPE_PLAN || o->kind == OBJTYPE_LINEAR) continue;
         RECT2D r;
-        if (!GetObjectRect2DInView(i, &r, 1) || r.xmin > r.xmax || r.ymin > r.ymax) continue;
+        if (!scene->GetObjectRect2DInView(i, &r, 1) || r.xmin > r.xmax || r.ymin > r.ymax) continue;
         sel.Union(&sel, &r);
         any = true;
     }
     if (!any) return 0;
 
-    const double view = store3D.elevation.ElevationGetAngle();
+    const double view = scene->store3D.elevation.ElevationGetAngle();
     bool found = false;
     POINT2D best{0, 0};
     double bestLength = 0;
-    for (int i = 0; i < GetObjectNb(); ++i) {
-        OBJECT* w = UseObject(i);
+    for (int i = 0; i < scene->GetObjectNb(); ++i) {
+        OBJECT* w = scene->UseObject(i);
         if (w->kind != OBJTYPE_WALL) continue;
         if ((w->flags2 & (kObj2Absent | kObj2AbsentUnder)) || (w->state & kHiddenOrExcluded))
             continue;
@@ -2099,7 +2118,8 @@ int SCENE::GetSelectionWallShift(int mask, POINT2D* shift) {
         if (turn > M_PI / 2) turn = M_PI - turn;
         if (turn > kOneDegree) continue;
         RECT2D face;
-        if (!GetObjectRect2DInView(i, &face, 1) || face.xmin > face.xmax || face.ymin > face.ymax)
+        if (!scene->GetObjectRect2DInView(i, &face, 1) || face.xmin > face.xmax ||
+            face.ymin > face.ymax)
             continue;
         if (sel.IsInside(&face)) return 0; // already on a face
         if (!RECT2D::Intersects(&face, &sel)) continue;
@@ -2121,3 +2141,5 @@ int SCENE::GetSelectionWallShift(int mask, POINT2D* shift) {
     if (shift) *shift = best;
     return 1;
 }
+
+} // namespace orvex

@@ -8,6 +8,12 @@
 #include "engine/base/vlist.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_choices.h"
+#include "engine/model/edit/auto_contour.h"
+#include "engine/model/edit/cuts.h"
+#include "engine/model/edit/object_edits.h"
+#include "engine/model/edit/object_paths.h"
+#include "engine/model/edit/path_combine.h"
+#include "engine/model/edit/picking.h"
 #include "engine/model/scene/scene_paths.h"
 #include "engine/geometry/contour.h"
 #include "engine/geometry/geomath.h"
@@ -226,13 +232,13 @@ std::vector<POINT2D> WithoutEmptyCorner(SCENE* s, OBJECT* o, std::vector<POINT2D
         const double qx = far - sign * probe, qy = back - probe;
         const POINT2D q = scene(qx, qy);
         const POINT3D q3{q.x, q.y, z, 0};
-        if (s->GetObjectAtPoint3D(&q3, -1, -1) >= 0) continue;
+        if (orvex::GetObjectAtPoint3D(s, &q3, -1, -1) >= 0) continue;
         // From the probe toward the corner along the piece, and toward the front across it.
         auto reach = [&](double dx, double dy, double limit, double* at) {
             const POINT2D behind = scene(qx - dx * probe, qy - dy * probe);
             const POINT3D from{behind.x, behind.y, z, 0};
             POINT3D x{};
-            if (!s->GetNearestOutlineCrossing(&from, &q, &x, limit, -1)) return false;
+            if (!orvex::GetNearestOutlineCrossing(s, &from, &q, &x, limit, -1)) return false;
             const POINT2D x2{x.x, x.y};
             *at = dx != 0 ? along(x2) : across(x2);
             return true;
@@ -261,7 +267,9 @@ std::vector<POINT2D> WithoutEmptyCorner(SCENE* s, OBJECT* o, std::vector<POINT2D
 // ---------------------------------------------------------------------------------------
 // Outlines
 
-int SCENE::GetObjectCutOutline(OBJECT* object, const BLOCKCHOICE* cuts, LIST* out) {
+namespace orvex {
+
+int GetObjectCutOutline(SCENE* scene, OBJECT* object, const BLOCKCHOICE* cuts, LIST* out) {
     if (!object || !out || out->itemSize != int(sizeof(POINT2D))) return 0;
     std::vector<POINT2D> ring = EndProfile(object, ReadCut(cuts ? &cuts[0] : nullptr), 0);
     std::vector<POINT2D> end1 = EndProfile(object, ReadCut(cuts ? &cuts[1] : nullptr), 1);
@@ -279,8 +287,8 @@ int SCENE::GetObjectCutOutline(OBJECT* object, const BLOCKCHOICE* cuts, LIST* ou
     return out->AddItems(ring.data(), int(ring.size())) ? 1 : 0;
 }
 
-int SCENE::ApplyCutsToOutline(long rank, LIST* rings) {
-    OBJECT* o = UseObject(int(rank));
+int ApplyCutsToOutline(SCENE* scene, long rank, LIST* rings) {
+    OBJECT* o = scene->UseObject(int(rank));
     if (!o || !rings || rings->itemSize != int(sizeof(POINT2D))) return 0;
     const std::vector<POINT2D> all = Points(*rings);
     if (all.empty()) return 1;
@@ -302,9 +310,9 @@ int SCENE::ApplyCutsToOutline(long rank, LIST* rings) {
     };
 
     BLOCKCHOICE cuts[2];
-    if (GetObjectStdCuts(int(rank), cuts, 0)) {
+    if (scene->GetObjectStdCuts(int(rank), cuts, 0)) {
         ScratchList piece(int(sizeof(POINT2D)));
-        if (!GetObjectCutOutline(o, cuts, &piece) || !cutBy(piece)) result = 0;
+        if (!GetObjectCutOutline(scene, o, cuts, &piece) || !cutBy(piece)) result = 0;
     }
     // Choices that carry a plan drawing cut the outline by that drawing's outline.
     HFILE file = 0;
@@ -319,8 +327,8 @@ int SCENE::ApplyCutsToOutline(long rank, LIST* rings) {
         const int16_t drawing = Get16(bytes, kChoiceDrawing2D);
         if (!(rec.flags & BCF_CUT) || drawing < 0) continue;
         ScratchList plan(int(sizeof(POINT2D)));
-        o = UseObject(int(rank));
-        if (!GetObjectOutline2D(o, drawing, &plan) || !cutBy(plan)) result = 0;
+        o = scene->UseObject(int(rank));
+        if (!scene->GetObjectOutline2D(o, drawing, &plan) || !cutBy(plan)) result = 0;
     }
 
     // The rings are joined again, the outer one first; an outer ring cut away leaves nothing.
@@ -339,8 +347,8 @@ int SCENE::ApplyCutsToOutline(long rank, LIST* rings) {
     return result;
 }
 
-int SCENE::ComputeObjectCutGeometry(OBJECT* object, LIST* out, POINT2D* origin, int32_t* size,
-                                    int16_t cap) {
+int ComputeObjectCutGeometry(SCENE* theScene, OBJECT* object, LIST* out, POINT2D* origin,
+                             int32_t* size, int16_t cap) {
     if (!object || !out || out->itemSize != int(sizeof(POINT2D))) return 0;
     out->Clear();
     OBJECT* o = object;
@@ -394,7 +402,7 @@ int SCENE::ComputeObjectCutGeometry(OBJECT* object, LIST* out, POINT2D* origin, 
                 {from, D / 4}, {to, D / 4}, {to, D * 3 / 4}, {from, D * 3 / 4}};
             POINT2D scene[4];
             PT219(band, 4, scene, B.x, B.y, toA);
-            return GetWallsMeetingOutline(scene, 4, top, bottom, nullptr) != 0;
+            return GetWallsMeetingOutline(theScene, scene, 4, top, bottom, nullptr) != 0;
         };
         auto reach = [&](int kind, int end) -> int32_t {
             switch (kind) {
@@ -435,19 +443,20 @@ int SCENE::ComputeObjectCutGeometry(OBJECT* object, LIST* out, POINT2D* origin, 
     // 6. The walls clip the outline.
     int result = 1;
     ScratchList edges(int(sizeof(CONTOUREDGE)));
-    if (GetWallsMeetingOutline(outline.data(), int(outline.size()), top, bottom, &edges) &&
+    if (GetWallsMeetingOutline(theScene, outline.data(), int(outline.size()), top, bottom,
+                               &edges) &&
         edges.count > 0) {
         TLIST<OUTLINE> records;
         records.Create(8);
         VLSPOINT3D paths;
         paths.Create(8, int(sizeof(POINT3D)), 8);
-        ExchangePathes(&records, &paths);
-        BuildAutomaticContour(0, -1, 0, INT32_MIN, INT32_MAX, &edges, 1);
+        theScene->ExchangePathes(&records, &paths);
+        BuildAutomaticContour(theScene, 0, -1, 0, INT32_MIN, INT32_MAX, &edges, 1);
         const POINT2D middle{geom::Round((double(A.x) + B.x) / 2),
                              geom::Round((double(A.y) + B.y) / 2)};
-        for (int p = 0; p < NbPath() && result; ++p) {
+        for (int p = 0; p < theScene->NbPath() && result; ++p) {
             int32_t n = 0;
-            const POINT3D* points = UsePath(p, &n);
+            const POINT3D* points = theScene->UsePath(p, &n);
             if (!points || n < 3) continue;
             std::vector<POINT2D> wall(static_cast<size_t>(n));
             POINT3D::Tab_ToPoint2D(points, n, wall.data());
@@ -459,11 +468,11 @@ int SCENE::ComputeObjectCutGeometry(OBJECT* object, LIST* out, POINT2D* origin, 
             }
             TakeRingAtFront(left, middle, &outline);
         }
-        ExchangePathes(&records, &paths);
+        theScene->ExchangePathes(&records, &paths);
         records.Destroy();
         paths.Destroy();
     }
-    if (result) outline = WithoutEmptyCorner(this, o, std::move(outline), B, toA, c);
+    if (result) outline = WithoutEmptyCorner(theScene, o, std::move(outline), B, toA, c);
     if (!outline.empty() && !out->AddItems(outline.data(), int(outline.size()))) return 0;
     if (!result) return 0;
 
@@ -487,12 +496,12 @@ int SCENE::ComputeObjectCutGeometry(OBJECT* object, LIST* out, POINT2D* origin, 
 // ---------------------------------------------------------------------------------------
 // Applying the cuts
 
-int SCENE::ApplyObjectCuts(int rank, int matchChoices) {
-    OBJECT* o = UseObject(rank);
+int ApplyObjectCuts(SCENE* scene, int rank, int matchChoices) {
+    OBJECT* o = scene->UseObject(rank);
     if (!o) return 0;
     if (!(o->state & kObjAlongPath)) {
-        SetObjectPathFromOutline(rank);
-        return UpdateObject(rank, kUpdateWithPrice) >= 0 ? 1 : 0;
+        SetObjectPathFromOutline(scene, rank);
+        return scene->UpdateObject(rank, kUpdateWithPrice) >= 0 ? 1 : 0;
     }
 
     OBJECT old;
@@ -500,12 +509,12 @@ int SCENE::ApplyObjectCuts(int rank, int matchChoices) {
     ScratchList outline(int(sizeof(POINT2D)));
     POINT2D origin{o->pos.x, o->pos.y};
     int32_t size[2] = {o->size.x, o->size.y};
-    ComputeObjectCutGeometry(o, &outline, &origin, size,
+    ComputeObjectCutGeometry(scene, o, &outline, &origin, size,
                              int16_t(geom::Min<int32_t>(o->size.y, 32767)));
 
     const POINT3D to{origin.x, origin.y, o->pos.z, 0};
-    MoveObjectToPos(rank, &to);
-    o = UseObject(rank);
+    MoveObjectToPos(scene, rank, &to);
+    o = scene->UseObject(rank);
     if (!o) return 0;
     o->size.x = size[0];
     o->size.y = size[1];
@@ -517,32 +526,32 @@ int SCENE::ApplyObjectCuts(int rank, int matchChoices) {
         o->size.y = -1; // any depth
         if (!o->ResyncOnTheBestElement() || o->size.y == -1) o->size.y = depth;
     }
-    UpdateObjectPrice(o, 1);
+    scene->UpdateObjectPrice(o, 1);
 
     // The front line stays where it was in the scene.
     POINT2D front[2] = {old.frontCut[0], old.frontCut[1]};
     old.LocalToScenePoints2D(front, 2, front);
-    o = UseObject(rank);
+    o = scene->UseObject(rank);
     o->SceneToLocalPoints2D(front, 2, front);
     o->frontCut[0] = front[0];
     o->frontCut[1] = front[1];
 
     if (matchChoices) o->MatchCutChoices(0);
-    SetObjectPathFromOutline(rank);
+    SetObjectPathFromOutline(scene, rank);
     const std::vector<POINT2D> ring = Points(outline);
-    if (!ring.empty()) ClipObjectPath(rank, ring.data(), int(ring.size()));
+    if (!ring.empty()) ClipObjectPath(scene, rank, ring.data(), int(ring.size()));
     return 1;
 }
 
-int SCENE::FindJoinedWorktops(int32_t rank, int32_t* neighbours) {
+int FindJoinedWorktops(SCENE* scene, int32_t rank, int32_t* neighbours) {
     int32_t found[2] = {-1, -1};
-    OBJECT* o = UseObject(rank);
+    OBJECT* o = scene->UseObject(rank);
     if (o && o->kind == OBJTYPE_PLANARTICLE && !SameFrontEnds(o)) {
         POINT2D mine[2];
         FrontInScene(o, mine);
-        for (int r = 0; r < GetObjectNb(); ++r) {
+        for (int r = 0; r < scene->GetObjectNb(); ++r) {
             if (r == rank) continue;
-            OBJECT* other = UseObject(r);
+            OBJECT* other = scene->UseObject(r);
             if (!other || other->kind != OBJTYPE_PLANARTICLE || (other->state & kObjExcludedMask) ||
                 (other->flags2 & kObj2Invalid) || SameFrontEnds(other))
                 continue;
@@ -559,15 +568,15 @@ int SCENE::FindJoinedWorktops(int32_t rank, int32_t* neighbours) {
     return found[0] != -1 || found[1] != -1 ? 1 : 0;
 }
 
-int SCENE::SyncNeighbourCuts(int rank) {
-    if (!UseObject(rank)) return 0;
+int SyncNeighbourCuts(SCENE* scene, int rank) {
+    if (!scene->UseObject(rank)) return 0;
     int32_t joined[2];
-    FindJoinedWorktops(rank, joined);
+    FindJoinedWorktops(scene, rank, joined);
     int result = 1;
     for (int e = 0; e < 2; ++e) {
         if (joined[e] < 0) continue;
-        const OBJECT* o = UseObject(rank);
-        OBJECT* n = UseObject(joined[e]);
+        const OBJECT* o = scene->UseObject(rank);
+        OBJECT* n = scene->UseObject(joined[e]);
         if (!o || !n) continue;
         const int facing = 1 - e;
         int kind = n->endCut[facing];
@@ -586,7 +595,7 @@ int SCENE::SyncNeighbourCuts(int rank) {
         }
         if (kind == n->endCut[facing]) continue;
         n->endCut[facing] = uint8_t(kind);
-        if (!ApplyObjectCuts(joined[e], 1)) result = 0;
+        if (!ApplyObjectCuts(scene, joined[e], 1)) result = 0;
     }
     return result;
 }
@@ -594,17 +603,17 @@ int SCENE::SyncNeighbourCuts(int rank) {
 // ---------------------------------------------------------------------------------------
 // Alternatives at a corner
 
-int SCENE::GetObjectPossibleCuts(int32_t rank) {
-    possibleCuts.mask = 0;
+int GetObjectPossibleCuts(SCENE* scene, int32_t rank) {
+    scene->possibleCuts.mask = 0;
     if (rank == -1) return -1;
-    OBJECT* o = UseObject(rank);
+    OBJECT* o = scene->UseObject(rank);
     if (!o || o->kind != OBJTYPE_PLANARTICLE || o->subKind != 0) return rank;
     int32_t joined[2];
-    if (!FindJoinedWorktops(rank, joined)) return 0;
+    if (!FindJoinedWorktops(scene, rank, joined)) return 0;
 
     uint16_t mask = 0;
     for (int e = 0; e < 2; ++e) {
-        OBJECT* n = UseObject(joined[e]);
+        OBJECT* n = scene->UseObject(joined[e]);
         if (!n || !IsRightMitreAngle(o->cutAngle[e], e)) continue;
         // The piece of kind 3 covers the corner, the one of kind 4 stops against it: switching
         // a kind 4 to 3 makes this piece longer by the neighbour's depth, switching a kind 3 to
@@ -627,16 +636,16 @@ int SCENE::GetObjectPossibleCuts(int32_t rank) {
             break;
         }
     }
-    o = UseObject(rank);
+    o = scene->UseObject(rank);
     if (!o->MatchCutChoices(2)) mask &= uint16_t(~0x12);
 
-    POSSIBLECUTS& pc = possibleCuts;
+    POSSIBLECUTS& pc = scene->possibleCuts;
     std::memset(pc.handles, 0, sizeof pc.handles);
     pc.ends[0] = o->frontCut[0];
     pc.ends[1] = o->frontCut[1];
     const int32_t depth = DepthInScene(o);
     for (int e = 0; e < 2; ++e) {
-        const OBJECT* n = UseObject(joined[e]);
+        const OBJECT* n = scene->UseObject(joined[e]);
         if (!n) continue;
         const int32_t reach = DepthInScene(n);
         const POINT2D& at = o->frontCut[e];
@@ -653,29 +662,29 @@ int SCENE::GetObjectPossibleCuts(int32_t rank) {
     return 1;
 }
 
-int SCENE::SetObjectPossibleCuts(int32_t rank, unsigned alternative) {
-    OBJECT* o = UseObject(rank);
+int SetObjectPossibleCuts(SCENE* scene, int32_t rank, unsigned alternative) {
+    OBJECT* o = scene->UseObject(rank);
     if (!o || alternative > 5) return 0;
     static const uint8_t kKinds[3] = {4, 2, 3};
     o->endCut[alternative / 3] = kKinds[alternative % 3];
-    if (!ApplyObjectCuts(rank, 1)) return 0;
-    return SyncNeighbourCuts(rank);
+    if (!ApplyObjectCuts(scene, rank, 1)) return 0;
+    return SyncNeighbourCuts(scene, rank);
 }
 
-void SCENE::UpdateObjectEndCuts(int rank, int withNeighbours) {
-    OBJECT* o = UseObject(rank);
+void UpdateObjectEndCuts(SCENE* scene, int rank, int withNeighbours) {
+    OBJECT* o = scene->UseObject(rank);
     if (!o) return;
     const bool mitredLinear = o->kind == OBJTYPE_LINEAR && o->subKind == 1;
     if (!o->IsWithStdCuts()) {
         // A mitred linear piece comes here from its size edits only: without an update it
         // would keep the drawing of its former size.
-        if (o->kind == OBJTYPE_PLANARTICLE || mitredLinear) UpdateObject(rank, 0);
+        if (o->kind == OBJTYPE_PLANARTICLE || mitredLinear) scene->UpdateObject(rank, 0);
         return;
     }
     o->UpdateEndCutsFromChoices();
     if (o->kind == OBJTYPE_PLANARTICLE) {
-        ApplyObjectCuts(rank, 0);
-        if (withNeighbours) SyncNeighbourCuts(rank);
+        ApplyObjectCuts(scene, rank, 0);
+        if (withNeighbours) SyncNeighbourCuts(scene, rank);
         return;
     }
     if (mitredLinear) {
@@ -683,26 +692,28 @@ void SCENE::UpdateObjectEndCuts(int rank, int withNeighbours) {
         int count = 0;
         o->BuildPathFromCuts(rebuilt, &count, 0, 0);
         int32_t n = 0;
-        POINT3D* path = UseObjectPath(rank, &n);
+        POINT3D* path = scene->UseObjectPath(rank, &n);
         if (path && count >= 4 && n >= 4)
             for (int i = 0; i < 4; ++i)
                 path[i] = rebuilt[i];
-        UpdateObject(rank, 0);
+        scene->UpdateObject(rank, 0);
     }
 }
 
 // ---------------------------------------------------------------------------------------
 // Cut by hand
 
-int SCENE::IsObjectWithManualCut(int32_t rank, int32_t tolerance) {
-    const OBJECT* o = UseObject(rank);
+int IsObjectWithManualCut(SCENE* scene, int32_t rank, int32_t tolerance) {
+    const OBJECT* o = scene->UseObject(rank);
     if (!o || (o->kind != OBJTYPE_PLAN && o->kind != OBJTYPE_PLANARTICLE)) return 0;
     ScratchList outline(int(sizeof(POINT3D)));
-    if (!GetObjectOutline3D(rank, &outline, 0) || outline.count < 3) return 0;
+    if (!GetObjectOutline3D(scene, rank, &outline, 0) || outline.count < 3) return 0;
     const double outer = std::fabs(
         POINT3D::Polygon_GetArea(static_cast<const POINT3D*>(outline.UseItems()), outline.count));
     int32_t n = 0;
-    const POINT3D* path = UseObjectPath(rank, &n);
+    const POINT3D* path = scene->UseObjectPath(rank, &n);
     const double inner = path && n >= 3 ? std::fabs(POINT3D::Polygon_GetArea(path, n)) : 0.0;
     return outer - inner > double(tolerance) ? 1 : 0;
 }
+
+} // namespace orvex

@@ -3,6 +3,8 @@
 // view and holding their own copy of the picture.
 #include "engine/base/list.h"
 #include "engine/draw/metafile.h"
+#include "engine/model/edit/dimension_objects.h"
+#include "engine/model/edit/object_place.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 
@@ -57,13 +59,15 @@ int32_t ClampedDifference(int32_t a, int32_t b) {
 
 } // namespace
 
-int SCENE::PutCotesOnPoints(unsigned mode, double value, int32_t hostRank, int index,
-                            unsigned short drawFlags, const int* automatic, const POINT3D* points,
-                            int count) {
+namespace orvex {
+
+int PutCotesOnPoints(SCENE* scene, unsigned mode, double value, int32_t hostRank, int index,
+                     unsigned short drawFlags, const int* automatic, const POINT3D* points,
+                     int count) {
     if (!points || count < 2) return 0;
     int32_t hostOrder = -1;
     const OBJECT* host = nullptr;
-    if (!HostOrder(this, hostRank, &hostOrder, &host)) return 0;
+    if (!HostOrder(scene, hostRank, &hostOrder, &host)) return 0;
 
     if (mode == kModeAngular || mode == kModeRadius) {
         if (count < 3) return 0;
@@ -74,7 +78,7 @@ int SCENE::PutCotesOnPoints(unsigned mode, double value, int32_t hostRank, int i
             // The last vertex of a closed list turns back onto the first edge.
             const POINT3D three[3] = {points[i], points[i + 1],
                                       i + 2 < count ? points[i + 2] : points[1]};
-            if (PutAngularOrRadiusCote(three, hostRank, 0, mode == kModeAngular ? 1 : 0,
+            if (PutAngularOrRadiusCote(scene, three, hostRank, 0, mode == kModeAngular ? 1 : 0,
                                        automatic ? 1 : 0) < 0)
                 break;
             ++added;
@@ -83,7 +87,7 @@ int SCENE::PutCotesOnPoints(unsigned mode, double value, int32_t hostRank, int i
     }
 
     OBJECT record = BlankRecord();
-    InitSystemObject(&record, OBJTYPE_LINEARDIMENSION);
+    InitSystemObject(scene, &record, OBJTYPE_LINEARDIMENSION);
     record.subKind = uint8_t(mode);
     if (automatic) {
         record.state |= kAutomaticDimension;
@@ -94,10 +98,10 @@ int SCENE::PutCotesOnPoints(unsigned mode, double value, int32_t hostRank, int i
     record.host = hostOrder;
     record.state &= ~kObjReversed;
     // In plan, a dimension on an object other than a wall reads from the other side.
-    if (viewMode == 0 && host && host->kind != OBJTYPE_WALL) record.state |= kObjReversed;
+    if (scene->viewMode == 0 && host && host->kind != OBJTYPE_WALL) record.state |= kObjReversed;
     record.putFlags = uint16_t(record.putFlags | drawFlags);
-    SetObjectScaledValue(&record, coteTextSize);
-    const double* normal = GetNormalOfViewMode();
+    scene->SetObjectScaledValue(&record, scene->coteTextSize);
+    const double* normal = scene->GetNormalOfViewMode();
     // The dimension keeps the direction of the view, not the depth of its frame.
     POINT3DD direction{};
     if (normal) {
@@ -112,9 +116,9 @@ int SCENE::PutCotesOnPoints(unsigned mode, double value, int32_t hostRank, int i
             OBJECT o = record;
             // Laying the record on its points sets the reversed bit from the mirror flag:
             // handing it the record's own bit keeps the side chosen above.
-            SetObjectFromTwoPoints(&o, &points[i], &points[i + 1],
+            SetObjectFromTwoPoints(scene, &o, &points[i], &points[i + 1],
                                    (record.state & kObjReversed) ? 1 : 0);
-            if (AddObject(&o) < 0) break;
+            if (AddObject(scene, &o) < 0) break;
             ++added;
         }
         return added;
@@ -122,25 +126,25 @@ int SCENE::PutCotesOnPoints(unsigned mode, double value, int32_t hostRank, int i
 
     OBJECT o = record;
     o.OrientOnPathSegment(mode, points, count, normal ? &direction : nullptr);
-    return AddObjectOnNewPath(&o, points, count) < 0 ? 0 : 1;
+    return AddObjectOnNewPath(scene, &o, points, count) < 0 ? 0 : 1;
 }
 
-int SCENE::PutCotesOnPathes(int mode, double value, int32_t hostRank, int index,
-                            unsigned short drawFlags, int automatic) {
-    const int paths = NbPath();
+int PutCotesOnPathes(SCENE* scene, int mode, double value, int32_t hostRank, int index,
+                     unsigned short drawFlags, int automatic) {
+    const int paths = scene->NbPath();
     const int mark = 1;
     int added = 0;
-    for (int p = 0; p < paths && p < NbPath(); ++p) {
-        if (IsPathInAnother(p)) continue;
-        if (viewMode == 0 && !IsPathLevel(p)) continue;
+    for (int p = 0; p < paths && p < scene->NbPath(); ++p) {
+        if (scene->IsPathInAnother(p)) continue;
+        if (scene->viewMode == 0 && !scene->IsPathLevel(p)) continue;
         // A copy: the dimensions add paths of their own while they are made.
         LIST vertices;
         vertices.Create(16, int(sizeof(POINT3D)));
-        if (GetPathVertices(p, &vertices) && vertices.count >= 2) {
+        if (scene->GetPathVertices(p, &vertices) && vertices.count >= 2) {
             std::vector<POINT3D> copy(size_t(vertices.count));
             for (int i = 0; i < vertices.count; ++i)
                 vertices.GetItem(&copy[size_t(i)], i, 0);
-            added += PutCotesOnPoints(unsigned(mode), value, hostRank, index, drawFlags,
+            added += PutCotesOnPoints(scene, unsigned(mode), value, hostRank, index, drawFlags,
                                       automatic ? &mark : nullptr, copy.data(), int(copy.size()));
         }
         vertices.Destroy();
@@ -148,14 +152,14 @@ int SCENE::PutCotesOnPathes(int mode, double value, int32_t hostRank, int index,
     return added;
 }
 
-int SCENE::PutAngularOrRadiusCote(const POINT3D* points, int32_t hostRank, int32_t value,
-                                  int angular, int automatic) {
+int PutAngularOrRadiusCote(SCENE* scene, const POINT3D* points, int32_t hostRank, int32_t value,
+                           int angular, int automatic) {
     if (!points) return -1;
     int32_t hostOrder = -1;
     const OBJECT* host = nullptr;
-    if (!HostOrder(this, hostRank, &hostOrder, &host)) return -1;
+    if (!HostOrder(scene, hostRank, &hostOrder, &host)) return -1;
     OBJECT o = BlankRecord();
-    InitSystemObject(&o, angular ? OBJTYPE_ANGULARDIMENSION : OBJTYPE_RADIUSDIMENSION);
+    InitSystemObject(scene, &o, angular ? OBJTYPE_ANGULARDIMENSION : OBJTYPE_RADIUSDIMENSION);
     if (!angular) o.size.x = value;
     o.state &= ~kObjReversed;
     // The vertex carries an angle; a radius is measured from its first point.
@@ -168,22 +172,22 @@ int SCENE::PutAngularOrRadiusCote(const POINT3D* points, int32_t hostRank, int32
         o.layer = kAutomaticDimensionLayer;
     }
     o.host = hostOrder;
-    return AddObjectOnNewPath(&o, points, 3);
+    return AddObjectOnNewPath(scene, &o, points, 3);
 }
 
-int SCENE::PutMetaFileObject(const METAFILEPICT* picture) {
+int PutMetaFileObject(SCENE* scene, const METAFILEPICT* picture) {
     if (!picture) return -1;
     const HMETAFILE copy = METAFILE_Copy(picture->hMF);
     if (!copy) return -1;
     OBJECT o = BlankRecord();
-    InitSystemObject(&o, OBJTYPE_METAFILE);
+    InitSystemObject(scene, &o, OBJTYPE_METAFILE);
     o.state &= ~kObjReversed;
     o.size.x = picture->xExt;
     o.size.y = picture->yExt;
-    CentreOnPlanView(this, &o);
+    CentreOnPlanView(scene, &o);
     o.element = int32_t(copy);
     o.block = METAFILE_GetBitsSize(copy);
-    const int rank = AddObject(&o);
+    const int rank = AddObject(scene, &o);
     // A record that was inserted and then dropped took its picture with it; one that never got
     // in leaves the copy to us.
     if (rank < 0 && METAFILE_GetBitsSize(copy) > 0) {
@@ -193,7 +197,7 @@ int SCENE::PutMetaFileObject(const METAFILEPICT* picture) {
     return rank;
 }
 
-int SCENE::PutEnhMetaFileObject(HENHMETAFILE picture) {
+int PutEnhMetaFileObject(SCENE* scene, HENHMETAFILE picture) {
     ENHMETAHEADER header{};
     if (GetEnhMetaFileHeader(picture, sizeof header, &header) < sizeof header) return -1;
     int32_t width = 0, depth = 0;
@@ -208,23 +212,25 @@ int SCENE::PutEnhMetaFileObject(HENHMETAFILE picture) {
     } else {
         const double w = std::fabs(double(header.rclFrame.right) - header.rclFrame.left);
         const double h = std::fabs(double(header.rclFrame.bottom) - header.rclFrame.top);
-        width = MMToSceneUnit(w / kEnhFrameUnitsPerMM);
-        depth = MMToSceneUnit(h / kEnhFrameUnitsPerMM);
+        width = scene->MMToSceneUnit(w / kEnhFrameUnitsPerMM);
+        depth = scene->MMToSceneUnit(h / kEnhFrameUnitsPerMM);
     }
     const HENHMETAFILE copy = ENHMETAFILE_Copy(picture);
     if (!copy) return -1;
     OBJECT o = BlankRecord();
-    InitSystemObject(&o, kObjectKindEnhancedMetafile);
+    InitSystemObject(scene, &o, kObjectKindEnhancedMetafile);
     o.state &= ~kObjReversed;
     o.size.x = width;
     o.size.y = depth;
-    CentreOnPlanView(this, &o);
+    CentreOnPlanView(scene, &o);
     o.element = int32_t(copy);
     o.block = ENHMETAFILE_GetBitsSize(copy);
-    const int rank = AddObject(&o);
+    const int rank = AddObject(scene, &o);
     if (rank < 0 && ENHMETAFILE_GetBitsSize(copy) > 0) {
         HENHMETAFILE left = copy;
         ENHMETAFILE_Delete(&left);
     }
     return rank;
 }
+
+} // namespace orvex

@@ -1,6 +1,8 @@
 // Constituents built from a block's calls: the catalogue a call names, where a constituent
 // stands from its parent (its anchor, its sync points), the record a call gives, the run of
 // constituents an object carries, and their refreshing after the object changed.
+#include "engine/model/edit/object_constituents.h"
+#include "engine/model/edit/object_update.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_array.h"
 #include "engine/base/string.h"
@@ -95,15 +97,17 @@ bool EntrySyncPoint(SCENE2D* store, int entry, int type, POINT2D* at, double* an
 
 } // namespace
 
-int SCENE::FindSceneCatalogForCall(char* name, const COMPONENT* call) const {
+namespace orvex {
+
+int FindSceneCatalogForCall(const SCENE* scene, char* name, const COMPONENT* call) {
     if (!name || !call) return 0;
     name[0] = 0;
     const std::string code = orvex::FieldText(call->linkCode, sizeof call->linkCode);
     if (code.empty()) return 0;
     const LSCATINFO* list = LSCATINFO_Use();
     std::vector<std::string> tried;
-    for (int i = 0; i < GetObjectNb(); ++i) {
-        const OBJECT* o = UseObject(i);
+    for (int i = 0; i < scene->GetObjectNb(); ++i) {
+        const OBJECT* o = scene->UseObject(i);
         if (!(o->state & kObjCatalogued)) continue;
         char cat[kObjectCatalogNameSize + 1];
         if (!o->GetCatalogName(cat)) continue;
@@ -122,11 +126,11 @@ int SCENE::FindSceneCatalogForCall(char* name, const COMPONENT* call) const {
     return 0;
 }
 
-void SCENE::GetConstituentBasePos(int parentRank, int fromAnchor, POINT3D* position,
-                                  double* angle) const {
-    const OBJECT* parent = UseObject(parentRank);
+void GetConstituentBasePos(const SCENE* scene, int parentRank, int fromAnchor, POINT3D* position,
+                           double* angle) {
+    const OBJECT* parent = scene->UseObject(parentRank);
     if (!parent || !position || !angle) return;
-    auto* store = const_cast<SCENE2D*>(&store2D);
+    auto* store = const_cast<SCENE2D*>(&scene->store2D);
     POINT2D at{};
     double a = 0;
     if (fromAnchor && EntrySyncPoint(store, parentRank, 10, &at, &a)) {
@@ -162,8 +166,9 @@ void SCENE::GetConstituentBasePos(int parentRank, int fromAnchor, POINT3D* posit
     }
 }
 
-int SCENE::InitConstituentFromCall(OBJECT* out, const COMPONENT* call, int parentRank, int mayAsk) {
-    const OBJECT* parentRecord = UseObject(parentRank);
+int InitConstituentFromCall(SCENE* scene, OBJECT* out, const COMPONENT* call, int parentRank,
+                            int mayAsk) {
+    const OBJECT* parentRecord = scene->UseObject(parentRank);
     if (!out || !call || !parentRecord) return 0;
     OBJECT parent;
     std::memcpy(&parent, parentRecord, sizeof parent);
@@ -175,9 +180,9 @@ int SCENE::InitConstituentFromCall(OBJECT* out, const COMPONENT* call, int paren
         std::string name = orvex::FieldText(call->linkName, sizeof call->linkName);
         char found[kObjectCatalogNameSize + 1] = "";
         if (name.empty()) {
-            SCENE* parentScene = UseParent();
-            if (FindSceneCatalogForCall(found, call) ||
-                (parentScene && parentScene->FindSceneCatalogForCall(found, call))) {
+            SCENE* parentScene = scene->UseParent();
+            if (FindSceneCatalogForCall(scene, found, call) ||
+                (parentScene && FindSceneCatalogForCall(parentScene, found, call))) {
                 name = found;
             } else if (!parentScene && mayAsk) {
                 // The user picks among the catalogues of the call's type that hold the code.
@@ -202,16 +207,18 @@ int SCENE::InitConstituentFromCall(OBJECT* out, const COMPONENT* call, int paren
     const int32_t count = CallCount(*call);
     if (count >= 1) {
         out->Init();
-        InitCountedObject(out, count);
+        InitCountedObject(scene, out, count);
     } else {
-        if (!out->InitFromCatalog(catalogName, category, block, element, unitRank, 0)) return 0;
+        if (!out->InitFromCatalog(catalogName, category, block, element, scene->unitRank, 0))
+            return 0;
         out->ApplyBlockCallAttributes();
         if (out->blockFlags & kBlockTitle) out->size = parent.size;
         POINT3D base{};
         double angle = 0;
-        GetConstituentBasePos(parentRank, call->extras & kCallOptAnchor, &base, &angle);
-        const double ratio =
-            mmPerUnit > 0 && parent.mmPerUnit > 0 ? parent.mmPerUnit / mmPerUnit : 1.0;
+        GetConstituentBasePos(scene, parentRank, call->extras & kCallOptAnchor, &base, &angle);
+        const double ratio = scene->mmPerUnit > 0 && parent.mmPerUnit > 0
+                                 ? parent.mmPerUnit / scene->mmPerUnit
+                                 : 1.0;
         int resync = 1;
         out->PlaceFromComponentCall(call, &parent.size, parent.unit, &base, angle, parent.angleX,
                                     parent.angleY, ratio, &resync);
@@ -233,9 +240,9 @@ int SCENE::InitConstituentFromCall(OBJECT* out, const COMPONENT* call, int paren
     bool priced = !(draw & kDrawNotPriced);
     // A constituent under one that is not priced is not priced either.
     const OBJECT* up = &parent;
-    for (int steps = GetObjectNb(); priced && up && steps > 0; --steps) {
+    for (int steps = scene->GetObjectNb(); priced && up && steps > 0; --steps) {
         if ((up->state & kObjComponent) && (up->compDrawFlags & kDrawNotPriced)) priced = false;
-        up = (up->state & kObjComponent) ? UseObjectParent(up) : nullptr;
+        up = (up->state & kObjComponent) ? scene->UseObjectParent(up) : nullptr;
     }
     if (!priced) out->blockFlags &= uint16_t(~kObjBlockPriced);
     if (draw & kDrawNotNumbered) {
@@ -264,8 +271,8 @@ int SCENE::InitConstituentFromCall(OBJECT* out, const COMPONENT* call, int paren
     return 1;
 }
 
-int SCENE::BuildObjectConstituents(int rank, LIST* objects, VLIST* texts) {
-    const OBJECT* record = UseObject(rank);
+int BuildObjectConstituents(SCENE* scene, int rank, LIST* objects, VLIST* texts) {
+    const OBJECT* record = scene->UseObject(rank);
     if (!record || !objects) return -1;
     if (objects->itemSize == 0 && objects->count == 0) objects->Create(8, int(sizeof(OBJECT)));
     if (objects->itemSize != int(sizeof(OBJECT))) return -1;
@@ -284,14 +291,14 @@ int SCENE::BuildObjectConstituents(int rank, LIST* objects, VLIST* texts) {
 
     // Handing comes from the first object over a title or undisplayed one.
     int handRank = rank;
-    for (int steps = GetObjectNb(); steps > 0; --steps) {
-        const int over = (UseObject(handRank)->blockFlags & kBlockTitle)
-                             ? GetObjectHostOrParentRank(handRank)
+    for (int steps = scene->GetObjectNb(); steps > 0; --steps) {
+        const int over = (scene->UseObject(handRank)->blockFlags & kBlockTitle)
+                             ? scene->GetObjectHostOrParentRank(handRank)
                              : -1;
         if (over < 0) break;
         handRank = over;
     }
-    const uint16_t handFlags = UseObject(handRank)->eltFlags;
+    const uint16_t handFlags = scene->UseObject(handRank)->eltFlags;
 
     int32_t values[16] = {};
     if (owner.state & kObjCatalogued) {
@@ -324,7 +331,7 @@ int SCENE::BuildObjectConstituents(int rank, LIST* objects, VLIST* texts) {
 
         OBJECT part;
         std::memset(&part, 0, sizeof part);
-        if (!InitConstituentFromCall(&part, &call, rank, 1)) continue;
+        if (!InitConstituentFromCall(scene, &part, &call, rank, 1)) continue;
         if (call.extras & kCallOptAltitude) part.altitudeType = owner.altitudeType;
         std::memcpy(part.bindings, owner.bindings, sizeof part.bindings);
         part.parent = owner.order;
@@ -341,27 +348,27 @@ int SCENE::BuildObjectConstituents(int rank, LIST* objects, VLIST* texts) {
 
 // ---- refreshing constituents -----------------------------------------------------------
 
-int SCENE::UpdateObjectConstituents(int rank) {
-    if (!UseObject(rank)) return 0;
+int UpdateObjectConstituents(SCENE* scene, int rank) {
+    if (!scene->UseObject(rank)) return 0;
     int ok = 1;
     // Constituents that carry constituents of their own are refreshed in turn; a work list
     // keeps deep nesting read from a file off the call stack.
     std::vector<int> todo{rank};
     LIST fresh;
     fresh.Create(8, int(sizeof(OBJECT)));
-    for (int steps = GetObjectNb(); !todo.empty() && steps >= 0; --steps) {
+    for (int steps = scene->GetObjectNb(); !todo.empty() && steps >= 0; --steps) {
         const int top = todo.back();
         todo.pop_back();
         fresh.Clear();
-        if (BuildObjectConstituents(top, &fresh, nullptr) < 0) {
+        if (BuildObjectConstituents(scene, top, &fresh, nullptr) < 0) {
             ok = 0;
             continue;
         }
-        const int32_t order = UseObject(top)->order;
-        const int end = RunEnd(this, top);
+        const int32_t order = scene->UseObject(top)->order;
+        const int end = RunEnd(scene, top);
         std::vector<int> nested;
         for (int i = top + 1; i < end; ++i) {
-            OBJECT* c = UseObject(i);
+            OBJECT* c = scene->UseObject(i);
             if (c->parent != order) continue;
             const OBJECT* n = nullptr;
             for (int k = 0; k < fresh.count && !n; ++k) {
@@ -370,14 +377,14 @@ int SCENE::UpdateObjectConstituents(int rank) {
             }
             if (!n) continue;
             const bool clearToBePut =
-                (c->state & kObjToBePut) && !(UseObject(top)->state & kObjToBePut);
+                (c->state & kObjToBePut) && !(scene->UseObject(top)->state & kObjToBePut);
             const bool same = !std::memcmp(&c->size, &n->size, sizeof c->size) &&
                               !std::memcmp(&c->pos, &n->pos, sizeof c->pos) &&
                               !std::memcmp(c->ends, n->ends, sizeof c->ends) &&
                               c->angle == n->angle && c->angleX == n->angleX &&
                               c->angleY == n->angleY;
             if (same && !clearToBePut) {
-                if (c->priceUnitKind == kPriceUnitRepriceOnly) UpdateObjectPrice(c, 0);
+                if (c->priceUnitKind == kPriceUnitRepriceOnly) scene->UpdateObjectPrice(c, 0);
                 continue;
             }
             c->size = n->size;
@@ -388,9 +395,9 @@ int SCENE::UpdateObjectConstituents(int rank) {
             c->angleY = n->angleY;
             if (clearToBePut) c->state &= ~kObjToBePut;
             if (c->element != n->element) c->SetElementRank(n->element, 1);
-            if (UpdateObject(i, kUpdatePrice) < 0) ok = 0;
-            UpdateObjectAbsence(i);
-            if (UseObject(i)->state & kObjHasConstituents) nested.push_back(i);
+            if (scene->UpdateObject(i, SCENE::kUpdatePrice) < 0) ok = 0;
+            scene->UpdateObjectAbsence(i);
+            if (scene->UseObject(i)->state & kObjHasConstituents) nested.push_back(i);
         }
         // Nearest first, in list order.
         todo.insert(todo.end(), nested.rbegin(), nested.rend());
@@ -398,3 +405,5 @@ int SCENE::UpdateObjectConstituents(int rank) {
     fresh.Destroy();
     return ok;
 }
+
+} // namespace orvex

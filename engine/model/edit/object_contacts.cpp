@@ -8,6 +8,7 @@
 #include "engine/catalog/catalog_records.h"
 #include "engine/catalog/catalog_spool.h"
 #include "engine/geometry/geomath.h"
+#include "engine/model/edit/selection_edits.h"
 #include "engine/model/scene/observerpoints.h"
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/point3d.h"
@@ -268,35 +269,37 @@ std::vector<POINT2D> RectRing(const RECT2D& r) {
 
 } // namespace
 
-int SCENE::GetObjectPlanOutline(int rank, int32_t offset, int close, LIST* points) {
+namespace orvex {
+
+int GetObjectPlanOutline(SCENE* scene, int rank, int32_t offset, int close, LIST* points) {
     if (!points || points->itemSize != int(sizeof(POINT2D))) return 0;
     std::vector<POINT2D> ring;
-    PlanOutline(this, rank, &ring);
+    PlanOutline(scene, rank, &ring);
     if (ring.empty()) return 0;
     const std::vector<POINT2D> out = OffsetRing(ring, offset, close);
     return points->AddItems(out.data(), int(out.size())) ? 1 : 0;
 }
 
-int SCENE::IsObjectInOutlineAndHeight(int rank, const POINT2D* polygon, int count, int32_t top,
-                                      int32_t bottom) {
-    if (!polygon || count <= 0 || !orvex::PeekObject(this, rank)) return 0;
+int IsObjectInOutlineAndHeight(SCENE* scene, int rank, const POINT2D* polygon, int count,
+                               int32_t top, int32_t bottom) {
+    if (!polygon || count <= 0 || !orvex::PeekObject(scene, rank)) return 0;
     int32_t objectTop = 0, objectBottom = 0;
-    GetObjectTopBottom(rank, &objectTop, &objectBottom);
+    scene->GetObjectTopBottom(rank, &objectTop, &objectBottom);
     // Spans that only touch do not meet.
     if (!(objectBottom < top && objectTop > bottom)) return 0;
     std::vector<POINT2D> ring;
-    PlanOutline(this, rank, &ring);
+    PlanOutline(scene, rank, &ring);
     if (ring.empty()) return 0;
     return POINT2D::Polygon_Interference(ring.data(), int(ring.size()), polygon, count, 1) ? 1 : 0;
 }
 
-int SCENE::DoObjects3DOverlap(int a, int b) {
-    if (!UseObject(a) || !UseObject(b)) return 0;
-    return ViewQueries().DoEntries3DOverlap(&store3D, a, b) ? 1 : 0;
+int DoObjects3DOverlap(SCENE* scene, int a, int b) {
+    if (!scene->UseObject(a) || !scene->UseObject(b)) return 0;
+    return ViewQueries().DoEntries3DOverlap(&scene->store3D, a, b) ? 1 : 0;
 }
 
-int SCENE::GetObjectEndPose(int rank, int end, POINT3D* out, double* angle) {
-    OBJECT* o = UseObject(rank);
+int GetObjectEndPose(SCENE* scene, int rank, int end, POINT3D* out, double* angle) {
+    OBJECT* o = scene->UseObject(rank);
     if (!o) return 0;
     const bool alwaysEnds = o->kind == OBJTYPE_WALL || o->kind == OBJTYPE_PLANNINGAREA ||
                             o->kind == OBJTYPE_DXF3D || o->kind == OBJTYPE_WMF ||
@@ -309,7 +312,7 @@ int SCENE::GetObjectEndPose(int rank, int end, POINT3D* out, double* angle) {
     // Ends drawn in the plan entry win.
     if (o->state & kObjCatalogued) {
         const int type = end == 0 ? kSyncReceiverEnd0 : kSyncReceiverEnd1;
-        if (ViewQueries().GetEntrySyncPointPos(&store2D, rank, type, &p, &a)) {
+        if (ViewQueries().GetEntrySyncPointPos(&scene->store2D, rank, type, &p, &a)) {
             p.z = o->pos.z;
             p.flags = 0;
             if (out) *out = p;
@@ -320,7 +323,7 @@ int SCENE::GetObjectEndPose(int rank, int end, POINT3D* out, double* angle) {
     const int32_t width = o->ObjectToSceneUnit(o->size.x);
     if (o->kind == OBJTYPE_TILE) {
         int32_t n = 0;
-        const POINT3D* path = UseObjectPath(rank, &n);
+        const POINT3D* path = scene->UseObjectPath(rank, &n);
         p = o->pos;
         p.flags = 0;
         if (path && n > 0) {
@@ -374,16 +377,18 @@ int SCENE::GetObjectEndPose(int rank, int end, POINT3D* out, double* angle) {
     return 1;
 }
 
-int SCENE::GetObjectSyncPoints(int rank, int type, const POINT2D* point, int mode, LIST* out) {
-    OBJECT* o = UseObject(rank);
+int GetObjectSyncPoints(SCENE* scene, int rank, int type, const POINT2D* point, int mode,
+                        LIST* out) {
+    OBJECT* o = scene->UseObject(rank);
     if (!o || !out || out->itemSize != int(sizeof(SYNCPT))) return 0;
     const int entryMode = o->kind == OBJTYPE_TILE ? 2 : 0;
-    if (!ViewQueries().GetEntrySyncPoints(&store2D, rank, type, entryMode, point, mode, out))
+    if (!ViewQueries().GetEntrySyncPoints(&scene->store2D, rank, type, entryMode, point, mode, out))
         return 0;
     if (!(o->state & kObjCatalogued)) return 1;
     POINT3D probe{};
     double probeAngle = 0;
-    if (ViewQueries().GetEntrySyncPointPos(&store2D, rank, kSyncReceiverEnd1, &probe, &probeAngle))
+    if (ViewQueries().GetEntrySyncPointPos(&scene->store2D, rank, kSyncReceiverEnd1, &probe,
+                                           &probeAngle))
         return 1;
     // The ends of an object whose drawing has none come from its pose.
     for (int end = 0; end < 2; ++end) {
@@ -391,7 +396,7 @@ int SCENE::GetObjectSyncPoints(int rank, int type, const POINT2D* point, int mod
         if (type != kSyncAllTypes && type != endType) continue;
         POINT3D p{};
         double a = 0;
-        if (!GetObjectEndPose(rank, end, &p, &a)) continue;
+        if (!GetObjectEndPose(scene, rank, end, &p, &a)) continue;
         if (point && mode == 1 &&
             (std::abs(int64_t(p.x) - point->x) > 1 || std::abs(int64_t(p.y) - point->y) > 1))
             continue;
@@ -406,37 +411,39 @@ int SCENE::GetObjectSyncPoints(int rank, int type, const POINT2D* point, int mod
     return 1;
 }
 
-int SCENE::GetObjectPathSyncPoints(int rank, LIST* out) {
-    if (!UseObject(rank) || !out || out->itemSize != int(sizeof(SYNCPT))) return 0;
-    if (rank >= store3D.GetEntry3DNb()) return 0;
+int GetObjectPathSyncPoints(SCENE* scene, int rank, LIST* out) {
+    if (!scene->UseObject(rank) || !out || out->itemSize != int(sizeof(SYNCPT))) return 0;
+    if (rank >= scene->store3D.GetEntry3DNb()) return 0;
     // The object's entries in the 3D store are the parts of its 3D entry, one store entry
     // each; the 3D entry's rank names no store entry of its own.
     int32_t first = 0, total = 0;
-    if (!store3D.GetEntry3DSpan(rank, 1, &first, &total) || total <= 0) return 0;
+    if (!scene->store3D.GetEntry3DSpan(rank, 1, &first, &total) || total <= 0) return 0;
     for (int32_t e = first; e < first + total; ++e)
-        if (!ViewQueries().GetEntrySyncPoints(&store3D, e, kSyncAllTypes, 2, nullptr, 0, out))
+        if (!ViewQueries().GetEntrySyncPoints(&scene->store3D, e, kSyncAllTypes, 2, nullptr, 0,
+                                              out))
             return 0;
     return 1;
 }
 
-int SCENE::GetObjectsOverlapping(int rank, int32_t shrink, int32_t top, int32_t bottom,
-                                 uint32_t skipMask, LSLONG* out) {
-    if (!UseObject(rank) || !out || out->itemSize != int(sizeof(int32_t))) return 0;
+int GetObjectsOverlapping(SCENE* scene, int rank, int32_t shrink, int32_t top, int32_t bottom,
+                          uint32_t skipMask, LSLONG* out) {
+    if (!scene->UseObject(rank) || !out || out->itemSize != int(sizeof(int32_t))) return 0;
     std::vector<POINT2D> ring;
-    PlanOutline(this, rank, &ring);
+    PlanOutline(scene, rank, &ring);
     if (ring.empty()) return 0;
     const std::vector<POINT2D> probe = OffsetRing(ring, -shrink, 1);
     const RECT2D probeBounds = RingBounds(probe);
-    SkipMarks skip(this, skipMask);
+    SkipMarks skip(scene, skipMask);
     int found = 0;
-    for (const int i : SearchRanks(this, probeBounds)) {
-        OBJECT* c = orvex::PeekObject(this, i);
+    for (const int i : SearchRanks(scene, probeBounds)) {
+        OBJECT* c = orvex::PeekObject(scene, i);
         if (skip.Skip(c) || i == rank) continue;
-        if (!IsCataloguedOrWall(c) || IsCommonlyExcluded(this, c, kOverlapExcluded) ||
+        if (!IsCataloguedOrWall(c) || IsCommonlyExcluded(scene, c, kOverlapExcluded) ||
             (c->state & kObjHiddenByLayer))
             continue;
-        if (!OutlineMayMeet(this, i, probeBounds)) continue;
-        if (!IsObjectInOutlineAndHeight(i, probe.data(), int(probe.size()), top, bottom)) continue;
+        if (!OutlineMayMeet(scene, i, probeBounds)) continue;
+        if (!IsObjectInOutlineAndHeight(scene, i, probe.data(), int(probe.size()), top, bottom))
+            continue;
         const int32_t r = i;
         if (!out->AddItem(&r)) return found;
         ++found;
@@ -444,19 +451,19 @@ int SCENE::GetObjectsOverlapping(int rank, int32_t shrink, int32_t top, int32_t 
     return found;
 }
 
-int SCENE::GetObjectContacts(int rank, int skipRank, uint32_t skipMask, int32_t margin,
-                             int* wallOut, LIST* points, int skipWalls) {
+int GetObjectContacts(SCENE* scene, int rank, int skipRank, uint32_t skipMask, int32_t margin,
+                      int* wallOut, LIST* points, int skipWalls) {
     if (wallOut) *wallOut = -1;
     if (points) {
         if (points->itemSize != int(sizeof(SYNCPT))) return 0;
         points->Clear();
     }
-    OBJECT* o = UseObject(rank);
-    if (!o || !IsCataloguedOrWall(o) || IsHostedOpening(this, o) || o->kind == OBJTYPE_PLAN ||
+    OBJECT* o = scene->UseObject(rank);
+    if (!o || !IsCataloguedOrWall(o) || IsHostedOpening(scene, o) || o->kind == OBJTYPE_PLAN ||
         o->kind == OBJTYPE_LINEAR)
         return 0;
     int32_t top = 0, bottom = 0;
-    GetObjectTopBottom(rank, &top, &bottom);
+    scene->GetObjectTopBottom(rank, &top, &bottom);
     if ((wallOut || points) && o->kind != OBJTYPE_PLANARTICLE) {
         // Clearances above and below (block values of the CH and CA attributes, -1 unset).
         const int32_t above = o->blockValues[2], below = o->blockValues[3];
@@ -464,7 +471,7 @@ int SCENE::GetObjectContacts(int rank, int skipRank, uint32_t skipMask, int32_t 
         bottom -= o->ObjectToSceneUnit(below > 0 ? below : 0);
     }
     std::vector<POINT2D> ring;
-    PlanOutline(this, rank, &ring);
+    PlanOutline(scene, rank, &ring);
     const std::vector<POINT2D> probe = OffsetRing(ring, -margin, 1);
     if (probe.size() <= 2) return 0;
     const RECT2D probeBounds = RingBounds(probe);
@@ -479,32 +486,33 @@ int SCENE::GetObjectContacts(int rank, int skipRank, uint32_t skipMask, int32_t 
     POINT2D centre{};
     int32_t wall = -1;
     int result = 0;
-    SkipMarks skip(this, skipMask);
-    for (const int i : SearchRanks(this, probeBounds)) {
-        OBJECT* c = orvex::PeekObject(this, i);
+    SkipMarks skip(scene, skipMask);
+    for (const int i : SearchRanks(scene, probeBounds)) {
+        OBJECT* c = orvex::PeekObject(scene, i);
         if (skip.Skip(c) || i == rank || i == skipRank) continue;
         if (skipWalls && c->kind == OBJTYPE_WALL) continue;
-        if (!IsCataloguedOrWall(c) || IsCommonlyExcluded(this, c, kContactExcluded) ||
+        if (!IsCataloguedOrWall(c) || IsCommonlyExcluded(scene, c, kContactExcluded) ||
             c->kind == OBJTYPE_PLAN || c->kind == OBJTYPE_LINEAR || IsLaidWorktop(c))
             continue;
-        if (!OutlineMayMeet(this, i, probeBounds)) continue;
-        if (!IsObjectInOutlineAndHeight(i, probe.data(), int(probe.size()), top, bottom)) continue;
+        if (!OutlineMayMeet(scene, i, probeBounds)) continue;
+        if (!IsObjectInOutlineAndHeight(scene, i, probe.data(), int(probe.size()), top, bottom))
+            continue;
         result = 1;
         if (c->kind == OBJTYPE_WALL && wallOut) {
             if (!anchorsRead) {
                 anchorsRead = true;
                 best.distance = best.turn = kNoDistance;
                 ScratchList<SYNCPT> all;
-                GetObjectSyncPoints(rank, kSyncAllTypes, nullptr, 0, &all);
+                GetObjectSyncPoints(scene, rank, kSyncAllTypes, nullptr, 0, &all);
                 for (int k = 0; k < all.count; ++k)
                     if (all.At(k)->type == kSyncAnchor || all.At(k)->type == kSyncAnchorFirst)
                         anchors.AddItem(all.At(k));
                 POINT3D c3{};
-                GetObjectCenterPoint(rank, &c3);
+                scene->GetObjectCenterPoint(rank, &c3);
                 centre = POINT2D{c3.x, c3.y};
             }
             wallPoints.Clear();
-            GetObjectSyncPoints(i, kSyncAllTypes, nullptr, 0, &wallPoints);
+            GetObjectSyncPoints(scene, i, kSyncAllTypes, nullptr, 0, &wallPoints);
             int ia = -1, ib = -1;
             const int better = SCENE2D_MatchSyncPoints(&anchors, &wallPoints, &centre, 0,
                                                        &best.distance, &best.turn, &ia, &ib);
@@ -529,32 +537,33 @@ int SCENE::GetObjectContacts(int rank, int skipRank, uint32_t skipMask, int32_t 
                         }
                 }
             } else {
-                GetObjectSyncPoints(i, kSyncAllTypes, probe.data(), int(probe.size()), points);
+                GetObjectSyncPoints(scene, i, kSyncAllTypes, probe.data(), int(probe.size()),
+                                    points);
             }
         } else if (c->kind != OBJTYPE_WALL && points && (!wallOut || wall == -1)) {
-            GetObjectSyncPoints(i, kSyncAllTypes, nullptr, 0, points);
+            GetObjectSyncPoints(scene, i, kSyncAllTypes, nullptr, 0, points);
         }
     }
     if (wallOut) *wallOut = wall;
     return result;
 }
 
-int SCENE::GetObjectCrashShift(int rank, uint32_t mask, int aligned, POINT2D* shiftOut,
-                               POINT2D* totalOut, int* cornerIndex) {
+int GetObjectCrashShift(SCENE* scene, int rank, uint32_t mask, int aligned, POINT2D* shiftOut,
+                        POINT2D* totalOut, int* cornerIndex) {
     if (shiftOut) *shiftOut = POINT2D{0, 0};
     if (totalOut) *totalOut = POINT2D{0, 0};
-    OBJECT* o = UseObject(rank);
-    if (!o || !(o->state & kObjCatalogued) || IsHostedOpening(this, o) || o->kind == OBJTYPE_PLAN ||
-        o->kind == OBJTYPE_LINEAR)
+    OBJECT* o = scene->UseObject(rank);
+    if (!o || !(o->state & kObjCatalogued) || IsHostedOpening(scene, o) ||
+        o->kind == OBJTYPE_PLAN || o->kind == OBJTYPE_LINEAR)
         return 0;
     double best = aligned ? kNoDistance : 0;
     RECT2D rect{};
-    if (!GetObjectRect2DInView(rank, &rect, viewMode)) return 0;
+    if (!scene->GetObjectRect2DInView(rank, &rect, scene->viewMode)) return 0;
     POINT3D corners[4];
     RectCorners(rect, corners);
     std::vector<POINT2D> plan, view3D;
-    PlanOutline(this, rank, &plan);
-    ViewOutline3D(this, rank, &view3D);
+    PlanOutline(scene, rank, &plan);
+    ViewOutline3D(scene, rank, &view3D);
     if (view3D.empty()) view3D = RectRing(rect);
     // The centre of the object's rectangle, halves toward zero.
     const int32_t cx = int32_t((int64_t(rect.xmin) + rect.xmax) / 2);
@@ -570,27 +579,29 @@ int SCENE::GetObjectCrashShift(int rank, uint32_t mask, int aligned, POINT2D* sh
     int32_t corner = -1;
     int found = 0;
     {
-        SkipMarks skip(this, mask);
+        SkipMarks skip(scene, mask);
         // In the plan only the objects whose drawing's rectangle meets this one's can count.
-        const std::vector<int32_t> ranks =
-            viewMode == 0 ? SearchRanks(this, rect, orvex::PlanBounds::Drawn) : EveryRank(this);
+        const std::vector<int32_t> ranks = scene->viewMode == 0
+                                               ? SearchRanks(scene, rect, orvex::PlanBounds::Drawn)
+                                               : EveryRank(scene);
         for (const int i : ranks) {
-            OBJECT* c = orvex::PeekObject(this, i);
+            OBJECT* c = orvex::PeekObject(scene, i);
             if (skip.Skip(c) || i == rank) continue;
-            if (!(c->state & kObjCatalogued) || IsCommonlyExcluded(this, c, kContactExcluded))
+            if (!(c->state & kObjCatalogued) || IsCommonlyExcluded(scene, c, kContactExcluded))
                 continue;
             if (c->kind == OBJTYPE_PLAN || c->kind == OBJTYPE_LINEAR || c->kind == OBJTYPE_TILE)
                 continue;
             if (aligned && !c->IsCataloguedAndWith3D()) continue;
             RECT2D cr{};
-            if (!GetObjectRect2DInView(i, &cr, viewMode) || !RectsMeet(rect, cr)) continue;
+            if (!scene->GetObjectRect2DInView(i, &cr, scene->viewMode) || !RectsMeet(rect, cr))
+                continue;
             std::vector<POINT2D> cplan, c3D;
-            PlanOutline(this, i, &cplan);
+            PlanOutline(scene, i, &cplan);
             if (!plan.empty() && !cplan.empty() &&
                 !POINT2D::Polygon_Interference(plan.data(), int(plan.size()), cplan.data(),
                                                int(cplan.size()), 1))
                 continue;
-            ViewOutline3D(this, i, &c3D);
+            ViewOutline3D(scene, i, &c3D);
             if (c3D.empty()) c3D = RectRing(cr);
             if (!POINT2D::Polygon_Interference(view3D.data(), int(view3D.size()), c3D.data(),
                                                int(c3D.size()), 1))
@@ -614,7 +625,7 @@ int SCENE::GetObjectCrashShift(int rank, uint32_t mask, int aligned, POINT2D* sh
             }
             if (holdsCentre) {
                 // Only whether the candidate has face points counts, not the points.
-                if (store3D.GetEntry3DFacePoints2D(i, nullptr, 0, 0)) continue;
+                if (scene->store3D.GetEntry3DFacePoints2D(i, nullptr, 0, 0)) continue;
             }
             // The smallest push per axis over the candidate's corners inside the object's
             // rectangle.
@@ -694,39 +705,39 @@ int SCENE::GetObjectCrashShift(int rank, uint32_t mask, int aligned, POINT2D* sh
     return 1;
 }
 
-int SCENE::GetObjectPathContacts(int rank, uint32_t mask, LIST* out) {
-    if (!UseObject(rank) || !out || out->itemSize != int(sizeof(SYNCPT))) return 0;
+int GetObjectPathContacts(SCENE* scene, int rank, uint32_t mask, LIST* out) {
+    if (!scene->UseObject(rank) || !out || out->itemSize != int(sizeof(SYNCPT))) return 0;
     int any = 0;
-    SkipMarks skip(this, mask);
-    for (int i = 0; i < GetObjectNb(); ++i) {
-        OBJECT* c = orvex::PeekObject(this, i);
+    SkipMarks skip(scene, mask);
+    for (int i = 0; i < scene->GetObjectNb(); ++i) {
+        OBJECT* c = orvex::PeekObject(scene, i);
         if (skip.Skip(c) || i == rank || c->kind != OBJTYPE_TILE) continue;
         if ((c->state & kContactExcluded) ||
             (c->flags2 & (kObj2Absent | kObj2AbsentUnder | kObj2PartlyAbsent)))
             continue;
-        if (!DoObjects3DOverlap(rank, i)) continue;
+        if (!DoObjects3DOverlap(scene, rank, i)) continue;
         any = 1;
-        GetObjectPathSyncPoints(i, out);
+        GetObjectPathSyncPoints(scene, i, out);
     }
     return any;
 }
 
-int SCENE::PushObjectOutOfWallCorner(int rank, uint32_t mask, int wide) {
-    OBJECT* o = UseObject(rank);
+int PushObjectOutOfWallCorner(SCENE* scene, int rank, uint32_t mask, int wide) {
+    OBJECT* o = scene->UseObject(rank);
     if (!o) return 1;
     for (int form = 0; form < 2; ++form) {
-        o = UseObject(rank);
+        o = scene->UseObject(rank);
         if (!o) break;
         POINT3D put{};
         double putAngle = 0;
         o->GetPutPos(form, &put, &putAngle);
         const POINT2D at{put.x, put.y};
         ScratchList<SYNCPT> ends;
-        for (int i = 0; i < GetObjectNb(); ++i) {
-            const OBJECT* w = orvex::PeekObject(this, i);
+        for (int i = 0; i < scene->GetObjectNb(); ++i) {
+            const OBJECT* w = orvex::PeekObject(scene, i);
             if (w->kind != OBJTYPE_WALL || (w->state & kContactExcluded)) continue;
             ScratchList<SYNCPT> near;
-            GetObjectSyncPoints(i, kSyncAllTypes, &at, 1, &near);
+            GetObjectSyncPoints(scene, i, kSyncAllTypes, &at, 1, &near);
             for (int k = 0; k < near.count; ++k) {
                 const SYNCPT* sp = near.At(k);
                 if ((sp->type == kSyncReceiverEnd0 || sp->type == kSyncReceiverEnd1) &&
@@ -749,10 +760,12 @@ int SCENE::PushObjectOutOfWallCorner(int rank, uint32_t mask, int wide) {
         POINT2D v{};
         PT219(&local, 1, &v, 0, 0, putAngle);
         const POINT3D target{put.x + v.x, put.y + v.y, put.z, 0};
-        TransformSelection(mask, &put, 0, 0, 0, &target, 0, 0, 0);
+        TransformSelection(scene, mask, &put, 0, 0, 0, &target, 0, 0, 0);
     }
     return 1;
 }
+
+} // namespace orvex
 
 bool orvex::SetContactBoundsFirst(bool on) {
     const bool former = g_boundsFirst;

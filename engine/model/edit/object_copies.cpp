@@ -4,6 +4,10 @@
 #include "engine/base/hooks.h"
 #include "engine/base/list.h"
 #include "engine/base/number.h"
+#include "engine/model/edit/object_copies.h"
+#include "engine/model/edit/object_edits.h"
+#include "engine/model/edit/selection_edits.h"
+#include "engine/model/edit/undo.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/quantity_units.h"
 #include "engine/model/scene/scene.h"
@@ -40,9 +44,12 @@ static bool ConfirmManyCopies(int count) {
            orvex::kIdOk;
 }
 
-int SCENE::SetObjectQuantity(long rank, double newQuantity, double oldQuantity, int* changed) {
+namespace orvex {
+
+int SetObjectQuantity(SCENE* scene, long rank, double newQuantity, double oldQuantity,
+                      int* changed) {
     if (changed) *changed = 0;
-    OBJECT* o = UseObject(int(rank));
+    OBJECT* o = scene->UseObject(int(rank));
     if (!o || !std::isfinite(newQuantity) || !std::isfinite(oldQuantity)) return 0;
     if (newQuantity == oldQuantity) return 1;
 
@@ -56,9 +63,9 @@ int SCENE::SetObjectQuantity(long rank, double newQuantity, double oldQuantity, 
             const double factor = newQuantity / oldQuantity;
             LSLONG parts;
             parts.Create(kLsLongStep, 4);
-            if (GetObjectComponentList(int(rank), &parts, 1, 1, 0)) {
+            if (scene->GetObjectComponentList(int(rank), &parts, 1, 1, 0)) {
                 for (int k = 0; k < parts.count; ++k) {
-                    OBJECT* c = UseObject(*static_cast<int32_t*>(parts.UseItem(k)));
+                    OBJECT* c = scene->UseObject(*static_cast<int32_t*>(parts.UseItem(k)));
                     if (!c) continue;
                     const double scaled = orvex::RoundHalfAway(double(c->quantity) * factor);
                     const int32_t q =
@@ -96,55 +103,58 @@ int SCENE::SetObjectQuantity(long rank, double newQuantity, double oldQuantity, 
     // Recording the step removes for good the objects an earlier step deleted: the object's
     // rank may change, its id does not.
     const int32_t id = o->id;
-    SetObjectState(int(rank), kObjWorkMark, 1);
-    GetAction(n > 0 ? 2 : 4);
-    int at = GetObjectRankFromId(id);
-    if (at < 0 || !(UseObject(at)->state & kObjWorkMark))
-        for (at = 0; at < GetObjectNb() && !(UseObject(at)->state & kObjWorkMark); ++at) {
+    scene->SetObjectState(int(rank), kObjWorkMark, 1);
+    GetAction(scene, n > 0 ? 2 : 4);
+    int at = scene->GetObjectRankFromId(id);
+    if (at < 0 || !(scene->UseObject(at)->state & kObjWorkMark))
+        for (at = 0; at < scene->GetObjectNb() && !(scene->UseObject(at)->state & kObjWorkMark);
+             ++at) {
         }
-    if (at >= GetObjectNb()) return 1;
-    SetObjectState(at, kObjWorkMark, 0);
+    if (at >= scene->GetObjectNb()) return 1;
+    scene->SetObjectState(at, kObjWorkMark, 0);
     if (n > 0) {
         // Each copy stands where the object stands, as a duplicate in place.
         for (int k = 0; k < n; ++k) {
-            const OBJECT* model = UseObject(at);
+            const OBJECT* model = scene->UseObject(at);
             const POINT3D pos = model->pos;
-            if (DuplicateObject(at, &pos, model->angle, model->angleX, model->angleY,
+            if (DuplicateObject(scene, at, &pos, model->angle, model->angleX, model->angleY,
                                 (model->state & kObjReversed) ? 1 : 0, 1) < 0)
                 break;
         }
     } else {
-        RemoveObjectCopies(at, -n);
+        RemoveObjectCopies(scene, at, -n);
     }
     if (changed) *changed = 1;
     return 1;
 }
 
-int SCENE::AddObjectCopies(int rank, int count) {
-    if (!UseObject(rank)) return 0;
-    SetObjectState(rank, kObjWorkMark, 1);
-    const int result = RepeatSelection(kObjWorkMark, count + 1);
-    SetObjectState(rank, kObjWorkMark, 0);
+int AddObjectCopies(SCENE* scene, int rank, int count) {
+    if (!scene->UseObject(rank)) return 0;
+    scene->SetObjectState(rank, kObjWorkMark, 1);
+    const int result = RepeatSelection(scene, kObjWorkMark, count + 1);
+    scene->SetObjectState(rank, kObjWorkMark, 0);
     return result;
 }
 
-void SCENE::RemoveObjectCopies(int rank, int count) {
+void RemoveObjectCopies(SCENE* scene, int rank, int count) {
     LSLONG same;
     same.Create(kLsLongStep, 4);
-    if (count > 0 && GetIdenticalObjects(rank, &same)) {
+    if (count > 0 && scene->GetIdenticalObjects(rank, &same)) {
         int left = count;
         // Copies still waiting to be put go first.
         for (int pass = 0; pass < 2 && left > 0; ++pass)
             for (int i = same.count - 1; i >= 0 && left > 0; --i) {
-                OBJECT* o = UseObject(*static_cast<int32_t*>(same.UseItem(i)));
+                OBJECT* o = scene->UseObject(*static_cast<int32_t*>(same.UseItem(i)));
                 if (o->state & kObjWorkMark) continue;
                 if ((pass == 0) != ((o->state & kObjToBePut) != 0)) continue;
                 o->state |= kObjWorkMark;
                 --left;
             }
-        DeleteSelection(kObjWorkMark);
-        for (int i = 0; i < GetObjectNb(); ++i)
-            UseObject(i)->state &= ~kObjWorkMark;
+        DeleteSelection(scene, kObjWorkMark);
+        for (int i = 0; i < scene->GetObjectNb(); ++i)
+            scene->UseObject(i)->state &= ~kObjWorkMark;
     }
     same.Destroy();
 }
+
+} // namespace orvex

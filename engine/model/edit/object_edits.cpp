@@ -10,8 +10,15 @@
 #include "engine/base/list.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_spool.h"
+#include "engine/model/edit/cuts.h"
+#include "engine/model/edit/object_constituents.h"
+#include "engine/model/edit/object_edits.h"
+#include "engine/model/edit/object_place.h"
+#include "engine/model/edit/object_scripts.h"
+#include "engine/model/edit/picking.h"
 #include "engine/model/edit/selection_edits.h"
 #include "engine/geometry/point2d.h"
+#include "engine/model/edit/walls.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_array.h"
 #include "engine/model/scene/scene.h"
@@ -113,15 +120,17 @@ std::string ListText(const LIST* l) {
 // ---------------------------------------------------------------------------------------
 // Catalogue item check
 
-int SCENE::CheckObjectCatalogItem(int rank) {
-    OBJECT* o = UseObject(rank);
+namespace orvex {
+
+int CheckObjectCatalogItem(SCENE* scene, int rank) {
+    OBJECT* o = scene->UseObject(rank);
     if (!o) return 1;
     // The stored script, copied aside: the extra data may move while the object is checked.
     std::string script;
-    const bool scripted = HasObjectExtraData(rank, kScriptSlot) != 0;
+    const bool scripted = scene->HasObjectExtraData(rank, kScriptSlot) != 0;
     if (scripted) {
         int32_t n = 0;
-        const char* p = static_cast<const char*>(UseObjectExtraData(rank, kScriptSlot, &n));
+        const char* p = static_cast<const char*>(scene->UseObjectExtraData(rank, kScriptSlot, &n));
         if (p && n > 0) script.assign(p, size_t(n));
         while (!script.empty() && script.back() == 0)
             script.pop_back();
@@ -136,16 +145,16 @@ int SCENE::CheckObjectCatalogItem(int rank) {
         if (ListText(&text) != script) result = 2;
         text.Destroy();
     }
-    if (result == 2 && scripted && ReapplyObjectScript(rank)) result = 0;
+    if (result == 2 && scripted && ReapplyObjectScript(scene, rank)) result = 0;
     return result;
 }
 
 // ---------------------------------------------------------------------------------------
 // Duplicating
 
-int SCENE::DuplicateObject(int rank, const POINT3D* pos, double angleZ, double, double angleY,
-                           int reversed, int useGivenAltitude) {
-    OBJECT* source = UseObject(rank);
+int DuplicateObject(SCENE* scene, int rank, const POINT3D* pos, double angleZ, double,
+                    double angleY, int reversed, int useGivenAltitude) {
+    OBJECT* source = scene->UseObject(rank);
     if (!source || !pos) return -1;
     if (IsFlatAnnotation(source)) {
         // Copied as a record: a flat annotation has no dependants and always takes the given
@@ -157,21 +166,21 @@ int SCENE::DuplicateObject(int rank, const POINT3D* pos, double angleZ, double, 
         SetReversed(&copy, reversed);
         // One active object at most; the work mark belongs to the edit that set it.
         copy.state &= ~(kObjActive | kWork);
-        const int r = AddObject(&copy);
+        const int r = AddObject(scene, &copy);
         if (r < 0) return -1;
         // Its texts, points and comments go with it.
         for (int key = 0; key < 256; ++key) {
-            if (!HasObjectExtraData(rank, key)) continue;
+            if (!scene->HasObjectExtraData(rank, key)) continue;
             int32_t n = 0;
-            const char* p = static_cast<const char*>(UseObjectExtraData(rank, key, &n));
+            const char* p = static_cast<const char*>(scene->UseObjectExtraData(rank, key, &n));
             const std::string bytes = p && n > 0 ? std::string(p, size_t(n)) : std::string();
-            if (!SetObjectExtraData(r, key, bytes.data(), int(bytes.size()))) {
-                RemoveObject(r);
+            if (!scene->SetObjectExtraData(r, key, bytes.data(), int(bytes.size()))) {
+                scene->RemoveObject(r);
                 return -1;
             }
         }
-        if (UpdateObject(r, 0) < 0) {
-            RemoveObject(r);
+        if (scene->UpdateObject(r, 0) < 0) {
+            scene->RemoveObject(r);
             return -1;
         }
         return r;
@@ -182,45 +191,45 @@ int SCENE::DuplicateObject(int rank, const POINT3D* pos, double angleZ, double, 
     source->GetPutPos(reversed, &from, &fromAngle);
     POINT3D to = *pos;
     if (!useGivenAltitude) to.z = source->pos.z;
-    SelectAllObjects(kWork, 0);
+    scene->SelectAllObjects(kWork, 0);
     source->state |= kWork;
-    CopyAndTransformSelection(kWork, &from, fromAngle, 0, 0, &to, angleZ, 0, 0);
+    CopyAndTransformSelection(scene, kWork, &from, fromAngle, 0, 0, &to, angleZ, 0, 0);
     // The copy comes after the source in the list: the source's own mark is never taken.
-    int copyRank = LastMarked(this);
+    int copyRank = LastMarked(scene);
     if (copyRank == rank) copyRank = -1;
     if (copyRank < 0) {
-        SelectAllObjects(kWork, 0);
+        scene->SelectAllObjects(kWork, 0);
         return -1;
     }
-    OBJECT* copy = UseObject(copyRank);
+    OBJECT* copy = scene->UseObject(copyRank);
     const bool wasReversed = (copy->state & kObjReversed) != 0;
     copy->pos.x = to.x;
     copy->pos.y = to.y;
     copy->pos.z = to.z;
     copy->angle = angleZ;
     SetReversed(copy, reversed);
-    SelectAllObjects(kWork, 0);
-    if (IsOpening(copy) && copy->host >= 0) PlaceObjectOnHostWall(copy, 0);
+    scene->SelectAllObjects(kWork, 0);
+    if (IsOpening(copy) && copy->host >= 0) PlaceObjectOnHostWall(scene, copy, 0);
     // The paste drew the copy in the source's form: another form is drawn anew.
-    if (((copy->state & kObjReversed) != 0) != wasReversed) UpdateObject(copyRank, 0);
+    if (((copy->state & kObjReversed) != 0) != wasReversed) scene->UpdateObject(copyRank, 0);
     return copyRank;
 }
 
 // ---------------------------------------------------------------------------------------
 // Moving and turning
 
-int SCENE::MoveObject(int rank, uint8_t altitudeType, const POINT3D* pos, double angleZ,
-                      double angleX, double angleY, int reversed, int useGivenAltitude) {
-    OBJECT* o = UseObject(rank);
+int MoveObject(SCENE* scene, int rank, uint8_t altitudeType, const POINT3D* pos, double angleZ,
+               double angleX, double angleY, int reversed, int useGivenAltitude) {
+    OBJECT* o = scene->UseObject(rank);
     if (!o || !pos) return 0;
-    if (viewMode == 1 && (o->kind == OBJTYPE_TEXT || o->kind == OBJTYPE_LINEARDIMENSION ||
-                          o->kind == OBJTYPE_ARROW)) {
+    if (scene->viewMode == 1 && (o->kind == OBJTYPE_TEXT || o->kind == OBJTYPE_LINEARDIMENSION ||
+                                 o->kind == OBJTYPE_ARROW)) {
         // An annotation of the elevation lies in the view's plane: only its place, its turn
         // in that plane and its side change.
         o->pos = *pos;
         o->angleY = angleY;
         SetReversed(o, reversed);
-        return UpdateObject(rank, 0) >= 0 ? 1 : 0;
+        return scene->UpdateObject(rank, 0) >= 0 ? 1 : 0;
     }
     const bool wasReversed = (o->state & kObjReversed) != 0;
     POINT3D source;
@@ -239,41 +248,41 @@ int SCENE::MoveObject(int rank, uint8_t altitudeType, const POINT3D* pos, double
     // whatever the size of the scene.
     const int32_t order = o->order;
     const int moved = orvex::TransformObjectAndDependants(
-        this, rank, &source, sourceZ, o->angleX, o->angleY, &target, angleZ, angleX, angleY);
+        scene, rank, &source, sourceZ, o->angleX, o->angleY, &target, angleZ, angleX, angleY);
     // Refused (an opening that finds no wall there): the object stays as it was.
     if (moved <= 0) return 0;
     int result = 1;
     target.z = given;
-    int r = GetObjectRankFromOrder(order);
+    int r = scene->GetObjectRankFromOrder(order);
     if (r < 0) r = rank;
-    o = UseObject(r);
+    o = scene->UseObject(r);
     o->altitudeType = altitudeType;
     o->pos = target;
     o->angle = angleZ;
     o->angleX = angleX;
     o->angleY = angleY;
     SetReversed(o, reversed);
-    if (IsOpening(o) && o->host >= 0) PlaceObjectOnHostWall(o, 0);
+    if (IsOpening(o) && o->host >= 0) PlaceObjectOnHostWall(scene, o, 0);
     if (o->kind == OBJTYPE_PLANARTICLE && (o->state & kObjReversed)) o->ApplyReversal();
     if (o->kind == OBJTYPE_LINEARDIMENSION && o->host >= 0) {
-        if (UpdateObject(r, 0) < 0) result = 0;
+        if (scene->UpdateObject(r, 0) < 0) result = 0;
     } else if (((o->state & kObjReversed) != 0) != wasReversed ||
                (reversed && o->kind == OBJTYPE_PLANARTICLE)) {
         // The move itself does not know the put form: a new form is drawn anew.
-        if (UpdateObject(r, 0) < 0) result = 0;
+        if (scene->UpdateObject(r, 0) < 0) result = 0;
     }
     return result;
 }
 
-int SCENE::MoveObjectToPos(int rank, const POINT3D* position) {
-    const OBJECT* o = UseObject(rank);
+int MoveObjectToPos(SCENE* scene, int rank, const POINT3D* position) {
+    const OBJECT* o = scene->UseObject(rank);
     if (!o || !position) return 0;
-    return MoveObject(rank, o->altitudeType, position, o->angle, o->angleX, o->angleY,
+    return MoveObject(scene, rank, o->altitudeType, position, o->angle, o->angleX, o->angleY,
                       (o->state & kObjReversed) ? 1 : 0, 1);
 }
 
-int SCENE::MoveObjectByDistance(int rank, double angle, int32_t distance) {
-    const OBJECT* o = UseObject(rank);
+int MoveObjectByDistance(SCENE* scene, int rank, double angle, int32_t distance) {
+    const OBJECT* o = scene->UseObject(rank);
     if (!o) return 0;
     const POINT2D along{distance, 0};
     POINT2D shift;
@@ -281,8 +290,10 @@ int SCENE::MoveObjectByDistance(int rank, double angle, int32_t distance) {
     POINT3D to = o->pos;
     to.x += shift.x;
     to.y += shift.y;
-    return MoveObjectToPos(rank, &to);
+    return MoveObjectToPos(scene, rank, &to);
 }
+
+} // namespace orvex
 
 // ---------------------------------------------------------------------------------------
 // Resizing
@@ -311,7 +322,7 @@ int HandPutGrowthSide(const SCENE* s, int rank, OBJECT* o, int32_t grow) {
     };
     auto taken = [&](int32_t x, int32_t y, int32_t z) {
         const POINT3D p = at(x, y, z);
-        return s->GetObjectAtPoint3D(&p, rank, -1) >= 0;
+        return orvex::GetObjectAtPoint3D(s, &p, rank, -1) >= 0;
     };
     // A wall behind the piece's back at x.
     auto backed = [&](int32_t x) { return taken(x, -behind, top - inset); };
@@ -335,8 +346,10 @@ int HandPutGrowthSide(const SCENE* s, int rank, OBJECT* o, int32_t grow) {
 
 } // namespace
 
-int SCENE::SetObjectDim(int rank, const POINT3D* size) {
-    OBJECT* o = UseObject(rank);
+namespace orvex {
+
+int SetObjectDim(SCENE* scene, int rank, const POINT3D* size) {
+    OBJECT* o = scene->UseObject(rank);
     if (!o || !size) return 0;
     if (o->size.x == size->x && o->size.y == size->y && o->size.z == size->z) return 1;
     // A worktop put by hand and made longer grows where it has room, along its wall; where it
@@ -344,7 +357,7 @@ int SCENE::SetObjectDim(int rank, const POINT3D* size) {
     int handGrowth = 1;
     if (o->kind == OBJTYPE_PLANARTICLE && !(o->state & kObjAlongPath) && size->x > o->size.x) {
         const int32_t grow = o->ObjectToSceneUnit(size->x) - o->ObjectToSceneUnit(o->size.x);
-        handGrowth = HandPutGrowthSide(this, rank, o, grow);
+        handGrowth = HandPutGrowthSide(scene, rank, o, grow);
         if (handGrowth == 0) {
             char text[256];
             std::snprintf(text, sizeof text,
@@ -367,11 +380,11 @@ int SCENE::SetObjectDim(int rank, const POINT3D* size) {
     if (o->kind == OBJTYPE_WALL) o->wallHeight = o->size.z;
     if (o->blockFlags & kObjBlockBestElement) {
         o->ResyncOnTheBestElement();
-        UpdateObjectPrice(o, 1);
+        scene->UpdateObjectPrice(o, 1);
     }
     int result = 1;
     if (o->kind == OBJTYPE_LINEAR && o->subKind == 1) {
-        UpdateObjectEndCuts(rank, 1);
+        UpdateObjectEndCuts(scene, rank, 1);
     } else if (o->kind == OBJTYPE_PLANARTICLE) {
         const int32_t dW = o->ObjectToSceneUnit(o->size.x) - o->ObjectToSceneUnit(old.x);
         const int32_t dD = o->ObjectToSceneUnit(o->size.y) - o->ObjectToSceneUnit(old.y);
@@ -395,13 +408,13 @@ int SCENE::SetObjectDim(int rank, const POINT3D* size) {
             bool taken[4];
             for (int i = 0; i < 4; ++i) {
                 const POINT3D p{at[i].x, at[i].y, top, 0};
-                taken[i] = GetObjectAtPoint3D(&p, rank, -1) >= 0;
+                taken[i] = GetObjectAtPoint3D(scene, &p, rank, -1) >= 0;
             }
             const bool leftTaken = taken[0] || taken[1], rightTaken = taken[2] || taken[3];
             moveRight = !rightTaken;
             moveLeft = rightTaken && !leftTaken;
         }
-        o = UseObject(rank);
+        o = scene->UseObject(rank);
         if (handGrowth < 0 && dW > 0) {
             // Grown from its start: the piece moves back along its own axis by what it gained.
             const POINT2D back{-dW, 0};
@@ -414,45 +427,45 @@ int SCENE::SetObjectDim(int rank, const POINT3D* size) {
         if (moveLeft) o->frontCut[0].x -= dW;
         o->frontCut[0].y += dD;
         o->frontCut[1].y += dD;
-        if (!ApplyObjectCuts(rank, 1)) result = 0;
-        if (!SyncNeighbourCuts(rank)) result = 0;
-    } else if (UpdateObject(rank, kResizeUpdate) < 0) {
+        if (!ApplyObjectCuts(scene, rank, 1)) result = 0;
+        if (!SyncNeighbourCuts(scene, rank)) result = 0;
+    } else if (scene->UpdateObject(rank, kResizeUpdate) < 0) {
         result = 0;
     }
-    o = UseObject(rank);
-    if (o && (o->state & kObjHasConstituents)) UpdateObjectConstituents(rank);
+    o = scene->UseObject(rank);
+    if (o && (o->state & kObjHasConstituents)) UpdateObjectConstituents(scene, rank);
     return result;
 }
 
 // ---------------------------------------------------------------------------------------
 // Parametric placement
 
-int SCENE::GetObjectParametricPlacement(int rank, VPOINT3D* size, VPOINT3D* pos) {
-    OBJECT* o = UseObject(rank);
+int GetObjectParametricPlacement(SCENE* scene, int rank, VPOINT3D* size, VPOINT3D* pos) {
+    OBJECT* o = scene->UseObject(rank);
     if (!o) return 0;
     VPOINT3D defSize, defPos;
-    DefaultPlacement(this, o, &defSize, &defPos);
+    DefaultPlacement(scene, o, &defSize, &defPos);
     const VPOINT3D empty = EmptyVPoint();
     if (size) *size = SameVPoint(o->vSize, empty) ? defSize : o->vSize;
     if (pos) *pos = SameVPoint(o->vPos, empty) ? defPos : o->vPos;
     return 1;
 }
 
-int SCENE::SetObjectParametricPlacement(int rank, const VPOINT3D* size, const VPOINT3D* pos,
-                                        POINT3D* newSize) {
-    OBJECT* o = UseObject(rank);
+int SetObjectParametricPlacement(SCENE* scene, int rank, const VPOINT3D* size, const VPOINT3D* pos,
+                                 POINT3D* newSize) {
+    OBJECT* o = scene->UseObject(rank);
     if (!o || !size || !pos) return 0;
     if (newSize) *newSize = o->size;
     VPOINT3D defSize, defPos, curSize, curPos;
-    DefaultPlacement(this, o, &defSize, &defPos);
-    GetObjectParametricPlacement(rank, &curSize, &curPos);
+    DefaultPlacement(scene, o, &defSize, &defPos);
+    GetObjectParametricPlacement(scene, rank, &curSize, &curPos);
     if (SameVPoint(*size, defSize) && SameVPoint(*pos, defPos)) {
         // What the object does anyway needs no formula.
         o->vSize = EmptyVPoint();
         o->vPos = EmptyVPoint();
         return 1;
     }
-    const int32_t box[3] = {room.x, room.y, room.z};
+    const int32_t box[3] = {scene->room.x, scene->room.y, scene->room.z};
     int result = 1;
     // With a size of its own, a position given as the object stands is kept as well: an empty
     // one would put the object at the box's low corner, on the floor, when the box changes.
@@ -461,9 +474,9 @@ int SCENE::SetObjectParametricPlacement(int rank, const VPOINT3D* size, const VP
         o->vPos = *pos;
         POINT3D at;
         o->EvalParametricPlacement(box, nullptr, &at);
-        if (!MoveObject(rank, o->altitudeType, &at, o->angle, o->angleX, o->angleY, 0, 1))
+        if (!MoveObject(scene, rank, o->altitudeType, &at, o->angle, o->angleX, o->angleY, 0, 1))
             result = 0;
-        o = UseObject(rank);
+        o = scene->UseObject(rank);
     }
     if (!SameVPoint(*size, curSize)) {
         o->vSize = *size;
@@ -478,13 +491,13 @@ int SCENE::SetObjectParametricPlacement(int rank, const VPOINT3D* size, const VP
 // ---------------------------------------------------------------------------------------
 // Pasting attributes
 
-int SCENE::PasteObjectAttrib(int rank, const OBJECT* source, int scope, uint32_t what,
-                             uint32_t stateMask) {
-    OBJECT* o = UseObject(rank);
+int PasteObjectAttrib(SCENE* scene, int rank, const OBJECT* source, int scope, uint32_t what,
+                      uint32_t stateMask) {
+    OBJECT* o = scene->UseObject(rank);
     if (!o || !source) return 0;
     const int base = (o->state & kObjCatalogued) ? (kLikeSameNameStemOrFamily | kLikeSameCatalog)
                                                  : kLikeSameKind;
-    SelectAllObjects(kWork, 0);
+    scene->SelectAllObjects(kWork, 0);
     // The model is copied aside: marking does not move it, but pasting may touch it.
     OBJECT model;
     std::memcpy(&model, o, sizeof model);
@@ -492,43 +505,43 @@ int SCENE::PasteObjectAttrib(int rank, const OBJECT* source, int scope, uint32_t
     case 0:
         o->state |= kWork;
         if (o->state & kObjHasConstituents)
-            MarkObjectsLike(int(kWork), &model, kLikeModelAsParent, 0, 1);
+            scene->MarkObjectsLike(int(kWork), &model, kLikeModelAsParent, 0, 1);
         break;
     case 1: {
         // The object is among the selected ones for the time of the marking.
         const bool wasSelected = (o->state & kObjSelected) != 0;
         o->state |= kObjSelected;
         model.state |= kObjSelected;
-        MarkObjectsLike(int(kWork), &model, base | kLikeSameStateBits, int(kObjSelected), 1);
-        if (!wasSelected) UseObject(rank)->state &= ~kObjSelected;
+        scene->MarkObjectsLike(int(kWork), &model, base | kLikeSameStateBits, int(kObjSelected), 1);
+        if (!wasSelected) scene->UseObject(rank)->state &= ~kObjSelected;
         break;
     }
     case 2:
-        MarkObjectsLike(int(kWork), &model, base | int(what), int(stateMask), 1);
+        scene->MarkObjectsLike(int(kWork), &model, base | int(what), int(stateMask), 1);
         break;
     case 3:
-        MarkObjectsLike(int(kWork), &model, base, 0, 1);
+        scene->MarkObjectsLike(int(kWork), &model, base, 0, 1);
         break;
     default:
         return 0;
     }
-    PasteAttributesToMask(int(kWork), source, int(what), int(stateMask));
-    return SelectAllObjects(kWork, 0);
+    PasteAttributesToMask(scene, int(kWork), source, int(what), int(stateMask));
+    return scene->SelectAllObjects(kWork, 0);
 }
 
 // ---------------------------------------------------------------------------------------
 // Line within the heading
 
-int SCENE::SetObjectHeadingRank(int rank, int lineRank) {
-    OBJECT* o = UseObject(rank);
+int SetObjectHeadingRank(SCENE* scene, int rank, int lineRank) {
+    OBJECT* o = scene->UseObject(rank);
     if (!o) return 0;
     // A line listed with its parent, or a hosted object, goes where its parent or host goes.
     if ((o->compFlags & kObjCompListedWithParent) || o->host >= 0) return 0;
     const int old = o->line;
     const int heading = o->heading;
-    for (int i = 0; i < GetObjectNb(); ++i) {
+    for (int i = 0; i < scene->GetObjectNb(); ++i) {
         if (i == rank) continue;
-        OBJECT* other = UseObject(i);
+        OBJECT* other = scene->UseObject(i);
         if (other->heading != heading || other->line < 0) continue;
         const int l = other->line;
         if (old < 0) {
@@ -547,8 +560,8 @@ int SCENE::SetObjectHeadingRank(int rank, int lineRank) {
 // ---------------------------------------------------------------------------------------
 // Estimate and price flags
 
-int SCENE::SetObjectFlag64(int rank, int bits, int on) {
-    OBJECT* o = UseObject(rank);
+int SetObjectFlag64(SCENE* scene, int rank, int bits, int on) {
+    OBJECT* o = scene->UseObject(rank);
     if (!o || !(o->blockFlags & kObjBlockPriced) || bits == 0) return 0;
     const uint32_t b = uint32_t(bits);
     const bool already = on ? (o->flags2 & b) == b : (o->flags2 & b) == 0;
@@ -563,11 +576,11 @@ int SCENE::SetObjectFlag64(int rank, int bits, int on) {
     LSLONG parts;
     std::memset(&parts, 0, sizeof parts);
     parts.Create(kLsLongStep, int(sizeof(int32_t)));
-    GetObjectComponentList(rank, &parts, 1, 0, 0);
+    scene->GetObjectComponentList(rank, &parts, 1, 0, 0);
     for (int i = 0; i < parts.count; ++i) {
         int32_t r = -1;
         parts.GetItem(&r, i, 0);
-        OBJECT* c = UseObject(r);
+        OBJECT* c = scene->UseObject(r);
         if (!c || c->IsTitleOrNotToDisplay() || !(c->blockFlags & kObjBlockPriced)) continue;
         apply(c);
     }
@@ -575,17 +588,19 @@ int SCENE::SetObjectFlag64(int rank, int bits, int on) {
     return 1;
 }
 
-int SCENE::SetObjectOutOfEstimate(int rank, int on) {
-    const int changed = SetObjectFlag64(rank, int(kObj2OutOfEstimate), on);
-    const OBJECT* o = UseObject(rank);
+int SetObjectOutOfEstimate(SCENE* scene, int rank, int on) {
+    const int changed = SetObjectFlag64(scene, rank, int(kObj2OutOfEstimate), on);
+    const OBJECT* o = scene->UseObject(rank);
     if (!o) return 0;
     // An object out of the estimate may stop suiting its heading, and one back in may suit one.
-    const int suits = FindObjectHeading(rank);
+    const int suits = scene->FindObjectHeading(rank);
     if ((o->heading == -1 && suits != -1) || (o->heading != -1 && suits == -1))
-        SetObjectHeading(rank, suits);
+        scene->SetObjectHeading(rank, suits);
     return changed;
 }
 
-int SCENE::SetObjectOutOfPrice(int rank, int on) {
-    return SetObjectFlag64(rank, int(kObj2OutOfPrice), on);
+int SetObjectOutOfPrice(SCENE* scene, int rank, int on) {
+    return SetObjectFlag64(scene, rank, int(kObj2OutOfPrice), on);
 }
+
+} // namespace orvex

@@ -5,6 +5,9 @@
 #include "engine/model/edit/object_fields_scene.h"
 #include "engine/model/edit/set_in_articles.h"
 
+#include "engine/model/edit/object_edits.h"
+#include "engine/model/edit/picking.h"
+#include "engine/model/edit/walls.h"
 #include "engine/model/tables/suplist.h"
 #include "engine/base/list.h"
 #include "engine/base/measureunit.h"
@@ -212,18 +215,20 @@ bool ObjectFieldAccepts(const SCENE& scene, const OBJECT& o, unsigned id, const 
 
 } // namespace orvex
 
-int SCENE::GetObjectField(long rank, unsigned id, char* text, int capacity) {
+namespace orvex {
+
+int GetObjectField(SCENE* scene, long rank, unsigned id, char* text, int capacity) {
     if (!text || capacity <= 0) return 0;
     text[0] = 0;
-    const OBJECT* o = UseObject(int(rank));
+    const OBJECT* o = scene->UseObject(int(rank));
     if (!o) return 0;
     std::string value;
     switch (id) {
     case OBJINFO_DISTLEFTWALL:
     case OBJINFO_DISTRIGHTWALL: {
         int32_t start = 0, end = 0;
-        if (!GetHostedObjectDistances(int32_t(rank), &start, &end)) return 0;
-        const MEASUREUNIT* u = MEASUREUNIT_UseFromRank(unitRank);
+        if (!GetHostedObjectDistances(scene, int32_t(rank), &start, &end)) return 0;
+        const MEASUREUNIT* u = MEASUREUNIT_UseFromRank(scene->unitRank);
         if (!u) u = MEASUREUNIT_UseFromRank(0);
         char buffer[64] = "";
         if (u) u->ValueToText(id == OBJINFO_DISTLEFTWALL ? start : end, buffer);
@@ -233,13 +238,14 @@ int SCENE::GetObjectField(long rank, unsigned id, char* text, int capacity) {
     case OBJINFO_GROUPNAME:
     case OBJINFO_GROUPNUMBER: {
         if (o->parent < 0) return 0;
-        GetObjectGroupPath(int(rank), text, capacity, id == OBJINFO_GROUPNUMBER);
+        scene->GetObjectGroupPath(int(rank), text, capacity, id == OBJINFO_GROUPNUMBER);
         return text[0] ? 1 : 0;
     }
     case OBJINFO_DESCRIPTION: {
         LSCHAR built;
         built.Create(kLsCharStep, 1);
-        if (GetObjectBuiltDescription(rank, &built, kDescUserCatalogOrName | kDescFinishes) &&
+        if (scene->GetObjectBuiltDescription(rank, &built,
+                                             kDescUserCatalogOrName | kDescFinishes) &&
             built.count > 0)
             value.assign(static_cast<const char*>(built.UseItems()), size_t(built.count));
         built.Destroy();
@@ -250,7 +256,7 @@ int SCENE::GetObjectField(long rank, unsigned id, char* text, int capacity) {
     case OBJINFO_COMMENT_SUPPLIER:
     case OBJINFO_COMMENT_FITTER:
     case OBJINFO_XML: {
-        const char* comment = UseObjectComment(int(rank), CommentSlot(id, false));
+        const char* comment = scene->UseObjectComment(int(rank), CommentSlot(id, false));
         value = comment ? comment : "";
         break;
     }
@@ -258,36 +264,37 @@ int SCENE::GetObjectField(long rank, unsigned id, char* text, int capacity) {
         char catalog[kObjectCatalogNameSize + 1];
         o->GetCatalogName(catalog);
         char supplier[kObjectFieldTextSize] = "";
-        if (!catalog[0] || !g_supplierFinder(UseSuplist(), catalog, supplier, int(sizeof supplier)))
+        if (!catalog[0] ||
+            !g_supplierFinder(scene->UseSuplist(), catalog, supplier, int(sizeof supplier)))
             return 0;
         supplier[sizeof supplier - 1] = 0;
         value = supplier;
         break;
     }
     case OBJINFO_COMPONENTLEVEL:
-        value = std::to_string(GetObjectConstituentDepth(int(rank)));
+        value = std::to_string(scene->GetObjectConstituentDepth(int(rank)));
         break;
     case OBJINFO_OCCURRENCESNB:
-        value = std::to_string(CountIdenticalObjects(int(rank)));
+        value = std::to_string(scene->CountIdenticalObjects(int(rank)));
         break;
     case OBJINFO_GENERICNAME: {
         char name[64] = "";
-        if (!GetGenericName(o->generic, name)) return 0;
+        if (!scene->GetGenericName(o->generic, name)) return 0;
         value = name;
         break;
     }
     case OBJINFO_HEADINGNAME: {
-        const auto* h = static_cast<const HEADING*>(UseObjectHeading(int(rank)));
+        const auto* h = static_cast<const HEADING*>(scene->UseObjectHeading(int(rank)));
         if (!h) return 0;
         value.assign(h->name, strnlen(h->name, sizeof h->name));
         break;
     }
     case OBJINFO_ISQUOTED:
-        value = IsObjectInList(int(rank), nullptr, -1, nullptr, nullptr, 0, 0) ? "1" : "0";
+        value = scene->IsObjectInList(int(rank), nullptr, -1, nullptr, nullptr, 0, 0) ? "1" : "0";
         break;
     case kObjectFieldRoomBehindWall:
         if (o->kind != OBJTYPE_WALL) return 0;
-        value = orvex::RoomBehindWall(this, int(rank)) ? "1" : "0";
+        value = orvex::RoomBehindWall(scene, int(rank)) ? "1" : "0";
         break;
     default: {
         char buffer[kObjectFieldTextSize];
@@ -300,12 +307,12 @@ int SCENE::GetObjectField(long rank, unsigned id, char* text, int capacity) {
     return text[0] ? 1 : 0;
 }
 
-int SCENE::SetObjectField(long rank, unsigned id, const char* text) {
-    OBJECT* o = UseObject(int(rank));
+int SetObjectField(SCENE* scene, long rank, unsigned id, const char* text) {
+    OBJECT* o = scene->UseObject(int(rank));
     if (!o || !text) return 0;
     const int r = int(rank);
     FieldValue value;
-    if (ReadFieldText(*this, *o, id, text, &value) == FieldReading::Refused) return 0;
+    if (ReadFieldText(*scene, *o, id, text, &value) == FieldReading::Refused) return 0;
     double number = value.number;
     switch (id) {
     case OBJINFO_DIMX:
@@ -317,11 +324,11 @@ int SCENE::SetObjectField(long rank, unsigned id, const char* text) {
         if (o->kind == OBJTYPE_WALL && id == OBJINFO_DIMX && v != o->size.x) {
             // The walls after it follow its new end.
             const int32_t change = o->ObjectToSceneUnit(v) - o->ObjectToSceneUnit(o->size.x);
-            StretchWallChain(r, change);
+            StretchWallChain(scene, r, change);
         }
         // A length read is written: a size the object cannot take leaves it as it was, and a
         // client reads back what it kept.
-        SetObjectDim(r, &size);
+        SetObjectDim(scene, r, &size);
         return 1;
     }
     case OBJINFO_POSX:
@@ -332,9 +339,9 @@ int SCENE::SetObjectField(long rank, unsigned id, const char* text) {
         (id == OBJINFO_POSX ? at.x : id == OBJINFO_POSY ? at.y : at.z) = v;
         // A unit typed elsewhere takes the hob or sink set into the worktop over it, as it does
         // when it is dragged.
-        const orvex::SetInArticlesOnUnit carried = orvex::SetInArticlesOverUnit(this, r);
-        MoveObjectToPos(r, &at);
-        orvex::CarrySetInArticles(this, carried);
+        const orvex::SetInArticlesOnUnit carried = orvex::SetInArticlesOverUnit(scene, r);
+        MoveObjectToPos(scene, r, &at);
+        orvex::CarrySetInArticles(scene, carried);
         return 1;
     }
     case OBJINFO_ANGLEXY:
@@ -346,14 +353,15 @@ int SCENE::SetObjectField(long rank, unsigned id, const char* text) {
         const double az = id == OBJINFO_ANGLEXY ? radians : double(o->angle);
         const double ax = id == OBJINFO_ANGLEYZ ? radians : double(o->angleX);
         const double ay = id == OBJINFO_ANGLEZX ? radians : double(o->angleY);
-        const orvex::SetInArticlesOnUnit carried = orvex::SetInArticlesOverUnit(this, r);
-        MoveObject(r, o->altitudeType, &at, az, ax, ay, (o->state & kObjReversed) ? 1 : 0, 1);
-        orvex::CarrySetInArticles(this, carried);
+        const orvex::SetInArticlesOnUnit carried = orvex::SetInArticlesOverUnit(scene, r);
+        MoveObject(scene, r, o->altitudeType, &at, az, ax, ay, (o->state & kObjReversed) ? 1 : 0,
+                   1);
+        orvex::CarrySetInArticles(scene, carried);
         return 1;
     }
     case OBJINFO_DISTLEFTWALL:
     case OBJINFO_DISTRIGHTWALL:
-        return SetHostedObjectDistance(r, value.length, id == OBJINFO_DISTLEFTWALL);
+        return SetHostedObjectDistance(scene, r, value.length, id == OBJINFO_DISTLEFTWALL);
     case OBJINFO_PRICE:
     case OBJINFO_BASEPRICE:
     case OBJINFO_GROSSSELLINGPRICE:
@@ -394,7 +402,7 @@ int SCENE::SetObjectField(long rank, unsigned id, const char* text) {
             }
         }
         if (id != OBJINFO_GROSSSELLINGPRICE && id != OBJINFO_DISCOUNTVALUE)
-            CalcObjectRefAndBrutPrices(o, nullptr);
+            scene->CalcObjectRefAndBrutPrices(o, nullptr);
         return written ? 1 : 0;
     }
     case OBJINFO_DESCRIPTION:
@@ -402,9 +410,9 @@ int SCENE::SetObjectField(long rank, unsigned id, const char* text) {
     case OBJINFO_COMMENT_SUPPLIER:
     case OBJINFO_COMMENT_FITTER:
     case OBJINFO_XML:
-        return SetObjectComment(r, CommentSlot(id, true), text) ? 1 : 0;
+        return scene->SetObjectComment(r, CommentSlot(id, true), text) ? 1 : 0;
     case OBJINFO_ISPLACED:
-        SetObjectPresent(r, IsOn(text) ? 1 : 0);
+        scene->SetObjectPresent(r, IsOn(text) ? 1 : 0);
         return 1;
     case OBJINFO_ISSELECTED:
         if (IsOn(text))
@@ -413,7 +421,7 @@ int SCENE::SetObjectField(long rank, unsigned id, const char* text) {
             o->state &= ~kObjSelected;
         return 1;
     case OBJINFO_ISACTIVE:
-        SetActiveObject(IsOn(text) ? r : -1);
+        SetActiveObject(scene, IsOn(text) ? r : -1);
         return 1;
     case OBJINFO_ISOPEN:
         if (IsOn(text))
@@ -421,11 +429,11 @@ int SCENE::SetObjectField(long rank, unsigned id, const char* text) {
         else
             o->state &= ~kObjOpen;
         // An object with a drawing of its own for the open state shows it.
-        if (o->blockFlags2 & 0x2) UpdateObject(r, 0);
+        if (o->blockFlags2 & 0x2) scene->UpdateObject(r, 0);
         return 1;
     case OBJINFO_TOBEORDERED:
         if (!(o->blockFlags & kObjBlockPriced)) return 0;
-        SetObjectOutOfPrice(r, IsOn(text) ? 0 : 1);
+        SetObjectOutOfPrice(scene, r, IsOn(text) ? 0 : 1);
         return 1;
     case OBJINFO_DISCOUNTTYPE: {
         const long type = std::strtol(text, nullptr, 10);
@@ -443,6 +451,8 @@ int SCENE::SetObjectField(long rank, unsigned id, const char* text) {
         break;
     }
     const int result = o->SetField(id, text);
-    if (result && IsTextureField(id)) UpdateObjectColors(r, 0);
+    if (result && IsTextureField(id)) scene->UpdateObjectColors(r, 0);
     return result;
 }
+
+} // namespace orvex

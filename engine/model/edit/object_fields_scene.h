@@ -21,4 +21,11 @@ bool ObjectFieldIsWritable(const OBJECT& o, unsigned id);
 // value (a length, a number, a colour ...). A write it refuses changes nothing, so it must
 // record no undo step either: the user's last step stays undoable.
 bool ObjectFieldAccepts(const SCENE& scene, const OBJECT& o, unsigned id, const char* text);
+// An object's numbered information (ObjectInfo ids) as text, with the fields that need the
+// scene: 1, or 0 with an empty text when the rank is out of range or there is no value.
+int GetObjectField(SCENE* scene, long rank, unsigned id, char* text, int capacity);
+// Writes a field from text, moving, resizing, repricing or rebuilding the object as the field
+// asks; the result depends on the field, 0 for a rank out of range.
+int SetObjectField(SCENE* scene, long rank, unsigned id, const char* text);
+
 } // namespace orvex

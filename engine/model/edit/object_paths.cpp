@@ -11,6 +11,10 @@
 #include "engine/geometry/point3d.h"
 #include "engine/geometry/floatvec.h"
 #include "engine/geometry/polybool.h"
+#include "engine/model/edit/cuts.h"
+#include "engine/model/edit/object_paths.h"
+#include "engine/model/edit/object_place.h"
+#include "engine/model/edit/selection_edits.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 
@@ -61,29 +65,31 @@ bool ShouldAskHorizontal(const POINT3D* p, int n) {
 }
 } // namespace
 
-void SCENE::TransformObjectPath(int rank, const TRANSFORM3D* transform) {
+namespace orvex {
+
+void TransformObjectPath(SCENE* scene, int rank, const TRANSFORM3D* transform) {
     if (!transform) return;
     int32_t n = 0;
-    if (POINT3D* points = UseObjectPath(rank, &n))
+    if (POINT3D* points = scene->UseObjectPath(rank, &n))
         POINT3D::Tab_ApplyTransform(points, n, transform);
 }
 
-int SCENE::GetObjectPathFromCuts(int rank, int elevation, LIST* list) const {
-    const OBJECT* o = UseObject(rank);
+int GetObjectPathFromCuts(const SCENE* scene, int rank, int elevation, LIST* list) {
+    const OBJECT* o = scene->UseObject(rank);
     if (!o || !list || list->itemSize != int(sizeof(POINT3D))) return 0;
     POINT3D points[8] = {};
     int n = 0;
-    o->BuildPathFromCuts(points, &n, elevation, store3D.elevation.h);
+    o->BuildPathFromCuts(points, &n, elevation, scene->store3D.elevation.h);
     if (n <= 0) return 0;
     return list->AddItems(points, std::min(n, 8)) ? 1 : 0;
 }
 
-int SCENE::SetObjectPathFromPoints(int rank, LIST* points, int32_t path) {
-    OBJECT* o = UseObject(rank);
+int SetObjectPathFromPoints(SCENE* scene, int rank, LIST* points, int32_t path) {
+    OBJECT* o = scene->UseObject(rank);
     if (!o) return 0;
-    const bool hadPath = HasObjectExtraData(rank, kPathKey) != 0;
+    const bool hadPath = scene->HasObjectExtraData(rank, kPathKey) != 0;
     const bool rebuild = o->kind == OBJTYPE_WALL || hadPath;
-    if (hadPath) InvalidateObject(rank);
+    if (hadPath) scene->InvalidateObject(rank);
 
     // The points are worked on aside: the scene's paths and extra data may move meanwhile.
     ScratchList work(int(sizeof(POINT3D)));
@@ -92,33 +98,33 @@ int SCENE::SetObjectPathFromPoints(int rank, LIST* points, int32_t path) {
             !work.AddItems(points->UseItems(), points->count))
             return 0;
     } else {
-        GetPathWithHoles(path, &work);
+        scene->GetPathWithHoles(path, &work);
         int32_t n = 0;
-        const POINT3D* alone = work.count == 0 ? UsePath(path, &n) : nullptr;
+        const POINT3D* alone = work.count == 0 ? scene->UsePath(path, &n) : nullptr;
         if (alone && n > 0 && !work.AddItems(alone, n)) return 0;
         if (work.count == 0 &&
             (o->kind == OBJTYPE_PLAN || o->kind == OBJTYPE_LINEAR || o->kind == OBJTYPE_TILE))
-            GetObjectPathFromCuts(rank, viewMode == 1, &work);
+            GetObjectPathFromCuts(scene, rank, scene->viewMode == 1, &work);
     }
     if (work.count <= 0) return 0;
     POINT3D* p = static_cast<POINT3D*>(work.UseItems());
     const int n = work.count;
 
-    if (viewMode == 0 && ShouldAskHorizontal(p, n) &&
+    if (scene->viewMode == 0 && ShouldAskHorizontal(p, n) &&
         MSG_YesNo(0, kCaptionQuestion, nullptr, kAskHorizontal, nullptr) == orvex::kIdYes)
         for (int i = 1; i < n; ++i)
             p[i].z = p[0].z;
 
-    if (!SetObjectExtraData(rank, kPathKey, p, n)) return 0;
+    if (!scene->SetObjectExtraData(rank, kPathKey, p, n)) return 0;
 
-    o = UseObject(rank);
+    o = scene->UseObject(rank);
     int32_t stored = 0;
-    POINT3D* kept = UseObjectPath(rank, &stored);
-    if ((o->kind == OBJTYPE_PLAN || o->kind == OBJTYPE_TILE) && viewMode == 1 && kept)
-        store3D.elevation.OrientPointsForElevation(stored, kept);
-    if (o->kind == OBJTYPE_LINEARDIMENSION) FitObjectToPathSegment(rank);
-    if (o->kind == OBJTYPE_WALL && viewMode == 1 && o->id == elevationFromId && points &&
-        points->count > 0 && kept) {
+    POINT3D* kept = scene->UseObjectPath(rank, &stored);
+    if ((o->kind == OBJTYPE_PLAN || o->kind == OBJTYPE_TILE) && scene->viewMode == 1 && kept)
+        scene->store3D.elevation.OrientPointsForElevation(stored, kept);
+    if (o->kind == OBJTYPE_LINEARDIMENSION) scene->FitObjectToPathSegment(rank);
+    if (o->kind == OBJTYPE_WALL && scene->viewMode == 1 && o->id == scene->elevationFromId &&
+        points && points->count > 0 && kept) {
         int32_t top = kept[0].z;
         for (int32_t i = 1; i < stored; ++i)
             top = std::max(top, int32_t{kept[i].z});
@@ -126,27 +132,27 @@ int SCENE::SetObjectPathFromPoints(int rank, LIST* points, int32_t path) {
         o->GetTopBottom(nullptr, &bottom);
         o->size.z = top - bottom;
         o->wallHeight = o->size.z;
-        SetElevationViewFromObject(rank, 0);
+        scene->SetElevationViewFromObject(rank, 0);
     }
-    if (rebuild && UpdateObject(rank, kRebuildForPath) < 0) return 0;
+    if (rebuild && scene->UpdateObject(rank, kRebuildForPath) < 0) return 0;
     return 1;
 }
 
-int SCENE::SetObjectPathIfChanged(int rank, const POINT3D* points, int count, int force) {
-    if (!UseObject(rank) || count < 0 || (count > 0 && !points)) return 0;
+int SetObjectPathIfChanged(SCENE* scene, int rank, const POINT3D* points, int count, int force) {
+    if (!scene->UseObject(rank) || count < 0 || (count > 0 && !points)) return 0;
     int32_t n = 0;
-    const POINT3D* old = UseObjectPath(rank, &n);
+    const POINT3D* old = scene->UseObjectPath(rank, &n);
     const bool changed =
         n != count || (count > 0 && std::memcmp(old, points, size_t(count) * sizeof(POINT3D)));
-    if (changed && !SetObjectExtraData(rank, kPathKey, points, count)) return 0;
-    FitObjectToPathSegment(rank);
-    if ((changed || force) && UpdateObject(rank, kRebuildForPath) < 0) return 0;
+    if (changed && !scene->SetObjectExtraData(rank, kPathKey, points, count)) return 0;
+    scene->FitObjectToPathSegment(rank);
+    if ((changed || force) && scene->UpdateObject(rank, kRebuildForPath) < 0) return 0;
     return 1;
 }
 
-int SCENE::ClipObjectPath(int rank, const POINT2D* polygon, int count) {
+int ClipObjectPath(SCENE* scene, int rank, const POINT2D* polygon, int count) {
     int32_t n = 0;
-    const POINT3D* p = UseObjectPath(rank, &n);
+    const POINT3D* p = scene->UseObjectPath(rank, &n);
     if (!p) return 1;
     if (!polygon || count <= 0) return 0;
     std::vector<POINT2D> plan(static_cast<size_t>(n));
@@ -163,36 +169,37 @@ int SCENE::ClipObjectPath(int rank, const POINT2D* polygon, int count) {
         std::vector<POINT3D> flat(static_cast<size_t>(m));
         POINT3D::Tab_FromPoint2D(flat.data(), m, ring, z);
         if (!points.AddItems(flat.data(), m)) return 0;
-        SetObjectPathFromPoints(rank, &points, -1);
+        SetObjectPathFromPoints(scene, rank, &points, -1);
     }
     return result;
 }
 
-int SCENE::ApplyPathToObject(int rank, int32_t path) {
-    const OBJECT* o = UseObject(rank);
+int ApplyPathToObject(SCENE* scene, int rank, int32_t path) {
+    const OBJECT* o = scene->UseObject(rank);
     if (!o) return 0;
-    const int32_t chosen =
-        viewMode == 1 && o->id == elevationFromId ? GetLargestPath() : GetOutermostPath(path);
-    if (o->kind != OBJTYPE_TILE) return SetObjectPathFromPoints(rank, nullptr, chosen);
+    const int32_t chosen = scene->viewMode == 1 && o->id == scene->elevationFromId
+                               ? scene->GetLargestPath()
+                               : scene->GetOutermostPath(path);
+    if (o->kind != OBJTYPE_TILE) return SetObjectPathFromPoints(scene, rank, nullptr, chosen);
     // A tiled surface is put again: without a path to put it along, nothing is removed.
     int32_t pathPoints = 0;
-    if (chosen < 0 || !UsePath(chosen, &pathPoints) || pathPoints < 3) return 0;
+    if (chosen < 0 || !scene->UsePath(chosen, &pathPoints) || pathPoints < 3) return 0;
     OBJECT copy;
     std::memcpy(&copy, o, sizeof copy);
     LSLONG same;
     same.Create(kLsLongStep, int(sizeof(int32_t)));
-    const int found = FindObjectsWithSameExtraData(rank, kPathKey, 1, &same);
-    if (found) MarkObjectsDeletedFromList(&same);
+    const int found = scene->FindObjectsWithSameExtraData(rank, kPathKey, 1, &same);
+    if (found) MarkObjectsDeletedFromList(scene, &same);
     same.Destroy();
     if (!found) return 0;
     copy.state &= ~uint32_t(0x11);
-    return PutCatalogObject(&copy, -1, chosen, 1) > 0 ? 1 : 0;
+    return PutCatalogObject(scene, &copy, -1, chosen, 1) > 0 ? 1 : 0;
 }
 
-int SCENE::DoGetObjectPathPoints(int rank, int32_t z, LIST* points2D, LIST* points3D) {
-    const OBJECT* o = UseObject(rank);
+int DoGetObjectPathPoints(SCENE* scene, int rank, int32_t z, LIST* points2D, LIST* points3D) {
+    const OBJECT* o = scene->UseObject(rank);
     int32_t stored = 0;
-    const POINT3D* path = UseObjectPath(rank, &stored);
+    const POINT3D* path = scene->UseObjectPath(rank, &stored);
     if (!o || !path) return 1;
     if (!points2D || !points3D || points2D->itemSize != int(sizeof(POINT2D)) ||
         points3D->itemSize != int(sizeof(POINT3D)))
@@ -228,7 +235,7 @@ int SCENE::DoGetObjectPathPoints(int rank, int32_t z, LIST* points2D, LIST* poin
         if ((o->blockFlags & kOutlineCutFlag) && !ring.empty()) {
             ScratchList cut(int(sizeof(POINT2D)));
             if (!cut.AddItems(ring.data(), int(ring.size()))) return 0;
-            ApplyCutsToOutline(rank, &cut);
+            ApplyCutsToOutline(scene, rank, &cut);
             ScratchRings cutRings;
             if (!POINT2D_SplitRings(&cutRings, static_cast<POINT2D*>(cut.UseItems()), cut.count))
                 return 0;
@@ -288,12 +295,12 @@ int SCENE::DoGetObjectPathPoints(int rank, int32_t z, LIST* points2D, LIST* poin
     return 1;
 }
 
-int SCENE::GetObjectOutline3D(int rank, LIST* list, int footprint) {
-    OBJECT* o = UseObject(rank);
+int GetObjectOutline3D(SCENE* scene, int rank, LIST* list, int footprint) {
+    OBJECT* o = scene->UseObject(rank);
     if (!o || !list || list->itemSize != int(sizeof(POINT3D))) return 0;
     ScratchList plan(int(sizeof(POINT2D)));
-    const int built =
-        footprint ? o->AddFootprintToList(&plan) : GetObjectOutline2D(o, o->drawing2D, &plan);
+    const int built = footprint ? o->AddFootprintToList(&plan)
+                                : scene->GetObjectOutline2D(o, o->drawing2D, &plan);
     if (!built || plan.count <= 0) return 0;
     int32_t bottom = 0;
     o->GetTopBottom(nullptr, &bottom);
@@ -303,15 +310,15 @@ int SCENE::GetObjectOutline3D(int rank, LIST* list, int footprint) {
     return list->AddItems(points.data(), plan.count) ? 1 : 0;
 }
 
-int SCENE::SetObjectPathFromOutline(int rank) {
-    OBJECT* o = UseObject(rank);
+int SetObjectPathFromOutline(SCENE* scene, int rank) {
+    OBJECT* o = scene->UseObject(rank);
     if (!o) return 0;
     const bool footprint = (o->state & kPathFromFootprint) != 0;
     ScratchList outline(int(sizeof(POINT3D)));
     // A drawing that gives no outline leaves the object its plain rectangle.
-    if (!GetObjectOutline3D(rank, &outline, footprint) || outline.count <= 0) {
+    if (!GetObjectOutline3D(scene, rank, &outline, footprint) || outline.count <= 0) {
         ScratchList plan(int(sizeof(POINT2D)));
-        if (!GetObjectOutline2D(o, -1, &plan) || plan.count <= 0) return 0;
+        if (!scene->GetObjectOutline2D(o, -1, &plan) || plan.count <= 0) return 0;
         int32_t bottom = 0;
         o->GetTopBottom(nullptr, &bottom);
         std::vector<POINT3D> points(static_cast<size_t>(plan.count));
@@ -320,8 +327,8 @@ int SCENE::SetObjectPathFromOutline(int rank) {
         if (!outline.AddItems(points.data(), plan.count)) return 0;
     }
     const int n = outline.count;
-    if (!SetObjectExtraData(rank, kPathKey, outline.UseItems(), n)) return 0;
-    o = UseObject(rank);
+    if (!scene->SetObjectExtraData(rank, kPathKey, outline.UseItems(), n)) return 0;
+    o = scene->UseObject(rank);
     if (o->kind == OBJTYPE_PLANARTICLE && o->subKind == 2 && !footprint && n > 2) {
         const POINT3D* p = static_cast<const POINT3D*>(outline.UseItem((n - 1) / 2));
         const POINT2D middle{p->x, p->y};
@@ -332,3 +339,5 @@ int SCENE::SetObjectPathFromOutline(int rank) {
     }
     return 1;
 }
+
+} // namespace orvex

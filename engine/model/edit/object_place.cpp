@@ -9,6 +9,12 @@
 #include "engine/base/vlist.h"
 #include "engine/catalog/catalog.h"
 #include "engine/geometry/geomath.h"
+#include "engine/model/edit/object_constituents.h"
+#include "engine/model/edit/object_paths.h"
+#include "engine/model/edit/object_place.h"
+#include "engine/model/edit/place_along.h"
+#include "engine/model/edit/set_in_articles.h"
+#include "engine/model/edit/walls.h"
 #include "engine/model/estimate/heading.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/plan_bounds_index.h"
@@ -156,37 +162,39 @@ int TakeOptionsOfSameArticleParent(SCENE* s, OBJECT* o) {
 
 // ---- system objects ----
 
-void SCENE::GetViewCenter3D(POINT3D* out) const {
+namespace orvex {
+
+void GetViewCenter3D(const SCENE* scene, POINT3D* out) {
     if (!out) return;
-    if (viewMode == 1 && (store3D.elevation.flags & kObserverElevation)) {
-        const POINT2D centre{zoomCentre[1][0], zoomCentre[1][1]};
-        store3D.elevation.ElevationPoint2DToPoint3D(1, &centre, out);
+    if (scene->viewMode == 1 && (scene->store3D.elevation.flags & kObserverElevation)) {
+        const POINT2D centre{scene->zoomCentre[1][0], scene->zoomCentre[1][1]};
+        scene->store3D.elevation.ElevationPoint2DToPoint3D(1, &centre, out);
         return;
     }
-    *out = POINT3D{zoomCentre[0][0], zoomCentre[0][1], 0, 0};
+    *out = POINT3D{scene->zoomCentre[0][0], scene->zoomCentre[0][1], 0, 0};
 }
 
-int SCENE::InitSystemObject(OBJECT* o, int kind) {
-    o->InitAsKind(kind, unitRank);
-    const bool onCursor = (options1 & kSceneCursorMode) != 0;
-    const bool mirroredCursor = (cursor1.flags & kCursorMirrored) != 0;
-    const bool inElevation = viewMode == 1;
+int InitSystemObject(SCENE* scene, OBJECT* o, int kind) {
+    o->InitAsKind(kind, scene->unitRank);
+    const bool onCursor = (scene->options1 & kSceneCursorMode) != 0;
+    const bool mirroredCursor = (scene->cursor1.flags & kCursorMirrored) != 0;
+    const bool inElevation = scene->viewMode == 1;
     if (onCursor) {
-        o->pos = cursor1.pos;
-        if (viewMode == 0) {
+        o->pos = scene->cursor1.pos;
+        if (scene->viewMode == 0) {
             o->pos.z = 0;
-            o->angle = cursor1.angleZ;
+            o->angle = scene->cursor1.angleZ;
             SetMirrored(o, mirroredCursor);
         }
     } else {
-        GetViewCenter3D(&o->pos);
+        GetViewCenter3D(scene, &o->pos);
     }
 
     switch (kind) {
     case OBJTYPE_TEXT:
         if (inElevation) {
-            o->angle = ObserverAngle(this);
-            if (onCursor) o->angleY = cursor1.angleY;
+            o->angle = ObserverAngle(scene);
+            if (onCursor) o->angleY = scene->cursor1.angleY;
         }
         break;
     case OBJTYPE_ARROW:
@@ -196,20 +204,20 @@ int SCENE::InitSystemObject(OBJECT* o, int kind) {
         break;
     case OBJTYPE_ANGULARDIMENSION:
     case OBJTYPE_RADIUSDIMENSION:
-        if (inElevation) o->angle = ObserverAngle(this);
+        if (inElevation) o->angle = ObserverAngle(scene);
         break;
     case OBJTYPE_DXF3D:
     case OBJTYPE_WMF:
     case OBJTYPE_DXF2D:
     case OBJTYPE_BMP:
         if (inElevation) {
-            o->angle = ObserverAngle(this);
+            o->angle = ObserverAngle(scene);
             if (onCursor) {
                 if (mirroredCursor)
                     SetMirrored(o, true);
                 else
                     o->angle += M_PI;
-                if (kind == OBJTYPE_WMF || kind == OBJTYPE_BMP) o->angleY = cursor1.angleY;
+                if (kind == OBJTYPE_WMF || kind == OBJTYPE_BMP) o->angleY = scene->cursor1.angleY;
             } else {
                 SetMirrored(o, true);
             }
@@ -219,13 +227,13 @@ int SCENE::InitSystemObject(OBJECT* o, int kind) {
         break;
     }
 
-    ApplySystemObjectDefaults(o);
+    ApplySystemObjectDefaults(scene, o);
 
     if (kind == OBJTYPE_GROUP) {
         // The smallest number from 1 up that no group mark carries, deleted ones included.
         std::vector<int32_t> numbers;
-        for (int i = 0; i < GetObjectNb(); ++i) {
-            const OBJECT* other = UseObject(i);
+        for (int i = 0; i < scene->GetObjectNb(); ++i) {
+            const OBJECT* other = scene->UseObject(i);
             if (other && other->kind == OBJTYPE_GROUP) numbers.push_back(int32_t{other->number});
         }
         std::sort(numbers.begin(), numbers.end());
@@ -237,16 +245,17 @@ int SCENE::InitSystemObject(OBJECT* o, int kind) {
             }
         o->number = number;
     } else {
-        o->number = CountObjectsOfKind(kind) + 1;
+        o->number = scene->CountObjectsOfKind(kind) + 1;
     }
     return 1;
 }
 
-int SCENE::InitSystemObjectWithSizeInUnit(OBJECT* o, int kind, const POINT3D* size, int unit) {
-    InitSystemObject(o, kind);
+int InitSystemObjectWithSizeInUnit(SCENE* scene, OBJECT* o, int kind, const POINT3D* size,
+                                   int unit) {
+    InitSystemObject(scene, o, kind);
     if (unit != -1) o->SetMeasureUnit(unit);
     if (size) o->size = *size;
-    if (viewMode == 0 && !(options1 & kSceneCursorMode)) {
+    if (scene->viewMode == 0 && !(scene->options1 & kSceneCursorMode)) {
         // The given point becomes the object's centre.
         int32_t dims[3] = {0, 0, 0};
         o->GetDimInSceneUnit(dims);
@@ -256,14 +265,14 @@ int SCENE::InitSystemObjectWithSizeInUnit(OBJECT* o, int kind, const POINT3D* si
     return 1;
 }
 
-int SCENE::InitSystemObjectWithSize(OBJECT* o, int kind, const POINT3D* size) {
-    return InitSystemObjectWithSizeInUnit(o, kind, size, -1);
+int InitSystemObjectWithSize(SCENE* scene, OBJECT* o, int kind, const POINT3D* size) {
+    return InitSystemObjectWithSizeInUnit(scene, o, kind, size, -1);
 }
 
-void SCENE::ApplySystemObjectDefaults(OBJECT* o) {
+void ApplySystemObjectDefaults(SCENE* scene, OBJECT* o) {
     // A size is a depth in plan and a height in the other views.
     auto setSize = [&](int32_t v) {
-        if (viewMode == 0)
+        if (scene->viewMode == 0)
             o->size.y = v;
         else
             o->size.z = v;
@@ -274,23 +283,23 @@ void SCENE::ApplySystemObjectDefaults(OBJECT* o) {
     };
     switch (o->kind) {
     case OBJTYPE_WALL:
-        o->size.y = wallThickness;
-        o->size.z = wallHeight;
-        o->wallHeight = wallHeight;
+        o->size.y = scene->wallThickness;
+        o->size.z = scene->wallHeight;
+        o->wallHeight = scene->wallHeight;
         for (int i = 0; i < 8; ++i) {
-            o->pens[i] = wallPens[i];
-            o->brushes[i] = wallBrushes[i];
+            o->pens[i] = scene->wallPens[i];
+            o->brushes[i] = scene->wallBrushes[i];
         }
         break;
     case OBJTYPE_TEXT:
-        setSize(textSize);
-        setColours(textPen, textBrush);
+        setSize(scene->textSize);
+        setColours(scene->textPen, scene->textBrush);
         break;
     case OBJTYPE_LINEARDIMENSION: {
-        setSize(coteTextSize);
-        setColours(cotePen, coteBrush);
-        o->symbolSize = int16_t(coteSymbolSize);
-        const uint32_t style = options3;
+        setSize(scene->coteTextSize);
+        setColours(scene->cotePen, scene->coteBrush);
+        o->symbolSize = int16_t(scene->coteSymbolSize);
+        const uint32_t style = scene->options3;
         uint16_t flags = 0;
         if (!(style & kStyleNoDimensionLine)) flags |= 0x1;
         if (style & kStyle10) flags |= 0x100;
@@ -302,53 +311,54 @@ void SCENE::ApplySystemObjectDefaults(OBJECT* o) {
         break;
     }
     case OBJTYPE_ARROW:
-        setSize(arrowSize);
-        setColours(arrowPen, arrowBrush);
-        o->symbolSize = int16_t(arrowSize);
+        setSize(scene->arrowSize);
+        setColours(scene->arrowPen, scene->arrowBrush);
+        o->symbolSize = int16_t(scene->arrowSize);
         o->putFlags |= 0x10;
         break;
     case OBJTYPE_PLANNINGAREA:
-        o->size.y = areaDepth;
-        o->size.z = field200;
-        setColours(areaPen, areaBrush);
+        o->size.y = scene->areaDepth;
+        o->size.z = scene->field200;
+        setColours(scene->areaPen, scene->areaBrush);
         break;
     case OBJTYPE_ELEVATIONSYMBOL:
-        o->size.y = elevationWidth;
-        o->size.z = wallHeight;
-        setColours(elevationPen, elevationBrush);
-        o->symbolSize = int16_t(elevationSymbolSize);
+        o->size.y = scene->elevationWidth;
+        o->size.z = scene->wallHeight;
+        setColours(scene->elevationPen, scene->elevationBrush);
+        o->symbolSize = int16_t(scene->elevationSymbolSize);
         break;
     case OBJTYPE_ANGULARDIMENSION:
-        setSize(angularCote[0]);
-        setColours(cotePen, coteBrush);
-        o->symbolSize = int16_t(angularCote[1]);
+        setSize(scene->angularCote[0]);
+        setColours(scene->cotePen, scene->coteBrush);
+        o->symbolSize = int16_t(scene->angularCote[1]);
         break;
     case OBJTYPE_GROUP:
-        o->size.y = groupSize > 0 ? groupSize : textSize;
-        setColours(groupPen, groupBrush);
+        o->size.y = scene->groupSize > 0 ? scene->groupSize : scene->textSize;
+        setColours(scene->groupPen, scene->groupBrush);
         break;
     case OBJTYPE_RADIUSDIMENSION:
-        setSize(radiusCote[0]);
-        setColours(cotePen, coteBrush);
-        o->symbolSize = int16_t(radiusCote[1]);
+        setSize(scene->radiusCote[0]);
+        setColours(scene->cotePen, scene->coteBrush);
+        o->symbolSize = int16_t(scene->radiusCote[1]);
         break;
     default:
         break;
     }
 }
 
-void SCENE::ApplySymbolDefaults(OBJECT* o) {
+void ApplySymbolDefaults(SCENE* scene, OBJECT* o) {
     if (o->kind != OBJTYPE_TECHNICALSYMBOL) return;
-    o->pens[0] = symbolPen;
-    o->brushes[0] = symbolBrush;
+    o->pens[0] = scene->symbolPen;
+    o->brushes[0] = scene->symbolBrush;
     o->state |= kObjOwnColours;
-    if (options3 & kStyleSymbol) o->putFlags |= 0x100;
+    if (scene->options3 & kStyleSymbol) o->putFlags |= 0x100;
 }
 
-void SCENE::SetObjectFromTwoPoints(OBJECT* o, const POINT3D* a, const POINT3D* b, int mirrored) {
+void SetObjectFromTwoPoints(SCENE* scene, OBJECT* o, const POINT3D* a, const POINT3D* b,
+                            int mirrored) {
     SetMirrored(o, mirrored != 0);
     const double dx = double(b->x) - a->x, dy = double(b->y) - a->y, dz = double(b->z) - a->z;
-    if (viewMode != 1) {
+    if (scene->viewMode != 1) {
         o->pos.x = a->x;
         o->pos.y = a->y;
         o->angle = geom::Direction(dy, dx);
@@ -356,7 +366,7 @@ void SCENE::SetObjectFromTwoPoints(OBJECT* o, const POINT3D* a, const POINT3D* b
         return;
     }
     o->pos = *a;
-    const double h = ObserverAngle(this);
+    const double h = ObserverAngle(scene);
     o->angle = h;
     // Turned about Z by minus the observer's angle, the points lie in the (x, altitude) plane.
     const double turnedDx = dx * std::cos(-h) - dy * std::sin(-h);
@@ -366,20 +376,20 @@ void SCENE::SetObjectFromTwoPoints(OBJECT* o, const POINT3D* a, const POINT3D* b
 
 // ---- insertion ----
 
-int SCENE::InsertObjectRecord(OBJECT* o, int32_t path, const char* text, int rank) {
+int InsertObjectRecord(SCENE* scene, OBJECT* o, int32_t path, const char* text, int rank) {
     if (!o) return -1;
-    LIST* objects = UseMember(kMemberObjects);
-    VLIST* keys = Keys(this);
-    const int count = GetObjectNb();
+    LIST* objects = scene->UseMember(kMemberObjects);
+    VLIST* keys = Keys(scene);
+    const int count = scene->GetObjectNb();
     // The extra-data store keeps one cluster per object: a scene out of step takes nothing.
     if (keys->clusters.count != count) return -1;
 
-    o->id = nextObjectId;
-    o->displayUnit = unitRank;
+    o->id = scene->nextObjectId;
+    o->displayUnit = scene->unitRank;
     const bool inside = rank >= 0 && rank < count;
     if (inside) {
-        orvex::UndoObjectsShifted(this);
-        const int32_t order = UseObject(rank)->order;
+        orvex::UndoObjectsShifted(scene);
+        const int32_t order = scene->UseObject(rank)->order;
         o->order = order;
         // Every store takes its place first; a failure gives back what was taken, so the
         // object list, the extra data and both stores stay in step.
@@ -389,34 +399,34 @@ int SCENE::InsertObjectRecord(OBJECT* o, int32_t path, const char* text, int ran
             return -1;
         }
         // A store holds entries only once the objects before the rank were built.
-        const bool plan = store2D.GetEntryNb() >= rank;
-        const bool solid = store3D.GetEntry3DNb() >= rank;
-        if (plan && !store2D.InsertEntry(rank)) {
+        const bool plan = scene->store2D.GetEntryNb() >= rank;
+        const bool solid = scene->store3D.GetEntry3DNb() >= rank;
+        if (plan && !scene->store2D.InsertEntry(rank)) {
             keys->RemoveCluster(rank);
             objects->RemoveItem(rank);
             return -1;
         }
-        if (plan) orvex::PlanBoundsReplaced(this);
-        if (solid && !InsertEntry3DChecked(&store3D, rank)) {
+        if (plan) orvex::PlanBoundsReplaced(scene);
+        if (solid && !InsertEntry3DChecked(&scene->store3D, rank)) {
             if (plan) {
-                store2D.RemoveEntries(rank, 1);
-                orvex::PlanBoundsReplaced(this);
+                scene->store2D.RemoveEntries(rank, 1);
+                orvex::PlanBoundsReplaced(scene);
             }
             keys->RemoveCluster(rank);
             objects->RemoveItem(rank);
             return -1;
         }
         // Nothing can fail from here: the orders and every link to them move up by one.
-        for (int i = 0; i < GetObjectNb(); ++i) {
+        for (int i = 0; i < scene->GetObjectNb(); ++i) {
             if (i == rank) continue;
-            OBJECT* other = UseObject(i);
+            OBJECT* other = scene->UseObject(i);
             if (other->order >= order) ++other->order;
             if (other->host >= order) ++other->host;
             if (other->parent >= order) ++other->parent;
             for (int end = 0; end < 2; ++end)
                 if (other->neighbour[end] >= order) ++other->neighbour[end];
         }
-        orvex::TallyObjectLinksRenumbered(this);
+        orvex::TallyObjectLinksRenumbered(scene);
     } else {
         rank = count;
         o->order = count;
@@ -426,88 +436,88 @@ int SCENE::InsertObjectRecord(OBJECT* o, int32_t path, const char* text, int ran
             return -1;
         }
     }
-    ++nextObjectId;
-    orvex::TallyObjectInserted(this, rank);
+    ++scene->nextObjectId;
+    orvex::TallyObjectInserted(scene, rank);
 
     switch (o->kind) {
     case OBJTYPE_PLAN:
     case OBJTYPE_LINEAR:
     case OBJTYPE_TILE:
-        SetObjectPathFromPoints(rank, nullptr, path);
+        SetObjectPathFromPoints(scene, rank, nullptr, path);
         break;
     case OBJTYPE_LINEARDIMENSION:
     case OBJTYPE_ANGULARDIMENSION:
     case OBJTYPE_RADIUSDIMENSION:
-        if (path >= 0) SetObjectPathFromPoints(rank, nullptr, path);
+        if (path >= 0) SetObjectPathFromPoints(scene, rank, nullptr, path);
         break;
     case OBJTYPE_PLANARTICLE:
-        SetObjectPathFromOutline(rank);
+        SetObjectPathFromOutline(scene, rank);
         break;
     default:
         break;
     }
-    if (o->kind == OBJTYPE_BMP && path >= 0) SetObjectPathFromPoints(rank, nullptr, path);
-    if (IsImportedKind(o->kind)) SetObjectComment(rank, 5, text ? text : "");
+    if (o->kind == OBJTYPE_BMP && path >= 0) SetObjectPathFromPoints(scene, rank, nullptr, path);
+    if (IsImportedKind(o->kind)) scene->SetObjectComment(rank, 5, text ? text : "");
     return rank;
 }
 
-int SCENE::AddObjectAt(OBJECT* o, int32_t path, const char* text, int rank) {
-    const int r = InsertObjectRecord(o, path, text, rank);
+int AddObjectAt(SCENE* scene, OBJECT* o, int32_t path, const char* text, int rank) {
+    const int r = InsertObjectRecord(scene, o, path, text, rank);
     if (r < 0) return -1;
-    const OBJECT* added = UseObject(r);
+    const OBJECT* added = scene->UseObject(r);
     if ((added->state & kObjCatalogued) ||
         (added->kind == kCountedComponentKind && added->amount > 0))
-        UpdateObjectHeading(r);
-    if (UpdateObject(r, kUpdateFirst) < 0) {
-        RemoveObject(r);
+        scene->UpdateObjectHeading(r);
+    if (scene->UpdateObject(r, kUpdateFirst) < 0) {
+        scene->RemoveObject(r);
         return -1;
     }
     return r;
 }
 
-int SCENE::AddObject(OBJECT* o) {
-    return AddObjectAt(o, -1, nullptr, -1);
+int AddObject(SCENE* scene, OBJECT* o) {
+    return AddObjectAt(scene, o, -1, nullptr, -1);
 }
 
-int SCENE::AddObjectOnPath(OBJECT* o, int32_t path, const char* text) {
-    return AddObjectAt(o, path, text, -1);
+int AddObjectOnPath(SCENE* scene, OBJECT* o, int32_t path, const char* text) {
+    return AddObjectAt(scene, o, path, text, -1);
 }
 
-int SCENE::AddObjectOnNewPath(OBJECT* o, const POINT3D* points, int count) {
+int AddObjectOnNewPath(SCENE* scene, OBJECT* o, const POINT3D* points, int count) {
     if (!points || count <= 0) return -1;
-    if (!AddPath(nullptr, points, count)) return -1;
-    const int path = PathClusters(this)->clusters.count - 1;
-    const int r = AddObjectOnPath(o, path, nullptr);
-    RemovePathes(path, 1);
+    if (!scene->AddPath(nullptr, points, count)) return -1;
+    const int path = PathClusters(scene)->clusters.count - 1;
+    const int r = AddObjectOnPath(scene, o, path, nullptr);
+    scene->RemovePathes(path, 1);
     return r;
 }
 
-int SCENE::AddObjectReplacingIdentical(OBJECT* o) {
-    const int same = FindIdenticalObject(o);
-    if (same >= 0) MarkObjectDeleted(same);
-    return AddObject(o);
+int AddObjectReplacingIdentical(SCENE* scene, OBJECT* o) {
+    const int same = FindIdenticalObject(scene, o);
+    if (same >= 0) scene->MarkObjectDeleted(same);
+    return AddObject(scene, o);
 }
 
-int SCENE::AddObjectWithData(OBJECT* o, const char* text, const LIST* data) {
-    const int r = InsertObjectRecord(o, -1, text, -1);
+int AddObjectWithData(SCENE* scene, OBJECT* o, const char* text, const LIST* data) {
+    const int r = InsertObjectRecord(scene, o, -1, text, -1);
     if (r < 0) return -1;
     int ok = 1;
     if (data && data->count > 0) {
         const int64_t bytes = int64_t(data->count) * data->itemSize;
-        ok = bytes <= INT32_MAX && SetObjectExtraData(r, 6, data->UseItems(), int(bytes));
+        ok = bytes <= INT32_MAX && scene->SetObjectExtraData(r, 6, data->UseItems(), int(bytes));
     }
-    if (!ok || UpdateObject(r, kUpdateWithData) < 0) {
-        RemoveObject(r);
+    if (!ok || scene->UpdateObject(r, kUpdateWithData) < 0) {
+        scene->RemoveObject(r);
         return -1;
     }
     return r;
 }
 
-int SCENE::FindIdenticalObject(const OBJECT* o) const {
+int FindIdenticalObject(const SCENE* scene, const OBJECT* o) {
     if (!o) return -1;
     const double degree = M_PI / 180.0;
-    for (int i = 0; i < GetObjectNb(); ++i) {
-        const OBJECT* other = UseObject(i);
+    for (int i = 0; i < scene->GetObjectNb(); ++i) {
+        const OBJECT* other = scene->UseObject(i);
         if (!other || (other->state & kObjDeleted)) continue;
         if (other->kind == o->kind && other->host == o->host && other->pos.x == o->pos.x &&
             other->pos.y == o->pos.y && other->pos.z == o->pos.z &&
@@ -518,20 +528,20 @@ int SCENE::FindIdenticalObject(const OBJECT* o) const {
     return -1;
 }
 
-int SCENE::InsertObjectWithConstituents(OBJECT* o, int32_t path, int genericMode) {
+int InsertObjectWithConstituents(SCENE* scene, OBJECT* o, int32_t path, int genericMode) {
     if (!o) return -1;
     if (!(o->state & kObjComponent)) o->ApplyBlockCallAttributes();
     if (genericMode != 0) {
-        TakeOptionsOfSameArticleParent(this, o);
-        SCENE* parentScene = UseParent();
-        (parentScene ? parentScene : this)->InitObjectGenericAndFinishes(o, 2);
+        TakeOptionsOfSameArticleParent(scene, o);
+        SCENE* parentScene = scene->UseParent();
+        (parentScene ? parentScene : scene)->InitObjectGenericAndFinishes(o, 2);
     } else {
         if (IsOpeningKind(o->kind)) {
-            if (SetHostWall(o) < 0) {
+            if (SetHostWall(scene, o) < 0) {
                 MSG_Warning(0, 0, nullptr, kMessageOpeningOffWall, nullptr);
                 return -1;
             }
-            PlaceObjectOnHostWall(o, 1);
+            PlaceObjectOnHostWall(scene, o, 1);
         }
         if (!(o->state & (kObjRemovedByChoice | kObjAbsentThroughParent)) &&
             (o->blockFlags & kObjBlockQuantityByUser) && o->parent < 0) {
@@ -539,26 +549,26 @@ int SCENE::InsertObjectWithConstituents(OBJECT* o, int32_t path, int genericMode
             if (LONG100_Dlg(&quantity, 0, 0x7FFFFFFF, 0, kCaptionQuantity) != 1) return -1;
             o->quantity = quantity;
         }
-        if (!TakeOptionsOfSameArticleParent(this, o)) InitObjectGenericAndFinishes(o, 1);
+        if (!TakeOptionsOfSameArticleParent(scene, o)) scene->InitObjectGenericAndFinishes(o, 1);
         if ((o->kind == OBJTYPE_PLAN || o->kind == OBJTYPE_LINEAR) && path >= 0 &&
-            !IsPathOkForObject(path, o))
+            !scene->IsPathOkForObject(path, o))
             return -1;
     }
-    ApplySymbolDefaults(o);
-    o->number = (o->state & kObjNumbered) ? CountCommonNumberingObjects() + 1
-                                          : CountObjectsOfKind(o->kind) + 1;
+    ApplySymbolDefaults(scene, o);
+    o->number = (o->state & kObjNumbered) ? scene->CountCommonNumberingObjects() + 1
+                                          : scene->CountObjectsOfKind(o->kind) + 1;
 
-    const int r = AddObjectOnPath(o, path, nullptr);
+    const int r = AddObjectOnPath(scene, o, path, nullptr);
     if (r < 0) return -1;
 
     LIST parts;
     parts.Create(4, int(sizeof(OBJECT)));
     VLIST texts;
     texts.Create(4, 1, 1);
-    const int n = BuildObjectConstituents(r, &parts, &texts);
+    const int n = BuildObjectConstituents(scene, r, &parts, &texts);
     bool failed = n < 0;
     if (n > 0) {
-        UseObject(r)->state |= kObjHasConstituents;
+        scene->UseObject(r)->state |= kObjHasConstituents;
         const PlacingPathStep step(o);
         bool warned = false;
         for (int i = 0; i < n && !failed; ++i) {
@@ -573,13 +583,13 @@ int SCENE::InsertObjectWithConstituents(OBJECT* o, int32_t path, int genericMode
             }
             int32_t length = 0;
             const char* text = static_cast<const char*>(texts.UseCluster(i, &length));
-            const int pr = InsertObjectWithConstituents(&part, path, genericMode);
+            const int pr = InsertObjectWithConstituents(scene, &part, path, genericMode);
             if (pr < 0) {
                 failed = true;
             } else if (text && length > 1) {
                 // A text without its NUL is taken only up to its length.
                 std::string description(text, strnlen(text, size_t(length)));
-                SetObjectComment(pr, 4, description.c_str());
+                scene->SetObjectComment(pr, 4, description.c_str());
             }
         }
     }
@@ -587,24 +597,24 @@ int SCENE::InsertObjectWithConstituents(OBJECT* o, int32_t path, int genericMode
     texts.Destroy();
     if (failed) {
         // The whole new tree goes: everything appended from the new object on, last first.
-        for (int i = GetObjectNb() - 1; i >= r; --i)
-            RemoveObject(i);
+        for (int i = scene->GetObjectNb() - 1; i >= r; --i)
+            scene->RemoveObject(i);
         return -1;
     }
 
     if (genericMode == 0 && IsOpeningKind(o->kind) && o->host >= 0)
-        UpdateObject(o->host, kUpdateHostWall);
-    if (o->state & kObjComponent) UpdateObjectAbsence(r);
+        scene->UpdateObject(o->host, SCENE::kUpdateHostWall);
+    if (o->state & kObjComponent) scene->UpdateObjectAbsence(r);
     return r;
 }
 
-int SCENE::PutObjectWithHost(const OBJECT* article, int altitudeSource, int32_t path,
-                             uint32_t flags, int32_t hostOrder) {
+int PutObjectWithHost(SCENE* scene, const OBJECT* article, int altitudeSource, int32_t path,
+                      uint32_t flags, int32_t hostOrder) {
     if (!article) return 0;
-    lastDrop[0] = article->pos.x;
-    lastDrop[1] = article->pos.y;
-    lastDrop[2] = article->pos.z;
-    lastDropAngle = article->angle;
+    scene->lastDrop[0] = article->pos.x;
+    scene->lastDrop[1] = article->pos.y;
+    scene->lastDrop[2] = article->pos.z;
+    scene->lastDropAngle = article->angle;
 
     OBJECT o;
     std::memcpy(&o, article, sizeof o);
@@ -620,66 +630,66 @@ int SCENE::PutObjectWithHost(const OBJECT* article, int altitudeSource, int32_t 
     o.frontCut[0] = POINT2D{0, o.size.y};
     o.frontCut[1] = POINT2D{o.size.x, o.size.y};
 
-    const int before = GetObjectNb();
+    const int before = scene->GetObjectNb();
     // Articles that are not laid along paths are inserted without a path.
     if (!IsPathKind(o.kind) && o.kind != OBJTYPE_PLANARTICLE) {
-        InsertObjectWithConstituents(&o, -1, 0);
+        InsertObjectWithConstituents(scene, &o, -1, 0);
     } else if (flags & kPutAlongPaths) {
-        PutObjectOnPathes(&o, altitudeSource, path, flags);
+        PutObjectOnPathes(scene, &o, altitudeSource, path, flags);
     } else if (o.kind == OBJTYPE_PLANARTICLE) {
-        const int r = InsertObjectWithConstituents(&o, -1, 0);
-        if (r >= 0) JoinLinearPieceEnds(r);
+        const int r = InsertObjectWithConstituents(scene, &o, -1, 0);
+        if (r >= 0) scene->JoinLinearPieceEnds(r);
     } else {
-        InsertObjectWithConstituents(&o, -1, 0);
+        InsertObjectWithConstituents(scene, &o, -1, 0);
     }
-    const int added = GetObjectNb() - before;
+    const int added = scene->GetObjectNb() - before;
     if (added > 0 && hostOrder >= 0) {
-        OBJECT* host = UseObjectFromOrder(hostOrder);
+        OBJECT* host = scene->UseObjectFromOrder(hostOrder);
         if (host) host->state |= kObjHostsObjects;
     }
     return added;
 }
 
-int SCENE::PutCatalogObject(const OBJECT* article, int altitudeSource, int32_t path,
-                            uint32_t flags) {
+int PutCatalogObject(SCENE* scene, const OBJECT* article, int altitudeSource, int32_t path,
+                     uint32_t flags) {
     int32_t hostOrder = -1;
     if (flags & kPutOnActive) {
-        const int active = GetActiveObject();
+        const int active = scene->GetActiveObject();
         if (active >= 0) {
             // Every object of the scene is a candidate host.
             LSRANKNB all;
             all.Create(16, 16);
-            for (int i = 0; i < GetObjectNb(); ++i) {
+            for (int i = 0; i < scene->GetObjectNb(); ++i) {
                 RANKNB item{};
                 item.SetObjectRank(i);
                 if (!all.AddItem(&item)) break;
             }
-            const int top = GetObjectOverTopInRankNbList(active, -8, &all);
+            const int top = scene->GetObjectOverTopInRankNbList(active, -8, &all);
             all.Destroy();
-            if (top >= 0) hostOrder = UseObject(top)->order;
+            if (top >= 0) hostOrder = scene->UseObject(top)->order;
         }
     }
-    const int before = GetObjectNb();
-    const int put = PutObjectWithHost(article, altitudeSource, path, flags, hostOrder);
+    const int before = scene->GetObjectNb();
+    const int put = PutObjectWithHost(scene, article, altitudeSource, path, flags, hostOrder);
     // A worktop laid under a sink or a hob, or one of them dropped over a worktop: it rests on
     // that worktop's top, whichever came first and however thick the worktop is. A worktop
     // puts every such article on it, any other article only itself.
     if (put > 0 && article)
-        SetInArticlesOnWorktops(article->kind == OBJTYPE_PLANARTICLE ? 0 : before);
+        SetInArticlesOnWorktops(scene, article->kind == OBJTYPE_PLANARTICLE ? 0 : before);
     return put;
 }
 
-int SCENE::PutSystemObject(uint8_t kind, const POINT3D* first, const POINT3D* second, int mirrored,
-                           int32_t size, int32_t height, uint16_t extraDrawFlags) {
+int PutSystemObject(SCENE* scene, uint8_t kind, const POINT3D* first, const POINT3D* second,
+                    int mirrored, int32_t size, int32_t height, uint16_t extraDrawFlags) {
     if (!first || !second) return -1;
     OBJECT o;
     std::memset(&o, 0, sizeof o);
     o.vSize.Init();
     o.vPos.Init();
-    InitSystemObject(&o, kind);
+    InitSystemObject(scene, &o, kind);
     if (size != -1) {
         const bool asHeight =
-            viewMode == 1 &&
+            scene->viewMode == 1 &&
             (kind == OBJTYPE_TEXT || kind == OBJTYPE_LINEARDIMENSION || kind == OBJTYPE_ARROW);
         if (asHeight)
             o.size.z = size;
@@ -690,20 +700,20 @@ int SCENE::PutSystemObject(uint8_t kind, const POINT3D* first, const POINT3D* se
         o.size.z = height;
         if (kind == OBJTYPE_WALL) o.wallHeight = height;
     }
-    SetObjectFromTwoPoints(&o, first, second, mirrored);
+    SetObjectFromTwoPoints(scene, &o, first, second, mirrored);
     o.putFlags |= extraDrawFlags;
-    return AddObject(&o);
+    return AddObject(scene, &o);
 }
 
-int SCENE::PutSystemObjectOnPath(int32_t path, uint8_t kind, int32_t size, int32_t height) {
-    if (path != -1) path = GetOutermostPath(path);
-    const int paths = PathClusters(this)->clusters.count;
+int PutSystemObjectOnPath(SCENE* scene, int32_t path, uint8_t kind, int32_t size, int32_t height) {
+    if (path != -1) path = scene->GetOutermostPath(path);
+    const int paths = PathClusters(scene)->clusters.count;
     int put = 0;
     for (int p = 0; p < paths; ++p) {
         if (path != -1 && p != path) continue;
-        if (IsPathInAnother(p)) continue;
+        if (scene->IsPathInAnother(p)) continue;
         int32_t n = 0;
-        const POINT3D* points = UsePath(p, &n);
+        const POINT3D* points = scene->UsePath(p, &n);
         if (!points || n < 2) continue;
         LIST expanded;
         expanded.Create(16, int(sizeof(POINT3D)));
@@ -713,7 +723,7 @@ int SCENE::PutSystemObjectOnPath(int32_t path, uint8_t kind, int32_t size, int32
                 POINT3D a, b;
                 expanded.GetItem(&a, i, 0);
                 expanded.GetItem(&b, i + 1, 0);
-                if (PutSystemObject(kind, &a, &b, 0, size, height, 0) < 0) break;
+                if (PutSystemObject(scene, kind, &a, &b, 0, size, height, 0) < 0) break;
                 ++put;
             }
         }
@@ -724,12 +734,12 @@ int SCENE::PutSystemObjectOnPath(int32_t path, uint8_t kind, int32_t size, int32
 
 // ---- numbering ----
 
-void SCENE::RenumberObjects() {
-    const int count = GetObjectNb();
+void RenumberObjects(SCENE* scene) {
+    const int count = scene->GetObjectNb();
     // Orders are dense; an order out of range (a damaged scene) is left out of the visit.
     std::vector<int> rankOfOrder(size_t(count), -1);
     for (int i = 0; i < count; ++i) {
-        const int32_t order = UseObject(i)->order;
+        const int32_t order = scene->UseObject(i)->order;
         if (order >= 0 && order < count && rankOfOrder[size_t(order)] < 0)
             rankOfOrder[size_t(order)] = i;
     }
@@ -739,10 +749,12 @@ void SCENE::RenumberObjects() {
     for (int order = 0; order < count; ++order) {
         const int rank = rankOfOrder[size_t(order)];
         if (rank < 0) continue;
-        OBJECT* o = UseObject(rank);
+        OBJECT* o = scene->UseObject(rank);
         if (o->state & kObjExcludedMask) continue;
         const int cls = (o->state & kObjNumbered) ? kCommon : o->kind;
         o->number = last[size_t(cls)] + 1;
         last[size_t(cls)] = o->number;
     }
 }
+
+} // namespace orvex

@@ -3,6 +3,9 @@
 // of its constituents; the old one stays in the list, deleted, for undo.
 #include "engine/base/list.h"
 #include "engine/base/vlist.h"
+#include "engine/model/edit/object_place.h"
+#include "engine/model/edit/object_replace.h"
+#include "engine/model/edit/selection_edits.h"
 #include "engine/model/scene/scene_paths.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
@@ -42,8 +45,10 @@ std::vector<int32_t> Constituents(const SCENE* s, int rank) {
 
 } // namespace
 
-int SCENE::ReplaceObject(int rank, const OBJECT* object, int keepId) {
-    const OBJECT* old = UseObject(rank);
+namespace orvex {
+
+int ReplaceObject(SCENE* scene, int rank, const OBJECT* object, int keepId) {
+    const OBJECT* old = scene->UseObject(rank);
     if (!old || !object) return 0;
     OBJECT record;
     std::memcpy(&record, object, sizeof record);
@@ -56,7 +61,7 @@ int SCENE::ReplaceObject(int rank, const OBJECT* object, int keepId) {
     record.altitudeType = old->altitudeType;
     record.state = (record.state & ~kObjReversed) | (old->state & kObjReversed);
 
-    const int scenePath = IsObjectPathAScenePath(rank);
+    const int scenePath = scene->IsObjectPathAScenePath(rank);
     const int32_t number = (old->state & kObjNumbered) ? old->number : -1;
     const int32_t oldId = old->id;
     const uint8_t oldKind = old->kind;
@@ -66,106 +71,111 @@ int SCENE::ReplaceObject(int rank, const OBJECT* object, int keepId) {
     else if (old->kind == record.kind)
         host = old->host;
     record.state &= ~kObjPlacedFromPath;
-    const std::vector<int32_t> oldConstituents = Constituents(this, rank);
+    const std::vector<int32_t> oldConstituents = Constituents(scene, rank);
 
     // The new object is laid along the old one's path, alone in the scene's paths.
     SCENEPATHSNAPSHOT saved;
-    if (!SavePathes(&saved.records, &saved.points)) return 0;
-    ClearPath(-1);
+    if (!scene->SavePathes(&saved.records, &saved.points)) return 0;
+    scene->ClearPath(-1);
     int32_t n = 0;
-    const auto* path = static_cast<const POINT3D*>(UseObjectExtraData(rank, kPathKey, &n));
+    const auto* path = static_cast<const POINT3D*>(scene->UseObjectExtraData(rank, kPathKey, &n));
     if (path && n > 0) {
         const std::vector<POINT3D> points(path, path + n);
-        SetPathPoints(0, points.data(), int(points.size()));
+        scene->SetPathPoints(0, points.data(), int(points.size()));
     }
 
     // The old object goes, deleted; what this removal deleted is known for a failed put.
-    std::vector<char> wasDeleted(static_cast<size_t>(GetObjectNb()));
-    for (int r = 0; r < GetObjectNb(); ++r)
-        wasDeleted[size_t(r)] = (UseObject(r)->state & kObjDeleted) ? 1 : 0;
+    std::vector<char> wasDeleted(static_cast<size_t>(scene->GetObjectNb()));
+    for (int r = 0; r < scene->GetObjectNb(); ++r)
+        wasDeleted[size_t(r)] = (scene->UseObject(r)->state & kObjDeleted) ? 1 : 0;
     if (oldKind == OBJTYPE_TILE && scenePath) {
         LSLONG same;
         same.Create(16, int(sizeof(int32_t)));
-        if (FindObjectsWithSameExtraData(rank, kPathKey, 1, &same))
-            MarkObjectsDeletedFromList(&same);
+        if (scene->FindObjectsWithSameExtraData(rank, kPathKey, 1, &same))
+            MarkObjectsDeletedFromList(scene, &same);
         same.Destroy();
     } else {
-        UseObject(rank)->state |= kObjWorkMark;
-        DeleteSelection(kObjWorkMark);
-        UseObject(rank)->state &= ~kObjWorkMark;
+        scene->UseObject(rank)->state |= kObjWorkMark;
+        DeleteSelection(scene, kObjWorkMark);
+        scene->UseObject(rank)->state &= ~kObjWorkMark;
     }
 
     uint32_t flags = record.kind != OBJTYPE_PLANARTICLE ? kPutAlongPaths : 0;
     if (record.kind == OBJTYPE_TILE && !scenePath) flags |= kPutTileOwnPath;
-    const int added = PutObjectWithHost(&record, -1, -1, flags, host);
-    RestorePathes(&saved.records, &saved.points);
+    const int added = PutObjectWithHost(scene, &record, -1, -1, flags, host);
+    scene->RestorePathes(&saved.records, &saved.points);
 
     if (added <= 0) {
         // Nothing took its place: the old object comes back rather than leaving a hole.
         for (size_t r = 0; r < wasDeleted.size(); ++r)
-            if (!wasDeleted[r] && (UseObject(int(r))->state & kObjDeleted)) UndeleteObject(int(r));
+            if (!wasDeleted[r] && (scene->UseObject(int(r))->state & kObjDeleted))
+                scene->UndeleteObject(int(r));
         return 0;
     }
 
-    const int first = GetObjectNb() - added;
-    if (number != -1 && (UseObject(first)->state & kObjNumbered)) SetObjectNumber(first, number);
-    if (keepId) UseObject(first)->id = oldId;
-    const std::vector<int32_t> newConstituents = Constituents(this, first);
+    const int first = scene->GetObjectNb() - added;
+    if (number != -1 && (scene->UseObject(first)->state & kObjNumbered))
+        scene->SetObjectNumber(first, number);
+    if (keepId) scene->UseObject(first)->id = oldId;
+    const std::vector<int32_t> newConstituents = Constituents(scene, first);
     bool paired = newConstituents.size() == oldConstituents.size();
     for (size_t i = 0; paired && i < newConstituents.size(); ++i)
-        paired = UseObject(newConstituents[i])->IsSameNameStem(UseObject(oldConstituents[i]));
+        paired = scene->UseObject(newConstituents[i])
+                     ->IsSameNameStem(scene->UseObject(oldConstituents[i]));
     if (paired)
         for (size_t i = 0; i < newConstituents.size(); ++i) {
-            const OBJECT* was = UseObject(oldConstituents[i]);
+            const OBJECT* was = scene->UseObject(oldConstituents[i]);
             const bool present = !(was->state & kObjRemovedByChoice);
             // A deleted object keeps the complement of its id.
             const int32_t id = (was->state & kObjDeleted) ? ~was->id : was->id;
             const bool gone = (was->state & kObjDeleted) != 0;
-            SetObjectPresent(newConstituents[i], present ? 1 : 0);
-            if (keepId && gone) UseObject(newConstituents[i])->id = id;
+            scene->SetObjectPresent(newConstituents[i], present ? 1 : 0);
+            if (keepId && gone) scene->UseObject(newConstituents[i])->id = id;
         }
     return added;
 }
 
-int SCENE::ReplaceObjectElement(int rank, int elementRank, int keepId) {
-    const OBJECT* o = UseObject(rank);
+int ReplaceObjectElement(SCENE* scene, int rank, int elementRank, int keepId) {
+    const OBJECT* o = scene->UseObject(rank);
     if (!o) return 0;
     OBJECT copy;
     std::memcpy(&copy, o, sizeof copy);
     if (!copy.SetElementRank(elementRank, 1)) return 0;
-    return ReplaceObject(rank, &copy, keepId);
+    return ReplaceObject(scene, rank, &copy, keepId);
 }
 
-int SCENE::ReplaceSelectionWithObject(uint32_t mask, const OBJECT* object) {
+int ReplaceSelectionWithObject(SCENE* scene, uint32_t mask, const OBJECT* object) {
     if (!object) return 0;
-    const int constituents = GetBiSelectionNb(mask, kObjComponent);
+    const int constituents = scene->GetBiSelectionNb(mask, kObjComponent);
     LIST list;
     list.Create(16, int(sizeof(int32_t)));
     std::vector<int32_t> ranks;
-    if (CollectMaskAndDependants(int(mask), 0, &list)) ranks = Ranks(list);
+    if (scene->CollectMaskAndDependants(int(mask), 0, &list)) ranks = Ranks(list);
     list.Destroy();
     const bool onlyConstituents = constituents >= int(ranks.size());
     const int wanted = ReplaceClass(object->kind);
     int total = 0;
     for (size_t i = 0; i < ranks.size(); ++i) {
         const int r = ranks[i];
-        const OBJECT* o = UseObject(r);
+        const OBJECT* o = scene->UseObject(r);
         // An object removed by an earlier replacement (a tile of a shared path) is left.
         if (!o || (o->state & kObjDeleted)) continue;
-        if (o->kind == OBJTYPE_TILE && IsObjectPathAScenePath(r)) {
+        if (o->kind == OBJTYPE_TILE && scene->IsObjectPathAScenePath(r)) {
             LSLONG same;
             same.Create(16, int(sizeof(int32_t)));
-            if (FindObjectsWithSameExtraData(r, kPathKey, 1, &same))
+            if (scene->FindObjectsWithSameExtraData(r, kPathKey, 1, &same))
                 for (const int32_t t : Ranks(same))
                     for (size_t j = i + 1; j < ranks.size(); ++j)
                         if (ranks[j] == t) ranks.erase(ranks.begin() + std::ptrdiff_t(j--));
             same.Destroy();
-            o = UseObject(r);
+            o = scene->UseObject(r);
         }
         if ((o->state & kObjComponent) && !onlyConstituents) continue;
         if (ReplaceClass(o->kind) != wanted) continue;
-        const int added = ReplaceObject(r, object, 0);
+        const int added = ReplaceObject(scene, r, object, 0);
         if (added > 0) total += added;
     }
     return total;
 }
+
+} // namespace orvex

@@ -10,6 +10,8 @@
 #include "engine/catalog/catalog_script.h"
 #include "engine/catalog/catalog_spool.h"
 #include "engine/catalog/catalog_wizards.h"
+#include "engine/model/edit/object_replace.h"
+#include "engine/model/edit/object_scripts.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/object_wizard_launcher.h"
@@ -67,7 +69,7 @@ void SetListText(LSCHAR* out, const std::string& text) {
 
 // The block a directive of the object is read from: its script block, else its own block.
 int DirectiveBlock(const SCENE* s, int rank, const OBJECT* o) {
-    const int b = s->GetObjectScriptBlockRank(rank);
+    const int b = orvex::GetObjectScriptBlockRank(s, rank);
     return b >= 0 ? b : o->block;
 }
 
@@ -76,10 +78,12 @@ int DirectiveBlock(const SCENE* s, int rank, const OBJECT* o) {
 // ---------------------------------------------------------------------------------------
 // The script and its reference
 
-int SCENE::GetObjectScript(long rank, LSCHAR* out) const {
-    const OBJECT* o = Catalogued(this, int(rank));
+namespace orvex {
+
+int GetObjectScript(const SCENE* scene, long rank, LSCHAR* out) {
+    const OBJECT* o = Catalogued(scene, int(rank));
     if (!o || !out) return 0;
-    const std::string own = SlotText(this, int(rank), kScriptKey);
+    const std::string own = SlotText(scene, int(rank), kScriptKey);
     if (!own.empty()) {
         SetListText(out, own);
         return out->count == int(own.size()) + 1 ? 1 : 0;
@@ -93,34 +97,34 @@ int SCENE::GetObjectScript(long rank, LSCHAR* out) const {
     return c->GetItemText(out, kCatListBlocks, o->block, kScriptText, file);
 }
 
-int SCENE::SetObjectScript(long rank, const char* script) {
+int SetObjectScript(SCENE* scene, long rank, const char* script) {
     const int r = int(rank);
-    if (!Catalogued(this, r) || !script) return 0;
+    if (!Catalogued(scene, r) || !script) return 0;
     LSCHAR current;
     current.Create(64, 1);
-    const int known = GetObjectScript(rank, &current);
+    const int known = GetObjectScript(scene, rank, &current);
     const char* p = static_cast<const char*>(current.UseItems());
     const bool same = known && p && std::strcmp(p, script) == 0;
     current.Destroy();
     if (same) return 1;
     // A failed rebuild leaves the object as it was, its former script with it.
     int32_t n = 0;
-    const void* blob = UseObjectExtraData(r, kScriptKey, &n);
+    const void* blob = scene->UseObjectExtraData(r, kScriptKey, &n);
     const std::string former =
         blob && n > 0 ? std::string(static_cast<const char*>(blob), size_t(n)) : std::string();
-    if (!SetSlotText(this, r, kScriptKey, script)) return 0;
-    if (RebuildObjectFromScript(r, 0)) return 1;
+    if (!SetSlotText(scene, r, kScriptKey, script)) return 0;
+    if (RebuildObjectFromScript(scene, r, 0)) return 1;
     if (former.empty())
-        SetObjectExtraData(r, kScriptKey, "", 0);
+        scene->SetObjectExtraData(r, kScriptKey, "", 0);
     else
-        SetObjectExtraData(r, kScriptKey, former.data(), int(former.size()));
+        scene->SetObjectExtraData(r, kScriptKey, former.data(), int(former.size()));
     return 0;
 }
 
-int SCENE::GetObjectScriptRef(int rank, char* reference, int16_t* flags) const {
-    const OBJECT* o = Catalogued(this, rank);
+int GetObjectScriptRef(const SCENE* scene, int rank, char* reference, int16_t* flags) {
+    const OBJECT* o = Catalogued(scene, rank);
     if (!o || !reference) return 0;
-    const std::string text = SlotText(this, rank, kScriptRefKey);
+    const std::string text = SlotText(scene, rank, kScriptRefKey);
     const size_t colon = text.find(':');
     std::string ref;
     unsigned long value = o->eltFlags;
@@ -136,12 +140,12 @@ int SCENE::GetObjectScriptRef(int rank, char* reference, int16_t* flags) const {
     return 1;
 }
 
-int SCENE::GetObjectScriptBlockRank(int rank) const {
-    const OBJECT* o = Catalogued(this, rank);
+int GetObjectScriptBlockRank(const SCENE* scene, int rank) {
+    const OBJECT* o = Catalogued(scene, rank);
     if (!o) return -1;
     char ref[sizeof o->reference + 1];
     int16_t flags = 0;
-    if (!GetObjectScriptRef(rank, ref, &flags)) return -1;
+    if (!GetObjectScriptRef(scene, rank, ref, &flags)) return -1;
     HFILE file = 0;
     const CATALOG* c = OBJECT_UseCatalog(o, &file, 0);
     if (!c) return -1;
@@ -151,12 +155,13 @@ int SCENE::GetObjectScriptBlockRank(int rank) const {
     return elements ? elements->GetClusterRank(element, file) : -1;
 }
 
-int SCENE::GetObjectScriptDirectiveText(int rank, int directive, char* buffer, int max) const {
+int GetObjectScriptDirectiveText(const SCENE* scene, int rank, int directive, char* buffer,
+                                 int max) {
     if (!buffer || max <= 0) return 0;
     buffer[0] = 0;
-    const OBJECT* o = Catalogued(this, rank);
+    const OBJECT* o = Catalogued(scene, rank);
     if (!o) return 0;
-    const int block = DirectiveBlock(this, rank, o);
+    const int block = DirectiveBlock(scene, rank, o);
     HFILE file = 0;
     const CATALOG* c = OBJECT_UseCatalog(o, &file, 0);
     if (!c || block < 0) return 0;
@@ -166,20 +171,20 @@ int SCENE::GetObjectScriptDirectiveText(int rank, int directive, char* buffer, i
 // ---------------------------------------------------------------------------------------
 // Rebuilding on the script block
 
-int SCENE::RebuildObjectFromScript(int rank, int inPlace) {
-    const OBJECT* o = Catalogued(this, rank);
+int RebuildObjectFromScript(SCENE* scene, int rank, int inPlace) {
+    const OBJECT* o = Catalogued(scene, rank);
     if (!o) return 0;
-    const std::string refText = ScriptRefText(this, rank, o);
-    const std::string script = SlotText(this, rank, kScriptKey);
+    const std::string refText = ScriptRefText(scene, rank, o);
+    const std::string script = SlotText(scene, rank, kScriptKey);
     // Without a script of its own the object stands on its catalogue's script already.
     if (script.empty()) return 1;
 
     int element = -1;
-    const int other = FindObjectWithSameExtraData(rank, kScriptKey);
-    const OBJECT* twin = other >= 0 ? UseObject(other) : nullptr;
+    const int other = scene->FindObjectWithSameExtraData(rank, kScriptKey);
+    const OBJECT* twin = other >= 0 ? scene->UseObject(other) : nullptr;
     int16_t ownIndex = 0, twinIndex = 0;
     if (twin && twin->FindOwnReference() >= 0 &&
-        GetObjectScriptBlockRank(other) == GetObjectScriptBlockRank(rank) &&
+        GetObjectScriptBlockRank(scene, other) == GetObjectScriptBlockRank(scene, rank) &&
         o->SplitElementRank(nullptr, nullptr, &ownIndex) &&
         twin->SplitElementRank(nullptr, nullptr, &twinIndex)) {
         element = twin->element + (ownIndex - twinIndex);
@@ -190,40 +195,40 @@ int SCENE::RebuildObjectFromScript(int rank, int inPlace) {
     }
     // No block carries the script and none could be added: nothing was rebuilt.
     if (element < 0) return 0;
-    if (inPlace) return UseObject(rank)->SetElementRank(element, 1);
-    const int added = ReplaceObjectElement(rank, element, 1);
+    if (inPlace) return scene->UseObject(rank)->SetElementRank(element, 1);
+    const int added = ReplaceObjectElement(scene, rank, element, 1);
     if (added <= 0) return 0;
-    const int first = GetObjectNb() - added;
-    const int ok = SetSlotText(this, first, kScriptRefKey, refText) &&
-                   SetSlotText(this, first, kScriptKey, script);
+    const int first = scene->GetObjectNb() - added;
+    const int ok = SetSlotText(scene, first, kScriptRefKey, refText) &&
+                   SetSlotText(scene, first, kScriptKey, script);
     return ok ? 1 : 0;
 }
 
-int SCENE::ReapplyObjectScript(int rank) {
-    OBJECT* o = UseObject(rank);
+int ReapplyObjectScript(SCENE* scene, int rank) {
+    OBJECT* o = scene->UseObject(rank);
     if (!o || !(o->state & kObjCatalogued)) return 0;
     char ref[sizeof o->reference + 1];
     int16_t flags = 0;
-    if (!GetObjectScriptRef(rank, ref, &flags)) return 0;
+    if (!GetObjectScriptRef(scene, rank, ref, &flags)) return 0;
     if (!o->SetElementByReference(ref, uint16_t(flags) & kHanding, 1)) return 0;
-    return RebuildObjectFromScript(rank, 1) ? 1 : 0;
+    return RebuildObjectFromScript(scene, rank, 1) ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------------------
 // Object wizards
 
-int SCENE::RunObjectWizard(long rank, HWND window, int) {
-    return RunObjectWizardCall(rank, window, 0);
+int RunObjectWizard(SCENE* scene, long rank, HWND window, int) {
+    return RunObjectWizardCall(scene, rank, window, 0);
 }
 
-int SCENE::RunObjectWizardCall(long rank, HWND window, int testOnly) {
-    const OBJECT* o = Catalogued(this, int(rank));
+int RunObjectWizardCall(SCENE* theScene, long rank, HWND window, int testOnly) {
+    const OBJECT* o = Catalogued(theScene, int(rank));
     if (!o) return 0;
     static const int kDirectives[] = {kTokWizard, kTokExe, kTokDll};
     char text[kDirectiveMax] = {};
     int kind = 0;
     for (const int d : kDirectives)
-        if (GetObjectScriptDirectiveText(int(rank), d, text, sizeof text)) {
+        if (GetObjectScriptDirectiveText(theScene, int(rank), d, text, sizeof text)) {
             kind = d;
             break;
         }
@@ -234,7 +239,7 @@ int SCENE::RunObjectWizardCall(long rank, HWND window, int testOnly) {
         // The markers of the program text are filled as for a link of the block.
         HFILE file = 0;
         const CATALOG* c = OBJECT_UseCatalog(o, &file, 0);
-        const int block = DirectiveBlock(this, int(rank), o);
+        const int block = DirectiveBlock(theScene, int(rank), o);
         if (c && block >= 0) c->ExpandDirectiveMarkers(text, kCatListBlocks, -1, block);
     }
     WIZARDTARGET target;
@@ -247,7 +252,7 @@ int SCENE::RunObjectWizardCall(long rank, HWND window, int testOnly) {
     request.path = target.path;
     request.objectId = o->id;
     request.window = window;
-    request.scene = this;
+    request.scene = theScene;
     if (kind == kTokExe) {
         request.arguments = target.arguments;
         const int handing = (o->eltFlags & kObjEltLeft) ? 1 : (o->eltFlags & kObjEltRight) ? 2 : 0;
@@ -256,3 +261,5 @@ int SCENE::RunObjectWizardCall(long rank, HWND window, int testOnly) {
     }
     return SCENE_UseObjectWizardLauncher()->Launch(request);
 }
+
+} // namespace orvex

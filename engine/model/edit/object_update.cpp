@@ -5,6 +5,13 @@
 #include "engine/base/window.h"
 #include "engine/catalog/catalog_spool.h"
 #include "engine/geometry/geomath.h"
+#include "engine/model/edit/object_constituents.h"
+#include "engine/model/edit/object_edits.h"
+#include "engine/model/edit/object_paths.h"
+#include "engine/model/edit/object_place.h"
+#include "engine/model/edit/scene_catalog_update.h"
+#include "engine/model/edit/selection_edits.h"
+#include "engine/model/edit/walls.h"
 #include "engine/model/scene/walls.h"
 #include "engine/model/scene/object_marks.h"
 #include "engine/model/scene/plan_bounds_index.h"
@@ -121,77 +128,84 @@ int RoundDegrees(double radians) {
 // ---------------------------------------------------------------------------------------
 // Updating one object
 
-int SCENE::DoUpdateObject(int n, uint32_t flags) {
-    if (n < 0 || n >= GetObjectNb()) return -1;
+namespace orvex {
+
+int DoUpdateObject(SCENE* scene, int n, uint32_t flags) {
+    if (n < 0 || n >= scene->GetObjectNb()) return -1;
     int rank = n;
-    if (flags & kUpdateByOrder) rank = GetObjectRankFromOrder(n);
+    if (flags & SCENE::kUpdateByOrder) rank = scene->GetObjectRankFromOrder(n);
     // Whatever the caller changed in the object before asking for its rebuild (its catalogue
     // item and so its kind, its state) counts from now on, even when the rebuild is refused.
-    if (rank >= 0 && rank < GetObjectNb()) orvex::TallyObjectChangedAt(this, rank);
+    if (rank >= 0 && rank < scene->GetObjectNb()) orvex::TallyObjectChangedAt(scene, rank);
     // Stores out of step with the object list: nothing is touched, and the caller is told
     // it failed rather than handed some other object's rank.
-    if (rank < 0 || rank >= GetObjectNb() || rank > store2D.GetEntryNb() ||
-        rank > store3D.GetEntry3DNb())
+    if (rank < 0 || rank >= scene->GetObjectNb() || rank > scene->store2D.GetEntryNb() ||
+        rank > scene->store3D.GetEntry3DNb())
         return -1;
 
-    if (!(flags & kUpdateNoRedraw)) InvalidateObject(rank);
-    OBJECT* o = UseObject(rank);
+    if (!(flags & SCENE::kUpdateNoRedraw)) scene->InvalidateObject(rank);
+    OBJECT* o = scene->UseObject(rank);
     flags |= o->flags3 & kPendingMask;
 
-    if (!(flags & kUpdateNoJoins) && (o->kind == OBJTYPE_WALL || o->kind == OBJTYPE_PLANNINGAREA))
-        UpdateWallJoins(rank);
-    o = UseObject(rank);
-    if ((flags & kUpdatePutOnHost) && IsOpening(o)) PlaceObjectOnHostWall(o, 0);
+    if (!(flags & SCENE::kUpdateNoJoins) &&
+        (o->kind == OBJTYPE_WALL || o->kind == OBJTYPE_PLANNINGAREA))
+        scene->UpdateWallJoins(rank);
+    o = scene->UseObject(rank);
+    if ((flags & SCENE::kUpdatePutOnHost) && IsOpening(o)) PlaceObjectOnHostWall(scene, o, 0);
 
-    int ok = RebuildObjectEntries(rank, (flags & kUpdateKeepGeometry) ? 1 : 0);
-    if (ok && ((flags & kUpdateDrawOrder) || rank >= store2D.drawOrder.count))
-        SortObjectInDrawOrder(rank);
+    int ok = RebuildObjectEntries(scene, rank, (flags & SCENE::kUpdateKeepGeometry) ? 1 : 0);
+    if (ok && ((flags & SCENE::kUpdateDrawOrder) || rank >= scene->store2D.drawOrder.count))
+        scene->SortObjectInDrawOrder(rank);
 
-    o = UseObject(rank);
-    if (flags & (kUpdatePrice | kUpdatePriceWithLinked))
-        UpdateObjectPrice(o, (flags & kUpdatePriceWithLinked) ? 1 : 0);
+    o = scene->UseObject(rank);
+    if (flags & (SCENE::kUpdatePrice | SCENE::kUpdatePriceWithLinked))
+        scene->UpdateObjectPrice(o, (flags & SCENE::kUpdatePriceWithLinked) ? 1 : 0);
 
-    if (!(flags & kUpdateNoJoins)) {
-        o = UseObject(rank);
-        if (!UpdateGroupedQuantities(rank) && o->parent >= 0 && (o->state & kObjComponent)) {
-            const int parentRank = GetObjectRankFromOrder(o->parent);
-            if (parentRank >= 0) UpdateBarQuantities(parentRank);
+    if (!(flags & SCENE::kUpdateNoJoins)) {
+        o = scene->UseObject(rank);
+        if (!scene->UpdateGroupedQuantities(rank) && o->parent >= 0 && (o->state & kObjComponent)) {
+            const int parentRank = scene->GetObjectRankFromOrder(o->parent);
+            if (parentRank >= 0) scene->UpdateBarQuantities(parentRank);
         }
     }
 
-    if (ok && (options2 & kOptions2Projection))
-        ok = EntryBuilders().ProjectEntries3D(&store3D, 7, rank, 1);
+    if (ok && (scene->options2 & kOptions2Projection))
+        ok = EntryBuilders().ProjectEntries3D(&scene->store3D, 7, rank, 1);
 
     if (ok) {
-        UpdateObjectColors(rank, 1);
-        if (flags & kUpdateLayers)
-            SetObjectLayer(rank, -1);
+        scene->UpdateObjectColors(rank, 1);
+        if (flags & SCENE::kUpdateLayers)
+            scene->SetObjectLayer(rank, -1);
         else
-            UpdateObjectEntriesState(rank);
-        for (uint32_t bit : {kUpdateHostWall, kUpdateHostWallAgain}) {
-            o = UseObject(rank);
+            scene->UpdateObjectEntriesState(rank);
+        for (uint32_t bit : {SCENE::kUpdateHostWall, SCENE::kUpdateHostWallAgain}) {
+            o = scene->UseObject(rank);
             if (!(flags & bit) || !IsOpening(o) || o->host < 0) continue;
-            const int hostRank = GetObjectRankFromOrder(o->host);
+            const int hostRank = scene->GetObjectRankFromOrder(o->host);
             if (hostRank < 0 || hostRank == rank || std::find(tHostUpdates.begin(),
                                                               tHostUpdates.end(), rank) !=
                                                         tHostUpdates.end())
                 continue;
             tHostUpdates.push_back(rank);
-            UpdateObject(o->host, kUpdateByOrder | kUpdateHostedCotes | kUpdateNoRedraw);
+            scene->UpdateObject(o->host, SCENE::kUpdateByOrder | SCENE::kUpdateHostedCotes |
+                                             SCENE::kUpdateNoRedraw);
             tHostUpdates.pop_back();
         }
-        if (flags & kUpdateHosted) UpdateWallHostedObjects(rank);
-        if (flags & kUpdateHostedCotes) UpdateHostedCotes(UseObject(rank)->order, 0);
-        if (!(flags & kUpdateNoRedraw)) InvalidateObject(rank);
+        if (flags & SCENE::kUpdateHosted) UpdateWallHostedObjects(scene, rank);
+        if (flags & SCENE::kUpdateHostedCotes)
+            UpdateHostedCotes(scene, scene->UseObject(rank)->order, 0);
+        if (!(flags & SCENE::kUpdateNoRedraw)) scene->InvalidateObject(rank);
     }
 
-    o = UseObject(rank);
-    if ((flags & kUpdateConstituents) && o && (o->state & kObjHasConstituents))
-        UpdateObjectConstituents(rank);
+    o = scene->UseObject(rank);
+    if ((flags & SCENE::kUpdateConstituents) && o && (o->state & kObjHasConstituents))
+        UpdateObjectConstituents(scene, rank);
 
-    if ((o = UseObject(rank)) != nullptr) o->flags3 &= ~kPendingMask;
+    if ((o = scene->UseObject(rank)) != nullptr) o->flags3 &= ~kPendingMask;
     return ok ? rank : -1;
 }
+
+} // namespace orvex
 
 // ---------------------------------------------------------------------------------------
 // Rebuilding the two entries
@@ -283,7 +297,7 @@ int BuildWallEntries(SCENE* scene, ENTRIESREBUILD& r) {
     ENTRYBUILDERS& b = r.b;
     ENTRYGEOMETRY& g = r.G();
     OwnedList<WALLOPENING> openings;
-    scene->GetWallOpenings(r.rank, char(-1), &openings.list);
+    orvex::GetWallOpenings(scene, r.rank, char(-1), &openings.list);
     OBJECT* o = scene->UseObject(r.rank);
     for (int i = 0; i < openings.Count(); ++i)
         b.SetEntries3DPensAndBrushes(r.space, openings.Data()[i].rank, 1, 2, 1, nullptr,
@@ -352,7 +366,7 @@ std::vector<int32_t> DimensionFigures(SCENE* scene, const ENTRIESREBUILD& r,
     const OBJECT* wall = scene->UseObject(hostRank);
     if (!wall || wall->kind != OBJTYPE_WALL) return values;
     OwnedList<int32_t> spans;
-    scene->GetWallOpeningSpans(hostRank, &spans.list);
+    orvex::GetWallOpeningSpans(scene, hostRank, &spans.list);
     o = scene->UseObject(r.rank);
     wall = scene->UseObject(hostRank);
     values.assign(spans.Data(), spans.Data() + spans.Count());
@@ -617,78 +631,81 @@ bool BuildArticle3DEntry(SCENE* scene, ENTRIESREBUILD& r) {
 // An article without colours of its own takes those its build set.
 void CaptureBuiltColours(SCENE* scene, const ENTRIESREBUILD& r) {
     const OBJECT* o = scene->UseObject(r.rank);
-    if (!(o->state & kObjOwnColours) && SlotSet(o, 0)) scene->CaptureObjectColors(r.rank);
+    if (!(o->state & kObjOwnColours) && SlotSet(o, 0)) orvex::CaptureObjectColors(scene, r.rank);
 }
 
 } // namespace
 
-int SCENE::RebuildObjectEntries(int rank, int keepGeometry) {
-    OBJECT* o = UseObject(rank);
+namespace orvex {
+
+int RebuildObjectEntries(SCENE* scene, int rank, int keepGeometry) {
+    OBJECT* o = scene->UseObject(rank);
     if (!o) return 0;
     // The plan entry is read again after the build, whatever a search during it found.
     struct Told {
         const SCENE* s;
         int rank;
         ~Told() { orvex::PlanBoundsChanged(s, rank); }
-    } told{this, rank};
-    orvex::PlanBoundsChanged(this, rank);
-    ENTRIESREBUILD r{.rank = rank, .b = EntryBuilders(), .plan = &store2D, .space = &store3D};
-    if (o->IsNotDisplayed()) return EmptyHiddenEntries(this, r);
+    } told{scene, rank};
+    orvex::PlanBoundsChanged(scene, rank);
+    ENTRIESREBUILD r{
+        .rank = rank, .b = EntryBuilders(), .plan = &scene->store2D, .space = &scene->store3D};
+    if (o->IsNotDisplayed()) return EmptyHiddenEntries(scene, r);
     // An object of no kind the engine knows (a damaged file) is kept as it was read, drawn
     // nowhere: its entries are empty, so that the stores still hold one entry per object and
     // the rest of the scene is built and edited.
     if (o->kind > kObjectKindEnhancedMetafile) return r.ResetBoth();
     // Only a plan entry that exists can be kept: a scene just read has none yet.
-    r.keepGeometry = keepGeometry && rank < store2D.GetEntryNb();
+    r.keepGeometry = keepGeometry && rank < scene->store2D.GetEntryNb();
 
-    PrepareObject(this, r);
-    ReadBuildGeometry(this, r);
+    PrepareObject(scene, r);
+    ReadBuildGeometry(scene, r);
     int built = 0;
-    if (BuildSystemObject(this, r, &built)) return built;
+    if (BuildSystemObject(scene, r, &built)) return built;
     // Catalogue articles, openings, path articles and symbols.
-    MeasureArticleValue(this, r);
-    const int twin = FindPlanTwin(this, r);
-    ReadArticleDrawings(this, r);
-    if (!r.keepGeometry && !BuildArticlePlanEntry(this, r, twin)) return 0;
-    if (!BuildArticle3DEntry(this, r)) return 0;
-    CaptureBuiltColours(this, r);
+    MeasureArticleValue(scene, r);
+    const int twin = FindPlanTwin(scene, r);
+    ReadArticleDrawings(scene, r);
+    if (!r.keepGeometry && !BuildArticlePlanEntry(scene, r, twin)) return 0;
+    if (!BuildArticle3DEntry(scene, r)) return 0;
+    CaptureBuiltColours(scene, r);
     return 1;
 }
 
 // ---------------------------------------------------------------------------------------
 // Colours
 
-int SCENE::DoUpdateObjectColors(int rank, int withFinishes) {
-    if (rank < 0 || rank >= store2D.GetEntryNb()) return 0;
-    OBJECT* o = UseObject(rank);
+int DoUpdateObjectColors(SCENE* scene, int rank, int withFinishes) {
+    if (rank < 0 || rank >= scene->store2D.GetEntryNb()) return 0;
+    OBJECT* o = scene->UseObject(rank);
     if (!o) return 0;
     ENTRYBUILDERS& b = EntryBuilders();
     int changed = 0;
     if (withFinishes && HasFinishChoices(o) && (o->drawing2D != -1 || o->drawing3D != -1) &&
-        ApplyObjectFinishColors(rank, nullptr)) {
+        ApplyObjectFinishColors(scene, rank, nullptr)) {
         changed = 1;
-        CaptureObjectColors(rank);
+        CaptureObjectColors(scene, rank);
     }
-    o = UseObject(rank);
+    o = scene->UseObject(rank);
     if (o->state & kObjOwnColours) {
-        changed |= b.SetEntriesPensAndBrushes(&store2D, rank, 1, 3, kObjectSlotCount, nullptr,
-                                              o->pens, o->brushes);
-        changed |= b.SetEntries3DPensAndBrushes(&store3D, rank, 1, 3, kObjectSlotCount, nullptr,
-                                                o->pens, o->brushes);
+        changed |= b.SetEntriesPensAndBrushes(&scene->store2D, rank, 1, 3, kObjectSlotCount,
+                                              nullptr, o->pens, o->brushes);
+        changed |= b.SetEntries3DPensAndBrushes(&scene->store3D, rank, 1, 3, kObjectSlotCount,
+                                                nullptr, o->pens, o->brushes);
     }
     if (o->kind == OBJTYPE_WALL) {
         OwnedList<WALLOPENING> openings;
-        GetWallOpenings(rank, char(-1), &openings.list);
-        o = UseObject(rank);
+        GetWallOpenings(scene, rank, char(-1), &openings.list);
+        o = scene->UseObject(rank);
         for (int i = 0; i < openings.Count(); ++i)
-            changed |= b.SetEntries3DPensAndBrushes(&store3D, openings.Data()[i].rank, 1, 2, 1,
-                                                    nullptr, &o->pens[1], &o->brushes[1]);
+            changed |= b.SetEntries3DPensAndBrushes(&scene->store3D, openings.Data()[i].rank, 1, 2,
+                                                    1, nullptr, &o->pens[1], &o->brushes[1]);
     }
     return changed ? 1 : 0;
 }
 
-int SCENE::ApplyObjectFinishColors(int rank, SCENE2D* store) {
-    const OBJECT* o = UseObject(rank);
+int ApplyObjectFinishColors(SCENE* scene, int rank, SCENE2D* store) {
+    const OBJECT* o = scene->UseObject(rank);
     if (!o) return 0;
     int16_t codes[3][kObjectSlotCount];
     SPEN pens[3][kObjectSlotCount];
@@ -718,14 +735,14 @@ int SCENE::ApplyObjectFinishColors(int rank, SCENE2D* store) {
     if (store) {
         apply(true, store, 0);
     } else {
-        apply(false, &store2D, rank);
-        apply(true, &store3D, rank);
+        apply(false, &scene->store2D, rank);
+        apply(true, &scene->store3D, rank);
     }
     return changed ? 1 : 0;
 }
 
-void SCENE::CaptureObjectColors(int rank) {
-    OBJECT* o = UseObject(rank);
+void CaptureObjectColors(SCENE* scene, int rank) {
+    OBJECT* o = scene->UseObject(rank);
     if (!o || o->kind == OBJTYPE_TECHNICALSYMBOL) return;
     ENTRYBUILDERS& b = EntryBuilders();
     if (!(o->state & kObjOwnColours))
@@ -736,9 +753,10 @@ void SCENE::CaptureObjectColors(int rank) {
     for (int i = 0; i < kObjectSlotCount; ++i) {
         SPEN pen{};
         SBRUSH brush{};
-        const int found = b.GetEntries3DPenAndBrush(&store3D, rank, 1, i + 3, &pen, &brush) ||
-                          b.GetEntriesPenAndBrush(&store2D, rank, 1, i + 3, &pen, &brush);
-        o = UseObject(rank);
+        const int found =
+            b.GetEntries3DPenAndBrush(&scene->store3D, rank, 1, i + 3, &pen, &brush) ||
+            b.GetEntriesPenAndBrush(&scene->store2D, rank, 1, i + 3, &pen, &brush);
+        o = scene->UseObject(rank);
         if (found && !SlotSet(o, i)) {
             o->pens[i] = pen;
             o->brushes[i] = brush;
@@ -753,20 +771,20 @@ void SCENE::CaptureObjectColors(int rank) {
     for (int i = 0; i < kObjectSlotCount; ++i)
         anySet = anySet || SlotSet(o, i);
     const bool absent = (o->state & (kObjRemovedByChoice | kObjAbsentThroughParent)) != 0;
-    const bool deferred = (options1 & kOptions1Deferred3D) &&
-                          !((options2 & kOptions2Projection) && IsObjectInView(rank));
+    const bool deferred = (scene->options1 & kOptions1Deferred3D) &&
+                          !((scene->options2 & kOptions2Projection) && scene->IsObjectInView(rank));
     if (!anySet && o->drawing3D != -1 && (absent || deferred)) {
         TempStore temp{uint16_t(kStore3D)};
         Built built;
-        GetObjectBuildGeometry(rank, nullptr, &built.g.size, &built.g.position, &built.g.angleZ,
-                               &built.g.angleX, &built.g.angleY, &built.g.unitRatio,
-                               &built.g.partFlags, nullptr, nullptr);
-        o = UseObject(rank);
+        scene->GetObjectBuildGeometry(rank, nullptr, &built.g.size, &built.g.position,
+                                      &built.g.angleZ, &built.g.angleX, &built.g.angleY,
+                                      &built.g.unitRatio, &built.g.partFlags, nullptr, nullptr);
+        o = scene->UseObject(rank);
         CATALOG* catalog = OBJECT_UseCatalog(o, nullptr);
         if (temp.store && b.NewEntry3D(temp.store) &&
-            b.BuildEntry3D(temp.store, catalog, UseObject(rank)->drawing3D, built.g)) {
-            ApplyObjectFinishColors(rank, temp.store);
-            o = UseObject(rank);
+            b.BuildEntry3D(temp.store, catalog, scene->UseObject(rank)->drawing3D, built.g)) {
+            ApplyObjectFinishColors(scene, rank, temp.store);
+            o = scene->UseObject(rank);
             for (int i = 0; i < kObjectSlotCount; ++i) {
                 if (SlotSet(o, i)) continue;
                 SPEN pen{};
@@ -780,7 +798,7 @@ void SCENE::CaptureObjectColors(int rank) {
         }
     }
 
-    o = UseObject(rank);
+    o = scene->UseObject(rank);
     anySet = false;
     for (int i = 0; i < kObjectSlotCount; ++i)
         anySet = anySet || SlotSet(o, i);
@@ -793,9 +811,9 @@ void SCENE::CaptureObjectColors(int rank) {
     if (!o->colourGroup) return;
     for (int i = 0; i < kObjectSlotCount; ++i) {
         if (!fresh[i]) continue;
-        for (int r = GetObjectNb() - 1; r >= 0; --r) {
+        for (int r = scene->GetObjectNb() - 1; r >= 0; --r) {
             if (r == rank) continue;
-            const OBJECT* other = UseObject(r);
+            const OBJECT* other = scene->UseObject(r);
             if (!(other->state & kObjOwnColours) || other->colourGroup != o->colourGroup ||
                 !SlotSet(other, i))
                 continue;
@@ -812,129 +830,131 @@ void SCENE::CaptureObjectColors(int rank) {
 // ---------------------------------------------------------------------------------------
 // Counted components
 
-void SCENE::InitCountedObject(OBJECT* object, int32_t amount) {
+void InitCountedObject(SCENE* scene, OBJECT* object, int32_t amount) {
     if (!object) return;
-    InitSystemObject(object, OBJTYPE_OPEN);
+    InitSystemObject(scene, object, OBJTYPE_OPEN);
     object->blockFlags &= ~kObjBlockQuantityByUser;
     object->compFlags |= 0x10;
     object->amount = amount;
-    SetObjectNbPointsFromAmount(object);
+    scene->SetObjectNbPointsFromAmount(object);
 }
 
-void SCENE::DoUpdateCountedComponents() {
-    if (options2 & kOptions2NoCountedParts) return;
+void DoUpdateCountedComponents(SCENE* scene) {
+    if (scene->options2 & kOptions2NoCountedParts) return;
     // Asked before every estimate list: with no eco-part amount changed and no successor
     // catalogue named, which the tally knows without a pass over the objects, nothing to do.
-    if (orvex::TallyCountedComponentWork(this) == 0) return;
+    if (orvex::TallyCountedComponentWork(scene) == 0) return;
     bool changed = false;
-    const orvex::ObjectReadAhead ahead(this, {offsetof(OBJECT, flags3)});
+    const orvex::ObjectReadAhead ahead(scene, {offsetof(OBJECT, flags3)});
     // Looked at first: only an object to check is handed out for the change, and the view of
     // the list is taken again after it (objects may have come or gone).
-    orvex::ObjectArray view(this);
+    orvex::ObjectArray view(scene);
     bool stale = false;
-    for (int r = GetObjectNb() - 1; r >= 0; --r) {
+    for (int r = scene->GetObjectNb() - 1; r >= 0; --r) {
         ahead.Ahead(r, -orvex::ObjectReadAhead::kDistance);
-        if (stale) view = orvex::ObjectArray(this);
+        if (stale) view = orvex::ObjectArray(scene);
         stale = false;
         const OBJECT* seen = view[r];
         if (!seen || !(seen->flags3 & kCountedCheck)) continue;
         stale = true;
-        OBJECT* o = UseObject(r);
+        OBJECT* o = scene->UseObject(r);
         o->flags3 &= ~kCountedCheck;
-        orvex::TallyObjectChangedAt(this, r);
+        orvex::TallyObjectChangedAt(scene, r);
         changed = true;
 
         // The first direct constituent, hidden ones included.
         int first = -1;
         {
             OwnedList<int32_t> parts(kLsLongStep);
-            GetObjectComponentList(r, static_cast<LSLONG*>(static_cast<LIST*>(&parts.list)), 0, 1,
-                                   0);
+            scene->GetObjectComponentList(r, static_cast<LSLONG*>(static_cast<LIST*>(&parts.list)),
+                                          0, 1, 0);
             if (parts.Count() > 0) first = parts.Data()[0];
         }
-        o = UseObject(r);
+        o = scene->UseObject(r);
         // Constituents follow their parent: the object right after it, when it names it.
-        if (first < 0 && r + 1 < GetObjectNb() && UseObject(r + 1)->parent == o->order)
+        if (first < 0 && r + 1 < scene->GetObjectNb() &&
+            scene->UseObject(r + 1)->parent == o->order)
             first = r + 1;
-        OBJECT* part = first >= 0 ? UseObject(first) : nullptr;
+        OBJECT* part = first >= 0 ? scene->UseObject(first) : nullptr;
         const bool counted = part && part->kind == OBJTYPE_OPEN && part->amount > 0;
         const int32_t amount = o->amount;
 
         if (amount > 0 && counted) {
             part->amount = amount;
-            SetObjectNbPointsFromAmount(part);
-            UpdateObjectPrice(part, 0);
+            scene->SetObjectNbPointsFromAmount(part);
+            scene->UpdateObjectPrice(part, 0);
         } else if (amount > 0) {
             OBJECT record;
             bool have = false;
             {
                 OwnedList<OBJECT> built(4);
-                if (BuildObjectConstituents(r, &built.list, nullptr) > 0 && built.Count() > 0 &&
-                    built.Data()[0].kind == OBJTYPE_OPEN) {
+                if (BuildObjectConstituents(scene, r, &built.list, nullptr) > 0 &&
+                    built.Count() > 0 && built.Data()[0].kind == OBJTYPE_OPEN) {
                     record = built.Data()[0];
                     have = true;
                 }
             }
             if (!have) {
                 std::memset(&record, 0, sizeof record);
-                InitCountedObject(&record, amount);
+                InitCountedObject(scene, &record, amount);
             }
-            o = UseObject(r);
+            o = scene->UseObject(r);
             record.parent = o->order;
             record.line = -1;
-            AddObjectAt(&record, -1, nullptr, r + 1);
+            AddObjectAt(scene, &record, -1, nullptr, r + 1);
         } else if (counted) {
-            RemoveObject(first);
+            scene->RemoveObject(first);
         }
     }
-    if (MoveObjectsToSuccessorCatalogs() > 0) changed = true;
+    if (MoveObjectsToSuccessorCatalogs(scene) > 0) changed = true;
     // The object list no longer matches the undo snapshots.
-    if (changed) GetAction(0);
+    if (changed) GetAction(scene, 0);
 }
 
-void SCENE::UpdateCountedObjectsAbsence() {
-    for (int r = 0; r < GetObjectNb(); ++r) {
-        const OBJECT* o = UseObject(r);
-        if (o && o->kind == OBJTYPE_OPEN && o->amount > 0) UpdateObjectAbsence(r);
+void UpdateCountedObjectsAbsence(SCENE* scene) {
+    for (int r = 0; r < scene->GetObjectNb(); ++r) {
+        const OBJECT* o = scene->UseObject(r);
+        if (o && o->kind == OBJTYPE_OPEN && o->amount > 0) scene->UpdateObjectAbsence(r);
     }
 }
 
 // ---------------------------------------------------------------------------------------
 // Room size
 
-void SCENE::SetRoomSize(const POINT3D* size) {
+void SetRoomSize(SCENE* scene, const POINT3D* size) {
     if (!size) return;
-    if (size->x == room.x && size->y == room.y && size->z == room.z) return;
+    if (size->x == scene->room.x && size->y == scene->room.y && size->z == scene->room.z) return;
     // The runs and what is laid along them are found from the objects' plan drawings, which a
     // scene just read has not built yet: without them the worktops laid again find no outline
     // and the kitchen is left bare.
-    if (GetObjectNb() > 0 && GetObjectNb() - 1 >= store2D.GetEntryNb()) BuildAllObjects(1, 0, 0);
-    const int32_t oldBox[3] = {room.x, room.y, room.z};
+    if (scene->GetObjectNb() > 0 && scene->GetObjectNb() - 1 >= scene->store2D.GetEntryNb())
+        BuildAllObjects(scene, 1, 0, 0);
+    const int32_t oldBox[3] = {scene->room.x, scene->room.y, scene->room.z};
     const int32_t newBox[3] = {size->x, size->y, size->z};
     // A change of the room's size is the designer's to undo: the walls, what follows them and
     // the size come back in one step.
-    const POINT3D before = room;
-    const bool undoable = GetObjectNb() > 0 && GetAction(kActionMove);
+    const POINT3D before = scene->room;
+    const bool undoable = scene->GetObjectNb() > 0 && GetAction(scene, kActionMove);
     // The runs put against the walls, seen before the walls move.
-    const orvex::RoomRunsBefore runs = orvex::CollectRoomRuns(this);
+    const orvex::RoomRunsBefore runs = orvex::CollectRoomRuns(scene);
     // A room moved by hand as a whole keeps its walls (and floor) tied to the box, all shifted
     // by the move: they follow the box where the room now stands.
-    const orvex::RoomShift shift = orvex::FindRoomShift(this, oldBox);
+    const orvex::RoomShift shift = orvex::FindRoomShift(scene, oldBox);
     struct Follower {
         int32_t order;
         bool shifted;
     };
     std::vector<Follower> orders;
-    for (int r = 0; r < GetObjectNb(); ++r) {
-        const OBJECT* o = UseObject(r);
+    for (int r = 0; r < scene->GetObjectNb(); ++r) {
+        const OBJECT* o = scene->UseObject(r);
         if (o->IsAtParametricPlacement(oldBox))
             orders.push_back({int32_t(o->order), false});
         else if (orvex::FollowsRoomBox(o, oldBox, shift))
             orders.push_back({int32_t(o->order), true});
     }
     for (const auto& [order, shifted] : orders) {
-        const int r = GetObjectRankFromOrder(order);
-        const OBJECT* o = UseObject(r);
+        const int r = scene->GetObjectRankFromOrder(order);
+        const OBJECT* o = scene->UseObject(r);
         if (!o) continue;
         POINT3D newSize{}, newPos{};
         o->EvalParametricPlacement(newBox, &newSize, &newPos);
@@ -942,28 +962,28 @@ void SCENE::SetRoomSize(const POINT3D* size) {
             newPos.x = geom::Clamp32(int64_t(newPos.x) + shift.x);
             newPos.y = geom::Clamp32(int64_t(newPos.y) + shift.y);
         }
-        MoveObjectToPos(r, &newPos);
-        SetObjectDim(GetObjectRankFromOrder(order), &newSize);
+        MoveObjectToPos(scene, r, &newPos);
+        SetObjectDim(scene, scene->GetObjectRankFromOrder(order), &newSize);
     }
-    room.x = size->x;
-    room.y = size->y;
-    room.z = size->z;
-    room.flags = size->flags;
+    scene->room.x = size->x;
+    scene->room.y = size->y;
+    scene->room.z = size->z;
+    scene->room.flags = size->flags;
     // The units against a wall go with it, and a run in a corner stays in it. Runs that moved
     // apart or together (the legs of a U, a galley's two sides) leave what was laid along them
     // astride the new gaps or overlapping: it is laid again along the units where they stand,
     // in the same step to undo.
     bool apart = false;
-    orvex::MoveRoomRunsWithWalls(this, runs, &apart);
-    if (apart) orvex::RelayLinearKinds(this, runs.linears);
-    if (undoable) orvex::KeepRoomSizeForUndo(this, before);
+    orvex::MoveRoomRunsWithWalls(scene, runs, &apart);
+    if (apart) orvex::RelayLinearKinds(scene, runs.linears);
+    if (undoable) orvex::KeepRoomSizeForUndo(scene, before);
 }
 
 // ---------------------------------------------------------------------------------------
 // Picked objects and moves
 
-int SCENE::PlaceObjectFromPick(int rank, const OBJECT* record) {
-    OBJECT* o = UseObject(rank);
+int PlaceObjectFromPick(SCENE* scene, int rank, const OBJECT* record) {
+    OBJECT* o = scene->UseObject(rank);
     if (!o || !record) return 0;
     // The record must be this object's: same kind, order and id, and links that name objects
     // of this scene (never itself).
@@ -971,7 +991,7 @@ int SCENE::PlaceObjectFromPick(int rank, const OBJECT* record) {
     for (int32_t link :
          {record->host, record->parent, record->neighbour[0], record->neighbour[1]}) {
         if (link < 0) continue;
-        if (link == record->order || GetObjectRankFromOrder(link) < 0) return 0;
+        if (link == record->order || scene->GetObjectRankFromOrder(link) < 0) return 0;
     }
     OBJECT copy = *record;
     copy.state &= ~kObjToBePut;
@@ -982,15 +1002,17 @@ int SCENE::PlaceObjectFromPick(int rank, const OBJECT* record) {
         copy.element = o->element;
     }
     *o = copy;
-    orvex::TallyObjectChanged(this, o);
+    orvex::TallyObjectChanged(scene, o);
     if (o->kind == OBJTYPE_TILE)
-        SetObjectPathFromPoints(rank, nullptr, -1);
+        SetObjectPathFromPoints(scene, rank, nullptr, -1);
     else
-        UpdateObject(rank, kUpdateDrawOrder);
-    o = UseObject(rank);
-    if (o && (o->state & kObjHasConstituents)) UpdateObjectConstituents(rank);
+        scene->UpdateObject(rank, SCENE::kUpdateDrawOrder);
+    o = scene->UseObject(rank);
+    if (o && (o->state & kObjHasConstituents)) UpdateObjectConstituents(scene, rank);
     return 1;
 }
+
+} // namespace orvex
 
 namespace {
 
@@ -1011,9 +1033,9 @@ int UpdateMoved(SCENE* s, const LIST* ranks, bool keepOpenings) {
         const uint32_t placed = keepOpenings ? 0u : SCENE::kUpdatePutOnHost;
         if (s->UpdateObject(list[i], placed | SCENE::kUpdatePrice) < 0) return 0;
         o = s->UseObject(list[i]);
-        if (o->wallHeight != o->host) s->UpdateObjectConstituents(list[i]);
+        if (o->wallHeight != o->host) orvex::UpdateObjectConstituents(s, list[i]);
     }
-    return s->UpdateHostWallsOfOpenings(ranks);
+    return orvex::UpdateHostWallsOfOpenings(s, ranks);
 }
 
 } // namespace
@@ -1022,29 +1044,32 @@ int orvex::UpdateObjectsPutBack(SCENE* scene, const LIST* ranks) {
     return UpdateMoved(scene, ranks, true);
 }
 
-int SCENE::UpdateMovedObjects(const LIST* ranks) {
-    return UpdateMoved(this, ranks, false);
+namespace orvex {
+
+int UpdateMovedObjects(SCENE* scene, const LIST* ranks) {
+    return UpdateMoved(scene, ranks, false);
 }
 
-int SCENE::UpdateHostWallsOfOpenings(const LIST* ranks) {
+int UpdateHostWallsOfOpenings(SCENE* scene, const LIST* ranks) {
     if (!ranks) return 1;
     const auto* list = static_cast<const int32_t*>(ranks->UseItems());
     const int n = list ? ranks->count : 0;
     std::vector<int32_t> walls;
     auto add = [&](int32_t order) {
-        const OBJECT* wall = UseObjectFromOrder(order);
+        const OBJECT* wall = scene->UseObjectFromOrder(order);
         if (order >= 0 && wall && wall->kind == OBJTYPE_WALL &&
             std::find(walls.begin(), walls.end(), order) == walls.end())
             walls.push_back(order);
     };
     for (int i = 0; i < n; ++i) {
-        const OBJECT* o = UseObject(list[i]);
+        const OBJECT* o = scene->UseObject(list[i]);
         if (!o || !IsOpening(o) || o->host < 0) continue;
         add(o->host);
         if (o->wallHeight != o->host) add(o->wallHeight);
     }
     for (int32_t order : walls)
-        if (UpdateObject(order, kUpdateByOrder | kUpdateHostedCotes | kUpdateNoRedraw) < 0)
+        if (scene->UpdateObject(order, SCENE::kUpdateByOrder | SCENE::kUpdateHostedCotes |
+                                           SCENE::kUpdateNoRedraw) < 0)
             return 0;
     return 1;
 }
@@ -1052,21 +1077,22 @@ int SCENE::UpdateHostWallsOfOpenings(const LIST* ranks) {
 // ---------------------------------------------------------------------------------------
 // Building all objects
 
-int SCENE::BuildAllObjects(int rebuild3D, uint32_t infoWindow, int allowEscape) {
+int BuildAllObjects(SCENE* scene, int rebuild3D, uint32_t infoWindow, int allowEscape) {
     // The 3D entries are emptied in place, so that the stores stay in step with the objects
     // whatever happens below.
-    if (rebuild3D && store3D.GetEntry3DNb() > 0) store3D.ClearEntries3D(0, store3D.GetEntry3DNb());
+    if (rebuild3D && scene->store3D.GetEntry3DNb() > 0)
+        scene->store3D.ClearEntries3D(0, scene->store3D.GetEntry3DNb());
     const uint32_t flags = rebuild3D ? 0x1041u : 0x1001u;
     // Each object new to the plan's draw order is sorted into it: the order's ranks are kept
     // meanwhile, so that finding whether it already holds one does not read it all each time.
-    orvex::DrawOrderRanksHeld heldRanks(this);
+    orvex::DrawOrderRanksHeld heldRanks(scene);
     char format[160] = {};
     if (infoWindow) orvex::LoadStringA(0, 310, format, sizeof format);
     int result = 0;
-    const int count = GetObjectNb();
+    const int count = scene->GetObjectNb();
     for (int pass = 0; pass < 2 && result == 0; ++pass) {
-        for (int r = 0; r < count && r < GetObjectNb(); ++r) {
-            if (pass == 1 && UseObject(r)->kind != OBJTYPE_WALL) continue;
+        for (int r = 0; r < count && r < scene->GetObjectNb(); ++r) {
+            if (pass == 1 && scene->UseObject(r)->kind != OBJTYPE_WALL) continue;
             if (allowEscape && SEP1(VK_ESCAPE)) {
                 result = 2011;
                 break;
@@ -1076,7 +1102,7 @@ int SCENE::BuildAllObjects(int rebuild3D, uint32_t infoWindow, int allowEscape) 
                 std::snprintf(line, sizeof line, format, unsigned(r + 1), unsigned(count));
                 SetWindowTextA(HWND(infoWindow), line);
             }
-            if (UpdateObject(r, pass == 0 ? flags : 0x1041u) < 0) {
+            if (scene->UpdateObject(r, pass == 0 ? flags : 0x1041u) < 0) {
                 result = 2003;
                 break;
             }
@@ -1086,24 +1112,26 @@ int SCENE::BuildAllObjects(int rebuild3D, uint32_t infoWindow, int allowEscape) 
     return result;
 }
 
+} // namespace orvex
+
 namespace {
 
 // The scene's operations reach the rebuilds through these, once installed.
 class EditObjectRebuild final : public ObjectRebuildServices {
   public:
     int UpdateObject(SCENE* scene, int rank, uint32_t flags) override {
-        return scene->DoUpdateObject(rank, flags);
+        return orvex::DoUpdateObject(scene, rank, flags);
     }
     int UpdateObjectColors(SCENE* scene, int rank, int withFinishes) override {
-        return scene->DoUpdateObjectColors(rank, withFinishes);
+        return orvex::DoUpdateObjectColors(scene, rank, withFinishes);
     }
-    void UpdateCountedComponents(SCENE* scene) override { scene->DoUpdateCountedComponents(); }
+    void UpdateCountedComponents(SCENE* scene) override { orvex::DoUpdateCountedComponents(scene); }
     int SetSelectionGenericHeight(SCENE* scene, int mask, int height) override {
-        return scene->DoSetSelectionGenericHeight(mask, height);
+        return orvex::DoSetSelectionGenericHeight(scene, mask, height);
     }
     int GetObjectPathPoints(SCENE* scene, int rank, int32_t z, LIST* points2D,
                             LIST* points3D) override {
-        return scene->DoGetObjectPathPoints(rank, z, points2D, points3D);
+        return orvex::DoGetObjectPathPoints(scene, rank, z, points2D, points3D);
     }
 };
 

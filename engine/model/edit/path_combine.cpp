@@ -8,6 +8,8 @@
 #include "engine/geometry/polybool.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/model/edit/object_at_point.h"
+#include "engine/model/edit/path_combine.h"
+#include "engine/model/edit/walls.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/view_queries.h"
@@ -146,16 +148,18 @@ bool CoplanarRing(const SCENE* s, int i, size_t minPoints, const std::vector<POI
 
 } // namespace
 
-int SCENE::ShiftPath(int path, int segment, int32_t d, int all, int plainEnds, LIST* out) {
-    if (path == -2) path = currentPath;
-    const std::vector<POINT3D> p = PathPoints(this, path);
+namespace orvex {
+
+int ShiftPath(SCENE* scene, int path, int segment, int32_t d, int all, int plainEnds, LIST* out) {
+    if (path == -2) path = scene->currentPath;
+    const std::vector<POINT3D> p = PathPoints(scene, path);
     const int n = int(p.size());
     if (n < 2) return 0;
-    if (segment == -1 && PathNbSelPoint(path) < 2) all = 1;
+    if (segment == -1 && scene->PathNbSelPoint(path) < 2) all = 1;
     // The selection as it stands before any point moves.
     std::vector<char> selected(p.size(), 0);
     for (int i = 0; i < n; ++i)
-        selected[size_t(i)] = char(IsPathPointSelected(path, i));
+        selected[size_t(i)] = char(scene->IsPathPointSelected(path, i));
     auto concerned = [&](int i) {
         if (i < 0 || i >= n) return false;
         return all || i == segment || i == segment + 1 || (segment == -1 && selected[size_t(i)]);
@@ -163,8 +167,8 @@ int SCENE::ShiftPath(int path, int segment, int32_t d, int all, int plainEnds, L
     // Computed in the horizontal frame of the path; a level path is its own frame.
     std::vector<POINT3D> h = p;
     double az = 0.0, ax = 0.0;
-    const bool level = IsPathLevel(path) != 0;
-    if (!level) POINT3D::Polygon_SetHorizontal(p.data(), n, h.data(), &az, &ax, ViewNormal(this));
+    const bool level = scene->IsPathLevel(path) != 0;
+    if (!level) POINT3D::Polygon_SetHorizontal(p.data(), n, h.data(), &az, &ax, ViewNormal(scene));
     // Each point keeps its own height across the plane of the computation: a path that does
     // not lie in that plane (a sloping path offset in plan) is not flattened onto its first
     // point's height.
@@ -180,8 +184,8 @@ int SCENE::ShiftPath(int path, int segment, int32_t d, int all, int plainEnds, L
     std::vector<POINT3D> moved(p);
     for (int i = 0; i < n; ++i) {
         if (!concerned(i)) continue;
-        const int rawPrev = PathPrevPoint(path, i, segment == -1);
-        const int rawNext = PathNextPoint(path, i);
+        const int rawPrev = scene->PathPrevPoint(path, i, segment == -1);
+        const int rawNext = scene->PathNextPoint(path, i);
         int prev = concerned(rawPrev) ? rawPrev : -1;
         int next = concerned(rawNext) ? rawNext : -1;
         if (i > 0 && Kind(p[size_t(i - 1)]) == 2) prev = -1;
@@ -252,7 +256,7 @@ int SCENE::ShiftPath(int path, int segment, int32_t d, int all, int plainEnds, L
         return 1;
     }
     int32_t count = 0;
-    POINT3D* live = UsePath(path, &count);
+    POINT3D* live = scene->UsePath(path, &count);
     if (!live || count != n) return 0;
     for (int i = 0; i < n; ++i)
         if (concerned(i)) live[i] = moved[size_t(i)];
@@ -265,42 +269,42 @@ int SCENE::ShiftPath(int path, int segment, int32_t d, int all, int plainEnds, L
     return 1;
 }
 
-int SCENE::ShiftPathSegmentsOfKind(int path, int32_t d, int kind) {
+int ShiftPathSegmentsOfKind(SCENE* scene, int path, int32_t d, int kind) {
     int done = 0;
     int32_t n = 0;
-    UsePath(path, &n);
+    scene->UsePath(path, &n);
     for (int i = 0; i < n - 1; ++i) {
         int32_t count = 0;
-        const POINT3D* p = UsePath(path, &count);
+        const POINT3D* p = scene->UsePath(path, &count);
         if (!p || i >= count - 1) break;
-        if (Kind(p[i]) == kind) done += ShiftPath(path, i, d, 0, 0, nullptr);
+        if (Kind(p[i]) == kind) done += ShiftPath(scene, path, i, d, 0, 0, nullptr);
     }
     return done;
 }
 
-int SCENE::BuildPolygonFromPath(int path, int32_t d) {
-    const std::vector<POINT3D> p = PathPoints(this, path);
+int BuildPolygonFromPath(SCENE* scene, int path, int32_t d) {
+    const std::vector<POINT3D> p = PathPoints(scene, path);
     if (p.size() < 2) return 0;
     LSPOINT3D offset;
     offset.Create(kLsPoint3DStep, int(sizeof(POINT3D)));
-    int ok = ShiftPath(path, -1, d, 1, 1, &offset);
+    int ok = ShiftPath(scene, path, -1, d, 1, 1, &offset);
     if (ok) {
         // The path, its offset walked back, and the path's first point to close the band.
         std::vector<POINT3D> band(p);
         for (int i = offset.count - 1; i >= 0; --i)
             band.push_back(*static_cast<const POINT3D*>(offset.UseItem(i)));
         band.push_back(p[0]);
-        ok = SetPathPoints(path, band.data(), int(band.size()));
+        ok = scene->SetPathPoints(path, band.data(), int(band.size()));
     }
     offset.Destroy();
     return ok ? 1 : 0;
 }
 
-int SCENE::GetPathPolygon2D(int path, LIST* list, double* az, double* ax, int32_t* z,
-                            const POINT3DD* normal) {
+int GetPathPolygon2D(SCENE* scene, int path, LIST* list, double* az, double* ax, int32_t* z,
+                     const POINT3DD* normal) {
     if (list) list->Clear();
     Flat f;
-    if (!FlatOf(PathPoints(this, path), normal, &f)) return 0;
+    if (!FlatOf(PathPoints(scene, path), normal, &f)) return 0;
     if (az) *az = f.az;
     if (ax) *ax = f.ax;
     if (z) *z = f.z;
@@ -308,12 +312,12 @@ int SCENE::GetPathPolygon2D(int path, LIST* list, double* az, double* ax, int32_
     return 1;
 }
 
-int SCENE::CombineSelPathes(int flags, const POINT3DD* normal) {
+int CombineSelPathes(SCENE* scene, int flags, const POINT3DD* normal) {
     const int mode = flags & (kPolyUnion | kPolyIntersection);
-    if (!mode || NbPath() < 2) return 0;
-    const int s = GetFirstSelPath();
+    if (!mode || scene->NbPath() < 2) return 0;
+    const int s = scene->GetFirstSelPath();
     if (s < 0) return 0;
-    const std::vector<POINT3D> sPoints = PathPoints(this, s);
+    const std::vector<POINT3D> sPoints = PathPoints(scene, s);
     Flat sf;
     if (!FlatOf(sPoints, normal, &sf)) return 0;
     const int sClockwise = POINT2D::Polygon_IsClockwise(sf.ring.data(), int(sf.ring.size()));
@@ -321,7 +325,7 @@ int SCENE::CombineSelPathes(int flags, const POINT3DD* normal) {
 
     // The store is left as it is until the results are known: the paths taken in are marked,
     // the results added, and only then are S and the marked paths removed.
-    const int total = NbPath();
+    const int total = scene->NbPath();
     std::vector<char> taken(static_cast<size_t>(total), 0);
     taken[size_t(s)] = 1;
     std::vector<std::vector<POINT2D>> result;
@@ -333,7 +337,7 @@ int SCENE::CombineSelPathes(int flags, const POINT3DD* normal) {
         for (int i = total - 1; i >= 0; --i) {
             if (taken[size_t(i)]) continue;
             std::vector<POINT2D> o;
-            if (!CoplanarRing(this, i, 1, sPoints, sf, sClockwise, &o)) continue;
+            if (!CoplanarRing(scene, i, 1, sPoints, sf, sClockwise, &o)) continue;
             rings.Clear();
             if (!POINT2D::Polygon_Boolean(o.data(), int(o.size()), sRing.data(), int(sRing.size()),
                                           &rings, mode | kPolyCloseRings))
@@ -362,18 +366,18 @@ int SCENE::CombineSelPathes(int flags, const POINT3DD* normal) {
     rings.Destroy();
     if (mode == kPolyUnion) result.push_back(sRing);
     for (const std::vector<POINT2D>& r : result)
-        if (!AddRing(this, r.data(), int(r.size()), sf.z, sf.az, sf.ax)) return 0;
+        if (!AddRing(scene, r.data(), int(r.size()), sf.z, sf.az, sf.ax)) return 0;
     std::vector<int> inputs;
     for (int i = 0; i < total; ++i)
         if (taken[size_t(i)]) inputs.push_back(i);
-    RemovePaths(this, inputs);
+    RemovePaths(scene, inputs);
     return 1;
 }
 
-int SCENE::GetPathDifference(const POINT3DD* normal, int k) {
-    const int s = GetFirstSelPath();
-    if (NbPath() < 2 || s < 0 || NbSelPath() != 1) return 0;
-    const std::vector<POINT3D> sPoints = PathPoints(this, s);
+int GetPathDifference(SCENE* scene, const POINT3DD* normal, int k) {
+    const int s = scene->GetFirstSelPath();
+    if (scene->NbPath() < 2 || s < 0 || scene->NbSelPath() != 1) return 0;
+    const std::vector<POINT3D> sPoints = PathPoints(scene, s);
     Flat sf;
     if (!FlatOf(sPoints, normal, &sf)) return 0;
     const int sClockwise = POINT2D::Polygon_IsClockwise(sf.ring.data(), int(sf.ring.size()));
@@ -381,10 +385,10 @@ int SCENE::GetPathDifference(const POINT3DD* normal, int k) {
     std::vector<int> used{s};
     VLIST rings{};
     rings.Create(4, int(sizeof(POINT2D)), 32);
-    for (int i = 0; i < NbPath(); ++i) {
+    for (int i = 0; i < scene->NbPath(); ++i) {
         if (i == s) continue;
         std::vector<POINT2D> o;
-        if (!CoplanarRing(this, i, 4, sPoints, sf, sClockwise, &o)) continue;
+        if (!CoplanarRing(scene, i, 4, sPoints, sf, sClockwise, &o)) continue;
         used.push_back(i);
         std::vector<std::vector<POINT2D>> next;
         for (const std::vector<POINT2D>& r : result) {
@@ -415,15 +419,15 @@ int SCENE::GetPathDifference(const POINT3DD* normal, int k) {
     // empty path only when nothing is left.
     int last = 0;
     for (const std::vector<POINT2D>& r : result)
-        last = AddRing(this, r.data(), int(r.size()), sf.z, sf.az, sf.ax);
-    RemovePaths(this, used);
+        last = AddRing(scene, r.data(), int(r.size()), sf.z, sf.az, sf.ax);
+    RemovePaths(scene, used);
     return last;
 }
 
-int SCENE::ExtrudePath(int path, int32_t z1, int32_t z2, int32_t t, const POINT3DD* normal) {
-    const std::vector<POINT3D> p = PathPoints(this, path);
+int ExtrudePath(SCENE* scene, int path, int32_t z1, int32_t z2, int32_t t, const POINT3DD* normal) {
+    const std::vector<POINT3D> p = PathPoints(scene, path);
     const int n = int(p.size());
-    if (n < 2 || !IsPathLevel(path)) return 0;
+    if (n < 2 || !scene->IsPathLevel(path)) return 0;
     const bool looped = Looped(p);
     int added = 0;
     for (int i = 0; i + 1 < n; ++i) {
@@ -450,18 +454,18 @@ int SCENE::ExtrudePath(int path, int32_t z1, int32_t z2, int32_t t, const POINT3
                                  {seg[1].x, seg[1].y, z2, 0},
                                  {seg[0].x, seg[0].y, z2, 0},
                                  {seg[0].x, seg[0].y, z1, 0}};
-        added += AddPath(nullptr, face, 5);
+        added += scene->AddPath(nullptr, face, 5);
     }
     if (added != n - 1) return 0;
-    RemovePath(path == -2 ? currentPath : path);
+    scene->RemovePath(path == -2 ? scene->currentPath : path);
     return 1;
 }
 
-int SCENE::AddPathsFromObjectPath(int rank, int key) {
-    const OBJECT* o = UseObject(rank);
+int AddPathsFromObjectPath(SCENE* scene, int rank, int key) {
+    const OBJECT* o = scene->UseObject(rank);
     if (!o) return 0;
     int32_t length = 0;
-    const auto* p = static_cast<const POINT3D*>(UseObjectExtraData(rank, key, &length));
+    const auto* p = static_cast<const POINT3D*>(scene->UseObjectExtraData(rank, key, &length));
     // The path of key 0 is counted in points, other keys in bytes.
     const int n = key == 0 ? length : length / int(sizeof(POINT3D));
     if (!p || n <= 0) return 0;
@@ -478,146 +482,151 @@ int SCENE::AddPathsFromObjectPath(int rank, int key) {
         auto* ring = static_cast<POINT3D*>(rings.UseCluster(r, &m));
         if (!ring || m <= 0) continue;
         if (wall && r == 0 && m > 1) --m;
-        added |= AddPathUnique(ring, m);
+        added |= scene->AddPathUnique(ring, m);
     }
     rings.Destroy();
     return added ? 1 : 0;
 }
 
-int SCENE::AddPathFromWallChain(int rank) {
-    const OBJECT* wall = UseObject(rank);
+int AddPathFromWallChain(SCENE* scene, int rank) {
+    const OBJECT* wall = scene->UseObject(rank);
     if (!wall || wall->kind != OBJTYPE_WALL) return 0;
     LIST points{};
     points.Create(kLsPoint3DStep, int(sizeof(POINT3D)));
     int32_t start = rank;
-    int ok = GetWallChain(&start, &points, nullptr);
+    int ok = GetWallChain(scene, &start, &points, nullptr);
     int added = 0;
     if (ok && points.count > 0) {
         auto* p = static_cast<POINT3D*>(points.UseItems());
         for (int i = 0; i < points.count; ++i)
             p[i].z = wall->pos.z;
-        added = AddPathUnique(p, points.count);
+        added = scene->AddPathUnique(p, points.count);
     }
     points.Destroy();
     return added;
 }
 
-int SCENE::AddPathFromObject(int rank) {
-    const OBJECT* o = UseObject(rank);
+int AddPathFromObject(SCENE* scene, int rank) {
+    const OBJECT* o = scene->UseObject(rank);
     if (!o) return 0;
     if (o->kind == OBJTYPE_WALL)
-        return viewMode == 1 ? AddPathsFromObjectPath(rank, 0) : AddPathFromWallChain(rank);
-    if (HasObjectExtraData(rank, 0)) return AddPathsFromObjectPath(rank, 0);
+        return scene->viewMode == 1 ? AddPathsFromObjectPath(scene, rank, 0)
+                                    : AddPathFromWallChain(scene, rank);
+    if (scene->HasObjectExtraData(rank, 0)) return AddPathsFromObjectPath(scene, rank, 0);
     POINT3D ring[5];
-    if (viewMode == 0) {
+    if (scene->viewMode == 0) {
         // The plan outline of the object at z 0.
         POINT2D outline[4];
         const_cast<OBJECT*>(o)->GetFootprint2D(outline);
         for (int i = 0; i < 4; ++i)
             ring[i] = POINT3D{outline[i].x, outline[i].y, 0, 0};
-    } else if (viewMode == 1) {
+    } else if (scene->viewMode == 1) {
         // The rectangle of its 3D entry in the elevation, brought back into the scene.
         RECT2D r;
-        if (!store3D.GetEntries3DRect2D(rank, 1, &r, 0, 0) || r.xmin > r.xmax || r.ymin > r.ymax)
+        if (!scene->store3D.GetEntries3DRect2D(rank, 1, &r, 0, 0) || r.xmin > r.xmax ||
+            r.ymin > r.ymax)
             return 0;
         const POINT2D corners[4] = {
             {r.xmin, r.ymin}, {r.xmin, r.ymax}, {r.xmax, r.ymax}, {r.xmax, r.ymin}};
-        store2D.elevation.ElevationPoint2DToPoint3D(4, corners, ring);
+        scene->store2D.elevation.ElevationPoint2DToPoint3D(4, corners, ring);
         for (POINT3D& q : ring)
             q.flags = 0;
     } else {
         return 0;
     }
     ring[4] = ring[0];
-    return AddPathUnique(ring, 5);
+    return scene->AddPathUnique(ring, 5);
 }
 
-int SCENE::AddPathFromSelection(uint32_t mask) {
-    const int total = GetObjectNb();
+int AddPathFromSelection(SCENE* scene, uint32_t mask) {
+    const int total = scene->GetObjectNb();
     std::vector<char> marked(static_cast<size_t>(total), 0);
     for (int r = 0; r < total; ++r) {
-        const OBJECT* o = UseObject(r);
+        const OBJECT* o = scene->UseObject(r);
         if (!o || !(o->state & mask)) continue;
         int target = r;
         if (o->kind == OBJTYPE_WALL) {
-            const int32_t first = GetWallChainStart(r);
+            const int32_t first = GetWallChainStart(scene, r);
             if (first >= 0 && first < total) target = first;
         }
         marked[size_t(target)] = 1;
     }
     for (int r = 0; r < total; ++r)
-        if (marked[size_t(r)]) AddPathFromObject(r);
+        if (marked[size_t(r)]) AddPathFromObject(scene, r);
     return total;
 }
 
-int SCENE::CutPathByFaces(int path, int32_t wallOrder) {
-    const std::vector<POINT3D> a = PathPoints(this, path);
+int CutPathByFaces(SCENE* scene, int path, int32_t wallOrder) {
+    const std::vector<POINT3D> a = PathPoints(scene, path);
     int face = -1;
-    for (int r = 0; r < GetObjectNb() && !a.empty(); ++r) {
-        const OBJECT* o = UseObject(r);
+    for (int r = 0; r < scene->GetObjectNb() && !a.empty(); ++r) {
+        const OBJECT* o = scene->UseObject(r);
         if (!o || !(o->kind == 1 || o->kind == 2 || o->kind == 3 || o->kind == OBJTYPE_WALL))
             continue;
         if ((o->state & 0x41A0000u) || (o->flags2 & (0x400u | 0xC0u))) continue;
         int32_t first = 0, total = 0;
-        if (!store3D.GetEntry3DSpan(r, 1, &first, &total) || total <= 1) continue;
+        if (!scene->store3D.GetEntry3DSpan(r, 1, &first, &total) || total <= 1) continue;
         const int parts = o->kind == 3 ? 1 : 2;
         for (int part = 0; part < parts; ++part) {
             int n = 0;
-            const POINT3D* q = store3D.UseEntry3DPartPoints3D(r, part, &n);
+            const POINT3D* q = scene->store3D.UseEntry3DPartPoints3D(r, part, &n);
             if (!q || n <= 0 ||
                 !POINT3D::Polygon_ArePointsInPlane(a.data(), int(a.size()), q, n, 1.0))
                 continue;
             std::vector<POINT3D> ring(q, q + n);
             if (ring.size() < 3 || !Same3(ring.front(), ring.back())) ring.push_back(ring.front());
-            if (!AddPath(nullptr, ring.data(), int(ring.size()))) return 0;
+            if (!scene->AddPath(nullptr, ring.data(), int(ring.size()))) return 0;
             if (o->kind == OBJTYPE_WALL && o->order == wallOrder) {
-                face = NbPath() - 1;
-                const int before = NbPath();
-                if (AddPathsFromObjectPath(r, 0) && NbPath() > before) RemovePath(face + 1);
+                face = scene->NbPath() - 1;
+                const int before = scene->NbPath();
+                if (AddPathsFromObjectPath(scene, r, 0) && scene->NbPath() > before)
+                    scene->RemovePath(face + 1);
             }
         }
     }
     // Only point 0 of the reference path stays selected.
-    SelPointInPath(-1, -1, 0);
-    SelPointInPath(path, 0, 1);
+    scene->SelPointInPath(-1, -1, 0);
+    scene->SelPointInPath(path, 0, 1);
     POINT3DD normal{};
     if (!a.empty() && POINT3D::Polygon_GetNormal(a.data(), int(a.size()), &normal)) {
         const POINT3DD against{-normal.x, -normal.y, -normal.z};
-        GetPathDifference(&against, face);
+        GetPathDifference(scene, &against, face);
     }
     return 1;
 }
 
-int SCENE::GetWallsMeetingOutline(const POINT2D* outline, int n, int32_t top, int32_t bottom,
-                                  LIST* list) {
+int GetWallsMeetingOutline(SCENE* scene, const POINT2D* outline, int n, int32_t top, int32_t bottom,
+                           LIST* list) {
     if (!outline || n <= 0) return 0;
     int met = 0;
     auto meet = [&](int r) {
-        const OBJECT* o = UseObject(r);
+        const OBJECT* o = scene->UseObject(r);
         if (!o || o->kind != OBJTYPE_WALL) return;
         int32_t wallTop = 0, wallBottom = 0;
-        GetObjectTopBottom(r, &wallTop, &wallBottom);
+        scene->GetObjectTopBottom(r, &wallTop, &wallBottom);
         if (!(wallBottom < top && wallTop > bottom)) return;
         // The first outline of the wall's plan entry, its boxes compared first.
         int32_t count = 0;
-        const POINT2D* wall = UseObjectPlanPoints(r, &count);
+        const POINT2D* wall = scene->UseObjectPlanPoints(r, &count);
         if (!wall || count < 2) return;
         if (!POINT2D::Polygon_Interference(wall, count, outline, n, 1)) return;
         met = 1;
-        if (list) ViewQueries().GetWallEntrySegments(&store2D, r, list);
+        if (list) ViewQueries().GetWallEntrySegments(&scene->store2D, r, list);
     };
     // A laying asks for each of its pieces: the walls filed for it are those whose bounds the
     // outline's bounds meet, the only ones whose boxes the test lets through.
-    if (const orvex::WallFiling* filed = orvex::FiledWallsOf(this)) {
+    if (const orvex::WallFiling* filed = orvex::FiledWallsOf(scene)) {
         RECT2D bounds{};
         bounds.SetFromPoints(outline, n);
         std::vector<int32_t> ranks;
         filed->Meeting(bounds, &ranks);
         for (const int32_t r : ranks)
-            if (r < GetObjectNb()) meet(r);
+            if (r < scene->GetObjectNb()) meet(r);
         return met;
     }
-    for (int r = 0; r < GetObjectNb(); ++r)
+    for (int r = 0; r < scene->GetObjectNb(); ++r)
         meet(r);
     return met;
 }
+
+} // namespace orvex

@@ -4,6 +4,8 @@
 #include "engine/base/list.h"
 #include "engine/geometry/point3d.h"
 #include "engine/geometry/rect2d.h"
+#include "engine/model/edit/path_combine.h"
+#include "engine/model/edit/path_drawing.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/scene_paths.h"
 #include "engine/model/scene/scene_paths_internal.h"
@@ -11,12 +13,14 @@
 
 using namespace orvex::scene_paths;
 
-int SCENE::SelPathPoint(int32_t path, int32_t point, int additive, int style, HDC dc) {
-    path = Resolve(this, path);
+namespace orvex {
+
+int SelPathPoint(SCENE* scene, int32_t path, int32_t point, int additive, int style, HDC dc) {
+    path = Resolve(scene, path);
     int32_t n = 0;
-    const POINT3D* p = UsePath(path, &n);
+    const POINT3D* p = scene->UsePath(path, &n);
     if (point == -2 || point == -3) {
-        const int32_t sel = GetPathFirstSelectedPoint(path);
+        const int32_t sel = scene->GetPathFirstSelectedPoint(path);
         const bool looped = Looped(p, n);
         if (sel < 0 || (looped ? n < 3 : n < 2)) {
             point = sel;
@@ -29,35 +33,36 @@ int SCENE::SelPathPoint(int32_t path, int32_t point, int additive, int style, HD
     }
     int result = additive;
     if (!additive) {
-        DrawPathSel(-1, -1, style, dc);
-        PathPointSetFlags(-1, -1, 0, kPathPointSelected);
-        result = NbPath();
+        DrawPathSel(scene, -1, -1, style, dc);
+        scene->PathPointSetFlags(-1, -1, 0, kPathPointSelected);
+        result = scene->NbPath();
     }
     if (point == -1) return result;
     if (point < 0 || point >= n) return result;
-    SelPointInPath(path, point, IsPathPointSelected(path, point) ? 0 : 1);
-    DrawPathSel(path, point, style, dc);
-    return NbPath();
+    scene->SelPointInPath(path, point, scene->IsPathPointSelected(path, point) ? 0 : 1);
+    DrawPathSel(scene, path, point, style, dc);
+    return scene->NbPath();
 }
 
-int SCENE::SelPointPathInRect2D(int32_t path, const RECT2D* rect, int additive, int style, HDC dc) {
+int SelPointPathInRect2D(SCENE* scene, int32_t path, const RECT2D* rect, int additive, int style,
+                         HDC dc) {
     if (!additive) {
-        DrawPathSel(-1, -1, style, dc);
-        PathPointSetFlags(-1, -1, 0, kPathPointSelected);
+        DrawPathSel(scene, -1, -1, style, dc);
+        scene->PathPointSetFlags(-1, -1, 0, kPathPointSelected);
     }
-    DrawPathSel(path, -1, style, dc);
-    const int count = SelPointPathInRect2D(path, rect, 1, 0);
-    DrawPathSel(path, -1, style, dc);
+    DrawPathSel(scene, path, -1, style, dc);
+    const int count = scene->SelPointPathInRect2D(path, rect, 1, 0);
+    DrawPathSel(scene, path, -1, style, dc);
     return count;
 }
 
-int SCENE::DrawPathSel(int32_t path, int32_t point, int style, HDC dc) {
-    OBSERVER* o = ViewObserver(this);
+int DrawPathSel(SCENE* scene, int32_t path, int32_t point, int style, HDC dc) {
+    OBSERVER* o = ViewObserver(scene);
     int first = 0, last = -1;
-    Range(this, path, &first, &last);
+    Range(scene, path, &first, &last);
     for (int k = first; k <= last; ++k) {
         int32_t n = 0;
-        const POINT3D* p = UsePath(k, &n);
+        const POINT3D* p = scene->UsePath(k, &n);
         for (int i = 0; p && i < n; ++i) {
             if (point == -1 ? !(p[i].GetProps() & kPathPointSelected) : i != point) continue;
             bool repeat = false;
@@ -66,38 +71,40 @@ int SCENE::DrawPathSel(int32_t path, int32_t point, int style, HDC dc) {
             if (!repeat) PT33(p + i, 1, o, dc, style | 8);
         }
     }
-    return NbPath();
+    return scene->NbPath();
 }
 
-int SCENE::DrawPath(int32_t path, int style, int32_t offset, HDC dc) {
-    OBSERVER* o = ViewObserver(this);
+int DrawPath(SCENE* scene, int32_t path, int style, int32_t offset, HDC dc) {
+    OBSERVER* o = ViewObserver(scene);
     int first = 0, last = -1;
-    Range(this, path, &first, &last);
+    Range(scene, path, &first, &last);
     for (int k = last; k >= first; --k) {
         int32_t n = 0;
-        const POINT3D* p = UsePath(k, &n);
+        const POINT3D* p = scene->UsePath(k, &n);
         if (!p || n <= 0) continue;
         TLIST<POINT3D> drawn;
         drawn.Create(64);
         if (offset == 0) {
             int s = style | 0x510;
-            if (viewMode != 2) s |= 0x200;
+            if (scene->viewMode != 2) s |= 0x200;
             if (POINT3D::Path_ExpandArcs(p, n, &drawn, 1, 0))
                 PT34(static_cast<POINT3D*>(drawn.UseItem(0)), drawn.count, o, dc, s);
-            DrawPathSel(k, -1, style, dc);
+            DrawPathSel(scene, k, -1, style, dc);
         } else {
             // The band is built on the path itself, drawn, and the path put back as it was.
             drawn.AddItems(p, n);
-            if (BuildPolygonFromPath(k, -offset)) {
+            if (BuildPolygonFromPath(scene, k, -offset)) {
                 int32_t m = 0;
-                const POINT3D* band = UsePath(k, &m);
+                const POINT3D* band = scene->UsePath(k, &m);
                 PT34(band, m, o, dc, style | 0x800);
-                SetPathPoints(k, static_cast<const POINT3D*>(drawn.UseItem(0)), drawn.count);
+                scene->SetPathPoints(k, static_cast<const POINT3D*>(drawn.UseItem(0)), drawn.count);
             } else {
                 PT34(static_cast<POINT3D*>(drawn.UseItem(0)), drawn.count, o, dc, style | 0x800);
             }
         }
         drawn.Destroy();
     }
-    return NbPath();
+    return scene->NbPath();
 }
+
+} // namespace orvex

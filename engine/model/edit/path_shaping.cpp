@@ -10,6 +10,7 @@
 #include "engine/geometry/vpoint.h"
 #include "engine/geometry/pathtools.h"
 #include "engine/geometry/point3d.h"
+#include "engine/model/edit/path_shaping.h"
 #include "engine/model/scene/scene.h"
 
 #include <algorithm>
@@ -197,21 +198,23 @@ bool NegatedPathNormal(const Points& v, double out[3]) {
 // ---------------------------------------------------------------------------------------
 // Selection and plane
 
-int SCENE::GetSelectedSegment(int path, int* first, int* second) const {
+namespace orvex {
+
+int GetSelectedSegment(const SCENE* scene, int path, int* first, int* second) {
     Points v;
     int a = -1, b = -1;
-    const bool ok = ReadPath(this, path, &v) && SelectedSegment(v, &a, &b);
+    const bool ok = ReadPath(scene, path, &v) && SelectedSegment(v, &a, &b);
     if (first) *first = ok ? a : -1;
     if (second) *second = ok ? b : -1;
     return ok ? 1 : 0;
 }
 
-int SCENE::GetPathHorizontal(int path, LIST* list, double* az, double* ax,
-                             const double* normal) const {
+int GetPathHorizontal(const SCENE* scene, int path, LIST* list, double* az, double* ax,
+                      const double* normal) {
     double a = 0.0, b = 0.0;
     if (list) list->Clear();
     Points v;
-    if (!ReadPath(this, path, &v)) {
+    if (!ReadPath(scene, path, &v)) {
         if (az) *az = 0.0;
         if (ax) *ax = 0.0;
         return 0;
@@ -223,9 +226,9 @@ int SCENE::GetPathHorizontal(int path, LIST* list, double* az, double* ax,
     return 1;
 }
 
-int SCENE::PlanPath(int path) {
+int PlanPath(SCENE* scene, int path) {
     Points v;
-    if (!ReadPath(this, path, &v)) return 0;
+    if (!ReadPath(scene, path, &v)) return 0;
     const int n = int(v.size());
     if (n == 0) return 1;
     POINT3D::Path_UpdateTangentArcs(v.data(), n);
@@ -235,16 +238,16 @@ int SCENE::PlanPath(int path) {
         const int axis = (z > x && z > y) ? 2 : (x >= y ? 0 : 1);
         POINT3D::Tab_ProjectOnPlaneAlongAxis(v.data() + 3, n - 3, v.data(), axis);
     }
-    return WritePath(this, path, v) ? 1 : 0;
+    return WritePath(scene, path, v) ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------------------
 // Arcs
 
-int SCENE::PathSegmentToArc(int path, double h, const double* normal) {
+int PathSegmentToArc(SCENE* scene, int path, double h, const double* normal) {
     Points v;
     int a = 0, b = 0;
-    if (!ReadPath(this, path, &v) || !SelectedSegment(v, &a, &b)) return 0;
+    if (!ReadPath(scene, path, &v) || !SelectedSegment(v, &a, &b)) return 0;
     double own[3];
     if (!normal && NegatedPathNormal(v, own)) normal = own;
     double az, ax;
@@ -259,12 +262,12 @@ int SCENE::PathSegmentToArc(int path, double h, const double* normal) {
     const POINT3D mid = MakePoint((double(A.x) + B.x) / 2 + h * lx,
                                   (double(A.y) + B.y) / 2 + h * ly, A.z, kPoint3DArcControl, true);
     v.insert(v.begin() + b, TurnBack(mid, az, ax));
-    return WritePath(this, path, v) ? 1 : 0;
+    return WritePath(scene, path, v) ? 1 : 0;
 }
 
-int SCENE::PathCornerToArc(int path, double radius) {
+int PathCornerToArc(SCENE* scene, int path, double radius) {
     Points v;
-    if (!ReadPath(this, path, &v)) return 0;
+    if (!ReadPath(scene, path, &v)) return 0;
     const int n = int(v.size());
     const int c = FirstSelected(v);
     if (c < 0 || n < 3) return 0;
@@ -292,12 +295,12 @@ int SCENE::PathCornerToArc(int path, double radius) {
         v.insert(v.begin() + atNext, N);
     }
     if (looped && c == n - 1) ShiftStart(&v, -1);
-    return WritePath(this, path, v) ? 1 : 0;
+    return WritePath(scene, path, v) ? 1 : 0;
 }
 
-int SCENE::EllipseInPath(int path, int n, double radius, int control) {
+int EllipseInPath(SCENE* scene, int path, int n, double radius, int control) {
     Points v;
-    if (!ReadPath(this, path, &v)) return 0;
+    if (!ReadPath(scene, path, &v)) return 0;
     const int count = int(v.size());
     int c = FirstSelected(v);
     if (c < 0 || count < 3) return 0;
@@ -325,12 +328,12 @@ int SCENE::EllipseInPath(int path, int n, double radius, int control) {
     v.insert(v.begin() + (c - 1), pts.begin(), pts.end());
     // The corner replaced the loop's closing vertex: keep the ring closed on the new last point.
     if (wasLooped && c + 1 == count - 1) CloseFromLast(&v);
-    return WritePath(this, path, v) ? 1 : 0;
+    return WritePath(scene, path, v) ? 1 : 0;
 }
 
-int SCENE::CircleArcToSegments(int path, int n) {
+int CircleArcToSegments(SCENE* scene, int path, int n) {
     Points v;
-    if (!ReadPath(this, path, &v)) return 0;
+    if (!ReadPath(scene, path, &v)) return 0;
     if (Looped(v) && Selected(v.front()) && Control(v.front())) ShiftStart(&v, -1);
     for (int i = 0; i < int(v.size()); ++i) {
         if (!Selected(v[size_t(i)]) || !Control(v[size_t(i)])) continue;
@@ -346,14 +349,14 @@ int SCENE::CircleArcToSegments(int path, int n) {
         v.insert(v.begin() + i, inner.begin(), inner.end());
         i += int(inner.size()) - 1;
     }
-    return WritePath(this, path, v) ? 1 : 0;
+    return WritePath(scene, path, v) ? 1 : 0;
 }
 
-int SCENE::AddArcOnSelectedSegment(int path, int n, double h, const double* normal) {
+int AddArcOnSelectedSegment(SCENE* scene, int path, int n, double h, const double* normal) {
     if (h == 0.0 || n < 1) return 0;
     Points v;
     int a = 0, b = 0;
-    if (!ReadPath(this, path, &v) || !SelectedSegment(v, &a, &b)) return 0;
+    if (!ReadPath(scene, path, &v) || !SelectedSegment(v, &a, &b)) return 0;
     double az, ax;
     const Points flat = Horizontal(v, normal, &az, &ax);
     const POINT3D* A = &flat[size_t(a)];
@@ -371,12 +374,13 @@ int SCENE::AddArcOnSelectedSegment(int path, int n, double h, const double* norm
     // An arc over the loop's start (last point to point 1) ends the table: the first point
     // becomes its last inner point again.
     if (looped) CloseFromLast(&v);
-    return WritePath(this, path, v) ? 1 : 0;
+    return WritePath(scene, path, v) ? 1 : 0;
 }
 
-int SCENE::AddCircleInPath(int path, int n, double r, double d, double e, const double* normal) {
+int AddCircleInPath(SCENE* scene, int path, int n, double r, double d, double e,
+                    const double* normal) {
     Points v;
-    if (!ReadPath(this, path, &v)) return 0;
+    if (!ReadPath(scene, path, &v)) return 0;
     const int count = int(v.size());
     if (count < 2 || Looped(v)) return 0;
     int selected = 0;
@@ -416,33 +420,33 @@ int SCENE::AddCircleInPath(int path, int n, double r, double d, double e, const 
         v.push_back(N);
     else
         v.insert(v.begin(), N);
-    if (!WritePath(this, path, v)) return 0;
-    if (!AddArcOnSelectedSegment(path, n, h, normal)) {
+    if (!WritePath(scene, path, v)) return 0;
+    if (!AddArcOnSelectedSegment(scene, path, n, h, normal)) {
         // The straight segment still continues the path: keep it rather than lose the end.
     }
     Points after;
-    ReadPath(this, path, &after);
+    ReadPath(scene, path, &after);
     const int first = FirstSelected(after);
     if (first >= 0)
         after[size_t(first)].SetProps(uint8_t(after[size_t(first)].GetProps() & ~kPoint3DSelected));
-    return WritePath(this, path, after) ? 1 : 0;
+    return WritePath(scene, path, after) ? 1 : 0;
 }
 
-int SCENE::MarkOddPointsAsArcs(int path) {
+int MarkOddPointsAsArcs(SCENE* scene, int path) {
     Points v;
-    if (!ReadPath(this, path, &v) || v.size() <= 3) return 0;
+    if (!ReadPath(scene, path, &v) || v.size() <= 3) return 0;
     for (size_t i = 1; i < v.size(); i += 2)
         v[i].SetProps(uint8_t(v[i].GetProps() | kPoint3DArcControl));
-    return WritePath(this, path, v) ? 1 : 0;
+    return WritePath(scene, path, v) ? 1 : 0;
 }
 
 // ---------------------------------------------------------------------------------------
 // Segments and corners
 
-int SCENE::ShiftPathSegmentOrtho(int path, double d, const double* normal) {
+int ShiftPathSegmentOrtho(SCENE* scene, int path, double d, const double* normal) {
     Points v;
     int a = 0, b = 0;
-    if (!ReadPath(this, path, &v) || !SelectedSegment(v, &a, &b)) return 0;
+    if (!ReadPath(scene, path, &v) || !SelectedSegment(v, &a, &b)) return 0;
     double az, ax;
     const Points flat = Horizontal(v, normal, &az, &ax);
     const POINT3D& A = flat[size_t(a)];
@@ -457,13 +461,14 @@ int SCENE::ShiftPathSegmentOrtho(int path, double d, const double* normal) {
     const bool looped = Looped(v);
     v.insert(v.begin() + b, ins, ins + 2);
     if (looped) CloseFromLast(&v);
-    return WritePath(this, path, v) ? 1 : 0;
+    return WritePath(scene, path, v) ? 1 : 0;
 }
 
-int SCENE::CutPathCorner(int path, double d1, double d2, int type, int flag, const double* normal) {
+int CutPathCorner(SCENE* scene, int path, double d1, double d2, int type, int flag,
+                  const double* normal) {
     if (!(d1 > 0.0) || !(d2 > 0.0) || type < 0 || type > 2) return 0;
     Points v;
-    if (!ReadPath(this, path, &v)) return 0;
+    if (!ReadPath(scene, path, &v)) return 0;
     int c = FirstSelected(v);
     if (c < 0 || v.size() < 2) return 0;
     const bool looped = Looped(v);
@@ -512,19 +517,19 @@ int SCENE::CutPathCorner(int path, double d1, double d2, int type, int flag, con
         w.insert(w.begin(), dup);
         if (flag && wasLast && type != 2) ShiftStart(&w, type == 0 ? -1 : -2);
     }
-    return WritePath(this, path, w) ? 1 : 0;
+    return WritePath(scene, path, w) ? 1 : 0;
 }
 
-int SCENE::CloseLoopFromLast(int path) {
+int CloseLoopFromLast(SCENE* scene, int path) {
     Points v;
-    if (!ReadPath(this, path, &v) || v.empty()) return 0;
+    if (!ReadPath(scene, path, &v) || v.empty()) return 0;
     CloseFromLast(&v);
-    return WritePath(this, path, v) ? 1 : 0;
+    return WritePath(scene, path, v) ? 1 : 0;
 }
 
-int SCENE::LoopPathExtra(int path, const double* normal) {
+int LoopPathExtra(SCENE* scene, int path, const double* normal) {
     Points v;
-    if (!ReadPath(this, path, &v)) return 0;
+    if (!ReadPath(scene, path, &v)) return 0;
     if (Looped(v)) return 1;
     const int n = int(v.size());
     if (n < 3) return 0;
@@ -533,7 +538,7 @@ int SCENE::LoopPathExtra(int path, const double* normal) {
         POINT3D last = v.front();
         last.SetProps(uint8_t(last.GetProps() & ~kPoint3DSelected));
         v.push_back(last);
-        return WritePath(this, path, v) ? 1 : 0;
+        return WritePath(scene, path, v) ? 1 : 0;
     }
     double az, ax;
     const Points flat = Horizontal(v, normal, &az, &ax);
@@ -544,14 +549,14 @@ int SCENE::LoopPathExtra(int path, const double* normal) {
     meet = TurnBack(meet, az, ax);
     v.front() = meet;
     v.back() = meet;
-    return WritePath(this, path, v) ? 1 : 0;
+    return WritePath(scene, path, v) ? 1 : 0;
 }
 
-int SCENE::IntersectPathSegment(int a, int b, const double* normal) {
+int IntersectPathSegment(SCENE* scene, int a, int b, const double* normal) {
     Points va, vb;
-    if (!ReadPath(this, a, &va) || !ReadPath(this, b, &vb)) return 0;
-    a = Resolve(this, a);
-    b = Resolve(this, b);
+    if (!ReadPath(scene, a, &va) || !ReadPath(scene, b, &vb)) return 0;
+    a = Resolve(scene, a);
+    b = Resolve(scene, b);
     if (a == b || va.size() < 2 || vb.size() < 2 || Looped(va) || Looped(vb)) return 0;
     const int ea = FirstSelected(va), eb = FirstSelected(vb);
     const int la = int(va.size()) - 1, lb = int(vb.size()) - 1;
@@ -569,13 +574,13 @@ int SCENE::IntersectPathSegment(int a, int b, const double* normal) {
     meet = TurnBack(meet, aza, axa);
     va[size_t(ea)] = meet;
     vb[size_t(eb)] = meet;
-    if (!WritePath(this, a, va) || !WritePath(this, b, vb)) return -1;
-    return SolderPathes(a, ea, b);
+    if (!WritePath(scene, a, va) || !WritePath(scene, b, vb)) return -1;
+    return scene->SolderPathes(a, ea, b);
 }
 
-int SCENE::ExtendPathSegment(int path, double length) {
+int ExtendPathSegment(SCENE* scene, int path, double length) {
     Points v;
-    if (!ReadPath(this, path, &v) || v.size() < 2) return 0;
+    if (!ReadPath(scene, path, &v) || v.size() < 2) return 0;
     int s = FirstSelected(v);
     if (s < 0) return 0;
     const bool looped = Looped(v);
@@ -610,23 +615,24 @@ int SCENE::ExtendPathSegment(int path, double length) {
         v.front().z = v.back().z;
     }
     if (reversed) std::reverse(v.begin(), v.end());
-    return WritePath(this, path, v) ? 1 : 0;
+    return WritePath(scene, path, v) ? 1 : 0;
 }
 
-int SCENE::RotatePathSegment(int path, int point, double angle, const double* normal) {
+int RotatePathSegment(SCENE* scene, int path, int point, double angle, const double* normal) {
     Points v;
-    if (!ReadPath(this, path, &v)) return 0;
+    if (!ReadPath(scene, path, &v)) return 0;
     if (point == -1) point = FirstSelected(v);
     if (NextPoint(v, point) < 0) return 0;
     if (!POINT3D::Path_SetAngleAtPoint(v.data(), int(v.size()), point, angle, AsNormal(normal)))
         return 0;
-    return WritePath(this, path, v) ? 1 : 0;
+    return WritePath(scene, path, v) ? 1 : 0;
 }
 
-int SCENE::GetPathPointAngle(int path, int point, double* angle, const double* normal) const {
+int GetPathPointAngle(const SCENE* scene, int path, int point, double* angle,
+                      const double* normal) {
     Points v;
     if (angle) *angle = 0.0;
-    if (!ReadPath(this, path, &v)) return 0;
+    if (!ReadPath(scene, path, &v)) return 0;
     if (point == -1) point = FirstSelected(v);
     if (point < 0 || point >= int(v.size())) return 0;
     double a = 0.0;
@@ -636,23 +642,23 @@ int SCENE::GetPathPointAngle(int path, int point, double* angle, const double* n
     return 1;
 }
 
-int SCENE::PathTriangulation(int path, double a, double b, double c, const double* normal) {
+int PathTriangulation(SCENE* scene, int path, double a, double b, double c, const double* normal) {
     if (a == 0.0 || b == 0.0 || c == 0.0) return 0;
     if (!(std::fabs(a - b) < c && c < a + b)) return 0;
     const double ab = a * b;
     double angle = std::acos(std::clamp((a * a + b * b - c * c) / (2.0 * ab), -1.0, 1.0));
     double current = 0.0;
-    if (GetPathPointAngle(path, -1, &current, normal) && current > kPi) angle = -angle;
-    return RotatePathSegment(path, -1, angle, normal);
+    if (GetPathPointAngle(scene, path, -1, &current, normal) && current > kPi) angle = -angle;
+    return RotatePathSegment(scene, path, -1, angle, normal);
 }
 
 // ---------------------------------------------------------------------------------------
 // Measures and states
 
-int SCENE::PathSegmentLength(int path, int32_t* length) const {
+int PathSegmentLength(const SCENE* scene, int path, int32_t* length) {
     if (length) *length = 0;
     Points v;
-    if (!ReadPath(this, path, &v)) return 0;
+    if (!ReadPath(scene, path, &v)) return 0;
     const int s = FirstSelected(v);
     if (s < 0) return 0;
     int o = PrevPoint(v, s);
@@ -662,16 +668,16 @@ int SCENE::PathSegmentLength(int path, int32_t* length) const {
     return 1;
 }
 
-int SCENE::PathSegmentAngle(int path, int point, double* angle) const {
+int PathSegmentAngle(const SCENE* scene, int path, int point, double* angle) {
     if (angle) *angle = 0.0;
     Points v;
-    if (!ReadPath(this, path, &v)) return 0;
+    if (!ReadPath(scene, path, &v)) return 0;
     const int next = NextPoint(v, point);
     if (next < 0) return 0;
     const POINT3D two[2] = {v[size_t(point)], v[size_t(next)]};
     POINT2D seen[2];
-    if (viewMode == 1) {
-        OBSERVER observer = store3D.elevation;
+    if (scene->viewMode == 1) {
+        OBSERVER observer = scene->store3D.elevation;
         OBSERVER::ProjectPoints3D(&observer, 2, two, nullptr, seen);
     } else {
         seen[0] = POINT2D{two[0].x, two[0].y};
@@ -683,10 +689,10 @@ int SCENE::PathSegmentAngle(int path, int point, double* angle) const {
     return 1;
 }
 
-int SCENE::GetPathStates(int path, int* looped, int* segment, int* first, int* next, int* prev,
-                         int* selected, int* arcs) const {
+int GetPathStates(const SCENE* scene, int path, int* looped, int* segment, int* first, int* next,
+                  int* prev, int* selected, int* arcs) {
     Points v;
-    const bool ok = ReadPath(this, path, &v);
+    const bool ok = ReadPath(scene, path, &v);
     const int s = FirstSelected(v);
     int a = 0, b = 0, nSel = 0, nArc = 0;
     // A looped path counts its closing vertex once.
@@ -705,13 +711,13 @@ int SCENE::GetPathStates(int path, int* looped, int* segment, int* first, int* n
     return ok ? 1 : 0;
 }
 
-int SCENE::GetPathInfos(int path, char* text1, char* text2, char* text3) const {
+int GetPathInfos(const SCENE* scene, int path, char* text1, char* text2, char* text3) {
     if (text1) text1[0] = 0;
     if (text2) text2[0] = 0;
     if (text3) text3[0] = 0;
     Points v;
-    if (!ReadPath(this, path, &v)) return 0;
-    const MEASUREUNIT* unit = MEASUREUNIT_UseFromRank(unitRank);
+    if (!ReadPath(scene, path, &v)) return 0;
+    const MEASUREUNIT* unit = MEASUREUNIT_UseFromRank(scene->unitRank);
     if (!unit) return 0;
     char names[4][8] = {};
     unit->GetUnits(nullptr, names[0], nullptr, names[1], nullptr, names[2], nullptr, nullptr);
@@ -734,6 +740,8 @@ int SCENE::GetPathInfos(int path, char* text1, char* text2, char* text3) const {
     }
     return 1;
 }
+
+} // namespace orvex
 
 // ---------------------------------------------------------------------------------------
 // Shapes at the placement cursor
@@ -764,19 +772,21 @@ POINT3D ShapePoint(const SCENE* s, double x, double y) {
 }
 } // namespace
 
-int SCENE::PathRectangle(int32_t width, int32_t height, int centred) {
+namespace orvex {
+
+int PathRectangle(SCENE* scene, int32_t width, int32_t height, int centred) {
     const double w = std::fabs(double(width)), h = std::fabs(double(height));
     if (w < 1 || h < 1) return 0;
     static const int table[5][2] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}, {0, 0}};
     const double c = centred ? 0.5 : 0.0;
     Points v;
     for (const auto& t : table)
-        v.push_back(ShapePoint(this, (t[0] - c) * w, (t[1] - c) * h));
-    PlaceAtCursor(this, &v);
-    return AddPath(nullptr, v.data(), int(v.size())) ? 1 : 0;
+        v.push_back(ShapePoint(scene, (t[0] - c) * w, (t[1] - c) * h));
+    PlaceAtCursor(scene, &v);
+    return scene->AddPath(nullptr, v.data(), int(v.size())) ? 1 : 0;
 }
 
-int SCENE::PathEllipse(int32_t width, int32_t height, int n, int centred) {
+int PathEllipse(SCENE* scene, int32_t width, int32_t height, int n, int centred) {
     const int32_t aw = width < 0 ? -width : width, ah = height < 0 ? -height : height;
     if (aw < 2 || ah < 2 || n < 3) return 0;
     const int32_t rx = aw / 2, ry = ah / 2;
@@ -787,7 +797,7 @@ int SCENE::PathEllipse(int32_t width, int32_t height, int n, int centred) {
         const int k = centred ? 1 : 0;
         POINT3D t[10];
         for (int i = 0; i < 10; ++i)
-            t[i] = ShapePoint(this, double(table[i][0] - k) * rx, double(table[i][1] - k) * ry);
+            t[i] = ShapePoint(scene, double(table[i][0] - k) * rx, double(table[i][1] - k) * ry);
         for (int q = 0; q < 4; ++q) {
             const int i = 1 + 2 * q;
             POINT3D corner = t[i + 1];
@@ -807,10 +817,10 @@ int SCENE::PathEllipse(int32_t width, int32_t height, int n, int centred) {
                 p.x += rx;
                 p.y += ry;
             }
-            if (viewMode == 1) {
+            if (scene->viewMode == 1) {
                 p.z = p.y;
                 p.y = 0;
-            } else if (cursor1.flags & kCursorMirrored) {
+            } else if (scene->cursor1.flags & kCursorMirrored) {
                 p.y = -p.y;
             }
             v.push_back(p);
@@ -818,8 +828,10 @@ int SCENE::PathEllipse(int32_t width, int32_t height, int n, int centred) {
     }
     for (POINT3D& p : v)
         p.SetProps(0);
-    PlaceAtCursor(this, &v);
-    if (!AddPath(nullptr, v.data(), int(v.size()))) return 0;
-    MarkOddPointsAsArcs(Store(this)->clusters.count - 1);
+    PlaceAtCursor(scene, &v);
+    if (!scene->AddPath(nullptr, v.data(), int(v.size()))) return 0;
+    MarkOddPointsAsArcs(scene, Store(scene)->clusters.count - 1);
     return 1;
 }
+
+} // namespace orvex

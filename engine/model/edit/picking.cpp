@@ -3,7 +3,10 @@
 // resizing ask of the objects (the object holding a 3D point, the nearest outline crossing).
 #include "engine/geometry/path2d.h"
 #include "engine/geometry/pathtools.h"
+#include "engine/model/edit/cuts.h"
 #include "engine/model/edit/object_at_point.h"
+#include "engine/model/edit/picking.h"
+#include "engine/model/edit/selection_edits.h"
 #include "engine/model/scene/marked_objects.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_array.h"
@@ -39,32 +42,35 @@ bool IsStandAlone(const OBJECT* o) {
 
 } // namespace
 
-int SCENE::GetTopPointedObject(const POINT2D* point, int view, uint32_t tolerance,
-                               uint32_t excludedMask, unsigned char kind, int32_t current) {
+namespace orvex {
+
+int GetTopPointedObject(SCENE* scene, const POINT2D* point, int view, uint32_t tolerance,
+                        uint32_t excludedMask, unsigned char kind, int32_t current) {
     if (!point) return -1;
-    const int n = GetObjectNb();
+    const int n = scene->GetObjectNb();
     const unsigned char markView = static_cast<unsigned char>(view);
     int64_t ceiling = INT32_MAX;
     int64_t currentOrder = -1;
     if (current != -1) {
-        const OBJECT* c = UseObject(current);
+        const OBJECT* c = scene->UseObject(current);
         if (!c) return -1;
         currentOrder = c->order;
         if (view == 0 && (c->kind == OBJTYPE_GROUP || (c->state & kObjHasConstituents))) {
             // A whole is picked as one: its ceiling is the top of its highest member.
-            SelectAllObjects(kObjTempMark, 0);
-            UseObject(current)->state |= kObjTempMark;
-            MarkDependants(c->order, int(kObjTempMark), 1, 0);
-            if (UseObject(current)->state & kObjHasConstituents)
+            scene->SelectAllObjects(kObjTempMark, 0);
+            scene->UseObject(current)->state |= kObjTempMark;
+            scene->MarkDependants(c->order, int(kObjTempMark), 1, 0);
+            if (scene->UseObject(current)->state & kObjHasConstituents)
                 for (int i = 0; i < n; ++i)
-                    if (IsStandAlone(UseObject(i))) UseObject(i)->state &= ~kObjTempMark;
-            ceiling = GetSelectionTop(kObjTempMark);
-            SelectAllObjects(kObjTempMark, 0);
+                    if (IsStandAlone(scene->UseObject(i)))
+                        scene->UseObject(i)->state &= ~kObjTempMark;
+            ceiling = scene->GetSelectionTop(kObjTempMark);
+            scene->SelectAllObjects(kObjTempMark, 0);
         } else {
-            ceiling = GetObjectPickDepth(current, point);
+            ceiling = scene->GetObjectPickDepth(current, point);
         }
-        if ((UseObject(current)->state & kObjNumbered) &&
-            IsPointInObjectMark(current, point, markView))
+        if ((scene->UseObject(current)->state & kObjNumbered) &&
+            scene->IsPointInObjectMark(current, point, markView))
             ceiling += kMarkDepth;
     }
     int bestTarget = -1;
@@ -72,16 +78,18 @@ int SCENE::GetTopPointedObject(const POINT2D* point, int view, uint32_t toleranc
     int64_t bestOrder = -1;
     const uint32_t excluded = excludedMask | kPickExcluded;
     for (int i = 0; i < n; ++i) {
-        const OBJECT* o = UseObject(i);
+        const OBJECT* o = scene->UseObject(i);
         if (o->state & excluded) continue;
         if (kind != 255 && o->kind != kind) continue;
-        int target = GetObjectHigherGroup(i);
+        int target = scene->GetObjectHigherGroup(i);
         if (target < 0) target = i;
-        if (UseObject(target)->kind != OBJTYPE_GROUP && IsStandAlone(o)) target = i;
+        if (scene->UseObject(target)->kind != OBJTYPE_GROUP && IsStandAlone(o)) target = i;
         if (target == current || target == bestTarget) continue;
-        const bool markHit = (o->state & kObjNumbered) && IsPointInObjectMark(i, point, markView);
-        const int64_t depth = int64_t(GetObjectPickDepth(i, point)) + (markHit ? kMarkDepth : 0);
-        o = UseObject(i);
+        const bool markHit =
+            (o->state & kObjNumbered) && scene->IsPointInObjectMark(i, point, markView);
+        const int64_t depth =
+            int64_t(scene->GetObjectPickDepth(i, point)) + (markHit ? kMarkDepth : 0);
+        o = scene->UseObject(i);
         const int64_t order = o->order;
         if (depth > ceiling) continue;
         if (depth == ceiling && order < currentOrder) continue;
@@ -90,9 +98,9 @@ int SCENE::GetTopPointedObject(const POINT2D* point, int view, uint32_t toleranc
         bool hit = markHit;
         if (!hit) {
             if (view == 0)
-                hit = store2D.IsEntryPointed(i, point, int(tolerance)) != 0;
+                hit = scene->store2D.IsEntryPointed(i, point, int(tolerance)) != 0;
             else
-                hit = store3D.IsEntry3DPointed(i, point, int(tolerance)) != 0;
+                hit = scene->store3D.IsEntry3DPointed(i, point, int(tolerance)) != 0;
         }
         if (!hit) continue;
         bestTarget = target;
@@ -102,48 +110,49 @@ int SCENE::GetTopPointedObject(const POINT2D* point, int view, uint32_t toleranc
     return bestTarget;
 }
 
-int SCENE::GetPointedObject(const POINT2D* point, int view, uint32_t tolerance,
-                            uint32_t excludedMask, int32_t current) {
-    const int r = GetTopPointedObject(point, view, tolerance, excludedMask, 255, current);
+int GetPointedObject(SCENE* scene, const POINT2D* point, int view, uint32_t tolerance,
+                     uint32_t excludedMask, int32_t current) {
+    const int r = GetTopPointedObject(scene, point, view, tolerance, excludedMask, 255, current);
     // Past the lowest object, the next click starts again from the top.
     if (r == -1 && current != -1)
-        return GetTopPointedObject(point, view, tolerance, excludedMask, 255, -1);
+        return GetTopPointedObject(scene, point, view, tolerance, excludedMask, 255, -1);
     return r;
 }
 
-void SCENE::SetActiveObject(int32_t rank) {
+void SetActiveObject(SCENE* scene, int32_t rank) {
     // Only the objects that lose the flag are handed out for the change.
-    for (const int32_t i : orvex::RanksInMask(this, kObjActive))
-        UseObject(i)->state &= ~kObjActive;
+    for (const int32_t i : orvex::RanksInMask(scene, kObjActive))
+        scene->UseObject(i)->state &= ~kObjActive;
     if (rank != -1) {
-        if (OBJECT* o = UseObject(rank)) o->state |= kObjActive;
+        if (OBJECT* o = scene->UseObject(rank)) o->state |= kObjActive;
     }
-    GetObjectPossibleCuts(rank);
+    GetObjectPossibleCuts(scene, rank);
 }
 
-int32_t SCENE::RemoveActiveObject() {
-    const int active = GetActiveObject();
-    const OBJECT* o = UseObject(active);
+int32_t RemoveActiveObject(SCENE* scene) {
+    const int active = scene->GetActiveObject();
+    const OBJECT* o = scene->UseObject(active);
     if (!o) return -1;
     // The square cursor stays where the object stood, so that the next one goes there.
-    cursor1.Put(o->pos.x, o->pos.y, o->pos.z, o->angle);
-    cursor1.flags = uint8_t((cursor1.flags & ~0x1) | ((o->state & kObjReversed) ? 0x1 : 0));
+    scene->cursor1.Put(o->pos.x, o->pos.y, o->pos.z, o->angle);
+    scene->cursor1.flags =
+        uint8_t((scene->cursor1.flags & ~0x1) | ((o->state & kObjReversed) ? 0x1 : 0));
     const int32_t order = o->order;
-    DeleteSelection(kObjActive);
-    const int previous = GetPreviousObject(order);
-    const OBJECT* p = UseObject(previous);
+    DeleteSelection(scene, kObjActive);
+    const int previous = scene->GetPreviousObject(order);
+    const OBJECT* p = scene->UseObject(previous);
     if (!p || (p->state & kNotActivable)) {
-        SetActiveObject(-1);
+        SetActiveObject(scene, -1);
         return -1;
     }
-    int top = GetObjectHigherGroup(previous);
+    int top = scene->GetObjectHigherGroup(previous);
     if (top < 0) top = previous;
-    SetActiveObject(top);
-    return UseObject(top)->id;
+    SetActiveObject(scene, top);
+    return scene->UseObject(top)->id;
 }
 
-int SCENE::GetRadiusFromPoint(const POINT2D* point, int32_t tolerance, int32_t* rank,
-                              int32_t* radius, POINT2D* pointOut, POINT2D* centreOut) {
+int GetRadiusFromPoint(SCENE* scene, const POINT2D* point, int32_t tolerance, int32_t* rank,
+                       int32_t* radius, POINT2D* pointOut, POINT2D* centreOut) {
     if (rank) *rank = -1;
     if (radius) *radius = 0;
     if (pointOut) *pointOut = POINT2D{0, 0};
@@ -151,12 +160,12 @@ int SCENE::GetRadiusFromPoint(const POINT2D* point, int32_t tolerance, int32_t* 
     if (!point) return 0;
     double best = 2147483647.0;
     int found = 0;
-    for (int r = 0; r < GetObjectNb(); ++r) {
-        const OBJECT* o = UseObject(r);
+    for (int r = 0; r < scene->GetObjectNb(); ++r) {
+        const OBJECT* o = scene->UseObject(r);
         if ((o->state & (kPresentExcluded | kObjHiddenByLayer)) || (o->flags2 & kAbsent2)) continue;
-        if ((viewMode == 0 ? o->drawing2D : o->drawing3D) == -1) continue;
+        if ((scene->viewMode == 0 ? o->drawing2D : o->drawing3D) == -1) continue;
         int32_t count = 0;
-        const auto* path = static_cast<const POINT3D*>(UseObjectExtraData(r, 0, &count));
+        const auto* path = static_cast<const POINT3D*>(scene->UseObjectExtraData(r, 0, &count));
         if (!path || count <= 0 || !POINT3D::Tab_HasArcPoints(path, count)) continue;
         const int looped = POINT3D::Tab_IsLooped(path, count);
         for (int i = 0; i < count; ++i) {
@@ -165,7 +174,7 @@ int SCENE::GetRadiusFromPoint(const POINT2D* point, int32_t tolerance, int32_t* 
             if (prev < 0 || next < 0) continue;
             if (!POINT3D::Polygon_IsACircleArcCtrlPoint(path, count, i)) continue;
             POINT2D seen{};
-            ObservePoint3D(&path[i], 1, &seen);
+            scene->ObservePoint3D(&path[i], 1, &seen);
             // Strictly inside the square of half-side tolerance around the pointer.
             if (!(std::abs(double(seen.x) - point->x) < tolerance &&
                   std::abs(double(seen.y) - point->y) < tolerance))
@@ -178,7 +187,7 @@ int SCENE::GetRadiusFromPoint(const POINT2D* point, int32_t tolerance, int32_t* 
             const int32_t rad =
                 POINT3D_CircleFrom3Points(&path[prev], &path[i], &path[next], &centre);
             POINT2D centreSeen{};
-            ObservePoint3D(&centre, 1, &centreSeen);
+            scene->ObservePoint3D(&centre, 1, &centreSeen);
             if (rank) *rank = r;
             if (radius) *radius = rad;
             if (pointOut) *pointOut = seen;
@@ -187,6 +196,8 @@ int SCENE::GetRadiusFromPoint(const POINT2D* point, int32_t tolerance, int32_t* 
     }
     return found;
 }
+
+} // namespace orvex
 
 bool orvex::ObjectHoldsPoint3D(const SCENE* s, int r, const OBJECT* o, const POINT3D* point,
                                int excludedRank, int blockBit) {
@@ -204,13 +215,17 @@ bool orvex::ObjectHoldsPoint3D(const SCENE* s, int r, const OBJECT* o, const POI
     return s->store2D.IsPoint2DInEntry(r, &p, 0) != 0;
 }
 
-int SCENE::GetObjectAtPoint3D(const POINT3D* point, int excludedRank, int blockBit) const {
+namespace orvex {
+
+int GetObjectAtPoint3D(const SCENE* scene, const POINT3D* point, int excludedRank, int blockBit) {
     if (!point) return -1;
-    for (int r = 0; r < GetObjectNb(); ++r)
-        if (orvex::ObjectHoldsPoint3D(this, r, UseObject(r), point, excludedRank, blockBit))
+    for (int r = 0; r < scene->GetObjectNb(); ++r)
+        if (orvex::ObjectHoldsPoint3D(scene, r, scene->UseObject(r), point, excludedRank, blockBit))
             return r;
     return -1;
 }
+
+} // namespace orvex
 
 namespace {
 
@@ -472,12 +487,17 @@ const orvex::WallFiling* orvex::FiledWallsOf(const SCENE* scene) {
     return g_openWallFiling.filing.get();
 }
 
-int SCENE::GetNearestOutlineCrossing(const POINT3D* a, const POINT2D* b, POINT3D* out,
-                                     double maxDistance, int excludedRank) const {
+namespace orvex {
+
+int GetNearestOutlineCrossing(const SCENE* scene, const POINT3D* a, const POINT2D* b, POINT3D* out,
+                              double maxDistance, int excludedRank) {
     if (!a || !b) return 0;
     double best = maxDistance;
     int found = 0;
-    for (int r = 0; r < GetObjectNb(); ++r)
-        orvex::CrossObjectOutline(this, r, UseObject(r), a, b, excludedRank, &best, &found, out);
+    for (int r = 0; r < scene->GetObjectNb(); ++r)
+        orvex::CrossObjectOutline(scene, r, scene->UseObject(r), a, b, excludedRank, &best, &found,
+                                  out);
     return found;
 }
+
+} // namespace orvex

@@ -9,7 +9,12 @@
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_records.h"
 #include "engine/model/edit/auto_contour.h"
+#include "engine/model/edit/cuts.h"
 #include "engine/model/edit/object_at_point.h"
+#include "engine/model/edit/object_place.h"
+#include "engine/model/edit/path_combine.h"
+#include "engine/model/edit/picking.h"
+#include "engine/model/edit/place_along.h"
 #include "engine/model/edit/set_in_articles.h"
 #include "engine/model/scene/object_geometry.h"
 #include "engine/model/scene/scene_paths.h"
@@ -295,7 +300,7 @@ bool IslandAcross(SCENE* s, const OBJECT& o, int32_t p, int32_t q, int32_t front
     auto at = [&](double a, double c) {
         const POINT3D probe{Clamp32(std::llround(P.x + ux * a + lx * c)),
                             Clamp32(std::llround(P.y + uy * a + ly * c)), P.z - 1, 0};
-        return s->GetObjectAtPoint3D(&probe, -1, -1) >= 0;
+        return orvex::GetObjectAtPoint3D(s, &probe, -1, -1) >= 0;
     };
     const double reach = (slabDepth - width) / 2 + s->MMToSceneUnit(20);
     for (const double c : {depth / 4, depth * 3 / 4}) {
@@ -360,19 +365,21 @@ class RunEnds {
 
 } // namespace
 
-void SCENE::ResetFrontOverhangAnswer() {
+namespace orvex {
+
+void ResetFrontOverhangAnswer() {
     KeptAnswer() = FrontOverhangAnswer{};
 }
 
-int SCENE::AskFrontOverhang(const OBJECT* article, int32_t* overhang) {
+int AskFrontOverhang(SCENE* scene, const OBJECT* article, int32_t* overhang) {
     if (!article || !overhang) return 0;
     char name[kObjectCatalogNameSize + 1] = "";
     article->GetCatalogName(name);
     // Asked only for the first article of its catalogue: the answer given then holds for the
     // rest of the run. Laid worktop pieces count as well as standard articles, so that a second
     // worktop of the catalogue is not asked again.
-    for (int r = 0; r < GetObjectNb(); ++r) {
-        const OBJECT* o = UseObject(r);
+    for (int r = 0; r < scene->GetObjectNb(); ++r) {
+        const OBJECT* o = scene->UseObject(r);
         if (!o || (o->kind != OBJTYPE_STANDARD && o->kind != OBJTYPE_PLANARTICLE)) continue;
         if (o->state & (kObjComponent | kAskExcluded)) continue;
         if (o->flags2 & kAskInvalid2) continue;
@@ -402,59 +409,60 @@ int SCENE::AskFrontOverhang(const OBJECT* article, int32_t* overhang) {
     return 1;
 }
 
-int SCENE::PutObjectOnPathes(const OBJECT* article, int altitudeSource, int32_t path,
-                             uint32_t flags) {
+int PutObjectOnPathes(SCENE* scene, const OBJECT* article, int altitudeSource, int32_t path,
+                      uint32_t flags) {
     if (!article) return 0;
-    const int before = GetObjectNb();
-    if (path != -1) path = GetOutermostPath(path);
+    const int before = scene->GetObjectNb();
+    if (path != -1) path = scene->GetOutermostPath(path);
     int32_t front = article->ObjectToSceneUnit(article->frontOverhang);
     const int32_t side = article->ObjectToSceneUnit(article->sideOverhang);
     bool asked = false;
-    EdgedWorktops edged(this);
+    EdgedWorktops edged(scene);
     // Each piece and each free end asks which walls its outline meets: the walls, which the
     // laying does not change, are filed once for all of them.
-    const orvex::WallsFiledWhileLaying walls(this);
+    const orvex::WallsFiledWhileLaying walls(scene);
     // Each run asks whether it lies inside another path: the paths, which every run's laying
     // puts back as they were, are bounded once and each run answered once.
-    PathsInOthers inOthers(this);
+    PathsInOthers inOthers(scene);
     auto isPathInAnother = [&](int q) {
-        if (NbPath() != int(inOthers.Count())) inOthers = PathsInOthers(this);
+        if (scene->NbPath() != int(inOthers.Count())) inOthers = PathsInOthers(scene);
         return inOthers.IsInAnother(q);
     };
 
     int ok = 1;
     // Runs of an island laid across it with another run's piece.
-    std::vector<bool> laidAcross(size_t(std::max(NbPath(), 0)), false);
+    std::vector<bool> laidAcross(size_t(std::max(scene->NbPath(), 0)), false);
     // The runs that may come back along each run, from the runs' ends filed once.
-    const RunEnds runEnds(this);
+    const RunEnds runEnds(scene);
     std::vector<int> comingBack;
     // Temporary paths and offsets made while laying a run must leave no trace: the paths are
     // put back after each run as they were before the first. Copied once, not once a run: the
     // copy costs all the paths of the scene.
     SCENEPATHSNAPSHOT saved;
     bool savedTaken = false;
-    for (int p = 0; ok && p < NbPath(); ++p) {
+    for (int p = 0; ok && p < scene->NbPath(); ++p) {
         if (path != -1 && p != path) continue;
-        if (PathNbPoint(p) < 2 || isPathInAnother(p)) continue;
+        if (scene->PathNbPoint(p) < 2 || isPathInAnother(p)) continue;
         if (size_t(p) < laidAcross.size() && laidAcross[size_t(p)]) continue;
 
         OBJECT o;
         std::memcpy(&o, article, sizeof o);
-        const auto* record = static_cast<const OUTLINE*>(UseMember(kMemberPaths)->UseItem(p));
+        const auto* record =
+            static_cast<const OUTLINE*>(scene->UseMember(kMemberPaths)->UseItem(p));
         const int16_t pathFlags = record ? record->flags : 0;
         if (altitudeSource != -1 || (pathFlags & kPathBuiltForOutline)) {
             POINT3D first{};
-            if (GetPointInPath(p, &first, 0)) o.pos.z = first.z;
+            if (scene->GetPointInPath(p, &first, 0)) o.pos.z = first.z;
             o.altitudeType = (pathFlags & kPathHanging) ? 1 : 0;
-        } else if ((store3D.flags & kStoreParallel) && !IsPathLevel(p)) {
+        } else if ((scene->store3D.flags & kStoreParallel) && !scene->IsPathLevel(p)) {
             o.altitudeType = 0;
         }
 
-        if (!savedTaken && !SavePathes(&saved.records, &saved.points))
-            return GetObjectNb() - before;
+        if (!savedTaken && !scene->SavePathes(&saved.records, &saved.points))
+            return scene->GetObjectNb() - before;
         savedTaken = true;
         if (o.kind == OBJTYPE_TILE) {
-            ok = PutObjectOnPathGrid(&o, p, flags);
+            ok = PutObjectOnPathGrid(scene, &o, p, flags);
         } else if (o.kind == OBJTYPE_PLAN || o.kind == OBJTYPE_LINEAR) {
             // An edge strip whose height may vary, hung from a worktop's contour, is as high
             // as that worktop is thick: the same strip edges either range without leaving the
@@ -470,10 +478,10 @@ int SCENE::PutObjectOnPathes(const OBJECT* article, int altitudeSource, int32_t 
                     o.size.z = int32_t(std::clamp<int64_t>(height, std::max(lo.z, 1), hi.z));
                 }
             }
-            ok = PutLinearObjectOnPath(&o, p, front, side);
+            ok = PutLinearObjectOnPath(scene, &o, p, front, side);
         } else {
             if (!asked) {
-                AskFrontOverhang(&o, &front);
+                AskFrontOverhang(scene, &o, &front);
                 asked = true;
             }
             LastRefusedPiece() = RefusedPiece{};
@@ -483,52 +491,54 @@ int SCENE::PutObjectOnPathes(const OBJECT* article, int altitudeSource, int32_t 
             // of a run that comes back along this one, so that finding the partner does not cost
             // every run of the scene times every path.
             POINT3D start{};
-            if (path == -1 && PathNbPoint(p) == 2 && GetPointInPath(p, &start, 0))
-                runEnds.Near(start, IslandReach(this, o, front), p, int(laidAcross.size()),
+            if (path == -1 && scene->PathNbPoint(p) == 2 && scene->GetPointInPath(p, &start, 0))
+                runEnds.Near(start, IslandReach(scene, o, front), p, int(laidAcross.size()),
                              &comingBack);
             else
                 comingBack.clear();
             for (const int q : comingBack)
                 if (partner < 0 && !laidAcross[size_t(q)] &&
-                    IslandAcross(this, o, p, q, front, &island) && !isPathInAnother(q))
+                    IslandAcross(scene, o, p, q, front, &island) && !isPathInAnother(q))
                     partner = q;
             if (partner >= 0) {
                 laidAcross[size_t(partner)] = true;
-                const int run = NewPath() ? NbPath() - 1 : -1;
-                ok = run >= 0 && AddPointInPath(run, island.from) && AddPointInPath(run, island.to)
-                         ? PutWorktopsOnPath(&o, run, island.shift, 0)
+                const int run = scene->NewPath() ? scene->NbPath() - 1 : -1;
+                ok = run >= 0 && scene->AddPointInPath(run, island.from) &&
+                             scene->AddPointInPath(run, island.to)
+                         ? PutWorktopsOnPath(scene, &o, run, island.shift, 0)
                          : 0;
             } else {
-                ok = PutWorktopsOnPath(&o, p, front, side);
+                ok = PutWorktopsOnPath(scene, &o, p, front, side);
             }
         }
         // Paths that could not be put back are copied again before the next run, as they are.
-        savedTaken = RestorePathes(&saved.records, &saved.points) == 1;
+        savedTaken = scene->RestorePathes(&saved.records, &saved.points) == 1;
         // A run whose piece no slab covers ends the laying here: the designer is told which run
         // is bare and how many after it were not laid, rather than left with bare units.
         if (!ok && LastRefusedPiece().refused) {
             int stopped = 0;
-            for (int q = p + 1; q < NbPath(); ++q)
-                if ((path == -1 || q == path) && PathNbPoint(q) >= 2 && !isPathInAnother(q))
+            for (int q = p + 1; q < scene->NbPath(); ++q)
+                if ((path == -1 || q == path) && scene->PathNbPoint(q) >= 2 && !isPathInAnother(q))
                     ++stopped;
             TellRunLeftBare(LastRefusedPiece(), stopped);
         }
     }
-    return GetObjectNb() - before;
+    return scene->GetObjectNb() - before;
 }
 
-int SCENE::PutObjectOnPathGrid(const OBJECT* article, int32_t path, uint32_t flags) {
+int PutObjectOnPathGrid(SCENE* scene, const OBJECT* article, int32_t path, uint32_t flags) {
     if (!article) return 0;
     LIST polygon;
     polygon.Create(16, int(sizeof(POINT3D)));
-    if (!GetPathWithHoles(path, &polygon)) {
+    if (!scene->GetPathWithHoles(path, &polygon)) {
         polygon.Destroy();
         return 0;
     }
     std::vector<POINT3D> pts = PointsOf(polygon);
     polygon.Destroy();
     const int n = int(pts.size());
-    if (viewMode == 1 && n > 0) store3D.elevation.OrientPointsForElevation(n, pts.data());
+    if (scene->viewMode == 1 && n > 0)
+        scene->store3D.elevation.OrientPointsForElevation(n, pts.data());
 
     OBJECT o;
     std::memcpy(&o, article, sizeof o);
@@ -572,35 +582,35 @@ int SCENE::PutObjectOnPathGrid(const OBJECT* article, int32_t path, uint32_t fla
         o.pos.x = cell.x;
         o.pos.y = cell.y;
         if (!level) o.pos.z = cell.z;
-        if (InsertObjectWithConstituents(&o, path, 0) < 0) return 0;
+        if (InsertObjectWithConstituents(scene, &o, path, 0) < 0) return 0;
     }
     return 1;
 }
 
-int SCENE::PutLinearObjectOnPath(const OBJECT* article, int32_t path, int32_t a, int32_t b) {
+int PutLinearObjectOnPath(SCENE* scene, const OBJECT* article, int32_t path, int32_t a, int32_t b) {
     if (!article) return 0;
     LIST list;
     list.Create(16, int(sizeof(POINT3D)));
-    GetPathPoints(path, &list);
+    scene->GetPathPoints(path, &list);
     const std::vector<POINT3D> drawn = PointsOf(list);
-    if (a != 0) ShiftPath(path, 0, a, 1, 0, nullptr);
-    if (b != a) ShiftPathSegmentsOfKind(path, b - a, kSegShifted);
+    if (a != 0) ShiftPath(scene, path, 0, a, 1, 0, nullptr);
+    if (b != a) ShiftPathSegmentsOfKind(scene, path, b - a, kSegShifted);
 
     OBJECT o;
     std::memcpy(&o, article, sizeof o);
     if (!(o.kind == OBJTYPE_LINEAR && o.subKind == 1)) {
         list.Destroy();
-        return InsertObjectWithConstituents(&o, path, 0) >= 0 ? 1 : 0;
+        return InsertObjectWithConstituents(scene, &o, path, 0) >= 0 ? 1 : 0;
     }
 
     // Mitred pieces: one per segment, each on a temporary path of four points that shows the
     // piece its neighbours.
     list.Clear();
-    GetPathPoints(path, &list);
+    scene->GetPathPoints(path, &list);
     const std::vector<POINT3D> pts = PointsOf(list);
     list.Destroy();
-    const bool looped = IsPathLooped(path) != 0;
-    ClearPath(-1);
+    const bool looped = scene->IsPathLooped(path) != 0;
+    scene->ClearPath(-1);
     const int n = int(pts.size());
 
     POINT3D lo{0, 0, 0, 0}, hi{INT32_MAX, INT32_MAX, INT32_MAX, 0};
@@ -627,8 +637,8 @@ int SCENE::PutLinearObjectOnPath(const OBJECT* article, int32_t path, int32_t a,
                             Clamp32(2 * int64_t(end.y) - start.y),
                             Clamp32(2 * int64_t(end.z) - start.z), end.flags};
         const POINT3D four[4] = {before, start, end, after};
-        if (!AddPath(nullptr, four, 4)) return 0;
-        const int32_t temporary = NbPath() - 1;
+        if (!scene->AddPath(nullptr, four, 4)) return 0;
+        const int32_t temporary = scene->NbPath() - 1;
 
         int32_t length = 0;
         if (size_t(s + 1) < drawn.size()) {
@@ -652,22 +662,22 @@ int SCENE::PutLinearObjectOnPath(const OBJECT* article, int32_t path, int32_t a,
             o.state &= ~kObjReversed;
             o.angle = Normalised(o.angle);
             o.MatchCutChoices(0);
-            if (InsertObjectWithConstituents(&o, temporary, 0) < 0) {
-                RemovePath(temporary);
+            if (InsertObjectWithConstituents(scene, &o, temporary, 0) < 0) {
+                scene->RemovePath(temporary);
                 return 0;
             }
         }
-        RemovePath(temporary);
+        scene->RemovePath(temporary);
     }
     return 1;
 }
 
-void SCENE::MarkFreePathEnds(const OBJECT* article, POINT3D* points, int count) {
+void MarkFreePathEnds(SCENE* scene, const OBJECT* article, POINT3D* points, int count) {
     if (!article || !points || count < 2) return;
     int32_t sizes[4] = {0, 0, 0, 0};
     if (!article->GetEndComponentSizes(kSegFree, sizes)) return;
-    const int32_t depth = Clamp32(int64_t(article->ObjectToSceneUnit(sizes[0])) +
-                                  MMToSceneUnit(300));
+    const int32_t depth =
+        Clamp32(int64_t(article->ObjectToSceneUnit(sizes[0])) + scene->MMToSceneUnit(300));
     int32_t top = 0, bottom = 0;
     article->GetTopBottom(&top, &bottom);
     for (int i = 0; i + 1 < count; ++i) {
@@ -677,9 +687,12 @@ void SCENE::MarkFreePathEnds(const OBJECT* article, POINT3D* points, int count) 
         POINT2D rect[4];
         POINT2D::Tab_SetRotatedRect(rect, p.x, p.y, orvex::RoundHalfUp(PlanLength(p, q)), depth, 0,
                                     0, Direction(p, q));
-        if (!GetWallsMeetingOutline(rect, 4, top, bottom, nullptr)) SetKind(&points[i], kSegFree);
+        if (!GetWallsMeetingOutline(scene, rect, 4, top, bottom, nullptr))
+            SetKind(&points[i], kSegFree);
     }
 }
+
+} // namespace orvex
 
 namespace {
 
@@ -799,7 +812,7 @@ bool WallCutsCornerReach(SCENE* s, const POINT3D& C, double ux, double uy, doubl
                              at(0, depth * 3 / 4)};
     int32_t top = 0, bottom = 0;
     article.GetTopBottom(&top, &bottom);
-    return s->GetWallsMeetingOutline(band, 4, top, bottom, nullptr) != 0;
+    return orvex::GetWallsMeetingOutline(s, band, 4, top, bottom, nullptr) != 0;
 }
 
 // Whether a right-angle corner joins the segments that meet at point k (the kinds 3 and 4 of
@@ -931,7 +944,7 @@ bool FrontStoodAgainst(SCENE* s, int32_t path) {
     for (const double along : {reach, length / 2, length - reach}) {
         const POINT3D probe{orvex::RoundHalfUp(p[0].x + ux * along + uy * reach),
                             orvex::RoundHalfUp(p[0].y + uy * along - ux * reach), p[0].z - 1, 0};
-        if (s->GetObjectAtPoint3D(&probe, -1, -1) < 0) return false;
+        if (orvex::GetObjectAtPoint3D(s, &probe, -1, -1) < 0) return false;
     }
     return true;
 }
@@ -985,7 +998,7 @@ void DropFrontOverhangOnUnit(SCENE* scene, WORKTOPLAYING& w) {
 bool ReadShiftedPath(SCENE* scene, WORKTOPLAYING& w) {
     LIST list;
     list.Create(16, int(sizeof(POINT3D)));
-    const int shifted = scene->ShiftPath(w.path, 0, w.front, 1, 0, &list);
+    const int shifted = orvex::ShiftPath(scene, w.path, 0, w.front, 1, 0, &list);
     std::vector<POINT3D> raw = PointsOf(list);
     list.Destroy();
     if (!shifted) return false;
@@ -1022,7 +1035,7 @@ void OverhangFreeEnd(SCENE* scene, WORKTOPLAYING& w, int atEnd) {
             const int32_t lateral = scene->MMToSceneUnit(mm);
             const POINT3D probe{orvex::RoundHalfUp(beyond.x + lx * lateral),
                                 orvex::RoundHalfUp(beyond.y + ly * lateral), w.pts[0].z, 0};
-            if (scene->GetObjectAtPoint3D(&probe, -1, -1) >= 0) {
+            if (orvex::GetObjectAtPoint3D(scene, &probe, -1, -1) >= 0) {
                 found = true;
                 break;
             }
@@ -1070,7 +1083,7 @@ void PlaceOpenEnds(SCENE* scene, WORKTOPLAYING& w) {
 // The piece starts as the article, its free ends marked on the path's points.
 void StartPiece(SCENE* scene, WORKTOPLAYING& w) {
     std::memcpy(&w.o, w.article, sizeof w.o);
-    scene->MarkFreePathEnds(&w.o, w.pts.data(), int(w.pts.size()));
+    orvex::MarkFreePathEnds(scene, &w.o, w.pts.data(), int(w.pts.size()));
     w.shortest = scene->MMToSceneUnit(100);
     w.depth = double(w.o.ObjectToSceneUnit(w.o.size.y));
 }
@@ -1218,7 +1231,7 @@ bool MeasurePiece(SCENE* scene, WORKTOPLAYING& w, int32_t size[2]) {
     LIST outline;
     outline.Create(16, int(sizeof(POINT2D)));
     auto geometry = [&](int32_t cap) {
-        return scene->ComputeObjectCutGeometry(&o, &outline, &origin, size,
+        return orvex::ComputeObjectCutGeometry(scene, &o, &outline, &origin, size,
                                                int16_t(std::min<int32_t>(cap, INT16_MAX)));
     };
     int made = geometry(o.MMToObjectUnit(1500));
@@ -1270,14 +1283,14 @@ bool HandCornerOver(SCENE* scene, WORKTOPLAYING& w, SEGMENTPIECE& s, bool tooLon
     OBJECT* previous = scene->UseObject(w.previousPiece);
     if (!previous || previous->endCut[0] != takeOver) return false;
     previous->endCut[0] = uint8_t(handOver);
-    if (scene->ApplyObjectCuts(w.previousPiece, 1)) {
+    if (orvex::ApplyObjectCuts(scene, w.previousPiece, 1)) {
         w.turnedJoint[size_t(i)] = !w.turnedJoint[size_t(i)];
         s.nearCut = takeOver;
         return true;
     }
     if ((previous = scene->UseObject(w.previousPiece)) != nullptr)
         previous->endCut[0] = uint8_t(takeOver);
-    scene->ApplyObjectCuts(w.previousPiece, 1);
+    orvex::ApplyObjectCuts(scene, w.previousPiece, 1);
     return false;
 }
 
@@ -1317,10 +1330,10 @@ bool FitToSlab(SCENE* scene, WORKTOPLAYING& w, SEGMENTPIECE& s) {
 // again, and the next piece has no piece before it to hand a corner to. False when the scene
 // refuses it.
 bool InsertPiece(SCENE* scene, WORKTOPLAYING& w, int i) {
-    const int rank = scene->InsertObjectWithConstituents(&w.o, -1, 0);
+    const int rank = orvex::InsertObjectWithConstituents(scene, &w.o, -1, 0);
     if (rank < 0) return false;
     w.previousPiece = -1;
-    if (!scene->ApplyObjectCuts(rank, 1)) {
+    if (!orvex::ApplyObjectCuts(scene, rank, 1)) {
         scene->RemoveObject(rank);
     } else {
         w.previousPiece = rank;
@@ -1331,23 +1344,28 @@ bool InsertPiece(SCENE* scene, WORKTOPLAYING& w, int i) {
 
 } // namespace
 
-int SCENE::PutWorktopsOnPath(const OBJECT* article, int32_t path, int32_t front, int32_t side) {
+namespace orvex {
+
+int PutWorktopsOnPath(SCENE* scene, const OBJECT* article, int32_t path, int32_t front,
+                      int32_t side) {
     if (!article) return 0;
     WORKTOPLAYING w{.article = article, .path = path, .front = front, .side = side};
-    DropFrontOverhangOnUnit(this, w);
-    if (!ReadShiftedPath(this, w)) return 1;
-    PlaceOpenEnds(this, w);
-    StartPiece(this, w);
-    JointSegmentsTooLongForASlab(this, w);
-    ChooseCornerCovers(this, w);
+    DropFrontOverhangOnUnit(scene, w);
+    if (!ReadShiftedPath(scene, w)) return 1;
+    PlaceOpenEnds(scene, w);
+    StartPiece(scene, w);
+    JointSegmentsTooLongForASlab(scene, w);
+    ChooseCornerCovers(scene, w);
     for (int i = 0; i < w.Segments(); ++i) {
         SEGMENTPIECE s;
         if (!TakesAPiece(w, i, &s)) continue;
         ReadDirections(w, s);
         ChooseEndCuts(w, s);
         LayAlongSegment(w, s);
-        if (!FitToSlab(this, w, s)) return 0;
-        if (!InsertPiece(this, w, i)) return 0;
+        if (!FitToSlab(scene, w, s)) return 0;
+        if (!InsertPiece(scene, w, i)) return 0;
     }
     return 1;
 }
+
+} // namespace orvex

@@ -6,6 +6,8 @@
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/point3d.h"
 #include "engine/geometry/polyrel.h"
+#include "engine/model/edit/auto_linear.h"
+#include "engine/model/edit/selection_edits.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 
@@ -407,7 +409,7 @@ int MoveRoomRunsWithWalls(SCENE* s, const RoomRunsBefore& before, bool* apart) {
         if (!marked) continue;
         const POINT3D source{0, 0, 0, 0};
         const POINT3D target{ix, iy, 0, 0};
-        s->TransformSelection(kObjWorkMark, &source, 0, 0, 0, &target, 0, 0, 0);
+        TransformSelection(s, kObjWorkMark, &source, 0, 0, 0, &target, 0, 0, 0);
         s->SelectAllObjects(kObjWorkMark, 0);
         ++moved;
     }
@@ -466,7 +468,7 @@ int RelayLinearKinds(SCENE* s, const std::vector<LaidLinearKind>& kinds) {
     int laid = 0;
     for (int pass = 0; pass < 2; ++pass)
         for (const LaidLinearKind& k : kinds)
-            if (s->PlaceLinearObject(k.catalog.c_str(), k.reference.c_str(), nullptr, 0, 0) > 0 &&
+            if (PlaceLinearObject(s, k.catalog.c_str(), k.reference.c_str(), nullptr, 0, 0) > 0 &&
                 pass == 1)
                 ++laid;
     for (const LaidPiece& piece : LaidPieces(s)) {

@@ -14,6 +14,11 @@
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_list.h"
 #include "engine/catalog/catalog_spool.h"
+#include "engine/model/edit/clipboard.h"
+#include "engine/model/edit/object_constituents.h"
+#include "engine/model/edit/object_edits.h"
+#include "engine/model/edit/scene_catalog_update.h"
+#include "engine/model/edit/selection_edits.h"
 #include "engine/model/scene/generic.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_array.h"
@@ -208,28 +213,30 @@ std::vector<int32_t> Constituents(const SCENE* s, int rank, bool recursive) {
 // ---------------------------------------------------------------------------------------
 // Loading against the catalogues
 
-int SCENE::LoadAndUpdate(const char* path, HWND infoWindow, int interactive) {
+namespace orvex {
+
+int LoadAndUpdate(SCENE* scene, const char* path, HWND infoWindow, int interactive) {
     // Without a user, a catalogue that cannot be opened is no reason for a box.
     const int formerSilent = LCSSM1(1);
     if (interactive) LCSSM1(formerSilent);
     // Loading and resolving the catalogues change objects wholesale.
-    const orvex::TallyPause pause(this);
+    const orvex::TallyPause pause(scene);
 
-    int result = Load(path);
+    int result = scene->Load(path);
     if (result == 0) {
-        bool damaged = MendSharedIdentities(this);
+        bool damaged = MendSharedIdentities(scene);
         if (infoWindow) SetWindowTextA(infoWindow, ResourceText(kCheckingText).c_str());
-        for (int r = 0; r < GetObjectNb() && result == 0; ++r) {
-            OBJECT* o = UseObject(r);
+        for (int r = 0; r < scene->GetObjectNb() && result == 0; ++r) {
+            OBJECT* o = scene->UseObject(r);
             const bool priced = (o->blockFlags & kPriced) != 0;
             if (priced && o->defaultCoef == 0.0) {
                 o->defaultCoef = 1.0;
-                CalcObjectRefAndBrutPrices(o);
+                scene->CalcObjectRefAndBrutPrices(o);
             }
             o->flags3 &= ~kFlag3Cleared;
             if (priced && o->heading < 0 && !(o->flags2 & kOutOfEstimate)) {
-                UpdateObjectHeading(r);
-                o = UseObject(r);
+                scene->UpdateObjectHeading(r);
+                o = scene->UseObject(r);
             }
             o->flags2 &= ~kMovedToSuccessor;
             if (o->state & (kDeleted | kWork)) continue;
@@ -238,7 +245,7 @@ int SCENE::LoadAndUpdate(const char* path, HWND infoWindow, int interactive) {
                 o->drawing2D = o->drawing3D = o->family = -1;
                 if (o->state & kJoinsEnds) {
                     for (int end = 0; end < 2; ++end) {
-                        if (o->neighbour[end] < GetObjectNb()) continue;
+                        if (o->neighbour[end] < scene->GetObjectNb()) continue;
                         o->neighbour[end] = -1;
                         o->cutAngle[end] = 0;
                     }
@@ -248,9 +255,9 @@ int SCENE::LoadAndUpdate(const char* path, HWND infoWindow, int interactive) {
 
             int same = -1;
             for (int j = r - 1; j >= 0 && same < 0; --j)
-                if (SameArticle(UseObject(j), o)) same = j;
+                if (SameArticle(scene->UseObject(j), o)) same = j;
             if (same >= 0) {
-                TakeResolvedFields(o, UseObject(same));
+                TakeResolvedFields(o, scene->UseObject(same));
                 continue;
             }
             const std::string catalog = CatalogName(o);
@@ -262,8 +269,8 @@ int SCENE::LoadAndUpdate(const char* path, HWND infoWindow, int interactive) {
                 o->drawing2D = o->drawing3D = -1;
                 continue;
             }
-            const int check = plain ? CheckObjectCatalogItem(r) : 1;
-            o = UseObject(r);
+            const int check = plain ? CheckObjectCatalogItem(scene, r) : 1;
+            o = scene->UseObject(r);
             if (check == 1) {
                 const int answer = interactive ? MSG_YesNoCancel(0, kAttention, nullptr,
                                                                  kCatalogMissing, catalog.c_str())
@@ -272,7 +279,7 @@ int SCENE::LoadAndUpdate(const char* path, HWND infoWindow, int interactive) {
                     result = ERR_USERBREAK;
                     break;
                 }
-                ApplyAnswer(this, catalog, nullptr, answer == orvex::kIdYes);
+                ApplyAnswer(scene, catalog, nullptr, answer == orvex::kIdYes);
             } else if (check == 2) {
                 char reference[sizeof o->reference];
                 std::memcpy(reference, o->reference, sizeof reference);
@@ -282,39 +289,39 @@ int SCENE::LoadAndUpdate(const char* path, HWND infoWindow, int interactive) {
                     answer = MSG_YesNo(0, 0, title.c_str(), kArticleMissing, catalog.c_str());
                     RepaintActiveWindow();
                 }
-                ApplyAnswer(this, catalog, reference, answer == orvex::kIdYes);
+                ApplyAnswer(scene, catalog, reference, answer == orvex::kIdYes);
             }
         }
 
         // Also after Cancel: the marks go, the deleted objects go for good, and the generics
         // and finishes are brought in step with the objects that stay.
-        SelectAllObjects(kWork, 0);
-        DeleteObjectsWithState(int(kDeleted));
-        RemoveGenericsOfMissingCatalogs();
-        RebuildAllGenerics();
-        RestoreObjectsFinishesText();
+        scene->SelectAllObjects(kWork, 0);
+        DeleteObjectsWithState(scene, int(kDeleted));
+        scene->RemoveGenericsOfMissingCatalogs();
+        scene->RebuildAllGenerics();
+        scene->RestoreObjectsFinishesText();
         // Said once, whether or not a user answers: the rest of the scene is there to edit.
         std::map<std::string, bool> catalogues;
-        const orvex::ObjectArray objects(this);
-        for (int r = 0; r < GetObjectNb() && !damaged; ++r) {
+        const orvex::ObjectArray objects(scene);
+        for (int r = 0; r < scene->GetObjectNb() && !damaged; ++r) {
             const OBJECT* o = objects[r];
             damaged = !(o->state & kDeleted) &&
                       (OfNoKnownKind(o) || DrawnFromNoCatalogue(o, &catalogues));
         }
         if (damaged) MSG_Warning(0, 0, nullptr, kDataNotRight, path);
-        if (interactive && result == 0) WarnInactiveCatalogs();
+        if (interactive && result == 0) WarnInactiveCatalogs(scene);
     }
     if (infoWindow) SetWindowTextA(infoWindow, "");
     LCSSM1(formerSilent);
     return result;
 }
 
-void SCENE::WarnInactiveCatalogs() {
+void WarnInactiveCatalogs(SCENE* scene) {
     const LSCATINFO* list = LSCATINFO_Use();
     std::string lines;
     std::vector<std::string> seen;
-    for (int r = 0; r < GetObjectNb(); ++r) {
-        const OBJECT* o = UseObject(r);
+    for (int r = 0; r < scene->GetObjectNb(); ++r) {
+        const OBJECT* o = scene->UseObject(r);
         if (!(o->state & kCatalogued)) continue;
         const std::string name = CatalogName(o);
         bool named = false;
@@ -342,18 +349,18 @@ void SCENE::WarnInactiveCatalogs() {
 // ---------------------------------------------------------------------------------------
 // Successor catalogues
 
-int SCENE::IsCatalogUsed(const char* catalogName) const {
+int IsCatalogUsed(const SCENE* scene, const char* catalogName) {
     if (!catalogName) return 0;
-    for (int r = 0; r < GetObjectNb(); ++r) {
-        const OBJECT* o = UseObject(r);
+    for (int r = 0; r < scene->GetObjectNb(); ++r) {
+        const OBJECT* o = scene->UseObject(r);
         if (!(o->state & kDeleted) && o->IsInCatalog(catalogName)) return 1;
     }
     return 0;
 }
 
-int SCENE::SubstituteObjectCatalog(int rank, const char* newName, const char* newReference,
-                                   int test) {
-    OBJECT* o = UseObject(rank);
+int SubstituteObjectCatalog(SCENE* scene, int rank, const char* newName, const char* newReference,
+                            int test) {
+    OBJECT* o = scene->UseObject(rank);
     if (!o || !newName || !*newName) return 2;
     std::vector<char> finishes(kFinishesTextSize, 0);
     o->GetFinishesAsText(finishes.data());
@@ -365,8 +372,8 @@ int SCENE::SubstituteObjectCatalog(int rank, const char* newName, const char* ne
         std::memset(o->reference, 0, sizeof o->reference);
         std::memcpy(o->reference, newReference, strnlen(newReference, sizeof o->reference - 1));
     }
-    const int check = CheckObjectCatalogItem(rank);
-    o = UseObject(rank);
+    const int check = CheckObjectCatalogItem(scene, rank);
+    o = scene->UseObject(rank);
     int result = 0;
     if (check != 0) {
         // A catalogue that cannot be opened lacks the article as much as one without it: the
@@ -375,33 +382,33 @@ int SCENE::SubstituteObjectCatalog(int rank, const char* newName, const char* ne
     } else if ((o->blockFlags & kFinishParts) && !o->SetFinishesFromText(finishes.data())) {
         result = 1;
     } else {
-        UpdateObjectAbsence(rank);
-        o = UseObject(rank);
+        scene->UpdateObjectAbsence(rank);
+        o = scene->UseObject(rank);
         const bool isAbsent = (o->flags2 & 0xFF) >= 0x40;
         if (!(o->state & kAbsentByChoiceOrParent) && isAbsent != wasAbsent) result = 1;
     }
     if (result != 0) return result;
 
     if (!test) {
-        InitObjectGenericAndFinishes(UseObject(rank), kMovedInitFlags);
-        UpdateObjectHeading(rank);
-        UpdateObject(rank, 0);
-        o = UseObject(rank);
+        scene->InitObjectGenericAndFinishes(scene->UseObject(rank), kMovedInitFlags);
+        scene->UpdateObjectHeading(rank);
+        scene->UpdateObject(rank, 0);
+        o = scene->UseObject(rank);
         o->flags2 &= ~(kSuccessorChanges | kSuccessorLacks);
         o->flags2 |= kMovedToSuccessor;
         std::memset(o->successor, 0, sizeof o->successor);
-        orvex::TallyObjectChangedAt(this, rank);
+        orvex::TallyObjectChangedAt(scene, rank);
     }
 
-    const std::vector<int32_t> parts = Constituents(this, rank, false);
+    const std::vector<int32_t> parts = Constituents(scene, rank, false);
     if (parts.empty()) return 0;
     LIST built;
     std::memset(&built, 0, sizeof built);
     built.Create(8, int(sizeof(OBJECT)));
-    const int n = BuildObjectConstituents(rank, &built, nullptr);
+    const int n = BuildObjectConstituents(scene, rank, &built, nullptr);
     const bool sameLength = n >= 0 && built.count == int(parts.size());
     for (size_t i = 0; i < parts.size(); ++i) {
-        const OBJECT* part = UseObject(parts[i]);
+        const OBJECT* part = scene->UseObject(parts[i]);
         if (!part || !part->IsInCatalog(oldName.c_str())) continue;
         char reference[sizeof part->reference + 1] = {};
         const char* take = nullptr;
@@ -415,17 +422,17 @@ int SCENE::SubstituteObjectCatalog(int rank, const char* newName, const char* ne
                 take = reference;
             }
         }
-        if (SubstituteObjectCatalog(parts[i], newName, take, test) != 0) result = 1;
+        if (SubstituteObjectCatalog(scene, parts[i], newName, take, test) != 0) result = 1;
     }
     built.Destroy();
     return result;
 }
 
-int SCENE::TryObjectCatalogSubstitution(int rank, const char* newName) {
-    const OBJECT* o = UseObject(rank);
+int TryObjectCatalogSubstitution(SCENE* scene, int rank, const char* newName) {
+    const OBJECT* o = scene->UseObject(rank);
     if (!o || !newName) return 2;
     const int32_t id = o->id;
-    SetObjectState(rank, kWork, 1);
+    scene->SetObjectState(rank, kWork, 1);
     HGLOBAL block = GlobalAlloc(GMEM_FIXED | GMEM_ZEROINIT, sizeof(SCENE));
     void* p = block ? GlobalLock(block) : nullptr;
     if (block) GlobalUnlock(block);
@@ -433,49 +440,51 @@ int SCENE::TryObjectCatalogSubstitution(int rank, const char* newName) {
     if (p) {
         std::memset(p, 0, sizeof(SCENE));
         auto* copy = static_cast<SCENE*>(p);
-        copy->CreateFromHeader(this);
-        if (CopySelectionTo(kWork, copy, 0) && copy->GetObjectNb() > 0) {
+        copy->CreateFromHeader(scene);
+        if (CopySelectionTo(scene, kWork, copy, 0) && copy->GetObjectNb() > 0) {
             // The copy starts with the object, unless an object before it carried the mark too.
             int first = copy->GetObjectRankFromId(id);
             if (first < 0) first = 0;
-            result = copy->SubstituteObjectCatalog(first, newName, nullptr, 1);
+            result = SubstituteObjectCatalog(copy, first, newName, nullptr, 1);
         }
         copy->Destroy();
     }
     if (block) GlobalFree(block);
-    SetObjectState(rank, kWork, 0);
+    scene->SetObjectState(rank, kWork, 0);
     return result;
 }
 
-void SCENE::SubstituteCatalog(const char* oldName, const char* newName) {
+void SubstituteCatalog(SCENE* scene, const char* oldName, const char* newName) {
     if (!oldName || !newName) return;
     int moved = 0;
-    for (int r = 0; r < GetObjectNb(); ++r) {
-        OBJECT* o = UseObject(r);
+    for (int r = 0; r < scene->GetObjectNb(); ++r) {
+        OBJECT* o = scene->UseObject(r);
         if ((o->state & (kDeleted | kConstituent)) || !(o->state & kCatalogued) ||
             !o->IsInCatalog(oldName))
             continue;
-        const int tried = TryObjectCatalogSubstitution(r, newName);
+        const int tried = TryObjectCatalogSubstitution(scene, r, newName);
         if (tried == 0) {
-            SubstituteObjectCatalog(r, newName, nullptr, 0);
+            SubstituteObjectCatalog(scene, r, newName, nullptr, 0);
             ++moved;
             continue;
         }
-        o = UseObject(r);
+        o = scene->UseObject(r);
         OBJECT_StoreCatalogName(o->successor, newName);
-        orvex::TallyObjectChangedAt(this, r);
+        orvex::TallyObjectChangedAt(scene, r);
         const uint32_t bit = tried == 1 ? kSuccessorChanges : kSuccessorLacks;
         o->flags2 |= bit;
-        for (const int32_t c : Constituents(this, r, true))
-            if (OBJECT* part = UseObject(c)) part->flags2 |= bit;
-        o = UseObject(r);
-        if (o->generic >= 0 && o->generic < UseMember(kMemberGenerics)->count) {
-            auto* g = static_cast<GENERIC*>(UseMember(kMemberGenerics)->UseItem(o->generic));
+        for (const int32_t c : Constituents(scene, r, true))
+            if (OBJECT* part = scene->UseObject(c)) part->flags2 |= bit;
+        o = scene->UseObject(r);
+        if (o->generic >= 0 && o->generic < scene->UseMember(kMemberGenerics)->count) {
+            auto* g = static_cast<GENERIC*>(scene->UseMember(kMemberGenerics)->UseItem(o->generic));
             g->flags |= kGenericRemoveUnused;
         }
     }
-    if (moved > 0) RemoveUnusedGenerics(oldName);
+    if (moved > 0) scene->RemoveUnusedGenerics(oldName);
 }
+
+} // namespace orvex
 
 namespace {
 // The scan for successor catalogues reads the state and the successor's name.
@@ -484,13 +493,15 @@ orvex::ObjectReadAhead SuccessorReadAhead(const SCENE* s) {
 }
 } // namespace
 
-int SCENE::MoveObjectsToSuccessorCatalogs() {
+namespace orvex {
+
+int MoveObjectsToSuccessorCatalogs(SCENE* scene) {
     int moved = 0;
-    const orvex::ObjectReadAhead ahead = SuccessorReadAhead(this);
+    const orvex::ObjectReadAhead ahead = SuccessorReadAhead(scene);
     // Only looked at: the substitution hands out what it changes, and the view of the list is
     // taken again after one.
-    orvex::ObjectArray view(this);
-    for (int r = 0; r < GetObjectNb(); ++r) {
+    orvex::ObjectArray view(scene);
+    for (int r = 0; r < scene->GetObjectNb(); ++r) {
         ahead.Ahead(r);
         const OBJECT* o = view[r];
         if ((o->state & (kDeleted | kConstituent)) || !(o->state & kCatalogued) || !o->successor[0])
@@ -498,13 +509,15 @@ int SCENE::MoveObjectsToSuccessorCatalogs() {
         char successor[kObjectCatalogNameSize + 1];
         OBJECT_ReadCatalogName(o->successor, successor);
         const std::string oldName = CatalogName(o);
-        const int refused = TryObjectCatalogSubstitution(r, successor);
-        view = orvex::ObjectArray(this);
+        const int refused = TryObjectCatalogSubstitution(scene, r, successor);
+        view = orvex::ObjectArray(scene);
         if (refused != 0) continue;
-        SubstituteObjectCatalog(r, successor, nullptr, 0);
-        RemoveUnusedGenerics(oldName.c_str());
-        view = orvex::ObjectArray(this);
+        SubstituteObjectCatalog(scene, r, successor, nullptr, 0);
+        scene->RemoveUnusedGenerics(oldName.c_str());
+        view = orvex::ObjectArray(scene);
         ++moved;
     }
     return moved;
 }
+
+} // namespace orvex

@@ -5,11 +5,17 @@
 #include "engine/base/number.h"
 #include "engine/base/vlist.h"
 #include "engine/catalog/catalog_choices.h"
+#include "engine/model/edit/clipboard.h"
+#include "engine/model/edit/collision.h"
+#include "engine/model/edit/object_edits.h"
+#include "engine/model/edit/object_paths.h"
+#include "engine/model/edit/object_update.h"
 #include "engine/model/edit/selection_edits.h"
 #include "engine/model/edit/set_in_articles.h"
 #include "engine/model/edit/undo.h"
 #include "engine/geometry/point3d.h"
 #include "engine/geometry/pointtable3d.h"
+#include "engine/model/edit/walls.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/plan_bounds_index.h"
 #include "engine/model/scene/room_place.h"
@@ -44,11 +50,11 @@ constexpr uint16_t kArrowHeadStart = 0x10;
 constexpr uint16_t kArrowHeadEnd = 0x08;
 // Paste modes: placed by the cursors with the copies selected; by the cursors; heights kept.
 constexpr int kPasteMoveCopies =
-    SCENE::kPasteByCursors | SCENE::kPasteSelect | SCENE::kPasteClearFlags2;          // 13
-constexpr int kPasteMirrorCopies = SCENE::kPasteByCursors | SCENE::kPasteClearFlags2; // 9
+    orvex::kPasteByCursors | orvex::kPasteSelect | orvex::kPasteClearFlags2;          // 13
+constexpr int kPasteMirrorCopies = orvex::kPasteByCursors | orvex::kPasteClearFlags2; // 9
 constexpr int kPasteRepeatByCursors =
-    SCENE::kPasteByCursors | SCENE::kPasteKeepHeights | SCENE::kPasteClearFlags2;         // 11
-constexpr int kPasteRepeatUnplaced = SCENE::kPasteKeepHeights | SCENE::kPasteClearFlags2; // 10
+    orvex::kPasteByCursors | orvex::kPasteKeepHeights | orvex::kPasteClearFlags2;         // 11
+constexpr int kPasteRepeatUnplaced = orvex::kPasteKeepHeights | orvex::kPasteClearFlags2; // 10
 
 int32_t Held(int64_t v) {
     return int32_t(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
@@ -140,14 +146,14 @@ void FinishMovedObjects(SCENE* s, std::vector<int32_t>* rebuild, const std::vect
     RankList list;
     for (const int32_t r : *rebuild)
         list.Add(r);
-    s->UpdateMovedObjects(&list.list);
+    orvex::UpdateMovedObjects(s, &list.list);
     bool stillMarked = s->GetObjectNb() == count;
     for (size_t i = 0; stillMarked && i < marked.size(); ++i) {
         const OBJECT* o = s->UseObject(marked[i]);
         stillMarked = o && (o->state & kObjTempMark);
     }
     if (!stillMarked) {
-        s->InvalidateMarkedObjects(kObjTempMark);
+        orvex::InvalidateMarkedObjects(s, kObjTempMark);
         ClearTempMark(s);
         return;
     }
@@ -166,7 +172,7 @@ bool OpeningTakesChange(SCENE* s, OBJECT* moved) {
         const OBJECT* wall = s->UseObjectFromOrder(moved->host);
         if (wall && (wall->state & kObjTempMark)) return true;
     }
-    return s->SetHostWall(moved) >= 0;
+    return orvex::SetHostWall(s, moved) >= 0;
 }
 
 // A scratch scene in global memory, a header copy of its source (same unit, cursors and
@@ -207,63 +213,66 @@ class ScratchScene {
 // ---------------------------------------------------------------------------------------
 // Deleting and removing
 
-int SCENE::DeleteSelection(uint32_t mask) {
-    std::vector<int32_t> ranks = CollectRanks(this, int(mask), 1);
+namespace orvex {
+
+int DeleteSelection(SCENE* scene, uint32_t mask) {
+    std::vector<int32_t> ranks = CollectRanks(scene, int(mask), 1);
     // An automatic dimension deleted by the user while they are shown is only flagged, so that
     // the automatic update does not bring it back.
-    const bool autoShown = (viewMode == 0 && (options1 & kSceneAutoDim2D)) ||
-                           (viewMode == 1 && (options1 & kSceneAutoDimEL));
+    const bool autoShown = (scene->viewMode == 0 && (scene->options1 & kSceneAutoDim2D)) ||
+                           (scene->viewMode == 1 && (scene->options1 & kSceneAutoDimEL));
     if (mask == kObjSelected && autoShown) {
         for (size_t i = ranks.size(); i-- > 0;) {
-            OBJECT* o = UseObject(ranks[i]);
+            OBJECT* o = scene->UseObject(ranks[i]);
             if (o->kind != OBJTYPE_LINEARDIMENSION || !(o->state & kObjAutoDimension)) continue;
             o->state |= kObjRemovedByChoice;
-            orvex::TallyObjectChangedAt(this, ranks[i]);
-            UpdateObject(ranks[i], 0);
+            orvex::TallyObjectChangedAt(scene, ranks[i]);
+            scene->UpdateObject(ranks[i], 0);
             ranks.erase(ranks.begin() + std::ptrdiff_t(i));
         }
     }
     std::vector<int32_t> live;
     live.reserve(ranks.size());
     for (const int32_t r : ranks)
-        if (!(orvex::PeekObject(this, r)->state & kObjDeleted)) live.push_back(r);
-    MarkObjectsDeleted(live.data(), int(live.size()));
+        if (!(orvex::PeekObject(scene, r)->state & kObjDeleted)) live.push_back(r);
+    scene->MarkObjectsDeleted(live.data(), int(live.size()));
     return int(live.size());
 }
 
-int SCENE::MarkObjectsDeletedFromList(LIST* ranks) {
+int MarkObjectsDeletedFromList(SCENE* scene, LIST* ranks) {
     if (!ranks) return 0;
     const int n = ranks->count;
     for (int i = n - 1; i >= 0; --i) {
         int32_t rank = -1;
-        if (ranks->GetItem(&rank, i, 0)) MarkObjectDeleted(rank);
+        if (ranks->GetItem(&rank, i, 0)) scene->MarkObjectDeleted(rank);
     }
     return n;
 }
 
-int SCENE::DeleteObjectsWithState(int mask) {
-    const std::vector<int32_t> ranks = CollectRanks(this, mask, 1);
+int DeleteObjectsWithState(SCENE* scene, int mask) {
+    const std::vector<int32_t> ranks = CollectRanks(scene, mask, 1);
     if (ranks.empty()) return 0;
     RankList list;
     for (const int32_t r : ranks)
         if (!list.Add(r)) return 0;
-    return RemoveObjectsByRanks(&list.list);
+    return RemoveObjectsByRanks(scene, &list.list);
 }
 
-int SCENE::RemoveObjectsByRanks(LIST* ranks) {
+int RemoveObjectsByRanks(SCENE* scene, LIST* ranks) {
     if (!ranks || ranks->count <= 0) return 0;
     // Only ranks of existing objects, once each, ascending: a bad list removes nothing else.
     std::vector<int32_t> list;
     for (int i = 0; i < ranks->count; ++i) {
         int32_t rank = -1;
-        if (ranks->GetItem(&rank, i, 0) && rank >= 0 && rank < GetObjectNb()) list.push_back(rank);
+        if (ranks->GetItem(&rank, i, 0) && rank >= 0 && rank < scene->GetObjectNb())
+            list.push_back(rank);
     }
     std::sort(list.begin(), list.end());
     list.erase(std::unique(list.begin(), list.end()), list.end());
     if (list.empty()) return 0;
-    orvex::UndoObjectsShifted(this);
+    orvex::UndoObjectsShifted(scene);
     for (size_t i = list.size(); i-- > 0;)
-        UnlinkObjectBeforeRemove(list[i]);
+        scene->UnlinkObjectBeforeRemove(list[i]);
     const std::vector<int32_t> ones(list.size(), 1);
     // Entries first: a store out of step is emptied rather than left drawing other objects.
     auto inStore = [&](int count) {
@@ -272,62 +281,65 @@ int SCENE::RemoveObjectsByRanks(LIST* ranks) {
             if (r < count) held.push_back(r);
         return held;
     };
-    if (store2D.GetEntryNb() > 0) {
-        const std::vector<int32_t> held = inStore(store2D.GetEntryNb());
-        if (!held.empty() && !store2D.RemoveEntryRanges(held.data(), ones.data(), int(held.size())))
-            store2D.Clear();
-        orvex::PlanBoundsReplaced(this);
+    if (scene->store2D.GetEntryNb() > 0) {
+        const std::vector<int32_t> held = inStore(scene->store2D.GetEntryNb());
+        if (!held.empty() &&
+            !scene->store2D.RemoveEntryRanges(held.data(), ones.data(), int(held.size())))
+            scene->store2D.Clear();
+        orvex::PlanBoundsReplaced(scene);
     }
-    if (store3D.GetEntry3DNb() > 0) {
-        const std::vector<int32_t> held = inStore(store3D.GetEntry3DNb());
+    if (scene->store3D.GetEntry3DNb() > 0) {
+        const std::vector<int32_t> held = inStore(scene->store3D.GetEntry3DNb());
         for (size_t i = held.size(); i-- > 0;)
-            if (!store3D.RemoveEntries3D(held[i], 1)) {
-                store3D.Clear();
+            if (!scene->store3D.RemoveEntries3D(held[i], 1)) {
+                scene->store3D.Clear();
                 break;
             }
     }
-    UseMember(kMemberObjects)->RemoveItemRanges(list.data(), ones.data(), int(list.size()));
-    orvex::TallyObjectsReplaced(this);
+    scene->UseMember(kMemberObjects)->RemoveItemRanges(list.data(), ones.data(), int(list.size()));
+    orvex::TallyObjectsReplaced(scene);
     orvex::ResetSceneLookupCaches();
-    RemoveUnusedGenerics(nullptr);
+    scene->RemoveUnusedGenerics(nullptr);
     return int(list.size());
 }
 
 // ---------------------------------------------------------------------------------------
 // Hiding and opening
 
-int SCENE::HideSelection(uint32_t mask, int hide) {
-    const std::vector<int32_t> ranks = CollectRanks(this, int(mask), 1);
-    SetTempMark(this, ranks);
+int HideSelection(SCENE* scene, uint32_t mask, int hide) {
+    const std::vector<int32_t> ranks = CollectRanks(scene, int(mask), 1);
+    SetTempMark(scene, ranks);
     int n = 0;
     for (const int32_t r : ranks) {
-        UseObject(r)->state &= ~kObjTempMark;
-        InvalidateObject(r);
-        OBJECT* o = UseObject(r);
+        scene->UseObject(r)->state &= ~kObjTempMark;
+        scene->InvalidateObject(r);
+        OBJECT* o = scene->UseObject(r);
         if (hide)
             o->state |= kObjHidden;
         else
             o->state &= ~kObjHidden;
-        if (r < store2D.GetEntryNb()) store2D.SetEntriesStateBits(r, 1, 0x1, hide ? 1 : 0);
-        orvex::PlanBoundsChanged(this, r);
-        if (r < store3D.GetEntry3DNb()) store3D.SetEntries3DStateBits(r, 1, 0x1, hide ? 1 : 0);
+        if (r < scene->store2D.GetEntryNb())
+            scene->store2D.SetEntriesStateBits(r, 1, 0x1, hide ? 1 : 0);
+        orvex::PlanBoundsChanged(scene, r);
+        if (r < scene->store3D.GetEntry3DNb())
+            scene->store3D.SetEntries3DStateBits(r, 1, 0x1, hide ? 1 : 0);
         ++n;
     }
     return n;
 }
 
-int SCENE::OpenSelection(uint32_t mask, int open) {
-    const std::vector<int32_t> ranks = CollectRanks(this, int(mask), 1);
-    SetTempMark(this, ranks);
+int OpenSelection(SCENE* scene, uint32_t mask, int open) {
+    const std::vector<int32_t> ranks = CollectRanks(scene, int(mask), 1);
+    SetTempMark(scene, ranks);
     int n = 0;
     for (const int32_t r : ranks) {
-        OBJECT* o = UseObject(r);
+        OBJECT* o = scene->UseObject(r);
         o->state &= ~kObjTempMark;
         if (open)
             o->state |= kObjOpen;
         else
             o->state &= ~kObjOpen;
-        if ((o->blockFlags2 & kBlockOpenDrawing) && UpdateObject(r, 0) >= 0) ++n;
+        if ((o->blockFlags2 & kBlockOpenDrawing) && scene->UpdateObject(r, 0) >= 0) ++n;
     }
     return n;
 }
@@ -335,31 +347,32 @@ int SCENE::OpenSelection(uint32_t mask, int open) {
 // ---------------------------------------------------------------------------------------
 // Redraw and entries
 
-void SCENE::InvalidateMarkedObjects(int mask) {
+void InvalidateMarkedObjects(SCENE* scene, int mask) {
     // Redrawing an object adds rectangles, never objects: the view holds over the pass.
-    const orvex::ObjectArray objects(this);
-    for (int r = 0; r < GetObjectNb(); ++r) {
+    const orvex::ObjectArray objects(scene);
+    for (int r = 0; r < scene->GetObjectNb(); ++r) {
         const OBJECT* o = objects[r];
-        if ((o->state & uint32_t(mask)) && !(o->state & kInvalidateExcluded)) InvalidateObject(r);
+        if ((o->state & uint32_t(mask)) && !(o->state & kInvalidateExcluded))
+            scene->InvalidateObject(r);
     }
 }
 
-void SCENE::MoveObjectsEntries(int32_t rank, int n, int32_t dx, int32_t dy, int32_t dz) {
+void MoveObjectsEntries(SCENE* scene, int32_t rank, int n, int32_t dx, int32_t dy, int32_t dz) {
     if (rank < 0 || n <= 0) return;
-    if (rank < store2D.GetEntryNb()) store2D.MoveEntries(rank, n, dx, dy);
-    orvex::PlanBoundsChanged(this, rank, n);
-    const int count3D = store3D.GetEntry3DNb();
+    if (rank < scene->store2D.GetEntryNb()) scene->store2D.MoveEntries(rank, n, dx, dy);
+    orvex::PlanBoundsChanged(scene, rank, n);
+    const int count3D = scene->store3D.GetEntry3DNb();
     if (rank >= count3D) return;
     n = std::min(n, count3D - rank);
     int32_t first = 0, total = 0;
-    if (!store3D.GetEntry3DSpan(rank, n, &first, &total)) return;
-    const auto* entries = static_cast<const INDEX*>(store3D.layer0.clusters.UseItems());
-    const int entryCount = store3D.layer0.clusters.count;
+    if (!scene->store3D.GetEntry3DSpan(rank, n, &first, &total)) return;
+    const auto* entries = static_cast<const INDEX*>(scene->store3D.layer0.clusters.UseItems());
+    const int entryCount = scene->store3D.layer0.clusters.count;
     for (int32_t e = first; entries && e < first + total && e < entryCount; ++e) {
         for (int32_t p = entries[e].first; p < entries[e].first + entries[e].count; ++p) {
-            if (p < 0 || p >= store3D.points3D0.clusters.count) break;
+            if (p < 0 || p >= scene->store3D.points3D0.clusters.count) break;
             int32_t k = 0;
-            auto* points = static_cast<POINT3D*>(store3D.points3D0.UseCluster(p, &k));
+            auto* points = static_cast<POINT3D*>(scene->store3D.points3D0.UseCluster(p, &k));
             for (int32_t i = 0; points && i < k; ++i) {
                 points[i].x = Held(int64_t(points[i].x) + dx);
                 points[i].y = Held(int64_t(points[i].y) + dy);
@@ -367,8 +380,11 @@ void SCENE::MoveObjectsEntries(int32_t rank, int n, int32_t dx, int32_t dy, int3
             }
         }
     }
-    if (options2 & kOptions2Projection) EntryBuilders().ProjectEntries3D(&store3D, 7, rank, n);
+    if (scene->options2 & kOptions2Projection)
+        EntryBuilders().ProjectEntries3D(&scene->store3D, 7, rank, n);
 }
+
+} // namespace orvex
 
 // ---------------------------------------------------------------------------------------
 // Moving and turning
@@ -412,11 +428,11 @@ int TransformRanks(SCENE* s, const std::vector<int32_t>& ranks, const POINT3D* s
         if (opening && !OpeningTakesChange(s, &moved)) continue;
         *s->UseObject(r) = moved;
         orvex::TallyObjectChangedAt(s, r);
-        s->TransformObjectPath(r, &t);
+        orvex::TransformObjectPath(s, r, &t);
         ++n;
         if (r < s->store2D.GetEntryNb()) {
             if (noTurn && !(moved.state & kObjJoinable) && !(opening && moved.host >= 0)) {
-                s->MoveObjectsEntries(r, 1, dx, dy, dz);
+                orvex::MoveObjectsEntries(s, r, 1, dx, dy, dz);
                 if (moved.pos.z != oldZ) s->SortObjectInDrawOrder(r);
             } else {
                 rebuild.push_back(r);
@@ -431,13 +447,17 @@ int TransformRanks(SCENE* s, const std::vector<int32_t>& ranks, const POINT3D* s
 
 } // namespace
 
-int SCENE::TransformSelection(uint32_t mask, const POINT3D* source, double sourceZ, double sourceX,
-                              double sourceY, const POINT3D* target, double targetZ, double targetX,
-                              double targetY) {
+namespace orvex {
+
+int TransformSelection(SCENE* scene, uint32_t mask, const POINT3D* source, double sourceZ,
+                       double sourceX, double sourceY, const POINT3D* target, double targetZ,
+                       double targetX, double targetY) {
     if (!source || !target) return 0;
-    return TransformRanks(this, CollectRanks(this, int(mask), 1), source, sourceZ, sourceX, sourceY,
-                          target, targetZ, targetX, targetY);
+    return TransformRanks(scene, CollectRanks(scene, int(mask), 1), source, sourceZ, sourceX,
+                          sourceY, target, targetZ, targetX, targetY);
 }
+
+} // namespace orvex
 
 namespace orvex {
 
@@ -451,97 +471,99 @@ int TransformObjectAndDependants(SCENE* s, int rank, const POINT3D* source, doub
 
 } // namespace orvex
 
-void SCENE::MoveSelectionInPlanOfView(int mask, const POINT2D* vector) {
+namespace orvex {
+
+void MoveSelectionInPlanOfView(SCENE* scene, int mask, const POINT2D* vector) {
     if (!vector) return;
     POINT3D shift{0, 0, 0, 0};
-    store3D.elevation.ElevationVector2DToVector3D(1, vector, &shift);
+    scene->store3D.elevation.ElevationVector2DToVector3D(1, vector, &shift);
     const POINT3D origin{0, 0, 0, 0};
-    TransformSelection(uint32_t(mask), &origin, 0, 0, 0, &shift, 0, 0, 0);
+    TransformSelection(scene, uint32_t(mask), &origin, 0, 0, 0, &shift, 0, 0, 0);
 }
 
-int SCENE::CopyAndTransformSelection(int mask, const POINT3D* source, double sourceZ,
-                                     double sourceX, double sourceY, const POINT3D* target,
-                                     double targetZ, double targetX, double targetY) {
+int CopyAndTransformSelection(SCENE* scene, int mask, const POINT3D* source, double sourceZ,
+                              double sourceX, double sourceY, const POINT3D* target, double targetZ,
+                              double targetX, double targetY) {
     if (!source || !target) return 0;
-    ScratchScene scratch(this, false);
+    ScratchScene scratch(scene, false);
     if (!scratch.get()) return 0;
-    const CURSOR saved = cursor1;
-    auto place = [this](const POINT3D* p, double z, double x, double y) {
-        cursor1.pos.x = p->x;
-        cursor1.pos.y = p->y;
-        cursor1.pos.z = p->z;
-        cursor1.angleZ = z;
-        cursor1.angleX = x;
-        cursor1.angleY = y;
+    const CURSOR saved = scene->cursor1;
+    auto place = [scene](const POINT3D* p, double z, double x, double y) {
+        scene->cursor1.pos.x = p->x;
+        scene->cursor1.pos.y = p->y;
+        scene->cursor1.pos.z = p->z;
+        scene->cursor1.angleZ = z;
+        scene->cursor1.angleX = x;
+        scene->cursor1.angleY = y;
     };
     place(source, sourceZ, sourceX, sourceY);
     int result = 0;
-    if (CopySelectionTo(uint32_t(mask), scratch.get(), kCopyKeepCursor)) {
+    if (CopySelectionTo(scene, uint32_t(mask), scratch.get(), orvex::kCopyKeepCursor)) {
         place(target, targetZ, targetX, targetY);
-        SelectAllObjects(uint32_t(mask), 0);
-        result = scratch.get()->PasteTo(this, kPasteMoveCopies);
+        scene->SelectAllObjects(uint32_t(mask), 0);
+        result = PasteTo(scratch.get(), scene, kPasteMoveCopies);
     }
-    cursor1 = saved;
+    scene->cursor1 = saved;
     return result;
 }
 
-void SCENE::SelectionMove3D(const POINT3D* source, double sourceZ, double sourceX, double sourceY,
-                            const POINT3D* target, double targetZ, double targetX, double targetY,
-                            int copy, int treatCrash, int crashOption) {
-    GetAction(copy ? 2 : 5);
-    const orvex::RoomShift roomBefore = orvex::FindRoomShift(this);
+void SelectionMove3D(SCENE* scene, const POINT3D* source, double sourceZ, double sourceX,
+                     double sourceY, const POINT3D* target, double targetZ, double targetX,
+                     double targetY, int copy, int treatCrash, int crashOption) {
+    GetAction(scene, copy ? 2 : 5);
+    const orvex::RoomShift roomBefore = orvex::FindRoomShift(scene);
     // A unit moved without the hob or sink set into the worktop over it takes them along, in
     // the same step: left behind they would stand on nothing once the worktops follow the
     // unit. They are selected for the move only.
     std::vector<int32_t> carried;
-    if (!copy) carried = orvex::SetInArticlesOverUnits(this, kObjSelected);
+    if (!copy) carried = orvex::SetInArticlesOverUnits(scene, kObjSelected);
     auto selectCarried = [&](int on) {
         for (const int32_t id : carried)
-            if (const int r = GetObjectRankFromId(id); r >= 0) SetObjectState(r, kObjSelected, on);
+            if (const int r = scene->GetObjectRankFromId(id); r >= 0)
+                scene->SetObjectState(r, kObjSelected, on);
     };
     selectCarried(1);
     // Everything the designer can select is moved: the scene moves whole, the camera with it,
     // whether its walls are tied to the room's box or were drawn by hand.
     bool everything = !copy && source && target;
-    for (int r = 0; r < GetObjectNb() && everything; ++r) {
-        const OBJECT* o = orvex::PeekObject(this, r);
+    for (int r = 0; r < scene->GetObjectNb() && everything; ++r) {
+        const OBJECT* o = orvex::PeekObject(scene, r);
         if (!o || o->parent >= 0 || (o->state & (kObjExcludedMask | kObjNotSelectable))) continue;
         everything = (o->state & kObjSelected) != 0;
     }
     if (copy)
-        CopyAndTransformSelection(kObjSelected, source, sourceZ, sourceX, sourceY, target, targetZ,
-                                  targetX, targetY);
+        CopyAndTransformSelection(scene, kObjSelected, source, sourceZ, sourceX, sourceY, target,
+                                  targetZ, targetX, targetY);
     else
-        TransformSelection(kObjSelected, source, sourceZ, sourceX, sourceY, target, targetZ,
+        TransformSelection(scene, kObjSelected, source, sourceZ, sourceX, sourceY, target, targetZ,
                            targetX, targetY);
     // A selection moved without a turn is not turned by the pushes either: only the user
     // turns what they move.
     const int keepAngle = sourceZ == targetZ && sourceX == targetX && sourceY == targetY;
-    if (treatCrash) TreatSelCrash(crashOption, keepAngle);
+    if (treatCrash) TreatSelCrash(scene, crashOption, keepAngle);
     // The whole room moved: the camera placed on it goes with it.
     if (everything && keepAngle)
-        orvex::CarryCameraBy(this, int64_t(target->x) - source->x,
-                             int64_t(target->y) - source->y);
+        orvex::CarryCameraBy(scene, int64_t(target->x) - source->x, int64_t(target->y) - source->y);
     else
-        orvex::CarryCameraWithRoom(this, roomBefore);
+        orvex::CarryCameraWithRoom(scene, roomBefore);
     selectCarried(0);
 }
 
 // ---------------------------------------------------------------------------------------
 // Mirroring
 
-int SCENE::MirrorSelection(int mask, const POINT3D* centre, double angle, int onLine) {
+int MirrorSelection(SCENE* scene, int mask, const POINT3D* centre, double angle, int onLine) {
     if (!centre) return 0;
-    const std::vector<int32_t> ranks = CollectRanks(this, mask, 1);
+    const std::vector<int32_t> ranks = CollectRanks(scene, mask, 1);
     if (ranks.empty()) return 0;
-    const int count = GetObjectNb();
-    SetTempMark(this, ranks);
-    InvalidateRanks(this, ranks);
+    const int count = scene->GetObjectNb();
+    SetTempMark(scene, ranks);
+    InvalidateRanks(scene, ranks);
     std::vector<int32_t> rebuild;
     int n = 0;
     for (size_t i = ranks.size(); i-- > 0;) {
         const int32_t r = ranks[i];
-        OBJECT m = *UseObject(r);
+        OBJECT m = *scene->UseObject(r);
         POINT3D p = m.pos;
         PTM8(&p, 1, &p, centre, angle, onLine ? 1 : 0);
         m.pos = p;
@@ -561,7 +583,7 @@ int SCENE::MirrorSelection(int mask, const POINT3D* centre, double angle, int on
             }
         }
         if (m.state & kObjCatalogued) m.SwitchToOtherHandElement();
-        if (IsOpening(&m) && !OpeningTakesChange(this, &m)) continue;
+        if (IsOpening(&m) && !OpeningTakesChange(scene, &m)) continue;
         // Swapped by value: the record is packed.
         const int32_t startWall = m.neighbour[0];
         m.neighbour[0] = m.neighbour[1];
@@ -576,50 +598,52 @@ int SCENE::MirrorSelection(int mask, const POINT3D* centre, double angle, int on
             m.endCut[0] = m.endCut[1];
             m.endCut[1] = startCut;
         }
-        *UseObject(r) = m;
-        orvex::TallyObjectChangedAt(this, r);
+        *scene->UseObject(r) = m;
+        orvex::TallyObjectChangedAt(scene, r);
         int32_t count = 0;
-        if (POINT3D* path = UseObjectPath(r, &count)) {
+        if (POINT3D* path = scene->UseObjectPath(r, &count)) {
             PTM8(path, count, path, centre, angle, onLine ? 1 : 0);
             if (pathObject) PT35(path, count, path);
         }
         if (cutEnds) {
             BLOCKCHOICE cuts[2];
-            if (GetObjectStdCuts(r, cuts, 1) > 0) UseObject(r)->MatchCutChoices(0);
+            if (scene->GetObjectStdCuts(r, cuts, 1) > 0) scene->UseObject(r)->MatchCutChoices(0);
         }
         ++n;
-        if (r < store2D.GetEntryNb()) rebuild.push_back(r);
+        if (r < scene->store2D.GetEntryNb()) rebuild.push_back(r);
     }
-    FinishMovedObjects(this, &rebuild, ranks, count);
+    FinishMovedObjects(scene, &rebuild, ranks, count);
     return n;
 }
 
-int SCENE::SymSelection(uint32_t mask, const POINT3D* centre, double angle, int onLine, int copy) {
-    if (!copy) return MirrorSelection(int(mask), centre, angle, onLine);
+int SymSelection(SCENE* scene, uint32_t mask, const POINT3D* centre, double angle, int onLine,
+                 int copy) {
+    if (!copy) return MirrorSelection(scene, int(mask), centre, angle, onLine);
     if (!centre) return 0;
-    ScratchScene scratch(this, false);
+    ScratchScene scratch(scene, false);
     SCENE* work = scratch.get();
     if (!work) return 0;
     // A copy that failed leaves the selection as it was: nothing is mirrored or pasted.
-    if (!CopySelectionTo(mask, work, kCopyKeepCursor)) return 0;
-    SelectAllObjects(mask, 0);
+    if (!CopySelectionTo(scene, mask, work, orvex::kCopyKeepCursor)) return 0;
+    scene->SelectAllObjects(mask, 0);
     work->SelectAllObjects(kObjWorkMark, 1);
-    const int n = work->MirrorSelection(kObjWorkMark, centre, angle, onLine);
+    const int n = MirrorSelection(work, kObjWorkMark, centre, angle, onLine);
     // The copies come back unselected.
     work->SelectAllObjects(kObjWorkMark | mask | kObjSelected | kObjActive, 0);
-    work->PasteTo(this, kPasteMirrorCopies);
+    PasteTo(work, scene, kPasteMirrorCopies);
     return n;
 }
 
 // ---------------------------------------------------------------------------------------
 // Repeating and reversing
 
-int SCENE::RepeatSelection(int mask, int n) {
-    ScratchScene scratch(this, true);
+int RepeatSelection(SCENE* scene, int mask, int n) {
+    ScratchScene scratch(scene, true);
     SCENE* work = scratch.get();
     if (!work) return 0;
-    const bool byCursors = (options1 & kSceneCursorMode) != 0;
-    if (!CopySelectionTo(uint32_t(mask), work, byCursors ? kCopyKeepCursor : 0)) return 0;
+    const bool byCursors = (scene->options1 & kSceneCursorMode) != 0;
+    if (!CopySelectionTo(scene, uint32_t(mask), work, byCursors ? orvex::kCopyKeepCursor : 0))
+        return 0;
     for (int r = work->GetObjectNb() - 1; r >= 0; --r) {
         OBJECT* o = work->UseObject(r);
         if (o->kind == OBJTYPE_LINEARDIMENSION && (o->state & kObjAutoDimension)) {
@@ -633,21 +657,21 @@ int SCENE::RepeatSelection(int mask, int n) {
     // returned.
     int result = 1;
     for (int k = 1; k < n && result != 0; ++k)
-        result = work->PasteTo(this, byCursors ? kPasteRepeatByCursors : kPasteRepeatUnplaced);
+        result = PasteTo(work, scene, byCursors ? kPasteRepeatByCursors : kPasteRepeatUnplaced);
     return result;
 }
 
-int SCENE::ReverseSelection(uint32_t mask) {
+int ReverseSelection(SCENE* scene, uint32_t mask) {
     int n = 0;
-    for (int r = GetObjectNb() - 1; r >= 0; --r) {
-        OBJECT* o = UseObject(r);
+    for (int r = scene->GetObjectNb() - 1; r >= 0; --r) {
+        OBJECT* o = scene->UseObject(r);
         if (!(o->state & mask) || (o->state & kObjDeleted)) continue;
         if (o->kind == OBJTYPE_ANGULARDIMENSION) {
             o->state ^= kObjReversed;
-            UpdateObject(r, 0);
+            scene->UpdateObject(r, 0);
         } else {
             const POINT3D pos = o->pos;
-            MoveObject(r, o->altitudeType, &pos, o->angle, o->angleX, o->angleY,
+            MoveObject(scene, r, o->altitudeType, &pos, o->angle, o->angleX, o->angleY,
                        (o->state & kObjReversed) ? 0 : 1, 0);
         }
         ++n;
@@ -658,38 +682,39 @@ int SCENE::ReverseSelection(uint32_t mask) {
 // ---------------------------------------------------------------------------------------
 // Generic height and attributes
 
-int SCENE::DoSetSelectionGenericHeight(int mask, int height) {
-    const std::vector<int32_t> ranks = CollectRanks(this, mask, 1);
-    SetTempMark(this, ranks);
+int DoSetSelectionGenericHeight(SCENE* scene, int mask, int height) {
+    const std::vector<int32_t> ranks = CollectRanks(scene, mask, 1);
+    SetTempMark(scene, ranks);
     int n = 0;
     for (size_t i = ranks.size(); i-- > 0;) {
         const int32_t r = ranks[i];
-        OBJECT* o = UseObject(r);
+        OBJECT* o = scene->UseObject(r);
         if (!o->FollowsGenericHeight()) continue;
-        const bool drawn = r < store3D.GetEntry3DNb();
-        if (drawn) InvalidateObject(r);
-        o = UseObject(r);
+        const bool drawn = r < scene->store3D.GetEntry3DNb();
+        if (drawn) scene->InvalidateObject(r);
+        o = scene->UseObject(r);
         const int32_t dz = o->SetGenericHeight(height);
         if (dz == 0) continue;
         ++n;
         if (drawn) {
-            MoveObjectsEntries(r, 1, 0, 0, dz);
-            SortObjectInDrawOrder(r);
-            InvalidateObject(r);
+            MoveObjectsEntries(scene, r, 1, 0, 0, dz);
+            scene->SortObjectInDrawOrder(r);
+            scene->InvalidateObject(r);
         }
     }
-    ClearTempMark(this);
+    ClearTempMark(scene);
     return n;
 }
 
-int SCENE::PasteAttributesToMask(int mask, const OBJECT* model, int attributes, int stateMask) {
+int PasteAttributesToMask(SCENE* scene, int mask, const OBJECT* model, int attributes,
+                          int stateMask) {
     if (!model) return 0;
     const uint32_t a = uint32_t(attributes);
     int n = 0;
-    for (int r = 0; r < GetObjectNb(); ++r) {
-        if (!(UseObject(r)->state & uint32_t(mask))) continue;
-        InvalidateObject(r);
-        OBJECT* o = UseObject(r);
+    for (int r = 0; r < scene->GetObjectNb(); ++r) {
+        if (!(scene->UseObject(r)->state & uint32_t(mask))) continue;
+        scene->InvalidateObject(r);
+        OBJECT* o = scene->UseObject(r);
         if (a & 0x40) o->pos.x = model->pos.x;
         if (a & 0x80) o->pos.y = model->pos.y;
         if (a & 0x100) {
@@ -708,7 +733,7 @@ int SCENE::PasteAttributesToMask(int mask, const OBJECT* model, int attributes, 
                     o->size.z = model->symbolSize;
             }
         }
-        if (a & 0x2000000) SetObjectScaledValue(o, GetObjectScaledValue(model, -1));
+        if (a & 0x2000000) scene->SetObjectScaledValue(o, scene->GetObjectScaledValue(model, -1));
         if (a & 0x2000) o->quantity = model->quantity;
         for (int slot = 0; slot < 2; ++slot) {
             if (!(a & (slot == 0 ? 0x4000u : 0x8000u))) continue;
@@ -727,11 +752,13 @@ int SCENE::PasteAttributesToMask(int mask, const OBJECT* model, int attributes, 
         }
         if (a & 0x80000)
             o->state = (o->state & ~uint32_t(stateMask)) | (model->state & uint32_t(stateMask));
-        orvex::TallyObjectChangedAt(this, r);
-        if (a & 0x100) SortObjectInDrawOrder(r);
-        if (a & 0xC000) UpdateObjectColors(r, 1);
-        if (a & 0x2300fc0) UpdateObject(r, 8);
+        orvex::TallyObjectChangedAt(scene, r);
+        if (a & 0x100) scene->SortObjectInDrawOrder(r);
+        if (a & 0xC000) scene->UpdateObjectColors(r, 1);
+        if (a & 0x2300fc0) scene->UpdateObject(r, 8);
         ++n;
     }
     return n;
 }
+
+} // namespace orvex

@@ -5,6 +5,7 @@
 #include "engine/base/list.h"
 #include "engine/geometry/point3d.h"
 #include "engine/geometry/rect2d.h"
+#include "engine/model/edit/object_contacts.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 
@@ -61,7 +62,8 @@ bool FreeWallEnd(const SCENE* scene, uint32_t mask, POINT3D* out) {
     }
     if (found != 1) return false;
     POINT3D p{};
-    if (!const_cast<SCENE*>(scene)->GetObjectEndPose(wallRank, wallEnd, &p, nullptr)) return false;
+    if (!orvex::GetObjectEndPose(const_cast<SCENE*>(scene), wallRank, wallEnd, &p, nullptr))
+        return false;
     *out = POINT3D{p.x, p.y, 0, 0};
     return true;
 }

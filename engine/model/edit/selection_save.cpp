@@ -4,6 +4,8 @@
 #include "engine/base/string.h"
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_spool.h"
+#include "engine/model/edit/clipboard.h"
+#include "engine/model/edit/selection_save.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/object_tally.h"
@@ -35,13 +37,17 @@ void FreeScene(SCENE* scene) {
 
 } // namespace
 
-int SCENE::SaveSelection(uint32_t mask, const char* path) {
+namespace orvex {
+
+int SaveSelection(SCENE* scene, uint32_t mask, const char* path) {
     SCENE* work = AllocateScene();
     if (!work) return ERR_MEMORY;
-    work->CreateFromHeader(this);
-    const int flags = (options1 & kSceneCursorMode) ? kCopyKeepCursor : 0;
+    work->CreateFromHeader(scene);
+    const int flags = (scene->options1 & kSceneCursorMode) ? orvex::kCopyKeepCursor : 0;
     const int result =
-        CopySelectionTo(mask, work, flags) ? work->SetForSaveAndSave(path) : ERR_MEMORY;
+        CopySelectionTo(scene, mask, work, flags) ? work->SetForSaveAndSave(path) : ERR_MEMORY;
     FreeScene(work);
     return result;
 }
+
+} // namespace orvex

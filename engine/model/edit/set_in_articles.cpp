@@ -3,6 +3,7 @@
 // laid first.
 #include "engine/model/edit/set_in_articles.h"
 
+#include "engine/model/edit/object_edits.h"
 #include "engine/model/edit/selection_edits.h"
 #include "engine/geometry/geomath.h"
 #include "engine/geometry/point2d.h"
@@ -218,33 +219,35 @@ int CarrySetInArticles(SCENE* s, const SetInArticlesOnUnit& found) {
 
 } // namespace orvex
 
-int SCENE::SetInArticlesOnWorktops(int from) {
-    const int n = GetObjectNb();
+namespace orvex {
+
+int SetInArticlesOnWorktops(SCENE* scene, int from) {
+    const int n = scene->GetObjectNb();
     from = std::max(from, 0);
     // Nothing to set in, or nothing to set it into: the placing of an ordinary article or a
     // scene without linear articles costs nothing here.
-    if (from >= n || orvex::TallyCountOfKind(this, OBJTYPE_PLANARTICLE) == 0) return 0;
+    if (from >= n || orvex::TallyCountOfKind(scene, OBJTYPE_PLANARTICLE) == 0) return 0;
     std::vector<int> articles;
     std::vector<int32_t> kinds;
     if (from > 0) {
         for (int r = from; r < n; ++r)
-            if (CanBeSetIn(orvex::PeekObject(this, r))) articles.push_back(r);
-    } else if (orvex::TallyRanksOfKind(this, OBJTYPE_STANDARD, &kinds)) {
+            if (CanBeSetIn(orvex::PeekObject(scene, r))) articles.push_back(r);
+    } else if (orvex::TallyRanksOfKind(scene, OBJTYPE_STANDARD, &kinds)) {
         for (const int32_t r : kinds)
-            if (r < n && CanBeSetIn(orvex::PeekObject(this, r))) articles.push_back(r);
+            if (r < n && CanBeSetIn(orvex::PeekObject(scene, r))) articles.push_back(r);
     } else {
         for (int r = 0; r < n; ++r)
-            if (CanBeSetIn(orvex::PeekObject(this, r))) articles.push_back(r);
+            if (CanBeSetIn(orvex::PeekObject(scene, r))) articles.push_back(r);
     }
     if (articles.empty()) return 0;
 
-    Pieces pieces(this);
-    const int32_t rim = MMToSceneUnit(kRimMM);
+    Pieces pieces(scene);
+    const int32_t rim = scene->MMToSceneUnit(kRimMM);
     int moved = 0;
     for (const int r : articles) {
-        OBJECT* o = orvex::PeekObject(this, r);
+        OBJECT* o = orvex::PeekObject(scene, r);
         int32_t top = 0, bottom = 0;
-        GetObjectTopBottom(r, &top, &bottom);
+        scene->GetObjectTopBottom(r, &top, &bottom);
         POINT2D f[4];
         o->GetFootprint2D(f);
         const double cx = (double(f[0].x) + f[1].x + f[2].x + f[3].x) / 4.0;
@@ -260,13 +263,13 @@ int SCENE::SetInArticlesOnWorktops(int from) {
                   top <= int64_t(p->top) + 2 * int64_t(rim) + (p->top - p->bottom)))
                 continue;
             int32_t count = 0;
-            const POINT2D* plan = UseObjectPlanPoints(p->rank, &count);
+            const POINT2D* plan = scene->UseObjectPlanPoints(p->rank, &count);
             bool over = false;
             if (plan && count >= 3) {
                 over = geom::RingHolds(plan, count, cx, cy);
             } else {
                 POINT2D g[4];
-                orvex::PeekObject(this, p->rank)->GetFootprint2D(g);
+                orvex::PeekObject(scene, p->rank)->GetFootprint2D(g);
                 over = geom::RingHolds(g, 4, cx, cy);
             }
             if (over && (!host || p->top > host->top)) host = p;
@@ -276,7 +279,9 @@ int SCENE::SetInArticlesOnWorktops(int from) {
         if (shift == 0) continue;
         POINT3D to = o->pos;
         to.z = geom::Clamp32(int64_t(to.z) + shift);
-        if (MoveObjectToPos(r, &to)) ++moved;
+        if (MoveObjectToPos(scene, r, &to)) ++moved;
     }
     return moved;
 }
+
+} // namespace orvex

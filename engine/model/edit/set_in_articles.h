@@ -36,4 +36,10 @@ SetInArticlesOnUnit SetInArticlesOverUnit(SCENE* s, int rank);
 // that each keeps its place on it. The number of articles moved.
 int CarrySetInArticles(SCENE* s, const SetInArticlesOnUnit& found);
 
+// Puts each article set into a worktop (catalogued, kept out of the collisions, its middle
+// over a worktop piece and its height across the piece's top), of rank `from` or after, with
+// its top a rim's 2 mm above the top of the highest piece it stands in, whatever the piece's
+// thickness. The number of articles moved.
+int SetInArticlesOnWorktops(SCENE* scene, int from);
+
 } // namespace orvex

@@ -8,6 +8,7 @@
 // come through the view queries.
 #include "engine/base/list.h"
 #include "engine/geometry/geomath.h"
+#include "engine/model/edit/snapping.h"
 #include "engine/model/scene/observerpoints.h"
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/point3d.h"
@@ -93,25 +94,29 @@ POINT3D Minus(const POINT3D& a, const POINT3D& b) {
 
 // ---- the pointer snap ----
 
-int SCENE::GetObjectsSynchroPoint(int mask, const POINT2D* point, POINT2D* out2D, POINT3D* out3D,
-                                  double* outAngle, int altitude, int tolerance, int store) {
+namespace orvex {
+
+int GetObjectsSynchroPoint(SCENE* scene, int mask, const POINT2D* point, POINT2D* out2D,
+                           POINT3D* out3D, double* outAngle, int altitude, int tolerance,
+                           int store) {
     if (!point) return 0;
     VIEWQUERIES& queries = ViewQueries();
     POINT2D best = FarFrom(*point);
     POINT3D best3D{};
     double bestAngle = 0.0;
     int found = 0;
-    for (int r = 0; r < GetObjectNb(); ++r) {
-        const OBJECT* o = UseObject(r);
+    for (int r = 0; r < scene->GetObjectNb(); ++r) {
+        const OBJECT* o = scene->UseObject(r);
         if (!IsSnapCandidate(o)) continue;
         if (mask != 0 && !(o->state & uint32_t(mask))) continue;
         if (store == 0) {
             // A 2D drawing snaps to any of its outlines, other objects to their first.
             double angle = 0.0;
-            const int near =
-                o->kind == OBJTYPE_DXF2D
-                    ? queries.GetEntryOutlinePointNear(&store2D, r, point, &best, &angle, tolerance)
-                    : queries.GetEntryVertexNearPoint(&store2D, r, point, &best, &angle, tolerance);
+            const int near = o->kind == OBJTYPE_DXF2D
+                                 ? queries.GetEntryOutlinePointNear(&scene->store2D, r, point,
+                                                                    &best, &angle, tolerance)
+                                 : queries.GetEntryVertexNearPoint(&scene->store2D, r, point, &best,
+                                                                   &angle, tolerance);
             if (!near) continue;
             best3D = POINT3D{best.x, best.y, altitude, 0};
             bestAngle = angle;
@@ -120,7 +125,8 @@ int SCENE::GetObjectsSynchroPoint(int mask, const POINT2D* point, POINT2D* out2D
         }
         double angle = 0.0;
         POINT3D p3{};
-        if (queries.GetEntry3DVertexNearPoint(&store3D, r, point, &best, &p3, &angle, tolerance)) {
+        if (queries.GetEntry3DVertexNearPoint(&scene->store3D, r, point, &best, &p3, &angle,
+                                              tolerance)) {
             best3D = p3;
             bestAngle = angle;
             found = 1;
@@ -129,14 +135,14 @@ int SCENE::GetObjectsSynchroPoint(int mask, const POINT2D* point, POINT2D* out2D
         // In elevation the vertices of faces seen edge-on stack up under the pointer: a
         // second look slightly outward from the object's middle finds the outer one.
         RECT2D rect{};
-        if (!store3D.GetEntries3DRect2D(r, 1, &rect, 0, 0)) continue;
+        if (!scene->store3D.GetEntries3DRect2D(r, 1, &rect, 0, 0)) continue;
         const double cx = (double(rect.xmin) + rect.xmax) / 2.0;
         const double cy = (double(rect.ymin) + rect.ymax) / 2.0;
         const int32_t half = tolerance / 2;
         const POINT2D moved{geom::Add(point->x, point->x < cx ? -int64_t(half) : int64_t(half)),
                             geom::Add(point->y, point->y < cy ? -int64_t(half) : int64_t(half))};
         POINT2D fresh = FarFrom(moved);
-        if (queries.GetEntry3DVertexNearPoint(&store3D, r, &moved, &fresh, &p3, &angle,
+        if (queries.GetEntry3DVertexNearPoint(&scene->store3D, r, &moved, &fresh, &p3, &angle,
                                               tolerance)) {
             best = fresh;
             best3D = p3;
@@ -153,31 +159,31 @@ int SCENE::GetObjectsSynchroPoint(int mask, const POINT2D* point, POINT2D* out2D
     return found;
 }
 
-int SCENE::GetSynchroPoint3D(const POINT2D* point, int32_t altitude, POINT2D* out2D, POINT3D* out3D,
-                             double* outAngle, int32_t tolerance, uint16_t sources) {
+int GetSynchroPoint3D(SCENE* scene, const POINT2D* point, int32_t altitude, POINT2D* out2D,
+                      POINT3D* out3D, double* outAngle, int32_t tolerance, uint16_t sources) {
     if (!point || !out2D || !out3D) return 0;
     double angleSink = 0.0;
     if (!outAngle) outAngle = &angleSink;
-    const int view = viewMode == 1 || viewMode == 2 ? viewMode : 0;
-    auto from2D = [&](const POINT2D& p) { Point3DFromPoint2D(out3D, &p, altitude); };
+    const int view = scene->viewMode == 1 || scene->viewMode == 2 ? scene->viewMode : 0;
+    auto from2D = [&](const POINT2D& p) { scene->Point3DFromPoint2D(out3D, &p, altitude); };
 
     // The active object's own vertices come first and end the search.
     if (sources & kSnapActive) {
-        if (GetObjectsSynchroPoint(kObjActive, point, out2D, out3D, outAngle, altitude, tolerance,
-                                   view)) {
+        if (GetObjectsSynchroPoint(scene, kObjActive, point, out2D, out3D, outAngle, altitude,
+                                   tolerance, view)) {
             if (view == 1) from2D(*out2D);
             return 1;
         }
     }
 
     // Then the cursors, when they are snap targets; one under the pointer is not.
-    if (options1 & kSceneCursorMode) {
-        const std::pair<uint16_t, const CURSOR*> cursors[2] = {{kSnapCursor1, &cursor1},
-                                                               {kSnapCursor2, &cursor2}};
+    if (scene->options1 & kSceneCursorMode) {
+        const std::pair<uint16_t, const CURSOR*> cursors[2] = {{kSnapCursor1, &scene->cursor1},
+                                                               {kSnapCursor2, &scene->cursor2}};
         for (const auto& [bit, cursor] : cursors) {
             if (!(sources & bit)) continue;
             POINT2D seen{};
-            ObservePoint3D(&cursor->pos, 1, &seen);
+            scene->ObservePoint3D(&cursor->pos, 1, &seen);
             if (Same(seen, *point) || !PT26(&seen, point, tolerance)) continue;
             if (!NotFarther(seen, *point, *out2D)) continue;
             *out2D = seen;
@@ -197,7 +203,7 @@ int SCENE::GetSynchroPoint3D(const POINT2D* point, int32_t altitude, POINT2D* ou
         POINT2D p{};
         POINT3D p3{};
         double angle = 0.0;
-        if (GetObjectsSynchroPoint(0, point, &p, &p3, &angle, altitude, tolerance, view) &&
+        if (GetObjectsSynchroPoint(scene, 0, point, &p, &p3, &angle, altitude, tolerance, view) &&
             NotFarther(p, *point, *out2D)) {
             *out2D = p;
             *out3D = p3;
@@ -206,7 +212,7 @@ int SCENE::GetSynchroPoint3D(const POINT2D* point, int32_t altitude, POINT2D* ou
         }
     }
 
-    const int32_t a = extent[view][0] / 2, b = extent[view][1] / 2;
+    const int32_t a = scene->extent[view][0] / 2, b = scene->extent[view][1] / 2;
     if (sources & kSnapRoom) {
         if (view != 2) {
             const POINT2D corners[4] = {{-a, -b}, {-a, b}, {a, b}, {a, -b}};
@@ -219,13 +225,13 @@ int SCENE::GetSynchroPoint3D(const POINT2D* point, int32_t altitude, POINT2D* ou
             }
         } else {
             POINT3D box[8];
-            PT39(box, 1, 1, 1, room.x, room.y, room.z);
+            PT39(box, 1, 1, 1, scene->room.x, scene->room.y, scene->room.z);
             for (POINT3D& c : box) {
-                c.x = geom::Add(c.x, -int64_t(room.x / 2));
-                c.y = geom::Add(c.y, -int64_t(room.y / 2));
+                c.x = geom::Add(c.x, -int64_t(scene->room.x / 2));
+                c.y = geom::Add(c.y, -int64_t(scene->room.y / 2));
             }
             POINT2D seen[8];
-            ObservePoint3D(box, 8, seen);
+            scene->ObservePoint3D(box, 8, seen);
             const int i = PT29(seen, 8, point, tolerance);
             if (i >= 0 && NotFarther(seen[i], *point, *out2D)) {
                 *out2D = seen[i];
@@ -237,11 +243,11 @@ int SCENE::GetSynchroPoint3D(const POINT2D* point, int32_t altitude, POINT2D* ou
     }
 
     if (sources & kSnapGrid) {
-        const int mode = GetDrawMode();
-        if ((mode == 0 || mode == 1) && (grids[mode].flags & kGridSnap)) {
+        const int mode = scene->GetDrawMode();
+        if ((mode == 0 || mode == 1) && (scene->grids[mode].flags & kGridSnap)) {
             // The grid's nodes count from the corner of the view's extent.
             const POINT2D moved{geom::Add(point->x, a), geom::Add(point->y, b)};
-            const POINT2D step{grids[mode].step[0], grids[mode].step[1]};
+            const POINT2D step{scene->grids[mode].step[0], scene->grids[mode].step[1]};
             POINT2D node{};
             if (PTN13(&moved, &step, &node, tolerance)) {
                 node = POINT2D{geom::Add(node.x, -int64_t(a)), geom::Add(node.y, -int64_t(b))};
@@ -256,13 +262,14 @@ int SCENE::GetSynchroPoint3D(const POINT2D* point, int32_t altitude, POINT2D* ou
         }
     }
 
-    if ((sources & kSnapPaths) && (optionByte & kOptionPathsShown)) {
+    if ((sources & kSnapPaths) && (scene->optionByte & kOptionPathsShown)) {
         // The path store numbers its views 0 plan, 1 perspective, 2 elevation.
         const int pathView = view == 1 ? 2 : view == 2 ? 1 : 0;
         POINT2D p{};
         POINT3D p3{};
         double angle = 0.0;
-        if (GetSynchroPathPoint3D(point, nullptr, nullptr, &p, &p3, &angle, tolerance, pathView) &&
+        if (scene->GetSynchroPathPoint3D(point, nullptr, nullptr, &p, &p3, &angle, tolerance,
+                                         pathView) &&
             NotFarther(p, *point, *out2D)) {
             *out2D = p;
             *out3D = p3;
@@ -280,24 +287,25 @@ int SCENE::GetSynchroPoint3D(const POINT2D* point, int32_t altitude, POINT2D* ou
     return found;
 }
 
-int SCENE::GetNearestSyncPt(uint32_t mask, const POINT3D* point, POINT3D* out, uint16_t inStore3D) {
+int GetNearestSyncPt(SCENE* scene, uint32_t mask, const POINT3D* point, POINT3D* out,
+                     uint16_t inStore3D) {
     if (!point) return 0;
     VIEWQUERIES& queries = ViewQueries();
-    MarkSelectionAndShownDependants(int(mask), int(kObjTempMark));
+    scene->MarkSelectionAndShownDependants(int(mask), int(kObjTempMark));
     const POINT2D point2D{point->x, point->y};
     POINT3D best{FarFrom(point->x), FarFrom(point->y), inStore3D ? FarFrom(point->z) : point->z, 0};
     int found = 0;
-    for (int r = 0; r < GetObjectNb(); ++r) {
-        OBJECT* o = UseObject(r);
+    for (int r = 0; r < scene->GetObjectNb(); ++r) {
+        OBJECT* o = scene->UseObject(r);
         if (!TakeMark(o) || !IsSnapCandidate(o)) continue;
         if (inStore3D) {
             POINT3D p{};
-            if (!queries.GetEntry3DNearestPoint3D(&store3D, r, point, &p)) continue;
+            if (!queries.GetEntry3DNearestPoint3D(&scene->store3D, r, point, &p)) continue;
             if (Squared3D(p, *point) >= Squared3D(best, *point)) continue;
             best = p;
         } else {
             POINT2D p{};
-            if (!queries.GetEntryNearestVertex(&store2D, r, &point2D, &p)) continue;
+            if (!queries.GetEntryNearestVertex(&scene->store2D, r, &point2D, &p)) continue;
             const POINT2D best2D{best.x, best.y};
             if (Squared2D(p, point2D) >= Squared2D(best2D, point2D)) continue;
             best = POINT3D{p.x, p.y, point->z, 0};
@@ -310,25 +318,25 @@ int SCENE::GetNearestSyncPt(uint32_t mask, const POINT3D* point, POINT3D* out, u
 
 // ---- sliding constituents ----
 
-int SCENE::GetSelectionMoveSeg(uint32_t mask, POINT3D* back, POINT3D* forward) {
+int GetSelectionMoveSeg(SCENE* scene, uint32_t mask, POINT3D* back, POINT3D* forward) {
     auto isSlider = [](const OBJECT* o) { return (o->compFlags & kCompSliding) != 0; };
     POINT3D outBack{}, outForward{};
     int any = 0;
-    for (int r = 0; r < GetObjectNb(); ++r) {
-        const OBJECT* s = UseObject(r);
+    for (int r = 0; r < scene->GetObjectNb(); ++r) {
+        const OBJECT* s = scene->UseObject(r);
         if (!(s->state & mask) || !isSlider(s)) continue;
         POINT3D ends[2]{};
-        if (!GetSlideEndPoints(r, ends)) continue;
+        if (!scene->GetSlideEndPoints(r, ends)) continue;
         POINT3D sb = ends[0], sf = ends[1];
 
         // The neighbours sliding on the same parent shorten the way.
         const double angle = POINT3D_SegmentAngleXY(&sf, &sb);
-        for (int k = 0; k < GetObjectNb(); ++k) {
-            const OBJECT* other = UseObject(k);
+        for (int k = 0; k < scene->GetObjectNb(); ++k) {
+            const OBJECT* other = scene->UseObject(k);
             if (k == r || !isSlider(other) || other->parent != s->parent) continue;
             POINT2D g1{}, g2{};
             int edge = 0;
-            if (!FindSlidingGap(r, k, angle, &g1, &g2, &edge)) continue;
+            if (!scene->FindSlidingGap(r, k, angle, &g1, &g2, &edge)) continue;
             const POINT3D gap{int32_t(int64_t(g2.x) - g1.x), int32_t(int64_t(g2.y) - g1.y), 0, 0};
             POINT3D& shortened = edge == 0 ? sf : sb;
             if (PlanLength(gap) < PlanLength(shortened)) {
@@ -368,3 +376,5 @@ int SCENE::GetSelectionMoveSeg(uint32_t mask, POINT3D* back, POINT3D* forward) {
     }
     return any;
 }
+
+} // namespace orvex

@@ -10,7 +10,10 @@
 #include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_records.h"
 #include "engine/geometry/point3d.h"
+#include "engine/model/edit/cuts.h"
+#include "engine/model/edit/object_paths.h"
 #include "engine/model/edit/object_update.h"
+#include "engine/model/edit/selection_edits.h"
 #include "engine/model/scene/generic.h"
 #include "engine/model/scene/interactivity.h"
 #include "engine/model/scene/plan_bounds_index.h"
@@ -567,7 +570,7 @@ void RestoreGeometry(SCENE* s, int type, const Records& records) {
             t.targetAngleX = r.angleX;
             t.targetAngleY = r.angleY;
             t.scaleDenominator = 1.0;
-            s->TransformObjectPath(rank, &t);
+            orvex::TransformObjectPath(s, rank, &t);
             o = s->UseObject(rank);
         }
         if (!SamePoint(o->size, r.size)) {
@@ -623,7 +626,7 @@ void RestoreGeometry(SCENE* s, int type, const Records& records) {
         orvex::TallyObjectChangedAt(s, rank);
         if (o->state & kObjDeleted) continue;
         if (o->kind == OBJTYPE_PLANARTICLE) {
-            s->SetObjectPathFromOutline(rank);
+            orvex::SetObjectPathFromOutline(s, rank);
             o = s->UseObject(rank);
         }
         if (isMoved) {
@@ -704,7 +707,7 @@ void RestoreFinishes(SCENE* s, const ASIDE& aside) {
         o->state = r.state;
         o->price = r.price;
         orvex::TallyObjectChangedAt(s, rank);
-        s->UpdateObjectEndCuts(rank, 1);
+        orvex::UpdateObjectEndCuts(s, rank, 1);
         s->ApplyGenericHeightToObject(rank);
         s->UpdateObjectPrice(s->UseObject(rank), 1);
         s->UpdateObjectAbsence(rank);
@@ -893,7 +896,7 @@ void RestoreStates(SCENE* s, int type, int typeNow, const ASIDE& aside) {
     if (type == kActionPath) {
         const int rank = s->GetObjectRankFromOrder(aside.step.activeOrder);
         LIST path = aside.Member(kMemberUndoPathPoints);
-        if (rank >= 0 && path.count > 0) s->SetObjectPathFromPoints(rank, &path, -1);
+        if (rank >= 0 && path.count > 0) orvex::SetObjectPathFromPoints(s, rank, &path, -1);
     }
 }
 
@@ -914,7 +917,7 @@ void RemoveKeptDeletions(SCENE* s, UndoJournal* journal) {
         for (int r = std::max(journal->lowestCount, 0); r < s->GetObjectNb() && !kept; ++r)
             kept = (s->UseObject(r)->state & kObjDeleted) != 0;
     }
-    if (kept) s->DeleteObjectsWithState(int(kObjDeleted));
+    if (kept) orvex::DeleteObjectsWithState(s, int(kObjDeleted));
     if (journal) {
         journal->touched.clear();
         journal->lowestCount = INT32_MAX;
@@ -924,52 +927,54 @@ void RemoveKeptDeletions(SCENE* s, UndoJournal* journal) {
 
 } // namespace
 
-int SCENE::GetAction(int type) {
-    UNDOSTEP step = LoadStep(this);
-    UndoJournal* journal = orvex::MakeUndoJournal(this);
+namespace orvex {
+
+int GetAction(SCENE* scene, int type) {
+    UNDOSTEP step = LoadStep(scene);
+    UndoJournal* journal = orvex::MakeUndoJournal(scene);
     // The step being replaced keeps nothing more: what follows is no edit of it.
     step.journal = 0;
-    StoreStep(this, step);
+    StoreStep(scene, step);
     if (type != kActionOpposite) {
-        RemoveKeptDeletions(this, journal);
+        RemoveKeptDeletions(scene, journal);
         // Only a path action reads the active object (for its path points).
-        const int active = std::abs(type) == kActionPath ? GetActiveObject() : -1;
-        step.activeOrder = active >= 0 ? UseObject(active)->order : -1;
+        const int active = std::abs(type) == kActionPath ? scene->GetActiveObject() : -1;
+        step.activeOrder = active >= 0 ? scene->UseObject(active)->order : -1;
     }
     journal->kept = {};
     ++journal->stamp;
     // A new step keeps no room size until told; the opposite step keeps the one it replaces.
     if (type != kActionOpposite) step.roomKept = 0;
-    if (step.roomKept) step.room = room;
+    if (step.roomKept) step.room = scene->room;
     if (type == kActionNone) {
         step.type = 0;
         step.failed = 0;
-        StoreStep(this, step);
+        StoreStep(scene, step);
         journal->lookAtEveryObject = true;
         for (int n = kFirstUndoList; n <= kLastUndoList; ++n)
-            UseMember(n)->Destroy();
+            scene->UseMember(n)->Destroy();
         return 1;
     }
-    if (step.type != kActionCursors) TakeCursors(this, &step);
+    if (step.type != kActionCursors) TakeCursors(scene, &step);
     if (type == kActionOpposite) type = -step.type;
     step.type = type;
-    step.count = GetObjectNb();
-    step.generic = currentGeneric;
+    step.count = scene->GetObjectNb();
+    step.generic = scene->currentGeneric;
     step.failed = 0;
-    StoreStep(this, step);
+    StoreStep(scene, step);
     // The records' list keeps its block for the new records: a step is taken before every
     // edit, and a block taken anew each time costs fresh memory each time.
     for (int n = kFirstUndoList; n <= kLastUndoList; ++n) {
-        LIST* l = UseMember(n);
+        LIST* l = scene->UseMember(n);
         if (n == kMemberUndoObjects && l->count >= 0 && l->count <= l->capacity)
             l->count = 0;
         else
             l->Destroy();
     }
-    if (!OpenStep(this, type, step)) {
+    if (!OpenStep(scene, type, step)) {
         // The step keeps its type and no records: cancelling puts back the cursors and
         // removes what the action added.
-        FailStep(this, journal);
+        FailStep(scene, journal);
         return 0;
     }
     if (ClassOf(type) == SnapshotClass::None) {
@@ -977,84 +982,87 @@ int SCENE::GetAction(int type) {
         journal->lookAtEveryObject = true;
     } else {
         step.journal = 1;
-        StoreStep(this, step);
+        StoreStep(scene, step);
         journal->lowestCount = std::min(journal->lowestCount, step.count);
     }
     return 1;
 }
 
-void SCENE::GetActionPos() {
-    UNDOSTEP step = LoadStep(this);
-    TakeCursors(this, &step);
+void GetActionPos(SCENE* scene) {
+    UNDOSTEP step = LoadStep(scene);
+    TakeCursors(scene, &step);
     step.type = kActionCursors;
     step.roomKept = 0;
     // A cancel before the action is recorded takes away only what was added since.
-    step.count = GetObjectNb();
+    step.count = scene->GetObjectNb();
     // The objects are no longer followed: the step keeps no record.
-    if (step.journal) orvex::UndoObjectsShifted(this);
+    if (step.journal) orvex::UndoObjectsShifted(scene);
     step.journal = 0;
     step.failed = 0;
-    StoreStep(this, step);
+    StoreStep(scene, step);
 }
 
-int SCENE::CancelAction() {
+int CancelAction(SCENE* scene) {
     // Nothing recorded: there is nothing to put back, and no count to tell added objects by
     // (every object would count as added).
-    if (GetActionType() == kActionNone) return 1;
+    if (GetActionType(scene) == kActionNone) return 1;
     // The tally follows the undo as it follows an edit: each record put back is told to it where
     // it is written, and what the calls underneath change they tell themselves. Dropping it
     // instead would have the next edit count the whole scene again.
-    const orvex::RoomShift roomBefore = orvex::FindRoomShift(this);
-    const std::vector<orvex::WallPlace> wallsBefore = orvex::HandLaidWallPlaces(this);
+    const orvex::RoomShift roomBefore = orvex::FindRoomShift(scene);
+    const std::vector<orvex::WallPlace> wallsBefore = orvex::HandLaidWallPlaces(scene);
     ASIDE aside;
-    TakeAside(this, &aside);
+    TakeAside(scene, &aside);
     const int type = std::abs(aside.step.type);
-    GetAction(kActionOpposite);
-    const int typeNow = GetActionType();
+    GetAction(scene, kActionOpposite);
+    const int typeNow = GetActionType(scene);
 
     if (!aside.step.failed && aside.step.count > 0) {
         switch (ClassOf(type)) {
         case SnapshotClass::Geometry:
-            RestoreGeometry(this, type, aside.records);
+            RestoreGeometry(scene, type, aside.records);
             break;
         case SnapshotClass::Finishes:
-            RestoreFinishes(this, aside);
+            RestoreFinishes(scene, aside);
             break;
         case SnapshotClass::Colours:
-            RestoreColours(this, type, aside);
+            RestoreColours(scene, type, aside);
             break;
         case SnapshotClass::State:
-            RestoreStates(this, type, typeNow, aside);
+            RestoreStates(scene, type, typeNow, aside);
             break;
         case SnapshotClass::None:
             break;
         }
     }
     FreeAside(&aside);
-    PutCursorsBack(this, aside.step);
+    PutCursorsBack(scene, aside.step);
     // The room's size comes back with its walls (the opposite step kept the size it replaces).
     if (aside.step.roomKept) {
-        room.x = aside.step.room.x;
-        room.y = aside.step.room.y;
-        room.z = aside.step.room.z;
-        room.flags = aside.step.room.flags;
+        scene->room.x = aside.step.room.x;
+        scene->room.y = aside.step.room.y;
+        scene->room.z = aside.step.room.z;
+        scene->room.flags = aside.step.room.flags;
     }
 
     // What the action added goes, from the last order down.
-    for (int32_t order = GetObjectNb() - 1; order >= aside.step.count && order >= 0; --order) {
-        const int rank = GetObjectRankFromOrder(order);
-        if (rank >= 0) MarkObjectDeleted(rank);
+    for (int32_t order = scene->GetObjectNb() - 1; order >= aside.step.count && order >= 0;
+         --order) {
+        const int rank = scene->GetObjectRankFromOrder(order);
+        if (rank >= 0) scene->MarkObjectDeleted(rank);
     }
-    UNDOSTEP now = LoadStep(this);
-    now.count = GetObjectNb();
-    StoreStep(this, now);
+    UNDOSTEP now = LoadStep(scene);
+    now.count = scene->GetObjectNb();
+    StoreStep(scene, now);
     // A room moved as a whole goes back with the camera placed on it, whether its walls follow
     // its box or were drawn by hand.
-    orvex::CarryCameraWithRoom(this, roomBefore);
-    orvex::CarryCameraWithHandLaidWalls(this, wallsBefore);
+    orvex::CarryCameraWithRoom(scene, roomBefore);
+    orvex::CarryCameraWithHandLaidWalls(scene, wallsBefore);
     return 1;
 }
 
-int SCENE::GetActionType() const {
-    return LoadStep(this).type;
+int GetActionType(const SCENE* scene) {
+    return LoadStep(scene).type;
 }
+
+} // namespace orvex

@@ -20,4 +20,14 @@ void KeepObjectRecordForUndo(const SCENE* scene, const OBJECT* object);
 // back (and redoing it the size it replaced).
 void KeepRoomSizeForUndo(SCENE* scene, const POINT3D& room);
 
+// Records the step before an edit.
+int GetAction(SCENE* scene, int type);
+// Records both cursors ahead of an action and sets the type to 1000; the next GetAction
+// keeps them.
+void GetActionPos(SCENE* scene);
+// Undoes the recorded step, or redoes it when its type is negative. 1.
+int CancelAction(SCENE* scene);
+// The recorded type: 0 none, above 0 an undo, below 0 a redo, 1000 cursors only.
+int GetActionType(const SCENE* scene);
+
 } // namespace orvex

@@ -12,6 +12,10 @@
 #include "engine/geometry/geomath.h"
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/polybool.h"
+#include "engine/model/edit/auto_dimensions.h"
+#include "engine/model/edit/object_edits.h"
+#include "engine/model/edit/selection_edits.h"
+#include "engine/model/edit/walls.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_array.h"
 #include "engine/model/scene/object_tally.h"
@@ -104,7 +108,7 @@ void FreeSpan(const SCENE* scene, int wallRank, const POINT2D* footprint, int co
     if (!wall || !footprint || count <= 0) return;
     LIST openings;
     openings.Create(8, sizeof(WALLOPENING));
-    scene->GetWallOpenings(wallRank, -1, &openings);
+    orvex::GetWallOpenings(scene, wallRank, -1, &openings);
     for (int i = 0; i < openings.count; ++i) {
         const auto* op = static_cast<const WALLOPENING*>(openings.UseItem(i));
         if (op->rank == skip) continue;
@@ -135,16 +139,18 @@ struct DepthGuard {
 // ---------------------------------------------------------------------------------------
 // Host walls
 
-int SCENE::FindHostWall(OBJECT* object) {
+namespace orvex {
+
+int FindHostWall(SCENE* scene, OBJECT* object) {
     if (!object) return -1;
-    const int self = RankInList(this, object);
+    const int self = RankInList(scene, object);
     const int32_t width = object->ObjectToSceneUnit(object->size.x);
     int32_t top = 0, bottom = 0;
     object->GetTopBottom(&top, &bottom);
 
     POINT2D footprint[4];
     object->GetFootprint2D(footprint);
-    const double per = mmPerUnit > 0 ? mmPerUnit : 1.0;
+    const double per = scene->mmPerUnit > 0 ? scene->mmPerUnit : 1.0;
     const double margin = IsOpening(object) ? 4.0 : 20.0 / per + 1.0;
     const int32_t half = geom::Trunc(margin) / 2;
     int32_t xmin = footprint[0].x, xmax = xmin, ymin = footprint[0].y, ymax = ymin;
@@ -167,19 +173,19 @@ int SCENE::FindHostWall(OBJECT* object) {
 
     int best = -1;
     double bestArea = 0;
-    const int n = GetObjectNb();
+    const int n = scene->GetObjectNb();
     for (int r = 0; r < n; ++r) {
         if (r == self) continue;
-        const OBJECT* wall = UseObject(r);
+        const OBJECT* wall = scene->UseObject(r);
         if (!wall || wall->kind != OBJTYPE_WALL || (wall->state & kWallCandidateExcluded)) continue;
         int32_t wallTop = 0, wallBottom = 0;
-        GetObjectTopBottom(r, &wallTop, &wallBottom);
+        scene->GetObjectTopBottom(r, &wallTop, &wallBottom);
         if (wall->size.z < wall->wallHeight)
             wallTop +=
                 wall->ObjectToSceneUnit(wall->wallHeight) - wall->ObjectToSceneUnit(wall->size.z);
         if (bottom < wallBottom || top > wallTop) continue;
         int32_t count = 0;
-        const POINT2D* polygon = WallPolygon(this, r, &count);
+        const POINT2D* polygon = WallPolygon(scene, r, &count);
         if (!polygon) continue;
         if (Distance(polygon[0], polygon[7]) < width) continue;
         if (!POINT2D::Polygon_Interference(polygon, count, footprint, 4, 1)) continue;
@@ -210,11 +216,11 @@ int SCENE::FindHostWall(OBJECT* object) {
     return best;
 }
 
-int SCENE::SetHostWall(OBJECT* object) {
-    const int rank = FindHostWall(object);
+int SetHostWall(SCENE* scene, OBJECT* object) {
+    const int rank = FindHostWall(scene, object);
     if (rank >= 0) {
-        object->host = UseObject(rank)->order;
-        orvex::TallyObjectChanged(this, object);
+        object->host = scene->UseObject(rank)->order;
+        orvex::TallyObjectChanged(scene, object);
     }
     return rank;
 }
@@ -222,15 +228,15 @@ int SCENE::SetHostWall(OBJECT* object) {
 // ---------------------------------------------------------------------------------------
 // Putting an object on its host wall
 
-int SCENE::PlaceObjectOnHostWall(OBJECT* object, int turn) {
+int PlaceObjectOnHostWall(SCENE* scene, OBJECT* object, int turn) {
     if (!object || object->host < 0) return 0;
-    const int wallRank = GetObjectRankFromOrder(object->host);
-    const int self = RankInList(this, object);
+    const int wallRank = scene->GetObjectRankFromOrder(object->host);
+    const int self = RankInList(scene, object);
     if (wallRank < 0 || wallRank == self) return 0;
     int32_t count = 0;
-    const POINT2D* P = WallPolygon(this, wallRank, &count);
+    const POINT2D* P = WallPolygon(scene, wallRank, &count);
     if (!P) return 0;
-    const OBJECT* wall = UseObject(wallRank);
+    const OBJECT* wall = scene->UseObject(wallRank);
     const int32_t h = object->ObjectToSceneUnit(object->size.x) / 2;
     const bool mitred0 = IsMitred(wall->cutAngle[0]);
     const bool mitred1 = IsMitred(wall->cutAngle[1]);
@@ -254,7 +260,7 @@ int SCENE::PlaceObjectOnHostWall(OBJECT* object, int turn) {
         POINT2D footprint[4];
         object->GetFootprint2D(footprint);
         int32_t spanStart = 0, spanEnd = 0;
-        FreeSpan(this, wallRank, footprint, 4, self, &spanStart, &spanEnd);
+        FreeSpan(scene, wallRank, footprint, 4, self, &spanStart, &spanEnd);
         if (object->setDistanceStart != -1)
             c = spanStart + object->setDistanceStart + h;
         else
@@ -310,90 +316,90 @@ int SCENE::PlaceObjectOnHostWall(OBJECT* object, int turn) {
 // ---------------------------------------------------------------------------------------
 // Following a changed host
 
-int SCENE::UpdateWallHostedObjects(int32_t rank) {
-    const OBJECT* host = UseObject(rank);
+int UpdateWallHostedObjects(SCENE* scene, int32_t rank) {
+    const OBJECT* host = scene->UseObject(rank);
     if (!host) return 0;
     const int32_t hostOrder = host->order;
     const bool isWall = host->kind == OBJTYPE_WALL;
-    MarkHostedObjects(hostOrder, kObjTempMark, 1);
+    scene->MarkHostedObjects(hostOrder, kObjTempMark, 1);
 
     int updated = 0;
     bool openingMoved = false;
     // Updates may add or remove constituents and so shift ranks: the mark travels with each
     // object, so the next one is looked for afresh each time.
-    const int limit = GetObjectNb() + 1;
+    const int limit = scene->GetObjectNb() + 1;
     for (int step = 0; step < limit; ++step) {
         int r = 0;
-        const int n = GetObjectNb();
-        while (r < n && !(UseObject(r)->state & kObjTempMark))
+        const int n = scene->GetObjectNb();
+        while (r < n && !(scene->UseObject(r)->state & kObjTempMark))
             ++r;
         if (r == n) break;
-        OBJECT* o = UseObject(r);
+        OBJECT* o = scene->UseObject(r);
         o->state &= ~kObjTempMark;
         if (IsOpening(o) && o->host >= 0) {
             const POINT3D before = o->pos;
-            PlaceObjectOnHostWall(o, 0);
+            PlaceObjectOnHostWall(scene, o, 0);
             if (o->pos.x != before.x || o->pos.y != before.y) openingMoved = true;
-            UpdateObject(r, 0);
+            scene->UpdateObject(r, 0);
             ++updated;
         } else if (o->kind == OBJTYPE_LINEARDIMENSION) {
-            UpdateObject(r, 0);
+            scene->UpdateObject(r, 0);
             ++updated;
         }
     }
     // Whatever a failed update left marked is cleared.
-    for (int r = 0; r < GetObjectNb(); ++r)
-        UseObject(r)->state &= ~kObjTempMark;
+    for (int r = 0; r < scene->GetObjectNb(); ++r)
+        scene->UseObject(r)->state &= ~kObjTempMark;
 
-    const int hostRank = GetObjectRankFromOrder(hostOrder);
+    const int hostRank = scene->GetObjectRankFromOrder(hostOrder);
     if (hostRank < 0) return updated;
-    if (openingMoved) UpdateObject(hostRank, 0);
-    if (isWall) UpdateHostedCotes(hostOrder, 0);
+    if (openingMoved) scene->UpdateObject(hostRank, 0);
+    if (isWall) UpdateHostedCotes(scene, hostOrder, 0);
     return updated;
 }
 
-int SCENE::UpdateHostedCotes(int32_t hostOrder, int32_t depthChange) {
-    if (GetObjectRankFromOrder(hostOrder) < 0) return 0;
-    if (g_hostedCotesDepth > GetObjectNb()) return 0;
+int UpdateHostedCotes(SCENE* scene, int32_t hostOrder, int32_t depthChange) {
+    if (scene->GetObjectRankFromOrder(hostOrder) < 0) return 0;
+    if (g_hostedCotesDepth > scene->GetObjectNb()) return 0;
     DepthGuard guard(g_hostedCotesDepth);
 
     // The dimensions are listed first by id, in rank order: updates may shift ranks. The
     // tally's index of what hangs on what names the candidates; without it every object is
     // looked at.
     std::vector<int32_t> ids;
-    const orvex::ObjectArray objects(this);
+    const orvex::ObjectArray objects(scene);
     auto take = [&](int r) {
         const OBJECT* o = objects[r];
         if (o->kind == OBJTYPE_LINEARDIMENSION && o->host == hostOrder && o->order != hostOrder)
             ids.push_back(int32_t{o->id});
     };
     std::vector<int32_t> hanging;
-    if (orvex::TallyObjectsHangingOn(this, hostOrder, &hanging)) {
+    if (orvex::TallyObjectsHangingOn(scene, hostOrder, &hanging)) {
         std::sort(hanging.begin(), hanging.end());
         for (const int32_t r : hanging)
             take(r);
     } else {
-        for (int r = 0; r < GetObjectNb(); ++r)
+        for (int r = 0; r < scene->GetObjectNb(); ++r)
             take(r);
     }
     for (const int32_t id : ids) {
-        int r = GetObjectRankFromId(id);
+        int r = scene->GetObjectRankFromId(id);
         if (r < 0) continue;
-        OBJECT* dim = UseObject(r);
+        OBJECT* dim = scene->UseObject(r);
         if (dim->size.z != 0) {
-            UpdateObject(r, kUpdateHostedCotesFlag);
+            scene->UpdateObject(r, kUpdateHostedCotesFlag);
             continue;
         }
         if (depthChange != 0) {
             dim->size.y += depthChange;
-            UpdateObject(r, 0);
-            r = GetObjectRankFromId(id);
+            scene->UpdateObject(r, 0);
+            r = scene->GetObjectRankFromId(id);
             if (r < 0) continue;
-            dim = UseObject(r);
+            dim = scene->UseObject(r);
         }
         dim->state |= kDimensionInitialised;
-        const int hostRank = GetObjectRankFromOrder(hostOrder);
-        OBJECT* host = UseObject(hostRank);
+        const int hostRank = scene->GetObjectRankFromOrder(hostOrder);
+        OBJECT* host = scene->UseObject(hostRank);
         if (!host) break;
         if (dim->value == 0) {
             dim->adjust[0] = 0;
@@ -404,12 +410,12 @@ int SCENE::UpdateHostedCotes(int32_t hostOrder, int32_t depthChange) {
                 dim->userRef[1] = char(255);
             } else {
                 double scale = 1, offset = 0;
-                GetHostScaleAndOffset(host, &scale, &offset);
+                scene->GetHostScaleAndOffset(host, &scale, &offset);
                 dim->value = scale;
                 dim->userRef[1] = 0;
             }
         }
-        UpdateObjectAutomaticDimensions(hostRank, int(dim->value), 0);
+        UpdateObjectAutomaticDimensions(scene, hostRank, int(dim->value), 0);
     }
     return 0;
 }
@@ -417,22 +423,22 @@ int SCENE::UpdateHostedCotes(int32_t hostOrder, int32_t depthChange) {
 // ---------------------------------------------------------------------------------------
 // Openings and spans
 
-int SCENE::GetWallOpenings(int32_t wallRank, char kind, LIST* out) const {
-    const OBJECT* wall = UseObject(wallRank);
+int GetWallOpenings(const SCENE* scene, int32_t wallRank, char kind, LIST* out) {
+    const OBJECT* wall = scene->UseObject(wallRank);
     if (!out || out->itemSize != int(sizeof(WALLOPENING))) return 0;
     if (!wall) return 1;
     const int first = out->count;
-    const double per = mmPerUnit > 0 ? mmPerUnit : 1.0;
+    const double per = scene->mmPerUnit > 0 ? scene->mmPerUnit : 1.0;
     // Only read: handing each object out for a change would have the open undo step keep all
     // of them. The openings hang on the wall: the tally names the few objects that do, where it
     // can, so that rebuilding a wall does not cost a look at every object of the scene.
-    const orvex::ObjectArray objects(this);
+    const orvex::ObjectArray objects(scene);
     std::vector<int32_t> ranks;
-    if (orvex::TallyObjectsHangingOn(this, wall->order, &ranks)) {
+    if (orvex::TallyObjectsHangingOn(scene, wall->order, &ranks)) {
         std::sort(ranks.begin(), ranks.end());
         ranks.erase(std::unique(ranks.begin(), ranks.end()), ranks.end());
     } else {
-        ranks.resize(size_t(std::max(GetObjectNb(), 0)));
+        ranks.resize(size_t(std::max(scene->GetObjectNb(), 0)));
         for (size_t r = 0; r < ranks.size(); ++r)
             ranks[r] = int32_t(r);
     }
@@ -463,13 +469,13 @@ int SCENE::GetWallOpenings(int32_t wallRank, char kind, LIST* out) const {
     return 1;
 }
 
-int SCENE::GetWallOpeningSpans(int32_t wallRank, LIST* out) const {
-    const OBJECT* wall = UseObject(wallRank);
+int GetWallOpeningSpans(const SCENE* scene, int32_t wallRank, LIST* out) {
+    const OBJECT* wall = scene->UseObject(wallRank);
     if (!out || out->itemSize != int(sizeof(int32_t))) return 0;
     if (!wall) return 1;
     LIST openings;
     openings.Create(8, sizeof(WALLOPENING));
-    if (!GetWallOpenings(wallRank, -1, &openings)) {
+    if (!GetWallOpenings(scene, wallRank, -1, &openings)) {
         openings.Destroy();
         return 0;
     }
@@ -493,24 +499,24 @@ int SCENE::GetWallOpeningSpans(int32_t wallRank, LIST* out) const {
     return 1;
 }
 
-void SCENE::GetWallFreeSpan(int32_t wallRank, const POINT2D* footprint, int count, int32_t* start,
-                            int32_t* end) const {
-    FreeSpan(this, wallRank, footprint, count, -1, start, end);
+void GetWallFreeSpan(const SCENE* scene, int32_t wallRank, const POINT2D* footprint, int count,
+                     int32_t* start, int32_t* end) {
+    FreeSpan(scene, wallRank, footprint, count, -1, start, end);
 }
 
 // ---------------------------------------------------------------------------------------
 // Chains of joined walls
 
-OBJECT* SCENE::UseJoinedWall(int32_t rank, int end) const {
-    const OBJECT* o = UseObject(rank);
+OBJECT* UseJoinedWall(const SCENE* scene, int32_t rank, int end) {
+    const OBJECT* o = scene->UseObject(rank);
     if (!o || end < 0 || end > 1 || o->neighbour[end] < 0) return nullptr;
-    return UseObjectFromOrder(o->neighbour[end]);
+    return scene->UseObjectFromOrder(o->neighbour[end]);
 }
 
-int SCENE::GetNextJoinedWall(int32_t rank, int32_t cameFrom, int32_t* out) const {
+int GetNextJoinedWall(const SCENE* scene, int32_t rank, int32_t cameFrom, int32_t* out) {
     if (out) *out = -1;
     for (int end = 0; end < 2; ++end) {
-        const int next = LinkedNeighbour(this, rank, end);
+        const int next = LinkedNeighbour(scene, rank, end);
         if (next >= 0 && next != cameFrom) {
             if (out) *out = next;
             return 1;
@@ -519,31 +525,31 @@ int SCENE::GetNextJoinedWall(int32_t rank, int32_t cameFrom, int32_t* out) const
     return 0;
 }
 
-int32_t SCENE::GetWallChainStart(int32_t rank) const {
-    if (!UseObject(rank)) return rank;
-    int32_t previous = LinkedNeighbour(this, rank, 1);
+int32_t GetWallChainStart(const SCENE* scene, int32_t rank) {
+    if (!scene->UseObject(rank)) return rank;
+    int32_t previous = LinkedNeighbour(scene, rank, 1);
     int32_t current = rank;
-    const int limit = GetObjectNb();
+    const int limit = scene->GetObjectNb();
     for (int step = 0; step < limit; ++step) {
         int32_t next = -1;
-        if (!GetNextJoinedWall(current, previous, &next) || next == rank) break;
+        if (!GetNextJoinedWall(scene, current, previous, &next) || next == rank) break;
         previous = current;
         current = next;
     }
     return current;
 }
 
-int SCENE::GetWallChain(int32_t* rank, LIST* points, LIST* ranks) const {
-    if (!rank || !UseObject(*rank)) return 0;
+int GetWallChain(const SCENE* scene, int32_t* rank, LIST* points, LIST* ranks) {
+    if (!rank || !scene->UseObject(*rank)) return 0;
     if (points && points->itemSize != int(sizeof(POINT3D))) return 0;
     if (ranks && ranks->itemSize != int(sizeof(int32_t))) return 0;
-    const int32_t altitude = UseObject(*rank)->pos.z;
-    const int32_t start = GetWallChainStart(*rank);
+    const int32_t altitude = scene->UseObject(*rank)->pos.z;
+    const int32_t start = GetWallChainStart(scene, *rank);
     *rank = start;
 
     auto add = [&](int32_t wallRank, int form) {
         POINT3D p{};
-        UseObject(wallRank)->GetPutPos(form, &p, nullptr);
+        scene->UseObject(wallRank)->GetPutPos(form, &p, nullptr);
         p.z = altitude;
         p.flags = 0;
         if (points && !points->AddItem(&p)) return false;
@@ -552,12 +558,12 @@ int SCENE::GetWallChain(int32_t* rank, LIST* points, LIST* ranks) const {
     };
 
     if (!add(start, 0)) return 0;
-    int32_t previous = LinkedNeighbour(this, start, 0);
+    int32_t previous = LinkedNeighbour(scene, start, 0);
     int32_t current = start;
-    const int limit = GetObjectNb();
+    const int limit = scene->GetObjectNb();
     for (int step = 0; step < limit; ++step) {
         int32_t next = -1;
-        if (!GetNextJoinedWall(current, previous, &next) || next == start) break;
+        if (!GetNextJoinedWall(scene, current, previous, &next) || next == start) break;
         if (!add(next, 0)) return 0;
         previous = current;
         current = next;
@@ -565,16 +571,16 @@ int SCENE::GetWallChain(int32_t* rank, LIST* points, LIST* ranks) const {
     return add(current, 1) ? 1 : 0;
 }
 
-int SCENE::StretchWallChain(int32_t rank, int32_t change) {
+int StretchWallChain(SCENE* scene, int32_t rank, int32_t change) {
     if (change == 0) return 1;
-    const OBJECT* wall = UseObject(rank);
+    const OBJECT* wall = scene->UseObject(rank);
     if (!wall) return 0;
     LIST points, ranks;
     points.Create(8, sizeof(POINT3D));
     ranks.Create(8, sizeof(int32_t));
     int32_t start = rank;
     int result = 0;
-    if (GetWallChain(&start, &points, &ranks) && points.count > 0) {
+    if (GetWallChain(scene, &start, &points, &ranks) && points.count > 0) {
         const auto* p = static_cast<const POINT3D*>(points.UseItems());
         const auto* r = static_cast<const int32_t*>(ranks.UseItems());
         const POINT3D& a = p[0];
@@ -592,9 +598,9 @@ int SCENE::StretchWallChain(int32_t rank, int32_t change) {
             int32_t d = change;
             if (place > 0) {
                 for (int i = place + 1; i < ranks.count; ++i)
-                    UseObject(r[i])->state |= kObjWorkMark;
+                    scene->UseObject(r[i])->state |= kObjWorkMark;
             } else {
-                UseObject(rank)->state |= kObjWorkMark;
+                scene->UseObject(rank)->state |= kObjWorkMark;
                 d = -d;
             }
             const POINT2D along{d, 0};
@@ -602,8 +608,8 @@ int SCENE::StretchWallChain(int32_t rank, int32_t change) {
             PT218(&along, 1, &shift, wall->angle);
             POINT3D source{0, 0, 0, 0};
             POINT3D target{shift.x, shift.y, 0, 0};
-            result = TransformSelection(kObjWorkMark, &source, 0, 0, 0, &target, 0, 0, 0);
-            SelectAllObjects(kObjWorkMark, 0);
+            result = TransformSelection(scene, kObjWorkMark, &source, 0, 0, 0, &target, 0, 0, 0);
+            scene->SelectAllObjects(kObjWorkMark, 0);
         }
     }
     points.Destroy();
@@ -614,9 +620,10 @@ int SCENE::StretchWallChain(int32_t rank, int32_t change) {
 // ---------------------------------------------------------------------------------------
 // Distances along the host
 
-int SCENE::GetHostedObjectDistances(int32_t rank, int32_t* fromStart, int32_t* fromEnd) const {
-    const OBJECT* o = UseObject(rank);
-    const OBJECT* host = UseObjectHost(o);
+int GetHostedObjectDistances(const SCENE* scene, int32_t rank, int32_t* fromStart,
+                             int32_t* fromEnd) {
+    const OBJECT* o = scene->UseObject(rank);
+    const OBJECT* host = scene->UseObjectHost(o);
     if (!host) return 0;
     const int32_t length = host->ObjectToSceneUnit(host->size.x);
     if (fromStart) *fromStart = o->hostDistance;
@@ -624,10 +631,12 @@ int SCENE::GetHostedObjectDistances(int32_t rank, int32_t* fromStart, int32_t* f
     return 1;
 }
 
-int SCENE::SetHostedObjectDistance(int32_t rank, int32_t distance, int fromStart) {
+int SetHostedObjectDistance(SCENE* scene, int32_t rank, int32_t distance, int fromStart) {
     int32_t start = 0, end = 0;
-    if (!GetHostedObjectDistances(rank, &start, &end)) return 0;
-    const double angle = UseObjectHost(rank)->angle;
+    if (!GetHostedObjectDistances(scene, rank, &start, &end)) return 0;
+    const double angle = scene->UseObjectHost(rank)->angle;
     const int32_t shift = fromStart ? distance - start : end - distance;
-    return MoveObjectByDistance(rank, angle, shift);
+    return MoveObjectByDistance(scene, rank, angle, shift);
 }
+
+} // namespace orvex

@@ -3,6 +3,7 @@
 #include "engine/api/exports/application.h"
 #include "engine/api/session.h"
 #include "engine/base/number.h"
+#include "engine/model/edit/object_place.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 
@@ -70,7 +71,7 @@ int32_t ExportScene::PutArticle(const char* reference, int handing, int32_t x, i
     const uint16_t handed = handing == 1 ? kObjEltLeft : handing == 2 ? kObjEltRight : 0;
     o.eltFlags = uint16_t((o.eltFlags & ~(kObjEltLeft | kObjEltRight)) | handed);
     const int before = s->GetObjectNb();
-    if (s->PutCatalogObject(&o, -1, -1, 0) <= 0 || s->GetObjectNb() <= before) {
+    if (orvex::PutCatalogObject(s, &o, -1, -1, 0) <= 0 || s->GetObjectNb() <= before) {
         ADD_FAILURE() << "the article " << reference << " was not put";
         return -1;
     }
@@ -81,6 +82,6 @@ int32_t ExportScene::PutArticle(const char* reference, int handing, int32_t x, i
 int32_t ExportScene::PutWall(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     SCENE* s = Scene();
     const POINT3D a{x0, y0, 0, 0}, b{x1, y1, 0, 0};
-    const int rank = s->PutSystemObject(OBJTYPE_WALL, &a, &b, 0, 100, 2500, 0);
+    const int rank = orvex::PutSystemObject(s, OBJTYPE_WALL, &a, &b, 0, 100, 2500, 0);
     return rank >= 0 ? s->UseObject(rank)->id : -1;
 }

@@ -10,6 +10,7 @@
 
 #include "engine/api/keyword_engine.h"
 #include "engine/api/keyword_table.h"
+#include "engine/model/edit/object_place.h"
 #include "engine/model/tables/tmem.h"
 #include "engine/base/dico.h"
 #include "engine/base/number.h"
@@ -102,7 +103,7 @@ class KeywordScene : public DemoSpool {
         o.pos = POINT3D{int32_t(700 * int(units.size())), 300, 0, 0};
         o.host = o.parent = -1;
         const int first = s->GetObjectNb();
-        ASSERT_GE(s->PutCatalogObject(&o, -1, -1, 0), 1);
+        ASSERT_GE(orvex::PutCatalogObject(s, &o, -1, -1, 0), 1);
         for (int r = first; r < s->GetObjectNb(); ++r) {
             OBJECT* put = s->UseObject(r);
             const double price = r == first ? gross : 0.0;

@@ -9,6 +9,7 @@
 #include "engine/api/exports/scene_view.h"
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/rect2d.h"
+#include "engine/model/edit/auto_dimensions.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 #include "tests/support/exports_session.h"
@@ -376,7 +377,7 @@ TEST_P(CornerPlacingExports, AWallsChainsAreMeasuredFromTheInsideCorner) {
         std::memset(&chains, 0, sizeof chains);
         chains.Create(8, int(sizeof(POINT3D)), 25);
         top = s->GetObjectRankFromId(topId);
-        ASSERT_EQ(s->GetObjectDimensionPoints(top, &chains), 1);
+        ASSERT_EQ(orvex::GetObjectDimensionPoints(s, top, &chains), 1);
         // The windows' level: the wall's start, the window's two sides, the wall's end.
         int32_t n = 0;
         const auto* p = static_cast<const POINT3D*>(chains.UseCluster(1, &n));

@@ -9,6 +9,8 @@
 #include "engine/api/exports/scene_objects.h"
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/rect2d.h"
+#include "engine/model/edit/object_contacts.h"
+#include "engine/model/edit/object_place.h"
 #include "engine/model/edit/selection_lists.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_fields.h"
@@ -337,9 +339,9 @@ TEST_F(SceneEditingExports, TurningNothingAnswers0AndKeepsTheUsersUndo) {
 // The pivot of a run of walls with one free end turns the run about that end.
 TEST_F(SceneEditingExports, ThePivotOfWallsWithOneFreeNeighbourIsThatEnd) {
     const POINT3D a{0, 0, 0, 0}, b{3000, 0, 0, 0}, c{3000, 2000, 0, 0}, d{0, 2000, 0, 0};
-    const int w1 = s->PutSystemObject(OBJTYPE_WALL, &a, &b, 0, 100, 2500, 0);
-    const int w2 = s->PutSystemObject(OBJTYPE_WALL, &b, &c, 0, 100, 2500, 0);
-    const int w3 = s->PutSystemObject(OBJTYPE_WALL, &c, &d, 0, 100, 2500, 0);
+    const int w1 = orvex::PutSystemObject(s, OBJTYPE_WALL, &a, &b, 0, 100, 2500, 0);
+    const int w2 = orvex::PutSystemObject(s, OBJTYPE_WALL, &b, &c, 0, 100, 2500, 0);
+    const int w3 = orvex::PutSystemObject(s, OBJTYPE_WALL, &c, &d, 0, 100, 2500, 0);
     ASSERT_GE(w3, 0);
     OBJECT* o1 = s->UseObject(w1);
     OBJECT* o2 = s->UseObject(w2);
@@ -355,7 +357,7 @@ TEST_F(SceneEditingExports, ThePivotOfWallsWithOneFreeNeighbourIsThatEnd) {
     POINT3D pivot{};
     ASSERT_EQ(SCENE_GetSelectionPivot(s, kObjSelected, &pivot), 1);
     POINT3D start{};
-    ASSERT_EQ(s->GetObjectEndPose(w2, 0, &start, nullptr), 1);
+    ASSERT_EQ(orvex::GetObjectEndPose(s, w2, 0, &start, nullptr), 1);
     EXPECT_EQ(+pivot.x, start.x);
     EXPECT_EQ(+pivot.y, start.y);
     EXPECT_EQ(+pivot.z, 0);
@@ -422,7 +424,7 @@ TEST_F(SceneEditingExports, APlinthIsLaidRoundTheUnitsWithTheFinishesGiven) {
 TEST_F(SceneEditingExports, AWorktopIsLaidOverARunOfBaseUnitsInTheFinishGiven) {
     // The wall's room face along y = 0; the run 600 + 600 + 300 against it.
     POINT3D a{-500, -250, 0, 0}, b{3000, -250, 0, 0};
-    ASSERT_GE(s->PutSystemObject(OBJTYPE_WALL, &a, &b, 0, -1, -1, 0), 0);
+    ASSERT_GE(orvex::PutSystemObject(s, OBJTYPE_WALL, &a, &b, 0, -1, -1, 0), 0);
     ASSERT_NE(SE1012(id_, "DEMO", "MB1P060", 0, -1, -1, -1, 0, 0, 0, -1, 0, 0, 0, 0), -1);
     ASSERT_NE(SE1012(id_, "DEMO", "MB1P060", 0, -1, -1, -1, 600, 0, 0, -1, 0, 0, 0, 0), -1);
     ASSERT_NE(SE1012(id_, "DEMO", "MB1P030", 0, -1, -1, -1, 1200, 0, 0, -1, 0, 0, 0, 0), -1);
@@ -491,7 +493,7 @@ TEST_F(SceneEditingExports, AWorktopIsLaidOverARunOfBaseUnitsInTheFinishGiven) {
 // sink over the unit beside it, and the unit's neighbour, stay where they were.
 TEST_F(SceneEditingExports, AUnitsTypedPlaceTakesTheHobOverItInTheSameStep) {
     POINT3D a{-500, -250, 0, 0}, b{3000, -250, 0, 0};
-    ASSERT_GE(s->PutSystemObject(OBJTYPE_WALL, &a, &b, 0, -1, -1, 0), 0);
+    ASSERT_GE(orvex::PutSystemObject(s, OBJTYPE_WALL, &a, &b, 0, -1, -1, 0), 0);
     const int32_t unit = SE1012(id_, "DEMO", "MB1P060", 0, -1, -1, -1, 0, 0, 0, -1, 0, 0, 0, 0);
     const int32_t beside =
         SE1012(id_, "DEMO", "MB1P060", 0, -1, -1, -1, 600, 0, 0, -1, 0, 0, 0, 0);
@@ -566,7 +568,7 @@ TEST_F(SceneEditingExports, AUnitsTypedPlaceTakesTheHobOverItInTheSameStep) {
 // 300 mm as one piece; farther apart, each unit is a run of its own.
 TEST_F(SceneEditingExports, AWorktopGoesOverTheGapsOfARun) {
     POINT3D a{-500, -250, 0, 0}, b{4000, -250, 0, 0};
-    ASSERT_GE(s->PutSystemObject(OBJTYPE_WALL, &a, &b, 0, -1, -1, 0), 0);
+    ASSERT_GE(orvex::PutSystemObject(s, OBJTYPE_WALL, &a, &b, 0, -1, -1, 0), 0);
     struct Case {
         int gap;
         std::vector<std::string> pieces; // reference and length, in x order

@@ -15,6 +15,7 @@
 #include "engine/catalog/catalog_records.h"
 #include "engine/catalog/catalog_spool.h"
 #include "engine/geometry/rect2d.h"
+#include "engine/model/edit/picking.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 #include "platform/kernel/paths.h"
@@ -295,7 +296,7 @@ TEST_F(SceneExportsInside, ElevationFacesTheActiveObjectAndFramesTheRoom) {
     ASSERT_EQ(SV0000(id_, 1), 1);
     EXPECT_EQ(s_->scene->options2 & kSceneElevationPlaced, 0u) << "no active object, no camera";
     ASSERT_EQ(SV0000(id_, 0), 1);
-    s_->scene->SetActiveObject(rank);
+    orvex::SetActiveObject(s_->scene, rank);
     ASSERT_EQ(SG1001(id_), s_->scene->GetObjectIdFromRank(rank));
     ASSERT_EQ(SV0000(id_, 2), 1);
     EXPECT_EQ(SV0001(id_), 2);

@@ -8,6 +8,8 @@
 #include "engine/api/exports/scene_shapes.h"
 
 #include "engine/api/session.h"
+#include "engine/model/edit/object_place.h"
+#include "engine/model/edit/object_update.h"
 #include "engine/model/tables/suplist.h"
 #include "engine/model/tables/tmem.h"
 #include "engine/base/layerset.h"
@@ -83,7 +85,7 @@ class SceneInfoExports : public DemoSpool {
         o.pos = POINT3D{x, 0, 0, 0};
         o.host = o.parent = -1;
         const int before = s->GetObjectNb();
-        if (s->PutCatalogObject(&o, -1, -1, 0) <= 0) return -1;
+        if (orvex::PutCatalogObject(s, &o, -1, -1, 0) <= 0) return -1;
         return before;
     }
     // A heading record of that name; its index.
@@ -598,8 +600,8 @@ TEST_F(SceneInfoExports, ObjectListsOfAllObjectsAndOfTheCataloguedOnes) {
     const int all = s->GetObjectNb();
     OBJECT wall;
     std::memset(&wall, 0, sizeof wall);
-    s->InitSystemObject(&wall, OBJTYPE_WALL);
-    ASSERT_GE(s->AddObject(&wall), 0);
+    orvex::InitSystemObject(s, &wall, OBJTYPE_WALL);
+    ASSERT_GE(orvex::AddObject(s, &wall), 0);
     EXPECT_EQ(SH0000(0, -3, 0), all + 1);
     EXPECT_EQ(SH0000(0, -4, 0), all + 1) << "-3 or less";
     EXPECT_EQ(SH0000(0, -2, 0), all) << "the wall is no catalogued object";
@@ -739,11 +741,11 @@ TEST_F(SceneInfoExports, SupplierListsCountTheObjectsOfTheSuppliersCatalogues) {
     // A counted object that records its supplier.
     OBJECT open;
     std::memset(&open, 0, sizeof open);
-    s->InitCountedObject(&open, 500);
+    orvex::InitCountedObject(s, &open, 500);
     open.blockFlags |= kObjBlockPriced;
     std::memset(open.modelChoices, 0, sizeof open.modelChoices);
     std::memcpy(open.modelChoices, "VELTURA", 7); // the supplier's code as its text
-    const int c = s->AddObject(&open);
+    const int c = orvex::AddObject(s, &open);
     ASSERT_GE(c, 0);
     EXPECT_EQ(SSP000(0, "VELTURA", -1, 0), 3);
     EXPECT_EQ(SSP000(0, "ELECTRA", -1, 0), 0);

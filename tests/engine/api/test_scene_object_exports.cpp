@@ -7,6 +7,7 @@
 #include "engine/api/session.h"
 #include "engine/base/dico.h"
 #include "engine/base/list.h"
+#include "engine/model/edit/undo.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 #include "platform/kernel/paths.h"
@@ -101,7 +102,7 @@ TEST_F(SceneObjectExports, InformationReadsTheTableAndIdsOutsideItReadEmpty) {
 TEST_F(SceneObjectExports, WritingAFieldEditsTheObjectAndAnswersOne) {
     EXPECT_EQ(SO1003(session, baseLeft, 23, "100"), 1);
     EXPECT_EQ(Info(baseLeft, 23), "100");
-    EXPECT_EQ(+Scene()->GetActionType(), 6);
+    EXPECT_EQ(+orvex::GetActionType(Scene()), 6);
     // The worktop's width may vary; the base unit's may not (the size is read, not kept).
     EXPECT_EQ(SO1003(session, worktop, 12, "900"), 1);
     EXPECT_EQ(Info(worktop, 12), "900");
@@ -133,7 +134,7 @@ TEST_F(SceneObjectExports, AFieldThatIsNotWrittenRecordsNoUndo) {
     // The step recorded last: a move of the side wall.
     ASSERT_EQ(SO1003(session, sideWall, 21, "4000"), 1);
     const std::string before = Objects();
-    const int type = Scene()->GetActionType();
+    const int type = orvex::GetActionType(Scene());
     const struct {
         int32_t id;
         int info;
@@ -152,7 +153,7 @@ TEST_F(SceneObjectExports, AFieldThatIsNotWrittenRecordsNoUndo) {
     Object(baseLeft)->host = -1;
     for (const auto& c : refused) {
         EXPECT_EQ(SO1003(session, c.id, c.info, c.value), 0) << c.info;
-        EXPECT_EQ(Scene()->GetActionType(), type) << c.info << ": the last step is kept";
+        EXPECT_EQ(orvex::GetActionType(Scene()), type) << c.info << ": the last step is kept";
     }
     EXPECT_EQ(Objects(), before);
 }
@@ -161,19 +162,19 @@ TEST_F(SceneObjectExports, AFieldThatIsNotWrittenRecordsNoUndo) {
 // Keywords
 
 TEST_F(SceneObjectExports, KeywordsOfTheObjectAreReadAndSizesWritten) {
-    const int type = Scene()->GetActionType();
+    const int type = orvex::GetActionType(Scene());
     EXPECT_EQ(SO1001(session, baseRight, "Width()", "600"), 0) << "the class must be named";
     EXPECT_EQ(SO1001(session, baseRight, "@Object.Nothing()", "600"), 0);
     EXPECT_EQ(SO1001(session, 99999, "@Object.Width()", "600"), 0);
     const std::string before = Objects();
     EXPECT_EQ(SO1001(session, baseRight, "@Object.Name()", "Autre"), 1);
     EXPECT_EQ(Objects(), before);
-    EXPECT_EQ(Scene()->GetActionType(), type) << "nothing edited, nothing recorded";
+    EXPECT_EQ(orvex::GetActionType(Scene()), type) << "nothing edited, nothing recorded";
     ASSERT_EQ(Info(worktop, 12), "1200");
     EXPECT_EQ(SO1001(session, worktop, "@Object.Width()", "600"), 1);
     EXPECT_EQ(Info(worktop, 12), "600");
     EXPECT_EQ(+Object(worktop)->size.x, 600) << "a millimetre scene";
-    EXPECT_EQ(+Scene()->GetActionType(), 6);
+    EXPECT_EQ(+orvex::GetActionType(Scene()), 6);
     EXPECT_EQ(SO1001(session, worktop, "@Objet.Largeur()", "800"), 1);
     EXPECT_EQ(Info(worktop, 12), "800");
 

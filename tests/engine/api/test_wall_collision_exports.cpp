@@ -6,6 +6,7 @@
 #include "engine/api/exports/scene_files.h"
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/rect2d.h"
+#include "engine/model/edit/object_place.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 #include "tests/support/exports_session.h"
@@ -50,7 +51,7 @@ class WallCollisionExports
         for (int side = 0; side < 4; ++side) {
             POINT3D from = corners[side], to = corners[(side + 1) % 4];
             if (!clockwise) std::swap(from, to);
-            const int rank = s->PutSystemObject(OBJTYPE_WALL, &from, &to, 0, -1, kHeight, 0);
+            const int rank = orvex::PutSystemObject(s, OBJTYPE_WALL, &from, &to, 0, -1, kHeight, 0);
             ASSERT_GE(rank, 0);
             walls_[side] = s->UseObject(rank)->id;
         }

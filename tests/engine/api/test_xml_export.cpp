@@ -6,6 +6,8 @@
 #include "engine/base/plandate.h"
 #include "engine/base/number.h"
 #include "engine/catalog/catalog_spool.h"
+#include "engine/model/edit/object_place.h"
+#include "engine/model/edit/object_update.h"
 #include "engine/model/estimate/object_prices.h"
 #include "engine/model/scene/generic.h"
 #include "engine/model/estimate/heading.h"
@@ -447,11 +449,12 @@ TEST_F(XmlExport, EcoPartLineSpeaksForItsArticle) {
     // Its counted line, as the scene makes it: right after the article, naming it as parent.
     OBJECT counted;
     std::memset(&counted, 0, sizeof counted);
-    s->InitCountedObject(&counted, wall->amount);
+    orvex::InitCountedObject(s, &counted, wall->amount);
     counted.parent = wall->order;
     counted.host = -1;
     counted.heading = wall->heading;
-    ASSERT_EQ(s->InsertObjectRecord(&counted, -1, nullptr, kwtest::kWallUnit + 1), kwtest::kWallUnit + 1);
+    ASSERT_EQ(orvex::InsertObjectRecord(s, &counted, -1, nullptr, kwtest::kWallUnit + 1),
+              kwtest::kWallUnit + 1);
     const std::string text = Export(s, 0);
     const std::string item = ElementOf(text, "<Item Reference=\"MH1P060\"", "</Item>");
     ASSERT_NE(item, "") << text;

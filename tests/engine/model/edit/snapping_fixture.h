@@ -3,6 +3,7 @@
 // asked through its sources.
 #pragma once
 
+#include "engine/model/edit/snapping.h"
 #include "pick_fixture.h"
 
 #include "tests/support/real_entries.h"
@@ -62,8 +63,8 @@ class SnappingScene : public PickScene {
         Snap out;
         out.p = start;
         out.p3 = POINT3D{-1, -1, -1, 0};
-        out.result = s->GetSynchroPoint3D(&pointer, kAltitude, &out.p, &out.p3, &out.angle,
-                                          tolerance, sources);
+        out.result = orvex::GetSynchroPoint3D(s, &pointer, kAltitude, &out.p, &out.p3, &out.angle,
+                                              tolerance, sources);
         return out;
     }
     void ExpectSnap(const Snap& got, POINT2D p, POINT3D p3, const std::string& what) {

@@ -134,12 +134,12 @@ class AutoContour : public PickScene {
                   1);
     }
     int Build(int flags = 0, int32_t minimum = 0, int32_t maximum = 5000) {
-        return s->BuildAutomaticContour(0, kCode, flags, minimum, maximum, nullptr, 1);
+        return orvex::BuildAutomaticContour(s, 0, kCode, flags, minimum, maximum, nullptr, 1);
     }
     int BuildFrom(const std::vector<CONTOUREDGE>& edges, int flags = 0) {
         edges_.Clear();
         edges_.AddItems(edges.data(), int(edges.size()));
-        return s->BuildAutomaticContour(0, kCode, flags, 0, 5000, &edges_, 1);
+        return orvex::BuildAutomaticContour(s, 0, kCode, flags, 0, 5000, &edges_, 1);
     }
     Points Path(int i) const {
         int32_t n = 0;
@@ -475,10 +475,10 @@ TEST_F(AutoContour, NothingQualifyingKeepsThePathsOrLeavesOneEmptyPath) {
     Unit(0, 0);
     const Points kept{P(0, 0), P(10, 0)};
     PutPath(kept);
-    ASSERT_EQ(s->BuildAutomaticContour(0, kCode, 0, 5000, 6000, nullptr, 0), 1);
+    ASSERT_EQ(orvex::BuildAutomaticContour(s, 0, kCode, 0, 5000, 6000, nullptr, 0), 1);
     ASSERT_EQ(s->NbPath(), 1);
     EXPECT_EQ(Path(0).size(), 2u);
-    ASSERT_EQ(s->BuildAutomaticContour(0, kCode, 0, 5000, 6000, nullptr, 1), 1);
+    ASSERT_EQ(orvex::BuildAutomaticContour(s, 0, kCode, 0, 5000, 6000, nullptr, 1), 1);
     ASSERT_EQ(s->NbPath(), 1);
     EXPECT_TRUE(Path(0).empty());
 }
@@ -486,15 +486,15 @@ TEST_F(AutoContour, NothingQualifyingKeepsThePathsOrLeavesOneEmptyPath) {
 TEST_F(AutoContour, OnlyTheSelectedObjectsCountWhenThereAreAny) {
     const int a = Unit(0, 0);
     Unit(2000, 0);
-    ASSERT_EQ(s->BuildAutomaticContour(kObjSelected, kCode, 0, 0, 5000, nullptr, 1), 1);
+    ASSERT_EQ(orvex::BuildAutomaticContour(s, kObjSelected, kCode, 0, 0, 5000, nullptr, 1), 1);
     EXPECT_EQ(s->NbPath(), 2) << "none selected: all";
     s->UseObject(a)->state |= kObjSelected;
-    ASSERT_EQ(s->BuildAutomaticContour(kObjSelected, kCode, 0, 0, 5000, nullptr, 1), 1);
+    ASSERT_EQ(orvex::BuildAutomaticContour(s, kObjSelected, kCode, 0, 0, 5000, nullptr, 1), 1);
     ASSERT_EQ(s->NbPath(), 1);
     EXPECT_EQ(Path(0)[0].x, 0);
     // Left out of the view mode: never taken.
     s->UseObject(a)->state |= kObjNotInViewMode;
-    ASSERT_EQ(s->BuildAutomaticContour(kObjSelected, kCode, 0, 0, 5000, nullptr, 1), 1);
+    ASSERT_EQ(orvex::BuildAutomaticContour(s, kObjSelected, kCode, 0, 0, 5000, nullptr, 1), 1);
     EXPECT_TRUE(Path(0).empty());
 }
 
@@ -526,10 +526,10 @@ TEST_F(AutoContour, StraighteningKeepsPointsOfOtherKinds) {
     };
     for (const auto& c : cases) {
         const int path = PutPath(c.in);
-        ASSERT_EQ(s->RemoveAlignedPathPoints(path), 1);
+        ASSERT_EQ(orvex::RemoveAlignedPathPoints(s, path), 1);
         EXPECT_EQ(Plan(Path(path)), c.out);
     }
-    EXPECT_EQ(s->RemoveAlignedPathPoints(42), 0);
+    EXPECT_EQ(orvex::RemoveAlignedPathPoints(s, 42), 0);
 }
 
 TEST_F(AutoContour, NearlyAlignedMeasuresTheStrayOfTheShorterSide) {
@@ -573,7 +573,7 @@ TEST_F(AutoContour, SplittingAtGapsDropsRepeatedGapsAndALoneLastPoint) {
         for (size_t i = 0; i < c.kinds.size(); ++i)
             in.push_back(P(int32_t(i) * 100, 0, 0, c.kinds[i]));
         PutPath(in);
-        ASSERT_EQ(s->SplitPathAtGaps(0), 1);
+        ASSERT_EQ(orvex::SplitPathAtGaps(s, 0), 1);
         ASSERT_EQ(s->NbPath(), int(c.pieces.size()));
         for (size_t k = 0; k < c.pieces.size(); ++k) {
             const Points got = Path(int(k));
@@ -583,7 +583,7 @@ TEST_F(AutoContour, SplittingAtGapsDropsRepeatedGapsAndALoneLastPoint) {
             EXPECT_NE(got.back().flags & 0xFF, 6);
         }
     }
-    EXPECT_EQ(s->SplitPathAtGaps(42), 0);
+    EXPECT_EQ(orvex::SplitPathAtGaps(s, 42), 0);
 }
 
 TEST_F(AutoContour, DuplicatesKeepTheHigherOrWithFlagOneTheLowerEdge) {

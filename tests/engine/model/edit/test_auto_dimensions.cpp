@@ -2,6 +2,8 @@
 // lookup, creation, hiding and refitting of one automatic dimension, the plan and elevation
 // updates, and the command that dimensions a selection.
 #include "../scene/scene_test_util.h"
+#include "engine/model/edit/auto_dimensions.h"
+#include "engine/model/edit/object_place.h"
 #include "pick_fixture.h"
 #include "engine/base/list.h"
 #include "engine/base/vlist.h"
@@ -166,7 +168,7 @@ class AutoDimensions : public SceneTest {
     std::vector<std::vector<P>> Levels(int rank) {
         VLIST v;
         v.Create(8, int(sizeof(POINT3D)), 25);
-        EXPECT_EQ(s->GetObjectDimensionPoints(rank, &v), 1);
+        EXPECT_EQ(orvex::GetObjectDimensionPoints(s, rank, &v), 1);
         std::vector<std::vector<P>> out;
         for (int c = 0; c < v.clusters.count; ++c) {
             int32_t n = 0;
@@ -444,7 +446,7 @@ TEST_F(AutoDimensions, AStandardObjectKeepsItsSegmentsParallelToItsSidesInPairs)
 TEST_F(AutoDimensions, ADimensionIsMadeOnceThenRefittedToItsPoints) {
     const int w = Wall(0, 0, 0, 4000);
     const POINT3D pts[3] = {Pt(0, 0), Pt(1000, 0), Pt(4000, 0)};
-    EXPECT_EQ(s->SetAutomaticDimension(5, -1, w, 2, pts, 3, 1), 0) << "made";
+    EXPECT_EQ(orvex::SetAutomaticDimension(s, 5, -1, w, 2, pts, 3, 1), 0) << "made";
     auto dims = DimsOf(w);
     ASSERT_EQ(dims.size(), 1u);
     const int d = dims[0];
@@ -455,20 +457,20 @@ TEST_F(AutoDimensions, ADimensionIsMadeOnceThenRefittedToItsPoints) {
     EXPECT_EQ(Path(d), (std::vector<P>{{0, 0}, {1000, 0}, {4000, 0}}));
 
     const POINT3D moved[3] = {Pt(0, 0), Pt(1500, 0), Pt(4000, 0)};
-    EXPECT_EQ(s->SetAutomaticDimension(5, -1, w, 2, moved, 3, 1), 1) << "found";
+    EXPECT_EQ(orvex::SetAutomaticDimension(s, 5, -1, w, 2, moved, 3, 1), 1) << "found";
     EXPECT_EQ(DimsOf(w).size(), 1u) << "not made twice";
     EXPECT_EQ(Path(d), (std::vector<P>{{0, 0}, {1500, 0}, {4000, 0}}));
 
     // Another level, index or host is another dimension; the level is read truncated.
     O(d).value = 2.9;
-    EXPECT_EQ(s->SetAutomaticDimension(5, -1, w, 2, pts, 3, 1), 1);
-    EXPECT_EQ(s->SetAutomaticDimension(5, -1, w, 3, pts, 3, 1), 0);
-    EXPECT_EQ(s->SetAutomaticDimension(5, 0, w, 2, pts, 2, 1), 0);
+    EXPECT_EQ(orvex::SetAutomaticDimension(s, 5, -1, w, 2, pts, 3, 1), 1);
+    EXPECT_EQ(orvex::SetAutomaticDimension(s, 5, -1, w, 3, pts, 3, 1), 0);
+    EXPECT_EQ(orvex::SetAutomaticDimension(s, 5, 0, w, 2, pts, 2, 1), 0);
     EXPECT_EQ(DimsOf(w).size(), 3u);
     // Nothing to measure and nothing there: nothing made.
-    EXPECT_EQ(s->SetAutomaticDimension(5, -1, w, 4, pts, 0, 1), 0);
+    EXPECT_EQ(orvex::SetAutomaticDimension(s, 5, -1, w, 4, pts, 0, 1), 0);
     EXPECT_EQ(DimsOf(w).size(), 3u);
-    EXPECT_EQ(s->SetAutomaticDimension(5, -1, 999, 1, pts, 3, 1), 0) << "no owner";
+    EXPECT_EQ(orvex::SetAutomaticDimension(s, 5, -1, 999, 1, pts, 3, 1), 0) << "no owner";
 }
 
 TEST_F(AutoDimensions, HiddenRemovedAndShownAgainByState) {
@@ -494,7 +496,7 @@ TEST_F(AutoDimensions, HiddenRemovedAndShownAgainByState) {
         const int w = Wall(0, 0, 0, 4000);
         const int d = AutoDim(w, -1, 1, c.state);
         const POINT3D pts[3] = {Pt(0, 0), Pt(700, 0), Pt(4000, 0)};
-        EXPECT_EQ(s->SetAutomaticDimension(5, -1, w, 1, pts, c.count, c.keepRemoved), 1);
+        EXPECT_EQ(orvex::SetAutomaticDimension(s, 5, -1, w, 1, pts, c.count, c.keepRemoved), 1);
         EXPECT_EQ(O(d).state & (kRemoved | kNotNeeded), c.after);
         EXPECT_EQ(Path(d).size(), c.refitted ? 3u : 0u);
     }
@@ -505,7 +507,7 @@ TEST_F(AutoDimensions, AnIndexedDimensionIsOrientedOnItsPoints) {
     const int d = AutoDim(cab, 0, 1);
     O(d).angle = 1.0;
     const POINT3D pts[2] = {Pt(0, 1000), Pt(0, 1600)};
-    EXPECT_EQ(s->SetAutomaticDimension(5, 0, cab, 1, pts, 2, 1), 1);
+    EXPECT_EQ(orvex::SetAutomaticDimension(s, 5, 0, cab, 1, pts, 2, 1), 1);
     EXPECT_NEAR(+O(d).angle, M_PI / 2, 1e-9) << "turned along the points in plan";
     EXPECT_EQ(Path(d), (std::vector<P>{{0, 1000}, {0, 1600}}));
 }
@@ -517,7 +519,7 @@ TEST_F(AutoDimensions, UpdatingAnObjectAsksEveryLevelOrOne) {
     const int w = Wall(0, 0, 0, 4000);
     Opening(OBJTYPE_DOOR, w, 500, 900);
     Opening(OBJTYPE_WINDOW, w, 2000, 1200, 1000);
-    EXPECT_EQ(s->UpdateObjectAutomaticDimensions(w, -1, 1), 5) << "one call per level";
+    EXPECT_EQ(orvex::UpdateObjectAutomaticDimensions(s, w, -1, 1), 5) << "one call per level";
     auto dims = DimsOf(w);
     ASSERT_EQ(dims.size(), 3u) << "levels 4 and 5 have no points";
     for (int i = 0; i < 3; ++i) {
@@ -527,14 +529,14 @@ TEST_F(AutoDimensions, UpdatingAnObjectAsksEveryLevelOrOne) {
     EXPECT_EQ(Path(dims[0]), (std::vector<P>{{0, 0}, {500, 0}, {1400, 0}, {4000, 0}}));
     EXPECT_EQ(Path(dims[1]), (std::vector<P>{{0, 0}, {2000, 0}, {3200, 0}, {4000, 0}}));
     EXPECT_EQ(Path(dims[2]), (std::vector<P>{{0, 0}, {4000, 0}}));
-    EXPECT_EQ(s->UpdateObjectAutomaticDimensions(w, 2, 1), 1);
-    EXPECT_EQ(s->UpdateObjectAutomaticDimensions(w, 4, 1), 1);
-    EXPECT_EQ(s->UpdateObjectAutomaticDimensions(999, -1, 1), 0);
+    EXPECT_EQ(orvex::UpdateObjectAutomaticDimensions(s, w, 2, 1), 1);
+    EXPECT_EQ(orvex::UpdateObjectAutomaticDimensions(s, w, 4, 1), 1);
+    EXPECT_EQ(orvex::UpdateObjectAutomaticDimensions(s, 999, -1, 1), 0);
 
     // A standard object: one dimension per pair.
     const int cab = Add(OBJTYPE_STANDARD, 0, 3000, 0, 600, 500, 800);
     Cotes(cab, {{Pt(0, 3000), Pt(600, 3000)}, {Pt(0, 3100), Pt(600, 3100)}});
-    EXPECT_EQ(s->UpdateObjectAutomaticDimensions(cab, -1, 1), 2);
+    EXPECT_EQ(orvex::UpdateObjectAutomaticDimensions(s, cab, -1, 1), 2);
     dims = DimsOf(cab);
     ASSERT_EQ(dims.size(), 2u);
     EXPECT_EQ(uint8_t(O(dims[0]).userRef[1]), 0);
@@ -544,15 +546,15 @@ TEST_F(AutoDimensions, UpdatingAnObjectAsksEveryLevelOrOne) {
 TEST_F(AutoDimensions, RemovingTheOnlyDoorHidesTheLowChainAndPuttingItBackShowsIt) {
     const int w = Wall(0, 0, 0, 4000);
     const int door = Opening(OBJTYPE_DOOR, w, 500, 900);
-    s->UpdateAutomaticDimensions();
+    orvex::UpdateAutomaticDimensions(s);
     const int low = DimsOf(w)[0];
     ASSERT_EQ(+O(low).value, 1.0);
     O(door).state |= kObjDeleted;
-    s->UpdateAutomaticDimensions();
+    orvex::UpdateAutomaticDimensions(s);
     EXPECT_TRUE(O(low).state & kNotNeeded);
     O(door).state &= ~kObjDeleted;
     O(door).hostDistance = 1000;
-    s->UpdateAutomaticDimensions();
+    orvex::UpdateAutomaticDimensions(s);
     EXPECT_FALSE(O(low).state & kNotNeeded);
     EXPECT_EQ(Path(low), (std::vector<P>{{0, 0}, {1000, 0}, {1900, 0}, {4000, 0}}));
 }
@@ -560,19 +562,19 @@ TEST_F(AutoDimensions, RemovingTheOnlyDoorHidesTheLowChainAndPuttingItBackShowsI
 TEST_F(AutoDimensions, ARemovedDimensionStaysRemovedUntilTheWallIsDimensionedAgain) {
     const int w = Wall(0, 0, 0, 4000);
     Opening(OBJTYPE_DOOR, w, 500, 900);
-    s->UpdateAutomaticDimensions();
+    orvex::UpdateAutomaticDimensions(s);
     const int low = DimsOf(w)[0];
     O(low).state |= kRemoved;
     O(w).state |= kObjSelected;
     const int count = s->GetObjectNb();
     Opening(OBJTYPE_DOOR, w, 2000, 900);
     for (int i = 0; i < 2; ++i) {
-        s->UpdateAutomaticDimensions();
+        orvex::UpdateAutomaticDimensions(s);
         EXPECT_TRUE(O(low).state & kRemoved);
         EXPECT_EQ(Path(low).size(), 4u) << "left as it was";
     }
     EXPECT_EQ(s->GetObjectNb(), count + 1) << "no second dimension in its place";
-    EXPECT_EQ(s->CoteSelection(kObjSelected), 5);
+    EXPECT_EQ(orvex::CoteSelection(s, kObjSelected), 5);
     EXPECT_FALSE(O(low).state & kRemoved);
     EXPECT_EQ(Path(low).size(), 6u);
 }
@@ -599,7 +601,7 @@ TEST_F(AutoDimensions, TheUpdateAppliesByDataVersionAndView) {
         s->viewMode = c.view;
         const int w = Wall(0, 0, 0, 4000);
         if (c.fromKind >= 0) s->elevationFromId = O(Add(c.fromKind, 0, 0, 0, 600, 500, 800)).id;
-        EXPECT_EQ(s->UpdateAutomaticDimensions(), c.expected);
+        EXPECT_EQ(orvex::UpdateAutomaticDimensions(s), c.expected);
         EXPECT_EQ(DimsOf(w).size(), c.expected ? 1u : 0u);
     }
 }
@@ -612,7 +614,7 @@ TEST_F(AutoDimensions, ThePlanUpdateTakesLongWallsAndDimensionedObjectsOutsideWa
     const int plain = Add(OBJTYPE_STANDARD, 3000, 5000, 0, 600, 500, 800);
     Front(free);
     Front(plain);
-    EXPECT_EQ(s->UpdatePlanAutomaticDimensions(1), 5 + 1);
+    EXPECT_EQ(orvex::UpdatePlanAutomaticDimensions(s, 1), 5 + 1);
     EXPECT_EQ(DimsOf(wall).size(), 1u);
     EXPECT_TRUE(DimsOf(stub).empty());
     // Standing free, it carries its width and its place from the wall it looks at.
@@ -625,7 +627,7 @@ TEST_F(AutoDimensions, ThePlanUpdateTakesLongWallsAndDimensionedObjectsOutsideWa
     O(free).pos.y = (zone.corners[0].y + zone.corners[1].y) / 2;
     O(free).size.y = 10;
     Front(free); // its entry follows it
-    EXPECT_EQ(s->UpdatePlanAutomaticDimensions(1), 5 + 2);
+    EXPECT_EQ(orvex::UpdatePlanAutomaticDimensions(s, 1), 5 + 2);
     for (const int d : DimsOf(free))
         EXPECT_TRUE(O(d).state & kNotNeeded);
     EXPECT_EQ(DimsOf(wall).size(), 2u) << "the wall's low chain now";
@@ -638,7 +640,7 @@ TEST_F(AutoDimensions, WallFrontZonesAreAsDeepAsADimensionAndCarryTheWallRank) {
     O(gone).state |= kObjDeleted;
     LIST zones;
     zones.Create(4, int(sizeof(OBJECTZONE)));
-    EXPECT_EQ(s->GetWallFrontZones(&zones), 1);
+    EXPECT_EQ(orvex::GetWallFrontZones(s, &zones), 1);
     ASSERT_EQ(zones.count, 1);
     const auto* z = static_cast<const OBJECTZONE*>(zones.UseItem(0));
     EXPECT_EQ(+z->value, w);
@@ -651,8 +653,8 @@ TEST_F(AutoDimensions, WallFrontZonesAreAsDeepAsADimensionAndCarryTheWallRank) {
     zones.Destroy();
     LIST wrong;
     wrong.Create(4, 8);
-    EXPECT_EQ(s->GetWallFrontZones(&wrong), 0);
-    EXPECT_EQ(s->GetWallFrontZones(nullptr), 0);
+    EXPECT_EQ(orvex::GetWallFrontZones(s, &wrong), 0);
+    EXPECT_EQ(orvex::GetWallFrontZones(s, nullptr), 0);
     wrong.Destroy();
 }
 
@@ -685,7 +687,7 @@ TEST_F(AutoDimensionsSelection, PathObjectsGetOneDimensionPerLongEnoughSegment) 
         SCOPED_TRACE(testing::Message() << "kind " << c.kind << " length " << c.length);
         Fresh();
         const int r = PathObject(c.kind, {Pt(100, 100), Pt(100 + c.length, 100)});
-        EXPECT_EQ(s->CoteSelection(kObjSelected), int(c.dims));
+        EXPECT_EQ(orvex::CoteSelection(s, kObjSelected), int(c.dims));
         const auto dims = NewDimsOf(r);
         ASSERT_EQ(dims.size(), c.dims);
         for (const int d : dims) {
@@ -701,11 +703,11 @@ TEST_F(AutoDimensionsSelection, PathObjectsGetOneDimensionPerLongEnoughSegment) 
     Fresh();
     const int poly =
         PathObject(OBJTYPE_PLANARTICLE, {Pt(0, 0), Pt(1000, 0), Pt(1000, 30), Pt(0, 30), Pt(0, 0)});
-    EXPECT_EQ(s->CoteSelection(kObjSelected), 2);
+    EXPECT_EQ(orvex::CoteSelection(s, kObjSelected), 2);
     EXPECT_EQ(NewDimsOf(poly).size(), 2u);
     O(poly).state &= ~kObjSelected;
     const int slope = PathObject(OBJTYPE_PLAN, {Pt(0, 0, 0), Pt(1000, 0, 100)});
-    EXPECT_EQ(s->CoteSelection(kObjSelected), 0);
+    EXPECT_EQ(orvex::CoteSelection(s, kObjSelected), 0);
     EXPECT_TRUE(NewDimsOf(slope).empty());
 }
 
@@ -716,8 +718,8 @@ TEST_F(AutoDimensionsSelection, ALinearIsMeasuredAlongItsPlanEntryAndGrowsItsDim
     ASSERT_EQ(
         realentries::PutPlanEntry(s->store2D, lin, {{0, 0}, {2000, 0}, {2050, 60}, {-50, 60}}), 1);
     OBJECT plain;
-    s->InitSystemObject(&plain, OBJTYPE_LINEARDIMENSION);
-    EXPECT_EQ(s->CoteSelection(kObjSelected), 1);
+    orvex::InitSystemObject(s, &plain, OBJTYPE_LINEARDIMENSION);
+    EXPECT_EQ(orvex::CoteSelection(s, kObjSelected), 1);
     const auto dims = NewDimsOf(lin);
     ASSERT_EQ(dims.size(), 1u);
     EXPECT_EQ(+O(dims[0]).size.x, 2100);
@@ -727,7 +729,7 @@ TEST_F(AutoDimensionsSelection, ALinearIsMeasuredAlongItsPlanEntryAndGrowsItsDim
     // Without a plan entry to measure there is nothing to dimension.
     Fresh();
     PathObject(OBJTYPE_LINEAR, {Pt(0, 0), Pt(2000, 0)}, 60);
-    EXPECT_EQ(s->CoteSelection(kObjSelected), 0);
+    EXPECT_EQ(orvex::CoteSelection(s, kObjSelected), 0);
 }
 
 TEST_F(AutoDimensionsSelection, ObjectsWithoutAutomaticDimensionsGetAWidthDimension) {
@@ -750,7 +752,7 @@ TEST_F(AutoDimensionsSelection, ObjectsWithoutAutomaticDimensionsGetAWidthDimens
         const int r = Add(c.kind, 300, 400, 0.5, 800, 500, 700, 100);
         O(r).state |= kObjSelected | (c.reversed ? kObjReversed : 0);
         Cotes(r, {}); // nothing to measure in its 3D entry
-        EXPECT_EQ(s->CoteSelection(kObjSelected), 1);
+        EXPECT_EQ(orvex::CoteSelection(s, kObjSelected), 1);
         const auto dims = NewDimsOf(r);
         ASSERT_EQ(dims.size(), 1u);
         const OBJECT& d = O(dims[0]);
@@ -769,7 +771,7 @@ TEST_F(AutoDimensionsSelection, ObjectsWithoutAutomaticDimensionsGetAWidthDimens
     const int cab = Add(OBJTYPE_STANDARD, 0, 0, 0, 600, 500, 800);
     Front(cab);
     O(cab).state |= kObjSelected;
-    EXPECT_EQ(s->CoteSelection(kObjSelected), 1);
+    EXPECT_EQ(orvex::CoteSelection(s, kObjSelected), 1);
     ASSERT_EQ(DimsOf(cab).size(), 1u);
     EXPECT_TRUE(O(DimsOf(cab)[0]).state & kAuto);
 }
@@ -784,7 +786,7 @@ TEST_F(AutoDimensionsSelection, WhatIsMeasuredElsewhereIsSkipped) {
     const int article = Add(OBJTYPE_STANDARD, 0, 5000, 0, 600, 500, 800);
     O(article).state |= kObjSelected | kObjCatalogued;
     O(article).drawing2D = -1; // an article without a plan drawing
-    EXPECT_EQ(s->CoteSelection(kObjSelected), 5) << "the wall's levels only";
+    EXPECT_EQ(orvex::CoteSelection(s, kObjSelected), 5) << "the wall's levels only";
     EXPECT_TRUE(DimsOf(door).empty()) << "its wall is in the selection and measures it";
     EXPECT_TRUE(DimsOf(text).empty());
     EXPECT_TRUE(DimsOf(article).empty());
@@ -801,7 +803,7 @@ TEST_F(AutoDimensionsSelection, WhatIsMeasuredElsewhereIsSkipped) {
                             600, 10, 800);
         Front(cab);
         O(cab).state |= kObjSelected;
-        s->CoteSelection(kObjSelected);
+        orvex::CoteSelection(s, kObjSelected);
         EXPECT_EQ(DimsOf(cab).size(), version >= 17 ? 0u : 1u);
     }
 }
@@ -821,7 +823,7 @@ TEST_F(AutoDimensionsSelection, WithAPricedArticleOnlyObjectsWithFeaturesAreDime
         Cotes(w, {});
         for (const int r : {cab, door, w})
             O(r).state |= kObjSelected;
-        s->CoteSelection(kObjSelected);
+        orvex::CoteSelection(s, kObjSelected);
         EXPECT_EQ(DimsOf(cab).size(), 1u);
         EXPECT_EQ(NewDimsOf(door).size(), priced ? 0u : 1u) << "nothing in its 3D entry";
         EXPECT_EQ(DimsOf(w).size(), 1u) << "walls are dimensioned all the same";
@@ -838,7 +840,7 @@ TEST_F(AutoDimensionsSelection, AFailedDimensionStopsTheCommandAndKeepsTheOnesBe
         const int a = PathObject(OBJTYPE_PLANARTICLE, {Pt(0, 0), Pt(1000, 0)});
         const int b = PathObject(OBJTYPE_PLANARTICLE, {Pt(0, 500), Pt(1000, 500), Pt(1000, 900)});
         platform::HeapInjectFailures(skip, 1000000);
-        const int r = s->CoteSelection(kObjSelected);
+        const int r = orvex::CoteSelection(s, kObjSelected);
         platform::HeapClearFailures();
         const size_t made = NewDimsOf(a).size() + NewDimsOf(b).size();
         if (r == 3) {
@@ -856,7 +858,7 @@ TEST_F(AutoDimensions, PerspectiveDimensionsNothing) {
     const int w = Wall(0, 0, 0, 4000);
     O(w).state |= kObjSelected;
     s->viewMode = 2;
-    EXPECT_EQ(s->CoteSelection(kObjSelected), 0);
+    EXPECT_EQ(orvex::CoteSelection(s, kObjSelected), 0);
     EXPECT_TRUE(DimsOf(w).empty());
 }
 
@@ -898,7 +900,7 @@ class AutoDimensionsElevation : public AutoDimensions {
     // A point of the elevation plane at x along the frame and z up it.
     POINT3D At(int32_t x, int32_t z) {
         POINT3D p{};
-        EXPECT_EQ(s->ElevationPosToPoint3D(&p, x, z), 1);
+        EXPECT_EQ(orvex::ElevationPosToPoint3D(s, &p, x, z), 1);
         return p;
     }
     // A dimension segment on the elevation plane, given in the frame's measures.
@@ -916,7 +918,7 @@ class AutoDimensionsElevation : public AutoDimensions {
             flags[i].Create(4, int(sizeof(int32_t)));
         }
         Runs out;
-        out.made = s->GetElevationDimensionPoints(mask, points, flags);
+        out.made = orvex::GetElevationDimensionPoints(s, mask, points, flags);
         for (int i = 0; i < 4; ++i) {
             std::vector<std::vector<XZ>> side;
             for (int c = 0; c < points[i].clusters.count; ++c) {
@@ -1016,7 +1018,7 @@ TEST_F(AutoDimensionsElevation, TheViewedWallCarriesOneDimensionPerSideAndRun) {
     Cotes(a, {Seg(500, 0, 1100, 0)}, {}, {At(3000, 900)});
     // Narrower at its top, so that the top chain is no repeat of the bottom one.
     Cotes(b, {Seg(800, 0, 1400, 0), Seg(800, 2000, 1300, 2000)});
-    EXPECT_EQ(s->UpdateAutomaticDimensions(), 4 * 5);
+    EXPECT_EQ(orvex::UpdateAutomaticDimensions(s), 4 * 5);
     struct Want {
         int side, level, type;
         size_t points;
@@ -1045,10 +1047,10 @@ TEST_F(AutoDimensionsElevation, TheViewedWallCarriesOneDimensionPerSideAndRun) {
         if (uint8_t(O(d).userRef[1]) == 0 && O(d).value == 1) firstBottom = d;
     }
     O(firstBottom).state |= kRemoved;
-    s->UpdateAutomaticDimensions();
+    orvex::UpdateAutomaticDimensions(s);
     EXPECT_TRUE(O(firstBottom).state & kRemoved) << "the update leaves it removed";
     O(a).state |= kObjSelected;
-    EXPECT_EQ(s->CoteSelection(kObjSelected), 4 * 5);
+    EXPECT_EQ(orvex::CoteSelection(s, kObjSelected), 4 * 5);
     EXPECT_TRUE(O(topRun).state & kNotNeeded);
     EXPECT_TRUE(O(secondBottom).state & kNotNeeded);
     EXPECT_FALSE(O(firstBottom).state & (kRemoved | kNotNeeded));
@@ -1069,24 +1071,24 @@ TEST_F(AutoDimensionsElevation, ATopChainThatRepeatsTheBottomOneIsLeftOut) {
             if (uint8_t(O(d).userRef[1]) == 2 && !(O(d).state & kNotNeeded)) found = d;
         return found;
     };
-    EXPECT_EQ(s->UpdateAutomaticDimensions(), 4 * 5);
+    EXPECT_EQ(orvex::UpdateAutomaticDimensions(s), 4 * 5);
     EXPECT_EQ(topDimension(), -1) << "the bottom chain again";
 
     Cotes(high, {Seg(500, 2000, 1200, 2000)});
-    s->UpdateAutomaticDimensions();
+    orvex::UpdateAutomaticDimensions(s);
     const int top = topDimension();
     ASSERT_GE(top, 0);
     EXPECT_EQ(Path(top).size(), 4u);
 
     // Back over the bottom chain's places exactly: hidden again.
     Cotes(high, {Seg(500, 2000, 1100, 2000)});
-    s->UpdateAutomaticDimensions();
+    orvex::UpdateAutomaticDimensions(s);
     EXPECT_EQ(topDimension(), -1);
     EXPECT_TRUE(O(top).state & kNotNeeded);
 
     // A few millimetres off them, it measures what the bottom chain does not.
     Cotes(high, {Seg(504, 2000, 1103, 2000)});
-    s->UpdateAutomaticDimensions();
+    orvex::UpdateAutomaticDimensions(s);
     EXPECT_EQ(topDimension(), top);
 }
 
@@ -1101,7 +1103,7 @@ TEST_F(AutoDimensionsElevation, WithoutRunsTheSelectionFallsBackToPerObjectDimen
         Cotes(r, {});
         O(r).state |= kObjSelected;
     }
-    EXPECT_EQ(s->CoteSelection(kObjSelected), 3);
+    EXPECT_EQ(orvex::CoteSelection(s, kObjSelected), 3);
     const auto dims = NewDimsOf(cab);
     ASSERT_EQ(dims.size(), 2u);
     const OBJECT& width = O(dims[0]);
@@ -1122,7 +1124,7 @@ TEST_F(AutoDimensionsElevation, WithoutRunsTheSelectionFallsBackToPerObjectDimen
     EXPECT_TRUE(NewDimsOf(text).empty()) << "kinds from texts on are not dimensioned";
 
     const int before = s->GetObjectNb();
-    EXPECT_EQ(s->UpdateAutomaticDimensions(), 0) << "the update makes no fallback dimension";
+    EXPECT_EQ(orvex::UpdateAutomaticDimensions(s), 0) << "the update makes no fallback dimension";
     EXPECT_EQ(s->GetObjectNb(), before);
 }
 
@@ -1130,8 +1132,8 @@ TEST_F(AutoDimensionsElevation, APointOfTheFrameIsAddedOnceOnTheElevationPlane) 
     VLIST v;
     v.Create(8, int(sizeof(POINT3D)), 25);
     ASSERT_NE(v.NewCluster(0), nullptr);
-    EXPECT_GE(s->AddDimensionPoint(&v, 0, 1234, 567), 0);
-    EXPECT_GE(s->AddDimensionPoint(&v, 0, 1234, 567), 0);
+    EXPECT_GE(orvex::AddDimensionPoint(s, &v, 0, 1234, 567), 0);
+    EXPECT_GE(orvex::AddDimensionPoint(s, &v, 0, 1234, 567), 0);
     int32_t n = 0;
     const auto* p = static_cast<const POINT3D*>(v.UseCluster(0, &n));
     ASSERT_EQ(n, 1);
@@ -1148,7 +1150,7 @@ TEST_F(AutoDimensionsElevation, APointOfTheFrameIsAddedOnceOnTheElevationPlane) 
     e.frame[3] = Pt(0, 0, 2500);
     e.Update();
     POINT3D q;
-    EXPECT_EQ(s->ElevationPosToPoint3D(&q, 1500, 300), 1);
+    EXPECT_EQ(orvex::ElevationPosToPoint3D(s, &q, 1500, 300), 1);
     EXPECT_EQ(+q.x, -1000);
     EXPECT_EQ(+q.y, 1500);
     EXPECT_EQ(+q.z, 300);

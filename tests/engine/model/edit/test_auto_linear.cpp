@@ -2,6 +2,9 @@
 // as a whole (undoably), the host of a path segment among the walls and 3D objects, and the
 // tile layers laid band by band along the scene paths with their pattern running on.
 #include "../scene/finish_scene_fixture.h"
+#include "engine/model/edit/auto_linear.h"
+#include "engine/model/edit/object_place.h"
+#include "engine/model/edit/object_update.h"
 #include "pick_fixture.h"
 #include "../scene/scene_test_util.h"
 #include "engine/base/list.h"
@@ -59,7 +62,7 @@ class AutoLinear : public finishtest::DemoFinishesScene {
         EXPECT_EQ(o.InitFromReference("DEMO", reference, 0, 0), 1) << reference;
         o.pos = POINT3D{x, y, z, 0};
         o.host = o.parent = -1;
-        return s->InsertObjectWithConstituents(&o, -1, 0);
+        return orvex::InsertObjectWithConstituents(s, &o, -1, 0);
     }
     // A unit of the demo catalogue whose plan entry also traces its footprint for the
     // contours of every outline type (without the views, which draw the catalogue's contour
@@ -75,7 +78,7 @@ class AutoLinear : public finishtest::DemoFinishesScene {
         return r;
     }
     int PutWall(POINT3D a, POINT3D b) {
-        return s->PutSystemObject(OBJTYPE_WALL, &a, &b, 0, -1, -1, 0);
+        return orvex::PutSystemObject(s, OBJTYPE_WALL, &a, &b, 0, -1, -1, 0);
     }
     bool Deleted(int rank) const { return (s->UseObject(rank)->state & kObjDeleted) != 0; }
     std::string Reference(int rank) const {
@@ -127,7 +130,7 @@ TEST_F(AutoLinear, PlacingAPlinthReplacesThePlinthsOfItsTypeAlongTheFreshContour
     AddScenePath({{0, 3000, 0, 0}, {500, 3000, 0, 0}});
     const int before = s->GetObjectNb();
 
-    const int placed = s->PlaceLinearObject("DEMO", "PLI240", nullptr, 0, 0);
+    const int placed = orvex::PlaceLinearObject(s, "DEMO", "PLI240", nullptr, 0, 0);
     EXPECT_EQ(placed, s->GetObjectNb() - before) << "the count placed";
     ASSERT_GT(placed, 0);
     EXPECT_TRUE(Deleted(oldA));
@@ -167,7 +170,7 @@ TEST_F(AutoLinear, SelectionOnlyLaysAlongTheSelectedUnitsAndRemovesTheSelectedPl
     s->UseObject(selected)->state |= kObjSelected;
     const int before = s->GetObjectNb();
     const int placed =
-        s->PlaceLinearObject("DEMO", "PLI240", nullptr, 0, SCENE::kLinearSelectionOnly);
+        orvex::PlaceLinearObject(s, "DEMO", "PLI240", nullptr, 0, orvex::kLinearSelectionOnly);
     ASSERT_GT(placed, 0);
     EXPECT_TRUE(Deleted(selected));
     EXPECT_FALSE(Deleted(other));
@@ -190,7 +193,7 @@ TEST_F(AutoLinear, TheTypesAltitudeRangeChoosesTheUnits) {
     ASSERT_GE(top, 1500);
     ASSERT_LE(top, 2500);
     const int before = s->GetObjectNb();
-    ASSERT_GT(s->PlaceLinearObject("DEMO", "CORN240", nullptr, 0, 0), 0);
+    ASSERT_GT(orvex::PlaceLinearObject(s, "DEMO", "CORN240", nullptr, 0, 0), 0);
     for (int r = before; r < s->GetObjectNb(); ++r) {
         EXPECT_EQ(Reference(r), "CORN240");
         int32_t n = 0;
@@ -205,7 +208,8 @@ TEST_F(AutoLinear, RemoveOnlyFlagRemovesAndPlacesNothing) {
     const int old = Put("PLI240", 5000, 5000);
     AddScenePath({{0, 0, 0, 0}, {500, 0, 0, 0}});
     const int before = s->GetObjectNb();
-    EXPECT_EQ(s->PlaceLinearObject("DEMO", "PLI240", nullptr, 0, SCENE::kLinearRemoveOnly), 0);
+    EXPECT_EQ(orvex::PlaceLinearObject(s, "DEMO", "PLI240", nullptr, 0, orvex::kLinearRemoveOnly),
+              0);
     EXPECT_EQ(s->GetObjectNb(), before) << "nothing placed";
     EXPECT_TRUE(Deleted(old));
     EXPECT_TRUE(NoWorkMark());
@@ -216,8 +220,8 @@ TEST_F(AutoLinear, SelectionOnlyRemovesTheSelectedPlinths) {
     const int selected = Put("PLI240", 0, 0);
     const int other = Put("PLI240", 3000, 0);
     s->UseObject(selected)->state |= kObjSelected;
-    EXPECT_EQ(s->PlaceLinearObject("DEMO", "PLI240", nullptr, 0,
-                                   SCENE::kLinearRemoveOnly | SCENE::kLinearSelectionOnly),
+    EXPECT_EQ(orvex::PlaceLinearObject(s, "DEMO", "PLI240", nullptr, 0,
+                                       orvex::kLinearRemoveOnly | orvex::kLinearSelectionOnly),
               0);
     EXPECT_TRUE(Deleted(selected));
     EXPECT_FALSE(Deleted(other));
@@ -232,12 +236,13 @@ TEST_F(AutoLinear, EmptyReferenceRemovesEveryTypeButTypeOneAndOnlyWithTheRemoveF
     const auto store = Store();
 
     // Without the flag an empty reference does nothing at all.
-    EXPECT_EQ(s->PlaceLinearObject("DEMO", "", nullptr, 0, 0), 0);
+    EXPECT_EQ(orvex::PlaceLinearObject(s, "DEMO", "", nullptr, 0, 0), 0);
     EXPECT_FALSE(Deleted(plinth));
     EXPECT_FALSE(Deleted(pelmet));
     EXPECT_EQ(Store(), store) << "the paths stay";
 
-    EXPECT_EQ(s->PlaceLinearObject("DEMO", nullptr, nullptr, 0, SCENE::kLinearRemoveOnly), 0);
+    EXPECT_EQ(orvex::PlaceLinearObject(s, "DEMO", nullptr, nullptr, 0, orvex::kLinearRemoveOnly),
+              0);
     EXPECT_TRUE(Deleted(plinth));
     EXPECT_TRUE(Deleted(cornice));
     EXPECT_TRUE(Deleted(pelmet));
@@ -264,7 +269,7 @@ TEST_F(AutoLinear, NothingIsRemovedWhenTheReferenceCannotBePlaced) {
         {"DEMO", "CHANT240", "an outline type the INI file does not list"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(s->PlaceLinearObject(c.catalog, c.reference, nullptr, 0, 0), 0) << c.why;
+        EXPECT_EQ(orvex::PlaceLinearObject(s, c.catalog, c.reference, nullptr, 0, 0), 0) << c.why;
         EXPECT_EQ(s->GetObjectNb(), before) << c.why;
         EXPECT_FALSE(Deleted(plinth)) << c.why;
         EXPECT_FALSE(Deleted(edge)) << c.why;
@@ -275,8 +280,8 @@ TEST_F(AutoLinear, NothingIsRemovedWhenTheReferenceCannotBePlaced) {
 TEST_F(AutoLinear, WithoutOutlineTypesNothingIsPlacedOrRemoved) {
     const int plinth = Put("PLI240", 0, 0);
     s->SetConfig(nullptr, nullptr, nullptr);
-    EXPECT_EQ(s->PlaceLinearObject("DEMO", "PLI240", nullptr, 0, 0), 0);
-    EXPECT_EQ(s->PlaceLinearObject("DEMO", "", nullptr, 0, SCENE::kLinearRemoveOnly), 0);
+    EXPECT_EQ(orvex::PlaceLinearObject(s, "DEMO", "PLI240", nullptr, 0, 0), 0);
+    EXPECT_EQ(orvex::PlaceLinearObject(s, "DEMO", "", nullptr, 0, orvex::kLinearRemoveOnly), 0);
     EXPECT_FALSE(Deleted(plinth));
 }
 
@@ -300,8 +305,8 @@ TEST_F(AutoLinear, TheGivenValuesSetTheFinishLinesInOrder) {
     const Case cases[] = {{{1}, green}, {{0}, red}, {{1, 0}, green}}; // no second line
     for (const Case& c : cases) {
         const int before = s->GetObjectNb();
-        const int placed =
-            s->PlaceLinearObject("DEMO", "LINFIN240", c.values.data(), int(c.values.size()), 0);
+        const int placed = orvex::PlaceLinearObject(s, "DEMO", "LINFIN240", c.values.data(),
+                                                    int(c.values.size()), 0);
         ASSERT_GT(placed, 0);
         for (int r = before; r < s->GetObjectNb(); ++r) {
             EXPECT_EQ(Reference(r), "LINFIN240");
@@ -322,11 +327,11 @@ TEST_F(AutoLinear, TheContourIsBuiltIntoAnEmptiedStore) {
     std::memset(&plinth, 0, sizeof plinth);
     ASSERT_EQ(plinth.InitFromReference("DEMO", "PLI240", 0, 0), 1);
     const int before = s->GetObjectNb();
-    EXPECT_EQ(s->PutCatalogObjectOnContour(&plinth, 0, 4, 0, 300, 0), 0)
+    EXPECT_EQ(orvex::PutCatalogObjectOnContour(s, &plinth, 0, 4, 0, 300, 0), 0)
         << "no object gives a contour here";
     EXPECT_EQ(s->GetObjectNb(), before);
     EXPECT_TRUE(StoreIsBlank());
-    EXPECT_EQ(s->PutCatalogObjectOnContour(nullptr, 0, 4, 0, 300, 0), 0);
+    EXPECT_EQ(orvex::PutCatalogObjectOnContour(s, nullptr, 0, 4, 0, 300, 0), 0);
 }
 
 // ---- tile layers ----
@@ -402,7 +407,7 @@ class CornerTiles : public TileLayers {
     void SquareEnds() {
         for (int w : {first_, second_}) {
             s->UseObject(w)->cutAngle[0] = s->UseObject(w)->cutAngle[1] = 0;
-            ASSERT_EQ(s->RebuildObjectEntries(w, 0), 1);
+            ASSERT_EQ(orvex::RebuildObjectEntries(s, w, 0), 1);
         }
     }
     // The tiles laid by the last call.
@@ -451,7 +456,7 @@ TEST_F(CornerTiles, ThePatternRunsOnRoundTheCorner) {
     AddLayer("DEMO", "CARREAU20", 0, 600, 0);
     const auto store = Store();
     const int before = s->GetObjectNb();
-    const int grew = s->AutoPutTileLayers();
+    const int grew = orvex::AutoPutTileLayers(s);
     EXPECT_EQ(grew, s->GetObjectNb() - before);
     EXPECT_GT(grew, 0);
     // The first wall from its start, the second 200 - (1100 mod 200) = 100 past the corner.
@@ -474,7 +479,7 @@ TEST_F(CornerTiles, TheBandCoversTheWallFaceBetweenBottomAndTop) {
     Room();
     AddLayer("DEMO", "CARREAU20", 300, 900, 0, 0, 0, /*atTop=*/1);
     const int before = s->GetObjectNb();
-    s->AutoPutTileLayers();
+    orvex::AutoPutTileLayers(s);
     const auto laid = Laid(before);
     ASSERT_FALSE(laid.empty());
     for (const OBJECT* t : laid) {
@@ -510,7 +515,7 @@ TEST_F(CornerTiles, TheBandIsCutToTheHostFaceRoundTheOpenings) {
     door.pos = POINT3D{400, 75, 0, 0};
     door.host = door.parent = -1;
     door.setDistanceStart = door.setDistanceEnd = -1;
-    const int d = s->InsertObjectWithConstituents(&door, -1, 0);
+    const int d = orvex::InsertObjectWithConstituents(s, &door, -1, 0);
     ASSERT_GE(d, 0);
     SquareEnds(); // the door's insertion joined the walls again
     auto faces = [&](int r, int32_t x0, int32_t x1, int32_t h) {
@@ -525,7 +530,7 @@ TEST_F(CornerTiles, TheBandIsCutToTheHostFaceRoundTheOpenings) {
     AddLayer("DEMO", "CARREAU20", 0, 600, 0);
     AddLayer("DEMO", "CARREAU20", 2200, 3000, 0); // above the wall's top
     const int before = s->GetObjectNb();
-    s->AutoPutTileLayers();
+    orvex::AutoPutTileLayers(s);
     // The pieces laid on the first wall, as plan x range and height range.
     std::vector<std::array<int32_t, 4>> pieces;
     for (int r = before; r < s->GetObjectNb(); ++r) {
@@ -556,7 +561,7 @@ TEST_F(CornerTiles, AnEmptyCatalogueNameSkipsTheLayer) {
     AddLayer("", "CARREAU20", 0, 600, 0);
     AddLayer("DEMO", "CARREAU20", 600, 1200, 0);
     const int before = s->GetObjectNb();
-    s->AutoPutTileLayers();
+    orvex::AutoPutTileLayers(s);
     const auto laid = Laid(before);
     ASSERT_FALSE(laid.empty());
     for (const OBJECT* t : laid)
@@ -586,7 +591,7 @@ TEST_F(CornerTiles, TheOffsetOnTheNextWall) {
         Room(c.first, 900);
         AddLayer("DEMO", "CARREAU20", 0, 100, 0, c.layerWidth, c.layerWidth); // one row
         const int before = s->GetObjectNb();
-        s->AutoPutTileLayers();
+        orvex::AutoPutTileLayers(s);
         const auto first = Along(before, 0), second = Along(before, 1);
         EXPECT_TRUE(OnPattern(first, 0, c.extent)) << ::testing::PrintToString(first);
         EXPECT_TRUE(OnPattern(second, c.offset, c.extent)) << ::testing::PrintToString(second);
@@ -598,7 +603,7 @@ TEST_F(CornerTiles, AnEmptyTileNeitherDividesByZeroNorLaysAnything) {
     AddLayer("DEMO", "CARREAU0", 0, 600, 0);
     const auto store = Store();
     const int before = s->GetObjectNb();
-    EXPECT_EQ(s->AutoPutTileLayers(), 0) << "a tile of no size fills no cell";
+    EXPECT_EQ(orvex::AutoPutTileLayers(s), 0) << "a tile of no size fills no cell";
     EXPECT_EQ(s->GetObjectNb(), before);
     EXPECT_EQ(Store(), store);
 }
@@ -624,7 +629,7 @@ TEST_F(CornerTiles, TheLayingModeTurnsTheTilesAndTheirExtent) {
         Room(1000, 900);
         AddLayer("DEMO", "CARREAU20", 0, 600, c.mode, c.width, c.height);
         const int before = s->GetObjectNb();
-        s->AutoPutTileLayers();
+        orvex::AutoPutTileLayers(s);
         const auto laid = Laid(before);
         ASSERT_FALSE(laid.empty());
         for (const OBJECT* t : laid) {
@@ -657,7 +662,7 @@ TEST_F(CornerTiles, TheOldTilesAlongThePathsGoUndoably) {
     const int below = oldTile({{1100, 400, -300, 0}, {1100, 600, -300, 0}, {1100, 600, -100, 0}});
     AddLayer("DEMO", "CARREAU20", 0, 600, 0);
     const int before = s->GetObjectNb();
-    const int grew = s->AutoPutTileLayers();
+    const int grew = orvex::AutoPutTileLayers(s);
     EXPECT_EQ(grew, s->GetObjectNb() - before) << "deleted tiles stay in the list";
     EXPECT_TRUE(Deleted(along));
     EXPECT_FALSE(Deleted(away));
@@ -673,7 +678,7 @@ TEST_F(TileLayers, ASegmentAgainstNothingIsLaidFromItsOtherEnd) {
     AddScenePath({{0, 5000, 0, 0}, {1100, 5000, 0, 0}});
     AddLayer("DEMO", "CARREAU20", 0, 600, 0);
     const int before = s->GetObjectNb();
-    EXPECT_GT(s->AutoPutTileLayers(), 0);
+    EXPECT_GT(orvex::AutoPutTileLayers(s), 0);
     for (int r = before; r < s->GetObjectNb(); ++r) {
         EXPECT_EQ(+s->UseObject(r)->pos.y, 5000);
         EXPECT_EQ((s->UseObject(r)->pos.x % 200 + 200) % 200, 100) << s->UseObject(r)->pos.x;
@@ -688,7 +693,7 @@ TEST_F(TileLayers, APlacingThatAddsNothingStopsTheLayingAndKeepsWhatWasLaid) {
     AddLayer("DEMO", "NOPE999", 600, 1200, 0);
     const auto store = Store();
     const int before = s->GetObjectNb();
-    const int grew = s->AutoPutTileLayers();
+    const int grew = orvex::AutoPutTileLayers(s);
     EXPECT_GT(grew, 0) << "the first layer's tiles on the first segment stay";
     EXPECT_EQ(grew, s->GetObjectNb() - before);
     for (int r = before; r < s->GetObjectNb(); ++r) {
@@ -700,10 +705,10 @@ TEST_F(TileLayers, APlacingThatAddsNothingStopsTheLayingAndKeepsWhatWasLaid) {
 
 TEST_F(TileLayers, NoLayersOrNoPathsLayNothing) {
     AddLayer("DEMO", "CARREAU20", 0, 600, 0);
-    EXPECT_EQ(s->AutoPutTileLayers(), 0) << "no path";
+    EXPECT_EQ(orvex::AutoPutTileLayers(s), 0) << "no path";
     s->UseMember(kMemberTileLayers)->Clear();
     AddScenePath({{0, 5000, 0, 0}, {1000, 5000, 0, 0}});
-    EXPECT_EQ(s->AutoPutTileLayers(), 0) << "no layer";
+    EXPECT_EQ(orvex::AutoPutTileLayers(s), 0) << "no layer";
 }
 
 // ---- host of a segment ----
@@ -719,7 +724,7 @@ class SegmentHost : public CornerTiles {
     Found Find(POINT2D a, POINT2D b, int32_t minimum = 0, int32_t maximum = 2500) {
         POINT2D seg[2] = {a, b};
         int32_t host = 12345;
-        const int r = s->FindTileSegmentHost(seg, minimum, maximum, &host);
+        const int r = orvex::FindTileSegmentHost(s, seg, minimum, maximum, &host);
         return {r, host, seg[0], seg[1]};
     }
 };
@@ -757,7 +762,7 @@ TEST_F(SegmentHost, NoHostLeavesTheSegmentAndGivesMinusOne) {
         EXPECT_EQ(+f.a.y, +c.a.y) << c.what;
     }
     int32_t host = 7;
-    EXPECT_EQ(s->FindTileSegmentHost(nullptr, 0, 2500, &host), 0);
+    EXPECT_EQ(orvex::FindTileSegmentHost(s, nullptr, 0, 2500, &host), 0);
     EXPECT_EQ(host, -1);
     // Within 10 of the face with the feet inside it is enough.
     EXPECT_EQ(Find({0, 209}, {1000, 191}).result, 1);

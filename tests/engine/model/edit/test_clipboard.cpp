@@ -7,6 +7,10 @@
 #include "engine/base/measureunit.h"
 #include "engine/base/vlist.h"
 #include "engine/geometry/rect2d.h"
+#include "engine/model/edit/clipboard.h"
+#include "engine/model/edit/object_place.h"
+#include "engine/model/edit/selection_edits.h"
+#include "engine/model/edit/undo.h"
 #include "engine/model/scene/generic.h"
 #include "engine/model/estimate/heading.h"
 #include "engine/model/scene/object.h"
@@ -121,11 +125,11 @@ class Clipboard : public SceneTest {
         return AppendTestRecord(x, o, 500);
     }
     int PutWall(SCENE* x, POINT3D a, POINT3D b) {
-        return x->PutSystemObject(OBJTYPE_WALL, &a, &b, 0, -1, -1, 0);
+        return orvex::PutSystemObject(x, OBJTYPE_WALL, &a, &b, 0, -1, -1, 0);
     }
     int PutText(SCENE* x, int32_t px, int32_t py) {
         const POINT3D a{px, py, 0, 0}, b{px + 1000, py, 0, 0};
-        return x->PutSystemObject(OBJTYPE_TEXT, &a, &b, 0, -1, -1, 0);
+        return orvex::PutSystemObject(x, OBJTYPE_TEXT, &a, &b, 0, -1, -1, 0);
     }
     // A door of 900 over the point, hosted by the wall it stands in when there is one.
     int PutDoor(SCENE* x, int32_t px, int32_t py) {
@@ -134,7 +138,7 @@ class Clipboard : public SceneTest {
         door.size = POINT3D{900, 200, 2000, 0};
         door.pos = POINT3D{px, py, 0, 0};
         door.host = door.parent = -1;
-        return x->InsertObjectWithConstituents(&door, -1, 0);
+        return orvex::InsertObjectWithConstituents(x, &door, -1, 0);
     }
     // Everything a scene must keep in step: the extra data and both stores have one place per
     // object, orders are 0..n-1 and every link names an object.
@@ -244,7 +248,7 @@ TEST_F(Copying, ASelectionBringsWhatHangsOnItAndPastesTwiceAsSetsOfTheirOwn) {
     s->UseObject(cabinet)->state |= kObjHidden | kObjActive;
     s->UseObject(cabinet)->flags2 |= 0x10000;
     s->UseObject(cabinet)->line = 4;
-    ASSERT_EQ(s->CopySelectionTo(kObjSelected, clip, 0), 1);
+    ASSERT_EQ(orvex::CopySelectionTo(s, kObjSelected, clip, 0), 1);
     ExpectNoMarks();
     const OBJECT* cabinetSource = s->UseObject(cabinet);
     EXPECT_TRUE(cabinetSource->state & kObjHidden) << "the source keeps its own bits";
@@ -281,8 +285,8 @@ TEST_F(Copying, ASelectionBringsWhatHangsOnItAndPastesTwiceAsSetsOfTheirOwn) {
 
     // Pasted twice: two sets with new ids, orders and numbers, each linked within itself.
     SCENE* t = NewScene();
-    ASSERT_EQ(clip->PasteTo(t, SCENE::kPasteByCursors), 1);
-    ASSERT_EQ(clip->PasteTo(t, SCENE::kPasteByCursors), 1);
+    ASSERT_EQ(orvex::PasteTo(clip, t, orvex::kPasteByCursors), 1);
+    ASSERT_EQ(orvex::PasteTo(clip, t, orvex::kPasteByCursors), 1);
     ASSERT_EQ(t->GetObjectNb(), 12);
     ExpectWhole(t);
     for (int set = 0; set < 2; ++set) {
@@ -306,7 +310,7 @@ TEST_F(Copying, ASelectionBringsWhatHangsOnItAndPastesTwiceAsSetsOfTheirOwn) {
 
 TEST_F(Copying, AConstituentOrAnOpeningAloneLosesItsLink) {
     Select({parts[1]});
-    ASSERT_EQ(s->CopySelectionTo(kObjSelected, clip, 0), 1);
+    ASSERT_EQ(orvex::CopySelectionTo(s, kObjSelected, clip, 0), 1);
     ASSERT_EQ(clip->GetObjectNb(), 1);
     EXPECT_EQ(+clip->UseObject(0)->parent, -1);
     EXPECT_FALSE(clip->UseObject(0)->state & kObjComponent);
@@ -315,7 +319,7 @@ TEST_F(Copying, AConstituentOrAnOpeningAloneLosesItsLink) {
 
     SCENE* doorClip = HeaderCopy(s);
     Select({door});
-    ASSERT_EQ(s->CopySelectionTo(kObjSelected, doorClip, SCENE::kCopyKeepCursor), 1);
+    ASSERT_EQ(orvex::CopySelectionTo(s, kObjSelected, doorClip, orvex::kCopyKeepCursor), 1);
     ASSERT_EQ(doorClip->GetObjectNb(), 1);
     EXPECT_EQ(+doorClip->UseObject(0)->host, -1);
     // The cursor came along: the door lands where it was, in a scene with a wall there.
@@ -325,7 +329,7 @@ TEST_F(Copying, AConstituentOrAnOpeningAloneLosesItsLink) {
     SCENE* t = NewScene();
     ASSERT_EQ(PutWall(t, {0, 0, 0, 0}, {4000, 0, 0, 0}), 0);
     t->cursor1 = s->cursor1;
-    ASSERT_EQ(doorClip->PasteTo(t, SCENE::kPasteByCursors), 1);
+    ASSERT_EQ(orvex::PasteTo(doorClip, t, orvex::kPasteByCursors), 1);
     EXPECT_EQ(+t->UseObject(1)->host, 0) << "it took the wall standing there";
     EXPECT_EQ(+t->UseObject(1)->hostDistance, +s->UseObject(door)->hostDistance);
 }
@@ -350,7 +354,7 @@ TEST_F(Copying, OrdersAreRenumberedWithEveryLinkThatStaysInside) {
     src->UseObject(1)->state &= ~kObjSelected;
     src->UseObject(1)->neighbour[1] = 9; // rank 2
     SCENE* c = HeaderCopy(src);
-    ASSERT_EQ(src->CopySelectionTo(kObjSelected, c, 0), 1);
+    ASSERT_EQ(orvex::CopySelectionTo(src, kObjSelected, c, 0), 1);
     // Rank 1 is neither selected nor hosted by a selected object: it stays out.
     ASSERT_EQ(c->GetObjectNb(), 3);
     ExpectWhole(c);
@@ -377,7 +381,7 @@ TEST_F(Copying, HeadingsGenericsAndTheUnitComeAlong) {
     Select({loose});
     SCENE* c = HeaderCopy(s);
     c->mmPerUnit = 25.4;
-    ASSERT_EQ(s->CopySelectionTo(kObjSelected, c, SCENE::kCopyKeepCursor), 1);
+    ASSERT_EQ(orvex::CopySelectionTo(s, kObjSelected, c, orvex::kCopyKeepCursor), 1);
     EXPECT_EQ(+c->UseMember(kMemberHeadings)->count, 2);
     ASSERT_EQ(+c->UseMember(kMemberGenerics)->count, 1);
     EXPECT_EQ(+c->UseObject(0)->generic, 0);
@@ -387,7 +391,7 @@ TEST_F(Copying, HeadingsGenericsAndTheUnitComeAlong) {
     // A second copy into the same clipboard neither doubles the headings nor the generic.
     Select({cabinet});
     s->UseObject(cabinet)->generic = 0;
-    ASSERT_EQ(s->CopySelectionTo(kObjSelected, c, SCENE::kCopyKeepCursor), 1);
+    ASSERT_EQ(orvex::CopySelectionTo(s, kObjSelected, c, orvex::kCopyKeepCursor), 1);
     EXPECT_EQ(+c->UseMember(kMemberHeadings)->count, 2);
     EXPECT_EQ(+c->UseMember(kMemberGenerics)->count, 1);
     ExpectWhole(c);
@@ -417,7 +421,7 @@ TEST_F(Clipboard, CopiesLeaveTheirDisplayBitsBehind) {
             kObjSelected | kObjHidden | kObjActive | kObjAlongPath | kObjCatalogued;
         src->UseObject(r)->flags2 |= 0x10000 | 0x10;
         SCENE* clip = HeaderCopy(src);
-        ASSERT_EQ(src->CopySelectionTo(kObjSelected, clip, 0), 1);
+        ASSERT_EQ(orvex::CopySelectionTo(src, kObjSelected, clip, 0), 1);
         ASSERT_EQ(clip->GetObjectNb(), 1);
         const uint32_t looked =
             kObjSelected | kObjHidden | kObjActive | kObjAlongPath | kObjCatalogued | kObjTempMark;
@@ -435,13 +439,13 @@ TEST_F(Copying, MemoryRunningOutLeavesBothScenesWhole) {
     const std::string bits = MetafileBits(wmf);
     // Placing the cursor at the selection's centre goes over every object again: the copy
     // with the cursor kept shows a mark left behind.
-    for (int flags : {SCENE::kCopyKeepCursor, 0}) {
+    for (int flags : {orvex::kCopyKeepCursor, 0}) {
         bool completed = false;
         for (int skip = 0; skip < 4000 && !completed; ++skip) {
             SCENE* c = static_cast<SCENE*>(std::calloc(1, sizeof(SCENE)));
             c->CreateFromHeader(s);
             platform::HeapInjectFailures(skip, 1);
-            const int r = s->CopySelectionTo(kObjSelected, c, flags);
+            const int r = orvex::CopySelectionTo(s, kObjSelected, c, flags);
             platform::HeapClearFailures();
             completed = r == 1;
             if (r == 1) {
@@ -458,8 +462,8 @@ TEST_F(Copying, MemoryRunningOutLeavesBothScenesWhole) {
         }
         EXPECT_TRUE(completed);
     }
-    EXPECT_EQ(s->CopySelectionTo(kObjSelected, nullptr, 0), 0);
-    EXPECT_EQ(s->CopySelectionTo(kObjSelected, s, 0), 0);
+    EXPECT_EQ(orvex::CopySelectionTo(s, kObjSelected, nullptr, 0), 0);
+    EXPECT_EQ(orvex::CopySelectionTo(s, kObjSelected, s, 0), 0);
     EXPECT_EQ(Objects(s), before);
 }
 
@@ -473,7 +477,7 @@ TEST_F(Copying, CopyAndMoveGivesASetOfItsOwnThatOneUndoTakesAway) {
     for (int r = 0; r < n; ++r)
         places.push_back(s->UseObject(r)->pos);
     const POINT3D from{0, 0, 0, 0}, to{0, 10000, 0, 0};
-    s->SelectionMove3D(&from, 0, 0, 0, &to, 0, 0, 0, 1, 0, 0);
+    orvex::SelectionMove3D(s, &from, 0, 0, 0, &to, 0, 0, 0, 1, 0, 0);
     // The wall with its door, the text with its two parts.
     ASSERT_EQ(s->GetObjectNb(), n + 5);
     ExpectWhole(s);
@@ -497,8 +501,8 @@ TEST_F(Copying, CopyAndMoveGivesASetOfItsOwnThatOneUndoTakesAway) {
         EXPECT_FALSE(s->UseObject(n + k)->state & kObjSelected) << k;
 
     // One undo step takes every copy away, and the originals are as they were.
-    ASSERT_EQ(s->GetActionType(), 2);
-    s->CancelAction();
+    ASSERT_EQ(orvex::GetActionType(s), 2);
+    orvex::CancelAction(s);
     for (int k = 0; k < 5; ++k)
         EXPECT_TRUE(s->UseObject(n + k)->state & kObjDeleted) << k;
     for (int r = 0; r < n; ++r)
@@ -510,7 +514,7 @@ TEST_F(Copying, MirrorCopyAndRepeatPasteSetsLinkedWithinThemselves) {
     const int n = s->GetObjectNb();
     // Mirrored about the line y = 5000: the copies stand across it, unselected.
     const POINT3D centre{0, 5000, 0, 0};
-    EXPECT_EQ(s->SymSelection(kObjSelected, &centre, 0, 1, 1), 2);
+    EXPECT_EQ(orvex::SymSelection(s, kObjSelected, &centre, 0, 1, 1), 2);
     ASSERT_EQ(s->GetObjectNb(), n + 2);
     ExpectWhole(s);
     EXPECT_EQ(+s->UseObject(n + 1)->host, +s->UseObject(n)->order);
@@ -522,7 +526,7 @@ TEST_F(Copying, MirrorCopyAndRepeatPasteSetsLinkedWithinThemselves) {
     // own wall.
     Select({wall});
     s->options1 |= kSceneCursorMode;
-    EXPECT_EQ(s->RepeatSelection(kObjSelected, 3), 1);
+    EXPECT_EQ(orvex::RepeatSelection(s, kObjSelected, 3), 1);
     ASSERT_EQ(s->GetObjectNb(), n + 6);
     ExpectWhole(s);
     for (int set = 0; set < 2; ++set) {
@@ -577,8 +581,8 @@ class Pasting : public Clipboard {
 TEST_F(Pasting, TwiceGivesTwoSetsEachLinkedWithinItself) {
     const std::string clipBefore = Objects(clip);
     const int n = clip->GetObjectNb();
-    ASSERT_EQ(clip->PasteTo(target, SCENE::kPasteByCursors), 1);
-    ASSERT_EQ(clip->PasteTo(target, SCENE::kPasteByCursors), 1);
+    ASSERT_EQ(orvex::PasteTo(clip, target, orvex::kPasteByCursors), 1);
+    ASSERT_EQ(orvex::PasteTo(clip, target, orvex::kPasteByCursors), 1);
     EXPECT_EQ(Objects(clip), clipBefore) << "the clipboard can be pasted again";
     ASSERT_EQ(target->GetObjectNb(), 2 * n);
     ExpectWhole(target);
@@ -639,7 +643,7 @@ TEST_F(Pasting, LinksThatLeaveTheClipboardAreDropped) {
     clip->UseObject(2)->state |= kObjComponent;
     target->nextObjectId = 10;
     PutText(target, 0, -3000);
-    ASSERT_EQ(clip->PasteTo(target, SCENE::kPasteByCursors), 1);
+    ASSERT_EQ(orvex::PasteTo(clip, target, orvex::kPasteByCursors), 1);
     ExpectWhole(target);
     const OBJECT* wall = target->UseObject(1);
     EXPECT_EQ(+wall->neighbour[0], -1) << "joins are made again by the rebuild, never copied";
@@ -665,15 +669,15 @@ TEST_F(Pasting, FlagsSelectClearAndKeepHeights) {
         bool selected;
         uint32_t flags2;
     };
-    const Case cases[] = {{SCENE::kPasteByCursors, 300, false, 0x38},
-                          {SCENE::kPasteByCursors | SCENE::kPasteKeepHeights, 800, false, 0x38},
-                          {SCENE::kPasteByCursors | SCENE::kPasteSelect, 300, true, 0x38},
-                          {SCENE::kPasteByCursors | SCENE::kPasteClearFlags2, 300, false, 0x20},
+    const Case cases[] = {{orvex::kPasteByCursors, 300, false, 0x38},
+                          {orvex::kPasteByCursors | orvex::kPasteKeepHeights, 800, false, 0x38},
+                          {orvex::kPasteByCursors | orvex::kPasteSelect, 300, true, 0x38},
+                          {orvex::kPasteByCursors | orvex::kPasteClearFlags2, 300, false, 0x20},
                           {0xF, 800, true, 0x20}};
     for (const Case& c : cases) {
         SCENE* t = NewScene();
         t->cursor1 = target->cursor1;
-        ASSERT_EQ(clip->PasteTo(t, c.flags), 1) << c.flags;
+        ASSERT_EQ(orvex::PasteTo(clip, t, c.flags), 1) << c.flags;
         const OBJECT* o = t->UseObject(2);
         EXPECT_EQ(+o->pos.z, c.z) << c.flags;
         // Turned a quarter about the cursor and moved to the target's.
@@ -690,7 +694,7 @@ TEST_F(Pasting, FlagsSelectClearAndKeepHeights) {
 TEST_F(Pasting, WithoutCursorsTheObjectsGoToTheViewCentre) {
     clip->cursor1.pos = POINT3D{500, 1500, 0, 0};
     clip->cursor1.angleZ = 1.0;
-    ASSERT_EQ(clip->PasteTo(target, 0), 1);
+    ASSERT_EQ(orvex::PasteTo(clip, target, 0), 1);
     // The clipboard's cursor lands on the centre of the plan view, turned back to 0.
     const OBJECT* text = target->UseObject(2);
     EXPECT_EQ(+text->pos.x, 3000);
@@ -714,7 +718,7 @@ TEST_F(Pasting, HeadingsTheTargetHoldsAreKeptForCountedParts) {
     clip->UseObject(2)->heading = 5;
     clip->UseObject(2)->flags2 |= 0x0800; // chosen by hand
     const int n = clip->GetObjectNb();
-    ASSERT_EQ(clip->PasteTo(target, SCENE::kPasteByCursors), 1);
+    ASSERT_EQ(orvex::PasteTo(clip, target, orvex::kPasteByCursors), 1);
     ASSERT_EQ(target->GetObjectNb(), n);
     EXPECT_EQ(+target->UseObject(n - 2)->heading, 1) << "kept as it was";
     EXPECT_NE(+target->UseObject(n - 1)->heading, 1) << "found again by the target";
@@ -727,7 +731,7 @@ TEST_F(Pasting, PathPointsMoveWithTheirObject) {
     const POINT3D path[3] = {{0, 0, 0, 0}, {1000, 0, 0, 0}, {1000, 1000, 0, 0}};
     ASSERT_EQ(clip->SetObjectExtraData(linear, 0, path, 3), 1);
     target->cursor1.pos = POINT3D{500, 700, 0, 0};
-    ASSERT_EQ(clip->PasteTo(target, SCENE::kPasteByCursors), 1);
+    ASSERT_EQ(orvex::PasteTo(clip, target, orvex::kPasteByCursors), 1);
     int32_t count = 0;
     const auto* moved = static_cast<const POINT3D*>(target->UseObjectExtraData(linear, 0, &count));
     ASSERT_EQ(count, 3);
@@ -746,14 +750,14 @@ TEST_F(Pasting, AnEmptyClipboardAddsNothing) {
     PutText(target, 0, 0);
     const std::string before = Objects(target);
     for (int flags : {0, 1, 0xF})
-        EXPECT_EQ(empty->PasteTo(target, flags), 1);
+        EXPECT_EQ(orvex::PasteTo(empty, target, flags), 1);
     EXPECT_EQ(Objects(target), before);
     target->viewMode = 1;
     target->store3D.elevation.flags |= kObserverElevation;
-    EXPECT_EQ(empty->PasteTo(target, 0), 1);
+    EXPECT_EQ(orvex::PasteTo(empty, target, 0), 1);
     EXPECT_EQ(Objects(target), before);
-    EXPECT_EQ(clip->PasteTo(nullptr, 0), -1);
-    EXPECT_EQ(clip->PasteTo(clip, 0), -1);
+    EXPECT_EQ(orvex::PasteTo(clip, nullptr, 0), -1);
+    EXPECT_EQ(orvex::PasteTo(clip, clip, 0), -1);
 }
 
 // Pasting into an elevation: the first object lands on the centre of the view, turned to
@@ -787,8 +791,8 @@ TEST_F(Clipboard, PastingIntoAnElevationFacesTheObserver) {
         e.frame[2] = POINT3D{5000, 0, 0, 0};
         e.h = kPi / 2;
         POINT3D centre;
-        t->GetViewCenter3D(&centre);
-        ASSERT_EQ(clip->PasteTo(t, 0), 1) << c.kind;
+        orvex::GetViewCenter3D(t, &centre);
+        ASSERT_EQ(orvex::PasteTo(clip, t, 0), 1) << c.kind;
         const OBJECT* o = t->UseObject(0);
         EXPECT_EQ(+o->pos.x, centre.x) << c.kind;
         EXPECT_EQ(+o->pos.y, centre.y) << c.kind;
@@ -830,7 +834,7 @@ TEST_F(Clipboard, PastingIntoAnotherUnitConvertsUncataloguedSizes) {
     clip->UseObject(mmText)->SetMeasureUnit(kMillimetres);
 
     SCENE* mm = NewScene(kMillimetres);
-    ASSERT_EQ(clip->PasteTo(mm, SCENE::kPasteByCursors), 1);
+    ASSERT_EQ(orvex::PasteTo(clip, mm, orvex::kPasteByCursors), 1);
     ASSERT_EQ(mm->GetObjectNb(), 6);
     for (int r = 0; r < 6; ++r)
         EXPECT_EQ(+mm->UseObject(r)->displayUnit, kMillimetres) << r;
@@ -863,7 +867,7 @@ TEST_F(Clipboard, PastingIntoAnotherUnitConvertsUncataloguedSizes) {
     const int d2 = Record(back, OBJTYPE_WMF, {0, 0, 0, 0}, {-125, 0, 74, 0});
     back->UseObject(d2)->hostDistance = -125;
     SCENE* cm2 = NewScene(kCentimetres);
-    ASSERT_EQ(back->PasteTo(cm2, SCENE::kPasteByCursors), 1);
+    ASSERT_EQ(orvex::PasteTo(back, cm2, orvex::kPasteByCursors), 1);
     EXPECT_EQ(+cm2->UseObject(0)->hostDistance, 13);
     EXPECT_EQ(+cm2->UseObject(1)->hostDistance, -13);
     EXPECT_EQ(+cm2->UseObject(0)->size.x, 13);
@@ -888,7 +892,7 @@ TEST_F(Clipboard, PastedOpeningsStandOnTheirWalls) {
 
     SCENE* t = NewScene();
     ASSERT_EQ(PutWall(t, {0, -3000, 0, 0}, {4000, -3000, 0, 0}), 0);
-    ASSERT_EQ(clip->PasteTo(t, SCENE::kPasteByCursors), 1);
+    ASSERT_EQ(orvex::PasteTo(clip, t, orvex::kPasteByCursors), 1);
     ASSERT_EQ(t->GetObjectNb(), 4);
     ExpectWhole(t);
     const OBJECT* pastedDoor = t->UseObject(1);
@@ -919,7 +923,7 @@ TEST_F(Pasting, AFailingRebuildTakesOnlyThatObjectAndThoseAfterIt) {
         PutText(t, 0, -3000);
         const int before = t->GetObjectNb();
         platform::HeapInjectFailures(skip, -1);
-        const int r = clip->PasteTo(t, SCENE::kPasteByCursors);
+        const int r = orvex::PasteTo(clip, t, orvex::kPasteByCursors);
         platform::HeapClearFailures();
         if (r == 1) {
             EXPECT_EQ(t->GetObjectNb(), before + n) << "memory enough for the whole paste";
@@ -963,7 +967,7 @@ TEST_F(Pasting, DamagedOrdersAndLinksStayInsideTheTarget) {
         SCENE* t = NewTestScene();
         SetDefaults(t);
         PutText(t, 0, -5000);
-        const int result = clip->PasteTo(t, int(random() % 16));
+        const int result = orvex::PasteTo(clip, t, int(random() % 16));
         EXPECT_EQ(result, 1) << round;
         EXPECT_EQ(t->GetObjectNb(), 1 + int(distinct.size())) << round;
         ExpectWhole(t);
@@ -990,7 +994,7 @@ TEST_F(Pasting, MemoryRunningOutLeavesBothScenesWhole) {
         SCENE* t = NewTestScene();
         SetDefaults(t);
         platform::HeapInjectFailures(skip, 1);
-        const int r = clip->PasteTo(t, SCENE::kPasteByCursors);
+        const int r = orvex::PasteTo(clip, t, orvex::kPasteByCursors);
         platform::HeapClearFailures();
         completed = r == 1 && t->GetObjectNb() == clip->GetObjectNb();
         ExpectWhole(t);

@@ -3,6 +3,8 @@
 // with pending gaps, along their own axis), walls join end to end, and in elevation the
 // selection is kept on the face of the viewed wall.
 #include "../scene/scene_build_util.h"
+#include "engine/model/edit/collision.h"
+#include "engine/model/edit/object_contacts.h"
 #include "pick_fixture.h"
 #include "../scene/scene_test_util.h"
 #include "engine/base/hooks.h"
@@ -137,7 +139,7 @@ TEST_F(CollisionTest, AHangingUnitAtItsCatalogueAltitudeRisesToTheCeiling) {
     // Wall units hang with their top at 2,160; the room is 2,500 high: 340 to go up.
     const int unit = Article("MH1P040", 0, 0, 0, kObjSelected);
     O(unit).blockFlags4 |= 0x2;
-    EXPECT_EQ(s->TreatSelAutomaticAltitude(kObjSelected), 1);
+    EXPECT_EQ(orvex::TreatSelAutomaticAltitude(s, kObjSelected), 1);
     EXPECT_EQ(+O(unit).pos.z, 2500);
     EXPECT_EQ(Marked(), 0);
 }
@@ -159,7 +161,7 @@ TEST_F(CollisionTest, OnlyObjectsThatStillStandWhereTheCataloguePutThemMove) {
         O(unit).blockFlags4 = c.flags4;
         O(unit).pos.z = c.altitude;
         O(unit).altitudeType = uint8_t(c.hanging);
-        EXPECT_EQ(s->TreatSelAutomaticAltitude(kObjSelected), 1) << c.what;
+        EXPECT_EQ(orvex::TreatSelAutomaticAltitude(s, kObjSelected), 1) << c.what;
         EXPECT_EQ(+O(unit).pos.z, c.altitude) << c.what;
         s->SelectAllObjects(kObjSelected, 0);
     }
@@ -170,14 +172,14 @@ TEST_F(CollisionTest, ARiseNeverGoesThroughTheCeilingAndOthersOfTheSelectionFoll
     s->wallHeight = 2000;
     const int unit = Article("MH1P040", 0, 0, 0, kObjSelected);
     O(unit).blockFlags4 |= 0x2;
-    s->TreatSelAutomaticAltitude(kObjSelected);
+    orvex::TreatSelAutomaticAltitude(s, kObjSelected);
     EXPECT_EQ(+O(unit).pos.z, 2160);
 
     // A selected object without the automatic altitude moves with the one that takes it.
     s->wallHeight = 2200;
     const int other = Article("MH1P040", 1000, 0, 0, kObjSelected);
     O(other).pos.z = 1900;
-    s->TreatSelAutomaticAltitude(kObjSelected);
+    orvex::TreatSelAutomaticAltitude(s, kObjSelected);
     EXPECT_EQ(+O(unit).pos.z, 2200);
     EXPECT_EQ(+O(other).pos.z, 1940);
 }
@@ -193,14 +195,14 @@ TEST_F(CollisionTest, TheWholeSelectionDropsByTheSmallestDrop) {
     O(under90).pos.z = 90 - 600;
     for (int r : {a, b})
         O(r).blockFlags4 |= 0x2;
-    EXPECT_EQ(s->TreatSelAutomaticAltitude(kObjSelected), 1);
+    EXPECT_EQ(orvex::TreatSelAutomaticAltitude(s, kObjSelected), 1);
     EXPECT_EQ(+O(a).pos.z, 90);
     EXPECT_EQ(+O(b).pos.z, 90);
     EXPECT_EQ(+O(under70).pos.z, 70 - 600) << "what lies under does not move";
     EXPECT_EQ(Marked(), 0);
 
     // Standing on what lies under it now, and no longer at its catalogue altitude: stays.
-    EXPECT_EQ(s->TreatSelAutomaticAltitude(kObjSelected), 1);
+    EXPECT_EQ(orvex::TreatSelAutomaticAltitude(s, kObjSelected), 1);
     EXPECT_EQ(+O(a).pos.z, 90);
 }
 
@@ -222,7 +224,7 @@ TEST_F(CollisionTest, AnObstacleThatOnlyTouchesOrLiesAboveGivesNoDrop) {
         O(a).blockFlags4 |= 0x2;
         const int under = Article("FOUR", 0, 0);
         O(under).pos.z = c.obstacleBottom;
-        s->TreatSelAutomaticAltitude(kObjSelected);
+        orvex::TreatSelAutomaticAltitude(s, kObjSelected);
         EXPECT_EQ(+O(a).pos.z, c.expected);
     }
 }
@@ -252,7 +254,7 @@ TEST_F(CollisionTest, PutAgainstAWallTurnsToItsAngleAndSlidesOntoTheNearerFace) 
         const int wall = Wall(0, 0, 0, 3000);
         const int unit =
             Article("FRIGO", 1000, c.y, 0.3, kObjSelected | (c.reversed ? kObjReversed : 0));
-        s->PutSelectionAgainstWall(kObjSelected, unit, wall, 0);
+        orvex::PutSelectionAgainstWall(s, kObjSelected, unit, wall, 0);
         EXPECT_NEAR(std::remainder(O(unit).angle - c.angle, 2 * kPi), 0.0, 1e-9);
         EXPECT_EQ(+O(unit).pos.y, c.faceY);
         EXPECT_EQ(Marked(), 0);
@@ -267,20 +269,20 @@ TEST_F(CollisionTest, PendingGapsPlaceTheObjectFromTheFreeSpanAndAreUsedOnce) {
     // start.
     const int unit = Article("FRIGO", 1000, 500, 0, kObjSelected);
     O(unit).setDistanceStart = 100;
-    s->PutSelectionAgainstWall(kObjSelected, unit, wall, 0);
+    orvex::PutSelectionAgainstWall(s, kObjSelected, unit, wall, 0);
     EXPECT_EQ(+O(unit).pos.x, 3000 - 100 - 600);
     EXPECT_EQ(+O(unit).pos.y, 200);
     EXPECT_EQ(+O(unit).setDistanceStart, -1);
     EXPECT_EQ(+O(unit).setDistanceEnd, -1);
 
     O(unit).setDistanceEnd = 50;
-    s->PutSelectionAgainstWall(kObjSelected, unit, wall, 0);
+    orvex::PutSelectionAgainstWall(s, kObjSelected, unit, wall, 0);
     EXPECT_EQ(+O(unit).pos.x, 50);
     EXPECT_EQ(+O(unit).setDistanceEnd, -1);
 
     // With both used up, the object only slides onto the face where it stands.
     O(unit).pos.y = 700;
-    s->PutSelectionAgainstWall(kObjSelected, unit, wall, 0);
+    orvex::PutSelectionAgainstWall(s, kObjSelected, unit, wall, 0);
     EXPECT_EQ(+O(unit).pos.x, 50);
     EXPECT_EQ(+O(unit).pos.y, 200);
 }
@@ -288,7 +290,7 @@ TEST_F(CollisionTest, PendingGapsPlaceTheObjectFromTheFreeSpanAndAreUsedOnce) {
 TEST_F(CollisionTest, AWallPutAgainstTheNearFaceOfAnotherTurnsRound) {
     const int wall = Wall(0, 0, 0, 3000);
     const int moved = Wall(500, -800, 0.2, 1000, kObjSelected);
-    s->PutSelectionAgainstWall(kObjSelected, moved, wall, 0);
+    orvex::PutSelectionAgainstWall(s, kObjSelected, moved, wall, 0);
     EXPECT_NEAR(std::remainder(O(moved).angle - kPi, 2 * kPi), 0.0, 1e-9);
     EXPECT_EQ(+O(moved).pos.y, 0);
 }
@@ -299,7 +301,7 @@ TEST_F(CollisionTest, AlongItsOwnAxisTheObjectSlidesOutOfTheWallOnlyWhenNear) {
     const int unit = Article("FRIGO", 300, 1500, kPi, kObjSelected);
     const RECT2D before = PlanRect(unit);
     ASSERT_LT(before.xmin, 0) << "the unit starts inside the wall";
-    s->PutSelectionAgainstWall(kObjSelected, unit, wall, 1);
+    orvex::PutSelectionAgainstWall(s, kObjSelected, unit, wall, 1);
     const RECT2D after = PlanRect(unit);
     EXPECT_EQ(after.xmin, 0) << "flush against the wall's face";
     EXPECT_EQ(after.ymin, before.ymin) << "slid along its own axis only";
@@ -310,7 +312,7 @@ TEST_F(CollisionTest, AlongItsOwnAxisTheObjectSlidesOutOfTheWallOnlyWhenNear) {
     s->SelectAllObjects(kObjSelected, 0);
     O(far).state |= kObjSelected;
     const POINT3D at = O(far).pos;
-    s->PutSelectionAgainstWall(kObjSelected, far, wall, 1);
+    orvex::PutSelectionAgainstWall(s, kObjSelected, far, wall, 1);
     EXPECT_EQ(+O(far).pos.x, at.x);
     EXPECT_EQ(+O(far).pos.y, at.y);
 }
@@ -321,7 +323,7 @@ TEST_F(CollisionTest, AlongItsOwnAxisTheObjectSlidesOutOfTheWallOnlyWhenNear) {
 TEST_F(CollisionTest, AWallDraggedByItsStartNearAnotherWallsStartTurnsRoundOntoIt) {
     const int fixed = Wall(0, 0, 0, 3000);                         // x 0..3000, y 0..200
     const int dragged = Wall(30, 20, kPi / 2, 3000, kObjSelected); // start near (0, 0)
-    s->TreatSelCrash(0);
+    orvex::TreatSelCrash(s, 0);
     const OBJECT& w = O(dragged);
     EXPECT_NEAR(std::remainder(w.angle - 3 * kPi / 2, 2 * kPi), 0.0, 1e-9) << "turned by 180";
     // Its end now meets the other wall's start.
@@ -357,8 +359,8 @@ TEST_F(CollisionTest, WallsJoinEndToEndByTheNearestPairOfEnds) {
         LIST contacts;
         std::memset(static_cast<void*>(&contacts), 0, sizeof contacts);
         contacts.Create(4, int(sizeof(SYNCPT)));
-        s->GetObjectSyncPoints(fixed, kSyncAllTypes, nullptr, 0, &contacts);
-        s->SnapSelectionToContact(kObjSelected, dragged, &contacts);
+        orvex::GetObjectSyncPoints(s, fixed, kSyncAllTypes, nullptr, 0, &contacts);
+        orvex::SnapSelectionToContact(s, kObjSelected, dragged, &contacts);
         contacts.Destroy();
         EXPECT_NEAR(std::remainder(O(dragged).angle - c.turned, 2 * kPi), 0.0, 1e-9);
         EXPECT_EQ(+O(dragged).pos.x, c.endX);
@@ -397,7 +399,7 @@ TEST_F(CollisionTest, APushThatLeavesTheSelectionTouchingBeepsOnce) {
         const int second = Article("FRIGO", 3100, 10, 0, kObjSelected);
         GiveCornerAnchors(moved);
         GiveCornerAnchors(second);
-        s->TreatSelCrash(0);
+        orvex::TreatSelCrash(s, 0);
         EXPECT_EQ(+O(moved).pos.x, c.receiverX);
         EXPECT_EQ(+O(moved).pos.y, 0);
         EXPECT_EQ(+O(second).pos.x, c.receiverX + 600) << "the selection moves as one";
@@ -412,7 +414,7 @@ TEST_F(CollisionTest, APushThatLeavesTheSelectionTouchingBeepsOnce) {
 TEST_F(CollisionTest, AnObjectOverlappingAWallIsPutFlatAgainstItsFace) {
     Wall(0, 0, 0, 3000);
     const int unit = Article("FRIGO", 1000, 100, 0.1, kObjSelected);
-    s->TreatSelCrash(0);
+    orvex::TreatSelCrash(s, 0);
     EXPECT_NEAR(+O(unit).angle, 0.0, 1e-9);
     EXPECT_EQ(PlanRect(unit).ymin, 200);
 
@@ -420,7 +422,7 @@ TEST_F(CollisionTest, AnObjectOverlappingAWallIsPutFlatAgainstItsFace) {
     platform::ui::ClearEvents();
     O(unit).pos.y = 900;
     s->UpdateObject(unit, 0);
-    s->TreatSelCrash(0);
+    orvex::TreatSelCrash(s, 0);
     EXPECT_EQ(+O(unit).pos.y, 900);
     EXPECT_EQ(Beeps(), 0);
 }
@@ -429,7 +431,7 @@ TEST_F(CollisionTest, PutAgainstOneWallTheSelectionSlidesOnToTheNextItTouches) {
     Wall(0, 0, 0, 3000);                                           // x 0..3000, y 0..200
     Wall(0, 300, kPi / 2, 1000);                                   // x -200..0, y 300..1300
     const int unit = Article("FRIGO", -100, 100, 0, kObjSelected); // into both
-    s->TreatSelCrash(0);
+    orvex::TreatSelCrash(s, 0);
     const RECT2D r = PlanRect(unit);
     EXPECT_NEAR(+O(unit).angle, 0.0, 1e-9);
     EXPECT_EQ(r.xmin, 0) << "slid along its own axis out of the second wall";
@@ -443,9 +445,9 @@ TEST_F(CollisionTest, WithControlHeldInPlanOnlyWallContactsAreTreated) {
                              Sync(2000, 0, 0, kSyncReceiverEnd1, obstacle)});
     const int moved = Article("FRIGO", 2500, 10, 0, kObjSelected);
     GiveCornerAnchors(moved);
-    s->TreatSelCrash(1);
+    orvex::TreatSelCrash(s, 1);
     EXPECT_EQ(+O(moved).pos.x, 2500) << "an object in the way is left to the user";
-    s->TreatSelCrash(0);
+    orvex::TreatSelCrash(s, 0);
     EXPECT_EQ(+O(moved).pos.x, 2600);
     EXPECT_EQ(Marked(), 0);
 }
@@ -455,7 +457,7 @@ TEST_F(CollisionTest, AnObjectWithAPendingGapIsPutFromTheWallsEndNotSnapped) {
     // Over the wall's end, whose end point it covers; 100 to keep from the wall's end.
     const int unit = Article("FRIGO", 2700, -50, 0, kObjSelected);
     O(unit).setDistanceStart = 100;
-    s->TreatSelCrash(0);
+    orvex::TreatSelCrash(s, 0);
     EXPECT_EQ(+O(unit).pos.x, 3000 - 100 - 600);
     EXPECT_EQ(+O(unit).pos.y, 200);
     EXPECT_EQ(+O(unit).setDistanceStart, -1) << "the gap is used once";
@@ -491,7 +493,7 @@ TEST_F(CollisionTest, OnlyArticlesThatAreThereStandInTheWay) {
             O(other).flags2 |= c.flags2;
             const int moved = Article("FRIGO", room.x + 2300, room.y, 0, kObjSelected);
             orvex::ClearMessageBoxLog();
-            s->TreatSelCrash(0);
+            orvex::TreatSelCrash(s, 0);
             EXPECT_EQ(+O(moved).pos.x, room.x + c.landsAt);
             EXPECT_EQ(+O(moved).pos.y, room.y);
             EXPECT_TRUE(orvex::MessageBoxLog().empty()) << orvex::MessageBoxLog().front().text;
@@ -508,15 +510,15 @@ TEST_F(CollisionTest, InElevationASelectionHalfOffTheViewedWallMovesBackOntoIt) 
     Wall(0, 0, 0, 3000);
     const int unit = Article("FRIGO", 2700, 300, 0, kObjSelected); // x 2700..3300
     POINT2D shift{};
-    ASSERT_EQ(s->GetSelectionWallShift(kObjSelected, &shift), 1);
+    ASSERT_EQ(orvex::GetSelectionWallShift(s, kObjSelected, &shift), 1);
     EXPECT_EQ(shift.x, -300);
     EXPECT_EQ(shift.y, 0);
 
-    s->TreatSelCrash(1);
+    orvex::TreatSelCrash(s, 1);
     EXPECT_EQ(+O(unit).pos.x, 2700) << "with Control held nothing happens in elevation";
-    s->TreatSelCrash(0);
+    orvex::TreatSelCrash(s, 0);
     EXPECT_EQ(+O(unit).pos.x, 2400);
-    EXPECT_EQ(s->GetSelectionWallShift(kObjSelected, &shift), 0) << "now on the face";
+    EXPECT_EQ(orvex::GetSelectionWallShift(s, kObjSelected, &shift), 0) << "now on the face";
     EXPECT_EQ(Marked(), 0);
 }
 
@@ -545,7 +547,7 @@ TEST_F(CollisionTest, OnlyPresentWallsFacingTheViewHoldTheSelection) {
         O(wall).flags2 |= c.flags2;
         Article("FRIGO", 2700, 300, 0, kObjSelected);
         POINT2D shift{1, 1};
-        EXPECT_EQ(s->GetSelectionWallShift(kObjSelected, &shift), c.expected);
+        EXPECT_EQ(orvex::GetSelectionWallShift(s, kObjSelected, &shift), c.expected);
         if (!c.expected) {
             EXPECT_EQ(shift.x, 0);
             EXPECT_EQ(shift.y, 0);
@@ -554,7 +556,7 @@ TEST_F(CollisionTest, OnlyPresentWallsFacingTheViewHoldTheSelection) {
     // Nothing crashable in the selection: no shift.
     s->SelectAllObjects(kObjSelected, 0);
     POINT2D shift{};
-    EXPECT_EQ(s->GetSelectionWallShift(kObjSelected, &shift), 0);
+    EXPECT_EQ(orvex::GetSelectionWallShift(s, kObjSelected, &shift), 0);
 }
 
 TEST_F(CollisionTest, TheShortestShiftOverTheWallsItOverrunsWins) {
@@ -563,7 +565,7 @@ TEST_F(CollisionTest, TheShortestShiftOverTheWallsItOverrunsWins) {
     Wall(3100, 0, 0, 3000);                       // view x 3100..6100
     Article("FRIGO", 2900, 300, 0, kObjSelected); // 2900..3500: 500 over one, 200 over the other
     POINT2D shift{};
-    ASSERT_EQ(s->GetSelectionWallShift(kObjSelected, &shift), 1);
+    ASSERT_EQ(orvex::GetSelectionWallShift(s, kObjSelected, &shift), 1);
     EXPECT_EQ(shift.x, 200);
     EXPECT_EQ(shift.y, 0);
     // Off the wall in height too: a hanging unit above the wall's top comes down.
@@ -571,7 +573,7 @@ TEST_F(CollisionTest, TheShortestShiftOverTheWallsItOverrunsWins) {
     const int high = Article("MH1P040", 500, 300, 0, kObjSelected);
     O(high).pos.z = 2800; // 2080..2800, the wall ends at 2500
     s->UpdateObject(high, 0);
-    ASSERT_EQ(s->GetSelectionWallShift(kObjSelected, &shift), 1);
+    ASSERT_EQ(orvex::GetSelectionWallShift(s, kObjSelected, &shift), 1);
     EXPECT_EQ(shift.x, 0);
     EXPECT_EQ(shift.y, -300);
 }
@@ -580,7 +582,7 @@ TEST_F(CollisionTest, InElevationTheSelectionIsPushedOutOfWhatItCrashesInto) {
     LookAlongY();
     const int obstacle = Article("FRIGO", 2000, 0);
     const int moved = Article("FRIGO", 2500, 10, 0, kObjSelected); // 100 into it in the view
-    s->TreatSelCrash(0);
+    orvex::TreatSelCrash(s, 0);
     EXPECT_EQ(+O(moved).pos.x, 2600);
     EXPECT_EQ(+O(moved).pos.y, 10) << "moved in the plane of the view only";
     EXPECT_EQ(+O(moved).pos.z, 100);
@@ -626,7 +628,7 @@ TEST_F(CollisionTest, TilesSnapOntoOverlappingTilesTurningAboutTheirRectangleWit
         ASSERT_EQ(realentries::AddSeenPart(s->store3D, other, 0, square(0, 0, 1000, 1000), corner),
                   1);
         const OBJECT before = O(moved);
-        s->TreatSelCrash(0);
+        orvex::TreatSelCrash(s, 0);
         const OBJECT& after = O(moved);
         if (c.slides) {
             EXPECT_EQ(after.pos.x - before.pos.x, -20);

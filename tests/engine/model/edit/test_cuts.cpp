@@ -3,6 +3,9 @@
 // alternatives at a corner and the test for a path cut by hand. The pieces are worktops of a
 // small category added to the demo catalogue through its editing calls.
 #include "../scene/finish_scene_fixture.h"
+#include "engine/model/edit/cuts.h"
+#include "engine/model/edit/object_edits.h"
+#include "engine/model/edit/object_update.h"
 #include "tests/support/real_entries.h"
 #include "engine/geometry/geomath.h"
 #include "engine/base/list.h"
@@ -190,20 +193,21 @@ TEST_F(Cuts, APieceWithoutCutChoicesKeepsItsRectangle) {
     const BLOCKCHOICE none[2] = {NoCut(), NoCut()};
     const std::vector<POINT2D> rectangle = {{0, 0}, {0, 600}, {1000, 600}, {1000, 0}, {0, 0}};
     PlanList out;
-    ASSERT_EQ(s->GetObjectCutOutline(&o, none, &out), 1);
+    ASSERT_EQ(orvex::GetObjectCutOutline(s, &o, none, &out), 1);
     EXPECT_EQ(Text(out.Points()), Text(rectangle));
     // Cut kinds 0 and 255 are both no cut; the ring is turned and moved with the piece.
     BLOCKCHOICE zero[2] = {CutRecord(0, 0, 0), CutRecord(0, 1, 0)};
     o.pos = POINT3D{500, 200, 0, 0};
     o.angle = kPi / 2;
     PlanList moved;
-    ASSERT_EQ(s->GetObjectCutOutline(&o, zero, &moved), 1);
+    ASSERT_EQ(orvex::GetObjectCutOutline(s, &o, zero, &moved), 1);
     EXPECT_EQ(Text(moved.Points()),
               Text({{500, 200}, {-100, 200}, {-100, 1200}, {500, 1200}, {500, 200}}));
     PlanList wrong;
     wrong.Destroy();
     wrong.Create(4, int(sizeof(POINT3D)));
-    EXPECT_EQ(s->GetObjectCutOutline(&o, none, &wrong), 0) << "a list of other items is refused";
+    EXPECT_EQ(orvex::GetObjectCutOutline(s, &o, none, &wrong), 0)
+        << "a list of other items is refused";
 }
 
 TEST_F(Cuts, AnAngleCutLeansItsEndByTheTangentOfItsAngleTimesTheDepth) {
@@ -254,7 +258,7 @@ TEST_F(Cuts, AnAngleCutLeansItsEndByTheTangentOfItsAngleTimesTheDepth) {
         o.cutAngle[0] = k.angle0;
         o.frontCut[0] = k.front0;
         PlanList out;
-        ASSERT_EQ(s->GetObjectCutOutline(&o, k.cuts, &out), 1);
+        ASSERT_EQ(orvex::GetObjectCutOutline(s, &o, k.cuts, &out), 1);
         EXPECT_EQ(Text(out.Points()), Text(k.ring));
     }
 }
@@ -285,7 +289,7 @@ TEST_F(Cuts, ProfilesFollowTheirTable) {
         SCOPED_TRACE(k.what);
         const BLOCKCHOICE cuts[2] = {k.cut, NoCut()};
         PlanList out;
-        ASSERT_EQ(s->GetObjectCutOutline(&o, cuts, &out), 1);
+        ASSERT_EQ(orvex::GetObjectCutOutline(s, &o, cuts, &out), 1);
         std::vector<POINT2D> ring = k.end0;
         ring.push_back({1000, 600});
         ring.push_back({1000, 0});
@@ -302,7 +306,7 @@ TEST_F(Cuts, ACornerPieceRunsAlongItsDiagonalFront) {
     o.frontCut[1] = {600, 300};
     const BLOCKCHOICE none[2] = {NoCut(), NoCut()};
     PlanList out;
-    ASSERT_EQ(s->GetObjectCutOutline(&o, none, &out), 1);
+    ASSERT_EQ(orvex::GetObjectCutOutline(s, &o, none, &out), 1);
     EXPECT_EQ(Text(out.Points()),
               Text({{0, 0}, {0, 900}, {300, 900}, {900, 300}, {900, 0}, {0, 0}}));
 }
@@ -316,12 +320,12 @@ TEST_F(Cuts, OutlinesAreInSceneUnitsAndSizesInTheObjectsOwn) {
     o.frontCut[1] = {100, 60};
     const BLOCKCHOICE none[2] = {NoCut(), NoCut()};
     PlanList outline;
-    ASSERT_EQ(s->GetObjectCutOutline(&o, none, &outline), 1);
+    ASSERT_EQ(orvex::GetObjectCutOutline(s, &o, none, &outline), 1);
     EXPECT_EQ(Text(outline.Points()), Text({{0, 0}, {0, 60}, {100, 60}, {100, 0}, {0, 0}}));
     PlanList laid;
     POINT2D origin{};
     int32_t size[2] = {0, 0};
-    ASSERT_EQ(s->ComputeObjectCutGeometry(&o, &laid, &origin, size, 600), 1);
+    ASSERT_EQ(orvex::ComputeObjectCutGeometry(s, &o, &laid, &origin, size, 600), 1);
     EXPECT_EQ(Text(laid.Points()), Text({{0, 60}, {100, 60}, {100, 0}, {0, 0}}));
     EXPECT_EQ(size[0], 1000);
     EXPECT_EQ(size[1], 600);
@@ -337,7 +341,7 @@ TEST_F(Cuts, EachEndStartsWithoutCutWhateverTheOtherEndHas) {
     BLOCKCHOICE cuts[2];
     ASSERT_EQ(s->GetObjectStdCuts(rank, cuts, 0), 1);
     PlanList out;
-    ASSERT_EQ(s->GetObjectCutOutline(O(rank), cuts, &out), 1);
+    ASSERT_EQ(orvex::GetObjectCutOutline(s, O(rank), cuts, &out), 1);
     const std::vector<POINT2D> p = out.Points();
     ASSERT_EQ(p.size(), 7u) << Text(p);
     EXPECT_EQ(Text({p[4], p[5]}), Text({{1000, 600}, {1000, 0}}));
@@ -363,7 +367,7 @@ TEST_F(Cuts, TheOuterRingIsCutByTheChoicesAndTheHolesStay) {
                     {800, 300},
                     {800, 200},
                     {0, 0}});
-    ASSERT_EQ(s->ApplyCutsToOutline(rank, &rings), 1);
+    ASSERT_EQ(orvex::ApplyCutsToOutline(s, rank, &rings), 1);
     const std::vector<POINT2D> cut = rings.Points();
     EXPECT_TRUE(Has(cut, {600, 0}) && Has(cut, {0, 600})) << Text(cut);
     EXPECT_FALSE(Has(cut, {0, 0})) << "the corner is cut away: " << Text(cut);
@@ -372,11 +376,11 @@ TEST_F(Cuts, TheOuterRingIsCutByTheChoicesAndTheHolesStay) {
     // Without cut choices the rings come back as they were.
     O(rank)->blockChoices[0] = -1;
     PlanList plain({{0, 0}, {1000, 0}, {1000, 600}, {0, 600}});
-    ASSERT_EQ(s->ApplyCutsToOutline(rank, &plain), 1);
+    ASSERT_EQ(orvex::ApplyCutsToOutline(s, rank, &plain), 1);
     EXPECT_NEAR(Area(plain.Points()), 600000.0, 1.0);
     // Bad input: no object, no list.
-    EXPECT_EQ(s->ApplyCutsToOutline(99, &plain), 0);
-    EXPECT_EQ(s->ApplyCutsToOutline(rank, nullptr), 0);
+    EXPECT_EQ(orvex::ApplyCutsToOutline(s, 99, &plain), 0);
+    EXPECT_EQ(orvex::ApplyCutsToOutline(s, rank, nullptr), 0);
 }
 
 TEST_F(Cuts, AChoiceNamingADrawingCutsTheOuterRingByThatDrawingsOutline) {
@@ -407,7 +411,7 @@ TEST_F(Cuts, AChoiceNamingADrawingCutsTheOuterRingByThatDrawingsOutline) {
     PlanList own;
     ASSERT_EQ(s->GetObjectOutline2D(s->UseObject(rank), piece, &own), 1);
     EXPECT_NEAR(Area(own.Points()), 1000.0 * 600.0, 1.0) << Text(own.Points());
-    ASSERT_EQ(s->ApplyCutsToOutline(rank, &rings), 1);
+    ASSERT_EQ(orvex::ApplyCutsToOutline(s, rank, &rings), 1);
     const std::vector<POINT2D> cut = rings.Points();
     for (POINT2D corner :
          {POINT2D{500, 0}, POINT2D{1000, 0}, POINT2D{1000, 300}, POINT2D{500, 300}})
@@ -434,7 +438,7 @@ TEST_F(Cuts, AChoiceNamingADrawingCutsTheOuterRingByThatDrawingsOutline) {
         rec[41] = uint8_t((rec[41] & ~0x10) | k.flags);
         Put16(rec, 78, k.drawing);
         PlanList whole({{500, -100}, {1500, -100}, {1500, 300}, {500, 300}});
-        ASSERT_EQ(s->ApplyCutsToOutline(rank, &whole), 1);
+        ASSERT_EQ(orvex::ApplyCutsToOutline(s, rank, &whole), 1);
         EXPECT_NEAR(Area(whole.Points()), 1000.0 * 400.0, 1.0);
     }
 }
@@ -450,7 +454,7 @@ TEST_F(Cuts, ADrawingThatCannotBeBuiltFailsTheCutAndKeepsWhatTheOtherCutsMade) {
     o.blockChoices[1] = int16_t(drawn);
     const int rank = Add(o);
     PlanList rings({{0, 0}, {1000, 0}, {1000, 600}, {0, 600}});
-    EXPECT_EQ(s->ApplyCutsToOutline(rank, &rings), 0);
+    EXPECT_EQ(orvex::ApplyCutsToOutline(s, rank, &rings), 0);
     const std::vector<POINT2D> cut = rings.Points();
     EXPECT_TRUE(Has(cut, {600, 0}) && Has(cut, {0, 600})) << "the mitre stays: " << Text(cut);
     EXPECT_FALSE(Has(cut, {0, 0})) << Text(cut);
@@ -541,7 +545,7 @@ TEST_F(Cuts, ALaidPieceIsLengthenedAndCutAtItsEnds) {
         out.AddItem(&k.origin); // emptied first
         POINT2D origin{-1, -1};
         int32_t size[2] = {-1, -1};
-        ASSERT_EQ(s->ComputeObjectCutGeometry(&o, &out, &origin, size, k.cap), 1);
+        ASSERT_EQ(orvex::ComputeObjectCutGeometry(s, &o, &out, &origin, size, k.cap), 1);
         EXPECT_EQ(Text(out.Points()), Text(k.outline));
         EXPECT_EQ(Text({origin}), Text({k.origin}));
         EXPECT_EQ(size[0], k.length);
@@ -554,11 +558,11 @@ TEST_F(Cuts, ACornerPieceIsAPentagonOnItsFrontLine) {
     o.subKind = 2;
     PlanList out;
     // Without a cap the depth is the deepest the block allows, 1000.
-    ASSERT_EQ(s->ComputeObjectCutGeometry(&o, &out, nullptr, nullptr, -1), 1);
+    ASSERT_EQ(orvex::ComputeObjectCutGeometry(s, &o, &out, nullptr, nullptr, -1), 1);
     EXPECT_EQ(Text(out.Points()),
               Text({{0, 600}, {800, 600}, {1507, -107}, {400, -1214}, {-707, -107}}));
     out.Clear();
-    ASSERT_EQ(s->ComputeObjectCutGeometry(&o, &out, nullptr, nullptr, 600), 1);
+    ASSERT_EQ(orvex::ComputeObjectCutGeometry(s, &o, &out, nullptr, nullptr, 600), 1);
     // With the cap at 600, in the frame from B = (800, 600) toward A = (0, 600): (-424, 424), (400,
     // 1248), (1224, 424), each turned half a turn about B.
     EXPECT_EQ(Text(out.Points()),
@@ -573,7 +577,7 @@ TEST_F(Cuts, ALaidPieceMovesToItsBoxAndKeepsItsFrontLineInTheScene) {
     a.endCut[0] = 3;
     const int rank = Add(a);
     const std::vector<POINT2D> before = FrontInScene(rank);
-    ASSERT_EQ(s->ApplyObjectCuts(rank, 0), 1);
+    ASSERT_EQ(orvex::ApplyObjectCuts(s, rank, 0), 1);
     const OBJECT* o = O(rank);
     EXPECT_EQ(+o->pos.x, -600);
     EXPECT_EQ(+o->pos.y, 0);
@@ -593,13 +597,13 @@ TEST_F(Cuts, ALaidPieceMovesToItsBoxAndKeepsItsFrontLineInTheScene) {
 
 TEST_F(Cuts, APieceNotLaidOnlyTakesItsPathFromItsOutline) {
     const int rank = Add(Piece(1000, 600, {300, 300, 850, 0}, 0, false));
-    ASSERT_EQ(s->ApplyObjectCuts(rank, 1), 1);
+    ASSERT_EQ(orvex::ApplyObjectCuts(s, rank, 1), 1);
     EXPECT_EQ(+O(rank)->pos.x, 300);
     EXPECT_EQ(+O(rank)->size.x, 1000);
     int32_t n = 0;
     ASSERT_NE(s->UseObjectPath(rank, &n), nullptr);
     EXPECT_GE(n, 4);
-    EXPECT_EQ(s->ApplyObjectCuts(42, 1), 0) << "no such object";
+    EXPECT_EQ(orvex::ApplyObjectCuts(s, 42, 1), 0) << "no such object";
 }
 
 // ---- joined pieces ----
@@ -607,10 +611,10 @@ TEST_F(Cuts, APieceNotLaidOnlyTakesItsPathFromItsOutline) {
 TEST_F(Cuts, JoinedPiecesAreFoundByTheirFrontEnds) {
     MakeCorner();
     int32_t n[2] = {7, 7};
-    EXPECT_EQ(s->FindJoinedWorktops(first, n), 1);
+    EXPECT_EQ(orvex::FindJoinedWorktops(s, first, n), 1);
     EXPECT_EQ(n[0], -1);
     EXPECT_EQ(n[1], second);
-    EXPECT_EQ(s->FindJoinedWorktops(second, n), 1);
+    EXPECT_EQ(orvex::FindJoinedWorktops(s, second, n), 1);
     EXPECT_EQ(n[0], first);
     EXPECT_EQ(n[1], -1);
 
@@ -638,13 +642,13 @@ TEST_F(Cuts, JoinedPiecesAreFoundByTheirFrontEnds) {
         if (k.noFront) b.frontCut[1] = b.frontCut[0];
         const int r = Add(b);
         ASSERT_EQ(r, 2);
-        EXPECT_EQ(s->FindJoinedWorktops(first, n), k.expected == -1 ? 0 : 1);
+        EXPECT_EQ(orvex::FindJoinedWorktops(s, first, n), k.expected == -1 ? 0 : 1);
         EXPECT_EQ(n[1], k.expected);
         ASSERT_EQ(s->RemoveObject(r), 1);
     }
     // Only worktop pieces have neighbours.
     O(first)->kind = OBJTYPE_PLAN;
-    EXPECT_EQ(s->FindJoinedWorktops(first, n), 0);
+    EXPECT_EQ(orvex::FindJoinedWorktops(s, first, n), 0);
     EXPECT_EQ(n[1], -1);
 }
 
@@ -661,22 +665,22 @@ TEST_F(Cuts, SwitchingOneEndOfAJointSwitchesTheOther) {
     for (const Step& k : steps) {
         SCOPED_TRACE(std::to_string(k.rank) + " takes " + std::to_string(k.alternative));
         const std::vector<POINT2D> fronts[2] = {FrontInScene(first), FrontInScene(second)};
-        ASSERT_EQ(s->SetObjectPossibleCuts(k.rank, k.alternative), 1);
+        ASSERT_EQ(orvex::SetObjectPossibleCuts(s, k.rank, k.alternative), 1);
         EXPECT_EQ(+O(first)->endCut[1], k.firstEnd1);
         EXPECT_EQ(+O(second)->endCut[0], k.secondEnd0);
         // Both were cut again where they stood: the joint is still found.
         EXPECT_EQ(Text(FrontInScene(first)), Text(fronts[0]));
         EXPECT_EQ(Text(FrontInScene(second)), Text(fronts[1]));
         int32_t n[2];
-        EXPECT_EQ(s->FindJoinedWorktops(first, n), 1);
+        EXPECT_EQ(orvex::FindJoinedWorktops(s, first, n), 1);
         EXPECT_EQ(n[1], second);
     }
     // The choices followed the ends: the second piece's end-0 line now holds the mitre.
     EXPECT_EQ(+O(second)->blockChoices[0], mitre[0]);
     EXPECT_EQ(+O(first)->blockChoices[1], mitre[1]);
-    EXPECT_EQ(s->SetObjectPossibleCuts(first, 6), 0) << "no alternative 6";
+    EXPECT_EQ(orvex::SetObjectPossibleCuts(s, first, 6), 0) << "no alternative 6";
     EXPECT_EQ(+O(first)->endCut[1], 2);
-    EXPECT_EQ(s->SetObjectPossibleCuts(-1, 0), 0);
+    EXPECT_EQ(orvex::SetObjectPossibleCuts(s, -1, 0), 0);
 }
 
 TEST_F(Cuts, AnEndWithoutAJointKindLeavesItsNeighbourAsItIs) {
@@ -690,10 +694,10 @@ TEST_F(Cuts, AnEndWithoutAJointKindLeavesItsNeighbourAsItIs) {
     OBJECT r = Piece(1000, 600, {1000, 0, 850, 0}, 0);
     r.endCut[0] = 9;
     const int right = Add(r);
-    ASSERT_EQ(s->SyncNeighbourCuts(middle), 1);
+    ASSERT_EQ(orvex::SyncNeighbourCuts(s, middle), 1);
     EXPECT_EQ(+O(left)->endCut[1], 4);
     EXPECT_EQ(+O(right)->endCut[0], 9);
-    EXPECT_EQ(s->SyncNeighbourCuts(-1), 0);
+    EXPECT_EQ(orvex::SyncNeighbourCuts(s, -1), 0);
 }
 
 TEST_F(Cuts, ANeighbourThatCannotBeCutAgainFailsTheSyncAndTheOtherEndStillFollows) {
@@ -708,26 +712,26 @@ TEST_F(Cuts, ANeighbourThatCannotBeCutAgainFailsTheSyncAndTheOtherEndStillFollow
     const int right = Add(Piece(1000, 600, {1000, 0, 850, 0}, 0, false));
     ASSERT_EQ(unbuilt, 0);
     ASSERT_EQ(+s->store2D.GetEntryNb(), 0);
-    EXPECT_EQ(s->SyncNeighbourCuts(middle), 0);
+    EXPECT_EQ(orvex::SyncNeighbourCuts(s, middle), 0);
     EXPECT_EQ(+O(left)->endCut[1], 4);
     EXPECT_EQ(+O(right)->endCut[0], 3);
     EXPECT_EQ(+s->store2D.GetEntryNb(), 0) << "nothing built out of step";
-    ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
-    ASSERT_EQ(s->SyncNeighbourCuts(middle), 1);
+    ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
+    ASSERT_EQ(orvex::SyncNeighbourCuts(s, middle), 1);
     O(middle)->endCut[0] = 2;
-    EXPECT_EQ(s->SyncNeighbourCuts(middle), 1);
+    EXPECT_EQ(orvex::SyncNeighbourCuts(s, middle), 1);
     EXPECT_EQ(+O(left)->endCut[1], 2);
 }
 
 TEST_F(Cuts, StandardChoicesSetTheEndsAndTheJoinedPieceFollows) {
     MakeCorner();
     O(first)->blockChoices[1] = int16_t(mitre[1]);
-    s->UpdateObjectEndCuts(first, 1);
+    orvex::UpdateObjectEndCuts(s, first, 1);
     EXPECT_EQ(+O(first)->endCut[1], 2);
     EXPECT_EQ(+O(second)->endCut[0], 2);
     // Without neighbours the joined piece is left.
     O(first)->blockChoices[1] = int16_t(butt[1]);
-    s->UpdateObjectEndCuts(first, 0);
+    orvex::UpdateObjectEndCuts(s, first, 0);
     EXPECT_EQ(+O(first)->endCut[1], 3);
     EXPECT_EQ(+O(second)->endCut[0], 2);
 }
@@ -744,7 +748,7 @@ TEST_F(Cuts, AMitredLinearPieceRebuildsItsPathFromItsCuts) {
         {1, 1, 0, 0}, {2, 2, 0, 0}, {3, 3, 0, 0}, {4, 4, 0, 0}, {5, 5, 0, 0}};
     ASSERT_EQ(s->SetObjectExtraData(rank, 0, stale.data(), int(stale.size())), 1);
     ASSERT_EQ(+s->store2D.GetEntryNb(), 0);
-    s->UpdateObjectEndCuts(rank, 1);
+    orvex::UpdateObjectEndCuts(s, rank, 1);
     EXPECT_EQ(+O(rank)->endCut[0], 2);
     EXPECT_EQ(+O(rank)->endCut[1], 1);
     POINT3D expected[5];
@@ -767,12 +771,12 @@ TEST_F(Cuts, AMitredLinearPieceRebuildsItsPathFromItsCuts) {
     O(rank)->blockChoices[0] = O(rank)->blockChoices[1] = -1;
     Mark(rank);
     const POINT3D wider{1500, 100, 40, 0};
-    EXPECT_EQ(s->SetObjectDim(rank, &wider), 1);
+    EXPECT_EQ(orvex::SetObjectDim(s, rank, &wider), 1);
     EXPECT_FALSE(Marked(rank)) << "rebuilt";
     // Another kind is left as it is.
     O(rank)->kind = OBJTYPE_STANDARD;
     Mark(rank);
-    s->UpdateObjectEndCuts(rank, 1);
+    orvex::UpdateObjectEndCuts(s, rank, 1);
     EXPECT_TRUE(Marked(rank));
 }
 
@@ -828,12 +832,12 @@ TEST_F(Cuts, ALaidPieceAgainstAWallStopsAtItsFace) {
         SCOPED_TRACE(k.what);
         const int rank = ButtPieceAlone();
         Add(k.wall);
-        ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+        ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
         const int paths = s->NbPath();
         PlanList out;
         POINT2D origin{};
         int32_t size[2] = {0, 0};
-        ASSERT_EQ(s->ComputeObjectCutGeometry(O(rank), &out, &origin, size, 600), 1);
+        ASSERT_EQ(orvex::ComputeObjectCutGeometry(s, O(rank), &out, &origin, size, 600), 1);
         EXPECT_EQ(Text({origin}), Text({k.origin})) << Text(out.Points());
         EXPECT_EQ(size[0], k.length);
         EXPECT_EQ(size[1], k.depth);
@@ -875,13 +879,13 @@ TEST_F(Cuts, APieceOverAnEmptyCornerLeavesThePocketBehindItBare) {
             u.drawing3D = 0;
             units.push_back(Add(u));
         }
-        ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+        ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
         for (const int u : units)
             ASSERT_EQ(realentries::PutBoxPlanEntry(s, u), 1);
         PlanList out;
         POINT2D origin{};
         int32_t size[2] = {0, 0};
-        ASSERT_EQ(s->ComputeObjectCutGeometry(O(rank), &out, &origin, size, 600), 1);
+        ASSERT_EQ(orvex::ComputeObjectCutGeometry(s, O(rank), &out, &origin, size, 600), 1);
         const std::vector<POINT2D> got = out.Points();
         // The box stays: the piece is as long and as deep, and sold as the same slab.
         EXPECT_EQ(Text({origin}), Text({{-600, 0}})) << Text(got);
@@ -902,48 +906,48 @@ TEST_F(Cuts, APieceOverAnEmptyCornerLeavesThePocketBehindItBare) {
 
 TEST_F(Cuts, TheAlternativesAtACornerFollowTheEndKind) {
     MakeCorner();
-    EXPECT_EQ(s->GetObjectPossibleCuts(-1), -1);
+    EXPECT_EQ(orvex::GetObjectPossibleCuts(s, -1), -1);
     s->possibleCuts.mask = 0xFF;
     const int lone = Add(Piece(1000, 600, {5000, 5000, 850, 0}, 0));
-    EXPECT_EQ(s->GetObjectPossibleCuts(lone), 0);
+    EXPECT_EQ(orvex::GetObjectPossibleCuts(s, lone), 0);
     EXPECT_EQ(+s->possibleCuts.mask, 0) << "cleared first";
     O(lone)->subKind = 1;
-    EXPECT_EQ(s->GetObjectPossibleCuts(lone), lone) << "not a plain piece";
+    EXPECT_EQ(orvex::GetObjectPossibleCuts(s, lone), lone) << "not a plain piece";
 
     // The first runs through at end 1: mitre and butt; the second butts at end 0: run-through
     // and mitre.
-    EXPECT_NE(s->GetObjectPossibleCuts(first), 0);
+    EXPECT_NE(orvex::GetObjectPossibleCuts(s, first), 0);
     EXPECT_EQ(+s->possibleCuts.mask, 0x30);
     const POSSIBLECUTS& pc = s->possibleCuts;
     EXPECT_EQ(Text({pc.ends[0], pc.ends[1]}), Text({{0, 600}, {2000, 600}}));
     EXPECT_EQ(Text({pc.handles[3], pc.handles[4], pc.handles[5]}),
               Text({{2000, 0}, {2600, 0}, {2600, 600}}));
-    EXPECT_NE(s->GetObjectPossibleCuts(second), 0);
+    EXPECT_NE(orvex::GetObjectPossibleCuts(s, second), 0);
     EXPECT_EQ(+s->possibleCuts.mask, 0x3);
     // Mitred: run-through and butt.
     O(first)->endCut[1] = 2;
-    EXPECT_NE(s->GetObjectPossibleCuts(first), 0);
+    EXPECT_NE(orvex::GetObjectPossibleCuts(s, first), 0);
     EXPECT_EQ(+s->possibleCuts.mask, 0x28);
     // Not at a right-angle mitre: nothing offered.
     O(first)->cutAngle[1] = kPi;
-    EXPECT_NE(s->GetObjectPossibleCuts(first), 0);
+    EXPECT_NE(orvex::GetObjectPossibleCuts(s, first), 0);
     EXPECT_EQ(+s->possibleCuts.mask, 0);
 }
 
 TEST_F(Cuts, NoMitreIsOfferedAgainstADeeperNeighbourOrWithoutAMitreChoice) {
     MakeCorner(700);
-    EXPECT_NE(s->GetObjectPossibleCuts(first), 0);
+    EXPECT_NE(orvex::GetObjectPossibleCuts(s, first), 0);
     EXPECT_EQ(+s->possibleCuts.mask, 0x20) << "butt only";
     EXPECT_EQ(+s->possibleCuts.handles[4].x, 2700) << "the handle reaches the neighbour's depth";
     // A block that offers no mitre choice: no mitre either.
     O(second)->size.y = 600;
     O(first)->blockFlags &= uint16_t(~kBlockFinishes);
-    EXPECT_NE(s->GetObjectPossibleCuts(first), 0);
+    EXPECT_NE(orvex::GetObjectPossibleCuts(s, first), 0);
     EXPECT_EQ(+s->possibleCuts.mask, 0x20);
     // A piece that could not grow by the neighbour's depth is offered nothing at that end.
     O(first)->blockFlags |= kBlockFinishes;
     O(first)->size.x = 4500;
-    EXPECT_NE(s->GetObjectPossibleCuts(first), 0);
+    EXPECT_NE(orvex::GetObjectPossibleCuts(s, first), 0);
     EXPECT_EQ(+s->possibleCuts.mask, 0);
 }
 
@@ -956,13 +960,13 @@ TEST_F(Cuts, APathSmallerThanTheOutlineWasCutByHand) {
     const std::vector<POINT3D> half = {
         {0, 0, 0, 0}, {500, 0, 0, 0}, {500, 600, 0, 0}, {0, 600, 0, 0}, {0, 0, 0, 0}};
     ASSERT_EQ(s->SetObjectExtraData(rank, 0, whole.data(), int(whole.size())), 1);
-    EXPECT_EQ(s->IsObjectWithManualCut(rank, 10), 0);
+    EXPECT_EQ(orvex::IsObjectWithManualCut(s, rank, 10), 0);
     ASSERT_EQ(s->SetObjectExtraData(rank, 0, half.data(), int(half.size())), 1);
-    EXPECT_EQ(s->IsObjectWithManualCut(rank, 10), 1);
-    EXPECT_EQ(s->IsObjectWithManualCut(rank, 300000), 0) << "within the tolerance";
+    EXPECT_EQ(orvex::IsObjectWithManualCut(s, rank, 10), 1);
+    EXPECT_EQ(orvex::IsObjectWithManualCut(s, rank, 300000), 0) << "within the tolerance";
     O(rank)->kind = OBJTYPE_STANDARD;
-    EXPECT_EQ(s->IsObjectWithManualCut(rank, 10), 0) << "only plan articles and worktops";
-    EXPECT_EQ(s->IsObjectWithManualCut(-1, 10), 0);
+    EXPECT_EQ(orvex::IsObjectWithManualCut(s, rank, 10), 0) << "only plan articles and worktops";
+    EXPECT_EQ(orvex::IsObjectWithManualCut(s, -1, 10), 0);
 }
 
 } // namespace

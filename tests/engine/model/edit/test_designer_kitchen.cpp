@@ -13,6 +13,11 @@
 #include "tests/support/test_folder.h"
 
 #include "engine/base/list.h"
+#include "engine/model/edit/collision.h"
+#include "engine/model/edit/object_place.h"
+#include "engine/model/edit/object_update.h"
+#include "engine/model/edit/picking.h"
+#include "engine/model/edit/selection_edits.h"
 #include "engine/model/edit/undo.h"
 #include "engine/model/edit/object_contacts.h"
 #include "engine/model/estimate/estimate_lines.h"
@@ -122,16 +127,16 @@ class DesignerKitchen : public DemoSpool {
         if (!s->InitObjectFromReference(&o, "DEMO", reference, 0, -1, -1, -1, x, y, 0, -1,
                                         double(angle), 0))
             return -1;
-        s->GetAction(kActionPut);
+        orvex::GetAction(s, kActionPut);
         const int32_t id = s->nextObjectId;
-        if (s->PutCatalogObject(&o, -1, -1, 0) <= 0) return -1;
+        if (orvex::PutCatalogObject(s, &o, -1, -1, 0) <= 0) return -1;
         const int rank = s->GetObjectRankFromId(id);
         if (rank < 0) return -1;
         s->SelectAllObjects(kObjSelected, 0);
         s->SetObjectState(rank, kObjSelected, 1);
-        s->SetActiveObject(rank);
-        s->TreatSelAutomaticAltitude(kObjSelected);
-        s->TreatSelCrash(0);
+        orvex::SetActiveObject(s, rank);
+        orvex::TreatSelAutomaticAltitude(s, kObjSelected);
+        orvex::TreatSelCrash(s, 0);
         return rank;
     }
 
@@ -148,9 +153,9 @@ class DesignerKitchen : public DemoSpool {
             {0, 0, 0, 0}, {kRoomWidth, 0, 0, 0}, {kRoomWidth, depth, 0, 0}, {0, depth, 0, 0},
             {0, 0, 0, 0}};
         for (int k = 0; k < 4; ++k) {
-            s->GetAction(kActionPut);
-            if (s->PutSystemObject(OBJTYPE_WALL, &corners[k], &corners[k + 1], 0, 100, 2500, 0) <
-                0)
+            orvex::GetAction(s, kActionPut);
+            if (orvex::PutSystemObject(s, OBJTYPE_WALL, &corners[k], &corners[k + 1], 0, 100, 2500,
+                                       0) < 0)
                 return false;
         }
         for (const auto& p : rows.places) {
@@ -238,16 +243,16 @@ class DesignerKitchen : public DemoSpool {
             const POINT3D from = s->UseObject(rank)->pos;
             const POINT3D to{from.x + 30 + int32_t(random() % 200), from.y + 20, from.z, 0};
             const std::string prior = Objects(s);
-            s->SelectionMove3D(&from, 0, 0, 0, &to, 0, 0, 0, 0, 1, 0);
+            orvex::SelectionMove3D(s, &from, 0, 0, 0, &to, 0, 0, 0, 0, 1, 0);
             out.undo += UndoRecords(s);
-            EXPECT_EQ(s->CancelAction(), 1) << name;
+            EXPECT_EQ(orvex::CancelAction(s), 1) << name;
             // The move undone, every object is as it was before the move.
             EXPECT_TRUE(Objects(s) == prior) << name << " move " << k;
         }
         // One more article dropped into the kitchen and its placing undone.
         EXPECT_GE(Drop(s, "MB1P060", 2000, 1200, 0), 0) << name;
         out.undo += UndoRecords(s);
-        EXPECT_EQ(s->CancelAction(), 1) << name;
+        EXPECT_EQ(orvex::CancelAction(s), 1) << name;
         out.file += Saved(s, name + "-undone.scn");
         return out;
     }
@@ -268,27 +273,27 @@ class DesignerKitchen : public DemoSpool {
             selectOne();
             const POINT3D from = s->UseObject(rank)->pos;
             const POINT3D to{from.x + 700 + int32_t(random() % 900), from.y + 40, from.z, 0};
-            s->GetAction(kActionMove);
-            s->SelectionMove3D(&from, 0, 0, 0, &to, 0, 0, 0, 0, 1, 0);
+            orvex::GetAction(s, kActionMove);
+            orvex::SelectionMove3D(s, &from, 0, 0, 0, &to, 0, 0, 0, 0, 1, 0);
         } else if (what == "delete") {
             selectOne();
-            s->GetAction(kActionDelete);
-            s->DeleteSelection(kObjSelected);
+            orvex::GetAction(s, kActionDelete);
+            orvex::DeleteSelection(s, kObjSelected);
         } else if (what == "hide") {
             selectOne();
-            s->HideSelection(kObjSelected, 1);
+            orvex::HideSelection(s, kObjSelected, 1);
         } else if (what == "undo" || what == "redo") {
-            EXPECT_EQ(s->CancelAction(), 1) << name << " " << what;
+            EXPECT_EQ(orvex::CancelAction(s), 1) << name << " " << what;
         } else if (what == "remove") {
-            s->GetAction(kActionNone);
+            orvex::GetAction(s, kActionNone);
             EXPECT_EQ(s->RemoveObject(rank), 1) << name;
         } else if (what == "load") {
-            s->GetAction(kActionNone);
+            orvex::GetAction(s, kActionNone);
             const std::string path = copy_.Path(name + "-reopened.scn");
             EXPECT_EQ(s->WriteFile(path.c_str()), 0);
             SCENE* loaded = records_.Make();
             EXPECT_EQ(loaded->Load(path.c_str()), 0) << name;
-            EXPECT_EQ(loaded->BuildAllObjects(0, 0, 0), 0) << name;
+            EXPECT_EQ(orvex::BuildAllObjects(loaded, 0, 0, 0), 0) << name;
             return loaded;
         } else {
             ADD_FAILURE() << "no edit " << what;
@@ -374,9 +379,9 @@ TEST_F(DesignerKitchen, PlacingKeepsWhatItChanges) {
                 << (sparse ? "sparse" : "dense") << ": order " << order << " at " << now->pos.x
                 << ", " << now->pos.y << " kept though the placing left it as it was";
         }
-        EXPECT_EQ(s->CancelAction(), 1);
+        EXPECT_EQ(orvex::CancelAction(s), 1);
         // The next step takes away for good what the undo marked deleted.
-        s->GetAction(kActionNone);
+        orvex::GetAction(s, kActionNone);
         ASSERT_EQ(s->GetObjectNb(), before);
         for (int r = 0; r < before; ++r)
             EXPECT_EQ(+s->UseObject(r)->state, +prior[size_t(r)].state) << "rank " << r;
@@ -395,19 +400,19 @@ TEST_F(DesignerKitchen, KeptRecordsOverRandomHandOutsEqualTheReference) {
         for (int k = 0; k < 40; ++k) {
             const POINT3D a{int32_t(random() % 9000), int32_t(random() % 9000), 0, 0};
             const POINT3D b{a.x + 600, a.y, 0, 0};
-            s->GetAction(kActionPut);
-            s->PutSystemObject(OBJTYPE_TEXT, &a, &b, 0, -1, -1, 0);
+            orvex::GetAction(s, kActionPut);
+            orvex::PutSystemObject(s, OBJTYPE_TEXT, &a, &b, 0, -1, -1, 0);
         }
         for (int step = 0; step < 60; ++step) {
-            s->GetAction(random() % 2 ? kActionMove : kActionPut);
+            orvex::GetAction(s, random() % 2 ? kActionMove : kActionPut);
             for (int k = 0; k < 30; ++k) {
                 const int n = s->GetObjectNb();
                 const unsigned what = random() % 10;
                 if (what == 0) {
                     OBJECT o;
-                    s->InitSystemObject(&o, OBJTYPE_TEXT);
+                    orvex::InitSystemObject(s, &o, OBJTYPE_TEXT);
                     o.pos = POINT3D{int32_t(random() % 9000), int32_t(random() % 9000), 0, 0};
-                    s->AddObjectAt(&o, -1, nullptr, int(random() % unsigned(n)));
+                    orvex::AddObjectAt(s, &o, -1, nullptr, int(random() % unsigned(n)));
                 } else if (what == 1 && n > 10) {
                     s->RemoveObject(int(random() % unsigned(n)));
                 } else {
@@ -496,7 +501,7 @@ TEST_F(DesignerKitchen, StripSearchFindsEveryOutlineAcrossIt) {
             LIST ring;
             std::memset(static_cast<void*>(&ring), 0, sizeof ring);
             ring.Create(16, int(sizeof(POINT2D)));
-            if (s->GetObjectPlanOutline(r, -1, 1, &ring))
+            if (orvex::GetObjectPlanOutline(s, r, -1, 1, &ring))
                 for (int k = 0; k < ring.count; ++k)
                     rings[size_t(r)].push_back(*static_cast<const POINT2D*>(ring.UseItem(k)));
             ring.Destroy();
@@ -611,15 +616,17 @@ TEST_F(DesignerKitchen, WallLanesEqualTheReference) {
         Outcome out;
         std::vector<std::pair<int, POINT3D>> moves; // a unit and a shift along its wall
         for (int k = 0; k < 4; ++k) {
-            s->GetAction(kActionPut);
-            EXPECT_GE(
-                s->PutSystemObject(OBJTYPE_WALL, &corners[k], &corners[k + 1], 0, 100, 2500, 0), 0)
+            orvex::GetAction(s, kActionPut);
+            EXPECT_GE(orvex::PutSystemObject(s, OBJTYPE_WALL, &corners[k], &corners[k + 1], 0, 100,
+                                             2500, 0),
+                      0)
                 << name;
         }
         if (room.partition) {
             const POINT3D from = at(2600, 0), to = at(2600, 1500);
-            s->GetAction(kActionPut);
-            EXPECT_GE(s->PutSystemObject(OBJTYPE_WALL, &from, &to, 0, 100, 2500, 0), 0) << name;
+            orvex::GetAction(s, kActionPut);
+            EXPECT_GE(orvex::PutSystemObject(s, OBJTYPE_WALL, &from, &to, 0, 100, 2500, 0), 0)
+                << name;
         }
         for (int k = 0; k < 4; ++k) {
             // Along wall k, from its start, into the room.
@@ -657,11 +664,11 @@ TEST_F(DesignerKitchen, WallLanesEqualTheReference) {
             s->SetObjectState(rank, kObjSelected, 1);
             const POINT3D from = s->UseObject(rank)->pos;
             const POINT3D to{from.x + shift.x, from.y + shift.y, from.z, 0};
-            s->GetAction(kActionMove);
-            s->SelectionMove3D(&from, 0, 0, 0, &to, 0, 0, 0, 0, 1, 0);
+            orvex::GetAction(s, kActionMove);
+            orvex::SelectionMove3D(s, &from, 0, 0, 0, &to, 0, 0, 0, 0, 1, 0);
             out.undo += UndoRecords(s);
             out.estimate += Saved(s, name + "-moved.scn");
-            EXPECT_EQ(s->CancelAction(), 1) << name;
+            EXPECT_EQ(orvex::CancelAction(s), 1) << name;
         }
         out.file = Saved(s, name + ".scn");
         return out;

@@ -3,6 +3,8 @@
 // and damaged pictures.
 #include "../scene/scene_test_util.h"
 #include "engine/draw/metafile.h"
+#include "engine/model/edit/dimension_objects.h"
+#include "engine/model/edit/object_place.h"
 #include "engine/model/scene/scene_paths.h"
 #include "platform/gdi/objects.h"
 #include "platform/gdi/draw.h"
@@ -57,10 +59,10 @@ class DimensionObjects : public SceneTest {
         return p ? std::vector<POINT3D>(p, p + n) : std::vector<POINT3D>();
     }
     int PutWall(POINT3D a, POINT3D b) {
-        return s->PutSystemObject(OBJTYPE_WALL, &a, &b, 0, -1, -1, 0);
+        return orvex::PutSystemObject(s, OBJTYPE_WALL, &a, &b, 0, -1, -1, 0);
     }
     int PutText(POINT3D a, POINT3D b) {
-        return s->PutSystemObject(OBJTYPE_TEXT, &a, &b, 0, -1, -1, 0);
+        return orvex::PutSystemObject(s, OBJTYPE_TEXT, &a, &b, 0, -1, -1, 0);
     }
     size_t gdi_ = 0;
 };
@@ -74,7 +76,7 @@ bool Same(const POINT3D& a, const POINT3D& b) {
 TEST_F(DimensionObjects, OneLinearDimensionPerSegmentCarriesTheCallersFields) {
     const POINT3D pts[4] = {P(0, 0), P(1000, 0), P(1000, 500), P(0, 500)};
     const int automatic = 1;
-    EXPECT_EQ(s->PutCotesOnPoints(0, 2.0, -1, 7, 0x0100, &automatic, pts, 4), 3);
+    EXPECT_EQ(orvex::PutCotesOnPoints(s, 0, 2.0, -1, 7, 0x0100, &automatic, pts, 4), 3);
     ASSERT_EQ(s->GetObjectNb(), 3);
     for (int r = 0; r < 3; ++r) {
         SCOPED_TRACE(r);
@@ -107,7 +109,7 @@ TEST_F(DimensionObjects, OneLinearDimensionPerSegmentCarriesTheCallersFields) {
     EXPECT_EQ(+s->UseObject(0)->size.z, +expected.size.z);
 
     // Without the mark pointer nothing is automatic.
-    ASSERT_EQ(s->PutCotesOnPoints(0, 0, -1, 0, 0, nullptr, pts, 2), 1);
+    ASSERT_EQ(orvex::PutCotesOnPoints(s, 0, 0, -1, 0, 0, nullptr, pts, 2), 1);
     EXPECT_FALSE(s->UseObject(3)->state & kAutomatic);
     EXPECT_NE(+s->UseObject(3)->layer, 5);
 }
@@ -122,7 +124,7 @@ TEST_F(DimensionObjects, TheViewNormalGoesWithTheDimension) {
         std::memset(&fresh, 0, sizeof fresh);
         fresh.vSize.Init();
         fresh.vPos.Init();
-        s->InitSystemObject(&fresh, OBJTYPE_LINEARDIMENSION);
+        orvex::InitSystemObject(s, &fresh, OBJTYPE_LINEARDIMENSION);
         const double* normal = s->GetNormalOfViewMode();
         double want[3];
         if (normal) {
@@ -136,7 +138,7 @@ TEST_F(DimensionObjects, TheViewNormalGoesWithTheDimension) {
             std::memcpy(want, reinterpret_cast<const uint8_t*>(&fresh) + offsetof(OBJECT, adjust),
                         sizeof want);
         const int before = s->GetObjectNb();
-        ASSERT_EQ(s->PutCotesOnPoints(0, 0, -1, 0, 0, nullptr, pts, 2), 1);
+        ASSERT_EQ(orvex::PutCotesOnPoints(s, 0, 0, -1, 0, 0, nullptr, pts, 2), 1);
         double got[3];
         std::memcpy(
             got, reinterpret_cast<const uint8_t*>(s->UseObject(before)) + offsetof(OBJECT, adjust),
@@ -166,9 +168,9 @@ TEST_F(DimensionObjects, TooFewPointsOrABadHostMakeNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(s->PutCotesOnPoints(c.mode, 0, c.host, 0, 0, nullptr, pts, c.count), 0);
+        EXPECT_EQ(orvex::PutCotesOnPoints(s, c.mode, 0, c.host, 0, 0, nullptr, pts, c.count), 0);
     }
-    EXPECT_EQ(s->PutCotesOnPoints(0, 0, -1, 0, 0, nullptr, nullptr, 4), 0);
+    EXPECT_EQ(orvex::PutCotesOnPoints(s, 0, 0, -1, 0, 0, nullptr, nullptr, 4), 0);
     EXPECT_EQ(s->GetObjectNb(), 0);
 }
 
@@ -193,7 +195,7 @@ TEST_F(DimensionObjects, AHostGivesItsOrderAndReversesOnlyForObjectsThatAreNoWal
         SCOPED_TRACE(c.what);
         s->viewMode = c.view;
         const int before = s->GetObjectNb();
-        ASSERT_EQ(s->PutCotesOnPoints(0, 1, c.host, 0, 0, nullptr, pts, 2), 1);
+        ASSERT_EQ(orvex::PutCotesOnPoints(s, 0, 1, c.host, 0, 0, nullptr, pts, 2), 1);
         const OBJECT* o = s->UseObject(before);
         EXPECT_EQ(+o->host, c.host == -1 ? -1 : +s->UseObject(c.host)->order);
         EXPECT_EQ((o->state & kObjReversed) != 0, c.reversed);
@@ -206,7 +208,7 @@ TEST_F(DimensionObjects, AngularAndRadiusDimensionsOnePerVertex) {
     const POINT3D square[5] = {P(0, 0), P(1000, 0), P(1000, 1000), P(0, 1000), P(0, 0)};
     const int automatic = 1;
 
-    EXPECT_EQ(s->PutCotesOnPoints(11, 0, -1, 0, 0, &automatic, open, 4), 2);
+    EXPECT_EQ(orvex::PutCotesOnPoints(s, 11, 0, -1, 0, 0, &automatic, open, 4), 2);
     EXPECT_EQ(CountKind(OBJTYPE_ANGULARDIMENSION), 2);
     // An angular dimension stands at its vertex, the middle one of its three points.
     EXPECT_TRUE(Same(s->UseObject(0)->pos, open[1]));
@@ -218,7 +220,7 @@ TEST_F(DimensionObjects, AngularAndRadiusDimensionsOnePerVertex) {
         EXPECT_TRUE(Same(first[size_t(i)], open[i]));
 
     const int before = s->GetObjectNb();
-    EXPECT_EQ(s->PutCotesOnPoints(11, 0, -1, 0, 0, nullptr, square, 5), 4);
+    EXPECT_EQ(orvex::PutCotesOnPoints(s, 11, 0, -1, 0, 0, nullptr, square, 5), 4);
     EXPECT_EQ(CountKind(OBJTYPE_ANGULARDIMENSION), 6);
     // The closed list's last vertex is its first point, turning back onto point 1.
     const std::vector<POINT3D> last = PathOf(before + 3);
@@ -230,7 +232,7 @@ TEST_F(DimensionObjects, AngularAndRadiusDimensionsOnePerVertex) {
 
     // Radius dimensions stand at their first point and take value 0 as their width.
     const int radiusFrom = s->GetObjectNb();
-    EXPECT_EQ(s->PutCotesOnPoints(12, 0, -1, 0, 0, nullptr, square, 5), 4);
+    EXPECT_EQ(orvex::PutCotesOnPoints(s, 12, 0, -1, 0, 0, nullptr, square, 5), 4);
     EXPECT_EQ(CountKind(OBJTYPE_RADIUSDIMENSION), 4);
     EXPECT_TRUE(Same(s->UseObject(radiusFrom + 2)->pos, square[2]));
     EXPECT_EQ(+s->UseObject(radiusFrom)->size.x, 0);
@@ -242,7 +244,7 @@ TEST_F(DimensionObjects, OtherModesMakeOneDimensionThroughAllThePoints) {
     for (unsigned mode : {5u, 1u, 7u}) {
         SCOPED_TRACE(mode);
         const int before = s->GetObjectNb();
-        ASSERT_EQ(s->PutCotesOnPoints(mode, 3, -1, 2, 0, nullptr, pts, 4), 1);
+        ASSERT_EQ(orvex::PutCotesOnPoints(s, mode, 3, -1, 2, 0, nullptr, pts, 4), 1);
         const OBJECT* o = s->UseObject(before);
         EXPECT_EQ(o->kind, OBJTYPE_LINEARDIMENSION);
         EXPECT_EQ(o->subKind, mode);
@@ -269,7 +271,7 @@ TEST_F(DimensionObjects, OtherModesMakeOneDimensionThroughAllThePoints) {
 TEST_F(DimensionObjects, AngularOrRadiusCoteOnThreePoints) {
     const int text = PutText(P(0, 2000), P(1000, 2000));
     const POINT3D abc[3] = {P(0, 0, 50), P(500, 0, 50), P(500, 500, 50)};
-    const int angular = s->PutAngularOrRadiusCote(abc, text, 99, 1, 1);
+    const int angular = orvex::PutAngularOrRadiusCote(s, abc, text, 99, 1, 1);
     ASSERT_GE(angular, 0);
     const OBJECT* a = s->UseObject(angular);
     EXPECT_EQ(a->kind, OBJTYPE_ANGULARDIMENSION);
@@ -278,7 +280,7 @@ TEST_F(DimensionObjects, AngularOrRadiusCoteOnThreePoints) {
     EXPECT_TRUE(a->state & kAutomatic);
     EXPECT_FALSE(a->state & kObjReversed);
 
-    const int radius = s->PutAngularOrRadiusCote(abc, -1, 750, 0, 0);
+    const int radius = orvex::PutAngularOrRadiusCote(s, abc, -1, 750, 0, 0);
     ASSERT_GE(radius, 0);
     const OBJECT* r = s->UseObject(radius);
     EXPECT_EQ(r->kind, OBJTYPE_RADIUSDIMENSION);
@@ -288,8 +290,8 @@ TEST_F(DimensionObjects, AngularOrRadiusCoteOnThreePoints) {
     EXPECT_FALSE(r->state & kAutomatic);
 
     const int count = s->GetObjectNb();
-    EXPECT_EQ(s->PutAngularOrRadiusCote(nullptr, -1, 0, 1, 0), -1);
-    EXPECT_EQ(s->PutAngularOrRadiusCote(abc, 40, 0, 1, 0), -1) << "a host that is no object";
+    EXPECT_EQ(orvex::PutAngularOrRadiusCote(s, nullptr, -1, 0, 1, 0), -1);
+    EXPECT_EQ(orvex::PutAngularOrRadiusCote(s, abc, 40, 0, 1, 0), -1) << "a host that is no object";
     EXPECT_EQ(s->GetObjectNb(), count);
 }
 
@@ -309,7 +311,7 @@ TEST_F(DimensionObjects, RunningOutOfMemoryKeepsTheDimensionsAlreadyMade) {
             FreeTestScene(s);
             s = NewTestScene();
             platform::HeapInjectFailures(skip, 1 << 20);
-            const int made = s->PutCotesOnPoints(c.mode, 0, -1, 0, 0, nullptr, square, 5);
+            const int made = orvex::PutCotesOnPoints(s, c.mode, 0, -1, 0, 0, nullptr, square, 5);
             platform::HeapClearFailures();
             EXPECT_EQ(made, CountKind(c.kind)) << "skip " << skip;
             EXPECT_EQ(made, s->GetObjectNb()) << "skip " << skip;
@@ -332,7 +334,7 @@ TEST_F(DimensionObjects, ScenePathsGiveDimensionsExceptInnerAndSlopedOnes) {
     s->viewMode = 0;
     // Per segment: the outer ring's 4 and the line's 1; the inner ring and the sloped path are
     // passed over.
-    EXPECT_EQ(s->PutCotesOnPathes(0, 1, -1, 3, 0, 1), 5);
+    EXPECT_EQ(orvex::PutCotesOnPathes(s, 0, 1, -1, 3, 0, 1), 5);
     EXPECT_EQ(CountKind(OBJTYPE_LINEARDIMENSION), 5);
     for (int r = 0; r < s->GetObjectNb(); ++r) {
         EXPECT_TRUE(s->UseObject(r)->state & kAutomatic);
@@ -342,8 +344,8 @@ TEST_F(DimensionObjects, ScenePathsGiveDimensionsExceptInnerAndSlopedOnes) {
     EXPECT_EQ(s->NbPath(), 4) << "the scene's paths stay as they were";
 
     // One through all points per path; angular per vertex (the closed ring's 4).
-    EXPECT_EQ(s->PutCotesOnPathes(5, 1, -1, 0, 0, 0), 2);
-    EXPECT_EQ(s->PutCotesOnPathes(11, 1, -1, 0, 0, 0), 4);
+    EXPECT_EQ(orvex::PutCotesOnPathes(s, 5, 1, -1, 0, 0, 0), 2);
+    EXPECT_EQ(orvex::PutCotesOnPathes(s, 11, 1, -1, 0, 0, 0), 4);
     EXPECT_EQ(s->NbPath(), 4);
 }
 
@@ -351,7 +353,7 @@ TEST_F(DimensionObjects, ArcControlPointsAreNoVertices) {
     std::vector<POINT3D> arc = {P(0, 0), P(500, 500), P(1000, 0)};
     arc[1].SetProps(kPathPointArc);
     ASSERT_EQ(s->AddPath(nullptr, arc.data(), 3), 1);
-    EXPECT_EQ(s->PutCotesOnPathes(0, 0, -1, 0, 0, 0), 1) << "one segment from start to end";
+    EXPECT_EQ(orvex::PutCotesOnPathes(s, 0, 0, -1, 0, 0, 0), 1) << "one segment from start to end";
     ASSERT_EQ(s->GetObjectNb(), 1);
     EXPECT_EQ(+s->UseObject(0)->size.x, 1000);
 }
@@ -370,7 +372,7 @@ TEST_F(DimensionObjects, MetafileIsCentredOnThePlanViewAndKeepsItsOwnCopy) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.w);
         METAFILEPICT pict{8, c.w, c.h, source};
-        const int r = s->PutMetaFileObject(&pict);
+        const int r = orvex::PutMetaFileObject(s, &pict);
         ASSERT_GE(r, 0);
         const OBJECT* o = s->UseObject(r);
         EXPECT_EQ(o->kind, OBJTYPE_METAFILE);
@@ -389,9 +391,9 @@ TEST_F(DimensionObjects, MetafileIsCentredOnThePlanViewAndKeepsItsOwnCopy) {
     // Removing the object frees its copy (the leak check of the fixture sees it).
     ASSERT_EQ(s->RemoveObject(0), 1);
 
-    EXPECT_EQ(s->PutMetaFileObject(nullptr), -1);
+    EXPECT_EQ(orvex::PutMetaFileObject(s, nullptr), -1);
     METAFILEPICT stale{8, 10, 10, 0x7FFF1234};
-    EXPECT_EQ(s->PutMetaFileObject(&stale), -1);
+    EXPECT_EQ(orvex::PutMetaFileObject(s, &stale), -1);
     EXPECT_EQ(s->GetObjectNb(), 2);
 }
 
@@ -421,7 +423,7 @@ TEST_F(DimensionObjects, EnhancedMetafileSizeFromMarkerThenWindowThenFrame) {
         s->mmPerUnit = c.mmPerUnit;
         HENHMETAFILE emf = c.emf.Make();
         ASSERT_NE(emf, 0u);
-        const int r = s->PutEnhMetaFileObject(emf);
+        const int r = orvex::PutEnhMetaFileObject(s, emf);
         ASSERT_GE(r, 0);
         const OBJECT* o = s->UseObject(r);
         EXPECT_EQ(o->kind, kObjectKindEnhancedMetafile);
@@ -434,8 +436,8 @@ TEST_F(DimensionObjects, EnhancedMetafileSizeFromMarkerThenWindowThenFrame) {
         ENHMETAFILE_Delete(&emf);
     }
     s->mmPerUnit = 1.0;
-    EXPECT_EQ(s->PutEnhMetaFileObject(0), -1);
-    EXPECT_EQ(s->PutEnhMetaFileObject(0x7FFF1234), -1);
+    EXPECT_EQ(orvex::PutEnhMetaFileObject(s, 0), -1);
+    EXPECT_EQ(orvex::PutEnhMetaFileObject(s, 0x7FFF1234), -1);
 }
 
 TEST_F(DimensionObjects, PicturesThatCannotBeInsertedLeaveNothing) {
@@ -454,7 +456,8 @@ TEST_F(DimensionObjects, PicturesThatCannotBeInsertedLeaveNothing) {
             const size_t live = platform::GdiLiveObjects();
             platform::HeapInjectFailures(skip, 1 << 20);
             METAFILEPICT pict{8, 400, 300, source};
-            const int r = which ? s->PutEnhMetaFileObject(emf) : s->PutMetaFileObject(&pict);
+            const int r =
+                which ? orvex::PutEnhMetaFileObject(s, emf) : orvex::PutMetaFileObject(s, &pict);
             platform::HeapClearFailures();
             if (r >= 0) {
                 ASSERT_EQ(s->RemoveObject(r), 1);
@@ -505,7 +508,7 @@ TEST_F(DimensionObjects, DamagedEnhancedMetafiles) {
         const std::vector<uint8_t>& d = damaged[i];
         HENHMETAFILE emf = SetEnhMetaFileBits(UINT(d.size()), d.data());
         if (!emf) continue;
-        const int r = s->PutEnhMetaFileObject(emf);
+        const int r = orvex::PutEnhMetaFileObject(s, emf);
         if (r >= 0) {
             ++put;
             const OBJECT* o = s->UseObject(r);

@@ -11,6 +11,8 @@
 #include "engine/geometry/rect2d.h"
 #include "engine/base/resources/dialogs.h"
 #include "engine/draw/drawprim.h"
+#include "engine/model/edit/object_constituents.h"
+#include "engine/model/edit/object_place.h"
 #include "platform/user/dialog.h"
 #include "platform/user/message.h"
 #include "platform/user/ui_driver.h"
@@ -62,7 +64,7 @@ class Constituents : public DemoCatalogue {
     std::vector<OBJECT> Build(int rank, int want, VLIST* texts = nullptr) {
         LIST l;
         std::memset(&l, 0, sizeof l);
-        EXPECT_EQ(s_->BuildObjectConstituents(rank, &l, texts), want);
+        EXPECT_EQ(orvex::BuildObjectConstituents(s_, rank, &l, texts), want);
         std::vector<OBJECT> out(size_t(l.count));
         for (int i = 0; i < l.count; ++i)
             l.GetItem(&out[size_t(i)], i, 0);
@@ -138,8 +140,8 @@ TEST_F(Constituents, HandingCountsAndBlocksWithoutCalls) {
     EXPECT_TRUE(Build(Insert(text), 0).empty()) << "a system object has no calls";
     LIST l;
     std::memset(&l, 0, sizeof l);
-    EXPECT_EQ(s_->BuildObjectConstituents(99, &l, nullptr), -1);
-    EXPECT_EQ(s_->BuildObjectConstituents(0, nullptr, nullptr), -1);
+    EXPECT_EQ(orvex::BuildObjectConstituents(s_, 99, &l, nullptr), -1);
+    EXPECT_EQ(orvex::BuildObjectConstituents(s_, 0, nullptr, nullptr), -1);
 
     // A call only for the right hand is left out for a left-handed owner.
     OBJECT unit = Article("MB2P080");
@@ -165,7 +167,7 @@ TEST_F(Constituents, HandingCountsAndBlocksWithoutCalls) {
     // Any call with a count of 2 makes a counted object.
     OBJECT counted;
     const COMPONENT call = CountedCall(2);
-    ASSERT_EQ(s_->InitConstituentFromCall(&counted, &call, eco, 0), 1);
+    ASSERT_EQ(orvex::InitConstituentFromCall(s_, &counted, &call, eco, 0), 1);
     EXPECT_FALSE(counted.state & kObjCatalogued);
     EXPECT_EQ(+counted.kind, +OBJTYPE_OPEN);
     EXPECT_EQ(+counted.amount, 2);
@@ -175,7 +177,7 @@ TEST_F(Constituents, HandingCountsAndBlocksWithoutCalls) {
 
 TEST_F(Constituents, APutBaseUnitIsWalkedAsOneRunAndFollowsANewWidth) {
     const OBJECT unit = Article("MB1P060");
-    ASSERT_EQ(s_->PutCatalogObject(&unit, -1, -1, 0), 3);
+    ASSERT_EQ(orvex::PutCatalogObject(s_, &unit, -1, -1, 0), 3);
     ASSERT_EQ(s_->GetObjectNb(), 3);
     EXPECT_TRUE(s_->UseObject(0)->state & kObjHasConstituents);
     LSLONG parts;
@@ -189,7 +191,7 @@ TEST_F(Constituents, APutBaseUnitIsWalkedAsOneRunAndFollowsANewWidth) {
     }
     // A wider unit: the carcass follows through the refresh.
     s_->UseObject(0)->size.x = 550;
-    ASSERT_EQ(s_->UpdateObjectConstituents(0), 1);
+    ASSERT_EQ(orvex::UpdateObjectConstituents(s_, 0), 1);
     EXPECT_EQ(+s_->UseObject(1)->size.x, 550);
     EXPECT_EQ(s_->GetObjectNb(), 3) << "refreshed in place, nothing added";
 }
@@ -226,32 +228,32 @@ TEST_F(Constituents, ACallNamingOnlyACatalogueTypeFindsOrAsksForItsCatalogue) {
     text.InitAsKind(OBJTYPE_TEXT, 0);
     const int t = Insert(text);
     char name[17] = "x";
-    EXPECT_EQ(s_->FindSceneCatalogForCall(name, &call), 0);
+    EXPECT_EQ(orvex::FindSceneCatalogForCall(s_, name, &call), 0);
     EXPECT_STREQ(name, "");
     OBJECT part;
     // The answer queued first is left for the call that may ask.
     platform::ui::QueueDialogScript("Dlg_Catalog_Choose",
                                     platform::ui::DialogScript().DoubleClickItem(10, 0));
-    EXPECT_EQ(s_->InitConstituentFromCall(&part, &call, t, 0), 0) << "not allowed to ask";
-    ASSERT_EQ(s_->InitConstituentFromCall(&part, &call, t, 1), 1);
+    EXPECT_EQ(orvex::InitConstituentFromCall(s_, &part, &call, t, 0), 0) << "not allowed to ask";
+    ASSERT_EQ(orvex::InitConstituentFromCall(s_, &part, &call, t, 1), 1);
     EXPECT_EQ(Ref(part), "CAISSON");
     char cat[17];
     part.GetCatalogName(cat);
     EXPECT_STREQ(cat, "DEMO");
     platform::ui::QueueDialogScript("Dlg_Catalog_Choose",
                                     platform::ui::DialogScript().PressButton(IDCANCEL));
-    EXPECT_EQ(s_->InitConstituentFromCall(&part, &call, t, 1), 0) << "the user refused";
+    EXPECT_EQ(orvex::InitConstituentFromCall(s_, &part, &call, t, 1), 0) << "the user refused";
 
     // Once an object of that catalogue is in the scene, nobody is asked.
     Insert(Article("MB1P045"));
-    ASSERT_EQ(s_->FindSceneCatalogForCall(name, &call), 1);
+    ASSERT_EQ(orvex::FindSceneCatalogForCall(s_, name, &call), 1);
     EXPECT_STREQ(name, "DEMO");
     OBJECT found;
-    ASSERT_EQ(s_->InitConstituentFromCall(&found, &call, t, 0), 1);
+    ASSERT_EQ(orvex::InitConstituentFromCall(s_, &found, &call, t, 0), 1);
     EXPECT_EQ(Ref(found), "CAISSON");
     // A code no catalogue holds fails without a question.
     std::strcpy(call.linkCode, "NOSUCHCODE");
-    EXPECT_EQ(s_->InitConstituentFromCall(&found, &call, t, 0), 0);
+    EXPECT_EQ(orvex::InitConstituentFromCall(s_, &found, &call, t, 0), 0);
 }
 
 TEST_F(Constituents, RefreshFollowsTheParentAndLeavesUnchangedOnesAlone) {
@@ -261,12 +263,12 @@ TEST_F(Constituents, RefreshFollowsTheParentAndLeavesUnchangedOnesAlone) {
         Insert(p);
     s_->UseObject(u)->state |= kObjHasConstituents;
     const OBJECT plinthBefore = *s_->UseObject(u + 2);
-    ASSERT_EQ(s_->UpdateObjectConstituents(u), 1);
+    ASSERT_EQ(orvex::UpdateObjectConstituents(s_, u), 1);
     EXPECT_EQ(std::memcmp(s_->UseObject(u + 2), &plinthBefore, sizeof plinthBefore), 0)
         << "nothing moved, nothing touched";
     s_->UseObject(u)->size.x = 500;
     s_->UseObject(u)->pos.x = 1000;
-    ASSERT_EQ(s_->UpdateObjectConstituents(u), 1);
+    ASSERT_EQ(orvex::UpdateObjectConstituents(s_, u), 1);
     EXPECT_EQ(+s_->UseObject(u + 1)->size.x, 500);
     EXPECT_EQ(+s_->UseObject(u + 2)->size.x, 500);
     EXPECT_EQ(+s_->UseObject(u + 1)->pos.x, plinthBefore.pos.x + 1000);
@@ -302,7 +304,7 @@ TEST_F(Constituents, AbsenceSpreadsDownTheRunAndUpThroughMarkers) {
     // A counted object is absent unless the eco-participation is active.
     OBJECT counted;
     const COMPONENT call = CountedCall(2);
-    ASSERT_EQ(s_->InitConstituentFromCall(&counted, &call, u, 0), 1);
+    ASSERT_EQ(orvex::InitConstituentFromCall(s_, &counted, &call, u, 0), 1);
     counted.flags2 = 0;
     counted.kind = OBJTYPE_OPEN;
     counted.amount = 200;

@@ -10,6 +10,8 @@
 #include "engine/base/list.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/draw/drawprim.h"
+#include "engine/model/edit/object_contacts.h"
+#include "engine/model/edit/object_update.h"
 #include "engine/model/scene/scene2d.h"
 #include "engine/model/scene/view_queries.h"
 #include "tests/support/real_entries.h"
@@ -64,7 +66,7 @@ class ObjectContactsTest : public BoxSceneTest {
         o->drawing2D = o->drawing3D = -1;
         EXPECT_TRUE(s->store2D.NewEntry());
         EXPECT_TRUE(s->store3D.NewEntry3D());
-        EXPECT_EQ(s->RebuildObjectEntries(r, 0), 1);
+        EXPECT_EQ(orvex::RebuildObjectEntries(s, r, 0), 1);
         return r;
     }
     int Marked() const {
@@ -76,7 +78,7 @@ class ObjectContactsTest : public BoxSceneTest {
     std::vector<int> Overlapping(int rank, int32_t shrink, int32_t top, int32_t bottom,
                                  uint32_t skip = 0) {
         LongList out;
-        s->GetObjectsOverlapping(rank, shrink, top, bottom, skip, &out);
+        orvex::GetObjectsOverlapping(s, rank, shrink, top, bottom, skip, &out);
         return out.Items();
     }
 };
@@ -130,13 +132,13 @@ TEST_F(ObjectContactsTest, OverlappingFindsWhatLiesOverAndUnderWithStrictSpans) 
         for (int found : Overlapping(r, -4, kSky, -kSky))
             EXPECT_NE(found, noOutline) << "found from " << r;
 
-    EXPECT_EQ(s->IsObjectInOutlineAndHeight(
-                  resting, std::vector<POINT2D>{{0, 0}, {600, 0}, {600, 600}, {0, 600}}.data(), 4,
-                  720, 0),
+    EXPECT_EQ(orvex::IsObjectInOutlineAndHeight(
+                  s, resting, std::vector<POINT2D>{{0, 0}, {600, 0}, {600, 600}, {0, 600}}.data(),
+                  4, 720, 0),
               0);
-    EXPECT_EQ(s->IsObjectInOutlineAndHeight(
-                  dipping, std::vector<POINT2D>{{0, 0}, {600, 0}, {600, 600}, {0, 600}}.data(), 4,
-                  720, 0),
+    EXPECT_EQ(orvex::IsObjectInOutlineAndHeight(
+                  s, dipping, std::vector<POINT2D>{{0, 0}, {600, 0}, {600, 600}, {0, 600}}.data(),
+                  4, 720, 0),
               1);
 }
 
@@ -168,14 +170,14 @@ TEST_F(ObjectContactsTest, OverlappingSkipsTheMaskWithItsDependantsAndLeavesNoMa
 TEST_F(ObjectContactsTest, PlanOutlineIsClosedAndOffsetOnRequest) {
     const int box = Box(100, 100, 600, 400, 0, 720);
     TestList<POINT2D> open, closed, grown;
-    ASSERT_EQ(s->GetObjectPlanOutline(box, 0, 0, &open), 1);
+    ASSERT_EQ(orvex::GetObjectPlanOutline(s, box, 0, 0, &open), 1);
     EXPECT_EQ(open.count, 4);
-    ASSERT_EQ(s->GetObjectPlanOutline(box, 0, 1, &closed), 1);
+    ASSERT_EQ(orvex::GetObjectPlanOutline(s, box, 0, 1, &closed), 1);
     ASSERT_EQ(closed.count, 5);
     EXPECT_EQ(+closed.Items().front().x, +closed.Items().back().x);
     EXPECT_EQ(+closed.Items().front().y, +closed.Items().back().y);
     // A positive offset grows the outline by that much on every side.
-    ASSERT_EQ(s->GetObjectPlanOutline(box, 10, 1, &grown), 1);
+    ASSERT_EQ(orvex::GetObjectPlanOutline(s, box, 10, 1, &grown), 1);
     RECT2D r{};
     const std::vector<POINT2D> g = grown.Items();
     r.SetFromPoints(g.data(), int(g.size()));
@@ -186,7 +188,7 @@ TEST_F(ObjectContactsTest, PlanOutlineIsClosedAndOffsetOnRequest) {
 
     const int flat = Box(0, 0, 0, 0, 0, 0);
     TestList<POINT2D> none;
-    EXPECT_EQ(s->GetObjectPlanOutline(flat, 0, 1, &none), 0);
+    EXPECT_EQ(orvex::GetObjectPlanOutline(s, flat, 0, 1, &none), 0);
     EXPECT_EQ(none.count, 0);
 }
 
@@ -213,8 +215,9 @@ TEST_F(ObjectContactsTest, ContactsWithAWallNeedTheMarginAndAMeetingSpan) {
         s->UseObject(box)->blockValues[3] = c.clearanceBelow;
         int found = -2;
         TestList<SYNCPT> points;
-        const int hit = c.outputs ? s->GetObjectContacts(box, -1, 0, c.margin, &found, &points, 0)
-                                  : s->GetObjectContacts(box, -1, 0, c.margin, nullptr, nullptr, 0);
+        const int hit =
+            c.outputs ? orvex::GetObjectContacts(s, box, -1, 0, c.margin, &found, &points, 0)
+                      : orvex::GetObjectContacts(s, box, -1, 0, c.margin, nullptr, nullptr, 0);
         EXPECT_EQ(hit, c.expected) << c.what;
         if (c.outputs) {
             EXPECT_EQ(found, c.expected ? wall : -1) << c.what;
@@ -233,7 +236,7 @@ TEST_F(ObjectContactsTest, ContactPointsComeFromTheWallOnceOneIsChosen) {
     // Without a wall output the neighbours give their points: two anchors and, as their
     // drawings have no ends, two default ends each.
     TestList<SYNCPT> points;
-    ASSERT_EQ(s->GetObjectContacts(box, -1, 0, -10, nullptr, &points, 0), 1);
+    ASSERT_EQ(orvex::GetObjectContacts(s, box, -1, 0, -10, nullptr, &points, 0), 1);
     std::vector<int> owners;
     for (const SYNCPT& p : points.Items())
         owners.push_back(+p.entry);
@@ -243,7 +246,7 @@ TEST_F(ObjectContactsTest, ContactPointsComeFromTheWallOnceOneIsChosen) {
     // With one, the wall's points inside the probe take their place, and the objects met
     // after it add nothing.
     int found = -1;
-    ASSERT_EQ(s->GetObjectContacts(box, -1, 0, -250, &found, &points, 0), 1);
+    ASSERT_EQ(orvex::GetObjectContacts(s, box, -1, 0, -250, &found, &points, 0), 1);
     EXPECT_EQ(found, wall);
     // The built wall has two receivers at its start, one at each corner (31 on the side it
     // is drawn from, 32 on the far side, its face): both lie inside the probe.
@@ -257,12 +260,13 @@ TEST_F(ObjectContactsTest, ContactPointsComeFromTheWallOnceOneIsChosen) {
     }
 
     // Skipping walls, a skip rank and a skip mask.
-    ASSERT_EQ(s->GetObjectContacts(box, neighbour, 0, -10, &found, &points, 1), 1);
+    ASSERT_EQ(orvex::GetObjectContacts(s, box, neighbour, 0, -10, &found, &points, 1), 1);
     EXPECT_EQ(found, -1);
     ASSERT_EQ(points.count, 4);
     EXPECT_EQ(+points.Items()[0].entry, after);
     s->UseObject(after)->state |= kObjSelected;
-    EXPECT_EQ(s->GetObjectContacts(box, neighbour, kObjSelected, -10, &found, &points, 1), 0);
+    EXPECT_EQ(orvex::GetObjectContacts(s, box, neighbour, kObjSelected, -10, &found, &points, 1),
+              0);
     EXPECT_EQ(points.count, 0);
     EXPECT_EQ(Marked(), 0);
 }
@@ -278,12 +282,12 @@ TEST_F(ObjectContactsTest, TheBestMatchingWallWinsWhateverTheOrderAndSearchesDoN
         const int alongX = alongXFirst ? first : second;
         const int box = Box(0, 0, 600, 600, 0, 720);
         int found = -1;
-        ASSERT_EQ(s->GetObjectContacts(box, -1, 0, -10, &found, nullptr, 0), 1);
+        ASSERT_EQ(orvex::GetObjectContacts(s, box, -1, 0, -10, &found, nullptr, 0), 1);
         EXPECT_EQ(found, alongX);
         // A second search, of an object that touches only the other wall, is not held back
         // by what the first one found best.
         const int lone = Box(0, 1500, 600, 600, 0, 720);
-        ASSERT_EQ(s->GetObjectContacts(lone, -1, 0, -10, &found, nullptr, 0), 1);
+        ASSERT_EQ(orvex::GetObjectContacts(s, lone, -1, 0, -10, &found, nullptr, 0), 1);
         EXPECT_EQ(found, alongXFirst ? second : first);
         for (int r = 0; r < s->GetObjectNb(); ++r)
             s->UseObject(r)->state |= kObjDeleted;
@@ -296,7 +300,7 @@ TEST_F(ObjectContactsTest, WallToWallContactsKeepThePointsNearItsEnds) {
     const int b = Wall(3000, 0, 2000, 200, M_PI / 2);
     int found = -1;
     TestList<SYNCPT> points;
-    ASSERT_EQ(s->GetObjectContacts(a, -1, 0, -10, &found, &points, 0), 1);
+    ASSERT_EQ(orvex::GetObjectContacts(s, a, -1, 0, -10, &found, &points, 0), 1);
     EXPECT_EQ(found, b);
     // Of b's receivers only the one at its start's corner on a's end lies within reach of the
     // middle of a's end side: b is built from that corner, whose receiver is of type 31.
@@ -315,10 +319,10 @@ TEST_F(ObjectContactsTest, ObjectsWithoutOutlineOrOfExcludedKindsHaveNoContacts)
     s->UseObject(door)->host = s->UseObject(wallOwner)->order;
     int found = -2;
     TestList<SYNCPT> points;
-    EXPECT_EQ(s->GetObjectContacts(box, -1, 0, -10, &found, &points, 0), 0);
+    EXPECT_EQ(orvex::GetObjectContacts(s, box, -1, 0, -10, &found, &points, 0), 0);
     EXPECT_EQ(found, -1);
     for (const int r : {flat, plan, door})
-        EXPECT_EQ(s->GetObjectContacts(r, -1, 0, -10, &found, &points, 0), 0) << r;
+        EXPECT_EQ(orvex::GetObjectContacts(s, r, -1, 0, -10, &found, &points, 0), 0) << r;
 }
 
 // ---- ends and sync points ----
@@ -342,7 +346,7 @@ TEST_F(ObjectContactsTest, EndPosesFollowThePutPositionAndAngle) {
         Rebuild(r);
         POINT3D p{};
         double a = -1;
-        ASSERT_EQ(s->GetObjectEndPose(r, c.end, &p, &a), 1);
+        ASSERT_EQ(orvex::GetObjectEndPose(s, r, c.end, &p, &a), 1);
         EXPECT_EQ(+p.x, +c.at.x) << c.angle << " end " << c.end;
         EXPECT_EQ(+p.y, +c.at.y) << c.angle << " end " << c.end;
         EXPECT_EQ(+p.z, +c.at.z);
@@ -353,9 +357,9 @@ TEST_F(ObjectContactsTest, EndPosesFollowThePutPositionAndAngle) {
     const int plan = Box(0, 0, 600, 600, 0, 720, OBJTYPE_PLAN);
     const int linear = Box(0, 0, 600, 600, 0, 720, OBJTYPE_LINEAR);
     for (const int r : {plain, plan, linear})
-        EXPECT_EQ(s->GetObjectEndPose(r, 0, nullptr, nullptr), 0) << r;
+        EXPECT_EQ(orvex::GetObjectEndPose(s, r, 0, nullptr, nullptr), 0) << r;
     // Walls always have them.
-    EXPECT_EQ(s->GetObjectEndPose(Wall(0, 0, 1000, 200, 0), 1, nullptr, nullptr), 1);
+    EXPECT_EQ(orvex::GetObjectEndPose(s, Wall(0, 0, 1000, 200, 0), 1, nullptr, nullptr), 1);
 
     // A path object's end is its position moved by its width in the plane of its path.
     const int tile = Box(0, 0, 600, 600, 0, 20, OBJTYPE_TILE);
@@ -365,7 +369,7 @@ TEST_F(ObjectContactsTest, EndPosesFollowThePutPositionAndAngle) {
     ASSERT_EQ(s->SetObjectExtraData(tile, 0, path, 4), 1);
     POINT3D p{};
     double a = 0;
-    ASSERT_EQ(s->GetObjectEndPose(tile, 0, &p, &a), 1);
+    ASSERT_EQ(orvex::GetObjectEndPose(s, tile, 0, &p, &a), 1);
     EXPECT_EQ(+p.x, 0);
     EXPECT_EQ(+p.y, 600);
     EXPECT_NEAR(a, M_PI / 2, 1e-9);
@@ -375,7 +379,7 @@ TEST_F(ObjectContactsTest, SyncPointsGetDefaultEndsOnlyWithoutAnEndOneInTheDrawi
     const int box = Box(100, 200, 600, 400, 0, 720);
     auto types = [&](int rank, int type) {
         TestList<SYNCPT> out;
-        EXPECT_EQ(s->GetObjectSyncPoints(rank, type, nullptr, 0, &out), 1);
+        EXPECT_EQ(orvex::GetObjectSyncPoints(s, rank, type, nullptr, 0, &out), 1);
         std::string t;
         for (const SYNCPT& p : out.Items())
             t += std::to_string(int(p.type)) + "/" + std::to_string(p.code) + " ";
@@ -386,7 +390,7 @@ TEST_F(ObjectContactsTest, SyncPointsGetDefaultEndsOnlyWithoutAnEndOneInTheDrawi
     EXPECT_EQ(types(box, kSyncAnchorFirst), "30/0 ");
 
     TestList<SYNCPT> ends;
-    s->GetObjectSyncPoints(box, kSyncAllTypes, nullptr, 0, &ends);
+    orvex::GetObjectSyncPoints(s, box, kSyncAllTypes, nullptr, 0, &ends);
     EXPECT_EQ(+ends.Items()[2].x, 700); // end 0 at the far side
     EXPECT_EQ(+ends.Items()[3].x, 100);
     EXPECT_EQ(+ends.Items()[3].entry, box);
@@ -398,7 +402,7 @@ TEST_F(ObjectContactsTest, SyncPointsGetDefaultEndsOnlyWithoutAnEndOneInTheDrawi
     // The end pose then takes the drawn point, at the object's altitude.
     s->UseObject(box)->pos.z = 900;
     POINT3D p{};
-    ASSERT_EQ(s->GetObjectEndPose(box, 1, &p, nullptr), 1);
+    ASSERT_EQ(orvex::GetObjectEndPose(s, box, 1, &p, nullptr), 1);
     EXPECT_EQ(+p.x, 50);
     EXPECT_EQ(+p.z, 900);
 
@@ -426,7 +430,7 @@ TEST_F(ObjectContactsTest, PathContactsGiveThe3DPointsOfOverlappingPathObjects) 
     // owned by its part (a store entry of the object's 3D entry).
     auto own = [&](int rank) {
         TestList<SYNCPT> out;
-        EXPECT_EQ(s->GetObjectPathSyncPoints(rank, &out), 1) << rank;
+        EXPECT_EQ(orvex::GetObjectPathSyncPoints(s, rank, &out), 1) << rank;
         return out.Items();
     };
     const std::vector<SYNCPT> overPoints = own(over);
@@ -439,7 +443,7 @@ TEST_F(ObjectContactsTest, PathContactsGiveThe3DPointsOfOverlappingPathObjects) 
     }
 
     TestList<SYNCPT> points;
-    ASSERT_EQ(s->GetObjectPathContacts(box, kObjSelected, &points), 1);
+    ASSERT_EQ(orvex::GetObjectPathContacts(s, box, kObjSelected, &points), 1);
     const std::vector<SYNCPT> got = points.Items();
     ASSERT_EQ(got.size(), overPoints.size()) << "only the tile that overlaps and is not chosen";
     for (size_t i = 0; i < got.size(); ++i) {
@@ -451,14 +455,14 @@ TEST_F(ObjectContactsTest, PathContactsGiveThe3DPointsOfOverlappingPathObjects) 
 
     s->UseObject(over)->state |= kObjSelected;
     TestList<SYNCPT> none;
-    EXPECT_EQ(s->GetObjectPathContacts(box, kObjSelected, &none), 0);
+    EXPECT_EQ(orvex::GetObjectPathContacts(s, box, kObjSelected, &none), 0);
     EXPECT_EQ(none.count, 0);
     // Without a mask the chosen one counts again.
-    EXPECT_EQ(s->GetObjectPathContacts(box, 0, &none), 1);
+    EXPECT_EQ(orvex::GetObjectPathContacts(s, box, 0, &none), 1);
     EXPECT_EQ(none.count, int(overPoints.size() + own(chosen).size()));
     (void)chosen;
-    EXPECT_EQ(s->DoObjects3DOverlap(box, away), 0);
-    EXPECT_EQ(s->DoObjects3DOverlap(box, over), 1);
+    EXPECT_EQ(orvex::DoObjects3DOverlap(s, box, away), 0);
+    EXPECT_EQ(orvex::DoObjects3DOverlap(s, box, over), 1);
 }
 
 // ---- crash shift ----
@@ -470,7 +474,7 @@ TEST_F(ObjectContactsTest, CrashPushIgnoresObstaclesNestedInAnother) {
     (void)outer;
     POINT2D shift{-1, -1}, total{-1, -1};
     int corner = -2;
-    ASSERT_EQ(s->GetObjectCrashShift(box, 0, 0, &shift, &total, &corner), 1);
+    ASSERT_EQ(orvex::GetObjectCrashShift(s, box, 0, 0, &shift, &total, &corner), 1);
     EXPECT_EQ(+total.x, 0);
     EXPECT_EQ(+total.y, -200);
     // Pushed down, the box's top-left corner is 100 from outer's bottom-left one.
@@ -480,7 +484,7 @@ TEST_F(ObjectContactsTest, CrashPushIgnoresObstaclesNestedInAnother) {
 
     // Alone, the nested one pushes along x by its corner's depth.
     s->UseObject(outer)->state |= kObjSelected;
-    ASSERT_EQ(s->GetObjectCrashShift(box, kObjSelected, 0, &shift, &total, &corner), 1);
+    ASSERT_EQ(orvex::GetObjectCrashShift(s, box, kObjSelected, 0, &shift, &total, &corner), 1);
     EXPECT_EQ(+total.x, -50);
     EXPECT_EQ(+total.y, 0);
     EXPECT_EQ(Marked(), 0);
@@ -493,7 +497,7 @@ TEST_F(ObjectContactsTest, CrashShiftAlignsOnTheObstacleHoldingTheCentre) {
     s->UseObject(holder)->drawing3D = 0; // the aligned search takes only objects drawn in 3D
     POINT2D shift{}, total{};
     int corner = -1;
-    ASSERT_EQ(s->GetObjectCrashShift(box, 0, 1, &shift, &total, &corner), 1);
+    ASSERT_EQ(orvex::GetObjectCrashShift(s, box, 0, 1, &shift, &total, &corner), 1);
     EXPECT_EQ(+shift.x, 100);
     EXPECT_EQ(+shift.y, 50);
     EXPECT_EQ(corner, 0);
@@ -505,7 +509,7 @@ TEST_F(ObjectContactsTest, CrashShiftAlignsOnTheObstacleHoldingTheCentre) {
     };
     for (const Case& c : {Case{0x4, 100, 0}, Case{0x8, 0, 50}, Case{0xC, 100, 0}}) {
         s->UseObject(box)->blockFlags2 = c.flags;
-        ASSERT_EQ(s->GetObjectCrashShift(box, 0, 1, &shift, &total, &corner), 1);
+        ASSERT_EQ(orvex::GetObjectCrashShift(s, box, 0, 1, &shift, &total, &corner), 1);
         EXPECT_EQ(+shift.x, +c.x) << c.flags;
         EXPECT_EQ(+shift.y, +c.y) << c.flags;
     }
@@ -513,10 +517,10 @@ TEST_F(ObjectContactsTest, CrashShiftAlignsOnTheObstacleHoldingTheCentre) {
 
     // Without a 3D drawing the holder does not count in the aligned search.
     s->UseObject(holder)->drawing3D = -1;
-    EXPECT_EQ(s->GetObjectCrashShift(box, 0, 1, &shift, &total, &corner), 0);
+    EXPECT_EQ(orvex::GetObjectCrashShift(s, box, 0, 1, &shift, &total, &corner), 0);
     // An object that is not catalogued has no crash shift.
     s->UseObject(box)->state &= ~kObjCatalogued;
-    EXPECT_EQ(s->GetObjectCrashShift(box, 0, 0, &shift, &total, &corner), 0);
+    EXPECT_EQ(orvex::GetObjectCrashShift(s, box, 0, 0, &shift, &total, &corner), 0);
 }
 
 // ---- wall corner ----
@@ -540,7 +544,7 @@ TEST_F(ObjectContactsTest, WallCornerPushTurnsOnTheCornerAngleAndWide) {
         const int b = Wall(3000, -200, 2000, 200, (c.degrees - 180) * M_PI / 180);
         const int box =
             Box(3000, -200, 600, 600, 0, 720, OBJTYPE_STANDARD, kObjCatalogued | kObjSelected);
-        EXPECT_EQ(s->PushObjectOutOfWallCorner(box, kObjSelected, c.wide), 1);
+        EXPECT_EQ(orvex::PushObjectOutOfWallCorner(s, box, kObjSelected, c.wide), 1);
         EXPECT_EQ(s->UseObject(box)->pos.x - 3000, c.moved)
             << c.degrees << " degrees, wide " << c.wide;
         EXPECT_EQ(+s->UseObject(box)->pos.y, -200);

@@ -4,6 +4,9 @@
 #include "../scene/finish_fixture.h"
 #include "../scene/grouped_quantities_fixture.h"
 #include "../scene/scene_test_util.h"
+#include "engine/model/edit/object_copies.h"
+#include "engine/model/edit/object_place.h"
+#include "engine/model/edit/undo.h"
 
 #include "engine/base/hooks.h"
 #include "engine/model/scene/object.h"
@@ -39,7 +42,7 @@ TEST_F(GroupedQuantities, AQuantityTheUserEditsScalesTheConstituents) {
     s->UseObject(parts[2])->blockFlags |= 0x0020;
 
     int changed = -1;
-    EXPECT_EQ(s->SetObjectQuantity(top, 3, 2, &changed), 1);
+    EXPECT_EQ(orvex::SetObjectQuantity(s, top, 3, 2, &changed), 1);
     EXPECT_EQ(changed, 1);
     EXPECT_EQ(+s->UseObject(top)->quantity, 300);
     const int32_t expected[] = {150, 375, 2, -2, 0}; // halves away from zero
@@ -47,15 +50,15 @@ TEST_F(GroupedQuantities, AQuantityTheUserEditsScalesTheConstituents) {
         EXPECT_EQ(+s->UseObject(parts[k])->quantity, expected[k]) << k;
 
     // The same quantity again changes nothing.
-    EXPECT_EQ(s->SetObjectQuantity(top, 3, 3, &changed), 1);
+    EXPECT_EQ(orvex::SetObjectQuantity(s, top, 3, 3, &changed), 1);
     EXPECT_EQ(changed, 0);
     // From 0 the constituents keep theirs (no factor from nothing).
-    EXPECT_EQ(s->SetObjectQuantity(top, 2, 0, &changed), 1);
+    EXPECT_EQ(orvex::SetObjectQuantity(s, top, 2, 0, &changed), 1);
     EXPECT_EQ(+s->UseObject(top)->quantity, 200);
     EXPECT_EQ(+s->UseObject(parts[0])->quantity, 150);
     // The object's stored quantity already says 2, but its constituents change: that is a
     // change the caller must hear of.
-    EXPECT_EQ(s->SetObjectQuantity(top, 2, 4, &changed), 1);
+    EXPECT_EQ(orvex::SetObjectQuantity(s, top, 2, 4, &changed), 1);
     EXPECT_EQ(changed, 1);
     EXPECT_EQ(+s->UseObject(top)->quantity, 200);
     EXPECT_EQ(+s->UseObject(parts[0])->quantity, 75);
@@ -70,7 +73,7 @@ TEST_F(GroupedQuantities, QuantitiesInHundredthsRoundHalfAwayFromZero) {
     } cases[] = {{0.125, 13}, {-0.125, -13}, {2.5, 250}, {-2.004, -200}, {1e12, INT32_MAX}};
     for (const auto& c : cases) {
         s->UseObject(r)->quantity = 12345;
-        EXPECT_EQ(s->SetObjectQuantity(r, c.value, 0, nullptr), 1);
+        EXPECT_EQ(orvex::SetObjectQuantity(s, r, c.value, 0, nullptr), 1);
         EXPECT_EQ(+s->UseObject(r)->quantity, c.stored) << c.value;
     }
 }
@@ -81,7 +84,7 @@ TEST_F(GroupedQuantities, LoweringACountedQuantityDeletesIdenticalObjects) {
     // A copy still to be put goes first, then the highest ranks.
     s->UseObject(1)->state |= kObjToBePut;
     int changed = 0;
-    EXPECT_EQ(s->SetObjectQuantity(0, 2, 4, &changed), 1);
+    EXPECT_EQ(orvex::SetObjectQuantity(s, 0, 2, 4, &changed), 1);
     EXPECT_EQ(changed, 1);
     EXPECT_TRUE(s->UseObject(1)->state & kObjDeleted);
     EXPECT_TRUE(s->UseObject(3)->state & kObjDeleted);
@@ -90,7 +93,7 @@ TEST_F(GroupedQuantities, LoweringACountedQuantityDeletesIdenticalObjects) {
     for (int i = 0; i < s->GetObjectNb(); ++i)
         EXPECT_FALSE(s->UseObject(i)->state & kObjWorkMark) << i;
     // A fraction below one object changes nothing.
-    EXPECT_EQ(s->SetObjectQuantity(0, 1.5, 2, &changed), 1);
+    EXPECT_EQ(orvex::SetObjectQuantity(s, 0, 1.5, 2, &changed), 1);
     EXPECT_EQ(changed, 0);
     EXPECT_EQ(Deleted(), 2);
 }
@@ -101,12 +104,12 @@ TEST_F(GroupedQuantities, DeletingCopiesIsOneUndoStepEvenAfterAnEarlierDeletion)
         ids.push_back(+s->UseObject(Cabinet())->id);
     // An earlier action deleted the first one: recording the next step may remove it for
     // good, and the edited object then moves down one rank. Its id tells it.
-    s->GetAction(4);
+    orvex::GetAction(s, 4);
     s->MarkObjectDeleted(0);
     int changed = 0;
-    EXPECT_EQ(s->SetObjectQuantity(3, 1, 3, &changed), 1);
+    EXPECT_EQ(orvex::SetObjectQuantity(s, 3, 1, 3, &changed), 1);
     EXPECT_EQ(changed, 1);
-    EXPECT_EQ(s->GetActionType(), 4);
+    EXPECT_EQ(orvex::GetActionType(s), 4);
     // The two highest of the three left went, the edited one among them.
     EXPECT_EQ(s->GetObjectRankFromId(ids[3]), -1);
     EXPECT_EQ(s->GetObjectRankFromId(ids[2]), -1);
@@ -116,7 +119,7 @@ TEST_F(GroupedQuantities, DeletingCopiesIsOneUndoStepEvenAfterAnEarlierDeletion)
     for (int i = 0; i < s->GetObjectNb(); ++i)
         EXPECT_FALSE(s->UseObject(i)->state & kObjWorkMark) << i;
     // Cancelling brings both back.
-    EXPECT_EQ(s->CancelAction(), 1);
+    EXPECT_EQ(orvex::CancelAction(s), 1);
     EXPECT_GE(s->GetObjectRankFromId(ids[3]), 0);
     EXPECT_GE(s->GetObjectRankFromId(ids[2]), 0);
 }
@@ -128,7 +131,7 @@ TEST_F(GroupedQuantities, CountedQuantitiesFollowPacksAndSurfaces) {
         s->UseObject(r)->packSize = 3;
     }
     int changed = 0;
-    EXPECT_EQ(s->SetObjectQuantity(0, 1, 2, &changed), 1);
+    EXPECT_EQ(orvex::SetObjectQuantity(s, 0, 1, 2, &changed), 1);
     EXPECT_EQ(Deleted(), 3);
 
     // A surface article: 0.25 square metre each, the count taken from the stored quantity.
@@ -140,7 +143,7 @@ TEST_F(GroupedQuantities, CountedQuantitiesFollowPacksAndSurfaces) {
         s->UseObject(r)->size = POINT3D{500, 500, 10, 0};
     }
     s->UseObject(0)->quantity = 125;                           // 1.25 m2 over five tiles
-    EXPECT_EQ(s->SetObjectQuantity(0, 0.75, 99, &changed), 1); // old quantity not used
+    EXPECT_EQ(orvex::SetObjectQuantity(s, 0, 0.75, 99, &changed), 1); // old quantity not used
     EXPECT_EQ(changed, 1);
     EXPECT_EQ(Deleted(), 2);
 }
@@ -150,7 +153,7 @@ TEST_F(GroupedQuantities, AFlatSurfaceArticleCountsNothing) {
     s->UseObject(r)->priceUnitKind = 38;
     s->UseObject(r)->size = POINT3D{0, 500, 10, 0};
     int changed = -1;
-    EXPECT_EQ(s->SetObjectQuantity(r, 5, 1, &changed), 1);
+    EXPECT_EQ(orvex::SetObjectQuantity(s, r, 5, 1, &changed), 1);
     EXPECT_EQ(changed, 0);
     EXPECT_EQ(s->GetObjectNb(), 1);
     EXPECT_EQ(Deleted(), 0);
@@ -162,10 +165,10 @@ TEST_F(GroupedQuantities, ConstituentsAndBadArgumentsAreRefused) {
     s->UseObject(part)->state |= kObjComponent;
     s->UseObject(part)->parent = s->UseObject(top)->order;
     int changed = -1;
-    EXPECT_EQ(s->SetObjectQuantity(part, 3, 1, &changed), 0);
+    EXPECT_EQ(orvex::SetObjectQuantity(s, part, 3, 1, &changed), 0);
     EXPECT_EQ(changed, 0);
-    EXPECT_EQ(s->SetObjectQuantity(7, 3, 1, &changed), 0);
-    EXPECT_EQ(s->SetObjectQuantity(top, std::nan(""), 1, &changed), 0);
+    EXPECT_EQ(orvex::SetObjectQuantity(s, 7, 3, 1, &changed), 0);
+    EXPECT_EQ(orvex::SetObjectQuantity(s, top, std::nan(""), 1, &changed), 0);
     EXPECT_EQ(s->GetObjectNb(), 2);
     EXPECT_EQ(Deleted(), 0);
 }
@@ -181,7 +184,7 @@ TEST_F(GroupedQuantities, ManyCopiesAreAskedForFirst) {
     orvex::SetMessageBoxHook(CancelBox);
     g_boxes = 0;
     int changed = -1;
-    EXPECT_EQ(s->SetObjectQuantity(r, 1001, 1, &changed), 1);
+    EXPECT_EQ(orvex::SetObjectQuantity(s, r, 1001, 1, &changed), 1);
     EXPECT_EQ(g_boxes, 1);
     EXPECT_EQ(changed, 0);
     EXPECT_EQ(s->GetObjectNb(), 1);
@@ -189,7 +192,7 @@ TEST_F(GroupedQuantities, ManyCopiesAreAskedForFirst) {
     // Deleting asks nothing.
     for (int i = 0; i < 200; ++i)
         Cabinet();
-    EXPECT_EQ(s->SetObjectQuantity(r, 1, 201, &changed), 1);
+    EXPECT_EQ(orvex::SetObjectQuantity(s, r, 1, 201, &changed), 1);
     EXPECT_EQ(g_boxes, 1);
     EXPECT_EQ(Deleted(), 200);
 }
@@ -220,7 +223,7 @@ class CatalogQuantities : public finishtest::DemoFinishes {
         o.state |= kObjNumbered;
         o.host = o.parent = -1;
         o.neighbour[0] = o.neighbour[1] = -1;
-        return s->AddObject(&o);
+        return orvex::AddObject(s, &o);
     }
     int Live() const {
         int n = 0;
@@ -238,10 +241,10 @@ TEST_F(CatalogQuantities, RaisingACountedQuantityAddsCopiesInOneUndoStep) {
     ASSERT_EQ(+s->UseObject(r)->IsQtyModifiableByUser(), 0);
     const int32_t id = s->UseObject(r)->id;
     int changed = 0;
-    EXPECT_EQ(s->SetObjectQuantity(r, 3, 1, &changed), 1);
+    EXPECT_EQ(orvex::SetObjectQuantity(s, r, 3, 1, &changed), 1);
     EXPECT_EQ(changed, 1);
     ASSERT_EQ(Live(), 3);
-    EXPECT_EQ(s->GetActionType(), 2);
+    EXPECT_EQ(orvex::GetActionType(s), 2);
     // The copies stand where the object stands, with ids of their own.
     for (int i = 0; i < s->GetObjectNb(); ++i) {
         const OBJECT* o = s->UseObject(i);
@@ -255,16 +258,16 @@ TEST_F(CatalogQuantities, RaisingACountedQuantityAddsCopiesInOneUndoStep) {
     EXPECT_EQ(s->CountIdenticalObjects(r), 3);
 
     // One cancel takes both copies away.
-    EXPECT_EQ(s->CancelAction(), 1);
+    EXPECT_EQ(orvex::CancelAction(s), 1);
     EXPECT_EQ(Live(), 1);
     EXPECT_FALSE(s->UseObject(r)->state & kObjDeleted);
 
     // And from 3 back to 1 deletes two.
-    EXPECT_EQ(s->SetObjectQuantity(r, 3, 1, &changed), 1);
+    EXPECT_EQ(orvex::SetObjectQuantity(s, r, 3, 1, &changed), 1);
     ASSERT_EQ(Live(), 3);
-    EXPECT_EQ(s->SetObjectQuantity(r, 1, 3, &changed), 1);
+    EXPECT_EQ(orvex::SetObjectQuantity(s, r, 1, 3, &changed), 1);
     EXPECT_EQ(Live(), 1);
-    EXPECT_EQ(s->GetActionType(), 4);
+    EXPECT_EQ(orvex::GetActionType(s), 4);
 }
 
 int g_okBoxes = 0;
@@ -280,10 +283,10 @@ TEST_F(CatalogQuantities, ManyCopiesAreAddedOnceTheUserAgrees) {
     g_okBoxes = 0;
     int changed = 0;
     // A hundred copies need no question.
-    EXPECT_EQ(s->SetObjectQuantity(r, 101, 1, &changed), 1);
+    EXPECT_EQ(orvex::SetObjectQuantity(s, r, 101, 1, &changed), 1);
     EXPECT_EQ(g_okBoxes, 0);
     EXPECT_EQ(Live(), 101);
-    EXPECT_EQ(s->SetObjectQuantity(r, 203, 101, &changed), 1);
+    EXPECT_EQ(orvex::SetObjectQuantity(s, r, 203, 101, &changed), 1);
     EXPECT_EQ(g_okBoxes, 1);
     EXPECT_EQ(Live(), 203);
     orvex::SetMessageBoxHook(nullptr);

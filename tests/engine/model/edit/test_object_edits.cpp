@@ -12,6 +12,10 @@
 #include "engine/catalog/catalog_records.h"
 #include "engine/geometry/primitive.h"
 #include "engine/geometry/rect2d.h"
+#include "engine/model/edit/object_edits.h"
+#include "engine/model/edit/object_place.h"
+#include "engine/model/edit/object_update.h"
+#include "engine/model/edit/picking.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_tally.h"
 #include "engine/model/scene/scene.h"
@@ -82,7 +86,7 @@ class ObjectEdits : public SceneTest {
     }
     int Put(uint8_t kind, int32_t x, int32_t y) {
         const POINT3D a{x, y, 0, 0}, b{x + 1000, y, 0, 0};
-        return s->PutSystemObject(kind, &a, &b, 0, -1, -1, 0);
+        return orvex::PutSystemObject(s, kind, &a, &b, 0, -1, -1, 0);
     }
     OBJECT* O(int rank) { return s->UseObject(rank); }
 };
@@ -134,7 +138,7 @@ TEST_F(HeadingLines, OtherLinesOfTheHeadingMakeRoom) {
     };
     for (const Case& c : cases) {
         MakeLines();
-        EXPECT_EQ(s->SetObjectHeadingRank(c.rank, c.to), 1) << c.rank << " to " << c.to;
+        EXPECT_EQ(orvex::SetObjectHeadingRank(s, c.rank, c.to), 1) << c.rank << " to " << c.to;
         EXPECT_EQ(Lines(), c.lines) << c.rank << " to " << c.to;
     }
 }
@@ -142,11 +146,11 @@ TEST_F(HeadingLines, OtherLinesOfTheHeadingMakeRoom) {
 TEST_F(HeadingLines, HostedObjectsAndLinesListedWithTheirParentKeepTheirLine) {
     const std::vector<int> before = Lines();
     s->UseObject(4)->host = 0;
-    EXPECT_EQ(s->SetObjectHeadingRank(4, 2), 0);
+    EXPECT_EQ(orvex::SetObjectHeadingRank(s, 4, 2), 0);
     EXPECT_EQ(Lines(), before);
     s->UseObject(4)->host = -1;
     s->UseObject(4)->compFlags = 0x10;
-    EXPECT_EQ(s->SetObjectHeadingRank(4, 2), 0);
+    EXPECT_EQ(orvex::SetObjectHeadingRank(s, 4, 2), 0);
     EXPECT_EQ(Lines(), before);
 }
 
@@ -163,14 +167,14 @@ TEST_F(ObjectEdits, TheSameSizeReturnsAtOnceAndRebuildsNothing) {
                                space = realentries::Entry3DContents(s, t);
     POINT3D same = O(t)->size;
     same.flags = uint16_t(same.flags ^ 0x0101); // flag bytes play no part in the comparison
-    EXPECT_EQ(s->SetObjectDim(t, &same), 1);
+    EXPECT_EQ(orvex::SetObjectDim(s, t, &same), 1);
     EXPECT_EQ(realentries::PlanEntryContents(s, t), plan) << "nothing rebuilt";
     EXPECT_EQ(realentries::Entry3DContents(s, t), space);
     EXPECT_EQ(RecordBytes(O(t)), before);
 
     POINT3D other = O(t)->size;
     other.x += 300;
-    EXPECT_EQ(s->SetObjectDim(t, &other), 1);
+    EXPECT_EQ(orvex::SetObjectDim(s, t, &other), 1);
     EXPECT_EQ(+O(t)->size.x, +other.x);
     // A text without words is drawn from its height alone: only the marker's going shows it.
     EXPECT_FALSE(realentries::HasMarker(s, t)) << "a new size is drawn";
@@ -182,7 +186,7 @@ TEST_F(ObjectEdits, AWallTakesItsNewHeightAsItsEndHeight) {
     ASSERT_GE(w, 0);
     POINT3D size = O(w)->size;
     size.z = 2700;
-    EXPECT_EQ(s->SetObjectDim(w, &size), 1);
+    EXPECT_EQ(orvex::SetObjectDim(s, w, &size), 1);
     EXPECT_EQ(+O(w)->wallHeight, 2700);
 }
 
@@ -249,7 +253,7 @@ class CatalogEdits : public finishtest::DemoFinishesScene {
 TEST_F(CatalogEdits, ASizeOutsideTheElementLimitsIsRefusedAndChangesNothing) {
     DrawUnitLikeADemoCabinet();
     OBJECT a = Article(unit_, 1000, 1000, 0);
-    const int r = s->AddObject(&a);
+    const int r = orvex::AddObject(s, &a);
     ASSERT_EQ(r, 0);
     const std::string before = RecordBytes(s->UseObject(r));
     ASSERT_EQ(PlanExtent(s, r).xmax - PlanExtent(s, r).xmin, 600);
@@ -263,13 +267,13 @@ TEST_F(CatalogEdits, ASizeOutsideTheElementLimitsIsRefusedAndChangesNothing) {
         {600, 600, 720, 0},  // a fixed depth changed
     };
     for (const POINT3D& size : refused) {
-        EXPECT_EQ(s->SetObjectDim(r, &size), 0) << size.x << " x " << size.y;
+        EXPECT_EQ(orvex::SetObjectDim(s, r, &size), 0) << size.x << " x " << size.y;
         EXPECT_EQ(RecordBytes(s->UseObject(r)), before) << size.x << " x " << size.y;
     }
     EXPECT_EQ(realentries::PlanEntryContents(s, r), plan) << "nothing rebuilt";
     EXPECT_EQ(realentries::Entry3DContents(s, r), space);
     const POINT3D taken{800, 580, 720, 0};
-    EXPECT_EQ(s->SetObjectDim(r, &taken), 1);
+    EXPECT_EQ(orvex::SetObjectDim(s, r, &taken), 1);
     EXPECT_EQ(+s->UseObject(r)->size.x, 800);
     EXPECT_FALSE(realentries::HasMarker(s, r)) << "the new size is rebuilt";
     const RECT2D extent = PlanExtent(s, r);
@@ -305,18 +309,18 @@ class FrontCuts : public CatalogEdits {
             AppendWall(probes[2].x - 100);
             AppendWall(probes[2].x + 100);
         }
-        ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+        ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
         int32_t topAltitude = 0;
         s->UseObject(top)->GetTopBottom(&topAltitude, nullptr);
         for (int i = 0; i < 4; ++i) {
             const POINT3D p{probes[i].x, probes[i].y, topAltitude, 0};
-            const bool found = s->GetObjectAtPoint3D(&p, top, -1) >= 0;
+            const bool found = orvex::GetObjectAtPoint3D(s, &p, top, -1) >= 0;
             ASSERT_EQ(found, i < 2 ? left : right) << "probe " << i;
         }
     }
     int Resize() {
         const POINT3D size{800, 700, 40, 0};
-        return s->SetObjectDim(top, &size);
+        return orvex::SetObjectDim(s, top, &size);
     }
     int top = -1;
     int32_t dW = 0, dD = 0;
@@ -391,7 +395,7 @@ TEST_F(ObjectEdits, InElevationAnAnnotationTakesOnlyItsPlaceItsAngleAboutYAndIts
     o->angleX = 0.2;
     o->altitudeType = 0;
     const POINT3D to{4000, 300, 1200, 0x0102};
-    EXPECT_EQ(s->MoveObject(a, 1, &to, 1.5, 0.9, 0.4, 1, 0), 1);
+    EXPECT_EQ(orvex::MoveObject(s, a, 1, &to, 1.5, 0.9, 0.4, 1, 0), 1);
     o = O(a);
     EXPECT_EQ(+o->pos.x, 4000);
     EXPECT_EQ(+o->pos.y, 300);
@@ -419,7 +423,7 @@ TEST_F(ObjectEdits, SwitchingToHangingMovesWhatItCarriesDownByItsHeight) {
     const POINT3D bodyAt = O(body)->pos, carriedAt = O(carried)->pos, apartAt = O(apart)->pos;
 
     const POINT3D to{bodyAt.x + 500, bodyAt.y, 900, 0};
-    EXPECT_EQ(s->MoveObject(body, ALTITUDETYPE_UNDER, &to, O(body)->angle, 0, 0, 0, 1), 1);
+    EXPECT_EQ(orvex::MoveObject(s, body, ALTITUDETYPE_UNDER, &to, O(body)->angle, 0, 0, 0, 1), 1);
     EXPECT_EQ(+O(body)->pos.x, bodyAt.x + 500);
     EXPECT_EQ(+O(body)->pos.z, 900) << "the object takes the given altitude";
     EXPECT_EQ(+O(body)->altitudeType, +ALTITUDETYPE_UNDER);
@@ -429,7 +433,7 @@ TEST_F(ObjectEdits, SwitchingToHangingMovesWhatItCarriesDownByItsHeight) {
     EXPECT_EQ(CountWithState(s, kObjWorkMark), 0);
 
     // Back to standing on the same altitude: the body goes up by its height again.
-    EXPECT_EQ(s->MoveObject(body, ALTITUDETYPE_ON, &to, O(body)->angle, 0, 0, 0, 1), 1);
+    EXPECT_EQ(orvex::MoveObject(s, body, ALTITUDETYPE_ON, &to, O(body)->angle, 0, 0, 0, 1), 1);
     EXPECT_EQ(+O(body)->pos.z, 900);
     EXPECT_EQ(+O(carried)->pos.z, 100 + 900);
 }
@@ -438,13 +442,13 @@ TEST_F(ObjectEdits, MovingKeepsTheOwnAltitudeUnlessTheGivenOneIsAsked) {
     const int t = Put(OBJTYPE_TEXT, 0, 0);
     O(t)->pos.z = 250;
     const POINT3D to{700, 800, 5000, 0};
-    EXPECT_EQ(s->MoveObject(t, O(t)->altitudeType, &to, 0.5, 0, 0, 0, 0), 1);
+    EXPECT_EQ(orvex::MoveObject(s, t, O(t)->altitudeType, &to, 0.5, 0, 0, 0, 0), 1);
     EXPECT_EQ(+O(t)->pos.x, 700);
     EXPECT_EQ(+O(t)->pos.y, 800);
     EXPECT_EQ(+O(t)->pos.z, 250);
     EXPECT_DOUBLE_EQ(+O(t)->angle, 0.5);
 
-    EXPECT_EQ(s->MoveObjectByDistance(t, kPi / 2, 1000), 1);
+    EXPECT_EQ(orvex::MoveObjectByDistance(s, t, kPi / 2, 1000), 1);
     EXPECT_EQ(+O(t)->pos.x, 700);
     EXPECT_EQ(+O(t)->pos.y, 1800);
     EXPECT_EQ(+O(t)->pos.z, 250);
@@ -461,7 +465,7 @@ TEST_F(ObjectEdits, AnOpeningThatFindsNoWallThereStaysWhereItWas) {
     o->neighbour[0] = o->neighbour[1] = -1;
     const std::string before = RecordBytes(o);
     const POINT3D to{3000, 3000, 0, 0};
-    EXPECT_EQ(s->MoveObjectToPos(d, &to), 0);
+    EXPECT_EQ(orvex::MoveObjectToPos(s, d, &to), 0);
     EXPECT_EQ(RecordBytes(O(d)), before);
 }
 
@@ -478,7 +482,7 @@ TEST_F(ObjectEdits, DuplicatingATextKeepsItsAngleAboutZAndCopiesItsData) {
     const std::string source = RecordBytes(O(t));
 
     const POINT3D to{5000, 6000, 250, 0};
-    const int c = s->DuplicateObject(t, &to, 1.2, 0.7, 0.4, 1, 0);
+    const int c = orvex::DuplicateObject(s, t, &to, 1.2, 0.7, 0.4, 1, 0);
     ASSERT_EQ(c, 1);
     const OBJECT* copy = O(c);
     EXPECT_EQ(+copy->pos.x, 5000);
@@ -509,7 +513,7 @@ TEST_F(ObjectEdits, AFailedDuplicateAddsNothing) {
         SCOPED_TRACE(skip);
         ASSERT_LT(skip, 100000) << "the duplicate never got through";
         platform::HeapInjectFailures(skip, -1);
-        const int r = s->DuplicateObject(t, &to, 0, 0, 0, 0, 1);
+        const int r = orvex::DuplicateObject(s, t, &to, 0, 0, 0, 0, 1);
         platform::HeapClearFailures();
         if (r >= 0) {
             EXPECT_EQ(r, 1);
@@ -531,10 +535,10 @@ TEST_F(CatalogEdits, DuplicatingACabinetTakesTheNewAngleAboutZOnly) {
     DrawUnitLikeADemoCabinet();
     OBJECT a = Article(unit_, 1000, 1000, 0);
     a.angle = 0.2;
-    const int r = s->AddObject(&a);
+    const int r = orvex::AddObject(s, &a);
     ASSERT_EQ(r, 0);
     const POINT3D to{3000, 500, 400, 0};
-    const int c = s->DuplicateObject(r, &to, 1.0, 0.7, 0.4, 0, 0);
+    const int c = orvex::DuplicateObject(s, r, &to, 1.0, 0.7, 0.4, 0, 0);
     ASSERT_EQ(c, 1);
     const OBJECT* copy = s->UseObject(c);
     EXPECT_EQ(+copy->pos.x, 3000);
@@ -549,7 +553,7 @@ TEST_F(CatalogEdits, DuplicatingACabinetTakesTheNewAngleAboutZOnly) {
     for (int i = 0; i < s->GetObjectNb(); ++i)
         EXPECT_FALSE(s->UseObject(i)->state & kObjWorkMark) << i;
 
-    const int g = s->DuplicateObject(r, &to, 0.0, 0, 0, 1, 1);
+    const int g = orvex::DuplicateObject(s, r, &to, 0.0, 0, 0, 1, 1);
     ASSERT_EQ(g, 2);
     EXPECT_EQ(+s->UseObject(g)->pos.z, 400);
     EXPECT_TRUE(s->UseObject(g)->state & kObjReversed);
@@ -616,7 +620,7 @@ TEST_F(AttributePaste, TheScopeNamesTheObjectsThatTakeTheAttributes) {
         Make();
         if (HasFatalFailure()) return;
         s->UseObject(1)->layer = 2;
-        const int cleared = s->PasteObjectAttrib(0, &source, c.scope, c.what, 0);
+        const int cleared = orvex::PasteObjectAttrib(s, 0, &source, c.scope, c.what, 0);
         EXPECT_EQ(Pasted(), c.pasted);
         EXPECT_EQ(cleared, int(std::count(c.pasted.begin(), c.pasted.end(), '1')))
             << "the result is the number of marks cleared";
@@ -636,7 +640,7 @@ TEST_F(ObjectEdits, ParametricPlacementDefaultsAndChanges) {
     O(t)->pos = {1000, 500, 300, 0};
     const POINT3D size = O(t)->size;
     VPOINT3D vs, vp;
-    ASSERT_EQ(s->GetObjectParametricPlacement(t, &vs, &vp), 1);
+    ASSERT_EQ(orvex::GetObjectParametricPlacement(s, t, &vs, &vp), 1);
     EXPECT_EQ(vs.GetOffset(0), +size.x);
     EXPECT_EQ(vs.GetOffset(1), +size.y);
     EXPECT_EQ(vs.GetOffset(2), +size.z);
@@ -646,7 +650,7 @@ TEST_F(ObjectEdits, ParametricPlacementDefaultsAndChanges) {
 
     // Giving back the defaults stores nothing.
     POINT3D newSize{};
-    EXPECT_EQ(s->SetObjectParametricPlacement(t, &vs, &vp, &newSize), 1);
+    EXPECT_EQ(orvex::SetObjectParametricPlacement(s, t, &vs, &vp, &newSize), 1);
     VPOINT3D empty;
     std::memset(&empty, 0, sizeof empty);
     empty.Init();
@@ -657,13 +661,13 @@ TEST_F(ObjectEdits, ParametricPlacementDefaultsAndChanges) {
     // A new position is applied against the room; a new size comes back to the caller.
     vp.SetOffset(0, 3500);
     vs.SetOffset(0, size.x + 100);
-    EXPECT_EQ(s->SetObjectParametricPlacement(t, &vs, &vp, &newSize), 1);
+    EXPECT_EQ(orvex::SetObjectParametricPlacement(s, t, &vs, &vp, &newSize), 1);
     EXPECT_EQ(+O(t)->pos.x, 1500);
     EXPECT_EQ(+O(t)->pos.y, 500);
     EXPECT_EQ(+newSize.x, size.x + 100);
     EXPECT_EQ(+O(t)->size.x, +size.x) << "the caller applies the size";
     VPOINT3D back;
-    ASSERT_EQ(s->GetObjectParametricPlacement(t, nullptr, &back), 1);
+    ASSERT_EQ(orvex::GetObjectParametricPlacement(s, t, nullptr, &back), 1);
     EXPECT_EQ(back.GetOffset(0), 3500);
 }
 
@@ -691,46 +695,46 @@ class PriceFlags : public SceneTest {
 };
 
 TEST_F(PriceFlags, APricedObjectAndItsPricedConstituentsChangeTogether) {
-    EXPECT_EQ(s->SetObjectOutOfPrice(0, 1), 1);
+    EXPECT_EQ(orvex::SetObjectOutOfPrice(s, 0, 1), 1);
     EXPECT_EQ(F(0) & 0x4, 0x4u);
     EXPECT_EQ(F(1) & 0x4, 0x4u);
     EXPECT_EQ(F(2) & 0x4, 0u) << "a title line is left out";
     EXPECT_EQ(F(3) & 0x4, 0u) << "an unpriced constituent is left out";
     EXPECT_EQ(F(4) & 0x4, 0u);
-    EXPECT_EQ(s->SetObjectOutOfPrice(0, 1), 0) << "already so";
-    EXPECT_EQ(s->SetObjectOutOfEstimate(0, 1), 1);
+    EXPECT_EQ(orvex::SetObjectOutOfPrice(s, 0, 1), 0) << "already so";
+    EXPECT_EQ(orvex::SetObjectOutOfEstimate(s, 0, 1), 1);
     EXPECT_EQ(F(0) & 0x6, 0x6u);
     EXPECT_EQ(F(1) & 0x2, 0x2u);
-    EXPECT_EQ(s->SetObjectOutOfPrice(0, 0), 1);
+    EXPECT_EQ(orvex::SetObjectOutOfPrice(s, 0, 0), 1);
     EXPECT_EQ(F(0) & 0x6, 0x2u);
     EXPECT_EQ(F(1) & 0x6, 0x2u);
 }
 
 TEST_F(PriceFlags, AnUnpricedObjectIsLeftAlone) {
-    EXPECT_EQ(s->SetObjectOutOfPrice(3, 1), 0);
-    EXPECT_EQ(s->SetObjectFlag64(3, 0x2, 1), 0);
+    EXPECT_EQ(orvex::SetObjectOutOfPrice(s, 3, 1), 0);
+    EXPECT_EQ(orvex::SetObjectFlag64(s, 3, 0x2, 1), 0);
     EXPECT_EQ(F(3), 0u);
 }
 
 TEST_F(CatalogEdits, CatalogueItemCheck) {
     const int r = AppendTestRecord(s, Article(unit_, 0, 0, 0), 700);
     ASSERT_EQ(r, 0);
-    EXPECT_EQ(s->CheckObjectCatalogItem(r), 0);
+    EXPECT_EQ(orvex::CheckObjectCatalogItem(s, r), 0);
 
     // A stored script that the block does not hold (any more) makes the item gone.
     const char script[] = "X=1;Y=2";
     ASSERT_EQ(s->SetObjectExtraData(r, 8, script, int(sizeof script)), 1);
-    EXPECT_EQ(s->CheckObjectCatalogItem(r), 2);
+    EXPECT_EQ(orvex::CheckObjectCatalogItem(s, r), 2);
     ASSERT_EQ(s->SetObjectExtraData(r, 8, "X", 2), 1);
-    EXPECT_EQ(s->CheckObjectCatalogItem(r), 0) << "a one-character script is not compared";
+    EXPECT_EQ(orvex::CheckObjectCatalogItem(s, r), 0) << "a one-character script is not compared";
 
     OBJECT* o = s->UseObject(r);
     std::memset(o->reference, 0, sizeof o->reference);
     std::memcpy(o->reference, "GONE_REF", 8);
-    EXPECT_EQ(s->CheckObjectCatalogItem(r), 2);
+    EXPECT_EQ(orvex::CheckObjectCatalogItem(s, r), 2);
     std::memset(o->catalog, 0, sizeof o->catalog);
     std::memcpy(o->catalog, "NOSUCHCAT", 9);
-    EXPECT_EQ(s->CheckObjectCatalogItem(r), 1);
+    EXPECT_EQ(orvex::CheckObjectCatalogItem(s, r), 1);
 }
 
 } // namespace

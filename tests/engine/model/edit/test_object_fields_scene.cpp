@@ -3,6 +3,7 @@
 #include "../scene/finish_fixture.h"
 #include "../scene/scene_test_util.h"
 
+#include "engine/model/edit/object_place.h"
 #include "engine/model/scene/generic.h"
 #include "engine/model/estimate/heading.h"
 #include "engine/model/scene/object.h"
@@ -42,7 +43,7 @@ class SceneFields : public SceneTest {
     }
     std::string Get(int rank, unsigned id, int* result = nullptr) {
         char text[kObjectFieldTextSize] = "junk";
-        const int r = s->GetObjectField(rank, id, text, int(sizeof text));
+        const int r = orvex::GetObjectField(s, rank, id, text, int(sizeof text));
         if (result) *result = r;
         return text;
     }
@@ -50,15 +51,15 @@ class SceneFields : public SceneTest {
 
 TEST_F(SceneFields, PositionsMoveTheObjectAndAnswerOne) {
     const int r = Cabinet();
-    EXPECT_EQ(s->SetObjectField(r, OBJINFO_POSX, "1250"), 1);
+    EXPECT_EQ(orvex::SetObjectField(s, r, OBJINFO_POSX, "1250"), 1);
     EXPECT_EQ(+s->UseObject(r)->pos.x, 1250);
     EXPECT_EQ(+s->UseObject(r)->pos.y, 500);
-    EXPECT_EQ(s->SetObjectField(r, OBJINFO_POSZ, "870"), 1);
+    EXPECT_EQ(orvex::SetObjectField(s, r, OBJINFO_POSZ, "870"), 1);
     EXPECT_EQ(+s->UseObject(r)->pos.z, 870);
     EXPECT_EQ(+s->UseObject(r)->pos.x, 1250);
     // Not a length: nothing moves.
-    EXPECT_EQ(s->SetObjectField(r, OBJINFO_POSY, "loin"), 0);
-    EXPECT_EQ(s->SetObjectField(r, OBJINFO_POSY, "  "), 0);
+    EXPECT_EQ(orvex::SetObjectField(s, r, OBJINFO_POSY, "loin"), 0);
+    EXPECT_EQ(orvex::SetObjectField(s, r, OBJINFO_POSY, "  "), 0);
     EXPECT_EQ(+s->UseObject(r)->pos.y, 500);
 }
 
@@ -82,13 +83,13 @@ TEST_F(SceneFields, AWallsNewWidthMovesTheWallsAfterIt) {
         s->UseObject(w[i])->neighbour[1] = s->UseObject(w[i + 1])->order;
         s->UseObject(w[i + 1])->neighbour[0] = s->UseObject(w[i])->order;
     }
-    EXPECT_EQ(s->SetObjectField(w[1], OBJINFO_DIMX, "750"), 1);
+    EXPECT_EQ(orvex::SetObjectField(s, w[1], OBJINFO_DIMX, "750"), 1);
     EXPECT_EQ(+s->UseObject(w[1])->size.x, 750);
     EXPECT_EQ(+s->UseObject(w[2])->pos.x, 1000);
     EXPECT_EQ(+s->UseObject(w[2])->pos.y, 750);
     EXPECT_EQ(+s->UseObject(w[0])->pos.x, 0);
     // Another height moves nothing.
-    EXPECT_EQ(s->SetObjectField(w[1], OBJINFO_DIMZ, "2700"), 1);
+    EXPECT_EQ(orvex::SetObjectField(s, w[1], OBJINFO_DIMZ, "2700"), 1);
     EXPECT_EQ(+s->UseObject(w[1])->wallHeight, 2700);
     EXPECT_EQ(+s->UseObject(w[2])->pos.y, 750);
 }
@@ -109,43 +110,43 @@ TEST_F(SceneFields, CoefficientsOfZeroBecomeOneAndOnlyPricedObjectsTakePrices) {
                         {OBJINFO_DEFAULTSALESCOEFF, offsetof(OBJECT, defaultCoef)},
                         {OBJINFO_PURCHASECOEFF, offsetof(OBJECT, purchaseCoef)}};
     for (const auto& c : coefficients) {
-        EXPECT_EQ(s->SetObjectField(r, c.id, "0"), 1);
+        EXPECT_EQ(orvex::SetObjectField(s, r, c.id, "0"), 1);
         EXPECT_DOUBLE_EQ(read(c.offset), 1.0) << c.id;
-        EXPECT_EQ(s->SetObjectField(r, c.id, "1.75"), 1);
+        EXPECT_EQ(orvex::SetObjectField(s, r, c.id, "1.75"), 1);
         EXPECT_DOUBLE_EQ(read(c.offset), 1.75) << c.id;
     }
-    EXPECT_EQ(s->SetObjectField(r, OBJINFO_PRICE, "12.5"), 1);
+    EXPECT_EQ(orvex::SetObjectField(s, r, OBJINFO_PRICE, "12.5"), 1);
     EXPECT_DOUBLE_EQ(+s->UseObject(r)->price, 12.5);
-    EXPECT_EQ(s->SetObjectField(r, OBJINFO_BASEPRICE, "9"), 1);
+    EXPECT_EQ(orvex::SetObjectField(s, r, OBJINFO_BASEPRICE, "9"), 1);
     EXPECT_DOUBLE_EQ(+s->UseObject(r)->basePrice, 9.0);
-    EXPECT_EQ(s->SetObjectField(r, OBJINFO_GROSSSELLINGPRICE, "30"), 1);
+    EXPECT_EQ(orvex::SetObjectField(s, r, OBJINFO_GROSSSELLINGPRICE, "30"), 1);
     EXPECT_DOUBLE_EQ(+s->UseObject(r)->grossPrice, 30.0);
-    EXPECT_EQ(s->SetObjectField(r, OBJINFO_DISCOUNTVALUE, "-4"), 1);
+    EXPECT_EQ(orvex::SetObjectField(s, r, OBJINFO_DISCOUNTVALUE, "-4"), 1);
     EXPECT_DOUBLE_EQ(+s->UseObject(r)->adjust[2], -4.0);
     // Not a number: the value stays.
-    EXPECT_EQ(s->SetObjectField(r, OBJINFO_PRICE, "cher"), 0);
+    EXPECT_EQ(orvex::SetObjectField(s, r, OBJINFO_PRICE, "cher"), 0);
     EXPECT_DOUBLE_EQ(+s->UseObject(r)->price, 12.5);
 
     // An object without prices keeps its values.
     s->UseObject(r)->blockFlags = 0;
-    EXPECT_EQ(s->SetObjectField(r, OBJINFO_POINTVALUE, "0"), 0);
+    EXPECT_EQ(orvex::SetObjectField(s, r, OBJINFO_POINTVALUE, "0"), 0);
     EXPECT_DOUBLE_EQ(+s->UseObject(r)->pointValue, 1.75);
-    EXPECT_EQ(s->SetObjectField(r, OBJINFO_PRICE, "3"), 0);
+    EXPECT_EQ(orvex::SetObjectField(s, r, OBJINFO_PRICE, "3"), 0);
     EXPECT_DOUBLE_EQ(+s->UseObject(r)->price, 12.5);
 }
 
 TEST_F(SceneFields, SelectionAndOpenFlagsTakeOnlyOneAsOn) {
     const int r = Cabinet();
-    EXPECT_EQ(s->SetObjectField(r, OBJINFO_ISSELECTED, "1"), 1);
+    EXPECT_EQ(orvex::SetObjectField(s, r, OBJINFO_ISSELECTED, "1"), 1);
     EXPECT_TRUE(s->UseObject(r)->state & kObjSelected);
     for (const char* off : {"x", "0", "", "11", "yes"}) {
         s->UseObject(r)->state |= kObjSelected;
-        EXPECT_EQ(s->SetObjectField(r, OBJINFO_ISSELECTED, off), 1) << off;
+        EXPECT_EQ(orvex::SetObjectField(s, r, OBJINFO_ISSELECTED, off), 1) << off;
         EXPECT_FALSE(s->UseObject(r)->state & kObjSelected) << off;
     }
-    EXPECT_EQ(s->SetObjectField(r, OBJINFO_ISOPEN, "1"), 1);
+    EXPECT_EQ(orvex::SetObjectField(s, r, OBJINFO_ISOPEN, "1"), 1);
     EXPECT_TRUE(s->UseObject(r)->state & kObjOpen);
-    EXPECT_EQ(s->SetObjectField(r, OBJINFO_ISOPEN, "ouvert"), 1);
+    EXPECT_EQ(orvex::SetObjectField(s, r, OBJINFO_ISOPEN, "ouvert"), 1);
     EXPECT_FALSE(s->UseObject(r)->state & kObjOpen);
 }
 
@@ -153,12 +154,12 @@ TEST_F(SceneFields, ActiveMakesTheObjectTheOnlyActiveOne) {
     const int a = Cabinet();
     const int b = Cabinet();
     s->UseObject(a)->state |= kObjActive;
-    EXPECT_EQ(s->SetObjectField(b, OBJINFO_ISACTIVE, "1"), 1);
+    EXPECT_EQ(orvex::SetObjectField(s, b, OBJINFO_ISACTIVE, "1"), 1);
     EXPECT_FALSE(s->UseObject(a)->state & kObjActive);
     EXPECT_TRUE(s->UseObject(b)->state & kObjActive);
     EXPECT_EQ(Get(b, OBJINFO_ISACTIVE), "1");
     // Off on any object leaves no object active.
-    EXPECT_EQ(s->SetObjectField(a, OBJINFO_ISACTIVE, "0"), 1);
+    EXPECT_EQ(orvex::SetObjectField(s, a, OBJINFO_ISACTIVE, "0"), 1);
     EXPECT_FALSE(s->UseObject(a)->state & kObjActive);
     EXPECT_FALSE(s->UseObject(b)->state & kObjActive);
 }
@@ -173,17 +174,17 @@ TEST_F(SceneFields, DiscountTypeBitsKeepTheOtherFlags) {
     } cases[] = {{"2", kAdjustInPoints}, {"1", kAdjustAmount}, {"0", 0}, {"7", 0}, {"x", 0}};
     for (const auto& c : cases) {
         o->adjustFlags[2] |= kAdjustInPoints | kAdjustAmount;
-        EXPECT_EQ(s->SetObjectField(r, OBJINFO_DISCOUNTTYPE, c.text), 1);
+        EXPECT_EQ(orvex::SetObjectField(s, r, OBJINFO_DISCOUNTTYPE, c.text), 1);
         EXPECT_EQ(+o->adjustFlags[2] & (kAdjustInPoints | kAdjustAmount), c.bits) << c.text;
         EXPECT_EQ(+o->adjustFlags[2] & (0x0100 | kAdjustReplaces), 0x0100 | kAdjustReplaces);
     }
-    EXPECT_EQ(s->SetObjectField(r, OBJINFO_DISCOUNTABSOLUTE, "0"), 1);
+    EXPECT_EQ(orvex::SetObjectField(s, r, OBJINFO_DISCOUNTABSOLUTE, "0"), 1);
     EXPECT_FALSE(o->adjustFlags[2] & kAdjustReplaces);
-    EXPECT_EQ(s->SetObjectField(r, OBJINFO_DISCOUNTABSOLUTE, "1"), 1);
+    EXPECT_EQ(orvex::SetObjectField(s, r, OBJINFO_DISCOUNTABSOLUTE, "1"), 1);
     EXPECT_TRUE(o->adjustFlags[2] & kAdjustReplaces);
     EXPECT_EQ(+o->adjustFlags[2] & 0x0100, 0x0100);
     // The object's own reading agrees.
-    s->SetObjectField(r, OBJINFO_DISCOUNTTYPE, "2");
+    orvex::SetObjectField(s, r, OBJINFO_DISCOUNTTYPE, "2");
     EXPECT_EQ(Get(r, OBJINFO_DISCOUNTTYPE), "2");
 }
 
@@ -198,14 +199,14 @@ TEST_F(SceneFields, CommentsGoToTheirSlotsAndComeBack) {
                  {OBJINFO_XML, 10}};
     for (const auto& c : slots) {
         const std::string text = "note " + std::to_string(c.slot);
-        EXPECT_EQ(s->SetObjectField(r, c.id, text.c_str()), 1);
+        EXPECT_EQ(orvex::SetObjectField(s, r, c.id, text.c_str()), 1);
         EXPECT_STREQ(s->UseObjectComment(r, c.slot), text.c_str());
         EXPECT_EQ(Get(r, c.id), text);
     }
-    EXPECT_EQ(s->SetObjectField(r, OBJINFO_DESCRIPTION, "Meuble bas"), 1);
+    EXPECT_EQ(orvex::SetObjectField(s, r, OBJINFO_DESCRIPTION, "Meuble bas"), 1);
     EXPECT_STREQ(s->UseObjectComment(r, 4), "Meuble bas");
     // An empty comment reads as no value.
-    EXPECT_EQ(s->SetObjectField(r, OBJINFO_COMMENT_FITTER, ""), 1);
+    EXPECT_EQ(orvex::SetObjectField(s, r, OBJINFO_COMMENT_FITTER, ""), 1);
     int result = -1;
     EXPECT_EQ(Get(r, OBJINFO_COMMENT_FITTER, &result), "");
     EXPECT_EQ(result, 0);
@@ -277,10 +278,10 @@ TEST_F(SceneFields, CountsHeadingsAndEstimateFlags) {
 
 TEST_F(SceneFields, PlacedTakesTheObjectOutAndBack) {
     const int r = Cabinet();
-    EXPECT_EQ(s->SetObjectField(r, OBJINFO_ISPLACED, "0"), 1);
+    EXPECT_EQ(orvex::SetObjectField(s, r, OBJINFO_ISPLACED, "0"), 1);
     EXPECT_TRUE(s->UseObject(r)->state & kObjRemovedByChoice);
     EXPECT_EQ(Get(r, OBJINFO_ISPLACED), "0");
-    EXPECT_EQ(s->SetObjectField(r, OBJINFO_ISPLACED, "1"), 1);
+    EXPECT_EQ(orvex::SetObjectField(s, r, OBJINFO_ISPLACED, "1"), 1);
     EXPECT_FALSE(s->UseObject(r)->state & kObjRemovedByChoice);
     EXPECT_EQ(Get(r, OBJINFO_ISPLACED), "1");
 }
@@ -309,36 +310,36 @@ TEST_F(SceneFields, HostDistancesNeedAHost) {
     int result = -1;
     EXPECT_EQ(Get(r, OBJINFO_DISTLEFTWALL, &result), "");
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(s->SetObjectField(r, OBJINFO_DISTLEFTWALL, "200"), 0);
-    EXPECT_EQ(s->SetObjectField(r, OBJINFO_DISTRIGHTWALL, "mur"), 0);
+    EXPECT_EQ(orvex::SetObjectField(s, r, OBJINFO_DISTLEFTWALL, "200"), 0);
+    EXPECT_EQ(orvex::SetObjectField(s, r, OBJINFO_DISTRIGHTWALL, "mur"), 0);
     EXPECT_EQ(+s->UseObject(r)->pos.x, 1000);
 }
 
 TEST_F(SceneFields, OtherFieldsAreTheObjectsOwn) {
     const int r = Cabinet();
-    EXPECT_EQ(s->SetObjectField(r, OBJINFO_USERREF, "REF-CLIENT"), 1);
+    EXPECT_EQ(orvex::SetObjectField(s, r, OBJINFO_USERREF, "REF-CLIENT"), 1);
     EXPECT_EQ(Get(r, OBJINFO_USERREF), "REF-CLIENT");
     EXPECT_EQ(Get(r, OBJINFO_ID), "100");
     // A texture on an object without colours of its own is refused.
-    EXPECT_EQ(s->SetObjectField(r, OBJINFO_TEXTURE, "0,0,0;0,0,0"), 0);
+    EXPECT_EQ(orvex::SetObjectField(s, r, OBJINFO_TEXTURE, "0,0,0;0,0,0"), 0);
 }
 
 TEST_F(SceneFields, OutOfRangeAndShortBuffers) {
     const int r = Cabinet();
     char text[8] = "junk";
-    EXPECT_EQ(s->GetObjectField(5, OBJINFO_ID, text, int(sizeof text)), 0);
+    EXPECT_EQ(orvex::GetObjectField(s, 5, OBJINFO_ID, text, int(sizeof text)), 0);
     EXPECT_STREQ(text, "");
-    EXPECT_EQ(s->GetObjectField(-1, OBJINFO_ID, text, int(sizeof text)), 0);
-    EXPECT_EQ(s->SetObjectField(5, OBJINFO_ISSELECTED, "1"), 0);
-    EXPECT_EQ(s->SetObjectField(r, OBJINFO_ISSELECTED, nullptr), 0);
-    EXPECT_EQ(s->GetObjectField(r, OBJINFO_ID, nullptr, 8), 0);
-    EXPECT_EQ(s->GetObjectField(r, OBJINFO_ID, text, 0), 0);
+    EXPECT_EQ(orvex::GetObjectField(s, -1, OBJINFO_ID, text, int(sizeof text)), 0);
+    EXPECT_EQ(orvex::SetObjectField(s, 5, OBJINFO_ISSELECTED, "1"), 0);
+    EXPECT_EQ(orvex::SetObjectField(s, r, OBJINFO_ISSELECTED, nullptr), 0);
+    EXPECT_EQ(orvex::GetObjectField(s, r, OBJINFO_ID, nullptr, 8), 0);
+    EXPECT_EQ(orvex::GetObjectField(s, r, OBJINFO_ID, text, 0), 0);
     // The text is cut to the room given.
     s->SetObjectComment(r, 2, "un commentaire assez long");
-    EXPECT_EQ(s->GetObjectField(r, OBJINFO_COMMENT_CUSTOMER, text, 4), 1);
+    EXPECT_EQ(orvex::GetObjectField(s, r, OBJINFO_COMMENT_CUSTOMER, text, 4), 1);
     EXPECT_STREQ(text, "un ");
     // Ids past the last one have no value.
-    EXPECT_EQ(s->GetObjectField(r, 4000, text, int(sizeof text)), 0);
+    EXPECT_EQ(orvex::GetObjectField(s, r, 4000, text, int(sizeof text)), 0);
     EXPECT_STREQ(text, "");
 }
 
@@ -370,7 +371,7 @@ class CatalogFields : public finishtest::DemoFinishes {
         o.angle = 0;
         o.host = o.parent = -1;
         o.neighbour[0] = o.neighbour[1] = -1;
-        return s->AddObject(&o);
+        return orvex::AddObject(s, &o);
     }
     SCENE* s = nullptr;
     int unit_ = -1;
@@ -380,24 +381,24 @@ TEST_F(CatalogFields, ASizeTheElementRefusesIsReadButNotKept) {
     const int r = Put(1000);
     ASSERT_GE(r, 0);
     // A length, refused by the block's limits: 1, the size stays.
-    EXPECT_EQ(s->SetObjectField(r, OBJINFO_DIMX, "650"), 1);
+    EXPECT_EQ(orvex::SetObjectField(s, r, OBJINFO_DIMX, "650"), 1);
     EXPECT_EQ(+s->UseObject(r)->size.x, 600);
-    EXPECT_EQ(s->SetObjectField(r, OBJINFO_DIMY, "600"), 1);
+    EXPECT_EQ(orvex::SetObjectField(s, r, OBJINFO_DIMY, "600"), 1);
     EXPECT_EQ(+s->UseObject(r)->size.y, 580);
     // Not a length: 0.
-    EXPECT_EQ(s->SetObjectField(r, OBJINFO_DIMX, "large"), 0);
+    EXPECT_EQ(orvex::SetObjectField(s, r, OBJINFO_DIMX, "large"), 0);
     EXPECT_EQ(+s->UseObject(r)->size.x, 600);
     // A size within the limits is taken.
-    EXPECT_EQ(s->SetObjectField(r, OBJINFO_DIMX, "800"), 1);
+    EXPECT_EQ(orvex::SetObjectField(s, r, OBJINFO_DIMX, "800"), 1);
     EXPECT_EQ(+s->UseObject(r)->size.x, 800);
 }
 
 TEST_F(CatalogFields, AnglesTurnTheObjectInDegrees) {
     const int r = Put(1000);
     ASSERT_GE(r, 0);
-    EXPECT_EQ(s->SetObjectField(r, OBJINFO_ANGLEXY, "90"), 1);
+    EXPECT_EQ(orvex::SetObjectField(s, r, OBJINFO_ANGLEXY, "90"), 1);
     EXPECT_NEAR(+s->UseObject(r)->angle, M_PI / 2, 1e-9);
-    EXPECT_EQ(s->SetObjectField(r, OBJINFO_ANGLEXY, "quart"), 0);
+    EXPECT_EQ(orvex::SetObjectField(s, r, OBJINFO_ANGLEXY, "quart"), 0);
     EXPECT_NEAR(+s->UseObject(r)->angle, M_PI / 2, 1e-9);
 }
 
@@ -405,13 +406,13 @@ TEST_F(CatalogFields, ToBeOrderedIsTheOppositeOfOutOfPrice) {
     const int r = Put(1000);
     ASSERT_GE(r, 0);
     s->UseObject(r)->blockFlags |= kObjBlockPriced;
-    EXPECT_EQ(s->SetObjectField(r, OBJINFO_TOBEORDERED, "0"), 1);
+    EXPECT_EQ(orvex::SetObjectField(s, r, OBJINFO_TOBEORDERED, "0"), 1);
     EXPECT_TRUE(s->UseObject(r)->flags2 & 0x4);
-    EXPECT_EQ(s->SetObjectField(r, OBJINFO_TOBEORDERED, "1"), 1);
+    EXPECT_EQ(orvex::SetObjectField(s, r, OBJINFO_TOBEORDERED, "1"), 1);
     EXPECT_FALSE(s->UseObject(r)->flags2 & 0x4);
     // An object that is not priced has no order mark to write.
     s->UseObject(r)->blockFlags &= uint16_t(~kObjBlockPriced);
-    EXPECT_EQ(s->SetObjectField(r, OBJINFO_TOBEORDERED, "0"), 0);
+    EXPECT_EQ(orvex::SetObjectField(s, r, OBJINFO_TOBEORDERED, "0"), 0);
     EXPECT_FALSE(s->UseObject(r)->flags2 & 0x4);
 }
 

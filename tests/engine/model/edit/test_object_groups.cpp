@@ -6,6 +6,7 @@
 #include "engine/draw/drawprim.h"
 #include "engine/geometry/primitive.h"
 #include "engine/geometry/rect2d.h"
+#include "engine/model/edit/object_groups.h"
 
 #include <gtest/gtest.h>
 
@@ -59,7 +60,7 @@ TEST_F(Rectangles, GroupingMakesAGroupOverTheSelectionAndUngroupingReleasesIt) {
     while (s_->store3D.GetEntry3DNb() < s_->GetObjectNb())
         ASSERT_EQ(s_->store3D.NewEntry3D(), 1);
 
-    const int g = s_->GroupSelection(kObjSelected);
+    const int g = orvex::GroupSelection(s_, kObjSelected);
     ASSERT_GE(g, 0);
     const OBJECT* group = s_->UseObject(g);
     EXPECT_EQ(+group->kind, +OBJTYPE_GROUP);
@@ -73,18 +74,18 @@ TEST_F(Rectangles, GroupingMakesAGroupOverTheSelectionAndUngroupingReleasesIt) {
     EXPECT_EQ(+s_->UseObject(other)->parent, -1);
     EXPECT_FALSE(s_->UseObject(a)->state & kObjComponent) << "a member is no constituent";
     EXPECT_EQ(s_->GetObjectHigherGroup(a), g);
-    EXPECT_EQ(s_->GroupSelection(0x8000), -1) << "an empty selection makes no group";
+    EXPECT_EQ(orvex::GroupSelection(s_, 0x8000), -1) << "an empty selection makes no group";
 
     // Taking it apart selects the members and deletes the group.
     for (int r : {a, b, member})
         s_->UseObject(r)->state &= ~kObjSelected;
     s_->UseObject(g)->state |= 0x2;
-    EXPECT_EQ(s_->UngroupSelection(0x2), 1);
+    EXPECT_EQ(orvex::UngroupSelection(s_, 0x2), 1);
     EXPECT_TRUE(s_->UseObject(g)->state & kObjDeleted);
     EXPECT_TRUE(s_->UseObject(a)->state & 0x2);
     EXPECT_TRUE(s_->UseObject(b)->state & 0x2);
     EXPECT_FALSE(s_->UseObject(other)->state & 0x2);
-    EXPECT_EQ(s_->UngroupSelection(0x2), 0) << "a deleted group is not taken apart again";
+    EXPECT_EQ(orvex::UngroupSelection(s_, 0x2), 0) << "a deleted group is not taken apart again";
     // The members keep the deleted group in their parent link; undoing gives it back exactly.
     const int32_t order = s_->UseObject(g)->order;
     EXPECT_EQ(+s_->UseObject(a)->parent, -order - 2);

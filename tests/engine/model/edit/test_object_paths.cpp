@@ -4,6 +4,7 @@
 #include "../scene/path_store_scene.h"
 #include "../scene/point_lists.h"
 #include "../scene/scene_test_util.h"
+#include "engine/model/edit/object_paths.h"
 #include "tests/support/real_entries.h"
 #include "engine/base/file.h"
 #include "engine/base/hooks.h"
@@ -67,7 +68,7 @@ TEST_F(ObjectPaths, ALinearGivenAnEmptyScenePathTakesThePathOfItsCuts) {
     linear.subKind = 2;
     linear.pos.z = 720;
     const int rank = Add(linear);
-    ASSERT_EQ(s->SetObjectPathFromPoints(rank, nullptr, 0), 1);
+    ASSERT_EQ(orvex::SetObjectPathFromPoints(s, rank, nullptr, 0), 1);
     const auto p = Stored(rank);
     ASSERT_EQ(p.size(), 2u);
     EXPECT_EQ(+p[0].x, 1000);
@@ -78,9 +79,9 @@ TEST_F(ObjectPaths, ALinearGivenAnEmptyScenePathTakesThePathOfItsCuts) {
 
     // A plan article of kind 5 has no such fallback: nothing is stored.
     const int plan = Add(PathObject(OBJTYPE_PLANARTICLE));
-    EXPECT_EQ(s->SetObjectPathFromPoints(plan, nullptr, 0), 0);
+    EXPECT_EQ(orvex::SetObjectPathFromPoints(s, plan, nullptr, 0), 0);
     EXPECT_TRUE(Stored(plan).empty());
-    EXPECT_EQ(s->SetObjectPathFromPoints(42, nullptr, 0), 0);
+    EXPECT_EQ(orvex::SetObjectPathFromPoints(s, 42, nullptr, 0), 0);
 }
 
 TEST_F(ObjectPaths, ASlopingPathAsksWhetherItShouldBeLevel) {
@@ -132,7 +133,7 @@ TEST_F(ObjectPaths, ASlopingPathAsksWhetherItShouldBeLevel) {
             const int rank = Add(PathObject(OBJTYPE_PLANARTICLE));
             if (c.asked) platform::ui::QueueMessageBoxAnswer(answer);
             PointList given(c.points);
-            ASSERT_EQ(s->SetObjectPathFromPoints(rank, &given, -1), 1);
+            ASSERT_EQ(orvex::SetObjectPathFromPoints(s, rank, &given, -1), 1);
             EXPECT_EQ(Boxes(), c.asked ? 1 : 0);
             const auto p = Stored(rank);
             ASSERT_EQ(p.size(), c.points.size());
@@ -156,10 +157,10 @@ TEST_F(ObjectPaths, AnObjectThatHadAPathIsRebuiltOnANewOne) {
     const int rank = Put(PathObject(OBJTYPE_PLANNINGAREA));
     PointList first(Square(0, 0, 1000));
     Mark(rank);
-    ASSERT_EQ(s->SetObjectPathFromPoints(rank, &first, -1), 1);
+    ASSERT_EQ(orvex::SetObjectPathFromPoints(s, rank, &first, -1), 1);
     EXPECT_TRUE(Marked(rank)) << "no path before: no rebuild";
     PointList second(Square(0, 0, 2000));
-    ASSERT_EQ(s->SetObjectPathFromPoints(rank, &second, -1), 1);
+    ASSERT_EQ(orvex::SetObjectPathFromPoints(s, rank, &second, -1), 1);
     EXPECT_FALSE(Marked(rank)) << "rebuilt";
     EXPECT_GT(+s->store2D.layer0.GetClusterNb(rank, 0), 0);
     EXPECT_TRUE(SamePoints(Stored(rank), second.Points()));
@@ -171,7 +172,7 @@ TEST_F(ObjectPaths, AnObjectThatHadAPathIsRebuiltOnANewOne) {
     ASSERT_EQ(+s->store2D.GetEntryNb(), unbuilt);
     Store(beyond, Square(0, 0, 1000));
     PointList third(Square(0, 0, 3000));
-    EXPECT_EQ(s->SetObjectPathFromPoints(beyond, &third, -1), 0);
+    EXPECT_EQ(orvex::SetObjectPathFromPoints(s, beyond, &third, -1), 0);
     EXPECT_TRUE(SamePoints(Stored(beyond), third.Points()));
     EXPECT_EQ(+s->store2D.GetEntryNb(), unbuilt) << "nothing built out of step";
 }
@@ -180,7 +181,7 @@ TEST_F(ObjectPaths, ScenePathsAreTakenAsTheyAre) {
     const auto square = Square(100, 100, 800, 50);
     ASSERT_EQ(s->AddPath(nullptr, square.data(), 4), 1);
     const int rank = Add(PathObject(OBJTYPE_PLAN));
-    ASSERT_EQ(s->SetObjectPathFromPoints(rank, nullptr, LastPath()), 1);
+    ASSERT_EQ(orvex::SetObjectPathFromPoints(s, rank, nullptr, LastPath()), 1);
     EXPECT_TRUE(SamePoints(Stored(rank), square));
 }
 
@@ -194,7 +195,7 @@ TEST_F(ObjectPaths, AWallSeenInElevationTakesTheHeightOfItsPath) {
     s->elevationFromId = s->UseObject(rank)->id;
     PointList given({{0, 0, 100, 0}, {3000, 0, 100, 0}, {3000, 0, 2200, 0}, {0, 0, 1900, 0}});
     Mark(rank);
-    ASSERT_EQ(s->SetObjectPathFromPoints(rank, &given, -1), 1);
+    ASSERT_EQ(orvex::SetObjectPathFromPoints(s, rank, &given, -1), 1);
     EXPECT_EQ(+s->UseObject(rank)->size.z, 2100) << "highest z less the bottom altitude";
     EXPECT_EQ(+s->UseObject(rank)->wallHeight, 2100);
     EXPECT_EQ(+s->elevationFromId, +s->UseObject(rank)->id);
@@ -202,7 +203,7 @@ TEST_F(ObjectPaths, AWallSeenInElevationTakesTheHeightOfItsPath) {
 
     // Another wall than the one the elevation was set from keeps its height.
     const int other = Put(wall);
-    ASSERT_EQ(s->SetObjectPathFromPoints(other, &given, -1), 1);
+    ASSERT_EQ(orvex::SetObjectPathFromPoints(s, other, &given, -1), 1);
     EXPECT_EQ(+s->UseObject(other)->size.z, 2500);
     s->viewMode = 0;
 }
@@ -214,10 +215,10 @@ TEST_F(ObjectPaths, TheSamePointsWithoutForceRebuildNothing) {
     const auto square = Square(0, 0, 1000);
     Store(rank, square);
     Mark(rank);
-    EXPECT_EQ(s->SetObjectPathIfChanged(rank, square.data(), 4, 0), 1);
+    EXPECT_EQ(orvex::SetObjectPathIfChanged(s, rank, square.data(), 4, 0), 1);
     EXPECT_TRUE(Marked(rank)) << "nothing changed, nothing rebuilt";
 
-    EXPECT_EQ(s->SetObjectPathIfChanged(rank, square.data(), 4, 1), 1);
+    EXPECT_EQ(orvex::SetObjectPathIfChanged(s, rank, square.data(), 4, 1), 1);
     EXPECT_FALSE(Marked(rank)) << "forced";
 
     // A change in z alone, or in the flag word, is a change.
@@ -227,13 +228,14 @@ TEST_F(ObjectPaths, TheSamePointsWithoutForceRebuildNothing) {
         if (what == 1) changed[3].SetProps(kPoint3DSelected);
         if (what == 2) changed.pop_back();
         Mark(rank);
-        EXPECT_EQ(s->SetObjectPathIfChanged(rank, changed.data(), int(changed.size()), 0), 1);
+        EXPECT_EQ(orvex::SetObjectPathIfChanged(s, rank, changed.data(), int(changed.size()), 0),
+                  1);
         EXPECT_FALSE(Marked(rank)) << what;
         EXPECT_TRUE(SamePoints(Stored(rank), changed)) << what;
         Store(rank, square);
     }
-    EXPECT_EQ(s->SetObjectPathIfChanged(rank, nullptr, 4, 0), 0);
-    EXPECT_EQ(s->SetObjectPathIfChanged(77, square.data(), 4, 0), 0);
+    EXPECT_EQ(orvex::SetObjectPathIfChanged(s, rank, nullptr, 4, 0), 0);
+    EXPECT_EQ(orvex::SetObjectPathIfChanged(s, 77, square.data(), 4, 0), 0);
 }
 
 // ---- clipping ----
@@ -241,12 +243,12 @@ TEST_F(ObjectPaths, TheSamePointsWithoutForceRebuildNothing) {
 TEST_F(ObjectPaths, ClippingKeepsTheOverlapAtTheFirstPointsAltitude) {
     const int none = Add(PathObject(OBJTYPE_PLAN));
     const POINT2D window[4] = {{500, -500}, {1500, -500}, {1500, 500}, {500, 500}};
-    EXPECT_EQ(s->ClipObjectPath(none, window, 4), 1) << "no path: nothing to do";
+    EXPECT_EQ(orvex::ClipObjectPath(s, none, window, 4), 1) << "no path: nothing to do";
     EXPECT_TRUE(Stored(none).empty());
 
     const int rank = Add(PathObject(OBJTYPE_PLAN));
     Store(rank, Square(0, 0, 1000, 90));
-    EXPECT_NE(s->ClipObjectPath(rank, window, 4), 0);
+    EXPECT_NE(orvex::ClipObjectPath(s, rank, window, 4), 0);
     const auto p = Stored(rank);
     ASSERT_GE(p.size(), 4u);
     for (const POINT3D& q : p) {
@@ -260,7 +262,7 @@ TEST_F(ObjectPaths, ClippingKeepsTheOverlapAtTheFirstPointsAltitude) {
     // Disjoint: the path stays.
     const POINT2D far[4] = {{5000, 5000}, {6000, 5000}, {6000, 6000}, {5000, 6000}};
     const auto before = Stored(rank);
-    s->ClipObjectPath(rank, far, 4);
+    orvex::ClipObjectPath(s, rank, far, 4);
     EXPECT_TRUE(SamePoints(Stored(rank), before));
 }
 
@@ -278,7 +280,7 @@ TEST_F(ObjectPaths, ATileSharingItsPathIsPutAgainAlongTheNewPath) {
     const auto bigger = Square(0, 0, 2000);
     ASSERT_EQ(s->AddPath(nullptr, bigger.data(), 4), 1);
 
-    s->ApplyPathToObject(tiles[1], LastPath());
+    orvex::ApplyPathToObject(s, tiles[1], LastPath());
     for (const int t : tiles)
         EXPECT_TRUE(s->UseObject(t)->state & kObjDeleted) << t;
     EXPECT_FALSE(s->UseObject(apart)->state & kObjDeleted);
@@ -287,7 +289,7 @@ TEST_F(ObjectPaths, ATileSharingItsPathIsPutAgainAlongTheNewPath) {
     OBJECT lone = PathObject(OBJTYPE_TILE);
     const int keep = Add(lone);
     Store(keep, Square(9000, 0, 100));
-    EXPECT_EQ(s->ApplyPathToObject(keep, 999), 0);
+    EXPECT_EQ(orvex::ApplyPathToObject(s, keep, 999), 0);
     EXPECT_FALSE(s->UseObject(keep)->state & kObjDeleted);
 }
 
@@ -374,7 +376,7 @@ TEST_F(ObjectPaths, OutlineIn3DStandsAtTheBottomAltitude) {
     const int rank = Add(o);
     for (const int footprint : {0, 1}) {
         PointList out;
-        ASSERT_EQ(s->GetObjectOutline3D(rank, &out, footprint), 1);
+        ASSERT_EQ(orvex::GetObjectOutline3D(s, rank, &out, footprint), 1);
         ASSERT_EQ(out.count, 5);
         for (const POINT3D& q : out.Points())
             EXPECT_EQ(+q.z, 150) << footprint;
@@ -385,7 +387,7 @@ TEST_F(ObjectPaths, AWorktopOfSubKindTwoTakesItsMiddlePointAsFrontCuts) {
     OBJECT o = PathObject(OBJTYPE_PLANARTICLE, 0, 0);
     o.subKind = 2;
     const int rank = Add(o);
-    ASSERT_EQ(s->SetObjectPathFromOutline(rank), 1);
+    ASSERT_EQ(orvex::SetObjectPathFromOutline(s, rank), 1);
     const auto p = Stored(rank);
     ASSERT_EQ(p.size(), 5u);
     const OBJECT* w = s->UseObject(rank);
@@ -401,7 +403,7 @@ TEST_F(ObjectPaths, AWorktopOfSubKindTwoTakesItsMiddlePointAsFrontCuts) {
     f.state |= 0x200;
     f.frontCut[0] = {7, 8};
     const int other = Add(f);
-    ASSERT_EQ(s->SetObjectPathFromOutline(other), 1);
+    ASSERT_EQ(orvex::SetObjectPathFromOutline(s, other), 1);
     EXPECT_EQ(+s->UseObject(other)->frontCut[0].x, 7);
     EXPECT_EQ(Stored(other).size(), 5u);
 }

@@ -5,6 +5,7 @@
 #include "../scene/scene_test_util.h"
 #include "engine/base/vlist.h"
 #include "engine/catalog/catalog_components.h"
+#include "engine/model/edit/object_place.h"
 #include "platform/kernel/heap.h"
 #include "platform/kernel/paths.h"
 #include "platform/user/ui_driver.h"
@@ -76,10 +77,10 @@ class Placing : public SceneTest {
     }
     int PutText(int x, int y, int32_t size = -1) {
         const POINT3D a{x, y, 0, 0}, b{x + 1000, y, 0, 0};
-        return s->PutSystemObject(OBJTYPE_TEXT, &a, &b, 0, size, -1, 0);
+        return orvex::PutSystemObject(s, OBJTYPE_TEXT, &a, &b, 0, size, -1, 0);
     }
     int PutWall(POINT3D a, POINT3D b) {
-        return s->PutSystemObject(OBJTYPE_WALL, &a, &b, 0, -1, -1, 0);
+        return orvex::PutSystemObject(s, OBJTYPE_WALL, &a, &b, 0, -1, -1, 0);
     }
     OBJECT* O(int rank) { return s->UseObject(rank); }
     // Adds an object with memory running out at one allocation after another, until an
@@ -126,13 +127,13 @@ TEST_F(Placing, GroupMarksTakeTheSmallestFreeNumber) {
             O(r)->number = n;
         }
         OBJECT g;
-        ASSERT_EQ(+s->InitSystemObject(&g, OBJTYPE_GROUP), 1);
+        ASSERT_EQ(+orvex::InitSystemObject(s, &g, OBJTYPE_GROUP), 1);
         EXPECT_EQ(+g.number, +c.expected) << "existing marks: " << c.existing.size();
     }
     // A deleted group mark keeps its number taken.
     O(0)->state |= kObjDeleted;
     OBJECT g;
-    s->InitSystemObject(&g, OBJTYPE_GROUP);
+    orvex::InitSystemObject(s, &g, OBJTYPE_GROUP);
     EXPECT_EQ(+g.number, 2);
 }
 
@@ -144,7 +145,7 @@ TEST_F(Placing, OtherKindsAreNumberedAfterTheirLiveObjects) {
     AddTestObject(s, 50); // kind 0
     EXPECT_EQ(+s->CountObjectsOfKind(OBJTYPE_TEXT), 2);
     OBJECT t;
-    s->InitSystemObject(&t, OBJTYPE_TEXT);
+    orvex::InitSystemObject(s, &t, OBJTYPE_TEXT);
     EXPECT_EQ(+t.number, 3);
     O(0)->state |= kObjNumbered;
     O(4)->state |= kObjNumbered;
@@ -168,12 +169,12 @@ TEST_F(Placing, DefaultsByKindGoToDepthInPlanAndHeightElsewhere) {
     for (const Case& c : cases) {
         s->viewMode = 0;
         OBJECT o;
-        s->InitSystemObject(&o, c.kind);
+        orvex::InitSystemObject(s, &o, c.kind);
         EXPECT_EQ(+o.size.y, +c.planDepth) << "kind " << c.kind;
         EXPECT_EQ(+o.symbolSize, +c.symbolSize) << "kind " << c.kind;
         s->viewMode = 1;
         OBJECT e;
-        s->InitSystemObject(&e, c.kind);
+        orvex::InitSystemObject(s, &e, c.kind);
         EXPECT_EQ(+e.size.z, +c.elevationHeight) << "kind " << c.kind;
         OBJECT bare;
         bare.InitAsKind(c.kind, 0);
@@ -182,7 +183,7 @@ TEST_F(Placing, DefaultsByKindGoToDepthInPlanAndHeightElsewhere) {
     s->viewMode = 0;
 
     OBJECT wall;
-    s->InitSystemObject(&wall, OBJTYPE_WALL);
+    orvex::InitSystemObject(s, &wall, OBJTYPE_WALL);
     EXPECT_EQ(+wall.size.y, 250);
     EXPECT_EQ(+wall.size.z, 2500);
     EXPECT_EQ(+wall.wallHeight, 2500) << "the end height";
@@ -190,29 +191,29 @@ TEST_F(Placing, DefaultsByKindGoToDepthInPlanAndHeightElsewhere) {
         EXPECT_EQ(std::memcmp(&wall.pens[i], &s->wallPens[i], sizeof(SPEN)), 0) << i;
 
     OBJECT area;
-    s->InitSystemObject(&area, OBJTYPE_PLANNINGAREA);
+    orvex::InitSystemObject(s, &area, OBJTYPE_PLANNINGAREA);
     EXPECT_EQ(+area.size.y, 1200);
     EXPECT_EQ(+area.size.z, 1300);
 
     OBJECT mark;
-    s->InitSystemObject(&mark, OBJTYPE_ELEVATIONSYMBOL);
+    orvex::InitSystemObject(s, &mark, OBJTYPE_ELEVATIONSYMBOL);
     EXPECT_EQ(+mark.size.y, 1000);
     EXPECT_EQ(+mark.size.z, 2500);
     EXPECT_EQ(+mark.symbolSize, 45);
 
     OBJECT group;
-    s->InitSystemObject(&group, OBJTYPE_GROUP);
+    orvex::InitSystemObject(s, &group, OBJTYPE_GROUP);
     EXPECT_EQ(+group.size.y, 180);
     s->groupSize = 0;
-    s->InitSystemObject(&group, OBJTYPE_GROUP);
+    orvex::InitSystemObject(s, &group, OBJTYPE_GROUP);
     EXPECT_EQ(+group.size.y, 150) << "no group size: the text size";
 
     OBJECT text;
-    s->InitSystemObject(&text, OBJTYPE_TEXT);
+    orvex::InitSystemObject(s, &text, OBJTYPE_TEXT);
     EXPECT_EQ(std::memcmp(&text.pens[0], &s->textPen, sizeof(SPEN)), 0);
 
     OBJECT arrow;
-    s->InitSystemObject(&arrow, OBJTYPE_ARROW);
+    orvex::InitSystemObject(s, &arrow, OBJTYPE_ARROW);
     EXPECT_EQ(+arrow.putFlags & 0x10, 0x10);
 }
 
@@ -226,7 +227,7 @@ TEST_F(Placing, DimensionDrawFlagsFollowTheStyleBits) {
     for (const Case& c : cases) {
         s->options3 = c.style;
         OBJECT d;
-        s->InitSystemObject(&d, OBJTYPE_LINEARDIMENSION);
+        orvex::InitSystemObject(s, &d, OBJTYPE_LINEARDIMENSION);
         EXPECT_EQ(+d.putFlags & 0x3131, +c.flags) << std::hex << "style " << c.style;
     }
 }
@@ -236,7 +237,7 @@ TEST_F(Placing, SymbolDefaultsOnlyForSymbols) {
     sym.InitAsKind(OBJTYPE_TECHNICALSYMBOL, 0);
     sym.state &= ~kObjOwnColours;
     s->options3 = 0x80;
-    s->ApplySymbolDefaults(&sym);
+    orvex::ApplySymbolDefaults(s, &sym);
     EXPECT_EQ(std::memcmp(&sym.pens[0], &s->symbolPen, sizeof(SPEN)), 0);
     EXPECT_TRUE(sym.state & kObjOwnColours);
     EXPECT_EQ(+sym.putFlags & 0x100, 0x100);
@@ -244,7 +245,7 @@ TEST_F(Placing, SymbolDefaultsOnlyForSymbols) {
     OBJECT text;
     text.InitAsKind(OBJTYPE_TEXT, 0);
     const OBJECT before = text;
-    s->ApplySymbolDefaults(&text);
+    orvex::ApplySymbolDefaults(s, &text);
     EXPECT_EQ(std::memcmp(&before, &text, sizeof text), 0);
 }
 
@@ -283,14 +284,14 @@ TEST_F(Placing, DefaultsAreReadFromTheSceneSection) {
     EXPECT_EQ(+s->arrowSize, 150) << "a key missing from the file keeps its default";
 
     OBJECT group;
-    s->InitSystemObject(&group, OBJTYPE_GROUP);
+    orvex::InitSystemObject(s, &group, OBJTYPE_GROUP);
     EXPECT_EQ(+group.size.y, 90);
     std::filesystem::remove_all(dir);
 }
 
 TEST_F(Placing, PositionFromTheCursorOrTheViewCentre) {
     OBJECT o;
-    s->InitSystemObject(&o, OBJTYPE_TEXT);
+    orvex::InitSystemObject(s, &o, OBJTYPE_TEXT);
     EXPECT_EQ(+o.pos.x, 3000);
     EXPECT_EQ(+o.pos.y, 2000);
     EXPECT_EQ(+o.pos.z, 0);
@@ -300,7 +301,7 @@ TEST_F(Placing, PositionFromTheCursorOrTheViewCentre) {
     s->cursor1.pos = POINT3D{500, 600, 700, 0};
     s->cursor1.angleZ = 0.75;
     s->cursor1.flags = kCursorMirrored;
-    s->InitSystemObject(&o, OBJTYPE_TEXT);
+    orvex::InitSystemObject(s, &o, OBJTYPE_TEXT);
     EXPECT_EQ(+o.pos.x, 500);
     EXPECT_EQ(+o.pos.y, 600);
     EXPECT_EQ(+o.pos.z, 0) << "on the plan the altitude is 0";
@@ -309,7 +310,7 @@ TEST_F(Placing, PositionFromTheCursorOrTheViewCentre) {
 
     // Arrows and group marks are never turned or mirrored.
     for (int kind : {OBJTYPE_ARROW, OBJTYPE_GROUP}) {
-        s->InitSystemObject(&o, kind);
+        orvex::InitSystemObject(s, &o, kind);
         EXPECT_EQ(+o.angle, 0.0) << kind;
         EXPECT_FALSE(o.state & kObjReversed) << kind;
     }
@@ -320,43 +321,43 @@ TEST_F(Placing, ElevationAnglesOfTextsAndPictures) {
     s->store3D.elevation.flags |= kObserverElevation;
     s->store3D.elevation.h = 0.5;
     OBJECT o;
-    s->InitSystemObject(&o, OBJTYPE_TEXT);
+    orvex::InitSystemObject(s, &o, OBJTYPE_TEXT);
     EXPECT_DOUBLE_EQ(+o.angle, 0.5);
-    s->InitSystemObject(&o, OBJTYPE_ANGULARDIMENSION);
+    orvex::InitSystemObject(s, &o, OBJTYPE_ANGULARDIMENSION);
     EXPECT_DOUBLE_EQ(+o.angle, 0.5);
 
     // Pictures without the cursor are mirrored to face the observer.
-    s->InitSystemObject(&o, OBJTYPE_BMP);
+    orvex::InitSystemObject(s, &o, OBJTYPE_BMP);
     EXPECT_DOUBLE_EQ(+o.angle, 0.5);
     EXPECT_TRUE(o.state & kObjReversed);
 
     s->options1 |= kSceneCursorMode;
     s->cursor1.angleY = 0.25;
     s->cursor1.flags = 0;
-    s->InitSystemObject(&o, OBJTYPE_BMP);
+    orvex::InitSystemObject(s, &o, OBJTYPE_BMP);
     EXPECT_DOUBLE_EQ(+o.angle, 0.5 + M_PI) << "turned round instead";
     EXPECT_FALSE(o.state & kObjReversed);
     EXPECT_DOUBLE_EQ(+o.angleY, 0.25);
-    s->InitSystemObject(&o, OBJTYPE_DXF3D);
+    orvex::InitSystemObject(s, &o, OBJTYPE_DXF3D);
     EXPECT_EQ(+o.angleY, 0.0) << "only pictures shown as panels take the second angle";
     s->cursor1.flags = kCursorMirrored;
-    s->InitSystemObject(&o, OBJTYPE_WMF);
+    orvex::InitSystemObject(s, &o, OBJTYPE_WMF);
     EXPECT_DOUBLE_EQ(+o.angle, 0.5);
     EXPECT_TRUE(o.state & kObjReversed);
-    s->InitSystemObject(&o, OBJTYPE_TEXT);
+    orvex::InitSystemObject(s, &o, OBJTYPE_TEXT);
     EXPECT_DOUBLE_EQ(+o.angleY, 0.25);
 }
 
 TEST_F(Placing, AGivenSizeIsCentredOnTheZoomCentreInPlan) {
     const POINT3D size{800, 401, 30, 0};
     OBJECT o;
-    s->InitSystemObjectWithSize(&o, OBJTYPE_PLANNINGAREA, &size);
+    orvex::InitSystemObjectWithSize(s, &o, OBJTYPE_PLANNINGAREA, &size);
     EXPECT_EQ(+o.size.x, 800);
     EXPECT_EQ(+o.pos.x, 3000 - 400);
     EXPECT_EQ(+o.pos.y, 2000 - 200) << "half the depth truncated";
 
     // In another unit the halves are taken in scene units.
-    s->InitSystemObjectWithSizeInUnit(&o, OBJTYPE_PLANNINGAREA, &size, 1);
+    orvex::InitSystemObjectWithSizeInUnit(s, &o, OBJTYPE_PLANNINGAREA, &size, 1);
     int32_t dims[3];
     o.GetDimInSceneUnit(dims);
     EXPECT_EQ(+o.pos.x, 3000 - dims[0] / 2);
@@ -364,7 +365,7 @@ TEST_F(Placing, AGivenSizeIsCentredOnTheZoomCentreInPlan) {
     // With the cursor the point stays where the cursor is.
     s->options1 |= kSceneCursorMode;
     s->cursor1.pos = POINT3D{10, 20, 0, 0};
-    s->InitSystemObjectWithSize(&o, OBJTYPE_PLANNINGAREA, &size);
+    orvex::InitSystemObjectWithSize(s, &o, OBJTYPE_PLANNINGAREA, &size);
     EXPECT_EQ(+o.pos.x, 10);
     EXPECT_EQ(+o.pos.y, 20);
 }
@@ -380,20 +381,20 @@ TEST_F(Placing, PutSystemObjectSizesAndTwoPoints) {
 
     // Width rounded half up, angle the plan direction.
     const POINT3D a{0, 0, 0, 0}, b{3, 4, 0, 0}, c{0, -1, 0, 0};
-    int r = s->PutSystemObject(OBJTYPE_ARROW, &a, &b, 1, -1, -1, 0x4000);
+    int r = orvex::PutSystemObject(s, OBJTYPE_ARROW, &a, &b, 1, -1, -1, 0x4000);
     ASSERT_EQ(r, 1);
     EXPECT_EQ(+O(r)->size.x, 5);
     EXPECT_NEAR(+O(r)->angle, std::atan2(4.0, 3.0), 1e-12);
     EXPECT_TRUE(O(r)->state & kObjReversed);
     EXPECT_EQ(+O(r)->putFlags & 0x4010, 0x4010) << "extra draw flags are added";
-    r = s->PutSystemObject(OBJTYPE_ARROW, &a, &c, 0, -1, -1, 0);
+    r = orvex::PutSystemObject(s, OBJTYPE_ARROW, &a, &c, 0, -1, -1, 0);
     EXPECT_NEAR(+O(r)->angle, 1.5 * M_PI, 1e-12) << "directions are within one turn";
     const POINT3D half{0, 0, 0, 0}, halfEnd{1, 1, 0, 0};
-    r = s->PutSystemObject(OBJTYPE_ARROW, &half, &halfEnd, 0, -1, -1, 0);
+    r = orvex::PutSystemObject(s, OBJTYPE_ARROW, &half, &halfEnd, 0, -1, -1, 0);
     EXPECT_EQ(+O(r)->size.x, 1) << "1.414 rounds to 1";
 
     // A wall given a height takes it as its end height too.
-    r = s->PutSystemObject(OBJTYPE_WALL, &a, &b, 0, 100, 2700, 0);
+    r = orvex::PutSystemObject(s, OBJTYPE_WALL, &a, &b, 0, 100, 2700, 0);
     EXPECT_EQ(+O(r)->size.y, 100);
     EXPECT_EQ(+O(r)->size.z, 2700);
     EXPECT_EQ(+O(r)->wallHeight, 2700);
@@ -406,9 +407,9 @@ TEST_F(Placing, PutSystemObjectInElevation) {
     s->store3D.elevation.h = M_PI / 2;
     // A text of size 300: its height; the depth keeps the default.
     OBJECT plain;
-    s->InitSystemObject(&plain, OBJTYPE_TEXT);
+    orvex::InitSystemObject(s, &plain, OBJTYPE_TEXT);
     const POINT3D a{0, 0, 100, 0}, b{0, 300, 500, 0};
-    const int t = s->PutSystemObject(OBJTYPE_TEXT, &a, &b, 0, 300, -1, 0);
+    const int t = orvex::PutSystemObject(s, OBJTYPE_TEXT, &a, &b, 0, 300, -1, 0);
     ASSERT_GE(t, 0);
     EXPECT_EQ(+O(t)->size.z, 300);
     EXPECT_EQ(+O(t)->size.y, +plain.size.y);
@@ -418,7 +419,7 @@ TEST_F(Placing, PutSystemObjectInElevation) {
     EXPECT_EQ(+O(t)->size.x, 500) << "the 3D distance";
     EXPECT_EQ(+O(t)->pos.z, 100);
     // Other kinds take the size as their depth in elevation.
-    const int area = s->PutSystemObject(OBJTYPE_PLANNINGAREA, &a, &b, 0, 300, -1, 0);
+    const int area = orvex::PutSystemObject(s, OBJTYPE_PLANNINGAREA, &a, &b, 0, 300, -1, 0);
     EXPECT_EQ(+O(area)->size.y, 300);
 }
 
@@ -428,11 +429,11 @@ TEST_F(Placing, PutSystemObjectOnPathPutsOnePerSegment) {
     // A segment apart from the square (one on its edge would count as inside it).
     const POINT3D apart[2] = {{2000, 0, 0, 0}, {3000, 0, 0, 0}};
     ASSERT_EQ(s->AddPath(nullptr, apart, 2), 1);
-    EXPECT_EQ(+s->PutSystemObjectOnPath(0, OBJTYPE_WALL, 200, -1), 3);
+    EXPECT_EQ(+orvex::PutSystemObjectOnPath(s, 0, OBJTYPE_WALL, 200, -1), 3);
     EXPECT_EQ(+O(2)->pos.x, 1000);
     EXPECT_EQ(+O(2)->pos.y, 1000);
     EXPECT_EQ(+O(2)->size.y, 200);
-    EXPECT_EQ(+s->PutSystemObjectOnPath(-1, OBJTYPE_WALL, -1, -1), 4) << "every path";
+    EXPECT_EQ(+orvex::PutSystemObjectOnPath(s, -1, OBJTYPE_WALL, -1, -1), 4) << "every path";
 }
 
 // ---- insertion ----
@@ -462,7 +463,7 @@ class Insertion : public Placing {
     }
     OBJECT NewText() {
         OBJECT o;
-        s->InitSystemObject(&o, OBJTYPE_TEXT);
+        orvex::InitSystemObject(s, &o, OBJTYPE_TEXT);
         return o;
     }
     struct Snapshot {
@@ -482,7 +483,7 @@ TEST_F(Insertion, AtRankZeroRaisesOrdersAndEveryLink) {
     MakeThree();
     OBJECT o = NewText();
     const int32_t id = s->nextObjectId;
-    ASSERT_EQ(s->InsertObjectRecord(&o, -1, nullptr, 0), 0);
+    ASSERT_EQ(orvex::InsertObjectRecord(s, &o, -1, nullptr, 0), 0);
     ASSERT_EQ(+s->GetObjectNb(), 4);
     EXPECT_EQ(+O(0)->order, 0);
     EXPECT_EQ(+O(0)->id, id);
@@ -504,14 +505,14 @@ TEST_F(Insertion, AtRankZeroRaisesOrdersAndEveryLink) {
 
     // In the middle: the order of the object there.
     OBJECT m = NewText();
-    ASSERT_EQ(s->InsertObjectRecord(&m, -1, nullptr, 2), 2);
+    ASSERT_EQ(orvex::InsertObjectRecord(s, &m, -1, nullptr, 2), 2);
     EXPECT_EQ(+O(2)->order, 2);
     EXPECT_EQ(+O(3)->order, 3);
     EXPECT_EQ(+O(4)->host, 1) << "links below the order stay";
 
     // Any other rank appends with the count as order.
     OBJECT e = NewText();
-    ASSERT_EQ(s->InsertObjectRecord(&e, -1, nullptr, 99), 5);
+    ASSERT_EQ(orvex::InsertObjectRecord(s, &e, -1, nullptr, 99), 5);
     EXPECT_EQ(+O(5)->order, 5);
     EXPECT_EQ(+s->store2D.GetEntryNb(), 5) << "an appended object gets its entry when rebuilt";
 }
@@ -524,7 +525,7 @@ TEST_F(Insertion, AFailedInsertionLeavesEveryListAsItWas) {
         const Snapshot before = Take();
         OBJECT o = NewText();
         platform::HeapInjectFailures(skip, 1);
-        const int r = s->InsertObjectRecord(&o, -1, nullptr, 1);
+        const int r = orvex::InsertObjectRecord(s, &o, -1, nullptr, 1);
         platform::HeapClearFailures();
         if (r < 0) {
             ++failures;
@@ -551,7 +552,7 @@ TEST_F(Insertion, AppendingWhenTheExtraDataCannotGrowAddsNothing) {
     const Snapshot before = Take();
     OBJECT o = NewText();
     platform::HeapInjectFailures(1, 1); // the object list grows, the key clusters do not
-    EXPECT_EQ(s->InsertObjectRecord(&o, -1, nullptr, -1), -1);
+    EXPECT_EQ(orvex::InsertObjectRecord(s, &o, -1, nullptr, -1), -1);
     platform::HeapClearFailures();
     EXPECT_TRUE(Take() == before);
 }
@@ -563,7 +564,7 @@ TEST_F(Insertion, AFailedFirstRebuildRemovesTheObject) {
     const int refused = AddFailing(
         [&] {
             OBJECT copy = o;
-            return int(s->AddObject(&copy));
+            return int(orvex::AddObject(s, &copy));
         },
         [&](int skip) {
             EXPECT_EQ(+s->GetObjectNb(), 3) << skip;
@@ -580,26 +581,26 @@ TEST_F(Insertion, KindsThatTakeAPathOrAFileName) {
     ASSERT_EQ(s->AddPath(nullptr, line, 3), 1);
 
     OBJECT dim;
-    s->InitSystemObject(&dim, OBJTYPE_LINEARDIMENSION);
-    const int d = s->AddObjectAt(&dim, 0, nullptr, -1);
+    orvex::InitSystemObject(s, &dim, OBJTYPE_LINEARDIMENSION);
+    const int d = orvex::AddObjectAt(s, &dim, 0, nullptr, -1);
     int32_t n = 0;
     ASSERT_NE(+s->UseObjectExtraData(d, 0, &n), nullptr);
     EXPECT_EQ(n, 3) << "a dimension given a path takes its points";
     OBJECT free;
-    s->InitSystemObject(&free, OBJTYPE_LINEARDIMENSION);
-    const int f = s->AddObjectAt(&free, -1, nullptr, -1);
+    orvex::InitSystemObject(s, &free, OBJTYPE_LINEARDIMENSION);
+    const int f = orvex::AddObjectAt(s, &free, -1, nullptr, -1);
     EXPECT_FALSE(s->HasObjectExtraData(f, 0));
 
     OBJECT picture;
-    s->InitSystemObject(&picture, OBJTYPE_DXF2D);
-    const int p = s->AddObjectAt(&picture, -1, "C:\\plans\\mur.dxf", -1);
+    orvex::InitSystemObject(s, &picture, OBJTYPE_DXF2D);
+    const int p = orvex::AddObjectAt(s, &picture, -1, "C:\\plans\\mur.dxf", -1);
     EXPECT_STREQ(s->UseObjectComment(p, 5), "C:\\plans\\mur.dxf");
 
     // A new path made for one object: the object keeps the points, the path goes.
     OBJECT linear;
-    s->InitSystemObject(&linear, OBJTYPE_LINEAR);
+    orvex::InitSystemObject(s, &linear, OBJTYPE_LINEAR);
     const int before = reinterpret_cast<VLIST*>(s->UseMember(kMemberPathClusters))->clusters.count;
-    const int l = s->AddObjectOnNewPath(&linear, line, 2);
+    const int l = orvex::AddObjectOnNewPath(s, &linear, line, 2);
     ASSERT_GE(l, 0);
     EXPECT_EQ(+reinterpret_cast<VLIST*>(s->UseMember(kMemberPathClusters))->clusters.count, before);
     EXPECT_EQ(+s->UseMember(kMemberPaths)->count, before);
@@ -613,8 +614,8 @@ TEST_F(Insertion, DataObjectsKeepTheirBytes) {
     const int32_t values[3] = {7, 8, 9};
     data.AddItems(values, 3);
     OBJECT o;
-    s->InitSystemObject(&o, kObjectKindEnhancedMetafile);
-    const int r = s->AddObjectWithData(&o, nullptr, &data);
+    orvex::InitSystemObject(s, &o, kObjectKindEnhancedMetafile);
+    const int r = orvex::AddObjectWithData(s, &o, nullptr, &data);
     ASSERT_GE(r, 0);
     int32_t n = 0;
     const void* p = s->UseObjectExtraData(r, 6, &n);
@@ -622,11 +623,11 @@ TEST_F(Insertion, DataObjectsKeepTheirBytes) {
     EXPECT_EQ(std::memcmp(p, values, 12), 0);
 
     OBJECT failing;
-    s->InitSystemObject(&failing, kObjectKindEnhancedMetafile);
+    orvex::InitSystemObject(s, &failing, kObjectKindEnhancedMetafile);
     const int refused = AddFailing(
         [&] {
             OBJECT copy = failing;
-            return int(s->AddObjectWithData(&copy, nullptr, &data));
+            return int(orvex::AddObjectWithData(s, &copy, nullptr, &data));
         },
         [&](int skip) { EXPECT_EQ(+s->GetObjectNb(), 1) << skip; });
     EXPECT_GT(refused, 0);
@@ -635,25 +636,25 @@ TEST_F(Insertion, DataObjectsKeepTheirBytes) {
 
 TEST_F(Insertion, AnIdenticalDimensionIsReplaced) {
     const POINT3D a{0, 0, 0, 0}, b{1000, 0, 0, 0};
-    const int first = s->PutSystemObject(OBJTYPE_LINEARDIMENSION, &a, &b, 0, -1, -1, 0);
+    const int first = orvex::PutSystemObject(s, OBJTYPE_LINEARDIMENSION, &a, &b, 0, -1, -1, 0);
     OBJECT again;
-    s->InitSystemObject(&again, OBJTYPE_LINEARDIMENSION);
-    s->SetObjectFromTwoPoints(&again, &a, &b, 0);
+    orvex::InitSystemObject(s, &again, OBJTYPE_LINEARDIMENSION);
+    orvex::SetObjectFromTwoPoints(s, &again, &a, &b, 0);
     again.angle = 2 * M_PI - 0.01; // within a degree across the seam
-    EXPECT_EQ(+s->FindIdenticalObject(&again), first);
+    EXPECT_EQ(+orvex::FindIdenticalObject(s, &again), first);
     again.state |= kObjReversed;
-    EXPECT_EQ(+s->FindIdenticalObject(&again), -1) << "mirrored differs";
+    EXPECT_EQ(+orvex::FindIdenticalObject(s, &again), -1) << "mirrored differs";
     again.state &= ~kObjReversed;
     again.angle = 0.02;
-    EXPECT_EQ(+s->FindIdenticalObject(&again), -1) << "more than a degree";
+    EXPECT_EQ(+orvex::FindIdenticalObject(s, &again), -1) << "more than a degree";
     again.angle = 0;
     const int32_t firstId = O(first)->id;
-    const int r = s->AddObjectReplacingIdentical(&again);
+    const int r = orvex::AddObjectReplacingIdentical(s, &again);
     ASSERT_EQ(r, 1);
     EXPECT_TRUE(O(first)->state & kObjDeleted);
     EXPECT_EQ(+O(first)->id, ~firstId) << "kept for undo under the complement of its id";
     OBJECT third = again;
-    EXPECT_EQ(+s->FindIdenticalObject(&third), r) << "a deleted object is no longer matched";
+    EXPECT_EQ(+orvex::FindIdenticalObject(s, &third), r) << "a deleted object is no longer matched";
 }
 
 TEST_F(Insertion, RenumberingFollowsOrdersAndClasses) {
@@ -667,7 +668,7 @@ TEST_F(Insertion, RenumberingFollowsOrdersAndClasses) {
         O(i)->kind = kinds[i];
         O(i)->number = 99;
     }
-    s->RenumberObjects();
+    orvex::RenumberObjects(s);
     // Visit by order: 1(text), 3(common), 5(common), 0(text), 4(deleted), 2(arrow).
     EXPECT_EQ(+O(1)->number, 1);
     EXPECT_EQ(+O(3)->number, 1);
@@ -688,7 +689,7 @@ TEST_F(Insertion, AnOpeningAwayFromEveryWallIsRefused) {
     door.pos = POINT3D{1000, 3000, 0, 0};
     door.host = -1;
     door.parent = -1;
-    EXPECT_EQ(+s->InsertObjectWithConstituents(&door, -1, 0), -1);
+    EXPECT_EQ(+orvex::InsertObjectWithConstituents(s, &door, -1, 0), -1);
     EXPECT_EQ(+s->GetObjectNb(), 1);
     const platform::ui::Event* box = platform::ui::LastEvent(EventKind::MessageBox);
     ASSERT_NE(box, nullptr);
@@ -696,13 +697,13 @@ TEST_F(Insertion, AnOpeningAwayFromEveryWallIsRefused) {
 
     // Beyond the opening's half margin (2 units) from the wall's face is still away from it.
     door.pos = POINT3D{1000, 250 + 3, 0, 0};
-    EXPECT_EQ(+s->InsertObjectWithConstituents(&door, -1, 0), -1);
+    EXPECT_EQ(+orvex::InsertObjectWithConstituents(s, &door, -1, 0), -1);
 
     // Over the wall: hosted, turned with it, and the wall is rebuilt to show it.
     platform::ui::ClearEvents();
     Mark(wall);
     door.pos = POINT3D{1000, 100, 0, 0};
-    const int d = s->InsertObjectWithConstituents(&door, -1, 0);
+    const int d = orvex::InsertObjectWithConstituents(s, &door, -1, 0);
     ASSERT_EQ(d, 1);
     EXPECT_EQ(+O(d)->host, +O(wall)->order);
     EXPECT_EQ(platform::ui::LastEvent(EventKind::MessageBox), nullptr);
@@ -716,16 +717,16 @@ TEST_F(Insertion, TheQuantityQuestionCanRefuseTheObject) {
     o.blockFlags |= kObjBlockQuantityByUser;
     o.host = o.parent = -1;
     platform::ui::QueueDialogScript("Dlg_Long100", DialogScript().PressButton(IDCANCEL));
-    EXPECT_EQ(+s->InsertObjectWithConstituents(&o, -1, 0), -1);
+    EXPECT_EQ(+orvex::InsertObjectWithConstituents(s, &o, -1, 0), -1);
     EXPECT_EQ(+s->GetObjectNb(), 0);
     platform::ui::QueueDialogScript("Dlg_Long100",
                                     DialogScript().Type(100, "2.5").PressButton(IDOK));
-    const int r = s->InsertObjectWithConstituents(&o, -1, 0);
+    const int r = orvex::InsertObjectWithConstituents(s, &o, -1, 0);
     ASSERT_EQ(r, 0);
     EXPECT_EQ(+O(r)->quantity, 250);
     // Removed objects and constituents are not asked.
     o.state |= kObjRemovedByChoice;
-    EXPECT_EQ(+s->InsertObjectWithConstituents(&o, -1, 0), 1);
+    EXPECT_EQ(+orvex::InsertObjectWithConstituents(s, &o, -1, 0), 1);
 }
 
 // ---- catalogue articles ----
@@ -770,14 +771,14 @@ class PutCatalog : public finishtest::DemoFinishesScene {
 
 TEST_F(PutCatalog, CountsTheObjectAndItsConstituents) {
     const OBJECT plain = Article(part_);
-    EXPECT_EQ(+s->PutCatalogObject(&plain, -1, -1, 0), 1);
+    EXPECT_EQ(+orvex::PutCatalogObject(s, &plain, -1, -1, 0), 1);
     EXPECT_EQ(+s->lastDrop[0], 1200);
     EXPECT_DOUBLE_EQ(+s->lastDropAngle, 0.5);
 
     AddCall(parent_, part_);
     AddCall(parent_, part_);
     const OBJECT unit = Article(parent_);
-    EXPECT_EQ(+s->PutCatalogObject(&unit, -1, -1, 0), 3);
+    EXPECT_EQ(+orvex::PutCatalogObject(s, &unit, -1, -1, 0), 3);
     ASSERT_EQ(+s->GetObjectNb(), 4);
     const OBJECT* top = s->UseObject(1);
     EXPECT_TRUE(top->state & kObjHasConstituents);
@@ -794,7 +795,7 @@ TEST_F(PutCatalog, CountsTheObjectAndItsConstituents) {
 
 TEST_F(PutCatalog, AFailingConstituentTakesTheWholeNewTreeAway) {
     const OBJECT plain = Article(part_);
-    ASSERT_EQ(+s->PutCatalogObject(&plain, -1, -1, 0), 1);
+    ASSERT_EQ(+orvex::PutCatalogObject(s, &plain, -1, -1, 0), 1);
     const std::string before = std::string(
         static_cast<const char*>(s->UseMember(kMemberObjects)->UseItems()), sizeof(OBJECT));
     // The second call builds a door, which finds no wall to stand in.
@@ -808,7 +809,7 @@ TEST_F(PutCatalog, AFailingConstituentTakesTheWholeNewTreeAway) {
     AddCall(parent_, door);
     const OBJECT unit = Article(parent_);
     platform::ui::ClearEvents();
-    EXPECT_EQ(+s->PutCatalogObject(&unit, -1, -1, 0), 0);
+    EXPECT_EQ(+orvex::PutCatalogObject(s, &unit, -1, -1, 0), 0);
     const platform::ui::Event* box = platform::ui::LastEvent(EventKind::MessageBox);
     ASSERT_NE(box, nullptr) << "the door was refused";
     EXPECT_NE(box->text.find("fal felett"), std::string::npos);
@@ -852,7 +853,7 @@ TEST_F(PutCatalog, ABlockThatComesBackOnItsOwnCallPathIsPlacedOnce) {
         c.make();
         const OBJECT unit = Article(parent_);
         platform::ui::ClearEvents();
-        EXPECT_EQ(+s->PutCatalogObject(&unit, -1, -1, 0), c.placed);
+        EXPECT_EQ(+orvex::PutCatalogObject(s, &unit, -1, -1, 0), c.placed);
         const platform::ui::Event* box = platform::ui::LastEvent(EventKind::MessageBox);
         ASSERT_NE(box, nullptr) << "the loop is told";
         EXPECT_NE(box->text.find("DEMO"), std::string::npos) << box->text;
@@ -887,7 +888,7 @@ TEST_F(PutCatalog, AnEcoPartPriceOnABlockGivesOneEcoPartLine) {
     ASSERT_EQ(unit.InitFromReference("DEMO", "MB1P060", 0, 0), 1);
     ASSERT_EQ(+unit.amount, 250);
     unit.host = unit.parent = -1;
-    const int added = s->PutCatalogObject(&unit, -1, -1, 0);
+    const int added = orvex::PutCatalogObject(s, &unit, -1, -1, 0);
     ASSERT_GT(added, 1);
     int eco = 0;
     for (int r = 0; r < s->GetObjectNb(); ++r) {
@@ -913,7 +914,7 @@ TEST_F(PutCatalog, AWorktopTakesItsOutlineAsItsPath) {
     OBJECT worktop = Article(top);
     worktop.angle = 0;
     ASSERT_EQ(+worktop.kind, OBJTYPE_PLANARTICLE);
-    EXPECT_EQ(s->PutCatalogObject(&worktop, -1, -1, 0), 1);
+    EXPECT_EQ(orvex::PutCatalogObject(s, &worktop, -1, -1, 0), 1);
     int32_t n = 0;
     const auto* points = static_cast<const POINT3D*>(s->UseObjectExtraData(0, 0, &n));
     // The plan outline, closed: four corners and the first again.
@@ -932,12 +933,12 @@ TEST_F(PutCatalog, AWorktopTakesItsOutlineAsItsPath) {
 TEST_F(PutCatalog, PoolFlagAndHostOnTheActiveObject) {
     const OBJECT a = Article(part_);
     // No active object: put without a host.
-    EXPECT_EQ(+s->PutCatalogObject(&a, -1, -1, 0x8), 1);
+    EXPECT_EQ(+orvex::PutCatalogObject(s, &a, -1, -1, 0x8), 1);
     EXPECT_EQ(+s->UseObject(0)->host, -1);
     EXPECT_FALSE(s->UseObject(0)->state & kObjHostsObjects);
 
     s->UseObject(0)->state |= kObjActive;
-    EXPECT_EQ(+s->PutCatalogObject(&a, -1, -1, 0x8 | 0x2), 1);
+    EXPECT_EQ(+orvex::PutCatalogObject(s, &a, -1, -1, 0x8 | 0x2), 1);
     EXPECT_EQ(+s->UseObject(1)->host, +s->UseObject(0)->order);
     EXPECT_TRUE(s->UseObject(0)->state & kObjHostsObjects);
     if (s->UseObject(1)->IsCataloguedAndWith2DOr3D()) {
@@ -947,7 +948,7 @@ TEST_F(PutCatalog, PoolFlagAndHostOnTheActiveObject) {
     // The climb goes up to the top of the active object's hosts.
     s->UseObject(0)->state &= ~kObjActive;
     s->UseObject(1)->state |= kObjActive;
-    EXPECT_EQ(+s->PutCatalogObject(&a, -1, -1, 0x8), 1);
+    EXPECT_EQ(+orvex::PutCatalogObject(s, &a, -1, -1, 0x8), 1);
     EXPECT_EQ(+s->UseObject(2)->host, +s->UseObject(0)->order);
 }
 

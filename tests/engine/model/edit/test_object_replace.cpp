@@ -4,6 +4,8 @@
 #include "../scene/scene_build_util.h"
 #include "../scene/scene_test_util.h"
 
+#include "engine/model/edit/object_place.h"
+#include "engine/model/edit/object_replace.h"
 #include "engine/model/scene/scene_paths.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
@@ -53,7 +55,7 @@ class ReplaceObjects : public DemoScene {
     // Places a record with its constituents; the rank of the top object.
     int Put(const OBJECT& o) {
         const int before = s->GetObjectNb();
-        EXPECT_GT(s->PutObjectWithHost(&o, -1, -1, 1, -1), 0);
+        EXPECT_GT(orvex::PutObjectWithHost(s, &o, -1, -1, 1, -1), 0);
         return before;
     }
     std::vector<int32_t> Constituents(int rank) {
@@ -93,7 +95,7 @@ TEST_F(ReplaceObjects, TheNewObjectTakesPlaceNumberAndWithKeepIdTheIds) {
         OBJECT wider = Article("MB1P060", 5, 5, 2.0);
         wider.angleX = 0.25;
         wider.state |= kObjNumbered;
-        const int added = s->ReplaceObject(old, &wider, keepId);
+        const int added = orvex::ReplaceObject(s, old, &wider, keepId);
         ASSERT_EQ(added, int(oldParts.size()) + 1);
         const int first = s->GetObjectNb() - added;
         EXPECT_EQ(+O(first).pos.x, 700);
@@ -126,10 +128,10 @@ TEST_F(ReplaceObjects, TheNewObjectTakesPlaceNumberAndWithKeepIdTheIds) {
 
 TEST_F(ReplaceObjects, OpeningsAreReplacedOnlyByOpeningsAndKeepTheirWall) {
     const POINT3D a{0, 0, 0, 0}, b{4000, 0, 0, 0};
-    const int wall = s->PutSystemObject(OBJTYPE_WALL, &a, &b, 0, -1, -1, 0);
+    const int wall = orvex::PutSystemObject(s, OBJTYPE_WALL, &a, &b, 0, -1, -1, 0);
     ASSERT_EQ(wall, 0);
     OBJECT door = Opening(OBJTYPE_DOOR, 1000, 100);
-    const int d = s->InsertObjectWithConstituents(&door, -1, 0);
+    const int d = orvex::InsertObjectWithConstituents(s, &door, -1, 0);
     ASSERT_EQ(d, 1);
     ASSERT_EQ(+O(d).host, +O(wall).order);
     O(d).state |= kObjSelected;
@@ -137,13 +139,13 @@ TEST_F(ReplaceObjects, OpeningsAreReplacedOnlyByOpeningsAndKeepTheirWall) {
 
     // A cabinet is of another class: nothing happens.
     const OBJECT cabinet = Article("MB1P045");
-    EXPECT_EQ(s->ReplaceSelectionWithObject(kObjSelected, &cabinet), 0);
+    EXPECT_EQ(orvex::ReplaceSelectionWithObject(s, kObjSelected, &cabinet), 0);
     EXPECT_EQ(s->GetObjectNb(), count);
     EXPECT_FALSE(O(d).state & kObjDeleted);
 
     // A window stands in the door's place, in the same wall.
     const OBJECT window = Opening(OBJTYPE_WINDOW, 0, 0);
-    const int added = s->ReplaceSelectionWithObject(kObjSelected, &window);
+    const int added = orvex::ReplaceSelectionWithObject(s, kObjSelected, &window);
     ASSERT_EQ(added, 1);
     const int w = s->GetObjectNb() - 1;
     EXPECT_EQ(+O(w).kind, OBJTYPE_WINDOW);
@@ -161,12 +163,12 @@ TEST_F(ReplaceObjects, ASelectionOfArticlesLeavesTheirConstituents) {
         O(r).state |= kObjSelected;
     const int count = s->GetObjectNb();
     const OBJECT wider = Article("MB1P060");
-    const int added = s->ReplaceSelectionWithObject(kObjSelected, &wider);
+    const int added = orvex::ReplaceSelectionWithObject(s, kObjSelected, &wider);
     EXPECT_EQ(added, 2 * (int(parts.size()) + 1));
     EXPECT_EQ(s->GetObjectNb(), count + added);
     EXPECT_TRUE(O(first).state & kObjDeleted);
     EXPECT_TRUE(O(second).state & kObjDeleted);
-    EXPECT_EQ(s->ReplaceSelectionWithObject(kObjSelected, nullptr), 0);
+    EXPECT_EQ(orvex::ReplaceSelectionWithObject(s, kObjSelected, nullptr), 0);
 }
 
 // A selection of constituents alone is replaced; the new object stands on the old one's parent.
@@ -178,7 +180,7 @@ TEST_F(ReplaceObjects, ASelectionOfConstituentsAloneIsReplaced) {
     ASSERT_EQ(std::string(O(plinth).reference, 6), "PLI240");
     O(plinth).state |= kObjSelected;
     const OBJECT cornice = Article("CORN240");
-    const int added = s->ReplaceSelectionWithObject(kObjSelected, &cornice);
+    const int added = orvex::ReplaceSelectionWithObject(s, kObjSelected, &cornice);
     ASSERT_GT(added, 0);
     const int n = s->GetObjectNb() - added;
     EXPECT_EQ(std::string(O(n).reference, 7), "CORN240");
@@ -201,7 +203,7 @@ TEST_F(ReplaceObjects, ANewObjectThatCannotBePutBringsTheOldOneBack) {
 
     // A door away from every wall is refused.
     const OBJECT door = Opening(OBJTYPE_DOOR, 0, 0);
-    EXPECT_EQ(s->ReplaceObject(old, &door, 1), 0);
+    EXPECT_EQ(orvex::ReplaceObject(s, old, &door, 1), 0);
     ASSERT_EQ(s->GetObjectNb(), count);
     for (int r = 0; r < count; ++r) {
         EXPECT_EQ(+O(r).id, +before[size_t(r)].id) << r;
@@ -213,8 +215,8 @@ TEST_F(ReplaceObjects, ANewObjectThatCannotBePutBringsTheOldOneBack) {
     EXPECT_EQ(+p[1].x, 2000);
     EXPECT_EQ(+p[2].y, 1000);
 
-    EXPECT_EQ(s->ReplaceObject(old, nullptr, 0), 0);
-    EXPECT_EQ(s->ReplaceObject(count, &door, 0), 0);
+    EXPECT_EQ(orvex::ReplaceObject(s, old, nullptr, 0), 0);
+    EXPECT_EQ(orvex::ReplaceObject(s, count, &door, 0), 0);
 }
 
 TEST_F(ReplaceObjects, ByElementTheObjectMovesToAnotherElementOfItsCatalogue) {
@@ -225,7 +227,7 @@ TEST_F(ReplaceObjects, ByElementTheObjectMovesToAnotherElementOfItsCatalogue) {
     ASSERT_NE(c, nullptr);
     const int element = c->BSearchUserRef("MB1P060", 0, -1, -1, nullptr, nullptr, file);
     ASSERT_GE(element, 0);
-    const int added = s->ReplaceObjectElement(old, element, 1);
+    const int added = orvex::ReplaceObjectElement(s, old, element, 1);
     ASSERT_GT(added, 0);
     const int first = s->GetObjectNb() - added;
     EXPECT_EQ(std::string(O(first).reference, 7), "MB1P060");
@@ -235,10 +237,10 @@ TEST_F(ReplaceObjects, ByElementTheObjectMovesToAnotherElementOfItsCatalogue) {
 
     // An element the catalogue does not hold: nothing changes.
     const int count = s->GetObjectNb();
-    EXPECT_EQ(s->ReplaceObjectElement(first, 99999, 1), 0);
+    EXPECT_EQ(orvex::ReplaceObjectElement(s, first, 99999, 1), 0);
     EXPECT_EQ(s->GetObjectNb(), count);
     EXPECT_FALSE(O(first).state & kObjDeleted);
-    EXPECT_EQ(s->ReplaceObjectElement(-1, element, 1), 0);
+    EXPECT_EQ(orvex::ReplaceObjectElement(s, -1, element, 1), 0);
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "../scene/scene_test_util.h"
 
 #include "engine/catalog/catalog_cells.h"
+#include "engine/model/edit/object_place.h"
+#include "engine/model/edit/object_scripts.h"
 #include "engine/model/scene/callparams.h"
 #include "engine/base/inifile.h"
 #include "engine/base/module.h"
@@ -109,7 +111,7 @@ TEST_F(ObjectScript, TheScriptReferenceIsSlotNineElseTheObjectsOwn) {
         if (k.slot9) SetSlot(s, r, 9, k.slot9);
         char reference[33] = "junk";
         int16_t flags = 99;
-        ASSERT_EQ(s->GetObjectScriptRef(r, reference, &flags), 1);
+        ASSERT_EQ(orvex::GetObjectScriptRef(s, r, reference, &flags), 1);
         EXPECT_STREQ(reference, k.reference);
         EXPECT_EQ(flags, k.flags);
     }
@@ -117,9 +119,9 @@ TEST_F(ObjectScript, TheScriptReferenceIsSlotNineElseTheObjectsOwn) {
     const int wall = AppendTestRecord(s, SystemTestObject(OBJTYPE_WALL, 0, 0, 1000, 200), 100);
     char reference[33] = "";
     int16_t flags = 0;
-    EXPECT_EQ(s->GetObjectScriptRef(wall, reference, &flags), 0);
-    EXPECT_EQ(s->GetObjectScriptRef(s->GetObjectNb(), reference, &flags), 0);
-    EXPECT_EQ(s->GetObjectScriptRef(0, nullptr, &flags), 0);
+    EXPECT_EQ(orvex::GetObjectScriptRef(s, wall, reference, &flags), 0);
+    EXPECT_EQ(orvex::GetObjectScriptRef(s, s->GetObjectNb(), reference, &flags), 0);
+    EXPECT_EQ(orvex::GetObjectScriptRef(s, 0, nullptr, &flags), 0);
 }
 
 TEST_F(ObjectScript, TheScriptBlockIsTheBlockOfTheScriptReference) {
@@ -131,50 +133,50 @@ TEST_F(ObjectScript, TheScriptBlockIsTheBlockOfTheScriptReference) {
     ASSERT_NE(one, two);
 
     const int plain = AddArticle("MB1P045");
-    EXPECT_EQ(s->GetObjectScriptBlockRank(plain), one);
+    EXPECT_EQ(orvex::GetObjectScriptBlockRank(s, plain), one);
     const int moved = AddArticle("MB1P045");
     SetSlot(s, moved, 9, "MB2P090:0");
-    EXPECT_EQ(s->GetObjectScriptBlockRank(moved), two);
+    EXPECT_EQ(orvex::GetObjectScriptBlockRank(s, moved), two);
     // The handing of the flags is looked for: no left-hand MB2P090 in the demo catalogue.
     SetSlot(s, moved, 9, "MB2P090:256");
-    EXPECT_EQ(s->GetObjectScriptBlockRank(moved), -1);
+    EXPECT_EQ(orvex::GetObjectScriptBlockRank(s, moved), -1);
     SetSlot(s, moved, 9, "NOSUCHREF:0");
-    EXPECT_EQ(s->GetObjectScriptBlockRank(moved), -1);
+    EXPECT_EQ(orvex::GetObjectScriptBlockRank(s, moved), -1);
     const int wall = AppendTestRecord(s, SystemTestObject(OBJTYPE_WALL, 0, 0, 1000, 200), 100);
-    EXPECT_EQ(s->GetObjectScriptBlockRank(wall), -1);
-    EXPECT_EQ(s->GetObjectScriptBlockRank(-1), -1);
+    EXPECT_EQ(orvex::GetObjectScriptBlockRank(s, wall), -1);
+    EXPECT_EQ(orvex::GetObjectScriptBlockRank(s, -1), -1);
 }
 
 TEST_F(ObjectScript, TheScriptIsTheObjectsOwnElseItsBlocks) {
     const int r = AddArticle("MB1P045");
     LSCHAR out;
     out.Create(16, 1);
-    ASSERT_EQ(s->GetObjectScript(r, &out), 1);
+    ASSERT_EQ(orvex::GetObjectScript(s, r, &out), 1);
     EXPECT_EQ(Text(out), kBaseScript);
     SetSlot(s, r, 8, "PLINTHE(H=120)");
-    ASSERT_EQ(s->GetObjectScript(r, &out), 1);
+    ASSERT_EQ(orvex::GetObjectScript(s, r, &out), 1);
     EXPECT_EQ(Text(out), "PLINTHE(H=120)");
     EXPECT_EQ(+out.count, 15) << "the text and its NUL";
     // An empty slot stands for the catalogue's script.
     SetSlot(s, r, 8, "");
-    ASSERT_EQ(s->GetObjectScript(r, &out), 1);
+    ASSERT_EQ(orvex::GetObjectScript(s, r, &out), 1);
     EXPECT_EQ(Text(out), kBaseScript);
 
     const int wall = AppendTestRecord(s, SystemTestObject(OBJTYPE_WALL, 0, 0, 1000, 200), 100);
-    EXPECT_EQ(s->GetObjectScript(wall, &out), 0);
-    EXPECT_EQ(s->SetObjectScript(wall, "PLINTHE()"), 0);
-    EXPECT_EQ(s->GetObjectScript(r, nullptr), 0);
+    EXPECT_EQ(orvex::GetObjectScript(s, wall, &out), 0);
+    EXPECT_EQ(orvex::SetObjectScript(s, wall, "PLINTHE()"), 0);
+    EXPECT_EQ(orvex::GetObjectScript(s, r, nullptr), 0);
     out.Destroy();
 }
 
 TEST_F(ObjectScript, SettingTheStoredScriptAgainRebuildsNothing) {
     const int r = AddArticle("MB1P045");
     // The catalogue's own script, then the object's own one.
-    EXPECT_EQ(s->SetObjectScript(r, kBaseScript), 1);
+    EXPECT_EQ(orvex::SetObjectScript(s, r, kBaseScript), 1);
     EXPECT_FALSE(s->HasObjectExtraData(r, 8));
     SetSlot(s, r, 8, "PLINTHE(H=120)");
     const int32_t element = s->UseObject(r)->element;
-    EXPECT_EQ(s->SetObjectScript(r, "PLINTHE(H=120)"), 1);
+    EXPECT_EQ(orvex::SetObjectScript(s, r, "PLINTHE(H=120)"), 1);
     EXPECT_EQ(s->GetObjectNb(), r + 1);
     EXPECT_EQ(+s->UseObject(r)->element, element);
     EXPECT_EQ(s->UseObject(r)->state & kObjDeleted, 0u);
@@ -182,7 +184,7 @@ TEST_F(ObjectScript, SettingTheStoredScriptAgainRebuildsNothing) {
     char local[kSpoolPathSize];
     ASSERT_TRUE(CATALOGSPOOL_GetLocalCopyPath("DEMO", local));
     EXPECT_FALSE(std::filesystem::exists(platform::HostPath(local))) << "no local copy written";
-    EXPECT_EQ(s->SetObjectScript(r, nullptr), 0);
+    EXPECT_EQ(orvex::SetObjectScript(s, r, nullptr), 0);
 }
 
 TEST_F(ObjectScript, DirectivesComeFromTheScriptBlockElseTheObjectsBlock) {
@@ -193,23 +195,23 @@ TEST_F(ObjectScript, DirectivesComeFromTheScriptBlockElseTheObjectsBlock) {
     SetBlockScript(c, two, "CAISSON() @exe(\"two 2\") @dll(\"kitwiz.dll\")");
     const int r = AddArticle("MB1P045");
     char text[64] = "junk";
-    ASSERT_EQ(s->GetObjectScriptDirectiveText(r, kTokExe, text, sizeof text), 1);
+    ASSERT_EQ(orvex::GetObjectScriptDirectiveText(s, r, kTokExe, text, sizeof text), 1);
     EXPECT_STREQ(text, "one 1");
-    EXPECT_EQ(s->GetObjectScriptDirectiveText(r, kTokDll, text, sizeof text), 0);
+    EXPECT_EQ(orvex::GetObjectScriptDirectiveText(s, r, kTokDll, text, sizeof text), 0);
     EXPECT_STREQ(text, "");
     SetSlot(s, r, 9, "MB2P090:0");
-    ASSERT_EQ(s->GetObjectScriptDirectiveText(r, kTokExe, text, sizeof text), 1);
+    ASSERT_EQ(orvex::GetObjectScriptDirectiveText(s, r, kTokExe, text, sizeof text), 1);
     EXPECT_STREQ(text, "two 2");
-    ASSERT_EQ(s->GetObjectScriptDirectiveText(r, kTokDll, text, 4), 1);
+    ASSERT_EQ(orvex::GetObjectScriptDirectiveText(s, r, kTokDll, text, 4), 1);
     EXPECT_STREQ(text, "kit") << "cut to the buffer";
     // A script reference that finds nothing: the object's own block.
     SetSlot(s, r, 9, "NOSUCHREF:0");
-    ASSERT_EQ(s->GetObjectScriptDirectiveText(r, kTokExe, text, sizeof text), 1);
+    ASSERT_EQ(orvex::GetObjectScriptDirectiveText(s, r, kTokExe, text, sizeof text), 1);
     EXPECT_STREQ(text, "one 1");
-    EXPECT_EQ(s->GetObjectScriptDirectiveText(r, kTokExe, text, 0), 0);
-    EXPECT_EQ(s->GetObjectScriptDirectiveText(r, kTokExe, nullptr, 8), 0);
+    EXPECT_EQ(orvex::GetObjectScriptDirectiveText(s, r, kTokExe, text, 0), 0);
+    EXPECT_EQ(orvex::GetObjectScriptDirectiveText(s, r, kTokExe, nullptr, 8), 0);
     const int wall = AppendTestRecord(s, SystemTestObject(OBJTYPE_WALL, 0, 0, 1000, 200), 100);
-    EXPECT_EQ(s->GetObjectScriptDirectiveText(wall, kTokExe, text, sizeof text), 0);
+    EXPECT_EQ(orvex::GetObjectScriptDirectiveText(s, wall, kTokExe, text, sizeof text), 0);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -257,7 +259,7 @@ TEST_F(ObjectWizard, AProgramGetsItsArgumentsAsAVector) {
     SetBlockScript(c_, block_, "CAISSON() @dll(\"kitwiz.dll\") @exe(\"kitplan %b -x\")");
     const int r = AddArticle("MB1P045", kObjEltLeft);
     const OBJECT o = *s->UseObject(r);
-    EXPECT_EQ(s->RunObjectWizard(r, 42, 7), 1);
+    EXPECT_EQ(orvex::RunObjectWizard(s, r, 42, 7), 1);
     ASSERT_EQ(launcher_.requests.size(), 1u);
     const OBJECTWIZARDREQUEST& q = launcher_.requests[0];
     EXPECT_EQ(q.kind, kTokExe);
@@ -273,8 +275,8 @@ TEST_F(ObjectWizard, AProgramGetsItsArgumentsAsAVector) {
     const int right = AddArticle("MB1P045", kObjEltRight);
     const int none = AddArticle("MB1P045");
     launcher_.QueueResult(0);
-    EXPECT_EQ(s->RunObjectWizardCall(right, 0, 0), 0);
-    EXPECT_EQ(s->RunObjectWizardCall(none, 0, 0), 1);
+    EXPECT_EQ(orvex::RunObjectWizardCall(s, right, 0, 0), 0);
+    EXPECT_EQ(orvex::RunObjectWizardCall(s, none, 0, 0), 1);
     ASSERT_EQ(launcher_.requests.size(), 3u);
     EXPECT_EQ(launcher_.requests[1].arguments.back(), "2");
     EXPECT_EQ(launcher_.requests[2].arguments.back(), "0");
@@ -285,7 +287,7 @@ TEST_F(ObjectWizard, ALibraryIsCalledAsTheObjectWizard) {
     SetBlockScript(c_, block_, "CAISSON() @dll(\"kitwiz.dll\")");
     const int r = AddArticle("MB1P045");
     launcher_.QueueResult(7);
-    EXPECT_EQ(s->RunObjectWizard(r, 9, 0), 7);
+    EXPECT_EQ(orvex::RunObjectWizard(s, r, 9, 0), 7);
     ASSERT_EQ(launcher_.requests.size(), 1u);
     const OBJECTWIZARDREQUEST& q = launcher_.requests[0];
     EXPECT_EQ(q.kind, kTokDll);
@@ -317,13 +319,13 @@ TEST_F(ObjectWizard, WhatRunsNothing) {
         SCOPED_TRACE(k.script);
         platform::ui::ClearEvents();
         SetBlockScript(c_, block_, k.script);
-        EXPECT_EQ(s->RunObjectWizardCall(r, 0, k.testOnly), k.result);
+        EXPECT_EQ(orvex::RunObjectWizardCall(s, r, 0, k.testOnly), k.result);
         EXPECT_TRUE(launcher_.requests.empty());
         EXPECT_EQ(platform::ui::LastEvent(EventKind::MessageBox) != nullptr, k.box);
     }
     const int wall = AppendTestRecord(s, SystemTestObject(OBJTYPE_WALL, 0, 0, 1000, 200), 100);
-    EXPECT_EQ(s->RunObjectWizard(wall, 0, 0), 0);
-    EXPECT_EQ(s->RunObjectWizard(-1, 0, 0), 0);
+    EXPECT_EQ(orvex::RunObjectWizard(s, wall, 0, 0), 0);
+    EXPECT_EQ(orvex::RunObjectWizard(s, -1, 0, 0), 0);
     EXPECT_TRUE(launcher_.requests.empty());
 }
 
@@ -340,7 +342,7 @@ TEST_F(ObjectWizard, TheDefaultLauncherStartsTheProgramItself) {
     SetBlockScript(c_, block_, "CAISSON() @exe(\"kitplan $HOME;touch`x`\")");
     const int r = AddArticle("MB1P045", kObjEltRight);
     const OBJECT o = *s->UseObject(r);
-    EXPECT_EQ(s->RunObjectWizard(r, 0, 0), 1);
+    EXPECT_EQ(orvex::RunObjectWizard(s, r, 0, 0), 1);
     bool written = false;
     for (int i = 0; i < 500 && !written; ++i) {
         written = std::filesystem::exists(out);
@@ -354,7 +356,7 @@ TEST_F(ObjectWizard, TheDefaultLauncherStartsTheProgramItself) {
 
     // A library that cannot be loaded answers 0.
     SetBlockScript(c_, block_, "CAISSON() @dll(\"kitwiz.dll\")");
-    EXPECT_EQ(s->RunObjectWizard(r, 0, 0), 0);
+    EXPECT_EQ(orvex::RunObjectWizard(s, r, 0, 0), 0);
     SCENE_SetObjectWizardLauncher(installed);
     EXPECT_TRUE(launcher_.requests.empty());
 }
@@ -371,7 +373,8 @@ TEST_F(ObjectWizard, TheDefaultLauncherCallsTheLibraryWithACallBlock) {
     SetBlockScript(c_, block_, "CAISSON() @dll(\"testserver.dll\")");
     const int r = AddArticle("MB1P045");
     const size_t live = CALLBLOCK_LiveCount();
-    EXPECT_EQ(s->RunObjectWizard(r, 0, 0), 1) << "called: the wizard's own answer is not looked at";
+    EXPECT_EQ(orvex::RunObjectWizard(s, r, 0, 0), 1)
+        << "called: the wizard's own answer is not looked at";
     EXPECT_EQ(CALLBLOCK_LiveCount(), live) << "the block died with the call";
     const auto* box = platform::ui::LastEvent(EventKind::MessageBox);
     EXPECT_EQ(box, nullptr) << box->caption << ": " << box->text;
@@ -403,7 +406,7 @@ class ScriptRebuild : public DemoSpool {
         OBJECT o = Article(reference);
         o.pos.x = x;
         const int before = s->GetObjectNb();
-        EXPECT_GT(s->PutObjectWithHost(&o, -1, -1, 1, -1), 0) << reference;
+        EXPECT_GT(orvex::PutObjectWithHost(s, &o, -1, -1, 1, -1), 0) << reference;
         return before;
     }
     std::string LocalCopy() const {
@@ -423,10 +426,10 @@ TEST_F(ScriptRebuild, ANewScriptMovesTheObjectToABlockOfTheLocalCopy) {
     const int r = Put("MB1P045", 0);
     const OBJECT old = *s->UseObject(r);
     const int blocks = Blocks();
-    const int ownBlock = s->GetObjectScriptBlockRank(r);
+    const int ownBlock = orvex::GetObjectScriptBlockRank(s, r);
     ASSERT_GE(ownBlock, 0);
     const std::string script = "CAISSON(TC=\"Mon meuble\") !CAISSON";
-    ASSERT_EQ(s->SetObjectScript(r, script.c_str()), 1);
+    ASSERT_EQ(orvex::SetObjectScript(s, r, script.c_str()), 1);
 
     EXPECT_TRUE(std::filesystem::exists(LocalCopy()));
     EXPECT_EQ(Blocks(), blocks + 1) << "one script block added";
@@ -441,7 +444,7 @@ TEST_F(ScriptRebuild, ANewScriptMovesTheObjectToABlockOfTheLocalCopy) {
     EXPECT_EQ(+now.size.x, +old.size.x);
     LSCHAR out;
     out.Create(16, 1);
-    ASSERT_EQ(s->GetObjectScript(n, &out), 1);
+    ASSERT_EQ(orvex::GetObjectScript(s, n, &out), 1);
     EXPECT_EQ(Text(out), script);
     out.Destroy();
     // Its block is the script block; its script reference still finds the catalogue block.
@@ -453,11 +456,11 @@ TEST_F(ScriptRebuild, ANewScriptMovesTheObjectToABlockOfTheLocalCopy) {
     ASSERT_TRUE(c->GetItemText(&blockScript, kCatListBlocks, now.block, kCellScript, file));
     EXPECT_EQ(Text(blockScript), script);
     blockScript.Destroy();
-    EXPECT_NE(+now.block, s->GetObjectScriptBlockRank(n));
+    EXPECT_NE(+now.block, orvex::GetObjectScriptBlockRank(s, n));
 
     // A second object with the same script goes to the same block, none is added.
     const int second = Put("MB1P045", 1000);
-    ASSERT_EQ(s->SetObjectScript(second, script.c_str()), 1);
+    ASSERT_EQ(orvex::SetObjectScript(s, second, script.c_str()), 1);
     EXPECT_EQ(Blocks(), blocks + 1);
     // The deleted object keeps the complement of the id its successor took.
     const int secondNow = s->GetObjectRankFromId(~s->UseObject(second)->id);
@@ -469,7 +472,7 @@ TEST_F(ScriptRebuild, ReapplyingPutsTheObjectBackOnItsScriptBlockInPlace) {
     const int r = Put("MB1P045", 0);
     const int32_t id = s->UseObject(r)->id;
     const std::string script = "CAISSON(TC=\"Autre\") !CAISSON";
-    ASSERT_EQ(s->SetObjectScript(r, script.c_str()), 1);
+    ASSERT_EQ(orvex::SetObjectScript(s, r, script.c_str()), 1);
     const int n = s->GetObjectRankFromId(id);
     ASSERT_GE(n, 0);
     const int32_t scriptElement = s->UseObject(n)->element;
@@ -478,17 +481,17 @@ TEST_F(ScriptRebuild, ReapplyingPutsTheObjectBackOnItsScriptBlockInPlace) {
     ASSERT_EQ(s->UseObject(n)->SetElementByReference("MB1P045", 0, 1), 1);
     ASSERT_NE(+s->UseObject(n)->element, scriptElement);
     // ... and put back on the script block without a new object.
-    EXPECT_EQ(s->ReapplyObjectScript(n), 1);
+    EXPECT_EQ(orvex::ReapplyObjectScript(s, n), 1);
     EXPECT_EQ(+s->UseObject(n)->element, scriptElement);
     EXPECT_EQ(s->GetObjectNb(), count);
     EXPECT_EQ(+s->UseObject(n)->id, id);
 
     // A script reference no longer in the catalogue: nothing moves.
     SetSlot(s, n, 9, "NOSUCHREF:0");
-    EXPECT_EQ(s->ReapplyObjectScript(n), 0);
+    EXPECT_EQ(orvex::ReapplyObjectScript(s, n), 0);
     EXPECT_EQ(+s->UseObject(n)->element, scriptElement);
     const int wall = AppendTestRecord(s, SystemTestObject(OBJTYPE_WALL, 0, 0, 1000, 200), 100);
-    EXPECT_EQ(s->ReapplyObjectScript(wall), 0);
+    EXPECT_EQ(orvex::ReapplyObjectScript(s, wall), 0);
 }
 
 // A session that keeps its catalogues in the spool's list (read whole) sees the script block
@@ -500,7 +503,7 @@ TEST_F(ScriptRebuild, ACatalogueKeptInTheSpoolServesTheNewScriptBlock) {
     const int r = Put("MB1P045", 0);
     const int32_t id = s->UseObject(r)->id;
     const std::string script = "CAISSON(TC=\"Gardee\") !CAISSON";
-    ASSERT_EQ(s->SetObjectScript(r, script.c_str()), 1);
+    ASSERT_EQ(orvex::SetObjectScript(s, r, script.c_str()), 1);
     const int n = s->GetObjectRankFromId(id);
     ASSERT_GT(n, r);
     int file = 0;
@@ -524,21 +527,21 @@ TEST_F(ScriptRebuild, NoElementForTheScriptIsAFailure) {
     // An element rank the catalogue does not hold: no block can be copied for it.
     s->UseObject(r)->element = 99999;
     const int count = s->GetObjectNb();
-    EXPECT_EQ(s->RebuildObjectFromScript(r, 0), 0);
-    EXPECT_EQ(s->RebuildObjectFromScript(r, 1), 0);
-    EXPECT_EQ(s->SetObjectScript(r, "PLINTHE(H=2)"), 0);
+    EXPECT_EQ(orvex::RebuildObjectFromScript(s, r, 0), 0);
+    EXPECT_EQ(orvex::RebuildObjectFromScript(s, r, 1), 0);
+    EXPECT_EQ(orvex::SetObjectScript(s, r, "PLINTHE(H=2)"), 0);
     EXPECT_EQ(Slot(s, r, 8), "PLINTHE(H=1)") << "the former script stays";
     EXPECT_EQ(s->GetObjectNb(), count);
     EXPECT_FALSE(s->UseObject(r)->state & kObjDeleted);
     EXPECT_EQ(+s->UseObject(r)->element, 99999);
     // Without a former script the slot is taken away again.
     s->SetObjectExtraData(r, 8, "", 0);
-    EXPECT_EQ(s->SetObjectScript(r, "PLINTHE(H=2)"), 0);
+    EXPECT_EQ(orvex::SetObjectScript(s, r, "PLINTHE(H=2)"), 0);
     EXPECT_FALSE(s->HasObjectExtraData(r, 8));
     // An object without a script of its own stands on its block already.
-    EXPECT_EQ(s->RebuildObjectFromScript(r, 0), 1);
+    EXPECT_EQ(orvex::RebuildObjectFromScript(s, r, 0), 1);
     const int wall = AppendTestRecord(s, SystemTestObject(OBJTYPE_WALL, 0, 0, 1000, 200), 100);
-    EXPECT_EQ(s->RebuildObjectFromScript(wall, 0), 0);
+    EXPECT_EQ(orvex::RebuildObjectFromScript(s, wall, 0), 0);
 }
 
 } // namespace

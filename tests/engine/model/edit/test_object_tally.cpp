@@ -4,6 +4,10 @@
 // and coefficients, hosted and grouped, moved, copied and pasted, a deletion undone, the list
 // compacted, the scene saved and loaded again.
 #include "../scene/scene_test_util.h"
+#include "engine/model/edit/object_edits.h"
+#include "engine/model/edit/object_groups.h"
+#include "engine/model/edit/object_place.h"
+#include "engine/model/edit/selection_edits.h"
 #include "engine/model/edit/undo.h"
 #include "engine/model/estimate/object_prices.h"
 #include "engine/model/scene/object_tally.h"
@@ -145,7 +149,7 @@ class ObjectTallyTest : public SceneTest {
         const int32_t x = int32_t(random() % 20000), y = int32_t(random() % 20000);
         const POINT3D a{x, y, 0, 0}, b{x + 500 + int32_t(random() % 2000), y, 0, 0};
         const int before = ScannedCountOfKind(s, kind);
-        const int r = s->PutSystemObject(kind, &a, &b, 0, -1, -1, 0);
+        const int r = orvex::PutSystemObject(s, kind, &a, &b, 0, -1, -1, 0);
         // The new object is numbered after the live objects of its kind.
         if (r >= 0) {
             EXPECT_EQ(+s->UseObject(r)->number, before + 1) << "kind " << int(kind);
@@ -218,13 +222,13 @@ class ObjectTallyTest : public SceneTest {
         const OBJECT* o = s->UseObject(r);
         POINT3D to = o->pos;
         to.x += 250;
-        ASSERT_EQ(+s->GetAction(kActionMove), 1) << where;
-        s->MoveObject(r, o->altitudeType, &to, o->angle, o->angleX, o->angleY,
-                      (o->state & kObjReversed) != 0, 0);
+        ASSERT_EQ(+orvex::GetAction(s, kActionMove), 1) << where;
+        orvex::MoveObject(s, r, o->altitudeType, &to, o->angle, o->angleX, o->angleY,
+                          (o->state & kObjReversed) != 0, 0);
         if (random() % 2) {
-            ASSERT_EQ(+s->CancelAction(), 1) << where;
+            ASSERT_EQ(+orvex::CancelAction(s), 1) << where;
         }
-        s->GetAction(kActionNone);
+        orvex::GetAction(s, kActionNone);
     }
 
     std::string folder_;
@@ -278,17 +282,17 @@ TEST_F(ObjectTallyTest, CountsEqualTheScansOverRandomEdits) {
             }
             case 8: {
                 // A deletion of a few objects, undone.
-                ASSERT_EQ(+s->GetAction(kActionDelete), 1) << where;
+                ASSERT_EQ(+orvex::GetAction(s, kActionDelete), 1) << where;
                 s->SelectAllObjects(kObjSelected, 0);
                 for (int k = 0; k < 3; ++k)
                     s->SetObjectState(int(random() % unsigned(n)), kObjSelected, 1);
-                s->DeleteSelection(kObjSelected);
+                orvex::DeleteSelection(s, kObjSelected);
                 ExpectAsScanned(random, where + " (deleted)");
-                ASSERT_EQ(+s->CancelAction(), 1) << where;
+                ASSERT_EQ(+orvex::CancelAction(s), 1) << where;
                 break;
             }
             case 9:
-                s->DeleteObjectsWithState(int(kObjDeleted));
+                orvex::DeleteObjectsWithState(s, int(kObjDeleted));
                 break;
             case 11:
                 // An eco-part amount changed, as pricing marks it, then carried to its line
@@ -343,9 +347,9 @@ TEST_F(ObjectTallyTest, DependantsEqualTheScanOverRandomEdits) {
             case 4: {
                 // Put inside the list: every later order and every link to them move up.
                 OBJECT o;
-                s->InitSystemObject(&o, OBJTYPE_TEXT);
+                orvex::InitSystemObject(s, &o, OBJTYPE_TEXT);
                 o.pos = POINT3D{int32_t(random() % 20000), int32_t(random() % 20000), 0, 0};
-                const int at = s->AddObjectAt(&o, -1, nullptr, r);
+                const int at = orvex::AddObjectAt(s, &o, -1, nullptr, r);
                 if (at >= 0) touched.push_back(at);
                 break;
             }
@@ -353,7 +357,7 @@ TEST_F(ObjectTallyTest, DependantsEqualTheScanOverRandomEdits) {
                 s->SelectAllObjects(kObjSelected, 0);
                 for (int k = 0; k < 3; ++k)
                     s->SetObjectState(int(random() % unsigned(n)), kObjSelected, 1);
-                const int g = s->GroupSelection(kObjSelected);
+                const int g = orvex::GroupSelection(s, kObjSelected);
                 if (g >= 0) touched.push_back(g);
                 s->SelectAllObjects(kObjSelected, 0);
                 break;
@@ -369,7 +373,8 @@ TEST_F(ObjectTallyTest, DependantsEqualTheScanOverRandomEdits) {
                 const POINT3D from = s->UseObject(r)->pos;
                 POINT3D to = from;
                 to.y += 700;
-                s->CopyAndTransformSelection(int(kObjSelected), &from, 0, 0, 0, &to, 0, 0, 0);
+                orvex::CopyAndTransformSelection(s, int(kObjSelected), &from, 0, 0, 0, &to, 0, 0,
+                                                 0);
                 s->SelectAllObjects(kObjSelected, 0);
                 break;
             }
@@ -377,24 +382,24 @@ TEST_F(ObjectTallyTest, DependantsEqualTheScanOverRandomEdits) {
                 s->MarkObjectDeleted(r);
                 break;
             case 9:
-                s->DeleteObjectsWithState(int(kObjDeleted));
+                orvex::DeleteObjectsWithState(s, int(kObjDeleted));
                 break;
             case 10:
                 if (step % 5 == 0) SaveAndLoad();
                 break;
             case 11: {
                 // A deletion undone puts records back wholesale.
-                ASSERT_EQ(+s->GetAction(kActionDelete), 1) << where;
+                ASSERT_EQ(+orvex::GetAction(s, kActionDelete), 1) << where;
                 s->SelectAllObjects(kObjSelected, 0);
                 s->SetObjectState(r, kObjSelected, 1);
-                s->DeleteSelection(kObjSelected);
-                ASSERT_EQ(+s->CancelAction(), 1) << where;
+                orvex::DeleteSelection(s, kObjSelected);
+                ASSERT_EQ(+orvex::CancelAction(s), 1) << where;
                 break;
             }
             default:
                 s->SelectAllObjects(kObjSelected, 0);
                 s->SetObjectState(r, kObjSelected, 1);
-                s->UngroupSelection(kObjSelected);
+                orvex::UngroupSelection(s, kObjSelected);
                 s->SelectAllObjects(kObjSelected, 0);
                 break;
             }
@@ -427,14 +432,14 @@ TEST_F(ObjectTallyTest, UndoneAndRedoneEditsKeepTheTallyAsScanned) {
         std::mt19937 random(seed), checks(seed);
         std::string trace;
         for (int k = 0; k < 120; ++k) {
-            s->GetAction(kActionPut);
+            orvex::GetAction(s, kActionPut);
             Put(random);
         }
         // Dimensions hosted on other objects: a move's rebuild of its host updates them.
         for (int r = 0; r < s->GetObjectNb(); ++r)
             if (s->UseObject(r)->kind == OBJTYPE_LINEARDIMENSION && random() % 2)
                 Hang(random, r, true);
-        s->GetAction(kActionNone);
+        orvex::GetAction(s, kActionNone);
         for (int step = 0; step < 60; ++step) {
             const std::string where = "seed " + std::to_string(seed) + " step " +
                                       std::to_string(step) + (reference ? " (reference)" : "");
@@ -447,15 +452,15 @@ TEST_F(ObjectTallyTest, UndoneAndRedoneEditsKeepTheTallyAsScanned) {
                 const POINT3D from = s->UseObject(r)->pos;
                 const POINT3D to{from.x + 100 + int32_t(random() % 400), from.y - 50, from.z, 0};
                 const double turn = random() % 3 == 0 ? 0.5 : 0;
-                s->SelectionMove3D(&from, 0, 0, 0, &to, turn, 0, 0, 0, 0, 0);
+                orvex::SelectionMove3D(s, &from, 0, 0, 0, &to, turn, 0, 0, 0, 0, 0);
             } else if (what == 1) {
-                s->GetAction(kActionDelete);
-                s->DeleteSelection(kObjSelected);
+                orvex::GetAction(s, kActionDelete);
+                orvex::DeleteSelection(s, kObjSelected);
             } else if (what == 2) {
-                s->GetAction(kActionHide);
-                s->HideSelection(kObjSelected, 1);
+                orvex::GetAction(s, kActionHide);
+                orvex::HideSelection(s, kObjSelected, 1);
             } else {
-                s->GetAction(kActionPut);
+                orvex::GetAction(s, kActionPut);
                 Put(random);
             }
             trace += MemberBytes(s, kMemberObjects) + '|' +
@@ -466,7 +471,7 @@ TEST_F(ObjectTallyTest, UndoneAndRedoneEditsKeepTheTallyAsScanned) {
                     // The reference undo drops the tally and counts again afterwards.
                     std::optional<orvex::TallyPause> pause;
                     if (reference) pause.emplace(s);
-                    EXPECT_EQ(s->CancelAction(), 1) << where;
+                    EXPECT_EQ(orvex::CancelAction(s), 1) << where;
                 }
                 trace += MemberBytes(s, kMemberObjects) + '|' +
                          MemberBytes(s, kMemberUndoObjects) + '|';

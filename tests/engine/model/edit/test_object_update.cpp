@@ -7,6 +7,7 @@
 #include "engine/geometry/primitive.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/draw/drawprim.h"
+#include "engine/model/edit/object_update.h"
 #include "platform/kernel/files.h"
 #include "platform/user/message.h"
 #include "platform/user/user_types.h"
@@ -653,7 +654,7 @@ TEST_F(ObjectUpdate, CapturingResetsSlotsWhoseClassLeftTheDrawing) {
     mark.pens[2].style = 0;
     mark.brushes[2].style = 0;
     const int r = Put(mark);
-    s->CaptureObjectColors(r);
+    orvex::CaptureObjectColors(s, r);
     const OBJECT* o = s->UseObject(r);
     EXPECT_EQ(+o->brushes[2].style, 0xFFFF) << "class 5 is gone";
     EXPECT_EQ(+o->pens[2].style, 5);
@@ -675,7 +676,7 @@ TEST_F(ObjectUpdate, CapturingTakesTheDrawingsColoursAndSharesAColourGroup) {
     SBRUSH blue{};
     blue.color = 0xFF0000;
     ASSERT_EQ(+s->store2D.SetEntriesPensAndBrushes(ra, 1, 3, 1, nullptr, &pen, &blue), 1);
-    s->CaptureObjectColors(ra);
+    orvex::CaptureObjectColors(s, ra);
     EXPECT_TRUE(s->UseObject(ra)->state & kObjOwnColours);
     EXPECT_EQ(+s->UseObject(ra)->brushes[0].color, 0xFF0000u);
     EXPECT_EQ(+s->UseObject(ra)->brushes[1].style, 0xFFFF);
@@ -691,14 +692,14 @@ TEST_F(ObjectUpdate, CapturingTakesTheDrawingsColoursAndSharesAColourGroup) {
     member.colourGroup = 7;
     const int rm = Put(member);
     ASSERT_EQ(+s->store2D.SetEntriesPensAndBrushes(rm, 1, 3, 1, nullptr, &pen, &blue), 1);
-    s->CaptureObjectColors(rm);
+    orvex::CaptureObjectColors(s, rm);
     EXPECT_EQ(+s->UseObject(rm)->brushes[0].color, 0x00AA00u);
 
     // Symbols keep their colours.
     OBJECT symbol = System(OBJTYPE_TECHNICALSYMBOL);
     symbol.brushes[3].style = 0;
     const int rs = AddRecord(s, symbol);
-    s->CaptureObjectColors(rs);
+    orvex::CaptureObjectColors(s, rs);
     EXPECT_EQ(+s->UseObject(rs)->brushes[3].style, 0);
 }
 
@@ -746,7 +747,7 @@ TEST_F(ObjectUpdate, CountedComponentsFollowTheirArticlesAmount) {
     const int ra = Put(article);
     OBJECT part;
     std::memset(&part, 0, sizeof part);
-    s->InitCountedObject(&part, 100);
+    orvex::InitCountedObject(s, &part, 100);
     EXPECT_EQ(+part.kind, OBJTYPE_OPEN);
     EXPECT_EQ(+part.amount, 100);
     EXPECT_TRUE(part.compFlags & 0x10);
@@ -795,7 +796,7 @@ TEST_F(ObjectUpdate, RoomSizeMovesOnlyObjectsAtTheirParametricPlace) {
     POINT3D same = s->room;
     Blank(placed); // a rebuild would show in it
     const std::string entries = AllEntries();
-    s->SetRoomSize(&same);
+    orvex::SetRoomSize(s, &same);
     EXPECT_EQ(AllEntries(), entries) << "the same size changes nothing";
     ASSERT_EQ(s->UpdateObject(placed, 0), placed);
 
@@ -809,7 +810,7 @@ TEST_F(ObjectUpdate, RoomSizeMovesOnlyObjectsAtTheirParametricPlace) {
     POINT3D wider = s->room;
     wider.x = 6000;
     wider.flags = 3;
-    s->SetRoomSize(&wider);
+    orvex::SetRoomSize(s, &wider);
     EXPECT_EQ(+s->UseObject(placed)->pos.x, before + 500) << "3/4 of 2000 more, less half of it";
     EXPECT_EQ(+s->UseObject(byHand)->pos.x, beforeHand);
     EXPECT_EQ(+s->room.x, 6000);
@@ -835,7 +836,7 @@ TEST_F(ObjectUpdate, APickedRecordMustBeTheObjectsOwn) {
     picked.pos.x = 1234;
     picked.element = 0x66; // a handle the caller made up
     picked.block = 5;
-    ASSERT_EQ(s->PlaceObjectFromPick(r, &picked), 1);
+    ASSERT_EQ(orvex::PlaceObjectFromPick(s, r, &picked), 1);
     const OBJECT* o = s->UseObject(r);
     EXPECT_EQ(+o->pos.x, 1234);
     EXPECT_FALSE(o->state & kObjToBePut);
@@ -866,11 +867,11 @@ TEST_F(ObjectUpdate, APickedRecordMustBeTheObjectsOwn) {
         OBJECT wrong = *s->UseObject(r);
         b.change(wrong);
         wrong.pos.x = 1;
-        EXPECT_EQ(s->PlaceObjectFromPick(r, &wrong), 0) << b.what;
+        EXPECT_EQ(orvex::PlaceObjectFromPick(s, r, &wrong), 0) << b.what;
         EXPECT_EQ(+s->UseObject(r)->pos.x, 1234) << b.what;
     }
-    EXPECT_EQ(s->PlaceObjectFromPick(7, &picked), 0);
-    EXPECT_EQ(s->PlaceObjectFromPick(r, nullptr), 0);
+    EXPECT_EQ(orvex::PlaceObjectFromPick(s, 7, &picked), 0);
+    EXPECT_EQ(orvex::PlaceObjectFromPick(s, r, nullptr), 0);
 }
 
 TEST_F(ObjectUpdate, MovedObjectsUpdateEachHostWallOnce) {
@@ -904,7 +905,7 @@ TEST_F(ObjectUpdate, MovedObjectsUpdateEachHostWallOnce) {
     Blank(arrow);
     Mark(w);
     Mark(w2);
-    EXPECT_EQ(s->UpdateMovedObjects(&ranks), 1);
+    EXPECT_EQ(orvex::UpdateMovedObjects(s, &ranks), 1);
     EXPECT_TRUE(PlanBuilt(arrow));
     EXPECT_TRUE(Rebuilt(w)) << "the common host";
     EXPECT_TRUE(Rebuilt(w2)) << "the former host too";
@@ -920,7 +921,7 @@ TEST_F(ObjectUpdate, MovedObjectsUpdateEachHostWallOnce) {
         Mark(w);
         Mark(w2);
         platform::HeapInjectFailures(skip, 1);
-        const int result = s->UpdateMovedObjects(&ranks);
+        const int result = orvex::UpdateMovedObjects(s, &ranks);
         platform::HeapClearFailures();
         if (result == 1) break;
         EXPECT_FALSE(Rebuilt(w)) << skip;
@@ -960,7 +961,7 @@ TEST_F(BuildAll, BuildsEveryObjectThenTheWallsAgain) {
     for (int i = 0; i < 3; ++i)
         AddRecord(s, System(OBJTYPE_ARROW, 500 * i));
     AddRecord(s, System(OBJTYPE_WALL));
-    EXPECT_EQ(s->BuildAllObjects(0, 0, 1), 0);
+    EXPECT_EQ(orvex::BuildAllObjects(s, 0, 0, 1), 0);
     EXPECT_EQ(+s->store2D.GetEntryNb(), 4);
     EXPECT_EQ(+s->store3D.GetEntry3DNb(), 4);
     for (int r = 0; r < 3; ++r)
@@ -972,7 +973,7 @@ TEST_F(BuildAll, BuildsEveryObjectThenTheWallsAgain) {
     // meanwhile keeps its plan entry and gets its new length in 3D.
     const std::string plan = Plan(3);
     s->UseObject(3)->size.x = 250;
-    EXPECT_EQ(s->BuildAllObjects(1, 0, 0), 0);
+    EXPECT_EQ(orvex::BuildAllObjects(s, 1, 0, 0), 0);
     EXPECT_EQ(Plan(3), plan);
     EXPECT_EQ(+s->store3D.GetEntry3DNb(), 4);
     int32_t xmax = INT32_MIN;
@@ -984,7 +985,7 @@ TEST_F(BuildAll, BuildsEveryObjectThenTheWallsAgain) {
 TEST_F(BuildAll, AFreshSceneGetsItsPlanEntriesEvenWhenOnly3DIsAsked) {
     AddRecord(s, System(OBJTYPE_WALL));
     AddRecord(s, System(OBJTYPE_ARROW));
-    EXPECT_EQ(s->BuildAllObjects(1, 0, 0), 0);
+    EXPECT_EQ(orvex::BuildAllObjects(s, 1, 0, 0), 0);
     EXPECT_TRUE(SpaceBuilt(0));
     EXPECT_EQ(+s->store2D.GetEntryNb(), 2);
     EXPECT_GT(+s->store2D.layer0.GetClusterNb(0, 0), 0);
@@ -993,11 +994,11 @@ TEST_F(BuildAll, AFreshSceneGetsItsPlanEntriesEvenWhenOnly3DIsAsked) {
 TEST_F(BuildAll, EscapeStopsWithTheObjectsInPlace) {
     for (int i = 0; i < 3; ++i)
         AddRecord(s, System(OBJTYPE_ARROW, 500 * i));
-    ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+    ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
     for (int r = 0; r < 3; ++r)
         Blank(r); // a rebuild would show in them
     QueueEscape();
-    EXPECT_EQ(s->BuildAllObjects(1, 0, 1), 2011);
+    EXPECT_EQ(orvex::BuildAllObjects(s, 1, 0, 1), 2011);
     EXPECT_EQ(s->GetObjectNb(), 3) << "a live scene is never emptied";
     EXPECT_EQ(+s->store2D.GetEntryNb(), 3);
     EXPECT_EQ(+s->store3D.GetEntry3DNb(), 3) << "the stores stay in step";
@@ -1008,13 +1009,13 @@ TEST_F(BuildAll, EscapeStopsWithTheObjectsInPlace) {
 
     // Without allowEscape a queued Escape is not looked at.
     QueueEscape();
-    EXPECT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+    EXPECT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
 }
 
 TEST_F(BuildAll, AFailedUpdateEndsWith2003AndKeepsTheObjects) {
     for (int i = 0; i < 3; ++i)
         AddRecord(s, System(OBJTYPE_ARROW, 500 * i));
-    ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+    ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
     // Memory running out at one allocation after another: each failure ends the rebuild,
     // the arrows after the failed one left unbuilt.
     int failures = 0;
@@ -1022,7 +1023,7 @@ TEST_F(BuildAll, AFailedUpdateEndsWith2003AndKeepsTheObjects) {
         for (int r = 0; r < 3; ++r)
             Blank(r);
         platform::HeapInjectFailures(skip, 1);
-        const int result = s->BuildAllObjects(0, 0, 0);
+        const int result = orvex::BuildAllObjects(s, 0, 0, 0);
         platform::HeapClearFailures();
         if (result == 0) break;
         ++failures;
@@ -1042,7 +1043,7 @@ TEST_F(BuildAll, TheInformationWindowCountsAndIsClearedAtTheEnd) {
         AddRecord(s, System(OBJTYPE_ARROW));
     HWND info = CreateWindowExA(0, "Static", "before", WS_POPUP, 0, 0, 10, 10, 0, 0, 0, nullptr);
     ASSERT_NE(info, 0u);
-    EXPECT_EQ(s->BuildAllObjects(0, uint32_t(info), 0), 0);
+    EXPECT_EQ(orvex::BuildAllObjects(s, 0, uint32_t(info), 0), 0);
     char text[64] = "x";
     GetWindowTextA(info, text, sizeof text);
     EXPECT_STREQ(text, "");
@@ -1105,7 +1106,7 @@ TEST_F(CabinetUpdate, BuildingAllBuildsWallsAgainOnceTheirOpeningsAreIn3D) {
     door.kind = OBJTYPE_DOOR;
     door.host = s->UseObject(w)->order;
     const int d = AddRecord(s, door);
-    ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+    ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
     ASSERT_GT(Parts(d), 0);
     const std::string built = Space(w);
 
@@ -1181,7 +1182,7 @@ TEST_F(ObjectUpdate, AnEcoPartAmountChangedBetweenTwoEstimatesReachesItsLine) {
     const int ra = Put(article);
     OBJECT part;
     std::memset(&part, 0, sizeof part);
-    s->InitCountedObject(&part, 250);
+    orvex::InitCountedObject(s, &part, 250);
     part.parent = s->UseObject(ra)->order;
     const int rp = Put(part);
     OBJECT dearer = System(OBJTYPE_STANDARD, 3000);

@@ -6,6 +6,7 @@
 #include "engine/geometry/contour.h"
 #include "engine/geometry/point3d.h"
 #include "engine/geometry/primitive.h"
+#include "engine/model/edit/path_combine.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 #include "engine/draw/drawprim.h"
@@ -81,7 +82,7 @@ TEST_F(PathCombine, UnionMergesOverlappingSquaresAndLeavesDisjointOne) {
     Add(Square(0, 0, 100, 0, true));
     Add(Square(50, 50, 100));
     Add(Square(1000, 1000, 100));
-    ASSERT_EQ(s->CombineSelPathes(1, nullptr), 1);
+    ASSERT_EQ(orvex::CombineSelPathes(s, 1, nullptr), 1);
     ASSERT_EQ(Count(), 2);
     // The disjoint square is untouched; the union has the area of both less their overlap.
     int merged = -1;
@@ -95,7 +96,7 @@ TEST_F(PathCombine, UnionMergesOverlappingSquaresAndLeavesDisjointOne) {
 TEST_F(PathCombine, IntersectionKeepsOnlySharedPieces) {
     Add(Square(0, 0, 100, 0, true));
     Add(Square(50, 50, 100));
-    ASSERT_EQ(s->CombineSelPathes(2, nullptr), 1);
+    ASSERT_EQ(orvex::CombineSelPathes(s, 2, nullptr), 1);
     ASSERT_EQ(Count(), 1);
     EXPECT_NEAR(Area(0), 2500, 1.0);
     for (const POINT3D& p : Path(0)) {
@@ -108,7 +109,7 @@ TEST_F(PathCombine, IntersectionKeepsOnlySharedPieces) {
 TEST_F(PathCombine, IntersectionWithoutOverlapLeavesOneEmptyPath) {
     Add(Square(0, 0, 100, 0, true));
     Add(Square(500, 500, 100));
-    ASSERT_EQ(s->CombineSelPathes(2, nullptr), 1);
+    ASSERT_EQ(orvex::CombineSelPathes(s, 2, nullptr), 1);
     ASSERT_EQ(Count(), 1);
     EXPECT_TRUE(Path(0).empty());
 }
@@ -116,29 +117,29 @@ TEST_F(PathCombine, IntersectionWithoutOverlapLeavesOneEmptyPath) {
 TEST_F(PathCombine, IntersectionLeavesPathsOfAnotherPlane) {
     Add(Square(0, 0, 100, 0, true));
     Add(Square(0, 0, 100, 500));
-    ASSERT_EQ(s->CombineSelPathes(2, nullptr), 1);
+    ASSERT_EQ(orvex::CombineSelPathes(s, 2, nullptr), 1);
     ASSERT_EQ(Count(), 1);
     EXPECT_EQ(+Path(0).front().z, 500);
 }
 
 TEST_F(PathCombine, CombinationRefusesWithoutItsPreconditions) {
     Add(Square(0, 0, 100, 0, true));
-    EXPECT_EQ(s->CombineSelPathes(1, nullptr), 0) << "a single path";
+    EXPECT_EQ(orvex::CombineSelPathes(s, 1, nullptr), 0) << "a single path";
     Add(Square(50, 50, 100));
-    EXPECT_EQ(s->CombineSelPathes(0, nullptr), 0) << "no mode";
+    EXPECT_EQ(orvex::CombineSelPathes(s, 0, nullptr), 0) << "no mode";
     EXPECT_EQ(Count(), 2);
     s->RemovePathes(-1, 0);
     Add(Square(0, 0, 100));
     Add(Square(50, 50, 100));
-    EXPECT_EQ(s->CombineSelPathes(1, nullptr), 0) << "no selected point";
-    EXPECT_EQ(s->GetPathDifference(nullptr, -1), 0) << "no selected path";
+    EXPECT_EQ(orvex::CombineSelPathes(s, 1, nullptr), 0) << "no selected point";
+    EXPECT_EQ(orvex::GetPathDifference(s, nullptr, -1), 0) << "no selected path";
     EXPECT_EQ(Count(), 2);
 }
 
 TEST_F(PathCombine, DifferenceKeepsHoleAsItsOwnPath) {
     Add(Square(0, 0, 1000, 0, true));
     Add(Square(200, 200, 100));
-    ASSERT_EQ(s->GetPathDifference(nullptr, -1), 1);
+    ASSERT_EQ(orvex::GetPathDifference(s, nullptr, -1), 1);
     ASSERT_EQ(Count(), 2);
     std::vector<double> areas{Area(0), Area(1)};
     std::sort(areas.begin(), areas.end());
@@ -149,14 +150,14 @@ TEST_F(PathCombine, DifferenceKeepsHoleAsItsOwnPath) {
 TEST_F(PathCombine, DifferenceCutsOverlapAndIntersectsWithPathK) {
     Add(Square(0, 0, 100, 0, true));
     Add(Square(50, -50, 200));
-    ASSERT_EQ(s->GetPathDifference(nullptr, -1), 1);
+    ASSERT_EQ(orvex::GetPathDifference(s, nullptr, -1), 1);
     ASSERT_EQ(Count(), 1);
     EXPECT_NEAR(Area(0), 5000, 1.0);
 
     s->RemovePathes(-1, 0);
     Add(Square(0, 0, 100, 0, true));
     Add(Square(50, -50, 200));
-    ASSERT_EQ(s->GetPathDifference(nullptr, 1), 1);
+    ASSERT_EQ(orvex::GetPathDifference(s, nullptr, 1), 1);
     ASSERT_EQ(Count(), 1);
     EXPECT_NEAR(Area(0), 5000, 1.0);
     for (const POINT3D& p : Path(0))
@@ -166,13 +167,13 @@ TEST_F(PathCombine, DifferenceCutsOverlapAndIntersectsWithPathK) {
 TEST_F(PathCombine, DifferenceRefusesSeveralSelectedPaths) {
     Add(Square(0, 0, 100, 0, true));
     Add(Square(50, 50, 100, 0, true));
-    EXPECT_EQ(s->GetPathDifference(nullptr, -1), 0);
+    EXPECT_EQ(orvex::GetPathDifference(s, nullptr, -1), 0);
     EXPECT_EQ(Count(), 2);
 }
 
 TEST_F(PathCombine, ExtrudeMakesOneUprightRectanglePerSegment) {
     Add({P(0, 0, 50), P(100, 0, 50), P(100, 200, 50)});
-    ASSERT_EQ(s->ExtrudePath(0, 0, 300, 0, nullptr), 1);
+    ASSERT_EQ(orvex::ExtrudePath(s, 0, 0, 300, 0, nullptr), 1);
     ASSERT_EQ(Count(), 2) << "the source path goes";
     const Points a = Path(0);
     ASSERT_EQ(a.size(), 5u);
@@ -190,16 +191,16 @@ TEST_F(PathCombine, ExtrudeMakesOneUprightRectanglePerSegment) {
 
 TEST_F(PathCombine, ExtrudeOfSlopingPathFailsAndKeepsIt) {
     Add({P(0, 0, 0), P(100, 0, 40)});
-    EXPECT_EQ(s->ExtrudePath(0, 0, 300, 0, nullptr), 0);
+    EXPECT_EQ(orvex::ExtrudePath(s, 0, 0, 300, 0, nullptr), 0);
     ASSERT_EQ(Count(), 1);
     EXPECT_EQ(Path(0).size(), 2u);
     Add({P(0, 0, 0)});
-    EXPECT_EQ(s->ExtrudePath(1, 0, 300, 0, nullptr), 0) << "a single point";
+    EXPECT_EQ(orvex::ExtrudePath(s, 1, 0, 300, 0, nullptr), 0) << "a single point";
 }
 
 TEST_F(PathCombine, ShiftWithOneSelectedPointOffsetsWholePath) {
     Add({P(0, 0), P(100, 0, 0, true), P(200, 0)});
-    ASSERT_EQ(s->ShiftPath(0, -1, 10, 0, 0, nullptr), 1);
+    ASSERT_EQ(orvex::ShiftPath(s, 0, -1, 10, 0, 0, nullptr), 1);
     const Points p = Path(0);
     ASSERT_EQ(p.size(), 3u);
     for (int i = 0; i < 3; ++i) {
@@ -212,7 +213,7 @@ TEST_F(PathCombine, ShiftWithOneSelectedPointOffsetsWholePath) {
 
 TEST_F(PathCombine, ShiftOfMiddleSegmentSlidesAlongItsNeighbours) {
     Add({P(0, 0), P(100, 0), P(100, 100), P(200, 100)});
-    ASSERT_EQ(s->ShiftPath(0, 1, 10, 0, 0, nullptr), 1);
+    ASSERT_EQ(orvex::ShiftPath(s, 0, 1, 10, 0, 0, nullptr), 1);
     const Points p = Path(0);
     EXPECT_EQ(+p[0].x, 0);
     EXPECT_EQ(+p[0].y, 0);
@@ -228,13 +229,13 @@ TEST_F(PathCombine, ShiftIntoListLeavesPathAndLoopStaysClosed) {
     Add({P(0, 0), P(100, 0), P(200, 0)});
     LIST out{};
     out.Create(kLsPoint3DStep, int(sizeof(POINT3D)));
-    ASSERT_EQ(s->ShiftPath(0, -1, 10, 1, 0, &out), 1);
+    ASSERT_EQ(orvex::ShiftPath(s, 0, -1, 10, 1, 0, &out), 1);
     EXPECT_EQ(out.count, 3);
     EXPECT_EQ(+Path(0)[1].y, 0) << "the path itself is unchanged";
     out.Destroy();
 
     Add(Square(0, 0, 100));
-    ASSERT_EQ(s->ShiftPath(1, -1, 10, 1, 0, nullptr), 1);
+    ASSERT_EQ(orvex::ShiftPath(s, 1, -1, 10, 1, 0, nullptr), 1);
     const Points q = Path(1);
     EXPECT_TRUE(q.front().x == q.back().x && q.front().y == q.back().y);
     EXPECT_NE(+q.front().x, 0);
@@ -245,14 +246,14 @@ TEST_F(PathCombine, ShiftIntoListLeavesPathAndLoopStaysClosed) {
 
 TEST_F(PathCombine, ShiftNeedsTwoPoints) {
     Add({P(5, 5)});
-    EXPECT_EQ(s->ShiftPath(0, -1, 10, 1, 0, nullptr), 0);
+    EXPECT_EQ(orvex::ShiftPath(s, 0, -1, 10, 1, 0, nullptr), 0);
     EXPECT_EQ(+Path(0)[0].x, 5);
-    EXPECT_EQ(s->ShiftPath(7, -1, 10, 1, 0, nullptr), 0) << "no such path";
+    EXPECT_EQ(orvex::ShiftPath(s, 7, -1, 10, 1, 0, nullptr), 0) << "no such path";
 }
 
 TEST_F(PathCombine, BandClosesPathWithReversedOffset) {
     Add({P(0, 0), P(100, 0)});
-    ASSERT_EQ(s->BuildPolygonFromPath(0, 10), 1);
+    ASSERT_EQ(orvex::BuildPolygonFromPath(s, 0, 10), 1);
     const Points p = Path(0);
     ASSERT_EQ(p.size(), 5u);
     EXPECT_EQ(+p[2].x, 100) << "plain ends: perpendicular at the end";
@@ -261,7 +262,7 @@ TEST_F(PathCombine, BandClosesPathWithReversedOffset) {
     EXPECT_EQ(+p[4].x, 0);
     EXPECT_EQ(+p[4].y, 0);
     Add({P(0, 0)});
-    EXPECT_EQ(s->BuildPolygonFromPath(1, 10), 0);
+    EXPECT_EQ(orvex::BuildPolygonFromPath(s, 1, 10), 0);
 }
 
 TEST_F(PathCombine, Polygon2DTurnsBackToThePath) {
@@ -271,13 +272,13 @@ TEST_F(PathCombine, Polygon2DTurnsBackToThePath) {
     const POINT3DD up{0, 0, 1};
     double az = 1, ax = 1;
     int32_t z = 0;
-    ASSERT_EQ(s->GetPathPolygon2D(0, &list, &az, &ax, &z, &up), 1);
+    ASSERT_EQ(orvex::GetPathPolygon2D(s, 0, &list, &az, &ax, &z, &up), 1);
     ASSERT_EQ(list.count, 5);
     EXPECT_EQ(z, 70) << "a plan path seen from above keeps its plan";
     EXPECT_EQ(list.Use(2)->x, 110);
     EXPECT_EQ(list.Use(2)->y, 120);
     // With the path's own normal, the ring and the two angles give the path back.
-    ASSERT_EQ(s->GetPathPolygon2D(0, &list, &az, &ax, &z, nullptr), 1);
+    ASSERT_EQ(orvex::GetPathPolygon2D(s, 0, &list, &az, &ax, &z, nullptr), 1);
     ASSERT_EQ(list.count, 5);
     for (int i = 0; i < 5; ++i) {
         POINT3D q{list.Use(i)->x, list.Use(i)->y, z, 0};
@@ -286,7 +287,7 @@ TEST_F(PathCombine, Polygon2DTurnsBackToThePath) {
         EXPECT_NEAR(+q.y, Path(0)[size_t(i)].y, 1) << i;
         EXPECT_NEAR(+q.z, 70, 1) << i;
     }
-    EXPECT_EQ(s->GetPathPolygon2D(3, &list, &az, &ax, &z, nullptr), 0);
+    EXPECT_EQ(orvex::GetPathPolygon2D(s, 3, &list, &az, &ax, &z, nullptr), 0);
     EXPECT_EQ(list.count, 0) << "emptied first";
     list.Destroy();
 }
@@ -298,9 +299,9 @@ TEST_F(PathCombine, PathFromWallChainFollowsTheChain) {
     OBJECT* o = s->UseObject(rank);
     o->size.x = 600;
     o->size.y = 300;
-    EXPECT_EQ(s->AddPathFromWallChain(rank), 0);
-    EXPECT_EQ(s->AddPathFromObject(rank), 1);
-    EXPECT_EQ(s->AddPathFromObject(rank), 0) << "the same ring is not added twice";
+    EXPECT_EQ(orvex::AddPathFromWallChain(s, rank), 0);
+    EXPECT_EQ(orvex::AddPathFromObject(s, rank), 1);
+    EXPECT_EQ(orvex::AddPathFromObject(s, rank), 0) << "the same ring is not added twice";
     // Like any new path, it comes after the empty path an emptied store keeps.
     ASSERT_EQ(Count(), 2);
     EXPECT_TRUE(Path(0).empty());
@@ -312,30 +313,30 @@ TEST_F(PathCombine, PathsFromStoredObjectPath) {
     ASSERT_GE(rank, 0);
     const Points stored = Square(0, 0, 100);
     ASSERT_TRUE(s->SetObjectExtraData(rank, 0, stored.data(), int(stored.size())));
-    EXPECT_EQ(s->AddPathsFromObjectPath(rank, 0), 1);
+    EXPECT_EQ(orvex::AddPathsFromObjectPath(s, rank, 0), 1);
     ASSERT_EQ(Count(), 2) << "after the store's empty path";
     EXPECT_EQ(Path(1).size(), 5u);
-    EXPECT_EQ(s->AddPathsFromObjectPath(rank, 0), 0);
-    EXPECT_EQ(s->AddPathsFromObjectPath(rank + 100, 0), 0);
+    EXPECT_EQ(orvex::AddPathsFromObjectPath(s, rank, 0), 0);
+    EXPECT_EQ(orvex::AddPathsFromObjectPath(s, rank + 100, 0), 0);
 }
 
 TEST_F(PathCombine, ShiftSegmentsOfOneKindOnly) {
     // Segment 1 starts at a kind-3 point: only it moves, its neighbours slide on their lines.
     Add({P(0, 0), P(100, 0, 0, false, 3), P(100, 100), P(200, 100)});
-    EXPECT_EQ(s->ShiftPathSegmentsOfKind(0, 10, 3), 1);
+    EXPECT_EQ(orvex::ShiftPathSegmentsOfKind(s, 0, 10, 3), 1);
     const Points p = Path(0);
     EXPECT_EQ(+p[0].x, 0);
     EXPECT_EQ(+p[3].x, 200);
     EXPECT_EQ(std::abs(+p[1].x - 100), 10);
     EXPECT_EQ(Kind3(p[1]), 3) << "the point keeps its kind";
-    EXPECT_EQ(s->ShiftPathSegmentsOfKind(0, 10, 5), 0) << "no segment of that kind";
+    EXPECT_EQ(orvex::ShiftPathSegmentsOfKind(s, 0, 10, 5), 0) << "no segment of that kind";
 }
 
 TEST_F(PathCombine, KindTwoPointStartsAnUnjoinedSegment) {
     // Point 1 has kind 2: the segment 1-2 is never joined to 0-1, so point 1 moves
     // perpendicular to segment 0-1 only and point 2 perpendicular to 2-3 (a square turn).
     Add({P(0, 0), P(100, 0, 0, false, 2), P(100, 100), P(0, 100)});
-    ASSERT_EQ(s->ShiftPath(0, -1, 10, 1, 1, nullptr), 1);
+    ASSERT_EQ(orvex::ShiftPath(s, 0, -1, 10, 1, 1, nullptr), 1);
     const Points p = Path(0);
     EXPECT_EQ(+p[1].x, 100) << "moved across its incoming segment only";
     EXPECT_EQ(std::abs(+p[1].y), 10);
@@ -360,7 +361,7 @@ TEST_F(PathCombine, WallsMeetingOutlineByHeightAndPlan) {
     const POINT2D across[5] = {{1000, -50}, {1100, -50}, {1100, 50}, {1000, 50}, {1000, -50}};
     LIST edges{};
     edges.Create(15, int(sizeof(CONTOUREDGE)));
-    EXPECT_EQ(s->GetWallsMeetingOutline(across, 5, top, bottom, &edges), 1);
+    EXPECT_EQ(orvex::GetWallsMeetingOutline(s, across, 5, top, bottom, &edges), 1);
     ASSERT_EQ(edges.count, 6) << "its outline edges, those of zero length left out";
     const auto* e = static_cast<const CONTOUREDGE*>(edges.UseItems());
     EXPECT_EQ(Xyzf(e[0].start), Xyzf((POINT3D{3000, 0, 0, 0})));
@@ -369,16 +370,16 @@ TEST_F(PathCombine, WallsMeetingOutlineByHeightAndPlan) {
     EXPECT_EQ(+e[0].flags, kContourAnchor) << "the reference face";
     // Near the wall's box but outside the wall: the outline test decides.
     const POINT2D beside[5] = {{3010, 0}, {3100, 0}, {3100, 100}, {3010, 100}, {3010, 0}};
-    EXPECT_EQ(s->GetWallsMeetingOutline(beside, 5, top, bottom, nullptr), 0);
+    EXPECT_EQ(orvex::GetWallsMeetingOutline(s, beside, 5, top, bottom, nullptr), 0);
     const POINT2D far[5] = {
         {50000, 50000}, {50100, 50000}, {50100, 50100}, {50000, 50100}, {50000, 50000}};
-    EXPECT_EQ(s->GetWallsMeetingOutline(far, 5, top, bottom, nullptr), 0);
-    EXPECT_EQ(s->GetWallsMeetingOutline(across, 5, bottom - 10, bottom - 100, nullptr), 0)
+    EXPECT_EQ(orvex::GetWallsMeetingOutline(s, far, 5, top, bottom, nullptr), 0);
+    EXPECT_EQ(orvex::GetWallsMeetingOutline(s, across, 5, bottom - 10, bottom - 100, nullptr), 0)
         << "a height range below the wall";
-    EXPECT_EQ(s->GetWallsMeetingOutline(nullptr, 0, top, bottom, nullptr), 0);
+    EXPECT_EQ(orvex::GetWallsMeetingOutline(s, nullptr, 0, top, bottom, nullptr), 0);
     // Without a plan entry a wall meets nothing.
     s->store2D.PutEntryPrimitives(rank, nullptr, 0, nullptr, nullptr);
-    EXPECT_EQ(s->GetWallsMeetingOutline(across, 5, top, bottom, nullptr), 0);
+    EXPECT_EQ(orvex::GetWallsMeetingOutline(s, across, 5, top, bottom, nullptr), 0);
     edges.Destroy();
 }
 
@@ -392,7 +393,7 @@ TEST_F(PathCombine, PathFromSelectionGivesOnePathPerObject) {
     s->UseObject(b)->pos.x = 1000;
     s->UseObject(c)->size = POINT3D{100, 100, 100, 0};
     s->UseObject(c)->pos.x = 3000;
-    EXPECT_EQ(s->AddPathFromSelection(0x1), s->GetObjectNb());
+    EXPECT_EQ(orvex::AddPathFromSelection(s, 0x1), s->GetObjectNb());
     EXPECT_EQ(Count(), 3) << "the store's empty path, then the two selected objects, not the third";
 }
 
@@ -404,7 +405,7 @@ TEST_F(PathCombine, UnionInUprightPlaneKeepsThePlane) {
     };
     Add(upright(0, 0, 100, true));
     Add(upright(50, 0, 100, false));
-    ASSERT_EQ(s->CombineSelPathes(1, nullptr), 1);
+    ASSERT_EQ(orvex::CombineSelPathes(s, 1, nullptr), 1);
     ASSERT_EQ(Count(), 1);
     const Points p = Path(0);
     ASSERT_GE(p.size(), 4u);
@@ -423,7 +424,7 @@ TEST_F(PathCombine, UnionInUprightPlaneKeepsThePlane) {
 TEST_F(PathCombine, CutByFacesWithoutFacesKeepsTheReference) {
     Add(Square(0, 0, 100));
     Add({P(0, 0), P(5, 5, 0, true)});
-    EXPECT_EQ(s->CutPathByFaces(0, 1), 1);
+    EXPECT_EQ(orvex::CutPathByFaces(s, 0, 1), 1);
     // Nothing to cut with: the reference comes back whole as the last path.
     ASSERT_EQ(Count(), 2);
     EXPECT_EQ(Path(0).size(), 2u);
@@ -435,7 +436,7 @@ TEST_F(PathCombine, SlopingPathOffsetInPlanKeepsEachHeight) {
     // Seen from above a sloping path moves in plan; its points keep their own heights.
     Add({P(0, 0, 0), P(100, 0, 50), P(200, 0, 100)});
     ASSERT_EQ(+s->viewMode, 0);
-    ASSERT_EQ(s->ShiftPath(0, -1, 10, 1, 0, nullptr), 1);
+    ASSERT_EQ(orvex::ShiftPath(s, 0, -1, 10, 1, 0, nullptr), 1);
     const Points p = Path(0);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(+p[size_t(i)].z, 50 * i) << i;
@@ -449,9 +450,9 @@ TEST_F(PathCombine, ExtrudeWithThicknessShortensOnlyInnerCorners) {
     // the other way it is left whole.
     Add({P(0, 0), P(100, 0), P(100, 100)});
     const POINT3DD up{0, 0, 1};
-    ASSERT_EQ(s->ExtrudePath(0, 0, 200, 10, &up), 1);
+    ASSERT_EQ(orvex::ExtrudePath(s, 0, 0, 200, 10, &up), 1);
     Add({P(0, 0), P(100, 0), P(100, -100)});
-    ASSERT_EQ(s->ExtrudePath(2, 0, 200, 10, &up), 1);
+    ASSERT_EQ(orvex::ExtrudePath(s, 2, 0, 200, 10, &up), 1);
     ASSERT_EQ(Count(), 4);
     const Points a0 = Path(0), a1 = Path(1), b0 = Path(2), b1 = Path(3);
     // One of the two turnings is shortened by 10 at the corner, the other is not.

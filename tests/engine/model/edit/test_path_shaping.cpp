@@ -5,6 +5,7 @@
 #include "engine/geometry/geomath.h"
 #include "engine/base/vlist.h"
 #include "engine/geometry/point3d.h"
+#include "engine/model/edit/path_shaping.h"
 
 #include <gtest/gtest.h>
 
@@ -78,16 +79,16 @@ TEST_F(PathShaping, SelectedSegmentFollowsTheSelection) {
             v[i].SetProps(c.props[i]);
         SetPaths({v});
         int a = 7, b = 7;
-        EXPECT_EQ(s->GetSelectedSegment(-2, &a, &b), c.ok);
+        EXPECT_EQ(orvex::GetSelectedSegment(s, -2, &a, &b), c.ok);
         EXPECT_EQ(a, c.a);
         EXPECT_EQ(b, c.b);
     }
-    EXPECT_EQ(s->GetSelectedSegment(5, nullptr, nullptr), 0) << "no such path";
+    EXPECT_EQ(orvex::GetSelectedSegment(s, 5, nullptr, nullptr), 0) << "no such path";
 }
 
 TEST_F(PathShaping, SegmentToArcPutsTheControlPointOffTheChordMiddle) {
     SetPaths({{P(0, 0), P(1000, 0, 0, kSel), P(1000, 600, 0, kSel), P(0, 600)}});
-    ASSERT_EQ(s->PathSegmentToArc(-2, 0.0, nullptr), 1);
+    ASSERT_EQ(orvex::PathSegmentToArc(s, -2, 0.0, nullptr), 1);
     auto v = Path(0);
     ASSERT_EQ(v.size(), 5u);
     EXPECT_EQ(Xyz({v[2]}), "(1000,300,0)") << "h = 0: the chord's midpoint";
@@ -97,10 +98,10 @@ TEST_F(PathShaping, SegmentToArcPutsTheControlPointOffTheChordMiddle) {
     // A height bends sideways by exactly h; a negative one the other way.
     const double n[3] = {0, 0, 1};
     SetPaths({{P(0, 0, 50, kSel), P(1000, 0, 50, kSel)}});
-    ASSERT_EQ(s->PathSegmentToArc(0, 200.0, n), 1);
+    ASSERT_EQ(orvex::PathSegmentToArc(s, 0, 200.0, n), 1);
     const POINT3D up = Path(0)[1];
     SetPaths({{P(0, 0, 50, kSel), P(1000, 0, 50, kSel)}});
-    ASSERT_EQ(s->PathSegmentToArc(0, -200.0, n), 1);
+    ASSERT_EQ(orvex::PathSegmentToArc(s, 0, -200.0, n), 1);
     const POINT3D down = Path(0)[1];
     EXPECT_EQ(+up.x, 500);
     EXPECT_EQ(+down.x, 500);
@@ -110,18 +111,18 @@ TEST_F(PathShaping, SegmentToArcPutsTheControlPointOffTheChordMiddle) {
 
     SetPaths({{P(0, 0, 0, kSel), P(1000, 0), P(1000, 600, 0, kSel)}});
     const auto before = Path(0);
-    EXPECT_EQ(s->PathSegmentToArc(0, 10.0, nullptr), 0) << "no selected segment";
+    EXPECT_EQ(orvex::PathSegmentToArc(s, 0, 10.0, nullptr), 0) << "no selected segment";
     EXPECT_TRUE(SameBytes(Path(0), before));
 }
 
 TEST_F(PathShaping, ArcToSegmentsExpandsSelectedControlPoints) {
     SetPaths({{P(0, 0, 0, kSel), P(1000, 0, 0, kSel)}});
     const double n[3] = {0, 0, 1};
-    ASSERT_EQ(s->PathSegmentToArc(0, 300.0, n), 1);
+    ASSERT_EQ(orvex::PathSegmentToArc(s, 0, 300.0, n), 1);
     auto v = Path(0);
     v[1].SetProps(kPoint3DArcControl | kSel);
     SetPaths({v});
-    ASSERT_EQ(s->CircleArcToSegments(0, 6), 1);
+    ASSERT_EQ(orvex::CircleArcToSegments(s, 0, 6), 1);
     v = Path(0);
     ASSERT_EQ(v.size(), 7u) << Xyz(v);
     for (size_t i = 1; i + 1 < v.size(); ++i) {
@@ -135,11 +136,11 @@ TEST_F(PathShaping, ArcOnSelectedSegmentInsertsInnerPointsInPathOrder) {
     const double n[3] = {0, 0, 1};
     SetPaths({{P(0, 0), P(1000, 0, 0, kSel), P(2000, 0, 0, kSel), P(3000, 0)}});
     const auto before = Path(0);
-    EXPECT_EQ(s->AddArcOnSelectedSegment(0, 4, 0.0, n), 0) << "no height";
+    EXPECT_EQ(orvex::AddArcOnSelectedSegment(s, 0, 4, 0.0, n), 0) << "no height";
     EXPECT_TRUE(SameBytes(Path(0), before));
     for (double h : {250.0, -250.0}) {
         SetPaths({before});
-        ASSERT_EQ(s->AddArcOnSelectedSegment(0, 4, h, n), 1);
+        ASSERT_EQ(orvex::AddArcOnSelectedSegment(s, 0, 4, h, n), 1);
         auto v = Path(0);
         ASSERT_EQ(v.size(), 7u);
         for (int i = 2; i <= 4; ++i)
@@ -154,7 +155,7 @@ TEST_F(PathShaping, ArcOverTheStartOfALoopKeepsItClosed) {
     // Last point and point 1 selected: the segment runs across the loop's start.
     SetPaths(
         {{P(0, 0, 0, kSel), P(1000, 0, 0, kSel), P(1000, 1000), P(0, 1000), P(0, 0, 0, kSel)}});
-    ASSERT_EQ(s->AddArcOnSelectedSegment(0, 4, 200.0, n), 1);
+    ASSERT_EQ(orvex::AddArcOnSelectedSegment(s, 0, 4, 200.0, n), 1);
     const auto v = Path(0);
     ASSERT_EQ(v.size(), 8u) << Xyz(v);
     EXPECT_EQ(Xyz({v.front()}), Xyz({v.back()})) << Xyz(v);
@@ -166,7 +167,7 @@ TEST_F(PathShaping, ArcOverTheStartOfALoopKeepsItClosed) {
 
 TEST_F(PathShaping, CornerToArcRoundsAFittingCorner) {
     SetPaths({{P(0, 0), P(1000, 0, 0, kSel), P(1000, 1000)}});
-    ASSERT_EQ(s->PathCornerToArc(-2, 200.0), 1);
+    ASSERT_EQ(orvex::PathCornerToArc(s, -2, 200.0), 1);
     auto v = Path(0);
     ASSERT_EQ(v.size(), 5u) << Xyz(v);
     EXPECT_EQ(Xyz({v[1], v[3]}), "(800,0,0)(1000,200,0)");
@@ -176,14 +177,14 @@ TEST_F(PathShaping, CornerToArcRoundsAFittingCorner) {
     // Too large for the edges, or the corner at an open end: nothing changes.
     SetPaths({{P(0, 0), P(1000, 0, 0, kSel), P(1000, 100)}});
     auto before = Path(0);
-    EXPECT_EQ(s->PathCornerToArc(0, 500.0), 0);
+    EXPECT_EQ(orvex::PathCornerToArc(s, 0, 500.0), 0);
     EXPECT_TRUE(SameBytes(Path(0), before));
     SetPaths({{P(0, 0, 0, kSel), P(1000, 0), P(1000, 1000)}});
-    EXPECT_EQ(s->PathCornerToArc(0, 100.0), 0);
+    EXPECT_EQ(orvex::PathCornerToArc(s, 0, 100.0), 0);
 
     // The start of a loop is rounded on both of its ends.
     SetPaths({{P(0, 0, 0, kSel), P(1000, 0), P(1000, 1000), P(0, 1000), P(0, 0)}});
-    ASSERT_EQ(s->PathCornerToArc(0, 100.0), 1);
+    ASSERT_EQ(orvex::PathCornerToArc(s, 0, 100.0), 1);
     v = Path(0);
     ASSERT_EQ(v.size(), 7u) << Xyz(v);
     EXPECT_TRUE(v.front().x == v.back().x && v.front().y == v.back().y);
@@ -192,7 +193,7 @@ TEST_F(PathShaping, CornerToArcRoundsAFittingCorner) {
 
 TEST_F(PathShaping, EllipseInPathReplacesTheCorner) {
     SetPaths({{P(0, 0), P(1000, 0, 0, kSel), P(1000, 1000)}});
-    ASSERT_EQ(s->EllipseInPath(0, 3, 300.0, 1), 1);
+    ASSERT_EQ(orvex::EllipseInPath(s, 0, 3, 300.0, 1), 1);
     auto v = Path(0);
     // prev, 5 arc points (n raised to 4), next.
     ASSERT_EQ(v.size(), 7u) << Xyz(v);
@@ -203,11 +204,11 @@ TEST_F(PathShaping, EllipseInPathReplacesTheCorner) {
 
     // An open end has no corner.
     SetPaths({{P(0, 0, 0, kSel), P(1000, 0), P(1000, 1000)}});
-    EXPECT_EQ(s->EllipseInPath(0, 4, 100.0, 0), 0);
+    EXPECT_EQ(orvex::EllipseInPath(s, 0, 4, 100.0, 0), 0);
 
     // The start vertex of a loop is rounded and the loop stays closed.
     SetPaths({{P(0, 0, 0, kSel), P(1000, 0), P(1000, 1000), P(0, 1000), P(0, 0)}});
-    ASSERT_EQ(s->EllipseInPath(0, 4, 200.0, 0), 1);
+    ASSERT_EQ(orvex::EllipseInPath(s, 0, 4, 200.0, 0), 1);
     v = Path(0);
     EXPECT_TRUE(v.front().x == v.back().x && v.front().y == v.back().y) << Xyz(v);
     for (const POINT3D& p : v)
@@ -222,7 +223,7 @@ TEST_F(PathShaping, AddCircleContinuesFromTheSelectedEnd) {
     // Largest distance of the new arc points from the chord between the old end and the new.
     auto bulge = [&](double e) {
         SetPaths({{P(-1000, 0), P(0, 0, 0, kSel)}});
-        EXPECT_EQ(s->AddCircleInPath(0, 8, r, 0.0, e, n), 1);
+        EXPECT_EQ(orvex::AddCircleInPath(s, 0, 8, r, 0.0, e, n), 1);
         auto v = Path(0);
         EXPECT_EQ(v.size(), 10u) << Xyz(v);
         const POINT3D& a = v[1];
@@ -241,17 +242,17 @@ TEST_F(PathShaping, AddCircleContinuesFromTheSelectedEnd) {
 
     SetPaths({{P(-1000, 0), P(0, 0, 0, kSel), P(1000, 0)}});
     const auto before = Path(0);
-    EXPECT_EQ(s->AddCircleInPath(0, 8, r, 0.0, 1.0, n), 0) << "not an end";
+    EXPECT_EQ(orvex::AddCircleInPath(s, 0, 8, r, 0.0, 1.0, n), 0) << "not an end";
     EXPECT_TRUE(SameBytes(Path(0), before));
     SetPaths({{P(-1000, 0, 0, kSel), P(0, 0), P(1000, 0, 0, kSel)}});
-    EXPECT_EQ(s->AddCircleInPath(0, 8, r, 0.0, 1.0, n), 0) << "two selected points";
+    EXPECT_EQ(orvex::AddCircleInPath(s, 0, 8, r, 0.0, 1.0, n), 0) << "two selected points";
 }
 
 TEST_F(PathShaping, MarkOddPointsNeedsMoreThanThreePoints) {
     SetPaths({{P(0, 0), P(1, 0), P(2, 0)}, {P(0, 0), P(1, 0), P(2, 0), P(3, 0), P(4, 0)}});
-    EXPECT_EQ(s->MarkOddPointsAsArcs(0), 0);
+    EXPECT_EQ(orvex::MarkOddPointsAsArcs(s, 0), 0);
     EXPECT_EQ(Path(0)[1].GetProps(), 0);
-    EXPECT_EQ(s->MarkOddPointsAsArcs(1), 1);
+    EXPECT_EQ(orvex::MarkOddPointsAsArcs(s, 1), 1);
     const auto v = Path(1);
     for (size_t i = 0; i < v.size(); ++i)
         EXPECT_EQ(v[i].GetProps(), i % 2 ? kPoint3DArcControl : 0) << i;
@@ -260,7 +261,7 @@ TEST_F(PathShaping, MarkOddPointsNeedsMoreThanThreePoints) {
 TEST_F(PathShaping, ShiftSegmentOrthoAddsTwoJogs) {
     const double n[3] = {0, 0, 1};
     SetPaths({{P(0, 0), P(1000, 0, 0, kSel), P(2000, 0, 0, kSel), P(3000, 0)}});
-    ASSERT_EQ(s->ShiftPathSegmentOrtho(0, 300.0, n), 1);
+    ASSERT_EQ(orvex::ShiftPathSegmentOrtho(s, 0, 300.0, n), 1);
     auto v = Path(0);
     EXPECT_EQ(Xyz(v), "(0,0,0)(1000,0,0)(1000,300,0)(2000,300,0)(2000,0,0)(3000,0,0)");
     EXPECT_EQ(v[2].GetProps(), kSel);
@@ -268,11 +269,11 @@ TEST_F(PathShaping, ShiftSegmentOrthoAddsTwoJogs) {
     // A loop whose last segment is pushed stays closed.
     SetPaths(
         {{P(0, 0, 0, kSel), P(1000, 0), P(1000, 1000), P(0, 1000, 0, kSel), P(0, 0, 0, kSel)}});
-    ASSERT_EQ(s->ShiftPathSegmentOrtho(0, 100.0, n), 1);
+    ASSERT_EQ(orvex::ShiftPathSegmentOrtho(s, 0, 100.0, n), 1);
     v = Path(0);
     EXPECT_EQ(v.size(), 7u);
     EXPECT_EQ(Xyz({v.front()}), Xyz({v.back()}));
-    EXPECT_EQ(s->ShiftPathSegmentOrtho(0, 0.0, n), 0) << "no distance, no jogs";
+    EXPECT_EQ(orvex::ShiftPathSegmentOrtho(s, 0, 0.0, n), 0) << "no distance, no jogs";
 }
 
 TEST_F(PathShaping, CutCornerTypes) {
@@ -285,7 +286,7 @@ TEST_F(PathShaping, CutCornerTypes) {
     };
     for (int type = 0; type < 3; ++type) {
         SetPaths({open});
-        ASSERT_EQ(s->CutPathCorner(0, 200.0, 300.0, type, 0, n), 1) << type;
+        ASSERT_EQ(orvex::CutPathCorner(s, 0, 200.0, 300.0, type, 0, n), 1) << type;
         const auto v = Path(0);
         EXPECT_EQ(Xyz(v), want[type]);
         if (type == 1) {
@@ -296,14 +297,14 @@ TEST_F(PathShaping, CutCornerTypes) {
         EXPECT_EQ(v[1].GetProps(), 0);
     }
     SetPaths({open});
-    EXPECT_EQ(s->CutPathCorner(0, 0.0, 300.0, 0, 0, n), 0);
-    EXPECT_EQ(s->CutPathCorner(0, 200.0, -1.0, 0, 0, n), 0);
-    EXPECT_EQ(s->CutPathCorner(0, 200.0, 300.0, 3, 0, n), 0);
+    EXPECT_EQ(orvex::CutPathCorner(s, 0, 0.0, 300.0, 0, 0, n), 0);
+    EXPECT_EQ(orvex::CutPathCorner(s, 0, 200.0, -1.0, 0, 0, n), 0);
+    EXPECT_EQ(orvex::CutPathCorner(s, 0, 200.0, 300.0, 3, 0, n), 0);
     EXPECT_TRUE(SameBytes(Path(0), open));
 
     // The start of a loop is chamfered and the loop closed again.
     SetPaths({{P(0, 0, 0, kSel), P(1000, 0), P(1000, 1000), P(0, 1000), P(0, 0)}});
-    ASSERT_EQ(s->CutPathCorner(0, 100.0, 100.0, 0, 0, n), 1);
+    ASSERT_EQ(orvex::CutPathCorner(s, 0, 100.0, 100.0, 0, 0, n), 1);
     const auto v = Path(0);
     ASSERT_EQ(v.size(), 6u) << Xyz(v);
     EXPECT_EQ(Xyz({v.front()}), Xyz({v.back()}));
@@ -318,28 +319,28 @@ TEST_F(PathShaping, LoopPathExtraClosesAtTheMeetingPoint) {
     // Parallel end segments: nothing changes.
     const std::vector<POINT3D> u = {P(0, 0), P(0, 1000), P(1000, 1000), P(1000, 0)};
     SetPaths({u});
-    EXPECT_EQ(s->LoopPathExtra(0, n), 0);
+    EXPECT_EQ(orvex::LoopPathExtra(s, 0, n), 0);
     EXPECT_TRUE(SameBytes(Path(0), u));
 
     SetPaths({{P(100, 0), P(1000, 0), P(1000, 1000), P(0, 1000), P(0, 100)}});
-    ASSERT_EQ(s->LoopPathExtra(0, n), 1);
+    ASSERT_EQ(orvex::LoopPathExtra(s, 0, n), 1);
     auto v = Path(0);
     EXPECT_EQ(Xyz({v.front(), v.back()}), "(0,0,0)(0,0,0)");
     EXPECT_EQ(v.front().GetProps(), kSel);
-    EXPECT_EQ(s->LoopPathExtra(0, n), 1) << "already looped";
+    EXPECT_EQ(orvex::LoopPathExtra(s, 0, n), 1) << "already looped";
     EXPECT_EQ(Path(0).size(), 5u);
 
     SetPaths({{P(0, 0), P(1000, 0)}});
-    EXPECT_EQ(s->LoopPathExtra(0, n), 0);
+    EXPECT_EQ(orvex::LoopPathExtra(s, 0, n), 0);
     // Three points close into their triangle, keeping all three.
     SetPaths({{P(0, 0), P(1000, 0), P(0, 1000)}});
-    ASSERT_EQ(s->LoopPathExtra(0, n), 1);
+    ASSERT_EQ(orvex::LoopPathExtra(s, 0, n), 1);
     EXPECT_EQ(Xyz(Path(0)), "(0,0,0)(1000,0,0)(0,1000,0)(0,0,0)");
 }
 
 TEST_F(PathShaping, CloseLoopFromLastCopiesTheLastPointUnselected) {
     SetPaths({{P(0, 0), P(10, 0), P(10, 10, 5, kSel | kPoint3DArcControl)}});
-    ASSERT_EQ(s->CloseLoopFromLast(0), 1);
+    ASSERT_EQ(orvex::CloseLoopFromLast(s, 0), 1);
     const auto v = Path(0);
     EXPECT_EQ(Xyz({v.front()}), "(10,10,5)");
     EXPECT_EQ(v.front().GetProps(), kPoint3DArcControl);
@@ -348,7 +349,7 @@ TEST_F(PathShaping, CloseLoopFromLastCopiesTheLastPointUnselected) {
 TEST_F(PathShaping, IntersectPathSegmentJoinsTwoEnds) {
     const double n[3] = {0, 0, 1};
     SetPaths({{P(0, 0), P(800, 0, 0, kSel)}, {P(1000, 200, 0, kSel), P(1000, 1000)}});
-    const int joined = s->IntersectPathSegment(0, 1, n);
+    const int joined = orvex::IntersectPathSegment(s, 0, 1, n);
     ASSERT_EQ(joined, 0);
     ASSERT_EQ(Count(), 1);
     const auto v = Path(0);
@@ -356,92 +357,92 @@ TEST_F(PathShaping, IntersectPathSegmentJoinsTwoEnds) {
     EXPECT_EQ(v[1].GetProps() & kSel, kSel);
 
     SetPaths({{P(0, 0), P(800, 0, 0, kSel)}, {P(0, 100), P(800, 100, 0, kSel)}});
-    EXPECT_EQ(s->IntersectPathSegment(0, 1, n), -1) << "parallel";
+    EXPECT_EQ(orvex::IntersectPathSegment(s, 0, 1, n), -1) << "parallel";
     EXPECT_EQ(Count(), 2);
     SetPaths({{P(0, 0), P(800, 0, 0, kSel), P(900, 0)}, {P(1000, 200, 0, kSel), P(1000, 1000)}});
-    EXPECT_EQ(s->IntersectPathSegment(0, 1, n), 0) << "not an end";
+    EXPECT_EQ(orvex::IntersectPathSegment(s, 0, 1, n), 0) << "not an end";
     // Paths in different planes are not joined.
     SetPaths({{P(0, 500), P(0, 0), P(800, 0, 0, kSel)},
               {P(1000, 0, 0, kSel), P(1000, 0, 500), P(2000, 0, 500)}});
-    EXPECT_EQ(s->IntersectPathSegment(0, 1, nullptr), -1);
+    EXPECT_EQ(orvex::IntersectPathSegment(s, 0, 1, nullptr), -1);
     EXPECT_EQ(Count(), 2);
     EXPECT_EQ(Xyz(Path(0)), "(0,500,0)(0,0,0)(800,0,0)") << "unchanged";
 }
 
 TEST_F(PathShaping, ExtendSegmentMovesTheSelectedPointAndWhatFollows) {
     SetPaths({{P(0, 0, 0, kSel), P(1000, 0), P(1000, 1000)}});
-    ASSERT_EQ(s->ExtendPathSegment(0, 1500.0), 1);
+    ASSERT_EQ(orvex::ExtendPathSegment(s, 0, 1500.0), 1);
     EXPECT_EQ(Xyz(Path(0)), "(-500,0,0)(1000,0,0)(1000,1000,0)") << "only the first point moves";
 
     SetPaths({{P(0, 0), P(1000, 0, 0, kSel), P(1000, 1000), P(0, 1000)}});
-    ASSERT_EQ(s->ExtendPathSegment(0, 400.0), 1);
+    ASSERT_EQ(orvex::ExtendPathSegment(s, 0, 400.0), 1);
     EXPECT_EQ(Xyz(Path(0)), "(0,0,0)(400,0,0)(400,1000,0)(-600,1000,0)")
         << "the rest of the path follows unchanged in shape";
 
     // A sloping segment keeps its direction in space.
     SetPaths({{P(0, 0, 0), P(300, 0, 400, kSel)}});
-    ASSERT_EQ(s->ExtendPathSegment(0, 1000.0), 1);
+    ASSERT_EQ(orvex::ExtendPathSegment(s, 0, 1000.0), 1);
     EXPECT_EQ(Xyz(Path(0)), "(0,0,0)(600,0,800)");
 
     // A loop stays closed.
     SetPaths({{P(0, 0), P(1000, 0, 0, kSel), P(1000, 1000), P(0, 0)}});
-    ASSERT_EQ(s->ExtendPathSegment(0, 500.0), 1);
+    ASSERT_EQ(orvex::ExtendPathSegment(s, 0, 500.0), 1);
     auto v = Path(0);
     EXPECT_EQ(Xyz({v.front()}), Xyz({v.back()}));
 
     SetPaths({{P(0, 0, 0, kSel)}});
-    EXPECT_EQ(s->ExtendPathSegment(0, 100.0), 0);
+    EXPECT_EQ(orvex::ExtendPathSegment(s, 0, 100.0), 0);
     SetPaths({{P(0, 0), P(100, 0)}});
-    EXPECT_EQ(s->ExtendPathSegment(0, 100.0), 0) << "nothing selected";
+    EXPECT_EQ(orvex::ExtendPathSegment(s, 0, 100.0), 0) << "nothing selected";
 }
 
 TEST_F(PathShaping, AnglesAndTriangulation) {
     const double n[3] = {0, 0, 1};
     SetPaths({{P(0, 0), P(1000, 0, 0, kSel), P(2000, 0)}});
     double a = 0;
-    ASSERT_EQ(s->GetPathPointAngle(0, -1, &a, n), 1);
+    ASSERT_EQ(orvex::GetPathPointAngle(s, 0, -1, &a, n), 1);
     EXPECT_NEAR(a, kPi, 1e-9);
-    ASSERT_EQ(s->RotatePathSegment(0, -1, kPi / 2, n), 1);
-    ASSERT_EQ(s->GetPathPointAngle(0, 1, &a, n), 1);
+    ASSERT_EQ(orvex::RotatePathSegment(s, 0, -1, kPi / 2, n), 1);
+    ASSERT_EQ(orvex::GetPathPointAngle(s, 0, 1, &a, n), 1);
     EXPECT_NEAR(std::fabs(a), kPi / 2, 1e-3);
     auto v = Path(0);
     EXPECT_EQ(+v[2].x, 1000);
     EXPECT_EQ(std::abs(+v[2].y), 1000);
-    EXPECT_EQ(s->RotatePathSegment(0, 2, 1.0, n), 0) << "the last point has no successor";
+    EXPECT_EQ(orvex::RotatePathSegment(s, 0, 2, 1.0, n), 0) << "the last point has no successor";
 
     // Sides 3, 4 and 5: a right angle between the first two.
     SetPaths({{P(0, 0), P(3000, 0, 0, kSel), P(6000, 0)}});
-    EXPECT_EQ(s->PathTriangulation(0, 3, 4, 8, n), 0) << "no triangle";
-    EXPECT_EQ(s->PathTriangulation(0, 0, 4, 5, n), 0);
-    ASSERT_EQ(s->PathTriangulation(0, 3, 4, 5, n), 1);
-    ASSERT_EQ(s->GetPathPointAngle(0, 1, &a, n), 1);
+    EXPECT_EQ(orvex::PathTriangulation(s, 0, 3, 4, 8, n), 0) << "no triangle";
+    EXPECT_EQ(orvex::PathTriangulation(s, 0, 0, 4, 5, n), 0);
+    ASSERT_EQ(orvex::PathTriangulation(s, 0, 3, 4, 5, n), 1);
+    ASSERT_EQ(orvex::GetPathPointAngle(s, 0, 1, &a, n), 1);
     EXPECT_NEAR(std::fabs(a), kPi / 2, 1e-3);
 
     double dir = -1;
     SetPaths({{P(0, 0), P(0, 1000), P(-1000, 1000)}});
-    ASSERT_EQ(s->PathSegmentAngle(0, 0, &dir), 1);
+    ASSERT_EQ(orvex::PathSegmentAngle(s, 0, 0, &dir), 1);
     EXPECT_NEAR(dir, kPi / 2, 1e-9);
-    ASSERT_EQ(s->PathSegmentAngle(0, 1, &dir), 1);
+    ASSERT_EQ(orvex::PathSegmentAngle(s, 0, 1, &dir), 1);
     EXPECT_NEAR(dir, kPi, 1e-9);
-    EXPECT_EQ(s->PathSegmentAngle(0, 2, &dir), 0);
+    EXPECT_EQ(orvex::PathSegmentAngle(s, 0, 2, &dir), 0);
 }
 
 TEST_F(PathShaping, SegmentLengthAndStates) {
     SetPaths({{P(0, 0, 0, kSel), P(300, 400, 0), P(300, 400, 1200)}});
     int32_t len = 0;
-    ASSERT_EQ(s->PathSegmentLength(0, &len), 1);
+    ASSERT_EQ(orvex::PathSegmentLength(s, 0, &len), 1);
     EXPECT_EQ(len, 500) << "the first point measures its following segment";
     auto v = Path(0);
     v[0].SetProps(0);
     v[2].SetProps(kSel);
     SetPaths({v});
-    ASSERT_EQ(s->PathSegmentLength(0, &len), 1);
+    ASSERT_EQ(orvex::PathSegmentLength(s, 0, &len), 1);
     EXPECT_EQ(len, 1200);
 
     SetPaths(
         {{P(0, 0), P(1000, 0, 0, kSel | kPoint3DArcControl), P(1000, 1000, 0, kSel), P(0, 0)}});
     int looped, seg, first, next, prev, sel, arcs;
-    ASSERT_EQ(s->GetPathStates(-2, &looped, &seg, &first, &next, &prev, &sel, &arcs), 1);
+    ASSERT_EQ(orvex::GetPathStates(s, -2, &looped, &seg, &first, &next, &prev, &sel, &arcs), 1);
     EXPECT_EQ(looped, 1);
     EXPECT_EQ(seg, 1);
     EXPECT_EQ(first, 1);
@@ -449,31 +450,31 @@ TEST_F(PathShaping, SegmentLengthAndStates) {
     EXPECT_EQ(prev, 3) << "point 1 of a loop comes after its last point";
     EXPECT_EQ(sel, 2);
     EXPECT_EQ(arcs, 1);
-    EXPECT_EQ(s->GetPathStates(9, &looped, &seg, &first, &next, &prev, &sel, &arcs), 0);
+    EXPECT_EQ(orvex::GetPathStates(s, 9, &looped, &seg, &first, &next, &prev, &sel, &arcs), 0);
     EXPECT_EQ(first, -1);
 }
 
 TEST_F(PathShaping, PathInfosTexts) {
     char t1[64], t2[64], t3[64];
     SetPaths({{P(0, 0, 100), P(1000, 0, 50), P(1000, 1000, 100), P(0, 0, 100)}});
-    ASSERT_EQ(s->GetPathInfos(0, t1, t2, t3), 1);
+    ASSERT_EQ(orvex::GetPathInfos(s, 0, t1, t2, t3), 1);
     EXPECT_EQ(std::string(t1).rfind("Longueur : ", 0), 0u) << t1;
     EXPECT_EQ(std::string(t2).rfind("Surface : ", 0), 0u) << t2;
     EXPECT_EQ(std::string(t3).rfind("Alt. : ", 0), 0u) << t3;
     // Open, or too short: the texts that do not apply stay empty.
     SetPaths({{P(0, 0, 7)}});
-    ASSERT_EQ(s->GetPathInfos(0, t1, t2, nullptr), 1);
+    ASSERT_EQ(orvex::GetPathInfos(s, 0, t1, t2, nullptr), 1);
     EXPECT_STREQ(t1, "");
     EXPECT_STREQ(t2, "");
     SetPaths({{P(0, 0), P(1000, 0), P(1000, 1000), P(0, 1000)}});
-    ASSERT_EQ(s->GetPathInfos(0, t1, t2, t3), 1);
+    ASSERT_EQ(orvex::GetPathInfos(s, 0, t1, t2, t3), 1);
     EXPECT_STRNE(t1, "");
     EXPECT_STREQ(t2, "") << "open path has no area";
 }
 
 TEST_F(PathShaping, PlanPathFlattensFromTheFourthPoint) {
     SetPaths({{P(0, 0, 0), P(1000, 0, 0), P(1000, 1000, 0), P(0, 1000, 70), P(0, 500, -30)}});
-    ASSERT_EQ(s->PlanPath(0), 1);
+    ASSERT_EQ(orvex::PlanPath(s, 0), 1);
     const auto v = Path(0);
     for (const POINT3D& p : v)
         EXPECT_EQ(+p.z, 0) << Xyz(v);
@@ -488,21 +489,21 @@ TEST_F(PathShaping, RectangleAtTheCursor) {
     s->cursor1.pos = P(5000, 6000, 10);
     s->cursor1.angleZ = s->cursor1.angleX = s->cursor1.angleY = 0;
     s->cursor1.flags = 0;
-    EXPECT_EQ(s->PathRectangle(0, 100, 0), 0);
-    ASSERT_EQ(s->PathRectangle(400, 200, 0), 1);
-    ASSERT_EQ(s->PathRectangle(-400, 200, 0), 1);
+    EXPECT_EQ(orvex::PathRectangle(s, 0, 100, 0), 0);
+    ASSERT_EQ(orvex::PathRectangle(s, 400, 200, 0), 1);
+    ASSERT_EQ(orvex::PathRectangle(s, -400, 200, 0), 1);
     ASSERT_EQ(Count(), base + 2);
     EXPECT_EQ(Xyz(Path(base + 0)),
               "(5000,6000,10)(5000,6200,10)(5400,6200,10)(5400,6000,10)(5000,6000,10)");
     EXPECT_EQ(Xyz(Path(base + 1)), Xyz(Path(base + 0))) << "a negative width gives the same rectangle";
-    ASSERT_EQ(s->PathRectangle(400, 200, 1), 1);
+    ASSERT_EQ(orvex::PathRectangle(s, 400, 200, 1), 1);
     EXPECT_EQ(Xyz({Path(base + 2)[0]}), "(4800,5900,10)") << "centred";
     s->cursor1.flags = kCursorMirrored;
-    ASSERT_EQ(s->PathRectangle(400, 200, 0), 1);
+    ASSERT_EQ(orvex::PathRectangle(s, 400, 200, 0), 1);
     EXPECT_EQ(Xyz({Path(base + 3)[1]}), "(5000,5800,10)") << "mirrored in plan";
     s->cursor1.flags = 0;
     s->viewMode = 1;
-    ASSERT_EQ(s->PathRectangle(400, 200, 0), 1);
+    ASSERT_EQ(orvex::PathRectangle(s, 400, 200, 0), 1);
     EXPECT_EQ(Xyz({Path(base + 4)[2]}), "(5400,6000,210)") << "elevation: upright in x and z";
 }
 
@@ -514,9 +515,9 @@ TEST_F(PathShaping, EllipseAtTheCursor) {
     s->cursor1.pos = P(0, 0, 0);
     s->cursor1.angleZ = s->cursor1.angleX = s->cursor1.angleY = 0;
     s->cursor1.flags = 0;
-    EXPECT_EQ(s->PathEllipse(1, 100, 12, 1), 0);
-    EXPECT_EQ(s->PathEllipse(100, 100, 2, 1), 0);
-    ASSERT_EQ(s->PathEllipse(2000, 1000, 12, 1), 1);
+    EXPECT_EQ(orvex::PathEllipse(s, 1, 100, 12, 1), 0);
+    EXPECT_EQ(orvex::PathEllipse(s, 100, 100, 2, 1), 0);
+    ASSERT_EQ(orvex::PathEllipse(s, 2000, 1000, 12, 1), 1);
     auto v = Path(base + 0);
     ASSERT_EQ(v.size(), 13u) << "four quarter arcs of 3 segments: " << Xyz(v);
     EXPECT_EQ(Xyz({v.front()}), Xyz({v.back()}));
@@ -528,7 +529,7 @@ TEST_F(PathShaping, EllipseAtTheCursor) {
         EXPECT_NEAR(e, 1.0, 0.01) << i;
         EXPECT_EQ(v[i].GetProps(), i % 2 ? kPoint3DArcControl : 0) << i;
     }
-    ASSERT_EQ(s->PathEllipse(2000, 1000, 10, 0), 1);
+    ASSERT_EQ(orvex::PathEllipse(s, 2000, 1000, 10, 0), 1);
     v = Path(base + 1);
     ASSERT_EQ(v.size(), 11u) << "the direct ellipse: " << Xyz(v);
     EXPECT_EQ(Xyz({v.front()}), Xyz({v.back()}));

@@ -7,6 +7,7 @@
 #include "engine/geometry/primitive.h"
 #include "engine/model/edit/object_at_point.h"
 #include "engine/geometry/rect2d.h"
+#include "engine/model/edit/picking.h"
 #include "platform/kernel/heap.h"
 
 #include <algorithm>
@@ -23,15 +24,15 @@ const POINT2D kIn{150, 150};
 class Picking : public PickScene {
   protected:
     int Pick(int32_t current, POINT2D p = kIn, uint32_t tolerance = 0, uint32_t excluded = 0) {
-        return s->GetPointedObject(&p, 0, tolerance, excluded, current);
+        return orvex::GetPointedObject(s, &p, 0, tolerance, excluded, current);
     }
     int Top(int32_t current, POINT2D p = kIn, unsigned char kind = 255) {
-        return s->GetTopPointedObject(&p, 0, 0, 0, kind, current);
+        return orvex::GetTopPointedObject(s, &p, 0, 0, 0, kind, current);
     }
     // The object holding the point by the scene's search, checked against the finder that
     // files the objects of the scene as it now stands.
     int At(const POINT3D* point, int excludedRank, int blockBit) {
-        const int found = s->GetObjectAtPoint3D(point, excludedRank, blockBit);
+        const int found = orvex::GetObjectAtPoint3D(s, point, excludedRank, blockBit);
         EXPECT_EQ(orvex::ObjectAtPointFinder(s).Find(point, excludedRank, blockBit), found);
         return found;
     }
@@ -40,7 +41,7 @@ class Picking : public PickScene {
     int Crossing(const POINT3D* a, const POINT2D* b, POINT3D* out, double maxDistance,
                  int excludedRank) {
         POINT3D mine{-1, -1, -1, 0};
-        const int found = s->GetNearestOutlineCrossing(a, b, out, maxDistance, excludedRank);
+        const int found = orvex::GetNearestOutlineCrossing(s, a, b, out, maxDistance, excludedRank);
         EXPECT_EQ(orvex::ObjectAtPointFinder(s).NearestOutlineCrossing(a, b, &mine, maxDistance,
                                                                        excludedRank),
                   found);
@@ -158,7 +159,7 @@ TEST_F(Picking, APositiveToleranceAcceptsOnlyABandAlongTheBorder) {
 
 TEST_F(Picking, BadInputGivesNothing) {
     Add(100, 100, 200, 200, 0, 100);
-    EXPECT_EQ(s->GetPointedObject(nullptr, 0, 0, 0, -1), -1);
+    EXPECT_EQ(orvex::GetPointedObject(s, nullptr, 0, 0, 0, -1), -1);
     EXPECT_EQ(Top(57), -1); // a current rank that does not exist
     // An entry the store no longer holds (stores out of step) is never pointed.
     const int r = AddTestObject(s, 77);
@@ -166,7 +167,7 @@ TEST_F(Picking, BadInputGivesNothing) {
     EXPECT_EQ(Pick(-1), 0);
     // The 3D store with empty entries picks nothing.
     const POINT2D p = kIn;
-    EXPECT_EQ(s->GetPointedObject(&p, 1, 0, 0, -1), -1);
+    EXPECT_EQ(orvex::GetPointedObject(s, &p, 1, 0, 0, -1), -1);
 }
 
 TEST_F(Picking, TheActiveObjectIsAlwaysAlone) {
@@ -177,12 +178,12 @@ TEST_F(Picking, TheActiveObjectIsAlwaysAlone) {
     s->UseObject(a)->state |= kObjActive;
     s->UseObject(b)->state |= kObjActive; // two from a file: the first counts
     EXPECT_EQ(s->GetActiveObject(), a);
-    s->SetActiveObject(b);
+    orvex::SetActiveObject(s, b);
     EXPECT_EQ(With(kObjActive), std::vector<int>{b});
     EXPECT_EQ(s->GetActiveObjectOrder(), +s->UseObject(b)->order);
-    s->SetActiveObject(-1);
+    orvex::SetActiveObject(s, -1);
     EXPECT_TRUE(With(kObjActive).empty());
-    s->SetActiveObject(99);
+    orvex::SetActiveObject(s, 99);
     EXPECT_TRUE(With(kObjActive).empty());
 }
 
@@ -191,8 +192,8 @@ TEST_F(Picking, RemovingTheOnlyActiveObjectLeavesTheCursorWhereItStood) {
     OBJECT* o = s->UseObject(only);
     o->angle = M_PI / 2;
     o->state |= kObjReversed;
-    s->SetActiveObject(only);
-    EXPECT_EQ(s->RemoveActiveObject(), -1);
+    orvex::SetActiveObject(s, only);
+    EXPECT_EQ(orvex::RemoveActiveObject(s), -1);
     EXPECT_TRUE(State(only) & kObjDeleted);
     EXPECT_EQ(s->GetActiveObject(), -1);
     EXPECT_EQ(+s->cursor1.pos.x, 300);
@@ -201,7 +202,7 @@ TEST_F(Picking, RemovingTheOnlyActiveObjectLeavesTheCursorWhereItStood) {
     EXPECT_NEAR(+s->cursor1.angleZ, M_PI / 2, 1e-9);
     EXPECT_EQ(+s->cursor1.flags & 0x1, 0x1);
     // Nothing active: nothing changes.
-    EXPECT_EQ(s->RemoveActiveObject(), -1);
+    EXPECT_EQ(orvex::RemoveActiveObject(s), -1);
 }
 
 TEST_F(Picking, RemovingActivatesTheTopOfThePreviousObject) {
@@ -209,8 +210,8 @@ TEST_F(Picking, RemovingActivatesTheTopOfThePreviousObject) {
     const int handle = Add(10, 10, 5, 5, 0, 700);
     Link(handle, cabinet);
     const int last = Add(500, 0, 100, 100, 0, 700);
-    s->SetActiveObject(last);
-    EXPECT_EQ(s->RemoveActiveObject(), +s->UseObject(cabinet)->id);
+    orvex::SetActiveObject(s, last);
+    EXPECT_EQ(orvex::RemoveActiveObject(s), +s->UseObject(cabinet)->id);
     EXPECT_EQ(s->GetActiveObject(), cabinet);
     EXPECT_TRUE(State(last) & kObjDeleted);
 
@@ -218,8 +219,8 @@ TEST_F(Picking, RemovingActivatesTheTopOfThePreviousObject) {
     const int waiting = Add(0, 500, 100, 100, 0, 700, OBJTYPE_STANDARD, kObjToBePut);
     const int next = Add(500, 500, 100, 100, 0, 700);
     (void)waiting;
-    s->SetActiveObject(next);
-    EXPECT_EQ(s->RemoveActiveObject(), -1);
+    orvex::SetActiveObject(s, next);
+    EXPECT_EQ(orvex::RemoveActiveObject(s), -1);
     EXPECT_TRUE(With(kObjActive).empty());
 }
 
@@ -271,14 +272,15 @@ TEST_F(Picking, TheFinderAnswersAsTheSearchWithObjectsTooWideForItsCells) {
             for (int32_t x = -600; x <= 2600; x += 50)
                 for (int32_t y = -100; y <= 2100; y += 50) {
                     const POINT3D p{x + 7, y + 7, z, 0};
-                    const int want = s->GetObjectAtPoint3D(&p, excluded, -1);
+                    const int want = orvex::GetObjectAtPoint3D(s, &p, excluded, -1);
                     ASSERT_EQ(finder.Find(&p, excluded, -1), want) << x << ", " << y << ", " << z;
                     floorFound += want == floor;
                     beamFound += want == beam;
                     smallFound += want > floor && want < beam;
                     const POINT2D b{x, y};
                     POINT3D a{1000, -300, z, 0}, wantAt{}, got{};
-                    const int crossing = s->GetNearestOutlineCrossing(&a, &b, &wantAt, 120, excluded);
+                    const int crossing =
+                        orvex::GetNearestOutlineCrossing(s, &a, &b, &wantAt, 120, excluded);
                     ASSERT_EQ(finder.NearestOutlineCrossing(&a, &b, &got, 120, excluded), crossing);
                     if (crossing) {
                         EXPECT_EQ(got.x, wantAt.x);
@@ -314,7 +316,7 @@ TEST_F(Picking, ArcUnderThePointerNeedsAStrictSquare) {
     POINT2D p{1, 1}, c{1, 1};
     const POINT2D at{0, 0};
     // Start values when nothing is found.
-    EXPECT_EQ(s->GetRadiusFromPoint(&at, 10, &rank, &radius, &p, &c), 0);
+    EXPECT_EQ(orvex::GetRadiusFromPoint(s, &at, 10, &rank, &radius, &p, &c), 0);
     EXPECT_EQ(rank, -1);
     EXPECT_EQ(radius, 0);
     EXPECT_EQ(p.x, 0);
@@ -325,14 +327,14 @@ TEST_F(Picking, ArcUnderThePointerNeedsAStrictSquare) {
     path[1].SetProps(kPoint3DArcControl);
     ASSERT_TRUE(s->SetObjectExtraData(r, 0, path, 3));
     const POINT2D near{75, 75};
-    ASSERT_EQ(s->GetRadiusFromPoint(&near, 10, &rank, &radius, &p, &c), 1);
+    ASSERT_EQ(orvex::GetRadiusFromPoint(s, &near, 10, &rank, &radius, &p, &c), 1);
     EXPECT_EQ(rank, r);
     EXPECT_NEAR(radius, 100, 1);
     EXPECT_EQ(p.x, 71);
     EXPECT_NEAR(c.x, 0, 1);
     // Exactly tolerance away on one axis: outside the strict square.
     const POINT2D edge{81, 71};
-    EXPECT_EQ(s->GetRadiusFromPoint(&edge, 10, &rank, &radius, &p, &c), 0);
+    EXPECT_EQ(orvex::GetRadiusFromPoint(s, &edge, 10, &rank, &radius, &p, &c), 0);
 }
 
 } // namespace
@@ -351,10 +353,10 @@ TEST_F(PickingIn3D, PartsArePointedLastFirstAndTestedWhole) {
     AddTestPart(s, high, 150, 150, 200, 200, none, 1);
     AddTestPart(s, high, 1000, 1000, 50, 50, none, 1);
     const POINT2D both{200, 200}, second{1020, 1020}, lowOnly{110, 110};
-    EXPECT_EQ(s->GetPointedObject(&both, 1, 0, 0, -1), high);
-    EXPECT_EQ(s->GetPointedObject(&both, 2, 0, 0, high), low);
-    EXPECT_EQ(s->GetPointedObject(&second, 1, 0, 0, -1), high);
-    EXPECT_EQ(s->GetPointedObject(&lowOnly, 1, 0, 0, -1), low);
+    EXPECT_EQ(orvex::GetPointedObject(s, &both, 1, 0, 0, -1), high);
+    EXPECT_EQ(orvex::GetPointedObject(s, &both, 2, 0, 0, high), low);
+    EXPECT_EQ(orvex::GetPointedObject(s, &second, 1, 0, 0, -1), high);
+    EXPECT_EQ(orvex::GetPointedObject(s, &lowOnly, 1, 0, 0, -1), low);
     EXPECT_EQ(s->store3D.IsPoint2DInEntry3D(high, &second, 0), 1);
     EXPECT_EQ(s->store3D.IsPoint2DInEntry3D(high, &lowOnly, 0), 0);
     EXPECT_EQ(s->store3D.IsPoint2DInEntry3D(57, &lowOnly, 0), 0);

@@ -5,6 +5,10 @@
 #include "../scene/scene_test_util.h"
 #include "engine/geometry/geomath.h"
 #include "engine/base/vlist.h"
+#include "engine/model/edit/auto_contour.h"
+#include "engine/model/edit/object_place.h"
+#include "engine/model/edit/object_update.h"
+#include "engine/model/edit/place_along.h"
 #include "engine/model/scene/scene_paths.h"
 #include "engine/model/scene/scene2d.h"
 #include "tests/support/elevation_frame.h"
@@ -43,7 +47,7 @@ class PlaceAlong : public finishtest::DemoFinishesScene {
     void SetUp() override {
         DemoFinishesScene::SetUp();
         if (HasFatalFailure()) return;
-        SCENE::ResetFrontOverhangAnswer();
+        orvex::ResetFrontOverhangAnswer();
         platform::ui::ClearEvents();
         worktop_ = WorktopBlock(0, "PT0");
         corner_ = WorktopBlock(2, "PT2");
@@ -66,7 +70,7 @@ class PlaceAlong : public finishtest::DemoFinishesScene {
         SyncCalls();
     }
     void TearDown() override {
-        SCENE::ResetFrontOverhangAnswer();
+        orvex::ResetFrontOverhangAnswer();
         platform::ui::ClearEvents();
         DemoFinishesScene::TearDown();
     }
@@ -189,7 +193,7 @@ TEST_F(PlaceAlong, RightAngleCornersButtOrRunThroughAndOtherTurnsAreMitred) {
         platform::ui::ClearEvents();
         Path(c.path);
         const OBJECT a = Article(worktop_);
-        EXPECT_EQ(s->PutObjectOnPathes(&a, -1, -1, 0), 2);
+        EXPECT_EQ(orvex::PutObjectOnPathes(s, &a, -1, -1, 0), 2);
         const auto pieces = Pieces();
         ASSERT_EQ(pieces.size(), 2u);
         EXPECT_EQ(+pieces[0]->endCut[0], c.first0);
@@ -210,7 +214,7 @@ TEST_F(PlaceAlong, EachPieceKnowsItsAngleEndAnglesAndFrontLine) {
     // Clockwise corner: the first piece's far end is cut at 3pi/4 from its front.
     Path({P(0, 0), P(0, 2000), P(2000, 2000)});
     const OBJECT a = Article(worktop_);
-    ASSERT_EQ(s->PutObjectOnPathes(&a, -1, -1, 0), 2);
+    ASSERT_EQ(orvex::PutObjectOnPathes(s, &a, -1, -1, 0), 2);
     const auto pieces = Pieces();
     ASSERT_EQ(pieces.size(), 2u);
     // The piece faces back along its segment.
@@ -238,11 +242,11 @@ TEST_F(PlaceAlong, ShortPlainSegmentsAndPointsOnTopOfEachOtherGetNoPiece) {
     // 99 mm: no piece; 100 mm: a piece. A repeated point is dropped.
     Path({P(0, 0), P(1000, 0), P(1000, 0), P(1000, 99), P(3000, 99)});
     const OBJECT a = Article(worktop_);
-    EXPECT_EQ(s->PutObjectOnPathes(&a, -1, -1, 0), 2);
+    EXPECT_EQ(orvex::PutObjectOnPathes(s, &a, -1, -1, 0), 2);
     FreeTestScene(s);
     s = NewTestScene();
     Path({P(0, 0), P(1000, 0), P(1000, 100), P(3000, 100)});
-    EXPECT_EQ(s->PutObjectOnPathes(&a, -1, -1, 0), 3);
+    EXPECT_EQ(orvex::PutObjectOnPathes(s, &a, -1, -1, 0), 3);
 }
 
 TEST_F(PlaceAlong, SuccessiveCornerSegmentsGetNoCutWhereTheRulesSayNothing) {
@@ -250,7 +254,7 @@ TEST_F(PlaceAlong, SuccessiveCornerSegmentsGetNoCutWhereTheRulesSayNothing) {
     // applies and neither end takes a value left over from another piece.
     Path({P(0, 0), P(1000, 0, 900, 2), P(1500, 500, 900, 2), P(1500, 1000), P(1500, 3000)});
     const OBJECT a = Article(worktop_);
-    ASSERT_EQ(s->PutObjectOnPathes(&a, -1, -1, 0), 4);
+    ASSERT_EQ(orvex::PutObjectOnPathes(s, &a, -1, -1, 0), 4);
     const auto pieces = Pieces();
     ASSERT_EQ(pieces.size(), 4u);
     EXPECT_EQ(+pieces[0]->endCut[0], 6) << "plain before a corner segment";
@@ -269,7 +273,7 @@ TEST_F(PlaceAlong, ASegmentWithoutAnEndBlockOfItsKindIsSkipped) {
     UseBlock(corner_)->subKind = 0;
     Path({P(0, 0), P(1000, 0, 900, 2), P(1500, 500), P(1500, 3000)});
     const OBJECT a = Article(worktop_);
-    EXPECT_EQ(s->PutObjectOnPathes(&a, -1, -1, 0), 2);
+    EXPECT_EQ(orvex::PutObjectOnPathes(s, &a, -1, -1, 0), 2);
 }
 
 TEST_F(PlaceAlong, ReturnsAreSkippedAndTheirNeighboursKnowThem) {
@@ -300,7 +304,7 @@ TEST_F(PlaceAlong, ReturnsAreSkippedAndTheirNeighboursKnowThem) {
         s = NewTestScene();
         Path(c.path);
         const OBJECT a = Article(worktop_);
-        EXPECT_EQ(s->PutObjectOnPathes(&a, -1, -1, 0), c.pieces);
+        EXPECT_EQ(orvex::PutObjectOnPathes(s, &a, -1, -1, 0), c.pieces);
         const auto pieces = Pieces();
         ASSERT_EQ(pieces.size(), c.cuts.size());
         for (size_t i = 0; i < pieces.size(); ++i) {
@@ -314,7 +318,7 @@ TEST_F(PlaceAlong, ReturnVectorsGoToThePiecesBesideAReturn) {
     // Return at the end, 600 long, turning left of the run.
     Path({P(0, 0), P(2000, 0, 900, 3), P(2000, 600)});
     const OBJECT a = Article(worktop_);
-    ASSERT_EQ(s->PutObjectOnPathes(&a, -1, -1, 0), 1);
+    ASSERT_EQ(orvex::PutObjectOnPathes(s, &a, -1, -1, 0), 1);
     const OBJECT* o = Pieces()[0];
     EXPECT_EQ(+o->ends[0].x, 0) << "next side first";
     EXPECT_EQ(+o->ends[0].y, 600);
@@ -325,7 +329,7 @@ TEST_F(PlaceAlong, ReturnVectorsGoToThePiecesBesideAReturn) {
     FreeTestScene(s);
     s = NewTestScene();
     Path({P(0, 600, 900, 3), P(0, 0), P(2000, 0)});
-    ASSERT_EQ(s->PutObjectOnPathes(&a, -1, -1, 0), 1);
+    ASSERT_EQ(orvex::PutObjectOnPathes(s, &a, -1, -1, 0), 1);
     o = Pieces()[0];
     EXPECT_EQ(+o->ends[1].x, 0);
     EXPECT_EQ(+o->ends[1].y, -600);
@@ -337,7 +341,7 @@ TEST_F(PlaceAlong, AReturnAtAnEndStandsAtItsOwnOverhang) {
     SetOverhangs(worktop_, 0, 30);
     Path({P(0, 0), P(2000, 0, 900, 3), P(2000, 600)});
     const OBJECT a = Article(worktop_);
-    ASSERT_EQ(s->PutObjectOnPathes(&a, -1, -1, 0), 1);
+    ASSERT_EQ(orvex::PutObjectOnPathes(s, &a, -1, -1, 0), 1);
     Front f = SceneFront(Pieces()[0]);
     ExpectNear(f.end0, 2030, 0, "the run reaches the moved return");
     ExpectNear(f.end1, -30, 0, "the plain start takes the side overhang");
@@ -368,11 +372,11 @@ TEST_F(PlaceAlong, PlainAndFreeSegmentsMeetingAtARightAngle) {
         FreeTestScene(s);
         s = NewTestScene();
         const POINT3D w0{-750, -500, 0, 0}, w1{-750, c.wallEnd, 0, 0};
-        ASSERT_GE(s->PutSystemObject(OBJTYPE_WALL, &w0, &w1, 0, 100, 2500, 0), 0);
+        ASSERT_GE(orvex::PutSystemObject(s, OBJTYPE_WALL, &w0, &w1, 0, 100, 2500, 0), 0);
         const int walls = s->GetObjectNb();
         Path({P(0, 0), P(0, 2000), P(2000, 2000)});
         const OBJECT a = Article(worktop_);
-        ASSERT_EQ(s->PutObjectOnPathes(&a, -1, -1, 0), 2);
+        ASSERT_EQ(orvex::PutObjectOnPathes(s, &a, -1, -1, 0), 2);
         const OBJECT* first = s->UseObject(walls);
         const OBJECT* second = s->UseObject(walls + 1);
         EXPECT_EQ(+first->subKind, 0);
@@ -414,11 +418,11 @@ TEST_F(PlaceAlong, AFreePieceIsMadeAgainAtTheDepthOfTheBlockForFreeEnds) {
         FreeTestScene(s);
         s = NewTestScene();
         const POINT3D w0{-650, -500, 0, 0}, w1{-650, c.wallEnd, 0, 0};
-        ASSERT_GE(s->PutSystemObject(OBJTYPE_WALL, &w0, &w1, 0, 100, 2500, 0), 0);
+        ASSERT_GE(orvex::PutSystemObject(s, OBJTYPE_WALL, &w0, &w1, 0, 100, 2500, 0), 0);
         const int walls = s->GetObjectNb();
         Path({P(0, 0), P(0, 2000), P(2000, 2000)});
         const OBJECT a = Article(worktop_);
-        ASSERT_EQ(s->PutObjectOnPathes(&a, -1, -1, 0), 2)
+        ASSERT_EQ(orvex::PutObjectOnPathes(s, &a, -1, -1, 0), 2)
             << "a free piece made at the plain depth finds no element of its block";
         const OBJECT* plain = s->UseObject(walls);
         const OBJECT* freePiece = s->UseObject(walls + 1);
@@ -441,12 +445,12 @@ TEST_F(PlaceAlong, APieceWithoutAnElementOfItsSizeEndsThePlacing) {
     Path({P(0, 0), P(1500, 0), P(5000, 0)}, 0);
     Path({P(10000, 0), P(11000, 0)}, 1);
     const OBJECT a = Article(worktop_);
-    EXPECT_EQ(s->PutObjectOnPathes(&a, -1, -1, 0), 1);
+    EXPECT_EQ(orvex::PutObjectOnPathes(s, &a, -1, -1, 0), 1);
     // The path alone: the same failure, the first piece stays.
     FreeTestScene(s);
     s = NewTestScene();
     Path({P(0, 0), P(1500, 0), P(5000, 0)});
-    EXPECT_EQ(s->PutWorktopsOnPath(&a, 0, 0, 0), 0);
+    EXPECT_EQ(orvex::PutWorktopsOnPath(s, &a, 0, 0, 0), 0);
     EXPECT_EQ(s->GetObjectNb(), 1);
 }
 
@@ -456,7 +460,7 @@ TEST_F(PlaceAlong, AFreeEndTakesTheSideOverhangAClosedPathNone) {
     SetOverhangs(worktop_, 0, 30);
     const OBJECT a = Article(worktop_);
     Path({P(0, 0), P(2000, 0)});
-    ASSERT_EQ(s->PutObjectOnPathes(&a, -1, -1, 0), 1);
+    ASSERT_EQ(orvex::PutObjectOnPathes(s, &a, -1, -1, 0), 1);
     Front f = SceneFront(Pieces()[0]);
     ExpectNear(f.end1, -30, 0, "start moved back");
     ExpectNear(f.end0, 2030, 0, "end moved on");
@@ -464,7 +468,7 @@ TEST_F(PlaceAlong, AFreeEndTakesTheSideOverhangAClosedPathNone) {
     FreeTestScene(s);
     s = NewTestScene();
     Path({P(0, 0), P(2000, 0), P(2000, 2000), P(0, 2000), P(0, 0)});
-    ASSERT_EQ(s->PutObjectOnPathes(&a, -1, -1, 0), 4);
+    ASSERT_EQ(orvex::PutObjectOnPathes(s, &a, -1, -1, 0), 4);
     const auto pieces = Pieces();
     f = SceneFront(pieces[0]);
     ExpectNear(f.end1, 0, 0, "closed: the first point stays");
@@ -481,11 +485,11 @@ TEST_F(PlaceAlong, AnEndNextToAnObjectKeepsItsPlace) {
     SetOverhangs(worktop_, 0, 200);
     // A wall 150 mm beyond the run's end, across the line the probe follows 100 mm to the left.
     const POINT3D w0{2150, -1000, 0, 0}, w1{2150, 1000, 0, 0};
-    ASSERT_GE(s->PutSystemObject(OBJTYPE_WALL, &w0, &w1, 0, 100, 2500, 0), 0);
+    ASSERT_GE(orvex::PutSystemObject(s, OBJTYPE_WALL, &w0, &w1, 0, 100, 2500, 0), 0);
     const int walls = s->GetObjectNb();
     Path({P(0, 0), P(2000, 0)});
     const OBJECT a = Article(worktop_);
-    ASSERT_EQ(s->PutObjectOnPathes(&a, -1, -1, 0), 1);
+    ASSERT_EQ(orvex::PutObjectOnPathes(s, &a, -1, -1, 0), 1);
     ASSERT_EQ(s->GetObjectNb(), walls + 1);
     const Front f = SceneFront(s->UseObject(walls));
     ExpectNear(f.end0, 2000, 0, "the end next to the wall stays");
@@ -525,7 +529,7 @@ TEST_F(PlaceAlong, ALoneUnitsFrontWithAUnitAcrossItTakesNoFrontOverhang) {
             units.push_back(UnitAt(b.x, b.y, b.w, b.d));
         const int lone = UnitAt(0, -600, 2000, 600);
         units.push_back(lone);
-        ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+        ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
         for (const int u : units)
             ASSERT_EQ(realentries::PutBoxPlanEntry(s, u), 1);
         // The lone unit's front, the units' top: the contour that drops covered and faced edges.
@@ -533,7 +537,7 @@ TEST_F(PlaceAlong, ALoneUnitsFrontWithAUnitAcrossItTakesNoFrontOverhang) {
         edges.Create(15, int(sizeof(CONTOUREDGE)));
         const CONTOUREDGE front{P(2000, 0, 900), P(0, 0, 900), lone, 1};
         ASSERT_TRUE(edges.AddItem(&front));
-        ASSERT_EQ(s->BuildAutomaticContour(0, 0, 4, INT32_MIN, INT32_MAX, &edges, 1), 1);
+        ASSERT_EQ(orvex::BuildAutomaticContour(s, 0, 0, 4, INT32_MIN, INT32_MAX, &edges, 1), 1);
         edges.Destroy();
         ASSERT_EQ(s->NbPath(), 1);
         if (!c.kept) {
@@ -543,7 +547,7 @@ TEST_F(PlaceAlong, ALoneUnitsFrontWithAUnitAcrossItTakesNoFrontOverhang) {
         ASSERT_EQ(s->PathNbPoint(0), 2);
         const int before = s->GetObjectNb();
         const OBJECT a = Article(worktop_);
-        ASSERT_EQ(s->PutWorktopsOnPath(&a, 0, 50, 0), 1);
+        ASSERT_EQ(orvex::PutWorktopsOnPath(s, &a, 0, 50, 0), 1);
         ASSERT_GT(s->GetObjectNb(), before);
         const Front f = SceneFront(s->UseObject(before));
         EXPECT_EQ(+f.end0.y, c.overhang ? 50 : 0);
@@ -558,16 +562,16 @@ TEST_F(PlaceAlong, PlainSegmentsWithoutAWallBehindBecomeFree) {
     SyncCalls();
     const OBJECT a = Article(worktop_);
     const POINT3D w0{0, 300, 0, 0}, w1{1500, 300, 0, 0};
-    ASSERT_GE(s->PutSystemObject(OBJTYPE_WALL, &w0, &w1, 0, 100, 2500, 0), 0);
+    ASSERT_GE(orvex::PutSystemObject(s, OBJTYPE_WALL, &w0, &w1, 0, 100, 2500, 0), 0);
     std::vector<POINT3D> pts = {P(0, 0), P(2000, 0), P(2000, -2000), P(2000, -2000)};
-    s->MarkFreePathEnds(&a, pts.data(), 3);
+    orvex::MarkFreePathEnds(s, &a, pts.data(), 3);
     EXPECT_EQ(+pts[0].flags & 0xFF, 0) << "the wall lies behind the first segment";
     EXPECT_EQ(+pts[1].flags & 0xFF, 1) << "nothing behind the second";
 
     // Without an end block for free ends nothing is marked.
     UseBlock(freeBlock)->subKind = 0;
     pts = {P(0, 0), P(2000, 0), P(2000, -2000)};
-    s->MarkFreePathEnds(&a, pts.data(), 3);
+    orvex::MarkFreePathEnds(s, &a, pts.data(), 3);
     EXPECT_EQ(+pts[1].flags & 0xFF, 0);
 }
 
@@ -591,7 +595,7 @@ TEST_F(PlaceAlong, TheFrontOverhangIsAskedForTheFirstWorktopOfACatalogueOnly) {
                         })
                         .Type(100, "40")
                         .PressButton(IDOK));
-    ASSERT_EQ(s->PutObjectOnPathes(&a, -1, -1, 0), 1);
+    ASSERT_EQ(orvex::PutObjectOnPathes(s, &a, -1, -1, 0), 1);
     EXPECT_EQ(DialogCount(), 1);
     EXPECT_EQ(caption, "Tests");
     EXPECT_EQ(label, "Débord frontal :");
@@ -601,7 +605,7 @@ TEST_F(PlaceAlong, TheFrontOverhangIsAskedForTheFirstWorktopOfACatalogueOnly) {
     EXPECT_EQ(+f.end0.y, +f.end1.y);
 
     // A second worktop of the same catalogue: no question, the article's own value.
-    ASSERT_EQ(s->PutObjectOnPathes(&a, -1, -1, 0), 1);
+    ASSERT_EQ(orvex::PutObjectOnPathes(s, &a, -1, -1, 0), 1);
     EXPECT_EQ(DialogCount(), 1);
     f = SceneFront(Pieces()[1]);
     EXPECT_EQ(std::abs(+f.end0.y), 20);
@@ -620,7 +624,7 @@ TEST_F(PlaceAlong, TheKeptAnswerIsProposedWhileTheDefaultIsUnchanged) {
         if (typed) script.Type(100, typed);
         script.PressButton(IDOK);
         platform::ui::QueueDialogScript("Dlg_Int2", script);
-        EXPECT_EQ(s->AskFrontOverhang(&a, &value), 1);
+        EXPECT_EQ(orvex::AskFrontOverhang(s, &a, &value), 1);
         return std::make_pair(shown, value);
     };
     EXPECT_EQ(ask(20, "35"), std::make_pair(std::string("20"), 35));
@@ -635,14 +639,14 @@ TEST_F(PlaceAlong, TheKeptAnswerIsProposedWhileTheDefaultIsUnchanged) {
     std::memcpy(other.catalog, "OTHER", 5);
     int32_t v = 25;
     platform::ui::QueueDialogScript("Dlg_Int2", DialogScript().PressButton(IDOK));
-    EXPECT_EQ(s->AskFrontOverhang(&other, &v), 1);
+    EXPECT_EQ(orvex::AskFrontOverhang(s, &other, &v), 1);
     EXPECT_EQ(v, 25);
     // Reset forgets the answer.
-    SCENE::ResetFrontOverhangAnswer();
+    orvex::ResetFrontOverhangAnswer();
     EXPECT_EQ(ask(25, nullptr), std::make_pair(std::string("25"), 25));
     // Bad input: nothing asked.
-    EXPECT_EQ(s->AskFrontOverhang(nullptr, &v), 0);
-    EXPECT_EQ(s->AskFrontOverhang(&a, nullptr), 0);
+    EXPECT_EQ(orvex::AskFrontOverhang(s, nullptr, &v), 0);
+    EXPECT_EQ(orvex::AskFrontOverhang(s, &a, nullptr), 0);
 }
 
 TEST_F(PlaceAlong, PlacedArticlesOfTheCatalogueStopTheQuestionOthersDoNot) {
@@ -653,10 +657,10 @@ TEST_F(PlaceAlong, PlacedArticlesOfTheCatalogueStopTheQuestionOthersDoNot) {
     AddTestObject(s, 2, kObjComponent, "DEMO");
     AddTestObject(s, 3, 0, "OTHER");
     platform::ui::QueueDialogScript("Dlg_Int2", DialogScript().PressButton(IDOK));
-    EXPECT_EQ(s->AskFrontOverhang(&a, &v), 1);
+    EXPECT_EQ(orvex::AskFrontOverhang(s, &a, &v), 1);
     // A placed article of the catalogue, its name in another case.
     AddTestObject(s, 4, 0, "demo");
-    EXPECT_EQ(s->AskFrontOverhang(&a, &v), 0);
+    EXPECT_EQ(orvex::AskFrontOverhang(s, &a, &v), 0);
     EXPECT_EQ(v, 10);
 }
 
@@ -667,7 +671,7 @@ TEST_F(PlaceAlong, AMitredCorniceAlongAnOpenPathGivesOnePiecePerSegment) {
     const auto before = PathPoints(0);
     const int paths = s->NbPath();
     const OBJECT a = Article(cornice_);
-    ASSERT_EQ(s->PutObjectOnPathes(&a, -1, -1, 0), 2);
+    ASSERT_EQ(orvex::PutObjectOnPathes(s, &a, -1, -1, 0), 2);
     const auto pieces = Pieces();
     ASSERT_EQ(pieces.size(), 2u);
     EXPECT_EQ(+pieces[0]->size.x, 2000);
@@ -697,7 +701,7 @@ TEST_F(PlaceAlong, OffsetMitredPiecesStandOnTheOffsetPathAndKeepTheDrawnLengths)
     Path({P(0, 0), P(2000, 0), P(2000, 1500)});
     SetOverhangs(cornice_, 30, 30);
     const OBJECT a = Article(cornice_);
-    ASSERT_EQ(s->PutObjectOnPathes(&a, -1, -1, 0), 2);
+    ASSERT_EQ(orvex::PutObjectOnPathes(s, &a, -1, -1, 0), 2);
     const auto pieces = Pieces();
     ASSERT_EQ(pieces.size(), 2u);
     EXPECT_EQ(+pieces[0]->size.x, 2000) << "the length of the segment as drawn";
@@ -709,7 +713,7 @@ TEST_F(PlaceAlong, OffsetMitredPiecesStandOnTheOffsetPathAndKeepTheDrawnLengths)
 TEST_F(PlaceAlong, AMitredCorniceAlongAClosedSquareIsMitredAtEveryEnd) {
     Path({P(0, 0), P(1000, 0), P(1000, 1000), P(0, 1000), P(0, 0)});
     const OBJECT a = Article(cornice_);
-    ASSERT_EQ(s->PutObjectOnPathes(&a, -1, -1, 0), 4);
+    ASSERT_EQ(orvex::PutObjectOnPathes(s, &a, -1, -1, 0), 4);
     for (OBJECT* o : Pieces()) {
         EXPECT_EQ(+o->size.x, 1000);
         for (int e = 0; e < 2; ++e) {
@@ -726,7 +730,7 @@ TEST_F(PlaceAlong, MitredPiecesOutsideTheSizeLimitsAreLeftOut) {
     UseBlock(cornice_)->maxWidth = 1800;
     Path({P(0, 0), P(2000, 0), P(2000, 1500)});
     const OBJECT a = Article(cornice_);
-    ASSERT_EQ(s->PutObjectOnPathes(&a, -1, -1, 0), 1);
+    ASSERT_EQ(orvex::PutObjectOnPathes(s, &a, -1, -1, 0), 1);
     EXPECT_EQ(+Pieces()[0]->size.x, 1500);
 }
 
@@ -735,7 +739,7 @@ TEST_F(PlaceAlong, AnyOtherLinearArticleIsOneObjectAlongTheWholePath) {
     const auto before = PathPoints(0);
     SetOverhangs(plinth_, 30, 30);
     const OBJECT a = Article(plinth_);
-    ASSERT_EQ(s->PutObjectOnPathes(&a, -1, -1, 0), 1);
+    ASSERT_EQ(orvex::PutObjectOnPathes(s, &a, -1, -1, 0), 1);
     // Offset while placing, put back afterwards.
     const auto after = PathPoints(0);
     ASSERT_EQ(after.size(), before.size());
@@ -754,7 +758,7 @@ TEST_F(PlaceAlong, SegmentsOfKind4TakeTheLinearArticlesSecondOffset) {
     Path({P(0, 0), P(2000, 0, 900, 4), P(2000, 1500)});
     SetOverhangs(plinth_, 0, 50);
     const OBJECT a = Article(plinth_);
-    ASSERT_EQ(s->PutObjectOnPathes(&a, -1, -1, 0), 1);
+    ASSERT_EQ(orvex::PutObjectOnPathes(s, &a, -1, -1, 0), 1);
     int32_t n = 0;
     const auto* own = static_cast<const POINT3D*>(s->UseObjectExtraData(0, 0, &n));
     ASSERT_EQ(n, 3);
@@ -772,7 +776,7 @@ TEST_F(PlaceAlong, ATileWithFlag4IsOneObjectAtItsOwnPosition) {
     Path({P(0, 0, 0), P(1200, 0, 0), P(1200, 900, 0), P(0, 900, 0), P(0, 0, 0)});
     OBJECT a = Article(tile_);
     a.pos = POINT3D{400, 300, 0, 0};
-    ASSERT_EQ(s->PutObjectOnPathes(&a, -1, -1, 0x4), 1);
+    ASSERT_EQ(orvex::PutObjectOnPathes(s, &a, -1, -1, 0x4), 1);
     EXPECT_EQ(+s->UseObject(0)->pos.x, 400);
     EXPECT_EQ(+s->UseObject(0)->pos.y, 300);
 }
@@ -781,7 +785,7 @@ TEST_F(PlaceAlong, TilesFillTheGridOfThePath) {
     Path({P(0, 0, 0), P(1200, 0, 0), P(1200, 900, 0), P(0, 900, 0), P(0, 0, 0)});
     OBJECT a = Article(tile_);
     a.pos = POINT3D{0, 0, 0, 0};
-    const int added = s->PutObjectOnPathes(&a, -1, -1, 0);
+    const int added = orvex::PutObjectOnPathes(s, &a, -1, -1, 0);
     EXPECT_EQ(added, 4 * 3);
     for (int r = 0; r < s->GetObjectNb(); ++r) {
         EXPECT_EQ(s->UseObject(r)->pos.x % 300, 0);
@@ -805,7 +809,7 @@ TEST_F(PlaceAlong, ATileFromThePathsFirstEdgeTakesItsPlaceAndDirection) {
     a.pos = POINT3D{9999, 9999, 120, 0};
     a.angle = 1.0;
     a.state |= kObjPlacedFromPath | kObjSelected;
-    ASSERT_EQ(s->PutObjectOnPathes(&a, -1, -1, 0x4), 1);
+    ASSERT_EQ(orvex::PutObjectOnPathes(s, &a, -1, -1, 0x4), 1);
     const OBJECT* t = s->UseObject(0);
     EXPECT_EQ(+t->pos.x, +first.x);
     EXPECT_EQ(+t->pos.y, +first.y);
@@ -837,7 +841,7 @@ TEST_F(PlaceAlong, TilesOfAWallFaceLaidInElevationComeOutAsTheCameraSeesThem) {
         OBJECT a = Article(tile_);
         a.pos = POINT3D{0, 1000, 0, 0};
         a.state |= state;
-        EXPECT_EQ(s->PutObjectOnPathes(&a, -1, -1, 0), 12);
+        EXPECT_EQ(orvex::PutObjectOnPathes(s, &a, -1, -1, 0), 12);
         std::vector<Tile> out;
         for (OBJECT* t : Pieces())
             out.push_back({t->pos.x, t->pos.y, t->pos.z, t->angle});
@@ -886,14 +890,14 @@ TEST_F(PlaceAlong, PathsInsideAnotherAndPathsUnderTwoPointsAreNotUsed) {
     Path({P(1000, 1000), P(2000, 1000), P(2000, 2000), P(1000, 2000), P(1000, 1000)}, 1);
     Path({P(5000, 5000)}, 2);
     const OBJECT a = Article(plinth_);
-    EXPECT_EQ(s->PutObjectOnPathes(&a, -1, -1, 0), 1) << "only the outer path";
+    EXPECT_EQ(orvex::PutObjectOnPathes(s, &a, -1, -1, 0), 1) << "only the outer path";
     // Naming the inner path puts the article along the outer one.
-    EXPECT_EQ(s->PutObjectOnPathes(&a, -1, 1, 0), 1);
+    EXPECT_EQ(orvex::PutObjectOnPathes(s, &a, -1, 1, 0), 1);
     int32_t n = 0;
     const auto* own = static_cast<const POINT3D*>(s->UseObjectExtraData(1, 0, &n));
     ASSERT_GE(n, 5);
     EXPECT_EQ(+own[1].x, 3000);
-    EXPECT_EQ(s->PutObjectOnPathes(nullptr, -1, -1, 0), 0);
+    EXPECT_EQ(orvex::PutObjectOnPathes(s, nullptr, -1, -1, 0), 0);
 }
 
 TEST_F(PlaceAlong, TheAltitudeComesFromThePathWhenAskedOrBuiltForAnOutline) {
@@ -927,7 +931,7 @@ TEST_F(PlaceAlong, TheAltitudeComesFromThePathWhenAskedOrBuiltForAnOutline) {
         OBJECT a = Article(plinth_);
         a.pos.z = 0;
         a.altitudeType = 1;
-        ASSERT_EQ(s->PutObjectOnPathes(&a, c.altitudeSource, -1, 0), 1);
+        ASSERT_EQ(orvex::PutObjectOnPathes(s, &a, c.altitudeSource, -1, 0), 1);
         EXPECT_EQ(+s->UseObject(0)->pos.z, +c.z);
         EXPECT_EQ(+s->UseObject(0)->altitudeType, c.altitudeType);
     }
@@ -936,7 +940,7 @@ TEST_F(PlaceAlong, TheAltitudeComesFromThePathWhenAskedOrBuiltForAnOutline) {
 TEST_F(PlaceAlong, PutCatalogObjectComesHereWhenAskedToPlaceAlongPaths) {
     Path({P(0, 0), P(2000, 0), P(2000, 1500)});
     const OBJECT a = Article(cornice_);
-    EXPECT_EQ(s->PutCatalogObject(&a, -1, -1, 0x1), 2);
+    EXPECT_EQ(orvex::PutCatalogObject(s, &a, -1, -1, 0x1), 2);
 }
 
 } // namespace

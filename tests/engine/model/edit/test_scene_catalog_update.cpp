@@ -16,6 +16,7 @@
 #include "engine/catalog/catalog_list.h"
 #include "engine/catalog/catalog_spool.h"
 #include "engine/base/resources/string_table.h"
+#include "engine/model/edit/scene_catalog_update.h"
 #include "engine/model/scene/generic.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
@@ -144,7 +145,7 @@ class CatalogUpdate : public finishtest::DemoFinishes {
         const std::string path = copy_.Path("scene.scn");
         EXPECT_EQ(s->WriteFile(path.c_str()), 0);
         SCENE* t = Record();
-        *code = t->LoadAndUpdate(path.c_str(), info, interactive);
+        *code = orvex::LoadAndUpdate(t, path.c_str(), info, interactive);
         return t;
     }
     int Boxes(int id, const std::string& argument) const {
@@ -472,10 +473,10 @@ TEST_F(CatalogUpdate, APricedObjectWithoutHeadingGetsOneUnlessOutOfTheEstimate) 
 TEST_F(CatalogUpdate, AFailedReadIsReturnedAsItIs) {
     LCSSM1(0);
     SCENE* t = Record();
-    EXPECT_EQ(t->LoadAndUpdate(copy_.Path("none.scn").c_str(), 0, 0), ERR_OPEN);
+    EXPECT_EQ(orvex::LoadAndUpdate(t, copy_.Path("none.scn").c_str(), 0, 0), ERR_OPEN);
     testsupport::WriteHostFile(copy_.Path("bad.scn"), std::string("\x01\x02\x03\x04", 4));
     SCENE* u = Record();
-    EXPECT_EQ(u->LoadAndUpdate(copy_.Path("bad.scn").c_str(), 0, 1), ERR_DATA);
+    EXPECT_EQ(orvex::LoadAndUpdate(u, copy_.Path("bad.scn").c_str(), 0, 1), ERR_DATA);
     EXPECT_TRUE(g_boxes.empty());
     EXPECT_EQ(LCSSM1(0), 0);
 }
@@ -512,7 +513,7 @@ TEST_F(CatalogUpdate, TwoInactiveCataloguesGiveOneWarningWithTwoLines) {
         Add(Article("NFOUR", "DEMO2"));
     AddWall(-1, -1);
     LoadCatalogList(0, 0x04 | 0x01); // one not active, one disabled
-    s->WarnInactiveCatalogs();
+    orvex::WarnInactiveCatalogs(s);
     ASSERT_EQ(g_boxes.size(), 1u);
     EXPECT_EQ(g_boxes[0].text, Str(383) + "\n" + Line(Info("DEMO")) + "\n" + Line(Info("DEMO2")));
     EXPECT_EQ(g_boxes[0].caption, Str(215));
@@ -533,11 +534,11 @@ TEST_F(CatalogUpdate, ActiveExemptAndUnlistedCataloguesAreNotWarnedAbout) {
     AddArticle("MH1P030", "UNLISTED");
     LoadCatalogList(0x01, 0);
     Info("DEMO2")->flags63 |= 0x04; // not to be reported
-    s->WarnInactiveCatalogs();
+    orvex::WarnInactiveCatalogs(s);
     EXPECT_TRUE(g_boxes.empty());
 
     Info("DEMO2")->flags63 = 0;
-    s->WarnInactiveCatalogs();
+    orvex::WarnInactiveCatalogs(s);
     ASSERT_EQ(g_boxes.size(), 1u);
     EXPECT_EQ(g_boxes[0].text, Str(383) + "\n" + Line(Info("DEMO2")));
 
@@ -554,12 +555,12 @@ TEST_F(CatalogUpdate, ActiveExemptAndUnlistedCataloguesAreNotWarnedAbout) {
 TEST_F(CatalogUpdate, IsCatalogUsedIgnoresCaseAndObjectsDeletedForUndo) {
     AddArticle("MH1P030");
     const int gone = AddArticle("MH1P030", "OLDCAT");
-    EXPECT_EQ(s->IsCatalogUsed("demo"), 1);
-    EXPECT_EQ(s->IsCatalogUsed("OldCat"), 1);
-    EXPECT_EQ(s->IsCatalogUsed("DEMO2"), 0);
-    EXPECT_EQ(s->IsCatalogUsed(nullptr), 0);
+    EXPECT_EQ(orvex::IsCatalogUsed(s, "demo"), 1);
+    EXPECT_EQ(orvex::IsCatalogUsed(s, "OldCat"), 1);
+    EXPECT_EQ(orvex::IsCatalogUsed(s, "DEMO2"), 0);
+    EXPECT_EQ(orvex::IsCatalogUsed(s, nullptr), 0);
     At(s, gone).state |= kObjDeleted;
-    EXPECT_EQ(s->IsCatalogUsed("OLDCAT"), 0);
+    EXPECT_EQ(orvex::IsCatalogUsed(s, "OLDCAT"), 0);
 }
 
 TEST_F(CatalogUpdate, TheTryWorksOnACopyAndLeavesTheSceneAsItWas) {
@@ -569,12 +570,12 @@ TEST_F(CatalogUpdate, TheTryWorksOnACopyAndLeavesTheSceneAsItWas) {
     At(s, r).generic = 0;
     const std::string objects = ListBytes(s, kMemberObjects);
     const std::string generics = ListBytes(s, kMemberGenerics);
-    EXPECT_EQ(s->TryObjectCatalogSubstitution(r, "DEMOB"), 0);
-    EXPECT_EQ(s->TryObjectCatalogSubstitution(r, "DEMO2"), 2);
-    EXPECT_EQ(s->TryObjectCatalogSubstitution(r, "NOWHERE"), 2) << "nothing to move to";
+    EXPECT_EQ(orvex::TryObjectCatalogSubstitution(s, r, "DEMOB"), 0);
+    EXPECT_EQ(orvex::TryObjectCatalogSubstitution(s, r, "DEMO2"), 2);
+    EXPECT_EQ(orvex::TryObjectCatalogSubstitution(s, r, "NOWHERE"), 2) << "nothing to move to";
     EXPECT_EQ(ListBytes(s, kMemberObjects), objects);
     EXPECT_EQ(ListBytes(s, kMemberGenerics), generics);
-    EXPECT_EQ(s->TryObjectCatalogSubstitution(99, "DEMOB"), 2);
+    EXPECT_EQ(orvex::TryObjectCatalogSubstitution(s, 99, "DEMOB"), 2);
 }
 
 TEST_F(CatalogUpdate, TheTryJudgesItsOwnObjectWhenAnEarlierOneCarriesTheWorkMark) {
@@ -583,7 +584,7 @@ TEST_F(CatalogUpdate, TheTryJudgesItsOwnObjectWhenAnEarlierOneCarriesTheWorkMark
     marked.state |= kObjWorkMark;
     Add(marked);
     const int r = AddArticle("MH1P030");
-    EXPECT_EQ(s->TryObjectCatalogSubstitution(r, "DEMOB"), 0);
+    EXPECT_EQ(orvex::TryObjectCatalogSubstitution(s, r, "DEMOB"), 0);
     EXPECT_NE(At(s, 0).state & kObjWorkMark, 0u) << "another object's mark is not touched";
     EXPECT_EQ(At(s, r).state & kObjWorkMark, 0u);
 }
@@ -603,7 +604,7 @@ TEST_F(CatalogUpdate, ACleanMoveTakesTheObjectAndItsConstituentsToTheNewCatalogu
     const int c = Add(part);
     const int other = Add(Article("NFOUR", "DEMO2"));
 
-    s->SubstituteCatalog("DEMO", "DEMOB");
+    orvex::SubstituteCatalog(s, "DEMO", "DEMOB");
     EXPECT_TRUE(At(s, p).IsInCatalog("DEMOB"));
     EXPECT_TRUE(At(s, c).IsInCatalog("DEMOB")) << "its constituent follows";
     EXPECT_TRUE(At(s, other).IsInCatalog("DEMO2"));
@@ -611,7 +612,7 @@ TEST_F(CatalogUpdate, ACleanMoveTakesTheObjectAndItsConstituentsToTheNewCatalogu
     EXPECT_EQ(At(s, p).successor[0], 0);
     EXPECT_EQ(std::string(At(s, p).reference), "MH1P030");
     EXPECT_EQ(std::string(At(s, c).reference), "CAISSON");
-    EXPECT_EQ(s->IsCatalogUsed("DEMO"), 0);
+    EXPECT_EQ(orvex::IsCatalogUsed(s, "DEMO"), 0);
     for (int g = 0; g < s->UseMember(kMemberGenerics)->count; ++g)
         EXPECT_STRNE(s->GetGenericCatalogName(g), "DEMO") << "the old catalogue's generic went";
 }
@@ -628,7 +629,7 @@ TEST_F(CatalogUpdate, AMoveThatWouldLoseTheArticleIsRecordedNotMade) {
     const int c = Add(part);
     const std::string before = ListBytes(s, kMemberObjects);
 
-    s->SubstituteCatalog("DEMO", "DEMO2");
+    orvex::SubstituteCatalog(s, "DEMO", "DEMO2");
     EXPECT_TRUE(At(s, p).IsInCatalog("DEMO"));
     EXPECT_TRUE(At(s, c).IsInCatalog("DEMO"));
     EXPECT_EQ(std::string(At(s, p).successor, 5), "DEMO2");
@@ -641,7 +642,7 @@ TEST_F(CatalogUpdate, AMoveThatWouldLoseTheArticleIsRecordedNotMade) {
     EXPECT_EQ(s->UseMember(kMemberGenerics)->count, 1);
 
     // A catalogue that is not there lacks the article as well.
-    s->SubstituteCatalog("DEMO", "NOWHERE");
+    orvex::SubstituteCatalog(s, "DEMO", "NOWHERE");
     EXPECT_TRUE(At(s, p).IsInCatalog("DEMO"));
     EXPECT_EQ(std::string(At(s, p).successor, 7), "NOWHERE");
     (void)before;
@@ -656,7 +657,7 @@ TEST_F(CatalogUpdate, AMoveThatWouldChangeTheFinishesIsRecordedNotMade) {
     const int r = Add(o);
     const int plain = AddArticle("MH1P040");
 
-    s->SubstituteCatalog("DEMO", "DEMOB");
+    orvex::SubstituteCatalog(s, "DEMO", "DEMOB");
     EXPECT_TRUE(At(s, r).IsInCatalog("DEMO"));
     EXPECT_EQ(std::string(At(s, r).successor, 5), "DEMOB");
     EXPECT_NE(At(s, r).flags2 & 0x80000, 0u);
@@ -664,14 +665,14 @@ TEST_F(CatalogUpdate, AMoveThatWouldChangeTheFinishesIsRecordedNotMade) {
     EXPECT_TRUE(At(s, plain).IsInCatalog("DEMOB"));
 
     // The successor is tried again on each move; once the finishes fit, the object goes.
-    EXPECT_EQ(s->MoveObjectsToSuccessorCatalogs(), 0);
+    EXPECT_EQ(orvex::MoveObjectsToSuccessorCatalogs(s), 0);
     EXPECT_TRUE(At(s, r).IsInCatalog("DEMO"));
     At(s, r).model = -1;
-    EXPECT_EQ(s->MoveObjectsToSuccessorCatalogs(), 1);
+    EXPECT_EQ(orvex::MoveObjectsToSuccessorCatalogs(s), 1);
     EXPECT_TRUE(At(s, r).IsInCatalog("DEMOB"));
     EXPECT_EQ(At(s, r).flags2 & (0x40000 | 0x80000 | 0x100000), 0x40000u);
     EXPECT_EQ(At(s, r).successor[0], 0);
-    EXPECT_EQ(s->MoveObjectsToSuccessorCatalogs(), 0) << "nothing names a successor any more";
+    EXPECT_EQ(orvex::MoveObjectsToSuccessorCatalogs(s), 0) << "nothing names a successor any more";
 }
 
 TEST_F(CatalogUpdate, MovesToSuccessorsCountOnlyTopObjectsThatMove) {
@@ -685,7 +686,7 @@ TEST_F(CatalogUpdate, MovesToSuccessorsCountOnlyTopObjectsThatMove) {
     const int lacks = withSuccessor("MH1P040", "DEMO2", 0);
     const int deleted = withSuccessor("MH1P050", "DEMOB", kObjDeleted);
     const int none = AddArticle("MH1P060");
-    EXPECT_EQ(s->MoveObjectsToSuccessorCatalogs(), 1);
+    EXPECT_EQ(orvex::MoveObjectsToSuccessorCatalogs(s), 1);
     EXPECT_TRUE(At(s, moves).IsInCatalog("DEMOB"));
     EXPECT_TRUE(At(s, lacks).IsInCatalog("DEMO"));
     EXPECT_EQ(std::string(At(s, lacks).successor, 5), "DEMO2");
@@ -699,16 +700,16 @@ TEST_F(CatalogUpdate, SubstitutingOneObjectWithANewReference) {
     std::memset(o.reference, 0, sizeof o.reference);
     std::memcpy(o.reference, "OLD_REF", 7);
     const int r = Add(o);
-    EXPECT_EQ(s->SubstituteObjectCatalog(r, "DEMOB", "MH1P030", 1), 0);
+    EXPECT_EQ(orvex::SubstituteObjectCatalog(s, r, "DEMOB", "MH1P030", 1), 0);
     EXPECT_TRUE(At(s, r).IsInCatalog("DEMOB"));
     EXPECT_EQ(std::string(At(s, r).reference), "MH1P030");
     EXPECT_EQ(At(s, r).flags2 & 0x40000, 0u) << "a test marks nothing";
 
     const int q = AddArticle("MH1P030");
-    EXPECT_EQ(s->SubstituteObjectCatalog(q, "DEMOB", nullptr, 0), 0);
+    EXPECT_EQ(orvex::SubstituteObjectCatalog(s, q, "DEMOB", nullptr, 0), 0);
     EXPECT_NE(At(s, q).flags2 & 0x40000, 0u);
-    EXPECT_EQ(s->SubstituteObjectCatalog(q, "DEMO2", "NO_SUCH", 1), 2);
-    EXPECT_EQ(s->SubstituteObjectCatalog(99, "DEMOB", nullptr, 1), 2);
+    EXPECT_EQ(orvex::SubstituteObjectCatalog(s, q, "DEMO2", "NO_SUCH", 1), 2);
+    EXPECT_EQ(orvex::SubstituteObjectCatalog(s, 99, "DEMOB", nullptr, 1), 2);
 }
 
 // A reversed article's put position is its position moved back by its turned drawing point.
@@ -760,7 +761,7 @@ TEST_F(CatalogUpdate, FarDrawingPointsOfAReversedArticleAreRefusedOrExact) {
         SCENE* loaded = Record();
         EXPECT_EQ(loaded->Load(damaged.c_str()), c.code);
         SCENE* updated = Record();
-        EXPECT_EQ(updated->LoadAndUpdate(damaged.c_str(), 0, 0), c.code);
+        EXPECT_EQ(orvex::LoadAndUpdate(updated, damaged.c_str(), 0, 0), c.code);
         if (c.code != 0) continue;
         for (SCENE* t : {loaded, updated}) {
             OBJECT& m = At(t, r);

@@ -8,6 +8,8 @@
 #include "engine/base/hooks.h"
 #include "engine/catalog/catalog_records.h"
 #include "engine/draw/drawprim.h"
+#include "engine/model/edit/selection_edits.h"
+#include "engine/model/edit/undo.h"
 #include "platform/kernel/heap.h"
 #include "platform/user/ui_driver.h"
 #include "tests/support/real_entries.h"
@@ -138,7 +140,7 @@ TEST_F(SelectionEdits, DeletingAWallDeletesWhatItHostsAndUndeleteBringsThemBack)
     Host(window, w);
     const int32_t doorId = O(door).id;
 
-    EXPECT_EQ(s->DeleteSelection(kObjSelected), 3);
+    EXPECT_EQ(orvex::DeleteSelection(s, kObjSelected), 3);
     for (const int r : {w, door, window}) {
         EXPECT_TRUE(O(r).state & kObjDeleted) << r;
         EXPECT_FALSE(O(r).state & (kObjSelected | kObjActive)) << r;
@@ -150,7 +152,7 @@ TEST_F(SelectionEdits, DeletingAWallDeletesWhatItHostsAndUndeleteBringsThemBack)
 
     // A deleted object that still holds the selection bit is not deleted twice.
     O(w).state |= kObjSelected;
-    EXPECT_EQ(s->DeleteSelection(kObjSelected), 0);
+    EXPECT_EQ(orvex::DeleteSelection(s, kObjSelected), 0);
     EXPECT_EQ(+O(door).id, ~doorId);
 
     for (const int r : {w, door, window})
@@ -182,7 +184,7 @@ TEST_F(SelectionEdits, AnAutomaticDimensionIsOnlyFlaggedWhenShownInTheCurrentVie
         OBJECT dim = System(OBJTYPE_LINEARDIMENSION);
         const int d = Put(dim, c.mask | 0x200);
         const int cab = Put(Cabinet("MB1P045", 0, 1000), c.mask);
-        EXPECT_EQ(s->DeleteSelection(c.mask), c.kept ? 1 : 2);
+        EXPECT_EQ(orvex::DeleteSelection(s, c.mask), c.kept ? 1 : 2);
         EXPECT_TRUE(O(cab).state & kObjDeleted);
         EXPECT_EQ((O(d).state & kObjDeleted) != 0, !c.kept);
         EXPECT_EQ((O(d).state & kObjRemovedByChoice) != 0, c.kept);
@@ -196,8 +198,8 @@ TEST_F(SelectionEdits, HostCyclesFromAFileDoNotLoop) {
     Host(a, b);
     Host(b, a);
     O(c).parent = O(c).order; // its own parent
-    EXPECT_EQ(s->HideSelection(kObjSelected, 1), 2);
-    EXPECT_EQ(s->DeleteSelection(kObjSelected), 2);
+    EXPECT_EQ(orvex::HideSelection(s, kObjSelected, 1), 2);
+    EXPECT_EQ(orvex::DeleteSelection(s, kObjSelected), 2);
     EXPECT_FALSE(O(c).state & kObjDeleted);
 }
 
@@ -212,9 +214,9 @@ TEST_F(SelectionEdits, RemovalForGoodCompactsObjectsAndStoresInOnePass) {
     Host(door, w);
     const int32_t id1 = O(keep1).id, id2 = O(keep2).id;
     const auto plan2 = PlanPoints(keep2);
-    ASSERT_EQ(s->DeleteSelection(kObjSelected), 2);
+    ASSERT_EQ(orvex::DeleteSelection(s, kObjSelected), 2);
 
-    EXPECT_EQ(s->DeleteObjectsWithState(kObjDeleted), 2);
+    EXPECT_EQ(orvex::DeleteObjectsWithState(s, kObjDeleted), 2);
     ASSERT_EQ(s->GetObjectNb(), 2);
     EXPECT_EQ(+O(0).id, id1);
     EXPECT_EQ(+O(1).id, id2);
@@ -225,24 +227,24 @@ TEST_F(SelectionEdits, RemovalForGoodCompactsObjectsAndStoresInOnePass) {
     ASSERT_EQ(moved.size(), plan2.size());
     for (size_t i = 0; i < moved.size(); ++i)
         EXPECT_EQ(moved[i].x, plan2[i].x) << "the entries followed their objects";
-    EXPECT_EQ(s->DeleteObjectsWithState(kObjDeleted), 0) << "nothing left to remove";
+    EXPECT_EQ(orvex::DeleteObjectsWithState(s, kObjDeleted), 0) << "nothing left to remove";
 }
 
 TEST_F(SelectionEdits, RemovalByRanksTakesOnlyRealRanksOnce) {
     for (int i = 0; i < 4; ++i)
         Put(System(OBJTYPE_STANDARD, 1000 * i, 0));
-    EXPECT_EQ(s->RemoveObjectsByRanks(RankList({3, 1, 1, -5, 99}).Use()), 2);
+    EXPECT_EQ(orvex::RemoveObjectsByRanks(s, RankList({3, 1, 1, -5, 99}).Use()), 2);
     ASSERT_EQ(s->GetObjectNb(), 2);
     EXPECT_EQ(+O(0).id, 100);
     EXPECT_EQ(+O(1).id, 102);
     EXPECT_EQ(s->store2D.GetEntryNb(), 2);
-    EXPECT_EQ(s->RemoveObjectsByRanks(nullptr), 0);
+    EXPECT_EQ(orvex::RemoveObjectsByRanks(s, nullptr), 0);
 }
 
 TEST_F(SelectionEdits, MarkingDeletedFromAListGoesLastToFirst) {
     for (int i = 0; i < 3; ++i)
         Put(System(OBJTYPE_STANDARD, 1000 * i, 0));
-    EXPECT_EQ(s->MarkObjectsDeletedFromList(RankList({0, 2}).Use()), 2);
+    EXPECT_EQ(orvex::MarkObjectsDeletedFromList(s, RankList({0, 2}).Use()), 2);
     EXPECT_TRUE(O(0).state & kObjDeleted);
     EXPECT_FALSE(O(1).state & kObjDeleted);
     EXPECT_TRUE(O(2).state & kObjDeleted);
@@ -261,14 +263,14 @@ TEST_F(SelectionEdits, HidingSetsTheObjectsAndTheirEntriesAndShowingClearsThem) 
         return (st->bits & 0x1) != 0;
     };
     O(door).state |= kObjHidden; // already hidden: still counted
-    EXPECT_EQ(s->HideSelection(kObjSelected, 1), 2);
+    EXPECT_EQ(orvex::HideSelection(s, kObjSelected, 1), 2);
     for (const int r : {w, door}) {
         EXPECT_TRUE(O(r).state & kObjHidden);
         EXPECT_TRUE(entryHidden(r));
     }
     EXPECT_FALSE(O(other).state & kObjHidden);
     EXPECT_FALSE(entryHidden(other));
-    EXPECT_EQ(s->HideSelection(kObjSelected, 0), 2);
+    EXPECT_EQ(orvex::HideSelection(s, kObjSelected, 0), 2);
     for (const int r : {w, door}) {
         EXPECT_FALSE(O(r).state & kObjHidden);
         EXPECT_FALSE(entryHidden(r));
@@ -291,7 +293,7 @@ TEST_F(SelectionEdits, TheSelectedOnlyQuestionDecidesWhatAHideTakes) {
     ASSERT_EQ(s->ActionOnSelOnly(kObjSelected, 0, 375), 6);
     ASSERT_EQ(orvex::MessageBoxLog().size(), 1u);
     EXPECT_EQ(orvex::MessageBoxLog()[0].text, "Pour les éléments sélectionnés seulement ?");
-    EXPECT_EQ(s->HideSelection(kObjSelected, 1), 2) << "the wall with its door";
+    EXPECT_EQ(orvex::HideSelection(s, kObjSelected, 1), 2) << "the wall with its door";
     EXPECT_TRUE(O(door).state & kObjHidden);
     EXPECT_FALSE(O(other).state & kObjHidden);
     orvex::ClearMessageBoxLog();
@@ -305,12 +307,12 @@ TEST_F(SelectionEdits, OpeningCountsOnlyObjectsWithAnOpenDrawing) {
     const int b = Put(opens, kObjSelected);
     AddMarker(a);
     AddMarker(b);
-    EXPECT_EQ(s->OpenSelection(kObjSelected, 1), 1);
+    EXPECT_EQ(orvex::OpenSelection(s, kObjSelected, 1), 1);
     EXPECT_TRUE(O(a).state & kObjOpen);
     EXPECT_TRUE(O(b).state & kObjOpen);
     EXPECT_FALSE(HasPoint(b, kMarker)) << "the one with an open drawing was rebuilt";
     EXPECT_TRUE(HasPoint(a, kMarker)) << "the other one's entry is left as it was";
-    EXPECT_EQ(s->OpenSelection(kObjSelected, 0), 1);
+    EXPECT_EQ(orvex::OpenSelection(s, kObjSelected, 0), 1);
     EXPECT_FALSE(O(a).state & kObjOpen);
     EXPECT_FALSE(O(b).state & kObjOpen);
 }
@@ -327,7 +329,7 @@ TEST_F(SelectionEdits, APureTranslationShiftsEntriesAndAnyTurnRebuilds) {
     const auto before = PlanPoints(a);
     const auto untouched = PlanPoints(b);
     const POINT3D from{0, 0, 0, 0}, to{300, -120, 0, 0};
-    EXPECT_EQ(s->TransformSelection(kObjSelected, &from, 0, 0, 0, &to, 0, 0, 0), 1);
+    EXPECT_EQ(orvex::TransformSelection(s, kObjSelected, &from, 0, 0, 0, &to, 0, 0, 0), 1);
     // No drawing read again: the hand-made marker moved with the rest of the entry.
     EXPECT_TRUE(HasPoint(a, {kMarker.x + 300, kMarker.y - 120}));
     EXPECT_EQ(+O(a).pos.x, 300);
@@ -349,7 +351,8 @@ TEST_F(SelectionEdits, APureTranslationShiftsEntriesAndAnyTurnRebuilds) {
         SCOPED_TRACE(axis);
         AddMarker(a);
         const double t[3] = {axis == 0 ? 1e-9 : 0, axis == 1 ? 1e-9 : 0, axis == 2 ? 1e-9 : 0};
-        EXPECT_EQ(s->TransformSelection(kObjSelected, &to, 0, 0, 0, &to, t[0], t[1], t[2]), 1);
+        EXPECT_EQ(orvex::TransformSelection(s, kObjSelected, &to, 0, 0, 0, &to, t[0], t[1], t[2]),
+                  1);
         EXPECT_FALSE(HasPoint(a, kMarker)) << "built again from its drawing";
         // Built once: the drawing's own points where the shift put them, nothing twice.
         const auto rebuilt = PlanPoints(a);
@@ -359,15 +362,15 @@ TEST_F(SelectionEdits, APureTranslationShiftsEntriesAndAnyTurnRebuilds) {
             EXPECT_NEAR(rebuilt[i].y, built[i].y - 120, 1) << i;
         }
     }
-    EXPECT_EQ(s->TransformSelection(0, &from, 0, 0, 0, &to, 0, 0, 0), 0);
-    EXPECT_EQ(s->TransformSelection(kObjSelected, nullptr, 0, 0, 0, &to, 0, 0, 0), 0);
+    EXPECT_EQ(orvex::TransformSelection(s, 0, &from, 0, 0, 0, &to, 0, 0, 0), 0);
+    EXPECT_EQ(orvex::TransformSelection(s, kObjSelected, nullptr, 0, 0, 0, &to, 0, 0, 0), 0);
 }
 
 TEST_F(SelectionEdits, TurningMovesAboutTheSourceOntoTheTarget) {
     const int a = Put(Cabinet("MB1P045", 1000, 0), kObjSelected);
     const int32_t z = O(a).pos.z;
     const POINT3D from{0, 0, 0, 0}, to{5000, 5000, 100, 0};
-    EXPECT_EQ(s->TransformSelection(kObjSelected, &from, 0, 0, 0, &to, kPi / 2, 0, 0), 1);
+    EXPECT_EQ(orvex::TransformSelection(s, kObjSelected, &from, 0, 0, 0, &to, kPi / 2, 0, 0), 1);
     EXPECT_NEAR(O(a).pos.x, 5000, 1);
     EXPECT_NEAR(O(a).pos.y, 6000, 1);
     EXPECT_EQ(+O(a).pos.z, z + 100);
@@ -379,7 +382,7 @@ TEST_F(SelectionEdits, AMoveTakesTheObjectsPathAlong) {
     const POINT3D path[2] = {{100, 10, 0, 0}, {200, 20, 0, 0}};
     ASSERT_TRUE(s->SetObjectExtraData(p, 0, path, 2));
     const POINT3D from{0, 0, 0, 0}, to{1000, -50, 30, 0};
-    EXPECT_EQ(s->TransformSelection(kObjSelected, &from, 0, 0, 0, &to, 0, 0, 0), 1);
+    EXPECT_EQ(orvex::TransformSelection(s, kObjSelected, &from, 0, 0, 0, &to, 0, 0, 0), 1);
     int32_t n = 0;
     const POINT3D* out = s->UseObjectPath(p, &n);
     ASSERT_EQ(n, 2);
@@ -400,7 +403,7 @@ TEST_F(SelectionEdits, AnOpeningWithoutAWallAtItsNewPlaceStaysWhileTheRestMoves)
     const int cab = Put(Cabinet("MB1P045", 0, 2000), kObjSelected);
     const POINT3D doorPos = O(door).pos;
     const POINT3D from{0, 0, 0, 0}, to{0, 90000, 0, 0};
-    EXPECT_EQ(s->TransformSelection(kObjSelected, &from, 0, 0, 0, &to, 0, 0, 0), 1);
+    EXPECT_EQ(orvex::TransformSelection(s, kObjSelected, &from, 0, 0, 0, &to, 0, 0, 0), 1);
     EXPECT_EQ(+O(door).pos.y, +doorPos.y) << "no wall there";
     EXPECT_EQ(+O(door).host, +O(w).order);
     EXPECT_EQ(+O(cab).pos.y, 92000);
@@ -408,7 +411,7 @@ TEST_F(SelectionEdits, AnOpeningWithoutAWallAtItsNewPlaceStaysWhileTheRestMoves)
     // With its wall in the selection it goes along.
     O(w).state |= kObjSelected;
     O(door).state &= ~kObjSelected;
-    EXPECT_EQ(s->TransformSelection(kObjSelected, &from, 0, 0, 0, &to, 0, 0, 0), 3);
+    EXPECT_EQ(orvex::TransformSelection(s, kObjSelected, &from, 0, 0, 0, &to, 0, 0, 0), 3);
     EXPECT_EQ(+O(w).pos.y, 90000);
     EXPECT_EQ(+O(door).host, +O(w).order);
 }
@@ -436,7 +439,7 @@ TEST_F(SelectionEdits, MirroringALeftCabinetGivesTheRightOneAndTwiceTheFirstBack
     const OBJECT first = O(a);
     const POINT3D centre{0, 0, 0, 0};
 
-    EXPECT_EQ(s->SymSelection(kObjSelected, &centre, kPi / 2, 1, 0), 1);
+    EXPECT_EQ(orvex::SymSelection(s, kObjSelected, &centre, kPi / 2, 1, 0), 1);
     EXPECT_STREQ(O(a).reference, "MB1P035");
     EXPECT_EQ(+O(a).eltFlags & (kObjEltLeft | kObjEltRight), kObjEltRight);
     EXPECT_EQ(+O(a).size.x, +first.size.x);
@@ -446,7 +449,7 @@ TEST_F(SelectionEdits, MirroringALeftCabinetGivesTheRightOneAndTwiceTheFirstBack
     EXPECT_NE(+O(a).state & kObjReversed, first.state & kObjReversed);
     EXPECT_EQ(Marked(), 0);
 
-    EXPECT_EQ(s->SymSelection(kObjSelected, &centre, kPi / 2, 1, 0), 1);
+    EXPECT_EQ(orvex::SymSelection(s, kObjSelected, &centre, kPi / 2, 1, 0), 1);
     EXPECT_STREQ(O(a).reference, "MB1P030");
     EXPECT_EQ(+O(a).eltFlags & (kObjEltLeft | kObjEltRight), kObjEltLeft);
     EXPECT_EQ(+O(a).pos.x, 1000);
@@ -459,7 +462,7 @@ TEST_F(SelectionEdits, MirroringAboutThePerpendicularTurnsByAHalfTurnMore) {
     const int a = Put(System(OBJTYPE_STANDARD, 1000, 500), kObjSelected);
     const POINT3D centre{0, 0, 0, 0};
     // Line along x: its perpendicular is the y axis.
-    EXPECT_EQ(s->MirrorSelection(kObjSelected, &centre, 0, 0), 1);
+    EXPECT_EQ(orvex::MirrorSelection(s, kObjSelected, &centre, 0, 0), 1);
     EXPECT_EQ(+O(a).pos.x, -1000);
     EXPECT_EQ(+O(a).pos.y, 500);
     EXPECT_NEAR(O(a).angle, kPi, 1e-9);
@@ -484,7 +487,7 @@ TEST_F(SelectionEdits, MirroringSwapsEndsJoinsCutsAndArrowHeads) {
     linear.endCut[1] = 2;
     const int li = Put(linear, kObjSelected);
     const POINT3D centre{0, 0, 0, 0};
-    EXPECT_EQ(s->MirrorSelection(kObjSelected, &centre, 0, 1), 3);
+    EXPECT_EQ(orvex::MirrorSelection(s, kObjSelected, &centre, 0, 1), 3);
     EXPECT_EQ(+O(p).endCut[0], 3);
     EXPECT_EQ(+O(p).endCut[1], 1);
     EXPECT_EQ(+O(p).neighbour[0], 9);
@@ -502,7 +505,7 @@ TEST_F(SelectionEdits, MirroringReversesAPathObjectsPointsAndMirrorsThem) {
     const POINT3D path[3] = {{100, 10, 0, 0}, {200, 20, 0, 0}, {300, 30, 5, 0}};
     ASSERT_TRUE(s->SetObjectExtraData(p, 0, path, 3)); // counted in points
     const POINT3D centre{0, 0, 0, 0};
-    EXPECT_EQ(s->MirrorSelection(kObjSelected, &centre, 0, 1), 1);
+    EXPECT_EQ(orvex::MirrorSelection(s, kObjSelected, &centre, 0, 1), 1);
     int32_t n = 0;
     const POINT3D* out = s->UseObjectPath(p, &n);
     ASSERT_EQ(n, 3);
@@ -522,10 +525,10 @@ TEST_F(SelectionEdits, ARefusedScratchSceneChangesNothingAndOnlyTheRepeatSaysSo)
     const CURSOR cursor = s->cursor1;
     const POINT3D from{0, 0, 0, 0}, to{100, 0, 0, 0};
     platform::HeapInjectFailures(0, -1);
-    EXPECT_EQ(s->CopyAndTransformSelection(kObjSelected, &from, 0, 0, 0, &to, 0, 0, 0), 0);
-    EXPECT_EQ(s->SymSelection(kObjSelected, &from, 0, 1, 1), 0);
+    EXPECT_EQ(orvex::CopyAndTransformSelection(s, kObjSelected, &from, 0, 0, 0, &to, 0, 0, 0), 0);
+    EXPECT_EQ(orvex::SymSelection(s, kObjSelected, &from, 0, 1, 1), 0);
     EXPECT_TRUE(platform::ui::Events().empty()) << "silent failures";
-    EXPECT_EQ(s->RepeatSelection(kObjSelected, 3), 0);
+    EXPECT_EQ(orvex::RepeatSelection(s, kObjSelected, 3), 0);
     platform::HeapClearFailures();
     const auto* box = platform::ui::LastEvent(platform::ui::EventKind::MessageBox);
     ASSERT_NE(box, nullptr);
@@ -549,12 +552,13 @@ TEST_F(SelectionEdits, AFailedCopyLeavesTheSelectionAndTheCursorAsTheyWere) {
         std::function<int()> run;
     };
     const Call calls[] = {
-        {"mirror copy", [&] { return s->SymSelection(kObjSelected, &from, 0, 1, 1); }},
+        {"mirror copy", [&] { return orvex::SymSelection(s, kObjSelected, &from, 0, 1, 1); }},
         {"copy and move",
          [&] {
-             return s->CopyAndTransformSelection(kObjSelected, &from, 0, 0, 0, &to, 0.3, 0, 0);
+             return orvex::CopyAndTransformSelection(s, kObjSelected, &from, 0, 0, 0, &to, 0.3, 0,
+                                                     0);
          }},
-        {"repeat", [&] { return s->RepeatSelection(kObjSelected, 3); }},
+        {"repeat", [&] { return orvex::RepeatSelection(s, kObjSelected, 3); }},
     };
     for (const Call& c : calls) {
         SCOPED_TRACE(c.name);
@@ -575,12 +579,12 @@ TEST_F(SelectionEdits, RepeatingOnceCopiesNothingAndThriceGivesTwoUnselectedCopi
     OBJECT dim = System(OBJTYPE_LINEARDIMENSION, 0, -500);
     Put(dim, kObjSelected | 0x200);
     O(cab).state |= kObjActive;
-    EXPECT_EQ(s->RepeatSelection(kObjSelected, 1), 1);
+    EXPECT_EQ(orvex::RepeatSelection(s, kObjSelected, 1), 1);
     EXPECT_EQ(s->GetObjectNb(), 2) << "nothing pasted";
-    EXPECT_EQ(s->RepeatSelection(kObjSelected, 0), 1);
+    EXPECT_EQ(orvex::RepeatSelection(s, kObjSelected, 0), 1);
     EXPECT_EQ(s->GetObjectNb(), 2);
 
-    EXPECT_EQ(s->RepeatSelection(kObjSelected, 3), 1);
+    EXPECT_EQ(orvex::RepeatSelection(s, kObjSelected, 3), 1);
     ASSERT_EQ(s->GetObjectNb(), 4) << "two copies of the cabinet, none of the dimension";
     for (int r = 2; r < 4; ++r) {
         SCOPED_TRACE(r);
@@ -600,7 +604,7 @@ TEST_F(SelectionEdits, CopyAndMoveLeavesTheOriginalAndSelectsTheCopyAtTheTarget)
     s->cursor1.angleZ = 0.75;
     const CURSOR cursor = s->cursor1;
     const POINT3D from{0, 0, 0, 0}, to{1500, 200, 0, 0};
-    EXPECT_EQ(s->CopyAndTransformSelection(kObjSelected, &from, 0, 0, 0, &to, 0, 0, 0), 1);
+    EXPECT_EQ(orvex::CopyAndTransformSelection(s, kObjSelected, &from, 0, 0, 0, &to, 0, 0, 0), 1);
     ASSERT_EQ(s->GetObjectNb(), 2);
     EXPECT_EQ(+O(cab).pos.x, 0);
     EXPECT_FALSE(O(cab).state & kObjSelected) << "the original left the mask";
@@ -611,8 +615,9 @@ TEST_F(SelectionEdits, CopyAndMoveLeavesTheOriginalAndSelectsTheCopyAtTheTarget)
 
     // Turned a quarter about the source.
     const POINT3D origin{0, 0, 0, 0};
-    EXPECT_EQ(s->CopyAndTransformSelection(kObjSelected, &origin, 0, 0, 0, &origin, kPi / 2, 0, 0),
-              1);
+    EXPECT_EQ(
+        orvex::CopyAndTransformSelection(s, kObjSelected, &origin, 0, 0, 0, &origin, kPi / 2, 0, 0),
+        1);
     ASSERT_EQ(s->GetObjectNb(), 3);
     EXPECT_NEAR(O(2).pos.x, -200, 1);
     EXPECT_NEAR(O(2).pos.y, 1500, 1);
@@ -623,7 +628,7 @@ TEST_F(SelectionEdits, AMirrorCopyAddsUnselectedMirroredCopiesAndKeepsTheOrigina
     const int cab = Put(Cabinet("MB1P045", 1000, 500), kObjSelected);
     const OBJECT original = O(cab);
     const POINT3D centre{0, 0, 0, 0};
-    EXPECT_EQ(s->SymSelection(kObjSelected, &centre, kPi / 2, 1, 1), 1);
+    EXPECT_EQ(orvex::SymSelection(s, kObjSelected, &centre, kPi / 2, 1, 1), 1);
     ASSERT_EQ(s->GetObjectNb(), 2);
     EXPECT_EQ(+O(cab).pos.x, 1000);
     EXPECT_EQ(+O(cab).state & kObjReversed, original.state & kObjReversed);
@@ -641,10 +646,10 @@ TEST_F(SelectionEdits, AMirrorCopyAddsUnselectedMirroredCopiesAndKeepsTheOrigina
 TEST_F(SelectionEdits, ReversingAnAngularDimensionTogglesItsSide) {
     const int d = Put(System(OBJTYPE_ANGULARDIMENSION), kObjSelected);
     const int other = Put(System(OBJTYPE_ANGULARDIMENSION));
-    EXPECT_EQ(s->ReverseSelection(kObjSelected), 1);
+    EXPECT_EQ(orvex::ReverseSelection(s, kObjSelected), 1);
     EXPECT_TRUE(O(d).state & kObjReversed);
     EXPECT_FALSE(O(other).state & kObjReversed);
-    EXPECT_EQ(s->ReverseSelection(kObjSelected), 1);
+    EXPECT_EQ(orvex::ReverseSelection(s, kObjSelected), 1);
     EXPECT_FALSE(O(d).state & kObjReversed);
 }
 
@@ -652,10 +657,10 @@ TEST_F(SelectionEdits, ReversingACabinetTurnsItsPutFormInPlaceAndTwiceGivesItBac
     const int a = Put(Cabinet("MB1P045", 1000, 500, 0.4), kObjSelected);
     const int other = Put(Cabinet("MB1P045", 3000, 500));
     const OBJECT first = O(a);
-    EXPECT_EQ(s->ReverseSelection(kObjSelected), 1);
+    EXPECT_EQ(orvex::ReverseSelection(s, kObjSelected), 1);
     EXPECT_NE(+O(a).state & kObjReversed, first.state & kObjReversed);
     EXPECT_FALSE(O(other).state & kObjReversed);
-    EXPECT_EQ(s->ReverseSelection(kObjSelected), 1);
+    EXPECT_EQ(orvex::ReverseSelection(s, kObjSelected), 1);
     EXPECT_EQ(+O(a).state & kObjReversed, first.state & kObjReversed);
     EXPECT_NEAR(O(a).pos.x, first.pos.x, 1);
     EXPECT_NEAR(O(a).pos.y, first.pos.y, 1);
@@ -665,14 +670,14 @@ TEST_F(SelectionEdits, ReversingACabinetTurnsItsPutFormInPlaceAndTwiceGivesItBac
 TEST_F(SelectionEdits, TheMoveCommandRecordsItsUndoStepFirst) {
     const int a = Put(Cabinet("MB1P045", 0, 0), kObjSelected);
     const POINT3D from{0, 0, 0, 0}, to{800, 0, 0, 0};
-    s->SelectionMove3D(&from, 0, 0, 0, &to, 0, 0, 0, 0, 1, 0);
-    EXPECT_EQ(s->GetActionType(), 5);
+    orvex::SelectionMove3D(s, &from, 0, 0, 0, &to, 0, 0, 0, 0, 1, 0);
+    EXPECT_EQ(orvex::GetActionType(s), 5);
     EXPECT_EQ(+O(a).pos.x, 800);
-    EXPECT_EQ(s->CancelAction(), 1);
+    EXPECT_EQ(orvex::CancelAction(s), 1);
     EXPECT_EQ(+O(a).pos.x, 0) << "the move is undone";
 
-    s->SelectionMove3D(&from, 0, 0, 0, &to, 0, 0, 0, 1, 0, 0);
-    EXPECT_EQ(s->GetActionType(), 2);
+    orvex::SelectionMove3D(s, &from, 0, 0, 0, &to, 0, 0, 0, 1, 0, 0);
+    EXPECT_EQ(orvex::GetActionType(s), 2);
     ASSERT_EQ(s->GetObjectNb(), 2);
     EXPECT_EQ(+O(a).pos.x, 0);
     EXPECT_EQ(+O(1).pos.x, 800);
@@ -732,7 +737,7 @@ TEST_F(SelectionEdits, PastingAttributesCopiesWhatTheBitsAsk) {
         target.quantity = 100;
         const int t = Put(target, kObjWorkMark);
         const int skipped = Put(target);
-        EXPECT_EQ(s->PasteAttributesToMask(kObjWorkMark, &model, c.bits, kObjOpen), 1);
+        EXPECT_EQ(orvex::PasteAttributesToMask(s, kObjWorkMark, &model, c.bits, kObjOpen), 1);
         EXPECT_EQ(+O(t).pos.x, c.x);
         EXPECT_EQ(+O(t).pos.y, c.y);
         EXPECT_EQ(+O(t).pos.z, c.z);
@@ -747,9 +752,9 @@ TEST_F(SelectionEdits, PastingAttributesCopiesWhatTheBitsAsk) {
     FreeTestScene(s);
     s = NewTestScene();
     const int flat = Put(System(OBJTYPE_STANDARD), kObjWorkMark);
-    EXPECT_EQ(s->PasteAttributesToMask(kObjWorkMark, &model, 0x800, 0), 1);
+    EXPECT_EQ(orvex::PasteAttributesToMask(s, kObjWorkMark, &model, 0x800, 0), 1);
     EXPECT_EQ(+O(flat).size.z, 0);
-    EXPECT_EQ(s->PasteAttributesToMask(kObjWorkMark, nullptr, 0x800, 0), 0);
+    EXPECT_EQ(orvex::PasteAttributesToMask(s, kObjWorkMark, nullptr, 0x800, 0), 0);
 }
 
 TEST_F(SelectionEdits, OnlyObjectsThatAreShownAddTheirRectangles) {
@@ -760,7 +765,7 @@ TEST_F(SelectionEdits, OnlyObjectsThatAreShownAddTheirRectangles) {
     (void)a;
     LIST* rects = s->UseMember(kMemberRedrawRects);
     const int before = rects->count;
-    s->InvalidateMarkedObjects(kObjWorkMark);
+    orvex::InvalidateMarkedObjects(s, kObjWorkMark);
     EXPECT_EQ(rects->count, before + 1);
 }
 

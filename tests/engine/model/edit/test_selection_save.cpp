@@ -4,6 +4,7 @@
 #include "tests/engine/model/scene/scene_save_fixture.h"
 
 #include "engine/base/msg.h"
+#include "engine/model/edit/selection_save.h"
 #include "platform/kernel/heap.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@ TEST_F(SceneSave, SelectionSavesOnlyTheObjectsOfTheMask) {
     s->cursor1.pos = POINT3D{1234, 567, 0, 0};
     const std::string before = ListBytes(s, kMemberObjects);
 
-    ASSERT_EQ(s->SaveSelection(kObjSelected, File("sel.scn").c_str()), 0);
+    ASSERT_EQ(orvex::SaveSelection(s, kObjSelected, File("sel.scn").c_str()), 0);
     EXPECT_EQ(s->GetObjectNb(), 3);
     SCENE* back = Loaded(File("sel.scn"));
     ASSERT_EQ(back->GetObjectNb(), 2);
@@ -31,7 +32,7 @@ TEST_F(SceneSave, SelectionSavesOnlyTheObjectsOfTheMask) {
 
     // In cursor mode the saved scene keeps the scene's cursor.
     s->options1 |= kSceneCursorMode;
-    ASSERT_EQ(s->SaveSelection(kObjSelected, File("cur.scn").c_str()), 0);
+    ASSERT_EQ(orvex::SaveSelection(s, kObjSelected, File("cur.scn").c_str()), 0);
     SCENE* kept = Loaded(File("cur.scn"));
     EXPECT_EQ(+kept->cursor1.pos.x, 1234);
     EXPECT_EQ(+kept->cursor1.pos.y, 567);
@@ -44,13 +45,14 @@ TEST_F(SceneSave, SelectionWithoutMemoryForTheWorkSceneGives2003) {
     AddArticle("MH1P030", kObjSelected);
     const size_t blocks = platform::HeapLiveBlocks();
     platform::HeapInjectFailures(0, 1);
-    EXPECT_EQ(s->SaveSelection(kObjSelected, File("sel.scn").c_str()), ERR_MEMORY);
+    EXPECT_EQ(orvex::SaveSelection(s, kObjSelected, File("sel.scn").c_str()), ERR_MEMORY);
     platform::HeapClearFailures();
     EXPECT_EQ(platform::HeapLiveBlocks(), blocks);
     EXPECT_FALSE(fs::exists(File("sel.scn")));
 
     // A work scene made and given back leaves no block behind, whatever the save gives.
-    EXPECT_EQ(s->SaveSelection(kObjSelected, File("no/such/folder/sel.scn").c_str()), ERR_OPEN);
+    EXPECT_EQ(orvex::SaveSelection(s, kObjSelected, File("no/such/folder/sel.scn").c_str()),
+              ERR_OPEN);
     EXPECT_EQ(platform::HeapLiveBlocks(), blocks);
 }
 

@@ -3,6 +3,8 @@
 // alone and its height crosses the worktop. The articles are those of a small category of their
 // own made through the catalogue's editing calls, not the demo's sink and hob.
 #include "../scene/finish_scene_fixture.h"
+#include "engine/model/edit/object_update.h"
+#include "engine/model/edit/set_in_articles.h"
 
 #include "engine/model/scene/object.h"
 
@@ -86,9 +88,9 @@ TEST_F(SetInArticles, OnlyWhatTheCatalogueSetsIntoTheWorktopMovesOntoIt) {
         const int worktop = AppendTestRecord(s, w, 100);
         const int article =
             AppendTestRecord(s, Article(c.flags, c.altitudeType, c.altitude, c.height, "ART"), 200);
-        ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+        ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
         ASSERT_EQ(Top(worktop), 860);
-        s->SetInArticlesOnWorktops(0);
+        orvex::SetInArticlesOnWorktops(s, 0);
         EXPECT_EQ(Top(article), c.top);
     }
 }

@@ -7,6 +7,7 @@
 
 #include "engine/base/list.h"
 #include "engine/geometry/primitive.h"
+#include "engine/model/edit/snapping.h"
 #include "engine/model/scene/observerpoints.h"
 #include "engine/model/scene/view_queries.h"
 #include "tests/support/real_entries.h"
@@ -336,7 +337,7 @@ TEST_F(SnappingPlan, ObjectVerticesSkipHiddenAbsentAndMaskedOut) {
     POINT3D out3{};
     double angle = 0;
     auto find = [&](int mask) {
-        return s->GetObjectsSynchroPoint(mask, &pointer, &out, &out3, &angle, 5, kTol, 0);
+        return orvex::GetObjectsSynchroPoint(s, mask, &pointer, &out, &out3, &angle, 5, kTol, 0);
     };
     ASSERT_EQ(find(0), 1);
     EXPECT_TRUE(SamePoint(out, POINT2D{3000, 1000}));
@@ -363,7 +364,7 @@ TEST_F(SnappingPlan, ObjectVerticesSkipHiddenAbsentAndMaskedOut) {
     // Nothing found: the far point on the other side of the pointer on each axis.
     const POINT2D away{-100, 200};
     out = POINT2D{};
-    EXPECT_EQ(s->GetObjectsSynchroPoint(0, &away, &out, &out3, &angle, 0, kTol, 0), 0);
+    EXPECT_EQ(orvex::GetObjectsSynchroPoint(s, 0, &away, &out, &out3, &angle, 0, kTol, 0), 0);
     EXPECT_EQ(+out.x, INT32_MAX);
     EXPECT_EQ(+out.y, INT32_MIN);
 }
@@ -383,7 +384,7 @@ TEST_F(SnappingPlan, DrawingsSnapToAnyOfTheirOutlines) {
     double angle = 0;
     auto find = [&](POINT2D pointer) {
         out = POINT2D{};
-        return s->GetObjectsSynchroPoint(0, &pointer, &out, &out3, &angle, 0, kTol, 0);
+        return orvex::GetObjectsSynchroPoint(s, 0, &pointer, &out, &out3, &angle, 0, kTol, 0);
     };
     EXPECT_EQ(find(POINT2D{3010, 990}), 1);
     EXPECT_TRUE(SamePoint(out, POINT2D{3000, 1000})) << Text(out);
@@ -413,7 +414,7 @@ TEST_F(SnappingScene, ThreeDStoreVertices) {
     POINT2D out{};
     POINT3D out3{};
     double angle = 0;
-    ASSERT_EQ(s->GetObjectsSynchroPoint(0, &pointer, &out, &out3, &angle, 0, 10, 1), 1);
+    ASSERT_EQ(orvex::GetObjectsSynchroPoint(s, 0, &pointer, &out, &out3, &angle, 0, 10, 1), 1);
     EXPECT_TRUE(SamePoint(out, seen)) << Text(seen) << " " << Text(out);
     EXPECT_EQ(+out3.x, +top.x);
     EXPECT_EQ(+out3.z, +top.z);
@@ -446,7 +447,7 @@ TEST_F(SnappingScene, ElevationLooksAgainOutwardFromTheObjectsMiddle) {
     POINT2D out{};
     POINT3D out3{};
     double angle = 0;
-    ASSERT_EQ(s->GetObjectsSynchroPoint(0, &pointer, &out, &out3, &angle, 0, kTol, 1), 1);
+    ASSERT_EQ(orvex::GetObjectsSynchroPoint(s, 0, &pointer, &out, &out3, &angle, 0, kTol, 1), 1);
     EXPECT_TRUE(SamePoint(out, (POINT2D{1000, 900}))) << Text(out);
     EXPECT_EQ(+out3.x, 1000);
     EXPECT_EQ(+out3.z, 900);
@@ -457,7 +458,7 @@ TEST_F(SnappingScene, ElevationLooksAgainOutwardFromTheObjectsMiddle) {
     // along -x.
     s->viewMode = 2;
     out = POINT2D{};
-    ASSERT_EQ(s->GetObjectsSynchroPoint(0, &pointer, &out, &out3, &angle, 0, kTol, 2), 1);
+    ASSERT_EQ(orvex::GetObjectsSynchroPoint(s, 0, &pointer, &out, &out3, &angle, 0, kTol, 2), 1);
     EXPECT_TRUE(SamePoint(out, (POINT2D{985, 885}))) << Text(out);
     EXPECT_EQ(+out3.z, 885);
     EXPECT_NEAR(angle, M_PI, 1e-9);
@@ -480,23 +481,23 @@ TEST_F(SnappingScene, NearestPointOverTheMaskAndItsShownDependants) {
     POINT3D out{};
     // The selected box's nearest vertex is (500, 0); the hidden constituent and the object
     // outside the mask, nearer, do not count.
-    ASSERT_EQ(s->GetNearestSyncPt(kObjSelected, &point, &out, 0), 1);
+    ASSERT_EQ(orvex::GetNearestSyncPt(s, kObjSelected, &point, &out, 0), 1);
     EXPECT_EQ(+out.x, 500);
     EXPECT_EQ(+out.y, 0);
     EXPECT_EQ(+out.z, 333);
     // Nearer to the constituent: its vertex.
     const POINT3D nearChild{1900, 10, 0, 0};
-    ASSERT_EQ(s->GetNearestSyncPt(kObjSelected, &nearChild, &out, 0), 1);
+    ASSERT_EQ(orvex::GetNearestSyncPt(s, kObjSelected, &nearChild, &out, 0), 1);
     EXPECT_EQ(+out.x, 2000);
     EXPECT_EQ(+out.y, 0);
     EXPECT_TRUE(With(kObjTempMark).empty());
     // An empty mask: nothing, output untouched.
     out = POINT3D{7, 7, 7, 0};
-    EXPECT_EQ(s->GetNearestSyncPt(kObjWorkMark, &point, &out, 0), 0);
+    EXPECT_EQ(orvex::GetNearestSyncPt(s, kObjWorkMark, &point, &out, 0), 0);
     EXPECT_EQ(+out.x, 7);
     // In the 3D store, the nearest box corner in space (bottom or top).
     const POINT3D high{480, 20, 790, 0};
-    ASSERT_EQ(s->GetNearestSyncPt(kObjSelected, &high, &out, 1), 1);
+    ASSERT_EQ(orvex::GetNearestSyncPt(s, kObjSelected, &high, &out, 1), 1);
     EXPECT_EQ(+out.x, 500);
     EXPECT_EQ(+out.y, 0);
     EXPECT_EQ(+out.z, 800);
@@ -525,7 +526,7 @@ class SnappingSliders : public SnappingScene {
     }
     int Range(uint32_t mask, POINT3D* back, POINT3D* forward) {
         *back = *forward = POINT3D{-7, -7, -7, 0};
-        return s->GetSelectionMoveSeg(mask, back, forward);
+        return orvex::GetSelectionMoveSeg(s, mask, back, forward);
     }
     static std::string Of(const POINT3D& p) { return Text(p); }
     int parent = -1;

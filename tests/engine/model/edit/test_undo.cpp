@@ -5,6 +5,11 @@
 #include "../scene/scene_test_util.h"
 #include "engine/catalog/catalog_elements.h"
 #include "engine/draw/drawprim.h"
+#include "engine/model/edit/clipboard.h"
+#include "engine/model/edit/object_edits.h"
+#include "engine/model/edit/object_groups.h"
+#include "engine/model/edit/object_place.h"
+#include "engine/model/edit/selection_edits.h"
 #include "engine/model/edit/undo.h"
 #include "engine/model/scene/generic.h"
 #include "engine/model/scene/object_tally.h"
@@ -67,7 +72,7 @@ class Undo : public finishtest::DemoFinishes {
         o.angle = angle;
         o.host = o.parent = -1;
         const int rank = s->GetObjectNb();
-        EXPECT_EQ(+s->PutCatalogObject(&o, -1, -1, 0), 1);
+        EXPECT_EQ(+orvex::PutCatalogObject(s, &o, -1, -1, 0), 1);
         return rank;
     }
     // Three articles; the middle one selected and active.
@@ -89,7 +94,7 @@ class Undo : public finishtest::DemoFinishes {
     // object kept twice by one step fails the test.
     std::map<int32_t, std::string> KeptRecords() const {
         std::map<int32_t, std::string> kept;
-        const size_t size = size_t(orvex::UndoEntrySize(s->GetActionType()));
+        const size_t size = size_t(orvex::UndoEntrySize(orvex::GetActionType(s)));
         const std::string bytes = ListBytes(kMemberUndoObjects);
         EXPECT_TRUE(size > 0 ? bytes.size() % size == 0 : bytes.empty());
         for (size_t at = 0; size > 0 && at + size <= bytes.size(); at += size) {
@@ -134,48 +139,48 @@ POINT3D At(int x, int y, int z = 0) {
 
 TEST_F(Undo, APutArticleIsDeletedByCancelBroughtBackByRedoAndRemovedByTheNextAction) {
     Put(0, 0);
-    ASSERT_EQ(+s->GetAction(kActionPut), 1);
-    EXPECT_EQ(s->GetActionType(), kActionPut);
+    ASSERT_EQ(+orvex::GetAction(s, kActionPut), 1);
+    EXPECT_EQ(orvex::GetActionType(s), kActionPut);
     const int rank = Put(1500, 0);
     const int32_t id = O(rank)->id;
 
-    EXPECT_EQ(+s->CancelAction(), 1);
-    EXPECT_EQ(s->GetActionType(), -kActionPut);
+    EXPECT_EQ(+orvex::CancelAction(s), 1);
+    EXPECT_EQ(orvex::GetActionType(s), -kActionPut);
     ASSERT_EQ(+s->GetObjectNb(), 2) << "kept in the list while the step can bring it back";
     EXPECT_TRUE(O(rank)->state & kObjDeleted);
     EXPECT_EQ(+O(rank)->id, ~id);
     EXPECT_FALSE(O(0)->state & kObjDeleted);
 
-    EXPECT_EQ(+s->CancelAction(), 1);
-    EXPECT_EQ(s->GetActionType(), kActionPut);
+    EXPECT_EQ(+orvex::CancelAction(s), 1);
+    EXPECT_EQ(orvex::GetActionType(s), kActionPut);
     EXPECT_FALSE(O(rank)->state & kObjDeleted);
     EXPECT_EQ(+O(rank)->id, id);
 
     // Redone, it is an object like the others: a new action keeps it.
-    ASSERT_EQ(+s->GetAction(kActionMove), 1);
+    ASSERT_EQ(+orvex::GetAction(s, kActionMove), 1);
     EXPECT_EQ(+s->GetObjectNb(), 2);
 
     // Undone again, the next action removes it for good.
-    ASSERT_EQ(+s->GetAction(kActionPut), 1);
+    ASSERT_EQ(+orvex::GetAction(s, kActionPut), 1);
     const int third = Put(3000, 0);
-    s->CancelAction();
+    orvex::CancelAction(s);
     EXPECT_TRUE(O(third)->state & kObjDeleted);
-    ASSERT_EQ(+s->GetAction(kActionHide), 1);
+    ASSERT_EQ(+orvex::GetAction(s, kActionHide), 1);
     EXPECT_EQ(+s->GetObjectNb(), 2);
-    EXPECT_EQ(s->GetActionType(), kActionHide);
+    EXPECT_EQ(orvex::GetActionType(s), kActionHide);
 }
 
 TEST_F(Undo, DeletingTheSelectionComesBackWithItsSelectionBits) {
     ThreeArticles();
     O(2)->state |= kObjSelected;
     const int32_t ids[3] = {O(0)->id, O(1)->id, O(2)->id};
-    ASSERT_EQ(+s->GetAction(kActionDelete), 1);
-    ASSERT_EQ(+s->DeleteSelection(kObjSelected), 2);
+    ASSERT_EQ(+orvex::GetAction(s, kActionDelete), 1);
+    ASSERT_EQ(+orvex::DeleteSelection(s, kObjSelected), 2);
     ASSERT_TRUE(O(1)->state & kObjDeleted);
     ASSERT_FALSE(O(1)->state & kObjSelected) << "deleting clears the selection bits";
 
-    s->CancelAction();
-    EXPECT_EQ(s->GetActionType(), -kActionDelete);
+    orvex::CancelAction(s);
+    EXPECT_EQ(orvex::GetActionType(s), -kActionDelete);
     for (int r = 0; r < 3; ++r) {
         EXPECT_FALSE(O(r)->state & kObjDeleted) << r;
         EXPECT_EQ(+O(r)->id, ids[r]) << r;
@@ -240,7 +245,7 @@ TEST_F(Undo, DeletingObjectsAmongManyAndUndoingItDrawsAndNumbersEveryObjectAsBef
         o.pos = At(1000 * (i % 6), 1200 * (i / 6));
         o.angle = (i % 7 == 3) ? 0.5 : 0.0;
         o.host = o.parent = -1;
-        ASSERT_GE(+s->PutCatalogObject(&o, -1, -1, 0), 1);
+        ASSERT_GE(+orvex::PutCatalogObject(s, &o, -1, -1, 0), 1);
     }
     const int count = s->GetObjectNb();
     ASSERT_GE(count, 48);
@@ -263,8 +268,8 @@ TEST_F(Undo, DeletingObjectsAmongManyAndUndoingItDrawsAndNumbersEveryObjectAsBef
     }
     ASSERT_GE(drawn, 24) << "the units draw in plan and in 3D";
 
-    ASSERT_EQ(+s->GetAction(kActionDelete), 1);
-    const int n = s->DeleteSelection(kObjSelected);
+    ASSERT_EQ(+orvex::GetAction(s, kActionDelete), 1);
+    const int n = orvex::DeleteSelection(s, kObjSelected);
     std::vector<int> deleted;
     for (int r = 0; r < count; ++r)
         if (O(r)->state & kObjDeleted) deleted.push_back(r);
@@ -283,14 +288,14 @@ TEST_F(Undo, DeletingObjectsAmongManyAndUndoingItDrawsAndNumbersEveryObjectAsBef
             EXPECT_EQ(afterDelete[size_t(r)], before[size_t(r)]) << r;
     }
 
-    s->CancelAction();
+    orvex::CancelAction(s);
     for (int r = 0; r < count; ++r) {
         EXPECT_FALSE(O(r)->state & kObjDeleted) << r;
         EXPECT_EQ(+O(r)->number, numbers[size_t(r)]) << r;
         EXPECT_EQ(Drawn(s, r), before[size_t(r)]) << r;
     }
 
-    s->CancelAction(); // redone
+    orvex::CancelAction(s); // redone
     for (int r = 0; r < count; ++r) {
         const bool gone = std::find(deleted.begin(), deleted.end(), r) != deleted.end();
         EXPECT_EQ(bool(O(r)->state & kObjDeleted), gone) << r;
@@ -346,7 +351,7 @@ std::vector<int> PutRowsOfArticles(SCENE* s, const std::vector<const char*>& ref
         o.angle = i % 4 == 1 ? turn : 0.0;
         o.host = o.parent = -1;
         ranks.push_back(s->GetObjectNb());
-        EXPECT_GE(+s->PutCatalogObject(&o, -1, -1, 0), 1);
+        EXPECT_GE(+orvex::PutCatalogObject(s, &o, -1, -1, 0), 1);
     }
     return ranks;
 }
@@ -394,20 +399,20 @@ TEST_F(Undo, DeletingManyObjectsAtOnceEmptiesThe3DStoreAsDeletingThemOneByOne) {
         SCOPED_TRACE(c.what);
         const std::vector<int32_t> ranks(c.ranks.begin(), c.ranks.end());
         // One by one, from the last rank down, as a single delete does it.
-        ASSERT_EQ(+s->GetAction(kActionDelete), 1);
+        ASSERT_EQ(+orvex::GetAction(s, kActionDelete), 1);
         for (auto r = ranks.rbegin(); r != ranks.rend(); ++r)
             s->MarkObjectDeleted(*r);
         const std::string oneByOne = Store3DBytes(s->store3D);
         std::vector<std::string> drawnOneByOne(static_cast<size_t>(count));
         for (int r = 0; r < count; ++r)
             drawnOneByOne[size_t(r)] = Drawn(s, r);
-        s->CancelAction();
+        orvex::CancelAction(s);
         emptyTwo();
         for (int r = 0; r < count; ++r)
             ASSERT_EQ(Drawn(s, r), before[size_t(r)]) << r;
-        ASSERT_EQ(+s->GetAction(kActionHide), 1); // the undone delete forgotten
+        ASSERT_EQ(+orvex::GetAction(s, kActionHide), 1); // the undone delete forgotten
 
-        ASSERT_EQ(+s->GetAction(kActionDelete), 1);
+        ASSERT_EQ(+orvex::GetAction(s, kActionDelete), 1);
         s->MarkObjectsDeleted(ranks.data(), int(ranks.size()));
         EXPECT_EQ(Store3DBytes(s->store3D), oneByOne);
         for (int r = 0; r < count; ++r) {
@@ -416,13 +421,13 @@ TEST_F(Undo, DeletingManyObjectsAtOnceEmptiesThe3DStoreAsDeletingThemOneByOne) {
             EXPECT_EQ(Drawn(s, r), drawnOneByOne[size_t(r)]) << r;
             if (!gone) EXPECT_EQ(Drawn(s, r), before[size_t(r)]) << r;
         }
-        s->CancelAction();
+        orvex::CancelAction(s);
         emptyTwo();
         for (int r = 0; r < count; ++r) {
             EXPECT_FALSE(O(r)->state & kObjDeleted) << r;
             EXPECT_EQ(Drawn(s, r), before[size_t(r)]) << r;
         }
-        ASSERT_EQ(+s->GetAction(kActionHide), 1);
+        ASSERT_EQ(+orvex::GetAction(s, kActionHide), 1);
     }
 }
 
@@ -448,18 +453,18 @@ void ExpectDeletedAtOnceAsOneByOne(SCENE* s, const std::vector<int32_t>& ranks,
     };
     const auto before = drawnAndNumbers();
     s->ClearInvalidRects();
-    ASSERT_EQ(+s->GetAction(kActionDelete), 1);
+    ASSERT_EQ(+orvex::GetAction(s, kActionDelete), 1);
     for (auto r = ranks.rbegin(); r != ranks.rend(); ++r)
         s->MarkObjectDeleted(*r);
     const std::string plan = Store3DBytes(s->store2D), space = Store3DBytes(s->store3D);
     const std::string redraw = RedrawRectBytes(s);
     const auto oneByOne = drawnAndNumbers();
-    s->CancelAction();
-    ASSERT_EQ(+s->GetAction(kActionHide), 1);
+    orvex::CancelAction(s);
+    ASSERT_EQ(+orvex::GetAction(s, kActionHide), 1);
     ASSERT_EQ(drawnAndNumbers(), before) << "the one-by-one delete undone";
 
     s->ClearInvalidRects();
-    ASSERT_EQ(+s->GetAction(kActionDelete), 1);
+    ASSERT_EQ(+orvex::GetAction(s, kActionDelete), 1);
     s->MarkObjectsDeleted(ranks.data(), int(ranks.size()));
     EXPECT_EQ(Store3DBytes(s->store2D), plan) << "the plan store";
     EXPECT_EQ(Store3DBytes(s->store3D), space) << "the 3D store";
@@ -473,11 +478,11 @@ void ExpectDeletedAtOnceAsOneByOne(SCENE* s, const std::vector<int32_t>& ranks,
             EXPECT_EQ(atOnce[size_t(r)].first, before[size_t(r)].first) << r;
         }
     }
-    s->CancelAction();
+    orvex::CancelAction(s);
     for (int r = 0; r < count; ++r)
         EXPECT_FALSE(s->UseObject(r)->state & kObjDeleted) << r;
     EXPECT_EQ(drawnAndNumbers(), before) << "undone";
-    ASSERT_EQ(+s->GetAction(kActionHide), 1);
+    ASSERT_EQ(+orvex::GetAction(s, kActionHide), 1);
 }
 
 TEST_F(Undo, DeletingManyObjectsAtOnceEmptiesThePlanStoreAsDeletingThemOneByOne) {
@@ -536,16 +541,16 @@ TEST_F(Undo, DeletingWallsOpeningsGroupsAndUnitsAtOnceLeavesTheStoresAsDeletingT
     // every object's drawing and number must be the one-by-one result, and the undo must give
     // back the scene as it was. The plan entries of units, their constituents and group members
     // are emptied ahead of their turn; what a wall's or an opening's delete rebuilds is not.
-    ASSERT_EQ(+s->GetAction(kActionPut), 1);
+    ASSERT_EQ(+orvex::GetAction(s, kActionPut), 1);
     const POINT3D corners[5] = {At(0, 0), At(5000, 0), At(5000, 4000), At(0, 4000), At(0, 0)};
     std::vector<int> walls;
     for (int k = 0; k < 4; ++k) {
-        walls.push_back(s->PutSystemObject(OBJTYPE_WALL, &corners[k], &corners[k + 1], 0, 100,
-                                           2500, 0));
+        walls.push_back(
+            orvex::PutSystemObject(s, OBJTYPE_WALL, &corners[k], &corners[k + 1], 0, 100, 2500, 0));
         ASSERT_GE(walls.back(), 0);
     }
     const POINT3D alone[2] = {At(1000, 2500), At(4000, 2500)};
-    walls.push_back(s->PutSystemObject(OBJTYPE_WALL, &alone[0], &alone[1], 0, 100, 2500, 0));
+    walls.push_back(orvex::PutSystemObject(s, OBJTYPE_WALL, &alone[0], &alone[1], 0, 100, 2500, 0));
     ASSERT_GE(walls.back(), 0);
     ASSERT_NE(int32_t{s->UseObject(walls[0])->neighbour[0]}, -1) << "the room's walls join";
     std::vector<int> openings;
@@ -565,13 +570,13 @@ TEST_F(Undo, DeletingWallsOpeningsGroupsAndUnitsAtOnceLeavesTheStoresAsDeletingT
         ASSERT_EQ(s->UpdateObject(r, SCENE::kUpdatePutOnHost | SCENE::kUpdateHostWall), r);
         openings.push_back(r);
     }
-    s->GetAction(kActionNone);
+    orvex::GetAction(s, kActionNone);
     const std::vector<int> units = PutRowsOfArticles(
         s, {"MB1P060", "PLI240", "MB2P080", "MH1P060", "MB1P045"}, 15, 8, 900, 700, 0.5);
     ASSERT_FALSE(HasFailure());
     for (const int i : {0, 2, 4})
         O(units[size_t(i)])->state |= kObjSelected;
-    const int group = s->GroupSelection(kObjSelected);
+    const int group = orvex::GroupSelection(s, kObjSelected);
     ASSERT_GE(group, 0);
     // Two units put after the group join it, far from its other members, as a file may hold
     // them: the group's rectangle at its turn leaves them out once they are deleted.
@@ -703,7 +708,7 @@ TEST_F(Undo, UndoingADeleteOfTheLastObjectsBuildsTheStoresAsBringingThemBackOneB
         const std::vector<int32_t> deleted(c.ranks.begin(), c.ranks.end());
         // Brought back one by one from the first rank up, each rebuilt in place.
         s->ClearInvalidRects();
-        ASSERT_EQ(+s->GetAction(kActionDelete), 1);
+        ASSERT_EQ(+orvex::GetAction(s, kActionDelete), 1);
         s->MarkObjectsDeleted(deleted.data(), int(deleted.size()));
         for (const int32_t r : deleted) {
             s->InvalidateObject(r);
@@ -711,16 +716,16 @@ TEST_F(Undo, UndoingADeleteOfTheLastObjectsBuildsTheStoresAsBringingThemBackOneB
         }
         const std::string plan = Store3DBytes(s->store2D), space = Store3DBytes(s->store3D);
         const std::string redraw = RedrawRectBytes(s);
-        s->CancelAction();
-        ASSERT_EQ(+s->GetAction(kActionHide), 1);
+        orvex::CancelAction(s);
+        ASSERT_EQ(+orvex::GetAction(s, kActionHide), 1);
         for (int r = 0; r < count; ++r)
             ASSERT_EQ(Drawn(s, r), before[size_t(r)]) << r;
 
         // By the undo.
         s->ClearInvalidRects();
-        ASSERT_EQ(+s->GetAction(kActionDelete), 1);
+        ASSERT_EQ(+orvex::GetAction(s, kActionDelete), 1);
         s->MarkObjectsDeleted(deleted.data(), int(deleted.size()));
-        s->CancelAction();
+        orvex::CancelAction(s);
         EXPECT_EQ(Store3DBytes(s->store2D), plan) << "the plan store";
         EXPECT_EQ(Store3DBytes(s->store3D), space) << "the 3D store";
         EXPECT_EQ(RedrawRectBytes(s), redraw) << "the rectangles to redraw";
@@ -730,22 +735,22 @@ TEST_F(Undo, UndoingADeleteOfTheLastObjectsBuildsTheStoresAsBringingThemBackOneB
         }
         EXPECT_EQ(+O(0)->neighbour[1], +O(1)->order);
         EXPECT_EQ(+O(1)->neighbour[0], +O(0)->order);
-        ASSERT_EQ(+s->GetAction(kActionHide), 1);
+        ASSERT_EQ(+orvex::GetAction(s, kActionHide), 1);
     }
 }
 
 TEST_F(Undo, TheNextActionRemovesForGoodWhatTheDeletionKept) {
     ThreeArticles();
     const int32_t lastId = O(2)->id;
-    ASSERT_EQ(+s->GetAction(kActionDelete), 1);
-    ASSERT_EQ(+s->DeleteSelection(kObjSelected), 1);
+    ASSERT_EQ(+orvex::GetAction(s, kActionDelete), 1);
+    ASSERT_EQ(+orvex::DeleteSelection(s, kObjSelected), 1);
     ASSERT_EQ(+s->GetObjectNb(), 3);
-    ASSERT_EQ(+s->GetAction(kActionHide), 1);
+    ASSERT_EQ(+orvex::GetAction(s, kActionHide), 1);
     ASSERT_EQ(+s->GetObjectNb(), 2);
     EXPECT_EQ(+O(1)->id, lastId);
     EXPECT_EQ(+O(1)->order, 1) << "orders close up behind the removed object";
     // A cancel now concerns the hiding only: nothing comes back.
-    s->CancelAction();
+    orvex::CancelAction(s);
     EXPECT_EQ(+s->GetObjectNb(), 2);
 }
 
@@ -754,18 +759,18 @@ TEST_F(Undo, UndoingAMoveOfAPathObjectPutsItsPathPointsBack) {
     const std::vector<POINT3D> path = {At(1000, 1000), At(1600, 1000), At(1600, 1580)};
     ASSERT_EQ(+s->SetObjectExtraData(rank, 0, path.data(), int(path.size())), 1);
     O(rank)->state |= kObjSelected;
-    ASSERT_EQ(+s->GetAction(kActionMove), 1);
+    ASSERT_EQ(+orvex::GetAction(s, kActionMove), 1);
 
     // The move takes the object and its path by the same placement change.
     const POINT3D from = At(1000, 1000), to = At(1500, 1200);
-    ASSERT_EQ(+s->TransformSelection(kObjSelected, &from, 0, 0, 0, &to, 0, 0, 0), 1);
+    ASSERT_EQ(+orvex::TransformSelection(s, kObjSelected, &from, 0, 0, 0, &to, 0, 0, 0), 1);
     ASSERT_EQ(+O(rank)->pos.x, 1500);
     int32_t n = 0;
     auto* points = static_cast<POINT3D*>(s->UseObjectExtraData(rank, 0, &n));
     ASSERT_EQ(n, 3);
     ASSERT_EQ(+points[1].x, 2100);
 
-    s->CancelAction();
+    orvex::CancelAction(s);
     EXPECT_EQ(+O(rank)->pos.x, 1000);
     EXPECT_EQ(+O(rank)->pos.y, 1000);
     points = static_cast<POINT3D*>(s->UseObjectExtraData(rank, 0, &n));
@@ -775,7 +780,7 @@ TEST_F(Undo, UndoingAMoveOfAPathObjectPutsItsPathPointsBack) {
         EXPECT_EQ(+points[i].y, +path[size_t(i)].y) << i;
     }
     // Redone, both move again.
-    s->CancelAction();
+    orvex::CancelAction(s);
     EXPECT_EQ(+O(rank)->pos.x, 1500);
     points = static_cast<POINT3D*>(s->UseObjectExtraData(rank, 0, &n));
     ASSERT_EQ(n, 3);
@@ -791,7 +796,7 @@ TEST_F(Undo, OnAnEmptySceneCancellingPutsBackOnlyTheCursors) {
     s->cursor1.flags = kCursorMirrored;
     s->cursor2.pos = At(-5, -6, 0);
     s->cursor2.angleZ = 1.5;
-    ASSERT_EQ(+s->GetAction(kActionMove), 1);
+    ASSERT_EQ(+orvex::GetAction(s, kActionMove), 1);
     s->cursor1.pos = At(1, 2, 3);
     s->cursor1.angleZ = 2.0;
     s->cursor1.angleX = 2.0;
@@ -800,9 +805,9 @@ TEST_F(Undo, OnAnEmptySceneCancellingPutsBackOnlyTheCursors) {
     s->cursor2.pos = At(7, 8, 9);
     s->cursor2.angleZ = 3.0;
 
-    s->CancelAction();
+    orvex::CancelAction(s);
     EXPECT_EQ(+s->GetObjectNb(), 0);
-    EXPECT_EQ(s->GetActionType(), -kActionMove);
+    EXPECT_EQ(orvex::GetActionType(s), -kActionMove);
     EXPECT_EQ(+s->cursor1.pos.x, 10);
     EXPECT_EQ(+s->cursor1.pos.z, 30);
     EXPECT_DOUBLE_EQ(+s->cursor1.angleZ, 0.5);
@@ -813,7 +818,7 @@ TEST_F(Undo, OnAnEmptySceneCancellingPutsBackOnlyTheCursors) {
     EXPECT_DOUBLE_EQ(+s->cursor2.angleZ, 1.5);
 
     // Redone: the cursors of the edit.
-    s->CancelAction();
+    orvex::CancelAction(s);
     EXPECT_EQ(+s->cursor1.pos.x, 1);
     EXPECT_EQ(+s->cursor2.pos.z, 9);
     EXPECT_EQ(+s->cursor1.flags, 0);
@@ -821,83 +826,83 @@ TEST_F(Undo, OnAnEmptySceneCancellingPutsBackOnlyTheCursors) {
 
 TEST_F(Undo, CursorsRecordedAheadOfTheActionAreKept) {
     s->cursor1.pos = At(100, 0);
-    s->GetActionPos();
-    EXPECT_EQ(s->GetActionType(), kActionCursors);
+    orvex::GetActionPos(s);
+    EXPECT_EQ(orvex::GetActionType(s), kActionCursors);
     s->cursor1.pos = At(900, 0); // the drag
-    ASSERT_EQ(+s->GetAction(kActionMove), 1);
-    EXPECT_EQ(s->GetActionType(), kActionMove);
+    ASSERT_EQ(+orvex::GetAction(s, kActionMove), 1);
+    EXPECT_EQ(orvex::GetActionType(s), kActionMove);
     s->cursor1.pos = At(1700, 0);
-    s->CancelAction();
+    orvex::CancelAction(s);
     EXPECT_EQ(+s->cursor1.pos.x, 100) << "the cursor from before the drag";
     // The redo step took the cursors of its own time.
-    s->CancelAction();
+    orvex::CancelAction(s);
     EXPECT_EQ(+s->cursor1.pos.x, 1700);
 }
 
 TEST_F(Undo, TypeZeroEmptiesTheStepAndOtherTypesKeepOnlyTheCountAndCursors) {
     ThreeArticles();
-    ASSERT_EQ(+s->GetAction(kActionMove), 1);
+    ASSERT_EQ(+orvex::GetAction(s, kActionMove), 1);
     // The step keeps an object once it changes.
     O(1)->pos.x += 10;
     EXPECT_GT(s->UseMember(kMemberUndoObjects)->count, 0);
-    ASSERT_EQ(+s->GetAction(kActionNone), 1);
-    EXPECT_EQ(s->GetActionType(), 0);
+    ASSERT_EQ(+orvex::GetAction(s, kActionNone), 1);
+    EXPECT_EQ(orvex::GetActionType(s), 0);
     EXPECT_EQ(s->UseMember(kMemberUndoObjects)->count, 0);
 
     for (int type : {0, 1, 14, 19, 250}) {
-        ASSERT_EQ(+s->GetAction(kActionMove), 1);
+        ASSERT_EQ(+orvex::GetAction(s, kActionMove), 1);
         if (type == 1) continue;
-        ASSERT_EQ(+s->GetAction(type), 1) << type;
-        EXPECT_EQ(s->GetActionType(), type);
+        ASSERT_EQ(+orvex::GetAction(s, type), 1) << type;
+        EXPECT_EQ(orvex::GetActionType(s), type);
         EXPECT_EQ(s->UseMember(kMemberUndoObjects)->count, 0) << type;
     }
     // Type 1 takes the opposite of the recorded type.
-    ASSERT_EQ(+s->GetAction(kActionHide), 1);
-    ASSERT_EQ(+s->GetAction(kActionOpposite), 1);
-    EXPECT_EQ(s->GetActionType(), -kActionHide);
+    ASSERT_EQ(+orvex::GetAction(s, kActionHide), 1);
+    ASSERT_EQ(+orvex::GetAction(s, kActionOpposite), 1);
+    EXPECT_EQ(orvex::GetActionType(s), -kActionHide);
 }
 
 TEST_F(Undo, CancellingWithNothingRecordedChangesNothing) {
     ThreeArticles();
     s->cursor1.pos = At(123, 456);
     const Lists before = Saved();
-    EXPECT_EQ(+s->CancelAction(), 1);
-    EXPECT_EQ(s->GetActionType(), 0);
+    EXPECT_EQ(+orvex::CancelAction(s), 1);
+    EXPECT_EQ(orvex::GetActionType(s), 0);
     EXPECT_TRUE(Saved() == before) << "no object counts as added by an action never recorded";
     EXPECT_EQ(+s->cursor1.pos.x, 123);
     // The same after the step was emptied.
-    ASSERT_EQ(+s->GetAction(kActionMove), 1);
-    ASSERT_EQ(+s->GetAction(kActionNone), 1);
-    s->CancelAction();
+    ASSERT_EQ(+orvex::GetAction(s, kActionMove), 1);
+    ASSERT_EQ(+orvex::GetAction(s, kActionNone), 1);
+    orvex::CancelAction(s);
     EXPECT_TRUE(Saved() == before);
 }
 
 TEST_F(Undo, AHeaderCopyStartsWithoutTheSourcesStep) {
     Put(0, 0);
-    ASSERT_EQ(+s->GetAction(kActionPut), 1);
-    ASSERT_EQ(s->GetActionType(), kActionPut);
+    ASSERT_EQ(+orvex::GetAction(s, kActionPut), 1);
+    ASSERT_EQ(orvex::GetActionType(s), kActionPut);
     // A scratch scene made from the header, then given objects of its own.
     auto* copy = static_cast<SCENE*>(std::calloc(1, sizeof(SCENE)));
     copy->CreateFromHeader(s);
-    EXPECT_EQ(copy->GetActionType(), 0);
-    ASSERT_EQ(s->CopySelectionTo(0xFFFFFFFFu, copy, 0), 1);
+    EXPECT_EQ(orvex::GetActionType(copy), 0);
+    ASSERT_EQ(orvex::CopySelectionTo(s, 0xFFFFFFFFu, copy, 0), 1);
     ASSERT_EQ(+copy->GetObjectNb(), 1);
     // Cancelling there has nothing to undo: the object is not taken for one the source's
     // action added.
-    EXPECT_EQ(+copy->CancelAction(), 1);
+    EXPECT_EQ(+orvex::CancelAction(copy), 1);
     EXPECT_FALSE(copy->UseObject(0)->state & kObjDeleted);
     FreeTestScene(copy);
 }
 
 TEST_F(Undo, CancellingAfterOnlyTheCursorsWereRecordedKeepsTheObjectsThereThen) {
     Put(0, 0);
-    ASSERT_EQ(+s->GetAction(kActionPut), 1);
+    ASSERT_EQ(+orvex::GetAction(s, kActionPut), 1);
     Put(1000, 0); // recorded by the step above, no longer by the cursors below
     s->cursor1.pos = At(50, 0);
-    s->GetActionPos();
+    orvex::GetActionPos(s);
     s->cursor1.pos = At(60, 0);
     const int added = Put(2000, 0);
-    s->CancelAction();
+    orvex::CancelAction(s);
     EXPECT_EQ(+s->cursor1.pos.x, 50);
     EXPECT_FALSE(O(1)->state & kObjDeleted);
     EXPECT_TRUE(O(added)->state & kObjDeleted);
@@ -905,12 +910,12 @@ TEST_F(Undo, CancellingAfterOnlyTheCursorsWereRecordedKeepsTheObjectsThereThen) 
 
 TEST_F(Undo, AnAddedObjectOfATypeWithoutRecordsIsStillTakenAway) {
     Put(0, 0);
-    ASSERT_EQ(+s->GetAction(19), 1);
+    ASSERT_EQ(+orvex::GetAction(s, 19), 1);
     const int rank = Put(700, 0);
-    s->CancelAction();
+    orvex::CancelAction(s);
     EXPECT_TRUE(O(rank)->state & kObjDeleted);
     EXPECT_FALSE(O(0)->state & kObjDeleted);
-    EXPECT_EQ(s->GetActionType(), -19);
+    EXPECT_EQ(orvex::GetActionType(s), -19);
 }
 
 TEST_F(Undo, ASnapshotThatCannotBeAllocatedKeepsItsTypeAndStillRemovesAddedObjects) {
@@ -918,13 +923,13 @@ TEST_F(Undo, ASnapshotThatCannotBeAllocatedKeepsItsTypeAndStillRemovesAddedObjec
     s->cursor1.pos = At(5, 5);
     // The per-object records of three objects need more than this.
     platform::HeapSetMaxBlock(64);
-    EXPECT_EQ(+s->GetAction(kActionPut), 0);
+    EXPECT_EQ(+orvex::GetAction(s, kActionPut), 0);
     platform::HeapSetMaxBlock(SIZE_T(2) * 1024 * 1024 * 1024);
-    EXPECT_EQ(s->GetActionType(), kActionPut);
+    EXPECT_EQ(orvex::GetActionType(s), kActionPut);
     EXPECT_EQ(s->UseMember(kMemberUndoObjects)->count, 0);
     const int rank = Put(3000, 0);
     s->cursor1.pos = At(6, 6);
-    s->CancelAction();
+    orvex::CancelAction(s);
     EXPECT_EQ(+s->cursor1.pos.x, 5);
     EXPECT_TRUE(O(rank)->state & kObjDeleted);
     for (int r = 0; r < 3; ++r)
@@ -937,7 +942,7 @@ TEST_F(Undo, AStepKeepsAnObjectOnceAsItWasBeforeItsFirstChange) {
     ThreeArticles();
     const Lists before = Saved();
     const int32_t order = O(1)->order;
-    ASSERT_EQ(+s->GetAction(kActionMove), 1);
+    ASSERT_EQ(+orvex::GetAction(s, kActionMove), 1);
     EXPECT_TRUE(KeptRecords().empty()) << "nothing is kept before an object changes";
     O(1)->pos.x += 100;
     const std::map<int32_t, std::string> first = KeptRecords();
@@ -946,7 +951,7 @@ TEST_F(Undo, AStepKeepsAnObjectOnceAsItWasBeforeItsFirstChange) {
     EXPECT_TRUE(KeptRecords() == first) << "a second change keeps nothing more";
     ASSERT_EQ(first.size(), 1u);
     EXPECT_EQ(first.begin()->first, order);
-    s->CancelAction();
+    orvex::CancelAction(s);
     const Lists after = Saved();
     EXPECT_TRUE(after == before) << Diff(before, after);
 }
@@ -954,15 +959,15 @@ TEST_F(Undo, AStepKeepsAnObjectOnceAsItWasBeforeItsFirstChange) {
 TEST_F(Undo, AnObjectAddedByTheActionIsNotKeptWhenChangedAndGoesOnCancel) {
     ThreeArticles();
     const Lists before = Saved();
-    ASSERT_EQ(+s->GetAction(kActionResize), 1);
+    ASSERT_EQ(+orvex::GetAction(s, kActionResize), 1);
     const int added = Put(5000, 0);
     O(added)->pos.x += 40;
     O(added)->size.x = 900;
     EXPECT_EQ(KeptRecords().count(O(added)->order), 0u);
-    s->CancelAction();
+    orvex::CancelAction(s);
     EXPECT_TRUE(O(added)->state & kObjDeleted);
     // The next action removes it for good: the rest is as it was.
-    ASSERT_EQ(+s->GetAction(kActionMove), 1);
+    ASSERT_EQ(+orvex::GetAction(s, kActionMove), 1);
     const Lists after = Saved();
     EXPECT_TRUE(after == before) << Diff(before, after);
 }
@@ -972,14 +977,14 @@ TEST_F(Undo, AStepWithNoChangeGivesBackTheSameBytes) {
     const Lists before = Saved();
     for (int type : {kActionMove, kActionFinishes, kActionColours, kActionHide}) {
         SCOPED_TRACE(type);
-        ASSERT_EQ(+s->GetAction(type), 1);
-        s->CancelAction();
-        EXPECT_EQ(s->GetActionType(), -type);
+        ASSERT_EQ(+orvex::GetAction(s, type), 1);
+        orvex::CancelAction(s);
+        EXPECT_EQ(orvex::GetActionType(s), -type);
         if (type == kActionMove) {
             EXPECT_TRUE(KeptRecords().empty()) << "no object was put back";
         }
-        s->CancelAction();
-        EXPECT_EQ(s->GetActionType(), type);
+        orvex::CancelAction(s);
+        EXPECT_EQ(orvex::GetActionType(s), type);
         const Lists after = Saved();
         EXPECT_TRUE(after == before) << Diff(before, after);
     }
@@ -991,30 +996,30 @@ TEST_F(Undo, AFailedEditAndAStepThatCannotKeepItsRecords) {
     for (int k = 0; k < 24; ++k)
         Put(700 * k, 0);
     const Lists before = Saved();
-    ASSERT_EQ(+s->GetAction(kActionMove), 1);
+    ASSERT_EQ(+orvex::GetAction(s, kActionMove), 1);
     const POINT3D nowhere = At(0, 0);
-    EXPECT_EQ(+s->MoveObject(-1, 0, &nowhere, 0, 0, 0, 0, 0), 0);
-    s->CancelAction();
+    EXPECT_EQ(+orvex::MoveObject(s, -1, 0, &nowhere, 0, 0, 0, 0, 0), 0);
+    orvex::CancelAction(s);
     EXPECT_TRUE(Saved() == before);
 
     for (int k = 0; k < 24; ++k)
         O(k)->state |= kObjSelected;
     // The step emptied: its records' block is taken anew.
-    ASSERT_EQ(+s->GetAction(kActionNone), 1);
-    ASSERT_EQ(+s->GetAction(kActionMove), 1);
+    ASSERT_EQ(+orvex::GetAction(s, kActionNone), 1);
+    ASSERT_EQ(+orvex::GetAction(s, kActionMove), 1);
     // The records' block holds the first few objects; a larger one cannot be had.
     const LIST* records = s->UseMember(kMemberUndoObjects);
     ASSERT_LT(records->capacity, 24 * orvex::UndoEntrySize(kActionMove));
     platform::HeapSetMaxBlock(SIZE_T(records->capacity) + 64);
     const POINT3D from = At(0, 0), to = At(100, 0);
-    s->TransformSelection(kObjSelected, &from, 0, 0, 0, &to, 0, 0, 0);
+    orvex::TransformSelection(s, kObjSelected, &from, 0, 0, 0, &to, 0, 0, 0);
     platform::HeapSetMaxBlock(SIZE_T(2) * 1024 * 1024 * 1024);
     const int added = Put(30000, 0);
-    EXPECT_EQ(s->GetActionType(), kActionMove);
+    EXPECT_EQ(orvex::GetActionType(s), kActionMove);
     EXPECT_EQ(s->UseMember(kMemberUndoObjects)->count, 0);
     const int32_t moved = O(3)->pos.x;
     ASSERT_EQ(moved, 700 * 3 + 100);
-    s->CancelAction();
+    orvex::CancelAction(s);
     EXPECT_EQ(+O(3)->pos.x, moved) << "no object comes back";
     EXPECT_TRUE(O(added)->state & kObjDeleted) << "what the action added still goes";
 }
@@ -1029,28 +1034,28 @@ TEST_F(Undo, TheNextActionFindsEveryKeptDeletion) {
     const std::vector<Case> cases = {
         {"under a step keeping records",
          [](SCENE* sc) {
-             ASSERT_EQ(+sc->GetAction(kActionDelete), 1);
+             ASSERT_EQ(+orvex::GetAction(sc, kActionDelete), 1);
              sc->MarkObjectDeleted(1);
          }},
         {"under a step keeping none",
          [](SCENE* sc) {
-             ASSERT_EQ(+sc->GetAction(14), 1);
+             ASSERT_EQ(+orvex::GetAction(sc, 14), 1);
              sc->MarkObjectDeleted(1);
          }},
         {"with no step",
          [](SCENE* sc) {
-             ASSERT_EQ(+sc->GetAction(kActionNone), 1);
+             ASSERT_EQ(+orvex::GetAction(sc, kActionNone), 1);
              sc->MarkObjectDeleted(1);
          }},
         {"by a bit set in place",
          [](SCENE* sc) {
-             ASSERT_EQ(+sc->GetAction(kActionHide), 1);
+             ASSERT_EQ(+orvex::GetAction(sc, kActionHide), 1);
              sc->UseObject(1)->state |= kObjDeleted;
          }},
         {"behind the cursors",
          [](SCENE* sc) {
-             ASSERT_EQ(+sc->GetAction(kActionMove), 1);
-             sc->GetActionPos();
+             ASSERT_EQ(+orvex::GetAction(sc, kActionMove), 1);
+             orvex::GetActionPos(sc);
              sc->MarkObjectDeleted(1);
          }},
     };
@@ -1061,13 +1066,13 @@ TEST_F(Undo, TheNextActionFindsEveryKeptDeletion) {
         s = NewTestScene();
         ThreeArticles();
         // A step already recorded and undone, so that the journal has seen other objects.
-        ASSERT_EQ(+s->GetAction(kActionMove), 1);
+        ASSERT_EQ(+orvex::GetAction(s, kActionMove), 1);
         O(0)->pos.x += 10;
-        s->CancelAction();
+        orvex::CancelAction(s);
         const int32_t lastId = O(2)->id;
         c.deleteOne(s);
         ASSERT_EQ(+s->GetObjectNb(), 3);
-        ASSERT_EQ(+s->GetAction(kActionMove), 1);
+        ASSERT_EQ(+orvex::GetAction(s, kActionMove), 1);
         EXPECT_EQ(+s->GetObjectNb(), 2);
         EXPECT_EQ(+O(1)->id, lastId);
     }
@@ -1076,11 +1081,11 @@ TEST_F(Undo, TheNextActionFindsEveryKeptDeletion) {
     orvex::ResetSceneLookupCaches();
     s = NewTestScene();
     ThreeArticles();
-    ASSERT_EQ(+s->GetAction(kActionPut), 1);
+    ASSERT_EQ(+orvex::GetAction(s, kActionPut), 1);
     Put(4000, 0);
-    s->CancelAction();
+    orvex::CancelAction(s);
     ASSERT_EQ(+s->GetObjectNb(), 4);
-    ASSERT_EQ(+s->GetAction(kActionMove), 1);
+    ASSERT_EQ(+orvex::GetAction(s, kActionMove), 1);
     EXPECT_EQ(+s->GetObjectNb(), 3);
 }
 
@@ -1111,16 +1116,16 @@ TEST_F(Undo, EveryTypeUndoesAndRedoesAgainAndAgain) {
         s = NewTestScene();
         ThreeArticles();
         const Lists before = Saved();
-        ASSERT_EQ(+s->GetAction(c.type), 1);
+        ASSERT_EQ(+orvex::GetAction(s, c.type), 1);
         c.change(O(2));
         c.change(O(0));
         const Lists edited = Saved();
         ASSERT_NE(Diff(before, edited), "");
         for (int round = 0; round < 3; ++round) {
-            s->CancelAction();
+            orvex::CancelAction(s);
             const Lists undone = Saved();
             EXPECT_TRUE(undone == before) << round << ": " << Diff(before, undone);
-            s->CancelAction();
+            orvex::CancelAction(s);
             const Lists redone = Saved();
             EXPECT_TRUE(redone == edited) << round << ": " << Diff(edited, redone);
         }
@@ -1146,22 +1151,22 @@ void Hide(SCENE* s, int rank) {
 void Resize(SCENE* s, int rank, int32_t width) {
     POINT3D size = s->UseObject(rank)->size;
     size.x = width;
-    EXPECT_EQ(+s->SetObjectDim(rank, &size), 1);
+    EXPECT_EQ(+orvex::SetObjectDim(s, rank, &size), 1);
 }
 
 TEST_F(Undo, EachEditUndoneGivesBackTheListsByteForByteAndRedoneGivesTheEditedBytes) {
     const POINT3D source = At(1000, 0);
     const std::vector<EditCase> cases = {
         {"put", kActionPut, [this](SCENE*) { Put(3000, 900, 1.0); }},
-        {"delete", kActionDelete, [](SCENE* sc) { sc->DeleteSelection(kObjSelected); }},
+        {"delete", kActionDelete, [](SCENE* sc) { orvex::DeleteSelection(sc, kObjSelected); }},
         {"move", kActionMove,
          [source](SCENE* sc) {
              const POINT3D target = At(1500, 400, 100);
-             sc->TransformSelection(kObjSelected, &source, 0, 0, 0, &target, 0, 0, 0);
+             orvex::TransformSelection(sc, kObjSelected, &source, 0, 0, 0, &target, 0, 0, 0);
          }},
         {"turn", kActionMove,
          [source](SCENE* sc) {
-             sc->TransformSelection(kObjSelected, &source, 0, 0, 0, &source, 0.7, 0, 0);
+             orvex::TransformSelection(sc, kObjSelected, &source, 0, 0, 0, &source, 0.7, 0, 0);
          }},
         {"resize", kActionResize, [](SCENE* sc) { Resize(sc, 1, 900); }},
         {"finishes", kActionFinishes,
@@ -1192,19 +1197,19 @@ TEST_F(Undo, EachEditUndoneGivesBackTheListsByteForByteAndRedoneGivesTheEditedBy
             s = NewTestScene();
             ThreeArticles();
             const Lists before = Saved();
-            ASSERT_EQ(+s->GetAction(c.type), 1);
+            ASSERT_EQ(+orvex::GetAction(s, c.type), 1);
             c.edit(s);
             const Lists edited = Saved();
             ASSERT_NE(Diff(before, edited), "") << "the edit changed nothing";
-            s->CancelAction();
-            EXPECT_EQ(s->GetActionType(), -c.type);
+            orvex::CancelAction(s);
+            EXPECT_EQ(orvex::GetActionType(s), -c.type);
             if (twice) {
-                s->CancelAction();
-                EXPECT_EQ(s->GetActionType(), c.type);
+                orvex::CancelAction(s);
+                EXPECT_EQ(orvex::GetActionType(s), c.type);
                 const Lists after = Saved();
                 EXPECT_TRUE(after == edited) << Diff(edited, after);
             } else {
-                ASSERT_EQ(+s->GetAction(kActionMove), 1);
+                ASSERT_EQ(+orvex::GetAction(s, kActionMove), 1);
                 const Lists after = Saved();
                 EXPECT_TRUE(after == before) << Diff(before, after);
             }
@@ -1231,8 +1236,8 @@ TEST_F(Undo, EditsAmongHundredsOfObjectsAreUndoneAndRedoneByteForByte) {
         const OBJECT* o = sc->UseObject(rank);
         POINT3D to = o->pos;
         to.x += dx;
-        EXPECT_EQ(+sc->MoveObject(rank, o->altitudeType, &to, o->angle + turn, o->angleX,
-                                  o->angleY, (o->state & kObjReversed) != 0, 0),
+        EXPECT_EQ(+orvex::MoveObject(sc, rank, o->altitudeType, &to, o->angle + turn, o->angleX,
+                                     o->angleY, (o->state & kObjReversed) != 0, 0),
                   1);
     };
     const std::vector<EditCase> cases = {
@@ -1243,10 +1248,10 @@ TEST_F(Undo, EditsAmongHundredsOfObjectsAreUndoneAndRedoneByteForByte) {
         {"move the selection", kActionMove,
          [](SCENE* sc) {
              const POINT3D from = At(0, 0), to = At(35, -20, 50);
-             sc->TransformSelection(kObjSelected, &from, 0, 0, 0, &to, 0, 0, 0);
+             orvex::TransformSelection(sc, kObjSelected, &from, 0, 0, 0, &to, 0, 0, 0);
          }},
         {"delete the selection", kActionDelete,
-         [](SCENE* sc) { sc->DeleteSelection(kObjSelected); }},
+         [](SCENE* sc) { orvex::DeleteSelection(sc, kObjSelected); }},
         {"resize", kActionResize, [](SCENE* sc) { Resize(sc, kPicked, 900); }},
         {"finishes", kActionFinishes,
          [](SCENE* sc) {
@@ -1273,23 +1278,23 @@ TEST_F(Undo, EditsAmongHundredsOfObjectsAreUndoneAndRedoneByteForByte) {
         fill();
         if (HasFatalFailure()) return;
         // A step already recorded and undone, so that the edit's step replaces one.
-        ASSERT_EQ(+s->GetAction(kActionMove), 1);
+        ASSERT_EQ(+orvex::GetAction(s, kActionMove), 1);
         moveOne(s, 3, 5, 0);
-        s->CancelAction();
+        orvex::CancelAction(s);
         const Lists before = Saved();
-        ASSERT_EQ(+s->GetAction(c.type), 1);
+        ASSERT_EQ(+orvex::GetAction(s, c.type), 1);
         c.edit(s);
         // The step keeps the objects as the edit first changed them.
         const std::map<int32_t, std::string> recorded = KeptRecords();
         const Lists edited = Saved();
         ASSERT_NE(Diff(before, edited), "") << "the edit changed nothing";
 
-        s->CancelAction();
-        EXPECT_EQ(s->GetActionType(), -c.type);
+        orvex::CancelAction(s);
+        EXPECT_EQ(orvex::GetActionType(s), -c.type);
         const std::map<int32_t, std::string> opposite = KeptRecords();
         // Redone, then undone again: the same bytes each way, and the same records each time.
-        s->CancelAction();
-        EXPECT_EQ(s->GetActionType(), c.type);
+        orvex::CancelAction(s);
+        EXPECT_EQ(orvex::GetActionType(s), c.type);
         const Lists redone = Saved();
         EXPECT_TRUE(redone == edited) << Diff(edited, redone);
         // (An object the action put is kept, deleted, while it is undone: the redo keeps one
@@ -1301,9 +1306,9 @@ TEST_F(Undo, EditsAmongHundredsOfObjectsAreUndoneAndRedoneByteForByte) {
                 << "the record of order " << order
                 << " taken again by the redo differs from that of the action";
         }
-        s->CancelAction();
+        orvex::CancelAction(s);
         EXPECT_TRUE(KeptRecords() == opposite);
-        ASSERT_EQ(+s->GetAction(kActionMove), 1);
+        ASSERT_EQ(+orvex::GetAction(s, kActionMove), 1);
         const Lists after = Saved();
         EXPECT_TRUE(after == before) << Diff(before, after);
     }
@@ -1317,13 +1322,13 @@ TEST_F(Undo, UndoingAResizeRecomputesTheUnitPriceAndTheElement) {
     const double price = o->price;
     const int32_t element = o->element;
     const std::string reference(o->reference);
-    ASSERT_EQ(+s->GetAction(kActionResize), 1);
+    ASSERT_EQ(+orvex::GetAction(s, kActionResize), 1);
     Resize(s, 1, 900);
     o = O(1);
     ASSERT_NE(+o->element, element) << "the resize took the wider element";
     ASSERT_NE(+o->price, price);
 
-    s->CancelAction();
+    orvex::CancelAction(s);
     o = O(1);
     EXPECT_EQ(+o->size.x, 600);
     EXPECT_EQ(+o->element, element);
@@ -1337,13 +1342,13 @@ TEST_F(Undo, AResizedPlanArticleComesBackWithItsFrontCuts) {
     ASSERT_EQ(+O(rank)->kind, +OBJTYPE_PLANARTICLE);
     const Lists before = Saved();
     const int32_t cut = O(rank)->frontCut[1].x;
-    ASSERT_EQ(+s->GetAction(kActionResize), 1);
+    ASSERT_EQ(+orvex::GetAction(s, kActionResize), 1);
     Resize(s, rank, 900);
     ASSERT_NE(+O(rank)->frontCut[1].x, cut) << "the front cut follows the width";
     const Lists edited = Saved();
     ASSERT_NE(Diff(before, edited), "");
-    s->CancelAction();
-    ASSERT_EQ(+s->GetAction(kActionMove), 1);
+    orvex::CancelAction(s);
+    ASSERT_EQ(+orvex::GetAction(s, kActionMove), 1);
     const Lists after = Saved();
     EXPECT_TRUE(after == before) << Diff(before, after);
 }
@@ -1352,16 +1357,16 @@ TEST_F(Undo, NumbersComeBackWhenADeletionIsUndoneAndStayWhenItIsRedone) {
     ThreeArticles();
     const int32_t numbers[3] = {O(0)->number, O(1)->number, O(2)->number};
     ASSERT_GT(numbers[2], numbers[1]) << "the articles are numbered";
-    ASSERT_EQ(+s->GetAction(kActionDelete), 1);
-    s->DeleteSelection(kObjSelected);
+    ASSERT_EQ(+orvex::GetAction(s, kActionDelete), 1);
+    orvex::DeleteSelection(s, kObjSelected);
     const int32_t shifted = O(2)->number;
     ASSERT_NE(shifted, numbers[2]) << "deleting closes the gap in the numbers";
     // The step now recorded is -4: it is not the deletion, so the numbers come back.
-    s->CancelAction();
+    orvex::CancelAction(s);
     for (int r = 0; r < 3; ++r)
         EXPECT_EQ(+O(r)->number, numbers[r]) << r;
     // Redone (the step now recorded is 4), the deletion renumbers again by itself.
-    s->CancelAction();
+    orvex::CancelAction(s);
     EXPECT_EQ(+O(2)->number, shifted);
 }
 
@@ -1374,13 +1379,13 @@ TEST_F(Undo, StateRecordsMatchWholeOrdersAndGiveBackWholeNumbers) {
     O(0)->number = 70001;
     O(1)->number = 131072 + 2;
     O(0)->line = 3;
-    ASSERT_EQ(+s->GetAction(kActionShow), 1);
+    ASSERT_EQ(+orvex::GetAction(s, kActionShow), 1);
     O(0)->state |= kObjHidden;
     O(1)->state &= ~kObjHidden;
     O(0)->number = 1;
     O(1)->number = 2;
     O(0)->line = -1;
-    s->CancelAction();
+    orvex::CancelAction(s);
     EXPECT_FALSE(O(0)->state & kObjHidden);
     EXPECT_TRUE(O(1)->state & kObjHidden);
     EXPECT_EQ(+O(0)->number, 70001);
@@ -1392,12 +1397,12 @@ TEST_F(Undo, StateRecordsMatchWholeOrdersAndGiveBackWholeNumbers) {
 
 TEST_F(Undo, GeometryRecordsSkipAnObjectRemovedForGoodInBetween) {
     ThreeArticles();
-    ASSERT_EQ(+s->GetAction(kActionResize), 1);
+    ASSERT_EQ(+orvex::GetAction(s, kActionResize), 1);
     const int32_t x1 = O(1)->pos.x;
     O(1)->pos.x += 300;
     ASSERT_EQ(+s->RemoveObject(2), 1);
     ASSERT_EQ(+s->GetObjectNb(), 2);
-    s->CancelAction();
+    orvex::CancelAction(s);
     ASSERT_EQ(+s->GetObjectNb(), 2);
     EXPECT_EQ(+O(1)->pos.x, x1);
     EXPECT_FALSE(O(1)->state & kObjDeleted);
@@ -1426,12 +1431,12 @@ TEST_F(Undo, AnOpeningPutBackOnItsFormerWallKeepsTheWallItLeavesAsItsPreviousHos
     O(door)->hostDistance = 500;
     O(door)->wallHeight = -1;
     O(door)->setDistanceStart = O(door)->setDistanceEnd = -1;
-    ASSERT_EQ(+s->GetAction(kActionMove), 1);
+    ASSERT_EQ(+orvex::GetAction(s, kActionMove), 1);
     O(door)->host = O(b)->order;
     O(door)->hostDistance = 1500;
     O(door)->pos = {1500, 3000, 0, 0};
 
-    s->CancelAction();
+    orvex::CancelAction(s);
     EXPECT_EQ(+O(door)->host, +O(a)->order);
     EXPECT_EQ(+O(door)->wallHeight, +O(b)->order)
         << "the wall it stood in before the undo, for that wall to drop it";
@@ -1463,7 +1468,7 @@ TEST_F(Undo, AWallLooksForJoinsWithoutKeepingTheWallsItDoesNotMeet) {
     const int b = wall(3000, 0, 90);
     others.push_back(far);
 
-    ASSERT_EQ(+s->GetAction(kActionMove), 1);
+    ASSERT_EQ(+orvex::GetAction(s, kActionMove), 1);
     s->UpdateWallJoins(a);
     EXPECT_EQ(+O(a)->neighbour[1], +O(b)->order);
     EXPECT_EQ(+O(b)->neighbour[0], +O(a)->order);
@@ -1498,21 +1503,21 @@ TEST_F(Undo, ColoursAndLayersComeBackWithTheLayerTables) {
     ASSERT_EQ(+s->UseMember(kMemberLayers2D)->AddItem(layer.data()), 1);
     const std::string tables = ListBytes(kMemberLayers2D);
     const uint8_t colour = O(2)->viewColours[1][2];
-    ASSERT_EQ(+s->GetAction(kActionColoursAndLayers), 1);
+    ASSERT_EQ(+orvex::GetAction(s, kActionColoursAndLayers), 1);
     static_cast<uint8_t*>(s->UseMember(kMemberLayers2D)->UseItem(0))[1] = 0x22;
     s->UseMember(kMemberLayersEL)->AddItem(layer.data());
     O(2)->viewColours[1][2] = uint8_t(colour + 1);
     O(2)->layerFlags[0] = 0;
-    s->CancelAction();
+    orvex::CancelAction(s);
     EXPECT_EQ(ListBytes(kMemberLayers2D), tables);
     EXPECT_EQ(s->UseMember(kMemberLayersEL)->count, 0);
     EXPECT_EQ(+O(2)->viewColours[1][2], +colour);
     EXPECT_NE(+O(2)->layerFlags[0], 0);
 
     // Type 16 leaves the layer tables as they are.
-    ASSERT_EQ(+s->GetAction(kActionColours), 1);
+    ASSERT_EQ(+orvex::GetAction(s, kActionColours), 1);
     s->UseMember(kMemberLayersEL)->AddItem(layer.data());
-    s->CancelAction();
+    orvex::CancelAction(s);
     EXPECT_EQ(s->UseMember(kMemberLayersEL)->count, 1);
 }
 
@@ -1525,7 +1530,7 @@ TEST_F(Undo, FinishesComeBackWithTheGenericsAndTheCurrentGeneric) {
     ASSERT_EQ(+s->UseMember(kMemberGenerics)->AddItem(generic.data()), 1);
     s->currentGeneric = before;
     const int16_t choice = O(1)->blockChoices[0];
-    ASSERT_EQ(+s->GetAction(kActionFinishes), 1);
+    ASSERT_EQ(+orvex::GetAction(s, kActionFinishes), 1);
     std::memcpy(generic.data(), "second", 6);
     s->UseMember(kMemberGenerics)->AddItem(generic.data());
     s->currentGeneric = before + 1;
@@ -1535,12 +1540,12 @@ TEST_F(Undo, FinishesComeBackWithTheGenericsAndTheCurrentGeneric) {
     blockChoices.Destroy();
     ASSERT_EQ(+O(1)->blockChoices[0], 6);
 
-    s->CancelAction();
+    orvex::CancelAction(s);
     EXPECT_EQ(s->UseMember(kMemberGenerics)->count, before + 1);
     EXPECT_EQ(+s->currentGeneric, before);
     EXPECT_EQ(+O(1)->blockChoices[0], +choice);
     // Redone.
-    s->CancelAction();
+    orvex::CancelAction(s);
     EXPECT_EQ(s->UseMember(kMemberGenerics)->count, before + 2);
     EXPECT_EQ(+s->currentGeneric, before + 1);
     EXPECT_EQ(+O(1)->blockChoices[0], 6);
@@ -1550,12 +1555,12 @@ TEST_F(Undo, APathActionPutsBackThePathOfTheObjectActiveAtTheAction) {
     ThreeArticles(); // object 1 active
     const std::vector<POINT3D> path = {At(0, 0), At(400, 0), At(400, 300)};
     ASSERT_EQ(+s->SetObjectExtraData(1, 0, path.data(), 3), 1);
-    ASSERT_EQ(+s->GetAction(kActionPath), 1);
+    ASSERT_EQ(+orvex::GetAction(s, kActionPath), 1);
     EXPECT_EQ(s->UseMember(kMemberUndoPathPoints)->count, 3);
     const std::vector<POINT3D> other = {At(9, 9), At(19, 9)};
     ASSERT_EQ(+s->SetObjectExtraData(1, 0, other.data(), 2), 1);
     O(1)->state &= ~kObjActive;
-    s->CancelAction();
+    orvex::CancelAction(s);
     int32_t n = 0;
     const auto* points = static_cast<const POINT3D*>(s->UseObjectExtraData(1, 0, &n));
     ASSERT_EQ(n, 3);
@@ -1566,13 +1571,13 @@ TEST_F(Undo, APathActionPutsBackThePathOfTheObjectActiveAtTheAction) {
 
 TEST_F(Undo, OpeningAndClosingComeBack) {
     ThreeArticles();
-    ASSERT_EQ(+s->GetAction(kActionOpen), 1);
+    ASSERT_EQ(+orvex::GetAction(s, kActionOpen), 1);
     O(0)->state |= kObjOpen;
     O(2)->state |= kObjOpen;
-    s->CancelAction();
+    orvex::CancelAction(s);
     EXPECT_FALSE(O(0)->state & kObjOpen);
     EXPECT_FALSE(O(2)->state & kObjOpen);
-    s->CancelAction();
+    orvex::CancelAction(s);
     EXPECT_TRUE(O(0)->state & kObjOpen);
 }
 

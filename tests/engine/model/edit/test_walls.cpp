@@ -5,6 +5,8 @@
 #include "../scene/scene_build_util.h"
 #include "../scene/scene_test_util.h"
 #include "engine/geometry/primitive.h"
+#include "engine/model/edit/object_place.h"
+#include "engine/model/edit/walls.h"
 #include "engine/model/scene/walls.h"
 #include "engine/geometry/geomath.h"
 #include "engine/draw/drawprim.h"
@@ -131,7 +133,7 @@ class Walls : public SceneTest {
     std::vector<WALLOPENING> Openings(int wall, char kind = -1) {
         LIST l;
         l.Create(4, sizeof(WALLOPENING));
-        EXPECT_EQ(s->GetWallOpenings(wall, kind, &l), 1);
+        EXPECT_EQ(orvex::GetWallOpenings(s, wall, kind, &l), 1);
         std::vector<WALLOPENING> out;
         for (int i = 0; i < l.count; ++i)
             out.push_back(*static_cast<WALLOPENING*>(l.UseItem(i)));
@@ -141,7 +143,7 @@ class Walls : public SceneTest {
     std::vector<int32_t> Spans(int wall) {
         LIST l;
         l.Create(4, sizeof(int32_t));
-        EXPECT_EQ(s->GetWallOpeningSpans(wall, &l), 1);
+        EXPECT_EQ(orvex::GetWallOpeningSpans(s, wall, &l), 1);
         std::vector<int32_t> out;
         for (int i = 0; i < l.count; ++i)
             out.push_back(*static_cast<int32_t*>(l.UseItem(i)));
@@ -159,7 +161,7 @@ class Walls : public SceneTest {
         r.Create(4, sizeof(int32_t));
         Chain c;
         c.start = wall;
-        EXPECT_EQ(s->GetWallChain(&c.start, &p, &r), 1);
+        EXPECT_EQ(orvex::GetWallChain(s, &c.start, &p, &r), 1);
         for (int i = 0; i < p.count; ++i)
             c.points.push_back(*static_cast<POINT3D*>(p.UseItem(i)));
         for (int i = 0; i < r.count; ++i)
@@ -185,10 +187,10 @@ TEST_F(Walls, OpeningAtAJunctionGoesToTheWallItOverlapsMost) {
     const int alongA = AddOpening(OBJTYPE_DOOR, 900, 2450, 100);
     const int alongB = AddOpening(OBJTYPE_WINDOW, 900, 2900, 700, kPi / 2, 900, 1000);
     DrawAll();
-    EXPECT_EQ(s->FindHostWall(s->UseObject(alongA)), a);
-    EXPECT_EQ(s->FindHostWall(s->UseObject(alongB)), b);
+    EXPECT_EQ(orvex::FindHostWall(s, s->UseObject(alongA)), a);
+    EXPECT_EQ(orvex::FindHostWall(s, s->UseObject(alongB)), b);
 
-    EXPECT_EQ(s->SetHostWall(s->UseObject(alongB)), b);
+    EXPECT_EQ(orvex::SetHostWall(s, s->UseObject(alongB)), b);
     EXPECT_EQ(+s->UseObject(alongB)->host, +s->UseObject(b)->order);
 }
 
@@ -223,7 +225,7 @@ TEST_F(Walls, WallsThatCannotHoldTheObjectAreNoCandidates) {
         const int o = AddOpening(OBJTYPE_DOOR, 900, c.wallLength / 2, 100, 0, c.altitude, c.height);
         DrawAll();
         s->UseObject(o)->host = 77;
-        EXPECT_EQ(s->SetHostWall(s->UseObject(o)), c.hosted ? w : -1);
+        EXPECT_EQ(orvex::SetHostWall(s, s->UseObject(o)), c.hosted ? w : -1);
         EXPECT_EQ(+s->UseObject(o)->host, c.hosted ? s->UseObject(w)->order : 77)
             << "a failed search leaves the host alone";
     }
@@ -237,9 +239,9 @@ TEST_F(Walls, TheMarginReachesAWallTheFootprintOnlyNears) {
     const int unit = AddOpening(OBJTYPE_STANDARD, 600, 1000, 200 + 9 + 25);
     const int far = AddOpening(OBJTYPE_STANDARD, 600, 2000, 200 + 12 + 25);
     DrawAll();
-    EXPECT_EQ(s->FindHostWall(s->UseObject(door)), w);
-    EXPECT_EQ(s->FindHostWall(s->UseObject(unit)), w);
-    EXPECT_EQ(s->FindHostWall(s->UseObject(far)), -1);
+    EXPECT_EQ(orvex::FindHostWall(s, s->UseObject(door)), w);
+    EXPECT_EQ(orvex::FindHostWall(s, s->UseObject(unit)), w);
+    EXPECT_EQ(orvex::FindHostWall(s, s->UseObject(far)), -1);
 }
 
 TEST_F(Walls, ATieGoesToTheFirstWallAndAWallWithoutOutlineIsSkipped) {
@@ -248,24 +250,24 @@ TEST_F(Walls, ATieGoesToTheFirstWallAndAWallWithoutOutlineIsSkipped) {
     const int c = AddWall(0, 0, 0, 3000);
     const int o = AddOpening(OBJTYPE_DOOR, 900, 1500, 100);
     DrawAll();
-    EXPECT_EQ(s->FindHostWall(s->UseObject(o)), a);
+    EXPECT_EQ(orvex::FindHostWall(s, s->UseObject(o)), a);
     // A wall whose plan outline is not a wall's (fewer than eight points) is left out.
     const POINT2D square[4] = {{0, 0}, {0, 200}, {3000, 200}, {3000, 0}};
     Put(a, square, 4);
-    EXPECT_EQ(s->FindHostWall(s->UseObject(o)), b);
+    EXPECT_EQ(orvex::FindHostWall(s, s->UseObject(o)), b);
     (void)c;
-    EXPECT_EQ(s->FindHostWall(nullptr), -1);
+    EXPECT_EQ(orvex::FindHostWall(s, nullptr), -1);
 }
 
 TEST_F(Walls, AnOpeningThatIsAWallOrOutsideAnyWallFindsNone) {
     const int w = AddWall(0, 0, 0, 3000);
     DrawAll();
-    EXPECT_EQ(s->FindHostWall(s->UseObject(w)), -1) << "a wall never hosts itself";
+    EXPECT_EQ(orvex::FindHostWall(s, s->UseObject(w)), -1) << "a wall never hosts itself";
     OBJECT outside{};
     outside.kind = OBJTYPE_DOOR;
     outside.size = {900, 50, 2000, 0};
     outside.pos = {5000, 5000, 0, 0};
-    EXPECT_EQ(s->FindHostWall(&outside), -1);
+    EXPECT_EQ(orvex::FindHostWall(s, &outside), -1);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -277,7 +279,7 @@ TEST_F(Walls, AnOpeningIsPutOnTheWallLineAtItsProjectedCentre) {
     s->UseObject(o)->host = s->UseObject(w)->order;
     DrawAll();
     OBJECT* d = s->UseObject(o);
-    EXPECT_NE(s->PlaceObjectOnHostWall(d, 0), 0);
+    EXPECT_NE(orvex::PlaceObjectOnHostWall(s, d, 0), 0);
     EXPECT_EQ(+d->hostDistance, 1500 - 450);
     ExpectAt(d->pos, 1000 + 1050, 500);
     EXPECT_DOUBLE_EQ(d->angle, 0.0);
@@ -324,7 +326,7 @@ TEST_F(Walls, FacingAndTurning) {
         int32_t centre[2];
         o.GetCenter2D(centre);
         const int32_t along = centre[1]; // the projection on the wall's line
-        ASSERT_NE(s->PlaceObjectOnHostWall(&o, c.turn), 0);
+        ASSERT_NE(orvex::PlaceObjectOnHostWall(s, &o, c.turn), 0);
         EXPECT_NEAR(o.angle, c.wantAngle, 1e-9);
         EXPECT_EQ(+o.hostDistance, along - h);
         // The wall frame turned by pi/2: along is +y, across is -x.
@@ -339,18 +341,18 @@ TEST_F(Walls, OpeningsAreHeldWithinTheWallEnds) {
     for (int r : {past, before})
         s->UseObject(r)->host = s->UseObject(w)->order;
     DrawAll();
-    s->PlaceObjectOnHostWall(s->UseObject(past), 0);
+    orvex::PlaceObjectOnHostWall(s, s->UseObject(past), 0);
     EXPECT_EQ(+s->UseObject(past)->hostDistance, 3000 - 900) << "a plain end has no margin";
-    s->PlaceObjectOnHostWall(s->UseObject(before), 0);
+    orvex::PlaceObjectOnHostWall(s, s->UseObject(before), 0);
     EXPECT_EQ(+s->UseObject(before)->hostDistance, 0);
 
     // A start overlapped by its neighbour (point 0 moved in) and a mitred end.
     s->UseObject(w)->cutAngle[1] = kPi / 4;
     DrawWall(w, 150);
     const int32_t m1 = int32_t(std::lround(std::hypot(200.0, 200.0)));
-    s->PlaceObjectOnHostWall(s->UseObject(past), 0);
+    orvex::PlaceObjectOnHostWall(s, s->UseObject(past), 0);
     EXPECT_EQ(+s->UseObject(past)->hostDistance, 3000 - m1 - 900);
-    s->PlaceObjectOnHostWall(s->UseObject(before), 0);
+    orvex::PlaceObjectOnHostWall(s, s->UseObject(before), 0);
     EXPECT_EQ(+s->UseObject(before)->hostDistance, 150);
     EXPECT_EQ(+s->UseObject(before)->pos.x, 150);
 }
@@ -367,14 +369,14 @@ TEST_F(Walls, AJoinedStartMeasuresFromTheWallsOwnStart) {
     s->UseObject(o)->host = s->UseObject(w)->order;
     DrawAll();
     DrawWall(w, 50); // point 0 at 50, point 1 at the wall's start
-    s->PlaceObjectOnHostWall(s->UseObject(o), 0);
+    orvex::PlaceObjectOnHostWall(s, s->UseObject(o), 0);
     // The door's centre at 60 would put its start before the wall's: held at the start.
     EXPECT_EQ(+s->UseObject(o)->hostDistance, 0);
     EXPECT_EQ(+s->UseObject(o)->pos.x, 0);
     // Further along, it stays where it was dropped, measured from the wall's start.
     s->UseObject(o)->pos.x = 1000;
     DrawFootprint(o);
-    s->PlaceObjectOnHostWall(s->UseObject(o), 0);
+    orvex::PlaceObjectOnHostWall(s, s->UseObject(o), 0);
     EXPECT_EQ(+s->UseObject(o)->hostDistance, 1000);
     EXPECT_EQ(+s->UseObject(o)->pos.x, 1000);
 }
@@ -388,7 +390,7 @@ TEST_F(Walls, SetDistancesPlaceAgainstTheTouchedOpeningAndAreUsedOnce) {
     DrawAll();
 
     s->UseObject(door)->setDistanceStart = 50;
-    s->PlaceObjectOnHostWall(s->UseObject(door), 0);
+    orvex::PlaceObjectOnHostWall(s, s->UseObject(door), 0);
     EXPECT_EQ(+s->UseObject(door)->hostDistance, 1800 + 50);
     EXPECT_EQ(+s->UseObject(door)->setDistanceStart, -1);
 
@@ -396,7 +398,7 @@ TEST_F(Walls, SetDistancesPlaceAgainstTheTouchedOpeningAndAreUsedOnce) {
     s->UseObject(door)->pos.x = 1500;
     DrawFootprint(door);
     s->UseObject(door)->setDistanceEnd = 100;
-    s->PlaceObjectOnHostWall(s->UseObject(door), 0);
+    orvex::PlaceObjectOnHostWall(s, s->UseObject(door), 0);
     EXPECT_EQ(+s->UseObject(door)->hostDistance, 1000 - 100 - 600);
     EXPECT_EQ(+s->UseObject(door)->setDistanceEnd, -1);
 }
@@ -412,9 +414,9 @@ TEST_F(Walls, DepthFollowsTheWallInTheOpeningsUnitButAPassageKeepsItsOwn) {
     for (int r : {door, passage})
         s->UseObject(r)->host = s->UseObject(w)->order;
     DrawAll();
-    EXPECT_EQ(s->FindHostWall(s->UseObject(door)), w) << "length and height in scene units";
-    s->PlaceObjectOnHostWall(s->UseObject(door), 0);
-    s->PlaceObjectOnHostWall(s->UseObject(passage), 0);
+    EXPECT_EQ(orvex::FindHostWall(s, s->UseObject(door)), w) << "length and height in scene units";
+    orvex::PlaceObjectOnHostWall(s, s->UseObject(door), 0);
+    orvex::PlaceObjectOnHostWall(s, s->UseObject(passage), 0);
     EXPECT_EQ(+s->UseObject(door)->size.y, 200);
     EXPECT_EQ(+s->UseObject(passage)->size.y, 50);
     EXPECT_EQ(+s->UseObject(passage)->hostDistance, 3000 - 900) << "held in the 3000 of the wall";
@@ -424,14 +426,15 @@ TEST_F(Walls, PlacingWithoutAUsableHostChangesNothing) {
     const int w = AddWall(0, 0, 0, 3000);
     const int o = AddOpening(OBJTYPE_DOOR, 900, 1500, 100);
     const OBJECT before = *s->UseObject(o);
-    EXPECT_EQ(s->PlaceObjectOnHostWall(s->UseObject(o), 1), 0) << "no host";
+    EXPECT_EQ(orvex::PlaceObjectOnHostWall(s, s->UseObject(o), 1), 0) << "no host";
     s->UseObject(o)->host = 99;
-    EXPECT_EQ(s->PlaceObjectOnHostWall(s->UseObject(o), 1), 0) << "a host that names nothing";
+    EXPECT_EQ(orvex::PlaceObjectOnHostWall(s, s->UseObject(o), 1), 0)
+        << "a host that names nothing";
     s->UseObject(o)->host = s->UseObject(w)->order;
-    EXPECT_EQ(s->PlaceObjectOnHostWall(s->UseObject(o), 1), 0) << "a wall without outline";
+    EXPECT_EQ(orvex::PlaceObjectOnHostWall(s, s->UseObject(o), 1), 0) << "a wall without outline";
     EXPECT_EQ(+s->UseObject(o)->pos.x, +before.pos.x);
     EXPECT_EQ(+s->UseObject(o)->hostDistance, +before.hostDistance);
-    EXPECT_EQ(s->PlaceObjectOnHostWall(nullptr, 1), 0);
+    EXPECT_EQ(orvex::PlaceObjectOnHostWall(s, nullptr, 1), 0);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -483,22 +486,22 @@ TEST_F(Walls, OpeningListsThatCannotTakeTheRecordsFail) {
     AddHosted(OBJTYPE_DOOR, w, 2000, 900);
     LIST wrong;
     wrong.Create(4, 8);
-    EXPECT_EQ(s->GetWallOpenings(w, -1, &wrong), 0);
-    EXPECT_EQ(s->GetWallOpeningSpans(w, &wrong), 0);
+    EXPECT_EQ(orvex::GetWallOpenings(s, w, -1, &wrong), 0);
+    EXPECT_EQ(orvex::GetWallOpeningSpans(s, w, &wrong), 0);
     wrong.Destroy();
-    EXPECT_EQ(s->GetWallOpenings(w, -1, nullptr), 0);
+    EXPECT_EQ(orvex::GetWallOpenings(s, w, -1, nullptr), 0);
 
     LIST list;
     list.Create(1, sizeof(WALLOPENING));
     platform::HeapInjectFailures(0, 100);
-    EXPECT_EQ(s->GetWallOpenings(w, -1, &list), 0);
+    EXPECT_EQ(orvex::GetWallOpenings(s, w, -1, &list), 0);
     platform::HeapClearFailures();
     list.Destroy();
 
     LIST spans;
     spans.Create(1, sizeof(int32_t));
     platform::HeapInjectFailures(0, 100);
-    EXPECT_EQ(s->GetWallOpeningSpans(w, &spans), 0);
+    EXPECT_EQ(orvex::GetWallOpeningSpans(s, w, &spans), 0);
     platform::HeapClearFailures();
     spans.Destroy();
 }
@@ -540,16 +543,16 @@ TEST_F(Walls, TheFreeSpanIsSetByTheFirstOpeningTheFootprintTouches) {
     const POINT2D touchingBoth[4] = {{1800, 0}, {1800, 200}, {3100, 200}, {3100, 0}};
     const POINT2D clear[4] = {{2000, 0}, {2000, 200}, {2500, 200}, {2500, 0}};
     int32_t start = -1, end = -1;
-    s->GetWallFreeSpan(w, touchingB, 4, &start, &end);
+    orvex::GetWallFreeSpan(s, w, touchingB, 4, &start, &end);
     EXPECT_EQ(start, 3600);
     EXPECT_EQ(end, 3000);
-    s->GetWallFreeSpan(w, touchingBoth, 4, &start, &end);
+    orvex::GetWallFreeSpan(s, w, touchingBoth, 4, &start, &end);
     EXPECT_EQ(start, 1900) << "the nearer opening along the wall comes first";
     EXPECT_EQ(end, 1000);
-    s->GetWallFreeSpan(w, clear, 4, &start, &end);
+    orvex::GetWallFreeSpan(s, w, clear, 4, &start, &end);
     EXPECT_EQ(start, 0);
     EXPECT_EQ(end, 5000);
-    s->GetWallFreeSpan(99, clear, 4, &start, &end);
+    orvex::GetWallFreeSpan(s, 99, clear, 4, &start, &end);
     EXPECT_EQ(start, 0);
     EXPECT_EQ(end, 0);
 }
@@ -566,20 +569,20 @@ TEST_F(Walls, AnOpenChainIsWalkedFromItsFirstWall) {
     Link(w1, 1, w2, 0);
     s->UseObject(w1)->pos.z = 300;
 
-    EXPECT_EQ(s->UseJoinedWall(w1, 0), s->UseObject(w0));
-    EXPECT_EQ(s->UseJoinedWall(w1, 1), s->UseObject(w2));
-    EXPECT_EQ(s->UseJoinedWall(w0, 0), nullptr);
-    EXPECT_EQ(s->UseJoinedWall(w0, 2), nullptr);
+    EXPECT_EQ(orvex::UseJoinedWall(s, w1, 0), s->UseObject(w0));
+    EXPECT_EQ(orvex::UseJoinedWall(s, w1, 1), s->UseObject(w2));
+    EXPECT_EQ(orvex::UseJoinedWall(s, w0, 0), nullptr);
+    EXPECT_EQ(orvex::UseJoinedWall(s, w0, 2), nullptr);
     int32_t next = -1;
-    EXPECT_EQ(s->GetNextJoinedWall(w1, w0, &next), 1);
+    EXPECT_EQ(orvex::GetNextJoinedWall(s, w1, w0, &next), 1);
     EXPECT_EQ(next, w2);
-    EXPECT_EQ(s->GetNextJoinedWall(w1, -1, &next), 1);
+    EXPECT_EQ(orvex::GetNextJoinedWall(s, w1, -1, &next), 1);
     EXPECT_EQ(next, w0) << "end 0 is tried first";
-    EXPECT_EQ(s->GetNextJoinedWall(w2, w1, &next), 0);
+    EXPECT_EQ(orvex::GetNextJoinedWall(s, w2, w1, &next), 0);
     EXPECT_EQ(next, -1);
 
     for (int from : {w0, w1, w2})
-        EXPECT_EQ(s->GetWallChainStart(from), w0);
+        EXPECT_EQ(orvex::GetWallChainStart(s, from), w0);
     const Chain c = ChainOf(w1);
     EXPECT_EQ(+c.start, w0);
     EXPECT_EQ(c.ranks, (std::vector<int32_t>{w0, w1, w2}));
@@ -594,7 +597,7 @@ TEST_F(Walls, AnOpenChainIsWalkedFromItsFirstWall) {
 TEST_F(Walls, AClosedLoopEndsWhereItStarted) {
     const int32_t L = 2000;
     const std::array<int, 4> w = Square(L);
-    EXPECT_EQ(s->GetWallChainStart(w[0]), w[1]) << "the wall that follows the given one";
+    EXPECT_EQ(orvex::GetWallChainStart(s, w[0]), w[1]) << "the wall that follows the given one";
     const Chain c = ChainOf(w[2]);
     EXPECT_EQ(+c.start, w[3]);
     EXPECT_EQ(c.ranks, (std::vector<int32_t>{w[3], w[0], w[1], w[2]}));
@@ -635,7 +638,7 @@ TEST_F(Walls, BrokenAndCyclicLinksEndTheWalk) {
         for (int r = 0; r < 4; ++r)
             for (int e = 0; e < 2; ++e)
                 s->UseObject(r)->neighbour[e] = k.links[r][e];
-        EXPECT_EQ(s->GetWallChainStart(k.from), +k.wantStart);
+        EXPECT_EQ(orvex::GetWallChainStart(s, k.from), +k.wantStart);
         const Chain ch = ChainOf(k.from);
         EXPECT_EQ(ch.ranks, k.wantRanks);
         EXPECT_EQ(ch.points.size(), k.wantRanks.size() + 1);
@@ -647,13 +650,13 @@ TEST_F(Walls, ChainListsMustTakeTheirItems) {
     int32_t rank = a;
     LIST wrong;
     wrong.Create(4, 8);
-    EXPECT_EQ(s->GetWallChain(&rank, &wrong, nullptr), 0);
-    EXPECT_EQ(s->GetWallChain(&rank, nullptr, &wrong), 0);
+    EXPECT_EQ(orvex::GetWallChain(s, &rank, &wrong, nullptr), 0);
+    EXPECT_EQ(orvex::GetWallChain(s, &rank, nullptr, &wrong), 0);
     wrong.Destroy();
-    EXPECT_EQ(s->GetWallChain(&rank, nullptr, nullptr), 1);
+    EXPECT_EQ(orvex::GetWallChain(s, &rank, nullptr, nullptr), 1);
     rank = 42;
-    EXPECT_EQ(s->GetWallChain(&rank, nullptr, nullptr), 0);
-    EXPECT_EQ(s->GetWallChain(nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(orvex::GetWallChain(s, &rank, nullptr, nullptr), 0);
+    EXPECT_EQ(orvex::GetWallChain(s, nullptr, nullptr, nullptr), 0);
 }
 
 class WallStretch : public Walls {
@@ -671,7 +674,7 @@ class WallStretch : public Walls {
 };
 
 TEST_F(WallStretch, TheFirstWallMovesBackwardsAlongItsDirection) {
-    EXPECT_GT(s->StretchWallChain(w0, 100), 0);
+    EXPECT_GT(orvex::StretchWallChain(s, w0, 100), 0);
     ExpectAt(Pos(w0), -100, 0);
     ExpectAt(Pos(w1), 1000, 0);
     ExpectAt(Pos(w2), 1000, 1000);
@@ -683,7 +686,7 @@ TEST_F(WallStretch, AMiddleWallMovesTheWallsAfterItWithWhatTheyHost) {
     const int door = AddHosted(OBJTYPE_DOOR, w2, 100, 600);
     s->UseObject(door)->pos = {1100, 1000, 0, 0};
     DrawAll();
-    EXPECT_GT(s->StretchWallChain(w1, -250), 0);
+    EXPECT_GT(orvex::StretchWallChain(s, w1, -250), 0);
     ExpectAt(Pos(w0), 0, 0);
     ExpectAt(Pos(w1), 1000, 0);
     ExpectAt(Pos(w2), 1000, 750);
@@ -693,17 +696,17 @@ TEST_F(WallStretch, AMiddleWallMovesTheWallsAfterItWithWhatTheyHost) {
 }
 
 TEST_F(WallStretch, NothingToDo) {
-    EXPECT_EQ(s->StretchWallChain(w1, 0), 1);
-    EXPECT_EQ(s->StretchWallChain(w2, 300), 1) << "nothing follows the last wall";
+    EXPECT_EQ(orvex::StretchWallChain(s, w1, 0), 1);
+    EXPECT_EQ(orvex::StretchWallChain(s, w2, 300), 1) << "nothing follows the last wall";
     ExpectAt(Pos(w2), 1000, 1000);
-    EXPECT_EQ(s->StretchWallChain(77, 300), 0);
+    EXPECT_EQ(orvex::StretchWallChain(s, 77, 300), 0);
 }
 
 TEST_F(Walls, AClosedLoopDoesNotStretch) {
     const int32_t L = 2000;
     const std::array<int, 4> w = Square(L);
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(s->StretchWallChain(w[i], 300), 1);
+        EXPECT_EQ(orvex::StretchWallChain(s, w[i], 300), 1);
     ExpectAt(Pos(w[0]), 0, 0);
     ExpectAt(Pos(w[1]), L, 0);
     ExpectAt(Pos(w[2]), L, L);
@@ -722,27 +725,27 @@ TEST_F(Walls, HostedDistancesFromEitherEnd) {
     s->UseObject(o)->size.z = 1000; // within the wall's height
     DrawAll();
     int32_t fromStart = 0, fromEnd = 0;
-    ASSERT_EQ(s->GetHostedObjectDistances(o, &fromStart, &fromEnd), 1);
+    ASSERT_EQ(orvex::GetHostedObjectDistances(s, o, &fromStart, &fromEnd), 1);
     EXPECT_EQ(fromStart, 500);
     EXPECT_EQ(fromEnd, 2900);
 
-    EXPECT_EQ(s->SetHostedObjectDistance(o, 1000, 0), 1);
+    EXPECT_EQ(orvex::SetHostedObjectDistance(s, o, 1000, 0), 1);
     ExpectAt(Pos(o), 0, 500 + 1900);
     EXPECT_EQ(+Pos(o).z, 900);
     s->UseObject(o)->hostDistance = 2400;
-    EXPECT_EQ(s->SetHostedObjectDistance(o, 2000, 1), 1);
+    EXPECT_EQ(orvex::SetHostedObjectDistance(s, o, 2000, 1), 1);
     ExpectAt(Pos(o), 0, 2400 - 400);
 }
 
 TEST_F(Walls, DistancesWithoutHostAreRefused) {
     const int o = AddOpening(OBJTYPE_DOOR, 900, 500, 500);
     int32_t a = 7, b = 7;
-    EXPECT_EQ(s->GetHostedObjectDistances(o, &a, &b), 0);
-    EXPECT_EQ(s->GetHostedObjectDistances(55, &a, &b), 0);
+    EXPECT_EQ(orvex::GetHostedObjectDistances(s, o, &a, &b), 0);
+    EXPECT_EQ(orvex::GetHostedObjectDistances(s, 55, &a, &b), 0);
     const POINT3D before = Pos(o);
-    EXPECT_EQ(s->SetHostedObjectDistance(o, 100, 1), 0);
+    EXPECT_EQ(orvex::SetHostedObjectDistance(s, o, 100, 1), 0);
     s->UseObject(o)->host = 31; // names nothing
-    EXPECT_EQ(s->SetHostedObjectDistance(o, 100, 1), 0);
+    EXPECT_EQ(orvex::SetHostedObjectDistance(s, o, 100, 1), 0);
     ExpectAt(Pos(o), before.x, before.y);
 }
 
@@ -763,15 +766,15 @@ TEST_F(Walls, HostedOpeningsAndDimensionsFollowTheirWall) {
     s->UseObject(dim)->size.z = 0;
     s->UseObject(nested)->size.z = 0;
     DrawAll();
-    s->PlaceObjectOnHostWall(s->UseObject(door), 0);
-    s->PlaceObjectOnHostWall(s->UseObject(window), 0);
+    orvex::PlaceObjectOnHostWall(s, s->UseObject(door), 0);
+    orvex::PlaceObjectOnHostWall(s, s->UseObject(window), 0);
 
     // The wall moves 500 up; its outline is rebuilt there.
     s->UseObject(w)->pos.y = 500;
     DrawWall(w);
     const POINT3D looseBefore = Pos(loose);
     const POINT3D cabinetBefore = Pos(cabinet);
-    EXPECT_EQ(s->UpdateWallHostedObjects(w), 4) << "two openings and two dimensions";
+    EXPECT_EQ(orvex::UpdateWallHostedObjects(s, w), 4) << "two openings and two dimensions";
     ExpectAt(Pos(door), 1000, 500);
     ExpectAt(Pos(window), 2700, 500);
     EXPECT_EQ(+s->UseObject(door)->hostDistance, 1000);
@@ -782,7 +785,7 @@ TEST_F(Walls, HostedOpeningsAndDimensionsFollowTheirWall) {
     EXPECT_EQ(s->UseObject(dim)->state & 0x200u, 0x200u) << "the wall's dimensions refreshed";
     EXPECT_EQ(+s->UseObject(dim)->value, 3.0);
 
-    EXPECT_EQ(s->UpdateWallHostedObjects(77), 0);
+    EXPECT_EQ(orvex::UpdateWallHostedObjects(s, 77), 0);
 }
 
 TEST_F(Walls, HostedDimensionsTakeTheDepthChangeAndTheirLevel) {
@@ -800,7 +803,7 @@ TEST_F(Walls, HostedDimensionsTakeTheDepthChangeAndTheirLevel) {
     s->UseObject(flat)->adjust[2] = 9;
     DrawAll();
 
-    EXPECT_EQ(s->UpdateHostedCotes(s->UseObject(w)->order, 25), 0);
+    EXPECT_EQ(orvex::UpdateHostedCotes(s, s->UseObject(w)->order, 25), 0);
     const OBJECT* f = s->UseObject(flat);
     EXPECT_EQ(+f->size.y, 65);
     EXPECT_EQ(f->state & 0x200u, 0x200u);
@@ -813,13 +816,13 @@ TEST_F(Walls, HostedDimensionsTakeTheDepthChangeAndTheirLevel) {
     EXPECT_EQ(+s->UseObject(set)->value, 5.0) << "a level already set stays";
     EXPECT_EQ(+s->UseObject(set)->size.y, 65);
 
-    EXPECT_EQ(s->UpdateHostedCotes(s->UseObject(win)->order, 0), 0);
+    EXPECT_EQ(orvex::UpdateHostedCotes(s, s->UseObject(win)->order, 0), 0);
     EXPECT_EQ(+s->UseObject(onWindow)->size.y, 40) << "no change, no new depth";
     EXPECT_EQ(+s->UseObject(onWindow)->value, 2.0) << "a window host's scale";
     EXPECT_EQ(+s->UseObject(onWindow)->userRef[1], 0);
 
     const OBJECT snapshot = *s->UseObject(flat);
-    EXPECT_EQ(s->UpdateHostedCotes(300, 25), 0) << "an order that names nothing";
+    EXPECT_EQ(orvex::UpdateHostedCotes(s, 300, 25), 0) << "an order that names nothing";
     EXPECT_EQ(+s->UseObject(flat)->size.y, +snapshot.size.y);
 }
 
@@ -836,7 +839,7 @@ TEST_F(Walls, DimensionsHostingEachOtherInACircleAreUpdatedAFiniteNumberOfTimes)
         ASSERT_EQ(Parts3D(r), 0);
     }
     s->ClearInvalidRects();
-    EXPECT_EQ(s->UpdateHostedCotes(s->UseObject(a)->order, 0), 0);
+    EXPECT_EQ(orvex::UpdateHostedCotes(s, s->UseObject(a)->order, 0), 0);
     for (const int r : {a, b})
         EXPECT_GT(Parts3D(r), 0) << "dimension " << r << " was rebuilt";
     // Every update marks the dimension's place for redrawing, before and after: the marks
@@ -876,7 +879,7 @@ class DemoWalls : public DemoScene {
     // A system wall from the scene's defaults, laid along x from the origin.
     int SystemWall(int32_t length, int32_t height) {
         OBJECT w;
-        EXPECT_EQ(s->InitSystemObject(&w, OBJTYPE_WALL), 1);
+        EXPECT_EQ(orvex::InitSystemObject(s, &w, OBJTYPE_WALL), 1);
         w.size = {length, 200, height, 0};
         w.wallHeight = height;
         w.pos = {0, 0, 0, 0};
@@ -910,19 +913,19 @@ TEST_F(DemoWalls, ACatalogueArticleFindsTheWallItStandsAgainst) {
     const int against = Article(kBase, 0, 1000, 200 + 9); // within the article's half margin
     const int away = Article(kBase, 0, 2000, 200 + 15);
     const int hanging = Article(kWallUnits, 0, 1500, 200);
-    EXPECT_EQ(s->FindHostWall(s->UseObject(against)), wall);
-    EXPECT_EQ(s->FindHostWall(s->UseObject(away)), -1);
+    EXPECT_EQ(orvex::FindHostWall(s, s->UseObject(against)), wall);
+    EXPECT_EQ(orvex::FindHostWall(s, s->UseObject(away)), -1);
     int32_t top = 0, bottom = 0;
     s->UseObject(hanging)->GetTopBottom(&top, &bottom);
     ASSERT_GT(top, 0);
-    EXPECT_EQ(s->FindHostWall(s->UseObject(hanging)), wall);
+    EXPECT_EQ(orvex::FindHostWall(s, s->UseObject(hanging)), wall);
 
     // A low wall holds the hanging unit only when its wall height reaches above it.
     s->UseObject(wall)->size.z = bottom;
     s->UseObject(wall)->wallHeight = bottom;
-    EXPECT_EQ(s->FindHostWall(s->UseObject(hanging)), -1);
+    EXPECT_EQ(orvex::FindHostWall(s, s->UseObject(hanging)), -1);
     s->UseObject(wall)->wallHeight = top;
-    EXPECT_EQ(s->FindHostWall(s->UseObject(hanging)), wall);
+    EXPECT_EQ(orvex::FindHostWall(s, s->UseObject(hanging)), wall);
 }
 
 TEST_F(DemoWalls, AnArticlePutOnItsWallKeepsItsDepthAndRecordsItsDistance) {
@@ -931,13 +934,13 @@ TEST_F(DemoWalls, AnArticlePutOnItsWallKeepsItsDepthAndRecordsItsDistance) {
     OBJECT* o = s->UseObject(unit);
     const int32_t depth = o->size.y;
     const int32_t width = o->ObjectToSceneUnit(o->size.x);
-    ASSERT_EQ(s->SetHostWall(o), wall);
-    ASSERT_NE(s->PlaceObjectOnHostWall(o, 1), 0);
+    ASSERT_EQ(orvex::SetHostWall(s, o), wall);
+    ASSERT_NE(orvex::PlaceObjectOnHostWall(s, o, 1), 0);
     EXPECT_EQ(+o->size.y, depth) << "only openings take the wall's thickness";
     EXPECT_EQ(+o->hostDistance, 1000 - width / 2);
     EXPECT_EQ(+o->pos.y, 0);
     int32_t fromStart = 0, fromEnd = 0;
-    ASSERT_EQ(s->GetHostedObjectDistances(unit, &fromStart, &fromEnd), 1);
+    ASSERT_EQ(orvex::GetHostedObjectDistances(s, unit, &fromStart, &fromEnd), 1);
     EXPECT_EQ(fromStart + width + fromEnd, 3000);
 }
 
@@ -961,7 +964,7 @@ class SystemWalls : public Walls {
         Walls::TearDown();
     }
     int PutWall(POINT3D a, POINT3D b) {
-        return s->PutSystemObject(OBJTYPE_WALL, &a, &b, 0, -1, -1, 0);
+        return orvex::PutSystemObject(s, OBJTYPE_WALL, &a, &b, 0, -1, -1, 0);
     }
     int InsertDoor(int32_t x, int32_t y, int32_t width) {
         OBJECT door;
@@ -970,7 +973,7 @@ class SystemWalls : public Walls {
         door.pos = POINT3D{x, y, 0, 0};
         door.host = door.parent = -1;
         door.setDistanceStart = door.setDistanceEnd = -1;
-        return s->InsertObjectWithConstituents(&door, -1, 0);
+        return orvex::InsertObjectWithConstituents(s, &door, -1, 0);
     }
 };
 

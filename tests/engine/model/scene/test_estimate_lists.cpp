@@ -5,6 +5,7 @@
 
 #include "engine/base/list.h"
 #include "engine/base/number.h"
+#include "engine/model/edit/object_copies.h"
 #include "engine/model/estimate/heading.h"
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/profile.h"
@@ -664,7 +665,7 @@ TEST_F(EstimateLists, CopyingAConfigurationOntoIdenticalObjects) {
     Cabinet();
     s->CopyObjectFactor(model, 3);
     s->UseObject(target)->state |= kObjToBePut;
-    s->RemoveObjectCopies(model, 1);
+    orvex::RemoveObjectCopies(s, model, 1);
     EXPECT_TRUE(s->UseObject(target)->state & kObjDeleted);
     EXPECT_FALSE(s->UseObject(3)->state & kObjDeleted);
     for (int i = 0; i < s->GetObjectNb(); ++i)

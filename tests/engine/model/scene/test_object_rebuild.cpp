@@ -3,6 +3,7 @@
 // engine, a stand-in sees every request, and without it a request fails and changes nothing.
 #include "scene_test_util.h"
 
+#include "engine/model/edit/object_place.h"
 #include "engine/model/edit/undo.h"
 #include "engine/model/edit/object_update.h"
 #include "engine/model/scene/object_rebuild.h"
@@ -67,7 +68,7 @@ class ObjectRebuild : public SceneTest {
         s->wallThickness = 200;
         s->wallHeight = 2500;
         const POINT3D a{0, 0, 0, 0}, b{3000, 0, 0, 0};
-        wall_ = s->PutSystemObject(OBJTYPE_WALL, &a, &b, 0, -1, -1, 0);
+        wall_ = orvex::PutSystemObject(s, OBJTYPE_WALL, &a, &b, 0, -1, -1, 0);
         ASSERT_GE(wall_, 0);
     }
     // The least x of the wall's plan outline.
@@ -157,9 +158,9 @@ TEST_F(ObjectRebuild, TheUndoKeepsWhatIsHandedOutOnlyWithItsKeeperInstalled) {
     const int32_t x = s->UseObject(wall_)->pos.x;
     for (const bool keeper : {true, false}) {
         InstalledKeeper installed(keeper ? &orvex::KeepObjectRecordForUndo : nullptr);
-        s->GetAction(kActionMove);
+        orvex::GetAction(s, kActionMove);
         s->UseObject(wall_)->pos.x = x + 700;
-        s->CancelAction();
+        orvex::CancelAction(s);
         EXPECT_EQ(int32_t{s->UseObject(wall_)->pos.x}, keeper ? x : x + 700)
             << (keeper ? "kept, so put back" : "nothing kept, nothing put back");
         s->UseObject(wall_)->pos.x = x;

@@ -17,6 +17,7 @@
 #include "engine/api/exports/scene_view.h"
 #include "engine/geometry/point2d.h"
 #include "engine/geometry/rect2d.h"
+#include "engine/model/edit/object_place.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 #include "platform/gdi/gdi.h"
@@ -132,7 +133,7 @@ class ChainFigures : public testsupport::DemoExportsSession<::testing::Test> {
         ASSERT_EQ(SE1015(id_), 1);
         ASSERT_EQ(SE1010(id_), 1);
         for (auto& [from, to] : walls)
-            ASSERT_GE(s->PutSystemObject(OBJTYPE_WALL, &from, &to, 0, -1, 2500, 0), 0);
+            ASSERT_GE(orvex::PutSystemObject(s, OBJTYPE_WALL, &from, &to, 0, -1, 2500, 0), 0);
     }
     bool LiveWall(int rank) const {
         const OBJECT* o = s->UseObject(rank);

@@ -6,6 +6,7 @@
 #include "engine/base/measureunit.h"
 #include "engine/geometry/geomath.h"
 #include "engine/geometry/rect2d.h"
+#include "engine/model/edit/object_update.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 #include "engine/draw/cursor.h"
@@ -44,7 +45,7 @@ class CursorViews : public DemoScene3D {
         s->room = POINT3D{4000, 3000, 2500, 0};
         unit_ = Article("MB1P060", 0, 0);
         ASSERT_GE(unit_, 0);
-        ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+        ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
         ASSERT_EQ(s->SetElevationFrameFromObject(unit_), 1);
         s->SetTheBestObserver();
         const RECT2D room{-2500, -2000, 2500, 2000};

@@ -6,6 +6,7 @@
 #include "tests/engine/model/view/demo_scene3d.h"
 
 #include "engine/geometry/primitive.h"
+#include "engine/model/edit/object_update.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene2d.h"
 #include "engine/model/view/decor.h"
@@ -151,7 +152,7 @@ TEST_F(DecorDemoFronts, FlatFrontsInDoorUnitsForEveryUnitAndPlacement) {
                              << at.turn << " " << kFrontFinishes[f]);
                 FreshFrontScene();
                 const int rank = PlaceUnit(u, at, kFrontFinishes[f]);
-                ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+                ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
                 // The parts the unit is built with; the handles' blocks come after them.
                 const int built = PartsOf(rank).at(0);
                 const int builtParts = int(PartsOf(rank).size());
@@ -298,7 +299,7 @@ TEST_F(DecorDemoFronts, TheViewOfAFrontFollowsTheUnitAnywhere) {
                          << u.reference << " at " << at.x << "," << at.y << " turned " << at.turn);
             FreshFrontScene();
             const int rank = PlaceUnit(u, at, kFrontFinishes[0]);
-            ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+            ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
             // The camera 3 m before the front's middle, a little above it.
             const double c = std::cos(at.turn), sn = std::sin(at.turn);
             const double lx = u.width / 2.0, ly = 3000;
@@ -367,7 +368,7 @@ TEST_F(DecorDemoFronts, TheSecondCataloguesAppliancesCarryOnlyTheirMakersFronts)
         y += 700;
         a.rank = AppendTestRecord(s, o, 100);
     }
-    ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+    ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
     ASSERT_EQ(Space()->SetFlatDecorMode(1), 1);
     ASSERT_EQ(s->UpdateDecorList(HWND(0), nullptr), 1);
     for (const Appliance& a : appliances) {
@@ -394,7 +395,7 @@ TEST_F(DecorDemoFronts, TheSecondCataloguesAppliancesCarryOnlyTheirMakersFronts)
 // for a picture object, a blank one stands in.
 TEST_F(DecorDemoFronts, BadRequestsBuildNothingOrABareDoor) {
     const int rank = PlaceUnit(kFrontUnits[2], kFrontPlacements[2], kFrontFinishes[0]);
-    ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+    ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
     const OBJECT* o = s->UseObject(rank);
     HFILE file = 0;
     const CATALOG* c = OBJECT_UseCatalog(o, &file, 0);

@@ -8,6 +8,7 @@
 #include "engine/base/dibsection.h"
 #include "engine/geometry/primitive.h"
 #include "engine/geometry/rect2d.h"
+#include "engine/model/edit/object_update.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/view/block3d.h"
 #include "engine/model/view/entry3d_records.h"
@@ -134,7 +135,7 @@ class DecorScene : public DemoScene3D {
 TEST_F(DecorScene, AWallUnitsDoorIsADecorPartTurnedToTheRoom) {
     const int base = Article("MB1P060", 1000, 100);
     const int high = Article("MH1P060", 1000, 100, 1440);
-    ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+    ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
     EXPECT_FALSE(DecorPartsOf(base).empty()) << "a base unit's door carries its front too";
     const std::vector<int> doors = DecorPartsOf(high);
     ASSERT_EQ(doors.size(), 1u);
@@ -150,7 +151,7 @@ TEST_F(DecorScene, EachDoorIsDrawnWithItsFrontForTheView) {
     const int base = Article("MB1P060", 400, 100);
     const int narrow = Article("MH1P060", 1000, 100, 1440);
     const int wide = Article("MH2P080", 1600, 100, 1440);
-    ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+    ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
     LookAtTheFronts();
     EXPECT_EQ(Space()->HasDecorToRebuild(), 1);
     EXPECT_EQ(UpdateDecor(), (std::vector<int>{base, narrow, wide}));
@@ -214,7 +215,7 @@ TEST_F(DecorScene, EqualDoorsShareADecorBitmapWrittenAsFiles) {
     const int first = Article("MH1P060", 1000, 100, 1440);
     const int second = Article("MH1P060", 1600, 100, 1440);
     const int wide = Article("MH2P080", 2200, 100, 1440);
-    ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+    ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
     LookAtTheFronts();
     EXPECT_EQ(Space()->SetFlatDecorMode(1), 1);
     EXPECT_EQ(UpdateDecor(nullptr, 0.2), (std::vector<int>{first, second, wide}));
@@ -318,7 +319,7 @@ TEST_F(DecorScene, AWallUnitCastsItsShadowOnTheWallBehindIt) {
     w.wallHeight = 2500;
     const int wall = AppendTestRecord(s, w, 100);
     const int unit = Article("MH1P060", 1000, 100, 1440);
-    ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+    ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
     // The wall painted solid: a wall left without fill receives no shadow.
     const SPEN pen{0, 1, 1, 0x808080};
     const SBRUSH brush{0, 0xC0C0C0, -1};

@@ -25,6 +25,13 @@
 #include "engine/geometry/pointtable3d.h"
 #include "engine/geometry/primitive.h"
 #include "engine/geometry/rect2d.h"
+#include "engine/model/edit/auto_dimensions.h"
+#include "engine/model/edit/auto_linear.h"
+#include "engine/model/edit/object_place.h"
+#include "engine/model/edit/object_update.h"
+#include "engine/model/edit/picking.h"
+#include "engine/model/edit/scene_catalog_update.h"
+#include "engine/model/edit/selection_edits.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/view/direct3d.h"
@@ -289,7 +296,7 @@ class DemoKitchen : public DemoScene3D {
         for (int r : {articles_[2], articles_[3], articles_[4], articles_[6], articles_[8],
                       articles_[10], articles_[11], articles_[12], articles_[13]})
             EXPECT_EQ(+s->SetObjectFinishesText(r, kUnitFinishes), 1) << s->UseObject(r)->reference;
-        ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+        ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
         if (!demoLook_) NewSceneLook();
     }
     // The kitchen on a scene made as the demo installation makes a new one: its light, its
@@ -531,7 +538,7 @@ class DemoKitchen : public DemoScene3D {
         along("MB1P060", 1200, 100, false);
         along("MB1P030", 1500, 100, false);
         along("MH1P060", 1200, 0, true);
-        ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+        ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
     }
 
     // The L or the straight run.
@@ -586,7 +593,7 @@ TEST_F(DemoKitchen, WallsLaidEitherWayCloseEveryCorner) {
         FreeTestScene(s);
         s = NewTestScene();
         const std::array<int, 4> w = Square(L, c.outward);
-        ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+        ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
         for (int i = 0; i < 4; ++i) {
             const OBJECT* o = s->UseObject(w[size_t(i)]);
             ASSERT_NE(+o->neighbour[0], -1) << "wall " << i << " joined at its start";
@@ -643,7 +650,7 @@ TEST_F(DemoKitchen, AStoredSceneDrawsItsWallCornersClosed) {
         ASSERT_EQ(s->New(copy_.EngineIni().c_str(), nullptr), 1);
         s->mmPerUnit = 1.0;
         const std::array<int, 4> w = Square(4000, clockwise);
-        ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+        ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
         double angles[4][2];
         for (int i = 0; i < 4; ++i)
             for (int end = 0; end < 2; ++end)
@@ -658,7 +665,7 @@ TEST_F(DemoKitchen, AStoredSceneDrawsItsWallCornersClosed) {
         for (int i = 0; i < 4; ++i)
             for (int end = 0; end < 2; ++end)
                 EXPECT_EQ(+s->UseObject(w[size_t(i)])->cutAngle[end], angles[i][end]);
-        ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+        ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
         ExpectClosedCorners3D(w);
     }
     std::filesystem::remove_all(folder);
@@ -1077,7 +1084,7 @@ TEST_F(DemoKitchen, ElevationDimensionChainsLieOnTheKitchen) {
         points[i].Create(8, int(sizeof(POINT3D)), 25);
         flags[i].Create(4, int(sizeof(int32_t)));
     }
-    const int made = s->GetElevationDimensionPoints(0, points, flags);
+    const int made = orvex::GetElevationDimensionPoints(s, 0, points, flags);
     // Every article's sides along the wall and heights, which the chains may measure, and the
     // top of the plinth the units stand on.
     std::set<int32_t> xs = {0, 3600}, zs = {0, 100, 2500};
@@ -1133,7 +1140,7 @@ TEST_F(DemoKitchen, ElevationDimensionChainsLieOnTheKitchen) {
 TEST_F(DemoKitchen, AWorktopAloneIsASlabOfItsOwnSize) {
     Wall(1200, 0, M_PI, 1200);
     const int top = Put("PT120", 0, 0, 820);
-    ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+    ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
     ExpectAWorktopSlab(top, 1200);
 }
 
@@ -1152,13 +1159,13 @@ TEST_F(DemoKitchen, ARunOfThreeBaseUnitsGetsOneWorktopWithNoFaceBelowItsFront) {
         ASSERT_EQ(o.InitFromReference("DEMO", "MB1P060", 0, 0), 1);
         o.pos = POINT3D{x, 0, 100, 0};
         o.host = o.parent = -1;
-        ASSERT_GT(s->PutCatalogObject(&o, -1, -1, 0), 0);
+        ASSERT_GT(orvex::PutCatalogObject(s, &o, -1, -1, 0), 0);
     }
-    ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+    ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
     const int before = s->GetObjectNb();
-    ASSERT_EQ(s->PlaceLinearObject("DEMO", "PT120", nullptr, 0, 0), 1);
+    ASSERT_EQ(orvex::PlaceLinearObject(s, "DEMO", "PT120", nullptr, 0, 0), 1);
     ASSERT_EQ(s->GetObjectNb(), before + 1) << "one piece over the run";
-    ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+    ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
     ExpectAWorktopSlab(before, 1800);
 }
 
@@ -1169,7 +1176,7 @@ TEST_F(DemoKitchen, ARunOfThreeBaseUnitsGetsOneWorktopWithNoFaceBelowItsFront) {
 // quartz than in white laminate.
 TEST_F(DemoKitchen, TheQuartzWorktopIsDarkerThanTheLaminateOne) {
     const int top = Put("PT120", 0, 0, 820);
-    ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+    ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
     NewSceneLook();
     char description[kFinishesTextSize] = {}, codes[kFinishesTextSize] = {};
     ASSERT_EQ(+s->GetObjectFinishesText(top, description, codes), 1);
@@ -1249,7 +1256,7 @@ TEST_F(DemoKitchen, TheCarcassFinishColoursTheUnitInEveryView) {
     s->mmPerUnit = 1.0;
     const int unit = Put("MB1P060", 1500, 0, 100);
     ASSERT_GE(unit, 0);
-    ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+    ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
     constexpr int W = 400, H = 300;
     const std::string folder = testsupport::MakeTestFolder("carcass");
     // From the unit's left and in front of it, its left side seen at a slant.
@@ -1600,7 +1607,7 @@ TEST_F(DemoKitchen, OpeningsAreDrawnInPlanWhereTheirHolesAre) {
             FreeTestScene(s);
             s = NewTestScene();
             const std::array<int, 4> w = Square(L, clockwise);
-            ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+            ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
             const OBJECT* wall = s->UseObject(w[1]);
             ASSERT_NE(+wall->neighbour[0], -1) << "the wall is joined at its start";
             const double ux = std::cos(wall->angle), uy = std::sin(wall->angle);
@@ -1629,10 +1636,10 @@ TEST_F(DemoKitchen, OpeningsAreDrawnInPlanWhereTheirHolesAre) {
             o.pos.y = put.y;
             o.pos.z = c.altitude;
             const int before = s->GetObjectNb();
-            const int r = s->PutCatalogObject(&o, -1, -1, 0) > 0 ? before : -1;
+            const int r = orvex::PutCatalogObject(s, &o, -1, -1, 0) > 0 ? before : -1;
             ASSERT_GE(r, 0);
             ASSERT_EQ(+s->UseObject(r)->host, +s->UseObject(w[1])->order) << "not in the wall";
-            ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+            ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
             NewSceneLook();
             wall = s->UseObject(w[1]);
 
@@ -1669,7 +1676,7 @@ TEST_F(DemoKitchen, OpeningsAreDrawnInPlanWhereTheirHolesAre) {
             // The wall's chain: it measures to both edges of the hole.
             VLIST chain;
             chain.Create(8, int(sizeof(POINT3D)), 25);
-            ASSERT_EQ(s->GetObjectDimensionPoints(w[1], &chain), 1);
+            ASSERT_EQ(orvex::GetObjectDimensionPoints(s, w[1], &chain), 1);
             std::vector<double> along;
             for (int k = 0; k < chain.clusters.count; ++k) {
                 int32_t n = 0;
@@ -1964,9 +1971,9 @@ TEST_F(DemoKitchen, FrontsAndHandlesStayWhateverWasDrawnBefore) {
         SCOPED_TRACE("after hiding and showing another unit");
         s->SelectAllObjects(kObjSelected, 0);
         s->UseObject(articles_[8])->state |= kObjSelected;
-        ASSERT_GT(s->HideSelection(kObjSelected, 1), 0);
+        ASSERT_GT(orvex::HideSelection(s, kObjSelected, 1), 0);
         Drawn(4, W, H);
-        ASSERT_GT(s->HideSelection(kObjSelected, 0), 0);
+        ASSERT_GT(orvex::HideSelection(s, kObjSelected, 0), 0);
         s->SelectAllObjects(kObjSelected, 0);
         ExpectSameFronts(FrontsOf(Drawn(4, W, H)), fresh.hidden, "hidden faces");
     }
@@ -1977,9 +1984,9 @@ TEST_F(DemoKitchen, FrontsAndHandlesStayWhateverWasDrawnBefore) {
         ASSERT_EQ(s->WriteFile(path.c_str()), 0);
         FreeTestScene(s);
         s = static_cast<SCENE*>(std::calloc(1, sizeof(SCENE)));
-        ASSERT_EQ(s->LoadAndUpdate(path.c_str(), 0, 0), 0);
+        ASSERT_EQ(orvex::LoadAndUpdate(s, path.c_str(), 0, 0), 0);
         ASSERT_EQ(s->GetObjectNb(), objects);
-        ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+        ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
         KitchenPerspective(W, H);
         const Views loaded = draw();
         expectSame(loaded, fresh);
@@ -2403,8 +2410,8 @@ TEST_F(DemoKitchen, EveryRendererShowsTheFrontsAndHandlesOfTheHiddenFaces) {
         FreeTestScene(s);
         s = static_cast<SCENE*>(std::calloc(1, sizeof(SCENE)));
         session->scene = s;
-        ASSERT_EQ(s->LoadAndUpdate(path.c_str(), 0, 0), 0);
-        ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+        ASSERT_EQ(orvex::LoadAndUpdate(s, path.c_str(), 0, 0), 0);
+        ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
         KitchenPerspective(W, H);
         compare(name + "-loaded");
         session->scene = former;
@@ -2534,7 +2541,7 @@ TEST_F(DemoKitchen, DimensionFiguresNeverOverlapNorRepeatAChain) {
 
     s->options1 |= kSceneAutoDim2D;
     s->SetViewMode(0);
-    ASSERT_GT(s->UpdatePlanAutomaticDimensions(0), 0);
+    ASSERT_GT(orvex::UpdatePlanAutomaticDimensions(s, 0), 0);
     const Pixels plan = Plan(RECT2D{-1200, -1200, 4800, 4000}, W, H);
     WriteBmp(plan, dir + "/kitchen-plan-dimensions.bmp");
     checkView("plan", 0, false);
@@ -2543,7 +2550,7 @@ TEST_F(DemoKitchen, DimensionFiguresNeverOverlapNorRepeatAChain) {
     s->wallThickness = kThickness;
     ASSERT_EQ(s->SetElevationViewFromObject(back_, 0), 1);
     s->SetViewMode(1);
-    ASSERT_GT(s->UpdateElevationDimensions(0, 0), 0);
+    ASSERT_GT(orvex::UpdateElevationDimensions(s, 0, 0), 0);
     WriteBmp(BackWallElevation(W, H), dir + "/kitchen-elevation-dimensions.bmp");
     s->SetViewMode(1);
     checkView("elevation", 2, true);
@@ -2706,7 +2713,7 @@ TEST_F(DemoKitchen, DimensionChainsReadCleanlyAfterZoomAll) {
         // One view: its dimensions brought up to date, "zoom all", its metafile read.
         auto check = [&](const std::string& name, int drawMode) -> DrawnDimensions {
             SCOPED_TRACE(name);
-            EXPECT_GT(s->UpdateAutomaticDimensions(), 0);
+            EXPECT_GT(orvex::UpdateAutomaticDimensions(s), 0);
             s->SetZoom(s->viewMode, 4);
             RECT2D window{};
             s->GetZoomWindowRect2D(&window, s->viewMode);
@@ -2773,7 +2780,7 @@ TEST_F(DemoKitchen, ElevationChainsSurviveASaveAndALoad) {
         ASSERT_NO_FATAL_FAILURE(BuildForDimensions(l, true));
         ASSERT_EQ(s->SetElevationViewFromObject(back_, 0), 1);
         s->SetViewMode(1);
-        ASSERT_GT(s->UpdateAutomaticDimensions(), 0);
+        ASSERT_GT(orvex::UpdateAutomaticDimensions(s), 0);
         s->SetZoom(1, 4);
         auto figures = [&](const std::string& name) {
             std::vector<std::string> out;
@@ -2789,10 +2796,10 @@ TEST_F(DemoKitchen, ElevationChainsSurviveASaveAndALoad) {
         ASSERT_EQ(s->WriteFile(path.c_str()), 0);
         FreeTestScene(s);
         s = static_cast<SCENE*>(std::calloc(1, sizeof(SCENE)));
-        ASSERT_EQ(s->LoadAndUpdate(path.c_str(), 0, 0), 0);
-        ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+        ASSERT_EQ(orvex::LoadAndUpdate(s, path.c_str(), 0, 0), 0);
+        ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
         EXPECT_EQ(+s->viewMode, 1);
-        s->UpdateAutomaticDimensions();
+        orvex::UpdateAutomaticDimensions(s);
         EXPECT_EQ(figures("after.wmf"), before);
     }
     std::filesystem::remove_all(folder);
@@ -2843,7 +2850,7 @@ TEST_F(DemoKitchen, ZoomAllThroughTheExportsFramesEveryFigure) {
         expectFramed("plan-zoom-room");
 
         s->options1 |= kSceneAutoDimEL;
-        s->SetActiveObject(back_);
+        orvex::SetActiveObject(s, back_);
         ASSERT_EQ(SV0000(0, 2), 1);
         expectFramed("elevation-opened");
         ASSERT_EQ(SZ1005(0), 1);

@@ -5,6 +5,7 @@
 
 #include "engine/base/msg.h"
 #include "engine/geometry/primitive.h"
+#include "engine/model/edit/object_update.h"
 #include "engine/model/scene/scene2d.h"
 #include "engine/model/scene/store_releases.h"
 #include "platform/user/system.h"
@@ -387,7 +388,7 @@ TEST_F(Direct3DShadows, StoresAndRanksFromOutsideAreChecked) {
 
 TEST_F(Direct3DShadows, HiddenObjectsCastNoShadowUnlessAskedForByRank) {
     const int rank = Article("MB1P060", 400, 100);
-    ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+    ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
     s->SetDrawMode(7);
     ASSERT_EQ(s->BuildForPhoto(HWND(0), nullptr), 1);
     const POINT3DF down{0, 0, -1};

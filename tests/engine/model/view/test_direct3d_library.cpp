@@ -7,6 +7,7 @@
 #include "engine/base/dibsection.h"
 #include "engine/base/msg.h"
 #include "engine/geometry/rect2d.h"
+#include "engine/model/edit/object_update.h"
 #include "engine/model/scene/interactivity.h"
 #include "engine/model/view/direct3d_reader.h"
 #include "engine/model/view/photo_reader.h"
@@ -239,7 +240,7 @@ TEST_F(Direct3DWithFake, TheDecorOfAKitchenBecomesTexturesOfTheLibraryReleasedTh
     Device();
     Article("MB1P060", 400, 100);
     Article("MH1P060", 1000, 100, 1440);
-    ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+    ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
     s->SetDrawMode(7);
     s->photoDensity = 0.2; // decor bitmaps of 0.2 pixels a millimetre
     LookAlongMinusY(POINT3D{1300, 6000, 1500, 0});

@@ -12,6 +12,7 @@
 #include "engine/catalog/catalog_elements.h"
 #include "engine/catalog/catalog_pictures.h"
 #include "engine/geometry/pointtable3d.h"
+#include "engine/model/edit/object_update.h"
 #include "engine/model/view/block3d.h"
 #include "engine/model/scene/scene2d.h"
 #include "platform/gdi/gdi.h"
@@ -81,7 +82,7 @@ class Entries3DScene : public DemoScene3D {
 TEST_F(Entries3DScene, ArticlesStandWhereTheirObjectsAre) {
     const int base = Article("MB1P060", 1000, 200);
     const int high = Article("MH1P060", 2000, 200, 2100);
-    ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+    ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
     ASSERT_EQ(Space()->GetEntry3DNb(), s->GetObjectNb());
     BOX3D boxes[2]{};
     for (int k = 0; k < 2; ++k) {
@@ -102,7 +103,7 @@ TEST_F(Entries3DScene, AWallShowsTheHolesOfItsWindowsAndIsDrawnWithTheArticles) 
     const int wall = System(OBJTYPE_WALL, 0, 0, 3000, 100, 2500);
     const int window = System(OBJTYPE_WINDOW, 1000, 0, 600, 100, 1100, wall);
     const int article = Article("MB1P060", 200, 200);
-    ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+    ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
     EXPECT_TRUE(PartsOf(window).empty()) << "an opening without a 3D drawing has no faces";
     const std::vector<int> parts = PartsOf(wall);
     ASSERT_EQ(parts.size(), 5u) << "two sides, two ends, the top";
@@ -217,7 +218,7 @@ TEST_F(Entries3DScene, TheBenchmarkKitchenIsOrderedAsTheSweepsOrderIt) {
     System(OBJTYPE_WALL, 0, 0, kWidth, 100, 2500);
     const int right = System(OBJTYPE_WALL, kWidth, 0, depth, 100, 2500);
     s->UseObject(right)->angle = M_PI / 2;
-    ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+    ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
     OBSERVER& eye = Space()->perspective;
     eye.flags = 0;
     eye.field = 70 * M_PI / 180;

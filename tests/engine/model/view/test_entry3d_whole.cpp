@@ -7,6 +7,7 @@
 
 #include "engine/base/list.h"
 #include "engine/geometry/rect2d.h"
+#include "engine/model/edit/object_update.h"
 #include "engine/model/view/entry_builders.h"
 #include "engine/model/scene/view_queries.h"
 
@@ -176,7 +177,7 @@ class Entry3DWholeScene : public DemoScene3D {
 TEST_F(Entry3DWholeScene, TheObjectUpdateProjectsTheRebuiltEntryIntoItsViewPoints) {
     const int moved = Article("MB1P060", 1000, 200);
     const int still = Article("MB1P060", 3000, 200);
-    ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+    ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
     LookAlongMinusY(POINT3D{2300, 7000, 1000, 0});
     ASSERT_EQ(Space()->Observe(HDC(0), nullptr), 1);
     const RECT2D before = Seen(moved), other = Seen(still);

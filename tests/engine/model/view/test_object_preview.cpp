@@ -5,6 +5,7 @@
 #include "engine/geometry/rect2d.h"
 #include "engine/draw/dc.h"
 #include "engine/draw/drawprim.h"
+#include "engine/model/edit/object_update.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/view/object_preview.h"
@@ -131,7 +132,7 @@ TEST_F(ObjectPreview, ALinearObjectIsTwiceAsWideAsHigh) {
     // The scene's elevation faces the front of an article at the origin: the scratch scene of
     // the preview sees its object the same way.
     const int placed = Article("MB1P060", 0, 0);
-    ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+    ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
     ASSERT_EQ(s->SetElevationFrameFromObject(placed), 1);
     Preview(plinth, 1);
     const RECT box = w.Drawn();
@@ -238,7 +239,7 @@ TEST_F(FinishesPreview, ACabinetOfTheSceneIsShownUnturnedAndLeftAsItWas) {
     const int rank = Article("MB1P060", 500, 300);
     const int other = Article("MB1P060", -2000, 1200);
     s->UseObject(rank)->angle = 0.7;
-    ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+    ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
     const OBJECT* o = s->UseObject(rank);
     const std::vector<uint8_t> before(reinterpret_cast<const uint8_t*>(o),
                                       reinterpret_cast<const uint8_t*>(o) + sizeof(OBJECT));

@@ -9,6 +9,7 @@
 #include "engine/base/material.h"
 #include "engine/base/module.h"
 #include "engine/geometry/primitive.h"
+#include "engine/model/edit/object_update.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 #include "engine/draw/drawprim.h"
@@ -634,7 +635,7 @@ class PhotoBridgeWithFake : public PhotoBridge {
         Article("MB1P060", 400, 100);
         Article("MH1P060", 1000, 100, 1440);
         Article("MH1P060", 1600, 100, 1440);
-        ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+        ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
         s->SetDrawMode(5);
         s->photoDensity = 0.2; // decor bitmaps of 0.2 pixels a millimetre
         LookAlongMinusY(P(1300, 6000, 1500));

@@ -9,6 +9,7 @@
 #include "engine/base/infownd.h"
 #include "engine/base/measureunit.h"
 #include "engine/geometry/rect2d.h"
+#include "engine/model/edit/object_update.h"
 #include "engine/model/edit/undo.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
@@ -215,7 +216,7 @@ class SceneDraw : public DemoScene3D {
 TEST_F(SceneDraw, FullPerspectiveHidesTheUnitBehindTheTallOne) {
     const int base = Article("MB2P120", 700, 100);
     const int tall = Article("COF060", 1000, 1200, 100);
-    ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+    ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
     Space()->light.value1 = 80;
     Space()->light.value2 = 50;
     LookAtTheFronts();
@@ -264,7 +265,7 @@ TEST_F(SceneDraw, FullPerspectiveHidesTheUnitBehindTheTallOne) {
 // Drawn through the renderer modes, the perspective takes the full perspective's flags.
 TEST_F(SceneDraw, RendererModesDrawTheFullPerspective) {
     Article("MB1P060", 1000, 100);
-    ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+    ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
     LookAtTheFronts();
     ASSERT_EQ(s->PrepareViewStore(2, 0, s->GetViewDrawFlags(4, 0), 0, nullptr), 0);
     RECT2D window;
@@ -289,7 +290,7 @@ TEST_F(SceneDraw, RendererModesDrawTheFullPerspective) {
 TEST_F(SceneDraw, SelectingAllInAPerspectiveJustEnteredTakesEveryUnit) {
     const int units[] = {Article("MB2P120", 0, 100), Article("MB2P120", 1300, 100),
                          Article("MB2P120", 2600, 100)};
-    ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+    ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
     LookAtTheFronts();
     ASSERT_EQ(Space()->Observe(0, nullptr), 1);
     s->SetDrawMode(0);
@@ -317,7 +318,7 @@ TEST_F(SceneDraw, SelectingAllInAPerspectiveJustEnteredTakesEveryUnit) {
 
 TEST_F(SceneDraw, RoomFrameAndGridOnlyWhenAskedAndNotInTheBareDrawing) {
     Article("MB1P060", 1000, 100);
-    ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+    ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
     s->grids[0].flags = 1;
     s->grids[0].step[0] = s->grids[0].step[1] = 500;
     int green = 0;
@@ -334,7 +335,7 @@ TEST_F(SceneDraw, RoomFrameAndGridOnlyWhenAskedAndNotInTheBareDrawing) {
 // The frame's dots lie on the room's outline: the left edge at -w/2.
 TEST_F(SceneDraw, RoomFrameLiesOnTheRoomOutline) {
     Article("MB1P060", 1000, 100);
-    ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+    ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
     s->grids[0].flags = 0;
     gditest::Canvas c(200, 160);
     s->SetDrawMode(0);
@@ -357,7 +358,7 @@ TEST_F(SceneDraw, RoomFrameLiesOnTheRoomOutline) {
 // A room read from a file may be as wide as the 32-bit range: its frame is still drawn.
 TEST_F(SceneDraw, HugeRoomSizesDoNotOverflowTheFrame) {
     Article("MB1P060", 1000, 100);
-    ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+    ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
     s->room = POINT3D{INT32_MAX, INT32_MAX, 2500, 0};
     s->grids[0].flags = 1;
     int green = 0;
@@ -374,7 +375,7 @@ TEST_F(SceneDraw, HugeRoomSizesDoNotOverflowTheFrame) {
 
 TEST_F(SceneDraw, PlanLabelsFollowTheScenesLabelSwitches) {
     const int unit = Article("MB1P060", 0, 0);
-    ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+    ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
     s->UseObject(unit)->state |= kObjNumbered;
     s->UseObject(unit)->number = 7;
     s->markFontHeight = 300;
@@ -408,7 +409,7 @@ TEST_F(SceneDraw, PlanLabelsFollowTheScenesLabelSwitches) {
 
 TEST_F(SceneDraw, DrawLeavesTheDeviceContextAsItWas) {
     Article("MB1P060", 1000, 100);
-    ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+    ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
     gditest::Canvas c(120, 100);
     s->SetDrawMode(0);
     Zoom(c, RECT2D{-2200, -1700, 2200, 1700}, 0);
@@ -429,7 +430,7 @@ TEST_F(SceneDraw, DrawLeavesTheDeviceContextAsItWas) {
 // Only the quick perspective shows the room as a box; the bare drawing never does.
 TEST_F(SceneDraw, TheQuickPerspectiveDrawsTheRoomBox) {
     Article("MB1P060", 1000, 100);
-    ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+    ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
     LookAtTheFronts();
     // Far enough for the whole room to lie in the field.
     OBSERVER& eye = Space()->perspective;
@@ -453,7 +454,7 @@ TEST_F(SceneDraw, TheQuickPerspectiveDrawsTheRoomBox) {
 
 TEST_F(SceneDraw, GridNodesAreDrawnOverTheClipOrTheWholeWindow) {
     Article("MB1P060", 1000, 100);
-    ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+    ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
     s->grids[0].step[0] = s->grids[0].step[1] = 500;
     s->grids[0].flags = 0;
     const std::vector<COLORREF> noGrid = Plan(0x20000);
@@ -541,7 +542,7 @@ TEST_F(SceneDraw, DrawingsGiveTheOpenUndoStepNothingToKeep) {
     OBJECT symbol = SystemTestObject(OBJTYPE_TECHNICALSYMBOL, 300, 0, 200, 50);
     symbol.pos.z = 800;
     AppendTestRecord(s, symbol, 100);
-    ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+    ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
     s->UseObject(unit)->state |= kObjNumbered;
     s->UseObject(unit)->number = 3;
     const uint32_t switches = s->options2;
@@ -553,7 +554,7 @@ TEST_F(SceneDraw, DrawingsGiveTheOpenUndoStepNothingToKeep) {
         s->SetDrawMode(mode);
         gditest::Canvas c(160, 120);
         Zoom(c, RECT2D{-1300, -1300, 1300, 1300}, mode == 0 ? 0 : 1);
-        s->GetAction(kActionMove);
+        orvex::GetAction(s, kActionMove);
         s->UseObject(unit)->pos.x = x + 5;
         const LIST* kept = s->UseMember(kMemberUndoObjects);
         const std::string before(static_cast<const char*>(kept->UseItems()),
@@ -564,17 +565,17 @@ TEST_F(SceneDraw, DrawingsGiveTheOpenUndoStepNothingToKeep) {
                                 size_t(kept->count) * size_t(kept->itemSize));
         EXPECT_TRUE(after == before) << "mode " << mode << ": the step keeps " << after.size()
                                      << " bytes of records, not " << before.size();
-        EXPECT_EQ(s->CancelAction(), 1);
+        EXPECT_EQ(orvex::CancelAction(s), 1);
         EXPECT_EQ(+s->UseObject(unit)->pos.x, x) << "the undo gives back the unit's place";
     }
-    s->GetAction(kActionNone);
+    orvex::GetAction(s, kActionNone);
     s->SetDrawMode(0);
     s->options2 = switches;
 }
 
 TEST_F(SceneDraw, ShadowsArePreparedOnlyForADrawingThatShowsThem) {
     Article("MB1P060", 1000, 100);
-    ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+    ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
     LookAtTheFronts();
     ASSERT_EQ(s->PrepareViewStore(2, 0, 0x41C, 0, nullptr), 0);
     Space()->flags |= kStoreShadowsOld | kStoreShadowProjectionOld;
@@ -594,7 +595,7 @@ int Cancel() { return 1; }
 TEST_F(SceneDraw, ACancelledProjectionIsTheDrawingsResultAndIsResumedNextTime) {
     Article("MB1P060", 1000, 100);
     Article("MH1P060", 1000, 100, 1440);
-    ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+    ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
     LookAtTheFronts();
     gditest::Canvas c(120, 100);
     Zoom(c, RECT2D{-16000, -16000, 16000, 16000}, 2);
@@ -607,7 +608,7 @@ TEST_F(SceneDraw, ACancelledProjectionIsTheDrawingsResultAndIsResumedNextTime) {
 
 TEST_F(SceneDraw, ThePlanStoreIsNeverPrepared) {
     Article("MB1P060", 1000, 100);
-    ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+    ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
     LookAtTheFronts();
     const int32_t before = Space()->flags;
     EXPECT_EQ(s->PrepareViewStore(0, 0, 0x41C, 0, nullptr), 0);
@@ -694,7 +695,7 @@ class DecorPasses : public SceneDraw {
 // the end.
 TEST_F(DecorPasses, DecorProgressIsWrittenForEveryFourthObject) {
     for (int k = 0; k < 6; ++k) Article("MH1P060", 600 * k, 100, 1440);
-    ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+    ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
     LookAtTheFronts();
     ASSERT_EQ(Space()->Observe(HDC(0), nullptr), 1);
     ASSERT_GT(DecorToBuild(), 0);
@@ -725,7 +726,7 @@ TEST_F(DecorPasses, TheDecorProgressStringIsInTheTable) {
 
 TEST_F(DecorPasses, DecorListRebuildsTheMarkedDecorAndCanBeCancelled) {
     for (int k = 0; k < 6; ++k) Article("MH1P060", 600 * k, 100, 1440);
-    ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+    ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
     LookAtTheFronts();
     ASSERT_EQ(Space()->Observe(HDC(0), nullptr), 1);
     const int marked = DecorToBuild();
@@ -745,7 +746,7 @@ TEST_F(DecorPasses, DecorListRebuildsTheMarkedDecorAndCanBeCancelled) {
 
 TEST_F(DecorPasses, AnObjectWithoutDecorLosesItsMarksAndItsDecor) {
     const int unit = Article("MH1P060", 1000, 100, 1440);
-    ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+    ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
     LookAtTheFronts();
     ASSERT_EQ(Space()->Observe(HDC(0), nullptr), 1);
     ASSERT_EQ(s->UpdateDecorList(HWND(0), nullptr), 1);
@@ -838,7 +839,7 @@ class DecorLists : public DecorPasses {
 TEST_F(DecorLists, TheListsAreThoseOfThePartByPartLaying) {
     const char* kinds[] = {"MH1P060", "MB1P060", "FRIGO", "MH2P080", "MB2P080", "MH1P060"};
     for (int k = 0; k < 6; ++k) Article(kinds[k], 700 * k, 100, k % 2 ? 0 : 1440);
-    ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+    ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
     for (int k = 0; k < 6; ++k)
         ASSERT_FALSE(s->UseObject(k)->state & kObjOwnColours) << "the reference lays no finishes";
     LookAtTheFronts();
@@ -873,7 +874,7 @@ TEST_F(DecorLists, TheListsAreThoseOfThePartByPartLaying) {
 
 TEST_F(DecorPasses, RealistViewDoesNothingWhenNothingIsDue) {
     Article("FRIGO", 1000, 100); // an appliance: no decor to lay either
-    ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+    ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
     LookAtTheFronts();
     ASSERT_EQ(Space()->Observe(HDC(0), nullptr), 1);
     ASSERT_EQ(Space()->SortHiddenFaces(HWND(0), nullptr), 1);
@@ -892,7 +893,7 @@ TEST_F(DecorPasses, RealistViewDoesNothingWhenNothingIsDue) {
 
 TEST_F(DecorPasses, RealistViewSortsTheFacesWhenTheOrderIsOld) {
     Article("MB1P060", 1000, 100);
-    ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+    ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
     LookAtTheFronts();
     ASSERT_EQ(Space()->Observe(HDC(0), nullptr), 1);
     Space()->flags |= kStoreOrderOld;

@@ -13,6 +13,8 @@
 #include "engine/base/module.h"
 #include "engine/base/msg.h"
 #include "engine/base/vlist.h"
+#include "engine/model/edit/object_update.h"
+#include "engine/model/edit/picking.h"
 #include "engine/model/scene/observerpoints.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/model/scene/object.h"
@@ -131,9 +133,9 @@ class SceneExport : public DemoScene3D {
     void Kitchen() {
         base_ = Article("MB1P060", 1000, 200);
         high_ = Article("MH1P060", 2000, 200, 1440);
-        ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+        ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
         s->UseObject(base_)->state |= kObjSelected;
-        s->SetActiveObject(high_);
+        orvex::SetActiveObject(s, high_);
         const RECT2D zoom{500, -400, 3000, 1200};
         ASSERT_EQ(s->SetZoomRect2D(&zoom, 0), 1);
     }
@@ -518,7 +520,7 @@ TEST_F(SceneExport, PhotoModesExportTheRenderedKitchen) {
     // The worktop laid over the base unit, past its front: its shadow falls on the door.
     const int worktop = Article("PT120", 1000, 200, 720);
     s->UseObject(worktop)->size.x = 600;
-    ASSERT_EQ(s->BuildAllObjects(0, 0, 0), 0);
+    ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
     PlaceTheCamera();
     LightAsANewScene(RGB(235, 235, 235));
     orvex::SetEngineModuleFolder(ORVEX_OK_STANDIN_DIR);

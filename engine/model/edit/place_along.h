@@ -1,0 +1,39 @@
+// The scene's operations: placing along paths (engine/model/edit/place_along.cpp).
+#pragma once
+
+#include <cstdint>
+
+struct OBJECT;
+struct POINT3D;
+struct SCENE;
+
+namespace orvex {
+
+// Lays a path article along every scene path (path -1) or along the outermost path around
+// the one given: tiles fill the path's polygon, linear articles follow it, worktops are cut
+// into one piece per segment. The path store is put back after each path, so nothing made
+// on the way stays. Flag 0x4: a tile only at the article's own position. Returns the number
+// of objects added.
+int PutObjectOnPathes(SCENE* scene, const OBJECT* article, int altitudeSource, int32_t path,
+                      uint32_t flags);
+// Asks the front overhang (scene units, in and out) for the first article of its catalogue
+// in the scene, proposing the answer given last for that catalogue. 1 when asked, else 0.
+int AskFrontOverhang(SCENE* scene, const OBJECT* article, int32_t* overhang);
+// Forgets the kept front-overhang answer (the process-wide one every scene shares).
+void ResetFrontOverhangAnswer();
+// One tile per grid cell of the path's polygon and the paths inside it; 1, or 0 when an
+// insertion failed.
+int PutObjectOnPathGrid(SCENE* scene, const OBJECT* article, int32_t path, uint32_t flags);
+// A linear article along the path offset by a (kind-4 segments by b): one object, or one
+// mitred piece per segment for a mitred cornice. 1, or 0 when an insertion failed.
+int PutLinearObjectOnPath(SCENE* scene, const OBJECT* article, int32_t path, int32_t a, int32_t b);
+// One worktop piece per segment of the path offset by the front overhang, each knowing how
+// it meets its neighbours; free ends take the side overhang. 1, or 0 when a piece could not
+// be made or inserted.
+int PutWorktopsOnPath(SCENE* scene, const OBJECT* article, int32_t path, int32_t front,
+                      int32_t side);
+// Marks as free (kind 1) each plain segment with no wall behind it within an end block's
+// depth plus 300 mm; nothing when the category has no end block for free ends.
+void MarkFreePathEnds(SCENE* scene, const OBJECT* article, POINT3D* points, int count);
+
+} // namespace orvex
