@@ -198,7 +198,7 @@ int ExportCatalogOutline(int32_t session, const char* catalogFile, const char* r
         // Dropped on an elevation, an article lands at the height of the point it is released
         // at, not at its catalogue altitude: its outline shows it there, under the pointer.
         if (scene->viewMode == 1) object.pos.z = at.z;
-        const int rank = orvex::InsertObjectWithConstituents(scratch, &object, 0, 1);
+        const int rank = orvex::InsertObjectWithConstituents(scratch.get(), &object, 0, 1);
         if (rank < 0) return 0;
         scratch->SetObjectsStateBits(kObjSelected, &rank, 1, 1);
         RECT2D zoom{};

@@ -142,7 +142,7 @@ int CheckObjectCatalogItem(SCENE* scene, int rank) {
         std::memset(&text, 0, sizeof text);
         text.Create(kLsCharStep, 1);
         o->GetBlockTextTranslated(&text, kBlockScriptText);
-        if (ListText(&text) != script) result = 2;
+        if (::ListText(&text) != script) result = 2;
         text.Destroy();
     }
     if (result == 2 && scripted && ReapplyObjectScript(scene, rank)) result = 0;

@@ -191,8 +191,9 @@ TEST_F(PolyRel, ArePointsIn) {
 bool Holds(const Ring& ring, double x, double y) {
     const bool counted = geom::RingHolds(ring.data(), int(ring.size()), x, y);
     EXPECT_EQ(geom::RingHolds(ring, x, y), counted);
-    if (x == double(int32_t(x)) && y == double(int32_t(y)))
+    if (x == double(int32_t(x)) && y == double(int32_t(y))) {
         EXPECT_EQ(geom::RingHolds(ring, POINT2D{int32_t(x), int32_t(y)}), counted);
+    }
     std::vector<POINT2DD> doubles;
     for (const POINT2D& p : ring)
         doubles.push_back({double(p.x), double(p.y)});

@@ -419,7 +419,9 @@ TEST_F(Undo, DeletingManyObjectsAtOnceEmptiesThe3DStoreAsDeletingThemOneByOne) {
             const bool gone = std::find(ranks.begin(), ranks.end(), r) != ranks.end();
             EXPECT_EQ(bool(O(r)->state & kObjDeleted), gone) << r;
             EXPECT_EQ(Drawn(s, r), drawnOneByOne[size_t(r)]) << r;
-            if (!gone) EXPECT_EQ(Drawn(s, r), before[size_t(r)]) << r;
+            if (!gone) {
+                EXPECT_EQ(Drawn(s, r), before[size_t(r)]) << r;
+            }
         }
         orvex::CancelAction(s);
         emptyTwo();
