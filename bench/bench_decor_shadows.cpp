@@ -8,6 +8,7 @@
 #include "engine/geometry/pointtable3d.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene2d.h"
+#include "engine/model/view/scene_draw.h"
 
 #include <benchmark/benchmark.h>
 
@@ -80,7 +81,7 @@ void BM_KitchenDecor(benchmark::State& state) {
             space.InvalidateAllEntriesDecor();
         else
             space.InvalidateEntries3DDecor(0, space.GetEntry3DNb());
-        if (!seen.kitchen.s->UpdateDecorList(HWND(0), nullptr))
+        if (!orvex::UpdateDecorList(seen.kitchen.s, HWND(0), nullptr))
             state.SkipWithError("the decor update stopped");
         rebuilt = space.layer1.items.count;
         if (rebuilt <= 0) state.SkipWithError("no decor was built");

@@ -14,6 +14,8 @@
 #include "engine/model/edit/object_edits.h"
 #include "engine/model/edit/undo.h"
 #include "engine/model/scene/scene2d.h"
+#include "engine/model/view/scene_draw.h"
+#include "engine/model/view/scene_zoom.h"
 #include "platform/gdi/gdi.h"
 
 #include <benchmark/benchmark.h>
@@ -71,7 +73,7 @@ struct DenseKitchen : BenchKitchen {
         ColourPlanOutlines();
         if (!PlaceRenderedView(4, kBackground)) return false;
         if (s->store3D.flags & kStoreProjectionOld) s->store3D.Observe(HDC(0), nullptr);
-        return s->SetZoom(s->viewMode, 0x04) != 0;
+        return orvex::SetZoom(s, s->viewMode, 0x04) != 0;
     }
 };
 
@@ -241,7 +243,8 @@ void BM_DensePerspective(benchmark::State& state) {
         }
         if (what == 3) {
             store.InvalidateEntries3DDecor(0, store.GetEntry3DNb());
-            if (s->UpdateDecorList(HWND(0), nullptr) != 1) state.SkipWithError("the decor failed");
+            if (orvex::UpdateDecorList(s, HWND(0), nullptr) != 1)
+                state.SkipWithError("the decor failed");
             continue;
         }
         store.flags |= kStoreProjectionOld | kStoreOrderOld;
@@ -250,8 +253,8 @@ void BM_DensePerspective(benchmark::State& state) {
             store.InvalidateEntries3DDecor(0, store.GetEntry3DNb());
         }
         SaveDC(target.dc);
-        s->SetupDC(target.dc, &image, 0, 0);
-        if (s->Draw(target.dc, 0, 4, nullptr, 0, nullptr) != 0)
+        orvex::SetupDC(s, target.dc, &image, 0, 0);
+        if (orvex::Draw(s, target.dc, 0, 4, nullptr, 0, nullptr) != 0)
             state.SkipWithError("the drawing failed");
         RestoreDC(target.dc, -1);
     }

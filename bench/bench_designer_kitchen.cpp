@@ -22,6 +22,7 @@
 #include "engine/model/estimate/estimate_totals.h"
 #include "engine/model/estimate/heading.h"
 #include "engine/model/scene/scene2d.h"
+#include "engine/model/view/scene_draw.h"
 #include "platform/gdi/gdi.h"
 
 #include <benchmark/benchmark.h>
@@ -293,7 +294,7 @@ void BM_DesignerView(benchmark::State& state) {
         return;
     }
     BenchDrawView(state, *kitchen, int(state.range(2)), kWidth, kHeight);
-    kitchen->s->SetDrawMode(0);
+    orvex::SetDrawMode(kitchen->s, 0);
     state.counters["objects"] = kitchen->Objects();
 }
 BENCHMARK(BM_DesignerView)
@@ -314,7 +315,7 @@ void BM_DesignerEdits(benchmark::State& state) {
         return;
     }
     SCENE* s = kitchen->s;
-    s->SetDrawMode(0);
+    orvex::SetDrawMode(s, 0);
     const int objects = kitchen->Objects();
     for (auto _ : state) {
         for (int k = 0; k < kEdits; ++k) {
@@ -363,7 +364,7 @@ void BM_DesignerPlaceInto(benchmark::State& state) {
         return;
     }
     SCENE* s = kitchen->s;
-    s->SetDrawMode(0);
+    orvex::SetDrawMode(s, 0);
     const int objects = kitchen->Objects();
     double tops = 0;
     int over = 0;

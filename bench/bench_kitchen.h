@@ -14,6 +14,8 @@
 #include "engine/model/view/photo_reader.h"
 #include "engine/model/view/photo_renderer.h"
 #include "engine/model/scene/scene2d.h"
+#include "engine/model/view/scene_draw.h"
+#include "engine/model/view/scene_views.h"
 #include "platform/gdi/gdi.h"
 
 #include <cmath>
@@ -143,9 +145,9 @@ struct BenchKitchen : BenchRoomScene {
     bool PlaceRenderedView(int drawMode, COLORREF background) {
         RECT2D all{};
         s->viewMode = 0;
-        if (!s->GetIncludingRect2D(&all)) return false;
+        if (!orvex::GetIncludingRect2D(s, &all)) return false;
         s->room = POINT3D{all.xmax - all.xmin, all.ymax - all.ymin, 2500, 0};
-        s->SetDrawMode(drawMode);
+        orvex::SetDrawMode(s, drawMode);
         OBSERVER& eye = s->store3D.perspective;
         eye.flags = 0;
         eye.field = 70 * M_PI / 180;

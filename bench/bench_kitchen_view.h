@@ -7,6 +7,9 @@
 #include "engine/base/dibsection.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/model/edit/object_update.h"
+#include "engine/model/view/scene_draw.h"
+#include "engine/model/view/scene_views.h"
+#include "engine/model/view/scene_zoom.h"
 #include "platform/gdi/gdi.h"
 
 #include <benchmark/benchmark.h>
@@ -31,20 +34,20 @@ inline bool BenchPlaceView(BenchRoomScene& kitchen, int drawMode) {
     // The room the observers are placed in: the kitchen's extent, 2,500 high.
     RECT2D all{};
     s->viewMode = 0;
-    if (!s->GetIncludingRect2D(&all)) return false;
+    if (!orvex::GetIncludingRect2D(s, &all)) return false;
     s->room = POINT3D{all.xmax - all.xmin, all.ymax - all.ymin, 2500, 0};
     s->elevationWidth = 1000; // a new scene's depth of a wall's elevation
     kitchen.ColourPlanOutlines();
-    s->SetDrawMode(drawMode);
+    orvex::SetDrawMode(s, drawMode);
     if (s->viewMode == 1) {
         const int wall = BenchFirstWall(s);
-        if (wall < 0 || !s->SetElevationViewFromObject(wall, 0)) return false;
+        if (wall < 0 || !orvex::SetElevationViewFromObject(s, wall, 0)) return false;
     } else if (s->viewMode == 2) {
-        s->SetTheBestObserver();
+        orvex::SetTheBestObserver(s);
     }
     if (s->viewMode != 0 && (s->store3D.flags & kStoreProjectionOld))
         s->store3D.Observe(HDC(0), nullptr);
-    return s->SetZoom(s->viewMode, 0x04) != 0;
+    return orvex::SetZoom(s, s->viewMode, 0x04) != 0;
 }
 
 // A DIB section of the size given, selected into a memory DC, released at the end.
@@ -122,8 +125,8 @@ inline void BenchDrawView(benchmark::State& state, BenchRoomScene& kitchen, int 
             s->store3D.InvalidateEntries3DDecor(0, s->store3D.GetEntry3DNb());
         }
         SaveDC(target.dc);
-        s->SetupDC(target.dc, &image, 0, 0);
-        if (s->Draw(target.dc, 0, drawMode, nullptr, 0, nullptr) != 0)
+        orvex::SetupDC(s, target.dc, &image, 0, 0);
+        if (orvex::Draw(s, target.dc, 0, drawMode, nullptr, 0, nullptr) != 0)
             state.SkipWithError("the drawing failed");
         RestoreDC(target.dc, -1);
     }

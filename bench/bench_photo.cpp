@@ -11,6 +11,7 @@
 #include "engine/geometry/rect2d.h"
 #include "engine/model/view/photo_renderer.h"
 #include "engine/model/scene/scene2d.h"
+#include "engine/model/view/scene_export.h"
 #include "platform/gdi/gdi.h"
 
 #include <benchmark/benchmark.h>
@@ -45,7 +46,7 @@ void BM_PhotoRender(benchmark::State& state) {
         state.SkipWithError("no DIB section");
     } else {
         for (auto _ : state) {
-            if (kitchen.s->DrawWithPhotoRenderer(0, 0, 0, dc, kWidth, kHeight, 1) != 0) {
+            if (orvex::DrawWithPhotoRenderer(kitchen.s, 0, 0, 0, dc, kWidth, kHeight, 1) != 0) {
                 state.SkipWithError("the photo renderer failed");
                 break;
             }
@@ -82,8 +83,8 @@ void BM_FittedViewFromInside(benchmark::State& state) {
     }
     double covered = 0;
     for (auto _ : state) {
-        HBITMAP section = kitchen.s->CreateViewDibSection(mode, kFitWidth, kFitHeight, kBackground,
-                                                          0, kFitEntries, 0, 0, 0, nullptr);
+        HBITMAP section = orvex::CreateViewDibSection(
+            kitchen.s, mode, kFitWidth, kFitHeight, kBackground, 0, kFitEntries, 0, 0, 0, nullptr);
         if (!section) {
             state.SkipWithError("no picture");
             break;

@@ -7,6 +7,9 @@
 #include "bench/bench_kitchen_view.h"
 
 #include "engine/model/scene/scene2d.h"
+#include "engine/model/view/scene_draw.h"
+#include "engine/model/view/scene_export.h"
+#include "engine/model/view/scene_zoom.h"
 #include "platform/gdi/gdi.h"
 
 #include <benchmark/benchmark.h>
@@ -40,8 +43,8 @@ void BM_SceneDraw(benchmark::State& state) {
     for (auto _ : state) {
         if (again) s->store3D.flags |= kStoreProjectionOld | kStoreOrderOld;
         SaveDC(target.dc);
-        s->SetupDC(target.dc, &image, 0, 0);
-        if (s->Draw(target.dc, 0, drawMode, nullptr, 0, nullptr) != 0)
+        orvex::SetupDC(s, target.dc, &image, 0, 0);
+        if (orvex::Draw(s, target.dc, 0, drawMode, nullptr, 0, nullptr) != 0)
             state.SkipWithError("the drawing failed");
         RestoreDC(target.dc, -1);
     }
@@ -71,8 +74,8 @@ void BM_SceneExport(benchmark::State& state) {
     fs::create_directories(folder, ec);
     const std::string file = (folder / (jpeg ? "view.jpg" : "view.bmp")).string();
     for (auto _ : state) {
-        const int code = kitchen.s->ExportDrawingEx(file.c_str(), nullptr, 0, drawMode, 0, kWidth,
-                                                    kHeight, 0xFFFFFF, 0, -1, 0, 0, 0, 0, 0, 0);
+        const int code = orvex::ExportDrawingEx(kitchen.s, file.c_str(), nullptr, 0, drawMode, 0,
+                                                kWidth, kHeight, 0xFFFFFF, 0, -1, 0, 0, 0, 0, 0, 0);
         if (code != 0) state.SkipWithError("the export failed");
     }
     state.counters["bytes"] = double(fs::file_size(file, ec));

@@ -15,6 +15,7 @@
 #include "engine/catalog/catalog_spool.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/view/direct3d.h"
+#include "engine/model/view/scene_views.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/codepage.h"
 #include "platform/user/window.h"
@@ -208,7 +209,7 @@ int IDATA::NewScene() {
     if (scene) {
         scene->New(INIFILE_Get(), g_tables);
         scene->SetConfig(INIFILE_Get(), g_tables, g_suppliers);
-        scene->SetDefaultObserver();
+        orvex::SetDefaultObserver(scene);
     }
     SDK_Log(this, "IDATA::NewScene( ) end", Done(scene != nullptr), nullptr);
     return scene ? 1 : 0;

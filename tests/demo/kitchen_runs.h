@@ -9,6 +9,8 @@
 #include "engine/api/exports/scene_files.h"
 #include "engine/api/exports/scene_information.h"
 #include "engine/geometry/rect2d.h"
+#include "engine/model/view/scene_views.h"
+#include "engine/model/view/scene_zoom.h"
 
 #include <gtest/gtest.h>
 
@@ -171,13 +173,13 @@ class KitchenRunsSession : public DroppingSession {
     bool FrameElevationOf(int wall, int depth) {
         SCENE* s = Scene();
         s->elevationWidth = depth;
-        if (wall < 0 || s->SetElevationViewFromObject(wall, 0) != 1) return false;
-        s->SetViewMode(1);
+        if (wall < 0 || orvex::SetElevationViewFromObject(s, wall, 0) != 1) return false;
+        orvex::SetViewMode(s, 1);
         RECT2D all{};
-        s->GetZoomRect2D(&all, 1, 0x04);
+        orvex::GetZoomRect2D(s, &all, 1, 0x04);
         const int32_t mx = (all.xmax - all.xmin) / 16, my = (all.ymax - all.ymin) / 16;
         const RECT2D framed{all.xmin - mx, all.ymin - my, all.xmax + mx, all.ymax + my};
-        s->SetZoomRect2D(&framed, 1);
+        orvex::SetZoomRect2D(s, &framed, 1);
         return true;
     }
 

@@ -11,6 +11,9 @@
 #include "engine/api/exports/scene_view.h"
 #include "engine/base/dibsection.h"
 #include "engine/geometry/rect2d.h"
+#include "engine/model/view/scene_export.h"
+#include "engine/model/view/scene_views.h"
+#include "engine/model/view/scene_zoom.h"
 
 #include <gtest/gtest.h>
 
@@ -204,13 +207,13 @@ class DishwasherFront : public demotest::KitchenRunsSession,
             if ((side == 2 && along && by1 <= y0_ + 5) || (side == 1 && !along && bx0 >= x1_ - 5))
                 wall = r;
         }
-        if (wall < 0 || s->SetElevationViewFromObject(wall, 0) != 1) return {};
-        s->SetViewMode(1);
+        if (wall < 0 || orvex::SetElevationViewFromObject(s, wall, 0) != 1) return {};
+        orvex::SetViewMode(s, 1);
         RECT2D all{};
-        s->GetZoomRect2D(&all, 1, 0x04);
-        s->SetZoomRect2D(&all, 1);
-        const HBITMAP image = s->CreateViewDibSection(2, kFrontImageWidth, kFrontImageHeight,
-                                                      0xFFFFFF, 0, 0, 0, 0, 0.0, nullptr);
+        orvex::GetZoomRect2D(s, &all, 1, 0x04);
+        orvex::SetZoomRect2D(s, &all, 1);
+        const HBITMAP image = orvex::CreateViewDibSection(s, 2, kFrontImageWidth, kFrontImageHeight,
+                                                          0xFFFFFF, 0, 0, 0, 0, 0.0, nullptr);
         drawtest::Pixels p = drawtest::OfSection(image);
         if (image) DIBSECTION_Destroy(image);
         return p;
@@ -219,8 +222,8 @@ class DishwasherFront : public demotest::KitchenRunsSession,
     // The picture of a 3D draw mode as the desktop's 3D step shows it, from its own camera.
     drawtest::Pixels ThreeDOf(int mode) {
         if (SV0000(0, mode) != 1 || SZ1005(0) != 1) return {};
-        const HBITMAP image = Scene()->CreateViewDibSection(
-            mode, kFrontImageWidth, kFrontImageHeight, 0xFFFFFF, 0, 0, 0, 0, 0.0, nullptr);
+        const HBITMAP image = orvex::CreateViewDibSection(
+            Scene(), mode, kFrontImageWidth, kFrontImageHeight, 0xFFFFFF, 0, 0, 0, 0, 0.0, nullptr);
         drawtest::Pixels p = drawtest::OfSection(image);
         if (image) DIBSECTION_Destroy(image);
         return p;

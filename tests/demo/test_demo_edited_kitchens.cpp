@@ -18,6 +18,7 @@
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/scene2d.h"
 #include "engine/model/scene/undo_step.h"
+#include "engine/model/view/scene_zoom.h"
 #include "platform/kernel/heap.h"
 
 #include <gtest/gtest.h>
@@ -241,8 +242,8 @@ class EditedKitchens : public demotest::KitchenRunsSession {
         constexpr int kImage = 1000;
         SCENE* s = Scene();
         auto along = [&](int px) {
-            const POINT2D p{s->ConvertPixelCoord(kImage, kImage, 0, 0, px, 1, 0),
-                            s->ConvertPixelCoord(kImage, kImage, 0, 0, kImage / 2, 0, 0)};
+            const POINT2D p{orvex::ConvertPixelCoord(s, kImage, kImage, 0, 0, px, 1, 0),
+                            orvex::ConvertPixelCoord(s, kImage, kImage, 0, 0, kImage / 2, 0, 0)};
             POINT3D q{};
             EXPECT_TRUE(s->Point3DFromPoint2D(&q, &p, 0));
             return q.x * ux + q.y * uy;

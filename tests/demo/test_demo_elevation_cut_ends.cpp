@@ -11,6 +11,8 @@
 #include "engine/base/dibsection.h"
 #include "engine/geometry/pointtable3d.h"
 #include "engine/geometry/rect2d.h"
+#include "engine/model/view/scene_export.h"
+#include "engine/model/view/scene_zoom.h"
 
 #include <gtest/gtest.h>
 
@@ -91,8 +93,8 @@ class ElevationCutEnds : public demotest::KitchenRunsSession {
         const int wall = WallOfSide(side);
         EXPECT_GE(wall, 0) << "side " << side;
         if (!FrameElevationOf(wall, kElevationDepth)) return picture;
-        const HBITMAP image = s->CreateViewDibSection(2, kCutImageWidth, kCutImageHeight, kCutPaper,
-                                                      0, 0, 0, 0, 0.0, nullptr);
+        const HBITMAP image = orvex::CreateViewDibSection(s, 2, kCutImageWidth, kCutImageHeight,
+                                                          kCutPaper, 0, 0, 0, 0, 0.0, nullptr);
         picture = drawtest::OfSection(image);
         if (image) DIBSECTION_Destroy(image);
         return picture;
@@ -106,10 +108,10 @@ class ElevationCutEnds : public demotest::KitchenRunsSession {
         if (s->store3D.GetEntries3DRect2D(rank, 1, &r, 0, 1) != 1 || r.xmax <= r.xmin)
             return RECT2D{0, 0, -1, -1};
         const auto px = [&](int32_t v) {
-            return s->ConvertPixelCoord(kCutImageWidth, kCutImageHeight, 0, 0, v, 1, 1);
+            return orvex::ConvertPixelCoord(s, kCutImageWidth, kCutImageHeight, 0, 0, v, 1, 1);
         };
         const auto py = [&](int32_t v) {
-            return s->ConvertPixelCoord(kCutImageWidth, kCutImageHeight, 0, 0, v, 0, 1);
+            return orvex::ConvertPixelCoord(s, kCutImageWidth, kCutImageHeight, 0, 0, v, 0, 1);
         };
         const int32_t ax = int32_t(px(r.xmin)), bx = int32_t(px(r.xmax));
         const int32_t ay = int32_t(py(r.ymin)), by = int32_t(py(r.ymax));

@@ -13,6 +13,9 @@
 #include "engine/api/exports/scene_headings.h"
 #include "engine/base/dibsection.h"
 #include "engine/geometry/rect2d.h"
+#include "engine/model/view/scene_export.h"
+#include "engine/model/view/scene_views.h"
+#include "engine/model/view/scene_zoom.h"
 
 #include <gtest/gtest.h>
 
@@ -93,8 +96,8 @@ class HousedAppliances : public demotest::KitchenRunsSession {
         constexpr int kWidth = 480, kHeight = 360;
         uint32_t colour = 0xFFFFFFFF;
         if (FrameElevationOf(wall, 1000)) {
-            const HBITMAP image =
-                s->CreateViewDibSection(2, kWidth, kHeight, 0xFFFFFF, 0, 0, 0, 0, 0.0, nullptr);
+            const HBITMAP image = orvex::CreateViewDibSection(s, 2, kWidth, kHeight, 0xFFFFFF, 0, 0,
+                                                              0, 0, 0.0, nullptr);
             const std::vector<uint32_t> rgb = drawtest::OfSection(image).rgb;
             if (image) DIBSECTION_Destroy(image);
             RECT2D r{};
@@ -111,13 +114,13 @@ class HousedAppliances : public demotest::KitchenRunsSession {
                                      int32_t(std::lround(r.ymin + (z - z0) / (z1 - z0) *
                                                                       (double(r.ymax) - r.ymin)))};
                     POINT2D px{};
-                    s->Point2DToPixel(kWidth, kHeight, 0, 0, &at, &px);
+                    orvex::Point2DToPixel(s, kWidth, kHeight, 0, 0, &at, &px);
                     if (px.x >= 0 && px.y >= 0 && px.x < kWidth && px.y < kHeight)
                         colour = rgb[size_t(px.y) * kWidth + size_t(px.x)] & 0xFFFFFF;
                 }
             }
         }
-        s->SetViewMode(viewMode);
+        orvex::SetViewMode(s, viewMode);
         return colour;
     }
     static bool Dark(uint32_t colour) {

@@ -17,6 +17,7 @@
 #include "engine/base/dibsection.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/model/edit/object_place.h"
+#include "engine/model/view/scene_export.h"
 
 #include <gtest/gtest.h>
 
@@ -174,8 +175,8 @@ class KitchenViews : public demotest::DroppingSession {
     // The picture of the view in that draw mode as the desktop's work space shows it.
     drawtest::Pixels Drawn(int mode, int width, int height) {
         EXPECT_EQ(SV0000(0, mode), 1);
-        HBITMAP image =
-            Scene()->CreateViewDibSection(mode, width, height, 0xFFFFFF, 0, 0, 0, 0, 0.0, nullptr);
+        HBITMAP image = orvex::CreateViewDibSection(Scene(), mode, width, height, 0xFFFFFF, 0, 0, 0,
+                                                    0, 0.0, nullptr);
         EXPECT_NE(image, HBITMAP(0));
         drawtest::Pixels p = image ? drawtest::OfSection(image) : drawtest::Pixels{};
         if (image) DIBSECTION_Destroy(image);

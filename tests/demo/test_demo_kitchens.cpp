@@ -31,6 +31,7 @@
 #include "engine/geometry/primitive.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
+#include "engine/model/view/scene_export.h"
 
 #include <gtest/gtest.h>
 
@@ -308,8 +309,8 @@ class DemoKitchens : public demotest::DemoSceneSession {
     // exported as the desktop shows it.
     size_t HandlesDrawn(int mode, int width, int height) {
         EXPECT_EQ(SV0000(0, mode), 1);
-        HBITMAP image =
-            Scene()->CreateViewDibSection(mode, width, height, 0xFFFFFF, 0, 0, 0, 0, 0.0, nullptr);
+        HBITMAP image = orvex::CreateViewDibSection(Scene(), mode, width, height, 0xFFFFFF, 0, 0, 0,
+                                                    0, 0.0, nullptr);
         EXPECT_NE(image, HBITMAP(0));
         const drawtest::Pixels p = image ? drawtest::OfSection(image) : drawtest::Pixels{};
         if (image) DIBSECTION_Destroy(image);

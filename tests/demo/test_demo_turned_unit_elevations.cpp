@@ -4,6 +4,8 @@
 // picture and its four edges (both vertical sides, top and bottom) are drawn, in the full and
 // in the quick elevation. Checked for base, wall and tall units turned the four ways, in a
 // galley and a U, walls laid either way, rooms at the origin and moved off it.
+#include "engine/model/view/scene_export.h"
+#include "engine/model/view/scene_zoom.h"
 #include "tests/demo/kitchen_runs.h"
 #include "tests/support/section_pixels.h"
 
@@ -50,8 +52,8 @@ class TurnedUnitElevations : public demotest::KitchenRunsSession {
     }
 
     drawtest::Pixels Picture(int drawMode) {
-        const HBITMAP image = Scene()->CreateViewDibSection(drawMode, kTurnedWidth, kTurnedHeight,
-                                                            0xFFFFFF, 0, 0, 0, 0, 0.0, nullptr);
+        const HBITMAP image = orvex::CreateViewDibSection(
+            Scene(), drawMode, kTurnedWidth, kTurnedHeight, 0xFFFFFF, 0, 0, 0, 0, 0.0, nullptr);
         drawtest::Pixels picture = drawtest::OfSection(image);
         if (image) DIBSECTION_Destroy(image);
         return picture;
@@ -77,10 +79,10 @@ class TurnedUnitElevations : public demotest::KitchenRunsSession {
         if (s->store3D.GetEntries3DRect2D(rank, 1, &r, 0, 1) != 1 || r.xmax <= r.xmin)
             return RECT2D{0, 0, -1, -1};
         const auto px = [&](int32_t v) {
-            return int32_t(s->ConvertPixelCoord(kTurnedWidth, kTurnedHeight, 0, 0, v, 1, 1));
+            return int32_t(orvex::ConvertPixelCoord(s, kTurnedWidth, kTurnedHeight, 0, 0, v, 1, 1));
         };
         const auto py = [&](int32_t v) {
-            return int32_t(s->ConvertPixelCoord(kTurnedWidth, kTurnedHeight, 0, 0, v, 0, 1));
+            return int32_t(orvex::ConvertPixelCoord(s, kTurnedWidth, kTurnedHeight, 0, 0, v, 0, 1));
         };
         const int32_t ax = px(r.xmin), bx = px(r.xmax), ay = py(r.ymin), by = py(r.ymax);
         return RECT2D{std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by)};

@@ -14,6 +14,7 @@
 #include "engine/draw/observer.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
+#include "engine/model/view/scene_export.h"
 
 #include <gtest/gtest.h>
 
@@ -95,8 +96,8 @@ class InsideCameraPictures : public demotest::DroppingSession {
     drawtest::Pixels Picture(int mode, int width, int height, uint32_t exportFlags) {
         const testsupport::RendererStandIn renderer(mode, ORVEX_OK_STANDIN_DIR,
                                                     ORVEX_D3_STANDIN_DIR);
-        HBITMAP section = Scene()->CreateViewDibSection(mode, width, height, kWhite, 0,
-                                                        exportFlags, 0, 0, 0, nullptr);
+        HBITMAP section = orvex::CreateViewDibSection(Scene(), mode, width, height, kWhite, 0,
+                                                      exportFlags, 0, 0, 0, nullptr);
         drawtest::Pixels p = drawtest::OfSection(section);
         if (section) DIBSECTION_Destroy(section);
         return p;

@@ -13,6 +13,8 @@
 #include "engine/geometry/point2d.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
+#include "engine/model/view/scene_export.h"
+#include "engine/model/view/scene_zoom.h"
 
 #include <gtest/gtest.h>
 
@@ -40,8 +42,8 @@ class MovedRoomPlan : public demotest::DroppingSession {};
 // The plan as the desktop exports it, the room's frame and grid drawn with it, in the view the
 // room's zoom gives.
 drawtest::Pixels PlanPicture(SCENE* s) {
-    HBITMAP image = s->CreateViewDibSection(0, kPlanWidth, kPlanHeight, 0xFFFFFF, kDrawRoomAndGrid,
-                                            0, 0, 0, 0.0, nullptr);
+    HBITMAP image = orvex::CreateViewDibSection(s, 0, kPlanWidth, kPlanHeight, 0xFFFFFF,
+                                                kDrawRoomAndGrid, 0, 0, 0, 0.0, nullptr);
     drawtest::Pixels plan = image ? drawtest::OfSection(image) : drawtest::Pixels{};
     if (image) DIBSECTION_Destroy(image);
     return plan;
@@ -65,7 +67,7 @@ TEST_F(MovedRoomPlan, TheRoomsFrameFollowsTheRoom) {
             // place: the call takes the points in the pixels' array).
             const int32_t w = s->room.x, d = s->room.y;
             POINT2D px[2] = {{at.dx - w / 2, at.dy - d / 2}, {at.dx + w / 2, at.dy + d / 2}};
-            s->Point2DToPixels(kPlanWidth, kPlanHeight, 0, 0, px, px, 2);
+            orvex::Point2DToPixels(s, kPlanWidth, kPlanHeight, 0, 0, px, px, 2);
             const int left = std::min<int>(px[0].x, px[1].x),
                       right = std::max<int>(px[0].x, px[1].x);
             const int top = std::min<int>(px[0].y, px[1].y),

@@ -17,6 +17,9 @@
 #include "engine/geometry/pointtable3d.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
+#include "engine/model/view/scene_export.h"
+#include "engine/model/view/scene_views.h"
+#include "engine/model/view/scene_zoom.h"
 
 #include <gtest/gtest.h>
 
@@ -151,8 +154,8 @@ class MovedRoomViews : public demotest::DroppingSession {
     }
 
     drawtest::Pixels Drawn(int mode) {
-        HBITMAP image =
-            Scene()->CreateViewDibSection(mode, kWidth, kHeight, kPaper, 0, 0, 0, 0, 0.0, nullptr);
+        HBITMAP image = orvex::CreateViewDibSection(Scene(), mode, kWidth, kHeight, kPaper, 0, 0, 0,
+                                                    0, 0.0, nullptr);
         EXPECT_NE(image, HBITMAP(0));
         drawtest::Pixels p = image ? drawtest::OfSection(image) : drawtest::Pixels{};
         if (image) DIBSECTION_Destroy(image);
@@ -191,9 +194,9 @@ class MovedRoomViews : public demotest::DroppingSession {
             corners[8] =
                 POINT3D{int32_t((int64_t(lo.x) + hi.x) / 2), int32_t((int64_t(lo.y) + hi.y) / 2),
                         int32_t((int64_t(lo.z) + hi.z) / 2), 0};
-            s->ObservePoint3D(corners, 9, pixel);
+            orvex::ObservePoint3D(s, corners, 9, pixel);
             // Converted in place: the call takes the points in the pixels' array.
-            s->Point2DToPixels(kWidth, kHeight, 0, 0, pixel, pixel, 9);
+            orvex::Point2DToPixels(s, kWidth, kHeight, 0, 0, pixel, pixel, 9);
             int ux0 = kWidth, uy0 = kHeight, ux1 = -1, uy1 = -1;
             bool inside = true;
             for (int c = 0; c < 8; ++c) {

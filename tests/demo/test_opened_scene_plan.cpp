@@ -17,6 +17,7 @@
 #include "engine/model/edit/object_place.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
+#include "engine/model/view/scene_zoom.h"
 
 #include <gtest/gtest.h>
 
@@ -138,7 +139,7 @@ TEST_F(OpenedScenePlan, ASavedSceneOpensWithItsPlanFramed) {
                                        std::filesystem::copy_options::overwrite_existing);
         const RECT2D objects = ObjectsBox();
         RECT2D window{};
-        Scene()->GetZoomWindowRect2D(&window, 0);
+        orvex::GetZoomWindowRect2D(Scene(), &window, 0);
         const int32_t wx0 = window.xmin, wy0 = window.ymin, wx1 = window.xmax, wy1 = window.ymax;
         const int32_t ox0 = objects.xmin, oy0 = objects.ymin, ox1 = objects.xmax, oy1 = objects.ymax;
         EXPECT_TRUE(wx0 <= ox0 && wy0 <= oy0 && wx1 >= ox1 && wy1 >= oy1)
@@ -157,15 +158,15 @@ TEST_F(OpenedScenePlan, ADesignersZoomOnPartOfThePlanIsKept) {
     if (HasFatalFailure()) return;
     ASSERT_EQ(SV0000(0, 0), 1);
     const RECT2D corner{-2000, -1700, -500, -600};
-    ASSERT_EQ(Scene()->SetZoomRect2D(&corner, 0), 1);
+    ASSERT_EQ(orvex::SetZoomRect2D(Scene(), &corner, 0), 1);
     RECT2D before{};
-    Scene()->GetZoomWindowRect2D(&before, 0);
+    orvex::GetZoomWindowRect2D(Scene(), &before, 0);
     const std::string file = copy_.Path("zoomed.scn");
     ASSERT_EQ(SF1001(0, file.c_str()), 1);
     ASSERT_EQ(SF1000(0, file.c_str()), 1);
     ASSERT_EQ(SV0000(0, 0), 1);
     RECT2D after{};
-    Scene()->GetZoomWindowRect2D(&after, 0);
+    orvex::GetZoomWindowRect2D(Scene(), &after, 0);
     EXPECT_EQ(int32_t(after.xmin), int32_t(before.xmin));
     EXPECT_EQ(int32_t(after.ymin), int32_t(before.ymin));
     EXPECT_EQ(int32_t(after.xmax), int32_t(before.xmax));

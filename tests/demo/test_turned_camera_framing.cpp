@@ -19,6 +19,7 @@
 #include "engine/geometry/rect2d.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
+#include "engine/model/view/scene_zoom.h"
 
 #include <gtest/gtest.h>
 
@@ -172,7 +173,7 @@ class TurnedCameraFraming : public demotest::DroppingSession {
         SCENE* s = Scene();
         OBSERVER& camera = s->store3D.perspective;
         RECT2D window{};
-        s->GetZoomWindowRect2D(&window, 2);
+        orvex::GetZoomWindowRect2D(s, &window, 2);
         int32_t eyeX = 0, eyeY = 0, eyeZ = 0, camX = 0, camY = 0, camZ = 0, d = 0, half = 0,
                 parallel = 0;
         OBSERVER::GetProjectionParams(&camera, &eyeX, &eyeY, &eyeZ, &camX, &camY, &camZ, &d,

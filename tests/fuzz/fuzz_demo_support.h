@@ -17,6 +17,7 @@
 #include "engine/model/estimate/estimate_totals.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
+#include "engine/model/view/scene_draw.h"
 #include "tests/fuzz/fuzz_image_support.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tools/demo/demo.h"
@@ -117,7 +118,7 @@ inline void UseScene(SCENE* s) {
     orvex::ComputeTotalsBySlot(s, -1, t, 2, 1);
     for (int mode : {0, 1, 2}) {
         Canvas canvas(64, 48);
-        s->Draw(canvas.dc, 0, mode, nullptr, 0, nullptr);
+        orvex::Draw(s, canvas.dc, 0, mode, nullptr, 0, nullptr);
     }
     // The engine never saves a scene its own reader refuses: the customer's work would be lost.
     if (s->WriteFile(Eng("again.scn").c_str()) == 0) {

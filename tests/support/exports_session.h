@@ -14,6 +14,7 @@
 #include "engine/geometry/rect2d.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
+#include "engine/model/view/scene_zoom.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/profile.h"
 #include "platform/user/system.h"
@@ -71,7 +72,7 @@ template <class Fixture = ::testing::Test> class DemoExportsSession : public Fix
     POINT2D ImagePixel(int image, int32_t x, int32_t y) const {
         const POINT2D p{x, y};
         POINT2D out{};
-        s->Point2DToPixel(image, image, 0, 0, &p, &out);
+        orvex::Point2DToPixel(s, image, image, 0, 0, &p, &out);
         return out;
     }
     // An article dropped as the desktop drops one from the catalogue, its put position on the

@@ -19,6 +19,9 @@
 #include "engine/model/scene/scene_paths.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
+#include "engine/model/view/scene_export.h"
+#include "engine/model/view/scene_views.h"
+#include "engine/model/view/scene_zoom.h"
 
 #include <algorithm>
 #include <cmath>
@@ -905,7 +908,7 @@ void CheckPieceInElevation(SCENE* s, const Unit& piece, const RECT2D& seen,
     for (int32_t x = seen.xmin + 2; x <= seen.xmax - 2; x += 5) {
         const POINT2D at{x, midRow[0].y};
         POINT2D px{};
-        s->Point2DToPixel(width, height, 0, 0, &at, &px);
+        orvex::Point2DToPixel(s, width, height, 0, 0, &at, &px);
         if (px.x < 0 || px.y < 0 || px.x >= width || px.y >= height) continue;
         ++n;
         drawn += rgb[size_t(px.y) * size_t(width) + size_t(px.x)] != 0xFFFFFF;
@@ -984,21 +987,21 @@ std::vector<std::string> CheckElevations(SCENE* s, const Options& options) {
         const std::string wall = "the elevation of wall #" + std::to_string(s->UseObject(w.rank)->id);
         // Framed as a designer zooms on it: everything in the view with a margin all round.
         s->elevationWidth = 1000;
-        if (s->SetElevationViewFromObject(w.rank, 0) != 1) {
+        if (orvex::SetElevationViewFromObject(s, w.rank, 0) != 1) {
             faults.push_back(wall + ": none made");
             continue;
         }
         // In elevation mode first: the elevation's objects are measured in the mode that
         // projects them (in plan the 3D store answers for another projection, and the first
         // wall came out framed on a far larger rectangle than the next ones).
-        s->SetViewMode(1);
+        orvex::SetViewMode(s, 1);
         RECT2D all{};
-        s->GetZoomRect2D(&all, 1, 0x04);
+        orvex::GetZoomRect2D(s, &all, 1, 0x04);
         const int32_t mx = (all.xmax - all.xmin) / 16, my = (all.ymax - all.ymin) / 16;
         const RECT2D framed{all.xmin - mx, all.ymin - my, all.xmax + mx, all.ymax + my};
-        s->SetZoomRect2D(&framed, 1);
+        orvex::SetZoomRect2D(s, &framed, 1);
         const HBITMAP image =
-            s->CreateViewDibSection(2, kWidth, kHeight, kWhite, 0, 0, 0, 0, 0.0, nullptr);
+            orvex::CreateViewDibSection(s, 2, kWidth, kHeight, kWhite, 0, 0, 0, 0, 0.0, nullptr);
         const std::vector<uint32_t> rgb = drawtest::OfSection(image).rgb;
         if (image) DIBSECTION_Destroy(image);
         if (rgb.empty()) {
@@ -1029,7 +1032,7 @@ std::vector<std::string> CheckElevations(SCENE* s, const Options& options) {
                                                   low, high, drawnBottom, u->top) + " (" + wall + ")");
             const POINT2D middle{(r.xmin + r.xmax) / 2, (r.ymin + r.ymax) / 2};
             POINT2D px{};
-            s->Point2DToPixel(kWidth, kHeight, 0, 0, &middle, &px);
+            orvex::Point2DToPixel(s, kWidth, kHeight, 0, 0, &middle, &px);
             if (px.x < 0 || px.y < 0 || px.x >= kWidth || px.y >= kHeight)
                 faults.push_back(missing);
             else if (rgb[size_t(px.y) * kWidth + size_t(px.x)] == kWhite)
@@ -1038,7 +1041,7 @@ std::vector<std::string> CheckElevations(SCENE* s, const Options& options) {
                 CheckPieceInElevation(s, *u, r, rgb, kWidth, kHeight, strips, wall, &faults);
         }
     }
-    s->SetViewMode(viewMode);
+    orvex::SetViewMode(s, viewMode);
     return faults;
 }
 

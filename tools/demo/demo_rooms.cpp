@@ -19,6 +19,8 @@
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 #include "engine/draw/observer.h"
+#include "engine/model/view/scene_draw.h"
+#include "engine/model/view/scene_zoom.h"
 #include "platform/kernel/files.h"
 
 #include <cmath>
@@ -193,9 +195,9 @@ std::string WriteTemplate(Output& out, int sides) {
     PlaceTemplateCamera(scene, walls);
     // Framed on the whole room, as the engine frames a perspective it places itself; the plan
     // is what the file opens in.
-    scene->SetDrawMode(4);
-    scene->SetZoom(scene->viewMode, 4);
-    scene->SetDrawMode(0);
+    orvex::SetDrawMode(scene, 4);
+    orvex::SetZoom(scene, scene->viewMode, 4);
+    orvex::SetDrawMode(scene, 0);
     // Nothing selected in the file: a template opens with the room panel.
     scene->SelectAllObjects(kObjSelected, 0);
     orvex::SetActiveObject(scene, -1);

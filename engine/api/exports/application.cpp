@@ -18,6 +18,7 @@
 #include "engine/catalog/catalog_spool.h"
 #include "engine/model/scene/scene.h"
 #include "engine/geometry/rect2d.h"
+#include "engine/model/view/scene_zoom.h"
 #include "platform/kernel/paths.h"
 #include "platform/kernel/regular_file.h"
 
@@ -412,8 +413,8 @@ int APP_GenerateImage(int32_t session, const char* sceneFile, const char* imageF
                                    -(articleWidth / 2), -(articleDepth / 2), 0, 0, 0.0, 0);
                 if (viewMode == 0) {
                     RECT2D all{};
-                    s->scene->GetZoomRect2D(&all, 0, 4);
-                    if (all.xmin < all.xmax) s->scene->SetZoomRect2D(&all, 0);
+                    orvex::GetZoomRect2D(s->scene, &all, 0, 4);
+                    if (all.xmin < all.xmax) orvex::SetZoomRect2D(s->scene, &all, 0);
                 }
             }
         }

@@ -25,6 +25,7 @@
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 #include "engine/draw/observer.h"
+#include "engine/model/view/scene_zoom.h"
 #include "platform/user/system.h"
 #include "platform/user/user_types.h"
 #include "platform/user/window.h"
@@ -114,8 +115,8 @@ int NormalHanding(int handing) {
 
 // The scene point of an image pixel in the current view.
 POINT2D PixelToScene(const SCENE* scene, int width, int height, int x, int y) {
-    return POINT2D{scene->ConvertPixelCoord(width, height, 0, 0, x, 1, 0),
-                   scene->ConvertPixelCoord(width, height, 0, 0, y, 0, 0)};
+    return POINT2D{orvex::ConvertPixelCoord(scene, width, height, 0, 0, x, 1, 0),
+                   orvex::ConvertPixelCoord(scene, width, height, 0, 0, y, 0, 0)};
 }
 
 int32_t PlaceArticle(IDATA* s, const char* catalogFile, const char* reference, int handing,
@@ -237,7 +238,7 @@ int RunCommand(SCENE* scene, int command, bool viewWrites) {
         else if (command == kZoomRoom && dimensioned)
             SCN_ZoomOnView(scene, 0x02 | 0x04);
         else
-            scene->SetZoom(scene->viewMode, kMasks[command - kZoomOut]);
+            orvex::SetZoom(scene, scene->viewMode, kMasks[command - kZoomOut]);
         SCENE_InvalidateAll(scene);
         return 1;
     }

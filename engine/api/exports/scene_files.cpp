@@ -12,6 +12,7 @@
 #include "engine/model/edit/object_update.h"
 #include "engine/model/edit/scene_catalog_update.h"
 #include "engine/model/scene/object.h"
+#include "engine/model/view/scene_views.h"
 #include "platform/kernel/last_error.h"
 #include "platform/kernel/safe_save.h"
 
@@ -45,7 +46,7 @@ bool IsGeneric(const SCENE* scene, int generic) {
 void SCN_MakeNewScene(SCENE* scene) {
     scene->New(INIFILE_Get(), SDK_Tables());
     BindConfig(scene);
-    scene->SetDefaultObserver();
+    orvex::SetDefaultObserver(scene);
 }
 
 int SI0000(int32_t session) {
@@ -73,7 +74,7 @@ int SF1016(int32_t session, int measureUnit, int width, int depth, int height) {
         // The plan's extent is the room: its corners are what the plan snaps to.
         scene->extent[0][0] = scene->room.x;
         scene->extent[0][1] = scene->room.y;
-        scene->SetDefaultObserver();
+        orvex::SetDefaultObserver(scene);
         // Its room has nothing in it yet: the first perspective places the camera on what it
         // will hold, lit from the designer's side. Kept where the default puts it, the camera
         // stood behind the room's top wall, facing the backs of what stands against it.

@@ -16,6 +16,8 @@
 #include "engine/model/edit/object_update.h"
 #include "engine/model/edit/selection_edits.h"
 #include "engine/model/scene/object.h"
+#include "engine/model/view/scene_export.h"
+#include "engine/model/view/scene_zoom.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/path_parts.h"
 
@@ -169,8 +171,8 @@ int ExportArticleImage(SCENE* parent, const char* catalogFile, const char* refer
     if (!Empty(catalogFile) && reference)
         scratch->InitObjectFromReference(&object, catalogFile, reference, handing, -1, -1, -1, 0, 0,
                                          0, 0, 0.0, opened);
-    return scratch->ExportObjectImage(file, drawMode, 0, width, height, Colour(colour), transparent,
-                                      quality, antiAliasing, &object, nullptr, 0) == 0
+    return orvex::ExportObjectImage(scratch, file, drawMode, 0, width, height, Colour(colour),
+                                    transparent, quality, antiAliasing, &object, nullptr, 0) == 0
                ? 1
                : 0;
 }
@@ -202,15 +204,15 @@ int ExportCatalogOutline(int32_t session, const char* catalogFile, const char* r
         if (rank < 0) return 0;
         scratch->SetObjectsStateBits(kObjSelected, &rank, 1, 1);
         RECT2D zoom{};
-        scratch->GetZoomWindowRect2D(&zoom, scratch->viewMode);
+        orvex::GetZoomWindowRect2D(scratch, &zoom, scratch->viewMode);
         const int32_t halfW = int32_t((int64_t(zoom.xmax) - zoom.xmin) / 2);
         const int32_t halfH = int32_t((int64_t(zoom.ymax) - zoom.ymin) / 2);
         const RECT2D centred{-halfW, -halfH, -halfW + (zoom.xmax - zoom.xmin),
                              -halfH + (zoom.ymax - zoom.ymin)};
-        scratch->SetZoomRect2D(&centred, scratch->viewMode);
-        return scratch->ExportDrawingEx(file, out, size, -1, 0, width, height, Colour(colour),
-                                        transparent, -1, 1, 0, kExportSelectionFrame, 0, 0,
-                                        0.0) == 0
+        orvex::SetZoomRect2D(scratch, &centred, scratch->viewMode);
+        return orvex::ExportDrawingEx(scratch, file, out, size, -1, 0, width, height,
+                                      Colour(colour), transparent, -1, 1, 0, kExportSelectionFrame,
+                                      0, 0, 0.0) == 0
                    ? 1
                    : 0;
     });
@@ -259,8 +261,8 @@ int SCN_ExportView(int32_t session, const char* file, char* out, int size, int w
         bool built = true;
         if (!orvex::SceneIsBuilt(scene)) built = orvex::BuildAllObjects(scene, 0, 0, 0) == 0;
         SCN_UpdateShownDimensions(scene);
-        const int result = scene->ExportDrawingEx(
-            file, out, size, scene->drawMode, 0, width, height, Colour(colour), transparent,
+        const int result = orvex::ExportDrawingEx(
+            scene, file, out, size, scene->drawMode, 0, width, height, Colour(colour), transparent,
             quality, antiAliasing, drawFlags, exportFlags, pivotX, pivotY, angle);
         return built && result == 0 ? 1 : 0;
     });
@@ -392,11 +394,11 @@ int SF1014(int32_t session, const char* catalogFile, const char* script, int han
         if (rank < 0) return 0;
         if (adjustedZoom) {
             SCN_SetDrawModeAndView(scene, drawMode);
-            scene->SetZoom(scene->viewMode, 4);
+            orvex::SetZoom(scene, scene->viewMode, 4);
         }
-        if (!Empty(file) &&
-            scene->ExportDrawingEx(file, nullptr, 0, drawMode, 0, width, height, Colour(colour),
-                                   transparent, quality, antiAliasing, 0, 0, 0, 0, 0.0) != 0)
+        if (!Empty(file) && orvex::ExportDrawingEx(scene, file, nullptr, 0, drawMode, 0, width,
+                                                   height, Colour(colour), transparent, quality,
+                                                   antiAliasing, 0, 0, 0, 0, 0.0) != 0)
             return 0;
         return ok ? 1 : 0;
     });
@@ -452,15 +454,15 @@ int SF1015(int32_t session, const char* catalogFile, const char* blocks, int han
                 c->GetBlock(&record, block, HFILE(handle)) &&
                 (reinterpret_cast<const uint8_t*>(&record)[5] & ~BLOCKF2_DECOR_PRIMITIVES) != 0;
             const std::string name = folder + std::to_string(number);
-            result = scratch->ExportBlockImage((name + extension).c_str(), drawMode, width, height,
-                                               colour ? colour : "", transparent, quality,
-                                               antiAliasing, catalogFile, element, 0);
+            result = orvex::ExportBlockImage(scratch, (name + extension).c_str(), drawMode, width,
+                                             height, colour ? colour : "", transparent, quality,
+                                             antiAliasing, catalogFile, element, 0);
             if (result == 1 && opened) {
                 const std::string open = name + "_O" + extension;
                 if (opens)
-                    result = scratch->ExportBlockImage(open.c_str(), drawMode, width, height,
-                                                       colour ? colour : "", transparent, quality,
-                                                       antiAliasing, catalogFile, element, 1);
+                    result = orvex::ExportBlockImage(scratch, open.c_str(), drawMode, width, height,
+                                                     colour ? colour : "", transparent, quality,
+                                                     antiAliasing, catalogFile, element, 1);
                 else
                     DeleteFileA(open.c_str());
             }

@@ -14,6 +14,9 @@
 #include "engine/model/scene/object.h"
 #include "engine/draw/observer.h"
 #include "engine/model/scene/scene2d.h"
+#include "engine/model/view/scene_draw.h"
+#include "engine/model/view/scene_views.h"
+#include "engine/model/view/scene_zoom.h"
 #include "platform/user/system.h"
 #include "platform/user/user_types.h"
 
@@ -98,27 +101,29 @@ int SCN_ZoomOnView(SCENE* scene, uint32_t mask) {
         // All objects in a perspective: the window on what its camera shows of them, so that
         // the picture takes in the whole kitchen, however wide, from where the camera stands. A
         // camera turned beside a run or over it first steps back until the run is before it.
-        scene->StepPerspectiveEyeBack();
+        orvex::StepPerspectiveEyeBack(scene);
         RECT2D fit;
-        if (scene->GetPerspectiveFitRect2D(&fit)) return scene->ZoomOnRect2D(&fit, view);
+        if (orvex::GetPerspectiveFitRect2D(scene, &fit))
+            return orvex::ZoomOnRect2D(scene, &fit, view);
     }
     if (view == 2) {
         // A perspective shows nothing beyond its field (16,000 either way from the middle):
         // what lies outside it is left out of the window.
         constexpr int32_t kField = 16000;
         RECT2D r;
-        scene->GetZoomRect2D(&r, view, mask);
+        orvex::GetZoomRect2D(scene, &r, view, mask);
         if (int32_t(r.xmax) < int32_t(r.xmin) || int32_t(r.ymax) < int32_t(r.ymin)) return 0;
         const RECT2D held{std::clamp<int32_t>(r.xmin, -kField, kField),
                           std::clamp<int32_t>(r.ymin, -kField, kField),
                           std::clamp<int32_t>(r.xmax, -kField, kField),
                           std::clamp<int32_t>(r.ymax, -kField, kField)};
-        if (held.xmax <= held.xmin || held.ymax <= held.ymin) return scene->SetZoom(view, mask);
-        return scene->ZoomOnRect2D(&held, view);
+        if (held.xmax <= held.xmin || held.ymax <= held.ymin)
+            return orvex::SetZoom(scene, view, mask);
+        return orvex::ZoomOnRect2D(scene, &held, view);
     }
-    if (view != 0 && view != 1) return scene->SetZoom(view, mask);
+    if (view != 0 && view != 1) return orvex::SetZoom(scene, view, mask);
     RECT2D r;
-    scene->GetZoomRect2D(&r, view, mask);
+    orvex::GetZoomRect2D(scene, &r, view, mask);
     if (int32_t(r.xmax) < int32_t(r.xmin) || int32_t(r.ymax) < int32_t(r.ymin)) return 0;
     // A twentieth of the drawing's larger side, and never less than a dimension's figure.
     const int64_t w = int64_t(r.xmax) - r.xmin, h = int64_t(r.ymax) - r.ymin;
@@ -128,7 +133,7 @@ int SCN_ZoomOnView(SCENE* scene, uint32_t mask) {
     };
     const RECT2D framed{held(r.xmin - margin), held(r.ymin - margin), held(r.xmax + margin),
                         held(r.ymax + margin)};
-    return scene->ZoomOnRect2D(&framed, view);
+    return orvex::ZoomOnRect2D(scene, &framed, view);
 }
 
 int SCN_FramePlanShowingNothing(SCENE* scene) {
@@ -153,7 +158,7 @@ int SCN_FramePlanShowingNothing(SCENE* scene) {
     constexpr int32_t kLeastWindow = 50;
     const int32_t w = scene->zoomSecond[0][0], h = scene->zoomSecond[0][1];
     RECT2D shown{};
-    scene->GetZoomWindowRect2D(&shown, 0);
+    orvex::GetZoomWindowRect2D(scene, &shown, 0);
     const bool unset = w < kLeastWindow || h < kLeastWindow;
     const bool off = int64_t(int32_t(shown.xmax)) < x0 || int64_t(int32_t(shown.xmin)) > x1 ||
                      int64_t(int32_t(shown.ymax)) < y0 || int64_t(int32_t(shown.ymin)) > y1;
@@ -164,7 +169,7 @@ int SCN_FramePlanShowingNothing(SCENE* scene) {
         std::max<int64_t>(std::max(x1 - x0, y1 - y0) / 20, 2 * int64_t(scene->coteSymbolSize));
     const RECT2D framed{geom::Clamp32(x0 - margin), geom::Clamp32(y0 - margin),
                         geom::Clamp32(x1 + margin), geom::Clamp32(y1 + margin)};
-    return scene->SetZoomRect2D(&framed, 0);
+    return orvex::SetZoomRect2D(scene, &framed, 0);
 }
 
 int SCN_SetDrawModeAndView(SCENE* scene, int drawMode) {
@@ -173,14 +178,14 @@ int SCN_SetDrawModeAndView(SCENE* scene, int drawMode) {
     if (view == 1) {
         const int active = scene->GetActiveObject();
         if (active >= 0) {
-            scene->SetElevationViewFromObject(active, 0);
+            orvex::SetElevationViewFromObject(scene, active, 0);
             zoom = true;
         }
     } else if (view == 2 && !(scene->options2 & kScenePerspectivePlaced)) {
-        scene->SetTheBestObserver();
+        orvex::SetTheBestObserver(scene);
         zoom = true;
     }
-    scene->SetDrawMode(drawMode);
+    orvex::SetDrawMode(scene, drawMode);
     // In elevation the room (with a margin and the chains round it when it shows them),
     // elsewhere all objects.
     if (zoom) {
@@ -189,14 +194,14 @@ int SCN_SetDrawModeAndView(SCENE* scene, int drawMode) {
         else if (view == 2)
             SCN_ZoomOnView(scene, 4);
         else
-            scene->SetZoom(scene->viewMode, view == 1 ? 2 : 4);
+            orvex::SetZoom(scene, scene->viewMode, view == 1 ? 2 : 4);
     }
     return 1;
 }
 
 int SCN_ConvertCoord(int32_t session, int width, int height, int value, int isX, int toPixels) {
     return InSessionScene(session, Prologue::Use, 0, [&](IDATA*, SCENE* scene) {
-        return int(scene->ConvertPixelCoord(width, height, 0, 0, value, isX, toPixels));
+        return int(orvex::ConvertPixelCoord(scene, width, height, 0, 0, value, isX, toPixels));
     });
 }
 
@@ -210,7 +215,7 @@ int SV0000(int32_t session, int drawMode) {
 
 int SV0001(int32_t session) {
     return InSessionScene(session, Prologue::Touch, 0,
-                          [](IDATA*, SCENE* scene) { return scene->GetDrawMode(); });
+                          [](IDATA*, SCENE* scene) { return orvex::GetDrawMode(scene); });
 }
 
 int SV0002(int32_t session) {
@@ -247,8 +252,8 @@ int SV0011(int32_t session, int value) {
 int SZ1000(int32_t session, int width, int height, int x1, int y1, int x2, int y2) {
     return InSessionScene(session, Prologue::Use, 0, [&](IDATA*, SCENE* scene) {
         RECT2D r{};
-        if (scene->GetRect2DFromPixelRect(&r, width, height, 0, 0, x1, y1, x2, y2))
-            scene->SetZoomRect2D(&r, scene->viewMode);
+        if (orvex::GetRect2DFromPixelRect(scene, &r, width, height, 0, 0, x1, y1, x2, y2))
+            orvex::SetZoomRect2D(scene, &r, scene->viewMode);
         return 1;
     });
 }
@@ -256,8 +261,8 @@ int SZ1000(int32_t session, int width, int height, int x1, int y1, int x2, int y
 int SZ1001(int32_t session, int width, int height, int x, int y, int percentage) {
     return InSessionScene(session, Prologue::Use, 0, [&](IDATA*, SCENE* scene) {
         RECT2D r{};
-        if (scene->GetZoomRect2DFromPoint(&r, width, height, 0, 0, x, y, percentage))
-            scene->SetZoomRect2D(&r, scene->viewMode);
+        if (orvex::GetZoomRect2DFromPoint(scene, &r, width, height, 0, 0, x, y, percentage))
+            orvex::SetZoomRect2D(scene, &r, scene->viewMode);
         return 1;
     });
 }
@@ -265,8 +270,8 @@ int SZ1001(int32_t session, int width, int height, int x, int y, int percentage)
 int SZ1002(int32_t session, int width, int height, int x1, int y1, int x2, int y2) {
     return InSessionScene(session, Prologue::Use, 0, [&](IDATA*, SCENE* scene) {
         RECT2D r{};
-        if (scene->GetMovedZoomRect2D(&r, width, height, 0, 0, x1, y1, x2, y2))
-            scene->SetZoomRect2D(&r, scene->viewMode);
+        if (orvex::GetMovedZoomRect2D(scene, &r, width, height, 0, 0, x1, y1, x2, y2))
+            orvex::SetZoomRect2D(scene, &r, scene->viewMode);
         return 1;
     });
 }
@@ -288,7 +293,7 @@ int SE1022(int32_t session, int width, int height, int pixelX, int pixelY, int m
     return InSessionScene(session, Prologue::Use, 0, [&](IDATA*, SCENE* scene) {
         if (!out) return 0;
         auto convert = [&](int value, int isX, int toPixels) {
-            return int(scene->ConvertPixelCoord(width, height, 0, 0, value, isX, toPixels));
+            return int(orvex::ConvertPixelCoord(scene, width, height, 0, 0, value, isX, toPixels));
         };
         auto write = [&](const POINT2D& at, int px, int py, const POINT3D& p3) {
             char text[kPointTextRoom];
@@ -319,10 +324,10 @@ int32_t SG1000(int32_t session, int width, int height, int pixelX, int pixelY, i
         session, Prologue::Use, -1, [&](IDATA*, SCENE* scene) -> int32_t {
             if (!orvex::SceneIsBuilt(scene)) return -1;
             POINT2D at{};
-            scene->PixelXYToPoint2D(width, height, 0, 0, pixelX, pixelY, &at);
+            orvex::PixelXYToPoint2D(scene, width, height, 0, 0, pixelX, pixelY, &at);
             const int previous = previousId == -1 ? -1 : scene->GetObjectRankFromId(previousId);
             const uint32_t tolerance =
-                uint32_t(scene->GetPickToleranceFromImage(width, height, 0, 0));
+                uint32_t(orvex::GetPickToleranceFromImage(scene, width, height, 0, 0));
             const int rank = orvex::GetPointedObject(scene, &at, scene->viewMode, tolerance,
                                                      kPickExcluded, previous);
             return rank >= 0 ? scene->GetObjectIdFromRank(rank) : -1;

@@ -23,6 +23,7 @@
 #include "engine/geometry/polybool.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
+#include "engine/model/view/object_outline.h"
 
 #include <climits>
 #include <cmath>
@@ -328,7 +329,7 @@ int ApplyCutsToOutline(SCENE* scene, long rank, LIST* rings) {
         if (!(rec.flags & BCF_CUT) || drawing < 0) continue;
         ScratchList plan(int(sizeof(POINT2D)));
         o = scene->UseObject(int(rank));
-        if (!scene->GetObjectOutline2D(o, drawing, &plan) || !cutBy(plan)) result = 0;
+        if (!GetObjectOutline2D(scene, o, drawing, &plan) || !cutBy(plan)) result = 0;
     }
 
     // The rings are joined again, the outer one first; an outer ring cut away leaves nothing.

@@ -17,6 +17,8 @@
 #include "engine/model/edit/selection_edits.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
+#include "engine/model/view/object_outline.h"
+#include "engine/model/view/scene_views.h"
 
 #include <algorithm>
 #include <cmath>
@@ -132,7 +134,7 @@ int SetObjectPathFromPoints(SCENE* scene, int rank, LIST* points, int32_t path) 
         o->GetTopBottom(nullptr, &bottom);
         o->size.z = top - bottom;
         o->wallHeight = o->size.z;
-        scene->SetElevationViewFromObject(rank, 0);
+        SetElevationViewFromObject(scene, rank, 0);
     }
     if (rebuild && scene->UpdateObject(rank, kRebuildForPath) < 0) return 0;
     return 1;
@@ -300,7 +302,7 @@ int GetObjectOutline3D(SCENE* scene, int rank, LIST* list, int footprint) {
     if (!o || !list || list->itemSize != int(sizeof(POINT3D))) return 0;
     ScratchList plan(int(sizeof(POINT2D)));
     const int built = footprint ? o->AddFootprintToList(&plan)
-                                : scene->GetObjectOutline2D(o, o->drawing2D, &plan);
+                                : GetObjectOutline2D(scene, o, o->drawing2D, &plan);
     if (!built || plan.count <= 0) return 0;
     int32_t bottom = 0;
     o->GetTopBottom(nullptr, &bottom);
@@ -318,7 +320,7 @@ int SetObjectPathFromOutline(SCENE* scene, int rank) {
     // A drawing that gives no outline leaves the object its plain rectangle.
     if (!GetObjectOutline3D(scene, rank, &outline, footprint) || outline.count <= 0) {
         ScratchList plan(int(sizeof(POINT2D)));
-        if (!scene->GetObjectOutline2D(o, -1, &plan) || plan.count <= 0) return 0;
+        if (!GetObjectOutline2D(scene, o, -1, &plan) || plan.count <= 0) return 0;
         int32_t bottom = 0;
         o->GetTopBottom(nullptr, &bottom);
         std::vector<POINT3D> points(static_cast<size_t>(plan.count));

@@ -12,6 +12,7 @@
 #include "engine/model/scene/object_array.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/scene2d_read.h"
+#include "engine/model/view/scene_views.h"
 
 #include <algorithm>
 #include <climits>
@@ -174,7 +175,7 @@ int GetRadiusFromPoint(SCENE* scene, const POINT2D* point, int32_t tolerance, in
             if (prev < 0 || next < 0) continue;
             if (!POINT3D::Polygon_IsACircleArcCtrlPoint(path, count, i)) continue;
             POINT2D seen{};
-            scene->ObservePoint3D(&path[i], 1, &seen);
+            ObservePoint3D(scene, &path[i], 1, &seen);
             // Strictly inside the square of half-side tolerance around the pointer.
             if (!(std::abs(double(seen.x) - point->x) < tolerance &&
                   std::abs(double(seen.y) - point->y) < tolerance))
@@ -187,7 +188,7 @@ int GetRadiusFromPoint(SCENE* scene, const POINT2D* point, int32_t tolerance, in
             const int32_t rad =
                 POINT3D_CircleFrom3Points(&path[prev], &path[i], &path[next], &centre);
             POINT2D centreSeen{};
-            scene->ObservePoint3D(&centre, 1, &centreSeen);
+            ObservePoint3D(scene, &centre, 1, &centreSeen);
             if (rank) *rank = r;
             if (radius) *radius = rad;
             if (pointOut) *pointOut = seen;

@@ -19,6 +19,8 @@
 #include "engine/model/scene/scene2d.h"
 #include "engine/model/scene/snap_candidates.h"
 #include "engine/model/scene/view_queries.h"
+#include "engine/model/view/scene_draw.h"
+#include "engine/model/view/scene_views.h"
 #include "platform/gdi/dc.h"
 
 #include <climits>
@@ -183,7 +185,7 @@ int GetSynchroPoint3D(SCENE* scene, const POINT2D* point, int32_t altitude, POIN
         for (const auto& [bit, cursor] : cursors) {
             if (!(sources & bit)) continue;
             POINT2D seen{};
-            scene->ObservePoint3D(&cursor->pos, 1, &seen);
+            ObservePoint3D(scene, &cursor->pos, 1, &seen);
             if (Same(seen, *point) || !PT26(&seen, point, tolerance)) continue;
             if (!NotFarther(seen, *point, *out2D)) continue;
             *out2D = seen;
@@ -231,7 +233,7 @@ int GetSynchroPoint3D(SCENE* scene, const POINT2D* point, int32_t altitude, POIN
                 c.y = geom::Add(c.y, -int64_t(scene->room.y / 2));
             }
             POINT2D seen[8];
-            scene->ObservePoint3D(box, 8, seen);
+            ObservePoint3D(scene, box, 8, seen);
             const int i = PT29(seen, 8, point, tolerance);
             if (i >= 0 && NotFarther(seen[i], *point, *out2D)) {
                 *out2D = seen[i];
@@ -243,7 +245,7 @@ int GetSynchroPoint3D(SCENE* scene, const POINT2D* point, int32_t altitude, POIN
     }
 
     if (sources & kSnapGrid) {
-        const int mode = scene->GetDrawMode();
+        const int mode = GetDrawMode(scene);
         if ((mode == 0 || mode == 1) && (scene->grids[mode].flags & kGridSnap)) {
             // The grid's nodes count from the corner of the view's extent.
             const POINT2D moved{geom::Add(point->x, a), geom::Add(point->y, b)};

@@ -6,6 +6,7 @@
 #include "engine/base/inifile.h"
 #include "engine/catalog/catalog_elements.h"
 #include "engine/model/scene/scene.h"
+#include "engine/model/view/scene_export.h"
 
 namespace {
 
@@ -33,9 +34,9 @@ int ExportBlockImage(void* scene, CATALOG*, const char* catalogueName, int32_t e
                      int objectFlags, int viewMode, const char* fileName, int width, int height,
                      const char* background, int transparent, int quality, int antiAliasing) {
     if (!catalogueName || !fileName || !*fileName || element < 0) return 0;
-    return Scene(scene)->ExportBlockImage(
-        fileName, viewMode, width, height, background ? background : "", transparent, quality,
-        antiAliasing, catalogueName, element, (objectFlags & 0x0100) ? 1 : 0);
+    return orvex::ExportBlockImage(Scene(scene), fileName, viewMode, width, height,
+                                   background ? background : "", transparent, quality, antiAliasing,
+                                   catalogueName, element, (objectFlags & 0x0100) ? 1 : 0);
 }
 
 void DestroyScene(void* scene) {

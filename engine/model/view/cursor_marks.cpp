@@ -3,6 +3,7 @@
 // again at the same place.
 #include "engine/model/scene/scene.h"
 #include "engine/draw/cursor.h"
+#include "engine/model/view/cursor_marks.h"
 
 namespace {
 
@@ -23,10 +24,14 @@ int DrawCursorInView(SCENE* scene, const CURSOR& cursor, HDC dc, int view) {
 
 } // namespace
 
-int SCENE::DrawSquare(HDC dc, int view) {
-    return DrawCursorInView(this, cursor1, dc, view);
+namespace orvex {
+
+int DrawSquare(SCENE* scene, HDC dc, int view) {
+    return DrawCursorInView(scene, scene->cursor1, dc, view);
 }
 
-int SCENE::DrawRepere(HDC dc, int view) {
-    return DrawCursorInView(this, cursor2, dc, view);
+int DrawRepere(SCENE* scene, HDC dc, int view) {
+    return DrawCursorInView(scene, scene->cursor2, dc, view);
 }
+
+} // namespace orvex

@@ -11,6 +11,7 @@
 #include "engine/base/dll.h"
 #include "engine/base/module.h"
 #include "engine/model/scene/scene.h"
+#include "engine/model/view/direct3d_prepare.h"
 #include "engine/model/view/scene_draw.h"
 #include "platform/kernel/modules.h"
 #include "platform/outside/d3/d3.h"
@@ -123,7 +124,7 @@ uint32_t DIRECT3D_DeviceGeneration() {
 int DIRECT3D_DrawSceneInWindow(SCENE* scene, HWND window, HWND information, int flag) {
     SCENE* s = orvex::FindLiveScene(scene);
     if (!s) return 0;
-    s->PrepareDirect3D(window, information);
+    orvex::PrepareDirect3D(s, window, information);
     const FinalImageFlag final(*s, flag);
     if (g_lib.device && g_lib.drawInWindow) g_lib.drawInWindow(s, DrawingFlags(*s), window);
     return 0;
@@ -132,7 +133,7 @@ int DIRECT3D_DrawSceneInWindow(SCENE* scene, HWND window, HWND information, int 
 int DIRECT3D_DrawSceneInFile(SCENE* scene, int width, int height, int flag, const char* file) {
     SCENE* s = orvex::FindLiveScene(scene);
     if (!s) return 0;
-    s->PrepareDirect3D(HWND(0), HWND(0));
+    orvex::PrepareDirect3D(s, HWND(0), HWND(0));
     const FinalImageFlag final(*s, flag);
     // No file name, no file: the library is not asked to write one.
     if (!g_lib.device || !g_lib.drawInFile || !file) return 0;
@@ -144,7 +145,7 @@ HBITMAP DIRECT3D_GetSceneDibSection(SCENE* scene, int width, int height, int fla
     if (!s) return 0;
     HBITMAP section = DIBSECTION_Create(width, height);
     if (!section) return 0;
-    s->PrepareDirect3D(HWND(0), HWND(0));
+    orvex::PrepareDirect3D(s, HWND(0), HWND(0));
     int drawn = 0;
     {
         const FinalImageFlag final(*s, flag);

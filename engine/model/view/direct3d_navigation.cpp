@@ -7,6 +7,7 @@
 #include "engine/model/scene/interactivity.h"
 #include "engine/draw/observer.h"
 #include "engine/model/scene/scene2d.h"
+#include "engine/model/view/direct3d_navigation.h"
 #include "platform/kernel/clock.h"
 #include "platform/outside/d3/d3.h"
 #include "platform/user/system.h"
@@ -84,7 +85,9 @@ void DIRECT3D_ResetNavigation() {
     g_nav = NAVIGATION{kMoveSpeedAtLoad, kTurnSpeedAtLoad, 0, 0};
 }
 
-int SCENE::Direct3D_KeyPressed(uint16_t key) {
+namespace orvex {
+
+int Direct3D_KeyPressed(SCENE* scene, uint16_t key) {
     const bool shift = ShiftDown();
     if (key == kNumPadPlus || (key == kPlusWithShift && shift)) {
         g_nav.moveSpeed *= 2.0f;
@@ -96,7 +99,7 @@ int SCENE::Direct3D_KeyPressed(uint16_t key) {
     return shift ? 1 : 0;
 }
 
-void SCENE::Direct3D_MoveObserverOnInput(int move, int* turned) {
+void Direct3D_MoveObserverOnInput(SCENE* scene, int move, int* turned) {
     if (turned) *turned = 0;
     DWORD now = timeGetTime();
     if (g_nav.lastPoll == 0) g_nav.lastPoll = now;
@@ -110,15 +113,15 @@ void SCENE::Direct3D_MoveObserverOnInput(int move, int* turned) {
     g_nav.lastPoll = now;
     if (!move) return;
 
-    const OBSERVER& o = store3D.perspective;
+    const OBSERVER& o = scene->store3D.perspective;
     const double h = o.h, v = o.v;
-    Direct3D_ApplyInput();
-    const double h2 = store3D.perspective.h, v2 = store3D.perspective.v;
-    if (turned && drawMode != kNavigationMode && (h2 != h || v2 != v)) *turned = 1;
+    Direct3D_ApplyInput(scene);
+    const double h2 = scene->store3D.perspective.h, v2 = scene->store3D.perspective.v;
+    if (turned && scene->drawMode != kNavigationMode && (h2 != h || v2 != v)) *turned = 1;
 }
 
-bool SCENE::Direct3D_ApplyInput() {
-    SCENE2D& store = store3D;
+bool Direct3D_ApplyInput(SCENE* scene) {
+    SCENE2D& store = scene->store3D;
     const double t = double(g_nav.elapsed) * 0.001;
     const double scale = double(store.unitFactor);
     const double k = scale != 0.0 ? 1000.0 / scale : 0.0;
@@ -130,7 +133,7 @@ bool SCENE::Direct3D_ApplyInput() {
     if (!DIRECT3D_GetInputState(reinterpret_cast<uint8_t*>(&in))) return false;
 
     INTERACTIVITY* record = store.UseInteractivity();
-    const bool navigation = drawMode == kNavigationMode;
+    const bool navigation = scene->drawMode == kNavigationMode;
     const bool left = (in.mouse.buttons[0] & kPressed) != 0;
     const bool right = (in.mouse.buttons[1] & kPressed) != 0;
     POINT cursor{0, 0};
@@ -207,3 +210,5 @@ bool SCENE::Direct3D_ApplyInput() {
     store.flags |= kStoreProjectionOld;
     return true;
 }
+
+} // namespace orvex

@@ -9,10 +9,12 @@
 #include "engine/model/scene/scene.h"
 #include "engine/model/view/decor.h"
 #include "engine/model/scene/interactivity.h"
+#include "engine/model/view/direct3d_prepare.h"
 #include "engine/model/view/photo_renderer.h"
 #include "engine/model/view/phototexture.h"
 #include "engine/draw/observer.h"
 #include "engine/model/scene/scene2d.h"
+#include "engine/model/view/scene_zoom.h"
 #include "platform/user/window.h"
 
 #include <cfloat>
@@ -47,7 +49,7 @@ void AddOverlayCluster(SCENE& scene, VLIST* list, const POINT3D* points, int n, 
     std::vector<POINT2D> view(size_t(n > 0 ? n : 0));
     if (n > 0) {
         OBSERVER::ProjectPoints3D(&scene.store3D.perspective, n, points, nullptr, view.data());
-        scene.Point2DToPixels(width, height, 0, 0, view.data(), view.data(), n);
+        orvex::Point2DToPixels(&scene, width, height, 0, 0, view.data(), view.data(), n);
     }
     list->AddCluster(view.data(), n);
 }
@@ -187,10 +189,12 @@ void GiveDecorBitmapsTextures(SCENE2D& store) {
 
 } // namespace
 
-void SCENE::PrepareDirect3D(HWND window, HWND information) {
-    ForgetTexturesOfAnEarlierDevice(store3D);
-    BuildForPhoto(information, nullptr);
-    SCENE2D& store = store3D;
+namespace orvex {
+
+void PrepareDirect3D(SCENE* scene, HWND window, HWND information) {
+    ForgetTexturesOfAnEarlierDevice(scene->store3D);
+    BuildForPhoto(scene, information, nullptr);
+    SCENE2D& store = scene->store3D;
     GiveDecorBitmapsTextures(store);
     GivePhotoTexturesTextures(store);
     DIRECT3D_ChooseLights(&store);
@@ -200,13 +204,13 @@ void SCENE::PrepareDirect3D(HWND window, HWND information) {
     const int width = int(client.right - client.left), height = int(client.bottom - client.top);
     INTERACTIVITY* record = store.UseInteractivity();
     if (!record) return;
-    record->overlayColour = uint32_t(cursor1.colour);
+    record->overlayColour = uint32_t(scene->cursor1.colour);
     record->paths[0].Clear();
     record->paths[1].Clear();
-    const int paths = NbPath();
+    const int paths = scene->NbPath();
     for (int path = 0; path < paths; ++path) {
         int32_t n = 0;
-        const POINT3D* points = UsePath(path, &n);
+        const POINT3D* points = scene->UsePath(path, &n);
         if (!points || n <= 0) {
             // An empty path keeps its place, so that cluster k is path k in both lists.
             record->paths[0].AddCluster(nullptr, 0);
@@ -215,15 +219,17 @@ void SCENE::PrepareDirect3D(HWND window, HWND information) {
         }
         // Copied first: the pointer into the store is not kept over the projection.
         std::vector<POINT3D> copy(points, points + n);
-        AddOverlayCluster(*this, &record->paths[0], copy.data(), n, width, height);
+        AddOverlayCluster(*scene, &record->paths[0], copy.data(), n, width, height);
         LIST expanded;
         expanded.Create(32, int(sizeof(POINT3D)));
         const int m = POINT3D::Path_ExpandArcs(copy.data(), n, &expanded, 0, kArcSteps);
         const auto* e = static_cast<const POINT3D*>(expanded.UseItems());
         if (m > 0 && e)
-            AddOverlayCluster(*this, &record->paths[1], e, expanded.count, width, height);
+            AddOverlayCluster(*scene, &record->paths[1], e, expanded.count, width, height);
         else
-            AddOverlayCluster(*this, &record->paths[1], copy.data(), n, width, height);
+            AddOverlayCluster(*scene, &record->paths[1], copy.data(), n, width, height);
         expanded.Destroy();
     }
 }
+
+} // namespace orvex

@@ -8,6 +8,7 @@
 #include "engine/draw/cursor.h"
 #include "engine/model/scene/interactivity.h"
 #include "engine/model/scene/scene2d.h"
+#include "engine/model/view/object_outline.h"
 #include "platform/gdi/gdi.h"
 
 #include <cstring>
@@ -30,7 +31,7 @@ void TakeOutline(SCENE* scene, OBJECT* object, bool reversed, LIST* list) {
     list->Clear();
     const uint32_t state = object->state;
     object->state = reversed ? (state | kObjReversed) : (state & ~kObjReversed);
-    scene->GetObjectOutline2D(object, object->drawing2D, list);
+    orvex::GetObjectOutline2D(scene, object, object->drawing2D, list);
     object->state = state;
 }
 

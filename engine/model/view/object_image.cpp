@@ -7,6 +7,7 @@
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/scene2d.h"
+#include "engine/model/view/scene_export.h"
 #include "platform/kernel/heap.h"
 
 #include <cmath>
@@ -93,9 +94,9 @@ int VIEW_ExportSceneObjectImage(SCENE* scene, int rank, int opened, int viewMode
         points[k].z = geom::Clamp32(std::llround(double(points[k].z) - o->pos.z));
     }
     const COLORREF colour = COLOR_FromString(background ? background : "");
-    const int result =
-        scratch->ExportObjectImage(file, viewMode, 0, width, height, colour, transparent, quality,
-                                   factor, &copy, path.count > 0 ? points : nullptr, path.count);
+    const int result = orvex::ExportObjectImage(scratch, file, viewMode, 0, width, height, colour,
+                                                transparent, quality, factor, &copy,
+                                                path.count > 0 ? points : nullptr, path.count);
     path.Destroy();
     scratch->Destroy();
     return result == 0 ? 1 : 0;

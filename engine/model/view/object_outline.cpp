@@ -9,6 +9,7 @@
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/scene2d.h"
 #include "engine/model/view/entry_builders.h"
+#include "engine/model/view/object_outline.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,7 +48,9 @@ std::vector<POINT2D> DrawingOutline(const OBJECT* o, int drawing, const ENTRYGEO
 
 } // namespace
 
-int SCENE::GetObjectOutline2D(OBJECT* object, int drawing, LIST* list) {
+namespace orvex {
+
+int GetObjectOutline2D(SCENE* scene, OBJECT* object, int drawing, LIST* list) {
     if (!object || !list || list->itemSize != int(sizeof(POINT2D))) return 0;
     POINT3D size{}, position{};
     double az = 0, ax = 0, ay = 0, ratio = 1;
@@ -78,3 +81,5 @@ int SCENE::GetObjectOutline2D(OBJECT* object, int drawing, LIST* list) {
     CloseClockwise(ring);
     return list->AddItems(ring.data(), int(ring.size())) ? 1 : 0;
 }
+
+} // namespace orvex

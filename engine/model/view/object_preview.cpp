@@ -13,6 +13,8 @@
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/scene2d.h"
+#include "engine/model/view/scene_draw.h"
+#include "engine/model/view/scene_views.h"
 #include "platform/gdi/gdi.h"
 #include "platform/user/window.h"
 #include "platform/user/window_dc.h"
@@ -56,7 +58,7 @@ ScratchScene NewScratchScene() {
 // Draws object `rank` of the scratch scene alone in view mode `mode` into the window.
 void DrawPreview(SCENE* scratch, int rank, int mode, HWND window) {
     if (mode == 2) {
-        scratch->SetObserverOnObject(rank);
+        orvex::SetObserverOnObject(scratch, rank);
         VIEW_SetCatalogueImageLight(scratch);
     }
     HDC dc = GetDC(window);
@@ -64,7 +66,7 @@ void DrawPreview(SCENE* scratch, int rank, int mode, HWND window) {
     RECT client{};
     GetClientRect(window, &client);
     FillRect(dc, &client, HBRUSH(GetStockObject(WHITE_BRUSH)));
-    scratch->SetViewMode(mode);
+    orvex::SetViewMode(scratch, mode);
 
     SCENE2D& store = mode == 0 ? scratch->store2D : scratch->store3D;
     uint32_t flags = kPreviewPlanFlags;
@@ -78,8 +80,8 @@ void DrawPreview(SCENE* scratch, int rank, int mode, HWND window) {
     if (store.GetEntriesRect2D(0, store.layer0.clusters.count, &world, 0)) {
         const int saved = SaveDC(dc);
         DC_SetupDraw2DClipped(dc, MM_ISOTROPIC, &world, &client, kPreviewMargin, kPreviewMargin);
-        scratch->DrawViewStore(mode, dc, 0, nullptr, nullptr, 0, nullptr, nullptr, flags,
-                               kPreviewShadowPercent, kPreviewOutlineDarken, 0, nullptr);
+        orvex::DrawViewStore(scratch, mode, dc, 0, nullptr, nullptr, 0, nullptr, nullptr, flags,
+                             kPreviewShadowPercent, kPreviewOutlineDarken, 0, nullptr);
         if (mode == 0 && g_syncPointSwitch)
             scratch->store2D.DrawEntrySyncPoints(0, 0, kSyncPointColour, kSyncPointSize, dc);
         if (saved) RestoreDC(dc, saved);
@@ -97,8 +99,10 @@ int32_t PreviewSyncPointSwitch() {
 
 } // namespace orvex
 
-void SCENE::DrawObjectInWindow(const OBJECT* object, int viewMode, HWND window,
-                               int showSyncPoints) {
+namespace orvex {
+
+void DrawObjectInWindow(SCENE* scene, const OBJECT* object, int viewMode, HWND window,
+                        int showSyncPoints) {
     if (!object || !window) return;
     ScratchScene scratch = NewScratchScene();
     if (!scratch) return;
@@ -115,11 +119,11 @@ void SCENE::DrawObjectInWindow(const OBJECT* object, int viewMode, HWND window,
     if (copy.kind == OBJTYPE_LINEAR) copy.size.x = geom::Clamp32(2 * int64_t(copy.size.z));
     copy.angle = viewMode == 0 ? geom::kPi : 0.0;
 
-    if (!scratch->CreateChildScene(this)) return; // the failed child destroyed itself
+    if (!scratch->CreateChildScene(scene)) return; // the failed child destroyed itself
     scratch->SetMeasureUnit(catalogueUnit);
     scratch->options2 &= ~kObserversPlaced;
     const int mode = copy.kind == OBJTYPE_TILE ? 0 : viewMode;
-    scratch->SetViewMode(mode);
+    SetViewMode(scratch, mode);
 
     const int rank = VIEW_InsertObjectWithConstituents(scratch.get(), &copy, -1, 1);
     if (rank != -1) {
@@ -131,19 +135,19 @@ void SCENE::DrawObjectInWindow(const OBJECT* object, int viewMode, HWND window,
     scratch->Destroy();
 }
 
-void SCENE::DrawObjectFinishesInWindow(int rank, const OBJECT* object, int modelRank,
-                                       const LSSHORT* modelChoices, const LSSHORT* blockChoices,
-                                       HWND window) {
-    const OBJECT* original = rank != -1 ? UseObject(rank) : nullptr;
+void DrawObjectFinishesInWindow(SCENE* scene, int rank, const OBJECT* object, int modelRank,
+                                const LSSHORT* modelChoices, const LSSHORT* blockChoices,
+                                HWND window) {
+    const OBJECT* original = rank != -1 ? scene->UseObject(rank) : nullptr;
     if (original &&
         (original->kind == OBJTYPE_STANDARD || original->kind == OBJTYPE_PLANARTICLE)) {
         if (!window) return;
         ScratchScene scratch = NewScratchScene();
         if (!scratch) return;
-        if (!scratch->CreateChildScene(this)) return;
-        SetObjectState(rank, kObjTempMark, 1);
-        const int unit = UseObject(rank)->unit;
-        VIEW_CopySelectionTo(this, kObjTempMark, scratch.get(), 0);
+        if (!scratch->CreateChildScene(scene)) return;
+        scene->SetObjectState(rank, kObjTempMark, 1);
+        const int unit = scene->UseObject(rank)->unit;
+        VIEW_CopySelectionTo(scene, kObjTempMark, scratch.get(), 0);
         scratch->SetMeasureUnit(unit);
         const int copied = scratch->GetObjectNb();
         if (copied > 0) {
@@ -165,7 +169,7 @@ void SCENE::DrawObjectFinishesInWindow(int rank, const OBJECT* object, int model
             VIEW_BuildAllObjects(scratch.get(), 1, 0, 0);
             DrawPreview(scratch.get(), 0, 2, window);
         }
-        SetObjectState(rank, kObjTempMark, 0);
+        scene->SetObjectState(rank, kObjTempMark, 0);
         scratch->Destroy();
         return;
     }
@@ -173,5 +177,7 @@ void SCENE::DrawObjectFinishesInWindow(int rank, const OBJECT* object, int model
     OBJECT copy;
     std::memcpy(&copy, object, sizeof copy);
     copy.SetFinishes(modelRank, modelChoices, blockChoices);
-    DrawObjectInWindow(&copy, 2, window, 0);
+    DrawObjectInWindow(scene, &copy, 2, window, 0);
 }
+
+} // namespace orvex

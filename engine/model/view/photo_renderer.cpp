@@ -181,15 +181,17 @@ void RecordOrReplayCamera(SCENE2D& store) {
 
 } // namespace
 
-int SCENE::BuildForPhoto(HWND information, TexQuadAbortProc) {
-    SCENE2D& store = store3D;
-    store.SetObjectList(UseMember(kMemberObjects));
-    store.decorBackground = uint32_t(viewColour[kPerspective]);
+namespace orvex {
+
+int BuildForPhoto(SCENE* scene, HWND information, TexQuadAbortProc) {
+    SCENE2D& store = scene->store3D;
+    store.SetObjectList(scene->UseMember(kMemberObjects));
+    store.decorBackground = uint32_t(scene->viewColour[kPerspective]);
 
     // The decor is built for the perspective view's settings, whatever view is shown.
     const uint32_t drawn =
-        SCENE_GetDrawFlagsOfView(*this, kPerspective, kFullPerspective, 0) & kDecorFlags;
-    const int32_t byte = viewBytes[kPerspective];
+        SCENE_GetDrawFlagsOfView(*scene, kPerspective, kFullPerspective, 0) & kDecorFlags;
+    const int32_t byte = scene->viewBytes[kPerspective];
     const uint32_t before = uint32_t(store.decorDrawFlags);
     const int32_t byteBefore = store.decorByte;
     if (drawn != before || byte != byteBefore) {
@@ -205,50 +207,52 @@ int SCENE::BuildForPhoto(HWND information, TexQuadAbortProc) {
     int ok = 1;
     if (store.HasDecorToRebuild()) {
         CWaitCursor hourglass;
-        ok = UpdateDecorList(information, nullptr);
+        ok = UpdateDecorList(scene, information, nullptr);
     }
-    photoProgress = 0.0f;
+    scene->photoProgress = 0.0f;
     if (ok) {
         if (store.HasChangedParts()) store.UpdatePhotoTextures();
         if (store.texCoords.count == 0) store.BuildTextureCoordinates();
     }
 
     store.perspective.SetPhotoCamera(float(double(store.unitFactor) * 0.001));
-    const int16_t dimming = photoLighting[0], share = photoLighting[1];
-    store.BuildPhotoLights(int(renderFlags), dimming, share, int32_t(room.z));
+    const int16_t dimming = scene->photoLighting[0], share = scene->photoLighting[1];
+    store.BuildPhotoLights(int(scene->renderFlags), dimming, share, int32_t(scene->room.z));
 
-    if (drawMode == kNavigationMode) RecordOrReplayCamera(store);
+    if (scene->drawMode == kNavigationMode) RecordOrReplayCamera(store);
     return ok ? 1 : 0;
 }
 
-int SCENE::DrawWithPhotoRenderer(HWND window1, HWND window2, HDC dc1, HDC dc2, int width,
-                                 int height, int flag) {
+int DrawWithPhotoRenderer(SCENE* scene, HWND window1, HWND window2, HDC dc1, HDC dc2, int width,
+                          int height, int flag) {
     const RendererUse renderer(true);
     if (!renderer.Held()) return kMissing;
 
     // The library reads outlines with one texture coordinate per outline vertex.
-    SCENE2D& store = store3D;
+    SCENE2D& store = scene->store3D;
     store.BuildRendererVertices(1);
     store.texCoords.Clear();
     int result = kMissing;
-    if (BuildForPhoto(HWND(0), nullptr)) {
+    if (BuildForPhoto(scene, HWND(0), nullptr)) {
         char folder[MAX_PATH];
         // Files that cannot be written leave the faces their colours; the rendering goes on.
         if (PHOTO_GetFolder(folder, sizeof folder)) store.WritePhotoTextureFiles(folder);
-        result = renderer.Build(this, window1, window2);
+        result = renderer.Build(scene, window1, window2);
     }
     // The next builds of the other renderers read triangles again.
     store.BuildRendererVertices(0);
     store.texCoords.Clear();
 
     if (result == kPhotoOk) {
-        const uint32_t saved = renderFlags;
-        renderFlags = flag ? (saved | kFinalImage) : (saved & ~kFinalImage);
-        result = renderer.Render(this, dc1, dc2, width, height);
-        renderFlags = saved;
+        const uint32_t saved = scene->renderFlags;
+        scene->renderFlags = flag ? (saved | kFinalImage) : (saved & ~kFinalImage);
+        result = renderer.Render(scene, dc1, dc2, width, height);
+        scene->renderFlags = saved;
     }
     return result;
 }
+
+} // namespace orvex
 
 int _PHOTO_BuildScene(void* scene, HWND window1, HWND window2) {
     if (!orvex::FindLiveScene(scene)) return kMissing;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "engine/base/api.h"
+#include "engine/draw/texquad.h"
 #include "platform/kernel/types.h"
 #include "platform/outside/ok/ok.h"
 
@@ -26,3 +27,20 @@ int PHOTO_GetFolder(char* out, int size);
 // Deletes the photo folder with the files written into it (at the engine's end); the next
 // PHOTO_GetFolder makes a new one.
 void PHOTO_RemoveFolder();
+
+struct SCENE;
+
+namespace orvex {
+
+// Prepares the 3D store for the renderers: object list and background, decor rebuilt for
+// the perspective view's draw flags, photo textures and texture coordinates, the photo
+// camera and the light list, camera positions recorded or replayed in draw mode 9. The
+// cancel callback is not read. 1, or 0 when the decor update failed.
+int BuildForPhoto(SCENE* scene, HWND information, TexQuadAbortProc cancel);
+// The photo renderer: 0 when rendered, 5 when the renderer library or one of its entry
+// points is missing or the photo build failed, else the library's own result. The flag
+// sets render flag 0x1000 (a final image) while the library renders.
+int DrawWithPhotoRenderer(SCENE* scene, HWND window1, HWND window2, HDC dc1, HDC dc2, int width,
+                          int height, int flag);
+
+} // namespace orvex

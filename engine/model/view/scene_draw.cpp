@@ -20,6 +20,8 @@
 #include "engine/model/view/entry3d_records.h"
 #include "engine/model/scene/scene2d.h"
 #include "engine/model/view/scene_draw.h"
+#include "engine/model/view/scene_views.h"
+#include "engine/model/view/scene_zoom.h"
 #include "platform/gdi/gdi.h"
 #include "platform/user/window_dc.h"
 
@@ -335,42 +337,46 @@ class LAYER1REBUILD {
 
 } // namespace
 
-int SCENE::GetDrawMode() const {
-    const bool full = (options2 & kSceneFullView) != 0;
-    if (viewMode == 1) return full ? 2 : 1;
-    if (viewMode == 2) return full ? 4 : 3;
+namespace orvex {
+
+int GetDrawMode(const SCENE* scene) {
+    const bool full = (scene->options2 & kSceneFullView) != 0;
+    if (scene->viewMode == 1) return full ? 2 : 1;
+    if (scene->viewMode == 2) return full ? 4 : 3;
     return 0;
 }
 
-void SCENE::SetDrawMode(int mode) {
-    if (mode == -1) mode = GetDrawMode();
+void SetDrawMode(SCENE* scene, int mode) {
+    if (mode == -1) mode = GetDrawMode(scene);
     if (mode < 0 || mode > 9) return;
     if (mode >= 5)
-        store3D.SetFlatDecorMode(1);
+        scene->store3D.SetFlatDecorMode(1);
     else if (mode == 2 || mode == 4)
-        store3D.SetFlatDecorMode(0);
+        scene->store3D.SetFlatDecorMode(0);
     // The perspectives show all their zoom window takes in, which a window fitted on the
     // kitchen or widened to the picture's sides takes beyond the field: the observer clips
     // with a wide field. Cut to the field, a wide picture showed only its middle and the
     // kitchen's top and bottom were lost.
-    OBSERVER& camera = store3D.perspective;
+    OBSERVER& camera = scene->store3D.perspective;
     const int32_t before = camera.flags;
     if (mode >= 3)
         camera.flags |= kObserverWideClipping;
     else
         camera.flags &= ~kObserverWideClipping;
-    if (camera.flags != before) store3D.flags |= kStoreProjectionOld;
-    drawMode = mode;
+    if (camera.flags != before) scene->store3D.flags |= kStoreProjectionOld;
+    scene->drawMode = mode;
     if (mode == 2 || mode >= 4)
-        options2 |= kSceneFullView;
+        scene->options2 |= kSceneFullView;
     else
-        options2 &= ~kSceneFullView;
-    SetViewMode(ViewOfDrawMode(mode));
+        scene->options2 &= ~kSceneFullView;
+    SetViewMode(scene, ViewOfDrawMode(mode));
 }
 
-uint32_t SCENE::GetViewDrawFlags(int mode, uint32_t callerFlags) const {
-    return SCENE_GetDrawFlagsOfView(*this, viewMode, mode, callerFlags);
+uint32_t GetViewDrawFlags(const SCENE* scene, int mode, uint32_t callerFlags) {
+    return SCENE_GetDrawFlagsOfView(*scene, scene->viewMode, mode, callerFlags);
 }
+
+} // namespace orvex
 
 uint32_t SCENE_GetDrawFlagsOfView(const SCENE& scene, int view, int mode,
                                   uint32_t callerFlags) {
@@ -418,58 +424,61 @@ uint32_t SCENE_GetDrawFlagsOfView(const SCENE& scene, int view, int mode,
     return out | callerFlags;
 }
 
-COLORREF SCENE::GetBackgroundColor(int mode) const {
-    if (mode == -1) mode = GetDrawMode();
+namespace orvex {
+
+COLORREF GetBackgroundColor(const SCENE* scene, int mode) {
+    if (mode == -1) mode = GetDrawMode(scene);
     const int v = ViewOfDrawMode(mode);
-    if (mode != 1 && mode != 3 && (drawFlags[v] & kDisplayBackground))
-        return COLORREF(viewColour[v]);
+    if (mode != 1 && mode != 3 && (scene->drawFlags[v] & kDisplayBackground))
+        return COLORREF(scene->viewColour[v]);
     return 0xFFFFFF;
 }
 
-int SCENE::Draw(HDC dc, HDC second, int mode, const RECT2D* clip, uint32_t flags,
-                TexQuadAbortProc cancel) {
-    if (savedLists[kMemberObjects].data == 0) return 0;
-    const int v = (viewMode >= 0 && viewMode <= 2) ? viewMode : 0;
-    const uint32_t f = drawFlags[v];
-    if (mode == -1) mode = GetDrawMode();
+int Draw(SCENE* scene, HDC dc, HDC second, int mode, const RECT2D* clip, uint32_t flags,
+         TexQuadAbortProc cancel) {
+    if (scene->savedLists[kMemberObjects].data == 0) return 0;
+    const int v = (scene->viewMode >= 0 && scene->viewMode <= 2) ? scene->viewMode : 0;
+    const uint32_t f = scene->drawFlags[v];
+    if (mode == -1) mode = GetDrawMode(scene);
     // The renderer modes show the full perspective when drawn here: they take its flags, as
     // GetViewDrawFlags gives those modes none of their own.
-    uint32_t storeFlags = GetViewDrawFlags(mode >= 5 && mode <= 9 ? 4 : mode, flags);
+    uint32_t storeFlags = GetViewDrawFlags(scene, mode >= 5 && mode <= 9 ? 4 : mode, flags);
 
     COLORREF backgroundColour = 0;
     const COLORREF* background = nullptr;
     if ((mode == 0 || mode == 2 || mode == 4) && (f & kDisplayBackground)) {
-        backgroundColour = COLORREF(viewColour[v]);
+        backgroundColour = COLORREF(scene->viewColour[v]);
         background = &backgroundColour;
     }
 
     int64_t w = 0, h = 0;
     if (v == 0) {
-        w = int32_t(room.x);
-        h = int32_t(room.y);
+        w = int32_t(scene->room.x);
+        h = int32_t(scene->room.y);
     } else if (v == 1) {
-        w = extent[1][0];
-        h = extent[1][1];
+        w = scene->extent[1][0];
+        h = scene->extent[1][1];
     }
     const bool frame = (flags & kDrawRoomFrame) && !(flags & kDrawBare);
     // The room's frame and grid stand where the room stands: a room moved as a whole took its
     // box with it. The elevation's frame is the elevation's own.
-    const orvex::RoomShift shift = v == 1 ? orvex::RoomShift{} : orvex::FindRoomShift(this);
+    const orvex::RoomShift shift = v == 1 ? orvex::RoomShift{} : orvex::FindRoomShift(scene);
     if (frame) {
         if (v == 0 || v == 1) {
             const RECT r{Clamp32(shift.x - (w / 2)), Clamp32(shift.y + h / 2),
                          Clamp32(shift.x + w / 2 + 1), Clamp32(shift.y - (h / 2) - 1)};
             RC0(&r, PS_DOT, 0, kFrameGreen, dc);
         } else if (mode == 3) {
-            const int64_t rw = int32_t(room.x), rd = int32_t(room.y);
-            const POINT3D box{int32_t(room.x), int32_t(room.y), int32_t(room.z), 0};
+            const int64_t rw = int32_t(scene->room.x), rd = int32_t(scene->room.y);
+            const POINT3D box{int32_t(scene->room.x), int32_t(scene->room.y),
+                              int32_t(scene->room.z), 0};
             LIST segments;
             segments.Create(16, int(sizeof(SEGMENT3D)));
             HPEN pen = CreatePen(PS_DOT, 0, kFrameGreen);
             HGDIOBJ old = SelectObject(dc, pen);
             POINT3D_DrawBoxWireframe(&segments, &box, Clamp32(shift.x - (rw / 2)),
                                      Clamp32(shift.y - (rd / 2)), 0, 0.0, 0.0, 0.0, 0,
-                                     &store3D.perspective, dc);
+                                     &scene->store3D.perspective, dc);
             if (old) SelectObject(dc, old);
             DeleteObject(pen);
             segments.Destroy();
@@ -483,7 +492,7 @@ int SCENE::Draw(HDC dc, HDC second, int mode, const RECT2D* clip, uint32_t flags
     const int saved = SaveDC(dc);
     const int technology = GetDeviceCaps(dc, TECHNOLOGY);
     const bool plotter = technology == DT_PLOTTER && !(flags & kDrawNoPlotterStyle);
-    MEASUREUNIT_SetDrawingUnit(unitRank);
+    MEASUREUNIT_SetDrawingUnit(scene->unitRank);
     if (v == 0) {
         if (plotter) storeFlags &= ~(kEntriesColour | kEntriesTextured);
     } else if (storeFlags & kDrawWhiteFaces) {
@@ -495,37 +504,38 @@ int SCENE::Draw(HDC dc, HDC second, int mode, const RECT2D* clip, uint32_t flags
         }
     }
     const int darkening = (technology == DT_RASDISPLAY && !(flags & kDrawPrintDarkening))
-                              ? viewPercentA[v]
-                              : viewPercentB[v];
-    const int result = DrawViewStore(v, dc, second, clip, background, viewValue[v], &pen, &brush,
-                                     storeFlags, viewBytes[v], darkening, HWND(0), cancel);
+                              ? scene->viewPercentA[v]
+                              : scene->viewPercentB[v];
+    const int result =
+        DrawViewStore(scene, v, dc, second, clip, background, scene->viewValue[v], &pen, &brush,
+                      storeFlags, scene->viewBytes[v], darkening, HWND(0), cancel);
 
-    if (result == 0 && !(flags & kDrawBare) && (v == 0 || v == 1) && (options2 & 0x07))
-        DrawLabels(this, dc, v, clip, plotter);
-    if (result == 0 && v == 1) DrawSymbolLines(this, dc, v);
-    if (result == 0 && frame && (v == 0 || v == 1) && (grids[v].flags & 0x01)) {
+    if (result == 0 && !(flags & kDrawBare) && (v == 0 || v == 1) && (scene->options2 & 0x07))
+        DrawLabels(scene, dc, v, clip, plotter);
+    if (result == 0 && v == 1) DrawSymbolLines(scene, dc, v);
+    if (result == 0 && frame && (v == 0 || v == 1) && (scene->grids[v].flags & 0x01)) {
         GRID grid;
         static_assert(sizeof(GRID) <= sizeof(SCENEGRID));
-        std::memcpy(&grid, &grids[v], sizeof grid);
+        std::memcpy(&grid, &scene->grids[v], sizeof grid);
         grid.origin.x = Clamp32(shift.x - (w / 2));
         grid.origin.y = Clamp32(shift.y - (h / 2));
         RECT2D area;
         if (clip)
             area = *clip;
         else
-            GetZoomWindowRect2D(&area, v);
+            GetZoomWindowRect2D(scene, &area, v);
         grid.Draw(dc, &area);
     }
     if (saved) RestoreDC(dc, saved);
     return result;
 }
 
-int SCENE::PrepareViewStore(int which, HWND projectionWindow, uint32_t flags, HWND window,
-                            TexQuadAbortProc cancel) {
-    LIST* objects = UseMember(kMemberObjects);
-    store2D.SetObjectList(objects);
-    store3D.SetObjectList(objects);
-    SCENE2D& store = which == 0 ? store2D : store3D;
+int PrepareViewStore(SCENE* scene, int which, HWND projectionWindow, uint32_t flags, HWND window,
+                     TexQuadAbortProc cancel) {
+    LIST* objects = scene->UseMember(kMemberObjects);
+    scene->store2D.SetObjectList(objects);
+    scene->store3D.SetObjectList(objects);
+    SCENE2D& store = which == 0 ? scene->store2D : scene->store3D;
     if (!(store.flags & (kStoreParallel | kStore3D))) return 0;
     int ok = 1;
     if (store.flags & kStoreProjectionOld) {
@@ -534,7 +544,7 @@ int SCENE::PrepareViewStore(int which, HWND projectionWindow, uint32_t flags, HW
         ok = store.Observe(progress, cancel);
         if (progress) ReleaseDC(projectionWindow, progress);
     }
-    if (ok && (flags & kPrepareDecor)) ok = UpdateDecorList(window, cancel);
+    if (ok && (flags & kPrepareDecor)) ok = UpdateDecorList(scene, window, cancel);
     if (ok && (flags & kPrepareOrder) && (store.flags & kStoreOrderOld))
         ok = store.SortHiddenFaces(window, cancel);
     // Shadows are made only for a drawing that shows them: the whole pass when they are old,
@@ -548,27 +558,27 @@ int SCENE::PrepareViewStore(int which, HWND projectionWindow, uint32_t flags, HW
     return ok ? 0 : 1;
 }
 
-int SCENE::DrawViewStore(int which, HDC dc, HDC second, const RECT2D* clip,
-                         const COLORREF* background, int minPenWidth, const SPEN* pen,
-                         const SBRUSH* brush, uint32_t flags, int shadowPercent,
-                         int outlineDarken, HWND window, TexQuadAbortProc cancel) {
-    if (which != 0 && (flags & kPrepareDecor)) TakeDecorForFaces(store3D);
-    const int prepared = PrepareViewStore(which, HWND(0), flags, window, cancel);
+int DrawViewStore(SCENE* scene, int which, HDC dc, HDC second, const RECT2D* clip,
+                  const COLORREF* background, int minPenWidth, const SPEN* pen, const SBRUSH* brush,
+                  uint32_t flags, int shadowPercent, int outlineDarken, HWND window,
+                  TexQuadAbortProc cancel) {
+    if (which != 0 && (flags & kPrepareDecor)) TakeDecorForFaces(scene->store3D);
+    const int prepared = PrepareViewStore(scene, which, HWND(0), flags, window, cancel);
     if (prepared) return prepared;
-    SCENE2D& store = which == 0 ? store2D : store3D;
+    SCENE2D& store = which == 0 ? scene->store2D : scene->store3D;
     return store.DrawEntries(dc, second, clip, background, minPenWidth, pen, brush, flags,
                              shadowPercent, outlineDarken, cancel, -1, nullptr);
 }
 
-int SCENE::UpdateDecorList(HWND window, TexQuadAbortProc cancel) {
-    SCENE2D& store = store3D;
+int UpdateDecorList(SCENE* scene, HWND window, TexQuadAbortProc cancel) {
+    SCENE2D& store = scene->store3D;
     while (store.layer1.clusters.count < store.parts.items.count)
         if (!store.layer1.AddCluster(nullptr, 0)) break;
     if (!store.HasDecorToRebuild()) return 1;
 
     char format[128] = "";
     if (window) ILS(0, kDecorProgressId, format, sizeof format);
-    const int count = GetObjectNb();
+    const int count = scene->GetObjectNb();
     bool cancelled = false, failed = false;
     {
         // A flat decor may add parts to an object as it is laid: the lists are then kept in
@@ -592,7 +602,7 @@ int SCENE::UpdateDecorList(HWND window, TexQuadAbortProc cancel) {
                     break;
                 }
             }
-            UpdateObjectDecor(this, rank);
+            UpdateObjectDecor(scene, rank);
             if (cancel && cancel()) cancelled = true;
         }
         if (rebuild && !rebuild->Finish()) failed = true;
@@ -603,18 +613,18 @@ int SCENE::UpdateDecorList(HWND window, TexQuadAbortProc cancel) {
     return cancelled || failed ? 0 : 1;
 }
 
-int SCENE::BuildRealistView(HWND window, TexQuadAbortProc cancel, int* done) {
-    SCENE2D& store = store3D;
+int BuildRealistView(SCENE* scene, HWND window, TexQuadAbortProc cancel, int* done) {
+    SCENE2D& store = scene->store3D;
     TakeDecorForFaces(store);
-    const int v = (viewMode >= 0 && viewMode <= 2) ? viewMode : 0;
-    const bool realist = (drawFlags[v] & kDisplayRealist) != 0;
+    const int v = (scene->viewMode >= 0 && scene->viewMode <= 2) ? scene->viewMode : 0;
+    const bool realist = (scene->drawFlags[v] & kDisplayRealist) != 0;
     const bool needed = (store.flags & kStoreOrderOld) ||
                         ((store.flags & (kStoreShadowsOld | kStoreShadowProjectionOld)) &&
                          realist) ||
                         store.HasDecorToRebuild();
     if (!needed) return 1;
     if (done) *done = 1;
-    int result = UpdateDecorList(window, cancel);
+    int result = UpdateDecorList(scene, window, cancel);
     if (store.flags & kStoreOrderOld) result = store.SortHiddenFaces(window, cancel);
     if (realist && result) {
         if (store.flags & kStoreShadowsOld)
@@ -624,3 +634,5 @@ int SCENE::BuildRealistView(HWND window, TexQuadAbortProc cancel, int* done) {
     }
     return result;
 }
+
+} // namespace orvex

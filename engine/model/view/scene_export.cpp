@@ -14,8 +14,14 @@
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/view/direct3d.h"
+#include "engine/model/view/photo_renderer.h"
 #include "engine/model/view/scene_building.h"
 #include "engine/model/scene/scene2d.h"
+#include "engine/model/view/scene_draw.h"
+#include "engine/model/view/scene_export.h"
+#include "engine/model/view/scene_views.h"
+#include "engine/model/view/scene_zoom.h"
+#include "engine/model/view/selection_drawing.h"
 #include "platform/gdi/gdi.h"
 
 #include <algorithm>
@@ -89,7 +95,7 @@ bool SideOk(int64_t side) {
 // The marks of the objects of a mask as one ring (none when no mark point exists).
 void CollectMarks(SCENE* scene, uint32_t mask, HDC dc, VLIST* rings) {
     ScratchList points(int(sizeof(POINT2D)));
-    scene->GetSelectionMarkPoints(int(mask), &points, dc);
+    orvex::GetSelectionMarkPoints(scene, int(mask), &points, dc);
     if (points.count > 0) rings->AddCluster(points.UseItems(), points.count);
 }
 
@@ -97,7 +103,7 @@ void CollectMarks(SCENE* scene, uint32_t mask, HDC dc, VLIST* rings) {
 void CollectFrame(SCENE* scene, uint32_t mask, int32_t pivotX, int32_t pivotY, double angle,
                   VLIST* rings) {
     ScratchList segments(int(sizeof(SEGMENT2D)));
-    scene->GetSelectionFrameSegments2D(mask, 0, 0, 0, pivotX, pivotY, angle, &segments);
+    orvex::GetSelectionFrameSegments2D(scene, mask, 0, 0, 0, pivotX, pivotY, angle, &segments);
     for (int i = 0; i < segments.count; ++i) {
         SEGMENT2D s;
         std::memcpy(&s, segments.UseItem(i), sizeof s);
@@ -110,7 +116,7 @@ void DrawFrame(SCENE* scene, uint32_t mask, int32_t pivotX, int32_t pivotY, doub
                HDC dc) {
     HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
     HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-    scene->DrawSelectionFrame(mask, 0, 0, 0, pivotX, pivotY, angle, dc);
+    orvex::DrawSelectionFrame(scene, mask, 0, 0, 0, pivotX, pivotY, angle, dc);
     SelectObject(dc, oldBrush);
     SelectObject(dc, oldPen);
 }
@@ -138,15 +144,15 @@ void RingsToPixels(VLIST* rings, HDC dc) {
 // through it as the others do: without it, a scene that no view had been drawn of gave the
 // renderer faces without their decor.
 void PlaceViewForExport(SCENE* scene, int drawMode, uint32_t exportFlags) {
-    scene->SetDrawMode(drawMode);
-    const int mode = drawMode == -1 ? scene->GetDrawMode() : drawMode;
+    orvex::SetDrawMode(scene, drawMode);
+    const int mode = drawMode == -1 ? orvex::GetDrawMode(scene) : drawMode;
     SCENE2D& space = scene->store3D;
     if (scene->viewMode == 1) {
         const int active = scene->GetActiveObject();
         if (!(scene->options2 & kSceneElevationPlaced) && active >= 0)
-            scene->SetElevationViewFromObject(active, 0);
+            orvex::SetElevationViewFromObject(scene, active, 0);
     } else if (scene->viewMode == 2) {
-        if (!(scene->options2 & kScenePerspectivePlaced)) scene->SetTheBestObserver();
+        if (!(scene->options2 & kScenePerspectivePlaced)) orvex::SetTheBestObserver(scene);
     }
     if ((scene->viewMode == 1 || scene->viewMode == 2) && (space.flags & kStoreProjectionOld))
         space.Observe(0, nullptr);
@@ -158,8 +164,8 @@ void PlaceViewForExport(SCENE* scene, int drawMode, uint32_t exportFlags) {
         // seen from a camera standing in it, reach far past the field on either side, and a
         // window fitted on them left the kitchen a sliver in the middle (and the photo, which
         // shows what the field holds, blank). It is fitted on what lies in the field.
-        if (scene->viewMode == 2 && scene->GetPerspectiveFieldFitRect2D(&all)) {
-            scene->SetZoomRect2D(&all, scene->viewMode);
+        if (scene->viewMode == 2 && orvex::GetPerspectiveFieldFitRect2D(scene, &all)) {
+            orvex::SetZoomRect2D(scene, &all, scene->viewMode);
         } else if (store.GetEntriesRect2D(0, store.layer0.clusters.count, &all, 0)) {
             // A plan or an elevation fitted to its entries keeps a margin round them: drawn
             // edge to edge, the outer walls' outlines and hatching fell on the picture's edges
@@ -172,7 +178,7 @@ void PlaceViewForExport(SCENE* scene, int drawMode, uint32_t exportFlags) {
                 all.xmax = Clamp32(all.xmax + m);
                 all.ymax = Clamp32(all.ymax + m);
             }
-            scene->SetZoomRect2D(&all, scene->viewMode);
+            orvex::SetZoomRect2D(scene, &all, scene->viewMode);
         }
     }
 }
@@ -191,17 +197,18 @@ int DrawView(SCENE* scene, HBITMAP image, int drawMode, int width, int height,
     DeleteObject(brush);
 
     PlaceViewForExport(scene, drawMode, exportFlags);
-    const int mode = drawMode == -1 ? scene->GetDrawMode() : drawMode;
-    scene->SetupDC(dc, &whole, 0, 0);
+    const int mode = drawMode == -1 ? orvex::GetDrawMode(scene) : drawMode;
+    orvex::SetupDC(scene, dc, &whole, 0, 0);
 
     int result = 0;
     if (!(exportFlags & kExportNoScene)) {
         if (mode == 5 || mode == 6) {
-            scene->PrepareViewStore(1, 0, kPhotoPrepareFlags, 0, nullptr);
-            if (scene->DrawWithPhotoRenderer(0, 0, 0, dc, width, height, mode == 5 ? 1 : 0) != 0)
+            orvex::PrepareViewStore(scene, 1, 0, kPhotoPrepareFlags, 0, nullptr);
+            if (orvex::DrawWithPhotoRenderer(scene, 0, 0, 0, dc, width, height,
+                                             mode == 5 ? 1 : 0) != 0)
                 result = ERR_SYSTEM;
         } else {
-            scene->Draw(dc, 0, drawMode, nullptr, drawFlags, nullptr);
+            orvex::Draw(scene, dc, 0, drawMode, nullptr, drawFlags, nullptr);
         }
     }
 
@@ -214,7 +221,7 @@ int DrawView(SCENE* scene, HBITMAP image, int drawMode, int width, int height,
             if (rings)
                 CollectMarks(scene, part.mask, dc, rings);
             else
-                scene->DrawSelection(part.mask, dc);
+                orvex::DrawSelection(scene, part.mask, dc);
         }
         if (exportFlags & part.frame) {
             if (rings)
@@ -253,16 +260,18 @@ HBITMAP CreateViewImage(SCENE* scene, int drawMode, int width, int height, COLOR
 
 } // namespace
 
-int SCENE::ExportDrawing(const char* file, int drawMode, int clip, int width, int height,
-                         int factor, uint32_t drawFlags, uint32_t exportFlags) {
-    return ExportDrawingEx(file, nullptr, 0, drawMode, clip, width, height, 0xFFFFFF, 0, -1, factor,
-                           drawFlags, exportFlags, 0, 0, 0.0);
+namespace orvex {
+
+int ExportDrawing(SCENE* scene, const char* file, int drawMode, int clip, int width, int height,
+                  int factor, uint32_t drawFlags, uint32_t exportFlags) {
+    return ExportDrawingEx(scene, file, nullptr, 0, drawMode, clip, width, height, 0xFFFFFF, 0, -1,
+                           factor, drawFlags, exportFlags, 0, 0, 0.0);
 }
 
-int SCENE::ExportDrawingEx(const char* file, char* text, int textSize, int drawMode, int clip,
-                           int width, int height, COLORREF background, int transparent,
-                           int quality, int factor, uint32_t drawFlags, uint32_t exportFlags,
-                           int32_t pivotX, int32_t pivotY, double angle) {
+int ExportDrawingEx(SCENE* scene, const char* file, char* text, int textSize, int drawMode,
+                    int clip, int width, int height, COLORREF background, int transparent,
+                    int quality, int factor, uint32_t drawFlags, uint32_t exportFlags,
+                    int32_t pivotX, int32_t pivotY, double angle) {
     if (drawMode < -1 || drawMode > 9) {
         if (!file && text && textSize > 0) text[0] = 0;
         return ERR_FORMAT;
@@ -271,7 +280,7 @@ int SCENE::ExportDrawingEx(const char* file, char* text, int textSize, int drawM
         // The ring text of the marks and frames; the image itself is not kept.
         ScratchRings rings;
         int code = 0;
-        HBITMAP image = CreateViewImage(this, drawMode, width, height, 0xFFFFFF, drawFlags,
+        HBITMAP image = CreateViewImage(scene, drawMode, width, height, 0xFFFFFF, drawFlags,
                                         exportFlags, pivotX, pivotY, angle, &rings, &code);
         // A photo render that failed spoils the picture, not the positions of the marks.
         const int result = code == ERR_SYSTEM ? 0 : code;
@@ -283,21 +292,22 @@ int SCENE::ExportDrawingEx(const char* file, char* text, int textSize, int drawM
     // A name with no room for a name before an extension, or a drawing exchange file, is no
     // image we write; the folders before the name do not count.
     if (std::strlen(BaseName(file)) <= 4) return ERR_FORMAT;
-    if (EndsWith4(file, ".wmf")) return ExportMetafile(file, drawMode, clip);
+    if (EndsWith4(file, ".wmf")) return ExportMetafile(scene, file, drawMode, clip);
     if (EndsWith4(file, ".dxf")) return ERR_FORMAT;
 
     if (!(exportFlags & kExportNoScene) && (drawMode == 7 || drawMode == 8)) {
         if (!SideOk(width) || !SideOk(height)) return ERR_FORMAT;
-        PlaceViewForExport(this, drawMode, exportFlags);
-        return DIRECT3D_DrawSceneInFile(this, width, height, drawMode == 7 ? 1 : 0, file) ? 0
-                                                                                           : ERR_MEMORY;
+        PlaceViewForExport(scene, drawMode, exportFlags);
+        return DIRECT3D_DrawSceneInFile(scene, width, height, drawMode == 7 ? 1 : 0, file)
+                   ? 0
+                   : ERR_MEMORY;
     }
 
     const int n = factor >= 2 ? factor : 1;
     const int64_t w = int64_t(width) * n, h = int64_t(height) * n;
     if (!SideOk(w) || !SideOk(h)) return ERR_FORMAT;
     int code = 0;
-    HBITMAP image = CreateViewImage(this, drawMode, int(w), int(h), background, drawFlags,
+    HBITMAP image = CreateViewImage(scene, drawMode, int(w), int(h), background, drawFlags,
                                     exportFlags, pivotX, pivotY, angle, nullptr, &code);
     if (!image) return code ? code : ERR_MEMORY;
     if (code) {
@@ -326,35 +336,35 @@ int SCENE::ExportDrawingEx(const char* file, char* text, int textSize, int drawM
     return result;
 }
 
-HBITMAP SCENE::CreateViewDibSection(int drawMode, int width, int height, COLORREF background,
-                                    uint32_t drawFlags, uint32_t exportFlags, int32_t pivotX,
-                                    int32_t pivotY, double angle, VLIST* rings) {
+HBITMAP CreateViewDibSection(SCENE* scene, int drawMode, int width, int height, COLORREF background,
+                             uint32_t drawFlags, uint32_t exportFlags, int32_t pivotX,
+                             int32_t pivotY, double angle, VLIST* rings) {
     int code = 0;
-    return CreateViewImage(this, drawMode, width, height, background, drawFlags, exportFlags,
+    return CreateViewImage(scene, drawMode, width, height, background, drawFlags, exportFlags,
                            pivotX, pivotY, angle, rings, &code);
 }
 
-void SCENE::DrawViewForExport(HBITMAP image, int drawMode, int width, int height,
-                              COLORREF background, uint32_t drawFlags, uint32_t exportFlags,
-                              int32_t pivotX, int32_t pivotY, double angle, VLIST* rings) {
+void DrawViewForExport(SCENE* scene, HBITMAP image, int drawMode, int width, int height,
+                       COLORREF background, uint32_t drawFlags, uint32_t exportFlags,
+                       int32_t pivotX, int32_t pivotY, double angle, VLIST* rings) {
     if (!image) return;
-    DrawView(this, image, drawMode, width, height, background, drawFlags, exportFlags, pivotX,
+    DrawView(scene, image, drawMode, width, height, background, drawFlags, exportFlags, pivotX,
              pivotY, angle, rings);
 }
 
-int SCENE::ExportMetafile(const char* file, int drawMode, int clip) {
+int ExportMetafile(SCENE* scene, const char* file, int drawMode, int clip) {
     HDC dc = CreateMetaFileA(nullptr);
     if (!dc) return ERR_MEMORY;
     SetMapMode(dc, MM_ANISOTROPIC);
     SetBkMode(dc, OPAQUE);
     SetROP2(dc, R2_COPYPEN);
 
-    const int view = (viewMode >= 0 && viewMode <= 2) ? viewMode : 0;
+    const int view = (scene->viewMode >= 0 && scene->viewMode <= 2) ? scene->viewMode : 0;
     RECT2D zoom;
-    GetZoomWindowRect2D(&zoom, view);
+    GetZoomWindowRect2D(scene, &zoom, view);
     RECT2D all;
     // With no object the picture spans the zoom window: an empty rectangle has no extent.
-    if (!GetIncludingRect2D(&all)) all = zoom;
+    if (!GetIncludingRect2D(scene, &all)) all = zoom;
     SetWindowOrgEx(dc, all.xmin, all.ymax, nullptr);
     SetWindowExtEx(dc, Clamp32(int64_t(all.xmax) - all.xmin),
                    Clamp32(int64_t(all.ymin) - all.ymax), nullptr);
@@ -370,7 +380,7 @@ int SCENE::ExportMetafile(const char* file, int drawMode, int clip) {
         SelectObject(dc, oldPen);
     }
 
-    Draw(dc, 0, drawMode, &all, kMetafileDrawFlags, nullptr);
+    Draw(scene, dc, 0, drawMode, &all, kMetafileDrawFlags, nullptr);
 
     METAFILE_FRAME picture{};
     picture.hmf = CloseMetaFile(dc);
@@ -384,9 +394,9 @@ int SCENE::ExportMetafile(const char* file, int drawMode, int clip) {
     return result;
 }
 
-int SCENE::ExportObjectImage(const char* file, int drawMode, int clip, int width, int height,
-                             COLORREF background, int transparent, int quality, int factor,
-                             const OBJECT* object, const POINT3D* path, int pathCount) {
+int ExportObjectImage(SCENE* scene, const char* file, int drawMode, int clip, int width, int height,
+                      COLORREF background, int transparent, int quality, int factor,
+                      const OBJECT* object, const POINT3D* path, int pathCount) {
     if (!object) return ERR_FORMAT;
     OBJECT copy;
     std::memcpy(&copy, object, sizeof copy);
@@ -396,45 +406,48 @@ int SCENE::ExportObjectImage(const char* file, int drawMode, int clip, int width
 
     int addedPath = -1;
     if (path && pathCount > 0) {
-        if (!AddPath(nullptr, path, pathCount)) return ERR_MEMORY;
-        addedPath = NbPath() - 1;
+        if (!scene->AddPath(nullptr, path, pathCount)) return ERR_MEMORY;
+        addedPath = scene->NbPath() - 1;
     }
-    const int rank = VIEW_InsertObjectWithConstituents(this, &copy, NbPath() - 1, 1);
+    const int rank = VIEW_InsertObjectWithConstituents(scene, &copy, scene->NbPath() - 1, 1);
     if (rank < 0) {
-        if (addedPath >= 0) RemovePathes(addedPath, 1);
+        if (addedPath >= 0) scene->RemovePathes(addedPath, 1);
         return ERR_DATA;
     }
 
     if (drawMode == 1 || drawMode == 2)
-        SetElevationViewFromObject(rank, 0);
+        SetElevationViewFromObject(scene, rank, 0);
     else if (drawMode != 0)
-        SetObserverOnObject(rank);
+        SetObserverOnObject(scene, rank);
 
-    const int result = ExportDrawingEx(file, nullptr, 0, drawMode, clip, width, height, background,
-                                       transparent, quality, factor, 0, kExportFitEntries, 0, 0,
-                                       0.0);
+    const int result =
+        ExportDrawingEx(scene, file, nullptr, 0, drawMode, clip, width, height, background,
+                        transparent, quality, factor, 0, kExportFitEntries, 0, 0, 0.0);
 
     // Only the copy and what was built from it go: the caller's objects and their selection
     // stay as they were.
     const int mine = rank;
-    SetObjectsStateBits(int(kObjTempMark), &mine, 1, 1);
-    VIEW_DeleteObjectsWithState(this, int(kObjTempMark));
-    if (addedPath >= 0) RemovePathes(addedPath, 1);
+    scene->SetObjectsStateBits(int(kObjTempMark), &mine, 1, 1);
+    VIEW_DeleteObjectsWithState(scene, int(kObjTempMark));
+    if (addedPath >= 0) scene->RemovePathes(addedPath, 1);
     return result;
 }
 
-int SCENE::ExportBlockImage(const char* file, int drawMode, int width, int height,
-                            const char* colourText, int transparent, int quality, int factor,
-                            const char* catalogFile, int elementRank, int open) {
+int ExportBlockImage(SCENE* scene, const char* file, int drawMode, int width, int height,
+                     const char* colourText, int transparent, int quality, int factor,
+                     const char* catalogFile, int elementRank, int open) {
     OBJECT record;
     record.Init();
     if (elementRank != -1) {
-        if (!catalogFile || !InitObjectFromCatalogRank(&record, catalogFile, elementRank, open))
+        if (!catalogFile ||
+            !scene->InitObjectFromCatalogRank(&record, catalogFile, elementRank, open))
             return 0;
     }
     const COLORREF colour = COLOR_FromString(colourText);
-    return ExportObjectImage(file, drawMode, 0, width, height, colour, transparent, quality,
+    return ExportObjectImage(scene, file, drawMode, 0, width, height, colour, transparent, quality,
                              factor, &record, nullptr, 0) == 0
                ? 1
                : 0;
 }
+
+} // namespace orvex

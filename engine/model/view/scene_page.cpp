@@ -69,9 +69,11 @@ int32_t Percent(int32_t length, int64_t percent) {
 
 } // namespace
 
-int SCENE::DrawPage(HDC dc, const RECT* area, const RECT* margins, int penWidth,
-                    const char* iniFile, const char* section, const char*, const char* text1,
-                    const char* text2, const char* text3, int drawCells, int drawFrame) {
+namespace orvex {
+
+int DrawPage(SCENE* scene, HDC dc, const RECT* area, const RECT* margins, int penWidth,
+             const char* iniFile, const char* section, const char*, const char* text1,
+             const char* text2, const char* text3, int drawCells, int drawFrame) {
     char* buffer = static_cast<char*>(MM0(nullptr, kPageBufferSize));
     if (!buffer) return 0;
 
@@ -146,7 +148,7 @@ int SCENE::DrawPage(HDC dc, const RECT* area, const RECT* margins, int penWidth,
             Outline(dc, x1, y1, x2, y2);
             if (!text) continue;
             expanded.Clear();
-            if (!g_expandPageText || !g_expandPageText(this, text, &expanded) ||
+            if (!g_expandPageText || !g_expandPageText(scene, text, &expanded) ||
                 expanded.count == 0)
                 continue;
             const char* shown = static_cast<const char*>(expanded.UseItem(0));
@@ -183,6 +185,8 @@ int SCENE::DrawPage(HDC dc, const RECT* area, const RECT* margins, int penWidth,
     MM1(&holder);
     return 1;
 }
+
+} // namespace orvex
 
 void SetPageTextExpander(PageTextExpander expander) {
     g_expandPageText = expander;

@@ -13,6 +13,7 @@
 #include "engine/model/scene/scene2d.h"
 #include "engine/model/scene/view_queries.h"
 #include "engine/model/view/block3d.h"
+#include "engine/model/view/scene_views.h"
 #include "engine/model/view/wall_cut.h"
 #include "engine/model/view/scene_building.h"
 #include "engine/model/scene/wall_facing.h"
@@ -89,30 +90,32 @@ bool HasCursorPoint(uint8_t kind) {
 
 } // namespace
 
-int SCENE::GetIncludingRect2D(RECT2D* out) const {
+namespace orvex {
+
+int GetIncludingRect2D(const SCENE* scene, RECT2D* out) {
     if (!out) return 0;
     // Every object of the current view's store, whatever camera the scene keeps: through the
     // selection's rectangle, which answers for the 3D store only with a kept camera, a
     // perspective zoomed to fit would show its whole field round a small kitchen.
-    auto* self = const_cast<SCENE*>(this); // the work mark is cleared before returning
+    auto* self = const_cast<SCENE*>(scene); // the work mark is cleared before returning
     self->SelectAllObjects(kObjTempMark, 0);
     self->SelectAllObjects(kObjTempMark, 1);
-    const int n = GetMaskRect2D(int(kObjTempMark), out, viewMode);
+    const int n = scene->GetMaskRect2D(int(kObjTempMark), out, scene->viewMode);
     self->SelectAllObjects(kObjTempMark, 0);
     return n;
 }
 
-int SCENE::SetViewMode(int mode) {
-    if (mode < 0 || mode > 2 || mode == viewMode) return 0;
-    store3D.SetView3DProjectionMode(mode);
-    viewMode = mode;
-    const int n = GetObjectNb();
+int SetViewMode(SCENE* scene, int mode) {
+    if (mode < 0 || mode > 2 || mode == scene->viewMode) return 0;
+    scene->store3D.SetView3DProjectionMode(mode);
+    scene->viewMode = mode;
+    const int n = scene->GetObjectNb();
     for (int rank = 0; rank < n; ++rank) {
-        OBJECT* o = UseObject(rank);
+        OBJECT* o = scene->UseObject(rank);
         if (!o) continue;
         bool notShown = false;
         if (mode == 1)
-            notShown = !ShowsInElevation(this, o);
+            notShown = !ShowsInElevation(scene, o);
         else if (IsAnnotationKind(o->kind))
             notShown = mode == 2 || o->size.y == 0;
         uint32_t state = o->state & ~(kObjNotInViewMode | kObjHiddenByLayer | kObjNotSelectable);
@@ -121,20 +124,20 @@ int SCENE::SetViewMode(int mode) {
         if (!(layer & 0x01)) state |= kObjHiddenByLayer;
         if (!(layer & 0x08)) state |= kObjNotSelectable;
         o->state = state;
-        UpdateObjectEntriesState(rank);
+        scene->UpdateObjectEntriesState(rank);
     }
     return 1;
 }
 
-void SCENE::GetGravityCenter(uint32_t mask, POINT3D* out) const {
+void GetGravityCenter(const SCENE* scene, uint32_t mask, POINT3D* out) {
     if (!out) return;
     // Sizes of whole rooms multiply beyond 64 bits of millimetres cubed only in theory; the
     // sums are doubles so that three int32 factors never overflow.
-    auto* self = const_cast<SCENE*>(this); // the centre lookup caches, it changes nothing
+    auto* self = const_cast<SCENE*>(scene); // the centre lookup caches, it changes nothing
     double sx = 0, sy = 0, sz = 0, weight = 0;
-    const int n = GetObjectNb();
+    const int n = scene->GetObjectNb();
     for (int rank = 0; rank < n; ++rank) {
-        const OBJECT* o = UseObject(rank);
+        const OBJECT* o = scene->UseObject(rank);
         if (!o || !ShowsIn3D(o)) continue;
         if (mask && !(o->state & mask)) continue;
         int32_t dims[3] = {0, 0, 0};
@@ -145,7 +148,7 @@ void SCENE::GetGravityCenter(uint32_t mask, POINT3D* out) const {
         POINT2D c{0, 0};
         self->GetObjectCenter2D(rank, &c);
         int32_t top = 0, bottom = 0;
-        GetObjectTopBottom(rank, &top, &bottom);
+        scene->GetObjectTopBottom(rank, &top, &bottom);
         const int64_t middle = (int64_t(top) + bottom) / 2;
         sx += w * c.x;
         sy += w * c.y;
@@ -159,10 +162,13 @@ void SCENE::GetGravityCenter(uint32_t mask, POINT3D* out) const {
     *out = POINT3D{geom::Round(sx / weight), geom::Round(sy / weight), geom::Round(sz / weight), 0};
 }
 
-void SCENE::SetDefaultObserver() {
-    store3D.perspective.Set(room.x / 2, room.y / 2, room.z / 2, 0, 0, kFieldDegrees);
-    options2 |= kScenePerspectivePlaced;
+void SetDefaultObserver(SCENE* scene) {
+    scene->store3D.perspective.Set(scene->room.x / 2, scene->room.y / 2, scene->room.z / 2, 0, 0,
+                                   kFieldDegrees);
+    scene->options2 |= kScenePerspectivePlaced;
 }
+
+} // namespace orvex
 
 namespace {
 
@@ -191,56 +197,59 @@ void LightFromTheCamera(SCENE2D& store) {
 
 } // namespace
 
-void SCENE::SetTheBestObserver() {
+namespace orvex {
+
+void SetTheBestObserver(SCENE* scene) {
     POINT3D g{};
-    GetGravityCenter(0, &g);
+    GetGravityCenter(scene, 0, &g);
     // The observer is placed about the room's middle, where the room stands: about the plan's
     // origin, a room moved far off it was seen from across the plan, or from inside it.
-    const orvex::RoomShift shift = orvex::FindRoomShift(this);
+    const orvex::RoomShift shift = orvex::FindRoomShift(scene);
     const POINT3D middle{shift.x, shift.y, 0, 0};
     const double a = POINT3D_SegmentAngleXY(&g, &middle);
     const int16_t horizontal = int16_t(geom::Trunc(-(a * 180.0 / geom::kPi) - 90.0));
-    OBSERVER& camera = store3D.perspective;
-    camera.Set(room.x / 2, room.y / 2, room.z / 2, horizontal, 0, kFieldDegrees);
+    OBSERVER& camera = scene->store3D.perspective;
+    camera.Set(scene->room.x / 2, scene->room.y / 2, scene->room.z / 2, horizontal, 0,
+               kFieldDegrees);
     if (shift.x || shift.y) camera.Move(shift.x, shift.y, 0);
     camera.LookAt(g.x, g.y, g.z);
     camera.SetVerticalAngle(-5);
-    options2 |= kScenePerspectivePlaced;
-    store3D.flags |= kStoreProjectionOld;
+    scene->options2 |= kScenePerspectivePlaced;
+    scene->store3D.flags |= kStoreProjectionOld;
     // The camera only: the scene's light stays as it is, but for a new scene's first one.
-    if (orvex::FirstCameraLightsScene(this)) LightFromTheCamera(store3D);
+    if (orvex::FirstCameraLightsScene(scene)) LightFromTheCamera(scene->store3D);
 }
 
-void SCENE::SetObserverForGravityCenter() {
+void SetObserverForGravityCenter(SCENE* scene) {
     POINT3D g{};
-    GetGravityCenter(GetSelectionNb(kObjSelected) > 0 ? kObjSelected : 0, &g);
-    store3D.perspective.LookAt(g.x, g.y, g.z);
+    GetGravityCenter(scene, scene->GetSelectionNb(kObjSelected) > 0 ? kObjSelected : 0, &g);
+    scene->store3D.perspective.LookAt(g.x, g.y, g.z);
     POINT2D centre{0, 0};
-    ObservePoint3D(&g, 1, &centre);
-    zoomCentre[2][0] = centre.x;
-    zoomCentre[2][1] = centre.y;
-    store3D.flags |= kStoreProjectionOld;
+    ObservePoint3D(scene, &g, 1, &centre);
+    scene->zoomCentre[2][0] = centre.x;
+    scene->zoomCentre[2][1] = centre.y;
+    scene->store3D.flags |= kStoreProjectionOld;
 }
 
-int SCENE::GetObjectDrawingRank(int rank) const {
-    const OBJECT* o = UseObject(rank);
+int GetObjectDrawingRank(const SCENE* scene, int rank) {
+    const OBJECT* o = scene->UseObject(rank);
     if (!o) return -1;
     if (o->drawing3D != -1) return o->drawing3D;
     // The drawing of an object without one of its own is that of its first constituent.
-    const int n = GetObjectNb();
+    const int n = scene->GetObjectNb();
     for (int r = rank + 1; r < n; ++r) {
-        const OBJECT* next = UseObject(r);
+        const OBJECT* next = scene->UseObject(r);
         if (!next || (next->state & kObjComponent)) break;
         if (next->drawing3D != -1) return next->drawing3D;
     }
     return -1;
 }
 
-void SCENE::SetObserverOnObject(int rank) {
-    OBJECT* o = UseObject(rank);
+void SetObserverOnObject(SCENE* scene, int rank) {
+    OBJECT* o = scene->UseObject(rank);
     if (!o) return;
     int16_t horizontal = kObjectImageAngle, vertical = kObjectImageAngle;
-    const int d = GetObjectDrawingRank(rank);
+    const int d = GetObjectDrawingRank(scene, rank);
     if (d != -1) {
         HFILE file = 0;
         const CATALOG* c = OBJECT_UseCatalog(o, &file, 0);
@@ -251,12 +260,12 @@ void SCENE::SetObserverOnObject(int rank) {
             std::memcpy(&horizontal, record + k3DDrawingViewHorizontal, sizeof horizontal);
             std::memcpy(&vertical, record + k3DDrawingViewVertical, sizeof vertical);
         }
-        o = UseObject(rank);
+        o = scene->UseObject(rank);
         if (!o) return;
     }
     int32_t dims[3] = {0, 0, 0};
     o->GetDimInSceneUnit(dims);
-    OBSERVER& camera = store3D.perspective;
+    OBSERVER& camera = scene->store3D.perspective;
     camera.Set(dims[0], dims[1], dims[2], horizontal, vertical, kFieldDegrees);
     // The observer was placed about the origin: it is carried to the object's centre.
     const POINT3D at = o->pos;
@@ -266,24 +275,24 @@ void SCENE::SetObserverOnObject(int rank) {
     if (o->altitudeType == ALTITUDETYPE_UNDER) z -= dims[2];
     camera.eye.z = Clamp32(z);
     camera.UpdateCameraAxesEye();
-    options2 |= kScenePerspectivePlaced;
-    store3D.flags |= kStoreProjectionOld;
+    scene->options2 |= kScenePerspectivePlaced;
+    scene->store3D.flags |= kStoreProjectionOld;
 }
 
-int SCENE::SetElevationFrameFromObject(int rank) {
-    OBJECT* o = UseObject(rank);
+int SetElevationFrameFromObject(SCENE* scene, int rank) {
+    OBJECT* o = scene->UseObject(rank);
     if (!o) return 0;
     POINT3D frame[4];
-    if (!o->GetFrontFrame3D(frame, elevationWidth, 0, 0, 0)) return 0;
-    if (o->kind == OBJTYPE_WALL && orvex::RoomBehindWall(this, rank))
+    if (!o->GetFrontFrame3D(frame, scene->elevationWidth, 0, 0, 0)) return 0;
+    if (o->kind == OBJTYPE_WALL && orvex::RoomBehindWall(scene, rank))
         orvex::MoveFrameToWallsOtherFace(frame, o->ObjectToSceneUnit(o->size.y), 0);
-    OBSERVER& camera = store3D.elevation;
+    OBSERVER& camera = scene->store3D.elevation;
     std::memcpy(camera.frame, frame, sizeof frame);
     camera.Update();
     // Walls and elevation symbols see what stands in front of them up to a given depth.
     const uint8_t kind = o->kind;
     if (kind == OBJTYPE_ELEVATIONSYMBOL || kind == OBJTYPE_WALL) {
-        int32_t depth = wallThickness;
+        int32_t depth = scene->wallThickness;
         if (kind == OBJTYPE_WALL) {
             int32_t dims[3] = {0, 0, 0};
             o->GetDimInSceneUnit(dims);
@@ -294,52 +303,52 @@ int SCENE::SetElevationFrameFromObject(int rank) {
     } else {
         camera.flags &= ~kObserverOnWall;
     }
-    extent[1][0] = Clamp32(int64_t(camera.frameCam[1].x) - camera.frameCam[0].x);
-    extent[1][1] = Clamp32(int64_t(camera.frameCam[3].z) - camera.frameCam[0].z);
+    scene->extent[1][0] = Clamp32(int64_t(camera.frameCam[1].x) - camera.frameCam[0].x);
+    scene->extent[1][1] = Clamp32(int64_t(camera.frameCam[3].z) - camera.frameCam[0].z);
     return 1;
 }
 
-int SCENE::SetElevationViewFromObject(int rank, HWND window) {
-    if (!UseObject(rank)) return 0;
-    SetElevationFrameFromObject(rank);
-    OBJECT* o = UseObject(rank);
-    elevationFromId = o->id;
-    options2 |= kSceneElevationPlaced;
-    store3D.flags |= kStoreProjectionOld | kStoreShadowsOld;
+int SetElevationViewFromObject(SCENE* scene, int rank, HWND window) {
+    if (!scene->UseObject(rank)) return 0;
+    SetElevationFrameFromObject(scene, rank);
+    OBJECT* o = scene->UseObject(rank);
+    scene->elevationFromId = o->id;
+    scene->options2 |= kSceneElevationPlaced;
+    scene->store3D.flags |= kStoreProjectionOld | kStoreShadowsOld;
     o->state &= ~kObjSelected;
     // Already in elevation, the view changes walls without a change of mode: what shows is
     // decided again for the new elevation, or the previous wall's chains and sections would
     // stay drawn and this wall's hidden.
-    if (viewMode == 1) {
-        for (int r = 0; r < GetObjectNb(); ++r) {
-            OBJECT* each = UseObject(r);
+    if (scene->viewMode == 1) {
+        for (int r = 0; r < scene->GetObjectNb(); ++r) {
+            OBJECT* each = scene->UseObject(r);
             if (!each) continue;
             const uint32_t before = each->state;
-            if (ShowsInElevation(this, each))
+            if (ShowsInElevation(scene, each))
                 each->state &= ~kObjNotInViewMode;
             else
                 each->state |= kObjNotInViewMode;
-            if (each->state != before) UpdateObjectEntriesState(r);
+            if (each->state != before) scene->UpdateObjectEntriesState(r);
         }
     }
-    if (options1 & kOptionRebuildOnElevation) VIEW_BuildAllObjects(this, 1, window, 0);
+    if (scene->options1 & kOptionRebuildOnElevation) VIEW_BuildAllObjects(scene, 1, window, 0);
     return 1;
 }
 
-void SCENE::MoveSquareOnObject(int rank) {
-    const OBJECT* o = UseObject(rank);
+void MoveSquareOnObject(SCENE* scene, int rank) {
+    const OBJECT* o = scene->UseObject(rank);
     if (!o) return;
     const int side = (o->state & kObjReversed) ? 1 : 0;
     const bool tile = o->kind == OBJTYPE_TILE;
     POINT3D p{};
     double angle = 0;
-    if (!GetObjectCursorPos(rank, side, &p, &angle)) return;
+    if (!GetObjectCursorPos(scene, rank, side, &p, &angle)) return;
     // A tile is laid along the square: the square keeps its own direction.
-    cursor1.Put(p.x, p.y, p.z, tile ? double(cursor1.angleZ) : angle);
+    scene->cursor1.Put(p.x, p.y, p.z, tile ? double(scene->cursor1.angleZ) : angle);
 }
 
-void SCENE::PutCursorsOnWall(int rank, const POINT2D* point) {
-    OBJECT* wall = UseObject(rank);
+void PutCursorsOnWall(SCENE* scene, int rank, const POINT2D* point) {
+    OBJECT* wall = scene->UseObject(rank);
     if (!wall || !point) return;
     POINT3D at{};
     double angle = 0;
@@ -370,18 +379,19 @@ void SCENE::PutCursorsOnWall(int rank, const POINT2D* point) {
         squareAngle += geom::kPi;
         markAngle += geom::kPi;
     }
-    cursor1.Put(corners[c].x, corners[c].y, cursor1.pos.z, squareAngle);
-    cursor2.Put(corners[kAcross[c]].x, corners[kAcross[c]].y, cursor2.pos.z, markAngle);
+    scene->cursor1.Put(corners[c].x, corners[c].y, scene->cursor1.pos.z, squareAngle);
+    scene->cursor2.Put(corners[kAcross[c]].x, corners[kAcross[c]].y, scene->cursor2.pos.z,
+                       markAngle);
     if (c == 0 || c == 2)
-        cursor1.flags |= kCursorMirrored;
+        scene->cursor1.flags |= kCursorMirrored;
     else
-        cursor1.flags &= ~kCursorMirrored;
+        scene->cursor1.flags &= ~kCursorMirrored;
 }
 
-int SCENE::GetBackgroundDxf(int32_t* rank) const {
-    const int n = GetObjectNb();
+int GetBackgroundDxf(const SCENE* scene, int32_t* rank) {
+    const int n = scene->GetObjectNb();
     for (int r = 0; r < n; ++r) {
-        const OBJECT* o = UseObject(r);
+        const OBJECT* o = scene->UseObject(r);
         if (!o || (o->state & kNotIn3DMask) || o->kind != OBJTYPE_DXF2D) continue;
         if (!(o->flags2 & kObj2BackgroundDxf)) continue;
         if (rank) *rank = r;
@@ -390,17 +400,17 @@ int SCENE::GetBackgroundDxf(int32_t* rank) const {
     return 0;
 }
 
-int SCENE::GetObjectCursorPos(int rank, int side, POINT3D* position, double* angle) {
-    OBJECT* o = UseObject(rank);
+int GetObjectCursorPos(SCENE* scene, int rank, int side, POINT3D* position, double* angle) {
+    OBJECT* o = scene->UseObject(rank);
     if (!o || !HasCursorPoint(o->kind)) return 0;
     POINT3D p{};
     double a = 0;
     const int type = side ? kSyncReceiverEnd1 : kSyncReceiverEnd0;
-    if (ViewQueries().GetEntrySyncPointPos(&store2D, rank, type, &p, &a)) {
-        o = UseObject(rank);
+    if (ViewQueries().GetEntrySyncPointPos(&scene->store2D, rank, type, &p, &a)) {
+        o = scene->UseObject(rank);
         p.z = o->pos.z;
     } else {
-        o = UseObject(rank);
+        o = scene->UseObject(rank);
         o->GetPutPos(side, &p, &a);
     }
     p.flags = 0;
@@ -411,14 +421,16 @@ int SCENE::GetObjectCursorPos(int rank, int side, POINT3D* position, double* ang
 
 // The projection of scene points into the current view: plan points as they stand, the
 // elevation and the perspective through their observers.
-void SCENE::ObservePoint3D(const POINT3D* points, int n, POINT2D* out) const {
+void ObservePoint3D(const SCENE* scene, const POINT3D* points, int n, POINT2D* out) {
     if (!points || !out || n <= 0) return;
-    if (viewMode != 1 && viewMode != 2) {
+    if (scene->viewMode != 1 && scene->viewMode != 2) {
         for (int i = 0; i < n; ++i)
             out[i] = POINT2D{points[i].x, points[i].y};
         return;
     }
-    auto* self = const_cast<SCENE*>(this); // projecting does not change the camera
-    OBSERVER* camera = viewMode == 1 ? &self->store3D.elevation : &self->store3D.perspective;
+    auto* self = const_cast<SCENE*>(scene); // projecting does not change the camera
+    OBSERVER* camera = scene->viewMode == 1 ? &self->store3D.elevation : &self->store3D.perspective;
     OBSERVER::ProjectPoints3D(camera, n, points, nullptr, out);
 }
+
+} // namespace orvex

@@ -9,6 +9,8 @@
 #include "engine/model/scene/room_place.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/wall_facing.h"
+#include "engine/model/view/scene_views.h"
+#include "engine/model/view/scene_zoom.h"
 #include "platform/gdi/dc.h"
 #include "platform/user/window.h"
 
@@ -109,7 +111,7 @@ class ImageMapping {
         : dc_(CreateCompatibleDC(0)) {
         if (!dc_) return;
         const RECT image{0, 0, width, height};
-        scene->SetupDC(dc_, &image, marginX, marginY);
+        orvex::SetupDC(scene, dc_, &image, marginX, marginY);
     }
     ~ImageMapping() {
         if (dc_) DeleteDC(dc_);
@@ -131,9 +133,11 @@ class ImageMapping {
 
 } // namespace
 
-void SCENE::SetupDC(HDC dc, const RECT* image, int marginX, int marginY) const {
+namespace orvex {
+
+void SetupDC(const SCENE* scene, HDC dc, const RECT* image, int marginX, int marginY) {
     if (!dc || !image) return;
-    const int v = (viewMode >= 0 && viewMode <= 2) ? viewMode : 0;
+    const int v = (scene->viewMode >= 0 && scene->viewMode <= 2) ? scene->viewMode : 0;
     int64_t m = int64_t(image->right) - image->left;
     int64_t o = int64_t(image->top) - image->bottom;
     if (v != 2) {
@@ -143,14 +147,14 @@ void SCENE::SetupDC(HDC dc, const RECT* image, int marginX, int marginY) const {
     SetMapMode(dc, MM_ISOTROPIC);
     SetBkMode(dc, OPAQUE);
     SetROP2(dc, R2_COPYPEN);
-    SetWindowOrgEx(dc, zoomCentre[v][0], zoomCentre[v][1], nullptr);
-    SetWindowExtEx(dc, Half(zoomSecond[v][0]), Half(zoomSecond[v][1]), nullptr);
+    SetWindowOrgEx(dc, scene->zoomCentre[v][0], scene->zoomCentre[v][1], nullptr);
+    SetWindowExtEx(dc, Half(scene->zoomSecond[v][0]), Half(scene->zoomSecond[v][1]), nullptr);
     SetViewportOrgEx(dc, Clamp32((int64_t(image->left) + image->right) / 2),
                      Clamp32((int64_t(image->top) + image->bottom) / 2), nullptr);
     SetViewportExtEx(dc, Clamp32(m / 2), Clamp32(o / 2), nullptr);
 }
 
-int SCENE::SetZoomRect2D(const RECT2D* rect, int view) {
+int SetZoomRect2D(SCENE* scene, const RECT2D* rect, int view) {
     if (!rect || view < 0 || view > 2) return 0;
     const int32_t x1 = rect->xmin, x2 = rect->xmax, y1 = rect->ymin, y2 = rect->ymax;
     const int32_t xmin = std::min(x1, x2), xmax = std::max(x1, x2);
@@ -158,102 +162,103 @@ int SCENE::SetZoomRect2D(const RECT2D* rect, int view) {
     // A perspective shows the field's edges at 16,000: a window wholly beyond them shows
     // nothing at all.
     if (view == 2 && (xmin > 15999 || ymin > 15999 || xmax < -15999 || ymax < -15999)) return 0;
-    zoomCentre[view][0] = Clamp32((int64_t(xmin) + xmax) / 2);
-    zoomCentre[view][1] = Clamp32((int64_t(ymin) + ymax) / 2);
-    zoomSecond[view][0] = Clamp32(std::max<int64_t>(int64_t(xmax) - xmin, 50));
-    zoomSecond[view][1] = Clamp32(std::max<int64_t>(int64_t(ymax) - ymin, 50));
+    scene->zoomCentre[view][0] = Clamp32((int64_t(xmin) + xmax) / 2);
+    scene->zoomCentre[view][1] = Clamp32((int64_t(ymin) + ymax) / 2);
+    scene->zoomSecond[view][0] = Clamp32(std::max<int64_t>(int64_t(xmax) - xmin, 50));
+    scene->zoomSecond[view][1] = Clamp32(std::max<int64_t>(int64_t(ymax) - ymin, 50));
     return 1;
 }
 
-RECT2D* SCENE::GetZoomWindowRect2D(RECT2D* out, int view) const {
+RECT2D* GetZoomWindowRect2D(const SCENE* scene, RECT2D* out, int view) {
     if (!out) return out;
     view = ValidView(view);
-    const int32_t hw = Half(zoomSecond[view][0]), hh = Half(zoomSecond[view][1]);
-    out->xmin = Clamp32(int64_t(zoomCentre[view][0]) - hw);
-    out->ymin = Clamp32(int64_t(zoomCentre[view][1]) - hh);
-    out->xmax = Clamp32(int64_t(zoomCentre[view][0]) + hw);
-    out->ymax = Clamp32(int64_t(zoomCentre[view][1]) + hh);
+    const int32_t hw = Half(scene->zoomSecond[view][0]), hh = Half(scene->zoomSecond[view][1]);
+    out->xmin = Clamp32(int64_t(scene->zoomCentre[view][0]) - hw);
+    out->ymin = Clamp32(int64_t(scene->zoomCentre[view][1]) - hh);
+    out->xmax = Clamp32(int64_t(scene->zoomCentre[view][0]) + hw);
+    out->ymax = Clamp32(int64_t(scene->zoomCentre[view][1]) + hh);
     return out;
 }
 
-int SCENE::ZoomOnRect2D(const RECT2D* rect, int view) {
+int ZoomOnRect2D(SCENE* scene, const RECT2D* rect, int view) {
     if (!rect || view < 0 || view > 2) return 0;
     // The window shown until now, so that the user can go back to it.
     for (int k = 0; k < 2; ++k) {
-        previousZoomCentre[view][k] = zoomCentre[view][k];
-        previousZoomSize[view][k] = zoomSecond[view][k];
+        scene->previousZoomCentre[view][k] = scene->zoomCentre[view][k];
+        scene->previousZoomSize[view][k] = scene->zoomSecond[view][k];
     }
-    zoomSetMark[view] = 1;
-    return SetZoomRect2D(rect, view);
+    scene->zoomSetMark[view] = 1;
+    return SetZoomRect2D(scene, rect, view);
 }
 
-int SCENE::SetZoom(int view, uint32_t mask) {
+int SetZoom(SCENE* scene, int view, uint32_t mask) {
     if (view < 0 || view > 2) return 0;
     RECT2D r;
-    GetZoomRect2D(&r, view, mask);
-    const int zoomed = IsEmpty(r) ? 0 : ZoomOnRect2D(&r, view);
-    if (mask & 0x01) zoomSetMark[view] = 0;
+    GetZoomRect2D(scene, &r, view, mask);
+    const int zoomed = IsEmpty(r) ? 0 : ZoomOnRect2D(scene, &r, view);
+    if (mask & 0x01) scene->zoomSetMark[view] = 0;
     return zoomed;
 }
 
-RECT2D* SCENE::GetZoomRect2D(RECT2D* out, int view, uint32_t mask) {
-    lastZoomMask = int32_t(mask);
+RECT2D* GetZoomRect2D(SCENE* scene, RECT2D* out, int view, uint32_t mask) {
+    scene->lastZoomMask = int32_t(mask);
     if (!out) return out;
     *out = EmptyRect();
     if (view < 0 || view > 2) return out;
     // Room, frame and zoom sizes come from scene files: every sum is taken in 64 bits.
     RECT2D roomRect;
-    const int64_t dimension = coteSymbolSize;
+    const int64_t dimension = scene->coteSymbolSize;
     if (view == 0) {
-        roomRect = CentredRect(int64_t(room.x) / 2 + wallThickness + dimension,
-                               int64_t(room.y) / 2 + wallThickness + dimension);
+        roomRect = CentredRect(int64_t(scene->room.x) / 2 + scene->wallThickness + dimension,
+                               int64_t(scene->room.y) / 2 + scene->wallThickness + dimension);
         // About the room where it stands, moved as a whole or not.
-        const orvex::RoomShift shift = orvex::FindRoomShift(this);
+        const orvex::RoomShift shift = orvex::FindRoomShift(scene);
         roomRect = RECT2D{
             Clamp32(int64_t(roomRect.xmin) + shift.x), Clamp32(int64_t(roomRect.ymin) + shift.y),
             Clamp32(int64_t(roomRect.xmax) + shift.x), Clamp32(int64_t(roomRect.ymax) + shift.y)};
         // Walls drawn by hand stand where they were drawn: the room is theirs, with the
         // dimensions round it, not the box about the plan's origin.
         RECT2D walls{};
-        if (HandLaidWallsBox(this, &walls))
+        if (HandLaidWallsBox(scene, &walls))
             roomRect = RECT2D{
                 Clamp32(int64_t(walls.xmin) - dimension), Clamp32(int64_t(walls.ymin) - dimension),
                 Clamp32(int64_t(walls.xmax) + dimension), Clamp32(int64_t(walls.ymax) + dimension)};
     } else if (view == 1)
-        roomRect = CentredRect(int64_t(extent[1][0]) / 2 + dimension,
-                               int64_t(extent[1][1]) / 2 + dimension);
+        roomRect = CentredRect(int64_t(scene->extent[1][0]) / 2 + dimension,
+                               int64_t(scene->extent[1][1]) / 2 + dimension);
     else
         roomRect = CentredRect(kPerspectiveZoomLimit, kPerspectiveZoomLimit);
     if (mask & 0x02) Unite(out, roomRect);
     if (mask & 0x04) {
         RECT2D objects = EmptyRect();
         bool any = false;
-        const int n = GetObjectNb();
+        const int n = scene->GetObjectNb();
         for (int rank = 0; rank < n && !any; ++rank) {
-            const OBJECT* o = UseObject(rank);
+            const OBJECT* o = scene->UseObject(rank);
             any = o && !(o->state & kObjDeleted);
         }
         if (any) {
             // The including rectangle is that of the current view; another view's comes from
             // its own store the same way.
-            const int got = view == viewMode ? GetIncludingRect2D(&objects)
-                                             : GetSelectionRect2D(0, &objects, view);
+            const int got = view == scene->viewMode ? GetIncludingRect2D(scene, &objects)
+                                                    : scene->GetSelectionRect2D(0, &objects, view);
             if (!got) objects = EmptyRect();
         }
         Unite(out, (!any || IsEmpty(objects)) ? roomRect : objects);
     }
     if (mask & 0x08) {
-        const int64_t w = zoomSecond[view][0], h = zoomSecond[view][1];
+        const int64_t w = scene->zoomSecond[view][0], h = scene->zoomSecond[view][1];
         const int64_t limit = view == 2 ? kPerspectiveZoomLimit : kFlatZoomLimit;
         // Doubling: the new half size is the old full size, or the limit once reached.
         const bool capped = w >= limit || h >= limit;
         const int64_t hw = capped ? limit : w, hh = capped ? limit : h;
-        const int64_t cx = zoomCentre[view][0], cy = zoomCentre[view][1];
+        const int64_t cx = scene->zoomCentre[view][0], cy = scene->zoomCentre[view][1];
         *out = RECT2D{Clamp32(cx - hw), Clamp32(cy - hh), Clamp32(cx + hw), Clamp32(cy + hh)};
     }
     if (mask & 0x10) {
         RECT client{};
-        if (hostWindow && IsWindow(hostWindow) && GetClientRect(hostWindow, &client)) {
+        if (scene->hostWindow && IsWindow(scene->hostWindow) &&
+            GetClientRect(scene->hostWindow, &client)) {
             const int64_t w = int64_t(client.right) - client.left;
             const int64_t h = int64_t(client.bottom) - client.top;
             // The window's size exactly, its centre on the origin.
@@ -263,6 +268,8 @@ RECT2D* SCENE::GetZoomRect2D(RECT2D* out, int view, uint32_t mask) {
     }
     return out;
 }
+
+} // namespace orvex
 
 namespace {
 
@@ -369,8 +376,10 @@ void LeaveOutWallsBeforeEye(SCENE* scene, const POINT3D& eye, bool steppedOut) {
 
 } // namespace
 
-int SCENE::StepPerspectiveEyeBack() {
-    OBSERVER& camera = store3D.perspective;
+namespace orvex {
+
+int StepPerspectiveEyeBack(SCENE* scene) {
+    OBSERVER& camera = scene->store3D.perspective;
     if (camera.flags & kObserverElevation) return 0;
     int32_t eyeX = 0, eyeY = 0, eyeZ = 0, camX = 0, camY = 0, camZ = 0, d = 0, half = 0,
             parallel = 0;
@@ -381,7 +390,7 @@ int SCENE::StepPerspectiveEyeBack() {
     // An eye under the floor (a camera turned up about what it looks at swings down through it)
     // first comes up above it along its line of sight, still looking at the same point; level,
     // it is lifted. A wall in the way of that move has it lifted too.
-    const double clear = MMToSceneUnit(kEyeClearanceMM);
+    const double clear = scene->MMToSceneUnit(kEyeClearanceMM);
     bool raised = false;
     if (camera.eye.z < clear) {
         POINT3DD ahead{0, 1, 0};
@@ -390,7 +399,7 @@ int SCENE::StepPerspectiveEyeBack() {
         const double rise = clear - eye.z;
         double t = std::fabs(ahead.z) > 0.05 ? rise / ahead.z : 0;
         const double sign = t < 0 ? -1 : 1;
-        if (t != 0 && RoomLimitedStep(this, eye, sign * ahead.x, sign * ahead.y, sign * ahead.z,
+        if (t != 0 && RoomLimitedStep(scene, eye, sign * ahead.x, sign * ahead.y, sign * ahead.z,
                                       std::fabs(t), 0) < std::fabs(t))
             t = 0;
         if (t != 0) {
@@ -401,7 +410,7 @@ int SCENE::StepPerspectiveEyeBack() {
         if (eye.z < clear) eye.z = Clamp32(std::llround(std::ceil(clear)));
         camera.eye = eye;
         camera.UpdateCameraAxesEye();
-        store3D.flags |= kStoreProjectionOld;
+        scene->store3D.flags |= kStoreProjectionOld;
         raised = true;
         OBSERVER::GetProjectionParams(&camera, &eyeX, &eyeY, &eyeZ, &camX, &camY, &camZ, &d, &half,
                                       &parallel);
@@ -413,11 +422,11 @@ int SCENE::StepPerspectiveEyeBack() {
     const double distance = d;
     double back = 0, inFront = 0;
     bool any = false;
-    const int n = GetObjectNb();
+    const int n = scene->GetObjectNb();
     for (int rank = 0; rank < n; ++rank) {
         BOX3D box;
         bool ofTheRoom = false;
-        if (!ShownBox3D(this, rank, &box, &ofTheRoom) || ofTheRoom) continue;
+        if (!ShownBox3D(scene, rank, &box, &ofTheRoom) || ofTheRoom) continue;
         any = true;
         POINT3D cam[8];
         POINT2D view[8];
@@ -431,7 +440,7 @@ int SCENE::StepPerspectiveEyeBack() {
         }
     }
     if (!any || !(back > 0)) {
-        LeaveOutWallsBeforeEye(this, camera.eye, false);
+        LeaveOutWallsBeforeEye(scene, camera.eye, false);
         return raised ? 1 : 0;
     }
     back = std::min(std::ceil(back), double(kMaxEyeStepBack));
@@ -445,7 +454,7 @@ int SCENE::StepPerspectiveEyeBack() {
     // It stops before a wall it would pass, the window then widening round what it sees; only
     // where the kitchen cannot all stand in front of it from inside does it go past the wall.
     const double level = std::hypot(bx, by);
-    const double alongSight = RoomLimitedStep(this, camera.eye, 0, 0, bz, back, clear);
+    const double alongSight = RoomLimitedStep(scene, camera.eye, 0, 0, bz, back, clear);
     const double onLevel = alongSight < back && level > kLeastLevelShare
                                ? std::min((back - alongSight) / level, double(kMaxEyeStepBack))
                                : 0.0;
@@ -458,31 +467,31 @@ int SCENE::StepPerspectiveEyeBack() {
         return p;
     };
     // The same way as far as the room lets the eye go.
-    double sightIn = RoomLimitedStep(this, camera.eye, bx, by, bz, alongSight, clear);
+    double sightIn = RoomLimitedStep(scene, camera.eye, bx, by, bz, alongSight, clear);
     double flatIn = 0;
     if (sightIn >= alongSight && onLevel > 0 && level > 0)
         flatIn =
-            RoomLimitedStep(this, after(alongSight, 0), bx / level, by / level, 0, onLevel, clear);
+            RoomLimitedStep(scene, after(alongSight, 0), bx / level, by / level, 0, onLevel, clear);
     const double gainIn = sightIn + flatIn * level;
     const double gainAll = alongSight + onLevel * level;
     const bool stepsOut = gainIn < std::min(inFront, gainAll);
     const double sight = std::floor(stepsOut ? alongSight : sightIn);
     const double flat = std::floor(stepsOut ? onLevel : flatIn);
     if (!(sight > 0) && !(flat > 0)) {
-        LeaveOutWallsBeforeEye(this, camera.eye, false);
+        LeaveOutWallsBeforeEye(scene, camera.eye, false);
         return raised ? 1 : 0;
     }
     camera.eye = after(sight, flat);
     camera.UpdateCameraAxesEye();
-    store3D.flags |= kStoreProjectionOld;
-    LeaveOutWallsBeforeEye(this, camera.eye, stepsOut);
+    scene->store3D.flags |= kStoreProjectionOld;
+    LeaveOutWallsBeforeEye(scene, camera.eye, stepsOut);
     return 1;
 }
 
-int SCENE::GetPerspectiveFitRect2D(RECT2D* out) {
+int GetPerspectiveFitRect2D(SCENE* scene, RECT2D* out) {
     if (!out) return 0;
     *out = EmptyRect();
-    OBSERVER& camera = store3D.perspective;
+    OBSERVER& camera = scene->store3D.perspective;
     if (camera.flags & kObserverElevation) return 0;
     const double t = std::tan(double(camera.field) / 2);
     if (!(t > 0)) return 0;
@@ -499,11 +508,11 @@ int SCENE::GetPerspectiveFitRect2D(RECT2D* out) {
         double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
         int used = 0;
     } kitchen, walls;
-    const int n = GetObjectNb();
+    const int n = scene->GetObjectNb();
     for (int rank = 0; rank < n; ++rank) {
         BOX3D box;
         bool ofTheRoom = false;
-        if (!ShownBox3D(this, rank, &box, &ofTheRoom)) continue;
+        if (!ShownBox3D(scene, rank, &box, &ofTheRoom)) continue;
         POINT3D cam[8];
         POINT2D view[8];
         ProjectBoxCorners(&camera, box, cam, view);
@@ -534,22 +543,22 @@ int SCENE::GetPerspectiveFitRect2D(RECT2D* out) {
 // Only a view whose entries run past the field (a camera standing in the room, its side walls
 // running past it) is framed this way: when every entry lies in the field, 0, and their own
 // rectangle frames them as it always did.
-int SCENE::GetPerspectiveFieldFitRect2D(RECT2D* out) {
+int GetPerspectiveFieldFitRect2D(SCENE* scene, RECT2D* out) {
     if (!out) return 0;
     *out = EmptyRect();
-    if (store3D.perspective.flags & kObserverElevation) return 0;
+    if (scene->store3D.perspective.flags & kObserverElevation) return 0;
     // The projection draws the field's edges at the half field either way from the middle.
     const RECT2D field{-int32_t(kHalfField), -int32_t(kHalfField), int32_t(kHalfField),
                        int32_t(kHalfField)};
     RECT2D kitchen = EmptyRect(), walls = EmptyRect();
     bool pastTheField = false;
-    const int n = std::min(GetObjectNb(), int(store3D.layer0.clusters.count));
+    const int n = std::min(scene->GetObjectNb(), int(scene->store3D.layer0.clusters.count));
     for (int rank = 0; rank < n; ++rank) {
         BOX3D box;
         bool ofTheRoom = false;
-        if (!ShownBox3D(this, rank, &box, &ofTheRoom)) continue;
+        if (!ShownBox3D(scene, rank, &box, &ofTheRoom)) continue;
         RECT2D drawn;
-        if (!store3D.GetEntriesRect2D(rank, 1, &drawn, 0)) continue;
+        if (!scene->store3D.GetEntriesRect2D(rank, 1, &drawn, 0)) continue;
         pastTheField = pastTheField || drawn.xmin < field.xmin || drawn.ymin < field.ymin ||
                        drawn.xmax > field.xmax || drawn.ymax > field.ymax;
         const RECT2D in{std::max(drawn.xmin, field.xmin), std::max(drawn.ymin, field.ymin),
@@ -567,14 +576,14 @@ int SCENE::GetPerspectiveFieldFitRect2D(RECT2D* out) {
     return 1;
 }
 
-RECT2D* SCENE::GetZoomRect2DFromPoint(RECT2D* out, int width, int height, int marginX, int marginY,
-                                      int x, int y, int percentage) const {
+RECT2D* GetZoomRect2DFromPoint(const SCENE* scene, RECT2D* out, int width, int height, int marginX,
+                               int marginY, int x, int y, int percentage) {
     if (!out) return out;
-    const int v = ValidView(viewMode);
-    const ImageMapping map(this, width, height, marginX, marginY);
+    const int v = ValidView(scene->viewMode);
+    const ImageMapping map(scene, width, height, marginX, marginY);
     const POINT2D c = map.SceneOf(width / 2, height / 2);
     const POINT2D p = map.SceneOf(x, y);
-    const int32_t w = zoomSecond[v][0], h = zoomSecond[v][1];
+    const int32_t w = scene->zoomSecond[v][0], h = scene->zoomSecond[v][1];
     // The perspective already shows its whole field: zooming out would only blur it.
     if (v == 2 && percentage < 0 && (w > kPerspectiveWidestZoom || h > kPerspectiveWidestZoom))
         percentage = 0;
@@ -582,14 +591,14 @@ RECT2D* SCENE::GetZoomRect2DFromPoint(RECT2D* out, int width, int height, int ma
     return out;
 }
 
-RECT2D* SCENE::GetMovedZoomRect2D(RECT2D* out, int width, int height, int marginX, int marginY,
-                                  int x1, int y1, int x2, int y2) const {
+RECT2D* GetMovedZoomRect2D(const SCENE* scene, RECT2D* out, int width, int height, int marginX,
+                           int marginY, int x1, int y1, int x2, int y2) {
     if (!out) return out;
-    const ImageMapping map(this, width, height, marginX, marginY);
+    const ImageMapping map(scene, width, height, marginX, marginY);
     const POINT2D from = map.SceneOf(x1, y1), to = map.SceneOf(x2, y2);
     const int64_t dx = int64_t(from.x) - to.x, dy = int64_t(from.y) - to.y;
     RECT2D r;
-    GetZoomWindowRect2D(&r, ValidView(viewMode));
+    GetZoomWindowRect2D(scene, &r, ValidView(scene->viewMode));
     out->xmin = Clamp32(r.xmin + dx);
     out->ymin = Clamp32(r.ymin + dy);
     out->xmax = Clamp32(r.xmax + dx);
@@ -597,10 +606,10 @@ RECT2D* SCENE::GetMovedZoomRect2D(RECT2D* out, int width, int height, int margin
     return out;
 }
 
-RECT2D* SCENE::GetRect2DFromPixelRect(RECT2D* out, int width, int height, int marginX, int marginY,
-                                      int x1, int y1, int x2, int y2) const {
+RECT2D* GetRect2DFromPixelRect(const SCENE* scene, RECT2D* out, int width, int height, int marginX,
+                               int marginY, int x1, int y1, int x2, int y2) {
     if (!out) return out;
-    const ImageMapping map(this, width, height, marginX, marginY);
+    const ImageMapping map(scene, width, height, marginX, marginY);
     const POINT2D a = map.SceneOf(x1, y1), b = map.SceneOf(x2, y2);
     const int32_t ax = a.x, ay = a.y, bx = b.x, by = b.y;
     out->xmin = std::min(ax, bx);
@@ -610,24 +619,24 @@ RECT2D* SCENE::GetRect2DFromPixelRect(RECT2D* out, int width, int height, int ma
     return out;
 }
 
-void SCENE::PixelToPoint2D(int width, int height, int marginX, int marginY, const POINT2D* pixel,
-                           POINT2D* out) const {
+void PixelToPoint2D(const SCENE* scene, int width, int height, int marginX, int marginY,
+                    const POINT2D* pixel, POINT2D* out) {
     if (!pixel || !out) return;
-    PixelXYToPoint2D(width, height, marginX, marginY, pixel->x, pixel->y, out);
+    PixelXYToPoint2D(scene, width, height, marginX, marginY, pixel->x, pixel->y, out);
 }
 
-void SCENE::PixelXYToPoint2D(int width, int height, int marginX, int marginY, int x, int y,
-                             POINT2D* out) const {
+void PixelXYToPoint2D(const SCENE* scene, int width, int height, int marginX, int marginY, int x,
+                      int y, POINT2D* out) {
     if (!out) return;
-    *out = ImageMapping(this, width, height, marginX, marginY).SceneOf(x, y);
+    *out = ImageMapping(scene, width, height, marginX, marginY).SceneOf(x, y);
 }
 
-void SCENE::Point2DToPixels(int width, int height, int marginX, int marginY, const POINT2D* points,
-                            POINT2D* pixels, int n) const {
+void Point2DToPixels(const SCENE* scene, int width, int height, int marginX, int marginY,
+                     const POINT2D* points, POINT2D* pixels, int n) {
     // Nothing is written for no points: the output may be an empty array.
     if (!points || !pixels || n <= 0) return;
     pixels[0] = points[0];
-    const ImageMapping map(this, width, height, marginX, marginY);
+    const ImageMapping map(scene, width, height, marginX, marginY);
     // The packed points go through the DC in slices of a stack buffer: no allocation.
     POINT buf[64];
     for (int done = 0; done < n;) {
@@ -641,32 +650,35 @@ void SCENE::Point2DToPixels(int width, int height, int marginX, int marginY, con
     }
 }
 
-void SCENE::Point2DToPixel(int width, int height, int marginX, int marginY, const POINT2D* point,
-                           POINT2D* pixel) const {
-    Point2DToPixels(width, height, marginX, marginY, point, pixel, 1);
+void Point2DToPixel(const SCENE* scene, int width, int height, int marginX, int marginY,
+                    const POINT2D* point, POINT2D* pixel) {
+    Point2DToPixels(scene, width, height, marginX, marginY, point, pixel, 1);
 }
 
-int32_t SCENE::ConvertPixelCoord(int width, int height, int marginX, int marginY, int32_t value,
-                                 int isX, int toPixels) const {
-    const ImageMapping map(this, width, height, marginX, marginY);
+int32_t ConvertPixelCoord(const SCENE* scene, int width, int height, int marginX, int marginY,
+                          int32_t value, int isX, int toPixels) {
+    const ImageMapping map(scene, width, height, marginX, marginY);
     POINT p{value, value};
     const bool done = toPixels ? map.ToPixels(&p, 1) : map.ToScene(&p, 1);
     if (!done) return 0;
     return isX ? p.x : p.y;
 }
 
-int32_t SCENE::GetPixelTolerance(int width, int height, int marginX, int marginY) const {
-    const ImageMapping map(this, width, height, marginX, marginY);
+int32_t GetPixelTolerance(const SCENE* scene, int width, int height, int marginX, int marginY) {
+    const ImageMapping map(scene, width, height, marginX, marginY);
     POINT p[2] = {{0, 0}, {8, 8}};
     if (!map.ToScene(p, 2)) return 0;
     return Clamp32(int64_t(p[1].x) - p[0].x);
 }
 
-int32_t SCENE::GetPickToleranceFromImage(int width, int height, int marginX, int marginY) const {
+int32_t GetPickToleranceFromImage(const SCENE* scene, int width, int height, int marginX,
+                                  int marginY) {
     int32_t floor = kPerspectivePickFloor;
-    if (ValidView(viewMode) != 2) {
-        const double perUnit = mmPerUnit > 0 ? double(mmPerUnit) : 1.0;
+    if (ValidView(scene->viewMode) != 2) {
+        const double perUnit = scene->mmPerUnit > 0 ? double(scene->mmPerUnit) : 1.0;
         floor = int32_t(std::clamp(kFlatPickFloorMm / perUnit, 0.0, double(INT32_MAX)));
     }
-    return std::max(GetPixelTolerance(width, height, marginX, marginY), floor);
+    return std::max(GetPixelTolerance(scene, width, height, marginX, marginY), floor);
 }
+
+} // namespace orvex

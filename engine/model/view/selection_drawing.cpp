@@ -16,6 +16,7 @@
 #include "engine/model/scene/scene2d.h"
 #include "engine/model/scene/snap_candidates.h"
 #include "engine/model/scene/view_queries.h"
+#include "engine/model/view/selection_drawing.h"
 #include "platform/gdi/dc.h"
 
 #include <algorithm>
@@ -50,20 +51,22 @@ void MarkMaskOnly(SCENE* s, uint32_t mask) {
 
 } // namespace
 
+namespace orvex {
+
 // The points a dragged object snaps by in the current view: the corners of its rectangle with
 // its constituents for a group (or an object drawn only through them), else its entry's
 // vertices in plan or in 3D.
-int SCENE::GetObjectSnapPoints(int rank, int32_t dx, int32_t dy, LIST* out) {
-    OBJECT* o = UseObject(rank);
+int GetObjectSnapPoints(SCENE* scene, int rank, int32_t dx, int32_t dy, LIST* out) {
+    OBJECT* o = scene->UseObject(rank);
     if (!o || !out || out->itemSize != int(sizeof(POINT2D))) return 0;
-    if (o->parent != -1 && UseObjectParent(o) && !(o->compFlags & kCompStandAlone)) return 0;
+    if (o->parent != -1 && scene->UseObjectParent(o) && !(o->compFlags & kCompStandAlone)) return 0;
     const int before = out->count;
-    const bool noOwnDrawing = (viewMode == 0 && !o->IsCataloguedAndWith2D()) ||
-                              (viewMode == 2 && !o->IsCataloguedAndWith3D());
+    const bool noOwnDrawing = (scene->viewMode == 0 && !o->IsCataloguedAndWith2D()) ||
+                              (scene->viewMode == 2 && !o->IsCataloguedAndWith3D());
     if (o->kind == OBJTYPE_GROUP || ((o->state & kObjHasConstituents) && noOwnDrawing)) {
         // The rectangle of the object with its constituents.
         ScratchList ranks(int(sizeof(int32_t)));
-        CollectDependants(o->order, 1, &ranks);
+        scene->CollectDependants(o->order, 1, &ranks);
         RECT2D all{};
         bool any = false;
         std::vector<int32_t> members{rank};
@@ -71,7 +74,8 @@ int SCENE::GetObjectSnapPoints(int rank, int32_t dx, int32_t dy, LIST* out) {
             members.push_back(*static_cast<const int32_t*>(ranks.UseItem(k)));
         for (const int32_t r : members) {
             RECT2D one{};
-            if (!GetObjectRect2DInView(r, &one, viewMode) || one.xmin > one.xmax) continue;
+            if (!scene->GetObjectRect2DInView(r, &one, scene->viewMode) || one.xmin > one.xmax)
+                continue;
             if (!any)
                 all = one;
             else
@@ -85,33 +89,35 @@ int SCENE::GetObjectSnapPoints(int rank, int32_t dx, int32_t dy, LIST* out) {
             out->AddItemUnic(&p);
         return out->count - before;
     }
-    if (viewMode == 0) return ViewQueries().AddEntryVerticesUnic(&store2D, rank, out, dx, dy);
-    return ViewQueries().AddEntry3DVerticesUnic(&store3D, rank, out, dx, dy);
+    if (scene->viewMode == 0)
+        return ViewQueries().AddEntryVerticesUnic(&scene->store2D, rank, out, dx, dy);
+    return ViewQueries().AddEntry3DVerticesUnic(&scene->store3D, rank, out, dx, dy);
 }
 
 // ---- handles ----
 
-int SCENE::AppendSelectionSnapPoints(int mask, LIST* points, int dx, int dy) {
+int AppendSelectionSnapPoints(SCENE* scene, int mask, LIST* points, int dx, int dy) {
     if (!points || points->itemSize != int(sizeof(POINT2D))) return 0;
     const int before = points->count;
-    for (int r = 0; r < GetObjectNb(); ++r)
-        if (UseObject(r)->state & uint32_t(mask)) GetObjectSnapPoints(r, dx, dy, points);
+    for (int r = 0; r < scene->GetObjectNb(); ++r)
+        if (scene->UseObject(r)->state & uint32_t(mask))
+            GetObjectSnapPoints(scene, r, dx, dy, points);
     return points->count - before;
 }
 
-int SCENE::GetSelectionMarkPoints(int mask, LIST* points, HDC dc) {
+int GetSelectionMarkPoints(SCENE* scene, int mask, LIST* points, HDC dc) {
     // The handle size: a number of device pixels in logical units of the DC.
     const int pixels = (mask & int(kObjActive)) ? kActiveHandlePixels : kHandlePixels;
     POINT ends[2] = {{0, 0}, {pixels, 0}};
     if (!DPtoLP(dc, ends, 2)) return 0;
     const int size = int(std::min<int64_t>(std::llabs(int64_t(ends[1].x) - ends[0].x), INT_MAX));
-    return AppendSelectionSnapPoints(mask, points, size, size);
+    return AppendSelectionSnapPoints(scene, mask, points, size, size);
 }
 
-int SCENE::DrawSelection(uint32_t mask, HDC dc) {
+int DrawSelection(SCENE* scene, uint32_t mask, HDC dc) {
     LIST points;
     points.Create(kSnapPointsGrowStep, int(sizeof(POINT2D)));
-    GetSelectionMarkPoints(int(mask), &points, dc);
+    GetSelectionMarkPoints(scene, int(mask), &points, dc);
     const int n = points.count;
     const auto* p = static_cast<const POINT2D*>(points.UseItems());
     if (p && n > 0) {
@@ -124,23 +130,24 @@ int SCENE::DrawSelection(uint32_t mask, HDC dc) {
 
 // ---- the frame of a dragged selection ----
 
-int SCENE::GetSelectionFrameSegments(int mask, double angle, LIST* segments2D, LIST* segments3D) {
+int GetSelectionFrameSegments(SCENE* scene, int mask, double angle, LIST* segments2D,
+                              LIST* segments3D) {
     if (segments2D && segments2D->itemSize != int(sizeof(SEGMENT2D))) return 0;
     if (segments3D && segments3D->itemSize != int(sizeof(SEGMENT3D))) return 0;
     VIEWQUERIES& queries = ViewQueries();
     const uint32_t bits = uint32_t(mask);
     int selected = 0;
-    for (int r = 0; r < GetObjectNb(); ++r)
-        if (UseObject(r)->state & bits) ++selected;
+    for (int r = 0; r < scene->GetObjectNb(); ++r)
+        if (scene->UseObject(r)->state & bits) ++selected;
     if (selected <= kFrameWithDependantsMax)
-        MarkSelectionAndShownDependants(mask, int(kObjTempMark));
+        scene->MarkSelectionAndShownDependants(mask, int(kObjTempMark));
     else
-        MarkMaskOnly(this, bits);
+        MarkMaskOnly(scene, bits);
 
-    const int view = viewMode == 1 || viewMode == 2 ? viewMode : 0;
+    const int view = scene->viewMode == 1 || scene->viewMode == 2 ? scene->viewMode : 0;
     int added = 0;
-    for (int r = 0; r < GetObjectNb(); ++r) {
-        OBJECT* o = UseObject(r);
+    for (int r = 0; r < scene->GetObjectNb(); ++r) {
+        OBJECT* o = scene->UseObject(r);
         if (!TakeMark(o) || !IsSnapCandidate(o)) continue;
         if (o->state & kObjCatalogued) {
             if (view == 0 && !o->IsCataloguedAndWith2D()) continue;
@@ -153,20 +160,20 @@ int SCENE::GetSelectionFrameSegments(int mask, double angle, LIST* segments2D, L
             int outlines = 1;
             if (selected == 1) {
                 int32_t primitives = 0;
-                store2D.layer0.UseCluster(r, &primitives);
+                scene->store2D.layer0.UseCluster(r, &primitives);
                 if (primitives <= kFrameAllOutlinesMax) outlines = kFrameAllOutlinesMax;
             }
-            const int n = queries.GetEntriesOutlines(&store2D, r, 1, outlines, segments2D);
+            const int n = queries.GetEntriesOutlines(&scene->store2D, r, 1, outlines, segments2D);
             if (n > 0) added += n;
         } else if (view == 1) {
             if (!segments2D) continue;
             const int before = segments2D->count;
             if (o->kind == OBJTYPE_TILE || angle != 0.0) {
                 int32_t first = 0, total = 0;
-                if (store3D.GetEntry3DSpan(r, 1, &first, &total) && total > 0)
-                    queries.GetEntriesOutlines(&store3D, first, total, 1, segments2D);
+                if (scene->store3D.GetEntry3DSpan(r, 1, &first, &total) && total > 0)
+                    queries.GetEntriesOutlines(&scene->store3D, first, total, 1, segments2D);
             } else {
-                queries.AddEntry3DOutlineEdges(&store3D, r, segments2D);
+                queries.AddEntry3DOutlineEdges(&scene->store3D, r, segments2D);
             }
             added += segments2D->count - before;
         } else {
@@ -174,7 +181,7 @@ int SCENE::GetSelectionFrameSegments(int mask, double angle, LIST* segments2D, L
             const int before = segments3D->count;
             if (o->kind == OBJTYPE_PLAN || o->kind == OBJTYPE_PLANARTICLE ||
                 o->kind == OBJTYPE_LINEAR || o->kind == OBJTYPE_TILE) {
-                queries.AddEntry3DEdges3D(&store3D, r, segments3D);
+                queries.AddEntry3DEdges3D(&scene->store3D, r, segments3D);
             } else {
                 POINT3D size{o->ObjectToSceneUnit(o->size.x), o->ObjectToSceneUnit(o->size.y),
                              o->ObjectToSceneUnit(o->size.z), 0};
@@ -182,7 +189,7 @@ int SCENE::GetSelectionFrameSegments(int mask, double angle, LIST* segments2D, L
                 if (o->state & kObjReversed) size.y = -size.y;
                 POINT3D_AddBoxEdgesToSegmentList(
                     segments3D, &size, o->pos.x, o->pos.y, o->pos.z, o->angle, o->angleX, o->angleY,
-                    kBoxWireDiagonals | kBoxWireFootprint, &store3D.perspective);
+                    kBoxWireDiagonals | kBoxWireFootprint, &scene->store3D.perspective);
             }
             added += segments3D->count - before;
         }
@@ -190,17 +197,17 @@ int SCENE::GetSelectionFrameSegments(int mask, double angle, LIST* segments2D, L
     return added;
 }
 
-int SCENE::GetSelectionFrameSegments2D(uint32_t mask, int32_t dx, int32_t dy, int32_t dz,
-                                       int32_t cx, int32_t cy, double angle, LIST* segments2D) {
+int GetSelectionFrameSegments2D(SCENE* scene, uint32_t mask, int32_t dx, int32_t dy, int32_t dz,
+                                int32_t cx, int32_t cy, double angle, LIST* segments2D) {
     if (!segments2D || segments2D->itemSize != int(sizeof(SEGMENT2D))) return 0;
     LIST flat, space;
     flat.Create(32, int(sizeof(SEGMENT2D)));
     space.Create(32, int(sizeof(SEGMENT3D)));
-    GetSelectionFrameSegments(int(mask), angle, &flat, &space);
+    GetSelectionFrameSegments(scene, int(mask), angle, &flat, &space);
     int ok = 1;
-    if (viewMode == 2) {
+    if (scene->viewMode == 2) {
         ok = POINT3D_ProjectSegmentList(&space, &flat, dx, dy, dz, cx, cy, angle,
-                                        &store3D.perspective);
+                                        &scene->store3D.perspective);
     } else {
         POINT2D_MoveSegmentList(&flat, dx, dy, cx, cy, angle);
     }
@@ -211,12 +218,14 @@ int SCENE::GetSelectionFrameSegments2D(uint32_t mask, int32_t dx, int32_t dy, in
     return ok ? n : 0;
 }
 
-int SCENE::DrawSelectionFrame(uint32_t mask, int32_t dx, int32_t dy, int32_t dz, int32_t cx,
-                              int32_t cy, double angle, HDC dc) {
+int DrawSelectionFrame(SCENE* scene, uint32_t mask, int32_t dx, int32_t dy, int32_t dz, int32_t cx,
+                       int32_t cy, double angle, HDC dc) {
     LIST segments;
     segments.Create(32, int(sizeof(SEGMENT2D)));
-    const int n = GetSelectionFrameSegments2D(mask, dx, dy, dz, cx, cy, angle, &segments);
+    const int n = GetSelectionFrameSegments2D(scene, mask, dx, dy, dz, cx, cy, angle, &segments);
     if (n > 0) POINT2D_DrawSegmentList(&segments, dc);
     segments.Destroy();
     return n;
 }
+
+} // namespace orvex

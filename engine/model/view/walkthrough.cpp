@@ -7,6 +7,8 @@
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/interactivity.h"
 #include "engine/model/scene/scene2d.h"
+#include "engine/model/view/scene_zoom.h"
+#include "engine/model/view/walkthrough.h"
 
 #include <cstring>
 
@@ -22,43 +24,48 @@ constexpr uint32_t kZoomRoom = 0x02;
 
 } // namespace
 
-void SCENE::EnterWalkThroughMode() {
+namespace orvex {
+
+void EnterWalkThroughMode(SCENE* scene) {
     // Without its record nothing could be put back on leaving: the mode is not entered.
-    INTERACTIVITY* record = store3D.UseInteractivity();
+    INTERACTIVITY* record = scene->store3D.UseInteractivity();
     if (!record) return;
-    record->savedZoom[0] = zoomCentre[2][0];
-    record->savedZoom[1] = zoomCentre[2][1];
-    record->savedZoom[2] = zoomSecond[2][0];
-    record->savedZoom[3] = zoomSecond[2][1];
+    record->savedZoom[0] = scene->zoomCentre[2][0];
+    record->savedZoom[1] = scene->zoomCentre[2][1];
+    record->savedZoom[2] = scene->zoomSecond[2][0];
+    record->savedZoom[3] = scene->zoomSecond[2][1];
 
     RECT2D room;
-    GetZoomRect2D(&room, viewMode, kZoomRoom);
-    SetZoomRect2D(&room, viewMode);
+    GetZoomRect2D(scene, &room, scene->viewMode, kZoomRoom);
+    SetZoomRect2D(scene, &room, scene->viewMode);
 
-    std::memcpy(&record->savedObserver, &store3D.perspective, sizeof(OBSERVER));
-    OBSERVER& camera = store3D.perspective;
+    std::memcpy(&record->savedObserver, &scene->store3D.perspective, sizeof(OBSERVER));
+    OBSERVER& camera = scene->store3D.perspective;
     camera.SetVerticalAngle(kWalkThroughVerticalDegrees);
-    const MEASUREUNIT* unit = MEASUREUNIT_UseFromRank(unitRank);
-    const int32_t eyeHeight = unit ? unit->ValueFromMM(kEyeHeightMM) : MMToSceneUnit(kEyeHeightMM);
+    const MEASUREUNIT* unit = MEASUREUNIT_UseFromRank(scene->unitRank);
+    const int32_t eyeHeight =
+        unit ? unit->ValueFromMM(kEyeHeightMM) : scene->MMToSceneUnit(kEyeHeightMM);
     camera.eye.z = eyeHeight;
     camera.fieldA.z = eyeHeight;
     camera.fieldB.z = eyeHeight;
     camera.UpdateCameraAxesEye();
-    store3D.flags |= kStoreProjectionOld;
+    scene->store3D.flags |= kStoreProjectionOld;
 
     record->state |= kWalkThroughBits;
 }
 
-void SCENE::QuitWalkThroughMode() {
+void QuitWalkThroughMode(SCENE* scene) {
     // What was saved is put back only when the mode was entered: otherwise the saved slots
     // hold nothing of this scene's views.
-    INTERACTIVITY* record = store3D.UseInteractivity();
+    INTERACTIVITY* record = scene->store3D.UseInteractivity();
     if (!record || (record->state & kWalkThroughBits) == 0) return;
-    zoomCentre[2][0] = record->savedZoom[0];
-    zoomCentre[2][1] = record->savedZoom[1];
-    zoomSecond[2][0] = record->savedZoom[2];
-    zoomSecond[2][1] = record->savedZoom[3];
-    std::memcpy(&store3D.perspective, &record->savedObserver, sizeof(OBSERVER));
-    store3D.flags |= kStoreProjectionOld;
+    scene->zoomCentre[2][0] = record->savedZoom[0];
+    scene->zoomCentre[2][1] = record->savedZoom[1];
+    scene->zoomSecond[2][0] = record->savedZoom[2];
+    scene->zoomSecond[2][1] = record->savedZoom[3];
+    std::memcpy(&scene->store3D.perspective, &record->savedObserver, sizeof(OBSERVER));
+    scene->store3D.flags |= kStoreProjectionOld;
     record->state &= ~kWalkThroughBits;
 }
+
+} // namespace orvex

@@ -3,6 +3,7 @@
 // written.
 #include "tests/engine/api/keyword_fixture.h"
 
+#include "engine/model/view/scene_page.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/profile.h"
 #include "tests/support/test_folder.h"
@@ -36,8 +37,8 @@ class KeywordPage : public KeywordScene {
         WritePrivateProfileStringA("Page", "Cel1", cell.c_str(), ini_.c_str());
         const platform::DeviceDesc page{DT_RASPRINTER, 96, 96, 320, 240, 320, 240, 0, 0};
         HDC dc = platform::CreateDeviceDC(page);
-        EXPECT_EQ(s->DrawPage(dc, nullptr, nullptr, 0, ini_.c_str(), "Page", "", nullptr, nullptr,
-                              nullptr, 1, 1),
+        EXPECT_EQ(orvex::DrawPage(s, dc, nullptr, nullptr, 0, ini_.c_str(), "Page", "", nullptr,
+                                  nullptr, nullptr, 1, 1),
                   1);
         SetMapMode(dc, MM_TEXT);
         std::string pixels;

@@ -16,6 +16,7 @@
 #include "engine/model/scene/object_fields.h"
 #include "engine/model/scene/scene.h"
 #include "engine/draw/observer.h"
+#include "engine/model/view/scene_zoom.h"
 #include "platform/user/system.h"
 #include "platform/user/user_types.h"
 #include "tests/support/exports_session.h"
@@ -175,8 +176,9 @@ TEST_F(SceneEditingExports, AnArticleDroppedOnAPixelFacesTheElevationsViewerWhat
                                    pixel.y, 0, -1, 30, 0, 0, 0);
     ASSERT_NE(planned, -1);
     const OBJECT* o = Object(planned);
-    const int32_t tolerance = std::abs(s->ConvertPixelCoord(kImage, kImage, 0, 0, 1, 1, 0) -
-                                       s->ConvertPixelCoord(kImage, kImage, 0, 0, 0, 1, 0)) + 1;
+    const int32_t tolerance = std::abs(orvex::ConvertPixelCoord(s, kImage, kImage, 0, 0, 1, 1, 0) -
+                                       orvex::ConvertPixelCoord(s, kImage, kImage, 0, 0, 0, 1, 0)) +
+                              1;
     EXPECT_NEAR(o->pos.x, 2000, tolerance);
     EXPECT_NEAR(o->pos.y, 1500, tolerance);
     EXPECT_NEAR(Turn(o->angle), 30 * kPi / 180, 1e-9);
@@ -308,8 +310,8 @@ TEST_F(SceneEditingExports, ADuplicatingMoveLeavesTheOriginalAndAddsAMovedCopy) 
 TEST_F(SceneEditingExports, AMoveByPixelsGoesBetweenTheScenePointsOfThePixels) {
     const int32_t id = Oven(2000, 2000);
     const POINT2D from = Pixel(0, 0), to = Pixel(1000, 0);
-    const int32_t dx = s->ConvertPixelCoord(kImage, kImage, 0, 0, to.x, 1, 0) -
-                       s->ConvertPixelCoord(kImage, kImage, 0, 0, from.x, 1, 0);
+    const int32_t dx = orvex::ConvertPixelCoord(s, kImage, kImage, 0, 0, to.x, 1, 0) -
+                       orvex::ConvertPixelCoord(s, kImage, kImage, 0, 0, from.x, 1, 0);
     EXPECT_EQ(SSL004(id_, kImage, kImage, from.x, from.y, 0, to.x, to.y, 0, 0.0, 0, 0), 1);
     EXPECT_EQ(+Object(id)->pos.x, 2000 + dx);
     EXPECT_EQ(+Object(id)->pos.y, 2000);
@@ -651,7 +653,7 @@ TEST_F(SceneEditingExports, DeletingHidingAndZoomingThroughTheCommands) {
     const int32_t far = Oven(60000, 60000);
     EXPECT_EQ(SZ1005(id_), 1);
     RECT2D window{};
-    s->GetZoomWindowRect2D(&window, 0);
+    orvex::GetZoomWindowRect2D(s, &window, 0);
     const RECT2D r = PlanRect(far);
     EXPECT_LE(window.xmin, r.xmin);
     EXPECT_GE(window.xmax, r.xmax);

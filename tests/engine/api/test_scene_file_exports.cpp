@@ -18,6 +18,8 @@
 #include "engine/model/edit/picking.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
+#include "engine/model/view/scene_views.h"
+#include "engine/model/view/scene_zoom.h"
 #include "platform/kernel/paths.h"
 #include "tests/support/demo_data.h"
 
@@ -262,7 +264,7 @@ TEST_F(SceneExportsInside, TheSelectionsMarksComeAsRingText) {
     const int rank =
         SCN_PlaceReference(s_, "DEMO.CAT", "MB1P060", 0, -1, -1, -1, -300, -290, 0, 0, 0.0, 0);
     ASSERT_GE(rank, 0);
-    ASSERT_EQ(s_->scene->SetZoom(0, 4), 1);
+    ASSERT_EQ(orvex::SetZoom(s_->scene, 0, 4), 1);
     char rings[4096] = "keep";
     ASSERT_EQ(SF1007(id_, rings, sizeof rings, 640, 480), 1);
     EXPECT_STREQ(rings, "") << "nothing selected";
@@ -303,9 +305,9 @@ TEST_F(SceneExportsInside, ElevationFacesTheActiveObjectAndFramesTheRoom) {
     EXPECT_NE(s_->scene->options2 & kSceneElevationPlaced, 0u) << "placed on the object";
     // The zoom frames the elevation's room, as a zoom to the room does.
     RECT2D zoom{}, room{};
-    s_->scene->GetZoomWindowRect2D(&zoom, 1);
-    s_->scene->SetZoom(1, 2);
-    s_->scene->GetZoomWindowRect2D(&room, 1);
+    orvex::GetZoomWindowRect2D(s_->scene, &zoom, 1);
+    orvex::SetZoom(s_->scene, 1, 2);
+    orvex::GetZoomWindowRect2D(s_->scene, &room, 1);
     EXPECT_EQ(zoom.xmin, room.xmin);
     EXPECT_EQ(zoom.xmax, room.xmax);
     EXPECT_EQ(zoom.ymin, room.ymin);
@@ -317,7 +319,7 @@ TEST_F(SceneExportsInside, PerspectiveZoomsOnAllObjectsWhenItPlacesItsObserver) 
               0);
     auto zoomOfView = [&] {
         RECT2D r{};
-        s_->scene->GetZoomWindowRect2D(&r, 2);
+        orvex::GetZoomWindowRect2D(s_->scene, &r, 2);
         return std::vector<int32_t>{r.xmin, r.ymin, r.xmax, r.ymax};
     };
     s_->scene->options2 &= ~kScenePerspectivePlaced;
@@ -328,7 +330,7 @@ TEST_F(SceneExportsInside, PerspectiveZoomsOnAllObjectsWhenItPlacesItsObserver) 
     EXPECT_EQ(zoomOfView(), zoomed) << "the zoom on all objects";
     // Placed once, the observer and the zoom stay as the caller leaves them.
     const RECT2D other{-10, -10, 10, 10};
-    ASSERT_EQ(s_->scene->SetZoomRect2D(&other, 2), 1);
+    ASSERT_EQ(orvex::SetZoomRect2D(s_->scene, &other, 2), 1);
     const std::vector<int32_t> set = zoomOfView();
     ASSERT_EQ(SV0000(id_, 0), 1);
     ASSERT_EQ(SV0000(id_, 3), 1);
@@ -408,11 +410,11 @@ TEST_F(SceneExportsInside, APerspectiveZoomedToFitFramesItsObjects) {
         SCOPED_TRACE(kept ? "cameras kept" : "cameras not kept");
         s_->scene->options2 = kept ? (s_->scene->options2 | 0xC00u) : (s_->scene->options2 & ~0xC00u);
         RECT2D field{-16000, -16000, 16000, 16000};
-        ASSERT_EQ(s_->scene->SetZoomRect2D(&field, 2), 1);
-        ASSERT_EQ(s_->scene->SetZoom(2, 4), 1);
+        ASSERT_EQ(orvex::SetZoomRect2D(s_->scene, &field, 2), 1);
+        ASSERT_EQ(orvex::SetZoom(s_->scene, 2, 4), 1);
         RECT2D zoom{}, objects{};
-        s_->scene->GetZoomWindowRect2D(&zoom, 2);
-        ASSERT_GT(s_->scene->GetIncludingRect2D(&objects), 0);
+        orvex::GetZoomWindowRect2D(s_->scene, &zoom, 2);
+        ASSERT_GT(orvex::GetIncludingRect2D(s_->scene, &objects), 0);
         EXPECT_LT(int64_t(zoom.xmax) - zoom.xmin, 16000);
         EXPECT_NEAR(zoom.xmin, objects.xmin, 1);
         EXPECT_NEAR(zoom.xmax, objects.xmax, 1);

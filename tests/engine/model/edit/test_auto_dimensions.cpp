@@ -4,6 +4,7 @@
 #include "../scene/scene_test_util.h"
 #include "engine/model/edit/auto_dimensions.h"
 #include "engine/model/edit/object_place.h"
+#include "engine/model/view/scene_views.h"
 #include "pick_fixture.h"
 #include "engine/base/list.h"
 #include "engine/base/vlist.h"
@@ -892,7 +893,7 @@ class AutoDimensionsElevation : public AutoDimensions {
         e.frame[3] = Pt(0, 0, 2500);
         e.Update();
         // The scene in elevation: the 3D store projects through the elevation observer.
-        s->SetViewMode(1);
+        orvex::SetViewMode(s, 1);
         ASSERT_EQ(+s->viewMode, 1);
         wall_ = Wall(0, 0, 0, 4000); // its entries are empty: it measures nothing of itself
         s->elevationFromId = O(wall_).id;

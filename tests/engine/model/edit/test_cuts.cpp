@@ -6,6 +6,7 @@
 #include "engine/model/edit/cuts.h"
 #include "engine/model/edit/object_edits.h"
 #include "engine/model/edit/object_update.h"
+#include "engine/model/view/object_outline.h"
 #include "tests/support/real_entries.h"
 #include "engine/geometry/geomath.h"
 #include "engine/base/list.h"
@@ -409,7 +410,7 @@ TEST_F(Cuts, AChoiceNamingADrawingCutsTheOuterRingByThatDrawingsOutline) {
     PlanList rings(ring);
     // The choice's own drawing, built as the object's outline: the piece's whole box.
     PlanList own;
-    ASSERT_EQ(s->GetObjectOutline2D(s->UseObject(rank), piece, &own), 1);
+    ASSERT_EQ(orvex::GetObjectOutline2D(s, s->UseObject(rank), piece, &own), 1);
     EXPECT_NEAR(Area(own.Points()), 1000.0 * 600.0, 1.0) << Text(own.Points());
     ASSERT_EQ(orvex::ApplyCutsToOutline(s, rank, &rings), 1);
     const std::vector<POINT2D> cut = rings.Points();

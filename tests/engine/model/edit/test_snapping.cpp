@@ -10,6 +10,8 @@
 #include "engine/model/edit/snapping.h"
 #include "engine/model/scene/observerpoints.h"
 #include "engine/model/scene/view_queries.h"
+#include "engine/model/view/scene_draw.h"
+#include "engine/model/view/scene_views.h"
 #include "tests/support/real_entries.h"
 
 #include <climits>
@@ -241,13 +243,13 @@ TEST_F(SnappingScene, PerspectiveSnapsToTheRoomBoxAndHasNoFallback) {
         {2000, -1500, 0, 0},  {2000, -1500, 2500, 0},  {2000, 1500, 0, 0},  {2000, 1500, 2500, 0}};
     for (const POINT3D& c : corners) {
         POINT2D seen{};
-        s->ObservePoint3D(&c, 1, &seen);
+        orvex::ObservePoint3D(s, &c, 1, &seen);
         got = At(POINT2D{seen.x + 3, seen.y - 2}, 0x100F, 10);
         ExpectSnap(got, seen, c, "corner " + Text(c));
     }
     // Far from every projected corner: nothing.
     POINT2D seen{};
-    s->ObservePoint3D(&corners[0], 1, &seen);
+    orvex::ObservePoint3D(s, &corners[0], 1, &seen);
     EXPECT_EQ(At(POINT2D{seen.x + 500, seen.y + 500}, 0x100F, 10).result, 0);
     // The perspective grid is never snapped to.
     EXPECT_EQ(At(POINT2D{seen.x + 500, seen.y + 500}, 0x8, 10000).result, 0);
@@ -276,7 +278,7 @@ TEST_F(SnappingScene, ElevationRoomCornersAndGrid) {
     EXPECT_TRUE(SamePoint(got.p, (POINT2D{-2000, -200}))) << Text(got.p);
     // With the view's full draw form, the grid is left alone.
     s->options2 |= 0x10000;
-    EXPECT_EQ(s->GetDrawMode(), 2);
+    EXPECT_EQ(orvex::GetDrawMode(s), 2);
     EXPECT_EQ(At(POINT2D{-1990, -205}, 0x8).result, 0);
     // The fallback works in elevation.
     EXPECT_EQ(At(POINT2D{-1990, -205}, 0x1000).result, 1);
@@ -297,7 +299,7 @@ TEST_F(SnappingScene, PathPointsSeenThroughTheViewsCamera) {
         s->store3D.elevation.flags |= kObserverElevation;
         s->store3D.perspective.Set(4000, 3000, 2500, 30, 20, 60);
         POINT2D seen{};
-        s->ObservePoint3D(&path[1], 1, &seen);
+        orvex::ObservePoint3D(s, &path[1], 1, &seen);
         const Snap got = At(POINT2D{seen.x + 3, seen.y + 3}, 0x40, 10);
         POINT3D expected = path[1];
         if (c.remade) {
@@ -323,7 +325,8 @@ TEST(SnappingDrawMode, FollowsTheViewModeAndTheFullViewFlag) {
         s->options2 = c.state;
         s->drawFlags[1] = c.display;
         s->drawFlags[2] = c.display;
-        EXPECT_EQ(s->GetDrawMode(), c.mode) << c.viewMode << " " << c.state << " " << c.display;
+        EXPECT_EQ(orvex::GetDrawMode(s), c.mode)
+            << c.viewMode << " " << c.state << " " << c.display;
         FreeTestScene(s);
     }
 }
@@ -404,7 +407,7 @@ TEST_F(SnappingScene, ThreeDStoreVertices) {
     s->store3D.flags |= kStoreParallel;
     const POINT3D top{1000, 0, 900, 0};
     POINT2D seen{};
-    s->ObservePoint3D(&top, 1, &seen);
+    orvex::ObservePoint3D(s, &top, 1, &seen);
     const POINT2D pointer{seen.x - 2, seen.y - 1};
     // The plan entry has a vertex at the pointer itself: the plan store is not the one asked.
     ASSERT_EQ(realentries::PutPlanEntry(

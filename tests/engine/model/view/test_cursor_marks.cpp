@@ -10,9 +10,13 @@
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 #include "engine/draw/cursor.h"
+#include "engine/model/view/cursor_marks.h"
 #include "engine/model/view/eltlineout.h"
 #include "engine/model/scene/interactivity.h"
 #include "engine/model/scene/scene2d.h"
+#include "engine/model/view/scene_views.h"
+#include "engine/model/view/scene_zoom.h"
+#include "engine/model/view/walkthrough.h"
 
 #include <gtest/gtest.h>
 
@@ -46,13 +50,13 @@ class CursorViews : public DemoScene3D {
         unit_ = Article("MB1P060", 0, 0);
         ASSERT_GE(unit_, 0);
         ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
-        ASSERT_EQ(s->SetElevationFrameFromObject(unit_), 1);
-        s->SetTheBestObserver();
+        ASSERT_EQ(orvex::SetElevationFrameFromObject(s, unit_), 1);
+        orvex::SetTheBestObserver(s);
         const RECT2D room{-2500, -2000, 2500, 2000};
-        ASSERT_EQ(s->SetZoomRect2D(&room, 0), 1);
+        ASSERT_EQ(orvex::SetZoomRect2D(s, &room, 0), 1);
         RECT2D front;
-        s->GetZoomRect2D(&front, 1, 0x02);
-        s->SetZoomRect2D(&front, 1);
+        orvex::GetZoomRect2D(s, &front, 1, 0x02);
+        orvex::SetZoomRect2D(s, &front, 1);
         // The cursors on the unit's front, seen in every view; the perspective zoomed on
         // the square.
         s->cursor1.Put(300, -100, 400, 0.3);
@@ -63,13 +67,13 @@ class CursorViews : public DemoScene3D {
         POINT2D seen{};
         OBSERVER::ProjectPoints3D(&Space()->perspective, 1, &at, nullptr, &seen);
         const RECT2D field{seen.x - 1500, seen.y - 1200, seen.x + 1500, seen.y + 1200};
-        ASSERT_EQ(s->SetZoomRect2D(&field, 2), 1);
+        ASSERT_EQ(orvex::SetZoomRect2D(s, &field, 2), 1);
     }
     // The canvas mapped on the view's zoom window, the scene in that view mode.
     void MapView(gditest::Canvas& c, int view) {
         s->viewMode = view;
         const RECT image{0, 0, c.width, c.height};
-        s->SetupDC(c.dc, &image, 0, 0);
+        orvex::SetupDC(s, c.dc, &image, 0, 0);
     }
     int unit_ = -1;
 };
@@ -98,7 +102,9 @@ TEST_F(CursorViews, ACursorDrawnTwiceLeavesTheDibAsItWas) {
         // Some drawing under the cursor, so that inverting has something to give back.
         for (int y = 0; y < c.height; y += 3)
             for (int x = 0; x < c.width; x += 5) c.Set(x, y, RGB(x, y, 90));
-        auto draw = [&] { return k.mark ? s->DrawRepere(c.dc, k.view) : s->DrawSquare(c.dc, k.view); };
+        auto draw = [&] {
+            return k.mark ? orvex::DrawRepere(s, c.dc, k.view) : orvex::DrawSquare(s, c.dc, k.view);
+        };
         const std::vector<uint8_t> before = Bytes(c);
         EXPECT_EQ(draw(), 1);
         EXPECT_NE(Bytes(c), before) << "the first drawing shows the cursor";
@@ -111,13 +117,13 @@ TEST_F(CursorViews, TheSquareAndTheMarkAreDrawnFromTheirOwnCursor) {
     gditest::Canvas square(240, 200), mark(240, 200);
     MapView(square, 0);
     MapView(mark, 0);
-    s->DrawSquare(square.dc, 0);
-    s->DrawRepere(mark.dc, 0);
+    orvex::DrawSquare(s, square.dc, 0);
+    orvex::DrawRepere(s, mark.dc, 0);
     EXPECT_GT(CountNotWhite(square), 0);
     EXPECT_GT(CountNotWhite(mark), 0);
     EXPECT_NE(Bytes(square), Bytes(mark));
-    EXPECT_EQ(s->DrawSquare(0, 0), 0) << "no DC, nothing drawn";
-    EXPECT_EQ(s->DrawRepere(0, 2), 0);
+    EXPECT_EQ(orvex::DrawSquare(s, 0, 0), 0) << "no DC, nothing drawn";
+    EXPECT_EQ(orvex::DrawRepere(s, 0, 2), 0);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -155,9 +161,9 @@ TEST_F(WalkThrough, EnterThenQuitPutsTheObserverAndZoomBack) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         s->SetMeasureUnit(k.unitRank);
-        s->SetTheBestObserver();
+        orvex::SetTheBestObserver(s);
         const RECT2D field{-9000, -7000, 11000, 8000};
-        ASSERT_EQ(s->SetZoomRect2D(&field, 2), 1);
+        ASSERT_EQ(orvex::SetZoomRect2D(s, &field, 2), 1);
         s->viewMode = 2;
         const std::vector<uint8_t> observer = Observer();
         const std::vector<int32_t> zoom = Zoom();
@@ -165,16 +171,16 @@ TEST_F(WalkThrough, EnterThenQuitPutsTheObserverAndZoomBack) {
         const int32_t otherBits = 0x4001;
         Record()->state = otherBits;
 
-        s->EnterWalkThroughMode();
+        orvex::EnterWalkThroughMode(s);
         EXPECT_EQ(Record()->state & 0x30, 0x30);
         EXPECT_EQ(+Space()->perspective.eye.z, k.eyeHeight);
         EXPECT_EQ(+Space()->perspective.fieldA.z, k.eyeHeight);
         EXPECT_EQ(+Space()->perspective.fieldB.z, k.eyeHeight);
         EXPECT_NEAR(+Space()->perspective.v, -5 * geom::kPi / 180, 1e-9);
         RECT2D room;
-        s->GetZoomRect2D(&room, 2, 0x02);
+        orvex::GetZoomRect2D(s, &room, 2, 0x02);
         RECT2D now;
-        s->GetZoomWindowRect2D(&now, 2);
+        orvex::GetZoomWindowRect2D(s, &now, 2);
         EXPECT_EQ(+now.xmin, +room.xmin);
         EXPECT_EQ(+now.xmax, +room.xmax);
 
@@ -184,7 +190,7 @@ TEST_F(WalkThrough, EnterThenQuitPutsTheObserverAndZoomBack) {
         s->zoomSecond[2][0] = 777;
         Record()->state &= ~0x20;
 
-        s->QuitWalkThroughMode();
+        orvex::QuitWalkThroughMode(s);
         EXPECT_TRUE(Observer() == observer) << "the 544 bytes of the observer are back";
         EXPECT_EQ(Zoom(), zoom);
         EXPECT_EQ(Record()->state, otherBits) << "bits 0x30 cleared, the others kept";
@@ -199,7 +205,7 @@ TEST_F(WalkThrough, QuitWithoutEnterChangesNothing) {
     std::memset(&Record()->savedObserver, 0, sizeof(OBSERVER));
     const std::vector<uint8_t> observer = Observer();
     const std::vector<int32_t> zoom = Zoom();
-    s->QuitWalkThroughMode();
+    orvex::QuitWalkThroughMode(s);
     EXPECT_TRUE(Observer() == observer);
     EXPECT_EQ(Zoom(), zoom);
     EXPECT_EQ(Record()->state, 0x4001);

@@ -11,6 +11,7 @@
 #include "engine/model/scene/scene2d.h"
 #include "engine/model/view/decor.h"
 #include "engine/model/view/entry3d_records.h"
+#include "engine/model/view/scene_draw.h"
 
 #include <gtest/gtest.h>
 
@@ -157,7 +158,7 @@ TEST_F(DecorDemoFronts, FlatFrontsInDoorUnitsForEveryUnitAndPlacement) {
                 const int built = PartsOf(rank).at(0);
                 const int builtParts = int(PartsOf(rank).size());
                 ASSERT_EQ(Space()->SetFlatDecorMode(1), 1);
-                ASSERT_EQ(s->UpdateDecorList(HWND(0), nullptr), 1);
+                ASSERT_EQ(orvex::UpdateDecorList(s, HWND(0), nullptr), 1);
                 const std::vector<int> doors = DoorParts(rank);
                 // A base unit's script draws its carcass twice: each door panel takes the front.
                 ASSERT_EQ(doors.size(), u.z == 0 && std::strcmp(u.reference, "FLV") != 0 ? 2u : 1u);
@@ -311,7 +312,7 @@ TEST_F(DecorDemoFronts, TheViewOfAFrontFollowsTheUnitAnywhere) {
             Space()->perspective.UpdateTrigAndClipPlanes();
             Space()->flags &= ~kStoreParallel;
             ASSERT_EQ(Space()->Observe(HDC(0), nullptr), 1);
-            ASSERT_EQ(s->UpdateDecorList(HWND(0), nullptr), 1);
+            ASSERT_EQ(orvex::UpdateDecorList(s, HWND(0), nullptr), 1);
             const int door = DoorParts(rank).at(0);
             const ENTRY3DPART part = FrontPart(door);
             std::vector<FrontBox> seen;
@@ -370,7 +371,7 @@ TEST_F(DecorDemoFronts, TheSecondCataloguesAppliancesCarryOnlyTheirMakersFronts)
     }
     ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
     ASSERT_EQ(Space()->SetFlatDecorMode(1), 1);
-    ASSERT_EQ(s->UpdateDecorList(HWND(0), nullptr), 1);
+    ASSERT_EQ(orvex::UpdateDecorList(s, HWND(0), nullptr), 1);
     for (const Appliance& a : appliances) {
         SCOPED_TRACE(a.reference);
         const std::vector<int> fronts = DoorParts(a.rank);

@@ -38,6 +38,10 @@
 #include "engine/draw/drawprim.h"
 #include "engine/model/view/photo_renderer.h"
 #include "engine/model/view/phototexture.h"
+#include "engine/model/view/scene_draw.h"
+#include "engine/model/view/scene_export.h"
+#include "engine/model/view/scene_views.h"
+#include "engine/model/view/scene_zoom.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/paths.h"
 
@@ -314,9 +318,9 @@ class DemoKitchen : public DemoScene3D {
     void LookFromInsideTheRoom() {
         LookAlongMinusY(POINT3D{1800, 2900, 1600, 0});
         s->options2 |= 0x400;
-        s->SetDrawMode(4);
+        orvex::SetDrawMode(s, 4);
         const RECT2D field{-16000, -12000, 16000, 12000};
-        EXPECT_EQ(s->SetZoomRect2D(&field, 2), 1);
+        EXPECT_EQ(orvex::SetZoomRect2D(s, &field, 2), 1);
     }
     // The picture a renderer library (the photo renderer's, draw mode 6, or the 3D
     // renderer's, 8) makes of the current perspective, as the scene exports it into a file.
@@ -325,8 +329,8 @@ class DemoKitchen : public DemoScene3D {
         {
             const testsupport::RendererStandIn renderer(drawMode, ORVEX_OK_STANDIN_DIR,
                                                         ORVEX_D3_STANDIN_DIR);
-            done = s->ExportDrawingEx(path.c_str(), nullptr, 0, drawMode, 0, width, height,
-                                      kWhite, 0, -1, 1, 0, 0, 0, 0, 0.0);
+            done = orvex::ExportDrawingEx(s, path.c_str(), nullptr, 0, drawMode, 0, width, height,
+                                          kWhite, 0, -1, 1, 0, 0, 0, 0, 0.0);
         }
         EXPECT_EQ(done, 0) << path;
         return ReadPicture(path);
@@ -356,14 +360,14 @@ class DemoKitchen : public DemoScene3D {
     Pixels BackWallElevation(int width, int height) {
         s->elevationWidth = 1000;
         s->wallThickness = kThickness;
-        EXPECT_EQ(s->SetElevationViewFromObject(back_, 0), 1);
+        EXPECT_EQ(orvex::SetElevationViewFromObject(s, back_, 0), 1);
         RECT2D all{};
-        s->GetZoomRect2D(&all, 1, 0x04);
+        orvex::GetZoomRect2D(s, &all, 1, 0x04);
         const int32_t mx = (all.xmax - all.xmin) / 16, my = (all.ymax - all.ymin) / 16;
         const RECT2D framed{all.xmin - mx, all.ymin - my, all.xmax + mx, all.ymax + my};
-        EXPECT_EQ(s->SetZoomRect2D(&framed, 1), 1);
+        EXPECT_EQ(orvex::SetZoomRect2D(s, &framed, 1), 1);
         const Pixels p = Drawn(2, width, height);
-        s->SetViewMode(1);
+        orvex::SetViewMode(s, 1);
         return p;
     }
     // The whole kitchen in perspective, seen from across the room through a wide field; the
@@ -376,14 +380,14 @@ class DemoKitchen : public DemoScene3D {
     void LookAcrossTheRoom() {
         LookAlongMinusY(POINT3D{1800, 5600, 1500, 0});
         s->options2 |= 0x400;
-        s->SetDrawMode(4);
+        orvex::SetDrawMode(s, 4);
         const RECT2D field{-16000, -12000, 16000, 12000};
-        EXPECT_EQ(s->SetZoomRect2D(&field, 2), 1);
+        EXPECT_EQ(orvex::SetZoomRect2D(s, &field, 2), 1);
     }
     // The scene point of a pixel of the elevation.
     POINT3D ElevationPoint(int width, int height, int x, int y) const {
         POINT2D q{};
-        s->PixelXYToPoint2D(width, height, 0, 0, x, y, &q);
+        orvex::PixelXYToPoint2D(s, width, height, 0, 0, x, y, &q);
         POINT3D v{};
         s->store3D.elevation.ElevationPoint2DToPoint3D(1, &q, &v);
         return v;
@@ -408,13 +412,13 @@ class DemoKitchen : public DemoScene3D {
 
     // The plan at the size, zoomed on the rectangle.
     Pixels Plan(const RECT2D& zoom, int width, int height) {
-        EXPECT_EQ(s->SetZoomRect2D(&zoom, 0), 1);
-        s->SetViewMode(0);
+        EXPECT_EQ(orvex::SetZoomRect2D(s, &zoom, 0), 1);
+        orvex::SetViewMode(s, 0);
         return Drawn(0, width, height);
     }
     Pixels Drawn(int drawMode, int width, int height, uint32_t exportFlags = 0) {
-        HBITMAP image = s->CreateViewDibSection(drawMode, width, height, kWhite, 0, exportFlags, 0,
-                                                0, 0.0, nullptr);
+        HBITMAP image = orvex::CreateViewDibSection(s, drawMode, width, height, kWhite, 0,
+                                                    exportFlags, 0, 0, 0.0, nullptr);
         EXPECT_NE(image, HBITMAP(0));
         Pixels p = image ? OfSection(image) : Pixels{};
         if (image) DIBSECTION_Destroy(image);
@@ -423,7 +427,7 @@ class DemoKitchen : public DemoScene3D {
     POINT2D Pixel(int width, int height, int32_t x, int32_t y) const {
         const POINT2D at{x, y};
         POINT2D px{};
-        s->Point2DToPixel(width, height, 0, 0, &at, &px);
+        orvex::Point2DToPixel(s, width, height, 0, 0, &at, &px);
         return px;
     }
     // The face polygon of a part (its first primitive's 3D points).
@@ -1076,8 +1080,8 @@ TEST_F(DemoKitchen, ElevationDimensionChainsLieOnTheKitchen) {
     Build();
     s->elevationWidth = 1000;
     s->wallThickness = kThickness;
-    ASSERT_EQ(s->SetElevationViewFromObject(back_, 0), 1);
-    s->SetViewMode(1);
+    ASSERT_EQ(orvex::SetElevationViewFromObject(s, back_, 0), 1);
+    orvex::SetViewMode(s, 1);
     VLIST points[4];
     LIST flags[4];
     for (int i = 0; i < 4; ++i) {
@@ -1262,9 +1266,9 @@ TEST_F(DemoKitchen, TheCarcassFinishColoursTheUnitInEveryView) {
     // From the unit's left and in front of it, its left side seen at a slant.
     LookAlongMinusY(POINT3D{700, 3600, 600, 0});
     s->options2 |= 0x400;
-    s->SetDrawMode(4);
+    orvex::SetDrawMode(s, 4);
     const RECT2D field{-16000, -12000, 16000, 12000};
-    ASSERT_EQ(s->SetZoomRect2D(&field, 2), 1);
+    ASSERT_EQ(orvex::SetZoomRect2D(s, &field, 2), 1);
     struct View {
         const char* name;
         int drawMode;
@@ -1440,8 +1444,8 @@ TEST_F(DemoKitchen, PicturesOfTheKitchenInEveryView) {
     // The renderers' pictures, exported as they write them.
     {
         orvex::SetEngineModuleFolder(ORVEX_OK_STANDIN_DIR);
-        const int photo = s->ExportDrawingEx((dir + "/kitchen-photo.bmp").c_str(), nullptr, 0, 6, 0,
-                                             W, H, kWhite, 0, -1, 1, 0, 0, 0, 0, 0.0);
+        const int photo = orvex::ExportDrawingEx(s, (dir + "/kitchen-photo.bmp").c_str(), nullptr,
+                                                 0, 6, 0, W, H, kWhite, 0, -1, 1, 0, 0, 0, 0, 0.0);
         PHOTO_ReleaseRenderer();
         PHOTO_RemoveFolder();
         orvex::SetEngineModuleFolder(nullptr);
@@ -1451,8 +1455,8 @@ TEST_F(DemoKitchen, PicturesOfTheKitchenInEveryView) {
         orvex::SetEngineModuleFolder(ORVEX_D3_STANDIN_DIR);
         DIRECT3D_Unload();
         EXPECT_NE(DIRECT3D_CreateDevice(0), 0);
-        const int d3 = s->ExportDrawingEx((dir + "/kitchen-3d.jpg").c_str(), nullptr, 0, 8, 0, W, H,
-                                          kWhite, 0, -1, 1, 0, 0, 0, 0, 0.0);
+        const int d3 = orvex::ExportDrawingEx(s, (dir + "/kitchen-3d.jpg").c_str(), nullptr, 0, 8,
+                                              0, W, H, kWhite, 0, -1, 1, 0, 0, 0, 0, 0.0);
         DIRECT3D_Unload();
         PHOTO_RemoveFolder();
         orvex::SetEngineModuleFolder(nullptr);
@@ -2460,8 +2464,8 @@ std::vector<TextBox> TextBoxes(const std::vector<drawtest::WmfRecord>& records) 
 
 // The records of the current view as the scene exports it into a metafile.
 std::vector<drawtest::WmfRecord> ExportedRecords(SCENE* s, int drawMode, const std::string& file) {
-    EXPECT_EQ(s->ExportDrawingEx(file.c_str(), nullptr, 0, drawMode, 0, 800, 600, kWhite, 0, -1,
-                                 1, 0, 0, 0, 0, 0.0),
+    EXPECT_EQ(orvex::ExportDrawingEx(s, file.c_str(), nullptr, 0, drawMode, 0, 800, 600, kWhite, 0,
+                                     -1, 1, 0, 0, 0, 0, 0.0),
               0);
     const std::vector<uint8_t> bytes = testsupport::ReadHostBytes(file);
     // A placeable header of 22 bytes stands before the metafile.
@@ -2540,7 +2544,7 @@ TEST_F(DemoKitchen, DimensionFiguresNeverOverlapNorRepeatAChain) {
     };
 
     s->options1 |= kSceneAutoDim2D;
-    s->SetViewMode(0);
+    orvex::SetViewMode(s, 0);
     ASSERT_GT(orvex::UpdatePlanAutomaticDimensions(s, 0), 0);
     const Pixels plan = Plan(RECT2D{-1200, -1200, 4800, 4000}, W, H);
     WriteBmp(plan, dir + "/kitchen-plan-dimensions.bmp");
@@ -2548,11 +2552,11 @@ TEST_F(DemoKitchen, DimensionFiguresNeverOverlapNorRepeatAChain) {
 
     s->elevationWidth = 1000;
     s->wallThickness = kThickness;
-    ASSERT_EQ(s->SetElevationViewFromObject(back_, 0), 1);
-    s->SetViewMode(1);
+    ASSERT_EQ(orvex::SetElevationViewFromObject(s, back_, 0), 1);
+    orvex::SetViewMode(s, 1);
     ASSERT_GT(orvex::UpdateElevationDimensions(s, 0, 0), 0);
     WriteBmp(BackWallElevation(W, H), dir + "/kitchen-elevation-dimensions.bmp");
-    s->SetViewMode(1);
+    orvex::SetViewMode(s, 1);
     checkView("elevation", 2, true);
     std::filesystem::remove_all(folder);
 }
@@ -2714,9 +2718,9 @@ TEST_F(DemoKitchen, DimensionChainsReadCleanlyAfterZoomAll) {
         auto check = [&](const std::string& name, int drawMode) -> DrawnDimensions {
             SCOPED_TRACE(name);
             EXPECT_GT(orvex::UpdateAutomaticDimensions(s), 0);
-            s->SetZoom(s->viewMode, 4);
+            orvex::SetZoom(s, s->viewMode, 4);
             RECT2D window{};
-            s->GetZoomWindowRect2D(&window, s->viewMode);
+            orvex::GetZoomWindowRect2D(s, &window, s->viewMode);
             const DrawnDimensions drawn =
                 DimensionsOf(ExportedRecords(s, drawMode, folder + "/" + name + ".wmf"));
             ExpectReadableFigures(drawn, &window);
@@ -2746,11 +2750,11 @@ TEST_F(DemoKitchen, DimensionChainsReadCleanlyAfterZoomAll) {
             return drawn;
         };
 
-        s->SetViewMode(0);
+        orvex::SetViewMode(s, 0);
         check(kitchen + "-plan", 0);
         for (const int wall : l ? std::vector<int>{back_, left_} : std::vector<int>{back_}) {
-            ASSERT_EQ(s->SetElevationViewFromObject(wall, 0), 1);
-            s->SetViewMode(1);
+            ASSERT_EQ(orvex::SetElevationViewFromObject(s, wall, 0), 1);
+            orvex::SetViewMode(s, 1);
             const std::string name =
                 kitchen + "-elevation-" + (wall == back_ ? "back" : "left");
             const DrawnDimensions drawn = check(name, 2);
@@ -2765,7 +2769,7 @@ TEST_F(DemoKitchen, DimensionChainsReadCleanlyAfterZoomAll) {
             if (wall == back_) heights.push_back("858");
             for (const char* height : heights)
                 EXPECT_TRUE(texts.count(height)) << name << " has no height " << height;
-            s->SetViewMode(0);
+            orvex::SetViewMode(s, 0);
         }
     }
     std::filesystem::remove_all(folder);
@@ -2778,10 +2782,10 @@ TEST_F(DemoKitchen, ElevationChainsSurviveASaveAndALoad) {
     for (const bool l : {false, true}) {
         SCOPED_TRACE(l ? "the L" : "the straight run");
         ASSERT_NO_FATAL_FAILURE(BuildForDimensions(l, true));
-        ASSERT_EQ(s->SetElevationViewFromObject(back_, 0), 1);
-        s->SetViewMode(1);
+        ASSERT_EQ(orvex::SetElevationViewFromObject(s, back_, 0), 1);
+        orvex::SetViewMode(s, 1);
         ASSERT_GT(orvex::UpdateAutomaticDimensions(s), 0);
-        s->SetZoom(1, 4);
+        orvex::SetZoom(s, 1, 4);
         auto figures = [&](const std::string& name) {
             std::vector<std::string> out;
             for (const TextBox& b : TextBoxes(ExportedRecords(s, 2, folder + "/" + name)))
@@ -2828,11 +2832,11 @@ TEST_F(DemoKitchen, ZoomAllThroughTheExportsFramesEveryFigure) {
             const DrawnDimensions drawn = DimensionsOf(
                 drawtest::Records(std::vector<uint8_t>(bytes.begin() + 22, bytes.end())));
             RECT2D window{};
-            s->GetZoomWindowRect2D(&window, s->viewMode);
+            orvex::GetZoomWindowRect2D(s, &window, s->viewMode);
             ExpectReadableFigures(drawn, &window);
             // A margin round the whole drawing.
             RECT2D all{};
-            ASSERT_GT(s->GetIncludingRect2D(&all), 0);
+            ASSERT_GT(orvex::GetIncludingRect2D(s, &all), 0);
             const int32_t margin = std::max(all.xmax - all.xmin, all.ymax - all.ymin) / 40;
             EXPECT_LE(window.xmin, all.xmin - margin);
             EXPECT_LE(window.ymin, all.ymin - margin);

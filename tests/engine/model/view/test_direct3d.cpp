@@ -8,6 +8,11 @@
 #include "engine/model/edit/object_update.h"
 #include "engine/model/scene/scene2d.h"
 #include "engine/model/scene/store_releases.h"
+#include "engine/model/view/direct3d_navigation.h"
+#include "engine/model/view/direct3d_prepare.h"
+#include "engine/model/view/photo_renderer.h"
+#include "engine/model/view/scene_draw.h"
+#include "engine/model/view/scene_export.h"
 #include "platform/user/system.h"
 #include "platform/user/user_types.h"
 
@@ -43,9 +48,9 @@ TEST_F(Direct3DBridge, WithoutTheLibraryNothingDrawsAndAModeSevenExportFailsWith
     DIRECT3D_ReleasePointer(nullptr, 1);
     DIRECT3D_ReleaseDevice();
 
-    s->SetDrawMode(7);
-    EXPECT_EQ(s->ExportDrawingEx(Path("seven.jpg").c_str(), nullptr, 0, 7, 0, 64, 48, 0xFFFFFF,
-                                 0, -1, 1, 0, 0, 0, 0, 0.0),
+    orvex::SetDrawMode(s, 7);
+    EXPECT_EQ(orvex::ExportDrawingEx(s, Path("seven.jpg").c_str(), nullptr, 0, 7, 0, 64, 48,
+                                     0xFFFFFF, 0, -1, 1, 0, 0, 0, 0, 0.0),
               ERR_MEMORY);
     EXPECT_EQ(ERR_MEMORY, 2003);
     EXPECT_FALSE(FileExists(Path("seven.jpg")));
@@ -83,8 +88,8 @@ TEST_F(Direct3DBridge, TheSpeedKeysChangeTheMoveAndTurnSpeeds) {
     EXPECT_FLOAT_EQ(DIRECT3D_TurnSpeed(), turn);
 
     // The numeric-pad plus twice: four times the move speed.
-    EXPECT_EQ(s->Direct3D_KeyPressed(107), 0);
-    EXPECT_EQ(s->Direct3D_KeyPressed(107), 0);
+    EXPECT_EQ(orvex::Direct3D_KeyPressed(s, 107), 0);
+    EXPECT_EQ(orvex::Direct3D_KeyPressed(s, 107), 0);
     EXPECT_FLOAT_EQ(DIRECT3D_MoveSpeed(), 5.6f);
     EXPECT_FLOAT_EQ(DIRECT3D_TurnSpeed(), turn * 2.25f);
 
@@ -103,7 +108,7 @@ TEST_F(Direct3DBridge, TheSpeedKeysChangeTheMoveAndTurnSpeeds) {
     for (const auto& c : cases) {
         DIRECT3D_ResetNavigation();
         platform::ui::SetKeyDown(VK_SHIFT, c.shift);
-        EXPECT_EQ(s->Direct3D_KeyPressed(c.key), c.answer) << c.key << " " << c.shift;
+        EXPECT_EQ(orvex::Direct3D_KeyPressed(s, c.key), c.answer) << c.key << " " << c.shift;
         EXPECT_FLOAT_EQ(DIRECT3D_MoveSpeed(), move * c.moveFactor) << c.key << " " << c.shift;
         EXPECT_FLOAT_EQ(DIRECT3D_TurnSpeed(), turn * c.turnFactor) << c.key << " " << c.shift;
     }
@@ -256,7 +261,7 @@ TEST_F(Direct3DLightChoice, ThePreparationKeepsTheEightLightsOfTheScene) {
         std::memcpy(&points[1], values, sizeof points[1]);
         ASSERT_EQ(Store().AddLastEntryPrimitive3D(&d, points, 2), 1);
     }
-    s->PrepareDirect3D(HWND(0), HWND(0));
+    orvex::PrepareDirect3D(s, HWND(0), HWND(0));
     ASSERT_EQ(+Store().lights.count, 8);
     std::vector<int> kinds;
     std::vector<float> ahead;
@@ -389,8 +394,8 @@ TEST_F(Direct3DShadows, StoresAndRanksFromOutsideAreChecked) {
 TEST_F(Direct3DShadows, HiddenObjectsCastNoShadowUnlessAskedForByRank) {
     const int rank = Article("MB1P060", 400, 100);
     ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
-    s->SetDrawMode(7);
-    ASSERT_EQ(s->BuildForPhoto(HWND(0), nullptr), 1);
+    orvex::SetDrawMode(s, 7);
+    ASSERT_EQ(orvex::BuildForPhoto(s, HWND(0), nullptr), 1);
     const POINT3DF down{0, 0, -1};
     int all = -1, one = -1;
     ASSERT_EQ(SCENE3D_BuildShadowVolumes(&Store(), -1, &down, nullptr, &all), 1);

@@ -9,11 +9,14 @@
 #include "engine/geometry/rect2d.h"
 #include "engine/model/edit/object_update.h"
 #include "engine/model/scene/interactivity.h"
+#include "engine/model/view/direct3d_prepare.h"
 #include "engine/model/view/direct3d_reader.h"
 #include "engine/model/view/photo_reader.h"
 #include "engine/model/view/photo_renderer.h"
 #include "engine/model/scene/store_releases.h"
 #include "engine/model/view/scene_draw.h"
+#include "engine/model/view/scene_export.h"
+#include "engine/model/view/scene_zoom.h"
 #include "platform/gdi/objects.h"
 #include "platform/user/window.h"
 
@@ -108,10 +111,10 @@ TEST_F(Direct3DWithFake, AModeSevenOrEightExportIsWrittenByTheLibrary) {
     } cases[] = {{7, 1, 0, kFinal}, {8, 1, 0, 0}, {7, 0, ERR_MEMORY, kFinal}};
     for (const auto& c : cases) {
         answers_(1, c.answer, 1, 1, 1);
-        s->SetDrawMode(c.mode);
+        orvex::SetDrawMode(s, c.mode);
         const std::string file = Path("view.jpg");
-        EXPECT_EQ(s->ExportDrawingEx(file.c_str(), nullptr, 0, c.mode, 0, 64, 48, 0xFFFFFF, 0,
-                                     -1, 1, 0, 0, 0, 0, 0.0),
+        EXPECT_EQ(orvex::ExportDrawingEx(s, file.c_str(), nullptr, 0, c.mode, 0, 64, 48, 0xFFFFFF,
+                                         0, -1, 1, 0, 0, 0, 0, 0.0),
                   c.result)
             << c.mode;
         const FAKED3RECORD r = Record();
@@ -241,7 +244,7 @@ TEST_F(Direct3DWithFake, TheDecorOfAKitchenBecomesTexturesOfTheLibraryReleasedTh
     Article("MB1P060", 400, 100);
     Article("MH1P060", 1000, 100, 1440);
     ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
-    s->SetDrawMode(7);
+    orvex::SetDrawMode(s, 7);
     s->photoDensity = 0.2; // decor bitmaps of 0.2 pixels a millimetre
     LookAlongMinusY(POINT3D{1300, 6000, 1500, 0});
     ASSERT_EQ(DIRECT3D_DrawSceneInFile(s, 64, 48, 1, Path("kitchen.bmp").c_str()), 1);
@@ -368,7 +371,7 @@ TEST_F(Direct3DWithFake, ThePathsAreTheOverlayInPixelsOfTheWindow) {
     LookAlongMinusY(POINT3D{0, 5000, 1000, 0});
     s->viewMode = 2;
     const RECT2D zoom{-1000, -600, 1000, 600};
-    ASSERT_EQ(s->SetZoomRect2D(&zoom, 2), 1);
+    ASSERT_EQ(orvex::SetZoomRect2D(s, &zoom, 2), 1);
     HWND w = CreateWindowExA(0, "Static", "", WS_POPUP, 0, 0, 200, 120, 0, 0, 0, nullptr);
     ASSERT_NE(w, HWND(0));
     // A point on the line of sight, one to the right of the view (-x here) and one above it.
@@ -379,7 +382,7 @@ TEST_F(Direct3DWithFake, ThePathsAreTheOverlayInPixelsOfTheWindow) {
     ASSERT_EQ(s->SetPathPoints(0, path.data(), int(path.size())), 1);
     s->cursor1.colour = RGB(1, 2, 3);
 
-    s->PrepareDirect3D(w, HWND(0));
+    orvex::PrepareDirect3D(s, w, HWND(0));
     INTERACTIVITY* record = Store().UseInteractivity();
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(uint32_t(record->overlayColour), uint32_t(RGB(1, 2, 3)));
@@ -424,7 +427,7 @@ TEST_F(Direct3DWithFake, ThePathsAreTheOverlayInPixelsOfTheWindow) {
     EXPECT_EQ(r.firstPolyline[1], 60);
 
     // A second preparation starts the lists again.
-    s->PrepareDirect3D(w, HWND(0));
+    orvex::PrepareDirect3D(s, w, HWND(0));
     EXPECT_EQ(+record->paths[0].clusters.count, s->NbPath());
     EXPECT_EQ(+record->paths[0].items.count, 3);
     DestroyWindow(w);
@@ -442,7 +445,7 @@ TEST_F(Direct3DWithFake, AnArcOfAPathIsExpandedInTheSecondList) {
     while (s->NbPath() < 1)
         ASSERT_GE(s->NewPath(), 0);
     ASSERT_EQ(s->SetPathPoints(0, path.data(), int(path.size())), 1);
-    s->PrepareDirect3D(w, HWND(0));
+    orvex::PrepareDirect3D(s, w, HWND(0));
     INTERACTIVITY* record = Store().UseInteractivity();
     ASSERT_NE(record, nullptr);
     int32_t first = 0, second = 0;

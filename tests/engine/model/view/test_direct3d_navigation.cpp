@@ -5,6 +5,7 @@
 
 #include "engine/model/scene/interactivity.h"
 #include "engine/draw/observer.h"
+#include "engine/model/view/direct3d_navigation.h"
 #include "platform/user/system.h"
 
 #include <gtest/gtest.h>
@@ -62,12 +63,12 @@ class Direct3DNavigation : public Direct3DWithFake {
     int Poll(int ms, int move = 1) {
         if (!started_) {
             int ignored = 0;
-            s->Direct3D_MoveObserverOnInput(0, &ignored);
+            orvex::Direct3D_MoveObserverOnInput(s, 0, &ignored);
             started_ = true;
         }
         platform::AdvanceFakeClock(ms);
         int turned = -1;
-        s->Direct3D_MoveObserverOnInput(move, &turned);
+        orvex::Direct3D_MoveObserverOnInput(s, move, &turned);
         return turned;
     }
     POINT3D Eye() const { return s->store3D.perspective.eye; }
@@ -193,7 +194,7 @@ TEST_F(Direct3DNavigation, TheKeysMoveAndTurnByTheSpeedsWithAndWithoutCtrl) {
     // Faster after the speed key: twice the way.
     Camera();
     s->drawMode = 7;
-    EXPECT_EQ(s->Direct3D_KeyPressed(107), 0);
+    EXPECT_EQ(orvex::Direct3D_KeyPressed(s, 107), 0);
     Input({kDikUp});
     Poll(1000);
     EXPECT_EQ(+Eye().y, kEyeY - 2 * S);
@@ -238,7 +239,7 @@ TEST_F(Direct3DNavigation, PollsAreTimedOnTheClockAndAtLeastAMillisecondApart) {
     Input({kDikUp});
     // The very first poll starts the clock and waits for it to move: 1 ms, 1.4 units.
     int turned = -1;
-    s->Direct3D_MoveObserverOnInput(1, &turned);
+    orvex::Direct3D_MoveObserverOnInput(s, 1, &turned);
     EXPECT_EQ(turned, 0);
     EXPECT_EQ(+Eye().y, kEyeY - 1);
     started_ = true;
@@ -269,15 +270,15 @@ TEST_F(Direct3DNavigation, AnInputStateThatCannotBeReadMovesNothing) {
     answers_(1, 1, 1, 0, 1);
     int turned = -1;
     Poll(1000);
-    s->Direct3D_MoveObserverOnInput(1, &turned);
+    orvex::Direct3D_MoveObserverOnInput(s, 1, &turned);
     EXPECT_EQ(turned, 0);
     EXPECT_EQ(+Eye().y, kEyeY);
     EXPECT_EQ(+record_->state, 0x60);
-    EXPECT_FALSE(s->Direct3D_ApplyInput());
+    EXPECT_FALSE(orvex::Direct3D_ApplyInput(s));
     // Without a device either.
     answers_(1, 1, 1, 1, 1);
     DIRECT3D_ReleaseDevice();
-    EXPECT_FALSE(s->Direct3D_ApplyInput());
+    EXPECT_FALSE(orvex::Direct3D_ApplyInput(s));
     EXPECT_EQ(+Eye().y, kEyeY);
 }
 

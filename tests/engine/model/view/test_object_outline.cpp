@@ -2,6 +2,7 @@
 // object's position and in its own unit.
 #include "../scene/point_lists.h"
 #include "../scene/scene_test_util.h"
+#include "engine/model/view/object_outline.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +38,7 @@ TEST_F(ObjectOutline, ThePlainOutlineIsTheClosedClockwiseRectangleOfTheObjectsSi
         o.angle = c.angle;
         o.unit = c.unit;
         PlanList out;
-        ASSERT_EQ(s->GetObjectOutline2D(&o, -1, &out), 1);
+        ASSERT_EQ(orvex::GetObjectOutline2D(s, &o, -1, &out), 1);
         const auto p = out.Points();
         ASSERT_EQ(p.size(), 5u);
         EXPECT_EQ(+p[0].x, +p[4].x);
@@ -54,7 +55,7 @@ TEST_F(ObjectOutline, ThePlainOutlineIsTheClosedClockwiseRectangleOfTheObjectsSi
         EXPECT_TRUE(atPosition) << "a corner lies at the object's position";
     }
     PlanList out;
-    EXPECT_EQ(s->GetObjectOutline2D(nullptr, -1, &out), 0);
+    EXPECT_EQ(orvex::GetObjectOutline2D(s, nullptr, -1, &out), 0);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/view/object_preview.h"
+#include "engine/model/view/scene_views.h"
 #include "platform/kernel/heap.h"
 #include "platform/user/window.h"
 #include "platform/user/window_dc.h"
@@ -94,7 +95,7 @@ class ObjectPreview : public DemoScene3D {
     // The preview's pixels, the window painted over first.
     std::vector<COLORREF> Preview(const OBJECT& o, int mode, int syncPoints = 0) {
         w.Paint(kUntouched);
-        s->DrawObjectInWindow(&o, mode, w.Handle(), syncPoints);
+        orvex::DrawObjectInWindow(s, &o, mode, w.Handle(), syncPoints);
         EXPECT_EQ(orvex::PreviewSyncPointSwitch(), 0) << "the switch is off after a preview";
         return w.Pixels();
     }
@@ -133,7 +134,7 @@ TEST_F(ObjectPreview, ALinearObjectIsTwiceAsWideAsHigh) {
     // the preview sees its object the same way.
     const int placed = Article("MB1P060", 0, 0);
     ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
-    ASSERT_EQ(s->SetElevationFrameFromObject(placed), 1);
+    ASSERT_EQ(orvex::SetElevationFrameFromObject(s, placed), 1);
     Preview(plinth, 1);
     const RECT box = w.Drawn();
     ASSERT_GT(box.right, box.left);
@@ -188,11 +189,11 @@ TEST_F(ObjectPreview, NothingIsDrawnWithoutTheCatalogueOrAWindow) {
     std::memcpy(lost.catalog, "NOWHERE\0", 8);
     Preview(lost, 0);
     EXPECT_TRUE(Untouched());
-    s->DrawObjectInWindow(nullptr, 0, w.Handle(), 0);
+    orvex::DrawObjectInWindow(s, nullptr, 0, w.Handle(), 0);
     EXPECT_TRUE(Untouched());
     const OBJECT unit = Record("MB1P060");
-    s->DrawObjectInWindow(&unit, 0, 0, 0);
-    s->DrawObjectInWindow(&unit, 0, HWND(0x7777), 0);
+    orvex::DrawObjectInWindow(s, &unit, 0, 0, 0);
+    orvex::DrawObjectInWindow(s, &unit, 0, HWND(0x7777), 0);
 }
 
 // Memory running out at any step of a preview draws either nothing or the preview's white
@@ -206,7 +207,7 @@ TEST_F(ObjectPreview, MemoryRunningOutAtAnyStepLeavesNothingBehind) {
         w.Paint(kUntouched);
         const size_t blocks = platform::HeapLiveBlocks();
         platform::HeapInjectFailures(skip, -1);
-        s->DrawObjectInWindow(&unit, 0, w.Handle(), 1);
+        orvex::DrawObjectInWindow(s, &unit, 0, w.Handle(), 1);
         platform::HeapClearFailures();
         EXPECT_EQ(platform::HeapLiveBlocks(), blocks) << skip;
         EXPECT_EQ(orvex::PreviewSyncPointSwitch(), 0);
@@ -249,13 +250,13 @@ TEST_F(FinishesPreview, ACabinetOfTheSceneIsShownUnturnedAndLeftAsItWas) {
     o->GetFinishes(nullptr, nullptr, &model, nullptr, &block);
 
     w.Paint(kUntouched);
-    s->DrawObjectFinishesInWindow(rank, o, o->model, &model, &block, w.Handle());
+    orvex::DrawObjectFinishesInWindow(s, rank, o, o->model, &model, &block, w.Handle());
     const std::vector<COLORREF> shown = w.Pixels();
     EXPECT_EQ(w.Count(kUntouched), 0);
     EXPECT_GE(w.Drawn().right, 0);
     w.Paint(kUntouched);
-    s->DrawObjectFinishesInWindow(other, s->UseObject(other), o->model, &model, &block,
-                                  w.Handle());
+    orvex::DrawObjectFinishesInWindow(s, other, s->UseObject(other), o->model, &model, &block,
+                                      w.Handle());
     EXPECT_EQ(w.Pixels(), shown);
     EXPECT_NE(Preview(*s->UseObject(rank), 0), shown) << "not the plan";
 
@@ -274,11 +275,11 @@ TEST_F(FinishesPreview, WithoutARankTheRecordIsPreviewedInPerspective) {
     LSSHORT block = Choices({});
     unit.GetFinishes(nullptr, nullptr, &model, nullptr, &block);
     w.Paint(kUntouched);
-    s->DrawObjectFinishesInWindow(-1, &unit, unit.model, &model, &block, w.Handle());
+    orvex::DrawObjectFinishesInWindow(s, -1, &unit, unit.model, &model, &block, w.Handle());
     const std::vector<COLORREF> finishes = w.Pixels();
     EXPECT_EQ(finishes, Preview(unit, 2));
     w.Paint(kUntouched);
-    s->DrawObjectFinishesInWindow(-1, nullptr, 0, &model, &block, w.Handle());
+    orvex::DrawObjectFinishesInWindow(s, -1, nullptr, 0, &model, &block, w.Handle());
     EXPECT_TRUE(Untouched());
     model.Destroy();
     block.Destroy();

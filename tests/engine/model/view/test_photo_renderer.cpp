@@ -19,6 +19,7 @@
 #include "engine/model/view/phototexture.h"
 #include "engine/model/scene/scene2d.h"
 #include "engine/model/scene/scene2d_internal.h"
+#include "engine/model/view/scene_draw.h"
 #include "platform/kernel/files.h"
 #include "platform/kernel/folders.h"
 #include "platform/kernel/paths.h"
@@ -443,7 +444,7 @@ TEST_F(PhotoBridge, ThePhotoBuildSetsTheCameraLightsAndBackgroundOfThePerspectiv
     s->photoLighting[1] = 40;
     Store().SetObjectList(nullptr);
 
-    EXPECT_EQ(s->BuildForPhoto(HWND(0), nullptr), 1);
+    EXPECT_EQ(orvex::BuildForPhoto(s, HWND(0), nullptr), 1);
     EXPECT_EQ(Store().UseObjectList(), s->UseMember(kMemberObjects));
     EXPECT_EQ(uint32_t(Store().decorBackground), 0x334455u);
     EXPECT_EQ(+s->photoProgress, 0.0f);
@@ -492,7 +493,7 @@ TEST_F(PhotoBridge, ADecorSettingChangeInvalidatesTheDecorOrMarksTheLightingAsIt
         s->viewMode = k.view == 2 ? 0 : k.view; // never the perspective shown
         s->drawFlags[0] = s->drawFlags[1] = s->drawFlags[2] = 0;
         s->viewBytes[2] = 30;
-        ASSERT_EQ(s->BuildForPhoto(HWND(0), nullptr), 1);
+        ASSERT_EQ(orvex::BuildForPhoto(s, HWND(0), nullptr), 1);
         ENTRY3DPART p = Part(part[0]);
         p.flags &= ~kDecorToBuild;
         PutPart(part[0], p);
@@ -504,7 +505,7 @@ TEST_F(PhotoBridge, ADecorSettingChangeInvalidatesTheDecorOrMarksTheLightingAsIt
         else
             s->drawFlags[k.view] = k.display;
         s->viewBytes[2] = uint8_t(30 + k.byteChange);
-        ASSERT_EQ(s->BuildForPhoto(HWND(0), nullptr), 1);
+        ASSERT_EQ(orvex::BuildForPhoto(s, HWND(0), nullptr), 1);
         const bool decor = (Part(part[0]).flags & kDecorToBuild) != 0;
         const bool lighting = (r->flags & kLightingChanged) != 0;
         EXPECT_EQ(decor, k.decor) << "view " << k.view << " display " << k.display;
@@ -538,13 +539,13 @@ TEST_F(PhotoBridge, InTheNavigationModeCameraPositionsAreRecordedAndReplayed) {
     s->drawMode = 4;
     record->state = 0x100;
     placeAt(1000);
-    ASSERT_EQ(s->BuildForPhoto(HWND(0), nullptr), 1);
+    ASSERT_EQ(orvex::BuildForPhoto(s, HWND(0), nullptr), 1);
     EXPECT_EQ(+record->cameraPositions.count, 0);
 
     s->drawMode = 9;
     for (int32_t x : {1000, 2000, 3000}) {
         placeAt(x);
-        ASSERT_EQ(s->BuildForPhoto(HWND(0), nullptr), 1);
+        ASSERT_EQ(orvex::BuildForPhoto(s, HWND(0), nullptr), 1);
     }
     ASSERT_EQ(+record->cameraPositions.count, 3);
     EXPECT_EQ(+record->recorded, 1);
@@ -569,7 +570,7 @@ TEST_F(PhotoBridge, InTheNavigationModeCameraPositionsAreRecordedAndReplayed) {
     for (const auto& k : steps) {
         record->state = k.state;
         record->replayIndex = k.index;
-        ASSERT_EQ(s->BuildForPhoto(HWND(0), nullptr), 1);
+        ASSERT_EQ(orvex::BuildForPhoto(s, HWND(0), nullptr), 1);
         EXPECT_FLOAT_EQ(photoX(), k.x) << k.state << " at " << k.index;
         EXPECT_EQ(+record->state, k.stateAfter) << k.state << " at " << k.index;
         EXPECT_EQ(+record->replayIndex, k.indexAfter) << k.state << " at " << k.index;
@@ -587,7 +588,7 @@ TEST_F(PhotoBridge, WithoutTheLibraryARenderingAnswersFiveAndStopsAnswerZero) {
     const std::string empty = testsupport::MakeTestFolder("nook");
     orvex::SetEngineModuleFolder(empty.c_str());
     const uint32_t flags = s->renderFlags;
-    EXPECT_EQ(s->DrawWithPhotoRenderer(HWND(0), HWND(0), HDC(0), HDC(5), 100, 80, 1), 5);
+    EXPECT_EQ(orvex::DrawWithPhotoRenderer(s, HWND(0), HWND(0), HDC(0), HDC(5), 100, 80, 1), 5);
     EXPECT_EQ(_PHOTO_BuildScene(s, HWND(0), HWND(0)), 5);
     EXPECT_EQ(_PHOTO_RenderScene(s, HDC(0), HDC(5), 100, 80), 5);
     EXPECT_EQ(_PHOTO_StopImage(), 0);
@@ -636,7 +637,7 @@ class PhotoBridgeWithFake : public PhotoBridge {
         Article("MH1P060", 1000, 100, 1440);
         Article("MH1P060", 1600, 100, 1440);
         ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
-        s->SetDrawMode(5);
+        orvex::SetDrawMode(s, 5);
         s->photoDensity = 0.2; // decor bitmaps of 0.2 pixels a millimetre
         LookAlongMinusY(P(1300, 6000, 1500));
     }
@@ -657,7 +658,7 @@ TEST_F(PhotoBridgeWithFake, ARenderingBuildsThenRendersWithTheFinalFlagAndPutsBa
         before.push_back(VertexCount(k));
     s->renderFlags = 0x4;
 
-    EXPECT_EQ(s->DrawWithPhotoRenderer(HWND(0), HWND(0), HDC(0), HDC(77), 320, 200, 1), 0);
+    EXPECT_EQ(orvex::DrawWithPhotoRenderer(s, HWND(0), HWND(0), HDC(0), HDC(77), 320, 200, 1), 0);
     FAKEOKRECORD r = Record();
     EXPECT_STREQ(r.calls, "SBR");
     EXPECT_EQ(r.readerVersion, kPhotoReaderVersion);
@@ -683,7 +684,7 @@ TEST_F(PhotoBridgeWithFake, ARenderingBuildsThenRendersWithTheFinalFlagAndPutsBa
     // A quick picture: the flag is cleared while it renders, and put back after. The
     // library stayed loaded: no second table handed over.
     s->renderFlags = 0x1004;
-    EXPECT_EQ(s->DrawWithPhotoRenderer(HWND(0), HWND(0), HDC(0), HDC(77), 32, 20, 0), 0);
+    EXPECT_EQ(orvex::DrawWithPhotoRenderer(s, HWND(0), HWND(0), HDC(0), HDC(77), 32, 20, 0), 0);
     r = Record();
     EXPECT_STREQ(r.calls, "SBRBR");
     EXPECT_EQ(r.flagsAtRender, 0x4u);
@@ -704,7 +705,7 @@ TEST_F(PhotoBridgeWithFake, ARenderingBuildsThenRendersWithTheFinalFlagAndPutsBa
     EXPECT_EQ(PHOTO_ReleaseRenderer(), 1);
     EXPECT_EQ(_PHOTO_StopImage(), 0);
     EXPECT_EQ(_PHOTO_EscapeImage(), 0);
-    EXPECT_EQ(s->DrawWithPhotoRenderer(HWND(0), HWND(0), HDC(0), HDC(77), 32, 20, 0), 0);
+    EXPECT_EQ(orvex::DrawWithPhotoRenderer(s, HWND(0), HWND(0), HDC(0), HDC(77), 32, 20, 0), 0);
     EXPECT_STREQ(Record().calls, "SBRBRTESBR");
 }
 
@@ -735,7 +736,8 @@ TEST_F(PhotoBridgeWithFake, TheLibrarysRefusalAndFailuresEndTheRendering) {
         reset_();
         answers_(k.setReader, k.build, k.render);
         s->renderFlags = 0;
-        EXPECT_EQ(s->DrawWithPhotoRenderer(HWND(0), HWND(0), HDC(0), HDC(9), 8, 8, 1), k.result)
+        EXPECT_EQ(orvex::DrawWithPhotoRenderer(s, HWND(0), HWND(0), HDC(0), HDC(9), 8, 8, 1),
+                  k.result)
             << k.calls;
         EXPECT_STREQ(Record().calls, k.calls);
         EXPECT_EQ(uint32_t(s->renderFlags), 0u);
@@ -745,7 +747,7 @@ TEST_F(PhotoBridgeWithFake, TheLibrarysRefusalAndFailuresEndTheRendering) {
     // After a refusal no library is held: stops answer 0.
     reset_();
     answers_(kPhotoUnknownScene, kPhotoOk, kPhotoOk);
-    EXPECT_EQ(s->DrawWithPhotoRenderer(HWND(0), HWND(0), HDC(0), HDC(9), 8, 8, 1), 5);
+    EXPECT_EQ(orvex::DrawWithPhotoRenderer(s, HWND(0), HWND(0), HDC(0), HDC(9), 8, 8, 1), 5);
     EXPECT_EQ(_PHOTO_StopImage(), 0);
 }
 
@@ -753,7 +755,7 @@ TEST_F(PhotoBridgeWithFake, AStopFromAnotherThreadReachesARunningRenderingThatKe
     waitForStop_(1);
     int result = -1;
     std::thread painter([&] {
-        result = s->DrawWithPhotoRenderer(HWND(0), HWND(0), HDC(0), HDC(9), 16, 16, 1);
+        result = orvex::DrawWithPhotoRenderer(s, HWND(0), HWND(0), HDC(0), HDC(9), 16, 16, 1);
     });
     // Waits for the rendering to start (the fake gives up by itself after a minute).
     for (int i = 0; i < 60000 && !isRendering_(); ++i)
@@ -788,7 +790,7 @@ TEST_F(PhotoBridgeWithFake, ARendererBuiltToTheFirstTableIsHandedThatTableAndRen
         reset_();
         acceptOnly(k.version);
         s->renderFlags = 0;
-        EXPECT_EQ(s->DrawWithPhotoRenderer(HWND(0), HWND(0), HDC(0), HDC(9), 64, 48, 1), 0);
+        EXPECT_EQ(orvex::DrawWithPhotoRenderer(s, HWND(0), HWND(0), HDC(0), HDC(9), 64, 48, 1), 0);
         const FAKEOKRECORD r = Record();
         EXPECT_STREQ(r.calls, k.calls);
         EXPECT_EQ(r.readerVersion, k.version);

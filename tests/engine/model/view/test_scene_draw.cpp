@@ -16,6 +16,8 @@
 #include "engine/draw/observer.h"
 #include "engine/model/view/entry3d_records.h"
 #include "engine/model/scene/scene2d.h"
+#include "engine/model/view/scene_draw.h"
+#include "engine/model/view/scene_zoom.h"
 #include "platform/gdi/gdi.h"
 #include "platform/user/window.h"
 #include "platform/user/window_dc.h"
@@ -41,8 +43,8 @@ constexpr COLORREF kGreen = RGB(0, 255, 0);
 class DrawModes : public DemoScene3D {};
 
 TEST_F(DrawModes, ADirect3DModeReadsBackAsTheFullPerspectiveWithAWideFieldAndFlatDecor) {
-    s->SetDrawMode(7);
-    EXPECT_EQ(s->GetDrawMode(), 4);
+    orvex::SetDrawMode(s, 7);
+    EXPECT_EQ(orvex::GetDrawMode(s), 4);
     EXPECT_EQ(+s->viewMode, 2);
     EXPECT_EQ(+s->drawMode, 7);
     EXPECT_TRUE(Space()->flags & kStoreFlatDecor);
@@ -52,20 +54,20 @@ TEST_F(DrawModes, ADirect3DModeReadsBackAsTheFullPerspectiveWithAWideFieldAndFla
     // Back to the quick perspective: the wide field stays (every perspective shows what its
     // zoom window takes in), and so does the flat decor; the plan takes the wide field away.
     Space()->flags &= ~kStoreProjectionOld;
-    s->SetDrawMode(3);
-    EXPECT_EQ(s->GetDrawMode(), 3);
+    orvex::SetDrawMode(s, 3);
+    EXPECT_EQ(orvex::GetDrawMode(s), 3);
     EXPECT_TRUE(Space()->perspective.flags & kObserverWideClipping);
     EXPECT_FALSE(Space()->flags & kStoreProjectionOld) << "the same field projects the same";
     EXPECT_TRUE(Space()->flags & kStoreFlatDecor) << "mode 3 leaves the decor mode alone";
-    s->SetDrawMode(0);
+    orvex::SetDrawMode(s, 0);
     EXPECT_FALSE(Space()->perspective.flags & kObserverWideClipping);
     EXPECT_TRUE(Space()->flags & kStoreProjectionOld);
-    s->SetDrawMode(3);
+    orvex::SetDrawMode(s, 3);
     // The full perspective switches the flat decor off; -1 sets the current mode again.
-    s->SetDrawMode(4);
+    orvex::SetDrawMode(s, 4);
     EXPECT_FALSE(Space()->flags & kStoreFlatDecor);
-    s->SetDrawMode(-1);
-    EXPECT_EQ(s->GetDrawMode(), 4);
+    orvex::SetDrawMode(s, -1);
+    EXPECT_EQ(orvex::GetDrawMode(s), 4);
     EXPECT_EQ(+s->drawMode, 4);
 }
 
@@ -77,21 +79,21 @@ TEST_F(DrawModes, EachModeReadsBackThroughItsViewAndFullViewBit) {
                  {4, 4, 2, true},  {5, 4, 2, true},  {6, 4, 2, true},  {8, 4, 2, true},
                  {9, 4, 2, true}};
     for (const auto& c : cases) {
-        s->SetDrawMode(c.set);
-        EXPECT_EQ(s->GetDrawMode(), c.read) << "mode " << c.set;
+        orvex::SetDrawMode(s, c.set);
+        EXPECT_EQ(orvex::GetDrawMode(s), c.read) << "mode " << c.set;
         EXPECT_EQ(+s->viewMode, c.view) << "mode " << c.set;
         EXPECT_EQ((s->options2 & 0x10000) != 0, c.full) << "mode " << c.set;
         EXPECT_EQ((Space()->perspective.flags & kObserverWideClipping) != 0, c.set >= 3)
             << "mode " << c.set;
     }
     // A mode the engine does not know changes nothing.
-    s->SetDrawMode(2);
+    orvex::SetDrawMode(s, 2);
     for (int unknown : {10, -2}) {
-        s->SetDrawMode(unknown);
-        EXPECT_EQ(s->GetDrawMode(), 2);
+        orvex::SetDrawMode(s, unknown);
+        EXPECT_EQ(orvex::GetDrawMode(s), 2);
         EXPECT_EQ(+s->drawMode, 2);
     }
-    s->SetDrawMode(0);
+    orvex::SetDrawMode(s, 0);
 }
 
 TEST_F(DrawModes, ViewDrawFlagsFollowTheModeAndTheDisplayFlags) {
@@ -124,7 +126,7 @@ TEST_F(DrawModes, ViewDrawFlagsFollowTheModeAndTheDisplayFlags) {
         s->viewMode = c.view;
         s->drawFlags[c.view] = c.display;
         Space()->perspective.flags = c.leftEye ? kObserverLeftEye : 0;
-        EXPECT_EQ(s->GetViewDrawFlags(c.mode, c.caller), c.expected)
+        EXPECT_EQ(orvex::GetViewDrawFlags(s, c.mode, c.caller), c.expected)
             << std::hex << "mode " << c.mode << " display 0x" << c.display;
     }
     s->viewMode = 0;
@@ -136,17 +138,17 @@ TEST_F(DrawModes, BackgroundColourOnlyForViewsWithTheirOwnAndNotForQuickViews) {
         s->drawFlags[v] = 0x10;
         s->viewColour[v] = int32_t(RGB(10, 20, 30 + v));
     }
-    EXPECT_EQ(s->GetBackgroundColor(0), RGB(10, 20, 30));
-    EXPECT_EQ(s->GetBackgroundColor(1), kWhite);
-    EXPECT_EQ(s->GetBackgroundColor(2), RGB(10, 20, 31));
-    EXPECT_EQ(s->GetBackgroundColor(3), kWhite) << "the quick perspective is always white";
-    EXPECT_EQ(s->GetBackgroundColor(4), RGB(10, 20, 32));
-    EXPECT_EQ(s->GetBackgroundColor(7), RGB(10, 20, 32));
-    s->SetDrawMode(2);
-    EXPECT_EQ(s->GetBackgroundColor(-1), RGB(10, 20, 31)) << "-1 is the current mode";
+    EXPECT_EQ(orvex::GetBackgroundColor(s, 0), RGB(10, 20, 30));
+    EXPECT_EQ(orvex::GetBackgroundColor(s, 1), kWhite);
+    EXPECT_EQ(orvex::GetBackgroundColor(s, 2), RGB(10, 20, 31));
+    EXPECT_EQ(orvex::GetBackgroundColor(s, 3), kWhite) << "the quick perspective is always white";
+    EXPECT_EQ(orvex::GetBackgroundColor(s, 4), RGB(10, 20, 32));
+    EXPECT_EQ(orvex::GetBackgroundColor(s, 7), RGB(10, 20, 32));
+    orvex::SetDrawMode(s, 2);
+    EXPECT_EQ(orvex::GetBackgroundColor(s, -1), RGB(10, 20, 31)) << "-1 is the current mode";
     s->drawFlags[2] = 0;
-    EXPECT_EQ(s->GetBackgroundColor(4), kWhite) << "without display flag 0x10";
-    s->SetDrawMode(0);
+    EXPECT_EQ(orvex::GetBackgroundColor(s, 4), kWhite) << "without display flag 0x10";
+    orvex::SetDrawMode(s, 0);
 }
 
 // ---- drawing ----
@@ -170,15 +172,15 @@ class SceneDraw : public DemoScene3D {
     const MEASUREUNIT* drawingUnit_ = nullptr;
     // The camera in front of the articles, which stand with their fronts turned to +y.
     void LookAtTheFronts() {
-        s->SetDrawMode(4);
+        orvex::SetDrawMode(s, 4);
         LookAlongMinusY(POINT3D{1300, 6000, 1500, 0});
         Space()->flags |= kStoreOrderOld;
     }
     // The view's zoom window over a rectangle, mapped on the canvas.
     void Zoom(gditest::Canvas& c, const RECT2D& r, int view) {
-        ASSERT_EQ(s->SetZoomRect2D(&r, view), 1);
+        ASSERT_EQ(orvex::SetZoomRect2D(s, &r, view), 1);
         const RECT image{0, 0, c.width, c.height};
-        s->SetupDC(c.dc, &image, 0, 0);
+        orvex::SetupDC(s, c.dc, &image, 0, 0);
     }
     // The device pixel under a logical point of the canvas's mapping.
     static COLORREF PixelAt(gditest::Canvas& c, int32_t x, int32_t y) {
@@ -202,9 +204,9 @@ class SceneDraw : public DemoScene3D {
     // The plan over the room, drawn with the flags; its pixels.
     std::vector<COLORREF> Plan(uint32_t flags, int* green = nullptr) {
         gditest::Canvas c(200, 160);
-        s->SetDrawMode(0);
+        orvex::SetDrawMode(s, 0);
         Zoom(c, RECT2D{-2200, -1700, 2200, 1700}, 0);
-        EXPECT_EQ(s->Draw(c.dc, 0, -1, nullptr, flags, nullptr), 0);
+        EXPECT_EQ(orvex::Draw(s, c.dc, 0, -1, nullptr, flags, nullptr), 0);
         if (green) *green = Count(c, kGreen);
         return Pixels(c);
     }
@@ -220,7 +222,7 @@ TEST_F(SceneDraw, FullPerspectiveHidesTheUnitBehindTheTallOne) {
     Space()->light.value1 = 80;
     Space()->light.value2 = 50;
     LookAtTheFronts();
-    ASSERT_EQ(s->PrepareViewStore(2, 0, s->GetViewDrawFlags(4, 0), 0, nullptr), 0);
+    ASSERT_EQ(orvex::PrepareViewStore(s, 2, 0, orvex::GetViewDrawFlags(s, 4, 0), 0, nullptr), 0);
     RECT2D both, front;
     ASSERT_EQ(Space()->GetEntries3DRect2D(0, 2, &both, 0, 0), 1);
     ASSERT_EQ(Space()->GetEntries3DRect2D(tall, 1, &front, 0, 0), 1);
@@ -241,7 +243,7 @@ TEST_F(SceneDraw, FullPerspectiveHidesTheUnitBehindTheTallOne) {
         }
         gditest::Canvas c(240, 200);
         Zoom(c, window, 2);
-        EXPECT_EQ(s->Draw(c.dc, 0, 4, nullptr, 0, nullptr), 0);
+        EXPECT_EQ(orvex::Draw(s, c.dc, 0, 4, nullptr, 0, nullptr), 0);
         POINT corners[2] = {{front.xmin, front.ymax}, {front.xmax, front.ymin}};
         LPtoDP(c.dc, corners, 2);
         Seen out;
@@ -267,7 +269,7 @@ TEST_F(SceneDraw, RendererModesDrawTheFullPerspective) {
     Article("MB1P060", 1000, 100);
     ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
     LookAtTheFronts();
-    ASSERT_EQ(s->PrepareViewStore(2, 0, s->GetViewDrawFlags(4, 0), 0, nullptr), 0);
+    ASSERT_EQ(orvex::PrepareViewStore(s, 2, 0, orvex::GetViewDrawFlags(s, 4, 0), 0, nullptr), 0);
     RECT2D window;
     ASSERT_EQ(Space()->GetEntries3DRect2D(0, 1, &window, 0, 0), 1);
     window.Extend(nullptr, 400, 400);
@@ -275,7 +277,7 @@ TEST_F(SceneDraw, RendererModesDrawTheFullPerspective) {
     for (int mode : {4, 9}) {
         gditest::Canvas c(160, 120);
         Zoom(c, window, 2);
-        ASSERT_EQ(s->Draw(c.dc, 0, mode, nullptr, 0, nullptr), 0);
+        ASSERT_EQ(orvex::Draw(s, c.dc, 0, mode, nullptr, 0, nullptr), 0);
         EXPECT_LT(Count(c, kWhite), c.width * c.height) << "mode " << mode;
         if (mode == 4)
             full = Pixels(c);
@@ -293,23 +295,23 @@ TEST_F(SceneDraw, SelectingAllInAPerspectiveJustEnteredTakesEveryUnit) {
     ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
     LookAtTheFronts();
     ASSERT_EQ(Space()->Observe(0, nullptr), 1);
-    s->SetDrawMode(0);
+    orvex::SetDrawMode(s, 0);
     const RECT2D plan{-2200, -1700, 2200, 1700};
-    ASSERT_EQ(s->SetZoomRect2D(&plan, 0), 1);
+    ASSERT_EQ(orvex::SetZoomRect2D(s, &plan, 0), 1);
     RECT2D planBefore;
-    s->GetZoomWindowRect2D(&planBefore, 0);
+    orvex::GetZoomWindowRect2D(s, &planBefore, 0);
     const RECT2D everywhere{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
     s->SelectAllObjects(kObjSelected, 0);
     EXPECT_EQ(s->SelectObjectsInRect2D(kObjSelected, &everywhere, 1, 0, 0), 3);
 
     s->SelectAllObjects(kObjSelected, 0);
-    s->SetDrawMode(3);
+    orvex::SetDrawMode(s, 3);
     ASSERT_TRUE(Space()->flags & kStoreProjectionOld);
     EXPECT_EQ(s->SelectObjectsInRect2D(kObjSelected, &everywhere, 1, 1, 0), 3);
-    s->SetDrawMode(0);
+    orvex::SetDrawMode(s, 0);
     for (int unit : units) EXPECT_TRUE(s->UseObject(unit)->state & kObjSelected) << unit;
     RECT2D planAfter;
-    s->GetZoomWindowRect2D(&planAfter, 0);
+    orvex::GetZoomWindowRect2D(s, &planAfter, 0);
     EXPECT_EQ(planAfter.xmin, planBefore.xmin);
     EXPECT_EQ(planAfter.ymin, planBefore.ymin);
     EXPECT_EQ(planAfter.xmax, planBefore.xmax);
@@ -338,9 +340,9 @@ TEST_F(SceneDraw, RoomFrameLiesOnTheRoomOutline) {
     ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
     s->grids[0].flags = 0;
     gditest::Canvas c(200, 160);
-    s->SetDrawMode(0);
+    orvex::SetDrawMode(s, 0);
     Zoom(c, RECT2D{-2200, -1700, 2200, 1700}, 0);
-    ASSERT_EQ(s->Draw(c.dc, 0, 0, nullptr, 0x20000, nullptr), 0);
+    ASSERT_EQ(orvex::Draw(s, c.dc, 0, 0, nullptr, 0x20000, nullptr), 0);
     POINT corners[2] = {{-2000, -1501}, {2001, 1500}};
     LPtoDP(c.dc, corners, 2);
     int onEdges = 0, elsewhere = 0;
@@ -364,13 +366,13 @@ TEST_F(SceneDraw, HugeRoomSizesDoNotOverflowTheFrame) {
     int green = 0;
     Plan(0x20000, &green);
     EXPECT_EQ(green, 0) << "the frame lies far outside the window";
-    s->SetDrawMode(1);
+    orvex::SetDrawMode(s, 1);
     s->extent[1][0] = INT32_MAX;
     s->extent[1][1] = INT32_MIN;
     gditest::Canvas c(100, 80);
     Zoom(c, RECT2D{-1000, -1000, 1000, 1000}, 1);
-    EXPECT_EQ(s->Draw(c.dc, 0, 1, nullptr, 0x20000, nullptr), 0);
-    s->SetDrawMode(0);
+    EXPECT_EQ(orvex::Draw(s, c.dc, 0, 1, nullptr, 0x20000, nullptr), 0);
+    orvex::SetDrawMode(s, 0);
 }
 
 TEST_F(SceneDraw, PlanLabelsFollowTheScenesLabelSwitches) {
@@ -383,26 +385,26 @@ TEST_F(SceneDraw, PlanLabelsFollowTheScenesLabelSwitches) {
     const uint32_t switches = s->options2;
     s->options2 = switches & ~0x07u;
     gditest::Canvas off(200, 160);
-    s->SetDrawMode(0);
+    orvex::SetDrawMode(s, 0);
     Zoom(off, RECT2D{-1000, -1000, 1000, 1000}, 0);
-    ASSERT_EQ(s->Draw(off.dc, 0, 0, nullptr, 0, nullptr), 0);
+    ASSERT_EQ(orvex::Draw(s, off.dc, 0, 0, nullptr, 0, nullptr), 0);
     EXPECT_EQ(Count(off, RGB(255, 0, 0)), 0) << "no label with the switches off";
 
     s->options2 = (switches & ~0x07u) | 0x01;
     gditest::Canvas on(200, 160);
     Zoom(on, RECT2D{-1000, -1000, 1000, 1000}, 0);
-    ASSERT_EQ(s->Draw(on.dc, 0, 0, nullptr, 0, nullptr), 0);
+    ASSERT_EQ(orvex::Draw(s, on.dc, 0, 0, nullptr, 0, nullptr), 0);
     EXPECT_GT(Count(on, RGB(255, 0, 0)), 0) << "the label box in the label brush";
 
     // Nor in the bare drawing, nor outside the clip.
     gditest::Canvas bare(200, 160);
     Zoom(bare, RECT2D{-1000, -1000, 1000, 1000}, 0);
-    ASSERT_EQ(s->Draw(bare.dc, 0, 0, nullptr, 0x4000000, nullptr), 0);
+    ASSERT_EQ(orvex::Draw(s, bare.dc, 0, 0, nullptr, 0x4000000, nullptr), 0);
     EXPECT_EQ(Count(bare, RGB(255, 0, 0)), 0);
     gditest::Canvas clipped(200, 160);
     Zoom(clipped, RECT2D{-1000, -1000, 1000, 1000}, 0);
     const RECT2D away{5000, 5000, 6000, 6000};
-    ASSERT_EQ(s->Draw(clipped.dc, 0, 0, &away, 0, nullptr), 0);
+    ASSERT_EQ(orvex::Draw(s, clipped.dc, 0, 0, &away, 0, nullptr), 0);
     EXPECT_EQ(Count(clipped, RGB(255, 0, 0)), 0);
     s->options2 = switches;
 }
@@ -411,7 +413,7 @@ TEST_F(SceneDraw, DrawLeavesTheDeviceContextAsItWas) {
     Article("MB1P060", 1000, 100);
     ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
     gditest::Canvas c(120, 100);
-    s->SetDrawMode(0);
+    orvex::SetDrawMode(s, 0);
     Zoom(c, RECT2D{-2200, -1700, 2200, 1700}, 0);
     HGDIOBJ pen = GetCurrentObject(c.dc, OBJ_PEN);
     HGDIOBJ brush = GetCurrentObject(c.dc, OBJ_BRUSH);
@@ -419,7 +421,7 @@ TEST_F(SceneDraw, DrawLeavesTheDeviceContextAsItWas) {
     s->UseObject(0)->state |= kObjNumbered;
     s->options2 |= 0x01;
     const size_t objects = platform::GdiLiveObjects();
-    ASSERT_EQ(s->Draw(c.dc, 0, -1, nullptr, 0x20000, nullptr), 0);
+    ASSERT_EQ(orvex::Draw(s, c.dc, 0, -1, nullptr, 0x20000, nullptr), 0);
     EXPECT_EQ(platform::GdiLiveObjects(), objects) << "every pen and brush made is deleted";
     s->options2 &= ~0x01u;
     EXPECT_EQ(GetCurrentObject(c.dc, OBJ_PEN), pen);
@@ -444,10 +446,10 @@ TEST_F(SceneDraw, TheQuickPerspectiveDrawsTheRoomBox) {
         bool box;
     } cases[] = {{3, 0x20000, true}, {3, 0, false}, {3, 0x4020000, false}, {4, 0x20000, false}};
     for (const auto& k : cases) {
-        s->SetDrawMode(k.mode);
+        orvex::SetDrawMode(s, k.mode);
         gditest::Canvas c(200, 160);
         Zoom(c, RECT2D{-16000, -12000, 16000, 12000}, 2);
-        ASSERT_EQ(s->Draw(c.dc, 0, k.mode, nullptr, k.flags, nullptr), 0);
+        ASSERT_EQ(orvex::Draw(s, c.dc, 0, k.mode, nullptr, k.flags, nullptr), 0);
         EXPECT_EQ(Count(c, kGreen) > 20, k.box) << "mode " << k.mode << std::hex << " " << k.flags;
     }
 }
@@ -475,7 +477,7 @@ TEST_F(SceneDraw, GridNodesAreDrawnOverTheClipOrTheWholeWindow) {
     gditest::Canvas c(200, 160);
     Zoom(c, RECT2D{-2200, -1700, 2200, 1700}, 0);
     const RECT2D clip{-2000, -1500, 0, 0};
-    ASSERT_EQ(s->Draw(c.dc, 0, 0, &clip, 0x20000, nullptr), 0);
+    ASSERT_EQ(orvex::Draw(s, c.dc, 0, 0, &clip, 0x20000, nullptr), 0);
     POINT edge[1] = {{600, 600}};
     LPtoDP(c.dc, edge, 1);
     int inside = 0;
@@ -493,9 +495,9 @@ TEST_F(SceneDraw, GridNodesAreDrawnOverTheClipOrTheWholeWindow) {
 TEST_F(SceneDraw, AnEmptySceneDrawsNothing) {
     ASSERT_EQ(+s->UseMember(kMemberObjects)->data, 0u) << "no object storage yet";
     gditest::Canvas c(80, 60);
-    s->SetDrawMode(0);
+    orvex::SetDrawMode(s, 0);
     Zoom(c, RECT2D{-2200, -1700, 2200, 1700}, 0);
-    EXPECT_EQ(s->Draw(c.dc, 0, 0, nullptr, 0x20000, nullptr), 0);
+    EXPECT_EQ(orvex::Draw(s, c.dc, 0, 0, nullptr, 0x20000, nullptr), 0);
     EXPECT_EQ(Count(c, kWhite), 80 * 60);
 }
 
@@ -508,7 +510,7 @@ TEST_F(SceneDraw, ElevationDrawsTheSymbolsLines) {
     const int symbol = AppendTestRecord(s, o, 100);
     SetAxisElevation(Space()->elevation, 1000, 500, 2500);
     Space()->elevation.Update();
-    s->SetDrawMode(1);
+    orvex::SetDrawMode(s, 1);
     POINT2D p[4];
     s->GetObjectElevationStrip(symbol, &p[0], &p[1], &p[2], &p[3]);
     ASSERT_NE(+p[0].x, +p[1].x) << "a level line to draw";
@@ -517,7 +519,7 @@ TEST_F(SceneDraw, ElevationDrawsTheSymbolsLines) {
         s->UseObject(symbol)->putFlags = put;
         gditest::Canvas c(200, 200);
         Zoom(c, RECT2D{-1300, -1300, 1300, 1300}, 1);
-        EXPECT_EQ(s->Draw(c.dc, 0, 1, nullptr, 0, nullptr), 0);
+        EXPECT_EQ(orvex::Draw(s, c.dc, 0, 1, nullptr, 0, nullptr), 0);
         POINT a{p[0].x, p[0].y}, b{p[1].x, p[1].y};
         LPtoDP(c.dc, &a, 1);
         LPtoDP(c.dc, &b, 1);
@@ -530,7 +532,7 @@ TEST_F(SceneDraw, ElevationDrawsTheSymbolsLines) {
     EXPECT_GT(redOnTheLevel(state, 0), 3) << "dots along the level line";
     EXPECT_EQ(redOnTheLevel(state, 0x100), 0) << "its symbol bit keeps the lines away";
     EXPECT_EQ(redOnTheLevel(state | 0x08, 0), 0) << "a hidden symbol has none";
-    s->SetDrawMode(0);
+    orvex::SetDrawMode(s, 0);
 }
 
 // A drawing only reads the objects: with an undo step open, the plan, the elevation with its
@@ -551,7 +553,7 @@ TEST_F(SceneDraw, DrawingsGiveTheOpenUndoStepNothingToKeep) {
     Space()->elevation.Update();
     const int32_t x = s->UseObject(unit)->pos.x;
     for (const int mode : {0, 1, 2}) {
-        s->SetDrawMode(mode);
+        orvex::SetDrawMode(s, mode);
         gditest::Canvas c(160, 120);
         Zoom(c, RECT2D{-1300, -1300, 1300, 1300}, mode == 0 ? 0 : 1);
         orvex::GetAction(s, kActionMove);
@@ -560,7 +562,7 @@ TEST_F(SceneDraw, DrawingsGiveTheOpenUndoStepNothingToKeep) {
         const std::string before(static_cast<const char*>(kept->UseItems()),
                                  size_t(kept->count) * size_t(kept->itemSize));
         ASSERT_FALSE(before.empty()) << "the step keeps the unit it changed";
-        ASSERT_EQ(s->Draw(c.dc, 0, mode, nullptr, 0, nullptr), 0) << "mode " << mode;
+        ASSERT_EQ(orvex::Draw(s, c.dc, 0, mode, nullptr, 0, nullptr), 0) << "mode " << mode;
         const std::string after(static_cast<const char*>(kept->UseItems()),
                                 size_t(kept->count) * size_t(kept->itemSize));
         EXPECT_TRUE(after == before) << "mode " << mode << ": the step keeps " << after.size()
@@ -569,7 +571,7 @@ TEST_F(SceneDraw, DrawingsGiveTheOpenUndoStepNothingToKeep) {
         EXPECT_EQ(+s->UseObject(unit)->pos.x, x) << "the undo gives back the unit's place";
     }
     orvex::GetAction(s, kActionNone);
-    s->SetDrawMode(0);
+    orvex::SetDrawMode(s, 0);
     s->options2 = switches;
 }
 
@@ -577,16 +579,16 @@ TEST_F(SceneDraw, ShadowsArePreparedOnlyForADrawingThatShowsThem) {
     Article("MB1P060", 1000, 100);
     ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
     LookAtTheFronts();
-    ASSERT_EQ(s->PrepareViewStore(2, 0, 0x41C, 0, nullptr), 0);
+    ASSERT_EQ(orvex::PrepareViewStore(s, 2, 0, 0x41C, 0, nullptr), 0);
     Space()->flags |= kStoreShadowsOld | kStoreShadowProjectionOld;
-    ASSERT_EQ(s->PrepareViewStore(2, 0, 0x41C, 0, nullptr), 0);
+    ASSERT_EQ(orvex::PrepareViewStore(s, 2, 0, 0x41C, 0, nullptr), 0);
     EXPECT_TRUE(Space()->flags & kStoreShadowsOld);
     EXPECT_TRUE(Space()->flags & kStoreShadowProjectionOld);
-    ASSERT_EQ(s->PrepareViewStore(2, 0, 0x41C | 0x200000, 0, nullptr), 0);
+    ASSERT_EQ(orvex::PrepareViewStore(s, 2, 0, 0x41C | 0x200000, 0, nullptr), 0);
     EXPECT_FALSE(Space()->flags & (kStoreShadowsOld | kStoreShadowProjectionOld));
     // A moved camera only projects them again.
     Space()->flags |= kStoreShadowProjectionOld;
-    ASSERT_EQ(s->PrepareViewStore(2, 0, 0x41C | 0x200000, 0, nullptr), 0);
+    ASSERT_EQ(orvex::PrepareViewStore(s, 2, 0, 0x41C | 0x200000, 0, nullptr), 0);
     EXPECT_FALSE(Space()->flags & kStoreShadowProjectionOld);
 }
 
@@ -599,10 +601,10 @@ TEST_F(SceneDraw, ACancelledProjectionIsTheDrawingsResultAndIsResumedNextTime) {
     LookAtTheFronts();
     gditest::Canvas c(120, 100);
     Zoom(c, RECT2D{-16000, -16000, 16000, 16000}, 2);
-    EXPECT_NE(s->Draw(c.dc, 0, 4, nullptr, 0, Cancel), 0);
+    EXPECT_NE(orvex::Draw(s, c.dc, 0, 4, nullptr, 0, Cancel), 0);
     EXPECT_TRUE(Space()->flags & (kStoreProjectionOld | kStoreOrderOld))
         << "the interrupted pass stays to do";
-    EXPECT_EQ(s->Draw(c.dc, 0, 4, nullptr, 0, nullptr), 0);
+    EXPECT_EQ(orvex::Draw(s, c.dc, 0, 4, nullptr, 0, nullptr), 0);
     EXPECT_FALSE(Space()->flags & (kStoreProjectionOld | kStoreOrderOld));
 }
 
@@ -611,7 +613,7 @@ TEST_F(SceneDraw, ThePlanStoreIsNeverPrepared) {
     ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
     LookAtTheFronts();
     const int32_t before = Space()->flags;
-    EXPECT_EQ(s->PrepareViewStore(0, 0, 0x41C, 0, nullptr), 0);
+    EXPECT_EQ(orvex::PrepareViewStore(s, 0, 0, 0x41C, 0, nullptr), 0);
     EXPECT_EQ(+Space()->flags, before) << "only the chosen store is prepared";
     EXPECT_EQ(s->store2D.UseObjectList(), s->UseMember(kMemberObjects));
     EXPECT_EQ(Space()->UseObjectList(), s->UseMember(kMemberObjects));
@@ -701,7 +703,7 @@ TEST_F(DecorPasses, DecorProgressIsWrittenForEveryFourthObject) {
     ASSERT_GT(DecorToBuild(), 0);
     std::vector<std::vector<COLORREF>> seen;
     g_seen = &seen;
-    EXPECT_EQ(s->UpdateDecorList(window, Watch), 1);
+    EXPECT_EQ(orvex::UpdateDecorList(s, window, Watch), 1);
     g_seen = nullptr;
     ASSERT_EQ(seen.size(), 6u) << "the cancel callback is asked after each object";
     const std::vector<COLORREF> wiped = StatusPixels();
@@ -734,14 +736,14 @@ TEST_F(DecorPasses, DecorListRebuildsTheMarkedDecorAndCanBeCancelled) {
 
     // Cancelled after the first object: the rest stays marked.
     g_cancelAfter = 1;
-    EXPECT_EQ(s->UpdateDecorList(window, CancelLater), 0);
+    EXPECT_EQ(orvex::UpdateDecorList(s, window, CancelLater), 0);
     EXPECT_GT(DecorToBuild(), 0);
     EXPECT_LT(DecorToBuild(), marked);
 
-    EXPECT_EQ(s->UpdateDecorList(window, nullptr), 1);
+    EXPECT_EQ(orvex::UpdateDecorList(s, window, nullptr), 1);
     EXPECT_EQ(DecorToBuild(), 0);
     EXPECT_GE(+Space()->layer1.clusters.count, +Space()->parts.items.count);
-    EXPECT_EQ(s->UpdateDecorList(window, nullptr), 1) << "nothing to do";
+    EXPECT_EQ(orvex::UpdateDecorList(s, window, nullptr), 1) << "nothing to do";
 }
 
 TEST_F(DecorPasses, AnObjectWithoutDecorLosesItsMarksAndItsDecor) {
@@ -749,12 +751,12 @@ TEST_F(DecorPasses, AnObjectWithoutDecorLosesItsMarksAndItsDecor) {
     ASSERT_EQ(orvex::BuildAllObjects(s, 0, 0, 0), 0);
     LookAtTheFronts();
     ASSERT_EQ(Space()->Observe(HDC(0), nullptr), 1);
-    ASSERT_EQ(s->UpdateDecorList(HWND(0), nullptr), 1);
+    ASSERT_EQ(orvex::UpdateDecorList(s, HWND(0), nullptr), 1);
     // Its decor no longer comes from its catalogue: nothing is laid, the mark goes.
     Space()->InvalidateEntries3DDecor(unit, 1);
     ASSERT_GT(DecorToBuild(), 0);
     s->UseObject(unit)->state &= ~kObjCatalogued;
-    EXPECT_EQ(s->UpdateDecorList(HWND(0), nullptr), 1);
+    EXPECT_EQ(orvex::UpdateDecorList(s, HWND(0), nullptr), 1);
     EXPECT_EQ(DecorToBuild(), 0);
     for (int part : PartsOf(unit)) {
         int32_t n = -1;
@@ -853,10 +855,10 @@ TEST_F(DecorLists, TheListsAreThoseOfThePartByPartLaying) {
 
     ASSERT_NO_FATAL_FAILURE(EmptyLayer1());
     Mark();
-    ASSERT_EQ(s->UpdateDecorList(HWND(0), nullptr), 1);
+    ASSERT_EQ(orvex::UpdateDecorList(s, HWND(0), nullptr), 1);
     EXPECT_TRUE(Snapshot() == reference) << "from empty lists";
     Mark();
-    ASSERT_EQ(s->UpdateDecorList(HWND(0), nullptr), 1);
+    ASSERT_EQ(orvex::UpdateDecorList(s, HWND(0), nullptr), 1);
     EXPECT_TRUE(Snapshot() == reference) << "over the lists laid";
 
     // Cancelled after the second object: the first two are laid, the others kept empty.
@@ -867,7 +869,7 @@ TEST_F(DecorLists, TheListsAreThoseOfThePartByPartLaying) {
     ASSERT_NO_FATAL_FAILURE(EmptyLayer1());
     Mark();
     g_cancelAfter = 2;
-    EXPECT_EQ(s->UpdateDecorList(HWND(0), CancelLater), 0);
+    EXPECT_EQ(orvex::UpdateDecorList(s, HWND(0), CancelLater), 0);
     EXPECT_TRUE(Snapshot() == firstTwo);
     EXPECT_GT(DecorToBuild(), 0);
 }
@@ -881,12 +883,12 @@ TEST_F(DecorPasses, RealistViewDoesNothingWhenNothingIsDue) {
     Space()->flags |= kStoreShadowsOld | kStoreShadowProjectionOld;
     s->drawFlags[2] = 0x01; // no realist view: the shadows are not due
     int done = 0;
-    EXPECT_EQ(s->BuildRealistView(window, nullptr, &done), 1);
+    EXPECT_EQ(orvex::BuildRealistView(s, window, nullptr, &done), 1);
     EXPECT_EQ(done, 0);
     EXPECT_TRUE(Space()->flags & kStoreShadowsOld);
 
     s->drawFlags[2] = 0x10001;
-    EXPECT_EQ(s->BuildRealistView(window, nullptr, &done), 1);
+    EXPECT_EQ(orvex::BuildRealistView(s, window, nullptr, &done), 1);
     EXPECT_EQ(done, 1);
     EXPECT_FALSE(Space()->flags & kStoreShadowsOld);
 }
@@ -898,7 +900,7 @@ TEST_F(DecorPasses, RealistViewSortsTheFacesWhenTheOrderIsOld) {
     ASSERT_EQ(Space()->Observe(HDC(0), nullptr), 1);
     Space()->flags |= kStoreOrderOld;
     int done = 0;
-    EXPECT_EQ(s->BuildRealistView(HWND(0), nullptr, &done), 1);
+    EXPECT_EQ(orvex::BuildRealistView(s, HWND(0), nullptr, &done), 1);
     EXPECT_EQ(done, 1);
     EXPECT_FALSE(Space()->flags & kStoreOrderOld);
 }

@@ -21,6 +21,10 @@
 #include "engine/model/scene/scene.h"
 #include "engine/model/view/direct3d.h"
 #include "engine/model/view/photo_renderer.h"
+#include "engine/model/view/scene_export.h"
+#include "engine/model/view/scene_views.h"
+#include "engine/model/view/scene_zoom.h"
+#include "engine/model/view/selection_drawing.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/heap.h"
 #include "tests/engine/model/view/draw_test_util.h"
@@ -137,7 +141,7 @@ class SceneExport : public DemoScene3D {
         s->UseObject(base_)->state |= kObjSelected;
         orvex::SetActiveObject(s, high_);
         const RECT2D zoom{500, -400, 3000, 1200};
-        ASSERT_EQ(s->SetZoomRect2D(&zoom, 0), 1);
+        ASSERT_EQ(orvex::SetZoomRect2D(s, &zoom, 0), 1);
     }
     // The perspective camera placed by hand in front of the kitchen (looking along -y, a
     // little above it), marked as placed so that an export keeps it.
@@ -162,13 +166,13 @@ class SceneExport : public DemoScene3D {
     }
     int Export(const std::string& name, int drawMode, int width, int height, int factor,
                uint32_t exportFlags, COLORREF background = kWhite) {
-        return s->ExportDrawingEx(Path(name).c_str(), nullptr, 0, drawMode, 0, width, height,
-                                  background, 0, -1, factor, 0, exportFlags, 0, 0, 0.0);
+        return orvex::ExportDrawingEx(s, Path(name).c_str(), nullptr, 0, drawMode, 0, width, height,
+                                      background, 0, -1, factor, 0, exportFlags, 0, 0, 0.0);
     }
     Pixels Drawn(int drawMode, int width, int height, uint32_t exportFlags,
                  COLORREF background = kWhite) {
-        HBITMAP image = s->CreateViewDibSection(drawMode, width, height, background, 0, exportFlags,
-                                                0, 0, 0.0, nullptr);
+        HBITMAP image = orvex::CreateViewDibSection(s, drawMode, width, height, background, 0,
+                                                    exportFlags, 0, 0, 0.0, nullptr);
         EXPECT_NE(image, HBITMAP(0));
         Pixels p = image ? OfSection(image) : Pixels{};
         if (image) DIBSECTION_Destroy(image);
@@ -206,15 +210,15 @@ TEST_F(SceneExport, NamesWithoutRoomForANameOrOfDrawingExchangeFilesWriteNothing
 TEST_F(SceneExport, MetafileHeaderHoldsTheHalvedBoundsTheClipFlagAndItsChecksum) {
     Kitchen();
     RECT2D all;
-    ASSERT_GT(s->GetIncludingRect2D(&all), 0);
+    ASSERT_GT(orvex::GetIncludingRect2D(s, &all), 0);
     const int16_t halfW = int16_t((int64_t(all.xmax) - all.xmin) / 2);
     const int16_t halfH = int16_t((int64_t(all.ymax) - all.ymin) / 2);
     RECT2D zoom;
-    s->GetZoomWindowRect2D(&zoom, 0);
+    orvex::GetZoomWindowRect2D(s, &zoom, 0);
     for (const int clip : {0, 1}) {
         SCOPED_TRACE(clip);
-        ASSERT_EQ(s->ExportDrawingEx(Path("a.wmf").c_str(), nullptr, 0, 0, clip, 10, 10, kWhite, 0,
-                                     -1, 1, 0, 0, 0, 0, 0.0),
+        ASSERT_EQ(orvex::ExportDrawingEx(s, Path("a.wmf").c_str(), nullptr, 0, 0, clip, 10, 10,
+                                         kWhite, 0, -1, 1, 0, 0, 0, 0, 0.0),
                   0);
         const std::string b = Bytes("a.wmf");
         ASSERT_GT(b.size(), 22u + 18u);
@@ -258,7 +262,7 @@ TEST_F(SceneExport, MetafileHeaderHoldsTheHalvedBoundsTheClipFlagAndItsChecksum)
 // A scene without objects has no including rectangle: the picture spans the zoom window.
 TEST_F(SceneExport, MetafileOfAnEmptySceneSpansTheZoomWindow) {
     const RECT2D zoom{-1000, -600, 1000, 600};
-    ASSERT_EQ(s->SetZoomRect2D(&zoom, 0), 1);
+    ASSERT_EQ(orvex::SetZoomRect2D(s, &zoom, 0), 1);
     ASSERT_EQ(Export("e.wmf", 0, 10, 10, 1, 0), 0);
     const std::string b = Bytes("e.wmf");
     ASSERT_GT(b.size(), 22u);
@@ -341,8 +345,8 @@ TEST_F(SceneExport, SceneIsDrawnUnlessOnlyTheOverlayIsAsked) {
         const uint32_t flags = kFit | kSelMarks;
         // Where the marks stand, in pixels: the ring text of the same request.
         char text[2048];
-        ASSERT_EQ(s->ExportDrawingEx(nullptr, text, sizeof text, drawMode, 0, 120, 90, kWhite, 0,
-                                     -1, 1, 0, flags, 0, 0, 0.0),
+        ASSERT_EQ(orvex::ExportDrawingEx(s, nullptr, text, sizeof text, drawMode, 0, 120, 90,
+                                         kWhite, 0, -1, 1, 0, flags, 0, 0, 0.0),
                   0);
         std::vector<POINT> marks;
         for (const char* p = text; *p;) {
@@ -413,7 +417,7 @@ TEST_F(SceneExport, FitFlagZoomsOnTheEntriesOfTheViewsStore) {
         const RECT2D far{10000, 10000, 10100, 10100};
         const int view = drawMode == 0 ? 0 : 2;
         if (view == 2) PlaceTheCamera();
-        ASSERT_EQ(s->SetZoomRect2D(&far, view), 1);
+        ASSERT_EQ(orvex::SetZoomRect2D(s, &far, view), 1);
         ASSERT_EQ(Export("f.bmp", drawMode, 80, 60, 1, kFit | kSelMarks), 0);
         ASSERT_EQ(+s->viewMode, view);
         EXPECT_FALSE(s->store3D.flags & kStoreProjectionOld) << "projected for the view";
@@ -421,7 +425,7 @@ TEST_F(SceneExport, FitFlagZoomsOnTheEntriesOfTheViewsStore) {
         RECT2D entries;
         ASSERT_EQ(store.GetEntriesRect2D(0, store.layer0.clusters.count, &entries, 0), 1);
         RECT2D zoom;
-        s->GetZoomWindowRect2D(&zoom, view);
+        orvex::GetZoomWindowRect2D(s, &zoom, view);
         const int32_t margin =
             view == 0 ? std::max(entries.xmax - entries.xmin, entries.ymax - entries.ymin) / 24
                       : 0;
@@ -446,11 +450,11 @@ TEST_F(SceneExport, ExportsReleaseWhatTheyCreate) {
         EXPECT_EQ(Export("l.tga", 0, 64, 48, 1, 0), 0);
         EXPECT_EQ(Export("l.wmf", 0, 64, 48, 1, 0), 0);
         EXPECT_EQ(Export("l.bmp", 5, 64, 48, 1, 0), ERR_SYSTEM);
-        EXPECT_EQ(s->ExportDrawingEx(nullptr, text, sizeof text, 0, 0, 64, 48, kWhite, 0, -1, 1, 0,
-                                     kSelMarks | kSelFrame, 0, 0, 0.0),
+        EXPECT_EQ(orvex::ExportDrawingEx(s, nullptr, text, sizeof text, 0, 0, 64, 48, kWhite, 0, -1,
+                                         1, 0, kSelMarks | kSelFrame, 0, 0, 0.0),
                   0);
-        EXPECT_EQ(s->ExportObjectImage(Path("o.bmp").c_str(), 0, 0, 64, 48, kWhite, 0, -1, 1,
-                                       &record, nullptr, 0),
+        EXPECT_EQ(orvex::ExportObjectImage(s, Path("o.bmp").c_str(), 0, 0, 64, 48, kWhite, 0, -1, 1,
+                                           &record, nullptr, 0),
                   0);
     };
     all(); // the scene's own lists reach their size
@@ -480,11 +484,12 @@ TEST_F(SceneExport, SizesOutsideTheBoundsDrawNothing) {
     }
     // The ring form is bounded as well and still ends the text.
     char text[16] = "untouched";
-    EXPECT_EQ(s->ExportDrawingEx(nullptr, text, sizeof text, 0, 0, 0, 10, kWhite, 0, -1, 1, 0,
-                                 kSelMarks, 0, 0, 0.0),
+    EXPECT_EQ(orvex::ExportDrawingEx(s, nullptr, text, sizeof text, 0, 0, 0, 10, kWhite, 0, -1, 1,
+                                     0, kSelMarks, 0, 0, 0.0),
               ERR_FORMAT);
     EXPECT_STREQ(text, "");
-    EXPECT_EQ(s->CreateViewDibSection(0, 16385, 1, kWhite, 0, 0, 0, 0, 0.0, nullptr), HBITMAP(0));
+    EXPECT_EQ(orvex::CreateViewDibSection(s, 0, 16385, 1, kWhite, 0, 0, 0, 0, 0.0, nullptr),
+              HBITMAP(0));
 }
 
 // ---- renderers that cannot draw ----
@@ -621,8 +626,9 @@ TEST_F(SceneExport, WithoutAFileNothingSelectedGivesAnEmptyText) {
         s->UseObject(r)->state &= ~(kObjSelected | kObjActive);
     char text[64];
     std::memset(text, 'x', sizeof text);
-    EXPECT_EQ(s->ExportDrawingEx(nullptr, text, sizeof text, 0, 0, 120, 80, kWhite, 0, -1, 1, 0,
-                                 kSelMarks | kSelFrame | kActiveMarks | kActiveFrame, 0, 0, 0.0),
+    EXPECT_EQ(orvex::ExportDrawingEx(s, nullptr, text, sizeof text, 0, 0, 120, 80, kWhite, 0, -1, 1,
+                                     0, kSelMarks | kSelFrame | kActiveMarks | kActiveFrame, 0, 0,
+                                     0.0),
               0);
     EXPECT_STREQ(text, "");
 }
@@ -633,15 +639,15 @@ TEST_F(SceneExport, RingsComeInPixelsInTheOrderMarksFramesSelectionThenActive) {
     const int32_t px = 1200, py = 300;
     const double angle = 0.25;
     std::vector<char> text(8192);
-    ASSERT_EQ(s->ExportDrawingEx(nullptr, text.data(), int(text.size()), 0, 0, w, h, kWhite, 0, -1,
-                                 1, 0, kSelMarks | kSelFrame | kActiveMarks | kActiveFrame, px, py,
-                                 angle),
+    ASSERT_EQ(orvex::ExportDrawingEx(
+                  s, nullptr, text.data(), int(text.size()), 0, 0, w, h, kWhite, 0, -1, 1, 0,
+                  kSelMarks | kSelFrame | kActiveMarks | kActiveFrame, px, py, angle),
               0);
 
     // The same points through a device context mapped onto the image.
     HDC dc = CreateCompatibleDC(0);
     const RECT image{0, 0, w, h};
-    s->SetupDC(dc, &image, 0, 0);
+    orvex::SetupDC(s, dc, &image, 0, 0);
     auto pixel = [&](POINT2D p) {
         POINT d{p.x, p.y};
         LPtoDP(dc, &d, 1);
@@ -652,7 +658,7 @@ TEST_F(SceneExport, RingsComeInPixelsInTheOrderMarksFramesSelectionThenActive) {
     for (const uint32_t mask : {kObjSelected, kObjActive}) {
         LIST marks;
         marks.Create(16, int(sizeof(POINT2D)));
-        s->GetSelectionMarkPoints(int(mask), &marks, dc);
+        orvex::GetSelectionMarkPoints(s, int(mask), &marks, dc);
         std::string ring;
         for (int i = 0; i < marks.count; ++i) {
             POINT2D p;
@@ -666,7 +672,7 @@ TEST_F(SceneExport, RingsComeInPixelsInTheOrderMarksFramesSelectionThenActive) {
         marks.Destroy();
         LIST segments;
         segments.Create(16, int(sizeof(SEGMENT2D)));
-        s->GetSelectionFrameSegments2D(mask, 0, 0, 0, px, py, angle, &segments);
+        orvex::GetSelectionFrameSegments2D(s, mask, 0, 0, 0, px, py, angle, &segments);
         for (int i = 0; i < segments.count; ++i) {
             SEGMENT2D seg;
             std::memcpy(&seg, segments.UseItem(i), sizeof seg);
@@ -686,9 +692,9 @@ TEST_F(SceneExport, RingsComeInPixelsInTheOrderMarksFramesSelectionThenActive) {
 
     // A buffer too small holds the beginning of the text, ended.
     char small[12];
-    ASSERT_EQ(s->ExportDrawingEx(nullptr, small, sizeof small, 0, 0, w, h, kWhite, 0, -1, 1, 0,
-                                 kSelMarks | kSelFrame | kActiveMarks | kActiveFrame, px, py,
-                                 angle),
+    ASSERT_EQ(orvex::ExportDrawingEx(s, nullptr, small, sizeof small, 0, 0, w, h, kWhite, 0, -1, 1,
+                                     0, kSelMarks | kSelFrame | kActiveMarks | kActiveFrame, px, py,
+                                     angle),
               0);
     EXPECT_EQ(std::string(small), want.substr(0, sizeof small - 1));
 }
@@ -735,8 +741,8 @@ TEST_F(SceneExport, ObjectImageLeavesTheScenesObjectsSelectionAndPathsAsTheyWere
                  {"o.dxf", 0, path, 3, ERR_FORMAT}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(s->ExportObjectImage(Path(c.name).c_str(), c.drawMode, 0, 80, 60, kWhite, 0, -1,
-                                       1, &record, c.path, c.count),
+        EXPECT_EQ(orvex::ExportObjectImage(s, Path(c.name).c_str(), c.drawMode, 0, 80, 60, kWhite,
+                                           0, -1, 1, &record, c.path, c.count),
                   c.result);
         EXPECT_EQ(Exists(c.name), c.result == 0);
         const std::vector<Kept> after = snapshot();
@@ -750,8 +756,8 @@ TEST_F(SceneExport, ObjectImageLeavesTheScenesObjectsSelectionAndPathsAsTheyWere
         EXPECT_EQ(s->NbPath(), paths);
         EXPECT_EQ(s->PathNbPoint(paths - 1), 2) << "the scene's own last path stays whole";
     }
-    EXPECT_EQ(s->ExportObjectImage(Path("n.bmp").c_str(), 0, 0, 80, 60, kWhite, 0, -1, 1, nullptr,
-                                   nullptr, 0),
+    EXPECT_EQ(orvex::ExportObjectImage(s, Path("n.bmp").c_str(), 0, 0, 80, 60, kWhite, 0, -1, 1,
+                                       nullptr, nullptr, 0),
               ERR_FORMAT);
 }
 
@@ -786,9 +792,9 @@ TEST_F(SceneExport, BlockImageTakesItsBackgroundFromTheColourText) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         // A wide image of a plan: most of it shows the background beside the element.
-        ASSERT_EQ(
-            s->ExportBlockImage(Path("b.bmp").c_str(), 0, 200, 40, c.text, 0, -1, 1, "DEMO", 0, 0),
-            1);
+        ASSERT_EQ(orvex::ExportBlockImage(s, Path("b.bmp").c_str(), 0, 200, 40, c.text, 0, -1, 1,
+                                          "DEMO", 0, 0),
+                  1);
         EXPECT_EQ(Background(Bytes("b.bmp")), c.rgb);
     }
     EXPECT_EQ(s->GetObjectNb(), 0) << "the element's copy went again";
@@ -801,8 +807,8 @@ TEST_F(SceneExport, BlockImageOfAMissingCatalogueOrElementIsRefused) {
     } cases[] = {{"NO_SUCH_CATALOGUE", 0}, {nullptr, 0}, {"DEMO", 1000000}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rank);
-        EXPECT_EQ(s->ExportBlockImage(Path("m.bmp").c_str(), 0, 60, 40, "0,0,0", 0, -1, 1,
-                                      c.catalogue, c.rank, 0),
+        EXPECT_EQ(orvex::ExportBlockImage(s, Path("m.bmp").c_str(), 0, 60, 40, "0,0,0", 0, -1, 1,
+                                          c.catalogue, c.rank, 0),
                   0);
         EXPECT_FALSE(Exists("m.bmp"));
     }

@@ -5,6 +5,7 @@
 
 #include "engine/base/hooks.h"
 #include "engine/model/scene/scene.h"
+#include "engine/model/view/scene_page.h"
 #include "platform/gdi/gdi.h"
 #include "platform/kernel/heap.h"
 #include "platform/kernel/profile.h"
@@ -88,8 +89,8 @@ class ScenePage : public DemoScene {
     int Page(Sheet& c, int cells, int frame, const RECT* area = nullptr,
              const RECT* margins = nullptr, const char* t1 = nullptr, const char* t2 = nullptr,
              const char* t3 = nullptr) {
-        return s->DrawPage(c.dc, area, margins, 0, ini.c_str(), "Page", "ignored", t1, t2, t3,
-                           cells, frame);
+        return orvex::DrawPage(s, c.dc, area, margins, 0, ini.c_str(), "Page", "ignored", t1, t2,
+                               t3, cells, frame);
     }
     static bool Row(const Sheet& c, int y, int x0, int x1, COLORREF colour) {
         for (int x = x0; x <= x1; ++x)

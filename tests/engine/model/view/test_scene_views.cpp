@@ -16,6 +16,7 @@
 #include "engine/draw/observer.h"
 #include "engine/model/scene/scene2d.h"
 #include "engine/model/scene/view_queries.h"
+#include "engine/model/view/scene_views.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +70,7 @@ class SceneViews : public SceneTest {
     OBJECT* O(int rank) { return s->UseObject(rank); }
     POINT3D Gravity(uint32_t mask = 0) {
         POINT3D g{7, 7, 7, 7};
-        s->GetGravityCenter(mask, &g);
+        orvex::GetGravityCenter(s, mask, &g);
         return g;
     }
 };
@@ -85,7 +86,7 @@ TEST_F(SceneViews, GravityCentreOfNoObjectIsTheOrigin) {
     OBJECT text = Box(OBJTYPE_TEXT, 900, 900, 0, 100, 100, 100);
     Add(text);
     EXPECT_TRUE(Same(Gravity(), POINT3D{0, 0, 0, 0})) << Text3(Gravity());
-    s->GetGravityCenter(0, nullptr); // no output, no harm
+    orvex::GetGravityCenter(s, 0, nullptr); // no output, no harm
 }
 
 TEST_F(SceneViews, GravityCentreOfOneObjectIsItsCentre) {
@@ -161,7 +162,7 @@ TEST_F(SceneViews, GravityCentreWeighsByVolume) {
 TEST_F(SceneViews, DefaultObserverLooksAtTheOriginFromTheFront) {
     s->room = POINT3D{4000, 3000, 2500, 0};
     s->options2 = 0;
-    s->SetDefaultObserver();
+    orvex::SetDefaultObserver(s);
     const OBSERVER& o = s->store3D.perspective;
     // Level, from the +y side, at three times the largest half-size of the room.
     EXPECT_NEAR(+o.eye.x, 0, 1);
@@ -174,7 +175,7 @@ TEST_F(SceneViews, DefaultObserverLooksAtTheOriginFromTheFront) {
 TEST_F(SceneViews, BestObserverWithoutObjectsLooksAtTheOrigin5DegreesDown) {
     s->room = POINT3D{4000, 3000, 2500, 0};
     s->store3D.flags = 0;
-    s->SetTheBestObserver();
+    orvex::SetTheBestObserver(s);
     const OBSERVER& o = s->store3D.perspective;
     const POINT3D t = Target(o);
     EXPECT_LE(std::abs(t.x) + std::abs(t.y) + std::abs(t.z), 2) << Text3(t);
@@ -188,7 +189,7 @@ TEST_F(SceneViews, BestObserverLooksAtTheGravityCentre) {
     OBJECT o = Box(OBJTYPE_STANDARD, 1000, 2000, 0, 1000, 600, 720);
     o.drawing3D = 0;
     Add(o);
-    s->SetTheBestObserver();
+    orvex::SetTheBestObserver(s);
     const OBSERVER& cam = s->store3D.perspective;
     const POINT3D t = Target(cam);
     EXPECT_LE(std::abs(t.x - 1500) + std::abs(t.y - 2300) + std::abs(t.z - 360), 3) << Text3(t);
@@ -205,7 +206,7 @@ TEST_F(SceneViews, BestObserverStandsAcrossTheOriginFromTheGravityCentre) {
         OBJECT o = Box(OBJTYPE_STANDARD, c.x - 5, c.y - 5, 0, 10, 10, 10);
         o.drawing3D = 0;
         const int r = Add(o);
-        s->SetTheBestObserver();
+        orvex::SetTheBestObserver(s);
         const POINT3D eye = s->store3D.perspective.eye;
         const double gx = c.x, gy = c.y;
         const double sx = gx - eye.x, sy = gy - eye.y;
@@ -224,13 +225,13 @@ TEST_F(SceneViews, ObserverOnTheGravityCentreOfTheSelection) {
     Add(a);
     Add(b);
     s->room = POINT3D{4000, 3000, 2500, 0};
-    s->SetDefaultObserver();
+    orvex::SetDefaultObserver(s);
     s->viewMode = 0; // in plan the projected centre is the plan point itself
     for (const bool selected : {false, true}) {
         SCOPED_TRACE(selected);
         O(1)->state = selected ? kObjSelected : 0;
         s->store3D.flags = 0;
-        s->SetObserverForGravityCenter();
+        orvex::SetObserverForGravityCenter(s);
         const int32_t x = selected ? 3500 : 2000;
         const POINT3D t = Target(s->store3D.perspective);
         EXPECT_LE(std::abs(t.x - x) + std::abs(t.y - 300) + std::abs(t.z - 360), 3) << Text3(t);
@@ -258,9 +259,9 @@ TEST_F(SceneViews, DrawingRankOfAnObjectOrOfItsConstituent) {
     Add(drawn(-1));               // 5: the last object
     const int want[] = {4, 9, 9, -1, 11, -1};
     for (int r = 0; r < 6; ++r)
-        EXPECT_EQ(s->GetObjectDrawingRank(r), want[r]) << r;
-    EXPECT_EQ(s->GetObjectDrawingRank(-1), -1);
-    EXPECT_EQ(s->GetObjectDrawingRank(6), -1);
+        EXPECT_EQ(orvex::GetObjectDrawingRank(s, r), want[r]) << r;
+    EXPECT_EQ(orvex::GetObjectDrawingRank(s, -1), -1);
+    EXPECT_EQ(orvex::GetObjectDrawingRank(s, 6), -1);
 }
 
 // The observer that Set places for the object's sizes and angles, carried to its centre.
@@ -295,7 +296,7 @@ TEST_F(SceneViews, ObserverOnAnObjectWithoutDrawingSeesItFrom20Degrees) {
         const int r = Add(o);
         s->options2 = 0;
         s->store3D.flags = 0;
-        s->SetObserverOnObject(r);
+        orvex::SetObserverOnObject(s, r);
         ExpectObserver(s->store3D.perspective,
                        ExpectedOnObject(600, 350, 701, o.pos, 20, 20, hanging));
         EXPECT_EQ(+s->options2, kStatePerspectiveSet);
@@ -304,7 +305,7 @@ TEST_F(SceneViews, ObserverOnAnObjectWithoutDrawingSeesItFrom20Degrees) {
     }
     // A rank out of range leaves the observer as it is.
     const OBSERVER before = s->store3D.perspective;
-    s->SetObserverOnObject(3);
+    orvex::SetObserverOnObject(s, 3);
     EXPECT_EQ(std::memcmp(&before, &s->store3D.perspective, sizeof before), 0);
 }
 
@@ -314,7 +315,7 @@ TEST_F(SceneViewsDemo, ObserverOnAnArticleTakesTheAnglesOfItsDrawing) {
     const int r = Article("MB1P060", 1000, 100);
     ASSERT_GE(r, 0);
     const OBJECT* o = s->UseObject(r);
-    const int d = s->GetObjectDrawingRank(r);
+    const int d = orvex::GetObjectDrawingRank(s, r);
     ASSERT_GE(d, 0) << "the demo article has a 3D drawing";
     HFILE file = 0;
     CATALOG* c = OBJECT_UseCatalog(o, &file, 0);
@@ -328,7 +329,7 @@ TEST_F(SceneViewsDemo, ObserverOnAnArticleTakesTheAnglesOfItsDrawing) {
     std::memcpy(kept, record + 33, 4);
     const int16_t angles[2] = {35, -12};
     std::memcpy(record + 33, angles, 4);
-    s->SetObserverOnObject(r);
+    orvex::SetObserverOnObject(s, r);
     std::memcpy(record + 33, kept, 4);
 
     int32_t dims[3];
@@ -371,7 +372,7 @@ TEST_F(SceneViewsDemo, ElevationFrameOfAWallASymbolAndACabinet) {
         SCOPED_TRACE(c.name);
         OBSERVER& cam = s->store3D.elevation;
         cam.flags = c.onWall ? kObserverElevation : kObserverElevation | kObserverOnWall;
-        ASSERT_EQ(s->SetElevationFrameFromObject(c.rank), 1);
+        ASSERT_EQ(orvex::SetElevationFrameFromObject(s, c.rank), 1);
         // The frame is the object's front frame, walls at the scene's elevation depth.
         POINT3D frame[4];
         ASSERT_EQ(s->UseObject(c.rank)->GetFrontFrame3D(frame, 900, 0, 0, 0), 1);
@@ -404,7 +405,7 @@ TEST_F(SceneViews, ElevationViewFromAnObjectRemembersAndMarks) {
 
     s->options2 = 0;
     s->store3D.flags = 0;
-    ASSERT_EQ(s->SetElevationViewFromObject(r, 0), 1);
+    ASSERT_EQ(orvex::SetElevationViewFromObject(s, r, 0), 1);
     EXPECT_EQ(+s->elevationFromId, 4242);
     EXPECT_EQ(+s->options2, kStateElevationSet);
     EXPECT_EQ(+s->store3D.flags, kStoreProjectionOld | kStoreShadowsOld);
@@ -416,8 +417,8 @@ TEST_F(SceneViews, ElevationViewFromAnObjectRemembersAndMarks) {
     const OBSERVER before = s->store3D.elevation;
     s->options2 = 0;
     s->store3D.flags = 0;
-    EXPECT_EQ(s->SetElevationFrameFromObject(t), 0);
-    ASSERT_EQ(s->SetElevationViewFromObject(t, 0), 1);
+    EXPECT_EQ(orvex::SetElevationFrameFromObject(s, t), 0);
+    ASSERT_EQ(orvex::SetElevationViewFromObject(s, t, 0), 1);
     EXPECT_EQ(std::memcmp(&before, &s->store3D.elevation, sizeof before), 0);
     EXPECT_EQ(+s->elevationFromId, +O(t)->id);
     EXPECT_EQ(+s->options2, kStateElevationSet);
@@ -426,8 +427,8 @@ TEST_F(SceneViews, ElevationViewFromAnObjectRemembersAndMarks) {
 
     // A rank out of range marks nothing.
     s->options2 = 0;
-    EXPECT_EQ(s->SetElevationViewFromObject(5, 0), 0);
-    EXPECT_EQ(s->SetElevationFrameFromObject(-1), 0);
+    EXPECT_EQ(orvex::SetElevationViewFromObject(s, 5, 0), 0);
+    EXPECT_EQ(orvex::SetElevationFrameFromObject(s, -1), 0);
     EXPECT_EQ(+s->options2, 0u);
 }
 
@@ -441,7 +442,7 @@ TEST_F(SceneViews, ElevationViewRebuildsEveryObjectUnderItsOption) {
         SCOPED_TRACE(option);
         s->options1 = option ? 0x800 : 0;
         const int before = s->store3D.GetEntry3DNb();
-        ASSERT_EQ(s->SetElevationViewFromObject(r, 0), 1);
+        ASSERT_EQ(orvex::SetElevationViewFromObject(s, r, 0), 1);
         // Rebuilding gives every object its 3D entry.
         EXPECT_EQ(s->store3D.GetEntry3DNb(), option ? s->GetObjectNb() : before);
     }
@@ -460,14 +461,14 @@ TEST_F(SceneViews, SetViewModeWithTheCurrentModeChangesNothing) {
         s->viewMode = mode;
         s->store3D.flags = mode == 1 ? kStoreParallel : 0;
         const int32_t flags = s->store3D.flags;
-        EXPECT_EQ(s->SetViewMode(mode), 0);
+        EXPECT_EQ(orvex::SetViewMode(s, mode), 0);
         EXPECT_EQ(+s->store3D.flags, flags);
         EXPECT_EQ(+O(0)->state, 0x1234u);
         EXPECT_EQ(+s->viewMode, mode);
     }
     // Modes outside 0 to 2 are refused.
     for (int mode : {-1, 3}) {
-        EXPECT_EQ(s->SetViewMode(mode), 0);
+        EXPECT_EQ(orvex::SetViewMode(s, mode), 0);
         EXPECT_EQ(+s->viewMode, 2);
     }
 }
@@ -522,7 +523,7 @@ TEST_F(SceneViews, SetViewModeSetsTheProjectionAndTheViewBits) {
         SCOPED_TRACE(c.mode);
         s->store3D.flags &= ~kStoreProjectionOld;
         const int32_t parallelBefore = s->store3D.flags & kStoreParallel;
-        EXPECT_EQ(s->SetViewMode(c.mode), 1);
+        EXPECT_EQ(orvex::SetViewMode(s, c.mode), 1);
         EXPECT_EQ(+s->viewMode, c.mode);
         EXPECT_EQ((+s->store3D.flags & kStoreParallel), c.parallel);
         // Plan leaves the projection as it was; a change of projection marks the store.
@@ -539,10 +540,11 @@ TEST_F(SceneViews, SetViewModeSetsTheProjectionAndTheViewBits) {
 }
 
 TEST_F(SceneViews, IncludingRectangleIsThatOfAllObjects) {
-    EXPECT_EQ(s->GetIncludingRect2D(nullptr), 0);
+    EXPECT_EQ(orvex::GetIncludingRect2D(s, nullptr), 0);
     Add(Box(OBJTYPE_STANDARD, 100, 200, 0, 600, 580, 720));
     RECT2D all{}, selection{};
-    EXPECT_EQ(s->GetIncludingRect2D(&all), s->GetSelectionRect2D(0, &selection, +s->viewMode));
+    EXPECT_EQ(orvex::GetIncludingRect2D(s, &all),
+              s->GetSelectionRect2D(0, &selection, +s->viewMode));
     EXPECT_EQ(std::memcmp(&all, &selection, sizeof all), 0);
 }
 
@@ -570,7 +572,7 @@ class SceneViewsWall : public SceneViews {
         s->cursor1.pos = POINT3D{1, 2, 333, 0};
         s->cursor2.pos = POINT3D{3, 4, 444, 0};
         s->cursor1.flags = c.mirrored ? 0 : kCursorMirrored;
-        s->PutCursorsOnWall(wall, &near);
+        orvex::PutCursorsOnWall(s, wall, &near);
         EXPECT_NEAR(+s->cursor1.pos.x, c.square.x, 1);
         EXPECT_NEAR(+s->cursor1.pos.y, c.square.y, 1);
         EXPECT_NEAR(+s->cursor2.pos.x, c.mark.x, 1);
@@ -626,9 +628,9 @@ TEST_F(SceneViewsWall, CursorsOnAWallWithCutEnds) {
 TEST_F(SceneViewsWall, CursorsStayForNoWallOrNoPoint) {
     const int wall = Wall(0, 0, 0);
     const CURSOR before = s->cursor1;
-    s->PutCursorsOnWall(wall, nullptr);
+    orvex::PutCursorsOnWall(s, wall, nullptr);
     const POINT2D p{0, 0};
-    s->PutCursorsOnWall(7, &p);
+    orvex::PutCursorsOnWall(s, 7, &p);
     EXPECT_EQ(std::memcmp(&before, &s->cursor1, sizeof before), 0);
 }
 
@@ -658,7 +660,7 @@ TEST_F(SceneViews, SquareOnAnObjectGoesToItsReceiverPoint) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.state);
         O(r)->state = c.state;
-        s->MoveSquareOnObject(r);
+        orvex::MoveSquareOnObject(s, r);
         EXPECT_TRUE(Same(s->cursor1.pos, c.want)) << Text3(s->cursor1.pos);
         EXPECT_DOUBLE_EQ(+s->cursor1.angleZ, c.angle);
     }
@@ -666,27 +668,27 @@ TEST_F(SceneViews, SquareOnAnObjectGoesToItsReceiverPoint) {
     // Without receiver points the put position is taken.
     PutPlanEntryWithReceivers(s, r, {});
     O(r)->state = 0;
-    s->MoveSquareOnObject(r);
+    orvex::MoveSquareOnObject(s, r);
     EXPECT_TRUE(Same(s->cursor1.pos, POINT3D{1000, 500, 850, 0})) << Text3(s->cursor1.pos);
     EXPECT_DOUBLE_EQ(+s->cursor1.angleZ, 0.5);
 
     // A tile leaves the square its own direction.
     O(r)->kind = OBJTYPE_TILE;
     s->cursor1.angleZ = 2.0;
-    s->MoveSquareOnObject(r);
+    orvex::MoveSquareOnObject(s, r);
     EXPECT_TRUE(Same(s->cursor1.pos, POINT3D{1000, 500, 850, 0}));
     EXPECT_DOUBLE_EQ(+s->cursor1.angleZ, 2.0);
 
     // Objects laid along a path have no cursor point: the square stays.
     O(r)->kind = OBJTYPE_PLAN;
     O(r)->pos = POINT3D{9, 9, 9, 0};
-    s->MoveSquareOnObject(r);
+    orvex::MoveSquareOnObject(s, r);
     EXPECT_TRUE(Same(s->cursor1.pos, POINT3D{1000, 500, 850, 0}));
     POINT3D p{};
     double a = 0;
-    EXPECT_EQ(s->GetObjectCursorPos(r, 0, &p, &a), 0);
-    EXPECT_EQ(s->GetObjectCursorPos(-1, 0, &p, &a), 0);
-    s->MoveSquareOnObject(5);
+    EXPECT_EQ(orvex::GetObjectCursorPos(s, r, 0, &p, &a), 0);
+    EXPECT_EQ(orvex::GetObjectCursorPos(s, -1, 0, &p, &a), 0);
+    orvex::MoveSquareOnObject(s, 5);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -700,20 +702,20 @@ TEST_F(SceneViews, BackgroundDxfIsTheFirstMarkedDxf) {
         return o;
     };
     int32_t rank = 77;
-    EXPECT_EQ(s->GetBackgroundDxf(&rank), 0);
+    EXPECT_EQ(orvex::GetBackgroundDxf(s, &rank), 0);
     EXPECT_EQ(rank, 77);
     Add(dxf(0, 0));                        // 0: not a background
     Add(Box(OBJTYPE_DXF3D, 0, 0, 0, 1, 1, 1)); // 1: not a 2D DXF
     Add(dxf(0x200, kObjDeleted));          // 2: deleted
     Add(dxf(0x200, kObjNotInViewMode));    // 3: not in the view
-    EXPECT_EQ(s->GetBackgroundDxf(&rank), 0);
+    EXPECT_EQ(orvex::GetBackgroundDxf(s, &rank), 0);
     O(1)->flags2 = 0x200;
-    EXPECT_EQ(s->GetBackgroundDxf(&rank), 0);
+    EXPECT_EQ(orvex::GetBackgroundDxf(s, &rank), 0);
     Add(dxf(0x200, kObjSelected)); // 4
     Add(dxf(0x200, 0));            // 5
-    EXPECT_EQ(s->GetBackgroundDxf(&rank), 1);
+    EXPECT_EQ(orvex::GetBackgroundDxf(s, &rank), 1);
     EXPECT_EQ(rank, 4);
-    EXPECT_EQ(s->GetBackgroundDxf(nullptr), 1);
+    EXPECT_EQ(orvex::GetBackgroundDxf(s, nullptr), 1);
 }
 
 // ---------------------------------------------------------------------------------------

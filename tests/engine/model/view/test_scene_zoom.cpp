@@ -4,6 +4,7 @@
 #include "tests/engine/model/edit/pick_fixture.h"
 
 #include "engine/geometry/rect2d.h"
+#include "engine/model/view/scene_zoom.h"
 #include "platform/gdi/dc.h"
 #include "platform/user/window.h"
 
@@ -42,7 +43,7 @@ class SceneZoom : public PickScene {
     }
     RECT2D Mask(int view, uint32_t mask) {
         RECT2D r{};
-        EXPECT_EQ(s->GetZoomRect2D(&r, view, mask), &r);
+        EXPECT_EQ(orvex::GetZoomRect2D(s, &r, view, mask), &r);
         EXPECT_EQ(+s->lastZoomMask, int32_t(mask));
         return r;
     }
@@ -57,12 +58,12 @@ class SceneZoom : public PickScene {
     }
     POINT2D ToScene(int w, int h, int mx, int my, int x, int y) const {
         POINT2D p{-1, -1};
-        s->PixelXYToPoint2D(w, h, mx, my, x, y, &p);
+        orvex::PixelXYToPoint2D(s, w, h, mx, my, x, y, &p);
         return p;
     }
     POINT2D ToPixel(int w, int h, int mx, int my, POINT2D p) const {
         POINT2D out{-1, -1};
-        s->Point2DToPixel(w, h, mx, my, &p, &out);
+        orvex::Point2DToPixel(s, w, h, mx, my, &p, &out);
         return out;
     }
 };
@@ -108,10 +109,10 @@ TEST_F(SceneZoom, SetZoomRect2DNormalisesKeepsFiftyUnitsAndRefusesPerspectivesOu
         SCOPED_TRACE(c.what);
         const int view = (c.view >= 0 && c.view <= 2) ? c.view : 0;
         SetZoom(view, before.xmin, before.ymin, before.xmax, before.ymax);
-        EXPECT_EQ(s->SetZoomRect2D(&c.rect, c.view), c.result);
+        EXPECT_EQ(orvex::SetZoomRect2D(s, &c.rect, c.view), c.result);
         EXPECT_TRUE(Same(Zoom(view), c.zoom)) << Text(Zoom(view));
     }
-    EXPECT_EQ(s->SetZoomRect2D(nullptr, 0), 0);
+    EXPECT_EQ(orvex::SetZoomRect2D(s, nullptr, 0), 0);
 }
 
 TEST_F(SceneZoom, ZoomWindowRectangleTakesHalfSizesTruncatedTowardsZero) {
@@ -120,23 +121,23 @@ TEST_F(SceneZoom, ZoomWindowRectangleTakesHalfSizesTruncatedTowardsZero) {
     SetZoom(2, 0, 0, INT32_MAX, INT32_MAX);
     s->zoomCentre[2][0] = INT32_MAX;
     RECT2D r{};
-    EXPECT_EQ(s->GetZoomWindowRect2D(&r, 0), &r);
+    EXPECT_EQ(orvex::GetZoomWindowRect2D(s, &r, 0), &r);
     EXPECT_TRUE(Same(r, RECT2D{85, 100, 135, 300})) << Text(r);
-    s->GetZoomWindowRect2D(&r, 1);
+    orvex::GetZoomWindowRect2D(s, &r, 1);
     EXPECT_TRUE(Same(r, RECT2D{-30, -6, 20, -4})) << Text(r);
     // Sizes from a scene file: the sums stay in the int32 range.
-    s->GetZoomWindowRect2D(&r, 2);
+    orvex::GetZoomWindowRect2D(s, &r, 2);
     EXPECT_TRUE(
         Same(r, RECT2D{INT32_MAX - INT32_MAX / 2, -(INT32_MAX / 2), INT32_MAX, INT32_MAX / 2}))
         << Text(r);
-    EXPECT_EQ(s->GetZoomWindowRect2D(nullptr, 0), nullptr);
+    EXPECT_EQ(orvex::GetZoomWindowRect2D(s, nullptr, 0), nullptr);
 }
 
 TEST_F(SceneZoom, ZoomOnRect2DKeepsThePreviousWindowAndSetZoomWithBitOneClearsTheMark) {
     Room();
     SetZoom(0, 10, 20, 300, 400);
     const RECT2D target{0, 0, 1000, 500};
-    ASSERT_EQ(s->ZoomOnRect2D(&target, 0), 1);
+    ASSERT_EQ(orvex::ZoomOnRect2D(s, &target, 0), 1);
     EXPECT_EQ(+s->previousZoomCentre[0][0], 10);
     EXPECT_EQ(+s->previousZoomCentre[0][1], 20);
     EXPECT_EQ(+s->previousZoomSize[0][0], 300);
@@ -146,18 +147,18 @@ TEST_F(SceneZoom, ZoomOnRect2DKeepsThePreviousWindowAndSetZoomWithBitOneClearsTh
     EXPECT_TRUE(Same(Zoom(0), RECT2D{500, 250, 1000, 500})) << Text(Zoom(0));
 
     // The room, then the mark cleared; the window before it is kept as the previous one.
-    EXPECT_EQ(s->SetZoom(0, 0x03), 1);
+    EXPECT_EQ(orvex::SetZoom(s, 0, 0x03), 1);
     EXPECT_TRUE(Same(Zoom(0), RECT2D{0, 0, 5000, 4000})) << Text(Zoom(0));
     EXPECT_EQ(+s->previousZoomCentre[0][0], 500);
     EXPECT_EQ(+s->previousZoomSize[0][0], 1000);
     EXPECT_EQ(+s->zoomSetMark[0], 0);
     // Without bit 1 the mark stays.
-    EXPECT_EQ(s->SetZoom(0, 0x02), 1);
+    EXPECT_EQ(orvex::SetZoom(s, 0, 0x02), 1);
     EXPECT_EQ(+s->zoomSetMark[0], 1);
     // Bit 1 alone gives no rectangle: the zoom and the previous window stay, only the mark
     // is cleared.
     SetZoom(0, 10, 20, 300, 400);
-    EXPECT_EQ(s->SetZoom(0, 0x01), 0);
+    EXPECT_EQ(orvex::SetZoom(s, 0, 0x01), 0);
     EXPECT_EQ(+s->zoomSetMark[0], 0);
     EXPECT_TRUE(Same(Zoom(0), RECT2D{10, 20, 300, 400}));
     EXPECT_EQ(+s->previousZoomCentre[0][0], 0);
@@ -166,11 +167,11 @@ TEST_F(SceneZoom, ZoomOnRect2DKeepsThePreviousWindowAndSetZoomWithBitOneClearsTh
     // A refused perspective window answers 0 and leaves the zoom.
     SetZoom(2, 1, 2, 3000, 4000);
     const RECT2D outside{16000, 0, 17000, 10};
-    EXPECT_EQ(s->ZoomOnRect2D(&outside, 2), 0);
+    EXPECT_EQ(orvex::ZoomOnRect2D(s, &outside, 2), 0);
     EXPECT_TRUE(Same(Zoom(2), RECT2D{1, 2, 3000, 4000}));
-    EXPECT_EQ(s->ZoomOnRect2D(nullptr, 0), 0);
-    EXPECT_EQ(s->ZoomOnRect2D(&target, 3), 0);
-    EXPECT_EQ(s->SetZoom(3, 0x02), 0);
+    EXPECT_EQ(orvex::ZoomOnRect2D(s, nullptr, 0), 0);
+    EXPECT_EQ(orvex::ZoomOnRect2D(s, &target, 3), 0);
+    EXPECT_EQ(orvex::SetZoom(s, 3, 0x02), 0);
 }
 
 TEST_F(SceneZoom, SetZoomOnAnEmptyRectangleLeavesTheZoom) {
@@ -182,13 +183,13 @@ TEST_F(SceneZoom, SetZoomOnAnEmptyRectangleLeavesTheZoom) {
         const RECT2D r = Mask(0, mask);
         EXPECT_GT(+r.xmin, +r.xmax);
         EXPECT_GT(+r.ymin, +r.ymax);
-        EXPECT_EQ(s->SetZoom(0, mask), 0);
+        EXPECT_EQ(orvex::SetZoom(s, 0, mask), 0);
         EXPECT_TRUE(Same(Zoom(0), RECT2D{10, 20, 300, 400}));
         EXPECT_EQ(+s->zoomSetMark[0], 1);
     }
     // A negative room from a scene file gives a reversed rectangle: nothing to zoom on.
     s->room = POINT3D{-9000, -9000, 0, 0};
-    EXPECT_EQ(s->SetZoom(0, 0x02), 0);
+    EXPECT_EQ(orvex::SetZoom(s, 0, 0x02), 0);
     EXPECT_TRUE(Same(Zoom(0), RECT2D{10, 20, 300, 400}));
 }
 
@@ -207,7 +208,7 @@ TEST_F(SceneZoom, RoomMaskInEachView) {
     // An unknown view gives the empty rectangle, and the mask is still kept.
     const RECT2D r = Mask(5, 0x02);
     EXPECT_GT(+r.xmin, +r.xmax);
-    EXPECT_EQ(s->GetZoomRect2D(nullptr, 0, 0x04), nullptr);
+    EXPECT_EQ(orvex::GetZoomRect2D(s, nullptr, 0, 0x04), nullptr);
     EXPECT_EQ(+s->lastZoomMask, 0x04);
 }
 
@@ -220,7 +221,7 @@ TEST_F(SceneZoom, HugeRoomSizesFromASceneFileAreClampedToInt32) {
     const RECT2D all{-INT32_MAX, -INT32_MAX, INT32_MAX, INT32_MAX};
     EXPECT_TRUE(Same(Mask(0, 0x02), all)) << Text(Mask(0, 0x02));
     EXPECT_TRUE(Same(Mask(1, 0x02), all)) << Text(Mask(1, 0x02));
-    ASSERT_EQ(s->SetZoom(1, 0x02), 1);
+    ASSERT_EQ(orvex::SetZoom(s, 1, 0x02), 1);
     EXPECT_TRUE(Same(Zoom(1), RECT2D{0, 0, INT32_MAX, INT32_MAX})) << Text(Zoom(1));
     // Doubling a window at the end of the range stays in it.
     SetZoom(0, INT32_MAX, INT32_MIN, 4000000, 4000000);
@@ -254,10 +255,10 @@ TEST_F(SceneZoom, DoublingMaskStopsAtTheViewsLimitAndReplacesTheRoom) {
     }
     // Through SetZoom: the plan window doubles about the same centre.
     SetZoom(0, 100, -50, 3000, 2000);
-    ASSERT_EQ(s->SetZoom(0, 0x08), 1);
+    ASSERT_EQ(orvex::SetZoom(s, 0, 0x08), 1);
     EXPECT_TRUE(Same(Zoom(0), RECT2D{100, -50, 6000, 4000})) << Text(Zoom(0));
     SetZoom(2, 0, 0, 20000, 10000);
-    ASSERT_EQ(s->SetZoom(2, 0x08), 1);
+    ASSERT_EQ(orvex::SetZoom(s, 2, 0x08), 1);
     EXPECT_TRUE(Same(Zoom(2), RECT2D{0, 0, 32000, 32000})) << Text(Zoom(2));
 }
 
@@ -277,7 +278,7 @@ TEST_F(SceneZoom, ObjectsMaskTakesTheObjectsOrTheRoomWhenThereAreNone) {
     EXPECT_TRUE(With(kObjTempMark).empty());
     EXPECT_EQ(With(kObjSelected), std::vector<int>{b});
     // Zooming on it.
-    ASSERT_EQ(s->SetZoom(0, 0x04), 1);
+    ASSERT_EQ(orvex::SetZoom(s, 0, 0x04), 1);
     EXPECT_TRUE(Same(Zoom(0), RECT2D{2755, -950, 6510, 4100})) << Text(Zoom(0));
     // The 3D store without a kept camera has no rectangle: the frame of the elevation.
     EXPECT_TRUE(Same(Mask(1, 0x04), kRoomElevation)) << Text(Mask(1, 0x04));
@@ -303,7 +304,7 @@ TEST_F(SceneZoom, HostWindowMaskTakesTheClientSizeCentredOnTheOrigin) {
     // Odd sizes keep the size whole.
     ASSERT_TRUE(MoveWindow(w, 0, 0, 101, 61, FALSE));
     EXPECT_TRUE(Same(Mask(2, 0x10), RECT2D{-50, -30, 51, 31})) << Text(Mask(2, 0x10));
-    ASSERT_EQ(s->SetZoom(0, 0x10), 1);
+    ASSERT_EQ(orvex::SetZoom(s, 0, 0x10), 1);
     EXPECT_TRUE(Same(Zoom(0), RECT2D{0, 0, 101, 61})) << Text(Zoom(0));
     // A window gone since is no window.
     ASSERT_TRUE(DestroyWindow(w));
@@ -329,7 +330,7 @@ TEST_F(SceneZoom, SetupDCMapsTheZoomWindowOntoTheImageLessItsMargins) {
     for (const Case& c : {Case{0, {90, -45}}, Case{1, {90, -45}}, Case{2, {110, -55}}}) {
         SCOPED_TRACE(c.view);
         s->viewMode = c.view;
-        s->SetupDC(dc, &image, 40, 30);
+        orvex::SetupDC(s, dc, &image, 40, 30);
         EXPECT_EQ(GetMapMode(dc), MM_ISOTROPIC);
         EXPECT_EQ(GetBkMode(dc), OPAQUE);
         EXPECT_EQ(GetROP2(dc), R2_COPYPEN);
@@ -349,8 +350,8 @@ TEST_F(SceneZoom, SetupDCMapsTheZoomWindowOntoTheImageLessItsMargins) {
         EXPECT_EQ(ext.cy, c.vpExt.y);
     }
     s->viewMode = 0;
-    s->SetupDC(HDC(0), &image, 0, 0);
-    s->SetupDC(dc, nullptr, 0, 0);
+    orvex::SetupDC(s, HDC(0), &image, 0, 0);
+    orvex::SetupDC(s, dc, nullptr, 0, 0);
     DeleteDC(dc);
 }
 
@@ -367,7 +368,7 @@ TEST_F(SceneZoom, PixelsOfAPlanImageAndBackWithYDownwards) {
     for (const Case& c : cases) {
         SCOPED_TRACE(Text(c.pixel));
         POINT2D p{};
-        s->PixelToPoint2D(100, 100, 0, 0, &c.pixel, &p);
+        orvex::PixelToPoint2D(s, 100, 100, 0, 0, &c.pixel, &p);
         EXPECT_EQ(+p.x, +c.point.x);
         EXPECT_EQ(+p.y, +c.point.y);
         const POINT2D xy = ToScene(100, 100, 0, 0, c.pixel.x, c.pixel.y);
@@ -385,11 +386,11 @@ TEST_F(SceneZoom, PixelsOfAPlanImageAndBackWithYDownwards) {
         EXPECT_LE(std::abs(again.y - q.y), 50) << Text(q);
     }
     // One coordinate either way: the value stands for both.
-    EXPECT_EQ(s->ConvertPixelCoord(100, 100, 0, 0, 50, 1, 0), 1234);
-    EXPECT_EQ(s->ConvertPixelCoord(100, 100, 0, 0, 50, 0, 0), -567);
-    EXPECT_EQ(s->ConvertPixelCoord(100, 100, 0, 0, 1234, 1, 1), 50);
-    EXPECT_EQ(s->ConvertPixelCoord(100, 100, 0, 0, -567, 0, 1), 50);
-    EXPECT_EQ(s->ConvertPixelCoord(100, 100, 0, 0, 0, 0, 1), 44);
+    EXPECT_EQ(orvex::ConvertPixelCoord(s, 100, 100, 0, 0, 50, 1, 0), 1234);
+    EXPECT_EQ(orvex::ConvertPixelCoord(s, 100, 100, 0, 0, 50, 0, 0), -567);
+    EXPECT_EQ(orvex::ConvertPixelCoord(s, 100, 100, 0, 0, 1234, 1, 1), 50);
+    EXPECT_EQ(orvex::ConvertPixelCoord(s, 100, 100, 0, 0, -567, 0, 1), 50);
+    EXPECT_EQ(orvex::ConvertPixelCoord(s, 100, 100, 0, 0, 0, 0, 1), 44);
     // A wide image fits the zoom window by its height.
     EXPECT_EQ(+ToScene(200, 100, 0, 0, 100, 50).x, 1234);
     EXPECT_EQ(+ToScene(200, 100, 0, 0, 0, 50).x, 1234 - 10000);
@@ -398,7 +399,7 @@ TEST_F(SceneZoom, PixelsOfAPlanImageAndBackWithYDownwards) {
 TEST_F(SceneZoom, PointTablesAreConvertedInPlace) {
     SetZoom(0, 0, 0, 10000, 10000);
     std::vector<POINT2D> pts = {{0, 0}, {-5000, 5000}, {5000, -5000}};
-    s->Point2DToPixels(100, 100, 0, 0, pts.data(), pts.data(), 3);
+    orvex::Point2DToPixels(s, 100, 100, 0, 0, pts.data(), pts.data(), 3);
     EXPECT_EQ(Text(pts[0]), "(50, 50)");
     EXPECT_EQ(Text(pts[1]), "(0, 0)");
     EXPECT_EQ(Text(pts[2]), "(100, 100)");
@@ -406,19 +407,19 @@ TEST_F(SceneZoom, PointTablesAreConvertedInPlace) {
     std::vector<POINT2D> many(150);
     for (int i = 0; i < 150; ++i)
         many[size_t(i)] = POINT2D{i * 100 - 5000, 0};
-    s->Point2DToPixels(100, 100, 0, 0, many.data(), many.data(), 150);
+    orvex::Point2DToPixels(s, 100, 100, 0, 0, many.data(), many.data(), 150);
     for (int i = 0; i < 150; ++i)
         ASSERT_EQ(+many[size_t(i)].x, i) << i;
     EXPECT_EQ(+many[149].y, 50);
     // No point: nothing written.
     POINT2D untouched{7, 7};
     const POINT2D one{0, 0};
-    s->Point2DToPixels(100, 100, 0, 0, &one, &untouched, 0);
+    orvex::Point2DToPixels(s, 100, 100, 0, 0, &one, &untouched, 0);
     EXPECT_EQ(Text(untouched), "(7, 7)");
-    s->Point2DToPixels(100, 100, 0, 0, nullptr, &untouched, 1);
-    s->Point2DToPixel(100, 100, 0, 0, &one, nullptr);
-    s->PixelToPoint2D(100, 100, 0, 0, nullptr, &untouched);
-    s->PixelXYToPoint2D(100, 100, 0, 0, 1, 1, nullptr);
+    orvex::Point2DToPixels(s, 100, 100, 0, 0, nullptr, &untouched, 1);
+    orvex::Point2DToPixel(s, 100, 100, 0, 0, &one, nullptr);
+    orvex::PixelToPoint2D(s, 100, 100, 0, 0, nullptr, &untouched);
+    orvex::PixelXYToPoint2D(s, 100, 100, 0, 0, 1, 1, nullptr);
     EXPECT_EQ(Text(untouched), "(7, 7)");
 }
 
@@ -432,7 +433,7 @@ TEST_F(SceneZoom, MarginsNarrowPlanAndElevationButNotPerspective) {
         EXPECT_EQ(Text(c), "(300, 400)");
         // 80 pixels for 10,000 units: 125 a pixel, or 100 without margins.
         const int32_t perPixel = view == 2 ? 100 : 125;
-        EXPECT_EQ(s->GetPixelTolerance(100, 100, 20, 20), 8 * perPixel);
+        EXPECT_EQ(orvex::GetPixelTolerance(s, 100, 100, 20, 20), 8 * perPixel);
         EXPECT_EQ(+ToScene(100, 100, 20, 20, 10, 50).x, 300 - 40 * perPixel);
         EXPECT_EQ(+ToScene(100, 100, 20, 20, 50, 10).y, 400 + 40 * perPixel);
     }
@@ -463,8 +464,8 @@ TEST_F(SceneZoom, PixelToleranceAndPickingFloor) {
         s->viewMode = c.view;
         s->mmPerUnit = c.mmPerUnit;
         SetZoom(c.view, -70, 90, c.size, c.size);
-        EXPECT_EQ(s->GetPixelTolerance(100, 100, 0, 0), c.pixelTolerance);
-        EXPECT_EQ(s->GetPickToleranceFromImage(100, 100, 0, 0), c.pick);
+        EXPECT_EQ(orvex::GetPixelTolerance(s, 100, 100, 0, 0), c.pixelTolerance);
+        EXPECT_EQ(orvex::GetPickToleranceFromImage(s, 100, 100, 0, 0), c.pick);
     }
     s->viewMode = 0;
     s->mmPerUnit = 1.0;
@@ -475,11 +476,11 @@ TEST_F(SceneZoom, PixelToleranceAndPickingFloor) {
 TEST_F(SceneZoom, RectangleOfTwoPixelCornersIsNormalised) {
     SetZoom(0, 1000, 2000, 10000, 10000);
     RECT2D r{};
-    EXPECT_EQ(s->GetRect2DFromPixelRect(&r, 100, 100, 0, 0, 50, 50, 0, 0), &r);
+    EXPECT_EQ(orvex::GetRect2DFromPixelRect(s, &r, 100, 100, 0, 0, 50, 50, 0, 0), &r);
     EXPECT_TRUE(Same(r, RECT2D{-4000, 2000, 1000, 7000})) << Text(r);
-    s->GetRect2DFromPixelRect(&r, 100, 100, 0, 0, 0, 100, 100, 0);
+    orvex::GetRect2DFromPixelRect(s, &r, 100, 100, 0, 0, 0, 100, 100, 0);
     EXPECT_TRUE(Same(r, RECT2D{-4000, -3000, 6000, 7000})) << Text(r);
-    EXPECT_EQ(s->GetRect2DFromPixelRect(nullptr, 100, 100, 0, 0, 0, 0, 1, 1), nullptr);
+    EXPECT_EQ(orvex::GetRect2DFromPixelRect(s, nullptr, 100, 100, 0, 0, 0, 0, 1, 1), nullptr);
 }
 
 TEST_F(SceneZoom, MovedZoomBringsThePointUnderTheFirstPixelUnderTheSecond) {
@@ -492,19 +493,19 @@ TEST_F(SceneZoom, MovedZoomBringsThePointUnderTheFirstPixelUnderTheSecond) {
         SetZoom(0, 1000, 2000, 10000, 10000);
         const POINT2D grabbed = ToScene(100, 100, 0, 0, c.x1, c.y1);
         RECT2D r{};
-        EXPECT_EQ(s->GetMovedZoomRect2D(&r, 100, 100, 0, 0, c.x1, c.y1, c.x2, c.y2), &r);
+        EXPECT_EQ(orvex::GetMovedZoomRect2D(s, &r, 100, 100, 0, 0, c.x1, c.y1, c.x2, c.y2), &r);
         EXPECT_EQ(r.xmax - r.xmin, 10000);
         EXPECT_EQ(r.ymax - r.ymin, 10000);
-        ASSERT_EQ(s->SetZoomRect2D(&r, 0), 1);
+        ASSERT_EQ(orvex::SetZoomRect2D(s, &r, 0), 1);
         const POINT2D now = ToScene(100, 100, 0, 0, c.x2, c.y2);
         EXPECT_EQ(Text(now), Text(grabbed));
     }
     // Dragging one pixel right and up shows what lay one pixel left and below.
     SetZoom(0, 1000, 2000, 10000, 10000);
     RECT2D r{};
-    s->GetMovedZoomRect2D(&r, 100, 100, 0, 0, 50, 50, 51, 49);
+    orvex::GetMovedZoomRect2D(s, &r, 100, 100, 0, 0, 50, 50, 51, 49);
     EXPECT_TRUE(Same(r, RECT2D{-4100, -3100, 5900, 6900})) << Text(r);
-    EXPECT_EQ(s->GetMovedZoomRect2D(nullptr, 100, 100, 0, 0, 0, 0, 1, 1), nullptr);
+    EXPECT_EQ(orvex::GetMovedZoomRect2D(s, nullptr, 100, 100, 0, 0, 0, 0, 1, 1), nullptr);
 }
 
 TEST_F(SceneZoom, ZoomAboutAPixelKeepsItsPointUnderIt) {
@@ -557,7 +558,7 @@ TEST_F(SceneZoom, ZoomAboutAPixelKeepsItsPointUnderIt) {
         s->viewMode = c.view;
         SetZoom(c.view, 0, 0, c.w, c.h);
         RECT2D r{};
-        EXPECT_EQ(s->GetZoomRect2DFromPoint(&r, 100, 100, 0, 0, c.x, c.y, c.percentage), &r);
+        EXPECT_EQ(orvex::GetZoomRect2DFromPoint(s, &r, 100, 100, 0, 0, c.x, c.y, c.percentage), &r);
         EXPECT_TRUE(Same(r, c.expected)) << Text(r);
     }
     // Applied, the scene point under the pixel is under it again.
@@ -565,12 +566,12 @@ TEST_F(SceneZoom, ZoomAboutAPixelKeepsItsPointUnderIt) {
     SetZoom(0, 700, -300, 10000, 10000);
     const POINT2D before = ToScene(100, 100, 0, 0, 20, 80);
     RECT2D r{};
-    s->GetZoomRect2DFromPoint(&r, 100, 100, 0, 0, 20, 80, 25);
-    ASSERT_EQ(s->SetZoomRect2D(&r, 0), 1);
+    orvex::GetZoomRect2DFromPoint(s, &r, 100, 100, 0, 0, 20, 80, 25);
+    ASSERT_EQ(orvex::SetZoomRect2D(s, &r, 0), 1);
     const POINT2D after = ToScene(100, 100, 0, 0, 20, 80);
     EXPECT_LE(std::abs(after.x - before.x), 80) << Text(after);
     EXPECT_LE(std::abs(after.y - before.y), 80) << Text(after);
-    EXPECT_EQ(s->GetZoomRect2DFromPoint(nullptr, 100, 100, 0, 0, 0, 0, 10), nullptr);
+    EXPECT_EQ(orvex::GetZoomRect2DFromPoint(s, nullptr, 100, 100, 0, 0, 0, 0, 10), nullptr);
 }
 
 } // namespace

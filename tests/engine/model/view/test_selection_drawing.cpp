@@ -5,6 +5,7 @@
 #include "engine/base/list.h"
 #include "engine/geometry/primitive.h"
 #include "engine/model/scene/observerpoints.h"
+#include "engine/model/view/selection_drawing.h"
 #include "platform/gdi/gdi.h"
 #include "tests/platform/gdi/gdi_fixture.h"
 #include "tests/support/real_entries.h"
@@ -30,7 +31,7 @@ class SnappingHandles : public SnappingScene {
     std::vector<POINT2D> MarkPoints(int mask, HDC dc) {
         LIST points;
         points.Create(39, sizeof(POINT2D));
-        s->GetSelectionMarkPoints(mask, &points, dc);
+        orvex::GetSelectionMarkPoints(s, mask, &points, dc);
         const auto* p = static_cast<const POINT2D*>(points.UseItems());
         std::vector<POINT2D> out(p, p + points.count);
         points.Destroy();
@@ -46,7 +47,7 @@ TEST_F(SnappingHandles, SelectedObjectsGetFilledHandlesAtTheirCorners) {
     Add(600, 300, 100, 100, 0, 800); // not selected
     gditest::Canvas c(kW, kH);
     Plan(c);
-    EXPECT_EQ(s->DrawSelection(kObjSelected, c.dc), 4);
+    EXPECT_EQ(orvex::DrawSelection(s, kObjSelected, c.dc), 4);
     // A filled 7-pixel square on each corner, nothing else.
     EXPECT_EQ(c.Count(gditest::kBlack), 4 * 49);
     for (const POINT2D corner :
@@ -56,10 +57,10 @@ TEST_F(SnappingHandles, SelectedObjectsGetFilledHandlesAtTheirCorners) {
     }
     EXPECT_EQ(c.At(Col(600), Row(300)), gditest::kWhite);
     // Drawing again inverts them back.
-    s->DrawSelection(kObjSelected, c.dc);
+    orvex::DrawSelection(s, kObjSelected, c.dc);
     EXPECT_EQ(c.Count(gditest::kWhite), kW * kH);
     // A mask that holds nothing draws nothing.
-    EXPECT_EQ(s->DrawSelection(kObjWorkMark, c.dc), 0);
+    EXPECT_EQ(orvex::DrawSelection(s, kObjWorkMark, c.dc), 0);
     EXPECT_EQ(c.Count(gditest::kWhite), kW * kH);
 }
 
@@ -67,12 +68,12 @@ TEST_F(SnappingHandles, ActiveObjectGetsHollowHandles) {
     Add(200, 200, 300, 200, 0, 800, OBJTYPE_STANDARD, kObjActive);
     gditest::Canvas c(kW, kH);
     Plan(c);
-    EXPECT_EQ(s->DrawSelection(kObjActive, c.dc), 4);
+    EXPECT_EQ(orvex::DrawSelection(s, kObjActive, c.dc), 4);
     // A 9-pixel square inverted over a 7-pixel one: a one-pixel ring, its middle untouched.
     EXPECT_EQ(c.Count(gditest::kBlack), 4 * (81 - 49));
     EXPECT_EQ(c.At(Col(200), Row(200)), gditest::kWhite);
     EXPECT_EQ(c.At(Col(200) + 4, Row(200)), gditest::kBlack);
-    s->DrawSelection(kObjActive, c.dc);
+    orvex::DrawSelection(s, kObjActive, c.dc);
     EXPECT_EQ(c.Count(gditest::kWhite), kW * kH);
 }
 
@@ -89,17 +90,17 @@ TEST_F(SnappingHandles, HandleSizeComesFromTheDC) {
     // Snap points appended with a size given directly.
     LIST points;
     points.Create(39, sizeof(POINT2D));
-    EXPECT_EQ(s->AppendSelectionSnapPoints(kObjSelected, &points, 0, 0), 8);
-    EXPECT_EQ(s->AppendSelectionSnapPoints(kObjSelected, &points, 0, 0), 0); // all there
+    EXPECT_EQ(orvex::AppendSelectionSnapPoints(s, kObjSelected, &points, 0, 0), 8);
+    EXPECT_EQ(orvex::AppendSelectionSnapPoints(s, kObjSelected, &points, 0, 0), 0); // all there
     points.Destroy();
     // A device context that does not exist gives no size: nothing is collected or drawn.
     EXPECT_TRUE(MarkPoints(kObjSelected, HDC(0x7777)).empty());
-    EXPECT_EQ(s->DrawSelection(kObjSelected, HDC(0x7777)), 0);
-    EXPECT_EQ(s->DrawSelectionFrame(kObjSelected, 0, 0, 0, 0, 0, 0.0, HDC(0x7777)), 8);
+    EXPECT_EQ(orvex::DrawSelection(s, kObjSelected, HDC(0x7777)), 0);
+    EXPECT_EQ(orvex::DrawSelectionFrame(s, kObjSelected, 0, 0, 0, 0, 0, 0.0, HDC(0x7777)), 8);
     // A list of other items is refused.
     LIST wrong;
     wrong.Create(4, 4);
-    EXPECT_EQ(s->AppendSelectionSnapPoints(kObjSelected, &wrong, 0, 0), 0);
+    EXPECT_EQ(orvex::AppendSelectionSnapPoints(s, kObjSelected, &wrong, 0, 0), 0);
     EXPECT_EQ(wrong.count, 0);
     wrong.Destroy();
 }
@@ -126,7 +127,7 @@ class SnappingFrames : public SnappingHandles {
                                  int32_t cx = 0, int32_t cy = 0, double angle = 0) {
         LIST l;
         l.Create(32, sizeof(SEGMENT2D));
-        const int n = s->GetSelectionFrameSegments2D(mask, dx, dy, dz, cx, cy, angle, &l);
+        const int n = orvex::GetSelectionFrameSegments2D(s, mask, dx, dy, dz, cx, cy, angle, &l);
         std::vector<SEGMENT2D> out = Segments2D(l);
         EXPECT_EQ(n, int(out.size()));
         l.Destroy();
@@ -153,7 +154,7 @@ TEST_F(SnappingFrames, PlanFrameIsTheOutlineMovedAndTurned) {
     // Drawn: the moved outline's edges are on the canvas, the place it left is not.
     gditest::Canvas c(kW, kH);
     Plan(c);
-    EXPECT_EQ(s->DrawSelectionFrame(kObjSelected, 100, -50, 0, 0, 0, 0.0, c.dc), 4);
+    EXPECT_EQ(orvex::DrawSelectionFrame(s, kObjSelected, 100, -50, 0, 0, 0, 0.0, c.dc), 4);
     EXPECT_EQ(c.At(Col(450), Row(150)), gditest::kBlack);
     EXPECT_EQ(c.At(Col(600), Row(250)), gditest::kBlack);
     EXPECT_EQ(c.At(Col(350), Row(200)), gditest::kWhite);

@@ -3,6 +3,7 @@
 // vertices, and no vertex twice in one list.
 #include "../scene/box_scene.h"
 #include "../scene/point_lists.h"
+#include "engine/model/view/selection_drawing.h"
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ TEST_F(SnapPoints, SnapPointsOfGroupsConstituentsAndPlainObjects) {
     Link(right, group);
     auto points = [&](int rank) {
         PlanList out;
-        s->GetObjectSnapPoints(rank, 2, 2, &out);
+        orvex::GetObjectSnapPoints(s, rank, 2, 2, &out);
         std::vector<std::pair<int, int>> xy;
         for (const POINT2D& p : out.Points())
             xy.push_back({+p.x, +p.y});
@@ -47,8 +48,8 @@ TEST_F(SnapPoints, SnapPointsOfGroupsConstituentsAndPlainObjects) {
     // Asked again into the same list, no vertex comes twice.
     const int plain = Box(5000, 0, 600, 600, 0, 720);
     PlanList twice;
-    s->GetObjectSnapPoints(plain, 2, 2, &twice);
-    s->GetObjectSnapPoints(plain, 2, 2, &twice);
+    orvex::GetObjectSnapPoints(s, plain, 2, 2, &twice);
+    orvex::GetObjectSnapPoints(s, plain, 2, 2, &twice);
     EXPECT_EQ(twice.count, 4);
 }
 
