@@ -123,7 +123,7 @@ void DrawObjectInWindow(SCENE* scene, const OBJECT* object, int viewMode, HWND w
     scratch->SetMeasureUnit(catalogueUnit);
     scratch->options2 &= ~kObserversPlaced;
     const int mode = copy.kind == OBJTYPE_TILE ? 0 : viewMode;
-    SetViewMode(scratch, mode);
+    SetViewMode(scratch.get(), mode);
 
     const int rank = VIEW_InsertObjectWithConstituents(scratch.get(), &copy, -1, 1);
     if (rank != -1) {
