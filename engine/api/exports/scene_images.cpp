@@ -171,7 +171,7 @@ int ExportArticleImage(SCENE* parent, const char* catalogFile, const char* refer
     if (!Empty(catalogFile) && reference)
         scratch->InitObjectFromReference(&object, catalogFile, reference, handing, -1, -1, -1, 0, 0,
                                          0, 0, 0.0, opened);
-    return orvex::ExportObjectImage(scratch, file, drawMode, 0, width, height, Colour(colour),
+    return orvex::ExportObjectImage(scratch.get(), file, drawMode, 0, width, height, Colour(colour),
                                     transparent, quality, antiAliasing, &object, nullptr, 0) == 0
                ? 1
                : 0;
@@ -204,13 +204,13 @@ int ExportCatalogOutline(int32_t session, const char* catalogFile, const char* r
         if (rank < 0) return 0;
         scratch->SetObjectsStateBits(kObjSelected, &rank, 1, 1);
         RECT2D zoom{};
-        orvex::GetZoomWindowRect2D(scratch, &zoom, scratch->viewMode);
+        orvex::GetZoomWindowRect2D(scratch.get(), &zoom, scratch->viewMode);
         const int32_t halfW = int32_t((int64_t(zoom.xmax) - zoom.xmin) / 2);
         const int32_t halfH = int32_t((int64_t(zoom.ymax) - zoom.ymin) / 2);
         const RECT2D centred{-halfW, -halfH, -halfW + (zoom.xmax - zoom.xmin),
                              -halfH + (zoom.ymax - zoom.ymin)};
-        orvex::SetZoomRect2D(scratch, &centred, scratch->viewMode);
-        return orvex::ExportDrawingEx(scratch, file, out, size, -1, 0, width, height,
+        orvex::SetZoomRect2D(scratch.get(), &centred, scratch->viewMode);
+        return orvex::ExportDrawingEx(scratch.get(), file, out, size, -1, 0, width, height,
                                       Colour(colour), transparent, -1, 1, 0, kExportSelectionFrame,
                                       0, 0, 0.0) == 0
                    ? 1
@@ -454,13 +454,13 @@ int SF1015(int32_t session, const char* catalogFile, const char* blocks, int han
                 c->GetBlock(&record, block, HFILE(handle)) &&
                 (reinterpret_cast<const uint8_t*>(&record)[5] & ~BLOCKF2_DECOR_PRIMITIVES) != 0;
             const std::string name = folder + std::to_string(number);
-            result = orvex::ExportBlockImage(scratch, (name + extension).c_str(), drawMode, width,
+            result = orvex::ExportBlockImage(scratch.get(), (name + extension).c_str(), drawMode, width,
                                              height, colour ? colour : "", transparent, quality,
                                              antiAliasing, catalogFile, element, 0);
             if (result == 1 && opened) {
                 const std::string open = name + "_O" + extension;
                 if (opens)
-                    result = orvex::ExportBlockImage(scratch, open.c_str(), drawMode, width, height,
+                    result = orvex::ExportBlockImage(scratch.get(), open.c_str(), drawMode, width, height,
                                                      colour ? colour : "", transparent, quality,
                                                      antiAliasing, catalogFile, element, 1);
                 else
