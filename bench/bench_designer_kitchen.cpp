@@ -20,7 +20,7 @@
 #include "engine/model/edit/undo.h"
 #include "engine/model/estimate/estimate_lines.h"
 #include "engine/model/estimate/estimate_totals.h"
-#include "engine/model/estimate/heading.h"
+#include "engine/model/scene/heading.h"
 #include "engine/model/scene/scene2d.h"
 #include "engine/model/view/scene_draw.h"
 #include "platform/gdi/gdi.h"

@@ -3,7 +3,7 @@
 // and all different (every object is compared with every entry made before it).
 #include "engine/base/list.h"
 #include "engine/base/vlist.h"
-#include "engine/model/estimate/heading.h"
+#include "engine/model/scene/heading.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 

@@ -8,7 +8,7 @@
 #include "bench/bench_kitchen_view.h"
 
 #include "engine/model/estimate/estimate_totals.h"
-#include "engine/model/estimate/heading.h"
+#include "engine/model/scene/heading.h"
 #include "engine/model/scene/scene2d.h"
 #include "platform/gdi/gdi.h"
 

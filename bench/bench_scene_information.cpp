@@ -9,7 +9,7 @@
 #include "engine/api/exports/scene_information.h"
 #include "engine/api/session.h"
 #include "engine/model/tables/suplist.h"
-#include "engine/model/estimate/heading.h"
+#include "engine/model/scene/heading.h"
 #include "platform/kernel/paths.h"
 
 #include <benchmark/benchmark.h>

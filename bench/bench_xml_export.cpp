@@ -2,7 +2,7 @@
 // line: the cost per object should stay the same (linear), the counter shows it.
 #include "engine/api/xml_export.h"
 #include "engine/base/vlist.h"
-#include "engine/model/estimate/heading.h"
+#include "engine/model/scene/heading.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 #include "platform/kernel/paths.h"

@@ -18,11 +18,13 @@
 #include "engine/catalog/catalog_texts.h"
 #include "engine/catalog/catalog_wizards.h"
 #include "engine/model/estimate/estimate_services.h"
+#include "engine/model/estimate/scene_pricing.h"
 #include "engine/model/edit/object_update.h"
 #include "engine/model/scene/object_rebuild.h"
 #include "engine/model/scene/undo_journal.h"
 #include "engine/model/edit/undo.h"
 #include "engine/model/scene/scene.h"
+#include "engine/model/scene/scene_estimate.h"
 #include "engine/model/scene/scene_session.h"
 #include "engine/model/scene/store_releases.h"
 #include "engine/draw/dc.h"
@@ -76,6 +78,7 @@ void EngineStartup() {
     VIEW_InstallCatalogSceneHooks();           // article images are drawn in scenes
     SCENE_SetObjectRebuild(SCENE_ProductionObjectRebuild()); // scenes rebuild their objects
     SetUndoObjectKeeper(KeepObjectRecordForUndo);            // and keep them for undo
+    SCENE_SetEstimateServices(ESTIMATE_ProductionSceneServices()); // and price them
     STORE_SetReleaseServices(STORE_ProductionReleaseServices()); // the stores' textures and decor
     VIEW_SetSceneBuildingServices(EDIT_ProductionSceneBuildingServices()); // scratch scenes filled
     CLIENTAPP_Init();                          // the client link's keywords, empty

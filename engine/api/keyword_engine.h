@@ -6,7 +6,7 @@
 
 #include "engine/base/api.h"
 #include "engine/base/vlist.h"
-#include "engine/model/estimate/heading.h"
+#include "engine/model/scene/heading.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -9,7 +9,7 @@
 #include "engine/catalog/catalog.h"
 #include "engine/model/estimate/estimate_totals.h"
 #include "engine/model/scene/generic.h"
-#include "engine/model/estimate/heading.h"
+#include "engine/model/scene/heading.h"
 #include "engine/model/estimate/object_prices.h"
 #include "engine/model/scene/scene.h"
 

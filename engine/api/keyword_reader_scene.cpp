@@ -9,7 +9,7 @@
 #include "engine/base/number.h"
 #include "engine/base/string.h"
 #include "engine/model/estimate/estimate_totals.h"
-#include "engine/model/estimate/heading.h"
+#include "engine/model/scene/heading.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/estimate/object_prices.h"
 #include "engine/model/scene/scene.h"

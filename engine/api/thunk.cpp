@@ -9,7 +9,7 @@
 #include "engine/base/module.h"
 #include "engine/base/msg.h"
 #include "engine/base/system.h"
-#include "engine/model/estimate/heading.h"
+#include "engine/model/scene/heading.h"
 #include "engine/model/scene/scene.h"
 #include "platform/kernel/paths.h"
 #include "platform/user/copydata.h"

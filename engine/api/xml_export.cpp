@@ -16,7 +16,7 @@
 #include "engine/base/resources/string_table.h"
 #include "engine/model/estimate/estimate_lines.h"
 #include "engine/model/scene/generic.h"
-#include "engine/model/estimate/heading.h"
+#include "engine/model/scene/heading.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_fields.h"
 #include "engine/model/scene/object_finishes.h"

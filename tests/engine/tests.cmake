@@ -20,7 +20,9 @@ pkg_check_modules(POLYCLIPPING REQUIRED IMPORTED_TARGET polyclipping)
 target_link_libraries(test_geometry PRIVATE PkgConfig::POLYCLIPPING)
 orvex_add_test(test_catalog ${CMAKE_CURRENT_SOURCE_DIR}/engine/catalog/*.cpp)
 orvex_add_test(test_view ${CMAKE_CURRENT_SOURCE_DIR}/engine/model/view/*.cpp)
+orvex_add_test(test_tables ${CMAKE_CURRENT_SOURCE_DIR}/engine/model/tables/*.cpp)
 orvex_add_test(test_scene ${CMAKE_CURRENT_SOURCE_DIR}/engine/model/scene/*.cpp)
+orvex_add_test(test_estimate ${CMAKE_CURRENT_SOURCE_DIR}/engine/model/estimate/*.cpp)
 orvex_add_test(test_edit ${CMAKE_CURRENT_SOURCE_DIR}/engine/model/edit/*.cpp)
 orvex_add_test(test_api ${CMAKE_CURRENT_SOURCE_DIR}/engine/api/*.cpp)
 # The XML export's documents are read back by an XML parser.
@@ -64,7 +66,7 @@ endif()
 
 # The object records are made from the demo catalogues, and the plan builders read the demo
 # catalogue's drawings: these tests take a private copy.
-foreach(t test_catalog test_scene test_edit test_view test_api)
+foreach(t test_catalog test_tables test_scene test_estimate test_edit test_view test_api)
   if(TARGET ${t} AND TARGET orvex_demo_gen)
     target_sources(${t} PRIVATE ${ORVEX_TEST_DEMO_DATA})
     target_compile_definitions(${t} PRIVATE ORVEX_DEMO_DATA="${PROJECT_BINARY_DIR}/data")
@@ -73,8 +75,8 @@ foreach(t test_catalog test_scene test_edit test_view test_api)
 endforeach()
 
 # The pricing services stand-in (supplier records, currencies, plug-in events, clock).
-if(TARGET test_scene)
-  target_sources(test_scene PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support/estimate_services_double.cpp)
+if(TARGET test_estimate)
+  target_sources(test_estimate PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support/estimate_services_double.cpp)
 endif()
 
 # The recording object wizard launcher.

@@ -1,6 +1,6 @@
 // The heading lines of the configuration file: a line read into a heading and written back,
 // and the written line read again.
-#include "engine/model/estimate/heading.h"
+#include "engine/model/scene/heading.h"
 #include "tests/fuzz/fuzz_support.h"
 
 #include <cstdlib>

@@ -38,13 +38,12 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from include_graph import folder_of, include_edges  # noqa: E402
 
 # The model layer's themes, from the lowest: the shared tables (users, sites, suppliers) <
-# the scene and the estimate < view < edit. A theme may use the themes before it and nothing
-# after it. The scene and the estimate are still one part: the scene prices an object when it
-# changes, and reads its estimate heading, through calls defined in the estimate theme.
+# scene < estimate < view < edit. A theme may use the themes before it and nothing after it.
+# The scene has an object priced when it changes through the services the estimate installs
+# (scene_estimate.h), never by a call of its own into the estimate.
 MODEL_THEMES = ('engine/model/tables', 'engine/model/scene', 'engine/model/estimate',
                 'engine/model/view', 'engine/model/edit')
-MODEL_THEME_PARTS = [['engine/model/tables'], ['engine/model/scene', 'engine/model/estimate'],
-                     ['engine/model/view'], ['engine/model/edit']]
+MODEL_THEME_PARTS = [[theme] for theme in MODEL_THEMES]
 
 
 def layer_table(model_themes):

@@ -90,8 +90,8 @@ SPELLINGS_TREE = [
                           'int Frame() { return ObjectCount() + SessionCount(); }\n'),
 ]
 
-# The themes under and beside the scene: the shared tables under it, taking nothing from it;
-# the estimate in one part with it (each uses the other), under the view.
+# The themes around the scene: the shared tables under it, taking nothing from it; the estimate
+# above it, taking from it and giving it nothing; the view above the estimate.
 THEMES_TREE = [
     ('engine/model/tables/tmem.h', 'int SiteCount();\n'),
     ('engine/model/tables/tmem.cpp', '#include "engine/model/tables/tmem.h"\n'
@@ -304,7 +304,7 @@ class IncludeSpellings(unittest.TestCase):
                 ([['engine/model/scene'], ['engine/model/view', 'engine/model/edit']],
                  'model [engine/model/scene < engine/model/view engine/model/edit]'),
                 (check_layers.MODEL_THEME_PARTS,
-                 'model [engine/model/tables < engine/model/scene engine/model/estimate < '
+                 'model [engine/model/tables < engine/model/scene < engine/model/estimate < '
                  'engine/model/view < engine/model/edit]')):
             with self.subTest(order=order):
                 text, failed = self.report_with_model_parts(parts)
@@ -323,7 +323,7 @@ class IncludeSpellings(unittest.TestCase):
                 self.assertNotIn('engine/model/edit ->', text)
 
 class ModelThemes(unittest.TestCase):
-    def test_tables_under_the_scene_and_the_estimate_one_part_with_it_under_the_view(self):
+    def test_tables_under_the_scene_under_the_estimate_under_the_view(self):
         with tempfile.TemporaryDirectory() as folder:
             root, groups = make_tree(folder, THEMES_TREE)
             found = check_layers.analyse(root, sorted(groups.items()))
@@ -334,15 +334,20 @@ class ModelThemes(unittest.TestCase):
                       'engine/model/tables/tmem.cpp; defined in engine/model/scene/scene.cpp',
                       'model: engine/model/tables -> engine/model/scene, 1 include line(s)\n'
                       '      engine/model/tables/tmem.cpp:2 "engine/model/scene/scene.h"\n',
+                      'engine/model/scene <- engine/model/estimate: Price()   used by '
+                      'engine/model/scene/scene.cpp; defined in engine/model/estimate/prices.cpp',
+                      'model: engine/model/scene -> engine/model/estimate, 1 include line(s)\n'
+                      '      engine/model/scene/scene.cpp:2 "engine/model/estimate/prices.h"\n',
                       'engine/model/estimate <- engine/model/view: PlanWidth()   used by '
                       'engine/model/estimate/prices.cpp; defined in engine/model/view/plan.cpp',
                       'model: engine/model/estimate -> engine/model/view, 1 include line(s)\n'
                       '      engine/model/estimate/prices.cpp:3 "engine/model/view/plan.h"\n'):
             self.assertIn(shown, text)
-        # The scene and the estimate take from each other, the view from the estimate: no fault.
-        self.assertNotIn('engine/model/scene ->', text)
+        # The estimate takes from the scene, the view from the estimate: no fault.
+        self.assertNotIn('engine/model/estimate -> engine/model/scene', text)
+        self.assertNotIn('engine/model/estimate <- engine/model/scene', text)
         self.assertNotIn('engine/model/view ->', text)
-        self.assertNotIn('Price()', text)
+        self.assertNotIn('PlanPrice', text)
 
 
 # The programs above the system: the tools, the tests and the benchmarks, in that order. Each

@@ -4,7 +4,7 @@
 
 #include "engine/api/exports/export_guard.h"
 #include "engine/base/list.h"
-#include "engine/model/estimate/heading.h"
+#include "engine/model/scene/heading.h"
 #include "engine/model/scene/scene.h"
 
 #include <cstring>

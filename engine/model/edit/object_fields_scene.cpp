@@ -13,7 +13,7 @@
 #include "engine/base/measureunit.h"
 #include "engine/base/string.h"
 #include "engine/model/estimate/estimate_lines.h"
-#include "engine/model/estimate/heading.h"
+#include "engine/model/scene/heading.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_fields.h"
 #include "engine/model/scene/scene.h"

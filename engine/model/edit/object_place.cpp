@@ -15,7 +15,7 @@
 #include "engine/model/edit/place_along.h"
 #include "engine/model/edit/set_in_articles.h"
 #include "engine/model/edit/walls.h"
-#include "engine/model/estimate/heading.h"
+#include "engine/model/scene/heading.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/plan_bounds_index.h"
 #include "engine/model/scene/scene.h"

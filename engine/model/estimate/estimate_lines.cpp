@@ -5,6 +5,7 @@
 
 #include "engine/base/dico.h"
 #include "engine/base/list.h"
+#include "engine/base/list_text.h"
 #include "engine/base/measureunit.h"
 #include "engine/base/number.h"
 #include "engine/base/vlist.h"
@@ -15,11 +16,11 @@
 #include "engine/catalog/catalog_variant.h"
 #include "engine/base/resources/string_table.h"
 #include "engine/model/scene/generic.h"
-#include "engine/model/estimate/heading.h"
+#include "engine/model/scene/heading.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/estimate/object_prices.h"
 #include "engine/model/scene/scene.h"
-#include "engine/model/estimate/billing_services.h"
+#include "engine/model/tables/billing_services.h"
 #include "engine/model/estimate/estimate_totals.h"
 
 #include <algorithm>
@@ -29,20 +30,6 @@
 #include <cstring>
 #include <string>
 #include <vector>
-
-std::string CharListText(const LIST* list) {
-    const char* b = list ? static_cast<const char*>(list->UseItems()) : nullptr;
-    if (!b || list->count <= 0) return std::string();
-    std::string s(b, size_t(list->count));
-    const size_t nul = s.find('\0');
-    if (nul != std::string::npos) s.resize(nul);
-    return s;
-}
-
-void DropTrailingNul(LIST* list) {
-    const char* b = static_cast<const char*>(list->UseItems());
-    if (b && list->count > 0 && b[list->count - 1] == 0) list->RemoveItems(list->count - 1, 1);
-}
 
 namespace {
 

@@ -8,15 +8,17 @@
 #include "engine/base/listctrl.h"
 #include "engine/base/number.h"
 #include "engine/base/string.h"
+#include "engine/catalog/catalog.h"
 #include "engine/catalog/catalog_name.h"
 #include "engine/catalog/catalog_spool.h"
 #include "engine/model/scene/generic.h"
-#include "engine/model/estimate/heading.h"
+#include "engine/model/scene/heading.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_array.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/estimate/estimate_lists.h"
-#include "engine/model/estimate/billing_services.h"
+#include "engine/model/estimate/estimate_lines.h"
+#include "engine/model/tables/billing_services.h"
 #include "engine/model/estimate/estimate_totals.h"
 #include "engine/model/scene/object_tally.h"
 #include "engine/model/scene/object_read_ahead.h"
@@ -489,17 +491,6 @@ void SCENE::UpdateHeadingTypes(const char* iniPath) {
     topics.Destroy();
 }
 
-int SCENE::GetGenericOfHeading(long heading) const {
-    if (heading < 0 || heading >= UseMember(kMemberHeadings)->count) return -1;
-    const int g = UseHeading(this, int(heading))->generic;
-    return g >= 0 && g < UseMember(kMemberGenerics)->count ? g : -1;
-}
-
-GENERIC* SCENE::UseHeadingGeneric(long heading) const {
-    const int g = GetGenericOfHeading(heading);
-    return g < 0 ? nullptr : static_cast<GENERIC*>(UseMember(kMemberGenerics)->UseItem(g));
-}
-
 CATALOG* SCENE::GetHeadingCatalog(long heading, int* handle) const {
     if (handle) *handle = 0;
     const GENERIC* g = UseHeadingGeneric(heading);
@@ -507,6 +498,28 @@ CATALOG* SCENE::GetHeadingCatalog(long heading, int* handle) const {
     char name[sizeof g->catalogName + 1];
     Terminated(g->catalogName, name);
     return name[0] ? LCIUC1(name, handle) : nullptr;
+}
+
+GENERIC* SCENE::UseMainGeneric(const char* catalogCode, short* index) {
+    if (index) *index = -1;
+    GENERIC* last = nullptr;
+    const int headings = UseMember(kMemberHeadings)->count;
+    for (int h = 0; h < headings; ++h) {
+        ESTIMLINE line;
+        std::memset(&line, 0, sizeof line);
+        if (GetHeadingEstimLine(h, &line, kEstimLinePurchaseMargin) <= 0) continue;
+        const int g = GetGenericOfHeading(h);
+        if (g < 0 || !IsGenericUsed(g)) continue;
+        last = static_cast<GENERIC*>(UseMember(kMemberGenerics)->UseItem(g));
+        if (catalogCode) {
+            char own[sizeof last->catalogCode + 1];
+            Terminated(last->catalogCode, own);
+            if (!CATALOG_EqualNoCase(own, catalogCode)) continue;
+        }
+        if (index) *index = short(g);
+        return last;
+    }
+    return last;
 }
 
 void SCENE::SetCurHeading(long heading) {

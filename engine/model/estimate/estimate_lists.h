@@ -9,11 +9,17 @@
 
 struct HEADING;
 struct SCENE;
+struct SUPLIST;
 
 // Loads the headings of the INI file's [Headings] section.
 void SCENE_LoadHeadings(SCENE* scene, const char* iniPath);
 
 namespace orvex {
+// Whether a catalogue belongs to a supplier of the session's supplier list (list, supplier
+// code, catalogue name): the supplier filter of the estimate lists. The session layer installs
+// its own; without one no catalogue belongs to any supplier. Returns the one replaced.
+using SupplierCatalogTest = int (*)(SUPLIST* list, const char* supplier, const char* catalog);
+SupplierCatalogTest SetSupplierCatalogTest(SupplierCatalogTest test);
 // For each heading below `headings`, the count of CountObjectsInList(nullptr, heading, nullptr,
 // nullptr, 0, 0), with what those calls do to the objects (the lines of a heading that numbers
 // them): the objects are sorted into their headings in one scan, and each heading's list is

@@ -9,13 +9,13 @@
 #include "engine/base/msg.h"
 #include "engine/base/number.h"
 #include "engine/base/string.h"
-#include "engine/model/estimate/heading.h"
+#include "engine/model/scene/heading.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_array.h"
 #include "engine/model/scene/object_read_ahead.h"
 #include "engine/model/estimate/object_prices.h"
 #include "engine/model/scene/scene.h"
-#include "engine/model/estimate/billing_services.h"
+#include "engine/model/tables/billing_services.h"
 
 #include <cmath>
 #include <algorithm>
@@ -632,6 +632,10 @@ void SCENE::DeleteDiscountDistrib(long heading) {
 int SCENE::GetGrandTotalInCents() {
     Totals t = Compute(this, -1, priceDecimals, 1, false);
     return orvex::CentsOf(t[kTotalNetIncl]);
+}
+
+void SCENE_UpdateBillbookTotal(SCENE* scene) {
+    if (scene) scene->UpdateBillbookTotal();
 }
 
 void SCENE::UpdateBillbookTotal() {

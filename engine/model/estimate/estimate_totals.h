@@ -95,6 +95,9 @@ constexpr uint16_t kAdjustDiscountCopy = kAdjustDiscountCopyOfHeading | kAdjustD
 constexpr int kDiscountPercentText = 0;
 constexpr int kDiscountAmountText = 1;
 
+// Recomputes the billbook total before a save: the scene's grand total handed to the billbook.
+void SCENE_UpdateBillbookTotal(SCENE* scene);
+
 namespace orvex {
 // The grand total in cents of a net and a VAT amount, each first rounded to the price decimals:
 // to the nearest cent, so that binary fractions below a cent (0.29 held as 0.28999...) are not

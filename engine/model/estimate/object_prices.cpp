@@ -13,7 +13,7 @@
 #include "engine/catalog/catalog_records.h"
 #include "engine/model/estimate/estimate_services.h"
 #include "engine/model/scene/generic.h"
-#include "engine/model/estimate/heading.h"
+#include "engine/model/scene/heading.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/object_tally.h"

@@ -1,31 +1,11 @@
-// Prices of placed objects: the flag bits that pricing reads in the object record, the result of
-// a coefficient search, and the ids of the object price keywords.
+// Prices of placed objects: the result of a coefficient search and the ids of the object price
+// keywords. The bits of the object and scene records that pricing reads and writes lie with the
+// scene (engine/model/scene/price_bits.h).
 #pragma once
 
+#include "engine/model/scene/price_bits.h"
+
 #include <cstdint>
-
-// State word bits that leave an object without amounts (deleted, removed by choice, absent
-// through its parent, constituent of a non-zero component type).
-constexpr uint32_t kObjNoAmountsMask = 0x20000 | 0x80000 | 0x100000 | 0x4000000;
-
-// Second flag word bits read and written by pricing.
-constexpr uint32_t kObj2NoPurchaseCoef = 0x0001;
-constexpr uint32_t kObj2CoefsWithVAT = 0x0020;
-constexpr uint32_t kObj2SkipSupplement0 = 0x0100;
-constexpr uint32_t kObj2SomeConstituentAbsent = 0x0400;
-constexpr uint32_t kObj2CoefsByUser = 0x2000;
-constexpr uint32_t kObj2KeepUserPoints = 0x8000;
-constexpr uint32_t kObj2EcoPartKept = 0x20000;
-
-// Third flag word: the eco-part amount changed at the last catalogue refresh.
-constexpr uint32_t kObj3EcoPartChanged = 0x1000000;
-
-// Block flags (offset 284) read by pricing.
-constexpr uint16_t kObjBlockHasModel = 0x0002;
-constexpr uint16_t kObjBlockPricedByModel = 0x0200;
-constexpr uint16_t kObjBlockPricesWithVAT = 0x0400;
-// Fourth block flags (offset 290): amounts from the constituents.
-constexpr uint16_t kObjBlock4AmountsFromConstituents = 0x0008;
 
 // Flag bits of a coefficient search result.
 constexpr uint16_t kCoeffsByUser = 0x1;
@@ -63,7 +43,3 @@ enum ObjectPriceKeyword : int {
 
 // Room a price keyword's text needs (a formatted double).
 constexpr int kPriceKeywordTextSize = 64;
-
-// Scene option word 1 bits read by pricing.
-constexpr uint32_t kSceneSalesCoefTopic1Only = 0x04000000u; // bit 26
-constexpr uint32_t kSceneRoundWithVAT = 0x00000100u;        // bit 8

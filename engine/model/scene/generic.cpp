@@ -15,10 +15,10 @@
 #include "engine/catalog/catalog_query.h"
 #include "engine/catalog/catalog_spool.h"
 #include "engine/catalog/catalog_variant.h"
-#include "engine/model/estimate/estimate_lines.h"
-#include "engine/model/estimate/heading.h"
+#include "engine/model/scene/heading.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
+#include "engine/model/scene/scene_estimate.h"
 #include "platform/kernel/profile.h"
 
 #include <algorithm>
@@ -279,6 +279,19 @@ const char* SCENE::GetGenericCatalogName(int generic) const {
     return g ? g->catalogName : nullptr;
 }
 
+int SCENE::GetGenericOfHeading(long heading) const {
+    if (heading < 0 || heading >= UseMember(kMemberHeadings)->count) return -1;
+    const auto* record =
+        static_cast<const HEADING*>(UseMember(kMemberHeadings)->UseItem(int(heading)));
+    const int g = record->generic;
+    return g >= 0 && g < UseMember(kMemberGenerics)->count ? g : -1;
+}
+
+GENERIC* SCENE::UseHeadingGeneric(long heading) const {
+    const int g = GetGenericOfHeading(heading);
+    return g < 0 ? nullptr : static_cast<GENERIC*>(UseMember(kMemberGenerics)->UseItem(g));
+}
+
 int SCENE::FindGenericForCatalog(const char* catalogName, int model) const {
     if (!catalogName) return -1;
     int byModel = -1, byDefault = -1, last = -1;
@@ -532,7 +545,7 @@ void SCENE::DeleteGeneric(int generic) {
         if (o->generic == count) o->generic = -1;
         const int named = HeadingGeneric(this, o->heading);
         if (orphan) {
-            o->heading = int16_t(GetBestHeadingForObject(o));
+            o->heading = int16_t(SCENE_UseEstimateServices().GetBestHeadingForObject(this, o));
             continue;
         }
         if (named > generic) {
@@ -542,7 +555,8 @@ void SCENE::DeleteGeneric(int generic) {
                 continue;
             }
         }
-        if (named >= 0 && named == count) o->heading = int16_t(GetBestHeadingForObject(o));
+        if (named >= 0 && named == count)
+            o->heading = int16_t(SCENE_UseEstimateServices().GetBestHeadingForObject(this, o));
     }
 }
 
@@ -730,28 +744,6 @@ int SCENE::IsGenericChoiceUsed(int generic, const GENERICCHOICE* item) const {
         }
     }
     return 0;
-}
-
-GENERIC* SCENE::UseMainGeneric(const char* catalogCode, short* index) {
-    if (index) *index = -1;
-    GENERIC* last = nullptr;
-    const int headings = UseMember(kMemberHeadings)->count;
-    for (int h = 0; h < headings; ++h) {
-        ESTIMLINE line;
-        std::memset(&line, 0, sizeof line);
-        if (GetHeadingEstimLine(h, &line, kEstimLinePurchaseMargin) <= 0) continue;
-        const int g = GetGenericOfHeading(h);
-        if (g < 0 || !IsGenericUsed(g)) continue;
-        last = Generic(this, g);
-        if (catalogCode) {
-            char own[sizeof last->catalogCode + 1];
-            CopyField(own, sizeof own, last->catalogCode, sizeof last->catalogCode);
-            if (!SameName(own, catalogCode)) continue;
-        }
-        if (index) *index = short(g);
-        return last;
-    }
-    return last;
 }
 
 int SCENE::GetComponentsGeneric(int generic) const {

@@ -16,6 +16,7 @@
 #include "engine/model/scene/object_finishes.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/object_tally.h"
+#include "engine/model/scene/scene_estimate.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -262,7 +263,7 @@ int SCENE::ApplyGenericChangeToObjects(const char* newCatalogName, int generic,
         if (changed && WantsBestElement(o)) o->ResyncOnTheBestElement();
         SetObjectGeneric(r, generic, 1);
         o = UseObject(r);
-        UpdateObjectPrice(o, nf->model != ff->model);
+        SCENE_UseEstimateServices().UpdateObjectPrice(this, o, nf->model != ff->model);
         if (!changed) continue;
         ++changedCount;
         UpdateObjectColors(r, 1);
@@ -321,7 +322,7 @@ int SCENE::SpreadFinishesToComponents(int rank) {
             SetObjectGeneric(cr, parent.generic, 1);
             co = UseObject(cr);
         }
-        UpdateObjectPrice(co, 0);
+        SCENE_UseEstimateServices().UpdateObjectPrice(this, co, 0);
         if (changedMark) {
             UpdateObjectAbsence(cr);
             UpdateObjectColors(cr, 1);

@@ -13,6 +13,7 @@
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_array.h"
 #include "engine/model/scene/scene.h"
+#include "engine/model/scene/scene_estimate.h"
 
 #include <array>
 #include <cstring>
@@ -446,7 +447,7 @@ int SCENE::InitObjectFinishesFromParent(OBJECT* o) {
     bool unpriced = false;
     if (changed && (o->blockFlags & kObjBlockPriced)) {
         OBJECT copy = *o;
-        CalcObjectCatalogPrices(&copy, 0, nullptr, nullptr);
+        SCENE_UseEstimateServices().CalcObjectCatalogPrices(this, &copy, 0, nullptr, nullptr);
         unpriced = copy.price == -1;
     }
     if (!unpriced) InitObjectGenericAndFinishes(o, kInitCheck);

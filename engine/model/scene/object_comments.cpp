@@ -1,9 +1,10 @@
 // Object comments and descriptions: the user's texts of an object (comment slots of its extra
 // data), keyed values inside them, its finish lines and the description built from them.
-#include "engine/model/estimate/estimate_lines.h"
+#include "engine/model/scene/object_comments.h"
 
 #include "engine/base/dico.h"
 #include "engine/base/list.h"
+#include "engine/base/list_text.h"
 #include "engine/base/string_tags.h"
 #include "engine/base/vlist.h"
 #include "engine/catalog/catalog.h"
@@ -14,6 +15,7 @@
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/tagged_text.h"
+#include "engine/model/scene/scene_estimate.h"
 #include "platform/kernel/codepage.h"
 #include "platform/user/message.h"
 
@@ -319,7 +321,7 @@ int SCENE::GetObjectBuiltDescription(long rank, LSCHAR* text, unsigned short par
         if (description.empty()) {
             LSCHAR catalog;
             catalog.Create(kLsCharStep, 1);
-            GetObjectDescription(o, &catalog);
+            SCENE_UseEstimateServices().GetObjectDescription(this, o, &catalog);
             description = CharListText(&catalog);
             catalog.Destroy();
         }

@@ -3,13 +3,14 @@
 #include "engine/model/scene/generic.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
+#include "engine/model/scene/scene_estimate.h"
 
 int SCENE::SetObjectGeneric(int rank, int generic, int updateHeading) {
     OBJECT* o = UseObject(rank);
     if (!o) return 0;
     o->generic = int16_t(generic);
     ApplyGenericHeightToObject(rank);
-    if (updateHeading) UpdateObjectHeading(rank);
+    if (updateHeading) SCENE_UseEstimateServices().UpdateObjectHeading(this, rank);
     return 1;
 }
 

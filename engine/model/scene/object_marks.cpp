@@ -18,6 +18,7 @@
 #include "engine/model/scene/object_tally.h"
 #include "engine/draw/observer.h"
 #include "engine/model/scene/scene2d.h"
+#include "engine/model/scene/scene_estimate.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -184,11 +185,11 @@ int SCENE::SelectSingleObject(int rank, int toggle, int factorA, int factorB) {
             UseObject(i)->state &= ~kObjSelected;
     for (int i = 0; i < n; ++i)
         UseObject(i)->state &= ~kObjActive;
-    SetActiveFactorization(factorA, 0);
+    SCENE_UseEstimateServices().SetActiveFactorization(this, factorA, 0);
     OBJECT* o = UseObject(rank);
     if (rank != -1 && o) {
         o->state |= kObjActive;
-        SetActiveFactorization(factorA, 0);
+        SCENE_UseEstimateServices().SetActiveFactorization(this, factorA, 0);
         if (toggle)
             o->state ^= kObjSelected;
         else

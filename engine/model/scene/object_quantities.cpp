@@ -8,6 +8,7 @@
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/quantity_units.h"
 #include "engine/model/scene/scene.h"
+#include "engine/model/scene/scene_estimate.h"
 
 #include <algorithm>
 #include <cmath>
@@ -176,7 +177,7 @@ int SCENE::UpdateBarQuantities(int rank) {
 static void ComputePacks(SCENE* scene, int rank, bool all) {
     LSLONG same;
     same.Create(kLsLongStep, 4);
-    if (scene->GetIdenticalObjects(rank, &same) && same.count > 0) {
+    if (SCENE_UseEstimateServices().GetIdenticalObjects(scene, rank, &same) && same.count > 0) {
         const auto* ranks = static_cast<const int32_t*>(same.UseItems());
         if (!all || ranks[0] == rank) {
             const OBJECT* model = scene->UseObject(rank);

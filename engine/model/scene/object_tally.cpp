@@ -4,8 +4,8 @@
 #include "engine/model/scene/like_objects.h"
 #include "engine/model/scene/marked_objects.h"
 #include "engine/model/scene/object.h"
+#include "engine/model/scene/price_bits.h"
 #include "engine/model/scene/object_list_indexes.h"
-#include "engine/model/estimate/object_prices.h"
 #include "engine/model/scene/scene.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "engine/base/smalldlg.h"
 #include "engine/base/string.h"
 #include "engine/base/string_tags.h"
-#include "engine/model/estimate/billing_services.h"
+#include "engine/model/tables/billing_services.h"
 #include "engine/model/scene/like_objects.h"
 #include "engine/model/scene/marked_objects.h"
 #include "engine/model/scene/object.h"

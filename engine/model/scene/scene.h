@@ -823,13 +823,6 @@ struct ORVEX_API SCENE {
     // asking when the mask holds no object.
     int ActionOnSelOnly(uint32_t mask, HINSTANCE module, unsigned short titleId) const;
 
-    // ---- coefficients asked of the user (engine/model/scene/object_coeff.cpp) ----
-    // The coefficient dialog and typed points.
-    static int AskCoeff_Activation(int on);
-    void SetObjectCoeffFromUserIfNotAlreadySet(OBJECT* object);
-    int SetObjectNbPointsFromUser(long rank, double points);
-    int AskObjectCoefficients(OBJECT* object, HWND parent);
-
     // ---- grouped quantities (engine/model/scene/object_quantities.cpp) ----
     int UpdateGroupedQuantities(int rank);
     int UpdateGroupedQuantitiesFor(int rank);
@@ -894,6 +887,9 @@ struct ORVEX_API SCENE {
     int SetGenericName(int generic, const char* name);
     // The generic's catalogue name, null for an index out of range.
     const char* GetGenericCatalogName(int generic) const;
+    // The heading's generic when it lies in the generic list, else -1 (null).
+    int GetGenericOfHeading(long heading) const;
+    GENERIC* UseHeadingGeneric(long heading) const;
     // The generic to use for a catalogue and model: the last with that model, else the last
     // default of the catalogue, else its last generic; -1 none.
     int FindGenericForCatalog(const char* catalogName, int model) const;
@@ -936,7 +932,6 @@ struct ORVEX_API SCENE {
                               short line) const;
     int HasGenericChoice(int generic, int originMask, int choice, const char* code,
                          char kind) const;
-    GENERIC* UseMainGeneric(const char* catalogCode, short* index);
     int GetComponentsGeneric(int generic) const;
     // Text of a directive of the generic's model script (14, the URL, markers expanded; only
     // http and https addresses are given). 0 without model or catalogue.
@@ -1058,6 +1053,13 @@ struct ORVEX_API SCENE {
     // Raises a plug-in event for an object id; 0 when a plug-in vetoed it.
     int CallPluginsFunctionIfExist(int event, const char* name, int32_t objectId);
 
+    // ---- coefficients asked of the user (engine/model/estimate/object_coeff.cpp) ----
+    // The coefficient dialog and typed points.
+    static int AskCoeff_Activation(int on);
+    void SetObjectCoeffFromUserIfNotAlreadySet(OBJECT* object);
+    int SetObjectNbPointsFromUser(long rank, double points);
+    int AskObjectCoefficients(OBJECT* object, HWND parent);
+
     // ---- estimate lists by heading (engine/model/estimate/estimate_lists.cpp) ----
     // Headings are member list 14 (HEADING records, heading.h); entries of an estimate list
     // are RANKNB items of an LSRANKNB.
@@ -1069,10 +1071,10 @@ struct ORVEX_API SCENE {
     int SaveHeadings() const;
     // Heading types from [Topics] of the file (null or missing: from the topic numbers).
     void UpdateHeadingTypes(const char* iniPath);
-    // The heading's generic when it lies in the generic list, else -1 (null).
-    int GetGenericOfHeading(long heading) const;
-    GENERIC* UseHeadingGeneric(long heading) const;
     struct CATALOG* GetHeadingCatalog(long heading, int* handle) const;
+    // The generic of the first heading with priced estimate lines whose generic is used (of the
+    // catalogue code when given, case ignored), else the last such generic; index gets its rank.
+    GENERIC* UseMainGeneric(const char* catalogCode, short* index);
     void SetCurHeading(long heading);
     // The name shown for a heading (text: kHeadingNameSize bytes); keptOwnName is 1 when the
     // heading refers to a generic and keeps its own name. 0 for an unknown heading.

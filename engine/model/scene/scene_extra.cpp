@@ -4,6 +4,7 @@
 #include "engine/base/vlist.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
+#include "engine/model/scene/scene_estimate.h"
 #include "platform/kernel/codepage.h"
 
 #include <cstring>
@@ -171,7 +172,7 @@ int SCENE::SetObjectComment(int rank, int key, const char* text) {
     if (o && (o->state & kObjCatalogued) && text[0]) {
         LSCHAR catalog;
         catalog.Create(kLsCharStep, 1);
-        GetObjectDescription(o, &catalog);
+        SCENE_UseEstimateServices().GetObjectDescription(this, o, &catalog);
         const char* b = static_cast<const char*>(catalog.UseItems());
         const bool same = b && catalog.count > 0 && std::memchr(b, 0, size_t(catalog.count)) &&
                           std::strcmp(b, text) == 0;

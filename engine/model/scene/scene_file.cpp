@@ -14,14 +14,13 @@
 #include "engine/base/string.h"
 #include "engine/base/vlist.h"
 #include "engine/model/scene/object.h"
+#include "engine/model/scene/price_bits.h"
 #include "engine/model/scene/object_array.h"
-#include "engine/model/estimate/object_prices.h"
-#include "engine/model/estimate/estimate_totals.h"
 #include "engine/model/scene/object_read_ahead.h"
 #include "engine/model/scene/scene.h"
-#include "engine/model/estimate/billing_services.h"
-#include "engine/model/estimate/estimate_lists.h"
+#include "engine/model/tables/billing_services.h"
 #include "engine/model/scene/object_tally.h"
+#include "engine/model/scene/scene_estimate.h"
 #include "platform/gdi/enhmetafile.h"
 #include "platform/gdi/metafile.h"
 #include "platform/kernel/files.h"
@@ -157,7 +156,7 @@ int SCENE::New(const char* iniPath, TMEM* tmem) {
     SetConfig(iniPath, tmem, nullptr);
     ReadSettings();
     orvex::LetFirstCameraLightScene(this);
-    SCENE_LoadHeadings(this, iniPath);
+    SCENE_UseEstimateServices().LoadHeadings(this, iniPath);
     for (CURSOR* c : {&cursor1, &cursor2}) {
         c->pos.x = -room.x / 2;
         c->pos.y = -room.y / 2;
@@ -252,7 +251,7 @@ int SCENE::WriteFile(const char* path) {
     std::memcpy(savedViewBlock, &store3D.light, sizeof savedViewBlock);
     std::memcpy(&savedPerspective, &store3D.perspective, sizeof(OBSERVER));
     std::memcpy(&savedElevation, &store3D.elevation, sizeof(OBSERVER));
-    SCENE_UpdateBillbookTotal(this);
+    SCENE_UseEstimateServices().UpdateBillbookTotal(this);
     LIST* objects = UseMember(kMemberObjects);
     const orvex::ObjectArray array(this);
     for (int i = 0; i < objects->count; ++i) {
@@ -759,7 +758,7 @@ int SCENE::Load(const char* path) {
     if (code == 0 && !ObjectsSound(this)) code = 2002;
     // Some earlier builds kept a copy of the heading's and the scene's discount in the lines'
     // unit prices beside the discount itself: the copies go, the discount comes off once.
-    if (code == 0) orvex::TakeBackDiscountCopiesFromLines(this);
+    if (code == 0) SCENE_UseEstimateServices().TakeBackDiscountCopiesFromLines(this);
     if (code == 0) {
         const VLIST* keys = AsVlist(this, kMemberExtraKeyClusters);
         const VLIST* blobs = AsVlist(this, kMemberExtraBlobClusters);

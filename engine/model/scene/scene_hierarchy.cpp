@@ -4,7 +4,7 @@
 // state bit 0x80 and a parent order not below the object's order); group members stand
 // anywhere. Links read from a file may loop or point nowhere, so every climb and walk here
 // takes at most as many steps as there are objects and stops at a link that names no object.
-#include "engine/model/estimate/heading.h"
+#include "engine/model/scene/heading.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_array.h"
 #include "engine/base/string.h"
@@ -13,6 +13,7 @@
 #include "engine/model/scene/object_tally.h"
 #include "engine/model/scene/constituent_run.h"
 #include "engine/model/scene/scene_hierarchy.h"
+#include "engine/model/scene/scene_estimate.h"
 
 #include "engine/base/vlist.h"
 #include "engine/geometry/vpoint.h"
@@ -506,7 +507,7 @@ int SCENE::UpdateObjectAbsence(int rank) {
             OBJECT* parent = UseObject(GetConstituantParent(rank, nullptr));
             if (parent && (parent->blockFlags & kObjBlockPriced)) {
                 parent->state |= kObjPricedFromConstituents;
-                UpdateObjectPrice(parent, 0);
+                SCENE_UseEstimateServices().UpdateObjectPrice(this, parent, 0);
             }
         }
         int next = -1;

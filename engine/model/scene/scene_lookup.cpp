@@ -8,7 +8,7 @@
 #include "engine/model/scene/object_tally.h"
 #include "engine/model/scene/like_objects.h"
 #include "engine/model/scene/marked_objects.h"
-#include "engine/model/estimate/heading.h"
+#include "engine/model/scene/heading.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_array.h"
 #include "engine/model/scene/object_geometry.h"

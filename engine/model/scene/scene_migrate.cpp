@@ -5,7 +5,7 @@
 #include "engine/base/number.h"
 #include "engine/base/vlist.h"
 #include "engine/model/scene/generic.h"
-#include "engine/model/estimate/heading.h"
+#include "engine/model/scene/heading.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 #include "platform/kernel/codepage.h"

@@ -4,6 +4,7 @@
 #include "engine/model/scene/object.h"
 #include "engine/base/string.h"
 #include "engine/model/scene/scene.h"
+#include "engine/model/scene/scene_estimate.h"
 
 #include <algorithm>
 #include <cstring>
@@ -13,7 +14,7 @@ int SCENE::SetObjectFinishes(long rank, const char* finishes) {
     OBJECT* o = rank >= 0 && rank < GetObjectNb() ? UseObject(int(rank)) : nullptr;
     if (!o || !finishes) return 0;
     o->SetFinishesConfigFromText(finishes);
-    UpdateObjectPrice(o, 0);
+    SCENE_UseEstimateServices().UpdateObjectPrice(this, o, 0);
     UpdateObjectColors(int(rank), 1);
     if (o->model >= 0) store3D.InvalidateEntries3DDecor(rank, 1);
     if (o->state & kObjHasConstituents) SpreadFinishesToComponents(int(rank));

@@ -8,6 +8,7 @@
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/scene/object_tally.h"
+#include "engine/model/scene/scene_estimate.h"
 #include "platform/kernel/heap.h"
 
 #include <cstring>
@@ -53,7 +54,7 @@ int SCENE::SaveWithoutPrices(const char* path) {
         o->purchaseCoef = 1.0;
         // Every price the recomputation gives goes into the file, the purchase and cost
         // prices too: a file for a customer carries none of the maker's own purchase prices.
-        CalcObjectRefAndBrutPrices(o);
+        SCENE_UseEstimateServices().CalcObjectRefAndBrutPrices(this, o, nullptr);
     }
     const int result = SetForSaveAndSave(path);
     // Saving changes no object count, so the kept bytes go back over the same items.

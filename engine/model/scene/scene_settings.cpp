@@ -10,6 +10,7 @@
 #include "engine/base/string.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
+#include "engine/model/scene/scene_estimate.h"
 #include "engine/base/text_trim.h"
 #include "platform/kernel/profile.h"
 
@@ -480,6 +481,6 @@ void SCENE::SetCurrency(const char* code) {
                     o->adjust[k] = o->adjust[k] * oldRate / newRate;
         }
         currencyRate = newRate;
-        UpdateObjectsPrice(0);
+        SCENE_UseEstimateServices().UpdateObjectsPrice(this, 0);
     }
 }

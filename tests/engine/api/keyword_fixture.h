@@ -14,7 +14,7 @@
 #include "engine/model/tables/tmem.h"
 #include "engine/base/dico.h"
 #include "engine/base/number.h"
-#include "engine/model/estimate/heading.h"
+#include "engine/model/scene/heading.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 #include "platform/kernel/paths.h"

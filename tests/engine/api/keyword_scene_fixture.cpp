@@ -3,7 +3,7 @@
 #include "engine/base/date.h"
 #include "engine/base/list.h"
 #include "engine/base/number.h"
-#include "engine/model/estimate/heading.h"
+#include "engine/model/scene/heading.h"
 #include "engine/model/scene/object.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/paths.h"

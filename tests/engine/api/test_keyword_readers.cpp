@@ -6,7 +6,7 @@
 #include "engine/base/date.h"
 #include "engine/base/list.h"
 #include "engine/model/scene/generic.h"
-#include "engine/model/estimate/heading.h"
+#include "engine/model/scene/heading.h"
 #include "engine/model/scene/object.h"
 #include "platform/kernel/clock.h"
 #include "platform/kernel/profile.h"

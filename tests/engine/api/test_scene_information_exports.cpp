@@ -17,7 +17,7 @@
 #include "engine/base/measureunit.h"
 #include "engine/base/number.h"
 #include "engine/model/scene/generic.h"
-#include "engine/model/estimate/heading.h"
+#include "engine/model/scene/heading.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 #include "platform/kernel/paths.h"

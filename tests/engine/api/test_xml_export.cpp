@@ -10,7 +10,7 @@
 #include "engine/model/edit/object_update.h"
 #include "engine/model/estimate/object_prices.h"
 #include "engine/model/scene/generic.h"
-#include "engine/model/estimate/heading.h"
+#include "engine/model/scene/heading.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_finishes.h"
 #include "platform/kernel/clock.h"

@@ -23,7 +23,7 @@
 #include "engine/model/estimate/estimate_lines.h"
 #include "engine/model/estimate/estimate_lists.h"
 #include "engine/model/estimate/estimate_totals.h"
-#include "engine/model/estimate/heading.h"
+#include "engine/model/scene/heading.h"
 #include "engine/model/scene/like_objects.h"
 #include "engine/model/scene/marked_objects.h"
 #include "engine/model/scene/object.h"

@@ -5,7 +5,7 @@
 
 #include "engine/model/edit/object_place.h"
 #include "engine/model/scene/generic.h"
-#include "engine/model/estimate/heading.h"
+#include "engine/model/scene/heading.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/object_fields.h"
 #include "engine/model/edit/object_fields_scene.h"

@@ -12,7 +12,7 @@
 #include "platform/user/message.h"
 #include "platform/user/user_types.h"
 #include "platform/user/window.h"
-#include "engine/model/estimate/heading.h"
+#include "engine/model/scene/heading.h"
 #include "engine/model/estimate/object_prices.h"
 #include "engine/model/scene/object_tally.h"
 #include "engine/model/scene/scene2d.h"

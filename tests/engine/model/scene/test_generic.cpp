@@ -14,7 +14,7 @@
 #include "engine/base/vlist.h"
 #include "engine/catalog/catalog_cells.h"
 #include "engine/catalog/catalog_list.h"
-#include "engine/model/estimate/heading.h"
+#include "engine/model/scene/heading.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 #include "platform/kernel/heap.h"

@@ -4,7 +4,7 @@
 #include "engine/model/estimate/estimate_lines.h"
 #include "engine/catalog/catalog_cells.h"
 #include "engine/model/scene/generic.h"
-#include "engine/model/estimate/heading.h"
+#include "engine/model/scene/heading.h"
 #include "tests/engine/model/scene/finish_fixture.h"
 #include "tests/engine/model/scene/scene_test_util.h"
 #include "tests/support/dico_build.h"

@@ -3,7 +3,7 @@
 // offsets.
 #include "engine/base/measureunit.h"
 #include "engine/model/scene/generic.h"
-#include "engine/model/estimate/heading.h"
+#include "engine/model/scene/heading.h"
 #include "platform/kernel/profile.h"
 #include "tests/engine/model/scene/record_fields.h"
 #include "tests/engine/model/scene/scene_test_util.h"

@@ -6,7 +6,7 @@
 
 #include "platform/kernel/safe_save.h"
 #include "tests/engine/api/session_test_util.h"
-#include "tests/engine/model/scene/tables_test_util.h"
+#include "tests/engine/model/tables/tables_test_util.h"
 #include "tests/support/watchdog.h"
 
 #include <gtest/gtest.h>

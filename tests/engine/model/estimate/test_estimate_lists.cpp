@@ -6,7 +6,7 @@
 #include "engine/base/list.h"
 #include "engine/base/number.h"
 #include "engine/model/edit/object_copies.h"
-#include "engine/model/estimate/heading.h"
+#include "engine/model/scene/heading.h"
 #include "platform/kernel/codepage.h"
 #include "platform/kernel/profile.h"
 #include "platform/user/message.h"

@@ -5,7 +5,7 @@
 #include "engine/model/estimate/estimate_totals.h"
 #include "tests/engine/model/scene/scene_test_util.h"
 
-#include "engine/model/estimate/heading.h"
+#include "engine/model/scene/heading.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/scene/scene.h"
 #include "platform/kernel/heap.h"

@@ -8,11 +8,11 @@
 
 #include "engine/base/number.h"
 #include "engine/model/scene/generic.h"
-#include "engine/model/estimate/heading.h"
+#include "engine/model/scene/heading.h"
 #include "engine/model/scene/object.h"
 #include "engine/model/estimate/object_prices.h"
 #include "engine/model/scene/scene.h"
-#include "engine/model/estimate/billing_services.h"
+#include "engine/model/tables/billing_services.h"
 
 #include <gtest/gtest.h>
 

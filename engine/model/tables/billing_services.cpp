@@ -1,16 +1,11 @@
-#include "engine/model/estimate/billing_services.h"
+#include "engine/model/tables/billing_services.h"
 
 #include "engine/model/tables/billbook.h"
-#include "engine/model/scene/scene.h"
 
 #include "platform/kernel/profile.h"
 
 #include <cstring>
 #include <strings.h>
-
-void SCENE_UpdateBillbookTotal(SCENE* scene) {
-    if (scene) scene->UpdateBillbookTotal();
-}
 
 namespace {
 

@@ -6,16 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 
-struct SUPLIST;
-
-namespace orvex {
-// Whether a catalogue belongs to a supplier of the session's supplier list (list, supplier
-// code, catalogue name): the supplier filter of the estimate lists. The session layer installs
-// its own; without one no catalogue belongs to any supplier. Returns the one replaced.
-using SupplierCatalogTest = int (*)(SUPLIST* list, const char* supplier, const char* catalog);
-SupplierCatalogTest SetSupplierCatalogTest(SupplierCatalogTest test);
-} // namespace orvex
-
 // Sizes of the older heading record (scene files of data version 14 or less) and of the
 // current one.
 constexpr int kHeadingOldSize = 128;

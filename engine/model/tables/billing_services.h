@@ -1,16 +1,11 @@
-// What the scene asks of the session layer's billing records: the currencies of the parameter
-// tables and the billbook lines. One table of function pointers, replaced as a whole: tests
-// install doubles; the production table answers from the real tables and billbook.
+// What the estimate and the scene ask of the session layer's billing records: the currencies of the
+// parameter tables and the billbook lines. One table of function pointers, replaced as a whole:
+// tests install doubles; the production table answers from the real tables and billbook.
 #pragma once
 
 #include "engine/model/tables/tmem.h"
 
 #include <cstdint>
-
-struct SCENE;
-
-// Recomputes the billbook total before a save: the scene's grand total handed to the billbook.
-void SCENE_UpdateBillbookTotal(SCENE* scene);
 
 struct BILLINGSERVICES {
     // 1 with the currency whose code equals the text (case ignored) in out; 0 with out zeroed.

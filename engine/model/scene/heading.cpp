@@ -1,5 +1,5 @@
 // Heading records: conversion of the older 128-byte heading.
-#include "engine/model/estimate/heading.h"
+#include "engine/model/scene/heading.h"
 
 #include "engine/base/number.h"
 #include "engine/base/string.h"

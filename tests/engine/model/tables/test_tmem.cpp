@@ -3,7 +3,7 @@
 #include "engine/base/module.h"
 #include "platform/kernel/last_error.h"
 #include "tests/engine/api/session_test_util.h"
-#include "tests/engine/model/scene/tables_test_util.h"
+#include "tests/engine/model/tables/tables_test_util.h"
 #include "tests/support/failing_flush.h"
 #include "tests/support/file_size_limit.h"
 

@@ -1,0 +1,54 @@
+#include "engine/model/estimate/scene_pricing.h"
+
+#include "engine/model/estimate/estimate_lists.h"
+#include "engine/model/estimate/estimate_totals.h"
+#include "engine/model/scene/scene.h"
+#include "engine/model/scene/scene_estimate.h"
+
+namespace {
+
+struct EstimateForScene final : SceneEstimateServices {
+    int UpdateObjectPrice(SCENE* scene, OBJECT* object, int updateCoefficients) override {
+        return scene->UpdateObjectPrice(object, updateCoefficients);
+    }
+    int UpdateObjectsPrice(SCENE* scene, int refresh) override {
+        return scene->UpdateObjectsPrice(refresh);
+    }
+    int CalcObjectCatalogPrices(SCENE* scene, OBJECT* object, int refreshTexts,
+                                double* lastBasePrice, double* lastPrice) override {
+        return scene->CalcObjectCatalogPrices(object, refreshTexts, lastBasePrice, lastPrice);
+    }
+    int CalcObjectRefAndBrutPrices(SCENE* scene, OBJECT* object, double* out) override {
+        return scene->CalcObjectRefAndBrutPrices(object, out);
+    }
+    int GetBestHeadingForObject(const SCENE* scene, const OBJECT* object) override {
+        return scene->GetBestHeadingForObject(object);
+    }
+    int UpdateObjectHeading(SCENE* scene, int rank) override {
+        return scene->UpdateObjectHeading(rank);
+    }
+    int GetIdenticalObjects(const SCENE* scene, int rank, LSLONG* out) override {
+        return scene->GetIdenticalObjects(rank, out);
+    }
+    void SetActiveFactorization(SCENE* scene, int on, int allKinds) override {
+        scene->SetActiveFactorization(on, allKinds);
+    }
+    int GetObjectDescription(SCENE* scene, OBJECT* object, LSCHAR* text) override {
+        return scene->GetObjectDescription(object, text);
+    }
+    void LoadHeadings(SCENE* scene, const char* iniPath) override {
+        SCENE_LoadHeadings(scene, iniPath);
+    }
+    void UpdateBillbookTotal(SCENE* scene) override { SCENE_UpdateBillbookTotal(scene); }
+    int TakeBackDiscountCopiesFromLines(SCENE* scene) override {
+        return orvex::TakeBackDiscountCopiesFromLines(scene);
+    }
+};
+
+EstimateForScene g_estimateForScene;
+
+} // namespace
+
+SceneEstimateServices* ESTIMATE_ProductionSceneServices() {
+    return &g_estimateForScene;
+}
