@@ -68,40 +68,44 @@ void WriteBlockSeeds(const std::string& dir) {
         q.pointCount = int32_t(pts.size());
         return q;
     };
-    for (int kind : {15, 0, 2, 1, 17, 45, 46, 47, 25, 28, 29, 39, 40})
-        Add(c, 0, kind, points(kind, kind == 2 ? hole : face));
+    for (int kind :
+         {primkind::kFace, primkind::kPolygon, primkind::kHole, primkind::kPolyline,
+          primkind::kDecor, primkind::kDimensionSegment, primkind::kHorizontalDimensionPoints,
+          primkind::kVerticalDimensionPoints, primkind::kTwoSidedFace, primkind::kBillboardFace,
+          primkind::kOverlayFace, primkind::kSnapInnerFace, primkind::kSnapOuterFace})
+        Add(c, 0, kind, points(kind, kind == primkind::kHole ? hole : face));
     const std::vector<VPOINT3D> corners = {At(0, 0, 0), At(500, 0, 0), At(0, 0, 500)};
-    Add(c, 0, 42, points(42, corners));
-    for (int kind : {33, 34, 35}) {
+    Add(c, 0, primkind::kDecorFrame, points(primkind::kDecorFrame, corners));
+    for (int kind : {primkind::kPointLight, primkind::kOtherLight, primkind::kSpotLight}) {
         PRIM3DPARAMS q = Blank(kind);
         q.position = At(250, -300, 400);
         q.second = At(250, 0, 0);
         Add(c, 0, kind, q);
     }
     for (int target : {0, 1}) {
-        PRIM3DPARAMS q = Blank(16);
+        PRIM3DPARAMS q = Blank(primkind::kCall3D);
         q.position = At(10, 20, 30);
         q.dimension = At(300, 200, 100);
         q.angles[0] = 90;
         q.value = int16_t(target);
-        Add(c, 1, 16, q, 0x08);
+        Add(c, 1, primkind::kCall3D, q, 0x08);
     }
-    PRIM3DPARAMS stretched = Blank(50);
+    PRIM3DPARAMS stretched = Blank(primkind::kCall3DBetween);
     stretched.position = At(0, 0, 0);
     stretched.second = At(1000, 1000, 0);
     stretched.dimension = At(1, 50, 50);
     stretched.value = 0;
-    Add(c, 1, 50, stretched);
+    Add(c, 1, primkind::kCall3DBetween, stretched);
     const std::vector<VPOINT3D> path = {At(0, 0, 0), At(2000, 0, 0), At(2000, 1000, 0),
                                         At(0, 1000, 0)};
-    for (int kind : {26, 27}) {
+    for (int kind : {primkind::kProfileAlongPath, primkind::kProfileAroundOutline}) {
         PRIM3DPARAMS q = points(kind, path);
         q.position = At(0, 0, 0);
         q.dimension = At(1000, 50, 40);
         q.value = 0;
         Add(c, 2, kind, q);
     }
-    Add(c, 3, 15, points(15, face), 0, kPrimPacked);
+    Add(c, 3, primkind::kFace, points(primkind::kFace, face), 0, kPrimPacked);
     fuzz::SeedCatalogue(dir, c, "blocks3d", {11, 35});
     fuzz::FreeCatalogue(c);
 }

@@ -69,10 +69,12 @@ void WritePlanSeeds(const std::string& dir) {
         q.pointCount = int32_t(pts.size());
         return q;
     };
-    AddPrimitive(c, 0, 0, 0, points(0, square));
-    AddPrimitive(c, 0, 0, 2, points(2, hole));
-    AddPrimitive(c, 0, 0, 1, points(1, hole));
-    for (int kind : {30, 10, 31, 32, 11, 12, 4, 3}) {
+    AddPrimitive(c, 0, 0, primkind::kPolygon, points(primkind::kPolygon, square));
+    AddPrimitive(c, 0, 0, primkind::kHole, points(primkind::kHole, hole));
+    AddPrimitive(c, 0, 0, primkind::kPolyline, points(primkind::kPolyline, hole));
+    for (int kind : {primkind::kLeftAnchor, primkind::kRightAnchor, primkind::kRightReceiver,
+                     primkind::kLeftReceiver, primkind::kEllipse, primkind::kArc, primkind::kArrow,
+                     primkind::kTextBox}) {
         PRIM2DPARAMS q = Blank(kind);
         q.position = At(50, 60);
         q.second = At(300, 60);
@@ -84,16 +86,16 @@ void WritePlanSeeds(const std::string& dir) {
         AddPrimitive(c, 0, 0, kind, q);
     }
     for (int target : {1, 0}) {
-        PRIM2DPARAMS q = Blank(6);
+        PRIM2DPARAMS q = Blank(primkind::kCall2D);
         q.position = At(10, 20);
         q.dimension = At(300, 200);
         q.angle = 90;
         q.pair[0] = 0;
         q.pair[1] = int16_t(target);
-        AddPrimitive(c, 0, 0, 6, q);
+        AddPrimitive(c, 0, 0, primkind::kCall2D, q);
     }
-    AddPrimitive(c, 0, 1, 0, points(0, square), kPrimPacked);
-    for (int kind : {7, 43}) {
+    AddPrimitive(c, 0, 1, primkind::kPolygon, points(primkind::kPolygon, square), kPrimPacked);
+    for (int kind : {primkind::kTiles, primkind::kMouldingAlongPath}) {
         PRIM2DPARAMS q = points(kind, square);
         q.position = At(0, 0);
         q.dimension = At(100, 50);
@@ -101,8 +103,8 @@ void WritePlanSeeds(const std::string& dir) {
         q.pair[1] = 1;
         AddPrimitive(c, 0, 2, kind, q);
     }
-    AddPrimitive(c, 1, 0, 0, points(0, square));
-    AddPrimitive(c, 2, 0, 1, points(1, square));
+    AddPrimitive(c, 1, 0, primkind::kPolygon, points(primkind::kPolygon, square));
+    AddPrimitive(c, 2, 0, primkind::kPolyline, points(primkind::kPolyline, square));
     fuzz::SeedCatalogue(dir, c, "drawings", {11, 35});
     fuzz::FreeCatalogue(c);
 }

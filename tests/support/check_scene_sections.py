@@ -15,7 +15,9 @@ a file that does not define it, naming the method, the section's file and the re
 a method is declared outside every section or defined nowhere; when a section names a file
 outside its block's folder, a missing file, or one another section already names; and when the
 blocks are out of the order given. A method defined in the class body belongs to the header's
-own folder and may sit in any section of that block.
+own folder and may sit in any section of that block. The view and edit themes define no method
+of the record: a method defined in one of them, and a block of their folder, are refused, the
+author told to write a free function in the theme's own header taking the scene first.
 
     check_scene_sections.py --root ROOT [--header H] [--record R] [--order F;F...]
                             --objects GROUP=OBJECT|OBJECT... [--fix]
@@ -28,7 +30,8 @@ misplaced declaration, with its comment when every declaration under that commen
 same file, moves to the end of its file's section (made at the end of its folder's block when
 missing, named after the section it came from when that one empties); a comment shared by
 declarations going to different files stays with the first of them, and the lines to read
-again are printed. Exit 1 when the check fails, 2 when it cannot run.
+again are printed. A method defined in the view or edit theme is not moved: no section can
+hold it. Exit 1 when the check fails, 2 when it cannot run.
 """
 
 import argparse
@@ -44,8 +47,11 @@ HEADER = 'engine/model/scene/scene.h'
 RECORD = 'SCENE'
 # The defining folders from the lowest: a block may only come after the blocks of the folders
 # before it.
-ORDER = ('engine/model/scene', 'engine/model/estimate', 'engine/model/view', 'engine/model/edit',
-         'engine/api')
+ORDER = ('engine/model/scene', 'engine/model/estimate', 'engine/api')
+# The themes whose operations on the record are free functions of orvex declared in the theme's
+# own headers, taking the scene first: they define no method of it, so a method defined there,
+# or a block of theirs, is refused wherever it sits.
+FREE_FUNCTION_THEMES = ('engine/model/view', 'engine/model/edit')
 
 BANNER = re.compile(r'^\s*// ={4,} (?P<title>.*?) \((?P<folder>[\w./-]+)\) ={4,}\s*$')
 SECTION = re.compile(r'^\s*// ---- (?P<title>.*?) \((?P<path>[\w./-]+\.(?:cpp|cc|c|h))\) ----\s*$')
@@ -344,12 +350,28 @@ def within(path, parent):
     return path == parent or path.startswith(parent + '/')
 
 
-def find_faults(root, body, matched, header, order):
+def free_theme(path, themes=FREE_FUNCTION_THEMES):
+    """The theme among `themes` that holds path, None when none does."""
+    return next((theme for theme in themes if within(path, theme)), None)
+
+
+def free_function_advice(record, theme):
+    return ('write it as a free function of orvex declared in the theme\'s own header (%s/'
+            '<source>.h), taking the scene first (%s* scene, ...)' % (theme, record))
+
+
+def find_faults(root, body, matched, header, order, free_themes=FREE_FUNCTION_THEMES):
     """The check's findings, one line each."""
     faults = []
     here = folder(header)
     ranks = []
     for line, title, banner_folder in body.banners:
+        theme = free_theme(banner_folder, free_themes)
+        if theme is not None:
+            faults.append('line %d: the block of %s: %s defines no method of %s; its '
+                          'operations on it are free functions in the theme\'s own headers'
+                          % (line + 1, banner_folder, theme, body.record))
+            continue
         rank = next((i for i, f in enumerate(order) if f == banner_folder), None)
         if rank is None:
             faults.append('line %d: the block of %s is of no folder among %s'
@@ -376,6 +398,13 @@ def find_faults(root, body, matched, header, order):
     for declaration, sources in matched:
         section = body.sections[declaration.section] if declaration.section is not None else None
         line = declaration.first + 1
+        refused = [s for s in sources if free_theme(s, free_themes) is not None]
+        if refused and not declaration.inline:
+            theme = free_theme(refused[0], free_themes)
+            faults.append('line %d: %s is defined in %s, but %s defines no method of %s: %s'
+                          % (line, declaration.text(), ', '.join(refused), theme, body.record,
+                             free_function_advice(body.record, theme)))
+            continue
         if section is None:
             faults.append('line %d: %s is declared outside every section; defined in %s'
                           % (line, declaration.text(), ', '.join(sources) or 'no object'))
@@ -416,7 +445,7 @@ def fix(body, matched, header, order):
         home = home_of(declaration, sources, body, header)
         current = body.sections[declaration.section]['path'] \
             if declaration.section is not None else None
-        if home is not None and home != current:
+        if home is not None and home != current and free_theme(home) is None:
             homes[index] = home
     if not homes:
         return lines, []
@@ -605,7 +634,8 @@ def main(argv):
                          ' ' + fault))
     if faults:
         print('The section check of %s FAILED: %d fault(s); `%s --fix` with the same arguments '
-              'moves the declarations.' % (args.header, len(faults), os.path.basename(argv[0])))
+              'moves the declarations (a method of the view or edit theme stays: make it a free '
+              'function).' % (args.header, len(faults), os.path.basename(argv[0])))
         return 1
     print('The section check of %s passed: %d methods, each in the section of the file that '
           'defines it.' % (args.header, len(matched)))

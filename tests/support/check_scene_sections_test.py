@@ -41,15 +41,15 @@ struct ROOM {
     // Overloads alike in count and const-ness, defined in two files.
     int Area(int scale) const;
 
-    // ======== the view theme (engine/model/view) ========
+    // ======== the estimate theme (engine/model/estimate) ========
 
-    // ---- drawing (engine/model/view/room_draw.cpp) ----
-    int Draw(int mode);
+    // ---- prices (engine/model/estimate/room_price.cpp) ----
+    int Price(int mode);
     int Area(const HOST* host) const;
 
-    // ======== the edit theme (engine/model/edit) ========
+    // ======== the session layer (engine/api) ========
 
-    // ---- edits (engine/model/edit/room_edit.cpp) ----
+    // ---- edits (engine/api/room_edit.cpp) ----
     // Both grow the room.
     void Grow(int by);
     void Widen(int by, int16_t step = 1);
@@ -62,39 +62,73 @@ SOURCES = [
     ('engine/model/scene/room.cpp', '#include "engine/model/scene/room.h"\n'
                                     'void ROOM::Clear() { width = depth = 0; }\n'
                                     'int ROOM::Area(int scale) const { return width * scale; }\n'),
-    ('engine/model/view/room_draw.cpp', '#include "engine/model/scene/room.h"\n'
-                                        'int ROOM::Draw(int mode) { return mode + GetWidth(); }\n'
-                                        'int ROOM::Area(const HOST*) const { return depth; }\n'),
-    ('engine/model/edit/room_edit.cpp', '#include "engine/model/scene/room.h"\n'
-                                        'void ROOM::Grow(int by) { width += by; }\n'
-                                        'void ROOM::Widen(int by, int16_t step) '
-                                        '{ width += by * step; }\n'
-                                        'int ROOM::MoveHosted(ROOM*, const HOST*) { return 0; }\n'),
+    ('engine/model/estimate/room_price.cpp',
+     '#include "engine/model/scene/room.h"\n'
+     'int ROOM::Price(int mode) { return mode + GetWidth(); }\n'
+     'int ROOM::Area(const HOST*) const { return depth; }\n'),
+    ('engine/api/room_edit.cpp', '#include "engine/model/scene/room.h"\n'
+                                 'void ROOM::Grow(int by) { width += by; }\n'
+                                 'void ROOM::Widen(int by, int16_t step) { width += by * step; }\n'
+                                 'int ROOM::MoveHosted(ROOM*, const HOST*) { return 0; }\n'),
 ]
+
+# Methods defined in the view and the edit theme, which define none of the record's: their
+# sources are compiled against GOOD with THEMED_BLOCKS before its end, the way the themes
+# once declared them.
+THEMED_BLOCKS = '''
+    // ======== the view theme (engine/model/view) ========
+
+    // ---- drawing (engine/model/view/room_draw.cpp) ----
+    int Draw(int mode);
+
+    // ======== the edit theme (engine/model/edit) ========
+
+    // ---- moves (engine/model/edit/room_move.cpp) ----
+    void Move(int by);
+'''
+THEMED_SOURCES = [
+    ('engine/model/view/room_draw.cpp', '#include "engine/model/scene/room.h"\n'
+                                        'int ROOM::Draw(int mode) { return mode + width; }\n'),
+    ('engine/model/edit/room_move.cpp', '#include "engine/model/scene/room.h"\n'
+                                        'void ROOM::Move(int by) { depth += by; }\n'),
+]
+
+
+def with_themed_blocks(text=GOOD):
+    return text.replace('\n};\n', THEMED_BLOCKS + '};\n')
 
 
 def compile_tree(folder):
     """Writes the sources under `folder`/src and compiles them to objects under
-    `folder`/build; (the root, the objects)."""
+    `folder`/build; (the root, the objects of SOURCES, the objects of THEMED_SOURCES)."""
     root = os.path.join(folder, 'src')
-    objects = []
-    compiling = []
-    for path, text in SOURCES + [(HEADER, GOOD)]:
-        full = os.path.join(root, path)
+    themed = os.path.join(folder, 'themed')  # the header the themed sources see
+    files = [(root, path, text) for path, text in SOURCES + THEMED_SOURCES + [(HEADER, GOOD)]]
+    for base, path, text in files + [(themed, HEADER, with_themed_blocks())]:
+        full = os.path.join(base, path)
         os.makedirs(os.path.dirname(full), exist_ok=True)
         with open(full, 'w') as f:
             f.write(text)
-    for path, _ in SOURCES:
-        # As CMake names them: <target>.dir/<source path inside the group's folder>.o
-        target = os.path.join(folder, 'build', 'engine', 'CMakeFiles', 'engine_obj.dir',
-                              path.split('/', 1)[1] + '.o')
-        os.makedirs(os.path.dirname(target), exist_ok=True)
-        compiling.append(subprocess.Popen(
-            [CXX, '-std=c++17', '-c', '-I', root, os.path.join(root, path), '-o', target]))
-        objects.append(target)
+    compiling = []
+
+    def compile_all(sources, includes):
+        objects = []
+        for path, _ in sources:
+            # As CMake names them: <target>.dir/<source path inside the group's folder>.o
+            target = os.path.join(folder, 'build', 'engine', 'CMakeFiles', 'engine_obj.dir',
+                                  path.split('/', 1)[1] + '.o')
+            os.makedirs(os.path.dirname(target), exist_ok=True)
+            compiling.append(subprocess.Popen(
+                [CXX, '-std=c++17', '-c'] + [a for i in includes for a in ('-I', i)]
+                + [os.path.join(root, path), '-o', target]))
+            objects.append(target)
+        return objects
+
+    objects = compile_all(SOURCES, [root])
+    themed_objects = compile_all(THEMED_SOURCES, [themed, root])
     for compiler in compiling:
         assert compiler.wait() == 0, 'the tree does not compile'
-    return root, objects
+    return root, objects, themed_objects
 
 
 def replaced(old, new, text=GOOD):
@@ -103,18 +137,18 @@ def replaced(old, new, text=GOOD):
 
 
 def swapped_blocks():
-    """GOOD with the edit theme's block before the view theme's."""
-    view = GOOD.index('    // ======== the view theme')
-    edit = GOOD.index('    // ======== the edit theme')
+    """GOOD with the session layer's block before the estimate theme's."""
+    estimate = GOOD.index('    // ======== the estimate theme')
+    session = GOOD.index('    // ======== the session layer')
     end = GOOD.index('};')
-    return GOOD[:view] + GOOD[edit:end] + '\n' + GOOD[view:edit] + GOOD[end:]
+    return GOOD[:estimate] + GOOD[session:end] + '\n' + GOOD[estimate:session] + GOOD[end:]
 
 
 class SectionCheck(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.folder = tempfile.TemporaryDirectory()
-        cls.root, cls.objects = compile_tree(cls.folder.name)
+        cls.root, cls.objects, cls.themed_objects = compile_tree(cls.folder.name)
 
     @classmethod
     def tearDownClass(cls):
@@ -146,45 +180,45 @@ class SectionCheck(unittest.TestCase):
         cases = [
             ('a method in the section of another file',
              replaced('    void Clear();\n', '').replace(
-                 '    int Draw(int mode);\n', '    int Draw(int mode);\n    void Clear();\n'),
-             'ROOM::Clear() is declared in the section of engine/model/view/room_draw.cpp but '
-             'defined in engine/model/scene/room.cpp'),
+                 '    int Price(int mode);\n', '    int Price(int mode);\n    void Clear();\n'),
+             'ROOM::Clear() is declared in the section of engine/model/estimate/room_price.cpp '
+             'but defined in engine/model/scene/room.cpp'),
             ('an overload in the section of its twin\'s file',
              replaced('    int Area(const HOST* host) const;\n', '').replace(
                  '    int Area(int scale) const;\n',
                  '    int Area(int scale) const;\n    int Area(const HOST* host) const;\n'),
              'ROOM::Area(HOST const*) const is declared in the section of '
-             'engine/model/scene/room.cpp but defined in engine/model/view/room_draw.cpp'),
+             'engine/model/scene/room.cpp but defined in engine/model/estimate/room_price.cpp'),
             ('a static method outside every section',
-             replaced('    // ---- edits (engine/model/edit/room_edit.cpp) ----\n',
+             replaced('    // ---- edits (engine/api/room_edit.cpp) ----\n',
                       '    // ---- edits ----\n'),
              'ROOM::MoveHosted(ROOM*, HOST const*) is declared outside every section; defined '
-             'in engine/model/edit/room_edit.cpp'),
+             'in engine/api/room_edit.cpp'),
             ('a method defined nowhere',
              replaced('    void Grow(int by);\n', '    void Grow(int by);\n    void Shrink();\n'),
-             'ROOM::Shrink() is declared in the section of engine/model/edit/room_edit.cpp and '
+             'ROOM::Shrink() is declared in the section of engine/api/room_edit.cpp and '
              'defined in no object'),
             ('a method of the header in a section of another folder',
              replaced('    int GetWidth() const { return width; }\n', '').replace(
-                 '    int Draw(int mode);\n',
-                 '    int Draw(int mode);\n    int GetWidth() const { return width; }\n'),
+                 '    int Price(int mode);\n',
+                 '    int Price(int mode);\n    int GetWidth() const { return width; }\n'),
              'ROOM::GetWidth() const, defined in the header, is declared in the section of '
-             'engine/model/view/room_draw.cpp, outside the header\'s folder engine/model/scene'),
+             'engine/model/estimate/room_price.cpp, outside the header\'s folder '
+             'engine/model/scene'),
             ('a section outside its block\'s folder',
-             replaced('(engine/model/view/room_draw.cpp) ----',
-                      '(engine/model/edit/room_draw.cpp) ----'),
-             'the section of engine/model/edit/room_draw.cpp lies outside its block\'s folder '
-             'engine/model/view'),
+             replaced('(engine/model/estimate/room_price.cpp) ----',
+                      '(engine/api/room_price.cpp) ----'),
+             'the section of engine/api/room_price.cpp lies outside its block\'s folder '
+             'engine/model/estimate'),
             ('a section of a file that is gone',
-             replaced('(engine/model/edit/room_edit.cpp) ----',
-                      '(engine/model/edit/room_edits.cpp) ----'),
-             'the section of engine/model/edit/room_edits.cpp names a file that does not exist'),
+             replaced('(engine/api/room_edit.cpp) ----', '(engine/api/room_edits.cpp) ----'),
+             'the section of engine/api/room_edits.cpp names a file that does not exist'),
             ('two sections of one file',
              replaced('    // Both grow the room.\n',
-                      '    // ---- more edits (engine/model/edit/room_edit.cpp) ----\n'),
+                      '    // ---- more edits (engine/api/room_edit.cpp) ----\n'),
              'repeats the section of line'),
             ('blocks out of order', swapped_blocks(),
-             'the block of engine/model/view comes after a block of a folder above it'),
+             'the block of engine/model/estimate comes after a block of a folder above it'),
         ]
         for what, header, expected in cases:
             with self.subTest(what):
@@ -194,7 +228,8 @@ class SectionCheck(unittest.TestCase):
                 self.assertIn('FAILED', text)
 
     def test_fix_moves_declarations_with_their_own_comments(self):
-        # Clear with its comment to the view's section by mistake, Widen alone to the scene's.
+        # Clear with its comment to the estimate's section by mistake, Widen alone to the
+        # scene's.
         wrong = replaced('    // An empty room.\n    void Clear();\n', '')
         wrong = replaced('    int Area(const HOST* host) const;\n',
                          '    int Area(const HOST* host) const;\n    // An empty room.\n'
@@ -209,21 +244,21 @@ class SectionCheck(unittest.TestCase):
         # Each goes to the end of its file's section; Widen leaves the comment it shared with
         # Area, which stays.
         self.assertIn('    int Area(int scale) const;\n    // An empty room.\n    void Clear();\n'
-                      '\n    // ======== the view theme', after)
+                      '\n    // ======== the estimate theme', after)
         self.assertIn('    // Overloads alike in count and const-ness, defined in two files.\n'
                       '    int Area(int scale) const;\n', after)
-        self.assertIn('ROOM::Widen(int, short) moved to engine/model/edit/room_edit.cpp without '
-                      'its comment', text)
+        self.assertIn('ROOM::Widen(int, short) moved to engine/api/room_edit.cpp without its '
+                      'comment', text)
         self.assertIn('    static int MoveHosted(ROOM* room, const HOST* host);\n'
                       '    void Widen(int by, int16_t step = 1);\n};', after)
 
     def test_fix_makes_a_section_for_a_file_that_has_none(self):
-        # The edit file's methods are defined in a new file of the scene theme: the section
-        # moves to the end of the scene's block under its title, each comment with the
-        # declarations under it, and the emptied edit block goes.
+        # The session file's methods are defined in a new file of the scene theme: the
+        # section moves to the end of the scene's block under its title, each comment with the
+        # declarations under it, and the emptied session block goes.
         moved = os.path.join(self.root, 'engine/model/scene/room_edit.cpp')
-        shutil.copy(os.path.join(self.root, 'engine/model/edit/room_edit.cpp'), moved)
-        objects = [o.replace('/edit/room_edit.cpp.o', '/scene/room_edit.cpp.o')
+        shutil.copy(os.path.join(self.root, 'engine/api/room_edit.cpp'), moved)
+        objects = [o.replace('/api/room_edit.cpp.o', '/model/scene/room_edit.cpp.o')
                    for o in self.objects]
         os.makedirs(os.path.dirname(objects[2]), exist_ok=True)
         shutil.copy(self.objects[2], objects[2])
@@ -237,9 +272,41 @@ class SectionCheck(unittest.TestCase):
                       '    // Both grow the room.\n    void Grow(int by);\n', after)
         self.assertIn('    // Moves what the room hosts.\n'
                       '    static int MoveHosted(ROOM* room, const HOST* host);\n'
-                      '\n    // ======== the view theme', after)
-        self.assertNotIn('(engine/model/edit', after)
+                      '\n    // ======== the estimate theme', after)
+        self.assertNotIn('(engine/api', after)
         self.assertEqual(code, 0, text)
+
+    def test_refuses_a_method_defined_in_the_view_or_the_edit_theme(self):
+        # Their operations on the record are free functions in the theme's own headers: a
+        # method defined there is refused wherever it is declared, with what to write instead,
+        # and --fix moves none of it; the record's other methods stay accepted.
+        objects = self.objects + self.themed_objects
+        in_scene_section = replaced('    int Area(int scale) const;\n',
+                                    '    int Area(int scale) const;\n    int Draw(int mode);\n'
+                                    '    void Move(int by);\n')
+        cases = [
+            ('in blocks of their themes', with_themed_blocks(), 4,
+             ['the block of engine/model/view: engine/model/view defines no method of ROOM; its '
+              'operations on it are free functions in the theme\'s own headers',
+              'the block of engine/model/edit: engine/model/edit defines no method of ROOM']),
+            ('in the scene theme\'s section', in_scene_section, 2, []),
+        ]
+        for what, header, count, blocks in cases:
+            for fix in (False, True):
+                with self.subTest(what, fix=fix):
+                    code, text, after = self.run_check(header, fix=fix, objects=objects)
+                    self.assertEqual(code, 1, text)
+                    self.assertIn('ROOM::Draw(int) is defined in engine/model/view/room_draw.cpp, '
+                                  'but engine/model/view defines no method of ROOM: write it as a '
+                                  'free function of orvex declared in the theme\'s own header '
+                                  '(engine/model/view/<source>.h), taking the scene first '
+                                  '(ROOM* scene, ...)', text)
+                    self.assertIn('ROOM::Move(int) is defined in engine/model/edit/room_move.cpp, '
+                                  'but engine/model/edit defines no method of ROOM', text)
+                    for block in blocks:
+                        self.assertIn(block, text)
+                    self.assertIn('FAILED: %d fault(s)' % count, text)
+                    self.assertEqual(after, header)
 
     def test_cannot_run_without_objects_or_record(self):
         for argv, expected in ((['--record', 'ROOM'], 'no objects given'),

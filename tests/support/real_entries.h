@@ -83,7 +83,7 @@ inline std::vector<SyncPoint> CornerSyncPoints(const OBJECT* object, int16_t cod
 }
 
 // Plan primitives as the builders write them.
-inline DRAWPRIM OutlinePrimitive(uint8_t type = 0) {
+inline DRAWPRIM OutlinePrimitive(uint8_t type = primkind::kPolygon) {
     DRAWPRIM d;
     d.Init(type);
     return d;
@@ -117,7 +117,7 @@ inline int PutPlanEntry(SCENE2D& store, int entry, const std::vector<POINT2D>& o
     std::vector<POINT2D> points;
     std::vector<int32_t> counts;
     if (!outline.empty()) {
-        prims.push_back(OutlinePrimitive(0));
+        prims.push_back(OutlinePrimitive(primkind::kPolygon));
         points.insert(points.end(), outline.begin(), outline.end());
         counts.push_back(int32_t(outline.size()));
     }
@@ -317,7 +317,7 @@ inline int PutAllBoxEntries(SCENE* s, const PlanOptions& plan = {},
 }
 
 // Gives 3D entry `rank` one more part as a projection leaves it: one primitive of the type
-// (0 face polygon, 1 polyline) with its view points and its 3D points. The store keeps the
+// (a face polygon or a polyline) with its view points and its 3D points. The store keeps the
 // parts of its entries one after the other, so parts go in rank order of their objects:
 // no 3D entry after `rank` may hold parts yet. 1, or 0 when the store refuses.
 inline int AddSeenPart(SCENE2D& st, int rank, uint8_t type, const std::vector<POINT2D>& seen,

@@ -726,7 +726,7 @@ void CallingDrawings(CATALOG* c, const std::vector<int>& calls) {
         ASSERT_EQ(c->InsertDefaultItem(36, int(d), -1), 1);
         const int rank = c->UseList(kCatListPrimitives3D)->count - 1;
         auto* p = static_cast<PRIMITIVE*>(c->UseList(kCatListPrimitives3D)->UseItem(rank));
-        p->kind = 16;
+        p->kind = primkind::kCall3D;
         VPOINT3D slots[4];
         std::memset(slots, 0, sizeof slots);
         int16_t* number = PRIMITIVE_Use3DShortPair(p, slots, 4);

@@ -707,11 +707,11 @@ TEST_F(ExpandDrawings, ConstantValuesOfACall) {
 TEST_F(ExpandDrawings, CollectsAnchorsAndReceivers) {
     Constant(5, 100);
     const int d = Plan("P");
-    Anchor(d, 30, 1, 100, 10, 0, 5);
-    Anchor(d, 32, 1, 20, 30, 90);
-    Anchor(d, 10, 2, 40, 50);
-    Anchor(d, 31, 1, 60, 70);
-    Anchor(d, 30, 3, 80, 90, 0, 0, 0x40); // a decor anchor
+    Anchor(d, primkind::kLeftAnchor, 1, 100, 10, 0, 5);
+    Anchor(d, primkind::kLeftReceiver, 1, 20, 30, 90);
+    Anchor(d, primkind::kRightAnchor, 2, 40, 50);
+    Anchor(d, primkind::kRightReceiver, 1, 60, 70);
+    Anchor(d, primkind::kLeftAnchor, 3, 80, 90, 0, 0, 0x40); // a decor anchor
     ASSERT_EQ(
         c()->Build2DPrimitive(0, d, primkind::kPolygon, 0, 0, -1, nullptr, nullptr, nullptr, 0), 1);
     const int16_t pairs[16][2] = {{5, 250}};
@@ -755,24 +755,24 @@ TEST_F(ExpandDrawings, CollectsAnchorsAndReceivers) {
 TEST_F(ExpandDrawings, AnchorPlacement) {
     const int f = Named("Frame", "F");
     const int frame = Plan("PF");
-    Anchor(frame, 32, 1, 100, 0, 90);
-    Anchor(frame, 32, 1, 300, 0, 180);
-    Anchor(frame, 32, 2, 0, 50);
-    Anchor(frame, 31, 2, 0, 450);
-    Anchor(frame, 32, 3, 10, 20);
-    Anchor(frame, 31, 3, 610, 20);
-    Anchor(frame, 31, 3, 10, 520);
+    Anchor(frame, primkind::kLeftReceiver, 1, 100, 0, 90);
+    Anchor(frame, primkind::kLeftReceiver, 1, 300, 0, 180);
+    Anchor(frame, primkind::kLeftReceiver, 2, 0, 50);
+    Anchor(frame, primkind::kRightReceiver, 2, 0, 450);
+    Anchor(frame, primkind::kLeftReceiver, 3, 10, 20);
+    Anchor(frame, primkind::kRightReceiver, 3, 610, 20);
+    Anchor(frame, primkind::kRightReceiver, 3, 10, 520);
     Draw(f, frame, -1);
     const int a = Named("Ay", "A");
     const int g = Named("Gee", "G");
     const int r = Named("Arr", "R");
     const int n = Named("En", "N");
     const int pa = Plan("PA"), pg = Plan("PG"), pr = Plan("PR"), pn = Plan("PN");
-    Anchor(pa, 30, 1, 0, 0);
-    Anchor(pg, 30, 2, 0, 0);
-    Anchor(pr, 10, 3, 0, 0); // a kind-10 anchor does not decide
-    Anchor(pr, 30, 3, 0, 0);
-    Anchor(pn, 30, 7, 0, 0); // no receiver of that number
+    Anchor(pa, primkind::kLeftAnchor, 1, 0, 0);
+    Anchor(pg, primkind::kLeftAnchor, 2, 0, 0);
+    Anchor(pr, primkind::kRightAnchor, 3, 0, 0); // a kind-10 anchor does not decide
+    Anchor(pr, primkind::kLeftAnchor, 3, 0, 0);
+    Anchor(pn, primkind::kLeftAnchor, 7, 0, 0); // no receiver of that number
     Draw(a, pa, -1), Draw(g, pg, -1), Draw(r, pr, -1), Draw(n, pn, -1);
 
     const int s = Named("", "S");
@@ -781,8 +781,10 @@ TEST_F(ExpandDrawings, AnchorPlacement) {
     ASSERT_EQ(got.size(), 7u);
     struct Want {
         int kind, drawing, x, y, angle;
-    } want[] = {{6, frame, 0, 0, 0}, {6, pa, 100, 0, 90}, {6, pa, 300, 5, 180}, {49, pg, 0, 50, 0},
-                {6, pr, 10, 20, 0},  {6, pn, 33, 0, 0},   {6, pa, 1, 2, 0}};
+    } want[] = {{primkind::kCall2D, frame, 0, 0, 0},  {primkind::kCall2D, pa, 100, 0, 90},
+                {primkind::kCall2D, pa, 300, 5, 180}, {primkind::kCall2DBetween, pg, 0, 50, 0},
+                {primkind::kCall2D, pr, 10, 20, 0},   {primkind::kCall2D, pn, 33, 0, 0},
+                {primkind::kCall2D, pa, 1, 2, 0}};
     for (size_t i = 0; i < got.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(int(got[i].p.kind), want[i].kind);
@@ -1041,13 +1043,13 @@ TEST_F(Expand, ComponentsFollowTheScriptCursor) {
 TEST_F(ExpandDrawings, FirstCallLeadingAnchorIsCopied) {
     const int f = Named("Frame", "F");
     const int frame = Plan("PF");
-    Anchor(frame, 10, 4, 50, 60, 30);
-    Anchor(frame, 30, 5, 0, 0);
+    Anchor(frame, primkind::kRightAnchor, 4, 50, 60, 30);
+    Anchor(frame, primkind::kLeftAnchor, 5, 0, 0);
     Draw(f, frame, -1);
     const int g = Named("Gee", "G");
     const int other = Plan("PG");
-    Anchor(other, 30, 5, 0, 0);
-    Anchor(other, 10, 4, 50, 60, 30);
+    Anchor(other, primkind::kLeftAnchor, 5, 0, 0);
+    Anchor(other, primkind::kRightAnchor, 4, 50, 60, 30);
     Draw(g, other, -1);
     const int s = Named("", "S");
     struct Case {
@@ -1077,8 +1079,8 @@ TEST_F(ExpandDrawings, FirstCallLeadingAnchorIsCopied) {
 TEST_F(ExpandDrawings, DamagedOutlinesAndAnchors) {
     const int f = Named("Frame", "F");
     const int frame = Plan("PF");
-    Anchor(frame, 32, 1, 100, 0, 90);
-    Anchor(frame, 31, 1, 300, 0);
+    Anchor(frame, primkind::kLeftReceiver, 1, 100, 0, 90);
+    Anchor(frame, primkind::kRightReceiver, 1, 300, 0);
     PRIMITIVE bare;
     bare.Init(primkind::kLeftReceiver); // a receiver without any parameter slot
     bare.texture = 1;
@@ -1086,9 +1088,9 @@ TEST_F(ExpandDrawings, DamagedOutlinesAndAnchors) {
     Draw(f, frame, Shape("SF"));
     const int a = Named("Ay", "A");
     const int pa = Plan("PA");
-    bare.kind = 30;
+    bare.kind = primkind::kLeftAnchor;
     ASSERT_EQ(D2160(c(), &bare, nullptr, 0, 0, pa), 1);
-    Anchor(pa, 30, 1, 0, 0);
+    Anchor(pa, primkind::kLeftAnchor, 1, 0, 0);
     Draw(a, pa, Shape("SA"));
     const int s = Named("", "S");
     const std::string good = "F(Cc3=5) A(GAB=\"0,0,0;1/2L,P,0;L,0\", DEC=\"x\") !A(Cc3=9) "

@@ -543,9 +543,9 @@ TEST_F(CatalogGeoLists, UnitsHandlesShortFieldsAndPointParameters) {
     LIST slots;
     slots.Create(4, k2DSlotSize);
     PRIM2DPARAMS params;
-    params.Build(21, &slots);
+    params.Build(primkind::kHandle, &slots);
     params.single[2] = 12;
-    ASSERT_EQ(params.ToList(21, &slots), 1);
+    ASSERT_EQ(params.ToList(primkind::kHandle, &slots), 1);
     ASSERT_EQ(D2160(c(), &h, static_cast<const VPOINT2D*>(slots.UseItems()), slots.count, 0, 0), 1);
     EXPECT_EQ(c()->Has2DHandle(0, 0, 12), 1);
     EXPECT_EQ(c()->Has2DHandle(0, 0, 13), 0);
@@ -719,7 +719,7 @@ class CatalogGeoLists3D : public CatalogGeoLists {
     void Prim(int drawing, int kind, int called = -1, int flags = 0) {
         VPOINT3D none[1];
         none[0].Init();
-        if (kind == 17) {
+        if (kind == primkind::kDecor) {
             PRIMITIVE p;
             p.Init(primkind::kDecor);
             p.texture = -1;
@@ -743,12 +743,12 @@ class CatalogGeoLists3D : public CatalogGeoLists {
 
 TEST_F(CatalogGeoLists3D, DecorPositionsCountThroughCallsAndSkipFlaggedPrimitives) {
     const int a = Drawing3D(), b = Drawing3D();
-    Prim(a, 17);
-    Prim(a, 16, b);
-    Prim(a, 17, -1, 0x0400); // restricted to one state: no position
-    Prim(a, 17, -1, 0x0002);
-    Prim(b, 17);
-    Prim(b, 17);
+    Prim(a, primkind::kDecor);
+    Prim(a, primkind::kCall3D, b);
+    Prim(a, primkind::kDecor, -1, 0x0400); // restricted to one state: no position
+    Prim(a, primkind::kDecor, -1, 0x0002);
+    Prim(b, primkind::kDecor);
+    Prim(b, primkind::kDecor);
     EXPECT_EQ(c()->Get3DDecorPosNb(a), 3);
     PRIMITIVE p;
     VPOINT3D pts[3];
@@ -762,10 +762,10 @@ TEST_F(CatalogGeoLists3D, DecorPositionsCountThroughCallsAndSkipFlaggedPrimitive
 
 TEST_F(CatalogGeoLists3D, InsertingADecorPrimitiveRenumbersTheBlocksThatShowIt) {
     const int a = Drawing3D(), top = Drawing3D();
-    Prim(a, 17);
-    Prim(a, 17);
-    Prim(top, 17);
-    Prim(top, 16, a);
+    Prim(a, primkind::kDecor);
+    Prim(a, primkind::kDecor);
+    Prim(top, primkind::kDecor);
+    Prim(top, primkind::kCall3D, a);
     const int direct = Block(-1, a), through = Block(-1, top);
     Decor(direct, 0, -1, -1);
     Decor(direct, 1, -1, -1);
@@ -789,9 +789,9 @@ TEST_F(CatalogGeoLists3D, InsertingADecorPrimitiveRenumbersTheBlocksThatShowIt) 
 
 TEST_F(CatalogGeoLists3D, MovingA3DDrawingCarriesCallsBlocksAndPrimitives) {
     const int a = Drawing3D(), b = Drawing3D(), d = Drawing3D();
-    Prim(b, 17);
-    Prim(d, 16, b);
-    Prim(d, 16, a);
+    Prim(b, primkind::kDecor);
+    Prim(d, primkind::kCall3D, b);
+    Prim(d, primkind::kCall3D, a);
     const int blk = Block(-1, b);
     ASSERT_EQ(D2305(c(), b, 0, 0), 1);
     EXPECT_EQ(BlockDrawing(blk, 38), 0);
@@ -844,7 +844,7 @@ TEST_F(CatalogGeoLists3D, LookupsDuplicatesAndPurgingOf3DDrawings) {
     set(bang, "!Keep", 2);
     set(unused, "Gone", 2);
     const int caller = Drawing3D();
-    Prim(caller, 16, std1);
+    Prim(caller, primkind::kCall3D, std1);
     const int b = Block(-1, std1);
     int16_t at = -1;
     EXPECT_EQ(c()->Find3DDrawingByName("Door", &at), 1);
@@ -868,10 +868,10 @@ TEST_F(CatalogGeoLists3D, LookupsDuplicatesAndPurgingOf3DDrawings) {
 
 TEST_F(CatalogGeoLists3D, ReplacingA3DMoveTakesOverTheDisplacedDrawing) {
     const int a = Drawing3D(), b = Drawing3D(), d = Drawing3D();
-    Prim(a, 17);
+    Prim(a, primkind::kDecor);
     const int blkB = Block(-1, b), blkA = Block(-1, a);
     Decor(blkB, 0, -1, -1);
-    Prim(d, 16, b);
+    Prim(d, primkind::kCall3D, b);
     ASSERT_EQ(D2305(c(), a, 1, 1), 1);
     ASSERT_EQ(c()->UseList(kCatListDrawings3D)->count, 2);
     EXPECT_EQ(BlockDrawing(blkA, 38), 0);
@@ -993,10 +993,10 @@ TEST_F(CatalogGeoLists3D, PairsOfKind42AreReadWrittenAndFollowTheirDrawing) {
     LIST none;
     none.Create(4, k3DSlotSize);
     PRIM3DPARAMS params;
-    params.Build(42, &none);
+    params.Build(primkind::kDecorFrame, &none);
     params.pair[0] = 2;
     params.pair[1] = 1;
-    ASSERT_EQ(params.ToList(42, &none), 1);
+    ASSERT_EQ(params.ToList(primkind::kDecorFrame, &none), 1);
     ASSERT_EQ(D2311(c(), &p, &none, a, -1), 1);
     none.Destroy();
     const int rank = CATALOG_GetGroupPrimitiveRank(c(), CATALOG_3DGroup(), a, 0);

@@ -1134,18 +1134,18 @@ TEST_F(ModelsTest, SwitchingKeepsEachHandlePositionOnceWithItsDrawingsFront) {
         ASSERT_TRUE(cat_->AddGeometrySet());
     HandleDrawing model{cat_.get(), 5}, beyond{cat_.get(), 6};
     const int pb = model.Drawing("pb");
-    model.Primitive(pb, 21, 10);
-    model.Primitive(pb, 1, 10);
-    model.Primitive(pb, 21, 10);       // the same as the first: removed
-    model.Primitive(pb, 21, 10, 0x02); // another flag: kept
-    model.Primitive(pb, 21, 10, 0x08); // a flag that does not count: removed
-    model.Primitive(pb, 21, 20);
+    model.Primitive(pb, primkind::kHandle, 10);
+    model.Primitive(pb, primkind::kPolyline, 10);
+    model.Primitive(pb, primkind::kHandle, 10);       // the same as the first: removed
+    model.Primitive(pb, primkind::kHandle, 10, 0x02); // another flag: kept
+    model.Primitive(pb, primkind::kHandle, 10, 0x08); // a flag that does not count: removed
+    model.Primitive(pb, primkind::kHandle, 20);
     const int odd = model.Drawing("Odd");
-    model.Primitive(odd, 21, 5);
-    model.Primitive(odd, 21, 5);
+    model.Primitive(odd, primkind::kHandle, 5);
+    model.Primitive(odd, primkind::kHandle, 5);
     const int far = beyond.Drawing("PH");
-    beyond.Primitive(far, 21, 1);
-    beyond.Primitive(far, 21, 1);
+    beyond.Primitive(far, primkind::kHandle, 1);
+    beyond.Primitive(far, primkind::kHandle, 1);
     Handle(8);
     Handle(9);
     Handle(255);

@@ -72,7 +72,7 @@ class ModelScripts : public ::testing::Test {
         ItemPut<int16_t>(rec, 27, 1000);
         ASSERT_EQ(D2150(c(), rec, set), 1);
     }
-    // A line (kind 1) of texture kind `kind` from the point to (0, 0).
+    // A polyline of texture kind `kind` from the point to (0, 0).
     void Primitive(int set, int drawing, int kind, const VPOINT2D& point) {
         PRIMITIVE p;
         p.Init(primkind::kPolyline);
@@ -330,10 +330,10 @@ class ModelScriptHandles : public ModelScripts {
         LIST none, slots;
         none.Create(4, 16), slots.Create(4, 16);
         PRIM2DPARAMS q;
-        q.Build(21, &none);
+        q.Build(primkind::kHandle, &none);
         q.position = Point(100, 200);
         q.single[2] = int16_t(kind);
-        ASSERT_EQ(q.ToList(21, &slots), 1);
+        ASSERT_EQ(q.ToList(primkind::kHandle, &slots), 1);
         ASSERT_EQ(D2160(c(), &p, static_cast<const VPOINT2D*>(slots.UseItems()), slots.count, set,
                         drawing),
                   1);

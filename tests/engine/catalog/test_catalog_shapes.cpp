@@ -42,7 +42,7 @@ class CatalogShapes : public ::testing::Test {
     }
     int Count(int d) { return CATALOG_GetGroupPrimitiveNb(c(), CATALOG_3DGroup(), d); }
     int Rank(int d, int i) { return CATALOG_GetGroupPrimitiveRank(c(), CATALOG_3DGroup(), d, i); }
-    void Face(int d, std::vector<VPOINT3D> pts, int kind = 15, int texture = -1) {
+    void Face(int d, std::vector<VPOINT3D> pts, int kind = primkind::kFace, int texture = -1) {
         PRIMITIVE p;
         p.Init(uint8_t(kind));
         p.texture = int16_t(texture);
@@ -60,7 +60,7 @@ class CatalogShapes : public ::testing::Test {
         p->flagsA = uint8_t(flags);
         p->flagsB = uint8_t(flags >> 8);
     }
-    void Decor17(int d) { Face(d, {R(0, 0, 0), R(1, 0, 0), R(0, 1, 0)}, 17); }
+    void Decor17(int d) { Face(d, {R(0, 0, 0), R(1, 0, 0), R(0, 1, 0)}, primkind::kDecor); }
     // The stored packed points of a face (padding left out).
     std::vector<std::array<int, 3>> Packed(int d, int i) {
         int32_t n = 0;
@@ -138,7 +138,7 @@ TEST_F(CatalogShapes, ExtrudingAClosedSquareAddsFourSidesAndACap) {
     // An open face has one edge more; a face followed by a hole extrudes both.
     const int e = Drawing();
     Face(e, {R(0, 0, 0), R(4, 0, 0), R(4, 4, 0), R(0, 4, 0)});
-    Face(e, {R(1, 1, 0), R(1, 2, 0), R(2, 2, 0)}, 2);
+    Face(e, {R(1, 1, 0), R(1, 2, 0), R(2, 2, 0)}, primkind::kHole);
     Face(e, {R(0, 0, 5), R(1, 0, 5), R(1, 1, 5)});
     ASSERT_EQ(c()->ExtrudeFace(e, 0, &up), 1);
     EXPECT_EQ(Count(e), 3 + 4 + 3 + 2);
@@ -202,7 +202,7 @@ TEST_F(CatalogShapes, ReductionMergesCoplanarNeighboursOnly) {
     Face(d, {R(0, 0, 0), R(1, 0, 0), R(1, 1, 0)});
     Face(d, {R(0, 0, 0), R(1, 1, 0), R(0, 1, 0)});
     Face(d, {R(0, 0, 1), R(1, 0, 1), R(1, 1, 1)});        // parallel, boxes apart
-    Face(d, {R(0, 0, 0), R(1, 1, 0), R(0, 1, 0)}, 15, 4); // another texture
+    Face(d, {R(0, 0, 0), R(1, 1, 0), R(0, 1, 0)}, primkind::kFace, 4); // another texture
     ASSERT_EQ(c()->Reduce3D(d, -1, 1, 0), 1);
     ASSERT_EQ(Count(d), 3) << "the second triangle went into the first";
     EXPECT_EQ(Packed(d, 0).size(), 4u);
@@ -292,11 +292,11 @@ TEST_F(CatalogShapes, CallWalkersEndOnACycle) {
 }
 
 TEST_F(CatalogShapes, KindsGroupHeadsAndShortFields) {
-    EXPECT_EQ(CATALOG_3DKindToRank(36), -1);
-    EXPECT_EQ(CATALOG_3DKindFromRank(CATALOG_3DKindToRank(15)), 15);
+    EXPECT_EQ(CATALOG_3DKindToRank(primkind::kCall3DWithPair), -1);
+    EXPECT_EQ(CATALOG_3DKindFromRank(CATALOG_3DKindToRank(primkind::kFace)), primkind::kFace);
     const int d = Drawing();
     Face(d, {R(0, 0, 0), R(1, 0, 0), R(1, 1, 0), R(0, 0, 0)}); // 0: face
-    Face(d, {R(0, 0, 0), R(1, 0, 0), R(1, 1, 0)}, 2);          // 1: hole
+    Face(d, {R(0, 0, 0), R(1, 0, 0), R(1, 1, 0)}, primkind::kHole); // 1: hole
     Call(d, 0);                                                // 2: call
     struct Case {
         int at, head;

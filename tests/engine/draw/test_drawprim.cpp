@@ -7,6 +7,7 @@
 #include "engine/base/vlist.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/draw/drawprim.h"
+#include "engine/geometry/primitive.h"
 #include "platform/kernel/heap.h"
 
 #include <gtest/gtest.h>
@@ -102,7 +103,7 @@ TEST(DrawPrimShading, ColoursComeFromTheBaseColoursIntensityAndLight) {
     };
     for (const auto& c : cases) {
         for (const bool onPen : {false, true}) {
-            DRAWPRIM d = Prim(0);
+            DRAWPRIM d = Prim(primkind::kPolygon);
             d.intensity = int8_t(c.intensity);
             (onPen ? d.pen.color : d.brush.color) = RGB(uint8_t(c.r), uint8_t(c.g), uint8_t(c.b));
             d.SavePenBaseColour();
@@ -120,7 +121,7 @@ TEST(DrawPrimShading, ColoursComeFromTheBaseColoursIntensityAndLight) {
 }
 
 TEST(DrawPrimShading, APictureShadesFromGrey) {
-    DRAWPRIM d = Prim(37);
+    DRAWPRIM d = Prim(primkind::kPicture);
     d.brush.color = RGB(10, 200, 30);
     d.SaveBrushBaseColour();
     d.pen.color = RGB(40, 50, 60);
@@ -128,7 +129,7 @@ TEST(DrawPrimShading, APictureShadesFromGrey) {
     d.ShadeColours(1, 0);
     EXPECT_EQ(Rgb(d.brush.color), (std::vector<int>{128, 128, 128}));
     EXPECT_EQ(Rgb(d.pen.color), (std::vector<int>{40, 50, 60}));
-    DRAWPRIM other = Prim(0);
+    DRAWPRIM other = Prim(primkind::kPolygon);
     other.brush.color = RGB(10, 200, 30);
     other.SaveBrushBaseColour();
     other.ShadeColours(1, 0);
@@ -136,7 +137,7 @@ TEST(DrawPrimShading, APictureShadesFromGrey) {
 }
 
 TEST(DrawPrimShading, SetPenAndBrushSavesBothBaseColours) {
-    DRAWPRIM d = Prim(0);
+    DRAWPRIM d = Prim(primkind::kPolygon);
     d.pen.width = 7;
     d.pen.width2 = 7;
     d.brush.hatch = 4;
@@ -222,7 +223,7 @@ TEST_F(DrawPrimOutline, DrawsTheOutlineHollowAndLeavesTheDcAsItWas) {
     HBRUSH fill = CreateSolidBrush(RGB(0, 0, 255));
     HGDIOBJ oldBrush = SelectObject(c.dc, fill);
     const HGDIOBJ penBefore = GetCurrentObject(c.dc, OBJ_PEN);
-    const DRAWPRIM d = Outlined(0, PS_SOLID, kRed, 0, RGB(0, 255, 0));
+    const DRAWPRIM d = Outlined(primkind::kPolygon, PS_SOLID, kRed, 0, RGB(0, 255, 0));
     d.DrawOutline(square.data(), 4, c.dc, nullptr, 0);
     EXPECT_EQ(c.At(4, 4), kRed);
     EXPECT_EQ(c.At(15, 10), kRed);
@@ -248,14 +249,14 @@ TEST_F(DrawPrimOutline, PenColourAndStyleByPrimitive) {
         int dotted;
         COLORREF seen; // colour of the outline's pixels (kWhite: nothing drawn)
     } cases[] = {
-        {"null pen: the brush colour", 0, PS_NULL, kRed, grey, 0, 0, grey},
-        {"near white: black", 0, PS_SOLID, RGB(200, 193, 255), grey, 0, 0, kBlack},
-        {"one channel at 192 stays", 0, PS_SOLID, RGB(192, 255, 255), grey, 0, 0,
+        {"null pen: the brush colour", primkind::kPolygon, PS_NULL, kRed, grey, 0, 0, grey},
+        {"near white: black", primkind::kPolygon, PS_SOLID, RGB(200, 193, 255), grey, 0, 0, kBlack},
+        {"one channel at 192 stays", primkind::kPolygon, PS_SOLID, RGB(192, 255, 255), grey, 0, 0,
          RGB(192, 255, 255)},
-        {"hole: a polygon", 2, PS_SOLID, kRed, grey, 0, 0, kRed},
-        {"flag 0x40: no pen", 0, PS_SOLID, kRed, grey, 0x40, 0, kWhite},
-        {"flag 0x40 beats dotted", 0, PS_SOLID, kRed, grey, 0x40, 1, kWhite},
-        {"not an outline kind", 3, PS_SOLID, kRed, grey, 0, 0, kWhite},
+        {"hole: a polygon", primkind::kHole, PS_SOLID, kRed, grey, 0, 0, kRed},
+        {"flag 0x40: no pen", primkind::kPolygon, PS_SOLID, kRed, grey, 0x40, 0, kWhite},
+        {"flag 0x40 beats dotted", primkind::kPolygon, PS_SOLID, kRed, grey, 0x40, 1, kWhite},
+        {"not an outline kind", primkind::kTextBox, PS_SOLID, kRed, grey, 0, 0, kWhite},
     };
     for (const auto& k : cases) {
         Canvas c(20, 20);
@@ -271,7 +272,7 @@ TEST_F(DrawPrimOutline, PenColourAndStyleByPrimitive) {
 
 TEST_F(DrawPrimOutline, APolylineStaysOpenAndDottedDrawsFewerPixels) {
     Canvas solid(20, 20), dotted(20, 20);
-    const DRAWPRIM d = Outlined(1, PS_SOLID, kRed, 1, 0);
+    const DRAWPRIM d = Outlined(primkind::kPolyline, PS_SOLID, kRed, 1, 0);
     d.DrawOutline(square.data(), 4, solid.dc, nullptr, 0);
     EXPECT_EQ(solid.At(10, 15), kRed);
     EXPECT_EQ(solid.At(4, 10), kWhite) << "a polyline is not closed";
@@ -282,7 +283,7 @@ TEST_F(DrawPrimOutline, APolylineStaysOpenAndDottedDrawsFewerPixels) {
 
 TEST_F(DrawPrimOutline, NothingForTheSnapFaceClassOrOutsideTheClip) {
     Canvas c(20, 20);
-    DRAWPRIM d = Outlined(0, PS_SOLID, kRed, 1, 0);
+    DRAWPRIM d = Outlined(primkind::kPolygon, PS_SOLID, kRed, 1, 0);
     const RECT2D away{100, 100, 200, 200};
     d.DrawOutline(square.data(), 4, c.dc, &away, 0);
     EXPECT_EQ(c.Count(kRed), 0);
@@ -314,7 +315,8 @@ TEST(DrawPrimClassColours, ValuesPensAndBrushesByClass) {
     }
     brushes[2].style = 0xFFFF; // class 7 left alone, pen included
     const int16_t values[3] = {40, -1, 42};
-    DRAWPRIM recs[4] = {Prim(0, 5), Prim(0, 6), Prim(0, 7), Prim(0, 9)};
+    DRAWPRIM recs[4] = {Prim(primkind::kPolygon, 5), Prim(primkind::kPolygon, 6),
+                        Prim(primkind::kPolygon, 7), Prim(primkind::kPolygon, 9)};
     recs[1].value = 11;
     ASSERT_EQ(DRAWPRIM::Tab_ApplyClassColours(recs, 4, 5, 3, values, pens, brushes), 1);
     EXPECT_EQ(+recs[0].value, 40);
@@ -332,7 +334,7 @@ TEST(DrawPrimClassColours, ValuesPensAndBrushesByClass) {
     EXPECT_EQ(DRAWPRIM::Tab_ApplyClassColours(recs, 4, 5, 3, values, pens, brushes), 0);
     EXPECT_EQ(DRAWPRIM::Tab_ApplyClassColours(recs + 3, 1, 5, 3, values, pens, brushes), 0);
     // Without tables only the values.
-    DRAWPRIM only = Prim(0, 5);
+    DRAWPRIM only = Prim(primkind::kPolygon, 5);
     EXPECT_EQ(DRAWPRIM::Tab_ApplyClassColours(&only, 1, 5, 3, values, nullptr, nullptr), 1);
     EXPECT_EQ(+only.value, 40);
     EXPECT_EQ(+only.pen.style, 5);
@@ -352,7 +354,8 @@ TEST(DrawPrimClassColours, RedirectedClassesUseAnotherEntry) {
     values[1] = 0x4000 + 27;
     // Class 30 (entry 3) names class 60, outside the table: it is only recoded.
     values[3] = 0x4000 + 60;
-    DRAWPRIM recs[3] = {Prim(0, 28), Prim(0, 30), Prim(0, 27)};
+    DRAWPRIM recs[3] = {Prim(primkind::kPolygon, 28), Prim(primkind::kPolygon, 30),
+                        Prim(primkind::kPolygon, 27)};
     ASSERT_EQ(DRAWPRIM::Tab_ApplyClassColours(recs, 3, 27, 8, values, pens, brushes), 1);
     EXPECT_EQ(+recs[0].colourClass, 27);
     EXPECT_EQ(+recs[0].baseClass, 28) << "the build-time class stays for the next time";
@@ -374,7 +377,7 @@ TEST(DrawPrimClassColours, RedirectedClassesUseAnotherEntry) {
 
     // Class 27 naming itself: its entry 0 is a redirection, so it only keeps its class.
     int16_t self[8] = {0x4000 + 27, 1, 2, 3, 4, 5, 6, 7};
-    DRAWPRIM own = Prim(0, 27);
+    DRAWPRIM own = Prim(primkind::kPolygon, 27);
     DRAWPRIM::Tab_ApplyClassColours(&own, 1, 27, 8, self, pens, brushes);
     EXPECT_EQ(+own.colourClass, 27);
     EXPECT_EQ(+own.value, -1);
@@ -399,7 +402,8 @@ class DrawPrimJoin : public GeometryTest {
 };
 
 TEST_F(DrawPrimJoin, HolesJoinIntoOneRingBuffer) {
-    const DRAWPRIM recs[3] = {Prim(0), Prim(2), Prim(2)};
+    const DRAWPRIM recs[3] = {Prim(primkind::kPolygon), Prim(primkind::kHole),
+                              Prim(primkind::kHole)};
     int n = -1;
     POINT2D* out = DRAWPRIM::Tab_JoinHoles(recs, 3, clusters, points.data(), &n);
     ASSERT_NE(out, nullptr);
@@ -417,9 +421,12 @@ TEST_F(DrawPrimJoin, WithoutHolesThePolygonIsCopied) {
         std::vector<DRAWPRIM> recs;
         int expected;
     } cases[] = {
-        {{Prim(0)}, 4},
-        {{Prim(0), Prim(1), Prim(2)}, 4},                  // the second is not a hole
-        {{Prim(0), Prim(2), Prim(1), Prim(2)}, 4 + 3 + 4}, // the holes end at a non-hole
+        {{Prim(primkind::kPolygon)}, 4},
+        {{Prim(primkind::kPolygon), Prim(primkind::kPolyline), Prim(primkind::kHole)},
+         4}, // the second is not a hole
+        {{Prim(primkind::kPolygon), Prim(primkind::kHole), Prim(primkind::kPolyline),
+          Prim(primkind::kHole)},
+         4 + 3 + 4}, // the holes end at a non-hole
     };
     for (const auto& c : cases) {
         int n = -1;
@@ -433,7 +440,8 @@ TEST_F(DrawPrimJoin, WithoutHolesThePolygonIsCopied) {
 }
 
 TEST_F(DrawPrimJoin, NoBufferWithoutMemoryOrPoints) {
-    const DRAWPRIM recs[3] = {Prim(0), Prim(2), Prim(2)};
+    const DRAWPRIM recs[3] = {Prim(primkind::kPolygon), Prim(primkind::kHole),
+                              Prim(primkind::kHole)};
     int n = -1;
     platform::HeapInjectFailures(0, 1);
     EXPECT_EQ(DRAWPRIM::Tab_JoinHoles(recs, 3, clusters, points.data(), &n), nullptr);

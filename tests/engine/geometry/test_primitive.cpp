@@ -44,6 +44,10 @@ VPOINT3D P3(int16_t xo, int16_t yo, int16_t zo) {
     p.Set(0, 1, xo, 0, 1, yo, 0, 1, zo);
     return p;
 }
+// Kinds no drawing holds: one beyond the engine's own, and the largest a byte can say.
+constexpr uint8_t kBeyondTheKinds = 60;
+constexpr uint8_t kNoKind = 255;
+
 PRIMITIVE Prim(uint8_t kind) {
     PRIMITIVE p;
     p.Init(kind);
@@ -72,18 +76,44 @@ TEST_F(Primitive, PointSlotCountsOfTheKinds) {
         uint8_t kind;
         int expected;
     };
-    const Case cases[] = {{49, 3}, {50, 3}, {3, 2},  {6, 2},  {16, 2},  {27, 2},
-                          {44, 2}, {26, 1}, {43, 1}, {0, 0},  {48, 0},  {4, 2},
-                          {33, 1}, {14, 0}, {22, 0}, {60, 0}, {255, 0}, {36, 2}};
+    const Case cases[] = {{primkind::kCall2DBetween, 3},
+                          {primkind::kCall3DBetween, 3},
+                          {primkind::kTextBox, 2},
+                          {primkind::kCall2D, 2},
+                          {primkind::kCall3D, 2},
+                          {primkind::kProfileAroundOutline, 2},
+                          {primkind::kMouldingAroundOutline, 2},
+                          {primkind::kProfileAlongPath, 1},
+                          {primkind::kMouldingAlongPath, 1},
+                          {primkind::kPolygon, 0},
+                          {primkind::kByteTable, 0},
+                          {primkind::kArrow, 2},
+                          {primkind::kPointLight, 1},
+                          {primkind::kReserved14, 0},
+                          {primkind::kElevationSymbol, 0},
+                          {kBeyondTheKinds, 0},
+                          {kNoKind, 0},
+                          {primkind::kCall3DWithPair, 2}};
     for (const Case& c : cases)
         EXPECT_EQ(PRIMITIVE_GetPosDimNb(c.kind), c.expected) << int(c.kind);
 }
 
 TEST_F(Primitive, KindsWithoutParametersHaveNoSlots) {
-    for (uint8_t k : {14, 18, 19, 20, 22, 23, 24, 38, 52, 60, 255})
+    const uint8_t withoutParameters[] = {primkind::kReserved14,
+                                         primkind::kBackgroundMode,
+                                         primkind::kReserved19,
+                                         primkind::kWallBody,
+                                         primkind::kElevationSymbol,
+                                         primkind::kAngleDimension,
+                                         primkind::kTurnedRect,
+                                         primkind::kMetafile,
+                                         primkind::kRadiusDimension,
+                                         kBeyondTheKinds,
+                                         kNoKind};
+    for (uint8_t k : withoutParameters)
         EXPECT_EQ(PRIMITIVE_GetParamFlags(k), 0u) << int(k);
-    EXPECT_EQ(PRIMITIVE_GetParamFlags(33), 0x80000001u);
-    EXPECT_EQ(PRIMITIVE_GetParamFlags(51), 0x100000u);
+    EXPECT_EQ(PRIMITIVE_GetParamFlags(primkind::kPointLight), 0x80000001u);
+    EXPECT_EQ(PRIMITIVE_GetParamFlags(primkind::kTextureFrame), 0x100000u);
 
     // Decoding a kind without parameters takes nothing from the slots.
     for (int i = 0; i < 3; ++i) {
@@ -91,29 +121,29 @@ TEST_F(Primitive, KindsWithoutParametersHaveNoSlots) {
         ASSERT_TRUE(slots2D.AddItem(&p));
     }
     PRIM2DPARAMS rec;
-    rec.Build(14, &slots2D);
+    rec.Build(primkind::kReserved14, &slots2D);
     EXPECT_EQ(+rec.points, nullptr);
     EXPECT_EQ(+rec.pointCount, 0);
     EXPECT_EQ(rec.position.axis[0].offset, 0);
     LIST out;
     out.Create(4, 16);
-    EXPECT_EQ(rec.ToList(255, &out), 1);
+    EXPECT_EQ(rec.ToList(kNoKind, &out), 1);
     EXPECT_EQ(out.count, 0);
     out.Destroy();
 }
 
 TEST_F(Primitive, DisplayOrders) {
-    EXPECT_EQ(CATALOG_2DKindToRank(0), 0);
-    EXPECT_EQ(CATALOG_2DKindToRank(49), 4);
-    EXPECT_EQ(CATALOG_2DKindToRank(48), 22);
-    EXPECT_EQ(CATALOG_2DKindToRank(15), -1);
-    EXPECT_EQ(CATALOG_2DKindFromRank(13), 3);
+    EXPECT_EQ(CATALOG_2DKindToRank(primkind::kPolygon), 0);
+    EXPECT_EQ(CATALOG_2DKindToRank(primkind::kCall2DBetween), 4);
+    EXPECT_EQ(CATALOG_2DKindToRank(primkind::kByteTable), 22);
+    EXPECT_EQ(CATALOG_2DKindToRank(primkind::kFace), -1);
+    EXPECT_EQ(CATALOG_2DKindFromRank(13), primkind::kTextBox);
     EXPECT_EQ(CATALOG_2DKindFromRank(23), -1);
     EXPECT_EQ(CATALOG_2DKindFromRank(-1), -1);
-    EXPECT_EQ(CATALOG_3DKindToRank(15), 0);
-    EXPECT_EQ(CATALOG_3DKindToRank(35), 20);
-    EXPECT_EQ(CATALOG_3DKindToRank(36), -1); // no display name
-    EXPECT_EQ(CATALOG_3DKindFromRank(7), 0);
+    EXPECT_EQ(CATALOG_3DKindToRank(primkind::kFace), 0);
+    EXPECT_EQ(CATALOG_3DKindToRank(primkind::kSpotLight), 20);
+    EXPECT_EQ(CATALOG_3DKindToRank(primkind::kCall3DWithPair), -1); // no display name
+    EXPECT_EQ(CATALOG_3DKindFromRank(7), primkind::kPolygon);
     EXPECT_EQ(CATALOG_3DKindFromRank(21), -1);
     for (int r = 0; r < 23; ++r)
         EXPECT_EQ(CATALOG_2DKindToRank(CATALOG_2DKindFromRank(r)), r);
@@ -125,20 +155,21 @@ TEST_F(Primitive, DrawFlags) {
         int32_t in, out;
     };
     const Case cases[] = {
-        {0, 0x00, 0x00, 0x70 | 0x1, 0x1},      // bits 0x10-0x40 come from byte A only
-        {0, 0x38, 0x00, 0x0, 0x70},            // 0x08 0x10 0x20 -> 0x10 0x20 0x40
-        {0, 0x80, 0x00, 0x0, 0x40000},         // A 0x80
-        {0, 0x00, 0x10, 0x0, 0x6},             // own sides, neither chosen: both
-        {0, 0x00, 0x30, 0x6, 0x2},             // only 0x20
-        {0, 0x00, 0x50, 0x2, 0x4},             // only 0x40
-        {0, 0x00, 0x70, 0x2, 0x4},             // both: the complement of the caller's
-        {0, 0x00, 0x70, 0x6, 0x0},             //
-        {0, 0x00, 0x60, 0x2, 0x2},             // without 0x10 the caller's sides stay
-        {26, 0x00, 0x01, 0x0, 0x100 | 0x8000}, // profile along a path
-        {43, 0x00, 0x00, 0x0, 0x100},          //
-        {0, 0x00, 0x01, 0x0, 0x0},             // B 0x01 only for kinds 26 and 43
-        {27, 0x00, 0x00, 0x0, 0x200},          // around an outline
-        {44, 0x00, 0x00, 0x1000, 0x1200},      //
+        {primkind::kPolygon, 0x00, 0x00, 0x70 | 0x1, 0x1}, // bits 0x10-0x40 come from byte A only
+        {primkind::kPolygon, 0x38, 0x00, 0x0, 0x70},       // 0x08 0x10 0x20 -> 0x10 0x20 0x40
+        {primkind::kPolygon, 0x80, 0x00, 0x0, 0x40000},    // A 0x80
+        {primkind::kPolygon, 0x00, 0x10, 0x0, 0x6},        // own sides, neither chosen: both
+        {primkind::kPolygon, 0x00, 0x30, 0x6, 0x2},        // only 0x20
+        {primkind::kPolygon, 0x00, 0x50, 0x2, 0x4},        // only 0x40
+        {primkind::kPolygon, 0x00, 0x70, 0x2, 0x4},        // both: the complement of the caller's
+        {primkind::kPolygon, 0x00, 0x70, 0x6, 0x0},        //
+        {primkind::kPolygon, 0x00, 0x60, 0x2, 0x2},        // without 0x10 the caller's sides stay
+        {primkind::kProfileAlongPath, 0x00, 0x01, 0x0, 0x100 | 0x8000}, // profile along a path
+        {primkind::kMouldingAlongPath, 0x00, 0x00, 0x0, 0x100},         //
+        {primkind::kPolygon, 0x00, 0x01, 0x0,
+         0x0}, // B 0x01 only for profiles and mouldings along a path
+        {primkind::kProfileAroundOutline, 0x00, 0x00, 0x0, 0x200},      // around an outline
+        {primkind::kMouldingAroundOutline, 0x00, 0x00, 0x1000, 0x1200}, //
     };
     for (const Case& c : cases) {
         PRIMITIVE p = Prim(c.kind);
@@ -156,23 +187,23 @@ TEST_F(Primitive, ShortPairsOfTheValueSlot) {
         const VPOINT3D q = P3(int16_t(i), 0, 0);
         ASSERT_TRUE(slots3D.AddItem(&q));
     }
-    PRIMITIVE p = Prim(6); // position, dimension, value
+    PRIMITIVE p = Prim(primkind::kCall2D); // position, dimension, value
     EXPECT_EQ(PRIMITIVE_Use2DShortPair(&p, S2(), 6), &S2(2)->axis[0].den);
-    p = Prim(49); // position, second, dimension, value
+    p = Prim(primkind::kCall2DBetween); // position, second, dimension, value
     EXPECT_EQ(PRIMITIVE_Use2DShortPair(&p, S2(), 6), &S2(3)->axis[0].den);
     EXPECT_EQ(PRIMITIVE_Use2DShortPair(&p, S2(), 3), nullptr); // value slot missing
-    p = Prim(43);                                              // dimension, value
+    p = Prim(primkind::kMouldingAlongPath);                    // dimension, value
     EXPECT_EQ(PRIMITIVE_Use2DShortPair(&p, S2(), 6), &S2(1)->axis[0].den);
-    p = Prim(0);
+    p = Prim(primkind::kPolygon);
     EXPECT_EQ(PRIMITIVE_Use2DShortPair(&p, S2(), 6), nullptr);
 
-    p = Prim(26);
+    p = Prim(primkind::kProfileAlongPath);
     EXPECT_EQ(PRIMITIVE_Use3DShortPair(&p, S3(), 6), &S3(1)->axis[0].den);
-    p = Prim(50);
+    p = Prim(primkind::kCall3DBetween);
     EXPECT_EQ(PRIMITIVE_Use3DShortPair(&p, S3(), 6), &S3(3)->axis[0].den);
-    p = Prim(15);
+    p = Prim(primkind::kFace);
     EXPECT_EQ(PRIMITIVE_Use3DShortPair(&p, S3(), 6), nullptr);
-    p = Prim(42);
+    p = Prim(primkind::kDecorFrame);
     EXPECT_EQ(PRIMITIVE_UseType42ShortPair(&p, S3(), 6), &S3(0)->axis[0].den);
     EXPECT_EQ(PRIMITIVE_UseType42ShortPair(&p, S3(), 0), nullptr);
 }
@@ -183,7 +214,7 @@ TEST_F(Primitive, RemapColourClass) {
         table[i] = PRIMCLASSMAP{255, -1};
     table[0] = PRIMCLASSMAP{20, 7};  // class 3
     table[7] = PRIMCLASSMAP{255, 9}; // class 10: texture only
-    PRIMITIVE p = Prim(0);
+    PRIMITIVE p = Prim(primkind::kPolygon);
     p.colourClass = 3;
     PRIMITIVE_RemapColourClass(&p, table);
     EXPECT_EQ(p.colourClass, 20);
@@ -207,17 +238,17 @@ TEST_F(Primitive, RemapColourClass) {
 TEST_F(Primitive, TextTakesLengthDiv16PlusOneSlots) {
     for (int len : {0, 15, 16, 31, 32}) {
         PRIM2DPARAMS rec;
-        rec.Build(3, nullptr);
+        rec.Build(primkind::kTextBox, nullptr);
         const std::string text(size_t(len), 'a');
         rec.text = text.c_str();
         rec.angle = 90;
         LIST out;
         out.Create(8, 16);
-        ASSERT_EQ(rec.ToList(3, &out), 1);
+        ASSERT_EQ(rec.ToList(primkind::kTextBox, &out), 1);
         // Position, dimension, value, then the text.
         EXPECT_EQ(out.count, 3 + len / 16 + 1) << len;
         PRIM2DPARAMS back;
-        back.Build(3, &out);
+        back.Build(primkind::kTextBox, &out);
         ASSERT_NE(+back.text, nullptr);
         EXPECT_EQ(std::string(back.text), text);
         EXPECT_EQ(back.angle, 90);
@@ -227,17 +258,17 @@ TEST_F(Primitive, TextTakesLengthDiv16PlusOneSlots) {
 
 TEST_F(Primitive, PictureFilePointsFollowTheText) {
     PRIM2DPARAMS rec;
-    rec.Build(37, nullptr);
+    rec.Build(primkind::kPicture, nullptr);
     const std::string name = "C:\\images\\a-long-file-name.bmp"; // 30 characters: 2 slots
     rec.text = name.c_str();
     const VPOINT2D pts[3] = {P2(1, 1), P2(2, 2), P2(3, 3)};
     rec.points = pts;
     rec.pointCount = 3;
     rec.single[1] = 77; // 0x10000
-    ASSERT_EQ(rec.ToList(37, &slots2D), 1);
+    ASSERT_EQ(rec.ToList(primkind::kPicture, &slots2D), 1);
     EXPECT_EQ(slots2D.count, 3 + 2 + 3);
     PRIM2DPARAMS back;
-    back.Build(37, &slots2D);
+    back.Build(primkind::kPicture, &slots2D);
     EXPECT_EQ(std::string(back.text), name);
     ASSERT_EQ(+back.pointCount, 3);
     EXPECT_EQ(back.points[2].axis[0].offset, 3);
@@ -246,13 +277,13 @@ TEST_F(Primitive, PictureFilePointsFollowTheText) {
 
 TEST_F(Primitive, UnterminatedTextIsNotRead) {
     PRIM2DPARAMS rec;
-    rec.Build(3, nullptr);
-    ASSERT_EQ(rec.ToList(3, &slots2D), 1); // position, dimension, value
+    rec.Build(primkind::kTextBox, nullptr);
+    ASSERT_EQ(rec.ToList(primkind::kTextBox, &slots2D), 1); // position, dimension, value
     VPOINT2D full;
     std::memset(&full, 'x', sizeof full);
     ASSERT_TRUE(slots2D.AddItem(&full));
     PRIM2DPARAMS back;
-    back.Build(3, &slots2D);
+    back.Build(primkind::kTextBox, &slots2D);
     EXPECT_EQ(+back.text, nullptr);
 }
 
@@ -260,7 +291,7 @@ TEST_F(Primitive, DecodingWithMissingSlotsKeepsDefaults) {
     const VPOINT2D p = P2(5, 6);
     ASSERT_TRUE(slots2D.AddItem(&p));
     PRIM2DPARAMS rec;
-    rec.Build(6, &slots2D); // only the position is there
+    rec.Build(primkind::kCall2D, &slots2D); // only the position is there
     EXPECT_EQ(rec.position.axis[1].offset, 6);
     EXPECT_EQ(rec.dimension.axis[0].num, 1);
     EXPECT_EQ(rec.dimension.axis[1].den, 1);
@@ -269,7 +300,7 @@ TEST_F(Primitive, DecodingWithMissingSlotsKeepsDefaults) {
     EXPECT_EQ(+rec.hasPairs, 0);
 
     PRIM3DPARAMS r3;
-    r3.Build(16, nullptr);
+    r3.Build(primkind::kCall3D, nullptr);
     EXPECT_EQ(r3.value, -1);
     EXPECT_EQ(r3.dimension.axis[2].num, 1);
 }
@@ -277,13 +308,13 @@ TEST_F(Primitive, DecodingWithMissingSlotsKeepsDefaults) {
 TEST_F(Primitive, ValueFieldsOfEachBit2D) {
     // Kind 5: position, second, value with a length (0x1000), 0x8000 and 0x10000.
     PRIM2DPARAMS rec;
-    rec.Build(5, nullptr);
+    rec.Build(primkind::kDimension, nullptr);
     rec.position = P2(1, 2);
     rec.second = P2(3, 4);
     rec.length = 250;
     rec.single[0] = 11;
     rec.single[1] = 12;
-    ASSERT_EQ(rec.ToList(5, &slots2D), 1);
+    ASSERT_EQ(rec.ToList(primkind::kDimension, &slots2D), 1);
     ASSERT_EQ(slots2D.count, 3);
     int16_t v[8];
     std::memcpy(v, S2(2), sizeof v);
@@ -294,40 +325,40 @@ TEST_F(Primitive, ValueFieldsOfEachBit2D) {
 
     // Kind 21: angle then the handle reference, which overwrites int16 0 only.
     slots2D.Clear();
-    rec.Build(21, nullptr);
+    rec.Build(primkind::kHandle, nullptr);
     rec.angle = 45;
     rec.single[2] = 3;
-    ASSERT_EQ(rec.ToList(21, &slots2D), 1);
+    ASSERT_EQ(rec.ToList(primkind::kHandle, &slots2D), 1);
     PRIM2DPARAMS back;
-    back.Build(21, &slots2D);
+    back.Build(primkind::kHandle, &slots2D);
     EXPECT_EQ(back.angle, 45);
     EXPECT_EQ(back.single[2], 3);
 }
 
 TEST_F(Primitive, LightsOfKind35AreStoredSecondFirst) {
     PRIM3DPARAMS rec;
-    rec.Build(35, nullptr);
+    rec.Build(primkind::kSpotLight, nullptr);
     rec.position = P3(1, 1, 1);
     rec.light[0] = P3(100, 0, 0);
     rec.light[1] = P3(200, 0, 0);
-    ASSERT_EQ(rec.ToList(35, &slots3D), 1);
+    ASSERT_EQ(rec.ToList(primkind::kSpotLight, &slots3D), 1);
     ASSERT_EQ(slots3D.count, 3);
     EXPECT_EQ(S3(1)->axis[0].offset, 200);
     EXPECT_EQ(S3(2)->axis[0].offset, 100);
     PRIM3DPARAMS back;
-    back.Build(35, &slots3D);
+    back.Build(primkind::kSpotLight, &slots3D);
     EXPECT_EQ(back.light[0].axis[0].offset, 100);
     EXPECT_EQ(back.light[1].axis[0].offset, 200);
 
     slots3D.Clear();
-    ASSERT_EQ(rec.ToList(33, &slots3D), 1); // one light: the first
+    ASSERT_EQ(rec.ToList(primkind::kPointLight, &slots3D), 1); // one light: the first
     ASSERT_EQ(slots3D.count, 2);
     EXPECT_EQ(S3(1)->axis[0].offset, 100);
 }
 
 TEST_F(Primitive, BlockCall3DWithExtraPointAndPairs) {
     PRIM3DPARAMS rec;
-    rec.Build(36, nullptr);
+    rec.Build(primkind::kCall3DWithPair, nullptr);
     rec.angles[0] = 10;
     rec.angles[1] = 20;
     rec.angles[2] = 30;
@@ -335,7 +366,7 @@ TEST_F(Primitive, BlockCall3DWithExtraPointAndPairs) {
     rec.extra = P3(7, 8, 9);
     rec.hasPairs = 1;
     rec.pairs[0] = VREFPAIR{5, 600};
-    ASSERT_EQ(rec.ToList(36, &slots3D), 1);
+    ASSERT_EQ(rec.ToList(primkind::kCall3DWithPair, &slots3D), 1);
     // position, dimension, value, extra, two pair slots
     ASSERT_EQ(slots3D.count, 6);
     int16_t v[16];
@@ -345,21 +376,21 @@ TEST_F(Primitive, BlockCall3DWithExtraPointAndPairs) {
     EXPECT_EQ(v[5], 20);
     EXPECT_EQ(v[8], 30);
     PRIM3DPARAMS back;
-    back.Build(36, &slots3D);
+    back.Build(primkind::kCall3DWithPair, &slots3D);
     EXPECT_EQ(back.extra.axis[2].offset, 9);
     EXPECT_EQ(back.hasPairs, 1);
     EXPECT_EQ(back.pairs[0].value, 600);
     EXPECT_EQ(back.value, 12);
 
-    PRIMITIVE p = Prim(36);
+    PRIMITIVE p = Prim(primkind::kCall3DWithPair);
     int index = -1;
     ASSERT_EQ(PRIMITIVE_GetExtraBlockIndex(&p, 2, 6, 0, &index), 1);
     EXPECT_EQ(index, 4);
     EXPECT_EQ(PRIMITIVE_GetExtraBlockIndex(&p, 2, 5, 0, &index), 0); // block cut short
-    p = Prim(6);
+    p = Prim(primkind::kCall2D);
     ASSERT_EQ(PRIMITIVE_GetExtraBlockIndex(&p, 2, 7, 1, &index), 1);
     EXPECT_EQ(index, 3);
-    p = Prim(11);
+    p = Prim(primkind::kEllipse);
     EXPECT_EQ(PRIMITIVE_GetExtraBlockIndex(&p, 2, 7, 1, &index), 0);
 }
 
@@ -369,7 +400,7 @@ TEST_F(Primitive, BlockCall3DWithExtraPointAndPairs) {
 TEST_F(Primitive, PolygonToBoundingOutlineChangesOnlyTheKind) {
     const VPOINT2D pts[3] = {P2(0, 0), P2(10, 0), P2(0, 10)};
     ASSERT_TRUE(slots2D.AddItems(pts, 3));
-    PRIMITIVE p = Prim(0);
+    PRIMITIVE p = Prim(primkind::kPolygon);
     p.colourClass = 4;
     p.layer = 2;
     const uint32_t block = slots2D.data;
@@ -382,7 +413,7 @@ TEST_F(Primitive, PolygonToBoundingOutlineChangesOnlyTheKind) {
     // In 3D the face bit does not count: a polygon becomes a face alike.
     const VPOINT3D q[3] = {P3(0, 0, 0), P3(1, 0, 0), P3(0, 1, 0)};
     ASSERT_TRUE(slots3D.AddItems(q, 3));
-    PRIMITIVE f = Prim(0);
+    PRIMITIVE f = Prim(primkind::kPolygon);
     ASSERT_EQ(PRIMITIVE_Change3DKind(&f, &slots3D, 15), 1);
     EXPECT_EQ(f.kind, primkind::kFace);
     EXPECT_EQ(slots3D.count, 3);
@@ -390,7 +421,7 @@ TEST_F(Primitive, PolygonToBoundingOutlineChangesOnlyTheKind) {
 
 TEST_F(Primitive, BlockCallToStartEndCallRelaysTheSlots) {
     PRIM2DPARAMS rec;
-    rec.Build(6, nullptr);
+    rec.Build(primkind::kCall2D, nullptr);
     rec.position = P2(100, 200);
     rec.dimension = P2(300, 400);
     rec.angle = 90;
@@ -398,10 +429,10 @@ TEST_F(Primitive, BlockCallToStartEndCallRelaysTheSlots) {
     rec.pair[1] = 5;
     rec.hasPairs = 1;
     rec.pairs[3] = VREFPAIR{1, 42};
-    ASSERT_EQ(rec.ToList(6, &slots2D), 1);
+    ASSERT_EQ(rec.ToList(primkind::kCall2D, &slots2D), 1);
     ASSERT_EQ(slots2D.count, 3 + 4);
 
-    PRIMITIVE p = Prim(6);
+    PRIMITIVE p = Prim(primkind::kCall2D);
     p.colourClass = 7;
     p.flagsA = 0x08;
     ASSERT_EQ(PRIMITIVE_Change2DKind(&p, &slots2D, 49), 1);
@@ -415,7 +446,7 @@ TEST_F(Primitive, BlockCallToStartEndCallRelaysTheSlots) {
     EXPECT_EQ(S2(1)->axis[1].offset, 0);
     EXPECT_EQ(S2(2)->axis[1].offset, 400); // dimension
     PRIM2DPARAMS back;
-    back.Build(49, &slots2D);
+    back.Build(primkind::kCall2DBetween, &slots2D);
     EXPECT_EQ(back.pair[0], 2);
     EXPECT_EQ(back.pair[1], 5);
     EXPECT_EQ(back.angle, 0); // kind 49 has no angle
@@ -425,7 +456,7 @@ TEST_F(Primitive, BlockCallToStartEndCallRelaysTheSlots) {
 TEST_F(Primitive, PackedPointsAreNotRelaid) {
     const VPOINT2D pts[3] = {P2(0, 0), P2(10, 0), P2(0, 10)};
     ASSERT_TRUE(slots2D.AddItems(pts, 3));
-    PRIMITIVE p = Prim(0);
+    PRIMITIVE p = Prim(primkind::kPolygon);
     p.flagsB = kPrimPacked;
     EXPECT_EQ(PRIMITIVE_Change2DKind(&p, &slots2D, 7), 0);
     EXPECT_EQ(p.kind, primkind::kPolygon);
@@ -462,15 +493,15 @@ TEST_F(Primitive, ResolveExtraBlock) {
 TEST_F(Primitive, ListMoveAndConvertPointParameters) {
     // Kind 7: position, dimension, value, then the outline points.
     PRIM2DPARAMS rec;
-    rec.Build(7, nullptr);
+    rec.Build(primkind::kTiles, nullptr);
     rec.position = P2(10, 10);
     rec.dimension = P2(500, 400);
     rec.angle = 30;
     const VPOINT2D pts[2] = {P2(1, 2), P2(3, 4)};
     rec.points = pts;
     rec.pointCount = 2;
-    ASSERT_EQ(rec.ToList(7, &slots2D), 1);
-    const PRIMITIVE p = Prim(7);
+    ASSERT_EQ(rec.ToList(primkind::kTiles, &slots2D), 1);
+    const PRIMITIVE p = Prim(primkind::kTiles);
 
     LIST ptrs;
     ptrs.Create(8, int(sizeof(void*)));
@@ -502,7 +533,7 @@ TEST_F(Primitive, ListMoveAndConvertPointParameters) {
 TEST_F(Primitive, PointParameters3DStepOverValueExtraAndPairs) {
     // Kind 36: position, dimension, value (angles), extra point, then the pairs block.
     PRIM3DPARAMS rec;
-    rec.Build(36, nullptr);
+    rec.Build(primkind::kCall3DWithPair, nullptr);
     rec.position = P3(10, 20, 30);
     rec.position.ref[2] = 4;
     rec.dimension = P3(600, 500, 400);
@@ -514,9 +545,9 @@ TEST_F(Primitive, PointParameters3DStepOverValueExtraAndPairs) {
     rec.pairs[0] = VREFPAIR{4, 120}; // already known from the position
     rec.pairs[1] = VREFPAIR{6, 250};
     rec.pairs[2] = VREFPAIR{7, uint16_t(-3)}; // a parameter of the calling block
-    ASSERT_EQ(rec.ToList(36, &slots3D), 1);
+    ASSERT_EQ(rec.ToList(primkind::kCall3DWithPair, &slots3D), 1);
     ASSERT_EQ(slots3D.count, 6);
-    const PRIMITIVE p = Prim(36);
+    const PRIMITIVE p = Prim(primkind::kCall3DWithPair);
 
     LIST ptrs;
     ptrs.Create(8, int(sizeof(void*)));
@@ -569,7 +600,7 @@ TEST_F(Primitive, PointParameters3DStepOverValueExtraAndPairs) {
     EXPECT_EQ(S3(2)->axis[2].offset, 90);
     EXPECT_EQ(S3(3)->axis[2].offset, 9);
     PRIM3DPARAMS back;
-    back.Build(36, &slots3D);
+    back.Build(primkind::kCall3DWithPair, &slots3D);
     EXPECT_EQ(back.angles[0], 45);
     EXPECT_EQ(back.pairs[0].value, 1200);
     EXPECT_EQ(back.pairs[1].value, 2500);
@@ -578,13 +609,13 @@ TEST_F(Primitive, PointParameters3DStepOverValueExtraAndPairs) {
 
 TEST_F(Primitive, LightPointsAreNotPointParameters) {
     PRIM3DPARAMS rec;
-    rec.Build(35, nullptr);
+    rec.Build(primkind::kSpotLight, nullptr);
     rec.position = P3(1, 2, 3);
     rec.light[0] = P3(100, 0, 0);
     rec.light[1] = P3(0, 100, 0);
-    ASSERT_EQ(rec.ToList(35, &slots3D), 1);
+    ASSERT_EQ(rec.ToList(primkind::kSpotLight, &slots3D), 1);
     ASSERT_EQ(slots3D.count, 3);
-    const PRIMITIVE p = Prim(35);
+    const PRIMITIVE p = Prim(primkind::kSpotLight);
     LIST ptrs;
     ptrs.Create(8, int(sizeof(void*)));
     ASSERT_EQ(PRIMITIVE_List3DPointParams(&p, S3(), slots3D.count, 1, &ptrs), 1);
@@ -599,16 +630,16 @@ TEST_F(Primitive, LightPointsAreNotPointParameters) {
 
 TEST_F(Primitive, ConvertPairsSkipsParameterReferences) {
     PRIM2DPARAMS rec;
-    rec.Build(6, nullptr);
+    rec.Build(primkind::kCall2D, nullptr);
     rec.hasPairs = 1;
     rec.pairs[0] = VREFPAIR{1, 25};
     rec.pairs[1] = VREFPAIR{2, uint16_t(-7)};
-    ASSERT_EQ(rec.ToList(6, &slots2D), 1);
+    ASSERT_EQ(rec.ToList(primkind::kCall2D, &slots2D), 1);
     orvex::MeasureUnitStartup();
-    const PRIMITIVE p = Prim(6);
+    const PRIMITIVE p = Prim(primkind::kCall2D);
     PRIMITIVE_Convert2DOffsets(&p, S2(), slots2D.count, 0, 8);
     PRIM2DPARAMS back;
-    back.Build(6, &slots2D);
+    back.Build(primkind::kCall2D, &slots2D);
     EXPECT_EQ(back.pairs[0].value, 250);
     EXPECT_EQ(back.pairs[1].value, uint16_t(-7));
 }
@@ -620,11 +651,11 @@ TEST_F(Primitive, ResizeOffsetsTiedToAReference) {
     VPOINT2D dim = P2(600, 0);
     dim.ref[0] = -3; // proportional
     PRIM2DPARAMS rec;
-    rec.Build(11, nullptr);
+    rec.Build(primkind::kEllipse, nullptr);
     rec.position = pos;
     rec.dimension = dim;
-    ASSERT_EQ(rec.ToList(11, &slots2D), 1);
-    const PRIMITIVE p = Prim(11);
+    ASSERT_EQ(rec.ToList(primkind::kEllipse, &slots2D), 1);
+    const PRIMITIVE p = Prim(primkind::kEllipse);
     EXPECT_EQ(PRIMITIVE_Resize2DOffsets(&p, S2(), slots2D.count, 3, 600, 800, 0), 600);
     EXPECT_EQ(S2(0)->axis[0].offset, -250);
     EXPECT_EQ(S2(1)->axis[0].offset, 800);
@@ -637,27 +668,27 @@ TEST_F(Primitive, ResizeOffsetsTiedToAReference) {
 
 TEST_F(Primitive, ResizePairsOnlyWhenAsked) {
     PRIM3DPARAMS rec;
-    rec.Build(16, nullptr);
+    rec.Build(primkind::kCall3D, nullptr);
     rec.position = P3(0, 0, 100);
     rec.position.ref[2] = 2;
     rec.hasPairs = 1;
     rec.pairs[0] = VREFPAIR{2, 300};
-    ASSERT_EQ(rec.ToList(16, &slots3D), 1);
-    const PRIMITIVE p = Prim(16);
+    ASSERT_EQ(rec.ToList(primkind::kCall3D, &slots3D), 1);
+    const PRIMITIVE p = Prim(primkind::kCall3D);
     EXPECT_EQ(PRIMITIVE_Resize3DOffsets(&p, S3(), slots3D.count, 2, 500, 700, 0), 500);
     EXPECT_EQ(S3(0)->axis[2].offset, 300);
     PRIM3DPARAMS back;
-    back.Build(16, &slots3D);
+    back.Build(primkind::kCall3D, &slots3D);
     EXPECT_EQ(back.pairs[0].value, 300);
     PRIMITIVE_Resize3DOffsets(&p, S3(), slots3D.count, 2, 500, 700, 1);
-    back.Build(16, &slots3D);
+    back.Build(primkind::kCall3D, &slots3D);
     EXPECT_EQ(back.pairs[0].value, 500);
     EXPECT_EQ(S3(0)->axis[2].offset, 500);
 }
 
 TEST_F(Primitive, CollectReferencesSortedWithTheirAxes) {
     PRIM2DPARAMS rec;
-    rec.Build(6, nullptr);
+    rec.Build(primkind::kCall2D, nullptr);
     rec.position = P2(40, -60);
     rec.position.ref[0] = 5;
     rec.position.ref[1] = -5;
@@ -666,8 +697,8 @@ TEST_F(Primitive, CollectReferencesSortedWithTheirAxes) {
     rec.hasPairs = 1;
     rec.pairs[0] = VREFPAIR{9, 1234};
     rec.pairs[1] = VREFPAIR{2, 99}; // already listed
-    ASSERT_EQ(rec.ToList(6, &slots2D), 1);
-    const PRIMITIVE p = Prim(6);
+    ASSERT_EQ(rec.ToList(primkind::kCall2D, &slots2D), 1);
+    const PRIMITIVE p = Prim(primkind::kCall2D);
     LIST refs, sizes, axes;
     refs.Create(8, 2);
     sizes.Create(8, 4);
@@ -711,12 +742,12 @@ TEST_F(Primitive, PackRatioOnlyPoints) {
     pts[2].Set(0, 1, 0, 1, 1, 0);
     pts[3].Set(3, 4, 0, 1, 4, 0);
     pts[4].Set(1, 2, 0, 1, 2, 0);
-    PRIMITIVE src = Prim(0);
+    PRIMITIVE src = Prim(primkind::kPolygon);
     src.colourClass = 6;
     // A third does not divide 16384: not a plain ratio, though it packs when asked.
     EXPECT_EQ(PRIMITIVE_Can2DBePacked(&src, pts, 5), 0);
     EXPECT_EQ(PRIMITIVE_Can2DBePacked(&src, pts + 1, 4), 1);
-    PRIMITIVE other = Prim(3);
+    PRIMITIVE other = Prim(primkind::kTextBox);
     EXPECT_EQ(PRIMITIVE_Can2DBePacked(&other, pts, 5), 0);
     VPOINT2D withOffset = pts[0];
     withOffset.axis[0].offset = 1;
@@ -745,9 +776,9 @@ TEST_F(Primitive, Pack3DPoints) {
     VPOINT3D pts[2];
     pts[0].Set(1, 3, 0, 2, 2, 0, 0, 1, 0);
     pts[1].Set(2, 1, 0, 1, 4, 0, 1, 8, 0); // twice the size still counts as a ratio
-    PRIMITIVE src = Prim(15);
+    PRIMITIVE src = Prim(primkind::kFace);
     EXPECT_EQ(PRIMITIVE_Can3DBePacked(&src, pts + 1, 1), 1);
-    PRIMITIVE call = Prim(16);
+    PRIMITIVE call = Prim(primkind::kCall3D);
     EXPECT_EQ(PRIMITIVE_Can3DBePacked(&call, pts + 1, 1), 0);
     PRIMITIVE dst;
     ASSERT_EQ(PRIMITIVE_Pack3DPoints(&src, pts, 2, &dst, &slots3D), 1);
@@ -766,7 +797,7 @@ TEST_F(Primitive, Pack3DPoints) {
 TEST_F(Primitive, ListingSkipsPackedRatios) {
     const VPOINT2D pts[2] = {P2(1, 2), P2(3, 4)};
     ASSERT_TRUE(slots2D.AddItems(pts, 2));
-    PRIMITIVE p = Prim(0);
+    PRIMITIVE p = Prim(primkind::kPolygon);
     p.flagsB = kPrimPacked;
     LIST ptrs;
     ptrs.Create(8, int(sizeof(void*)));
@@ -780,13 +811,13 @@ TEST_F(Primitive, ListingSkipsPackedRatios) {
 
 TEST_F(Primitive, WrongListsAreRefused) {
     PRIM2DPARAMS rec;
-    rec.Build(0, &slots3D); // 32-byte slots are not 2D parameters
+    rec.Build(primkind::kPolygon, &slots3D); // 32-byte slots are not 2D parameters
     EXPECT_EQ(+rec.pointCount, 0);
-    EXPECT_EQ(rec.ToList(0, &slots3D), 0);
+    EXPECT_EQ(rec.ToList(primkind::kPolygon, &slots3D), 0);
     PRIM3DPARAMS r3;
-    r3.Build(15, nullptr);
-    EXPECT_EQ(r3.ToList(15, &slots2D), 0);
-    PRIMITIVE p = Prim(0);
+    r3.Build(primkind::kFace, nullptr);
+    EXPECT_EQ(r3.ToList(primkind::kFace, &slots2D), 0);
+    PRIMITIVE p = Prim(primkind::kPolygon);
     EXPECT_EQ(PRIMITIVE_Change2DKind(&p, &slots3D, 7), 0);
     LIST small;
     small.Create(4, 4);

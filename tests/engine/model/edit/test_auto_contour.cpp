@@ -116,7 +116,7 @@ class AutoContour : public PickScene {
         std::vector<POINT2D> points = realentries::Footprint(s->UseObject(rank));
         std::vector<int32_t> counts;
         if (!points.empty()) {
-            prims.push_back(realentries::OutlinePrimitive(0));
+            prims.push_back(realentries::OutlinePrimitive(primkind::kPolygon));
             counts.push_back(int32_t(points.size()));
         }
         for (const CONTOUREDGE& e : edges) {

@@ -11,6 +11,7 @@
 #include "engine/geometry/geomath.h"
 #include "engine/geometry/rect2d.h"
 #include "engine/model/scene/view_queries.h"
+#include "engine/geometry/primitive.h"
 #include "platform/user/ui_driver.h"
 #include "tests/support/real_entries.h"
 
@@ -623,9 +624,13 @@ TEST_F(CollisionTest, TilesSnapOntoOverlappingTilesTurningAboutTheirRectangleWit
         const std::vector<POINT3D> corner{{0, 0, 0, 0}};
         std::vector<POINT2D> outline = square(c.rectX, -100, 200, 200);
         outline.push_back(outline.front());
-        ASSERT_EQ(realentries::AddSeenPart(s->store3D, moved, 1, outline, corner), 1);
-        ASSERT_EQ(realentries::AddSeenPart(s->store3D, moved, 0, square(0, 0, 20, 40), corner), 1);
-        ASSERT_EQ(realentries::AddSeenPart(s->store3D, other, 0, square(0, 0, 1000, 1000), corner),
+        ASSERT_EQ(realentries::AddSeenPart(s->store3D, moved, primkind::kPolyline, outline, corner),
+                  1);
+        ASSERT_EQ(realentries::AddSeenPart(s->store3D, moved, primkind::kPolygon,
+                                           square(0, 0, 20, 40), corner),
+                  1);
+        ASSERT_EQ(realentries::AddSeenPart(s->store3D, other, primkind::kPolygon,
+                                           square(0, 0, 1000, 1000), corner),
                   1);
         const OBJECT before = O(moved);
         orvex::TreatSelCrash(s, 0);

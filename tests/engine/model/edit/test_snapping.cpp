@@ -442,7 +442,8 @@ TEST_F(SnappingScene, ElevationLooksAgainOutwardFromTheObjectsMiddle) {
     // pointer moved outward, (1015, 915), the corner (1000, 900).
     ASSERT_EQ(
         realentries::AddSeenPart(
-            s->store3D, r, 0, {{0, 0}, {1000, 0}, {1000, 900}, {985, 885}, {0, 900}},
+            s->store3D, r, primkind::kPolygon,
+            {{0, 0}, {1000, 0}, {1000, 900}, {985, 885}, {0, 900}},
             {{0, 0, 0, 0}, {1000, 0, 0, 0}, {1000, 0, 900, 0}, {985, 0, 885, 0}, {0, 0, 900, 0}}),
         1);
     s->store3D.flags &= ~kStoreProjectionOld; // projected as it stands

@@ -6,6 +6,7 @@
 #include "engine/base/vlist.h"
 #include "engine/geometry/point3df_tri.h"
 #include "engine/model/scene/interactivity.h"
+#include "engine/geometry/primitive.h"
 #include "platform/kernel/heap.h"
 
 #include <algorithm>
@@ -231,7 +232,7 @@ TEST_F(Entry3DGeometry, CornersThatAreNotNumbersAreNotSplit) {
 TEST_F(Entry3DGeometry, APartWithAHoleIsTriangulatedInItsPlaneAroundTheHole) {
     AddEntry();
     const int part = AddFace(kSquare, RGB(1, 2, 3), kPartFaceHoles);
-    AddPrimitive(2, {P(250, 250, 0), P(250, 750, 0), P(750, 750, 0), P(750, 250, 0)});
+    AddPrimitive(primkind::kHole, {P(250, 250, 0), P(250, 750, 0), P(750, 750, 0), P(750, 250, 0)});
     const std::vector<TRIANGLE3DF> t = Triangles(part);
     ASSERT_FALSE(t.empty());
     double area = 0;
@@ -251,7 +252,7 @@ TEST_F(Entry3DGeometry, APartWithoutAFaceHasNoTriangles) {
     ENTRY3DPART part = NewPart();
     ASSERT_EQ(s->AddEntry3DPart(&part, 0), 1);
     EXPECT_TRUE(Triangles(0).empty()) << "no primitive";
-    AddPrimitive(1, kSquare);
+    AddPrimitive(primkind::kPolyline, kSquare);
     EXPECT_TRUE(Triangles(0).empty()) << "a polyline first";
     EXPECT_TRUE(Triangles(7).empty()) << "no such part";
     EXPECT_TRUE(Triangles(-1).empty());
@@ -267,9 +268,9 @@ TEST_F(Entry3DGeometry, HolesFollowingTheFaceAreRingsUnlessTheyTouchItsOutline) 
     AddEntry();
     const int part = AddFace(kSquare);
     // Three holes, each touching the outline at one corner point.
-    AddPrimitive(2, {P(0, 0, 0), P(100, 0, 0), P(100, 100, 0)});
-    AddPrimitive(2, {P(900, 900, 0), P(1000, 1000, 0), P(900, 1000, 0)});
-    AddPrimitive(2, {P(0, 1000, 0), P(100, 900, 0), P(0, 900, 0)});
+    AddPrimitive(primkind::kHole, {P(0, 0, 0), P(100, 0, 0), P(100, 100, 0)});
+    AddPrimitive(primkind::kHole, {P(900, 900, 0), P(1000, 1000, 0), P(900, 1000, 0)});
+    AddPrimitive(primkind::kHole, {P(0, 1000, 0), P(100, 900, 0), P(0, 900, 0)});
     RINGS r = Rings(part);
     EXPECT_EQ(r.result, 1);
     ASSERT_EQ(r.rings.size(), 1u);
@@ -280,9 +281,9 @@ TEST_F(Entry3DGeometry, HolesFollowingTheFaceAreRingsUnlessTheyTouchItsOutline) 
     // A free hole is a ring; holes after another kind of primitive are not the face's.
     AddEntry();
     const int holed = AddFace(kSquare);
-    AddPrimitive(2, {P(200, 200, 0), P(200, 400, 0), P(400, 400, 0)});
-    AddPrimitive(1, {P(0, 0, 0), P(5, 5, 0)});
-    AddPrimitive(2, {P(600, 600, 0), P(600, 800, 0), P(800, 800, 0)});
+    AddPrimitive(primkind::kHole, {P(200, 200, 0), P(200, 400, 0), P(400, 400, 0)});
+    AddPrimitive(primkind::kPolyline, {P(0, 0, 0), P(5, 5, 0)});
+    AddPrimitive(primkind::kHole, {P(600, 600, 0), P(600, 800, 0), P(800, 800, 0)});
     r = Rings(holed);
     EXPECT_EQ(r.result, 2);
     ASSERT_EQ(r.rings.size(), 2u);
@@ -353,7 +354,7 @@ TEST_F(Entry3DGeometry, TheOutlineJoinsRingsWithSeparatorsAndDropsRepeatedPoints
         SCOPED_TRACE(c.name);
         AddEntry();
         const int part = AddFace(c.face);
-        if (!c.hole.empty()) AddPrimitive(2, c.hole);
+        if (!c.hole.empty()) AddPrimitive(primkind::kHole, c.hole);
         EXPECT_EQ(Outline(part), c.expected);
     }
 }
@@ -369,7 +370,7 @@ TEST_F(Entry3DGeometry, FaceNormalsAreUnitCornerNormalsTurnedForMirroredParts) {
     none.normal = POINT3DD{0, 7, 0};
     ASSERT_EQ(s->AddEntry3DPart(&none, 0), 1);
     const int polyline = s->GetEntryNb() - 1;
-    AddPrimitive(1, kSquare);
+    AddPrimitive(primkind::kPolyline, kSquare);
     for (int k : {plain, mirrored})
         PartRef(k).normal = POINT3DD{5, 5, 5};
     s->ComputePartNormals();
@@ -387,7 +388,7 @@ TEST_F(Entry3DGeometry, EachPartGetsOneVertexClusterEmptyWhenTheRenderersDrawNot
     const int noFinish = AddFace(kSquare);
     const int decorNoFinish = AddFace(kSquare, RGB(1, 2, 3), kPartDecor);
     const int line = AddFace({P(0, 0, 0), P(1000, 0, 0)});
-    const int polyline = AddFace(kSquare, RGB(1, 2, 3), 0, 1);
+    const int polyline = AddFace(kSquare, RGB(1, 2, 3), 0, primkind::kPolyline);
     ENTRY3DPART bare = NewPart();
     ASSERT_EQ(s->AddEntry3DPart(&bare, 0), 1);
     const int empty = s->GetEntryNb() - 1;
@@ -699,14 +700,15 @@ TEST_F(PhotoLights, EachLightPrimitiveOfAShownPartGivesARecordWithItsSevenValues
     SetLighting(100, 100);
     AddEntry();
     const int16_t v[7] = {150, 7, -3, 11, 12, 13, 99};
-    AddLight(33, {P(1000, 2000, 2300), Values(v)}, RGB(255, 128, 0), 60);
-    AddLight(34, {P(0, 0, 500), Values(v)}, RGB(0, 0, 64), 5);
-    AddLight(35, {P(500, 0, 2000), P(500, 0, 0), Values(v)}, RGB(32, 32, 32), 100);
-    AddLight(33, {P(1, 1, 1)}, RGB(1, 1, 1), 1); // no light values: no record
+    AddLight(primkind::kPointLight, {P(1000, 2000, 2300), Values(v)}, RGB(255, 128, 0), 60);
+    AddLight(primkind::kOtherLight, {P(0, 0, 500), Values(v)}, RGB(0, 0, 64), 5);
+    AddLight(primkind::kSpotLight, {P(500, 0, 2000), P(500, 0, 0), Values(v)}, RGB(32, 32, 32),
+             100);
+    AddLight(primkind::kPointLight, {P(1, 1, 1)}, RGB(1, 1, 1), 1); // no light values: no record
     const int hidden = s->GetEntryNb();
-    AddLight(33, {P(1, 1, 1), Values(v)}, RGB(1, 1, 1), 1);
+    AddLight(primkind::kPointLight, {P(1, 1, 1), Values(v)}, RGB(1, 1, 1), 1);
     const int greyed = s->GetEntryNb();
-    AddLight(33, {P(2, 2, 2), Values(v)}, RGB(1, 1, 1), 1);
+    AddLight(primkind::kPointLight, {P(2, 2, 2), Values(v)}, RGB(1, 1, 1), 1);
     State(hidden).bits = kEntryNotShown;
     State(greyed).bits = kEntryHidden; // only the object's own bits leave a light out
 
@@ -810,10 +812,10 @@ TEST_F(Entry3DGeometry, ThePlanDirectionIsTheAngleTurnedAQuarterBack) {
 TEST_F(Entry3DGeometry, DecorPrimitivesAreTheTexturedOnesWithATexture) {
     AddEntry();
     AddFace(kSquare);
-    AddPrimitive(17, {P(0, 0, 0), P(1, 0, 0), P(0, 1, 0)}, 0x80);
-    AddPrimitive(17, {P(0, 0, 0), P(1, 0, 0), P(0, 1, 0)}, 0x80);
-    AddPrimitive(42, {P(0, 0, 0), P(1, 0, 0), P(0, 1, 0)}, 0x80);
-    AddPrimitive(17, {P(0, 0, 0), P(1, 0, 0), P(0, 1, 0)});
+    AddPrimitive(primkind::kDecor, {P(0, 0, 0), P(1, 0, 0), P(0, 1, 0)}, 0x80);
+    AddPrimitive(primkind::kDecor, {P(0, 0, 0), P(1, 0, 0), P(0, 1, 0)}, 0x80);
+    AddPrimitive(primkind::kDecorFrame, {P(0, 0, 0), P(1, 0, 0), P(0, 1, 0)}, 0x80);
+    AddPrimitive(primkind::kDecor, {P(0, 0, 0), P(1, 0, 0), P(0, 1, 0)});
     Primitive(1).value = 4;
     Primitive(3).value = 0;
     Primitive(4).value = 9;
@@ -826,8 +828,8 @@ TEST_F(Entry3DGeometry, ATexturedFaceGivesTheUVOfItsFirstUVPrimitive) {
     const float uv[7] = {0.0f, 0.25f, 1.0f, 0.5f, 0.75f, 1.0f, 0.0f};
     Points3D raw(2);
     std::memcpy(raw.data(), uv, sizeof uv);
-    AddPrimitive(51, raw);
-    AddPrimitive(51, {P(1, 1, 1), P(1, 1, 1)});
+    AddPrimitive(primkind::kTextureFrame, raw);
+    AddPrimitive(primkind::kTextureFrame, {P(1, 1, 1), P(1, 1, 1)});
     int count = 0;
     const float* got = s->UsePartTextureUV(part, &count);
     ASSERT_NE(got, nullptr);
@@ -836,7 +838,7 @@ TEST_F(Entry3DGeometry, ATexturedFaceGivesTheUVOfItsFirstUVPrimitive) {
         EXPECT_EQ(got[k], uv[k]);
 
     const int plain = AddFace(kSquare);
-    AddPrimitive(51, raw);
+    AddPrimitive(primkind::kTextureFrame, raw);
     count = 5;
     EXPECT_EQ(s->UsePartTextureUV(plain, &count), nullptr) << "no flag 0x800000";
     EXPECT_EQ(count, 0);
@@ -858,7 +860,7 @@ TEST_F(Entry3DGeometry, ATextureFrameSlidesToTheDecorsOriginBeyondTwoPercentOfAT
         AddEntry();
         const int part =
             AddFace({P(-c.before, 0, 0), P(1000, 0, 0), P(1000, 0, 500), P(-c.before, 0, 500)});
-        AddPrimitive(17, {P(0, 0, 0), P(1000, 0, 0), P(0, 0, 500)}, 0x80);
+        AddPrimitive(primkind::kDecor, {P(0, 0, 0), P(1000, 0, 0), P(0, 0, 500)}, 0x80);
         POINT3D f[3] = {};
         ASSERT_EQ(s->GetPartTextureFrame(part, 0, f, 600, 500, 1, 0), 1);
         EXPECT_EQ(f[0], P(c.origin, 0, 0));

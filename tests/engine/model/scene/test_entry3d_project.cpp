@@ -324,19 +324,19 @@ TEST_F(Projection, EveryClassOfPrimitiveGetsItsTwoDimensionalCluster) {
     text[4] = P(41, 42, 43);
     const char kText[] = "Evier inox";
     std::memcpy(&text[5], kText, sizeof kText);
-    DRAWPRIM d = e3d::FacePrimitive(RGB(0, 0, 0), 3);
+    DRAWPRIM d = e3d::FacePrimitive(RGB(0, 0, 0), primkind::kTextBox);
     ASSERT_EQ(s->AddLastEntryPrimitive3D(&d, text.data(), int(text.size())), 1);
     // A point list of three points.
     const Points3D list{P(1, 2, 3), P(4, 5, 6), P(7, 8, 9)};
-    d = e3d::FacePrimitive(RGB(0, 0, 0), 21);
+    d = e3d::FacePrimitive(RGB(0, 0, 0), primkind::kHandle);
     ASSERT_EQ(s->AddLastEntryPrimitive3D(&d, list.data(), 3), 1);
     // A dimension.
-    d = e3d::FacePrimitive(RGB(0, 0, 0), 23);
+    d = e3d::FacePrimitive(RGB(0, 0, 0), primkind::kAngleDimension);
     ASSERT_EQ(s->AddLastEntryPrimitive3D(&d, list.data(), 3), 1);
     // A decor face of type 42 whose fourth slot carries data.
     const Points3D decor{P(-500, 1000, 0), P(-500, 1000, 1000), P(500, 1000, 1000), P(77, 88, 99),
                          P(0, 0, 0)};
-    d = e3d::FacePrimitive(RGB(0, 0, 0), 42);
+    d = e3d::FacePrimitive(RGB(0, 0, 0), primkind::kDecorFrame);
     ASSERT_EQ(s->AddLastEntryPrimitive3D(&d, decor.data(), 5), 1);
 
     LookAlongY(0, -4000, 500);
@@ -371,7 +371,7 @@ TEST_F(Projection, ASignHidesItsEntryInThisView) {
     AddEntry();
     const int part = AddFace(SquareAtY(1000));
     const Points3D sign{P(0, 1000, 0), P(100, 1000, 0)};
-    const DRAWPRIM d = e3d::FacePrimitive(RGB(0, 0, 0), 33);
+    const DRAWPRIM d = e3d::FacePrimitive(RGB(0, 0, 0), primkind::kPointLight);
     ASSERT_EQ(s->AddLastEntryPrimitive3D(&d, sign.data(), 2), 1);
     LookAlongY(0, -4000, 500);
     ASSERT_EQ(s->Observe(0, nullptr), 1);

@@ -327,8 +327,8 @@ TEST_F(Entry3DQuery, FacePointsOfSnapPartsSeenThroughTheElevationCamera) {
     AddEntry();
     const int inner =
         AddFace({P(0, 0, 0), P(100, 0, 0), P(100, 0, 50)}, RGB(1, 1, 1), kPartSnapInner);
-    AddPrimitive(2, {P(10, 0, 10)}, 7); // a hole: taken
-    AddPrimitive(1, {P(20, 0, 20)}, 8); // a polyline: not a face
+    AddPrimitive(primkind::kHole, {P(10, 0, 10)}, 7);     // a hole: taken
+    AddPrimitive(primkind::kPolyline, {P(20, 0, 20)}, 8); // a polyline: not a face
     AddFace({P(500, 0, 0), P(600, 0, 0), P(600, 0, 90)}, RGB(1, 1, 1), kPartSnapOuter);
     const int outside =
         AddFace({P(900, 0, 0), P(950, 0, 0)}, RGB(1, 1, 1), kPartSnapOuter | kPartOutside);
@@ -520,15 +520,16 @@ TEST_F(Entry3DQuery, MarkRectangleOverTheShadowsOfTheParts) {
 TEST_F(Entry3DQuery, BoxOfEntriesOverTheirFacesLinesHolesAndFrames) {
     AddEntry();
     AddFace({P(0, 0, 0), P(100, 0, 0), P(100, 50, 0)});
-    AddPrimitive(1, {P(-10, 0, 0), P(0, 0, 0)});
-    AddPrimitive(2, {P(50, 5, -20)});
-    AddPrimitive(17, {P(0, 0, 0), P(0, 0, 300)});
-    AddPrimitive(45, {P(0, 0, 0), P(5000, 0, 0)}); // a dimension: no extent
+    AddPrimitive(primkind::kPolyline, {P(-10, 0, 0), P(0, 0, 0)});
+    AddPrimitive(primkind::kHole, {P(50, 5, -20)});
+    AddPrimitive(primkind::kDecor, {P(0, 0, 0), P(0, 0, 300)});
+    AddPrimitive(primkind::kDimensionSegment,
+                 {P(0, 0, 0), P(5000, 0, 0)}); // a dimension: no extent
     AddEntry();
     AddFace({P(1000, 1000, 1000), P(1001, 1000, 1000), P(1001, 1001, 1000)});
     AddEntry();
     AddEmptyPart();
-    AddPrimitive(45, {P(0, 0, 0), P(5000, 0, 0)});
+    AddPrimitive(primkind::kDimensionSegment, {P(0, 0, 0), P(5000, 0, 0)});
 
     struct {
         int rank, n, result;
@@ -575,13 +576,15 @@ class CotePoints : public Entry3DQuery {
 TEST_F(CotePoints, In3DSegmentsJoinConsecutivePointsAndPointsAreHeldOnce) {
     AddEntry();
     AddFace({P(0, 0, 0), P(10, 0, 0), P(10, 0, 10)});
-    AddPrimitive(45, {P(0, 0, 0), P(600, 0, 0), P(600, 300, 0)});
-    AddPrimitive(45, {P(5, 5, 0), P(5, 5, 900)}); // straight up: no plan length
-    AddPrimitive(45, {P(0, 0, 0), P(600, 0, 0)}); // held already
-    AddPrimitive(46, {P(10, 20, 30), P(10, 20, 99), P(10, 21, 30)});
-    AddPrimitive(47, {P(40, 50, 60)});
+    AddPrimitive(primkind::kDimensionSegment, {P(0, 0, 0), P(600, 0, 0), P(600, 300, 0)});
+    AddPrimitive(primkind::kDimensionSegment,
+                 {P(5, 5, 0), P(5, 5, 900)}); // straight up: no plan length
+    AddPrimitive(primkind::kDimensionSegment, {P(0, 0, 0), P(600, 0, 0)}); // held already
+    AddPrimitive(primkind::kHorizontalDimensionPoints,
+                 {P(10, 20, 30), P(10, 20, 99), P(10, 21, 30)});
+    AddPrimitive(primkind::kVerticalDimensionPoints, {P(40, 50, 60)});
     AddFace({P(0, 0, 0), P(1, 0, 0), P(1, 1, 0)});
-    AddPrimitive(47, {P(40, 50, 61), P(41, 50, 60)});
+    AddPrimitive(primkind::kVerticalDimensionPoints, {P(40, 50, 61), P(41, 50, 60)});
 
     ASSERT_EQ(Get(0, 0), 1);
     EXPECT_EQ(count, 3 + 3 + 3) << "kept segments and every point count, held or not";
@@ -635,7 +638,7 @@ TEST_F(CotePoints, AReferenceKeepsSegmentsAtMostOneDegreeCounterclockwiseOfIt) {
     for (const auto& c : cases) {
         AddEntry();
         AddEmptyPart();
-        AddPrimitive(45, c.segment);
+        AddPrimitive(primkind::kDimensionSegment, c.segment);
         const int rank = s->GetEntry3DNb() - 1;
         Scratch<Seg3> list;
         int n = -1;
@@ -652,21 +655,25 @@ TEST_F(CotePoints, AReferenceKeepsSegmentsAtMostOneDegreeCounterclockwiseOfIt) {
 TEST_F(CotePoints, ProjectedSegmentsOnlyWhenSeenAtTheirLengthOrderedPerAxis) {
     AddEntry();
     AddEmptyPart();
-    AddPrimitive(45, {P(600, 0, 0), P(0, 0, 0)});   // seen at its length, backwards
-    AddPrimitive(45, {P(0, 0, 0), P(0, 600, 0)});   // runs in depth: seen as a point
-    AddPrimitive(45, {P(0, 0, 800), P(300, 0, 0)}); // parallel to the view, slanted
-    AddPrimitive(45, {P(0, 0, 0), P(600, 0, 0)});   // the first one again, once ordered
-    AddPrimitive(46, {P(100, 0, 5), P(100, 50, 9), P(200, 0, 5)});
-    AddPrimitive(47, {P(100, 0, 5), P(300, 0, 5), P(300, 0, 6)});
+    AddPrimitive(primkind::kDimensionSegment,
+                 {P(600, 0, 0), P(0, 0, 0)}); // seen at its length, backwards
+    AddPrimitive(primkind::kDimensionSegment,
+                 {P(0, 0, 0), P(0, 600, 0)}); // runs in depth: seen as a point
+    AddPrimitive(primkind::kDimensionSegment,
+                 {P(0, 0, 800), P(300, 0, 0)}); // parallel to the view, slanted
+    AddPrimitive(primkind::kDimensionSegment,
+                 {P(0, 0, 0), P(600, 0, 0)}); // the first one again, once ordered
+    AddPrimitive(primkind::kHorizontalDimensionPoints, {P(100, 0, 5), P(100, 50, 9), P(200, 0, 5)});
+    AddPrimitive(primkind::kVerticalDimensionPoints, {P(100, 0, 5), P(300, 0, 5), P(300, 0, 6)});
     const int outside = AddEmptyPart(kPartOutside);
-    AddPrimitive(45, {P(0, 0, 0), P(50, 0, 0)});
+    AddPrimitive(primkind::kDimensionSegment, {P(0, 0, 0), P(50, 0, 0)});
     SeeAlongY();
     // A slanted view of the first segment: its view length is off by more than 1.
     AddEmptyPart();
-    AddPrimitive(45, {P(0, 0, 0), P(1000, 0, 0)});
+    AddPrimitive(primkind::kDimensionSegment, {P(0, 0, 0), P(1000, 0, 0)});
     SetViewPoints(s->layer0.items.count - 1, {{0, 0}, {990, 100}});
     // A primitive whose view points lag behind its 3D points.
-    AddPrimitive(45, {P(0, 0, 0), P(70, 0, 0), P(70, 0, 70)});
+    AddPrimitive(primkind::kDimensionSegment, {P(0, 0, 0), P(70, 0, 0), P(70, 0, 70)});
     SetViewPoints(s->layer0.items.count - 1, {{0, 0}, {70, 0}});
 
     ASSERT_EQ(Get(0, 1), 1);
@@ -699,8 +706,9 @@ TEST_F(CotePoints, ProjectedSegmentsOnlyWhenSeenAtTheirLengthOrderedPerAxis) {
 TEST_F(CotePoints, AFailedAppendStopsWithWhatWasAdded) {
     AddEntry();
     AddEmptyPart();
-    AddPrimitive(45, {P(0, 0, 0), P(100, 0, 0), P(100, 100, 0), P(0, 100, 0)});
-    AddPrimitive(46, {P(1, 2, 3)});
+    AddPrimitive(primkind::kDimensionSegment,
+                 {P(0, 0, 0), P(100, 0, 0), P(100, 100, 0), P(0, 100, 0)});
+    AddPrimitive(primkind::kHorizontalDimensionPoints, {P(1, 2, 3)});
     // A list growing by one: its first block holds two items, the next growth fails.
     Scratch<Seg3> list(1);
     Scratch<POINT3D> points(1);

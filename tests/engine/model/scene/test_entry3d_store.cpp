@@ -7,6 +7,7 @@
 // describe the same parts in the same order.
 #include "tests/engine/model/view/entry3d_fixture.h"
 
+#include "engine/geometry/primitive.h"
 #include "engine/model/scene/interactivity.h"
 #include "engine/model/scene/store_releases.h"
 #include "platform/kernel/heap.h"
@@ -767,7 +768,7 @@ TEST_F(PutEntry3D, TheDecorLayerIsReplacedOnlyWhenThePartCountChanges) {
     AddTagged(s, 1, 2);
     AddTagged(scratch, 6, 2);
     // A decor primitive on the target's first part and on the scratch store's second.
-    const DRAWPRIM decor = FacePrimitive(RGB(5, 5, 5), 17);
+    const DRAWPRIM decor = FacePrimitive(RGB(5, 5, 5), primkind::kDecor);
     const POINT2D pts[3] = {{1, 1}, {2, 2}, {3, 3}};
     ASSERT_EQ(s->layer1.AddItemInCluster(&decor, 0), 1);
     ASSERT_EQ(s->points1.AddCluster(pts, 3), 1);
@@ -854,7 +855,9 @@ TEST_F(Entry3DStore, MovingCarriesThePositionPointsOfEachPrimitive) {
     struct Case {
         uint8_t type;
         int moved; // of four points
-    } cases[] = {{0, 4}, {1, 4}, {3, 1}, {35, 2}, {42, 3}, {51, 0}};
+    } cases[] = {{primkind::kPolygon, 4},    {primkind::kPolyline, 4},
+                 {primkind::kTextBox, 1},    {primkind::kSpotLight, 2},
+                 {primkind::kDecorFrame, 3}, {primkind::kTextureFrame, 0}};
     AddEntry();
     ENTRY3DPART part = NewPart();
     ASSERT_EQ(s->AddEntry3DPart(&part, 0), 1);

@@ -4,6 +4,7 @@
 #include "engine/geometry/rect2d.h"
 #include "engine/model/scene/object_marks.h"
 #include "engine/draw/drawprim.h"
+#include "engine/geometry/primitive.h"
 #include "tests/engine/model/scene/demo_spool.h"
 #include "tests/engine/model/scene/scene_test_util.h"
 
@@ -74,12 +75,12 @@ class Marks : public SceneTest {
                                 {outline.xmax, outline.ymin},
                                 {outline.xmax, outline.ymax},
                                 {outline.xmin, outline.ymax}};
-        EXPECT_EQ(s->store2D.AddEntryPrimitive(r, Prim(1), pts, 4), 1);
+        EXPECT_EQ(s->store2D.AddEntryPrimitive(r, Prim(primkind::kPolyline), pts, 4), 1);
         return r;
     }
     void LabelBox(int rank, int32_t x, int32_t y, double angle) {
         const POINT2D slots[3] = {{x, y}, {0, 0}, AngleSlot(angle)};
-        ASSERT_EQ(s->store2D.AddEntryPrimitive(rank, Prim(9), slots, 3), 1);
+        ASSERT_EQ(s->store2D.AddEntryPrimitive(rank, Prim(primkind::kLabelBox), slots, 3), 1);
     }
     std::vector<RECT2D> Rects() const {
         const LIST* l = s->UseMember(kMemberRedrawRects);
@@ -236,7 +237,7 @@ TEST_F(Marks, ElevationMarkStandsOnTheObjectsThreeDEntry) {
     ASSERT_EQ(s->store3D.ResetEntry(s->store3D.GetEntryNb()), 1);
     const int e = s->store3D.GetEntryNb() - 1;
     const POINT2D pts[4] = {{2000, 0}, {2600, 0}, {2600, 720}, {2000, 720}};
-    ASSERT_EQ(s->store3D.AddEntryPrimitive(e, Prim(1), pts, 4), 1);
+    ASSERT_EQ(s->store3D.AddEntryPrimitive(e, Prim(primkind::kPolyline), pts, 4), 1);
     char text[8];
     POINT2D corner, size;
     double angle = 1;
@@ -1100,7 +1101,7 @@ TEST_F(Numbering, ShiftRedrawsTheNumberMarksThatChange) {
         s->UseObject(r)->number = i + 1;
         ASSERT_EQ(s->store2D.ResetEntry(r), 1);
         const POINT2D pts[2] = {{i * 1000, 0}, {i * 1000 + 600, 580}};
-        ASSERT_EQ(s->store2D.AddEntryPrimitive(r, Prim(1), pts, 2), 1);
+        ASSERT_EQ(s->store2D.AddEntryPrimitive(r, Prim(primkind::kPolyline), pts, 2), 1);
         char text[8];
         s->GetObjectMarkGeometry(r, text, sizeof text, nullptr, nullptr, nullptr, 0);
     }

@@ -10,6 +10,7 @@
 #include "engine/draw/drawprim.h"
 #include "engine/model/scene/interactivity.h"
 #include "engine/model/scene/scene2d.h"
+#include "engine/geometry/primitive.h"
 #include "platform/gdi/enhmetafile.h"
 #include "platform/gdi/metafile.h"
 #include "platform/kernel/heap.h"
@@ -67,7 +68,7 @@ class ObjectRemove : public DemoScene {
         SCENE2D& plan = s->store2D;
         EXPECT_EQ(plan.NewEntry(), 1);
         DRAWPRIM prim{};
-        prim.type = 1;
+        prim.type = primkind::kPolyline;
         EXPECT_TRUE(plan.layer0.AddItemInCluster(&prim, rank));
         const POINT2D pts[2] = {{o.pos.x, o.pos.y}, {o.pos.x + 1, o.pos.y}};
         EXPECT_TRUE(plan.points0.AddCluster(pts, 2));

@@ -71,8 +71,8 @@ class Store : public GeometryTest {
     void AddTagged(int e, int prims = 1) {
         std::vector<Prim> list;
         for (int k = 0; k < prims; ++k)
-            list.push_back({0, {{e * 100 + k, 7}, {e * 100 + k, 8}}});
-        AddEntry(list, {{1, {{e * 100, 1}}}});
+            list.push_back({primkind::kPolygon, {{e * 100 + k, 7}, {e * 100 + k, 8}}});
+        AddEntry(list, {{primkind::kPolyline, {{e * 100, 1}}}});
         auto* state = static_cast<ENTRYSTATE*>(s->states.UseItem(s->states.count - 1));
         state->grey = uint8_t(e);
     }
@@ -80,7 +80,7 @@ class Store : public GeometryTest {
     void AddLayer2(int entries) {
         for (int e = 0; e < entries; ++e) {
             ASSERT_EQ(s->layer2.AddCluster(nullptr, 0), 1);
-            AddPrim(&s->layer2, &s->points2, {0, {{e * 100, 2}}});
+            AddPrim(&s->layer2, &s->points2, {primkind::kPolygon, {{e * 100, 2}}});
         }
     }
     void SetDrawOrder(const std::vector<int32_t>& order) {
@@ -659,7 +659,9 @@ TEST_F(Store, ClearingEntriesKeepsThemEmpty) {
 TEST_F(Store, DuplicatingAppendsAMovedCopy) {
     Create(0x0001);
     AddTagged(0);
-    AddEntry({{0, {{10, 20}, {30, 40}, {50, 60}}}, {10, {{5, 5}, {0, 0}}}}, {{1, {{1, 1}}}});
+    AddEntry({{primkind::kPolygon, {{10, 20}, {30, 40}, {50, 60}}},
+              {primkind::kRightAnchor, {{5, 5}, {0, 0}}}},
+             {{primkind::kPolyline, {{1, 1}}}});
     auto* state = static_cast<ENTRYSTATE*>(s->states.UseItem(1));
     *state = ENTRYSTATE{0x11, 20, 30, 0x45};
     AddTagged(2);
@@ -733,7 +735,7 @@ TEST_F(Store, MovingCarriesThePointsThatPlaceEachKind) {
 }
 
 TEST_F(Store, MovingAPictureCarriesItsPositionAndItsPointRun) {
-    ASSERT_EQ(PRIMITIVE_GetParamFlags(37), 0x10037u);
+    ASSERT_EQ(PRIMITIVE_GetParamFlags(primkind::kPicture), 0x10037u);
     Create(0x0001);
     // Position, size, angle, values, a 9-character text over two slots, then three points.
     Points slots = {{100, 200}, {50, 60}, {0, 0}, {7, 7}, {0, 0}, {0, 0}, {1, 2}, {3, 4}, {5, 6}};
@@ -753,8 +755,8 @@ TEST_F(Store, MovingAPictureCarriesItsPositionAndItsPointRun) {
 
 TEST_F(Store, MovingIsClampedToTheEntries) {
     Create(0x0001);
-    AddEntry({{0, {{1, 1}}}});
-    AddEntry({{0, {{2, 2}}}});
+    AddEntry({{primkind::kPolygon, {{1, 1}}}});
+    AddEntry({{primkind::kPolygon, {{2, 2}}}});
     EXPECT_EQ(s->MoveEntries(1, 50, 1, 1), 1);
     EXPECT_EQ(*static_cast<POINT2D*>(s->points0.UseCluster(0, nullptr)), (POINT2D{1, 1}));
     EXPECT_EQ(*static_cast<POINT2D*>(s->points0.UseCluster(1, nullptr)), (POINT2D{3, 3}));
@@ -946,13 +948,14 @@ TEST_F(Store, PuttingABuiltEntryInPlaceReplacesOnlyThatEntry) {
     for (int e = 0; e < 3; ++e)
         AddTagged(e, 2);
     // Every entry and primitive of the built store, one after the other.
-    BuiltStore built({{{1, {{900, 1}, {900, 2}}}}, {{0, {{950, 3}}}, {5, {}}}});
+    BuiltStore built({{{primkind::kPolyline, {{900, 1}, {900, 2}}}},
+                      {{primkind::kPolygon, {{950, 3}}}, {primkind::kDimension, {}}}});
     ASSERT_EQ(s->PutEntryFromScene2D(1, built.s, 0), 1);
     const auto put = EntryPrims(s, 1);
     ASSERT_EQ(put.size(), 3u);
-    EXPECT_EQ(put[0], (std::pair<int, Points>{1, {{900, 1}, {900, 2}}}));
-    EXPECT_EQ(put[1], (std::pair<int, Points>{0, {{950, 3}}}));
-    EXPECT_EQ(put[2], (std::pair<int, Points>{5, {}}));
+    EXPECT_EQ(put[0], (std::pair<int, Points>{primkind::kPolyline, {{900, 1}, {900, 2}}}));
+    EXPECT_EQ(put[1], (std::pair<int, Points>{primkind::kPolygon, {{950, 3}}}));
+    EXPECT_EQ(put[2], (std::pair<int, Points>{primkind::kDimension, {}}));
     EXPECT_EQ(Tags(0), (std::vector<int>{0, 9, 2}));
     EXPECT_EQ(EntryPrims(s, 2)[1].second, (Points{{201, 7}, {201, 8}}))
         << "the next entry keeps its own points";
@@ -978,7 +981,8 @@ TEST_F(Store, PuttingInPlaceKeepsTheOldEntryWhenItCannot) {
     MakeTight();
     for (int e = 0; e < 3; ++e)
         AddTagged(e, 2);
-    BuiltStore built({{{1, {{900, 1}, {900, 2}}}, {0, {{950, 3}}}}});
+    BuiltStore built(
+        {{{primkind::kPolyline, {{900, 1}, {900, 2}}}, {primkind::kPolygon, {{950, 3}}}}});
     const auto before = Snapshot();
     EXPECT_EQ(s->PutEntryFromScene2D(3, built.s, 0), 0) << "not an entry";
     EXPECT_EQ(s->PutEntryFromScene2D(-1, built.s, 0), 0);
@@ -1008,15 +1012,15 @@ TEST_F(Store, InsertingAndRemovingPrimitivesKeepsThePointClustersInStep) {
     auto prims = EntryPrims(s, 1);
     ASSERT_EQ(prims.size(), 4u);
     EXPECT_EQ(prims[0].second[0], (POINT2D{100, 7}));
-    EXPECT_EQ(prims[1], (std::pair<int, Points>{30, {{555, 5}, {0, 0}}}));
+    EXPECT_EQ(prims[1], (std::pair<int, Points>{primkind::kLeftAnchor, {{555, 5}, {0, 0}}}));
     EXPECT_EQ(prims[2].second[0], (POINT2D{101, 7}));
     EXPECT_EQ(EntryPrims(s, 2)[0].second[0], (POINT2D{200, 7}));
     ExpectInStep();
     // A position past the end appends; one before the start inserts first.
     ASSERT_EQ(s->InsertEntryPrimitive(&d, at, 1, 0, 99), 1);
-    EXPECT_EQ(EntryPrims(s, 0).back(), (std::pair<int, Points>{30, {{555, 5}}}));
+    EXPECT_EQ(EntryPrims(s, 0).back(), (std::pair<int, Points>{primkind::kLeftAnchor, {{555, 5}}}));
     ASSERT_EQ(s->InsertEntryPrimitive(&d, nullptr, 0, 2, -4), 1);
-    EXPECT_EQ(EntryPrims(s, 2).front(), (std::pair<int, Points>{30, {}}));
+    EXPECT_EQ(EntryPrims(s, 2).front(), (std::pair<int, Points>{primkind::kLeftAnchor, {}}));
     EXPECT_EQ(s->InsertEntryPrimitive(&d, at, 1, 3, 0), 0) << "not an entry";
     EXPECT_EQ(s->InsertEntryPrimitive(nullptr, at, 1, 1, 0), 0);
     ExpectInStep();
@@ -1036,7 +1040,8 @@ TEST_F(Store, InsertingAndRemovingPrimitivesKeepsThePointClustersInStep) {
 
     // Appending to the last entry.
     ASSERT_EQ(s->AddLastEntryPrimitive(&d, at, 2), 1);
-    EXPECT_EQ(EntryPrims(s, 2).back(), (std::pair<int, Points>{30, {{555, 5}, {0, 0}}}));
+    EXPECT_EQ(EntryPrims(s, 2).back(),
+              (std::pair<int, Points>{primkind::kLeftAnchor, {{555, 5}, {0, 0}}}));
     ExpectInStep();
 }
 
@@ -1057,7 +1062,8 @@ TEST_F(Store, AFailedPrimitiveInsertionAddsNothing) {
         if (result) break;
         EXPECT_EQ(Snapshot(), before) << "failure after " << skip << " allocations";
     }
-    EXPECT_EQ(EntryPrims(s, 0)[1], (std::pair<int, Points>{1, {{1, 1}, {2, 2}, {3, 3}}}));
+    EXPECT_EQ(EntryPrims(s, 0)[1],
+              (std::pair<int, Points>{primkind::kPolyline, {{1, 1}, {2, 2}, {3, 3}}}));
     ExpectInStep();
     const auto after = Snapshot();
     for (int skip = 0;; ++skip) {
@@ -1073,16 +1079,19 @@ TEST_F(Store, AFailedPrimitiveInsertionAddsNothing) {
 
 TEST_F(Store, EntriesAreEqualByTheirPrimitivesNotByWhereTheyStand) {
     Create(0x0001);
-    const std::vector<Prim> cabinet{{0, {{0, 0}, {600, 0}, {600, 580}}}, {30, {{0, 0}, {0, 0}}}};
-    const std::vector<Prim> moved{{0, {{1000, 0}, {1600, 0}, {1600, 580}}},
-                                  {30, {{1000, 0}, {0, 0}}}};
-    AddEntry(cabinet, {{1, {{5, 5}, {6, 6}}}}); // 0
-    AddEntry(moved, {{1, {{5, 5}, {6, 6}}}});   // 1: the same elsewhere
-    AddEntry(moved, {{1, {{5, 5}, {6, 7}}}});   // 2: its decor drawing differs
-    AddEntry({{0, {{0, 0}, {600, 0}}}, {30, {{0, 0}, {0, 0}}}}, {{1, {{5, 5}, {6, 6}}}}); // 3
+    const std::vector<Prim> cabinet{{primkind::kPolygon, {{0, 0}, {600, 0}, {600, 580}}},
+                                    {primkind::kLeftAnchor, {{0, 0}, {0, 0}}}};
+    const std::vector<Prim> moved{{primkind::kPolygon, {{1000, 0}, {1600, 0}, {1600, 580}}},
+                                  {primkind::kLeftAnchor, {{1000, 0}, {0, 0}}}};
+    AddEntry(cabinet, {{primkind::kPolyline, {{5, 5}, {6, 6}}}}); // 0
+    AddEntry(moved, {{primkind::kPolyline, {{5, 5}, {6, 6}}}});   // 1: the same elsewhere
+    AddEntry(moved, {{primkind::kPolyline, {{5, 5}, {6, 7}}}});   // 2: its decor drawing differs
+    AddEntry({{primkind::kPolygon, {{0, 0}, {600, 0}}}, {primkind::kLeftAnchor, {{0, 0}, {0, 0}}}},
+             {{primkind::kPolyline, {{5, 5}, {6, 6}}}});                      // 3
     AddEntry(cabinet);                                                        // 4: no decor drawing
-    AddEntry(cabinet, {{1, {{5, 5}, {6, 6}}}});                               // 5: coloured below
-    AddEntry({{0, {{0, 0}, {600, 0}, {600, 580}}}}, {{1, {{5, 5}, {6, 6}}}}); // 6
+    AddEntry(cabinet, {{primkind::kPolyline, {{5, 5}, {6, 6}}}});             // 5: coloured below
+    AddEntry({{primkind::kPolygon, {{0, 0}, {600, 0}, {600, 580}}}},
+             {{primkind::kPolyline, {{5, 5}, {6, 6}}}}); // 6
     auto* prims = static_cast<DRAWPRIM*>(s->layer0.items.UseItems());
     const int32_t first5 = s->layer0.GetItemNbInClusters(0, 5);
     prims[first5].brushBase[0] = 9;
@@ -1122,8 +1131,9 @@ TEST_F(Store, EntriesAreEqualByTheirPrimitivesNotByWhereTheyStand) {
 
 TEST_F(Store, ClassColoursGoToBothLayersAndReadBackInBaseColours) {
     Create(0x0001);
-    AddEntry({{0, {{0, 0}}}, {1, {{1, 1}}}}, {{0, {{2, 2}}}});
-    AddEntry({{0, {{3, 3}}}});
+    AddEntry({{primkind::kPolygon, {{0, 0}}}, {primkind::kPolyline, {{1, 1}}}},
+             {{primkind::kPolygon, {{2, 2}}}});
+    AddEntry({{primkind::kPolygon, {{3, 3}}}});
     auto classes = [&](VLIST& layer, const std::vector<int>& cls) {
         auto* p = static_cast<DRAWPRIM*>(layer.items.UseItems());
         for (size_t i = 0; i < cls.size(); ++i)

@@ -45,7 +45,7 @@ P Sync(uint8_t type, int32_t x, int32_t y, double angle, int16_t code = -1, uint
     return P{type, {{x, y}, slot}, cls, code};
 }
 
-P Square(int32_t x, int32_t y, int32_t side, uint8_t type = 0) {
+P Square(int32_t x, int32_t y, int32_t side, uint8_t type = primkind::kPolygon) {
     return P{type, {{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}}};
 }
 
@@ -98,9 +98,10 @@ class StoreRead : public GeometryTest {
 // Primitives by type
 
 TEST_F(StoreRead, FindsTheFirstPrimitiveOfATypeAndItsPoints) {
-    const int a = Entry(
-        {Square(0, 0, 10), Sync(30, 5, 5, 0), P{1, {{1, 1}, {2, 2}, {3, 3}}}, P{1, {{9, 9}}}});
-    const int b = Entry({P{1, {{7, 7}, {8, 8}}}});
+    const int a =
+        Entry({Square(0, 0, 10), Sync(primkind::kLeftAnchor, 5, 5, 0),
+               P{primkind::kPolyline, {{1, 1}, {2, 2}, {3, 3}}}, P{primkind::kPolyline, {{9, 9}}}});
+    const int b = Entry({P{primkind::kPolyline, {{7, 7}, {8, 8}}}});
     EXPECT_EQ(s->FindEntryPrimitive(a, 30), 1);
     EXPECT_EQ(s->FindEntryPrimitive(a, 1), 2) << "the first of the type";
     EXPECT_EQ(s->FindEntryPrimitive(b, 1), 0) << "an index within the entry";
@@ -133,9 +134,9 @@ TEST_F(StoreRead, FindsTheFirstPrimitiveOfATypeAndItsPoints) {
 }
 
 TEST_F(StoreRead, APrimitiveWithoutItsPointClusterReadsAsEmpty) {
-    const int e = Entry({Sync(31, 1, 2, 0.5)});
-    AddBarePrimitive(30);
-    AddBarePrimitive(5);
+    const int e = Entry({Sync(primkind::kRightReceiver, 1, 2, 0.5)});
+    AddBarePrimitive(primkind::kLeftAnchor);
+    AddBarePrimitive(primkind::kDimension);
     EXPECT_EQ(s->FindEntryPrimitive(e, 30), 1) << "the primitive is there";
     int n = -1;
     EXPECT_EQ(s->FindEntryPrimitivePoints(e, 30, &n), nullptr);
@@ -155,24 +156,26 @@ TEST_F(StoreRead, APrimitiveWithoutItsPointClusterReadsAsEmpty) {
 // Sync points
 
 TEST_F(StoreRead, AnchorAndSyncPointPositions) {
-    const int e = Entry({Square(0, 0, 10), Sync(31, 40, 50, 2.0), Sync(30, 7, 8, 0.25),
-                         Sync(30, 9, 9, 1.0), P{32, {{60, 70}}}, P{0, {{1, 1}, {5, 1}, {5, 5}}}});
+    const int e = Entry(
+        {Square(0, 0, 10), Sync(primkind::kRightReceiver, 40, 50, 2.0),
+         Sync(primkind::kLeftAnchor, 7, 8, 0.25), Sync(primkind::kLeftAnchor, 9, 9, 1.0),
+         P{primkind::kLeftReceiver, {{60, 70}}}, P{primkind::kPolygon, {{1, 1}, {5, 1}, {5, 5}}}});
     POINT2D at{};
     double angle = -1;
     ASSERT_EQ(s->GetEntryAnchorPos(e, &at, &angle), 1);
     EXPECT_EQ(at, (POINT2D{7, 8}));
     EXPECT_DOUBLE_EQ(angle, 0.25);
-    ASSERT_EQ(s->GetEntrySyncPointPos(e, 31, &at, &angle), 1);
+    ASSERT_EQ(s->GetEntrySyncPointPos(e, kSyncReceiverEnd1, &at, &angle), 1);
     EXPECT_EQ(at, (POINT2D{40, 50}));
     EXPECT_DOUBLE_EQ(angle, 2.0);
-    ASSERT_EQ(s->GetEntrySyncPointPos(e, 32, &at, &angle), 1);
+    ASSERT_EQ(s->GetEntrySyncPointPos(e, kSyncReceiverEnd0, &at, &angle), 1);
     EXPECT_EQ(at, (POINT2D{60, 70}));
     EXPECT_EQ(angle, 0.0) << "a point without its angle slot";
     // Any type is looked for: the first polygon gives its first point.
-    ASSERT_EQ(s->GetEntrySyncPointPos(e, 0, nullptr, nullptr), 1);
-    ASSERT_EQ(s->GetEntrySyncPointPos(e, 0, &at, nullptr), 1);
+    ASSERT_EQ(s->GetEntrySyncPointPos(e, primkind::kPolygon, nullptr, nullptr), 1);
+    ASSERT_EQ(s->GetEntrySyncPointPos(e, primkind::kPolygon, &at, nullptr), 1);
     EXPECT_EQ(at, (POINT2D{0, 0}));
-    EXPECT_EQ(s->GetEntrySyncPointPos(e, 10, &at, &angle), 0);
+    EXPECT_EQ(s->GetEntrySyncPointPos(e, kSyncAnchor, &at, &angle), 0);
     const int none = Entry({Square(0, 0, 10)});
     EXPECT_EQ(s->GetEntryAnchorPos(none, &at, &angle), 0);
     EXPECT_EQ(s->GetEntryAnchorPos(none + 1, &at, &angle), 0);
@@ -183,12 +186,16 @@ TEST_F(StoreRead, AnAnchorOfClass253IsNoSnappingAnchor) {
         std::vector<P> prims;
         int expected;
     } cases[] = {
-        {{Square(0, 0, 10), Sync(31, 0, 0, 0)}, 0},
-        {{Sync(30, 0, 0, 0)}, 1},
-        {{Sync(10, 0, 0, 0)}, 1},
-        {{Sync(30, 0, 0, 0, -1, 253), Sync(10, 0, 0, 0, -1, 253)}, 0},
-        {{Sync(30, 0, 0, 0, -1, 253), Sync(10, 0, 0, 0, 4, 7)}, 1},
-        {{Sync(30, 0, 0, 0, -3)}, 1}, // the code does not count here
+        {{Square(0, 0, 10), Sync(primkind::kRightReceiver, 0, 0, 0)}, 0},
+        {{Sync(primkind::kLeftAnchor, 0, 0, 0)}, 1},
+        {{Sync(primkind::kRightAnchor, 0, 0, 0)}, 1},
+        {{Sync(primkind::kLeftAnchor, 0, 0, 0, -1, 253),
+          Sync(primkind::kRightAnchor, 0, 0, 0, -1, 253)},
+         0},
+        {{Sync(primkind::kLeftAnchor, 0, 0, 0, -1, 253),
+          Sync(primkind::kRightAnchor, 0, 0, 0, 4, 7)},
+         1},
+        {{Sync(primkind::kLeftAnchor, 0, 0, 0, -3)}, 1}, // the code does not count here
         {{}, 0},
     };
     for (const auto& c : cases) {
@@ -197,14 +204,16 @@ TEST_F(StoreRead, AnAnchorOfClass253IsNoSnappingAnchor) {
     }
     EXPECT_EQ(s->EntryHasAnchor(99), 0);
     // The scene's query also leaves out the code -3.
-    const int coded = Entry({Sync(30, 0, 0, 0, -3)});
+    const int coded = Entry({Sync(primkind::kLeftAnchor, 0, 0, 0, -3)});
     EXPECT_EQ(ProductionViewQueries().EntryHasAnchor(s, coded), 0);
     EXPECT_EQ(ProductionViewQueries().EntryHasAnchor(s, 1), 1);
 }
 
 TEST_F(StoreRead, SyncPointsOfThePrimitivesByTypeModeAndFilter) {
-    const int e = Entry({Square(0, 0, 100), Sync(30, 0, 0, 0.5, 7), Sync(10, 100, 0, 7.0, 8),
-                         Sync(32, 5, 5, 1.0), Sync(31, 95, 5, 4.0), P{31, {}}});
+    const int e = Entry(
+        {Square(0, 0, 100), Sync(primkind::kLeftAnchor, 0, 0, 0.5, 7),
+         Sync(primkind::kRightAnchor, 100, 0, 7.0, 8), Sync(primkind::kLeftReceiver, 5, 5, 1.0),
+         Sync(primkind::kRightReceiver, 95, 5, 4.0), P{primkind::kRightReceiver, {}}});
     Items<SYNCPT> all;
     ASSERT_EQ(s->GetEntrySyncPoints(e, kSyncAllTypes, 0, nullptr, 0, &all.list), 1);
     ASSERT_EQ(all.Count(), 4);
@@ -255,12 +264,16 @@ TEST_F(StoreRead, SyncPointsOfThePrimitivesByTypeModeAndFilter) {
 }
 
 TEST_F(StoreRead, ModeTwoGivesEightPointsPerEdgeOfTheFirstPolygon) {
-    const int e = Entry({P{1, {{500, 500}, {600, 600}}}, Square(0, 0, 100), Square(0, 0, 50)});
+    const int e = Entry(
+        {P{primkind::kPolyline, {{500, 500}, {600, 600}}}, Square(0, 0, 100), Square(0, 0, 50)});
     Items<SYNCPT> all;
     ASSERT_EQ(s->GetEntrySyncPoints(e, kSyncAllTypes, 2, nullptr, 0, &all.list), 1);
     EXPECT_EQ(all.Count(), 32);
-    // At the start of each edge 10, 32, 31, 32, at its end 30, 31, 32, 31.
-    const int types[8] = {10, 32, 31, 32, 30, 31, 32, 31};
+    // At the start of each edge an anchor and three receivers, at its end a first-end anchor
+    // and three receivers.
+    const int types[8] = {kSyncAnchor,       kSyncReceiverEnd0, kSyncReceiverEnd1,
+                          kSyncReceiverEnd0, kSyncAnchorFirst,  kSyncReceiverEnd1,
+                          kSyncReceiverEnd0, kSyncReceiverEnd1};
     for (int i = 0; i < 32; ++i) {
         EXPECT_EQ(int(all.At(i).type), types[i % 8]) << i;
         EXPECT_EQ(+all.At(i).code, -1);
@@ -271,7 +284,7 @@ TEST_F(StoreRead, ModeTwoGivesEightPointsPerEdgeOfTheFirstPolygon) {
     EXPECT_EQ((POINT2D{all.At(4).x, all.At(4).y}), (POINT2D{0, 0}));
 
     Items<SYNCPT> anchors;
-    ASSERT_EQ(s->GetEntrySyncPoints(e, 30, 2, nullptr, 0, &anchors.list), 1);
+    ASSERT_EQ(s->GetEntrySyncPoints(e, kSyncAnchorFirst, 2, nullptr, 0, &anchors.list), 1);
     ASSERT_EQ(anchors.Count(), 4);
     // One at each edge's end, turned back along the edge: t + pi.
     const struct {
@@ -285,16 +298,20 @@ TEST_F(StoreRead, ModeTwoGivesEightPointsPerEdgeOfTheFirstPolygon) {
     }
     // The scene's query gives the same points with their angles in [0, 2 pi).
     Items<SYNCPT> seen;
-    ASSERT_EQ(ProductionViewQueries().GetEntrySyncPoints(s, e, 30, 2, nullptr, 0, &seen.list), 1);
+    ASSERT_EQ(ProductionViewQueries().GetEntrySyncPoints(s, e, kSyncAnchorFirst, 2, nullptr, 0,
+                                                         &seen.list),
+              1);
     ASSERT_EQ(seen.Count(), 4);
     EXPECT_NEAR(+seen.At(0).angle, 0.5 * kPi, 1e-12);
     EXPECT_NEAR(+seen.At(2).angle, 1.5 * kPi, 1e-12);
 }
 
 TEST_F(StoreRead, ModeTwoSkipsEdgesOfZeroLengthAndNeedsAPolygon) {
-    const int doubled = Entry({P{0, {{0, 0}, {100, 0}, {100, 0}, {0, 100}, {0, 0}}}});
-    const int noPolygon = Entry({P{1, {{0, 0}, {100, 0}, {100, 100}}}, Sync(30, 0, 0, 0)});
-    const int onePoint = Entry({P{0, {{5, 5}}}});
+    const int doubled =
+        Entry({P{primkind::kPolygon, {{0, 0}, {100, 0}, {100, 0}, {0, 100}, {0, 0}}}});
+    const int noPolygon = Entry({P{primkind::kPolyline, {{0, 0}, {100, 0}, {100, 100}}},
+                                 Sync(primkind::kLeftAnchor, 0, 0, 0)});
+    const int onePoint = Entry({P{primkind::kPolygon, {{5, 5}}}});
     const struct {
         int entry, count;
     } cases[] = {{doubled, 3 * 8}, {noPolygon, 0}, {onePoint, 0}, {onePoint + 1, 0}};
@@ -309,8 +326,8 @@ TEST_F(StoreRead, PairingNeverJoinsAnAnchorOfType10WithAReceiverOfType32) {
     const int a = Entry({Square(0, 0, 100)});
     const int b = Entry({Square(100, 0, 100)});
     Items<SYNCPT> tens, thirtyTwos, thirtyOnes;
-    ASSERT_EQ(s->GetEntrySyncPoints(a, 10, 2, nullptr, 0, &tens.list), 1);
-    ASSERT_EQ(s->GetEntrySyncPoints(b, 32, 2, nullptr, 0, &thirtyTwos.list), 1);
+    ASSERT_EQ(s->GetEntrySyncPoints(a, kSyncAnchor, 2, nullptr, 0, &tens.list), 1);
+    ASSERT_EQ(s->GetEntrySyncPoints(b, kSyncReceiverEnd0, 2, nullptr, 0, &thirtyTwos.list), 1);
     ASSERT_EQ(tens.Count(), 4);
     ASSERT_EQ(thirtyTwos.Count(), 12) << "three per edge";
     const POINT2D centre{50, 50};
@@ -323,7 +340,7 @@ TEST_F(StoreRead, PairingNeverJoinsAnAnchorOfType10WithAReceiverOfType32) {
         EXPECT_EQ(ia, -1);
     }
     // Its own receivers pair: the shared corner at (100, 0) with no distance and no turn.
-    ASSERT_EQ(s->GetEntrySyncPoints(b, 31, 2, nullptr, 0, &thirtyOnes.list), 1);
+    ASSERT_EQ(s->GetEntrySyncPoints(b, kSyncReceiverEnd1, 2, nullptr, 0, &thirtyOnes.list), 1);
     int ia = -1, ib = -1;
     double distance = -1, turn = -1;
     ASSERT_EQ(SCENE2D_MatchSyncPoints(&tens.list, &thirtyOnes.list, &centre, 8, nullptr, nullptr,
@@ -346,9 +363,10 @@ TEST_F(StoreRead, PairingNeverJoinsAnAnchorOfType10WithAReceiverOfType32) {
 
 TEST_F(StoreRead, VertexOfTheFirstPrimitiveNearAPoint) {
     // A footprint polygon (type 41) in first place: the store reads any kind of first primitive.
-    const int e = Entry({P{41, {{0, 0}, {100, 0}, {100, 0}, {100, 100}, {0, 100}}},
-                         P{1, {{300, 300}, {340, 300}}}});
-    const int twoPoints = Entry({P{0, {{0, 0}, {100, 0}}}});
+    const int e =
+        Entry({P{primkind::kFootprint, {{0, 0}, {100, 0}, {100, 0}, {100, 100}, {0, 100}}},
+               P{primkind::kPolyline, {{300, 300}, {340, 300}}}});
+    const int twoPoints = Entry({P{primkind::kPolygon, {{0, 0}, {100, 0}}}});
     const struct {
         int entry;
         POINT2D point, best;
@@ -387,8 +405,10 @@ TEST_F(StoreRead, VertexOfTheFirstPrimitiveNearAPoint) {
 }
 
 TEST_F(StoreRead, OutlinePointNearOverEveryOutline) {
-    const int e = Entry({Square(0, 0, 100), P{1, {{300, 300}, {340, 300}, {345, 302}}},
-                         P{3, {{339, 301}}}, P{0, {{336, 300}, {500, 500}, {500, 300}}}});
+    const int e =
+        Entry({Square(0, 0, 100), P{primkind::kPolyline, {{300, 300}, {340, 300}, {345, 302}}},
+               P{primkind::kTextBox, {{339, 301}}},
+               P{primkind::kPolygon, {{336, 300}, {500, 500}, {500, 300}}}});
     POINT2D best{100000, 100000};
     double angle = -1;
     const POINT2D near{339, 302};
@@ -411,8 +431,9 @@ TEST_F(StoreRead, OutlinePointNearOverEveryOutline) {
 }
 
 TEST_F(StoreRead, NearestVertexOfTheFirstPrimitive) {
-    const int e = Entry({P{41, {{0, 0}, {100, 0}, {100, 100}}}, P{1, {{90, 31}}}});
-    const int noPoints = Entry({P{0, {}}, Square(0, 0, 10)});
+    const int e = Entry({P{primkind::kFootprint, {{0, 0}, {100, 0}, {100, 100}}},
+                         P{primkind::kPolyline, {{90, 31}}}});
+    const int noPoints = Entry({P{primkind::kPolygon, {}}, Square(0, 0, 10)});
     const int empty = Entry({});
     POINT2D out{-1, -1};
     const POINT2D p{90, 30};
@@ -439,30 +460,38 @@ TEST_F(StoreRead, BoundsByPrimitiveKind) {
         int found;
         RECT2D rect;
     } cases[] = {
-        {"polygon", P{0, {{10, 20}, {-5, 40}, {30, 0}}}, 1, {-5, 0, 30, 40}},
-        {"polyline", P{1, {{10, 20}, {15, 25}}}, 1, {10, 20, 15, 25}},
-        {"a single point", P{1, {{10, 20}}}, 0, {}},
-        {"annotation class", P{0, {{0, 0}, {9, 9}}, 40}, 0, {}},
-        {"class 43 too", P{0, {{0, 0}, {9, 9}}, 43}, 0, {}},
-        {"class 44 counts", P{0, {{0, 0}, {9, 9}}, 44}, 1, {0, 0, 9, 9}},
-        {"text box", P{3, {{100, 100}, {40, 10}, DRAWPRIM_DoubleSlot(q)}}, 1, {90, 100, 100, 140}},
-        {"picture", P{37, {{100, 100}, {40, 10}, DRAWPRIM_DoubleSlot(0)}}, 1, {100, 100, 140, 110}},
-        {"text box short of its angle", P{3, {{100, 100}, {40, 10}}}, 0, {}},
+        {"polygon", P{primkind::kPolygon, {{10, 20}, {-5, 40}, {30, 0}}}, 1, {-5, 0, 30, 40}},
+        {"polyline", P{primkind::kPolyline, {{10, 20}, {15, 25}}}, 1, {10, 20, 15, 25}},
+        {"a single point", P{primkind::kPolyline, {{10, 20}}}, 0, {}},
+        {"annotation class", P{primkind::kPolygon, {{0, 0}, {9, 9}}, 40}, 0, {}},
+        {"class 43 too", P{primkind::kPolygon, {{0, 0}, {9, 9}}, 43}, 0, {}},
+        {"class 44 counts", P{primkind::kPolygon, {{0, 0}, {9, 9}}, 44}, 1, {0, 0, 9, 9}},
+        {"text box",
+         P{primkind::kTextBox, {{100, 100}, {40, 10}, DRAWPRIM_DoubleSlot(q)}},
+         1,
+         {90, 100, 100, 140}},
+        {"picture",
+         P{primkind::kPicture, {{100, 100}, {40, 10}, DRAWPRIM_DoubleSlot(0)}},
+         1,
+         {100, 100, 140, 110}},
+        {"text box short of its angle", P{primkind::kTextBox, {{100, 100}, {40, 10}}}, 0, {}},
         {"elevation symbol",
-         P{22, {{0, 0}, {40, 10}, DRAWPRIM_DoubleSlot(0), {5, 0}}},
+         P{primkind::kElevationSymbol, {{0, 0}, {40, 10}, DRAWPRIM_DoubleSlot(0), {5, 0}}},
          1,
          {0, 0, 40, 25}},
-        {"ellipse", P{11, {{100, 100}, {41, -21}}}, 1, {80, 80, 120, 120}},
+        {"ellipse", P{primkind::kEllipse, {{100, 100}, {41, -21}}}, 1, {80, 80, 120, 120}},
         {"box",
-         P{5, {{0, 0}, {100, 20}, DRAWPRIM_DoubleSlot(0), ModeSlot(3, 0)}},
+         P{primkind::kDimension, {{0, 0}, {100, 20}, DRAWPRIM_DoubleSlot(0), ModeSlot(3, 0)}},
          1,
          {-6, -3, 106, 23}},
         {"box with its text beside",
-         P{5, {{0, 0}, {100, 20}, DRAWPRIM_DoubleSlot(0), ModeSlot(3, 0), POINT2D{0, 0x10}}},
+         P{primkind::kDimension,
+           {{0, 0}, {100, 20}, DRAWPRIM_DoubleSlot(0), ModeSlot(3, 0), POINT2D{0, 0x10}}},
          1,
          {-6, -3, 106, 35}},
         {"box with other bits",
-         P{5, {{0, 0}, {100, 20}, DRAWPRIM_DoubleSlot(0), ModeSlot(3, 0), POINT2D{0, 0x4F}}},
+         P{primkind::kDimension,
+           {{0, 0}, {100, 20}, DRAWPRIM_DoubleSlot(0), ModeSlot(3, 0), POINT2D{0, 0x4F}}},
          1,
          {-6, -3, 106, 23}},
         // Arcs: the centre, both ends and the axis extremes the arc passes counterclockwise.
@@ -512,10 +541,10 @@ TEST_F(StoreRead, BoundsByPrimitiveKind) {
          1,
          {-7, 0, 7, 10}},
         {"arc short of its end angle",
-         P{12, {{100, 100}, {40, 40}, DRAWPRIM_DoubleSlot(0), DRAWPRIM_DoubleSlot(0)}},
+         P{primkind::kArc, {{100, 100}, {40, 40}, DRAWPRIM_DoubleSlot(0), DRAWPRIM_DoubleSlot(0)}},
          0,
          {}},
-        {"an anchor adds nothing", Sync(30, 5, 5, 0), 0, {}},
+        {"an anchor adds nothing", Sync(primkind::kLeftAnchor, 5, 5, 0), 0, {}},
         // Slots of a damaged drawing far out: the bounds are held to the 32-bit range.
         {"arc far out",
          P{12,
@@ -527,15 +556,16 @@ TEST_F(StoreRead, BoundsByPrimitiveKind) {
          1,
          {INT_MIN, -822533957, -1324947802, 0}},
         {"ellipse far out",
-         P{11, {{INT_MAX, INT_MIN}, {INT_MAX, INT_MAX}}},
+         P{primkind::kEllipse, {{INT_MAX, INT_MIN}, {INT_MAX, INT_MAX}}},
          1,
          {INT_MAX - INT_MAX / 2, INT_MIN, INT_MAX, INT_MIN + INT_MAX / 2}},
         {"elevation symbol far out",
-         P{22, {{0, 0}, {10, INT_MAX}, DRAWPRIM_DoubleSlot(0), {INT_MAX, 0}}},
+         P{primkind::kElevationSymbol,
+           {{0, 0}, {10, INT_MAX}, DRAWPRIM_DoubleSlot(0), {INT_MAX, 0}}},
          1,
          {0, 0, 10, INT_MAX}},
         {"box far out",
-         P{5, {{0, 0}, {100, 20}, DRAWPRIM_DoubleSlot(0), ModeSlot(INT_MAX, 0)}},
+         P{primkind::kDimension, {{0, 0}, {100, 20}, DRAWPRIM_DoubleSlot(0), ModeSlot(INT_MAX, 0)}},
          1,
          {INT_MIN, -INT_MAX, INT_MAX, INT_MAX}},
     };
@@ -623,9 +653,10 @@ TEST_F(StoreRead, ShadowBoundsByTheEntriesThatCastThem) {
 // Outlines and overlaps
 
 TEST_F(StoreRead, OutlinesAsSegmentsWithoutDuplicates) {
-    const int a = Entry({Square(0, 0, 10), P{1, {{0, 20}, {5, 20}, {5, 30}}},
-                         P{1, {{50, 50}, {60, 60}}, 36}, P{1, {{70, 70}, {80, 80}}, 3, -1, 0x40},
-                         P{0, {{100, 100}, {110, 100}, {110, 110}}, 3, -1, 0x40}});
+    const int a = Entry({Square(0, 0, 10), P{primkind::kPolyline, {{0, 20}, {5, 20}, {5, 30}}},
+                         P{primkind::kPolyline, {{50, 50}, {60, 60}}, 36},
+                         P{primkind::kPolyline, {{70, 70}, {80, 80}}, 3, -1, 0x40},
+                         P{primkind::kPolygon, {{100, 100}, {110, 100}, {110, 110}}, 3, -1, 0x40}});
     const int hidden = Entry({Square(500, 500, 10)}, kEntryHidden);
     const int dimmed = Entry({Square(10, 0, 10)}, kEntryLayerHidden);
     struct {
@@ -663,8 +694,8 @@ TEST_F(StoreRead, EntriesOverlapByTheirFirstPolygons) {
     const int b = Entry({Square(50, 50, 100)});
     const int touching = Entry({Square(100, 0, 100)});
     const int hidden = Entry({Square(10, 10, 10)}, kEntryHidden);
-    const int polyline = Entry({Square(10, 10, 10, 1), Square(0, 0, 100)});
-    const int two = Entry({P{0, {{10, 10}, {90, 90}}}});
+    const int polyline = Entry({Square(10, 10, 10, primkind::kPolyline), Square(0, 0, 100)});
+    const int two = Entry({P{primkind::kPolygon, {{10, 10}, {90, 90}}}});
     const int far = Entry({Square(5000, 0, 10)});
     const struct {
         int rank, n, other, otherN, overlap;
@@ -705,9 +736,9 @@ TEST_F(StoreRead, ThreeDEntriesOverlapByTheirParts) {
 // Extents, contour edges and the box primitive
 
 TEST_F(StoreRead, AxisExtentAlongAnEdgeOfTheFirstPrimitive) {
-    const int e = Entry({P{41, {{0, 0}, {100, 0}, {100, 50}, {0, 50}}}});
-    const int wide =
-        Entry({P{0, {{0, 0}, {400, 0}, {400, 100}, {450, 300}, {-50, 300}, {0, 100}}}});
+    const int e = Entry({P{primkind::kFootprint, {{0, 0}, {100, 0}, {100, 50}, {0, 50}}}});
+    const int wide = Entry(
+        {P{primkind::kPolygon, {{0, 0}, {400, 0}, {400, 100}, {450, 300}, {-50, 300}, {0, 100}}}});
     POINT2D a{}, b{};
     ASSERT_EQ(s->GetEntryAxisExtent(e, 0, &a, &b), 1);
     EXPECT_EQ(a, (POINT2D{0, 0}));
@@ -761,7 +792,7 @@ TEST_F(StoreRead, WallOutlineEdges) {
     // split in thirds, the far back corner doubled, the front end last.
     const Points straight{{0, 0},     {0, 0},      {0, 100},    {333, 100},
                           {666, 100}, {1000, 100}, {1000, 100}, {1000, 0}};
-    const int wall = Entry({P{0, straight}});
+    const int wall = Entry({P{primkind::kPolygon, straight}});
     Items<CONTOUREDGE> edges;
     ASSERT_EQ(s->GetWallEntrySegments(wall, &edges.list), 1);
     ASSERT_EQ(edges.Count(), 6) << "edges of zero length left out";
@@ -777,7 +808,7 @@ TEST_F(StoreRead, WallOutlineEdges) {
     // Sides that do not run parallel: every edge is dropped when it dangles.
     Points skew = straight;
     skew[6] = POINT2D{0, 2000};
-    const int crossed = Entry({P{0, skew}});
+    const int crossed = Entry({P{primkind::kPolygon, skew}});
     Items<CONTOUREDGE> other;
     ASSERT_EQ(s->GetWallEntrySegments(crossed, &other.list), 1);
     ASSERT_EQ(other.Count(), 7);
@@ -795,9 +826,10 @@ TEST_F(StoreRead, TheBoxPrimitiveSlots) {
     POINT2D extra{77, 0};
     std::memcpy(reinterpret_cast<uint8_t*>(&extra) + 4, "xyz", 4);
     const int full =
-        Entry({Square(0, 0, 10), P{5, {{10, 20}, {300, 40}, {5, -6}, ModeSlot(9, 0x2010), extra}}});
-    const int four = Entry({P{5, {{1, 2}, {3, 4}, {5, 6}, ModeSlot(0, 7)}}});
-    const int three = Entry({P{5, {{1, 2}, {3, 4}, {5, 6}}}});
+        Entry({Square(0, 0, 10), P{primkind::kDimension,
+                                   {{10, 20}, {300, 40}, {5, -6}, ModeSlot(9, 0x2010), extra}}});
+    const int four = Entry({P{primkind::kDimension, {{1, 2}, {3, 4}, {5, 6}, ModeSlot(0, 7)}}});
+    const int three = Entry({P{primkind::kDimension, {{1, 2}, {3, 4}, {5, 6}}}});
     POINT3D position{}, size{};
     int32_t low = 0, high = 0, x = -1;
     int16_t mode = 0;

@@ -98,11 +98,11 @@ const double kHalfPi = kPi / 2;
 INSTANTIATE_TEST_SUITE_P(
     Table, ViewQueriesMatch,
     ::testing::Values(
-        // Pairing by type: 30 only with 32, 10 only with 31; receivers of a and anchors of b
-        // take no part.
+        // Pairing by type: a first-end anchor only with an end-0 receiver, an anchor only with
+        // an end-1 receiver; receivers of a and anchors of b take no part.
         MatchCase{"TypesPair",
-                  {Sync(0, 0, 0, 30), Sync(50, 0, 0, 10)},
-                  {Sync(53, 4, 0, 31)},
+                  {Sync(0, 0, 0, kSyncAnchorFirst), Sync(50, 0, 0, kSyncAnchor)},
+                  {Sync(53, 4, 0, kSyncReceiverEnd1)},
                   {0, 0},
                   0x8,
                   -1,
@@ -113,8 +113,8 @@ INSTANTIATE_TEST_SUITE_P(
                   5,
                   0},
         MatchCase{"NoPartner",
-                  {Sync(0, 0, 0, 30), Sync(0, 0, 0, 31)},
-                  {Sync(0, 0, 0, 31), Sync(0, 0, 0, 30)},
+                  {Sync(0, 0, 0, kSyncAnchorFirst), Sync(0, 0, 0, kSyncReceiverEnd1)},
+                  {Sync(0, 0, 0, kSyncReceiverEnd1), Sync(0, 0, 0, kSyncAnchorFirst)},
                   {0, 0},
                   0x8,
                   -1,
@@ -124,11 +124,12 @@ INSTANTIATE_TEST_SUITE_P(
                   0,
                   0,
                   0},
-        MatchCase{"EmptyLists", {}, {Sync(0, 0, 0, 32)}, {0, 0}, 0, -1, 0, 0, 0, 0, 0, 0},
+        MatchCase{
+            "EmptyLists", {}, {Sync(0, 0, 0, kSyncReceiverEnd0)}, {0, 0}, 0, -1, 0, 0, 0, 0, 0, 0},
         // Flag 0x1: the codes must be equal.
         MatchCase{"CodesMustMatch",
-                  {Sync(0, 0, 0, 30, 4)},
-                  {Sync(1, 0, 0, 32, 5), Sync(90, 0, 0, 32, 4)},
+                  {Sync(0, 0, 0, kSyncAnchorFirst, 4)},
+                  {Sync(1, 0, 0, kSyncReceiverEnd0, 5), Sync(90, 0, 0, kSyncReceiverEnd0, 4)},
                   {0, 0},
                   0x1 | 0x8,
                   -1,
@@ -139,8 +140,8 @@ INSTANTIATE_TEST_SUITE_P(
                   90,
                   0},
         MatchCase{"CodesIgnoredWithoutTheFlag",
-                  {Sync(0, 0, 0, 30, 4)},
-                  {Sync(1, 0, 0, 32, 5), Sync(90, 0, 0, 32, 4)},
+                  {Sync(0, 0, 0, kSyncAnchorFirst, 4)},
+                  {Sync(1, 0, 0, kSyncReceiverEnd0, 5), Sync(90, 0, 0, kSyncReceiverEnd0, 4)},
                   {0, 0},
                   0x8,
                   -1,
@@ -152,8 +153,8 @@ INSTANTIATE_TEST_SUITE_P(
                   0},
         // Flag 0x8: the plain distance, no turn, whatever the angles.
         MatchCase{"NoTurnPlainDistance",
-                  {Sync(0, 0, 1.0, 10)},
-                  {Sync(30, 40, 2.5, 31), Sync(6, 8, 0.2, 31)},
+                  {Sync(0, 0, 1.0, kSyncAnchor)},
+                  {Sync(30, 40, 2.5, kSyncReceiverEnd1), Sync(6, 8, 0.2, kSyncReceiverEnd1)},
                   {500, 500},
                   0x8,
                   -1,
@@ -165,8 +166,8 @@ INSTANTIATE_TEST_SUITE_P(
                   0},
         // The turn: a's point turned about the centre by b's angle less a's.
         MatchCase{"TurnAboutTheCentre",
-                  {Sync(100, 0, 0, 30)},
-                  {Sync(0, 100, kHalfPi, 32)},
+                  {Sync(100, 0, 0, kSyncAnchorFirst)},
+                  {Sync(0, 100, kHalfPi, kSyncReceiverEnd0)},
                   {0, 0},
                   0x2,
                   -1,
@@ -177,8 +178,8 @@ INSTANTIATE_TEST_SUITE_P(
                   0,
                   kHalfPi},
         MatchCase{"TurnAboutAnotherCentre",
-                  {Sync(200, 100, 0, 30)},
-                  {Sync(100, 200, kHalfPi, 32)},
+                  {Sync(200, 100, 0, kSyncAnchorFirst)},
+                  {Sync(100, 200, kHalfPi, kSyncReceiverEnd0)},
                   {100, 100},
                   0x2,
                   -1,
@@ -190,8 +191,8 @@ INSTANTIATE_TEST_SUITE_P(
                   kHalfPi},
         // Without 0x2 the smaller turn wins though farther; with it the nearer pair wins.
         MatchCase{"TurnFirst",
-                  {Sync(0, 0, 0, 30)},
-                  {Sync(10, 0, 1.0, 32), Sync(1000, 0, 0.5, 32)},
+                  {Sync(0, 0, 0, kSyncAnchorFirst)},
+                  {Sync(10, 0, 1.0, kSyncReceiverEnd0), Sync(1000, 0, 0.5, kSyncReceiverEnd0)},
                   {0, 0},
                   0,
                   -1,
@@ -202,8 +203,8 @@ INSTANTIATE_TEST_SUITE_P(
                   1000,
                   0.5},
         MatchCase{"DistanceFirst",
-                  {Sync(0, 0, 0, 30)},
-                  {Sync(10, 0, 1.0, 32), Sync(1000, 0, 0.5, 32)},
+                  {Sync(0, 0, 0, kSyncAnchorFirst)},
+                  {Sync(10, 0, 1.0, kSyncReceiverEnd0), Sync(1000, 0, 0.5, kSyncReceiverEnd0)},
                   {0, 0},
                   0x2,
                   -1,
@@ -215,8 +216,8 @@ INSTANTIATE_TEST_SUITE_P(
                   1.0},
         // Equal distances with 0x2: the smaller turn.
         MatchCase{"DistanceTieSmallerTurn",
-                  {Sync(0, 0, 0, 30)},
-                  {Sync(0, 0, 0.3, 32), Sync(0, 0, 0.2, 32)},
+                  {Sync(0, 0, 0, kSyncAnchorFirst)},
+                  {Sync(0, 0, 0.3, kSyncReceiverEnd0), Sync(0, 0, 0.2, kSyncReceiverEnd0)},
                   {0, 0},
                   0x2,
                   -1,
@@ -228,8 +229,8 @@ INSTANTIATE_TEST_SUITE_P(
                   0.2},
         // Turns within 1e-6 count as equal: the nearer pair wins.
         MatchCase{"TurnTieNearer",
-                  {Sync(0, 0, 0, 30)},
-                  {Sync(40, 0, 0.5, 32), Sync(20, 0, 0.5 + 5e-7, 32)},
+                  {Sync(0, 0, 0, kSyncAnchorFirst)},
+                  {Sync(40, 0, 0.5, kSyncReceiverEnd0), Sync(20, 0, 0.5 + 5e-7, kSyncReceiverEnd0)},
                   {0, 0},
                   0,
                   -1,
@@ -240,8 +241,8 @@ INSTANTIATE_TEST_SUITE_P(
                   20,
                   0.5 + 5e-7},
         MatchCase{"TurnNotATie",
-                  {Sync(0, 0, 0, 30)},
-                  {Sync(40, 0, 0.5, 32), Sync(20, 0, 0.5 + 1e-5, 32)},
+                  {Sync(0, 0, 0, kSyncAnchorFirst)},
+                  {Sync(40, 0, 0.5, kSyncReceiverEnd0), Sync(20, 0, 0.5 + 1e-5, kSyncReceiverEnd0)},
                   {0, 0},
                   0,
                   -1,
@@ -252,22 +253,23 @@ INSTANTIATE_TEST_SUITE_P(
                   40,
                   0.5},
         // A turn above pi counts as 2 pi less it: 3 pi / 2 is a quarter turn, beating 0.6 pi.
-        MatchCase{"TurnAbovePi",
-                  {Sync(0, 0, 0, 30)},
-                  {Sync(0, 0, 0.6 * kPi, 32), Sync(0, 0, 1.5 * kPi, 32)},
-                  {0, 0},
-                  0,
-                  -1,
-                  0,
-                  1,
-                  0,
-                  1,
-                  0,
-                  kHalfPi},
+        MatchCase{
+            "TurnAbovePi",
+            {Sync(0, 0, 0, kSyncAnchorFirst)},
+            {Sync(0, 0, 0.6 * kPi, kSyncReceiverEnd0), Sync(0, 0, 1.5 * kPi, kSyncReceiverEnd0)},
+            {0, 0},
+            0,
+            -1,
+            0,
+            1,
+            0,
+            1,
+            0,
+            kHalfPi},
         // b's angle below a's: the turn is brought into [0, 2 pi) first.
         MatchCase{"NegativeTurnNormalised",
-                  {Sync(0, 0, 1.0, 30)},
-                  {Sync(0, 0, 0.5, 32)},
+                  {Sync(0, 0, 1.0, kSyncAnchorFirst)},
+                  {Sync(0, 0, 0.5, kSyncReceiverEnd0)},
                   {0, 0},
                   0,
                   -1,
@@ -279,8 +281,8 @@ INSTANTIATE_TEST_SUITE_P(
                   0.5},
         // Flag 0x4: the distance times (turn x 8 / pi + 1), with the turn before folding.
         MatchCase{"WeightedByTurn",
-                  {Sync(10, 0, 0, 30)},
-                  {Sync(0, 10, kHalfPi, 32)},
+                  {Sync(10, 0, 0, kSyncAnchorFirst)},
+                  {Sync(0, 10, kHalfPi, kSyncReceiverEnd0)},
                   {100, 0},
                   0x4 | 0x2,
                   -1,
@@ -291,8 +293,8 @@ INSTANTIATE_TEST_SUITE_P(
                   std::hypot(100 - 0.0, 10 + 90.0) * 5,
                   kHalfPi},
         MatchCase{"WeightedAbovePi",
-                  {Sync(10, 0, 0, 30)},
-                  {Sync(10, 0, 1.5 * kPi, 32)},
+                  {Sync(10, 0, 0, kSyncAnchorFirst)},
+                  {Sync(10, 0, 1.5 * kPi, kSyncReceiverEnd0)},
                   {0, 0},
                   0x4 | 0x2,
                   -1,
@@ -304,8 +306,8 @@ INSTANTIATE_TEST_SUITE_P(
                   kHalfPi},
         // The bests given in are the ones to beat.
         MatchCase{"GivenBestNotBeaten",
-                  {Sync(0, 0, 0, 30)},
-                  {Sync(10, 0, 0, 32)},
+                  {Sync(0, 0, 0, kSyncAnchorFirst)},
+                  {Sync(10, 0, 0, kSyncReceiverEnd0)},
                   {0, 0},
                   0x2 | 0x8,
                   5,
@@ -316,8 +318,8 @@ INSTANTIATE_TEST_SUITE_P(
                   0,
                   0},
         MatchCase{"GivenBestBeaten",
-                  {Sync(0, 0, 0, 30)},
-                  {Sync(3, 4, 0, 32)},
+                  {Sync(0, 0, 0, kSyncAnchorFirst)},
+                  {Sync(3, 4, 0, kSyncReceiverEnd0)},
                   {0, 0},
                   0x2 | 0x8,
                   6,
@@ -328,8 +330,8 @@ INSTANTIATE_TEST_SUITE_P(
                   5,
                   0},
         MatchCase{"GivenTurnNotBeaten",
-                  {Sync(0, 0, 0, 30)},
-                  {Sync(0, 0, 0.5, 32)},
+                  {Sync(0, 0, 0, kSyncAnchorFirst)},
+                  {Sync(0, 0, 0.5, kSyncReceiverEnd0)},
                   {0, 0},
                   0,
                   100,
@@ -341,8 +343,8 @@ INSTANTIATE_TEST_SUITE_P(
                   0},
         // Without bests given every pair beats 2147483647.
         MatchCase{"NoBestsGiven",
-                  {Sync(0, 0, 0, 10)},
-                  {Sync(1000000, 0, 3.0, 31)},
+                  {Sync(0, 0, 0, kSyncAnchor)},
+                  {Sync(1000000, 0, 3.0, kSyncReceiverEnd1)},
                   {0, 0},
                   0,
                   -1,
@@ -359,7 +361,7 @@ TEST(ViewQueriesMatchArgs, RefusesListsOfOtherItems) {
     wrong.Create(4, 8);
     const POINT2D item{0, 0};
     ASSERT_TRUE(wrong.AddItem(&item));
-    SyncList good({Sync(0, 0, 0, 32)});
+    SyncList good({Sync(0, 0, 0, kSyncReceiverEnd0)});
     int ia = -1, ib = -1;
     EXPECT_EQ(SCENE2D_MatchSyncPoints(&wrong, &good.list, nullptr, 0, nullptr, nullptr, &ia, &ib),
               0);
@@ -425,7 +427,7 @@ class ViewQueriesProduction : public PickScene {
                   1);
         return r;
     }
-    static PrimSpec Square(int32_t x, int32_t y, int32_t side, uint8_t type = 0) {
+    static PrimSpec Square(int32_t x, int32_t y, int32_t side, uint8_t type = primkind::kPolygon) {
         return PrimSpec{type, {{x, y}, {x + side, y}, {x + side, y + side}, {x, y + side}}};
     }
     static PrimSpec Point(uint8_t type, int32_t x, int32_t y, double angle, int16_t code = -1,
@@ -435,13 +437,15 @@ class ViewQueriesProduction : public PickScene {
 };
 
 TEST_F(ViewQueriesProduction, SyncPointsByTypeModeAndFilter) {
-    const int r = Entry({Square(0, 0, 100), Point(30, 0, 0, 0.5, 7), Point(10, 100, 0, 0.5, 8),
-                         Point(32, 5, 5, 1.0), Point(31, 95, 5, 4.0)});
+    const int r = Entry({Square(0, 0, 100), Point(primkind::kLeftAnchor, 0, 0, 0.5, 7),
+                         Point(primkind::kRightAnchor, 100, 0, 0.5, 8),
+                         Point(primkind::kLeftReceiver, 5, 5, 1.0),
+                         Point(primkind::kRightReceiver, 95, 5, 4.0)});
     {
         SyncList out;
         ASSERT_EQ(q.GetEntrySyncPoints(&s->store2D, r, kSyncAllTypes, 0, nullptr, 0, &out.list), 1);
         ASSERT_EQ(out.Count(), 4);
-        const int types[4] = {30, 10, 32, 31};
+        const int types[4] = {kSyncAnchorFirst, kSyncAnchor, kSyncReceiverEnd0, kSyncReceiverEnd1};
         const int codes[4] = {7, 8, -1, -1};
         for (int i = 0; i < 4; ++i) {
             const SYNCPT p = out.At(i);
@@ -457,9 +461,9 @@ TEST_F(ViewQueriesProduction, SyncPointsByTypeModeAndFilter) {
         std::vector<POINT2D> filter;
         std::vector<int> xs; // x of the points given
     } cases[] = {
-        {32, 0, {}, {5}},
+        {kSyncReceiverEnd0, 0, {}, {5}},
         {kSyncAllTypes, 1, {}, {0}},       // mode 1 stops at the first
-        {10, 1, {}, {100}},                // the first of the type asked
+        {kSyncAnchor, 1, {}, {100}},       // the first of the type asked
         {kSyncAllTypes, 0, {{6, 4}}, {5}}, // within 1 unit on both axes
         {kSyncAllTypes, 0, {{7, 5}}, {}},  // 2 away on x
         {kSyncAllTypes, 0, {{-1, -1}, {50, -1}, {50, 50}, {-1, 50}}, {0, 5}}, // inside
@@ -488,8 +492,8 @@ TEST_F(ViewQueriesProduction, SyncPointsByTypeModeAndFilter) {
 
 TEST_F(ViewQueriesProduction, SyncPointsOfEveryPolygonEdgeInModeTwo) {
     // A triangle with a repeated vertex: the zero-length edge gives nothing.
-    const int r =
-        Entry({PrimSpec{1, {{0, 0}, {9, 9}}}, PrimSpec{0, {{0, 0}, {100, 0}, {100, 0}, {0, 100}}}});
+    const int r = Entry({PrimSpec{primkind::kPolyline, {{0, 0}, {9, 9}}},
+                         PrimSpec{primkind::kPolygon, {{0, 0}, {100, 0}, {100, 0}, {0, 100}}}});
     SyncList all;
     ASSERT_EQ(q.GetEntrySyncPoints(&s->store2D, r, kSyncAllTypes, 2, nullptr, 0, &all.list), 1);
     ASSERT_EQ(all.Count(), 3 * 8);
@@ -515,7 +519,8 @@ TEST_F(ViewQueriesProduction, SyncPointsOfEveryPolygonEdgeInModeTwo) {
     EXPECT_NEAR(+all.At(8).angle, 0.0, 1e-12);
 
     SyncList anchors;
-    ASSERT_EQ(q.GetEntrySyncPoints(&s->store2D, r, 30, 2, nullptr, 0, &anchors.list), 1);
+    ASSERT_EQ(q.GetEntrySyncPoints(&s->store2D, r, kSyncAnchorFirst, 2, nullptr, 0, &anchors.list),
+              1);
     EXPECT_EQ(anchors.Count(), 3) << "one type-30 point per edge";
     SyncList near;
     const POINT2D at{100, 1};
@@ -524,19 +529,22 @@ TEST_F(ViewQueriesProduction, SyncPointsOfEveryPolygonEdgeInModeTwo) {
 }
 
 TEST_F(ViewQueriesProduction, SyncPointPositionAndAnchors) {
-    const int plain = Entry({Square(0, 0, 10), Point(31, 40, 50, 2.0), Point(31, 1, 1, 3.0)});
-    const int anchored = Entry({Point(10, 7, 8, 0.25, 2)});
-    const int noSnapCode = Entry({Point(30, 0, 0, 0, -3), Point(10, 0, 0, 0, -3)});
-    const int noSnapClass = Entry({Point(30, 0, 0, 0, 1, 253)});
-    const int both = Entry({Point(30, 0, 0, 0, -3), Point(30, 0, 0, 0, 4)});
+    const int plain = Entry({Square(0, 0, 10), Point(primkind::kRightReceiver, 40, 50, 2.0),
+                             Point(primkind::kRightReceiver, 1, 1, 3.0)});
+    const int anchored = Entry({Point(primkind::kRightAnchor, 7, 8, 0.25, 2)});
+    const int noSnapCode = Entry(
+        {Point(primkind::kLeftAnchor, 0, 0, 0, -3), Point(primkind::kRightAnchor, 0, 0, 0, -3)});
+    const int noSnapClass = Entry({Point(primkind::kLeftAnchor, 0, 0, 0, 1, 253)});
+    const int both = Entry(
+        {Point(primkind::kLeftAnchor, 0, 0, 0, -3), Point(primkind::kLeftAnchor, 0, 0, 0, 4)});
 
     POINT3D at{1, 1, 1, 1};
     double angle = -1;
-    ASSERT_EQ(q.GetEntrySyncPointPos(&s->store2D, plain, 31, &at, &angle), 1);
+    ASSERT_EQ(q.GetEntrySyncPointPos(&s->store2D, plain, kSyncReceiverEnd1, &at, &angle), 1);
     EXPECT_TRUE(Same3(at, POINT3D{40, 50, 0, 0})) << Text3(at) << " the first of the type";
     EXPECT_DOUBLE_EQ(angle, 2.0);
-    EXPECT_EQ(q.GetEntrySyncPointPos(&s->store2D, plain, 30, &at, &angle), 0);
-    EXPECT_EQ(q.GetEntrySyncPointPos(&s->store2D, plain, 0, &at, &angle), 0)
+    EXPECT_EQ(q.GetEntrySyncPointPos(&s->store2D, plain, kSyncAnchorFirst, &at, &angle), 0);
+    EXPECT_EQ(q.GetEntrySyncPointPos(&s->store2D, plain, primkind::kPolygon, &at, &angle), 0)
         << "a polygon is no sync point";
 
     EXPECT_EQ(q.EntryHasAnchor(&s->store2D, plain), 0);
@@ -548,10 +556,11 @@ TEST_F(ViewQueriesProduction, SyncPointPositionAndAnchors) {
 }
 
 TEST_F(ViewQueriesProduction, OutlinesAsSegments) {
-    const int a = Entry({Square(0, 0, 10), PrimSpec{1, {{0, 20}, {5, 20}, {5, 30}}},
-                         PrimSpec{1, {{50, 50}, {60, 60}}, 0, -1, 36},      // annotation
-                         PrimSpec{1, {{70, 70}, {80, 80}}, 0, -1, 3, 0x40}, // not an outline
-                         PrimSpec{0, {{100, 100}, {110, 100}, {110, 110}}}});
+    const int a = Entry(
+        {Square(0, 0, 10), PrimSpec{primkind::kPolyline, {{0, 20}, {5, 20}, {5, 30}}},
+         PrimSpec{primkind::kPolyline, {{50, 50}, {60, 60}}, 0, -1, 36},      // annotation
+         PrimSpec{primkind::kPolyline, {{70, 70}, {80, 80}}, 0, -1, 3, 0x40}, // not an outline
+         PrimSpec{primkind::kPolygon, {{100, 100}, {110, 100}, {110, 110}}}});
     const int hidden = Entry({Square(500, 500, 10)}, kEntryHidden);
     const int b = Entry({Square(200, 0, 10)});
     struct {
@@ -583,8 +592,9 @@ TEST_F(ViewQueriesProduction, OutlinesAsSegments) {
 
 TEST_F(ViewQueriesProduction, VerticesNearAPoint) {
     // A square with a doubled corner at (100, 0): the edge arriving at (100, 100) comes from it.
-    const int r = Entry({PrimSpec{0, {{0, 0}, {100, 0}, {100, 0}, {100, 100}, {0, 100}}},
-                         PrimSpec{1, {{300, 300}, {340, 300}}}});
+    const int r =
+        Entry({PrimSpec{primkind::kPolygon, {{0, 0}, {100, 0}, {100, 0}, {100, 100}, {0, 100}}},
+               PrimSpec{primkind::kPolyline, {{300, 300}, {340, 300}}}});
     struct {
         POINT2D point, best;
         int tolerance;
@@ -626,7 +636,7 @@ TEST_F(ViewQueriesProduction, VerticesNearAPoint) {
 }
 
 TEST_F(ViewQueriesProduction, VerticesWithoutRepeatsAndAxisExtent) {
-    const int r = Entry({PrimSpec{0, {{0, 0}, {100, 0}, {100, 50}, {0, 50}}}});
+    const int r = Entry({PrimSpec{primkind::kPolygon, {{0, 0}, {100, 0}, {100, 50}, {0, 50}}}});
     const int hidden = Entry({Square(0, 0, 10)}, kEntryDeleted);
     Items<POINT2D> points;
     const POINT2D held{102, 49};
@@ -742,7 +752,13 @@ TEST_F(ViewQueriesProduction, DimensionPointsOfThreeDParts) {
     ASSERT_TRUE(st.NewEntry());
     const int e = st.GetEntryNb() - 1;
     DRAWPRIM prims[7];
-    const uint8_t types[7] = {0, 45, 45, 45, 46, 47, 45};
+    const uint8_t types[7] = {primkind::kPolygon,
+                              primkind::kDimensionSegment,
+                              primkind::kDimensionSegment,
+                              primkind::kDimensionSegment,
+                              primkind::kHorizontalDimensionPoints,
+                              primkind::kVerticalDimensionPoints,
+                              primkind::kDimensionSegment};
     for (int i = 0; i < 7; ++i)
         prims[i].Init(types[i]);
     const POINT2D pts2D[4] = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
@@ -818,7 +834,8 @@ TEST_F(ViewQueriesProduction, DimensionPointsOfThreeDParts) {
 TEST_F(ViewQueriesProduction, AnEntryWithoutPrimitivesHasNothing) {
     // An object whose entries exist in both stores but hold nothing (a box without width or
     // depth draws nothing): every query answers that there is nothing, none fails.
-    const int box = Entry({Square(0, 0, 100), Point(30, 0, 0, 0.5), Point(10, 100, 0, 0.5)});
+    const int box = Entry({Square(0, 0, 100), Point(primkind::kLeftAnchor, 0, 0, 0.5),
+                           Point(primkind::kRightAnchor, 100, 0, 0.5)});
     const int empty = Add(0, 0, 0, 0, 0, 50);
     SyncList points;
     EXPECT_EQ(q.GetEntrySyncPoints(&s->store2D, empty, kSyncAllTypes, 0, nullptr, 0, &points.list),
@@ -828,7 +845,7 @@ TEST_F(ViewQueriesProduction, AnEntryWithoutPrimitivesHasNothing) {
     EXPECT_EQ(points.Count(), 0);
     POINT3D at{};
     double angle = 0;
-    EXPECT_EQ(q.GetEntrySyncPointPos(&s->store2D, empty, 30, &at, &angle), 0);
+    EXPECT_EQ(q.GetEntrySyncPointPos(&s->store2D, empty, kSyncAnchorFirst, &at, &angle), 0);
     EXPECT_EQ(q.EntryHasAnchor(&s->store2D, empty), 0);
     Items<SEGMENT2D> edges;
     EXPECT_EQ(q.GetEntriesOutlines(&s->store2D, empty, 1, 1, &edges.list), 0);

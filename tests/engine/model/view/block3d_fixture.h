@@ -148,11 +148,11 @@ class Block3DTest : public e3d::Store3DTest {
         p.colourClass = colourClass;
         return p;
     }
-    // A block call (kind 16) at a position, of a size, turned by a1, a2, a3 (degrees), of a
+    // A 3D drawing's call at a position, of a size, turned by a1, a2, a3 (degrees), of a
     // drawing.
     static Prim Call(int drawing, VPOINT3D position, VPOINT3D size, int a1 = 0, int a2 = 0,
                      int a3 = 0) {
-        PRIM3DPARAMS q = Blank(16);
+        PRIM3DPARAMS q = Blank(primkind::kCall3D);
         q.position = position;
         q.dimension = size;
         q.angles[0] = int16_t(a1);
@@ -160,8 +160,8 @@ class Block3DTest : public e3d::Store3DTest {
         q.angles[2] = int16_t(a3);
         q.value = int16_t(drawing);
         Prim p;
-        p.kind = 16;
-        p.slots = Params(16, q);
+        p.kind = primkind::kCall3D;
+        p.slots = Params(primkind::kCall3D, q);
         p.colourClass = 1;
         return p;
     }

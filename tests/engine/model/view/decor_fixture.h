@@ -1,9 +1,9 @@
 // Decor for the view tests: a blank catalogue with one category and one block whose 3D drawing
-// has front faces carrying decor positions (kind 17: origin, end of the first side, end of the
-// second side), 2D door fronts in the decor geometry set (a frame polygon, some mouldings,
-// optionally a handle call) and the block's decor items that say which door front goes to
-// which decor position. The 3D store (from b3d::Block3DTest) is seen by a level camera in
-// front of the faces.
+// has front faces carrying decor positions (decor primitives: origin, end of the first side,
+// end of the second side), 2D door fronts in the decor geometry set (a frame polygon, some
+// mouldings, optionally a handle call) and the block's decor items that say which door front goes
+// to which decor position. The 3D store (from b3d::Block3DTest) is seen by a level camera in front
+// of the faces.
 //
 // A door front is told apart by its primitive count: a frame and `mouldings` polylines.
 #pragma once
@@ -92,22 +92,22 @@ class DecorTest : public b3d::Block3DTest {
         std::snprintf(reinterpret_cast<char*>(rec), 25, "F%d", c()->Get2DDrawingNb(set, 0));
         EXPECT_EQ(D2150(c(), rec, set), 1);
         const int drawing = c()->Get2DDrawingNb(set, 0) - 1;
-        AddPrim2D(set, drawing, 0, Inset(0));
+        AddPrim2D(set, drawing, primkind::kPolygon, Inset(0));
         for (int i = 1; i <= mouldings; ++i)
-            AddPrim2D(set, drawing, 1, Inset(20 * i));
+            AddPrim2D(set, drawing, primkind::kPolyline, Inset(20 * i));
         if (handle) {
             LIST none;
             none.Create(4, 16);
             PRIM2DPARAMS q;
-            q.Build(21, &none);
+            q.Build(primkind::kHandle, &none);
             none.Destroy();
             q.position = Point2D(1, 2, 0, 1, 1, -60);
             q.single[2] = 3;
             LIST slots;
             slots.Create(8, 16);
-            EXPECT_EQ(q.ToList(21, &slots), 1);
+            EXPECT_EQ(q.ToList(primkind::kHandle, &slots), 1);
             const auto* v = static_cast<const VPOINT2D*>(slots.UseItems());
-            AddPrim2D(set, drawing, 21, std::vector<VPOINT2D>(v, v + slots.count));
+            AddPrim2D(set, drawing, primkind::kHandle, std::vector<VPOINT2D>(v, v + slots.count));
             slots.Destroy();
         }
         return drawing;
@@ -144,26 +144,27 @@ class DecorTest : public b3d::Block3DTest {
         for (int f = 0; f < faces; ++f) {
             const int x0 = f * kFaceStep, x1 = x0 + kFaceWidth;
             Add(d,
-                b3d::Block3DTest::Points(15,
+                b3d::Block3DTest::Points(primkind::kFace,
                                          {b3d::At(x0, 0, 0), b3d::At(x1, 0, 0),
                                           b3d::At(x1, 0, kFaceHeight), b3d::At(x0, 0, kFaceHeight)},
                                          faceClass));
             const int h = positions > 0 ? kFaceHeight / positions : 0;
             for (int p = 0; p < positions; ++p)
-                Add(d, b3d::Block3DTest::Points(17, {b3d::At(x0, 0, p * h), b3d::At(x1, 0, p * h),
-                                                     b3d::At(x0, 0, (p + 1) * h)}));
+                Add(d, b3d::Block3DTest::Points(primkind::kDecor,
+                                                {b3d::At(x0, 0, p * h), b3d::At(x1, 0, p * h),
+                                                 b3d::At(x0, 0, (p + 1) * h)}));
         }
         return d;
     }
     // A decor frame naming its own decor (set, drawing) in class `frameClass`, on the
     // drawing's last face.
-    void Frame42(int drawing, int face, int set, int decor, uint8_t frameClass = 1) {
+    void DecorFrame(int drawing, int face, int set, int decor, uint8_t frameClass = 1) {
         VPOINT3D values;
         values.Init();
         values.axis[0].num = int16_t(set);
         values.axis[0].den = int16_t(decor);
         b3d::Prim p;
-        p.kind = 42;
+        p.kind = primkind::kDecorFrame;
         p.colourClass = frameClass;
         const int x0 = face * kFaceStep;
         p.slots = {values, b3d::At(x0, 0, 0), b3d::At(x0 + kFaceWidth, 0, 0),

@@ -12,6 +12,7 @@
 #include "engine/base/module.h"
 #include "engine/base/vlist.h"
 #include "engine/geometry/floatvec.h"
+#include "engine/geometry/primitive.h"
 #include "engine/model/scene/scene.h"
 #include "engine/model/view/decor.h"
 #include "engine/model/view/direct3d.h"
@@ -75,13 +76,11 @@ class Direct3DBridge : public DemoScene3D {
 // Hand-made 3D entries of one face each, with a photo texture of their own.
 class Direct3DShadows : public Direct3DBridge {
   protected:
-    static constexpr uint8_t kHoleType = 2;
-
     static std::vector<POINT3D> Square() {
         return {POINT3D{0, 0, 0, 0}, POINT3D{1000, 0, 0, 0}, POINT3D{1000, 1000, 0, 0},
                 POINT3D{0, 1000, 0, 0}};
     }
-    static DRAWPRIM Face(uint8_t type = 0) {
+    static DRAWPRIM Face(uint8_t type = primkind::kPolygon) {
         DRAWPRIM d;
         d.Init(type);
         d.colourClass = d.baseClass = 3;

@@ -11,6 +11,7 @@
 
 #include "engine/geometry/geomath.h"
 #include "engine/draw/drawprim.h"
+#include "engine/geometry/primitive.h"
 #include "engine/draw/observer.h"
 #include "engine/model/scene/scene2d.h"
 #include "engine/model/scene/scene2d_internal.h"
@@ -36,7 +37,7 @@ inline ENTRY3DPART NewPart(int32_t flags = 0) {
 }
 
 // A face polygon (type 0) filled with a colour, colour class 3.
-inline DRAWPRIM FacePrimitive(COLORREF colour, uint8_t type = 0) {
+inline DRAWPRIM FacePrimitive(COLORREF colour, uint8_t type = primkind::kPolygon) {
     DRAWPRIM d;
     d.Init(type);
     d.colourClass = 3;
@@ -95,10 +96,10 @@ class Store3DTest : public GeometryTest {
     // A new, empty 3D entry.
     void AddEntry() { ASSERT_EQ(s->NewEntry3D(), 1); }
 
-    // Appends to the last 3D entry a part holding one face (type 0 unless given) with its
+    // Appends to the last 3D entry a part holding one face (a polygon unless given) with its
     // normal; returns the part's index (its store entry).
     int AddFace(const Points3D& pts, COLORREF colour = RGB(200, 40, 40), int32_t flags = 0,
-                uint8_t type = 0) {
+                uint8_t type = primkind::kPolygon) {
         ENTRY3DPART part = NewPart(flags);
         part.normal = FaceNormal(pts, flags);
         EXPECT_EQ(s->AddEntry3DPart(&part, 0), 1);

@@ -59,14 +59,14 @@ class Block3DBuild : public b3d::Block3DTest {
     }
     // A call from begin to end (a call between two points) of a drawing with a size slot.
     static Prim CallFromTo(int drawing, VPOINT3D begin, VPOINT3D end, VPOINT3D size) {
-        PRIM3DPARAMS q = Blank(50);
+        PRIM3DPARAMS q = Blank(primkind::kCall3DBetween);
         q.position = begin;
         q.second = end;
         q.dimension = size;
         q.value = int16_t(drawing);
         Prim p;
         p.kind = primkind::kCall3DBetween;
-        p.slots = Params(50, q);
+        p.slots = Params(primkind::kCall3DBetween, q);
         p.colourClass = 1;
         return p;
     }

@@ -655,14 +655,14 @@ TEST_F(DemoBlocks3D, BadRequestsGetTheirAnswers) {
         LIST none;
         none.Create(4, k3DSlotSize);
         PRIM3DPARAMS q;
-        q.Build(16, &none);
+        q.Build(primkind::kCall3D, &none);
         none.Destroy();
         q.position.Init();
         q.position.Set(0, 1, 10, 0, 1, 0, 0, 1, 0);
         q.dimension.Init();
         q.dimension.Set(1, 1, 0, 1, 1, 0, 1, 1, 0);
         q.value = int16_t(called);
-        ASSERT_EQ(q.ToList(16, &slots), 1);
+        ASSERT_EQ(q.ToList(primkind::kCall3D, &slots), 1);
         PRIMITIVE call;
         call.Init(primkind::kCall3D);
         call.colourClass = 1;

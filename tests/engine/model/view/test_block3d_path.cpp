@@ -125,7 +125,7 @@ TEST_F(Block3DPathCut, FacesCutIntoPiecesCountedInTheirGroup) {
         ASSERT_EQ(s->NewEntry3D(), 1);
         const int rank = s->GetEntry3DNb() - 1;
         AddGroup(7, 0, 1);
-        AddPart({{Prim(0), Square()}}, 1);
+        AddPart({{Prim(primkind::kPolygon), Square()}}, 1);
         s->CutEntry3DByOutline(rank, c.outline.data(), int(c.outline.size()));
 
         const std::vector<ENTRY3DPART> parts = Parts(rank);
@@ -152,11 +152,11 @@ TEST_F(Block3DPathCut, FacesCutIntoPiecesCountedInTheirGroup) {
 TEST_F(Block3DPathCut, KeepsFaceAndFirstDecorDropsTheRest) {
     AddGroup(1, 0, 1);
     const Points3D decor = {P(0, 0, 100), P(10, 0, 100), P(0, 10, 100), P(3, 4, 0)};
-    AddPart({{Prim(0), Square()},
-             {Prim(2), {P(100, 100, 100), P(200, 100, 100), P(200, 200, 100)}},
-             {Prim(1), {P(0, 0, 100), P(500, 500, 100)}},
-             {Prim(42), decor},
-             {Prim(17), {P(1, 1, 1), P(2, 2, 2), P(3, 3, 3)}}},
+    AddPart({{Prim(primkind::kPolygon), Square()},
+             {Prim(primkind::kHole), {P(100, 100, 100), P(200, 100, 100), P(200, 200, 100)}},
+             {Prim(primkind::kPolyline), {P(0, 0, 100), P(500, 500, 100)}},
+             {Prim(primkind::kDecorFrame), decor},
+             {Prim(primkind::kDecor), {P(1, 1, 1), P(2, 2, 2), P(3, 3, 3)}}},
             1, kPartFaceHoles);
     const Points3D cut = Outline({{-100, -100}, {500, -100}, {500, 1100}, {-100, 1100}});
     s->CutEntry3DByOutline(0, cut.data(), int(cut.size()));
@@ -173,15 +173,15 @@ TEST_F(Block3DPathCut, KeepsFaceAndFirstDecorDropsTheRest) {
 
 TEST_F(Block3DPathCut, ConcaveFlagFollowsEachRing) {
     AddGroup(1, 0, 2);
-    AddPart({{Prim(0), Square()}}, 1, kPartHoles);
-    AddPart({{Prim(0), Square()}}, 1);
+    AddPart({{Prim(primkind::kPolygon), Square()}}, 1, kPartHoles);
+    AddPart({{Prim(primkind::kPolygon), Square()}}, 1);
     // Half of the square, convex; an L, concave.
     const Points3D half = Outline({{-100, -100}, {500, -100}, {500, 1100}, {-100, 1100}});
     const Points3D ell = Outline(
         {{-100, -100}, {1100, -100}, {1100, 500}, {500, 500}, {500, 1100}, {-100, 1100}});
     ASSERT_EQ(s->NewEntry3D(), 1);
     AddGroup(1, 0, 1);
-    AddPart({{Prim(0), Square()}}, 1);
+    AddPart({{Prim(primkind::kPolygon), Square()}}, 1);
 
     s->CutEntry3DByOutline(0, half.data(), int(half.size()));
     for (int i : PartIndexes(0))
@@ -195,13 +195,13 @@ TEST_F(Block3DPathCut, ConcaveFlagFollowsEachRing) {
 TEST_F(Block3DPathCut, UnlinkedAndPointlessPartsAndOtherEntries) {
     // Entry 0 stays as it is while entry 1 is cut.
     AddGroup(1, 0, 1);
-    AddPart({{Prim(0), Square()}}, 1);
+    AddPart({{Prim(primkind::kPolygon), Square()}}, 1);
     const Snapshot before0 = Take(0);
     ASSERT_EQ(s->NewEntry3D(), 1);
     AddGroup(2, 0, 3);
-    AddPart({{Prim(0), Square()}}, 0); // no link: no group counts it
-    AddPart({{Prim(0), {P(5, 5, 100)}}}, 1); // a face of one point goes
-    AddPart({{Prim(0), Square()}}, 1);
+    AddPart({{Prim(primkind::kPolygon), Square()}}, 0);       // no link: no group counts it
+    AddPart({{Prim(primkind::kPolygon), {P(5, 5, 100)}}}, 1); // a face of one point goes
+    AddPart({{Prim(primkind::kPolygon), Square()}}, 1);
     const Points3D split = Outline({{-100, -100}, {300, -100}, {300, 1100}, {700, 1100},
                                     {700, -100}, {1100, -100}, {1100, 1200}, {-100, 1200}});
     s->CutEntry3DByOutline(1, split.data(), int(split.size()));
@@ -213,7 +213,7 @@ TEST_F(Block3DPathCut, UnlinkedAndPointlessPartsAndOtherEntries) {
 
 TEST_F(Block3DPathCut, BadRequestsLeaveTheEntry) {
     AddGroup(1, 0, 1);
-    AddPart({{Prim(0), Square()}}, 1);
+    AddPart({{Prim(primkind::kPolygon), Square()}}, 1);
     const Snapshot before = Take();
     const Points3D miss = Outline({{2000, 2000}, {3000, 2000}, {3000, 3000}});
     struct Case {
@@ -428,8 +428,8 @@ class Block3DPathAlong : public Block3DPathGuards {
 
 TEST_F(Block3DPathAlong, SnapPointsFillTheEdgeAtEveryWidth) {
     const int d = Drawing("Snap");
-    Add(d, Points(39, {Ratio(0, 1, 0, 1, 0, 1)}));
-    Add(d, Points(40, {At(0, 30, 0)}));
+    Add(d, Points(primkind::kSnapInnerFace, {Ratio(0, 1, 0, 1, 0, 1)}));
+    Add(d, Points(primkind::kSnapOuterFace, {At(0, 30, 0)}));
     struct Case {
         int32_t length;
         std::vector<int32_t> xs; // where the copies lie
@@ -488,7 +488,7 @@ TEST_F(Block3DPathAlong, CapsStayOnlyAtTheEndsOfAnOpenPath) {
         SCOPED_TRACE(o.name);
         const int d = Drawing(o.name);
         for (const auto& f : o.faces)
-            Add(d, Points(15, f));
+            Add(d, Points(primkind::kFace, f));
         // Open ends: caps at x = 1000 (start of the first built edge) and x = 4000.
         ASSERT_EQ(s->NewEntry3D(), 1);
         ASSERT_EQ(Run(d, line, kBuildOpenEnds), 1);
@@ -522,7 +522,7 @@ TEST_F(Block3DPathAlong, CapsStayOnlyAtTheEndsOfAnOpenPath) {
 
 TEST_F(Block3DPathAlong, EdgesMeetInMitresAtACorner) {
     const int d = Drawing();
-    Add(d, Points(15, Flat(0, 1)));
+    Add(d, Points(primkind::kFace, Flat(0, 1)));
     size_ = P(1000, 100, 40);
     ASSERT_EQ(Run(d, {P(0, 0, 0), P(1000, 0, 0), P(1000, 1000, 0)}, 0), 1);
     const std::vector<int> parts = PartIndexes();
@@ -551,7 +551,7 @@ TEST_F(Block3DPathAlong, EdgesMeetInMitresAtACorner) {
 
 TEST_F(Block3DPathAlong, PathNotFlatIsBuiltHorizontalAndTurnedBack) {
     const int d = Drawing("Snap");
-    Add(d, Points(39, {Ratio(0, 1, 0, 1, 0, 1)}));
+    Add(d, Points(primkind::kSnapInnerFace, {Ratio(0, 1, 0, 1, 0, 1)}));
     // A slope of 45 degrees, 1414 long: one copy, 1000 along it.
     ASSERT_EQ(Run(d, {P(0, 0, 0), P(1000, 0, 1000)}, 0), 1);
     const std::vector<int> parts = PartIndexes();
@@ -563,9 +563,9 @@ TEST_F(Block3DPathAlong, PathNotFlatIsBuiltHorizontalAndTurnedBack) {
 
 TEST_F(Block3DPathAlong, PlaneModeReplacesTopAndBottomByTheOutline) {
     const int d = Drawing("Worktop");
-    Add(d, Points(15, Flat(1, 1))); // top
-    Add(d, Points(15, Flat(0, 1))); // bottom
-    Add(d, Points(15, b3d::Block3DTest::FrontRect())); // front edge, swept
+    Add(d, Points(primkind::kFace, Flat(1, 1)));                    // top
+    Add(d, Points(primkind::kFace, Flat(0, 1)));                    // bottom
+    Add(d, Points(primkind::kFace, b3d::Block3DTest::FrontRect())); // front edge, swept
     pos_ = P(100, 200, 0);
     ASSERT_EQ(Run(d, Worktop(), kBuildPlane), 1);
     const std::vector<int> parts = PartIndexes();
@@ -605,10 +605,10 @@ TEST_F(Block3DPathAlong, PlaneModeReplacesTopAndBottomByTheOutline) {
 
 TEST_F(Block3DPathAlong, PlaneModeFlagVariants) {
     const int d = Drawing("Worktop");
-    Add(d, Points(15, Flat(1, 1)));
-    b3d::Prim frame = Points(17, {At(1, 2, 3), At(4, 5, 6), At(7, 8, 9)});
+    Add(d, Points(primkind::kFace, Flat(1, 1)));
+    b3d::Prim frame = Points(primkind::kDecor, {At(1, 2, 3), At(4, 5, 6), At(7, 8, 9)});
     Add(d, frame);
-    Add(d, Points(15, Flat(0, 1)));
+    Add(d, Points(primkind::kFace, Flat(0, 1)));
     // A counter-clockwise outline is turned clockwise first.
     const Points3D ccw = {P(0, 0, 0), P(2000, 0, 0), P(2000, 600, 0), P(0, 600, 0), P(0, 0, 0)};
     ASSERT_EQ(Run(d, ccw, kBuildPlaneKeep), 1);
@@ -626,9 +626,9 @@ TEST_F(Block3DPathAlong, PlaneModeFlagVariants) {
 
 TEST_F(Block3DPathAlong, PlaneOnlyClipsEveryFaceByTheOutline) {
     const int d = Drawing("Panel");
-    Add(d, Points(15, Flat(0, 1)));
-    Add(d, Points(15, Flat(0, 1, 100)));
-    Add(d, Points(15, Flat(0, 1, 200)));
+    Add(d, Points(primkind::kFace, Flat(0, 1)));
+    Add(d, Points(primkind::kFace, Flat(0, 1, 100)));
+    Add(d, Points(primkind::kFace, Flat(0, 1, 200)));
     pos_ = P(1500, 0, 0);
     ASSERT_EQ(Run(d, Worktop(), kBuildPlaneOnly), 1);
     const std::vector<int> parts = PartIndexes();
@@ -650,12 +650,12 @@ TEST_F(Block3DPathAlong, PlaneOnlyClipsEveryFaceByTheOutline) {
         EXPECT_TRUE(PartPrims(i)[0].points.empty());
 }
 
-TEST_F(Block3DPathAlong, BlockOutlineOfKind27IsClosedAndBuiltAsAPlane) {
+TEST_F(Block3DPathAlong, ProfileLaidRoundAnOutlineIsClosedAndBuiltAsAPlane) {
     const int profile = Drawing("Profile");
-    Add(profile, Points(15, Flat(1, 1)));
-    Add(profile, Points(15, Flat(0, 1)));
+    Add(profile, Points(primkind::kFace, Flat(1, 1)));
+    Add(profile, Points(primkind::kFace, Flat(0, 1)));
     const int d = Drawing("Worktop block");
-    PRIM3DPARAMS q = Blank(27);
+    PRIM3DPARAMS q = Blank(primkind::kProfileAroundOutline);
     q.position = At(0, 0, 0);
     q.dimension = At(1000, 600, 40);
     q.value = int16_t(profile);
@@ -664,8 +664,8 @@ TEST_F(Block3DPathAlong, BlockOutlineOfKind27IsClosedAndBuiltAsAPlane) {
     q.points = outline.data();
     q.pointCount = int32_t(outline.size());
     b3d::Prim p;
-    p.kind = 27;
-    p.slots = Params(27, q);
+    p.kind = primkind::kProfileAroundOutline;
+    p.slots = Params(primkind::kProfileAroundOutline, q);
     Add(d, p);
     b3d::Request r;
     r.drawing = d;
@@ -681,7 +681,7 @@ TEST_F(Block3DPathAlong, BlockOutlineOfKind27IsClosedAndBuiltAsAPlane) {
 
 TEST_F(Block3DPathAlong, ScaledProfileKeepsItsPlanLength) {
     const int d = Drawing();
-    Add(d, Points(15, Flat(0, 1)));
+    Add(d, Points(primkind::kFace, Flat(0, 1)));
     const double half = 0.5;
     scale_ = &half;
     size_ = P(1000, 100, 40);
@@ -695,7 +695,7 @@ TEST_F(Block3DPathAlong, ScaledProfileKeepsItsPlanLength) {
 
 TEST_F(Block3DPathAlong, ArcsAreLaidAsSmoothSegmentsOfOneGroup) {
     const int d = Drawing();
-    Add(d, Points(15, Flat(0, 1)));
+    Add(d, Points(primkind::kFace, Flat(0, 1)));
     size_ = P(1000, 100, 40);
     // A half circle of radius 500 through its control point (500, 500).
     POINT3D control = P(500, 500, 0);
@@ -722,8 +722,8 @@ TEST_F(Block3DPathAlong, ArcsAreLaidAsSmoothSegmentsOfOneGroup) {
 
 TEST_F(Block3DPathAlong, ConcaveOutlineStartsOnAConvexCorner) {
     const int d = Drawing("Worktop");
-    Add(d, Points(15, Flat(1, 1)));
-    Add(d, Points(15, Flat(0, 1)));
+    Add(d, Points(primkind::kFace, Flat(1, 1)));
+    Add(d, Points(primkind::kFace, Flat(0, 1)));
     // A clockwise L starting on its inner (reflex) corner.
     const Points3D ell = {P(500, 500, 0), P(1000, 500, 0), P(1000, 0, 0), P(0, 0, 0),
                           P(0, 1000, 0),  P(500, 1000, 0), P(500, 500, 0)};
@@ -758,8 +758,8 @@ TEST_F(Block3DPathAlong, FacesBehindTheOutlineAreOffsetByTheirDepth) {
         for (auto* f : {&top, &bottom})
             for (VPOINT3D& v : *f)
                 v.axis[1].offset = int16_t(k.dy);
-        Add(d, Points(15, top));
-        Add(d, Points(15, bottom));
+        Add(d, Points(primkind::kFace, top));
+        Add(d, Points(primkind::kFace, bottom));
         ASSERT_EQ(s->NewEntry3D(), 1);
         ASSERT_EQ(Run(d, Worktop(), kBuildPlane | kBuildPlaneKeep), 1);
         const std::vector<int> parts = PartIndexes();
@@ -777,8 +777,8 @@ TEST_F(Block3DPathAlong, FacesBehindTheOutlineAreOffsetByTheirDepth) {
 
 TEST_F(Block3DPathAlong, DecorFramesTurnWithTheLayingAngle) {
     const int d = Drawing("Worktop");
-    Add(d, Points(15, Flat(1, 1)));
-    Add(d, Points(15, Flat(0, 1)));
+    Add(d, Points(primkind::kFace, Flat(1, 1)));
+    Add(d, Points(primkind::kFace, Flat(0, 1)));
     pos_ = P(100, 200, 0);
     angles_[0] = geom::kPi / 2;
     ASSERT_EQ(Run(d, Worktop(), kBuildPlaneOnly), 1);

@@ -139,7 +139,7 @@ TEST_F(DecorBuild, FlatRebuildReplacesTheDecorPartGroups) {
     const int drawing = Fronts(1);
     BuildFronts(drawing);
     const int knob = Drawing("knob");
-    Add(knob, Points(15, FrontRect()));
+    Add(knob, Points(primkind::kFace, FrontRect()));
     {
         // A former decor call's block, put in as the decor builder puts it.
         SCENE2DSCRATCH calls(uint16_t(kStore3D), 1.0);
@@ -330,7 +330,7 @@ TEST_F(DecorNumbering, FramesAndTheirSide) {
         SCOPED_TRACE(testing::Message() << int(k.face) << " " << int(k.frame) << " " << k.flags);
         ASSERT_EQ(s->ClearEntries3D(0, 1), 1);
         const int d = Fronts(1, 0, k.face);
-        Frame42(d, 0, decortest::kDecorSet, door, k.frame);
+        DecorFrame(d, 0, decortest::kDecorSet, door, k.frame);
         BuildFronts(d);
         DecorRun r;
         r.drawFlags = k.flags;
@@ -482,7 +482,7 @@ TEST_F(DecorNumbering, FlatHandlesBecomeDecorPartGroups) {
     const int brass = Texture(RGB(180, 150, 60));
     const int wood = Texture(RGB(10, 20, 30));
     const int knob = Drawing("knob");
-    Add(knob, Points(15, FrontRect()));
+    Add(knob, Points(primkind::kFace, FrontRect()));
     MODELCHOICE h;
     h.Init(1);
     h.flags = uint16_t(h.flags | MCF_PLACED);
@@ -536,7 +536,7 @@ TEST_F(DecorNumbering, FlatHandlesBecomeDecorPartGroups) {
     EXPECT_EQ(RunDecor(r, &built), 1);
     EXPECT_EQ(built, 1);
     for (const auto& g : Layer1(door))
-        EXPECT_NE(+g.prim.type, 21);
+        EXPECT_NE(+g.prim.type, primkind::kHandle);
     EXPECT_EQ(Groups(0).size(), 1u);
     EXPECT_EQ(Parts(0).size(), 1u);
 }
@@ -545,7 +545,7 @@ TEST_F(DecorNumbering, FlatHandlesBecomeDecorPartGroups) {
 // are projected with it, so that the view draws them without a new projection of the store.
 TEST_F(DecorNumbering, FlatHandlesOfAProjectedEntryAreProjected) {
     const int knob = Drawing("knob");
-    Add(knob, Points(15, FrontRect()));
+    Add(knob, Points(primkind::kFace, FrontRect()));
     MODELCHOICE h;
     h.Init(1);
     h.flags = uint16_t(h.flags | MCF_PLACED);

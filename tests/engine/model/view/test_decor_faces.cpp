@@ -153,7 +153,7 @@ class DecorFaces : public b3d::Block3DTest {
              Ratio(1, 1, 1, 1, 0, 1)},
         };
         for (const auto& f : faces)
-            Add(d, Points(15, f, 27));
+            Add(d, Points(primkind::kFace, f, 27));
         auto* rec = static_cast<uint8_t*>(c()->UseList(kCatListDrawings3D)->UseItem(d));
         const int16_t h = kHandleHeight;
         std::memcpy(rec + 29, &h, sizeof h);
@@ -164,13 +164,13 @@ class DecorFaces : public b3d::Block3DTest {
     void MakeDoorFront() {
         box_ = MakeHandleBox();
         door_ = Drawing2D(kDecorSet);
-        Add2D(kDecorSet, door_, 0,
+        Add2D(kDecorSet, door_, primkind::kPolygon,
               {Point2D(0, 1, 50, 0, 1, 50), Point2D(1, 1, -50, 0, 1, 50),
                Point2D(1, 1, -50, 1, 1, -50), Point2D(0, 1, 50, 1, 1, -50)});
-        PRIM2DPARAMS q = plan2d::Blank(21);
+        PRIM2DPARAMS q = plan2d::Blank(primkind::kHandle);
         q.position = Point2D(0, 1, 100, 0, 1, 200);
         q.single[2] = kHandleKind;
-        Add2D(kDecorSet, door_, 21, plan2d::Slots(21, q));
+        Add2D(kDecorSet, door_, primkind::kHandle, plan2d::Slots(primkind::kHandle, q));
 
         MODELCHOICE h;
         h.Init(1);
@@ -257,7 +257,7 @@ TEST_F(DecorFaces, FlatDecorComesInFaceCoordinates) {
                      : std::vector<POINT3D>{};
         ASSERT_EQ(Map(t, kFront, 1, clip), 1);
         const std::vector<Slot2D> g = t.Last();
-        ASSERT_EQ(TypesOf(g), (std::vector<int>{0, 21}));
+        ASSERT_EQ(TypesOf(g), (std::vector<int>{primkind::kPolygon, primkind::kHandle}));
         const std::vector<POINT2D> moulding = {{50, 50}, {550, 50}, {550, 750}, {50, 750}};
         ASSERT_EQ(g[0].slots.size(), moulding.size());
         for (size_t i = 0; i < moulding.size(); ++i)
@@ -286,7 +286,7 @@ TEST_F(DecorFaces, ProjectedDecorLiesOnTheFace) {
     Target t(true);
     ASSERT_EQ(Map(t, kFront, 0), 1);
     const std::vector<Slot2D> g = t.Last();
-    ASSERT_EQ(TypesOf(g), (std::vector<int>{0, 21}));
+    ASSERT_EQ(TypesOf(g), (std::vector<int>{primkind::kPolygon, primkind::kHandle}));
     const std::vector<POINT2D> moulding = {{150, 250}, {650, 250}, {650, 950}, {150, 950}};
     ASSERT_EQ(g[0].slots.size(), moulding.size());
     for (size_t i = 0; i < moulding.size(); ++i)
@@ -302,38 +302,41 @@ TEST_F(DecorFaces, ProjectedDecorLiesOnTheFace) {
 // laid on the face.
 TEST_F(DecorFaces, WhatEachViewReceives) {
     const int d = Drawing2D(kDecorSet);
-    Add2D(kDecorSet, d, 1, {Point2D(0, 1, 10, 0, 1, 20), Point2D(0, 1, 30, 0, 1, 40)});
-    PRIM2DPARAMS picture = plan2d::Blank(37);
+    Add2D(kDecorSet, d, primkind::kPolyline,
+          {Point2D(0, 1, 10, 0, 1, 20), Point2D(0, 1, 30, 0, 1, 40)});
+    PRIM2DPARAMS picture = plan2d::Blank(primkind::kPicture);
     picture.position = Point2D(0, 1, 60, 0, 1, 70);
     picture.dimension = Point2D(0, 1, 200, 0, 1, 100);
     picture.text = "front.bmp";
-    Add2D(kDecorSet, d, 37, plan2d::Slots(37, picture));
-    PRIM2DPARAMS arrow = plan2d::Blank(4);
+    Add2D(kDecorSet, d, primkind::kPicture, plan2d::Slots(primkind::kPicture, picture));
+    PRIM2DPARAMS arrow = plan2d::Blank(primkind::kArrow);
     arrow.position = Point2D(0, 1, 5, 0, 1, 15);
     arrow.second = Point2D(0, 1, 105, 0, 1, 15);
-    Add2D(kDecorSet, d, 4, plan2d::Slots(4, arrow));
-    PRIM2DPARAMS label = plan2d::Blank(3);
+    Add2D(kDecorSet, d, primkind::kArrow, plan2d::Slots(primkind::kArrow, arrow));
+    PRIM2DPARAMS label = plan2d::Blank(primkind::kTextBox);
     label.position = Point2D(0, 1, 300, 0, 1, 400);
     label.dimension = Point2D(0, 1, 0, 0, 1, 25);
     label.text = "Oak";
-    Add2D(kDecorSet, d, 3, plan2d::Slots(3, label));
+    Add2D(kDecorSet, d, primkind::kTextBox, plan2d::Slots(primkind::kTextBox, label));
     door_ = d;
 
     Target flat(false);
     ASSERT_EQ(Map(flat, kFront, 1), 1);
     const std::vector<Slot2D> own = flat.Last();
-    ASSERT_EQ(TypesOf(own), (std::vector<int>{1, 37}));
+    ASSERT_EQ(TypesOf(own), (std::vector<int>{primkind::kPolyline, primkind::kPicture}));
 
     Target perspective(false);
     LookAlongY(400, -5000, 600);
     perspective->perspective = s->perspective;
     ASSERT_EQ(Map(perspective, kFront, 0), 1);
-    EXPECT_EQ(TypesOf(perspective.Last()), (std::vector<int>{1, 37}));
+    EXPECT_EQ(TypesOf(perspective.Last()),
+              (std::vector<int>{primkind::kPolyline, primkind::kPicture}));
 
     Target t(true);
     ASSERT_EQ(Map(t, kFront, 0), 1);
     const std::vector<Slot2D> g = t.Last();
-    ASSERT_EQ(TypesOf(g), (std::vector<int>{1, 37, 4, 3}));
+    ASSERT_EQ(TypesOf(g), (std::vector<int>{primkind::kPolyline, primkind::kPicture,
+                                            primkind::kArrow, primkind::kTextBox}));
     ASSERT_EQ(g[0].slots.size(), 2u);
     EXPECT_TRUE(Same(g[0].slots[0], POINT2D{110, 220}));
     EXPECT_TRUE(Same(g[0].slots[1], POINT2D{130, 240}));
@@ -474,7 +477,7 @@ TEST_F(DecorFaces, BuildFlagsOfTheCalls) {
         Target t(true);
         ASSERT_EQ(Map(t, kFront, k.flat, {}, nullptr, 0, asked), 1);
         const std::vector<Slot2D> g = t.Last();
-        ASSERT_EQ(TypesOf(g), (std::vector<int>{0, 21}));
+        ASSERT_EQ(TypesOf(g), (std::vector<int>{primkind::kPolygon, primkind::kHandle}));
         EXPECT_EQ(+CallOf(g[1]).buildFlags, k.expected);
     }
 }
@@ -677,7 +680,7 @@ TEST_F(DecorFaces, PartCallsBuildTheHandles) {
                                                     .flat = 1}),
                   1);
         const std::vector<Slot2D> laid = LayerOf(decor.store, 0);
-        ASSERT_EQ(TypesOf(laid), (std::vector<int>{0, 21}));
+        ASSERT_EQ(TypesOf(laid), (std::vector<int>{primkind::kPolygon, primkind::kHandle}));
         const DECORCALL call = CallOf(laid[1]);
         EXPECT_EQ(+call.textures[0], finish);
         ASSERT_EQ(source.store->PutEntryFromScene2D(0, decor.store, 1), 1);

@@ -344,7 +344,7 @@ TEST_F(Direct3DShadows, ARingClosedOnItsFirstPointLosesItAndHolesRunBackwards) {
     const int holed = AddSquare(Square(), POINT3DD{0, 0, 1});
     const std::vector<POINT3D> hole{POINT3D{250, 250, 0, 0}, POINT3D{250, 750, 0, 0},
                                     POINT3D{750, 750, 0, 0}, POINT3D{750, 250, 0, 0}};
-    const DRAWPRIM d = Face(kHoleType);
+    const DRAWPRIM d = Face(primkind::kHole);
     ASSERT_EQ(Store().AddLastEntryPrimitive3D(&d, hole.data(), int(hole.size())), 1);
     const int part = PartOf(holed);
     ScopedList rings(8, int(sizeof(INDEX)));

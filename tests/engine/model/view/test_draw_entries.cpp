@@ -48,8 +48,8 @@ Points Rect(int32_t x0, int32_t y0, int32_t x1, int32_t y1) {
     return {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
 }
 
-Prim Poly(const Points& pts, uint8_t type = 0, COLORREF brush = kRed, COLORREF pen = kBlack,
-          int penStyle = PS_SOLID, int brushStyle = BS_SOLID) {
+Prim Poly(const Points& pts, uint8_t type = primkind::kPolygon, COLORREF brush = kRed,
+          COLORREF pen = kBlack, int penStyle = PS_SOLID, int brushStyle = BS_SOLID) {
     Prim p;
     p.d.Init(type);
     p.d.colourClass = p.d.baseClass = 3;
@@ -60,7 +60,7 @@ Prim Poly(const Points& pts, uint8_t type = 0, COLORREF brush = kRed, COLORREF p
 
 // A solid brush with hatch -1: glass.
 Prim Glass(const Points& pts, COLORREF colour) {
-    Prim p = Poly(pts, 0, colour, kBlack, PS_NULL);
+    Prim p = Poly(pts, primkind::kPolygon, colour, kBlack, PS_NULL);
     p.d.brush.hatch = -1;
     return p;
 }
@@ -184,7 +184,7 @@ TEST(DrawColours, HelpersWorkOnChannelsWithTruncatingDivisions) {
 // Pens and brushes
 
 TEST_F(DrawEntries, BlackAndWhiteGreysLightPensAndFillsWhite) {
-    Entry({Poly(Rect(10, 10, 30, 30), 0, kRed, RGB(255, 255, 128))});
+    Entry({Poly(Rect(10, 10, 30, 30), primkind::kPolygon, kRed, RGB(255, 255, 128))});
     Canvas c(40, 40, kBlue);
     int drawn = -1;
     EXPECT_EQ(Draw(c.dc, kDrawLayer0, &drawn), 0);
@@ -203,7 +203,7 @@ TEST_F(DrawEntries, BlackAndWhiteGreysLightPensAndFillsWhite) {
 }
 
 TEST_F(DrawEntries, ADefaultBrushTakesTheSolidFillsWithoutColour) {
-    Entry({Poly(Rect(10, 10, 30, 30), 0, kRed, kBlack)});
+    Entry({Poly(Rect(10, 10, 30, 30), primkind::kPolygon, kRed, kBlack)});
     Canvas c(40, 40);
     const SBRUSH green{uint16_t(BS_SOLID), RGB(0, 200, 0), 0};
     s->DrawEntries(c.dc, 0, nullptr, nullptr, 0, nullptr, &green, kDrawLayer0, 70, 0, nullptr, -1,
@@ -212,8 +212,8 @@ TEST_F(DrawEntries, ADefaultBrushTakesTheSolidFillsWithoutColour) {
 }
 
 TEST_F(DrawEntries, OutlinesOfPolygonsAreDarkenedNotThoseOfOtherKinds) {
-    Entry({Poly(Rect(10, 10, 30, 30), 0, kWhite, RGB(200, 100, 50)),
-           Poly({{5, 35}, {35, 35}}, 1, kWhite, RGB(200, 100, 50))});
+    Entry({Poly(Rect(10, 10, 30, 30), primkind::kPolygon, kWhite, RGB(200, 100, 50)),
+           Poly({{5, 35}, {35, 35}}, primkind::kPolyline, kWhite, RGB(200, 100, 50))});
     Canvas c(40, 40);
     Draw(c.dc, kDrawColour | kDrawLayer0, nullptr, nullptr, nullptr, 20);
     EXPECT_EQ(c.At(10, 20), RGB(160, 80, 40));
@@ -242,7 +242,7 @@ TEST_F(DrawEntries, EntryPercentagesGreyModesAndIntensityColourTheFill) {
     };
     for (const Case& k : cases) {
         Fresh();
-        Prim p = Poly(Rect(10, 10, 30, 30), 0, kRed, kBlack);
+        Prim p = Poly(Rect(10, 10, 30, 30), primkind::kPolygon, kRed, kBlack);
         p.d.intensity = k.intensity;
         const int e = Entry({p});
         s->SetEntriesStateAndColor(e, 1, 0, k.grey, k.light, k.patterns);
@@ -276,7 +276,7 @@ TEST_F(DrawEntries, PenModesAndLineCodes) {
     };
     for (const Case& k : cases) {
         Fresh();
-        Prim p = Poly(Rect(10, 10, 30, 30), 0, kRed, RGB(0, 0, 200));
+        Prim p = Poly(Rect(10, 10, 30, 30), primkind::kPolygon, kRed, RGB(0, 0, 200));
         p.d.flags = k.primFlags;
         const int e = Entry({p});
         s->SetEntriesStateAndColor(e, 1, 0, 0, 0, k.patterns);
@@ -287,7 +287,7 @@ TEST_F(DrawEntries, PenModesAndLineCodes) {
 }
 
 TEST_F(DrawEntries, EntriesHiddenByTheUserAreDottedOutlinesOrSkipped) {
-    Entry({Poly(Rect(10, 10, 30, 30), 0, kRed, kBlack)}, kEntryHiddenByUser);
+    Entry({Poly(Rect(10, 10, 30, 30), primkind::kPolygon, kRed, kBlack)}, kEntryHiddenByUser);
     Canvas c(40, 40);
     Draw(c.dc, kDrawColour | kDrawLayer0);
     EXPECT_EQ(c.At(20, 20), kWhite) << "hollow";
@@ -315,7 +315,7 @@ TEST_F(DrawEntries, HiddenEntriesAreNotDrawn) {
 }
 
 TEST_F(DrawEntries, PenWidthsAreRaisedToTheMinimumAndConvertedFromHundredths) {
-    Prim p = Poly({{0, 20}, {40, 20}}, 1, kWhite, kBlack);
+    Prim p = Poly({{0, 20}, {40, 20}}, primkind::kPolyline, kWhite, kBlack);
     p.d.pen.width = 5;
     Entry({p});
     // A recording metafile DC mapped so that a millimetre is 12 logical units.
@@ -339,8 +339,9 @@ TEST_F(DrawEntries, PenWidthsAreRaisedToTheMinimumAndConvertedFromHundredths) {
 // Polygons with holes
 
 TEST_F(DrawEntries, APolygonWithTwoHolesIsFilledOnceWithBothHolesEmpty) {
-    Entry({Poly(Rect(2, 2, 57, 37), 0, kRed, kBlack), Poly(Rect(10, 10, 20, 20), 2, kRed, kBlack),
-           Poly(Rect(35, 10, 45, 30), 2, kRed, kBlue)});
+    Entry({Poly(Rect(2, 2, 57, 37), primkind::kPolygon, kRed, kBlack),
+           Poly(Rect(10, 10, 20, 20), primkind::kHole, kRed, kBlack),
+           Poly(Rect(35, 10, 45, 30), primkind::kHole, kRed, kBlue)});
     Canvas c(60, 40);
     Draw(c.dc, kDrawColour | kDrawLayer0);
     EXPECT_EQ(c.At(15, 15), kWhite) << "first hole";
@@ -354,7 +355,8 @@ TEST_F(DrawEntries, APolygonWithTwoHolesIsFilledOnceWithBothHolesEmpty) {
 }
 
 TEST_F(DrawEntries, WithoutMemoryForTheJoinedRingsThePolygonIsLeftOut) {
-    Entry({Poly(Rect(2, 2, 57, 37), 0, kRed, kBlack), Poly(Rect(10, 10, 20, 20), 2, kRed, kBlack)});
+    Entry({Poly(Rect(2, 2, 57, 37), primkind::kPolygon, kRed, kBlack),
+           Poly(Rect(10, 10, 20, 20), primkind::kHole, kRed, kBlack)});
     Canvas c(60, 40);
     // The joined table is the drawing's first block of the heap.
     platform::HeapInjectFailures(0, 1);
@@ -368,8 +370,8 @@ TEST_F(DrawEntries, WithoutMemoryForTheJoinedRingsThePolygonIsLeftOut) {
 // Layers, filters and the background
 
 TEST_F(DrawEntries, LayerFlagsChooseWhatIsDrawn) {
-    Entry({Poly(Rect(2, 2, 15, 15), 0, kRed, kRed)});
-    Decor(Poly(Rect(25, 25, 38, 38), 0, kBlue, kBlue));
+    Entry({Poly(Rect(2, 2, 15, 15), primkind::kPolygon, kRed, kRed)});
+    Decor(Poly(Rect(25, 25, 38, 38), primkind::kPolygon, kBlue, kBlue));
     const COLORREF background = RGB(0, 200, 0);
     const RECT2D all{0, 0, 40, 40};
     struct Case {
@@ -429,8 +431,8 @@ TEST_F(DrawEntries, FiltersLeaveOutAnnotationsMarksAndWhatLiesOutsideTheClip) {
 }
 
 TEST_F(DrawEntries, TheDrawOrderAndASingleEntryChooseTheEntries) {
-    Entry({Poly(Rect(5, 5, 30, 30), 0, kRed, kRed)});
-    Entry({Poly(Rect(10, 10, 35, 35), 0, kBlue, kBlue)});
+    Entry({Poly(Rect(5, 5, 30, 30), primkind::kPolygon, kRed, kRed)});
+    Entry({Poly(Rect(10, 10, 35, 35), primkind::kPolygon, kBlue, kBlue)});
     Canvas c(40, 40);
     Draw(c.dc, kDrawColour | kDrawLayer0);
     EXPECT_EQ(c.At(20, 20), kBlue) << "rank order: the second on top";
@@ -455,14 +457,16 @@ TEST_F(DrawEntries, TheDrawOrderAndASingleEntryChooseTheEntries) {
 TEST_F(DrawEntries, PrimitivesWithFewerSlotsThanTheirKindNeedsAreSkipped) {
     // A text box, an arrow, an ellipse, a wall body, a metafile and a dimension whose chain
     // runs past its slots, each one slot short, then a polygon without any point cluster.
-    const std::vector<std::pair<uint8_t, int>> kinds = {{3, 4},  {4, 3},  {11, 2}, {20, 4},
-                                                        {38, 4}, {24, 2}, {23, 4}, {52, 4}};
+    const std::vector<std::pair<uint8_t, int>> kinds = {
+        {primkind::kTextBox, 4},        {primkind::kArrow, 3},          {primkind::kEllipse, 2},
+        {primkind::kWallBody, 4},       {primkind::kMetafile, 4},       {primkind::kTurnedRect, 2},
+        {primkind::kAngleDimension, 4}, {primkind::kRadiusDimension, 4}};
     std::vector<Prim> prims;
     for (const auto& [type, slots] : kinds) {
         Prim p = Poly(Points(size_t(slots), POINT2D{20, 20}), type, kRed, kRed);
         prims.push_back(p);
     }
-    Prim chain = Poly(Points(6, POINT2D{0, 0}), 5, kRed, kRed);
+    Prim chain = Poly(Points(6, POINT2D{0, 0}), primkind::kDimension, kRed, kRed);
     chain.slots[4] = POINT2D{50, 0}; // 50 partial lengths in 12 bytes
     prims.push_back(chain);
     Entry(prims);
@@ -476,8 +480,9 @@ TEST_F(DrawEntries, PrimitivesWithFewerSlotsThanTheirKindNeedsAreSkipped) {
 
 TEST_F(DrawEntries, TurnedRectanglesAndBackgroundModesAreDrawnHere) {
     const double angle = 0.0;
-    Prim rect = Poly({{10, 10}, {20, 15}, DRAWPRIM_DoubleSlot(angle)}, 24, kRed, kRed);
-    Prim opaque = Poly({}, 18, RGB(1, 2, 3), kBlack);
+    Prim rect =
+        Poly({{10, 10}, {20, 15}, DRAWPRIM_DoubleSlot(angle)}, primkind::kTurnedRect, kRed, kRed);
+    Prim opaque = Poly({}, primkind::kBackgroundMode, RGB(1, 2, 3), kBlack);
     Entry({rect, opaque});
     Canvas c(40, 40);
     Draw(c.dc, kDrawColour | kDrawLayer0);
@@ -491,8 +496,8 @@ TEST_F(DrawEntries, ADecorDrawnFirstIsClippedToItsFace) {
         Use3DStore();
         ENTRY3DPART part{};
         part.flags = flags;
-        Entry({Poly(Rect(10, 10, 30, 30), 0, kRed, kRed)}, 0, &part);
-        Decor(Poly(Rect(0, 0, 40, 40), 0, kBlue, kBlue));
+        Entry({Poly(Rect(10, 10, 30, 30), primkind::kPolygon, kRed, kRed)}, 0, &part);
+        Decor(Poly(Rect(0, 0, 40, 40), primkind::kPolygon, kBlue, kBlue));
         Canvas c(40, 40);
         Draw(c.dc, kDrawColour | kDrawLayer0 | kDrawLayer1);
         EXPECT_EQ(c.At(20, 20), kBlue) << flags;
@@ -520,7 +525,7 @@ TEST_F(DrawEntries, SmoothPartsHaveNoOutlinesInColour) {
         Use3DStore();
         ENTRY3DPART part{};
         part.flags = k.partFlags;
-        Entry({Poly(Rect(10, 10, 30, 30), 0, kRed, kBlack)}, 0, &part);
+        Entry({Poly(Rect(10, 10, 30, 30), primkind::kPolygon, kRed, kBlack)}, 0, &part);
         Canvas c(40, 40);
         Draw(c.dc, kDrawLayer0 | k.flags);
         EXPECT_EQ(c.At(10, 20), k.edge) << k.partFlags << "/" << k.flags;
@@ -528,7 +533,7 @@ TEST_F(DrawEntries, SmoothPartsHaveNoOutlinesInColour) {
 }
 
 TEST_F(DrawEntries, ASecondDcGetsTheOutlinesOfTheFaces) {
-    Entry({Poly(Rect(10, 10, 30, 30), 0, kRed, kBlue)});
+    Entry({Poly(Rect(10, 10, 30, 30), primkind::kPolygon, kRed, kBlue)});
     Canvas c(40, 40), second(40, 40);
     s->DrawEntries(c.dc, second.dc, nullptr, nullptr, 0, nullptr, nullptr,
                    kDrawColour | kDrawLayer0, 70, 0, nullptr, -1, nullptr);
@@ -561,7 +566,8 @@ TEST_F(DrawEntries, AFaceTurnedFromTheLightIsLitOnlyWhenItIsTheBackOfATwoSidedFa
         ENTRY3DPART part{};
         part.flags = k.partFlags;
         part.normal = POINT3DD{-0.5, 0, 0}; // normal . L = -0.5
-        Entry({Poly(Rect(10, 10, 30, 30), 0, RGB(100, 100, 100), kBlack, PS_NULL)}, 0, &part);
+        Entry({Poly(Rect(10, 10, 30, 30), primkind::kPolygon, RGB(100, 100, 100), kBlack, PS_NULL)},
+              0, &part);
         Canvas c(40, 40);
         Draw(c.dc, kDrawColour | kDrawLayer0 | kDrawShading);
         EXPECT_EQ(c.At(20, 20), k.inside) << k.partFlags;
@@ -580,7 +586,8 @@ TEST_F(DrawEntries, ALightThatIsNoNumberLeavesTheFacesUnshaded) {
         s->light.value2 = 40;
         ENTRY3DPART part{};
         part.normal = POINT3DD{-0.5, 0, 0};
-        Entry({Poly(Rect(10, 10, 30, 30), 0, RGB(100, 100, 100), kBlack, PS_NULL)}, 0, &part);
+        Entry({Poly(Rect(10, 10, 30, 30), primkind::kPolygon, RGB(100, 100, 100), kBlack, PS_NULL)},
+              0, &part);
         Canvas c(40, 40);
         Draw(c.dc, kDrawColour | kDrawLayer0 | kDrawShading);
         EXPECT_EQ(c.At(20, 20), RGB(100, 100, 100)) << angle;
@@ -596,9 +603,11 @@ class DrawShadows : public DrawEntries {
     void Faces(COLORREF casterBrush = kBlue, bool glass = false) {
         Use3DStore();
         ENTRY3DPART part{};
-        Entry({Poly(Rect(0, 0, 80, 40), 0, RGB(200, 200, 200), kBlack, PS_NULL)}, 0, &part);
+        Entry({Poly(Rect(0, 0, 80, 40), primkind::kPolygon, RGB(200, 200, 200), kBlack, PS_NULL)},
+              0, &part);
         Prim caster = glass ? Glass(Rect(500, 500, 510, 510), casterBrush)
-                            : Poly(Rect(500, 500, 510, 510), 0, casterBrush, kBlack, PS_NULL);
+                            : Poly(Rect(500, 500, 510, 510), primkind::kPolygon, casterBrush,
+                                   kBlack, PS_NULL);
         Entry({caster}, 0, &part);
     }
     std::vector<COLORREF> Pixels(const Canvas& c) {
@@ -682,7 +691,7 @@ TEST_F(DrawShadows, GlassTintsItsShadowWithItsColour) {
 TEST_F(DrawShadows, GlassAndOpaqueCastersShadeTheSameFace) {
     Faces(RGB(0, 0, 200), true);
     ENTRY3DPART part{};
-    Entry({Poly(Rect(600, 600, 610, 610), 0, kBlue, kBlack, PS_NULL)}, 0, &part);
+    Entry({Poly(Rect(600, 600, 610, 610), primkind::kPolygon, kBlue, kBlack, PS_NULL)}, 0, &part);
     Shadows(0, 2, {Rect(50, 5, 75, 35)});
     Shadows(0, 1, {Rect(5, 5, 30, 35)});
     Canvas c(80, 40);
@@ -738,7 +747,7 @@ TEST_F(DrawEntries, GlassOnARasterDcIsAStippleOfItsColour) {
 TEST_F(DrawEntries, GlassOnAMetafileIsFilledUnderXorMaskXorThenCopy) {
     Entry({Glass(Rect(8, 8, 32, 32), kRed), Glass(Rect(0, 0, 5, 5), kRed)});
     Prim glassLine = Glass({{0, 0}, {30, 30}}, kRed);
-    glassLine.d.type = 1;
+    glassLine.d.type = primkind::kPolyline;
     Entry({glassLine});
     const auto records = drawtest::RecordDrawing([&](HDC dc) {
         Draw(dc, kDrawColour | kDrawLayer0, nullptr, nullptr, nullptr, 0, nullptr, 0);
@@ -798,8 +807,9 @@ int GoOn() {
 }
 
 TEST_F(DrawEntries, AProgressCallbackThatStopsEndsTheDrawingWithTheDcRestored) {
-    Entry({Poly(Rect(2, 2, 15, 15), 0, kRed, kRed), Poly(Rect(25, 25, 38, 38), 0, kBlue, kBlue)});
-    Entry({Poly(Rect(2, 25, 15, 38), 0, kBlue, kBlue)});
+    Entry({Poly(Rect(2, 2, 15, 15), primkind::kPolygon, kRed, kRed),
+           Poly(Rect(25, 25, 38, 38), primkind::kPolygon, kBlue, kBlue)});
+    Entry({Poly(Rect(2, 25, 15, 38), primkind::kPolygon, kBlue, kBlue)});
     Canvas c(40, 40);
     const int level = SaveDC(c.dc);
     RestoreDC(c.dc, level);
@@ -835,8 +845,8 @@ TEST_F(DrawEntries, TheIdImageSkipsEntriesWithoutAnObject) {
     o.id = 0x123456;
     ASSERT_EQ(objects.AddItem(&o), 1);
     s->SetObjectList(&objects);
-    Entry({Poly(Rect(2, 2, 15, 15), 0, kRed, kRed)});
-    Entry({Poly(Rect(20, 20, 35, 35), 0, kRed, kRed)});
+    Entry({Poly(Rect(2, 2, 15, 15), primkind::kPolygon, kRed, kRed)});
+    Entry({Poly(Rect(20, 20, 35, 35), primkind::kPolygon, kRed, kRed)});
     Canvas c(40, 40);
     int drawn = -1;
     // Entry 1 has no object in the list: it has no id to be drawn in.

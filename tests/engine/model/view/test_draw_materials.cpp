@@ -9,6 +9,7 @@
 #include "engine/model/scene/object.h"
 #include "engine/model/view/drawentries.h"
 #include "engine/draw/drawprim.h"
+#include "engine/geometry/primitive.h"
 #include "engine/model/scene/scene2d.h"
 #include "platform/kernel/process.h"
 
@@ -57,13 +58,16 @@ TEST_F(Materials, APrimitiveTakesItsMaterialFromItsBrushOrItsObjectsCatalogue) {
         float channel;
     };
     const Case cases[] = {
-        {"hatch 10000", Prim(0, 10000), 0, "@tx_pal", 1, 0.25f},
-        {"hatch 10001", Prim(0, 10001), 0, "@tx_std", 0, 0.5f},
-        {"hatch 8 (texture 7)", Prim(0, 8), kOwnMaterials, "@tx_pal", 0, 0.1f},
-        {"hatch 0, object flag 0x40", Prim(0, 0, 1), kOwnMaterials, "kitchen", 1, 0.75f},
-        {"hollow brush with a hatch", Prim(0, 5, 0, BS_HOLLOW), kOwnMaterials, "kitchen", 0, 0.6f},
-        {"hatch 0, object without 0x40", Prim(0, 0, 1), 0, "", -1, 0},
-        {"a picture with a texture brush", Prim(37, 10000), kOwnMaterials, "@tx_pal", 1, 0.25f},
+        {"hatch 10000", Prim(primkind::kPolygon, 10000), 0, "@tx_pal", 1, 0.25f},
+        {"hatch 10001", Prim(primkind::kPolygon, 10001), 0, "@tx_std", 0, 0.5f},
+        {"hatch 8 (texture 7)", Prim(primkind::kPolygon, 8), kOwnMaterials, "@tx_pal", 0, 0.1f},
+        {"hatch 0, object flag 0x40", Prim(primkind::kPolygon, 0, 1), kOwnMaterials, "kitchen", 1,
+         0.75f},
+        {"hollow brush with a hatch", Prim(primkind::kPolygon, 5, 0, BS_HOLLOW), kOwnMaterials,
+         "kitchen", 0, 0.6f},
+        {"hatch 0, object without 0x40", Prim(primkind::kPolygon, 0, 1), 0, "", -1, 0},
+        {"a picture with a texture brush", Prim(primkind::kPicture, 10000), kOwnMaterials,
+         "@tx_pal", 1, 0.25f},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -88,7 +92,7 @@ TEST_F(Materials, APrimitiveTakesItsMaterialFromItsBrushOrItsObjectsCatalogue) {
 
 TEST_F(Materials, APictureWithoutATextureBrushHasNoMaterialEvenFromAnObjectWithItsOwn) {
     AddObject("kitchen", kOwnMaterials);
-    const DRAWPRIM picture = Prim(37, 0, 1);
+    const DRAWPRIM picture = Prim(primkind::kPicture, 0, 1);
     const int e = AddEntry(picture, kSquare);
     int rank = 5;
     EXPECT_EQ(store_->UseEntryMaterialCatalog(e, &picture, &rank, nullptr, 0, nullptr), nullptr);
@@ -118,7 +122,8 @@ TEST_F(Materials, InThe3DStoreAPartsObjectOwnsThe3DEntryThatHoldsIt) {
             ENTRY3DPART part{};
             ASSERT_EQ(s->parts.AddItemInCluster(&part, s->GetEntry3DNb() - 1), 1);
             ASSERT_EQ(s->NewEntry(), 1);
-            ASSERT_EQ(s->AddEntryPrimitive(s->GetEntryNb() - 1, Prim(0, 0, 1), kSquare.data(), 4),
+            ASSERT_EQ(s->AddEntryPrimitive(s->GetEntryNb() - 1, Prim(primkind::kPolygon, 0, 1),
+                                           kSquare.data(), 4),
                       1);
         }
     }
@@ -141,8 +146,8 @@ TEST_F(Materials, InThe3DStoreAPartsObjectOwnsThe3DEntryThatHoldsIt) {
 
 TEST_F(Materials, ABadEntryIsReportedToTheDebuggerAndGivesNoObjectNorMaterial) {
     AddObject("kitchen", kOwnMaterials);
-    AddEntry(Prim(0, 0, 1), kSquare);
-    const int orphan = AddEntry(Prim(0, 0, 1), kSquare); // entry 1 has no object 1
+    AddEntry(Prim(primkind::kPolygon, 0, 1), kSquare);
+    const int orphan = AddEntry(Prim(primkind::kPolygon, 0, 1), kSquare); // entry 1 has no object 1
     for (int bad : {orphan, -1, 1000}) {
         SCOPED_TRACE(bad);
         platform::ClearDebugOutput();
@@ -155,7 +160,7 @@ TEST_F(Materials, ABadEntryIsReportedToTheDebuggerAndGivesNoObjectNorMaterial) {
     EXPECT_EQ(store_->GetEntryBackColor(orphan, kDrawChannel26), 0u);
 
     // A texture brush needs no object: its material is still found.
-    const DRAWPRIM brushed = Prim(0, 10001);
+    const DRAWPRIM brushed = Prim(primkind::kPolygon, 10001);
     const int third = AddEntry(brushed, kSquare);
     EXPECT_EQ(store_->GetEntryPrimitiveMaterial(third, 0, 0, &m), 1);
     EXPECT_FLOAT_EQ(float(m.coef26), 0.5f);
@@ -180,20 +185,21 @@ TEST_F(Materials, ABadEntryIsReportedToTheDebuggerAndGivesNoObjectNorMaterial) {
 
 TEST_F(Materials, AMaterialOutsideTheCatalogueOrWithoutItsPrimitiveReadsNothing) {
     AddObject("kitchen", kOwnMaterials);
-    const int e = AddEntry(Prim(0, 0, 7), kSquare); // rank 7 beyond the two materials
+    const int e =
+        AddEntry(Prim(primkind::kPolygon, 0, 7), kSquare); // rank 7 beyond the two materials
     MATERIALEX m;
     EXPECT_EQ(store_->GetEntryPrimitiveMaterial(e, 0, 0, &m), 0);
     EXPECT_EQ(store_->GetEntryPrimitiveMaterial(e, 1, 0, &m), 0) << "the cluster has one";
     EXPECT_EQ(store_->GetEntryPrimitiveMaterial(e, -1, 0, &m), 0);
     EXPECT_EQ(store_->GetEntryPrimitiveMaterial(e, 0, 1, &m), 0) << "layer 1 is empty";
     AddObject("missing", kOwnMaterials);
-    const int f = AddEntry(Prim(0, 0, 0), kSquare);
+    const int f = AddEntry(Prim(primkind::kPolygon, 0, 0), kSquare);
     EXPECT_EQ(store_->GetEntryPrimitiveMaterial(f, 0, 0, &m), 0) << "no such catalogue";
     int handle = -1;
     EXPECT_NE(store_->UseEntryCatalog(e, &handle), nullptr);
     EXPECT_EQ(store_->UseEntryCatalog(f, &handle), nullptr);
     AddObject("", kOwnMaterials);
-    AddEntry(Prim(0, 0, 0), kSquare);
+    AddEntry(Prim(primkind::kPolygon, 0, 0), kSquare);
     EXPECT_EQ(store_->UseEntryCatalog(2, &handle), nullptr) << "an object without catalogue";
 }
 
@@ -219,7 +225,7 @@ class Channels : public textest::TextureFolder {
 };
 
 TEST_F(Channels, TheBackColourIsTheFirstPrimitivesChannelGreyOrItsBrushInRawMode) {
-    const int e = AddEntry(Prim(0, 0, 0), kSquare);
+    const int e = AddEntry(Prim(primkind::kPolygon, 0, 0), kSquare);
     struct Case {
         uint32_t flags;
         COLORREF colour;
@@ -232,34 +238,36 @@ TEST_F(Channels, TheBackColourIsTheFirstPrimitivesChannelGreyOrItsBrushInRawMode
     for (const Case& k : cases)
         EXPECT_EQ(store_->GetEntryBackColor(e, k.flags), k.colour) << std::hex << k.flags;
 
-    EXPECT_EQ(store_->GetEntryBackColor(AddEntry(Prim(0, 0, -1), kSquare), kDrawRaw), 0u)
+    EXPECT_EQ(
+        store_->GetEntryBackColor(AddEntry(Prim(primkind::kPolygon, 0, -1), kSquare), kDrawRaw), 0u)
         << "value -1";
     EXPECT_EQ(store_->GetEntryBackColor(5, kDrawRaw), 0u) << "no primitive";
     // Above 1 the grey stays white; a hollow or transparent brush has no colour of its own.
     AddObject("kitchen", kOwnMaterials);
-    const int bright = AddEntry(Prim(0, 0, 2), kSquare);
+    const int bright = AddEntry(Prim(primkind::kPolygon, 0, 2), kSquare);
     EXPECT_EQ(store_->GetEntryBackColor(bright, kDrawChannel26), RGB(255, 255, 255));
     AddObject("kitchen", kOwnMaterials);
-    const int hollow = AddEntry(Prim(0, 0, 0, BS_HOLLOW), kSquare);
+    const int hollow = AddEntry(Prim(primkind::kPolygon, 0, 0, BS_HOLLOW), kSquare);
     EXPECT_EQ(store_->GetEntryBackColor(hollow, kDrawRaw), 0u);
     AddObject("kitchen", kOwnMaterials);
-    const int clear = AddEntry(Prim(0, -1, 0), kSquare);
+    const int clear = AddEntry(Prim(primkind::kPolygon, -1, 0), kSquare);
     EXPECT_EQ(store_->GetEntryBackColor(clear, kDrawRaw), 0u);
     AddObject("plain", 0);
-    const int none = AddEntry(Prim(0, 0, 0), kSquare);
+    const int none = AddEntry(Prim(primkind::kPolygon, 0, 0), kSquare);
     EXPECT_EQ(store_->GetEntryBackColor(none, kDrawChannel26), 0u) << "no material";
 }
 
 TEST_F(Channels, AnEntryIsWorthAChannelImageOnlyWhenALayer1PolygonDiffersFromTheBackground) {
-    AddEntry(Prim(0, 0, 0), kSquare);
-    const int e = AddEntry(Prim(0, 0, 0), kSquare); // the last entry takes the layer-1 adds
-    AddLayer1(Prim(0, 0, 0));
-    AddLayer1(Prim(1, 0, 1)); // a polyline of another grey does not count
+    AddEntry(Prim(primkind::kPolygon, 0, 0), kSquare);
+    const int e =
+        AddEntry(Prim(primkind::kPolygon, 0, 0), kSquare); // the last entry takes the layer-1 adds
+    AddLayer1(Prim(primkind::kPolygon, 0, 0));
+    AddLayer1(Prim(primkind::kPolyline, 0, 1)); // a polyline of another grey does not count
     EXPECT_EQ(store_->EntryHasMaterialContrast(e, 0), 1) << "no channel flag";
     EXPECT_EQ(store_->EntryHasMaterialContrast(e, kDrawChannel26), 0)
         << "its polygons have the background's grey";
     EXPECT_EQ(store_->EntryHasMaterialContrast(e, kDrawChannel46), 0);
-    AddLayer1(Prim(0, 0, 1));
+    AddLayer1(Prim(primkind::kPolygon, 0, 1));
     EXPECT_EQ(store_->EntryHasMaterialContrast(e, kDrawChannel26), 1) << "0.2 against 0.5";
     EXPECT_EQ(store_->EntryHasMaterialContrast(e, kDrawChannel46), 0) << "0.1 on both";
     EXPECT_EQ(store_->EntryHasMaterialContrast(e, kDrawChannel50), 1);

@@ -325,12 +325,12 @@ const std::vector<POINT2D> kDecor = {{0, 0}, {1000, 0}, {0, 300}};
 const std::vector<POINT3D> kFaceBox = {{0, 0, 0, 0}, {1000, 0, 0, 0}, {0, 300, 0, 0}};
 
 TEST_F(PlanFrame, TheDecorPrimitiveIsTheFirstFramedOneBeforeTheNextFace) {
-    Add(0, kFace);
-    Add(17, {{0, 0}, {1, 1}}); // two points: no frame
-    Add(1, kDecor);            // a polyline, not flagged 0x40
-    Add(1, kDecor, 0x40);      // index 3: a decor outline
-    Add(0, kFace);             // the next face
-    Add(42, kDecor, 0x80);     // index 5: a textured decor of that face
+    Add(primkind::kPolygon, kFace);
+    Add(primkind::kDecor, {{0, 0}, {1, 1}});  // two points: no frame
+    Add(primkind::kPolyline, kDecor);         // a polyline, not flagged 0x40
+    Add(primkind::kPolyline, kDecor, 0x40);   // index 3: a decor outline
+    Add(primkind::kPolygon, kFace);           // the next face
+    Add(primkind::kDecorFrame, kDecor, 0x80); // index 5: a textured decor of that face
     int textured = 0;
     EXPECT_EQ(s->FindPartDecorPrimitive(0, 0, &textured), 3);
     EXPECT_EQ(textured, 0);
@@ -343,18 +343,18 @@ TEST_F(PlanFrame, TheDecorPrimitiveIsTheFirstFramedOneBeforeTheNextFace) {
 }
 
 TEST_F(PlanFrame, AFaceWithoutTexturedFlagOrWithoutDecorAndAnchorIsItsOwnBox) {
-    Add(0, kFace);
+    Add(primkind::kPolygon, kFace);
     EXPECT_EQ(Frame(600, 600, 1), kFaceBox);
-    Add(1, kDecor, 0x40);
-    Add(30, {{100, 0}, AngleSlot(0)});
+    Add(primkind::kPolyline, kDecor, 0x40);
+    Add(primkind::kLeftAnchor, {{100, 0}, AngleSlot(0)});
     EXPECT_EQ(Frame(600, 600, 0), kFaceBox) << "not textured: the decor and anchor are ignored";
 }
 
 TEST_F(PlanFrame, A600WideTextureAnchored100FromTheOriginSlidesBy500And5LeavesIt) {
-    Add(0, kFace);
-    Add(17, kDecor);
+    Add(primkind::kPolygon, kFace);
+    Add(primkind::kDecor, kDecor);
     EXPECT_EQ(Frame(600, 300, 1), kFaceBox) << "tiles from the plan's origin: nothing to slide";
-    Add(30, {{100, 0}, AngleSlot(0)});
+    Add(primkind::kLeftAnchor, {{100, 0}, AngleSlot(0)});
     EXPECT_EQ(Frame(600, 300, 1),
               (std::vector<POINT3D>{{-500, 0, 0, 0}, {1000, 0, 0, 0}, {-500, 300, 0, 0}}))
         << "fmod(100, 600) = 100 > 12: origin and y end move back by 500";
@@ -362,27 +362,27 @@ TEST_F(PlanFrame, A600WideTextureAnchored100FromTheOriginSlidesBy500And5LeavesIt
 }
 
 TEST_F(PlanFrame, AnOffsetOf5BelowTwoPercentLeavesTheFrame) {
-    Add(0, kFace);
-    Add(17, kDecor, 0x80);
-    Add(30, {{5, 0}, AngleSlot(0)});
+    Add(primkind::kPolygon, kFace);
+    Add(primkind::kDecor, kDecor, 0x80);
+    Add(primkind::kLeftAnchor, {{5, 0}, AngleSlot(0)});
     EXPECT_EQ(Frame(600, 300, 0), kFaceBox) << "5 < 12; the decor's 0x80 makes it textured";
     // Along y as well: 100 above the origin with a texture 300 high moves it down by 200.
     s->ClearEntries(0, 1);
-    Add(0, kFace);
-    Add(17, kDecor, 0x80);
-    Add(30, {{0, 100}, AngleSlot(0)});
+    Add(primkind::kPolygon, kFace);
+    Add(primkind::kDecor, kDecor, 0x80);
+    Add(primkind::kLeftAnchor, {{0, 100}, AngleSlot(0)});
     EXPECT_EQ(Frame(600, 300, 0),
               (std::vector<POINT3D>{{0, -200, 0, 0}, {1000, -200, 0, 0}, {0, 300, 0, 0}}));
 }
 
 TEST_F(PlanFrame, AnAnchorWithoutDecorOrientsTheFrameAlongTheAnchorAngle) {
-    Add(0, kFace);
-    Add(30, {{0, 0}, AngleSlot(0)});
+    Add(primkind::kPolygon, kFace);
+    Add(primkind::kLeftAnchor, {{0, 0}, AngleSlot(0)});
     EXPECT_EQ(Frame(600, 600, 1), kFaceBox) << "the anchor's side goes up from it";
     // Turned a quarter: the first side of the box runs along -x.
     s->ClearEntries(0, 1);
-    Add(0, kFace);
-    Add(30, {{1000, 0}, AngleSlot(geom::kPi / 2)});
+    Add(primkind::kPolygon, kFace);
+    Add(primkind::kLeftAnchor, {{1000, 0}, AngleSlot(geom::kPi / 2)});
     const std::vector<POINT3D> f = Frame(0, 0, 1);
     ASSERT_EQ(f.size(), 3u);
     EXPECT_EQ(f[2].x - f[0].x, -1000) << "the second side is the anchor's direction";
@@ -390,7 +390,7 @@ TEST_F(PlanFrame, AnAnchorWithoutDecorOrientsTheFrameAlongTheAnchorAngle) {
 }
 
 TEST_F(PlanFrame, TheRectangleOptionFramesTheEntrysLayer1Rectangle) {
-    Add(0, kFace);
+    Add(primkind::kPolygon, kFace);
     DRAWPRIM d;
     d.Init(primkind::kPolygon);
     const POINT2D ring[4] = {{-10, 5}, {40, 5}, {40, 70}, {-10, 70}};
@@ -452,24 +452,24 @@ double Dot(const POINT3D& o, const POINT3D& a, const POINT3D& b, const POINT3D& 
 }
 
 TEST_F(SpaceFrame, ADecorFrameGivesTheTexturesAxesAlongItsSides) {
-    Add(0, kFront);
-    Add(17, kFrontDecor, 0x80);
+    Add(primkind::kPolygon, kFront);
+    Add(primkind::kDecor, kFrontDecor, 0x80);
     const std::vector<POINT3D> f = Frame(0, 0, 0);
     ASSERT_EQ(f.size(), 3u);
     EXPECT_EQ(f, kFrontDecor) << "origin D0, u to D1, v to D2";
 
     // The face alone, without a textured decor: the box along its first edge.
     s->ClearEntries(0, 1);
-    Add(0, kFront);
-    Add(17, kFrontDecor);
+    Add(primkind::kPolygon, kFront);
+    Add(primkind::kDecor, kFrontDecor);
     POINT3D box[3];
     ASSERT_EQ(POINT3D::Polygon_GetFirstEdgeBox(kFront.data(), 4, box, nullptr), 1);
     EXPECT_EQ(Frame(600, 600, 0), (std::vector<POINT3D>{box[0], box[1], box[2]}));
 }
 
 TEST_F(SpaceFrame, APartsFaceIsItsFirstPrimitiveWhateverIndexIsGiven) {
-    Add(0, kFront);
-    Add(17, kFrontDecor, 0x80);
+    Add(primkind::kPolygon, kFront);
+    Add(primkind::kDecor, kFrontDecor, 0x80);
     POINT3D f[3] = {};
     for (int index : {0, 1, 7}) {
         SCOPED_TRACE(index);
@@ -484,8 +484,8 @@ TEST_F(SpaceFrame, TheFramesFirstSideFollowsTheDecorsAndTilesStartAtItsOrigin) {
     // The face reaches 200 left of the decor's origin: its box starts there.
     const std::vector<POINT3D> wide = {
         {-200, 0, 0, 0}, {1000, 0, 0, 0}, {1000, 0, 500, 0}, {-200, 0, 500, 0}};
-    Add(0, wide);
-    Add(17, kFrontDecor, 0x80);
+    Add(primkind::kPolygon, wide);
+    Add(primkind::kDecor, kFrontDecor, 0x80);
     const std::vector<POINT3D> plain = Frame(0, 0, 1);
     ASSERT_EQ(plain.size(), 3u);
     EXPECT_GT(Dot(plain[0], plain[1], kFrontDecor[0], kFrontDecor[1]), 0)
@@ -502,8 +502,8 @@ TEST_F(SpaceFrame, TheFramesFirstSideFollowsTheDecorsAndTilesStartAtItsOrigin) {
 TEST_F(SpaceFrame, AFaceWithItsOwnTextureCoordinatesIsFramedByItsDecorAlone) {
     const std::vector<POINT3D> wide = {
         {-200, 0, 0, 0}, {1000, 0, 0, 0}, {1000, 0, 500, 0}, {-200, 0, 500, 0}};
-    Add(0, wide);
-    Add(17, kFrontDecor, 0x80);
+    Add(primkind::kPolygon, wide);
+    Add(primkind::kDecor, kFrontDecor, 0x80);
     SetPartFlags(0x800000);
     EXPECT_EQ(Frame(0, 0, 1), kFrontDecor);
 }
@@ -534,7 +534,7 @@ class Prepare : public textest::TextureFolder {
 
 TEST_F(Prepare, ATextureBrushLoadsItsTextureAtTheStoresScale) {
     AddObject("", 0);
-    const DRAWPRIM p = Prim(0, 10); // texture 9
+    const DRAWPRIM p = Prim(primkind::kPolygon, 10); // texture 9
     AddEntry(p, kFace);
     int transparent = 1;
     EXPECT_EQ(store_->PrepareTexture(kDrawColour, 0, 1, &work, &p, &transparent, nullptr, nullptr),
@@ -555,12 +555,12 @@ TEST_F(Prepare, ATextureBrushLoadsItsTextureAtTheStoresScale) {
         store_->PrepareTexture(kDrawTextured, 0, 1, &work, &p, &transparent, nullptr, nullptr), 1);
     EXPECT_EQ(int32_t(work.cache.desc.width), int32_t(std::floor(100 * unitScale_ / 2 + 0.5)));
 
-    const DRAWPRIM glass = Prim(0, 11);
+    const DRAWPRIM glass = Prim(primkind::kPolygon, 11);
     ASSERT_EQ(
         store_->PrepareTexture(kDrawTextured, 0, 1, &work, &glass, &transparent, nullptr, nullptr),
         1);
     EXPECT_EQ(transparent, 1) << "texture 10's brush is solid with hatch -1";
-    const DRAWPRIM absent = Prim(0, 500);
+    const DRAWPRIM absent = Prim(primkind::kPolygon, 500);
     EXPECT_EQ(
         store_->PrepareTexture(kDrawTextured, 0, 1, &work, &absent, &transparent, nullptr, nullptr),
         0);
@@ -568,7 +568,7 @@ TEST_F(Prepare, ATextureBrushLoadsItsTextureAtTheStoresScale) {
 
 TEST_F(Prepare, PicturesAreFoundByTheirBaseNameOnly) {
     AddObject("", 0, OBJTYPE_BMP);
-    const DRAWPRIM p = Prim(37, 0, -1, BS_SOLID, 0x40);
+    const DRAWPRIM p = Prim(primkind::kPicture, 0, -1, BS_SOLID, 0x40);
     AddEntry(p, kFace);
     const POINT2D box{300, 200};
     ASSERT_EQ(store_->PrepareTexture(0, 0, 1, &work, &p, nullptr,
@@ -611,7 +611,7 @@ TEST_F(Prepare, APictureKeptInItsObjectsCatalogueIsExtractedUnderTheTexturesFold
     CATALOG_GetExtractFolderName(kitchen, own);
     EXPECT_FALSE(std::filesystem::exists(Path("textures/temp/") + own + "/kept.bmp"));
     AddObject("kitchen", 0x40);
-    const DRAWPRIM p = Prim(37, 0, 0);
+    const DRAWPRIM p = Prim(primkind::kPicture, 0, 0);
     AddEntry(p, kFace);
     ASSERT_EQ(store_->PrepareTexture(0, 0, 1, &work, &p, nullptr, "..\\..\\kept.bmp", nullptr), 1);
     EXPECT_EQ(std::string(work.cache.desc.name), std::string(own) + "\\kept.bmp");
@@ -622,7 +622,7 @@ TEST_F(Prepare, TheObjectDecidesPictureModeQuarterTurnsAndBadEntriesAreSkipped) 
     ASSERT_TRUE(SaveCatalogue("kitchen", {{"1", Render(0.5f, "wood.bmp")}}));
     AddObject("kitchen", 0x40, OBJTYPE_TILE);
     AddObject("kitchen", 0x40);
-    const DRAWPRIM own = Prim(0, 0, 0, BS_SOLID, 0x80 | 0x200);
+    const DRAWPRIM own = Prim(primkind::kPolygon, 0, 0, BS_SOLID, 0x80 | 0x200);
     AddEntry(own, kFace);
     AddEntry(own, kFace);
     ASSERT_EQ(store_->PrepareTexture(kDrawTextured, 0, 1, &work, &own, nullptr, nullptr, nullptr),
@@ -644,7 +644,7 @@ TEST_F(Prepare, TheObjectDecidesPictureModeQuarterTurnsAndBadEntriesAreSkipped) 
     EXPECT_EQ(
         store_->PrepareTexture(kDrawTextured, orphan, 1, &work, &own, nullptr, nullptr, nullptr),
         0);
-    const DRAWPRIM brushed = Prim(0, 10);
+    const DRAWPRIM brushed = Prim(primkind::kPolygon, 10);
     EXPECT_EQ(store_->PrepareTexture(kDrawTextured, orphan, 1, &work, &brushed, nullptr, nullptr,
                                      nullptr),
               0)
@@ -658,7 +658,8 @@ class TexturedFace : public Prepare {};
 
 TEST_F(TexturedFace, ATextureLaidOnAPlanFacePaintsTexelsInsideTheFaceAndNothingOutside) {
     AddObject("", 0);
-    const DRAWPRIM p = Prim(0, 10); // wood: columns 0-1 red, 2-3 blue, one copy 100 x 40
+    const DRAWPRIM p =
+        Prim(primkind::kPolygon, 10); // wood: columns 0-1 red, 2-3 blue, one copy 100 x 40
     const std::vector<POINT2D> l = {{20, 20},  {20, 120}, {120, 120},
                                     {120, 70}, {220, 70}, {220, 20}};
     AddEntry(p, l);
@@ -693,7 +694,7 @@ TEST_F(TexturedFace, APictureInThePlanIsLaidOnItsPointList) {
     std::memcpy(&slots[4], "photo.bmp", 10);
     const std::vector<POINT2D> outline = {{20, 20}, {20, 120}, {220, 120}, {220, 20}};
     slots.insert(slots.end(), outline.begin(), outline.end());
-    const DRAWPRIM p = Prim(37, 0);
+    const DRAWPRIM p = Prim(primkind::kPicture, 0);
     AddEntry(p, slots);
     ASSERT_EQ(store_->PrepareTexture(0, 0, 1, &work, &p, nullptr, "photo.bmp", &slots[1]), 1);
     Canvas c(260, 160);
@@ -709,7 +710,7 @@ TEST_F(TexturedFace, APictureInThePlanIsLaidOnItsPointList) {
 
 TEST_F(TexturedFace, DegenerateFramesAndEmptyTextureWindowsDrawNothing) {
     AddObject("", 0);
-    const DRAWPRIM p = Prim(0, 10);
+    const DRAWPRIM p = Prim(primkind::kPolygon, 10);
     const std::vector<POINT2D> flat = {{20, 20}, {20, 20}, {20, 20}};
     AddEntry(p, flat);
     ASSERT_EQ(store_->PrepareTexture(kDrawTextured, 0, 1, &work, &p, nullptr, nullptr, nullptr), 1);
@@ -761,10 +762,11 @@ class WindowedFace : public Prepare {
         // A floor face: without an observer its points (x, y) are drawn where they are.
         const std::vector<POINT3D> face = {
             {0, 0, 0, 0}, {0, 100, 0, 0}, {200, 100, 0, 0}, {200, 0, 0, 0}};
-        DRAWPRIM f = Prim(0, 10);
+        DRAWPRIM f = Prim(primkind::kPolygon, 10);
         Add(f, face);
-        Add(Prim(17, 0, -1, BS_SOLID, 0x80), {{0, 0, 0, 0}, {200, 0, 0, 0}, {0, 100, 0, 0}});
-        Add(Prim(51, 0), {{0, 0, 0, 0}, {0, 0, 0, 0}}, uv);
+        Add(Prim(primkind::kDecor, 0, -1, BS_SOLID, 0x80),
+            {{0, 0, 0, 0}, {200, 0, 0, 0}, {0, 100, 0, 0}});
+        Add(Prim(primkind::kTextureFrame, 0), {{0, 0, 0, 0}, {0, 0, 0, 0}}, uv);
         EXPECT_EQ(s->PrepareTexture(kDrawTextured, 0, 0, &work, &f, nullptr, nullptr, nullptr), 1);
         const POINT2D flat[4] = {{0, 0}, {0, 100}, {200, 100}, {200, 0}};
         return s->DrawTexturedFace(0, 0, c.dc, &work, 0, nullptr, flat, 4, 0, kWhite, kDrawTextured,

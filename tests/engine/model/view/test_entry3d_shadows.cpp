@@ -299,7 +299,7 @@ TEST_F(Shadows, AnOccluderWithAHoleCastsItsShadowThenTheLitHole) {
     const int plate = Face(Horizontal(-1000, -1000, 1000, 1000, 800), kPlateColour);
     // The hole given the other way round: it is turned to run as the outline does.
     const Points3D hole{P(-200, -200, 800), P(300, -200, 800), P(300, 300, 800), P(-200, 300, 800)};
-    const DRAWPRIM h = e3d::FacePrimitive(kPlateColour, 2);
+    const DRAWPRIM h = e3d::FacePrimitive(kPlateColour, primkind::kHole);
     ASSERT_EQ(s->AddLastEntryPrimitive3D(&h, hole.data(), int(hole.size())), 1);
     ASSERT_EQ(s->BuildShadows(0, nullptr), 1);
     const std::vector<DRAWPRIM> onFloor = ShadowsOn(floor);

@@ -221,8 +221,10 @@ TEST_F(System3D, EachShapeTypeCarriesItsPrimitive) {
         int shapeType;
         uint8_t figure;
         uint8_t outlineClass;
-    } cases[] = {{0, 3, 255},  {1, 4, 255}, {2, 5, 255},  {3, 23, 255},
-                 {4, 22, 255}, {5, 24, 1},  {10, 52, 255}};
+    } cases[] = {{0, primkind::kTextBox, 255},         {1, primkind::kArrow, 255},
+                 {2, primkind::kDimension, 255},       {3, primkind::kAngleDimension, 255},
+                 {4, primkind::kElevationSymbol, 255}, {5, primkind::kTurnedRect, 1},
+                 {10, primkind::kRadiusDimension, 255}};
     const POINT3D position = P(0, 0, 0), size = P(100, 0, 100);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shapeType);
@@ -906,11 +908,12 @@ class System3DExport : public b3d::Block3DTest {
 TEST_F(System3DExport, FacesLinesAndHolesBecomeCatalogPrimitives) {
     const int drawing = Drawing();
     // Entry 0: a face with a hole, and a mark that is not exported; entry 1: a line.
-    AddPrimitive(0, {P(0, 0, 0), P(1000, 0, 0), P(1000, 500, 0)}, 6, 12, 0x0201, 40);
-    AddToLastPart(2, {P(100, 100, 0), P(200, 100, 0), P(200, 200, 0)}, 7, -1, 0, 0);
-    AddToLastPart(31, {P(5, 5, 5)}, 2, 0, 0, 0);
+    AddPrimitive(primkind::kPolygon, {P(0, 0, 0), P(1000, 0, 0), P(1000, 500, 0)}, 6, 12, 0x0201,
+                 40);
+    AddToLastPart(primkind::kHole, {P(100, 100, 0), P(200, 100, 0), P(200, 200, 0)}, 7, -1, 0, 0);
+    AddToLastPart(primkind::kRightReceiver, {P(5, 5, 5)}, 2, 0, 0, 0);
     ASSERT_EQ(s->NewEntry3D(), 1);
-    AddPrimitive(1, {P(0, 0, 250), P(0, 1000, 250)}, 9, 3, 0x10, -5);
+    AddPrimitive(primkind::kPolyline, {P(0, 0, 250), P(0, 1000, 250)}, 9, 3, 0x10, -5);
 
     ASSERT_EQ(s->ExportEntry3DToCatalog(c(), drawing, -1), 1);
     ASSERT_EQ(Count(drawing), 3);
@@ -920,9 +923,9 @@ TEST_F(System3DExport, FacesLinesAndHolesBecomeCatalogPrimitives) {
         uint8_t flagsA, layer;
         std::vector<std::array<int16_t, 3>> points;
     } want[] = {
-        {15, 6, 12, 0x01, 40, {{0, 0, 0}, {16384, 0, 0}, {16384, 8192, 0}}},
-        {2, 7, -1, 0, 0, {{1638, 1638, 0}, {3277, 1638, 0}, {3277, 3277, 0}}},
-        {1, 9, 3, 0x10, uint8_t(int8_t(-5)), {{0, 0, 4096}, {0, 16384, 4096}}},
+        {primkind::kFace, 6, 12, 0x01, 40, {{0, 0, 0}, {16384, 0, 0}, {16384, 8192, 0}}},
+        {primkind::kHole, 7, -1, 0, 0, {{1638, 1638, 0}, {3277, 1638, 0}, {3277, 3277, 0}}},
+        {primkind::kPolyline, 9, 3, 0x10, uint8_t(int8_t(-5)), {{0, 0, 4096}, {0, 16384, 4096}}},
     };
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
@@ -950,7 +953,8 @@ TEST_F(System3DExport, PointsAreSharesOfTheDrawingsBox) {
     orvex::ItemPut<int16_t>(record, 25, 2000);
     orvex::ItemPut<int16_t>(record, 27, 500);
     orvex::ItemPut<int16_t>(record, 29, 250);
-    AddPrimitive(0, {P(1000, 250, 125), P(2000, 0, 0), P(0, 500, 250)}, 3, 0, 0, 0);
+    AddPrimitive(primkind::kPolygon, {P(1000, 250, 125), P(2000, 0, 0), P(0, 500, 250)}, 3, 0, 0,
+                 0);
     ASSERT_EQ(s->ExportEntry3DToCatalog(c(), drawing, -1), 1);
     const Read r = At(drawing, 0);
     ASSERT_GE(r.points.size(), 3u);
@@ -964,10 +968,10 @@ TEST_F(System3DExport, PointsAreSharesOfTheDrawingsBox) {
 
 TEST_F(System3DExport, InsertedAtTheIndexInStoreOrder) {
     const int drawing = Drawing();
-    Add(drawing,
-        b3d::Block3DTest::Points(15, {b3d::At(0, 0, 0), b3d::At(1, 0, 0), b3d::At(1, 1, 0)}, 4));
-    AddPrimitive(0, {P(0, 0, 0), P(10, 0, 0), P(10, 10, 0)}, 21, 0, 0, 0);
-    AddPrimitive(1, {P(0, 0, 0), P(0, 0, 10)}, 22, 0, 0, 0);
+    Add(drawing, b3d::Block3DTest::Points(
+                     primkind::kFace, {b3d::At(0, 0, 0), b3d::At(1, 0, 0), b3d::At(1, 1, 0)}, 4));
+    AddPrimitive(primkind::kPolygon, {P(0, 0, 0), P(10, 0, 0), P(10, 10, 0)}, 21, 0, 0, 0);
+    AddPrimitive(primkind::kPolyline, {P(0, 0, 0), P(0, 0, 10)}, 22, 0, 0, 0);
     ASSERT_EQ(s->ExportEntry3DToCatalog(c(), drawing, 0), 1);
     ASSERT_EQ(Count(drawing), 3);
     EXPECT_EQ(At(drawing, 0).p.colourClass, 21);
@@ -979,14 +983,14 @@ TEST_F(System3DExport, FailuresStopTheExport) {
     const int drawing = Drawing();
     // Nothing to export, or no such drawing: nothing inserted.
     EXPECT_EQ(s->ExportEntry3DToCatalog(c(), drawing, -1), 0);
-    AddPrimitive(0, {P(0, 0, 0), P(10, 0, 0), P(10, 10, 0)}, 21, 0, 0, 0);
+    AddPrimitive(primkind::kPolygon, {P(0, 0, 0), P(10, 0, 0), P(10, 10, 0)}, 21, 0, 0, 0);
     EXPECT_EQ(s->ExportEntry3DToCatalog(c(), drawing + 5, -1), 0);
     EXPECT_EQ(s->ExportEntry3DToCatalog(nullptr, drawing, -1), 0);
     EXPECT_EQ(s->ExportEntry3DToCatalog(c(), drawing, 9), 0) << "index beyond the drawing";
     EXPECT_EQ(Count(drawing), 0);
     // A hole without points cannot be inserted: the export stops there.
-    AddPrimitive(2, {}, 22, 0, 0, 0);
-    AddPrimitive(1, {P(0, 0, 0), P(0, 0, 10)}, 23, 0, 0, 0);
+    AddPrimitive(primkind::kHole, {}, 22, 0, 0, 0);
+    AddPrimitive(primkind::kPolyline, {P(0, 0, 0), P(0, 0, 10)}, 23, 0, 0, 0);
     EXPECT_EQ(s->ExportEntry3DToCatalog(c(), drawing, -1), 0);
     EXPECT_EQ(Count(drawing), 1);
     EXPECT_EQ(At(drawing, 0).p.colourClass, 21);

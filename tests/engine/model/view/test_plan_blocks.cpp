@@ -161,15 +161,15 @@ class PlanBlocks : public ::testing::Test {
         q.angle = int16_t(degrees);
         return Prim{uint8_t(kind), Params(kind, q)};
     }
-    // A block call (kind 6) at a point, of a size, turned, of a drawing of a set.
+    // A 2D drawing's call at a point, of a size, turned, of a drawing of a set.
     static Prim Call(int set, int drawing, int x, int y, int w, int d, int degrees) {
-        PRIM2DPARAMS q = Blank(6);
+        PRIM2DPARAMS q = Blank(primkind::kCall2D);
         q.position = At(x, y);
         q.dimension = At(w, d);
         q.angle = int16_t(degrees);
         q.pair[0] = int16_t(set);
         q.pair[1] = int16_t(drawing);
-        return Prim{6, Params(6, q)};
+        return Prim{primkind::kCall2D, Params(primkind::kCall2D, q)};
     }
 
     // A new texture of the catalogue drawn in one colour; its rank.
@@ -212,14 +212,15 @@ class PlanBlocks : public ::testing::Test {
 // A top view of one polygon gets the default snap points; a presentation keeps the polygon.
 TEST_F(PlanBlocks, TopViewGetsDefaultSnapPointsPresentationDoesNot) {
     const int top = Drawing(0);
-    Add(0, top, {0, Box()});
+    Add(0, top, {primkind::kPolygon, Box()});
     const int shown = Drawing(kSetPresentations);
-    Add(kSetPresentations, shown, {0, Box()});
+    Add(kSetPresentations, shown, {primkind::kPolygon, Box()});
 
     Request r;
     ASSERT_EQ(Build(r), 1);
     std::vector<Got> g = Entry();
-    ASSERT_EQ(Types(g), (std::vector<int>{0, 30, 10}));
+    ASSERT_EQ(Types(g), (std::vector<int>{primkind::kPolygon, primkind::kLeftAnchor,
+                                          primkind::kRightAnchor}));
     EXPECT_EQ(g[0].slots, (std::vector<POINT2D>{{0, 0}, {600, 0}, {600, 580}, {0, 580}}));
     EXPECT_EQ(g[1].colourClass, 253);
     EXPECT_EQ(g[1].slots[0], (POINT2D{0, 0}));
@@ -232,15 +233,15 @@ TEST_F(PlanBlocks, TopViewGetsDefaultSnapPointsPresentationDoesNot) {
     r.set = kSetPresentations;
     r.drawing = shown;
     ASSERT_EQ(Build(r), 1);
-    EXPECT_EQ(Types(Entry()), (std::vector<int>{0}));
+    EXPECT_EQ(Types(Entry()), (std::vector<int>{primkind::kPolygon}));
 }
 
 // A drawing's own left anchor at the origin stands for the default one; a scale moves the
 // default right anchor, and a scale of next to nothing counts as none.
 TEST_F(PlanBlocks, OwnAnchorsAndScale) {
     const int d = Drawing(0);
-    Add(0, d, {0, Box()});
-    Add(0, d, Snap(30, 0, 0, 0));
+    Add(0, d, {primkind::kPolygon, Box()});
+    Add(0, d, Snap(primkind::kLeftAnchor, 0, 0, 0));
     const double two = 2.0, tiny = 1e-10, least = 1e-9;
     struct Case {
         const double* scale;
@@ -254,7 +255,8 @@ TEST_F(PlanBlocks, OwnAnchorsAndScale) {
         r.scale = k.scale;
         ASSERT_EQ(Build(r), 1);
         const std::vector<Got> g = Entry();
-        ASSERT_EQ(Types(g), (std::vector<int>{0, 30, 10}));
+        ASSERT_EQ(Types(g), (std::vector<int>{primkind::kPolygon, primkind::kLeftAnchor,
+                                              primkind::kRightAnchor}));
         EXPECT_EQ(g[0].slots[1].x, k.polygonX);
         EXPECT_NE(g[1].colourClass, 253) << "the drawing's own anchor, no default one";
         EXPECT_EQ(g[2].slots[0].x, k.rightX);
@@ -265,17 +267,17 @@ TEST_F(PlanBlocks, OwnAnchorsAndScale) {
 // one at -a; both keep the kind and give a - pi. The call's angle and move come after.
 TEST_F(PlanBlocks, MirrorsOfSnapPoints) {
     const int d = Drawing(0);
-    Add(0, d, Snap(30, 100, 40, 30));
+    Add(0, d, Snap(primkind::kLeftAnchor, 100, 40, 30));
     const double a = 30 * kPi / 180;
     struct Case {
         uint32_t flags;
         int type;
         POINT2D at;
         double angle;
-    } cases[] = {{kBuild2DMirrorX, 10, {-100, 40}, kPi - a},
-                 {kBuild2DMirrorY, 10, {100, -40}, -a},
-                 {kBuild2DMirrorX | kBuild2DMirrorY, 30, {-100, -40}, a - kPi},
-                 {0, 30, {100, 40}, a}};
+    } cases[] = {{kBuild2DMirrorX, primkind::kRightAnchor, {-100, 40}, kPi - a},
+                 {kBuild2DMirrorY, primkind::kRightAnchor, {100, -40}, -a},
+                 {kBuild2DMirrorX | kBuild2DMirrorY, primkind::kLeftAnchor, {-100, -40}, a - kPi},
+                 {0, primkind::kLeftAnchor, {100, 40}, a}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.flags);
         ASSERT_EQ(store_->ClearEntries(0, 1), 1);
@@ -302,13 +304,13 @@ TEST_F(PlanBlocks, MirrorsOfSnapPoints) {
 // An entry that would start with a right anchor starts with what follows it.
 TEST_F(PlanBlocks, RightAnchorFirstChangesPlaceWithTheNext) {
     const int d = Drawing(0);
-    Add(0, d, Snap(10, 5, 5, 0));
-    Add(0, d, {0, Box()});
+    Add(0, d, Snap(primkind::kRightAnchor, 5, 5, 0));
+    Add(0, d, {primkind::kPolygon, Box()});
     Request r;
     r.flags = kBuild2DCalled;
     ASSERT_EQ(Build(r), 1);
     const std::vector<Got> g = Entry();
-    ASSERT_EQ(Types(g), (std::vector<int>{0, 10}));
+    ASSERT_EQ(Types(g), (std::vector<int>{primkind::kPolygon, primkind::kRightAnchor}));
     EXPECT_EQ(g[0].slots.size(), 4u);
     EXPECT_EQ(g[1].slots[0], (POINT2D{5, 5}));
 }
@@ -318,7 +320,7 @@ TEST_F(PlanBlocks, RightAnchorFirstChangesPlaceWithTheNext) {
 TEST_F(PlanBlocks, PrimitiveIndexSkipsFilteredPrimitives) {
     const int d = Drawing(0);
     for (int k = 0; k < 4; ++k) {
-        Prim p{1, {At(k * 10, 0), At(k * 10, 5)}};
+        Prim p{primkind::kPolyline, {At(k * 10, 0), At(k * 10, 5)}};
         if (k == 1) p.flagsA = 0x4; // right handing only
         Add(0, d, p);
     }
@@ -341,10 +343,10 @@ TEST_F(PlanBlocks, PrimitiveIndexSkipsFilteredPrimitives) {
     }
     // Every filter of the draw flags.
     const int f = Drawing(0);
-    Add(0, f, Snap(30, 0, 0, 0));
-    Add(0, f, Prim{1, {At(0, 0), At(1, 1)}, 2, 0x2});
-    Add(0, f, Prim{1, {At(0, 0), At(2, 2)}, 2, 0, 0x8});
-    Add(0, f, Prim{1, {At(0, 0), At(3, 3)}, 2, 0, 0x4});
+    Add(0, f, Snap(primkind::kLeftAnchor, 0, 0, 0));
+    Add(0, f, Prim{primkind::kPolyline, {At(0, 0), At(1, 1)}, 2, 0x2});
+    Add(0, f, Prim{primkind::kPolyline, {At(0, 0), At(2, 2)}, 2, 0, 0x8});
+    Add(0, f, Prim{primkind::kPolyline, {At(0, 0), At(3, 3)}, 2, 0, 0x4});
     struct Filter {
         uint32_t flags;
         std::vector<int> kept; // the y of each line's end, -1 for the anchor
@@ -371,9 +373,9 @@ TEST_F(PlanBlocks, PrimitiveIndexSkipsFilteredPrimitives) {
 // builds once per listed set and nothing with an empty list.
 TEST_F(PlanBlocks, BlockCallsAndSetLists) {
     const int called = Drawing(0);
-    Add(0, called, {0, Box()});
+    Add(0, called, {primkind::kPolygon, Box()});
     const int shown = Drawing(kSetPresentations);
-    Add(kSetPresentations, shown, {1, {Ratio(0, 1, 0, 1), Ratio(1, 1, 1, 1)}});
+    Add(kSetPresentations, shown, {primkind::kPolyline, {Ratio(0, 1, 0, 1), Ratio(1, 1, 1, 1)}});
     const int caller = Drawing(0);
     Add(0, caller, Call(0, called, 100, 50, 200, 100, 90));
     ASSERT_EQ(shown, called) << "the same number in both sets";
@@ -385,13 +387,15 @@ TEST_F(PlanBlocks, BlockCallsAndSetLists) {
     r.flags = kBuild2DCalled;
     ASSERT_EQ(Build(r), 1);
     std::vector<Got> g = Entry();
-    ASSERT_EQ(Types(g), (std::vector<int>{0}));
+    ASSERT_EQ(Types(g), (std::vector<int>{primkind::kPolygon}));
     EXPECT_EQ(g[0].slots, (std::vector<POINT2D>{{100, 50}, {100, 250}, {0, 250}, {0, 50}}));
 
     struct Case {
         std::vector<int32_t> sets;
         std::vector<int> types;
-    } cases[] = {{{}, {}}, {{kSetPresentations}, {1}}, {{0, kSetPresentations}, {0, 1}}};
+    } cases[] = {{{}, {}},
+                 {{kSetPresentations}, {primkind::kPolyline}},
+                 {{0, kSetPresentations}, {primkind::kPolygon, primkind::kPolyline}}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.sets.size());
         ASSERT_EQ(store_->ClearEntries(0, 1), 1);
@@ -413,8 +417,8 @@ TEST_F(PlanBlocks, CallsHandOnTheirColourValueAndIntensity) {
     const int16_t callerMat = Material(0x0000FF), callMat = Material(0x00FF00),
                   ownMat = Material(0xFF0000);
     const int called = Drawing(0);
-    Add(0, called, {0, Box(), 1});
-    Add(0, called, {1, {At(0, 0), At(10, 0)}, 3});
+    Add(0, called, {primkind::kPolygon, Box(), 1});
+    Add(0, called, {primkind::kPolyline, {At(0, 0), At(10, 0)}, 3});
     c()->Use2DPrimitive(0, called, 1)->texture = ownMat;
     struct Case {
         uint8_t callerClass;
@@ -472,7 +476,7 @@ TEST_F(PlanBlocks, CallsHandOnTheirColourValueAndIntensity) {
 // too; a call of each listed set builds its drawings on their own, without it.
 TEST_F(PlanBlocks, CallsAlongTheOutline) {
     const int called = Drawing(0);
-    Add(0, called, {1, {At(0, -20)}});
+    Add(0, called, {primkind::kPolyline, {At(0, -20)}});
     const int one = Drawing(0);
     Add(0, one, Call(0, called, 0, 0, 600, 580, 0));
     const int each = Drawing(0);
@@ -492,7 +496,7 @@ TEST_F(PlanBlocks, CallsAlongTheOutline) {
         r.flags = kBuild2DCalled | kBuild2DAlongOutline;
         ASSERT_EQ(Build(r), 1);
         const std::vector<Got> g = Entry();
-        ASSERT_EQ(Types(g), (std::vector<int>{1}));
+        ASSERT_EQ(Types(g), (std::vector<int>{primkind::kPolyline}));
         EXPECT_EQ(g[0].slots, k.points);
     }
     EXPECT_EQ(SCENE2D_GetBlockNestingDepth(), -1);
@@ -503,10 +507,10 @@ TEST_F(PlanBlocks, CallsAlongTheOutline) {
 // not multiply without end.
 TEST_F(PlanBlocks, SelfCallingDrawingIsCutOff) {
     const int d = Drawing(0);
-    Add(0, d, {1, {At(0, 0), At(10, 0)}});
+    Add(0, d, {primkind::kPolyline, {At(0, 0), At(10, 0)}});
     Add(0, d, Call(0, d, 0, 0, 100, 100, 0));
     const int twice = Drawing(0);
-    Add(0, twice, {1, {At(0, 0), At(10, 0)}});
+    Add(0, twice, {primkind::kPolyline, {At(0, 0), At(10, 0)}});
     Add(0, twice, Call(0, twice, 0, 0, 100, 100, 0));
     Add(0, twice, Call(0, twice, 0, 0, 100, 100, 0));
     for (int drawing : {d, twice}) {
@@ -523,7 +527,7 @@ TEST_F(PlanBlocks, SelfCallingDrawingIsCutOff) {
     }
     // A build after the loop nests again as deep as it needs.
     const int called = Drawing(0);
-    Add(0, called, {0, Box()});
+    Add(0, called, {primkind::kPolygon, Box()});
     const int caller = Drawing(0);
     Add(0, caller, Call(0, called, 0, 0, 10, 10, 0));
     ASSERT_EQ(store_->ClearEntries(0, 1), 1);
@@ -531,7 +535,7 @@ TEST_F(PlanBlocks, SelfCallingDrawingIsCutOff) {
     r.drawing = caller;
     r.flags = kBuild2DCalled;
     ASSERT_EQ(Build(r), 1);
-    EXPECT_EQ(Types(Entry()), (std::vector<int>{0}));
+    EXPECT_EQ(Types(Entry()), (std::vector<int>{primkind::kPolygon}));
 }
 
 // The end point of an arrow gives its length and direction; an end at the position gives
@@ -539,11 +543,11 @@ TEST_F(PlanBlocks, SelfCallingDrawingIsCutOff) {
 TEST_F(PlanBlocks, ArrowLengthAndAngle) {
     const int d = Drawing(0);
     for (POINT2D end : {POINT2D{100, 50}, POINT2D{100, 150}}) {
-        PRIM2DPARAMS q = Blank(4);
+        PRIM2DPARAMS q = Blank(primkind::kArrow);
         q.position = At(100, 50);
         q.second = At(end.x, end.y);
         q.length = 12;
-        Add(0, d, Prim{4, Params(4, q)});
+        Add(0, d, Prim{primkind::kArrow, Params(primkind::kArrow, q)});
     }
     const double two = 2.0;
     for (const double* scale : {static_cast<const double*>(nullptr), &two}) {
@@ -554,7 +558,7 @@ TEST_F(PlanBlocks, ArrowLengthAndAngle) {
         r.scale = scale;
         ASSERT_EQ(Build(r), 1);
         const std::vector<Got> g = Entry();
-        ASSERT_EQ(Types(g), (std::vector<int>{4, 4}));
+        ASSERT_EQ(Types(g), (std::vector<int>{primkind::kArrow, primkind::kArrow}));
         // position, size {length, shaft}, angle, values
         EXPECT_EQ(g[0].slots[0], (POINT2D{100 * f, 50 * f}));
         EXPECT_EQ(g[0].slots[1], (POINT2D{0, 12 * f}));
@@ -568,14 +572,14 @@ TEST_F(PlanBlocks, ArrowLengthAndAngle) {
 // drawing; an area polygon is cut where it cuts the cells.
 TEST_F(PlanBlocks, TilingLaysTheTileOverTheArea) {
     const int tile = Drawing(0);
-    Add(0, tile, {0, Box()});
+    Add(0, tile, {primkind::kPolygon, Box()});
     const int d = Drawing(0);
-    PRIM2DPARAMS q = Blank(7);
+    PRIM2DPARAMS q = Blank(primkind::kTiles);
     q.position = At(0, 0);
     q.dimension = At(100, 100);
     q.pair[0] = 0;
     q.pair[1] = int16_t(tile);
-    Add(0, d, Prim{7, Params(7, q)});
+    Add(0, d, Prim{primkind::kTiles, Params(primkind::kTiles, q)});
     Request r;
     r.drawing = d;
     r.L = 300;
@@ -601,10 +605,10 @@ TEST_F(PlanBlocks, TilingLaysTheTileOverTheArea) {
     // Over a triangle half of the rectangle: cut cells hold their part only.
     const int t = Drawing(0);
     q.points = nullptr;
-    std::vector<VPOINT2D> slots = Params(7, q);
+    std::vector<VPOINT2D> slots = Params(primkind::kTiles, q);
     for (const VPOINT2D& v : {At(0, 0), At(200, 0), At(0, 200)})
         slots.push_back(v);
-    Add(0, t, Prim{7, slots});
+    Add(0, t, Prim{primkind::kTiles, slots});
     ASSERT_EQ(store_->ClearEntries(0, 1), 1);
     r.drawing = t;
     ASSERT_EQ(Build(r), 1);
@@ -629,7 +633,12 @@ TEST_F(PlanBlocks, MouldingShadesStripsByDirection) {
         SCOPED_TRACE(int(k.intensity) * 10 + k.offset);
         const int d = Drawing(0);
         Add(0, d,
-            Prim{0, {At(0, 0), At(1000, 0), At(1000, -30), At(0, -30)}, 2, 0, 0, k.intensity});
+            Prim{primkind::kPolygon,
+                 {At(0, 0), At(1000, 0), At(1000, -30), At(0, -30)},
+                 2,
+                 0,
+                 0,
+                 k.intensity});
         ASSERT_EQ(store_->ClearEntries(0, 1), 1);
         const POINT2D at{0, 0}, size{1000, 30};
         const double angle = 0;
@@ -642,7 +651,8 @@ TEST_F(PlanBlocks, MouldingShadesStripsByDirection) {
                                           &at, &size, &angle, path, 2),
                   1);
         const std::vector<Got> g = Entry();
-        ASSERT_EQ(Types(g), (std::vector<int>{0, 1})) << "a strip and the last primitive's line";
+        ASSERT_EQ(Types(g), (std::vector<int>{primkind::kPolygon, primkind::kPolyline}))
+            << "a strip and the last primitive's line";
         EXPECT_EQ(g[0].intensity, k.expected);
         EXPECT_TRUE(g[0].flags & 0x40);
         EXPECT_FALSE(g[1].flags & 0x40);
@@ -663,14 +673,18 @@ TEST_F(PlanBlocks, MouldingShadesStripsByDirection) {
 // entry, an outline of 2 points leaves it whole.
 TEST_F(PlanBlocks, OutlineCutAtTheOutermostBuild) {
     const int d = Drawing(0);
-    Add(0, d, {0, Box()});
+    Add(0, d, {primkind::kPolygon, Box()});
     struct Case {
         std::vector<POINT2D> outline;
         std::vector<int> types;
         int maxX;
     } cases[] = {{{{0, 0}, {300, 0}, {600, 0}}, {}, 0},
-                 {{{0, 0}, {300, 300}}, {0, 30, 10}, 600},
-                 {{{0, 0}, {300, 0}, {300, 580}, {0, 580}}, {0, 30, 10}, 300}};
+                 {{{0, 0}, {300, 300}},
+                  {primkind::kPolygon, primkind::kLeftAnchor, primkind::kRightAnchor},
+                  600},
+                 {{{0, 0}, {300, 0}, {300, 580}, {0, 580}},
+                  {primkind::kPolygon, primkind::kLeftAnchor, primkind::kRightAnchor},
+                  300}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.outline.size());
         ASSERT_EQ(store_->ClearEntries(0, 1), 1);
@@ -693,7 +707,7 @@ TEST_F(PlanBlocks, OutlineCutAtTheOutermostBuild) {
 TEST_F(PlanBlocks, DamagedDrawingsAreReadWithinTheirClusters) {
     const int d = Drawing(0);
     for (int k = 0; k < 4; ++k)
-        Add(0, d, {0, {At(0, 0), At(1, 1), At(2, 3)}});
+        Add(0, d, {primkind::kPolygon, {At(0, 0), At(1, 1), At(2, 3)}});
     const DRAWINGGROUP g0 = CATALOG_2DGroup(0);
     // A text primitive with its position only.
     PRIMITIVE text;
@@ -721,7 +735,8 @@ TEST_F(PlanBlocks, DamagedDrawingsAreReadWithinTheirClusters) {
     r.flags = kBuild2DCalled;
     ASSERT_EQ(Build(r), 1);
     const std::vector<Got> g = Entry();
-    ASSERT_EQ(Types(g), (std::vector<int>{3, 3, 0}));
+    ASSERT_EQ(Types(g),
+              (std::vector<int>{primkind::kTextBox, primkind::kTextBox, primkind::kPolygon}));
     // position, size, angle, values, and one empty text slot
     ASSERT_EQ(g[0].slots.size(), 5u);
     EXPECT_EQ(g[0].slots[0], (POINT2D{7, 8}));
@@ -739,8 +754,8 @@ TEST_F(PlanBlocks, DamagedDrawingsAreReadWithinTheirClusters) {
 // an outline of several rings gives one band per ring.
 TEST_F(PlanBlocks, PointListsAlongTheOutline) {
     const int d = Drawing(0);
-    Add(0, d, {0, {At(0, 0), At(0, -50)}});
-    Add(0, d, {1, {At(0, -20)}});
+    Add(0, d, {primkind::kPolygon, {At(0, 0), At(0, -50)}});
+    Add(0, d, {primkind::kPolyline, {At(0, -20)}});
     const std::vector<POINT2D> path = {{0, 0}, {1000, 0}, {1000, 800}};
     Request r;
     r.outline = path;
@@ -748,7 +763,7 @@ TEST_F(PlanBlocks, PointListsAlongTheOutline) {
     r.dx = 500; // the outline is where it is: no move
     ASSERT_EQ(Build(r), 1);
     std::vector<Got> g = Entry();
-    ASSERT_EQ(Types(g), (std::vector<int>{0, 1}));
+    ASSERT_EQ(Types(g), (std::vector<int>{primkind::kPolygon, primkind::kPolyline}));
     ASSERT_EQ(g[0].slots.size(), 6u);
     EXPECT_EQ(g[0].slots[3], path[2]) << "back along the outline itself";
     EXPECT_EQ(g[0].slots[5], path[0]);
@@ -781,7 +796,8 @@ TEST_F(PlanBlocks, PointListsAlongTheOutline) {
     r.flags = kBuild2DCalled | kBuild2DAlongOutline;
     ASSERT_EQ(Build(r), 1);
     g = Entry();
-    ASSERT_EQ(Types(g), (std::vector<int>{0, 1, 0, 1}));
+    ASSERT_EQ(Types(g), (std::vector<int>{primkind::kPolygon, primkind::kPolyline,
+                                          primkind::kPolygon, primkind::kPolyline}));
     EXPECT_EQ(g[0].slots.size(), 10u);
     EXPECT_EQ(g[2].slots.size(), 10u);
 }
@@ -792,7 +808,7 @@ TEST_F(PlanBlocks, ConstantValuesMoveTiedOffsets) {
     const int d = Drawing(0);
     VPOINT2D tied = At(100, 10);
     tied.ref[0] = 5;
-    Add(0, d, {1, {At(0, 0), tied}});
+    Add(0, d, {primkind::kPolyline, {At(0, 0), tied}});
     CONSTVAL values{};
     values.pairs[0][0] = 5;
     values.pairs[0][1] = 250;
@@ -816,13 +832,13 @@ TEST_F(PlanBlocks, ConstantValuesMoveTiedOffsets) {
 // changes sign; mirrored twice they keep their angles.
 TEST_F(PlanBlocks, MirroredArcs) {
     const int d = Drawing(0);
-    PRIM2DPARAMS q = Blank(12);
+    PRIM2DPARAMS q = Blank(primkind::kArc);
     q.position = At(100, 0);
     q.dimension = At(50, 50);
     q.angle = 30;
     q.pair2[0] = 10;
     q.pair2[1] = 80;
-    Add(0, d, Prim{12, Params(12, q)});
+    Add(0, d, Prim{primkind::kArc, Params(primkind::kArc, q)});
     const double deg = kPi / 180;
     struct Case {
         uint32_t flags;
@@ -838,7 +854,7 @@ TEST_F(PlanBlocks, MirroredArcs) {
         r.flags = kBuild2DCalled | k.flags;
         ASSERT_EQ(Build(r), 1);
         const std::vector<Got> g = Entry();
-        ASSERT_EQ(Types(g), (std::vector<int>{12}));
+        ASSERT_EQ(Types(g), (std::vector<int>{primkind::kArc}));
         ASSERT_EQ(g[0].slots.size(), 5u);
         EXPECT_EQ(g[0].slots[0], k.at);
         EXPECT_EQ(g[0].slots[1], k.size);
@@ -853,12 +869,12 @@ TEST_F(PlanBlocks, MirroredArcs) {
 // drawing only when the 3D drawing asks for it. Without choices it adds nothing.
 TEST_F(PlanBlocks, HandlesFromTheObjectsChoices) {
     const int look = Drawing(0);
-    Add(0, look, {0, Box()});
+    Add(0, look, {primkind::kPolygon, Box()});
     const int door = Drawing(0);
-    PRIM2DPARAMS q = Blank(21);
+    PRIM2DPARAMS q = Blank(primkind::kHandle);
     q.position = At(300, 500);
     q.single[2] = 3; // handle kind
-    Add(0, door, Prim{21, Params(21, q)});
+    Add(0, door, Prim{primkind::kHandle, Params(primkind::kHandle, q)});
     ASSERT_EQ(c()->Add3DDrawing("H3"), 1);
     const int shape = c()->UseList(kCatListDrawings3D)->count - 1;
 
@@ -886,7 +902,7 @@ TEST_F(PlanBlocks, HandlesFromTheObjectsChoices) {
     r.handles = &handles;
     ASSERT_EQ(Build(r), 1);
     std::vector<Got> g = Entry();
-    ASSERT_EQ(Types(g), (std::vector<int>{0}));
+    ASSERT_EQ(Types(g), (std::vector<int>{primkind::kPolygon}));
     int x0 = INT32_MAX, x1 = INT32_MIN, y0 = INT32_MAX, y1 = INT32_MIN;
     for (const POINT2D& p : g[0].slots) {
         x0 = std::min(x0, p.x), x1 = std::max(x1, p.x);
@@ -903,7 +919,8 @@ TEST_F(PlanBlocks, HandlesFromTheObjectsChoices) {
         r.flags = kBuild2DCalled | kBuild2DHandles3D;
         ASSERT_EQ(Build(r), 1);
         g = Entry();
-        ASSERT_EQ(Types(g), alsoIn2D ? (std::vector<int>{21, 0}) : (std::vector<int>{21}));
+        ASSERT_EQ(Types(g), alsoIn2D ? (std::vector<int>{primkind::kHandle, primkind::kPolygon})
+                                     : (std::vector<int>{primkind::kHandle}));
         ASSERT_EQ(g[0].slots.size(), 8u);
         EXPECT_EQ(g[0].slots[0], (POINT2D{100, 20}));
         EXPECT_EQ(DRAWPRIM_SlotDouble(g[0].slots[3]), 1.0);
@@ -921,17 +938,17 @@ TEST_F(PlanBlocks, HandleFinishesRecolourTheHandlesDrawing) {
     const int16_t own = Material(0x0000FF), first = Material(0x00FF00), second = Material(0xFF0000);
     const int look = Drawing(0);
     for (uint8_t cls : {27, 28, 29}) {
-        Prim p{0, Box(), cls};
+        Prim p{primkind::kPolygon, Box(), cls};
         Add(0, look, p);
         PRIMITIVE* prim = c()->Use2DPrimitive(0, look, int(cls) - 27);
         ASSERT_NE(prim, nullptr);
         prim->texture = own;
     }
     const int door = Drawing(0);
-    PRIM2DPARAMS q = Blank(21);
+    PRIM2DPARAMS q = Blank(primkind::kHandle);
     q.position = At(300, 500);
     q.single[2] = 3;
-    Add(0, door, Prim{21, Params(21, q)});
+    Add(0, door, Prim{primkind::kHandle, Params(primkind::kHandle, q)});
 
     MODELCHOICE h;
     h.Init(1);
@@ -979,7 +996,7 @@ TEST_F(PlanBlocks, HandleFinishesRecolourTheHandlesDrawing) {
 // Placement records: one entry each, built in turn, each entry's rank in the draw order.
 TEST_F(PlanBlocks, EntriesFromPlacementRecords) {
     const int d = Drawing(0);
-    Add(0, d, {0, Box()});
+    Add(0, d, {primkind::kPolygon, Box()});
     uint8_t records[2][67] = {};
     for (int k = 0; k < 2; ++k) {
         int16_t drawing = int16_t(d);
@@ -1065,10 +1082,10 @@ class Clipping : public ::testing::Test {
 // Copies into another store's last entry: moved, and cut by the region when one is given;
 // only polygons and polylines go, a line without outline uncut.
 TEST_F(Clipping, CopiesMovedAndCut) {
-    Add(a_, 0, Square(0, 0, 100, 100));
-    Add(a_, 30, {{0, 0}, {0, 0}});
-    Add(a_, 1, {{0, 50}, {100, 50}}, 0x40);
-    Add(a_, 1, {{0, 20}, {100, 20}});
+    Add(a_, primkind::kPolygon, Square(0, 0, 100, 100));
+    Add(a_, primkind::kLeftAnchor, {{0, 0}, {0, 0}});
+    Add(a_, primkind::kPolyline, {{0, 50}, {100, 50}}, 0x40);
+    Add(a_, primkind::kPolyline, {{0, 20}, {100, 20}});
     ASSERT_EQ(a_->ClipEntriesToPolygon(0, 0, -1, b_, 10, 0), 1);
     std::vector<Got> g = EntryOf(b_);
     ASSERT_EQ(g.size(), 3u);
@@ -1101,17 +1118,18 @@ TEST_F(Clipping, CopiesMovedAndCut) {
 TEST_F(Clipping, InPlaceInsideAndOutside) {
     auto fill = [&] {
         ASSERT_EQ(a_->ClearEntries(0, 1), 1);
-        Add(a_, 0, Square(0, 0, 100, 100));
-        Add(a_, 30, {{0, 0}, {0, 0}});
-        Add(a_, 3, {{0, 0}, {10, 10}});
-        Add(a_, 1, {{0, 20}, {100, 20}});
-        Add(a_, 1, {{0, 50}, {100, 50}}, 0x40);
+        Add(a_, primkind::kPolygon, Square(0, 0, 100, 100));
+        Add(a_, primkind::kLeftAnchor, {{0, 0}, {0, 0}});
+        Add(a_, primkind::kTextBox, {{0, 0}, {10, 10}});
+        Add(a_, primkind::kPolyline, {{0, 20}, {100, 20}});
+        Add(a_, primkind::kPolyline, {{0, 50}, {100, 50}}, 0x40);
     };
     const std::vector<POINT2D> region = Square(50, -10, 200, 200);
     fill();
     ASSERT_EQ(a_->ClipEntryToPolygon(0, region.data(), 4, 0), 1);
     std::vector<Got> g = EntryOf(a_);
-    ASSERT_EQ(TypesOf(g), (std::vector<int>{0, 30, 1, 1}));
+    ASSERT_EQ(TypesOf(g), (std::vector<int>{primkind::kPolygon, primkind::kLeftAnchor,
+                                            primkind::kPolyline, primkind::kPolyline}));
     int x0, x1;
     Bounds(g[0].slots, &x0, &x1);
     EXPECT_EQ(x0, 50);
@@ -1122,7 +1140,8 @@ TEST_F(Clipping, InPlaceInsideAndOutside) {
     fill();
     ASSERT_EQ(a_->ClipEntryToPolygon(0, region.data(), 4, kBuild2DKeepOutside), 1);
     g = EntryOf(a_);
-    ASSERT_EQ(TypesOf(g), (std::vector<int>{0, 30, 1}));
+    ASSERT_EQ(TypesOf(g),
+              (std::vector<int>{primkind::kPolygon, primkind::kLeftAnchor, primkind::kPolyline}));
     Bounds(g[0].slots, &x0, &x1);
     EXPECT_EQ(x0, 0);
     EXPECT_EQ(x1, 50);
@@ -1261,7 +1280,7 @@ TEST_F(PlanBlocks, TheLoopBoxHasNoOwnerWindowWhateverWindowIsActive) {
     SetActiveWindow(active);
     ASSERT_EQ(GetActiveWindow(), active);
     const int d = Drawing(0);
-    Add(0, d, {1, {At(0, 0), At(10, 0)}});
+    Add(0, d, {primkind::kPolyline, {At(0, 0), At(10, 0)}});
     Add(0, d, Call(0, d, 0, 0, 100, 100, 0));
     orvex::ClearMessageBoxLog();
     Request r;

@@ -94,7 +94,10 @@ class PlanSystem : public PlanStoreTest {
 TEST_F(PlanSystem, AWallWithoutCutsHasItsOutlineTwiceOverAndReceiversAtBothEnds) {
     ASSERT_EQ(Wall(0, 3000, 100), 1);
     ASSERT_EQ(s->GetEntryNb(), 1);
-    EXPECT_EQ(Types(0), (std::vector<int>{0, 31, 32, 31, 32, 18, 20, 18}));
+    EXPECT_EQ(Types(0), (std::vector<int>{primkind::kPolygon, primkind::kRightReceiver,
+                                          primkind::kLeftReceiver, primkind::kRightReceiver,
+                                          primkind::kLeftReceiver, primkind::kBackgroundMode,
+                                          primkind::kWallBody, primkind::kBackgroundMode}));
     EXPECT_EQ(
         Slots(0, 0),
         (Points{
@@ -254,7 +257,7 @@ TEST_F(PlanSystem, AWallEntryIsAppendedAtTheCountReplacedBelowItRefusedBeyondIt)
     EXPECT_EQ(s->GetEntryNb(), 1);
     ASSERT_EQ(Wall(1, 3000, 100), 1);
     EXPECT_EQ(s->GetEntryNb(), 2);
-    EXPECT_EQ(Types(0), (std::vector<int>{0})) << "entry 0 untouched";
+    EXPECT_EQ(Types(0), (std::vector<int>{primkind::kPolygon})) << "entry 0 untouched";
     ASSERT_EQ(Wall(0, 1000, 50), 1);
     EXPECT_EQ(Slots(0, 0)[4], (POINT2D{1000, 50}));
     EXPECT_EQ(Slots(1, 0)[4], (POINT2D{3000, 100}));
@@ -274,13 +277,17 @@ TEST_F(PlanSystem, ShapeFormsMakeAFrameAndTheirFigure) {
     const struct {
         int form;
         int type;
-    } forms[] = {{0, 3}, {1, 4}, {2, 5}, {3, 23}, {4, 22}, {5, 24}, {6, 38}, {10, 52}, {11, 53}};
+    } forms[] = {{0, primkind::kTextBox},          {1, primkind::kArrow},
+                 {2, primkind::kDimension},        {3, primkind::kAngleDimension},
+                 {4, primkind::kElevationSymbol},  {5, primkind::kTurnedRect},
+                 {6, primkind::kMetafile},         {10, primkind::kRadiusDimension},
+                 {11, primkind::kEnhancedMetafile}};
     for (const auto& f : forms) {
         SCOPED_TRACE(f.form);
         ASSERT_EQ(s->NewEntry(), 1);
         ASSERT_EQ(s->InitShapeEntry(f.form), 1);
         const int e = s->GetEntryNb() - 1;
-        EXPECT_EQ(Types(e), (std::vector<int>{0, f.type}));
+        EXPECT_EQ(Types(e), (std::vector<int>{primkind::kPolygon, f.type}));
         EXPECT_EQ(Slots(e, 0).size(), 4u);
         EXPECT_EQ(Slots(e, 1).size(), 5u);
         const DRAWPRIM& figure = Prim(e, 1);
@@ -392,7 +399,7 @@ TEST_F(PlanSystem, AShapeThatCannotBeBuiltKeepsTheOldEntry) {
     EXPECT_EQ(s->SetShapeEntry(0, 9, &at, &size, 0, nullptr, 0, 0, 0, 0), 0) << "no form 9";
     EXPECT_EQ(s->SetShapeEntry(0, 0, nullptr, &size, 0, nullptr, 0, 0, 0, 0), 0);
     EXPECT_EQ(s->SetShapeEntry(0, 0, &at, &size, 0, "x", -1, 0, 0, 0), 0);
-    EXPECT_EQ(Types(0), (std::vector<int>{0}));
+    EXPECT_EQ(Types(0), (std::vector<int>{primkind::kPolygon}));
     EXPECT_EQ(Slots(0, 0), (Points{{7, 7}}));
     EXPECT_EQ(s->SetShapeEntry(5, 0, &at, &size, 0, "x", 2, 0, 0, 0), 0) << "beyond the count";
     EXPECT_EQ(s->GetEntryNb(), 1);
@@ -417,7 +424,7 @@ TEST_F(PlanSystem, RunningOutOfMemoryKeepsTheOldEntryAndAnswersZero) {
         ++failures;
         EXPECT_EQ(Snapshot(), before) << "failure after " << skip << " allocations";
     }
-    EXPECT_EQ(Types(0), (std::vector<int>{0, 3}));
+    EXPECT_EQ(Types(0), (std::vector<int>{primkind::kPolygon, primkind::kTextBox}));
     EXPECT_EQ(Slots(1, 0), (Points{{8, 8}}));
     for (int skip = 0;; ++skip) {
         ASSERT_LT(skip, 200);
@@ -429,8 +436,11 @@ TEST_F(PlanSystem, RunningOutOfMemoryKeepsTheOldEntryAndAnswersZero) {
         ++failures;
         EXPECT_EQ(Snapshot(), before) << "failure after " << skip << " allocations";
     }
-    EXPECT_EQ(Types(1), (std::vector<int>{0, 31, 32, 31, 32, 18, 20, 18}));
-    EXPECT_EQ(Types(0), (std::vector<int>{0, 3}));
+    EXPECT_EQ(Types(1), (std::vector<int>{primkind::kPolygon, primkind::kRightReceiver,
+                                          primkind::kLeftReceiver, primkind::kRightReceiver,
+                                          primkind::kLeftReceiver, primkind::kBackgroundMode,
+                                          primkind::kWallBody, primkind::kBackgroundMode}));
+    EXPECT_EQ(Types(0), (std::vector<int>{primkind::kPolygon, primkind::kTextBox}));
     EXPECT_GT(failures, 10) << "both builds met failing allocations";
 }
 
@@ -442,7 +452,7 @@ TEST_F(PlanSystem, ARightAngleDimensionHasAFrameOfTheCentreAndFiveArcPoints) {
     double sweep = 0;
     ASSERT_EQ(s->SetCoteArcEntry(0, points, 500, 100, 0x2, 0, &sweep), 1);
     EXPECT_DOUBLE_EQ(sweep, M_PI / 2);
-    EXPECT_EQ(Types(0), (std::vector<int>{0, 23}));
+    EXPECT_EQ(Types(0), (std::vector<int>{primkind::kPolygon, primkind::kAngleDimension}));
     EXPECT_EQ(Slots(0, 0),
               (Points{{0, 0}, {500, 0}, {462, 191}, {354, 354}, {191, 462}, {0, 500}}));
     const Points f = Slots(0, 1);
@@ -501,12 +511,12 @@ TEST_F(PlanSystem, ADimensionRebuiltInPlaceKeepsItsPrimitivesAndTheirColours) {
     EXPECT_EQ(Slots(0, 1)[1], (POINT2D{1000, 0}));
     // An entry of another figure is made anew.
     ASSERT_EQ(s->SetCoteLineEntry(0, moved, 400, 100, 0, 0), 1);
-    EXPECT_EQ(Types(0), (std::vector<int>{0, 52}));
+    EXPECT_EQ(Types(0), (std::vector<int>{primkind::kPolygon, primkind::kRadiusDimension}));
     EXPECT_EQ(+Prim(0, 1).pen.color, 0u);
     // An emptied entry gets both primitives again.
     ASSERT_EQ(s->ResetEntry(0), 1);
     ASSERT_EQ(s->SetCoteArcEntry(0, points, 500, 100, 0, 0, nullptr), 1);
-    EXPECT_EQ(Types(0), (std::vector<int>{0, 23}));
+    EXPECT_EQ(Types(0), (std::vector<int>{primkind::kPolygon, primkind::kAngleDimension}));
     EXPECT_EQ(s->SetCoteArcEntry(0, nullptr, 500, 100, 0, 0, nullptr), 0);
     EXPECT_EQ(s->SetCoteLineEntry(0, nullptr, 500, 100, 0, 0), 0);
 }
@@ -518,7 +528,7 @@ TEST_F(PlanSystem, ARadiusDimensionFramesItsArrowAndALabelAsLongAsItsText) {
     // w = 4 x 100 / 3 x 2 = 266; q = 125, negated as P1 lies left of P2.
     const POINT2D points[3] = {{0, 0}, {1000, 0}, {2000, 0}};
     ASSERT_EQ(s->SetCoteLineEntry(0, points, 500, 100, 0x10, 0), 1);
-    EXPECT_EQ(Types(0), (std::vector<int>{0, 52}));
+    EXPECT_EQ(Types(0), (std::vector<int>{primkind::kPolygon, primkind::kRadiusDimension}));
     EXPECT_EQ(Slots(0, 0), (Points{{0, 0}, {1000, 0}, {1266, 0}, {1266, 125}, {1000, 125}}));
     EXPECT_EQ(Slots(0, 1), (Points{{0, 0}, {1000, 0}, {1266, 0}, {100, 0x10}, {500, 0}}));
 
@@ -663,7 +673,7 @@ TEST_F(PlanSystem, TheProductionBuildersMapTheBuildGeometry) {
     g.partFlags = 0x10;
     ASSERT_EQ(b.SetShapeEntry(s, 1, kShapeText, g, "hi", 3, 50, 0x10, 0), 1);
     const Points f = Slots(1, 1);
-    EXPECT_EQ(Types(1), (std::vector<int>{0, 3}));
+    EXPECT_EQ(Types(1), (std::vector<int>{primkind::kPolygon, primkind::kTextBox}));
     EXPECT_EQ(f[0], (POINT2D{1000, 500}));
     EXPECT_EQ(f[1], (POINT2D{-400, 60})) << "mirrored in x by the part flags";
     EXPECT_DOUBLE_EQ(DRAWPRIM_SlotDouble(f[2]), 0.25);
@@ -671,7 +681,7 @@ TEST_F(PlanSystem, TheProductionBuildersMapTheBuildGeometry) {
 
     const POINT2D arc[3] = {{1000, 0}, {0, 0}, {0, 1000}};
     ASSERT_EQ(b.SetCoteArcEntry(s, 2, arc, 3, 500, 100, 0, 0, 0, 0), 1);
-    EXPECT_EQ(Types(2), (std::vector<int>{0, 23}));
+    EXPECT_EQ(Types(2), (std::vector<int>{primkind::kPolygon, primkind::kAngleDimension}));
     EXPECT_EQ(Slots(2, 1)[0], arc[0]);
     EXPECT_EQ(Slots(2, 1)[2], arc[2]);
     // A reversed dimension (part flag 0x1) measures the other side: start and end swap.
@@ -679,7 +689,7 @@ TEST_F(PlanSystem, TheProductionBuildersMapTheBuildGeometry) {
     EXPECT_EQ(Slots(2, 1)[0], arc[2]);
     EXPECT_EQ(Slots(2, 1)[2], arc[0]);
     ASSERT_EQ(b.SetCoteLineEntry(s, 3, arc, 3, 500, 100, 0), 1);
-    EXPECT_EQ(Types(3), (std::vector<int>{0, 52}));
+    EXPECT_EQ(Types(3), (std::vector<int>{primkind::kPolygon, primkind::kRadiusDimension}));
     // Without their three points the dimensions have nothing to draw.
     EXPECT_EQ(b.SetCoteArcEntry(s, 2, arc, 2, 500, 100, 0, 0, 0, 0), 1);
     EXPECT_EQ(Count(2), 0);
@@ -689,7 +699,7 @@ TEST_F(PlanSystem, TheProductionBuildersMapTheBuildGeometry) {
     ASSERT_EQ(b.SetEmptyEntry(s, 3, g, "picture.bmp"), 1);
     EXPECT_EQ(Count(3), 0);
     ASSERT_EQ(b.SetShapeEntry(s, 4, kShapePictureFrame, g, nullptr, 0, 0, 0, 0), 1);
-    EXPECT_EQ(Types(4), (std::vector<int>{0, 24}));
+    EXPECT_EQ(Types(4), (std::vector<int>{primkind::kPolygon, primkind::kTurnedRect}));
     EXPECT_EQ(+Prim(4, 0).colourClass, 1);
     EXPECT_EQ(s->GetEntryNb(), 5);
     EXPECT_EQ(b.SetShapeEntry(nullptr, 0, kShapeText, g, "hi", 3, 50, 0, 0), 0);
@@ -707,7 +717,7 @@ TEST_F(PlanSystem, AnImportedDrawingFoundOnDiskKeepsThePlanEntryItHad) {
     EXPECT_EQ(Count(1), 0);
     // Missing, the object update asks for the black-outlined rectangle instead.
     ASSERT_EQ(b.SetShapeEntry(s, 0, kShapePictureFrame, g, nullptr, 0, 0, 0, 0), 1);
-    EXPECT_EQ(Types(0), (std::vector<int>{0, 24}));
+    EXPECT_EQ(Types(0), (std::vector<int>{primkind::kPolygon, primkind::kTurnedRect}));
     EXPECT_EQ(Slots(0, 0), (Points{{0, 0}, {0, 500}, {1000, 500}, {1000, 0}}));
 }
 

@@ -236,10 +236,11 @@ TEST_F(SnappingFrames, ElevationFrames) {
     s->store3D.elevation.flags |= kObserverElevation;
     const int r = Add(0, 0, 400, 400, 0, 800, OBJTYPE_STANDARD, kObjSelected);
     // Its 3D entry as the elevation shows it: a rectangle and a triangle above it.
-    ASSERT_EQ(
-        realentries::AddSeenPart(s->store3D, r, 0, {{0, 0}, {400, 0}, {400, 800}, {0, 800}}, {}),
-        1);
-    ASSERT_EQ(realentries::AddSeenPart(s->store3D, r, 0, {{100, 900}, {300, 900}, {200, 1100}}, {}),
+    ASSERT_EQ(realentries::AddSeenPart(s->store3D, r, primkind::kPolygon,
+                                       {{0, 0}, {400, 0}, {400, 800}, {0, 800}}, {}),
+              1);
+    ASSERT_EQ(realentries::AddSeenPart(s->store3D, r, primkind::kPolygon,
+                                       {{100, 900}, {300, 900}, {200, 1100}}, {}),
               1);
     s->store3D.flags &= ~kStoreProjectionOld; // projected as it stands
     // A plain move: the object's outline in the view, the rectangle round its parts.
