@@ -53,6 +53,7 @@ class Printing;
 class RoomLayout;
 class ViewTimer;
 class WorktopsPanel;
+struct AttributeParts;
 struct FinishLines;
 
 // The window's place and size (twips) when the per-user settings hold none, from the screen's
@@ -263,6 +264,8 @@ class MainForm : public Form, public PanelHost {
     void FollowPanels();
     // The combos and labels <comboPrefix>1 to 5 and <labelPrefix>1 to 5.
     FinishLines FinishLinesOf(const char* comboPrefix, const char* labelPrefix) const;
+    // The groups of controls the attribute panels show and hide, each as one.
+    AttributeParts AttributePartsOf() const;
     // Adds a control of the client area at its design twips.
     template <typename T>
     T* Place(T* widget, const QString& name, const QString& kind, int left, int top, int width,
@@ -274,10 +277,6 @@ class MainForm : public Form, public PanelHost {
     bool Shown(const QString& designName) const;
     // The design names of the room (1), selected-object (2) and furniture (3) panels' controls.
     QStringList PanelControls(int panel) const;
-    void ShowPart(PanelPart part, bool visible) override;
-    void ShowObjectFinishLine(int line, bool visible) override;
-    void ShowFurnitureFinishLine(int line, bool visible) override;
-    void ShowRoomPanel(bool visible) override;
 
   private:
     void SetTwips(const QString& designName, QRect twips);
