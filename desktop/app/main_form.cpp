@@ -366,7 +366,9 @@ void MainForm::MakePanels() {
         if (QAction* action = Menu(QString::fromLatin1(name)))
             connect(action, &QAction::triggered, this, handler);
     };
-    const auto printFile = [this] { PrintFile(State().iWorkSpaceWidth, State().iWorkSpaceHeight); };
+    const auto printFile = [this] {
+        printing_->PrintFile(State().iWorkSpaceWidth, State().iWorkSpaceHeight);
+    };
     on("mnuFilePrint", [this] { printing_->PrintView(); });
     on("mnuFilePrintAll", printFile);
     on("mnuPrinterConfig", [this] { printing_->SetUpPrinter(); });

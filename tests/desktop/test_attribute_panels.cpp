@@ -162,7 +162,7 @@ class AttributePanelsTest : public dovreliatest::MainWindowFixture {
         const int32_t before = state_.lStep;
         window_->PressStep(step);
         // Pressing the step already in force enters nothing: the refresh is the selection's.
-        if (before == step) window_->AttributsRefresh();
+        if (before == step) window_->Attributes().Refresh();
         fake_.ClearLog();
     }
 
@@ -242,7 +242,7 @@ TEST_F(AttributePanelsTest, StepAndSelectionChooseThePanelAndTheDressing) {
             Enter(2, before);
             count_ = c.count;
             state_.lStep = c.step;
-            window_->AttributsRefresh();
+            window_->Attributes().Refresh();
             EXPECT_EQ(Shown("Attributs1Title"), c.room);
             EXPECT_EQ(Shown("CBTop"), c.room);
             EXPECT_EQ(Shown("ColourApertures"), c.room);
@@ -280,13 +280,13 @@ TEST_F(AttributePanelsTest, CommentAndTabTextsFollowTheirSettings) {
             W("Comment")->setVisible(before);
             W("ElectroCatText")->setVisible(before);
             state_.lStep = step;
-            window_->AttributsRefresh();
+            window_->Attributes().Refresh();
             EXPECT_EQ(Shown("Comment"), before);
             // Out of the placing step the texts hide with their tabs.
             EXPECT_EQ(Shown("ElectroCatText"), step == 2 && before);
             state_.bCommentVisible = kTrue;
             state_.bCatTextVisible = kTrue;
-            window_->AttributsRefresh();
+            window_->Attributes().Refresh();
             EXPECT_TRUE(Shown("Comment"));
             EXPECT_EQ(Shown("ElectroCatText"), step == 2);
         }
@@ -307,7 +307,7 @@ TEST_F(AttributePanelsTest, NoStepChangesNothing) {
         window_->Widget(all[i])->setVisible(i % 2 == 0);
     for (int32_t step : {-1, 5}) {
         state_.lStep = step;
-        window_->AttributsRefresh();
+        window_->Attributes().Refresh();
         for (int i = 0; i < all.size(); ++i)
             EXPECT_EQ(Shown(all[i]), i % 2 == 0) << all[i].toStdString() << " step " << step;
         EXPECT_TRUE(fake_.Log().isEmpty()) << fake_.Log().join('\n').toStdString();
@@ -328,7 +328,7 @@ TEST_F(AttributePanelsTest, EditsWithoutTheirObjectWriteNothing) {
     Enter(2, 1);
     Type("TextAttr2Alt", "300");
     count_ = 2;
-    window_->AttributsRefresh();
+    window_->Attributes().Refresh();
     EXPECT_FALSE(Shown("TextAttr2Alt"));
     EXPECT_TRUE(Written().isEmpty()) << fake_.Log().join('\n').toStdString();
     EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.EditPlaceLinearObject")).isEmpty());
@@ -383,7 +383,7 @@ TEST_F(AttributePanelsTest, FurniturePanelCallsTheFinishesCode) {
         count_ = 0;
         state_.lStep = c.step;
         fake_.ClearLog();
-        window_->AttributsRefresh();
+        window_->Attributes().Refresh();
         EXPECT_EQ(calls, c.lists + c.after);
         EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.GenericGetFinishesConfig")),
                   QStringList{QStringLiteral("Scene.GenericGetFinishesConfig(7, 1)")});
@@ -471,7 +471,7 @@ TEST_F(AttributePanelsTest, RefreshLeavesTheTypedTurnAngle) {
     Box("TextAttr2Rot")->setText(QStringLiteral("90"));
     for (const char* onOrUnder : {"0", "1"}) {
         info_[55] = QString::fromLatin1(onOrUnder);
-        window_->AttributsRefresh();
+        window_->Attributes().Refresh();
         EXPECT_EQ(Box("TextAttr2Rot")->text(), QStringLiteral("90")) << onOrUnder;
     }
     EXPECT_TRUE(Written().isEmpty());

@@ -118,7 +118,7 @@ class ObjectFinishesTest : public dovreliatest::MainWindowFixture {
     // stand-in, every finish line hidden first, so that what shows is what the refresh showed.
     void Refresh() {
         if (window_) {
-            window_->AttributsRefresh();
+            window_->Attributes().Refresh();
             return;
         }
         host_->calls.clear();
@@ -209,7 +209,7 @@ TEST_F(ObjectFinishesTest, ConfigurationLinesFillTheCombos) {
 // window places it, and the view again.
 TEST_F(ObjectFinishesTest, TheWindowShowsTheObjectsFinishLines) {
     Open();
-    window_->AttributsRefresh();
+    window_->Attributes().Refresh();
     for (int n = 1; n <= 5; ++n) {
         EXPECT_EQ(window_->Shown(QStringLiteral("ComboAttr2Fin%1").arg(n)), n <= 3) << n;
         EXPECT_EQ(window_->Shown(QStringLiteral("LabAttr2Fin%1").arg(n)), n <= 3) << n;
