@@ -274,13 +274,13 @@ AttributeParts MainForm::AttributePartsOf() const {
     parts.comment = group({"Comment"});
     for (const QString& name : PanelControls(1))
         parts.roomPanel.controls.push_back(Widget(name));
-    parts.objectPanel = group({"Attributs2Title", "LabAttr2Width", "LabAttr2Depth",
-                               "LabAttr2Height", "LabAttr2Alt", "TextAttr2Width",
-                               "TextAttr2Depth", "TextAttr2Height", "TextAttr2Alt",
-                               "UnitAttr2Width", "UnitAttr2Depth", "UnitAttr2Height",
-                               "UnitAttr2Alt"});
+    parts.objectPanel =
+        group({"Attributs2Title", "LabAttr2Width", "LabAttr2Depth", "LabAttr2Height", "LabAttr2Alt",
+               "TextAttr2Width", "TextAttr2Depth", "TextAttr2Height", "TextAttr2Alt",
+               "UnitAttr2Width", "UnitAttr2Depth", "UnitAttr2Height", "UnitAttr2Alt"});
     parts.objectPicture = group({"PictAttr2"});
-    parts.objectRotation = group({"LabAttr2Rot", "TextAttr2Rot", "ButtonAttr2RotL", "ButtonAttr2RotR"});
+    parts.objectRotation =
+        group({"LabAttr2Rot", "TextAttr2Rot", "ButtonAttr2RotL", "ButtonAttr2RotR"});
     parts.objectLeftDistance = group({"LabAttr2Left", "TextAttr2Left", "UnitAttr2Left"});
     parts.objectRightDistance = group({"LabAttr2Right", "TextAttr2Right", "UnitAttr2Right"});
     parts.objectConfigure = group({"ButtonConfig"});

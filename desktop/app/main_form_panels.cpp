@@ -17,8 +17,7 @@
 namespace dovrelia {
 
 // The window's answer to each announcement the panel makes, among those several panels make.
-template <typename Panel>
-void MainForm::FollowCommonAnnouncements(Panel& panel) {
+template <typename Panel> void MainForm::FollowCommonAnnouncements(Panel& panel) {
     if constexpr (requires { &Panel::workSpaceOutdated; })
         connect(&panel, &Panel::workSpaceOutdated, this, [this] { WorkSpaceRefresh(); });
     if constexpr (requires { &Panel::attributesOutdated; })

@@ -6,8 +6,8 @@
 // articles laid again, a step entered), it announces as a signal of its own; the window
 // connects what it must. A panel's own controls, the work space among them and the groups of
 // controls it shows and hides as one, are handed to it, typed, when the window makes it;
-// neither the window itself nor a control by its name is handed out. The main window implements them all
-// (PanelHost); a panel knows nothing else of the window.
+// neither the window itself nor a control by its name is handed out. The main window implements
+// them all (PanelHost); a panel knows nothing else of the window.
 #pragma once
 
 #include <QImage>

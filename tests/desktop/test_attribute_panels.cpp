@@ -77,14 +77,21 @@ const char* const kObjectAlways[] = {"Attributs2Title", "LabAttr2Width", "TextAt
 const char* const kRotation[] = {"LabAttr2Rot", "TextAttr2Rot", "ButtonAttr2RotL",
                                  "ButtonAttr2RotR"};
 // Every group of controls the window hands the attribute panels.
-constexpr dovrelia::ControlGroup dovrelia::AttributeParts::* kEveryPart[] = {
-    &dovrelia::AttributeParts::catalogTabs,        &dovrelia::AttributeParts::catalogTabTexts,
-    &dovrelia::AttributeParts::leftBottomArea,     &dovrelia::AttributeParts::rightBottomArea,
-    &dovrelia::AttributeParts::leftBottomAreaExpanded, &dovrelia::AttributeParts::comment,
-    &dovrelia::AttributeParts::roomPanel,          &dovrelia::AttributeParts::objectPanel,
-    &dovrelia::AttributeParts::objectPicture,      &dovrelia::AttributeParts::objectRotation,
-    &dovrelia::AttributeParts::objectLeftDistance, &dovrelia::AttributeParts::objectRightDistance,
-    &dovrelia::AttributeParts::objectConfigure,    &dovrelia::AttributeParts::furniturePanel,
+constexpr dovrelia::ControlGroup dovrelia::AttributeParts::*kEveryPart[] = {
+    &dovrelia::AttributeParts::catalogTabs,
+    &dovrelia::AttributeParts::catalogTabTexts,
+    &dovrelia::AttributeParts::leftBottomArea,
+    &dovrelia::AttributeParts::rightBottomArea,
+    &dovrelia::AttributeParts::leftBottomAreaExpanded,
+    &dovrelia::AttributeParts::comment,
+    &dovrelia::AttributeParts::roomPanel,
+    &dovrelia::AttributeParts::objectPanel,
+    &dovrelia::AttributeParts::objectPicture,
+    &dovrelia::AttributeParts::objectRotation,
+    &dovrelia::AttributeParts::objectLeftDistance,
+    &dovrelia::AttributeParts::objectRightDistance,
+    &dovrelia::AttributeParts::objectConfigure,
+    &dovrelia::AttributeParts::furniturePanel,
     &dovrelia::AttributeParts::worktopAndLinearRows};
 const char* const kDistances[] = {"LabAttr2Left",  "TextAttr2Left",  "UnitAttr2Left",
                                   "LabAttr2Right", "TextAttr2Right", "UnitAttr2Right"};
@@ -438,7 +445,8 @@ TEST_F(AttributePanelsTest, EachObjectPartShowsItsControls) {
         {&AttributeParts::objectPicture, {std::begin(picture), std::end(picture)}},
         {&AttributeParts::objectRotation, {std::begin(kRotation), std::end(kRotation)}},
         {&AttributeParts::objectLeftDistance, {std::begin(leftDistance), std::end(leftDistance)}},
-        {&AttributeParts::objectRightDistance, {std::begin(rightDistance), std::end(rightDistance)}},
+        {&AttributeParts::objectRightDistance,
+         {std::begin(rightDistance), std::end(rightDistance)}},
         {&AttributeParts::objectConfigure, {std::begin(configure), std::end(configure)}},
     };
     Open();

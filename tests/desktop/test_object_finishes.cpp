@@ -129,9 +129,7 @@ class ObjectFinishesTest : public dovreliatest::MainWindowFixture {
         panels_->Refresh();
     }
     // Whether the panels showed finish line n (its label and its combo) at their last refresh.
-    bool LineShownByRefresh(int n) const {
-        return !Label(n)->isHidden() && !Combo(n)->isHidden();
-    }
+    bool LineShownByRefresh(int n) const { return !Label(n)->isHidden() && !Combo(n)->isHidden(); }
     // The window's commands the panels asked for since the last refresh.
     QStringList HostCalls() const { return host_->calls; }
 
