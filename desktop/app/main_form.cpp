@@ -192,46 +192,6 @@ template <size_t N> constexpr std::pair<const PanelControl*, size_t> Panel(const
     return {p, N};
 }
 
-// The controls that make up each part the attribute panels show and hide, in the order they
-// are shown.
-std::vector<const char*> PartControls(PanelPart part) {
-    switch (part) {
-    case PanelPart::CatalogTabs:
-        return {"CabinetsCat", "ElectroCat"};
-    case PanelPart::CatalogTabTexts:
-        return {"CabinetsCatText", "ElectroCatText"};
-    case PanelPart::LeftBottomArea:
-        return {"LeftBottomBGImage"};
-    case PanelPart::RightBottomArea:
-        return {"RightBottomBGImage"};
-    case PanelPart::LeftBottomAreaExpanded:
-        return {"LeftBottomBGImageExpanded"};
-    case PanelPart::Comment:
-        return {"Comment"};
-    case PanelPart::ObjectPanel:
-        return {"Attributs2Title", "LabAttr2Width",  "LabAttr2Depth",  "LabAttr2Height",
-                "LabAttr2Alt",     "TextAttr2Width", "TextAttr2Depth", "TextAttr2Height",
-                "TextAttr2Alt",    "UnitAttr2Width", "UnitAttr2Depth", "UnitAttr2Height",
-                "UnitAttr2Alt"};
-    case PanelPart::ObjectPicture:
-        return {"PictAttr2"};
-    case PanelPart::ObjectRotation:
-        return {"LabAttr2Rot", "TextAttr2Rot", "ButtonAttr2RotL", "ButtonAttr2RotR"};
-    case PanelPart::ObjectLeftDistance:
-        return {"LabAttr2Left", "TextAttr2Left", "UnitAttr2Left"};
-    case PanelPart::ObjectRightDistance:
-        return {"LabAttr2Right", "TextAttr2Right", "UnitAttr2Right"};
-    case PanelPart::ObjectConfigure:
-        return {"ButtonConfig"};
-    case PanelPart::FurniturePanel:
-        return {"Attributs3Title", "PictAttr3"};
-    case PanelPart::WorktopAndLinearRows:
-        return {"Pict2Attr3",  "LabAttr3Fin6", "ComboAttr3Fin6", "CheckCornice", "CheckPelmet",
-                "CheckPlinth", "LabCornice",   "LabPelmet",      "LabPlinth"};
-    }
-    return {};
-}
-
 } // namespace
 
 MainForm::MainForm(DesktopState& state, QWidget* parent) : Form(state, parent) {
@@ -298,6 +258,39 @@ FinishLines MainForm::FinishLinesOf(const char* comboPrefix, const char* labelPr
     return lines;
 }
 
+AttributeParts MainForm::AttributePartsOf() const {
+    auto group = [this](std::initializer_list<const char*> names) {
+        ControlGroup group;
+        for (const char* name : names)
+            group.controls.push_back(Widget(QString::fromLatin1(name)));
+        return group;
+    };
+    AttributeParts parts;
+    parts.catalogTabs = group({"CabinetsCat", "ElectroCat"});
+    parts.catalogTabTexts = group({"CabinetsCatText", "ElectroCatText"});
+    parts.leftBottomArea = group({"LeftBottomBGImage"});
+    parts.rightBottomArea = group({"RightBottomBGImage"});
+    parts.leftBottomAreaExpanded = group({"LeftBottomBGImageExpanded"});
+    parts.comment = group({"Comment"});
+    for (const QString& name : PanelControls(1))
+        parts.roomPanel.controls.push_back(Widget(name));
+    parts.objectPanel =
+        group({"Attributs2Title", "LabAttr2Width", "LabAttr2Depth", "LabAttr2Height", "LabAttr2Alt",
+               "TextAttr2Width", "TextAttr2Depth", "TextAttr2Height", "TextAttr2Alt",
+               "UnitAttr2Width", "UnitAttr2Depth", "UnitAttr2Height", "UnitAttr2Alt"});
+    parts.objectPicture = group({"PictAttr2"});
+    parts.objectRotation =
+        group({"LabAttr2Rot", "TextAttr2Rot", "ButtonAttr2RotL", "ButtonAttr2RotR"});
+    parts.objectLeftDistance = group({"LabAttr2Left", "TextAttr2Left", "UnitAttr2Left"});
+    parts.objectRightDistance = group({"LabAttr2Right", "TextAttr2Right", "UnitAttr2Right"});
+    parts.objectConfigure = group({"ButtonConfig"});
+    parts.furniturePanel = group({"Attributs3Title", "PictAttr3"});
+    parts.worktopAndLinearRows =
+        group({"Pict2Attr3", "LabAttr3Fin6", "ComboAttr3Fin6", "CheckCornice", "CheckPelmet",
+               "CheckPlinth", "LabCornice", "LabPelmet", "LabPlinth"});
+    return parts;
+}
+
 // The panels' objects, each handed the window's controls it works.
 void MainForm::MakePanels() {
     EditControls edit;
@@ -340,7 +333,8 @@ void MainForm::MakePanels() {
     attributes.altitudeLabel = ControlAs<QLabel>(QStringLiteral("LabAttr2Alt"));
     attributes.objectLines = FinishLinesOf("ComboAttr2Fin", "LabAttr2Fin");
     attributes.furnitureLines = FinishLinesOf("ComboAttr3Fin", "LabAttr3Fin");
-    attributePanels_ = std::make_unique<AttributePanels>(*this, *this, *this, attributes);
+    attributes.parts = AttributePartsOf();
+    attributePanels_ = std::make_unique<AttributePanels>(*this, *this, attributes);
 
     FurnitureFinishes::Controls furniture;
     furniture.models = ControlAs<QListWidget>(QStringLiteral("ModelsList"));
@@ -372,7 +366,9 @@ void MainForm::MakePanels() {
         if (QAction* action = Menu(QString::fromLatin1(name)))
             connect(action, &QAction::triggered, this, handler);
     };
-    const auto printFile = [this] { PrintFile(State().iWorkSpaceWidth, State().iWorkSpaceHeight); };
+    const auto printFile = [this] {
+        printing_->PrintFile(State().iWorkSpaceWidth, State().iWorkSpaceHeight);
+    };
     on("mnuFilePrint", [this] { printing_->PrintView(); });
     on("mnuFilePrintAll", printFile);
     on("mnuPrinterConfig", [this] { printing_->SetUpPrinter(); });
@@ -745,28 +741,6 @@ const QWidget* MainForm::FocusedControl() const {
 
 bool MainForm::HoldsWidget(const QWidget& widget) const {
     return widget.window() == this;
-}
-
-void MainForm::ShowPart(PanelPart part, bool visible) {
-    for (const char* name : PartControls(part))
-        Show(QString::fromLatin1(name), visible);
-}
-
-void MainForm::ShowObjectFinishLine(int line, bool visible) {
-    if (line < 1 || line > FinishLines::kCount) return;
-    Show(QStringLiteral("LabAttr2Fin%1").arg(line), visible);
-    Show(QStringLiteral("ComboAttr2Fin%1").arg(line), visible);
-}
-
-void MainForm::ShowFurnitureFinishLine(int line, bool visible) {
-    if (line < 1 || line > FinishLines::kCount) return;
-    Show(QStringLiteral("LabAttr3Fin%1").arg(line), visible);
-    Show(QStringLiteral("ComboAttr3Fin%1").arg(line), visible);
-}
-
-void MainForm::ShowRoomPanel(bool visible) {
-    for (const QString& name : PanelControls(1))
-        Show(name, visible);
 }
 
 bool MainForm::StepPressed(int step) const {

@@ -53,6 +53,7 @@ class Printing;
 class RoomLayout;
 class ViewTimer;
 class WorktopsPanel;
+struct AttributeParts;
 struct FinishLines;
 
 // The window's place and size (twips) when the per-user settings hold none, from the screen's
@@ -181,29 +182,12 @@ class MainForm : public Form, public PanelHost {
     // Writes the settings text and saves the scene into `path`; on success the project is
     // titled `path` and unmodified, on failure a message names the file and nothing changes.
     bool SaveScene(const QString& path);
-    // The panels' commands that the window carries out: the attribute panels refreshed, the
-    // linear articles and the estimate made again, the cabinets' or the appliances' tab shown.
-    void AttributsRefresh();
-    void RoomSizesRefresh();
-    void GenerateLinearArticles(const QString& catalog, const QString& password);
-    void GenerateEstimate();
-    void CabinetsCatClick();
-    void ElectroCatClick();
+    // The catalogues' tree, the tabs and the articles list.
     CatalogBrowser& Browser() { return *catalogBrowser_; }
 
-    // The design panels' calls into one another: the room templates, the worktop finish, the
-    // furniture's generic finishes and the models list. The image lists hold the pictures of
-    // the models and worktops lists in item order.
-    void UpdateSceneLayout();
-    void UpdateWorktopsFinishes(int32_t lNewIndex);
-    void ApplyWorktopsFinish();
-    void UpdateWorktopsList();
-    bool FillGenericFinishesList(QComboBox* combo, QLabel* label, QString& strFinishTypes,
-                                 QString& strFinishes);
-    void UpdateGenericFinishes(int32_t lModifiedFinish, int32_t lNewIndex);
-    void UpdateModelsList();
-    void ShowModelPicture();
+    // The worktops laid along the cabinets again, then their linear articles.
     void PlaceWorktops();
+    // The pictures of the models and worktops lists, in item order.
     std::vector<QPixmap>& ModelsImages() { return modelsImages_; }
     std::vector<QPixmap>& WorktopsImages() { return worktopsImages_; }
     // The models list's and the furniture combos' events.
@@ -212,11 +196,6 @@ class MainForm : public Form, public PanelHost {
     // The attribute panels (their row flags, the object panel's edits, picture and wizard) and
     // the selected object's own finishes in the object panel's combos.
     AttributePanels& Attributes() { return *attributePanels_; }
-    bool FillObjectFinishesList(QComboBox* combo, QLabel* label, int32_t lSelectedObject,
-                                QString& strFinishTypes, QString& strFinishes);
-    void UpdateObjectFinishes(int32_t lModifiedFinish, int32_t lNewIndex);
-    // The Click of ComboAttr2Fin<n>.
-    void ComboAttr2FinClick(int n);
     // The events of the worktops' sections list, swatch list and combo.
     WorktopsPanel& Worktops() { return *worktops_; }
 
@@ -238,13 +217,9 @@ class MainForm : public Form, public PanelHost {
     LinearArticles& Linear() { return *linearArticles_; }
     // The estimate page of the article-list step and the prices it shows.
     EstimatePage& EstimateBuilder() { return *estimatePage_; }
-    static QString FormatValue(double dValue, const QString& strDecimalChar);
 
     // Printing: the estimate's pages on the open job, the whole file (the plan and the
-    // perspective exported at lWidth x lHeight pixels), the printer object and the print
-    // commands.
-    void PrintEstimate();
-    void PrintFile(int32_t lWidth, int32_t lHeight);
+    // perspective exported at a size in pixels), the printer object and the print commands.
     Printing& Print() { return *printing_; }
 
   protected:
@@ -254,6 +229,15 @@ class MainForm : public Form, public PanelHost {
     void wheelEvent(QWheelEvent* event) override;
 
   private:
+    // The panels' commands that the window carries out: the attribute panels refreshed, the
+    // linear articles and the estimate made again, the cabinets' or the appliances' tab shown.
+    void AttributsRefresh();
+    void RoomSizesRefresh();
+    void GenerateLinearArticles(const QString& catalog, const QString& password);
+    void GenerateEstimate();
+    void CabinetsCatClick();
+    void ElectroCatClick();
+
     void BuildControls();
     void BuildMenus();
     void BuildPanels();
@@ -261,8 +245,11 @@ class MainForm : public Form, public PanelHost {
     // What the window does when a panel announces something happened: the view drawn again,
     // the attribute panels refreshed, the linear articles laid again, a step entered...
     void FollowPanels();
+    template <typename Panel> void FollowCommonAnnouncements(Panel& panel);
     // The combos and labels <comboPrefix>1 to 5 and <labelPrefix>1 to 5.
     FinishLines FinishLinesOf(const char* comboPrefix, const char* labelPrefix) const;
+    // The groups of controls the attribute panels show and hide, each as one.
+    AttributeParts AttributePartsOf() const;
     // Adds a control of the client area at its design twips.
     template <typename T>
     T* Place(T* widget, const QString& name, const QString& kind, int left, int top, int width,
@@ -274,10 +261,6 @@ class MainForm : public Form, public PanelHost {
     bool Shown(const QString& designName) const;
     // The design names of the room (1), selected-object (2) and furniture (3) panels' controls.
     QStringList PanelControls(int panel) const;
-    void ShowPart(PanelPart part, bool visible) override;
-    void ShowObjectFinishLine(int line, bool visible) override;
-    void ShowFurnitureFinishLine(int line, bool visible) override;
-    void ShowRoomPanel(bool visible) override;
 
   private:
     void SetTwips(const QString& designName, QRect twips);

@@ -8,7 +8,6 @@
 #include "desktop/panels/estimate.h"
 #include "desktop/panels/furniture_finishes.h"
 #include "desktop/panels/linear_articles.h"
-#include "desktop/panels/object_finishes.h"
 #include "desktop/panels/plan_mouse.h"
 #include "desktop/panels/printing.h"
 #include "desktop/panels/room_layout.h"
@@ -17,35 +16,28 @@
 
 namespace dovrelia {
 
-namespace {
-
 // The window's answer to each announcement the panel makes, among those several panels make.
-template <typename Panel>
-void FollowCommonAnnouncements(MainForm& window, Panel& panel) {
+template <typename Panel> void MainForm::FollowCommonAnnouncements(Panel& panel) {
     if constexpr (requires { &Panel::workSpaceOutdated; })
-        QObject::connect(&panel, &Panel::workSpaceOutdated, &window,
-                         [&window] { window.WorkSpaceRefresh(); });
+        connect(&panel, &Panel::workSpaceOutdated, this, [this] { WorkSpaceRefresh(); });
     if constexpr (requires { &Panel::attributesOutdated; })
-        QObject::connect(&panel, &Panel::attributesOutdated, &window,
-                         [&window] { window.AttributsRefresh(); });
+        connect(&panel, &Panel::attributesOutdated, this, [this] { AttributsRefresh(); });
     if constexpr (requires { &Panel::linearArticlesOutdated; })
-        QObject::connect(&panel, &Panel::linearArticlesOutdated, &window,
-                         [&window](const QString& catalog, const QString& password) {
-                             window.GenerateLinearArticles(catalog, password);
-                         });
+        connect(&panel, &Panel::linearArticlesOutdated, this,
+                [this](const QString& catalog, const QString& password) {
+                    GenerateLinearArticles(catalog, password);
+                });
 }
 
-} // namespace
-
 void MainForm::FollowPanels() {
-    FollowCommonAnnouncements(*this, *editCommands_);
-    FollowCommonAnnouncements(*this, *placing_);
-    FollowCommonAnnouncements(*this, *planMouse_);
-    FollowCommonAnnouncements(*this, *roomLayout_);
-    FollowCommonAnnouncements(*this, *attributePanels_);
-    FollowCommonAnnouncements(*this, *furnitureFinishes_);
-    FollowCommonAnnouncements(*this, *worktops_);
-    FollowCommonAnnouncements(*this, *linearArticles_);
+    FollowCommonAnnouncements(*editCommands_);
+    FollowCommonAnnouncements(*placing_);
+    FollowCommonAnnouncements(*planMouse_);
+    FollowCommonAnnouncements(*roomLayout_);
+    FollowCommonAnnouncements(*attributePanels_);
+    FollowCommonAnnouncements(*furnitureFinishes_);
+    FollowCommonAnnouncements(*worktops_);
+    FollowCommonAnnouncements(*linearArticles_);
     connect(editCommands_.get(), &EditCommands::roomSizesOutdated, this,
             [this] { RoomSizesRefresh(); });
     connect(planMouse_.get(), &PlanMouse::wallElevationToggled, this,
@@ -63,10 +55,10 @@ void MainForm::FollowPanels() {
                 }
             });
     connect(attributePanels_.get(), &AttributePanels::furniturePanelFilled, this, [this](int step) {
-        ShowModelPicture();
+        furnitureFinishes_->ShowModelPicture();
         if (step == 1) {
-            UpdateModelsList();
-            UpdateWorktopsList();
+            furnitureFinishes_->UpdateModelsList();
+            worktops_->UpdateList();
         }
     });
     connect(furnitureFinishes_.get(), &FurnitureFinishes::cabinetsTreeOutdated, this, [this] {
@@ -87,10 +79,6 @@ void MainForm::GenerateEstimate() {
     estimatePage_->Generate();
 }
 
-QString MainForm::FormatValue(double dValue, const QString& strDecimalChar) {
-    return dovrelia::FormatValue(dValue, strDecimalChar);
-}
-
 void MainForm::AttributsRefresh() {
     // The panels' code is made at the end of the window's construction.
     if (attributePanels_) attributePanels_->Refresh();
@@ -102,63 +90,6 @@ void MainForm::RoomSizesRefresh() {
 
 void MainForm::GenerateLinearArticles(const QString& catalog, const QString& password) {
     if (linearArticles_) linearArticles_->Generate(catalog, password);
-}
-
-void MainForm::UpdateSceneLayout() {
-    roomLayout_->UpdateSceneLayout();
-}
-
-void MainForm::PrintEstimate() {
-    printing_->PrintEstimate();
-}
-
-void MainForm::PrintFile(int32_t lWidth, int32_t lHeight) {
-    printing_->PrintFile(lWidth, lHeight);
-}
-
-bool MainForm::FillGenericFinishesList(QComboBox* combo, QLabel* label, QString& strFinishTypes,
-                                       QString& strFinishes) {
-    return dovrelia::FillGenericFinishesList(State(), combo, label, strFinishTypes, strFinishes);
-}
-
-void MainForm::UpdateGenericFinishes(int32_t lModifiedFinish, int32_t lNewIndex) {
-    furnitureFinishes_->UpdateGenericFinishes(lModifiedFinish, lNewIndex);
-}
-
-void MainForm::UpdateModelsList() {
-    furnitureFinishes_->UpdateModelsList();
-}
-
-void MainForm::ShowModelPicture() {
-    furnitureFinishes_->ShowModelPicture();
-}
-
-bool MainForm::FillObjectFinishesList(QComboBox* combo, QLabel* label, int32_t lSelectedObject,
-                                      QString& strFinishTypes, QString& strFinishes) {
-    return dovrelia::FillObjectFinishesList(State(), combo, label, lSelectedObject, strFinishTypes,
-                                            strFinishes);
-}
-
-void MainForm::UpdateObjectFinishes(int32_t lModifiedFinish, int32_t lNewIndex) {
-    dovrelia::UpdateObjectFinishes(State(), *attributePanels_, attributePanels_->ObjectFinishLines(),
-                                   lModifiedFinish, lNewIndex);
-}
-
-void MainForm::ComboAttr2FinClick(int n) {
-    dovrelia::ComboAttr2FinClick(State(), *attributePanels_, attributePanels_->ObjectFinishLines(),
-                                 n);
-}
-
-void MainForm::UpdateWorktopsFinishes(int32_t lNewIndex) {
-    worktops_->UpdateFinishes(lNewIndex);
-}
-
-void MainForm::ApplyWorktopsFinish() {
-    dovrelia::ApplyWorktopsFinish(State());
-}
-
-void MainForm::UpdateWorktopsList() {
-    worktops_->UpdateList();
 }
 
 } // namespace dovrelia

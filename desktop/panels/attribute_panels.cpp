@@ -168,8 +168,8 @@ int32_t ObjectBoxInfo(ObjectBox box) {
 }
 
 AttributePanels::AttributePanels(DesignSession& session, WindowControls& window,
-                                 PanelParts& parts, const Controls& controls)
-    : session_(session), window_(window), parts_(parts), controls_(controls) {
+                                 const Controls& controls)
+    : session_(session), window_(window), controls_(controls) {
     out_.fillGenericFinishesList = [&session](QComboBox* combo, QLabel* label, QString& types,
                                               QString& finishes) {
         return FillGenericFinishesList(session.State(), combo, label, types, finishes);
@@ -240,34 +240,48 @@ void AttributePanels::Refresh() {
 
     // The dressing of the lower and right areas.
     const AreasDressing areas = DressAreas(state, step, one);
-    parts_.ShowPart(PanelPart::CatalogTabs, areas.tabs);
-    if (areas.tabTexts) parts_.ShowPart(PanelPart::CatalogTabTexts, *areas.tabTexts);
-    parts_.ShowPart(PanelPart::LeftBottomArea, areas.leftBottom);
-    parts_.ShowPart(PanelPart::RightBottomArea, areas.rightBottom);
-    parts_.ShowPart(PanelPart::LeftBottomAreaExpanded, areas.leftBottomExpanded);
-    if (areas.comment) parts_.ShowPart(PanelPart::Comment, *areas.comment);
+    const AttributeParts& parts = controls_.parts;
+    parts.catalogTabs.Show(areas.tabs);
+    if (areas.tabTexts) parts.catalogTabTexts.Show(*areas.tabTexts);
+    parts.leftBottomArea.Show(areas.leftBottom);
+    parts.rightBottomArea.Show(areas.rightBottom);
+    parts.leftBottomAreaExpanded.Show(areas.leftBottomExpanded);
+    if (areas.comment) parts.comment.Show(*areas.comment);
 }
 
+namespace {
+
+// Finish line n of a panel: its label, then its combo.
+void ShowFinishLine(const FinishLines& lines, int line, bool visible) {
+    if (QLabel* label = lines.Label(line)) label->setVisible(visible);
+    if (QComboBox* combo = lines.Combo(line)) combo->setVisible(visible);
+}
+
+} // namespace
+
 void AttributePanels::SetAttributs1(bool visible) {
-    parts_.ShowRoomPanel(visible);
+    controls_.parts.roomPanel.Show(visible);
 }
 
 void AttributePanels::SetAttributs2(bool visible) {
-    parts_.ShowPart(PanelPart::ObjectPanel, visible);
-    parts_.ShowPart(PanelPart::ObjectPicture, visible && rows_.picture);
-    parts_.ShowPart(PanelPart::ObjectRotation, visible && rows_.rotation);
-    parts_.ShowPart(PanelPart::ObjectLeftDistance, visible && rows_.left);
-    parts_.ShowPart(PanelPart::ObjectRightDistance, visible && rows_.right);
-    for (int n = 1; n <= 5; ++n)
-        parts_.ShowObjectFinishLine(n, visible && rows_.objectFinishes[size_t(n - 1)]);
-    parts_.ShowPart(PanelPart::ObjectConfigure, visible && rows_.configure);
+    const AttributeParts& parts = controls_.parts;
+    parts.objectPanel.Show(visible);
+    parts.objectPicture.Show(visible && rows_.picture);
+    parts.objectRotation.Show(visible && rows_.rotation);
+    parts.objectLeftDistance.Show(visible && rows_.left);
+    parts.objectRightDistance.Show(visible && rows_.right);
+    for (int n = 1; n <= FinishLines::kCount; ++n)
+        ShowFinishLine(controls_.objectLines, n, visible && rows_.objectFinishes[size_t(n - 1)]);
+    parts.objectConfigure.Show(visible && rows_.configure);
 }
 
 void AttributePanels::SetAttributs3(bool visible) {
-    parts_.ShowPart(PanelPart::FurniturePanel, visible);
-    for (int n = 1; n <= 5; ++n)
-        parts_.ShowFurnitureFinishLine(n, visible && rows_.furnitureFinishes[size_t(n - 1)]);
-    parts_.ShowPart(PanelPart::WorktopAndLinearRows, visible && rows_.worktopAndLinear);
+    const AttributeParts& parts = controls_.parts;
+    parts.furniturePanel.Show(visible);
+    for (int n = 1; n <= FinishLines::kCount; ++n)
+        ShowFinishLine(controls_.furnitureLines, n,
+                       visible && rows_.furnitureFinishes[size_t(n - 1)]);
+    parts.worktopAndLinearRows.Show(visible && rows_.worktopAndLinear);
 }
 
 void AttributePanels::SetBoxText(ObjectBox box, const QString& text) {

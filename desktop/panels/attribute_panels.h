@@ -5,6 +5,7 @@
 // the wall corners), which the user edits, and the button of the object's wizard.
 #pragma once
 
+#include "desktop/panels/control_group.h"
 #include "desktop/panels/finish_lines.h"
 
 #include <QObject>
@@ -25,7 +26,6 @@ class QPushButton;
 namespace dovrelia {
 
 class DesignSession;
-class PanelParts;
 class PictureBox;
 class WindowControls;
 struct DesktopState;
@@ -41,6 +41,23 @@ struct AttributRows {
     bool configure = false; // ButtonConfig
     std::array<bool, 5> furnitureFinishes{};
     bool worktopAndLinear = false; // the worktop finish and the three linear articles
+};
+
+// The groups of the window's controls the attribute panels show and hide, each as one.
+struct AttributeParts {
+    // The lower and right areas: the catalogue tabs, their texts, the backgrounds and the
+    // comment.
+    ControlGroup catalogTabs, catalogTabTexts;
+    ControlGroup leftBottomArea, rightBottomArea, leftBottomAreaExpanded;
+    ControlGroup comment;
+    // Every control of the room panel.
+    ControlGroup roomPanel;
+    // The selected object's panel: its title with the size and altitude rows, then the rows
+    // that show only for some objects.
+    ControlGroup objectPanel, objectPicture, objectRotation;
+    ControlGroup objectLeftDistance, objectRightDistance, objectConfigure;
+    // The furniture's panel: its title and picture, then the worktop and linear-article rows.
+    ControlGroup furniturePanel, worktopAndLinearRows;
 };
 
 // What a text box of the object panel writes: the object information of its value.
@@ -124,7 +141,7 @@ class AttributePanels : public QObject {
     // (Attributs2Title), altitude label (LabAttr2Alt) and finish lines (ComboAttr2Fin and
     // LabAttr2Fin), and the furniture panel's finish lines (ComboAttr3Fin and LabAttr3Fin);
     // null where the window has none. The panels' other controls are only shown and hidden,
-    // which the window does by the part of the panel they make up.
+    // in the groups they make up (`parts`).
     struct Controls {
         std::array<QLineEdit*, 6> boxes{};
         PictureBox* objectPicture = nullptr;
@@ -133,15 +150,16 @@ class AttributePanels : public QObject {
         QLabel* altitudeLabel = nullptr;
         FinishLines objectLines;
         FinishLines furnitureLines;
+        AttributeParts parts;
     };
 
     // Connects the object panel's boxes, picture, button and finish combos.
-    AttributePanels(DesignSession& session, WindowControls& window, PanelParts& parts,
-                    const Controls& controls);
+    AttributePanels(DesignSession& session, WindowControls& window, const Controls& controls);
     ~AttributePanels() override;
 
     Calls& CallsOut() { return out_; }
     const FinishLines& ObjectFinishLines() const { return controls_.objectLines; }
+    const AttributeParts& Parts() const { return controls_.parts; }
     const AttributRows& Rows() const { return rows_; }
     // On while the refresh writes the object panel's boxes: their edits apply nothing.
     bool Refreshing() const { return bRefreshingAttributs_; }
@@ -199,7 +217,6 @@ class AttributePanels : public QObject {
 
     DesignSession& session_;
     WindowControls& window_;
-    PanelParts& parts_;
     Controls controls_;
     Calls out_;
     AttributRows rows_;

@@ -1,13 +1,13 @@
 // What the design panels ask of the window that holds them, one small interface for each kind
 // of request: the design being worked (the program's state and the session's files), the
 // selection's overlays on the work space, the window's own controls (where they are, which step
-// is pressed, the pointer, the focus), the parts of the window's panels that show or hide, and
-// the 3D views' walls. A panel takes only the ones it asks of. What a panel does that the window
-// or another panel follows (a redraw, the linear articles laid again, a step entered), it
-// announces as a signal of its own; the window connects what it must. A panel's own controls,
-// the work space among them, are handed to it, typed, when the window makes it; neither the
-// window itself nor a control by its name is handed out. The main window implements them all
-// (PanelHost); a panel knows nothing else of the window.
+// is pressed, the pointer, the focus), and the 3D views' walls. A panel takes only the ones it
+// asks of. What a panel does that the window or another panel follows (a redraw, the linear
+// articles laid again, a step entered), it announces as a signal of its own; the window
+// connects what it must. A panel's own controls, the work space among them and the groups of
+// controls it shows and hides as one, are handed to it, typed, when the window makes it;
+// neither the window itself nor a control by its name is handed out. The main window implements
+// them all (PanelHost); a panel knows nothing else of the window.
 #pragma once
 
 #include <QImage>
@@ -71,46 +71,6 @@ class WindowControls {
     ~WindowControls() = default;
 };
 
-// The parts of the window's panels and areas that the attribute panels show and hide, each a
-// group of the window's controls that shows or hides as one.
-enum class PanelPart {
-    // The lower and right areas: the catalogue tabs, their texts, the backgrounds and the
-    // comment.
-    CatalogTabs,
-    CatalogTabTexts,
-    LeftBottomArea,
-    RightBottomArea,
-    LeftBottomAreaExpanded,
-    Comment,
-    // The selected object's panel: its title with the size and altitude rows, then the rows
-    // that show only for some objects.
-    ObjectPanel,
-    ObjectPicture,
-    ObjectRotation,
-    ObjectLeftDistance,
-    ObjectRightDistance,
-    ObjectConfigure,
-    // The furniture's panel: its title and picture, then the worktop and linear-article rows.
-    FurniturePanel,
-    WorktopAndLinearRows,
-};
-
-// The parts of the window's panels shown or hidden, worked by the window.
-class PanelParts {
-  public:
-    // Shows or hides a part of a panel or area.
-    virtual void ShowPart(PanelPart part, bool visible) = 0;
-    // Shows or hides finish line n (1 to 5: its label and combo) of the selected object's
-    // panel or of the furniture's; nothing for a line out of range.
-    virtual void ShowObjectFinishLine(int line, bool visible) = 0;
-    virtual void ShowFurnitureFinishLine(int line, bool visible) = 0;
-    // Shows or hides every control of the room panel.
-    virtual void ShowRoomPanel(bool visible) = 0;
-
-  protected:
-    ~PanelParts() = default;
-};
-
 // The 3D views' walls: those between the observer and the room made hollow with what stands
 // against them hidden; every wall solid again and every object shown. A panel that exports a
 // view waits for them, so they are asked for, not announced.
@@ -127,7 +87,6 @@ class WallViews {
 class PanelHost : public DesignSession,
                   public SelectionOverlays,
                   public WindowControls,
-                  public PanelParts,
                   public WallViews {
   public:
     virtual ~PanelHost() = default;

@@ -10,7 +10,6 @@
 #include "desktop/shell/pictures.h"
 #include "desktop/shell/prompts.h"
 #include "desktop/shell/settings_file.h"
-#include "desktop/shell/splash_form.h"
 #include "desktop/shell/translation.h"
 
 #include <QAction>

@@ -76,6 +76,23 @@ const char* const kObjectAlways[] = {"Attributs2Title", "LabAttr2Width", "TextAt
                                      "UnitAttr2Width",  "LabAttr2Alt",   "TextAttr2Alt"};
 const char* const kRotation[] = {"LabAttr2Rot", "TextAttr2Rot", "ButtonAttr2RotL",
                                  "ButtonAttr2RotR"};
+// Every group of controls the window hands the attribute panels.
+constexpr dovrelia::ControlGroup dovrelia::AttributeParts::*kEveryPart[] = {
+    &dovrelia::AttributeParts::catalogTabs,
+    &dovrelia::AttributeParts::catalogTabTexts,
+    &dovrelia::AttributeParts::leftBottomArea,
+    &dovrelia::AttributeParts::rightBottomArea,
+    &dovrelia::AttributeParts::leftBottomAreaExpanded,
+    &dovrelia::AttributeParts::comment,
+    &dovrelia::AttributeParts::roomPanel,
+    &dovrelia::AttributeParts::objectPanel,
+    &dovrelia::AttributeParts::objectPicture,
+    &dovrelia::AttributeParts::objectRotation,
+    &dovrelia::AttributeParts::objectLeftDistance,
+    &dovrelia::AttributeParts::objectRightDistance,
+    &dovrelia::AttributeParts::objectConfigure,
+    &dovrelia::AttributeParts::furniturePanel,
+    &dovrelia::AttributeParts::worktopAndLinearRows};
 const char* const kDistances[] = {"LabAttr2Left",  "TextAttr2Left",  "UnitAttr2Left",
                                   "LabAttr2Right", "TextAttr2Right", "UnitAttr2Right"};
 const char* const kWorktopRows[] = {"Pict2Attr3",   "LabAttr3Fin6", "ComboAttr3Fin6",
@@ -152,7 +169,7 @@ class AttributePanelsTest : public dovreliatest::MainWindowFixture {
         const int32_t before = state_.lStep;
         window_->PressStep(step);
         // Pressing the step already in force enters nothing: the refresh is the selection's.
-        if (before == step) window_->AttributsRefresh();
+        if (before == step) window_->Attributes().Refresh();
         fake_.ClearLog();
     }
 
@@ -232,7 +249,7 @@ TEST_F(AttributePanelsTest, StepAndSelectionChooseThePanelAndTheDressing) {
             Enter(2, before);
             count_ = c.count;
             state_.lStep = c.step;
-            window_->AttributsRefresh();
+            window_->Attributes().Refresh();
             EXPECT_EQ(Shown("Attributs1Title"), c.room);
             EXPECT_EQ(Shown("CBTop"), c.room);
             EXPECT_EQ(Shown("ColourApertures"), c.room);
@@ -270,13 +287,13 @@ TEST_F(AttributePanelsTest, CommentAndTabTextsFollowTheirSettings) {
             W("Comment")->setVisible(before);
             W("ElectroCatText")->setVisible(before);
             state_.lStep = step;
-            window_->AttributsRefresh();
+            window_->Attributes().Refresh();
             EXPECT_EQ(Shown("Comment"), before);
             // Out of the placing step the texts hide with their tabs.
             EXPECT_EQ(Shown("ElectroCatText"), step == 2 && before);
             state_.bCommentVisible = kTrue;
             state_.bCatTextVisible = kTrue;
-            window_->AttributsRefresh();
+            window_->Attributes().Refresh();
             EXPECT_TRUE(Shown("Comment"));
             EXPECT_EQ(Shown("ElectroCatText"), step == 2);
         }
@@ -297,7 +314,7 @@ TEST_F(AttributePanelsTest, NoStepChangesNothing) {
         window_->Widget(all[i])->setVisible(i % 2 == 0);
     for (int32_t step : {-1, 5}) {
         state_.lStep = step;
-        window_->AttributsRefresh();
+        window_->Attributes().Refresh();
         for (int i = 0; i < all.size(); ++i)
             EXPECT_EQ(Shown(all[i]), i % 2 == 0) << all[i].toStdString() << " step " << step;
         EXPECT_TRUE(fake_.Log().isEmpty()) << fake_.Log().join('\n').toStdString();
@@ -318,7 +335,7 @@ TEST_F(AttributePanelsTest, EditsWithoutTheirObjectWriteNothing) {
     Enter(2, 1);
     Type("TextAttr2Alt", "300");
     count_ = 2;
-    window_->AttributsRefresh();
+    window_->Attributes().Refresh();
     EXPECT_FALSE(Shown("TextAttr2Alt"));
     EXPECT_TRUE(Written().isEmpty()) << fake_.Log().join('\n').toStdString();
     EXPECT_TRUE(fake_.Calls(QStringLiteral("Scene.EditPlaceLinearObject")).isEmpty());
@@ -373,7 +390,7 @@ TEST_F(AttributePanelsTest, FurniturePanelCallsTheFinishesCode) {
         count_ = 0;
         state_.lStep = c.step;
         fake_.ClearLog();
-        window_->AttributsRefresh();
+        window_->Attributes().Refresh();
         EXPECT_EQ(calls, c.lists + c.after);
         EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.GenericGetFinishesConfig")),
                   QStringList{QStringLiteral("Scene.GenericGetFinishesConfig(7, 1)")});
@@ -412,35 +429,44 @@ TEST_F(AttributePanelsTest, RowsShowOnlyWithTheirPanel) {
         EXPECT_FALSE(Shown(name)) << name.toStdString();
 }
 
-// The window shows and hides each part of the object panel as the controls a designer sees
-// together: the panels decide which parts show (their own tests, on the stand-in), the window
-// which controls make up a part.
+// The window hands the attribute panels each part of the object panel as the controls a
+// designer sees together: the panels decide which parts show (their own tests, on the
+// stand-in), the window which controls make up a part. Every control of every part is one of
+// the window's.
 TEST_F(AttributePanelsTest, EachObjectPartShowsItsControls) {
-    using dovrelia::PanelPart;
+    using dovrelia::AttributeParts;
+    using dovrelia::ControlGroup;
     const char* const picture[] = {"PictAttr2"};
     const char* const leftDistance[] = {"LabAttr2Left", "TextAttr2Left", "UnitAttr2Left"};
     const char* const rightDistance[] = {"LabAttr2Right", "TextAttr2Right", "UnitAttr2Right"};
     const char* const configure[] = {"ButtonConfig"};
-    const std::pair<PanelPart, std::vector<const char*>> parts[] = {
-        {PanelPart::ObjectPanel, {std::begin(kObjectAlways), std::end(kObjectAlways)}},
-        {PanelPart::ObjectPicture, {std::begin(picture), std::end(picture)}},
-        {PanelPart::ObjectRotation, {std::begin(kRotation), std::end(kRotation)}},
-        {PanelPart::ObjectLeftDistance, {std::begin(leftDistance), std::end(leftDistance)}},
-        {PanelPart::ObjectRightDistance, {std::begin(rightDistance), std::end(rightDistance)}},
-        {PanelPart::ObjectConfigure, {std::begin(configure), std::end(configure)}},
+    const std::pair<ControlGroup AttributeParts::*, std::vector<const char*>> parts[] = {
+        {&AttributeParts::objectPanel, {std::begin(kObjectAlways), std::end(kObjectAlways)}},
+        {&AttributeParts::objectPicture, {std::begin(picture), std::end(picture)}},
+        {&AttributeParts::objectRotation, {std::begin(kRotation), std::end(kRotation)}},
+        {&AttributeParts::objectLeftDistance, {std::begin(leftDistance), std::end(leftDistance)}},
+        {&AttributeParts::objectRightDistance,
+         {std::begin(rightDistance), std::end(rightDistance)}},
+        {&AttributeParts::objectConfigure, {std::begin(configure), std::end(configure)}},
     };
     Open();
     Enter(2, 1);
+    const AttributeParts& handed = Panels().Parts();
+    for (ControlGroup AttributeParts::*part : kEveryPart) {
+        EXPECT_FALSE((handed.*part).controls.empty());
+        for (const QWidget* control : (handed.*part).controls)
+            EXPECT_NE(control, nullptr);
+    }
     for (bool visible : {true, false})
-        for (const auto& [part, names] : parts) {
-            SCOPED_TRACE(testing::Message() << "part " << int(part) << " shown " << visible);
-            window_->ShowPart(part, visible);
-            for (const char* name : names)
+        for (size_t p = 0; p < std::size(parts); ++p) {
+            SCOPED_TRACE(testing::Message() << "part " << p << " shown " << visible);
+            (handed.*parts[p].first).Show(visible);
+            for (const char* name : parts[p].second)
                 EXPECT_EQ(Shown(name), visible) << name;
         }
     // The distances' two sides are parts of their own.
-    window_->ShowPart(PanelPart::ObjectLeftDistance, true);
-    window_->ShowPart(PanelPart::ObjectRightDistance, false);
+    handed.objectLeftDistance.Show(true);
+    handed.objectRightDistance.Show(false);
     EXPECT_TRUE(Shown("TextAttr2Left"));
     EXPECT_FALSE(Shown("TextAttr2Right"));
 }
@@ -453,7 +479,7 @@ TEST_F(AttributePanelsTest, RefreshLeavesTheTypedTurnAngle) {
     Box("TextAttr2Rot")->setText(QStringLiteral("90"));
     for (const char* onOrUnder : {"0", "1"}) {
         info_[55] = QString::fromLatin1(onOrUnder);
-        window_->AttributsRefresh();
+        window_->Attributes().Refresh();
         EXPECT_EQ(Box("TextAttr2Rot")->text(), QStringLiteral("90")) << onOrUnder;
     }
     EXPECT_TRUE(Written().isEmpty());
@@ -682,7 +708,13 @@ class AttributePanelsOnAHost : public AttributePanelsTest {
         controls_.objectPicture = new dovrelia::PictureBox(&parent_);
         controls_.objectPicture->resize(103, 95);
         controls_.configure = new QPushButton(&parent_);
-        panels_ = std::make_unique<AttributePanels>(host_, host_, host_, controls_);
+        // A hidden stand-in control for each group the panels show and hide.
+        for (dovrelia::ControlGroup dovrelia::AttributeParts::*part : kEveryPart) {
+            auto* marker = new QWidget(&parent_);
+            marker->hide();
+            (controls_.parts.*part).controls = {marker};
+        }
+        panels_ = std::make_unique<AttributePanels>(host_, host_, controls_);
         host_.Hear(*panels_);
         state_.strCabinetsCatalog = QStringLiteral("MEUBLES");
         state_.strWorktopsCatalog = QStringLiteral("PLANS.CAT");
@@ -730,24 +762,24 @@ class AttributePanelsOnAHost : public AttributePanelsTest {
         fake_.ClearLog();
         host_.calls.clear();
     }
-    void Refresh(int step, int32_t count) {
+    // The panels refreshed for the step and the selection count, every group's stand-in set
+    // to `before` first.
+    void Refresh(int step, int32_t count, bool before = false) {
         state_.lStep = step;
         count_ = count;
         host_.calls.clear();
-        host_.partsShown.clear();
-        host_.objectFinishLinesShown.clear();
-        host_.furnitureFinishLinesShown.clear();
-        host_.roomPanelShown.reset();
+        for (dovrelia::ControlGroup dovrelia::AttributeParts::*part : kEveryPart)
+            (controls_.parts.*part).Show(before);
         panels_->Refresh();
     }
 
     QLineEdit* ObjectPanelBox(dovrelia::ObjectBox box) const {
         return controls_.boxes[size_t(box)];
     }
-    // The last visibility the panels gave a part (hidden when they gave none).
-    bool PartShown(dovrelia::PanelPart part) const {
-        const auto it = host_.partsShown.find(part);
-        return it != host_.partsShown.end() && it->second;
+    // Whether the panels left a group shown (hidden when they gave it nothing since the
+    // refresh began).
+    bool PartShown(dovrelia::ControlGroup dovrelia::AttributeParts::*part) const {
+        return !(controls_.parts.*part).controls.front()->isHidden();
     }
 
     QWidget parent_;
@@ -756,8 +788,8 @@ class AttributePanelsOnAHost : public AttributePanelsTest {
     std::unique_ptr<AttributePanels> panels_;
 };
 
-// The room panel is shown and hidden as a whole by the window; the object and furniture
-// panels part by part; the object panel's own boxes and labels are filled.
+// The panels show and hide the room panel as a whole, the object and furniture panels part by
+// part; the object panel's own boxes and labels are filled.
 TEST_F(AttributePanelsOnAHost, TheWindowShowsThePanelTheStepAndSelectionCallFor) {
     struct Case {
         const char* name;
@@ -778,20 +810,17 @@ TEST_F(AttributePanelsOnAHost, TheWindowShowsThePanelTheStepAndSelectionCallFor)
         {"3D, none", 3, 0, false, false, true, {"ShowModelPicture"}},
         {"article list", 4, 1, false, false, false, {}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Refresh(c.step, c.count);
-        ASSERT_TRUE(host_.roomPanelShown.has_value());
-        EXPECT_EQ(*host_.roomPanelShown, c.room);
-        EXPECT_EQ(host_.partsShown[dovrelia::PanelPart::ObjectPanel], c.object);
-        EXPECT_EQ(host_.partsShown[dovrelia::PanelPart::FurniturePanel], c.furniture);
-        QStringList panelCalls;
-        for (const QString& call : host_.calls)
-            if (!call.startsWith(QLatin1String("Show")) ||
-                call == QLatin1String("ShowModelPicture"))
-                panelCalls << call;
-        EXPECT_EQ(panelCalls, c.panelCalls);
-    }
+    using dovrelia::AttributeParts;
+    // Each panel is set one way or the other whatever it showed before.
+    for (bool before : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << ", shown before " << before);
+            Refresh(c.step, c.count, before);
+            EXPECT_EQ(PartShown(&AttributeParts::roomPanel), c.room);
+            EXPECT_EQ(PartShown(&AttributeParts::objectPanel), c.object);
+            EXPECT_EQ(PartShown(&AttributeParts::furniturePanel), c.furniture);
+            EXPECT_EQ(host_.calls, c.panelCalls);
+        }
     // The object's own values in the boxes handed to the panels.
     Refresh(0, 1);
     EXPECT_EQ(controls_.boxes[0]->text(), QStringLiteral("600"));
@@ -854,10 +883,10 @@ TEST_F(AttributePanelsOnAHost, WorktopRowsFlagKeepsItsValueWhereThePanelDoesNotS
         SCOPED_TRACE(s.step * 10 + s.count);
         Refresh(s.step, s.count);
         EXPECT_EQ(panels_->Rows().worktopAndLinear, s.flag);
-        if (PartShown(dovrelia::PanelPart::FurniturePanel))
-            EXPECT_EQ(PartShown(dovrelia::PanelPart::WorktopAndLinearRows), s.flag);
+        if (PartShown(&dovrelia::AttributeParts::furniturePanel))
+            EXPECT_EQ(PartShown(&dovrelia::AttributeParts::worktopAndLinearRows), s.flag);
         else
-            EXPECT_FALSE(PartShown(dovrelia::PanelPart::WorktopAndLinearRows));
+            EXPECT_FALSE(PartShown(&dovrelia::AttributeParts::worktopAndLinearRows));
     }
 }
 
@@ -926,8 +955,8 @@ TEST_F(AttributePanelsOnAHost, AltitudeLabelAndToolTipAreTranslated) {
 // variable; a door or window shows its distances (filled without writing) and does not turn;
 // a cabinet turns and shows its picture.
 TEST_F(AttributePanelsOnAHost, ObjectTypeChoosesTheRows) {
+    using dovrelia::AttributeParts;
     using dovrelia::ObjectBox;
-    using dovrelia::PanelPart;
     struct Case {
         const char* name;
         const char* type;
@@ -949,11 +978,11 @@ TEST_F(AttributePanelsOnAHost, ObjectTypeChoosesTheRows) {
             info_[28] = QStringLiteral("1250");
             fake_.ClearLog();
             Refresh(step, 1);
-            EXPECT_TRUE(PartShown(PanelPart::ObjectPanel));
-            EXPECT_EQ(PartShown(PanelPart::ObjectPicture), c.picture);
-            EXPECT_EQ(PartShown(PanelPart::ObjectLeftDistance), c.distances);
-            EXPECT_EQ(PartShown(PanelPart::ObjectRightDistance), c.distances);
-            EXPECT_EQ(PartShown(PanelPart::ObjectRotation), c.rotation);
+            EXPECT_TRUE(PartShown(&AttributeParts::objectPanel));
+            EXPECT_EQ(PartShown(&AttributeParts::objectPicture), c.picture);
+            EXPECT_EQ(PartShown(&AttributeParts::objectLeftDistance), c.distances);
+            EXPECT_EQ(PartShown(&AttributeParts::objectRightDistance), c.distances);
+            EXPECT_EQ(PartShown(&AttributeParts::objectRotation), c.rotation);
             EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.ObjectExportImage")).size(),
                       c.picture ? 1 : 0);
             if (c.distances) {
@@ -1052,7 +1081,7 @@ TEST_F(AttributePanelsOnAHost, ConfigureShowsForAWizardScript) {
             Refresh(step, 1);
             script_ = QString::fromLatin1(c.script);
             Refresh(step, 1);
-            EXPECT_EQ(PartShown(dovrelia::PanelPart::ObjectConfigure), c.shown);
+            EXPECT_EQ(PartShown(&dovrelia::AttributeParts::objectConfigure), c.shown);
             EXPECT_EQ(panels_->Rows().configure, c.shown);
         }
     }
@@ -1179,7 +1208,7 @@ TEST_F(AttributePanelsOnAHost, DistanceMovesTheOpeningAndTheOtherDistanceFollows
 TEST_F(AttributePanelsOnAHost, PictureClickOpensAndCloses) {
     ShowActive();
     Refresh(2, 1);
-    ASSERT_TRUE(PartShown(dovrelia::PanelPart::ObjectPicture));
+    ASSERT_TRUE(PartShown(&dovrelia::AttributeParts::objectPicture));
     QWidget* picture = W("PictAttr2");
     ClearCalls();
     QString exported;
@@ -1216,7 +1245,7 @@ TEST_F(AttributePanelsOnAHost, ConfigureRunsTheSelectedObjectsWizard) {
     id_ = 0;
     ShowActive();
     Refresh(0, 1);
-    ASSERT_TRUE(PartShown(dovrelia::PanelPart::ObjectConfigure));
+    ASSERT_TRUE(PartShown(&dovrelia::AttributeParts::objectConfigure));
     auto* button = qobject_cast<QPushButton*>(W("ButtonConfig"));
     ClearCalls();
     QTest::mouseClick(button, Qt::LeftButton);

@@ -107,7 +107,7 @@ class EditCommandsTest : public dovreliatest::FormFixture {
         state_.lWorktopFinish = 3;
         // The selected-object panel shown, so that its text boxes can take the focus.
         selected_ = 1;
-        window_->AttributsRefresh();
+        window_->Attributes().Refresh();
         selected_ = 0;
         EXPECT_TRUE(Box("TextAttr2Width")->isVisible());
         dovreliatest::FollowInstead(

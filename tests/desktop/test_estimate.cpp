@@ -171,7 +171,7 @@ class Estimate : public dovreliatest::MainWindowFixture {
             page_->Generate();
             return hostLabel_->DocumentHTML();
         }
-        window_->GenerateEstimate();
+        window_->EstimateBuilder().Generate();
         return window_->Estimate()->DocumentHTML();
     }
     dovrelia::HtmlLabel* Label() const { return window_ ? window_->Estimate() : hostLabel_; }
@@ -617,8 +617,6 @@ TEST(EstimateFormatValue, RoundsHalfAwayFromZeroAndAlwaysWritesTheDecimalCharact
         EXPECT_EQ(dovrelia::FormatValue(c.value, QString::fromLatin1(c.decimal)),
                   QString::fromLatin1(c.text))
             << c.value;
-        EXPECT_EQ(dovrelia::MainForm::FormatValue(c.value, QString::fromLatin1(c.decimal)),
-                  QString::fromLatin1(c.text));
     }
     EXPECT_EQ(dovrelia::FormatValue(std::numeric_limits<double>::infinity(), ","), QString());
     EXPECT_EQ(dovrelia::FormatValue(std::numeric_limits<double>::quiet_NaN(), ","), QString());

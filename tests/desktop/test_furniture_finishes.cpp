@@ -126,7 +126,7 @@ class FurnitureFinishesTest : public dovreliatest::MainWindowFixture {
     }
     void UpdateGenericFinishes(int32_t line, int32_t finish) {
         if (window_)
-            window_->UpdateGenericFinishes(line, finish);
+            window_->Finishes().UpdateGenericFinishes(line, finish);
         else
             finishes_->UpdateGenericFinishes(line, finish);
     }
@@ -476,11 +476,11 @@ TEST_F(FurnitureFinishesTest, ThePlacingStepReloadsTheCabinetsTreeOnAModelChange
     };
     for (const auto& c : cases) {
         Open(2, c.settings);
-        if (c.appliancesTab) window_->ElectroCatClick();
+        if (c.appliancesTab) window_->Browser().ElectroCatClick();
         ASSERT_EQ(state_.strTreeCatalog,
                   c.appliancesTab ? QStringLiteral("ELEC") : QStringLiteral("DEMO"));
         fake_.ClearLog();
-        window_->UpdateGenericFinishes(c.line, 1);
+        window_->Finishes().UpdateGenericFinishes(c.line, 1);
         const int change = fake_.IndexOf(Change(c.line, 1));
         ASSERT_GE(change, 0) << c.settings << c.line;
         const bool loaded =
@@ -514,7 +514,7 @@ TEST_F(FurnitureFinishesTest, ElevationAndThreeDViewsAreRedrawnAfterAChange) {
         state_.lElevationWall = 5;
         window_->PressStep(c.step);
         fake_.ClearLog();
-        window_->UpdateGenericFinishes(1, 2);
+        window_->Finishes().UpdateGenericFinishes(1, 2);
         const QStringList views = fake_.Calls(QStringLiteral("Scene.FileExportImage"));
         if (!*c.view) {
             EXPECT_TRUE(views.isEmpty()) << c.name;

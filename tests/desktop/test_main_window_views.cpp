@@ -779,7 +779,7 @@ TEST_F(MainWindowViewsTest, ThePrintedPerspectiveHidesTheFacingWallsAndIsFramed)
             }
             fake_.ClearLog();
             prompts.QueueAnswer(dovrelia::Answer::Yes);
-            window_->PrintFile(653, 407);
+            window_->Print().PrintFile(653, 407);
             const QString exported = Export("PERS.JPG", 2);
             if (option && !fromPers) {
                 // Every wall solid again and everything shown, as the other steps show them.
@@ -898,7 +898,7 @@ TEST_F(MainWindowViewsTest, ThePlanPrintedFromTheThreeDViewShowsTheHiddenRun) {
     dovreliatest::PrinterPromptLog prompts;
     dovreliatest::PrintedJobsFolder jobs(QString::fromStdString(folder_ + "/printed-plan"));
     prompts.QueueAnswer(dovrelia::Answer::Yes);
-    window_->PrintFile(653, 407);
+    window_->Print().PrintFile(653, 407);
     ASSERT_EQ(atPlan.size(), 1u);
     EXPECT_EQ(atPlan[0], std::make_pair(std::string("1,@1;2,@1"), true)) << "the plan's page";
     ASSERT_EQ(atPerspective.size(), 1u);

@@ -109,28 +109,28 @@ class ObjectFinishesTest : public dovreliatest::MainWindowFixture {
         controls.objectPicture->resize(103, 95);
         controls.configure = new QPushButton(parent);
         hostLines_ = controls.objectLines;
-        panels_ = std::make_unique<dovrelia::AttributePanels>(*host_, *host_, *host_, controls);
+        panels_ = std::make_unique<dovrelia::AttributePanels>(*host_, *host_, controls);
         host_->Hear(*panels_);
         state_.lStep = 2;
         fake_.ClearLog();
     }
     // The panels filled again for the selection, as the window's AttributsRefresh does; on the
-    // stand-in, what they ask the window to show recorded afresh.
+    // stand-in, every finish line hidden first, so that what shows is what the refresh showed.
     void Refresh() {
         if (window_) {
-            window_->AttributsRefresh();
+            window_->Attributes().Refresh();
             return;
         }
         host_->calls.clear();
-        host_->objectFinishLinesShown.clear();
+        for (int n = 1; n <= dovrelia::FinishLines::kCount; ++n) {
+            Label(n)->hide();
+            Combo(n)->hide();
+        }
         panels_->Refresh();
     }
-    // Whether the panels had the window show finish line n at their last refresh.
-    bool LineShownByRefresh(int n) const {
-        const auto it = host_->objectFinishLinesShown.find(n);
-        return it != host_->objectFinishLinesShown.end() && it->second;
-    }
-    // The window's commands and line visibilities the panels asked for since the last refresh.
+    // Whether the panels showed finish line n (its label and its combo) at their last refresh.
+    bool LineShownByRefresh(int n) const { return !Label(n)->isHidden() && !Combo(n)->isHidden(); }
+    // The window's commands the panels asked for since the last refresh.
     QStringList HostCalls() const { return host_->calls; }
 
     // The window's finish lines, or those of the stand-in.
@@ -207,7 +207,7 @@ TEST_F(ObjectFinishesTest, ConfigurationLinesFillTheCombos) {
 // window places it, and the view again.
 TEST_F(ObjectFinishesTest, TheWindowShowsTheObjectsFinishLines) {
     Open();
-    window_->AttributsRefresh();
+    window_->Attributes().Refresh();
     for (int n = 1; n <= 5; ++n) {
         EXPECT_EQ(window_->Shown(QStringLiteral("ComboAttr2Fin%1").arg(n)), n <= 3) << n;
         EXPECT_EQ(window_->Shown(QStringLiteral("LabAttr2Fin%1").arg(n)), n <= 3) << n;
@@ -340,8 +340,8 @@ TEST_F(ObjectFinishesTest, ChoiceChangesTheObjectAndRefillsTheCombos) {
                            .arg(QLatin1String(c.modify)),
                        QStringLiteral("Scene.ObjectGetFinishCodeAndName(7, 12, 10000, 0)"),
                        QStringLiteral("Scene.ObjectGetInfo(7, 12, 62)"), pictureExport});
-        // The view refreshed once, after the picture, and no line shown or hidden by the window:
-        // the fill hid the lines past the second itself.
+        // The view refreshed once, after the picture; the fill hid the lines past the second
+        // itself, and nothing showed them again.
         EXPECT_EQ(HostCalls(), QStringList{QStringLiteral("WorkSpaceRefresh")});
         EXPECT_TRUE(exportedBeforeRefresh);
         EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.ObjectModifyFinishesConfig")).size(), 1);

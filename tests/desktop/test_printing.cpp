@@ -606,7 +606,7 @@ TEST_F(PrintingTest, TheWholeFileIsTheEstimateThePlanAndThePerspective) {
     MainForm& window = Open();
     window.Estimate()->SetDocumentHTML(EstimatePage(60));
     prompts_.QueueAnswer(Answer::Yes);
-    window.PrintFile(653, 407);
+    window.Print().PrintFile(653, 407);
     // The page is built anew first: the estimate's entries and totals, then the views.
     ExpectInOrder({QStringLiteral("Scene.HeadingGetParentsNb(7, 0, 1)"),
                    QStringLiteral("Scene.SceneGetKeywordInfo(7, \"@Scene.VATAmount(2)\")"),
@@ -703,7 +703,7 @@ TEST_F(PrintingTest, TheWholeFileGivesBackTheViewAndTheStepsLayers) {
         c.before(window);
         fake_.ClearLog();
         prompts_.QueueAnswer(Answer::Yes);
-        window.PrintFile(653, 407);
+        window.Print().PrintFile(653, 407);
         const QStringList log = fake_.Log();
         const int perspective = int(log.lastIndexOf(Export("PERS.JPG", 2)));
         ASSERT_GE(perspective, 0) << log.join('\n').toStdString();

@@ -573,7 +573,7 @@ TEST_F(RoomLayoutTest, TheWindowsRoomControlsWorkThePanel) {
     EXPECT_EQ(lines.indexOf(Export()), lines.indexOf(QStringLiteral("Scene.ZoomInitial(7)")) + 1);
 
     ClearLog();
-    window_->UpdateSceneLayout();
+    window_->Room().UpdateSceneLayout();
     EXPECT_EQ(fake_.Calls(QStringLiteral("Scene.FileLoad")), QStringList{load});
 
     ClearLog();

@@ -226,7 +226,7 @@ TEST_F(RoomSizesAfterAnUndo, TheSizeBoxesShowTheScenesRoom) {
     box("TextAttr1Length")->setText(QStringLiteral("4000"));
     box("TextAttr1Width")->setText(QStringLiteral("3000"));
     fake_.ClearLog();
-    window_->RoomSizesRefresh();
+    window_->Room().ShowSceneSizes();
     EXPECT_EQ(box("TextAttr1Length")->text(), QStringLiteral("3600"));
     EXPECT_EQ(box("TextAttr1Width")->text(), QStringLiteral("2500"));
     EXPECT_EQ(box("TextAttr1Height")->text(), QStringLiteral("2400"));

@@ -1,5 +1,5 @@
 // A stand-in for the main window under the design panels: it records what a panel asks the
-// window to do (parts shown or hidden, the window's pointer) and, once it hears a panel, what
+// window to do (the window's pointer, the walls of the 3D views) and, once it hears a panel, what
 // the window does at the panel's announcements (the same commands the main window runs), and
 // answers its questions (pressed steps, twips, image files, the focus) from what the test set,
 // so that a panel is tried without a window. It holds a work space of the size the window gives it
@@ -21,8 +21,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <map>
-#include <optional>
 #include <set>
 #include <utility>
 
@@ -45,22 +43,6 @@ class RecordingPanelHost : public dovrelia::PanelHost {
 
     dovrelia::DesktopState& State() override { return state_; }
 
-    void ShowPart(dovrelia::PanelPart part, bool visible) override {
-        partsShown[part] = visible;
-        calls << QStringLiteral("ShowPart(%1, %2)").arg(int(part)).arg(visible);
-    }
-    void ShowObjectFinishLine(int line, bool visible) override {
-        objectFinishLinesShown[line] = visible;
-        calls << QStringLiteral("ShowObjectFinishLine(%1, %2)").arg(line).arg(visible);
-    }
-    void ShowFurnitureFinishLine(int line, bool visible) override {
-        furnitureFinishLinesShown[line] = visible;
-        calls << QStringLiteral("ShowFurnitureFinishLine(%1, %2)").arg(line).arg(visible);
-    }
-    void ShowRoomPanel(bool visible) override {
-        roomPanelShown = visible;
-        calls << QStringLiteral("ShowRoomPanel(%1)").arg(visible);
-    }
     bool StepPressed(int step) const override {
         askedSteps.insert(step);
         return pressedSteps.count(step) != 0;
@@ -122,11 +104,6 @@ class RecordingPanelHost : public dovrelia::PanelHost {
 
     // The window's commands and control operations in the order the panel asked for them.
     QStringList calls;
-    // The last visibility each part and finish line was given, and the room panel's.
-    std::map<dovrelia::PanelPart, bool> partsShown;
-    std::map<int, bool> objectFinishLinesShown;
-    std::map<int, bool> furnitureFinishLinesShown;
-    std::optional<bool> roomPanelShown;
     // The steps the stand-in says are pressed, and those the panel asked about.
     std::set<int> pressedSteps;
     mutable std::set<int> askedSteps;

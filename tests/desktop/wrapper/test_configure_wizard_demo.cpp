@@ -39,7 +39,7 @@ class ConfigureOnDemo : public dovreliatest::DemoWindowFixture {
         ASSERT_GE(object_, 0);
         scene.ObjectSelect(state_.lSessionId, object_, 0);
         ASSERT_EQ(scene.SelectionGetObjectsNb(state_.lSessionId), 1);
-        window_->AttributsRefresh();
+        window_->Attributes().Refresh();
     }
     void TearDown() override {
         DemoWindowFixture::TearDown();

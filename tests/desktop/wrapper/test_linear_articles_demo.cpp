@@ -67,7 +67,7 @@ class LinearArticlesOnDemo : public dovreliatest::DemoWindowFixture {
     QString Password() {
         return dovrelia::DecodeCatalogPassword(state_, state_.strCabinetsPassword).value_or("");
     }
-    void Generate() { window_->GenerateLinearArticles(state_.strCabinetsCatalog, Password()); }
+    void Generate() { window_->Linear().Generate(state_.strCabinetsCatalog, Password()); }
 };
 
 // For every model and front colour the furniture can take, the demo's cabinets catalogue gives
