@@ -167,6 +167,17 @@ class KitchenRunsSession : public DroppingSession {
         return ids;
     }
 
+    // The desktop's worktop step over the units dropped: the worktop `worktop` laid along them,
+    // then the trims. False, the failure told, when it lays no worktop.
+    bool LayWorktopStep(const char* worktop) {
+        if (SE1013(0, "DEMO", worktop, "0", 1) <= 0) {
+            ADD_FAILURE() << "the worktop step lays no worktop";
+            return false;
+        }
+        LayTrims();
+        return true;
+    }
+
     // The elevation of the wall at rank `wall`, `depth` deep, framed as the desktop frames it
     // (all it shows, with a sixteenth of it for margin all round), the scene left in elevation
     // mode; false when no elevation is made from the wall.
