@@ -186,14 +186,13 @@ inline SideWalls WallsBySide(SCENE* s) {
     return out;
 }
 
-// The inside of a room about the origin: up to the face of each wall that looks into the room,
-// up to the room's box on the sides without a wall.
-inline RECT2D InsideOfCentredRoom(SCENE* s) {
-    RECT2D r{-s->room.x / 2, -s->room.y / 2, s->room.x / 2, s->room.y / 2};
-    for (int k = 0; k < s->GetObjectNb(); ++k) {
-        if (!IsLiveWall(s, k)) continue;
+// A room's inside: `r` (the box of the room or of its walls) brought in to the face of each
+// standing wall that looks into the room; `sideOf(rank, box)` tells the side (a RoomSide) the
+// wall at that rank, of that footprint box, stands on.
+template <class SideOf> RECT2D InsideUpToWallFaces(SCENE* s, RECT2D r, SideOf sideOf) {
+    for (int k : LiveWalls(s)) {
         const RECT2D b = FootprintBoxOf(s, k);
-        switch (SideOfCentredWall(b)) {
+        switch (sideOf(k, b)) {
         case kTopSide:
             r.ymax = std::min(r.ymax, b.ymin);
             break;
@@ -209,6 +208,13 @@ inline RECT2D InsideOfCentredRoom(SCENE* s) {
         }
     }
     return r;
+}
+
+// The inside of a room about the origin: up to the face of each wall that looks into the room,
+// up to the room's box on the sides without a wall.
+inline RECT2D InsideOfCentredRoom(SCENE* s) {
+    const RECT2D room{-s->room.x / 2, -s->room.y / 2, s->room.x / 2, s->room.y / 2};
+    return InsideUpToWallFaces(s, room, [](int, const RECT2D& b) { return SideOfCentredWall(b); });
 }
 
 } // namespace testsupport

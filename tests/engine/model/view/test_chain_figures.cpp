@@ -142,25 +142,12 @@ class ChainFigures : public testsupport::DemoExportsSession<::testing::Test> {
     // The room's inside: up to the face of each wall that looks into the room, up to the walls'
     // box on the sides without a wall.
     RECT2D Inside() const {
-        RECT2D r = WallsBox();
-        for (int w : testsupport::LiveWalls(s)) {
-            const RECT2D b = testsupport::FootprintBoxOf(s, w);
-            switch (SideOf(w)) {
-            case kTopWall:
-                r.ymax = std::min(r.ymax, b.ymin);
-                break;
-            case kBottomWall:
-                r.ymin = std::max(r.ymin, b.ymax);
-                break;
-            case kRightWall:
-                r.xmax = std::min(r.xmax, b.xmin);
-                break;
-            case kLeftWall:
-                r.xmin = std::max(r.xmin, b.xmax);
-                break;
-            }
-        }
-        return r;
+        static_assert(int(kTopWall) == testsupport::kTopSide &&
+                      int(kRightWall) == testsupport::kRightSide &&
+                      int(kBottomWall) == testsupport::kBottomSide &&
+                      int(kLeftWall) == testsupport::kLeftSide);
+        return testsupport::InsideUpToWallFaces(
+            s, WallsBox(), [this](int w, const RECT2D&) { return int(SideOf(w)); });
     }
     int WallOn(FigureSide side) const {
         for (int w : testsupport::LiveWalls(s))
