@@ -178,22 +178,6 @@ class KitchenRunsSession : public DroppingSession {
         return true;
     }
 
-    // The elevation of the wall at rank `wall`, `depth` deep, framed as the desktop frames it
-    // (all it shows, with a sixteenth of it for margin all round), the scene left in elevation
-    // mode; false when no elevation is made from the wall.
-    bool FrameElevationOf(int wall, int depth) {
-        SCENE* s = Scene();
-        s->elevationWidth = depth;
-        if (wall < 0 || orvex::SetElevationViewFromObject(s, wall, 0) != 1) return false;
-        orvex::SetViewMode(s, 1);
-        RECT2D all{};
-        orvex::GetZoomRect2D(s, &all, 1, 0x04);
-        const int32_t mx = (all.xmax - all.xmin) / 16, my = (all.ymax - all.ymin) / 16;
-        const RECT2D framed{all.xmin - mx, all.ymin - my, all.xmax + mx, all.ymax + my};
-        orvex::SetZoomRect2D(s, &framed, 1);
-        return true;
-    }
-
     // A unit of a peninsula: its id, where it belongs across the run's side (its footprint's
     // near and far edges, into the room from the wall's face) and how far into the room it was
     // released (its near edge).

@@ -86,7 +86,7 @@ class ElevationCutEnds : public demotest::KitchenRunsSession {
         SCENE* s = Scene();
         const int wall = WallOfSide(side);
         EXPECT_GE(wall, 0) << "side " << side;
-        if (!FrameElevationOf(wall, kElevationDepth)) return picture;
+        if (!kitchencheck::FrameElevation(Scene(), wall, kElevationDepth)) return picture;
         const HBITMAP image = orvex::CreateViewDibSection(s, 2, kCutImageWidth, kCutImageHeight,
                                                           kCutPaper, 0, 0, 0, 0, 0.0, nullptr);
         picture = drawtest::OfSection(image);

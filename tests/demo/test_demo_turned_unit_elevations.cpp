@@ -48,7 +48,7 @@ class TurnedUnitElevations : public demotest::KitchenRunsSession {
     // has no wall there.
     bool LookAt(int side, int depth = kTurnedDepth) {
         const int wall = WallOfSide(side);
-        return wall >= 0 && FrameElevationOf(wall, depth);
+        return wall >= 0 && kitchencheck::FrameElevation(Scene(), wall, depth);
     }
 
     drawtest::Pixels Picture(int drawMode) {
