@@ -72,6 +72,26 @@ inline void RoomInside(SCENE* s, double* x0, double* y0, double* x1, double* y1)
     }
 }
 
+// Drops an article of a catalogue as the desktop does: its element's sizes and its block's
+// altitude, at the pixel of a scene point (in the drops' work space), turned, with the collision
+// push; with a worktop given (its catalogue and reference), the worktop is taken off before the
+// drop and laid again after. The id, -1 when refused; nothing is done for an article its
+// catalogue does not hold.
+inline int32_t DropOnPlan(const char* catalog, const char* reference, double x, double y,
+                          double angle, const char* worktopCatalog = nullptr,
+                          const char* worktop = nullptr) {
+    OBJECT o;
+    std::memset(&o, 0, sizeof o);
+    if (!o.InitFromReference(catalog, reference, 0, 0)) return -1;
+    const int px = SE1020(0, kDropPixelsX, kDropPixelsY, int(std::lround(x)));
+    const int py = SE1021(0, kDropPixelsX, kDropPixelsY, int(std::lround(y)));
+    if (worktop) SE1013(0, worktopCatalog, worktop, "0", 0);
+    const int32_t id = SE1011(0, catalog, reference, 0, o.size.x, o.size.y, o.size.z, kDropPixelsX,
+                              kDropPixelsY, px, py, o.pos.z, o.altitudeType, angle, 0, 1, 0);
+    if (worktop) SE1013(0, worktopCatalog, worktop, "0", 1);
+    return id;
+}
+
 // A wall of a template by its side (0 top, 1 right, 2 bottom, 3 left): the corner a run along
 // its room face starts from, the run's direction with the room on its left, the units' angle.
 struct WallSide {
@@ -255,13 +275,7 @@ class DroppingSession : public DemoSceneSession {
     // Drops an article as the desktop does, at the pixel of a scene point, turned, with the
     // collision push; its id, -1 when refused.
     int32_t Drop(const char* reference, double x, double y, double angle) {
-        OBJECT o;
-        std::memset(&o, 0, sizeof o);
-        if (!o.InitFromReference("DEMO", reference, 0, 0)) return -1;
-        const int px = SE1020(0, kDropPixelsX, kDropPixelsY, int(std::lround(x)));
-        const int py = SE1021(0, kDropPixelsX, kDropPixelsY, int(std::lround(y)));
-        return SE1011(0, "DEMO", reference, 0, o.size.x, o.size.y, o.size.z, kDropPixelsX,
-                      kDropPixelsY, px, py, o.pos.z, o.altitudeType, angle, 0, 1, 0);
+        return DropOnPlan("DEMO", reference, x, y, angle);
     }
 
     // Moves the object alone by (dx, dy) with the collision push, as a drag in the plan does;

@@ -112,13 +112,7 @@ class KitchenRunsSession : public DroppingSession {
     // Drops an article of any catalogue as the desktop does, at the pixel of a scene point,
     // turned, with the collision push; its id, -1 when refused.
     int32_t DropArticle(const RunUnit& u, double x, double y, double angle) {
-        OBJECT o;
-        std::memset(&o, 0, sizeof o);
-        if (!o.InitFromReference(u.catalog, u.reference, 0, 0)) return -1;
-        const int px = SE1020(0, kDropPixelsX, kDropPixelsY, int(std::lround(x)));
-        const int py = SE1021(0, kDropPixelsX, kDropPixelsY, int(std::lround(y)));
-        return SE1011(0, u.catalog, u.reference, 0, o.size.x, o.size.y, o.size.z, kDropPixelsX,
-                      kDropPixelsY, px, py, o.pos.z, o.altitudeType, angle, 0, 1, 0);
+        return DropOnPlan(u.catalog, u.reference, x, y, angle);
     }
 
     // Drops an article (a sink, a hob) over a unit, turned as the unit, `along` mm from the

@@ -152,19 +152,8 @@ class DemoKitchens : public demotest::DemoSceneSession {
     // the pixel of a scene point, turned, with the collision push; the worktop taken off
     // before and laid again after when asked. The id, -1 when refused.
     virtual int32_t Drop(const Article& a, double x, double y, double angle, bool layWorktop) {
-        OBJECT o;
-        std::memset(&o, 0, sizeof o);
-        if (!o.InitFromReference(a.catalog, a.reference, 0, 0)) return -1;
-        const int px =
-            SE1020(0, demotest::kDropPixelsX, demotest::kDropPixelsY, int(std::lround(x)));
-        const int py =
-            SE1021(0, demotest::kDropPixelsX, demotest::kDropPixelsY, int(std::lround(y)));
-        if (layWorktop) SE1013(0, worktops_.c_str(), worktop_.c_str(), "0", 0);
-        const int32_t id = SE1011(0, a.catalog, a.reference, 0, o.size.x, o.size.y, o.size.z,
-                                  demotest::kDropPixelsX, demotest::kDropPixelsY, px, py, o.pos.z,
-                                  o.altitudeType, angle, 0, 1, 0);
-        if (layWorktop) SE1013(0, worktops_.c_str(), worktop_.c_str(), "0", 1);
-        return id;
+        return demotest::DropOnPlan(a.catalog, a.reference, x, y, angle, worktops_.c_str(),
+                                    layWorktop ? worktop_.c_str() : nullptr);
     }
 
     // Lays the kitchen, its worktop from `worktops` (the reference of `worktop`) and then its

@@ -170,19 +170,7 @@ class RoomSizes : public demotest::DemoSceneSession {
     // Drops an article as the desktop does: at the pixel of a scene point, turned, with the
     // collision push, the worktop taken off before and laid again after.
     int32_t Drop(const Article& a, double x, double y, double angle) {
-        OBJECT o;
-        std::memset(&o, 0, sizeof o);
-        if (!o.InitFromReference(a.catalog, a.reference, 0, 0)) return -1;
-        const int px =
-            SE1020(0, demotest::kDropPixelsX, demotest::kDropPixelsY, int(std::lround(x)));
-        const int py =
-            SE1021(0, demotest::kDropPixelsX, demotest::kDropPixelsY, int(std::lround(y)));
-        SE1013(0, "DEMO", worktop_.c_str(), "0", 0);
-        const int32_t id = SE1011(0, a.catalog, a.reference, 0, o.size.x, o.size.y, o.size.z,
-                                  demotest::kDropPixelsX, demotest::kDropPixelsY, px, py, o.pos.z,
-                                  o.altitudeType, angle, 0, 1, 0);
-        SE1013(0, "DEMO", worktop_.c_str(), "0", 1);
-        return id;
+        return demotest::DropOnPlan(a.catalog, a.reference, x, y, angle, "DEMO", worktop_.c_str());
     }
 
     void Lay(const Kitchen& k) {
